@@ -1,6 +1,7 @@
 // The main frame's start-up sequence: brushes, colour depth, the skin's
 // pictures, the hidden rich edit, the bars and the timers.
 #include "mainframe/MainFrame.h"
+#include "views/SkinPieces.h"
 
 #include "mainframe/ProgramBrushes.h"
 
@@ -132,6 +133,7 @@ bool CMainFrame::LoadStartUpPictures(const CREATESTRUCT& cs)
             return false;
     if (!LoadFrameBitmap("bitmaps\\DragObject.bmp", m_drag))
         return false;
+    KeepDragObjectPicture(&m_drag.GetHeader()->bmiHeader, m_drag.GetBits());
     ProcessMonitorStep("Loading bitmap markers...", kSource, __LINE__, kTraceStep);
     ProcessMonitorStep(nullptr, kSource, __LINE__, kTraceStep);
     if (!LoadTransitionBitmaps())

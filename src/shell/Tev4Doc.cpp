@@ -1,6 +1,7 @@
 #include "shell/Tev4Doc.h"
 
 #include "shell/CommandStateRules.h"
+#include "shell/DiscMenuMovies.h"
 #include "shell/DocumentChecks.h"
 #include "shell/DocumentHostServices.h"
 #include "shell/DocumentQuestions.h"
@@ -227,13 +228,9 @@ void CTev4Doc::NewMovie()
 {
     if (ConsumeHelpCommandFlag() || GetAudioEngineServices().IsPlaying())
         return;
-    int discAnswer = 0;
-    ProjektInfo* current = GetMainFrameServices().GetCurrentProject();
-    if (current && (current->pi_Flags2 & PI_FLAG2_DISC_MOVIE)) {
-        discAnswer = AskThreeButtonsKeyed(LoadResString(7595), 7596, 1583, 7597, "CheckReplaceDiscMenu");
-        if (discAnswer == 2)
-            return;
-    }
+    const DiscMenuChoice disc = AskReplaceDiscMenuMovie();
+    if (disc == DiscMenuChoice::Cancel)
+        return;
     ProjektInfo* old = OpenMovieProject();
     if (old) {
         // The old movie's window closes only when its document lets it go.
@@ -256,8 +253,8 @@ void CTev4Doc::NewMovie()
     if (!movie)
         return;
     SetProjectNamed(movie, 0);
-    if (discAnswer == 1 && GetDiscServices().ReplaceDiscWorkingMovie(movie))
-        GetDiscServices().DiscMakerRemoveMovie(movie);
+    if (disc == DiscMenuChoice::Replace)
+        ReplaceDiscMenuMovie(movie);
 }
 
 void CTev4Doc::RemoveMovieFromProject()

@@ -31,6 +31,7 @@
 #include "editing/SceneCuts.h"
 #include "views/ArrangerHitTests.h"
 #include "views/CurveEditing.h"
+#include "views/DragMouseHandlers.h"
 #include "views/DragSnapping.h"
 #include "views/EditInfo.h"
 #include "views/DrawingContexts.h"
@@ -45,6 +46,7 @@
 #include "views/ViewHitTests.h"
 #include "views/ViewWindows.h"
 #include "views/ViewZoom.h"
+#include "platform/user/Messages.h"
 
 #include <algorithm>
 #include <cmath>
@@ -77,6 +79,9 @@ struct DragState {
     bool copyDone = false;
     TrackViewRect* volumeViewTrack = nullptr;
     IMouseHandler* activeHandler = nullptr;
+    // The view's own handler that took the press: in the storyboard it moves
+    // the dragged clips between the slides.
+    drop::IMouseHandler* viewHandler = nullptr;
     DragMode mode = DragMode::Move;
 };
 
@@ -127,6 +132,24 @@ void ReleaseActiveHandler()
     if (g_Drag.activeHandler)
         g_Drag.activeHandler->Release();
     g_Drag.activeHandler = nullptr;
+    if (g_Drag.viewHandler)
+        g_Drag.viewHandler->Release();
+    g_Drag.viewHandler = nullptr;
+}
+
+// The storyboard's handler gets the press with the object under it and keeps
+// the gesture when it takes it.
+bool PressViewHandler(ProjektInfo* p, PlayListEntry* o, int32_t x, int32_t y, uint32_t keys)
+{
+    CStoryBoardMouseHandler* handler = CreateStoryboardMouseHandler(p);
+    if (!handler)
+        return false;
+    if (!handler->OnButtonDown(p, o, nullptr, keys | MK_LBUTTON, x, y)) {
+        handler->Release();
+        return false;
+    }
+    g_Drag.viewHandler = handler;
+    return true;
 }
 
 // The handle under the point, in the strip's co-ordinates.
@@ -722,8 +745,13 @@ void OnArrangerMouseDown(CDC* dc, ProjektInfo* p, int32_t x, int32_t y, uint32_t
     }
     if (found) {
         PressOnObject(p, found, strip, track, x, y, keys);
+        // Menus, dialogs and the modes that do not drag have ended the press.
+        if (g_Drag.active && !rightClick)
+            PressViewHandler(p, found, x, y, keys);
         return;
     }
+    if (!rightClick && PressViewHandler(p, nullptr, x, y, keys))
+        return;
     if (dc && !IsStoryboard(p)) {
         if (!(keys & MOUSE_KEY_SHIFT)) {
             DeselectObjectsInRange(p, 0, p->pi_Size);
@@ -763,6 +791,10 @@ void OnArrangerMouseMove(const ArrangerMouseEvent& e)
         return;
     }
     if (g_Drag.activeHandler && g_Drag.activeHandler->OnMouseMove(p, e.keyFlags, e.x, e.y))
+        return;
+    if (g_Drag.viewHandler &&
+        g_Drag.viewHandler->OnMouseMove(p, g_Drag.grabbed, nullptr, e.keyFlags | (e.leftDown ? MK_LBUTTON : 0u), e.x,
+                                        e.y, true))
         return;
     if (!g_Drag.active || g_Drag.grabbedTrack < 0 || !(e.leftDown || e.rightDown) || !g_Drag.grabbed)
         return;
@@ -813,6 +845,16 @@ void OnArrangerMouseUp(const ArrangerMouseEvent& e)
     if (g_Drag.activeHandler) {
         g_Drag.activeHandler->OnButtonUp(p, e.keyFlags);
         ReleaseActiveHandler();
+        return;
+    }
+    if (g_Drag.viewHandler) {
+        // A move with the button up may have ended the handler's drag already.
+        if (g_Drag.viewHandler->IsDragActive())
+            g_Drag.viewHandler->OnButtonUp(p, g_Drag.grabbed, nullptr, e.keyFlags, e.x, e.y);
+        ReleaseActiveHandler();
+        if (GetVideoServices().DrawVideoAtPlayCursor)
+            GetVideoServices().DrawVideoAtPlayCursor(p);
+        EndDrag();
         return;
     }
     if (g_Drag.active)

@@ -160,6 +160,12 @@ void CBigCursor::TakePicture(CDC* dc, const RECT& rect)
     }
 }
 
+void CBigCursor::SetPicture(CDC* dc, const RECT& rect)
+{
+    TakePicture(dc, rect);
+    m_ownPicture = m_picture != nullptr;
+}
+
 void CBigCursor::BuildPicture(CDC* dc, int left, int top, int right, int bottom)
 {
     const int w = right - left, h = bottom - top;
@@ -255,7 +261,10 @@ void CBigCursor::DrawCursor(CDC* dc, int left, int top, int right, int bottom, P
     if (!dc || !p)
         return;
     if (!m_shown) {
-        BuildPicture(dc, left, top, right, bottom);
+        if (m_ownPicture)
+            m_rect = RECT{left, top, left + m_size.cx, top + m_size.cy};
+        else
+            BuildPicture(dc, left, top, right, bottom);
         SaveBackground(dc);
     }
     if (!m_picture || IsRectEmpty(&m_pictureRect))

@@ -26,6 +26,9 @@ public:
     void TakePicture(CDC* dc, const RECT& rect);
     // The main frame's drag picture stretched to the rectangle's size.
     void BuildPicture(CDC* dc, int left, int top, int right, int bottom);
+    // A picture of the caller's (a drag image): it stays, at its own size,
+    // where the stretched drag picture would be built.
+    void SetPicture(CDC* dc, const RECT& rect);
     // The area of the visible tracks of the project whose view owns the DC.
     RECT GetTrackArea(CDC* dc) const;
     // The rectangle moved into the track area, and the pixels under it kept.
@@ -61,4 +64,5 @@ private:
     POINT m_hotSpot{};
     COLORREF m_keyColour = kOpaque;
     bool m_shown = false;
+    bool m_ownPicture = false;
 };

@@ -1,15 +1,20 @@
 #include "views/DragMouseHandlers.h"
 
 #include "views/ClipGroups.h"
+#include "views/DrawingContexts.h"
 #include "views/DrawingDriver.h"
 #include "views/DropPositions.h"
 #include "views/RangeCursor.h"
 #include "views/RangeMouse.h"
+#include "views/SkinPieces.h"
 #include "views/TrackViewGeometry.h"
 #include "views/ViewHitTests.h"
 #include "views/ViewModes.h"
 
+#include "core/Logger.h"
 #include "core/MainFrameServices.h"
+#include "core/UsageCounterServices.h"
+#include "editing/EditingServices.h"
 #include "editing/WaveProjektObjects.h"
 #include "import/FileKinds.h"
 #include "listeners/AudioEngineServices.h"
@@ -20,6 +25,8 @@
 #include "model/TrackObjects.h"
 #include "model/TrackOperations.h"
 #include "model/Undo.h"
+#include "pictures/DIB.h"
+#include "pictures/MixLoops.h"
 #include "platform/mfc/Wnd.h"
 #include "platform/user/Input.h"
 #include "platform/user/Messages.h"
@@ -46,6 +53,11 @@ constexpr uint32_t kPictureObjectMask = 0x12010;
 // model's flag clearing works on that word).
 constexpr uint32_t kDraggedMark = 0x4;
 constexpr int32_t kMarkerWidth = 13;
+// [Factors] Flags: a file dragged over the arranger shows its picture at the drop position.
+constexpr uint32_t kPreviewWhileDragging = 0x2000000;
+constexpr COLORREF kSlideKeyColour = RGB(255, 0, 255);
+constexpr uint32_t kHalfBrightness = 128;
+constexpr const char* kSource = "MouseHandler";
 
 HWND ViewWindowOf(const ProjektInfo* project)
 {
@@ -172,6 +184,15 @@ bool CBigCursorMouseHandler::OnMouseMove(ProjektInfo* project, PlayListEntry* ob
     if (cursor != kCursorUnchanged)
         ::SetCursor(::LoadCursor(nullptr, cursor == kCursorArrow ? IDC_ARROW : MAKEINTRESOURCE(cursor)));
     TrackDropTarget(project, m_point.x, m_point.y);
+    if (ProgramFlagWord(PROGRAM_FLAGS_FIRST) & kPreviewWhileDragging) {
+        // The first move only stops what plays; the picture follows from the next.
+        if (!m_playbackStopped) {
+            GetAudioEngineServices().StopPlaying();
+            m_playbackStopped = true;
+        } else if (m_overTrack) {
+            GetVideoServices().ShowVideoFrameAt(project, m_dropPosition, true);
+        }
+    }
     return true;
 }
 
@@ -254,6 +275,7 @@ bool CBigCursorMouseHandler::TrackDropTarget(ProjektInfo* project, int x, int y)
     }
     m_overTrack = true;
     const int32_t position = DropPositionForFile(project, view, m_path.c_str(), x, false);
+    m_dropPosition = position;
     int32_t target = HitTestTrackIndex(project, x, y);
     AdjustTrackForMedia(project, &target, 0, false);
     if (target != m_targetTrack) {
@@ -335,11 +357,14 @@ int CStoryBoardMouseHandler::BeginDrag(ProjektInfo* project, bool active, int x,
 {
     if (!active)
         return 0;
-    const bool shown = m_marker.left >= 0;
-    if (!shown && m_track && m_clip) {
+    const bool shown = m_cursor.IsShown();
+    if (!shown && m_track && m_clip && ViewWindowOf(project)) {
+        TrackViewRect& record = m_track->si_Views[0];
+        DrawOneCompleteView(nullptr, project, m_track, &record, true, 0, DRAW_MODE_NORMAL, __FILE__, __LINE__);
+        CreateDragImage(&m_cursor, m_clip);
+        DarkenObject(m_clip);
         m_clip->ple_Flags3 |= kDraggedMark;
-        DrawOneCompleteView(nullptr, project, m_track, &m_track->si_Views[0], true, 0, DRAW_MODE_NORMAL, __FILE__,
-                            __LINE__);
+        DrawOneCompleteView(nullptr, project, m_track, &record, true, 0, DRAW_MODE_NORMAL, __FILE__, __LINE__);
         UpdateDropCursor(project, x, y);
     }
     return shown ? 1 : 0;
@@ -350,10 +375,12 @@ bool CStoryBoardMouseHandler::UpdateDropCursor(ProjektInfo* project, int x, int 
     if (!m_track)
         return false;
     const TrackViewRect& record = m_track->si_Views[0];
-    // The marker's middle stays within the track.
+    // The marker's middle stays within the track; the drag image is centred
+    // on it and in the track's height.
     const int middle = std::clamp(x, record.tv_X, record.tv_X + record.tv_Width - 1);
-    m_marker = {middle - kMarkerWidth / 2, record.tv_Top, middle - kMarkerWidth / 2 + kMarkerWidth,
-                record.tv_Top + record.tv_Height};
+    const SIZE image = m_cursor.HasPicture() ? m_cursor.GetSize() : SIZE{kMarkerWidth, record.tv_Height};
+    const int top = record.tv_Top + (record.tv_Height - image.cy) / 2;
+    m_marker = {middle - image.cx / 2, top, middle - image.cx / 2 + image.cx, top + image.cy};
     (void)y;
     m_cursor.Draw(project, m_marker.left, m_marker.top, m_marker.right, m_marker.bottom, &DrawDropMarker, this);
     return true;
@@ -366,8 +393,12 @@ void CStoryBoardMouseHandler::DrawDropMarker(CDC* dc, void* self)
     const int32_t slot = DropSlotIndex(handler->m_project, handler->m_track, handler->m_clip, middle,
                                        handler->m_clip == nullptr);
     RECT marker{};
-    if (GetDropMarkerRect(handler->m_project, handler->m_track, handler->m_clip, slot, &marker))
-        DrawDropMarkerShape(dc, marker, RECT{}, false);
+    if (!GetDropMarkerRect(handler->m_project, handler->m_track, handler->m_clip, slot, &marker))
+        return;
+    // The DC holds the track's strip from its own corner.
+    const TrackViewRect& strip = handler->m_track->si_Views[0];
+    OffsetRect(&marker, -strip.tv_X, -strip.tv_Top);
+    DrawDropMarkerShape(dc, marker, RECT{}, false);
 }
 
 bool CStoryBoardMouseHandler::OnButtonUp(ProjektInfo* project, PlayListEntry* clip, HWND window, uint32_t keys, int x,
@@ -388,6 +419,8 @@ bool CStoryBoardMouseHandler::OnButtonUp(ProjektInfo* project, PlayListEntry* cl
         SampleInfo* track = nullptr;
         FindNearestTrack(project, 0, m_point.x, m_point.y, &track, nullptr);
         if (!track || !IsObjectInStoryboardMode(track, project)) {
+            m_clip->ple_Flags |= PLE_REDRAW;
+            RedrawDirtyTracks(project);
             Reset();
             return false;
         }
@@ -433,11 +466,94 @@ int CStoryBoardFileMouseHandler::BeginDrag(ProjektInfo* project, bool, int x, in
         EndRangeViewCapture();
         return 0;
     }
-    if (m_marker.left >= 0)
+    if (m_cursor.IsShown())
         return 1;
+    CreateDragImage(&m_cursor, nullptr);
     UpdateDropCursor(project, x, y);
     BeginRangeViewCapture(project, &m_track->si_Views[0], false);
     return 0;
+}
+
+// ---- CDrawModeWindowMouseHandler ----------------------------------------------------------------
+
+bool CDrawModeWindowMouseHandler::OnMouseMove(ProjektInfo* project, PlayListEntry* object, HWND window, uint32_t keys,
+                                              int x, int y, bool report)
+{
+    if (!CMouseHandler::OnMouseMove(project, object, window, keys, x, y, report))
+        return false;
+    IDrawModeWindowMouseHandler* hooks = QueryProjectViewMouseHandler(project);
+    if (!hooks)
+        return false;
+    hooks->SetMouseHandler(keys);
+    const bool taken = SUCCEEDED(hooks->ScrollByPoint(x, y, object ? 1 : 0));
+    hooks->Release();
+    return taken;
+}
+
+namespace {
+ViewMouseHandlerQuery g_viewMouseHandlerQuery = nullptr;
+} // namespace
+
+void SetProjectViewMouseHandlerQuery(ViewMouseHandlerQuery query) { g_viewMouseHandlerQuery = query; }
+
+IDrawModeWindowMouseHandler* QueryProjectViewMouseHandler(ProjektInfo* project)
+{
+    return project && g_viewMouseHandlerQuery ? g_viewMouseHandlerQuery(project) : nullptr;
+}
+
+// ---- drag image ------------------------------------------------------------------------------
+
+bool CreateDragImage(CBigCursor* cursor, PlayListEntry* object)
+{
+    CDC display;
+    if (!cursor || !display.CreateDC("DISPLAY", nullptr, nullptr, nullptr))
+        return false;
+    CBitmap* image = nullptr;
+    if (object && object->ple_PictureCache.pc_Bits)
+        image = CreateBitmapFromBits(object->ple_PictureCache, &display);
+    else if (const CDIB* slide = GetStoryboardSkin().slide) {
+        image = CreateCompatibleBitmap(&display, slide->GetWidth(), slide->GetHeight());
+        CDC paint;
+        if (image && paint.CreateCompatibleDC(&display)) {
+            CBitmap* old = paint.SelectObject(image);
+            paint.FillSolidRect(0, 0, slide->GetWidth(), slide->GetHeight(), kSlideKeyColour);
+            slide->DrawTransparent(paint.GetSafeHdc(), 0, 0, 0, 0, -1, -1, kSlideKeyColour);
+            paint.SelectObject(old);
+        }
+    }
+    BITMAP size{};
+    if (!image || !image->GetBitmap(&size))
+        return false;
+    CDC memory;
+    bool ok = memory.CreateCompatibleDC(&display);
+    if (ok) {
+        CBitmap* old = memory.SelectObject(image);
+        cursor->SetPicture(&memory, RECT{0, 0, size.bmWidth, size.bmHeight});
+        if (!memory.SelectObject(old)) {
+            TracePrintf("%s, line %ld, Failed to select bitmap out of dc\n", kSource, static_cast<long>(__LINE__));
+            ok = false;
+        }
+        if (!memory.DeleteDC()) {
+            TracePrintf("%s, line %ld, Failed to delete dc\n", kSource, static_cast<long>(__LINE__));
+            ok = false;
+        }
+    }
+    if (!DeleteBitmap(image)) {
+        TracePrintf("%s, line %ld, Failed to delete bitmap\n", kSource, static_cast<long>(__LINE__));
+        ok = false;
+    }
+    return ok && cursor->HasPicture();
+}
+
+void DarkenObject(PlayListEntry* object)
+{
+    ObjectPictureCache* saved = object ? &object->ple_PictureCache : nullptr;
+    if (!saved || !saved->pc_Bits || saved->pc_Size <= static_cast<int32_t>(sizeof(BITMAP))) {
+        TracePrintf("DarkenObject failed to save temp bitmap\n");
+        return;
+    }
+    VectorFade(static_cast<BYTE*>(saved->pc_Bits) + sizeof(BITMAP),
+               saved->pc_Size - static_cast<int32_t>(sizeof(BITMAP)), kHalfBrightness, true);
 }
 
 // ---- factories -----------------------------------------------------------------------------------
@@ -447,11 +563,19 @@ CMouseHandler* CreateMouseHandlerForDrop(const char* path)
     ProjektInfo* project = GetMainFrameServices().GetCurrentProject();
     if (!project)
         return nullptr;
-    CMouseHandler* handler = IsStoryboardLikeMode(project)
-                                 ? static_cast<CMouseHandler*>(new CStoryBoardFileMouseHandler)
-                                 : new CBigCursorMouseHandler;
+    CMouseHandler* handler = nullptr;
+    if (DrawModeHas(project->pi_DrawMode, VM_WND_MLSTORYBOARD))
+        if (IDrawModeWindowMouseHandler* hooks = QueryProjectViewMouseHandler(project)) {
+            hooks->Release();
+            handler = new CDrawModeWindowMouseHandler;
+        }
+    if (!handler)
+        handler = IsStoryboardLikeMode(project) ? static_cast<CMouseHandler*>(new CStoryBoardFileMouseHandler)
+                                                : new CBigCursorMouseHandler;
     handler->AddRef();
     handler->SetDragSource(path);
+    if (path)
+        GetUsageCounterServices().CountUse(path, "DRAG_IMPORT_TYPES", 0, 1, 1);
     return handler;
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "views/BigCursor.h"
+#include "views/DrawModeInterfaces.h"
 
 #include "model/records/ModelRecords.h"
 #include "platform/com/Com.h"
@@ -110,6 +111,7 @@ private:
 
     int32_t m_length = -1;
     int32_t m_targetTrack = -1;
+    int32_t m_dropPosition = 0;
     ProjektInfo* m_project = nullptr;
     CBigCursor m_cursor;
     bool m_playbackStopped = false;
@@ -134,7 +136,8 @@ protected:
     virtual int BeginDrag(ProjektInfo* project, bool active, int x, int y);
     static void DrawDropMarker(CDC* dc, void* self);
 
-    CBigCursor m_cursor;
+    // Its picture is the drag image; its shown flag says the drag went on screen.
+    CBigCursor m_cursor{RGB(255, 0, 255)};
     ProjektInfo* m_project = nullptr;
     SampleInfo* m_track = nullptr;
     PlayListEntry* m_clip = nullptr;
@@ -147,6 +150,27 @@ class CStoryBoardFileMouseHandler : public CStoryBoardMouseHandler {
 protected:
     int BeginDrag(ProjektInfo* project, bool active, int x, int y) override;
 };
+
+// A drag over a view mode whose draw-mode window takes the moves itself
+// (the multi-line storyboard scrolls by them).
+class CDrawModeWindowMouseHandler : public CMouseHandler {
+public:
+    bool OnMouseMove(ProjektInfo* project, PlayListEntry* object, HWND window, uint32_t keys, int x, int y,
+                     bool report) override;
+};
+
+// The mouse hooks of the project's current draw-mode window, with a
+// reference; null when it offers none. The draw-mode windows install the
+// query.
+using ViewMouseHandlerQuery = IDrawModeWindowMouseHandler* (*)(ProjektInfo* project);
+void SetProjectViewMouseHandlerQuery(ViewMouseHandlerQuery query);
+IDrawModeWindowMouseHandler* QueryProjectViewMouseHandler(ProjektInfo* project);
+
+// The drag image becomes the cursor's picture: the clip's slide as the
+// storyboard last drew it, or an empty slide of the skin without a clip.
+bool CreateDragImage(CBigCursor* cursor, PlayListEntry* object);
+// The clip's drawn picture at half its brightness, while it is dragged.
+void DarkenObject(PlayListEntry* object);
 
 // The handler for a file dragged onto the views of the current project, with
 // one reference; null without a current project.

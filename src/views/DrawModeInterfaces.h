@@ -95,12 +95,15 @@ protected:
     ~IDrawModeWindowNotification() = default;
 };
 
+// The mouse hooks of a draw-mode window: a drag over it hands the moves on.
 class IDrawModeWindowMouseHandler : public IUnknown {
 public:
+    // The window takes a dragged move at the point (non-negative when it did).
     virtual HRESULT ScrollByPoint(int x, int y, int flag) = 0;
     virtual HRESULT Reserved4() = 0;
     virtual HRESULT Reserved5() = 0;
-    virtual HRESULT Reserved6() = 0;
+    // A value for the moves that follow (the key flags of a drag).
+    virtual HRESULT SetMouseHandler(uintptr_t value) = 0;
 
 protected:
     ~IDrawModeWindowMouseHandler() = default;

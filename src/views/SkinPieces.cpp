@@ -1,5 +1,7 @@
 #include "views/SkinPieces.h"
 
+#include "pictures/DIB.h"
+
 #include "model/TrackObjects.h"
 
 StoryboardSlideMetrics& GetStoryboardSlideMetrics()
@@ -75,4 +77,10 @@ const CDIB*& DragObjectPicture()
 {
     static const CDIB* picture = nullptr;
     return picture;
+}
+
+void KeepDragObjectPicture(const BITMAPINFOHEADER* header, const BYTE* bits)
+{
+    static CDIB kept;
+    DragObjectPicture() = header && bits && kept.CreateFromPackedDib(header, bits) ? &kept : nullptr;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "model/records/ModelRecords.h"
+#include "platform/gdi/GdiTypes.h"
 #include "platform/win32/Geometry.h"
 
 #include <cstdint>
@@ -76,3 +77,5 @@ const CDIB* GetStoryboardDragSlide();
 // The main frame's drag picture (bitmaps\DragObject.bmp), which the big
 // cursor is stretched from; none until it is loaded.
 const CDIB*& DragObjectPicture();
+// The views keep their own copy of the main frame's drag picture.
+void KeepDragObjectPicture(const BITMAPINFOHEADER* header, const BYTE* bits);

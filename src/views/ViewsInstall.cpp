@@ -1,4 +1,5 @@
 #include "views/ViewsInstall.h"
+#include "views/ViewModes.h"
 
 #include "views/ClipGroups.h"
 #include "views/ClipTakes.h"
@@ -215,6 +216,7 @@ void InstallViewServices()
     };
     services.HitTestKeyX = &HitTestKeyX;
     services.HideViewToolTip = &HideViewToolTip;
+    services.IsStoryboardViewMode = [](ProjektInfo* project) { return IsProjectInSlideLayout(project); };
     // A stop ends a one-frame or scrub playback and gives its range back.
     GetModelServices().EndTemporaryPlayback = [] { EndTemporaryPlayback(GetPlayingProject()); };
     GetObjectPainters().effectCurves = [](PlayListEntry* object, CDC* dc, const TrackViewRect& viewTrack,
@@ -246,6 +248,7 @@ void RemoveViewServices()
     services.HandleMarkerAreaClick = nullptr;
     services.HitTestKeyX = nullptr;
     services.HideViewToolTip = nullptr;
+    services.IsStoryboardViewMode = nullptr;
     GetModelServices().EndTemporaryPlayback = nullptr;
     GetObjectPainters().effectCurves = nullptr;
 }

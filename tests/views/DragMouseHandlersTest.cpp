@@ -1,20 +1,33 @@
 // The drag handlers driven by scripted gestures in a real view window: a
 // move with the button already up ends the drag, a clip dropped on its own
 // slide moves nothing but is marked and makes an undo copy, a clip dropped
-// behind the next one moves there with its sound, an image effect shows
+// behind the next one moves there with its sound, a dragged clip darkens
+// while its image and the drop marker follow the mouse, an image effect shows
 // cursor 1034 over a picture and 1033 elsewhere, and the drop rectangle of
 // a long file is at most twice the track width.
 #include "ProjectViewFixture.h"
+#include "SolidDib.h"
 
+#include "views/ArrangerMouse.h"
 #include "views/DragMouseHandlers.h"
+#include "views/DropPositions.h"
 #include "views/SkinPieces.h"
 #include "views/TrackViewGeometry.h"
 #include "views/ViewModes.h"
 
+#include "core/MainFrameServices.h"
+#include "core/SettingsServices.h"
+#include "core/UsageCounterServices.h"
+#include "listeners/AudioEngineServices.h"
+#include "listeners/VideoServices.h"
 #include "import/FileKinds.h"
 #include "listeners/MusicServices.h"
 #include "model/Queries.h"
 #include "platform/user/Messages.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -69,6 +82,31 @@ struct ImageEffectDrag : CBigCursorMouseHandler {
         m_importType = IFK_IMAGE_EFFECT;
     }
 };
+
+// The mouse hooks of a draw-mode window that records what it is handed.
+struct RecordingHooks : IDrawModeWindowMouseHandler {
+    HRESULT QueryInterface(const IID&, void**) override { return E_NOINTERFACE; }
+    ULONG AddRef() override { return ++references; }
+    ULONG Release() override { return --references; }
+    HRESULT ScrollByPoint(int x, int y, int flag) override
+    {
+        calls.push_back("move " + std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(flag));
+        return answer;
+    }
+    HRESULT Reserved4() override { return E_NOTIMPL; }
+    HRESULT Reserved5() override { return E_NOTIMPL; }
+    HRESULT SetMouseHandler(uintptr_t value) override
+    {
+        calls.push_back("keys " + std::to_string(value));
+        return S_OK;
+    }
+    ULONG references = 1;
+    HRESULT answer = S_OK;
+    std::vector<std::string> calls;
+};
+RecordingHooks* g_hooks = nullptr;
+ProjektInfo* g_current = nullptr;
+std::vector<std::string> g_counted;
 
 template <class Handler>
 Handler* Made()
@@ -153,6 +191,188 @@ TEST_F(DragMouseHandlers, AClipDroppedBehindTheNextMovesThereWithItsSound)
     EXPECT_EQ(a->ple_StartZeit, 44100);
     EXPECT_EQ(sound->ple_StartZeit, 44100) << "the sound under the clip went along";
     handler->Release();
+}
+
+// The storyboard's own handler takes a press of the view: the dragged clip
+// changes its slot, with the clips of its group and nothing else, instead
+// of moving in time.
+TEST_F(DragMouseHandlers, AClipDraggedInTheStoryboardViewChangesItsSlotWithItsGroup)
+{
+    PlayListEntry* a = built->Add(0, 0, 44100);
+    PlayListEntry* b = built->Add(0, 44100, 88200);
+    PlayListEntry* c = built->Add(0, 88200, 132300);
+    PlayListEntry* soundA = built->Add(1, 0, 44100, MF_STEREO | MF_FILE);
+    PlayListEntry* soundB = built->Add(1, 44100, 88200, MF_STEREO | MF_FILE);
+    a->ple_Group = soundA->ple_Group = 1;
+    b->ple_Group = soundB->ple_Group = 2;
+    ShowAsStoryboard();
+    TrackViewRect last{};
+    GetObjectViewRect(&last, Strip(0), c, built->Track(0), p, TV_LEVEL_OBJECT, TV_ORIGIN_VIEW, VIEW_RECT_FLAT);
+    const POINT from = Middle(a);
+    const int behind = last.tv_X + last.tv_Width + 5;
+    CDC* dc = view.GetDC();
+    OnArrangerMouseDown(dc, p, from.x, from.y, 0, false);
+    view.ReleaseDC(dc);
+    EXPECT_FALSE(b->ple_Flags & PLE_SELECTED) << "only the pressed clip's group is taken";
+    EXPECT_TRUE(soundA->ple_Flags & PLE_SELECTED);
+    for (int x = from.x + 10; x < behind; x += 20)
+        OnArrangerMouseMove({p, x, from.y, 0, true, false});
+    OnArrangerMouseMove({p, behind, from.y, 0, true, false});
+    OnArrangerMouseUp({p, behind, from.y, 0, false, false});
+    EXPECT_EQ(Objects(0), (std::vector<PlayListEntry*>{b, c, a}));
+    EXPECT_EQ(a->ple_StartZeit, 88200);
+    EXPECT_EQ(soundA->ple_StartZeit, 88200) << "its sound went along";
+    EXPECT_EQ(soundB->ple_StartZeit, 0);
+    EXPECT_EQ(p->RangeInfo.ri_Left, 88200) << "the play cursor follows the clip";
+}
+
+// While a clip is dragged its slide shows at half brightness, its image
+// follows the mouse and the marker stands at the slot it would land in.
+TEST_F(DragMouseHandlers, ADraggedClipDarkensAndItsImageAndTheMarkerFollowTheMouse)
+{
+    PlayListEntry* a = built->Add(0, 0, 44100);
+    PlayListEntry* b = built->Add(0, 44100, 88200);
+    built->Add(0, 88200, 132300);
+    ShowAsStoryboard();
+    // The first slide's drawn picture gets a bright thumbnail.
+    ObjectPictureCache& saved = a->ple_PictureCache;
+    ASSERT_NE(saved.pc_Bits, nullptr);
+    BITMAP header{};
+    std::memcpy(&header, saved.pc_Bits, sizeof header);
+    ASSERT_EQ(header.bmBitsPixel, 32);
+    auto* pixels = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(saved.pc_Bits) + sizeof header);
+    for (int y = 8; y < header.bmHeight - 8; ++y)
+        for (int x = 12; x < header.bmWidth - 12; ++x)
+            pixels[y * header.bmWidth + x] = 0x00C8A050;
+    built->Track(0)->si_RedrawTrack = 1;
+    RedrawDirtyTracks(p);
+    // A bright point of the first slide, and where it lies in the slide.
+    TrackViewRect slide{};
+    ASSERT_TRUE(
+        GetObjectViewRect(&slide, Strip(0), a, built->Track(0), p, TV_LEVEL_OBJECT, TV_ORIGIN_VIEW, VIEW_RECT_FLAT));
+    POINT bright{-1, -1};
+    for (int y = slide.tv_Top; y < slide.tv_Top + slide.tv_Height && bright.x < 0; ++y)
+        for (int x = slide.tv_X; x < slide.tv_X + slide.tv_Width && bright.x < 0; ++x)
+            if (GetRValue(Pixel(x, y)) > 64 && GetGValue(Pixel(x, y)) > 64)
+                bright = {x, y};
+    ASSERT_GE(bright.x, 0);
+    const COLORREF before = Pixel(bright.x, bright.y);
+    CStoryBoardMouseHandler* handler = CreateStoryboardMouseHandler(p);
+    const POINT from = Middle(a);
+    const POINT to = Middle(b);
+    handler->OnButtonDown(p, a, view.m_hWnd, MK_LBUTTON, from.x, from.y);
+    handler->OnMouseMove(p, a, view.m_hWnd, MK_LBUTTON, to.x - 5, to.y, true);
+    handler->OnMouseMove(p, a, view.m_hWnd, MK_LBUTTON, to.x, to.y, true);
+    const auto half = [](int c) { return (c * 128 + 128) >> 8; };
+    const COLORREF darkened = RGB(half(GetRValue(before)), half(GetGValue(before)), half(GetBValue(before)));
+    EXPECT_EQ(Pixel(bright.x, bright.y), darkened) << "the dragged clip's own slide";
+    const RECT image = handler->DropMarker();
+    EXPECT_EQ((image.left + image.right) / 2, to.x) << "the image is centred on the mouse";
+    EXPECT_EQ(Pixel(image.left + bright.x - slide.tv_X, image.top + bright.y - slide.tv_Top), before)
+        << "its image under the mouse";
+    RECT marker{};
+    ASSERT_TRUE(GetDropMarkerRect(p, built->Track(0), a, DropSlotIndex(p, built->Track(0), a, to.x, false), &marker));
+    EXPECT_EQ(Pixel(marker.left, marker.bottom), DestinationMarkerColour()) << "the marker's lower triangle";
+    handler->OnButtonUp(p, a, view.m_hWnd, 0, to.x, to.y);
+    EXPECT_NE(Pixel(bright.x, bright.y), darkened) << "after the drop the clip is drawn anew";
+    handler->Release();
+}
+
+// In a mode whose draw-mode window takes dragged moves (the multi-line
+// storyboard) a dropped file's handler hands them on: the key flags first,
+// then the point; the drag goes on while the window takes it.
+TEST_F(DragMouseHandlers, AFileOverADrawModeWindowThatTakesMovesHandsThemOn)
+{
+    RecordingHooks hooks;
+    g_hooks = &hooks;
+    g_current = p;
+    GetMainFrameServices().GetCurrentProject = [] { return g_current; };
+    GetUsageCounterServices().CountUse = [](const char* name, const char* group, uint32_t, int32_t, int32_t) {
+        g_counted.push_back(std::string(group) + " " + name);
+    };
+    SetProjectViewMouseHandlerQuery([](ProjektInfo*) -> IDrawModeWindowMouseHandler* {
+        if (g_hooks)
+            g_hooks->AddRef();
+        return g_hooks;
+    });
+    GetViewModeEntry(p->pi_DrawMode)->options = VM_OPTION_SHARED_DC;
+    DrawStrips();
+
+    CMouseHandler* handler = CreateMouseHandlerForDrop("/media/clip.avi");
+    ASSERT_NE(dynamic_cast<CDrawModeWindowMouseHandler*>(handler), nullptr);
+    EXPECT_EQ(g_counted, (std::vector<std::string>{"DRAG_IMPORT_TYPES /media/clip.avi"}));
+    handler->OnButtonDown(p, nullptr, view.m_hWnd, MK_LBUTTON, 30, 12);
+    EXPECT_TRUE(handler->OnMouseMove(p, nullptr, view.m_hWnd, MK_LBUTTON, 40, 14, true));
+    hooks.answer = E_FAIL;
+    EXPECT_FALSE(handler->OnMouseMove(p, nullptr, view.m_hWnd, MK_LBUTTON, 50, 16, true)) << "the window refused";
+    EXPECT_EQ(hooks.calls, (std::vector<std::string>{"keys 1", "move 40,14 0", "keys 1", "move 50,16 0"}));
+    EXPECT_EQ(hooks.references, 1u) << "each move gives its reference back";
+    handler->Release();
+
+    // A window without the hooks leaves the drag to the big cursor.
+    g_hooks = nullptr;
+    handler = CreateMouseHandlerForDrop("/media/clip.avi");
+    EXPECT_NE(dynamic_cast<CBigCursorMouseHandler*>(handler), nullptr);
+    handler->Release();
+    SetProjectViewMouseHandlerQuery(nullptr);
+    GetUsageCounterServices().CountUse = nullptr;
+    GetMainFrameServices().GetCurrentProject = nullptr;
+    g_counted.clear();
+}
+
+// With the preview while dragging on, the first move over the arranger
+// stops what plays and every later one over a track shows the picture at
+// the drop position; off the tracks nothing is shown.
+TEST_F(DragMouseHandlers, PreviewWhileDraggingStopsPlaybackThenShowsTheDropPositionsPicture)
+{
+    static std::vector<std::string> calls;
+    GetSettingsServices().GetProgramFlagWord = [](int word) { return word == 0 ? uint32_t{0x2000000} : 0u; };
+    GetAudioEngineServices().StopPlaying = [] { calls.push_back("stop"); };
+    GetVideoServices().ShowVideoFrameAt = [](ProjektInfo*, int32_t position, bool) {
+        calls.push_back("frame " + std::to_string(position));
+    };
+    SetWindow(0, 300 * 441);
+    DrawStrips();
+    CBigCursorMouseHandler* handler = Made<CBigCursorMouseHandler>();
+    const int y = Strip(1).tv_Top + Strip(1).tv_Height / 2;
+    handler->OnButtonDown(p, nullptr, view.m_hWnd, MK_LBUTTON, 100, y);
+    handler->OnMouseMove(p, nullptr, view.m_hWnd, MK_LBUTTON, 100, y, true);
+    handler->OnMouseMove(p, nullptr, view.m_hWnd, MK_LBUTTON, 150, y, true);
+    handler->OnMouseMove(p, nullptr, view.m_hWnd, MK_LBUTTON, 150, kViewHeight + 40, true);
+    ASSERT_EQ(calls.size(), 2u) << testing::PrintToString(calls);
+    EXPECT_EQ(calls[0], "stop");
+    EXPECT_EQ(calls[1], "frame " + std::to_string(handler->GetDropPosition(p, &Strip(1), 150, false)));
+    handler->Release();
+    GetSettingsServices().GetProgramFlagWord = nullptr;
+    GetAudioEngineServices().StopPlaying = nullptr;
+    GetVideoServices().ShowVideoFrameAt = nullptr;
+}
+
+// The big cursor is the main frame's drag picture, kept by the views: a
+// file dragged over a track paints it over the drop rectangle, and the
+// track shows again once the drag ends.
+TEST_F(DragMouseHandlers, AFileOverATrackPaintsTheDragPictureOverItsDropRectangle)
+{
+    CDIB frameDrag;
+    FillDib(&frameDrag, 24, 16, RGB(30, 200, 90));
+    KeepDragObjectPicture(frameDrag.GetHeader(), frameDrag.GetBits());
+    GetMusicServices().GetFileLengthInProject = [](ProjektInfo*, const char*) { return int32_t(44100); };
+    SetWindow(0, 300 * 441);
+    DrawStrips();
+    const int y = Strip(1).tv_Top + Strip(1).tv_Height / 2;
+    CBigCursorMouseHandler* handler = Made<CBigCursorMouseHandler>();
+    handler->OnButtonDown(p, nullptr, view.m_hWnd, MK_LBUTTON, 140, y);
+    handler->OnMouseMove(p, nullptr, view.m_hWnd, MK_LBUTTON, 150, y, true);
+    const RECT shown = built->Track(1)->si_BigCursorRect;
+    ASSERT_GE(shown.left, 0);
+    EXPECT_EQ(Pixel((shown.left + shown.right) / 2, y), RGB(30, 200, 90));
+    EXPECT_NE(Pixel(shown.right + 20, y), RGB(30, 200, 90)) << "only over the rectangle";
+    const int middle = (shown.left + shown.right) / 2;
+    handler->OnButtonUp(p, nullptr, view.m_hWnd, 0, 150, y);
+    EXPECT_NE(Pixel(middle, y), RGB(30, 200, 90)) << "gone with the drag";
+    handler->Release();
+    KeepDragObjectPicture(nullptr, nullptr);
+    EXPECT_EQ(DragObjectPicture(), nullptr);
 }
 
 TEST_F(DragMouseHandlers, AnImageEffectShowsItsCursorOverAPictureAndTheDropRectIsAtMostTwiceTheTrack)

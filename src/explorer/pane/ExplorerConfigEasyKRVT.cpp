@@ -169,6 +169,7 @@ void CExplorerConfigEasyKRVT::OnListBrowsed(CZQExplorerZqtlcFileList* list, cons
 
 bool CExplorerConfigEasyKRVT::OnListBeginDrag(CZQExplorerZqtlcFileEntry* entry)
 {
+    m_dragFeedback.End();
     m_dragged.clear();
     auto* list = entry ? dynamic_cast<CZQExplorerZqtlcFileList*>(entry->GetList()) : nullptr;
     CZQExplorerFileEntry* file = entry ? entry->GetEntry() : nullptr;
@@ -184,11 +185,18 @@ bool CExplorerConfigEasyKRVT::OnListBeginDrag(CZQExplorerZqtlcFileEntry* entry)
     return true;
 }
 
+bool CExplorerConfigEasyKRVT::OnListMouseMove(CZQExplorerZqtlcFileList*, POINT* point, bool dragging)
+{
+    return dragging && point && !m_dragged.empty() && m_dragFeedback.Move(m_dragged.front(), *point);
+}
+
 int CExplorerConfigEasyKRVT::OnListButtonUp(CZQ_Sender*, POINT*, CZQExplorerZqtlcFileEntry*, CZQExplorerZqtlcFileEntry*)
 {
     const std::vector<std::string> dragged = std::exchange(m_dragged, {});
     POINT screen{};
-    if (!dragged.empty() && ::GetCursorPos(&screen))
+    const bool pointer = ::GetCursorPos(&screen);
+    m_dragFeedback.End(&screen);
+    if (!dragged.empty() && pointer)
         (void)InjectDroppedFiles(dragged, screen.x, screen.y);
     return 0;
 }

@@ -4,6 +4,8 @@
 // program's word for them.
 #pragma once
 
+#include "explorer/pane/ExplorerDragFeedback.h"
+
 #include "effectpages/UberDialog.h"
 #include "explorer/library/Config.h"
 #include "explorer/pane/ExplorerContentFilters.h"
@@ -63,6 +65,8 @@ public:
     // not selected) is dropped where the button goes up, as files from the
     // desktop are: on the window there that takes files.
     bool OnListBeginDrag(CZQExplorerZqtlcFileEntry* entry) override;
+    // During the drag the movie's view shows where the first file would land.
+    bool OnListMouseMove(CZQExplorerZqtlcFileList* list, POINT* point, bool dragging) override;
     int OnListButtonUp(CZQ_Sender* sender, POINT* point, CZQExplorerZqtlcFileEntry* target,
                        CZQExplorerZqtlcFileEntry* pressed) override;
 
@@ -128,4 +132,5 @@ private:
     CZQExplorerZqtlcFileList* m_lendable = nullptr;
     CExplorerLayoutWindowKRVT* m_listHome = nullptr;
     std::vector<std::string> m_dragged;
+    ExplorerDragFeedback m_dragFeedback;
 };

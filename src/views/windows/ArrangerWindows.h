@@ -28,10 +28,15 @@ public:
     HRESULT Create(ProjektInfo* project, HWND parent, int32_t key) override;
 
     // ---- IDrawModeWindowMouseHandler ----
-    HRESULT ScrollByPoint(int, int, int) override { return E_NOTIMPL; }
+    // The arranger and storyboard take no dragged moves themselves.
+    HRESULT ScrollByPoint(int, int, int) override { return E_FAIL; }
     HRESULT Reserved4() override { return E_NOTIMPL; }
     HRESULT Reserved5() override { return E_NOTIMPL; }
-    HRESULT Reserved6() override { return E_NOTIMPL; }
+    HRESULT SetMouseHandler(uintptr_t value) override
+    {
+        m_mouseValue = value;
+        return S_OK;
+    }
 
     BOOL OnInitDialog() override;
     // The layout file of the class name, with all main-screen names.
@@ -45,6 +50,7 @@ protected:
 
 private:
     UINT m_dialogId;
+    uintptr_t m_mouseValue = 0;
 };
 
 class CArrangerDrawModeWindow : public CArrOrSBDrawModeWndBase {

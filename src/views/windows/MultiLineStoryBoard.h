@@ -119,7 +119,7 @@ public:
     HRESULT ScrollByPoint(int x, int y, int flag) override;
     HRESULT Reserved4() override { return E_NOTIMPL; }
     HRESULT Reserved5() override { return E_NOTIMPL; }
-    HRESULT Reserved6() override { return E_NOTIMPL; }
+    HRESULT SetMouseHandler(uintptr_t) override { return E_NOTIMPL; }
 
     // ---- IDrawModeWindowStatic ----
     HRESULT SwitchOwnerView(HWND oldView, HWND newView) override;

@@ -2,6 +2,7 @@
 
 #include "audio/SampleBase.h"
 #include "core/Logger.h"
+#include "core/MainFrameServices.h"
 #include "core/PathNames.h"
 #include "listeners/AudioEngineServices.h"
 #include "listeners/DiscServices.h"
@@ -12,6 +13,7 @@
 #include "model/Projekt.h"
 #include "platform/mfc/Wnd.h"
 #include "projectfiles/ProjectLoader.h"
+#include "shell/DiscMenuMovies.h"
 #include "shell/FileRequesters.h"
 #include "shell/NewProjectDocument.h"
 #include "shell/Tev4Doc.h"
@@ -81,6 +83,7 @@ ProjektInfo* CompleteOpen(ProjektInfo* loaded)
             ActivateProjektWindow(loaded);
     GetViewServices().RefreshProjectViews(loaded, 0);
     GetExplorerServices().RefreshExplorerUsedFiles();
+    GetMainFrameServices().UpdateDiscFillLevel();
     NotifyProjectEvent(loaded, nullptr, ProjectEvent::Opened, 0);
     return loaded;
 }
@@ -97,6 +100,9 @@ ProjektInfo* OpenProjectInteractive(uint32_t flags, const char* path)
 {
     std::string projects;
     (void)GetPathSettingStr(kWorkFolderProjects, nullptr, &projects, 0);
+    const DiscMenuChoice disc = AskReplaceDiscMenuMovie();
+    if (disc == DiscMenuChoice::Cancel)
+        return nullptr;
     const bool keep = flags & OPEN_KEEP_PROJECTS;
     if (!keep && GetDiscServices().GetOpenMovieProject(0) && !AskArrangementsToClose(true))
         return nullptr;
@@ -118,6 +124,10 @@ ProjektInfo* OpenProjectInteractive(uint32_t flags, const char* path)
     named.resize(file.size() + 8, '\0');
     SetExtensionMvm(named.data(), false);
     ProjektInfo* loaded = LoadProjectDefault(named.data(), nullptr, 0, 0);
+    if (loaded && disc == DiscMenuChoice::Replace && !ReplaceDiscMenuMovie(loaded)) {
+        CloseProjekt(loaded);
+        return nullptr;
+    }
     return loaded ? CompleteOpen(loaded) : nullptr;
 }
 

@@ -8,15 +8,28 @@
 #include "views/windows/Tev4View.h"
 #include "views/windows/VipSelector.h"
 
+#include "views/DragMouseHandlers.h"
 #include "views/ViewModes.h"
+#include "views/windows/DrawModeRegistry.h"
 
 #include "audio/SampleBase.h"
 #include "listeners/ViewServices.h"
 
 namespace {
 
+// The mouse hooks of the window that shows the project's draw mode.
+IDrawModeWindowMouseHandler* DrawModeWindowMouseHooks(ProjektInfo* project)
+{
+    IDrawModeWindow* window = FindRegisteredWindow(DrawModeKey(project->pi_DrawMode));
+    void* hooks = nullptr;
+    if (!window || FAILED(window->QueryInterface(IID_IDrawModeWindowMouseHandler, &hooks)))
+        return nullptr;
+    return static_cast<IDrawModeWindowMouseHandler*>(hooks);
+}
+
 void InstallDrawModeServices(ViewServices& services)
 {
+    SetProjectViewMouseHandlerQuery(&DrawModeWindowMouseHooks);
     services.GetDrawModeFlags = &DrawModeBits;
     services.GetViewDisplayOptions = &GetViewDisplayOptions;
     services.SetViewDisplayOptions = &SetViewDisplayOptions;
@@ -120,6 +133,7 @@ void RemoveViewWindows()
     RemoveVipSelectorServices(GetViewServices());
     RemoveViewHostServices(GetViewServices());
     RemoveDrawModeServices(GetViewServices());
+    SetProjectViewMouseHandlerQuery(nullptr);
     RemoveProjectView();
     UnregisterArrangerWindows();
     UnregisterMultiLineStoryboard();

@@ -7,16 +7,22 @@
 #include "views/windows/ProjectOpening.h"
 #include "views/windows/ViewWindowsInstall.h"
 
+#include "audio/SampleBase.h"
+#include "core/MainFrameServices.h"
 #include "listeners/DiscServices.h"
 #include "model/ObjectNumbers.h"
 #include "model/Projekt.h"
 #include "platform/user/MessageQueue.h"
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 namespace {
 
 ProjektInfo* g_openMovie = nullptr;
+ProjektInfo* g_current = nullptr;
+std::vector<std::string> g_discCalls;
 
 class ProjectOpening : public DocumentTest {
 protected:
@@ -88,6 +94,62 @@ TEST_F(ProjectOpening, AnOpenMovieIsClosedFirstUnlessEveryProjectIsKept)
     EXPECT_FALSE(IsShown("first.MVM")) << "the open movies were closed first";
     EXPECT_FALSE(IsShown("second.MVM"));
     EXPECT_TRUE(IsShown("third.MVM"));
+}
+
+// Over a movie of the disc menu the open asks first whether the opened
+// movie takes its place in the menu: "Annulla" opens nothing, "Sostituisci"
+// hands the opened movie to the disc maker, which takes it off the disc's
+// list; a disc maker that does not take it leaves nothing open.
+TEST_F(ProjectOpening, OverADiscMenuMovieTheOpenAsksWhetherTheMenuTakesTheOpenedMovie)
+{
+    const std::string path = SavedMovie("opened.MVM");
+    ProjektInfo* disc = CreateNewProjektDocument(nullptr, 4, nullptr);
+    ASSERT_NE(disc, nullptr);
+    disc->pi_Flags2 |= PI_FLAG2_DISC_MOVIE;
+    g_current = disc;
+    GetMainFrameServices().GetCurrentProject = [] { return g_current; };
+    static bool takes = true;
+    GetDiscServices().ReplaceDiscWorkingMovie = [](ProjektInfo* movie) {
+        g_discCalls.push_back(std::string("replace ") + movie->pi_FileName);
+        return takes;
+    };
+    GetDiscServices().DiscMakerRemoveMovie = [](ProjektInfo* movie) {
+        g_discCalls.push_back(std::string("remove ") + movie->pi_FileName);
+    };
+
+    sink.QueueAnswer(2); // "Annulla"
+    EXPECT_EQ(OpenProjectInteractive(OPEN_KEEP_PROJECTS, path.c_str()), nullptr);
+    EXPECT_FALSE(IsShown("opened.MVM"));
+    EXPECT_TRUE(g_discCalls.empty());
+
+    sink.QueueAnswer(1); // "Sostituisci"
+    ASSERT_NE(OpenProjectInteractive(OPEN_KEEP_PROJECTS, path.c_str()), nullptr);
+    PumpPendingMessages();
+    EXPECT_TRUE(IsShown("opened.MVM"));
+    EXPECT_EQ(g_discCalls, (std::vector<std::string>{"replace opened.MVM", "remove opened.MVM"}));
+
+    takes = false;
+    g_discCalls.clear();
+    const auto projects = [] {
+        size_t n = 0;
+        for (ProjektInfo* p : ListWalk<ProjektInfo>(&SampleBase->sb_PLProjektList))
+            n += p != nullptr;
+        return n;
+    };
+    const size_t open = projects();
+    sink.QueueAnswer(1);
+    EXPECT_EQ(OpenProjectInteractive(OPEN_KEEP_PROJECTS, path.c_str()), nullptr);
+    PumpPendingMessages();
+    EXPECT_EQ(projects(), open) << "the movie the disc maker did not take is closed again";
+    ASSERT_EQ(g_discCalls.size(), 1u) << "not taken: nothing is removed from the disc";
+    EXPECT_EQ(g_discCalls[0].rfind("replace opened", 0), 0u);
+
+    GetDiscServices().ReplaceDiscWorkingMovie = nullptr;
+    GetDiscServices().DiscMakerRemoveMovie = nullptr;
+    GetMainFrameServices().GetCurrentProject = nullptr;
+    g_current = nullptr;
+    takes = true;
+    g_discCalls.clear();
 }
 
 } // namespace

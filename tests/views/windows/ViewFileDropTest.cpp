@@ -144,6 +144,20 @@ TEST_F(ViewFileDrop, OnTheStoryboardRowEachClipGoesToItsDefaultTrackAtTheNextSlo
     const char* order[] = {"c.avi", "a.avi", "b.avi"};
     for (size_t i = 0; i < slides.size(); ++i)
         EXPECT_EQ(std::string(slides[i]->ple_PI->pi_SourceFileName), work + "/" + order[i]) << "slot " << i;
+    // Each clip is a group of its own with its sound: a press on one takes
+    // only that clip along.
+    for (size_t i = 0; i < slides.size(); ++i) {
+        EXPECT_NE(slides[i]->ple_Group, 0) << "slot " << i;
+        for (size_t j = 0; j < i; ++j)
+            EXPECT_NE(slides[i]->ple_Group, slides[j]->ple_Group) << "slots " << j << " and " << i;
+        int32_t sounds = 0;
+        for (SampleInfo* track : TracksOf(movie))
+            for (PlayListEntry* object : ObjectsOf(track))
+                sounds += track != row && object->ple_Group == slides[i]->ple_Group &&
+                          object->ple_StartZeit == slides[i]->ple_StartZeit;
+        EXPECT_EQ(sounds, 1) << "the sound under slot " << i;
+        EXPECT_FALSE(slides[i]->ple_Flags & PLE_SELECTED) << "slot " << i;
+    }
     GetStoryboardSlideMetrics() = saved;
 }
 

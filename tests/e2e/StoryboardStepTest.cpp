@@ -1,0 +1,96 @@
+// A clip moved in the storyboard of the real program on a private X display,
+// as a person does it with the mouse: three clips of one colour each dropped
+// on the movie's first track, the "Storyboard" button, the first slide
+// dragged behind the last. While the button is held the slide darkens, its
+// image follows the pointer and the red drop marker stands behind the last
+// slide; after the release the slides show the new order.
+#include "ProgramOnDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using namespace tev::test;
+
+namespace {
+
+constexpr const char* kScreen = "1280x800x24";
+// The first track of the new movie, where the clips are dropped.
+constexpr int kDropX = 20, kDropY = 532;
+constexpr int kStoryboardButtonX = 674, kStoryboardButtonY = 508;
+// A point of each slide's picture, left to right, and the row through them.
+constexpr int kSlideX[] = {60, 204, 348};
+constexpr int kSlideY = 617;
+// Behind the last slide, and where the marker stands there.
+constexpr int kBehindX = 450, kMarkerLeft = 426, kMarkerRight = 470;
+
+int Red(uint32_t c) { return int(c >> 16 & 0xFF); }
+int Green(uint32_t c) { return int(c >> 8 & 0xFF); }
+int Blue(uint32_t c) { return int(c & 0xFF); }
+bool IsRed(uint32_t c) { return Red(c) > 200 && Green(c) < 60 && Blue(c) < 60; }
+bool IsGreen(uint32_t c) { return Green(c) > 100 && Red(c) < 60 && Blue(c) < 60; }
+bool IsBlue(uint32_t c) { return Blue(c) > 200 && Red(c) < 60 && Green(c) < 60; }
+// Half the brightness of the red slide.
+bool IsDarkRed(uint32_t c) { return Red(c) > 100 && Red(c) < 150 && Green(c) < 40 && Blue(c) < 40; }
+
+class StoryboardStep : public ProgramOnDisplayTest {
+protected:
+    bool MakeColourClip(const std::filesystem::path& path, const char* colour) const
+    {
+        return RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                           std::string("color=c=") + colour + ":s=320x240:r=25:d=2", "-c:v", "mjpeg", path.string()})
+                   .exitCode == 0;
+    }
+};
+
+} // namespace
+
+TEST_F(StoryboardStep, AClipDraggedBehindTheLastSlideShowsTheMarkerAndMovesThere)
+{
+    if (!OnPath("xvfb-run") || !OnPath("xdotool") || !OnPath("import") || !OnPath("ffmpeg"))
+        GTEST_SKIP() << "xvfb-run, xdotool, import and ffmpeg are needed";
+    if (!InsideDisplay(kScreen))
+        return;
+    const std::filesystem::path red = m_dir.Path() / "red.avi", green = m_dir.Path() / "green.avi",
+                                blue = m_dir.Path() / "blue.avi";
+    ASSERT_TRUE(MakeColourClip(red, "red") && MakeColourClip(green, "0x00c000") && MakeColourClip(blue, "blue"));
+    const std::string window = StartWithNewMovie(kDropX, kDropY, {red, green, blue});
+    ASSERT_FALSE(window.empty()) << Output() << ReadFileText(Log());
+
+    ASSERT_TRUE(Click(kStoryboardButtonX, kStoryboardButtonY));
+    ASSERT_TRUE(WaitFor([](const Screenshot& s) {
+        return IsRed(s.At(kSlideX[0], kSlideY)) && IsGreen(s.At(kSlideX[1], kSlideY)) &&
+               IsBlue(s.At(kSlideX[2], kSlideY));
+    })) << "the three slides in the order dropped";
+
+    // The first slide held and dragged behind the last one.
+    ASSERT_EQ(RunCommand({"xdotool", "mousemove", std::to_string(kSlideX[0]), std::to_string(kSlideY), "sleep", "0.1",
+                          "mousedown", "1"})
+                  .exitCode,
+              0);
+    for (int x = kSlideX[0] + 20; x <= kBehindX; x += 40)
+        ASSERT_EQ(
+            RunCommand({"xdotool", "mousemove", std::to_string(x), std::to_string(kSlideY), "sleep", "0.05"}).exitCode,
+            0);
+    ASSERT_EQ(RunCommand({"xdotool", "mousemove", std::to_string(kBehindX), std::to_string(kSlideY)}).exitCode, 0);
+    EXPECT_TRUE(WaitFor([](const Screenshot& s) {
+        // The marker is pure red, the clip's picture in the image nearly so.
+        int marker = 0, image = 0;
+        for (int x = kSlideX[2]; x < kBehindX + 80; ++x)
+            for (int y = kSlideY - 60; y < kSlideY + 70; ++y) {
+                const bool pure = s.At(x, y) == Rgb(255, 0, 0);
+                marker += pure && x >= kMarkerLeft && x <= kMarkerRight;
+                image += IsRed(s.At(x, y)) && !pure;
+            }
+        return IsDarkRed(s.At(kSlideX[0], kSlideY)) && marker > 50 && image > 1000;
+    })) << "the darkened slide, the marker behind the last slide and the image at the pointer";
+    ASSERT_EQ(RunCommand({"xdotool", "mouseup", "1"}).exitCode, 0);
+
+    EXPECT_TRUE(WaitFor([](const Screenshot& s) {
+        return IsGreen(s.At(kSlideX[0], kSlideY)) && IsBlue(s.At(kSlideX[1], kSlideY)) &&
+               IsRed(s.At(kSlideX[2], kSlideY));
+    })) << "the red clip moved behind the others";
+    SaveScreenPng("storyboard-after-drag", "1280x250+0+480");
+}

@@ -1,0 +1,91 @@
+// Files dragged out of the explorer over the current movie's view: the
+// target track shows the drop rectangle under the pointer while the drag
+// goes on, the drop goes where it showed, and nothing is shown once it
+// ended; without a movie there is nothing to show.
+#include "ArrangementBuilder.h"
+#include "ModelFixture.h"
+#include "PlainWindowClass.h"
+
+#include "explorer/pane/ExplorerDragFeedback.h"
+
+#include "views/DrawingDriver.h"
+#include "views/ViewsInstall.h"
+
+#include "core/MainFrameServices.h"
+#include "platform/mfc/Wnd.h"
+#include "platform/user/Window.h"
+#include "shell/ProjectViewLayout.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+ProjektInfo* g_current = nullptr;
+
+struct ExplorerDragFeedbackTest : ModelFixture {
+    void SetUp() override
+    {
+        ModelFixture::SetUp();
+        InstallViewServices();
+        built = std::make_unique<ArrangementBuilder>(3);
+        p = built->vip;
+        ASSERT_TRUE(view.CreateEx(0, tev::test::PlainWindowClass(), "view", WS_POPUP | WS_VISIBLE, 40, 30, 300, 200,
+                                  nullptr, nullptr));
+        p->pi_View = &view;
+        LayOutSingleView(p, 300, 20);
+        RedrawDirtyTracks(p);
+        GetMainFrameServices().GetCurrentProject = [] { return g_current; };
+    }
+    void TearDown() override
+    {
+        GetMainFrameServices().GetCurrentProject = nullptr;
+        g_current = nullptr;
+        p->pi_View = nullptr;
+        view.DestroyWindow();
+        built.reset();
+        RemoveViewServices();
+        ModelFixture::TearDown();
+    }
+    // The screen point over the middle of the track's strip.
+    POINT OverTrack(int32_t n)
+    {
+        const TrackViewRect& strip = built->Track(n)->si_Views[0];
+        POINT point{strip.tv_X + strip.tv_Width / 2, strip.tv_Top + strip.tv_Height / 2};
+        ::ClientToScreen(view.m_hWnd, &point);
+        return point;
+    }
+    std::unique_ptr<ArrangementBuilder> built;
+    ProjektInfo* p = nullptr;
+    CWnd view;
+};
+
+TEST_F(ExplorerDragFeedbackTest, TheTrackUnderThePointerShowsTheDropUntilTheDragEnds)
+{
+    ExplorerDragFeedback feedback;
+    EXPECT_FALSE(feedback.Move("/media/clip.avi", OverTrack(1))) << "no current movie";
+    EXPECT_FALSE(feedback.IsActive());
+
+    g_current = p;
+    ASSERT_TRUE(feedback.Move("/media/clip.avi", OverTrack(0)));
+    ASSERT_TRUE(feedback.Move("/media/clip.avi", OverTrack(1)));
+    const RECT shown = built->Track(1)->si_BigCursorRect;
+    const TrackViewRect& strip = built->Track(1)->si_Views[0];
+    EXPECT_EQ(shown.top, strip.tv_Top) << "on the track under the pointer";
+    EXPECT_EQ(shown.bottom, strip.tv_Top + strip.tv_Height);
+    EXPECT_NEAR(shown.left, strip.tv_X + strip.tv_Width / 2, 8) << "from the snapped time under the pointer";
+    EXPECT_EQ(built->Track(0)->si_BigCursorRect.left, -1) << "the track left behind shows nothing";
+
+    // The files are dropped from where the rectangle showed them.
+    POINT dropAt = OverTrack(1);
+    feedback.End(&dropAt);
+    POINT expected{shown.left, (shown.top + shown.bottom) / 2};
+    ::ClientToScreen(view.m_hWnd, &expected);
+    EXPECT_EQ(dropAt.x, expected.x);
+    EXPECT_EQ(dropAt.y, expected.y);
+    EXPECT_FALSE(feedback.IsActive());
+    EXPECT_EQ(built->Track(1)->si_BigCursorRect.left, -1);
+}
+
+} // namespace
