@@ -6,13 +6,16 @@
 #include "TestSupport.h"
 #include "ToneArrangement.h"
 
+#include "core/MainFrameServices.h"
 #include "core/SettingsServices.h"
 #include "import/FileInfoCache.h"
 #include "import/ImportController.h"
 #include "listeners/AudioEngineServices.h"
 #include "model/ObjectExtras.h"
 #include "model/Queries.h"
+#include "listeners/MusicServices.h"
 #include "music/CDTarniskInfo.h"
+#include "music/ExplorerLoopCollection.h"
 #include "music/GlobalTarniskInfo.h"
 #include "music/HarmonyObjects.h"
 #include "music/SmartPreview.h"
@@ -131,6 +134,33 @@ TEST_F(LoopHarmony, AnObjectIsMarkedOnlyForAHarmonyLoopOfTheActiveCollection)
     EXPECT_FALSE(IsHarmonyObject(beat));
     EXPECT_EQ(HarmonyOfObject(beat), -1);
     EXPECT_EQ(GetActiveTarniskInfo(), nullptr);
+}
+
+TEST_F(LoopHarmony, TheExplorersFileActionLearnsWhichFilesAreLoopsAndTheVariantThatFits)
+{
+    static ProjektInfo* s_current;
+    s_current = &movie.project;
+    GetMainFrameServices().GetCurrentProject = [] { return s_current; };
+    LoopObject(1, "Keys/Keys2.wav", 0, 44100, true);
+    InstallExplorerLoopServices();
+    const MusicServices& music = GetMusicServices();
+    int32_t position = 0;
+    EXPECT_TRUE(music.ClaimLoopCollectionFile(Loop("Pad/Pad1.wav").c_str(), &position));
+    EXPECT_EQ(position, -1);
+    EXPECT_TRUE(music.ClaimLoopCollectionFile(Loop("Drums/BeatB.wav").c_str(), &position));
+    EXPECT_FALSE(music.ClaimLoopCollectionFile((home.Path() / "Pad1.wav").c_str(), &position));
+    std::string variant;
+    EXPECT_TRUE(music.PickLoopVariant(Loop("Pad/Pad3.wav").c_str(), 100, &variant));
+    EXPECT_EQ(variant, Loop("Pad/Pad2.wav"));
+    EXPECT_TRUE(music.PickLoopVariant(Loop("Pad/Pad3.wav").c_str(), 44100, &variant));
+    EXPECT_EQ(variant, Loop("Pad/Pad1.wav"));
+    // The explorer's collection is the active one: an inserted loop is marked.
+    PlayListEntry* pad = LoopObject(0, "Pad/Pad1.wav", 0, 44100, false);
+    MarkHarmonyObject(pad);
+    EXPECT_TRUE(IsHarmonyObject(pad));
+    RemoveExplorerLoopServices();
+    EXPECT_EQ(GetActiveTarniskInfo(), nullptr);
+    GetMainFrameServices().GetCurrentProject = nullptr;
 }
 
 TEST_F(LoopHarmony, ALoopDroppedIntoThePlayingMovieComesInTheHarmonyPlayingThere)
