@@ -477,6 +477,11 @@ TEST_F(ProjectMixerTest, TheArrangerAsksForTheLinkGroupOfAStripControl)
     EXPECT_EQ(GetStripControlLink(project, 2, kMuteButtonId, true, nullptr), 13);
     EXPECT_EQ(GetStripControlLink(project, 0, kMuteButtonId, false, nullptr), 0);
     EXPECT_EQ(GetStripControlLink(project, 7, kMuteButtonId, false, &inverted), 0);
+    // The arranger's mute asks through the mixer's services.
+    InstallMixerServices();
+    EXPECT_EQ(GetMixerServices().GetMixerControlGroup(project, 1, kMuteButtonId), 12);
+    EXPECT_EQ(GetMixerServices().GetMixerControlGroup(project, 2, kMuteButtonId), -1);
+    RemoveMixerServices();
 }
 
 TEST_F(ProjectMixerTest, AnAuxBusInUseSwitchesItsReturnOnAndAnUnusedOneOff)
