@@ -248,12 +248,11 @@ bool CGlobalCDTarniskInfo::IsCurrentRootValid()
 {
     if (m_root.empty())
         return false;
-    // A disc changed in the drive shows as another label. Folders on fixed
-    // drives are not checked: their volumes have labels that no entry names.
+    // A disc changed in the drive shows as another label. Only disc entries
+    // are checked: the volumes of other folders have labels no entry names.
     const int current = GetCurrentCollection();
-    const bool labelKept = GetDriveTypeOfPath(m_root) != DRIVE_CDROM ||
-                           SameText(GetVolumeLabelCached(m_root),
-                                    current >= 0 ? GetCollectionName(current) : m_collectionName);
+    const bool labelKept =
+        !IsCollectionOnDisc(current) || SameText(GetVolumeLabelCached(m_root), GetCollectionName(current));
     if (labelKept && IsDirectory(m_root))
         return true;
     const bool built = m_listBuilt;
