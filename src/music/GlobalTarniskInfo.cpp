@@ -251,8 +251,8 @@ bool CGlobalCDTarniskInfo::IsCurrentRootValid()
     // A disc changed in the drive shows as another label. Only disc entries
     // are checked: the volumes of other folders have labels no entry names.
     const int current = GetCurrentCollection();
-    const bool labelKept =
-        !IsCollectionOnDisc(current) || SameText(GetVolumeLabelCached(m_root), GetCollectionName(current));
+    const bool labelKept = current < 0 || !IsCollectionOnDisc(current) ||
+                           SameText(GetVolumeLabelCached(m_root), GetCollectionName(current));
     if (labelKept && IsDirectory(m_root))
         return true;
     const bool built = m_listBuilt;

@@ -99,6 +99,15 @@ TEST_F(DiscCollection, ADiscChangedInTheDriveIsNoticedOnceTheLabelIsReadAgain)
     EXPECT_TRUE(index.IsCurrentRootValid());
 }
 
+TEST_F(DiscCollection, CheckingARootFoundOutsideTheListScansNothing)
+{
+    CGlobalCDTarniskInfo index({"", content.Path().string() + "/"});
+    ASSERT_EQ(index.FindCollectionRoot(disc.Path().string(), nullptr, true), Folder(disc, "Styles"));
+    EXPECT_TRUE(index.IsCurrentRootValid());
+    EXPECT_EQ(index.GetCollectionCount(false), 0);
+    EXPECT_EQ(index.GetStyleName(0), "Rock"); // still the disc's, not the own folder's
+}
+
 TEST(LoopFileDrives, DriveTypesAndLabelsOfPaths)
 {
     tev::test::TempDir disc;
