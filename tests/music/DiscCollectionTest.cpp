@@ -157,7 +157,14 @@ TEST_F(DiscHarmony, ATableReadForADiscLoopIsKeptUnderTheDiscsLabel)
     GetHarmonyTable() = {};
     EXPECT_TRUE(ReadHarmonyTable(o));
     EXPECT_EQ(GetHarmonyTable().scale, "Major");
+    // A table changed by the program goes back under the same section.
+    GetHarmonyTable().scale = "Minor";
+    EXPECT_TRUE(WriteHarmonyTable(o));
+    EXPECT_NE(tev::test::RunPythonScript("music/store_sections.py", {GetTarniskIniPath()})
+                  .output.find("\"Sample7\": \"\", \"Scale\": \"Minor\""),
+              std::string::npos);
     o->ple_PI = nullptr;
+    EXPECT_FALSE(WriteHarmonyTable(o)); // no source project
 }
 
 } // namespace
