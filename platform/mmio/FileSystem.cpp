@@ -25,6 +25,7 @@ namespace {
 struct Drive {
     std::string root;
     UINT type = DRIVE_UNKNOWN;
+    std::string label; // declared; empty: the volume's own
 };
 
 UINT ParseDriveTypeName(const std::string& name)
@@ -50,7 +51,7 @@ class DriveMap {
 public:
     DriveMap()
     {
-        m_drives['C'] = Drive{"/", DRIVE_UNKNOWN};
+        m_drives['C'] = Drive{"/", DRIVE_UNKNOWN, {}};
         if (const char* driveList = std::getenv("TEV4_DRIVES"))
             Parse(driveList);
     }
@@ -59,7 +60,7 @@ public:
     {
         std::lock_guard lock(m_mutex);
         m_drives.clear();
-        m_drives['C'] = Drive{"/", DRIVE_UNKNOWN};
+        m_drives['C'] = Drive{"/", DRIVE_UNKNOWN, {}};
     }
 
     void Set(char letter, const char* root, UINT type)
@@ -69,7 +70,15 @@ public:
         if (!root)
             m_drives.erase(letter);
         else
-            m_drives[letter] = Drive{StripTrailingSlashes(root), type};
+            m_drives[letter] = Drive{StripTrailingSlashes(root), type, {}};
+    }
+
+    void SetLabel(char letter, const char* label)
+    {
+        std::lock_guard lock(m_mutex);
+        auto it = m_drives.find(static_cast<char>(std::toupper(static_cast<unsigned char>(letter))));
+        if (it != m_drives.end())
+            it->second.label = label ? label : "";
     }
 
     bool Get(char letter, Drive& out)
@@ -85,21 +94,15 @@ public:
     // The declared type of the longest declared root holding `path`.
     UINT DeclaredTypeOf(const std::string& path)
     {
-        std::lock_guard lock(m_mutex);
-        size_t best = 0;
-        UINT type = DRIVE_UNKNOWN;
-        for (const auto& [letter, d] : m_drives) {
-            if (d.type == DRIVE_UNKNOWN || d.root.size() < best)
-                continue;
-            bool inside = path == d.root || d.root == "/" ||
-                          (path.compare(0, d.root.size(), d.root) == 0 && path.size() > d.root.size() &&
-                           path[d.root.size()] == '/');
-            if (inside) {
-                best = d.root.size();
-                type = d.type;
-            }
-        }
-        return type;
+        const Drive* d = DeclaredDriveOf(path, [](const Drive& drive) { return drive.type != DRIVE_UNKNOWN; });
+        return d ? d->type : DRIVE_UNKNOWN;
+    }
+
+    // The declared label of the longest labelled root holding `path`.
+    std::string DeclaredLabelOf(const std::string& path)
+    {
+        const Drive* d = DeclaredDriveOf(path, [](const Drive& drive) { return !drive.label.empty(); });
+        return d ? d->label : std::string();
     }
 
     void Parse(const std::string& driveList)
@@ -110,20 +113,44 @@ public:
         while (std::getline(ss, item, ';')) {
             if (item.size() < 3 || item[1] != '=' || !std::isalpha(static_cast<unsigned char>(item[0])))
                 continue;
-            std::string root = item.substr(2);
+            // root[:type[:label]]
+            std::string root = item.substr(2), label;
             UINT type = DRIVE_UNKNOWN;
-            auto colon = root.rfind(':');
+            auto colon = root.find(':');
             if (colon != std::string::npos) {
-                type = ParseDriveTypeName(root.substr(colon + 1));
+                std::string rest = root.substr(colon + 1);
                 root.erase(colon);
+                const auto labelColon = rest.find(':');
+                if (labelColon != std::string::npos) {
+                    label = rest.substr(labelColon + 1);
+                    rest.erase(labelColon);
+                }
+                type = ParseDriveTypeName(rest);
             }
             if (!root.empty())
                 m_drives[static_cast<char>(std::toupper(static_cast<unsigned char>(item[0])))] = Drive{
-                    StripTrailingSlashes(root), type};
+                    StripTrailingSlashes(root), type, label};
         }
     }
 
 private:
+    template <class Wanted>
+    const Drive* DeclaredDriveOf(const std::string& path, Wanted wanted)
+    {
+        std::lock_guard lock(m_mutex);
+        const Drive* best = nullptr;
+        for (const auto& [letter, d] : m_drives) {
+            if (!wanted(d) || (best && d.root.size() < best->root.size()))
+                continue;
+            const bool inside = path == d.root || d.root == "/" ||
+                                (path.compare(0, d.root.size(), d.root) == 0 && path.size() > d.root.size() &&
+                                 path[d.root.size()] == '/');
+            if (inside)
+                best = &d;
+        }
+        return best;
+    }
+
     std::mutex m_mutex;
     std::map<char, Drive> m_drives;
 };
@@ -328,6 +355,8 @@ void SetDriveMap(const char* driveList)
 
 void SetDriveRoot(char letter, const char* root, UINT type) { Drives().Set(letter, root, type); }
 
+void SetDriveLabel(char letter, const char* label) { Drives().SetLabel(letter, label); }
+
 std::string GetDriveRoot(char letter)
 {
     Drive d;
@@ -422,8 +451,12 @@ std::string GetVolumeRoot(const char* path)
 std::string GetVolumeLabel(const char* path)
 {
     std::string canonical = path ? ResolveExisting(path) : std::string();
+    if (canonical.empty())
+        return {};
+    if (std::string declared = Drives().DeclaredLabelOf(canonical); !declared.empty())
+        return declared;
     Mount m;
-    if (canonical.empty() || !FindMount(canonical, m) || m.source.rfind("/dev/", 0) != 0)
+    if (!FindMount(canonical, m) || m.source.rfind("/dev/", 0) != 0)
         return {};
     std::error_code error;
     const auto device = std::filesystem::canonical(m.source, error);

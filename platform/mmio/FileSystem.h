@@ -42,6 +42,10 @@ void SetDriveMap(const char* driveList);
 // Declares (or with a null root removes) drive `letter`; type DRIVE_UNKNOWN
 // means "from the mount".
 void SetDriveRoot(char letter, const char* root, UINT type = DRIVE_UNKNOWN);
+// Gives declared drive `letter` a volume label (empty: the volume's own),
+// so that a folder can stand in for a labelled disc. The TEV4_DRIVES form
+// takes it as a third field: "D=/media/cdrom:cdrom:LABEL".
+void SetDriveLabel(char letter, const char* label);
 // The root of a mapped drive, empty for an unmapped one.
 std::string GetDriveRoot(char letter);
 // The letter of the drive that holds the system files ('C').
@@ -64,8 +68,8 @@ std::string GetVolumeFileSystemName(const char* path);
 // path with a drive letter, else the mount point; empty when the path does
 // not exist.
 std::string GetVolumeRoot(const char* path);
-// The volume's label as the desktop lists it (/dev/disk/by-label); empty
-// when it has none.
+// The declared label of the drive holding the path, else the volume's label
+// as the desktop lists it (/dev/disk/by-label); empty when it has none.
 std::string GetVolumeLabel(const char* path);
 
 // One line of the mount table (/proc/self/mountinfo) in table order; a

@@ -4,6 +4,7 @@
 #include "platform/win32/Time.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,30 +27,8 @@ FILETIME ToFileTime(const timespec& time)
     return FILETIME{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
 }
 
-bool IsWildcard(const std::string& name) { return name == "*" || name == "*.*"; }
-
-bool NextEntry(FindListing& listing, WIN32_FIND_DATA* data)
+void FillFromFacts(const struct stat& facts, const char* name, WIN32_FIND_DATA* data)
 {
-    if (listing.dotsLeft > 0) {
-        const char* dots = listing.dotsLeft-- == 2 ? "." : "..";
-        return FillFindData(listing.folder.c_str(), dots, data);
-    }
-    while (dirent* entry = readdir(listing.stream)) {
-        if (!strcmp(entry->d_name, ".") || !strcmp(entry->d_name, ".."))
-            continue;
-        if (FillFindData((listing.folder + entry->d_name).c_str(), entry->d_name, data))
-            return true;
-    }
-    return false;
-}
-
-} // namespace
-
-bool FillFindData(const char* path, const char* name, WIN32_FIND_DATA* data)
-{
-    struct stat facts {};
-    if (stat(path, &facts) != 0 && lstat(path, &facts) != 0)
-        return false;
     *data = WIN32_FIND_DATA{};
     DWORD attributes = 0;
     if (S_ISDIR(facts.st_mode))
@@ -68,6 +47,37 @@ bool FillFindData(const char* path, const char* name, WIN32_FIND_DATA* data)
         data->nFileSizeLow = static_cast<DWORD>(size);
     }
     strncpy(data->cFileName, name, MAX_PATH - 1);
+}
+
+bool IsWildcard(const std::string& name) { return name == "*" || name == "*.*"; }
+
+bool NextEntry(FindListing& listing, WIN32_FIND_DATA* data)
+{
+    // Names are looked up in the open folder: no walk of the whole path.
+    const int folder = dirfd(listing.stream);
+    auto fill = [&](const char* name) {
+        struct stat facts {};
+        if (fstatat(folder, name, &facts, 0) != 0 && fstatat(folder, name, &facts, AT_SYMLINK_NOFOLLOW) != 0)
+            return false;
+        FillFromFacts(facts, name, data);
+        return true;
+    };
+    if (listing.dotsLeft > 0)
+        return fill(listing.dotsLeft-- == 2 ? "." : "..");
+    while (dirent* entry = readdir(listing.stream))
+        if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0 && fill(entry->d_name))
+            return true;
+    return false;
+}
+
+} // namespace
+
+bool FillFindData(const char* path, const char* name, WIN32_FIND_DATA* data)
+{
+    struct stat facts {};
+    if (stat(path, &facts) != 0 && lstat(path, &facts) != 0)
+        return false;
+    FillFromFacts(facts, name, data);
     return true;
 }
 

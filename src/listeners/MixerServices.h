@@ -97,6 +97,11 @@ struct MixerServices : ServiceTableBase {
     // Empty: No mixer faders to set.
     SERVICE(MixerUpdateMasterFaders, void(ProjektInfo* project));
 
+    // The link group of the mixer control of the type (301: mute) on the
+    // track's strip: 0 for none, -1 for a control kept out of its group.
+    // Empty: No mixer console, so no control is in a group.
+    SERVICE(GetMixerControlGroup, int32_t(ProjektInfo* project, int32_t track, int32_t type), 0);
+
     // The AUX send state follows the AUX 1 and AUX 2 curve effects of the
     // arrangement's objects and tracks.
     // Empty: No mixer console, no AUX send state to update.

@@ -6,6 +6,7 @@
 #include "mixer/MixerSkinFolder.h"
 #include "mixer/MixerStartup.h"
 #include "mixer/MixerStrips.h"
+#include "mixer/MixerTrackControls.h"
 #include "mixer/ProjectMixer.h"
 
 #include "editing/EchoDialog.h"
@@ -41,6 +42,9 @@ void InstallMixerServices()
     };
     services.SyncMixSwitch = services.MixerUpdateMasterFaders;
     services.OpenReverbSettings = &OpenBuiltInReverbSettings;
+    services.GetMixerControlGroup = [](ProjektInfo* project, int32_t track, int32_t type) {
+        return GetStripControlLink(project, track, type, false, nullptr);
+    };
 }
 
 void RemoveMixerServices()
@@ -66,4 +70,5 @@ void RemoveMixerServices()
     services.MixerUpdateMasterFaders = nullptr;
     services.SyncMixSwitch = nullptr;
     services.OpenReverbSettings = nullptr;
+    services.GetMixerControlGroup = nullptr;
 }

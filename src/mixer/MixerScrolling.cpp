@@ -245,6 +245,12 @@ void ResizeMixerToWindow(ProjektInfo* project, int32_t clientWidth, int32_t clie
     root->right = root->left + root->width;
     if (part.edited)
         EndValueEntry(part.edited, false);
+    // While the user drags the frame the window keeps the size asked for:
+    // the end of the drag fits it.
+    if (GetMixerState().sizeMoveInProgress) {
+        Redraw(root);
+        return;
+    }
     const int32_t neededWidth = static_cast<int32_t>(root->width * part.zoomX);
     const int32_t neededHeight = static_cast<int32_t>(root->height * part.zoomY);
     if (std::abs(neededWidth - clientWidth) <= 5 && std::abs(neededHeight - clientHeight) <= 5) {

@@ -70,6 +70,7 @@ struct MixerState {
     NSMBitmap* knobBitmaps[kKnobBitmapSlots];
     int32_t scratchWidth, scratchHeight; // the memory bitmap each paint makes
     int32_t offsetX, offsetY;            // added to every box of the skin file
+    bool sizeMoveInProgress;             // the user drags the window's frame or caption
 };
 
 MixerState& GetMixerState();

@@ -425,6 +425,15 @@ LRESULT CALLBACK MixerWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
         if (entry->size)
             entry->size(entry, LOWORD(lParam), HIWORD(lParam));
         return 0;
+    case WM_ENTERSIZEMOVE: GetMixerState().sizeMoveInProgress = true; return 0;
+    case WM_EXITSIZEMOVE: {
+        // The size the drag ended at is fitted now.
+        GetMixerState().sizeMoveInProgress = false;
+        RECT client{};
+        if (entry->size && GetClientRect(window, &client))
+            entry->size(entry, client.right, client.bottom);
+        return 0;
+    }
     case WM_ACTIVATE: root->root.fullRepaint = 1; return 0;
     case WM_ERASEBKGND: root->root.fullRepaint = 1; return DefWindowProc(window, message, wParam, lParam);
     case WM_PAINT: Paint(window, entry, root); return 0;

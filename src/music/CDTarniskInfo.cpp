@@ -1,5 +1,7 @@
 #include "music/CDTarniskInfo.h"
 
+#include "music/LoopFileHelpers.h"
+
 #include "core/ConfigurationManager.h"
 #include "core/InstallationFiles.h"
 #include "core/PathNames.h"
@@ -24,6 +26,12 @@ void SetCollectionPlaces(const CollectionPlaces& places)
 }
 
 void FollowProgramCollectionPlaces() { g_followProgram = true; }
+
+std::string GetInstalledContentFolder()
+{
+    const std::string folder = ReadInstallationString(kInstallationKind, "install", "ContentPath", "");
+    return SameText(folder, "none") ? "" : folder;
+}
 
 CollectionPlaces ProgramCollectionPlaces()
 {

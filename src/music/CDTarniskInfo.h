@@ -9,6 +9,8 @@
 // The folder of the content folder the shipped loop collection lies in.
 constexpr const char* kShippedLoopFolder = "Loops";
 
+// The installation's "ContentPath" (section "install"); "none" gives "".
+std::string GetInstalledContentFolder();
 // Where the process-wide index looks for collections (empty: nowhere).
 void SetCollectionPlaces(const CollectionPlaces& places);
 // The program's places: the installation's "ContentPath" (section

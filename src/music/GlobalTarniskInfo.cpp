@@ -1,8 +1,10 @@
 #include "music/GlobalTarniskInfo.h"
 
+#include "music/LoopFileDrives.h"
 #include "music/LoopFileHelpers.h"
 
 #include "core/Logger.h"
+#include "platform/mmio/FileSystem.h"
 
 #include <strings.h>
 #include <sys/stat.h>
@@ -38,8 +40,11 @@ std::string TwoUp(std::string folder)
 bool IsDirectory(const std::string& path)
 {
     struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    return stat(ToNativePath(path.c_str()).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
+
+constexpr char kFirstDrive = 'C', kLastDrive = 'Z';
+constexpr const char* kAudioCdLabel = "Audio CD";
 
 } // namespace
 
@@ -103,10 +108,18 @@ bool CGlobalCDTarniskInfo::SelectCollection(int entry)
     return true;
 }
 
-// No optical drives are known to this program's drive map yet.
-bool CGlobalCDTarniskInfo::IsCollectionOnDisc(int) { return false; }
+bool CGlobalCDTarniskInfo::IsCollectionOnDisc(int entry)
+{
+    const int count = GetCollectionCount(false) ? GetCollectionCount(false) : GetCollectionCount(true);
+    if (entry < 0 || entry >= count)
+        return false;
+    const std::string label = GetCollectionLabel(entry);
+    return label.size() >= 2 && label[1] == ':' && m_opticalDrives.find(label[0]) != std::string::npos;
+}
 
-bool CGlobalCDTarniskInfo::IsCurrentCollectionOnDisc() { return false; }
+// Roots are folders of the drive map's roots, without letters: the current
+// root's entry tells its drive.
+bool CGlobalCDTarniskInfo::IsCurrentCollectionOnDisc() { return IsCollectionOnDisc(GetCurrentCollection()); }
 
 std::string CGlobalCDTarniskInfo::FindCollectionRoot(const std::string& given, const char* volumeName, bool force)
 {
@@ -177,7 +190,7 @@ std::string CGlobalCDTarniskInfo::FindCollectionRoot(const std::string& given, c
     }
     const std::string root = found.empty() ? "" : TwoUp(found);
     if (!root.empty())
-        m_collectionName = volumeName ? volumeName : "";
+        m_collectionName = volumeName ? volumeName : GetVolumeLabelOfPath(root);
     m_root = root;
     Reset();
     return root;
@@ -188,7 +201,29 @@ std::string CGlobalCDTarniskInfo::ScanCollections(bool force)
     if (!force && IsCurrentRootValid())
         return m_root;
     m_collections.clear();
+    m_opticalDrives.clear();
     std::string firstRoot, firstName;
+    auto take = [&](const std::string& root) {
+        if (firstRoot.empty()) {
+            firstRoot = root; // kept in its case: paths here are case-sensitive
+            firstName = m_collectionName;
+        }
+    };
+    for (char letter = kFirstDrive; letter <= kLastDrive; ++letter) {
+        const std::string drive{letter, ':', kSeparator};
+        if (GetDriveType(drive.c_str()) != DRIVE_CDROM)
+            continue;
+        m_opticalDrives += letter;
+        const std::string disc = WithSeparator(GetDriveRoot(letter));
+        const std::string label = PathExistsQuietly(disc) ? GetVolumeLabelOfPath(disc) : "";
+        if (!PathExistsQuietly(disc) || SameText(label, kAudioCdLabel))
+            continue;
+        const std::string root = FindCollectionRoot(disc, label.c_str(), true);
+        if (root.empty())
+            continue;
+        take(root);
+        m_collections.push_back(std::string(1, letter) + ": " + label + kEntrySeparator + root);
+    }
     const struct {
         const std::string& folder;
         const char* label;
@@ -199,10 +234,7 @@ std::string CGlobalCDTarniskInfo::ScanCollections(bool force)
         const std::string root = FindCollectionRoot(place.folder, nullptr, true);
         if (root.empty())
             continue;
-        if (firstRoot.empty()) {
-            firstRoot = root; // kept in its case: paths here are case-sensitive
-            firstName = m_collectionName;
-        }
+        take(root);
         m_collections.push_back(std::string(place.label) + kEntrySeparator + root);
     }
     m_root = firstRoot;
@@ -216,7 +248,12 @@ bool CGlobalCDTarniskInfo::IsCurrentRootValid()
 {
     if (m_root.empty())
         return false;
-    if (IsDirectory(m_root))
+    // A disc changed in the drive shows as another label. Only disc entries
+    // are checked: the volumes of other folders have labels no entry names.
+    const int current = GetCurrentCollection();
+    const bool labelKept = current < 0 || !IsCollectionOnDisc(current) ||
+                           SameText(GetVolumeLabelCached(m_root), GetCollectionName(current));
+    if (labelKept && IsDirectory(m_root))
         return true;
     const bool built = m_listBuilt;
     Reset();

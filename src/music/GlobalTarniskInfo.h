@@ -1,8 +1,7 @@
 // The concrete loop collection: the list of every collection the program
-// reaches (the installed content folder and the user's own collection
-// folder) with one of them current, its root found by searching for the
-// first folder of loop files, and folders read through the platform's
-// listings.
+// reaches (a content disc in each optical drive of the drive map, the
+// installed content folder and the user's own collection folder) with one of them current, its root found by searching
+// for the first folder of loop files, and folders read through the platform's listings.
 #pragma once
 
 #include "music/TarniskInfo.h"
@@ -31,9 +30,6 @@ public:
     std::string FindCollectionRoot(const std::string& folder, const char* volumeName, bool force) override;
     bool IsCurrentRootValid() override;
     std::string GetCollectionRoot(int entry) override;
-    // Loop objects of an arrangement carry no harmony mark yet: no harmony.
-    int GetHarmonyAt(ProjektInfo*, int) override { return -1; }
-    bool AdaptFileToHarmony(ProjektInfo*, int, std::string&) override { return false; }
     HANDLE FindFirstEntry(const char* pattern, WIN32_FIND_DATA* data) override;
     bool FindNextEntry(HANDLE find, WIN32_FIND_DATA* data) override;
     bool CloseFind(HANDLE find) override;
@@ -43,4 +39,5 @@ public:
 
 private:
     CollectionPlaces m_places;
+    std::string m_opticalDrives; // a letter each, of the last scan
 };

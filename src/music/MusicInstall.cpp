@@ -3,6 +3,7 @@
 #include "music/CDTarniskInfo.h"
 #include "music/EmotionDialog.h"
 #include "music/EmotionMarkers.h"
+#include "music/ExplorerLoopCollection.h"
 #include "music/FileInfo.h"
 #include "music/MidiFileImport.h"
 #include "music/MidiPlayback.h"
@@ -127,6 +128,7 @@ void InstallMusicServices()
     GetMusicServices().GetEmotionMarkerLabel = &GetEmotionMarkerLabel;
     InstallMidiPlaybackServices();
     InstallSmartPreviewServices();
+    InstallExplorerLoopServices();
 }
 
 void RemoveMusicServices()
@@ -149,6 +151,7 @@ void RemoveMusicServices()
     GetMusicServices().SongWizardShowStopped = nullptr;
     RemoveMidiPlaybackServices();
     RemoveSmartPreviewServices();
+    RemoveExplorerLoopServices();
     DeleteSmartPreviewObject();
     DeleteSmartPreviewRange();
 }

@@ -2,6 +2,7 @@
 // bars and an optional end. Loops are chosen bar by bar: harmony instruments
 // follow the tone sequence, the others repeat a loop with varied files.
 #include "music/FileInfo.h"
+#include "music/HarmonyObjects.h"
 #include "music/SongWizard.h"
 #include "music/SongWizardSelection.h"
 
@@ -581,8 +582,10 @@ int32_t CSongWizard::AddObject(ProjektInfo* loop, int32_t trackIndex, int32_t po
         MoveObjectEndBy(o, o->ple_StartZeit + SamplesOfBars(bars, tempo, rate) - o->ple_EndZeit, m_arrangement, false);
     o->ple_BPM = static_cast<float>(GetObjectTempo(o));
     o->ple_Flags2 |= PLE2_SONG_WIZARD_OBJECT | PLE2_SONG_WIZARD_NEW_SONG;
-    if (m_collection.IsHarmonyFile(ObjectFile(o)))
+    if (m_collection.IsHarmonyFile(ObjectFile(o))) {
+        ReadHarmonyTable(o);
         o->ple_Flags2 |= PLE2_HARMONY_LOOP;
+    }
     m_modified = true;
     return BarsOfSamples(o->ple_EndZeit - o->ple_StartZeit, rate, tempo);
 }

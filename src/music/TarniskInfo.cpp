@@ -1,9 +1,12 @@
 #include "music/TarniskInfo.h"
 
+#include "music/HarmonyObjects.h"
 #include "music/HarmonyTables.h"
 #include "music/LoopFileHelpers.h"
 
 #include "core/Logger.h"
+#include "core/MainFrameServices.h"
+#include "model/Queries.h"
 
 #include <strings.h>
 
@@ -719,6 +722,37 @@ std::string CTarniskInfo::GetLoopFilePath(int style, int substyle, int loop, int
     return m_root + GetStyleName(style) + kSeparator + GetSubStyleName(style, substyle) + kSeparator + name;
 }
 
+int CTarniskInfo::GetHarmonyAt(ProjektInfo* project, int position)
+{
+    if (!project)
+        project = GetMainFrameServices().GetCurrentProject();
+    if (!project)
+        return -1;
+    for (SampleInfo* track : TracksOf(project))
+        for (PlayListEntry* o = FirstEntry<PlayListEntry>(&track->si_PlayListEntryList); o; o = NextEntry(o)) {
+            if (IsHiddenObject(o) || position < o->ple_StartZeit || position >= o->ple_EndZeit)
+                continue;
+            if (const int harmony = HarmonyOfObject(o); harmony != -1)
+                return harmony;
+        }
+    return -1;
+}
+
+bool CTarniskInfo::AdaptFileToHarmony(ProjektInfo* project, int position, std::string& path)
+{
+    int style = 0, substyle = 0, loop = 0, variant = 0;
+    if (!FindLoopOfFile(path, &style, &substyle, &loop, &variant))
+        return true;
+    if (HasHarmonies(style, substyle)) {
+        const int harmony = GetHarmonyAt(project, position);
+        const std::string adapted = GetLoopFilePath(style, substyle, loop, harmony >= 0 && harmony <= 7 ? harmony : 1,
+                                                    nullptr);
+        if (!adapted.empty())
+            path = adapted;
+    }
+    return true;
+}
+
 bool CTarniskInfo::FindStyleOfFolder(const std::string& folder, int* style, int* substyle)
 {
     std::string own, parent;
@@ -742,7 +776,9 @@ bool CTarniskInfo::FindStyleOfFolder(const std::string& folder, int* style, int*
 
 bool CTarniskInfo::FindLoopOfFile(const std::string& path, int* style, int* substyle, int* loop, int* variant)
 {
-    // Only files of the current collection: two folders up is the root.
+    // Only files of the current collection: two folders up is the root,
+    // which a collection not yet read has still to find.
+    EnsureCollectionLoaded();
     const std::string folder = FolderOf(path);
     const std::string root = ParentFolder(ParentFolder(folder));
     if (!root.empty() && !SameText(root, m_root))

@@ -57,6 +57,12 @@ public:
     int GetVariantCount(int style, int substyle, int loop) override;
     std::string GetVariantFileName(int style, int substyle, int loop, int n, WIN32_FIND_DATA** entry) override;
     std::string GetLoopFilePath(int style, int substyle, int loop, int which, WIN32_FIND_DATA** entry) override;
+    // The harmony of the first shown harmony object under the position (the
+    // current project's for null), else -1.
+    int GetHarmonyAt(ProjektInfo* project, int position) override;
+    // A loop of a harmony substyle becomes its variant in the harmony at the
+    // position (variant 1 where there is none); always true.
+    bool AdaptFileToHarmony(ProjektInfo* project, int position, std::string& path) override;
     bool FindStyleOfFolder(const std::string& folder, int* style, int* substyle) override;
     bool FindLoopOfFile(const std::string& path, int* style, int* substyle, int* loop, int* variant) override;
     std::string GetVariantName(int style, int substyle, int loop, int variant) override;

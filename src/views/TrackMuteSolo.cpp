@@ -2,6 +2,7 @@
 
 #include "views/ArrangementRedraw.h"
 
+#include "listeners/MixerServices.h"
 #include "listeners/MusicServices.h"
 #include "model/Queries.h"
 #include "model/Undo.h"
@@ -35,6 +36,14 @@ void SetTrackSwitch(ProjektInfo* project, SampleInfo* track, uint32_t bit, bool 
     UpdateTrackMuteSoloFlags(project);
 }
 
+// The mixer's link group of the track's mute button; tracks of one group
+// mute together.
+int32_t MuteGroupOf(ProjektInfo* project, int32_t trackIndex)
+{
+    constexpr int32_t kMuteControl = 301;
+    return GetMixerServices().GetMixerControlGroup(project, trackIndex, kMuteControl);
+}
+
 void CountChange(ProjektInfo* project, bool undo)
 {
     if (project->pi_ChangeCount++ == 0) {
@@ -61,8 +70,16 @@ void SetTrackMute(ProjektInfo* project, int32_t trackIndex, bool exclusive, int 
         if (!track)
             return;
         const bool mute = on == -1 ? !(track->si_Flags & SI_MUTED) : on != 0;
-        // Mute groups belong to the mixer console: without one every track stands alone.
-        SetTrackSwitch(project, track, kMuteSwitch, mute, exclusive);
+        const int32_t group = exclusive ? 0 : MuteGroupOf(project, trackIndex);
+        if (group > 0) {
+            int32_t index = 0;
+            for (SampleInfo* t : TracksOf(project))
+                if (MuteGroupOf(project, index++) == group)
+                    SetSwitch(t, kMuteSwitch, mute);
+            UpdateTrackMuteSoloFlags(project);
+        } else {
+            SetTrackSwitch(project, track, kMuteSwitch, mute, exclusive);
+        }
     }
     CountChange(project, undo);
 }

@@ -3,6 +3,7 @@
 // the tempo of its style's tag as the program's beat detection hears it and
 // without a click where it repeats.
 #include "ContentFixture.h"
+#include "ToneArrangement.h"
 
 #include "music/CDTarniskInfo.h"
 #include "music/FileInfo.h"
@@ -160,6 +161,25 @@ protected:
         ContentTest::TearDown();
     }
 };
+
+TEST_F(ShippedLoops, ABassLaidUnderAHarmonyLoopComesInItsStep)
+{
+    ASSERT_FALSE(collection.ScanCollections(true).empty());
+    constexpr int kBass = 1, kHarmony = 2;
+    ToneArrangement movie(2, 44100, 441000);
+    PlayListEntry* chord = movie.AddTone(1, 0, 88200, 220.0);
+    const std::string fourth = collection.GetLoopFilePath(0, kHarmony, 0, 4, nullptr);
+    ASSERT_FALSE(fourth.empty());
+    std::snprintf(chord->ple_SourceFileName, sizeof chord->ple_SourceFileName, "%s", fourth.c_str());
+    chord->ple_Flags2 |= PLE2_HARMONY_LOOP;
+    EXPECT_EQ(collection.GetHarmonyAt(&movie.project, 44100), 4);
+    for (const auto& [position, step] : {std::pair{44100, 4}, std::pair{100000, 1}}) {
+        std::string bass = collection.GetLoopFilePath(0, kBass, 0, 5, nullptr);
+        ASSERT_TRUE(collection.AdaptFileToHarmony(&movie.project, position, bass));
+        EXPECT_EQ(bass, collection.GetLoopFilePath(0, kBass, 0, step, nullptr)) << position;
+        EXPECT_FALSE(bass.empty());
+    }
+}
 
 TEST_F(ProgramLoops, TheIndexFindsTheShippedCollectionAndTheUsersOwn)
 {

@@ -477,6 +477,11 @@ TEST_F(ProjectMixerTest, TheArrangerAsksForTheLinkGroupOfAStripControl)
     EXPECT_EQ(GetStripControlLink(project, 2, kMuteButtonId, true, nullptr), 13);
     EXPECT_EQ(GetStripControlLink(project, 0, kMuteButtonId, false, nullptr), 0);
     EXPECT_EQ(GetStripControlLink(project, 7, kMuteButtonId, false, &inverted), 0);
+    // The arranger's mute asks through the mixer's services.
+    InstallMixerServices();
+    EXPECT_EQ(GetMixerServices().GetMixerControlGroup(project, 1, kMuteButtonId), 12);
+    EXPECT_EQ(GetMixerServices().GetMixerControlGroup(project, 2, kMuteButtonId), -1);
+    RemoveMixerServices();
 }
 
 TEST_F(ProjectMixerTest, AnAuxBusInUseSwitchesItsReturnOnAndAnUnusedOneOff)
@@ -655,6 +660,27 @@ TEST_F(MixerWindowOnProject, OpeningTwiceOpensAndClosesAndRemembersWhereItStood)
     GetWindowRect(window, &rect);
     EXPECT_EQ(rect.left, 30);
     EXPECT_EQ(rect.top, 40);
+}
+
+TEST_F(MixerWindowOnProject, AFrameDraggedByTheUserIsFittedToTheMixerOnlyWhenTheDragEnds)
+{
+    Make(3);
+    Open();
+    RECT frame, client;
+    GetWindowRect(window, &frame);
+    auto stretch = [&] {
+        SetWindowPos(window, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top + 40,
+                     SWP_NOMOVE | SWP_NOZORDER);
+        GetClientRect(window, &client);
+        return client.bottom;
+    };
+    EXPECT_EQ(stretch(), root->height) << "a size the mixer has no rows for is taken back";
+    SendMessage(window, WM_ENTERSIZEMOVE, 0, 0);
+    EXPECT_EQ(stretch(), root->height + 40) << "kept while the frame is dragged";
+    SendMessage(window, WM_EXITSIZEMOVE, 0, 0);
+    GetClientRect(window, &client);
+    EXPECT_EQ(client.bottom, root->height);
+    EXPECT_FALSE(GetMixerState().sizeMoveInProgress);
 }
 
 TEST_F(MixerWindowOnProject, TheMixersControlsGroupsAndWindowAreFoundThroughTheProject)

@@ -37,8 +37,6 @@ public:
     std::string FindCollectionRoot(const std::string&, const char*, bool) override { return m_rootFolder; }
     bool IsCurrentRootValid() override { return !m_root.empty(); }
     std::string GetCollectionRoot(int entry) override { return entry == 0 ? m_rootFolder : ""; }
-    int GetHarmonyAt(ProjektInfo*, int) override { return -1; }
-    bool AdaptFileToHarmony(ProjektInfo*, int, std::string&) override { return false; }
     HANDLE FindFirstEntry(const char* pattern, WIN32_FIND_DATA* data) override
     {
         ++listings;

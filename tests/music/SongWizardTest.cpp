@@ -6,6 +6,7 @@
 #include "tests/support/EmotionStyleFiles.h"
 #include "tests/support/LoaderFixture.h"
 
+#include "music/HarmonyTables.h"
 #include "music/SongWizard.h"
 #include "music/SongWizardSelection.h"
 #include "music/MusicInstall.h"
@@ -488,6 +489,9 @@ TEST_F(SongWizardTest, ALongerHarmonyLoopHoldsItsToneForEveryInstrument)
     std::filesystem::create_directories(keys);
     for (int tone = 1; tone <= 3; ++tone)
         ASSERT_FALSE(emotionstyle::MakeLoop(keys, "Keys" + std::to_string(tone), 220 * tone, 16).empty());
+    // The style's harmony table is read for the harmony loops placed.
+    std::ofstream(root + "Pop/BPM.inf", std::ios::app) << "Sample1=A\nSample2=E\nSample3=D\nScale=Pop\n";
+    GetHarmonyTable() = {};
     Open();
     wizard->SetDlgItemText(IDC_SWZ_DURATION, "32");
     Click(IDC_SWZ_NEW_SONG);
@@ -503,6 +507,7 @@ TEST_F(SongWizardTest, ALongerHarmonyLoopHoldsItsToneForEveryInstrument)
         }
     ASSERT_EQ(keyObjects.size(), 4u);
     ASSERT_EQ(bassObjects.size(), 16u);
+    EXPECT_EQ(GetHarmonyTable().scale, "Pop");
     for (PlayListEntry* k : keyObjects) {
         const int bar = k->ple_StartZeit / kBar;
         const int tone = k->ple_PI->pi_FileName[4] - '0';

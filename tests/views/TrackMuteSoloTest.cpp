@@ -58,6 +58,28 @@ TEST_F(TrackMuteSolo, ASoloSilencesTheOthersUntilItIsCleared)
     EXPECT_EQ(p->pi_ChangeCount, 7);
 }
 
+TEST_F(TrackMuteSolo, TracksWhoseMuteButtonsShareAMixerLinkGroupMuteTogether)
+{
+    // Tracks 0 and 2 share group 12; track 1's button keeps out of its group.
+    GetMixerServices().GetMixerControlGroup = [](ProjektInfo*, int32_t track, int32_t type) {
+        EXPECT_EQ(type, 301);
+        return track == 1 ? -1 : 12;
+    };
+    SetTrackMute(p, 2, false, 1, false);
+    EXPECT_EQ(PlayFlags(0), SI_MUTED);
+    EXPECT_EQ(PlayFlags(1), 0u);
+    EXPECT_EQ(PlayFlags(2), SI_MUTED);
+    SetTrackMute(p, 0, false, -1, false); // a toggle unmutes the group
+    EXPECT_EQ(PlayFlags(0), 0u);
+    EXPECT_EQ(PlayFlags(2), 0u);
+    SetTrackMute(p, 1, false, 1, false);
+    EXPECT_EQ(PlayFlags(0) | PlayFlags(2), 0u);
+    SetTrackMute(p, 0, true, 1, false); // exclusive: this track alone
+    EXPECT_EQ(PlayFlags(0), SI_MUTED);
+    EXPECT_EQ(PlayFlags(1) | PlayFlags(2), 0u);
+    GetMixerServices().GetMixerControlGroup = nullptr;
+}
+
 TEST_F(TrackMuteSolo, ARefreshOrAMissingTrackChangesNothing)
 {
     SetTrackMute(p, 7, false, 1, false);

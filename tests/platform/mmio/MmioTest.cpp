@@ -329,10 +329,17 @@ TEST(FileSystem, DriveLettersMapToRoots)
 TEST(FileSystem, DriveMapFromASpec)
 {
     TempDir dir;
-    std::string driveList = "D=" + dir.Path().string() + ":cdrom;e=/mnt/stick/:Removable;bad;G=;F=/srv";
+    TempDir disc;
+    std::string driveList = "D=" + dir.Path().string() +
+                            ":cdrom;e=/mnt/stick/:Removable;bad;G=;F=/srv;H=" + disc.Path().string() + ":cdrom:LOOPS 1";
     SetDriveMap(driveList.c_str());
     EXPECT_EQ(GetDriveRoot('d'), dir.Path().string());
     EXPECT_EQ(GetDriveType("D:\\"), DRIVE_CDROM);
+    // A declared label names the folder's disc, down to its own folders.
+    EXPECT_EQ(GetDriveType("H:\\"), DRIVE_CDROM);
+    EXPECT_EQ(GetVolumeLabel((disc.Path() / "").c_str()), "LOOPS 1");
+    EXPECT_EQ(GetVolumeLabel("H:\\"), "LOOPS 1");
+    EXPECT_EQ(GetVolumeLabel(dir.Path().c_str()), GetVolumeLabel("/tmp"));
     EXPECT_EQ(GetDriveRoot('E'), "/mnt/stick");
     EXPECT_EQ(GetDriveType("E:"), DRIVE_REMOVABLE);
     EXPECT_EQ(GetDriveRoot('F'), "/srv");

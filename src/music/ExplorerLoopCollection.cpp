@@ -1,0 +1,46 @@
+#include "music/ExplorerLoopCollection.h"
+
+#include "music/CDTarniskInfo.h"
+#include "music/HarmonyObjects.h"
+
+#include "listeners/MusicServices.h"
+
+#include <memory>
+
+namespace {
+
+std::unique_ptr<CCDTarniskInfo> g_collection;
+
+CTarniskInfoInterface& ExplorerCollection()
+{
+    if (!g_collection) {
+        g_collection = std::make_unique<CCDTarniskInfo>();
+        SetExplorerTarniskInfo(g_collection.get());
+    }
+    return *g_collection;
+}
+
+} // namespace
+
+void InstallExplorerLoopServices()
+{
+    MusicServices& s = GetMusicServices();
+    // A loop has no position of its own: it goes where the file action puts it.
+    s.ClaimLoopCollectionFile = [](const char* path, int32_t* position) {
+        *position = -1;
+        return ExplorerCollection().FindLoopOfFile(path, nullptr, nullptr, nullptr, nullptr);
+    };
+    s.PickLoopVariant = [](const char* path, int32_t position, std::string* variant) {
+        *variant = path;
+        return ExplorerCollection().AdaptFileToHarmony(nullptr, position, *variant);
+    };
+}
+
+void RemoveExplorerLoopServices()
+{
+    MusicServices& s = GetMusicServices();
+    s.ClaimLoopCollectionFile = nullptr;
+    s.PickLoopVariant = nullptr;
+    SetExplorerTarniskInfo(nullptr);
+    g_collection.reset();
+}
