@@ -113,10 +113,15 @@ BOOL CVideoTitle::OnInitDialog()
         return TRUE;
     }
     ::SendMessage(Item(IDC_TTL_LENGTH_SPIN), UDM_SETRANGE32, 1, INT_MAX);
-    // The text breaks where the rendered title does: in the title layout box.
-    const RECT box = GetTitleReferenceRect(m_prevNext.project);
-    if (box.right > box.left && box.bottom > box.top)
+    // The text breaks where the rendered title does: in the title layout box,
+    // which stands in the middle of a wider text control as the frame would.
+    RECT box = GetTitleReferenceRect(m_prevNext.project);
+    if (box.right > box.left && box.bottom > box.top) {
+        RECT client{};
+        ::GetClientRect(Item(IDC_TTL_TEXT), &client);
+        ::OffsetRect(&box, std::max<LONG>(0, (client.right - (box.right - box.left)) / 2), 0);
         ::SendMessage(Item(IDC_TTL_TEXT), EM_SETRECT, 0, reinterpret_cast<LPARAM>(&box));
+    }
     RECT place{0, 0, 10, 50};
     if (HWND placeholder = Item(IDC_TTL_TEMPLATES)) {
         ::GetWindowRect(placeholder, &place);
@@ -377,8 +382,15 @@ RECT PlaceBesideMonitor(const RECT& dialog, const RECT& monitor, const RECT& mai
     LONG top = monitor.top - frame - caption;
     if (top + height > workArea.bottom)
         top = workArea.bottom - height;
-    const LONG right = mainWindow.right > screenWidth ? screenWidth + frame + kInset
-                                                      : mainWindow.right + frame - kInset;
+    LONG right = mainWindow.right > screenWidth ? screenWidth + frame + kInset : mainWindow.right + frame - kInset;
+    // A dialog that would hide the monitor moves sideways beside it, to the
+    // left where it fits, else to the right, so the preview stays in view.
+    const bool covers = right - width < monitor.right && right > monitor.left && top < monitor.bottom &&
+                        top + height > monitor.top;
+    if (covers && monitor.left - width >= workArea.left)
+        right = monitor.left;
+    else if (covers && monitor.right + width <= workArea.right)
+        right = monitor.right + width;
     return RECT{right - width, top, right, top + height};
 }
 

@@ -13,6 +13,7 @@
 #include "titles/TitleInsertion.h"
 #include "titles/TitleMotion.h"
 #include "titles/TitlePlacement.h"
+#include "titles/TitleRender.h"
 #include "titles/TitleSettings.h"
 #include "titles/TitleText.h"
 
@@ -30,9 +31,6 @@ constexpr std::array<int, 3> kAlignmentButtons = {IDC_TTL_ALIGN_LEFT, IDC_TTL_AL
 constexpr std::array<int, 5> kMotionButtons = {IDC_TTL_MOTION_NONE, IDC_TTL_MOTION_UP, IDC_TTL_MOTION_DOWN,
                                                IDC_TTL_MOTION_RIGHT_TO_LEFT, IDC_TTL_MOTION_LEFT_TO_RIGHT};
 constexpr std::array<uint32_t, 3> kEffectBits = {TD_SHADOW_ON, TD_OUTLINE_ON, TD_3D_ON};
-// Text colours that vanish on the editing background switch it.
-constexpr int kDarkestOnBlack = 20;
-constexpr int kLightestOnWhite = 234;
 
 // A command works on the selection, or on the whole text when nothing or
 // everything is selected; the selection and the focus come back after it.
@@ -234,10 +232,10 @@ void CVideoTitle::ApplyTextColour(COLORREF colour)
         ::SendMessage(Item(IDC_TTL_TEXT), EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format));
         m_textChanged = true;
     }
-    const int brightness = (GetRValue(colour) + GetGValue(colour) + GetBValue(colour)) / 3;
-    if (brightness <= kDarkestOnBlack && (current->ple_PictureFlags & PLE_TITLE_BLACK_BACKGROUND))
+    // A text colour that vanishes on the editing background switches it.
+    if (IsTooDarkForBlack(colour) && (current->ple_PictureFlags & PLE_TITLE_BLACK_BACKGROUND))
         SetLightBackground(false);
-    else if (brightness > kLightestOnWhite && (current->ple_PictureFlags & PLE_TITLE_WHITE_BACKGROUND))
+    else if (IsTooLightForWhite(colour) && (current->ple_PictureFlags & PLE_TITLE_WHITE_BACKGROUND))
         SetDarkBackground(false);
     RefreshPreview(true, false, true);
     UpdateFormatControls();

@@ -164,6 +164,12 @@ TEST(TitleEditorPlacement, TheEditorStandsBesideTheMonitorInsideTheWorkArea)
         {{100, 800, 500, 900}, {0, 0, 1200, 900}, {798, 600, 1198, 900}},
         // A main window beyond the screen: past the screen's edge.
         {{100, 200, 500, 500}, {0, 0, 1700, 900}, {1600 + 3 + 5 - 400, 177, 1608, 477}},
+        // Where it would hide the monitor: beside it on the left,
+        {{900, 200, 1300, 500}, {0, 0, 1600, 900}, {500, 177, 900, 477}},
+        // or on the right when the left has no room,
+        {{300, 200, 1200, 500}, {0, 0, 1600, 900}, {1200, 177, 1600, 477}},
+        // and over it when neither side has.
+        {{200, 200, 1400, 500}, {0, 0, 1600, 900}, {1198, 177, 1598, 477}},
     };
     for (const auto& c : cases) {
         const RECT r = PlaceBesideMonitor(dialog, c.monitor, c.main, work, 1600, 3, 20);
@@ -1084,6 +1090,30 @@ TEST_F(TitleEditorDialog, FileInformationGoesIntoTheTitleAndCopiesForTheOtherSon
     EXPECT_EQ(copies, (std::vector<std::string>{"5000 Winter\nArtista: Lou"}));
     SetObjectAudioInfo(music, {});
     SetObjectAudioInfo(later, {});
+}
+
+} // namespace
+namespace {
+
+// The title's layout box stands in the middle of the wider text control, so
+// a centred title is centred there as it is in the frame.
+TEST_F(TitleEditorDialog, ACentredTitleStandsInTheMiddleOfTheTextControl)
+{
+    RECT format{}, client{};
+    int first = 0, end = 0;
+    PlayListEntry* object = this->first;
+    (void)Edit(&object, [&](ScriptedEditor& d) {
+        HWND text = Item(d, IDC_TTL_TEXT);
+        ::SendMessage(text, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
+        ::GetClientRect(text, &client);
+        first = LOWORD(::SendMessage(text, EM_POSFROMCHAR, 0, 0));
+        end = LOWORD(::SendMessage(text, EM_POSFROMCHAR, std::strlen("Good morning"), 0));
+        Click(d, IDCANCEL);
+    });
+    const RECT box = GetTitleReferenceRect(p);
+    EXPECT_EQ(format.right - format.left, box.right - box.left) << "the lines break as in the frame";
+    ASSERT_GT(client.right, format.right - format.left);
+    EXPECT_NEAR(first - client.left, client.right - end, 2) << first << " to " << end << " in " << client.right;
 }
 
 } // namespace
