@@ -13,6 +13,7 @@
 #include "titles/TitleCaptions.h"
 #include "titles/TitleDecorations.h"
 #include "titles/TitleMotion.h"
+#include "titles/TitleMotionSample.h"
 #include "titles/TitleEditing.h"
 #include "editing/EffectFileCommands.h"
 #include "model/ObjectMoves.h"
@@ -99,6 +100,13 @@ CVideoTitle::CVideoTitle(TitleEditSession& session, CWnd* parent)
     Init(session.Project(), session.Current(), MF_TITLE, 0, nullptr);
 }
 
+CVideoTitle::~CVideoTitle()
+{
+    for (HFONT font : {m_textFont, m_fontButtonFont})
+        if (font)
+            ::DeleteObject(font);
+}
+
 BOOL CVideoTitle::OnInitDialog()
 {
     CZQPako_BeautyDialog::OnInitDialog();
@@ -111,6 +119,12 @@ BOOL CVideoTitle::OnInitDialog()
         !SetCaptionTexFont("IDC_TITLE_CAPTION", "zqgui4_0_caption", false, true)) {
         m_updating = false;
         return TRUE;
+    }
+    // The font button names the text's font in the dialog's font as Arial.
+    LOGFONT dialogFont{};
+    if (::GetObject(reinterpret_cast<HFONT>(SendMessage(WM_GETFONT)), sizeof dialogFont, &dialogFont)) {
+        std::snprintf(dialogFont.lfFaceName, sizeof dialogFont.lfFaceName, "Arial");
+        m_textFont = ::CreateFontIndirect(&dialogFont);
     }
     ::SendMessage(Item(IDC_TTL_LENGTH_SPIN), UDM_SETRANGE32, 1, INT_MAX);
     // The text breaks where the rendered title does: in the title layout box,
@@ -133,6 +147,7 @@ BOOL CVideoTitle::OnInitDialog()
                                       nullptr, nullptr);
     if (!m_templateList)
         return FALSE;
+    StartMotionSamples();
     HWND monitor = GetMonitorServices().GetVideoMonitorWindow(m_prevNext.project);
     if (monitor && ::IsWindowVisible(monitor)) {
         m_monitorAvailable = true;
@@ -298,6 +313,7 @@ void CVideoTitle::OnOK()
     if (m_prevNext.current)
         KeepLastSettings(m_prevNext.current);
     ApplyToSelection();
+    EndMotionSamples();
     EndDialog(IDOK);
 }
 
@@ -346,6 +362,7 @@ void CVideoTitle::OnDeleteTitle()
     StopPreviewPlayback();
     m_session.DeleteTitle();
     ApplyToSelection();
+    EndMotionSamples();
     EndDialog(IDOK);
 }
 
@@ -355,7 +372,41 @@ void CVideoTitle::OnCancel()
     StopPreviewPlayback();
     m_session.Cancel();
     m_prevNext.current = m_session.Current();
+    EndMotionSamples();
     EndDialog(m_session.Result());
+}
+
+void CVideoTitle::StartMotionSamples()
+{
+    // Beside each motion choice, at the top-left corner of its hidden place.
+    constexpr struct {
+        int place;
+        int32_t motion;
+    } kSamples[] = {{IDC_TTL_SAMPLE_UP, TITLE_MOTION_UP},
+                    {IDC_TTL_SAMPLE_DOWN, TITLE_MOTION_DOWN},
+                    {IDC_TTL_SAMPLE_RIGHT_TO_LEFT, TITLE_MOTION_RIGHT_TO_LEFT},
+                    {IDC_TTL_SAMPLE_LEFT_TO_RIGHT, TITLE_MOTION_LEFT_TO_RIGHT}};
+    UINT id = kFirstMotionSampleId;
+    for (const auto& [place, motion] : kSamples) {
+        HWND placeholder = Item(place);
+        if (!placeholder)
+            continue;
+        RECT r{};
+        ::GetWindowRect(placeholder, &r);
+        ::MapWindowPoints(nullptr, GetSafeHwnd(), reinterpret_cast<POINT*>(&r), 2);
+        auto sample = std::make_unique<CTitleMotionSample>(motion);
+        if (sample->Create(this, POINT{r.left, r.top}, id++))
+            m_motionSamples.push_back(std::move(sample));
+    }
+}
+
+void CVideoTitle::EndMotionSamples()
+{
+    for (auto& sample : m_motionSamples) {
+        sample->Stop();
+        sample->DestroyWindow();
+    }
+    m_motionSamples.clear();
 }
 
 void CVideoTitle::StandBesideMonitor(HWND monitor)

@@ -10,14 +10,19 @@
 #include "gui/dialogs/PakoBeautyDialog.h"
 #include "settings/BasePrevNextDialog.h"
 #include "titles/TitleEditor.h"
+#include "titles/TitleMotionSample.h"
 #include "titles/TitleTemplates.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
 class CVideoTitle : public CBasePrevNextDialog<CZQPako_BeautyDialog> {
 public:
     CVideoTitle(TitleEditSession& session, CWnd* parent = nullptr);
+    ~CVideoTitle() override;
+    CVideoTitle(const CVideoTitle&) = delete;
+    CVideoTitle& operator=(const CVideoTitle&) = delete;
 
     BOOL OnInitDialog() override;
     void OnOK() override;
@@ -54,6 +59,7 @@ public:
     // What the controls show: the colour button's colour (-1 for none or
     // mixed), the font button's text, the alignment and motion choices.
     COLORREF ShownColour() const { return m_shownColour; }
+    HFONT FontButtonFont() const { return m_fontButtonFont; }
     HWND TemplateList() const { return m_templateList; }
 
     // The template list from the title directory, the template the title
@@ -67,6 +73,8 @@ public:
     bool CheckTemplateMinLength(const std::string& path);
     int AlignmentChoice() const { return m_alignmentChoice; }
     int MotionChoice() const { return m_motionChoice; }
+    // The running samples beside the motion choices, made at opening.
+    const std::vector<std::unique_ptr<CTitleMotionSample>>& MotionSamples() const { return m_motionSamples; }
 
 protected:
     void OnDeleteTitle();
@@ -114,6 +122,7 @@ private:
     // The template list, laid over its hidden place 4225.
     static constexpr int kTemplateListId = 4230;
     static constexpr UINT IDC_TTL_UNDO_SNAPSHOT = 6363;
+    static constexpr UINT kFirstMotionSampleId = 10;
 
     HWND Item(int id) const { return ::GetDlgItem(GetSafeHwnd(), id); }
     void ShowSeconds(int32_t length);
@@ -128,6 +137,9 @@ private:
     void MoveText(double y, double x);
     void DrawFrame(int32_t position);
     void StandBesideMonitor(HWND monitor);
+    void StartMotionSamples();
+    void SetFontButtonFont(bool bold, bool italic);
+    void EndMotionSamples();
     void PlayNextFrame();
     void EnableAlignment(bool on);
     bool HorizontalMotion() const;
@@ -159,6 +171,11 @@ private:
     std::vector<TitleTemplateGroup> m_templates;
     int32_t m_lengthBeforeTemplates = -1;
     bool m_lengthStretched = false;
+    std::vector<std::unique_ptr<CTitleMotionSample>> m_motionSamples;
+    // The dialog's font as Arial, and the font button's: that one bold or
+    // italic as the text selected.
+    HFONT m_textFont = nullptr;
+    HFONT m_fontButtonFont = nullptr;
 };
 
 // Where the editor stands beside the video monitor: its size kept, its top

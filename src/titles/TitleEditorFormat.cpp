@@ -196,6 +196,7 @@ void CVideoTitle::UpdateFormatControls()
     char caption[64];
     std::snprintf(caption, sizeof caption, "%s, %d", format.szFaceName, static_cast<int>(format.yHeight / 20));
     ::SetWindowText(Item(IDC_TTL_FONT), caption);
+    SetFontButtonFont((format.dwEffects & CFE_BOLD) != 0, (format.dwEffects & CFE_ITALIC) != 0);
     PARAFORMAT paragraph{};
     paragraph.cbSize = sizeof paragraph;
     ::SendMessage(text, EM_GETPARAFORMAT, 0, reinterpret_cast<LPARAM>(&paragraph));
@@ -203,6 +204,22 @@ void CVideoTitle::UpdateFormatControls()
         if ((paragraph.dwMask & PFM_ALIGNMENT) && paragraph.wAlignment == kAlignments[i])
             m_alignmentChoice = static_cast<int>(i);
     ShowChoices();
+}
+
+void CVideoTitle::SetFontButtonFont(bool bold, bool italic)
+{
+    LOGFONT look{};
+    if (!m_textFont || !::GetObject(m_textFont, sizeof look, &look))
+        return;
+    look.lfWeight = bold ? FW_BOLD : FW_NORMAL;
+    look.lfItalic = italic ? 1 : 0;
+    HFONT font = ::CreateFontIndirect(&look);
+    if (!font)
+        return;
+    ::SendMessage(Item(IDC_TTL_FONT), WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    if (m_fontButtonFont)
+        ::DeleteObject(m_fontButtonFont);
+    m_fontButtonFont = font;
 }
 
 void CVideoTitle::OnSelectionChanged(NMHDR*, LRESULT* result)

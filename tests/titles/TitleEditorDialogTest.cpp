@@ -1117,3 +1117,113 @@ TEST_F(TitleEditorDialog, ACentredTitleStandsInTheMiddleOfTheTextControl)
 }
 
 } // namespace
+
+namespace {
+
+// The text of a motion sample comes in at one edge and leaves at the other,
+// the way the title moves.
+TEST(TitleMotionSample, TheTextTravelsTheWayTheTitleMoves)
+{
+    constexpr int kSteps = CTitleMotionSample::kSteps, kSize = CTitleMotionSample::kSize;
+    const struct {
+        int32_t motion;
+        int dx, dy; // the direction of travel
+    } cases[] = {{TITLE_MOTION_UP, 0, -1},
+                 {TITLE_MOTION_DOWN, 0, 1},
+                 {TITLE_MOTION_RIGHT_TO_LEFT, -1, 0},
+                 {TITLE_MOTION_LEFT_TO_RIGHT, 1, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.motion);
+        const POINT start = CTitleMotionSample::TextAt(c.motion, 0);
+        const POINT middle = CTitleMotionSample::TextAt(c.motion, kSteps / 2);
+        const POINT last = CTitleMotionSample::TextAt(c.motion, kSteps - 1);
+        // Across the axis it stays put; along it, it moves every few steps.
+        EXPECT_EQ(c.dx == 0 ? start.x - last.x : start.y - last.y, 0);
+        EXPECT_GT((middle.x - start.x) * c.dx + (middle.y - start.y) * c.dy, kSize / 2);
+        EXPECT_GT((last.x - middle.x) * c.dx + (last.y - middle.y) * c.dy, kSize / 2);
+        // Outside the box at the start, inside in the middle.
+        const int along = c.dx ? middle.x : middle.y;
+        EXPECT_TRUE(along > 0 && along < kSize) << along;
+        const int entering = c.dx ? start.x : start.y;
+        EXPECT_TRUE(entering >= kSize || entering <= -2) << entering;
+        EXPECT_EQ(CTitleMotionSample::TextAt(c.motion, kSteps).x, start.x) << "over and over";
+    }
+}
+
+TEST_F(TitleEditorPreview, EachMotionChoiceHasItsSampleMovingBesideIt)
+{
+    std::vector<HWND> samples;
+    std::vector<int> steps;
+    std::vector<RECT> places, rects;
+    int darkAtMiddle = 0;
+    PlayListEntry* object = first;
+    EXPECT_TRUE(Edit(&object, [&](ScriptedEditor& d) {
+        for (const auto& sample : d.MotionSamples()) {
+            samples.push_back(sample->GetSafeHwnd());
+            EXPECT_EQ(::GetDlgCtrlID(sample->GetSafeHwnd()), 10 + static_cast<int>(samples.size()) - 1);
+        }
+        for (int place :
+             {IDC_TTL_SAMPLE_UP, IDC_TTL_SAMPLE_DOWN, IDC_TTL_SAMPLE_RIGHT_TO_LEFT, IDC_TTL_SAMPLE_LEFT_TO_RIGHT}) {
+            RECT r{};
+            ::GetWindowRect(Item(d, place), &r);
+            places.push_back(r);
+        }
+        for (HWND s : samples) {
+            RECT r{};
+            ::GetWindowRect(s, &r);
+            rects.push_back(r);
+        }
+        Wait(CTitleMotionSample::kSteps / 2 * CTitleMotionSample::kStepMs);
+        for (const auto& sample : d.MotionSamples())
+            steps.push_back(sample->CurrentStep());
+        // Half way through, the up sample's text lies across its middle.
+        HDC dc = ::GetDC(samples.front());
+        for (int y = 0; y < CTitleMotionSample::kSize; ++y)
+            darkAtMiddle += GetRValue(::GetPixel(dc, CTitleMotionSample::kSize / 2, y)) < 100;
+        ::ReleaseDC(samples.front(), dc);
+        Click(d, IDOK);
+    }));
+    ASSERT_EQ(samples.size(), 4u);
+    for (size_t i = 0; i < samples.size(); ++i) {
+        EXPECT_FALSE(::IsWindow(samples[i])) << "gone after OK";
+        EXPECT_EQ(rects[i].left, places[i].left);
+        EXPECT_EQ(rects[i].top, places[i].top);
+        EXPECT_EQ(rects[i].right - rects[i].left, 20);
+        EXPECT_EQ(rects[i].bottom - rects[i].top, 20);
+        EXPECT_NEAR(steps[i], CTitleMotionSample::kSteps / 2, 2);
+    }
+    EXPECT_GE(darkAtMiddle, 4) << "three lines of text, two pixels each";
+}
+
+} // namespace
+
+namespace {
+
+// The font button is drawn in Arial, bold and italic as the text is.
+TEST_F(TitleEditorDialog, TheFontButtonIsBoldOrItalicAsTheText)
+{
+    std::string rich = RichText("Good morning", 30, 0x0000FF);
+    rich.replace(rich.find("F 0 0 0"), 7, "F 0 1 1");
+    ASSERT_TRUE(SetTitleText(second, rich.data(), static_cast<int32_t>(rich.size())));
+    std::vector<LOGFONT> shown;
+    PlayListEntry* object = first;
+    EXPECT_TRUE(Edit(&object, [&](ScriptedEditor& d) {
+        for (int step = 0; step < 2; ++step) {
+            LOGFONT font{};
+            const auto handle = reinterpret_cast<HFONT>(::SendMessage(Item(d, IDC_TTL_FONT), WM_GETFONT, 0, 0));
+            EXPECT_EQ(handle, d.FontButtonFont());
+            ::GetObject(handle, sizeof font, &font);
+            shown.push_back(font);
+            Click(d, IDC_TTL_NEXT);
+        }
+        Click(d, IDOK);
+    }));
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_STREQ(shown[0].lfFaceName, "Arial");
+    EXPECT_EQ(shown[0].lfWeight, FW_NORMAL);
+    EXPECT_EQ(shown[0].lfItalic, 0);
+    EXPECT_EQ(shown[1].lfWeight, FW_BOLD);
+    EXPECT_EQ(shown[1].lfItalic, 1);
+}
+
+} // namespace
