@@ -115,11 +115,14 @@ BOOL CVideoTitle::OnInitDialog()
     m_previewCaption = WindowText(Item(IDC_TTL_PREVIEW));
     m_stopCaption = WindowText(Item(IDC_TTL_STOP));
     RegisterControlName("IDC_COLOR", IDC_TTL_COLOR, &m_colourButton, nullptr);
+    RegisterControlName("IDC_STATIC_MONITOR_FRAME", IDC_TTL_MONITOR_FRAME, &m_monitorFrame, nullptr);
     if (!LoadDialogLayout("CVideoTitle.ini", false) ||
         !SetCaptionTexFont("IDC_TITLE_CAPTION", "zqgui4_0_caption", false, true)) {
         m_updating = false;
         return TRUE;
     }
+    if (m_monitorFrame.GetSafeHwnd())
+        m_monitorFrame.AddClipWindow(GetDlgItem(IDC_TTL_TEXT), nullptr);
     // The font button names the text's font in the dialog's font as Arial.
     LOGFONT dialogFont{};
     if (::GetObject(reinterpret_cast<HFONT>(SendMessage(WM_GETFONT)), sizeof dialogFont, &dialogFont)) {

@@ -6,6 +6,7 @@
 // TitleEditSession, which does the edit on the arrangement.
 #pragma once
 
+#include "gui/controls/ColorFrame.h"
 #include "gui/controls/UniButton.h"
 #include "gui/dialogs/PakoBeautyDialog.h"
 #include "settings/BasePrevNextDialog.h"
@@ -60,6 +61,7 @@ public:
     // mixed), the font button's text, the alignment and motion choices.
     COLORREF ShownColour() const { return m_shownColour; }
     HFONT FontButtonFont() const { return m_fontButtonFont; }
+    const CZQ_ColorFrame& MonitorFrame() const { return m_monitorFrame; }
     HWND TemplateList() const { return m_templateList; }
 
     // The template list from the title directory, the template the title
@@ -139,6 +141,8 @@ private:
     void StandBesideMonitor(HWND monitor);
     void StartMotionSamples();
     void SetFontButtonFont(bool bold, bool italic);
+    // The text control, its frame and new text take the background colour.
+    void ShowBackgroundColour(COLORREF colour);
     void EndMotionSamples();
     void PlayNextFrame();
     void EnableAlignment(bool on);
@@ -159,6 +163,8 @@ private:
     int32_t m_shownLength = 0;
     std::string m_shownText;
     CZQ_UniButton m_colourButton;
+    // The frame around the text, in the editing background's colour.
+    CZQ_ColorFrame m_monitorFrame;
     COLORREF m_shownColour = static_cast<COLORREF>(-1);
     int m_alignmentChoice = 1;
     int m_motionChoice = 0;

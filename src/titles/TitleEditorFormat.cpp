@@ -157,7 +157,7 @@ void CVideoTitle::LoadControlsFromTitle()
     LoadTitleTextIntoRichEdit(current, text);
     ::SendMessage(text, EM_SETEVENTMASK, 0, ENM_CHANGE | ENM_SELCHANGE);
     const bool dark = (current->ple_PictureFlags & PLE_TITLE_BLACK_BACKGROUND) != 0;
-    ::SendMessage(text, EM_SETBKGNDCOLOR, FALSE, dark ? RGB(0, 0, 0) : RGB(255, 255, 255));
+    ShowBackgroundColour(dark ? RGB(0, 0, 0) : RGB(255, 255, 255));
     CHARRANGE start{0, 0};
     ::SendMessage(text, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&start));
     m_motionChoice = MotionChoiceOf(current->ple_TitleMotion);
@@ -295,11 +295,21 @@ void CVideoTitle::SetBackground(bool dark, bool force)
     if (!already || force) {
         m_updating = true;
         current->ple_PictureFlags = (current->ple_PictureFlags & ~other) | wanted;
-        ::SendMessage(text, EM_SETBKGNDCOLOR, FALSE, dark ? RGB(0, 0, 0) : RGB(255, 255, 255));
+        ShowBackgroundColour(dark ? RGB(0, 0, 0) : RGB(255, 255, 255));
         m_updating = false;
         m_textChanged = true;
     }
     ::SetFocus(text);
+}
+
+void CVideoTitle::ShowBackgroundColour(COLORREF colour)
+{
+    ::SendMessage(Item(IDC_TTL_TEXT), EM_SETBKGNDCOLOR, FALSE, colour);
+    if (m_monitorFrame.GetSafeHwnd()) {
+        m_monitorFrame.SetColor(ZQCOLF_COLOR_BACKGROUND, colour, false);
+        m_monitorFrame.SetColor(ZQCOLF_COLOR_BORDER, colour, true);
+        ::InvalidateRect(m_monitorFrame.GetSafeHwnd(), nullptr, TRUE);
+    }
 }
 
 void CVideoTitle::OnTextEffect(UINT id)

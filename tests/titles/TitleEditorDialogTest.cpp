@@ -31,6 +31,7 @@
 #include "titles/TitleTemplates.h"
 #include "model/Queries.h"
 #include "model/Undo.h"
+#include "platform/user/Compositor.h"
 #include "platform/user/ListView.h"
 #include "platform/user/RichEdit.h"
 #include "platform/user/ScrollBar.h"
@@ -420,14 +421,26 @@ TEST_F(TitleEditorDialog, TextThatWouldVanishSwitchesTheBackground)
 {
     first->ple_PictureFlags = PLE_TITLE_WHITE_BACKGROUND;
     uint32_t afterWhite = 0, afterBlack = 0;
+    std::vector<COLORREF> frame; // the text's frame beside the text
     PlayListEntry* object = first;
     EXPECT_TRUE(Edit(&object, [&](ScriptedEditor& d) {
+        const auto frameColour = [&] {
+            ::UpdateWindow(d.GetSafeHwnd());
+            Pump();
+            RECT r{};
+            ::GetWindowRect(Item(d, IDC_TTL_MONITOR_FRAME), &r);
+            frame.push_back(ComposeScreen().ColorAt(r.left + 2, (r.top + r.bottom) / 2));
+        };
+        frameColour();
         d.ApplyTextColour(RGB(250, 250, 250));
         afterWhite = first->ple_PictureFlags;
+        frameColour();
         d.ApplyTextColour(RGB(10, 10, 10));
         afterBlack = first->ple_PictureFlags;
+        frameColour();
         Click(d, IDOK);
     }));
+    EXPECT_EQ(frame, (std::vector<COLORREF>{RGB(255, 255, 255), RGB(0, 0, 0), RGB(255, 255, 255)}));
     EXPECT_EQ(afterWhite & (PLE_TITLE_BLACK_BACKGROUND | PLE_TITLE_WHITE_BACKGROUND), PLE_TITLE_BLACK_BACKGROUND);
     EXPECT_EQ(afterBlack & (PLE_TITLE_BLACK_BACKGROUND | PLE_TITLE_WHITE_BACKGROUND), PLE_TITLE_WHITE_BACKGROUND);
 }
