@@ -1240,3 +1240,25 @@ TEST_F(TitleEditorDialog, TheFontButtonIsBoldOrItalicAsTheText)
 }
 
 } // namespace
+
+namespace {
+
+// The still frame of a title that fades in shows it whole; the fade stays.
+TEST_F(TitleEditorPreview, TheStillFrameShowsAFadingTitleWhole)
+{
+    static PlayListEntry* watched;
+    static std::vector<int32_t> fades;
+    watched = first;
+    fades.clear();
+    first->ple_StartOffset = 500;
+    GetVideoServices().ShowVideoFrameAt = [](ProjektInfo*, int32_t, bool) {
+        fades.push_back(watched->ple_StartOffset);
+    };
+    PlayListEntry* object = first;
+    EXPECT_TRUE(Edit(&object, [&](ScriptedEditor& d) { Click(d, IDOK); }));
+    ASSERT_FALSE(fades.empty());
+    EXPECT_EQ(fades, std::vector<int32_t>(fades.size(), 0));
+    EXPECT_EQ(first->ple_StartOffset, 500);
+}
+
+} // namespace
