@@ -73,7 +73,8 @@ BEGIN_MESSAGE_MAP(CVideoTitle, CBasePrevNextDialog<CZQPako_BeautyDialog>)
     ON_MESSAGE(WM_TIMER, OnTimer)
     ON_BN_CLICKED(IDC_TTL_PREVIEW, OnPreview)
     ON_BN_CLICKED(IDC_TTL_APPLY_TO_ALL, OnApplyToAll)
-    ON_NOTIFY(TVN_SELCHANGED, CVideoTitle::kTemplateListId, OnTemplateChosen)
+    ON_MESSAGE(CVideoTitle::kTemplateListMessage, OnTemplateListEvent)
+    ON_WM_DESTROY()
     ON_BN_CLICKED(IDC_TTL_SAVE_TEMPLATE, OnSaveAsTemplate)
     ON_COMMAND(IDC_TTL_UNDO_SNAPSHOT, OnUndoSnapshot)
     ON_COMMAND(IDC_TTL_EDIT_AUDIO_INFO, OnEditAudioInfo)
@@ -102,9 +103,20 @@ CVideoTitle::CVideoTitle(TitleEditSession& session, CWnd* parent)
 
 CVideoTitle::~CVideoTitle()
 {
-    for (HFONT font : {m_textFont, m_fontButtonFont})
+    for (HFONT font : {m_textFont, m_fontButtonFont, m_templateFont})
         if (font)
             ::DeleteObject(font);
+    FreeTemplatePictures();
+}
+
+void CVideoTitle::OnDestroy()
+{
+    EndMotionSamples();
+    if (m_templateList) {
+        (void)DestroyZQTreeListCtrl(m_templateList);
+        m_templateList = nullptr;
+    }
+    CBasePrevNextDialog<CZQPako_BeautyDialog>::OnDestroy();
 }
 
 BOOL CVideoTitle::OnInitDialog()
@@ -139,16 +151,7 @@ BOOL CVideoTitle::OnInitDialog()
         ::OffsetRect(&box, std::max<LONG>(0, (client.right - (box.right - box.left)) / 2), 0);
         ::SendMessage(Item(IDC_TTL_TEXT), EM_SETRECT, 0, reinterpret_cast<LPARAM>(&box));
     }
-    RECT place{0, 0, 10, 50};
-    if (HWND placeholder = Item(IDC_TTL_TEMPLATES)) {
-        ::GetWindowRect(placeholder, &place);
-        ::MapWindowPoints(nullptr, GetSafeHwnd(), reinterpret_cast<POINT*>(&place), 2);
-    }
-    m_templateList = ::CreateWindowEx(0, WC_TREEVIEW, "", WS_CHILD | WS_VISIBLE | WS_BORDER | TVS_HASBUTTONS,
-                                      place.left, place.top, place.right - place.left, place.bottom - place.top,
-                                      GetSafeHwnd(), reinterpret_cast<HMENU>(static_cast<intptr_t>(kTemplateListId)),
-                                      nullptr, nullptr);
-    if (!m_templateList)
+    if (!CreateTemplateList())
         return FALSE;
     StartMotionSamples();
     HWND monitor = GetMonitorServices().GetVideoMonitorWindow(m_prevNext.project);

@@ -7,6 +7,8 @@
 #pragma once
 
 #include "gui/controls/ColorFrame.h"
+#include "gui/composite/TreeListBase.h"
+#include "gui/composite/TreeListEvents.h"
 #include "gui/controls/UniButton.h"
 #include "gui/dialogs/PakoBeautyDialog.h"
 #include "settings/BasePrevNextDialog.h"
@@ -17,6 +19,12 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+// A template's two pictures in the list (48 x 36), null when it has none.
+struct TemplatePictures {
+    HBITMAP normal = nullptr;
+    HBITMAP selected = nullptr;
+};
 
 class CVideoTitle : public CBasePrevNextDialog<CZQPako_BeautyDialog> {
 public:
@@ -62,7 +70,9 @@ public:
     COLORREF ShownColour() const { return m_shownColour; }
     HFONT FontButtonFont() const { return m_fontButtonFont; }
     const CZQ_ColorFrame& MonitorFrame() const { return m_monitorFrame; }
-    HWND TemplateList() const { return m_templateList; }
+    CZQTreeListBase* TemplateList() const { return m_templateList; }
+    // A template row's pictures (null for a group).
+    const TemplatePictures* PicturesOfTemplateRow(HTLITEM item) const { return TemplatePicturesOf(item); }
 
     // The template list from the title directory, the template the title
     // was made from selected.
@@ -102,7 +112,8 @@ protected:
     // "Aggiungi info file...": the information of an object under the title.
     void OnFileInfo();
     LRESULT OnTimer(WPARAM wParam, LPARAM lParam);
-    void OnTemplateChosen(NMHDR* header, LRESULT* result);
+    LRESULT OnTemplateListEvent(WPARAM code, LPARAM record);
+    void OnDestroy();
     void OnColour();
     void OnAlignLeft() { Align(0); }
     void OnAlignCentre() { Align(1); }
@@ -121,8 +132,9 @@ private:
     static constexpr UINT_PTR kChangeTimer = 2;
     // Typing re-renders once it pauses this long.
     static constexpr UINT kChangeDelayMs = 500;
-    // The template list, laid over its hidden place 4225.
-    static constexpr int kTemplateListId = 4230;
+    // The template list, laid over its hidden place 4225, tells its events
+    // with this message.
+    static constexpr UINT kTemplateListMessage = 1798;
     static constexpr UINT IDC_TTL_UNDO_SNAPSHOT = 6363;
     static constexpr UINT kFirstMotionSampleId = 10;
 
@@ -140,6 +152,14 @@ private:
     void DrawFrame(int32_t position);
     void StandBesideMonitor(HWND monitor);
     void StartMotionSamples();
+    bool CreateTemplateList();
+    // Each template's picture, normal and selected, from the "Icons" beside
+    // it (the default picture without one).
+    void BuildTemplatePictures();
+    void FreeTemplatePictures();
+    void DrawTemplateRow(const TLCDrawInfo& info);
+    void OnTemplateClicked(HTLITEM item);
+    const TemplatePictures* TemplatePicturesOf(HTLITEM item) const;
     void SetFontButtonFont(bool bold, bool italic);
     // The text control, its frame and new text take the background colour.
     void ShowBackgroundColour(COLORREF colour);
@@ -173,8 +193,11 @@ private:
     uint32_t m_playedFrames = 0;
     double m_frameRate = 25.0;
     std::string m_previewCaption, m_stopCaption;
-    HWND m_templateList = nullptr;
+    CZQTreeListBase* m_templateList = nullptr;
     std::vector<TitleTemplateGroup> m_templates;
+    // By group and template, as m_templates.
+    std::vector<std::vector<TemplatePictures>> m_templatePictures;
+    HFONT m_templateFont = nullptr;
     int32_t m_lengthBeforeTemplates = -1;
     bool m_lengthStretched = false;
     std::vector<std::unique_ptr<CTitleMotionSample>> m_motionSamples;

@@ -32,7 +32,7 @@ constexpr int kTitleEditorEntryX = 390, kTitleEditorEntryY = 735;
 // The title editor beside the monitor: its text and its OK button, a point
 // of its face, of its template list and of the text's black background.
 constexpr int kEditorTextX = 515, kEditorTextY = 150, kEditorOkX = 524, kEditorOkY = 448;
-constexpr int kEditorFaceX = 600, kEditorFaceY = 415, kEditorListX = 200, kEditorListY = 300;
+constexpr int kEditorFaceX = 600, kEditorFaceY = 415, kEditorListX = 200, kEditorListY = 410;
 constexpr int kEditorBlackX = 600, kEditorBlackY = 185;
 // The monitor's picture; right of the counter's digit in it, the band
 // where the default title stands: the clip's frame has no white there; a

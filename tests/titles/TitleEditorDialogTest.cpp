@@ -44,6 +44,7 @@
 #include "ResourceIds.h"
 #include "titles/TitleEditing.h"
 #include "titles/TitleEditor.h"
+#include "gui/composite/TreeItemTree.h"
 #include "titles/TitleEditorDialog.h"
 #include "titles/TitleFiles.h"
 #include "titles/TitleInsertion.h"
@@ -658,31 +659,38 @@ protected:
         (void)SetPathSettingOfKey("Paths", "TitleDirectory", "");
         TitleEditorDialog::TearDown();
     }
-    static std::vector<std::string> Rows(HWND list)
+    static std::vector<std::string> Rows(CZQTreeListBase* list)
     {
         std::vector<std::string> rows;
-        for (auto item = reinterpret_cast<HTREEITEM>(::SendMessage(list, TVM_GETNEXTITEM, TVGN_ROOT, 0)); item;
-             item = reinterpret_cast<HTREEITEM>(
-                 ::SendMessage(list, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item)))) {
-            rows.push_back(ItemText(list, item));
-            for (auto child = reinterpret_cast<HTREEITEM>(
-                     ::SendMessage(list, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(item)));
-                 child; child = reinterpret_cast<HTREEITEM>(
-                            ::SendMessage(list, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(child))))
-                rows.push_back("  " + ItemText(list, child));
+        for (HTLITEM group = list->GetRootItem(); group; group = list->GetNextSiblingItem(group)) {
+            rows.push_back(list->GetItemText(group).GetString());
+            for (HTLITEM item = list->GetChildItem(group); item; item = list->GetNextSiblingItem(item))
+                rows.push_back("  " + std::string(list->GetItemText(item).GetString()));
         }
         return rows;
     }
-    static std::string ItemText(HWND list, HTREEITEM item)
+    // A click on the row of the list with that text (its group opened).
+    static bool ClickRow(CZQTreeListBase* list, const std::string& text)
     {
-        char text[128] = {};
-        TVITEM info{};
-        info.mask = TVIF_TEXT;
-        info.hItem = item;
-        info.pszText = text;
-        info.cchTextMax = sizeof text;
-        ::SendMessage(list, TVM_GETITEM, 0, reinterpret_cast<LPARAM>(&info));
-        return text;
+        HTLITEM found = nullptr;
+        for (HTLITEM group = list->GetRootItem(); group && !found; group = list->GetNextSiblingItem(group)) {
+            if (text == list->GetItemText(group).GetString())
+                found = group;
+            for (HTLITEM item = list->GetChildItem(group); item && !found; item = list->GetNextSiblingItem(item))
+                if (text == list->GetItemText(item).GetString()) {
+                    list->Expand(group, TLE_EXPAND);
+                    found = item;
+                }
+        }
+        if (!found)
+            return false;
+        list->EnsureVisible(found);
+        RECT r{};
+        list->GetItemRect(found, &r, 0);
+        const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        list->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+        list->SendMessage(WM_LBUTTONUP, 0, at);
+        return true;
     }
 
     fs::path root;
@@ -700,9 +708,8 @@ TEST_F(TitleTemplateList, TemplatesAreGroupedByFolderAndNamedByTranslationOrSubj
     EXPECT_TRUE(Edit(&object, [&](ScriptedEditor& d) {
         Screenshot(d.GetSafeHwnd(), "title_editor_templates");
         rows = Rows(d.TemplateList());
-        auto caret = reinterpret_cast<HTREEITEM>(::SendMessage(d.TemplateList(), TVM_GETNEXTITEM, TVGN_CARET, 0));
-        if (caret)
-            selected = ItemText(d.TemplateList(), caret);
+        if (HTLITEM chosen = d.TemplateList()->GetSelectedItem())
+            selected = d.TemplateList()->GetItemText(chosen).GetString();
         Click(d, IDOK);
     }));
     EXPECT_EQ(rows, (std::vector<std::string>{"Eleganza", "  Oro Brillante", "  Silver.tfx", "Party", "  Balloons",
@@ -753,28 +760,10 @@ TEST_F(TitleTemplateList, ASavedTemplateIsListedAndChoosingItPlaysItOnTheTitle)
     EXPECT_TRUE(Edit(&object, [&](ScriptedEditor& d) {
         Type(d, IDC_TTL_TEXT, "Template words");
         Click(d, IDC_TTL_SAVE_TEMPLATE);
-        HWND list = d.TemplateList();
+        CZQTreeListBase* list = d.TemplateList();
         rows = Rows(list);
         Click(d, IDC_TTL_NEXT);
-        // A click on the new template's row.
-        for (auto group = reinterpret_cast<HTREEITEM>(::SendMessage(list, TVM_GETNEXTITEM, TVGN_ROOT, 0)); group;
-             group = reinterpret_cast<HTREEITEM>(
-                 ::SendMessage(list, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(group)))) {
-            ::SendMessage(list, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(group));
-            for (auto item = reinterpret_cast<HTREEITEM>(
-                     ::SendMessage(list, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(group)));
-                 item; item = reinterpret_cast<HTREEITEM>(
-                           ::SendMessage(list, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item)))) {
-                if (ItemText(list, item) != "Mine.tfx")
-                    continue;
-                RECT r{};
-                *reinterpret_cast<HTREEITEM*>(&r) = item;
-                ::SendMessage(list, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&r));
-                const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-                ::SendMessage(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
-                ::SendMessage(list, WM_LBUTTONUP, 0, at);
-            }
-        }
+        EXPECT_TRUE(ClickRow(list, "Mine.tfx"));
         playing = d.Playing();
         Click(d, IDOK);
     }));
@@ -1259,6 +1248,95 @@ TEST_F(TitleEditorPreview, TheStillFrameShowsAFadingTitleWhole)
     ASSERT_FALSE(fades.empty());
     EXPECT_EQ(fades, std::vector<int32_t>(fades.size(), 0));
     EXPECT_EQ(first->ple_StartOffset, 500);
+}
+
+} // namespace
+
+namespace {
+
+// A picture file of one colour made by ffmpeg.
+bool MakeIcon(const fs::path& file, int width, int height, const char* colour)
+{
+    fs::create_directories(file.parent_path());
+    return tev::test::RunCommand(
+               {"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                std::string("color=") + colour + ":s=" + std::to_string(width) + "x" + std::to_string(height),
+                "-frames:v", "1", "-q:v", "1", file.string()})
+               .exitCode == 0;
+}
+
+bool Near(COLORREF a, COLORREF b)
+{
+    return std::abs(GetRValue(a) - GetRValue(b)) < 16 && std::abs(GetGValue(a) - GetGValue(b)) < 16 &&
+           std::abs(GetBValue(a) - GetBValue(b)) < 16;
+}
+
+COLORREF PixelOf(HBITMAP picture, int x, int y)
+{
+    HDC dc = ::CreateCompatibleDC(nullptr);
+    const HGDIOBJ old = ::SelectObject(dc, picture);
+    const COLORREF c = ::GetPixel(dc, x, y);
+    ::SelectObject(dc, old);
+    ::DeleteDC(dc);
+    return c;
+}
+
+// Each template shows its picture from "Icons" beside it: a small one at
+// the top, centred, on the list's background (the selected colour when
+// selected), a large one scaled down, the folder's default for the rest.
+TEST_F(TitleTemplateList, EachTemplateShowsItsPictureFromTheIconsFolder)
+{
+    if (!tev::test::OnPath("ffmpeg"))
+        GTEST_SKIP() << "ffmpeg makes the pictures";
+    ASSERT_TRUE(MakeIcon(root / "Plain/Icons/B.jpg", 40, 30, "red"));
+    ASSERT_TRUE(MakeIcon(root / "Elegant/Icons/_default_.jpg", 96, 72, "blue"));
+    struct Shown {
+        COLORREF middle = 0, corner = 0, selectedCorner = 0;
+        bool group = false;
+    };
+    std::map<std::string, Shown> shown;
+    COLORREF drawnRow = 0;
+    PlayListEntry* object = first;
+    EXPECT_TRUE(Edit(&object, [&](ScriptedEditor& d) {
+        CZQTreeListBase* list = d.TemplateList();
+        for (HTLITEM group = list->GetRootItem(); group; group = list->GetNextSiblingItem(group)) {
+            shown[list->GetItemText(group).GetString()].group = d.PicturesOfTemplateRow(group) == nullptr;
+            for (HTLITEM item = list->GetChildItem(group); item; item = list->GetNextSiblingItem(item)) {
+                const TemplatePictures* pictures = d.PicturesOfTemplateRow(item);
+                if (!pictures)
+                    continue;
+                Shown& s = shown[list->GetItemText(item).GetString()];
+                s.middle = PixelOf(pictures->normal, 24, 15);
+                s.corner = PixelOf(pictures->normal, 1, 34);
+                s.selectedCorner = PixelOf(pictures->selected, 1, 34);
+            }
+        }
+        // On screen: the opened row of "Confetti" holds its red picture.
+        ASSERT_TRUE(ClickRow(list, "Party"));
+        HTLITEM party = list->GetRootItem();
+        while (party && std::string(list->GetItemText(party).GetString()) != "Party")
+            party = list->GetNextSiblingItem(party);
+        HTLITEM confetti = party ? list->GetChildItem(party) : nullptr;
+        while (confetti && std::string(list->GetItemText(confetti).GetString()) != "Confetti")
+            confetti = list->GetNextSiblingItem(confetti);
+        ASSERT_NE(confetti, nullptr);
+        ::RedrawWindow(d.GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        Pump();
+        RECT r{};
+        list->GetItemRect(confetti, &r, 0);
+        POINT centre{r.left + 1 + 5 + 24, r.top + 1 + 2 + 15};
+        ::ClientToScreen(list->GetSafeHwnd(), &centre);
+        drawnRow = ComposeScreen().ColorAt(centre.x, centre.y);
+        Click(d, IDOK);
+    }));
+    EXPECT_TRUE(shown["Eleganza"].group);
+    EXPECT_TRUE(Near(shown["Confetti"].middle, RGB(255, 0, 0))) << std::hex << shown["Confetti"].middle;
+    EXPECT_EQ(shown["Confetti"].corner, 0u) << "below the small picture: the background";
+    EXPECT_EQ(shown["Confetti"].selectedCorner, 0x92D6FFu);
+    EXPECT_TRUE(Near(shown["Oro Brillante"].corner, RGB(0, 0, 255))) << "the folder's default, scaled to the whole";
+    EXPECT_TRUE(Near(shown["Silver.tfx"].middle, RGB(0, 0, 255)));
+    EXPECT_FALSE(Near(shown["Balloons"].middle, RGB(255, 0, 0))) << "no picture of its own: the program's";
+    EXPECT_TRUE(Near(drawnRow, RGB(255, 0, 0))) << std::hex << drawnRow;
 }
 
 } // namespace
