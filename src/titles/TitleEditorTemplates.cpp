@@ -3,6 +3,9 @@
 // agreed to, and plays it.
 #include "titles/TitleEditorDialog.h"
 
+#include "audio/SampleBase.h"
+#include "editing/WaveProjektObjects.h"
+#include "model/TrackObjects.h"
 #include "core/SpecialFolders.h"
 #include "core/StringTable.h"
 #include "editing/EffectFileCommands.h"
@@ -296,6 +299,15 @@ bool CVideoTitle::ApplyTemplate(const std::string& path)
         return false;
     if (!CheckTemplateMinLength(path))
         return false;
+    // A track layout keeps each kind of title on its own track.
+    ProjektInfo* project = m_prevNext.project;
+    if (project && IsTrackLayoutType(GetTrackLayoutType())) {
+        const int32_t tracks = GetDefaultTrackForFile(project, path.c_str()) - GetTrackIndexOfObject(project, current);
+        if (tracks != 0) {
+            GetModelServices().SyncLinkedObjects(project, current);
+            (void)MoveObject(project, 0, tracks, current, kMoveFlags);
+        }
+    }
     m_updating = true;
     LoadTitleOrColorEffectFile(current, path.c_str(), true, true, 0);
     ShowLength(current->ple_EndZeit - current->ple_StartZeit);

@@ -44,7 +44,10 @@
 #include "ResourceIds.h"
 #include "titles/TitleEditing.h"
 #include "titles/TitleEditor.h"
+#include "audio/SampleBase.h"
+#include "editing/WaveProjektObjects.h"
 #include "gui/composite/TreeItemTree.h"
+#include "model/ObjectMoves.h"
 #include "titles/TitleEditorDialog.h"
 #include "titles/TitleFiles.h"
 #include "titles/TitleInsertion.h"
@@ -1337,6 +1340,29 @@ TEST_F(TitleTemplateList, EachTemplateShowsItsPictureFromTheIconsFolder)
     EXPECT_TRUE(Near(shown["Silver.tfx"].middle, RGB(0, 0, 255)));
     EXPECT_FALSE(Near(shown["Balloons"].middle, RGB(255, 0, 0))) << "no picture of its own: the program's";
     EXPECT_TRUE(Near(drawnRow, RGB(255, 0, 0))) << std::hex << drawnRow;
+}
+
+} // namespace
+
+namespace {
+
+// Under a track layout a template chosen moves the title to the track its
+// kind of title keeps.
+TEST_F(TitleTemplateList, UnderATrackLayoutATemplateTakesTheTitleToItsTrack)
+{
+    const std::string silver = (root / "Elegant/Silver.tfx").string();
+    int32_t layoutTrack = -1, after = -1;
+    PlayListEntry* object = first;
+    EXPECT_TRUE(Edit(&object, [&](ScriptedEditor& d) {
+        SampleBase->sb_TrackLayoutType = 2;
+        layoutTrack = GetDefaultTrackForFile(p, silver.c_str());
+        EXPECT_TRUE(d.ApplyTemplate(silver));
+        after = GetTrackIndexOfObject(p, first);
+        SampleBase->sb_TrackLayoutType = 0;
+        Click(d, IDOK);
+    }));
+    ASSERT_NE(layoutTrack, 0) << "the layout's title track is another";
+    EXPECT_EQ(after, layoutTrack);
 }
 
 } // namespace
