@@ -136,8 +136,9 @@ bool CVideoTitle::CreateTemplateList()
     m_templateList->SetNotifyTarget(static_cast<int>(kTemplateListMessage), this);
     m_templateList->SetBkColor(kListBackground);
     m_templateList->SetIndent(0);
-    m_templateList->SetArea(TLA_FRAME, &place);
+    // The areas are in the list's own coordinates.
     const RECT items{0, 0, place.right - place.left, place.bottom - place.top};
+    m_templateList->SetArea(TLA_FRAME, &items);
     m_templateList->SetArea(TLA_ITEMS, &items);
     LOGFONT font{};
     font.lfHeight = -14;
