@@ -707,17 +707,21 @@ TEST_F(TitleTemplateList, TemplatesAreGroupedByFolderAndNamedByTranslationOrSubj
     std::vector<std::string> rows;
     std::snprintf(first->ple_SourceFileName, sizeof first->ple_SourceFileName, "%s", (root / "Plain/B.tfx").c_str());
     std::string selected;
+    RECT firstRow{-1, -1, -1, -1};
     PlayListEntry* object = first;
     EXPECT_TRUE(Edit(&object, [&](ScriptedEditor& d) {
         Screenshot(d.GetSafeHwnd(), "title_editor_templates");
         rows = Rows(d.TemplateList());
         if (HTLITEM chosen = d.TemplateList()->GetSelectedItem())
             selected = d.TemplateList()->GetItemText(chosen).GetString();
+        d.TemplateList()->GetItemRect(d.TemplateList()->GetRootItem(), &firstRow, 0);
         Click(d, IDOK);
     }));
     EXPECT_EQ(rows, (std::vector<std::string>{"Eleganza", "  Oro Brillante", "  Silver.tfx", "Party", "  Balloons",
                                               "  Confetti"}));
     EXPECT_EQ(selected, "Confetti") << "the template the title was made from";
+    EXPECT_EQ(firstRow.top, 0) << "the list fits: its first row shows whole";
+    EXPECT_EQ(firstRow.bottom, 26) << "a group row's height";
 }
 
 TEST_F(TitleTemplateList, ATemplatesMinimumLengthIsAskedForAndGivenBack)
