@@ -14,6 +14,7 @@
 #include "titles/TitleFiles.h"
 #include "titles/TitleMotion.h"
 #include "titles/TitlePlacement.h"
+#include "titles/TitleRender.h"
 
 #include <filesystem>
 #include <algorithm>
@@ -155,6 +156,10 @@ bool ApplyTitleTemplateLook(PlayListEntry* title, const TitleTemplateLook& look)
         record->td_OutlineWidth = look.outline;
         record->td_OutlineFilled = 1;
     }
+    // Light text is edited on the black background, where it can be read.
+    const bool dark = IsTooLightForWhite(look.colour);
+    title->ple_PictureFlags = (title->ple_PictureFlags & ~(PLE_TITLE_BLACK_BACKGROUND | PLE_TITLE_WHITE_BACKGROUND)) |
+                              (dark ? PLE_TITLE_BLACK_BACKGROUND : PLE_TITLE_WHITE_BACKGROUND);
     // Set moving first: a ticker is placed as the one line it rolls as.
     title->ple_TitleMotion = look.motion;
     SetTitlePosX(title, look.x);

@@ -88,6 +88,15 @@ void ShowStep(StyleRunState& run, const char* status, UINT text)
 
 int32_t OneSecond(const StyleRunState& run) { return run.vsw_SampleRate; }
 
+// The wait cursor of a step, shown until the step returns by any road.
+class StepWaitCursor {
+public:
+    StepWaitCursor() { GetShellServices().SetWaitCursor(true); }
+    ~StepWaitCursor() { GetShellServices().SetWaitCursor(false); }
+    StepWaitCursor(const StepWaitCursor&) = delete;
+    StepWaitCursor& operator=(const StepWaitCursor&) = delete;
+};
+
 SampleInfo* Track(ProjektInfo* project, int32_t index) { return GetProjektTrackAt(project, index); }
 
 std::vector<PlayListEntry*> ObjectsOfTrack(SampleInfo* track)
@@ -296,7 +305,7 @@ void InsertTransitions(StyleRunState& run, VideoStyleListEntry* style)
     ProjektInfo* project = run.vsw_Project;
     if (!project || !style || (run.vsw_RunFlags & VSW_RUN_CANCELLED))
         return;
-    GetShellServices().SetWaitCursor(true);
+    const StepWaitCursor wait;
     ShowStep(run, "inserting transitions", IDS_INSERTING_TRANSITIONS);
     char file[STYLE_TEXT_SIZE] = {};
     GetPrivateProfileString("Transition", "file", "", file, sizeof file,
@@ -346,7 +355,6 @@ void InsertTransitions(StyleRunState& run, VideoStyleListEntry* style)
         if (PlayListEntry* last = GetLastStyledObject(project))
             ApplyCut(last);
     }
-    GetShellServices().SetWaitCursor(false);
 }
 
 int32_t SeriesJunctionStep(int32_t intensity)
@@ -394,11 +402,10 @@ void Insert3DSeries(StyleRunState& run, VideoStyleListEntry* style)
         run.vsw_RunFlags |= VSW_RUN_CANCELLED;
         return;
     }
-    GetShellServices().SetWaitCursor(true);
+    const StepWaitCursor wait;
     ShowStep(run, "inserting 3D series transitions", IDS_INSERTING_TRANSITIONS);
     (void)GetVideoServices().ApplyTransitionSeries(first, last, every, file.c_str(), length,
                                                    ReadTransitionStaticLength(file.c_str()), SERIES_OVER_RUN);
-    GetShellServices().SetWaitCursor(false);
 }
 
 void InsertIntro(StyleRunState& run, VideoStyleListEntry* style)
@@ -406,6 +413,7 @@ void InsertIntro(StyleRunState& run, VideoStyleListEntry* style)
     ProjektInfo* project = run.vsw_Project;
     if (!project || !style || (run.vsw_Mode & VSW_MODE_NO_INTRO) || (run.vsw_RunFlags & VSW_RUN_CANCELLED))
         return;
+    const StepWaitCursor wait;
     ShowStep(run, "applying intro", IDS_INSERTING_INTRO);
     SetStyleProgressRange(run, 0, static_cast<int32_t>(style->vsle_Effects.size()));
     VideoStyleEffectEntry* entry = FindEntryOfType(style, STYLE_INTRO);
@@ -509,6 +517,7 @@ void InsertOutro(StyleRunState& run, VideoStyleListEntry* style)
     ProjektInfo* project = run.vsw_Project;
     if (!project || !style || (run.vsw_Mode & VSW_MODE_NO_OUTRO) || (run.vsw_RunFlags & VSW_RUN_CANCELLED))
         return;
+    const StepWaitCursor wait;
     ShowStep(run, "applying extro", IDS_INSERTING_OUTRO);
     VideoStyleEffectEntry* entry = FindEntryOfType(style, STYLE_OUTRO);
     const std::string path = entry ? EntryFile(style, entry) : std::string();
@@ -534,7 +543,7 @@ void ApplyEffectsAndInserts(StyleRunState& run, VideoStyleListEntry* style)
     ProjektInfo* project = run.vsw_Project;
     if (!project || !style || (run.vsw_RunFlags & VSW_RUN_CANCELLED))
         return;
-    GetShellServices().SetWaitCursor(true);
+    const StepWaitCursor wait;
     PlayListEntry* firstObject = GetFirstStyledObject(project);
     PlayListEntry* lastObject = GetLastStyledObject(project);
     if (!run.vsw_UseFirst || !firstObject || !(firstObject->ple_StyleFlags & STYLE_MARK_COMBI))
@@ -580,7 +589,6 @@ void ApplyEffectsAndInserts(StyleRunState& run, VideoStyleListEntry* style)
         if (IsStyleRunCancelled(run))
             break;
     }
-    GetShellServices().SetWaitCursor(false);
     GetViewServices().RedrawArrangement(project, 0);
 }
 

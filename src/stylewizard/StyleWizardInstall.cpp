@@ -36,6 +36,7 @@ void InstallStyleWizardServices()
 {
     GetTitleServices().RefreshStyleMusicShortcut = &RefreshStyleMusicShortcut;
     GetTitleServices().IsTimeCodeWindowVisible = &IsTimeCodeWindowVisible;
+    GetTitleServices().UpdateTitleEditorPosition = &UpdateStyleWizardTimeCode;
     GetTitleServices().OpenCadrelle = &OpenCadrelle;
     GetTitleServices().GetPrecedingTransitionLength = &GetCompanionTransitionLength;
     GetTitleServices().RefreshTransitionCompanion = &RefreshTransitionCompanion;
@@ -48,6 +49,7 @@ void RemoveStyleWizardServices()
 {
     GetTitleServices().RefreshStyleMusicShortcut = nullptr;
     GetTitleServices().IsTimeCodeWindowVisible = nullptr;
+    GetTitleServices().UpdateTitleEditorPosition = nullptr;
     GetTitleServices().OpenCadrelle = nullptr;
     GetTitleServices().GetPrecedingTransitionLength = nullptr;
     GetTitleServices().RefreshTransitionCompanion = nullptr;

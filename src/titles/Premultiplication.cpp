@@ -147,10 +147,24 @@ int RemovePremultiplication(const BITMAPINFOHEADER* colour, BYTE* colourBits, co
     }
     if (!table)
         return RemovePremultiplicationSlow(colour, colourBits, alpha, alphaBits, background) ? 1 : 0;
-    EachPixel(colour, colourBits, alpha, alphaBits, [table](BYTE* c, BYTE a) {
-        c[0] = table[c[0] * 256 + a];
-        c[1] = table[c[1] * 256 + a];
-        c[2] = table[c[2] * 256 + a];
-    });
+    // A plain loop: the table gives 0 for no alpha and the colour itself for
+    // full alpha, which need no look-up.
+    for (int32_t y = 0; y < DibHeight(colour); ++y) {
+        BYTE* c = DibRowAddress(colour, colourBits, y);
+        const BYTE* a = DibRowAddress(alpha, alphaBits, y);
+        const BYTE* const end = a + colour->biWidth;
+        for (; a < end; ++a, c += 3) {
+            const unsigned coverage = *a;
+            if (coverage == 255)
+                continue;
+            if (coverage == 0) {
+                c[0] = c[1] = c[2] = 0;
+                continue;
+            }
+            c[0] = table[c[0] * 256u + coverage];
+            c[1] = table[c[1] * 256u + coverage];
+            c[2] = table[c[2] * 256u + coverage];
+        }
+    }
     return 1;
 }

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 #include <utility>
 
 namespace {
@@ -265,6 +266,9 @@ void GrowAlphaOutline(const BITMAPINFOHEADER* dh, BYTE* db, const BITMAPINFOHEAD
     if (!IsAlpha8(dh) || !IsAlpha8(sh) || !SameSize(dh, sh) || !db || !sb)
         return;
     const int32_t w = dh->biWidth, h = DibHeight(dh);
+    // The largest value of each column of the three rows: most of a title is
+    // empty, and an empty neighbourhood needs no more.
+    std::vector<BYTE> columns(static_cast<size_t>(w));
     for (int32_t y = 0; y < h; ++y) {
         BYTE* d = DibRowAddress(dh, db, y);
         if (y == 0 || y == h - 1) {
@@ -272,20 +276,26 @@ void GrowAlphaOutline(const BITMAPINFOHEADER* dh, BYTE* db, const BITMAPINFOHEAD
             continue;
         }
         const BYTE* rows[3] = {DibRowAddress(sh, sb, y - 1), DibRowAddress(sh, sb, y), DibRowAddress(sh, sb, y + 1)};
+        for (int32_t x = 0; x < w; ++x)
+            columns[size_t(x)] = std::max(rows[0][x], std::max(rows[1][x], rows[2][x]));
         d[0] = d[w - 1] = 0;
         for (int32_t x = 1; x < w - 1; ++x) {
             if (rows[1][x] != 0) {
                 d[x] = 255;
                 continue;
             }
-            int biggest = 0, sum = 0, count = 0;
+            const BYTE biggest = std::max(columns[size_t(x - 1)], std::max(columns[size_t(x)], columns[size_t(x + 1)]));
+            if (!last || biggest == 0) {
+                d[x] = biggest;
+                continue;
+            }
+            int sum = 0, count = 0;
             for (const BYTE* row : rows)
                 for (int32_t i = x - 1; i <= x + 1; ++i) {
-                    biggest = std::max<int>(biggest, row[i]);
                     sum += row[i];
                     count += row[i] != 0;
                 }
-            d[x] = static_cast<BYTE>(!last ? biggest : count ? sum / count : 0);
+            d[x] = static_cast<BYTE>(sum / count);
         }
     }
 }

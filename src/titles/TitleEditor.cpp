@@ -296,6 +296,10 @@ void EditObjectTitle(PlayListEntry* object, ProjektInfo* project)
         }
         return;
     }
-    const int32_t position = object ? object->ple_StartZeit : GetViewServices().GetPlayCursorPos(project);
-    (void)InsertDefaultTitle(project, position, TitleTrackFor(project, object));
+    if (object) {
+        (void)InsertDefaultTitle(project, object->ple_StartZeit, TitleTrackFor(project, object));
+        return;
+    }
+    const int32_t cursor = GetViewServices().GetPlayCursorPos(project);
+    (void)InsertDefaultTitle(project, cursor, TitleTrackAt(project, cursor));
 }

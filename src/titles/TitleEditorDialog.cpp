@@ -13,6 +13,7 @@
 #include "titles/TitleCaptions.h"
 #include "titles/TitleDecorations.h"
 #include "titles/TitleMotion.h"
+#include "titles/TitleMotionSample.h"
 #include "titles/TitleEditing.h"
 #include "editing/EffectFileCommands.h"
 #include "model/ObjectMoves.h"
@@ -72,7 +73,8 @@ BEGIN_MESSAGE_MAP(CVideoTitle, CBasePrevNextDialog<CZQPako_BeautyDialog>)
     ON_MESSAGE(WM_TIMER, OnTimer)
     ON_BN_CLICKED(IDC_TTL_PREVIEW, OnPreview)
     ON_BN_CLICKED(IDC_TTL_APPLY_TO_ALL, OnApplyToAll)
-    ON_NOTIFY(TVN_SELCHANGED, CVideoTitle::kTemplateListId, OnTemplateChosen)
+    ON_MESSAGE(CVideoTitle::kTemplateListMessage, OnTemplateListEvent)
+    ON_WM_DESTROY()
     ON_BN_CLICKED(IDC_TTL_SAVE_TEMPLATE, OnSaveAsTemplate)
     ON_COMMAND(IDC_TTL_UNDO_SNAPSHOT, OnUndoSnapshot)
     ON_COMMAND(IDC_TTL_EDIT_AUDIO_INFO, OnEditAudioInfo)
@@ -99,6 +101,24 @@ CVideoTitle::CVideoTitle(TitleEditSession& session, CWnd* parent)
     Init(session.Project(), session.Current(), MF_TITLE, 0, nullptr);
 }
 
+CVideoTitle::~CVideoTitle()
+{
+    for (HFONT font : {m_textFont, m_fontButtonFont, m_templateFont})
+        if (font)
+            ::DeleteObject(font);
+    FreeTemplatePictures();
+}
+
+void CVideoTitle::OnDestroy()
+{
+    EndMotionSamples();
+    if (m_templateList) {
+        (void)DestroyZQTreeListCtrl(m_templateList);
+        m_templateList = nullptr;
+    }
+    CBasePrevNextDialog<CZQPako_BeautyDialog>::OnDestroy();
+}
+
 BOOL CVideoTitle::OnInitDialog()
 {
     CZQPako_BeautyDialog::OnInitDialog();
@@ -107,27 +127,33 @@ BOOL CVideoTitle::OnInitDialog()
     m_previewCaption = WindowText(Item(IDC_TTL_PREVIEW));
     m_stopCaption = WindowText(Item(IDC_TTL_STOP));
     RegisterControlName("IDC_COLOR", IDC_TTL_COLOR, &m_colourButton, nullptr);
+    RegisterControlName("IDC_STATIC_MONITOR_FRAME", IDC_TTL_MONITOR_FRAME, &m_monitorFrame, nullptr);
     if (!LoadDialogLayout("CVideoTitle.ini", false) ||
         !SetCaptionTexFont("IDC_TITLE_CAPTION", "zqgui4_0_caption", false, true)) {
         m_updating = false;
         return TRUE;
     }
-    ::SendMessage(Item(IDC_TTL_LENGTH_SPIN), UDM_SETRANGE32, 1, INT_MAX);
-    // The text breaks where the rendered title does: in the title layout box.
-    const RECT box = GetTitleReferenceRect(m_prevNext.project);
-    if (box.right > box.left && box.bottom > box.top)
-        ::SendMessage(Item(IDC_TTL_TEXT), EM_SETRECT, 0, reinterpret_cast<LPARAM>(&box));
-    RECT place{0, 0, 10, 50};
-    if (HWND placeholder = Item(IDC_TTL_TEMPLATES)) {
-        ::GetWindowRect(placeholder, &place);
-        ::MapWindowPoints(nullptr, GetSafeHwnd(), reinterpret_cast<POINT*>(&place), 2);
+    if (m_monitorFrame.GetSafeHwnd())
+        m_monitorFrame.AddClipWindow(GetDlgItem(IDC_TTL_TEXT), nullptr);
+    // The font button names the text's font in the dialog's font as Arial.
+    LOGFONT dialogFont{};
+    if (::GetObject(reinterpret_cast<HFONT>(SendMessage(WM_GETFONT)), sizeof dialogFont, &dialogFont)) {
+        std::snprintf(dialogFont.lfFaceName, sizeof dialogFont.lfFaceName, "Arial");
+        m_textFont = ::CreateFontIndirect(&dialogFont);
     }
-    m_templateList = ::CreateWindowEx(0, WC_TREEVIEW, "", WS_CHILD | WS_VISIBLE | WS_BORDER | TVS_HASBUTTONS,
-                                      place.left, place.top, place.right - place.left, place.bottom - place.top,
-                                      GetSafeHwnd(), reinterpret_cast<HMENU>(static_cast<intptr_t>(kTemplateListId)),
-                                      nullptr, nullptr);
-    if (!m_templateList)
+    ::SendMessage(Item(IDC_TTL_LENGTH_SPIN), UDM_SETRANGE32, 1, INT_MAX);
+    // The text breaks where the rendered title does: in the title layout box,
+    // which stands in the middle of a wider text control as the frame would.
+    RECT box = GetTitleReferenceRect(m_prevNext.project);
+    if (box.right > box.left && box.bottom > box.top) {
+        RECT client{};
+        ::GetClientRect(Item(IDC_TTL_TEXT), &client);
+        ::OffsetRect(&box, std::max<LONG>(0, (client.right - (box.right - box.left)) / 2), 0);
+        ::SendMessage(Item(IDC_TTL_TEXT), EM_SETRECT, 0, reinterpret_cast<LPARAM>(&box));
+    }
+    if (!CreateTemplateList())
         return FALSE;
+    StartMotionSamples();
     HWND monitor = GetMonitorServices().GetVideoMonitorWindow(m_prevNext.project);
     if (monitor && ::IsWindowVisible(monitor)) {
         m_monitorAvailable = true;
@@ -293,6 +319,7 @@ void CVideoTitle::OnOK()
     if (m_prevNext.current)
         KeepLastSettings(m_prevNext.current);
     ApplyToSelection();
+    EndMotionSamples();
     EndDialog(IDOK);
 }
 
@@ -341,6 +368,7 @@ void CVideoTitle::OnDeleteTitle()
     StopPreviewPlayback();
     m_session.DeleteTitle();
     ApplyToSelection();
+    EndMotionSamples();
     EndDialog(IDOK);
 }
 
@@ -350,7 +378,41 @@ void CVideoTitle::OnCancel()
     StopPreviewPlayback();
     m_session.Cancel();
     m_prevNext.current = m_session.Current();
+    EndMotionSamples();
     EndDialog(m_session.Result());
+}
+
+void CVideoTitle::StartMotionSamples()
+{
+    // Beside each motion choice, at the top-left corner of its hidden place.
+    constexpr struct {
+        int place;
+        int32_t motion;
+    } kSamples[] = {{IDC_TTL_SAMPLE_UP, TITLE_MOTION_UP},
+                    {IDC_TTL_SAMPLE_DOWN, TITLE_MOTION_DOWN},
+                    {IDC_TTL_SAMPLE_RIGHT_TO_LEFT, TITLE_MOTION_RIGHT_TO_LEFT},
+                    {IDC_TTL_SAMPLE_LEFT_TO_RIGHT, TITLE_MOTION_LEFT_TO_RIGHT}};
+    UINT id = kFirstMotionSampleId;
+    for (const auto& [place, motion] : kSamples) {
+        HWND placeholder = Item(place);
+        if (!placeholder)
+            continue;
+        RECT r{};
+        ::GetWindowRect(placeholder, &r);
+        ::MapWindowPoints(nullptr, GetSafeHwnd(), reinterpret_cast<POINT*>(&r), 2);
+        auto sample = std::make_unique<CTitleMotionSample>(motion);
+        if (sample->Create(this, POINT{r.left, r.top}, id++))
+            m_motionSamples.push_back(std::move(sample));
+    }
+}
+
+void CVideoTitle::EndMotionSamples()
+{
+    for (auto& sample : m_motionSamples) {
+        sample->Stop();
+        sample->DestroyWindow();
+    }
+    m_motionSamples.clear();
 }
 
 void CVideoTitle::StandBesideMonitor(HWND monitor)
@@ -377,8 +439,15 @@ RECT PlaceBesideMonitor(const RECT& dialog, const RECT& monitor, const RECT& mai
     LONG top = monitor.top - frame - caption;
     if (top + height > workArea.bottom)
         top = workArea.bottom - height;
-    const LONG right = mainWindow.right > screenWidth ? screenWidth + frame + kInset
-                                                      : mainWindow.right + frame - kInset;
+    LONG right = mainWindow.right > screenWidth ? screenWidth + frame + kInset : mainWindow.right + frame - kInset;
+    // A dialog that would hide the monitor moves sideways beside it, to the
+    // left where it fits, else to the right, so the preview stays in view.
+    const bool covers = right - width < monitor.right && right > monitor.left && top < monitor.bottom &&
+                        top + height > monitor.top;
+    if (covers && monitor.left - width >= workArea.left)
+        right = monitor.left;
+    else if (covers && monitor.right + width <= workArea.right)
+        right = monitor.right + width;
     return RECT{right - width, top, right, top + height};
 }
 

@@ -6,18 +6,32 @@
 // TitleEditSession, which does the edit on the arrangement.
 #pragma once
 
+#include "gui/controls/ColorFrame.h"
+#include "gui/composite/TreeListBase.h"
+#include "gui/composite/TreeListEvents.h"
 #include "gui/controls/UniButton.h"
 #include "gui/dialogs/PakoBeautyDialog.h"
 #include "settings/BasePrevNextDialog.h"
 #include "titles/TitleEditor.h"
+#include "titles/TitleMotionSample.h"
 #include "titles/TitleTemplates.h"
 
+#include <memory>
 #include <string>
 #include <vector>
+
+// A template's two pictures in the list (48 x 36), null when it has none.
+struct TemplatePictures {
+    HBITMAP normal = nullptr;
+    HBITMAP selected = nullptr;
+};
 
 class CVideoTitle : public CBasePrevNextDialog<CZQPako_BeautyDialog> {
 public:
     CVideoTitle(TitleEditSession& session, CWnd* parent = nullptr);
+    ~CVideoTitle() override;
+    CVideoTitle(const CVideoTitle&) = delete;
+    CVideoTitle& operator=(const CVideoTitle&) = delete;
 
     BOOL OnInitDialog() override;
     void OnOK() override;
@@ -54,7 +68,11 @@ public:
     // What the controls show: the colour button's colour (-1 for none or
     // mixed), the font button's text, the alignment and motion choices.
     COLORREF ShownColour() const { return m_shownColour; }
-    HWND TemplateList() const { return m_templateList; }
+    HFONT FontButtonFont() const { return m_fontButtonFont; }
+    const CZQ_ColorFrame& MonitorFrame() const { return m_monitorFrame; }
+    CZQTreeListBase* TemplateList() const { return m_templateList; }
+    // A template row's pictures (null for a group).
+    const TemplatePictures* PicturesOfTemplateRow(HTLITEM item) const { return TemplatePicturesOf(item); }
 
     // The template list from the title directory, the template the title
     // was made from selected.
@@ -67,6 +85,8 @@ public:
     bool CheckTemplateMinLength(const std::string& path);
     int AlignmentChoice() const { return m_alignmentChoice; }
     int MotionChoice() const { return m_motionChoice; }
+    // The running samples beside the motion choices, made at opening.
+    const std::vector<std::unique_ptr<CTitleMotionSample>>& MotionSamples() const { return m_motionSamples; }
 
 protected:
     void OnDeleteTitle();
@@ -92,7 +112,8 @@ protected:
     // "Aggiungi info file...": the information of an object under the title.
     void OnFileInfo();
     LRESULT OnTimer(WPARAM wParam, LPARAM lParam);
-    void OnTemplateChosen(NMHDR* header, LRESULT* result);
+    LRESULT OnTemplateListEvent(WPARAM code, LPARAM record);
+    void OnDestroy();
     void OnColour();
     void OnAlignLeft() { Align(0); }
     void OnAlignCentre() { Align(1); }
@@ -111,9 +132,11 @@ private:
     static constexpr UINT_PTR kChangeTimer = 2;
     // Typing re-renders once it pauses this long.
     static constexpr UINT kChangeDelayMs = 500;
-    // The template list, laid over its hidden place 4225.
-    static constexpr int kTemplateListId = 4230;
+    // The template list, laid over its hidden place 4225, tells its events
+    // with this message.
+    static constexpr UINT kTemplateListMessage = 1798;
     static constexpr UINT IDC_TTL_UNDO_SNAPSHOT = 6363;
+    static constexpr UINT kFirstMotionSampleId = 10;
 
     HWND Item(int id) const { return ::GetDlgItem(GetSafeHwnd(), id); }
     void ShowSeconds(int32_t length);
@@ -128,6 +151,19 @@ private:
     void MoveText(double y, double x);
     void DrawFrame(int32_t position);
     void StandBesideMonitor(HWND monitor);
+    void StartMotionSamples();
+    bool CreateTemplateList();
+    // Each template's picture, normal and selected, from the "Icons" beside
+    // it (the default picture without one).
+    void BuildTemplatePictures();
+    void FreeTemplatePictures();
+    void DrawTemplateRow(const TLCDrawInfo& info);
+    void OnTemplateClicked(HTLITEM item);
+    const TemplatePictures* TemplatePicturesOf(HTLITEM item) const;
+    void SetFontButtonFont(bool bold, bool italic);
+    // The text control, its frame and new text take the background colour.
+    void ShowBackgroundColour(COLORREF colour);
+    void EndMotionSamples();
     void PlayNextFrame();
     void EnableAlignment(bool on);
     bool HorizontalMotion() const;
@@ -147,6 +183,8 @@ private:
     int32_t m_shownLength = 0;
     std::string m_shownText;
     CZQ_UniButton m_colourButton;
+    // The frame around the text, in the editing background's colour.
+    CZQ_ColorFrame m_monitorFrame;
     COLORREF m_shownColour = static_cast<COLORREF>(-1);
     int m_alignmentChoice = 1;
     int m_motionChoice = 0;
@@ -155,10 +193,18 @@ private:
     uint32_t m_playedFrames = 0;
     double m_frameRate = 25.0;
     std::string m_previewCaption, m_stopCaption;
-    HWND m_templateList = nullptr;
+    CZQTreeListBase* m_templateList = nullptr;
     std::vector<TitleTemplateGroup> m_templates;
+    // By group and template, as m_templates.
+    std::vector<std::vector<TemplatePictures>> m_templatePictures;
+    HFONT m_templateFont = nullptr;
     int32_t m_lengthBeforeTemplates = -1;
     bool m_lengthStretched = false;
+    std::vector<std::unique_ptr<CTitleMotionSample>> m_motionSamples;
+    // The dialog's font as Arial, and the font button's: that one bold or
+    // italic as the text selected.
+    HFONT m_textFont = nullptr;
+    HFONT m_fontButtonFont = nullptr;
 };
 
 // Where the editor stands beside the video monitor: its size kept, its top

@@ -13,6 +13,7 @@
 #include "titles/TitleInsertion.h"
 #include "titles/TitleMotion.h"
 #include "titles/TitlePlacement.h"
+#include "titles/TitleRender.h"
 #include "titles/TitleSettings.h"
 #include "titles/TitleText.h"
 
@@ -30,9 +31,6 @@ constexpr std::array<int, 3> kAlignmentButtons = {IDC_TTL_ALIGN_LEFT, IDC_TTL_AL
 constexpr std::array<int, 5> kMotionButtons = {IDC_TTL_MOTION_NONE, IDC_TTL_MOTION_UP, IDC_TTL_MOTION_DOWN,
                                                IDC_TTL_MOTION_RIGHT_TO_LEFT, IDC_TTL_MOTION_LEFT_TO_RIGHT};
 constexpr std::array<uint32_t, 3> kEffectBits = {TD_SHADOW_ON, TD_OUTLINE_ON, TD_3D_ON};
-// Text colours that vanish on the editing background switch it.
-constexpr int kDarkestOnBlack = 20;
-constexpr int kLightestOnWhite = 234;
 
 // A command works on the selection, or on the whole text when nothing or
 // everything is selected; the selection and the focus come back after it.
@@ -159,7 +157,7 @@ void CVideoTitle::LoadControlsFromTitle()
     LoadTitleTextIntoRichEdit(current, text);
     ::SendMessage(text, EM_SETEVENTMASK, 0, ENM_CHANGE | ENM_SELCHANGE);
     const bool dark = (current->ple_PictureFlags & PLE_TITLE_BLACK_BACKGROUND) != 0;
-    ::SendMessage(text, EM_SETBKGNDCOLOR, FALSE, dark ? RGB(0, 0, 0) : RGB(255, 255, 255));
+    ShowBackgroundColour(dark ? RGB(0, 0, 0) : RGB(255, 255, 255));
     CHARRANGE start{0, 0};
     ::SendMessage(text, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&start));
     m_motionChoice = MotionChoiceOf(current->ple_TitleMotion);
@@ -198,6 +196,7 @@ void CVideoTitle::UpdateFormatControls()
     char caption[64];
     std::snprintf(caption, sizeof caption, "%s, %d", format.szFaceName, static_cast<int>(format.yHeight / 20));
     ::SetWindowText(Item(IDC_TTL_FONT), caption);
+    SetFontButtonFont((format.dwEffects & CFE_BOLD) != 0, (format.dwEffects & CFE_ITALIC) != 0);
     PARAFORMAT paragraph{};
     paragraph.cbSize = sizeof paragraph;
     ::SendMessage(text, EM_GETPARAFORMAT, 0, reinterpret_cast<LPARAM>(&paragraph));
@@ -205,6 +204,22 @@ void CVideoTitle::UpdateFormatControls()
         if ((paragraph.dwMask & PFM_ALIGNMENT) && paragraph.wAlignment == kAlignments[i])
             m_alignmentChoice = static_cast<int>(i);
     ShowChoices();
+}
+
+void CVideoTitle::SetFontButtonFont(bool bold, bool italic)
+{
+    LOGFONT look{};
+    if (!m_textFont || !::GetObject(m_textFont, sizeof look, &look))
+        return;
+    look.lfWeight = bold ? FW_BOLD : FW_NORMAL;
+    look.lfItalic = italic ? 1 : 0;
+    HFONT font = ::CreateFontIndirect(&look);
+    if (!font)
+        return;
+    ::SendMessage(Item(IDC_TTL_FONT), WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    if (m_fontButtonFont)
+        ::DeleteObject(m_fontButtonFont);
+    m_fontButtonFont = font;
 }
 
 void CVideoTitle::OnSelectionChanged(NMHDR*, LRESULT* result)
@@ -234,10 +249,10 @@ void CVideoTitle::ApplyTextColour(COLORREF colour)
         ::SendMessage(Item(IDC_TTL_TEXT), EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format));
         m_textChanged = true;
     }
-    const int brightness = (GetRValue(colour) + GetGValue(colour) + GetBValue(colour)) / 3;
-    if (brightness <= kDarkestOnBlack && (current->ple_PictureFlags & PLE_TITLE_BLACK_BACKGROUND))
+    // A text colour that vanishes on the editing background switches it.
+    if (IsTooDarkForBlack(colour) && (current->ple_PictureFlags & PLE_TITLE_BLACK_BACKGROUND))
         SetLightBackground(false);
-    else if (brightness > kLightestOnWhite && (current->ple_PictureFlags & PLE_TITLE_WHITE_BACKGROUND))
+    else if (IsTooLightForWhite(colour) && (current->ple_PictureFlags & PLE_TITLE_WHITE_BACKGROUND))
         SetDarkBackground(false);
     RefreshPreview(true, false, true);
     UpdateFormatControls();
@@ -280,11 +295,21 @@ void CVideoTitle::SetBackground(bool dark, bool force)
     if (!already || force) {
         m_updating = true;
         current->ple_PictureFlags = (current->ple_PictureFlags & ~other) | wanted;
-        ::SendMessage(text, EM_SETBKGNDCOLOR, FALSE, dark ? RGB(0, 0, 0) : RGB(255, 255, 255));
+        ShowBackgroundColour(dark ? RGB(0, 0, 0) : RGB(255, 255, 255));
         m_updating = false;
         m_textChanged = true;
     }
     ::SetFocus(text);
+}
+
+void CVideoTitle::ShowBackgroundColour(COLORREF colour)
+{
+    ::SendMessage(Item(IDC_TTL_TEXT), EM_SETBKGNDCOLOR, FALSE, colour);
+    if (m_monitorFrame.GetSafeHwnd()) {
+        m_monitorFrame.SetColor(ZQCOLF_COLOR_BACKGROUND, colour, false);
+        m_monitorFrame.SetColor(ZQCOLF_COLOR_BORDER, colour, true);
+        ::InvalidateRect(m_monitorFrame.GetSafeHwnd(), nullptr, TRUE);
+    }
 }
 
 void CVideoTitle::OnTextEffect(UINT id)

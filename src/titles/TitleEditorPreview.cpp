@@ -70,7 +70,11 @@ void CVideoTitle::RefreshPreview(bool keepPosition, bool play, bool middle)
             if (position < current->ple_StartZeit || position > current->ple_EndZeit)
                 position = centre;
         }
+        // The still frame shows the title whole, not faded in.
+        const int32_t fadeIn = current->ple_StartOffset;
+        current->ple_StartOffset = 0;
         DrawFrame(position);
+        current->ple_StartOffset = fadeIn;
     }
     if (keepPosition) {
         SetTextPosition(GetTitlePosY(current), GetTitlePosX(current), false);

@@ -3,17 +3,23 @@
 // agreed to, and plays it.
 #include "titles/TitleEditorDialog.h"
 
+#include "audio/SampleBase.h"
+#include "editing/WaveProjektObjects.h"
+#include "model/TrackObjects.h"
 #include "core/SpecialFolders.h"
 #include "core/StringTable.h"
 #include "editing/EffectFileCommands.h"
 #include "editing/Questions.h"
 #include "listeners/ModelServices.h"
 #include "model/ObjectMoves.h"
-#include "platform/user/CommonControls.h"
-#include "platform/user/TreeView.h"
+#include "gui/composite/TreeElementPool.h"
+#include "gui/composite/TreeItemTree.h"
+#include "gui/core/DIB.h"
 #include "ResourceIds.h"
 #include "titles/TitleFiles.h"
 
+#include <cstdio>
+#include <filesystem>
 #include <strings.h>
 
 namespace {
@@ -23,56 +29,267 @@ constexpr UINT kLengthenButton = 1638;
 constexpr UINT kIgnoreButton = 1089;
 constexpr uint32_t kMoveFlags = 20;
 
+// The list's look: owner-drawn and measured rows, a vertical scroll bar
+// shown when needed, keys, no dragging.
+constexpr DWORD kListStyle = TLS_AUTOHIDE_SCROLLBARS | TLS_OWNER_MEASURE | TLS_KEYBOARD | TLS_VSCROLL |
+                             TLS_NO_DRAGDROP | TLS_OWNER_ITEMS;
+constexpr int kGroupHeight = 26, kTemplateHeight = 44;
+constexpr int kPictureWidth = 48, kPictureHeight = 36;
+constexpr RECT kPictureMargins{8, 2, 8, 2};
+constexpr COLORREF kGroupText = RGB(0xF6, 0xF6, 0xF6);
+constexpr COLORREF kTemplateText = 0x81746C;
+constexpr COLORREF kSelected = 0x92D6FF;
+constexpr COLORREF kPictureBackground = 0;
+// The skin's group row and list background.
+constexpr COLORREF kGroupRow = RGB(70, 78, 96), kGroupRowOpen = RGB(50, 58, 76);
+constexpr COLORREF kListBackground = RGB(255, 255, 255);
+
 // Item data: the group in the high word, the template + 1 in the low one
 // (0 for the group row).
-LPARAM ItemData(size_t group, size_t item) { return static_cast<LPARAM>((group << 16) | item); }
+DWORD_PTR ItemData(size_t group, size_t item) { return static_cast<DWORD_PTR>((group << 16) | item); }
+size_t GroupOf(DWORD_PTR data) { return static_cast<size_t>(data >> 16); }
+size_t TemplateOf(DWORD_PTR data) { return static_cast<size_t>(data & 0xFFFF); }
 
-HTREEITEM Insert(HWND list, HTREEITEM parent, const std::string& text, LPARAM data)
+// A picture of the list's size from a template's icon: unchanged at that
+// size, scaled into it when larger, else at its top, centred, on `fill`.
+HBITMAP FitPicture(CZQ_DIB& icon, COLORREF fill)
 {
-    TVINSERTSTRUCT insert{};
-    insert.hParent = parent;
-    insert.hInsertAfter = TVI_LAST;
-    insert.item.mask = TVIF_TEXT | TVIF_PARAM;
-    insert.item.pszText = const_cast<char*>(text.c_str());
-    insert.item.lParam = data;
-    return reinterpret_cast<HTREEITEM>(::SendMessage(list, TVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&insert)));
+    HDC screen = ::GetDC(nullptr);
+    HDC dc = ::CreateCompatibleDC(screen);
+    HBITMAP picture = ::CreateCompatibleBitmap(screen, kPictureWidth, kPictureHeight);
+    ::ReleaseDC(nullptr, screen);
+    const HGDIOBJ old = ::SelectObject(dc, picture);
+    const RECT all{0, 0, kPictureWidth, kPictureHeight};
+    HBRUSH brush = ::CreateSolidBrush(fill);
+    ::FillRect(dc, &all, brush);
+    ::DeleteObject(brush);
+    const int w = icon.GetWidth(), h = icon.GetHeight();
+    if (w == kPictureWidth && h == kPictureHeight)
+        icon.Draw(dc, 0, 0, SRCCOPY);
+    else if (w > kPictureWidth || h > kPictureHeight)
+        icon.StretchDraw(dc, 0, 0, kPictureWidth, kPictureHeight, 0, 0, w, h, SRCCOPY);
+    else
+        icon.Draw(dc, (kPictureWidth - w) / 2, 0, SRCCOPY);
+    ::SelectObject(dc, old);
+    ::DeleteDC(dc);
+    return picture;
+}
+
+// The picture of a template without one of its own: a title's line on the
+// picture background.
+HBITMAP DefaultPicture(COLORREF fill)
+{
+    CZQ_DIB drawn;
+    drawn.Create(kPictureWidth, kPictureHeight, 24, 0);
+    drawn.Fill24(RGB(40, 40, 48));
+    HBITMAP picture = FitPicture(drawn, fill);
+    HDC dc = ::CreateCompatibleDC(nullptr);
+    const HGDIOBJ old = ::SelectObject(dc, picture);
+    HBRUSH line = ::CreateSolidBrush(RGB(235, 235, 235));
+    const RECT words{12, 15, 36, 19}, shorter{16, 22, 32, 25};
+    ::FillRect(dc, &words, line);
+    ::FillRect(dc, &shorter, line);
+    ::DeleteObject(line);
+    ::SelectObject(dc, old);
+    ::DeleteDC(dc);
+    return picture;
+}
+
+// "Icons/<name>.jpg" beside the template, else "Icons/_default_.jpg".
+std::string IconOf(const std::string& path)
+{
+    namespace fs = std::filesystem;
+    const fs::path file(path), icons = file.parent_path() / "Icons";
+    std::error_code error;
+    for (const fs::path& icon : {icons / (file.stem().string() + ".jpg"), icons / "_default_.jpg"})
+        if (fs::is_regular_file(icon, error))
+            return icon.string();
+    return {};
+}
+
+void DrawPicture(HDC target, HBITMAP picture, int x, int y)
+{
+    HDC dc = ::CreateCompatibleDC(target);
+    const HGDIOBJ old = ::SelectObject(dc, picture);
+    ::BitBlt(target, x + kPictureMargins.left, y + kPictureMargins.top,
+             kPictureWidth - kPictureMargins.left - kPictureMargins.right,
+             kPictureHeight - kPictureMargins.top - kPictureMargins.bottom, dc, kPictureMargins.left,
+             kPictureMargins.top, SRCCOPY);
+    ::SelectObject(dc, old);
+    ::DeleteDC(dc);
 }
 
 } // namespace
+
+bool CVideoTitle::CreateTemplateList()
+{
+    HWND placeholder = Item(IDC_TTL_TEMPLATES);
+    if (!placeholder)
+        return false;
+    RECT place{};
+    ::GetWindowRect(placeholder, &place);
+    ::MapWindowPoints(nullptr, GetSafeHwnd(), reinterpret_cast<POINT*>(&place), 2);
+    m_templateList = CreateZQTreeListCtrl(this, place, nullptr, nullptr, 0xFFFFFFFF, 0, 0, 0);
+    if (!m_templateList)
+        return false;
+    m_templateList->SetStyle(kListStyle);
+    m_templateList->SetNotifyTarget(static_cast<int>(kTemplateListMessage), this);
+    m_templateList->SetBkColor(kListBackground);
+    m_templateList->SetIndent(0);
+    // The areas are in the list's own coordinates.
+    const RECT items{0, 0, place.right - place.left, place.bottom - place.top};
+    m_templateList->SetArea(TLA_FRAME, &items);
+    m_templateList->SetArea(TLA_ITEMS, &items);
+    LOGFONT font{};
+    font.lfHeight = -14;
+    font.lfWeight = FW_BOLD;
+    font.lfCharSet = DEFAULT_CHARSET;
+    std::snprintf(font.lfFaceName, sizeof font.lfFaceName, "Arial");
+    m_templateFont = ::CreateFontIndirect(&font);
+    return true;
+}
 
 void CVideoTitle::FillTemplateList()
 {
     if (!m_templateList)
         return;
-    ::SendMessage(m_templateList, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
+    m_updating = true;
+    m_templateList->DeleteAllItems();
     m_templates = ScanTitleTemplates(GetTitleDirectory());
     const char* madeFrom = m_prevNext.current ? m_prevNext.current->ple_SourceFileName : "";
-    m_updating = true;
     for (size_t g = 0; g < m_templates.size(); ++g) {
-        HTREEITEM group = Insert(m_templateList, TVI_ROOT, m_templates[g].name, ItemData(g, 0));
-        for (size_t t = 0; t < m_templates[g].templates.size(); ++t) {
+        HTLITEM group = m_templateList->InsertItem(m_templates[g].name.c_str(), ItemData(g, 0), TLI_ROOT, TLI_LAST);
+        for (size_t t = 0; group && t < m_templates[g].templates.size(); ++t) {
             const TitleTemplate& entry = m_templates[g].templates[t];
-            HTREEITEM item = Insert(m_templateList, group, entry.name, ItemData(g, t + 1));
+            HTLITEM item = m_templateList->InsertItem(entry.name.c_str(), ItemData(g, t + 1), group, TLI_LAST);
             if (item && *madeFrom && strcasecmp(entry.path.c_str(), madeFrom) == 0) {
-                ::SendMessage(m_templateList, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item));
-                ::SendMessage(m_templateList, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
+                m_templateList->Expand(group, TLE_EXPAND);
+                m_templateList->SelectItem(item);
+                m_templateList->EnsureVisible(item);
             }
         }
     }
+    BuildTemplatePictures();
     m_updating = false;
 }
 
-void CVideoTitle::OnTemplateChosen(NMHDR* header, LRESULT* result)
+void CVideoTitle::BuildTemplatePictures()
 {
-    *result = 0;
-    const auto* change = reinterpret_cast<const NMTREEVIEW*>(header);
-    if (m_updating || change->action == TVC_UNKNOWN)
+    FreeTemplatePictures();
+    m_templatePictures.resize(m_templates.size());
+    for (size_t g = 0; g < m_templates.size(); ++g)
+        for (const TitleTemplate& entry : m_templates[g].templates) {
+            TemplatePictures pictures;
+            CZQ_DIB icon;
+            const std::string file = IconOf(entry.path);
+            if (!file.empty() && icon.LoadFile(file.c_str()) && icon.GetWidth() > 0) {
+                pictures.normal = FitPicture(icon, kPictureBackground);
+                pictures.selected = FitPicture(icon, kSelected);
+            } else {
+                pictures.normal = DefaultPicture(kPictureBackground);
+                pictures.selected = DefaultPicture(kSelected);
+            }
+            m_templatePictures[g].push_back(pictures);
+        }
+}
+
+void CVideoTitle::FreeTemplatePictures()
+{
+    for (auto& group : m_templatePictures)
+        for (TemplatePictures& p : group)
+            for (HBITMAP picture : {p.normal, p.selected})
+                if (picture)
+                    ::DeleteObject(picture);
+    m_templatePictures.clear();
+}
+
+const TemplatePictures* CVideoTitle::TemplatePicturesOf(HTLITEM item) const
+{
+    if (!m_templateList || !item)
+        return nullptr;
+    const DWORD_PTR data = m_templateList->GetItemData(item);
+    const size_t g = GroupOf(data), t = TemplateOf(data);
+    if (t == 0 || g >= m_templatePictures.size() || t > m_templatePictures[g].size())
+        return nullptr;
+    return &m_templatePictures[g][t - 1];
+}
+
+void CVideoTitle::DrawTemplateRow(const TLCDrawInfo& info)
+{
+    HDC dc = info.dc;
+    if (!dc || !m_templateList)
         return;
-    const auto group = static_cast<size_t>(change->itemNew.lParam >> 16);
-    const auto item = static_cast<size_t>(change->itemNew.lParam & 0xFFFF);
-    if (item == 0 || group >= m_templates.size() || item > m_templates[group].templates.size())
+    const bool group = m_templateList->ItemHasChildren(info.item);
+    const bool selected = (info.kind & TLDI_SELECTED) != 0;
+    const RECT row = info.rect;
+    RECT text{row.left + 1, row.top + 1, row.right, row.bottom};
+    const HGDIOBJ oldFont = ::SelectObject(dc, m_templateFont);
+    ::SetBkMode(dc, TRANSPARENT);
+    if (group) {
+        const bool open = (m_templateList->GetItemState(info.item) & TLIS_EXPANDED) != 0;
+        HBRUSH fill = ::CreateSolidBrush(open ? kGroupRowOpen : kGroupRow);
+        const RECT bar{text.left, text.top, text.right, text.top + kGroupHeight - 2};
+        ::FillRect(dc, &bar, fill);
+        ::DeleteObject(fill);
+        RECT caption{bar.left + 35, bar.top, bar.right - 15, bar.bottom - 2};
+        ::SetTextColor(dc, kGroupText);
+        const std::string name = m_templateList->GetItemText(info.item).GetString();
+        ::DrawText(dc, name.c_str(), -1, &caption,
+                   DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP | DT_END_ELLIPSIS);
+    } else {
+        if (selected) {
+            HBRUSH fill = ::CreateSolidBrush(kSelected);
+            ::FillRect(dc, &row, fill);
+            ::DeleteObject(fill);
+        }
+        ::OffsetRect(&text, 5, 2);
+        if (const TemplatePictures* pictures = TemplatePicturesOf(info.item))
+            DrawPicture(dc, selected ? pictures->selected : pictures->normal, text.left, text.top);
+        RECT caption{text.left + kPictureWidth + 5, text.top, text.right - 10, row.bottom};
+        ::SetTextColor(dc, kTemplateText);
+        const std::string name = m_templateList->GetItemText(info.item).GetString();
+        ::DrawText(dc, name.c_str(), -1, &caption, DT_WORDBREAK | DT_NOCLIP | DT_NOPREFIX | DT_END_ELLIPSIS);
+    }
+    ::SelectObject(dc, oldFont);
+}
+
+LRESULT CVideoTitle::OnTemplateListEvent(WPARAM code, LPARAM record)
+{
+    switch (static_cast<int>(code)) {
+    case TLN_MEASURE_ITEM:
+        if (auto* measure = reinterpret_cast<TLCMeasureInfo*>(record); measure && m_templateList) {
+            measure->height = m_templateList->ItemHasChildren(measure->item) ? kGroupHeight : kTemplateHeight;
+            return 0;
+        }
+        return 1;
+    case TLN_DRAW_ITEM:
+        if (record)
+            DrawTemplateRow(*reinterpret_cast<const TLCDrawInfo*>(record));
+        return 1;
+    case TLN_LBUTTONUP:
+        if (const auto* notify = reinterpret_cast<const TLCNotifyInfo*>(record);
+            notify && notify->count > 0 && notify->items)
+            OnTemplateClicked(notify->items[0]);
+        if (m_templateList)
+            m_templateList->SetFocus();
+        return 0;
+    default: return 1;
+    }
+}
+
+void CVideoTitle::OnTemplateClicked(HTLITEM item)
+{
+    if (m_updating || !m_templateList || !item)
         return;
-    (void)ApplyTemplate(m_templates[group].templates[item - 1].path);
+    if (m_templateList->ItemHasChildren(item)) {
+        m_templateList->Expand(item, TLE_TOGGLE);
+        return;
+    }
+    const DWORD_PTR data = m_templateList->GetItemData(item);
+    const size_t group = GroupOf(data), entry = TemplateOf(data);
+    if (entry == 0 || group >= m_templates.size() || entry > m_templates[group].templates.size())
+        return;
+    (void)ApplyTemplate(m_templates[group].templates[entry - 1].path);
 }
 
 bool CVideoTitle::ApplyTemplate(const std::string& path)
@@ -83,6 +300,15 @@ bool CVideoTitle::ApplyTemplate(const std::string& path)
         return false;
     if (!CheckTemplateMinLength(path))
         return false;
+    // A track layout keeps each kind of title on its own track.
+    ProjektInfo* project = m_prevNext.project;
+    if (project && IsTrackLayoutType(GetTrackLayoutType())) {
+        const int32_t tracks = GetDefaultTrackForFile(project, path.c_str()) - GetTrackIndexOfObject(project, current);
+        if (tracks != 0) {
+            GetModelServices().SyncLinkedObjects(project, current);
+            (void)MoveObject(project, 0, tracks, current, kMoveFlags);
+        }
+    }
     m_updating = true;
     LoadTitleOrColorEffectFile(current, path.c_str(), true, true, 0);
     ShowLength(current->ple_EndZeit - current->ple_StartZeit);

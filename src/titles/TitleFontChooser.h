@@ -12,12 +12,13 @@ struct TitleFont {
     std::string face;
     int32_t points = 12;
     bool bold = false, italic = false, underline = false, strikeOut = false;
+    COLORREF colour = 0; // 0: black, which leaves the text's colour as it is
 };
 
 // The font of a character format (its height in whole points).
 TitleFont TitleFontOf(const CHARFORMAT& format);
-// The character format that sets a chosen font: its effects, face and
-// size, leaving its colour.
+// The character format that sets a chosen font: its effects, face, size
+// and colour; a chosen black leaves the text's colour.
 CHARFORMAT CharFormatOfFont(const TitleFont& font);
 
 class CTitleFontChooser : public CZQPako_BeautyDialog {

@@ -213,17 +213,40 @@ PlayListEntry* InsertDefaultTitle(ProjektInfo* project, int32_t position, int32_
     return InsertTitle(project, position, {"title.tfx", true, track, IDS_EDITOR_TRACK_OCCUPIED, 0x1003, false, false});
 }
 
-int32_t TitleTrackFor(ProjektInfo* project, PlayListEntry* object)
+namespace {
+
+// The first track below `own` free from the position on, within reach.
+int32_t FreeTrackBelow(ProjektInfo* project, int32_t own, int32_t position)
 {
-    if (!project || !object || IsTrackLayoutType(GetTrackLayoutType()))
-        return -1;
-    const int32_t own = GetTrackIndexOfObject(project, object);
     if (own < 0)
         return -1;
     const int32_t last = std::min(project->pi_SampleInfoCount - 1, own + kTitleTracksBelow);
     for (int32_t track = own + 1; track <= last; ++track)
-        if (!IsObjectInTheWay(project, track, object->ple_StartZeit))
+        if (!IsObjectInTheWay(project, track, position))
             return track;
+    return -1;
+}
+
+} // namespace
+
+int32_t TitleTrackFor(ProjektInfo* project, PlayListEntry* object)
+{
+    if (!project || !object || IsTrackLayoutType(GetTrackLayoutType()))
+        return -1;
+    return FreeTrackBelow(project, GetTrackIndexOfObject(project, object), object->ple_StartZeit);
+}
+
+int32_t TitleTrackAt(ProjektInfo* project, int32_t position)
+{
+    if (!project || IsTrackLayoutType(GetTrackLayoutType()))
+        return -1;
+    // The picture on the lowest track is the one seen there.
+    for (int32_t track = project->pi_SampleInfoCount - 1; track >= 0; --track)
+        if (SampleInfo* t = GetProjektTrackAt(project, track))
+            for (PlayListEntry* o : ObjectsOf(t))
+                if (o->ple_StartZeit <= position && position < o->ple_EndZeit &&
+                    (ObjectMediaFlags(o) & (MF_VIDEO | MF_PICTURE)))
+                    return FreeTrackBelow(project, track, position);
     return -1;
 }
 

@@ -37,6 +37,9 @@ PlayListEntry* InsertDefaultTitle(ProjektInfo* project, int32_t position, int32_
 // object free from its start: the tracks below an object are mixed over it,
 // and its title is looked for there.
 int32_t TitleTrackFor(ProjektInfo* project, PlayListEntry* object);
+// The same for a title made at a position without an object: below the
+// picture shown there, or the default track when none is.
+int32_t TitleTrackAt(ProjektInfo* project, int32_t position);
 
 // Moves the object down so that the layers of the effect file fit above it
 // without covering objects that are not linked to it.

@@ -136,6 +136,13 @@ COLORREF GetTitleBackground(const PlayListEntry* object)
     return object && (object->ple_PictureFlags & PLE_TITLE_BLACK_BACKGROUND) ? 0x000000 : 0xFFFFFF;
 }
 
+namespace {
+int Brightness(COLORREF c) { return (GetRValue(c) + GetGValue(c) + GetBValue(c)) / 3; }
+} // namespace
+
+bool IsTooLightForWhite(COLORREF text) { return Brightness(text) > 234; }
+bool IsTooDarkForBlack(COLORREF text) { return Brightness(text) <= 20; }
+
 IZQVideoFrame* CreateBitmapFromRTF(PlayListEntry* object, SIZE output, double aspect)
 {
     if (!object) {

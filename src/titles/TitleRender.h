@@ -13,6 +13,10 @@ constexpr int32_t kTitleReferenceHeight = 180;
 
 // The title's background: black with picture flag 0x2000, else white.
 COLORREF GetTitleBackground(const PlayListEntry* object);
+// Text too light to read on the white background, or too dark on the black
+// one, by its mean brightness.
+bool IsTooLightForWhite(COLORREF text);
+bool IsTooDarkForBlack(COLORREF text);
 
 // The frame with one reference, or null (missing object or record, a size
 // below 1 x 1, an aspect outside 0.1..10, no visible text, no memory).

@@ -7,6 +7,7 @@
 #include "platform/user/Window.h"
 #include "titles/TitleDecorations.h"
 #include "titles/TitleInsertion.h"
+#include "titles/TitleMotion.h"
 #include "titles/TitleText.h"
 
 #include <algorithm>
@@ -137,6 +138,9 @@ void TakeTitleLook(PlayListEntry* title, PlayListEntry* from)
     settings.td_pRTF = own->td_pRTF;
     settings.td_Flags = (look->td_Flags & ~TD_TEXT_FROM_USER) | (own->td_Flags & TD_TEXT_FROM_USER);
     *own = settings;
+    // The background it is edited and drawn on belongs to the look.
+    constexpr uint32_t kBackgrounds = PLE_TITLE_BLACK_BACKGROUND | PLE_TITLE_WHITE_BACKGROUND;
+    title->ple_PictureFlags = (title->ple_PictureFlags & ~kBackgrounds) | (from->ple_PictureFlags & kBackgrounds);
 
     HWND control = GetTitleRichEdit(from);
     if (!control)

@@ -9,6 +9,7 @@
 #include "gui/core/Timers.h"
 #include "listeners/MonitorServices.h"
 #include "listeners/ViewServices.h"
+#include "model/TitleServices.h"
 #include "model/TimeFormats.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/user/Input.h"
@@ -43,6 +44,9 @@ void DefaultDrawVideo(ProjektInfo* project, int32_t position, int32_t /*last*/)
     if (position >= 0)
         DrawVideoAtPosition(project, position, 0);
     GetViewServices().MoveViewCursors(project, position);
+    // The style wizard's time code follows the scrubbed frame.
+    if (position >= 0)
+        GetTitleServices().UpdateTitleEditorPosition(position);
 }
 void DefaultIdle()
 {

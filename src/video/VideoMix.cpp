@@ -385,6 +385,31 @@ void AddWeightedThroughAlpha24(const BITMAPINFOHEADER* dh, BYTE* db, const BITMA
     AddThroughPlane(dh, db, sh, sb, r, ah, ab, [weight](uint32_t a, uint32_t s) { return weight * (a * s) / 65280; });
 }
 
+namespace {
+
+// out[i] = min(255, out[i] + in[i]), eight bytes at a time: the low seven
+// bits of each byte are added apart, the top bit and the carry out of it
+// put back, and a byte that carried out becomes 255.
+void AddSaturated(BYTE* out, const BYTE* in, size_t n)
+{
+    constexpr uint64_t kLow = 0x7F7F7F7F7F7F7F7Full, kHigh = 0x8080808080808080ull;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t a, b;
+        std::memcpy(&a, out + i, 8);
+        std::memcpy(&b, in + i, 8);
+        const uint64_t low = (a & kLow) + (b & kLow);
+        const uint64_t sum = low ^ ((a ^ b) & kHigh);
+        const uint64_t carried = ((a & b) | ((a | b) & ~sum)) & kHigh;
+        const uint64_t result = sum | ((carried >> 7) * 0xFF);
+        std::memcpy(out + i, &result, 8);
+    }
+    for (; i < n; ++i)
+        out[i] = static_cast<BYTE>(std::min(255, out[i] + in[i]));
+}
+
+} // namespace
+
 bool AddMix8Bit(const BITMAPINFOHEADER* dh, BYTE* db, const RECT* dr, const BITMAPINFOHEADER* sh, const BYTE* sb,
                 const RECT* sr)
 {
@@ -400,8 +425,7 @@ bool AddMix8Bit(const BITMAPINFOHEADER* dh, BYTE* db, const RECT* dr, const BITM
             TracePrintf("%s(%ld) AddMix8Bit failed to GetBits for source or dest bitmap\n", kSource, 0L + __LINE__);
             return false;
         }
-        for (LONG x = 0; x < s.right - s.left; ++x)
-            dp[d.left + x] = static_cast<BYTE>(std::min(255, dp[d.left + x] + sp[s.left + x]));
+        AddSaturated(dp + d.left, sp + s.left, static_cast<size_t>(s.right - s.left));
     }
     return true;
 }

@@ -228,6 +228,7 @@ TEST_F(TitleDecorations, EachTitleShowsTheTextOfItsTranslationInTheMoviesFrame)
         described.ple_SI = &sample;
         ASSERT_EQ(CreateTitleData(&described), 1);
         ASSERT_TRUE(ApplyTitleTemplateLook(&described, look.title));
+        EXPECT_EQ(title->ple_PictureFlags, described.ple_PictureFlags) << "the background comes with the look";
         EXPECT_TRUE(TitleBitmap(title) == TitleBitmap(&described));
         FreeTitleData(&described);
 

@@ -156,6 +156,10 @@ TEST_F(TitleTemplates, EachLoadsAsOneTitleDrawnAsItsDescriptionSays)
         EXPECT_EQ(record->td_OutlineWidth, look.outline);
         EXPECT_NEAR(GetTitlePosX(title), look.x, 0.01) << "placed to the pixel";
         EXPECT_NEAR(GetTitlePosY(title), look.y, 0.01);
+        // Light text is edited on the black background, where it can be read.
+        const bool black = (title->ple_PictureFlags & PLE_TITLE_BLACK_BACKGROUND) != 0;
+        EXPECT_EQ(black, IsTooLightForWhite(look.colour));
+        EXPECT_TRUE(black || std::string(look.file) != "title.tfx") << "the default title's near-white text";
 
         SampleInfo sample{};
         sample.si_MediaFlags = MF_TITLE;

@@ -29,8 +29,11 @@ constexpr const char* kScreen = "1280x800x24";
 constexpr int kDropX = 20, kDropY = 600, kClipX = 300, kClipY = 598;
 // "Title Editor..." in the clip's menu, opened at that point.
 constexpr int kTitleEditorEntryX = 390, kTitleEditorEntryY = 735;
-// The title editor: its text and its OK button.
-constexpr int kEditorTextX = 1000, kEditorTextY = 150, kEditorOkX = 1056, kEditorOkY = 448;
+// The title editor beside the monitor: its text and its OK button, a point
+// of its face, of its template list and of the text's black background.
+constexpr int kEditorTextX = 515, kEditorTextY = 150, kEditorOkX = 524, kEditorOkY = 448;
+constexpr int kEditorFaceX = 600, kEditorFaceY = 415, kEditorListX = 200, kEditorListY = 410;
+constexpr int kEditorBlackX = 600, kEditorBlackY = 185;
 // The monitor's picture; right of the counter's digit in it, the band
 // where the default title stands: the clip's frame has no white there; a
 // point of the frame's grey below it.
@@ -165,14 +168,14 @@ TEST_F(TitleStep, ATitleTypedInTheTitleEditorShowsOverTheClipInTheMonitor)
     })) << "the clip's menu";
     ASSERT_TRUE(Click(kTitleEditorEntryX, kTitleEditorEntryY));
     const auto editorShown = [](const Screenshot& s) {
-        return IsFace(s.At(700, 440)) && s.At(740, 300) == Rgb(255, 255, 255) &&
-               s.At(kEditorTextX, kEditorTextY) == Rgb(255, 255, 255);
+        return IsFace(s.At(kEditorFaceX, kEditorFaceY)) && s.At(kEditorListX, kEditorListY) == Rgb(255, 255, 255) &&
+               s.At(kEditorBlackX, kEditorBlackY) == Rgb(0, 0, 0);
     };
     ASSERT_TRUE(WaitFor(editorShown)) << "the title editor";
     ASSERT_TRUE(Click(kEditorTextX, kEditorTextY));
     ASSERT_TRUE(SendKeys(window, {"ctrl+a"}));
     ASSERT_EQ(RunCommand({"xdotool", "type", "--delay", "30", "Ciao mondo"}).exitCode, 0);
-    SaveScreenPng("title-editor", "636x430+642+45");
+    SaveScreenPng("title-editor", "636x432+110+44");
 
     // OK: the monitor shows the title's white letters over the clip's frame.
     ASSERT_TRUE(Click(kEditorOkX, kEditorOkY));

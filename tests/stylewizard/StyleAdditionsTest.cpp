@@ -347,6 +347,8 @@ protected:
         arrangement->Add(4, 8000, 40000, MF_WAVEFILE);
         run.vsw_FirstStart = run.vsw_RangeStart = 8000;
         run.vsw_LastEnd = run.vsw_RangeEnd = 40000;
+        cursor.clear();
+        GetShellServices().SetWaitCursor = [](bool on) { cursor += on ? '+' : '-'; };
         ASSERT_EQ(tev::test::RunCommand({"sox", "-n", "-r", "8000", "-c", "2", "-b", "16", work + "/sting.wav", "synth",
                                          "2", "sine", "440"})
                       .exitCode,
@@ -354,6 +356,7 @@ protected:
     }
     void TearDown() override
     {
+        GetShellServices().SetWaitCursor = nullptr;
         arrangement.reset();
         RemoveEditingServices();
         LoaderTest::TearDown();
@@ -363,6 +366,7 @@ protected:
     std::unique_ptr<ArrangementBuilder> arrangement;
     StyleRunState run;
     VideoStyleListEntry style{};
+    static inline std::string cursor; // '+' and '-' as the wait cursor comes and goes
 };
 
 TEST_F(StyleIntroTest, AnIntroEntryMakesRoomInFrontAndMovesTheMusic)
@@ -376,6 +380,8 @@ TEST_F(StyleIntroTest, AnIntroEntryMakesRoomInFrontAndMovesTheMusic)
     EXPECT_EQ(run.vsw_RangeStart, 8000);
     EXPECT_EQ(run.vsw_StatusText, "Inserimento intro in corso...");
     EXPECT_NE(after, before) << after;
+    EXPECT_EQ(cursor.substr(0, 1), "+");
+    EXPECT_EQ(cursor.substr(cursor.size() - 1), "-");
 }
 
 TEST_F(StyleIntroTest, TheIntroFollowsTheTransitionIntoTheFirstStyledObject)
@@ -396,6 +402,7 @@ TEST_F(StyleIntroTest, AnIntroFileThatCannotBeOpenedLeavesTheArrangementAlone)
     run.vsw_IntroText = 1;
     InsertIntro(run, &style);
     EXPECT_EQ(Track(0) + Track(4), before) << "nor is the title of the intro text made";
+    EXPECT_EQ(cursor, "+-") << "the wait cursor goes with the early return";
 }
 
 TEST_F(StyleIntroTest, AnOutroGoesBehindTheStyledObjectsAndWidensTheRange)
@@ -409,6 +416,8 @@ TEST_F(StyleIntroTest, AnOutroGoesBehindTheStyledObjectsAndWidensTheRange)
     EXPECT_TRUE(found) << Track(0);
     EXPECT_EQ(run.vsw_RangeEnd, 56000);
     EXPECT_EQ(run.vsw_StatusText, "Inserimento outro in corso...");
+    EXPECT_EQ(cursor.substr(0, 1), "+");
+    EXPECT_EQ(cursor.substr(cursor.size() - 1), "-");
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "gui/controls/SkinnedControlClasses.h"
 #include "gui/core/GuiLibrary.h"
 #include "listeners/AudioEngineServices.h"
+#include "listeners/TransportServices.h"
 #include "listeners/ViewServices.h"
 #include "model/ModelServices.h"
 #include "model/TrackObjects.h"
@@ -21,8 +22,10 @@
 #include "shell/SaveSampleBase.h"
 #include "stylewizard/StyleFiles.h"
 #include "stylewizard/StyleQueries.h"
+#include "stylewizard/StyleWizardInstall.h"
 #include "stylewizard/VideoStyleWizard.h"
 #include "transport/ShuttleHandler.h"
+#include "transport/TransportCommands.h"
 #include "ResourceIds.h"
 
 #include <gtest/gtest.h>
@@ -55,6 +58,9 @@ protected:
         InstallAudioEngineLinks();
         ASSERT_EQ(InitAudioEngine(), 1);
         RegisterSkinnedControlClasses();
+        InstallStyleWizardServices();
+        // The transport's position broadcast reaches the wizard's time code.
+        GetTransportServices().BroadcastPlayPosition = &BroadcastPlayPosition;
         fs::create_directory_symlink(TEV_SOURCE_DIR "/resources/skin", m_dir.Path() / "prog/Bitmaps");
         ASSERT_TRUE(m_main.CreateEx(0, "STATIC", "main", WS_POPUP | WS_VISIBLE, CRect(0, 0, 900, 700), nullptr, 0));
         m_app.m_pMainWnd = &m_main;
@@ -82,7 +88,8 @@ protected:
     {
         GetRequesterServices().ShowMessageId = nullptr;
         GetUsageCounterServices().CountUse = nullptr;
-        FreeAllStyles();
+        GetTransportServices().BroadcastPlayPosition = nullptr;
+        RemoveStyleWizardServices();
         arrangement.reset();
         m_app.m_pMainWnd = nullptr;
         m_main.DestroyWindow();
@@ -182,7 +189,7 @@ TEST_F(StyleWizardTest, ARunIsTriedAndCancelGivesTheMovieBack)
         Click(d, IDC_VSW_APPLY_VIDEO_STYLE);
         okAfter = d.GetDlgItem(IDOK)->IsWindowEnabled();
         tried = Lengths();
-        UpdateStyleWizardTimeCode(2040);
+        GetTransportServices().BroadcastPlayPosition(p, 2040, false);
         UpdateStyleWizardTimeCode(-1);
         d.GetDlgItemText(IDC_IE_TIME_DISPLAY, text);
         timeCode = text.GetString();

@@ -31,6 +31,7 @@
 #include "titles/TitleTemplates.h"
 #include "model/Queries.h"
 #include "model/Undo.h"
+#include "platform/user/Compositor.h"
 #include "platform/user/ListView.h"
 #include "platform/user/RichEdit.h"
 #include "platform/user/ScrollBar.h"
@@ -43,6 +44,10 @@
 #include "ResourceIds.h"
 #include "titles/TitleEditing.h"
 #include "titles/TitleEditor.h"
+#include "audio/SampleBase.h"
+#include "editing/WaveProjektObjects.h"
+#include "gui/composite/TreeItemTree.h"
+#include "model/ObjectMoves.h"
 #include "titles/TitleEditorDialog.h"
 #include "titles/TitleFiles.h"
 #include "titles/TitleInsertion.h"
@@ -164,6 +169,12 @@ TEST(TitleEditorPlacement, TheEditorStandsBesideTheMonitorInsideTheWorkArea)
         {{100, 800, 500, 900}, {0, 0, 1200, 900}, {798, 600, 1198, 900}},
         // A main window beyond the screen: past the screen's edge.
         {{100, 200, 500, 500}, {0, 0, 1700, 900}, {1600 + 3 + 5 - 400, 177, 1608, 477}},
+        // Where it would hide the monitor: beside it on the left,
+        {{900, 200, 1300, 500}, {0, 0, 1600, 900}, {500, 177, 900, 477}},
+        // or on the right when the left has no room,
+        {{300, 200, 1200, 500}, {0, 0, 1600, 900}, {1200, 177, 1600, 477}},
+        // and over it when neither side has.
+        {{200, 200, 1400, 500}, {0, 0, 1600, 900}, {1198, 177, 1598, 477}},
     };
     for (const auto& c : cases) {
         const RECT r = PlaceBesideMonitor(dialog, c.monitor, c.main, work, 1600, 3, 20);
@@ -414,14 +425,26 @@ TEST_F(TitleEditorDialog, TextThatWouldVanishSwitchesTheBackground)
 {
     first->ple_PictureFlags = PLE_TITLE_WHITE_BACKGROUND;
     uint32_t afterWhite = 0, afterBlack = 0;
+    std::vector<COLORREF> frame; // the text's frame beside the text
     PlayListEntry* object = first;
     EXPECT_TRUE(Edit(&object, [&](ScriptedEditor& d) {
+        const auto frameColour = [&] {
+            ::UpdateWindow(d.GetSafeHwnd());
+            Pump();
+            RECT r{};
+            ::GetWindowRect(Item(d, IDC_TTL_MONITOR_FRAME), &r);
+            frame.push_back(ComposeScreen().ColorAt(r.left + 2, (r.top + r.bottom) / 2));
+        };
+        frameColour();
         d.ApplyTextColour(RGB(250, 250, 250));
         afterWhite = first->ple_PictureFlags;
+        frameColour();
         d.ApplyTextColour(RGB(10, 10, 10));
         afterBlack = first->ple_PictureFlags;
+        frameColour();
         Click(d, IDOK);
     }));
+    EXPECT_EQ(frame, (std::vector<COLORREF>{RGB(255, 255, 255), RGB(0, 0, 0), RGB(255, 255, 255)}));
     EXPECT_EQ(afterWhite & (PLE_TITLE_BLACK_BACKGROUND | PLE_TITLE_WHITE_BACKGROUND), PLE_TITLE_BLACK_BACKGROUND);
     EXPECT_EQ(afterBlack & (PLE_TITLE_BLACK_BACKGROUND | PLE_TITLE_WHITE_BACKGROUND), PLE_TITLE_WHITE_BACKGROUND);
 }
@@ -639,31 +662,38 @@ protected:
         (void)SetPathSettingOfKey("Paths", "TitleDirectory", "");
         TitleEditorDialog::TearDown();
     }
-    static std::vector<std::string> Rows(HWND list)
+    static std::vector<std::string> Rows(CZQTreeListBase* list)
     {
         std::vector<std::string> rows;
-        for (auto item = reinterpret_cast<HTREEITEM>(::SendMessage(list, TVM_GETNEXTITEM, TVGN_ROOT, 0)); item;
-             item = reinterpret_cast<HTREEITEM>(
-                 ::SendMessage(list, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item)))) {
-            rows.push_back(ItemText(list, item));
-            for (auto child = reinterpret_cast<HTREEITEM>(
-                     ::SendMessage(list, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(item)));
-                 child; child = reinterpret_cast<HTREEITEM>(
-                            ::SendMessage(list, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(child))))
-                rows.push_back("  " + ItemText(list, child));
+        for (HTLITEM group = list->GetRootItem(); group; group = list->GetNextSiblingItem(group)) {
+            rows.push_back(list->GetItemText(group).GetString());
+            for (HTLITEM item = list->GetChildItem(group); item; item = list->GetNextSiblingItem(item))
+                rows.push_back("  " + std::string(list->GetItemText(item).GetString()));
         }
         return rows;
     }
-    static std::string ItemText(HWND list, HTREEITEM item)
+    // A click on the row of the list with that text (its group opened).
+    static bool ClickRow(CZQTreeListBase* list, const std::string& text)
     {
-        char text[128] = {};
-        TVITEM info{};
-        info.mask = TVIF_TEXT;
-        info.hItem = item;
-        info.pszText = text;
-        info.cchTextMax = sizeof text;
-        ::SendMessage(list, TVM_GETITEM, 0, reinterpret_cast<LPARAM>(&info));
-        return text;
+        HTLITEM found = nullptr;
+        for (HTLITEM group = list->GetRootItem(); group && !found; group = list->GetNextSiblingItem(group)) {
+            if (text == list->GetItemText(group).GetString())
+                found = group;
+            for (HTLITEM item = list->GetChildItem(group); item && !found; item = list->GetNextSiblingItem(item))
+                if (text == list->GetItemText(item).GetString()) {
+                    list->Expand(group, TLE_EXPAND);
+                    found = item;
+                }
+        }
+        if (!found)
+            return false;
+        list->EnsureVisible(found);
+        RECT r{};
+        list->GetItemRect(found, &r, 0);
+        const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        list->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+        list->SendMessage(WM_LBUTTONUP, 0, at);
+        return true;
     }
 
     fs::path root;
@@ -677,18 +707,21 @@ TEST_F(TitleTemplateList, TemplatesAreGroupedByFolderAndNamedByTranslationOrSubj
     std::vector<std::string> rows;
     std::snprintf(first->ple_SourceFileName, sizeof first->ple_SourceFileName, "%s", (root / "Plain/B.tfx").c_str());
     std::string selected;
+    RECT firstRow{-1, -1, -1, -1};
     PlayListEntry* object = first;
     EXPECT_TRUE(Edit(&object, [&](ScriptedEditor& d) {
         Screenshot(d.GetSafeHwnd(), "title_editor_templates");
         rows = Rows(d.TemplateList());
-        auto caret = reinterpret_cast<HTREEITEM>(::SendMessage(d.TemplateList(), TVM_GETNEXTITEM, TVGN_CARET, 0));
-        if (caret)
-            selected = ItemText(d.TemplateList(), caret);
+        if (HTLITEM chosen = d.TemplateList()->GetSelectedItem())
+            selected = d.TemplateList()->GetItemText(chosen).GetString();
+        d.TemplateList()->GetItemRect(d.TemplateList()->GetRootItem(), &firstRow, 0);
         Click(d, IDOK);
     }));
     EXPECT_EQ(rows, (std::vector<std::string>{"Eleganza", "  Oro Brillante", "  Silver.tfx", "Party", "  Balloons",
                                               "  Confetti"}));
     EXPECT_EQ(selected, "Confetti") << "the template the title was made from";
+    EXPECT_EQ(firstRow.top, 0) << "the list fits: its first row shows whole";
+    EXPECT_EQ(firstRow.bottom, 26) << "a group row's height";
 }
 
 TEST_F(TitleTemplateList, ATemplatesMinimumLengthIsAskedForAndGivenBack)
@@ -734,28 +767,10 @@ TEST_F(TitleTemplateList, ASavedTemplateIsListedAndChoosingItPlaysItOnTheTitle)
     EXPECT_TRUE(Edit(&object, [&](ScriptedEditor& d) {
         Type(d, IDC_TTL_TEXT, "Template words");
         Click(d, IDC_TTL_SAVE_TEMPLATE);
-        HWND list = d.TemplateList();
+        CZQTreeListBase* list = d.TemplateList();
         rows = Rows(list);
         Click(d, IDC_TTL_NEXT);
-        // A click on the new template's row.
-        for (auto group = reinterpret_cast<HTREEITEM>(::SendMessage(list, TVM_GETNEXTITEM, TVGN_ROOT, 0)); group;
-             group = reinterpret_cast<HTREEITEM>(
-                 ::SendMessage(list, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(group)))) {
-            ::SendMessage(list, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(group));
-            for (auto item = reinterpret_cast<HTREEITEM>(
-                     ::SendMessage(list, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(group)));
-                 item; item = reinterpret_cast<HTREEITEM>(
-                           ::SendMessage(list, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item)))) {
-                if (ItemText(list, item) != "Mine.tfx")
-                    continue;
-                RECT r{};
-                *reinterpret_cast<HTREEITEM*>(&r) = item;
-                ::SendMessage(list, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&r));
-                const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-                ::SendMessage(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
-                ::SendMessage(list, WM_LBUTTONUP, 0, at);
-            }
-        }
+        EXPECT_TRUE(ClickRow(list, "Mine.tfx"));
         playing = d.Playing();
         Click(d, IDOK);
     }));
@@ -1084,6 +1099,274 @@ TEST_F(TitleEditorDialog, FileInformationGoesIntoTheTitleAndCopiesForTheOtherSon
     EXPECT_EQ(copies, (std::vector<std::string>{"5000 Winter\nArtista: Lou"}));
     SetObjectAudioInfo(music, {});
     SetObjectAudioInfo(later, {});
+}
+
+} // namespace
+namespace {
+
+// The title's layout box stands in the middle of the wider text control, so
+// a centred title is centred there as it is in the frame.
+TEST_F(TitleEditorDialog, ACentredTitleStandsInTheMiddleOfTheTextControl)
+{
+    RECT format{}, client{};
+    int first = 0, end = 0;
+    PlayListEntry* object = this->first;
+    (void)Edit(&object, [&](ScriptedEditor& d) {
+        HWND text = Item(d, IDC_TTL_TEXT);
+        ::SendMessage(text, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
+        ::GetClientRect(text, &client);
+        first = LOWORD(::SendMessage(text, EM_POSFROMCHAR, 0, 0));
+        end = LOWORD(::SendMessage(text, EM_POSFROMCHAR, std::strlen("Good morning"), 0));
+        Click(d, IDCANCEL);
+    });
+    const RECT box = GetTitleReferenceRect(p);
+    EXPECT_EQ(format.right - format.left, box.right - box.left) << "the lines break as in the frame";
+    ASSERT_GT(client.right, format.right - format.left);
+    EXPECT_NEAR(first - client.left, client.right - end, 2) << first << " to " << end << " in " << client.right;
+}
+
+} // namespace
+
+namespace {
+
+// The text of a motion sample comes in at one edge and leaves at the other,
+// the way the title moves.
+TEST(TitleMotionSample, TheTextTravelsTheWayTheTitleMoves)
+{
+    constexpr int kSteps = CTitleMotionSample::kSteps, kSize = CTitleMotionSample::kSize;
+    const struct {
+        int32_t motion;
+        int dx, dy; // the direction of travel
+    } cases[] = {{TITLE_MOTION_UP, 0, -1},
+                 {TITLE_MOTION_DOWN, 0, 1},
+                 {TITLE_MOTION_RIGHT_TO_LEFT, -1, 0},
+                 {TITLE_MOTION_LEFT_TO_RIGHT, 1, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.motion);
+        const POINT start = CTitleMotionSample::TextAt(c.motion, 0);
+        const POINT middle = CTitleMotionSample::TextAt(c.motion, kSteps / 2);
+        const POINT last = CTitleMotionSample::TextAt(c.motion, kSteps - 1);
+        // Across the axis it stays put; along it, it moves every few steps.
+        EXPECT_EQ(c.dx == 0 ? start.x - last.x : start.y - last.y, 0);
+        EXPECT_GT((middle.x - start.x) * c.dx + (middle.y - start.y) * c.dy, kSize / 2);
+        EXPECT_GT((last.x - middle.x) * c.dx + (last.y - middle.y) * c.dy, kSize / 2);
+        // Outside the box at the start, inside in the middle.
+        const int along = c.dx ? middle.x : middle.y;
+        EXPECT_TRUE(along > 0 && along < kSize) << along;
+        const int entering = c.dx ? start.x : start.y;
+        EXPECT_TRUE(entering >= kSize || entering <= -2) << entering;
+        EXPECT_EQ(CTitleMotionSample::TextAt(c.motion, kSteps).x, start.x) << "over and over";
+    }
+}
+
+TEST_F(TitleEditorPreview, EachMotionChoiceHasItsSampleMovingBesideIt)
+{
+    std::vector<HWND> samples;
+    std::vector<int> steps;
+    std::vector<RECT> places, rects;
+    int darkAtMiddle = 0;
+    PlayListEntry* object = first;
+    EXPECT_TRUE(Edit(&object, [&](ScriptedEditor& d) {
+        for (const auto& sample : d.MotionSamples()) {
+            samples.push_back(sample->GetSafeHwnd());
+            EXPECT_EQ(::GetDlgCtrlID(sample->GetSafeHwnd()), 10 + static_cast<int>(samples.size()) - 1);
+        }
+        for (int place :
+             {IDC_TTL_SAMPLE_UP, IDC_TTL_SAMPLE_DOWN, IDC_TTL_SAMPLE_RIGHT_TO_LEFT, IDC_TTL_SAMPLE_LEFT_TO_RIGHT}) {
+            RECT r{};
+            ::GetWindowRect(Item(d, place), &r);
+            places.push_back(r);
+        }
+        for (HWND s : samples) {
+            RECT r{};
+            ::GetWindowRect(s, &r);
+            rects.push_back(r);
+        }
+        Wait(CTitleMotionSample::kSteps / 2 * CTitleMotionSample::kStepMs);
+        for (const auto& sample : d.MotionSamples())
+            steps.push_back(sample->CurrentStep());
+        // Half way through, the up sample's text lies across its middle.
+        HDC dc = ::GetDC(samples.front());
+        for (int y = 0; y < CTitleMotionSample::kSize; ++y)
+            darkAtMiddle += GetRValue(::GetPixel(dc, CTitleMotionSample::kSize / 2, y)) < 100;
+        ::ReleaseDC(samples.front(), dc);
+        Click(d, IDOK);
+    }));
+    ASSERT_EQ(samples.size(), 4u);
+    for (size_t i = 0; i < samples.size(); ++i) {
+        EXPECT_FALSE(::IsWindow(samples[i])) << "gone after OK";
+        EXPECT_EQ(rects[i].left, places[i].left);
+        EXPECT_EQ(rects[i].top, places[i].top);
+        EXPECT_EQ(rects[i].right - rects[i].left, 20);
+        EXPECT_EQ(rects[i].bottom - rects[i].top, 20);
+        EXPECT_NEAR(steps[i], CTitleMotionSample::kSteps / 2, 2);
+    }
+    EXPECT_GE(darkAtMiddle, 4) << "three lines of text, two pixels each";
+}
+
+} // namespace
+
+namespace {
+
+// The font button is drawn in Arial, bold and italic as the text is.
+TEST_F(TitleEditorDialog, TheFontButtonIsBoldOrItalicAsTheText)
+{
+    std::string rich = RichText("Good morning", 30, 0x0000FF);
+    rich.replace(rich.find("F 0 0 0"), 7, "F 0 1 1");
+    ASSERT_TRUE(SetTitleText(second, rich.data(), static_cast<int32_t>(rich.size())));
+    std::vector<LOGFONT> shown;
+    PlayListEntry* object = first;
+    EXPECT_TRUE(Edit(&object, [&](ScriptedEditor& d) {
+        for (int step = 0; step < 2; ++step) {
+            LOGFONT font{};
+            const auto handle = reinterpret_cast<HFONT>(::SendMessage(Item(d, IDC_TTL_FONT), WM_GETFONT, 0, 0));
+            EXPECT_EQ(handle, d.FontButtonFont());
+            ::GetObject(handle, sizeof font, &font);
+            shown.push_back(font);
+            Click(d, IDC_TTL_NEXT);
+        }
+        Click(d, IDOK);
+    }));
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_STREQ(shown[0].lfFaceName, "Arial");
+    EXPECT_EQ(shown[0].lfWeight, FW_NORMAL);
+    EXPECT_EQ(shown[0].lfItalic, 0);
+    EXPECT_EQ(shown[1].lfWeight, FW_BOLD);
+    EXPECT_EQ(shown[1].lfItalic, 1);
+}
+
+} // namespace
+
+namespace {
+
+// The still frame of a title that fades in shows it whole; the fade stays.
+TEST_F(TitleEditorPreview, TheStillFrameShowsAFadingTitleWhole)
+{
+    static PlayListEntry* watched;
+    static std::vector<int32_t> fades;
+    watched = first;
+    fades.clear();
+    first->ple_StartOffset = 500;
+    GetVideoServices().ShowVideoFrameAt = [](ProjektInfo*, int32_t, bool) {
+        fades.push_back(watched->ple_StartOffset);
+    };
+    PlayListEntry* object = first;
+    EXPECT_TRUE(Edit(&object, [&](ScriptedEditor& d) { Click(d, IDOK); }));
+    ASSERT_FALSE(fades.empty());
+    EXPECT_EQ(fades, std::vector<int32_t>(fades.size(), 0));
+    EXPECT_EQ(first->ple_StartOffset, 500);
+}
+
+} // namespace
+
+namespace {
+
+// A picture file of one colour made by ffmpeg.
+bool MakeIcon(const fs::path& file, int width, int height, const char* colour)
+{
+    fs::create_directories(file.parent_path());
+    return tev::test::RunCommand(
+               {"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                std::string("color=") + colour + ":s=" + std::to_string(width) + "x" + std::to_string(height),
+                "-frames:v", "1", "-q:v", "1", file.string()})
+               .exitCode == 0;
+}
+
+bool Near(COLORREF a, COLORREF b)
+{
+    return std::abs(GetRValue(a) - GetRValue(b)) < 16 && std::abs(GetGValue(a) - GetGValue(b)) < 16 &&
+           std::abs(GetBValue(a) - GetBValue(b)) < 16;
+}
+
+COLORREF PixelOf(HBITMAP picture, int x, int y)
+{
+    HDC dc = ::CreateCompatibleDC(nullptr);
+    const HGDIOBJ old = ::SelectObject(dc, picture);
+    const COLORREF c = ::GetPixel(dc, x, y);
+    ::SelectObject(dc, old);
+    ::DeleteDC(dc);
+    return c;
+}
+
+// Each template shows its picture from "Icons" beside it: a small one at
+// the top, centred, on the list's background (the selected colour when
+// selected), a large one scaled down, the folder's default for the rest.
+TEST_F(TitleTemplateList, EachTemplateShowsItsPictureFromTheIconsFolder)
+{
+    if (!tev::test::OnPath("ffmpeg"))
+        GTEST_SKIP() << "ffmpeg makes the pictures";
+    ASSERT_TRUE(MakeIcon(root / "Plain/Icons/B.jpg", 40, 30, "red"));
+    ASSERT_TRUE(MakeIcon(root / "Elegant/Icons/_default_.jpg", 96, 72, "blue"));
+    struct Shown {
+        COLORREF middle = 0, corner = 0, selectedCorner = 0;
+        bool group = false;
+    };
+    std::map<std::string, Shown> shown;
+    COLORREF drawnRow = 0;
+    PlayListEntry* object = first;
+    EXPECT_TRUE(Edit(&object, [&](ScriptedEditor& d) {
+        CZQTreeListBase* list = d.TemplateList();
+        for (HTLITEM group = list->GetRootItem(); group; group = list->GetNextSiblingItem(group)) {
+            shown[list->GetItemText(group).GetString()].group = d.PicturesOfTemplateRow(group) == nullptr;
+            for (HTLITEM item = list->GetChildItem(group); item; item = list->GetNextSiblingItem(item)) {
+                const TemplatePictures* pictures = d.PicturesOfTemplateRow(item);
+                if (!pictures)
+                    continue;
+                Shown& s = shown[list->GetItemText(item).GetString()];
+                s.middle = PixelOf(pictures->normal, 24, 15);
+                s.corner = PixelOf(pictures->normal, 1, 34);
+                s.selectedCorner = PixelOf(pictures->selected, 1, 34);
+            }
+        }
+        // On screen: the opened row of "Confetti" holds its red picture.
+        ASSERT_TRUE(ClickRow(list, "Party"));
+        HTLITEM party = list->GetRootItem();
+        while (party && std::string(list->GetItemText(party).GetString()) != "Party")
+            party = list->GetNextSiblingItem(party);
+        HTLITEM confetti = party ? list->GetChildItem(party) : nullptr;
+        while (confetti && std::string(list->GetItemText(confetti).GetString()) != "Confetti")
+            confetti = list->GetNextSiblingItem(confetti);
+        ASSERT_NE(confetti, nullptr);
+        ::RedrawWindow(d.GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        Pump();
+        RECT r{};
+        list->GetItemRect(confetti, &r, 0);
+        POINT centre{r.left + 1 + 5 + 24, r.top + 1 + 2 + 15};
+        ::ClientToScreen(list->GetSafeHwnd(), &centre);
+        drawnRow = ComposeScreen().ColorAt(centre.x, centre.y);
+        Click(d, IDOK);
+    }));
+    EXPECT_TRUE(shown["Eleganza"].group);
+    EXPECT_TRUE(Near(shown["Confetti"].middle, RGB(255, 0, 0))) << std::hex << shown["Confetti"].middle;
+    EXPECT_EQ(shown["Confetti"].corner, 0u) << "below the small picture: the background";
+    EXPECT_EQ(shown["Confetti"].selectedCorner, 0x92D6FFu);
+    EXPECT_TRUE(Near(shown["Oro Brillante"].corner, RGB(0, 0, 255))) << "the folder's default, scaled to the whole";
+    EXPECT_TRUE(Near(shown["Silver.tfx"].middle, RGB(0, 0, 255)));
+    EXPECT_FALSE(Near(shown["Balloons"].middle, RGB(255, 0, 0))) << "no picture of its own: the program's";
+    EXPECT_TRUE(Near(drawnRow, RGB(255, 0, 0))) << std::hex << drawnRow;
+}
+
+} // namespace
+
+namespace {
+
+// Under a track layout a template chosen moves the title to the track its
+// kind of title keeps.
+TEST_F(TitleTemplateList, UnderATrackLayoutATemplateTakesTheTitleToItsTrack)
+{
+    const std::string silver = (root / "Elegant/Silver.tfx").string();
+    int32_t layoutTrack = -1, after = -1;
+    PlayListEntry* object = first;
+    EXPECT_TRUE(Edit(&object, [&](ScriptedEditor& d) {
+        SampleBase->sb_TrackLayoutType = 2;
+        layoutTrack = GetDefaultTrackForFile(p, silver.c_str());
+        EXPECT_TRUE(d.ApplyTemplate(silver));
+        after = GetTrackIndexOfObject(p, first);
+        SampleBase->sb_TrackLayoutType = 0;
+        Click(d, IDOK);
+    }));
+    ASSERT_NE(layoutTrack, 0) << "the layout's title track is another";
+    EXPECT_EQ(after, layoutTrack);
 }
 
 } // namespace

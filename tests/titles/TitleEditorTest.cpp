@@ -271,6 +271,34 @@ TEST_F(TitleEditorTest, ANewTitleForAnObjectGoesOnTheFirstFreeTrackBelowIt)
     EXPECT_EQ(TitleTrackFor(p, nullptr), -1);
 }
 
+// A title made at the play cursor without an object goes below the picture
+// seen there, so that it shows over it.
+TEST_F(TitleEditorTest, ATitleAtThePlayCursorGoesBelowThePictureShownThere)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int32_t, uint32_t>> others; // track, media of an object over 1000-3000
+        int32_t at, layout, track;
+    };
+    const Case cases[] = {
+        {"below the clip", {{1, MF_VIDEO}}, 2000, 0, 2},
+        {"below the lowest picture", {{1, MF_VIDEO}, {3, MF_PICTURE}}, 2000, 0, 4},
+        {"past the sound below it", {{1, MF_VIDEO}, {2, MF_WAVEFILE}}, 2000, 0, 3},
+        {"a sound alone shows nothing", {{2, MF_WAVEFILE}}, 2000, 0, -1},
+        {"nothing at the cursor", {{1, MF_VIDEO}}, 3000, 0, -1},
+        {"the layout's own track", {{1, MF_VIDEO}}, 2000, 2, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ArrangementBuilder movie(10);
+        for (const auto& [track, media] : c.others)
+            movie.Add(track, 1000, 3000, media);
+        SampleBase->sb_TrackLayoutType = c.layout;
+        EXPECT_EQ(TitleTrackAt(movie.vip, c.at), c.track);
+        SampleBase->sb_TrackLayoutType = 0;
+    }
+}
+
 // Which object under a title offers its file information: audio with
 // song information under it, or a recorded programme with a guide block.
 TEST_F(TitleEditorTest, FileInformationComesFromTheFirstObjectUnderTheTitleThatHasSome)

@@ -8,6 +8,7 @@
 #include "platform/mfc/WinApp.h"
 #include "platform/user/ListBox.h"
 #include "ResourceIds.h"
+#include "platform/user/ComboBox.h"
 #include "titles/TitleFontChooser.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +39,15 @@ TEST(TitleFontFormat, AChosenFontMakesTheFormatAndReadsBack)
     EXPECT_EQ(back.face, font.face);
     EXPECT_EQ(back.points, 36);
     EXPECT_TRUE(back.bold && back.underline && !back.italic && !back.strikeOut);
+    // A colour comes with the font; black leaves the text's own.
+    font.colour = RGB(255, 0, 0);
+    const CHARFORMAT red = CharFormatOfFont(font);
+    EXPECT_TRUE(red.dwMask & CFM_COLOR);
+    EXPECT_FALSE(red.dwEffects & CFE_AUTOCOLOR);
+    EXPECT_EQ(red.crTextColor, RGB(255, 0, 0));
+    EXPECT_EQ(TitleFontOf(red).colour, RGB(255, 0, 0));
+    font.colour = RGB(0, 0, 0);
+    EXPECT_EQ(CharFormatOfFont(font).dwMask & CFM_COLOR, 0u);
 }
 
 class TitleFontChooser : public ::testing::Test {
@@ -59,6 +69,22 @@ protected:
         ::SendMessage(list, LB_GETTEXT, static_cast<WPARAM>(::SendMessage(list, LB_GETCURSEL, 0, 0)),
                       reinterpret_cast<LPARAM>(text));
         return text;
+    }
+    static std::string ShownColour(CWnd& d)
+    {
+        HWND combo = d.GetDlgItem(IDC_TFC_COLOUR)->GetSafeHwnd();
+        char text[64] = {};
+        ::SendMessage(combo, CB_GETLBTEXT, static_cast<WPARAM>(::SendMessage(combo, CB_GETCURSEL, 0, 0)),
+                      reinterpret_cast<LPARAM>(text));
+        return text;
+    }
+    static void ChooseColour(CWnd& d, const char* name)
+    {
+        HWND combo = d.GetDlgItem(IDC_TFC_COLOUR)->GetSafeHwnd();
+        const LRESULT at = ::SendMessage(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                         reinterpret_cast<LPARAM>(name));
+        ASSERT_GE(at, 0) << name;
+        ::SendMessage(combo, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
     }
     static void Choose(CWnd& d, int id, const char* text)
     {
@@ -117,6 +143,34 @@ TEST_F(TitleFontChooser, TheTextsFontIsShownAndTheChoiceGivenBackWithOK)
     EXPECT_EQ(face, "No Such Face") << "a face the system lacks stays on offer";
     EXPECT_EQ(oddSize, "13");
     EXPECT_EQ(missing.font.points, 13) << "Cancel gives nothing back";
+}
+
+TEST_F(TitleFontChooser, TheTextsColourIsOfferedBesideTheNamedOnes)
+{
+    const struct {
+        COLORREF colour;
+        const char* shown;
+        const char* chosen;
+        COLORREF result;
+    } cases[] = {
+        {RGB(255, 0, 0), "Rosso", "Blu", RGB(0, 0, 255)},
+        {RGB(244, 244, 244), "Personalizzato", "Personalizzato", RGB(244, 244, 244)},
+        {RGB(244, 244, 244), "Personalizzato", "Nero", 0},
+    };
+    for (const auto& c : cases) {
+        std::string shown;
+        ScriptedChooser chooser;
+        chooser.font.face = "DejaVu Sans";
+        chooser.font.colour = c.colour;
+        chooser.script = [&](ScriptedChooser& d) {
+            shown = ShownColour(d);
+            ChooseColour(d, c.chosen);
+            d.GetDlgItem(IDOK)->SendMessage(BM_CLICK);
+        };
+        EXPECT_EQ(chooser.DoModal(), IDOK);
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(chooser.font.colour, c.result) << c.chosen;
+    }
 }
 
 } // namespace

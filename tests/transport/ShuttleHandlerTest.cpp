@@ -2,6 +2,7 @@
 // the views and the preview scripted: the speed laws, stopping at the ends,
 // the hand-over to playback and the rendering modes.
 #include "transport/PreviewStates.h"
+#include "model/TitleServices.h"
 #include "transport/ShuttleHandler.h"
 #include "transport/TransportCommands.h"
 
@@ -79,6 +80,20 @@ struct ShuttleHandlerTest : ::testing::Test {
     std::unique_ptr<ProjektInfo> project;
     CTransportShuttleButtons handler;
 };
+
+// A scrubbed frame's position reaches the style wizard's time code as the
+// broadcast's does; a frame not drawn does not.
+TEST(ShuttleEnvironment, AScrubbedFrameShowsInTheStyleWizardsTimeCode)
+{
+    static std::vector<int32_t> shown;
+    shown.clear();
+    ResetShuttleEnvironment();
+    GetTitleServices().UpdateTitleEditorPosition = [](int32_t position) { shown.push_back(position); };
+    GetShuttleEnvironment().drawVideo(nullptr, 250, -1);
+    GetShuttleEnvironment().drawVideo(nullptr, -1, 250);
+    GetTitleServices().UpdateTitleEditorPosition = nullptr;
+    EXPECT_EQ(shown, std::vector<int32_t>{250});
+}
 
 TEST(QuantizeShuttleSpeed, RoundsToTheStepsOfEachBand)
 {

@@ -175,6 +175,25 @@ TEST(VideoMixTest, AdditiveMixesSaturate)
     EXPECT_EQ(d.At(0, 0), 100 + 128 * (128 * 200) / 65280);
 }
 
+// Every byte of wide rows, added eight at a time, saturates on its own.
+TEST(VideoMixTest, AdditiveMixesSaturateByteByByteAcrossWholeRows)
+{
+    constexpr int kWidth = 259, kRows = 4; // whole words and a tail
+    Dib d(kWidth, kRows, 8, 0), s(kWidth, kRows, 8, 0);
+    const auto source = [](int x, int y) { return (x * (37 + 2 * y) + 11 * y) & 255; };
+    for (int y = 0; y < kRows; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            DibRowAddress(d.h, d.bits(), y)[x] = static_cast<BYTE>(x & 255);
+            DibRowAddress(s.h, s.bits(), y)[x] = static_cast<BYTE>(source(x, y));
+        }
+    ASSERT_TRUE(AddMix8Bit(d.h, d.bits(), nullptr, s.h, s.bits(), nullptr));
+    int wrong = 0;
+    for (int y = 0; y < kRows; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            wrong += DibRowAddress(d.h, d.bits(), y)[x] != std::min(255, (x & 255) + source(x, y));
+    EXPECT_EQ(wrong, 0);
+}
+
 TEST(VideoMixTest, AnEmptyRegionIsReportedAndChangesNothing)
 {
     VideoFrameInfo info;
