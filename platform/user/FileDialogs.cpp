@@ -199,6 +199,32 @@ void CompletePath(Chooser& c)
     c.completing = false;
 }
 
+// Enter in a folder chooser's path field: into the typed folder (made first
+// when the request's preparation agrees), the text ended with a separator;
+// true when the text ended with one already, so the key chooses.
+bool EnterTypedFolder(Chooser& c)
+{
+    HWND field = GetDlgItem(c.hwnd, kName);
+    const std::string typed = tev::user::WindowTextOf(field);
+    if (typed.empty() || typed.back() == '/' || typed.back() == '\\')
+        return true;
+    const fs::path path = fs::path(typed).is_absolute() ? fs::path(typed) : fs::path(c.folder) / typed;
+    std::error_code ec;
+    if (!fs::exists(path, ec) && c.request->prepareFolder && !c.request->prepareFolder(typed))
+        return false;
+    if (fs::is_directory(path, ec)) {
+        c.folder = fs::weakly_canonical(path, ec).string();
+        Fill(c);
+    }
+    const std::string ended = typed + '/';
+    c.completing = true; // the separator completes nothing
+    SetWindowText(field, ended.c_str());
+    SendMessage(field, EM_SETSEL, ended.size(), ended.size());
+    c.completing = false;
+    c.typedPath = ended;
+    return false;
+}
+
 // OK: a folder typed or chosen is entered; a wildcard filters; a name is
 // taken once the checks of the flags pass.
 void Accept(Chooser& c)
@@ -307,7 +333,11 @@ LRESULT CALLBACK ChooserProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             return 0;
         WORD id = LOWORD(static_cast<DWORD>(wParam)), code = HIWORD(static_cast<DWORD>(wParam));
         HWND list = GetDlgItem(hwnd, kList);
-        if (id == IDOK)
+        // Enter in a folder chooser's path field (the key leaves the focus
+        // there; a click on OK takes it) first goes into the folder.
+        const bool enterInPath = id == IDOK && lParam != 0 && c->request->kind == FileDialogRequest::Kind::Folder &&
+                                 c->request->completeFolder && GetFocus() == GetDlgItem(hwnd, kName);
+        if (id == IDOK && (!enterInPath || EnterTypedFolder(*c)))
             Accept(*c);
         else if (id == IDCANCEL)
             c->done = true;
