@@ -541,6 +541,35 @@ TEST_F(SlotsTest, ASampleRateAdaptionThatAsksForFloatGetsFloatInput)
     GetEffectServices().ObjectConverterOn = nullptr;
 }
 
+// The engine mixes in float: sources of 24 and 32 bits, and 16-bit ones
+// whose short-to-float converter is off, come in as float.
+TEST_F(SlotsTest, TheSourceDepthAndItsConverterChooseTheInputFormat)
+{
+    static bool converterOn = true;
+    GetEffectServices().ObjectConverterOn = [](PlayListEntry*) { return converterOn; };
+    SampleInfo source{};
+    object.ple_SI = &source;
+    project.pi_Periods = 48000;
+    const struct {
+        int bits;
+        bool converter;
+        int input;
+    } cases[] = {{16, true, AFX_FORMAT_STEREO16},
+                 {16, false, AFX_FORMAT_STEREO_FLOAT},
+                 {24, true, AFX_FORMAT_STEREO_FLOAT},
+                 {32, true, AFX_FORMAT_STEREO_FLOAT}};
+    for (const auto& c : cases) {
+        source.si_Bits = c.bits;
+        converterOn = c.converter;
+        int input = 0, output = 0;
+        EXPECT_EQ(GetObjectProcessingFormats(&object, &input, &output, &project), 0);
+        EXPECT_EQ(input, c.input) << c.bits << " " << c.converter;
+        EXPECT_EQ(output, AFX_FORMAT_STEREO_FLOAT);
+    }
+    object.ple_SI = nullptr;
+    GetEffectServices().ObjectConverterOn = nullptr;
+}
+
 TEST_F(SlotsTest, TheMastersChainsWaitWhileTheOutputMixesThroughThem)
 {
     std::atomic<bool> mixing{false}, replaced{false}, stop{false};
