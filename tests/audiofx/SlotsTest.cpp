@@ -631,8 +631,8 @@ TEST_F(SlotsTest, RemovingAnObjectsEffectsTakesEverythingOff)
     PlayListEntry* o = b.Add(0, 0, 1000, MF_MEMORY);
     InitObjectAudioFX(b.vip, o, nullptr, -1);
     o->ple_Volume = 20000;
-    ASSERT_TRUE(GetRubberCurve(o, 69, true));
-    ASSERT_TRUE(GetRubberCurve(o, 0, true));
+    for (int32_t curve : {69, 70, 71, 0})
+        ASSERT_TRUE(GetRubberCurve(o, curve, true)) << curve;
     static int releasedChains;
     releasedChains = 0;
     GetEditingServices().ReleaseDxChain = [](void** chain) {
@@ -646,7 +646,8 @@ TEST_F(SlotsTest, RemovingAnObjectsEffectsTakesEverythingOff)
     EXPECT_EQ(o->ple_Volume, 0xFFFF);
     EXPECT_EQ(releasedChains, 1);
     EXPECT_EQ(o->ple_DxChain, nullptr);
-    EXPECT_EQ(GetRubberCurve(o, 69, false), nullptr);
+    for (int32_t curve : {69, 70, 71}) // the plug-ins' parameter curves
+        EXPECT_EQ(GetRubberCurve(o, curve, false), nullptr) << curve;
     EXPECT_NE(GetRubberCurve(o, 0, false), nullptr); // the object's own volume curve stays
     EXPECT_TRUE(o->ple_Flags & PLE_REDRAW);
     GetEditingServices().ReleaseDxChain = nullptr;
