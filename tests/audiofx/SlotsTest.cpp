@@ -139,6 +139,8 @@ TEST_F(SlotsTest, AnInsertedKindTakesItsPlaceInTheChain)
         {AFX_OWNER_OBJECT, {15, 193, 101}, 0, 120, {15, 193, 120, 101}},
         {AFX_OWNER_OBJECT, {101}, 0, 193, {193, 101}},
         {AFX_OWNER_OBJECT, {22}, 0, 120, {22, 120}},
+        // A kind the row does not place follows the tempo effect, wherever that stands.
+        {AFX_OWNER_OBJECT, {120, 15}, 0, 22, {120, 15, 22}},
         {AFX_OWNER_MASTER, {15, 101}, 0, 120, {15, 101, 120}},
         {AFX_OWNER_OBJECT, {15}, 0, 156, {156, 15}},
         {AFX_OWNER_OBJECT, {15}, 0, 150, {150, 15}},
