@@ -224,6 +224,15 @@ TEST_F(SegmenterTest, SegmentsModesAndReasons)
          25.0,
          {{0, 48000, SEGMENT_RENDER}},
          "VIS | VFX | TTL"},
+        {"two sounds at once render the sound",
+         [](ArrangementBuilder& b, ProjektInfo*) {
+             for (int track : {0, 1})
+                 b.Add(track, 0, 48000, MF_MEMORY)->ple_Volume = 0xFFFF;
+         },
+         0x20,
+         25.0,
+         {{0, 48000, SEGMENT_RENDER}},
+         "render audio (AudioCount == 2)"},
         {"a picture alone is a still",
          [](ArrangementBuilder& b, ProjektInfo*) { b.Add(0, 0, 48000, MF_PICTURE)->ple_Volume = 0xFFFF; },
          0x30,
@@ -256,6 +265,29 @@ TEST_F(SegmenterTest, SegmentsModesAndReasons)
         if (c.logged) {
             EXPECT_NE(segmenter.GetLogText().find(c.logged), std::string::npos) << segmenter.GetLogText();
         }
+        exporter->Release();
+    }
+}
+
+// A source stored with the old 4:3 ratio (1.334741) matches a 4:3 export;
+// a ratio beyond the tolerance does not.
+TEST_F(SegmenterTest, TheOldFourToThreeRatioOfASourceIsFourToThree)
+{
+    for (const double aspect : {1.334741, 1.3347}) {
+        SCOPED_TRACE(aspect);
+        source.project.pi_AspectRatio = aspect;
+        ArrangementBuilder b(1);
+        PlayListEntry* o = b.Add(0, 0, 48000, MF_VIDEO);
+        o->ple_PI = &source.project;
+        o->ple_Volume = 0xFFFF;
+        FormatInfo format = VideoFormat(EXPORT_KIND_DV, 720, 576, 25.0);
+        format.vsi_AspectRatio = 4.0 / 3.0;
+        auto* exporter = new FakeExporter(format);
+        CExportSegmenter segmenter;
+        segmenter.Analyze(0, 48000, b.vip, exporter, exporter, 0x20);
+        CExportSegment s;
+        ASSERT_TRUE(segmenter.GetSegment(0, &s));
+        EXPECT_EQ(s.es_Mode, aspect == 1.334741 ? SEGMENT_DV_COMPRESSED : SEGMENT_RENDER) << segmenter.GetLogText();
         exporter->Release();
     }
 }
