@@ -94,8 +94,26 @@ std::vector<Entry> List(const Chooser& c)
     return entries;
 }
 
+// A folder chooser's path field shows the folder it is in, ended with a
+// separator, the caret at its end.
+void ShowFolderInPath(Chooser& c)
+{
+    HWND field = GetDlgItem(c.hwnd, kName);
+    if (c.request->kind != FileDialogRequest::Kind::Folder || !c.request->completeFolder || !field)
+        return;
+    std::string text = c.folder;
+    if (text.empty() || text.back() != '/')
+        text += '/';
+    c.completing = true; // the folder's own text completes nothing
+    SetWindowText(field, text.c_str());
+    SendMessage(field, EM_SETSEL, text.size(), text.size());
+    c.completing = false;
+    c.typedPath = text;
+}
+
 void Fill(Chooser& c)
 {
+    ShowFolderInPath(c);
     HWND list = GetDlgItem(c.hwnd, kList);
     SendMessage(list, LB_RESETCONTENT, 0, 0);
     for (const Entry& e : List(c)) {
@@ -199,6 +217,33 @@ void CompletePath(Chooser& c)
     c.completing = false;
 }
 
+// Enter in a folder chooser's path field: into the typed folder (made first
+// when the request's preparation agrees), or else the text ended with a
+// separator; true when the text ended with one already, so the key chooses.
+bool EnterTypedFolder(Chooser& c)
+{
+    HWND field = GetDlgItem(c.hwnd, kName);
+    const std::string typed = tev::user::WindowTextOf(field);
+    if (typed.empty() || typed.back() == '/' || typed.back() == '\\')
+        return true;
+    const fs::path path = fs::path(typed).is_absolute() ? fs::path(typed) : fs::path(c.folder) / typed;
+    std::error_code ec;
+    if (!fs::exists(path, ec) && c.request->prepareFolder && !c.request->prepareFolder(path.string()))
+        return false;
+    if (fs::is_directory(path, ec)) {
+        c.folder = fs::weakly_canonical(path, ec).string();
+        Fill(c); // the field shows the folder with its separator
+        return false;
+    }
+    const std::string ended = typed + '/';
+    c.completing = true; // the separator completes nothing
+    SetWindowText(field, ended.c_str());
+    SendMessage(field, EM_SETSEL, ended.size(), ended.size());
+    c.completing = false;
+    c.typedPath = ended;
+    return false;
+}
+
 // OK: a folder typed or chosen is entered; a wildcard filters; a name is
 // taken once the checks of the flags pass.
 void Accept(Chooser& c)
@@ -208,8 +253,13 @@ void Accept(Chooser& c)
     std::string typed = tev::user::WindowTextOf(GetDlgItem(c.hwnd, kName));
     if (r.kind == FileDialogRequest::Kind::Folder && !r.extraLabel.empty())
         c.request->extraText = tev::user::WindowTextOf(GetDlgItem(c.hwnd, kExtra));
-    if (r.kind == FileDialogRequest::Kind::Folder && !typed.empty()) {
-        c.chosen = {fs::path(typed).is_absolute() ? typed : (fs::path(c.folder) / typed).string()};
+    // A typed folder is taken; the path field's own text, the folder the
+    // chooser is in, leaves the choice to the list.
+    const fs::path typedPath = fs::path(typed).is_absolute() ? fs::path(typed) : fs::path(c.folder) / typed;
+    std::error_code same;
+    if (r.kind == FileDialogRequest::Kind::Folder && !typed.empty() &&
+        !fs::equivalent(typedPath, fs::path(c.folder), same)) {
+        c.chosen = {typedPath.string()};
         c.ok = c.done = true;
         return;
     }
@@ -307,7 +357,11 @@ LRESULT CALLBACK ChooserProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             return 0;
         WORD id = LOWORD(static_cast<DWORD>(wParam)), code = HIWORD(static_cast<DWORD>(wParam));
         HWND list = GetDlgItem(hwnd, kList);
-        if (id == IDOK)
+        // Enter in a folder chooser's path field (the key leaves the focus
+        // there; a click on OK takes it) first goes into the folder.
+        const bool enterInPath = id == IDOK && lParam != 0 && c->request->kind == FileDialogRequest::Kind::Folder &&
+                                 c->request->completeFolder && GetFocus() == GetDlgItem(hwnd, kName);
+        if (id == IDOK && (!enterInPath || EnterTypedFolder(*c)))
             Accept(*c);
         else if (id == IDCANCEL)
             c->done = true;

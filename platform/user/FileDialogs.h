@@ -104,6 +104,13 @@ struct FileDialogRequest {
     // without the function.
     std::function<std::pair<std::string, size_t>(const std::string& typed)> completeFolder;
     std::string pathLabel;
+    // Enter in the path field goes into the typed folder and ends the text
+    // with a separator; Enter on a text that ends with one already chooses
+    // as OK does. Asked first with the full path of a typed folder that does
+    // not exist (it may make it); false leaves the chooser as it is. The
+    // field shows the folder the chooser is in; OK on that text leaves the
+    // choice to the list.
+    std::function<bool(const std::string& typed)> prepareFolder;
     // Folder choosers: with filters, a file-type row whose files are listed
     // beside the folders (a file chosen is answered as it is); a further
     // row with extraLabel and a field whose text comes back in extraText

@@ -224,6 +224,8 @@ INT_PTR CDirDialog::DoModal()
                 const FolderCompletion completion = CompleteFolderPath(typed);
                 return std::pair{completion.text, completion.selectionStart};
             };
+            // Enter on a missing folder asks to make it, as choosing it does.
+            request.prepareFolder = [this](const std::string& typed) { return ChoosePath(typed); };
         }
         if (m_options & DirOption::TypeList)
             request.filters = SplitFilterText(m_filter);

@@ -265,6 +265,38 @@ TEST_F(PlaybackTest, TimelineMovesTheCursorOnlyWhenTheSoundIsHeard)
     EXPECT_LE(PlayUnits[0].pu_PlayPosition, 2205);
 }
 
+// On a clock of 1000 samples a second the clock's position is the time in
+// milliseconds: an entry is heard once its output time lies below it, and
+// playback ends only once the clock has passed the stop position.
+TEST_F(PlaybackTest, TheTimelineHandsOverWhatLiesBelowTheClockAndStopsPastTheStopPosition)
+{
+    static int rewound = 0;
+    rewound = 0;
+    GetModelServices().RewindPlayCursor = [](ProjektInfo*) { ++rewound; };
+    ClearPlayTimeline();
+    AddTimelinePosition(100, 1111);
+    AddTimelinePosition(200, 2222);
+    StampPlayClock(1000);
+    PlayUnits[0].pu_PlayPosition = -1;
+    g_now += 100; // the clock is at the first entry's time
+    ProcessPlayTimeline(&PlayUnits[0], false, false);
+    EXPECT_EQ(PlayUnits[0].pu_PlayPosition, -1);
+    g_now += 1;
+    ProcessPlayTimeline(&PlayUnits[0], false, false);
+    EXPECT_EQ(PlayUnits[0].pu_PlayPosition, 1111);
+
+    SampleBase->sb_StopPosition = 300;
+    g_now += 199; // at the stop position
+    ProcessPlayTimeline(&PlayUnits[0], false, false);
+    EXPECT_EQ(PlayUnits[0].pu_PlayPosition, 2222);
+    EXPECT_EQ(rewound, 0);
+    g_now += 1;
+    ProcessPlayTimeline(&PlayUnits[0], false, false);
+    EXPECT_EQ(rewound, 1);
+    SampleBase->sb_StopPosition = -1;
+    ClearPlayTimeline();
+}
+
 // The main frame's tick between the device's buffers: the cursor follows
 // the clock while playing, and stays once playback has stopped.
 TEST_F(PlaybackTest, TheFramesTickMovesTheCursorBetweenTheDevicesBuffers)

@@ -219,6 +219,25 @@ TEST_F(PluginHostTest, TheChainStreamHasItsLayoutAndRestoresTheSameChain)
         CloseGraf(c);
 }
 
+// A mono chain read back in a realtime place stays mono; an offline one
+// (and any later mode) processes its channels apart.
+TEST_F(PluginHostTest, OnlyARealtimeChainKeepsTheMonoFlagOfItsStream)
+{
+    EnsureDxPluginHost();
+    FilterGraph* mono = nullptr;
+    InitializeGraf(&mono, nullptr, GRAF_MODE_REALTIME, GRAF_KIND_MASTER, true);
+    ASSERT_EQ(mono->GetFlags() & GRAF_MONO, GRAF_MONO);
+    const std::vector<uint8_t> stream = mono->WriteStream();
+    for (const int32_t mode : {GRAF_MODE_REALTIME, GRAF_MODE_OFFLINE, 3}) {
+        FilterGraph* read = nullptr;
+        InitializeGraf(&read, nullptr, mode, GRAF_KIND_MASTER, false);
+        ASSERT_EQ(read->ReadStream(stream.data(), stream.size(), mode), 0);
+        EXPECT_EQ(read->GetFlags() & GRAF_MONO, mode == GRAF_MODE_REALTIME ? GRAF_MONO : 0u) << mode;
+        CloseGraf(&read);
+    }
+    CloseGraf(&mono);
+}
+
 // A project file's chain chunk may hold the stream, an object's records
 // without the stream's header, or the older stream of named records.
 TEST_F(PluginHostTest, ChainChunksReadTheHeaderlessAndTheOlderStreams)

@@ -279,6 +279,23 @@ TEST(EffectProcessing, LatencyDelaysTheOutputBySilence)
         ASSERT_EQ(heard[static_cast<size_t>(i)], i - 500 + 1) << i;
 }
 
+// A buffer that brings less than it asks for never lets the delayed sound
+// out early: with silence still due the rest is computed only once the
+// data buffer holds it and the whole latency behind it.
+TEST(EffectProcessing, TheDelayedSoundWaitsUntilTheLatencyIsHeldBehindIt)
+{
+    PlainEffect e;
+    StartUnity(e, 250, PLAY_MODE_SYNCHRON_LATENCY); // 1000 bytes
+    for (int call = 0; call < 2; ++call) {
+        std::vector<int16_t> block(200, 1);
+        ASSERT_EQ(e.DoEffect(block.data(), 400, 400), 400) << call;
+    }
+    std::vector<int16_t> block(200, 555); // brings nothing: 800 bytes held
+    ASSERT_EQ(e.DoEffect(block.data(), 400, 0), 400);
+    EXPECT_TRUE(std::all_of(block.begin(), block.begin() + 100, [](int16_t v) { return v == 0; }));
+    EXPECT_TRUE(std::all_of(block.begin() + 100, block.end(), [](int16_t v) { return v == 555; }));
+}
+
 TEST(EffectProcessing, OffsetModePassesUntilTheLatencyIsHeld)
 {
     PlainEffect e;

@@ -139,6 +139,8 @@ TEST_F(SlotsTest, AnInsertedKindTakesItsPlaceInTheChain)
         {AFX_OWNER_OBJECT, {15, 193, 101}, 0, 120, {15, 193, 120, 101}},
         {AFX_OWNER_OBJECT, {101}, 0, 193, {193, 101}},
         {AFX_OWNER_OBJECT, {22}, 0, 120, {22, 120}},
+        // A kind the row does not place follows the tempo effect, wherever that stands.
+        {AFX_OWNER_OBJECT, {120, 15}, 0, 22, {120, 15, 22}},
         {AFX_OWNER_MASTER, {15, 101}, 0, 120, {15, 101, 120}},
         {AFX_OWNER_OBJECT, {15}, 0, 156, {156, 15}},
         {AFX_OWNER_OBJECT, {15}, 0, 150, {150, 15}},
@@ -541,6 +543,35 @@ TEST_F(SlotsTest, ASampleRateAdaptionThatAsksForFloatGetsFloatInput)
     GetEffectServices().ObjectConverterOn = nullptr;
 }
 
+// The engine mixes in float: sources of 24 and 32 bits, and 16-bit ones
+// whose short-to-float converter is off, come in as float.
+TEST_F(SlotsTest, TheSourceDepthAndItsConverterChooseTheInputFormat)
+{
+    static bool converterOn = true;
+    GetEffectServices().ObjectConverterOn = [](PlayListEntry*) { return converterOn; };
+    SampleInfo source{};
+    object.ple_SI = &source;
+    project.pi_Periods = 48000;
+    const struct {
+        int bits;
+        bool converter;
+        int input;
+    } cases[] = {{16, true, AFX_FORMAT_STEREO16},
+                 {16, false, AFX_FORMAT_STEREO_FLOAT},
+                 {24, true, AFX_FORMAT_STEREO_FLOAT},
+                 {32, true, AFX_FORMAT_STEREO_FLOAT}};
+    for (const auto& c : cases) {
+        source.si_Bits = c.bits;
+        converterOn = c.converter;
+        int input = 0, output = 0;
+        EXPECT_EQ(GetObjectProcessingFormats(&object, &input, &output, &project), 0);
+        EXPECT_EQ(input, c.input) << c.bits << " " << c.converter;
+        EXPECT_EQ(output, AFX_FORMAT_STEREO_FLOAT);
+    }
+    object.ple_SI = nullptr;
+    GetEffectServices().ObjectConverterOn = nullptr;
+}
+
 TEST_F(SlotsTest, TheMastersChainsWaitWhileTheOutputMixesThroughThem)
 {
     std::atomic<bool> mixing{false}, replaced{false}, stop{false};
@@ -602,8 +633,8 @@ TEST_F(SlotsTest, RemovingAnObjectsEffectsTakesEverythingOff)
     PlayListEntry* o = b.Add(0, 0, 1000, MF_MEMORY);
     InitObjectAudioFX(b.vip, o, nullptr, -1);
     o->ple_Volume = 20000;
-    ASSERT_TRUE(GetRubberCurve(o, 69, true));
-    ASSERT_TRUE(GetRubberCurve(o, 0, true));
+    for (int32_t curve : {69, 70, 71, 0})
+        ASSERT_TRUE(GetRubberCurve(o, curve, true)) << curve;
     static int releasedChains;
     releasedChains = 0;
     GetEditingServices().ReleaseDxChain = [](void** chain) {
@@ -617,7 +648,8 @@ TEST_F(SlotsTest, RemovingAnObjectsEffectsTakesEverythingOff)
     EXPECT_EQ(o->ple_Volume, 0xFFFF);
     EXPECT_EQ(releasedChains, 1);
     EXPECT_EQ(o->ple_DxChain, nullptr);
-    EXPECT_EQ(GetRubberCurve(o, 69, false), nullptr);
+    for (int32_t curve : {69, 70, 71}) // the plug-ins' parameter curves
+        EXPECT_EQ(GetRubberCurve(o, curve, false), nullptr) << curve;
     EXPECT_NE(GetRubberCurve(o, 0, false), nullptr); // the object's own volume curve stays
     EXPECT_TRUE(o->ple_Flags & PLE_REDRAW);
     GetEditingServices().ReleaseDxChain = nullptr;

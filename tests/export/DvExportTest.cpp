@@ -118,6 +118,8 @@ TEST_F(DvExportTest, AnArrangementBecomesDvVideoWithPcmAudioInAvi)
         EXPECT_NE(seen.find(c.expected), std::string::npos) << seen;
         EXPECT_NE(seen.find("pcm_s16le|48000|2"), std::string::npos) << seen;
         EXPECT_NE(seen.find("\navi\n"), std::string::npos) << seen;
+        const auto fields = tev::test::RunPythonScript("export/avifields.py", {path});
+        EXPECT_EQ(fields.output, "2 1 0\n") << "the container says bottom field first";
         uint32_t count = 0;
         EXPECT_EQ(module->GetCount(0, &count), S_OK);
         EXPECT_EQ(count, 1u) << "the written file is listed";

@@ -6,6 +6,7 @@
 
 #include "export/ExportSegmenter.h"
 #include "export/VideoExport.h"
+#include "import/ImportInterfaces.h"
 
 #include <cstring>
 #include <functional>
@@ -18,7 +19,8 @@ class FakeExporter final : public VideoExport,
                            public IZQCompressedVideoExport,
                            public IZQChapterInfo,
                            public IZQDp4SmartCopyVideoExport,
-                           public IZQParameter {
+                           public IZQParameter,
+                           public IZQColorFormatSupport {
 public:
     TEV_FORWARD_IUNKNOWN_TO(VideoExport)
 
@@ -104,6 +106,13 @@ public:
         return S_OK;
     }
     HRESULT SetParameter(uint32_t, uint32_t, const void*, uint32_t, uint32_t) override { return E_NOTIMPL; }
+    HRESULT SetColorFormat(GUID subtype, LONG, DWORD) override
+    {
+        for (const GUID& taken : colorFormats)
+            if (IsEqualGUID(taken, subtype))
+                return S_OK;
+        return E_FAIL;
+    }
 
     FormatInfo info;
     HRESULT checkSource = S_OK;
@@ -119,14 +128,17 @@ public:
     std::vector<std::pair<BYTE, BYTE>> firstRows;
     std::vector<int64_t> copiedFrames;
     std::vector<std::string> copiedSources;
-    std::function<void()> onFrame; // runs inside every frame written
-    int refuseCopyAt = -1;         // the copy that answers "render this frame instead" (DP4: fails)
+    std::function<void()> onFrame;  // runs inside every frame written
+    int refuseCopyAt = -1;          // the copy that answers "render this frame instead" (DP4: fails)
+    std::vector<GUID> colorFormats; // taken besides RGB; none: no colour-format interface
 
 protected:
     void* FindInterface(REFIID iid) override
     {
         if (IsEqualIID(iid, IID_IZQCompressedVideoExport))
             return static_cast<IZQCompressedVideoExport*>(this);
+        if (!colorFormats.empty() && IsEqualIID(iid, IID_IZQColorFormatSupport))
+            return static_cast<IZQColorFormatSupport*>(this);
         if (dp4 && IsEqualIID(iid, IID_IZQDp4SmartCopyVideoExport))
             return static_cast<IZQDp4SmartCopyVideoExport*>(this);
         if (dp4 && IsEqualIID(iid, IID_IZQParameter))

@@ -33,6 +33,7 @@ struct SourceReader {
     ProjektInfo project{};
     double frameRate = 25.0;
     uint32_t kind = EXPORT_KIND_DV;
+    int32_t height = 576;
     static SourceReader* current;
 };
 SourceReader* SourceReader::current = nullptr;
@@ -40,7 +41,10 @@ SourceReader* SourceReader::current = nullptr;
 // A source's reader: the audio kind and rate the DP4 decision compares,
 // and the decoder's frame offset and the stream's length in milliseconds
 // (neither unless set).
-class SourceAudio final : public CAudioReaderBase, public IZQVideoStreamMainConceptOffset, public IZQVideoStream {
+class SourceAudio final : public CAudioReaderBase,
+                          public IZQVideoStreamMainConceptOffset,
+                          public IZQVideoStream,
+                          public IZQColorFormatSupport {
 public:
     HRESULT CheckFile(const char*) override { return S_OK; }
     HRESULT InitAudioStream(const char*, const AudioOpenData*, DWORD, IUnknown*) override { return E_NOTIMPL; }
@@ -62,6 +66,8 @@ public:
             *object = static_cast<IZQVideoStreamMainConceptOffset*>(this);
         } else if (streamLength >= 0 && IsEqualIID(iid, IID_IZQVideoStream)) {
             *object = static_cast<IZQVideoStream*>(this);
+        } else if (IsEqualIID(iid, IID_IZQColorFormatSupport)) {
+            *object = static_cast<IZQColorFormatSupport*>(this);
         } else {
             return CAudioReaderBase::QueryInterface(iid, object);
         }
@@ -90,7 +96,13 @@ public:
         return which == 2 && format == 2 ? S_OK : E_INVALIDARG;
     }
 
+    HRESULT SetColorFormat(GUID subtype, LONG, DWORD) override
+    {
+        return yuy2 && IsEqualGUID(subtype, MEDIASUBTYPE_YUY2) ? S_OK : E_FAIL;
+    }
+
     DWORD kind = 7, rate = 48000;
+    bool yuy2 = false;          // the reader gives YUY2 frames
     long mcOffset = -2;         // -2: no offset interface, -1: it fails
     LONGLONG streamLength = -1; // -1: no stream interface
     static SourceAudio* current;
@@ -109,7 +121,8 @@ protected:
             return p == &SourceReader::current->project ? SourceAudio::current->Unknown() : nullptr;
         };
         GetImportServices().GetStreamInfo = [](ProjektInfo*, FormatInfo* info) -> HRESULT {
-            *info = VideoFormat(SourceReader::current->kind, 720, 576, SourceReader::current->frameRate);
+            *info = VideoFormat(SourceReader::current->kind, 720, SourceReader::current->height,
+                                SourceReader::current->frameRate);
             return S_OK;
         };
     }
@@ -224,6 +237,15 @@ TEST_F(SegmenterTest, SegmentsModesAndReasons)
          25.0,
          {{0, 48000, SEGMENT_RENDER}},
          "VIS | VFX | TTL"},
+        {"two sounds at once render the sound",
+         [](ArrangementBuilder& b, ProjektInfo*) {
+             for (int track : {0, 1})
+                 b.Add(track, 0, 48000, MF_MEMORY)->ple_Volume = 0xFFFF;
+         },
+         0x20,
+         25.0,
+         {{0, 48000, SEGMENT_RENDER}},
+         "render audio (AudioCount == 2)"},
         {"a picture alone is a still",
          [](ArrangementBuilder& b, ProjektInfo*) { b.Add(0, 0, 48000, MF_PICTURE)->ple_Volume = 0xFFFF; },
          0x30,
@@ -258,6 +280,72 @@ TEST_F(SegmenterTest, SegmentsModesAndReasons)
         }
         exporter->Release();
     }
+}
+
+// A source stored with the old 4:3 ratio (1.334741) matches a 4:3 export;
+// a ratio beyond the tolerance does not.
+TEST_F(SegmenterTest, TheOldFourToThreeRatioOfASourceIsFourToThree)
+{
+    for (const double aspect : {1.334741, 1.3347}) {
+        SCOPED_TRACE(aspect);
+        source.project.pi_AspectRatio = aspect;
+        ArrangementBuilder b(1);
+        PlayListEntry* o = b.Add(0, 0, 48000, MF_VIDEO);
+        o->ple_PI = &source.project;
+        o->ple_Volume = 0xFFFF;
+        FormatInfo format = VideoFormat(EXPORT_KIND_DV, 720, 576, 25.0);
+        format.vsi_AspectRatio = 4.0 / 3.0;
+        auto* exporter = new FakeExporter(format);
+        CExportSegmenter segmenter;
+        segmenter.Analyze(0, 48000, b.vip, exporter, exporter, 0x20);
+        CExportSegment s;
+        ASSERT_TRUE(segmenter.GetSegment(0, &s));
+        EXPECT_EQ(s.es_Mode, aspect == 1.334741 ? SEGMENT_DV_COMPRESSED : SEGMENT_RENDER) << segmenter.GetLogText();
+        exporter->Release();
+    }
+}
+
+// A segment that is not copied is handed over in YUY2 only when the module
+// and the reader take it, and the source has the export's fields and size.
+TEST_F(SegmenterTest, ARenderedSegmentTakesYuy2WhereModuleReaderFieldsAndSizeAgree)
+{
+    const struct {
+        const char* name;
+        bool moduleYuy2, readerYuy2;
+        int32_t fieldOrder, height;
+        uint32_t mode;
+        const char* logged;
+    } cases[] = {
+        {"all agree", true, true, 0, 576, SEGMENT_TRY_YUY2, nullptr},
+        {"a module of RGB only", false, true, 0, 576, SEGMENT_RENDER, "(The Exporter don't support YUY2 and YV12)"},
+        {"bottom field first", true, true, 2, 576, SEGMENT_RENDER, "(different interlace mode)"},
+        {"top field first", true, true, 1, 576, SEGMENT_RENDER, "(different interlace mode)"},
+        {"another size", true, true, 0, 480, SEGMENT_RENDER, "(different resolution)"},
+        {"a reader of RGB only", true, false, 0, 576, SEGMENT_RENDER, "(no appropriate mode found)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        reader->yuy2 = c.readerYuy2;
+        source.height = c.height;
+        ArrangementBuilder b(1);
+        PlayListEntry* o = b.Add(0, 0, 48000, MF_VIDEO);
+        o->ple_PI = &source.project;
+        o->ple_Volume = 0xFFFF;
+        o->ple_Words[0] = c.fieldOrder;
+        auto* exporter = new FakeExporter(VideoFormat(EXPORT_KIND_DV, 720, 576, 25.0));
+        if (c.moduleYuy2)
+            exporter->colorFormats = {MEDIASUBTYPE_YUY2};
+        CExportSegmenter segmenter;
+        segmenter.Analyze(0, 48000, b.vip, exporter, exporter, 0);
+        CExportSegment s;
+        ASSERT_TRUE(segmenter.GetSegment(0, &s));
+        EXPECT_EQ(s.es_Mode, c.mode) << segmenter.GetLogText();
+        if (c.logged) {
+            EXPECT_NE(segmenter.GetLogText().find(c.logged), std::string::npos) << segmenter.GetLogText();
+        }
+        exporter->Release();
+    }
+    source.height = 576;
 }
 
 TEST_F(SegmenterTest, LookupsAndStillFrameMode)

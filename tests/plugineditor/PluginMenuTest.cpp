@@ -219,4 +219,25 @@ TEST_F(PluginMenuTest, APropertyWindowShownWhenTheChainWasStoredOpensAgain)
     RemovePluginEditor();
 }
 
+// Of the show commands a stored placement can carry, only "normal" and
+// "show" open the window on load; hidden, minimised and maximised leave it
+// closed.
+TEST_F(PluginMenuTest, OnlyAShownPlacementOpensThePropertyWindowOnLoad)
+{
+    InstallPluginEditor();
+    InitializeGraf(&chain, nullptr, GRAF_MODE_REALTIME, GRAF_KIND_MASTER, false);
+    const std::pair<int, bool> cases[] = {
+        {SW_SHOWNORMAL, true}, {SW_SHOW, true}, {SW_HIDE, false}, {SW_SHOWMINIMIZED, false}, {SW_SHOWMAXIMIZED, false}};
+    for (const auto& [show, opens] : cases) {
+        ASSERT_EQ(chain->InsertPlugin(-1, delay, nullptr, false), 0);
+        KeepPlacement(chain->Plugin(0)->placement, RECT{100, 60, 400, 260}, show);
+        const std::vector<uint8_t> stream = chain->WriteStream();
+        chain->DeletePlugin(0);
+        ASSERT_EQ(chain->ReadStream(stream.data(), stream.size(), GRAF_MODE_REALTIME), 0);
+        EXPECT_EQ(chain->Plugin(0)->window != nullptr, opens) << show;
+        chain->DeletePlugin(0);
+    }
+    RemovePluginEditor();
+}
+
 } // namespace

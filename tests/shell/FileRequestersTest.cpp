@@ -228,6 +228,30 @@ TEST_F(FileRequesters, FolderTreeIsCreatedWithItsParents)
     EXPECT_NE(script.seen[0].message.find("La cartella non esiste."), std::string::npos);
 }
 
+// Enter in the path field on a missing folder asks the folder question
+// first: Annulla leaves the chooser as it is, OK makes the folder.
+TEST_F(FileRequesters, EnterOnAMissingFolderAsksToMakeItFirst)
+{
+    const std::string missing = Home() + "/export/premuto";
+    std::vector<bool> prepared;
+    SetFileDialogAnswer([&](FileDialogRequest& request, std::vector<std::string>* paths) {
+        if (!request.prepareFolder)
+            return false;
+        prepared.push_back(request.prepareFolder(missing));
+        prepared.push_back(request.prepareFolder(missing));
+        *paths = {missing};
+        return true;
+    });
+    script.Queue({Press(2), Press(1)}); // Annulla, then OK
+    std::string folder = Home() + "/video";
+    ASSERT_EQ(AskDirectory(1526, &folder, nullptr), 1);
+    EXPECT_EQ(prepared, (std::vector<bool>{false, true}));
+    EXPECT_TRUE(fs::is_directory(missing));
+    EXPECT_EQ(folder, missing);
+    ASSERT_EQ(script.seen.size(), 2u);
+    EXPECT_NE(script.seen[0].message.find("La cartella non esiste."), std::string::npos);
+}
+
 TEST_F(FileRequesters, FolderRequesterRefusesFilesAndCreatesMissingFolders)
 {
     // A file is refused and the chooser opens again; then a missing folder

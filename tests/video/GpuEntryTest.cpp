@@ -263,6 +263,14 @@ TEST_F(GpuEntryTest, ADeviceEntryRendersBetweenBeginAndEndAndTheDeviceTakesItsMi
     ASSERT_EQ(entry.RenderEntry(&destination), S_OK);
     EXPECT_EQ(device.log, "begin alt;frame;end alt;");
     device.log.clear();
+    // The second target alone, without every effect, keeps the first.
+    entry.gpuFlags = GpuDevice | GpuAltTarget;
+    destination->Release();
+    destination = nullptr;
+    ASSERT_EQ(entry.RenderEntry(&destination), S_OK);
+    EXPECT_EQ(device.log, "begin;frame;end;");
+    device.log.clear();
+    entry.gpuFlags = GpuDevice | GpuAllEffects | GpuAltTarget;
     entry.prepared = false;
     IZQVideoFrame* none = nullptr;
     EXPECT_EQ(entry.RenderEntry(&none), E_UNEXPECTED);

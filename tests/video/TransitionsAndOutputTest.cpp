@@ -363,7 +363,7 @@ TEST_F(SourceRestoreTest, TheRecordersHookDrawsIntoTheFrameWithThePositionAsFram
     };
     ProjektInfo source{};
     source.pi_Periods = 48000;
-    source.pi_FrameRate = 25.0;
+    source.pi_FrameRate = 29.97; // frame 3 starts at 4804.8 samples
     ArrangementBuilder b(1);
     PlayListEntry* o = b.Add(0, 0, 5000, MF_VIDEO);
     o->ple_PI = &source;
@@ -377,7 +377,7 @@ TEST_F(SourceRestoreTest, TheRecordersHookDrawsIntoTheFrameWithThePositionAsFram
         EXPECT_EQ(out->GetBits()[0], on ? 0x7F : 0) << on;
         out->Release();
     }
-    EXPECT_EQ(drawn, (std::vector<int64_t>{48000 * 3 / 25}));
+    EXPECT_EQ(drawn, (std::vector<int64_t>{4804})) << "rounded down";
     hook = VideoRecorderHook{};
     o->ple_PI = nullptr;
 }

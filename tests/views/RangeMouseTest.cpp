@@ -441,6 +441,14 @@ TEST_F(RangeMouse, ThePlayLineFollowsPlaybackAndTheViewScrollsToItWhenAsked)
     EXPECT_EQ(Window(), std::make_pair(60000, 80000)) << "a position in sight scrolls nothing";
     MovePlayLine(p, 0);
     EXPECT_EQ(Window(), std::make_pair(0, 20000)) << "back at the start";
+    SetWindow(40000, 60000);
+    MovePlayLine(p, -1);
+    EXPECT_EQ(Window(), std::make_pair(40000, 60000)) << "a stop scrolls nothing";
+    // A held left button (pressed where no window is) keeps the view where the user holds it.
+    InjectMouseButton(MouseButton::Left, true, 1270, 1010);
+    MovePlayLine(p, 90000);
+    InjectMouseButton(MouseButton::Left, false, 1270, 1010);
+    EXPECT_EQ(Window(), std::make_pair(40000, 60000));
     GetSettingsServices().GetProgramOptionFlags = nullptr;
 }
 

@@ -444,17 +444,20 @@ TEST_F(ToolBarTest, PressingAGroupExpandsAndCollapsesTheOutline)
 TEST_F(ToolBarTest, TheSheetCountsTheButtonsOfCollapsedGroups)
 {
     CZQ_ToolBar& tb = Open();
-    tb.SetWindowPos(nullptr, 0, 0, 300, 10, SWP_NOMOVE | SWP_NOZORDER);
+    tb.SetWindowPos(nullptr, 0, 0, 10, 10, SWP_NOMOVE | SWP_NOZORDER); // smaller than its buttons both ways
     tb.LayoutSheet();
-    int top = 66666, bottom = -66666;
+    int left = 66666, top = 66666, right = -66666, bottom = -66666;
     for (const char* name : {"IDC_A", "IDC_A1", "IDC_A2", "IDC_B"}) {
         const RECT r = InParent(Button(name));
+        left = std::min<int>(left, r.left);
         top = std::min<int>(top, r.top);
+        right = std::max<int>(right, r.right);
         bottom = std::max<int>(bottom, r.bottom);
     }
     ASSERT_LT(top, 0) << "collapsed children wait above the sheet";
     const RECT sheet = tb.GetSheetRect();
     EXPECT_EQ(sheet.bottom - sheet.top, bottom + 10 - top);
+    EXPECT_EQ(sheet.right - sheet.left, right - left + 1);
 }
 
 TEST_F(ToolBarTest, AddedButtonsTakeTheOutlinesSizeAndRemovalsWaitForTheTimer)

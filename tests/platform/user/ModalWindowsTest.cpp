@@ -339,7 +339,7 @@ TEST_F(ModalWindowsTest, FileChoosersOfferPlacesAndADescriptionRow)
 }
 
 // A folder chooser's path field: typing at its end completes the path with
-// the rest selected, and OK takes the typed path.
+// the rest selected; Enter goes into the typed folder, and Enter again takes it.
 TEST_F(ModalWindowsTest, FolderChooserCompletesATypedPath)
 {
     TempDir root;
@@ -376,6 +376,7 @@ TEST_F(ModalWindowsTest, FolderChooserCompletesATypedPath)
         opened = tev::user::WindowTextOf(GetDlgItem(chooser, 103));
         SetWindowText(field, shown.c_str());
         Key(VK_RETURN);
+        Key(VK_RETURN);
     });
     std::vector<std::string> paths;
     ASSERT_TRUE(ChooseFiles(m_dialog, request, &paths));
@@ -385,6 +386,84 @@ TEST_F(ModalWindowsTest, FolderChooserCompletesATypedPath)
     EXPECT_EQ(opened, start + "Riprese");
     EXPECT_NE(std::find(asked.begin(), asked.end(), start + "R"), asked.end());
     EXPECT_EQ(paths, (std::vector<std::string>{start + "Riprese"}));
+}
+
+// The path field shows the chooser's folder. Enter on a typed folder that
+// does not exist asks first: refused, nothing changes; agreed (and made),
+// the chooser goes into it and the field shows it with its separator. A
+// click on OK takes the typed text at once.
+TEST_F(ModalWindowsTest, EnterInTheFolderPathGoesIntoTheFolderAndAClickOnOkChooses)
+{
+    TempDir root;
+    const std::string start = root.Path().string() + "/";
+    const std::string missing = start + "Nuova";
+    std::filesystem::create_directory(start + "Altra");
+    FileDialogRequest request;
+    request.kind = FileDialogRequest::Kind::Folder;
+    request.folder = root.Path().string();
+    request.completeFolder = [](const std::string& typed) { return std::pair{typed, typed.size()}; };
+    std::vector<std::string> prepared;
+    request.prepareFolder = [&](const std::string& typed) {
+        prepared.push_back(typed);
+        return prepared.size() > 1 && std::filesystem::create_directory(typed);
+    };
+    std::string atStart, refusedText, refusedFolder, enteredText, enteredFolder;
+    DWORD caret = 0;
+    WhenShown([&] {
+        HWND chooser = FindWindow("TevFileDialog", nullptr);
+        HWND field = GetDlgItem(chooser, 101);
+        // What the dialog's keyboard handling sends for Enter, the focus staying in the field.
+        const auto enter = [&] {
+            SendMessage(chooser, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                        reinterpret_cast<LPARAM>(GetDlgItem(chooser, IDOK)));
+        };
+        atStart = tev::user::WindowTextOf(field);
+        SetFocus(field);
+        SetWindowText(field, missing.c_str());
+        enter(); // refused
+        refusedText = tev::user::WindowTextOf(field);
+        refusedFolder = tev::user::WindowTextOf(GetDlgItem(chooser, 103));
+        enter(); // made
+        enteredText = tev::user::WindowTextOf(field);
+        enteredFolder = tev::user::WindowTextOf(GetDlgItem(chooser, 103));
+        SendMessage(field, EM_GETSEL, reinterpret_cast<WPARAM>(&caret), 0);
+        SetWindowText(field, (start + "Altra").c_str()); // Enter would go into it
+        Click(GetDlgItem(chooser, IDOK));
+    });
+    std::vector<std::string> paths;
+    ASSERT_TRUE(ChooseFiles(m_dialog, request, &paths));
+    EXPECT_EQ(atStart, start) << "the field shows the folder the chooser is in";
+    EXPECT_EQ(prepared, (std::vector<std::string>{missing, missing}));
+    EXPECT_EQ(refusedText, missing);
+    EXPECT_EQ(refusedFolder, root.Path().string());
+    EXPECT_EQ(enteredText, missing + "/");
+    EXPECT_EQ(enteredFolder, missing);
+    EXPECT_EQ(caret, enteredText.size());
+    EXPECT_EQ(paths, (std::vector<std::string>{start + "Altra"}));
+}
+
+// With the path field showing the chooser's own folder, OK takes the
+// folder chosen in the list.
+TEST_F(ModalWindowsTest, OkOnTheFoldersOwnPathTakesTheFolderChosenInTheList)
+{
+    TempDir root;
+    std::filesystem::create_directories(root.Path() / "Uno");
+    FileDialogRequest request;
+    request.kind = FileDialogRequest::Kind::Folder;
+    request.folder = root.Path().string();
+    request.completeFolder = [](const std::string& typed) { return std::pair{typed, typed.size()}; };
+    WhenShown([&] {
+        HWND chooser = FindWindow("TevFileDialog", nullptr);
+        HWND list = GetDlgItem(chooser, 100);
+        SendMessage(
+            list, LB_SETCURSEL,
+            static_cast<WPARAM>(SendMessage(list, LB_FINDSTRINGEXACT, WPARAM(-1), reinterpret_cast<LPARAM>("[Uno]"))),
+            0);
+        Click(GetDlgItem(chooser, IDOK));
+    });
+    std::vector<std::string> paths;
+    ASSERT_TRUE(ChooseFiles(m_dialog, request, &paths));
+    EXPECT_EQ(paths, (std::vector<std::string>{(root.Path() / "Uno").string()}));
 }
 
 // A folder chooser's further rows: the file type lists files beside the

@@ -83,6 +83,12 @@ TEST_F(DiscBackup, RestoreUnpacksIntoTheNextFreeBackupFolder)
     const std::vector<std::string> parts = ListDvdTitleParts((disc / "VIDEO_TS").string(), 2);
     ASSERT_EQ(parts.size(), 3u);
     EXPECT_EQ(fs::path(parts[2]).filename(), "VTS_02_3.VOB");
+    // The parts end at the first one missing; a title set holds nine at most.
+    WriteText(disc / "VIDEO_TS" / "VTS_02_5.VOB", "after a gap");
+    EXPECT_EQ(ListDvdTitleParts((disc / "VIDEO_TS").string(), 2).size(), 3u);
+    for (int part = 1; part <= 9; ++part)
+        WriteText(disc / "VIDEO_TS" / ("VTS_03_" + std::to_string(part) + ".VOB"), "vob");
+    EXPECT_EQ(ListDvdTitleParts((disc / "VIDEO_TS").string(), 3).size(), 9u);
     EXPECT_EQ(fs::path(MakeFreeRestoreName(folder, "Beach.mpg", 2)).filename(), "Beach_2.mpg");
     WriteText(fs::path(folder) / "Beach_2.mpg", "taken");
     EXPECT_EQ(fs::path(MakeFreeRestoreName(folder, "Beach.mpg", 2)).filename(), "Beach_2001.mpg");

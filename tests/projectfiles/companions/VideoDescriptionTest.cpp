@@ -219,6 +219,14 @@ TEST_F(VideoDescription, TheRecordOfVdp2EndsWhereItsSizeSays)
     EXPECT_EQ(read.rfb_FieldOrder, 5u);
     EXPECT_EQ(read.rfb_FieldMode, 0u) << "beyond the record's size";
     EXPECT_EQ(read.rfb_BlobSize, 0u);
+
+    // vdpr alone is the head, whatever its size word says.
+    head[4] = 28;
+    std::ofstream(temp / "clip_mpg.AVD", std::ios::binary) << tev::test::QowaFile(tev::test::Chunk("vdpr", head));
+    read = ReaderFrameBuffer{};
+    ASSERT_EQ(LoadVideoDescriptionFile(nullptr, media.c_str(), &read), DescriptionLoad::Loaded);
+    EXPECT_EQ(read.rfb_Size, 1472u);
+    EXPECT_EQ(read.rfb_FieldOrder, 7u);
 }
 
 TEST_F(VideoDescription, WithoutProjectOnlyTheReaderRecordTravels)
