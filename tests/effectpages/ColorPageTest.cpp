@@ -4,6 +4,8 @@
 
 #include "effectpages/ColorPage.h"
 #include "effectpages/PipetteGeometry.h"
+#include "gui/core/PipetteOwnerListener.h"
+#include "gui/core/TrackerOwnerListener.h"
 #include "model/Curves.h"
 #include "model/EffectValues.h"
 #include "ResourceIds.h"
@@ -11,6 +13,9 @@
 #include "PilPicture.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -188,6 +193,89 @@ TEST_F(ColorPageTest, ARectangleOverThePictureAddsARedEyeRegion)
     // Reset removes every region.
     page->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_EASYFX_COL_RESET, BN_CLICKED), 0);
     EXPECT_FALSE(SFXIsActive(object, FX_RED_EYE_FILTER));
+}
+
+} // namespace
+
+namespace {
+
+// The video monitor as the colour page sees it: a tracker and pipette owner
+// whose picture is 280 x 140, noting what the page switches on.
+struct FakeMonitor : CTrackerOwnerListenerAccu, CPipetteOwnerListenerAccu {
+    FakeMonitor() { SetVideoMonitorTrackerOwner(this); }
+    int SetTrackerFlags(int f) override { return std::exchange(flags, f); }
+    bool GetTrackerMonitorRect(RECT* rect) override
+    {
+        *rect = RECT{0, 0, 280, 140};
+        return true;
+    }
+    void SetPipetteOn(bool on) override { pipette = on; }
+    void Draw(RECT r)
+    {
+        const TrackerQuad quad{{{r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}}};
+        FireQuadrangleChanged(quad, quad, 0);
+    }
+    int flags = 0;
+    bool pipette = false;
+};
+
+TEST_F(ColorPageTest, TheHintsArmTheMonitorsToolsAndWhatTheUserDoesThereReachesTheObject)
+{
+    // A 40 x 20 picture filling the monitor: seven monitor pixels a source pixel.
+    PilPicture white(40, 20, "im.paste((10, 20, 30), (0, 0, 40, 20))\nim.putpixel((12, 3), (250, 240, 230))\n");
+    PlayListEntry* picture = white.Place(builder->Add(1, 0, 96000, MF_PICTURE));
+    page->SetObject(builder->vip, picture, 0);
+    auto monitor = std::make_unique<FakeMonitor>();
+    page->SetActive(false);
+    page->SetActive(true);
+
+    sink.QueueAnswer(0);
+    page->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_EASYFX_COL_WHITEPIPETTE, BN_CLICKED), 0);
+    EXPECT_FALSE(monitor->pipette) << "the hint declined";
+    sink.QueueAnswer(1);
+    page->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_EASYFX_COL_WHITEPIPETTE, BN_CLICKED), 0);
+    ASSERT_TRUE(monitor->pipette);
+    const auto questions = sink.Events(UiEventKind::TwoButtons);
+    ASSERT_FALSE(questions.empty());
+    EXPECT_EQ(questions.back().text,
+              "Il Bilanciamento del bianco permette di migliorare i colori non naturali della "
+              "registrazione in caso di luce non favorevole.\nClicca con la pipetta in un punto "
+              "bianco originale nel videomonitor.");
+    const int32_t snapshots = builder->vip->pi_UndoPICount;
+    monitor->FirePipetteClicked({12 * 7 + 3, 3 * 7 + 3});
+    EXPECT_EQ(picture->ple_FXValues[FX_WHITE_BALANCE], static_cast<int32_t>(RGB(250, 240, 230)));
+    EXPECT_TRUE(SFXIsActive(picture, FX_WHITE_BALANCE));
+    EXPECT_EQ(builder->vip->pi_UndoPICount, snapshots + 1);
+    EXPECT_FALSE(monitor->pipette) << "one pick, then the pipette is off";
+
+    sink.QueueAnswer(1);
+    page->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_EASYFX_COL_REDEYERECTS, BN_CLICKED), 0);
+    EXPECT_EQ(monitor->flags, 1);
+    monitor->Draw({0, 0, 140, 70});
+    monitor->Draw({140, 70, 400, 300}); // cut at the picture's edges
+    monitor->Draw({300, 0, 400, 50});   // beside the picture
+    ASSERT_EQ(picture->ple_RedEyeCount, 2);
+    const double* first = picture->ple_RedEyeRegions[0];
+    EXPECT_DOUBLE_EQ(first[0], 0.0);
+    EXPECT_DOUBLE_EQ(first[1], 0.0);
+    EXPECT_DOUBLE_EQ(first[2], 0.5);
+    EXPECT_DOUBLE_EQ(first[3], 0.5);
+    const double* second = picture->ple_RedEyeRegions[1];
+    EXPECT_DOUBLE_EQ(second[0], 0.5);
+    EXPECT_DOUBLE_EQ(second[2], 39.0 / 40);
+    EXPECT_DOUBLE_EQ(second[3], 19.0 / 20);
+    EXPECT_EQ(builder->vip->pi_UndoPICount, snapshots + 3);
+
+    // A hidden page no longer listens; a monitor that went is forgotten.
+    page->SetActive(false);
+    monitor->Draw({0, 0, 140, 70});
+    EXPECT_EQ(picture->ple_RedEyeCount, 2);
+    page->SetActive(true);
+    monitor.reset();
+    sink.QueueAnswer(1);
+    page->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_EASYFX_COL_REDEYERECTS, BN_CLICKED), 0);
+    EXPECT_EQ(picture->ple_RedEyeCount, 2);
+    page->SetObject(builder->vip, object, 0);
 }
 
 } // namespace
