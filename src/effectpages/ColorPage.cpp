@@ -5,7 +5,6 @@
 #include "effectpages/Pipette.h"
 #include "effectpages/PipetteGeometry.h"
 #include "model/EffectValues.h"
-#include "editing/Questions.h"
 #include "video/ObjectGeometry.h"
 #include "video/Quadrangles.h"
 #include "video/SourcePreparation.h"
@@ -49,80 +48,51 @@ POINT CastToWheelPoint(ColorCast cast)
 
 bool ConfirmMonitorToolHint(UINT first, UINT second, const char* key)
 {
-    constexpr UINT kOkButton = 2719, kCancelButton = 1583;
-    const std::string text = StringTableText(first) + "\n" + StringTableText(second);
-    return AskYesNoRemembered(key, text, kOkButton, kCancelButton, false) == 1;
+    return ConfirmMonitorToolHint(StringTableText(first) + "\n" + StringTableText(second), key);
 }
 
 CEasyFxColorPage::CEasyFxColorPage() : CEasyFx_Base_VideoFx(IDD_EASYFX_COLOR) {}
 
-CEasyFxColorPage::~CEasyFxColorPage() { DetachFromMonitor(); }
+CEasyFxColorPage::~CEasyFxColorPage() = default;
 
 void CEasyFxColorPage::SetActive(bool active)
 {
     CEasyFx_Base_VideoFx::SetActive(active);
-    DetachFromMonitor();
-    if (!active)
-        return;
-    m_trackerOwner = GetVideoMonitorTrackerOwner();
-    if (m_trackerOwner)
-        m_trackerOwner->AddListener(static_cast<CTrackerOwnerListener*>(this));
-    if (CPipetteOwnerListenerAccu* pipette = PipetteOwner())
-        pipette->AddListener(static_cast<CPipetteListener*>(this));
-}
-
-void CEasyFxColorPage::DetachFromMonitor()
-{
-    if (!m_trackerOwner)
-        return;
-    m_trackerOwner->RemoveListener(static_cast<CTrackerOwnerListener*>(this));
-    if (CPipetteOwnerListenerAccu* pipette = PipetteOwner())
-        pipette->RemoveListener(static_cast<CPipetteListener*>(this));
-    m_trackerOwner = nullptr;
-}
-
-CPipetteOwnerListenerAccu* CEasyFxColorPage::PipetteOwner() const
-{
-    return dynamic_cast<CPipetteOwnerListenerAccu*>(m_trackerOwner);
+    if (active)
+        m_monitor.Attach(this, this);
+    else
+        m_monitor.Detach();
 }
 
 void CEasyFxColorPage::OnWhiteBalanceHint()
 {
-    if (!ConfirmMonitorToolHint(5252, 5253, "WhiteBalanceHint"))
-        return;
-    if (CPipetteOwnerListenerAccu* pipette = PipetteOwner())
-        pipette->SetPipetteOn(true);
+    if (ConfirmMonitorToolHint(5252, 5253, "WhiteBalanceHint"))
+        m_monitor.SetPipette(true);
 }
 
 void CEasyFxColorPage::OnRedEyeHint()
 {
-    if (ConfirmMonitorToolHint(5254, 5255, "RedEyeHint") && m_trackerOwner)
-        m_trackerOwner->SetTrackerFlags(1);
+    if (ConfirmMonitorToolHint(5254, 5255, "RedEyeHint"))
+        m_monitor.SetRectangles(true);
 }
 
-void CEasyFxColorPage::PipetteClicked(CPipetteOwnerListenerAccu* owner, POINT point)
+void CEasyFxColorPage::PipetteClicked(CPipetteOwnerListenerAccu*, POINT point)
 {
     RECT monitor{};
-    if (!m_trackerOwner || !m_trackerOwner->GetTrackerMonitorRect(&monitor))
+    if (!m_monitor.GetMonitorRect(&monitor))
         return;
     OnPipetteClicked(point, monitor);
-    if (owner)
-        owner->SetPipetteOn(false);
+    m_monitor.SetPipette(false);
 }
 
 void CEasyFxColorPage::QuadrangleChanged(CTrackerOwnerListenerAccu*, const TrackerQuad&, const TrackerQuad& now, int)
 {
     RECT monitor{}, placement{};
-    if (!m_object || !m_project || !m_trackerOwner || !m_trackerOwner->GetTrackerMonitorRect(&monitor))
+    if (!m_object || !m_project || !m_monitor.GetMonitorRect(&monitor))
         return;
     const SIZE size{monitor.right - monitor.left, monitor.bottom - monitor.top};
-    if (!PlaceObjectOnMonitor(m_object, m_project, size, &placement))
-        return;
-    RECT drawn{now.p[0].x, now.p[0].y, now.p[0].x, now.p[0].y};
-    for (const POINT& p : now.p)
-        drawn = RECT{std::min(drawn.left, p.x), std::min(drawn.top, p.y), std::max(drawn.right, p.x),
-                     std::max(drawn.bottom, p.y)};
-    OnRedEyeRectangle(drawn, placement, size);
+    if (PlaceObjectOnMonitor(m_object, m_project, size, &placement))
+        OnRedEyeRectangle(TrackerQuadBounds(now), placement, size);
 }
 
 void CEasyFxColorPage::CreateSliderRows()

@@ -5,8 +5,7 @@
 
 #include "effectpages/VideoFxBase.h"
 #include "gui/controls/ColorWheel.h"
-#include "gui/core/PipetteOwnerListener.h"
-#include "gui/core/TrackerOwnerListener.h"
+#include "effectpages/MonitorTools.h"
 #include "model/EffectTable.h"
 
 // The reference colour white balance starts from before the first pick.
@@ -27,8 +26,7 @@ ColorCast WheelPointToCast(float x, float y);
 // The wheel point of a cast, in whole percent.
 POINT CastToWheelPoint(ColorCast cast);
 
-// The hint before a monitor tool (two string-table texts on two lines,
-// "OK" and "Annulla", remembered under key): true for OK.
+// The hint before a monitor tool: two string-table texts on two lines.
 bool ConfirmMonitorToolHint(UINT first, UINT second, const char* key);
 
 class CEasyFxColorPage : public CEasyFx_Base_VideoFx,
@@ -75,7 +73,7 @@ public:
     void PipetteClicked(CPipetteOwnerListenerAccu*, POINT point) override;
     void QuadrangleChanged(CTrackerOwnerListenerAccu*, const TrackerQuad& old, const TrackerQuad& now,
                            int value) override;
-    void TrackerOwnerGone() override { m_trackerOwner = nullptr; }
+    void TrackerOwnerGone() override { m_monitor.Forget(); }
 
     void OnWheelChanged();
     void OnAutoColor();
@@ -93,14 +91,11 @@ private:
     // The cast of the wheel's point written at the position in the object.
     void WriteCast(bool forceCurve);
     void RedrawFrame();
-    void DetachFromMonitor();
-    // The monitor's pipette: the tracker owner seen as a pipette owner.
-    CPipetteOwnerListenerAccu* PipetteOwner() const;
 
     CZQ_ColorWheel m_wheel;
     SimpleFxItem m_hue{nullptr, RFX_CLRCORR_ANGLE};
     SimpleFxItem m_strength{nullptr, RFX_CLRCORR_LEVEL};
     SimpleFxItem m_redEye{nullptr, FX_RED_EYE_FILTER};
     SimpleFxItem m_whiteBalance{nullptr, FX_WHITE_BALANCE};
-    CTrackerOwnerListenerAccu* m_trackerOwner = nullptr; // the video monitor's, while shown
+    CVideoMonitorTools m_monitor; // while shown
 };

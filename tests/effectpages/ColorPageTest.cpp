@@ -4,18 +4,16 @@
 
 #include "effectpages/ColorPage.h"
 #include "effectpages/PipetteGeometry.h"
-#include "gui/core/PipetteOwnerListener.h"
-#include "gui/core/TrackerOwnerListener.h"
 #include "model/Curves.h"
 #include "model/EffectValues.h"
 #include "ResourceIds.h"
 
+#include "FakeVideoMonitor.h"
 #include "PilPicture.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <utility>
 
 namespace {
 
@@ -199,33 +197,13 @@ TEST_F(ColorPageTest, ARectangleOverThePictureAddsARedEyeRegion)
 
 namespace {
 
-// The video monitor as the colour page sees it: a tracker and pipette owner
-// whose picture is 280 x 140, noting what the page switches on.
-struct FakeMonitor : CTrackerOwnerListenerAccu, CPipetteOwnerListenerAccu {
-    FakeMonitor() { SetVideoMonitorTrackerOwner(this); }
-    int SetTrackerFlags(int f) override { return std::exchange(flags, f); }
-    bool GetTrackerMonitorRect(RECT* rect) override
-    {
-        *rect = RECT{0, 0, 280, 140};
-        return true;
-    }
-    void SetPipetteOn(bool on) override { pipette = on; }
-    void Draw(RECT r)
-    {
-        const TrackerQuad quad{{{r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}}};
-        FireQuadrangleChanged(quad, quad, 0);
-    }
-    int flags = 0;
-    bool pipette = false;
-};
-
 TEST_F(ColorPageTest, TheHintsArmTheMonitorsToolsAndWhatTheUserDoesThereReachesTheObject)
 {
     // A 40 x 20 picture filling the monitor: seven monitor pixels a source pixel.
     PilPicture white(40, 20, "im.paste((10, 20, 30), (0, 0, 40, 20))\nim.putpixel((12, 3), (250, 240, 230))\n");
     PlayListEntry* picture = white.Place(builder->Add(1, 0, 96000, MF_PICTURE));
     page->SetObject(builder->vip, picture, 0);
-    auto monitor = std::make_unique<FakeMonitor>();
+    auto monitor = std::make_unique<FakeVideoMonitor>();
     page->SetActive(false);
     page->SetActive(true);
 
