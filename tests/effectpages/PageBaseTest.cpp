@@ -4,6 +4,7 @@
 
 #include "gui/controls/Static.h"
 #include "listeners/ProgramNotify.h"
+#include "model/TrackOperations.h"
 #include "model/Undo.h"
 #include "platform/user/ToolTips.h"
 #include "views/RangeCursor.h"
@@ -54,6 +55,16 @@ TEST_F(PageBaseTest, SelectingAnotherObjectMovesEveryActivePage)
     NotifyObjectEvent(builder->vip, second, ObjectEvent::Removed);
     EXPECT_EQ(first->GetPageObject(), nullptr);
     EXPECT_EQ(other->GetPageProject(), nullptr);
+}
+
+TEST_F(PageBaseTest, AnObjectTakenOutOfTheArrangementLeavesThePagesThatShowedIt)
+{
+    CountingEffectPage* page = AddPage();
+    ASSERT_EQ(page->GetPageObject(), object);
+    RemovePlayListEntry(builder->Track(0), object);
+    object = nullptr;
+    EXPECT_EQ(page->GetPageObject(), nullptr);
+    page->UpdateControls(); // nothing left to read
 }
 
 TEST_F(PageBaseTest, ATabSwitchDeactivatesAndTheWayBackReattaches)
