@@ -2,6 +2,7 @@
 // committing changes, curve events, the page registry and the tool tips.
 #include "EffectAreaFixture.h"
 
+#include "core/SettingsServices.h"
 #include "gui/controls/Static.h"
 #include "listeners/ProgramNotify.h"
 #include "model/TrackOperations.h"
@@ -190,6 +191,17 @@ TEST(ToolTipText, LongRunsBreakAtTheFirstSpaceAfterFortyCharacters)
     EXPECT_EQ(WrapToolTipText(unbroken), unbroken);
     const std::string sentence = "Questo cursore regola la luminosita dell'immagine selezionata nel monitor";
     EXPECT_EQ(WrapToolTipText(sentence), "Questo cursore regola la luminosita dell'immagine\nselezionata nel monitor");
+}
+
+TEST_F(PageBaseTest, ThePagesShowToolTipsOnlyWithTheProgramsOption)
+{
+    CountingEffectPage* page = AddPage();
+    EXPECT_EQ(page->GetToolTips(), nullptr);
+    GetSettingsServices().GetProgramOptionFlags = [] { return 0x8u; };
+    area->ActivateTab(EXPLORER_TAB_TITLES);
+    area->ActivateTab(EXPLORER_TAB_EFFECTS);
+    EXPECT_NE(page->GetToolTips(), nullptr);
+    GetSettingsServices().GetProgramOptionFlags = nullptr;
 }
 
 TEST_F(PageBaseTest, AToolTipIsAnsweredWrappedAndCut)
