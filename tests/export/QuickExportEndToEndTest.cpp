@@ -73,11 +73,24 @@ TEST_F(QuickExportEndToEndTest, TheExportCommandRunsTheDialogAndWritesWhatItShow
     const std::string target = std::string(g_exportFolder) + "/quick.mpg";
     // An earlier file stays until the export writes over it.
     tev::test::WriteFileText(target, "an earlier export");
-    std::string size, rate;
-    int shown = 0;
+    std::string size, rate, before;
+    int shown = 0, offered = 0;
+    bool sizeBoxEnabled = false;
     tev::test::DialogSteps steps("Esportazione video", {[&](HWND w) {
                                      ++shown;
                                      tev::test::Screenshot(w, "quick-export-end-to-end");
+                                     // The user picks another frame size of the module's.
+                                     HWND sizes = GetDlgItem(w, IDC_QEX_SIZE);
+                                     before = Selected(w, IDC_QEX_SIZE);
+                                     offered = int(SendMessage(sizes, CB_GETCOUNT, 0, 0));
+                                     sizeBoxEnabled = IsWindowEnabled(sizes);
+                                     for (int i = 0; i < offered; ++i) {
+                                         SendMessage(sizes, CB_SETCURSEL, WPARAM(i), 0);
+                                         if (Selected(w, IDC_QEX_SIZE) != before && Selected(w, IDC_QEX_SIZE) != "")
+                                             break;
+                                     }
+                                     SendMessage(w, WM_COMMAND, MAKEWPARAM(IDC_QEX_SIZE, CBN_SELCHANGE),
+                                                 reinterpret_cast<LPARAM>(sizes));
                                      size = Selected(w, IDC_QEX_SIZE);
                                      rate = Selected(w, IDC_QEX_RATE);
                                      SetDlgItemText(w, IDC_QEX_TARGET, target.c_str());
@@ -87,6 +100,9 @@ TEST_F(QuickExportEndToEndTest, TheExportCommandRunsTheDialogAndWritesWhatItShow
                                  }});
     EXPECT_EQ(OnExportCommand(b.vip, EXPORT_COMMAND_FIRST - 1 + 46, 0), S_OK);
     EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(sizeBoxEnabled);
+    EXPECT_GT(offered, 1);
+    EXPECT_NE(size, before) << "the size the user picked stays picked";
     int percents = 0, questions = 0;
     for (const UiEvent& e : sink.Events()) {
         percents += e.kind == UiEventKind::ProgressPercent;

@@ -18,6 +18,9 @@ namespace {
 
 IZQHostComm* g_host = nullptr;
 constexpr uint32_t kWaveFormatBytes = 18; // WAVEFORMATEX as stored
+// What the quick configuration may not change: the module's own settings
+// dialog, the stream kind and the scan mode.
+constexpr uint32_t kLockedSettings = 0x100000 | 0x1000000 | 0x2000000;
 
 struct ModuleClass {
     const char* library;
@@ -326,6 +329,22 @@ HRESULT CLibraryMovieExport::DoWithSettings(SettingValue* value, uint32_t reques
             value->sv_StreamKind = AudioOnly() ? 2 : 0;
         value->sv_Code = setting;
         return operation == SETTING_OP_GET || value->sv_StreamKind == (AudioOnly() ? 2 : 0) ? S_OK : S_FALSE;
+    case SETTING_INTERLACE:
+        // The writer makes progressive frames only.
+        if (operation == SETTING_OP_GET)
+            value->sv_Interlace = 0;
+        value->sv_Code = setting;
+        return operation == SETTING_OP_GET || value->sv_Interlace == 0 ? S_OK : S_FALSE;
+    case SETTING_OPTIONS:
+        // Size, rate and aspect are the user's; the streams, the scan and a
+        // settings dialog of its own the module does not offer.
+        if (operation == SETTING_OP_SET)
+            return E_FAIL;
+        value->sv_Options = 0;
+        value->sv_OptionMask = 0;
+        value->sv_Locked = kLockedSettings;
+        value->sv_Code = setting;
+        return S_OK;
     default: return E_FAIL;
     }
     value->sv_Code = setting;
