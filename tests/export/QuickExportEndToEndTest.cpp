@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -74,7 +75,7 @@ TEST_F(QuickExportEndToEndTest, TheExportCommandRunsTheDialogAndWritesWhatItShow
     // An earlier file stays until the export writes over it.
     tev::test::WriteFileText(target, "an earlier export");
     std::string size, rate, before;
-    int shown = 0, offered = 0;
+    int shown = 0, offered = 0, listRows = 0;
     bool sizeBoxEnabled = false;
     tev::test::DialogSteps steps("Esportazione video", {[&](HWND w) {
                                      ++shown;
@@ -84,6 +85,11 @@ TEST_F(QuickExportEndToEndTest, TheExportCommandRunsTheDialogAndWritesWhatItShow
                                      before = Selected(w, IDC_QEX_SIZE);
                                      offered = int(SendMessage(sizes, CB_GETCOUNT, 0, 0));
                                      sizeBoxEnabled = IsWindowEnabled(sizes);
+                                     RECT closed{}, open{};
+                                     GetWindowRect(sizes, &closed);
+                                     SendMessage(sizes, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&open));
+                                     const LRESULT row = SendMessage(sizes, CB_GETITEMHEIGHT, 0, 0);
+                                     listRows = int((open.bottom - closed.bottom) / std::max<LRESULT>(row, 1));
                                      for (int i = 0; i < offered; ++i) {
                                          SendMessage(sizes, CB_SETCURSEL, WPARAM(i), 0);
                                          if (Selected(w, IDC_QEX_SIZE) != before && Selected(w, IDC_QEX_SIZE) != "")
@@ -102,6 +108,7 @@ TEST_F(QuickExportEndToEndTest, TheExportCommandRunsTheDialogAndWritesWhatItShow
     EXPECT_EQ(shown, 1);
     EXPECT_TRUE(sizeBoxEnabled);
     EXPECT_GT(offered, 1);
+    EXPECT_GE(listRows, 5) << "the open list shows several sizes";
     EXPECT_NE(size, before) << "the size the user picked stays picked";
     int percents = 0, questions = 0;
     for (const UiEvent& e : sink.Events()) {
