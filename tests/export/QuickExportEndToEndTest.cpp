@@ -30,6 +30,13 @@ IZQVideoFrame* GreyFrame(ProjektInfo*, int64_t, int32_t, const VideoFrameInfo* w
     return FilledFrame(wanted, allocator, 0x808080);
 }
 
+std::string Text(HWND dialog, int id)
+{
+    char text[512] = {};
+    GetDlgItemText(dialog, id, text, sizeof text);
+    return text;
+}
+
 std::string Selected(HWND dialog, int id)
 {
     HWND box = GetDlgItem(dialog, id);
@@ -74,7 +81,7 @@ TEST_F(QuickExportEndToEndTest, TheExportCommandRunsTheDialogAndWritesWhatItShow
     const std::string target = std::string(g_exportFolder) + "/quick.mpg";
     // An earlier file stays until the export writes over it.
     tev::test::WriteFileText(target, "an earlier export");
-    std::string size, rate, before;
+    std::string size, rate, before, shownRate, description;
     int shown = 0, offered = 0, listRows = 0;
     bool sizeBoxEnabled = false;
     tev::test::DialogSteps steps("Esportazione video", {[&](HWND w) {
@@ -98,6 +105,12 @@ TEST_F(QuickExportEndToEndTest, TheExportCommandRunsTheDialogAndWritesWhatItShow
                                      SendMessage(w, WM_COMMAND, MAKEWPARAM(IDC_QEX_SIZE, CBN_SELCHANGE),
                                                  reinterpret_cast<LPARAM>(sizes));
                                      size = Selected(w, IDC_QEX_SIZE);
+                                     // The bit rate with the audio part, then the user's lower one.
+                                     shownRate = Text(w, IDC_QEX_BITRATE);
+                                     SetDlgItemText(w, IDC_QEX_BITRATE, "2224");
+                                     SendMessage(w, WM_COMMAND, MAKEWPARAM(IDC_QEX_BITRATE, EN_KILLFOCUS),
+                                                 reinterpret_cast<LPARAM>(GetDlgItem(w, IDC_QEX_BITRATE)));
+                                     description = Text(w, IDC_QEX_DESCRIPTION);
                                      rate = Selected(w, IDC_QEX_RATE);
                                      SetDlgItemText(w, IDC_QEX_TARGET, target.c_str());
                                      sink.QueueAnswer(1); // "Sovrascrivi"
@@ -110,6 +123,9 @@ TEST_F(QuickExportEndToEndTest, TheExportCommandRunsTheDialogAndWritesWhatItShow
     EXPECT_GT(offered, 1);
     EXPECT_GE(listRows, 5) << "the open list shows several sizes";
     EXPECT_NE(size, before) << "the size the user picked stays picked";
+    EXPECT_EQ(shownRate, "6224") << "6000 kbit/s of video and 224 of audio";
+    EXPECT_NE(description.find("2000 kbit/s"), std::string::npos) << description;
+    EXPECT_NE(description.find(" kByte"), std::string::npos) << "the estimated size: " << description;
     int percents = 0, questions = 0;
     for (const UiEvent& e : sink.Events()) {
         percents += e.kind == UiEventKind::ProgressPercent;
