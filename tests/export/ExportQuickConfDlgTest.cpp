@@ -457,7 +457,8 @@ TEST_F(ExportQuickConfDlgTest, FitToSizeSetsTheRateForTheWantedSizeAndNeedsALeng
                 EXPECT_TRUE(m_module->rateSets.empty());
                 const auto events = m_sink.Events();
                 ASSERT_FALSE(events.empty());
-                EXPECT_NE(events.back().text.find("1024"), std::string::npos) << events.back().text;
+                EXPECT_NE(events.back().text.find("la lunghezza dell'esportazione non è nota"), std::string::npos)
+                    << events.back().text;
             }
             Click(w, IDCANCEL);
         };
