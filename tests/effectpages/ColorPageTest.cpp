@@ -2,6 +2,7 @@
 // switches of white balance, red eye and automatic colour, and the reset.
 #include "EffectAreaFixture.h"
 
+#include "core/SettingsServices.h"
 #include "effectpages/ColorPage.h"
 #include "effectpages/PipetteGeometry.h"
 #include "model/Curves.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -243,6 +245,22 @@ TEST_F(ColorPageTest, TheHintsArmTheMonitorsToolsAndWhatTheUserDoesThereReachesT
     EXPECT_DOUBLE_EQ(second[2], 39.0 / 40);
     EXPECT_DOUBLE_EQ(second[3], 19.0 / 20);
     EXPECT_EQ(builder->vip->pi_UndoPICount, snapshots + 3);
+
+    // A remembered answer stands for the hint: OK without asking, "Annulla" changes nothing.
+    for (const int32_t remembered : {2, 1}) {
+        static int32_t answer;
+        answer = remembered;
+        GetSettingsServices().GetProgramSetting = [](const char* section, const char* key, int32_t fallback) {
+            return std::string(section) == "Hidden Dialogs" && std::string(key) == "WhiteBalanceHint" ? answer
+                                                                                                      : fallback;
+        };
+        const size_t asked = sink.Events(UiEventKind::TwoButtons).size();
+        page->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_EASYFX_COL_WHITEPIPETTE, BN_CLICKED), 0);
+        EXPECT_EQ(sink.Events(UiEventKind::TwoButtons).size(), asked);
+        EXPECT_EQ(monitor->pipette, remembered == 1);
+        GetSettingsServices().GetProgramSetting = nullptr;
+    }
+    monitor->SetPipetteOn(false);
 
     // A hidden page no longer listens; a monitor that went is forgotten.
     page->SetActive(false);
