@@ -337,6 +337,10 @@ LRESULT CGraphicsPreviewMonitor::WindowProc(UINT message, WPARAM wParam, LPARAM 
     const int tool = GetMonitorToolMode();
     auto* monitor = dynamic_cast<CGraphics*>(GetParent());
     const bool toolRectangle = tool == MONITOR_TOOL_FREE_RECT || tool == MONITOR_TOOL_ASPECT_RECT;
+    // A quick second press of a page's tool is a press of its own, not a
+    // double click of the monitor.
+    if (message == WM_LBUTTONDBLCLK && (m_pipetteOn || m_trackerFlags) && !toolRectangle)
+        message = WM_LBUTTONDOWN;
     switch (message) {
     case WM_LBUTTONDOWN:
         if (m_pipetteOn && !toolRectangle) {

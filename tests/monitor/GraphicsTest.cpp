@@ -434,7 +434,8 @@ TEST_F(GraphicsTest, ThePicturesRectanglesAndPipetteClicksReachTheEffectPages)
     EXPECT_EQ(picture->SetTrackerFlags(1), 0);
     drag({140, 90}, {40, 30});
     drag({10, 10}, {20, 25});
-    ASSERT_EQ(page.rectangles.size(), 2u);
+    drag({10, 10}, {30, 35}); // pressed again at once, where the last one began
+    ASSERT_EQ(page.rectangles.size(), 3u);
     EXPECT_EQ(page.rectangles[0].left, 40);
     EXPECT_EQ(page.rectangles[0].top, 30);
     EXPECT_EQ(page.rectangles[0].right, 140);
@@ -444,11 +445,11 @@ TEST_F(GraphicsTest, ThePicturesRectanglesAndPipetteClicksReachTheEffectPages)
     // The movie's rectangle tool goes first; a geometry page's mode ends the rectangles.
     SetMonitorToolMode(MONITOR_TOOL_FREE_RECT);
     drag({40, 30}, {140, 90});
-    EXPECT_EQ(page.rectangles.size(), 2u);
+    EXPECT_EQ(page.rectangles.size(), 3u);
     EXPECT_EQ(monitor->GetSelection().right, 100);
     picture->SetTrackerMode(15);
     drag({60, 50}, {140, 90});
-    EXPECT_EQ(page.rectangles.size(), 2u);
+    EXPECT_EQ(page.rectangles.size(), 3u);
 
     // The pipette: one click, one report, and no rectangle.
     picture->SetTrackerFlags(1);
@@ -458,7 +459,7 @@ TEST_F(GraphicsTest, ThePicturesRectanglesAndPipetteClicksReachTheEffectPages)
     ASSERT_EQ(page.clicks.size(), 1u);
     EXPECT_EQ(page.clicks[0].x, 50);
     EXPECT_EQ(page.clicks[0].y, 60);
-    EXPECT_EQ(page.rectangles.size(), 2u);
+    EXPECT_EQ(page.rectangles.size(), 3u);
     monitor->SetTrackerMode(false);
     drag({70, 80}, {70, 80});
     EXPECT_EQ(page.clicks.size(), 1u);
