@@ -437,8 +437,12 @@ TEST_F(ExportQuickConfDlgTest, AShortDiskAsksAndIgnoraGoesOn)
 
 TEST_F(ExportQuickConfDlgTest, FitToSizeSetsTheRateForTheWantedSizeAndNeedsALength)
 {
-    GetRequesterServices().AskNumberValue = [](double* value, unsigned, unsigned, unsigned, double, double) {
+    GetRequesterServices().AskNumberValue = [](double* value, unsigned title, unsigned comment, unsigned label, double,
+                                               double) {
         EXPECT_EQ(*value, 18084) << "the estimate is offered";
+        EXPECT_EQ(title, 1021u);
+        EXPECT_EQ(label, 1022u);
+        EXPECT_EQ(comment, 0u) << "nothing beside the number";
         *value = 10000;
         return true;
     };
