@@ -20,8 +20,7 @@ namespace {
 constexpr const char* kLayoutFile = "CEasyFx_ChromaKeySubPage.ini";
 constexpr UINT IDS_THRESHOLD = 1918, IDS_FADE_SECTION = 1917, IDS_VIDEO_THRESHOLD = 1919, IDS_VIDEO_THRESHOLD_2 = 1920,
                IDS_TRANSPARENCY = 2760;
-constexpr UINT IDS_COLOUR_RANGE_HINT = 8992, IDS_OK = 2719, IDS_CANCEL = 1583, IDS_RESET_TIP = 9127;
-constexpr UINT HINT_ICON = 48;
+constexpr UINT IDS_COLOUR_RANGE_HINT = 8992, IDS_RESET_TIP = 9127;
 // The part of a key rectangle's border that is not scanned: the frame the
 // monitor draws around it.
 constexpr int SCAN_MARGIN = 5;
@@ -81,6 +80,8 @@ void ScanColourRange(IZQVideoFrame* frame, RECT rect, bool reset, int32_t range[
 }
 
 CEasyFxChromakeyPage::CEasyFxChromakeyPage() : CEasyFx_Base_VideoFx(IDD_EASYFX_CHROMAKEY) {}
+
+CEasyFxChromakeyPage::~CEasyFxChromakeyPage() = default;
 
 void CEasyFxChromakeyPage::CreateSliderRows()
 {
@@ -197,8 +198,23 @@ void CEasyFxChromakeyPage::OnSliderMoved()
 
 bool CEasyFxChromakeyPage::AskColourRangeHint()
 {
-    const std::string text = LoadStringOrEmpty(IDS_COLOUR_RANGE_HINT) + "\n";
-    return AskTwoButtons(text.c_str(), IDS_OK, IDS_CANCEL, HINT_ICON) == 1;
+    return ConfirmMonitorToolHint(LoadStringOrEmpty(IDS_COLOUR_RANGE_HINT) + "\n", "MixModeTransparent");
+}
+
+void CEasyFxChromakeyPage::SetPicking(bool on)
+{
+    m_picking = on;
+    m_monitor.SetRectangles(on);
+}
+
+void CEasyFxChromakeyPage::SetActive(bool active)
+{
+    CEasyFx_Base_VideoFx::SetActive(active);
+    m_picking = false;
+    if (active)
+        m_monitor.Attach(this);
+    else
+        m_monitor.Detach();
 }
 
 void CEasyFxChromakeyPage::OnMixModeClicked()
@@ -208,14 +224,14 @@ void CEasyFxChromakeyPage::OnMixModeClicked()
     for (const MixModeEntry& mode : kModes)
         if (IsDlgButtonChecked(mode.radioId) == BST_CHECKED)
             SetObjectMixMode(m_object, mode.flag);
-    m_picking = IsDlgButtonChecked(kModes[MODE_COLOUR].radioId) == BST_CHECKED && AskColourRangeHint();
+    SetPicking(IsDlgButtonChecked(kModes[MODE_COLOUR].radioId) == BST_CHECKED && AskColourRangeHint());
     CommitChange(true);
 }
 
 void CEasyFxChromakeyPage::OnPickKeyColour()
 {
     if (AskColourRangeHint())
-        m_picking = true;
+        SetPicking(true);
 }
 
 void CEasyFxChromakeyPage::OnReset()
@@ -257,7 +273,7 @@ void CEasyFxChromakeyPage::OnKeyRectangle(RECT bounds)
         }
         RedrawFrame();
     }
-    m_picking = false;
+    SetPicking(false);
     CommitChange(true);
 }
 

@@ -4,6 +4,7 @@
 // from a rectangle drawn on the preview.
 #pragma once
 
+#include "effectpages/MonitorTools.h"
 #include "effectpages/VideoFxBase.h"
 #include "gui/controls/Fader.h"
 #include "effectpages/VideoFramePtr.h"
@@ -17,9 +18,19 @@
 // pixels widen it.
 void ScanColourRange(IZQVideoFrame* frame, RECT rect, bool reset, int32_t range[6]);
 
-class CEasyFxChromakeyPage : public CEasyFx_Base_VideoFx {
+class CEasyFxChromakeyPage : public CEasyFx_Base_VideoFx, public CTrackerOwnerListener {
 public:
     CEasyFxChromakeyPage();
+    ~CEasyFxChromakeyPage() override;
+
+    // While shown, the page listens to the rectangles drawn on the video monitor.
+    void SetActive(bool active) override;
+    void QuadrangleChanged(CTrackerOwnerListenerAccu*, const TrackerQuad&, const TrackerQuad& now, int) override
+    {
+        OnKeyRectangle(TrackerQuadBounds(now));
+    }
+    bool QuadrangleTracking(CTrackerOwnerListenerAccu*, int, const TrackerQuad&, TrackerQuad*) override { return true; }
+    void TrackerOwnerGone() override { m_monitor.Forget(); }
 
     bool CreatePageControls() override;
     void GetToolTipText(CString& text, int controlId) override;
@@ -56,8 +67,11 @@ private:
     // The colour-range hint; true when answered with OK.
     bool AskColourRangeHint();
     void RedrawFrame();
+    // The rectangle-drawing mode, here and on the monitor.
+    void SetPicking(bool on);
 
     CZQ_Fader m_slider1;
     CZQ_Fader m_slider2;
     bool m_picking = false;
+    CVideoMonitorTools m_monitor; // while shown
 };

@@ -1,6 +1,7 @@
 #include "effectpages/ColorPage.h"
 
 #include "core/ResourceString.h"
+#include "core/StringTable.h"
 #include "effectpages/Pipette.h"
 #include "effectpages/PipetteGeometry.h"
 #include "model/EffectValues.h"
@@ -11,6 +12,7 @@
 #include "views/RangeCursor.h"
 #include "ResourceIds.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -44,7 +46,54 @@ POINT CastToWheelPoint(ColorCast cast)
     return POINT{s * 100 / 255, c * 100 / 255};
 }
 
+bool ConfirmMonitorToolHint(UINT first, UINT second, const char* key)
+{
+    return ConfirmMonitorToolHint(StringTableText(first) + "\n" + StringTableText(second), key);
+}
+
 CEasyFxColorPage::CEasyFxColorPage() : CEasyFx_Base_VideoFx(IDD_EASYFX_COLOR) {}
+
+CEasyFxColorPage::~CEasyFxColorPage() = default;
+
+void CEasyFxColorPage::SetActive(bool active)
+{
+    CEasyFx_Base_VideoFx::SetActive(active);
+    if (active)
+        m_monitor.Attach(this, this);
+    else
+        m_monitor.Detach();
+}
+
+void CEasyFxColorPage::OnWhiteBalanceHint()
+{
+    if (ConfirmMonitorToolHint(5252, 5253, "WhiteBalanceHint"))
+        m_monitor.SetPipette(true);
+}
+
+void CEasyFxColorPage::OnRedEyeHint()
+{
+    if (ConfirmMonitorToolHint(5254, 5255, "RedEyeHint"))
+        m_monitor.SetRectangles(true);
+}
+
+void CEasyFxColorPage::PipetteClicked(CPipetteOwnerListenerAccu*, POINT point)
+{
+    RECT monitor{};
+    if (!m_monitor.GetMonitorRect(&monitor))
+        return;
+    OnPipetteClicked(point, monitor);
+    m_monitor.SetPipette(false);
+}
+
+void CEasyFxColorPage::QuadrangleChanged(CTrackerOwnerListenerAccu*, const TrackerQuad&, const TrackerQuad& now, int)
+{
+    RECT monitor{}, placement{};
+    if (!m_object || !m_project || !m_monitor.GetMonitorRect(&monitor))
+        return;
+    const SIZE size{monitor.right - monitor.left, monitor.bottom - monitor.top};
+    if (PlaceObjectOnMonitor(m_object, m_project, size, &placement))
+        OnRedEyeRectangle(TrackerQuadBounds(now), placement, size);
+}
 
 void CEasyFxColorPage::CreateSliderRows()
 {
@@ -280,6 +329,8 @@ BOOL CEasyFxColorPage::OnCommand(WPARAM wParam, LPARAM lParam)
         case IDC_EASYFX_COL_RESET: OnReset(); return TRUE;
         case IDC_EASYFX_COL_WHITEBALANCE: OnWhiteBalance(); return TRUE;
         case IDC_EASYFX_COL_REDEYE: OnRedEye(); return TRUE;
+        case IDC_EASYFX_COL_WHITEPIPETTE: OnWhiteBalanceHint(); return TRUE;
+        case IDC_EASYFX_COL_REDEYERECTS: OnRedEyeHint(); return TRUE;
         case IDC_EASYFX_COL_AUTOCOLOR: OnAutoColor(); return TRUE;
         default: break;
         }

@@ -5,6 +5,7 @@
 
 #include "effectpages/VideoFxBase.h"
 #include "gui/controls/ColorWheel.h"
+#include "effectpages/MonitorTools.h"
 #include "model/EffectTable.h"
 
 // The reference colour white balance starts from before the first pick.
@@ -25,9 +26,19 @@ ColorCast WheelPointToCast(float x, float y);
 // The wheel point of a cast, in whole percent.
 POINT CastToWheelPoint(ColorCast cast);
 
-class CEasyFxColorPage : public CEasyFx_Base_VideoFx, public CZQ_ColorWheelListener {
+// The hint before a monitor tool: two string-table texts on two lines.
+bool ConfirmMonitorToolHint(UINT first, UINT second, const char* key);
+
+class CEasyFxColorPage : public CEasyFx_Base_VideoFx,
+                         public CZQ_ColorWheelListener,
+                         public CTrackerOwnerListener,
+                         public CPipetteListener {
 public:
     CEasyFxColorPage();
+    ~CEasyFxColorPage() override;
+
+    // While shown, the page listens to the video monitor's rectangles and pipette.
+    void SetActive(bool active) override;
 
     bool CreatePageControls() override;
     void GetToolTipText(CString& text, int controlId) override;
@@ -52,6 +63,18 @@ public:
     // object's picture at `placement` becomes a red-eye region of the object.
     void OnRedEyeRectangle(RECT drawn, RECT placement, SIZE monitor);
 
+    // The hints before the monitor's tools: OK switches the pipette, or the
+    // monitor's rectangles, on.
+    void OnWhiteBalanceHint();
+    void OnRedEyeHint();
+
+    // The monitor's reports: a pipette click; a rectangle finished; the
+    // monitor going away.
+    void PipetteClicked(CPipetteOwnerListenerAccu*, POINT point) override;
+    void QuadrangleChanged(CTrackerOwnerListenerAccu*, const TrackerQuad& old, const TrackerQuad& now,
+                           int value) override;
+    void TrackerOwnerGone() override { m_monitor.Forget(); }
+
     void OnWheelChanged();
     void OnAutoColor();
     void OnWhiteBalance();
@@ -74,4 +97,5 @@ private:
     SimpleFxItem m_strength{nullptr, RFX_CLRCORR_LEVEL};
     SimpleFxItem m_redEye{nullptr, FX_RED_EYE_FILTER};
     SimpleFxItem m_whiteBalance{nullptr, FX_WHITE_BALANCE};
+    CVideoMonitorTools m_monitor; // while shown
 };

@@ -18,10 +18,12 @@ IEffectPage* EffectPageMessagingCenter::GetFirstPage() const { return m_pages.em
 
 IEffectPage* EffectPageMessagingCenter::GetNextPage(IEffectPage* page) const
 {
-    // upper_bound: a walk whose current page was unregistered by the call
-    // goes on with the page after it, and no page is visited twice.
-    auto next = m_pages.upper_bound(page);
-    return next == m_pages.end() ? nullptr : *next;
+    // Walks never change the set (pages activated through the interface do
+    // not register), so a page that is not in it has no place to go on from.
+    auto at = m_pages.find(page);
+    if (at == m_pages.end() || ++at == m_pages.end())
+        return nullptr;
+    return *at;
 }
 
 EffectPageMessagingCenter* EffectPageMessagingCenter::Get()

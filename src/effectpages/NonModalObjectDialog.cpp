@@ -2,6 +2,7 @@
 
 #include "audio/SampleBase.h"
 #include "core/MainFrameServices.h"
+#include "core/ProgramOptions.h"
 #include "core/StringTable.h"
 #include "effectpages/RangeObjects.h"
 #include "effectpages/UberDialog.h"
@@ -21,6 +22,13 @@
 #include "views/ViewKeys.h"
 
 #include <cstring>
+
+namespace {
+
+// The program's option that switches the pages' tool tips on.
+constexpr uint32_t kToolTipsOption = 0x8;
+
+} // namespace
 
 // The page's ear on the effect area: tab switches and showing.
 class CNonModalObjectDialog::pImpl : public CExplorerLayoutWindowKRVTListener {
@@ -114,6 +122,8 @@ void CNonModalObjectDialog::SetActive(bool active)
     if (active) {
         TakeCurrentObject(true);
         RegisterListeners(true);
+        if (m_hWnd && (ProgramOptionFlags() & kToolTipsOption))
+            EnableToolTips(true);
         if (m_hWnd)
             UpdateControls();
     } else {

@@ -42,6 +42,18 @@ bool CPipette::GetFrameBits(const BITMAPINFOHEADER** header, const uint8_t** bit
     return *bits != nullptr;
 }
 
+bool PlaceObjectOnMonitor(PlayListEntry* object, ProjektInfo* project, SIZE monitor, RECT* placement)
+{
+    const double aspect = monitor.cx > 0 && monitor.cy > 0 ? static_cast<double>(monitor.cx) / monitor.cy : -1.0;
+    double x = 0, y = 0, w = 0, h = 0;
+    uint32_t changes = 0;
+    if (!GetObjectSourceRect(object, project, GetPlayCursorPos(project), monitor, aspect, &x, &y, &w, &h, &changes, 0,
+                             0))
+        return false;
+    SetupTransformRect(x, y, w, h, placement, TRANSFORM_NEAREST);
+    return true;
+}
+
 COLORREF CPipette::PickColour(POINT point, RECT monitor)
 {
     if (!m_object || !m_project)
@@ -49,13 +61,9 @@ COLORREF CPipette::PickColour(POINT point, RECT monitor)
     const SIZE size{monitor.right - monitor.left, monitor.bottom - monitor.top};
     const SIZE source = GetOriginalVideoSize(m_object);
     const int32_t position = GetPlayCursorPos(m_project);
-    const double aspect = size.cx > 0 && size.cy > 0 ? static_cast<double>(size.cx) / size.cy : -1.0;
-    double x = 0, y = 0, w = 0, h = 0;
-    uint32_t changes = 0;
-    if (!GetObjectSourceRect(m_object, m_project, position, size, aspect, &x, &y, &w, &h, &changes, 0, 0))
-        return PIPETTE_NO_COLOUR;
     RECT placement{};
-    SetupTransformRect(x, y, w, h, &placement, TRANSFORM_NEAREST);
+    if (!PlaceObjectOnMonitor(m_object, m_project, size, &placement))
+        return PIPETTE_NO_COLOUR;
     const double pictureTurn = RotationCode(m_object->ple_PictureFlags) * std::numbers::pi / 2;
     // The placement is worked out in the picture's own coordinates.
     const POINT inPicture{point.x - monitor.left, point.y - monitor.top};

@@ -8,6 +8,10 @@
 #include "effectpages/VideoFramePtr.h"
 #include "model/records/ModelRecords.h"
 
+// Where the object's picture lies at the play cursor on a monitor picture of
+// that size; false when it is not placed there.
+bool PlaceObjectOnMonitor(PlayListEntry* object, ProjektInfo* project, SIZE monitor, RECT* placement);
+
 class CPipette {
 public:
     CPipette(PlayListEntry* object, ProjektInfo* project);

@@ -29,8 +29,11 @@ void CZQ_DataSortedComboBox::CreateInPlaceOf(CWnd* dialog, int id)
     CWnd* placeholder = dialog->GetDlgItem(id);
     if (!placeholder)
         return;
+    // The box is made as tall as the placeholder's open list, or the new
+    // box would drop down a list of no rows.
     RECT r;
-    placeholder->GetWindowRect(&r);
+    if (!placeholder->SendMessage(CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&r)))
+        placeholder->GetWindowRect(&r);
     dialog->ScreenToClient(&r);
     // The drop-down list scrolls by itself; the bar would sit beside the box.
     const DWORD style = placeholder->GetStyle() & ~WS_VSCROLL;

@@ -869,7 +869,7 @@ void CExportQuickConfDlg::OnFitToSize()
     }
     const int64_t estimate = EstimatedSize();
     double value = estimate > 0 ? std::round(double(estimate) / EXPORT_SIZE_UNIT) : 0;
-    if (!GetRequesterServices().AskNumberValue(&value, kSizeEntryTitle, kSizeEntryTitle, kSizeEntryLabel, 0, 1e9))
+    if (!GetRequesterServices().AskNumberValue(&value, kSizeEntryTitle, 0, kSizeEntryLabel, 0, 1e9))
         return;
     if (const UINT message = m_bitrate.FitToSize(uint32_t(std::max(0.0, value)), seconds,
                                                  ExportSizeOverhead(m_exportKind))) {

@@ -34,6 +34,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -216,6 +217,12 @@ void CGraphics::GetPreviewClientRect(RECT* out) const
         ::GetClientRect(m_previewMonitor->GetSafeHwnd(), out);
 }
 
+void CGraphics::SetTrackerMode(bool on)
+{
+    if (m_previewMonitor)
+        m_previewMonitor->SetPipetteOn(on);
+}
+
 double CGraphics::SetTrackerAspectRatio(double aspect)
 {
     return m_previewMonitor ? m_previewMonitor->SetTrackerAspectRatio(aspect) : -1.0;
@@ -232,6 +239,45 @@ RECT CGraphics::GetFittedPictureRect(ProjektInfo* project) const
 }
 
 // ---- the rectangle tracker of the picture child --------------------------------------------
+
+CGraphicsPreviewMonitor::CGraphicsPreviewMonitor() { SetVideoMonitorTrackerOwner(this); }
+
+int CGraphicsPreviewMonitor::SetTrackerMode(int mode)
+{
+    m_trackerFlags = 0;
+    return std::exchange(m_trackerMode, mode);
+}
+
+int CGraphicsPreviewMonitor::SetTrackerFlags(int flags)
+{
+    if (flags)
+        SetPipetteOn(false);
+    return std::exchange(m_trackerFlags, flags & 7);
+}
+
+bool CGraphicsPreviewMonitor::GetTrackerMonitorRect(RECT* rect)
+{
+    if (!rect || !GetSafeHwnd())
+        return false;
+    ::GetClientRect(m_hWnd, rect);
+    return true;
+}
+
+void CGraphicsPreviewMonitor::SetPipetteOn(bool on)
+{
+    m_pipetteOn = on;
+    if (on)
+        m_trackerFlags = 0;
+    if (GetSafeHwnd())
+        ::SetCursor(::LoadCursor(nullptr, on ? IDC_CROSS : IDC_ARROW));
+}
+
+void CGraphicsPreviewMonitor::ReportRectangle()
+{
+    const RECT& r = m_bounds;
+    const TrackerQuad quad{{{r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}}};
+    FireQuadrangleChanged(quad, quad, 0);
+}
 
 bool CGraphicsPreviewMonitor::GetTrackerBounds(RECT* bounds) const
 {
@@ -290,14 +336,28 @@ LRESULT CGraphicsPreviewMonitor::WindowProc(UINT message, WPARAM wParam, LPARAM 
     const POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     const int tool = GetMonitorToolMode();
     auto* monitor = dynamic_cast<CGraphics*>(GetParent());
+    const bool toolRectangle = tool == MONITOR_TOOL_FREE_RECT || tool == MONITOR_TOOL_ASPECT_RECT;
+    // A quick second press of a page's tool is a press of its own, not a
+    // double click of the monitor.
+    if (message == WM_LBUTTONDBLCLK && (m_pipetteOn || m_trackerFlags) && !toolRectangle)
+        message = WM_LBUTTONDOWN;
     switch (message) {
     case WM_LBUTTONDOWN:
-        if ((tool == MONITOR_TOOL_FREE_RECT || tool == MONITOR_TOOL_ASPECT_RECT) &&
-            !(monitor && monitor->IsTrackingLocked())) {
+        if (m_pipetteOn && !toolRectangle) {
+            FirePipetteClicked(point);
+            return 0;
+        }
+        if ((toolRectangle || m_trackerFlags) && !(monitor && monitor->IsTrackingLocked())) {
             m_tracking = true;
             m_start = point;
             m_bounds = RECT{point.x, point.y, point.x, point.y};
             SetCapture();
+        }
+        break;
+    case WM_SETCURSOR:
+        if (m_pipetteOn || m_trackerFlags) {
+            ::SetCursor(::LoadCursor(nullptr, IDC_CROSS));
+            return TRUE;
         }
         break;
     case WM_MOUSEMOVE:
@@ -314,6 +374,10 @@ LRESULT CGraphicsPreviewMonitor::WindowProc(UINT message, WPARAM wParam, LPARAM 
             m_tracking = false;
             m_hasBounds = true;
             ::ReleaseCapture();
+            if (!toolRectangle) {
+                ReportRectangle();
+                return 0;
+            }
             if (HWND parent = ::GetParent(m_hWnd))
                 ::SendMessage(parent, WM_TRACKER_FINISHED, 0, 0);
             return 0;

@@ -6,6 +6,8 @@
 // one display. There is one monitor at a time (GetVideoMonitor).
 #pragma once
 
+#include "gui/core/PipetteOwnerListener.h"
+#include "gui/core/TrackerOwnerListener.h"
 #include "gui/dialogs/PakoBeautyDialog.h"
 #include "monitor/PreviewMonitor.h"
 
@@ -34,9 +36,14 @@ struct PictureMargins {
 // The picture child of the video monitor. While a rectangle tool is armed
 // a left drag marks a rectangle on the picture (kept at a fixed aspect when
 // one is set); its end is reported to the monitor with WM_TRACKER_FINISHED.
-class CGraphicsPreviewMonitor : public CPreviewMonitor {
+// It is the video monitor's tracker and pipette owner for the effect pages:
+// with tracker flags set, a drawn rectangle goes to the tracker listeners;
+// with the pipette on, a click goes to the pipette listeners.
+class CGraphicsPreviewMonitor : public CPreviewMonitor,
+                                public CTrackerOwnerListenerAccu,
+                                public CPipetteOwnerListenerAccu {
 public:
-    using CPreviewMonitor::CPreviewMonitor;
+    CGraphicsPreviewMonitor();
 
     // The marked rectangle in client coordinates; false when none was marked.
     bool GetTrackerBounds(RECT* bounds) const;
@@ -46,13 +53,26 @@ public:
     // In full screen the full-screen mode setting may stand for the default.
     HRESULT GetVideoModeDescription(VideoModeDescription* description, void** graphInfo, int32_t modeId) override;
 
+    // Another tool's mode ends the rectangles of the tracker flags.
+    int SetTrackerMode(int mode) override;
+    int SetTrackerFlags(int flags) override;
+    bool GetTrackerMonitorRect(RECT* rect) override;
+    HWND GetTrackerPictureWindow() override { return m_hWnd; }
+    void SetPipetteOn(bool on) override;
+    bool IsPipetteOn() const { return m_pipetteOn; }
+
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
     void TrackTo(POINT point);
     void DrawTrackerFrame();
+    // A tracker-flag rectangle was finished: the listeners get it as a quadrangle.
+    void ReportRectangle();
 
+    int m_trackerMode = 0;
+    int m_trackerFlags = 0;
+    bool m_pipetteOn = false;
     bool m_tracking = false;
     bool m_hasBounds = false;
     POINT m_start{0, 0};
@@ -80,6 +100,9 @@ public:
     virtual void GetPreviewClientRect(RECT* out) const;
     // The aspect of the picture child's rectangle tracker; -1 frees it.
     virtual double SetTrackerAspectRatio(double aspect);
+    // On switches the picture's rectangles off and the pipette on; off the
+    // pipette off. Nothing without a picture child.
+    virtual void SetTrackerMode(bool on);
     virtual bool GetShowControlsFlag() const { return m_showControls != 0; }
     virtual HRESULT ApplyWindowLayout(bool showControls);
     virtual void ShowFullScreen();

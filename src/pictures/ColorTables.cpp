@@ -179,14 +179,18 @@ void ApplyAutoCorrection(const BITMAPINFOHEADER* header, BYTE* bits, bool autoEx
     ApplyColorTables24(header, bits, tables[0], tables[1], tables[2]);
 }
 
-void ApplyWhiteBalance(const BITMAPINFOHEADER* header, BYTE* bits, int32_t value)
+void ApplyWhiteBalance(const BITMAPINFOHEADER* header, BYTE* bits, uint32_t reference)
 {
-    const double shift = std::clamp(value, -255, 255) / 255.0 * 0.25;
-    BYTE blue[256], green[256], red[256];
+    // Each channel is scaled so that the reference comes out grey at its own
+    // mean level; a dark channel of the reference counts as 1 to stay finite.
+    const int red = std::max<int>(1, reference & 0xFF), green = std::max<int>(1, reference >> 8 & 0xFF),
+              blue = std::max<int>(1, reference >> 16 & 0xFF);
+    const double mean = (red + green + blue) / 3.0;
+    BYTE blueTable[256], greenTable[256], redTable[256];
     for (int i = 0; i < 256; ++i) {
-        blue[i] = Clamp(i * (1.0 - shift));
-        green[i] = static_cast<BYTE>(i);
-        red[i] = Clamp(i * (1.0 + shift));
+        blueTable[i] = Clamp(i * mean / blue);
+        greenTable[i] = Clamp(i * mean / green);
+        redTable[i] = Clamp(i * mean / red);
     }
-    ApplyColorTables24(header, bits, blue, green, red);
+    ApplyColorTables24(header, bits, blueTable, greenTable, redTable);
 }

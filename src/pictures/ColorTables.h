@@ -46,5 +46,7 @@ ChannelLevels AnalyzeHistogram(const BITMAPINFOHEADER* header, const BYTE* bits,
 // channel's own range (removing a cast).
 void ApplyAutoCorrection(const BITMAPINFOHEADER* header, BYTE* bits, bool autoExposure, bool autoColor,
                          const ChannelLevels& levels);
-// White balance: value -255..255 warms (red up, blue down) or cools.
-void ApplyWhiteBalance(const BITMAPINFOHEADER* header, BYTE* bits, int32_t value);
+// White balance towards a reference colour (0x00BBGGRR) that should be
+// white: the reference becomes a grey of its own mean level, 0xF0F0F0 and
+// every other grey change nothing.
+void ApplyWhiteBalance(const BITMAPINFOHEADER* header, BYTE* bits, uint32_t reference);

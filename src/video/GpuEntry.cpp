@@ -57,7 +57,7 @@ void WhiteBalanceTables(int32_t value, BYTE tables[3][256])
     BYTE* p = DibBits(ramp);
     for (int i = 0; i < 256; ++i)
         p[3 * i] = p[3 * i + 1] = p[3 * i + 2] = static_cast<BYTE>(i);
-    ApplyWhiteBalance(ramp, p, EffectValueToTableRange(value));
+    ApplyWhiteBalance(ramp, p, static_cast<uint32_t>(value));
     for (int c = 0; c < 3; ++c)
         for (int i = 0; i < 256; ++i)
             tables[c][i] = p[3 * i + c];

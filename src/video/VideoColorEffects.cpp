@@ -286,7 +286,7 @@ void DoBrightContrastGammaFX(const FxFrame& f, const FxCall& call)
         ApplyAutoCorrection(f.header, f.bits, !autoColor, autoColor, levels);
     }
     if (SFXIsActive(o, FX_WHITE_BALANCE, q))
-        ApplyWhiteBalance(f.header, f.bits, ToTableRange(o->ple_FXValues[FX_WHITE_BALANCE]));
+        ApplyWhiteBalance(f.header, f.bits, static_cast<uint32_t>(o->ple_FXValues[FX_WHITE_BALANCE]));
     CColorLookupTable table;
     if (call.Active(FX_BRIGHT_GAMMA)) {
         EffectTimerScope timer("FX_BRIGHT_GAMMA", call.requestFlags);

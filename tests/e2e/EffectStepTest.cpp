@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdint>
 #include <filesystem>
 #include <sstream>
@@ -32,6 +33,11 @@ constexpr int kObjectX = 60, kObjectY = 585;
 constexpr int kOptimisationX = 187, kOptimisationY = 552;
 constexpr int kBrightnessEntryX = 382, kBrightnessEntryY = 551;
 constexpr uint32_t kLitMenuEntry = Rgb(38, 99, 204);
+// The photo optimisation popup's colour entry; on the colour page the
+// white balance's pipette and the red eye's rectangle buttons; the hint's OK.
+constexpr int kColourEntryX = 375, kColourEntryY = 566;
+constexpr int kPipetteX = 217, kPipetteY = 297, kRedEyeX = 217, kRedEyeY = 323, kHintOkX = 749, kHintOkY = 466;
+constexpr int kHintIconX = 430, kHintIconY = 362;
 // The explorer's pane on the edit screen, and the brightness slider's row
 // on its page: the thumb in the middle and a point right of it.
 constexpr const char* kExplorerPane = "724x398+8+64";
@@ -173,6 +179,85 @@ TEST_F(EffectStep, ThePhotosBrightnessPageBrightensTheMonitorAndTheSavedMovie)
     const std::vector<int32_t> brightness = SavedBrightness(movie);
     ASSERT_EQ(brightness.size(), 1u) << "one picture object";
     EXPECT_GT(brightness[0], 0) << "brighter than the neutral 0";
+    EXPECT_EQ(program.Terminate(), 0) << ReadFileText(m_dir.Path() / "out.txt");
+}
+
+TEST_F(EffectStep, TheColourPagesPipetteAndRedEyeRectanglesWorkOnTheMonitor)
+{
+    if (!OnPath("xvfb-run") || !OnPath("xdotool") || !OnPath("import") || !OnPath("ffmpeg"))
+        GTEST_SKIP() << "xvfb-run, xdotool, import and ffmpeg are needed";
+    if (!InsideDisplay(kScreen))
+        return;
+    const std::filesystem::path photo = m_dir.Path() / "photo.png";
+    ASSERT_TRUE(MakeBlueAndOrangePhoto(photo));
+    RunningProgram program(m_dir.Path() / "out.txt", {}, {"LSAN_OPTIONS=detect_leaks=0", "SDL_AUDIODRIVER=dummy"},
+                           true);
+    const std::string window = WaitForMainScreen(m_dir.Path());
+    ASSERT_FALSE(window.empty()) << ReadFileText(m_dir.Path() / "out.txt");
+    ASSERT_TRUE(NewMovieWithDroppedFiles(window, ProgramLog(m_dir.Path()), kDropX, kDropY, {photo})) << Log();
+    Screenshot before;
+    ASSERT_TRUE(WaitFor([&](const Screenshot& s) {
+        before = s;
+        return Blue(s.At(kBlueX, kBlueY)) > 150 && Red(s.At(kOrangeX, kOrangeY)) > 180;
+    })) << "the photo on the monitor";
+
+    // The object's colour page, through its menu.
+    const auto point = [](int x, int y, const char* button = nullptr) {
+        std::vector<std::string> command{"xdotool", "mousemove", std::to_string(x), std::to_string(y)};
+        if (button)
+            command.insert(command.end(), {"click", button});
+        return RunCommand(command).exitCode == 0;
+    };
+    const auto lit = [](int x, int y) { return [x, y](const Screenshot& s) { return s.At(x, y) == kLitMenuEntry; }; };
+    ASSERT_TRUE(point(kObjectX, kObjectY, "1"));
+    ASSERT_TRUE(point(kObjectX, kObjectY, "3"));
+    ASSERT_TRUE(point(kOptimisationX, kOptimisationY));
+    ASSERT_TRUE(WaitFor(lit(kOptimisationX + 100, kOptimisationY))) << "the object's menu";
+    ASSERT_TRUE(point(kBrightnessEntryX, kBrightnessEntryY));
+    ASSERT_TRUE(point(kColourEntryX, kColourEntryY));
+    ASSERT_TRUE(WaitFor(lit(kColourEntryX + 40, kColourEntryY))) << "the photo optimisation popup";
+    ASSERT_TRUE(point(kColourEntryX, kColourEntryY, "1"));
+    // A hint shows its blue question mark.
+    const auto hint = [](const Screenshot& s) { return s.At(kHintIconX, kHintIconY) == Rgb(30, 90, 200); };
+    ASSERT_TRUE(WaitFor([&](const Screenshot& s) { return !hint(s) && s.At(400, 300) == Rgb(240, 240, 240); }));
+
+    // The white balance's pipette: after its hint, a click on the photo's
+    // blue makes that blue the white, and the monitor shows it grey.
+    ASSERT_TRUE(Click(kPipetteX, kPipetteY));
+    ASSERT_TRUE(WaitFor(hint)) << "the white balance's hint";
+    SaveScreenPng("white-balance-hint");
+    ASSERT_TRUE(Click(kHintOkX, kHintOkY));
+    ASSERT_TRUE(WaitFor([&](const Screenshot& s) { return !hint(s); }));
+    ASSERT_TRUE(Click(kBlueX, kBlueY));
+    const auto grey = [](uint32_t c) { return std::abs(Red(c) - Blue(c)) < 8 && std::abs(Green(c) - Blue(c)) < 8; };
+    EXPECT_TRUE(WaitFor([&](const Screenshot& s) { return grey(s.At(kBlueX, kBlueY)); }, std::chrono::seconds(5)))
+        << "the picked blue shows grey";
+
+    // A rectangle drawn over the orange box after the red eye's hint
+    // corrects the red inside it and nowhere else.
+    Screenshot balanced;
+    ASSERT_TRUE(WaitFor([&](const Screenshot& s) {
+        balanced = s;
+        return true;
+    }));
+    ASSERT_TRUE(Click(kRedEyeX, kRedEyeY));
+    ASSERT_TRUE(WaitFor(hint)) << "the red eye's hint";
+    ASSERT_TRUE(Click(kHintOkX, kHintOkY));
+    ASSERT_TRUE(WaitFor([&](const Screenshot& s) { return !hint(s); }));
+    ASSERT_TRUE(Drag(kOrangeX - 67, kOrangeY - 53, kOrangeX + 33, kOrangeY + 27));
+    EXPECT_TRUE(WaitFor(
+        [&](const Screenshot& s) {
+            const int x = kOrangeX - 17, y = kOrangeY - 13; // the rectangle's centre
+            return Green(s.At(x, y)) < Green(balanced.At(x, y)) - 40 &&
+                   s.At(kOrangeX + 90, kOrangeY + 60) == balanced.At(kOrangeX + 90, kOrangeY + 60);
+        },
+        std::chrono::seconds(5)))
+        << "the red-eye region on the monitor";
+    SaveScreenPng("colour-page-tools");
+    // Saved, the program ends without a question.
+    ASSERT_TRUE(SaveMovieAs(Scratch(), "Colour"));
+    const std::filesystem::path movie = m_dir.Path() / "home/Documents/tev4/Colour.MVM";
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(movie) && std::filesystem::file_size(movie) > 0; }));
     EXPECT_EQ(program.Terminate(), 0) << ReadFileText(m_dir.Path() / "out.txt");
 }
 

@@ -19,7 +19,7 @@ constexpr int kFileMenuX = 21, kMenuBarY = 33;
 constexpr int kSaveAsY = 135, kExportMenuY = 211, kQuitY = 239;
 constexpr int kSubmenuX = 250;
 constexpr int kMpeg4Y = 211, kDvY = 251;
-constexpr int kQuickExportOkX = 747, kQuickExportOkY = 652;
+constexpr int kQuickExportOkX = 747, kQuickExportOkY = 661, kQuickExportTargetY = 481;
 constexpr int kDropX = 40, kDropY = 600, kClipRowY = 585;
 // Long enough for the export's progress to show.
 constexpr int kExportSeconds = 12;
@@ -408,7 +408,7 @@ TEST_F(ExportRoad, AFullDiskStopsTheExportWithAMessageAndLeavesNoHalfWrittenFile
             !WaitForScreen(Shot(), [](const Screenshot& s) { return IsDialogFace(s.At(600, 620)); }))
             return "no quick export configuration";
         const std::string target = (full / "Trip.mp4").string();
-        if (!Click(614, 471) || !SendKeys(m_window, {"End", "shift+Home", "BackSpace"}) ||
+        if (!Click(614, kQuickExportTargetY) || !SendKeys(m_window, {"End", "shift+Home", "BackSpace"}) ||
             RunCommand({"xdotool", "type", "--window", m_window, "--delay", "10", target}).exitCode != 0 ||
             !Click(kQuickExportOkX, kQuickExportOkY))
             return "the target not typed";

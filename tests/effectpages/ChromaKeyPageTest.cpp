@@ -3,6 +3,7 @@
 // drawn over a green bar in the "Colore" mode keys exactly that colour out
 // of the picture, so the lower track shows through there.
 #include "EffectAreaFixture.h"
+#include "FakeVideoMonitor.h"
 
 #include "effectpages/ChromaKeyPage.h"
 #include "effectpages/ObjectMixMode.h"
@@ -134,14 +135,19 @@ protected:
 TEST_F(ChromaKeyPageTest, AKeyRectangleOverTheGreenBarShowsTheLowerTrackThereOnly)
 {
     const std::string before = FramePng("before.png");
+    FakeVideoMonitor monitor;
+    page->SetActive(false);
+    page->SetActive(true);
     Click(IDC_EASYFX_CHROMA_COLOUR);
     EXPECT_EQ(GetObjectMixMode(picture), 0x1000u);
     EXPECT_TRUE(page->IsPickingKeyColour());
+    EXPECT_EQ(monitor.flags, 1) << "the monitor draws rectangles";
     const int32_t snapshots = builder->vip->pi_UndoPICount;
     const ULONG allocatorRefs = AllocatorReferences();
-    page->OnKeyRectangle(RECT{kBarLeft - 2, 2, kBarRight + 2, kHeight - 2});
+    monitor.Draw(RECT{kBarLeft - 2, 2, kBarRight + 2, kHeight - 2});
     EXPECT_EQ(AllocatorReferences(), allocatorRefs); // taken once, released once
     EXPECT_FALSE(page->IsPickingKeyColour());
+    EXPECT_EQ(monitor.flags, 0);
     EXPECT_EQ(builder->vip->pi_UndoPICount, snapshots + 1);
     EXPECT_EQ(KeyRange(), (std::vector<int32_t>{0, 0, 200, 200, 0, 0}));
     const std::string after = FramePng("after.png");

@@ -2,15 +2,20 @@
 // switches of white balance, red eye and automatic colour, and the reset.
 #include "EffectAreaFixture.h"
 
+#include "core/SettingsServices.h"
 #include "effectpages/ColorPage.h"
 #include "effectpages/PipetteGeometry.h"
 #include "model/Curves.h"
 #include "model/EffectValues.h"
 #include "ResourceIds.h"
 
+#include "FakeVideoMonitor.h"
 #include "PilPicture.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
 
 namespace {
 
@@ -188,6 +193,85 @@ TEST_F(ColorPageTest, ARectangleOverThePictureAddsARedEyeRegion)
     // Reset removes every region.
     page->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_EASYFX_COL_RESET, BN_CLICKED), 0);
     EXPECT_FALSE(SFXIsActive(object, FX_RED_EYE_FILTER));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ColorPageTest, TheHintsArmTheMonitorsToolsAndWhatTheUserDoesThereReachesTheObject)
+{
+    // A 40 x 20 picture filling the monitor: seven monitor pixels a source pixel.
+    PilPicture white(40, 20, "im.paste((10, 20, 30), (0, 0, 40, 20))\nim.putpixel((12, 3), (250, 240, 230))\n");
+    PlayListEntry* picture = white.Place(builder->Add(1, 0, 96000, MF_PICTURE));
+    page->SetObject(builder->vip, picture, 0);
+    auto monitor = std::make_unique<FakeVideoMonitor>();
+    page->SetActive(false);
+    page->SetActive(true);
+
+    sink.QueueAnswer(0);
+    page->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_EASYFX_COL_WHITEPIPETTE, BN_CLICKED), 0);
+    EXPECT_FALSE(monitor->pipette) << "the hint declined";
+    sink.QueueAnswer(1);
+    page->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_EASYFX_COL_WHITEPIPETTE, BN_CLICKED), 0);
+    ASSERT_TRUE(monitor->pipette);
+    const auto questions = sink.Events(UiEventKind::TwoButtons);
+    ASSERT_FALSE(questions.empty());
+    EXPECT_EQ(questions.back().text,
+              "Il Bilanciamento del bianco permette di migliorare i colori non naturali della "
+              "registrazione in caso di luce non favorevole.\nClicca con la pipetta in un punto "
+              "bianco originale nel videomonitor.");
+    const int32_t snapshots = builder->vip->pi_UndoPICount;
+    monitor->FirePipetteClicked({12 * 7 + 3, 3 * 7 + 3});
+    EXPECT_EQ(picture->ple_FXValues[FX_WHITE_BALANCE], static_cast<int32_t>(RGB(250, 240, 230)));
+    EXPECT_TRUE(SFXIsActive(picture, FX_WHITE_BALANCE));
+    EXPECT_EQ(builder->vip->pi_UndoPICount, snapshots + 1);
+    EXPECT_FALSE(monitor->pipette) << "one pick, then the pipette is off";
+
+    sink.QueueAnswer(1);
+    page->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_EASYFX_COL_REDEYERECTS, BN_CLICKED), 0);
+    EXPECT_EQ(monitor->flags, 1);
+    monitor->Draw({0, 0, 140, 70});
+    monitor->Draw({140, 70, 400, 300}); // cut at the picture's edges
+    monitor->Draw({300, 0, 400, 50});   // beside the picture
+    ASSERT_EQ(picture->ple_RedEyeCount, 2);
+    const double* first = picture->ple_RedEyeRegions[0];
+    EXPECT_DOUBLE_EQ(first[0], 0.0);
+    EXPECT_DOUBLE_EQ(first[1], 0.0);
+    EXPECT_DOUBLE_EQ(first[2], 0.5);
+    EXPECT_DOUBLE_EQ(first[3], 0.5);
+    const double* second = picture->ple_RedEyeRegions[1];
+    EXPECT_DOUBLE_EQ(second[0], 0.5);
+    EXPECT_DOUBLE_EQ(second[2], 39.0 / 40);
+    EXPECT_DOUBLE_EQ(second[3], 19.0 / 20);
+    EXPECT_EQ(builder->vip->pi_UndoPICount, snapshots + 3);
+
+    // A remembered answer stands for the hint: OK without asking, "Annulla" changes nothing.
+    for (const int32_t remembered : {2, 1}) {
+        static int32_t answer;
+        answer = remembered;
+        GetSettingsServices().GetProgramSetting = [](const char* section, const char* key, int32_t fallback) {
+            return std::string(section) == "Hidden Dialogs" && std::string(key) == "WhiteBalanceHint" ? answer
+                                                                                                      : fallback;
+        };
+        const size_t asked = sink.Events(UiEventKind::TwoButtons).size();
+        page->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_EASYFX_COL_WHITEPIPETTE, BN_CLICKED), 0);
+        EXPECT_EQ(sink.Events(UiEventKind::TwoButtons).size(), asked);
+        EXPECT_EQ(monitor->pipette, remembered == 1);
+        GetSettingsServices().GetProgramSetting = nullptr;
+    }
+    monitor->SetPipetteOn(false);
+
+    // A hidden page no longer listens; a monitor that went is forgotten.
+    page->SetActive(false);
+    monitor->Draw({0, 0, 140, 70});
+    EXPECT_EQ(picture->ple_RedEyeCount, 2);
+    page->SetActive(true);
+    monitor.reset();
+    sink.QueueAnswer(1);
+    page->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_EASYFX_COL_REDEYERECTS, BN_CLICKED), 0);
+    EXPECT_EQ(picture->ple_RedEyeCount, 2);
+    page->SetObject(builder->vip, object, 0);
 }
 
 } // namespace

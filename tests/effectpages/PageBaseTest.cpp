@@ -2,8 +2,10 @@
 // committing changes, curve events, the page registry and the tool tips.
 #include "EffectAreaFixture.h"
 
+#include "core/SettingsServices.h"
 #include "gui/controls/Static.h"
 #include "listeners/ProgramNotify.h"
+#include "model/TrackOperations.h"
 #include "model/Undo.h"
 #include "platform/user/ToolTips.h"
 #include "views/RangeCursor.h"
@@ -54,6 +56,16 @@ TEST_F(PageBaseTest, SelectingAnotherObjectMovesEveryActivePage)
     NotifyObjectEvent(builder->vip, second, ObjectEvent::Removed);
     EXPECT_EQ(first->GetPageObject(), nullptr);
     EXPECT_EQ(other->GetPageProject(), nullptr);
+}
+
+TEST_F(PageBaseTest, AnObjectTakenOutOfTheArrangementLeavesThePagesThatShowedIt)
+{
+    CountingEffectPage* page = AddPage();
+    ASSERT_EQ(page->GetPageObject(), object);
+    RemovePlayListEntry(builder->Track(0), object);
+    object = nullptr;
+    EXPECT_EQ(page->GetPageObject(), nullptr);
+    page->UpdateControls(); // nothing left to read
 }
 
 TEST_F(PageBaseTest, ATabSwitchDeactivatesAndTheWayBackReattaches)
@@ -179,6 +191,17 @@ TEST(ToolTipText, LongRunsBreakAtTheFirstSpaceAfterFortyCharacters)
     EXPECT_EQ(WrapToolTipText(unbroken), unbroken);
     const std::string sentence = "Questo cursore regola la luminosita dell'immagine selezionata nel monitor";
     EXPECT_EQ(WrapToolTipText(sentence), "Questo cursore regola la luminosita dell'immagine\nselezionata nel monitor");
+}
+
+TEST_F(PageBaseTest, ThePagesShowToolTipsOnlyWithTheProgramsOption)
+{
+    CountingEffectPage* page = AddPage();
+    EXPECT_EQ(page->GetToolTips(), nullptr);
+    GetSettingsServices().GetProgramOptionFlags = [] { return 0x8u; };
+    area->ActivateTab(EXPLORER_TAB_TITLES);
+    area->ActivateTab(EXPLORER_TAB_EFFECTS);
+    EXPECT_NE(page->GetToolTips(), nullptr);
+    GetSettingsServices().GetProgramOptionFlags = nullptr;
 }
 
 TEST_F(PageBaseTest, AToolTipIsAnsweredWrappedAndCut)

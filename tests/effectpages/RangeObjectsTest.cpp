@@ -126,14 +126,11 @@ struct CountingPage : IEffectPage {
     bool ApplyToAllObjects(bool) override { return false; }
     bool SetActiveExternally(bool) override
     {
-        ++calls;
-        if (center)
-            center->Unregister(this); // as a page that leaves while it is walked
+        ++calls; // as the pages do, it leaves the registry as it is
         return true;
     }
     int32_t Redraw() override { return 0; }
     int calls = 0;
-    EffectPageMessagingCenter* center = nullptr;
 };
 
 TEST(EffectPageMessagingCenter, AWalkVisitsEveryPageOnceInAddressOrder)
@@ -141,10 +138,8 @@ TEST(EffectPageMessagingCenter, AWalkVisitsEveryPageOnceInAddressOrder)
     EffectPageMessagingCenter center;
     EXPECT_EQ(center.GetFirstPage(), nullptr);
     CountingPage pages[3];
-    for (CountingPage* page : {&pages[2], &pages[0], &pages[1], &pages[0]}) {
-        page->center = &center;
+    for (CountingPage* page : {&pages[2], &pages[0], &pages[1], &pages[0]})
         center.Register(page);
-    }
     std::vector<IEffectPage*> order;
     for (IEffectPage* page = center.GetFirstPage(); page; page = center.GetNextPage(page)) {
         order.push_back(page);
@@ -153,6 +148,12 @@ TEST(EffectPageMessagingCenter, AWalkVisitsEveryPageOnceInAddressOrder)
     EXPECT_EQ(order, (std::vector<IEffectPage*>{&pages[0], &pages[1], &pages[2]}));
     for (const CountingPage& page : pages)
         EXPECT_EQ(page.calls, 1);
+    // A page that left has no next page, even with pages after it.
+    center.Unregister(&pages[0]);
+    EXPECT_EQ(center.GetNextPage(&pages[0]), nullptr);
+    EXPECT_EQ(center.GetNextPage(&pages[1]), &pages[2]);
+    center.Unregister(&pages[1]);
+    center.Unregister(&pages[2]);
     EXPECT_EQ(center.GetFirstPage(), nullptr);
     // Registered twice, unregistered once: gone.
     center.Register(&pages[1]);

@@ -437,8 +437,12 @@ TEST_F(ExportQuickConfDlgTest, AShortDiskAsksAndIgnoraGoesOn)
 
 TEST_F(ExportQuickConfDlgTest, FitToSizeSetsTheRateForTheWantedSizeAndNeedsALength)
 {
-    GetRequesterServices().AskNumberValue = [](double* value, unsigned, unsigned, unsigned, double, double) {
+    GetRequesterServices().AskNumberValue = [](double* value, unsigned title, unsigned comment, unsigned label, double,
+                                               double) {
         EXPECT_EQ(*value, 18084) << "the estimate is offered";
+        EXPECT_EQ(title, 1021u);
+        EXPECT_EQ(label, 1022u);
+        EXPECT_EQ(comment, 0u) << "nothing beside the number";
         *value = 10000;
         return true;
     };
@@ -457,7 +461,8 @@ TEST_F(ExportQuickConfDlgTest, FitToSizeSetsTheRateForTheWantedSizeAndNeedsALeng
                 EXPECT_TRUE(m_module->rateSets.empty());
                 const auto events = m_sink.Events();
                 ASSERT_FALSE(events.empty());
-                EXPECT_NE(events.back().text.find("1024"), std::string::npos) << events.back().text;
+                EXPECT_NE(events.back().text.find("la lunghezza dell'esportazione non è nota"), std::string::npos)
+                    << events.back().text;
             }
             Click(w, IDCANCEL);
         };

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -27,6 +28,13 @@ IZQVideoFrame* GreyFrame(ProjektInfo*, int64_t, int32_t, const VideoFrameInfo* w
                          IZQVideoAllocator* allocator)
 {
     return FilledFrame(wanted, allocator, 0x808080);
+}
+
+std::string Text(HWND dialog, int id)
+{
+    char text[512] = {};
+    GetDlgItemText(dialog, id, text, sizeof text);
+    return text;
 }
 
 std::string Selected(HWND dialog, int id)
@@ -73,12 +81,36 @@ TEST_F(QuickExportEndToEndTest, TheExportCommandRunsTheDialogAndWritesWhatItShow
     const std::string target = std::string(g_exportFolder) + "/quick.mpg";
     // An earlier file stays until the export writes over it.
     tev::test::WriteFileText(target, "an earlier export");
-    std::string size, rate;
-    int shown = 0;
+    std::string size, rate, before, shownRate, description;
+    int shown = 0, offered = 0, listRows = 0;
+    bool sizeBoxEnabled = false;
     tev::test::DialogSteps steps("Esportazione video", {[&](HWND w) {
                                      ++shown;
                                      tev::test::Screenshot(w, "quick-export-end-to-end");
+                                     // The user picks another frame size of the module's.
+                                     HWND sizes = GetDlgItem(w, IDC_QEX_SIZE);
+                                     before = Selected(w, IDC_QEX_SIZE);
+                                     offered = int(SendMessage(sizes, CB_GETCOUNT, 0, 0));
+                                     sizeBoxEnabled = IsWindowEnabled(sizes);
+                                     RECT closed{}, open{};
+                                     GetWindowRect(sizes, &closed);
+                                     SendMessage(sizes, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&open));
+                                     const LRESULT row = SendMessage(sizes, CB_GETITEMHEIGHT, 0, 0);
+                                     listRows = int((open.bottom - closed.bottom) / std::max<LRESULT>(row, 1));
+                                     for (int i = 0; i < offered; ++i) {
+                                         SendMessage(sizes, CB_SETCURSEL, WPARAM(i), 0);
+                                         if (Selected(w, IDC_QEX_SIZE) != before && Selected(w, IDC_QEX_SIZE) != "")
+                                             break;
+                                     }
+                                     SendMessage(w, WM_COMMAND, MAKEWPARAM(IDC_QEX_SIZE, CBN_SELCHANGE),
+                                                 reinterpret_cast<LPARAM>(sizes));
                                      size = Selected(w, IDC_QEX_SIZE);
+                                     // The bit rate with the audio part, then the user's lower one.
+                                     shownRate = Text(w, IDC_QEX_BITRATE);
+                                     SetDlgItemText(w, IDC_QEX_BITRATE, "2224");
+                                     SendMessage(w, WM_COMMAND, MAKEWPARAM(IDC_QEX_BITRATE, EN_KILLFOCUS),
+                                                 reinterpret_cast<LPARAM>(GetDlgItem(w, IDC_QEX_BITRATE)));
+                                     description = Text(w, IDC_QEX_DESCRIPTION);
                                      rate = Selected(w, IDC_QEX_RATE);
                                      SetDlgItemText(w, IDC_QEX_TARGET, target.c_str());
                                      sink.QueueAnswer(1); // "Sovrascrivi"
@@ -87,6 +119,13 @@ TEST_F(QuickExportEndToEndTest, TheExportCommandRunsTheDialogAndWritesWhatItShow
                                  }});
     EXPECT_EQ(OnExportCommand(b.vip, EXPORT_COMMAND_FIRST - 1 + 46, 0), S_OK);
     EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(sizeBoxEnabled);
+    EXPECT_GT(offered, 1);
+    EXPECT_GE(listRows, 5) << "the open list shows several sizes";
+    EXPECT_NE(size, before) << "the size the user picked stays picked";
+    EXPECT_EQ(shownRate, "6224") << "6000 kbit/s of video and 224 of audio";
+    EXPECT_NE(description.find("2000 kbit/s"), std::string::npos) << description;
+    EXPECT_NE(description.find(" kByte"), std::string::npos) << "the estimated size: " << description;
     int percents = 0, questions = 0;
     for (const UiEvent& e : sink.Events()) {
         percents += e.kind == UiEventKind::ProgressPercent;

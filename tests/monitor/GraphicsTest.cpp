@@ -378,3 +378,96 @@ TEST_F(GraphicsTest, TheServicesReachTheMonitorOnceInstalled)
 }
 
 } // namespace
+
+namespace {
+
+// What an effect page hears from the monitor's tools.
+struct ToolListener : CTrackerOwnerListener, CPipetteListener {
+    explicit ToolListener(CGraphicsPreviewMonitor* monitor) : owner(monitor)
+    {
+        owner->CTrackerOwnerListenerAccu::AddListener(this);
+        owner->CPipetteOwnerListenerAccu::AddListener(this);
+    }
+    ~ToolListener() override
+    {
+        if (!gone) {
+            owner->CTrackerOwnerListenerAccu::RemoveListener(this);
+            owner->CPipetteOwnerListenerAccu::RemoveListener(this);
+        }
+    }
+    void QuadrangleChanged(CTrackerOwnerListenerAccu*, const TrackerQuad&, const TrackerQuad& now, int) override
+    {
+        rectangles.push_back(RECT{now.p[0].x, now.p[0].y, now.p[2].x, now.p[2].y});
+    }
+    void TrackerOwnerGone() override { gone = true; }
+    void PipetteClicked(CPipetteOwnerListenerAccu*, POINT point) override { clicks.push_back(point); }
+    std::vector<RECT> rectangles;
+    std::vector<POINT> clicks;
+    bool gone = false;
+    CGraphicsPreviewMonitor* owner;
+};
+
+TEST_F(GraphicsTest, ThePicturesRectanglesAndPipetteClicksReachTheEffectPages)
+{
+    CTheNewTrakoGraphics* monitor = Open();
+    CGraphicsPreviewMonitor* picture = monitor->GetPreviewMonitor();
+    ASSERT_EQ(GetVideoMonitorTrackerOwner(), static_cast<CTrackerOwnerListenerAccu*>(picture));
+    ToolListener page(picture);
+    RECT client{};
+    ASSERT_TRUE(picture->GetTrackerMonitorRect(&client));
+    EXPECT_EQ(client.right, kWidth - 11);
+
+    // Screen points over the picture: the device window of mode 0 lies on top.
+    const int x = kLeft + 6, y = kTop + 3;
+    auto drag = [&](POINT from, POINT to) {
+        InjectMouseMove(x + from.x, y + from.y);
+        InjectMouseButton(MouseButton::Left, true, x + from.x, y + from.y);
+        PumpWindowMessages();
+        InjectMouseMove(x + to.x, y + to.y);
+        PumpWindowMessages();
+        InjectMouseButton(MouseButton::Left, false, x + to.x, y + to.y);
+        PumpWindowMessages();
+    };
+    drag({40, 30}, {140, 90});
+    EXPECT_TRUE(page.rectangles.empty()) << "no tool armed";
+
+    EXPECT_EQ(picture->SetTrackerFlags(1), 0);
+    drag({140, 90}, {40, 30});
+    drag({10, 10}, {20, 25});
+    drag({10, 10}, {30, 35}); // pressed again at once, where the last one began
+    ASSERT_EQ(page.rectangles.size(), 3u);
+    EXPECT_EQ(page.rectangles[0].left, 40);
+    EXPECT_EQ(page.rectangles[0].top, 30);
+    EXPECT_EQ(page.rectangles[0].right, 140);
+    EXPECT_EQ(page.rectangles[0].bottom, 90);
+    EXPECT_EQ(monitor->GetSelection().right, 0) << "no zoom of the movie's object";
+
+    // The movie's rectangle tool goes first; a geometry page's mode ends the rectangles.
+    SetMonitorToolMode(MONITOR_TOOL_FREE_RECT);
+    drag({40, 30}, {140, 90});
+    EXPECT_EQ(page.rectangles.size(), 3u);
+    EXPECT_EQ(monitor->GetSelection().right, 100);
+    picture->SetTrackerMode(15);
+    drag({60, 50}, {140, 90});
+    EXPECT_EQ(page.rectangles.size(), 3u);
+
+    // The pipette: one click, one report, and no rectangle.
+    picture->SetTrackerFlags(1);
+    monitor->SetTrackerMode(true);
+    EXPECT_EQ(picture->SetTrackerFlags(0), 0) << "the pipette switched the rectangles off";
+    drag({50, 60}, {50, 60});
+    ASSERT_EQ(page.clicks.size(), 1u);
+    EXPECT_EQ(page.clicks[0].x, 50);
+    EXPECT_EQ(page.clicks[0].y, 60);
+    EXPECT_EQ(page.rectangles.size(), 3u);
+    monitor->SetTrackerMode(false);
+    drag({70, 80}, {70, 80});
+    EXPECT_EQ(page.clicks.size(), 1u);
+
+    DestroyVideoMonitor();
+    PumpWindowMessages();
+    EXPECT_TRUE(page.gone);
+    EXPECT_EQ(GetVideoMonitorTrackerOwner(), nullptr);
+}
+
+} // namespace

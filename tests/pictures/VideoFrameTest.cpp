@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -388,9 +389,25 @@ TEST(ColorTablesTest, AutoCorrectionStretchesLevelsTogetherOrPerChannel)
     ApplyAutoCorrection(p, DibBits(p), false, true, AnalyzeHistogram(p, DibBits(p), 0));
     EXPECT_EQ(DibRowAddress(p, DibBits(p), 0)[2], 0);
     EXPECT_EQ(DibRowAddress(p, DibBits(p), 9)[2], 255);
-    ApplyWhiteBalance(p, DibBits(p), 255);
-    const BYTE* middle = DibRowAddress(p, DibBits(p), 5);
-    EXPECT_GT(middle[2], middle[0]);
+    FreeDib(p);
+}
+
+TEST(ColorTablesTest, WhiteBalanceMakesTheReferenceGreyAndLeavesGreysAlone)
+{
+    BITMAPINFOHEADER* p = AllocDib(3, 1, 24);
+    BYTE* row = DibBits(p);
+    const BYTE pixels[9] = {50, 100, 200, 25, 50, 100, 90, 90, 90}; // blue, green, red each
+    const auto fill = [&] { std::copy(pixels, pixels + 9, row); };
+    fill();
+    // The reference 0x00BBGGRR of the first pixel: it comes out at its mean
+    // level 116.7, the half as bright pixel at half of it.
+    ApplyWhiteBalance(p, row, 0x3264C8);
+    const BYTE expected[9] = {117, 117, 117, 58, 58, 58, 210, 105, 53};
+    EXPECT_TRUE(std::equal(row, row + 9, expected)) << int(row[0]) << " " << int(row[6]) << " " << int(row[8]);
+    // A grey reference, as switching white balance on without a pick gives.
+    fill();
+    ApplyWhiteBalance(p, row, 0xF0F0F0);
+    EXPECT_TRUE(std::equal(row, row + 9, pixels));
     FreeDib(p);
 }
 

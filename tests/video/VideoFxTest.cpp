@@ -20,6 +20,7 @@
 #include <memory>
 #include <random>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -107,6 +108,26 @@ TEST_F(VideoFxTest, BrightnessContrastAndGammaFollowTheirCurves)
             ASSERT_EQ(p.At(i, 0)[1], c.expected(i)) << i;
         }
         SFXSetPassive(object, c.id);
+    }
+}
+
+TEST_F(VideoFxTest, WhiteBalanceTurnsThePickedReferenceGrey)
+{
+    // A picked blue-grey, as the pipette stores it (0x00BBGGRR): it comes
+    // out neutral; the grey start value changes nothing.
+    const COLORREF picked = RGB(96, 120, 180);
+    for (const auto& [reference, neutral] : {std::pair{picked, true}, std::pair{COLORREF(0xF0F0F0), false}}) {
+        Effect(FX_WHITE_BALANCE, static_cast<int32_t>(reference));
+        Picture p(2, 1, [&](int, int) { return picked; });
+        Run(p);
+        const BYTE* out = p.At(0, 0);
+        if (neutral) {
+            EXPECT_EQ(out[0], 132);
+            EXPECT_EQ(out[1], 132);
+            EXPECT_EQ(out[2], 132);
+        } else {
+            EXPECT_EQ(RGB(out[2], out[1], out[0]), picked);
+        }
     }
 }
 

@@ -2,9 +2,8 @@
 
 #include "effectpages/cleaning/CleaningDialog.h"
 #include "effectpages/cleaning/CleaningIds.h"
+#include "effectpages/ColorPage.h"
 
-#include "core/StringTable.h"
-#include "editing/Questions.h"
 #include "model/EffectValues.h"
 #include "pictures/ColorCorrection.h"
 #include "video/SourcePreparation.h"
@@ -19,9 +18,6 @@ using namespace cleaning;
 namespace {
 
 constexpr const char* kCaptionFont = "zqgui4_0_caption";
-// The answer OK of a tool's hint, and its two buttons.
-constexpr int kHintOk = 1;
-constexpr unsigned kHintOkButton = 2719, kHintCancelButton = 1583;
 // The level below which the colour tone stays off (about 0.78 % of the
 // wheel's radius).
 constexpr double kToneLevelThreshold = 256;
@@ -438,23 +434,17 @@ void CVCColors::OnReset()
     SetChecked(kWhiteBalanceCheck, false);
 }
 
-bool CVCColors::AskToolHint(unsigned first, unsigned second, const char* key)
-{
-    const std::string text = StringTableText(first) + "\n" + StringTableText(second);
-    return AskYesNoRemembered(key, text, kHintOkButton, kHintCancelButton, false) == kHintOk;
-}
-
 void CVCColors::OnRectangleTool()
 {
     CVideoCleaningDlg* dialog = GetCleaningDialog(this);
-    if (dialog && AskToolHint(5254, 5255, "RedEyeHint"))
+    if (dialog && ConfirmMonitorToolHint(5254, 5255, "RedEyeHint"))
         dialog->EnableRectangleTool(true);
 }
 
 void CVCColors::OnPipette()
 {
     CVideoCleaningDlg* dialog = GetCleaningDialog(this);
-    if (dialog && AskToolHint(5252, 5253, "WhiteBalanceHint"))
+    if (dialog && ConfirmMonitorToolHint(5252, 5253, "WhiteBalanceHint"))
         dialog->EnablePipette(true);
 }
 

@@ -109,7 +109,6 @@ protected:
 private:
     void OnWheelMoved();
     // Asks the hint of a preview tool; true for OK.
-    bool AskToolHint(unsigned first, unsigned second, const char* key);
 
     CZQ_Fader m_saturation, m_red, m_green, m_blue;
     CZQ_ColorWheel m_wheel;

@@ -4,6 +4,7 @@
 // installed: its factory refuses to make it, and the program reports the
 // encoder as missing. Each library answers the classes of its own name
 // (TEV_MODULE_LIBRARY).
+#include "export/ExportHelpers.h"
 #include "export/ModuleInterfaces.h"
 #include "export/MovieFileWriter.h"
 #include "export/VideoExport.h"
@@ -18,6 +19,15 @@ namespace {
 
 IZQHostComm* g_host = nullptr;
 constexpr uint32_t kWaveFormatBytes = 18; // WAVEFORMATEX as stored
+// What the quick configuration may not change: the module's own settings
+// dialog, the stream kind and the scan mode.
+constexpr uint32_t kLockedSettings = 0x100000 | 0x1000000 | 0x2000000;
+// The rate interface's parts: the video part and the audio part beside it.
+constexpr uint32_t kRateVideo = 2, kRateAudio = 1;
+// The video rates the user may choose, in kbit/s.
+constexpr uint32_t kMinimumVideoKbps = 200, kMaximumVideoKbps = 20000;
+// 16-bit stereo PCM at 48 kHz.
+constexpr uint32_t kPcmKbps = 1536;
 
 struct ModuleClass {
     const char* library;
@@ -77,7 +87,10 @@ void HostLog(const char* text)
     parameter->Release();
 }
 
-class CLibraryMovieExport final : public VideoExport, public IZQStatus, public IZQExportSettings {
+class CLibraryMovieExport final : public VideoExport,
+                                  public IZQStatus,
+                                  public IZQExportSettings,
+                                  public IZQBitrateInfoAndControl {
 public:
     explicit CLibraryMovieExport(const ModuleClass& cls) : m_class(cls) { ResetSettings(nullptr); }
     TEV_FORWARD_IUNKNOWN_TO(VideoExport)
@@ -160,6 +173,38 @@ public:
     HRESULT DoWithSettings(SettingValue* value, uint32_t request) override;
     HRESULT ShowSettingsDialog(HWND, void*, uint32_t, uint32_t) override { return E_NOTIMPL; }
 
+    // In bit/s: the video part's rate with its limits, and the audio part's
+    // fixed rate. Classes that encode without a rate offer none.
+    HRESULT GetBitrate(uint32_t* value, uint32_t* defaultValue, uint32_t* minimum, uint32_t* maximum,
+                       uint32_t kind) override
+    {
+        if (!value || !defaultValue || !minimum || !maximum)
+            return E_POINTER;
+        if (!HasRateControl() || (kind != kRateVideo && kind != kRateAudio))
+            return E_NOTIMPL;
+        if (kind == kRateVideo) {
+            *value = m_settings.les_VideoKbps * 1000;
+            *defaultValue = m_class.videoKbps * 1000;
+            *minimum = kMinimumVideoKbps * 1000;
+            *maximum = kMaximumVideoKbps * 1000;
+        } else {
+            *value = *defaultValue = *minimum = *maximum = AudioKbps() * 1000;
+        }
+        return S_OK;
+    }
+    HRESULT SetBitrate(const uint32_t* value, uint32_t kind) override
+    {
+        if (!value)
+            return E_POINTER;
+        if (!HasRateControl() || kind != kRateVideo)
+            return E_NOTIMPL;
+        const uint32_t kbps = (*value + 500) / 1000;
+        if (kbps < kMinimumVideoKbps || kbps > kMaximumVideoKbps)
+            return E_INVALIDARG;
+        m_settings.les_VideoKbps = kbps;
+        return S_OK;
+    }
+
 protected:
     void* FindInterface(REFIID iid) override
     {
@@ -167,11 +212,18 @@ protected:
             return static_cast<IZQStatus*>(this);
         if (IsEqualIID(iid, IID_IZQExportSettings))
             return static_cast<IZQExportSettings*>(this);
+        if (IsEqualIID(iid, IID_IZQBitrateInfoAndControl) && HasRateControl())
+            return static_cast<IZQBitrateInfoAndControl*>(this);
         return nullptr;
     }
 
 private:
     bool AudioOnly() const { return m_class.videoCodec == nullptr; }
+    bool HasRateControl() const { return m_class.videoKbps > 0; }
+    uint32_t AudioKbps() const
+    {
+        return m_settings.les_AudioKbps ? m_settings.les_AudioKbps : m_class.audioCodec ? kPcmKbps : 0;
+    }
     double FrameRate() const { return m_settings.les_RateMillis / 1000.0; }
 
     // The defaults follow the project (through the host), else PAL.
@@ -326,6 +378,22 @@ HRESULT CLibraryMovieExport::DoWithSettings(SettingValue* value, uint32_t reques
             value->sv_StreamKind = AudioOnly() ? 2 : 0;
         value->sv_Code = setting;
         return operation == SETTING_OP_GET || value->sv_StreamKind == (AudioOnly() ? 2 : 0) ? S_OK : S_FALSE;
+    case SETTING_INTERLACE:
+        // The writer makes progressive frames only.
+        if (operation == SETTING_OP_GET)
+            value->sv_Interlace = 0;
+        value->sv_Code = setting;
+        return operation == SETTING_OP_GET || value->sv_Interlace == 0 ? S_OK : S_FALSE;
+    case SETTING_OPTIONS:
+        // Size, rate and aspect are the user's; the streams, the scan and a
+        // settings dialog of its own the module does not offer.
+        if (operation == SETTING_OP_SET)
+            return E_FAIL;
+        value->sv_Options = 0;
+        value->sv_OptionMask = 0;
+        value->sv_Locked = kLockedSettings;
+        value->sv_Code = setting;
+        return S_OK;
     default: return E_FAIL;
     }
     value->sv_Code = setting;

@@ -56,6 +56,9 @@ public:
     virtual void SetTrackerQuad(const TrackerQuad&, bool /*redraw*/) {}
     // Answers the previous mode.
     virtual int SetTrackerMode(int) { return 0; }
+    // Bit 0 lets the user draw rectangles on the picture, each reported
+    // finished through QuadrangleChanged; 0 stops it. Answers the previous flags.
+    virtual int SetTrackerFlags(int) { return 0; }
     // False when the monitor cannot tell where its picture lies.
     virtual bool GetTrackerMonitorRect(RECT*) { return false; }
     // False when the monitor cannot tell the quadrangle it shows.
