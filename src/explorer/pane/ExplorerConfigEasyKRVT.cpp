@@ -185,11 +185,6 @@ bool CExplorerConfigEasyKRVT::OnListBeginDrag(CZQExplorerZqtlcFileEntry* entry)
     return true;
 }
 
-bool CExplorerConfigEasyKRVT::OnListMouseMove(CZQExplorerZqtlcFileList*, POINT* point, bool dragging)
-{
-    return dragging && point && !m_dragged.empty() && m_dragFeedback.Move(m_dragged.front(), *point);
-}
-
 int CExplorerConfigEasyKRVT::OnListButtonUp(CZQ_Sender*, POINT*, CZQExplorerZqtlcFileEntry*, CZQExplorerZqtlcFileEntry*)
 {
     const std::vector<std::string> dragged = std::exchange(m_dragged, {});

@@ -55,7 +55,8 @@ public:
     void OnListBrowsed(CZQExplorerZqtlcFileList* list, const char* path, int viewMode) override;
 
     // The path of the entry under the mouse shows in the status line until
-    // the mouse leaves the entries; a drag shows nothing.
+    // the mouse leaves the entries; during a drag the line shows nothing and
+    // the movie's view shows where the first file would land.
     bool OnListMouseMove(CZQExplorerZqtlcFileList* list, POINT* point, bool dragging) override;
     // The entry's path for the cell at the client point (its row; -1 off
     // the entries) in the status line, or the line emptied off the entries.
@@ -65,8 +66,6 @@ public:
     // not selected) is dropped where the button goes up, as files from the
     // desktop are: on the window there that takes files.
     bool OnListBeginDrag(CZQExplorerZqtlcFileEntry* entry) override;
-    // During the drag the movie's view shows where the first file would land.
-    bool OnListMouseMove(CZQExplorerZqtlcFileList* list, POINT* point, bool dragging) override;
     int OnListButtonUp(CZQ_Sender* sender, POINT* point, CZQExplorerZqtlcFileEntry* target,
                        CZQExplorerZqtlcFileEntry* pressed) override;
 

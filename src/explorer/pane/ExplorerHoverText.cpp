@@ -18,7 +18,7 @@ constexpr int kHoverPathLength = 70;
 bool CExplorerConfigEasyKRVT::OnListMouseMove(CZQExplorerZqtlcFileList* list, POINT* point, bool dragging)
 {
     if (dragging)
-        return true;
+        return point && !m_dragged.empty() && m_dragFeedback.Move(m_dragged.front(), *point);
     CZQ_ZQTLCView* view = list ? list->GetView() : nullptr;
     CWnd* control = view ? view->GetControl() : nullptr;
     if (!control || !point)
