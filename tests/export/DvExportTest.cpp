@@ -184,6 +184,7 @@ TEST_F(DvExportTest, FormatInformationFollowsTheFlags)
     EXPECT_EQ(info.vsi_Rect.bottom, 480);
     EXPECT_NEAR(info.vsi_FrameRate, 29.97, 1e-5);
     EXPECT_DOUBLE_EQ(info.vsi_AspectRatio, 16.0 / 9.0);
+    EXPECT_EQ(info.vsi_FieldOrder, 2u) << "DV is bottom field first";
     EXPECT_EQ(info.vsi_nSamplesPerSec, 48000u);
     EXPECT_STREQ(info.vsi_Description, "DV Export:\r\nVideo: 720x480, NTSC, 29.97 Frames/s, 16:9\r\nAudio: 48000 Hz");
 
