@@ -35,7 +35,11 @@ void CVideoMonitorTools::Detach()
 {
     if (!m_owner)
         return;
+    // Nobody would hear the tools any more: a monitor left armed would
+    // swallow the user's clicks.
     SetRectangles(false);
+    if (m_pipette)
+        SetPipette(false);
     m_owner->RemoveListener(m_tracker);
     if (CPipetteOwnerListenerAccu* owner = PipetteOwner(); owner && m_pipette)
         owner->RemoveListener(m_pipette);

@@ -25,7 +25,7 @@ public:
 
     // Listens to the video monitor, when there is one.
     void Attach(CTrackerOwnerListener* tracker, CPipetteListener* pipette = nullptr);
-    // Ends the listening and the rectangles.
+    // Ends the listening, the rectangles and the pipette.
     void Detach();
     void Forget() { m_owner = nullptr; }
 

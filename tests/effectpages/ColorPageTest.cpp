@@ -260,10 +260,14 @@ TEST_F(ColorPageTest, TheHintsArmTheMonitorsToolsAndWhatTheUserDoesThereReachesT
         EXPECT_EQ(monitor->pipette, remembered == 1);
         GetSettingsServices().GetProgramSetting = nullptr;
     }
-    monitor->SetPipetteOn(false);
 
-    // A hidden page no longer listens; a monitor that went is forgotten.
+    // A hidden page no longer listens, nor leaves the monitor's tools armed;
+    // a monitor that went is forgotten.
+    monitor->SetPipetteOn(true);
+    monitor->SetTrackerFlags(1);
     page->SetActive(false);
+    EXPECT_FALSE(monitor->pipette);
+    EXPECT_EQ(monitor->flags, 0);
     monitor->Draw({0, 0, 140, 70});
     EXPECT_EQ(picture->ple_RedEyeCount, 2);
     page->SetActive(true);
