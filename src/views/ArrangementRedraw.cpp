@@ -3,6 +3,7 @@
 #include "views/DrawingContexts.h"
 #include "views/DrawingDriver.h"
 #include "views/OffscreenDC.h"
+#include "views/PlayCursorLines.h"
 #include "views/RangeBars.h"
 #include "views/RedrawMarks.h"
 #include "views/ShapeDrawing.h"
@@ -85,6 +86,9 @@ int RedrawArrangement(ProjektInfo* p, int flags)
         ForVisibleTracks(p, view, [&](SampleInfo* track, bool first) {
             DrawOneCompleteView(nullptr, p, track, &track->si_Views[view], first, 0, DRAW_MODE_NORMAL, "CS", 2636);
         });
+    // The strips were copied over the play cursor's line.
+    if (GetViewServices().GetPlayCursorPos)
+        DrawPlayCursorInAllViews(p, GetViewServices().GetPlayCursorPos(p), -1);
     if (GetViewServices().DrawMarkersInViews)
         GetViewServices().DrawMarkersInViews(p);
     DrawAllViewGadgets(p);

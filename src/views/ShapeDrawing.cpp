@@ -44,9 +44,10 @@ void DrawFilledShape(CDC* dc, const RECT& rect, COLORREF fill, COLORREF pen, int
     // An outline of one pixel is the rectangle's border; the fill is inside it.
     const COLORREF outline = pen == kNoPenColour ? fill : pen;
     if (penWidth == 1 && (fill >> 24) == 0 && FillsPlainly(dc, rect, outline)) {
-        FillPlainRect(dc, rect, outline);
-        if (fill != outline)
-            FillPlainRect(dc, RECT{rect.left + 1, rect.top + 1, rect.right - 1, rect.bottom - 1}, fill);
+        dc->FillSolidRect(&rect, outline);
+        const RECT inside{rect.left + 1, rect.top + 1, rect.right - 1, rect.bottom - 1};
+        if (fill != outline && inside.left < inside.right && inside.top < inside.bottom)
+            dc->FillSolidRect(&inside, fill);
         return;
     }
     CBrush brush;

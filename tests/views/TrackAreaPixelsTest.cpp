@@ -8,8 +8,10 @@
 
 #include "views/ArrangementRedraw.h"
 #include "views/DrawingDriver.h"
+#include "views/TrackViewGeometry.h"
 #include "views/ViewsInstall.h"
 
+#include "model/Markers.h"
 #include "platform/mfc/Wnd.h"
 #include "platform/user/MessageQueue.h"
 #include "platform/user/Timer.h"
@@ -157,14 +159,19 @@ TEST_F(TrackAreaPixels, EveryWayOfDrawingAMovieShowsTheSamePixels)
         ShownMovie shown;
         movie.build(shown);
         LayOutSingleView(shown.p, kViewWidth, kHeaderWidth);
-        // The play cursor's line, which only the quick copies draw, stays out of sight.
-        shown.p->RangeInfo.ri_Left = shown.p->RangeInfo.ri_Right = 1 << 28;
+        // The play cursor stands a third into the view.
+        const TrackViewRect& first = shown.built->Track(0)->si_Views[0];
+        const int32_t cursor = first.tv_FirstPos + (first.tv_LastPos - first.tv_FirstPos) / 3;
+        shown.p->RangeInfo.ri_Left = shown.p->RangeInfo.ri_Right = cursor;
         RedrawArrangement(shown.p, REDRAW_WITHOUT_VIDEO);
         const std::vector<COLORREF> drawn = shown.TrackArea();
+        const int cursorColumn = SampleToViewX(cursor, first, shown.p) - kHeaderWidth;
+        for (int y : {1, kSingleViewStripHeight + 5, kTracks * kSingleViewStripHeight - 2})
+            EXPECT_EQ(drawn[size_t(y) * (kViewWidth - kHeaderWidth) + size_t(cursorColumn)], GetCursorColor())
+                << "the play cursor's line at row " << y;
         EXPECT_GT(std::set<COLORREF>(drawn.begin(), drawn.end()).size(), 2u) << "the objects show";
         RedrawArrangement(shown.p, REDRAW_WITHOUT_VIDEO);
         EXPECT_TRUE(shown.TrackArea() == drawn) << "drawn again from the saved pictures";
-        const TrackViewRect& first = shown.built->Track(0)->si_Views[0];
         const int32_t tenth = (first.tv_LastPos - first.tv_FirstPos) / 10;
         shown.ScrollEveryStrip(tenth);
         EXPECT_FALSE(shown.TrackArea() == drawn) << "scrolled";
