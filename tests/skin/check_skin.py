@@ -248,7 +248,9 @@ class SkinGeometry(unittest.TestCase):
     def test_key_colour_only_where_a_region_is_cut(self):
         cut = {"TrackControls.bmp": [rect("ARRANGER", k) for k in INI["ARRANGER"] if k.endswith(".PLACEMENT.EMPTY")]}
         for path in SKIN.rglob("*.bmp"):
-            if "mixer" in path.parts:
+            # The explorer's icon strips are image lists: the key colour is
+            # their transparent colour.
+            if "mixer" in path.parts or path.name.startswith("ImagesExplorer"):
                 continue
             name = path.relative_to(SKIN).as_posix().replace("_skin01", "")
             picture = Image.open(path).convert("RGB")
