@@ -42,10 +42,10 @@ UdevNotice ClassifyUdevEvent(const std::string& action, const std::string& subsy
 
 std::vector<CRemovableVolumes::Change> CRemovableVolumes::Update(const std::vector<MountEntry>& mounts)
 {
-    std::map<std::string, bool> present;
+    std::map<std::string, UINT> present;
     for (const MountEntry& m : mounts)
         if (m.type == DRIVE_REMOVABLE || m.type == DRIVE_CDROM)
-            present[m.mountPoint] = true;
+            present[m.mountPoint] = m.type;
     std::vector<Change> changes;
     for (auto it = m_letters.begin(); it != m_letters.end();) {
         if (present.count(it->first)) {
@@ -55,14 +55,14 @@ std::vector<CRemovableVolumes::Change> CRemovableVolumes::Update(const std::vect
         changes.push_back({false, it->second, it->first});
         it = m_letters.erase(it);
     }
-    for (const auto& [mountPoint, unused] : present) {
+    for (const auto& [mountPoint, type] : present) {
         if (m_letters.count(mountPoint))
             continue;
         const char letter = FreeLetter();
         if (!letter)
             break;
         m_letters[mountPoint] = letter;
-        changes.push_back({true, letter, mountPoint});
+        changes.push_back({true, letter, mountPoint, type});
     }
     return changes;
 }
@@ -87,7 +87,7 @@ void DeliverVolumeChange(CDeviceEvents& events, const CRemovableVolumes::Change&
         SetDriveRoot(change.letter, nullptr);
         return;
     }
-    SetDriveRoot(change.letter, change.mountPoint.c_str(), DRIVE_REMOVABLE);
+    SetDriveRoot(change.letter, change.mountPoint.c_str(), change.type);
     events.OnDeviceChange(DBT_DEVICEARRIVAL, &volume);
     const std::string root = MaskToDriveRoot(volume.unitMask);
     AutoPlayEventSource::VolumeArrived(root.c_str(), ContentOf(change.mountPoint), GetVolumeLabel(root.c_str()).c_str(),

@@ -26,6 +26,7 @@ public:
         bool arrived;
         char letter;
         std::string mountPoint;
+        UINT type = DRIVE_REMOVABLE; // the drive type its letter gets: an optical disc stays DRIVE_CDROM
     };
     // What arrived and left since the last call; arrivals take the first
     // free letter from D: on, removals give theirs back.

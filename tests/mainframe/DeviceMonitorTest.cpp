@@ -51,6 +51,7 @@ TEST(RemovableVolumes, ArrivalsTakeFreeLettersAndRemovalsGiveThemBack)
     ASSERT_EQ(changes.size(), 1u);
     EXPECT_EQ(changes[0].letter, 'E');
     EXPECT_EQ(changes[0].mountPoint, "/media/c");
+    EXPECT_EQ(changes[0].type, DRIVE_CDROM);
     SetDriveRoot('D', nullptr);
 }
 
@@ -87,6 +88,11 @@ TEST(RemovableVolumes, AChangeReachesTheDeviceStateAndTheDriveMap)
     EXPECT_EQ(events.State(), DEVICE_MEDIUM_ARRIVED);
     EXPECT_EQ(events.UnitMask(), 1u << 6);
     EXPECT_EQ(GetDriveRoot('G'), "/media/card");
+    EXPECT_EQ(GetDriveType("G:"), DRIVE_REMOVABLE);
+    // A disc keeps its drive type, so that its loop collection is found.
+    DeliverVolumeChange(events, {true, 'H', "/media/disc", DRIVE_CDROM});
+    EXPECT_EQ(GetDriveType("H:"), DRIVE_CDROM);
+    DeliverVolumeChange(events, {false, 'H', "/media/disc"});
     DeliverVolumeChange(events, {false, 'G', "/media/card"});
     EXPECT_EQ(events.State(), DEVICE_NONE);
     EXPECT_TRUE(GetDriveRoot('G').empty());

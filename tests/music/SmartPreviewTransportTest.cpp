@@ -4,6 +4,7 @@
 #include "LoaderFixture.h"
 #include "MediaClips.h"
 
+#include "audio/PlayUnits.h"
 #include "audio/Playback.h"
 #include "listeners/MusicServices.h"
 #include "monitor/VideoMonitorServices.h"
@@ -27,6 +28,8 @@ protected:
     void TearDown() override
     {
         StopPlaybackNow();
+        // The device goes with the test: no unit may stay open on it.
+        CloseAllPlayUnits();
         RemoveMusicServices();
         UseVirtualAudioDevice(nullptr);
         LoaderTest::TearDown();
