@@ -114,11 +114,13 @@ bool CMouseHandler::SetDragSource(const char* path)
     if (!path || !*path) {
         m_path.clear();
         m_importType = 0;
+        m_mediaKind = 0;
         m_importInfo = GUID{};
         return false;
     }
     m_path = path;
     m_importType = GetImportFileInfoAt(path, __FILE__, __LINE__, &m_importInfo);
+    m_mediaKind = FileMediaKind(path);
     if (CProjectFileName(path).IsTakeFile())
         m_importType = IMPORT_TYPE_TAKE;
     return true;
@@ -207,7 +209,7 @@ bool CBigCursorMouseHandler::OnButtonUp(ProjektInfo* project, PlayListEntry* obj
 int32_t CBigCursorMouseHandler::GetTargetTrack()
 {
     int32_t track = GetDefaultTrackForFileByLayout(m_project, m_path.c_str());
-    AdjustTrackForMedia(m_project, &track, 0, false);
+    AdjustTrackForMedia(m_project, &track, m_mediaKind, false);
     return track;
 }
 
@@ -277,7 +279,7 @@ bool CBigCursorMouseHandler::TrackDropTarget(ProjektInfo* project, int x, int y)
     const int32_t position = DropPositionForFile(project, view, m_path.c_str(), x, false);
     m_dropPosition = position;
     int32_t target = HitTestTrackIndex(project, x, y);
-    AdjustTrackForMedia(project, &target, 0, false);
+    AdjustTrackForMedia(project, &target, m_mediaKind, false);
     if (target != m_targetTrack) {
         m_cursor.Hide(project);
         m_targetTrack = target;
