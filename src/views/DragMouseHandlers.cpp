@@ -28,6 +28,7 @@
 #include "pictures/DIB.h"
 #include "pictures/MixLoops.h"
 #include "platform/mfc/Wnd.h"
+#include "platform/mmio/FileSystem.h"
 #include "platform/user/Input.h"
 #include "platform/user/Messages.h"
 #include "platform/user/Window.h"
@@ -35,6 +36,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <strings.h>
 
 namespace {
 
@@ -82,6 +85,24 @@ RECT VisibleTracksRect(ProjektInfo* project)
 }
 
 bool Inside(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
+
+// A media file on a disc in a CD-ROM drive counts under "MEDIA_POOL" as the
+// disc's label and the file's folder on it.
+void CountDiscMediaUse(const char* path)
+{
+    const char* dot = std::strrchr(path, '.');
+    bool media = false;
+    for (const char* extension : {".ogg", ".mp3", ".wav", ".avi", ".zqv", ".wma", ".mpg"})
+        media = media || (dot && strcasecmp(dot, extension) == 0);
+    if (!media || GetDriveType(path) != DRIVE_CDROM)
+        return;
+    std::string folder = ToNativePath(path);
+    folder.erase(folder.find_last_of('/') + 1);
+    const std::string root = GetVolumeRoot(path);
+    if (!root.empty() && folder.compare(0, root.size(), root) == 0)
+        folder.erase(0, root.size());
+    GetUsageCounterServices().CountUse((GetVolumeLabel(path) + ":" + folder).c_str(), "MEDIA_POOL", 0, 1, 1);
+}
 
 } // namespace
 
@@ -576,8 +597,10 @@ CMouseHandler* CreateMouseHandlerForDrop(const char* path)
                                                 : new CBigCursorMouseHandler;
     handler->AddRef();
     handler->SetDragSource(path);
-    if (path)
+    if (path) {
         GetUsageCounterServices().CountUse(path, "DRAG_IMPORT_TYPES", 0, 1, 1);
+        CountDiscMediaUse(path);
+    }
     return handler;
 }
 
