@@ -1,4 +1,8 @@
 #include "views/ClipGroups.h"
+#include "views/ViewWindows.h"
+#include "views/TrackViewGeometry.h"
+#include "shell/ProjectViewLayout.h"
+#include "views/ViewZoom.h"
 
 #include "views/ClipTrims.h"
 #include "views/Snapping.h"
@@ -620,6 +624,10 @@ void PasteClips(ProjektInfo* project, bool redraw)
         return;
     MarkLinkedObjects(project, false);
     InsertMoveGroupsAt(&g_clipboard, project, first, &slot, true, true);
+    // The view takes in the longer movie: its last slides get their pictures.
+    if (const TrackViewRect* view = FirstTrackView(project, 0);
+        view && view->tv_LastPos < GetProjektEnd(project, false))
+        SetViewRange(project, view->tv_FirstPos, ShownProjectEnd(project));
     GetViewServices().UpdateTrackLayoutHeights(project, 1);
     if (redraw)
         GetViewServices().RedrawArrangement(project, 0);

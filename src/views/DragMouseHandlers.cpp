@@ -28,6 +28,7 @@
 #include "pictures/DIB.h"
 #include "pictures/MixLoops.h"
 #include "platform/mfc/Wnd.h"
+#include "platform/mmio/FileSystem.h"
 #include "platform/user/Input.h"
 #include "platform/user/Messages.h"
 #include "platform/user/Window.h"
@@ -35,6 +36,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <strings.h>
 
 namespace {
 
@@ -83,6 +86,24 @@ RECT VisibleTracksRect(ProjektInfo* project)
 
 bool Inside(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 
+// A media file on a disc in a CD-ROM drive counts under "MEDIA_POOL" as the
+// disc's label and the file's folder on it.
+void CountDiscMediaUse(const char* path)
+{
+    const char* dot = std::strrchr(path, '.');
+    bool media = false;
+    for (const char* extension : {".ogg", ".mp3", ".wav", ".avi", ".zqv", ".wma", ".mpg"})
+        media = media || (dot && strcasecmp(dot, extension) == 0);
+    if (!media || GetDriveType(path) != DRIVE_CDROM)
+        return;
+    std::string folder = ToNativePath(path);
+    folder.erase(folder.find_last_of('/') + 1);
+    const std::string root = GetVolumeRoot(path);
+    if (!root.empty() && folder.compare(0, root.size(), root) == 0)
+        folder.erase(0, root.size());
+    GetUsageCounterServices().CountUse((GetVolumeLabel(path) + ":" + folder).c_str(), "MEDIA_POOL", 0, 1, 1);
+}
+
 } // namespace
 
 // ---- CMouseHandler ------------------------------------------------------------------------------
@@ -114,11 +135,13 @@ bool CMouseHandler::SetDragSource(const char* path)
     if (!path || !*path) {
         m_path.clear();
         m_importType = 0;
+        m_mediaKind = 0;
         m_importInfo = GUID{};
         return false;
     }
     m_path = path;
     m_importType = GetImportFileInfoAt(path, __FILE__, __LINE__, &m_importInfo);
+    m_mediaKind = FileMediaKind(path);
     if (CProjectFileName(path).IsTakeFile())
         m_importType = IMPORT_TYPE_TAKE;
     return true;
@@ -207,7 +230,7 @@ bool CBigCursorMouseHandler::OnButtonUp(ProjektInfo* project, PlayListEntry* obj
 int32_t CBigCursorMouseHandler::GetTargetTrack()
 {
     int32_t track = GetDefaultTrackForFileByLayout(m_project, m_path.c_str());
-    AdjustTrackForMedia(m_project, &track, 0, false);
+    AdjustTrackForMedia(m_project, &track, m_mediaKind, false);
     return track;
 }
 
@@ -277,7 +300,7 @@ bool CBigCursorMouseHandler::TrackDropTarget(ProjektInfo* project, int x, int y)
     const int32_t position = DropPositionForFile(project, view, m_path.c_str(), x, false);
     m_dropPosition = position;
     int32_t target = HitTestTrackIndex(project, x, y);
-    AdjustTrackForMedia(project, &target, 0, false);
+    AdjustTrackForMedia(project, &target, m_mediaKind, false);
     if (target != m_targetTrack) {
         m_cursor.Hide(project);
         m_targetTrack = target;
@@ -574,8 +597,10 @@ CMouseHandler* CreateMouseHandlerForDrop(const char* path)
                                                 : new CBigCursorMouseHandler;
     handler->AddRef();
     handler->SetDragSource(path);
-    if (path)
+    if (path) {
         GetUsageCounterServices().CountUse(path, "DRAG_IMPORT_TYPES", 0, 1, 1);
+        CountDiscMediaUse(path);
+    }
     return handler;
 }
 

@@ -78,6 +78,7 @@ protected:
     bool m_active = false;
     std::string m_path;
     int32_t m_importType = 0;
+    uint32_t m_mediaKind = 0;
     GUID m_importInfo{};
     POINT m_point{-1, -1};
 

@@ -234,6 +234,28 @@ COLORREF DestinationMarkerColour()
 
 void ForgetDestinationMarkerColours() { g_markerColours.fill(std::nullopt); }
 
+uint32_t FileMediaKind(const char* path)
+{
+    switch (path ? GetImportFileType(path, __FILE__, __LINE__) : IFK_NONE) {
+    case IFK_ACCEPTED: return MF_VIDEO;
+    case IFK_PICTURE: return MF_PICTURE;
+    case IFK_WAVE:
+    case IFK_AIFF:
+    case IFK_OGG:
+    case IFK_MULTI_AUDIO: return MF_STEREO;
+    case IFK_MIDI: return MF_MIDI;
+    case IFK_TITLE: return MF_TITLE;
+    default: return 0;
+    }
+}
+
+int32_t StoryboardTrackForFile(ProjektInfo* project, const char* path)
+{
+    int32_t track = std::max(0, GetDefaultTrackForFile(project, path));
+    AdjustTrackForMedia(project, &track, FileMediaKind(path), true);
+    return track;
+}
+
 void StoryboardDropPosition(const char* path, int32_t importType, POINT point, ProjektInfo* project, int32_t* position,
                             int32_t* track)
 {
@@ -242,7 +264,7 @@ void StoryboardDropPosition(const char* path, int32_t importType, POINT point, P
     SampleInfo* first = GetProjektTrackAt(project, 0);
     const bool exact = !(importType == IFK_ACCEPTED && !IsVisualFile(path));
     const int32_t slot = first ? DropSlotIndex(project, first, nullptr, point.x, exact) : kNoDropSlot;
-    *track = std::max(0, GetDefaultTrackForFile(project, path));
+    *track = StoryboardTrackForFile(project, path);
     *position = slot;
     if (*track == 0 || !first)
         return;

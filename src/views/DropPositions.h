@@ -51,6 +51,14 @@ COLORREF DestinationMarkerColour();
 // Forgets the colours read, so that a changed skin is read again.
 void ForgetDestinationMarkerColours();
 
+// The media a file brings by its import type: MF_VIDEO, MF_PICTURE, sound
+// (MF_STEREO), MF_MIDI or MF_TITLE; 0 for anything else.
+uint32_t FileMediaKind(const char* path);
+// The track a file dropped on the storyboard goes to: its default track,
+// moved by its media (pictures and videos to the first row, where the slides
+// are; sound to the sound tracks).
+int32_t StoryboardTrackForFile(ProjektInfo* project, const char* path);
+
 // In a storyboard-like mode with track 0: the slot under the point of the
 // window (client coordinates) becomes the drop position, and the file's
 // default track the track; on another track than the first the slot is

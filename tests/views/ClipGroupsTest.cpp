@@ -132,6 +132,23 @@ TEST_F(ClipGroups, PastingTwiceInsertsTwoIndependentCopiesWithTheirOwnGroups)
     EXPECT_EQ(sounds[4]->ple_StartZeit, 4000);
 }
 
+// The view takes in a movie a paste made longer, so that the slides past
+// its old end get their pictures.
+TEST_F(ClipGroups, APasteWidensTheViewToTheLongerMovie)
+{
+    for (SampleInfo* track : TracksOf(p)) {
+        track->si_Views[0].tv_FirstPos = 0;
+        track->si_Views[0].tv_LastPos = 3000;
+    }
+    third->ple_Flags |= PLE_SELECTED;
+    CopySelectedClips(p);
+    third->ple_Flags &= ~PLE_SELECTED;
+    PasteClips(p, false);
+    EXPECT_EQ(built->Track(0)->si_Views[0].tv_FirstPos, 0);
+    EXPECT_GE(built->Track(0)->si_Views[0].tv_LastPos, 4000);
+    EXPECT_GE(built->Track(1)->si_Views[0].tv_LastPos, 4000) << "every track shows the same window";
+}
+
 TEST_F(ClipGroups, CutTakesTheGroupOutAndSelectsTheNextClip)
 {
     second->ple_Flags |= PLE_SELECTED;

@@ -23,9 +23,11 @@
 #include "import/FileKinds.h"
 #include "listeners/MusicServices.h"
 #include "model/Queries.h"
+#include "platform/mmio/FileSystem.h"
 #include "platform/user/Messages.h"
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -373,6 +375,28 @@ TEST_F(DragMouseHandlers, AFileOverATrackPaintsTheDragPictureOverItsDropRectangl
     handler->Release();
     KeepDragObjectPicture(nullptr, nullptr);
     EXPECT_EQ(DragObjectPicture(), nullptr);
+}
+
+// A dragged media file on a disc counts under "MEDIA_POOL" as the disc's
+// label and the file's folder on it; other files and other drives do not.
+TEST_F(DragMouseHandlers, AMediaFileFromADiscCountsItsFolderInTheMediaPool)
+{
+    std::filesystem::create_directories(temp.Path() / "disc/music");
+    SetDriveRoot('E', (temp.Path() / "disc").c_str(), DRIVE_CDROM);
+    g_current = p;
+    GetMainFrameServices().GetCurrentProject = [] { return g_current; };
+    GetUsageCounterServices().CountUse = [](const char* name, const char* group, uint32_t, int32_t, int32_t) {
+        if (std::string(group) == "MEDIA_POOL")
+            g_counted.push_back(name);
+    };
+    const std::string fixed = (temp.Path() / "song.mp3").string();
+    for (const char* path : {"E:\\music\\song.MP3", "E:\\music\\notes.txt", fixed.c_str()})
+        CreateMouseHandlerForDrop(path)->Release();
+    EXPECT_EQ(g_counted, (std::vector<std::string>{":/music/"})) << "the disc has no label";
+    SetDriveRoot('E', nullptr);
+    GetUsageCounterServices().CountUse = nullptr;
+    GetMainFrameServices().GetCurrentProject = nullptr;
+    g_counted.clear();
 }
 
 TEST_F(DragMouseHandlers, AnImageEffectShowsItsCursorOverAPictureAndTheDropRectIsAtMostTwiceTheTrack)

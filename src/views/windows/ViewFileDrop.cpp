@@ -147,7 +147,7 @@ std::vector<PlayListEntry*> DropFilesOnView(ProjektInfo* project, HWND view, con
             if (IsEscapePressed())
                 break;
             const char* file = paths[i].c_str();
-            const int32_t target = storyboard && track == 0 ? GetDefaultTrackForFile(project, file) : track;
+            const int32_t target = storyboard && track == 0 ? StoryboardTrackForFile(project, file) : track;
             if (CountSiblingEditorImport(file))
                 continue;
             const uint32_t flags = kDropInsertFlags |

@@ -29,6 +29,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -138,10 +139,18 @@ TEST_F(ViewFileDrop, OnTheStoryboardRowEachClipGoesToItsDefaultTrackAtTheNextSlo
     SampleInfo* row = GetProjektTrackAt(movie, 0);
     DropOnArranger({clips[0], clips[1]}, OverTrack(0, 0));
     DropOnArranger({clips[2]}, {2, row->si_Views[0].tv_Top + 2}); // before the first slide
+    // A clip of another folder, whose folder would take a track of its own,
+    // still becomes a slide: behind the last one.
+    std::filesystem::create_directories(work + "/other");
+    const std::string other = MakeClip(work + "/other", {"d.avi", avi.codecArgs, avi.size});
+    ASSERT_FALSE(other.empty());
+    POINT behind = OverTrack(0, 0);
+    behind.x = row->si_Views[0].tv_X + row->si_Views[0].tv_Width - 4;
+    DropOnArranger({other}, behind);
 
     const std::vector<PlayListEntry*> slides = Objects(row);
-    ASSERT_EQ(slides.size(), 3u);
-    const char* order[] = {"c.avi", "a.avi", "b.avi"};
+    ASSERT_EQ(slides.size(), 4u);
+    const char* order[] = {"c.avi", "a.avi", "b.avi", "other/d.avi"};
     for (size_t i = 0; i < slides.size(); ++i)
         EXPECT_EQ(std::string(slides[i]->ple_PI->pi_SourceFileName), work + "/" + order[i]) << "slot " << i;
     // Each clip is a group of its own with its sound: a press on one takes
