@@ -11,6 +11,9 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/user/DropFiles.h"
 #include "platform/user/Input.h"
+#include "platform/mmio/FileSystem.h"
+#include "listeners/TransportServices.h"
+#include "shell/SaveSampleBase.h"
 
 #include <strings.h>
 #include <utility>
@@ -18,6 +21,9 @@
 namespace {
 
 constexpr UINT IDS_FOLDER_TYPE = 1765;
+// "BasicsettingFlags": a single click previews nothing (a double click on a
+// file previews it instead).
+constexpr int32_t kPreviewOnDoubleClick = 0x1;
 // Column titles: name, type, size, date of last change.
 constexpr UINT IDS_COLUMN_TITLES[] = {1770, 1771, 1772, 1773};
 
@@ -158,6 +164,14 @@ void CExplorerConfigEasyKRVT::ExecuteCommand(int command, bool filesTabShown)
     }
 }
 
+void CExplorerConfigEasyKRVT::BrowseTo(const char* path, CWnd* listWindow)
+{
+    CZQExplorerConfig::BrowseTo(path, listWindow);
+    std::string location = path ? path : "";
+    if (!location.empty())
+        WatchFolder(&location, false);
+}
+
 void CExplorerConfigEasyKRVT::OnListBrowsed(CZQExplorerZqtlcFileList* list, const char*, int)
 {
     if (!list)
@@ -184,13 +198,35 @@ bool CExplorerConfigEasyKRVT::OnListBeginDrag(CZQExplorerZqtlcFileEntry* entry)
     return true;
 }
 
-int CExplorerConfigEasyKRVT::OnListButtonUp(CZQ_Sender*, POINT*, CZQExplorerZqtlcFileEntry*, CZQExplorerZqtlcFileEntry*)
+int CExplorerConfigEasyKRVT::OnListButtonUp(CZQ_Sender* sender, POINT* point, CZQExplorerZqtlcFileEntry* target,
+                                            CZQExplorerZqtlcFileEntry*)
 {
     const std::vector<std::string> dragged = std::exchange(m_dragged, {});
     POINT screen{};
-    if (!dragged.empty() && ::GetCursorPos(&screen))
-        (void)InjectDroppedFiles(dragged, screen.x, screen.y);
+    if (!dragged.empty()) {
+        if (::GetCursorPos(&screen))
+            (void)InjectDroppedFiles(dragged, screen.x, screen.y);
+        return 0;
+    }
+    PreviewClickedFile(sender ? static_cast<CZQExplorerZqtlcFileList*>(sender->m_pSender) : nullptr, point, target);
     return 0;
+}
+
+void CExplorerConfigEasyKRVT::PreviewClickedFile(CZQExplorerZqtlcFileList* list, POINT* point,
+                                                 CZQExplorerZqtlcFileEntry* item)
+{
+    CZQ_ZQTLCView* view = list ? list->GetView() : nullptr;
+    CWnd* control = view ? view->GetControl() : nullptr;
+    CZQExplorerFileEntry* entry = item ? item->GetEntry() : nullptr;
+    if (!control || !point || !entry || list->GetViewMode() == TreeMode || !entry->IsFile() ||
+        (SaveSampleBase.BasicsettingFlags & kPreviewOnDoubleClick))
+        return;
+    RECT client{};
+    control->GetClientRect(&client);
+    const std::string path = entry->GetFullPath().GetString();
+    if (!PtInRect(&client, *point) || GetFileAttributes(path.c_str()) == INVALID_FILE_ATTRIBUTES)
+        return;
+    GetTransportServices().StartPreviewPlayback(path.c_str());
 }
 
 void CExplorerConfigEasyKRVT::BindViewState(ExplorerViewState* record)
