@@ -24,6 +24,9 @@ constexpr UINT IDS_FOLDER_TYPE = 1765;
 // "BasicsettingFlags": a single click previews nothing (a double click on a
 // file previews it instead).
 constexpr int32_t kPreviewOnDoubleClick = 0x1;
+// Preview states: nothing plays, a file is armed for playing.
+constexpr uint32_t kNothingPreviewed = 0x1;
+constexpr uint32_t kPreviewArmed = 0x120001;
 // Column titles: name, type, size, date of last change.
 constexpr UINT IDS_COLUMN_TITLES[] = {1770, 1771, 1772, 1773};
 
@@ -226,7 +229,14 @@ void CExplorerConfigEasyKRVT::PreviewClickedFile(CZQExplorerZqtlcFileList* list,
     const std::string path = entry->GetFullPath().GetString();
     if (!PtInRect(&client, *point) || GetFileAttributes(path.c_str()) == INVALID_FILE_ATTRIBUTES)
         return;
-    GetTransportServices().StartPreviewPlayback(path.c_str());
+    // A file clicked anew while nothing plays starts at once: the first
+    // request only arms it. Clicked again, it pauses or goes on.
+    TransportServices& transport = GetTransportServices();
+    const uint32_t state = transport.GetPreviewState();
+    if (item != m_lastPreviewed && (state == kNothingPreviewed || state == kPreviewArmed))
+        transport.StartPreviewPlayback(path.c_str());
+    transport.StartPreviewPlayback(path.c_str());
+    m_lastPreviewed = item;
 }
 
 void CExplorerConfigEasyKRVT::BindViewState(ExplorerViewState* record)

@@ -134,4 +134,6 @@ private:
     CZQExplorerZqtlcFileList* m_lendable = nullptr;
     CExplorerLayoutWindowKRVT* m_listHome = nullptr;
     std::vector<std::string> m_dragged;
+    // The item last clicked for a preview; only compared, never followed.
+    const CZQExplorerZqtlcFileEntry* m_lastPreviewed = nullptr;
 };

@@ -871,21 +871,28 @@ TEST_F(ExplorerPane, AClickOnAFilePreviewsItUnlessTheSettingsSayOtherwise)
         list.HandleLButtonDown(at, item);
         list.OnItemClick(at, item);
     };
+    // Nothing plays: the first request arms the file, the second plays it.
+    GetTransportServices().GetPreviewState = [] { return 1u; };
     click(clip);
     click(sub);
     click(clip, POINT{-5, 10});
-    EXPECT_EQ(PreviewedFiles(), std::vector<std::string>{folder + "a.avi"}) << "files inside the list alone";
+    const std::string a = folder + "a.avi";
+    EXPECT_EQ(PreviewedFiles(), (std::vector<std::string>{a, a})) << "files inside the list alone";
+    // Clicked again, the preview pauses or goes on.
+    click(clip);
+    EXPECT_EQ(PreviewedFiles().size(), 3u);
     SaveSampleBase.BasicsettingFlags |= 1;
     click(clip);
     SaveSampleBase.BasicsettingFlags = flags;
-    EXPECT_EQ(PreviewedFiles().size(), 1u) << "previews kept for double clicks";
+    EXPECT_EQ(PreviewedFiles().size(), 3u) << "previews kept for double clicks";
     // A drag's end previews nothing.
     list.HandleLButtonDown(POINT{20, 10}, clip);
     POINT away{900, 700};
     list.OnMouseMove(&away);
     list.OnItemClick(POINT{20, 10}, clip);
-    EXPECT_EQ(PreviewedFiles().size(), 1u);
+    EXPECT_EQ(PreviewedFiles().size(), 3u);
     GetTransportServices().StartPreviewPlayback = nullptr;
+    GetTransportServices().GetPreviewState = nullptr;
 }
 
 TEST_F(ExplorerPane, FilesAnOpenArrangementUsesCarryARedMarkByTheLook)
