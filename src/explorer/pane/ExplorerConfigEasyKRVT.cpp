@@ -1,6 +1,7 @@
 #include "explorer/pane/ExplorerConfigEasyKRVT.h"
 
 #include "explorer/library/FileList.h"
+#include "explorer/pane/ExplorerEntryImages.h"
 #include "gui/composite/TreeListView.h"
 
 #include "editing/ExplorerFiles.h"
@@ -227,7 +228,11 @@ void CExplorerConfigEasyKRVT::PreviewClickedFile(CZQExplorerZqtlcFileList* list,
     RECT client{};
     control->GetClientRect(&client);
     const std::string path = entry->GetFullPath().GetString();
-    if (!PtInRect(&client, *point) || GetFileAttributes(path.c_str()) == INVALID_FILE_ATTRIBUTES)
+    // Sound, video and pictures play or show; effect, title and project
+    // files have no preview of their own here.
+    const int kind = GetMediaKind(path);
+    const bool media = (kind >= 0 && kind <= 38) || IsVideoKind(kind) || IsPictureKind(kind);
+    if (!media || !PtInRect(&client, *point) || GetFileAttributes(path.c_str()) == INVALID_FILE_ATTRIBUTES)
         return;
     // A file clicked anew while nothing plays starts at once: the first
     // request only arms it. Clicked again, it pauses or goes on.

@@ -856,7 +856,7 @@ std::vector<std::string>& PreviewedFiles()
 
 TEST_F(ExplorerPane, AClickOnAFilePreviewsItUnlessTheSettingsSayOtherwise)
 {
-    MakeEntries(folder, {"sub/"});
+    MakeEntries(folder, {"sub/", "z.MVM"});
     PreviewedFiles().clear();
     GetTransportServices().StartPreviewPlayback = [](const char* path) { PreviewedFiles().emplace_back(path); };
     const int32_t flags = SaveSampleBase.BasicsettingFlags;
@@ -864,7 +864,7 @@ TEST_F(ExplorerPane, AClickOnAFilePreviewsItUnlessTheSettingsSayOtherwise)
     pane->BrowseTo(folder);
     CZQExplorerZqtlcFileList& list = *pane->GetFileList();
     list.SetViewMode(DetailsMode);
-    // Folders first: sub, a.avi, b.png.
+    // Folders first: sub, a.avi, b.png, z.MVM.
     CZQ_ZQTLCViewItem* sub = list.GetItemAt(0);
     CZQ_ZQTLCViewItem* clip = list.GetNextItem(sub);
     const auto click = [&](CZQ_ZQTLCViewItem* item, POINT at = POINT{20, 10}) {
@@ -880,6 +880,11 @@ TEST_F(ExplorerPane, AClickOnAFilePreviewsItUnlessTheSettingsSayOtherwise)
     EXPECT_EQ(PreviewedFiles(), (std::vector<std::string>{a, a})) << "files inside the list alone";
     // Clicked again, the preview pauses or goes on.
     click(clip);
+    EXPECT_EQ(PreviewedFiles().size(), 3u);
+    // A movie project has no preview.
+    CZQ_ZQTLCViewItem* project = list.GetNextItem(list.GetNextItem(clip));
+    ASSERT_STREQ(CZQExplorerZqtlcFileList::GetItemFileEntry(project)->GetFileName(), "z.MVM");
+    click(project);
     EXPECT_EQ(PreviewedFiles().size(), 3u);
     SaveSampleBase.BasicsettingFlags |= 1;
     click(clip);
