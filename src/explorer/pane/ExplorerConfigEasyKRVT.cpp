@@ -1,6 +1,7 @@
 #include "explorer/pane/ExplorerConfigEasyKRVT.h"
 
 #include "explorer/library/FileList.h"
+#include "explorer/pane/ExplorerEntryImages.h"
 #include "gui/composite/TreeListView.h"
 
 #include "editing/ExplorerFiles.h"
@@ -11,6 +12,9 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/user/DropFiles.h"
 #include "platform/user/Input.h"
+#include "platform/mmio/FileSystem.h"
+#include "listeners/TransportServices.h"
+#include "shell/SaveSampleBase.h"
 
 #include <strings.h>
 #include <utility>
@@ -18,6 +22,12 @@
 namespace {
 
 constexpr UINT IDS_FOLDER_TYPE = 1765;
+// "BasicsettingFlags": a single click previews nothing (a double click on a
+// file previews it instead).
+constexpr int32_t kPreviewOnDoubleClick = 0x1;
+// Preview states: nothing plays, a file is armed for playing.
+constexpr uint32_t kNothingPreviewed = 0x1;
+constexpr uint32_t kPreviewArmed = 0x120001;
 // Column titles: name, type, size, date of last change.
 constexpr UINT IDS_COLUMN_TITLES[] = {1770, 1771, 1772, 1773};
 
@@ -158,6 +168,14 @@ void CExplorerConfigEasyKRVT::ExecuteCommand(int command, bool filesTabShown)
     }
 }
 
+void CExplorerConfigEasyKRVT::BrowseTo(const char* path, CWnd* listWindow)
+{
+    CZQExplorerConfig::BrowseTo(path, listWindow);
+    std::string location = path ? path : "";
+    if (!location.empty())
+        WatchFolder(&location, false);
+}
+
 void CExplorerConfigEasyKRVT::OnListBrowsed(CZQExplorerZqtlcFileList* list, const char*, int)
 {
     if (!list)
@@ -185,15 +203,48 @@ bool CExplorerConfigEasyKRVT::OnListBeginDrag(CZQExplorerZqtlcFileEntry* entry)
     return true;
 }
 
-int CExplorerConfigEasyKRVT::OnListButtonUp(CZQ_Sender*, POINT*, CZQExplorerZqtlcFileEntry*, CZQExplorerZqtlcFileEntry*)
+int CExplorerConfigEasyKRVT::OnListButtonUp(CZQ_Sender* sender, POINT* point, CZQExplorerZqtlcFileEntry* target,
+                                            CZQExplorerZqtlcFileEntry*)
 {
     const std::vector<std::string> dragged = std::exchange(m_dragged, {});
     POINT screen{};
     const bool pointer = ::GetCursorPos(&screen);
     m_dragFeedback.End(&screen);
-    if (!dragged.empty() && pointer)
-        (void)InjectDroppedFiles(dragged, screen.x, screen.y);
+    if (!dragged.empty()) {
+        if (pointer)
+            (void)InjectDroppedFiles(dragged, screen.x, screen.y);
+        return 0;
+    }
+    PreviewClickedFile(sender ? static_cast<CZQExplorerZqtlcFileList*>(sender->m_pSender) : nullptr, point, target);
     return 0;
+}
+
+void CExplorerConfigEasyKRVT::PreviewClickedFile(CZQExplorerZqtlcFileList* list, POINT* point,
+                                                 CZQExplorerZqtlcFileEntry* item)
+{
+    CZQ_ZQTLCView* view = list ? list->GetView() : nullptr;
+    CWnd* control = view ? view->GetControl() : nullptr;
+    CZQExplorerFileEntry* entry = item ? item->GetEntry() : nullptr;
+    if (!control || !point || !entry || list->GetViewMode() == TreeMode || !entry->IsFile() ||
+        (SaveSampleBase.BasicsettingFlags & kPreviewOnDoubleClick))
+        return;
+    RECT client{};
+    control->GetClientRect(&client);
+    const std::string path = entry->GetFullPath().GetString();
+    // Sound, video and pictures play or show; effect, title and project
+    // files have no preview of their own here.
+    const int kind = GetMediaKind(path);
+    const bool media = (kind >= 0 && kind <= 38) || IsVideoKind(kind) || IsPictureKind(kind);
+    if (!media || !PtInRect(&client, *point) || GetFileAttributes(path.c_str()) == INVALID_FILE_ATTRIBUTES)
+        return;
+    // A file clicked anew while nothing plays starts at once: the first
+    // request only arms it. Clicked again, it pauses or goes on.
+    TransportServices& transport = GetTransportServices();
+    const uint32_t state = transport.GetPreviewState();
+    if (item != m_lastPreviewed && (state == kNothingPreviewed || state == kPreviewArmed))
+        transport.StartPreviewPlayback(path.c_str());
+    transport.StartPreviewPlayback(path.c_str());
+    m_lastPreviewed = item;
 }
 
 void CExplorerConfigEasyKRVT::BindViewState(ExplorerViewState* record)

@@ -50,6 +50,9 @@ public:
     // Enter on a file of a list brings the focused file into the movie, as
     // a double click does; folders the list opens itself.
     bool OnKey(const CZQ_Sender& sender, TLCKeyInfo* record) override;
+    // A list browsed somewhere watches that folder alone from then on, so
+    // that it follows the changes made there.
+    void BrowseTo(const char* path, CWnd* listWindow) override;
     // A list filled anew marks its used files; the active one's folder is
     // remembered.
     void OnListBrowsed(CZQExplorerZqtlcFileList* list, const char* path, int viewMode) override;
@@ -64,7 +67,9 @@ public:
 
     // Dragged out of a list, the selection (or the entry pressed, when it is
     // not selected) is dropped where the button goes up, as files from the
-    // desktop are: on the window there that takes files.
+    // desktop are: on the window there that takes files. A click without a
+    // drag on a file of a list that is not a tree previews the file, unless
+    // the settings keep previews for double clicks.
     bool OnListBeginDrag(CZQExplorerZqtlcFileEntry* entry) override;
     int OnListButtonUp(CZQ_Sender* sender, POINT* point, CZQExplorerZqtlcFileEntry* target,
                        CZQExplorerZqtlcFileEntry* pressed) override;
@@ -111,6 +116,7 @@ public:
     bool RefreshSubWindow(bool) override { return true; }
 
 private:
+    void PreviewClickedFile(CZQExplorerZqtlcFileList* list, POINT* point, CZQExplorerZqtlcFileEntry* item);
     CWnd* LendableControl() const;
     void LendFileList(CWnd* container);
     void ReturnFileList();
@@ -132,4 +138,6 @@ private:
     CExplorerLayoutWindowKRVT* m_listHome = nullptr;
     std::vector<std::string> m_dragged;
     ExplorerDragFeedback m_dragFeedback;
+    // The item last clicked for a preview; only compared, never followed.
+    const CZQExplorerZqtlcFileEntry* m_lastPreviewed = nullptr;
 };

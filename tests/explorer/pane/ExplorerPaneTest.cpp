@@ -16,8 +16,10 @@
 
 #include "effectpages/EffectPageMessagingCenter.h"
 #include "explorer/library/FileList.h"
+#include "gui/core/Timers.h"
 #include "import/FileInfoCache.h"
 #include "import/ImportController.h"
+#include "listeners/TransportServices.h"
 #include "import/WaveProjects.h"
 #include "shell/SaveSampleBase.h"
 #include "gui/controls/SkinnedControlClasses.h"
@@ -493,6 +495,21 @@ TEST_F(ExplorerPane, EachFolderShowsItsOwnKindsOfFile)
     SaveSampleBase = saved;
 }
 
+TEST_F(ExplorerPane, TheListFollowsTheChangesMadeInItsFolder)
+{
+    std::unique_ptr<CZQTimerObject> timers{CZQTimerObject::GetInstance() ? nullptr : new CZQTimerObject};
+    ASSERT_TRUE(MakePane());
+    pane->BrowseTo(temp.Path().string() + "/");
+    pane->BrowseTo(folder);
+    CZQExplorerZqtlcFileList& list = *pane->GetFileList();
+    const auto tick = [&] { pane->GetConfig().OnTimerElapsed(0, 1.0); };
+    MakeEntries(folder, {"c.avi", "notes.xyz"});
+    std::filesystem::remove(folder + "a.avi");
+    tick();
+    tick();
+    EXPECT_EQ(ShownNames(list), (std::vector<std::string>{"b.png", "c.avi"}));
+}
+
 TEST_F(ExplorerPane, ARecordThatShowsAllFilesShowsEveryFileAndFolderEverywhere)
 {
     const SaveSampleBaseInfo saved = SaveSampleBase;
@@ -829,6 +846,58 @@ std::vector<RedSquare> RedSquares(HWND window)
             squares.push_back({x - r.left, y - r.top, side});
         }
     return squares;
+}
+
+std::vector<std::string>& PreviewedFiles()
+{
+    static std::vector<std::string> files;
+    return files;
+}
+
+TEST_F(ExplorerPane, AClickOnAFilePreviewsItUnlessTheSettingsSayOtherwise)
+{
+    MakeEntries(folder, {"sub/", "z.MVM"});
+    PreviewedFiles().clear();
+    GetTransportServices().StartPreviewPlayback = [](const char* path) { PreviewedFiles().emplace_back(path); };
+    const int32_t flags = SaveSampleBase.BasicsettingFlags;
+    ASSERT_TRUE(MakePane());
+    pane->BrowseTo(folder);
+    CZQExplorerZqtlcFileList& list = *pane->GetFileList();
+    list.SetViewMode(DetailsMode);
+    // Folders first: sub, a.avi, b.png, z.MVM.
+    CZQ_ZQTLCViewItem* sub = list.GetItemAt(0);
+    CZQ_ZQTLCViewItem* clip = list.GetNextItem(sub);
+    const auto click = [&](CZQ_ZQTLCViewItem* item, POINT at = POINT{20, 10}) {
+        list.HandleLButtonDown(at, item);
+        list.OnItemClick(at, item);
+    };
+    // Nothing plays: the first request arms the file, the second plays it.
+    GetTransportServices().GetPreviewState = [] { return 1u; };
+    click(clip);
+    click(sub);
+    click(clip, POINT{-5, 10});
+    const std::string a = folder + "a.avi";
+    EXPECT_EQ(PreviewedFiles(), (std::vector<std::string>{a, a})) << "files inside the list alone";
+    // Clicked again, the preview pauses or goes on.
+    click(clip);
+    EXPECT_EQ(PreviewedFiles().size(), 3u);
+    // A movie project has no preview.
+    CZQ_ZQTLCViewItem* project = list.GetNextItem(list.GetNextItem(clip));
+    ASSERT_STREQ(CZQExplorerZqtlcFileList::GetItemFileEntry(project)->GetFileName(), "z.MVM");
+    click(project);
+    EXPECT_EQ(PreviewedFiles().size(), 3u);
+    SaveSampleBase.BasicsettingFlags |= 1;
+    click(clip);
+    SaveSampleBase.BasicsettingFlags = flags;
+    EXPECT_EQ(PreviewedFiles().size(), 3u) << "previews kept for double clicks";
+    // A drag's end previews nothing.
+    list.HandleLButtonDown(POINT{20, 10}, clip);
+    POINT away{900, 700};
+    list.OnMouseMove(&away);
+    list.OnItemClick(POINT{20, 10}, clip);
+    EXPECT_EQ(PreviewedFiles().size(), 3u);
+    GetTransportServices().StartPreviewPlayback = nullptr;
+    GetTransportServices().GetPreviewState = nullptr;
 }
 
 TEST_F(ExplorerPane, FilesAnOpenArrangementUsesCarryARedMarkByTheLook)
