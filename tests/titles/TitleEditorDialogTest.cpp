@@ -47,6 +47,7 @@
 #include "audio/SampleBase.h"
 #include "editing/WaveProjektObjects.h"
 #include "gui/composite/TreeItemTree.h"
+#include "gui/controls/ColorChooser.h"
 #include "model/ObjectMoves.h"
 #include "titles/TitleEditorDialog.h"
 #include "titles/TitleFiles.h"
@@ -1367,6 +1368,39 @@ TEST_F(TitleTemplateList, UnderATrackLayoutATemplateTakesTheTitleToItsTrack)
     }));
     ASSERT_NE(layoutTrack, 0) << "the layout's title track is another";
     EXPECT_EQ(after, layoutTrack);
+}
+
+} // namespace
+
+namespace {
+
+// A click on "Colore..." picks a colour in the button, which the text then
+// takes.
+TEST_F(TitleEditorDialog, TheColourButtonPicksTheColourTheTextTakes)
+{
+    static COLORREF offered;
+    offered = 1;
+    SetColorChooser([](CWnd*, COLORREF* colour, const char*) {
+        offered = *colour;
+        *colour = RGB(0, 160, 0);
+        return true;
+    });
+    COLORREF shown = 0;
+    PlayListEntry* object = first;
+    EXPECT_TRUE(Edit(&object, [&](ScriptedEditor& d) {
+        RECT r{};
+        ::GetClientRect(Item(d, IDC_TTL_COLOR), &r);
+        const LPARAM at = MAKELPARAM(r.right / 2, r.bottom / 2);
+        ::SendMessage(Item(d, IDC_TTL_COLOR), WM_LBUTTONDOWN, MK_LBUTTON, at);
+        ::SendMessage(Item(d, IDC_TTL_COLOR), WM_LBUTTONUP, 0, at);
+        Pump();
+        shown = d.ShownColour();
+        Click(d, IDOK);
+    }));
+    SetColorChooser(nullptr);
+    EXPECT_EQ(offered, 0x0000FFu) << "the chooser opens on the text's colour";
+    EXPECT_EQ(shown, RGB(0, 160, 0)) << "the text took the colour picked";
+    EXPECT_GT(PixelsOfColour(first, RGB(0, 160, 0)), 300) << "and renders in it";
 }
 
 } // namespace
