@@ -556,15 +556,17 @@ TEST_F(TitleEditorDialog, FadersPlaceTheTextAndTheBoxesSwitchItsEffects)
                  static_cast<int>(::SendMessage(Item(d, IDC_TTL_VERTICAL), SBM_GETPOS, 0, 0))};
         d.SendMessage(WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 0),
                       reinterpret_cast<LPARAM>(Item(d, IDC_TTL_HORIZONTAL)));
-        d.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 100),
+        d.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 900),
                       reinterpret_cast<LPARAM>(Item(d, IDC_TTL_VERTICAL)));
         Click(d, IDC_TTL_SHADOW);
         Click(d, IDC_TTL_3D);
         Click(d, IDOK);
     }));
-    EXPECT_EQ(shown, (std::vector<int>{750, 750}));
+    // x 0.25 (right of the middle) holds 750; y 0.75 (above it) shows at
+    // 250 from the scroll bar's top, as the title stands.
+    EXPECT_EQ(shown, (std::vector<int>{750, 250}));
     EXPECT_DOUBLE_EQ(GetTitlePosX(first), 1.0);
-    EXPECT_NEAR(GetTitlePosY(first), 0.1, 0.005) << "kept on the pixel grid";
+    EXPECT_NEAR(GetTitlePosY(first), 0.1, 0.005) << "the thumb near the foot: near the bottom, on the pixel grid";
     EXPECT_EQ(GetTitleData(first)->td_Flags & (TD_SHADOW_ON | TD_OUTLINE_ON | TD_3D_ON), TD_SHADOW_ON | TD_3D_ON);
     // A switched-on effect shows: sizes of 0 take their defaults, a colour
     // that would vanish turns.
@@ -1401,6 +1403,50 @@ TEST_F(TitleEditorDialog, TheColourButtonPicksTheColourTheTextTakes)
     EXPECT_EQ(offered, 0x0000FFu) << "the chooser opens on the text's colour";
     EXPECT_EQ(shown, RGB(0, 160, 0)) << "the text took the colour picked";
     EXPECT_GT(PixelsOfColour(first, RGB(0, 160, 0)), 300) << "and renders in it";
+}
+
+} // namespace
+
+namespace {
+
+// The faders' arrows step the text by a hundredth, clicks beside the thumb
+// by a tenth, to the ends at most.
+TEST_F(TitleEditorDialog, TheFadersArrowsAndPagesStepTheText)
+{
+    SetTitlePosX(first, 0.5);
+    SetTitlePosY(first, 0.5);
+    std::vector<double> xs, ys;
+    PlayListEntry* object = first;
+    EXPECT_TRUE(Edit(&object, [&](ScriptedEditor& d) {
+        const auto scroll = [&](UINT message, int id, WORD code) {
+            d.SendMessage(message, MAKEWPARAM(code, 0), reinterpret_cast<LPARAM>(Item(d, id)));
+        };
+        scroll(WM_HSCROLL, IDC_TTL_HORIZONTAL, SB_LINERIGHT);
+        xs.push_back(GetTitlePosX(first));
+        scroll(WM_HSCROLL, IDC_TTL_HORIZONTAL, SB_PAGELEFT);
+        xs.push_back(GetTitlePosX(first));
+        scroll(WM_HSCROLL, IDC_TTL_HORIZONTAL, SB_RIGHT);
+        xs.push_back(GetTitlePosX(first));
+        scroll(WM_VSCROLL, IDC_TTL_VERTICAL, SB_PAGEDOWN);
+        ys.push_back(GetTitlePosY(first));
+        scroll(WM_VSCROLL, IDC_TTL_VERTICAL, SB_LINEUP);
+        ys.push_back(GetTitlePosY(first));
+        for (int i = 0; i < 12; ++i)
+            scroll(WM_VSCROLL, IDC_TTL_VERTICAL, SB_PAGEDOWN);
+        ys.push_back(GetTitlePosY(first));
+        Click(d, IDOK);
+    }));
+    // The horizontal fader holds 1 - x: a step right moves the text left.
+    ASSERT_EQ(xs.size(), 3u);
+    EXPECT_NEAR(xs[0], 0.49, 0.006);
+    EXPECT_NEAR(xs[1], 0.59, 0.006);
+    EXPECT_NEAR(xs[2], 0.0, 0.006);
+    // The vertical thumb stands where the title does: a step down moves it
+    // down (y 0 is the bottom).
+    ASSERT_EQ(ys.size(), 3u);
+    EXPECT_NEAR(ys[0], 0.4, 0.006);
+    EXPECT_NEAR(ys[1], 0.41, 0.006);
+    EXPECT_NEAR(ys[2], 0.0, 0.006) << "no further than the end";
 }
 
 } // namespace
