@@ -49,6 +49,9 @@ private:
     LRESULT StreamIn(WPARAM kind, EDITSTREAM* stream);
 
     void TextReplaced(size_t from, size_t removed, size_t inserted) override;
+    // The format a character typed at the caret takes: the one before it,
+    // else the first, else the format the text last held.
+    uint16_t CaretFormat(size_t at) const;
     int SpanWidth(size_t from, size_t to) const override;
     void DrawSpan(HDC dc, int x, int y, size_t from, size_t to, COLORREF color, bool selected) const override;
     int LineHeight() const override { return m_lineHeight; }
@@ -62,8 +65,9 @@ private:
     std::vector<RunFormat> m_formats = {RunFormat{}}; // 0 is the default format
     std::vector<uint16_t> m_byteFormat;
     std::vector<WORD> m_aligns = {PFA_LEFT};
-    std::string m_shadow; // the text before the change TextReplaced hears of
-    int m_pending = -1;   // the format typing takes after EM_SETCHARFORMAT on no selection
+    std::string m_shadow;       // the text before the change TextReplaced hears of
+    int m_pending = -1;         // the format typing takes after EM_SETCHARFORMAT on no selection
+    uint16_t m_emptyFormat = 0; // the format typed into the empty text: the last one it held
     DWORD m_eventMask = 0;
     COLORREF m_background = kSystemColor;
     LONG m_lineWidth = 0; // twips, EM_SETTARGETDEVICE
@@ -95,6 +99,7 @@ void RichEditControl::ForgetFormats()
             ++it;
         }
     m_formats.resize(1);
+    m_emptyFormat = 0;
     std::fill(m_byteFormat.begin(), m_byteFormat.end(), uint16_t{0});
 }
 
@@ -168,16 +173,23 @@ void RichEditControl::TextReplaced(size_t from, size_t removed, size_t inserted)
                    m_aligns.begin() + static_cast<long>(paragraph + gone) + 1);
     m_aligns.insert(m_aligns.begin() + static_cast<long>(paragraph) + 1, added, align);
 
-    uint16_t format = m_pending >= 0          ? static_cast<uint16_t>(m_pending)
-                      : from > 0              ? m_byteFormat[from - 1]
-                      : removed > 0           ? m_byteFormat[0]
-                      : !m_byteFormat.empty() ? m_byteFormat[0]
-                                              : 0;
+    uint16_t format = m_pending >= 0 ? static_cast<uint16_t>(m_pending) : CaretFormat(from);
+    // Text emptied keeps its last format for what is typed next, as a rich
+    // edit keeps it at the insertion point.
+    if (removed > 0 && removed == m_byteFormat.size())
+        m_emptyFormat = m_byteFormat[0];
     m_byteFormat.erase(m_byteFormat.begin() + static_cast<long>(from),
                        m_byteFormat.begin() + static_cast<long>(from + removed));
     m_byteFormat.insert(m_byteFormat.begin() + static_cast<long>(from), inserted, format);
     m_shadow = Text();
     MeasureLines();
+}
+
+uint16_t RichEditControl::CaretFormat(size_t at) const
+{
+    if (at > 0 && at <= m_byteFormat.size())
+        return m_byteFormat[at - 1];
+    return m_byteFormat.empty() ? m_emptyFormat : m_byteFormat[0];
 }
 
 int RichEditControl::SpanWidth(size_t from, size_t to) const
@@ -282,7 +294,7 @@ void RichEditControl::SetCharFormat(WPARAM scope, const CHARFORMAT& cf)
     } else {
         size_t from = (scope & SCF_ALL) ? 0 : SelectionStart(), to = (scope & SCF_ALL) ? Text().size() : SelectionEnd();
         if (from == to && !(scope & SCF_ALL)) {
-            uint16_t base = m_pending >= 0 ? static_cast<uint16_t>(m_pending) : from > 0 ? m_byteFormat[from - 1] : 0;
+            uint16_t base = m_pending >= 0 ? static_cast<uint16_t>(m_pending) : CaretFormat(from);
             m_pending = Intern(Apply(m_formats[base], cf.dwMask, cf));
             return;
         }
@@ -300,8 +312,7 @@ DWORD RichEditControl::GetCharFormat(WPARAM scope, CHARFORMAT* cf) const
     uint16_t first = scope == SCF_DEFAULT ? 0
                      : m_pending >= 0     ? static_cast<uint16_t>(m_pending)
                      : from < to          ? m_byteFormat[from]
-                     : from > 0           ? m_byteFormat[from - 1]
-                                          : 0;
+                                          : CaretFormat(from);
     const RunFormat& f = m_formats[first];
     DWORD same = CFM_ALL;
     if (scope != SCF_DEFAULT)
@@ -495,6 +506,10 @@ LRESULT RichEditControl::Handle(UINT msg, WPARAM wParam, LPARAM lParam)
         Invalidate();
         return old;
     }
+    case WM_SETTEXT:
+        // As a rich edit's WM_SETTEXT: the text replaced, its formats dropped.
+        ForgetFormats();
+        return EditControl::Handle(msg, wParam, lParam);
     default: return EditControl::Handle(msg, wParam, lParam);
     }
 }

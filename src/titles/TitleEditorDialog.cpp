@@ -244,7 +244,7 @@ LRESULT CVideoTitle::OnVerticalScroll(WPARAM wParam, LPARAM lParam)
     if (reinterpret_cast<HWND>(lParam) == fader && m_prevNext.current) {
         const int position = FaderPosition(fader, wParam);
         ::SendMessage(fader, SBM_SETPOS, static_cast<WPARAM>(position), TRUE);
-        MoveText(position * 0.001, -1.0);
+        MoveText(TextHeightOnFader(position), -1.0);
         return 0;
     }
     if (reinterpret_cast<HWND>(lParam) != Item(IDC_TTL_LENGTH_SPIN) || m_spinGuard || !m_prevNext.project)

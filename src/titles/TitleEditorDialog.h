@@ -207,6 +207,12 @@ private:
     HFONT m_fontButtonFont = nullptr;
 };
 
+// The vertical fader holds y x 1000 with 0 at its foot, as the title's
+// height runs from the bottom (0) to the top (1); the scroll bar standing
+// for it counts from its top, so it shows the position from the end.
+int VerticalFaderShows(double y);
+double TextHeightOnFader(int shown);
+
 // Where the editor stands beside the video monitor: its size kept, its top
 // level with the monitor's less its frame and caption, lifted to keep its
 // bottom in the work area; its right edge at the main window's right edge

@@ -86,6 +86,9 @@ void Check(HWND button, bool on) { ::SendMessage(button, BM_SETCHECK, on ? BST_C
 
 } // namespace
 
+int VerticalFaderShows(double y) { return kFaderRange - static_cast<int>(y * kFaderRange); }
+double TextHeightOnFader(int shown) { return (kFaderRange - shown) * 0.001; }
+
 void CVideoTitle::OnFont()
 {
     StopPreviewPlayback();
@@ -135,7 +138,7 @@ void CVideoTitle::SetTextPosition(double y, double x, bool refresh)
     }
     if (current && y >= 0.0 && y <= 1.0) {
         SetTitlePosY(current, y);
-        ::SendMessage(Item(IDC_TTL_VERTICAL), SBM_SETPOS, static_cast<WPARAM>(y * kFaderRange), TRUE);
+        ::SendMessage(Item(IDC_TTL_VERTICAL), SBM_SETPOS, static_cast<WPARAM>(VerticalFaderShows(y)), TRUE);
     }
     if (refresh)
         RefreshPreview(true, false, false);
@@ -331,10 +334,23 @@ void CVideoTitle::OnTextEffect(UINT id)
 
 int CVideoTitle::FaderPosition(HWND fader, WPARAM wParam)
 {
+    // The arrows step a hundredth, a click beside the thumb a tenth.
+    constexpr int kLine = kFaderRange / 100, kPage = kFaderRange / 10;
     const WORD code = LOWORD(wParam);
     if (code == SB_THUMBPOSITION || code == SB_THUMBTRACK)
         return HIWORD(wParam);
-    return static_cast<int>(::SendMessage(fader, SBM_GETPOS, 0, 0));
+    const int now = static_cast<int>(::SendMessage(fader, SBM_GETPOS, 0, 0));
+    int step = 0;
+    switch (code) {
+    case SB_LINEUP: step = -kLine; break;
+    case SB_LINEDOWN: step = kLine; break;
+    case SB_PAGEUP: step = -kPage; break;
+    case SB_PAGEDOWN: step = kPage; break;
+    case SB_TOP: return 0;
+    case SB_BOTTOM: return kFaderRange;
+    default: break;
+    }
+    return std::clamp(now + step, 0, kFaderRange);
 }
 
 LRESULT CVideoTitle::OnHorizontalFader(WPARAM wParam, LPARAM lParam)

@@ -5,6 +5,7 @@
 #include "InstalledSkin.h"
 #include "TitleObject.h"
 
+#include "gui/controls/ColorChooser.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/user/UpDown.h"
 #include "ResourceIds.h"
@@ -142,6 +143,36 @@ TEST_F(TitleAdvancedDialog, OnTheBlackBackgroundAWhiteOutlineTurnsBlack)
     EXPECT_TRUE(title.Record()->td_Flags & TD_OUTLINE_ON);
     EXPECT_EQ(title.Record()->td_OutlineColor, 0u);
     EXPECT_EQ(title.Record()->td_OutlineWidth, 2);
+}
+
+} // namespace
+
+namespace {
+
+// A click on an effect's "Colore..." picks the colour in the button, which
+// the effect then takes.
+TEST_F(TitleAdvancedDialog, AColourButtonPicksTheEffectsColour)
+{
+    SetColorChooser([](CWnd*, COLORREF* colour, const char*) {
+        *colour = RGB(10, 20, 200);
+        return true;
+    });
+    ScriptedAdvanced dialog;
+    dialog.object = &title.object;
+    dialog.script = [&](ScriptedAdvanced& d) {
+        HWND button = d.GetDlgItem(IDC_TTA_OUTLINE_COLOR)->GetSafeHwnd();
+        ::EnableWindow(button, TRUE);
+        RECT r{};
+        ::GetClientRect(button, &r);
+        const LPARAM at = MAKELPARAM(r.right / 2, r.bottom / 2);
+        ::SendMessage(button, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        ::SendMessage(button, WM_LBUTTONUP, 0, at);
+        Pump();
+        Click(d, IDOK);
+    };
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    SetColorChooser(nullptr);
+    EXPECT_EQ(title.Record()->td_OutlineColor, RGB(10, 20, 200));
 }
 
 } // namespace

@@ -47,6 +47,7 @@
 #include "audio/SampleBase.h"
 #include "editing/WaveProjektObjects.h"
 #include "gui/composite/TreeItemTree.h"
+#include "gui/controls/ColorChooser.h"
 #include "model/ObjectMoves.h"
 #include "titles/TitleEditorDialog.h"
 #include "titles/TitleFiles.h"
@@ -555,15 +556,17 @@ TEST_F(TitleEditorDialog, FadersPlaceTheTextAndTheBoxesSwitchItsEffects)
                  static_cast<int>(::SendMessage(Item(d, IDC_TTL_VERTICAL), SBM_GETPOS, 0, 0))};
         d.SendMessage(WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 0),
                       reinterpret_cast<LPARAM>(Item(d, IDC_TTL_HORIZONTAL)));
-        d.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 100),
+        d.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 900),
                       reinterpret_cast<LPARAM>(Item(d, IDC_TTL_VERTICAL)));
         Click(d, IDC_TTL_SHADOW);
         Click(d, IDC_TTL_3D);
         Click(d, IDOK);
     }));
-    EXPECT_EQ(shown, (std::vector<int>{750, 750}));
+    // x 0.25 (right of the middle) holds 750; y 0.75 (above it) shows at
+    // 250 from the scroll bar's top, as the title stands.
+    EXPECT_EQ(shown, (std::vector<int>{750, 250}));
     EXPECT_DOUBLE_EQ(GetTitlePosX(first), 1.0);
-    EXPECT_NEAR(GetTitlePosY(first), 0.1, 0.005) << "kept on the pixel grid";
+    EXPECT_NEAR(GetTitlePosY(first), 0.1, 0.005) << "the thumb near the foot: near the bottom, on the pixel grid";
     EXPECT_EQ(GetTitleData(first)->td_Flags & (TD_SHADOW_ON | TD_OUTLINE_ON | TD_3D_ON), TD_SHADOW_ON | TD_3D_ON);
     // A switched-on effect shows: sizes of 0 take their defaults, a colour
     // that would vanish turns.
@@ -1367,6 +1370,83 @@ TEST_F(TitleTemplateList, UnderATrackLayoutATemplateTakesTheTitleToItsTrack)
     }));
     ASSERT_NE(layoutTrack, 0) << "the layout's title track is another";
     EXPECT_EQ(after, layoutTrack);
+}
+
+} // namespace
+
+namespace {
+
+// A click on "Colore..." picks a colour in the button, which the text then
+// takes.
+TEST_F(TitleEditorDialog, TheColourButtonPicksTheColourTheTextTakes)
+{
+    static COLORREF offered;
+    offered = 1;
+    SetColorChooser([](CWnd*, COLORREF* colour, const char*) {
+        offered = *colour;
+        *colour = RGB(0, 160, 0);
+        return true;
+    });
+    COLORREF shown = 0;
+    PlayListEntry* object = first;
+    EXPECT_TRUE(Edit(&object, [&](ScriptedEditor& d) {
+        RECT r{};
+        ::GetClientRect(Item(d, IDC_TTL_COLOR), &r);
+        const LPARAM at = MAKELPARAM(r.right / 2, r.bottom / 2);
+        ::SendMessage(Item(d, IDC_TTL_COLOR), WM_LBUTTONDOWN, MK_LBUTTON, at);
+        ::SendMessage(Item(d, IDC_TTL_COLOR), WM_LBUTTONUP, 0, at);
+        Pump();
+        shown = d.ShownColour();
+        Click(d, IDOK);
+    }));
+    SetColorChooser(nullptr);
+    EXPECT_EQ(offered, 0x0000FFu) << "the chooser opens on the text's colour";
+    EXPECT_EQ(shown, RGB(0, 160, 0)) << "the text took the colour picked";
+    EXPECT_GT(PixelsOfColour(first, RGB(0, 160, 0)), 300) << "and renders in it";
+}
+
+} // namespace
+
+namespace {
+
+// The faders' arrows step the text by a hundredth, clicks beside the thumb
+// by a tenth, to the ends at most.
+TEST_F(TitleEditorDialog, TheFadersArrowsAndPagesStepTheText)
+{
+    SetTitlePosX(first, 0.5);
+    SetTitlePosY(first, 0.5);
+    std::vector<double> xs, ys;
+    PlayListEntry* object = first;
+    EXPECT_TRUE(Edit(&object, [&](ScriptedEditor& d) {
+        const auto scroll = [&](UINT message, int id, WORD code) {
+            d.SendMessage(message, MAKEWPARAM(code, 0), reinterpret_cast<LPARAM>(Item(d, id)));
+        };
+        scroll(WM_HSCROLL, IDC_TTL_HORIZONTAL, SB_LINERIGHT);
+        xs.push_back(GetTitlePosX(first));
+        scroll(WM_HSCROLL, IDC_TTL_HORIZONTAL, SB_PAGELEFT);
+        xs.push_back(GetTitlePosX(first));
+        scroll(WM_HSCROLL, IDC_TTL_HORIZONTAL, SB_RIGHT);
+        xs.push_back(GetTitlePosX(first));
+        scroll(WM_VSCROLL, IDC_TTL_VERTICAL, SB_PAGEDOWN);
+        ys.push_back(GetTitlePosY(first));
+        scroll(WM_VSCROLL, IDC_TTL_VERTICAL, SB_LINEUP);
+        ys.push_back(GetTitlePosY(first));
+        for (int i = 0; i < 12; ++i)
+            scroll(WM_VSCROLL, IDC_TTL_VERTICAL, SB_PAGEDOWN);
+        ys.push_back(GetTitlePosY(first));
+        Click(d, IDOK);
+    }));
+    // The horizontal fader holds 1 - x: a step right moves the text left.
+    ASSERT_EQ(xs.size(), 3u);
+    EXPECT_NEAR(xs[0], 0.49, 0.006);
+    EXPECT_NEAR(xs[1], 0.59, 0.006);
+    EXPECT_NEAR(xs[2], 0.0, 0.006);
+    // The vertical thumb stands where the title does: a step down moves it
+    // down (y 0 is the bottom).
+    ASSERT_EQ(ys.size(), 3u);
+    EXPECT_NEAR(ys[0], 0.4, 0.006);
+    EXPECT_NEAR(ys[1], 0.41, 0.006);
+    EXPECT_NEAR(ys[2], 0.0, 0.006) << "no further than the end";
 }
 
 } // namespace

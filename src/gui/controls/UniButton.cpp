@@ -534,7 +534,9 @@ void CZQ_UniButton::SetMarker(COLORREF colour, int left, int top, int right, int
 
 COLORREF CZQ_UniButton::PickColor(CWnd* parent)
 {
-    COLORREF chosen = RGB(0, 0, 0);
+    // The chooser opens on the colour the button shows.
+    const COLORREF shown = GetColor(ZQB_COLOR_MARKER);
+    COLORREF chosen = shown == static_cast<COLORREF>(-1) ? RGB(0, 0, 0) : shown & 0xFFFFFF;
     if (!ChooseColorDialog(parent ? parent : GetParentWindow(), &chosen, nullptr))
         return static_cast<COLORREF>(-1);
     SetColor(chosen, ZQB_COLOR_MARKER, false);

@@ -107,6 +107,33 @@ TEST_F(RichEditTest, FormatsApplyToRunsAndFollowEdits)
     EXPECT_EQ(CommandCodes(80), std::vector<WORD>{EN_CHANGE});
 }
 
+// Text deleted whole keeps its format for what is typed next, and the
+// caret reports it: a coloured title emptied and typed again stays so.
+TEST_F(RichEditTest, TypingIntoEmptiedTextKeepsItsLastFormat)
+{
+    HWND r = Rich("Title");
+    SendMessage(r, EM_SETSEL, 0, -1);
+    Format(r, SCF_SELECTION, CFM_BOLD | CFM_COLOR | CFM_SIZE | CFM_FACE, CFE_BOLD, 560, RGB(250, 250, 0),
+           "DejaVu Serif");
+    SendMessage(r, EM_SETSEL, 0, -1);
+    Type("\b"); // the whole text deleted
+    ASSERT_EQ(GetWindowTextLength(r), 0);
+    CHARFORMAT caret = Read(r);
+    EXPECT_STREQ(caret.szFaceName, "DejaVu Serif");
+    EXPECT_EQ(caret.yHeight, 560);
+    Type("New");
+    SendMessage(r, EM_SETSEL, 0, 3);
+    const CHARFORMAT typed = Read(r);
+    EXPECT_TRUE(typed.dwEffects & CFE_BOLD);
+    EXPECT_EQ(typed.crTextColor, RGB(250, 250, 0));
+    EXPECT_STREQ(typed.szFaceName, "DejaVu Serif");
+    // A new document starts from the default format again.
+    StreamIn(r, SF_RTF, "");
+    Type("x");
+    SendMessage(r, EM_SETSEL, 0, 1);
+    EXPECT_STRNE(Read(r).szFaceName, "DejaVu Serif");
+}
+
 TEST_F(RichEditTest, ParagraphsKeepTheirAlignmentAndTheRichFormRoundTrips)
 {
     HWND r = Rich("Title\r\nBody text\r\nEnd");
