@@ -218,8 +218,8 @@ protected:
             // A loaded machine may take long to open the encoders before the bar moves.
             *progressShown = WaitForScreen(
                 Shot(), [](const Screenshot& s) { return ShowsProgressBar(s); }, 60s);
-        if (progressShown && *progressShown)
-            SaveScreenPng("export-road-progress");
+        if (progressShown)
+            SaveScreenPng(*progressShown ? "export-road-progress" : "export-road-no-progress");
         return true;
     }
 
