@@ -257,10 +257,12 @@ TEST_F(TempoPlaybackTest, AMixdownAtAnotherTempoOrPitchKeepsTheToneWithinATenthO
 // tempo land near their positions divided by the tempo, none lost; numpy
 // finds each burst's onset in the mixdown. Splicing places a
 // click within the reach of one splice's correlation, not closer: up to
-// about 30 ms (sox's tempo is no closer on the same clicks).
+// about 30 ms (sox's tempo is no closer on the same clicks). The 119
+// clicks run the onset ring (100 entries) round, where splices once missed
+// the onsets about to be overwritten, lost a click and drifted after it.
 TEST_F(TempoPlaybackTest, ClicksLandNearTheirPositionsOverTheTempo)
 {
-    constexpr int32_t kFrames = 88200, kEvery = 11025, kBurst = 220, kSpliceReach = 1500;
+    constexpr int32_t kFrames = 30 * 44100, kEvery = 11025, kBurst = 220, kSpliceReach = 1500;
     const char* script = R"(
 import sys, wave, numpy as np
 w = wave.open(sys.argv[1]); n = w.getnframes()
