@@ -136,6 +136,13 @@ struct ViewServices : ServiceTableBase {
     // A right click in the marker strip: true when a strip holds the point.
     // Empty: No view: no strip holds it.
     SERVICE(HandleMarkerAreaClick, bool(ProjektInfo* project, int x, int y), false);
+    // Which scroll gadget of a view holds the point: 0..2 the first area
+    // (vertical) of views 0..2, 3..5 the second (horizontal); -1 none.
+    // Empty: No view: no gadget holds it.
+    SERVICE(HitTestViewArea, int32_t(ProjektInfo* project, int x, int y), -1);
+    // Whether a marker or range drag of the views runs (it holds the sizing cursor).
+    // Empty: No view: no drag runs.
+    SERVICE(IsMarkerDragActive, bool(), false);
 
     // The gater's waveform: the wave project's samples [start, end) over a
     // level scale of `groups` groups in the rectangle (left, top, right,

@@ -18,11 +18,17 @@ constexpr int32_t kCopyReach = 2500; // frames a long copy runs beyond w
 constexpr int32_t kSearchMargin = 300;
 constexpr int32_t kMostGrains = 200;
 
-// The first entry at or after x, in table order; null when none.
+// The earliest entry at or after x; null when none. The tables are rings
+// that wrap (the onset detector's after 100 onsets), so the newest entries
+// may stand before older ones: the first match in table order could lie
+// far beyond the window while an onset inside it goes unseen.
 const int32_t* FirstFrom(std::span<const int32_t> table, int32_t x)
 {
-    const auto found = std::ranges::find_if(table, [x](int32_t entry) { return entry >= x; });
-    return found == table.end() ? nullptr : &*found;
+    const int32_t* first = nullptr;
+    for (const int32_t& entry : table)
+        if (entry >= x && (!first || entry < *first))
+            first = &entry;
+    return first;
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "views/RangeMouse.h"
 #include "views/RedrawMarks.h"
 #include "views/SelectionRedraw.h"
+#include "views/ScrollGadgets.h"
 #include "views/Snapping.h"
 #include "views/TimeRuler.h"
 #include "views/ViewNavigation.h"
@@ -209,6 +210,8 @@ void InstallViewServices()
     services.HandleMarkerAreaClick = [](ProjektInfo* project, int x, int y) {
         return HandleMarkerAreaClick(project, x, y, true) != nullptr;
     };
+    services.HitTestViewArea = &HitTestViewArea;
+    services.IsMarkerDragActive = &IsMarkerDragActive;
     services.DrawWaveInDialogRect = [](ProjektInfo* project, int32_t start, int32_t end, void* dialog,
                                        const int32_t* rect, int32_t groups) {
         const RECT area{rect[0], rect[1], rect[2], rect[3]};
@@ -246,6 +249,8 @@ void RemoveViewServices()
     services.TrackMarkerDrag = nullptr;
     services.EndMarkerDrag = nullptr;
     services.HandleMarkerAreaClick = nullptr;
+    services.HitTestViewArea = nullptr;
+    services.IsMarkerDragActive = nullptr;
     services.HitTestKeyX = nullptr;
     services.HideViewToolTip = nullptr;
     services.IsStoryboardViewMode = nullptr;

@@ -48,7 +48,8 @@ TEST(GrainSplicing, SplicesMoveBeforeOnsetsAndBeats)
         std::vector<int32_t> onsets;
         int32_t snap;
     } const onsetCases[] = {
-        {{5000, y - 400, y - 100}, -650}, // the first onset in the window counts
+        {{5000, y - 400, y - 100}, -650},            // the first onset in the window counts
+        {{y + 5000, y + 2000, 5000, y - 400}, -650}, // a wrapped ring: its newest entries first
         {{y - 3000}, -3000},
         {{y + 1}, 0},
         {{y + 300}, 0},
@@ -56,13 +57,14 @@ TEST(GrainSplicing, SplicesMoveBeforeOnsetsAndBeats)
     };
     for (const Case& c : onsetCases)
         EXPECT_EQ(SnapToOnset(c.onsets, x, y, slot), c.snap) << c.snap;
-    EXPECT_EQ(slot.beatsUsed, 2);
+    EXPECT_EQ(slot.beatsUsed, 3);
     const std::vector<int32_t> onsets{y - 400};
     EXPECT_EQ(SnapToOnset(onsets, 0, y, slot), 0); // no search from the start
 
     const std::vector<int32_t> beats{0, 0, y - 400, y + 50};
     EXPECT_EQ(SnapToBeat(beats, x, y), -500);
     EXPECT_EQ(SnapToBeat(std::vector<int32_t>{y + 50}, x, y), 0);
+    EXPECT_EQ(SnapToBeat(std::vector<int32_t>{y + 50, y - 400}, x, y), -500);
     EXPECT_EQ(SnapToBeat(beats, 0, y), 0);
 }
 

@@ -66,6 +66,7 @@ protected:
         RemoveTempoServices();
         EffectMixdownFixture::TearDown();
     }
+    std::vector<int32_t> MixedClicks(double tempo);
 };
 
 // A value of sox's statistics of the left channel from frame `from` on.
@@ -253,50 +254,98 @@ TEST_F(TempoPlaybackTest, AMixdownAtAnotherTempoOrPitchKeepsTheToneWithinATenthO
     }
 }
 
-// Clicks every 11025 frames (short 1 kHz bursts) mixed down at another
-// tempo land near their positions divided by the tempo, none lost; numpy
-// finds each burst's onset in the mixdown. Splicing places a
-// click within the reach of one splice's correlation, not closer: up to
-// about 30 ms (sox's tempo is no closer on the same clicks).
-TEST_F(TempoPlaybackTest, ClicksLandNearTheirPositionsOverTheTempo)
-{
-    constexpr int32_t kFrames = 88200, kEvery = 11025, kBurst = 220, kSpliceReach = 1500;
-    const char* script = R"(
-import sys, wave, numpy as np
-w = wave.open(sys.argv[1]); n = w.getnframes()
+namespace {
+
+constexpr int32_t kClickFrames = 30 * 44100, kClickEvery = 11025, kClickBurst = 220;
+
+// Finds each burst's onset (the first loud frame after a quiet stretch) in
+// a wave file; with a tempo it first writes the same clicks itself and has
+// sox's tempo effect play them at that tempo.
+constexpr const char* kClickOnsets = R"(
+import sys, wave, subprocess, numpy as np
+path = sys.argv[1]
+if len(sys.argv) > 2:
+    frames, every, burst = 30 * 44100, 11025, 220
+    x = np.zeros(frames)
+    for at in range(every, frames - burst, every):
+        x[at:at + burst] = np.round(15000 * np.sin(2 * np.pi * 1000 * np.arange(burst) / 44100))
+    w = wave.open(path + ".in.wav", "wb"); w.setnchannels(2); w.setsampwidth(2); w.setframerate(44100)
+    w.writeframes(np.stack([x, x], 1).astype(np.int16).tobytes()); w.close()
+    subprocess.run(["sox", path + ".in.wav", path, "tempo", sys.argv[2]], check=True)
+w = wave.open(path); n = w.getnframes()
 x = np.abs(np.frombuffer(w.readframes(n), dtype=np.int16).reshape(-1, w.getnchannels())[:, 0].astype(float))
-loud = x > 5000
 onsets, last = [], -10**9
-for i in np.flatnonzero(loud):
+for i in np.flatnonzero(x > 5000):
     if i - last > 2000:
         onsets.append(int(i))
     last = i
 print(" ".join(map(str, onsets)))
 )";
+
+std::vector<int32_t> ClickOnsets(const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> command{"/usr/bin/python3", "-c", kClickOnsets};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    std::istringstream out(tev::test::RunCommand(command).output);
+    std::vector<int32_t> found;
+    for (int32_t at; out >> at;)
+        found.push_back(at);
+    return found;
+}
+
+} // namespace
+
+// The clicks mixed down at the tempo; each burst's onset in the mixdown.
+std::vector<int32_t> TempoPlaybackTest::MixedClicks(double tempo)
+{
+    ToneArrangement a(1, 44100, kClickFrames);
+    std::vector<int16_t> values(2 * static_cast<size_t>(kClickFrames));
+    for (int32_t at = kClickEvery; at + kClickBurst < kClickFrames; at += kClickEvery)
+        for (int32_t i = 0; i < kClickBurst; ++i)
+            values[2 * static_cast<size_t>(at + i)] = values[2 * static_cast<size_t>(at + i) + 1] =
+                static_cast<int16_t>(std::lround(15000 * std::sin(2 * std::numbers::pi * 1000 * i / 44100)));
+    a.samples.push_back(std::make_unique<MemorySample>(std::move(values), 2, 65536));
+    PlayListEntry* clicks = a.Add(0, &a.samples.back()->info, 0, kClickFrames);
+    clicks->ple_TempEndZeit = clicks->ple_EndSample = clicks->ple_OrigEndSample = kClickFrames;
+    EXPECT_TRUE(SetMasterTempoPitch(&a.project, tempo, 0, 0x201));
+    const std::string path = temp / "clicks.wav";
+    EXPECT_EQ(MixdownToWaveFile(&a.project, path.c_str(), kClickFrames, false, -1), 1);
+    FreeMasterAudioFX(&a.project);
+    return ClickOnsets({path});
+}
+
+// Clicks every 11025 frames (short 1 kHz bursts) mixed down at another
+// tempo land near their positions divided by the tempo, none lost; numpy
+// finds each burst's onset in the mixdown. Splicing places a
+// click within the reach of one splice's correlation, not closer: up to
+// about 30 ms (sox's tempo is no closer on the same clicks). The 119
+// clicks run the onset ring (100 entries) round, where splices once missed
+// the onsets about to be overwritten, lost a click and drifted after it.
+TEST_F(TempoPlaybackTest, ClicksLandNearTheirPositionsOverTheTempo)
+{
+    constexpr int32_t kSpliceReach = 1500;
     for (const double tempo : {0.5, 0.8, 1.25}) {
         SCOPED_TRACE(testing::Message() << "tempo " << tempo);
-        ToneArrangement a(1, 44100, kFrames);
-        std::vector<int16_t> values(2 * static_cast<size_t>(kFrames));
-        for (int32_t at = kEvery; at + kBurst < kFrames; at += kEvery)
-            for (int32_t i = 0; i < kBurst; ++i)
-                values[2 * static_cast<size_t>(at + i)] = values[2 * static_cast<size_t>(at + i) + 1] =
-                    static_cast<int16_t>(std::lround(15000 * std::sin(2 * std::numbers::pi * 1000 * i / 44100)));
-        a.samples.push_back(std::make_unique<MemorySample>(std::move(values), 2, 65536));
-        PlayListEntry* clicks = a.Add(0, &a.samples.back()->info, 0, kFrames);
-        clicks->ple_TempEndZeit = clicks->ple_EndSample = clicks->ple_OrigEndSample = kFrames;
-        ASSERT_TRUE(SetMasterTempoPitch(&a.project, tempo, 0, 0x201));
-        const std::string path = temp / "clicks.wav";
-        ASSERT_EQ(MixdownToWaveFile(&a.project, path.c_str(), kFrames, false, -1), 1);
-        std::istringstream out(tev::test::RunCommand({"/usr/bin/python3", "-c", script, path}).output);
-        std::vector<int32_t> found;
-        for (int32_t at; out >> at;)
-            found.push_back(at);
+        const std::vector<int32_t> found = MixedClicks(tempo);
         std::vector<int32_t> wanted;
-        for (int32_t at = kEvery; at + kBurst < kFrames; at += kEvery)
+        for (int32_t at = kClickEvery; at + kClickBurst < kClickFrames; at += kClickEvery)
             wanted.push_back(static_cast<int32_t>(std::lround(at / tempo)));
         ASSERT_EQ(found.size(), wanted.size()) << testing::PrintToString(found);
         for (size_t i = 0; i < wanted.size(); ++i)
             EXPECT_NEAR(found[i], wanted[i], kSpliceReach) << "click " << i;
-        FreeMasterAudioFX(&a.project);
+    }
+}
+
+// Faster still, a 5 ms burst can fall into a splice's crossfade and fade
+// below the threshold; the splicing keeps at least as many bursts as sox's
+// tempo effect keeps of the same clicks (112 and 74 of 119 against 73 and
+// 57 when measured).
+TEST_F(TempoPlaybackTest, FastTemposKeepAtLeastAsManyClicksAsSox)
+{
+    for (const double tempo : {1.6, 2.0}) {
+        SCOPED_TRACE(testing::Message() << "tempo " << tempo);
+        const size_t sox = ClickOnsets({temp / "sox.wav", std::to_string(tempo)}).size();
+        ASSERT_GT(sox, 20u);
+        EXPECT_GE(MixedClicks(tempo).size(), sox);
     }
 }

@@ -183,13 +183,27 @@ RECT CFindBPMNew::RangeRect()
     return {pixel(left), area.top, pixel(right), area.bottom};
 }
 
+bool CFindBPMNew::ShowsSizingCursor(POINT p)
+{
+    ViewServices& views = GetViewServices();
+    if (views.IsMarkerDragActive())
+        return true;
+    if (views.HitTestViewArea(m_wave, p.x, p.y) <= 2)
+        return false;
+    // The band's own rows: only the range's columns decide.
+    RECT edges = RangeRect();
+    edges.top = p.y;
+    edges.bottom = p.y + 1;
+    return OverRangeEdge(edges, p);
+}
+
 LRESULT CFindBPMNew::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_SETCURSOR) {
         POINT p{};
         ::GetCursorPos(&p);
         ScreenToClient(&p);
-        if (OverRangeEdge(RangeRect(), p)) {
+        if (ShowsSizingCursor(p)) {
             ::SetCursor(::LoadCursor(nullptr, IDC_SIZEWE));
             return TRUE;
         }

@@ -42,6 +42,10 @@ public:
     // Where the analysed range of the wave shows in the wave view, in the
     // dialog's client coordinates; empty while nothing of it is visible.
     RECT RangeRect();
+    // Whether the sizing cursor shows at p (client coordinates): while a
+    // marker or range drag of the views runs, or on an edge of the analysed
+    // range over the wave view's scroll band.
+    bool ShowsSizingCursor(POINT p);
 
     CWnd& DialogWindow() override { return *this; }
     YJ_Status* StatusDisplay() override { return &m_status; }

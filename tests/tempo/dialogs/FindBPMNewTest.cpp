@@ -25,6 +25,7 @@
 #include "core/Messages.h"
 #include "core/SettingsServices.h"
 #include "views/ViewsInstall.h"
+#include "listeners/ViewServices.h"
 #include "model/Markers.h"
 #include "model/SmallRecords.h"
 #include "model/records/ModelRecords.h"
@@ -306,6 +307,47 @@ TEST_F(TempoFinder, ToolTipsHelpAndTheRangeEdges)
     });
     GetSettingsServices().GetProgramOptionFlags = nullptr;
     GetShellServices().ShowHelpTopic = nullptr;
+}
+
+// The sizing cursor shows on the range's edges over the wave view's scroll
+// band (not over the wave itself), and anywhere while a drag of the views
+// runs.
+TEST_F(TempoFinder, TheSizingCursorShowsOnTheRangeEdgesOfTheScrollBandOrDuringAViewDrag)
+{
+    InstallViewServices();
+    InstallTempoDialogServices();
+    WaveProject wave(SoxClicks(dir, 20, 2), 2);
+    Place(wave, 0);
+    std::vector<bool> sizing;
+    Run([&](CFindBPMNew& finder) {
+        finder.SendMessage(WM_COMMAND, 700); // stop: the wave and its band are laid out
+        TrackViewRect& v = finder.ViewRecord()->si_Views[0];
+        v.tv_FirstPos = 0;
+        v.tv_LastPos = 4 * kRate;
+        wave.project.RangeInfo.ri_Left = kRate;
+        wave.project.RangeInfo.ri_Right = 3 * kRate;
+        ASSERT_TRUE(finder.RedrawWave());
+        const TrackViewRect& band = wave.project.pi_Gadgets[3].vg_Rect;
+        ASSERT_GT(band.tv_Height, 0);
+        const RECT range = finder.RangeRect();
+        const int inBand = band.tv_Top + band.tv_Height / 2, overWave = (range.top + range.bottom) / 2;
+        for (POINT p : {POINT{range.left, inBand}, POINT{range.right, inBand}, POINT{range.left + 6, inBand},
+                        POINT{range.left, overWave}})
+            sizing.push_back(finder.ShowsSizingCursor(p));
+        // Through the cursor message, from the pointer's place on the screen.
+        POINT onEdge{range.left + 1, inBand};
+        finder.ClientToScreen(&onEdge);
+        SetCursorPos(onEdge.x, onEdge.y);
+        ::SetCursor(nullptr);
+        finder.SendMessage(WM_SETCURSOR, WPARAM(finder.m_hWnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        sizing.push_back(::GetCursor() == LoadCursor(nullptr, IDC_SIZEWE));
+        GetViewServices().IsMarkerDragActive = [] { return true; };
+        sizing.push_back(finder.ShowsSizingCursor({range.left + 6, overWave}));
+        finder.SendMessage(WM_COMMAND, 704);
+    });
+    EXPECT_EQ(sizing, (std::vector<bool>{true, true, false, false, true, true}));
+    RemoveTempoDialogServices();
+    RemoveViewServices();
 }
 
 TEST(TempoRangeEdges, TheEdgesAreAFewPixelsWide)
