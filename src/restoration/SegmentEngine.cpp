@@ -203,6 +203,33 @@ bool SetUp(CFFTMBFX& e)
     return allocated;
 }
 
+// Calls run(k, from, at, count) over the stretches of taps 0..taps-1 in
+// which neither the ring index nor the buffer index wraps, in order, so each
+// stretch is a plain loop the compiler can vectorise and every point still
+// sums its taps in the same order.
+template <typename Run>
+void ForEachStretch(int32_t taps, int32_t from, int32_t fromLength, int32_t at, int32_t atLength, Run run)
+{
+    for (int32_t k = 0; k < taps;) {
+        const int32_t count = std::min({taps - k, fromLength - from, atLength - at});
+        run(k, from, at, count);
+        k += count;
+        from += count;
+        at += count;
+        if (from == fromLength)
+            from = 0;
+        if (at == atLength)
+            at = 0;
+    }
+}
+
+// Out += window * in over count points.
+void AddWeighted(float* __restrict out, const float* __restrict window, const float* __restrict in, int32_t count)
+{
+    for (int32_t j = 0; j < count; ++j)
+        out[j] += window[j] * in[j];
+}
+
 // Folds the 2h + 1 windowed input samples around the centre onto N points.
 void Fold(const SegState& s, const float* input, float* buffer, int64_t centre)
 {
@@ -210,15 +237,11 @@ void Fold(const SegState& s, const float* input, float* buffer, int64_t centre)
     const int32_t h = s.halfAnalysis;
     const bool plain = s.windowMode == 11;
     const int32_t taps = plain ? s.N : 2 * h + 1;
-    int32_t from = Wrap(centre - h, s.ringLength);
-    int32_t at = plain ? 0 : Wrap(centre - h, s.N);
-    for (int32_t k = 0; k < taps; ++k) {
-        buffer[at] += s.analysisWindow[k] * input[from];
-        if (++from == s.ringLength)
-            from = 0;
-        if (++at == s.N)
-            at = 0;
-    }
+    const float* window = s.analysisWindow.data;
+    ForEachStretch(taps, Wrap(centre - h, s.ringLength), s.ringLength, plain ? 0 : Wrap(centre - h, s.N), s.N,
+                   [&](int32_t k, int32_t from, int32_t at, int32_t count) {
+                       AddWeighted(buffer + at, window + k, input + from, count);
+                   });
 }
 
 // Adds the segment, weighted by the synthesis window and extended
@@ -228,15 +251,11 @@ void Synthesise(const SegState& s, const float* buffer, float* output, int64_t c
     const int32_t h = s.halfSynthesis;
     const bool plain = s.windowMode == 11;
     const int32_t taps = plain ? s.N : 2 * h + 1;
-    int32_t to = Wrap(centre - h, s.ringLength);
-    int32_t at = plain ? 0 : Wrap(centre - h, s.N);
-    for (int32_t k = 0; k < taps; ++k) {
-        output[to] += s.synthesisWindow[k] * buffer[at];
-        if (++to == s.ringLength)
-            to = 0;
-        if (++at == s.N)
-            at = 0;
-    }
+    const float* window = s.synthesisWindow.data;
+    ForEachStretch(taps, Wrap(centre - h, s.ringLength), s.ringLength, plain ? 0 : Wrap(centre - h, s.N), s.N,
+                   [&](int32_t k, int32_t to, int32_t at, int32_t count) {
+                       AddWeighted(output + to, window + k, buffer + at, count);
+                   });
 }
 
 void RunSegment(CFFTMBFX& e, int32_t signal)
