@@ -285,20 +285,39 @@ void RunSegment(CFFTMBFX& e, int32_t signal)
     Synthesise(s, buffer, s.outputRing[i].data, s.nextCentre);
 }
 
+// An index that runs around a ring of `length`, without a division per step.
+struct RingIndex {
+    int32_t at, length;
+    RingIndex(int64_t index, int32_t ringLength) : at(Wrap(index, ringLength)), length(ringLength) {}
+    int32_t Next()
+    {
+        const int32_t now = at;
+        if (++at == length)
+            at = 0;
+        return now;
+    }
+};
+
 // Moves the samples no later segment touches into the stream ring.
 void Finish(CFFTMBFX& e, int64_t upTo)
 {
     SegState& s = *e.wo2;
     StreamState& st = *e.m_pStream;
-    for (; s.finished < upTo; ++s.finished) {
-        const float norm = s.normRing[Wrap(s.finished, s.hop)];
-        for (int32_t c = 0; c < s.channels; ++c) {
-            float& y = s.outputRing[static_cast<size_t>(c)][Wrap(s.finished, s.ringLength)];
-            const EngineArray& ring = st.outputRings[static_cast<size_t>(c)];
-            ring[Wrap(s.finished, ring.count)] = norm != 0 ? y / norm : 0.0f;
+    if (s.finished >= upTo)
+        return;
+    const int64_t count = upTo - s.finished;
+    for (int32_t c = 0; c < s.channels; ++c) {
+        float* synthesis = s.outputRing[static_cast<size_t>(c)].data;
+        const EngineArray& ring = st.outputRings[static_cast<size_t>(c)];
+        RingIndex norm(s.finished, s.hop), from(s.finished, s.ringLength), to(s.finished, ring.count);
+        for (int64_t k = 0; k < count; ++k) {
+            const float n = s.normRing[norm.Next()];
+            float& y = synthesis[from.Next()];
+            ring[to.Next()] = n != 0 ? y / n : 0.0f;
             y = 0;
         }
     }
+    s.finished = upTo;
 }
 
 // One step: `frames` new frames in, segments run, `frames` frames out
@@ -312,14 +331,18 @@ void Step(CFFTMBFX& e, int32_t offset, int32_t frames, bool preRange)
     float* floats = st.floatChannels[0];
     int16_t* shorts = st.shortChannels[0];
     const float inScale = isFloat ? 32768.0f : 1.0f;
-    for (int32_t f = 0; f < frames; ++f, ++s.received)
-        for (int32_t c = 0; c < signals; ++c) {
+    for (int32_t c = 0; c < signals; ++c) {
+        float* input = s.inputRing[static_cast<size_t>(c)].data;
+        RingIndex to(s.received, s.ringLength);
+        for (int32_t f = 0; f < frames; ++f) {
             const size_t at = static_cast<size_t>(offset + f) * static_cast<size_t>(signals) + static_cast<size_t>(c);
             float x = 0;
             if (!preRange)
                 x = isFloat ? floats[at] * inScale : static_cast<float>(shorts[at]);
-            s.inputRing[static_cast<size_t>(c)][Wrap(s.received, s.ringLength)] = x;
+            input[to.Next()] = x;
         }
+    }
+    s.received += frames;
     while (s.nextCentre + s.halfAnalysis < s.received) {
         // Each signal's time smoothing starts from its own first frame.
         const int16_t firstCall = e.m_pCallInfo->firstCall;
@@ -335,11 +358,12 @@ void Step(CFFTMBFX& e, int32_t offset, int32_t frames, bool preRange)
     if (preRange)
         return;
     const float outScale = isFloat ? (e.m_pCompoundChain ? 1.0f / 32768.0f : 1.0f) : 1.0f;
-    for (int32_t f = 0; f < frames; ++f, ++s.emitted) {
-        const int64_t source = s.emitted - s.delay;
-        for (int32_t c = 0; c < signals; ++c) {
-            const EngineArray& ring = st.outputRings[static_cast<size_t>(c)];
-            const float y = source >= 0 ? ring[Wrap(source, ring.count)] : 0.0f;
+    for (int32_t c = 0; c < signals; ++c) {
+        const EngineArray& ring = st.outputRings[static_cast<size_t>(c)];
+        const int64_t first = s.emitted - s.delay;
+        RingIndex from(std::max<int64_t>(first, 0), ring.count);
+        for (int32_t f = 0; f < frames; ++f) {
+            const float y = first + f >= 0 ? ring[from.Next()] : 0.0f;
             const size_t at = static_cast<size_t>(offset + f) * static_cast<size_t>(signals) + static_cast<size_t>(c);
             if (isFloat)
                 floats[at] = y * outScale;
@@ -347,6 +371,7 @@ void Step(CFFTMBFX& e, int32_t offset, int32_t frames, bool preRange)
                 shorts[at] = static_cast<int16_t>(std::clamp(std::lrint(y), -32767L, 32767L));
         }
     }
+    s.emitted += frames;
 }
 
 } // namespace
