@@ -15,11 +15,15 @@ void CloseIsolatedGainBins(const float* src, float* dst, int32_t n, int32_t leve
     for (int32_t k = 0; k < start; ++k)
         dst[k] = src[k];
     for (int32_t k = std::max(start, 1); k < end; ++k) {
-        const bool closedBefore = src[k - 1] <= kClosed;
-        if (closedBefore && src[k] > kOpen && src[k + 1] > kOpen && src[k + 2] <= kClosed) {
+        // The tests combined without short cuts: one branch on their result
+        // in place of one per test, which noisy gains mispredict.
+        const bool openHere = (src[k - 1] <= kClosed) & (src[k] > kOpen);
+        if (!openHere)
+            continue;
+        if ((src[k + 1] > kOpen) & (src[k + 2] <= kClosed)) {
             if (levelLimit + 85 > 20.0 * std::log10(reference[k] + 0.5 * reference[k + 1]))
                 dst[k] = dst[k + 1] = kClosed;
-        } else if (closedBefore && src[k] > kOpen && src[k + 1] <= kClosed) {
+        } else if (src[k + 1] <= kClosed) {
             if (levelLimit + 90 > 20.0 * std::log10(reference[k]))
                 dst[k] = kClosed;
         }
@@ -83,7 +87,9 @@ void SmoothGainsOverTime(const float* src, float* dst, int32_t n, float* state, 
     const float c = static_cast<float>(fallSmoothing) * 0.01f;
     const float e = static_cast<float>(riseSmoothing) * 0.009803922f;
     for (int32_t i = 0; i < n / 2; ++i) {
-        const float v = src[i] >= state[i] ? e * state[i] + (1 - e) * src[i] : c * state[i] + (1 - c) * src[i];
+        // The weight chosen first, so that the loop has no branch and vectorises.
+        const float w = src[i] >= state[i] ? e : c;
+        const float v = w * state[i] + (1 - w) * src[i];
         dst[i] = v;
         state[i] = v;
     }
