@@ -43,12 +43,12 @@ namespace {
 
 constexpr int32_t kMaxBins = kMaxEngineFFTLength;
 
-// Exact zeros would make a magnitude of 0 and a gain without meaning.
+// Exact zeros would make a magnitude of 0 and a gain without meaning. Every
+// value is stored, so that the loop has no branch and vectorises.
 void LiftZeros(float* spectrum, int32_t n)
 {
     for (int32_t i = 0; i < 2 * n; ++i)
-        if (spectrum[i] == 0)
-            spectrum[i] = 0.0001f;
+        spectrum[i] = spectrum[i] == 0 ? 0.0001f : spectrum[i];
 }
 
 void Power(const float* spectrum, float* magnitude, int32_t n)
