@@ -45,6 +45,7 @@ struct OutputCase {
     float mix;
     float camcorder;
     float language;
+    bool filterAndAdaptiveHiss; // the FFT filter on with a curve, the dehisser's level adaptive
     uint64_t hash;
 };
 
@@ -58,6 +59,13 @@ uint64_t RunCase(const OutputCase& c, std::vector<Sample> values)
     set.SetDenoiserParam("mix", c.mix);
     set.SetDenoiserParam("CamcorderNoiseFlag", c.camcorder);
     set.SetDenoiserParam("LanguageOptimizedFlag", c.language);
+    if (c.filterAndAdaptiveHiss) {
+        stage.Filter()->SwitchOn(true);
+        float* curve = set.GetFilterBufferById(10, 2048);
+        for (int i = 0; i < 2048; ++i)
+            curve[i] = 0.25f + 0.75f * static_cast<float>((i * 37) % 101) / 100.0f;
+        set.SetDehisserParamById(33, 2, false);
+    }
     // A print with a floor that rises towards the top and a few peaks, so
     // that some bins keep signal and others are cut.
     for (const char* channel : {"NBQKanal1", "NBQKanal2"}) {
@@ -80,9 +88,10 @@ TEST(CompoundOutput, QualityTwoKeepsEveryValue)
     for (size_t i = 0; i < signal.size(); ++i)
         shorts[i] = static_cast<int16_t>(std::lrint(signal[i]));
     const OutputCase cases[] = {
-        {"16-bit, defaults", 6, 20, 0, 0, 0x358245ae914f570aull},
-        {"16-bit, language optimised", 6, 20, 0, 1, 0xf82fb1284fe6e54full},
-        {"float, full mix with camcorder noise", 7, 40, 1, 0, 0x4a3be8d5d652a8efull},
+        {"16-bit, defaults", 6, 20, 0, 0, false, 0x358245ae914f570aull},
+        {"16-bit, language optimised", 6, 20, 0, 1, false, 0xf82fb1284fe6e54full},
+        {"float, full mix with camcorder noise", 7, 40, 1, 0, false, 0x4a3be8d5d652a8efull},
+        {"16-bit, filter and adaptive dehisser", 6, 20, 0, 0, true, 0xc5d7f76797f310eeull},
     };
     for (const OutputCase& c : cases) {
         const uint64_t hash = c.format == 6 ? RunCase(c, shorts) : RunCase(c, signal);
