@@ -14,18 +14,27 @@ void CloseIsolatedGainBins(const float* src, float* dst, int32_t n, int32_t leve
     const int32_t end = n / 2 - 2;
     for (int32_t k = 0; k < start; ++k)
         dst[k] = src[k];
-    for (int32_t k = std::max(start, 1); k < end; ++k) {
-        // The tests combined without short cuts: one branch on their result
-        // in place of one per test, which noisy gains mispredict.
-        const bool openHere = (src[k - 1] <= kClosed) & (src[k] > kOpen);
-        if (!openHere)
-            continue;
-        if ((src[k + 1] > kOpen) & (src[k + 2] <= kClosed)) {
-            if (levelLimit + 85 > 20.0 * std::log10(reference[k] + 0.5 * reference[k + 1]))
-                dst[k] = dst[k + 1] = kClosed;
-        } else if (src[k + 1] <= kClosed) {
-            if (levelLimit + 90 > 20.0 * std::log10(reference[k]))
+    // The open singles and pairs between closed bins are found first, a
+    // block at a time in a loop without branches that vectorises; only
+    // those few then take the level test.
+    constexpr int32_t kBlock = 256;
+    for (int32_t from = std::max(start, 1); from < end; from += kBlock) {
+        const int32_t to = std::min(end, from + kBlock);
+        bool isolated[kBlock];
+        for (int32_t k = from; k < to; ++k) {
+            const bool openHere = (src[k - 1] <= kClosed) & (src[k] > kOpen);
+            const bool pair = (src[k + 1] > kOpen) & (src[k + 2] <= kClosed);
+            isolated[k - from] = openHere & (pair | (src[k + 1] <= kClosed));
+        }
+        for (int32_t k = from; k < to; ++k) {
+            if (!isolated[k - from])
+                continue;
+            if (src[k + 1] > kOpen) {
+                if (levelLimit + 85 > 20.0 * std::log10(reference[k] + 0.5 * reference[k + 1]))
+                    dst[k] = dst[k + 1] = kClosed;
+            } else if (levelLimit + 90 > 20.0 * std::log10(reference[k])) {
                 dst[k] = kClosed;
+            }
         }
     }
     dst[end] = src[end];
