@@ -43,12 +43,12 @@ namespace {
 
 constexpr int32_t kMaxBins = kMaxEngineFFTLength;
 
-// Exact zeros would make a magnitude of 0 and a gain without meaning.
+// Exact zeros would make a magnitude of 0 and a gain without meaning. Every
+// value is stored, so that the loop has no branch and vectorises.
 void LiftZeros(float* spectrum, int32_t n)
 {
     for (int32_t i = 0; i < 2 * n; ++i)
-        if (spectrum[i] == 0)
-            spectrum[i] = 0.0001f;
+        spectrum[i] = spectrum[i] == 0 ? 0.0001f : spectrum[i];
 }
 
 void Power(const float* spectrum, float* magnitude, int32_t n)
@@ -83,6 +83,29 @@ void ShapeCamcorderReference(const float* reference, float* adjusted, int32_t n)
     }
 }
 
+enum GainMix { kInverseGain, kFullGain, kMixedGain };
+
+// Scales each bin by its gain: by 1 - gain for the inverse (what was
+// removed), plainly at full mix, else blended with the dry bins.
+void ApplyGains(float* __restrict bins, const float* __restrict dryBins, const float* __restrict gain, int32_t n,
+                GainMix how, float wet, float dry)
+{
+    switch (how) {
+    case kInverseGain:
+        for (int32_t i = 0; i < 2 * n; ++i)
+            bins[i] *= 1 - gain[i / 2];
+        break;
+    case kFullGain:
+        for (int32_t i = 0; i < 2 * n; ++i)
+            bins[i] *= gain[i / 2];
+        break;
+    case kMixedGain:
+        for (int32_t i = 0; i < 2 * n; ++i)
+            bins[i] = gain[i / 2] * bins[i] * wet + dry * dryBins[i];
+        break;
+    }
+}
+
 void Denoise(CFFTMBFX& e, const NoiseFrame& f, float a, const float* reference)
 {
     CDspParameterSet& set = *e.m_pParamSet;
@@ -93,22 +116,27 @@ void Denoise(CFFTMBFX& e, const NoiseFrame& f, float a, const float* reference)
     Power(bins, f.magnitude, n);
     SqrtInPlace({f.magnitude, static_cast<size_t>(n)});
     const auto inverse = static_cast<int32_t>(set.GetDenoiserParam("inversflag"));
+    // Branch-free, on unaliased pointers, so that the loop vectorises.
+    float* __restrict spectrum = bins;
+    float* __restrict drySpectrum = f.drySpectrum;
+    float* __restrict magnitude = f.magnitude;
+    float* __restrict subtracted = f.subtracted;
+    float* __restrict gain = f.gain;
+    const float* __restrict noise = reference;
+    const bool cutBins = inverse != 1;
     for (int32_t i = 0; i < n; ++i) {
-        f.drySpectrum[2 * i] = bins[2 * i];
-        f.drySpectrum[2 * i + 1] = bins[2 * i + 1];
-        if (f.magnitude[i] == 0)
-            f.magnitude[i] = 1e-12f;
-        const float m = f.magnitude[i];
-        f.subtracted[i] = m - a * reference[i];
-        float r = f.subtracted[i] / m;
-        if (!(r > 0)) {
-            f.subtracted[i] = 0;
-            f.magnitude[i] = 0.01f;
-            r = 0;
-            if (inverse != 1)
-                bins[2 * i] = bins[2 * i + 1] = 0.01f;
-        }
-        f.gain[i] = r;
+        const float re = spectrum[2 * i], im = spectrum[2 * i + 1];
+        drySpectrum[2 * i] = re;
+        drySpectrum[2 * i + 1] = im;
+        const float m = magnitude[i] == 0 ? 1e-12f : magnitude[i];
+        const float rest = m - a * noise[i];
+        const float r = rest / m;
+        const bool cut = !(r > 0);
+        subtracted[i] = cut ? 0.0f : rest;
+        magnitude[i] = cut ? 0.01f : m;
+        gain[i] = cut ? 0.0f : r;
+        spectrum[2 * i] = cut && cutBins ? 0.01f : re;
+        spectrum[2 * i + 1] = cut && cutBins ? 0.01f : im;
     }
     if (set.GetDenoiserParamById(34) > 0) {
         const float threshold = 0.002f;
@@ -134,16 +162,50 @@ void Denoise(CFFTMBFX& e, const NoiseFrame& f, float a, const float* reference)
         f.gain[0] = f.gain[1] = f.gain[2] = 0.00001f;
         f.gain[3] *= 0.5f;
     }
-    for (int32_t i = 0; i < n; ++i)
-        for (int part = 0; part < 2; ++part) {
-            float& bin = bins[2 * i + part];
-            if (inverse == 1)
-                bin *= 1 - f.gain[i];
-            else if (mix == 40)
-                bin *= f.gain[i];
-            else
-                bin = f.gain[i] * bin * wet + dry * f.drySpectrum[2 * i + part];
-        }
+    ApplyGains(bins, f.drySpectrum, f.gain, n,
+               inverse == 1 ? kInverseGain
+               : mix == 40  ? kFullGain
+                            : kMixedGain,
+               wet, dry);
+}
+
+// What the dehisser's pass over the bins reads.
+struct HissPass {
+    float* spectrum;
+    const float* power;
+    const float* levels; // the adaptive floor per bin, or null for the constant level
+    float level;
+    const float* curve; // the FFT filter's curve to apply with it, or null
+    bool inverse;       // keep what would be removed
+    float wet, dry;
+};
+
+// Each bin's gain from its level under the magnitude, blended with the dry
+// signal or inverted, times the filter curve. One loop per kind of pass,
+// on unaliased pointers, so that each vectorises.
+template <bool Adaptive, bool Curve>
+void DehissBins(const HissPass& p, int32_t n)
+{
+    float* __restrict spectrum = p.spectrum;
+    const float* __restrict power = p.power;
+    const float* __restrict levels = p.levels;
+    const float* __restrict curve = p.curve;
+    for (int32_t i = 0; i < n; ++i) {
+        const float lv = Adaptive ? levels[i] : p.level;
+        const float g = std::max(0.0f, 1 - lv / std::sqrt(power[i]));
+        const float hiss = p.inverse ? 1 - g : p.dry + p.wet * g;
+        const float factor = Curve ? curve[i] * hiss : hiss;
+        spectrum[2 * i] *= factor;
+        spectrum[2 * i + 1] *= factor;
+    }
+}
+
+void Dehiss(const HissPass& p, int32_t n)
+{
+    if (p.levels)
+        p.curve ? DehissBins<true, true>(p, n) : DehissBins<true, false>(p, n);
+    else
+        p.curve ? DehissBins<false, true>(p, n) : DehissBins<false, false>(p, n);
 }
 
 void DehissAndFilter(CFFTMBFX& e, const NoiseFrame& f)
@@ -170,20 +232,15 @@ void DehissAndFilter(CFFTMBFX& e, const NoiseFrame& f)
     if (inverse != 0 && inverse != 1)
         return;
     const float* minimum = e.m_pSpectrum->minSpektrum.data;
-    for (int32_t i = 0; i < n; ++i) {
-        const float lv = adaptive && minimum ? minimum[i] : level;
-        const float g = std::max(0.0f, 1 - lv / std::sqrt(f.magnitude[i]));
-        const float hiss = inverse == 0 ? dry + wet * g : 1 - g;
-        float factor = 1;
-        if (dehiss && filter)
-            factor = curve[i] * hiss;
-        else if (dehiss)
-            factor = hiss;
-        else if (filter && inverse == 0)
-            factor = curve[i];
-        f.spectrum[2 * i] *= factor;
-        f.spectrum[2 * i + 1] *= factor;
-    }
+    if (dehiss)
+        Dehiss({f.spectrum, f.magnitude, adaptive ? minimum : nullptr, level, filter ? curve : nullptr, inverse == 1,
+                wet, dry},
+               n);
+    else if (filter && inverse == 0)
+        for (int32_t i = 0; i < n; ++i) {
+            f.spectrum[2 * i] *= curve[i];
+            f.spectrum[2 * i + 1] *= curve[i];
+        }
 }
 
 } // namespace

@@ -203,6 +203,33 @@ bool SetUp(CFFTMBFX& e)
     return allocated;
 }
 
+// Calls run(k, from, at, count) over the stretches of taps 0..taps-1 in
+// which neither the ring index nor the buffer index wraps, in order, so each
+// stretch is a plain loop the compiler can vectorise and every point still
+// sums its taps in the same order.
+template <typename Run>
+void ForEachStretch(int32_t taps, int32_t from, int32_t fromLength, int32_t at, int32_t atLength, Run run)
+{
+    for (int32_t k = 0; k < taps;) {
+        const int32_t count = std::min({taps - k, fromLength - from, atLength - at});
+        run(k, from, at, count);
+        k += count;
+        from += count;
+        at += count;
+        if (from == fromLength)
+            from = 0;
+        if (at == atLength)
+            at = 0;
+    }
+}
+
+// Out += window * in over count points.
+void AddWeighted(float* __restrict out, const float* __restrict window, const float* __restrict in, int32_t count)
+{
+    for (int32_t j = 0; j < count; ++j)
+        out[j] += window[j] * in[j];
+}
+
 // Folds the 2h + 1 windowed input samples around the centre onto N points.
 void Fold(const SegState& s, const float* input, float* buffer, int64_t centre)
 {
@@ -210,15 +237,11 @@ void Fold(const SegState& s, const float* input, float* buffer, int64_t centre)
     const int32_t h = s.halfAnalysis;
     const bool plain = s.windowMode == 11;
     const int32_t taps = plain ? s.N : 2 * h + 1;
-    int32_t from = Wrap(centre - h, s.ringLength);
-    int32_t at = plain ? 0 : Wrap(centre - h, s.N);
-    for (int32_t k = 0; k < taps; ++k) {
-        buffer[at] += s.analysisWindow[k] * input[from];
-        if (++from == s.ringLength)
-            from = 0;
-        if (++at == s.N)
-            at = 0;
-    }
+    const float* window = s.analysisWindow.data;
+    ForEachStretch(taps, Wrap(centre - h, s.ringLength), s.ringLength, plain ? 0 : Wrap(centre - h, s.N), s.N,
+                   [&](int32_t k, int32_t from, int32_t at, int32_t count) {
+                       AddWeighted(buffer + at, window + k, input + from, count);
+                   });
 }
 
 // Adds the segment, weighted by the synthesis window and extended
@@ -228,15 +251,11 @@ void Synthesise(const SegState& s, const float* buffer, float* output, int64_t c
     const int32_t h = s.halfSynthesis;
     const bool plain = s.windowMode == 11;
     const int32_t taps = plain ? s.N : 2 * h + 1;
-    int32_t to = Wrap(centre - h, s.ringLength);
-    int32_t at = plain ? 0 : Wrap(centre - h, s.N);
-    for (int32_t k = 0; k < taps; ++k) {
-        output[to] += s.synthesisWindow[k] * buffer[at];
-        if (++to == s.ringLength)
-            to = 0;
-        if (++at == s.N)
-            at = 0;
-    }
+    const float* window = s.synthesisWindow.data;
+    ForEachStretch(taps, Wrap(centre - h, s.ringLength), s.ringLength, plain ? 0 : Wrap(centre - h, s.N), s.N,
+                   [&](int32_t k, int32_t to, int32_t at, int32_t count) {
+                       AddWeighted(output + to, window + k, buffer + at, count);
+                   });
 }
 
 void RunSegment(CFFTMBFX& e, int32_t signal)
@@ -266,20 +285,39 @@ void RunSegment(CFFTMBFX& e, int32_t signal)
     Synthesise(s, buffer, s.outputRing[i].data, s.nextCentre);
 }
 
+// An index that runs around a ring of `length`, without a division per step.
+struct RingIndex {
+    int32_t at, length;
+    RingIndex(int64_t index, int32_t ringLength) : at(Wrap(index, ringLength)), length(ringLength) {}
+    int32_t Next()
+    {
+        const int32_t now = at;
+        if (++at == length)
+            at = 0;
+        return now;
+    }
+};
+
 // Moves the samples no later segment touches into the stream ring.
 void Finish(CFFTMBFX& e, int64_t upTo)
 {
     SegState& s = *e.wo2;
     StreamState& st = *e.m_pStream;
-    for (; s.finished < upTo; ++s.finished) {
-        const float norm = s.normRing[Wrap(s.finished, s.hop)];
-        for (int32_t c = 0; c < s.channels; ++c) {
-            float& y = s.outputRing[static_cast<size_t>(c)][Wrap(s.finished, s.ringLength)];
-            const EngineArray& ring = st.outputRings[static_cast<size_t>(c)];
-            ring[Wrap(s.finished, ring.count)] = norm != 0 ? y / norm : 0.0f;
+    if (s.finished >= upTo)
+        return;
+    const int64_t count = upTo - s.finished;
+    for (int32_t c = 0; c < s.channels; ++c) {
+        float* synthesis = s.outputRing[static_cast<size_t>(c)].data;
+        const EngineArray& ring = st.outputRings[static_cast<size_t>(c)];
+        RingIndex norm(s.finished, s.hop), from(s.finished, s.ringLength), to(s.finished, ring.count);
+        for (int64_t k = 0; k < count; ++k) {
+            const float n = s.normRing[norm.Next()];
+            float& y = synthesis[from.Next()];
+            ring[to.Next()] = n != 0 ? y / n : 0.0f;
             y = 0;
         }
     }
+    s.finished = upTo;
 }
 
 // One step: `frames` new frames in, segments run, `frames` frames out
@@ -293,14 +331,18 @@ void Step(CFFTMBFX& e, int32_t offset, int32_t frames, bool preRange)
     float* floats = st.floatChannels[0];
     int16_t* shorts = st.shortChannels[0];
     const float inScale = isFloat ? 32768.0f : 1.0f;
-    for (int32_t f = 0; f < frames; ++f, ++s.received)
-        for (int32_t c = 0; c < signals; ++c) {
+    for (int32_t c = 0; c < signals; ++c) {
+        float* input = s.inputRing[static_cast<size_t>(c)].data;
+        RingIndex to(s.received, s.ringLength);
+        for (int32_t f = 0; f < frames; ++f) {
             const size_t at = static_cast<size_t>(offset + f) * static_cast<size_t>(signals) + static_cast<size_t>(c);
             float x = 0;
             if (!preRange)
                 x = isFloat ? floats[at] * inScale : static_cast<float>(shorts[at]);
-            s.inputRing[static_cast<size_t>(c)][Wrap(s.received, s.ringLength)] = x;
+            input[to.Next()] = x;
         }
+    }
+    s.received += frames;
     while (s.nextCentre + s.halfAnalysis < s.received) {
         // Each signal's time smoothing starts from its own first frame.
         const int16_t firstCall = e.m_pCallInfo->firstCall;
@@ -316,11 +358,12 @@ void Step(CFFTMBFX& e, int32_t offset, int32_t frames, bool preRange)
     if (preRange)
         return;
     const float outScale = isFloat ? (e.m_pCompoundChain ? 1.0f / 32768.0f : 1.0f) : 1.0f;
-    for (int32_t f = 0; f < frames; ++f, ++s.emitted) {
-        const int64_t source = s.emitted - s.delay;
-        for (int32_t c = 0; c < signals; ++c) {
-            const EngineArray& ring = st.outputRings[static_cast<size_t>(c)];
-            const float y = source >= 0 ? ring[Wrap(source, ring.count)] : 0.0f;
+    for (int32_t c = 0; c < signals; ++c) {
+        const EngineArray& ring = st.outputRings[static_cast<size_t>(c)];
+        const int64_t first = s.emitted - s.delay;
+        RingIndex from(std::max<int64_t>(first, 0), ring.count);
+        for (int32_t f = 0; f < frames; ++f) {
+            const float y = first + f >= 0 ? ring[from.Next()] : 0.0f;
             const size_t at = static_cast<size_t>(offset + f) * static_cast<size_t>(signals) + static_cast<size_t>(c);
             if (isFloat)
                 floats[at] = y * outScale;
@@ -328,6 +371,7 @@ void Step(CFFTMBFX& e, int32_t offset, int32_t frames, bool preRange)
                 shorts[at] = static_cast<int16_t>(std::clamp(std::lrint(y), -32767L, 32767L));
         }
     }
+    s.emitted += frames;
 }
 
 } // namespace

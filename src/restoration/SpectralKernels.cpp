@@ -14,14 +14,27 @@ void CloseIsolatedGainBins(const float* src, float* dst, int32_t n, int32_t leve
     const int32_t end = n / 2 - 2;
     for (int32_t k = 0; k < start; ++k)
         dst[k] = src[k];
-    for (int32_t k = std::max(start, 1); k < end; ++k) {
-        const bool closedBefore = src[k - 1] <= kClosed;
-        if (closedBefore && src[k] > kOpen && src[k + 1] > kOpen && src[k + 2] <= kClosed) {
-            if (levelLimit + 85 > 20.0 * std::log10(reference[k] + 0.5 * reference[k + 1]))
-                dst[k] = dst[k + 1] = kClosed;
-        } else if (closedBefore && src[k] > kOpen && src[k + 1] <= kClosed) {
-            if (levelLimit + 90 > 20.0 * std::log10(reference[k]))
+    // The open singles and pairs between closed bins are found first, a
+    // block at a time in a loop without branches that vectorises; only
+    // those few then take the level test.
+    constexpr int32_t kBlock = 256;
+    for (int32_t from = std::max(start, 1); from < end; from += kBlock) {
+        const int32_t to = std::min(end, from + kBlock);
+        bool isolated[kBlock];
+        for (int32_t k = from; k < to; ++k) {
+            const bool openHere = (src[k - 1] <= kClosed) & (src[k] > kOpen);
+            const bool pair = (src[k + 1] > kOpen) & (src[k + 2] <= kClosed);
+            isolated[k - from] = openHere & (pair | (src[k + 1] <= kClosed));
+        }
+        for (int32_t k = from; k < to; ++k) {
+            if (!isolated[k - from])
+                continue;
+            if (src[k + 1] > kOpen) {
+                if (levelLimit + 85 > 20.0 * std::log10(reference[k] + 0.5 * reference[k + 1]))
+                    dst[k] = dst[k + 1] = kClosed;
+            } else if (levelLimit + 90 > 20.0 * std::log10(reference[k])) {
                 dst[k] = kClosed;
+            }
         }
     }
     dst[end] = src[end];
@@ -83,7 +96,9 @@ void SmoothGainsOverTime(const float* src, float* dst, int32_t n, float* state, 
     const float c = static_cast<float>(fallSmoothing) * 0.01f;
     const float e = static_cast<float>(riseSmoothing) * 0.009803922f;
     for (int32_t i = 0; i < n / 2; ++i) {
-        const float v = src[i] >= state[i] ? e * state[i] + (1 - e) * src[i] : c * state[i] + (1 - c) * src[i];
+        // The weight chosen first, so that the loop has no branch and vectorises.
+        const float w = src[i] >= state[i] ? e : c;
+        const float v = w * state[i] + (1 - w) * src[i];
         dst[i] = v;
         state[i] = v;
     }

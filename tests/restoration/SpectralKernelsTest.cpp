@@ -15,6 +15,7 @@ TEST(SpectralKernels, CloseIsolatedGainBinsClosesQuietSinglesAndPairs)
         std::vector<std::pair<int, float>> open; // bins set open in a closed curve
         const std::vector<float>* reference;
         std::vector<std::pair<int, float>> expect;
+        float closed = 0.0f; // the value of the closed bins around them
     };
     const Case cases[] = {
         {{{20, 1.0f}}, &quiet, {{20, 1e-5f}}},                          // a quiet single closes
@@ -22,9 +23,11 @@ TEST(SpectralKernels, CloseIsolatedGainBinsClosesQuietSinglesAndPairs)
         {{{2, 1.0f}}, &quiet, {{2, 1.0f}}},                             // below 2 (n/128) never touched
         {{{20, 1.0f}, {21, 1.0f}}, &quiet, {{20, 1e-5f}, {21, 1e-5f}}}, // a quiet pair closes as a pair
         {{{20, 1.0f}, {21, 1.0f}, {22, 1.0f}}, &quiet, {{20, 1.0f}, {21, 1.0f}, {22, 1.0f}}}, // three stay
+        {{{20, 1.0f}}, &quiet, {{20, 1e-5f}}, 1e-5f}, // bins at the closed mark count as closed
+        {{{20, 1.0f}}, &quiet, {{20, 1.0f}}, 2e-5f},  // bins above it do not
     };
     for (const Case& c : cases) {
-        std::vector<float> src(kN / 2 + 2, 0.0f);
+        std::vector<float> src(kN / 2 + 2, c.closed);
         for (auto [bin, value] : c.open)
             src[static_cast<size_t>(bin)] = value;
         std::vector<float> dst = src;
