@@ -10,6 +10,9 @@
 #include "mainframe/MainFrame.h"
 #include "mainframe/MainFrameAccess.h"
 #include "mainframe/MainFrameInstall.h"
+#include "mainframe/MainFrameMenus.h"
+#include "mainframe/MenuTree.h"
+#include "mainframe/MainFrameCommands.h"
 
 #include "audio/MouseModes.h"
 #include "audio/ShellServices.h"
@@ -607,3 +610,26 @@ TEST_F(OnlineAddresses, TheDemoProjectOpensWhenItsFileIsThereElseTheMessageShows
 }
 
 } // namespace
+
+// The Effects menu reaches the audio tools, which only the document runs,
+// and the chroma key page, which the frame opens on the media pool's
+// effects tab through the page's own button.
+TEST_F(FrameCommands, TheEffectsMenuReachesTheAudioToolsAndTheChromaKeyPage)
+{
+    HMENU loaded = ::LoadMenu(nullptr, MAKEINTRESOURCE(MenuOfButton(5821, false)));
+    ASSERT_NE(loaded, nullptr);
+    HMENU effects = ::GetSubMenu(loaded, 0);
+    HMENU audio = ::GetSubMenu(effects, ::GetMenuItemCount(effects) - 1);
+    ASSERT_NE(audio, nullptr) << "the Audio sub-menu comes last";
+    EXPECT_EQ(::GetMenuItemID(audio, 0), 33147u);
+    EXPECT_EQ(::GetMenuItemID(audio, 1), 33427u);
+    EXPECT_TRUE(MenuHoldsEntry(effects, ID_SHOW_CHROMA_KEY_PAGE));
+    ::DestroyMenu(loaded);
+
+    static std::vector<std::string> steps;
+    steps.clear();
+    GetExplorerServices().ActivateExplorerTab = [](int tab) { steps.push_back("tab " + std::to_string(tab)); };
+    GetExplorerServices().ClickExplorerButton = [](const char* name) { steps.emplace_back(name); };
+    Command(ID_SHOW_CHROMA_KEY_PAGE);
+    EXPECT_EQ(steps, (std::vector<std::string>{"tab 1394", "IDC_BUTTON_SM_CHROMAKEY_SUB_PAGE"}));
+}
