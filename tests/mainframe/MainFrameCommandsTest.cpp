@@ -611,20 +611,27 @@ TEST_F(OnlineAddresses, TheDemoProjectOpensWhenItsFileIsThereElseTheMessageShows
 
 } // namespace
 
-// The Effects menu reaches the audio tools, which only the document runs,
-// and the chroma key page, which the frame opens on the media pool's
-// effects tab through the page's own button.
-TEST_F(FrameCommands, TheEffectsMenuReachesTheAudioToolsAndTheChromaKeyPage)
+// The Effects menus of the menu bar and of the top bar's button reach the
+// audio tools, which only the document runs, and the chroma key page, which
+// the frame opens on the media pool's effects tab through the page's own
+// button.
+TEST_F(FrameCommands, TheEffectsMenusReachTheAudioToolsAndTheChromaKeyPage)
 {
-    HMENU loaded = ::LoadMenu(nullptr, MAKEINTRESOURCE(MenuOfButton(5821, false)));
-    ASSERT_NE(loaded, nullptr);
-    HMENU effects = ::GetSubMenu(loaded, 0);
-    HMENU audio = ::GetSubMenu(effects, ::GetMenuItemCount(effects) - 1);
-    ASSERT_NE(audio, nullptr) << "the Audio sub-menu comes last";
-    EXPECT_EQ(::GetMenuItemID(audio, 0), 33147u);
-    EXPECT_EQ(::GetMenuItemID(audio, 1), 33427u);
-    EXPECT_TRUE(MenuHoldsEntry(effects, ID_SHOW_CHROMA_KEY_PAGE));
-    ::DestroyMenu(loaded);
+    const struct {
+        UINT menu;
+        int position;
+    } menus[] = {{IDR_MAINFRAME, 3}, {MenuOfButton(5821, false), 0}};
+    for (const auto& m : menus) {
+        HMENU loaded = ::LoadMenu(nullptr, MAKEINTRESOURCE(m.menu));
+        ASSERT_NE(loaded, nullptr) << m.menu;
+        HMENU effects = ::GetSubMenu(loaded, m.position);
+        HMENU audio = ::GetSubMenu(effects, ::GetMenuItemCount(effects) - 1);
+        ASSERT_NE(audio, nullptr) << m.menu << ": the Audio sub-menu comes last";
+        EXPECT_EQ(::GetMenuItemID(audio, 0), 33147u) << m.menu;
+        EXPECT_EQ(::GetMenuItemID(audio, 1), 33427u) << m.menu;
+        EXPECT_TRUE(MenuHoldsEntry(effects, ID_SHOW_CHROMA_KEY_PAGE)) << m.menu;
+        ::DestroyMenu(loaded);
+    }
 
     static std::vector<std::string> steps;
     steps.clear();
