@@ -65,6 +65,8 @@ constexpr WebCommand kWebCommands[] = {
 // The explorer's views of the view commands: list, details, large icons.
 int ExplorerViewOf(UINT command) { return command == 33288 ? 0 : command == 33286 ? 1 : 2; }
 
+constexpr int kExplorerEffectsTab = 1394;
+
 } // namespace
 
 BEGIN_MESSAGE_MAP(CMainFrameCommands, CCmdTarget)
@@ -87,6 +89,7 @@ BEGIN_MESSAGE_MAP(CMainFrameCommands, CCmdTarget)
     ON_COMMAND(ID_DEMO_PROJECT, OnDemoProject)
     ON_COMMAND(ID_SYSTEM_SETTINGS, OnSystemSettings)
     ON_COMMAND_RANGE(33285, 33288, OnExplorerView)
+    ON_COMMAND(ID_SHOW_CHROMA_KEY_PAGE, OnShowChromaKeyPage)
     ON_COMMAND_RANGE(ID_FIRST_ONLINE, ID_LAST_ONLINE, OnOnlineService)
     ON_COMMAND_RANGE(ID_FIRST_ONLINE_2, ID_LAST_ONLINE_2, OnOnlineService)
     ON_UPDATE_COMMAND_UI_RANGE(ID_FIRST_ONLINE, ID_LAST_ONLINE, OnUpdateOnlineService)
@@ -212,6 +215,13 @@ void CMainFrameCommands::OnExplorerView(UINT id)
 {
     if (id != 33287)
         GetExplorerServices().ExecuteExplorerCommand(ExplorerViewOf(id));
+}
+
+void CMainFrameCommands::OnShowChromaKeyPage()
+{
+    ExplorerServices& explorer = GetExplorerServices();
+    explorer.ActivateExplorerTab(kExplorerEffectsTab);
+    explorer.ClickExplorerButton("IDC_BUTTON_SM_CHROMAKEY_SUB_PAGE");
 }
 
 void CMainFrameCommands::OnOnlineService(UINT id)

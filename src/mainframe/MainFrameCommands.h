@@ -27,6 +27,9 @@ constexpr UINT ID_TOGGLE_OBJECT_MODE = 34216;
 constexpr UINT ID_FIRST_MOUSE_MODE = 482;
 constexpr UINT ID_LAST_MOUSE_MODE = 493;
 constexpr UINT ID_DISCTYPE_BUTTON = 33123;
+// The Effects menu's way to the chroma key page, which no effect command
+// (52601..52639) opens: its button of the media pool's effects tab.
+constexpr UINT ID_SHOW_CHROMA_KEY_PAGE = 36990;
 
 // The main frame's mode, 0 without a frame; the switch (0 refused or
 // without a frame, else 1).
@@ -113,6 +116,7 @@ protected:
     void OnDemoProject();
     void OnSystemSettings();
     void OnExplorerView(UINT id);
+    void OnShowChromaKeyPage();
     void OnOnlineService(UINT id);
     void OnUpdateOnlineService(CCmdUI* item);
     void OnUpdateAlwaysDisabled(CCmdUI* item) { item->Enable(FALSE); }

@@ -10,6 +10,9 @@
 #include "mainframe/MainFrame.h"
 #include "mainframe/MainFrameAccess.h"
 #include "mainframe/MainFrameInstall.h"
+#include "mainframe/MainFrameMenus.h"
+#include "mainframe/MenuTree.h"
+#include "mainframe/MainFrameCommands.h"
 
 #include "audio/MouseModes.h"
 #include "audio/ShellServices.h"
@@ -607,3 +610,33 @@ TEST_F(OnlineAddresses, TheDemoProjectOpensWhenItsFileIsThereElseTheMessageShows
 }
 
 } // namespace
+
+// The Effects menus of the menu bar and of the top bar's button reach the
+// audio tools, which only the document runs, and the chroma key page, which
+// the frame opens on the media pool's effects tab through the page's own
+// button.
+TEST_F(FrameCommands, TheEffectsMenusReachTheAudioToolsAndTheChromaKeyPage)
+{
+    const struct {
+        UINT menu;
+        int position;
+    } menus[] = {{IDR_MAINFRAME, 3}, {MenuOfButton(5821, false), 0}};
+    for (const auto& m : menus) {
+        HMENU loaded = ::LoadMenu(nullptr, MAKEINTRESOURCE(m.menu));
+        ASSERT_NE(loaded, nullptr) << m.menu;
+        HMENU effects = ::GetSubMenu(loaded, m.position);
+        HMENU audio = ::GetSubMenu(effects, ::GetMenuItemCount(effects) - 1);
+        ASSERT_NE(audio, nullptr) << m.menu << ": the Audio sub-menu comes last";
+        EXPECT_EQ(::GetMenuItemID(audio, 0), 33147u) << m.menu;
+        EXPECT_EQ(::GetMenuItemID(audio, 1), 33427u) << m.menu;
+        EXPECT_TRUE(MenuHoldsEntry(effects, ID_SHOW_CHROMA_KEY_PAGE)) << m.menu;
+        ::DestroyMenu(loaded);
+    }
+
+    static std::vector<std::string> steps;
+    steps.clear();
+    GetExplorerServices().ActivateExplorerTab = [](int tab) { steps.push_back("tab " + std::to_string(tab)); };
+    GetExplorerServices().ClickExplorerButton = [](const char* name) { steps.emplace_back(name); };
+    Command(ID_SHOW_CHROMA_KEY_PAGE);
+    EXPECT_EQ(steps, (std::vector<std::string>{"tab 1394", "IDC_BUTTON_SM_CHROMAKEY_SUB_PAGE"}));
+}

@@ -1,0 +1,124 @@
+// The tools of the menu bar's Effects menu in the real program on a private
+// X display, as a user reaches them: a wave dropped on the movie and
+// selected, its Audio sub-menu opens the gater and the loop finder; a green
+// picture dropped and selected, its chroma key entry shows the chroma key
+// page, whose green keying takes the picture off the monitor.
+#include "ProgramOnDisplay.h"
+
+#include <gtest/gtest.h>
+
+using namespace tev::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Where the program's screen shows things at 1280x800.
+constexpr int kEffectsMenuX = 186, kMenuBarY = 33;
+constexpr int kChromaKeyY = 83, kAudioY = 111;
+constexpr int kAudioToolsX = 420, kGaterY = 111, kLoopFinderY = 131;
+constexpr int kWaveDropY = 600, kPictureDropY = 540, kDropX = 40;
+constexpr int kObjectX = 300;
+// In the dialogs and the page: "Annulla" of each and the page's "Verde".
+constexpr int kGaterCancelX = 943, kGaterCancelY = 597;
+constexpr int kFinderCancelX = 850, kFinderCancelY = 503;
+constexpr int kGreenKeyX = 270, kGreenKeyY = 179;
+
+constexpr uint32_t kLastSliceColour = 0xC000C0; // the gater's 16th column
+constexpr uint32_t kWaveGround = 0x3F3F3F;      // the loop finder's wave display
+constexpr uint32_t kPictureGreen = 0x00C800;
+
+int PixelsOf(const Screenshot& s, uint32_t colour)
+{
+    int count = 0;
+    for (size_t at = 0; at + 2 < s.rgb.size(); at += 3)
+        count += Rgb(s.rgb[at], s.rgb[at + 1], s.rgb[at + 2]) == colour;
+    return count;
+}
+
+class EffectsMenuRoad : public ::testing::Test {
+protected:
+    void SetUp() override { PrepareProgramHome(m_dir.Path()); }
+    std::filesystem::path Log() const { return ProgramLog(m_dir.Path()); }
+    std::filesystem::path Shot() const { return m_dir.Path() / "screen.rgb"; }
+    bool Make(const std::vector<std::string>& command)
+    {
+        const CommandResult made = RunCommand(command);
+        EXPECT_EQ(made.exitCode, 0) << made.output;
+        return made.exitCode == 0;
+    }
+    // Effects, then an entry (or the Audio sub-menu's entry).
+    static bool ChooseEffectsEntry(int y, bool inAudio)
+    {
+        if (!Click(kEffectsMenuX, kMenuBarY))
+            return false;
+        std::this_thread::sleep_for(500ms);
+        if (!inAudio)
+            return Click(kEffectsMenuX + 40, y);
+        if (RunCommand({"xdotool", "mousemove", std::to_string(kEffectsMenuX + 30), std::to_string(kAudioY)})
+                .exitCode != 0)
+            return false;
+        std::this_thread::sleep_for(600ms);
+        return RunCommand({"xdotool", "mousemove", std::to_string(kAudioToolsX), std::to_string(kAudioY)}).exitCode ==
+                   0 &&
+               Click(kAudioToolsX, y);
+    }
+
+    TempDir m_dir;
+};
+
+TEST_F(EffectsMenuRoad, TheAudioToolsAndTheChromaKeyPageOpenFromTheEffectsMenu)
+{
+    if (!OnPath("xvfb-run") || !OnPath("xdotool") || !OnPath("import") || !OnPath("sox"))
+        GTEST_SKIP() << "xvfb-run, xdotool, import and sox are needed";
+    if (!InsideDisplay("1280x800x24"))
+        return;
+    const std::filesystem::path wave = m_dir.Path() / "tone.wav";
+    const std::filesystem::path picture = m_dir.Path() / "green.png";
+    ASSERT_TRUE(Make({"sox", "-n", "-r", "48000", "-b", "16", "-e", "signed-integer", "-c", "2", wave.string(), "synth",
+                      "8", "sine", "440"}));
+    ASSERT_TRUE(Make({"/usr/bin/python3", "-c",
+                      "from PIL import Image\nimport sys\n"
+                      "Image.new('RGB', (640, 480), (0, 200, 0)).save(sys.argv[1])\n",
+                      picture.string()}));
+    RunningProgram program(m_dir.Path() / "out.txt", {}, {"LSAN_OPTIONS=detect_leaks=0"}, true);
+    ASSERT_TRUE(WaitForLogLine(Log(), "start-up complete")) << ReadFileText(m_dir.Path() / "out.txt");
+    const std::string window = WindowOf(program.Pid());
+    ASSERT_FALSE(window.empty());
+
+    const CommandResult dropWave = DropFiles(window, kDropX, kWaveDropY, {wave});
+    ASSERT_EQ(dropWave.exitCode, 0) << dropWave.output;
+    ASSERT_TRUE(WaitForLogLine(Log(), wave.string() + " placed in")) << ReadFileText(Log());
+    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(Click(kObjectX, kWaveDropY - 15));
+    std::this_thread::sleep_for(300ms);
+    ASSERT_EQ(PixelsOf(TakeScreenshot(Shot()), kLastSliceColour), 0);
+
+    ASSERT_TRUE(ChooseEffectsEntry(kGaterY, true));
+    EXPECT_TRUE(WaitForScreen(Shot(), [](const Screenshot& s) { return PixelsOf(s, kLastSliceColour) > 3000; }))
+        << "the gater shows its slices";
+    ASSERT_TRUE(Click(kGaterCancelX, kGaterCancelY));
+    EXPECT_TRUE(WaitForScreen(Shot(), [](const Screenshot& s) { return PixelsOf(s, kLastSliceColour) == 0; }));
+
+    ASSERT_TRUE(ChooseEffectsEntry(kLoopFinderY, true));
+    EXPECT_TRUE(WaitForScreen(Shot(), [](const Screenshot& s) { return PixelsOf(s, kWaveGround) > 30000; }))
+        << "the loop finder shows its wave display";
+    ASSERT_TRUE(Click(kFinderCancelX, kFinderCancelY));
+    EXPECT_TRUE(WaitForScreen(Shot(), [](const Screenshot& s) { return PixelsOf(s, kWaveGround) < 1000; }));
+
+    const CommandResult dropPicture = DropFiles(window, kDropX, kPictureDropY, {picture});
+    ASSERT_EQ(dropPicture.exitCode, 0) << dropPicture.output;
+    ASSERT_TRUE(WaitForLogLine(Log(), picture.string() + " placed in")) << ReadFileText(Log());
+    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(Click(kObjectX - 100, kPictureDropY - 5));
+    ASSERT_TRUE(ChooseEffectsEntry(kChromaKeyY, false));
+    EXPECT_TRUE(WaitForScreen(Shot(), [](const Screenshot& s) { return PixelsOf(s, kPictureGreen) > 100000; }))
+        << "the monitor shows the picture beside the page";
+    // Green keyed out: nothing lies below, so the monitor goes dark.
+    ASSERT_TRUE(Click(kGreenKeyX, kGreenKeyY));
+    EXPECT_TRUE(WaitForScreen(Shot(), [](const Screenshot& s) { return PixelsOf(s, kPictureGreen) < 1000; }))
+        << "the page's green keying reaches the monitor";
+    // The movie holds unsaved objects: the program would ask to save them,
+    // so it is ended without asking.
+}
+
+} // namespace
