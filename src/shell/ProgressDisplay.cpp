@@ -1,6 +1,7 @@
 #include "shell/ProgressDisplay.h"
 
 #include "audio/SampleBase.h"
+#include "gui/core/Animation.h"
 #include "import/ReaderFrameBuffer.h"
 #include "shell/GlobalUserInterface.h"
 #include "platform/mfc/DC.h"
@@ -151,6 +152,7 @@ void PumpPaint()
     MSG msg;
     while (::PeekMessage(&msg, g_display->m_hWnd, kProgressChanged, kProgressChanged, PM_REMOVE))
         ::DispatchMessage(&msg);
+    zqlibs::animation::RunDueAnimationTicks();
     while (::PeekMessage(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE))
         ::DispatchMessage(&msg);
     RefreshThreadScreen();

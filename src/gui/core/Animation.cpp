@@ -118,4 +118,16 @@ SmartPointer<AnimationHelper> GetSharedAnimationHelper()
 
 void ReleaseSharedAnimationHelper() { SharedHelper().Release(); }
 
+void RunDueAnimationTicks()
+{
+    const SmartPointer<AnimationHelper>& helper = SharedHelper();
+    SmartPointer<timing::WindowsTimer> timer = helper ? helper->GetTimer() : SmartPointer<timing::WindowsTimer>();
+    HWND window = timer ? timer->GetSafeHwnd() : nullptr;
+    if (!window)
+        return;
+    MSG msg;
+    while (::PeekMessage(&msg, window, WM_TIMER, WM_TIMER, PM_REMOVE))
+        ::DispatchMessage(&msg);
+}
+
 } // namespace zqlibs::animation

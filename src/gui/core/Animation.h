@@ -313,6 +313,10 @@ private:
 
 SmartPointer<AnimationHelper> GetSharedAnimationHelper();
 // Ends the shared helper (program exit; tests start over with a fresh one).
+// Runs the ticks of the shared animations that are due, for a thread busy
+// with a long job that pumps only paints: a fade begun before the job ends
+// instead of standing half done over the screen until it is over.
+void RunDueAnimationTicks();
 void ReleaseSharedAnimationHelper();
 
 // An IAnimation handle that shares the animation base with its owner.

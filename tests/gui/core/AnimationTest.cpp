@@ -532,3 +532,25 @@ TEST_F(ManualClock, DecorationBlendWithoutAWindowOrDestroyFadeLeavesThingsAsThey
     EXPECT_EQ(window->Alpha.Get(), 100);
     EXPECT_TRUE(window->IsWindowVisible());
 }
+
+// A long job on the window thread pumps only paints and the animations'
+// ticks: a fade begun before it still ends, and nothing else is run.
+TEST_F(ManualClock, AThreadThatRunsOnlyTheAnimationTicksStillEndsAFade)
+{
+    SmartPointer<CZQ_DecorationWindow> window(new CZQ_DecorationWindow(nullptr));
+    window->Alpha.Set(0);
+    CZQDecorationWindowBlendEffect effect(window, false);
+    effect.BlendIn();
+    Advance(30 * 9);
+    ASSERT_EQ(window->Alpha.Get(), 100);
+    effect.BlendOut();
+    ASSERT_TRUE(PostMessage(window->GetSafeHwnd(), WM_USER + 7, 0, 0));
+    for (int step = 0; step < 9; ++step) {
+        AdvanceUserClock(30);
+        RunDueAnimationTicks();
+    }
+    EXPECT_EQ(window->Alpha.Get(), 0);
+    EXPECT_FALSE(window->IsWindowVisible());
+    MSG msg;
+    EXPECT_TRUE(PeekMessage(&msg, window->GetSafeHwnd(), WM_USER + 7, WM_USER + 7, PM_REMOVE)) << "left waiting";
+}
