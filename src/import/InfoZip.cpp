@@ -108,12 +108,15 @@ std::optional<std::vector<std::pair<uint64_t, uint64_t>>> EntrySpans(const char*
         if (next > cd.size())
             return std::nullopt;
         // The zip64 field holds, in order, those of the three that did not fit.
-        for (size_t e = at + 46 + nameLength; e + 4 <= at + 46 + nameLength + extraLength;) {
+        const size_t extraEnd = at + 46 + nameLength + extraLength;
+        for (size_t e = at + 46 + nameLength; e + 4 <= extraEnd;) {
             const size_t id = Le(&cd[e], 2), length = Le(&cd[e + 2], 2);
+            // A field may claim more than the extra area holds.
+            const size_t fieldEnd = std::min(e + 4 + length, extraEnd);
             size_t v = e + 4;
             if (id == 1)
                 for (uint64_t* field : {&unpacked, &packed, &local})
-                    if (*field == 0xFFFFFFFF && v + 8 <= e + 4 + length)
+                    if (*field == 0xFFFFFFFF && v + 8 <= fieldEnd)
                         *field = Le(&cd[v], 8), v += 8;
             e += 4 + length;
         }

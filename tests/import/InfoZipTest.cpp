@@ -71,6 +71,12 @@ TEST(InfoZip, AnArchiveUnpacksOnlyWhatItCanHoldAndAStoppedUnpackLeavesNothing)
                         out.c_str()),
               0);
     EXPECT_TRUE(!std::filesystem::exists(out) || std::filesystem::is_empty(out));
+    // A zip64 field that claims more than its entry's extra area is read
+    // within the area only (the sanitised fuzz build read past the directory).
+    EXPECT_EQ(zip.Unzip(tev::test::FuzzRegressionInput("ziparchive/zip64-field-longer-than-the-extra-area.zip").c_str(),
+                        out.c_str()),
+              0);
+    EXPECT_TRUE(!std::filesystem::exists(out) || std::filesystem::is_empty(out));
     // Shared stored bytes expand nothing, and are refused all the same.
     const std::string shared = temp / "shared.zip";
     ASSERT_EQ(RunPythonScript("import/zip_tool.py", {"shared", shared, "3"}).exitCode, 0);
