@@ -4,6 +4,9 @@
 #include "TestSupport.h"
 #include "WindowPicture.h"
 #include "audio/SampleBase.h"
+#include "gui/core/Animation.h"
+#include "gui/core/DecorationWindowEffect.h"
+#include "platform/win32/Time.h"
 #include "core/ServiceCall.h"
 #include "core/SystemQueries.h"
 #include "platform/user/Input.h"
@@ -297,6 +300,36 @@ TEST(ProgressDisplay, WorkerProgressIsDrawnOnTheUiThreadAndEscapeStopsIt)
     const int barY = 38, filledX = 14, emptyX = size.cx - 70;
     EXPECT_EQ(pixels[size_t(barY) * size.cx + filledX] & 0xFFFFFF, 0x33609Bu);
     EXPECT_EQ(pixels[size_t(barY) * size.cx + emptyX] & 0xFFFFFF, 0xFFFFFFu);
+}
+
+// A job that pumps only paints through the display (an export) still lets
+// a dialog's darkening fade out: it does not stand over the screen.
+TEST(ProgressDisplay, ThePaintPumpLetsAFadeBegunBeforeTheJobEnd)
+{
+    InstallProgressDisplay(nullptr);
+    UseManualUserClock(100000);
+    {
+        SmartPointer<CZQ_DecorationWindow> window(new CZQ_DecorationWindow(nullptr));
+        window->Alpha.Set(0);
+        CZQDecorationWindowBlendEffect effect(window, false);
+        effect.BlendIn();
+        for (int step = 0; step < 9; ++step) {
+            AdvanceUserClock(30);
+            MSG msg;
+            while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+                ::DispatchMessage(&msg);
+        }
+        ASSERT_EQ(window->Alpha.Get(), 100);
+        effect.BlendOut();
+        for (int step = 0; step < 9; ++step) {
+            AdvanceUserClock(30);
+            GetShellServices().PumpPaintMessages();
+        }
+        EXPECT_EQ(window->Alpha.Get(), 0);
+    }
+    zqlibs::animation::ReleaseSharedAnimationHelper();
+    UseRealUserClock();
+    RemoveProgressDisplay();
 }
 
 } // namespace
