@@ -38,6 +38,14 @@ TEST(InfoZip, PackedFilesReadBackWithAnotherReaderAndUnpackAgain)
     EXPECT_STREQ(zip.GetReportedFile(0), "a.txt");
     EXPECT_EQ(zip.GetReportedFile(99), nullptr);
     EXPECT_EQ(zip.Unzip((temp / "nothing.zip").c_str(), (temp / "out").c_str()), 0) << "a failure is reported";
+
+    // Sizes given in the directory's zip64 field only are read from there.
+    ASSERT_EQ(
+        RunPythonScript("import/zip_tool.py", {"zip64", temp / "z64.zip", "c.txt=third", "dir/d.txt=fourth"}).exitCode,
+        0);
+    ASSERT_EQ(zip.Unzip((temp / "z64.zip").c_str(), (temp / "z64").c_str()), 1);
+    EXPECT_EQ(ReadFileText(temp.Path() / "z64" / "c.txt"), "third");
+    EXPECT_EQ(ReadFileText(temp.Path() / "z64" / "dir" / "d.txt"), "fourth");
 }
 
 TEST(InfoZip, EntriesLeavingTheFolderAreRefusedAndNothingIsWritten)

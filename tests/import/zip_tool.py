@@ -8,7 +8,10 @@
                             BYTES (10) bytes whose plain size claims half, or
                             65536 when BYTES is larger
   shared ARCHIVE COUNT      writes COUNT directory entries that all point at
-                            one stored entry of 1000 bytes"""
+                            one stored entry of 1000 bytes
+  zip64 ARCHIVE NAME=TEXT...
+                            writes stored entries whose directory entries
+                            give their sizes in a zip64 field only"""
 import struct
 import sys
 import zipfile
@@ -46,6 +49,21 @@ elif mode == "shared":
         name = b"f%03d.txt" % i
         directory += struct.pack("<IHHHHHHIIIHHHHHII", 0x02014B50, 20, 20, 0, 0, 0, 0, crc, 1000, 1000,
                                  len(name), 0, 0, 0, 0, 0, 0) + name
+    end = struct.pack("<IHHHHIIH", 0x06054B50, 0, 0, count, count, len(directory), len(local), 0)
+    open(archive, "wb").write(local + directory + end)
+elif mode == "zip64":
+    import zlib
+    local, directory = b"", b""
+    for item in sys.argv[3:]:
+        name, text = (part.encode() for part in item.split("=", 1))
+        crc = zlib.crc32(text)
+        offset = len(local)
+        local += struct.pack("<IHHHHHIIIHH", 0x04034B50, 45, 0, 0, 0, 0, crc, len(text), len(text), len(name),
+                             0) + name + text
+        extra = struct.pack("<HHQQ", 1, 16, len(text), len(text))
+        directory += struct.pack("<IHHHHHHIIIHHHHHII", 0x02014B50, 45, 45, 0, 0, 0, 0, crc, 0xFFFFFFFF,
+                                 0xFFFFFFFF, len(name), len(extra), 0, 0, 0, 0, offset) + name + extra
+    count = len(sys.argv) - 3
     end = struct.pack("<IHHHHIIH", 0x06054B50, 0, 0, count, count, len(directory), len(local), 0)
     open(archive, "wb").write(local + directory + end)
 else:
