@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <utility>
@@ -319,18 +321,12 @@ public:
             std::lock_guard guard(m_lock);
             if (!m_fired)
                 return;
-            m_fired = false;
-            ISC_ULONG counts[kMaxEvents] = {};
-            {
-                std::lock_guard answer(m_answer);
-                isc_event_counts(counts, static_cast<short>(m_events.size()), m_events.data(), m_result.data());
-            }
-            // The first answer after a queueing gives the counts so far.
+            std::vector<ISC_ULONG> counts = TakeAnswer();
+            // A first answer not yet awaited gives the counts so far.
             if (!std::exchange(m_baseline, false))
                 for (size_t i = 0; i < m_watched.size(); ++i)
                     if (counts[i] > 0)
                         posted.emplace_back(m_watched[i], static_cast<int>(counts[i]));
-            Queue();
         }
         // Handlers may drop events, which takes the lock.
         for (const auto& [watch, count] : posted)
@@ -359,12 +355,39 @@ private:
             m_events.insert(m_events.end(), watch.first.begin(), watch.first.end());
             m_events.insert(m_events.end(), 4, 0);
         }
-        std::lock_guard answer(m_answer);
-        m_result = m_events;
+        {
+            std::lock_guard answer(m_answer);
+            m_result = m_events;
+            m_fired = false;
+        }
         m_baseline = true;
-        m_fired = false;
-        if (!m_watched.empty())
-            Queue();
+        if (m_watched.empty())
+            return;
+        Queue();
+        // The server's first answer gives the counts so far, read when its
+        // answer leaves: awaited here, it cannot swallow a post made after
+        // the change, however late a busy server sends it.
+        {
+            std::unique_lock answer(m_answer);
+            if (!m_answered.wait_for(answer, std::chrono::seconds(5), [this] { return m_fired.load(); }))
+                return;
+        }
+        TakeAnswer();
+        m_baseline = false;
+    }
+
+    // Takes the answer's counts into the block, queues it again and gives
+    // what each count grew by.
+    std::vector<ISC_ULONG> TakeAnswer()
+    {
+        std::vector<ISC_ULONG> counts(kMaxEvents);
+        {
+            std::lock_guard answer(m_answer);
+            m_fired = false;
+            isc_event_counts(counts.data(), static_cast<short>(m_events.size()), m_events.data(), m_result.data());
+        }
+        Queue();
+        return counts;
     }
 
     void Queue()
@@ -400,6 +423,7 @@ private:
             return;
         std::copy_n(updated, length, events->m_result.begin());
         events->m_fired = true;
+        events->m_answered.notify_all();
     }
 
     // The answer holds the block's names in its order, each with its count.
@@ -416,6 +440,7 @@ private:
     Database m_database;
     std::recursive_mutex m_lock;
     std::mutex m_answer;
+    std::condition_variable m_answered;
     std::vector<Watch> m_watched;
     std::vector<unsigned char> m_events, m_result;
     ISC_LONG m_id = 0;
@@ -432,9 +457,8 @@ public:
     }
     ~ServiceImpl() override
     {
-        ISC_STATUS_ARRAY status;
         if (m_handle)
-            isc_service_detach(status, &m_handle);
+            DropAttachment();
     }
 
     void Connect() override
@@ -484,8 +508,23 @@ private:
         AddArgument(request, isc_spb_sec_password, password);
         ISC_STATUS_ARRAY status;
         isc_service_start(status, &m_handle, nullptr, static_cast<unsigned short>(request.size()), request.data());
-        Check(status, origin);
-        Wait(origin);
+        try {
+            Check(status, origin);
+            Wait(origin);
+        } catch (const Exception&) {
+            // The server goes on winding a failed request up for a moment and
+            // refuses the attachment's next one as busy: a new attachment is
+            // free at once.
+            DropAttachment();
+            Connect();
+            throw;
+        }
+    }
+    void DropAttachment()
+    {
+        ISC_STATUS_ARRAY status;
+        isc_service_detach(status, &m_handle);
+        m_handle = 0;
     }
 
     // Reads the service's output until it ends, so that its failure is heard.

@@ -94,7 +94,7 @@ TEST_F(MediaDbConnection, ARefusedLoginGivesTheServerTheStoredPasswordAndNoPassw
     std::string stale = "stale" + fbinstance::RandomPassword(12);
     ASSERT_TRUE(zqdba::StoreUserPassword(stale));
     zqdba::GetDBAccessMap().ForgetPassword();
-    ASSERT_EQ(zqdba::Login(5, trace.c_str(), 0), 0);
+    ASSERT_EQ(zqdba::Login(5, trace.c_str(), 0), 0) << zqdba::GetDBAccessMap().GetForThread()->LastErrorText();
     EXPECT_EQ(zqdba::StoredUserPassword(), stale);
     EXPECT_TRUE(AttachesAsUser(stale));
     std::string traced = tev::test::ReadFileText(trace);
@@ -114,7 +114,7 @@ TEST_F(MediaDbConnection, APasswordRenewedByAnotherProcessIsTakenAndKept)
     std::string renewed = "renewed" + fbinstance::RandomPassword(12);
     gInstance->Isql(DatabaseFile(), "ALTER USER orvex PASSWORD '" + renewed + "';\nCOMMIT;\n");
     ASSERT_TRUE(zqdba::StoreUserPassword(renewed));
-    ASSERT_EQ(zqdba::Login(0, nullptr, 0), 0);
+    ASSERT_EQ(zqdba::Login(0, nullptr, 0), 0) << zqdba::GetDBAccessMap().GetForThread()->LastErrorText();
     EXPECT_EQ(zqdba::StoredUserPassword(), renewed);
     EXPECT_TRUE(AttachesAsUser(renewed));
 }
@@ -196,7 +196,11 @@ TEST_F(MediaDbConnection, TheServiceManagerAddsAUserOnceAndChangesItsPassword)
     service->AddUser("SERVICE_CHECK", "first");
     EXPECT_THROW(service->AddUser("SERVICE_CHECK", "again"), IBPP::Exception);
     EXPECT_TRUE(attaches("first"));
-    service->ModifyUser("SERVICE_CHECK", "second");
+    // A refused request leaves the service free for the next one at once.
+    for (int round = 0; round < 20; ++round) {
+        EXPECT_THROW(service->AddUser("SERVICE_CHECK", "again"), IBPP::Exception);
+        service->ModifyUser("SERVICE_CHECK", "second");
+    }
     EXPECT_FALSE(attaches("first"));
     EXPECT_TRUE(attaches("second"));
     service->Disconnect();
@@ -234,14 +238,14 @@ TEST_F(MediaDbConnection, PostedEventsReachTheirHandlersUntilTheHandlerIsRemoved
         }
         return false;
     };
-    std::this_thread::sleep_for(std::chrono::milliseconds(200)); // the server's first answer
+    // Posts follow the changes of the watched names at once: the server's
+    // first answer, its counts so far, must not take them in.
     events->Dispatch();
     EXPECT_TRUE(first.counts.empty() && second.counts.empty()) << "events before any post";
     post("TEV_FIRST", 2);
     post("TEV_SECOND", 1);
     EXPECT_TRUE(dispatchUntil({{"TEV_FIRST", 2}}, 1));
     events->RemoveEvent(&first);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     post("TEV_FIRST", 1);
     post("TEV_OTHER", 1);
     post("TEV_SECOND", 1);
