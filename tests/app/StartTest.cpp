@@ -351,8 +351,8 @@ bool IsCaption(uint32_t c) { return c == Rgb(153, 180, 209) || c == Rgb(191, 205
 // fills the screen's work area with its caption in view, its menu bar below.
 TEST_F(ProgramStart, AMinimisedMovieComesBackAndASecondStartAsksOnADisplay)
 {
-    if (!OnPath("xvfb-run") || !OnPath("xdotool") || !OnPath("import"))
-        GTEST_SKIP() << "xvfb-run, xdotool and import are needed";
+    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("import"))
+        GTEST_SKIP() << "Xvfb, xdotool and import are needed";
     if (!InsideDisplay("1280x800x24"))
         return;
     const std::filesystem::path shot = m_dir.Path() / "screen.rgb";
@@ -412,8 +412,8 @@ TEST_F(ProgramStart, AMinimisedMovieComesBackAndASecondStartAsksOnADisplay)
 // display: a new movie, and a project chosen in the open requester.
 TEST_F(ProgramStart, NewAndOpenMakeAMovieWindowOnADisplay)
 {
-    if (!OnPath("xvfb-run") || !OnPath("xdotool"))
-        GTEST_SKIP() << "xvfb-run and xdotool are needed";
+    if (!OnPath("Xvfb") || !OnPath("xdotool"))
+        GTEST_SKIP() << "Xvfb and xdotool are needed";
     if (!InsideDisplay("1280x1024x24"))
         return;
     const std::filesystem::path movie = m_dir.Path() / "Holiday.MVM";
@@ -441,8 +441,8 @@ TEST_F(ProgramStart, NewAndOpenMakeAMovieWindowOnADisplay)
 // fader thumbs are the skin's green) and a second time closes it.
 TEST_F(ProgramStart, TheWindowMenuOpensAndClosesTheMixerOnADisplay)
 {
-    if (!OnPath("xvfb-run") || !OnPath("xdotool") || !OnPath("import"))
-        GTEST_SKIP() << "xvfb-run, xdotool and import are needed";
+    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("import"))
+        GTEST_SKIP() << "Xvfb, xdotool and import are needed";
     if (!InsideDisplay("1280x800x24"))
         return;
     const std::filesystem::path shot = m_dir.Path() / "screen.rgb";
@@ -504,8 +504,8 @@ bool MakeMedia(const std::vector<std::string>& arguments)
 // given on the command line the program reads them back.
 TEST_F(ProgramStart, DroppedMediaLandInTheMovieAndSaveAsNamesThem)
 {
-    if (!OnPath("xvfb-run") || !OnPath("xdotool") || !OnPath("import") || !OnPath("ffmpeg"))
-        GTEST_SKIP() << "xvfb-run, xdotool, import and ffmpeg are needed";
+    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("import") || !OnPath("ffmpeg"))
+        GTEST_SKIP() << "Xvfb, xdotool, import and ffmpeg are needed";
     if (!InsideDisplay("1280x800x24"))
         return;
     const std::filesystem::path clip = m_dir.Path() / "clip.avi", picture = m_dir.Path() / "picture.png",

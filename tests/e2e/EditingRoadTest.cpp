@@ -323,8 +323,8 @@ protected:
 
 TEST_F(EditingRoad, ImportArrangePlayAndScrubAMovie)
 {
-    if (!OnPath("xvfb-run") || !OnPath("xdotool") || !OnPath("import") || !OnPath("ffmpeg"))
-        GTEST_SKIP() << "xvfb-run, xdotool, import and ffmpeg are needed";
+    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("import") || !OnPath("ffmpeg"))
+        GTEST_SKIP() << "Xvfb, xdotool, import and ffmpeg are needed";
     if (!InsideDisplay(kScreen))
         return;
     constexpr int kClipSeconds = 4;
@@ -629,8 +629,8 @@ TEST_F(EditingRoad, ImportArrangePlayAndScrubAMovie)
 // movie holds each object where the program said it placed it.
 TEST_F(EditingRoad, TheImportWindowBringsAClipAPhotoAndMusicIntoTheMovie)
 {
-    if (!OnPath("xvfb-run") || !OnPath("xdotool") || !OnPath("import") || !OnPath("ffmpeg"))
-        GTEST_SKIP() << "xvfb-run, xdotool, import and ffmpeg are needed";
+    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("import") || !OnPath("ffmpeg"))
+        GTEST_SKIP() << "Xvfb, xdotool, import and ffmpeg are needed";
     if (!InsideDisplay(kScreen))
         return;
     ASSERT_TRUE(MakeMedia(2));
@@ -719,8 +719,8 @@ TEST_F(EditingRoad, TheImportWindowBringsAClipAPhotoAndMusicIntoTheMovie)
 // saved movie holds both.
 TEST_F(EditingRoad, TheMusicsFadeInAndVolumeAreDraggedOnItsHandles)
 {
-    if (!OnPath("xvfb-run") || !OnPath("xdotool") || !OnPath("import") || !OnPath("ffmpeg"))
-        GTEST_SKIP() << "xvfb-run, xdotool, import and ffmpeg are needed";
+    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("import") || !OnPath("ffmpeg"))
+        GTEST_SKIP() << "Xvfb, xdotool, import and ffmpeg are needed";
     if (!InsideDisplay(kScreen))
         return;
     ASSERT_TRUE(MakeMedia(1));
@@ -771,8 +771,8 @@ TEST_F(EditingRoad, TheMusicsFadeInAndVolumeAreDraggedOnItsHandles)
 // down, on the screen and in the saved movie.
 TEST_F(EditingRoad, TheRubberModeSetsAVolumePointThatTheSavedMovieKeeps)
 {
-    if (!OnPath("xvfb-run") || !OnPath("xdotool") || !OnPath("import") || !OnPath("ffmpeg"))
-        GTEST_SKIP() << "xvfb-run, xdotool, import and ffmpeg are needed";
+    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("import") || !OnPath("ffmpeg"))
+        GTEST_SKIP() << "Xvfb, xdotool, import and ffmpeg are needed";
     if (!InsideDisplay(kScreen))
         return;
     ASSERT_TRUE(MakeMedia(1));

@@ -123,8 +123,8 @@ protected:
 
 TEST_F(EffectStep, ThePhotosBrightnessPageBrightensTheMonitorAndTheSavedMovie)
 {
-    if (!OnPath("xvfb-run") || !OnPath("xdotool") || !OnPath("import") || !OnPath("ffmpeg"))
-        GTEST_SKIP() << "xvfb-run, xdotool, import and ffmpeg are needed";
+    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("import") || !OnPath("ffmpeg"))
+        GTEST_SKIP() << "Xvfb, xdotool, import and ffmpeg are needed";
     if (!InsideDisplay(kScreen))
         return;
     const std::filesystem::path photo = m_dir.Path() / "photo.png";
@@ -184,8 +184,8 @@ TEST_F(EffectStep, ThePhotosBrightnessPageBrightensTheMonitorAndTheSavedMovie)
 
 TEST_F(EffectStep, TheColourPagesPipetteAndRedEyeRectanglesWorkOnTheMonitor)
 {
-    if (!OnPath("xvfb-run") || !OnPath("xdotool") || !OnPath("import") || !OnPath("ffmpeg"))
-        GTEST_SKIP() << "xvfb-run, xdotool, import and ffmpeg are needed";
+    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("import") || !OnPath("ffmpeg"))
+        GTEST_SKIP() << "Xvfb, xdotool, import and ffmpeg are needed";
     if (!InsideDisplay(kScreen))
         return;
     const std::filesystem::path photo = m_dir.Path() / "photo.png";
@@ -263,8 +263,8 @@ TEST_F(EffectStep, TheColourPagesPipetteAndRedEyeRectanglesWorkOnTheMonitor)
 
 TEST_F(EffectStep, TheMediaPoolMarksTheUsedPhotoAndAPhotoDoubleClickedThereJoinsTheMovie)
 {
-    if (!OnPath("xvfb-run") || !OnPath("xdotool") || !OnPath("import") || !OnPath("ffmpeg"))
-        GTEST_SKIP() << "xvfb-run, xdotool, import and ffmpeg are needed";
+    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("import") || !OnPath("ffmpeg"))
+        GTEST_SKIP() << "Xvfb, xdotool, import and ffmpeg are needed";
     if (!InsideDisplay(kScreen))
         return;
     const std::filesystem::path pictures = m_dir.Path() / "home/Pictures";

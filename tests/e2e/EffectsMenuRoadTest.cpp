@@ -68,8 +68,8 @@ protected:
 
 TEST_F(EffectsMenuRoad, TheAudioToolsAndTheChromaKeyPageOpenFromTheEffectsMenu)
 {
-    if (!OnPath("xvfb-run") || !OnPath("xdotool") || !OnPath("import") || !OnPath("sox"))
-        GTEST_SKIP() << "xvfb-run, xdotool, import and sox are needed";
+    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("import") || !OnPath("sox"))
+        GTEST_SKIP() << "Xvfb, xdotool, import and sox are needed";
     if (!InsideDisplay("1280x800x24"))
         return;
     const std::filesystem::path wave = m_dir.Path() / "tone.wav";

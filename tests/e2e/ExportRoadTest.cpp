@@ -123,9 +123,9 @@ class ExportRoad : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        for (const char* tool : {"xvfb-run", "xdotool", "import", "ffmpeg", "ffprobe"})
+        for (const char* tool : {"Xvfb", "xdotool", "import", "ffmpeg", "ffprobe"})
             if (!OnPath(tool))
-                GTEST_SKIP() << "xvfb-run, xdotool, import, ffmpeg and ffprobe are needed";
+                GTEST_SKIP() << "Xvfb, xdotool, import, ffmpeg and ffprobe are needed";
         PrepareProgramHome(m_dir.Path());
     }
 

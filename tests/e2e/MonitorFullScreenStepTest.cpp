@@ -42,8 +42,8 @@ using MonitorFullScreenStep = ProgramOnDisplayTest;
 
 TEST_F(MonitorFullScreenStep, EscapePutsTheFullScreenMonitorBackWithItsTransportControls)
 {
-    if (!OnPath("xvfb-run") || !OnPath("xdotool") || !OnPath("import") || !OnPath("ffmpeg"))
-        GTEST_SKIP() << "xvfb-run, xdotool, import and ffmpeg are needed";
+    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("import") || !OnPath("ffmpeg"))
+        GTEST_SKIP() << "Xvfb, xdotool, import and ffmpeg are needed";
     if (!InsideDisplay(kScreen))
         return;
     const std::filesystem::path clip = m_dir.Path() / "clip.avi";

@@ -42,8 +42,8 @@ protected:
 
 TEST_F(MovieEffectsRoad, TheEffectsMenuOpensTheMovieSettingsWithThePictureInTheirPreview)
 {
-    if (!OnPath("xvfb-run") || !OnPath("xdotool") || !OnPath("import"))
-        GTEST_SKIP() << "xvfb-run, xdotool and import are needed";
+    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("import"))
+        GTEST_SKIP() << "Xvfb, xdotool and import are needed";
     if (!InsideDisplay("1280x800x24"))
         return;
     const std::filesystem::path picture = m_dir.Path() / "blue.png";

@@ -49,8 +49,8 @@ protected:
 
 TEST_F(StoryboardStep, AClipDraggedBehindTheLastSlideShowsTheMarkerAndMovesThere)
 {
-    if (!OnPath("xvfb-run") || !OnPath("xdotool") || !OnPath("import") || !OnPath("ffmpeg"))
-        GTEST_SKIP() << "xvfb-run, xdotool, import and ffmpeg are needed";
+    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("import") || !OnPath("ffmpeg"))
+        GTEST_SKIP() << "Xvfb, xdotool, import and ffmpeg are needed";
     if (!InsideDisplay(kScreen))
         return;
     const std::filesystem::path red = m_dir.Path() / "red.avi", green = m_dir.Path() / "green.avi",

@@ -147,8 +147,8 @@ protected:
 
 TEST_F(TitleStep, ATitleTypedInTheTitleEditorShowsOverTheClipInTheMonitor)
 {
-    if (!OnPath("xvfb-run") || !OnPath("xdotool") || !OnPath("import") || !OnPath("ffmpeg"))
-        GTEST_SKIP() << "xvfb-run, xdotool, import and ffmpeg are needed";
+    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("import") || !OnPath("ffmpeg"))
+        GTEST_SKIP() << "Xvfb, xdotool, import and ffmpeg are needed";
     if (!InsideDisplay(kScreen))
         return;
     const std::filesystem::path clip = m_dir.Path() / "clip.avi";
@@ -306,8 +306,8 @@ constexpr long kUnitsPerSecond = 48000, kFramesPerSecond = 25;
 
 TEST_F(TitleStep, ATextTypedInTheQuickTitleShowsOverTheClipInTheMonitor)
 {
-    if (!OnPath("xvfb-run") || !OnPath("xdotool") || !OnPath("import") || !OnPath("ffmpeg"))
-        GTEST_SKIP() << "xvfb-run, xdotool, import and ffmpeg are needed";
+    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("import") || !OnPath("ffmpeg"))
+        GTEST_SKIP() << "Xvfb, xdotool, import and ffmpeg are needed";
     if (!InsideDisplay(kScreen))
         return;
     const std::filesystem::path clip = m_dir.Path() / "clip.avi";

@@ -1,6 +1,6 @@
 // The real program as a user runs it: started in the background with its
 // output in a file, in a fresh home and machine root, optionally on a
-// private X display (the test runs itself again under xvfb-run), driven by
+// private X display (the test runs itself again on an X server of its own), driven by
 // xdotool and looked at through screenshots of the display.
 #pragma once
 
@@ -152,10 +152,9 @@ inline bool InsideDisplay(const char* screen)
         return true;
     const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
     setenv("TEV_ON_DISPLAY_CHILD", "1", 1);
-    const CommandResult run = RunCommand(
-        {"xvfb-run", "-a", "-s", std::string("-screen 0 ") + screen,
-         std::filesystem::read_symlink("/proc/self/exe").string(),
-         std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name()});
+    const CommandResult run = RunOnPrivateDisplay(
+        screen, {std::filesystem::read_symlink("/proc/self/exe").string(),
+                 std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name()});
     unsetenv("TEV_ON_DISPLAY_CHILD");
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("[  PASSED  ] 1 test"), std::string::npos) << run.output;

@@ -128,6 +128,13 @@ CommandResult RunPythonScript(const std::string& script, const std::vector<std::
     return RunCommand(argv);
 }
 
+CommandResult RunOnPrivateDisplay(const std::string& screen, const std::vector<std::string>& argv)
+{
+    std::vector<std::string> args{screen};
+    args.insert(args.end(), argv.begin(), argv.end());
+    return RunPythonScript("support/private_display.py", args);
+}
+
 bool OnPath(const char* program)
 {
     const char* path = std::getenv("PATH");

@@ -42,6 +42,10 @@ std::string PythonInterpreter();
 // Runs a python script kept under tests/ (path relative to tests/).
 CommandResult RunPythonScript(const std::string& script, const std::vector<std::string>& args);
 
+// Runs argv on an X server of its own with a screen as Xvfb takes it
+// ("800x600x24"); the server goes when the command ends.
+CommandResult RunOnPrivateDisplay(const std::string& screen, const std::vector<std::string>& argv);
+
 // A regression input of the fuzz targets (fuzz/regressions/<target>/<name>),
 // as "target/name": a damaged file a reader once failed on.
 std::string FuzzRegressionInput(const std::string& targetAndName);

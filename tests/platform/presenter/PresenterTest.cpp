@@ -282,7 +282,7 @@ void RunOnDisplay(const char* testName, void (*check)(), const char* screen)
     }
     if (!tev::test::OnPath("xdotool") || !tev::test::OnPath("import"))
         GTEST_SKIP() << "xdotool and imagemagick are needed";
-    if (tev::test::OnPath("xvfb-run")) {
+    if (tev::test::OnPath("Xvfb")) {
         setenv("TEV_PRESENTER_CHILD", "1", 1);
         // Under the sanitizers the X, SDL and session-bus libraries keep
         // allocations until the process ends, with stacks the leak checker
@@ -291,9 +291,8 @@ void RunOnDisplay(const char* testName, void (*check)(), const char* screen)
         const char* oldLsan = std::getenv("LSAN_OPTIONS");
         std::string keptLsan = oldLsan ? oldLsan : "";
         setenv("LSAN_OPTIONS", "detect_leaks=0", 1);
-        auto run = tev::test::RunCommand({"xvfb-run", "-a", "-s", std::string("-screen 0 ") + screen,
-                                          std::filesystem::read_symlink("/proc/self/exe").string(),
-                                          std::string("--gtest_filter=PresenterTest.") + testName});
+        auto run = tev::test::RunOnPrivateDisplay(screen, {std::filesystem::read_symlink("/proc/self/exe").string(),
+                                                           std::string("--gtest_filter=PresenterTest.") + testName});
         unsetenv("TEV_PRESENTER_CHILD");
         if (oldLsan)
             setenv("LSAN_OPTIONS", keptLsan.c_str(), 1);
@@ -304,7 +303,7 @@ void RunOnDisplay(const char* testName, void (*check)(), const char* screen)
         return;
     }
     if (!std::getenv("DISPLAY"))
-        GTEST_SKIP() << "no X display and no xvfb-run";
+        GTEST_SKIP() << "no X display and no Xvfb";
     check();
 }
 
