@@ -1,6 +1,7 @@
 #include "content/TransitionSet.h"
 
 #include "content/ContentSession.h"
+#include "content/WipeMasks.h"
 #include "editing/TransitionPresets.h"
 #include "model/PlayListEntry.h"
 #include "model/Projekt.h"
@@ -105,6 +106,10 @@ bool WriteTransitions(ContentSession& session, const std::string& contentFolder)
     for (const TransitionLook& look : kTransitions) {
         written = written && WriteTransition(arrangement, video, look, folder / (std::string(look.stem) + ".TRP"));
         names << "[" << look.stem << "]\nname=" << look.name << "\n\n";
+    }
+    for (const WipeShape& wipe : ShippedWipes()) {
+        written = written && WriteWipeMask(wipe, (folder / (std::string(wipe.stem) + ".zqv")).string());
+        names << "[" << wipe.stem << "]\nname=" << wipe.name << "\n\n";
     }
     DeleteProjekt(arrangement);
     if (video)

@@ -1,8 +1,9 @@
-// The transitions tev4 ships: the video engine's own kinds (the cut, the
+// The transitions tev4 ships into the transitions folder, each named there
+// by its "translation.ini": the video engine's own kinds (the cut, the
 // cross-fade and the passage through black) at the lengths and balances a
 // movie most often wants, each a transition preset (".TRP") written by the
-// program's own preset writer into the transitions folder, named there by
-// its "translation.ini".
+// program's own preset writer, and the wipes, alpha videos the engine lays
+// as the junction's mask.
 #pragma once
 
 #include <cstdint>
