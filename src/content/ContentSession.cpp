@@ -2,6 +2,7 @@
 
 #include "audio/RequesterServices.h"
 #include "audio/SampleBase.h"
+#include "core/TextFormat.h"
 #include "editing/EditingInstall.h"
 #include "import/FileInfoCache.h"
 #include "import/FileKinds.h"
@@ -119,4 +120,22 @@ ProjektInfo* ContentSession::ScratchArrangement(const char* name)
     params.npp_Name = name;
     params.npp_Folder = "";
     return CreateProjekt(&params, 0);
+}
+
+FolderlessSource::FolderlessSource(ProjektInfo* project) : m_project(project)
+{
+    if (!m_project)
+        return;
+    m_folder = m_project->pi_DirName;
+    m_source = m_project->pi_SourceFileName;
+    m_project->pi_DirName[0] = '\0';
+    StrCopySafe(m_project->pi_SourceFileName, std::filesystem::path(m_source).filename().c_str(), MODEL_NAME_LEN);
+}
+
+FolderlessSource::~FolderlessSource()
+{
+    if (!m_project)
+        return;
+    StrCopySafe(m_project->pi_DirName, m_folder.c_str(), MODEL_NAME_LEN);
+    StrCopySafe(m_project->pi_SourceFileName, m_source.c_str(), MODEL_NAME_LEN);
 }

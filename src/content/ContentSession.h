@@ -30,3 +30,19 @@ private:
     std::filesystem::path m_scratch;
     bool m_ready = false;
 };
+
+// While it lives, the project names its media by the file name alone,
+// without the folder the build made it in, so that files written meanwhile
+// are the same wherever the build runs; the loaders find media beside the
+// file that names them.
+class FolderlessSource {
+public:
+    explicit FolderlessSource(ProjektInfo* project);
+    ~FolderlessSource();
+    FolderlessSource(const FolderlessSource&) = delete;
+    FolderlessSource& operator=(const FolderlessSource&) = delete;
+
+private:
+    ProjektInfo* m_project;
+    std::string m_folder, m_source;
+};

@@ -189,6 +189,7 @@ bool WriteDecoration(ProjektInfo* arrangement, const DecorationLook& look, const
     SampleInfo* track = GetProjektTrackAt(arrangement, 0);
     bool written = false;
     if (HMMIO file = OpenFile(path.c_str(), MMIO_CREATE | MMIO_READWRITE, true)) {
+        FolderlessSource picture(overlay->ple_PI);
         written = SaveObjectEffectsToFile(arrangement, track, overlay, path.c_str(), file, FILE_KIND_SCFX, 0,
                                           look.name);
         written = CloseFile(file) == MMSYSERR_NOERROR && written;
@@ -217,6 +218,7 @@ bool WriteTitleDecoration(ProjektInfo* arrangement, const TitleDecorationLook& l
             o->ple_Flags |= PLE_SELECTED;
         title->ple_Flags3 |= PLE3_CURRENT;
         if (HMMIO file = OpenFile(path.c_str(), MMIO_CREATE | MMIO_READWRITE, true)) {
+            FolderlessSource picture(banner->ple_PI), text(title->ple_PI);
             written = SaveSelectedObjectsAsFile(arrangement, path.c_str(), file, CK_STFX, 0, look.banner.name);
             written = CloseFile(file) == MMSYSERR_NOERROR && written;
         }

@@ -194,7 +194,11 @@ bool WriteTitleFile(ProjektInfo* arrangement, const TitleTemplateLook& look, con
     if (!title)
         return false;
     ContentSession::AnswerRequesterWith(path);
-    const bool written = SaveTitleEffectFile(arrangement, title, nullptr, subject.c_str()) == 1;
+    bool written = false;
+    {
+        FolderlessSource text(title->ple_PI);
+        written = SaveTitleEffectFile(arrangement, title, nullptr, subject.c_str()) == 1;
+    }
     ContentSession::AnswerRequesterWith("");
     RemovePlayListEntry(GetProjektTrackAt(arrangement, 0), title);
     return written;

@@ -36,18 +36,13 @@ bool WriteEffectFileOfClip(ProjektInfo* arrangement, const std::string& clip, co
     if (!object || !object->ple_PI)
         return false;
     effects(object);
-    ProjektInfo* media = object->ple_PI;
-    const std::string folder = media->pi_DirName, source = media->pi_SourceFileName;
-    media->pi_DirName[0] = '\0';
-    StrCopySafe(media->pi_SourceFileName, fs::path(source).filename().c_str(), MODEL_NAME_LEN);
     SampleInfo* track = GetProjektTrackAt(arrangement, 0);
     bool written = false;
     if (HMMIO file = OpenFile(path.c_str(), MMIO_CREATE | MMIO_READWRITE, true)) {
+        FolderlessSource media(object->ple_PI);
         written = SaveObjectEffectsToFile(arrangement, track, object, path.c_str(), file, kind, 0, nullptr);
         written = CloseFile(file) == MMSYSERR_NOERROR && written;
     }
-    StrCopySafe(media->pi_DirName, folder.c_str(), MODEL_NAME_LEN);
-    StrCopySafe(media->pi_SourceFileName, source.c_str(), MODEL_NAME_LEN);
     RemovePlayListEntry(track, object);
     return written;
 }

@@ -44,10 +44,12 @@ TEST_F(ShippedFiles, AreTheSameOnEveryRun)
 {
     ASSERT_TRUE(WriteShippedContent(session, made.string()));
     const auto first = Files(made);
-    // A second later: anything taken from the clock would differ.
+    // A second later, in a folder of another name: anything taken from the
+    // clock or the folder would differ.
     std::this_thread::sleep_for(std::chrono::milliseconds(1100));
-    ASSERT_TRUE(WriteShippedContent(session, made.string()));
-    EXPECT_EQ(DifferingFiles(Files(made), first), "");
+    const fs::path elsewhere = dir.Path() / "built elsewhere";
+    ASSERT_TRUE(WriteShippedContent(session, elsewhere.string()));
+    EXPECT_EQ(DifferingFiles(Files(elsewhere), first), "");
     for (const char* file :
          {"_Content/Titles/standard/title.tfx", "_Content/Default/PreviewIFX.zqv",
           "_Content/Decorations/Cornici/pellicola.CFX", "Bitmaps/zqgui.4.0/mainscreen/easyfx/easyfx.ini"})
