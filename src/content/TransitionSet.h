@@ -20,8 +20,9 @@ struct TransitionLook {
     double earlierShare; // of a passage through black: the part the earlier object fades out in
 };
 
-// The transitions folder below the content folder.
-constexpr const char* kTransitionsFolder = "Plugins";
+// The transitions folder below the content folder: the first folder of
+// the transitions tab.
+constexpr const char* kTransitionsFolder = "Plugins/standard";
 
 const std::vector<TransitionLook>& ShippedTransitions();
 

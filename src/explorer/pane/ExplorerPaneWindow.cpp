@@ -10,8 +10,16 @@
 #include "platform/mfc/DC.h"
 #include "platform/shell/Shell.h"
 #include "shell/ProcessMonitor.h"
+#include "shell/SaveSampleBase.h"
+
+#include <filesystem>
 
 namespace {
+
+bool ShowsTheList(int tabId)
+{
+    return tabId == EXPLORER_TAB_FIRST || tabId == EXPLORER_TAB_TITLES || tabId == EXPLORER_TAB_FADES;
+}
 
 // The name a container's layout gives the files tab's list.
 constexpr const char* kFileListCreator = "IDC_ZQTLC1";
@@ -169,6 +177,14 @@ int CExplorerPaneLayoutWnd::OnTabCommand(int tabId)
     // The effects tab shows its first page until a button chose another.
     if (tabId == EXPLORER_TAB_EFFECTS && GetShownSubPage(tabId).empty())
         ShowSubPage(tabId, SubPageOfButton(kFirstEffectButton).c_str());
+    // One list serves the tabs that show it: each gets back its own folder.
+    if (m_fileList && tabId != previous) {
+        if (ShowsTheList(previous))
+            m_tabFolders[previous] = std::string(m_fileList->GetCurrentPath());
+        const std::string folder = ShowsTheList(tabId) ? FolderOfTab(tabId) : std::string();
+        if (!folder.empty() && folder != std::string(m_fileList->GetCurrentPath()))
+            BrowseTo(folder);
+    }
     ActivateTab(tabId);
     for (const auto& button : m_tabButtons)
         button->SetCheck(button->GetDlgCtrlID() == tabId ? BST_CHECKED : BST_UNCHECKED);
@@ -180,6 +196,22 @@ bool CExplorerPaneLayoutWnd::PressToolbarButton(const char* buttonName)
 {
     const std::string page = SubPageOfButton(buttonName ? buttonName : "");
     return !page.empty() && ShowSubPage(EXPLORER_TAB_EFFECTS, page.c_str());
+}
+
+std::string CExplorerPaneLayoutWnd::FolderOfTab(int tabId) const
+{
+    if (auto it = m_tabFolders.find(tabId); it != m_tabFolders.end() && !it->second.empty())
+        return it->second;
+    // The transitions and the titles open on their "standard" folder, the
+    // first of their groups, or on the content folder itself without it.
+    const char* root = tabId == EXPLORER_TAB_FADES    ? SaveSampleBase.SlideDirectory
+                       : tabId == EXPLORER_TAB_TITLES ? SaveSampleBase.TitleDirectory
+                                                      : "";
+    if (!root[0])
+        return {};
+    const std::filesystem::path standard = std::filesystem::path(root) / "standard";
+    std::error_code error;
+    return std::filesystem::is_directory(standard, error) ? (standard / "").string() : std::string(root);
 }
 
 CWnd* CExplorerPaneLayoutWnd::GetFileListWindow() const

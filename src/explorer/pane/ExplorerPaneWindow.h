@@ -10,6 +10,7 @@
 #include "mainframe/LayoutWnd.h"
 #include "platform/mfc/StandardControls.h"
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,7 +62,12 @@ private:
     // The container of the dialog name on the tab, lent the list.
     void AddListContainer(int tabId, const char* dialogName);
 
+    // The folder the lent list shows on the tab: the one it showed when the
+    // tab was left, else the first folder of the tab's kind of content.
+    std::string FolderOfTab(int tabId) const;
+
     CExplorerConfigEasyKRVT m_config;
     std::shared_ptr<CZQExplorerZqtlcFileList> m_fileList;
     std::vector<std::unique_ptr<CButton>> m_tabButtons;
+    std::map<int, std::string> m_tabFolders;
 };

@@ -313,6 +313,39 @@ TEST_F(ExplorerPane, TheTitlesAndFadesTabsShowTheListBesideTheirPage)
     EXPECT_EQ(placeIn(list, container).bottom, client.bottom);
 }
 
+// One list serves the files, titles and transitions tabs: the transitions
+// open on the slide folder's "standard" folder, the titles on the title
+// folder itself when it has none, and each tab gets back what it showed.
+TEST_F(ExplorerPane, EachTabOfTheListKeepsItsOwnFolder)
+{
+    const SaveSampleBaseInfo saved = SaveSampleBase;
+    const std::string slides = (temp.Path() / "Plugins").string() + "/",
+                      titles = (temp.Path() / "Titles").string() + "/";
+    std::filesystem::create_directories(slides + "standard");
+    std::filesystem::create_directories(titles);
+    strcpy(SaveSampleBase.SlideDirectory, slides.c_str());
+    strcpy(SaveSampleBase.TitleDirectory, titles.c_str());
+    ASSERT_TRUE(MakePane());
+    CZQExplorerZqtlcFileList& list = *pane->GetFileList();
+    const auto shown = [&] { return std::string(list.GetCurrentPath()); };
+    pane->BrowseTo(folder);
+    pane->OnTabCommand(EXPLORER_TAB_FADES);
+    EXPECT_EQ(shown(), "fs::" + slides + "standard/");
+    pane->OnTabCommand(EXPLORER_TAB_TITLES);
+    EXPECT_EQ(shown(), "fs::" + titles);
+    pane->OnTabCommand(EXPLORER_TAB_FIRST);
+    EXPECT_EQ(shown(), "fs::" + folder);
+    pane->OnTabCommand(EXPLORER_TAB_FADES);
+    pane->BrowseTo(slides);
+    pane->OnTabCommand(EXPLORER_TAB_EFFECTS);
+    EXPECT_EQ(shown(), "fs::" + slides) << "a tab without the list leaves it alone";
+    pane->OnTabCommand(EXPLORER_TAB_FIRST);
+    EXPECT_EQ(shown(), "fs::" + folder);
+    pane->OnTabCommand(EXPLORER_TAB_FADES);
+    EXPECT_EQ(shown(), "fs::" + slides) << "the folder the tab was left on";
+    SaveSampleBase = saved;
+}
+
 TEST_F(ExplorerPane, TheEffectsTabOpensOnItsFirstPage)
 {
     ASSERT_TRUE(MakePane());
