@@ -4,6 +4,7 @@
 // program's mixdown runs.
 #include "OneObjectArrangement.h"
 #include "TestSupport.h"
+#include "bench/BenchRatios.h"
 #include "audio/Mixdown.h"
 #include "audio/MixKernels.h"
 #include "audio/PlayUnit.h"
@@ -17,7 +18,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -96,13 +96,15 @@ public:
     }
 
 private:
+    // The mix's CPU time on this thread, which another process on the
+    // shared machine does not lengthen the way it lengthens the wall time.
     template <typename F>
     static double Seconds(F&& mix)
     {
-        const auto start = std::chrono::steady_clock::now();
+        const double start = ThreadSeconds();
         if (!mix())
             return -1;
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return ThreadSeconds() - start;
     }
 
     OneObjectArrangement arrangement_;
