@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
-#include <utility>
+#include <vector>
 
 // Seconds per call of f, over enough calls to fill about 0.2 s.
 template <typename F>
@@ -22,28 +22,30 @@ double SecondsPerCall(F&& f)
     return elapsed / calls;
 }
 
-// Seconds per call of f and of g, timed in turns over short batches of calls
-// and each kept at its fastest batch. Another process only ever slows a
-// batch down, so on a shared machine the fastest one is the cost of the code
-// itself, and taking turns lets both see the same caches and clock speed.
+// How many times slower f runs than g: both timed in turns over short
+// batches of calls, the median of the ratios of neighbouring batches. Two
+// neighbouring batches see the same caches, clock speed and load of the
+// shared machine, and the median leaves out the pairs another process
+// disturbed, whichever of the two it slowed.
 template <typename F, typename G>
-std::pair<double, double> FastestPerCall(F&& f, G&& g)
+double MedianRatio(F&& f, G&& g)
 {
     using Clock = std::chrono::steady_clock;
     const auto batch = [](auto& call, int calls) {
         const auto start = Clock::now();
         for (int i = 0; i < calls; ++i)
             call();
-        return std::chrono::duration<double>(Clock::now() - start).count() / calls;
+        return std::chrono::duration<double>(Clock::now() - start).count();
     };
-    // Batches of about 50 microseconds: short enough that most pass
+    // Batches of about 20 microseconds: short enough that most pass
     // undisturbed, long enough for the clock.
     const double once = std::min(batch(f, 1), batch(f, 1));
-    const int calls = std::max(1, static_cast<int>(50e-6 / once));
-    std::pair<double, double> fastest{1e9, 1e9};
-    for (int round = 0; round < 400; ++round) {
-        fastest.first = std::min(fastest.first, batch(f, calls));
-        fastest.second = std::min(fastest.second, batch(g, calls));
+    const int calls = std::max(1, static_cast<int>(20e-6 / once));
+    std::vector<double> ratios(1001);
+    for (double& r : ratios) {
+        const double a = batch(f, calls);
+        r = a / batch(g, calls);
     }
-    return fastest;
+    std::nth_element(ratios.begin(), ratios.begin() + ratios.size() / 2, ratios.end());
+    return ratios[ratios.size() / 2];
 }

@@ -52,16 +52,12 @@ void BM_RealFftPair(benchmark::State& state)
         };
     };
     for (auto _ : state) {
-        const auto [ours, theirs] = FastestPerCall(call([&] { RealFftInPlace(buffer, n); }),
-                                                   call([&] { fftwf_execute_dft_r2c(forward, buffer.data(), bins); }));
-        const auto [oursInverse,
-                    theirsInverse] = FastestPerCall(call([&] { InverseRealFftInPlace(buffer, n); }),
-                                                    call([&] { fftwf_execute_dft_c2r(inverse, bins, buffer.data()); }));
-        const auto [fast, theirsAgain] = FastestPerCall(
-            call([&] { FastRealFft(buffer, n); }), call([&] { fftwf_execute_dft_r2c(forward, buffer.data(), bins); }));
-        state.counters["vs_fftw"] = ours / theirs;
-        state.counters["inverse_vs_fftw"] = oursInverse / theirsInverse;
-        state.counters["fast_vs_fftw"] = fast / theirsAgain;
+        const auto forwardTheirs = call([&] { fftwf_execute_dft_r2c(forward, buffer.data(), bins); });
+        state.counters["vs_fftw"] = MedianRatio(call([&] { RealFftInPlace(buffer, n); }), forwardTheirs);
+        state.counters["inverse_vs_fftw"] = MedianRatio(call([&] { InverseRealFftInPlace(buffer, n); }), call([&] {
+                                                            fftwf_execute_dft_c2r(inverse, bins, buffer.data());
+                                                        }));
+        state.counters["fast_vs_fftw"] = MedianRatio(call([&] { FastRealFft(buffer, n); }), forwardTheirs);
     }
     fftwf_destroy_plan(forward);
     fftwf_destroy_plan(inverse);
