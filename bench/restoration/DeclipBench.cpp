@@ -4,6 +4,7 @@
 // program's mixdown runs.
 #include "OneObjectArrangement.h"
 #include "TestSupport.h"
+#include "bench/BenchRatios.h"
 #include "audio/Mixdown.h"
 #include "audio/MixKernels.h"
 #include "audio/PlayUnit.h"
@@ -17,7 +18,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -28,12 +28,16 @@ constexpr int32_t kRate = 44100;
 constexpr int32_t kLength = 60 * kRate;
 constexpr int32_t kBlock = 2048;
 
-std::vector<int16_t> ClippedTone()
+// Made once: every run mixes the same minute.
+const std::vector<int16_t>& ClippedTone()
 {
-    std::vector<int16_t> data(2 * static_cast<size_t>(kLength));
-    for (size_t i = 0; i < data.size(); ++i)
-        data[i] = static_cast<int16_t>(
-            std::clamp(24000 * std::sin(2 * M_PI * 220.0 * static_cast<double>(i / 2) / kRate), -16384.0, 16384.0));
+    static const std::vector<int16_t> data = [] {
+        std::vector<int16_t> v(2 * static_cast<size_t>(kLength));
+        for (size_t i = 0; i < v.size(); ++i)
+            v[i] = static_cast<int16_t>(
+                std::clamp(24000 * std::sin(2 * M_PI * 220.0 * static_cast<double>(i / 2) / kRate), -16384.0, 16384.0));
+        return v;
+    }();
     return data;
 }
 
@@ -96,13 +100,15 @@ public:
     }
 
 private:
+    // The mix's CPU time on this thread, which another process on the
+    // shared machine does not lengthen the way it lengthens the wall time.
     template <typename F>
     static double Seconds(F&& mix)
     {
-        const auto start = std::chrono::steady_clock::now();
+        const double start = ThreadSeconds();
         if (!mix())
             return -1;
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return ThreadSeconds() - start;
     }
 
     OneObjectArrangement arrangement_;
@@ -114,12 +120,12 @@ void BM_DeclipMinute(benchmark::State& state)
 {
     tev::test::TempDir temp;
     const std::string path = (temp.Path() / "mix.wav").string();
-    // Each the best of five runs, taken in turns: the machine may be busy
+    // Each the best of nine runs, taken in turns: the machine may be busy
     // with other work.
     const auto best = [](double a, double b) { return a < 0 || b < 0 ? -1 : std::min(a, b); };
     double plain = 1e9, declipped = 1e9, plainMixdown = 1e9, declippedMixdown = 1e9;
     for (auto _ : state)
-        for (int attempt = 0; attempt < 5; ++attempt) {
+        for (int attempt = 0; attempt < 9; ++attempt) {
             plain = best(plain, ClippedMinute(false).Mix());
             declipped = best(declipped, ClippedMinute(true).Mix());
             plainMixdown = best(plainMixdown, ClippedMinute(false).MixDown(path));

@@ -45,35 +45,20 @@ void BM_RealFftPair(benchmark::State& state)
     fftwf_plan forward = fftwf_plan_dft_r2c_1d(n, buffer.data(), bins, FFTW_ESTIMATE | FFTW_UNALIGNED);
     fftwf_plan inverse = fftwf_plan_dft_c2r_1d(n, bins, buffer.data(), FFTW_ESTIMATE | FFTW_UNALIGNED);
     const std::vector<float> input = Noise(static_cast<size_t>(n) + 2);
-    // Each the best of three rounds taken in turns: the machine may be busy
-    // with other work.
-    double ours = 1e9, theirs = 1e9, oursInverse = 1e9, theirsInverse = 1e9, fast = 1e9;
-    for (auto _ : state)
-        for (int round = 0; round < 3; ++round) {
-            ours = std::min(ours, SecondsPerCall([&] {
-                                buffer = input;
-                                RealFftInPlace(buffer, n);
-                            }));
-            theirs = std::min(theirs, SecondsPerCall([&] {
-                                  buffer = input;
-                                  fftwf_execute_dft_r2c(forward, buffer.data(), bins);
-                              }));
-            oursInverse = std::min(oursInverse, SecondsPerCall([&] {
-                                       buffer = input;
-                                       InverseRealFftInPlace(buffer, n);
-                                   }));
-            theirsInverse = std::min(theirsInverse, SecondsPerCall([&] {
-                                         buffer = input;
-                                         fftwf_execute_dft_c2r(inverse, bins, buffer.data());
-                                     }));
-            fast = std::min(fast, SecondsPerCall([&] {
-                                buffer = input;
-                                FastRealFft(buffer, n);
-                            }));
-        }
-    state.counters["vs_fftw"] = ours / theirs;
-    state.counters["inverse_vs_fftw"] = oursInverse / theirsInverse;
-    state.counters["fast_vs_fftw"] = fast / theirs;
+    const auto call = [&](auto transform) {
+        return [&, transform] {
+            buffer = input;
+            transform();
+        };
+    };
+    for (auto _ : state) {
+        const auto forwardTheirs = call([&] { fftwf_execute_dft_r2c(forward, buffer.data(), bins); });
+        state.counters["vs_fftw"] = MedianRatio(call([&] { RealFftInPlace(buffer, n); }), forwardTheirs);
+        state.counters["inverse_vs_fftw"] = MedianRatio(call([&] { InverseRealFftInPlace(buffer, n); }), call([&] {
+                                                            fftwf_execute_dft_c2r(inverse, bins, buffer.data());
+                                                        }));
+        state.counters["fast_vs_fftw"] = MedianRatio(call([&] { FastRealFft(buffer, n); }), forwardTheirs);
+    }
     fftwf_destroy_plan(forward);
     fftwf_destroy_plan(inverse);
 }

@@ -82,11 +82,18 @@ struct Follower {
     int32_t counter;
     const LevelIndexTable& levels;
 
-    // Step a for one channel's sample at the detector.
+    // Step a for one channel's sample at the detector: the envelope moves
+    // by x times the attack coefficient when the sample is above it, by x
+    // times the release coefficient when not. Of the two products that one
+    // is the larger when attack is the larger coefficient and the smaller
+    // when it is not (rounding keeps their order), so a maximum or minimum
+    // chooses it: no branch on the sign of x, which mispredicts as often as
+    // noise crosses the envelope, and no comparison on the serial chain.
     void Follow(const DynamicsRecord& r, float sample)
     {
         const float x = std::fabs(sample) * kPerFullScale - envelope;
-        envelope += x * (x > 0 ? r.attackCoef : r.releaseCoef);
+        const float rise = x * r.attackCoef, fall = x * r.releaseCoef;
+        envelope += r.attackCoef >= r.releaseCoef ? std::max(rise, fall) : std::min(rise, fall);
     }
     // Step b once every channel followed: the table gain, when due.
     void Tick(const DynamicsRecord& r)

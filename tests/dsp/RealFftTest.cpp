@@ -6,6 +6,7 @@
 #include <cmath>
 #include <complex>
 #include <random>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -74,6 +75,30 @@ TEST(RealFft, MatchesTheDoublePrecisionTransformAtEveryLength)
             back = std::max(
                 back, static_cast<double>(std::abs(spectrum[static_cast<size_t>(i)] - x[static_cast<size_t>(i)])));
         EXPECT_LE(back, 4 * order * 1.2e-7) << "n = " << n;
+    }
+}
+
+// Threads that meet a length no call has used yet set up its plans and
+// twiddles together; each still gets the transform a lone call gives.
+TEST(RealFft, ThreadsMeetingANewLengthGetTheLoneCallsResult)
+{
+    constexpr int32_t n = 1 << 18;
+    const std::vector<float> x = RandomSignal(n, 5);
+    std::vector<std::vector<float>> library(8, x), fast(8, x);
+    {
+        std::vector<std::jthread> threads;
+        for (size_t i = 0; i < library.size(); ++i)
+            threads.emplace_back([&, i] {
+                RealFftInPlace(library[i], n);
+                FastRealFft(fast[i], n);
+            });
+    }
+    std::vector<float> lone = x, loneFast = x;
+    ASSERT_TRUE(RealFftInPlace(lone, n));
+    ASSERT_TRUE(FastRealFft(loneFast, n));
+    for (size_t i = 0; i < library.size(); ++i) {
+        EXPECT_EQ(library[i], lone) << "thread " << i;
+        EXPECT_EQ(fast[i], loneFast) << "thread " << i;
     }
 }
 

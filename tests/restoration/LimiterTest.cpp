@@ -242,6 +242,33 @@ std::vector<float> OneBlock(DynamicsRecord& r, size_t samples, const float* leve
     return out;
 }
 
+// The envelope rises with the attack coefficient and falls with the release
+// one, whichever of the two times is the shorter.
+TEST(Limiter, EnvelopeRisesWithTheAttackAndFallsWithTheRelease)
+{
+    struct Case {
+        float attack, release;
+        float start; // the envelope before the block, 1.0 full scale
+    };
+    const Case cases[] = {{15, 30, 0.0f}, {15, 30, 1.0f}, {40, 10, 0.0f}, {40, 10, 1.0f}};
+    for (const Case& c : cases) {
+        DynamicsRecord r{};
+        r.attack = c.attack;
+        r.release = c.release;
+        r.ceiling = -0.1f;
+        DynamicsSetUp(r, 44100);
+        DynamicsReset(r);
+        r.flags = 0;
+        r.firstBlock = 0;
+        r.envelope = c.start;
+        const float level = 16384;
+        OneBlock(r, 400, &level);
+        const double a = level / 32767.0, coef = c.start < a ? r.attackCoef : r.releaseCoef;
+        EXPECT_NEAR(r.envelope, a + (c.start - a) * std::pow(1 - coef, 400), 1e-4)
+            << c.attack << " " << c.release << " from " << c.start;
+    }
+}
+
 TEST(Limiter, GainFallsTowardsARepeatedTableGainWithTheFallCoefficient)
 {
     // Primed and at full level: every update reads the same entry 0.
