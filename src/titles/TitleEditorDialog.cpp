@@ -69,7 +69,6 @@ constexpr uint32_t kLengthFieldOptions = SME_NO_UNIT_BUTTON | SME_SHORT_FORM | S
 BEGIN_MESSAGE_MAP(CVideoTitle, CBasePrevNextDialog<CZQPako_BeautyDialog>)
     ON_BN_CLICKED(IDC_TTL_DELETE, OnDeleteTitle)
     ON_CONTROL(EN_CHANGE, IDC_TTL_LENGTH, OnLengthChanged)
-    ON_CONTROL(EN_KILLFOCUS, IDC_TTL_LENGTH, ApplyTypedLength)
     ON_CONTROL(EN_CHANGE, IDC_TTL_TEXT, OnTextChanged)
     ON_NOTIFY(EN_SELCHANGE, IDC_TTL_TEXT, OnSelectionChanged)
     ON_MESSAGE(WM_VSCROLL, OnVerticalScroll)
@@ -245,7 +244,8 @@ void CVideoTitle::OnLengthChanged()
         ShowSeconds(length);
     // Each digit typed runs through lengths nobody meant (3 seconds passes
     // 3 frames and 30 on the way), and a series title moves its series with
-    // every one: what is typed applies when the field is left.
+    // every one: what is typed applies when the field is left, where the
+    // field shows its value again and so reports a change once more.
     if (::GetFocus() != m_lengthEdit.GetSafeHwnd())
         ApplyTypedLength();
 }

@@ -269,6 +269,7 @@ TEST_F(TitleEditorDialog, ALengthTypedForASeriesTitleCarriesTheSeriesAlong)
 TEST_F(TitleEditorDialog, TheArrowKeysStepOneFieldOfTheLength)
 {
     std::string stepped;
+    int32_t leftAt = 0;
     PlayListEntry* object = first;
     EXPECT_TRUE(Edit(&object, [&](ScriptedEditor& d) {
         CWnd* edit = d.GetDlgItem(IDC_TTL_LENGTH);
@@ -286,9 +287,12 @@ TEST_F(TitleEditorDialog, TheArrowKeysStepOneFieldOfTheLength)
             key(VK_PRIOR);
         stepped = TextOf(Item(d, IDC_TTL_LENGTH));
         EXPECT_EQ(first->ple_EndZeit, 2000) << "nothing changes while the field is being edited";
+        d.GetDlgItem(IDC_TTL_TEXT)->SetFocus();
+        leftAt = first->ple_EndZeit;
         Click(d, IDOK);
     }));
     EXPECT_EQ(stepped, "00:05:24");
+    EXPECT_EQ(leftAt, 5000 + 24 * 40) << "leaving the field gives the title its length";
     EXPECT_EQ(first->ple_EndZeit, 5000 + 24 * 40);
 }
 
