@@ -4,7 +4,7 @@
 #pragma once
 
 #include "effectpages/VideoFxBase.h"
-#include "views/SmpteEdit.h"
+#include "views/timecode/SmpteEdit.h"
 #include "gui/controls/Fader.h"
 
 struct SpeedRange {

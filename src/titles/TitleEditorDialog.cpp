@@ -27,7 +27,6 @@
 #include "platform/user/UpDown.h"
 #include "ResourceIds.h"
 #include "titles/TitleInsertion.h"
-#include "titles/TitleLengthField.h"
 #include "titles/TitlePlacement.h"
 #include "titles/TitleSettings.h"
 #include "titles/TitleText.h"
@@ -60,6 +59,10 @@ std::string TextOf(HWND control)
 
 // The music's length in the audio information command: time format 2.
 constexpr uint32_t kLengthTimeFormat = 2;
+// The length field: minutes, seconds and frames at the project's frame rate,
+// without the unit button, each field stepped alone.
+constexpr int32_t kLengthFieldFormat = 3;
+constexpr uint32_t kLengthFieldOptions = SME_NO_UNIT_BUTTON | SME_SHORT_FORM | SME_FIELD_ONLY;
 
 } // namespace
 
@@ -128,6 +131,7 @@ BOOL CVideoTitle::OnInitDialog()
     m_stopCaption = WindowText(Item(IDC_TTL_STOP));
     RegisterControlName("IDC_COLOR", IDC_TTL_COLOR, &m_colourButton, nullptr);
     RegisterControlName("IDC_STATIC_MONITOR_FRAME", IDC_TTL_MONITOR_FRAME, &m_monitorFrame, nullptr);
+    RegisterControlName("IDC_LENGTH", IDC_TTL_LENGTH, &m_lengthEdit, nullptr);
     if (!LoadDialogLayout("CVideoTitle.ini", false) ||
         !SetCaptionTexFont("IDC_TITLE_CAPTION", "zqgui4_0_caption", false, true)) {
         m_updating = false;
@@ -162,6 +166,13 @@ BOOL CVideoTitle::OnInitDialog()
     }
     OnObjectChanged(nullptr);
     RefreshPreview(true, false, true);
+    if (PlayListEntry* current = m_prevNext.current) {
+        m_spinGuard = true;
+        m_lengthEdit.Init(m_prevNext.project, current->ple_EndZeit - current->ple_StartZeit, kLengthFieldOptions,
+                          nullptr);
+        m_lengthEdit.SetTimeFormat(kLengthFieldFormat);
+        m_spinGuard = false;
+    }
     const TitleEditorModule& module = GetTitleEditorModule();
     if (module.noDelete)
         ::EnableWindow(Item(IDC_TTL_DELETE), FALSE);
@@ -199,18 +210,15 @@ BOOL CVideoTitle::OnObjectChanged(PlayListEntry* left)
     return TRUE;
 }
 
-int32_t CVideoTitle::TypedLength() const
+int32_t CVideoTitle::TypedLength()
 {
-    const std::string text = WindowText(Item(IDC_TTL_LENGTH));
-    return text == m_shownText ? m_shownLength : ParseTitleLength(m_prevNext.project, text);
+    return static_cast<int32_t>(std::clamp<int64_t>(m_lengthEdit.GetValue(), 0, INT_MAX));
 }
 
 void CVideoTitle::ShowLength(int32_t length)
 {
-    m_shownLength = length;
-    m_shownText = FormatTitleLength(m_prevNext.project, length);
     m_spinGuard = true;
-    ::SetWindowText(Item(IDC_TTL_LENGTH), m_shownText.c_str());
+    m_lengthEdit.SetValue(length);
     m_spinGuard = false;
     ShowSeconds(length);
 }
@@ -232,10 +240,23 @@ void CVideoTitle::OnLengthChanged()
     if (m_spinGuard || m_updating)
         return;
     const int32_t length = TypedLength();
-    if (length > 0) {
-        ApplyLength(length);
+    if (length > 0)
         ShowSeconds(length);
-    }
+    // Each digit typed runs through lengths nobody meant (3 seconds passes
+    // 3 frames and 30 on the way), and a series title moves its series with
+    // every one: what is typed applies when the field is left, where the
+    // field shows its value again and so reports a change once more.
+    if (::GetFocus() != m_lengthEdit.GetSafeHwnd())
+        ApplyTypedLength();
+}
+
+void CVideoTitle::ApplyTypedLength()
+{
+    if (m_updating || m_spinGuard)
+        return;
+    const int32_t length = TypedLength();
+    if (length > 0)
+        ApplyLength(length);
 }
 
 LRESULT CVideoTitle::OnVerticalScroll(WPARAM wParam, LPARAM lParam)
@@ -254,9 +275,10 @@ LRESULT CVideoTitle::OnVerticalScroll(WPARAM wParam, LPARAM lParam)
         ::SendMessage(Item(IDC_TTL_LENGTH_SPIN), UDM_GETPOS32, 0, reinterpret_cast<LPARAM>(&failed)));
     if (failed || seconds == m_seconds || seconds <= 0)
         return 0;
-    const int64_t length = static_cast<int64_t>(seconds) * m_prevNext.project->pi_Periods;
-    ShowLength(static_cast<int32_t>(std::min<int64_t>(length, INT_MAX)));
-    ApplyLength(m_shownLength);
+    const auto length = static_cast<int32_t>(
+        std::min<int64_t>(static_cast<int64_t>(seconds) * m_prevNext.project->pi_Periods, INT_MAX));
+    ShowLength(length);
+    ApplyLength(length);
     return 0;
 }
 
@@ -309,6 +331,7 @@ void CVideoTitle::StoreText(PlayListEntry* object)
 void CVideoTitle::OnOK()
 {
     StopPreviewPlayback();
+    ApplyTypedLength();
     const int32_t length = TypedLength();
     if (length > 0)
         RefreshPreview(true, false, false);

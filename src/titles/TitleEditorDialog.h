@@ -15,6 +15,7 @@
 #include "titles/TitleEditor.h"
 #include "titles/TitleMotionSample.h"
 #include "titles/TitleTemplates.h"
+#include "views/timecode/SmpteEdit.h"
 
 #include <memory>
 #include <string>
@@ -40,7 +41,7 @@ public:
     void ShowCurrentObject() override { RefreshPreview(true, false, true); }
 
     // The length typed, in samples (0 when the field holds no time).
-    int32_t TypedLength() const;
+    int32_t TypedLength();
     // Sets the length field (and the seconds spin) to a length in samples.
     void ShowLength(int32_t length);
 
@@ -91,6 +92,8 @@ public:
 protected:
     void OnDeleteTitle();
     void OnLengthChanged();
+    // The length typed given to the current title (none for no length).
+    void ApplyTypedLength();
     void OnTextChanged();
     void OnSelectionChanged(NMHDR* header, LRESULT* result);
     LRESULT OnVerticalScroll(WPARAM wParam, LPARAM lParam);
@@ -179,9 +182,8 @@ private:
     bool m_textChanged = true;
     bool m_spinGuard = false;
     int32_t m_seconds = 0;
-    // What the field was last given: an untouched field reads back exactly.
-    int32_t m_shownLength = 0;
-    std::string m_shownText;
+    // The length as minutes, seconds and frames; its fields step alone.
+    CSmpteEdit m_lengthEdit;
     CZQ_UniButton m_colourButton;
     // The frame around the text, in the editing background's colour.
     CZQ_ColorFrame m_monitorFrame;

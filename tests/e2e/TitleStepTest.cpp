@@ -34,6 +34,9 @@ constexpr int kTitleEditorEntryX = 390, kTitleEditorEntryY = 735;
 constexpr int kEditorTextX = 515, kEditorTextY = 150, kEditorOkX = 524, kEditorOkY = 448;
 constexpr int kEditorFaceX = 600, kEditorFaceY = 415, kEditorListX = 200, kEditorListY = 410;
 constexpr int kEditorBlackX = 600, kEditorBlackY = 185;
+// Its length field (minutes, seconds and frames), and the length typed.
+constexpr int kEditorLengthX = 560, kEditorLengthY = 290;
+constexpr long kTypedLengthSeconds = 10, kSamplesPerSecond = 48000;
 // The monitor's picture; right of the counter's digit in it, the band
 // where the default title stands: the clip's frame has no white there; a
 // point of the frame's grey below it.
@@ -175,6 +178,10 @@ TEST_F(TitleStep, ATitleTypedInTheTitleEditorShowsOverTheClipInTheMonitor)
     ASSERT_TRUE(Click(kEditorTextX, kEditorTextY));
     ASSERT_TRUE(SendKeys(window, {"ctrl+a"}));
     ASSERT_EQ(RunCommand({"xdotool", "type", "--delay", "30", "Ciao mondo"}).exitCode, 0);
+    // Its length: the click selects the whole time, the digits run in from
+    // the right to 00:10:00.
+    ASSERT_TRUE(Click(kEditorLengthX, kEditorLengthY));
+    ASSERT_EQ(RunCommand({"xdotool", "type", "--delay", "60", "1000"}).exitCode, 0);
     SaveScreenPng("title-editor", "636x432+110+44");
 
     // OK: the monitor shows the title's white letters over the clip's frame.
@@ -246,6 +253,7 @@ TEST_F(TitleStep, ATitleTypedInTheTitleEditorShowsOverTheClipInTheMonitor)
     EXPECT_EQ(title.track, titles[0].track);
     EXPECT_GT(title.track, clipObject.track) << "below the clip";
     EXPECT_EQ(title.from, clipObject.from);
+    EXPECT_EQ(title.to - title.from, kTypedLengthSeconds * kSamplesPerSecond) << "the length typed";
 
     // The clip dragged onto a track below the title's covers it: the
     // monitor shows the clip's frame alone as soon as the clip is dropped.

@@ -52,7 +52,6 @@
 #include "titles/TitleEditorDialog.h"
 #include "titles/TitleFiles.h"
 #include "titles/TitleInsertion.h"
-#include "titles/TitleLengthField.h"
 #include "titles/TitleText.h"
 
 #include <gtest/gtest.h>
@@ -122,6 +121,18 @@ protected:
     static std::string PlainText(PlayListEntry* title) { return TextOf(GetTitleRichEdit(title)); }
     static void Click(CWnd& dialog, int id) { dialog.GetDlgItem(id)->SendMessage(BM_CLICK); }
     static void Type(CWnd& dialog, int id, const char* text) { dialog.GetDlgItem(id)->SetWindowText(text); }
+    // Digits typed into the length field as the keyboard gives them: the
+    // focus selects the whole time, and each digit runs in from the right.
+    static void TypeLength(CWnd& dialog, const char* digits)
+    {
+        CWnd* edit = dialog.GetDlgItem(IDC_TTL_LENGTH);
+        edit->SetFocus();
+        for (const char* c = digits; *c; ++c) {
+            MSG msg{edit->GetSafeHwnd(), WM_CHAR, static_cast<WPARAM>(*c), 1, 0, {}};
+            if (!edit->PreTranslateMessage(&msg))
+                edit->SendMessage(msg.message, msg.wParam, msg.lParam);
+        }
+    }
     static HWND Item(CWnd& dialog, int id) { return dialog.GetDlgItem(id)->GetSafeHwnd(); }
 
     TempDir folder;
@@ -131,32 +142,6 @@ protected:
     PlayListEntry *first = nullptr, *second = nullptr;
     int64_t lastId = 100;
 };
-
-TEST(TitleLengthFieldTest, LengthsReadBackAsTheyWereTyped)
-{
-    ProjektInfo project{};
-    project.pi_Periods = 48000;
-    project.pi_FrameRate = 25.0;
-    struct Case {
-        const char* text;
-        int32_t samples;
-    } cases[] = {{"00:02:00", 96000},
-                 {"01:00:12", 60 * 48000 + 12 * 1920},
-                 {"3:5", 3 * 48000 + 5 * 1920},
-                 {"7", 7 * 1920},
-                 {"", 0},
-                 {"1:x:2", 0},
-                 {"1:2:3:4", 0},
-                 {"-1", 0}};
-    for (const Case& c : cases) {
-        EXPECT_EQ(ParseTitleLength(&project, c.text), c.samples) << c.text;
-        if (c.samples > 0 && std::strlen(c.text) == 8) {
-            EXPECT_EQ(FormatTitleLength(&project, c.samples), c.text);
-        }
-    }
-    // Part of a frame is not shown.
-    EXPECT_EQ(FormatTitleLength(&project, 96000 + 1919), "00:02:00");
-}
 
 TEST(TitleEditorPlacement, TheEditorStandsBesideTheMonitorInsideTheWorkArea)
 {
@@ -208,7 +193,7 @@ TEST_F(TitleEditorDialog, TheTextAndLengthTypedAreKeptOnOK)
         previousEnabled = ::IsWindowEnabled(Item(d, IDC_TTL_PREVIOUS));
         nextEnabled = ::IsWindowEnabled(Item(d, IDC_TTL_NEXT));
         Type(d, IDC_TTL_TEXT, "\r\n  Happy birthday  \r\nto you");
-        Type(d, IDC_TTL_LENGTH, "00:03:05");
+        TypeLength(d, "000305");
         secondsTyped = ::SendMessage(Item(d, IDC_TTL_LENGTH_SPIN), UDM_GETPOS32, 0, 0);
         Click(d, IDOK);
     }));
@@ -253,7 +238,7 @@ TEST_F(TitleEditorDialog, ALengthTypedForASeriesTitleCarriesTheSeriesAlong)
     PlayListEntry* object = first;
     EXPECT_TRUE(Edit(&object, [&](ScriptedEditor& d) {
         ::SendMessage(Item(d, IDC_TTL_TEXT), EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
-        Type(d, IDC_TTL_LENGTH, "00:03:00");
+        TypeLength(d, "000300");
         Click(d, IDOK);
     }));
     EXPECT_EQ(format.right - format.left, box.right - box.left) << "the text box breaks as the title layout box";
@@ -268,7 +253,7 @@ TEST_F(TitleEditorDialog, ALengthTypedForASeriesTitleCarriesTheSeriesAlong)
 
     first->ple_LinkMaster = 0; // a member of the series, not its lead: alone
     EXPECT_TRUE(Edit(&object, [&](ScriptedEditor& d) {
-        Type(d, IDC_TTL_LENGTH, "00:04:00");
+        TypeLength(d, "000400");
         Click(d, IDOK);
     }));
     EXPECT_EQ(first->ple_EndZeit, 4000);
@@ -279,13 +264,45 @@ TEST_F(TitleEditorDialog, ALengthTypedForASeriesTitleCarriesTheSeriesAlong)
     GetProjectFileServices().FindObjectsWithEffect = nullptr;
 }
 
+// The length is a time code whose fields step alone: the frames stop at 00
+// and at 24 and never borrow from or carry into the seconds.
+TEST_F(TitleEditorDialog, TheArrowKeysStepOneFieldOfTheLength)
+{
+    std::string stepped;
+    int32_t leftAt = 0;
+    PlayListEntry* object = first;
+    EXPECT_TRUE(Edit(&object, [&](ScriptedEditor& d) {
+        CWnd* edit = d.GetDlgItem(IDC_TTL_LENGTH);
+        edit->SetFocus();
+        const auto key = [&](UINT k) {
+            MSG msg{edit->GetSafeHwnd(), WM_KEYDOWN, k, 1, 0, {}};
+            EXPECT_TRUE(edit->PreTranslateMessage(&msg));
+        };
+        edit->SendMessage(EM_SETSEL, 3, 5);
+        for (int i = 0; i < 3; ++i)
+            key(VK_UP);
+        edit->SendMessage(EM_SETSEL, 6, 8);
+        key(VK_DOWN);
+        for (int i = 0; i < 3; ++i)
+            key(VK_PRIOR);
+        stepped = TextOf(Item(d, IDC_TTL_LENGTH));
+        EXPECT_EQ(first->ple_EndZeit, 2000) << "nothing changes while the field is being edited";
+        d.GetDlgItem(IDC_TTL_TEXT)->SetFocus();
+        leftAt = first->ple_EndZeit;
+        Click(d, IDOK);
+    }));
+    EXPECT_EQ(stepped, "00:05:24");
+    EXPECT_EQ(leftAt, 5000 + 24 * 40) << "leaving the field gives the title its length";
+    EXPECT_EQ(first->ple_EndZeit, 5000 + 24 * 40);
+}
+
 TEST_F(TitleEditorDialog, SteppingGivesEachTitleTheLengthTypedForIt)
 {
     std::string secondText, secondLength;
     BOOL previousEnabled = FALSE;
     PlayListEntry* object = first;
     EXPECT_TRUE(Edit(&object, [&](ScriptedEditor& d) {
-        Type(d, IDC_TTL_LENGTH, "00:01:00");
+        TypeLength(d, "000100");
         Type(d, IDC_TTL_TEXT, "First words");
         Click(d, IDC_TTL_NEXT);
         secondText = TextOf(Item(d, IDC_TTL_TEXT));
@@ -311,7 +328,7 @@ TEST_F(TitleEditorDialog, CancelPutsTheArrangementBack)
     const int64_t firstId = first->ple_ID, secondId = second->ple_ID;
     PlayListEntry* object = first;
     EXPECT_FALSE(Edit(&object, [&](ScriptedEditor& d) {
-        Type(d, IDC_TTL_LENGTH, "00:05:00");
+        TypeLength(d, "000500");
         Type(d, IDC_TTL_TEXT, "Never kept");
         Click(d, IDC_TTL_NEXT);
         Type(d, IDC_TTL_TEXT, "Nor this");
@@ -331,7 +348,7 @@ TEST_F(TitleEditorDialog, NoLengthRemovesTheTitleAndDeletingWaitsForTheEnd)
 {
     PlayListEntry* object = first;
     EXPECT_TRUE(Edit(&object, [&](ScriptedEditor& d) {
-        Type(d, IDC_TTL_LENGTH, "00:00:00");
+        TypeLength(d, "000000");
         Click(d, IDOK);
     }));
     EXPECT_EQ(object, nullptr);

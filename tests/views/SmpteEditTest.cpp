@@ -13,7 +13,7 @@
 #include "platform/user/Input.h"
 #include "platform/user/Menu.h"
 #include "platform/user/Timer.h"
-#include "views/SmpteEdit.h"
+#include "views/timecode/SmpteEdit.h"
 
 #include <gtest/gtest.h>
 

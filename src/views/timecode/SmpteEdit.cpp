@@ -1,4 +1,4 @@
-#include "views/SmpteEdit.h"
+#include "views/timecode/SmpteEdit.h"
 
 #include "core/MainFrameServices.h"
 #include "gui/core/DIB.h"

@@ -5,7 +5,7 @@
 #include "platform/user/Input.h"
 #include "platform/user/Messages.h"
 #include "platform/user/WindowData.h"
-#include "views/SmpteEdit.h"
+#include "views/timecode/SmpteEdit.h"
 
 #include <algorithm>
 #include <climits>
