@@ -16,6 +16,7 @@
 #include "effectpages/cleaning/CleaningIds.h"
 #include "model/EffectValues.h"
 #include "model/Undo.h"
+#include "projectfiles/ProjectWriter.h"
 #include "projectfiles/MovieProject.h"
 #include "platform/mfc/FrameworkIds.h"
 #include "monitor/AsyncVideoPlayer.h"
@@ -760,6 +761,8 @@ namespace {
 // saves the same bytes, and OK is undone by one step.
 TEST_F(CleaningDialogTest, CancelSavesTheSameMovieAndOkIsOneUndoStep)
 {
+    // The saves may fall in different seconds of the clock.
+    SetFixedSaveTime(1767225600);
     const auto saved = [&](const char* name) {
         const std::string path = folder / name;
         EXPECT_EQ(SaveMovieFrameToFile(path.c_str(), builder->vip, SAVE_NO_MEDIA_LIST, nullptr), MMSYSERR_NOERROR);
@@ -792,6 +795,7 @@ TEST_F(CleaningDialogTest, CancelSavesTheSameMovieAndOkIsOneUndoStep)
     // The undo leaves the project marked changed, and a save writes the mark.
     builder->vip->pi_StateFlags &= ~PI_STATE_CHANGE_BITS;
     EXPECT_TRUE(equal(first, saved("undone.mvm")));
+    SetFixedSaveTime(0);
 }
 
 } // namespace
