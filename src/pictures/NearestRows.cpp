@@ -1,0 +1,98 @@
+#include "pictures/NearestRows.h"
+
+#include "pictures/DibToolkit.h"
+#include "pictures/MixLoops.h"
+#include "platform/win32/Vectorise.h"
+
+#include <algorithm>
+
+#if defined(TEV_AVX2_DISPATCH)
+#include <immintrin.h>
+#endif
+
+namespace {
+constexpr int kGroupPixels = 16;
+
+uint32_t Word24(const BYTE* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16; }
+
+bool HasBytePermute()
+{
+#if defined(TEV_AVX2_DISPATCH)
+    static const bool wide = __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512bw");
+    return wide && SimdMixEnabled();
+#else
+    return false;
+#endif
+}
+} // namespace
+
+NearestRows24To32::NearestRows24To32(const BITMAPINFOHEADER* source, const RECT& part, SIZE size)
+    : m_source(source && source->biBitCount == 24 ? source : nullptr), m_part(part), m_size(size)
+{
+    const LONG sw = part.right - part.left, dw = size.cx;
+    if (!m_source || sw <= 0 || part.bottom <= part.top || dw <= 0 || size.cy <= 0) {
+        m_source = nullptr;
+        return;
+    }
+    m_columns.resize(size_t(dw));
+    for (LONG x = 0; x < dw; ++x) {
+        const LONG sx = part.left + static_cast<LONG>(int64_t(x) * sw / dw);
+        m_columns[size_t(x)] = sx >= 0 && sx < m_source->biWidth ? sx * 3 : -1;
+    }
+    if (!HasBytePermute())
+        return;
+    const int32_t rowBytes = DibRowBytes(m_source);
+    m_groups.resize(m_columns.size() / kGroupPixels);
+    for (size_t g = 0; g < m_groups.size(); ++g) {
+        const int32_t* c = m_columns.data() + g * kGroupPixels;
+        const bool inside = std::none_of(c, c + kGroupPixels, [](int32_t b) { return b < 0; });
+        if (!inside || c[kGroupPixels - 1] + 3 - c[0] > 128 || c[0] + 128 > rowBytes)
+            continue;
+        Group& group = m_groups[g];
+        group.base = c[0];
+        for (int b = 0; b < 64; ++b)
+            group.index[b] = b % 4 == 3 ? 0 : static_cast<BYTE>(c[b / 4] - c[0] + b % 4);
+    }
+}
+
+#if defined(TEV_AVX2_DISPATCH)
+namespace {
+// 16 columns from 128 bytes of the row; every fourth byte zero.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void PickGroup(uint32_t* out, const BYTE* from,
+                                                                      const BYTE* index)
+{
+    const __m512i low = _mm512_loadu_si512(from), high = _mm512_loadu_si512(from + 64);
+    _mm512_storeu_si512(
+        out, _mm512_maskz_permutex2var_epi8(__mmask64{0x7777777777777777}, low, _mm512_loadu_si512(index), high));
+}
+} // namespace
+#endif
+
+void NearestRows24To32::Row(uint32_t* out, const BYTE* bits, int x, int y, int count) const
+{
+    const LONG sh = m_part.bottom - m_part.top;
+    const LONG sy = m_source ? m_part.top + static_cast<LONG>(int64_t(y) * sh / m_size.cy) : -1;
+    const BYTE* row = sy >= 0 && sy < DibHeight(m_source) ? DibRowAddress(m_source, bits, sy) : nullptr;
+    if (!row || y < 0 || y >= m_size.cy) {
+        std::fill_n(out, count, 0u);
+        return;
+    }
+    const int end = x + count;
+    for (int i = x; i < end;) {
+        if (i >= 0 && i < m_size.cx) {
+#if defined(TEV_AVX2_DISPATCH)
+            const size_t g = size_t(i) / kGroupPixels;
+            if (i % kGroupPixels == 0 && i + kGroupPixels <= end && g < m_groups.size() && m_groups[g].base >= 0) {
+                PickGroup(out + (i - x), row + m_groups[g].base, m_groups[g].index);
+                i += kGroupPixels;
+                continue;
+            }
+#endif
+            const int32_t c = m_columns[size_t(i)];
+            out[i - x] = c >= 0 ? Word24(row + c) : 0u;
+        } else {
+            out[i - x] = 0u;
+        }
+        ++i;
+    }
+}
