@@ -48,25 +48,43 @@ NearestRows24To32::NearestRows24To32(const BITMAPINFOHEADER* source, const RECT&
         const bool inside = std::none_of(c, c + kGroupPixels, [](int32_t b) { return b < 0; });
         if (!inside || c[kGroupPixels - 1] + 3 - c[0] > 128 || c[0] + 128 > rowBytes)
             continue;
-        Group& group = m_groups[g];
+        NearestRows24To32Group& group = m_groups[g];
         group.base = c[0];
         for (int b = 0; b < 64; ++b)
             group.index[b] = b % 4 == 3 ? 0 : static_cast<BYTE>(c[b / 4] - c[0] + b % 4);
     }
 }
 
-#if defined(TEV_AVX2_DISPATCH)
 namespace {
-// 16 columns from 128 bytes of the row; every fourth byte zero.
-__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void PickGroup(uint32_t* out, const BYTE* from,
-                                                                      const BYTE* index)
+// Columns from..to - 1, one by one.
+void PickColumns(uint32_t* out, const BYTE* row, const int32_t* columns, int from, int to)
 {
-    const __m512i low = _mm512_loadu_si512(from), high = _mm512_loadu_si512(from + 64);
-    _mm512_storeu_si512(
-        out, _mm512_maskz_permutex2var_epi8(__mmask64{0x7777777777777777}, low, _mm512_loadu_si512(index), high));
+    for (int i = from; i < to; ++i)
+        out[i - from] = columns[i] >= 0 ? Word24(row + columns[i]) : 0u;
 }
-} // namespace
+
+#if defined(TEV_AVX2_DISPATCH)
+// Groups first .. first + count - 1, each from 128 bytes of the row with
+// every fourth byte zero, or column by column.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void PickGroups(uint32_t* out, const BYTE* row,
+                                                                       const int32_t* columns,
+                                                                       const NearestRows24To32Group* groups,
+                                                                       size_t first, size_t count)
+{
+    for (size_t g = first; g < first + count; ++g, out += kGroupPixels) {
+        const NearestRows24To32Group& group = groups[g];
+        if (group.base < 0) {
+            PickColumns(out, row, columns, int(g * kGroupPixels), int((g + 1) * kGroupPixels));
+            continue;
+        }
+        const BYTE* from = row + group.base;
+        const __m512i low = _mm512_loadu_si512(from), high = _mm512_loadu_si512(from + 64);
+        _mm512_storeu_si512(out, _mm512_maskz_permutex2var_epi8(__mmask64{0x7777777777777777}, low,
+                                                                _mm512_loadu_si512(group.index), high));
+    }
+}
 #endif
+} // namespace
 
 void NearestRows24To32::Row(uint32_t* out, const BYTE* bits, int x, int y, int count) const
 {
@@ -77,22 +95,21 @@ void NearestRows24To32::Row(uint32_t* out, const BYTE* bits, int x, int y, int c
         std::fill_n(out, count, 0u);
         return;
     }
-    const int end = x + count;
-    for (int i = x; i < end;) {
-        if (i >= 0 && i < m_size.cx) {
+    // Black left and right of the scaled width.
+    const int from = std::clamp<int>(0, x, x + count), to = std::clamp<int>(m_size.cx, from, x + count);
+    std::fill(out, out + (from - x), 0u);
+    std::fill(out + (to - x), out + count, 0u);
+    out += from - x;
+    int i = from;
 #if defined(TEV_AVX2_DISPATCH)
-            const size_t g = size_t(i) / kGroupPixels;
-            if (i % kGroupPixels == 0 && i + kGroupPixels <= end && g < m_groups.size() && m_groups[g].base >= 0) {
-                PickGroup(out + (i - x), row + m_groups[g].base, m_groups[g].index);
-                i += kGroupPixels;
-                continue;
-            }
-#endif
-            const int32_t c = m_columns[size_t(i)];
-            out[i - x] = c >= 0 ? Word24(row + c) : 0u;
-        } else {
-            out[i - x] = 0u;
-        }
-        ++i;
+    const size_t first = (size_t(from) + kGroupPixels - 1) / kGroupPixels;
+    const size_t last = std::min(size_t(to) / kGroupPixels, m_groups.size());
+    if (first < last) {
+        const int start = int(first * kGroupPixels);
+        PickColumns(out, row, m_columns.data(), i, start);
+        PickGroups(out + (start - from), row, m_columns.data(), m_groups.data(), first, last - first);
+        i = int(last * kGroupPixels);
     }
+#endif
+    PickColumns(out + (i - from), row, m_columns.data(), i, to);
 }

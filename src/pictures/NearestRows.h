@@ -9,6 +9,13 @@
 #include <cstdint>
 #include <vector>
 
+// 16 columns whose source pixels lie within 128 bytes of a row: the first
+// one's byte (-1: column by column) and the byte permute's indices.
+struct NearestRows24To32Group {
+    int32_t base = -1;
+    BYTE index[64] = {};
+};
+
 class NearestRows24To32 {
 public:
     // `part` of the picture `source` over `size` pixels; a picture of
@@ -20,16 +27,9 @@ public:
     void Row(uint32_t* out, const BYTE* bits, int x, int y, int count) const;
 
 private:
-    // 16 columns whose source pixels lie within 128 bytes of a row: the
-    // first one's byte (-1: column by column) and the permute's indices.
-    struct Group {
-        int32_t base = -1;
-        BYTE index[64] = {};
-    };
-
     const BITMAPINFOHEADER* m_source;
     RECT m_part;
     SIZE m_size;
-    std::vector<int32_t> m_columns; // source byte of each column, -1 outside the picture
-    std::vector<Group> m_groups;    // empty without the byte permute
+    std::vector<int32_t> m_columns;               // source byte of each column, -1 outside the picture
+    std::vector<NearestRows24To32Group> m_groups; // empty without the byte permute
 };
