@@ -486,7 +486,7 @@ HRESULT CZqVfWVideoMode::DrawDeviceFrame(Device& device, IZQVideoFrame* frame)
                                            reinterpret_cast<const BITMAPINFO*>(frame->GetFormat()), DIB_RGB_COLORS,
                                            SRCCOPY) != 0
                            : DrawScaled(device, dc, frame);
-    if (drawn == 0)
+    if (!drawn)
         TracePrintf("(%s)%ld -  Help me! PaintVideo failed GetLastError returned %ld\n", __FILE__,
                     static_cast<long>(__LINE__), static_cast<long>(GetLastError()));
     ReleaseDC(device.window, dc);

@@ -71,6 +71,8 @@ private:
     void TakeFrame(Device& device, IZQVideoFrame* frame);
     // Draws the device's shown frame as it came, any other scaled.
     HRESULT DrawDeviceFrame(Device& device, IZQVideoFrame* frame);
+    // Scales the part of the frame shown straight into the window's pixels,
+    // with black bars around the picture's place.
     bool DrawScaled(const Device& device, HDC dc, IZQVideoFrame* source) const;
     LRESULT DeviceWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
     static LRESULT CALLBACK SubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);

@@ -32,4 +32,6 @@ private:
     SIZE m_size;
     std::vector<int32_t> m_columns;               // source byte of each column, -1 outside the picture
     std::vector<NearestRows24To32Group> m_groups; // empty without the byte permute
+    bool m_gather = false;                        // eight columns at once without it
+    int m_wideFrom = 0, m_wideTo = 0;             // the columns with four bytes inside the row
 };
