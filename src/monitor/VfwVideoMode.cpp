@@ -502,7 +502,7 @@ HRESULT CZqVfWVideoMode::PaintVideo(IZQVideoFrame* frame, uint32_t)
     if (!device)
         return E_FAIL;
     if (!device->picture.IsValid()) {
-        TracePrintf("%s(%ld): Warning: allocate a cache video frame in CZqVfWVideoMode::PaintVideoFrame\n", __FILE__,
+        TracePrintf("%s(%ld): Warning: the picture has no shape yet in CZqVfWVideoMode::PaintVideo\n", __FILE__,
                     static_cast<long>(__LINE__));
         ShapePicture(*device);
         if (!device->picture.IsValid())
