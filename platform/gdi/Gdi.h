@@ -237,6 +237,14 @@ HDC GdiCreateSurfaceDC(HBITMAP target, int originX, int originY, HRGN visible);
 BOOL GdiSetSurfaceOrigin(HDC dc, int originX, int originY);
 BOOL GdiSetSurfaceVisibleRgn(HDC dc, HRGN visible);
 
+// Writes 32-bit pixels straight into what a DC draws on, within `area`
+// (logical coordinates) and the DC's clip: `write` gets each visible run of
+// a row as its first pixel, the run's logical x and y and its length, and
+// writes all its pixels. FALSE (nothing written) when the DC draws on no
+// 32-bit bitmap.
+using GdiRowWriter = void (*)(void* context, uint32_t* pixels, int x, int y, int count);
+BOOL GdiWritePixels(HDC dc, const RECT* area, GdiRowWriter write, void* context);
+
 // The bitmap that CreateDC("DISPLAY") draws into and whose size
 // GetDeviceCaps(HORZRES/VERTRES) reports; null = none yet (then 1920 x 1080
 // is reported and the DC draws nowhere).

@@ -704,6 +704,22 @@ int StretchDIBits(HDC hdc, int x, int y, int width, int height, int srcX, int sr
     return srcHeight < 0 ? -srcHeight : srcHeight;
 }
 
+BOOL GdiWritePixels(HDC hdc, const RECT* area, GdiRowWriter write, void* context)
+{
+    auto dc = GetDcObj(hdc);
+    Surface* t = dc ? dc->Target() : nullptr;
+    if (!t || !t->Is32() || !area || !write)
+        return FALSE;
+    const int dx = dc->OffX(), dy = dc->OffY();
+    dc->Touch();
+    ForEachClipped(
+        dc->Clip(), RECT{area->left + dx, area->top + dy, area->right + dx, area->bottom + dy}, [&](const RECT& c) {
+            for (int y = c.top; y < c.bottom; ++y)
+                write(context, reinterpret_cast<uint32_t*>(t->Row(y)) + c.left, c.left - dx, y - dy, c.right - c.left);
+        });
+    return TRUE;
+}
+
 int SetDIBitsToDevice(HDC hdc, int x, int y, DWORD width, DWORD height, int srcX, int srcY, UINT startScan, UINT lines,
                       const void* bits, const BITMAPINFO* info, UINT usage)
 {

@@ -4,6 +4,7 @@
 #include "core/PerformanceTimers.h"
 #include "core/Rounding.h"
 #include "pictures/DibToolkit.h"
+#include "pictures/NearestRows.h"
 #include "pictures/VideoFrame.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/user/MessageQueue.h"
@@ -35,22 +36,25 @@ bool RegisterDeviceWindowClass()
 LONG Width(const RECT& r) { return r.right - r.left; }
 LONG Height(const RECT& r) { return r.bottom - r.top; }
 
-// Blackens what lies around the picture's place: the bands above and below
-// it and those beside it (the picture is drawn over the rest).
-void FillBarsBlack(const BITMAPINFOHEADER* header, BYTE* bits, const RECT& whole, const RECT& picture)
-{
-    if (IsRectEmpty(&picture)) {
-        FillDibRectBlack(header, bits, &whole);
-        return;
+// A frame scaled into a window's pixels as they are written: the part of
+// the frame shown over the picture's place, black around it.
+struct ScaledPicture {
+    NearestRows24To32 rows;
+    const BYTE* bits;
+    RECT place;
+
+    static void WriteRow(void* context, uint32_t* pixels, int x, int y, int count)
+    {
+        const auto& picture = *static_cast<const ScaledPicture*>(context);
+        const RECT& place = picture.place;
+        const int end = x + count;
+        const int left = y >= place.top && y < place.bottom ? std::clamp<int>(place.left, x, end) : end;
+        const int right = std::max<int>(left, std::clamp<int>(place.right, x, end));
+        std::fill(pixels, pixels + (left - x), 0u);
+        picture.rows.Row(pixels + (left - x), picture.bits, left - place.left, y - place.top, right - left);
+        std::fill(pixels + (right - x), pixels + count, 0u);
     }
-    const RECT bars[] = {{whole.left, whole.top, whole.right, picture.top},
-                         {whole.left, picture.bottom, whole.right, whole.bottom},
-                         {whole.left, picture.top, picture.left, picture.bottom},
-                         {picture.right, picture.top, whole.right, picture.bottom}};
-    for (const RECT& bar : bars)
-        if (bar.right > bar.left && bar.bottom > bar.top)
-            FillDibRectBlack(header, bits, &bar);
-}
+};
 
 void Replace(IZQVideoFrame*& slot, IZQVideoFrame* frame)
 {
@@ -64,9 +68,9 @@ void Replace(IZQVideoFrame*& slot, IZQVideoFrame* frame)
 
 struct CZqVfWVideoMode::Device {
     DeviceActionRecord record;
-    IZQVideoFrame* cachedFrame = nullptr; // the mode's own picture of the window's size
-    IZQVideoFrame* shownFrame = nullptr;  // the cached picture, or a frame of that size as it came
-    IZQVideoFrame* lastFrame = nullptr;
+    VideoFrameInfo picture{};            // the size and aspect of the picture in the window
+    IZQVideoFrame* shownFrame = nullptr; // a frame of the picture's size shown whole, drawn as it came
+    IZQVideoFrame* lastFrame = nullptr;  // scaled while drawn when it is not the shown frame
     WNDPROC previousProc = nullptr;
     bool active = false;
     HWND window = nullptr;
@@ -77,7 +81,6 @@ struct CZqVfWVideoMode::Device {
             SetWindowLongPtr(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previousProc));
             DestroyWindow(window);
         }
-        Replace(cachedFrame, nullptr);
         Replace(shownFrame, nullptr);
         Replace(lastFrame, nullptr);
     }
@@ -216,7 +219,7 @@ HRESULT CZqVfWVideoMode::ApplyDescription(const VideoModeDescription* d)
         changed = true;
     }
     if (changed && device)
-        AllocateCacheFrame(*device);
+        ShapePicture(*device);
     return S_OK;
 }
 
@@ -246,7 +249,7 @@ HRESULT CZqVfWVideoMode::SetFrameFormat(const VideoFrameInfo* info, uint32_t fla
     const bool sizeFits = SUCCEEDED(CheckFrameSize(&m_description, *info));
     const bool aspectFits = SUCCEEDED(CheckAspectRatio(&m_description, info->GetAspectRatio()));
     if (sizeFits && aspectFits) {
-        AllocateCacheFrame(*device);
+        ShapePicture(*device);
         return S_OK;
     }
     if (!(flags & 1))
@@ -295,7 +298,7 @@ HRESULT CZqVfWVideoMode::DoDeviceAction(DeviceActionRecord* record, uint32_t act
         device->record.windowRect = record->windowRect;
         const RECT& r = record->windowRect;
         MoveWindow(device->window, r.left, r.top, Width(r), Height(r), TRUE);
-        AllocateCacheFrame(*device);
+        ShapePicture(*device);
         if (record->kind == 1)
             MakeOnlyPrimary(*device);
         device->record.kind = record->kind;
@@ -376,7 +379,7 @@ HRESULT CZqVfWVideoMode::CreateDeviceWindow(Device& device, HWND parent)
     SetWindowLongPtr(device.window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     device.previousProc = reinterpret_cast<WNDPROC>(
         SetWindowLongPtr(device.window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SubclassProc)));
-    AllocateCacheFrame(device);
+    ShapePicture(device);
     return S_OK;
 }
 
@@ -420,70 +423,53 @@ void CZqVfWVideoMode::MakeOnlyPrimary(const Device& primary)
             device->record.kind = 0;
 }
 
-HRESULT CZqVfWVideoMode::AllocateCacheFrame(Device& device)
+HRESULT CZqVfWVideoMode::ShapePicture(Device& device)
 {
     const RECT& r = device.record.windowRect;
     const double aspect = GetDeviceAspectRatio(&device.record, device.record.aspectRatio);
-    if (device.cachedFrame) {
-        const SIZE size = device.cachedFrame->GetFrameSize();
-        if (size.cx == Width(r) && size.cy == Height(r) &&
-            IsNearlyEqual(device.cachedFrame->GetAspectRatio(), aspect, 0.01))
-            return S_FALSE;
-    }
+    if (device.picture.IsValid() && device.picture.width == Width(r) && device.picture.height == Height(r) &&
+        IsNearlyEqual(device.picture.GetAspectRatio(), aspect, 0.01))
+        return S_FALSE;
     if (Width(r) <= 0 || Height(r) <= 0)
         return E_FAIL;
-    IZQVideoAllocator* allocator = GetDefaultVideoAllocator();
-    if (!allocator)
-        return E_FAIL;
-    VideoFrameInfo request{};
-    request.Set(MEDIASUBTYPE_RGB24, SIZE{Width(r), Height(r)}, m_description.flags & VMD_FIXED_ASPECT ? aspect : -1.0,
-                0);
-    IZQVideoFrame* frame = nullptr;
-    const HRESULT hr = allocator->AllocVideoFrame(&frame, &request, 0, __FILE__, __LINE__);
-    allocator->Release();
-    if (FAILED(hr) || !frame)
-        return E_FAIL;
-    Replace(device.cachedFrame, nullptr);
-    Replace(device.shownFrame, nullptr);
-    device.cachedFrame = frame;
-    if (device.lastFrame)
-        ScaleFrameToDevice(device, device.lastFrame);
+    device.picture.Set(MEDIASUBTYPE_RGB24, SIZE{Width(r), Height(r)},
+                       m_description.flags & VMD_FIXED_ASPECT ? aspect : -1.0, 0);
+    TakeFrame(device, device.lastFrame);
     return S_OK;
 }
 
-HRESULT CZqVfWVideoMode::ScaleFrameToDevice(Device& device, IZQVideoFrame* source)
+void CZqVfWVideoMode::TakeFrame(Device& device, IZQVideoFrame* frame)
 {
-    IZQVideoFrame* cached = device.cachedFrame;
-    if (!source || !cached)
-        return E_POINTER;
-    BITMAPINFOHEADER* sourceHeader = source->GetFormat();
-    BITMAPINFOHEADER* cachedHeader = cached->GetFormat();
-    if (!sourceHeader || !source->GetBits() || !cachedHeader || !cached->GetBits())
-        return E_FAIL;
-    const SIZE sourceSize = source->GetFrameSize(), cachedSize = cached->GetFrameSize();
+    Replace(device.lastFrame, frame);
     const DeviceActionRecord& shown = device.record;
-    if (sourceSize.cx == cachedSize.cx && sourceSize.cy == cachedSize.cy && shown.shownRight - shown.shownLeft == 1 &&
-        shown.shownBottom - shown.shownTop == 1) {
-        Replace(device.shownFrame, source);
-        return S_OK;
-    }
-    const RECT whole{0, 0, cachedSize.cx, cachedSize.cy};
-    RECT target = whole;
+    const SIZE size = frame ? frame->GetFrameSize() : SIZE{};
+    const bool asItCame = size.cx == device.picture.width && size.cy == device.picture.height &&
+                          shown.shownRight - shown.shownLeft == 1 && shown.shownBottom - shown.shownTop == 1;
+    Replace(device.shownFrame, asItCame ? frame : nullptr);
+}
+
+bool CZqVfWVideoMode::DrawScaled(const Device& device, HDC dc, IZQVideoFrame* source) const
+{
+    const BITMAPINFOHEADER* header = source->GetFormat();
+    if (!header || !source->GetBits())
+        return false;
+    const SIZE sourceSize = source->GetFrameSize();
+    const DeviceActionRecord& shown = device.record;
+    const RECT whole{0, 0, device.picture.width, device.picture.height};
+    RECT place = whole;
     if (source->GetAspectRatio() != 0 && (m_description.flags & VMD_FIXED_ASPECT))
-        target = FitRectToAspect(whole, cached->GetAspectRatio(), FIT_INSIDE);
+        place = FitRectToAspect(whole, device.picture.GetAspectRatio(), FIT_INSIDE);
     const RECT from{RoundToLong(sourceSize.cx * shown.shownLeft, 0.5), RoundToLong(sourceSize.cy * shown.shownTop, 0.5),
                     RoundToLong(sourceSize.cx * shown.shownRight, 0.5),
                     RoundToLong(sourceSize.cy * shown.shownBottom, 0.5)};
-    // A part of the frame that reaches past its edges leaves pixels of the
-    // picture unwritten: then the whole picture is blackened first.
-    const RECT sourceWhole{0, 0, sourceSize.cx, sourceSize.cy};
-    RECT inside{};
-    const bool covered = IntersectRect(&inside, &from, &sourceWhole) && EqualRect(&inside, &from);
-    if (!EqualRect(&target, &whole))
-        FillBarsBlack(cachedHeader, cached->GetBits(), whole, covered ? target : RECT{});
-    StretchCopyBitmap(cachedHeader, cached->GetBits(), &target, sourceHeader, source->GetBits(), &from);
-    Replace(device.shownFrame, cached);
-    return S_OK;
+    StartPerformanceTimer(&g_resizeTimer, true, false);
+    if (!g_resizeTimer)
+        CreatePerformanceTimer(nullptr, &g_resizeTimer, "VideoMode Resize", false);
+    // Columns or rows of the part that lie past the frame's edges show black.
+    ScaledPicture picture{NearestRows24To32(header, from, SIZE{Width(place), Height(place)}), source->GetBits(), place};
+    const bool drawn = GdiWritePixels(dc, &whole, &ScaledPicture::WriteRow, &picture);
+    StopPerformanceTimer(&g_resizeTimer, false);
+    return drawn;
 }
 
 HRESULT CZqVfWVideoMode::DrawDeviceFrame(Device& device, IZQVideoFrame* frame)
@@ -495,10 +481,12 @@ HRESULT CZqVfWVideoMode::DrawDeviceFrame(Device& device, IZQVideoFrame* frame)
     if (!dc)
         return E_FAIL;
     const SIZE size = frame->GetFrameSize();
-    const RECT& r = device.record.windowRect;
-    const int drawn = StretchDIBits(dc, 0, 0, Width(r), Height(r), 0, 0, size.cx, size.cy, frame->GetBits(),
-                                    reinterpret_cast<const BITMAPINFO*>(frame->GetFormat()), DIB_RGB_COLORS, SRCCOPY);
-    if (drawn == 0)
+    const bool drawn = frame == device.shownFrame
+                           ? StretchDIBits(dc, 0, 0, size.cx, size.cy, 0, 0, size.cx, size.cy, frame->GetBits(),
+                                           reinterpret_cast<const BITMAPINFO*>(frame->GetFormat()), DIB_RGB_COLORS,
+                                           SRCCOPY) != 0
+                           : DrawScaled(device, dc, frame);
+    if (!drawn)
         TracePrintf("(%s)%ld -  Help me! PaintVideo failed GetLastError returned %ld\n", __FILE__,
                     static_cast<long>(__LINE__), static_cast<long>(GetLastError()));
     ReleaseDC(device.window, dc);
@@ -513,21 +501,16 @@ HRESULT CZqVfWVideoMode::PaintVideo(IZQVideoFrame* frame, uint32_t)
     Device* device = GetActiveDevice();
     if (!device)
         return E_FAIL;
-    Replace(device->lastFrame, frame);
-    if (!device->cachedFrame) {
-        TracePrintf("%s(%ld): Warning: allocate a cache video frame in CZqVfWVideoMode::PaintVideoFrame\n", __FILE__,
+    if (!device->picture.IsValid()) {
+        TracePrintf("%s(%ld): Warning: the picture has no shape yet in CZqVfWVideoMode::PaintVideo\n", __FILE__,
                     static_cast<long>(__LINE__));
-        AllocateCacheFrame(*device);
-        if (!device->cachedFrame)
+        ShapePicture(*device);
+        if (!device->picture.IsValid())
             return E_FAIL;
     }
-    StartPerformanceTimer(&g_resizeTimer, true, false);
-    if (!g_resizeTimer)
-        CreatePerformanceTimer(nullptr, &g_resizeTimer, "VideoMode Resize", false);
-    ScaleFrameToDevice(*device, frame);
-    StopPerformanceTimer(&g_resizeTimer, false);
+    TakeFrame(*device, frame);
     StartSendFrameTimer();
-    const HRESULT hr = SendFrame(device->shownFrame, 0);
+    const HRESULT hr = SendFrame(frame, 0);
     StopSendFrameTimer();
     if (SUCCEEDED(hr))
         ++m_presented;
@@ -556,8 +539,8 @@ LRESULT CZqVfWVideoMode::DeviceWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LP
         if (candidate->window == hwnd)
             device = candidate.get();
     if (msg == WM_ERASEBKGND && wParam && device) {
-        if (device->shownFrame && device->lastFrame) {
-            DrawDeviceFrame(*device, device->shownFrame);
+        if (device->lastFrame) {
+            DrawDeviceFrame(*device, device->lastFrame);
         } else {
             const RECT client{0, 0, Width(device->record.windowRect), Height(device->record.windowRect)};
             FillRect(reinterpret_cast<HDC>(wParam), &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));

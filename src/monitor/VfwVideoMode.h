@@ -1,9 +1,9 @@
 // Mode 0, the compatibility mode: no filter graph. Each output device is a
-// child window of its own into which frames are drawn with StretchDIBits;
-// the window layer composes it and the presenter shows it. Every device
-// keeps a frame of its window's size into which the incoming frames are
-// scaled, so a repaint needs no new frame. The owners' fallback chains end
-// here.
+// child window of its own into which frames are drawn, a frame of the
+// window's size with StretchDIBits, any other scaled straight into the
+// window's pixels; the window layer composes it and the presenter shows it.
+// Every device keeps its last frame, so a repaint needs no new one. The
+// owners' fallback chains end here.
 #pragma once
 
 #include "monitor/VideoModeBase.h"
@@ -64,9 +64,16 @@ private:
     Device* GetActiveDevice();
     void ActivateDevice(const GUID& id);
     void MakeOnlyPrimary(const Device& device);
-    HRESULT AllocateCacheFrame(Device& device);
-    HRESULT ScaleFrameToDevice(Device& device, IZQVideoFrame* source);
+    // The picture's size and aspect from the device's window and record.
+    HRESULT ShapePicture(Device& device);
+    // Keeps the frame as the device's last one, and as its shown frame when
+    // it has the picture's size and is shown whole.
+    void TakeFrame(Device& device, IZQVideoFrame* frame);
+    // Draws the device's shown frame as it came, any other scaled.
     HRESULT DrawDeviceFrame(Device& device, IZQVideoFrame* frame);
+    // Scales the part of the frame shown straight into the window's pixels,
+    // with black bars around the picture's place.
+    bool DrawScaled(const Device& device, HDC dc, IZQVideoFrame* source) const;
     LRESULT DeviceWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
     static LRESULT CALLBACK SubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 

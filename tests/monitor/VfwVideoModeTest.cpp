@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -103,6 +104,56 @@ TEST_F(VfwVideoModeTest, TheFramesDrawnIntoTheWindowAreCounted)
     EXPECT_EQ(mode->PaintVideo(nullptr, 0), E_POINTER);
     EXPECT_EQ(mode->PresentedFrames(), 2u);
     frame->Release();
+}
+
+// Every pixel of the window shows the frame's pixel at left + x * width /
+// window width (rows alike) of the part shown: shrinking and enlarging, odd
+// sizes, a part of the frame, and again after a repaint.
+TEST_F(VfwVideoModeTest, EveryPixelShowsTheNearestPixelOfThePartShown)
+{
+    struct Case {
+        SIZE window, frame;
+        double left, top, right, bottom;
+    };
+    const Case cases[] = {
+        {{480, 270}, {1920, 1080}, 0, 0, 1, 1},        {{361, 203}, {720, 576}, 0, 0, 1, 1},
+        {{317, 251}, {101, 77}, 0, 0, 1, 1},           {{241, 135}, {1281, 721}, 0.25, 0.1, 0.9, 0.8},
+        {{100, 60}, {1919, 1079}, 0.5, 0.5, 1.0, 1.0},
+    };
+    // No two pixels of a frame alike.
+    const auto colour = [](int x, int row) { return RGB(BYTE(x), BYTE(row), BYTE((x >> 8) * 16 + (row >> 8))); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.window.cx << "x" << c.window.cy << " of " << c.frame.cx);
+        Open(c.window.cx, c.window.cy);
+        // The device's aspect is the window's: no bars.
+        Show(c.left, c.top, c.right, c.bottom,
+             double(c.window.cx) / c.window.cy * (c.bottom - c.top) / (c.right - c.left));
+        IZQVideoFrame* frame = MakeRgbFrame(c.frame.cx, c.frame.cy, 0.0, colour);
+        ASSERT_EQ(mode->PaintVideo(frame, 0), S_OK);
+        const LONG left = std::lround(c.frame.cx * c.left), top = std::lround(c.frame.cy * c.top);
+        const LONG width = std::lround(c.frame.cx * c.right) - left, height = std::lround(c.frame.cy * c.bottom) - top;
+        for (const bool repainted : {false, true}) {
+            if (repainted) {
+                InvalidateRect(mode->ActiveDeviceWindow(), nullptr, TRUE);
+                PumpWindowMessages();
+            }
+            const ScreenImage& screen = ComposeScreen();
+            int wrong = 0;
+            for (int y = 0; y < c.window.cy; ++y)
+                for (int x = 0; x < c.window.cx; ++x) {
+                    const COLORREF expected = colour(int(left + x * width / c.window.cx),
+                                                     int(top + y * height / c.window.cy));
+                    if (screen.ColorAt(kLeft + x, kTop + y) != expected && wrong++ == 0)
+                        ADD_FAILURE() << "first wrong pixel " << x << "," << y << (repainted ? " repainted" : "")
+                                      << std::hex << " shows " << screen.ColorAt(kLeft + x, kTop + y) << ", not "
+                                      << expected;
+                }
+            EXPECT_EQ(wrong, 0);
+        }
+        frame->Release();
+        mode->Release();
+        mode = nullptr;
+    }
 }
 
 TEST_F(VfwVideoModeTest, FractionsSelectThePartOfTheFrameShown)

@@ -12,6 +12,7 @@
 #include "platform/com/ClassRegistry.h"
 #include "platform/user/Compositor.h"
 #include "platform/user/MessageQueue.h"
+#include "platform/user/Paint.h"
 #include "platform/user/Styles.h"
 #include "platform/user/Window.h"
 #include "tests/support/PlainWindowClass.h"
@@ -130,9 +131,17 @@ protected:
         IMediaControl* control = Query<IMediaControl>(graph, IID_IMediaControl);
         ASSERT_EQ(control->Run(), S_OK);
         ASSERT_EQ(source->Send(sample), S_OK);
-        for (int x = 0; x < shown; ++x) {
-            const int column = x * kWidth / shown;
-            EXPECT_EQ(At(10 + x, 12), RGB(255 - column, 2 * column, column)) << x;
+        for (const bool repainted : {false, true}) {
+            if (repainted) { // from the shrunk picture alone: the full one is stale
+                HWND shownWindow = GetWindow(owner, GW_CHILD);
+                InvalidateRect(shownWindow, nullptr, TRUE);
+                UpdateWindow(shownWindow);
+            }
+            for (int x = 0; x < shown; ++x) {
+                const int column = x * kWidth / shown;
+                EXPECT_EQ(At(10 + x, 12), RGB(255 - column, 2 * column, column))
+                    << x << (repainted ? " repainted" : "");
+            }
         }
         control->Stop();
         control->Release();

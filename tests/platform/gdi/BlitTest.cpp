@@ -373,3 +373,39 @@ TEST(GdiBlit, APlainCopyKeepsEachPixelInPlaceUnderAClipOfSeveralParts)
     DeleteObject(second);
     DeleteObject(clip);
 }
+
+// Pixels written straight into a surface DC land at the DC's origin, only
+// inside its visible region and clip, and each run is told its logical place;
+// a bitmap of another depth takes none.
+TEST(GdiBlit, WrittenPixelsKeepToTheDcsOriginVisibleRegionAndClip)
+{
+    Canvas c(12, 8, RGB(255, 255, 255));
+    HRGN visible = CreateRectRgn(2, 1, 10, 7); // bitmap coordinates
+    HRGN hole = CreateRectRgn(5, 1, 7, 7);
+    CombineRgn(visible, visible, hole, RGN_DIFF); // two parts: columns 2-4 and 7-9
+    HDC s = GdiCreateSurfaceDC(c.bitmap, 2, 1, visible);
+    IntersectClipRect(s, 0, 0, 12, 5); // logical rows 0-4: bitmap rows 1-5
+    const auto write = [](void*, uint32_t* pixels, int x, int y, int count) {
+        for (int i = 0; i < count; ++i)
+            pixels[i] = 0x01000000u | uint32_t((x + i) << 8) | uint32_t(y); // alpha 1, green x, blue y
+    };
+    const RECT area{-1, -1, 7, 9};
+    GdiTakeBitmapChanges(c.bitmap);
+    ASSERT_TRUE(GdiWritePixels(s, &area, write, nullptr));
+    for (int y = 0; y < c.h; ++y)
+        for (int x = 0; x < c.w; ++x) {
+            const int lx = x - 2, ly = y - 1;
+            const bool drawn = (x < 5 || x >= 7) && x >= 2 && x < 10 && lx < 7 && ly >= 0 && ly < 5;
+            EXPECT_EQ(c.Word(x, y), drawn ? 0x01000000u | uint32_t(lx << 8) | uint32_t(ly) : 0x00FFFFFFu)
+                << x << "," << y;
+        }
+    const RECT changed = GdiTakeBitmapChanges(c.bitmap);
+    EXPECT_TRUE(changed.left <= 2 && changed.top <= 1 && changed.right >= 9 && changed.bottom >= 6);
+    DeleteDC(s);
+    DeleteObject(hole);
+    DeleteObject(visible);
+
+    Canvas deep(4, 4, RGB(255, 255, 255), 24);
+    EXPECT_FALSE(GdiWritePixels(deep.dc, &area, write, nullptr));
+    EXPECT_EQ(deep.At(0, 0), RGB(255, 255, 255));
+}

@@ -1,0 +1,158 @@
+#include "pictures/NearestRows.h"
+
+#include "pictures/DibToolkit.h"
+#include "pictures/MixLoops.h"
+#include "platform/win32/Vectorise.h"
+
+#include <algorithm>
+
+#if defined(TEV_AVX2_DISPATCH)
+#include <immintrin.h>
+#endif
+
+namespace {
+constexpr int kGroupPixels = 16;
+
+uint32_t Word24(const BYTE* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16; }
+
+bool HasBytePermute()
+{
+#if defined(TEV_AVX2_DISPATCH)
+    static const bool wide = __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512bw");
+    return wide && SimdMixEnabled();
+#else
+    return false;
+#endif
+}
+
+bool HasGather()
+{
+#if defined(TEV_AVX2_DISPATCH)
+    static const bool wide = __builtin_cpu_supports("avx2");
+    return wide && SimdMixEnabled();
+#else
+    return false;
+#endif
+}
+
+// Columns from..to - 1, one by one.
+void PickColumns(uint32_t* out, const BYTE* row, const int32_t* columns, int from, int to)
+{
+    for (int i = from; i < to; ++i)
+        out[i - from] = columns[i] >= 0 ? Word24(row + columns[i]) : 0u;
+}
+
+#if defined(TEV_AVX2_DISPATCH)
+// The columns whose pixel has four bytes inside the row.
+struct WideColumns {
+    int from, to;
+};
+
+// Columns from..to - 1: the wide ones eight at a time, each as four bytes
+// with the fourth cleared, the others one by one.
+__attribute__((target("avx2"))) void GatherColumns(uint32_t* out, const BYTE* row, const int32_t* columns, int from,
+                                                   int to, WideColumns wide)
+{
+    const int first = std::clamp(wide.from, from, to), last = std::clamp(wide.to, first, to);
+    PickColumns(out, row, columns, from, first);
+    const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
+    int i = first;
+    for (; i + 8 <= last; i += 8) {
+        const __m256i at = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns + i));
+        const __m256i words = _mm256_i32gather_epi32(reinterpret_cast<const int*>(row), at, 1);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + (i - from)), _mm256_and_si256(words, colour));
+    }
+    PickColumns(out + (i - from), row, columns, i, to);
+}
+
+// Groups first .. first + count - 1, each from 128 bytes of the row with
+// every fourth byte zero, or gathered.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void PickGroups(uint32_t* out, const BYTE* row,
+                                                                       const int32_t* columns,
+                                                                       const NearestRows24To32Group* groups,
+                                                                       size_t first, size_t count, WideColumns wide)
+{
+    for (size_t g = first; g < first + count; ++g, out += kGroupPixels) {
+        const NearestRows24To32Group& group = groups[g];
+        if (group.base < 0) {
+            GatherColumns(out, row, columns, int(g * kGroupPixels), int((g + 1) * kGroupPixels), wide);
+            continue;
+        }
+        const BYTE* from = row + group.base;
+        const __m512i low = _mm512_loadu_si512(from), high = _mm512_loadu_si512(from + 64);
+        _mm512_storeu_si512(out, _mm512_maskz_permutex2var_epi8(__mmask64{0x7777777777777777}, low,
+                                                                _mm512_loadu_si512(group.index), high));
+    }
+}
+#endif
+} // namespace
+
+NearestRows24To32::NearestRows24To32(const BITMAPINFOHEADER* source, const RECT& part, SIZE size)
+    : m_source(source && source->biBitCount == 24 ? source : nullptr), m_part(part), m_size(size)
+{
+    const LONG sw = part.right - part.left, dw = size.cx;
+    if (!m_source || sw <= 0 || part.bottom <= part.top || dw <= 0 || size.cy <= 0) {
+        m_source = nullptr;
+        return;
+    }
+    m_columns.resize(size_t(dw));
+    for (LONG x = 0; x < dw; ++x) {
+        const LONG sx = part.left + static_cast<LONG>(int64_t(x) * sw / dw);
+        m_columns[size_t(x)] = sx >= 0 && sx < m_source->biWidth ? sx * 3 : -1;
+    }
+    // The source byte grows with the column: the columns inside the picture
+    // form one run, led by those with a fourth byte inside the row.
+    const int32_t rowBytes = DibRowBytes(m_source);
+    m_gather = HasGather();
+    m_wideFrom = int(std::find_if(m_columns.begin(), m_columns.end(), [](int32_t c) { return c >= 0; }) -
+                     m_columns.begin());
+    m_wideTo = m_wideFrom;
+    while (m_wideTo < int(dw) && m_columns[size_t(m_wideTo)] >= 0 && m_columns[size_t(m_wideTo)] + 4 <= rowBytes)
+        ++m_wideTo;
+    if (!HasBytePermute())
+        return;
+    m_groups.resize(m_columns.size() / kGroupPixels);
+    for (size_t g = 0; g < m_groups.size(); ++g) {
+        const int32_t* c = m_columns.data() + g * kGroupPixels;
+        const bool inside = std::none_of(c, c + kGroupPixels, [](int32_t b) { return b < 0; });
+        if (!inside || c[kGroupPixels - 1] + 3 - c[0] > 128 || c[0] + 128 > rowBytes)
+            continue;
+        NearestRows24To32Group& group = m_groups[g];
+        group.base = c[0];
+        for (int b = 0; b < 64; ++b)
+            group.index[b] = b % 4 == 3 ? 0 : static_cast<BYTE>(c[b / 4] - c[0] + b % 4);
+    }
+}
+
+void NearestRows24To32::Row(uint32_t* out, const BYTE* bits, int x, int y, int count) const
+{
+    const LONG sh = m_part.bottom - m_part.top;
+    const LONG sy = m_source ? m_part.top + static_cast<LONG>(int64_t(y) * sh / m_size.cy) : -1;
+    const BYTE* row = sy >= 0 && sy < DibHeight(m_source) ? DibRowAddress(m_source, bits, sy) : nullptr;
+    if (!row || y < 0 || y >= m_size.cy) {
+        std::fill_n(out, count, 0u);
+        return;
+    }
+    // Black left and right of the scaled width.
+    const int from = std::clamp<int>(0, x, x + count), to = std::clamp<int>(m_size.cx, from, x + count);
+    std::fill(out, out + (from - x), 0u);
+    std::fill(out + (to - x), out + count, 0u);
+    out += from - x;
+#if defined(TEV_AVX2_DISPATCH)
+    const WideColumns wide{m_wideFrom, m_wideTo};
+    const size_t first = (size_t(from) + kGroupPixels - 1) / kGroupPixels;
+    const size_t last = std::min(size_t(to) / kGroupPixels, m_groups.size());
+    if (first < last) {
+        const int start = int(first * kGroupPixels), end = int(last * kGroupPixels);
+        GatherColumns(out, row, m_columns.data(), from, start, wide);
+        PickGroups(out + (start - from), row, m_columns.data(), m_groups.data(), first, last - first, wide);
+        GatherColumns(out + (end - from), row, m_columns.data(), end, to, wide);
+        return;
+    }
+    if (m_gather) {
+        GatherColumns(out, row, m_columns.data(), from, to, wide);
+        return;
+    }
+#endif
+    PickColumns(out, row, m_columns.data(), from, to);
+}
