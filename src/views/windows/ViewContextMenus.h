@@ -13,6 +13,7 @@ class CWnd;
 // The context menus of the view.
 constexpr UINT IDR_OBJECT_SETTINGS_MENU = 920;
 constexpr UINT IDR_POPUPMENU_AVI_DISC = 1011;
+constexpr UINT IDR_POPUP_PANORAMICAFOTO = 5218; // the photo overview's objects
 constexpr UINT IDR_ZOOM_MENU = 1012;
 constexpr UINT IDR_AUDIO_OBJECT_MENU = 1013;
 constexpr UINT POPUP_TTL_AVCOMPOSER = 781;
