@@ -18,6 +18,7 @@ constexpr UINT IDR_ZOOM_MENU = 1012;
 constexpr UINT IDR_AUDIO_OBJECT_MENU = 1013;
 constexpr UINT POPUP_TTL_AVCOMPOSER = 781;
 constexpr UINT IDR_COMMERCIAL_MARKER_MENU = 5135;
+constexpr UINT IDR_POPUP_BKG_WORK = 6543; // the background work animation
 constexpr UINT IDR_ZOOM_BUTTON_MENU = 527;
 // The audio-track sub-menu: one entry per stream, at most eight.
 constexpr UINT ID_FIRST_AUDIO_TRACK = 52590;
