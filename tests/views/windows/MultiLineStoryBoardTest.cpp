@@ -441,3 +441,21 @@ TEST_F(MultiLineStoryBoard, ARightClickOnASlideOpensTheVideoObjectMenuAndOnNothi
     EXPECT_FALSE(first->ple_Flags & PLE_SELECTED);
     EXPECT_FALSE(second->ple_Flags & PLE_SELECTED) << "a right click on nothing clears the selection";
 }
+
+TEST_F(MultiLineStoryBoard, TheSlidesFillTheWindowBelowTheViewSwitches)
+{
+    ASSERT_NE(Make(), nullptr);
+    HWND board = window->GetHwnd();
+    for (int command : {34734, 34735, 34736})
+        EXPECT_NE(::GetDlgItem(board, command), nullptr) << command;
+    for (const SIZE size : {SIZE{700, 300}, SIZE{1100, 420}}) {
+        ::MoveWindow(board, 0, 0, size.cx, size.cy, TRUE);
+        RECT content{};
+        ::GetWindowRect(Storyboard()->GetControl()->GetSafeHwnd(), &content);
+        ::MapWindowPoints(nullptr, board, reinterpret_cast<POINT*>(&content), 2);
+        EXPECT_EQ(content.left, 4);
+        EXPECT_EQ(content.top, 28);
+        EXPECT_EQ(content.right, size.cx - 4);
+        EXPECT_EQ(content.bottom, size.cy - 4);
+    }
+}
