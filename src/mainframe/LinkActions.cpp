@@ -1,4 +1,5 @@
 #include "mainframe/LinkActions.h"
+#include "mainframe/MainFrameCommands.h"
 
 #include "core/InstallationFiles.h"
 #include "core/MainFrameServices.h"
@@ -157,7 +158,6 @@ namespace {
 
 constexpr DWORD kSurfaceIni = 0xd0001;
 constexpr uint32_t kPictureMediaFlag = 0x2000;
-constexpr int ID_ONLINE_UPDATE = 34181;
 
 class CProgramLinkHost : public ILinkActionHost {
 public:
@@ -190,7 +190,7 @@ public:
     void ShowMessage(int id) override { ShowMessageId(UINT(id), MB_OK); }
     void StartCompanion(int command) override { PostCommand(command); }
     void RunOnlineLink(int link) override { PostCommand(link); }
-    void RunOnlineUpdate() override { PostCommand(ID_ONLINE_UPDATE); }
+    void RunOnlineUpdate() override { PostCommand(int(ID_ONLINE_UPDATE)); }
     void CountUse(const char* group, const std::string& name) override
     {
         GetUsageCounterServices().CountUse(name.c_str(), group, 8, 1, 1);

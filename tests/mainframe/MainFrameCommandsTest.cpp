@@ -640,3 +640,13 @@ TEST_F(FrameCommands, TheEffectsMenusReachTheAudioToolsAndTheChromaKeyPage)
     Command(ID_SHOW_CHROMA_KEY_PAGE);
     EXPECT_EQ(steps, (std::vector<std::string>{"tab 1394", "IDC_BUTTON_SM_CHROMAKEY_SUB_PAGE"}));
 }
+
+TEST_F(FrameCommands, TheOnlineUpdateIsCountedAndAMissingUpdateModuleIsTold)
+{
+    Command(ID_ONLINE_UPDATE);
+    EXPECT_EQ(g_seen.counted, std::vector<std::string>{"MODULES/RunSoftupdate"});
+    bool told = false;
+    for (const UiEvent& e : sink.Events(UiEventKind::Box))
+        told |= e.text.find("Could not locate ZqAutoUpdate") != std::string::npos;
+    EXPECT_TRUE(told);
+}

@@ -1,6 +1,6 @@
-// The command that restores the standard settings: once the user agrees,
-// the program ini is moved aside at exit and the program starts again
-// through the restart program.
+// The frame's commands that renew the program through the restart program:
+// the online update, and the standard settings, for which the program ini
+// is moved aside at exit once the user agrees.
 #include "mainframe/MainFrame.h"
 #include "mainframe/ProgramRestart.h"
 
@@ -31,3 +31,5 @@ void CMainFrame::OnRestoreDefaultSettings()
     app->RequestSettingsReset();
     RestartProgram({}, 0);
 }
+
+void CMainFrame::OnOnlineUpdate() { RunSoftupdate(); }
