@@ -120,6 +120,8 @@ protected:
     void OnExplorerView(UINT id);
     void OnShowChromaKeyPage();
     void OnOnlineService(UINT id);
+    // The maker's, the distributor's and the partners' home pages.
+    void OnFixedWebPage(UINT id);
     void OnUpdateOnlineService(CCmdUI* item);
     void OnUpdateAlwaysDisabled(CCmdUI* item) { item->Enable(FALSE); }
     void OnUpdateTransport(CCmdUI* item);

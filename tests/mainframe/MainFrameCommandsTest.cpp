@@ -650,3 +650,30 @@ TEST_F(FrameCommands, TheOnlineUpdateIsCountedAndAMissingUpdateModuleIsTold)
         told |= e.text.find("Could not locate ZqAutoUpdate") != std::string::npos;
     EXPECT_TRUE(told);
 }
+
+TEST_F(FrameCommands, TheFixedHomePagesGoToTheDesktopsOpener)
+{
+    // The desktop's opener stands in as a script that notes each address.
+    tev::test::TempDir bin;
+    const std::filesystem::path opened = bin.Path() / "opened.txt";
+    tev::test::WriteFileText(bin.Path() / "xdg-open", "#!/bin/sh\necho \"$1\" >> " + opened.string() + "\n");
+    std::filesystem::permissions(bin.Path() / "xdg-open", std::filesystem::perms::owner_all);
+    const std::string path = std::getenv("PATH");
+    setenv("PATH", (bin.Path().string() + ":" + path).c_str(), 1);
+    const auto lines = [&] {
+        const std::string text = tev::test::ReadFileText(opened);
+        return std::count(text.begin(), text.end(), '\n');
+    };
+    long count = 0;
+    for (UINT id : {33409u, 33410u, 33411u, 33589u, 34502u, 5817u}) {
+        Command(id);
+        // One at a time, so that the file keeps the order.
+        ++count;
+        EXPECT_TRUE(tev::test::WaitUntil([&] { return lines() == count; })) << id;
+    }
+    setenv("PATH", path.c_str(), 1);
+    EXPECT_EQ(tev::test::ReadFileText(opened),
+              "https://www.orvex.example/\nhttps://www.pellmorn.example/\nhttps://www.qvarnet.example/\n"
+              "https://www.qvarnet.example/galerie/login\nhttps://www.orvex.example/workshop/\n"
+              "https://www.orvex.example/lumedic/\n");
+}
