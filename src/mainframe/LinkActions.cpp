@@ -7,6 +7,7 @@
 #include "core/SpecialFolders.h"
 #include "core/UiSink.h"
 #include "core/UsageCounterServices.h"
+#include "listeners/AudioEngineServices.h"
 #include "listeners/DiscServices.h"
 #include "listeners/TransportServices.h"
 #include "model/ModelServices.h"
@@ -225,6 +226,44 @@ CLinkActions* GetProgramLinkActions() { return OwnedLinks() ? &OwnedLinks()->lin
 void InstallProgramLinkActions() { OwnedLinks() = std::make_unique<ProgramLinkActions>(); }
 void RemoveProgramLinkActions() { OwnedLinks().reset(); }
 
+namespace {
+
+// The link section surface.ini names for a workshop entry.
+std::string WorkshopSection(int command)
+{
+    return ReadInstallationString(kSurfaceIni, "SHOW_WORKSHOP", std::to_string(command).c_str(), "");
+}
+
+std::string LinkActionOf(const std::string& section)
+{
+    return ReadInstallationString(kSurfaceIni, section.c_str(), "LNK_ACTION", "").substr(0, 2048);
+}
+
+} // namespace
+
+void RunWorkshopEntry(int command)
+{
+    CLinkActions* links = GetProgramLinkActions();
+    const std::string section = WorkshopSection(command);
+    if (!links || section.empty())
+        return;
+    ProjektInfo* playing = GetAudioEngineServices().GetPlayingProject();
+    GetTransportServices().TransportStop(playing);
+    GetTransportServices().TransportStop(playing);
+    links->RunLinkAction(ReadInstallationInt(kSurfaceIni, section.c_str(), "LNK_ACTIONFLAG", 0), LinkActionOf(section));
+}
+
+bool IsWorkshopEntryAvailable(int command)
+{
+    const std::string section = WorkshopSection(command);
+    const std::string action = section.empty() ? std::string() : LinkActionOf(section);
+    char folder[MAX_PATH] = {};
+    GetProgramFolderPath(folder, nullptr, nullptr, false);
+    std::error_code error;
+    return !action.empty() &&
+           std::filesystem::is_regular_file(std::filesystem::path(folder) / "Tutorials" / action, error);
+}
+
 void RunSurfaceHelpWizardLink(int link)
 {
     CLinkActions* links = GetProgramLinkActions();
@@ -232,6 +271,6 @@ void RunSurfaceHelpWizardLink(int link)
         return;
     const std::string section = "SECTION_" + std::to_string(link);
     const int flag = ReadInstallationInt(kSurfaceIni, section.c_str(), "LNK_ACTIONFLAG", 0);
-    const std::string action = ReadInstallationString(kSurfaceIni, section.c_str(), "LNK_ACTION", "").substr(0, 2048);
+    const std::string action = LinkActionOf(section);
     links->RunHelpWizardLink(link, flag, action);
 }

@@ -1,4 +1,5 @@
 #include "mainframe/MainFrameCommands.h"
+#include "mainframe/LinkActions.h"
 
 #include "mainframe/HelpWizardCtrl.h"
 #include "mainframe/MainFrame.h"
@@ -122,6 +123,8 @@ BEGIN_MESSAGE_MAP(CMainFrameCommands, CCmdTarget)
     ON_COMMAND_RANGE(33589, 33589, OnFixedWebPage)
     ON_COMMAND_RANGE(34502, 34502, OnFixedWebPage)
     ON_COMMAND_RANGE(5817, 5817, OnFixedWebPage)
+    ON_COMMAND_RANGE(ID_FIRST_WORKSHOP, ID_LAST_WORKSHOP, OnWorkshopEntry)
+    ON_UPDATE_COMMAND_UI_RANGE(ID_FIRST_WORKSHOP, ID_LAST_WORKSHOP, OnUpdateWorkshopEntry)
     ON_COMMAND_RANGE(33471, 33471, OnSaveDiscProject)
     ON_COMMAND_RANGE(36792, 36792, OnSaveDiscProject)
     ON_COMMAND_RANGE(33338, 33342, OnTutorialVideo)
@@ -251,6 +254,13 @@ void CMainFrameCommands::OnFixedWebPage(UINT id)
             const std::string address = ReadInstallationString(kInstallKind, "WEB", page.key, page.address);
             OpenWebAddress(address.c_str());
         }
+}
+
+void CMainFrameCommands::OnWorkshopEntry(UINT id) { RunWorkshopEntry(int(id)); }
+
+void CMainFrameCommands::OnUpdateWorkshopEntry(CCmdUI* item)
+{
+    item->Enable(IsWorkshopEntryAvailable(int(item->m_nID)));
 }
 
 void CMainFrameCommands::OnOnlineService(UINT id)

@@ -122,6 +122,8 @@ protected:
     void OnOnlineService(UINT id);
     // The maker's, the distributor's and the partners' home pages.
     void OnFixedWebPage(UINT id);
+    void OnWorkshopEntry(UINT id);
+    void OnUpdateWorkshopEntry(CCmdUI* item);
     void OnUpdateOnlineService(CCmdUI* item);
     void OnUpdateAlwaysDisabled(CCmdUI* item) { item->Enable(FALSE); }
     void OnUpdateTransport(CCmdUI* item);

@@ -677,3 +677,16 @@ TEST_F(FrameCommands, TheFixedHomePagesGoToTheDesktopsOpener)
               "https://www.qvarnet.example/galerie/login\nhttps://www.orvex.example/workshop/\n"
               "https://www.orvex.example/lumedic/\n");
 }
+
+TEST_F(FrameCommands, WorkshopEntriesWithoutTheirTutorialAreOffAndRunNothing)
+{
+    // The shipped surface.ini names no workshop sections.
+    static int stops = 0;
+    stops = 0;
+    GetTransportServices().TransportStop = [](ProjektInfo*) { ++stops; };
+    for (UINT id : {52570u, 52589u}) {
+        EXPECT_FALSE(IsCommandEnabled(frame, id)) << id;
+        ::SendMessage(frame->m_hWnd, WM_COMMAND, id, 0);
+    }
+    EXPECT_EQ(stops, 0);
+}
