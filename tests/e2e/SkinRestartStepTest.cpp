@@ -5,9 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 using namespace tev::test;
@@ -27,25 +25,6 @@ int CountColour(const Screenshot& shot, uint32_t colour)
         for (int x = 0; x < 1280; x += 4)
             found += shot.At(x, y) == colour;
     return found;
-}
-
-// The program running from this test's home that the test did not start
-// itself: the one the restart program started.
-pid_t RestartedProgram(const std::filesystem::path& home, pid_t first)
-{
-    const std::string wanted = "HOME=" + home.string();
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
-        const pid_t pid = std::atoi(entry.path().filename().c_str());
-        if (pid <= 0 || pid == first ||
-            std::filesystem::read_symlink(entry.path() / "exe", error) != std::filesystem::path(kProgram))
-            continue;
-        std::ifstream environment(entry.path() / "environ");
-        for (std::string variable; std::getline(environment, variable, '\0');)
-            if (variable == wanted)
-                return pid;
-    }
-    return -1;
 }
 
 class SkinRestartStep : public ProgramOnDisplayTest {};
@@ -75,8 +54,5 @@ TEST_F(SkinRestartStep, TheDarkDesignComesWithTheProgramStartedAgain)
     const pid_t restarted = RestartedProgram(m_dir.Path() / "home", program.Pid());
     ASSERT_GT(restarted, 0) << ReadFileText(Log());
     EXPECT_TRUE(WaitFor([](const Screenshot& s) { return CountColour(s, kDarkFace) > 1000; })) << "the dark design";
-    ::kill(restarted, SIGTERM);
-    for (int tries = 0; tries < 200 && ::kill(restarted, 0) == 0; ++tries)
-        std::this_thread::sleep_for(50ms);
-    EXPECT_NE(::kill(restarted, 0), 0) << "the restarted program ended on the exit command";
+    EXPECT_TRUE(EndProgram(restarted)) << "the restarted program ended on the exit command";
 }
