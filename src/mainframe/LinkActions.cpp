@@ -1,4 +1,5 @@
 #include "mainframe/LinkActions.h"
+#include "mainframe/MainFrameCommands.h"
 
 #include "core/InstallationFiles.h"
 #include "core/MainFrameServices.h"
@@ -6,6 +7,7 @@
 #include "core/SpecialFolders.h"
 #include "core/UiSink.h"
 #include "core/UsageCounterServices.h"
+#include "listeners/AudioEngineServices.h"
 #include "listeners/DiscServices.h"
 #include "listeners/TransportServices.h"
 #include "model/ModelServices.h"
@@ -157,7 +159,6 @@ namespace {
 
 constexpr DWORD kSurfaceIni = 0xd0001;
 constexpr uint32_t kPictureMediaFlag = 0x2000;
-constexpr int ID_ONLINE_UPDATE = 34181;
 
 class CProgramLinkHost : public ILinkActionHost {
 public:
@@ -190,7 +191,7 @@ public:
     void ShowMessage(int id) override { ShowMessageId(UINT(id), MB_OK); }
     void StartCompanion(int command) override { PostCommand(command); }
     void RunOnlineLink(int link) override { PostCommand(link); }
-    void RunOnlineUpdate() override { PostCommand(ID_ONLINE_UPDATE); }
+    void RunOnlineUpdate() override { PostCommand(int(ID_ONLINE_UPDATE)); }
     void CountUse(const char* group, const std::string& name) override
     {
         GetUsageCounterServices().CountUse(name.c_str(), group, 8, 1, 1);
@@ -225,6 +226,44 @@ CLinkActions* GetProgramLinkActions() { return OwnedLinks() ? &OwnedLinks()->lin
 void InstallProgramLinkActions() { OwnedLinks() = std::make_unique<ProgramLinkActions>(); }
 void RemoveProgramLinkActions() { OwnedLinks().reset(); }
 
+namespace {
+
+// The link section surface.ini names for a workshop entry.
+std::string WorkshopSection(int command)
+{
+    return ReadInstallationString(kSurfaceIni, "SHOW_WORKSHOP", std::to_string(command).c_str(), "");
+}
+
+std::string LinkActionOf(const std::string& section)
+{
+    return ReadInstallationString(kSurfaceIni, section.c_str(), "LNK_ACTION", "").substr(0, 2048);
+}
+
+} // namespace
+
+void RunWorkshopEntry(int command)
+{
+    CLinkActions* links = GetProgramLinkActions();
+    const std::string section = WorkshopSection(command);
+    if (!links || section.empty())
+        return;
+    ProjektInfo* playing = GetAudioEngineServices().GetPlayingProject();
+    GetTransportServices().TransportStop(playing);
+    GetTransportServices().TransportStop(playing);
+    links->RunLinkAction(ReadInstallationInt(kSurfaceIni, section.c_str(), "LNK_ACTIONFLAG", 0), LinkActionOf(section));
+}
+
+bool IsWorkshopEntryAvailable(int command)
+{
+    const std::string section = WorkshopSection(command);
+    const std::string action = section.empty() ? std::string() : LinkActionOf(section);
+    char folder[MAX_PATH] = {};
+    GetProgramFolderPath(folder, nullptr, nullptr, false);
+    std::error_code error;
+    return !action.empty() &&
+           std::filesystem::is_regular_file(std::filesystem::path(folder) / "Tutorials" / action, error);
+}
+
 void RunSurfaceHelpWizardLink(int link)
 {
     CLinkActions* links = GetProgramLinkActions();
@@ -232,6 +271,6 @@ void RunSurfaceHelpWizardLink(int link)
         return;
     const std::string section = "SECTION_" + std::to_string(link);
     const int flag = ReadInstallationInt(kSurfaceIni, section.c_str(), "LNK_ACTIONFLAG", 0);
-    const std::string action = ReadInstallationString(kSurfaceIni, section.c_str(), "LNK_ACTION", "").substr(0, 2048);
+    const std::string action = LinkActionOf(section);
     links->RunHelpWizardLink(link, flag, action);
 }

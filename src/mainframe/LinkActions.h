@@ -95,3 +95,9 @@ void InstallProgramLinkActions();
 void RemoveProgramLinkActions();
 // A help-wizard link of surface.ini's "SECTION_%d".
 void RunSurfaceHelpWizardLink(int link);
+// The help menu's workshop entries (52570 to 52589): the link section
+// surface.ini's "SHOW_WORKSHOP" names for the command, run once the
+// playing project stopped; offered when its tutorial file is there.
+constexpr int ID_FIRST_WORKSHOP = 52570, ID_LAST_WORKSHOP = 52589;
+void RunWorkshopEntry(int command);
+bool IsWorkshopEntryAvailable(int command);

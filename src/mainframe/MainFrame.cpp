@@ -147,6 +147,8 @@ BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
     ON_MESSAGE(WM_HELPWIZARD_HIDDEN, OnHelpWizardHidden)
     ON_COMMAND(ID_SHOW_HELP_WIZARD, ShowHelpWizard)
     ON_COMMAND(34229, OnLoggingConsole)
+    ON_COMMAND(ID_RESTORE_DEFAULT_SETTINGS, OnRestoreDefaultSettings)
+    ON_COMMAND(ID_ONLINE_UPDATE, OnOnlineUpdate)
     ON_MESSAGE(kIdleRequest, OnIdleRequest)
     // No background is erased and no default activation painting runs.
     ON_MESSAGE(WM_ERASEBKGND, OnAnswerTrue)

@@ -189,6 +189,9 @@ protected:
     // save question when a project has changes, then the number stored for
     // the next start. The entry of the chosen skin is checked.
     void OnSkinChange(UINT id);
+    // Commands 35217 and 34181.
+    void OnRestoreDefaultSettings();
+    void OnOnlineUpdate();
     void OnUpdateSkinChange(CCmdUI* item);
     // The skin the program ini will hold at exit.
     static int GetChosenSkinNumber();

@@ -1,4 +1,5 @@
 #include "mainframe/MainFrameCommands.h"
+#include "mainframe/LinkActions.h"
 
 #include "mainframe/HelpWizardCtrl.h"
 #include "mainframe/MainFrame.h"
@@ -62,6 +63,21 @@ constexpr WebCommand kWebCommands[] = {
     {52008, "CommunityLink", "OpenOnlineCommunity"},
 };
 
+// The fixed home pages: the web-link table's address, else the built-in one.
+struct FixedWebPage {
+    UINT command;
+    const char* key;
+    const char* address;
+};
+constexpr FixedWebPage kFixedWebPages[] = {
+    {33409, "OrvexHome", "https://www.orvex.example/"},
+    {33410, "PellmornHome", "https://www.pellmorn.example/"},
+    {33411, "QVarnetHome", "https://www.qvarnet.example/"},
+    {33589, "QVGalerieAccountLink", "https://www.qvarnet.example/galerie/login"},
+    {34502, "OnlineWorkshop", "https://www.orvex.example/workshop/"},
+    {5817, "LumedicURL", "https://www.orvex.example/lumedic/"},
+};
+
 // The explorer's views of the view commands: list, details, large icons.
 int ExplorerViewOf(UINT command) { return command == 33288 ? 0 : command == 33286 ? 1 : 2; }
 
@@ -103,6 +119,12 @@ BEGIN_MESSAGE_MAP(CMainFrameCommands, CCmdTarget)
     ON_COMMAND_RANGE(57670, 57671, OnHelp)
     ON_COMMAND_RANGE(34527, 34527, OnHelp)
     ON_COMMAND(33109, OnSystemInformation)
+    ON_COMMAND_RANGE(33409, 33411, OnFixedWebPage)
+    ON_COMMAND_RANGE(33589, 33589, OnFixedWebPage)
+    ON_COMMAND_RANGE(34502, 34502, OnFixedWebPage)
+    ON_COMMAND_RANGE(5817, 5817, OnFixedWebPage)
+    ON_COMMAND_RANGE(ID_FIRST_WORKSHOP, ID_LAST_WORKSHOP, OnWorkshopEntry)
+    ON_UPDATE_COMMAND_UI_RANGE(ID_FIRST_WORKSHOP, ID_LAST_WORKSHOP, OnUpdateWorkshopEntry)
     ON_COMMAND_RANGE(33471, 33471, OnSaveDiscProject)
     ON_COMMAND_RANGE(36792, 36792, OnSaveDiscProject)
     ON_COMMAND_RANGE(33338, 33342, OnTutorialVideo)
@@ -222,6 +244,23 @@ void CMainFrameCommands::OnShowChromaKeyPage()
     ExplorerServices& explorer = GetExplorerServices();
     explorer.ActivateExplorerTab(kExplorerEffectsTab);
     explorer.ClickExplorerButton("IDC_BUTTON_SM_CHROMAKEY_SUB_PAGE");
+}
+
+void CMainFrameCommands::OnFixedWebPage(UINT id)
+{
+    for (const FixedWebPage& page : kFixedWebPages)
+        if (page.command == id) {
+            // An installation setting may name the page: only web addresses open.
+            const std::string address = ReadInstallationString(kInstallKind, "WEB", page.key, page.address);
+            OpenWebAddress(address.c_str());
+        }
+}
+
+void CMainFrameCommands::OnWorkshopEntry(UINT id) { RunWorkshopEntry(int(id)); }
+
+void CMainFrameCommands::OnUpdateWorkshopEntry(CCmdUI* item)
+{
+    item->Enable(IsWorkshopEntryAvailable(int(item->m_nID)));
 }
 
 void CMainFrameCommands::OnOnlineService(UINT id)

@@ -22,6 +22,8 @@ constexpr int kBurnScreen = 2;
 constexpr UINT ID_FIRST_SCREEN_MODE = 1074;
 constexpr UINT ID_FIRST_SCREEN_TAB = 8050;
 constexpr UINT ID_CONTEXT_HELP = 57669;
+constexpr UINT ID_RESTORE_DEFAULT_SETTINGS = 35217;
+constexpr UINT ID_ONLINE_UPDATE = 34181;
 constexpr UINT ID_TOGGLE_OBJECT_MODE = 34216;
 // The mouse modes (482 to 488) and the context-help entries after them.
 constexpr UINT ID_FIRST_MOUSE_MODE = 482;
@@ -118,6 +120,10 @@ protected:
     void OnExplorerView(UINT id);
     void OnShowChromaKeyPage();
     void OnOnlineService(UINT id);
+    // The maker's, the distributor's and the partners' home pages.
+    void OnFixedWebPage(UINT id);
+    void OnWorkshopEntry(UINT id);
+    void OnUpdateWorkshopEntry(CCmdUI* item);
     void OnUpdateOnlineService(CCmdUI* item);
     void OnUpdateAlwaysDisabled(CCmdUI* item) { item->Enable(FALSE); }
     void OnUpdateTransport(CCmdUI* item);

@@ -3,6 +3,8 @@
 #include "mainframe/DeviceEvents.h"
 #include "mainframe/ExternalPrograms.h"
 #include "mainframe/PictureExport.h"
+#include "mainframe/ProgramRestart.h"
+#include "mainframe/UpdateSchedule.h"
 #include "mainframe/LinkActions.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/MainFrameAccess.h"
@@ -135,6 +137,7 @@ void InstallMainFrameServices()
         SaveObjectsAsPictures(objects, count, automatic != 0);
     };
     services.EditMixdownInMusicEditor = [](ProjektInfo* project) { EditMixdownInMusicEditor(project); };
+    services.RunUpdateCheck = [] { CheckForUpdateDue([] { RunSoftupdate(); }); };
     services.PlayWave = [](const char* path) { return BOOL(PlayWave(path)); };
     services.LoadFrameBitmap = &LoadFrameBitmapAsDib;
     services.GetUnitIconStrip = [] { return GetMainFrame() ? GetUnitIconStrip() : nullptr; };
@@ -196,6 +199,7 @@ void RemoveMainFrameServices()
     services.OpenDownloadLink = nullptr;
     services.SaveObjectsAsPictures = nullptr;
     services.EditMixdownInMusicEditor = nullptr;
+    services.RunUpdateCheck = nullptr;
     services.InitLayoutManager = nullptr;
     services.DeleteLayoutManager = nullptr;
     services.SetLayoutBusy = nullptr;

@@ -1,7 +1,9 @@
 // The skin-change commands of the menus: the two designs, and the skins a
-// later installation adds. Until the program can restart itself the choice
-// is stored and used at the next start.
+// later installation adds. The choice is stored and the program starts
+// again with it; without the restart program it takes effect at the next
+// start.
 #include "mainframe/MainFrame.h"
+#include "mainframe/ProgramRestart.h"
 
 #include "core/StringTable.h"
 #include "core/UsageCounterServices.h"
@@ -73,9 +75,12 @@ void CMainFrame::OnSkinChange(UINT id)
     const std::string entry = StringTableText(id);
     if (const size_t lineBreak = entry.find('\n'); lineBreak != std::string::npos && lineBreak + 1 < entry.size())
         GetUsageCounterServices().CountUse(entry.c_str() + lineBreak + 1, "MAINFRAME_SKINS", 0, 1, 1);
-    // The program ini takes the number at exit; the pictures change at the next start.
+    // The program ini takes the number at exit; the pictures change when
+    // the program starts again, at once through the restart program when
+    // it runs.
     SaveSampleBase.MainframeSkinIndex = number;
-    ShowFlexMessage(StringTableText(kSkinAtNextStart).c_str(), kOk, false, nullptr, this, MB_ICONINFORMATION);
+    if (!RestartProgram({}, 0))
+        ShowFlexMessage(StringTableText(kSkinAtNextStart).c_str(), kOk, false, nullptr, this, MB_ICONINFORMATION);
 }
 
 void CMainFrame::OnUpdateSkinChange(CCmdUI* item)

@@ -121,11 +121,15 @@ int CTev4App::ExitInstance()
     if (m_resetSettings & 1) {
         // The next start is a first start; the old settings stay in the ".bak".
         const std::filesystem::path ini = GetProgramIniPath();
-        std::filesystem::path backup = ini;
-        backup.replace_extension(".bak");
+        const std::filesystem::path backup = SettingsBackupPath(ini.string());
         std::filesystem::remove(backup, error);
         if (std::filesystem::exists(ini, error))
             std::filesystem::rename(ini, backup, error);
     }
     return result;
+}
+
+std::string SettingsBackupPath(const std::string& programIni)
+{
+    return std::filesystem::path(programIni).replace_extension(".bak").string();
 }

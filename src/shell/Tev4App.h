@@ -123,6 +123,9 @@ private:
 
 // The application object of the program, or null.
 CTev4App* GetTev4App();
+// Where a settings reset moves the program ini at exit: its name with the
+// extension ".bak".
+std::string SettingsBackupPath(const std::string& programIni);
 
 // The UI thread's id, stored by the start-up (0 before).
 DWORD GetUiThreadId();

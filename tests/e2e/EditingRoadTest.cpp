@@ -598,21 +598,22 @@ TEST_F(EditingRoad, ImportArrangePlayAndScrubAMovie)
         EXPECT_LT(offset, 0.5) << "frame " << p->frame << " shown ahead of the sound played";
     }
 
-    // The dark design, chosen in the File menu, comes with the next start.
+    // The dark design, chosen in the File menu: after the note that the
+    // program restarts, it ends and its restart program starts it again.
     ASSERT_TRUE(Click(21, 33));
     ASSERT_TRUE(WaitFor([](const Screenshot& s) { return s.At(104, 183) == Rgb(240, 240, 240); }));
     ASSERT_TRUE(Click(64, 183));
-    // "... necessario riavviare il programma", a box larger than the next,
-    // "Il nuovo design sarà usato al prossimo avvio del programma."
+    // "... necessario riavviare il programma".
     const auto box = [](int x, int y) {
         return [x, y](const Screenshot& s) { return s.At(x, y) == Rgb(240, 240, 240); };
     };
     ASSERT_TRUE(WaitFor(box(420, 495)));
     ASSERT_EQ(RunCommand({"xdotool", "key", "Return"}).exitCode, 0);
-    ASSERT_TRUE(WaitFor([&](const Screenshot& s) { return !box(420, 495)(s) && box(800, 445)(s); }));
-    ASSERT_EQ(RunCommand({"xdotool", "key", "Return"}).exitCode, 0);
-    ASSERT_TRUE(WaitFor([&](const Screenshot& s) { return !box(800, 445)(s); }));
-    ASSERT_EQ(program.Terminate(), 0) << Output();
+    ASSERT_EQ(program.WaitForExit(), 0) << Output();
+    ASSERT_TRUE(WaitForLog("start-up complete", 2)) << ReadFileText(Log());
+    const pid_t restarted = RestartedProgram(m_dir.Path() / "home", program.Pid());
+    ASSERT_GT(restarted, 0);
+    ASSERT_TRUE(EndProgram(restarted));
     RunningProgram dark(m_dir.Path() / "dark.txt", {movie.string()}, {"LSAN_OPTIONS=detect_leaks=0"}, true);
     ASSERT_FALSE(WaitForWindowTitled("^tev4$").empty()) << ReadFileText(m_dir.Path() / "dark.txt");
     EXPECT_TRUE(WaitFor([](const Screenshot& s) {

@@ -640,3 +640,53 @@ TEST_F(FrameCommands, TheEffectsMenusReachTheAudioToolsAndTheChromaKeyPage)
     Command(ID_SHOW_CHROMA_KEY_PAGE);
     EXPECT_EQ(steps, (std::vector<std::string>{"tab 1394", "IDC_BUTTON_SM_CHROMAKEY_SUB_PAGE"}));
 }
+
+TEST_F(FrameCommands, TheOnlineUpdateIsCountedAndAMissingUpdateModuleIsTold)
+{
+    Command(ID_ONLINE_UPDATE);
+    EXPECT_EQ(g_seen.counted, std::vector<std::string>{"MODULES/RunSoftupdate"});
+    bool told = false;
+    for (const UiEvent& e : sink.Events(UiEventKind::Box))
+        told |= e.text.find("Could not locate ZqAutoUpdate") != std::string::npos;
+    EXPECT_TRUE(told);
+}
+
+TEST_F(FrameCommands, TheFixedHomePagesGoToTheDesktopsOpener)
+{
+    // The desktop's opener stands in as a script that notes each address.
+    tev::test::TempDir bin;
+    const std::filesystem::path opened = bin.Path() / "opened.txt";
+    tev::test::WriteFileText(bin.Path() / "xdg-open", "#!/bin/sh\necho \"$1\" >> " + opened.string() + "\n");
+    std::filesystem::permissions(bin.Path() / "xdg-open", std::filesystem::perms::owner_all);
+    const std::string path = std::getenv("PATH");
+    setenv("PATH", (bin.Path().string() + ":" + path).c_str(), 1);
+    const auto lines = [&] {
+        const std::string text = tev::test::ReadFileText(opened);
+        return std::count(text.begin(), text.end(), '\n');
+    };
+    long count = 0;
+    for (UINT id : {33409u, 33410u, 33411u, 33589u, 34502u, 5817u}) {
+        Command(id);
+        // One at a time, so that the file keeps the order.
+        ++count;
+        EXPECT_TRUE(tev::test::WaitUntil([&] { return lines() == count; })) << id;
+    }
+    setenv("PATH", path.c_str(), 1);
+    EXPECT_EQ(tev::test::ReadFileText(opened),
+              "https://www.orvex.example/\nhttps://www.pellmorn.example/\nhttps://www.qvarnet.example/\n"
+              "https://www.qvarnet.example/galerie/login\nhttps://www.orvex.example/workshop/\n"
+              "https://www.orvex.example/lumedic/\n");
+}
+
+TEST_F(FrameCommands, WorkshopEntriesWithoutTheirTutorialAreOffAndRunNothing)
+{
+    // The shipped surface.ini names no workshop sections.
+    static int stops = 0;
+    stops = 0;
+    GetTransportServices().TransportStop = [](ProjektInfo*) { ++stops; };
+    for (UINT id : {52570u, 52589u}) {
+        EXPECT_FALSE(IsCommandEnabled(frame, id)) << id;
+        ::SendMessage(frame->m_hWnd, WM_COMMAND, id, 0);
+    }
+    EXPECT_EQ(stops, 0);
+}

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <spawn.h>
@@ -143,6 +144,35 @@ private:
     bool m_ended = false;
     int m_code = -1;
 };
+
+// The program running from this test's home that the test did not start
+// itself: the one the restart program started.
+inline pid_t RestartedProgram(const std::filesystem::path& home, pid_t first)
+{
+    const std::string wanted = "HOME=" + home.string();
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        const pid_t pid = std::atoi(entry.path().filename().c_str());
+        if (pid <= 0 || pid == first ||
+            std::filesystem::read_symlink(entry.path() / "exe", error) != std::filesystem::path(kProgram))
+            continue;
+        std::ifstream environment(entry.path() / "environ");
+        for (std::string variable; std::getline(environment, variable, '\0');)
+            if (variable == wanted)
+                return pid;
+    }
+    return -1;
+}
+
+// Gives a program the test did not start the exit command and waits for
+// its end; true when it ended.
+inline bool EndProgram(pid_t pid)
+{
+    ::kill(pid, SIGTERM);
+    for (int tries = 0; tries < 200 && ::kill(pid, 0) == 0; ++tries)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return ::kill(pid, 0) != 0;
+}
 
 // Runs the current test again inside a virtual X display; true in that run,
 // false in the outer one, which checks that the inner run passed.

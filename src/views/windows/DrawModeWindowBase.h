@@ -6,6 +6,7 @@
 #pragma once
 
 #include "views/DrawModeInterfaces.h"
+#include "views/windows/ViewContextMenus.h"
 
 #include "core/MainFrameServices.h"
 #include "gui/composite/DropDownContainer.h"
@@ -148,6 +149,16 @@ public:
     bool OnStaticDrawText(const CZQ_Sender& sender, StaticDrawTextInfo* info) override
     {
         return sender.m_nID == IDC_VIP_MOVIE_TITLE && info && DrawChangedProjectTitle(*info);
+    }
+    // The background-work animation offers its menu at the pointer; its
+    // command goes the way of the window's commands.
+    void OnStaticLButtonDown(const CZQ_Sender& sender, UINT, POINT*) override
+    {
+        if (sender.m_nID != IDC_STC_BKG_ANI)
+            return;
+        POINT at{};
+        ::GetCursorPos(&at);
+        ShowViewContextMenu(IDR_POPUP_BKG_WORK, at.x, at.y, this);
     }
 
 protected:

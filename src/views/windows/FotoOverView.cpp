@@ -1,4 +1,5 @@
 #include "views/windows/FotoOverView.h"
+#include "views/windows/ViewContextMenus.h"
 
 #include "core/MainFrameServices.h"
 #include "mainframe/ExternalPrograms.h"
@@ -484,6 +485,14 @@ void CFotoOverViewBase::ShowHover(POINT screen)
     m_control->ReleaseDC(dc);
 }
 
+void CFotoOverViewBase::ShowObjectMenuAt(UINT menu, POINT screen)
+{
+    if (!GetMainFrameServices().GetMainFrameHwnd())
+        return;
+    ScreenToClient(&screen);
+    ShowObjectContextMenu(this, screen.x, screen.y, menu, nullptr);
+}
+
 void CFotoOverViewBase::ClearSelection()
 {
     for (HTLITEM item = m_control->GetChildItem(TLI_ROOT); item; item = m_control->GetNextItem(item, TLGN_NEXT))
@@ -683,11 +692,16 @@ LRESULT CFotoOverViewBase::OnTreeListEvent(int code, LPARAM record)
     }
     case TLN_RBUTTONUP: {
         const auto* info = reinterpret_cast<const TLCNotifyInfo*>(record);
-        if (info && info->count == 0)
+        if (!info)
+            return 1;
+        if (info->count == 0) {
             ClearSelection();
-        else if (SampleInfo* track = FirstTrack(GetProject()))
+            return 1;
+        }
+        if (SampleInfo* track = FirstTrack(GetProject()))
             for (PlayListEntry* object : ObjectsOf(track))
                 object->ple_Flags3 &= ~PLE3_CURRENT;
+        ShowObjectMenuAt(IDR_POPUP_PANORAMICAFOTO, info->point);
         return 1;
     }
     case TLN_LBUTTONDBLCLK: {

@@ -146,6 +146,9 @@ protected:
     RECT GetItemArea() const { return m_itemArea; }
     bool IsHintItem(HTLITEM item);
     virtual bool WantsHintItem() { return false; }
+    // The owner-drawn object menu of the main frame's current movie at a
+    // screen point; nothing without a main frame.
+    void ShowObjectMenuAt(UINT menu, POINT screen);
 
     OverviewZoom m_zoom;
     SIZE m_baseItemSize{100, 100};

@@ -1,4 +1,5 @@
 #include "views/windows/MultiLineStoryBoard.h"
+#include "views/windows/ViewContextMenus.h"
 
 #include "core/ResourceString.h"
 #include "gui/composite/TreeListCtrl.h"
@@ -295,9 +296,17 @@ LRESULT CMultiLineStoryBoard::OnTreeListEvent(int code, LPARAM record)
     case TLN_PAINT_BEGIN: SyncStoryboard(); return 1;
     case TLN_SELECTION_CHANGED: SelectCurrent(); return 1;
     case TLN_RBUTTONUP: {
-        // The object menu needs the views' context menu; on no item the selection goes.
+        // On no item the selection goes; else the slide under the pointer,
+        // or the first selected one, gets the video object menu.
         const auto* info = reinterpret_cast<const TLCNotifyInfo*>(record);
-        return info && info->count == 0 ? CFotoOverViewBase::OnTreeListEvent(code, record) : 1;
+        if (!info || info->count == 0)
+            return CFotoOverViewBase::OnTreeListEvent(code, record);
+        HTLITEM item = info->items ? info->items[0] : nullptr;
+        if (!item && GetControl())
+            item = GetControl()->GetNextItem(nullptr, TLGN_FIRSTSELECTED);
+        if (item && ObjectOfItem(item))
+            ShowObjectMenuAt(IDR_POPUPMENU_AVI_DISC, info->point);
+        return 1;
     }
     // Slides show no hover frame: the pointer is the tool tip's.
     case TLN_QUERY_CURSOR:

@@ -13,10 +13,12 @@ class CWnd;
 // The context menus of the view.
 constexpr UINT IDR_OBJECT_SETTINGS_MENU = 920;
 constexpr UINT IDR_POPUPMENU_AVI_DISC = 1011;
+constexpr UINT IDR_POPUP_PANORAMICAFOTO = 5218; // the photo overview's objects
 constexpr UINT IDR_ZOOM_MENU = 1012;
 constexpr UINT IDR_AUDIO_OBJECT_MENU = 1013;
 constexpr UINT POPUP_TTL_AVCOMPOSER = 781;
 constexpr UINT IDR_COMMERCIAL_MARKER_MENU = 5135;
+constexpr UINT IDR_POPUP_BKG_WORK = 6543; // the background work animation
 constexpr UINT IDR_ZOOM_BUTTON_MENU = 527;
 // The audio-track sub-menu: one entry per stream, at most eight.
 constexpr UINT ID_FIRST_AUDIO_TRACK = 52590;

@@ -427,12 +427,18 @@ bool CVipSelector::OnRButtonDown(const CZQ_Sender&, POINT client, CZQ_ZQTLCViewI
     ActivateProject(static_cast<CVipItem*>(item));
     POINT screen = client;
     m_list->GetView()->ClientToScreen(&screen);
+    TrackMovieMenu(screen, TPM_RIGHTBUTTON);
+    return true;
+}
+
+void CVipSelector::TrackMovieMenu(POINT screen, UINT flags)
+{
+    // Its commands are the document's: the main window hears them.
     CMenu menu;
     HWND main = GetMainFrameServices().GetMainFrameHwnd();
     if (menu.LoadMenu(IDR_POPUPMENU_AVI_IMPORT))
         if (CMenu* popup = menu.GetSubMenu(0))
-            popup->TrackPopupMenu(TPM_RIGHTBUTTON, screen.x, screen.y, main ? CWnd::FromHandle(main) : this);
-    return true;
+            popup->TrackPopupMenu(flags, screen.x, screen.y, main ? CWnd::FromHandle(main) : this);
 }
 
 bool CVipSelector::OnMouseOver(const CZQ_Sender&, POINT* screen)
@@ -558,10 +564,7 @@ BOOL CVipSelector::OnCommand(WPARAM wParam, LPARAM lParam)
             button->GetWindowRect(&r);
             at = POINT{r.left, r.bottom};
         }
-        CMenu menu;
-        if (menu.LoadMenu(IDR_POPUPMENU_AVI_IMPORT))
-            if (CMenu* popup = menu.GetSubMenu(0))
-                popup->TrackPopupMenu(TPM_LEFTALIGN, at.x, at.y, this);
+        TrackMovieMenu(at, TPM_LEFTALIGN);
         return TRUE;
     }
     default: break;

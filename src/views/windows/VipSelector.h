@@ -138,6 +138,8 @@ private:
     void DrawTile(CDC* dc, const RECT& item, CVipItem* tile);
     void DrawName(CDC* dc);
     void UpdateVirtualButtons(POINT screen);
+    // Menu 1014 of the movie at a screen point.
+    void TrackMovieMenu(POINT screen, UINT flags);
     CWnd* RealControl(CVirtButton& button);
     CVipItem* FocusedTile();
     bool OnMouseMoveForButtons(POINT screen);

@@ -4,6 +4,7 @@
 #include "views/windows/DrawModeWindowBase.h"
 
 #include "KeptServiceTables.h"
+#include "OpenPopupMenu.h"
 #include "PlainWindowClass.h"
 
 #include "core/SpecialFolders.h"
@@ -162,6 +163,26 @@ TEST_F(DrawModeWindowBase, CommandsGoToTheMainFrameExceptMaximizeAndRestoreOfACh
 
     window.Destroy();
     DestroyWindow(parent);
+    DestroyWindow(mainFrame);
+}
+
+TEST_F(DrawModeWindowBase, AClickOnTheBackgroundWorkAnimationOffersItsCommandToTheMainFrame)
+{
+    static HWND mainFrame = nullptr;
+    mainFrame = MakeRecorder();
+    GetMainFrameServices().GetMainFrameHwnd = [] { return mainFrame; };
+    CTestDrawModeWindow window;
+    ASSERT_TRUE(window.Make(nullptr, true));
+    tev::test::OpenPopupMenu menu;
+    menu.Open([&] { window.OnStaticLButtonDown(CZQ_Sender(nullptr, IDC_VIP_MOVIE_TITLE), 0, nullptr); });
+    EXPECT_TRUE(menu.commands.empty()) << "the title is no menu";
+
+    menu.pickFirst = true;
+    menu.Open([&] { window.OnStaticLButtonDown(CZQ_Sender(nullptr, IDC_STC_BKG_ANI), 0, nullptr); });
+    PumpPendingMessages();
+    EXPECT_EQ(menu.commands, std::vector<int>{35006});
+    EXPECT_EQ(g_commands, (std::vector<std::pair<HWND, UINT>>{{mainFrame, 35006u}}));
+    window.Destroy();
     DestroyWindow(mainFrame);
 }
 

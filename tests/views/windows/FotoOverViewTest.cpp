@@ -4,6 +4,8 @@
 #include "tests/support/ArrangementBuilder.h"
 #include "tests/support/KeptServiceTables.h"
 #include "tests/support/LoaderFixture.h"
+#include "tests/support/OpenPopupMenu.h"
+#include "tests/support/PlainWindowClass.h"
 #include "tests/support/WindowScreenshot.h"
 
 #include "views/windows/FotoOverView.h"
@@ -47,6 +49,16 @@ public:
                 {"ComboBox", "", WS_CHILD | CBS_DROPDOWNLIST, 0, 0, 0, 60, 80, static_cast<WORD>(IDC_FOV_ZOOM_COMBO)});
         }
         return CreateIndirect(t) != FALSE;
+    }
+    // The list's context-menu request over its first item.
+    void RightClickOnFirstItem(POINT screen = POINT{-1, -1})
+    {
+        TLCNotifyInfo onItem;
+        TreeElement* items[] = {GetControl()->GetChildItem(TLI_ROOT)};
+        onItem.count = 1;
+        onItem.items = items;
+        onItem.point = screen;
+        SendMessage(WM_FOV_TREELIST_EVENT, TLN_RBUTTONUP, reinterpret_cast<LPARAM>(&onItem));
     }
     // The screen point in the middle of an item's thumbnail.
     POINT ThumbnailMiddle(int index)
@@ -346,11 +358,7 @@ TEST_F(FotoOverView, AContextMenuRequestOnNoItemClearsTheSelection)
     CTestOverview window(p);
     ASSERT_TRUE(window.Make());
     CZQTreeListBaseV1_16* control = window.GetControl();
-    TLCNotifyInfo onItem;
-    TreeElement* items[] = {reinterpret_cast<TreeElement*>(control->GetChildItem(TLI_ROOT))};
-    onItem.count = 1;
-    onItem.items = items;
-    window.SendMessage(WM_FOV_TREELIST_EVENT, TLN_RBUTTONUP, reinterpret_cast<LPARAM>(&onItem));
+    window.RightClickOnFirstItem();
     EXPECT_TRUE(red->ple_Flags & PLE_SELECTED) << "over an item the selection stays";
     EXPECT_FALSE(blue->ple_Flags3 & PLE3_CURRENT) << "and no object stays the current one";
 
@@ -359,6 +367,26 @@ TEST_F(FotoOverView, AContextMenuRequestOnNoItemClearsTheSelection)
     EXPECT_FALSE(red->ple_Flags & PLE_SELECTED);
     EXPECT_FALSE(control->GetItemState(control->GetChildItem(TLI_ROOT)) & TLIS_SELECTED);
     window.DestroyWindow();
+}
+
+TEST_F(FotoOverView, AContextMenuOnAPhotoOpensThePhotoMenuOnlyWithAMainFrame)
+{
+    CTestOverview window(p);
+    ASSERT_TRUE(window.Make());
+    tev::test::OpenPopupMenu menu;
+    const auto rightClick = [&] { window.RightClickOnFirstItem(window.ThumbnailMiddle(0)); };
+    menu.Open(rightClick);
+    EXPECT_TRUE(menu.commands.empty()) << "no main frame, no menu";
+
+    static HWND frame = nullptr;
+    frame = CreateWindowEx(0, tev::test::PlainWindowClass(), "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
+                           nullptr);
+    GetMainFrameServices().GetMainFrameHwnd = [] { return frame; };
+    menu.Open(rightClick);
+    EXPECT_EQ(menu.commands,
+              (std::vector<int>{33213, 34505, 0, -1, -1, 0, 33584, 33585, 0, 33485, 33486, 33120, 0, 33072}));
+    window.DestroyWindow();
+    DestroyWindow(frame);
 }
 
 TEST_F(FotoOverView, ActivationLooksForMaterialEditedOutside)

@@ -132,9 +132,20 @@ TEST_F(ImportWindow, ThePointerOverAButtonExplainsIt)
         {ID_DISCCOPYDEC, "Duplica un DVD, CD o SVCD"},
         {ID_VIDEO_RECORDER_LAYOUT, "Televisione sul PC Videoregistratore digitale"},
     };
+    HWND line = GetDlgItem(window.m_hWnd, static_cast<int>(IDC_STC_DESCRIPTION));
+    RECT room{};
+    GetClientRect(line, &room);
     for (const Case& c : cases) {
         PointAt(c.button);
         EXPECT_EQ(TextOf(window.m_hWnd, IDC_STC_DESCRIPTION), c.description) << c.button;
+        // Every line of the explanation has room in the static.
+        HDC dc = GetDC(line);
+        HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessage(line, WM_GETFONT, 0, 0)));
+        RECT text{0, 0, room.right, 0};
+        DrawText(dc, c.description, -1, &text, DT_CALCRECT | DT_CENTER | DT_WORDBREAK | DT_NOPREFIX);
+        SelectObject(dc, old);
+        ReleaseDC(line, dc);
+        EXPECT_LE(text.bottom, room.bottom) << c.button;
     }
     EXPECT_EQ(ImportButtonDescription(ID_RECDEC), 2735u);
     EXPECT_EQ(ImportButtonDescription(1), IDS_NO_DESCRIPTION) << "any other button empties the line";

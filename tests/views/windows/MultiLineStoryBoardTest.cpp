@@ -4,11 +4,14 @@
 #include "tests/support/ArrangementBuilder.h"
 #include "tests/support/KeptServiceTables.h"
 #include "tests/support/ModelFixture.h"
+#include "tests/support/OpenPopupMenu.h"
 #include "tests/support/PlainWindowClass.h"
 #include "tests/support/WindowScreenshot.h"
 
 #include "views/windows/MultiLineStoryBoard.h"
+#include "views/windows/ViewContextMenus.h"
 
+#include "core/MainFrameServices.h"
 #include "gui/dialogs/MenuToolTip.h"
 #include "model/Markers.h"
 #include "model/PlayListEntry.h"
@@ -391,4 +394,68 @@ TEST_F(MultiLineStoryBoard, ASlideAwaitingItsRecordingAsksForItInTheToolTip)
     built->vip->pi_ToolTip = nullptr;
     ReleasePlaceHolder(slot->ple_PlaceHolder);
     slot->ple_PlaceHolder = nullptr;
+}
+
+TEST_F(MultiLineStoryBoard, ARightClickOnASlideOpensTheVideoObjectMenuAndOnNothingClearsTheSelection)
+{
+    PlayListEntry* first = built->Add(0, 0, 48000, MF_VIDEO);
+    PlayListEntry* second = built->Add(0, 48000, 96000, MF_VIDEO);
+    ASSERT_NE(Make(), nullptr);
+    CMultiLineSBDrawModeWindow* board = Storyboard();
+    CZQTreeListBaseV1_16* control = board->GetControl();
+    board->SyncStoryboard();
+    ASSERT_EQ(control->GetCount(), 2);
+    static ProjektInfo* current = nullptr;
+    current = built->vip;
+    GetMainFrameServices().GetCurrentProject = [] { return current; };
+    GetMainFrameServices().GetMainFrameHwnd = [] { return GetDesktopWindow(); };
+    second->ple_Flags |= PLE_SELECTED;
+    JX_Menu expected;
+    ASSERT_TRUE(BuildObjectContextMenu(expected, IDR_POPUPMENU_AVI_DISC, nullptr));
+    std::vector<int> offered;
+    for (UINT i = 0; i < expected.GetMenuItemCount(); ++i)
+        offered.push_back(::GetSubMenu(expected, static_cast<int>(i)) ? -1
+                                                                      : static_cast<int>(expected.GetMenuItemID(i)));
+
+    TLCNotifyInfo record;
+    TreeElement* items[] = {control->GetChildItem(TLI_ROOT)};
+    record.count = 1;
+    record.items = items;
+    record.point = POINT{20, 20};
+    tev::test::OpenPopupMenu menu;
+    const auto rightClick = [&] {
+        board->SendMessage(WM_FOV_TREELIST_EVENT, TLN_RBUTTONUP, reinterpret_cast<LPARAM>(&record));
+    };
+    menu.Open(rightClick);
+    EXPECT_EQ(menu.commands, offered) << "over a slide";
+    // A record without the item under the pointer takes the first selected slide.
+    control->SelectItem(control->GetNextItem(control->GetChildItem(TLI_ROOT), TLGN_NEXT));
+    items[0] = nullptr;
+    menu.Open(rightClick);
+    EXPECT_EQ(menu.commands, offered) << "the first selected slide";
+    EXPECT_TRUE(second->ple_Flags & PLE_SELECTED);
+
+    record.count = 0;
+    menu.Open(rightClick);
+    EXPECT_TRUE(menu.commands.empty());
+    EXPECT_FALSE(first->ple_Flags & PLE_SELECTED);
+    EXPECT_FALSE(second->ple_Flags & PLE_SELECTED) << "a right click on nothing clears the selection";
+}
+
+TEST_F(MultiLineStoryBoard, TheSlidesFillTheWindowBelowTheViewSwitches)
+{
+    ASSERT_NE(Make(), nullptr);
+    HWND board = window->GetHwnd();
+    for (int command : {34734, 34735, 34736})
+        EXPECT_NE(::GetDlgItem(board, command), nullptr) << command;
+    for (const SIZE size : {SIZE{700, 300}, SIZE{1100, 420}}) {
+        ::MoveWindow(board, 0, 0, size.cx, size.cy, TRUE);
+        RECT content{};
+        ::GetWindowRect(Storyboard()->GetControl()->GetSafeHwnd(), &content);
+        ::MapWindowPoints(nullptr, board, reinterpret_cast<POINT*>(&content), 2);
+        EXPECT_EQ(content.left, 4);
+        EXPECT_EQ(content.top, 28);
+        EXPECT_EQ(content.right, size.cx - 4);
+        EXPECT_EQ(content.bottom, size.cy - 4);
+    }
 }

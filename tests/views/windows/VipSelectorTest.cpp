@@ -3,6 +3,7 @@
 // centred in the strip; the focused tile is the selected bitmap; choosing a
 // tile activates its project window; the virtual buttons follow the pointer.
 #include "tests/support/DocumentFixture.h"
+#include "tests/support/OpenPopupMenu.h"
 #include "tests/support/PlainWindowClass.h"
 #include "tests/support/WindowScreenshot.h"
 
@@ -13,6 +14,7 @@
 #include "audio/EditingServices.h"
 #include "gui/composite/TreeListCtrl.h"
 #include "gui/controls/SkinnedControlClasses.h"
+#include "listeners/EffectPageServices.h"
 #include "mainframe/LayoutWndManager.h"
 #include "platform/user/Compositor.h"
 #include "platform/user/Input.h"
@@ -282,6 +284,29 @@ TEST_F(VipSelector, ChoosingATileActivatesItsProjectWindow)
     EXPECT_EQ(volumeOf, second);
     EXPECT_EQ(volumeObject, nullptr);
     GetEditingServices().ShowObjectVolumeDialog = nullptr;
+}
+
+TEST_F(VipSelector, TheMovieMenuOffersTheMovieEffectsAndItsCommandsReachTheDocument)
+{
+    NewMovie();
+    ProjektInfo* second = NewMovie();
+    CVipSelector& s = MakeSelector();
+    static HWND frame = nullptr;
+    frame = main->GetSafeHwnd();
+    GetMainFrameServices().GetMainFrameHwnd = [] { return frame; };
+    static std::vector<std::pair<ProjektInfo*, int>> opened;
+    opened.clear();
+    GetEffectPageServices().OpenMovieEffectsDialog = [](ProjektInfo* p, PlayListEntry*, int page) {
+        opened.emplace_back(p, page);
+    };
+    tev::test::OpenPopupMenu menu;
+    menu.pickFirst = true;
+    menu.Open([&] { s.SendMessage(WM_COMMAND, MAKEWPARAM(ID_MASTER_FX_MENU, 0), 0); });
+    PumpWindowMessages();
+    EXPECT_EQ(menu.commands, (std::vector<int>{33591, 34289, 0, 34742}));
+    EXPECT_EQ(opened, (std::vector<std::pair<ProjektInfo*, int>>{{second, 0}})) << "the main window heard the pick";
+    GetEffectPageServices().OpenMovieEffectsDialog = nullptr;
+    GetMainFrameServices().GetMainFrameHwnd = nullptr;
 }
 
 TEST_F(VipSelector, VirtualButtonsShowOverTheTileUnderThePointer)

@@ -1,0 +1,58 @@
+// A change of design in the real program on a private X display: File >
+// "Design scuro", the note that the program restarts, and the program ends
+// and comes back through its restart program in the dark design.
+#include "ProgramOnDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+using namespace tev::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr const char* kScreen = "1280x800x24";
+constexpr int kFileMenuX = 21, kFileMenuY = 33, kDarkDesignX = 74, kDarkDesignY = 183;
+// The frame's face in the light and in the dark design.
+constexpr uint32_t kLightFace = Rgb(214, 219, 227), kDarkFace = Rgb(22, 24, 28);
+
+int CountColour(const Screenshot& shot, uint32_t colour)
+{
+    int found = 0;
+    for (int y = 0; y < 800; y += 4)
+        for (int x = 0; x < 1280; x += 4)
+            found += shot.At(x, y) == colour;
+    return found;
+}
+
+class SkinRestartStep : public ProgramOnDisplayTest {};
+
+} // namespace
+
+TEST_F(SkinRestartStep, TheDarkDesignComesWithTheProgramStartedAgain)
+{
+    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("import"))
+        GTEST_SKIP() << "Xvfb, xdotool and import are needed";
+    if (!InsideDisplay(kScreen))
+        return;
+    RunningProgram program(m_dir.Path() / "out.txt", {}, {"LSAN_OPTIONS=detect_leaks=0", "SDL_AUDIODRIVER=dummy"},
+                           true);
+    ASSERT_TRUE(WaitForLogLine(Log(), "start-up complete")) << Output();
+    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return CountColour(s, kLightFace) > 1000; })) << "the light design";
+    ASSERT_TRUE(Click(kFileMenuX, kFileMenuY));
+    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(Click(kDarkDesignX, kDarkDesignY));
+    // The note that the program starts again, answered until the program ends.
+    for (int tries = 0; tries < 20 && program.Running(); ++tries) {
+        RunCommand({"xdotool", "key", "Return"});
+        std::this_thread::sleep_for(500ms);
+    }
+    ASSERT_EQ(program.WaitForExit(), 0) << Output();
+    ASSERT_TRUE(WaitForLogLine(Log(), "start-up complete", 2)) << Output() << ReadFileText(Log());
+    const pid_t restarted = RestartedProgram(m_dir.Path() / "home", program.Pid());
+    ASSERT_GT(restarted, 0) << ReadFileText(Log());
+    EXPECT_TRUE(WaitFor([](const Screenshot& s) { return CountColour(s, kDarkFace) > 1000; })) << "the dark design";
+    EXPECT_TRUE(EndProgram(restarted)) << "the restarted program ended on the exit command";
+}
