@@ -117,7 +117,7 @@ TEST_F(MainFrameHelpWizard, TheShippedTopicsShowBelowTheWizardButtonUntilTheFram
     // here) hides it, and so do the frame's floating tips going.
     frame->SendMessage(WM_COMMAND, ID_SHOW_HELP_WIZARD);
     EXPECT_TRUE(panel->IsWindowVisible());
-    frame->SendMessage(WM_COMMAND, 5822);
+    frame->SendMessage(WM_COMMAND, 5827);
     EXPECT_FALSE(panel->IsWindowVisible());
     frame->SendMessage(WM_COMMAND, ID_SHOW_HELP_WIZARD);
     frame->HideFloatingTips();
