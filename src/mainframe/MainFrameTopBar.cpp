@@ -70,3 +70,10 @@ void CMainFrame::ShowTopBarOfMode(int mode)
     if (m_topBar && m_topBar->m_hWnd)
         m_topBar->ChangeSkinFile(TopBarLayoutName(mode).c_str());
 }
+
+LRESULT CMDIClientLayoutWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_MDISETMENU && ::GetDlgItem(::GetParent(m_hWnd), static_cast<int>(IDC_TOP_TOOLBAR)))
+        return CLayoutWndTmpl::WindowProc(message, 0, 0);
+    return CLayoutWndTmpl::WindowProc(message, wParam, lParam);
+}
