@@ -133,15 +133,14 @@ TEST_F(MainFrameLayoutWndTest, TheCaptionReachesTheTopToolBarAndMinimisingShowsI
 {
     Load(1280, 800);
     frame->ShowWindow(SW_SHOW);
-    CWnd bar;
-    ASSERT_TRUE(bar.Create("Static", "", WS_CHILD | WS_VISIBLE, RECT{0, 0, 10, 10}, frame, IDC_TOP_TOOLBAR));
+    const HWND bar = ::GetDlgItem(frame->m_hWnd, int(IDC_TOP_TOOLBAR));
+    ASSERT_NE(bar, nullptr);
     frame->SetWindowText("tev4 - Viaggio");
     char text[64] = {};
-    ::GetWindowText(bar.m_hWnd, text, sizeof text);
+    ::GetWindowText(bar, text, sizeof text);
     EXPECT_STREQ(text, "tev4 - Viaggio");
     ::SendMessage(frame->m_hWnd, WM_COMMAND, ID_MAIN_MINIMIZE, 0);
     EXPECT_TRUE(::IsIconic(frame->m_hWnd));
-    bar.DestroyWindow();
 }
 
 TEST_F(MainFrameLayoutWndTest, AWindowLeftOffEveryMonitorComesBackCentred)
