@@ -344,7 +344,8 @@ bool IsCaption(uint32_t c) { return c == Rgb(153, 180, 209) || c == Rgb(191, 205
 
 // The window commands as a user gives them on an X display: the message
 // about a disc project of the command line ends with Escape; the first movie
-// window minimised by a quick click on its button shows as a caption along
+// window maximised comes back through the top bar's Finestra menu;
+// minimised by a quick click on its button it shows as a caption along
 // the bottom, is listed in the top bar's Finestra menu and comes back by
 // cascading; a second start shows its question and ends on "No". The main
 // window fills the screen's work area with its caption in view, its top bar below.
@@ -372,6 +373,15 @@ TEST_F(ProgramStart, AMinimisedMovieComesBackAndASecondStartAsksOnADisplay)
     // Beside the monitor and between the top bar and the docked windows the frame shows the backdrop.
     EXPECT_TRUE(WaitForScreen(
         shot, [](const Screenshot& s) { return s.At(1230, 200) == kEmptyClient && s.At(100, 60) == kEmptyClient; }));
+
+    // Maximised it loses its caption; the Finestra menu restores it.
+    ASSERT_TRUE(Click(1235, 487)); // its maximise button
+    EXPECT_TRUE(WaitForScreen(shot, [](const Screenshot& s) {
+        return !IsCaption(s.At(300, 487)) && IsMovieView(s.At(300, 600));
+    })) << "maximised";
+    ASSERT_TRUE(Click(232, 40) && (std::this_thread::sleep_for(500ms), Click(260, 63))); // Ripristina dimensioni
+    EXPECT_TRUE(WaitForScreen(shot, [](const Screenshot& s) { return IsCaption(s.At(300, 487)); }))
+        << "restored in its place";
 
     ASSERT_TRUE(Click(1217, 487)); // its minimise button
     EXPECT_TRUE(WaitForScreen(shot, [](const Screenshot& s) {
