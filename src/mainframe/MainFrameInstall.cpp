@@ -165,10 +165,6 @@ void InstallMainFrameServices()
     };
     services.GetMainScreenMode = &ReportedScreenMode;
     services.SetMainScreenMode = [](int mode, int flags) { return SetMainScreenMode(mode, flags); };
-    // The screen the program starts on is the one it showed last.
-    services.ApplyStartScreenMode = [] {
-        SetMainScreenMode(ReadInstallationInt(kLayoutUserStore, "SaveLayout", "initialTab", LAYOUT_NUM_IMPORT), 1);
-    };
     services.IsMainScreenInEditMode = [] { return ReportedScreenMode() == kEditScreen; };
     services.CheckRecordFolderSpace = [] { CheckStorageFolders(); };
     services.UpdateCaptionTexts = &UpdateCaptionTexts;
@@ -195,7 +191,6 @@ void RemoveMainFrameServices()
     RemoveProgramDeviceEvents();
     RemoveProgramLinkActions();
     services.SetStatusText = nullptr;
-    services.ApplyStartScreenMode = nullptr;
     services.DoMainFrameIdleWork = nullptr;
     services.ReportProgramStartError = nullptr;
     services.OpenDownloadLink = nullptr;
