@@ -5,6 +5,7 @@
 
 #include "mainframe/MainFrameAccess.h"
 #include "mainframe/MainFrameLayoutWnd.h"
+#include "mainframe/ToolDialogs.h"
 
 #include "ResourceIds.h"
 #include "shell/Tev4App.h"
@@ -141,6 +142,19 @@ TEST_F(MainFrameLayoutWndTest, TheCaptionReachesTheTopToolBarAndMinimisingShowsI
     EXPECT_STREQ(text, "tev4 - Viaggio");
     ::SendMessage(frame->m_hWnd, WM_COMMAND, ID_MAIN_MINIMIZE, 0);
     EXPECT_TRUE(::IsIconic(frame->m_hWnd));
+}
+
+// A new set of windows (another screen) gives the top bar that screen's layout.
+TEST_F(MainFrameLayoutWndTest, ANewSetOfWindowsGivesTheTopBarItsScreensLayout)
+{
+    Load(1280, 800);
+    CZQGUIToolBar* bar = frame->GetTopBar();
+    ASSERT_NE(bar, nullptr);
+    frame->GetCommands().SetMainScreenMode(2, 0);
+    frame->OnBeforeHide(0, false);
+    EXPECT_EQ(bar->GetDialog()->GetSkinFile(), "TopToolbarImport.ini") << "the windows stay: so does the layout";
+    frame->OnBeforeHide(LAYOUT_APPLY_WINDOWS_CHANGED, false);
+    EXPECT_EQ(bar->GetDialog()->GetSkinFile(), "TopToolbarBurn.ini");
 }
 
 TEST_F(MainFrameLayoutWndTest, AWindowLeftOffEveryMonitorComesBackCentred)
