@@ -560,7 +560,7 @@ TEST_F(ProgramStart, DroppedMediaLandInTheMovieAndSaveAsNamesThem)
     // The top bar's File button shows pressed while its menu is open.
     ASSERT_TRUE(Click(21, 33));
     ASSERT_TRUE(WaitForScreen(shot, [](const Screenshot& s) { return s.At(15, 46) == Rgb(196, 211, 236); }));
-    ASSERT_TRUE(Click(74, 90));
+    ASSERT_TRUE(Click(74, 105)); // Salva film con nome...
     ASSERT_TRUE(WaitForScreen(shot, [](const Screenshot& s) { return s.At(640, 560) == Rgb(240, 240, 240); }));
     ASSERT_EQ(RunCommand({"xdotool", "type", "--window", window, "--delay", "20", "Trip"}).exitCode, 0);
     ASSERT_TRUE(SendKeys(window, {"Return"}));

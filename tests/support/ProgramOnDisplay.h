@@ -320,9 +320,9 @@ inline testing::AssertionResult NewMovieWithDroppedFiles(const std::string& wind
 // The top bar's File button at 1280x800 shows pressed (in the light design)
 // while its menu is open; the menu's rows below it.
 inline bool FileMenuOpen(const Screenshot& s) { return s.At(15, 46) == Rgb(196, 211, 236); }
-constexpr int kFileMenuSaveAsY = 90, kFileMenuExportY = 116, kFileMenuDarkDesignY = 196, kFileMenuQuitY = 220;
+constexpr int kFileMenuSaveAsY = 105, kFileMenuExportY = 131, kFileMenuDarkDesignY = 211, kFileMenuQuitY = 235;
 // The export submenu's rows, right of the File menu.
-constexpr int kExportSubmenuX = 400, kExportMpeg4Y = 115, kExportDvY = 145, kExportPictureY = 190;
+constexpr int kExportSubmenuX = 400, kExportMpeg4Y = 130, kExportDvY = 160, kExportPictureY = 205;
 
 // File > Salva con nome... on a 1280x800 display, `name` typed into the
 // requester and confirmed; `scratch` holds the screenshots waited on.
