@@ -8,6 +8,7 @@
 #include "mainframe/MainFrameAccess.h"
 #include "mainframe/ProgramBrushes.h"
 #include "mainframe/WorkDisplay.h"
+#include "mainframe/ToolDialogs.h"
 
 #include "audio/PlayUnits.h"
 #include "audio/RecordUnit.h"

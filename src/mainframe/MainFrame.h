@@ -27,6 +27,7 @@
 #include <string>
 
 class CHelpWizardCtrl;
+class CZQGUIToolBar;
 class COldWorkDisplay;
 class CZQ_Static;
 struct NMTTDISPINFO;
@@ -117,6 +118,9 @@ public:
     // The disc's texts and level on the bottom bar.
     void ShowInfoBar(const InfoBarTexts& texts);
     CToolDialogBar* GetBottomBar() const { return m_bottomBar.get(); }
+    CZQGUIToolBar* GetTopBar() const { return m_topBar.get(); }
+    // The top bar takes the layout of a main screen mode.
+    void ShowTopBarOfMode(int mode);
     // The bottom bar's sign of work running in the background, when the
     // skin's info-bar templates have one.
     CZQ_Static* GetBackgroundAnimation() const { return m_backgroundAnimation.get(); }
@@ -257,7 +261,11 @@ private:
     void LoadCaptionFont();
     // Releases every piece the skin loaders cut.
     void ReleaseSkinPieces();
-    bool CreateTopBars() { return true; }
+    // The top bar with the menu buttons and the screen-mode tabs, its
+    // layout that of the starting screen mode; none when it fails.
+    bool CreateTopBars();
+    void PlaceTopBar();
+    int GetTopBarHeight() const;
     // The bottom bar with the status line and the disc's fill level; placed
     // below the project windows.
     bool CreateInfoBar();
@@ -326,6 +334,7 @@ private:
     std::unique_ptr<CZQ_DialogToolTips> m_controlTips;
     CMainMenuBar m_menuBar;
     CMainFrameCommands m_commands{*this};
+    std::unique_ptr<CZQGUIToolBar> m_topBar;
     std::unique_ptr<CToolDialogBar> m_bottomBar;
     std::unique_ptr<CZQ_Static> m_backgroundAnimation;
     int m_bottomBarHeight = 0;

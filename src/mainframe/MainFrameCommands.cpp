@@ -22,6 +22,7 @@
 #include "model/ExplorerServices.h"
 #include "model/records/ModelRecords.h"
 #include "platform/user/CompiledResources.h"
+#include "platform/user/Mdi.h"
 #include "platform/user/Window.h"
 #include "shell/ExternalProgramLinks.h"
 #include "shell/KeyboardShortcuts.h"
@@ -156,6 +157,16 @@ BEGIN_MESSAGE_MAP(CMainFrameCommands, CCmdTarget)
     ON_UPDATE_COMMAND_UI(34408, OnUpdateLeftAlone)
 END_MESSAGE_MAP()
 
+namespace {
+
+RECT VirtualScreenRect()
+{
+    const int left = ::GetSystemMetrics(SM_XVIRTUALSCREEN), top = ::GetSystemMetrics(SM_YVIRTUALSCREEN);
+    return {left, top, left + ::GetSystemMetrics(SM_CXVIRTUALSCREEN), top + ::GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+}
+
+} // namespace
+
 void CMainFrameCommands::OnMenuButton(UINT id) { ShowMenuAtButton(id); }
 
 void CMainFrameCommands::ShowMenuAtButton(UINT button)
@@ -169,10 +180,13 @@ void CMainFrameCommands::ShowMenuAtButton(UINT button)
     UINT menu = FindMenuForButton(button, m_mainScreenMode);
     if (!menu)
         menu = MenuOfButton(button, GetDiscServices().IsDiscMakerVisible());
-    if (!menu)
+    // The window button shows the frame's own window menu, which lists the project windows.
+    HMENU windows = button == ID_WINDOW_MENU_BUTTON ? CMDIFrameWnd::WindowMenuOf(m_frame.m_hMenuDefault) : nullptr;
+    if (!menu && !windows)
         return;
     RECT at{};
-    if (CWnd* control = GetMainFrameDescendantWindow(static_cast<int>(button)))
+    CWnd* control = GetMainFrameDescendantWindow(static_cast<int>(button));
+    if (control)
         control->GetWindowRect(&at);
     else
         m_frame.GetWindowRect(&at);
@@ -180,8 +194,32 @@ void CMainFrameCommands::ShowMenuAtButton(UINT button)
     // closes a neighbour's menu may open.
     CMainMenuBar& bar = m_frame.GetMenuBar();
     bar.OpenMenu(static_cast<int32_t>(button));
-    ShowPopupMenu(menu, at, false);
+    RedrawButtonControl(control, true);
+    if (windows) {
+        ShowWindowMenu(windows, at);
+    } else {
+        ShowPopupMenu(menu, at, false);
+    }
+    RedrawButtonControl(control, false);
     bar.OpenMenu(0);
+}
+
+void CMainFrameCommands::ShowWindowMenu(HMENU windows, const RECT& at)
+{
+    // Without a menu bar a maximised movie window has no caption buttons:
+    // the menu offers its restoring while it is maximised.
+    auto* active = reinterpret_cast<HWND>(::SendMessage(m_frame.m_hWndMDIClient, WM_MDIGETACTIVE, 0, 0));
+    const bool zoomed = active && ::IsZoomed(active);
+    if (zoomed) {
+        ::InsertMenu(windows, 0, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
+        ::InsertMenu(windows, 0, MF_BYPOSITION | MF_STRING, SC_RESTORE, StringTableText(SC_RESTORE).c_str());
+    }
+    const PopupPlace place = PlacePopupMenu(at, VirtualScreenRect(), false);
+    ::TrackPopupMenu(windows, place.flags, place.x, place.y, 0, m_frame.m_hWnd, nullptr);
+    if (zoomed) {
+        ::DeleteMenu(windows, SC_RESTORE, MF_BYCOMMAND);
+        ::DeleteMenu(windows, 0, MF_BYPOSITION);
+    }
 }
 
 void CMainFrameCommands::ShowPopupMenu(UINT menuId, const RECT& at, bool rightAligned)
@@ -194,10 +232,7 @@ void CMainFrameCommands::ShowPopupMenu(UINT menuId, const RECT& at, bool rightAl
         AppendPartnerEntries(popup, m_partners, GetChosenPartner());
         PruneOnlineMenu(popup);
     }
-    const RECT screen{::GetSystemMetrics(SM_XVIRTUALSCREEN), ::GetSystemMetrics(SM_YVIRTUALSCREEN),
-                      ::GetSystemMetrics(SM_XVIRTUALSCREEN) + ::GetSystemMetrics(SM_CXVIRTUALSCREEN),
-                      ::GetSystemMetrics(SM_YVIRTUALSCREEN) + ::GetSystemMetrics(SM_CYVIRTUALSCREEN)};
-    const PopupPlace place = PlacePopupMenu(at, screen, rightAligned);
+    const PopupPlace place = PlacePopupMenu(at, VirtualScreenRect(), rightAligned);
     CMainMenuBar& bar = m_frame.GetMenuBar();
     bar.SetOpenPopup(popup);
     CZQMenu_TrackPopup(&popup, place.flags, place.x, place.y, &m_frame, nullptr);

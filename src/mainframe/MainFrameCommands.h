@@ -90,6 +90,8 @@ public:
     UINT SetMouseMode(UINT command);
 
     void ShowMenuAtButton(UINT button);
+    // The frame's window menu with the open movies below the button.
+    void ShowWindowMenu(HMENU windows, const RECT& at);
     void ShowPopupMenu(UINT menuId, const RECT& at, bool rightAligned);
     // The online album's partners, as its component lists them.
     std::vector<std::string>& GetPartners() { return m_partners; }

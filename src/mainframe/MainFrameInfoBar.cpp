@@ -130,14 +130,17 @@ void CMainFrame::RecalcLayout(BOOL notify)
     // The active layout places the client where it has a rectangle for it.
     RECT placed{};
     if (m_mdiClient.GetLayoutRect(&placed, 0)) {
+        PlaceTopBar();
         PlaceBottomBar();
         return;
     }
     CMDIFrameWnd::RecalcLayout(notify);
+    PlaceTopBar();
     if (!m_bottomBar || !m_bottomBar->m_hWnd || !m_hWndMDIClient)
         return;
     RECT client{};
     GetClientRect(&client);
-    ::MoveWindow(m_hWndMDIClient, 0, 0, client.right, std::max(0, client.bottom - m_bottomBarHeight), TRUE);
+    const int top = GetTopBarHeight();
+    ::MoveWindow(m_hWndMDIClient, 0, top, client.right, std::max(0, client.bottom - m_bottomBarHeight - top), TRUE);
     PlaceBottomBar();
 }

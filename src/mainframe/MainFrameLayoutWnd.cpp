@@ -149,6 +149,13 @@ void CMainFrameLayoutWnd::OnBeforeShow(DWORD applyFlags, bool)
         SendMessage(WM_IDLEUPDATECMDUI);
 }
 
+void CMainFrameLayoutWnd::OnBeforeHide(DWORD applyFlags, bool)
+{
+    // A new set of windows belongs to another screen mode, which has its own top bar.
+    if (applyFlags & LAYOUT_APPLY_WINDOWS_CHANGED)
+        ShowTopBarOfMode(GetMainScreenMode());
+}
+
 void CMainFrameLayoutWnd::MoveToCalculatedRect(const RECT& rect) { MoveWindow(&rect, TRUE); }
 
 void SetMainFrameRect(const RECT& rect)

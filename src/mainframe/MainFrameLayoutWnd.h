@@ -21,6 +21,7 @@ public:
 
     void OnDisplayChange() override;
     void OnBeforeShow(DWORD applyFlags, bool maximized) override;
+    void OnBeforeHide(DWORD applyFlags, bool maximized) override;
     void MoveToCalculatedRect(const RECT& rect) override;
 
 protected:

@@ -27,6 +27,8 @@ constexpr UINT IDR_BURN_FILE_MENU = 2474;
 constexpr UINT IDR_ONLINE_MENU = 3857;
 // The button that shows the help wizard in place of a menu.
 constexpr UINT ID_HELP_WIZARD_BUTTON = 5825;
+// The button that opens the frame's window menu with the project windows.
+constexpr UINT ID_WINDOW_MENU_BUTTON = 5822;
 // Shows the help wizard panel below that button.
 constexpr UINT ID_SHOW_HELP_WIZARD = 34231;
 

@@ -1,5 +1,6 @@
 // The tooltip texts of the frame's controls.
 #include "mainframe/MainFrame.h"
+#include "mainframe/ToolDialogs.h"
 
 #include "core/Messages.h"
 #include "platform/user/ToolTips.h"
@@ -35,7 +36,8 @@ bool CMainFrame::OnToolTipNeedText(NMTTDISPINFO* info)
         return false;
     const HWND tool = reinterpret_cast<HWND>(info->hdr.idFrom);
     const UINT id = static_cast<UINT>(::GetDlgCtrlID(tool));
-    if (!id)
+    // The top bar is no tool: its dialog asks for the tips of its buttons.
+    if (!id || (m_topBar && tool == m_topBar->m_hWnd))
         return false;
     std::string text = id == kMessageBoxButton ? LoadResStringDefault(IDS_MESSAGE_BOX_BUTTON_TIP, "")
                        : id == ID_MAIN_LED     ? GetNewsFeedToolText()

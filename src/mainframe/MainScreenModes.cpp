@@ -2,6 +2,7 @@
 #include "mainframe/MainFrameCommands.h"
 
 #include "mainframe/MainFrame.h"
+#include "mainframe/LayoutWndManager.h"
 #include "mainframe/MainFrameAccess.h"
 
 #include "audio/MouseModes.h"
@@ -186,7 +187,11 @@ void CMainFrameCommands::OnScreenMode(UINT id) { SwitchMainScreen(id); }
 
 void CMainFrameCommands::OnUpdateScreenMode(CCmdUI* item)
 {
-    item->SetCheck(item->m_nID == ID_FIRST_SCREEN_MODE + static_cast<UINT>(m_mainScreenMode));
+    // Before the first switch the screen is the one whose layout is shown.
+    const int shown = m_mainScreenMode >= 0 ? m_mainScreenMode
+                      : GetLayoutManager()   ? static_cast<int>(GetCurrentLayoutNumber())
+                                             : -1;
+    item->SetCheck(item->m_nID == ID_FIRST_SCREEN_MODE + static_cast<UINT>(shown));
 }
 
 void CMainFrameCommands::OnScreenTab(UINT id) { SetMainScreenMode(static_cast<int>(id - ID_FIRST_SCREEN_TAB), 1); }

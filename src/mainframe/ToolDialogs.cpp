@@ -3,6 +3,7 @@
 #include "mainframe/MainFrame.h"
 #include "mainframe/MainFrameAccess.h"
 
+#include "gui/controls/UniButton.h"
 #include "gui/core/SkinIni.h"
 #include "platform/user/Messages.h"
 #include "platform/user/ToolTips.h"
@@ -39,6 +40,16 @@ POINT ScreenPoint(HWND window, LPARAM lParam)
     ::ClientToScreen(window, &point);
     return point;
 }
+
+// A command's state as a skinned button shows it.
+class CButtonCmdUI : public CCmdUI {
+public:
+    void SetCheck(int check) override
+    {
+        if (auto* button = dynamic_cast<CZQ_UniButton*>(m_pOther))
+            button->SetCheck(check, true);
+    }
+};
 
 } // namespace
 
@@ -88,17 +99,34 @@ bool CToolDialogBase::LoadSkin()
     return true;
 }
 
-void CToolDialogBase::ShowCaption()
+void CToolDialogBase::ShowCaption(const char* title)
 {
-    char title[512] = "";
-    if (HWND main = GetMainFrameHwnd())
-        ::GetWindowText(main, title, sizeof title);
-    const std::string caption = ToolBarCaptionText(title);
+    char own[512] = "";
+    if (HWND main = GetMainFrameHwnd(); !title && main)
+        ::GetWindowText(main, own, sizeof own);
+    const std::string caption = ToolBarCaptionText(title ? title : own);
     if (!(GetDialogFlags() & kCaptionAsDialogText)) {
         if (HWND control = ::GetDlgItem(m_hWnd, IDC_GENERALCONTROLS_STC_CAPTION))
             ::SetWindowText(control, caption.c_str());
     } else if (GetStyle() & WS_CAPTION) {
         SetWindowText(caption.c_str());
+    }
+}
+
+void CToolDialogBase::UpdateButtonStates()
+{
+    CWnd* main = CWnd::FromHandlePermanent(GetMainFrameHwnd());
+    if (!main || !m_hWnd)
+        return;
+    for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        auto* button = dynamic_cast<CZQ_UniButton*>(CWnd::FromHandlePermanent(child));
+        const int id = ::GetDlgCtrlID(child);
+        if (!button || id <= 0)
+            continue;
+        CButtonCmdUI state;
+        state.m_nID = static_cast<UINT>(id);
+        state.m_pOther = button;
+        state.DoUpdate(main, TRUE);
     }
 }
 
@@ -123,6 +151,10 @@ LRESULT CToolDialogBase::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return ::SendMessage(main, message, wParam, lParam);
     if (message == WM_MOUSEMOVE)
         ClearStatusText();
+    if (message == WM_IDLEUPDATECMDUI) {
+        UpdateButtonStates();
+        return 0;
+    }
     const LRESULT result = CZQPako_BeautyDialog::WindowProc(message, wParam, lParam);
     if (message == WM_PAINT)
         if (auto* bar = dynamic_cast<CZQGUIToolBar*>(CWnd::FromHandlePermanent(::GetParent(m_hWnd))))
@@ -287,5 +319,8 @@ LRESULT CZQGUIToolBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
     if (message == WM_SIZE)
         PlaceDialog();
+    // The main window's new title reaches the bar's caption.
+    if (message == WM_SETTEXT && m_dialog && m_dialog->m_hWnd)
+        m_dialog->ShowCaption(reinterpret_cast<const char*>(lParam));
     return result;
 }

@@ -31,16 +31,18 @@ public:
     // 0: the dialog already has that layout (names compared without case).
     int ChangeSkinFile(const char* skinFile);
     const std::string& GetSkinFile() const { return m_skinFile; }
+    // The main window's title (its own when title is none) on the caption
+    // control, or as the dialog's own text when its option bit 0x1 asks for that.
+    void ShowCaption(const char* title = nullptr);
+    // The skinned buttons take their commands' states from the main window:
+    // enabled or greyed, checked (the tab of the active screen mode) or not.
+    void UpdateButtonStates();
 
 protected:
     BOOL OnInitDialog() override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
-    // The main window's title on the caption control, or as the dialog's
-    // own text when its option bit 0x1 asks for that.
-    void ShowCaption();
-
     std::string m_skinFile;
     bool m_skinLoaded = false;
 };

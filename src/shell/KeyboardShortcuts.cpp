@@ -214,9 +214,11 @@ void BuildShortcutMap(int count, const ACCEL* entries)
 void RebuildAccelerators(int screenMode)
 {
     CFrameWnd* frame = MainFrame();
-    if (!frame || !frame->GetSafeHwnd())
-        return;
     ShortcutTables& t = Tables();
+    // Before the map is built the frame keeps the table it loaded: an empty
+    // map would leave it without a single key.
+    if (!frame || !frame->GetSafeHwnd() || t.entries.empty())
+        return;
     if (t.classes.empty())
         for (const ACCEL& entry : t.entries)
             t.classes[entry.cmd] = CommandClass::NoMenu;

@@ -344,11 +344,11 @@ bool IsCaption(uint32_t c) { return c == Rgb(153, 180, 209) || c == Rgb(191, 205
 
 // The window commands as a user gives them on an X display: the message
 // about a disc project of the command line ends with Escape; the first movie
-// window maximised puts its buttons on the menu bar and is restored there;
+// window maximised comes back through the top bar's Finestra menu;
 // minimised by a quick click on its button it shows as a caption along
-// the bottom, is listed in the Finestra menu and comes back by cascading;
-// a second start shows its question and ends on "No". The main window
-// fills the screen's work area with its caption in view, its menu bar below.
+// the bottom, is listed in the top bar's Finestra menu and comes back by
+// cascading; a second start shows its question and ends on "No". The main
+// window fills the screen's work area with its caption in view, its top bar below.
 TEST_F(ProgramStart, AMinimisedMovieComesBackAndASecondStartAsksOnADisplay)
 {
     if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("import"))
@@ -370,31 +370,34 @@ TEST_F(ProgramStart, AMinimisedMovieComesBackAndASecondStartAsksOnADisplay)
     ASSERT_TRUE(WaitForScreen(shot, [](const Screenshot& s) { return IsMovieView(s.At(300, 600)); }));
     EXPECT_TRUE(WaitForScreen(shot, [](const Screenshot& s) { return IsCaption(s.At(300, 487)); }))
         << "the layout's redraw paints the movie window's frame";
-    // Beside the monitor and above the docked windows the frame shows the backdrop.
+    // Beside the monitor and between the top bar and the docked windows the frame shows the backdrop.
     EXPECT_TRUE(WaitForScreen(
-        shot, [](const Screenshot& s) { return s.At(1230, 200) == kEmptyClient && s.At(100, 55) == kEmptyClient; }));
+        shot, [](const Screenshot& s) { return s.At(1230, 200) == kEmptyClient && s.At(100, 60) == kEmptyClient; }));
 
-    // Maximised, its caption buttons join the menu bar's right end (the
-    // restore button's edge shows); the bar's restore button puts them back.
-    const auto barButtons = [](const Screenshot& s) { return s.At(1238, 34) == Rgb(160, 160, 160); };
+    // Maximised it loses its caption; the Finestra menu restores it.
     ASSERT_TRUE(Click(1235, 487)); // its maximise button
-    EXPECT_TRUE(WaitForScreen(shot, [&](const Screenshot& s) { return barButtons(s) && IsMovieView(s.At(300, 600)); }))
-        << "maximised with its buttons on the menu bar";
-    ASSERT_TRUE(Click(1246, 34));
-    EXPECT_TRUE(WaitForScreen(shot, [&](const Screenshot& s) { return !barButtons(s) && IsCaption(s.At(300, 487)); }))
-        << "restored, its buttons back on its caption";
+    EXPECT_TRUE(WaitForScreen(shot, [](const Screenshot& s) {
+        return !IsCaption(s.At(300, 487)) && IsMovieView(s.At(300, 600));
+    })) << "maximised";
+    ASSERT_TRUE(Click(232, 40) && (std::this_thread::sleep_for(500ms), Click(260, 63))); // Ripristina dimensioni
+    EXPECT_TRUE(WaitForScreen(shot, [](const Screenshot& s) { return IsCaption(s.At(300, 487)); }))
+        << "restored in its place";
 
     ASSERT_TRUE(Click(1217, 487)); // its minimise button
     EXPECT_TRUE(WaitForScreen(shot, [](const Screenshot& s) {
         return s.At(300, 600) == kEmptyClient && IsCaption(s.At(80, 755));
     })) << "a caption along the bottom of the client, above the frame's bottom bar";
 
-    ASSERT_TRUE(Click(131, 33)); // Finestra
+    ASSERT_TRUE(Click(232, 40)); // the top bar's Finestra
     EXPECT_TRUE(WaitForScreen(shot, [](const Screenshot& s) {
-        // The menu's last row lists the movie window below the commands.
-        return s.At(130, 151) != Rgb(240, 240, 240) || s.At(144, 151) != Rgb(240, 240, 240);
+        // The menu's last row, on the menu's face, lists the movie window below the commands.
+        int ink = 0;
+        for (int y = 153; y < 163; ++y)
+            for (int x = 220; x < 260; ++x)
+                ink += (s.At(x, y) & 0xFF) < 100;
+        return s.At(300, 159) == Rgb(240, 240, 240) && ink > 10;
     })) << "the movie window listed in the menu";
-    ASSERT_TRUE(Click(154, 75)); // Sovrapponi
+    ASSERT_TRUE(Click(248, 83)); // Sovrapponi
     EXPECT_TRUE(WaitForScreen(shot, [](const Screenshot& s) { return IsMovieView(s.At(300, 600)); }))
         << "cascading brought it back";
 
@@ -458,7 +461,7 @@ TEST_F(ProgramStart, TheWindowMenuOpensAndClosesTheMixerOnADisplay)
     };
     ASSERT_FALSE(thumbs(TakeScreenshot(shot)));
     const auto mixerEntry = [] {
-        return Click(131, 33) && (std::this_thread::sleep_for(500ms), Click(140, 123)); // Finestra > Mixer
+        return Click(232, 40) && (std::this_thread::sleep_for(500ms), Click(240, 131)); // Finestra > Mixer
     };
     ASSERT_TRUE(mixerEntry());
     EXPECT_TRUE(WaitForScreen(shot, thumbs)) << "the console with its faders";
@@ -554,9 +557,10 @@ TEST_F(ProgramStart, DroppedMediaLandInTheMovieAndSaveAsNamesThem)
     }));
 
     // File > Salva con nome...: the requester's face over the empty client.
+    // The top bar's File button shows pressed while its menu is open.
     ASSERT_TRUE(Click(21, 33));
-    ASSERT_TRUE(WaitForScreen(shot, [](const Screenshot& s) { return s.At(104, 135) == Rgb(240, 240, 240); }));
-    ASSERT_TRUE(Click(74, 135));
+    ASSERT_TRUE(WaitForScreen(shot, [](const Screenshot& s) { return s.At(15, 46) == Rgb(196, 211, 236); }));
+    ASSERT_TRUE(Click(74, 105)); // Salva film con nome...
     ASSERT_TRUE(WaitForScreen(shot, [](const Screenshot& s) { return s.At(640, 560) == Rgb(240, 240, 240); }));
     ASSERT_EQ(RunCommand({"xdotool", "type", "--window", window, "--delay", "20", "Trip"}).exitCode, 0);
     ASSERT_TRUE(SendKeys(window, {"Return"}));

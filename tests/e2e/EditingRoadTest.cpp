@@ -43,11 +43,11 @@ constexpr uint32_t kObjectFrame = Rgb(188, 195, 206);
 // The program's first flag word ([Factors] Flags) as it comes, without the
 // bit that hides the objects' volume and fade handles.
 constexpr uint32_t kFlagsWithHandlesShown = 0x3400183 & ~0x1000000u;
-// The menu bar's row, its edit menu, the menu's "Modalità mouse" and its
+// The top bar's row, its edit menu, the menu's "Modalità mouse" and its
 // submenu's "Gomma" (the rubber mode).
-constexpr int kMenuBarY = 33, kEditMenuX = 68, kMouseModesY = 171, kRubberModeY = 211;
+constexpr int kMenuBarY = 40, kEditMenuX = 96, kMouseModesY = 183, kRubberModeY = 213;
 // The right borders of the edit menu and of the mouse modes' submenu.
-constexpr int kEditMenuRight = 200, kMouseModesRight = 317;
+constexpr int kEditMenuRight = 263, kMouseModesRight = 360;
 constexpr uint32_t kMenuBorder = Rgb(160, 160, 160);
 // An audio object's volume curve as it is edited.
 constexpr uint32_t kCurveLine = Rgb(38, 99, 204);
@@ -271,8 +271,8 @@ protected:
     void SaveMovieAs(const std::string& name) const
     {
         ASSERT_TRUE(Click(21, 33));
-        ASSERT_TRUE(WaitFor([](const Screenshot& s) { return s.At(104, 135) == Rgb(240, 240, 240); }));
-        ASSERT_TRUE(Click(74, 135));
+        ASSERT_TRUE(WaitFor(FileMenuOpen));
+        ASSERT_TRUE(Click(74, kFileMenuSaveAsY));
         ASSERT_TRUE(WaitFor([](const Screenshot& s) { return s.At(640, 560) == Rgb(240, 240, 240); }));
         ASSERT_EQ(RunCommand({"xdotool", "type", "--delay", "20", name}).exitCode, 0);
         ASSERT_EQ(RunCommand({"xdotool", "key", "Return"}).exitCode, 0);
@@ -343,7 +343,7 @@ TEST_F(EditingRoad, ImportArrangePlayAndScrubAMovie)
     ASSERT_FALSE(window.empty()) << Output();
     ASSERT_TRUE(WaitForLog("start-up complete")) << Output();
     EXPECT_TRUE(WaitFor([](const Screenshot& s) {
-        const bool menuBar = s.At(300, 33) == Rgb(240, 240, 240) && Red(s.At(22, 33)) < 100;
+        const bool menuBar = s.At(600, 40) == Rgb(228, 232, 238) && Red(s.At(25, 40)) < 100;
         const bool explorer = s.At(400, 300) == Rgb(240, 240, 240);
         const bool monitor = s.At(900, 200) == Rgb(0, 0, 0) && s.At(1000, 300) == Rgb(0, 0, 0);
         int transportIcons = 0;
@@ -601,8 +601,8 @@ TEST_F(EditingRoad, ImportArrangePlayAndScrubAMovie)
     // The dark design, chosen in the File menu: after the note that the
     // program restarts, it ends and its restart program starts it again.
     ASSERT_TRUE(Click(21, 33));
-    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return s.At(104, 183) == Rgb(240, 240, 240); }));
-    ASSERT_TRUE(Click(64, 183));
+    ASSERT_TRUE(WaitFor(FileMenuOpen));
+    ASSERT_TRUE(Click(64, kFileMenuDarkDesignY));
     // "... necessario riavviare il programma".
     const auto box = [](int x, int y) {
         return [x, y](const Screenshot& s) { return s.At(x, y) == Rgb(240, 240, 240); };
@@ -793,7 +793,7 @@ TEST_F(EditingRoad, TheRubberModeSetsAVolumePointThatTheSavedMovieKeeps)
     ASSERT_TRUE(WaitFor(menuEdge(kEditMenuRight, 120))) << "the edit menu";
     ASSERT_EQ(RunCommand({"xdotool", "mousemove", "100", std::to_string(kMouseModesY)}).exitCode, 0);
     ASSERT_TRUE(WaitFor(menuEdge(kMouseModesRight, kRubberModeY))) << "the mouse modes";
-    ASSERT_TRUE(Click(240, kRubberModeY));
+    ASSERT_TRUE(Click(300, kRubberModeY));
     ASSERT_TRUE(WaitFor([&](const Screenshot& s) { return !menuEdge(kEditMenuRight, 120)(s); }));
 
     // A click on the music shows its volume curve: a line along the top of

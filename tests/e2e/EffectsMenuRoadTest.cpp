@@ -13,9 +13,9 @@ using namespace std::chrono_literals;
 namespace {
 
 // Where the program's screen shows things at 1280x800.
-constexpr int kEffectsMenuX = 186, kMenuBarY = 33;
-constexpr int kChromaKeyY = 83, kAudioY = 111;
-constexpr int kAudioToolsX = 420, kGaterY = 111, kLoopFinderY = 131;
+constexpr int kEffectsMenuX = 166, kMenuBarY = 40;
+constexpr int kChromaKeyY = 116, kAudioY = 140;
+constexpr int kAudioToolsX = 420, kGaterY = 141, kLoopFinderY = 156;
 constexpr int kWaveDropY = 600, kPictureDropY = 540, kDropX = 40;
 constexpr int kObjectX = 300;
 // In the dialogs and the page: "Annulla" of each and the page's "Verde".

@@ -16,9 +16,9 @@ namespace {
 // The display the roads are walked on; the points below are its pixels.
 constexpr const char* kScreen = "1280x800x24";
 constexpr int kFileMenuX = 21, kMenuBarY = 33;
-constexpr int kSaveAsY = 135, kExportMenuY = 211, kQuitY = 239;
-constexpr int kSubmenuX = 250;
-constexpr int kMpeg4Y = 211, kDvY = 251;
+constexpr int kSaveAsY = kFileMenuSaveAsY, kExportMenuY = kFileMenuExportY, kQuitY = kFileMenuQuitY;
+constexpr int kSubmenuX = kExportSubmenuX;
+constexpr int kMpeg4Y = kExportMpeg4Y, kDvY = kExportDvY;
 constexpr int kQuickExportOkX = 747, kQuickExportOkY = 661, kQuickExportTargetY = 481;
 constexpr int kDropX = 40, kDropY = 600, kClipRowY = 585;
 // Long enough for the export's progress to show.
@@ -182,9 +182,7 @@ protected:
     // File > Salva con nome..., the name typed into the requester.
     bool SaveAs(const std::string& name)
     {
-        if (!Click(kFileMenuX, kMenuBarY) ||
-            !WaitForScreen(Shot(), [](const Screenshot& s) { return IsDialogFace(s.At(104, kSaveAsY)); }) ||
-            !Click(74, kSaveAsY) ||
+        if (!Click(kFileMenuX, kMenuBarY) || !WaitForScreen(Shot(), FileMenuOpen) || !Click(74, kSaveAsY) ||
             !WaitForScreen(Shot(), [](const Screenshot& s) { return IsDialogFace(s.At(640, 560)); }))
             return false;
         return RunCommand({"xdotool", "type", "--window", m_window, "--delay", "20", name}).exitCode == 0 &&

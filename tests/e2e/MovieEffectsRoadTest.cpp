@@ -13,7 +13,7 @@ using namespace std::chrono_literals;
 namespace {
 
 // Where the program's screen shows things at 1280x800.
-constexpr int kEffectsMenuX = 186, kMenuBarY = 33, kMovieEffectsY = 55;
+constexpr int kEffectsMenuX = 166, kMenuBarY = 40, kMovieEffectsY = 76;
 constexpr int kDropX = 40, kDropY = 600;
 // In the dialog: the brightness fader's thumb and "Annulla".
 constexpr int kBrightnessX = 583, kBrightnessY = 285;

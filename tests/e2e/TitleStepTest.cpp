@@ -198,11 +198,11 @@ TEST_F(TitleStep, ATitleTypedInTheTitleEditorShowsOverTheClipInTheMonitor)
     // as a BMP file at the movie's size in square pixels, brought to the
     // monitor's picture as ffmpeg scales it.
     ASSERT_TRUE(Click(21, 33));
-    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return IsFace(s.At(104, 135)); }));
-    ASSERT_EQ(RunCommand({"xdotool", "mousemove", "60", "211", "sleep", "0.3", "mousemove", "250", "211"}).exitCode, 0);
-    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return DarkPixels(s, 198, 305, 372, 317) > 30; }))
+    ASSERT_TRUE(WaitFor(FileMenuOpen));
+    ASSERT_EQ(RunCommand({"xdotool", "mousemove", "60", "131", "sleep", "0.3", "mousemove", "400", "131"}).exitCode, 0);
+    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return DarkPixels(s, 330, 199, 500, 211) > 30; }))
         << "the export menu's single frame";
-    ASSERT_TRUE(Click(280, 311));
+    ASSERT_TRUE(Click(400, kExportPictureY));
     const auto exportDialog = [](const Screenshot& s) { return s.At(640, 130) == kCaption && IsFace(s.At(500, 620)); };
     ASSERT_TRUE(WaitFor(exportDialog)) << "the export dialog";
     ASSERT_TRUE(Click(747, 661));

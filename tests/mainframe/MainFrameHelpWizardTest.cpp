@@ -45,14 +45,14 @@ struct MainFrameHelpWizard : ModelFixture {
         ASSERT_TRUE(frame->Create(nullptr, "tev4"));
         frame->MoveWindow(0, 0, 800, 600);
         frame->ShowWindow(SW_SHOW);
-        button = new CWnd;
-        ASSERT_TRUE(button->Create(nullptr, "", WS_CHILD | WS_VISIBLE, RECT{300, 4, 340, 24}, frame, kWizardButton));
+        // The top bar's wizard button.
+        button = GetMainFrameDescendantWindow(int(kWizardButton));
+        ASSERT_NE(button, nullptr);
     }
     void TearDown() override
     {
         if (GetMainFrame())
             frame->DestroyWindow();
-        delete button;
         RemoveProgramLinkActions();
         SaveSampleBase.Flags2 = savedFlags2;
         ModelFixture::TearDown();
@@ -117,7 +117,7 @@ TEST_F(MainFrameHelpWizard, TheShippedTopicsShowBelowTheWizardButtonUntilTheFram
     // here) hides it, and so do the frame's floating tips going.
     frame->SendMessage(WM_COMMAND, ID_SHOW_HELP_WIZARD);
     EXPECT_TRUE(panel->IsWindowVisible());
-    frame->SendMessage(WM_COMMAND, 5822);
+    frame->SendMessage(WM_COMMAND, 5827);
     EXPECT_FALSE(panel->IsWindowVisible());
     frame->SendMessage(WM_COMMAND, ID_SHOW_HELP_WIZARD);
     frame->HideFloatingTips();

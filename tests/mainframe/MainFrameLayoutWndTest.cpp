@@ -5,6 +5,7 @@
 
 #include "mainframe/MainFrameAccess.h"
 #include "mainframe/MainFrameLayoutWnd.h"
+#include "mainframe/ToolDialogs.h"
 
 #include "ResourceIds.h"
 #include "shell/Tev4App.h"
@@ -133,15 +134,27 @@ TEST_F(MainFrameLayoutWndTest, TheCaptionReachesTheTopToolBarAndMinimisingShowsI
 {
     Load(1280, 800);
     frame->ShowWindow(SW_SHOW);
-    CWnd bar;
-    ASSERT_TRUE(bar.Create("Static", "", WS_CHILD | WS_VISIBLE, RECT{0, 0, 10, 10}, frame, IDC_TOP_TOOLBAR));
+    const HWND bar = ::GetDlgItem(frame->m_hWnd, int(IDC_TOP_TOOLBAR));
+    ASSERT_NE(bar, nullptr);
     frame->SetWindowText("tev4 - Viaggio");
     char text[64] = {};
-    ::GetWindowText(bar.m_hWnd, text, sizeof text);
+    ::GetWindowText(bar, text, sizeof text);
     EXPECT_STREQ(text, "tev4 - Viaggio");
     ::SendMessage(frame->m_hWnd, WM_COMMAND, ID_MAIN_MINIMIZE, 0);
     EXPECT_TRUE(::IsIconic(frame->m_hWnd));
-    bar.DestroyWindow();
+}
+
+// A new set of windows (another screen) gives the top bar that screen's layout.
+TEST_F(MainFrameLayoutWndTest, ANewSetOfWindowsGivesTheTopBarItsScreensLayout)
+{
+    Load(1280, 800);
+    CZQGUIToolBar* bar = frame->GetTopBar();
+    ASSERT_NE(bar, nullptr);
+    frame->GetCommands().SetMainScreenMode(2, 0);
+    frame->OnBeforeHide(0, false);
+    EXPECT_EQ(bar->GetDialog()->GetSkinFile(), "TopToolbarImport.ini") << "the windows stay: so does the layout";
+    frame->OnBeforeHide(LAYOUT_APPLY_WINDOWS_CHANGED, false);
+    EXPECT_EQ(bar->GetDialog()->GetSkinFile(), "TopToolbarBurn.ini");
 }
 
 TEST_F(MainFrameLayoutWndTest, AWindowLeftOffEveryMonitorComesBackCentred)

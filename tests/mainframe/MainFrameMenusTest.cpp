@@ -12,6 +12,7 @@
 #include "core/InstallationFiles.h"
 #include "platform/user/CompiledResources.h"
 #include "shell/ExternalProgramLinks.h"
+#include "shell/KeyboardShortcuts.h"
 #include "shell/OnlineServices.h"
 #include "tests/support/KeptServiceTables.h"
 
@@ -148,6 +149,23 @@ TEST(MenuButtons, EachButtonOpensItsMenuAndTheFileMenuFollowsTheDiscMaker)
             ::DestroyMenu(loaded);
         }
     }
+}
+
+// On every screen each button of the top bar that opens a menu has one to
+// open: the screen's own menu where the screen names one, else the button's.
+TEST(MenuButtons, EveryScreenHasAMenuForEachButton)
+{
+    for (int mode = 0; mode <= 2; ++mode)
+        for (const TopBarMenuButton& b : GetTopBarMenuButtons()) {
+            if (!b.opensMenu)
+                continue;
+            UINT menu = FindMenuForButton(b.command, mode);
+            if (!menu)
+                menu = MenuOfButton(b.command, false);
+            HMENU loaded = ::LoadMenu(nullptr, MAKEINTRESOURCE(menu));
+            EXPECT_NE(loaded, nullptr) << "screen " << mode << " button " << b.command << " menu " << menu;
+            ::DestroyMenu(loaded);
+        }
 }
 
 TEST(PartnerEntries, OnlySeveralPartnersAreListedUpToSixteenWithEscapedNames)

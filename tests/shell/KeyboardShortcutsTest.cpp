@@ -176,6 +176,16 @@ TEST_F(Shortcuts, AcceleratorsFollowTheScreenMode)
     EXPECT_TRUE(AcceleratorAllowed(WM_COMMAND, MAKEWPARAM(4242, 1), 0)) << "unknown commands pass";
 }
 
+// A screen switch before the map is built (the start screen) keeps the keys
+// the frame loaded, so that the map can still be built from them.
+TEST_F(Shortcuts, ASwitchBeforeTheMapIsBuiltKeepsTheFramesKeys)
+{
+    const ACCEL loaded[] = {{kCtrlKey, 'N', kNoMenu}, {FVIRTKEY, VK_F3, kBurnOnly}};
+    frame->m_hAccelTable = CreateAcceleratorTable(loaded, int(std::size(loaded)));
+    RebuildAccelerators(kScreenModeEdit);
+    EXPECT_EQ(ActiveCommands(), (std::set<WORD>{kNoMenu, kBurnOnly}));
+}
+
 TEST_F(Shortcuts, WithoutTheMainFrameTheTableStays)
 {
     Build();

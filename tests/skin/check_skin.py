@@ -332,5 +332,72 @@ class SkinContrast(unittest.TestCase):
                            luminance(colour("MAINFRAME", "COMMON_COLOR_TEXT_NORMAL", "")))
 
 
+class TopBar(unittest.TestCase):
+    """The main window's top bar: its layouts, templates and pictures."""
+    FOLDER = SKIN / "zqgui.4.0" / "mainscreen"
+
+    def layouts(self):
+        return [read_ini(self.FOLDER / (name + ".ini")) for name in design.TOP_BAR_FILES]
+
+    def buttons(self, layout, width):
+        """name -> (left, right, top, bottom) with the bar at width pixels:
+        a control with a right-edge rule keeps its distance from that edge."""
+        bar_width = numbers(layout["DIALOG"]["POSITION"])[2]
+        rules = {v.split(",")[0].upper(): numbers(v.split(",", 7)[7].replace(" ", ""))[2]
+                 for v in layout.get("ALIGNMENT1", {}).values()}
+        placed = {}
+        for name, keys in layout.items():
+            if "POSITION" not in keys or name == "DIALOG":
+                continue
+            left, top, right, bottom = numbers(keys["POSITION"])
+            if name in rules:
+                self.assertEqual(right, bar_width - rules[name], name)
+                left, right = width - rules[name] - (right - left), width - rules[name]
+            placed[name] = (left, right, top, bottom)
+        return placed
+
+    def test_every_control_is_named_in_the_main_screen_table_and_fits_the_bar(self):
+        table = (ROOT / "src/mainframe/MainScreenNameTable.cpp").read_text()
+        names = set(re.findall(r'\{\d+, "(\w+)"\}', table))
+        for layout in self.layouts():
+            height = numbers(layout["DIALOG"]["POSITION"])[3]
+            self.assertEqual(height, design.TOP_BAR_HEIGHT)
+            placed = self.buttons(layout, 1024)
+            self.assertEqual(len(placed), len(design.TOP_BAR_MENUS) + len(design.TOP_BAR_TABS))
+            for name, (left, right, top, bottom) in placed.items():
+                self.assertIn(name, names)
+                self.assertTrue(0 <= top < bottom <= height and left < right, name)
+
+    def test_menus_and_tabs_keep_apart_on_an_800_pixel_screen(self):
+        tabs = {n.upper() for n, _ in design.TOP_BAR_TABS}
+        for layout in self.layouts():
+            placed = self.buttons(layout, 800)
+            menus_end = max(r for n, (_, r, _, _) in placed.items() if n not in tabs)
+            tabs_start = min(left for n, (left, _, _, _) in placed.items() if n in tabs)
+            self.assertLessEqual(menus_end + design.TOP_BAR_MARGIN, tabs_start)
+            # Neighbours never overlap.
+            spans = sorted((left, right) for left, right, _, _ in placed.values())
+            self.assertTrue(all(a[1] <= b[0] for a, b in zip(spans, spans[1:])), spans)
+
+    def test_templates_name_their_designs_pictures_and_texts_stand_out_on_them(self):
+        for suffix in DESIGNS:
+            templates = read_ini(self.FOLDER / ("TopToolbarTemplates%s.ini" % suffix))
+            dibs = templates["GENERAL"]
+            self.assertTrue(all(suffix in v for v in dibs.values()) if suffix else
+                            all("_skin" not in v for v in dibs.values()))
+            background = tuple(numbers(templates["DIALOG.TOPBAR"]["BACKGROUNDCOLOR"]))
+            for name in ("BUTTON.TOPMENU", "BUTTON.TOPTAB"):
+                t = templates[name]
+                for picture_key, text_key in (("STANDARDBUTTONDIB", "TEXTCOLOR"), ("PRESSEDBUTTONDIB", "PRESSEDCOLOR"),
+                                              ("HILITEBUTTONDIB", "MOUSEOVERCOLOR")):
+                    picture = Image.open(self.FOLDER / dibs[t[picture_key].upper()]).convert("RGB")
+                    w, h = picture.size
+                    middle = picture.getpixel((w // 2, h // 2))
+                    text = tuple(numbers(t[text_key]))
+                    self.assertGreaterEqual(contrast(text, middle), 4.5, "%s %s %s" % (suffix, name, picture_key))
+                    # The rounded corners blend into the bar.
+                    self.assertLess(contrast(picture.getpixel((0, 0)), background), 1.1, suffix + picture_key)
+
+
 if __name__ == "__main__":
     unittest.main(argv=sys.argv[:1], warnings="ignore")

@@ -347,6 +347,13 @@ inline testing::AssertionResult NewMovieWithDroppedFiles(const std::string& wind
     return testing::AssertionSuccess();
 }
 
+// The top bar's File button at 1280x800 shows pressed (in the light design)
+// while its menu is open; the menu's rows below it.
+inline bool FileMenuOpen(const Screenshot& s) { return s.At(15, 46) == Rgb(196, 211, 236); }
+constexpr int kFileMenuSaveAsY = 105, kFileMenuExportY = 131, kFileMenuDarkDesignY = 211, kFileMenuQuitY = 235;
+// The export submenu's rows, right of the File menu.
+constexpr int kExportSubmenuX = 400, kExportMpeg4Y = 130, kExportDvY = 160, kExportPictureY = 205;
+
 // File > Salva con nome... on a 1280x800 display, `name` typed into the
 // requester and confirmed; `scratch` holds the screenshots waited on.
 inline testing::AssertionResult SaveMovieAs(const std::filesystem::path& scratch, const std::string& name)
@@ -354,9 +361,9 @@ inline testing::AssertionResult SaveMovieAs(const std::filesystem::path& scratch
     const auto face = [](int x, int y) {
         return [x, y](const Screenshot& s) { return s.At(x, y) == Rgb(240, 240, 240); };
     };
-    if (!Click(21, 33) || !WaitForScreen(scratch, face(104, 135), std::chrono::seconds(30)))
+    if (!Click(21, 33) || !WaitForScreen(scratch, FileMenuOpen, std::chrono::seconds(30)))
         return testing::AssertionFailure() << "no File menu";
-    if (!Click(74, 135) || !WaitForScreen(scratch, face(640, 560), std::chrono::seconds(30)))
+    if (!Click(74, kFileMenuSaveAsY) || !WaitForScreen(scratch, face(640, 560), std::chrono::seconds(30)))
         return testing::AssertionFailure() << "no file requester";
     if (RunCommand({"xdotool", "type", "--delay", "20", name}).exitCode != 0 ||
         RunCommand({"xdotool", "key", "Return"}).exitCode != 0)

@@ -299,3 +299,25 @@ VIP_TILE_THUMB = (8, 8, 152, 80)
 # less its thumbnail borders 4 4 4 20).
 ML_SLIDE_SIZE = (160, 120)
 ML_SLIDE_THUMB = (4, 4, 156, 100)
+
+# The main window's top bar (zqgui.4.0/mainscreen/TopToolbar*.ini): the
+# menu buttons from the left, the screen-mode tabs at the right end. Each
+# button is as wide as its text at TOP_BAR_TEXT_PIXELS plus its padding,
+# rounded up to the grid; the bar's background is the "panel" role.
+TOP_BAR_HEIGHT = 32
+TOP_BAR_BUTTON_TOP = 4
+TOP_BAR_BUTTON_HEIGHT = 24
+TOP_BAR_MARGIN = 8
+TOP_BAR_GAP = 2
+TOP_BAR_TAB_GAP = 4
+TOP_BAR_PADDING = 12
+TOP_BAR_TEXT_PIXELS = 12
+TOP_BAR_MENUS = (("IDC_PBMENU_DATEI", "File"), ("IDC_PBMENU_BEARB", "Modifica"), ("IDC_PBMENU_EFFEKTE", "Effetti"),
+                 ("IDC_PBMENU_FENSTER", "Finestra"), ("IDC_PBMENU_SERVICES", "Online"),
+                 ("IDC_PBMENU_WIZARD", "Assistente"), ("IDC_PBMENU_HILFE", "?"))
+TOP_BAR_TABS = (("IDC_QVARNET_TAB1", "Importazione"), ("IDC_QVARNET_TAB2", "Montaggio"),
+                ("IDC_QVARNET_TAB3", "Masterizzazione"))
+# One layout per main screen mode: record and import, edit, burn.
+TOP_BAR_FILES = ("TopToolbarImport", "TopToolbar", "TopToolbarBurn")
+# The pictures of a button, fitted to its size with their corners kept.
+TOP_BAR_PICTURE = (32, 24)

@@ -13,6 +13,7 @@ from PIL import Image, ImageDraw, ImageFont
 
 import design as d
 import drawing
+import topbar
 import transport
 
 
@@ -235,6 +236,7 @@ def main(out, source_ini):
     caption_font(out)
     transport.main(out, work, render, opaque)
     main_screen_items(out, work)
+    topbar.main(out, work, render, opaque, save)
     ini = out / "default" / "surface.ini"
     ini.write_text(merge_ini(Path(source_ini).read_text(), skin_keys()))
     for f in work.iterdir():

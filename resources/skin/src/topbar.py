@@ -1,0 +1,110 @@
+"""The main window's top bar: its button pictures and control templates in
+both designs, and its layouts, all from the one description in design.py.
+The layouts are shared by the designs: their template file name takes the
+active design's suffix when the dialog loads it."""
+
+from PIL import ImageFont
+
+import design as d
+import drawing
+
+FOLDER = "zqgui.4.0/mainscreen/"
+TEMPLATES = "TopToolbarTemplates"
+
+# Picture name -> (fill role, outline role or None) per state.
+PICTURES = {
+    "topbar_menu": {"": ("panel", None), "_pressed": ("pressed", None), "_hilite": ("hover", None)},
+    "topbar_tab": {"": ("raised", "line"), "_pressed": ("accent_strong", None), "_hilite": ("hover", "line")},
+}
+
+
+def rgb(colour):
+    return "%d,%d,%d" % colour
+
+
+def button_widths(items):
+    font = ImageFont.truetype(d.FONT_FILE, d.TOP_BAR_TEXT_PIXELS)
+    grid = d.GRID
+    return [-(-(round(font.getlength(text)) + 2 * d.TOP_BAR_PADDING) // grid) * grid for _, text in items]
+
+
+def button_picture(p, fill, outline):
+    w, h = d.TOP_BAR_PICTURE
+    body = drawing.rect(0, 0, w, h, p["panel"])
+    if outline:
+        body += drawing.rect(0.5, 0.5, w - 1, h - 1, p[fill], d.RADIUS_SMALL,
+                             f'stroke="{drawing.hexc(p[outline])}"')
+    else:
+        body += drawing.rect(0, 0, w, h, p[fill], d.RADIUS_SMALL)
+    return body
+
+
+def pictures(out, work, render, opaque, save):
+    for skin, p in d.PALETTES.items():
+        for name, states in PICTURES.items():
+            for state, (fill, outline) in states.items():
+                picture = render(d.TOP_BAR_PICTURE, button_picture(p, fill, outline), work)
+                save(opaque(picture, p["panel"]), out, FOLDER + name + state, skin)
+
+
+def templates_text(skin):
+    p = d.PALETTES[skin]
+    suffix = d.SKIN_SUFFIX[skin]
+    w, h = d.TOP_BAR_PICTURE
+    lines = ["; The top bar's controls in %s, written by the skin's build." % p["name"], "[general]"]
+    dibs = {}
+    for name, states in PICTURES.items():
+        for state in states:
+            dibs[name + state] = "dib%d" % (len(dibs) + 1)
+            lines.append("%s=%s%s%s.bmp" % (dibs[name + state], name, state, suffix))
+    lines += ["", "[Dialog.TopBar]", "controlClass=CZQ_BeautyDialog", "options=ZQBDLG_OPT_INIT",
+              "flags=ZQBDLG_FLG_MOUSE_REFLECT|ZQBDLG_FLG_CUSTOMBKGND|ZQBDLG_FLG_SOLIDERASEBKGND", "backgroundColor=" + rgb(p["panel"])]
+    for template, name, pressed_text in (("Button.TopMenu", "topbar_menu", "text"),
+                                         ("Button.TopTab", "topbar_tab", "text_on_dark")):
+        lines += ["", "[%s]" % template, "controlClass=CZQ_UniButton",
+                  "options=ZQB_OPT_INIT|ZQB_OPT_TEXTCOLOR|ZQB_OPT_PREGENERIC",
+                  "extendedFlags=ZQB_XFLG_GENERICDRAWING",
+                  "standardButtonDib=" + dibs[name], "pressedButtonDib=" + dibs[name + "_pressed"],
+                  "hiliteButtonDib=" + dibs[name + "_hilite"], "disabledButtonDib=" + dibs[name],
+                  "genericOffset=%d,%d,%d,%d" % ((d.RADIUS_SMALL + 1,) * 4), "genericType=ZQB_GENERIC_GENERATE",
+                  "placement=0,0,%d,%d" % (w, h), "textColor=" + rgb(p["text"]),
+                  "pressedColor=" + rgb(p[pressed_text]), "mouseOverColor=" + rgb(p["text"]),
+                  "hiliteColor=" + rgb(p["text"]), "disabledColor=" + rgb(p["text_muted"])]
+    return "\n".join(lines) + "\n"
+
+
+def control(name, template, text, left, width):
+    top = d.TOP_BAR_BUTTON_TOP
+    return ["", "[%s]" % name, "create=create", "type=CZQ_UniButton", "template=" + template,
+            "position=%d,%d,%d,%d" % (left, top, left + width, top + d.TOP_BAR_BUTTON_HEIGHT),
+            "style=WS_CHILD|WS_VISIBLE", "text=" + text]
+
+
+def layout_text(width=1024):
+    """The bar at width pixels; the tabs keep their distance from the right
+    edge whatever the bar's width."""
+    lines = ["; The main window's top bar: the menu buttons and the screen-mode tabs.", "[dialog]",
+             "name=CToolDialogTop", "template=Dialog.TopBar", "controlTemplateFile=%s.ini" % TEMPLATES,
+             "dialogIniFlags=ZQBDD_FLAG_NONE", "position=0,0,%d,%d" % (width, d.TOP_BAR_HEIGHT)]
+    x = d.TOP_BAR_MARGIN
+    for (name, text), w in zip(d.TOP_BAR_MENUS, button_widths(d.TOP_BAR_MENUS)):
+        lines += control(name, "Button.TopMenu", text, x, w)
+        x += w + d.TOP_BAR_GAP
+    rules = []
+    right = d.TOP_BAR_MARGIN
+    for (name, text), w in reversed(list(zip(d.TOP_BAR_TABS, button_widths(d.TOP_BAR_TABS)))):
+        lines += control(name, "Button.TopTab", text, width - right - w, w)
+        rules.append("%s=%s,0,0,0,ZQGUI_RIGHT,0,0,0,0,%d,0" % (name.lower(), name, right))
+        right += w + d.TOP_BAR_TAB_GAP
+    lines += ["", "[ALIGNMENT1]"] + rules
+    return "\n".join(lines) + "\n"
+
+
+def main(out, work, render, opaque, save):
+    pictures(out, work, render, opaque, save)
+    folder = out / FOLDER
+    folder.mkdir(parents=True, exist_ok=True)
+    for skin, suffix in d.SKIN_SUFFIX.items():
+        (folder / (TEMPLATES + suffix + ".ini")).write_text(templates_text(skin))
+    for name in d.TOP_BAR_FILES:
+        (folder / (name + ".ini")).write_text(layout_text())
