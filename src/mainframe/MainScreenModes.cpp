@@ -189,8 +189,8 @@ void CMainFrameCommands::OnUpdateScreenMode(CCmdUI* item)
 {
     // Before the first switch the screen is the one whose layout is shown.
     const int shown = m_mainScreenMode >= 0 ? m_mainScreenMode
-                      : GetLayoutManager()   ? static_cast<int>(GetCurrentLayoutNumber())
-                                             : -1;
+                      : GetLayoutManager()  ? static_cast<int>(GetCurrentLayoutNumber())
+                                            : -1;
     item->SetCheck(item->m_nID == ID_FIRST_SCREEN_MODE + static_cast<UINT>(shown));
 }
 

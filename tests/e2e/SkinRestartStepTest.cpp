@@ -14,7 +14,7 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr const char* kScreen = "1280x800x24";
-constexpr int kFileMenuX = 21, kFileMenuY = 33, kDarkDesignX = 74, kDarkDesignY = 183;
+constexpr int kFileMenuX = 21, kFileMenuY = 33, kDarkDesignX = 64;
 // The frame's face in the light and in the dark design.
 constexpr uint32_t kLightFace = Rgb(214, 219, 227), kDarkFace = Rgb(22, 24, 28);
 
@@ -42,8 +42,8 @@ TEST_F(SkinRestartStep, TheDarkDesignComesWithTheProgramStartedAgain)
     ASSERT_TRUE(WaitForLogLine(Log(), "start-up complete")) << Output();
     ASSERT_TRUE(WaitFor([](const Screenshot& s) { return CountColour(s, kLightFace) > 1000; })) << "the light design";
     ASSERT_TRUE(Click(kFileMenuX, kFileMenuY));
-    std::this_thread::sleep_for(500ms);
-    ASSERT_TRUE(Click(kDarkDesignX, kDarkDesignY));
+    ASSERT_TRUE(WaitFor(FileMenuOpen));
+    ASSERT_TRUE(Click(kDarkDesignX, kFileMenuDarkDesignY));
     // The note that the program starts again, answered until the program ends.
     for (int tries = 0; tries < 20 && program.Running(); ++tries) {
         RunCommand({"xdotool", "key", "Return"});
