@@ -454,6 +454,7 @@ TrackObjectsPass::TrackObjectsPass(CDC* viewDC, TrackViewRect* strip, CDC* track
         m_thumbnails.FollowGrid(o);
     m_slide = IsObjectInStoryboardMode(track, p);
     m_spacing = m_slide ? GetStoryboardSlideSpacing() : 0;
+    m_planned.reserve(size_t(std::max(track->si_PlayListEntryCount, 0)));
     for (PlayListEntry* o : ObjectsOf(track)) {
         if (!InStripRange(o, content, m_slide))
             continue;
@@ -479,6 +480,7 @@ void TrackObjectsPass::FindPlainCopies()
     for (size_t i = count; i-- > 0;)
         leftAfter[i] = std::min(leftAfter[i + 1], m_planned[i].place.tv_X);
     int32_t rightBefore = INT32_MIN;
+    m_plainCopies.reserve(count);
     BITMAP header{};
     for (size_t i = 0; i < count; ++i) {
         const Planned& planned = m_planned[i];
