@@ -113,34 +113,45 @@ void DrawMarkersIfAsked(ProjektInfo* p, bool drawMarkers)
         GetViewServices().DrawMarkersInViews(p);
 }
 
-// The region of the pictures, made in one step (a rectangle at a time would
-// take as many steps as the region has rectangles, for each one).
-HRGN RegionOfPictures(const std::vector<StripPicture>& pictures)
+// The region of the rectangles, made in one step (a rectangle at a time
+// would take as many steps as the region has rectangles, for each one).
+HRGN RegionOfRects(const std::vector<RECT>& rects)
 {
-    std::vector<BYTE> data(sizeof(RGNDATAHEADER) + pictures.size() * sizeof(RECT));
+    std::vector<BYTE> data(sizeof(RGNDATAHEADER) + rects.size() * sizeof(RECT));
     auto* region = reinterpret_cast<RGNDATA*>(data.data());
     region->rdh.dwSize = sizeof(RGNDATAHEADER);
     region->rdh.iType = RDH_RECTANGLES;
-    region->rdh.nCount = DWORD(pictures.size());
-    auto* rects = reinterpret_cast<RECT*>(data.data() + sizeof(RGNDATAHEADER));
-    for (size_t i = 0; i < pictures.size(); ++i)
-        rects[i] = pictures[i].to;
+    region->rdh.nCount = DWORD(rects.size());
+    std::copy(rects.begin(), rects.end(), reinterpret_cast<RECT*>(data.data() + sizeof(RGNDATAHEADER)));
     return ::ExtCreateRegion(nullptr, DWORD(data.size()), region);
 }
 
 // The background of the strip but where the DC (a memory DC with its origin
-// at the strip's) keeps the pictures.
+// at the strip's) gets or keeps pictures.
 void DrawBackgroundAround(CDC* dc, ProjektInfo* p, SampleInfo* track, const TrackViewRect& whole,
-                          const std::vector<StripPicture>& kept)
+                          const std::vector<RECT>& pictures)
 {
-    HRGN pictures = kept.empty() ? nullptr : RegionOfPictures(kept);
-    if (pictures)
-        ::ExtSelectClipRgn(dc->GetSafeHdc(), pictures, RGN_DIFF);
+    HRGN covered = pictures.empty() ? nullptr : RegionOfRects(pictures);
+    if (covered)
+        ::ExtSelectClipRgn(dc->GetSafeHdc(), covered, RGN_DIFF);
     DrawTrackBackground(dc, p, track, whole, kTrackBackgroundColour);
-    if (pictures) {
+    if (covered) {
         dc->SelectClipRgn(nullptr);
-        ::DeleteObject(pictures);
+        ::DeleteObject(covered);
     }
+}
+
+// The background of the strip inside the rectangles only.
+void DrawBackgroundInside(CDC* dc, ProjektInfo* p, SampleInfo* track, const TrackViewRect& whole,
+                          const std::vector<RECT>& places)
+{
+    if (places.empty())
+        return;
+    HRGN inside = RegionOfRects(places);
+    ::ExtSelectClipRgn(dc->GetSafeHdc(), inside, RGN_COPY);
+    DrawTrackBackground(dc, p, track, whole, kTrackBackgroundColour);
+    dc->SelectClipRgn(nullptr);
+    ::DeleteObject(inside);
 }
 
 HBITMAP HandleOf(CBitmap* bitmap) { return static_cast<HBITMAP>(bitmap->m_hObject); }
@@ -169,10 +180,11 @@ void DrawStripIntoCache(CDC* viewDC, ProjektInfo* p, SampleInfo* track, TrackVie
             objects->PlainCopies(), objects->OnlyPlainCopies()};
         kept = StripPartsKept(cache, planned);
     }
+    // Under the objects' pictures the background would not show.
     if (!kept.background)
-        DrawBackgroundAround(dc, p, track, whole, kept.copies);
+        DrawBackgroundAround(dc, p, track, whole, objects ? objects->CoveredRects() : std::vector<RECT>{});
     if (objects)
-        objects->Draw(kept.copies);
+        DrawBackgroundInside(dc, p, track, whole, objects->Draw(kept.copies));
     const DWORD objectsDrawn = GdiGetBitmapGeneration(HandleOf(cache));
     if (movie) {
         DrawEmptyProjectHint(p, track, *strip, dc);

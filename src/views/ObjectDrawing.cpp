@@ -74,8 +74,9 @@ bool InStripRange(const PlayListEntry* o, const TrackViewRect& content, bool sli
 }
 
 // Renders the object into a new picture, keeps it as the saved picture and
-// copies it into the track DC.
-void RenderObject(CDC* viewDC, TrackViewRect* strip, CDC* trackDC, ProjektInfo* p, SampleInfo* track, PlayListEntry* o,
+// copies it into the track DC, over the whole of its place but for slides;
+// false when it could not.
+bool RenderObject(CDC* viewDC, TrackViewRect* strip, CDC* trackDC, ProjektInfo* p, SampleInfo* track, PlayListEntry* o,
                   const TrackViewRect& rect, uint32_t flags, int mode, int32_t spacing, bool slide)
 {
     // An object drawn for the first time has no image on the screen yet: it
@@ -84,7 +85,7 @@ void RenderObject(CDC* viewDC, TrackViewRect* strip, CDC* trackDC, ProjektInfo* 
     CBitmap* bitmap = nullptr;
     HGDIOBJ old = nullptr;
     if (!PrepareObjectDC(o, rect, trackDC, &bitmap, &old, OBJECT_DC_NEW))
-        return;
+        return false;
     const int result = DrawObject(viewDC, strip, ObjectDC(o), rect, p, track, o, flags, mode);
     UpdateObjectPictureState(o, rect, mode, result != OBJECT_CONTENT_INCOMPLETE);
     TrackViewRect onView{};
@@ -94,9 +95,11 @@ void RenderObject(CDC* viewDC, TrackViewRect* strip, CDC* trackDC, ProjektInfo* 
         ::BitBlt(ObjectDC(o)->GetSafeHdc(), spacing / 2, 0, onView.tv_Width - spacing, onView.tv_Height,
                  viewDC->GetSafeHdc(), onView.tv_X + spacing / 2, onView.tv_Top, SRCCOPY);
     TrackViewRect place{};
-    if (GetObjectViewRect(&place, *strip, o, track, p, TV_LEVEL_OBJECT, TV_ORIGIN_STRIP, slide ? 2 : 0))
+    const bool placed = GetObjectViewRect(&place, *strip, o, track, p, TV_LEVEL_OBJECT, TV_ORIGIN_STRIP, slide ? 2 : 0);
+    if (placed)
         CopyObjectIntoTrack(trackDC, ObjectDC(o), place, spacing, slide, kSlideKeyColour);
     ReleaseObjectDC(o, bitmap, old, true);
+    return placed;
 }
 
 // The header of a saved picture of the screen's 32-bit depth, which goes
@@ -493,16 +496,40 @@ void TrackObjectsPass::FindPlainCopies()
     }
 }
 
-void TrackObjectsPass::Draw(const std::vector<StripPicture>& kept)
+namespace {
+
+RECT RectOf(const TrackViewRect& place)
 {
+    return RECT{place.tv_X, place.tv_Top, place.tv_X + place.tv_Width, place.tv_Top + place.tv_Height};
+}
+
+} // namespace
+
+std::vector<RECT> TrackObjectsPass::CoveredRects() const
+{
+    std::vector<RECT> covered;
+    if (m_slide)
+        return covered;
+    for (const StripPicture& copy : m_plainCopies)
+        covered.push_back(copy.to);
+    for (const Planned& planned : m_planned)
+        if (planned.render)
+            covered.push_back(RectOf(planned.place));
+    return covered;
+}
+
+std::vector<RECT> TrackObjectsPass::Draw(const std::vector<StripPicture>& kept)
+{
+    std::vector<RECT> failed;
     size_t nextKept = 0;
     for (const Planned& planned : m_planned) {
         PlayListEntry* o = planned.object;
         const TrackViewRect rect = AtObjectOrigin(planned.place);
         if (planned.render) {
             m_thumbnails.List(o);
-            RenderObject(m_viewDC, m_strip, m_trackDC, m_project, m_track, o, rect, m_flags, planned.mode, m_spacing,
-                         m_slide);
+            if (!RenderObject(m_viewDC, m_strip, m_trackDC, m_project, m_track, o, rect, m_flags, planned.mode,
+                              m_spacing, m_slide))
+                failed.push_back(RectOf(planned.place));
         } else if (nextKept < kept.size() && kept[nextKept].object == o) {
             ++nextKept;
             o->ple_Flags &= ~PLE_DESELECTED; // as its copy would
@@ -510,6 +537,7 @@ void TrackObjectsPass::Draw(const std::vector<StripPicture>& kept)
             CopySavedObject(m_trackDC, o, rect, planned.place, m_spacing, m_slide);
         }
     }
+    return failed;
 }
 
 namespace {

@@ -40,9 +40,13 @@ public:
     const std::vector<StripPicture>& PlainCopies() const { return m_plainCopies; }
     // Whether every object of the pass is one of them.
     bool OnlyPlainCopies() const { return m_plainCopies.size() == m_planned.size(); }
+    // What the pass covers with pictures, unless their drawing fails: the
+    // places of the plain copies and of the objects rendered anew.
+    std::vector<RECT> CoveredRects() const;
     // Draws the objects but the copies in `kept` (some of PlainCopies, in
-    // its order), which the track DC shows already.
-    void Draw(const std::vector<StripPicture>& kept);
+    // its order), which the track DC shows already. The places of the
+    // objects it failed to render, which it left as they were.
+    std::vector<RECT> Draw(const std::vector<StripPicture>& kept);
 
 private:
     struct Planned {
