@@ -180,9 +180,12 @@ void DrawStripIntoCache(CDC* viewDC, ProjektInfo* p, SampleInfo* track, TrackVie
             objects->PlainCopies(), objects->OnlyPlainCopies()};
         kept = StripPartsKept(cache, planned);
     }
-    // Under the objects' pictures the background would not show.
+    // Under the objects' pictures the background would not show; a narrow
+    // one costs more to leave out of the fill than to draw over.
+    constexpr int32_t kWidePicture = 32;
     if (!kept.background)
-        DrawBackgroundAround(dc, p, track, whole, objects ? objects->CoveredRects() : std::vector<RECT>{});
+        DrawBackgroundAround(dc, p, track, whole,
+                             objects ? objects->RectsToLeaveOut(kept.copies, kWidePicture) : std::vector<RECT>{});
     if (objects)
         DrawBackgroundInside(dc, p, track, whole, objects->Draw(kept.copies));
     const DWORD objectsDrawn = GdiGetBitmapGeneration(HandleOf(cache));

@@ -505,17 +505,21 @@ RECT RectOf(const TrackViewRect& place)
 
 } // namespace
 
-std::vector<RECT> TrackObjectsPass::CoveredRects() const
+std::vector<RECT> TrackObjectsPass::RectsToLeaveOut(const std::vector<StripPicture>& kept, int32_t wide) const
 {
-    std::vector<RECT> covered;
-    if (m_slide)
-        return covered;
+    std::vector<RECT> out;
+    size_t nextKept = 0;
     for (const StripPicture& copy : m_plainCopies)
-        covered.push_back(copy.to);
-    for (const Planned& planned : m_planned)
-        if (planned.render)
-            covered.push_back(RectOf(planned.place));
-    return covered;
+        if (nextKept < kept.size() && kept[nextKept].object == copy.object) {
+            out.push_back(kept[nextKept++].to);
+        } else if (copy.to.right - copy.to.left >= wide) {
+            out.push_back(copy.to);
+        }
+    if (!m_slide)
+        for (const Planned& planned : m_planned)
+            if (planned.render && planned.place.tv_Width >= wide)
+                out.push_back(RectOf(planned.place));
+    return out;
 }
 
 std::vector<RECT> TrackObjectsPass::Draw(const std::vector<StripPicture>& kept)

@@ -40,9 +40,11 @@ public:
     const std::vector<StripPicture>& PlainCopies() const { return m_plainCopies; }
     // Whether every object of the pass is one of them.
     bool OnlyPlainCopies() const { return m_plainCopies.size() == m_planned.size(); }
-    // What the pass covers with pictures, unless their drawing fails: the
-    // places of the plain copies and of the objects rendered anew.
-    std::vector<RECT> CoveredRects() const;
+    // What the background fill before the pass may leave out: the copies in
+    // `kept` (some of PlainCopies, in its order), and of what the pass covers
+    // with pictures unless their drawing fails (the other plain copies and
+    // the places of the objects rendered anew), what is at least that wide.
+    std::vector<RECT> RectsToLeaveOut(const std::vector<StripPicture>& kept, int32_t wide) const;
     // Draws the objects but the copies in `kept` (some of PlainCopies, in
     // its order), which the track DC shows already. The places of the
     // objects it failed to render, which it left as they were.
