@@ -200,6 +200,9 @@ BOOL GetTextExtentExPoint(HDC dc, LPCSTR text, int count, int maxExtent, INT* fi
 BOOL GetCharWidth32(HDC dc, UINT first, UINT last, INT* widths); // code points
 BOOL TextOut(HDC dc, int x, int y, LPCSTR text, int count);
 BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR text, UINT count, const INT* dx);
+// ExtTextOut's opaque fill of the rectangle in the colour, the DC's
+// background colour left as it is: a fill of one colour in one call.
+BOOL GdiFillSolidRect(HDC dc, const RECT* rect, COLORREF colour);
 int DrawText(HDC dc, LPCSTR text, int count, RECT* rect, UINT format);
 inline BOOL TextOutA(HDC dc, int x, int y, LPCSTR t, int n) { return TextOut(dc, x, y, t, n); }
 inline int DrawTextA(HDC dc, LPCSTR t, int n, RECT* r, UINT f) { return DrawText(dc, t, n, r, f); }

@@ -2,6 +2,7 @@
 // TransparentBlt, AlphaBlend (pixman), DIB blits and gradients.
 #include "platform/gdi/GdiInternal.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tev::gdi {
@@ -108,10 +109,19 @@ void FillBitmapRect(Dc& dc, const RECT& r, const Pattern& pat, uint8_t rop)
         return;
     dc.Touch();
     bool solidFill = rop == 0xF0 && pat.solid && t->Is32() && (t->pitch % 4) == 0;
+    const uint32_t colour = pat.color & 0xFFFFFF;
     ForEachClipped(dc.Clip(), r, [&](const RECT& c) {
-        // Plain colour fills of 32-bit bitmaps go through pixman's SIMD fill.
+        // Plain colour fills of 32-bit bitmaps go through pixman's SIMD fill;
+        // a narrow one (a clip region's gaps between pictures) costs pixman
+        // more to set up than a plain loop takes.
+        constexpr LONG kNarrowFill = 16;
+        if (solidFill && c.right - c.left <= kNarrowFill) {
+            for (int y = c.top; y < c.bottom; ++y)
+                std::fill_n(reinterpret_cast<uint32_t*>(t->Row(y)) + c.left, c.right - c.left, colour);
+            return;
+        }
         if (solidFill && pixman_fill(reinterpret_cast<uint32_t*>(t->top), int(t->pitch / 4), 32, c.left, c.top,
-                                     c.right - c.left, c.bottom - c.top, pat.color & 0xFFFFFF))
+                                     c.right - c.left, c.bottom - c.top, colour))
             return;
         for (int y = c.top; y < c.bottom; ++y)
             RopSpan(*t, c.left, y, c.right - c.left, nullptr, pat, rop, false);

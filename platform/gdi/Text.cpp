@@ -553,6 +553,17 @@ BOOL GetCharWidth32(HDC hdc, UINT first, UINT last, INT* widths)
     return TRUE;
 }
 
+BOOL GdiFillSolidRect(HDC hdc, const RECT* rect, COLORREF colour)
+{
+    auto dc = GetDcObj(hdc);
+    if (!dc || !dc->Target() || !rect)
+        return FALSE;
+    const int ox = dc->OffX(), oy = dc->OffY();
+    FillBitmapRect(*dc, RECT{rect->left + ox, rect->top + oy, rect->right + ox, rect->bottom + oy},
+                   SolidPattern(ColorToPixel(colour)), 0xF0);
+    return TRUE;
+}
+
 BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCSTR text, UINT count, const INT* dx)
 {
     auto dc = GetDcObj(hdc);

@@ -162,11 +162,8 @@ CPoint CDC::MoveTo(int x, int y)
 
 void CDC::FillSolidRect(const RECT* r, COLORREF c)
 {
-    if (!r)
-        return;
-    COLORREF old = ::SetBkColor(m_hDC, c);
-    ::ExtTextOut(m_hDC, 0, 0, ETO_OPAQUE, r, nullptr, 0, nullptr);
-    ::SetBkColor(m_hDC, old);
+    if (r)
+        ::GdiFillSolidRect(m_hDC, r, c);
 }
 
 void CDC::FillSolidRect(int x, int y, int cx, int cy, COLORREF c)

@@ -365,7 +365,12 @@ std::string DescribeEffectSet(const CEffFlags& set, int32_t gammaType, uint32_t 
 std::string DescribeObjectEffects(const PlayListEntry* o, std::span<const int32_t> staticOnly)
 {
     std::string result;
-    if (!o)
+    // Without an effect or a curve switched on there is nothing to list
+    // (the caption of every object drawn asks).
+    const auto none = [](const CEffFlags& set) {
+        return std::all_of(std::begin(set.words), std::end(set.words), [](uint32_t w) { return w == 0; });
+    };
+    if (!o || (none(o->ple_FXActive) && none(o->ple_RubberActive)))
         return result;
     for (int32_t id = 0; id < OBJECT_EFFECT_COUNT; ++id) {
         if (id == FX_GENERAL_VFX_PLUGIN_EFFECT)

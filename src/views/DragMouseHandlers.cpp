@@ -577,6 +577,7 @@ void DarkenObject(PlayListEntry* object)
     }
     VectorFade(static_cast<BYTE*>(saved->pc_Bits) + sizeof(BITMAP),
                saved->pc_Size - static_cast<int32_t>(sizeof(BITMAP)), kHalfBrightness, true);
+    MarkSavedPictureChanged(saved);
 }
 
 // ---- factories -----------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "views/DrawingContexts.h"
 
+#include "views/StripComposition.h"
 #include "views/StripRanges.h"
 
 #include "core/Logger.h"
@@ -15,6 +16,7 @@ namespace {
 constexpr const char* kSource = "Draw";
 
 int32_t g_bitmapBytes = 0;
+uint64_t g_lastPictureStamp = 0;
 
 // Read once: every bitmap made here is counted at the screen's depth.
 int ScreenBitsPerPixel()
@@ -92,6 +94,7 @@ bool DeleteBitmap(CBitmap* bitmap)
 {
     if (!bitmap)
         return true;
+    ForgetStripDrawing(bitmap);
     bool ok = true;
     BITMAP size{};
     if (SizeOf(bitmap, &size)) {
@@ -179,8 +182,11 @@ bool SaveBitmapBits(ObjectPictureCache* slot, CBitmap* bitmap)
     bitmap->GetBitmapBits(static_cast<DWORD>(rows), block + sizeof(BITMAP));
     slot->pc_Bits = block;
     slot->pc_Size = size;
+    MarkSavedPictureChanged(slot);
     return true;
 }
+
+void MarkSavedPictureChanged(ObjectPictureCache* slot) { slot->pc_Stamp = ++g_lastPictureStamp; }
 
 CBitmap* CreateBitmapFromBits(const ObjectPictureCache& block, CDC* dc)
 {

@@ -49,6 +49,9 @@ void CopyTrackDCToView(CDC* viewDC, const SampleInfo* track, const TrackViewRect
 // The picture of the bitmap into the cache record's block (replacing what
 // it held); false for a bitmap of no size or when memory is short.
 bool SaveBitmapBits(ObjectPictureCache* slot, CBitmap* bitmap);
+// Gives the saved picture a new stamp: whoever changes its pixels in place
+// calls it, so that no strip keeps showing the old ones.
+void MarkSavedPictureChanged(ObjectPictureCache* slot);
 CBitmap* CreateBitmapFromBits(const ObjectPictureCache& block, CDC* dc);
 CBitmap* CreateBitmapFromBitsOnScreen(const ObjectPictureCache& block);
 // The cached strip pictures of a view; for view 0 also the objects' saved

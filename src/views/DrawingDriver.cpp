@@ -6,6 +6,7 @@
 #include "views/ObjectDrawing.h"
 #include "views/RedrawMarks.h"
 #include "views/StripBackgrounds.h"
+#include "views/StripComposition.h"
 #include "views/StripRanges.h"
 #include "views/TimeRuler.h"
 #include "views/TrackHeaders.h"
@@ -16,12 +17,15 @@
 #include "core/Logger.h"
 #include "listeners/ViewServices.h"
 #include "model/Markers.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/mfc/Wnd.h"
 #include "platform/user/Timer.h"
 
 #include <atomic>
 #include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -109,22 +113,94 @@ void DrawMarkersIfAsked(ProjektInfo* p, bool drawMarkers)
         GetViewServices().DrawMarkersInViews(p);
 }
 
+// The region of the rectangles, made in one step (a rectangle at a time
+// would take as many steps as the region has rectangles, for each one).
+HRGN RegionOfRects(const std::vector<RECT>& rects)
+{
+    std::vector<BYTE> data(sizeof(RGNDATAHEADER) + rects.size() * sizeof(RECT));
+    auto* region = reinterpret_cast<RGNDATA*>(data.data());
+    region->rdh.dwSize = sizeof(RGNDATAHEADER);
+    region->rdh.iType = RDH_RECTANGLES;
+    region->rdh.nCount = DWORD(rects.size());
+    std::copy(rects.begin(), rects.end(), reinterpret_cast<RECT*>(data.data() + sizeof(RGNDATAHEADER)));
+    return ::ExtCreateRegion(nullptr, DWORD(data.size()), region);
+}
+
+// The background of the strip but where the DC (a memory DC with its origin
+// at the strip's) gets or keeps pictures.
+void DrawBackgroundAround(CDC* dc, ProjektInfo* p, SampleInfo* track, const TrackViewRect& whole,
+                          const std::vector<RECT>& pictures)
+{
+    HRGN covered = pictures.empty() ? nullptr : RegionOfRects(pictures);
+    if (covered)
+        ::ExtSelectClipRgn(dc->GetSafeHdc(), covered, RGN_DIFF);
+    DrawTrackBackground(dc, p, track, whole, kTrackBackgroundColour);
+    if (covered) {
+        dc->SelectClipRgn(nullptr);
+        ::DeleteObject(covered);
+    }
+}
+
+// The background of the strip inside the rectangles only.
+void DrawBackgroundInside(CDC* dc, ProjektInfo* p, SampleInfo* track, const TrackViewRect& whole,
+                          const std::vector<RECT>& places)
+{
+    if (places.empty())
+        return;
+    HRGN inside = RegionOfRects(places);
+    ::ExtSelectClipRgn(dc->GetSafeHdc(), inside, RGN_COPY);
+    DrawTrackBackground(dc, p, track, whole, kTrackBackgroundColour);
+    dc->SelectClipRgn(nullptr);
+    ::DeleteObject(inside);
+}
+
+HBITMAP HandleOf(CBitmap* bitmap) { return static_cast<HBITMAP>(bitmap->m_hObject); }
+
+// The strip's picture drawn into its cache. What the cache shows already of
+// it stays as it is: the objects pass names the copies of saved pictures it
+// would make, the cache's record those it holds.
 void DrawStripIntoCache(CDC* viewDC, ProjektInfo* p, SampleInfo* track, TrackViewRect* strip, bool drawRuler,
                         uint32_t flags, int mode)
 {
+    CDC* dc = TrackDC(track);
+    CBitmap* cache = CachedStrip(track, strip->tv_ViewIndex);
     TrackViewRect whole{};
     GetObjectViewRect(&whole, *strip, nullptr, track, p, TV_LEVEL_STRIP, TV_ORIGIN_STRIP, 0);
-    DrawTrackBackground(TrackDC(track), p, track, whole, kTrackBackgroundColour);
     TrackViewRect content{};
     GetObjectViewRect(&content, *strip, nullptr, track, p, TV_LEVEL_CONTENT, TV_ORIGIN_STRIP, 0);
-    if (p->pi_Kind == PROJEKT_KIND_VIP) {
-        DrawAllObjectsForOneView(viewDC, strip, TrackDC(track), content, p, track, flags, mode);
-        DrawEmptyProjectHint(p, track, *strip, TrackDC(track));
+    const bool movie = p->pi_Kind == PROJEKT_KIND_VIP;
+    std::optional<TrackObjectsPass> objects;
+    StripDrawing planned{};
+    StripKept kept;
+    if (movie && content.tv_Height > 0) {
+        objects.emplace(viewDC, strip, dc, content, p, track, flags, mode);
+        planned = StripDrawing{
+            PlainTrackBackground(p, track, whole, kTrackBackgroundColour),
+            RECT{whole.tv_X, whole.tv_Top, whole.tv_X + whole.tv_Width, whole.tv_Top + whole.tv_Height},
+            objects->PlainCopies(), objects->OnlyPlainCopies()};
+        kept = StripPartsKept(cache, planned);
+    }
+    // Under the objects' pictures the background would not show; a narrow
+    // one costs more to leave out of the fill than to draw over.
+    constexpr int32_t kWidePicture = 32;
+    if (!kept.background)
+        DrawBackgroundAround(dc, p, track, whole,
+                             objects ? objects->RectsToLeaveOut(kept.copies, kWidePicture) : std::vector<RECT>{});
+    if (objects)
+        DrawBackgroundInside(dc, p, track, whole, objects->Draw(kept.copies));
+    const DWORD objectsDrawn = GdiGetBitmapGeneration(HandleOf(cache));
+    if (movie) {
+        DrawEmptyProjectHint(p, track, *strip, dc);
         if (!IsProjectInSlideLayout(p) || IsObjectInStoryboardMode(track, p))
-            DrawTransitionsOfTrack(viewDC, strip, TrackDC(track), content, p, track);
+            DrawTransitionsOfTrack(viewDC, strip, dc, content, p, track);
     }
     if (p->pi_ShowGrid)
-        DrawTimeGrid(TrackDC(track), p, content, drawRuler, flags, RULER_DEFAULT_BACKGROUND);
+        DrawTimeGrid(dc, p, content, drawRuler, flags, RULER_DEFAULT_BACKGROUND);
+    // What is drawn over the objects would stay under the next copies kept.
+    if (objects && GdiGetBitmapGeneration(HandleOf(cache)) == objectsDrawn)
+        RecordStripDrawing(cache, std::move(planned));
+    else
+        ForgetStripDrawing(cache);
 }
 
 } // namespace

@@ -31,6 +31,7 @@
 #include "video/TransitionInfo.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -73,8 +74,9 @@ bool InStripRange(const PlayListEntry* o, const TrackViewRect& content, bool sli
 }
 
 // Renders the object into a new picture, keeps it as the saved picture and
-// copies it into the track DC.
-void RenderObject(CDC* viewDC, TrackViewRect* strip, CDC* trackDC, ProjektInfo* p, SampleInfo* track, PlayListEntry* o,
+// copies it into the track DC, over the whole of its place but for slides;
+// false when it could not.
+bool RenderObject(CDC* viewDC, TrackViewRect* strip, CDC* trackDC, ProjektInfo* p, SampleInfo* track, PlayListEntry* o,
                   const TrackViewRect& rect, uint32_t flags, int mode, int32_t spacing, bool slide)
 {
     // An object drawn for the first time has no image on the screen yet: it
@@ -83,7 +85,7 @@ void RenderObject(CDC* viewDC, TrackViewRect* strip, CDC* trackDC, ProjektInfo* 
     CBitmap* bitmap = nullptr;
     HGDIOBJ old = nullptr;
     if (!PrepareObjectDC(o, rect, trackDC, &bitmap, &old, OBJECT_DC_NEW))
-        return;
+        return false;
     const int result = DrawObject(viewDC, strip, ObjectDC(o), rect, p, track, o, flags, mode);
     UpdateObjectPictureState(o, rect, mode, result != OBJECT_CONTENT_INCOMPLETE);
     TrackViewRect onView{};
@@ -93,9 +95,31 @@ void RenderObject(CDC* viewDC, TrackViewRect* strip, CDC* trackDC, ProjektInfo* 
         ::BitBlt(ObjectDC(o)->GetSafeHdc(), spacing / 2, 0, onView.tv_Width - spacing, onView.tv_Height,
                  viewDC->GetSafeHdc(), onView.tv_X + spacing / 2, onView.tv_Top, SRCCOPY);
     TrackViewRect place{};
-    if (GetObjectViewRect(&place, *strip, o, track, p, TV_LEVEL_OBJECT, TV_ORIGIN_STRIP, slide ? 2 : 0))
+    const bool placed = GetObjectViewRect(&place, *strip, o, track, p, TV_LEVEL_OBJECT, TV_ORIGIN_STRIP, slide ? 2 : 0);
+    if (placed)
         CopyObjectIntoTrack(trackDC, ObjectDC(o), place, spacing, slide, kSlideKeyColour);
     ReleaseObjectDC(o, bitmap, old, true);
+    return placed;
+}
+
+// The header of a saved picture of the screen's 32-bit depth, which goes
+// from its bits straight into the strip; false for any other.
+bool ReadPlainSavedHeader(const ObjectPictureCache& saved, BITMAP* header)
+{
+    if (!saved.pc_Bits)
+        return false;
+    std::memcpy(header, saved.pc_Bits, sizeof *header);
+    return header->bmBitsPixel == 32 && header->bmWidthBytes == header->bmWidth * 4 && header->bmHeight > 0;
+}
+
+// Where the saved picture goes in the strip; empty where none of it shows.
+// It starts from the picture's column spacing / 2.
+RECT PlainCopyRect(const BITMAP& header, const TrackViewRect& place, int32_t spacing)
+{
+    const int width = std::min(place.tv_Width - spacing, header.bmWidth - spacing / 2);
+    const int height = std::min(place.tv_Height, static_cast<int32_t>(header.bmHeight));
+    const int32_t left = place.tv_X + spacing / 2;
+    return RECT{left, place.tv_Top, left + std::max(width, 0), place.tv_Top + std::max(height, 0)};
 }
 
 // Copies the saved picture into the track DC.
@@ -104,11 +128,8 @@ void RenderObject(CDC* viewDC, TrackViewRect* strip, CDC* trackDC, ProjektInfo* 
 // bitmap for it.
 bool CopySavedBitsIntoTrack(CDC* trackDC, const ObjectPictureCache& saved, const TrackViewRect& place, int32_t spacing)
 {
-    if (!saved.pc_Bits)
-        return false;
     BITMAP header{};
-    std::memcpy(&header, saved.pc_Bits, sizeof header);
-    if (header.bmBitsPixel != 32 || header.bmWidthBytes != header.bmWidth * 4 || header.bmHeight <= 0)
+    if (!ReadPlainSavedHeader(saved, &header))
         return false;
     struct {
         BITMAPINFOHEADER header;
@@ -120,11 +141,10 @@ bool CopySavedBitsIntoTrack(CDC* trackDC, const ObjectPictureCache& saved, const
     info.header.biPlanes = 1;
     info.header.biBitCount = 32;
     info.header.biCompression = BI_RGB;
-    const int width = std::min(place.tv_Width - spacing, header.bmWidth - spacing / 2);
-    const int height = std::min(place.tv_Height, static_cast<int32_t>(header.bmHeight));
-    if (width > 0 && height > 0)
-        ::SetDIBitsToDevice(trackDC->GetSafeHdc(), place.tv_X + spacing / 2, place.tv_Top, DWORD(width), DWORD(height),
-                            spacing / 2, 0, 0, UINT(header.bmHeight),
+    const RECT to = PlainCopyRect(header, place, spacing);
+    if (!IsRectEmpty(&to))
+        ::SetDIBitsToDevice(trackDC->GetSafeHdc(), to.left, to.top, DWORD(to.right - to.left),
+                            DWORD(to.bottom - to.top), spacing / 2, 0, 0, UINT(header.bmHeight),
                             static_cast<const uint8_t*>(saved.pc_Bits) + sizeof(BITMAP),
                             reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS);
     return true;
@@ -422,27 +442,106 @@ void DrawAllObjectsForOneView(CDC* viewDC, TrackViewRect* strip, CDC* trackDC, c
 {
     if (!strip || !trackDC || !p || !track || content.tv_Height <= 0)
         return;
+    TrackObjectsPass(viewDC, strip, trackDC, content, p, track, flags, mode).Draw({});
+}
+
+TrackObjectsPass::TrackObjectsPass(CDC* viewDC, TrackViewRect* strip, CDC* trackDC, const TrackViewRect& content,
+                                   ProjektInfo* p, SampleInfo* track, uint32_t flags, int mode)
+    : m_viewDC(viewDC), m_strip(strip), m_trackDC(trackDC), m_project(p), m_track(track), m_flags(flags),
+      m_thumbnails(trackDC, p, track, strip ? strip->tv_ViewIndex : 0, flags)
+{
+    if (!strip || !trackDC || !p || !track || content.tv_Height <= 0)
+        return;
     UpdateTrackOverlaps(p, track);
-    VideoThumbnailPlaces thumbnails(trackDC, p, track, strip->tv_ViewIndex, flags);
     for (PlayListEntry* o : ObjectsOf(track))
-        thumbnails.FollowGrid(o);
-    const bool slide = IsObjectInStoryboardMode(track, p);
-    const int32_t spacing = slide ? GetStoryboardSlideSpacing() : 0;
+        m_thumbnails.FollowGrid(o);
+    m_slide = IsObjectInStoryboardMode(track, p);
+    m_spacing = m_slide ? GetStoryboardSlideSpacing() : 0;
+    m_planned.reserve(size_t(std::max(track->si_PlayListEntryCount, 0)));
     for (PlayListEntry* o : ObjectsOf(track)) {
-        if (!InStripRange(o, content, slide))
+        if (!InStripRange(o, content, m_slide))
             continue;
         TrackViewRect place{};
-        if (!GetObjectViewRect(&place, *strip, o, track, p, TV_LEVEL_OBJECT, TV_ORIGIN_STRIP, slide ? 2 : 0))
+        if (!GetObjectViewRect(&place, *strip, o, track, p, TV_LEVEL_OBJECT, TV_ORIGIN_STRIP, m_slide ? 2 : 0))
             continue;
-        const TrackViewRect rect = AtObjectOrigin(place);
         int objectMode = mode;
-        if (ObjectNeedsRendering(o, rect, content, track, p, &objectMode)) {
-            thumbnails.List(o);
-            RenderObject(viewDC, strip, trackDC, p, track, o, rect, flags, objectMode, spacing, slide);
+        const bool render = ObjectNeedsRendering(o, AtObjectOrigin(place), content, track, p, &objectMode);
+        m_planned.push_back(Planned{o, place, objectMode, render});
+    }
+    FindPlainCopies();
+}
+
+// A copy is plain where no other object of the pass reaches into its
+// columns. Objects that overlap one reach past the farthest right edge
+// before it or the nearest left edge after it, whatever their order.
+void TrackObjectsPass::FindPlainCopies()
+{
+    if (m_slide)
+        return; // slides leave out their key colour: the strip shows through
+    const size_t count = m_planned.size();
+    std::vector<int32_t> leftAfter(count + 1, INT32_MAX);
+    for (size_t i = count; i-- > 0;)
+        leftAfter[i] = std::min(leftAfter[i + 1], m_planned[i].place.tv_X);
+    int32_t rightBefore = INT32_MIN;
+    m_plainCopies.reserve(count);
+    BITMAP header{};
+    for (size_t i = 0; i < count; ++i) {
+        const Planned& planned = m_planned[i];
+        const int32_t left = planned.place.tv_X, right = left + planned.place.tv_Width;
+        if (!planned.render && left >= rightBefore && right <= leftAfter[i + 1] &&
+            ReadPlainSavedHeader(planned.object->ple_PictureCache, &header))
+            m_plainCopies.push_back(StripPicture{planned.object, planned.object->ple_PictureCache.pc_Stamp,
+                                                 PlainCopyRect(header, planned.place, m_spacing), m_spacing / 2});
+        rightBefore = std::max(rightBefore, right);
+    }
+}
+
+namespace {
+
+RECT RectOf(const TrackViewRect& place)
+{
+    return RECT{place.tv_X, place.tv_Top, place.tv_X + place.tv_Width, place.tv_Top + place.tv_Height};
+}
+
+} // namespace
+
+std::vector<RECT> TrackObjectsPass::RectsToLeaveOut(const std::vector<StripPicture>& kept, int32_t wide) const
+{
+    std::vector<RECT> out;
+    size_t nextKept = 0;
+    for (const StripPicture& copy : m_plainCopies)
+        if (nextKept < kept.size() && kept[nextKept].object == copy.object) {
+            out.push_back(kept[nextKept++].to);
+        } else if (copy.to.right - copy.to.left >= wide) {
+            out.push_back(copy.to);
+        }
+    if (!m_slide)
+        for (const Planned& planned : m_planned)
+            if (planned.render && planned.place.tv_Width >= wide)
+                out.push_back(RectOf(planned.place));
+    return out;
+}
+
+std::vector<RECT> TrackObjectsPass::Draw(const std::vector<StripPicture>& kept)
+{
+    std::vector<RECT> failed;
+    size_t nextKept = 0;
+    for (const Planned& planned : m_planned) {
+        PlayListEntry* o = planned.object;
+        const TrackViewRect rect = AtObjectOrigin(planned.place);
+        if (planned.render) {
+            m_thumbnails.List(o);
+            if (!RenderObject(m_viewDC, m_strip, m_trackDC, m_project, m_track, o, rect, m_flags, planned.mode,
+                              m_spacing, m_slide))
+                failed.push_back(RectOf(planned.place));
+        } else if (nextKept < kept.size() && kept[nextKept].object == o) {
+            ++nextKept;
+            o->ple_Flags &= ~PLE_DESELECTED; // as its copy would
         } else {
-            CopySavedObject(trackDC, o, rect, place, spacing, slide);
+            CopySavedObject(m_trackDC, o, rect, planned.place, m_spacing, m_slide);
         }
     }
+    return failed;
 }
 
 namespace {

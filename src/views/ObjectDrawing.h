@@ -5,11 +5,15 @@
 // shapes its picture changed; otherwise its saved picture is copied.
 #pragma once
 
+#include "views/StripComposition.h"
+#include "views/VideoThumbnails.h"
+
 #include "model/records/ModelRecords.h"
 #include "platform/mfc/DC.h"
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 // Flags of the object drawing: the object alone, without its decorations
 // (a picture drawn for somewhere else than the strip).
@@ -24,6 +28,49 @@ constexpr int OBJECT_CONTENT_INCOMPLETE = -1;
 // range into the track DC.
 void DrawAllObjectsForOneView(CDC* viewDC, TrackViewRect* strip, CDC* trackDC, const TrackViewRect& content,
                               ProjektInfo* project, SampleInfo* track, uint32_t flags, int mode);
+
+// The same in two steps: made, it knows which objects it renders and where
+// each goes; Draw then draws them.
+class TrackObjectsPass {
+public:
+    TrackObjectsPass(CDC* viewDC, TrackViewRect* strip, CDC* trackDC, const TrackViewRect& content,
+                     ProjektInfo* project, SampleInfo* track, uint32_t flags, int mode);
+    // The copies of saved pictures that no other object of the pass
+    // overlaps, in the track's order.
+    const std::vector<StripPicture>& PlainCopies() const { return m_plainCopies; }
+    // Whether every object of the pass is one of them.
+    bool OnlyPlainCopies() const { return m_plainCopies.size() == m_planned.size(); }
+    // What the background fill before the pass may leave out: the copies in
+    // `kept` (some of PlainCopies, in its order), and of what the pass covers
+    // with pictures unless their drawing fails (the other plain copies and
+    // the places of the objects rendered anew), what is at least that wide.
+    std::vector<RECT> RectsToLeaveOut(const std::vector<StripPicture>& kept, int32_t wide) const;
+    // Draws the objects but the copies in `kept` (some of PlainCopies, in
+    // its order), which the track DC shows already. The places of the
+    // objects it failed to render, which it left as they were.
+    std::vector<RECT> Draw(const std::vector<StripPicture>& kept);
+
+private:
+    struct Planned {
+        PlayListEntry* object;
+        TrackViewRect place; // in the strip
+        int mode;
+        bool render;
+    };
+    void FindPlainCopies();
+
+    CDC* m_viewDC;
+    TrackViewRect* m_strip;
+    CDC* m_trackDC;
+    ProjektInfo* m_project;
+    SampleInfo* m_track;
+    uint32_t m_flags;
+    bool m_slide = false;
+    int32_t m_spacing = 0;
+    VideoThumbnailPlaces m_thumbnails;
+    std::vector<Planned> m_planned;
+    std::vector<StripPicture> m_plainCopies;
+};
 // Whether the object's saved picture no longer shows it; mode may turn
 // from fast into normal where the source range changed.
 bool ObjectNeedsRendering(PlayListEntry* object, const TrackViewRect& rect, const TrackViewRect& content,

@@ -200,15 +200,7 @@ void DrawDropDownButton(CDC* dc, const RECT& r, COLORREF colour, COLORREF second
 {
     RECT inner{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
     dc->Draw3dRect(&inner, colour, second);
-    const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
-    const POINT triangle[3] = {{cx - 4, cy - 2}, {cx + 4, cy - 2}, {cx, cy + 2}};
-    CBrush brush(colour);
-    CPen pen(PS_SOLID, 1, colour);
-    CBrush* oldBrush = dc->SelectObject(&brush);
-    CPen* oldPen = dc->SelectObject(&pen);
-    dc->Polygon(triangle, 3);
-    dc->SelectObject(oldPen);
-    dc->SelectObject(oldBrush);
+    DrawDropDownArrow(dc, (r.left + r.right) / 2, (r.top + r.bottom) / 2, colour);
 }
 
 constexpr COLORREF kIconKeyColour = RGB(255, 0, 255);

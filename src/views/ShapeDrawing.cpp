@@ -3,6 +3,7 @@
 #include "listeners/TransportServices.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -37,6 +38,69 @@ bool FillPlainRect(CDC* dc, const RECT& rect, COLORREF colour)
         return false;
     dc->FillSolidRect(&rect, colour);
     return true;
+}
+
+namespace {
+
+void DrawArrowPolygon(CDC* dc, int cx, int cy, COLORREF colour)
+{
+    const POINT triangle[3] = {{cx - 4, cy - 2}, {cx + 4, cy - 2}, {cx, cy + 2}};
+    CBrush brush(colour);
+    CPen pen(PS_SOLID, 1, colour);
+    CBrush* oldBrush = dc->SelectObject(&brush);
+    CPen* oldPen = dc->SelectObject(&pen);
+    dc->Polygon(triangle, 3);
+    dc->SelectObject(oldPen);
+    dc->SelectObject(oldBrush);
+}
+
+// A row's run of the arrow's pixels, from its centre.
+struct ArrowRun {
+    int dy, from, to;
+};
+
+// The runs the arrow's polygon covers, learned once from the polygon
+// itself: filling them costs each object drawn far less than the polygon.
+const std::vector<ArrowRun>& ArrowRuns()
+{
+    static const std::vector<ArrowRun> runs = [] {
+        constexpr int kSize = 16, kCentre = kSize / 2;
+        std::vector<ArrowRun> found;
+        CDC dc;
+        CBitmap bitmap;
+        if (!dc.CreateCompatibleDC(nullptr) || !bitmap.CreateBitmap(kSize, kSize, 1, 32, nullptr))
+            return found;
+        CBitmap* old = dc.SelectObject(&bitmap);
+        dc.FillSolidRect(0, 0, kSize, kSize, RGB(255, 255, 255));
+        DrawArrowPolygon(&dc, kCentre, kCentre, RGB(0, 0, 0));
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize;) {
+                if (dc.GetPixel(x, y) != RGB(0, 0, 0)) {
+                    ++x;
+                    continue;
+                }
+                const int from = x;
+                while (x < kSize && dc.GetPixel(x, y) == RGB(0, 0, 0))
+                    ++x;
+                found.push_back(ArrowRun{y - kCentre, from - kCentre, x - kCentre});
+            }
+        dc.SelectObject(old);
+        return found;
+    }();
+    return runs;
+}
+
+} // namespace
+
+void DrawDropDownArrow(CDC* dc, int cx, int cy, COLORREF colour)
+{
+    const RECT extent{cx - 4, cy - 2, cx + 5, cy + 3};
+    if (!FillsPlainly(dc, extent, colour) || ArrowRuns().empty()) {
+        DrawArrowPolygon(dc, cx, cy, colour);
+        return;
+    }
+    for (const ArrowRun& run : ArrowRuns())
+        dc->FillSolidRect(cx + run.from, cy + run.dy, run.to - run.from, 1, colour);
 }
 
 void DrawFilledShape(CDC* dc, const RECT& rect, COLORREF fill, COLORREF pen, int penWidth)

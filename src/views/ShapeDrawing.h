@@ -16,6 +16,10 @@ bool FillPlainRect(CDC* dc, const RECT& rect, COLORREF colour);
 // colour.
 void DrawFilledShape(CDC* dc, const RECT& rect, COLORREF fill, COLORREF pen, int penWidth);
 void DrawSolidRect(CDC* dc, const RECT& rect, COLORREF colour);
+// The arrow of a drop-down button: a triangle 9 pixels wide two rows above
+// the centre, pointing down to two rows below it, as a polygon with a pen
+// and brush of the colour covers it.
+void DrawDropDownArrow(CDC* dc, int cx, int cy, COLORREF colour);
 // A line that sets its end pixel too when both ends are the same point.
 void DrawLine(CDC* dc, int x1, int y1, int x2, int y2);
 // The four numbers under the key of the skin section, or the default.

@@ -57,15 +57,29 @@ COLORREF GetTrackColor(int32_t visibleIndex, COLORREF fallback)
     return colour == SKIN_COLOR_NONE ? fallback : colour;
 }
 
-void DrawTrackBackground(CDC* dc, ProjektInfo* project, SampleInfo* track, const TrackViewRect& strip, COLORREF colour)
+std::optional<COLORREF> PlainTrackBackground(ProjektInfo* project, SampleInfo* track, const TrackViewRect& strip,
+                                             COLORREF colour)
 {
     const int32_t index = GetShownTrackNumber(project, track, strip.tv_ViewIndex);
     if (index < 0)
-        return;
-    if (project->pi_Kind != PROJEKT_KIND_VIP) {
-        FillStripRect(dc, strip, colour);
+        return std::nullopt;
+    if (project->pi_Kind != PROJEKT_KIND_VIP)
+        return colour;
+    const StoryboardBackground& background = GetStoryboardBackground();
+    if (IsProjectInSlideLayout(project) && project->pi_View && (background.drawing || background.picture))
+        return std::nullopt;
+    return GetTrackColor(index, colour);
+}
+
+void DrawTrackBackground(CDC* dc, ProjektInfo* project, SampleInfo* track, const TrackViewRect& strip, COLORREF colour)
+{
+    if (const std::optional<COLORREF> plain = PlainTrackBackground(project, track, strip, colour)) {
+        FillStripRect(dc, strip, *plain);
         return;
     }
+    const int32_t index = GetShownTrackNumber(project, track, strip.tv_ViewIndex);
+    if (index < 0)
+        return;
     const StoryboardBackground& background = GetStoryboardBackground();
     if (IsProjectInSlideLayout(project) && project->pi_View) {
         if (background.drawing) {

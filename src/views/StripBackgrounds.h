@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class CDIB;
 
@@ -31,3 +32,7 @@ StoryboardBackground& GetStoryboardBackground();
 // A movie's strips take the track colours (or in slide layout the
 // storyboard background); other projects' the colour given.
 void DrawTrackBackground(CDC* dc, ProjektInfo* project, SampleInfo* track, const TrackViewRect& strip, COLORREF colour);
+// The colour DrawTrackBackground fills the whole strip with where that is
+// all it draws; none for a picture or a drawing, or where it draws nothing.
+std::optional<COLORREF> PlainTrackBackground(ProjektInfo* project, SampleInfo* track, const TrackViewRect& strip,
+                                             COLORREF colour);

@@ -48,6 +48,13 @@ SlideRange DisplayRange(const PlayListEntry* o, bool asSlide)
     return asSlide ? GetSlideDisplayRange(o) : SlideRange{o->ple_StartZeit, o->ple_TempEndZeit};
 }
 
+// The line of the object's volume between the body's top and bottom.
+int32_t VolumeLineY(int32_t top, int32_t bottom, const PlayListEntry* o)
+{
+    const double gain = o->ple_Volume / kUnityVolume;
+    return bottom + Rounded(gain * (top - bottom));
+}
+
 void MoveToOrigin(TrackViewRect* r, const TrackViewRect& reference)
 {
     r->tv_X -= reference.tv_X;
@@ -154,7 +161,11 @@ bool GetView(TrackViewRect* destination, const TrackViewRect& content, const Pla
         bottom = top + GetStoryboardSlideHeight();
     } else if (!IsProjectInSlideLayout(project) && track && (track->si_Flags & kTrackVolumeHeights) &&
                !(flags & VIEW_RECT_FLAT)) {
-        const int32_t lineY = GetVolumeLineY(content, o, track, project);
+        // The flat body inside a content rectangle starts at its top: its
+        // volume line needs no second pass through the geometry.
+        const int32_t lineY = (flags & VIEW_RECT_UNCLIPPED) || content.tv_Level == TV_LEVEL_STRIP
+                                  ? GetVolumeLineY(content, o, track, project)
+                                  : VolumeLineY(0, bottom - content.tv_Top - kObjectCaptionHeight, o);
         if (!IsAudioSource(o))
             top = content.tv_Top + lineY;
         else if (o->ple_Volume < OBJECT_VOLUME_UNITY)
@@ -232,9 +243,7 @@ int32_t GetVolumeLineY(const TrackViewRect& strip, const PlayListEntry* o, const
     TrackViewRect body{};
     if (!GetObjectViewRect(&body, strip, o, track, project, TV_LEVEL_BODY, TV_ORIGIN_STRIP, VIEW_RECT_FLAT))
         return 0;
-    const int32_t bottomY = body.tv_Top + body.tv_Height;
-    const double gain = o->ple_Volume / kUnityVolume;
-    return bottomY + Rounded(gain * (body.tv_Top - bottomY));
+    return VolumeLineY(body.tv_Top, body.tv_Top + body.tv_Height, o);
 }
 
 int32_t GetFadeInLength(const PlayListEntry* o)

@@ -162,6 +162,10 @@ TEST_F(EffectQueriesTest, TheAntiFlickerFilterRemainsOnlyWhileExporting)
 
 TEST_F(EffectQueriesTest, EffectTexts)
 {
+    EXPECT_EQ(DescribeObjectEffects(object), "");
+    RubberSetActive(object, FX_ROTATION_X);
+    EXPECT_EQ(DescribeObjectEffects(object), "  " + GetEffectDisplayName(FX_ROTATION_X)) << "a curve alone";
+    RubberSetPassive(object, FX_ROTATION_X);
     SFXSetActive(object, FX_COLOR_RED_AUTO_EXPOSURE);
     SFXSetActive(object, FX_COLOR_GREEN_AUTO_COLOR);
     EXPECT_EQ(DescribeObjectEffects(object), "  " + GetEffectDisplayName(FX_COLOR_GREEN_AUTO_COLOR));

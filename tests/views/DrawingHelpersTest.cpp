@@ -195,30 +195,33 @@ TEST_F(SmallCanvas, TextsAreShortenedToTheirWidth)
 // outlined in its fill colour or in another, and a strip's rectangle without
 // a pen one pixel larger; at a moved origin, partly outside the bitmap, one pixel
 // thin, and under an inverting raster operation, which only the shapes apply.
+
+// A bitmap of 24 x 16 pixels, white with a green corner, in a memory DC.
+struct Canvas {
+    CDC dc;
+    CBitmap bitmap;
+    explicit Canvas(CDC& screen)
+    {
+        dc.CreateCompatibleDC(&screen);
+        bitmap.CreateCompatibleBitmap(&screen, 24, 16);
+        dc.SelectObject(&bitmap);
+        dc.FillSolidRect(0, 0, 24, 16, RGB(255, 255, 255));
+        dc.FillSolidRect(0, 0, 12, 8, RGB(10, 200, 30));
+    }
+    std::vector<COLORREF> Pixels()
+    {
+        std::vector<COLORREF> all;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 24; ++x)
+                all.push_back(dc.GetPixel(x, y));
+        return all;
+    }
+};
+
 TEST(PlainFills, CoverWhatTheirShapesCover)
 {
     CDC screen;
     ASSERT_TRUE(screen.CreateDC("DISPLAY", nullptr, nullptr, nullptr));
-    struct Canvas {
-        CDC dc;
-        CBitmap bitmap;
-        explicit Canvas(CDC& screen)
-        {
-            dc.CreateCompatibleDC(&screen);
-            bitmap.CreateCompatibleBitmap(&screen, 24, 16);
-            dc.SelectObject(&bitmap);
-            dc.FillSolidRect(0, 0, 24, 16, RGB(255, 255, 255));
-            dc.FillSolidRect(0, 0, 12, 8, RGB(10, 200, 30));
-        }
-        std::vector<COLORREF> Pixels()
-        {
-            std::vector<COLORREF> all;
-            for (int y = 0; y < 16; ++y)
-                for (int x = 0; x < 24; ++x)
-                    all.push_back(dc.GetPixel(x, y));
-            return all;
-        }
-    };
     const RECT rects[] = {{2, 3, 9, 7}, {5, 5, 6, 6}, {4, 1, 5, 12},  {1, 9, 20, 10},
                           {3, 2, 5, 4}, {3, 2, 6, 5}, {-3, -2, 4, 5}, {18, 12, 30, 20}};
     const COLORREF colour = RGB(200, 40, 90);
@@ -268,6 +271,35 @@ TEST(PlainFills, CoverWhatTheirShapesCover)
                 EXPECT_TRUE(strip.Pixels() == bare.Pixels()) << "a strip's rectangle";
                 shaped.dc.SelectObject(oldPen);
                 shaped.dc.SelectObject(oldBrush);
+            }
+}
+
+TEST(DropDownArrow, CoversWhatItsPolygonCovers)
+{
+    CDC screen;
+    ASSERT_TRUE(screen.CreateDC("DISPLAY", nullptr, nullptr, nullptr));
+    const COLORREF colour = RGB(200, 40, 90);
+    for (const POINT centre : {POINT{8, 6}, POINT{2, 1}, POINT{21, 14}})
+        for (const POINT origin : {POINT{0, 0}, POINT{3, -2}})
+            for (const int rop : {R2_COPYPEN, R2_NOT}) {
+                SCOPED_TRACE(testing::Message() << centre.x << "," << centre.y << " origin " << origin.x << ","
+                                                << origin.y << " rop " << rop);
+                Canvas arrow(screen), polygon(screen);
+                for (Canvas* c : {&arrow, &polygon}) {
+                    c->dc.SetViewportOrg(origin.x, origin.y);
+                    c->dc.SetROP2(rop);
+                }
+                DrawDropDownArrow(&arrow.dc, centre.x, centre.y, colour);
+                const POINT triangle[3] = {
+                    {centre.x - 4, centre.y - 2}, {centre.x + 4, centre.y - 2}, {centre.x, centre.y + 2}};
+                CBrush brush(colour);
+                CPen pen(PS_SOLID, 1, colour);
+                CBrush* oldBrush = polygon.dc.SelectObject(&brush);
+                CPen* oldPen = polygon.dc.SelectObject(&pen);
+                polygon.dc.Polygon(triangle, 3);
+                polygon.dc.SelectObject(oldPen);
+                polygon.dc.SelectObject(oldBrush);
+                EXPECT_TRUE(arrow.Pixels() == polygon.Pixels());
             }
 }
 

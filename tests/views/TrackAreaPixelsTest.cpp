@@ -1,17 +1,22 @@
 // The track area of a movie drawn from nothing, drawn again from the saved
-// pictures, and scrolled away and back (a fast pass, then the complete one):
-// every way of drawing it shows the same pixels.
+// pictures (and again, keeping what the strips' caches show already), and
+// scrolled away and back (a fast pass, then the complete one): every way of
+// drawing it shows the same pixels. A redraw after a change shows what a
+// redraw from nothing shows.
 #include "ArrangementBuilder.h"
 #include "MemorySample.h"
 #include "ModelFixture.h"
 #include "PlainWindowClass.h"
 
 #include "views/ArrangementRedraw.h"
+#include "views/DragMouseHandlers.h"
+#include "views/DrawingContexts.h"
 #include "views/DrawingDriver.h"
 #include "views/TrackViewGeometry.h"
 #include "views/ViewsInstall.h"
 
 #include "model/Markers.h"
+#include "model/TrackOperations.h"
 #include "platform/mfc/Wnd.h"
 #include "platform/user/MessageQueue.h"
 #include "platform/user/Timer.h"
@@ -172,12 +177,99 @@ TEST_F(TrackAreaPixels, EveryWayOfDrawingAMovieShowsTheSamePixels)
         EXPECT_GT(std::set<COLORREF>(drawn.begin(), drawn.end()).size(), 2u) << "the objects show";
         RedrawArrangement(shown.p, REDRAW_WITHOUT_VIDEO);
         EXPECT_TRUE(shown.TrackArea() == drawn) << "drawn again from the saved pictures";
+        RedrawArrangement(shown.p, REDRAW_WITHOUT_VIDEO);
+        EXPECT_TRUE(shown.TrackArea() == drawn) << "drawn again, the caches keeping what they show";
         const int32_t tenth = (first.tv_LastPos - first.tv_FirstPos) / 10;
         shown.ScrollEveryStrip(tenth);
         EXPECT_FALSE(shown.TrackArea() == drawn) << "scrolled";
         shown.ScrollEveryStrip(-tenth);
         EXPECT_TRUE(shown.TrackArea() == drawn) << "scrolled back";
     }
+}
+
+TEST_F(TrackAreaPixels, ARedrawAfterAChangeShowsWhatARedrawFromNothingShows)
+{
+    // Track 0 holds four objects, track 1 two that overlap, each strip a
+    // whole number of samples to a pixel.
+    constexpr int32_t kSamplesPerPixel = 400;
+    struct Change {
+        const char* name;
+        bool shows;
+        std::function<void(ShownMovie&, const std::vector<PlayListEntry*>&)> make;
+    };
+    const auto move = [](PlayListEntry* o, int32_t by) {
+        o->ple_StartZeit += by;
+        o->ple_EndZeit += by;
+        o->ple_TempEndZeit += by;
+    };
+    const Change changes[] = {
+        {"nothing", false, [](ShownMovie&, const std::vector<PlayListEntry*>&) {}},
+        // By whole pixels: its picture stays as it is.
+        {"an object moved", true,
+         [&](ShownMovie&, const std::vector<PlayListEntry*>& o) { move(o[1], 10 * kSamplesPerPixel); }},
+        {"an object removed", true,
+         [](ShownMovie& t, const std::vector<PlayListEntry*>& o) { RemovePlayListEntry(t.built->Track(0), o[2]); }},
+        {"an object drawn anew, then removed", true,
+         [](ShownMovie& t, const std::vector<PlayListEntry*>& o) {
+             o[3]->ple_Flags |= PLE_SELECTED;
+             RedrawArrangement(t.p, REDRAW_WITHOUT_VIDEO);
+             RemovePlayListEntry(t.built->Track(0), o[3]);
+         }},
+        {"an object selected", true,
+         [](ShownMovie&, const std::vector<PlayListEntry*>& o) { o[2]->ple_Flags |= PLE_SELECTED; }},
+        {"the lower of two overlapping objects selected", true,
+         [](ShownMovie&, const std::vector<PlayListEntry*>& o) { o[4]->ple_Flags |= PLE_SELECTED; }},
+        {"a cache drawn over", false,
+         [](ShownMovie& t, const std::vector<PlayListEntry*>&) {
+             CDC memory;
+             memory.CreateCompatibleDC(nullptr);
+             CBitmap* cache = CachedStrip(t.built->Track(0), 0);
+             CBitmap* old = memory.SelectObject(cache);
+             memory.FillSolidRect(0, 0, 200, 30, RGB(255, 0, 0));
+             memory.SelectObject(old);
+         }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        ShownMovie shown;
+        std::vector<PlayListEntry*> objects;
+        for (int32_t i = 0; i < 4; ++i)
+            objects.push_back(shown.built->Add(0, i * 40000, i * 40000 + 30000, MF_VIDEO));
+        objects.push_back(shown.built->Add(1, 0, 60000, MF_VIDEO));
+        objects.push_back(shown.built->Add(1, 40000, 100000, MF_TITLE));
+        LayOutSingleView(shown.p, kViewWidth, kHeaderWidth);
+        for (int32_t n = 0; n < kTracks; ++n) {
+            TrackViewRect& strip = shown.built->Track(n)->si_Views[0];
+            TrackViewRect content{};
+            GetObjectViewRect(&content, strip, nullptr, shown.built->Track(n), shown.p, TV_LEVEL_CONTENT,
+                              TV_ORIGIN_STRIP, 0);
+            strip.tv_FirstPos = 0;
+            strip.tv_LastPos = content.tv_Width * kSamplesPerPixel;
+        }
+        for (int i = 0; i < 3; ++i)
+            RedrawArrangement(shown.p, REDRAW_WITHOUT_VIDEO);
+        const std::vector<COLORREF> before = shown.TrackArea();
+        change.make(shown, objects);
+        RedrawArrangement(shown.p, REDRAW_WITHOUT_VIDEO);
+        const std::vector<COLORREF> redrawn = shown.TrackArea();
+        EXPECT_EQ(redrawn != before, change.shows);
+        FreeTrackBitmaps(shown.p, 0);
+        RedrawArrangement(shown.p, REDRAW_WITHOUT_VIDEO);
+        EXPECT_TRUE(redrawn == shown.TrackArea()) << "as drawn from nothing";
+    }
+}
+
+TEST_F(TrackAreaPixels, ARedrawShowsASavedPictureDarkenedInPlace)
+{
+    ShownMovie shown;
+    PlayListEntry* o = shown.built->Add(0, 0, 30000, MF_VIDEO);
+    LayOutSingleView(shown.p, kViewWidth, kHeaderWidth);
+    for (int i = 0; i < 3; ++i)
+        RedrawArrangement(shown.p, REDRAW_WITHOUT_VIDEO);
+    const std::vector<COLORREF> before = shown.TrackArea();
+    DarkenObject(o);
+    RedrawArrangement(shown.p, REDRAW_WITHOUT_VIDEO);
+    EXPECT_FALSE(shown.TrackArea() == before);
 }
 
 } // namespace

@@ -750,7 +750,8 @@ struct ObjectPictureCache {
     int32_t pc_TempEndZeit;
     int32_t pc_StartOffset;
     int32_t pc_EndOffset;
-    int32_t pc_State; // PICTURE_CACHE_* below
+    int32_t pc_State;  // PICTURE_CACHE_* below
+    uint64_t pc_Stamp; // a new one for every change of the picture
 };
 
 // Where the views draw an object's video thumbnails: x offsets from the

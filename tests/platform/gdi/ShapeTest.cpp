@@ -319,12 +319,21 @@ TEST(GdiShapes, FramesFocusRectsOpaqueFillsAndWindowOrigin)
     EXPECT_TRUE(ExtTextOut(c.dc, 0, 0, ETO_OPAQUE, &solid, nullptr, 0, nullptr));
     EXPECT_EQ(c.CountNot(kWhite, RECT{6, 6, 10, 10}), 4);
     EXPECT_EQ(c.At(8, 8), RGB(0, 0, 255));
+    // The same fill in one call keeps the background colour.
+    RECT other{1, 7, 3, 9};
+    EXPECT_TRUE(GdiFillSolidRect(c.dc, &other, RGB(0, 255, 0)));
+    EXPECT_EQ(c.CountNot(kWhite, RECT{0, 6, 4, 10}), 4);
+    EXPECT_EQ(c.At(2, 8), RGB(0, 255, 0));
+    EXPECT_EQ(GetBkColor(c.dc), RGB(0, 0, 255));
 
     // The window origin moves the other way than the viewport origin.
     Canvas o(10, 10);
     SetWindowOrgEx(o.dc, 2, 3, nullptr);
     SetPixel(o.dc, 5, 5, kBlack);
     EXPECT_EQ(o.At(3, 2), kBlack);
+    RECT moved{5, 5, 6, 6};
+    GdiFillSolidRect(o.dc, &moved, kRed);
+    EXPECT_EQ(o.At(3, 2), kRed) << "a fill goes through the origins too";
     POINT pt{5, 5};
     LPtoDP(o.dc, &pt, 1);
     EXPECT_EQ(pt.x, 3);
