@@ -384,10 +384,12 @@ HRESULT CProjectSaver::UpdateSampleProjects()
 void CProjectSaver::RewriteReferences(ProjektInfo* sample, const _t_physicalProjectNames& names)
 {
     SampleInfo* first = FirstEntry<SampleInfo>(&sample->pi_SampleInfoList);
+    // A wave is its own source and names no original; its sample still names
+    // the copy, or the header written next would point at no sound at all.
     const char* original = HasExtension(sample->pi_OriginalFileNameForHDP, ".WAV") ? "" : names.newSource;
     StrCopySafe(sample->pi_OriginalFileNameForHDP, original, sizeof sample->pi_OriginalFileNameForHDP);
     if (first && first->si_Extension)
-        StrCopySafe(first->si_Extension->fsi_Name, original, sizeof first->si_Extension->fsi_Name);
+        StrCopySafe(first->si_Extension->fsi_Name, names.newSource, sizeof first->si_Extension->fsi_Name);
     if (sample->pi_Flags & PI_FLAG_PARENT_VIDEO)
         StrCopySafe(sample->pi_ParentVideoFilePath, names.newSource, sizeof sample->pi_ParentVideoFilePath);
     for (SampleInfo* track : TracksOf(m_project))
