@@ -372,8 +372,8 @@ TEST_F(ProjectSaverTest, PicturesAndVideosTakeTheirCompanionFilesAlong)
     const std::string png = dir / "media/still.png";
     loader::Run({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=64x48", "-frames:v", "1", png});
     const std::string clip = dir / "media/clip.mp4";
-    loader::Run({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=64x48:rate=25:duration=0.2",
-                 "-c:v", "mpeg4", clip});
+    loader::Run({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=64x48:rate=25:duration=0.2", "-c:v",
+                 "mpeg4", clip});
     ASSERT_NE(Add(png, 0), nullptr);
     ASSERT_NE(Add(clip, 1), nullptr);
     tev::test::WriteFileText(dir / "media/still.jpx", "jpeg 2000 stand-in");
