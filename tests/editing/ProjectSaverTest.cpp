@@ -365,6 +365,23 @@ TEST_F(ProjectSaverTest, RefusalsAndTheConversionToWav)
     EXPECT_EQ(info.output, "2 22050 2 4410\n");
 }
 
+// A sound whose file went away while it was open lives only in its
+// project: it is written as a wave beside the header file, which the
+// header written next must not replace.
+TEST_F(ProjectSaverTest, ASoundWhoseFileWentAwayIsWrittenBesideItsHeader)
+{
+    const std::string a = Tone("a.wav", 44100, 1, 0.2);
+    PlayListEntry* object = Add(a, 0);
+    ASSERT_NE(object, nullptr);
+    fs::remove(a); // the open file still holds the sound
+    CProjectSaver saver(movie);
+    ASSERT_EQ(saver.SaveMovie(out.c_str(), nullptr), S_OK);
+    EXPECT_EQ(FolderContent(out), (std::vector<std::string>{"Film.MVM", "a.HDP", "a.WAV"}));
+    const tev::test::CommandResult frames = tev::test::RunCommand({"soxi", "-s", out + "/a.WAV"});
+    EXPECT_EQ(frames.output, "8820\n");
+    EXPECT_EQ(ReloadWithTheMediaGone(), (std::vector<std::string>{"a.WAV"}));
+}
+
 // A picture takes its JPEG 2000 companion beside its own file along, a
 // video its description file; both come back with the saved movie.
 TEST_F(ProjectSaverTest, PicturesAndVideosTakeTheirCompanionFilesAlong)
