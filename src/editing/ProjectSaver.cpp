@@ -112,6 +112,8 @@ HRESULT CProjectSaver::SaveMovie(const char* target, const t_saveOptions* option
     const bool keep = m_options.keepProjectUnchanged == 1;
     if (keep)
         CreateUndoProjekt(m_project);
+    char ownFolder[sizeof m_project->pi_DirName];
+    StrCopySafe(ownFolder, m_project->pi_DirName, sizeof ownFolder);
     MoveMovieToTarget();
     if (m_options.capitalizeNames == 1)
         CapitalizeSampleNames();
@@ -121,6 +123,10 @@ HRESULT CProjectSaver::SaveMovie(const char* target, const t_saveOptions* option
         hr = UpdateSampleProjects();
     if (SUCCEEDED(hr))
         hr = FinishMovie();
+    // A movie not saved into the target stays where its file is, or the
+    // next save would write it beside an incomplete copy.
+    if (FAILED(hr))
+        StrCopySafe(m_project->pi_DirName, ownFolder, sizeof m_project->pi_DirName);
     if (keep && SUCCEEDED(hr)) {
         // The snapshot of the changed state lets one undo step bring back
         // the movie as it was before the save.

@@ -352,6 +352,7 @@ TEST_F(ProjectSaverTest, RefusalsAndTheConversionToWav)
     CProjectSaver::t_saveOptions options;
     options.audioMode = 4; // no such conversion
     EXPECT_EQ(saver.SaveMovie(out.c_str(), &options), E_FAIL);
+    EXPECT_EQ(fs::path(movie->pi_DirName), fs::path(dir / "project/")) << "not saved there, so not moved there";
 
     char path[MAX_PATH];
     std::snprintf(path, sizeof path, "%s/converted.mp3", out.c_str());
