@@ -562,9 +562,12 @@ void AutoSaveDiscProject()
     char movieFolder[MAX_PATH] = {};
     GetSettingsServices().GetWorkFolder(1, movieFolder, int(sizeof movieFolder));
     const std::string path = JoinPathString(movieFolder, file.c_str());
-    static_cast<void>(SaveDiscProjectFile(disc, path.c_str(), 1, 0));
+    const bool written = SaveDiscProjectFile(disc, path.c_str(), 1, 0);
     SetDiscProjectFolder(disc, folder.c_str());
     SetDiscProjectName(disc, name.c_str());
+    // A backup that could not be written is tried again on the next tick.
+    if (!written)
+        return;
     SetProjektChangeCount(disc, CHANGES_AUTO_SAVED);
     ForShownMovies([](ProjektInfo* movie) { SetProjektChangeCount(movie, CHANGES_AUTO_SAVED); });
 }

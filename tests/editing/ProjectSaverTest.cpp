@@ -251,6 +251,11 @@ TEST_F(ProjectSaverTest, AutomaticBackupsFollowChangesAndRotate)
     AutoSaveDiscProject(); // switched off
     EXPECT_TRUE(FolderContent(movies).empty());
     flags6 = 0x40000;
+    fs::remove(movies);
+    AutoSaveDiscProject(); // the movie folder is gone: nothing counts as backed up
+    EXPECT_EQ(GetProjektChangeCount(movie), 3);
+    EXPECT_EQ(std::string(own.pi_FileName), "Trip.MFI");
+    fs::create_directories(movies);
     AutoSaveDiscProject();
     EXPECT_EQ(FolderContent(movies), (std::vector<std::string>{"Trip_BAK.MFI"}));
     EXPECT_EQ(GetProjektChangeCount(movie), CHANGES_AUTO_SAVED);
