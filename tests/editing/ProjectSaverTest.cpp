@@ -389,14 +389,14 @@ TEST_F(ProjectSaverTest, ASoundWhoseFileWentAwayIsWrittenBesideItsHeader)
 }
 
 // A picture takes its JPEG 2000 companion beside its own file along, a
-// video its description file; both come back with the saved movie.
+// video its description file and the wave of its extracted sound.
 TEST_F(ProjectSaverTest, PicturesAndVideosTakeTheirCompanionFilesAlong)
 {
     const std::string png = dir / "media/still.png";
     loader::Run({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=64x48", "-frames:v", "1", png});
     const std::string clip = dir / "media/clip.mp4";
-    loader::Run({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=64x48:rate=25:duration=0.2", "-c:v",
-                 "mpeg4", clip});
+    loader::Run({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=64x48:rate=25:duration=0.4", "-f",
+                 "lavfi", "-i", "sine=frequency=440:duration=0.4", "-shortest", "-c:v", "mpeg4", "-c:a", "aac", clip});
     ASSERT_NE(Add(png, 0), nullptr);
     ASSERT_NE(Add(clip, 1), nullptr);
     tev::test::WriteFileText(dir / "media/still.jpx", "jpeg 2000 stand-in");
@@ -404,8 +404,9 @@ TEST_F(ProjectSaverTest, PicturesAndVideosTakeTheirCompanionFilesAlong)
 
     CProjectSaver saver(movie);
     ASSERT_EQ(saver.SaveMovie(out.c_str(), nullptr), S_OK);
-    EXPECT_EQ(FolderContent(out),
-              (std::vector<std::string>{"Film.MVM", "clip.mp4", "clip_mp4.AVD", "still.jpx", "still.png"}));
+    EXPECT_EQ(FolderContent(out), (std::vector<std::string>{"Film.MVM", "clip.mp4", "clip_mp4.AVD", "clip_mp4.WAV",
+                                                            "still.jpx", "still.png"}));
+    EXPECT_TRUE(SameBytes(out + "/clip_mp4.WAV", work + "/clip_mp4.WAV")) << "the sound taken from the video";
     EXPECT_TRUE(SameBytes(out + "/still.jpx", dir / "media/still.jpx"));
     EXPECT_TRUE(SameBytes(out + "/clip_mp4.AVD", MakeAvdFileName(clip.c_str(), 1)));
     EXPECT_TRUE(SameBytes(out + "/clip.mp4", clip));
