@@ -74,7 +74,7 @@ TEST_F(BlockEditTest, ACopyPastedThroughASmallPagePoolReachesTheFile)
     p->RangeInfo.ri_Right = 30000;
     ASSERT_EQ(CopyBlockToClipboard(p), 1);
     GetViewServices().GetPlayCursorPos = [](ProjektInfo*) { return int32_t(45000); };
-    ASSERT_EQ(InsertClipboard(p, 1, 0), 1);
+    EXPECT_EQ(InsertClipboard(p, 1, 0), 1);
     GetViewServices().GetPlayCursorPos = nullptr;
     EXPECT_EQ(p->pi_Size, 80000);
     // The sample project's header file gives the new length at once.
@@ -180,7 +180,7 @@ TEST_F(BlockEditTest, APasteLeavesALockedTrackAlone)
     ASSERT_EQ(CopyBlockToClipboard(b.vip), 1);
     b.Track(1)->si_Flags |= SI_LOCKED;
     GetViewServices().GetPlayCursorPos = [](ProjektInfo*) { return int32_t(500); };
-    ASSERT_EQ(InsertClipboard(b.vip, 1, 0), 1);
+    EXPECT_EQ(InsertClipboard(b.vip, 1, 0), 1);
     GetViewServices().GetPlayCursorPos = nullptr;
     EXPECT_EQ(Rows(b.vip),
               (std::vector<ObjectRow>{
@@ -241,7 +241,7 @@ TEST_F(BlockEditTest, APasteCarriesEveryNamedRangeOfTheClipboard)
     SetStartEndMarkers(b.vip, 100, 300);
     ASSERT_EQ(CopyBlockToClipboard(b.vip), 1); // the clipboard holds [0, 50] and [150, 200]
     GetViewServices().GetPlayCursorPos = [](ProjektInfo*) { return int32_t(500); };
-    ASSERT_EQ(InsertClipboard(b.vip, 1, 0), 1);
+    EXPECT_EQ(InsertClipboard(b.vip, 1, 0), 1);
     GetViewServices().GetPlayCursorPos = nullptr;
     std::vector<std::pair<int32_t, int32_t>> ranges;
     for (auto* r = FirstEntry<RangeListEntry>(&b.vip->pi_RangeList); r; r = NextEntry(r))
