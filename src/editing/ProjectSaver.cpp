@@ -112,6 +112,8 @@ HRESULT CProjectSaver::SaveMovie(const char* target, const t_saveOptions* option
     const bool keep = m_options.keepProjectUnchanged == 1;
     if (keep)
         CreateUndoProjekt(m_project);
+    char ownFolder[sizeof m_project->pi_DirName];
+    StrCopySafe(ownFolder, m_project->pi_DirName, sizeof ownFolder);
     MoveMovieToTarget();
     if (m_options.capitalizeNames == 1)
         CapitalizeSampleNames();
@@ -121,6 +123,10 @@ HRESULT CProjectSaver::SaveMovie(const char* target, const t_saveOptions* option
         hr = UpdateSampleProjects();
     if (SUCCEEDED(hr))
         hr = FinishMovie();
+    // A movie not saved into the target stays where its file is, or the
+    // next save would write it beside an incomplete copy.
+    if (FAILED(hr))
+        StrCopySafe(m_project->pi_DirName, ownFolder, sizeof m_project->pi_DirName);
     if (keep && SUCCEEDED(hr)) {
         // The snapshot of the changed state lets one undo step bring back
         // the movie as it was before the save.
@@ -384,10 +390,12 @@ HRESULT CProjectSaver::UpdateSampleProjects()
 void CProjectSaver::RewriteReferences(ProjektInfo* sample, const _t_physicalProjectNames& names)
 {
     SampleInfo* first = FirstEntry<SampleInfo>(&sample->pi_SampleInfoList);
+    // A wave is its own source and names no original; its sample still names
+    // the copy, or the header written next would point at no sound at all.
     const char* original = HasExtension(sample->pi_OriginalFileNameForHDP, ".WAV") ? "" : names.newSource;
     StrCopySafe(sample->pi_OriginalFileNameForHDP, original, sizeof sample->pi_OriginalFileNameForHDP);
     if (first && first->si_Extension)
-        StrCopySafe(first->si_Extension->fsi_Name, original, sizeof first->si_Extension->fsi_Name);
+        StrCopySafe(first->si_Extension->fsi_Name, names.newSource, sizeof first->si_Extension->fsi_Name);
     if (sample->pi_Flags & PI_FLAG_PARENT_VIDEO)
         StrCopySafe(sample->pi_ParentVideoFilePath, names.newSource, sizeof sample->pi_ParentVideoFilePath);
     for (SampleInfo* track : TracksOf(m_project))
@@ -554,9 +562,12 @@ void AutoSaveDiscProject()
     char movieFolder[MAX_PATH] = {};
     GetSettingsServices().GetWorkFolder(1, movieFolder, int(sizeof movieFolder));
     const std::string path = JoinPathString(movieFolder, file.c_str());
-    static_cast<void>(SaveDiscProjectFile(disc, path.c_str(), 1, 0));
+    const bool written = SaveDiscProjectFile(disc, path.c_str(), 1, 0);
     SetDiscProjectFolder(disc, folder.c_str());
     SetDiscProjectName(disc, name.c_str());
+    // A backup that could not be written is tried again on the next tick.
+    if (!written)
+        return;
     SetProjektChangeCount(disc, CHANGES_AUTO_SAVED);
     ForShownMovies([](ProjektInfo* movie) { SetProjektChangeCount(movie, CHANGES_AUTO_SAVED); });
 }

@@ -142,7 +142,9 @@ CFormatSave::CFormatSave(IAudioFrameSink* sink, int /*reserved*/, const char* pa
 
 CFormatSave::~CFormatSave()
 {
-    if (m_status == STATUS_OK)
+    // A sink may take part of a buffer: what it left is offered again, until
+    // all is written or a write takes nothing.
+    while (m_status == STATUS_OK && m_buffered > 0)
         Flush();
     if (m_file) {
         // A later failure (a full disk under the peak file) still leaves the
@@ -187,7 +189,7 @@ void CFormatSave::Flush()
     } else {
         written = mmioWrite(m_file, m_buffer, static_cast<LONG>(bytes));
     }
-    if (written <= 0) {
+    if (written < kFrameBytes) {
         m_status = STATUS_FAILED;
         return;
     }

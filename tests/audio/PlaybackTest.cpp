@@ -297,6 +297,54 @@ TEST_F(PlaybackTest, TheTimelineHandsOverWhatLiesBelowTheClockAndStopsPastTheSto
     ClearPlayTimeline();
 }
 
+// Every meter entry heard goes to the mixer's meters in one run; entries
+// a run leaves in the list go over once per run.
+TEST_F(PlaybackTest, TheTimelineHandsEveryHeardMeterToTheMixer)
+{
+    static std::vector<int32_t> meters;
+    meters.clear();
+    GetMixerServices().AddMixerMeterValues = [](int32_t position, int32_t, int32_t, int32_t) {
+        meters.push_back(position);
+    };
+    ClearPlayTimeline();
+    AddTimelineMeter(10, 0, 1, 1);
+    AddTimelineMeter(20, 1, 2, 2);
+    AddTimelineMeter(500, 0, 3, 3);
+    StampPlayClock(1000);
+    g_now += 100;
+    ProcessPlayTimeline(&PlayUnits[0], false, false);
+    EXPECT_EQ(meters, (std::vector<int32_t>{10}));
+    meters.clear();
+    ProcessPlayTimeline(&PlayUnits[0], true, false);
+    EXPECT_EQ(meters, (std::vector<int32_t>{10, 20}));
+    meters.clear();
+    ProcessPlayTimeline(&PlayUnits[0], true, false);
+    EXPECT_TRUE(meters.empty()) << "the heard entries went";
+    GetMixerServices().AddMixerMeterValues = nullptr;
+    ClearPlayTimeline();
+}
+
+// The views, the transport and the listeners hear of a position once.
+TEST_F(PlaybackTest, TheDisplayUpdateTellsOfEachNewPositionOnce)
+{
+    static std::vector<int32_t> cursors, broadcasts;
+    cursors.clear();
+    broadcasts.clear();
+    GetViewServices().MoveViewCursors = [](ProjektInfo*, int32_t position) { cursors.push_back(position); };
+    GetTransportServices().BroadcastPlayPosition = [](ProjektInfo*, int32_t position, bool) {
+        broadcasts.push_back(position);
+    };
+    PlayUnit unit{};
+    unit.pu_DisplayedPosition = -1;
+    for (int32_t position : {500, 500, 700}) {
+        unit.pu_PlayPosition = position;
+        UpdatePlayDisplay(&unit);
+    }
+    EXPECT_EQ(cursors, (std::vector<int32_t>{500, 700}));
+    EXPECT_EQ(broadcasts, cursors);
+    EXPECT_EQ(unit.pu_DisplayedPosition, 700);
+}
+
 // The main frame's tick between the device's buffers: the cursor follows
 // the clock while playing, and stays once playback has stopped.
 TEST_F(PlaybackTest, TheFramesTickMovesTheCursorBetweenTheDevicesBuffers)

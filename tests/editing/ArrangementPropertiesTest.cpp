@@ -247,7 +247,10 @@ TEST_F(ArrangementPropertiesTest, ANewRateKeepsMarkersAndRangesAtTheirTimes)
     vip->pi_Size = 144000;
     MarkerPlacement cue;
     cue.mp_Position = 72000;
-    ASSERT_NE(NewCursorEntry(vip, MARKER_SCENE, &cue, nullptr), nullptr);
+    MarkerListEntry* scene = NewCursorEntry(vip, MARKER_SCENE, &cue, nullptr);
+    ASSERT_NE(scene, nullptr);
+    scene->mle_PrevPosition = 60000; // where a drag took it from
+    scene->mle_OriginalPosition = 66000;
     const RangeDescription chorus{24000, 84000, "Chorus", "A"};
     ASSERT_NE(SetRangeListEntry(vip, &chorus), nullptr);
     MarkerPlacement block;
@@ -287,6 +290,9 @@ TEST_F(ArrangementPropertiesTest, ANewRateKeepsMarkersAndRangesAtTheirTimes)
     const std::vector<int32_t> expected{48000, 16000, 56000, 8000, 80000, 8000, 80000, 96000};
     EXPECT_EQ(positions(vip), expected);
     EXPECT_EQ(FirstEntry<DspMarkerEntry>(&vip->pi_DspMarkerList)->dm_Position, 64000u) << "the beat at 2 s";
+    const MarkerListEntry* moved = FindCursorEntry(vip, MARKER_SCENE, nullptr);
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(std::make_pair(moved->mle_PrevPosition, moved->mle_OriginalPosition), std::make_pair(40000, 44000));
     EXPECT_EQ(vip->pi_GridOrigin, 3200) << "the raster from 0.1 s";
     EXPECT_DOUBLE_EQ(vip->pi_GridLength, 16000.0) << "every half second";
     EXPECT_DOUBLE_EQ(vip->pi_SamplesPerUnit, 1280.0) << "a frame at 25 fps";

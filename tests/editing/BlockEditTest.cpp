@@ -53,12 +53,34 @@ TEST_F(BlockEditTest, WaveProjectCutThenPasteGivesBackTheOriginalSamples)
     EXPECT_EQ(clip->pi_Size, right - left);
     EXPECT_EQ(Values(FirstEntry<SampleInfo>(&clip->pi_SampleInfoList)).front(), Value16(2 * left));
     EXPECT_TRUE(PatternIs(WrittenWave(p), {"0:20000", "70000:120000"}));
+    EXPECT_EQ(tev::test::RunPythonScript("editing/hdp_size.py", {work + "/take.HDP"}).output, "35000\n");
     EXPECT_EQ(p->RangeInfo.ri_Left, left);
 
     ASSERT_EQ(InsertClipboard(p, 1, 0), 1); // at the play cursor, the block start
     EXPECT_EQ(p->pi_Size, frames);
     EXPECT_EQ(p->RangeInfo.ri_Right, right);
     EXPECT_TRUE(PatternIs(WrittenWave(p), {"0:120000"}));
+}
+
+// With a page pool of two pages every page goes out between the steps: a
+// pasted copy reaches the file only when its pages count as changed.
+TEST_F(BlockEditTest, ACopyPastedThroughASmallPagePoolReachesTheFile)
+{
+    SampleBase->sb_MaxPages = 2;
+    ProjektInfo* p = FilledWaveProjekt("small.wav", 60000);
+    ASSERT_NE(p, nullptr);
+    SetStartEndMarkers(p, 10000, 30000);
+    p->RangeInfo.ri_Left = 10000;
+    p->RangeInfo.ri_Right = 30000;
+    ASSERT_EQ(CopyBlockToClipboard(p), 1);
+    GetViewServices().GetPlayCursorPos = [](ProjektInfo*) { return int32_t(45000); };
+    EXPECT_EQ(InsertClipboard(p, 1, 0), 1);
+    GetViewServices().GetPlayCursorPos = nullptr;
+    EXPECT_EQ(p->pi_Size, 80000);
+    // The sample project's header file gives the new length at once.
+    const auto header = tev::test::RunPythonScript("editing/hdp_size.py", {work + "/small.HDP"});
+    EXPECT_EQ(header.output, "80000\n");
+    EXPECT_TRUE(PatternIs(WrittenWave(p), {"0:90000", "20000:60000", "90000:120000"}));
 }
 
 TEST_F(BlockEditTest, AnOpenedWaveFileCutAndPastedBackHasAHeaderForAllItsFrames)
@@ -144,6 +166,27 @@ TEST_F(BlockEditTest, ArrangementDeleteSplitsStraddlingObjectsAndKeepsLockedTrac
     EXPECT_EQ(std::get<1>(Rows(b.vip).back()), 300);
 }
 
+// A paste leaves a locked track as it was and fills the others.
+TEST_F(BlockEditTest, APasteLeavesALockedTrackAlone)
+{
+    ArrangementBuilder b(2);
+    MovieClipboardGoesFirst clipboard;
+    b.vip->pi_Size = 1000;
+    b.Add(0, 0, 1000);
+    b.Add(1, 0, 1000);
+    SetStartEndMarkers(b.vip, 100, 300);
+    b.vip->RangeInfo.ri_Left = 100;
+    b.vip->RangeInfo.ri_Right = 300;
+    ASSERT_EQ(CopyBlockToClipboard(b.vip), 1);
+    b.Track(1)->si_Flags |= SI_LOCKED;
+    GetViewServices().GetPlayCursorPos = [](ProjektInfo*) { return int32_t(500); };
+    EXPECT_EQ(InsertClipboard(b.vip, 1, 0), 1);
+    GetViewServices().GetPlayCursorPos = nullptr;
+    EXPECT_EQ(Rows(b.vip),
+              (std::vector<ObjectRow>{
+                  {0, 0, 500, 0, 500}, {0, 500, 700, 100, 300}, {0, 700, 1200, 500, 1000}, {1, 0, 1000, 0, 1000}}));
+}
+
 TEST_F(BlockEditTest, MarkersAndRangesFollowEachBlockEdit)
 {
     struct Case {
@@ -198,7 +241,7 @@ TEST_F(BlockEditTest, APasteCarriesEveryNamedRangeOfTheClipboard)
     SetStartEndMarkers(b.vip, 100, 300);
     ASSERT_EQ(CopyBlockToClipboard(b.vip), 1); // the clipboard holds [0, 50] and [150, 200]
     GetViewServices().GetPlayCursorPos = [](ProjektInfo*) { return int32_t(500); };
-    ASSERT_EQ(InsertClipboard(b.vip, 1, 0), 1);
+    EXPECT_EQ(InsertClipboard(b.vip, 1, 0), 1);
     GetViewServices().GetPlayCursorPos = nullptr;
     std::vector<std::pair<int32_t, int32_t>> ranges;
     for (auto* r = FirstEntry<RangeListEntry>(&b.vip->pi_RangeList); r; r = NextEntry(r))

@@ -14,6 +14,7 @@
 #include "model/ModelServices.h"
 #include "projectfiles/ProjectLoader.h"
 #include "projectfiles/ProjectWriter.h"
+#include "projectfiles/DerivedFileNames.h"
 #include "audio/RequesterServices.h"
 #include "core/SettingsServices.h"
 #include "listeners/DiscServices.h"
@@ -250,6 +251,11 @@ TEST_F(ProjectSaverTest, AutomaticBackupsFollowChangesAndRotate)
     AutoSaveDiscProject(); // switched off
     EXPECT_TRUE(FolderContent(movies).empty());
     flags6 = 0x40000;
+    fs::remove(movies);
+    AutoSaveDiscProject(); // the movie folder is gone: nothing counts as backed up
+    EXPECT_EQ(GetProjektChangeCount(movie), 3);
+    EXPECT_EQ(std::string(own.pi_FileName), "Trip.MFI");
+    fs::create_directories(movies);
     AutoSaveDiscProject();
     EXPECT_EQ(FolderContent(movies), (std::vector<std::string>{"Trip_BAK.MFI"}));
     EXPECT_EQ(GetProjektChangeCount(movie), CHANGES_AUTO_SAVED);
@@ -321,6 +327,7 @@ TEST_F(ProjectSaverTest, DiscProjectSavesItsShownMoviesAndReturnsHome)
     const std::string a = Tone("a.wav", 44100, 1, 0.1);
     PlayListEntry* object = Add(a, 0);
     ASSERT_NE(object, nullptr);
+    const std::string ownFile = OwnFile(object->ple_PI);
     int view = 0;
     movie->pi_View = &view;
     CProjectSaver::t_saveOptions options;
@@ -331,6 +338,7 @@ TEST_F(ProjectSaverTest, DiscProjectSavesItsShownMoviesAndReturnsHome)
     EXPECT_TRUE(fs::exists(dir / "project/Disc.MFI"));
     EXPECT_EQ(fs::path(disc.pi_DirName), fs::path(dir / "project/"));
     EXPECT_EQ(fs::path(object->ple_PI->pi_SourceFileName), fs::path(a));
+    EXPECT_EQ(OwnFile(object->ple_PI), ownFile);
     EXPECT_EQ(fs::path(movie->pi_DirName), fs::path(out + "/"));
     const std::string media = dir / "media/";
     EXPECT_EQ(SortedList(saver), (std::vector<std::string>{media + "a.HDP", a, dir / "project/Disc.MFI"}));
@@ -349,6 +357,7 @@ TEST_F(ProjectSaverTest, RefusalsAndTheConversionToWav)
     CProjectSaver::t_saveOptions options;
     options.audioMode = 4; // no such conversion
     EXPECT_EQ(saver.SaveMovie(out.c_str(), &options), E_FAIL);
+    EXPECT_EQ(fs::path(movie->pi_DirName), fs::path(dir / "project/")) << "not saved there, so not moved there";
 
     char path[MAX_PATH];
     std::snprintf(path, sizeof path, "%s/converted.mp3", out.c_str());
@@ -360,6 +369,70 @@ TEST_F(ProjectSaverTest, RefusalsAndTheConversionToWav)
          "w.getsampwidth(), w.getnframes())",
          path});
     EXPECT_EQ(info.output, "2 22050 2 4410\n");
+}
+
+// A sound whose file went away while it was open lives only in its
+// project: it is written as a wave beside the header file, which the
+// header written next must not replace.
+TEST_F(ProjectSaverTest, ASoundWhoseFileWentAwayIsWrittenBesideItsHeader)
+{
+    const std::string a = Tone("a.wav", 44100, 1, 0.2);
+    PlayListEntry* object = Add(a, 0);
+    ASSERT_NE(object, nullptr);
+    fs::remove(a); // the open file still holds the sound
+    CProjectSaver saver(movie);
+    ASSERT_EQ(saver.SaveMovie(out.c_str(), nullptr), S_OK);
+    EXPECT_EQ(FolderContent(out), (std::vector<std::string>{"Film.MVM", "a.HDP", "a.WAV"}));
+    const tev::test::CommandResult frames = tev::test::RunCommand({"soxi", "-s", out + "/a.WAV"});
+    EXPECT_EQ(frames.output, "8820\n");
+    EXPECT_EQ(ReloadWithTheMediaGone(), (std::vector<std::string>{"a.WAV"}));
+}
+
+// A picture takes its JPEG 2000 companion beside its own file along, a
+// video its description file and the wave of its extracted sound.
+TEST_F(ProjectSaverTest, PicturesAndVideosTakeTheirCompanionFilesAlong)
+{
+    const std::string png = dir / "media/still.png";
+    loader::Run({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=64x48", "-frames:v", "1", png});
+    const std::string clip = dir / "media/clip.mp4";
+    loader::Run({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=64x48:rate=25:duration=0.4", "-f",
+                 "lavfi", "-i", "sine=frequency=440:duration=0.4", "-shortest", "-c:v", "mpeg4", "-c:a", "aac", clip});
+    ASSERT_NE(Add(png, 0), nullptr);
+    ASSERT_NE(Add(clip, 1), nullptr);
+    tev::test::WriteFileText(dir / "media/still.jpx", "jpeg 2000 stand-in");
+    tev::test::WriteFileText(MakeAvdFileName(clip.c_str(), 1), "description stand-in");
+
+    CProjectSaver saver(movie);
+    ASSERT_EQ(saver.SaveMovie(out.c_str(), nullptr), S_OK);
+    EXPECT_EQ(FolderContent(out), (std::vector<std::string>{"Film.MVM", "clip.mp4", "clip_mp4.AVD", "clip_mp4.WAV",
+                                                            "still.jpx", "still.png"}));
+    EXPECT_TRUE(SameBytes(out + "/clip_mp4.WAV", work + "/clip_mp4.WAV")) << "the sound taken from the video";
+    EXPECT_TRUE(SameBytes(out + "/still.jpx", dir / "media/still.jpx"));
+    EXPECT_TRUE(SameBytes(out + "/clip_mp4.AVD", MakeAvdFileName(clip.c_str(), 1)));
+    EXPECT_TRUE(SameBytes(out + "/clip.mp4", clip));
+}
+
+// Keeping the project unchanged: the copy in the target refers to the
+// copied media and loads without the originals, and one undo step gives
+// the movie's objects their own sources back.
+TEST_F(ProjectSaverTest, KeepingTheProjectUnchangedWritesALoadableCopyAndUndoesItsChanges)
+{
+    const std::string a = Tone("a.wav", 44100, 1, 0.1);
+    PlayListEntry* object = Add(a, 0);
+    ASSERT_NE(object, nullptr);
+    ProjektInfo* sample = object->ple_PI;
+    ASSERT_TRUE(HasExtension(sample->pi_OriginalFileNameForHDP, ".WAV"));
+    CProjectSaver saver(movie);
+    CProjectSaver::t_saveOptions options;
+    options.keepProjectUnchanged = 1;
+    ASSERT_EQ(saver.SaveMovie(out.c_str(), &options), S_OK);
+    EXPECT_EQ(sample->pi_OriginalFileNameForHDP[0], '\0') << "a wave is its own source";
+    std::vector<std::string> sources;
+    for (SampleInfo* t : TracksOf(movie))
+        for (PlayListEntry* o : ObjectsOf(t))
+            sources.push_back(o->ple_SourceFileName);
+    EXPECT_EQ(sources, (std::vector<std::string>{a}));
+    EXPECT_EQ(ReloadWithTheMediaGone(), (std::vector<std::string>{"a.wav"}));
 }
 
 } // namespace

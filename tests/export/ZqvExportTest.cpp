@@ -503,12 +503,13 @@ TEST_F(ZqvExport, SkippedPeriodsBecomeDroppedFramesAfterTheFirst)
     const struct {
         int64_t first;
         uint64_t entries;
-    } cases[] = {{0, 4u}, {5, 4u}};
+    } cases[] = {{0, 6u}, {5, 6u}};
     for (const auto& c : cases) {
         const std::string path = dir / ("drops" + std::to_string(c.first) + ".zqv");
         ASSERT_EQ(writer->InitWriter(path.c_str(), nullptr, 0, nullptr, 0), S_OK);
         ASSERT_EQ(writer->WriteVideoFrame(TIME_FORMAT_FRAMES, c.first, frame, nullptr, 0), S_OK);
         ASSERT_EQ(writer->WriteVideoFrame(TIME_FORMAT_FRAMES, c.first + 3, frame, nullptr, 0), S_OK);
+        ASSERT_EQ(writer->WriteVideoFrame(TIME_FORMAT_FRAMES, c.first + 5, frame, nullptr, 0), S_OK); // one period
         EXPECT_EQ(writer->VideoFramesWritten(), c.entries) << c.first;
         ASSERT_EQ(writer->CloseWriter(), S_OK);
         EXPECT_EQ(Check(path).at("entries"), std::to_string(c.entries)) << c.first;

@@ -125,6 +125,43 @@ TEST(FormatSave, SinkGetsFramesAtTheirPositionsAndNoFileIsMade)
     EXPECT_FALSE(std::filesystem::exists(dir / "none.wav"));
 }
 
+// A sink that takes part of a buffer gets the rest with the next write,
+// in order; one that takes nothing stops the writer.
+class ShortSink : public IAudioFrameSink {
+public:
+    explicit ShortSink(int64_t most) : m_most(most) {}
+    int64_t WriteAt(int64_t position, const void* data, int64_t bytes) override
+    {
+        EXPECT_EQ(position * 4, int64_t(received.size() * sizeof(int16_t)));
+        const int64_t taken = std::min(bytes, m_most);
+        const auto* values = static_cast<const int16_t*>(data);
+        received.insert(received.end(), values, values + taken / 2);
+        return taken;
+    }
+    std::vector<int16_t> received;
+
+private:
+    int64_t m_most;
+};
+
+TEST(FormatSave, ASinkTakingPartOfABufferGetsTheRestInOrder)
+{
+    ShortSink sink(10000);
+    const std::vector<int16_t> frames = Ramp(0, 20000);
+    {
+        CFormatSave writer(&sink, 0, nullptr, false);
+        writer.Write(20000, frames.data());
+        EXPECT_EQ(writer.Status(), CFormatSave::STATUS_OK);
+    }
+    EXPECT_EQ(sink.received, frames);
+
+    ShortSink full(0);
+    CFormatSave writer(&full, 0, nullptr, false);
+    writer.Write(CFormatSave::BUFFER_FRAMES, frames.data());
+    EXPECT_EQ(writer.Status(), CFormatSave::STATUS_FAILED);
+    EXPECT_EQ(writer.TotalFrames(), 0u);
+}
+
 TEST(FormatSave, FileThatCannotBeCreatedFails)
 {
     CFormatSave writer(nullptr, 0, "/nonexistent-folder/x.wav", true);

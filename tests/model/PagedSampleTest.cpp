@@ -2,6 +2,7 @@
 
 #include "audio/SamplePages.h"
 #include "audio/VPointer.h"
+#include "model/Markers.h"
 #include "model/Projekt.h"
 #include "model/Sample.h"
 
@@ -78,6 +79,27 @@ TEST_F(PagedSampleTest, WaveFileWrittenThroughPointersReadsBackAndMatchesPython)
     EXPECT_TRUE(BoxTexts().empty());
     DeleteProjekt(p);
     EXPECT_EQ(SampleBase->sb_ProjektCount, 0);
+}
+
+// A new wave file carries the project's markers as cue points, and ends
+// where its RIFF form ends also when its chunks behind the data shrink.
+TEST_F(PagedSampleTest, FinishingANewWaveWritesTheMarkersAndCutsTheFileAtItsEnd)
+{
+    ProjektInfo* p = CreateWaveProjekt("take.wav", 1000, 16, MF_FILE | MF_WAVEFILE | MF_STEREO);
+    ASSERT_NE(p, nullptr);
+    SampleInfo* s = FirstEntry<SampleInfo>(&p->pi_SampleInfoList);
+    MarkerListEntry* gone = SetCursorEntry(p, "a marker that goes", MARKER_POSITION, 100, 0);
+    ASSERT_NE(gone, nullptr);
+    ASSERT_NE(SetCursorEntry(p, "m", MARKER_POSITION, 250, 0), nullptr);
+    WriteAllPagesForProject(p);
+    ASSERT_EQ(FinishWaveFile(p, s, -1), MMSYSERR_NOERROR);
+    DeleteCursorEntry(p, gone);
+    ASSERT_EQ(FinishWaveFile(p, s, -1), MMSYSERR_NOERROR);
+    const auto result = tev::test::RunPythonScript("model/check_wave_chunks.py", {folder + "take.WAV"});
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_NE(result.output.find("riff-ends-file\n"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("cues=250\n"), std::string::npos) << result.output;
+    DeleteProjekt(p);
 }
 
 TEST_F(PagedSampleTest, TwentyFourBitFileHoldsFloatsInMemoryAndThreeBytesOnDisk)

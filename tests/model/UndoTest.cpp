@@ -252,6 +252,8 @@ TEST_F(UndoTest, TrackCountChangesAreUndone)
 {
     ArrangementBuilder b(2);
     b.Add(1, 0, 1000);
+    b.Track(0)->si_TrackNumber = 7;
+    b.Track(1)->si_TrackNumber = 9;
     CreateUndoProjekt(b.vip);
     // A track added at the end after the snapshot.
     NewSampleParams r;
@@ -263,6 +265,8 @@ TEST_F(UndoTest, TrackCountChangesAreUndone)
     EXPECT_EQ(UndoProjekt(b.vip), 1) << "the track count changed";
     EXPECT_EQ(b.vip->pi_SampleInfoCount, 2);
     EXPECT_EQ(b.Track(1)->si_PlayListEntryCount, 1);
+    // The tracks left take their own state from the snapshot again.
+    EXPECT_EQ(std::make_pair(b.Track(0)->si_TrackNumber, b.Track(1)->si_TrackNumber), std::make_pair(7, 9));
 }
 
 } // namespace

@@ -134,4 +134,73 @@ TEST_F(DiscBackup, EscapingEntriesAndNamesAreRefusedBeforeAnythingIsWritten)
               RestoreResult::NoBackupOnDisc);
 }
 
+// The disc's name and every track's file must be plain file names: the
+// restore deletes movies by these names inside the backup folder.
+TEST_F(DiscBackup, DescriptorNamesMustBePlainFileNames)
+{
+    struct Case {
+        const char* name;
+        bool plain;
+    } cases[] = {{"Holiday.MFI", true}, {"..", false},      {".", false}, {"a/b.MFI", false},
+                 {"a\\b.MFI", false},   {"c:b.MFI", false}, {"", false}};
+    DiscBackupDescriptor descriptor;
+    for (const Case& c : cases) {
+        WriteText(disc / "Content.plv", std::string("[DISK]\nName=") + c.name + "\n");
+        EXPECT_EQ(ReadDiscBackupDescriptor((disc / "Content.plv").string(), &descriptor), c.plain) << c.name;
+    }
+    WriteText(disc / "Content.plv",
+              "[DISK]\nName=Holiday.MFI\n"
+              "[Track_1]\nOrigin=a.mpg\nFile=..\n"
+              "[Track_2]\nOrigin=b.mpg\nFile=../Beach\n"
+              "[Track_3]\nOrigin=c.mpg\n"
+              "[Track_4]\nOrigin=d.mpg\nFile=Beach\n");
+    ASSERT_TRUE(ReadDiscBackupDescriptor((disc / "Content.plv").string(), &descriptor));
+    std::vector<std::string> kept;
+    for (const DiscBackupTrack& t : descriptor.tracks)
+        kept.push_back(t.origin + ":" + t.file);
+    EXPECT_EQ(kept, (std::vector<std::string>{"c.mpg:", "d.mpg:Beach"}));
+}
+
+// A pictures-only restore removes a track's movie, or its backup copy when
+// the movie is not there; without tracks it counts as a whole restore.
+TEST_F(DiscBackup, PicturesOnlyTakesTheBackupCopyOfAMissingMovie)
+{
+    fs::remove(work / "Backup" / "Holiday" / "Beach.MVM");
+    WriteText(work / "Backup" / "Holiday" / "Beach_backup.MVM", "movie copy");
+    fs::remove(work / "Backup" / "Holiday.ZIP");
+    ASSERT_TRUE(ZipBackupFolder((work / "Backup" / "Holiday").string()));
+    fs::copy_file(work / "Backup" / "Holiday.ZIP", disc / "Backup" / "Holiday.zip",
+                  fs::copy_options::overwrite_existing);
+    DiscBackupDescriptor descriptor;
+    ASSERT_TRUE(ReadDiscBackupDescriptor((disc / "Content.plv").string(), &descriptor));
+    std::string name = descriptor.name, folder;
+    ASSERT_EQ(UnpackBackupFromDisc((disc / "Backup").string(), restore.string(), descriptor, true, &name, &folder),
+              RestoreResult::PicturesRestored);
+    EXPECT_FALSE(fs::exists(fs::path(folder) / "Beach_backup.MVM"));
+    EXPECT_TRUE(fs::exists(fs::path(folder) / "OriginalPictures" / "sun.jpg"));
+
+    descriptor.tracks.clear();
+    EXPECT_EQ(UnpackBackupFromDisc((disc / "Backup").string(), restore.string(), descriptor, true, &name, &folder),
+              RestoreResult::Restored);
+}
+
+// Backup folders are numbered 00 to 99; with all taken nothing is unpacked.
+TEST_F(DiscBackup, TheHundredthBackupFolderIsTheLast)
+{
+    for (int n = 0; n < 99; ++n) {
+        char taken[16];
+        std::snprintf(taken, sizeof taken, "Backup%02d", n);
+        fs::create_directories(restore / taken);
+    }
+    DiscBackupDescriptor descriptor;
+    std::string name, folder;
+    ASSERT_EQ(UnpackBackupFromDisc((disc / "Backup").string(), restore.string(), descriptor, false, &name, &folder),
+              RestoreResult::Restored);
+    EXPECT_EQ(fs::path(folder), restore / "Backup99/");
+    folder.clear();
+    EXPECT_EQ(UnpackBackupFromDisc((disc / "Backup").string(), restore.string(), descriptor, false, &name, &folder),
+              RestoreResult::UnpackFailed);
+    EXPECT_TRUE(folder.empty());
+}
+
 } // namespace

@@ -212,6 +212,23 @@ TEST_F(HeaderChunks, SampleProjectHeadersFindTheirAudio)
     EXPECT_EQ(Read(lost), nullptr);
     EXPECT_EQ(SampleBase->sb_ProjektCount, before - 1);
     EXPECT_FALSE(ShowedBoxContaining(lost));
+
+    // A loaded wave project of that name whose source went away: the file
+    // of its name beside the project file is taken.
+    params.npp_Name = "Beside.wav";
+    stale = CreateProjekt(&params, 0);
+    ASSERT_NE(stale, nullptr);
+    std::snprintf(stale->pi_SourceFileName, sizeof stale->pi_SourceFileName, "%s", (dir / "gone/Beside.wav").c_str());
+    const std::string besideToo = dir / "project/Beside.wav";
+    std::filesystem::copy_file(wave, besideToo);
+    const std::string found = dir / "project/Found.HDP";
+    const std::string elsewhere = dir / "elsewhere/Beside.wav";
+    QowaWriter(found).Chunk("SHDP", reading::SampleHeader(22050, 44100, stereoFile, elsewhere, elsewhere, elsewhere));
+    p = Read(found);
+    ASSERT_NE(p, nullptr);
+    EXPECT_STREQ(p->pi_OriginalFileNameForHDP, besideToo.c_str());
+    DeleteProjekt(p);
+    DeleteProjekt(stale);
 }
 
 TEST_F(HeaderChunks, RangeProjectsCarryTheirSamples)
