@@ -23,6 +23,7 @@
 #include "model/Queries.h"
 #include "platform/mfc/StandardControls.h"
 #include "platform/mfc/WinApp.h"
+#include "platform/user/CompiledResources.h"
 #include "platform/win32/MessageBoxCodes.h"
 #include "ResourceIds.h"
 
@@ -231,6 +232,12 @@ BOOL CExportQuickConfDlg::OnInitDialog()
     if (m_fader.GetSafeHwnd())
         m_fader.CZQ_FaderListenerAccu::AddListener(static_cast<CZQ_FaderListener*>(this), 0);
     CenterWindow(AfxGetMainWnd());
+    for (auto [button, icon] : {std::pair{IDC_QEX_BROWSE, IDI_QEX_FOLDER},
+                                {IDC_QEX_PRESET_DELETE, IDI_QEX_DELETE},
+                                {IDC_QEX_PRESET_SAVE, IDI_QEX_SAVE}})
+        if (CWnd* control = GetControl(button))
+            control->SendMessage(BM_SETIMAGE, IMAGE_ICON,
+                                 reinterpret_cast<LPARAM>(::LoadIcon(nullptr, MAKEINTRESOURCE(icon))));
     FormatInfo info = MakeFormatInfo(VSI_KIND);
     m_exportKind = SUCCEEDED(m_module->GetFormatInfo(&info, nullptr)) ? int32_t(info.vsi_ExportKind) : -1;
     m_targetCode = m_record->qc_ulWriterFlags & 0xFF;

@@ -673,6 +673,32 @@ TEST_F(ExportQuickConfDlgTest, ASkinsOwnControlsAreServedAndARemovedOneIsLeftAlo
     EXPECT_EQ(m_record.qc_szTransferDestination, "/media/player") << "kept for a transfer that has a folder";
 }
 
+TEST_F(ExportQuickConfDlgTest, TheBrowseAndPresetButtonsShowTheirPictures)
+{
+    // Whether the button's middle row shows the colour at its left, where
+    // the picture stands before the text.
+    const auto shows = [](HWND dialog, int id, COLORREF colour) {
+        RECT r{};
+        GetWindowRect(GetDlgItem(dialog, id), &r);
+        const int y = (r.top + r.bottom) / 2;
+        for (int x = r.left; x < r.left + 24; ++x)
+            if (ComposeScreen().ColorAt(x, y) == colour)
+                return true;
+        return false;
+    };
+    Dialog dialog;
+    dialog.script = [&](Dialog& d) {
+        HWND w = d.m_hWnd;
+        tev::test::Pump();
+        EXPECT_TRUE(shows(w, IDC_QEX_BROWSE, RGB(240, 200, 60))) << "the folder";
+        EXPECT_TRUE(shows(w, IDC_QEX_PRESET_DELETE, RGB(210, 30, 30))) << "the cross";
+        EXPECT_TRUE(shows(w, IDC_QEX_PRESET_SAVE, RGB(40, 80, 170))) << "the disk";
+        EXPECT_FALSE(shows(w, IDC_QEX_RESET, RGB(240, 200, 60)));
+        Click(w, IDCANCEL);
+    };
+    EXPECT_EQ(dialog.Run(&m_record), 1);
+}
+
 TEST_F(ExportQuickConfDlgTest, ThePresetTemplateWorksWithoutTheTransferRow)
 {
     m_record.qc_ulAllowedTransfers = 0x1088;
