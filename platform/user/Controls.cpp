@@ -4,6 +4,7 @@
 #include "platform/user/DialogNavigation.h"
 #include "platform/user/Input.h"
 #include "platform/user/Paint.h"
+#include "platform/user/CompiledResources.h"
 #include "platform/user/ControlSupport.h"
 
 #include <algorithm>
@@ -12,10 +13,11 @@
 namespace {
 
 // Window extra words of both classes.
-constexpr int kState = 0;                    // check state | BST_PUSHED | BST_FOCUS
-constexpr int kFont = sizeof(LONG_PTR);      // WM_SETFONT
-constexpr int kImage = 2 * sizeof(LONG_PTR); // BM_SETIMAGE / STM_SETIMAGE
-constexpr int kExtra = 3 * sizeof(LONG_PTR);
+constexpr int kState = 0;                        // check state | BST_PUSHED | BST_FOCUS
+constexpr int kFont = sizeof(LONG_PTR);          // WM_SETFONT
+constexpr int kImage = 2 * sizeof(LONG_PTR);     // BM_SETIMAGE / STM_SETIMAGE
+constexpr int kImageType = 3 * sizeof(LONG_PTR); // IMAGE_BITMAP or IMAGE_ICON
+constexpr int kExtra = 4 * sizeof(LONG_PTR);
 constexpr int kBox = 13; // check box and radio circle size
 
 DWORD Style(HWND h) { return static_cast<DWORD>(GetWindowLong(h, GWL_STYLE)); }
@@ -37,6 +39,35 @@ void DrawOwnerItem(HWND hwnd, HDC dc, UINT type, UINT state)
 }
 
 void FillWith(HDC dc, const RECT& r, int sysColor) { FillRect(dc, &r, GetSysColorBrush(sysColor)); }
+
+// A push button's picture: centred without a text, else at the left with
+// the text beside it (the face then starts right of the picture).
+void DrawButtonImage(HWND hwnd, HDC dc, RECT* face, bool withText)
+{
+    const auto image = reinterpret_cast<HANDLE>(GetWindowLongPtr(hwnd, kImage));
+    if (!image)
+        return;
+    SIZE size{};
+    BITMAP bm{};
+    const bool icon = GetWindowLongPtr(hwnd, kImageType) == IMAGE_ICON;
+    if (icon ? !GetIconSize(static_cast<HICON>(image), &size) : !GetObject(image, sizeof bm, &bm))
+        return;
+    if (!icon)
+        size = SIZE{bm.bmWidth, bm.bmHeight};
+    const int x = withText ? face->left + 2 : (face->left + face->right - size.cx) / 2;
+    const int y = (face->top + face->bottom - size.cy) / 2;
+    if (icon) {
+        DrawIconEx(dc, x, y, static_cast<HICON>(image), 0, 0, 0, nullptr, DI_NORMAL);
+    } else {
+        HDC source = CreateCompatibleDC(dc);
+        HGDIOBJ old = SelectObject(source, image);
+        BitBlt(dc, x, y, size.cx, size.cy, source, 0, 0, SRCCOPY);
+        SelectObject(source, old);
+        DeleteDC(source);
+    }
+    if (withText)
+        face->left = x + size.cx;
+}
 
 void PaintButton(HWND hwnd, HDC dc)
 {
@@ -70,6 +101,7 @@ void PaintButton(HWND hwnd, HDC dc)
         if (down)
             OffsetRect(&face, 1, 1);
         SetTextColor(dc, GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
+        DrawButtonImage(hwnd, dc, &face, !text.empty());
         DrawText(dc, text.c_str(), -1, &face, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     } else {
         HBRUSH back = tev::user::ParentBrush(hwnd, dc, WM_CTLCOLORSTATIC);
@@ -302,6 +334,7 @@ LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case BM_CLICK: Click(hwnd); return 0;
     case BM_GETIMAGE: return GetWindowLongPtr(hwnd, kImage);
     case BM_SETIMAGE: {
+        SetWindowLongPtr(hwnd, kImageType, static_cast<LONG_PTR>(wParam));
         LONG_PTR old = SetWindowLongPtr(hwnd, kImage, lParam);
         InvalidateRect(hwnd, nullptr, TRUE);
         return old;

@@ -124,7 +124,7 @@ void CGATER::ShowColumns()
     char text[16];
     for (int k = 0; k < kGaterColumns; ++k) {
         if (m_faders[k].GetSafeHwnd())
-            m_faders[k].SetPos(Settings().fader[k], FALSE, FALSE);
+            AnimateFaderTo(m_faders[k], Settings().fader[k]);
         std::snprintf(text, sizeof text, "%u", unsigned(Settings().slice[k] + 1));
         SetDlgItemText(IDC_GATER_SLICE + k, text);
         if (CWnd* item = GetDlgItem(IDC_GATER_SLICE + k))

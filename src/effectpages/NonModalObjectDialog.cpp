@@ -14,6 +14,7 @@
 #include "model/TrackOperations.h"
 #include "model/Undo.h"
 #include "platform/user/ToolTips.h"
+#include "shell/PakoToolTip.h"
 #include "shell/CommandStateRules.h"
 #include "video/VideoOutput.h"
 #include "views/ArrangementRedraw.h"
@@ -27,6 +28,7 @@ namespace {
 
 // The program's option that switches the pages' tool tips on.
 constexpr uint32_t kToolTipsOption = 0x8;
+constexpr UINT kToolTipDelayMs = 50;
 
 } // namespace
 
@@ -259,6 +261,11 @@ BOOL CNonModalObjectDialog::OnInitDialog()
     CZQPako_BeautyDialog::OnInitDialog();
     if (!CreatePageControls())
         return TRUE;
+    m_toolTip = std::make_unique<CZQPako_ToolTip>();
+    if (m_toolTip->Create(this, IDC_PAGE_TOOLTIP, "TT_DEFAULT_STYLE"))
+        m_toolTip->SetDelayTime(kToolTipDelayMs);
+    else
+        m_toolTip.reset();
     if (CExplorerLayoutWindowKRVT* area = GetExplorerLayoutWindow())
         area->GetListeners().Add(m_impl.get());
     SetActive(true);
@@ -278,6 +285,15 @@ bool CNonModalObjectDialog::AnswerToolTip(LPARAM lParam)
     const std::string wrapped = WrapToolTipText(static_cast<const char*>(text));
     std::strncpy(m_toolTipBuffer, wrapped.c_str(), TOOLTIP_MAX_LENGTH);
     m_toolTipBuffer[TOOLTIP_MAX_LENGTH] = '\0';
+    // The rich tip shows the text below the control; while it may not show
+    // (the program's tips are off) the standard tip takes the text.
+    if (m_toolTip) {
+        RECT rect{};
+        ::GetWindowRect(reinterpret_cast<HWND>(info->hdr.idFrom), &rect);
+        m_toolTip->ShowToolText(m_toolTipBuffer, 0, rect);
+        if (m_toolTip->IsWindowVisible())
+            return true;
+    }
     info->lpszText = m_toolTipBuffer;
     return true;
 }

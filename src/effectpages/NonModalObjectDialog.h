@@ -12,6 +12,8 @@
 #include <memory>
 #include <string>
 
+class CZQPako_ToolTip;
+
 // Control id of a page's tool tip window.
 constexpr UINT IDC_PAGE_TOOLTIP = 6147;
 // The cursor the page shows over its frame.
@@ -106,6 +108,9 @@ private:
     void RegisterListeners(bool add);
 
     std::unique_ptr<pImpl> m_impl;
+    // The rich tip that shows the controls' texts; null when it could not
+    // be made (the standard tip then shows them).
+    std::unique_ptr<CZQPako_ToolTip> m_toolTip;
     char m_toolTipBuffer[TOOLTIP_MAX_LENGTH + 1] = {};
 };
 

@@ -18,7 +18,6 @@
 #include <cstring>
 #include <new>
 #include <optional>
-#include <strings.h>
 
 namespace {
 
@@ -163,20 +162,8 @@ BOOL CEasyBurnBase::InitDialogWithLayout(const char* iniName)
 
 bool CEasyBurnBase::LoadDialogLayout(const char* iniName)
 {
-    return iniName && CZQPako_BeautyDialog::LoadDialogLayout(iniName, false);
-}
-
-CWnd* CEasyBurnBase::GetKnownControl(int id)
-{
-    CWnd* item = GetDlgItem(id);
-    if (!item)
-        return nullptr;
-    for (int i = 0; i < GetControlDescCount(); ++i) {
-        tagsZQBDDControlDesc desc;
-        if (GetControlDesc(i, &desc) && desc.window == item->GetSafeHwnd())
-            return strcasecmp(desc.type.c_str(), "unknown") == 0 ? nullptr : item;
-    }
-    return item;
+    return iniName && CZQPako_BeautyDialog::LoadDialogLayout(iniName, false) &&
+           SetCaptionTexFont("IDC_TITLE_CAPTION", "zqgui4_0_caption", false, true);
 }
 
 void CEasyBurnBase::OnFaderPositionChanged(const CZQ_Sender& sender, long position, int)

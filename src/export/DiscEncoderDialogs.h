@@ -40,9 +40,7 @@ public:
                                         uint32_t targetCode);
     virtual BOOL InitDialogWithLayout(const char* iniName);
     virtual bool LoadDialogLayout(const char* iniName);
-    virtual CWnd* GetControl(int id) { return GetKnownControl(id); }
-    // Null for a control the dialog does not have or the layout calls "unknown".
-    virtual CWnd* GetKnownControl(int id);
+    virtual CWnd* GetControl(int id) { return GetControlIfKnown(id); }
     virtual void AttachExporter(IZQVideoExport* exporter);
     virtual void ReleaseExporter();
     virtual HRESULT SaveModuleStatus();

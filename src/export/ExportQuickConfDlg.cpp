@@ -22,6 +22,8 @@
 #include "listeners/ExportServices.h"
 #include "model/Queries.h"
 #include "platform/mfc/StandardControls.h"
+#include "platform/mfc/WinApp.h"
+#include "platform/user/CompiledResources.h"
 #include "platform/win32/MessageBoxCodes.h"
 #include "ResourceIds.h"
 
@@ -30,6 +32,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <strings.h>
 #include <string>
 #include <utility>
@@ -50,6 +53,8 @@ constexpr uint32_t kAllLocked = 0x3F00000;
 constexpr uint32_t kLockAdvanced = 0x100000, kLockSize = 0x200000, kLockRate = 0x400000, kLockAspect = 0x800000,
                    kLockStreams = 0x1000000, kLockInterlace = 0x2000000;
 constexpr int32_t kDvKind = 8;
+// Transfer targets that go to a folder of the user's choice.
+constexpr int32_t kFolderTransfers[] = {16, 32, 64};
 constexpr uint32_t kTransferParameter = 27, kHdTransferParameter = 32;
 
 struct TransferEntry {
@@ -69,6 +74,11 @@ constexpr CaptionEntry kCaptions[] = {{1, 8121},         {2, 8129},         {4, 
                                       {1024, 8132},      {8192, 8126},      {0x20000, 8133},   {0x40000, 8122},
                                       {0x4000000, 8179}, {0x5000000, 8135}, {0x6000000, 8136}, {0x7000000, 8127},
                                       {0x9000000, 8134}, {0xB000000, 8123}, {0xD000000, 8131}, {0xE000000, 9308}};
+
+bool TakesDestination(int32_t code)
+{
+    return std::find(std::begin(kFolderTransfers), std::end(kFolderTransfers), code) != std::end(kFolderTransfers);
+}
 
 std::string StringText(UINT id)
 {
@@ -131,6 +141,9 @@ BEGIN_MESSAGE_MAP(CExportQuickConfDlg, CZQPako_BeautyDialog)
     ON_BN_CLICKED(IDC_QEX_HELP, OnHelp)
     ON_BN_CLICKED(IDC_QEX_FIT_SIZE, OnFitToSize)
     ON_BN_CLICKED(IDC_QEX_RANGE, OnRangeClicked)
+    ON_BN_CLICKED(IDC_QEX_DEFAULT_FOLDER, OnDefaultFolder)
+    ON_BN_CLICKED(IDC_QEX_DESTINATION_BROWSE, OnBrowseDestination)
+    ON_CONTROL(EN_KILLFOCUS, IDC_QEX_DESTINATION, OnDestinationEdited)
     ON_CONTROL(EN_KILLFOCUS, IDC_QEX_BITRATE, OnBitrateEdited)
     ON_CONTROL(CBN_SELCHANGE, IDC_QEX_SIZE, OnSizeChange)
     ON_CONTROL(CBN_SELCHANGE, IDC_QEX_RATE, OnRateChange)
@@ -141,7 +154,18 @@ BEGIN_MESSAGE_MAP(CExportQuickConfDlg, CZQPako_BeautyDialog)
     ON_CONTROL(CBN_SELCHANGE, IDC_QEX_PRESET, OnPresetChange)
 END_MESSAGE_MAP()
 
-CExportQuickConfDlg::CExportQuickConfDlg(CWnd* parent) : CZQPako_BeautyDialog(IDD_QUICK_EXPORT, parent)
+std::string QuickConfLayoutName(UINT templateId)
+{
+    if (templateId == IDD_QUICK_EXPORT_PRESET)
+        return "CExportQuickConfDlg_Preset.ini";
+    if (templateId == IDD_QUICK_EXPORT)
+        return "CExportQuickConfDlg_Transfer_Preset.ini";
+    return "CExportQuickConfDlg.ini";
+}
+
+CExportQuickConfDlg::CExportQuickConfDlg(CWnd* parent, UINT templateId)
+    : CZQPako_BeautyDialog(templateId ? templateId : IDD_QUICK_EXPORT, parent),
+      m_templateId(templateId ? templateId : IDD_QUICK_EXPORT)
 {
     m_size.m_compare = &CompareFrameSizeData;
     m_rate.m_compare = &CompareRateDataExact;
@@ -160,6 +184,8 @@ HRESULT CExportQuickConfDlg::Run(ExportQuickConfRecord* record)
     m_range = record->qc_lRangeMode == EXPORT_RANGE_MARKERS;
     m_overwrite = record->qc_lOverwrite != 0;
     m_shutdown = record->qc_lShutdownMode != 0;
+    m_antiFlicker = record->qc_bAntiFlicker != 0;
+    m_destination = record->qc_szTransferDestination;
     AttachExporter(record->qc_pExporter);
     const INT_PTR result = m_module && m_settings && m_status ? DoModal() : -1;
     ReleaseExporter();
@@ -196,13 +222,22 @@ BOOL CExportQuickConfDlg::OnInitDialog()
                            {&m_aspect, IDC_QEX_ASPECT},
                            {&m_transfer, IDC_QEX_TRANSFER}})
         box->CreateInPlaceOf(this, id);
+    RegisterLayoutControls();
     // A skin may lay the dialog out; without one the template stands.
     const std::string& own = m_record->qc_szLayoutFile;
-    const std::string layout = !own.empty() && FileExists(own.c_str()) ? own
-                                                                       : "CExportQuickConfDlg_Transfer_Preset.ini";
+    const bool ownExists = !own.empty() && FileExists((ProgramFilePath(kDialogLayoutFolder) + own).c_str());
+    const std::string layout = ownExists ? own : QuickConfLayoutName(m_templateId);
     if (LoadDialogLayout(layout.c_str(), false, kDialogLayoutFolder, true))
         SetCaptionTexFont("IDC_TITLE_CAPTION", "zqgui4_0_caption", false, true);
-    CenterWindow();
+    if (m_fader.GetSafeHwnd())
+        m_fader.CZQ_FaderListenerAccu::AddListener(static_cast<CZQ_FaderListener*>(this), 0);
+    CenterWindow(AfxGetMainWnd());
+    for (auto [button, icon] : {std::pair{IDC_QEX_BROWSE, IDI_QEX_FOLDER},
+                                {IDC_QEX_PRESET_DELETE, IDI_QEX_DELETE},
+                                {IDC_QEX_PRESET_SAVE, IDI_QEX_SAVE}})
+        if (CWnd* control = GetControl(button))
+            control->SendMessage(BM_SETIMAGE, IMAGE_ICON,
+                                 reinterpret_cast<LPARAM>(::LoadIcon(nullptr, MAKEINTRESOURCE(icon))));
     FormatInfo info = MakeFormatInfo(VSI_KIND);
     m_exportKind = SUCCEEDED(m_module->GetFormatInfo(&info, nullptr)) ? int32_t(info.vsi_ExportKind) : -1;
     m_targetCode = m_record->qc_ulWriterFlags & 0xFF;
@@ -225,37 +260,80 @@ BOOL CExportQuickConfDlg::OnInitDialog()
         Enable(IDC_QEX_SHUTDOWN, false);
     }
     UpdateControls(true);
-    if (CWnd* edit = GetDlgItem(IDC_QEX_TARGET)) {
+    if (CWnd* edit = GetControl(IDC_QEX_TARGET)) {
         edit->SendMessage(EM_SETSEL, 0, -1);
         edit->SendMessage(EM_SCROLLCARET, 0, 0);
     }
-    if (CWnd* ok = GetDlgItem(IDOK))
+    if (CWnd* ok = GetControl(IDOK))
         GotoDlgCtrl(ok);
     return FALSE;
 }
 
+// The names under which a skin knows the dialog's own objects and the
+// controls only a skin adds.
+void CExportQuickConfDlg::RegisterLayoutControls()
+{
+    RegisterControlName("IDC_RESOLUTION", IDC_QEX_SIZE, &m_size, nullptr);
+    RegisterControlName("IDC_FRAMERATE", IDC_QEX_RATE, &m_rate, nullptr);
+    RegisterControlName("IDC_TARGETRATIO", IDC_QEX_ASPECT, &m_aspect, nullptr);
+    RegisterControlName("IDC_PLAYOUT_TYPE", IDC_QEX_TRANSFER, &m_transfer, nullptr);
+    RegisterControlName("IDC_QEX_BITRATE_FADER", IDC_QEX_BITRATE_FADER, &m_fader, nullptr);
+    for (auto [name, id] : {std::pair{"IDC_QEX_DESTINATION_BROWSE", IDC_QEX_DESTINATION_BROWSE},
+                            {"IDC_QEX_DESTINATION", IDC_QEX_DESTINATION},
+                            {"IDC_QEX_DESTINATION_LABEL", IDC_QEX_DESTINATION_LABEL},
+                            {"IDC_QEX_BITRATE_LABEL", IDC_QEX_BITRATE_LABEL},
+                            {"IDC_QEX_BITRATE_MIN_LABEL", IDC_QEX_BITRATE_MIN_LABEL},
+                            {"IDC_QEX_BITRATE_MAX_LABEL", IDC_QEX_BITRATE_MAX_LABEL},
+                            {"IDC_QEX_DEFAULT_FOLDER", IDC_QEX_DEFAULT_FOLDER},
+                            {"IDC_QEX_ANTI_FLICKER", IDC_QEX_ANTI_FLICKER}})
+        RegisterControlName(name, id, nullptr, nullptr);
+}
+
 void CExportQuickConfDlg::Enable(int id, bool enable)
 {
-    if (CWnd* control = GetDlgItem(id))
+    if (CWnd* control = GetControl(id))
         control->EnableWindow(enable);
+}
+
+void CExportQuickConfDlg::SetText(int id, const char* text)
+{
+    if (CWnd* control = GetControl(id))
+        control->SetWindowText(text);
+}
+
+void CExportQuickConfDlg::TakeCheck(int id, bool& value)
+{
+    if (GetControl(id))
+        value = IsDlgButtonChecked(id) == BST_CHECKED;
+}
+
+void CExportQuickConfDlg::ShowCheck(int id, bool value)
+{
+    if (GetControl(id))
+        CheckDlgButton(id, value ? BST_CHECKED : BST_UNCHECKED);
 }
 
 void CExportQuickConfDlg::TakeControls()
 {
-    CString text;
-    GetDlgItemText(IDC_QEX_TARGET, text);
-    m_target = text.GetString();
-    m_range = IsDlgButtonChecked(IDC_QEX_RANGE) == BST_CHECKED;
-    m_overwrite = IsDlgButtonChecked(IDC_QEX_OVERWRITE) == BST_CHECKED;
-    m_shutdown = IsDlgButtonChecked(IDC_QEX_SHUTDOWN) == BST_CHECKED;
+    if (CWnd* edit = GetControl(IDC_QEX_TARGET)) {
+        CString text;
+        edit->GetWindowText(text);
+        m_target = text.GetString();
+    }
+    TakeCheck(IDC_QEX_RANGE, m_range);
+    TakeCheck(IDC_QEX_OVERWRITE, m_overwrite);
+    TakeCheck(IDC_QEX_SHUTDOWN, m_shutdown);
+    TakeCheck(IDC_QEX_ANTI_FLICKER, m_antiFlicker);
 }
 
 void CExportQuickConfDlg::ShowMembers()
 {
-    SetDlgItemText(IDC_QEX_TARGET, m_target.c_str());
-    CheckDlgButton(IDC_QEX_RANGE, m_range ? BST_CHECKED : BST_UNCHECKED);
-    CheckDlgButton(IDC_QEX_OVERWRITE, m_overwrite ? BST_CHECKED : BST_UNCHECKED);
-    CheckDlgButton(IDC_QEX_SHUTDOWN, m_shutdown ? BST_CHECKED : BST_UNCHECKED);
+    if (CWnd* edit = GetControl(IDC_QEX_TARGET))
+        edit->SetWindowText(m_target.c_str());
+    ShowCheck(IDC_QEX_RANGE, m_range);
+    ShowCheck(IDC_QEX_OVERWRITE, m_overwrite);
+    ShowCheck(IDC_QEX_SHUTDOWN, m_shutdown);
+    ShowCheck(IDC_QEX_ANTI_FLICKER, m_antiFlicker);
 }
 
 // ---- Video settings -------------------------------------------------------
@@ -304,7 +382,7 @@ void CExportQuickConfDlg::UpdateValueButtons()
     Enable(IDC_QEX_RATE_CUSTOM, !Locked(kLockRate));
     Enable(IDC_QEX_ASPECT_CUSTOM, !Locked(kLockAspect));
     const bool advanced = !(m_record->qc_ulBatchFlags & QC_NO_ADVANCED);
-    if (CWnd* button = GetDlgItem(IDC_QEX_ADVANCED)) {
+    if (CWnd* button = GetControl(IDC_QEX_ADVANCED)) {
         button->ShowWindow(advanced ? SW_SHOW : SW_HIDE);
         button->EnableWindow(advanced && !Locked(kLockAdvanced));
     }
@@ -320,7 +398,7 @@ void CExportQuickConfDlg::ShowFixed(CComboBox* box, const std::string& text)
 
 void CExportQuickConfDlg::FillResolutionCombo()
 {
-    if (!m_size.GetSafeHwnd())
+    if (!GetControl(IDC_QEX_SIZE))
         return;
     m_size.ResetContent();
     SettingValue current = NewValue(SETTING_FRAME_SIZE);
@@ -359,7 +437,7 @@ void CExportQuickConfDlg::FillResolutionCombo()
 
 void CExportQuickConfDlg::FillFrameRateCombo()
 {
-    if (!m_rate.GetSafeHwnd())
+    if (!GetControl(IDC_QEX_RATE))
         return;
     m_rate.ResetContent();
     const auto fixed = [&] {
@@ -398,7 +476,7 @@ void CExportQuickConfDlg::FillFrameRateCombo()
 // The stream-kind and interlace boxes: codes 0 to 2 in the order asked.
 void CExportQuickConfDlg::FillCodeCombo(int id, uint32_t setting, uint32_t lockBit, std::string (*name)(int32_t))
 {
-    auto* box = static_cast<CComboBox*>(GetDlgItem(id));
+    auto* box = GetCombo(id);
     if (!box)
         return;
     int32_t SettingValue::*field = setting == SETTING_INTERLACE ? &SettingValue::sv_Interlace
@@ -434,7 +512,7 @@ void CExportQuickConfDlg::FillCodeCombo(int id, uint32_t setting, uint32_t lockB
 
 void CExportQuickConfDlg::FillAspectRatioCombo(bool refill)
 {
-    if (!m_aspect.GetSafeHwnd())
+    if (!GetControl(IDC_QEX_ASPECT))
         return;
     const auto fixed = [&] {
         SettingValue v = NewValue(SETTING_ASPECT);
@@ -517,7 +595,7 @@ void CExportQuickConfDlg::OnRateChange()
 void CExportQuickConfDlg::OnInterlaceChange()
 {
     TakeControls();
-    auto* box = static_cast<CComboBox*>(GetDlgItem(IDC_QEX_INTERLACE));
+    auto* box = GetCombo(IDC_QEX_INTERLACE);
     if (!box || box->GetCurSel() < 0)
         return;
     SettingValue v = NewValue(SETTING_INTERLACE);
@@ -528,7 +606,7 @@ void CExportQuickConfDlg::OnInterlaceChange()
 void CExportQuickConfDlg::OnStreamsChange()
 {
     TakeControls();
-    auto* box = static_cast<CComboBox*>(GetDlgItem(IDC_QEX_STREAMS));
+    auto* box = GetCombo(IDC_QEX_STREAMS);
     if (!box || box->GetCurSel() < 0)
         return;
     SettingValue v = NewValue(SETTING_STREAM_KIND);
@@ -652,10 +730,11 @@ bool CExportQuickConfDlg::SupportsHdTransfer()
 
 void CExportQuickConfDlg::FillTransferCombo(bool refill)
 {
-    if (!m_transfer.GetSafeHwnd())
+    if (!GetControl(IDC_QEX_TRANSFER))
         return;
     const auto failure = [&] {
         m_record->qc_lTransferTarget = 0;
+        ShowDestinationRow();
         ShowFixed(&m_transfer, StringText(kNoTransfer));
     };
     if (!m_module)
@@ -683,7 +762,37 @@ void CExportQuickConfDlg::FillTransferCombo(bool refill)
     if (index < 0)
         return failure();
     m_transfer.SetCurSel(index);
+    ShowDestinationRow();
     m_transfer.EnableWindow(TRUE);
+}
+
+// Only a transfer to a folder has a destination to show.
+void CExportQuickConfDlg::ShowDestinationRow()
+{
+    const bool folder = TakesDestination(m_record->qc_lTransferTarget);
+    for (int id : {IDC_QEX_DESTINATION_BROWSE, IDC_QEX_DESTINATION, IDC_QEX_DESTINATION_LABEL})
+        Enable(id, folder);
+    SetText(IDC_QEX_DESTINATION, folder ? m_destination.c_str() : "");
+}
+
+void CExportQuickConfDlg::OnDestinationEdited()
+{
+    CWnd* edit = GetControl(IDC_QEX_DESTINATION);
+    if (!edit || !TakesDestination(m_record->qc_lTransferTarget))
+        return;
+    CString text;
+    edit->GetWindowText(text);
+    m_destination = text.GetString();
+    FillTransferCombo(false);
+}
+
+void CExportQuickConfDlg::OnBrowseDestination()
+{
+    char folder[4096] = {};
+    if (GetRequesterServices().AskDirectory(0, 0, "", folder, sizeof folder)) {
+        m_destination = folder;
+        FillTransferCombo(false);
+    }
 }
 
 void CExportQuickConfDlg::OnTransferChange()
@@ -735,13 +844,13 @@ bool CExportQuickConfDlg::CheckTargetPath()
         if (const size_t at = text.find("%s"); at != std::string::npos)
             text.replace(at, 2, m_target);
         ShowMessageText(text.c_str(), MB_OK);
-        if (CWnd* edit = GetDlgItem(IDC_QEX_TARGET))
+        if (CWnd* edit = GetControl(IDC_QEX_TARGET))
             GotoDlgCtrl(edit);
         return false;
     }
     const char* project = m_record->qc_pProject ? m_record->qc_pProject->pi_FileName : "";
     const std::string fallback = ExportFolderPath();
-    if (CExportFileDlgHelper::CheckPathAndSetFocusIfWrong(GetDlgItem(IDC_QEX_TARGET), fallback, project, m_extension,
+    if (CExportFileDlgHelper::CheckPathAndSetFocusIfWrong(GetControl(IDC_QEX_TARGET), fallback, project, m_extension,
                                                           m_target) != S_OK) {
         LogPrintf(GetExportLogLevel(), "CExportFileDlgHelper::CheckPathAndSetFocusIfWrong failed!\n");
         return false;
@@ -799,6 +908,15 @@ void CExportQuickConfDlg::OnBrowseTarget()
     ShowMembers();
 }
 
+void CExportQuickConfDlg::OnDefaultFolder()
+{
+    TakeControls();
+    m_target = ExportFolderPath() + std::filesystem::path(m_target).filename().string();
+    if (CWnd* edit = GetControl(IDC_QEX_TARGET))
+        GotoDlgCtrl(edit);
+    ShowMembers();
+}
+
 // ---- Bit rate and description ---------------------------------------------
 
 double CExportQuickConfDlg::GetExportSeconds() const
@@ -825,19 +943,25 @@ void CExportQuickConfDlg::UpdateBitrateControls()
     m_bitrate = ExportBitrate::Read(m_rates);
     const bool row = m_bitrate.mode != ExportBitrate::None;
     const bool fitting = m_bitrate.mode == ExportBitrate::VideoAndAudio && !(m_record->qc_ulBatchFlags & QC_NO_FITTING);
+    if (row && m_fader.GetSafeHwnd() && GetControl(IDC_QEX_BITRATE_FADER)) {
+        m_fader.SetRange(long(m_bitrate.minimum), long(m_bitrate.maximum), long(m_bitrate.defaultValue));
+        m_fader.SetPos(long(m_bitrate.total), FALSE, FALSE);
+    }
+    for (int id : {IDC_QEX_BITRATE_FADER, IDC_QEX_BITRATE_LABEL, IDC_QEX_BITRATE_MIN_LABEL, IDC_QEX_BITRATE_MAX_LABEL})
+        Enable(id, row);
     Enable(IDC_QEX_FIT_SIZE, fitting);
     Enable(IDC_QEX_BITRATE_UNIT, row);
-    SetDlgItemText(IDC_QEX_BITRATE_UNIT, m_bitrate.mode == ExportBitrate::VideoAndAudio
-                                             ? StringText(kUnitVideoAndAudio).c_str()
-                                         : row ? StringText(kUnitSingle).c_str()
-                                               : "");
+    SetText(IDC_QEX_BITRATE_UNIT, m_bitrate.mode == ExportBitrate::VideoAndAudio
+                                      ? StringText(kUnitVideoAndAudio).c_str()
+                                  : row ? StringText(kUnitSingle).c_str()
+                                        : "");
     Enable(IDC_QEX_BITRATE, fitting);
     char text[32] = {};
     if (m_bitrate.mode == ExportBitrate::VideoAndAudio)
         std::snprintf(text, sizeof text, "%d", int(std::lround(double(m_bitrate.total) / EXPORT_SIZE_UNIT)));
     else if (row)
         std::snprintf(text, sizeof text, "%u", m_bitrate.total);
-    SetDlgItemText(IDC_QEX_BITRATE, text);
+    SetText(IDC_QEX_BITRATE, text);
 }
 
 void CExportQuickConfDlg::OnBitrateEdited()
@@ -845,8 +969,19 @@ void CExportQuickConfDlg::OnBitrateEdited()
     if (m_bitrate.mode == ExportBitrate::None)
         return;
     CString text;
-    GetDlgItemText(IDC_QEX_BITRATE, text);
-    int64_t total = int64_t(EXPORT_SIZE_UNIT) * LeadingNumber(text.GetString());
+    if (CWnd* edit = GetControl(IDC_QEX_BITRATE))
+        edit->GetWindowText(text);
+    BitrateChanged(int64_t(EXPORT_SIZE_UNIT) * LeadingNumber(text.GetString()));
+}
+
+void CExportQuickConfDlg::OnFaderPositionChanged(const CZQ_Sender& sender, long position, int)
+{
+    if (sender.m_nID == IDC_QEX_BITRATE_FADER && m_bitrate.mode != ExportBitrate::None)
+        BitrateChanged(position);
+}
+
+void CExportQuickConfDlg::BitrateChanged(int64_t total)
+{
     if (m_bitrate.minimum <= m_bitrate.maximum)
         total = std::clamp<int64_t>(total, m_bitrate.minimum, m_bitrate.maximum);
     if (uint32_t(total) == m_bitrate.total)
@@ -902,7 +1037,7 @@ void CExportQuickConfDlg::UpdateDescription(bool refill)
     const int64_t estimate = EstimatedSize();
     if (estimate > 0)
         text += "\r\n" + StringText(kSizeLine) + SizeText(estimate);
-    SetDlgItemText(IDC_QEX_DESCRIPTION, text.c_str());
+    SetText(IDC_QEX_DESCRIPTION, text.c_str());
 }
 
 void CExportQuickConfDlg::UpdateCaption(int32_t exportKind)
@@ -923,7 +1058,7 @@ void CExportQuickConfDlg::UpdateCaption(int32_t exportKind)
 
 void CExportQuickConfDlg::FillPresetCombo(bool refill)
 {
-    auto* box = static_cast<CComboBox*>(GetDlgItem(IDC_QEX_PRESET));
+    auto* box = GetCombo(IDC_QEX_PRESET);
     if (!box || !refill)
         return;
     box->ResetContent();
@@ -938,7 +1073,7 @@ void CExportQuickConfDlg::FillPresetCombo(bool refill)
 
 int CExportQuickConfDlg::FindCurrentPreset()
 {
-    auto* box = static_cast<CComboBox*>(GetDlgItem(IDC_QEX_PRESET));
+    auto* box = GetCombo(IDC_QEX_PRESET);
     uint64_t size = 0;
     if (!box || FAILED(m_status->GetStatus(nullptr, &size, 0)) || size == 0)
         return -1;
@@ -966,7 +1101,7 @@ int CExportQuickConfDlg::FindCurrentPreset()
 
 void CExportQuickConfDlg::SelectPreset(int index)
 {
-    auto* box = static_cast<CComboBox*>(GetDlgItem(IDC_QEX_PRESET));
+    auto* box = GetCombo(IDC_QEX_PRESET);
     m_record->qc_szCurrentPreset.clear();
     const int preset = box && index >= 0 ? int(box->GetItemData(index)) : kNoPreset;
     SExportPresetData record{};
@@ -1005,14 +1140,14 @@ void CExportQuickConfDlg::ShowPresetItem(CComboBox* box, int preset)
 
 void CExportQuickConfDlg::OnPresetChange()
 {
-    auto* box = static_cast<CComboBox*>(GetDlgItem(IDC_QEX_PRESET));
+    auto* box = GetCombo(IDC_QEX_PRESET);
     SelectPreset(box ? box->GetCurSel() : -1);
     UpdateControls(true);
 }
 
 void CExportQuickConfDlg::OnSavePreset()
 {
-    auto* box = static_cast<CComboBox*>(GetDlgItem(IDC_QEX_PRESET));
+    auto* box = GetCombo(IDC_QEX_PRESET);
     SExportPresetData selected{};
     if (box && box->GetCurSel() >= 0)
         m_presets.GetPresetRecord(int(box->GetItemData(box->GetCurSel())), &selected, 0);
@@ -1039,7 +1174,7 @@ void CExportQuickConfDlg::OnSavePreset()
 
 void CExportQuickConfDlg::OnDeletePreset()
 {
-    auto* box = static_cast<CComboBox*>(GetDlgItem(IDC_QEX_PRESET));
+    auto* box = GetCombo(IDC_QEX_PRESET);
     if (!box || box->GetCurSel() < 0)
         return;
     const int item = box->GetCurSel();
@@ -1053,7 +1188,7 @@ void CExportQuickConfDlg::OnDeletePreset()
     SelectPreset(-1);
 }
 
-void CExportQuickConfDlg::OnHelp() { GetShellServices().ShowHelpTopic(kHelpContextBase + IDD_QUICK_EXPORT); }
+void CExportQuickConfDlg::OnHelp() { GetShellServices().ShowHelpTopic(kHelpContextBase + m_templateId); }
 
 // ---- OK and Reset ---------------------------------------------------------
 
@@ -1079,6 +1214,9 @@ void CExportQuickConfDlg::OnOK()
             GetDiscServices().SaveProject(disc);
     m_record->qc_lOverwrite = m_overwrite ? 1 : 0;
     m_record->qc_szFileName = m_target;
+    m_record->qc_bAntiFlicker = m_antiFlicker ? 1 : 0;
+    if (TakesDestination(m_record->qc_lTransferTarget))
+        m_record->qc_szTransferDestination = m_destination;
     CZQPako_BeautyDialog::OnOK();
 }
 
@@ -1093,10 +1231,10 @@ void CExportQuickConfDlg::OnReset()
     m_incomingTarget.clear();
     m_target = BuildTargetPath(false);
     SetTransferTarget(m_record->qc_lCallerTransferTarget);
+    m_destination = m_record->qc_szTransferDestination;
     if (!(m_record->qc_ulBatchFlags & QC_RANGE_FORCED))
         m_range = false;
-    m_overwrite = m_shutdown = false;
-    m_record->qc_bAntiFlicker = 0;
+    m_overwrite = m_shutdown = m_antiFlicker = false;
     DeleteModuleSettings(uint32_t(m_exportKind), m_targetCode);
     UpdateControls(true);
 }

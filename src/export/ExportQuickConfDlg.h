@@ -9,6 +9,7 @@
 #include "export/DataSortedComboBox.h"
 #include "export/ExportBitrate.h"
 #include "export/ExportPresets.h"
+#include "gui/controls/Fader.h"
 #include "gui/dialogs/PakoBeautyDialog.h"
 #include "model/records/ModelRecords.h"
 
@@ -62,9 +63,15 @@ struct ExportQuickConfRecord {
     uint32_t qc_ulPresetBlobSize = 0;
 };
 
-class CExportQuickConfDlg : public CZQPako_BeautyDialog {
+// The layout of a quick configuration template: the one with the transfer
+// row, the one without it, or the plain name for any other.
+std::string QuickConfLayoutName(UINT templateId);
+
+class CExportQuickConfDlg : public CZQPako_BeautyDialog, public CZQ_FaderListener {
 public:
-    explicit CExportQuickConfDlg(CWnd* parent = nullptr);
+    // Template 0 is the one with the transfer row (IDD_QUICK_EXPORT);
+    // IDD_QUICK_EXPORT_PRESET lacks that row.
+    explicit CExportQuickConfDlg(CWnd* parent = nullptr, UINT templateId = 0);
     ~CExportQuickConfDlg() override;
     CExportQuickConfDlg(const CExportQuickConfDlg&) = delete;
     CExportQuickConfDlg& operator=(const CExportQuickConfDlg&) = delete;
@@ -78,6 +85,7 @@ public:
 
     BOOL OnInitDialog() override;
     void OnOK() override;
+    void OnFaderPositionChanged(const CZQ_Sender& sender, long position, int horizontal) override;
 
     // The refresh from the module; refill rebuilds the lists.
     virtual void UpdateControls(bool refill);
@@ -91,6 +99,9 @@ protected:
     void OnEditFrameRate();
     void OnEditAspectRatio();
     void OnBrowseTarget();
+    void OnDefaultFolder();
+    void OnBrowseDestination();
+    void OnDestinationEdited();
     void OnSizeChange();
     void OnRateChange();
     void OnAspectChange();
@@ -119,6 +130,7 @@ private:
     void FillCodeCombo(int id, uint32_t setting, uint32_t lockBit, std::string (*name)(int32_t));
     void FillTransferCombo(bool refill);
     void ShowFixed(CComboBox* box, const std::string& text);
+    void ShowDestinationRow();
     void SetAfterChange(SettingValue& value, uint32_t request);
     void EditDecimal(uint32_t setting, bool (*edit)(double&), double SettingValue::*field);
 
@@ -133,6 +145,7 @@ private:
     double GetExportSeconds() const;
     int64_t EstimatedSize() const;
     void UpdateBitrateControls();
+    void BitrateChanged(int64_t total);
     void UpdateDescription(bool refill);
     void UpdateCaption(int32_t exportKind);
 
@@ -143,9 +156,16 @@ private:
     void ShowPresetItem(CComboBox* box, int preset);
     void MarkUserDefined() { SelectPreset(-1); }
 
+    void RegisterLayoutControls();
+    // Every handler reaches controls through this: a layout may remove any.
+    CWnd* GetControl(int id) { return GetControlIfKnown(id); }
+    CComboBox* GetCombo(int id) { return static_cast<CComboBox*>(GetControl(id)); }
     void TakeControls();
     void ShowMembers();
     void Enable(int id, bool enable);
+    void SetText(int id, const char* text);
+    void TakeCheck(int id, bool& value);
+    void ShowCheck(int id, bool value);
 
     ExportQuickConfRecord* m_record = nullptr;
     IZQVideoExport* m_module = nullptr;
@@ -153,10 +173,12 @@ private:
     IZQStatus* m_status = nullptr;
     IZQBitrateInfoAndControl* m_rates = nullptr;
     IZQParameter* m_parameters = nullptr;
+    UINT m_templateId;
     CZQ_DataSortedComboBox m_size, m_rate, m_aspect, m_transfer;
+    CZQ_Fader m_fader; // a skin's bit-rate fader
     CExportPresets m_presets;
-    std::string m_target, m_incomingTarget, m_extension, m_captionPrefix;
-    bool m_range = false, m_overwrite = false, m_shutdown = false;
+    std::string m_target, m_incomingTarget, m_extension, m_captionPrefix, m_destination;
+    bool m_range = false, m_overwrite = false, m_shutdown = false, m_antiFlicker = false;
     uint32_t m_lockMask = 0;
     int32_t m_exportKind = 0;
     uint32_t m_targetCode = 0;

@@ -93,6 +93,16 @@ void PlaceStrip(TrackViewRect* strip, int32_t view, int32_t x, int32_t y, int32_
     strip->tv_HeaderWidth = 0;
 }
 
+// A sound never shown in an editor has no value range in its strips yet:
+// a dialog shows the whole range of its values.
+void GiveFullValueRange(TrackViewRect* strip, const SampleInfo* track)
+{
+    if (strip->tv_ValueTop != strip->tv_ValueBottom)
+        return;
+    strip->tv_ValueTop = track->si_MaxValue;
+    strip->tv_ValueBottom = track->si_MinValue;
+}
+
 // The strips of every view one below the other inside the rectangle.
 void DrawStripsInRect(CDC* dc, ProjektInfo* p, const RECT& rect, WaveStripVariant variant, int32_t levelGroups,
                       const WaveRectRequest* range)
@@ -108,6 +118,7 @@ void DrawStripsInRect(CDC* dc, ProjektInfo* p, const RECT& rect, WaveStripVarian
             TrackViewRect* strip = &tracks[i]->si_Views[view];
             PlaceStrip(strip, view, rect.left, rect.top + static_cast<int32_t>(i) * (height + kStripGap), width,
                        height);
+            GiveFullValueRange(strip, tracks[i]);
             if (range) {
                 strip->tv_FirstPos = range->start;
                 strip->tv_LastPos = std::min(range->end, p->pi_Size);
@@ -255,6 +266,7 @@ void DrawWaveProjectInControlBuffered(ProjektInfo* p, CWnd* dialog, CWnd* contro
             TrackViewRect* strip = &tracks[i]->si_Views[0];
             const int32_t offset = i * (height + kBufferedGap);
             PlaceStrip(strip, 0, 1, kRulerBand + offset, width - 1, height);
+            GiveFullValueRange(strip, tracks[i]);
             DrawWaveProjectStrip(&memory, p, tracks[i], strip, i == p->pi_FirstVisibleTrack[0],
                                  WaveStripVariant::Tempo);
             // Markers and mouse hits find the strip where it was drawn.

@@ -1,6 +1,7 @@
 // The tools of the menu bar's Effects menu in the real program on a private
 // X display, as a user reaches them: a wave dropped on the movie and
-// selected, its Audio sub-menu opens the gater and the loop finder; a green
+// selected, its Audio sub-menu opens the gater and the loop finder, both
+// drawing the sound; a green
 // picture dropped and selected, its chroma key entry shows the chroma key
 // page, whose green keying takes the picture off the monitor.
 #include "ProgramOnDisplay.h"
@@ -26,6 +27,8 @@ constexpr int kGreenKeyX = 270, kGreenKeyY = 179;
 constexpr uint32_t kLastSliceColour = 0xC000C0; // the gater's 16th column
 constexpr uint32_t kWaveGround = 0x3F3F3F;      // the loop finder's wave display
 constexpr uint32_t kPictureGreen = 0x00C800;
+constexpr uint32_t kWaveform = 0x60D060;       // the sound in the gater's display
+constexpr uint32_t kFinderWaveform = 0xFFFF7F; // and in the loop finder's
 
 int PixelsOf(const Screenshot& s, uint32_t colour)
 {
@@ -75,7 +78,7 @@ TEST_F(EffectsMenuRoad, TheAudioToolsAndTheChromaKeyPageOpenFromTheEffectsMenu)
     const std::filesystem::path wave = m_dir.Path() / "tone.wav";
     const std::filesystem::path picture = m_dir.Path() / "green.png";
     ASSERT_TRUE(Make({"sox", "-n", "-r", "48000", "-b", "16", "-e", "signed-integer", "-c", "2", wave.string(), "synth",
-                      "8", "sine", "440"}));
+                      "8", "sine", "440", "vol", "0.5"}));
     ASSERT_TRUE(Make({"/usr/bin/python3", "-c",
                       "from PIL import Image\nimport sys\n"
                       "Image.new('RGB', (640, 480), (0, 200, 0)).save(sys.argv[1])\n",
@@ -96,12 +99,16 @@ TEST_F(EffectsMenuRoad, TheAudioToolsAndTheChromaKeyPageOpenFromTheEffectsMenu)
     ASSERT_TRUE(ChooseEffectsEntry(kGaterY, true));
     EXPECT_TRUE(WaitForScreen(Shot(), [](const Screenshot& s) { return PixelsOf(s, kLastSliceColour) > 3000; }))
         << "the gater shows its slices";
+    EXPECT_TRUE(WaitForScreen(Shot(), [](const Screenshot& s) { return PixelsOf(s, kWaveform) > 3000; }))
+        << "the gater draws the sound over its slice colours";
     ASSERT_TRUE(Click(kGaterCancelX, kGaterCancelY));
     EXPECT_TRUE(WaitForScreen(Shot(), [](const Screenshot& s) { return PixelsOf(s, kLastSliceColour) == 0; }));
 
     ASSERT_TRUE(ChooseEffectsEntry(kLoopFinderY, true));
-    EXPECT_TRUE(WaitForScreen(Shot(), [](const Screenshot& s) { return PixelsOf(s, kWaveGround) > 30000; }))
+    EXPECT_TRUE(WaitForScreen(Shot(), [](const Screenshot& s) { return PixelsOf(s, kWaveGround) > 15000; }))
         << "the loop finder shows its wave display";
+    EXPECT_TRUE(WaitForScreen(Shot(), [](const Screenshot& s) { return PixelsOf(s, kFinderWaveform) > 3000; }))
+        << "the loop finder draws the sound";
     ASSERT_TRUE(Click(kFinderCancelX, kFinderCancelY));
     EXPECT_TRUE(WaitForScreen(Shot(), [](const Screenshot& s) { return PixelsOf(s, kWaveGround) < 1000; }));
 

@@ -19,7 +19,7 @@ constexpr int kFileMenuX = 21, kMenuBarY = 33;
 constexpr int kSaveAsY = kFileMenuSaveAsY, kExportMenuY = kFileMenuExportY, kQuitY = kFileMenuQuitY;
 constexpr int kSubmenuX = kExportSubmenuX;
 constexpr int kMpeg4Y = kExportMpeg4Y, kDvY = kExportDvY;
-constexpr int kQuickExportOkX = 747, kQuickExportOkY = 661, kQuickExportTargetY = 481;
+constexpr int kQuickExportOkX = 747, kQuickExportOkY = 674, kQuickExportTargetY = 494;
 constexpr int kDropX = 40, kDropY = 600, kClipRowY = 585;
 // Long enough for the export's progress to show.
 constexpr int kExportSeconds = 12;
@@ -207,7 +207,7 @@ protected:
     bool RunQuickExport(int entryY, const std::string& screenshot, bool* progressShown)
     {
         if (!ChooseExport(entryY) ||
-            !WaitForScreen(Shot(), [](const Screenshot& s) { return IsDialogFace(s.At(600, 620)); }))
+            !WaitForScreen(Shot(), [](const Screenshot& s) { return IsDialogFace(s.At(600, 633)); }))
             return false;
         SaveScreenPng(screenshot);
         if (!Click(kQuickExportOkX, kQuickExportOkY) || !Answer(717, 487, GapQuestionShown)) // "Ignora"
@@ -403,7 +403,7 @@ TEST_F(ExportRoad, AFullDiskStopsTheExportWithAMessageAndLeavesNoHalfWrittenFile
         if (const std::string opened = OpenTheMovie(kExportSeconds); !opened.empty())
             return opened;
         if (!ChooseExport(kMpeg4Y) ||
-            !WaitForScreen(Shot(), [](const Screenshot& s) { return IsDialogFace(s.At(600, 620)); }))
+            !WaitForScreen(Shot(), [](const Screenshot& s) { return IsDialogFace(s.At(600, 633)); }))
             return "no quick export configuration";
         const std::string target = (full / "Trip.mp4").string();
         if (!Click(614, kQuickExportTargetY) || !SendKeys(m_window, {"End", "shift+Home", "BackSpace"}) ||

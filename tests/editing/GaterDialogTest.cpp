@@ -18,6 +18,8 @@
 #include "audio/PlayUnits.h"
 #include "audio/SampleBase.h"
 #include "listeners/ViewServices.h"
+#include "gui/core/Animation.h"
+#include "platform/user/Timer.h"
 #include "ResourceIds.h"
 
 #include <gtest/gtest.h>
@@ -46,9 +48,13 @@ protected:
         built = std::make_unique<ArrangementBuilder>(1);
         built->vip->pi_Periods = 44100;
         GetProgramGater() = ProgramGater{};
+        UseManualUserClock(500000);
     }
     void TearDown() override
     {
+        zqlibs::animation::ReleaseSharedAnimationHelper();
+        Pump();
+        UseRealUserClock();
         built.reset();
         skin.reset();
         EditingTest::TearDown();
@@ -69,6 +75,14 @@ protected:
         return dialog.DoModal();
     }
     static void Click(CWnd& dialog, int id) { dialog.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+    // The faders glide to their values on the 30 ms animation timer.
+    static void LetFadersSettle()
+    {
+        for (int t = 0; t < 600; t += 30) {
+            AdvanceUserClock(30);
+            Pump();
+        }
+    }
     static void MoveFader(CGATER& dialog, int column, long value)
     {
         dialog.m_faders[column].SetPos(value, FALSE, FALSE);
@@ -126,6 +140,7 @@ TEST_F(GaterDialogTest, TheButtonsAndFadersSetTheProgramsSettings)
         seen.slice0 = ScreenAt(d, IDC_GATER_SLICE + 0, 1, 1);
         seen.slice15 = ScreenAt(d, IDC_GATER_SLICE + 15, 1, 1);
         // A fader at 100 shows its thumb half way up.
+        LetFadersSettle();
         RECT fader{};
         ::GetWindowRect(d.m_faders[0].GetSafeHwnd(), &fader);
         seen.thumb = ScreenAt(d, IDC_GATER_FADER, (fader.right - fader.left) / 2, (fader.bottom - fader.top) / 2);
@@ -160,6 +175,7 @@ TEST_F(GaterDialogTest, TheButtonsAndFadersSetTheProgramsSettings)
     std::string reopened;
     Run([&](ScriptedGater& d) {
         reopened = DlgItemText(d.m_hWnd, IDC_GATER_STEP_COUNT);
+        LetFadersSettle();
         EXPECT_EQ(d.m_faders[3].GetPos(), 50);
         EXPECT_TRUE(d.IsDlgButtonChecked(IDC_GATER_FILTER_MODE));
         // Reset keeps the mode.
@@ -182,6 +198,7 @@ TEST_F(GaterDialogTest, RandomLevelsAndSlicesStayInTheirRangesAndComeBack)
         for (int round = 0; round < 20; ++round) {
             Click(d, IDC_GATER_RANDOM_LEVELS);
             Click(d, IDC_GATER_RANDOM_SLICES);
+            LetFadersSettle();
             for (int k = 0; k < kGaterColumns; ++k) {
                 ASSERT_GE(Settings().level[k], 0);
                 ASSERT_LE(Settings().level[k], 200);
@@ -245,7 +262,9 @@ TEST_F(GaterDialogTest, OkGatesTheSelectedObjectAsABlockCommand)
     const std::vector<int32_t> before = Values(First(source));
     const auto saved = GetEffectServices().OpenGaterDialog;
     ASSERT_TRUE(saved) << "the document's command 33147 opens the dialog";
-    // The dialog of the command, scripted from outside: column 1 silent, then OK.
+    // The dialog of the command, scripted from outside on a timer of the
+    // real clock: column 1 silent, then OK.
+    UseRealUserClock();
     UINT_PTR timer = SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR id, DWORD) {
         if (auto* d = GetCurrentGaterDialog(); d && d->GetSafeHwnd()) {
             KillTimer(nullptr, id);

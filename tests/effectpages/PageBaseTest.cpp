@@ -8,6 +8,8 @@
 #include "model/TrackOperations.h"
 #include "model/Undo.h"
 #include "platform/user/ToolTips.h"
+#include "shell/PakoToolTip.h"
+#include "shell/SaveSampleBase.h"
 #include "views/RangeCursor.h"
 
 #include <gtest/gtest.h>
@@ -224,6 +226,49 @@ TEST_F(PageBaseTest, AToolTipIsAnsweredWrappedAndCut)
     none.uFlags = TTF_IDISHWND;
     ::SendMessage(page->m_hWnd, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&none));
     EXPECT_EQ(none.lpszText, nullptr);
+}
+
+// The visible popup windows a window owns.
+std::vector<HWND> VisiblePopupsOf(HWND owner)
+{
+    struct Search {
+        HWND owner;
+        std::vector<HWND> found;
+    } search{owner, {}};
+    EnumWindows(
+        [](HWND window, LPARAM lParam) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(lParam);
+            if (GetWindow(window, GW_OWNER) == s->owner && IsWindowVisible(window))
+                s->found.push_back(window);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+TEST_F(PageBaseTest, WithTheProgramsTipsOnTheRichTipShowsTheTextBelowTheControl)
+{
+    CountingEffectPage* page = AddPage();
+    page->ShowWindow(SW_SHOW);
+    HWND control = CreateWindowEx(0, tev::test::PlainWindowClass(), "", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10,
+                                  page->m_hWnd, reinterpret_cast<HMENU>(CountingEffectPage::IDC_TOOLTIP_CONTROL),
+                                  nullptr, nullptr);
+    page->tipText = "Questo cursore regola la luminosita dell'immagine selezionata";
+    const int32_t flags = SaveSampleBase.Flags2;
+    SaveSampleBase.Flags2 |= kTooltipsOnFlag;
+    NMTTDISPINFO info{};
+    info.hdr.code = TTN_NEEDTEXT;
+    info.hdr.idFrom = reinterpret_cast<UINT_PTR>(control);
+    info.uFlags = TTF_IDISHWND;
+    EXPECT_TRUE(::SendMessage(page->m_hWnd, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&info)));
+    SaveSampleBase.Flags2 = flags;
+    EXPECT_EQ(info.lpszText, nullptr) << "the standard tip shows nothing beside the rich one";
+    const std::vector<HWND> shown = VisiblePopupsOf(GetAncestor(page->m_hWnd, GA_ROOT));
+    ASSERT_EQ(shown.size(), 1u);
+    RECT tip{}, below{};
+    GetWindowRect(shown[0], &tip);
+    GetWindowRect(control, &below);
+    EXPECT_GE(tip.top, below.bottom) << "shown below the control";
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 
 #include "audio/RequesterServices.h"
 #include "core/HeadlessUiSink.h"
+#include "core/SpecialFolders.h"
 #include "export/ExportConfigEasy.h"
 #include "export/ExportHelpers.h"
 #include "export/ExportInterfaces.h"
@@ -18,10 +19,12 @@
 #include "export/ExportQuickConfDlg.h"
 #include "export/ExportUtilities.h"
 #include "export/VideoExport.h"
+#include "gui/controls/Fader.h"
 #include "gui/controls/SkinnedControlClasses.h"
 #include "import/ImportInterfaces.h"
 #include "listeners/DiscServices.h"
 #include "listeners/ExportServices.h"
+#include "platform/mfc/Wnd.h"
 #include "ResourceIds.h"
 
 #include <gtest/gtest.h>
@@ -547,6 +550,169 @@ TEST_F(ExportQuickConfDlgTest, AModuleWithoutStatusIsNotShown)
     CExportQuickConfDlg dialog;
     EXPECT_EQ(dialog.Run(&m_record), E_FAIL);
     bare->Release();
+}
+
+// The program's skin in the program folder, with a layout of the test's own
+// beside its files.
+void InstallSkin(const std::filesystem::path& program, const std::string& layoutName = "",
+                 const std::string& layout = "")
+{
+    const std::filesystem::path source = TEV_SOURCE_DIR "/resources/skin/zqgui.4.0";
+    const std::filesystem::path folder = program / "Bitmaps/zqgui.4.0";
+    std::filesystem::create_directories(folder);
+    for (const auto& entry : std::filesystem::directory_iterator(source))
+        std::filesystem::create_symlink(entry.path(), folder / entry.path().filename());
+    if (!layoutName.empty())
+        tev::test::WriteFileText(folder / layoutName, layout);
+}
+
+CZQ_Fader* FaderOf(HWND dialog, int id)
+{
+    return dynamic_cast<CZQ_Fader*>(CWnd::FromHandlePermanent(GetDlgItem(dialog, id)));
+}
+
+TEST_F(ExportQuickConfDlgTest, TheSkinsBitRateFaderSpansTheModulesRangeAndSetsTheRate)
+{
+    InstallSkin(m_dir / "prog");
+    Dialog dialog;
+    dialog.script = [&](Dialog& d) {
+        HWND w = d.m_hWnd;
+        CZQ_Fader* fader = FaderOf(w, IDC_QEX_BITRATE_FADER);
+        ASSERT_NE(fader, nullptr) << "the layout makes the template's bar a fader";
+        EXPECT_EQ(fader->GetMinValue(), 692000) << "the audio part is added";
+        EXPECT_EQ(fader->GetMaxValue(), 8192000);
+        EXPECT_EQ(fader->GetPos(), 2192000);
+        fader->SetPos(3192000, FALSE, TRUE);
+        EXPECT_EQ(m_module->rateSets.at(2), 3000000u) << "the video part";
+        EXPECT_EQ(Text(w, IDC_QEX_BITRATE), "3192");
+        const std::string description = Text(w, IDC_QEX_DESCRIPTION);
+        EXPECT_EQ(description.substr(description.size() - 12), " 26334 kByte") << "1.1 x 3192000 x 60 / 8";
+        EXPECT_EQ(Text(w, IDC_QEX_PRESET), "Definito dall'utente");
+        SetDlgItemText(w, IDC_QEX_BITRATE, "99999");
+        SendMessage(w, WM_COMMAND, MAKEWPARAM(IDC_QEX_BITRATE, EN_KILLFOCUS),
+                    reinterpret_cast<LPARAM>(GetDlgItem(w, IDC_QEX_BITRATE)));
+        EXPECT_EQ(fader->GetPos(), 8192000) << "a typed rate is pulled into the range and moves the fader";
+        Click(w, IDCANCEL);
+    };
+    EXPECT_EQ(dialog.Run(&m_record), 1);
+
+    m_module->rates = false;
+    Dialog none;
+    none.script = [&](Dialog& d) {
+        for (int id : {IDC_QEX_BITRATE_FADER, IDC_QEX_BITRATE_LABEL, IDC_QEX_BITRATE, IDC_QEX_FIT_SIZE})
+            EXPECT_FALSE(Enabled(d.m_hWnd, id)) << id;
+        Click(d.m_hWnd, IDCANCEL);
+    };
+    EXPECT_EQ(none.Run(&m_record), 1);
+}
+
+// A skin that removes the advanced button and adds the anti-flicker check,
+// the transfer destination and the target folder reset.
+constexpr const char* kSkinLayout = R"([dialog]
+name=QuickSkin
+template=Dialog.Debug
+controlTemplateFile=templates.ini
+dialogIniFlags=ZQBDD_FLAG_NONE
+
+[IDC_QEX_ADVANCED]
+type=unknown
+
+[IDC_QEX_ANTI_FLICKER]
+create=create
+type=CButton
+template=Button.Debug
+text=Anti-flicker
+position=10,10,200,26
+style=WS_CHILD|WS_VISIBLE|WS_TABSTOP|BS_AUTOCHECKBOX
+
+[IDC_QEX_DESTINATION]
+create=create
+type=CZQ_Edit
+template=Edit.Debug
+position=10,30,200,50
+style=WS_CHILD|WS_VISIBLE|WS_BORDER|ES_AUTOHSCROLL
+
+[IDC_QEX_DEFAULT_FOLDER]
+create=create
+type=CButton
+template=Button.Debug
+text=Export folder
+position=210,30,300,50
+style=WS_CHILD|WS_VISIBLE|WS_TABSTOP
+)";
+
+TEST_F(ExportQuickConfDlgTest, ASkinsOwnControlsAreServedAndARemovedOneIsLeftAlone)
+{
+    InstallSkin(m_dir / "prog", "QuickSkin.ini", kSkinLayout);
+    m_record.qc_szLayoutFile = "QuickSkin.ini";
+    m_record.qc_bAntiFlicker = 1;
+    m_record.qc_szTransferDestination = "/media/player";
+    m_module->answersOptions = false; // everything locked
+    const std::filesystem::path exports = m_dir / "exports";
+    std::filesystem::create_directories(exports);
+    SetExportFolder(exports.c_str());
+    Dialog dialog;
+    dialog.script = [&](Dialog& d) {
+        HWND w = d.m_hWnd;
+        ASSERT_NE(GetDlgItem(w, IDC_QEX_ANTI_FLICKER), nullptr);
+        EXPECT_TRUE(Enabled(w, IDC_QEX_ADVANCED)) << "a control the skin removed is never touched";
+        EXPECT_FALSE(Enabled(w, IDC_QEX_SIZE_CUSTOM)) << "the others still follow the locks";
+        EXPECT_EQ(IsDlgButtonChecked(w, IDC_QEX_ANTI_FLICKER), BST_CHECKED);
+        EXPECT_FALSE(Enabled(w, IDC_QEX_DESTINATION)) << "no transfer to a folder";
+        EXPECT_EQ(Text(w, IDC_QEX_DESTINATION), "");
+        SetDlgItemText(w, IDC_QEX_TARGET, "/somewhere/else/clip.mpg");
+        Click(w, IDC_QEX_DEFAULT_FOLDER);
+        EXPECT_EQ(Text(w, IDC_QEX_TARGET), (exports / "clip.mpg").string());
+        Click(w, IDC_QEX_ANTI_FLICKER);
+        ClickOkLast(w);
+    };
+    EXPECT_EQ(dialog.Run(&m_record), 0);
+    EXPECT_EQ(m_record.qc_bAntiFlicker, 0);
+    SetExportFolder("");
+    EXPECT_EQ(m_record.qc_szFileName, (exports / "clip.mpg").string());
+    EXPECT_EQ(m_record.qc_szTransferDestination, "/media/player") << "kept for a transfer that has a folder";
+}
+
+TEST_F(ExportQuickConfDlgTest, TheBrowseAndPresetButtonsShowTheirPictures)
+{
+    // Whether the button's middle row shows the colour at its left, where
+    // the picture stands before the text.
+    const auto shows = [](HWND dialog, int id, COLORREF colour) {
+        RECT r{};
+        GetWindowRect(GetDlgItem(dialog, id), &r);
+        const int y = (r.top + r.bottom) / 2;
+        for (int x = r.left; x < r.left + 24; ++x)
+            if (ComposeScreen().ColorAt(x, y) == colour)
+                return true;
+        return false;
+    };
+    Dialog dialog;
+    dialog.script = [&](Dialog& d) {
+        HWND w = d.m_hWnd;
+        tev::test::Pump();
+        EXPECT_TRUE(shows(w, IDC_QEX_BROWSE, RGB(240, 200, 60))) << "the folder";
+        EXPECT_TRUE(shows(w, IDC_QEX_PRESET_DELETE, RGB(210, 30, 30))) << "the cross";
+        EXPECT_TRUE(shows(w, IDC_QEX_PRESET_SAVE, RGB(40, 80, 170))) << "the disk";
+        EXPECT_FALSE(shows(w, IDC_QEX_RESET, RGB(240, 200, 60)));
+        Click(w, IDCANCEL);
+    };
+    EXPECT_EQ(dialog.Run(&m_record), 1);
+}
+
+TEST_F(ExportQuickConfDlgTest, ThePresetTemplateWorksWithoutTheTransferRow)
+{
+    m_record.qc_ulAllowedTransfers = 0x1088;
+    m_record.qc_lTransferTarget = 8;
+    Dialog dialog(nullptr, IDD_QUICK_EXPORT_PRESET);
+    dialog.script = [&](Dialog& d) {
+        HWND w = d.m_hWnd;
+        EXPECT_EQ(GetDlgItem(w, IDC_QEX_TRANSFER), nullptr);
+        EXPECT_EQ(Text(w, IDC_QEX_BITRATE), "2192");
+        ClickOkLast(w);
+    };
+    EXPECT_EQ(dialog.Run(&m_record), 0);
+    EXPECT_EQ(m_record.qc_lTransferTarget, 8) << "no box, so the target stands";
+    EXPECT_EQ(m_record.qc_szFileName, (m_dir / "clip.mpg"));
 }
 
 } // namespace

@@ -1,8 +1,11 @@
 #include "gui/controls/Fader.h"
 
 #include "gui/controls/TarvekFaderState.h"
+#include "gui/core/Animation.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 
 IMPLEMENT_DYNAMIC(CZQ_Fader, CZQ_SimpleControl)
 
@@ -745,4 +748,16 @@ LRESULT CZQ_Fader::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case TBM_GETPAGESIZE: return trackbar ? m_step : CZQ_DrawnControl::WindowProc(message, wParam, lParam);
     default: return CZQ_DrawnControl::WindowProc(message, wParam, lParam);
     }
+}
+
+void AnimateFaderTo(CZQ_Fader& fader, long position)
+{
+    position = std::clamp(position, fader.GetMinValue(), std::max(fader.GetMinValue(), fader.GetMaxValue()));
+    zqlibs::animation::Animation<long, CZQ_Fader> move(fader.Position);
+    move.Duration = 450u;
+    move.EndValue = position;
+    char name[32];
+    std::snprintf(name, sizeof name, "anim_01_%d", int(fader.GetNotificationId()));
+    move.Name = std::string(name);
+    move.Start(true);
 }

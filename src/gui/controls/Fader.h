@@ -221,3 +221,8 @@ private:
     long m_previous = 0;
     long m_step = 10;
 };
+
+// Moves the fader's thumb smoothly to position over 450 ms; a second move
+// of the same fader replaces a running one. The position is stored as it
+// moves, without notifying the fader's parent.
+void AnimateFaderTo(CZQ_Fader& fader, long position);

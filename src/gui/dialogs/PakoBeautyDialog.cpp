@@ -14,6 +14,7 @@
 #include "core/MainFrameServices.h"
 
 #include <cstring>
+#include <strings.h>
 #include <filesystem>
 #include <string>
 
@@ -85,6 +86,19 @@ void CZQPako_BeautyDialog::ReportLayoutLoadError(const char* folder, const char*
     const std::string message = FillTwo(text ? text : "Could not load dialog from template %s%s.\n",
                                         folder ? folder : "", file ? file : "");
     ShowMessageBox(message.c_str(), MB_OK, 0);
+}
+
+CWnd* CZQPako_BeautyDialog::GetControlIfKnown(int id)
+{
+    CWnd* item = GetSafeHwnd() ? GetDlgItem(id) : nullptr;
+    if (!item)
+        return nullptr;
+    for (int i = 0; i < GetControlDescCount(); ++i) {
+        tagsZQBDDControlDesc desc;
+        if (GetControlDesc(i, &desc) && desc.window == item->GetSafeHwnd())
+            return strcasecmp(desc.type.c_str(), "unknown") == 0 ? nullptr : item;
+    }
+    return item;
 }
 
 int CZQPako_BeautyDialog::GetControlId(const char* name)

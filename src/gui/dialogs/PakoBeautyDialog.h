@@ -24,6 +24,9 @@ public:
     // Gives the caption control the bitmap font of the program's font folder.
     bool SetCaptionTexFont(const char* controlName, const char* fontName, bool endDialogOnError, bool useDialogText);
     void ReportLayoutLoadError(const char* folder, const char* file);
+    // The child window with that id, or null; null too when the layout
+    // declares it with the type "unknown": a skin may remove any control.
+    CWnd* GetControlIfKnown(int id);
 
     // Without a parent, a dialog that would belong to a floating layout
     // window of the main window gets the main window as its parent.

@@ -5,6 +5,7 @@
 #include "tests/gui/fixture/ControlFixture.h"
 
 #include "gui/controls/Fader.h"
+#include "gui/core/Animation.h"
 #include "platform/user/Input.h"
 #include "platform/user/Timer.h"
 
@@ -301,4 +302,31 @@ TEST_F(FaderFixture, AStripGivesTheThumbPicturesOneThumbApart)
     s.thumbWidth = 11;
     s.thumbHeight = 20;
     EXPECT_FALSE(broken->SetupFromStrip(s)) << "a thumb outside the strip ends the set-up";
+}
+
+TEST_F(FaderFixture, AnAnimatedMoveGlidesToItsEndAndASecondMoveReplacesTheFirst)
+{
+    // The animation timer ticks every 30 ms.
+    const auto Glide = [](int ms) {
+        for (int t = 0; t < ms; t += 30) {
+            AdvanceUserClock(30);
+            PumpMessages();
+        }
+    };
+    CZQ_Fader* fader = Make({0, 0, 100, 20}, ZQF_HORIZONTAL, 0);
+    parent.messages.clear();
+    AnimateFaderTo(*fader, 80);
+    Glide(120);
+    const long midway = fader->GetPos();
+    EXPECT_GT(midway, 0);
+    EXPECT_LT(midway, 80);
+    AnimateFaderTo(*fader, 20); // replaces the running move by name
+    Glide(600);
+    EXPECT_EQ(fader->GetPos(), 20);
+    AnimateFaderTo(*fader, 500); // beyond the range
+    Glide(600);
+    EXPECT_EQ(fader->GetPos(), 100);
+    EXPECT_TRUE(parent.messages.empty()) << "the parent hears nothing of the glide";
+    zqlibs::animation::ReleaseSharedAnimationHelper();
+    PumpMessages();
 }
