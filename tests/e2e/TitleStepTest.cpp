@@ -203,9 +203,9 @@ TEST_F(TitleStep, ATitleTypedInTheTitleEditorShowsOverTheClipInTheMonitor)
     ASSERT_TRUE(WaitFor([](const Screenshot& s) { return DarkPixels(s, 330, 199, 500, 211) > 30; }))
         << "the export menu's single frame";
     ASSERT_TRUE(Click(400, kExportPictureY));
-    const auto exportDialog = [](const Screenshot& s) { return s.At(640, 130) == kCaption && IsFace(s.At(500, 620)); };
+    const auto exportDialog = [](const Screenshot& s) { return s.At(640, 117) == kCaption && IsFace(s.At(500, 640)); };
     ASSERT_TRUE(WaitFor(exportDialog)) << "the export dialog";
-    ASSERT_TRUE(Click(747, 661));
+    ASSERT_TRUE(Click(747, 674));
     ASSERT_TRUE(WaitFor([&](const Screenshot& s) { return !exportDialog(s); }));
     const std::filesystem::path bmp = Documents() / "Film.BMP";
     ASSERT_TRUE(WaitUntil([&] {
