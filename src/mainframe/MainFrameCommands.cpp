@@ -106,7 +106,7 @@ BEGIN_MESSAGE_MAP(CMainFrameCommands, CCmdTarget)
     ON_COMMAND(ID_DEMO_PROJECT, OnDemoProject)
     ON_COMMAND(ID_SYSTEM_SETTINGS, OnSystemSettings)
     ON_COMMAND_RANGE(33285, 33288, OnExplorerView)
-    ON_COMMAND(ID_SHOW_CHROMA_KEY_PAGE, OnShowChromaKeyPage)
+    ON_COMMAND_RANGE(ID_SHOW_CHROMA_KEY_PAGE, ID_SHOW_DECORATION_PAGE, OnShowEffectsPage)
     ON_COMMAND_RANGE(ID_FIRST_ONLINE, ID_LAST_ONLINE, OnOnlineService)
     ON_COMMAND_RANGE(ID_FIRST_ONLINE_2, ID_LAST_ONLINE_2, OnOnlineService)
     ON_UPDATE_COMMAND_UI_RANGE(ID_FIRST_ONLINE, ID_LAST_ONLINE, OnUpdateOnlineService)
@@ -274,11 +274,12 @@ void CMainFrameCommands::OnExplorerView(UINT id)
         GetExplorerServices().ExecuteExplorerCommand(ExplorerViewOf(id));
 }
 
-void CMainFrameCommands::OnShowChromaKeyPage()
+void CMainFrameCommands::OnShowEffectsPage(UINT id)
 {
     ExplorerServices& explorer = GetExplorerServices();
     explorer.ActivateExplorerTab(kExplorerEffectsTab);
-    explorer.ClickExplorerButton("IDC_BUTTON_SM_CHROMAKEY_SUB_PAGE");
+    explorer.ClickExplorerButton(id == ID_SHOW_DECORATION_PAGE ? "IDC_BUTTON_SM_DECORATE_SUB_PAGE"
+                                                               : "IDC_BUTTON_SM_CHROMAKEY_SUB_PAGE");
 }
 
 void CMainFrameCommands::OnFixedWebPage(UINT id)

@@ -29,9 +29,12 @@ constexpr UINT ID_TOGGLE_OBJECT_MODE = 34216;
 constexpr UINT ID_FIRST_MOUSE_MODE = 482;
 constexpr UINT ID_LAST_MOUSE_MODE = 493;
 constexpr UINT ID_DISCTYPE_BUTTON = 33123;
-// The Effects menu's way to the chroma key page, which no effect command
-// (52601..52639) opens: its button of the media pool's effects tab.
+// The Effects menu's ways to the chroma key and decoration pages, which the
+// menus reach through no effect command (52601..52639; the decoration
+// entries stand on a menu level not built): their buttons of the media
+// pool's effects tab.
 constexpr UINT ID_SHOW_CHROMA_KEY_PAGE = 36990;
+constexpr UINT ID_SHOW_DECORATION_PAGE = 36991;
 
 // The main frame's mode, 0 without a frame; the switch (0 refused or
 // without a frame, else 1).
@@ -120,7 +123,7 @@ protected:
     void OnDemoProject();
     void OnSystemSettings();
     void OnExplorerView(UINT id);
-    void OnShowChromaKeyPage();
+    void OnShowEffectsPage(UINT id);
     void OnOnlineService(UINT id);
     // The maker's, the distributor's and the partners' home pages.
     void OnFixedWebPage(UINT id);

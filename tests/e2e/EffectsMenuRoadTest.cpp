@@ -15,8 +15,8 @@ namespace {
 
 // Where the program's screen shows things at 1280x800.
 constexpr int kEffectsMenuX = 166, kMenuBarY = 40;
-constexpr int kChromaKeyY = 116, kAudioY = 140;
-constexpr int kAudioToolsX = 420, kGaterY = 141, kLoopFinderY = 156;
+constexpr int kChromaKeyY = 116, kAudioY = 156;
+constexpr int kAudioToolsX = 420, kGaterY = 157, kLoopFinderY = 172;
 constexpr int kWaveDropY = 600, kPictureDropY = 540, kDropX = 40;
 constexpr int kObjectX = 300;
 // In the dialogs and the page: "Annulla" of each and the page's "Verde".

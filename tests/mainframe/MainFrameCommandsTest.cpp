@@ -615,7 +615,7 @@ TEST_F(OnlineAddresses, TheDemoProjectOpensWhenItsFileIsThereElseTheMessageShows
 // audio tools, which only the document runs, and the chroma key page, which
 // the frame opens on the media pool's effects tab through the page's own
 // button.
-TEST_F(FrameCommands, TheEffectsMenusReachTheAudioToolsAndTheChromaKeyPage)
+TEST_F(FrameCommands, TheEffectsMenusReachTheAudioToolsAndTheChromaKeyAndDecorationPages)
 {
     const struct {
         UINT menu;
@@ -630,6 +630,7 @@ TEST_F(FrameCommands, TheEffectsMenusReachTheAudioToolsAndTheChromaKeyPage)
         EXPECT_EQ(::GetMenuItemID(audio, 0), 33147u) << m.menu;
         EXPECT_EQ(::GetMenuItemID(audio, 1), 33427u) << m.menu;
         EXPECT_TRUE(MenuHoldsEntry(effects, ID_SHOW_CHROMA_KEY_PAGE)) << m.menu;
+        EXPECT_TRUE(MenuHoldsEntry(effects, ID_SHOW_DECORATION_PAGE)) << m.menu;
         ::DestroyMenu(loaded);
     }
 
@@ -638,7 +639,9 @@ TEST_F(FrameCommands, TheEffectsMenusReachTheAudioToolsAndTheChromaKeyPage)
     GetExplorerServices().ActivateExplorerTab = [](int tab) { steps.push_back("tab " + std::to_string(tab)); };
     GetExplorerServices().ClickExplorerButton = [](const char* name) { steps.emplace_back(name); };
     Command(ID_SHOW_CHROMA_KEY_PAGE);
-    EXPECT_EQ(steps, (std::vector<std::string>{"tab 1394", "IDC_BUTTON_SM_CHROMAKEY_SUB_PAGE"}));
+    Command(ID_SHOW_DECORATION_PAGE);
+    EXPECT_EQ(steps, (std::vector<std::string>{"tab 1394", "IDC_BUTTON_SM_CHROMAKEY_SUB_PAGE", "tab 1394",
+                                               "IDC_BUTTON_SM_DECORATE_SUB_PAGE"}));
 }
 
 TEST_F(FrameCommands, TheOnlineUpdateIsCountedAndAMissingUpdateModuleIsTold)
