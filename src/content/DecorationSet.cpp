@@ -2,7 +2,6 @@
 
 #include "content/ContentSession.h"
 #include "editing/AddFile.h"
-#include "editing/ObjectColors.h"
 #include "model/Projekt.h"
 #include "model/Queries.h"
 #include "model/TrackOperations.h"
@@ -158,7 +157,8 @@ PicturePlanes Planes(const DecorationLook& look, int width, int height, bool onG
 PlayListEntry* AddOverlayPicture(ProjektInfo* arrangement, int32_t track, const DecorationLook& look,
                                  const std::string& folder, const std::string& iconFolder)
 {
-    const std::string picture = (fs::path(folder) / (std::string(look.stem) + "_alpha.png")).string();
+    // Not named "..._alpha": that name makes a picture a transition's mask.
+    const std::string picture = (fs::path(folder) / (std::string(look.stem) + ".png")).string();
     const PicturePlanes planes = Planes(look, kDecorationWidth, kDecorationHeight, false);
     if (!WritePngFile(picture, &planes.colourHeader, planes.colour.data(), &planes.alphaHeader, planes.alpha.data()))
         return nullptr;
@@ -168,12 +168,8 @@ PlayListEntry* AddOverlayPicture(ProjektInfo* arrangement, int32_t track, const 
     const std::string iconPath = (fs::path(iconFolder) / "icons" / (std::string(look.stem) + ".jpg")).string();
     if (!SaveDibAsJpeg(iconPath, &icon.colourHeader, icon.colour.data(), kIconQuality))
         return nullptr;
-    PlayListEntry* overlay = AddFileToArrangement(picture.c_str(), nullptr, track, 0, arrangement, 2, 1, 0,
-                                                  kInsertFlags, -1);
-    // A picture named "..._alpha" lays over the video with its transparency.
-    if (overlay)
-        ApplyOverlayKindFromFileName(overlay);
-    return overlay;
+    // A picture takes the plain mix, which shows it by its transparency.
+    return AddFileToArrangement(picture.c_str(), nullptr, track, 0, arrangement, 2, 1, 0, kInsertFlags, -1);
 }
 
 // The picture, its icon, and the object file of one overlay object made

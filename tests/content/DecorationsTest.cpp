@@ -25,6 +25,10 @@
 #include "titles/TitleText.h"
 #include "titles/TitleTextLines.h"
 #include "video/VideoEngine.h"
+#include "video/SourceFrames.h"
+#include "editing/AddFile.h"
+#include "editing/WaveProjektObjects.h"
+#include "pictures/VideoFrameInfo.h"
 
 #include <set>
 
@@ -92,7 +96,7 @@ TEST_F(Decorations, EachLaysOneOverlayWithItsTransparencyOverItsHost)
             ASSERT_NE(overlay->ple_PI, nullptr);
             EXPECT_TRUE(fs::is_regular_file(fs::path(overlay->ple_PI->pi_DirName) / overlay->ple_PI->pi_FileName))
                 << "its picture is found beside the file after the move";
-            EXPECT_EQ(overlay->ple_VideoFXFlags[0] & OVERLAY_KINDS, OVERLAY_ALPHA);
+            EXPECT_EQ(overlay->ple_VideoFXFlags[0] & OVERLAY_KINDS, OVERLAY_PLAIN);
             EXPECT_LE(overlay->ple_EndZeit, 240000);
             ++laid;
         }
@@ -104,8 +108,7 @@ TEST_F(Decorations, EachPictureCoversItsPartAndLeavesTheMiddleToTheVideo)
 {
     std::vector<std::string> args{"png"};
     for (const DecorationLook& look : ShippedDecorations())
-        args.push_back(
-            (Content() / kDecorationsFolder / look.folder / (std::string(look.stem) + "_alpha.png")).string());
+        args.push_back((Content() / kDecorationsFolder / look.folder / (std::string(look.stem) + ".png")).string());
     const tev::test::CommandResult r = tev::test::RunPythonScript("content/content_check.py", args);
     ASSERT_EQ(r.exitCode, 0) << r.output;
     std::istringstream lines(r.output);
@@ -117,6 +120,59 @@ TEST_F(Decorations, EachPictureCoversItsPartAndLeavesTheMiddleToTheVideo)
         EXPECT_EQ(size, "size=" + std::to_string(kDecorationWidth) + "x" + std::to_string(kDecorationHeight));
     }
     EXPECT_EQ(pictures, int(ShippedDecorations().size()));
+}
+
+// A blue clip made by ffmpeg under each frame-like decoration, through the
+// program's own readers: the engine's frame shows the decoration's colour
+// at the edge and the clip unchanged in the middle.
+TEST_F(Decorations, EachShowsItsColoursAtTheEdgeAndTheClipInTheMiddleOfTheEnginesFrame)
+{
+    InstallVideoSourceServices();
+    const std::string clip = dir / "blue.avi";
+    ASSERT_EQ(
+        tev::test::RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                               "color=blue:size=320x240:rate=25:duration=4", "-an", "-c:v", "mjpeg", "-q:v", "2", clip})
+            .exitCode,
+        0);
+    // The edge colour each shows over blue, as red, green and blue.
+    const struct {
+        const char* file;
+        int red, green, blue;
+    } cases[] = {{"Cornici/cornice_dorata.CFX", 212, 175, 55}, {"Cornici/cornice_bianca.CFX", 250, 250, 250}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        ArrangementBuilder b(3);
+        b.vip->pi_Periods = 48000;
+        b.vip->pi_FrameRate = 25.0;
+        b.vip->pi_Res[0] = 320;
+        b.vip->pi_Res[1] = 240;
+        PlayListEntry* host = AddFileToArrangement(clip.c_str(), clip.c_str(), 0, 0, b.vip, INSERT_OPTION_UPDATE_END,
+                                                   IsInsertableFileType(40), 0, 0, -1);
+        ASSERT_NE(host, nullptr);
+        ASSERT_TRUE(
+            InsertDecorationFile(b.vip, host, (Content() / kDecorationsFolder / c.file).string(), 0, 96000, false));
+        VideoFrameInfo request;
+        request.Clear();
+        request.Set(MEDIASUBTYPE_RGB24, SIZE{320, 240}, -1.0, 0);
+        ClearMixResultCache();
+        IZQVideoFrame* f = GetVideoFrameFromVIP(b.vip, 48000, &request, 0, nullptr);
+        ASSERT_NE(f, nullptr);
+        const auto at = [&](int x, int y) {
+            const BYTE* p = DibRowAddress(f->GetFormat(), f->GetBits(), y) + 3 * x;
+            return std::vector<int>{p[2], p[1], p[0]};
+        };
+        const std::vector<int> edge = at(3, 120), middle = at(160, 120);
+        f->Release();
+        EXPECT_NEAR(edge[0], c.red, 40);
+        EXPECT_NEAR(edge[1], c.green, 40);
+        EXPECT_NEAR(edge[2], c.blue, 40);
+        // The clip shows unchanged through the middle (a mask darkened it to 144).
+        EXPECT_LE(middle[0], 4);
+        EXPECT_LE(middle[1], 4);
+        EXPECT_GE(middle[2], 250);
+        ClearMixResultCache();
+    }
+    RemoveVideoSourceServices();
 }
 
 // What the video below the decorations shows.
