@@ -35,6 +35,7 @@
 #include "projectfiles/FileTypes.h"
 
 #include <algorithm>
+#include <utility>
 #include <cstring>
 #include <string>
 #include <strings.h>
@@ -193,6 +194,7 @@ bool CBigCursorMouseHandler::OnButtonDown(ProjektInfo* project, PlayListEntry* o
     CMouseHandler::OnButtonDown(project, object, window, keys, x, y);
     m_project = project;
     m_playbackStopped = false;
+    m_previewShown = false;
     return true;
 }
 
@@ -214,6 +216,7 @@ bool CBigCursorMouseHandler::OnMouseMove(ProjektInfo* project, PlayListEntry* ob
             m_playbackStopped = true;
         } else if (m_overTrack) {
             GetVideoServices().ShowVideoFrameAt(project, m_dropPosition, true);
+            m_previewShown = true;
         }
     }
     return true;
@@ -224,6 +227,9 @@ bool CBigCursorMouseHandler::OnButtonUp(ProjektInfo* project, PlayListEntry* obj
 {
     CMouseHandler::OnButtonUp(project, object, window, keys, x, y);
     m_cursor.Hide(project);
+    // The drop may leave the play cursor anywhere: the monitor shows its picture again.
+    if (std::exchange(m_previewShown, false) && GetVideoServices().DrawVideoAtPlayCursor)
+        GetVideoServices().DrawVideoAtPlayCursor(project);
     return true;
 }
 

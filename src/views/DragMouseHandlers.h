@@ -116,6 +116,8 @@ private:
     ProjektInfo* m_project = nullptr;
     CBigCursor m_cursor;
     bool m_playbackStopped = false;
+    // The monitor shows a drop position's picture, not the play cursor's.
+    bool m_previewShown = false;
     bool m_overTrack = false;
 };
 

@@ -344,10 +344,23 @@ TEST_F(DragMouseHandlers, PreviewWhileDraggingStopsPlaybackThenShowsTheDropPosit
     ASSERT_EQ(calls.size(), 2u) << testing::PrintToString(calls);
     EXPECT_EQ(calls[0], "stop");
     EXPECT_EQ(calls[1], "frame " + std::to_string(handler->GetDropPosition(p, &Strip(1), 150, false)));
+    // The drop ends the preview: the monitor shows the play cursor's picture.
+    GetVideoServices().DrawVideoAtPlayCursor = [](ProjektInfo*) { calls.push_back("cursor"); };
+    handler->OnButtonUp(p, nullptr, view.m_hWnd, 0, 150, kViewHeight + 40);
+    EXPECT_EQ(calls.back(), "cursor");
+    handler->Release();
+    // A drag that showed no preview leaves the monitor alone.
+    calls.clear();
+    handler = Made<CBigCursorMouseHandler>();
+    handler->OnButtonDown(p, nullptr, view.m_hWnd, MK_LBUTTON, 100, y);
+    handler->OnMouseMove(p, nullptr, view.m_hWnd, MK_LBUTTON, 100, y, true);
+    handler->OnButtonUp(p, nullptr, view.m_hWnd, 0, 100, kViewHeight + 40);
+    EXPECT_EQ(calls, std::vector<std::string>{"stop"});
     handler->Release();
     GetSettingsServices().GetProgramFlagWord = nullptr;
     GetAudioEngineServices().StopPlaying = nullptr;
     GetVideoServices().ShowVideoFrameAt = nullptr;
+    GetVideoServices().DrawVideoAtPlayCursor = nullptr;
 }
 
 // The big cursor is the main frame's drag picture, kept by the views: a
