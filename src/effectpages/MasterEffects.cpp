@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <iterator>
 #include <mutex>
 
@@ -66,6 +67,8 @@ MasterSettingsSnapshot::MasterSettingsSnapshot(ProjektInfo* arrangement, PlayLis
     m_suppressedMask = masterObject->ple_FXSuppressedMask;
     m_fxFlags = masterObject->ple_FXFlags;
     m_fxFlags2 = masterObject->ple_FXFlags2;
+    for (int32_t i = 0; i < masterObject->ple_RedEyeCount; ++i)
+        m_redEyeRegions.push_back(std::to_array(masterObject->ple_RedEyeRegions[i]));
     std::copy(std::begin(arrangement->pi_SafeAreaMargins), std::end(arrangement->pi_SafeAreaMargins),
               m_margins.begin());
     m_marginsOn = arrangement->pi_SafeAreaOn;
@@ -82,11 +85,30 @@ void MasterSettingsSnapshot::Restore() const
         m_master->ple_FXSuppressedMask = m_suppressedMask;
         m_master->ple_FXFlags = m_fxFlags;
         m_master->ple_FXFlags2 = m_fxFlags2;
+        RestoreRedEyeRegions();
         std::copy(m_margins.begin(), m_margins.end(), std::begin(m_arrangement->pi_SafeAreaMargins));
         m_arrangement->pi_SafeAreaOn = m_marginsOn;
         m_arrangement->pi_Flags = (m_arrangement->pi_Flags & ~kAntiCropBits) | m_antiCropBits;
     }
     GetPictureServices().InvalidateObjectFrameCache(m_master, FRAME_CACHE_EFFECTS_CHANGED);
+}
+
+// The regions are set without touching the effect switches: those come back
+// with the values.
+void MasterSettingsSnapshot::RestoreRedEyeRegions() const
+{
+    std::free(m_master->ple_RedEyeRegions);
+    m_master->ple_RedEyeRegions = nullptr;
+    m_master->ple_RedEyeCount = 0;
+    if (m_redEyeRegions.empty())
+        return;
+    auto* regions = static_cast<double(*)[4]>(std::malloc(m_redEyeRegions.size() * sizeof(double[4])));
+    if (!regions)
+        return;
+    for (size_t i = 0; i < m_redEyeRegions.size(); ++i)
+        std::copy(m_redEyeRegions[i].begin(), m_redEyeRegions[i].end(), regions[i]);
+    m_master->ple_RedEyeRegions = regions;
+    m_master->ple_RedEyeCount = static_cast<int32_t>(m_redEyeRegions.size());
 }
 
 void MovieRangeKeeper::SaveAndSpanMovie(ProjektInfo* arrangement)

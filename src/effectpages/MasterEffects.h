@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 // Anti-cropping on all pictures, videos or titles of a movie (pi_Flags).
 constexpr uint32_t PI_FLAG_ANTI_CROP_PICTURES = 0x80000;
@@ -39,19 +40,22 @@ private:
     int32_t m_endCursor = 0;
 };
 
-// What the undo copies leave out: the effects of the master object, on the
-// master track, and the movie's TV size. Values only.
+// What the undo copies leave out: the effects and red-eye regions of the
+// master object, on the master track, and the movie's TV size. Values only.
 class MasterSettingsSnapshot {
 public:
     MasterSettingsSnapshot(ProjektInfo* arrangement, PlayListEntry* masterObject);
     void Restore() const;
 
 private:
+    void RestoreRedEyeRegions() const;
+
     ProjektInfo* m_arrangement;
     PlayListEntry* m_master;
     std::array<int32_t, OBJECT_EFFECT_COUNT> m_values{};
     CEffFlags m_active{}, m_suppressed{};
     uint32_t m_suppressedMask = 0, m_fxFlags = 0, m_fxFlags2 = 0;
+    std::vector<std::array<double, 4>> m_redEyeRegions;
     std::array<int32_t, 4> m_margins{};
     uint8_t m_marginsOn = 0;
     uint32_t m_antiCropBits = 0;

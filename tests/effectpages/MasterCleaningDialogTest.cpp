@@ -24,6 +24,7 @@
 #include "model/Undo.h"
 #include "transport/controls/PlayPositionWindows.h"
 #include "video/VideoEffects.h"
+#include "video/SourcePreparation.h"
 #include "video/VideoEngine.h"
 #include "transport/controls/SkinnedFader.h"
 #include "gui/controls/UniButton.h"
@@ -321,6 +322,32 @@ TEST_F(MasterCleaningDialogTest, ColourCompressionFollowsTheMasterObjectAndReset
         return IDOK;
     });
     EXPECT_TRUE(SFXIsActive(Master(), FX_COLOR_COMPRESSION));
+}
+
+TEST_F(MasterCleaningDialogTest, CancelGivesTheMasterObjectTheRedEyeRegionsTheColoursResetCleared)
+{
+    const double eye[4] = {0.1, 0.2, 0.3, 0.4}, other[4] = {0.5, 0.5, 0.6, 0.7};
+    ASSERT_TRUE(AddRedEyeRegion(master, eye));
+    const auto regions = [&] {
+        std::vector<double> all;
+        for (int32_t i = 0; i < Master()->ple_RedEyeCount; ++i)
+            all.insert(all.end(), Master()->ple_RedEyeRegions[i], Master()->ple_RedEyeRegions[i] + 4);
+        return all;
+    };
+    for (const int button : {IDCANCEL, IDOK}) {
+        Run(0, [&](ScriptedMaster& d) {
+            d.ColorsPage()->GetDlgItem(kResetColors)->SendMessage(BM_CLICK);
+            EXPECT_EQ(master->ple_RedEyeCount, 0);
+            EXPECT_TRUE(AddRedEyeRegion(master, other));
+            return button;
+        });
+        if (button == IDCANCEL) {
+            EXPECT_EQ(regions(), std::vector<double>(eye, eye + 4)) << "Cancel brings the region back alone";
+            EXPECT_TRUE(SFXIsActive(Master(), FX_RED_EYE_FILTER));
+        } else {
+            EXPECT_EQ(regions(), std::vector<double>(other, other + 4)) << "OK keeps what the dialog left";
+        }
+    }
 }
 
 TEST_F(MasterCleaningDialogTest, TheTransportButtonsAndTheSliderDriveTheProgramsShuttle)
