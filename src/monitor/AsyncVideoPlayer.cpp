@@ -172,8 +172,15 @@ void CVideo::UpdatePositionDisplays(int32_t position)
     const int32_t relative = m_mode == MODE_MAIN_TRANSPORT ? position : position - m_rangeStart;
     // An object's slider runs over the object's arrangement positions.
     const int32_t thumb = m_mode == MODE_OBJECT ? position : relative;
-    if (m_slider && thumb >= m_slider->GetRangeMin() && thumb <= m_slider->GetRangeMax())
-        m_slider->SetThumbPos(thumb, FALSE, FALSE);
+    // The slider belongs to its window's thread: the worker posts only the
+    // positions it plays itself. A scrub's position came from the slider,
+    // and a late post of it would pull the thumb back from a newer one.
+    if (HWND slider = m_slider ? m_slider->GetSafeHwnd() : nullptr) {
+        if (GetWindowThreadProcessId(slider, nullptr) == GetCurrentThreadId())
+            m_slider->SetThumbPos(thumb, FALSE, FALSE);
+        else if (m_state == STATE_PLAYING)
+            PostMessage(slider, WM_FADER_SHOW_POSITION, static_cast<WPARAM>(thumb), 0);
+    }
     if (!m_timeDisplay || !m_object || !m_object->ple_PI)
         return;
     int32_t h = 0, m = 0, s = 0, f = 0;
@@ -187,10 +194,10 @@ void CVideo::UpdatePositionDisplays(int32_t position)
 void CVideo::Play()
 {
     m_state = STATE_PLAYING;
-    m_playStartPosition = m_currentPosition;
+    m_playStartPosition = m_currentPosition.load();
     m_playStartTime = GetUserClockTime();
     if (m_mode == MODE_MAIN_TRANSPORT) {
-        g_playerStartPosition = m_playStartPosition;
+        g_playerStartPosition = m_playStartPosition.load();
         PostToMainTransport(kLoopPlaybackCommand);
     }
 }

@@ -72,8 +72,8 @@ private:
     int32_t Step(int32_t position, bool forwards) const;
 
     std::atomic<int32_t> m_currentPosition;
-    int32_t m_playStartPosition;
-    DWORD m_playStartTime = 0;
+    std::atomic<int32_t> m_playStartPosition;
+    std::atomic<DWORD> m_playStartTime{0};
     RECT m_target;
     IZQVideoAllocator* m_allocator = nullptr;
     HDC m_displayDc;

@@ -479,7 +479,9 @@ HRESULT DrawArrangementFrameOnDevice(VideoOutputDevice* context, ProjektInfo* pr
         return E_INVALIDARG;
     if (IsEmpty(context->rect))
         return S_FALSE;
-    static CPerfTimer timer("DrawArrangementFrame");
+    // Frames are painted on several threads (the monitor's drawing thread,
+    // the dialogs' players): each thread keeps its own timings.
+    static thread_local CPerfTimer timer("DrawArrangementFrame");
     timer.Start();
     const VideoFrameInfo request = OutputFrameInfo(project, context);
     IZQVideoFrame* frame = GetArrangementVideoFrame(project, position, &request, flags | VRQ_READ_ONLY_OK, allocator);
@@ -498,7 +500,7 @@ HRESULT DrawArrangementFrameOnDevice(VideoOutputDevice* context, ProjektInfo* pr
     if (context->videoMode && context->outputType == VIDEO_MODE_OUTPUT_DEVICE) {
         PaintOnOutputDevice(context, project, prepared);
     } else {
-        static CPerfTimer queueTimer("QueueFrameForCacheDisplay");
+        static thread_local CPerfTimer queueTimer("QueueFrameForCacheDisplay");
         queueTimer.Start();
         const bool queued = FrameCacheActive(context) && FrameCacheTakesProject(project) &&
                             QueueFrameForCacheDisplay(project, prepared, context) != 0;
@@ -564,7 +566,7 @@ IZQVideoFrame* PrepareFrameForOutput(VideoOutputDevice* context, IZQVideoFrame* 
 {
     if (!frame)
         return nullptr;
-    static CPerfTimer timer("PrepareFrameForOutput");
+    static thread_local CPerfTimer timer("PrepareFrameForOutput");
     timer.Start();
     frame->AddRef();
     if (context && context->videoMode && context->outputType == VIDEO_MODE_OUTPUT_DEVICE)
@@ -645,7 +647,7 @@ HRESULT PaintVideoDirect(VideoOutputDevice* context, ProjektInfo*, IZQVideoFrame
         TracePrintf("%s(%ld): ERROR: PaintVideoDirect called with bad parameters\n", kSource, 0L + __LINE__);
         return E_INVALIDARG;
     }
-    static CPerfTimer timer("PaintVideo Direct");
+    static thread_local CPerfTimer timer("PaintVideo Direct");
     timer.Start();
     if (context->videoMode && PaintThroughVideoMode(context, frame)) {
         timer.Stop();
@@ -671,7 +673,7 @@ HRESULT PaintVideoDirect(VideoOutputDevice* context, ProjektInfo*, IZQVideoFrame
 HRESULT PrepareAndPaintFrame(VideoOutputDevice* context, IZQVideoFrame* frame, IZQVideoAllocator* allocator,
                              ProjektInfo* project, int32_t position, uint32_t overlays)
 {
-    static CPerfTimer timer("PaintVideo");
+    static thread_local CPerfTimer timer("PaintVideo");
     timer.Start();
     IZQVideoFrame* prepared = PrepareFrameForOutput(context, frame, allocator, project, position, overlays);
     const HRESULT hr = prepared ? PaintVideoDirect(context, project, prepared) : E_FAIL;

@@ -21,12 +21,14 @@
 #include "platform/mfc/FrameworkIds.h"
 #include "monitor/AsyncVideoPlayer.h"
 #include "platform/user/Timer.h"
+#include "video/VideoOutput.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <vector>
 
 using namespace tev::test;
@@ -143,8 +145,12 @@ TEST_F(CleaningDialogTest, AFaderWritesItsEffectAndTheRowFollows)
         Move(page, kBrightnessFader, 50);
         EXPECT_FALSE(SFXIsActive(object, RFX_BRIGHTNESS));
         EXPECT_FALSE(page->IsChecked(kBrightnessCheck));
-        // The gamma back at its middle switches its kind off too.
-        SFXSetActive(object, FX_GAMMA_TYPE);
+        // The gamma back at its middle switches its kind off too. Written as
+        // the dialog writes it: the player may be drawing the object.
+        {
+            std::lock_guard<std::recursive_mutex> hold(VideoDrawMutex());
+            SFXSetActive(object, FX_GAMMA_TYPE);
+        }
         Move(page, kGammaFader, 60);
         EXPECT_TRUE(SFXIsActive(object, FX_GAMMA_TYPE)) << "the kind stays while the gamma is on";
         Move(page, kGammaFader, 50);

@@ -767,7 +767,10 @@ void CVideoCleaningDlg::SetAntiCropping(bool on)
     if (!CurrentObject())
         return;
     m_effects.SetActive(RFX_ANTI_CROPPING, on);
-    CurrentObject()->ple_Flags |= kObjectChanged;
+    {
+        std::lock_guard<std::recursive_mutex> hold(VideoDrawMutex());
+        CurrentObject()->ple_Flags |= kObjectChanged;
+    }
     RefreshPreview();
 }
 
@@ -1067,10 +1070,13 @@ void CVideoCleaningDlg::OnOK()
         CheckDlgButton(kBypassAll, BST_UNCHECKED);
         m_effects.RestoreActiveEffects(CurrentObject());
     }
-    if (m_player)
-        m_player->Stop();
-    if (CurrentObject())
+    // OK may hand the changes to the selected objects: no frame is drawn
+    // from here on.
+    DeletePlayer();
+    if (CurrentObject()) {
+        std::lock_guard<std::recursive_mutex> hold(VideoDrawMutex());
         CurrentObject()->ple_Flags |= kObjectChanged;
+    }
     if (ProjektInfo* project = Project()) {
         CreateUndoProjekt(project);
         MarkProjektChanged(project, __FILE__, __LINE__);
@@ -1080,8 +1086,9 @@ void CVideoCleaningDlg::OnOK()
 
 void CVideoCleaningDlg::OnCancel()
 {
-    if (m_player)
-        m_player->Stop();
+    // Cancel brings back the undo copy, which replaces the objects: the
+    // player's worker must not be drawing the old ones meanwhile.
+    DeletePlayer();
     CBasePrevNextDialog::OnCancel();
 }
 

@@ -42,6 +42,7 @@ BEGIN_MESSAGE_MAP(ZJ_Fader, CStatic)
     ON_WM_LBUTTONDBLCLK()
     ON_WM_TIMER()
     ON_MESSAGE(WM_FORWARDED_WHEEL, OnForwardedWheel)
+    ON_MESSAGE(WM_FADER_SHOW_POSITION, OnShowPosition)
 END_MESSAGE_MAP()
 
 ZJ_Fader::ZJ_Fader() = default;
@@ -652,6 +653,12 @@ void ZJ_Fader::OnLButtonDblClk(UINT flags, CPoint point)
     SetThumbPos(target, TRUE, FALSE);
     if (HWND parent = ::GetParent(m_hWnd))
         ::PostMessage(parent, WM_LBUTTONDBLCLK, flags, MAKELPARAM(point.x, point.y));
+}
+
+LRESULT ZJ_Fader::OnShowPosition(WPARAM wParam, LPARAM)
+{
+    SetThumbPos(static_cast<int>(wParam), FALSE, FALSE);
+    return 0;
 }
 
 LRESULT ZJ_Fader::OnForwardedWheel(WPARAM wParam, LPARAM)

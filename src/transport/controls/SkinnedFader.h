@@ -42,6 +42,9 @@ enum ZJFaderMessage : UINT {
 };
 // The skinned dialogs' forwarded mouse wheel: wParam the signed 16-bit delta.
 constexpr UINT WM_FORWARDED_WHEEL = 1248;
+// A thumb position from another thread (a player's worker): wParam the
+// value, shown as SetThumbPos(value, FALSE, FALSE) on the fader's own thread.
+constexpr UINT WM_FADER_SHOW_POSITION = 1249;
 
 class ZJ_Fader : public CStatic {
 public:
@@ -100,6 +103,7 @@ protected:
     void OnLButtonDblClk(UINT flags, CPoint point);
     void OnTimer(UINT_PTR id);
     LRESULT OnForwardedWheel(WPARAM wParam, LPARAM lParam);
+    LRESULT OnShowPosition(WPARAM wParam, LPARAM lParam);
 
     DECLARE_MESSAGE_MAP()
 
