@@ -347,6 +347,7 @@ TEST_F(CleaningDialogTest, CancelBringsTheArrangementBackAndOkKeepsItForOneUndo)
                       Click(d.InterlacePage(), kFlickerCheck);
                       EXPECT_FALSE(same(before, save(d.CurrentObject()))) << "every page changed the object";
                       d.OnCancel();
+                      EXPECT_EQ(d.Player(), nullptr) << "no frame is drawn of the objects Cancel replaces";
                   }),
               IDCANCEL);
     PlayListEntry* kept = ObjectAt(0);
@@ -356,6 +357,7 @@ TEST_F(CleaningDialogTest, CancelBringsTheArrangementBackAndOkKeepsItForOneUndo)
                   [&](ScriptedCleaning& d) {
                       Move(d.BrightnessPage(), kContrastFader, 90);
                       d.OnOK();
+                      EXPECT_EQ(d.Player(), nullptr) << "no frame is drawn while OK hands the changes on";
                   }),
               IDOK);
     EXPECT_TRUE(SFXIsActive(ObjectAt(0), RFX_CONTRAST));
