@@ -287,9 +287,15 @@ bool RoundRectRow(const RECT& r, int ellipseWidth, int ellipseHeight, int y, int
 // Span generators produce rows in [rowMin, rowMax) only (the clip's extent when drawing).
 void RoundRectSpans(const RECT& r, int ellipseWidth, int ellipseHeight, std::vector<pixman_box32_t>& out,
                     int rowMin = INT32_MIN, int rowMax = INT32_MAX);
-// Spans of polygons sampled at pixel centres with the fill mode.
-void PolygonSpans(const POINT* points, const INT* counts, int polygons, int fillMode, std::vector<pixman_box32_t>& out,
-                  int rowMin = INT32_MIN, int rowMax = INT32_MAX);
+// Where a polygon's spans test each pixel. A filled polygon or a polygon
+// region takes the pixel at its own point (x, y), with the points on a left
+// or top edge inside and those on a right or bottom edge outside, so that a
+// one-pixel outline meets the fill without a gap; a wide pen's quad, built
+// around pixel centres, tests at (x + 0.5, y + 0.5).
+enum class PolygonSampling { PixelPoints, PixelCentres };
+// Spans of polygons with the fill mode.
+void PolygonSpans(const POINT* points, const INT* counts, int polygons, int fillMode, PolygonSampling sampling,
+                  std::vector<pixman_box32_t>& out, int rowMin = INT32_MIN, int rowMax = INT32_MAX);
 
 // Text (Text.cpp)
 void ReleaseFontCache();

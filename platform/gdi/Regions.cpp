@@ -96,8 +96,8 @@ void RoundRectSpans(const RECT& r, int ew, int eh, std::vector<pixman_box32_t>& 
     }
 }
 
-void PolygonSpans(const POINT* pts, const INT* counts, int polygons, int fillMode, std::vector<pixman_box32_t>& out,
-                  int rowMin, int rowMax)
+void PolygonSpans(const POINT* pts, const INT* counts, int polygons, int fillMode, PolygonSampling sampling,
+                  std::vector<pixman_box32_t>& out, int rowMin, int rowMax)
 {
     struct Edge {
         double x0, y0, x1, y1;
@@ -131,8 +131,9 @@ void PolygonSpans(const POINT* pts, const INT* counts, int polygons, int fillMod
     std::vector<Hit> hits;
     minY = std::max(minY, rowMin);
     maxY = std::min(maxY, rowMax);
+    const double at = sampling == PolygonSampling::PixelCentres ? 0.5 : 0.0;
     for (int y = minY; y < maxY; ++y) {
-        double yc = y + 0.5;
+        const double yc = y + at;
         hits.clear();
         for (const Edge& e : edges)
             if (yc >= e.y0 && yc < e.y1)
@@ -144,7 +145,7 @@ void PolygonSpans(const POINT* pts, const INT* counts, int polygons, int fillMod
             bool inside = fillMode == WINDING ? wind != 0 : (i % 2) == 0;
             if (!inside)
                 continue;
-            int x0 = int(std::ceil(hits[i].x - 0.5)), x1 = int(std::ceil(hits[i + 1].x - 0.5));
+            const int x0 = int(std::ceil(hits[i].x - at)), x1 = int(std::ceil(hits[i + 1].x - at));
             if (x1 > x0)
                 out.push_back(pixman_box32_t{x0, y, x1, y + 1});
         }
@@ -203,7 +204,7 @@ HRGN CreatePolygonRgn(const POINT* points, int count, int fillMode)
         return nullptr;
     auto r = std::make_shared<Region>();
     std::vector<pixman_box32_t> spans;
-    PolygonSpans(points, &count, 1, fillMode, spans);
+    PolygonSpans(points, &count, 1, fillMode, PolygonSampling::PixelPoints, spans);
     RegionFromSpans(&r->rgn, spans);
     return NewRegion(r);
 }

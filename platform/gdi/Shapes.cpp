@@ -117,7 +117,7 @@ void WideSegment(POINT a, POINT b, int w, std::vector<pixman_box32_t>& spans, in
                       {LONG(std::lround(b.x + 0.5 - nx)), LONG(std::lround(b.y + 0.5 - ny))},
                       {LONG(std::lround(a.x + 0.5 - nx)), LONG(std::lround(a.y + 0.5 - ny))}};
         INT four = 4;
-        PolygonSpans(q, &four, 1, WINDING, spans, rowMin, rowMax);
+        PolygonSpans(q, &four, 1, WINDING, PolygonSampling::PixelCentres, spans, rowMin, rowMax);
     }
     for (POINT p : {a, b}) {
         int lx = p.x - (w - 1) / 2, ly = p.y - (w - 1) / 2;
@@ -314,7 +314,8 @@ BOOL PolyPolygon(HDC hdc, const POINT* pts, const INT* counts, int polygons)
     auto bp = ToBitmap(*dc, pts, total);
     std::vector<pixman_box32_t> spans;
     pixman_box32_t* e = pixman_region32_extents(dc->Clip());
-    PolygonSpans(bp.data(), counts, polygons, dc->s.polyFillMode, spans, e->y1, e->y2);
+    PolygonSpans(bp.data(), counts, polygons, dc->s.polyFillMode, PolygonSampling::PixelPoints, spans, e->y1,
+                 e->y2);
     RegionBuf fill, on, off;
     RegionFromSpans(&fill.r, spans);
     const POINT* p = bp.data();

@@ -180,7 +180,7 @@ void DrawCurve(PlayListEntry* o, SampleInfo* track, ProjektInfo* project, Rubber
 void DrawObjectCurves(PlayListEntry* o, CDC* dc, const TrackViewRect* viewTrack, ProjektInfo* project)
 {
     if (!o || !dc || !viewTrack || !project || project->pi_Kind != kMovieProject || viewTrack->tv_Width <= 2 ||
-        viewTrack->tv_Height <= 2)
+        viewTrack->tv_Height <= 2 || o->ple_RubberCount <= 0)
         return;
     // The search for the track walks the project: only objects with curves need it.
     SampleInfo* track = nullptr;

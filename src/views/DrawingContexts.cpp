@@ -5,6 +5,7 @@
 
 #include "core/Logger.h"
 #include "core/Memory.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/mfc/Wnd.h"
 #include "platform/user/Paint.h"
 
@@ -295,8 +296,82 @@ bool ReleaseTrackDC(SampleInfo* track, CBitmap** slot, HGDIOBJ oldBitmap, bool r
     return ok;
 }
 
+SpareObjectBitmap::~SpareObjectBitmap()
+{
+    for (const Kept& kept : m_kept)
+        DeleteBitmap(kept.bitmap);
+}
+
+CBitmap* SpareObjectBitmap::Take(int width, int height)
+{
+    for (auto at = m_kept.begin(); at != m_kept.end(); ++at)
+        if (at->width == width && at->height == height) {
+            CBitmap* bitmap = at->bitmap;
+            m_kept.erase(at);
+            return bitmap;
+        }
+    return nullptr;
+}
+
+void SpareObjectBitmap::Keep(CBitmap* bitmap)
+{
+    BITMAP size{};
+    if (!SizeOf(bitmap, &size)) {
+        DeleteBitmap(bitmap);
+        return;
+    }
+    if (m_kept.size() == kMost) {
+        DeleteBitmap(m_kept.front().bitmap);
+        m_kept.erase(m_kept.begin());
+    }
+    m_kept.push_back(Kept{bitmap, size.bmWidth, size.bmHeight});
+}
+
+namespace {
+
+void ClearRun(void*, uint32_t* pixels, int, int, int count) { std::memset(pixels, 0, size_t(count) * 4); }
+
+// Clears the picture of the DC but inside `kept`, as a new bitmap is cleared;
+// false when it draws on no 32-bit bitmap.
+bool ClearAround(CDC* dc, int width, int height, const RECT& kept)
+{
+    const RECT whole{0, 0, width, height};
+    RECT inside{};
+    if (!::IntersectRect(&inside, &kept, &whole))
+        inside = RECT{0, 0, 0, 0};
+    const RECT bands[] = {{0, 0, width, inside.top},
+                          {0, inside.bottom, width, height},
+                          {0, inside.top, inside.left, inside.bottom},
+                          {inside.right, inside.top, width, inside.bottom}};
+    for (const RECT& band : bands)
+        if (band.left < band.right && band.top < band.bottom &&
+            !GdiWritePixels(dc->GetSafeHdc(), &band, ClearRun, nullptr))
+            return false;
+    return true;
+}
+
+// The spare bitmap, selected into the object's memory DC and cleared but
+// where the drawing paints; none when the spare does not fit.
+CBitmap* SelectSpare(SpareObjectBitmap* spare, CDC* memory, const TrackViewRect& rect, const RECT& painted,
+                     HGDIOBJ* oldBitmap)
+{
+    CBitmap* bitmap = spare ? spare->Take(rect.tv_Width, rect.tv_Height) : nullptr;
+    if (!bitmap)
+        return nullptr;
+    *oldBitmap = ::SelectObject(memory->GetSafeHdc(), bitmap->m_hObject);
+    if (*oldBitmap && ClearAround(memory, rect.tv_Width, rect.tv_Height, painted))
+        return bitmap;
+    if (*oldBitmap)
+        ::SelectObject(memory->GetSafeHdc(), *oldBitmap);
+    *oldBitmap = nullptr;
+    DeleteBitmap(bitmap);
+    return nullptr;
+}
+
+} // namespace
+
 bool PrepareObjectDC(PlayListEntry* object, const TrackViewRect& rect, CDC* trackDC, CBitmap** bitmap,
-                     HGDIOBJ* oldBitmap, int kind)
+                     HGDIOBJ* oldBitmap, int kind, SpareObjectBitmap* spare, const RECT& painted)
 {
     if (!object || !trackDC || !bitmap || !oldBitmap)
         return false;
@@ -304,6 +379,9 @@ bool PrepareObjectDC(PlayListEntry* object, const TrackViewRect& rect, CDC* trac
     if (!memory)
         return false;
     object->ple_TempDC = memory;
+    *bitmap = kind == OBJECT_DC_NEW ? SelectSpare(spare, memory, rect, painted, oldBitmap) : nullptr;
+    if (*bitmap)
+        return true;
     *bitmap = kind == OBJECT_DC_NEW ? CreateCompatibleBitmap(trackDC, rect.tv_Width, rect.tv_Height)
                                     : CreateBitmapFromBits(object->ple_PictureCache, trackDC);
     *oldBitmap = *bitmap ? ::SelectObject(memory->GetSafeHdc(), (*bitmap)->m_hObject) : nullptr;
@@ -318,7 +396,8 @@ bool PrepareObjectDC(PlayListEntry* object, const TrackViewRect& rect, CDC* trac
     return true;
 }
 
-bool ReleaseObjectDC(PlayListEntry* object, CBitmap* bitmap, HGDIOBJ oldBitmap, bool saveBits)
+bool ReleaseObjectDC(PlayListEntry* object, CBitmap* bitmap, HGDIOBJ oldBitmap, bool saveBits,
+                     SpareObjectBitmap* spare)
 {
     if (!object || !object->ple_TempDC)
         return false;
@@ -340,7 +419,10 @@ bool ReleaseObjectDC(PlayListEntry* object, CBitmap* bitmap, HGDIOBJ oldBitmap, 
     } else if (saveBits) {
         ok = SaveBitmapBits(&object->ple_PictureCache, bitmap) && ok;
     }
-    ok = DeleteBitmap(bitmap) && ok;
+    if (spare && ok)
+        spare->Keep(bitmap);
+    else
+        ok = DeleteBitmap(bitmap) && ok;
     DeleteCDCObject(reinterpret_cast<CDC**>(&object->ple_TempDC));
     return ok;
 }

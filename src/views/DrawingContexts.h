@@ -8,6 +8,7 @@
 #include "platform/mfc/DC.h"
 
 #include <cstdint>
+#include <vector>
 
 // Kinds of PrepareTrackDC.
 enum class TrackDCKind {
@@ -63,12 +64,40 @@ void FreeTrackBitmaps(ProjektInfo* project, int32_t viewIndex);
 bool PrepareTrackDC(ProjektInfo* project, SampleInfo* track, const TrackViewRect& rect, int mode, CDC* dc,
                     CBitmap** slot, HGDIOBJ* oldBitmap, TrackDCKind kind, uint32_t flags);
 bool ReleaseTrackDC(SampleInfo* track, CBitmap** slot, HGDIOBJ oldBitmap, bool retainBitmap);
+// The bitmaps of the objects drawn last, kept for the next ones of their
+// sizes: objects of one length at one zoom (a pixel wider or narrower where
+// their edges round apart) would each make, clear and delete one. They
+// serve the objects drawn into one track DC.
+class SpareObjectBitmap {
+public:
+    SpareObjectBitmap() = default;
+    ~SpareObjectBitmap();
+    SpareObjectBitmap(const SpareObjectBitmap&) = delete;
+    SpareObjectBitmap& operator=(const SpareObjectBitmap&) = delete;
+    // A kept bitmap of that size (it is no longer kept), else none.
+    CBitmap* Take(int width, int height);
+    // Keeps the bitmap, deleting the one kept longest when there are many.
+    void Keep(CBitmap* bitmap);
+
+private:
+    struct Kept {
+        CBitmap* bitmap;
+        int width, height;
+    };
+    static constexpr size_t kMost = 4;
+    std::vector<Kept> m_kept;
+};
+
 // ple_TempDC of the object gets a bitmap: a new one of the rectangle's size
-// or one made from its saved picture.
+// or one made from its saved picture. A new one may come from the spare:
+// then it shows what a cleared one shows but inside `painted` (at the
+// object's origin), which the caller paints all over first.
 bool PrepareObjectDC(PlayListEntry* object, const TrackViewRect& rect, CDC* trackDC, CBitmap** bitmap,
-                     HGDIOBJ* oldBitmap, int kind);
-// With saveBits the bitmap becomes the object's saved picture.
-bool ReleaseObjectDC(PlayListEntry* object, CBitmap* bitmap, HGDIOBJ oldBitmap, bool saveBits);
+                     HGDIOBJ* oldBitmap, int kind, SpareObjectBitmap* spare = nullptr, const RECT& painted = {});
+// With saveBits the bitmap becomes the object's saved picture; with a spare
+// the spare keeps it.
+bool ReleaseObjectDC(PlayListEntry* object, CBitmap* bitmap, HGDIOBJ oldBitmap, bool saveBits,
+                     SpareObjectBitmap* spare = nullptr);
 
 // The DC of a view of the project's view window; none for a view the
 // project does not have.

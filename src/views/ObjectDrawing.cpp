@@ -73,18 +73,41 @@ bool InStripRange(const PlayListEntry* o, const TrackViewRect& content, bool sli
     return o->ple_StartZeit < content.tv_LastPos && o->ple_TempEndZeit >= content.tv_FirstPos;
 }
 
+// The colour DrawObject fills a timeline object's body with.
+COLORREF BodyFillColour(ProjektInfo* p, const PlayListEntry* o)
+{
+    return (GetViewModeFlags(p) & VM_OBJECT_BACKGROUND) ? GetObjectFillColor(o) : SKIN_COLOR_NONE;
+}
+
+// Where DrawObject paints the picture all over before it draws anything
+// else (at the object's origin): a timeline object's body filled with a
+// plain colour; empty for any other.
+RECT PaintedFirst(TrackViewRect* strip, PlayListEntry* o, SampleInfo* track, ProjektInfo* p, uint32_t flags,
+                  bool slide)
+{
+    TrackViewRect body{};
+    if (slide || (BodyFillColour(p, o) >> 24) != 0 ||
+        !GetObjectViewRect(&body, *strip, o, track, p, TV_LEVEL_BODY, TV_ORIGIN_OBJECT,
+                           (flags & OBJECT_DRAW_BARE) ? VIEW_RECT_WITH_CAPTION : 0))
+        return RECT{};
+    return RECT{body.tv_X, body.tv_Top, body.tv_X + std::max(body.tv_Width, 0),
+                body.tv_Top + std::max(body.tv_Height, 0)};
+}
+
 // Renders the object into a new picture, keeps it as the saved picture and
 // copies it into the track DC, over the whole of its place but for slides;
 // false when it could not.
 bool RenderObject(CDC* viewDC, TrackViewRect* strip, CDC* trackDC, ProjektInfo* p, SampleInfo* track, PlayListEntry* o,
-                  const TrackViewRect& rect, uint32_t flags, int mode, int32_t spacing, bool slide)
+                  const TrackViewRect& rect, uint32_t flags, int mode, int32_t spacing, bool slide,
+                  SpareObjectBitmap* spare)
 {
     // An object drawn for the first time has no image on the screen yet: it
     // shows its placeholders until its content is complete.
     const bool shown = o->ple_PictureCache.pc_Bits != nullptr;
     CBitmap* bitmap = nullptr;
     HGDIOBJ old = nullptr;
-    if (!PrepareObjectDC(o, rect, trackDC, &bitmap, &old, OBJECT_DC_NEW))
+    if (!PrepareObjectDC(o, rect, trackDC, &bitmap, &old, OBJECT_DC_NEW, spare,
+                         PaintedFirst(strip, o, track, p, flags, slide)))
         return false;
     const int result = DrawObject(viewDC, strip, ObjectDC(o), rect, p, track, o, flags, mode);
     UpdateObjectPictureState(o, rect, mode, result != OBJECT_CONTENT_INCOMPLETE);
@@ -98,7 +121,7 @@ bool RenderObject(CDC* viewDC, TrackViewRect* strip, CDC* trackDC, ProjektInfo* 
     const bool placed = GetObjectViewRect(&place, *strip, o, track, p, TV_LEVEL_OBJECT, TV_ORIGIN_STRIP, slide ? 2 : 0);
     if (placed)
         CopyObjectIntoTrack(trackDC, ObjectDC(o), place, spacing, slide, kSlideKeyColour);
-    ReleaseObjectDC(o, bitmap, old, true);
+    ReleaseObjectDC(o, bitmap, old, true, spare);
     return placed;
 }
 
@@ -390,7 +413,7 @@ int DrawObject(CDC* viewDC, TrackViewRect* strip, CDC* objectDC, const TrackView
         DrawSolidRect(objectDC, RECT{0, 0, rect.tv_Width, rect.tv_Height}, kSlideKeyColour);
         FillStripRect(objectDC, body, RGB(0, 0, 0));
     } else {
-        FillStripRect(objectDC, body, (modeFlags & VM_OBJECT_BACKGROUND) ? GetObjectFillColor(o) : SKIN_COLOR_NONE);
+        FillStripRect(objectDC, body, BodyFillColour(p, o));
     }
     if (IsProjectInSlideLayout(p) && track->si_TrackNumber != 0) {
         body.tv_Top += 3;
@@ -532,7 +555,7 @@ std::vector<RECT> TrackObjectsPass::Draw(const std::vector<StripPicture>& kept)
         if (planned.render) {
             m_thumbnails.List(o);
             if (!RenderObject(m_viewDC, m_strip, m_trackDC, m_project, m_track, o, rect, m_flags, planned.mode,
-                              m_spacing, m_slide))
+                              m_spacing, m_slide, &m_spare))
                 failed.push_back(RectOf(planned.place));
         } else if (nextKept < kept.size() && kept[nextKept].object == o) {
             ++nextKept;

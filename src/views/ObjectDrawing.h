@@ -5,6 +5,7 @@
 // shapes its picture changed; otherwise its saved picture is copied.
 #pragma once
 
+#include "views/DrawingContexts.h"
 #include "views/StripComposition.h"
 #include "views/VideoThumbnails.h"
 
@@ -68,6 +69,7 @@ private:
     bool m_slide = false;
     int32_t m_spacing = 0;
     VideoThumbnailPlaces m_thumbnails;
+    SpareObjectBitmap m_spare;
     std::vector<Planned> m_planned;
     std::vector<StripPicture> m_plainCopies;
 };

@@ -115,6 +115,45 @@ TEST_F(DrawingContexts, AnObjectsSavedPictureComesBack)
     EXPECT_EQ(o->ple_PictureCache.pc_Bits, nullptr);
 }
 
+// A new object bitmap taken over from the spare shows what a new one shows
+// (black) but where the drawing is to paint all over; one of another size
+// is made anew; the spare's bitmaps go with it.
+TEST_F(DrawingContexts, ABitmapFromTheSpareIsClearedButWhereTheDrawingPaints)
+{
+    PlayListEntry* o = arrangement->Add(0, 0, 1000);
+    TrackViewRect r{};
+    r.tv_Width = 10;
+    r.tv_Height = 8;
+    const RECT painted{2, 1, 7, 5};
+    {
+        SpareObjectBitmap spare;
+        CBitmap* bitmap = nullptr;
+        HGDIOBJ old = nullptr;
+        ASSERT_TRUE(PrepareObjectDC(o, r, &screen, &bitmap, &old, OBJECT_DC_NEW, &spare));
+        ObjectDC(o)->FillSolidRect(0, 0, 10, 8, kRed);
+        CBitmap* const drawn = bitmap;
+        ASSERT_TRUE(ReleaseObjectDC(o, bitmap, old, false, &spare));
+
+        ASSERT_TRUE(PrepareObjectDC(o, r, &screen, &bitmap, &old, OBJECT_DC_NEW, &spare, painted));
+        EXPECT_EQ(bitmap, drawn) << "taken over";
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 10; ++x) {
+                const POINT at{x, y};
+                EXPECT_EQ(ObjectDC(o)->GetPixel(x, y), ::PtInRect(&painted, at) ? kRed : RGB(0, 0, 0))
+                    << x << "," << y;
+            }
+        ASSERT_TRUE(ReleaseObjectDC(o, bitmap, old, false, &spare));
+
+        r.tv_Width = 11;
+        ASSERT_TRUE(PrepareObjectDC(o, r, &screen, &bitmap, &old, OBJECT_DC_NEW, &spare, painted));
+        EXPECT_NE(bitmap, drawn) << "another size";
+        EXPECT_EQ(ObjectDC(o)->GetPixel(3, 2), RGB(0, 0, 0));
+        ASSERT_TRUE(ReleaseObjectDC(o, bitmap, old, false, &spare));
+        EXPECT_GT(GetBitmapMemoryCount(), counted);
+    }
+    EXPECT_EQ(GetBitmapMemoryCount(), counted);
+}
+
 TEST(BitmapCount, DeletingNoBitmapSucceedsAndCountsNothing)
 {
     const int32_t before = GetBitmapMemoryCount();

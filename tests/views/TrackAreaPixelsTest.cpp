@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <set>
@@ -270,6 +271,41 @@ TEST_F(TrackAreaPixels, ARedrawShowsASavedPictureDarkenedInPlace)
     DarkenObject(o);
     RedrawArrangement(shown.p, REDRAW_WITHOUT_VIDEO);
     EXPECT_FALSE(shown.TrackArea() == before);
+}
+
+// An object drawn after another of its size into the same strip (whose
+// bitmap it may take over) shows what it shows drawn alone.
+TEST_F(TrackAreaPixels, AnObjectDrawnAfterAnotherOfItsSizeShowsWhatItShowsAlone)
+{
+    constexpr int32_t kLength = 40000, kSecond = 60000;
+    const auto drawn = [&](bool withFirst, uint32_t secondKind) {
+        ShownMovie shown;
+        if (withFirst)
+            std::strcpy(shown.built->Add(0, 0, kLength, MF_VIDEO)->ple_Name, "first one, a longer name");
+        std::strcpy(shown.built->Add(0, kSecond, kSecond + kLength, secondKind)->ple_Name, "2nd");
+        LayOutSingleView(shown.p, kViewWidth, kHeaderWidth);
+        TrackViewRect& strip = shown.built->Track(0)->si_Views[0];
+        strip.tv_FirstPos = 0;
+        strip.tv_LastPos = 2 * kSecond;
+        RedrawArrangement(shown.p, REDRAW_WITHOUT_VIDEO);
+        const std::vector<COLORREF> area = shown.TrackArea();
+        // The second object's columns of the first strip.
+        const int from = SampleToViewX(kSecond, strip, shown.p) - kHeaderWidth;
+        const int to = SampleToViewX(kSecond + kLength, strip, shown.p) - kHeaderWidth;
+        EXPECT_EQ(to - from, SampleToViewX(kLength, strip, shown.p) - SampleToViewX(0, strip, shown.p))
+            << "both objects have one width";
+        std::vector<COLORREF> columns;
+        for (int y = 0; y < kSingleViewStripHeight; ++y)
+            for (int x = from; x < to; ++x)
+                columns.push_back(area[size_t(y) * (kViewWidth - kHeaderWidth) + size_t(x)]);
+        return columns;
+    };
+    for (const uint32_t kind : {MF_TITLE, MF_VIDEO, MF_PICTURE}) {
+        SCOPED_TRACE(kind);
+        const std::vector<COLORREF> alone = drawn(false, kind);
+        EXPECT_GT(std::set<COLORREF>(alone.begin(), alone.end()).size(), 2u) << "the object shows";
+        EXPECT_TRUE(drawn(true, kind) == alone);
+    }
 }
 
 } // namespace

@@ -540,10 +540,17 @@ void CMultiLineSBDrawModeWindow::WriteBackVisibleRange()
     control->GetClientRect(&client);
     PlayListEntry* first = nullptr;
     PlayListEntry* last = nullptr;
+    // The cells follow each other down the rows (across the columns in a
+    // column flow): past the window's bottom (right) edge none shows.
+    const bool columns = control->GetViewMode() == TLVM_ICONS && control->GetFlow() == TLFLOW_COLUMNS;
     for (HTLITEM item = control->GetChildItem(TLI_ROOT); item; item = control->GetNextItem(item, TLGN_NEXT)) {
         RECT cell{}, inside{};
         PlayListEntry* object = ObjectOfItem(item);
-        if (!object || !control->GetItemRect(item, &cell, 0) || !IntersectRect(&inside, &cell, &client))
+        if (!object || !control->GetItemRect(item, &cell, 0))
+            continue;
+        if (columns ? cell.left >= client.right : cell.top >= client.bottom)
+            break;
+        if (!IntersectRect(&inside, &cell, &client))
             continue;
         first = first ? first : object;
         last = object;

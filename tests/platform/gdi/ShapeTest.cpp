@@ -1,6 +1,7 @@
 // Lines, shapes, fills and regions.
 #include "GdiTestUtil.h"
 
+#include <algorithm>
 #include <vector>
 
 using tev::test::Canvas;
@@ -179,6 +180,67 @@ TEST(GdiShapes, PolygonFillModesAndWidePens)
     EXPECT_EQ(d.CountNot(kWhite, RECT{0, 0, 40, 1}), 18 + 16); // 18 on, 6 off, 16 on
     SelectObject(d.dc, GetStockObject(BLACK_PEN));
     DeleteObject(dash);
+}
+
+namespace {
+
+// Where a point of the pixel grid lies against a simple polygon, in exact
+// integer arithmetic: -1 outside, 0 on its outline, 1 inside.
+int SideOfPolygon(const std::vector<POINT>& polygon, POINT at)
+{
+    int winding = 0;
+    for (size_t i = 0; i < polygon.size(); ++i) {
+        const POINT a = polygon[i], b = polygon[(i + 1) % polygon.size()];
+        const long long cross =
+            (long long)(b.x - a.x) * (at.y - a.y) - (long long)(at.x - a.x) * (b.y - a.y);
+        if (cross == 0 && std::min(a.x, b.x) <= at.x && at.x <= std::max(a.x, b.x) && std::min(a.y, b.y) <= at.y &&
+            at.y <= std::max(a.y, b.y))
+            return 0;
+        if (a.y <= at.y && b.y > at.y && cross > 0)
+            ++winding;
+        else if (a.y > at.y && b.y <= at.y && cross < 0)
+            --winding;
+    }
+    return winding != 0 ? 1 : -1;
+}
+
+} // namespace
+
+// A filled polygon paints the grid points inside it, never one outside, and
+// with a one-pixel outline of the same colour it leaves no point of its
+// area or outline unpainted.
+TEST(GdiShapes, APolygonCoversTheGridPointsItEncloses)
+{
+    const std::vector<POINT> polygons[] = {
+        {{4, 4}, {12, 4}, {8, 8}},          // the downward arrow of a drop-down button
+        {{2, 1}, {17, 6}, {6, 13}},         // steep and shallow slopes
+        {{1, 1}, {15, 3}, {7, 7}, {3, 14}}, // concave
+        {{3, 12}, {9, 2}, {15, 12}},        // an upward arrow
+    };
+    for (const std::vector<POINT>& polygon : polygons) {
+        SCOPED_TRACE(testing::Message() << polygon[1].x << "," << polygon[1].y);
+        Canvas bare(20, 16), outlined(20, 16);
+        SelectObject(bare.dc, GetStockObject(NULL_PEN));
+        for (Canvas* c : {&bare, &outlined}) {
+            SelectObject(c->dc, GetStockObject(BLACK_BRUSH));
+            Polygon(c->dc, polygon.data(), int(polygon.size()));
+            SelectObject(c->dc, GetStockObject(WHITE_BRUSH));
+        }
+        SelectObject(bare.dc, GetStockObject(BLACK_PEN));
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 20; ++x) {
+                const int side = SideOfPolygon(polygon, POINT{x, y});
+                if (side < 0) {
+                    EXPECT_EQ(bare.At(x, y), kWhite) << "outside at " << x << "," << y;
+                }
+                if (side > 0) {
+                    EXPECT_EQ(bare.At(x, y), kBlack) << "inside at " << x << "," << y;
+                }
+                if (side >= 0) {
+                    EXPECT_EQ(outlined.At(x, y), kBlack) << "outlined at " << x << "," << y;
+                }
+            }
+    }
 }
 
 TEST(GdiShapes, BrushesFillRectsPatternsAndGradients)

@@ -329,6 +329,49 @@ TEST_F(MultiLineStoryBoard, TheVisibleSlidesSpanTheFirstTracksViewRecords)
     EXPECT_EQ(first->si_Views[0].tv_FirstPos, 0);
 }
 
+// Of many slides, scrolled by rows, the records span the slides the window
+// shows, in either flow of the cells.
+TEST_F(MultiLineStoryBoard, TheRecordsSpanTheShownSlidesOfManyScrolledByRows)
+{
+    for (int32_t i = 0; i < 120; ++i)
+        built->Add(0, i * 4000, (i + 1) * 4000, MF_PICTURE);
+    ASSERT_NE(Make(), nullptr);
+    CMultiLineSBDrawModeWindow* board = Storyboard();
+    const RECT place{0, 0, 800, 400};
+    board->Move(&place);
+    board->SyncStoryboard();
+    CZQTreeListBaseV1_16* control = board->GetControl();
+    const TrackViewRect& records = built->Track(0)->si_Views[0];
+    for (const int flow : {TLFLOW_ROWS, TLFLOW_COLUMNS}) {
+        control->SetFlow(flow);
+        for (const int rows : {0, 1, 3}) {
+            SCOPED_TRACE(testing::Message() << "flow " << flow << ", " << rows << " rows on");
+            POINT at{0, 0};
+            (flow == TLFLOW_ROWS ? at.y : at.x) =
+                rows * int((flow == TLFLOW_ROWS ? board->GetItemSize().cy : board->GetItemSize().cx) + 1);
+            control->SetScrollPosition(at, TRUE);
+            board->WriteBackVisibleRange();
+            // Every slide whose cell meets the window, looked at one by one.
+            RECT client{};
+            control->GetClientRect(&client);
+            int32_t first = -1, last = -1;
+            for (HTLITEM item = control->GetChildItem(TLI_ROOT); item; item = control->GetNextItem(item, TLGN_NEXT)) {
+                RECT cell{}, inside{};
+                PlayListEntry* object = board->ObjectOfItem(item);
+                if (object && control->GetItemRect(item, &cell, 0) && IntersectRect(&inside, &cell, &client)) {
+                    first = first < 0 ? object->ple_StartZeit : first;
+                    last = object->ple_EndZeit;
+                }
+            }
+            ASSERT_GT(last, 0);
+            EXPECT_LT(last, 120 * 4000) << "not every slide shows";
+            EXPECT_EQ(first > 0, rows > 0) << "scrolled past the first row";
+            EXPECT_EQ(records.tv_FirstPos, first);
+            EXPECT_EQ(records.tv_LastPos, last);
+        }
+    }
+}
+
 namespace {
 
 // The project's tool tip, as the slides drive it.
