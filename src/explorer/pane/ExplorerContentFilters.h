@@ -17,10 +17,16 @@ std::vector<std::string> BuildImportableExtensionList();
 
 // The last word on an entry the filters let through: in the title folder
 // only sub-folders, title texts and title files, and nothing at all in its
-// icon folders.
+// icon folders; elsewhere everything but the waves of sample projects.
 bool IsFileListed(const std::string& folder, const std::string& name);
+// A ".wav" whose sample project (the same title with ".HDP") lies beside it.
+bool IsWaveOfSampleProject(const std::string& folder, const std::string& name);
+// A shell link (".lnk") whose target is an existing file, not a folder.
+// Symbolic links are ordinary entries here.
+bool IsFileLink(const std::string& folder, const std::string& name);
 
-// The filters' listener: hidden entries stay out, IsFileListed judges the rest.
+// The filters' listener: hidden entries and links to files stay out,
+// IsFileListed judges the rest.
 class CExplorerScannedEntryRule : public CZQ_FolderScannerFilterListener {
 public:
     bool OnFilterEntry(CZQ_Sender* sender, const char* folder, const char* name) override;
