@@ -149,8 +149,7 @@ void CExplorerConfigEasyKRVT::PreviewKeyedEntry(CZQExplorerZqtlcFileList* list, 
         return;
     m_lastKeyEntry = item;
     CZQExplorerFileEntry* entry = item->GetEntry();
-    if (arrow && entry && entry->IsFile() &&
-        !(SaveSampleBase.BasicsettingFlags & kPreviewOnDoubleClick))
+    if (arrow && entry && entry->IsFile() && !(SaveSampleBase.BasicsettingFlags & kPreviewOnDoubleClick))
         (void)PreviewFile(entry->GetFullPath().GetString(), true, item);
 }
 

@@ -62,8 +62,8 @@ void CExplorerConfigEasyKRVT::OnListContextMenu(CZQExplorerZqtlcFileList* list, 
     JX_Menu menu;
     if (!list || !screenPoint || !BuildContextMenu(menu, list))
         return;
-    const auto command = static_cast<UINT>(CZQMenu_TrackPopup(&menu, TPM_RIGHTBUTTON | TPM_RETURNCMD, screenPoint->x,
-                                                              screenPoint->y, list, nullptr));
+    const auto command = static_cast<UINT>(
+        CZQMenu_TrackPopup(&menu, TPM_RIGHTBUTTON | TPM_RETURNCMD, screenPoint->x, screenPoint->y, list, nullptr));
     RunMenuCommand(list, command);
 }
 
@@ -77,8 +77,7 @@ bool CExplorerConfigEasyKRVT::BuildContextMenu(JX_Menu& menu, CZQExplorerZqtlcFi
     menu.LoadSkinColors();
     menu.SetFontSize(11, 11);
     for (UINT command : kCommandsNotCarriedOut)
-        while (DeleteMenuItemById(command, &menu)) {
-        }
+        while (DeleteMenuItemById(command, &menu)) {}
     const bool tree = list->GetViewMode() == TreeMode;
     for (UINT look : {ID_LIST_LOOK, ID_DETAILS_LOOK, ID_ICONS_LOOK})
         menu.EnableMenuItem(look, MF_BYCOMMAND | (tree ? MF_GRAYED : MF_ENABLED));
