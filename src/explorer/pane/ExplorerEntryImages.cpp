@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <strings.h>
 
 namespace {
 
@@ -73,6 +74,9 @@ const std::string& KnownExtensions()
     }();
     return known;
 }
+
+// The icon of a file that has a style effect of its title beside it.
+constexpr int kStyleCompanionIcon = 46;
 
 // The image lists: large pictures for the icon look, small ones for the others.
 constexpr int kLargeImageList = 0;
@@ -141,9 +145,24 @@ int GetEntryClassIcon(const CZQExplorerFileEntry& entry)
     return extension == ".exe" || extension == ".bat" ? 19 : 26;
 }
 
+bool HasStyleCompanion(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    const size_t dot = path.rfind('.');
+    const std::string title = dot == std::string::npos || (slash != std::string::npos && dot < slash)
+                                  ? path
+                                  : path.substr(0, dot);
+    if (title.size() != path.size() && strcasecmp(path.c_str() + title.size(), ".cfx") == 0)
+        return false;
+    return IsRegularFile((title + ".cfx").c_str()) || IsRegularFile((title + ".CFX").c_str());
+}
+
 int GetEntryIcon(const CZQExplorerFileEntry& entry)
 {
-    const int icon = entry.IsFile() ? GetKindIcon(GetMediaKind(entry.GetFullPath().GetString())) : 0;
+    if (!entry.IsFile())
+        return GetEntryClassIcon(entry);
+    const std::string path = entry.GetFullPath().GetString();
+    const int icon = HasStyleCompanion(path) ? kStyleCompanionIcon : GetKindIcon(GetMediaKind(path));
     return icon > 0 ? icon : GetEntryClassIcon(entry);
 }
 

@@ -22,7 +22,10 @@ int GetKindIcon(int kind);
 // The icon of an entry by what it is: the computer, a drive by its type, a
 // folder, a program, any other file.
 int GetEntryClassIcon(const CZQExplorerFileEntry& entry);
-// The icon an entry shows when it has no thumbnail.
+// A ".cfx" of the file's title lies beside it (a ".cfx" is not its own).
+bool HasStyleCompanion(const std::string& path);
+// The icon an entry shows when it has no thumbnail: a file with a style
+// companion the companion's, else its kind's, else what the entry is.
 int GetEntryIcon(const CZQExplorerFileEntry& entry);
 
 // The size of a large picture; thumbnails lie on magenta, the image lists'

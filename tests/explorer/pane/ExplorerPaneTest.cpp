@@ -792,6 +792,23 @@ TEST(ExplorerMediaKind, IconsOfKindsAndOfWhatAnEntryIs)
         EXPECT_EQ(GetEntryIcon(*entry(name, kind)), icon) << name;
 }
 
+TEST_F(ExplorerPane, AFileWithAStyleEffectOfItsTitleShowsTheCompanionsIcon)
+{
+    MakeEntries(folder, {"song.wav", "song.CFX", "take.wav", "look.cfx", "look.vis"});
+    const auto icon = [&](const char* name) {
+        WIN32_FIND_DATA data{};
+        strcpy(data.cFileName, name);
+        CZQExplorerFileEntry entry;
+        entry.Set(folder.c_str(), data, File);
+        return GetEntryIcon(entry);
+    };
+    EXPECT_EQ(icon("song.wav"), 46);
+    EXPECT_EQ(icon("take.wav"), 29);
+    EXPECT_EQ(icon("look.vis"), 46);
+    EXPECT_EQ(icon("look.cfx"), 45) << "not its own companion";
+    EXPECT_EQ(icon("a.avi"), 30);
+}
+
 TEST_F(ExplorerPane, VideosShowAFrameInTheLargeIconLook)
 {
     InstallImportServices();
