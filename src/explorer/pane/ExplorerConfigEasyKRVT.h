@@ -37,6 +37,8 @@ class JX_Menu;
 // to 99 after it that is free, and answers the name; after 99 it tells the
 // user and answers the name with 100, which was not made.
 std::string CreateNewFolder(const std::string& parent);
+// Without any of / : < = > ? \ | (the empty name too).
+bool IsValidFileName(const std::string& name);
 
 // It lends its file list to the containers of the titles and fades tabs,
 // which show it beside their page ("IDC_ZQTLC1" in their layouts).
@@ -86,12 +88,17 @@ public:
 
     // The right button over a list: the menu of the entry (over free space
     // the small one, in the database its own) with the commands the pane
-    // carries out (the looks, selecting every entry, a new folder in a
-    // folder of the disk), and the chosen one run on the list.
+    // carries out (the looks, selecting every entry, renaming the entry, a
+    // new folder in a folder of the disk), and the chosen one run on the list.
     void OnListContextMenu(CZQExplorerZqtlcFileList* list, POINT* screenPoint) override;
     // False when no entry is left.
     bool BuildContextMenu(JX_Menu& menu, CZQExplorerZqtlcFileList* list);
     void RunMenuCommand(CZQExplorerZqtlcFileList* list, UINT command);
+    // A name typed over an entry of a folder on disk renames its file (the
+    // details look keeps the hidden extension); a name with a character no
+    // file name may hold, or one an entry of the list bears in any case,
+    // is refused with a message, and an existing file is never replaced.
+    void OnListLabelEdit(CZQ_ZQTLCViewItem* item, const char* text) override;
 
     // The record the tab keeps its state in; it is in use from here on.
     void BindViewState(ExplorerViewState* record);

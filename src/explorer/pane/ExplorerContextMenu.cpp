@@ -3,12 +3,14 @@
 #include "explorer/library/FileList.h"
 #include "transport/controls/OwnerDrawnMenu.h"
 
+#include "core/File.h"
 #include "core/PathNames.h"
 #include "core/StringTable.h"
 #include "core/UiSink.h"
 
 #include <cerrno>
 #include <cstdio>
+#include <strings.h>
 #include <sys/stat.h>
 
 namespace {
@@ -22,12 +24,15 @@ constexpr UINT ID_DETAILS_LOOK = 33286;
 constexpr UINT ID_ICONS_LOOK = 33285;
 constexpr UINT ID_SELECT_ALL = 35192;
 constexpr UINT ID_NEW_FOLDER = 33421;
+constexpr UINT ID_RENAME = 33622;
 
 constexpr UINT IDS_NEW_FOLDER = 3514;
 constexpr UINT IDS_NO_MORE_FOLDERS = 7420;
+constexpr UINT IDS_NAME_TAKEN = 1779;
+constexpr const char* kIllegalNameText = "Illegal character(s) used.\n(Characters /\\:=?<>| are not allowed)";
 
 // Every command of the menus above that the pane has no body for.
-constexpr UINT kCommandsNotCarriedOut[] = {33293, 33408, 33621, 33622, 33415, 33391, 36798, 33623};
+constexpr UINT kCommandsNotCarriedOut[] = {33293, 33408, 33621, 33415, 33391, 36798, 33623};
 
 // The folder of a file-system location ("fs::" or none), without its
 // prefix; empty for the other locations.
@@ -38,7 +43,19 @@ std::string FileSystemFolder(const std::string& location)
     return location.find("::") == 2 ? std::string() : location;
 }
 
+// Whether an entry of the list bears the name, whatever its case.
+bool ListHasName(CZQExplorerZqtlcFileList& list, const std::string& name)
+{
+    for (CZQ_ZQTLCViewItem* item = list.GetItemAt(0); item; item = list.GetNextItem(item))
+        if (CZQExplorerFileEntry* entry = CZQExplorerZqtlcFileList::GetItemFileEntry(item))
+            if (strcasecmp(entry->GetFileName().GetString(), name.c_str()) == 0)
+                return true;
+    return false;
+}
+
 } // namespace
+
+bool IsValidFileName(const std::string& name) { return name.find_first_of("/:<=>?\\|") == std::string::npos; }
 
 std::string CreateNewFolder(const std::string& parent)
 {
@@ -83,6 +100,9 @@ bool CExplorerConfigEasyKRVT::BuildContextMenu(JX_Menu& menu, CZQExplorerZqtlcFi
         menu.EnableMenuItem(look, MF_BYCOMMAND | (tree ? MF_GRAYED : MF_ENABLED));
     if (FileSystemFolder(location).empty())
         menu.EnableMenuItem(ID_NEW_FOLDER, MF_BYCOMMAND | MF_GRAYED);
+    const CZQExplorerFileEntry* focused = CZQExplorerZqtlcFileList::GetItemFileEntry(list->GetFocusItem());
+    const bool renamable = focused && (focused->IsFile() || focused->IsDirectory());
+    menu.EnableMenuItem(ID_RENAME, MF_BYCOMMAND | (renamable ? MF_ENABLED : MF_GRAYED));
     // A separator left first, last or doubled goes.
     for (int i = static_cast<int>(menu.GetMenuItemCount()) - 1; i >= 0; --i) {
         const bool separator = menu.GetMenuItemID(i) == 0;
@@ -100,6 +120,13 @@ void CExplorerConfigEasyKRVT::RunMenuCommand(CZQExplorerZqtlcFileList* list, UIN
     case ID_DETAILS_LOOK: SetListViewMode(list, DetailsMode); break;
     case ID_ICONS_LOOK: SetListViewMode(list, IconsMode); break;
     case ID_SELECT_ALL: list->SelectAll(true); break;
+    case ID_RENAME: {
+        CZQ_ZQTLCViewItem* item = list->GetFocusItem();
+        const CZQExplorerFileEntry* entry = CZQExplorerZqtlcFileList::GetItemFileEntry(item);
+        if (entry && (entry->IsFile() || entry->IsDirectory()))
+            (void)list->EditLabel(item, 1);
+        break;
+    }
     case ID_NEW_FOLDER: {
         const std::string current = list->GetCurrentPath().GetString();
         const std::string folder = FileSystemFolder(current);
@@ -114,4 +141,32 @@ void CExplorerConfigEasyKRVT::RunMenuCommand(CZQExplorerZqtlcFileList* list, UIN
     }
     default: break;
     }
+}
+
+void CExplorerConfigEasyKRVT::OnListLabelEdit(CZQ_ZQTLCViewItem* item, const char* text)
+{
+    auto* shown = dynamic_cast<CZQExplorerZqtlcFileEntry*>(item);
+    auto* list = shown ? dynamic_cast<CZQExplorerZqtlcFileList*>(shown->GetList()) : nullptr;
+    CZQExplorerFileEntry* entry = shown ? shown->GetEntry() : nullptr;
+    const std::string folder = list ? FileSystemFolder(list->GetCurrentPath().GetString()) : std::string();
+    if (!entry || !text || folder.empty())
+        return;
+    // The details look shows files without their extension, which stays.
+    const std::string kept = list->GetViewMode() == DetailsMode && entry->IsFile() ? entry->GetExtension().GetString()
+                                                                                   : std::string();
+    const std::string name = text + kept;
+    const std::string oldPath = entry->GetFullPath().GetString();
+    const std::string newPath = WithTrailingSlash(folder) + name;
+    if (newPath == oldPath)
+        return;
+    if (!IsValidFileName(name)) {
+        ShowMessageText(kIllegalNameText, MB_ICONERROR);
+        return;
+    }
+    if (ListHasName(*list, name)) {
+        ShowMessageId(IDS_NAME_TAKEN, MB_ICONERROR);
+        return;
+    }
+    if (RenameFile(oldPath.c_str(), newPath.c_str(), true) != 0)
+        list->Refresh();
 }

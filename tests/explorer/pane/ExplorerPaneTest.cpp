@@ -1197,7 +1197,7 @@ TEST_F(ExplorerPane, TheListsMenuOffersTheLooksSelectingEveryEntryAndANewFolder)
         JX_Menu menu;
         ASSERT_TRUE(config.BuildContextMenu(menu, &list));
         std::vector<UINT> entry = looks;
-        entry.insert(entry.end(), {0, 33421});
+        entry.insert(entry.end(), {33622, 0, 33421});
         EXPECT_EQ(MenuIds(menu), entry) << "over an entry";
     }
     // Picked with the keys: the third entry, then the second of the list.
@@ -1219,9 +1219,10 @@ TEST_F(ExplorerPane, TheListsMenuOffersTheLooksSelectingEveryEntryAndANewFolder)
     for (CZQ_ZQTLCViewItem* item = list.GetFirstSelectedItem(); item; item = list.GetNextSelectedItem(item))
         ++selected;
     EXPECT_EQ(selected, 2);
-    // Two new folders side by side; they show at once.
-    pick(5);
-    pick(5);
+    // Two new folders side by side; they show at once. The list read again
+    // may have no focused entry: then its menu is the small one.
+    for (int i = 0; i < 2; ++i)
+        pick(list.GetFocusItem() ? 6 : 5);
     EXPECT_TRUE(std::filesystem::is_directory(folder + "Nuova cartella"));
     EXPECT_TRUE(std::filesystem::is_directory(folder + "Nuova cartella01"));
     const std::vector<std::string> shown = ShownNames(list);
@@ -1249,4 +1250,49 @@ TEST_F(ExplorerPane, ANewFolderTakesTheFirstFreeNumberAndStopsAfterNinetyNine)
     const std::vector<UiEvent> boxes = sink.Events(UiEventKind::Box);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Non è stato possibile creare altre directory");
+}
+
+TEST_F(ExplorerPane, ANameTypedOverAnEntryRenamesItsFileUnlessTheNameIsRefused)
+{
+    MakeEntries(folder, {"notes.xyz"});
+    std::ofstream(folder + "notes.xyz") << "kept";
+    ASSERT_TRUE(MakePane());
+    pane->BrowseTo(folder);
+    CZQExplorerZqtlcFileList& list = *pane->GetFileList();
+    CExplorerConfigEasyKRVT& config = pane->GetConfig();
+    const auto itemNamed = [&](const char* name) -> CZQ_ZQTLCViewItem* {
+        for (CZQ_ZQTLCViewItem* item = list.GetItemAt(0); item; item = list.GetNextItem(item))
+            if (CZQExplorerZqtlcFileList::GetItemFileEntry(item)->GetFileName() == name)
+                return item;
+        return nullptr;
+    };
+    // The details look shows a.avi as "a"; its extension stays.
+    list.SetViewMode(DetailsMode);
+    config.OnListLabelEdit(itemNamed("a.avi"), "clip");
+    EXPECT_TRUE(std::filesystem::exists(folder + "clip.avi"));
+    EXPECT_FALSE(std::filesystem::exists(folder + "a.avi"));
+    ASSERT_TRUE(itemNamed("clip.avi")) << "the list shows the new name";
+    list.SetViewMode(ListMode);
+    struct Refused {
+        const char* name;
+        const char* message;
+    };
+    const Refused refused[] = {
+        {"b=c.png", "Illegal character(s) used.\n(Characters /\\:=?<>| are not allowed)"},
+        {"CLIP.avi", "File o cartella già esistenti."},
+        {"B.png", "File o cartella già esistenti."},
+    };
+    for (const Refused& r : refused) {
+        sink.Clear();
+        config.OnListLabelEdit(itemNamed("b.png"), r.name);
+        const std::vector<UiEvent> boxes = sink.Events(UiEventKind::Box);
+        ASSERT_EQ(boxes.size(), 1u) << r.name;
+        EXPECT_EQ(boxes[0].text, r.message) << r.name;
+        EXPECT_TRUE(std::filesystem::exists(folder + "b.png")) << r.name;
+    }
+    // A file the list does not show is not replaced either.
+    config.OnListLabelEdit(itemNamed("b.png"), "notes.xyz");
+    EXPECT_TRUE(std::filesystem::exists(folder + "b.png"));
+    std::ifstream notes(folder + "notes.xyz");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(notes), {}), "kept");
 }
