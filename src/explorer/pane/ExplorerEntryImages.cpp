@@ -306,11 +306,15 @@ bool CExplorerConfigEasyKRVT::DrawFileEntryImage(CZQExplorerZqtlcFileEntry* item
     const int x = large ? (rect->left + rect->right - size.cx) / 2 : rect->left;
     const int y = (rect->top + rect->bottom - size.cy) / 2;
     const std::string path = entry->GetFullPath().GetString();
-    if (large && entry->IsFile() && HasThumbnailKind(GetMediaKind(path))) {
-        // Each item holds one reference to its path's picture while it lives;
-        // an item whose file gives none does not ask again.
-        if (item->GetImageIndex() == -1 && !(item->m_marks & EXPLORER_MARK_LARGE_IMAGE_TRIED)) {
-            item->m_marks |= EXPLORER_MARK_LARGE_IMAGE_TRIED;
+    const int kind = GetMediaKind(path);
+    if (large && entry->IsFile() && HasThumbnailKind(kind)) {
+        // Each item holds one reference to its path's picture while it lives.
+        // An effect without an icon picture or a project without a stored
+        // one does not ask again; a picture or video may still be arriving.
+        const bool once = IsIconPictureKind(kind) || IsProjectPictureKind(kind);
+        if (item->GetImageIndex() == -1 && !(once && (item->m_marks & EXPLORER_MARK_LARGE_IMAGE_TRIED))) {
+            if (once)
+                item->m_marks |= EXPLORER_MARK_LARGE_IMAGE_TRIED;
             const bool known = m_imageLists.GetImageIndex(kLargeImageList, path) != -1;
             if (CBitmap* thumbnail = known ? nullptr : MakeThumbnail(path, m_imageLists.List(kSmallImageList));
                 known || thumbnail) {

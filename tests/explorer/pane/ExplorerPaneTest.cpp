@@ -939,6 +939,26 @@ TEST_F(ExplorerPane, EffectsShowTheirIconsPictureAndProjectsTheirOwnInTheLargeIc
     EXPECT_EQ(pane->GetConfig().GetImageLists().List(0)->DynamicCount(), 1);
 }
 
+TEST_F(ExplorerPane, APictureStillBeingWrittenShowsItsThumbnailOnceItIsWhole)
+{
+    ASSERT_TRUE(MakePane());
+    pane->BrowseTo(folder);
+    CZQExplorerZqtlcFileList& list = *pane->GetFileList();
+    list.SetViewMode(IconsMode);
+    const auto paint = [&] {
+        list.GetView()->GetControl()->RedrawWindow();
+        PumpWindowMessages();
+        return PixelsNear(pane->GetFileListWindow()->m_hWnd, RGB(0x10, 0xd0, 0xd0));
+    };
+    // b.png holds one byte yet.
+    EXPECT_EQ(paint(), 0);
+    ASSERT_EQ(tev::test::RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "color=0x10d0d0:s=96x72",
+                                     "-frames:v", "1", folder + "b.png"})
+                  .exitCode,
+              0);
+    EXPECT_EQ(paint(), 48 * 36);
+}
+
 // A window that takes files, as the arranger does, and keeps what it got.
 struct DropTarget : CWnd {
     std::vector<std::string> dropped;
