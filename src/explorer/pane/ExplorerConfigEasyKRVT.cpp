@@ -8,6 +8,7 @@
 #include "editing/VirtClip.h"
 
 #include "audio/SampleBase.h"
+#include "core/PathNames.h"
 #include "core/StringTable.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/user/DropFiles.h"
@@ -111,7 +112,18 @@ void CExplorerConfigEasyKRVT::SetupListColumns(CZQExplorerZqtlcFileList* list)
 
 void CExplorerConfigEasyKRVT::OnListItemDoubleClicked(CZQ_ZQTLCViewItem* item, CString)
 {
-    OpenFiles({CZQExplorerZqtlcFileList::GetItemFileEntry(item)});
+    auto* shown = dynamic_cast<CZQExplorerZqtlcFileEntry*>(item);
+    ActivateEntry(shown ? dynamic_cast<CZQExplorerZqtlcFileList*>(shown->GetList()) : nullptr,
+                  CZQExplorerZqtlcFileList::GetItemFileEntry(item));
+}
+
+void CExplorerConfigEasyKRVT::ActivateEntry(CZQExplorerZqtlcFileList* list, CZQExplorerFileEntry* entry)
+{
+    std::string target;
+    if (list && GetFolderLinkTarget(entry, &target))
+        list->Navigate(("fs::" + WithTrailingSlash(target)).c_str());
+    else
+        OpenFiles({entry});
 }
 
 bool CExplorerConfigEasyKRVT::OnKey(const CZQ_Sender& sender, TLCKeyInfo* record)
@@ -128,7 +140,7 @@ bool CExplorerConfigEasyKRVT::OnKey(const CZQ_Sender& sender, TLCKeyInfo* record
         return false;
     if (record->flags & TLKI_DOWN) {
         if (record->key == VK_RETURN && list->GetViewMode() != TreeMode)
-            OpenFiles({CZQExplorerZqtlcFileList::GetItemFileEntry(list->GetFocusItem())});
+            ActivateEntry(list, CZQExplorerZqtlcFileList::GetItemFileEntry(list->GetFocusItem()));
         return false;
     }
     // The list moves its focus after it reported the key going down, so the

@@ -154,6 +154,9 @@ private:
 
     // The file action on each file among the entries.
     static void OpenFiles(const std::vector<CZQExplorerFileEntry*>& entries);
+    // A double click or Enter: a link to a folder opens that folder in the
+    // list, a file gets the file action.
+    void ActivateEntry(CZQExplorerZqtlcFileList* list, CZQExplorerFileEntry* entry);
 
     ExplorerViewState* m_viewState = nullptr;
     CExplorerScannedEntryRule m_entryRule;

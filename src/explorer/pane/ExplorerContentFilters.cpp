@@ -89,6 +89,20 @@ bool IsFileLink(const std::string& folder, const std::string& name)
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+bool GetFolderLinkTarget(const CZQExplorerFileEntry* entry, std::string* target)
+{
+    const std::string path = entry ? entry->GetFullPath().GetString() : "";
+    if (path.empty() || !HasExtension(path, ".lnk"))
+        return false;
+    CShortcut link(path.c_str(), true);
+    std::error_code error;
+    if (link.GetTarget().empty() || !std::filesystem::is_directory(link.GetTarget(), error))
+        return false;
+    if (target)
+        *target = link.GetTarget();
+    return true;
+}
+
 bool IsFileListed(const std::string& folder, const std::string& name)
 {
     std::string titles = Lower(ForwardSlashes(SaveSampleBase.TitleDirectory));

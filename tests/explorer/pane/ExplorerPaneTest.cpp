@@ -567,15 +567,34 @@ TEST_F(ExplorerPane, WavesOfSampleProjectsAndLinksToFilesStayOut)
     EXPECT_TRUE(IsWaveOfSampleProject(folder, "song.wav"));
     EXPECT_FALSE(IsWaveOfSampleProject(folder, "take.wav"));
     EXPECT_FALSE(IsWaveOfSampleProject(folder, "lone.wav"));
+    // A link to a folder opens it, on a double click as on Enter.
+    ASSERT_TRUE(MakePane());
+    pane->BrowseTo(folder);
+    CZQExplorerZqtlcFileList& list = *pane->GetFileList();
+    const auto linkItem = [&] {
+        for (CZQ_ZQTLCViewItem* item = list.GetItemAt(0); item; item = list.GetNextItem(item))
+            if (CZQExplorerZqtlcFileList::GetItemFileEntry(item)->GetFileName() == "place.LNK")
+                return item;
+        return static_cast<CZQ_ZQTLCViewItem*>(nullptr);
+    };
+    ASSERT_TRUE(linkItem());
+    pane->GetConfig().OnListItemDoubleClicked(linkItem(), "");
+    EXPECT_STREQ(list.GetCurrentPath(), ("fs::" + folder + "sub/").c_str());
+    pane->BrowseTo(folder);
+    list.SetViewMode(DetailsMode);
+    list.SelectItem(linkItem(), true, false);
+    list.GetView()->GetControl()->SendMessage(WM_KEYDOWN, VK_RETURN, 1);
+    EXPECT_STREQ(list.GetCurrentPath(), ("fs::" + folder + "sub/").c_str());
+    std::string target;
+    EXPECT_FALSE(GetFolderLinkTarget(CZQExplorerZqtlcFileList::GetItemFileEntry(list.GetItemAt(0)), &target));
     EXPECT_TRUE(IsFileLink(folder, "clip.lnk"));
     EXPECT_FALSE(IsFileLink(folder, "place.LNK"));
     EXPECT_FALSE(IsFileLink(folder, "gone.lnk"));
     // A symbolic link to a file is an entry like any other.
     std::filesystem::create_symlink(folder + "a.avi", folder + "alias.avi");
     EXPECT_FALSE(IsFileLink(folder, "alias.avi"));
-    ASSERT_TRUE(MakePane());
     pane->BrowseTo(folder);
-    const std::vector<std::string> shown = ShownNames(*pane->GetFileList());
+    const std::vector<std::string> shown = ShownNames(list);
     for (const char* name : {"lone.wav", "take.wav", "place.LNK", "gone.lnk", "alias.avi", "a.avi"})
         EXPECT_NE(std::ranges::find(shown, name), shown.end()) << name;
     for (const char* name : {"song.wav", "clip.lnk"})
