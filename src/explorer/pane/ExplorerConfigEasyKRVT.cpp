@@ -8,6 +8,7 @@
 #include "editing/VirtClip.h"
 
 #include "audio/SampleBase.h"
+#include "core/PathNames.h"
 #include "core/StringTable.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/user/DropFiles.h"
@@ -111,19 +112,57 @@ void CExplorerConfigEasyKRVT::SetupListColumns(CZQExplorerZqtlcFileList* list)
 
 void CExplorerConfigEasyKRVT::OnListItemDoubleClicked(CZQ_ZQTLCViewItem* item, CString)
 {
-    OpenFiles({CZQExplorerZqtlcFileList::GetItemFileEntry(item)});
+    auto* shown = dynamic_cast<CZQExplorerZqtlcFileEntry*>(item);
+    ActivateEntry(shown ? dynamic_cast<CZQExplorerZqtlcFileList*>(shown->GetList()) : nullptr,
+                  CZQExplorerZqtlcFileList::GetItemFileEntry(item));
+}
+
+void CExplorerConfigEasyKRVT::ActivateEntry(CZQExplorerZqtlcFileList* list, CZQExplorerFileEntry* entry)
+{
+    std::string target;
+    if (list && GetFolderLinkTarget(entry, &target))
+        list->Navigate(("fs::" + WithTrailingSlash(target)).c_str());
+    else
+        OpenFiles({entry});
 }
 
 bool CExplorerConfigEasyKRVT::OnKey(const CZQ_Sender& sender, TLCKeyInfo* record)
 {
-    if (!record || !(record->flags & TLKI_DOWN) || record->key != VK_RETURN)
+    if (!record)
         return false;
     // The sender is the list box part of one of the lists.
     const auto* box = static_cast<const CZQ_ZQTLCBaseListbox*>(sender.m_pSender);
-    for (int i = 0; CZQExplorerZqtlcFileList* list = GetFileListAt(i); ++i)
-        if (static_cast<const CZQ_ZQTLCBaseListbox*>(list) == box && list->GetViewMode() != TreeMode)
-            OpenFiles({CZQExplorerZqtlcFileList::GetItemFileEntry(list->GetFocusItem())});
+    CZQExplorerZqtlcFileList* list = nullptr;
+    for (int i = 0; CZQExplorerZqtlcFileList* each = GetFileListAt(i); ++i)
+        if (static_cast<const CZQ_ZQTLCBaseListbox*>(each) == box)
+            list = each;
+    if (!list)
+        return false;
+    if (record->flags & TLKI_DOWN) {
+        if (record->key == VK_RETURN && list->GetViewMode() != TreeMode)
+            ActivateEntry(list, CZQExplorerZqtlcFileList::GetItemFileEntry(list->GetFocusItem()));
+        return false;
+    }
+    // The list moves its focus after it reported the key going down, so the
+    // entry a key led to is known when the key comes up.
+    if (record->key != VK_RETURN)
+        PreviewKeyedEntry(list, record->key);
     return false;
+}
+
+void CExplorerConfigEasyKRVT::PreviewKeyedEntry(CZQExplorerZqtlcFileList* list, UINT key)
+{
+    auto* item = dynamic_cast<CZQExplorerZqtlcFileEntry*>(list->GetFocusItem());
+    if (!item)
+        return;
+    const bool arrow = key >= VK_LEFT && key <= VK_DOWN;
+    // An arrow that found no further entry leaves the preview alone.
+    if (arrow && item == m_lastKeyEntry)
+        return;
+    m_lastKeyEntry = item;
+    CZQExplorerFileEntry* entry = item->GetEntry();
+    if (arrow && entry && entry->IsFile() && !(SaveSampleBase.BasicsettingFlags & kPreviewOnDoubleClick))
+        (void)PreviewFile(entry->GetFullPath().GetString(), true, item);
 }
 
 void CExplorerConfigEasyKRVT::OpenFiles(const std::vector<CZQExplorerFileEntry*>& entries)
@@ -230,21 +269,26 @@ void CExplorerConfigEasyKRVT::PreviewClickedFile(CZQExplorerZqtlcFileList* list,
         return;
     RECT client{};
     control->GetClientRect(&client);
-    const std::string path = entry->GetFullPath().GetString();
+    if (PtInRect(&client, *point) && PreviewFile(entry->GetFullPath().GetString(), false, item))
+        m_lastPreviewed = item;
+}
+
+bool CExplorerConfigEasyKRVT::PreviewFile(const std::string& path, bool once, const CZQExplorerZqtlcFileEntry* item)
+{
     // Sound, video and pictures play or show; effect, title and project
     // files have no preview of their own here.
     const int kind = GetMediaKind(path);
     const bool media = (kind >= 0 && kind <= 38) || IsVideoKind(kind) || IsPictureKind(kind);
-    if (!media || !PtInRect(&client, *point) || GetFileAttributes(path.c_str()) == INVALID_FILE_ATTRIBUTES)
-        return;
+    if (!media || GetFileAttributes(path.c_str()) == INVALID_FILE_ATTRIBUTES)
+        return false;
     // A file clicked anew while nothing plays starts at once: the first
     // request only arms it. Clicked again, it pauses or goes on.
     TransportServices& transport = GetTransportServices();
     const uint32_t state = transport.GetPreviewState();
-    if (item != m_lastPreviewed && (state == kNothingPreviewed || state == kPreviewArmed))
+    if (!once && item != m_lastPreviewed && (state == kNothingPreviewed || state == kPreviewArmed))
         transport.StartPreviewPlayback(path.c_str());
     transport.StartPreviewPlayback(path.c_str());
-    m_lastPreviewed = item;
+    return true;
 }
 
 void CExplorerConfigEasyKRVT::BindViewState(ExplorerViewState* record)

@@ -18,6 +18,8 @@
 
 // Item mark: the file is used by an open arrangement.
 constexpr int32_t EXPLORER_MARK_USED = 4;
+// Item mark: the large image was looked for once.
+constexpr int32_t EXPLORER_MARK_LARGE_IMAGE_TRIED = 2;
 constexpr COLORREF EXPLORER_USED_MARK_COLOUR = RGB(255, 0, 0);
 
 // Whether an object of an arrangement shown in a view uses the file (case
@@ -29,6 +31,14 @@ int UsedMarkSize(int viewMode);
 
 class CExplorerLayoutWindowKRVT;
 class CZQExplorerZqtlcFileList;
+class JX_Menu;
+
+// Makes "Nuova cartella" in the folder, or the first of that name with 01
+// to 99 after it that is free, and answers the name; after 99 it tells the
+// user and answers the name with 100, which was not made.
+std::string CreateNewFolder(const std::string& parent);
+// Without any of / : < = > ? \ | (the empty name too).
+bool IsValidFileName(const std::string& name);
 
 // It lends its file list to the containers of the titles and fades tabs,
 // which show it beside their page ("IDC_ZQTLC1" in their layouts).
@@ -48,7 +58,9 @@ public:
     void SetupListColumns(CZQExplorerZqtlcFileList* list) override;
     void OnListItemDoubleClicked(CZQ_ZQTLCViewItem* item, CString text) override;
     // Enter on a file of a list brings the focused file into the movie, as
-    // a double click does; folders the list opens itself.
+    // a double click does; folders the list opens itself. An arrow key that
+    // moves to another file previews it once (no arming first), unless the
+    // settings keep previews for double clicks.
     bool OnKey(const CZQ_Sender& sender, TLCKeyInfo* record) override;
     // A list browsed somewhere watches that folder alone from then on, so
     // that it follows the changes made there.
@@ -73,6 +85,20 @@ public:
     bool OnListBeginDrag(CZQExplorerZqtlcFileEntry* entry) override;
     int OnListButtonUp(CZQ_Sender* sender, POINT* point, CZQExplorerZqtlcFileEntry* target,
                        CZQExplorerZqtlcFileEntry* pressed) override;
+
+    // The right button over a list: the menu of the entry (over free space
+    // the small one, in the database its own) with the commands the pane
+    // carries out (the looks, selecting every entry, renaming the entry, a
+    // new folder in a folder of the disk), and the chosen one run on the list.
+    void OnListContextMenu(CZQExplorerZqtlcFileList* list, POINT* screenPoint) override;
+    // False when no entry is left.
+    bool BuildContextMenu(JX_Menu& menu, CZQExplorerZqtlcFileList* list);
+    void RunMenuCommand(CZQExplorerZqtlcFileList* list, UINT command);
+    // A name typed over an entry of a folder on disk renames its file (the
+    // details look keeps the hidden extension); a name with a character no
+    // file name may hold, or one an entry of the list bears in any case,
+    // is refused with a message, and an existing file is never replaced.
+    void OnListLabelEdit(CZQ_ZQTLCViewItem* item, const char* text) override;
 
     // The record the tab keeps its state in; it is in use from here on.
     void BindViewState(ExplorerViewState* record);
@@ -117,12 +143,20 @@ public:
 
 private:
     void PreviewClickedFile(CZQExplorerZqtlcFileList* list, POINT* point, CZQExplorerZqtlcFileEntry* item);
+    void PreviewKeyedEntry(CZQExplorerZqtlcFileList* list, UINT key);
+    // Hands a sound, video or picture file to the preview; unless `once`, a
+    // file other than the one previewed last is first armed while nothing
+    // plays. False for other files and missing ones.
+    bool PreviewFile(const std::string& path, bool once, const CZQExplorerZqtlcFileEntry* item);
     CWnd* LendableControl() const;
     void LendFileList(CWnd* container);
     void ReturnFileList();
 
     // The file action on each file among the entries.
     static void OpenFiles(const std::vector<CZQExplorerFileEntry*>& entries);
+    // A double click or Enter: a link to a folder opens that folder in the
+    // list, a file gets the file action.
+    void ActivateEntry(CZQExplorerZqtlcFileList* list, CZQExplorerFileEntry* entry);
 
     ExplorerViewState* m_viewState = nullptr;
     CExplorerScannedEntryRule m_entryRule;
@@ -140,4 +174,6 @@ private:
     ExplorerDragFeedback m_dragFeedback;
     // The item last clicked for a preview; only compared, never followed.
     const CZQExplorerZqtlcFileEntry* m_lastPreviewed = nullptr;
+    // The entry the last key other than Enter concerned; likewise.
+    const CZQExplorerZqtlcFileEntry* m_lastKeyEntry = nullptr;
 };

@@ -6,7 +6,12 @@
 #include "shell/SaveSampleBase.h"
 #include "shell/WorkFolders.h"
 
+#include "core/File.h"
 #include "core/PathNames.h"
+#include "core/Shortcut.h"
+#include "projectfiles/DerivedFileNames.h"
+#include "projectfiles/ProjectFilePeeks.h"
+#include "projectfiles/ProjectReader.h"
 #include "platform/mmio/FileSystem.h"
 
 #include <algorithm>
@@ -66,16 +71,48 @@ std::vector<std::string> BuildImportableExtensionList()
     return extensions;
 }
 
+bool IsWaveOfSampleProject(const std::string& folder, const std::string& name)
+{
+    if (!HasExtension(name, ".wav"))
+        return false;
+    const std::string sample = MakeSampleFileName((std::filesystem::path(folder) / name).c_str(), 1);
+    return FileExists(sample.c_str()) && GetFirstHeaderChunkId(sample.c_str()) == CK_SHDP;
+}
+
+bool IsFileLink(const std::string& folder, const std::string& name)
+{
+    if (!HasExtension(name, ".lnk"))
+        return false;
+    CShortcut link((std::filesystem::path(folder) / name).c_str(), true);
+    const std::string& target = link.GetTarget();
+    const DWORD attributes = target.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributes(target.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool GetFolderLinkTarget(const CZQExplorerFileEntry* entry, std::string* target)
+{
+    const std::string path = entry ? entry->GetFullPath().GetString() : "";
+    if (path.empty() || !HasExtension(path, ".lnk"))
+        return false;
+    CShortcut link(path.c_str(), true);
+    std::error_code error;
+    if (link.GetTarget().empty() || !std::filesystem::is_directory(link.GetTarget(), error))
+        return false;
+    if (target)
+        *target = link.GetTarget();
+    return true;
+}
+
 bool IsFileListed(const std::string& folder, const std::string& name)
 {
     std::string titles = Lower(ForwardSlashes(SaveSampleBase.TitleDirectory));
     // Without a title folder setting no folder is the title folder.
     if (titles.empty())
-        return true;
+        return !IsWaveOfSampleProject(folder, name);
     titles = WithTrailingSlash(titles);
     const std::string where = WithTrailingSlash(Lower(ForwardSlashes(folder)));
     if (where.find(titles) == std::string::npos)
-        return true;
+        return !IsWaveOfSampleProject(folder, name);
     if (where.find("icons") != std::string::npos)
         return false;
     // The title folder's own sub-folders still show.
@@ -93,7 +130,7 @@ bool CExplorerScannedEntryRule::OnFilterEntry(CZQ_Sender*, const char* folder, c
     const DWORD attributes = GetFileAttributes((std::filesystem::path(where) / entry).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_HIDDEN))
         return false;
-    return IsFileListed(where, entry);
+    return !IsFileLink(where, entry) && IsFileListed(where, entry);
 }
 
 std::vector<ExplorerContentFolderFilter> ContentFolderFilters()

@@ -6,6 +6,7 @@
 // programs' files stay out of the list.
 #pragma once
 
+#include "explorer/library/FileEntry.h"
 #include "explorer/library/FolderScanner.h"
 
 #include <string>
@@ -17,10 +18,19 @@ std::vector<std::string> BuildImportableExtensionList();
 
 // The last word on an entry the filters let through: in the title folder
 // only sub-folders, title texts and title files, and nothing at all in its
-// icon folders.
+// icon folders; elsewhere everything but the waves of sample projects.
 bool IsFileListed(const std::string& folder, const std::string& name);
+// A ".wav" whose sample project (the same title with ".HDP") lies beside it.
+bool IsWaveOfSampleProject(const std::string& folder, const std::string& name);
+// A shell link (".lnk") whose target is an existing file, not a folder.
+// Symbolic links are ordinary entries here.
+bool IsFileLink(const std::string& folder, const std::string& name);
+// The entry is a shell link whose target is an existing folder; the target
+// goes into `target` when given.
+bool GetFolderLinkTarget(const CZQExplorerFileEntry* entry, std::string* target);
 
-// The filters' listener: hidden entries stay out, IsFileListed judges the rest.
+// The filters' listener: hidden entries and links to files stay out,
+// IsFileListed judges the rest.
 class CExplorerScannedEntryRule : public CZQ_FolderScannerFilterListener {
 public:
     bool OnFilterEntry(CZQ_Sender* sender, const char* folder, const char* name) override;

@@ -5,11 +5,15 @@
 #include "explorer/library/FileList.h"
 #include "editing/MediaThumbnails.h"
 
+#include "core/File.h"
 #include "core/SpecialFolders.h"
+#include "platform/mmio/Mmio.h"
+#include "projectfiles/Thumbnails.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <strings.h>
 
 namespace {
 
@@ -70,6 +74,9 @@ const std::string& KnownExtensions()
     }();
     return known;
 }
+
+// The icon of a file that has a style effect of its title beside it.
+constexpr int kStyleCompanionIcon = 46;
 
 // The image lists: large pictures for the icon look, small ones for the others.
 constexpr int kLargeImageList = 0;
@@ -138,30 +145,149 @@ int GetEntryClassIcon(const CZQExplorerFileEntry& entry)
     return extension == ".exe" || extension == ".bat" ? 19 : 26;
 }
 
+bool HasStyleCompanion(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    const size_t dot = path.rfind('.');
+    const std::string title = dot == std::string::npos || (slash != std::string::npos && dot < slash)
+                                  ? path
+                                  : path.substr(0, dot);
+    if (title.size() != path.size() && strcasecmp(path.c_str() + title.size(), ".cfx") == 0)
+        return false;
+    return IsRegularFile((title + ".cfx").c_str()) || IsRegularFile((title + ".CFX").c_str());
+}
+
 int GetEntryIcon(const CZQExplorerFileEntry& entry)
 {
-    const int icon = entry.IsFile() ? GetKindIcon(GetMediaKind(entry.GetFullPath().GetString())) : 0;
+    if (!entry.IsFile())
+        return GetEntryClassIcon(entry);
+    const std::string path = entry.GetFullPath().GetString();
+    const int icon = HasStyleCompanion(path) ? kStyleCompanionIcon : GetKindIcon(GetMediaKind(path));
     return icon > 0 ? icon : GetEntryClassIcon(entry);
 }
 
 bool IsVideoKind(int kind) { return kind >= 39 && kind <= 125; }
 
-CBitmap* MakeThumbnail(const std::string& path)
+bool IsIconPictureKind(int kind)
 {
-    const int kind = GetMediaKind(path);
-    if (!IsPictureKind(kind) && !IsVideoKind(kind))
-        return nullptr;
-    HDC screen = GetDC(nullptr);
-    HBITMAP made = IsPictureKind(kind) ? GetPictureThumbnailBitmap(path.c_str(), false, screen, kLargeImageSize.cx,
-                                                                   kLargeImageSize.cy, kImageMaskColour)
-                                       : GetVideoThumbnailBitmap(path.c_str(), 0, GUID{}, screen, kLargeImageSize.cx,
-                                                                 kLargeImageSize.cy, kImageMaskColour);
-    ReleaseDC(nullptr, screen);
+    switch (kind) {
+    case 129:
+    case 228:
+    case 240:
+    case 244:
+    case 272:
+    case 324:
+    case 328:
+    case 340: return true;
+    default: return kind >= 289 && kind <= 304;
+    }
+}
+
+bool IsProjectPictureKind(int kind)
+{
+    switch (kind) {
+    case 260:
+    case 264:
+    case 288:
+    case 364:
+    case 372:
+    case 376: return true;
+    default: return false;
+    }
+}
+
+bool HasThumbnailKind(int kind)
+{
+    return IsPictureKind(kind) || IsVideoKind(kind) || IsIconPictureKind(kind) || IsProjectPictureKind(kind);
+}
+
+std::string IconFolderPicture(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    std::string title = slash == std::string::npos ? path : path.substr(slash + 1);
+    title = title.substr(0, title.rfind('.'));
+    // The pictures come from content made elsewhere: their names are found
+    // whatever their case.
+    for (const std::string& name : {title, std::string("_default_")}) {
+        const std::string picture = FindPathIgnoringCase(folder, "Icons/" + name + ".jpg");
+        if (IsRegularFile(picture.c_str()))
+            return picture;
+    }
+    return {};
+}
+
+namespace {
+
+CBitmap* Attached(HBITMAP made)
+{
     if (!made)
         return nullptr;
     auto* bitmap = new CBitmap;
     bitmap->Attach(made);
     return bitmap;
+}
+
+// The project's stored picture on magenta with the kind's small icon in the
+// bottom-right corner; an unreadable file gives the bare magenta ground, a
+// file without a picture nothing.
+HBITMAP MakeProjectThumbnail(const std::string& path, HDC screen, CZQDynamicImageList* smallIcons)
+{
+    const int width = kLargeImageSize.cx, height = kLargeImageSize.cy;
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = memory ? CreateCompatibleBitmap(screen, width, height) : nullptr;
+    if (!bitmap) {
+        if (memory)
+            DeleteDC(memory);
+        return nullptr;
+    }
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    const RECT all{0, 0, width, height};
+    HBRUSH ground = CreateSolidBrush(kImageMaskColour);
+    FillRect(memory, &all, ground);
+    DeleteObject(ground);
+    bool drawn = true;
+    if (HMMIO file = mmioOpen(path.c_str(), nullptr, MMIO_READ)) {
+        drawn = DrawFileThumbnail(path.c_str(), file, memory, width, height) != 0;
+        mmioClose(file, 0);
+        const int icon = GetKindIcon(GetMediaKind(path));
+        if (drawn && smallIcons && icon > 0 && icon < smallIcons->StaticCount())
+            smallIcons->DrawIndex(CDC::FromHandle(memory), width - 16, height - 16, icon);
+    }
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    if (!drawn) {
+        DeleteObject(bitmap);
+        return nullptr;
+    }
+    return bitmap;
+}
+
+} // namespace
+
+CBitmap* MakeThumbnail(const std::string& path, CZQDynamicImageList* smallIcons)
+{
+    const int kind = GetMediaKind(path);
+    if (!HasThumbnailKind(kind))
+        return nullptr;
+    std::string picture = path;
+    if (IsIconPictureKind(kind)) {
+        picture = IconFolderPicture(path);
+        if (picture.empty())
+            return nullptr;
+    }
+    HDC screen = GetDC(nullptr);
+    HBITMAP made = nullptr;
+    if (IsProjectPictureKind(kind))
+        made = MakeProjectThumbnail(path, screen, smallIcons);
+    else if (IsVideoKind(kind))
+        made = GetVideoThumbnailBitmap(path.c_str(), 0, GUID{}, screen, kLargeImageSize.cx, kLargeImageSize.cy,
+                                       kImageMaskColour);
+    else
+        made = GetPictureThumbnailBitmap(picture.c_str(), false, screen, kLargeImageSize.cx, kLargeImageSize.cy,
+                                         kImageMaskColour);
+    ReleaseDC(nullptr, screen);
+    return Attached(made);
 }
 
 bool CExplorerConfigEasyKRVT::DrawFileEntryImage(CZQExplorerZqtlcFileEntry* item, CDC* dc, RECT* rect, int)
@@ -180,11 +306,18 @@ bool CExplorerConfigEasyKRVT::DrawFileEntryImage(CZQExplorerZqtlcFileEntry* item
     const int x = large ? (rect->left + rect->right - size.cx) / 2 : rect->left;
     const int y = (rect->top + rect->bottom - size.cy) / 2;
     const std::string path = entry->GetFullPath().GetString();
-    if (large && entry->IsFile() && (IsPictureKind(GetMediaKind(path)) || IsVideoKind(GetMediaKind(path)))) {
+    const int kind = GetMediaKind(path);
+    if (large && entry->IsFile() && HasThumbnailKind(kind)) {
         // Each item holds one reference to its path's picture while it lives.
-        if (item->GetImageIndex() == -1) {
+        // An effect without an icon picture or a project without a stored
+        // one does not ask again; a picture or video may still be arriving.
+        const bool once = IsIconPictureKind(kind) || IsProjectPictureKind(kind);
+        if (item->GetImageIndex() == -1 && !(once && (item->m_marks & EXPLORER_MARK_LARGE_IMAGE_TRIED))) {
+            if (once)
+                item->m_marks |= EXPLORER_MARK_LARGE_IMAGE_TRIED;
             const bool known = m_imageLists.GetImageIndex(kLargeImageList, path) != -1;
-            if (CBitmap* thumbnail = known ? nullptr : MakeThumbnail(path); known || thumbnail) {
+            if (CBitmap* thumbnail = known ? nullptr : MakeThumbnail(path, m_imageLists.List(kSmallImageList));
+                known || thumbnail) {
                 m_imageLists.AddBitmap(kLargeImageList, path, thumbnail, false);
                 item->SetImageIndex(m_imageLists.GetImageIndex(kLargeImageList, path));
             }
@@ -206,6 +339,10 @@ bool CExplorerConfigEasyKRVT::DrawFileEntryImage(CZQExplorerZqtlcFileEntry* item
 
 void CExplorerConfigEasyKRVT::OnFileEntryDestroyed(CZQExplorerZqtlcFileEntry* item)
 {
+    // A later item made at the same place is another entry.
+    for (const CZQExplorerZqtlcFileEntry** remembered : {&m_lastPreviewed, &m_lastKeyEntry})
+        if (*remembered == item)
+            *remembered = nullptr;
     CZQExplorerFileEntry* entry = item ? item->GetEntry() : nullptr;
     if (entry && item->GetImageIndex() != -1)
         m_imageLists.ReleaseKey(kLargeImageList, entry->GetFullPath().GetString());

@@ -6,7 +6,10 @@
 #include "gui/composite/TreeListCtrl.h"
 #include "gui/composite/TreeListView.h"
 
+#include "core/SpecialFolders.h"
 #include "core/StringTable.h"
+#include "gui/core/GuiLibrary.h"
+#include "gui/dialogs/SkinFiles.h"
 #include "platform/mfc/DC.h"
 #include "platform/shell/Shell.h"
 #include "shell/ProcessMonitor.h"
@@ -23,6 +26,8 @@ bool ShowsTheList(int tabId)
 
 // The name a container's layout gives the files tab's list.
 constexpr const char* kFileListCreator = "IDC_ZQTLC1";
+constexpr const char* kSharedTemplates = "Bitmaps/zqgui.4.0/templates.ini";
+constexpr const char* kListTemplate = "TreeList.Explorer";
 constexpr const char* kSubPageButtonPrefix = "IDC_BUTTON_SM_";
 constexpr const char* kSubPageSuffix = "_SUB_PAGE";
 // The tab buttons' captions, tabs 1391..1395 in order.
@@ -96,6 +101,11 @@ int CExplorerPaneLayoutWnd::CreateLayoutWindow(HWND parent, _tLayoutWndID id, co
     const ExplorerViewState& state = *m_config.GetViewState();
     m_fileList = std::make_shared<CZQExplorerZqtlcFileList>(&m_config);
     if (m_fileList->Create(GetPageArea(), this, IDC_EXPLORER_FILE_LIST)) {
+        // The explorer's look, with the keys that move among the entries.
+        const std::filesystem::path templates = GetSkinFilePath(ProgramFilePath(kSharedTemplates));
+        (void)m_fileList->LoadViewTemplate(
+            GetControlTemplate((templates.parent_path().string() + "/").c_str(), templates.filename().c_str()),
+            kListTemplate);
         m_config.AddFileList("IDC_ZQTLC1", m_fileList.get());
         m_config.SetActiveFileList(m_fileList.get());
         m_config.InitExplorerContent();

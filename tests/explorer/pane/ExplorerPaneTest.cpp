@@ -16,6 +16,10 @@
 
 #include "effectpages/EffectPageMessagingCenter.h"
 #include "explorer/library/FileList.h"
+#include "projectfiles/Thumbnails.h"
+#include "core/Shortcut.h"
+#include "transport/controls/OwnerDrawnMenu.h"
+#include "platform/mmio/Mmio.h"
 #include "gui/core/Timers.h"
 #include "import/FileInfoCache.h"
 #include "import/ImportController.h"
@@ -528,6 +532,75 @@ TEST_F(ExplorerPane, EachFolderShowsItsOwnKindsOfFile)
     SaveSampleBase = saved;
 }
 
+// A QOWA file whose first header chunk is the given one.
+void WriteProjectHeader(const std::string& path, FOURCC id)
+{
+    HMMIO file = mmioOpen(path.c_str(), nullptr, MMIO_CREATE | MMIO_READWRITE);
+    ASSERT_NE(file, nullptr);
+    MMCKINFO form{}, header{};
+    form.fccType = mmioFOURCC('Q', 'O', 'W', 'A');
+    ASSERT_EQ(mmioCreateChunk(file, &form, MMIO_CREATERIFF), 0u);
+    header.ckid = id;
+    ASSERT_EQ(mmioCreateChunk(file, &header, 0), 0u);
+    const char bytes[16] = {};
+    EXPECT_EQ(mmioWrite(file, bytes, sizeof bytes), LONG(sizeof bytes));
+    EXPECT_EQ(mmioAscend(file, &header, 0), 0u);
+    EXPECT_EQ(mmioAscend(file, &form, 0), 0u);
+    mmioClose(file, 0);
+}
+
+TEST_F(ExplorerPane, WavesOfSampleProjectsAndLinksToFilesStayOut)
+{
+    // song.wav has its sample project beside it; take.wav a file of that
+    // name that is no sample project; lone.wav none.
+    MakeEntries(folder, {"lone.wav", "song.wav", "take.wav", "take.HDP", "sub/"});
+    WriteProjectHeader(folder + "song.HDP", mmioFOURCC('S', 'H', 'D', 'P'));
+    // Links: to a file, to a folder, to nothing that exists.
+    const std::pair<const char*, std::string> links[] = {
+        {"clip.lnk", folder + "a.avi"}, {"place.LNK", folder + "sub"}, {"gone.lnk", folder + "gone.avi"}};
+    for (const auto& [name, target] : links) {
+        ShortcutDesc desc;
+        desc.linkFile = folder + name;
+        desc.target = target;
+        ASSERT_TRUE(CShortcut().Create(desc)) << name;
+    }
+    EXPECT_TRUE(IsWaveOfSampleProject(folder, "song.wav"));
+    EXPECT_FALSE(IsWaveOfSampleProject(folder, "take.wav"));
+    EXPECT_FALSE(IsWaveOfSampleProject(folder, "lone.wav"));
+    // A link to a folder opens it, on a double click as on Enter.
+    ASSERT_TRUE(MakePane());
+    pane->BrowseTo(folder);
+    CZQExplorerZqtlcFileList& list = *pane->GetFileList();
+    const auto linkItem = [&] {
+        for (CZQ_ZQTLCViewItem* item = list.GetItemAt(0); item; item = list.GetNextItem(item))
+            if (CZQExplorerZqtlcFileList::GetItemFileEntry(item)->GetFileName() == "place.LNK")
+                return item;
+        return static_cast<CZQ_ZQTLCViewItem*>(nullptr);
+    };
+    ASSERT_TRUE(linkItem());
+    pane->GetConfig().OnListItemDoubleClicked(linkItem(), "");
+    EXPECT_STREQ(list.GetCurrentPath(), ("fs::" + folder + "sub/").c_str());
+    pane->BrowseTo(folder);
+    list.SetViewMode(DetailsMode);
+    list.SelectItem(linkItem(), true, false);
+    list.GetView()->GetControl()->SendMessage(WM_KEYDOWN, VK_RETURN, 1);
+    EXPECT_STREQ(list.GetCurrentPath(), ("fs::" + folder + "sub/").c_str());
+    std::string target;
+    EXPECT_FALSE(GetFolderLinkTarget(CZQExplorerZqtlcFileList::GetItemFileEntry(list.GetItemAt(0)), &target));
+    EXPECT_TRUE(IsFileLink(folder, "clip.lnk"));
+    EXPECT_FALSE(IsFileLink(folder, "place.LNK"));
+    EXPECT_FALSE(IsFileLink(folder, "gone.lnk"));
+    // A symbolic link to a file is an entry like any other.
+    std::filesystem::create_symlink(folder + "a.avi", folder + "alias.avi");
+    EXPECT_FALSE(IsFileLink(folder, "alias.avi"));
+    pane->BrowseTo(folder);
+    const std::vector<std::string> shown = ShownNames(list);
+    for (const char* name : {"lone.wav", "take.wav", "place.LNK", "gone.lnk", "alias.avi", "a.avi"})
+        EXPECT_NE(std::ranges::find(shown, name), shown.end()) << name;
+    for (const char* name : {"song.wav", "clip.lnk"})
+        EXPECT_EQ(std::ranges::find(shown, name), shown.end()) << name;
+}
+
 TEST_F(ExplorerPane, TheListFollowsTheChangesMadeInItsFolder)
 {
     std::unique_ptr<CZQTimerObject> timers{CZQTimerObject::GetInstance() ? nullptr : new CZQTimerObject};
@@ -738,6 +811,23 @@ TEST(ExplorerMediaKind, IconsOfKindsAndOfWhatAnEntryIs)
         EXPECT_EQ(GetEntryIcon(*entry(name, kind)), icon) << name;
 }
 
+TEST_F(ExplorerPane, AFileWithAStyleEffectOfItsTitleShowsTheCompanionsIcon)
+{
+    MakeEntries(folder, {"song.wav", "song.CFX", "take.wav", "look.cfx", "look.vis"});
+    const auto icon = [&](const char* name) {
+        WIN32_FIND_DATA data{};
+        strcpy(data.cFileName, name);
+        CZQExplorerFileEntry entry;
+        entry.Set(folder.c_str(), data, File);
+        return GetEntryIcon(entry);
+    };
+    EXPECT_EQ(icon("song.wav"), 46);
+    EXPECT_EQ(icon("take.wav"), 29);
+    EXPECT_EQ(icon("look.vis"), 46);
+    EXPECT_EQ(icon("look.cfx"), 45) << "not its own companion";
+    EXPECT_EQ(icon("a.avi"), 30);
+}
+
 TEST_F(ExplorerPane, VideosShowAFrameInTheLargeIconLook)
 {
     InstallImportServices();
@@ -803,6 +893,89 @@ TEST_F(ExplorerPane, PicturesShowTheirThumbnailsInTheLargeIconLook)
     // The pictures go with the items that showed them.
     pane->BrowseTo(temp.Path().string() + "/");
     EXPECT_EQ(pane->GetConfig().GetImageLists().List(0)->DynamicCount(), 0);
+}
+
+// A QOWA file holding a 48 x 36 picture of one colour as its thumbnail.
+void WriteProjectWithPicture(const std::string& path, COLORREF colour)
+{
+    const int width = 48, height = 36, row = width * 3;
+    std::vector<uint8_t> picture(sizeof(BITMAPINFOHEADER) + size_t(row * height));
+    auto* header = reinterpret_cast<BITMAPINFOHEADER*>(picture.data());
+    *header = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), width, height, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+    for (size_t at = sizeof(BITMAPINFOHEADER); at < picture.size(); at += 3) {
+        picture[at] = GetBValue(colour);
+        picture[at + 1] = GetGValue(colour);
+        picture[at + 2] = GetRValue(colour);
+    }
+    HMMIO file = mmioOpen(path.c_str(), nullptr, MMIO_CREATE | MMIO_READWRITE);
+    ASSERT_NE(file, nullptr);
+    MMCKINFO form{};
+    form.fccType = mmioFOURCC('Q', 'O', 'W', 'A');
+    ASSERT_EQ(mmioCreateChunk(file, &form, MMIO_CREATERIFF), 0u);
+    EXPECT_EQ(WriteThumbnail(file, picture, width, height), 0u);
+    EXPECT_EQ(mmioAscend(file, &form, 0), 0u);
+    mmioClose(file, 0);
+}
+
+TEST_F(ExplorerPane, EffectsShowTheirIconsPictureAndProjectsTheirOwnInTheLargeIconLook)
+{
+    const COLORREF cyan = RGB(0x10, 0xd0, 0xd0), violet = RGB(0x80, 0x00, 0xff), green = RGB(0x30, 0xa0, 0x30);
+    std::filesystem::create_directories(folder + "Icons");
+    for (const auto& [name, colour] : {std::pair{"x.jpg", "0x10d0d0"}, std::pair{"_default_.jpg", "0x8000ff"}})
+        ASSERT_EQ(tev::test::RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                         std::string("color=") + colour + ":s=96x72", "-frames:v", "1", "-q:v", "1",
+                                         folder + "Icons/" + name})
+                      .exitCode,
+                  0);
+    // x.cfx has a picture of its own, y.cfx takes the folder's default; a
+    // project without a picture and a wave show their kind's icon.
+    MakeEntries(folder, {"x.cfx", "y.cfx", "empty.MVM", "s.wav"});
+    WriteProjectWithPicture(folder + "p.MVM", green);
+    ASSERT_TRUE(MakePane());
+    pane->BrowseTo(folder);
+    CZQExplorerZqtlcFileList& list = *pane->GetFileList();
+    list.SetViewMode(IconsMode);
+    list.GetView()->GetControl()->RedrawWindow();
+    PumpWindowMessages();
+    const auto pixelsOf = [&](COLORREF colour) { return PixelsNear(pane->GetFileListWindow()->m_hWnd, colour); };
+    SaveWindowScreenshot(pane->m_hWnd, "explorer-effect-and-project-pictures");
+    EXPECT_GT(pixelsOf(cyan), 48 * 36 * 9 / 10);
+    EXPECT_LE(pixelsOf(cyan), 48 * 36);
+    EXPECT_GT(pixelsOf(violet), 48 * 36 * 9 / 10);
+    EXPECT_LE(pixelsOf(violet), 48 * 36);
+    // The project's small icon covers part of its bottom-right corner.
+    EXPECT_GT(pixelsOf(green), 48 * 36 - 16 * 16);
+    EXPECT_LT(pixelsOf(green), 48 * 36);
+    EXPECT_EQ(pane->GetConfig().GetImageLists().List(0)->DynamicCount(), 3);
+    // Without the icons folder an effect keeps its kind's icon.
+    std::filesystem::remove_all(folder + "Icons");
+    pane->BrowseTo(temp.Path().string() + "/");
+    pane->BrowseTo(folder);
+    list.SetViewMode(IconsMode);
+    list.GetView()->GetControl()->RedrawWindow();
+    PumpWindowMessages();
+    EXPECT_EQ(pixelsOf(cyan) + pixelsOf(violet), 0);
+    EXPECT_EQ(pane->GetConfig().GetImageLists().List(0)->DynamicCount(), 1);
+}
+
+TEST_F(ExplorerPane, APictureStillBeingWrittenShowsItsThumbnailOnceItIsWhole)
+{
+    ASSERT_TRUE(MakePane());
+    pane->BrowseTo(folder);
+    CZQExplorerZqtlcFileList& list = *pane->GetFileList();
+    list.SetViewMode(IconsMode);
+    const auto paint = [&] {
+        list.GetView()->GetControl()->RedrawWindow();
+        PumpWindowMessages();
+        return PixelsNear(pane->GetFileListWindow()->m_hWnd, RGB(0x10, 0xd0, 0xd0));
+    };
+    // b.png holds one byte yet.
+    EXPECT_EQ(paint(), 0);
+    ASSERT_EQ(tev::test::RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "color=0x10d0d0:s=96x72",
+                                     "-frames:v", "1", folder + "b.png"})
+                  .exitCode,
+              0);
+    EXPECT_EQ(paint(), 48 * 36);
 }
 
 // A window that takes files, as the arranger does, and keeps what it got.
@@ -998,3 +1171,167 @@ TEST_F(ExplorerPane, FilesAnOpenArrangementUsesCarryARedMarkByTheLook)
 }
 
 } // namespace
+
+TEST_F(ExplorerPane, AnArrowKeyOntoAnotherFilePreviewsItOnce)
+{
+    MakeEntries(folder, {"sub/", "0.MVM"});
+    PreviewedFiles().clear();
+    GetTransportServices().StartPreviewPlayback = [](const char* path) { PreviewedFiles().emplace_back(path); };
+    GetTransportServices().GetPreviewState = [] { return 1u; };
+    const int32_t flags = SaveSampleBase.BasicsettingFlags;
+    ASSERT_TRUE(MakePane());
+    pane->BrowseTo(folder);
+    CZQExplorerZqtlcFileList& list = *pane->GetFileList();
+    list.SetViewMode(DetailsMode);
+    CWnd* control = list.GetView()->GetControl();
+    const auto press = [&](UINT key) {
+        control->SendMessage(WM_KEYDOWN, key, 1);
+        control->SendMessage(WM_KEYUP, key, 0xC0000001);
+    };
+    // Folders first: sub, 0.MVM, a.avi, b.png. The folder and the project
+    // preview nothing; the fifth Down finds no further entry.
+    for (UINT key : {VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_UP})
+        press(key);
+    const std::string a = folder + "a.avi", b = folder + "b.png";
+    EXPECT_EQ(PreviewedFiles(), (std::vector<std::string>{a, b, a}));
+    SaveSampleBase.BasicsettingFlags |= 1;
+    press(VK_DOWN);
+    SaveSampleBase.BasicsettingFlags = flags;
+    EXPECT_EQ(PreviewedFiles().size(), 3u) << "previews kept for double clicks";
+    GetTransportServices().StartPreviewPlayback = nullptr;
+    GetTransportServices().GetPreviewState = nullptr;
+}
+
+// The command ids of a menu's first level in order, 0 for a separator.
+std::vector<UINT> MenuIds(CMenu& menu)
+{
+    std::vector<UINT> ids;
+    for (int i = 0; i < static_cast<int>(menu.GetMenuItemCount()); ++i)
+        ids.push_back(menu.GetMenuItemID(i));
+    return ids;
+}
+
+TEST_F(ExplorerPane, TheListsMenuOffersTheLooksSelectingEveryEntryAndANewFolder)
+{
+    ASSERT_TRUE(MakePane());
+    pane->BrowseTo(folder);
+    CZQExplorerZqtlcFileList& list = *pane->GetFileList();
+    list.SetViewMode(DetailsMode);
+    CExplorerConfigEasyKRVT& config = pane->GetConfig();
+    const std::vector<UINT> looks{33288, 33286, 33285, 0, 35192};
+    {
+        JX_Menu menu;
+        ASSERT_TRUE(config.BuildContextMenu(menu, &list));
+        std::vector<UINT> freeSpace = looks;
+        freeSpace.push_back(33421);
+        EXPECT_EQ(MenuIds(menu), freeSpace) << "over free space";
+    }
+    const auto press = [&](UINT key) {
+        list.GetView()->GetControl()->SendMessage(WM_KEYDOWN, key, 1);
+        list.GetView()->GetControl()->SendMessage(WM_KEYUP, key, 0xC0000001);
+    };
+    press(VK_DOWN);
+    ASSERT_TRUE(list.GetFocusItem());
+    {
+        JX_Menu menu;
+        ASSERT_TRUE(config.BuildContextMenu(menu, &list));
+        std::vector<UINT> entry = looks;
+        entry.insert(entry.end(), {33622, 0, 33421});
+        EXPECT_EQ(MenuIds(menu), entry) << "over an entry";
+    }
+    // Picked with the keys: the third entry, then the second of the list.
+    const auto pick = [&](int downs) {
+        for (int i = 0; i < downs; ++i) {
+            InjectKey(VK_DOWN, true);
+            InjectKey(VK_DOWN, false);
+        }
+        InjectKey(VK_RETURN, true);
+        InjectKey(VK_RETURN, false);
+        POINT at{40, 60};
+        config.OnListContextMenu(&list, &at);
+        PumpWindowMessages();
+    };
+    pick(3);
+    EXPECT_EQ(list.GetViewMode(), IconsMode);
+    pick(4);
+    int selected = 0;
+    for (CZQ_ZQTLCViewItem* item = list.GetFirstSelectedItem(); item; item = list.GetNextSelectedItem(item))
+        ++selected;
+    EXPECT_EQ(selected, 2);
+    // Two new folders side by side; they show at once. The list read again
+    // may have no focused entry: then its menu is the small one.
+    for (int i = 0; i < 2; ++i)
+        pick(list.GetFocusItem() ? 6 : 5);
+    EXPECT_TRUE(std::filesystem::is_directory(folder + "Nuova cartella"));
+    EXPECT_TRUE(std::filesystem::is_directory(folder + "Nuova cartella01"));
+    const std::vector<std::string> shown = ShownNames(list);
+    EXPECT_NE(std::ranges::find(shown, "Nuova cartella01"), shown.end());
+    // A location of the database offers nothing the pane carries out yet.
+    list.SetCurrentPath("db::Events\n");
+    JX_Menu none;
+    EXPECT_FALSE(config.BuildContextMenu(none, &list));
+}
+
+TEST_F(ExplorerPane, ANewFolderTakesTheFirstFreeNumberAndStopsAfterNinetyNine)
+{
+    EXPECT_EQ(CreateNewFolder(folder), "Nuova cartella");
+    std::filesystem::remove(folder + "Nuova cartella");
+    for (int n = 0; n < 100; ++n) {
+        char name[32];
+        snprintf(name, sizeof name, n ? "Nuova cartella%02d" : "Nuova cartella", n);
+        std::filesystem::create_directories(folder + name);
+        if (n == 41) {
+            EXPECT_EQ(CreateNewFolder(folder), "Nuova cartella42");
+        }
+    }
+    EXPECT_EQ(CreateNewFolder(folder), "Nuova cartella100");
+    EXPECT_FALSE(std::filesystem::exists(folder + "Nuova cartella100"));
+    const std::vector<UiEvent> boxes = sink.Events(UiEventKind::Box);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Non è stato possibile creare altre directory");
+}
+
+TEST_F(ExplorerPane, ANameTypedOverAnEntryRenamesItsFileUnlessTheNameIsRefused)
+{
+    MakeEntries(folder, {"notes.xyz"});
+    std::ofstream(folder + "notes.xyz") << "kept";
+    ASSERT_TRUE(MakePane());
+    pane->BrowseTo(folder);
+    CZQExplorerZqtlcFileList& list = *pane->GetFileList();
+    CExplorerConfigEasyKRVT& config = pane->GetConfig();
+    const auto itemNamed = [&](const char* name) -> CZQ_ZQTLCViewItem* {
+        for (CZQ_ZQTLCViewItem* item = list.GetItemAt(0); item; item = list.GetNextItem(item))
+            if (CZQExplorerZqtlcFileList::GetItemFileEntry(item)->GetFileName() == name)
+                return item;
+        return nullptr;
+    };
+    // The details look shows a.avi as "a"; its extension stays.
+    list.SetViewMode(DetailsMode);
+    config.OnListLabelEdit(itemNamed("a.avi"), "clip");
+    EXPECT_TRUE(std::filesystem::exists(folder + "clip.avi"));
+    EXPECT_FALSE(std::filesystem::exists(folder + "a.avi"));
+    ASSERT_TRUE(itemNamed("clip.avi")) << "the list shows the new name";
+    list.SetViewMode(ListMode);
+    struct Refused {
+        const char* name;
+        const char* message;
+    };
+    const Refused refused[] = {
+        {"b=c.png", "Illegal character(s) used.\n(Characters /\\:=?<>| are not allowed)"},
+        {"CLIP.avi", "File o cartella già esistenti."},
+        {"B.png", "File o cartella già esistenti."},
+    };
+    for (const Refused& r : refused) {
+        sink.Clear();
+        config.OnListLabelEdit(itemNamed("b.png"), r.name);
+        const std::vector<UiEvent> boxes = sink.Events(UiEventKind::Box);
+        ASSERT_EQ(boxes.size(), 1u) << r.name;
+        EXPECT_EQ(boxes[0].text, r.message) << r.name;
+        EXPECT_TRUE(std::filesystem::exists(folder + "b.png")) << r.name;
+    }
+    // A file the list does not show is not replaced either.
+    config.OnListLabelEdit(itemNamed("b.png"), "notes.xyz");
+    EXPECT_TRUE(std::filesystem::exists(folder + "b.png"));
+    std::ifstream notes(folder + "notes.xyz");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(notes), {}), "kept");
+}
