@@ -40,7 +40,3 @@ std::string GetRootOfPath(const std::string& path);
 // folder name replaced by "_".
 std::string MakeHarmonySectionName(const std::string& label, const std::string& style);
 
-bool RangeNameExists(ProjektInfo* project, const char* name);
-// A taken name becomes its leading letters + " n" with the first free n
-// from 2 to 99 (99 when none is free).
-void MakeUniqueRangeName(ProjektInfo* project, char* name, size_t size);
