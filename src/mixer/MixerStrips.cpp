@@ -313,8 +313,7 @@ void MixerRefreshStates(ProjektInfo* project)
     for (int32_t bus = 0; bus < 2; ++bus)
         SetIfPresent(root, kMasterAuxExtButtonId, kNoTrack, bus,
                      (settings->flags & (bus == 0 ? MIX_AUX0_EXTERNAL : MIX_AUX1_EXTERNAL)) ? 1.0 : 0.0);
-    const bool eqOn =
-        !(settings->flags & MIX_EQ_BYPASSED) || (GetMixerLayout().optionsB & kLayoutEqBypassSwitch);
+    const bool eqOn = !(settings->flags & MIX_EQ_BYPASSED) || (GetMixerLayout().optionsB & kLayoutEqBypassSwitch);
     SetIfPresent(root, kEqOnIndicatorId, kNoTrack, -1, eqOn ? 1.0 : 0.0);
     SetIfPresent(root, kMasterLinkButtonId, kNoTrack, -1, (settings->flags & MIX_MASTER_FADERS_LINKED) ? 1.0 : 0.0);
     SetIfPresent(root, kMasterDirxButtonId, kNoTrack, -1, (settings->flags & MIX_MASTER_PLUGINS_ON) ? 1.0 : 0.0);

@@ -39,4 +39,3 @@ std::string GetRootOfPath(const std::string& path);
 // the characters that would start a section or a line in the label and the
 // folder name replaced by "_".
 std::string MakeHarmonySectionName(const std::string& label, const std::string& style);
-
