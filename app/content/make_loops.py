@@ -8,10 +8,14 @@ folders: Drums and Melody with loops of one variant, Bass and Harmony with
 each loop in the harmony steps 1, 4 and 5 (Bass1.wav, Bass4.wav, Bass5.wav).
 Every loop is two bars long and rendered around a ring of exactly its
 length, so the tails of the last notes sound at its start and the loop
-repeats without a seam. Same script, same bytes: nothing here draws on the
+repeats without a seam. Each file carries its tempo in a block of its own
+as well, so that a loop laid into a movie is stretched to the movie's
+tempo. Same script, same bytes: nothing here draws on the
 clock or an unseeded generator.
 """
 
+import io
+import struct
 import sys
 import wave
 import zlib
@@ -193,13 +197,26 @@ def melody(genre, bpm, name):
     return loop
 
 
-def write_wave(path, loop):
+def pako_chunk(bpm):
+    """The wave's own tempo block, which the program's loader reads to
+    stretch a loop to the movie's tempo: version 1, no colours, the tempo
+    as a whole number, 4/4."""
+    NONE = 0xFFFFFFFF
+    body = struct.pack("<iIIIiiii", 1, NONE, NONE, NONE, bpm, 0, 4, 4).ljust(176, b"\0")
+    return b"pako" + struct.pack("<I", len(body)) + body
+
+
+def write_wave(path, loop, bpm):
     data = np.round(loop.normalised() * 32767).astype("<i2")
-    with wave.open(str(path), "wb") as f:
+    out = io.BytesIO()
+    with wave.open(out, "wb") as f:
         f.setnchannels(1)
         f.setsampwidth(2)
         f.setframerate(RATE)
         f.writeframes(data.tobytes())
+    riff = bytearray(out.getvalue()) + pako_chunk(bpm)
+    riff[4:8] = struct.pack("<I", len(riff) - 8)
+    Path(path).write_bytes(bytes(riff))
 
 
 def bpm_inf(bpm):
@@ -222,7 +239,7 @@ def make_style(root, genre, bpm):
         files[f"Harmony/Chords{n}.wav"] = chords(genre, bpm, n)
     for name, loop in files.items():
         (style / name).parent.mkdir(parents=True, exist_ok=True)
-        write_wave(style / name, loop)
+        write_wave(style / name, loop, bpm)
     (style / "BPM.inf").write_bytes(bpm_inf(bpm).encode("ascii"))
 
 

@@ -35,10 +35,10 @@ bool HasPlugins(const FilterGraph* chain) { return chain && chain->PluginCount()
 // The aux buses' chains: their chain kinds and the engine's marks.
 struct AuxBus {
     int32_t kind;
-    uint32_t active, internal;
+    uint32_t active, internal, external;
 };
-constexpr AuxBus kAuxBuses[2] = {{GRAF_KIND_EFFECT_SLOT, MIX_RETURN0_ON, MIX_BUS0_REVERB},
-                                 {GRAF_KIND_EFFECT_SLOT_B, MIX_RETURN1_ON, MIX_BUS1_REVERB}};
+constexpr AuxBus kAuxBuses[2] = {{GRAF_KIND_EFFECT_SLOT, MIX_RETURN0_ON, MIX_BUS0_REVERB, MIX_AUX0_EXTERNAL},
+                                 {GRAF_KIND_EFFECT_SLOT_B, MIX_RETURN1_ON, MIX_BUS1_REVERB, MIX_AUX1_EXTERNAL}};
 constexpr size_t kCaptionNameLength = 10;
 
 FilterGraph** BusChainSlot(MixSettings* settings, int32_t bus)
@@ -96,6 +96,8 @@ int AuxChainRightClick(NSMControl* control, void* owner, int32_t, int32_t bus, f
     MixSettings* settings = SettingsOf(owner);
     if (!settings || bus < 0 || bus > 1)
         return 0;
+    settings->flags &= ~kAuxBuses[bus].external;
+    NSMSetValueById(control->window, kMasterAuxExtButtonId, kNoTrack, bus, 0, 0.0, nullptr, 0);
     FilterGraph* chain = *BusChainSlot(settings, bus);
     if (!HasPlugins(chain) && !(settings->flags & kAuxBuses[bus].internal)) {
         OpenBusMenu(project, control, bus);
@@ -236,9 +238,13 @@ void SetupMasterPluginSlotMenu(NSMControl* button)
 
 void MixerUpdateMasterSlots(ProjektInfo* project, NSMControl* root)
 {
-    FilterGraph* chain = MasterChain(project);
+    ShowChainInSlots(root, kMasterPluginSlotId, kNoTrack, MasterChain(project));
+}
+
+void ShowChainInSlots(NSMControl* root, int32_t slotId, int32_t track, FilterGraph* chain)
+{
     for (int32_t slot = 0; root; ++slot) {
-        NSMControl* button = NSMFindControl(root, kMasterPluginSlotId, kNoTrack, slot);
+        NSMControl* button = NSMFindControl(root, slotId, track, slot);
         if (!button)
             break;
         PInNode* node = chain ? chain->Plugin(slot) : nullptr;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+class FilterGraph;
 struct NSMControl;
 struct ProjektInfo;
 
@@ -21,3 +22,6 @@ void SetupMasterPluginSlotMenu(NSMControl* button);
 // Each slot named after the chain's plug-in at its place (on while muted);
 // the slots behind the last plug-in empty.
 void MixerUpdateMasterSlots(ProjektInfo* project, NSMControl* root);
+// The slot controls `slotId` of the track (kNoTrack: the master) named
+// after the chain's plug-ins in their order, on while one is muted.
+void ShowChainInSlots(NSMControl* root, int32_t slotId, int32_t track, FilterGraph* chain);

@@ -1,6 +1,7 @@
 #include "mixer/MixerMasterControls.h"
 
 #include "mixer/MixerFaderCurve.h"
+#include "mixer/MixerMasterChain.h"
 #include "mixer/MixerProjects.h"
 #include "mixer/MixerScrolling.h"
 #include "mixer/MixerStrips.h"
@@ -10,6 +11,8 @@
 #include "mixer/NSMValue.h"
 
 #include "audio/MixerChannel.h"
+#include "audiofx/AudioEffect.h"
+#include "audio/Playback.h"
 #include "audio/RequesterServices.h"
 #include "core/ResourceString.h"
 #include "listeners/ListenerEvents.h"
@@ -40,6 +43,20 @@ void LinkMasterFaders(NSMControl* root, bool linked)
     for (int i = 0; i < 2; ++i)
         if (NSMControl* fader = root ? NSMFindControl(root, kMasterFaderId, kNoTrack, i) : nullptr)
             NSMSetLinkGroup(fader, linked ? kMasterLinkGroup : 0, linked ? kMasterLinkMode : 0);
+}
+
+// Every effect of the master's effect list back to its default settings.
+void ResetMasterEffects(ProjektInfo* project)
+{
+    int32_t* count = nullptr;
+    void*** effects = GetProjectMixerEffectArray(project, &count, false);
+    if (!effects || !*effects || !count)
+        return;
+    EnterEngineEffectLock(); // the output may be mixing through them
+    for (int32_t i = 0; i < *count; ++i)
+        if (auto* effect = static_cast<CAudioEffect*>((*effects)[i]))
+            effect->Reset();
+    LeaveEngineEffectLock();
 }
 
 } // namespace
@@ -103,14 +120,25 @@ int MasterAuxKnobChanged(NSMControl* control, void* owner, int32_t, int32_t subI
     return 1;
 }
 
-int MasterAuxChainChanged(NSMControl*, void* owner, int32_t, int32_t subIndex, float value)
+int MasterAuxChainChanged(NSMControl* control, void* owner, int32_t, int32_t subIndex, float value)
 {
     MixSettings* settings = SettingsOf(owner);
     if (!settings || subIndex < 0 || subIndex > 1)
         return 0;
+    auto* project = static_cast<ProjektInfo*>(owner);
+    const uint32_t external = subIndex == 0 ? MIX_AUX0_EXTERNAL : MIX_AUX1_EXTERNAL;
+    if (value != 0.0f && (settings->flags & external)) {
+        // A bus routed outside while it plays stays there; otherwise
+        // switching it on takes it back from outside.
+        NSMSetValueById(control->window, kMasterAuxExtButtonId, kNoTrack, subIndex, 0, 0.0, nullptr, 0);
+        if (IsPlaying(project, 0))
+            return 1;
+        settings->flags &= ~external;
+    }
     const uint32_t active = subIndex == 0 ? MIX_RETURN0_ON : MIX_RETURN1_ON;
     settings->flags = value >= 0.5f ? settings->flags | active : settings->flags & ~active;
-    MarkProjectChanged(static_cast<ProjektInfo*>(owner));
+    MixerUpdateMasterAuxCaptions(project, control->window);
+    MarkProjectChanged(project);
     return 1;
 }
 
@@ -168,6 +196,8 @@ bool ResetWholeMix(ProjektInfo* project, NSMControl* root)
     settings->flags = (settings->flags | MIX_MASTER_FADERS_LINKED) & ~kMasterFlagsReset;
     settings->returnLevel[0] = settings->returnLevel[1] = 1.0f;
     InitEqBands(settings->bands, static_cast<int>(std::size(settings->bands)));
+    ResetMasterEffects(project);
+    NSMSetValueById(root, kEqOnIndicatorId, kNoTrack, -1, 0, 0.0, nullptr, 0);
     for (int32_t i = 0; GetArrangementTrack(project, i); ++i)
         MixerUpdateTrackControls(project, i, root);
     MixerUpdateMasterControls(project, root);

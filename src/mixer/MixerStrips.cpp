@@ -8,6 +8,7 @@
 #include "mixer/MixerScrolling.h"
 #include "mixer/MixerTrackChain.h"
 #include "mixer/MixerTrackControls.h"
+#include "mixer/MixerWindowEntry.h"
 #include "mixer/NSMControl.h"
 #include "mixer/NSMPlacement.h"
 #include "mixer/NSMValue.h"
@@ -55,6 +56,14 @@ NSMControl* MakeButton(NSMControl* group, int32_t id, int32_t track, int32_t sub
     button->button.behaviour |= behaviour;
     button->style |= style;
     return button;
+}
+
+// A plug-in slot's menu button: momentary, switching on the press.
+NSMControl* MakePluginSlotMenu(NSMControl* group, int32_t id, int32_t track, int32_t slot)
+{
+    NSMControl* menu = MakeButton(group, id, track, slot, kRowAux, kButtonMomentary);
+    menu->button.behaviour &= ~kButtonOnRelease;
+    return menu;
 }
 
 // The background of a section: the skin's newer file first, then the older one.
@@ -123,6 +132,8 @@ void BuildMixerHead(NSMControl* root)
         NSMControl* button = MakeButton(head, id, kNoTrack, 0, kRowMain, id == kOsciButtonId ? 0 : kButtonMomentary);
         if (id == kLoadSetupButtonId)
             SetupLoadSetupButton(button);
+        if (id == kOsciButtonId && (GetMixerConsoleEntry().options & kEntryShowOsciState))
+            button->stateValue = 1;
     }
 }
 
@@ -174,6 +185,10 @@ void BuildTrackStrip(NSMControl* root, NSMControl* strip, int32_t track)
     NSMSetControlText(info, "", 7, 2);
     info->style |= kStyleLabelCentred;
     info->state |= kStateColourReplace;
+    for (int32_t slot = 0; slot < layout.visibleTrackPluginSlots; ++slot) {
+        MakeButton(strip, kTrackPluginSlotId, track, slot, kRowAux, kButtonMouseKeepsState);
+        MakePluginSlotMenu(strip, kTrackPluginSlotMenuId, track, slot);
+    }
 
     ++root->root.stripCount;
     strip->state |= kStateEnabled;
@@ -192,6 +207,7 @@ void BuildMixerMaster(NSMControl* root)
         SetupMasterAuxChainButton(chain);
         SetupMasterAuxChainMenus(
             chain, MakeButton(master, kMasterAuxDirxSelButtonId, kNoTrack, bus, kRowFx, kButtonMomentary));
+        MakeButton(master, kMasterAuxExtButtonId, kNoTrack, bus, kRowFx, kButtonMouseKeepsState);
     }
     MakeButton(master, kAudioFxPageId, kNoTrack, 0, kRowFx, kButtonMomentary);
     MakeButton(master, kAudioFxPage2Id, kNoTrack, 0, kRowFx, kButtonMomentary);
@@ -210,10 +226,12 @@ void BuildMixerMaster(NSMControl* root)
     MakeButton(master, kMasterInfoButtonId, kNoTrack, 0, kRowMain, kButtonMomentary, centredSmall);
     for (int32_t slot = 0; slot < layout.visibleMasterPluginSlots; ++slot) {
         SetupMasterPluginSlot(MakeButton(master, kMasterPluginSlotId, kNoTrack, slot, kRowAux, kButtonMouseKeepsState));
-        NSMControl* menu = MakeButton(master, kMasterPluginSlotMenuId, kNoTrack, slot, kRowAux, kButtonMomentary);
-        menu->button.behaviour &= ~kButtonOnRelease; // switches on the press
-        SetupMasterPluginSlotMenu(menu);
+        SetupMasterPluginSlotMenu(MakePluginSlotMenu(master, kMasterPluginSlotMenuId, kNoTrack, slot));
     }
+    for (const int32_t id : {kEqOnIndicatorId, kAnySoloIndicatorId, kAnyMuteIndicatorId, kAutomationMovedIndicatorId})
+        MakeButton(master, id, kNoTrack, 0, kRowMain, kButtonMouseKeepsState);
+    for (int32_t mode = 0; mode < 3; ++mode)
+        MakeButton(master, kShiftModeIndicatorId, kNoTrack, mode, kRowMain, kButtonMouseKeepsState);
     SetupCloseButton(MakeButton(master, kCloseButtonId, kNoTrack, 0, kRowMain, kButtonMomentary));
     SetupStereoResetButton(MakeButton(master, kStereoResetButtonId, kNoTrack, 0, kRowMain, kButtonMomentary));
 }
@@ -264,6 +282,8 @@ void MixerUpdateTrack(ProjektInfo* project, int32_t track, int32_t key, uint32_t
             if (NSMControl* button = NSMFindControl(root, id, track, -1))
                 NSMUpdateControlText(button, number, -1);
     }
+    if (flags & kUpdatePluginSlots)
+        ShowChainInSlots(root, kTrackPluginSlotId, track, static_cast<FilterGraph*>(mix->mt_Chain));
     if ((flags & kUpdateLinkButton) && track % 2 == 1)
         SetIfPresent(root, kTrackLinkButtonId, track, -1, (mix->mt_Flags & kTrackMixLinked) ? 1.0 : 0.0);
 }
@@ -277,11 +297,24 @@ void MixerRefreshStates(ProjektInfo* project)
     MixerRefreshAudibleStates(project);
     RefreshTrackBits(project);
     RefreshBusMarks(settings);
+    bool anySolo = false, anyMute = false;
     for (int32_t i = 0; GetArrangementTrack(project, i); ++i) {
         MixerUpdateTrack(project, i, kAnyMixerKey, kUpdateLinkButton);
         MixerUpdateTrackControls(project, i, root);
         MixerUpdateTrackInfo(project, i, root);
+        const uint32_t trackFlags = GetMixTrackPtr(project, i)->mt_Flags;
+        anySolo = anySolo || (trackFlags & kTrackMixSoloed);
+        anyMute = anyMute || (trackFlags & kTrackMixMuted);
     }
+    SetIfPresent(root, kAnySoloIndicatorId, kNoTrack, -1, anySolo ? 1.0 : 0.0);
+    SetIfPresent(root, kAnyMuteIndicatorId, kNoTrack, -1, anyMute ? 1.0 : 0.0);
+    for (int32_t mode = 0; mode < 3; ++mode)
+        SetIfPresent(root, kShiftModeIndicatorId, kNoTrack, mode, project->pi_ShiftBits == mode ? 1.0 : 0.0);
+    for (int32_t bus = 0; bus < 2; ++bus)
+        SetIfPresent(root, kMasterAuxExtButtonId, kNoTrack, bus,
+                     (settings->flags & (bus == 0 ? MIX_AUX0_EXTERNAL : MIX_AUX1_EXTERNAL)) ? 1.0 : 0.0);
+    const bool eqOn = !(settings->flags & MIX_EQ_BYPASSED) || (GetMixerLayout().optionsB & kLayoutEqBypassSwitch);
+    SetIfPresent(root, kEqOnIndicatorId, kNoTrack, -1, eqOn ? 1.0 : 0.0);
     SetIfPresent(root, kMasterLinkButtonId, kNoTrack, -1, (settings->flags & MIX_MASTER_FADERS_LINKED) ? 1.0 : 0.0);
     SetIfPresent(root, kMasterDirxButtonId, kNoTrack, -1, (settings->flags & MIX_MASTER_PLUGINS_ON) ? 1.0 : 0.0);
     MixerUpdateMasterSlots(project, root);

@@ -24,8 +24,11 @@ constexpr int32_t kDirxSelButtonId = 306;
 constexpr int32_t kTrackInfoButtonId = 304;
 constexpr int32_t kTrackInfo2ButtonId = 277;
 constexpr int32_t kTrackLinkButtonId = 300;
+constexpr int32_t kTrackPluginSlotId = 283;
+constexpr int32_t kTrackPluginSlotMenuId = 284;
 constexpr int32_t kMasterAuxDirxButtonId = 316;
 constexpr int32_t kMasterAuxDirxSelButtonId = 323;
+constexpr int32_t kMasterAuxExtButtonId = 317; // on while the bus goes to an outside device
 constexpr int32_t kAudioFxPageId = 416;
 constexpr int32_t kAudioFxPage2Id = 437;
 constexpr int32_t kMasterPeakmeterId = 221;
@@ -37,6 +40,14 @@ constexpr int32_t kMasterPluginSlotId = 329;
 constexpr int32_t kMasterPluginSlotMenuId = 336;
 constexpr int32_t kCloseButtonId = 605;
 constexpr int32_t kDragBarId = 604;
+// Indicators of the whole project's mix that no skin section names: the
+// master EQ on, the shift mode (three instances), any track soloed, any
+// track muted, and a fader moved on an automated track.
+constexpr int32_t kEqOnIndicatorId = 320;
+constexpr int32_t kShiftModeIndicatorId = 412;
+constexpr int32_t kAnySoloIndicatorId = 418;
+constexpr int32_t kAnyMuteIndicatorId = 419;
+constexpr int32_t kAutomationMovedIndicatorId = 426;
 
 // Strip rows the builders give their controls (a skin's visualgroup replaces them).
 constexpr int kRowFx = 2;

@@ -144,14 +144,22 @@ void SetupSoloButton(NSMControl* button)
     button->onRightClick = MakeTrackCurrentPressed;
 }
 
-int VolumeFaderChanged(NSMControl*, void* owner, int32_t track, int32_t, float value)
+// The curves own an automated track's volume and pan: a move only lights
+// the project's indicator.
+void ShowAutomationMoved(NSMControl* control)
+{
+    NSMSetValueById(control->window, kAutomationMovedIndicatorId, kNoTrack, -1, 0, 1.0, nullptr, 0);
+}
+
+int VolumeFaderChanged(NSMControl* control, void* owner, int32_t track, int32_t, float value)
 {
     auto* project = static_cast<ProjektInfo*>(owner);
     MixTrack* mix = TrackOf(owner, track);
     if (!mix)
         return 0;
     if (mix->mt_Flags & kTrackMixAutomated) {
-        // The curves own the volume; a move only counts while it plays.
+        ShowAutomationMoved(control);
+        // A move only counts while it plays.
         if (IsPlaying(project, 0))
             MarkProjectChanged(project);
         return 1;
@@ -161,13 +169,15 @@ int VolumeFaderChanged(NSMControl*, void* owner, int32_t track, int32_t, float v
     return 1;
 }
 
-int PanKnobChanged(NSMControl*, void* owner, int32_t track, int32_t, float value)
+int PanKnobChanged(NSMControl* control, void* owner, int32_t track, int32_t, float value)
 {
     auto* project = static_cast<ProjektInfo*>(owner);
     MixTrack* mix = TrackOf(owner, track);
     if (!mix)
         return 0;
-    if (!((mix->mt_Flags & kTrackMixAutomated) && IsPlaying(project, 0)))
+    if ((mix->mt_Flags & kTrackMixAutomated) && IsPlaying(project, 0))
+        ShowAutomationMoved(control);
+    else
         mix->mt_Pan = PanWordForValue(value);
     MarkProjectChanged(project);
     return 1;

@@ -139,7 +139,10 @@ void BeginValueEntry(NSMControl* control)
     if (value) {
         const NSMFaderValues& values = control->fader.values;
         if (values.toDisplay && values.fromDisplay) {
-            double shown = values.toDisplay(control, static_cast<float>(values.value), 0);
+            // A control that keeps its value in display units shows that
+            // value, not the one the conversion would round to.
+            double shown = values.displayValueCallback ? values.displayValue
+                                                       : values.toDisplay(control, static_cast<float>(values.value), 0);
             if (std::fabs(shown) < 0.05)
                 shown = 0.0; // no "-0.0" for a value a hair below zero
             std::snprintf(text, sizeof text, "%.1f", shown);
@@ -172,6 +175,7 @@ void BeginValueEntry(NSMControl* control)
         if (HFONT font = GetMixerState().fonts[slot])
             PostMessage(edit, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
     SendMessage(edit, EM_SETSEL, 0, -1);
+    SetActiveWindow(edit);
     SetFocus(edit);
     if (control->onPreEntry)
         control->onPreEntry(control, nullptr, 0);

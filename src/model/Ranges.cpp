@@ -12,11 +12,14 @@
 #include "listeners/TransportServices.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
 namespace {
+
+constexpr int kLastRangeNameNumber = 99;
 
 struct RangeKey {
     char longName[RANGE_LONG_NAME_LEN];
@@ -132,6 +135,24 @@ RangeListEntry* FindRangeByShortName(ProjektInfo* p, const char* shortName)
         if (std::strcmp(r->rle_ShortName, shortName) == 0)
             return r;
     return nullptr;
+}
+
+std::string MakeUniqueRangeName(ProjektInfo* target, const char* name)
+{
+    if (!target || !name || !FindRangeByShortName(target, name))
+        return name ? name : "";
+    std::string stem;
+    for (const char* p = name; std::isalpha(static_cast<unsigned char>(*p)); ++p)
+        stem += *p;
+    std::string candidate;
+    for (int n = 2; n <= kLastRangeNameNumber; ++n) {
+        char text[RANGE_SHORT_NAME_LEN + 8];
+        std::snprintf(text, sizeof text, "%s %d", stem.c_str(), n);
+        candidate = std::string(text).substr(0, RANGE_SHORT_NAME_LEN - 1);
+        if (!FindRangeByShortName(target, candidate.c_str()))
+            break;
+    }
+    return candidate;
 }
 
 RangeListEntry* FindRangeByIndex(ProjektInfo* p, int32_t index)

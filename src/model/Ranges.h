@@ -4,6 +4,7 @@
 
 #include "model/records/ModelRecords.h"
 
+#include <string>
 #include <vector>
 
 constexpr int32_t RANGE_KEY_COUNT = 17; // entry 0 "stop" is no range key
@@ -42,6 +43,10 @@ RangeListEntry* AllocRangeEntry(const char* file, long line);
 void FreeRangeEntry(RangeListEntry* range);
 void FreeRangeList(ListHeader* list, int32_t* count);
 RangeListEntry* FindRangeByShortName(ProjektInfo* project, const char* shortName);
+// The name itself when the project has no range of that short name; else
+// the name cut before its first character that is not a letter, with " 2"
+// ... " 99" until no range has it (the last one tried when all are taken).
+std::string MakeUniqueRangeName(ProjektInfo* project, const char* name);
 RangeListEntry* FindRangeByIndex(ProjektInfo* project, int32_t index);
 RangeListEntry* FindRangeOfKey(ProjektInfo* project, int32_t keyEntry);
 int32_t FindRangeKeyIndex(const char* shortName);

@@ -13,7 +13,6 @@ namespace {
 
 constexpr size_t kMaxPattern = 259;
 constexpr size_t kMaxPiece = 60;
-constexpr int kMaxRangeNumber = 99;
 
 bool FileExists(const std::string& path)
 {
@@ -183,31 +182,4 @@ std::string MakeHarmonySectionName(const std::string& label, const std::string& 
         if (c == '[' || c == ']' || c == '\n' || c == '\r')
             c = '_';
     return section;
-}
-
-bool RangeNameExists(ProjektInfo* project, const char* name)
-{
-    if (!project || !name)
-        return false;
-    for (ListNode* node = GetFirstNode(&project->pi_RangeList); node; node = GetNextNode(node))
-        if (strcasecmp(static_cast<RangeListEntry*>(node)->rle_LongName, name) == 0)
-            return true;
-    return false;
-}
-
-void MakeUniqueRangeName(ProjektInfo* project, char* name, size_t size)
-{
-    if (!name || size == 0 || !RangeNameExists(project, name))
-        return;
-    size_t letters = 0;
-    while (name[letters] && std::isalpha(static_cast<unsigned char>(name[letters])))
-        ++letters;
-    const std::string stem(name, letters);
-    std::string candidate;
-    for (int n = 2; n <= kMaxRangeNumber; ++n) {
-        candidate = stem + " " + std::to_string(n);
-        if (!RangeNameExists(project, candidate.c_str()))
-            break;
-    }
-    std::snprintf(name, size, "%s", candidate.c_str());
 }

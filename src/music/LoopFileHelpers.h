@@ -39,8 +39,3 @@ std::string GetRootOfPath(const std::string& path);
 // the characters that would start a section or a line in the label and the
 // folder name replaced by "_".
 std::string MakeHarmonySectionName(const std::string& label, const std::string& style);
-
-bool RangeNameExists(ProjektInfo* project, const char* name);
-// A taken name becomes its leading letters + " n" with the first free n
-// from 2 to 99 (99 when none is free).
-void MakeUniqueRangeName(ProjektInfo* project, char* name, size_t size);

@@ -7,6 +7,7 @@
 #include "projectfiles/ProjectReader.h"
 #include "core/RecordFields.h"
 
+#include "audio/WaveFile.h"
 #include "import/CompressedAudio.h"
 #include "import/FileInfoCache.h"
 #include "import/FileKinds.h"
@@ -818,6 +819,10 @@ HRESULT CProjectLoader::LoadWaveFileFull(ProjektInfo** out, int mode, ProjektInf
         loadFlags |= 0x20;
     HMMIO file = OpenFile(m_FileName.Path(), MMIO_READ, false);
     *out = LoadHDProjektBody(file, parent, HDP_LOAD_SAMPLE, m_FileName.Path(), nullptr, loadFlags);
+    // Its markers, texts, loop and tempo come along: a loop keeps the tempo
+    // the movie stretches it to.
+    if (*out)
+        (void)ReadWaveExtraChunks(*out, file, m_FileName.Path());
     if (file)
         CloseFile(file);
     return *out ? S_OK : E_PROJECT_NOT_LOADED;

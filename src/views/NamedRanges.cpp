@@ -5,14 +5,12 @@
 #include "model/SmallRecords.h"
 #include "model/Undo.h"
 
-#include <cctype>
 #include <cstdio>
 
 namespace {
 
 constexpr uint32_t kKeptStatusBits = 0xF0000FE0u;
 constexpr int32_t kHighestNamedIndex = 10;
-constexpr int kLastNameNumber = 99;
 
 // Keyed short names update their key's range; any other name gets a range of its own.
 RangeListEntry* PutRange(ProjektInfo* target, const RangeDescription& description)
@@ -46,24 +44,6 @@ void CopyRangesToProject(ProjektInfo* source, ProjektInfo* target, int32_t from,
 void CopyRangesIntoProject(ProjektInfo* source, ProjektInfo* target, int32_t from, int32_t to)
 {
     CopyRanges(source, target, from, to, from, true);
-}
-
-std::string MakeUniqueRangeName(ProjektInfo* target, const char* name)
-{
-    if (!target || !name || !FindRangeByShortName(target, name))
-        return name ? name : "";
-    std::string stem;
-    for (const char* p = name; std::isalpha(static_cast<unsigned char>(*p)); ++p)
-        stem += *p;
-    std::string candidate;
-    for (int n = 2; n <= kLastNameNumber; ++n) {
-        char text[RANGE_SHORT_NAME_LEN + 8];
-        std::snprintf(text, sizeof text, "%s %d", stem.c_str(), n);
-        candidate = std::string(text).substr(0, RANGE_SHORT_NAME_LEN - 1);
-        if (!FindRangeByShortName(target, candidate.c_str()))
-            break;
-    }
-    return candidate;
 }
 
 RangeListEntry* CreateRangeFromCursor(ProjektInfo* project, int32_t index)

@@ -14,10 +14,6 @@ struct DspMarkerEntry;
 void CopyRangesToProject(ProjektInfo* source, ProjektInfo* target, int32_t from, int32_t to);
 // The same shifted by +from, each short name made unique in target first.
 void CopyRangesIntoProject(ProjektInfo* source, ProjektInfo* target, int32_t from, int32_t to);
-// The name itself when target has no range of it; else the name cut before
-// its first character that is not a letter, with " 2" ... " 99" until no
-// range of target has it (the last one tried when all are taken).
-std::string MakeUniqueRangeName(ProjektInfo* target, const char* name);
 // A new range over the cursor range, named "F<index>" for an index up to 10;
 // null for an empty cursor range or when all 16 ranges exist.
 RangeListEntry* CreateRangeFromCursor(ProjektInfo* project, int32_t index);

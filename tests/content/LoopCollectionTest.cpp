@@ -2,9 +2,11 @@
 // own collection reader, every loop decoded by an independent tool, with
 // the tempo of its style's tag as the program's beat detection hears it and
 // without a click where it repeats.
+#include "ArrangementBuilder.h"
 #include "ContentFixture.h"
 #include "ToneArrangement.h"
 
+#include "editing/AddFile.h"
 #include "music/CDTarniskInfo.h"
 #include "music/FileInfo.h"
 #include "music/GlobalTarniskInfo.h"
@@ -195,6 +197,34 @@ TEST_F(ProgramLoops, TheIndexFindsTheShippedCollectionAndTheUsersOwn)
     EXPECT_EQ(index.GetCollectionLabel(1), CGlobalCDTarniskInfo::kOwnCollectionLabel);
     EXPECT_EQ(index.GetCollectionRoot(1), (own / "Loops").string() + "/");
     EXPECT_EQ(index.GetStyleCount(), 12) << "the shipped collection is the current one";
+}
+
+// Laid into a movie the loops bring their tempo along: the first gives the
+// movie its tempo, a later one of another tempo is stretched to it.
+class LoopsInAMovie : public ContentTest {};
+
+TEST_F(LoopsInAMovie, TheFirstGivesTheMovieItsTempoAndALaterOneIsStretchedToIt)
+{
+    ASSERT_EQ(MakeLoops(Content()).exitCode, 0);
+    ArrangementBuilder b(3);
+    const int32_t rate = b.vip->pi_Periods;
+    b.Add(0, 0, 20 * rate, MF_VIDEO)->ple_VideoFXFlags[0] = 0;
+    b.vip->pi_Size = 20 * rate;
+    const fs::path loops = Content() / "Loops";
+    auto lay = [&](const char* style, int32_t track) {
+        return AddFileToArrangement((loops / style / "Drums" / "Groove1.wav").c_str(), nullptr, track, 0, b.vip, 2, 1,
+                                    0, 0, -1);
+    };
+    PlayListEntry* first = lay("Pop 90", 1);
+    ASSERT_NE(first, nullptr);
+    EXPECT_DOUBLE_EQ(b.vip->pi_BPM, 90.0);
+    PlayListEntry* later = lay("Pop 120", 2);
+    ASSERT_NE(later, nullptr);
+    EXPECT_DOUBLE_EQ(b.vip->pi_BPM, 90.0) << "the movie keeps its tempo";
+    // Both hold two bars at 90 BPM: the later one, a quarter shorter in its
+    // file, plays as long as the first.
+    const double firstLength = first->ple_EndZeit - first->ple_StartZeit;
+    EXPECT_NEAR((later->ple_EndZeit - later->ple_StartZeit) / firstLength, 1.0, 0.01);
 }
 
 } // namespace

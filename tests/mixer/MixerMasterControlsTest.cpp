@@ -7,10 +7,13 @@
 
 #include "mixer/MixerFaderCurve.h"
 #include "mixer/MixerMasterControls.h"
+#include "mixer/MixerStrips.h"
 #include "mixer/MixerTrackControls.h"
 #include "mixer/NSMControl.h"
 #include "mixer/NSMValue.h"
 
+#include "audiofx/AudioEffect.h"
+#include "audiofx/AudioFXSlots.h"
 #include "audio/MixKernels.h"
 #include "audio/Mixdown.h"
 #include "audio/RequesterServices.h"
@@ -18,6 +21,8 @@
 #include <cmath>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -139,6 +144,36 @@ TEST_F(MasterSection, TheResetChangesNothingUnlessAnsweredYes)
     EXPECT_NEAR(Shown(trackFaders[0]), 0.0, 1e-3);
     EXPECT_EQ(link->stateValue, 1);
     EXPECT_EQ(faders[0]->linkGroup, kMasterLinkGroup);
+}
+
+// The reset takes every effect of the master's effect slots back to its
+// defaults and switches the master EQ indicator off.
+TEST_F(MasterSection, TheResetTakesTheMasterEffectsBackToTheirDefaults)
+{
+    InitMasterAudioFX(&tones.project);
+    ASSERT_NE(tones.project.pi_AudioFX, nullptr);
+    std::vector<std::pair<CAudioEffect*, float>> changed; // each effect's first parameter and its default
+    for (int32_t slot = 0; slot < tones.project.pi_AudioFXCount; ++slot) {
+        auto* chain = static_cast<CAudioEffect*>(tones.project.pi_AudioFX[slot]);
+        for (int i = 0; chain && i < chain->GetEffectCount(); ++i) {
+            CAudioEffect* effect = chain->GetEffectAt(i);
+            float low = 0, high = 0, initial = 0;
+            if (!effect || effect->GetParameterCount() == 0 || !effect->GetParameterRange(0, &low, &high, &initial))
+                continue;
+            effect->SetParameterValue(0, initial == high ? low : high);
+            ASSERT_NE(effect->GetParameterValue(0), initial);
+            changed.emplace_back(effect, initial);
+        }
+    }
+    ASSERT_FALSE(changed.empty()) << "the master slots hold effects with parameters";
+    NSMControl* eqOn = Make(kControlButton, kEqOnIndicatorId, kNoTrack, 0);
+    NSMSetValue(eqOn, 1.0, 0);
+    g_answer = 1;
+    EXPECT_TRUE(ResetWholeMix(&tones.project, &window));
+    for (const auto& [effect, initial] : changed)
+        EXPECT_EQ(effect->GetParameterValue(0), initial) << effect->GetEffectName();
+    EXPECT_EQ(eqOn->stateValue, 0);
+    FreeMasterAudioFX(&tones.project);
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "platform/user/MessageQueue.h"
 #include "platform/user/Window.h"
 
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -108,6 +109,23 @@ TEST_F(ValueEntry, EscapeALostFocusAndASecondEntryLeaveTheValue)
     EXPECT_NEAR(Shown(0), 0.0, 1e-4);
     EXPECT_NEAR(Shown(1), -10.0, 1e-4);
     EXPECT_EQ(GetMixTrackPtr(&tones.project, 0)->mt_Volume, kVolumeUnity);
+}
+
+// A fader whose value is kept in display units opens with that value, not
+// with the one its position converts to; opening activates the mixer window.
+TEST_F(ValueEntry, AControlKeepingItsDisplayValueShowsItAndTheWindowIsActivated)
+{
+    ASSERT_NE(GetActiveWindow(), window);
+    NSMFaderValues& values = faders[1]->fader.values;
+    values.displayValueCallback = [](NSMControl*, double) { return 0; };
+    values.displayValue = -12.34;
+    BeginValueEntry(faders[1]);
+    char shown[32] = {};
+    GetWindowText(root.root.entryWindow, shown, sizeof shown);
+    EXPECT_NEAR(std::atof(shown), -12.3, 1e-9) << shown; // one decimal, then the spin edit's format
+    EXPECT_EQ(GetActiveWindow(), window);
+    EXPECT_EQ(GetFocus(), root.root.entryWindow);
+    SendMessage(root.root.entryWindow, WM_KEYDOWN, VK_ESCAPE, 0);
 }
 
 } // namespace

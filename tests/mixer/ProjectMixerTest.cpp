@@ -23,6 +23,7 @@
 #include "mixer/NSMPaint.h"
 #include "mixer/NSMPlacement.h"
 #include "audio/FilterGraph.h"
+#include "audio/PluginHost.h"
 #include "model/Curves.h"
 #include "mixer/NSMValue.h"
 #include "mixer/ProjectMixer.h"
@@ -961,6 +962,108 @@ TEST_F(ProjectMixerTest, ARightClickOnMuteOrSoloMakesTheTrackCurrent)
         EXPECT_EQ(project->pi_CurrentAudioTrack, track) << id;
     }
     EXPECT_FALSE(GetMixTrackPtr(project, 1)->mt_Flags & kTrackMixSoloed) << "the state stays";
+}
+
+} // namespace
+
+namespace {
+
+// A strip's plug-in slots name its chain's plug-ins in their order, on for
+// a muted one; the slots behind them and another track's stay empty.
+TEST_F(ProjectMixerTest, TrackPluginSlotsNameTheTrackChainsPluginsAndShowTheMutedOne)
+{
+    GetDxPluginHost().Reset();
+    EnsureDxPluginHost();
+    UseSkin(true, "visible_trackpluginslots=3\n");
+    Make(2);
+    ASSERT_NE(Find(kTrackPluginSlotMenuId, 1, 2), nullptr);
+    MixTrack* mix = GetMixTrackPtr(project, 0);
+    FilterGraph* chain = InitializeGraf(reinterpret_cast<FilterGraph**>(&mix->mt_Chain), project, GRAF_MODE_REALTIME,
+                                        GRAF_KIND_TRACK, false);
+    const int32_t amplifier = GetDxPluginHost().IndexOfName("Mono Amplifier");
+    ASSERT_EQ(chain->InsertPlugin(-1, amplifier, nullptr, false), 0);
+    ASSERT_EQ(chain->InsertPlugin(0, amplifier, nullptr, false), 0);
+    chain->ToggleMute(1);
+    MixerRebuildProject(project);
+    for (int32_t slot = 0; slot < 3; ++slot) {
+        const NSMControl* button = Find(kTrackPluginSlotId, 0, slot);
+        ASSERT_NE(button, nullptr) << slot;
+        EXPECT_STREQ(button->text, slot < 2 ? chain->Plugin(slot)->name.c_str() : "") << slot;
+        EXPECT_EQ(button->stateValue, slot == 1 ? 1 : 0) << slot;
+        EXPECT_STREQ(Find(kTrackPluginSlotId, 1, slot)->text, "") << slot;
+    }
+    EXPECT_FALSE(chain->Plugin(0)->name.empty());
+    CloseGraf(reinterpret_cast<FilterGraph**>(&mix->mt_Chain));
+    MixerUpdateTrack(project, 0, kAnyMixerKey, kUpdatePluginSlots);
+    EXPECT_STREQ(Find(kTrackPluginSlotId, 0, 0)->text, "") << "the slots follow a removed chain";
+    GetDxPluginHost().Reset();
+}
+
+// The project-wide indicators show what the refresh finds: any track soloed
+// or muted, the shift mode, the master EQ, the buses routed outside, and a
+// fader moved on an automated track.
+TEST_F(ProjectMixerTest, ProjectIndicatorsShowSoloMuteShiftModeEqAndOutsideBuses)
+{
+    Make(3);
+    auto value = [&](int32_t id, int32_t subIndex = -1) { return Find(id, kNoTrack, subIndex)->stateValue; };
+    EXPECT_EQ(value(kAnySoloIndicatorId), 0);
+    EXPECT_EQ(value(kAnyMuteIndicatorId), 0);
+    EXPECT_EQ(value(kEqOnIndicatorId), 1);
+    GetMixTrackPtr(project, 1)->mt_Flags |= kTrackMixMuted;
+    MixSettings* settings = GetMixSettingsOf(project, 0);
+    settings->flags |= MIX_AUX1_EXTERNAL | MIX_EQ_BYPASSED;
+    project->pi_ShiftBits = 2;
+    MixerRefreshStates(project);
+    EXPECT_EQ(value(kAnySoloIndicatorId), 0);
+    EXPECT_EQ(value(kAnyMuteIndicatorId), 1);
+    EXPECT_EQ(value(kEqOnIndicatorId), 0);
+    for (int32_t mode = 0; mode < 3; ++mode)
+        EXPECT_EQ(value(kShiftModeIndicatorId, mode), mode == 2 ? 1 : 0) << mode;
+    EXPECT_EQ(value(kMasterAuxExtButtonId, 0), 0);
+    EXPECT_EQ(value(kMasterAuxExtButtonId, 1), 1);
+    GetMixTrackPtr(project, 2)->mt_Flags |= kTrackMixSoloed;
+    MixerRefreshStates(project);
+    EXPECT_EQ(value(kAnySoloIndicatorId), 1);
+
+    EXPECT_EQ(value(kAutomationMovedIndicatorId), 0);
+    MixTrack* automated = GetMixTrackPtr(project, 0);
+    automated->mt_Flags |= kTrackMixAutomated;
+    NSMSetValue(Find(kVolumeFaderId, 0), FaderDbToPosition(-12.0), kNotifyValue);
+    EXPECT_EQ(automated->mt_Volume, kVolumeUnity);
+    EXPECT_EQ(value(kAutomationMovedIndicatorId), 1);
+}
+
+// Switching a bus on that goes to an outside device takes it back inside
+// and clears its mark; switching it off leaves the mark alone.
+TEST_F(ProjectMixerTest, SwitchingAnOutsideBusOnTakesItBackInside)
+{
+    Make(2);
+    MixSettings* settings = GetMixSettingsOf(project, 0);
+    settings->flags = (settings->flags | MIX_AUX0_EXTERNAL | MIX_AUX1_EXTERNAL) & ~(MIX_RETURN0_ON | MIX_RETURN1_ON);
+    MixerRefreshStates(project);
+    NSMControl* outside = Find(kMasterAuxExtButtonId, kNoTrack, 0);
+    ASSERT_EQ(outside->stateValue, 1);
+    NSMSetValue(Find(kMasterAuxDirxButtonId, kNoTrack, 1), 0.0, kNotifyValue);
+    EXPECT_TRUE(settings->flags & MIX_AUX1_EXTERNAL);
+    NSMSetValue(Find(kMasterAuxDirxButtonId, kNoTrack, 0), 1.0, kNotifyValue);
+    EXPECT_FALSE(settings->flags & MIX_AUX0_EXTERNAL);
+    EXPECT_TRUE(settings->flags & MIX_RETURN0_ON);
+    EXPECT_EQ(outside->stateValue, 0);
+    EXPECT_TRUE(settings->flags & MIX_AUX1_EXTERNAL) << "the other bus stays outside";
+}
+
+// The oscilloscope button is made showing the console's oscilloscope option.
+TEST_F(ProjectMixerTest, TheOscilloscopeButtonShowsTheConsolesOption)
+{
+    const uint32_t options = GetMixerConsoleEntry().options;
+    GetMixerConsoleEntry().options |= kEntryShowOsciState;
+    Make(1);
+    EXPECT_EQ(Find(kOsciButtonId, -1)->stateValue, 1);
+    DeleteProjectMixer(project, true);
+    GetMixerConsoleEntry().options &= ~kEntryShowOsciState;
+    root = CreateProjectMixer(project, kAnyMixerKey);
+    EXPECT_EQ(Find(kOsciButtonId, -1)->stateValue, 0);
+    GetMixerConsoleEntry().options = options;
 }
 
 } // namespace

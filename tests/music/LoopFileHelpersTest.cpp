@@ -1,17 +1,14 @@
 // The loop-file helpers: glob patterns of instrument lists, list splitting,
 // pitched file names on a folder made here, path roots, the harmony store's
-// section names and unique range names.
+// section names.
 #include "TestSupport.h"
 
 #include "music/LoopFileHelpers.h"
-
-#include "model/records/ModelRecords.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <fstream>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -110,41 +107,6 @@ TEST(LoopFileHelpers, SectionNamesCannotStartSectionsOrLines)
 {
     EXPECT_EQ(MakeHarmonySectionName("LOOPS_1", "Rock"), "LOOPS_1\\Rock");
     EXPECT_EQ(MakeHarmonySectionName("x]\n[AllTarnisks", "Rock\r\nScale=1"), "x___AllTarnisks\\Rock__Scale=1");
-}
-
-class Ranges : public ::testing::Test {
-protected:
-    void SetUp() override { NewList(&project.pi_RangeList, &project.pi_RangeCount); }
-    void Add(const char* name)
-    {
-        auto range = std::make_unique<RangeListEntry>();
-        std::strncpy(range->rle_LongName, name, sizeof range->rle_LongName - 1);
-        AddTailNode(&project.pi_RangeList, range.get(), &project.pi_RangeCount, 0);
-        ranges.push_back(std::move(range));
-    }
-    std::string Unique(const char* name)
-    {
-        char buffer[64];
-        std::strncpy(buffer, name, sizeof buffer);
-        MakeUniqueRangeName(&project, buffer, sizeof buffer);
-        return buffer;
-    }
-    ProjektInfo project{};
-    std::vector<std::unique_ptr<RangeListEntry>> ranges;
-};
-
-TEST_F(Ranges, TakenNamesGetTheNextFreeNumber)
-{
-    Add("Intro");
-    Add("Chorus 2");
-    EXPECT_TRUE(RangeNameExists(&project, "intro"));
-    EXPECT_FALSE(RangeNameExists(&project, "Chorus"));
-    EXPECT_EQ(Unique("Verse"), "Verse");
-    EXPECT_EQ(Unique("Intro"), "Intro 2");
-    EXPECT_EQ(Unique("Chorus 2"), "Chorus 3");
-    for (int n = 2; n <= 99; ++n)
-        Add(("Intro " + std::to_string(n)).c_str());
-    EXPECT_EQ(Unique("Intro"), "Intro 99");
 }
 
 } // namespace

@@ -8,7 +8,13 @@
 #include "model/Ranges.h"
 #include "model/SmallRecords.h"
 
+#include "core/List.h"
+
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -59,8 +65,27 @@ TEST_F(NamedRanges, UniqueNamesCutTheNameBeforeItsFirstNonLetter)
 {
     Add(target->vip, 0, 10, "Verse1");
     Add(target->vip, 0, 10, "Verse 2");
+    Add(target->vip, 0, 10, "Intro");
     EXPECT_EQ(MakeUniqueRangeName(target->vip, "Chorus"), "Chorus");
     EXPECT_EQ(MakeUniqueRangeName(target->vip, "Verse1"), "Verse 3");
+    EXPECT_EQ(MakeUniqueRangeName(target->vip, "Verse 2"), "Verse 3");
+    EXPECT_EQ(MakeUniqueRangeName(target->vip, "Intro"), "Intro 2");
+}
+
+// With every number taken the last one tried stands (more ranges than a
+// project makes itself, put straight into its list).
+TEST_F(NamedRanges, AUniqueNameWithEveryNumberTakenEndsAtTheLast)
+{
+    std::vector<std::unique_ptr<RangeListEntry>> taken;
+    for (int n = 1; n <= 99; ++n) {
+        auto range = std::make_unique<RangeListEntry>();
+        std::snprintf(range->rle_ShortName, sizeof range->rle_ShortName, n == 1 ? "A" : "A %d", n);
+        AddTailNode(&target->vip->pi_RangeList, range.get(), &target->vip->pi_RangeCount, 0);
+        taken.push_back(std::move(range));
+    }
+    EXPECT_EQ(MakeUniqueRangeName(target->vip, "A"), "A 99");
+    for (auto& range : taken)
+        RemoveNode(range.get(), &target->vip->pi_RangeCount, 0);
 }
 
 TEST_F(NamedRanges, ARangeFromTheCursorRangeIsNamedUpToIndexTen)

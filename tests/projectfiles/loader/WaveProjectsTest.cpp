@@ -429,3 +429,36 @@ TEST_F(WaveProjects, SavingAWaveProjectWritesItsHeaderBesideItsSound)
     EXPECT_FALSE(SaveProjekt(back));
     EXPECT_EQ(tev::test::ReadFileText(header), written);
 }
+
+namespace {
+
+// A wave file loaded in full brings its extra chunks along: its name text
+// and its own tempo block, appended here by an independent writer.
+TEST_F(WaveProjects, AWaveLoadedInFullKeepsItsTextAndTempoBlock)
+{
+    const std::string wav = Tone("tagged.wav", 44100, 1, 0.5);
+    const char* append = R"(
+import struct, sys
+path = sys.argv[1]
+riff = bytearray(open(path, "rb").read())
+name = b"INAM" + struct.pack("<I", 7) + b"Chorus\0" + b"\0"
+riff += b"LIST" + struct.pack("<I", 4 + len(name)) + b"INFO" + name
+pako = struct.pack("<iIIIiiii", 1, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 98, 50000000, 4, 4).ljust(176, b"\0")
+riff += b"pako" + struct.pack("<I", len(pako)) + pako
+riff[4:8] = struct.pack("<I", len(riff) - 8)
+open(path, "wb").write(riff)
+)";
+    const tev::test::CommandResult r = tev::test::RunCommand({tev::test::PythonInterpreter(), "-c", append, wav});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    ProjektInfo* p = nullptr;
+    ClearImportFileInfoCache();
+    ASSERT_EQ(LoadProjectEx(&p, wav.c_str(), LOAD_MODE_STANDALONE, nullptr, 0, LO_UNATTENDED, -1, 120.0f, nullptr),
+              S_OK);
+    ASSERT_NE(p, nullptr);
+    ASSERT_NE(p->pi_InfoName, nullptr);
+    EXPECT_STREQ(p->pi_InfoName, "Chorus");
+    EXPECT_NEAR(GetAudioEngineServices().GetSampleTempo(p), 98.5, 1e-6);
+    DeleteProjekt(p);
+}
+
+} // namespace
