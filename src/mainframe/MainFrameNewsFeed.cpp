@@ -41,10 +41,7 @@ CZQ_UniButton* NewsOpenerOf(CWnd* dialog)
 }
 
 // The opener's listeners, which the control joins.
-CZQ_ListenerAccu* OpenerListeners(CZQ_UniButton* button)
-{
-    return static_cast<CZQ_DropDownContainerOpener*>(button);
-}
+CZQ_ListenerAccu* OpenerListeners(CZQ_UniButton* button) { return static_cast<CZQ_DropDownContainerOpener*>(button); }
 
 std::string Text(UINT id, const char* fallback = "") { return LoadResStringDefault(id, fallback); }
 
@@ -147,8 +144,7 @@ LRESULT CMainFrame::OnNewsFeedEvent(WPARAM event, LPARAM argument)
         const int message = ReportNewsUpdate(m_newsFeed->Feed(), int(argument), links->Host());
         // Each message has its own don't-show-again key.
         if (message == kNewsUpdatedMessage)
-            ShowFlexMessage(Text(kNewsUpdatedMessage).c_str(), kOk, true, "NewsFeedUpdated", this,
-                            MB_ICONINFORMATION);
+            ShowFlexMessage(Text(kNewsUpdatedMessage).c_str(), kOk, true, "NewsFeedUpdated", this, MB_ICONINFORMATION);
         else if (message == kNoNewsMessage)
             ShowFlexMessage(Text(kNoNewsMessage).c_str(), kOk, true, "NewsFeedNothingNew", this, MB_ICONINFORMATION);
         return 0;

@@ -25,9 +25,8 @@ struct ControlName {
     int id;
 };
 constexpr ControlName kCentreNames[] = {
-    {"IDC_NEWS_CATEGORY", IDC_NEWS_CATEGORY}, {"IDC_NEWS_TEXT", IDC_NEWS_TEXT},
-    {"IDC_NEWS_LINK", IDC_NEWS_LINK},         {"IDC_NEWS_PREVIOUS", IDC_NEWS_PREVIOUS},
-    {"IDC_NEWS_NEXT", IDC_NEWS_NEXT},         {"IDC_NEWS_CLEAR", IDC_NEWS_CLEAR},
+    {"IDC_NEWS_CATEGORY", IDC_NEWS_CATEGORY}, {"IDC_NEWS_TEXT", IDC_NEWS_TEXT}, {"IDC_NEWS_LINK", IDC_NEWS_LINK},
+    {"IDC_NEWS_PREVIOUS", IDC_NEWS_PREVIOUS}, {"IDC_NEWS_NEXT", IDC_NEWS_NEXT}, {"IDC_NEWS_CLEAR", IDC_NEWS_CLEAR},
     {"IDC_NEWS_REFRESH", IDC_NEWS_REFRESH},
 };
 
@@ -86,7 +85,8 @@ bool CZQ_NewsFeedControl::Start(const NewsFeedSettings& settings, CZQ_ListenerAc
     for (const auto& [value, id] : commands)
         m_container.RegisterCommand({value, BN_CLICKED}, id);
     m_container.SetFlags(ZQDDC_OPEN_ON_PRESS | ZQDDC_FADE_IN);
-    m_container.AddListener(static_cast<CZQ_DropDownContainerListener*>(this), CZQ_DropDownContainerListenerAccu::EVENT_COMMAND);
+    m_container.AddListener(static_cast<CZQ_DropDownContainerListener*>(this),
+                            CZQ_DropDownContainerListenerAccu::EVENT_COMMAND);
     AttachOpener(opener);
     if (HWND link = ::GetDlgItem(centre->GetSafeHwnd(), IDC_NEWS_LINK))
         ::SetWindowText(link, settings.linkLabel.c_str());
@@ -208,8 +208,7 @@ void CZQ_NewsFeedControl::RunCurrent()
         return;
     // A copy: what the item runs may change the feed.
     const NewsItem item = entry->item;
-    ::SendMessage(m_settings.listener, kNewsFeedEventMessage, NEWS_EVENT_ITEM_CLICKED,
-                  reinterpret_cast<LPARAM>(&item));
+    ::SendMessage(m_settings.listener, kNewsFeedEventMessage, NEWS_EVENT_ITEM_CLICKED, reinterpret_cast<LPARAM>(&item));
 }
 
 bool CZQ_NewsFeedControl::OnCommand(const CZQ_Sender&, int value)

@@ -45,8 +45,8 @@ CRestartCoordinator& GetRestartCoordinator()
 {
     static const std::unique_ptr<CRestartCoordinator> coordinator = [] {
         const std::string program = ProgramFile();
-        auto made = std::make_unique<CRestartCoordinator>(
-            (fs::path(program).parent_path() / kRestartProgram).string(), program, UpdateDownloadFolder());
+        auto made = std::make_unique<CRestartCoordinator>((fs::path(program).parent_path() / kRestartProgram).string(),
+                                                          program, UpdateDownloadFolder());
         made->SetGoOnWithoutFrameQuestion(
             [] { return AskFlexTwoButtonsId(kInstallAtCloseQuestion, kOkButton, kCancelButton) == 1; });
         return made;

@@ -122,8 +122,8 @@ TEST_F(LayoutCalculatorTest, TheRecordLayoutPutsTheProjectSelectorBelowTheImport
         MakeEditWindows(c.screen.frameStart);
         HWND parent = frame->GetSafeHwnd();
         CWnd* import = Add("Import", LAYOUT_WINDOW_VISIBLE_IMPORT, WS_CHILD | WS_VISIBLE, {0, 0, 50, 50}, parent);
-        CWnd* selector =
-            Add("VipSelector", LAYOUT_WINDOW_VISIBLE_VIP_SELECT, WS_CHILD | WS_VISIBLE, {0, 0, 50, 50}, parent);
+        CWnd* selector = Add("VipSelector", LAYOUT_WINDOW_VISIBLE_VIP_SELECT, WS_CHILD | WS_VISIBLE, {0, 0, 50, 50},
+                             parent);
         m.ShowLayoutWindows(m.GetVisibleWindows(), m.GetOptions(), LAYOUT_APPLY_FORCE);
         EXPECT_TRUE(SameRect(ScreenRectOf(import), c.import)) << Text(ScreenRectOf(import));
         EXPECT_TRUE(SameRect(ScreenRectOf(selector), c.selector)) << Text(ScreenRectOf(selector));

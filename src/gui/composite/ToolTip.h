@@ -266,6 +266,7 @@ private:
     POINT m_relayPoint{-1, -1};
     LPARAM m_relayContext = 0;
     bool m_ownerText = false; // the pending show takes the text an owner hot spot set
-    std::optional<POINT> m_pendingPoint; // where a pending show goes; none: at the cursor
+    // Where a pending show goes; none: at the cursor.
+    std::optional<POINT> m_pendingPoint;
     bool m_rewrapped = false; // measuring a wrapped text: picture captions count without the picture
 };
