@@ -122,8 +122,12 @@ bool CZQ_NewsFeedControl::IsOpen() const
 
 bool CZQ_NewsFeedControl::Synchronise(bool byUser)
 {
-    if (m_settings.address.empty())
+    if (m_settings.address.empty()) {
+        // Asked for news with no feed to ask: there is nothing new.
+        if (byUser && m_settings.listener)
+            ::PostMessage(m_settings.listener, kNewsFeedEventMessage, NEWS_EVENT_UPDATE_DONE, NEWS_UPDATE_BY_USER);
         return false;
+    }
     {
         std::lock_guard<std::mutex> hold(m_fetch->lock);
         if (m_fetch->busy)

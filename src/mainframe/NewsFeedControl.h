@@ -80,7 +80,8 @@ public:
     // Another address of the feed, from the next fetch on.
     void SetFeedAddress(const std::string& address) { m_settings.address = address; }
     // Fetches the feed on a thread; the listener hears NEWS_EVENT_UPDATE_DONE.
-    // False while a fetch runs or without an address.
+    // False while a fetch runs or without an address (the user who asked
+    // then hears that nothing came).
     bool Synchronise(bool byUser);
     // Takes what the last fetch brought (on the listener's thread).
     void ApplyFetched();

@@ -17,6 +17,7 @@
 #include "core/UsageCounterServices.h"
 #include "gui/controls/SkinnedControlClasses.h"
 #include "gui/dialogs/BeautyDialog.h"
+#include "platform/mfc/CmdTarget.h"
 #include "platform/win32/Errors.h"
 #include "shell/ReqZQGUI.h"
 #include "shell/SaveSampleBase.h"
@@ -32,7 +33,8 @@
 namespace {
 
 constexpr int IDC_NEWS_CATEGORY = 100, IDC_NEWS_TEXT = 101, IDC_NEWS_LINK = 102, IDC_NEWS_NEXT = 104,
-              IDC_NEWS_CLEAR = 105;
+              IDC_NEWS_CLEAR = 105,
+              IDC_NEWS_REFRESH = 106;
 
 std::vector<std::string> g_posted, g_counted;
 
@@ -147,6 +149,17 @@ TEST_F(MainFrameNewsFeed, TheOpenerOpensTheNewsCentreWhichSaysThereIsNoNewsYet)
     EXPECT_EQ(CentreText(IDC_NEWS_TEXT), "Aggiorna News per riceverne nuove o cerca nell'Aiuto altre informazione.");
     EXPECT_EQ(CentreText(IDC_NEWS_LINK), "Avanti");
     EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(news->GetNewsCentre()->GetSafeHwnd(), IDC_NEWS_LINK)));
+
+    // The opener's command is enabled while the opener is.
+    EXPECT_TRUE(IsCommandEnabled(frame, ID_MAIN_LED));
+    opener->EnableWindow(FALSE);
+    EXPECT_FALSE(IsCommandEnabled(frame, ID_MAIN_LED));
+
+    // Asked for news without a feed to ask: nothing new.
+    news->SetFeedAddress("");
+    Click(IDC_NEWS_REFRESH);
+    ASSERT_EQ(answers.seen.size(), 1u);
+    EXPECT_EQ(Unwrapped(answers.seen[0].message), "Non ci sono nuove notizie. Si prega di provare più tardi.");
 }
 
 TEST_F(MainFrameNewsFeed, SettingsBitZeroHidesTheOpener)
