@@ -33,8 +33,7 @@
 namespace {
 
 constexpr int IDC_NEWS_CATEGORY = 100, IDC_NEWS_TEXT = 101, IDC_NEWS_LINK = 102, IDC_NEWS_NEXT = 104,
-              IDC_NEWS_CLEAR = 105,
-              IDC_NEWS_REFRESH = 106;
+              IDC_NEWS_CLEAR = 105, IDC_NEWS_REFRESH = 106;
 
 std::vector<std::string> g_posted, g_counted;
 
