@@ -202,6 +202,23 @@ TEST_F(MainFrameNewsFeed, AnUpdateFillsTheCentreAndItsMessagesArePagedRunAndClea
     EXPECT_FALSE(news->HasMessages());
 }
 
+TEST_F(MainFrameNewsFeed, TheFirstNewsTimerFetchesTheFeedQuietlyOnce)
+{
+    Serve(Feed(Item("Consiglio", "workshop", "link", "https://example.org/tip")));
+    MakeFrame();
+    frame->SendMessage(WM_TIMER, CMainFrame::kNewsTimer);
+    for (int i = 0; i < 1000 && !news->HasMessages(); ++i) {
+        PumpWindowMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(news->HasMessages());
+    EXPECT_EQ(frame->GetNewsFeedToolText(), "Consiglio");
+    EXPECT_TRUE(answers.seen.empty()) << "nobody asked: nothing is said";
+    EXPECT_TRUE(g_counted.empty());
+    // The timer has ended.
+    EXPECT_FALSE(::KillTimer(frame->GetSafeHwnd(), CMainFrame::kNewsTimer));
+}
+
 TEST_F(MainFrameNewsFeed, TheControlsEventsAsTheFrameAnswersThem)
 {
     MakeFrame();
