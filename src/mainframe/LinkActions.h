@@ -63,6 +63,7 @@ constexpr int kNeedsPicturesMessage = 328;
 class CLinkActions {
 public:
     explicit CLinkActions(ILinkActionHost& host) : m_host(host) {}
+    ILinkActionHost& Host() { return m_host; }
 
     void RunLinkAction(int type, const std::string& text);
     // A help-wizard link: its section's action, or for other flags the

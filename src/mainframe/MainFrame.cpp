@@ -3,6 +3,7 @@
 #include "mainframe/DeviceEvents.h"
 #include "mainframe/HelpWizardCtrl.h"
 #include "mainframe/LinkActions.h"
+#include "mainframe/NewsFeedControl.h"
 
 #include "mainframe/ExternalPrograms.h"
 #include "mainframe/MainFrameAccess.h"
@@ -143,6 +144,10 @@ BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
     ON_MESSAGE(WM_UI_CONNECTOR, OnUiConnector)
     ON_MESSAGE(WM_DEVICE_BURN_CHECK, OnDeviceBurnCheck)
     ON_MESSAGE(WM_RUN_LINK_ACTION, OnRunLinkAction)
+    ON_MESSAGE(kNewsFeedEventMessage, OnNewsFeedEvent)
+    ON_MESSAGE(kOpenNewsCentreMessage, OnOpenNewsCentre)
+    ON_UPDATE_COMMAND_UI(ID_MAIN_LED, OnUpdateNewsFeedOpener)
+    ON_MESSAGE(kStartUpdaterMessage, OnStartUpdater)
     ON_MESSAGE(WM_HELPWIZARD_CHOOSE, OnHelpWizardLink)
     ON_MESSAGE(WM_HELPWIZARD_SHOW_TEXT, OnHelpWizardText)
     ON_MESSAGE(WM_HELPWIZARD_HIDDEN, OnHelpWizardHidden)
@@ -477,6 +482,8 @@ int GetScreenColorDepth() { return g_screenColorDepth; }
 
 void CMainFrame::OnDestroy()
 {
+    // The control listens to its opener, which goes with the top bar.
+    m_newsFeed.reset();
     // The progress window belongs to the frame and goes before it.
     RemoveProgressDisplay();
     SetUiConnectorMainWindow(nullptr);

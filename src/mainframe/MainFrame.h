@@ -30,6 +30,7 @@ class CHelpWizardCtrl;
 class CZQGUIToolBar;
 class COldWorkDisplay;
 class CZQ_Static;
+class CZQ_NewsFeedControl;
 struct NMTTDISPINFO;
 struct ProjektInfo;
 
@@ -102,8 +103,16 @@ public:
     CHelpWizardCtrl* GetHelpWizard() const { return m_helpWizard.get(); }
     // The frame's rich tooltip; none before the window is made.
     CZQPako_ToolTip* GetToolTip() const { return m_toolTip.get(); }
-    // The news feed opener's tip text.
-    std::string GetNewsFeedToolText() const { return {}; }
+    // The news feed opener's tip text: the message shown, or that there is none.
+    std::string GetNewsFeedToolText() const;
+    // The news feed control of the top bar; none without its opener.
+    CZQ_NewsFeedControl* GetNewsFeed() const { return m_newsFeed.get(); }
+    void ShowNewsFeedOpener(bool show);
+    // A dialog of the top bar loaded its controls: its opener 7055, when it
+    // has one, takes the control. Before it unloads them, the control lets
+    // go of an opener among them.
+    void AttachNewsFeedOpener(CWnd* dialog);
+    void DetachNewsFeedOpener(CWnd* dialog);
     // The application's idle work: wave-out units left open but idle are
     // closed while nothing plays.
     void OnIdleWork();
@@ -223,6 +232,12 @@ protected:
     LRESULT OnUiConnector(WPARAM connector, LPARAM code);
     LRESULT OnDeviceBurnCheck(WPARAM state, LPARAM unitMask);
     LRESULT OnRunLinkAction(WPARAM type, LPARAM text);
+    // The news feed control's events (event, argument) and its news centre opened.
+    LRESULT OnNewsFeedEvent(WPARAM event, LPARAM argument);
+    LRESULT OnOpenNewsCentre(WPARAM, LPARAM);
+    void OnUpdateNewsFeedOpener(CCmdUI* item);
+    // The separate updater program, started through the restart coordinator.
+    LRESULT OnStartUpdater(WPARAM, LPARAM);
     // The help wizard's messages: a topic chosen (its entry), the text of
     // the entry under the pointer (and the point), the panel hidden.
     LRESULT OnHelpWizardLink(WPARAM entry, LPARAM);
@@ -264,6 +279,10 @@ private:
     // The top bar with the menu buttons and the screen-mode tabs, its
     // layout that of the starting screen mode; none when it fails.
     bool CreateTopBars();
+    // The news feed control on the top bar's opener; false without one.
+    bool CreateNewsFeed();
+    // The first news timer: the control fetches its feed, and the timer ends.
+    void SynchroniseNewsOnce();
     void PlaceTopBar();
     int GetTopBarHeight() const;
     // The bottom bar with the status line and the disc's fill level; placed
@@ -335,6 +354,7 @@ private:
     CMainMenuBar m_menuBar;
     CMainFrameCommands m_commands{*this};
     std::unique_ptr<CZQGUIToolBar> m_topBar;
+    std::unique_ptr<CZQ_NewsFeedControl> m_newsFeed;
     std::unique_ptr<CToolDialogBar> m_bottomBar;
     std::unique_ptr<CZQ_Static> m_backgroundAnimation;
     int m_bottomBarHeight = 0;

@@ -37,7 +37,6 @@ namespace {
 // The main menus: status texts and the icon column.
 constexpr DWORD kMainMenuStyle = JXM_DEFAULT_BIT | JXM_STATUS_TEXT | JXM_ICONS;
 
-constexpr DWORD kInstallKind = 0x3000B;
 constexpr UINT ID_FIRST_ONLINE = 52000, ID_LAST_ONLINE = 52039;
 constexpr UINT ID_FIRST_ONLINE_2 = 52340, ID_LAST_ONLINE_2 = 52369;
 constexpr UINT ID_UPLOAD_CURRENT_VIDEO = 52345, ID_UPLOAD_VIDEO = 52346;

@@ -24,6 +24,8 @@ constexpr UINT ID_FIRST_SCREEN_TAB = 8050;
 constexpr UINT ID_CONTEXT_HELP = 57669;
 constexpr UINT ID_RESTORE_DEFAULT_SETTINGS = 35217;
 constexpr UINT ID_ONLINE_UPDATE = 34181;
+// The program's installation settings (install.cfg and its installation file).
+constexpr DWORD kInstallKind = 0x3000B;
 constexpr UINT ID_TOGGLE_OBJECT_MODE = 34216;
 // The mouse modes (482 to 488) and the context-help entries after them.
 constexpr UINT ID_FIRST_MOUSE_MODE = 482;

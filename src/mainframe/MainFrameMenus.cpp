@@ -1,5 +1,6 @@
 #include "mainframe/MainFrameMenus.h"
 
+#include "mainframe/MainFrameCommands.h"
 #include "mainframe/MenuTree.h"
 
 #include "core/InstallationFiles.h"
@@ -11,9 +12,6 @@
 #include <strings.h>
 
 namespace {
-
-// The installation settings of the online menu.
-constexpr DWORD kInstallKind = 0x3000B;
 
 // Entries of the online menu.
 constexpr UINT ID_ONLINE_OVERVIEW = 52000;

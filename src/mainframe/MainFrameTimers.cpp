@@ -16,8 +16,8 @@ void CMainFrame::OnTimer(UINT_PTR id)
     }
     // A drag past a view's edge scrolls it on every tick.
     AutoScrollTick();
-    // The news feed would be synchronised once, when its control exists;
-    // without one the timer runs on.
+    if (id == kNewsTimer)
+        SynchroniseNewsOnce();
     RunTimerWork();
     Default();
 }

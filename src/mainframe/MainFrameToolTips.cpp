@@ -1,5 +1,6 @@
 // The tooltip texts of the frame's controls.
 #include "mainframe/MainFrame.h"
+#include "mainframe/NewsFeedControl.h"
 #include "mainframe/ToolDialogs.h"
 
 #include "core/Messages.h"
@@ -14,7 +15,6 @@ namespace {
 // The button of the frame's message boxes, whose tooltip is a text of its own.
 constexpr UINT kMessageBoxButton = 197;
 constexpr UINT IDS_MESSAGE_BOX_BUTTON_TIP = 3455;
-constexpr UINT ID_MAIN_LED = 7055;
 
 } // namespace
 

@@ -51,6 +51,8 @@ bool CMainFrame::CreateTopBars()
     bar->SetDlgCtrlID(static_cast<int>(IDC_TOP_TOOLBAR));
     m_topBar = std::move(bar);
     PlaceTopBar();
+    // The frame goes on without news when there is no opener.
+    CreateNewsFeed();
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "platform/xml/XmlDocument.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <strings.h>
 
 namespace {
@@ -44,6 +45,11 @@ bool SameItem(const NewsFeedEntry& a, const NewsFeedEntry& b)
     return a.title == b.title && a.item.category == b.item.category && a.item.text == b.item.text;
 }
 
+bool Holds(const std::vector<NewsFeedEntry>& entries, const NewsFeedEntry& entry)
+{
+    return std::any_of(entries.begin(), entries.end(), [&](const NewsFeedEntry& e) { return SameItem(e, entry); });
+}
+
 } // namespace
 
 std::vector<NewsFeedEntry> ParseNewsFeed(const std::string& text)
@@ -79,12 +85,21 @@ bool CNewsFeed::Refresh(const std::string& address)
     if (!answer.received)
         return false;
     std::vector<NewsFeedEntry> items = ParseNewsFeed(answer.body);
+    std::erase_if(items, [&](const NewsFeedEntry& entry) { return Holds(m_dismissed, entry); });
     std::fill(std::begin(m_received), std::end(m_received), 0);
     for (const NewsFeedEntry& entry : items)
-        if (std::none_of(m_items.begin(), m_items.end(), [&](const NewsFeedEntry& e) { return SameItem(e, entry); }))
+        if (!Holds(m_items, entry))
             ++m_received[entry.item.category - 1];
     m_items = std::move(items);
     return true;
+}
+
+void CNewsFeed::Dismiss(size_t index)
+{
+    if (index >= m_items.size())
+        return;
+    m_dismissed.push_back(m_items[index]);
+    m_items.erase(m_items.begin() + std::ptrdiff_t(index));
 }
 
 int CNewsFeed::ReceivedCount(int category) const

@@ -33,9 +33,12 @@ public:
     // Items of the category the last refresh brought that were not there before.
     int ReceivedCount(int category) const;
     bool HasNewItems() const;
+    // The item leaves the feed and later refreshes leave it out.
+    void Dismiss(size_t index);
 
 private:
     std::vector<NewsFeedEntry> m_items;
+    std::vector<NewsFeedEntry> m_dismissed;
     int m_received[3] = {};
 };
 

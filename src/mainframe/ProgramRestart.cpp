@@ -1,9 +1,11 @@
 #include "mainframe/ProgramRestart.h"
 
+#include "core/Logger.h"
 #include "core/SpecialFolders.h"
 #include "core/UsageCounterServices.h"
 #include "mainframe/UsageArchive.h"
 #include "shell/AutoUpdateConfiguration.h"
+#include "shell/RequesterQuestions.h"
 
 #include <filesystem>
 #include <memory>
@@ -14,6 +16,11 @@ namespace {
 
 constexpr const char* kRestartProgram = "OrvexRestart";
 constexpr const char* kDownloadFolder = "Updates";
+constexpr const char* kUpdaterProgram = "ZqUpdater";
+// Go on and install once the program has closed, or cancel the installation.
+constexpr UINT kInstallAtCloseQuestion = 3417;
+constexpr UINT kOkButton = 2719;
+constexpr UINT kCancelButton = 1506;
 
 std::string ProgramFile()
 {
@@ -36,10 +43,15 @@ std::string UpdateDownloadFolder() { return GetUserConfigFilePath(kDownloadFolde
 
 CRestartCoordinator& GetRestartCoordinator()
 {
-    static const std::string program = ProgramFile();
-    static CRestartCoordinator coordinator((fs::path(program).parent_path() / kRestartProgram).string(), program,
-                                           UpdateDownloadFolder());
-    return coordinator;
+    static const std::unique_ptr<CRestartCoordinator> coordinator = [] {
+        const std::string program = ProgramFile();
+        auto made = std::make_unique<CRestartCoordinator>((fs::path(program).parent_path() / kRestartProgram).string(),
+                                                          program, UpdateDownloadFolder());
+        made->SetGoOnWithoutFrameQuestion(
+            [] { return AskFlexTwoButtonsId(kInstallAtCloseQuestion, kOkButton, kCancelButton) == 1; });
+        return made;
+    }();
+    return *coordinator;
 }
 
 bool RestartProgram(const std::vector<std::string>& files, int fileFlags)
@@ -47,6 +59,18 @@ bool RestartProgram(const std::vector<std::string>& files, int fileFlags)
     CRestartCoordinator& coordinator = GetRestartCoordinator();
     // The restart program answers as soon as it runs.
     return coordinator.RestartWithFiles(files, fileFlags) && coordinator.OnRestartProgramReady();
+}
+
+bool StartUpdaterProgram()
+{
+    const fs::path updater = fs::path(ProgramFile()).parent_path() / kUpdaterProgram;
+    std::error_code error;
+    if (!fs::is_regular_file(updater, error)) {
+        TracePrintf("There is no updater program %s\n", updater.c_str());
+        return false;
+    }
+    CRestartCoordinator& coordinator = GetRestartCoordinator();
+    return coordinator.StartInstead(updater.string()) && coordinator.OnRestartProgramReady();
 }
 
 SoftupdateSteps ProgramSoftupdateSteps() { return {RunProgramUpdateModule, RestartProgram}; }

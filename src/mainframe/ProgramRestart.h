@@ -17,6 +17,9 @@ CRestartCoordinator& GetRestartCoordinator();
 // Starts the restart program with the files and, once it answers, hands
 // them over; the main frame then closes. True when they were handed over.
 bool RestartProgram(const std::vector<std::string>& files, int fileFlags);
+// The separate updater beside the program file, started in place of the
+// restart program with no files; false when there is none.
+bool StartUpdaterProgram();
 
 // What the online update needs of its surroundings; the program's own are
 // the defaults.

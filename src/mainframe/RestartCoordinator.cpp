@@ -42,6 +42,13 @@ void CRestartCoordinator::CloseChannel()
 
 bool CRestartCoordinator::RestartWithFiles(const std::vector<std::string>& files, int fileFlags)
 {
+    return Begin(files, fileFlags, m_restartProgram);
+}
+
+bool CRestartCoordinator::StartInstead(const std::string& program) { return Begin({}, 0, program); }
+
+bool CRestartCoordinator::Begin(const std::vector<std::string>& files, int fileFlags, const std::string& program)
+{
     m_fileFlags = fileFlags;
     if (m_state == STARTED) {
         m_files.insert(m_files.end(), files.begin(), files.end());
@@ -51,14 +58,14 @@ bool CRestartCoordinator::RestartWithFiles(const std::vector<std::string>& files
         return false;
     m_files.insert(m_files.end(), files.begin(), files.end());
     m_state = STARTED;
-    if (!Start()) {
+    if (!Start(program)) {
         m_state = START_FAILED;
         return false;
     }
     return true;
 }
 
-bool CRestartCoordinator::Start()
+bool CRestartCoordinator::Start(const std::string& program)
 {
     int pair[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0)
@@ -67,10 +74,10 @@ bool CRestartCoordinator::Start()
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pair[1], kChildChannel);
     const std::string channel = std::to_string(kChildChannel);
-    char* const argv[] = {const_cast<char*>(m_restartProgram.c_str()), const_cast<char*>(channel.c_str()),
+    char* const argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(channel.c_str()),
                           const_cast<char*>(m_downloadFolder.c_str()), nullptr};
     pid_t child = -1;
-    const int result = posix_spawn(&child, m_restartProgram.c_str(), &actions, nullptr, argv, environ);
+    const int result = posix_spawn(&child, program.c_str(), &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(pair[1]);
     if (result != 0) {
@@ -100,6 +107,20 @@ bool CRestartCoordinator::OnRestartProgramReady()
         CloseChannel();
         return false;
     }
+    // Without a frame to close the user decides first: the restart program
+    // either waits for the program's end or is told to cancel.
+    if (!GetMainFrameServices().GetMainFrameHwnd() && m_goOnWithoutFrame && !m_goOnWithoutFrame()) {
+        SendRestartMessage(m_channel, {RESTART_CANCEL, 0, {}});
+        CloseChannel();
+        m_files.clear();
+        m_state = IDLE;
+        return false;
+    }
+    const bool waiting = SendRestartMessage(m_channel, {RESTART_WAIT_FOR, long(::getpid()), {}});
+    CloseChannel();
+    if (!waiting)
+        return false;
+    m_state = CLOSE_REQUESTED;
     GetMainFrameServices().PostToMainFrame(WM_CLOSE, 0, 0);
     return true;
 }
@@ -121,9 +142,5 @@ bool CRestartCoordinator::HandOver()
             return false;
     }
     m_state = HANDED_OVER;
-    if (!SendRestartMessage(m_channel, {RESTART_WAIT_FOR, long(::getpid()), {}}))
-        return false;
-    m_state = CLOSE_REQUESTED;
-    CloseChannel();
     return true;
 }

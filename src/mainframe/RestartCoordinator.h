@@ -4,6 +4,7 @@
 // closes the main frame. Only that child is spoken to.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,12 +35,21 @@ public:
     // Queues the files and starts the restart program; during a restart
     // under way the files are only added. True when it was started.
     bool RestartWithFiles(const std::vector<std::string>& files, int fileFlags);
+    bool RestartWithFile(const std::string& file, int fileFlags) { return RestartWithFiles({file}, fileFlags); }
+    // Another companion started in place of the restart program (the
+    // updater), with no files; the same hand-over follows.
+    bool StartInstead(const std::string& program);
     // The child reported ready (616): the hand-over, then the frame closes.
     bool OnRestartProgramReady();
     State GetState() const { return m_state; }
+    // Asked when the hand-over comes without a main frame to close (at
+    // start-up): true goes on (the work follows the program's end), false
+    // cancels the restart. The program asks the user (message 3417).
+    void SetGoOnWithoutFrameQuestion(std::function<bool()> question) { m_goOnWithoutFrame = std::move(question); }
 
 private:
-    bool Start();
+    bool Begin(const std::vector<std::string>& files, int fileFlags, const std::string& program);
+    bool Start(const std::string& program);
     bool HandOver();
     void CloseChannel();
 
@@ -49,4 +59,5 @@ private:
     std::vector<std::string> m_files;
     int m_channel = -1;
     int m_child = -1;
+    std::function<bool()> m_goOnWithoutFrame;
 };

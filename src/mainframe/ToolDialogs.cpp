@@ -86,6 +86,9 @@ BOOL CToolDialogBase::OnInitDialog()
 
 bool CToolDialogBase::LoadSkin()
 {
+    CMainFrame* frame = GetMainFrame();
+    if (frame)
+        frame->DetachNewsFeedOpener(this);
     m_skinLoaded = LoadMainScreenLayout(m_skinFile.c_str(), false);
     if (!m_skinLoaded)
         return false;
@@ -96,6 +99,8 @@ bool CToolDialogBase::LoadSkin()
     const int height = own.bottom - own.top;
     SetWindowPos(nullptr, 0, 0, parent.right, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     ApplyLayout(parent.right, height);
+    if (frame)
+        frame->AttachNewsFeedOpener(this);
     return true;
 }
 

@@ -102,6 +102,37 @@ TEST_F(LayoutCalculatorTest, TheEditLayoutPlacesItsWindowsPerScreenSizeAndMonito
     }
 }
 
+TEST_F(LayoutCalculatorTest, TheRecordLayoutPutsTheProjectSelectorBelowTheImportWindow)
+{
+    struct Case {
+        Screen screen;
+        RECT import, selector;
+    };
+    const Case cases[] = {
+        {{"800x600", {WithPanel({0, 0, 800, 600})}, {10, 10, 300, 300}}, {8, 64, 488, 190}, {8, 198, 488, 286}},
+        {{"1280x1024", {WithPanel({0, 0, 1280, 1024})}, {10, 10, 300, 300}}, {8, 64, 732, 254}, {8, 262, 732, 463}},
+        {{"1920x1080", {WithPanel({0, 0, 1920, 1080})}, {10, 10, 300, 300}}, {8, 64, 1344, 264}, {8, 272, 1344, 484}},
+    };
+    WriteShippedDefaults();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.screen.name);
+        SetDisplayMonitors(c.screen.monitors);
+        CLayoutWndManager& m = Load(LAYOUT_NUM_IMPORT);
+        EXPECT_TRUE(m.GetVisibleWindows() & LAYOUT_WINDOW_VISIBLE_VIP_SELECT);
+        MakeEditWindows(c.screen.frameStart);
+        HWND parent = frame->GetSafeHwnd();
+        CWnd* import = Add("Import", LAYOUT_WINDOW_VISIBLE_IMPORT, WS_CHILD | WS_VISIBLE, {0, 0, 50, 50}, parent);
+        CWnd* selector = Add("VipSelector", LAYOUT_WINDOW_VISIBLE_VIP_SELECT, WS_CHILD | WS_VISIBLE, {0, 0, 50, 50},
+                             parent);
+        m.ShowLayoutWindows(m.GetVisibleWindows(), m.GetOptions(), LAYOUT_APPLY_FORCE);
+        EXPECT_TRUE(SameRect(ScreenRectOf(import), c.import)) << Text(ScreenRectOf(import));
+        EXPECT_TRUE(SameRect(ScreenRectOf(selector), c.selector)) << Text(ScreenRectOf(selector));
+        EXPECT_TRUE(IsWindowVisible(selector->GetSafeHwnd()));
+        windows.clear();
+        manager.reset();
+    }
+}
+
 TEST_F(LayoutCalculatorTest, AHiddenReferenceGivesWayToTheAlternateRule)
 {
     WriteShippedDefaults();

@@ -37,6 +37,7 @@ protected:
     void TearDown() override
     {
         GetMainFrameServices().PostToMainFrame = nullptr;
+        GetMainFrameServices().GetMainFrameHwnd = nullptr;
         GetDiscServices().QueryCloseDiscProject = nullptr;
     }
     std::string Received()
@@ -112,6 +113,47 @@ TEST_F(RestartCoordinatorTest, ADiscProjectThatStaysOpenStopsTheRestart)
     EXPECT_FALSE(coordinator.RestartWithFiles({"/dl/a"}, 1));
     EXPECT_EQ(coordinator.GetState(), CRestartCoordinator::IDLE);
     EXPECT_FALSE(fs::exists(log));
+}
+
+// Without a main frame to close (at start-up) the user decides: go on and
+// the restart program waits for the program's end, or cancel it.
+TEST_F(RestartCoordinatorTest, WithoutAFrameTheUserGoesOnOrCancelsTheRestart)
+{
+    const std::string pid = std::to_string(getpid());
+    const std::string handedOver = "614 0 /opt/tev4\n615 0 /dl/a\n";
+    struct Case {
+        bool frame, goOn;
+        std::string received;
+        CRestartCoordinator::State state;
+        int asked;
+    } cases[] = {
+        {false, true, handedOver + "617 " + pid + " \n", CRestartCoordinator::CLOSE_REQUESTED, 1},
+        {false, false, handedOver + "618 0 \n", CRestartCoordinator::IDLE, 1},
+        {true, false, handedOver + "617 " + pid + " \n", CRestartCoordinator::CLOSE_REQUESTED, 0},
+    };
+    for (const Case& c : cases) {
+        static bool frame;
+        frame = c.frame;
+        GetMainFrameServices().GetMainFrameHwnd = [] { return frame ? reinterpret_cast<HWND>(0x10) : nullptr; };
+        int asked = 0;
+        CRestartCoordinator coordinator(recorder.string(), "/opt/tev4", "/dl");
+        coordinator.SetGoOnWithoutFrameQuestion([&] { return ++asked, c.goOn; });
+        ASSERT_TRUE(coordinator.RestartWithFile("/dl/a", 0));
+        EXPECT_EQ(coordinator.OnRestartProgramReady(), c.goOn || c.frame);
+        EXPECT_EQ(Received(), c.received);
+        EXPECT_EQ(coordinator.GetState(), c.state);
+        EXPECT_EQ(asked, c.asked);
+    }
+}
+
+// Another companion started in its place (the updater) gets the same hand-over, without files.
+TEST_F(RestartCoordinatorTest, TheUpdaterIsStartedInPlaceOfTheRestartProgram)
+{
+    CRestartCoordinator coordinator((dir.Path() / "none").string(), "/opt/tev4", "/dl");
+    ASSERT_TRUE(coordinator.StartInstead(recorder.string()));
+    ASSERT_TRUE(coordinator.OnRestartProgramReady());
+    EXPECT_EQ(Received(), "614 0 /opt/tev4\n617 " + std::to_string(getpid()) + " \n");
+    EXPECT_EQ(closes, 1);
 }
 
 } // namespace

@@ -315,6 +315,8 @@ TOP_BAR_TEXT_PIXELS = 12
 TOP_BAR_MENUS = (("IDC_PBMENU_DATEI", "File"), ("IDC_PBMENU_BEARB", "Modifica"), ("IDC_PBMENU_EFFEKTE", "Effetti"),
                  ("IDC_PBMENU_FENSTER", "Finestra"), ("IDC_PBMENU_SERVICES", "Online"),
                  ("IDC_PBMENU_WIZARD", "Assistente"), ("IDC_PBMENU_HILFE", "?"))
+# The news feed's opener, after the menus; shown by the program when it has a feed.
+TOP_BAR_NEWS = ("ID_MAIN_LED", "News")
 TOP_BAR_TABS = (("IDC_QVARNET_TAB1", "Importazione"), ("IDC_QVARNET_TAB2", "Montaggio"),
                 ("IDC_QVARNET_TAB3", "Masterizzazione"))
 # One layout per main screen mode: record and import, edit, burn.

@@ -73,11 +73,11 @@ def templates_text(skin):
     return "\n".join(lines) + "\n"
 
 
-def control(name, template, text, left, width):
+def control(name, template, text, left, width, style="WS_CHILD|WS_VISIBLE"):
     top = d.TOP_BAR_BUTTON_TOP
     return ["", "[%s]" % name, "create=create", "type=CZQ_UniButton", "template=" + template,
             "position=%d,%d,%d,%d" % (left, top, left + width, top + d.TOP_BAR_BUTTON_HEIGHT),
-            "style=WS_CHILD|WS_VISIBLE", "text=" + text]
+            "style=" + style, "text=" + text]
 
 
 def layout_text(width=1024):
@@ -90,6 +90,10 @@ def layout_text(width=1024):
     for (name, text), w in zip(d.TOP_BAR_MENUS, button_widths(d.TOP_BAR_MENUS)):
         lines += control(name, "Button.TopMenu", text, x, w)
         x += w + d.TOP_BAR_GAP
+    # The news opener stays hidden until the program shows it.
+    (name, text), = [d.TOP_BAR_NEWS]
+    lines += control(name, "Button.TopTab", text, x + d.TOP_BAR_TAB_GAP, button_widths([d.TOP_BAR_NEWS])[0],
+                     "WS_CHILD")
     rules = []
     right = d.TOP_BAR_MARGIN
     for (name, text), w in reversed(list(zip(d.TOP_BAR_TABS, button_widths(d.TOP_BAR_TABS)))):

@@ -120,6 +120,10 @@ bool CZQ_DropDownContainer::SetOpener(CZQ_ListenerAccu* opener)
 
 CZQ_DropDownContainerOpener* CZQ_DropDownContainer::ReleaseOpener()
 {
+    // The opener may go after this: it is no longer listened to.
+    if (m_openerList)
+        m_openerList->RemoveListener(this);
+    m_openerList = nullptr;
     CZQ_DropDownContainerOpener* opener = m_opener;
     m_opener = nullptr;
     return opener;

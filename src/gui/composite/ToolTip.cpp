@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
 namespace {
 
@@ -470,6 +471,16 @@ void CZQ_ToolTip::ShowToolText(const char* text, DWORD flags, const RECT& screen
     ShowText(text, &below, flags);
 }
 
+void CZQ_ToolTip::ShowToolTextAfter(const char* text, const RECT& screen, UINT delayMs)
+{
+    Hide();
+    SetToolText(text, 0, nullptr);
+    m_current = 0;
+    m_delay = delayMs;
+    m_pendingPoint = POINT{screen.left, screen.bottom};
+    StartDelay();
+}
+
 void CZQ_ToolTip::Hide()
 {
     if (GetSafeHwnd()) {
@@ -482,6 +493,7 @@ void CZQ_ToolTip::Hide()
         }
     }
     m_state &= ~(TTF_VISIBLE | TTF_DELAY);
+    m_pendingPoint.reset();
     m_showPoint = POINT{};
     m_showWindow = nullptr;
     m_ticks = 0;
@@ -1087,7 +1099,8 @@ void CZQ_ToolTip::OnTimer(UINT_PTR id)
             ShowText(text, nullptr, 0);
             return;
         }
-        ShowTip(m_current, nullptr, FadeFlag());
+        const std::optional<POINT> at = std::exchange(m_pendingPoint, std::nullopt);
+        ShowTip(m_current, at ? &*at : nullptr, FadeFlag());
     }
 }
 

@@ -12,6 +12,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -155,6 +156,9 @@ public:
     void HideAndSuspend() override { HideAndDismiss(); }
     // The text as the tip of a rectangle (screen coordinates), shown below it.
     void ShowToolText(const char* text, DWORD flags, const RECT& screen) override;
+    // A pending show below the rectangle: the delay time becomes delayMs,
+    // and a hide before it passed cancels the show.
+    void ShowToolTextAfter(const char* text, const RECT& screen, UINT delayMs) override;
     bool IsTracking() const { return m_tracking; }
     // ---- relay mode: the owner hands its mouse moves over (owner client
     // coordinates; context 0 asks for the tools, others for hot spots) ----
@@ -262,5 +266,7 @@ private:
     POINT m_relayPoint{-1, -1};
     LPARAM m_relayContext = 0;
     bool m_ownerText = false; // the pending show takes the text an owner hot spot set
+    // Where a pending show goes; none: at the cursor.
+    std::optional<POINT> m_pendingPoint;
     bool m_rewrapped = false; // measuring a wrapped text: picture captions count without the picture
 };

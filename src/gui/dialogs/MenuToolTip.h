@@ -15,6 +15,13 @@ public:
     virtual void HideAndSuspend() = 0;
     // Shows the text as the tip of a rectangle (screen coordinates).
     virtual void ShowToolText(const char* text, DWORD flags, const RECT& screen) = 0;
+    // The same once the pointer rested for delayMs; a tip that cannot wait
+    // shows at once.
+    virtual void ShowToolTextAfter(const char* text, const RECT& screen, UINT delayMs)
+    {
+        (void)delayMs;
+        ShowToolText(text, 0, screen);
+    }
 
 protected:
     ~IZQMenuToolTip() = default;

@@ -25,6 +25,8 @@ namespace {
 constexpr COLORREF kHintBackground = RGB(255, 250, 250);
 constexpr UINT IDS_EMPTY_PROJECT_HINT = 5697;
 constexpr UINT IDS_RECORDING_AWAITED = 7272;
+// The tip of a slide shows once the pointer rested that long.
+constexpr UINT kSlideTipDelayMs = 1000;
 
 int Width(const RECT& r) { return r.right - r.left; }
 int Height(const RECT& r) { return r.bottom - r.top; }
@@ -284,8 +286,8 @@ void CMultiLineStoryBoard::ShowSlideToolTip(POINT screen)
     if (!awaited)
         return;
     m_lastTipPoint = screen;
-    tip->ShowToolText(LoadStringChecked(IDS_RECORDING_AWAITED).c_str(), 0,
-                      RECT{screen.x - 2, screen.y - 18, screen.x + 98, screen.y + 82});
+    tip->ShowToolTextAfter(LoadStringChecked(IDS_RECORDING_AWAITED).c_str(),
+                           RECT{screen.x - 2, screen.y - 18, screen.x + 98, screen.y + 82}, kSlideTipDelayMs);
 }
 
 void CMultiLineStoryBoard::SelectCurrent() { ApplySelectionToProject(); }

@@ -28,6 +28,7 @@
 #include "platform/win32/Time.h"
 #include "model/Queries.h"
 #include "shell/NewProjectDocument.h"
+#include "shell/PakoToolTip.h"
 #include "shell/ProjectViewLayout.h"
 #include "shell/Tev4Doc.h"
 
@@ -39,6 +40,8 @@ IMPLEMENT_DYNCREATE(CTev4View, CView)
 
 namespace {
 
+// The class style of the project's tool tip window.
+constexpr UINT kProjectToolTipStyle = 6147;
 constexpr UINT kQueryDragIcon = 0x0037;
 const UINT g_displayChangeNoTopmost = ::RegisterWindowMessage("WM_DISPLAYCHANGE_NO_TOPMOST");
 
@@ -144,8 +147,12 @@ CTev4View* CTev4View::OfProject(const ProjektInfo* project)
 CTev4View::~CTev4View()
 {
     LiveViews().erase(this);
-    if (ProjektInfo* project = GetProject(); project && project->pi_View == this)
-        project->pi_View = nullptr;
+    if (ProjektInfo* project = GetProject()) {
+        if (project->pi_View == this)
+            project->pi_View = nullptr;
+        if (m_projectToolTip && project->pi_ToolTip == static_cast<IZQMenuToolTip*>(m_projectToolTip.get()))
+            project->pi_ToolTip = nullptr;
+    }
 }
 
 ProjektInfo* CTev4View::GetProject() const
@@ -421,9 +428,21 @@ int CTev4View::SetMyViews(bool recompute)
         if (SampleInfo* track = GetProjektTrackAt(project, index))
             SetTrackViewRows(project, track, index, m_slots, rows[i]);
     }
+    CreateProjectToolTip(project);
     for (int32_t slot = 0; slot < project->pi_ViewCount; ++slot)
         LayoutViewGadgets(project, slot, m_slots[slot]);
     return 1;
+}
+
+void CTev4View::CreateProjectToolTip(ProjektInfo* project)
+{
+    if (project->pi_ToolTip)
+        return;
+    auto tip = std::make_unique<CZQPako_ToolTip>();
+    if (!tip->Create(this, kProjectToolTipStyle, "TT_DEFAULT_STYLE"))
+        return;
+    m_projectToolTip = std::move(tip);
+    project->pi_ToolTip = static_cast<IZQMenuToolTip*>(m_projectToolTip.get());
 }
 
 // The files land one after another from the drop point (see ViewFileDrop).

@@ -9,6 +9,10 @@
 
 #include "platform/mfc/View.h"
 
+#include <memory>
+
+class CZQPako_ToolTip;
+
 constexpr UINT IDC_PLACEHOLDER = 2224;
 constexpr UINT ID_VIEW_ARRANGER_MODE = 33063;
 constexpr UINT ID_VIEW_STORYBOARD_MODE = 33064;
@@ -131,8 +135,13 @@ private:
     // The client rectangle of the window that shows the project.
     RECT GetDrawModeClientRect();
 
+    // The project's tool tip (pi_ToolTip) of the slides and objects, made
+    // with the first layout of its tracks.
+    void CreateProjectToolTip(ProjektInfo* project);
+
     RECT m_slots[3]{};
     int32_t m_rowHeight = 0;
+    std::unique_ptr<CZQPako_ToolTip> m_projectToolTip;
     DWORD m_pressTime = 0;
     POINT m_pressPoint{};
     bool m_clickPending = false;

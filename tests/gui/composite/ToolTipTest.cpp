@@ -387,6 +387,30 @@ TEST_F(ToolTipWindow, RelayedMovesShowAfterARestAndADismissedTipStaysAway)
     UseRealUserClock();
 }
 
+TEST_F(ToolTipWindow, ATextShownAfterADelayWaitsForItAndAHideCancelsIt)
+{
+    UseManualUserClock(100000);
+    PointAt(20, 20);
+    const RECT below{300, 200, 400, 260};
+    tip.ShowToolTextAfter("Later", below, 1000);
+    AdvanceClock(900);
+    EXPECT_FALSE(tip.GetState() & TTF_VISIBLE) << "not before the delay passed";
+    AdvanceClock(200);
+    ASSERT_TRUE(tip.GetState() & TTF_VISIBLE);
+    RECT shown{};
+    tip.GetWindowRect(&shown);
+    EXPECT_EQ(shown.left, below.left + 2) << "at the rectangle's foot, not at the cursor";
+    EXPECT_EQ(shown.top, below.bottom + 18);
+
+    tip.ShowToolTextAfter("Never", below, 1000);
+    EXPECT_FALSE(tip.GetState() & TTF_VISIBLE) << "a new wait hides the tip shown";
+    AdvanceClock(500);
+    tip.HideAndSuspend();
+    AdvanceClock(1000);
+    EXPECT_FALSE(tip.GetState() & TTF_VISIBLE);
+    UseRealUserClock();
+}
+
 TEST_F(ToolTipWindow, ADelayedTipLastsSevenPollsInItsToolThenOnlyNearItsCorners)
 {
     UseManualUserClock(110000);

@@ -380,12 +380,15 @@ struct RecordingToolTip : IZQMenuToolTip {
     void Activate() override {}
     bool Deactivate() override { return true; }
     void HideAndSuspend() override { ++hidden; }
-    void ShowToolText(const char* text, DWORD, const RECT& screen) override
+    void ShowToolText(const char*, DWORD, const RECT&) override { ADD_FAILURE() << "a slide's tip waits"; }
+    void ShowToolTextAfter(const char* text, const RECT& screen, UINT delayMs) override
     {
         shown.push_back(text);
         at = screen;
+        delay = delayMs;
     }
     int hidden = 0;
+    UINT delay = 0;
     std::vector<std::string> shown;
     RECT at{};
 };
@@ -421,6 +424,7 @@ TEST_F(MultiLineStoryBoard, ASlideAwaitingItsRecordingAsksForItInTheToolTip)
     EXPECT_EQ(tip.at.top, overSlot.y - 18);
     EXPECT_EQ(tip.at.right, overSlot.x + 98);
     EXPECT_EQ(tip.at.bottom, overSlot.y + 82);
+    EXPECT_EQ(tip.delay, 1000u);
     pointAt(overSlot);
     EXPECT_EQ(tip.shown.size(), 1u) << "the same point again changes nothing";
     EXPECT_EQ(tip.hidden, 1);

@@ -20,6 +20,7 @@
 
 #include "gui/controls/Fader.h"
 #include "gui/core/DIB.h"
+#include "gui/composite/ToolTip.h"
 #include "gui/dialogs/MenuToolTip.h"
 #include "core/MainFrameServices.h"
 #include "listeners/MonitorServices.h"
@@ -570,6 +571,24 @@ TEST_F(ProjectView, TheObjectTipShowsAfterASecondAndNotForUnknownArtists)
     UseRealUserClock();
     movie->pi_ToolTip = nullptr;
     Close(movie);
+}
+
+TEST_F(ProjectView, EachViewGivesItsMovieAToolTipThatGoesWithTheView)
+{
+    ProjektInfo* first = NewMovie();
+    ProjektInfo* second = NewMovie();
+    ASSERT_TRUE(first && second);
+    auto* tip = static_cast<CZQ_ToolTip*>(static_cast<IZQMenuToolTip*>(first->pi_ToolTip));
+    ASSERT_NE(tip, nullptr) << "the first layout of the tracks makes it";
+    EXPECT_NE(second->pi_ToolTip, first->pi_ToolTip);
+    ASSERT_TRUE(::IsWindow(tip->GetSafeHwnd()));
+    EXPECT_FALSE(tip->GetState() & TTF_VISIBLE);
+    const HWND window = tip->GetSafeHwnd();
+    ShowWholeMovie(first); // a new layout keeps the tip
+    EXPECT_EQ(static_cast<CZQ_ToolTip*>(static_cast<IZQMenuToolTip*>(first->pi_ToolTip)), tip);
+    Close(first);
+    EXPECT_FALSE(::IsWindow(window));
+    Close(second);
 }
 
 TEST_F(ProjectView, WindowsAtAScreenPointCountWhenTheyShowAMovie)
