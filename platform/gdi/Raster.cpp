@@ -74,6 +74,26 @@ static bool UsesDest(uint8_t c) { return ((c ^ (c >> 1)) & 0x55) != 0; }
 static bool UsesSource(uint8_t c) { return ((c ^ (c >> 2)) & 0x33) != 0; }
 static bool UsesPattern(uint8_t c) { return ((c ^ (c >> 4)) & 0x0F) != 0; }
 
+namespace {
+
+// n pixels of a 24-bit row from p in one colour: sixteen pixels made once,
+// then copied.
+void FillRow24(BYTE* p, int n, uint32_t colour)
+{
+    constexpr int kBlock = 16;
+    BYTE block[3 * kBlock];
+    for (int i = 0; i < kBlock; ++i) {
+        block[3 * i] = BYTE(colour);
+        block[3 * i + 1] = BYTE(colour >> 8);
+        block[3 * i + 2] = BYTE(colour >> 16);
+    }
+    for (; n >= kBlock; n -= kBlock, p += sizeof block)
+        std::memcpy(p, block, sizeof block);
+    std::memcpy(p, block, size_t(n) * 3);
+}
+
+} // namespace
+
 void RopSpan(Surface& dst, int x, int y, int n, const uint32_t* src, const Pattern& pat, uint8_t rop,
              bool keepSourceAlpha)
 {
@@ -107,6 +127,10 @@ void RopSpan(Surface& dst, int x, int y, int n, const uint32_t* src, const Patte
             uint32_t p = pat.solid ? pat.color : pat.At(x + i, y);
             d[i] = Rop3(rop, p, src ? src[i] : 0, d[i]) & 0xFFFFFF;
         }
+        return;
+    }
+    if (dst.bpp == 24 && rop == 0xF0 && pat.solid) {
+        FillRow24(dst.Row(y) + ptrdiff_t(x) * 3, n, pat.color);
         return;
     }
     uint32_t buf[512];
