@@ -261,6 +261,42 @@ bool CropTitleBitmaps(const PlayListEntry* object, BITMAPINFOHEADER** newColour,
     return CropDibPair(newColour, newAlpha, colour, alpha, r, background);
 }
 
+namespace {
+
+// Sixteen alpha bytes in one vector (the compiler's vector extension: lane
+// by lane on any processor).
+using Bytes16 = BYTE __attribute__((vector_size(16)));
+
+Bytes16 Load16(const BYTE* p)
+{
+    Bytes16 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+Bytes16 Max16(Bytes16 a, Bytes16 b) { return a > b ? a : b; }
+
+// The grown value at x of a row: 255 on the letters, the largest
+// neighbour elsewhere, and on the last pass the mean of the neighbours
+// that are not empty.
+BYTE GrownAt(const BYTE* const rows[3], const BYTE* columns, int32_t x, bool last)
+{
+    if (rows[1][x] != 0)
+        return 255;
+    const BYTE biggest = std::max(columns[x - 1], std::max(columns[x], columns[x + 1]));
+    if (!last || biggest == 0)
+        return biggest;
+    int sum = 0, count = 0;
+    for (int r = 0; r < 3; ++r)
+        for (int32_t i = x - 1; i <= x + 1; ++i) {
+            sum += rows[r][i];
+            count += rows[r][i] != 0;
+        }
+    return static_cast<BYTE>(sum / count);
+}
+
+} // namespace
+
 void GrowAlphaOutline(const BITMAPINFOHEADER* dh, BYTE* db, const BITMAPINFOHEADER* sh, const BYTE* sb, bool last)
 {
     if (!IsAlpha8(dh) || !IsAlpha8(sh) || !SameSize(dh, sh) || !db || !sb)
@@ -269,34 +305,45 @@ void GrowAlphaOutline(const BITMAPINFOHEADER* dh, BYTE* db, const BITMAPINFOHEAD
     // The largest value of each column of the three rows: most of a title is
     // empty, and an empty neighbourhood needs no more.
     std::vector<BYTE> columns(static_cast<size_t>(w));
+    constexpr int32_t kLanes = 16;
+    const Bytes16 none{}, full = none + 255;
     for (int32_t y = 0; y < h; ++y) {
         BYTE* d = DibRowAddress(dh, db, y);
         if (y == 0 || y == h - 1) {
             std::memset(d, 0, static_cast<size_t>(w));
             continue;
         }
-        const BYTE* rows[3] = {DibRowAddress(sh, sb, y - 1), DibRowAddress(sh, sb, y), DibRowAddress(sh, sb, y + 1)};
-        for (int32_t x = 0; x < w; ++x)
-            columns[size_t(x)] = std::max(rows[0][x], std::max(rows[1][x], rows[2][x]));
-        d[0] = d[w - 1] = 0;
-        for (int32_t x = 1; x < w - 1; ++x) {
-            if (rows[1][x] != 0) {
-                d[x] = 255;
-                continue;
-            }
-            const BYTE biggest = std::max(columns[size_t(x - 1)], std::max(columns[size_t(x)], columns[size_t(x + 1)]));
-            if (!last || biggest == 0) {
-                d[x] = biggest;
-                continue;
-            }
-            int sum = 0, count = 0;
-            for (const BYTE* row : rows)
-                for (int32_t i = x - 1; i <= x + 1; ++i) {
-                    sum += row[i];
-                    count += row[i] != 0;
-                }
-            d[x] = static_cast<BYTE>(sum / count);
+        const BYTE* const rows[3] = {DibRowAddress(sh, sb, y - 1), DibRowAddress(sh, sb, y),
+                                     DibRowAddress(sh, sb, y + 1)};
+        BYTE* const column = columns.data();
+        int32_t x = 0;
+        for (; x + kLanes <= w; x += kLanes) {
+            const Bytes16 m = Max16(Load16(rows[0] + x), Max16(Load16(rows[1] + x), Load16(rows[2] + x)));
+            std::memcpy(column + x, &m, sizeof m);
         }
+        for (; x < w; ++x)
+            column[x] = std::max(rows[0][x], std::max(rows[1][x], rows[2][x]));
+        d[0] = d[w - 1] = 0;
+        // Sixteen at a time; on the last pass the lanes beside the letters
+        // take their means one by one.
+        for (x = 1; x + kLanes <= w - 1; x += kLanes) {
+            const Bytes16 biggest = Max16(Load16(column + x - 1), Max16(Load16(column + x), Load16(column + x + 1)));
+            const Bytes16 letters = Load16(rows[1] + x) != none;
+            const Bytes16 grown = letters ? full : biggest;
+            std::memcpy(d + x, &grown, sizeof grown);
+            if (!last)
+                continue;
+            const Bytes16 edges = ~letters & (biggest != none);
+            bool any = false;
+            for (int i = 0; i < kLanes; ++i)
+                any |= edges[i] != 0;
+            if (any)
+                for (int i = 0; i < kLanes; ++i)
+                    if (edges[i])
+                        d[x + i] = GrownAt(rows, column, x + i, true);
+        }
+        for (; x < w - 1; ++x)
+            d[x] = GrownAt(rows, column, x, last);
     }
 }
 
