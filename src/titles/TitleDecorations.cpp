@@ -91,9 +91,15 @@ void PaintColorThroughAlpha(const OwnedDib& c, const OwnedDib& mask, COLORREF co
 void AddShiftedCopy(const OwnedDib& c, const OwnedDib& a, const OwnedDib& shifted, const BITMAPINFOHEADER* topAlpha,
                     int32_t dx, int32_t dy, bool paint, COLORREF colour)
 {
+    if (!paint) {
+        // Only the alpha takes the copy: added at its place straight from
+        // the top layer's (beyond the copy the shifted plane adds nothing).
+        RECT to{dx, dy, dx + topAlpha->biWidth, dy + DibHeight(topAlpha)};
+        (void)AddMix8Bit(a.dib, a.Bits(), &to, topAlpha, DibBits(topAlpha), nullptr);
+        return;
+    }
     ShiftAlpha(shifted, topAlpha, dx, dy);
-    if (paint)
-        PaintColorThroughAlpha(c, shifted, colour);
+    PaintColorThroughAlpha(c, shifted, colour);
     (void)AddMix8Bit(a.dib, a.Bits(), nullptr, shifted.dib, shifted.Bits(), nullptr);
 }
 
