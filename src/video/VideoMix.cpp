@@ -387,22 +387,22 @@ void AddWeightedThroughAlpha24(const BITMAPINFOHEADER* dh, BYTE* db, const BITMA
 
 namespace {
 
-// out[i] = min(255, out[i] + in[i]), eight bytes at a time: the low seven
-// bits of each byte are added apart, the top bit and the carry out of it
-// put back, and a byte that carried out becomes 255.
+// Sixteen bytes in one vector (the compiler's vector extension: lane by
+// lane on any processor).
+using Bytes16 = BYTE __attribute__((vector_size(16)));
+
+// out[i] = min(255, out[i] + in[i]), sixteen bytes at a time: a lane whose
+// sum wrapped is below its addend and becomes 255.
 void AddSaturated(BYTE* out, const BYTE* in, size_t n)
 {
-    constexpr uint64_t kLow = 0x7F7F7F7F7F7F7F7Full, kHigh = 0x8080808080808080ull;
     size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        uint64_t a, b;
-        std::memcpy(&a, out + i, 8);
-        std::memcpy(&b, in + i, 8);
-        const uint64_t low = (a & kLow) + (b & kLow);
-        const uint64_t sum = low ^ ((a ^ b) & kHigh);
-        const uint64_t carried = ((a & b) | ((a | b) & ~sum)) & kHigh;
-        const uint64_t result = sum | ((carried >> 7) * 0xFF);
-        std::memcpy(out + i, &result, 8);
+    for (; i + 16 <= n; i += 16) {
+        Bytes16 a, b;
+        std::memcpy(&a, out + i, sizeof a);
+        std::memcpy(&b, in + i, sizeof b);
+        Bytes16 sum = a + b;
+        sum |= Bytes16(sum < a);
+        std::memcpy(out + i, &sum, sizeof sum);
     }
     for (; i < n; ++i)
         out[i] = static_cast<BYTE>(std::min(255, out[i] + in[i]));
