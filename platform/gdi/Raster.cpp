@@ -1,6 +1,7 @@
 // Raster operations: ROP evaluation, fills, pixels, BitBlt/StretchBlt,
 // TransparentBlt, AlphaBlend (pixman), DIB blits and gradients.
 #include "platform/gdi/GdiInternal.h"
+#include "platform/win32/Vectorise.h"
 
 #include <algorithm>
 #include <array>
@@ -293,19 +294,6 @@ void ReadSource(const Source& src, Dc& dst, int x, int y, int n, uint32_t* out)
     }
 }
 
-// Four pixel words in one vector (the compiler's vector extension: the
-// operators work lane by lane, on any processor).
-using Words4 = uint32_t __attribute__((vector_size(16)));
-
-Words4 Load4(const uint32_t* p)
-{
-    Words4 v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-void Store4(uint32_t* p, Words4 v) { std::memcpy(p, &v, sizeof v); }
-
 // Whether a colour source copied to the destination makes its bits by the
 // source's background colour alone: a black and white bitmap, whose
 // nearest entry to white is 1 and to black 0.
@@ -325,9 +313,11 @@ void CopyKeyToBits(const uint32_t* words, int n, uint32_t key, BYTE* row, int x)
         unsigned bits = 0;
         if (count == 8) {
             // Each lane that has the key keeps its bit's weight.
-            const Words4 high = Words4((Load4(words + i) & 0xFFFFFF) == key) & Words4{128, 64, 32, 16};
-            const Words4 low = Words4((Load4(words + i + 4) & 0xFFFFFF) == key) & Words4{8, 4, 2, 1};
-            const Words4 both = high | low;
+            const VectorWords4 high = VectorWords4((LoadVector<VectorWords4>(words + i) & 0xFFFFFF) == key) &
+                                      VectorWords4{128, 64, 32, 16};
+            const VectorWords4 low = VectorWords4((LoadVector<VectorWords4>(words + i + 4) & 0xFFFFFF) == key) &
+                                     VectorWords4{8, 4, 2, 1};
+            const VectorWords4 both = high | low;
             bits = both[0] | both[1] | both[2] | both[3];
         } else {
             for (int k = 0; k < count; ++k)
@@ -367,8 +357,8 @@ void CombineMaskRow(const BYTE* bits, int x, uint32_t* d, int n, const MaskWords
         const int px = x + i, first = px & 7, count = std::min(8 - first, n - i);
         const uint32_t* w = words.Of(bits[px >> 3]) + first;
         if (count == 8) {
-            Store4(d + i, op(Load4(w), Load4(d + i)) & 0xFFFFFF);
-            Store4(d + i + 4, op(Load4(w + 4), Load4(d + i + 4)) & 0xFFFFFF);
+            StoreVector(d + i, op(LoadVector<VectorWords4>(w), LoadVector<VectorWords4>(d + i)) & 0xFFFFFF);
+            StoreVector(d + i + 4, op(LoadVector<VectorWords4>(w + 4), LoadVector<VectorWords4>(d + i + 4)) & 0xFFFFFF);
         } else {
             for (int k = 0; k < count; ++k)
                 d[i + k] = op(w[k], d[i + k]) & 0xFFFFFF;

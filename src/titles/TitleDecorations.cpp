@@ -2,6 +2,7 @@
 
 #include "pictures/DibToolkit.h"
 #include "platform/gdi/Rect.h"
+#include "platform/win32/Vectorise.h"
 #include "titles/Premultiplication.h"
 #include "titles/TitleText.h"
 #include "video/VideoMix.h"
@@ -269,18 +270,9 @@ bool CropTitleBitmaps(const PlayListEntry* object, BITMAPINFOHEADER** newColour,
 
 namespace {
 
-// Sixteen alpha bytes in one vector (the compiler's vector extension: lane
-// by lane on any processor).
-using Bytes16 = BYTE __attribute__((vector_size(16)));
+VectorBytes16 BytesAt(const BYTE* p) { return LoadVector<VectorBytes16>(p); }
 
-Bytes16 Load16(const BYTE* p)
-{
-    Bytes16 v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-Bytes16 Max16(Bytes16 a, Bytes16 b) { return a > b ? a : b; }
+VectorBytes16 Max16(VectorBytes16 a, VectorBytes16 b) { return a > b ? a : b; }
 
 // The grown value at x of a row: 255 on the letters, the largest
 // neighbour elsewhere, and on the last pass the mean of the neighbours
@@ -312,7 +304,7 @@ void GrowAlphaOutline(const BITMAPINFOHEADER* dh, BYTE* db, const BITMAPINFOHEAD
     // empty, and an empty neighbourhood needs no more.
     std::vector<BYTE> columns(static_cast<size_t>(w));
     constexpr int32_t kLanes = 16;
-    const Bytes16 none{}, full = none + 255;
+    const VectorBytes16 none{}, full = none + 255;
     for (int32_t y = 0; y < h; ++y) {
         BYTE* d = DibRowAddress(dh, db, y);
         if (y == 0 || y == h - 1) {
@@ -324,8 +316,8 @@ void GrowAlphaOutline(const BITMAPINFOHEADER* dh, BYTE* db, const BITMAPINFOHEAD
         BYTE* const column = columns.data();
         int32_t x = 0;
         for (; x + kLanes <= w; x += kLanes) {
-            const Bytes16 m = Max16(Load16(rows[0] + x), Max16(Load16(rows[1] + x), Load16(rows[2] + x)));
-            std::memcpy(column + x, &m, sizeof m);
+            const VectorBytes16 m = Max16(BytesAt(rows[0] + x), Max16(BytesAt(rows[1] + x), BytesAt(rows[2] + x)));
+            StoreVector(column + x, m);
         }
         for (; x < w; ++x)
             column[x] = std::max(rows[0][x], std::max(rows[1][x], rows[2][x]));
@@ -333,13 +325,14 @@ void GrowAlphaOutline(const BITMAPINFOHEADER* dh, BYTE* db, const BITMAPINFOHEAD
         // Sixteen at a time; on the last pass the lanes beside the letters
         // take their means one by one.
         for (x = 1; x + kLanes <= w - 1; x += kLanes) {
-            const Bytes16 biggest = Max16(Load16(column + x - 1), Max16(Load16(column + x), Load16(column + x + 1)));
-            const Bytes16 letters = Load16(rows[1] + x) != none;
-            const Bytes16 grown = letters ? full : biggest;
-            std::memcpy(d + x, &grown, sizeof grown);
+            const VectorBytes16 biggest = Max16(BytesAt(column + x - 1),
+                                                Max16(BytesAt(column + x), BytesAt(column + x + 1)));
+            const VectorBytes16 letters = BytesAt(rows[1] + x) != none;
+            const VectorBytes16 grown = letters ? full : biggest;
+            StoreVector(d + x, grown);
             if (!last)
                 continue;
-            const Bytes16 edges = ~letters & (biggest != none);
+            const VectorBytes16 edges = ~letters & (biggest != none);
             bool any = false;
             for (int i = 0; i < kLanes; ++i)
                 any |= edges[i] != 0;

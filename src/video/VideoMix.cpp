@@ -5,6 +5,7 @@
 #include "pictures/DibToolkit.h"
 #include "pictures/MixLoops.h"
 #include "platform/gdi/Rect.h"
+#include "platform/win32/Vectorise.h"
 
 #include <algorithm>
 #include <cmath>
@@ -387,22 +388,16 @@ void AddWeightedThroughAlpha24(const BITMAPINFOHEADER* dh, BYTE* db, const BITMA
 
 namespace {
 
-// Sixteen bytes in one vector (the compiler's vector extension: lane by
-// lane on any processor).
-using Bytes16 = BYTE __attribute__((vector_size(16)));
-
 // out[i] = min(255, out[i] + in[i]), sixteen bytes at a time: a lane whose
 // sum wrapped is below its addend and becomes 255.
 void AddSaturated(BYTE* out, const BYTE* in, size_t n)
 {
     size_t i = 0;
     for (; i + 16 <= n; i += 16) {
-        Bytes16 a, b;
-        std::memcpy(&a, out + i, sizeof a);
-        std::memcpy(&b, in + i, sizeof b);
-        Bytes16 sum = a + b;
-        sum |= Bytes16(sum < a);
-        std::memcpy(out + i, &sum, sizeof sum);
+        const VectorBytes16 a = LoadVector<VectorBytes16>(out + i);
+        VectorBytes16 sum = a + LoadVector<VectorBytes16>(in + i);
+        sum |= VectorBytes16(sum < a);
+        StoreVector(out + i, sum);
     }
     for (; i < n; ++i)
         out[i] = static_cast<BYTE>(std::min(255, out[i] + in[i]));
