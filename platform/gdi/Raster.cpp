@@ -597,7 +597,7 @@ BOOL BlitCore(Dc& dst, int x, int y, int w, int h, const Source* src, int sx, in
                     std::memcpy(to, from, size_t(n) * 4);
                 return;
             }
-            if (int(row.size()) < n)
+            if (!direct && int(row.size()) < n)
                 row.resize(size_t(n));
             for (int yy = c.top; yy < c.bottom; ++yy) {
                 int srcY = sy + (yy - y), srcX = sx + (c.left - x);
