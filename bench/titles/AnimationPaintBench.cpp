@@ -2,13 +2,13 @@
 // key colour left transparent over the parent, against a plain BitBlt of a
 // picture of the same size into the same window, timed in the same run.
 // Target: at most 4 times the BitBlt.
+#include "../BenchRatios.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/mfc/Wnd.h"
 #include "stylewizard/AnimationControl.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -40,15 +40,6 @@ std::string MakeClip()
     return std::system(command.c_str()) == 0 ? clip : std::string();
 }
 
-template <class Work>
-double SecondsPerCall(Work work, int calls = 50)
-{
-    const auto from = std::chrono::steady_clock::now();
-    for (int i = 0; i < calls; ++i)
-        work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count() / calls;
-}
-
 void BM_AnimationTransparentPaint(benchmark::State& state)
 {
     const std::string clip = MakeClip();
@@ -66,18 +57,14 @@ void BM_AnimationTransparentPaint(benchmark::State& state)
     HDC memory = ::CreateCompatibleDC(window);
     HBITMAP picture = ::CreateCompatibleBitmap(window, kW, kH);
     const HGDIOBJ old = ::SelectObject(memory, picture);
-    const double reference = SecondsPerCall([&] {
+    const auto blit = [&] {
         ::BitBlt(window, 0, 0, kW, kH, memory, 0, 0, SRCCOPY);
         ::GdiFlush();
-    });
-    double total = 0;
-    for (auto _ : state) {
-        const auto from = std::chrono::steady_clock::now();
+    };
+    ReportInTurns(state, "x_reference", blit, 4.0, [&] {
         control.Invalidate(FALSE);
         control.UpdateWindow();
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
-    }
-    state.counters["x_reference"] = total / double(state.iterations()) / reference;
+    });
     ::SelectObject(memory, old);
     ::DeleteObject(picture);
     ::DeleteDC(memory);

@@ -3,6 +3,7 @@
 // Targets: a decorated 1080p render at most 4 times the drawing layer
 // drawing the same text into a DIB of the output size; removing the
 // background at most 3 times a memcpy of the same bytes.
+#include "../BenchRatios.h"
 #include "model/ObjectExtras.h"
 #include "pictures/DibToolkit.h"
 #include "platform/gdi/Gdi.h"
@@ -11,7 +12,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -19,16 +19,6 @@
 namespace {
 
 constexpr int kW = 1920, kH = 1080;
-
-// Seconds per call of `work`, over a few calls.
-template <class Work>
-double SecondsPerCall(Work work, int calls = 5)
-{
-    const auto from = std::chrono::steady_clock::now();
-    for (int i = 0; i < calls; ++i)
-        work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count() / calls;
-}
 
 const char* const kLines[] = {"The first line of a title", "and its second line"};
 
@@ -71,16 +61,11 @@ void BM_DecoratedTitleAt1080p(benchmark::State& state)
     t->td_OutlineWidth = 2;
     t->td_ShadowOffsetX = t->td_ShadowOffsetY = 4;
     t->td_3DWidth = t->td_3DHeight = 5;
-    const double reference = SecondsPerCall(DrawPlainText);
-    double total = 0;
-    for (auto _ : state) {
-        const auto from = std::chrono::steady_clock::now();
+    ReportInTurns(state, "x_reference", DrawPlainText, 4.0, [&] {
         IZQVideoFrame* frame = CreateBitmapFromRTF(&title, SIZE{kW, kH}, 16.0 / 9);
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
         if (frame)
             frame->Release();
-    }
-    state.counters["x_reference"] = total / double(state.iterations()) / reference;
+    });
     FreeTitleData(&title);
 }
 BENCHMARK(BM_DecoratedTitleAt1080p)->Unit(benchmark::kMillisecond);
@@ -98,17 +83,12 @@ void BM_RemovePremultiplicationAt1080p(benchmark::State& state)
         }
     }
     std::vector<BYTE> copy(static_cast<size_t>(DibImageBytes(colour)));
-    const double reference = SecondsPerCall([&] {
+    const auto copyOnce = [&] {
         std::memcpy(copy.data(), DibBits(colour), copy.size());
         benchmark::DoNotOptimize(copy.data());
-    });
-    double total = 0;
-    for (auto _ : state) {
-        const auto from = std::chrono::steady_clock::now();
-        (void)RemovePremultiplication(colour, DibBits(colour), alpha, DibBits(alpha), 0xFFFFFF);
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
-    }
-    state.counters["x_reference"] = total / double(state.iterations()) / reference;
+    };
+    ReportInTurns(state, "x_reference", copyOnce, 3.0,
+                  [&] { (void)RemovePremultiplication(colour, DibBits(colour), alpha, DibBits(alpha), 0xFFFFFF); });
     FreeDib(colour);
     FreeDib(alpha);
 }

@@ -1,32 +1,53 @@
 // Raster operations: ROP evaluation, fills, pixels, BitBlt/StretchBlt,
 // TransparentBlt, AlphaBlend (pixman), DIB blits and gradients.
 #include "platform/gdi/GdiInternal.h"
+#include "platform/win32/Vectorise.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <optional>
 
 namespace tev::gdi {
 
+namespace {
+
+// Calls each(op) with the operation of a code that combines the source and
+// the destination alone, op(source, destination); false for other codes.
+template <class Each>
+bool WithSourceRop(uint8_t code, Each each)
+{
+    // Generic, so that the same operation runs on words and on vectors of them.
+    switch (code) {
+    case 0x66: each([](auto s, auto d) { return s ^ d; }); return true;
+    case 0x88: each([](auto s, auto d) { return s & d; }); return true;
+    case 0xEE: each([](auto s, auto d) { return s | d; }); return true;
+    case 0x33: each([](auto s, auto) { return ~s; }); return true;
+    case 0x44: each([](auto s, auto d) { return s & ~d; }); return true;
+    case 0x11: each([](auto s, auto d) { return ~(s | d); }); return true;
+    case 0xBB: each([](auto s, auto d) { return ~s | d; }); return true;
+    case 0x22: each([](auto s, auto d) { return ~s & d; }); return true;
+    default: return false;
+    }
+}
+
+} // namespace
+
 uint32_t Rop3(uint8_t code, uint32_t p, uint32_t s, uint32_t d)
 {
+    uint32_t combined = 0;
+    if (WithSourceRop(code, [&](auto op) { combined = uint32_t(op(s, d)); }))
+        return combined;
     switch (code) {
     case 0x00: return 0;
     case 0xFF: return 0xFFFFFFFFu;
     case 0xCC: return s;
     case 0xF0: return p;
     case 0xAA: return d;
-    case 0x66: return s ^ d;
-    case 0x88: return s & d;
-    case 0xEE: return s | d;
-    case 0x33: return ~s;
-    case 0x44: return s & ~d;
-    case 0x11: return ~(s | d);
     case 0x55: return ~d;
     case 0x5A: return p ^ d;
     case 0xC0: return p & s;
-    case 0xBB: return ~s | d;
     case 0xFB: return p | ~s | d;
-    case 0x22: return ~s & d;
     case 0xB8: return ((p ^ d) & s) ^ p; // PSDPxax: pattern where the source is 0, destination elsewhere
     case 0xE2: return ((p ^ d) & s) ^ d; // DSPDxax: pattern where the source is 1
     default: break;
@@ -54,6 +75,26 @@ static bool UsesDest(uint8_t c) { return ((c ^ (c >> 1)) & 0x55) != 0; }
 static bool UsesSource(uint8_t c) { return ((c ^ (c >> 2)) & 0x33) != 0; }
 static bool UsesPattern(uint8_t c) { return ((c ^ (c >> 4)) & 0x0F) != 0; }
 
+namespace {
+
+// n pixels of a 24-bit row from p in one colour: sixteen pixels made once,
+// then copied.
+void FillRow24(BYTE* p, int n, uint32_t colour)
+{
+    constexpr int kBlock = 16;
+    BYTE block[3 * kBlock];
+    for (int i = 0; i < kBlock; ++i) {
+        block[3 * i] = BYTE(colour);
+        block[3 * i + 1] = BYTE(colour >> 8);
+        block[3 * i + 2] = BYTE(colour >> 16);
+    }
+    for (; n >= kBlock; n -= kBlock, p += sizeof block)
+        std::memcpy(p, block, sizeof block);
+    std::memcpy(p, block, size_t(n) * 3);
+}
+
+} // namespace
+
 void RopSpan(Surface& dst, int x, int y, int n, const uint32_t* src, const Pattern& pat, uint8_t rop,
              bool keepSourceAlpha)
 {
@@ -77,10 +118,20 @@ void RopSpan(Surface& dst, int x, int y, int n, const uint32_t* src, const Patte
                 d[i] = c;
             return;
         }
+        // The mask blits' operations run as one loop each.
+        if (src && WithSourceRop(rop, [&](auto op) {
+                for (int i = 0; i < n; ++i)
+                    d[i] = op(src[i], d[i]) & 0xFFFFFF;
+            }))
+            return;
         for (int i = 0; i < n; ++i) {
             uint32_t p = pat.solid ? pat.color : pat.At(x + i, y);
             d[i] = Rop3(rop, p, src ? src[i] : 0, d[i]) & 0xFFFFFF;
         }
+        return;
+    }
+    if (dst.bpp == 24 && rop == 0xF0 && pat.solid) {
+        FillRow24(dst.Row(y) + ptrdiff_t(x) * 3, n, pat.color);
         return;
     }
     uint32_t buf[512];
@@ -240,6 +291,79 @@ void ReadSource(const Source& src, Dc& dst, int x, int y, int n, uint32_t* out)
         uint32_t key = ColorToPixel(src.bkColor);
         for (int i = 0; i < n; ++i)
             out[i] = (out[i] & 0xFFFFFF) == key ? 0xFFFFFF : 0;
+    }
+}
+
+// Whether a colour source copied to the destination makes its bits by the
+// source's background colour alone: a black and white bitmap, whose
+// nearest entry to white is 1 and to black 0.
+bool CopiesKeyToBits(const Source& src, const Surface& dst)
+{
+    return IsMonoDest(dst) && !src.surface->mono && src.surface->bpp != 1 && dst.palette.size() == 2 &&
+           dst.palette[0].rgbRed == 0 && dst.palette[0].rgbGreen == 0 && dst.palette[0].rgbBlue == 0 &&
+           dst.palette[1].rgbRed == 255 && dst.palette[1].rgbGreen == 255 && dst.palette[1].rgbBlue == 255;
+}
+
+// Such a copy of n source words to the bits from x of a row: 1 where a
+// word has the key colour, a byte at a time.
+void CopyKeyToBits(const uint32_t* words, int n, uint32_t key, BYTE* row, int x)
+{
+    for (int i = 0; i < n;) {
+        const int px = x + i, first = px & 7, count = std::min(8 - first, n - i);
+        unsigned bits = 0;
+        if (count == 8) {
+            // Each lane that has the key keeps its bit's weight.
+            const VectorWords4 high = VectorWords4((LoadVector<VectorWords4>(words + i) & 0xFFFFFF) == key) &
+                                      VectorWords4{128, 64, 32, 16};
+            const VectorWords4 low = VectorWords4((LoadVector<VectorWords4>(words + i + 4) & 0xFFFFFF) == key) &
+                                     VectorWords4{8, 4, 2, 1};
+            const VectorWords4 both = high | low;
+            bits = both[0] | both[1] | both[2] | both[3];
+        } else {
+            for (int k = 0; k < count; ++k)
+                bits |= unsigned((words[i + k] & 0xFFFFFF) == key) << (7 - first - k);
+        }
+        const unsigned keep = ~((0xFFu >> first) & (0xFFu << (8 - first - count))) & 0xFF;
+        row[px >> 3] = BYTE((row[px >> 3] & keep) | bits);
+        i += count;
+    }
+}
+
+// A monochrome bitmap combined with a 32-bit destination by a source
+// operation reads its bits as the destination DC's text (0) and background
+// (1) colours: each byte of bits takes its eight words from a table of the
+// 256 patterns. Worth its filling from this many pixels on.
+constexpr int64_t kMaskTablePixels = 4096;
+
+class MaskWords {
+public:
+    MaskWords(uint32_t zero, uint32_t one)
+    {
+        for (unsigned byte = 0; byte < 256; ++byte)
+            for (unsigned k = 0; k < 8; ++k)
+                m_words[byte * 8 + k] = ((byte >> (7 - k)) & 1) ? one : zero;
+    }
+    const uint32_t* Of(unsigned byte) const { return &m_words[byte * 8]; }
+
+private:
+    std::array<uint32_t, 2048> m_words;
+};
+
+// n pixels of a row of bits from x combined into the words d.
+template <class Op>
+void CombineMaskRow(const BYTE* bits, int x, uint32_t* d, int n, const MaskWords& words, Op op)
+{
+    for (int i = 0; i < n;) {
+        const int px = x + i, first = px & 7, count = std::min(8 - first, n - i);
+        const uint32_t* w = words.Of(bits[px >> 3]) + first;
+        if (count == 8) {
+            StoreVector(d + i, op(LoadVector<VectorWords4>(w), LoadVector<VectorWords4>(d + i)) & 0xFFFFFF);
+            StoreVector(d + i + 4, op(LoadVector<VectorWords4>(w + 4), LoadVector<VectorWords4>(d + i + 4)) & 0xFFFFFF);
+        } else {
+            for (int k = 0; k < count; ++k)
+                d[i + k] = op(w[k], d[i + k]) & 0xFFFFFF;
+        }
+        i += count;
     }
 }
 
@@ -455,6 +579,11 @@ BOOL BlitCore(Dc& dst, int x, int y, int w, int h, const Source* src, int sx, in
         }
         std::vector<uint32_t> row;
         bool direct = s.Is32() && !s.mono && !IsMonoDest(*t);
+        const bool keyToBits = code == 0xCC && CopiesKeyToBits(*src, *t);
+        const uint32_t key = ColorToPixel(src->bkColor);
+        std::optional<MaskWords> maskWords;
+        if (s.mono && s.bpp == 1 && t->Is32() && int64_t{w} * h >= kMaskTablePixels && WithSourceRop(code, [](auto) {}))
+            maskWords.emplace(ColorToPixel(dst.s.textColor), ColorToPixel(dst.s.bkColor));
         // A plain copy of 24-bit pixels into 32 bits converts straight into the destination row.
         const bool convertInPlace = code == 0xCC && s.bpp == 24 && s.masks[0] == 0 && t->Is32();
         // A plain copy between 32-bit surfaces copies whole rows.
@@ -472,8 +601,22 @@ BOOL BlitCore(Dc& dst, int x, int y, int w, int h, const Source* src, int sx, in
                 row.resize(size_t(n));
             for (int yy = c.top; yy < c.bottom; ++yy) {
                 int srcY = sy + (yy - y), srcX = sx + (c.left - x);
+                if (keyToBits) {
+                    const uint32_t* words = reinterpret_cast<const uint32_t*>(s.Row(srcY)) + srcX;
+                    if (!s.Is32()) {
+                        s.ReadSpan(srcX, srcY, n, row.data());
+                        words = row.data();
+                    }
+                    CopyKeyToBits(words, n, key, t->Row(yy), c.left);
+                    continue;
+                }
                 if (convertInPlace) {
                     s.ReadSpan(srcX, srcY, n, reinterpret_cast<uint32_t*>(t->Row(yy)) + c.left);
+                    continue;
+                }
+                if (maskWords) {
+                    uint32_t* d = reinterpret_cast<uint32_t*>(t->Row(yy)) + c.left;
+                    WithSourceRop(code, [&](auto op) { CombineMaskRow(s.Row(srcY), srcX, d, n, *maskWords, op); });
                     continue;
                 }
                 const uint32_t* sp;

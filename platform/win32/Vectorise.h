@@ -7,6 +7,9 @@
 // build rounds alike.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
+
 // A ThreadSanitizer build has the baseline only: the loader runs the clones'
 // resolvers before the sanitizer's runtime is set up, and they would crash.
 #if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__ELF__) && !defined(__SANITIZE_THREAD__)
@@ -17,3 +20,23 @@
 #else
 #define TEV_VECTOR_CLONES
 #endif
+
+// Sixteen bytes, or four 32-bit words, in one vector: the compiler's vector
+// extension, whose operators work lane by lane on any processor (a compare
+// gives -1 or 0 in each lane).
+using VectorBytes16 = uint8_t __attribute__((vector_size(16)));
+using VectorWords4 = uint32_t __attribute__((vector_size(16)));
+
+template <class Vector>
+Vector LoadVector(const void* from)
+{
+    Vector v;
+    std::memcpy(&v, from, sizeof v);
+    return v;
+}
+
+template <class Vector>
+void StoreVector(void* to, Vector v)
+{
+    std::memcpy(to, &v, sizeof v);
+}

@@ -4,10 +4,25 @@
 #include "core/Memory.h"
 #include "model/ObjectExtras.h"
 #include "pictures/DibToolkit.h"
+#include "platform/win32/Vectorise.h"
 
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <vector>
+
+#if defined(TEV_AVX2_DISPATCH)
+// The AVX-512 intrinsics start from self-initialised "undefined" vectors,
+// which the compiler's uninitialised-use checks report at every inlining.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include <immintrin.h>
+#pragma GCC diagnostic pop
+// The vector helpers are always inlined into loops built for their width,
+// so no vector crosses a call: the ABI notes do not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
 
 namespace {
 
@@ -53,7 +68,141 @@ Tables& GetTables()
 
 BYTE Component(COLORREF colour, int byteIndex) { return static_cast<BYTE>(colour >> (8 * (2 - byteIndex))); }
 
+// The table's rows for a span of pixels: it gives 0 for no alpha and the
+// colour itself for full alpha, which need no look-up.
+void SolveRowThroughTable(BYTE* c, const BYTE* a, int32_t width, const BYTE* table)
+{
+    const BYTE* const end = a + width;
+    for (; a < end; ++a, c += 3) {
+        const unsigned coverage = *a;
+        if (coverage == 255)
+            continue;
+        if (coverage == 0) {
+            c[0] = c[1] = c[2] = 0;
+            continue;
+        }
+        c[0] = table[c[0] * 256u + coverage];
+        c[1] = table[c[1] * 256u + coverage];
+        c[2] = table[c[2] * 256u + coverage];
+    }
+}
+
+#if defined(TEV_AVX2_DISPATCH)
+// The table's entry computed in vector lanes. With N = 510 c + (2 L + 1) a
+// - 510 L it is floor(N / 2a) clamped to 0..255, and 0 for a = 0. Every
+// term is an integer exact in floats. The reciprocal of 2a (the estimate
+// with one Newton step: within 2^-22) is taken two millionths large, so
+// that the product never falls short of the quotient and, below 256, never
+// reaches the next integer (at least 1/510 away): truncation floors it
+// exactly. A negative N or a = 0 (an infinite or undefined product,
+// converted to the integer indefinite value) saturates to 0 in the
+// unsigned packs, a quotient above 255 to 255.
+constexpr float kReciprocalScale = 1.0f + 0x1p-19f;
+
+// Eight lanes of one channel vector: the mixes and each lane's pixel's
+// alpha term and reciprocal.
+__attribute__((target("avx2,fma"), always_inline)) inline __m256i SolveLanesAvx2(__m128i mixes, __m256 term,
+                                                                                 __m256 reciprocal, __m256i spread)
+{
+    const __m256 mixed = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(mixes));
+    const __m256 n = _mm256_fmadd_ps(mixed, _mm256_set1_ps(510.0f), _mm256_permutevar8x32_ps(term, spread));
+    return _mm256_cvttps_epi32(_mm256_mul_ps(n, _mm256_permutevar8x32_ps(reciprocal, spread)));
+}
+
+// Eight pixels are 24 colour bytes: three vectors of eight, each taking
+// its pixels' alpha through a permutation.
+__attribute__((target("avx2,fma"))) int32_t SolveRowAvx2(BYTE* c, const BYTE* a, int32_t width, int level)
+{
+    const __m256i spread0 = _mm256_setr_epi32(0, 0, 0, 1, 1, 1, 2, 2);
+    const __m256i spread1 = _mm256_setr_epi32(2, 3, 3, 3, 4, 4, 4, 5);
+    const __m256i spread2 = _mm256_setr_epi32(5, 5, 6, 6, 6, 7, 7, 7);
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    const __m256 one = _mm256_set1_ps(1.0f), scale = _mm256_set1_ps(kReciprocalScale);
+    const __m256 alphaWeight = _mm256_set1_ps(float(2 * level + 1)), offset = _mm256_set1_ps(float(-510 * level));
+    int32_t x = 0;
+    for (; x + 8 <= width; x += 8, c += 24) {
+        const __m256 coverage = _mm256_cvtepi32_ps(
+            _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a + x))));
+        const __m256 term = _mm256_fmadd_ps(coverage, alphaWeight, offset);
+        const __m256 divisor = _mm256_add_ps(coverage, coverage);
+        const __m256 estimate = _mm256_rcp_ps(divisor);
+        const __m256 reciprocal = _mm256_mul_ps(
+            _mm256_fmadd_ps(estimate, _mm256_fnmadd_ps(divisor, estimate, one), estimate), scale);
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c));
+        const __m128i high = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(c + 16));
+        const __m256i s0 = SolveLanesAvx2(low, term, reciprocal, spread0);
+        const __m256i s1 = SolveLanesAvx2(_mm_srli_si128(low, 8), term, reciprocal, spread1);
+        const __m256i s2 = SolveLanesAvx2(high, term, reciprocal, spread2);
+        // Words of lanes 0-3 and 4-7 of each vector, then bytes, put back
+        // in pixel order.
+        const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(s0, s1), _mm256_packs_epi32(s2, s2));
+        const __m256i packed = _mm256_permutevar8x32_epi32(bytes, order);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(c), _mm256_castsi256_si128(packed));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(c + 16), _mm256_extracti128_si256(packed, 1));
+    }
+    return x;
+}
+
+// Sixteen lanes of one channel vector, as SolveLanesAvx2.
+__attribute__((target("avx512f,avx512bw"), always_inline)) inline __m512i SolveLanesAvx512(const BYTE* mixes,
+                                                                                           __m512 term,
+                                                                                           __m512 reciprocal,
+                                                                                           __m512i spread)
+{
+    const __m512 mixed = _mm512_cvtepi32_ps(
+        _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(mixes))));
+    const __m512 n = _mm512_fmadd_ps(mixed, _mm512_set1_ps(510.0f), _mm512_permutexvar_ps(spread, term));
+    return _mm512_cvttps_epi32(_mm512_mul_ps(n, _mm512_permutexvar_ps(spread, reciprocal)));
+}
+
+// Sixteen pixels are 48 colour bytes: three vectors of sixteen lanes.
+__attribute__((target("avx512f,avx512bw"))) int32_t SolveRowAvx512(BYTE* c, const BYTE* a, int32_t width, int level)
+{
+    // Channel j of the sixteen pixels belongs to pixel j / 3.
+    const __m512i spread0 = _mm512_setr_epi32(0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5);
+    const __m512i spread1 = _mm512_setr_epi32(5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10);
+    const __m512i spread2 = _mm512_setr_epi32(10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15);
+    const __m512i order = _mm512_setr_epi32(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+    const __m512 one = _mm512_set1_ps(1.0f), scale = _mm512_set1_ps(kReciprocalScale);
+    const __m512 alphaWeight = _mm512_set1_ps(float(2 * level + 1)), offset = _mm512_set1_ps(float(-510 * level));
+    int32_t x = 0;
+    for (; x + 16 <= width; x += 16, c += 48) {
+        const __m512 coverage = _mm512_cvtepi32_ps(
+            _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x))));
+        const __m512 term = _mm512_fmadd_ps(coverage, alphaWeight, offset);
+        const __m512 divisor = _mm512_add_ps(coverage, coverage);
+        const __m512 estimate = _mm512_rcp14_ps(divisor);
+        const __m512 reciprocal = _mm512_mul_ps(
+            _mm512_fmadd_ps(estimate, _mm512_fnmadd_ps(divisor, estimate, one), estimate), scale);
+        const __m512i s0 = SolveLanesAvx512(c, term, reciprocal, spread0);
+        const __m512i s1 = SolveLanesAvx512(c + 16, term, reciprocal, spread1);
+        const __m512i s2 = SolveLanesAvx512(c + 32, term, reciprocal, spread2);
+        // Each 128-bit lane packs its four lanes of the three vectors; the
+        // permutation puts them back in pixel order.
+        const __m512i bytes = _mm512_packus_epi16(_mm512_packs_epi32(s0, s1), _mm512_packs_epi32(s2, s2));
+        // (Two plain stores: a masked one over the next pixels' bytes
+        // would hold their loads until it is written.)
+        const __m512i packed = _mm512_permutexvar_epi32(order, bytes);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(c), _mm512_castsi512_si256(packed));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(c + 32), _mm512_extracti32x4_epi32(packed, 2));
+    }
+    return x;
+}
+#endif
+
 } // namespace
+
+std::vector<UnpremultiplyRowLoop> UnpremultiplyRowLoops()
+{
+    std::vector<UnpremultiplyRowLoop> loops;
+#if defined(TEV_AVX2_DISPATCH)
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw"))
+        loops.push_back(&SolveRowAvx512);
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))
+        loops.push_back(&SolveRowAvx2);
+#endif
+    return loops;
+}
 
 UnpremultiplyTableHolder::~UnpremultiplyTableHolder()
 {
@@ -147,24 +296,13 @@ int RemovePremultiplication(const BITMAPINFOHEADER* colour, BYTE* colourBits, co
     }
     if (!table)
         return RemovePremultiplicationSlow(colour, colourBits, alpha, alphaBits, background) ? 1 : 0;
-    // A plain loop: the table gives 0 for no alpha and the colour itself for
-    // full alpha, which need no look-up.
+    static const std::vector<UnpremultiplyRowLoop> loops = UnpremultiplyRowLoops();
+    const UnpremultiplyRowLoop solve = loops.empty() ? nullptr : loops.front();
     for (int32_t y = 0; y < DibHeight(colour); ++y) {
         BYTE* c = DibRowAddress(colour, colourBits, y);
         const BYTE* a = DibRowAddress(alpha, alphaBits, y);
-        const BYTE* const end = a + colour->biWidth;
-        for (; a < end; ++a, c += 3) {
-            const unsigned coverage = *a;
-            if (coverage == 255)
-                continue;
-            if (coverage == 0) {
-                c[0] = c[1] = c[2] = 0;
-                continue;
-            }
-            c[0] = table[c[0] * 256u + coverage];
-            c[1] = table[c[1] * 256u + coverage];
-            c[2] = table[c[2] * 256u + coverage];
-        }
+        const int32_t done = solve ? solve(c, a, colour->biWidth, r) : 0;
+        SolveRowThroughTable(c + 3 * done, a + done, colour->biWidth - done, table);
     }
     return 1;
 }

@@ -7,6 +7,7 @@
 #include "platform/gdi/GdiTypes.h"
 
 #include <cstdint>
+#include <vector>
 
 // A buffer of the accounted allocator that keeps its block for reuse.
 struct UnpremultiplyTableHolder {
@@ -22,6 +23,12 @@ struct UnpremultiplyTableHolder {
 // mix c at coverage a over grey level `level`. Null without memory.
 constexpr LONG kUnpremultiplyTableSize = 65536;
 BYTE* BuildUnpremultiplyTable(int level, UnpremultiplyTableHolder* holder);
+
+// The vector loops of the table's work this processor runs, widest first.
+// Each solves the leading pixels of a row over grey `level` exactly as the
+// table does and answers how many it did; the table does the rest.
+using UnpremultiplyRowLoop = int32_t (*)(BYTE* colour, const BYTE* alpha, int32_t width, int level);
+std::vector<UnpremultiplyRowLoop> UnpremultiplyRowLoops();
 
 // Solves every pixel of a 24-bit picture for its text colour over
 // `background`, through the 8-bit alpha plane of its size. 1 when done, 0

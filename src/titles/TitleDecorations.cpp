@@ -2,6 +2,7 @@
 
 #include "pictures/DibToolkit.h"
 #include "platform/gdi/Rect.h"
+#include "platform/win32/Vectorise.h"
 #include "titles/Premultiplication.h"
 #include "titles/TitleText.h"
 #include "video/VideoMix.h"
@@ -91,9 +92,15 @@ void PaintColorThroughAlpha(const OwnedDib& c, const OwnedDib& mask, COLORREF co
 void AddShiftedCopy(const OwnedDib& c, const OwnedDib& a, const OwnedDib& shifted, const BITMAPINFOHEADER* topAlpha,
                     int32_t dx, int32_t dy, bool paint, COLORREF colour)
 {
+    if (!paint) {
+        // Only the alpha takes the copy: added at its place straight from
+        // the top layer's (beyond the copy the shifted plane adds nothing).
+        RECT to{dx, dy, dx + topAlpha->biWidth, dy + DibHeight(topAlpha)};
+        (void)AddMix8Bit(a.dib, a.Bits(), &to, topAlpha, DibBits(topAlpha), nullptr);
+        return;
+    }
     ShiftAlpha(shifted, topAlpha, dx, dy);
-    if (paint)
-        PaintColorThroughAlpha(c, shifted, colour);
+    PaintColorThroughAlpha(c, shifted, colour);
     (void)AddMix8Bit(a.dib, a.Bits(), nullptr, shifted.dib, shifted.Bits(), nullptr);
 }
 
@@ -261,6 +268,33 @@ bool CropTitleBitmaps(const PlayListEntry* object, BITMAPINFOHEADER** newColour,
     return CropDibPair(newColour, newAlpha, colour, alpha, r, background);
 }
 
+namespace {
+
+VectorBytes16 BytesAt(const BYTE* p) { return LoadVector<VectorBytes16>(p); }
+
+VectorBytes16 Max16(VectorBytes16 a, VectorBytes16 b) { return a > b ? a : b; }
+
+// The grown value at x of a row: 255 on the letters, the largest
+// neighbour elsewhere, and on the last pass the mean of the neighbours
+// that are not empty.
+BYTE GrownAt(const BYTE* const rows[3], const BYTE* columns, int32_t x, bool last)
+{
+    if (rows[1][x] != 0)
+        return 255;
+    const BYTE biggest = std::max(columns[x - 1], std::max(columns[x], columns[x + 1]));
+    if (!last || biggest == 0)
+        return biggest;
+    int sum = 0, count = 0;
+    for (int r = 0; r < 3; ++r)
+        for (int32_t i = x - 1; i <= x + 1; ++i) {
+            sum += rows[r][i];
+            count += rows[r][i] != 0;
+        }
+    return static_cast<BYTE>(sum / count);
+}
+
+} // namespace
+
 void GrowAlphaOutline(const BITMAPINFOHEADER* dh, BYTE* db, const BITMAPINFOHEADER* sh, const BYTE* sb, bool last)
 {
     if (!IsAlpha8(dh) || !IsAlpha8(sh) || !SameSize(dh, sh) || !db || !sb)
@@ -269,34 +303,46 @@ void GrowAlphaOutline(const BITMAPINFOHEADER* dh, BYTE* db, const BITMAPINFOHEAD
     // The largest value of each column of the three rows: most of a title is
     // empty, and an empty neighbourhood needs no more.
     std::vector<BYTE> columns(static_cast<size_t>(w));
+    constexpr int32_t kLanes = 16;
+    const VectorBytes16 none{}, full = none + 255;
     for (int32_t y = 0; y < h; ++y) {
         BYTE* d = DibRowAddress(dh, db, y);
         if (y == 0 || y == h - 1) {
             std::memset(d, 0, static_cast<size_t>(w));
             continue;
         }
-        const BYTE* rows[3] = {DibRowAddress(sh, sb, y - 1), DibRowAddress(sh, sb, y), DibRowAddress(sh, sb, y + 1)};
-        for (int32_t x = 0; x < w; ++x)
-            columns[size_t(x)] = std::max(rows[0][x], std::max(rows[1][x], rows[2][x]));
-        d[0] = d[w - 1] = 0;
-        for (int32_t x = 1; x < w - 1; ++x) {
-            if (rows[1][x] != 0) {
-                d[x] = 255;
-                continue;
-            }
-            const BYTE biggest = std::max(columns[size_t(x - 1)], std::max(columns[size_t(x)], columns[size_t(x + 1)]));
-            if (!last || biggest == 0) {
-                d[x] = biggest;
-                continue;
-            }
-            int sum = 0, count = 0;
-            for (const BYTE* row : rows)
-                for (int32_t i = x - 1; i <= x + 1; ++i) {
-                    sum += row[i];
-                    count += row[i] != 0;
-                }
-            d[x] = static_cast<BYTE>(sum / count);
+        const BYTE* const rows[3] = {DibRowAddress(sh, sb, y - 1), DibRowAddress(sh, sb, y),
+                                     DibRowAddress(sh, sb, y + 1)};
+        BYTE* const column = columns.data();
+        int32_t x = 0;
+        for (; x + kLanes <= w; x += kLanes) {
+            const VectorBytes16 m = Max16(BytesAt(rows[0] + x), Max16(BytesAt(rows[1] + x), BytesAt(rows[2] + x)));
+            StoreVector(column + x, m);
         }
+        for (; x < w; ++x)
+            column[x] = std::max(rows[0][x], std::max(rows[1][x], rows[2][x]));
+        d[0] = d[w - 1] = 0;
+        // Sixteen at a time; on the last pass the lanes beside the letters
+        // take their means one by one.
+        for (x = 1; x + kLanes <= w - 1; x += kLanes) {
+            const VectorBytes16 biggest = Max16(BytesAt(column + x - 1),
+                                                Max16(BytesAt(column + x), BytesAt(column + x + 1)));
+            const VectorBytes16 letters = BytesAt(rows[1] + x) != none;
+            const VectorBytes16 grown = letters ? full : biggest;
+            StoreVector(d + x, grown);
+            if (!last)
+                continue;
+            const VectorBytes16 edges = ~letters & (biggest != none);
+            bool any = false;
+            for (int i = 0; i < kLanes; ++i)
+                any |= edges[i] != 0;
+            if (any)
+                for (int i = 0; i < kLanes; ++i)
+                    if (edges[i])
+                        d[x + i] = GrownAt(rows, column, x + i, true);
+        }
+        for (; x < w - 1; ++x)
+            d[x] = GrownAt(rows, column, x, last);
     }
 }
 

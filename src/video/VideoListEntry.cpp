@@ -1169,9 +1169,25 @@ HRESULT RollStillPicture(PlayListEntry* object, int32_t position, int32_t output
     InitDibHeader(ah, ww, wh, 8);
     BYTE* cb = work.bytes.data() + 40;
     BYTE* ab = work.bytes.data() + colour + 1064;
-    FillDibRectBlack(ch, cb, nullptr);
-    FillDibBytes(ah, ab, 0, nullptr);
     const LONG left = static_cast<LONG>(std::lround(x)), top = static_cast<LONG>(std::lround(y));
+    // The picture is copied whole-pixel into its place; only the work
+    // picture around it (kept from an earlier roll) is cleared.
+    RECT placed{std::max<LONG>(left, 0), std::max<LONG>(top, 0), std::min<LONG>(left + pw, ww),
+                std::min<LONG>(top + ph, wh)};
+    const bool copied = picture->header->biBitCount == 24 &&
+                        (!picture->HasAlpha() || picture->alphaHeader->biBitCount == 8);
+    if (!copied || placed.right <= placed.left || placed.bottom <= placed.top)
+        placed = RECT{0, 0, 0, 0};
+    const RECT around[4] = {{0, 0, ww, placed.top},
+                            {0, placed.bottom, ww, wh},
+                            {0, placed.top, placed.left, placed.bottom},
+                            {placed.right, placed.top, ww, placed.bottom}};
+    for (const RECT& part : around) {
+        if (part.right <= part.left || part.bottom <= part.top)
+            continue;
+        FillDibRectBlack(ch, cb, &part);
+        FillDibBytes(ah, ab, 0, &part);
+    }
     PictureBuffers out{ch, cb, ah, ab};
     uint32_t mode = MSF_SUBPIXEL_SAME_SIZE | ((roll & PLE_ROLL_HORIZONTAL) ? 0x10 : 0) |
                     ((roll & PLE_ROLL_VERTICAL) ? 0x20 : 0);

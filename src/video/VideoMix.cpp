@@ -5,6 +5,7 @@
 #include "pictures/DibToolkit.h"
 #include "pictures/MixLoops.h"
 #include "platform/gdi/Rect.h"
+#include "platform/win32/Vectorise.h"
 
 #include <algorithm>
 #include <cmath>
@@ -387,22 +388,16 @@ void AddWeightedThroughAlpha24(const BITMAPINFOHEADER* dh, BYTE* db, const BITMA
 
 namespace {
 
-// out[i] = min(255, out[i] + in[i]), eight bytes at a time: the low seven
-// bits of each byte are added apart, the top bit and the carry out of it
-// put back, and a byte that carried out becomes 255.
+// out[i] = min(255, out[i] + in[i]), sixteen bytes at a time: a lane whose
+// sum wrapped is below its addend and becomes 255.
 void AddSaturated(BYTE* out, const BYTE* in, size_t n)
 {
-    constexpr uint64_t kLow = 0x7F7F7F7F7F7F7F7Full, kHigh = 0x8080808080808080ull;
     size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        uint64_t a, b;
-        std::memcpy(&a, out + i, 8);
-        std::memcpy(&b, in + i, 8);
-        const uint64_t low = (a & kLow) + (b & kLow);
-        const uint64_t sum = low ^ ((a ^ b) & kHigh);
-        const uint64_t carried = ((a & b) | ((a | b) & ~sum)) & kHigh;
-        const uint64_t result = sum | ((carried >> 7) * 0xFF);
-        std::memcpy(out + i, &result, 8);
+    for (; i + 16 <= n; i += 16) {
+        const VectorBytes16 a = LoadVector<VectorBytes16>(out + i);
+        VectorBytes16 sum = a + LoadVector<VectorBytes16>(in + i);
+        sum |= VectorBytes16(sum < a);
+        StoreVector(out + i, sum);
     }
     for (; i < n; ++i)
         out[i] = static_cast<BYTE>(std::min(255, out[i] + in[i]));

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <tuple>
+#include <vector>
 
 namespace {
 
@@ -75,6 +76,76 @@ TEST(Premultiplication, LargeGreyPicturesAlternatingBackgroundsMatchTheDirectSum
                 RemovePremultiplicationSlow(direct.header, direct.Bits(), plane.header, plane.Bits(), grey);
                 EXPECT_EQ(colour.Pixel(299, 299), direct.Pixel(299, 299)) << grey << " " << alpha << " " << mixed;
             }
+        }
+    }
+}
+
+// Every mix and coverage of one channel over a plain background, in rows
+// of odd widths: each pixel solved through the whole picture's walk must
+// equal the table's entry for it, whichever loop the processor takes.
+TEST(Premultiplication, EveryMixAndCoverageEqualsItsTableEntryAtAnyWidth)
+{
+    struct Walk {
+        COLORREF background;
+        int32_t width, height; // grey tables are built above 65536 pixels
+    };
+    const Walk kWalks[] = {{0x000000, 257, 256}, {0xFFFFFF, 257, 256}, {0x7F7F7F, 263, 256}, {0xFFFFFF, 1, 9},
+                           {0x000000, 7, 5},     {0xFFFFFF, 9, 3},     {0x000000, 15, 4},    {0xFFFFFF, 17, 2}};
+    for (const Walk& w : kWalks) {
+        UnpremultiplyTableHolder holder;
+        const BYTE* table = BuildUnpremultiplyTable(GetRValue(w.background), &holder);
+        ASSERT_NE(table, nullptr);
+        Dib colour(w.width, w.height, 24), plane(w.width, w.height, 8), mixed(w.width, w.height, 24);
+        for (int32_t y = 0; y < w.height; ++y)
+            for (int32_t x = 0; x < w.width; ++x) {
+                // Each of the three channels walks the mixes on its own step.
+                const int i = y * w.width + x;
+                mixed.Set(x, y, {(i / 256) & 255, (i / 256 * 7 + 3) & 255, (i / 256 * 91 + 200) & 255});
+                colour.Set(x, y, mixed.Pixel(x, y));
+                *plane.At(x, y) = static_cast<BYTE>(i & 255);
+            }
+        ASSERT_EQ(RemovePremultiplication(colour.header, colour.Bits(), plane.header, plane.Bits(), w.background), 1);
+        int wrong = 0;
+        for (int32_t y = 0; y < w.height; ++y)
+            for (int32_t x = 0; x < w.width; ++x) {
+                const int a = *plane.At(x, y);
+                std::array<int, 3> want = mixed.Pixel(x, y);
+                for (int& v : want)
+                    v = a == 255 ? v : table[v * 256 + a];
+                if (colour.Pixel(x, y) != want && ++wrong <= 3)
+                    ADD_FAILURE() << std::hex << w.background << std::dec << " width " << w.width << " at " << x << ","
+                                  << y << " alpha " << a;
+            }
+        EXPECT_EQ(wrong, 0) << std::hex << w.background << std::dec << " width " << w.width;
+    }
+}
+
+// Each vector loop the processor runs, on its own: every mix at every
+// coverage over several greys, in one row, equals the table.
+TEST(Premultiplication, EachVectorLoopGivesTheTablesEntries)
+{
+    std::vector<BYTE> coverage(65536), mixes(3 * 65536);
+    for (int i = 0; i < 65536; ++i) {
+        coverage[size_t(i)] = static_cast<BYTE>(i);
+        for (int k = 0; k < 3; ++k)
+            mixes[size_t(3 * i + k)] = static_cast<BYTE>((i >> 8) + 85 * k);
+    }
+    for (const UnpremultiplyRowLoop loop : UnpremultiplyRowLoops()) {
+        for (int level : {0, 1, 127, 128, 254, 255}) {
+            UnpremultiplyTableHolder holder;
+            const BYTE* table = BuildUnpremultiplyTable(level, &holder);
+            ASSERT_NE(table, nullptr);
+            std::vector<BYTE> solved = mixes;
+            ASSERT_EQ(loop(solved.data(), coverage.data(), 65536, level), 65536);
+            int wrong = 0;
+            for (size_t j = 0; j < solved.size(); ++j) {
+                const BYTE a = coverage[j / 3];
+                const BYTE want = a == 255 ? mixes[j] : table[mixes[j] * 256 + a];
+                if (solved[j] != want && ++wrong <= 3)
+                    ADD_FAILURE() << "level " << level << " mix " << int(mixes[j]) << " alpha " << int(a) << ": "
+                                  << int(solved[j]) << " for " << int(want);
+            }
+            EXPECT_EQ(wrong, 0) << "level " << level;
         }
     }
 }

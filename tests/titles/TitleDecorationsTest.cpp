@@ -123,6 +123,35 @@ TEST(TitleOutline, APassWidensByOnePixelAndTheLastPassAveragesTheRing)
     EXPECT_EQ(*last.At(1, 1), 90);
 }
 
+// A wide picture grows in runs of pixels: the same two letter pixels at
+// every column must grow as they do in a picture of their own.
+TEST(TitleOutline, LettersGrowAlikeAtEveryColumnOfAWidePicture)
+{
+    for (const int width : {61, 49})
+        for (const bool last : {false, true}) {
+            Dib small(7, 7, 8), smallGrown(7, 7, 8);
+            FillDibBytes(small.header, small.Bits(), 0, nullptr);
+            *small.At(3, 3) = 255;
+            *small.At(4, 3) = 100;
+            GrowAlphaOutline(smallGrown.header, smallGrown.Bits(), small.header, small.Bits(), last);
+            for (int x0 = 2; x0 + 3 < width; ++x0) {
+                Dib wide(width, 7, 8), grown(width, 7, 8);
+                FillDibBytes(wide.header, wide.Bits(), 0, nullptr);
+                FillDibBytes(grown.header, grown.Bits(), 7, nullptr);
+                *wide.At(x0, 3) = 255;
+                *wide.At(x0 + 1, 3) = 100;
+                GrowAlphaOutline(grown.header, grown.Bits(), wide.header, wide.Bits(), last);
+                for (int y = 0; y < 7; ++y)
+                    for (int x = 0; x < width; ++x) {
+                        const int k = x - x0 + 3; // the small picture's column
+                        const int want = k >= 1 && k <= 5 ? *smallGrown.At(k, y) : 0;
+                        ASSERT_EQ(*grown.At(x, y), want)
+                            << (last ? "last " : "") << "letter at " << x0 << ": " << x << "," << y;
+                    }
+            }
+        }
+}
+
 // A 20 x 20 pair with a red 1 x 1 letter at (6, 6).
 struct Letter {
     TitleObject title;

@@ -163,6 +163,90 @@ TEST(GdiBlit, MaskedCopyWithMonoMasksEqualsTransparentBlt)
     DeleteDC(maskDc);
 }
 
+// The mask blits' own loops (a colour source keyed into a black and white
+// bitmap; a monochrome bitmap combined into 32 bits) against the general
+// ones: a 1-bit DIB of a near-white palette and a 24-bit destination take
+// the general path. Rectangles start and end inside bytes of bits, and
+// cover more pixels than the table of bit patterns is filled for.
+TEST(GdiBlit, MaskBlitsGiveWhatTheGeneralPathGives)
+{
+    constexpr int kW = 100, kH = 60, kX = 3, kY = 2, kSrcX = 5, kSrcY = 4, kBlitW = 90, kBlitH = 52;
+    constexpr COLORREF key = RGB(0, 255, 0);
+    Canvas colour(kW, kH), colour24(kW, kH, 0, 24);
+    uint32_t seed = 12345;
+    const auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const uint32_t r = next() >> 8;
+            // A third of the pixels have the key; some others differ from it in alpha only.
+            const uint32_t word = (r % 3 == 0)   ? 0x0000FF00u
+                                  : (r % 3 == 1) ? (0x5A000000u | (r & 0xFFFFFF))
+                                                 : 0xFF00FF00u;
+            colour.Put(x, y, word);
+            SetPixel(colour24.dc, x, y, RGB(BYTE(word >> 16), BYTE(word >> 8), BYTE(word)));
+        }
+    struct MaskDc {
+        HDC dc = CreateCompatibleDC(nullptr);
+        HBITMAP bitmap;
+        HGDIOBJ old;
+        explicit MaskDc(HBITMAP b) : bitmap(b), old(SelectObject(dc, b)) {}
+        ~MaskDc()
+        {
+            SelectObject(dc, old);
+            DeleteObject(bitmap);
+            DeleteDC(dc);
+        }
+        bool Set(int x, int y) const { return GetPixel(dc, x, y) != RGB(0, 0, 0); }
+    };
+    struct {
+        BITMAPINFOHEADER header;
+        RGBQUAD colours[2];
+    } nearWhite{{sizeof(BITMAPINFOHEADER), kW, kH, 1, 1, BI_RGB, 0, 0, 0, 2, 0}, {{0, 0, 0, 0}, {254, 255, 255, 0}}};
+    void* bits = nullptr;
+    const MaskDc own(CreateBitmap(kW, kH, 1, 1, nullptr));
+    const MaskDc general(
+        CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&nearWhite), DIB_RGB_COLORS, &bits, nullptr, 0));
+    for (HDC source : {colour.dc, colour24.dc}) {
+        SetBkColor(source, key);
+        // Bits beside the rectangle, in its first and last bytes, stay set.
+        PatBlt(own.dc, 0, 0, kW, kH, WHITENESS);
+        PatBlt(general.dc, 0, 0, kW, kH, WHITENESS);
+        ASSERT_TRUE(BitBlt(own.dc, kX, kY, kBlitW, kBlitH, source, kSrcX, kSrcY, SRCCOPY));
+        ASSERT_TRUE(BitBlt(general.dc, kX, kY, kBlitW, kBlitH, source, kSrcX, kSrcY, SRCCOPY));
+        int keyed = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                ASSERT_EQ(own.Set(x, y), general.Set(x, y)) << x << "," << y;
+                const bool inside = x >= kX && x < kX + kBlitW && y >= kY && y < kY + kBlitH;
+                if (inside) {
+                    ASSERT_EQ(own.Set(x, y), GetPixel(source, x - kX + kSrcX, y - kY + kSrcY) == key) << x << "," << y;
+                }
+                keyed += own.Set(x, y);
+            }
+        EXPECT_GT(keyed, kBlitW * kBlitH / 4);
+    }
+
+    const DWORD rops[] = {SRCAND, SRCPAINT, SRCINVERT, SRCERASE, NOTSRCCOPY, NOTSRCERASE, MERGEPAINT, 0x00220326};
+    for (const DWORD rop : rops) {
+        SCOPED_TRACE(rop);
+        Canvas into(kW, kH), into24(kW, kH, 0, 24);
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const uint32_t word = next() >> 4;
+                into.Put(x, y, word);
+                SetPixel(into24.dc, x, y, RGB(BYTE(word >> 16), BYTE(word >> 8), BYTE(word)));
+            }
+        for (HDC dc : {into.dc, into24.dc}) {
+            SetTextColor(dc, RGB(0x12, 0xF0, 0x5A));
+            SetBkColor(dc, RGB(0xC3, 0x0F, 0x81));
+            ASSERT_TRUE(BitBlt(dc, kX, kY, kBlitW, kBlitH, own.dc, kSrcX, kSrcY, rop));
+        }
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                ASSERT_EQ(GetPixel(into.dc, x, y), GetPixel(into24.dc, x, y)) << x << "," << y;
+    }
+}
+
 TEST(GdiBlit, StretchBltNearestMirrorsAndHalftoneAverages)
 {
     Canvas src(2, 2);

@@ -75,6 +75,36 @@ TEST(GdiDib, TwentyFourBitRowsArePaddedAndBottomUpRowsAreReversed)
     }
 }
 
+TEST(GdiDib, TwentyFourBitFillsCoverTheirSpanWhateverItsStartAndLength)
+{
+    constexpr int kWidth = 50;
+    DibInfo info = Header(kWidth, -1, 24);
+    void* bits = nullptr;
+    HBITMAP bm = CreateDIBSection(nullptr, info.get(), DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_NE(bm, nullptr);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, bm);
+    HBRUSH brush = CreateSolidBrush(RGB(0x12, 0x34, 0x56));
+    auto* b = static_cast<BYTE*>(bits);
+    for (int left : {0, 1, 3}) {
+        for (int length = 0; left + length <= kWidth; ++length) {
+            std::memset(b, 0xEE, kWidth * 3);
+            RECT span{left, 0, left + length, 1};
+            FillRect(dc, &span, brush);
+            for (int x = 0; x < kWidth; ++x) {
+                const bool inside = x >= left && x < left + length;
+                const BYTE want[3] = {BYTE(inside ? 0x56 : 0xEE), BYTE(inside ? 0x34 : 0xEE),
+                                      BYTE(inside ? 0x12 : 0xEE)};
+                ASSERT_EQ(std::memcmp(b + 3 * x, want, 3), 0) << left << "+" << length << " at " << x;
+            }
+        }
+    }
+    DeleteObject(brush);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(bm);
+}
+
 TEST(GdiDib, GetDIBitsWritesTheRequestedLayout)
 {
     Canvas c(3, 2, RGB(0, 0, 0));
