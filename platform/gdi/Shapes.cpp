@@ -314,8 +314,7 @@ BOOL PolyPolygon(HDC hdc, const POINT* pts, const INT* counts, int polygons)
     auto bp = ToBitmap(*dc, pts, total);
     std::vector<pixman_box32_t> spans;
     pixman_box32_t* e = pixman_region32_extents(dc->Clip());
-    PolygonSpans(bp.data(), counts, polygons, dc->s.polyFillMode, PolygonSampling::PixelPoints, spans, e->y1,
-                 e->y2);
+    PolygonSpans(bp.data(), counts, polygons, dc->s.polyFillMode, PolygonSampling::PixelPoints, spans, e->y1, e->y2);
     RegionBuf fill, on, off;
     RegionFromSpans(&fill.r, spans);
     const POINT* p = bp.data();

@@ -108,6 +108,8 @@ public:
     // The news feed control of the top bar; none without its opener.
     CZQ_NewsFeedControl* GetNewsFeed() const { return m_newsFeed.get(); }
     void ShowNewsFeedOpener(bool show);
+    // Shown unless the settings hide it or the bar is too narrow for it.
+    void RefreshNewsFeedOpener();
     // A dialog of the top bar loaded its controls: its opener 7055, when it
     // has one, takes the control. Before it unloads them, the control lets
     // go of an opener among them.

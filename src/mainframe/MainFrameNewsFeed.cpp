@@ -33,6 +33,21 @@ constexpr const char* kNewsCentreLayout = "Bitmaps/zqgui.4.0/mainscreen/NewsFeed
 
 bool OpenerHidden() { return SaveSampleBase.NewsFeedSettings & kHideOpenerSetting; }
 
+// On a narrow bar the opener would lie over the screen tabs: there it stays
+// hidden.
+bool CoversAnotherControl(HWND opener)
+{
+    RECT own{};
+    ::GetWindowRect(opener, &own);
+    for (HWND other = ::GetWindow(::GetParent(opener), GW_CHILD); other; other = ::GetWindow(other, GW_HWNDNEXT)) {
+        RECT place{}, common{};
+        if (other != opener && ::IsWindowVisible(other) && ::GetWindowRect(other, &place) &&
+            ::IntersectRect(&common, &own, &place))
+            return true;
+    }
+    return false;
+}
+
 // The dialog's opener 7055, when it is a button that opens drop-downs.
 CZQ_UniButton* NewsOpenerOf(CWnd* dialog)
 {
@@ -74,16 +89,21 @@ bool CMainFrame::CreateNewsFeed()
     }
     control->Open(0);
     m_newsFeed = std::move(control);
-    ShowNewsFeedOpener(!OpenerHidden());
+    RefreshNewsFeedOpener();
     return true;
 }
+
+void CMainFrame::RefreshNewsFeedOpener() { ShowNewsFeedOpener(!OpenerHidden()); }
 
 void CMainFrame::ShowNewsFeedOpener(bool show)
 {
     if (!m_newsFeed)
         return;
-    if (auto* opener = dynamic_cast<CZQ_UniButton*>(m_newsFeed->GetOpener()); opener && opener->GetSafeHwnd())
+    auto* opener = dynamic_cast<CZQ_UniButton*>(m_newsFeed->GetOpener());
+    if (opener && opener->GetSafeHwnd()) {
+        show = show && !CoversAnotherControl(opener->GetSafeHwnd());
         opener->ShowWindow(show ? SW_SHOW : SW_HIDE);
+    }
     m_newsFeed->SetOpenerShown(show);
 }
 
@@ -94,7 +114,7 @@ void CMainFrame::AttachNewsFeedOpener(CWnd* dialog)
         return;
     m_newsFeed->DetachOpener();
     m_newsFeed->AttachOpener(OpenerListeners(opener));
-    ShowNewsFeedOpener(!OpenerHidden());
+    RefreshNewsFeedOpener();
 }
 
 void CMainFrame::DetachNewsFeedOpener(CWnd* dialog)

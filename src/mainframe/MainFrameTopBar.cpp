@@ -65,6 +65,7 @@ void CMainFrame::PlaceTopBar()
     RECT client{};
     GetClientRect(&client);
     ::MoveWindow(m_topBar->m_hWnd, 0, 0, client.right, GetTopBarHeight(), TRUE);
+    RefreshNewsFeedOpener();
 }
 
 void CMainFrame::ShowTopBarOfMode(int mode)

@@ -396,8 +396,7 @@ bool PrepareObjectDC(PlayListEntry* object, const TrackViewRect& rect, CDC* trac
     return true;
 }
 
-bool ReleaseObjectDC(PlayListEntry* object, CBitmap* bitmap, HGDIOBJ oldBitmap, bool saveBits,
-                     SpareObjectBitmap* spare)
+bool ReleaseObjectDC(PlayListEntry* object, CBitmap* bitmap, HGDIOBJ oldBitmap, bool saveBits, SpareObjectBitmap* spare)
 {
     if (!object || !object->ple_TempDC)
         return false;

@@ -82,8 +82,7 @@ COLORREF BodyFillColour(ProjektInfo* p, const PlayListEntry* o)
 // Where DrawObject paints the picture all over before it draws anything
 // else (at the object's origin): a timeline object's body filled with a
 // plain colour; empty for any other.
-RECT PaintedFirst(TrackViewRect* strip, PlayListEntry* o, SampleInfo* track, ProjektInfo* p, uint32_t flags,
-                  bool slide)
+RECT PaintedFirst(TrackViewRect* strip, PlayListEntry* o, SampleInfo* track, ProjektInfo* p, uint32_t flags, bool slide)
 {
     TrackViewRect body{};
     if (slide || (BodyFillColour(p, o) >> 24) != 0 ||

@@ -28,6 +28,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -169,6 +170,19 @@ TEST_F(MainFrameNewsFeed, SettingsBitZeroHidesTheOpener)
     ASSERT_NE(opener, nullptr);
     EXPECT_FALSE(opener->IsWindowVisible());
     EXPECT_FALSE(news->IsOpenerShown());
+}
+
+TEST_F(MainFrameNewsFeed, OnABarTooNarrowForItTheOpenerStaysOffTheTabs)
+{
+    MakeFrame();
+    CWnd* opener = GetMainFrameDescendantWindow(int(ID_MAIN_LED));
+    ASSERT_NE(opener, nullptr);
+    for (const auto& [width, shown] : {std::pair{800, false}, std::pair{1000, true}, std::pair{780, false}}) {
+        frame->MoveWindow(0, 0, width, 600);
+        PumpWindowMessages();
+        EXPECT_EQ(opener->IsWindowVisible() != FALSE, shown) << width;
+        EXPECT_EQ(news->IsOpenerShown(), shown) << width;
+    }
 }
 
 TEST_F(MainFrameNewsFeed, AnUpdateFillsTheCentreAndItsMessagesArePagedRunAndCleared)

@@ -363,15 +363,17 @@ class TopBar(unittest.TestCase):
             height = numbers(layout["DIALOG"]["POSITION"])[3]
             self.assertEqual(height, design.TOP_BAR_HEIGHT)
             placed = self.buttons(layout, 1024)
-            self.assertEqual(len(placed), len(design.TOP_BAR_MENUS) + len(design.TOP_BAR_TABS))
+            self.assertEqual(len(placed), len(design.TOP_BAR_MENUS) + len(design.TOP_BAR_TABS) + 1)
             for name, (left, right, top, bottom) in placed.items():
                 self.assertIn(name, names)
                 self.assertTrue(0 <= top < bottom <= height and left < right, name)
 
     def test_menus_and_tabs_keep_apart_on_an_800_pixel_screen(self):
         tabs = {n.upper() for n, _ in design.TOP_BAR_TABS}
+        news = design.TOP_BAR_NEWS[0].upper()
         for layout in self.layouts():
-            placed = self.buttons(layout, 800)
+            # The program hides the news opener where it would reach the tabs.
+            placed = {n: p for n, p in self.buttons(layout, 800).items() if n != news}
             menus_end = max(r for n, (_, r, _, _) in placed.items() if n not in tabs)
             tabs_start = min(left for n, (left, _, _, _) in placed.items() if n in tabs)
             self.assertLessEqual(menus_end + design.TOP_BAR_MARGIN, tabs_start)

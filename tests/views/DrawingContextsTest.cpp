@@ -139,8 +139,7 @@ TEST_F(DrawingContexts, ABitmapFromTheSpareIsClearedButWhereTheDrawingPaints)
         for (int y = 0; y < 8; ++y)
             for (int x = 0; x < 10; ++x) {
                 const POINT at{x, y};
-                EXPECT_EQ(ObjectDC(o)->GetPixel(x, y), ::PtInRect(&painted, at) ? kRed : RGB(0, 0, 0))
-                    << x << "," << y;
+                EXPECT_EQ(ObjectDC(o)->GetPixel(x, y), ::PtInRect(&painted, at) ? kRed : RGB(0, 0, 0)) << x << "," << y;
             }
         ASSERT_TRUE(ReleaseObjectDC(o, bitmap, old, false, &spare));
 

@@ -191,8 +191,7 @@ int SideOfPolygon(const std::vector<POINT>& polygon, POINT at)
     int winding = 0;
     for (size_t i = 0; i < polygon.size(); ++i) {
         const POINT a = polygon[i], b = polygon[(i + 1) % polygon.size()];
-        const long long cross =
-            (long long)(b.x - a.x) * (at.y - a.y) - (long long)(at.x - a.x) * (b.y - a.y);
+        const long long cross = (long long)(b.x - a.x) * (at.y - a.y) - (long long)(at.x - a.x) * (b.y - a.y);
         if (cross == 0 && std::min(a.x, b.x) <= at.x && at.x <= std::max(a.x, b.x) && std::min(a.y, b.y) <= at.y &&
             at.y <= std::max(a.y, b.y))
             return 0;

@@ -347,8 +347,9 @@ TEST_F(MultiLineStoryBoard, TheRecordsSpanTheShownSlidesOfManyScrolledByRows)
         for (const int rows : {0, 1, 3}) {
             SCOPED_TRACE(testing::Message() << "flow " << flow << ", " << rows << " rows on");
             POINT at{0, 0};
-            (flow == TLFLOW_ROWS ? at.y : at.x) =
-                rows * int((flow == TLFLOW_ROWS ? board->GetItemSize().cy : board->GetItemSize().cx) + 1);
+            (flow == TLFLOW_ROWS
+                 ? at.y
+                 : at.x) = rows * int((flow == TLFLOW_ROWS ? board->GetItemSize().cy : board->GetItemSize().cx) + 1);
             control->SetScrollPosition(at, TRUE);
             board->WriteBackVisibleRange();
             // Every slide whose cell meets the window, looked at one by one.
