@@ -70,14 +70,42 @@ def templates_text(skin):
                   "placement=0,0,%d,%d" % (w, h), "textColor=" + rgb(p["text"]),
                   "pressedColor=" + rgb(p[pressed_text]), "mouseOverColor=" + rgb(p["text"]),
                   "hiliteColor=" + rgb(p["text"]), "disabledColor=" + rgb(p["text_muted"])]
+    lines += ["", "[Static.TopCaption]", "controlClass=CZQ_Static", "options=ZQS_OPT_INIT|ZQS_OPT_BKGCOLOR",
+              "flags=ZQS_TEXTALIGN_CENTER|ZQS_USER_BACKGRND", "backgroundColor=" + rgb(p["panel"]),
+              "textHeight=%d" % d.TOP_BAR_TEXT_PIXELS, "textColor=" + rgb(p["text"])]
     return "\n".join(lines) + "\n"
 
 
-def control(name, template, text, left, width):
+def control(name, template, text, left, width, kind="CZQ_UniButton", style="WS_CHILD|WS_VISIBLE"):
     top = d.TOP_BAR_BUTTON_TOP
-    return ["", "[%s]" % name, "create=create", "type=CZQ_UniButton", "template=" + template,
-            "position=%d,%d,%d,%d" % (left, top, left + width, top + d.TOP_BAR_BUTTON_HEIGHT),
-            "style=WS_CHILD|WS_VISIBLE", "text=" + text]
+    lines = ["", "[%s]" % name, "create=create", "type=" + kind]
+    if template:
+        lines.append("template=" + template)
+    lines += ["position=%d,%d,%d,%d" % (left, top, left + width, top + d.TOP_BAR_BUTTON_HEIGHT), "style=" + style]
+    return lines + (["text=" + text] if text else [])
+
+
+def middle(menus_end, tabs_start):
+    """The caption and the work display between the menus and the tabs: the
+    display keeps its width before the first tab, the caption takes the rest
+    and both shrink to nothing on a bar too narrow for them. The work display
+    is a place only: the bar draws its text on the dialog's face there."""
+    gap = d.TOP_BAR_CAPTION_GAP
+    work_right = tabs_start - gap
+    work_left = work_right - d.TOP_BAR_WORK_DISPLAY
+    caption_left = menus_end + gap
+    caption_right = work_left - gap
+    lines = control(d.TOP_BAR_CAPTION, "Static.TopCaption", "", caption_left, caption_right - caption_left, "CZQ_Static")
+    lines += control(d.TOP_BAR_WORK, "", "", work_left, d.TOP_BAR_WORK_DISPLAY, "CStatic", "WS_CHILD")
+    first_tab = d.TOP_BAR_TABS[0][0]
+    # The display's left edge follows the caption before its right edge
+    # follows the tab, so that on a narrow bar it ends up empty, not astride
+    # the tab.
+    rules = ["caption=%s,%s,0,0,ZQGUI_LEFT,0,ZQGUI_SIZEX,0,0,%d,0" %
+             (d.TOP_BAR_CAPTION, first_tab, gap + d.TOP_BAR_WORK_DISPLAY + gap),
+             "work_left=%s,%s,ZQGUI_RIGHT,0,0,0,ZQGUI_SIZEX,%d,0,0,0" % (d.TOP_BAR_WORK, d.TOP_BAR_CAPTION, -gap),
+             "work_right=%s,%s,0,0,ZQGUI_LEFT,0,ZQGUI_SIZEX,0,0,%d,0" % (d.TOP_BAR_WORK, first_tab, gap)]
+    return lines, rules
 
 
 def layout_text(width=1024):
@@ -96,7 +124,9 @@ def layout_text(width=1024):
         lines += control(name, "Button.TopTab", text, width - right - w, w)
         rules.append("%s=%s,0,0,0,ZQGUI_RIGHT,0,0,0,0,%d,0" % (name.lower(), name, right))
         right += w + d.TOP_BAR_TAB_GAP
-    lines += ["", "[ALIGNMENT1]"] + rules
+    tabs_start = width - right + d.TOP_BAR_TAB_GAP
+    controls, placed = middle(x - d.TOP_BAR_GAP, tabs_start)
+    lines += controls + ["", "[ALIGNMENT1]"] + rules + placed
     return "\n".join(lines) + "\n"
 
 
