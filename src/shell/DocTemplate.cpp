@@ -59,13 +59,6 @@ void CTevMDIChildWnd::OnGetMinMaxInfo(MINMAXINFO* info)
 {
     Default();
     info->ptMinTrackSize = {kMinimumWidth, kMinimumHeight};
-    // A frame that draws its own caption buttons keeps its caption in the
-    // client when maximised: no menu bar carries the buttons in its place.
-    RECT client{};
-    if (m_look && ::GetClientRect(::GetParent(m_hWnd), &client)) {
-        info->ptMaxPosition = {0, 0};
-        info->ptMaxSize = {client.right, client.bottom};
-    }
 }
 
 namespace {
