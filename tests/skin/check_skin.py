@@ -341,13 +341,15 @@ class TopBar(unittest.TestCase):
 
     def placed(self, layout, width):
         """name -> (left, right, top, bottom) with the bar at width pixels, the
-        alignment rules worked in order as the dialog's layout manager does:
+        alignment rules worked in the order of their names as the dialog's
+        layout manager does:
         an anchored edge lies at the reference's edge less the rule's value,
         the other edge follows unless the rule stretches, no width below 0."""
         placed = {name: numbers(keys["POSITION"]) for name, keys in layout.items()
                   if "POSITION" in keys and name != "DIALOG"}
         placed = {name: [left, right, top, bottom] for name, (left, top, right, bottom) in placed.items()}
-        for rule in layout.get("ALIGNMENT1", {}).values():
+        rules = layout.get("ALIGNMENT1", {})
+        for rule in (rules[name] for name in sorted(rules)):
             fields = rule.replace(" ", "").split(",")
             window, reference = fields[0].upper(), fields[1].upper()
             ref = [0, width] if reference == "0" else placed[reference][:2]

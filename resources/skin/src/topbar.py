@@ -78,9 +78,7 @@ def templates_text(skin):
 
 def control(name, template, text, left, width, kind="CZQ_UniButton", style="WS_CHILD|WS_VISIBLE"):
     top = d.TOP_BAR_BUTTON_TOP
-    lines = ["", "[%s]" % name, "create=create", "type=" + kind]
-    if template:
-        lines.append("template=" + template)
+    lines = ["", "[%s]" % name, "create=create", "type=" + kind, "template=" + template]
     lines += ["position=%d,%d,%d,%d" % (left, top, left + width, top + d.TOP_BAR_BUTTON_HEIGHT), "style=" + style]
     return lines + (["text=" + text] if text else [])
 
@@ -96,15 +94,17 @@ def middle(menus_end, tabs_start):
     caption_left = menus_end + gap
     caption_right = work_left - gap
     lines = control(d.TOP_BAR_CAPTION, "Static.TopCaption", "", caption_left, caption_right - caption_left, "CZQ_Static")
-    lines += control(d.TOP_BAR_WORK, "", "", work_left, d.TOP_BAR_WORK_DISPLAY, "CStatic", "WS_CHILD")
+    lines += control(d.TOP_BAR_WORK, "Static.TopCaption", "", work_left, d.TOP_BAR_WORK_DISPLAY, "CZQ_Static",
+                     "WS_CHILD")
     first_tab = d.TOP_BAR_TABS[0][0]
-    # The display's left edge follows the caption before its right edge
-    # follows the tab, so that on a narrow bar it ends up empty, not astride
-    # the tab.
-    rules = ["caption=%s,%s,0,0,ZQGUI_LEFT,0,ZQGUI_SIZEX,0,0,%d,0" %
+    # The dialog works the rules in the order of their names: the tabs
+    # first, then the caption, then the display's left edge before its right
+    # one, so that on a narrow bar the display ends up empty, not astride the
+    # tab.
+    rules = ["title=%s,%s,0,0,ZQGUI_LEFT,0,ZQGUI_SIZEX,0,0,%d,0" %
              (d.TOP_BAR_CAPTION, first_tab, gap + d.TOP_BAR_WORK_DISPLAY + gap),
-             "work_left=%s,%s,ZQGUI_RIGHT,0,0,0,ZQGUI_SIZEX,%d,0,0,0" % (d.TOP_BAR_WORK, d.TOP_BAR_CAPTION, -gap),
-             "work_right=%s,%s,0,0,ZQGUI_LEFT,0,ZQGUI_SIZEX,0,0,%d,0" % (d.TOP_BAR_WORK, first_tab, gap)]
+             "workdisplay_left=%s,%s,ZQGUI_RIGHT,0,0,0,ZQGUI_SIZEX,%d,0,0,0" % (d.TOP_BAR_WORK, d.TOP_BAR_CAPTION, -gap),
+             "workdisplay_right=%s,%s,0,0,ZQGUI_LEFT,0,ZQGUI_SIZEX,0,0,%d,0" % (d.TOP_BAR_WORK, first_tab, gap)]
     return lines, rules
 
 
