@@ -86,7 +86,8 @@ int main(int argc, char** argv)
     const DWORD uiThread = GetCurrentThreadId();
     const bool shown = HasDisplay() &&
                        tev::presenter::StartPresenter(
-                           {GetProductName(), 1, [uiThread] { ::PostThreadMessage(uiThread, WM_EXIT_REQUEST, 0, 0); }});
+                           {GetProductName(), 1, [uiThread] { ::PostThreadMessage(uiThread, WM_EXIT_REQUEST, 0, 0); },
+                            true});
     if (shown)
         InstallWindowUiSink();
     // Every skinned box becomes the program's requester; without a display

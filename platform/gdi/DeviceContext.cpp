@@ -10,6 +10,7 @@ namespace {
 
 std::mutex g_displayLock;
 HBITMAP g_display = nullptr;
+void (*g_displayRefresh)() = nullptr;
 
 void InitDefaults(Dc& dc)
 {
@@ -79,6 +80,13 @@ static HDC MakeDisplayDc(DcKind kind)
     dc->dcKind = kind;
     InitDefaults(*dc);
     HBITMAP screen;
+    void (*refresh)();
+    {
+        std::lock_guard<std::mutex> g(g_displayLock);
+        refresh = g_displayRefresh;
+    }
+    if (kind == DcKind::Display && refresh)
+        refresh();
     {
         std::lock_guard<std::mutex> g(g_displayLock);
         screen = g_display;
@@ -107,6 +115,18 @@ void GdiSetDisplayBitmap(HBITMAP screen)
 {
     std::lock_guard<std::mutex> g(g_displayLock);
     g_display = screen;
+}
+
+void GdiSetDisplayRefresh(void (*refresh)())
+{
+    std::lock_guard<std::mutex> g(g_displayLock);
+    g_displayRefresh = refresh;
+}
+
+BOOL GdiIsBitmapSelected(HBITMAP bitmap)
+{
+    auto b = GetBitmapObj(bitmap);
+    return b && b->selected.load() > 0;
 }
 
 HDC GdiCreateSurfaceDC(HBITMAP target, int originX, int originY, HRGN visible)

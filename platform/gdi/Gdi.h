@@ -252,6 +252,12 @@ BOOL GdiWritePixels(HDC dc, const RECT* area, GdiRowWriter write, void* context)
 // GetDeviceCaps(HORZRES/VERTRES) reports; null = none yet (then 1920 x 1080
 // is reported and the DC draws nowhere).
 void GdiSetDisplayBitmap(HBITMAP screen);
+// Called before a new display DC takes the display bitmap, so that whoever
+// keeps the bitmap can bring it up to date first; null: none.
+void GdiSetDisplayRefresh(void (*refresh)());
+// True while the bitmap is selected into a DC (anything may draw on it or
+// read it then).
+BOOL GdiIsBitmapSelected(HBITMAP bitmap);
 
 // A count per bitmap that every drawing through this layer raises (writes
 // through a DIB section's own pixel pointer do not); the compositor can skip

@@ -455,6 +455,9 @@ bool StartPresenter(const PresenterOptions& options)
         return false;
     g.scale = std::max(1, options.scale);
     g.onClose = options.onClose;
+    SDL_Rect display{};
+    if (options.fitDisplay && SDL_GetDisplayBounds(0, &display) == 0 && display.w >= g.scale && display.h >= g.scale)
+        SetVirtualScreenSize(display.w / g.scale, display.h / g.scale);
     SIZE size = GetVirtualScreenSize();
     const SDL_Point at = WindowPlace(size.cx * g.scale, size.cy * g.scale);
     g.window = SDL_CreateWindow(options.title.c_str(), at.x, at.y, size.cx * g.scale, size.cy * g.scale,

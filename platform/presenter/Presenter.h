@@ -16,6 +16,9 @@ struct PresenterOptions {
     // The user closed the window. Empty: the thread's message loop ends
     // (WM_QUIT); a program that asks before it ends posts its own request.
     std::function<void()> onClose = {};
+    // The virtual screen takes the size of the display the window opens on
+    // (in screen pixels) instead of keeping its own.
+    bool fitDisplay = false;
 };
 
 // Opens the window at the virtual screen's size on the calling thread (which

@@ -27,6 +27,10 @@ struct CompositorState {
     };
     std::map<HWND, Seen> seen;
     HBITMAP display = nullptr; // what CreateDC("DISPLAY") and GetDC(null) draw on
+    // The part of the display bitmap behind the composed screen: brought up
+    // to date while a DC holds the bitmap and before a new display DC takes
+    // it, not on every composition.
+    RECT displayStale{};
 };
 
 CompositorState& C()
@@ -64,6 +68,29 @@ inline uint32_t OverPremultiplied(uint32_t src, uint32_t dst, uint32_t constant)
 
 inline COLORREF PixelColor(uint32_t p) { return RGB(BYTE(p >> 16), BYTE(p >> 8), BYTE(p)); }
 
+// Lock held.
+void BringDisplayUpToDate(CompositorState& c)
+{
+    const ScreenImage& img = c.image;
+    RECT& stale = c.displayStale;
+    GdiPixelBuffer pb{};
+    if (IsRectEmpty(&stale) || !c.display || !GdiGetBitmapPixels(c.display, &pb) || pb.width != img.width ||
+        pb.height != img.height)
+        return;
+    const RECT all{0, 0, img.width, img.height};
+    IntersectRect(&stale, &stale, &all);
+    for (int y = stale.top; y < stale.bottom; ++y)
+        std::memcpy(pb.rows + y * pb.pitch + stale.left * 4, img.pixels.data() + size_t(y) * img.width + stale.left,
+                    size_t(stale.right - stale.left) * 4);
+    stale = RECT{};
+}
+
+void RefreshDisplay()
+{
+    Lock lock(S().mutex);
+    BringDisplayUpToDate(C());
+}
+
 void EnsureDisplay(State& s)
 {
     CompositorState& c = C();
@@ -76,7 +103,9 @@ void EnsureDisplay(State& s)
     }
     GdiPixelBuffer pb;
     c.display = GdiCreateBitmap32(s.screenWidth, s.screenHeight, &pb);
+    c.displayStale = RECT{0, 0, s.screenWidth, s.screenHeight};
     GdiSetDisplayBitmap(c.display);
+    GdiSetDisplayRefresh(&RefreshDisplay);
 }
 
 // The parts of the window on screen: its rectangle cut by its region.
@@ -527,12 +556,10 @@ const ScreenImage& ComposeScreen(RECT* changed)
     uint32_t desktop = 0xFF000000 | (GetRValue(s.desktopColor) << 16) | (GetGValue(s.desktopColor) << 8) |
                        GetBValue(s.desktopColor);
     DrawScreen(order, damage, desktop, img);
-    // Keep the display bitmap (the screen DC's surface) in step.
-    GdiPixelBuffer pb{};
-    if (c.display && GdiGetBitmapPixels(c.display, &pb) && pb.width == img.width && pb.height == img.height)
-        for (int y = damage.top; y < damage.bottom; ++y)
-            std::memcpy(pb.rows + y * pb.pitch + damage.left * 4,
-                        img.pixels.data() + size_t(y) * img.width + damage.left,
-                        size_t(damage.right - damage.left) * 4);
+    // The display bitmap (the screen DC's surface) follows when a DC may
+    // read it.
+    UnionRect(&c.displayStale, &c.displayStale, &damage);
+    if (GdiIsBitmapSelected(c.display))
+        BringDisplayUpToDate(c);
     return img;
 }

@@ -168,6 +168,9 @@ void InstallMainFrameServices()
     };
     services.GetMainScreenMode = &ReportedScreenMode;
     services.SetMainScreenMode = [](int mode, int flags) { return SetMainScreenMode(mode, flags); };
+    services.ApplyStartScreenMode = [] {
+        SetMainScreenMode(ReadInstallationInt(kLayoutUserStore, "SaveLayout", "initialTab", LAYOUT_NUM_IMPORT), 1);
+    };
     services.IsMainScreenInEditMode = [] { return ReportedScreenMode() == kEditScreen; };
     services.CheckRecordFolderSpace = [] { CheckStorageFolders(); };
     services.UpdateCaptionTexts = &UpdateCaptionTexts;
@@ -216,6 +219,7 @@ void RemoveMainFrameServices()
     services.IsLayoutWindowVisible = nullptr;
     services.GetMainScreenMode = nullptr;
     services.SetMainScreenMode = nullptr;
+    services.ApplyStartScreenMode = nullptr;
     services.IsMainScreenInEditMode = nullptr;
     services.UpdateDiscFillLevel = nullptr;
     services.CheckRecordFolderSpace = nullptr;

@@ -343,7 +343,7 @@ TEST_F(EditingRoad, ImportArrangePlayAndScrubAMovie)
     ASSERT_FALSE(window.empty()) << Output();
     ASSERT_TRUE(WaitForLog("start-up complete")) << Output();
     EXPECT_TRUE(WaitFor([](const Screenshot& s) {
-        const bool menuBar = s.At(600, 40) == Rgb(228, 232, 238) && Red(s.At(25, 40)) < 100;
+        const bool menuBar = s.At(500, 40) == Rgb(228, 232, 238) && Red(s.At(25, 40)) < 100;
         const bool explorer = s.At(400, 300) == Rgb(240, 240, 240);
         const bool monitor = s.At(900, 200) == Rgb(0, 0, 0) && s.At(1000, 300) == Rgb(0, 0, 0);
         int transportIcons = 0;
@@ -357,8 +357,9 @@ TEST_F(EditingRoad, ImportArrangePlayAndScrubAMovie)
         return menuBar && explorer && monitor && transportIcons > 10 && emptyArrangement;
     })) << "the main screen's panes";
 
-    // 2. A new movie with Ctrl+N, then the three files dropped from the
-    // desktop on its second track.
+    // 2. The edit screen chosen on the top bar, a new movie with Ctrl+N,
+    // then the three files dropped from the desktop on its second track.
+    ASSERT_TRUE(ShowEditScreen(m_dir.Path() / "screen.rgb"));
     ASSERT_TRUE(SendKeys(window, {"ctrl+n"}));
     ASSERT_TRUE(WaitForLog("new movie \"", 2)) << ReadFileText(Log());
     ASSERT_TRUE(RunCommand({"xdotool", "mousemove", std::to_string(kDropX), std::to_string(kDropY)}).exitCode == 0);

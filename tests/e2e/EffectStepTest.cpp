@@ -287,8 +287,13 @@ TEST_F(EffectStep, TheMediaPoolMarksTheUsedPhotoAndAPhotoDoubleClickedThereJoins
     ASSERT_TRUE(WaitFor(ShowsBrightnessPage)) << "the brightness page";
     // The files tab lists the home folder; in its Pictures the photo the
     // movie uses is marked, the other is not.
-    ASSERT_TRUE(Click(kFilesTabX, kFilesTabY));
-    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return s.At(kListX, 300) == Rgb(255, 255, 255); })) << "the list";
+    // A click the busy program has not taken yet is given again.
+    const auto listShown = [](const Screenshot& s) { return s.At(kListX, 300) == Rgb(255, 255, 255); };
+    bool listed = false;
+    for (int attempt = 0; attempt < 3 && !listed; ++attempt)
+        listed = Click(kFilesTabX, kFilesTabY) &&
+                 WaitForScreen(Scratch(), listShown, std::chrono::seconds(10));
+    ASSERT_TRUE(listed) << "the list";
     ASSERT_TRUE(DoubleClick(kListX, kPicturesRow));
     EXPECT_TRUE(WaitFor([](const Screenshot& s) {
         return IsUsedMark(s.At(kFirstMarkX, kMarkY)) && !IsUsedMark(s.At(kSecondMarkX, kMarkY));

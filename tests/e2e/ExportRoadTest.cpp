@@ -160,6 +160,7 @@ protected:
         EXPECT_TRUE(WaitForLogLine(Log(), "start-up complete")) << Said(output);
         m_window = WindowOf(program->Pid());
         EXPECT_FALSE(m_window.empty());
+        EXPECT_TRUE(ShowEditScreen(Shot()));
         return program;
     }
 

@@ -21,10 +21,10 @@ constexpr int kDropX = 20, kDropY = 600;
 // The docked monitor with its transport band, and the band's full-screen button.
 constexpr int kMonitorLeft = 740, kMonitorTop = 64, kMonitorRight = 1192, kMonitorBottom = 463;
 constexpr int kFullScreenX = 1176, kFullScreenY = 439;
-// A point of the main screen's function panel, left of the monitor.
+// A point of the edit screen's media explorer list, left of the monitor.
 constexpr int kPanelX = 300, kPanelY = 300;
 
-bool IsFace(uint32_t c) { return c == Rgb(240, 240, 240); }
+bool IsFace(uint32_t c) { return c == Rgb(255, 255, 255); }
 
 // The share of the docked monitor's pixels that two screens have alike.
 double MonitorAlike(const Screenshot& a, const Screenshot& b)

@@ -162,6 +162,18 @@ TEST_F(FrameCommands, ScreenModesSelectTheirLayoutsAndAFailedBurnScreenGoesBack)
     EXPECT_EQ(g_seen.layouts.size(), 8u);
 }
 
+// The start goes to the screen the program ini stores: the import screen
+// while it stores none, with its layout and its project flag.
+TEST_F(FrameCommands, TheStartShowsTheStoredScreen)
+{
+    ArrangementBuilder movie(1);
+    SetMainScreenMode(2, 0); // another screen, only stored
+    GetMainFrameServices().ApplyStartScreenMode();
+    EXPECT_EQ(GetMainScreenMode(), 0);
+    EXPECT_EQ(g_seen.layouts, std::vector<int>{0});
+    EXPECT_NE(movie.vip->pi_Flags & 0x8, 0u);
+}
+
 TEST_F(FrameCommands, SomeEntriesAreAlwaysOffAndOthersNeverDisabledByTheFrame)
 {
     const struct {

@@ -155,3 +155,52 @@ TEST_F(MainFrameTopBar, EachScreenHasItsOwnLayout)
         EXPECT_TRUE(dialog->GetStyle() & WS_VISIBLE) << file;
     }
 }
+
+// Between the menus and the tabs: the frame's title without the maker's
+// name, and the bar's work display just before the tabs, where a text
+// written to the bar is drawn on the bar's face.
+TEST_F(MainFrameTopBar, TheTitleAndTheWorkDisplayStandBetweenTheMenusAndTheTabs)
+{
+    frame->MoveWindow(0, 0, 1280, 600);
+    CZQGUIToolBar* bar = frame->GetTopBar();
+    ASSERT_NE(bar, nullptr);
+    frame->SetWindowText("ORVEX tev4 - Viaggio");
+    CWnd* caption = GetMainFrameDescendantWindow(8158);
+    ASSERT_NE(caption, nullptr);
+    char text[64] = "";
+    caption->GetWindowText(text, sizeof text);
+    EXPECT_STREQ(text, "tev4 - Viaggio");
+
+    RECT menu{}, title{}, tab{};
+    Button(5823)->GetWindowRect(&menu);
+    caption->GetWindowRect(&title);
+    Button(1074)->GetWindowRect(&tab);
+    bar->ScreenToClient(&menu);
+    bar->ScreenToClient(&title);
+    bar->ScreenToClient(&tab);
+    const RECT display = bar->GetProgressRect();
+    ASSERT_NE(GetMainFrameDescendantWindow(5830), nullptr);
+    EXPECT_EQ(display.right - display.left, 180);
+    EXPECT_TRUE(menu.right < title.left && title.right < display.left && display.right < tab.left)
+        << menu.right << " " << title.left << "-" << title.right << " " << display.left << "-" << display.right
+        << " " << tab.left;
+    EXPECT_GT(title.right - title.left, 200);
+
+    const auto inkIn = [&](const RECT& r) {
+        RECT screen = r;
+        bar->ClientToScreen(&screen);
+        const ScreenImage& image = ComposeScreen();
+        int ink = 0;
+        for (int y = screen.top; y < screen.bottom; ++y)
+            for (int x = screen.left; x < screen.right; ++x)
+                ink += image.ColorAt(x, y) != kPanel;
+        return ink;
+    };
+    PumpPendingMessages();
+    EXPECT_EQ(inkIn(display), 0) << "an empty display shows the bar";
+    bar->ShowStatusText("Rendering", true);
+    EXPECT_GT(inkIn(display), 40);
+    EXPECT_EQ(bar->GetWorkText(), "Rendering");
+    bar->ShowStatusText("", true);
+    EXPECT_EQ(inkIn(display), 0);
+}

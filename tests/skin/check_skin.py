@@ -339,22 +339,31 @@ class TopBar(unittest.TestCase):
     def layouts(self):
         return [read_ini(self.FOLDER / (name + ".ini")) for name in design.TOP_BAR_FILES]
 
-    def buttons(self, layout, width):
-        """name -> (left, right, top, bottom) with the bar at width pixels:
-        a control with a right-edge rule keeps its distance from that edge."""
-        bar_width = numbers(layout["DIALOG"]["POSITION"])[2]
-        rules = {v.split(",")[0].upper(): numbers(v.split(",", 7)[7].replace(" ", ""))[2]
-                 for v in layout.get("ALIGNMENT1", {}).values()}
-        placed = {}
-        for name, keys in layout.items():
-            if "POSITION" not in keys or name == "DIALOG":
-                continue
-            left, top, right, bottom = numbers(keys["POSITION"])
-            if name in rules:
-                self.assertEqual(right, bar_width - rules[name], name)
-                left, right = width - rules[name] - (right - left), width - rules[name]
-            placed[name] = (left, right, top, bottom)
-        return placed
+    def placed(self, layout, width):
+        """name -> (left, right, top, bottom) with the bar at width pixels, the
+        alignment rules worked in the order of their names as the dialog's
+        layout manager does:
+        an anchored edge lies at the reference's edge less the rule's value,
+        the other edge follows unless the rule stretches, no width below 0."""
+        placed = {name: numbers(keys["POSITION"]) for name, keys in layout.items()
+                  if "POSITION" in keys and name != "DIALOG"}
+        placed = {name: [left, right, top, bottom] for name, (left, top, right, bottom) in placed.items()}
+        rules = layout.get("ALIGNMENT1", {})
+        for rule in (rules[name] for name in sorted(rules)):
+            fields = rule.replace(" ", "").split(",")
+            window, reference = fields[0].upper(), fields[1].upper()
+            ref = [0, width] if reference == "0" else placed[reference][:2]
+            rect = placed[window]
+            stretch = "ZQGUI_SIZEX" in fields[6]
+            for edge, anchor, value in ((0, fields[2], int(fields[7])), (1, fields[4], int(fields[9]))):
+                if anchor not in ("ZQGUI_LEFT", "ZQGUI_RIGHT"):
+                    continue
+                at = ref[0 if anchor == "ZQGUI_LEFT" else 1] - value
+                if not stretch:
+                    rect[1 - edge] += at - rect[edge]
+                rect[edge] = at
+            rect[1] = max(rect[0], rect[1])
+        return {name: tuple(rect) for name, rect in placed.items()}
 
     def test_every_control_is_named_in_the_main_screen_table_and_fits_the_bar(self):
         table = (ROOT / "src/mainframe/MainScreenNameTable.cpp").read_text()
@@ -362,24 +371,45 @@ class TopBar(unittest.TestCase):
         for layout in self.layouts():
             height = numbers(layout["DIALOG"]["POSITION"])[3]
             self.assertEqual(height, design.TOP_BAR_HEIGHT)
-            placed = self.buttons(layout, 1024)
-            self.assertEqual(len(placed), len(design.TOP_BAR_MENUS) + len(design.TOP_BAR_TABS) + 1)
+            placed = self.placed(layout, 1024)
+            self.assertEqual(len(placed), len(design.TOP_BAR_MENUS) + len(design.TOP_BAR_TABS) + 3)
             for name, (left, right, top, bottom) in placed.items():
                 self.assertIn(name, names)
                 self.assertTrue(0 <= top < bottom <= height and left < right, name)
 
-    def test_menus_and_tabs_keep_apart_on_an_800_pixel_screen(self):
+    def test_neighbours_keep_apart_at_every_width(self):
         tabs = {n.upper() for n, _ in design.TOP_BAR_TABS}
         news = design.TOP_BAR_NEWS[0].upper()
         for layout in self.layouts():
-            # The program hides the news opener where it would reach the tabs.
-            placed = {n: p for n, p in self.buttons(layout, 800).items() if n != news}
-            menus_end = max(r for n, (_, r, _, _) in placed.items() if n not in tabs)
-            tabs_start = min(left for n, (left, _, _, _) in placed.items() if n in tabs)
-            self.assertLessEqual(menus_end + design.TOP_BAR_MARGIN, tabs_start)
-            # Neighbours never overlap.
-            spans = sorted((left, right) for left, right, _, _ in placed.values())
-            self.assertTrue(all(a[1] <= b[0] for a, b in zip(spans, spans[1:])), spans)
+            for width in (800, 1024, 1280, 1920, 1280, 800):
+                placed = self.placed(layout, width)
+                # The program hides the news opener where it would lie over
+                # another control; from 1024 pixels on it has its room.
+                others = [p for n, p in placed.items() if n != news and p[1] > p[0]]
+                if any(l < placed[news][1] and placed[news][0] < r for l, r, _, _ in others):
+                    self.assertLess(width, 1024)
+                    del placed[news]
+                menus_end = max(placed[n.upper()][1] for n, _ in design.TOP_BAR_MENUS)
+                tabs_start = min(left for n, (left, _, _, _) in placed.items() if n in tabs)
+                self.assertLessEqual(menus_end + design.TOP_BAR_MARGIN, tabs_start)
+                self.assertLessEqual(tabs_start, width - design.TOP_BAR_MARGIN)
+                # Neighbours never overlap; a control with no room is empty.
+                spans = sorted((left, right) for left, right, _, _ in placed.values() if right > left)
+                self.assertTrue(all(a[1] <= b[0] for a, b in zip(spans, spans[1:])), (width, spans))
+
+    def test_the_work_display_keeps_its_width_and_the_caption_takes_the_rest(self):
+        for layout in self.layouts():
+            for width, caption in ((1280, 280), (1920, 920)):
+                placed = self.placed(layout, width)
+                left, right, _, _ = placed[design.TOP_BAR_WORK]
+                self.assertEqual(right - left, design.TOP_BAR_WORK_DISPLAY, width)
+                left, right, _, _ = placed[design.TOP_BAR_CAPTION]
+                self.assertGreaterEqual(right - left, caption, width)
+            placed = self.placed(layout, 800)
+            self.assertEqual([r - l for l, r, _, _ in (placed[design.TOP_BAR_CAPTION], placed[design.TOP_BAR_WORK])],
+                             [0, 0])
+            # The display is a place the bar draws on, not a window of its own.
+            self.assertNotIn("WS_VISIBLE", layout[design.TOP_BAR_WORK]["STYLE"])
 
     def test_templates_name_their_designs_pictures_and_texts_stand_out_on_them(self):
         for suffix in DESIGNS:
@@ -399,6 +429,9 @@ class TopBar(unittest.TestCase):
                     self.assertGreaterEqual(contrast(text, middle), 4.5, "%s %s %s" % (suffix, name, picture_key))
                     # The rounded corners blend into the bar.
                     self.assertLess(contrast(picture.getpixel((0, 0)), background), 1.1, suffix + picture_key)
+            caption = templates["STATIC.TOPCAPTION"]
+            self.assertEqual(tuple(numbers(caption["BACKGROUNDCOLOR"])), background)
+            self.assertGreaterEqual(contrast(tuple(numbers(caption["TEXTCOLOR"])), background), 4.5, suffix)
 
 
 if __name__ == "__main__":

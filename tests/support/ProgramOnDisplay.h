@@ -328,11 +328,29 @@ inline int LogLineCount(const std::filesystem::path& log, const std::string& lin
     return found;
 }
 
-// A new movie (Ctrl+N) in the program's `window` holding `files` dropped
-// from the desktop at the screen point (x, y), each placed as its log says.
+// The top bar's screen tabs at 1280x800: the program starts on the screen
+// stored in its ini (the import screen at first); the chosen tab shows in
+// the light design's accent colour.
+constexpr int kTopBarTabY = 40, kImportTabX = 1000, kEditTabX = 1100, kBurnTabX = 1208;
+inline bool EditScreenShown(const Screenshot& s) { return s.At(kEditTabX - 38, kTopBarTabY - 8) == Rgb(38, 99, 204); }
+
+// Montaggio chosen on the top bar, and the edit screen shown.
+inline testing::AssertionResult ShowEditScreen(const std::filesystem::path& scratch)
+{
+    for (int attempt = 0; attempt < 3; ++attempt)
+        if (Click(kEditTabX, kTopBarTabY) && WaitForScreen(scratch, EditScreenShown, std::chrono::seconds(10)))
+            return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "the edit screen did not come";
+}
+
+// A new movie (Ctrl+N) on the edit screen of the program's `window` holding
+// `files` dropped from the desktop at the screen point (x, y), each placed
+// as its log says.
 inline testing::AssertionResult NewMovieWithDroppedFiles(const std::string& window, const std::filesystem::path& log,
                                                          int x, int y, const std::vector<std::filesystem::path>& files)
 {
+    if (testing::AssertionResult shown = ShowEditScreen(log.parent_path() / "edit-screen.rgb"); !shown)
+        return shown;
     const int movies = LogLineCount(log, "new movie \"");
     if (!SendKeys(window, {"ctrl+n"}) || !WaitForLogLine(log, "new movie \"", movies + 1))
         return testing::AssertionFailure() << "no new movie: " << ReadFileText(log);

@@ -319,6 +319,13 @@ TOP_BAR_MENUS = (("IDC_PBMENU_DATEI", "File"), ("IDC_PBMENU_BEARB", "Modifica"),
 TOP_BAR_NEWS = ("ID_MAIN_LED", "News")
 TOP_BAR_TABS = (("IDC_QVARNET_TAB1", "Importazione"), ("IDC_QVARNET_TAB2", "Montaggio"),
                 ("IDC_QVARNET_TAB3", "Masterizzazione"))
+# Between the menus and the tabs: the main window's title, as wide as the
+# room allows, then the bar's work display of TOP_BAR_WORK_DISPLAY pixels
+# just before the tabs. On a bar too narrow for them both shrink to nothing.
+TOP_BAR_CAPTION = "IDC_GENERALCONTROLS_STC_CAPTION"
+TOP_BAR_WORK = "IDC_WORK_DISPLAY"
+TOP_BAR_WORK_DISPLAY = 180
+TOP_BAR_CAPTION_GAP = 12
 # One layout per main screen mode: record and import, edit, burn.
 TOP_BAR_FILES = ("TopToolbarImport", "TopToolbar", "TopToolbarBurn")
 # The pictures of a button, fitted to its size with their corners kept.

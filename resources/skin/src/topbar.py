@@ -70,14 +70,42 @@ def templates_text(skin):
                   "placement=0,0,%d,%d" % (w, h), "textColor=" + rgb(p["text"]),
                   "pressedColor=" + rgb(p[pressed_text]), "mouseOverColor=" + rgb(p["text"]),
                   "hiliteColor=" + rgb(p["text"]), "disabledColor=" + rgb(p["text_muted"])]
+    lines += ["", "[Static.TopCaption]", "controlClass=CZQ_Static", "options=ZQS_OPT_INIT|ZQS_OPT_BKGCOLOR",
+              "flags=ZQS_TEXTALIGN_CENTER|ZQS_USER_BACKGRND", "backgroundColor=" + rgb(p["panel"]),
+              "textHeight=%d" % d.TOP_BAR_TEXT_PIXELS, "textColor=" + rgb(p["text"])]
     return "\n".join(lines) + "\n"
 
 
-def control(name, template, text, left, width, style="WS_CHILD|WS_VISIBLE"):
+def control(name, template, text, left, width, kind="CZQ_UniButton", style="WS_CHILD|WS_VISIBLE"):
     top = d.TOP_BAR_BUTTON_TOP
-    return ["", "[%s]" % name, "create=create", "type=CZQ_UniButton", "template=" + template,
-            "position=%d,%d,%d,%d" % (left, top, left + width, top + d.TOP_BAR_BUTTON_HEIGHT),
-            "style=" + style, "text=" + text]
+    lines = ["", "[%s]" % name, "create=create", "type=" + kind, "template=" + template]
+    lines += ["position=%d,%d,%d,%d" % (left, top, left + width, top + d.TOP_BAR_BUTTON_HEIGHT), "style=" + style]
+    return lines + (["text=" + text] if text else [])
+
+
+def middle(menus_end, tabs_start):
+    """The caption and the work display between the menus and the tabs: the
+    display keeps its width before the first tab, the caption takes the rest
+    and both shrink to nothing on a bar too narrow for them. The work display
+    is a place only: the bar draws its text on the dialog's face there."""
+    gap = d.TOP_BAR_CAPTION_GAP
+    work_right = tabs_start - gap
+    work_left = work_right - d.TOP_BAR_WORK_DISPLAY
+    caption_left = menus_end + gap
+    caption_right = work_left - gap
+    lines = control(d.TOP_BAR_CAPTION, "Static.TopCaption", "", caption_left, caption_right - caption_left, "CZQ_Static")
+    lines += control(d.TOP_BAR_WORK, "Static.TopCaption", "", work_left, d.TOP_BAR_WORK_DISPLAY, "CZQ_Static",
+                     "WS_CHILD")
+    first_tab = d.TOP_BAR_TABS[0][0]
+    # The dialog works the rules in the order of their names: the tabs
+    # first, then the caption, then the display's left edge before its right
+    # one, so that on a narrow bar the display ends up empty, not astride the
+    # tab.
+    rules = ["title=%s,%s,0,0,ZQGUI_LEFT,0,ZQGUI_SIZEX,0,0,%d,0" %
+             (d.TOP_BAR_CAPTION, first_tab, gap + d.TOP_BAR_WORK_DISPLAY + gap),
+             "workdisplay_left=%s,%s,ZQGUI_RIGHT,0,0,0,ZQGUI_SIZEX,%d,0,0,0" % (d.TOP_BAR_WORK, d.TOP_BAR_CAPTION, -gap),
+             "workdisplay_right=%s,%s,0,0,ZQGUI_LEFT,0,ZQGUI_SIZEX,0,0,%d,0" % (d.TOP_BAR_WORK, first_tab, gap)]
+    return lines, rules
 
 
 def layout_text(width=1024):
@@ -92,15 +120,17 @@ def layout_text(width=1024):
         x += w + d.TOP_BAR_GAP
     # The news opener stays hidden until the program shows it.
     (name, text), = [d.TOP_BAR_NEWS]
-    lines += control(name, "Button.TopTab", text, x + d.TOP_BAR_TAB_GAP, button_widths([d.TOP_BAR_NEWS])[0],
-                     "WS_CHILD")
+    news_left, news_width = x + d.TOP_BAR_TAB_GAP, button_widths([d.TOP_BAR_NEWS])[0]
+    lines += control(name, "Button.TopTab", text, news_left, news_width, style="WS_CHILD")
     rules = []
     right = d.TOP_BAR_MARGIN
     for (name, text), w in reversed(list(zip(d.TOP_BAR_TABS, button_widths(d.TOP_BAR_TABS)))):
         lines += control(name, "Button.TopTab", text, width - right - w, w)
         rules.append("%s=%s,0,0,0,ZQGUI_RIGHT,0,0,0,0,%d,0" % (name.lower(), name, right))
         right += w + d.TOP_BAR_TAB_GAP
-    lines += ["", "[ALIGNMENT1]"] + rules
+    tabs_start = width - right + d.TOP_BAR_TAB_GAP
+    controls, placed = middle(news_left + news_width, tabs_start)
+    lines += controls + ["", "[ALIGNMENT1]"] + rules + placed
     return "\n".join(lines) + "\n"
 
 

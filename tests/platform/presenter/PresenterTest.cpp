@@ -8,6 +8,7 @@
 #include "platform/user/MessageQueue.h"
 #include "platform/user/Paint.h"
 #include "platform/user/Window.h"
+#include "platform/user/WindowData.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -272,6 +273,25 @@ void CheckLargeWindowOnDisplay()
     tev::presenter::StopPresenter();
 }
 
+// A screen told to fit the display takes its size, smaller or larger than
+// the one it had, and the window covers the display from its corner.
+void CheckScreenFitsTheDisplay()
+{
+    SetVirtualScreenSize(1280, 800);
+    ASSERT_TRUE(tev::presenter::StartPresenter({.title = kTitle, .scale = 1, .fitDisplay = true})) << SDL_GetError();
+    const SIZE screen = GetVirtualScreenSize();
+    EXPECT_EQ(screen.cx, 800);
+    EXPECT_EQ(screen.cy, 600);
+    const std::vector<DisplayMonitor> monitors = GetDisplayMonitors();
+    ASSERT_EQ(monitors.size(), 1u);
+    EXPECT_EQ(monitors[0].monitor.right, 800);
+    EXPECT_EQ(monitors[0].monitor.bottom, 600);
+    const ShownWindow shown = FindShownWindow();
+    EXPECT_EQ(shown.x, 0);
+    EXPECT_EQ(shown.y, 0);
+    tev::presenter::StopPresenter();
+}
+
 // Runs the check in a child on a private X server (so nothing shows on the
 // developer's screen), or on the display of this run when there is none.
 void RunOnDisplay(const char* testName, void (*check)(), const char* screen)
@@ -317,6 +337,11 @@ TEST(PresenterTest, ShowsTheScreenAndTakesInputOnAnXDisplay)
 TEST(PresenterTest, PutsFilesDroppedFromTheDesktopWhereTheDragPoints)
 {
     RunOnDisplay("PutsFilesDroppedFromTheDesktopWhereTheDragPoints", &CheckDropOnDisplay, "800x600x24");
+}
+
+TEST(PresenterTest, AScreenThatFitsTheDisplayTakesItsSize)
+{
+    RunOnDisplay("AScreenThatFitsTheDisplayTakesItsSize", &CheckScreenFitsTheDisplay, "800x600x24");
 }
 
 TEST(PresenterTest, KeepsTheTopLeftOfAWindowLargerThanTheDisplayOnIt)

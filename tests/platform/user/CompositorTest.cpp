@@ -179,3 +179,37 @@ TEST_F(CompositorTest, EveryPixelIsWhatPaintingTheWindowsBottomToTopGives)
     EXPECT_EQ(PixelsDifferingFromThePainter(scene), 0);
     DeleteObject(roundShape);
 }
+
+// The screen DC reads what was composed last, whether it was taken before
+// the compositions or after them, and what is drawn on it stays until the
+// window under it changes.
+TEST_F(CompositorTest, TheScreenDcShowsTheComposedScreen)
+{
+    HWND window = MakeWindow(WS_POPUP | WS_VISIBLE, 20, 20, 100, 80);
+    const auto paint = [&](COLORREF colour) {
+        HDC dc = GetDC(window);
+        HBRUSH brush = CreateSolidBrush(colour);
+        RECT all{0, 0, 100, 80};
+        FillRect(dc, &all, brush);
+        DeleteObject(brush);
+        ReleaseDC(window, dc);
+        ComposeScreen();
+    };
+    paint(RGB(200, 0, 0));
+    paint(RGB(0, 0, 200)); // composed with no screen DC in use
+    HDC screen = GetDC(nullptr);
+    EXPECT_EQ(GetPixel(screen, 50, 50), RGB(0, 0, 200));
+    EXPECT_EQ(GetPixel(screen, 5, 5), kDesktop);
+    SetPixel(screen, 5, 5, RGB(1, 2, 3));
+    paint(RGB(0, 150, 0)); // composed while the DC is held
+    EXPECT_EQ(GetPixel(screen, 50, 50), RGB(0, 150, 0));
+    EXPECT_EQ(GetPixel(screen, 5, 5), RGB(1, 2, 3));
+    ReleaseDC(nullptr, screen);
+    SetWindowPos(window, nullptr, 0, 0, 100, 80, SWP_NOZORDER | SWP_NOACTIVATE);
+    paint(RGB(90, 90, 90));
+    screen = GetDC(nullptr);
+    EXPECT_EQ(GetPixel(screen, 5, 5), RGB(90, 90, 90));
+    EXPECT_EQ(GetPixel(screen, 110, 90), kDesktop);
+    ReleaseDC(nullptr, screen);
+    DestroyWindow(window);
+}
