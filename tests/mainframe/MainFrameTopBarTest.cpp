@@ -182,8 +182,8 @@ TEST_F(MainFrameTopBar, TheTitleAndTheWorkDisplayStandBetweenTheMenusAndTheTabs)
     ASSERT_NE(GetMainFrameDescendantWindow(5830), nullptr);
     EXPECT_EQ(display.right - display.left, 180);
     EXPECT_TRUE(menu.right < title.left && title.right < display.left && display.right < tab.left)
-        << menu.right << " " << title.left << "-" << title.right << " " << display.left << "-" << display.right
-        << " " << tab.left;
+        << menu.right << " " << title.left << "-" << title.right << " " << display.left << "-" << display.right << " "
+        << tab.left;
     EXPECT_GT(title.right - title.left, 200);
 
     const auto inkIn = [&](const RECT& r) {

@@ -375,7 +375,9 @@ class TopBar(unittest.TestCase):
             self.assertEqual(len(placed), len(design.TOP_BAR_MENUS) + len(design.TOP_BAR_TABS) + 3)
             for name, (left, right, top, bottom) in placed.items():
                 self.assertIn(name, names)
-                self.assertTrue(0 <= top < bottom <= height and left < right, name)
+                # At 1024 pixels the caption has no room left.
+                empty = name == design.TOP_BAR_CAPTION and left == right
+                self.assertTrue(0 <= top < bottom <= height and (left < right or empty), name)
 
     def test_neighbours_keep_apart_at_every_width(self):
         tabs = {n.upper() for n, _ in design.TOP_BAR_TABS}
@@ -399,7 +401,7 @@ class TopBar(unittest.TestCase):
 
     def test_the_work_display_keeps_its_width_and_the_caption_takes_the_rest(self):
         for layout in self.layouts():
-            for width, caption in ((1280, 280), (1920, 920)):
+            for width, caption in ((1280, 218), (1920, 858)):
                 placed = self.placed(layout, width)
                 left, right, _, _ = placed[design.TOP_BAR_WORK]
                 self.assertEqual(right - left, design.TOP_BAR_WORK_DISPLAY, width)

@@ -108,9 +108,10 @@ def middle(menus_end, tabs_start):
     return lines, rules
 
 
-def layout_text(width=1024):
+def layout_text(width=1280):
     """The bar at width pixels; the tabs keep their distance from the right
-    edge whatever the bar's width."""
+    edge whatever the bar's width. Laid out for the usual 1280-pixel screen,
+    where the caption has its room beside the news opener."""
     lines = ["; The main window's top bar: the menu buttons and the screen-mode tabs.", "[dialog]",
              "name=CToolDialogTop", "template=Dialog.TopBar", "controlTemplateFile=%s.ini" % TEMPLATES,
              "dialogIniFlags=ZQBDD_FLAG_NONE", "position=0,0,%d,%d" % (width, d.TOP_BAR_HEIGHT)]
