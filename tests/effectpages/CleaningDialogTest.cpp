@@ -14,6 +14,7 @@
 #include "effectpages/CleaningEffects.h"
 #include "effectpages/cleaning/CleaningDialog.h"
 #include "effectpages/cleaning/CleaningIds.h"
+#include "gui/controls/ColorFrame.h"
 #include "model/EffectValues.h"
 #include "model/Undo.h"
 #include "projectfiles/ProjectWriter.h"
@@ -563,6 +564,14 @@ TEST_F(CleaningDialogTest, ThePreviewShowsTheObjectsFrameWithItsEffects)
         d.Monitor().InvalidateRect(nullptr, TRUE);
         Pump();
         EXPECT_EQ(middle(d), brighter);
+        // The frame around the preview leaves the preview's place out.
+        auto* frame = dynamic_cast<CZQ_ColorFrame*>(d.GetDlgItem(kPreviewFrame));
+        ASSERT_NE(frame, nullptr);
+        CRect monitor;
+        d.Monitor().GetWindowRect(&monitor);
+        frame->ScreenToClient(&monitor);
+        ASSERT_EQ(frame->GetClipAreas().size(), 1u);
+        EXPECT_EQ(CRect(frame->GetClipAreas()[0].area), monitor);
         Screenshot(d.GetSafeHwnd(), "video_cleaning_preview");
         d.OnOK();
     });

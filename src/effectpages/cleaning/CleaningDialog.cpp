@@ -9,6 +9,7 @@
 #include "core/StringTable.h"
 #include "core/UsageCounterServices.h"
 #include "editing/SystemHelpers.h"
+#include "gui/controls/ColorFrame.h"
 #include "gui/core/GuiLibrary.h"
 #include "listeners/EffectPageServices.h"
 #include "listeners/ViewServices.h"
@@ -411,6 +412,12 @@ void CVideoCleaningDlg::PlacePreview()
         const int height = aspect > 0 ? static_cast<int>((p.right - p.left) / aspect) : p.bottom - p.top;
         frame->MoveWindow(p.left - kPreviewFrameMargin, p.top - kPreviewFrameMargin,
                           p.right - p.left + 2 * kPreviewFrameMargin, height + 2 * kPreviewFrameMargin, TRUE);
+        // The frame paints around the preview, never over it: only the
+        // preview's present place is left out.
+        if (auto* colourFrame = dynamic_cast<CZQ_ColorFrame*>(frame)) {
+            colourFrame->ClearClipAreas();
+            colourFrame->AddClipArea(&p, nullptr);
+        }
     }
 }
 
