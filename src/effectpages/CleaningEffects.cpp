@@ -336,7 +336,7 @@ void CopyCleaningSettings(PlayListEntry* target, const PlayListEntry* source)
     SFXSetValue(target, RFX_CLRCORR_LEVEL, SFXGetValue(source, RFX_CLRCORR_LEVEL), false);
     SFXSetValue(target, RFX_CLRCORR_ANGLE, SFXGetValue(source, RFX_CLRCORR_ANGLE), false);
     SetSwitch(target, RFX_CLRCORR_LEVEL, IsActive(source, RFX_CLRCORR_LEVEL));
-    target->ple_FXFlags |= source->ple_FXFlags;
+    target->ple_FXFlags |= source->ple_FXFlags & ~kQuarterTurnBits;
 }
 
 void CCleaningEffects::SetObject(ProjektInfo* project, PlayListEntry* object)

@@ -25,6 +25,8 @@ constexpr int32_t kDefaultWhiteReference = 0xF0F0F0;
 constexpr int kNeutralPercent = 50;
 // The interpolation of an interlaced source (ple_FXFlags).
 constexpr uint32_t kInterlaceInterpolation = 0x10;
+// The object's quarter turns (ple_FXFlags): its own, never copied with its looks.
+constexpr uint32_t kQuarterTurnBits = 0x3;
 
 // The blur/sharpen choice before the first one is made.
 constexpr int32_t kNoSharpnessChoice = 0;

@@ -341,8 +341,7 @@ void OpenVideoCleaning(ProjektInfo* project)
         GetEffectPageServices().OpenVideoCleaningDialog(project, object);
         return;
     }
-    const std::string text = StringTableText(kNoVisualForCleaning) + "\"Video Cleaning\".";
-    (void)ShowMessage(text.c_str());
+    (void)ShowMessage(StringTableText(kNoVisualForCleaning).c_str());
 }
 
 void RecogniseScenes(ProjektInfo* project)

@@ -14,13 +14,18 @@
 #include "effectpages/CleaningEffects.h"
 #include "effectpages/cleaning/CleaningDialog.h"
 #include "effectpages/cleaning/CleaningIds.h"
+#include "gui/composite/ToolTip.h"
+#include "gui/controls/ColorFrame.h"
+#include "mainframe/MainFrame.h"
 #include "model/EffectValues.h"
 #include "model/Undo.h"
 #include "projectfiles/ProjectWriter.h"
 #include "projectfiles/MovieProject.h"
+#include "shell/SaveSampleBase.h"
 #include "platform/mfc/FrameworkIds.h"
 #include "monitor/AsyncVideoPlayer.h"
 #include "platform/user/Timer.h"
+#include "platform/user/ToolTips.h"
 #include "video/VideoOutput.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +43,23 @@ namespace {
 
 using ScriptedCleaning = Scripted<CVideoCleaningDlg>;
 
+// [Factors] Flags2: the program shows its own tooltips.
+constexpr int32_t kProgramToolTips = 0x8;
+
+// Runs the cleaning dialog on an object with a script; a fatal failure in
+// the script ends the dialog.
+INT_PTR RunCleaning(ProjektInfo* movie, PlayListEntry* shown, std::function<void(ScriptedCleaning&)> script)
+{
+    ScriptedCleaning dialog;
+    EXPECT_TRUE(dialog.Open(movie, shown));
+    dialog.script = [script = std::move(script)](ScriptedCleaning& d) {
+        script(d);
+        if (::testing::Test::HasFatalFailure())
+            d.EndDialog(IDABORT);
+    };
+    return dialog.DoModal();
+}
+
 class CleaningDialogTest : public EffectPagesFixture {
 protected:
     void SetUp() override
@@ -48,14 +70,7 @@ protected:
     }
     INT_PTR Run(PlayListEntry* shown, std::function<void(ScriptedCleaning&)> script)
     {
-        ScriptedCleaning dialog;
-        EXPECT_TRUE(dialog.Open(builder->vip, shown));
-        dialog.script = [script = std::move(script)](ScriptedCleaning& d) {
-            script(d);
-            if (::testing::Test::HasFatalFailure())
-                d.EndDialog(IDABORT);
-        };
-        return dialog.DoModal();
+        return RunCleaning(builder->vip, shown, std::move(script));
     }
     static void Move(CCleaningPage* page, int fader, long position)
     {
@@ -391,6 +406,43 @@ TEST_F(CleaningDialogTest, LongNamesFitTheToolTipWithTheirEllipsis)
     EXPECT_EQ(tip.substr(76), "...");
 }
 
+// The skin beside the test program, which has the main frame's pictures too.
+using CleaningNameTipTest = EffectPagesFixture;
+
+TEST_F(CleaningNameTipTest, TheNameLabelsTipGoesToTheProgramsTooltipWhenItShowsOne)
+{
+    // The name label asks: the standard record answers without the program's
+    // tooltip, the tooltip itself when the program shows one.
+    const std::string name(30, 'n');
+    std::snprintf(object->ple_Name, sizeof object->ple_Name, "%s", name.c_str());
+    const auto ask = [](ScriptedCleaning& d) {
+        NMTTDISPINFO info{};
+        info.hdr.idFrom = reinterpret_cast<UINT_PTR>(d.GetDlgItem(kObjectName)->GetSafeHwnd());
+        info.hdr.code = TTN_NEEDTEXT;
+        info.uFlags = TTF_IDISHWND;
+        ::SendMessage(d.GetSafeHwnd(), WM_NOTIFY, kObjectName, reinterpret_cast<LPARAM>(&info));
+        return std::string(info.szText);
+    };
+    RunCleaning(builder->vip, object, [&](ScriptedCleaning& d) {
+        EXPECT_EQ(ask(d), name + "...");
+        d.OnOK();
+    });
+    const int32_t flags2 = SaveSampleBase.Flags2;
+    SaveSampleBase.Flags2 |= kProgramToolTips;
+    auto* frame = new CMainFrame;
+    ASSERT_TRUE(frame->Create(nullptr, "tev4"));
+    ASSERT_NE(frame->GetToolTip(), nullptr);
+    RunCleaning(builder->vip, object, [&](ScriptedCleaning& d) {
+        EXPECT_EQ(ask(d), "") << "the program's tooltip took the text";
+        EXPECT_TRUE(frame->GetToolTip()->GetState() & TTF_VISIBLE);
+        ASSERT_NE(frame->GetToolTip()->CurrentTool(), nullptr);
+        EXPECT_EQ(frame->GetToolTip()->CurrentTool()->text, name + "...");
+        d.OnOK();
+    });
+    frame->DestroyWindow();
+    SaveSampleBase.Flags2 = flags2;
+}
+
 TEST_F(CleaningDialogTest, HeldRewindStepsBackEachTickAndReleasingResumesPlaying)
 {
     UseManualUserClock(1000);
@@ -563,6 +615,14 @@ TEST_F(CleaningDialogTest, ThePreviewShowsTheObjectsFrameWithItsEffects)
         d.Monitor().InvalidateRect(nullptr, TRUE);
         Pump();
         EXPECT_EQ(middle(d), brighter);
+        // The frame around the preview leaves the preview's place out.
+        auto* frame = dynamic_cast<CZQ_ColorFrame*>(d.GetDlgItem(kPreviewFrame));
+        ASSERT_NE(frame, nullptr);
+        CRect monitor;
+        d.Monitor().GetWindowRect(&monitor);
+        frame->ScreenToClient(&monitor);
+        ASSERT_EQ(frame->GetClipAreas().size(), 1u);
+        EXPECT_EQ(CRect(frame->GetClipAreas()[0].area), monitor);
         Screenshot(d.GetSafeHwnd(), "video_cleaning_preview");
         d.OnOK();
     });

@@ -208,6 +208,14 @@ TEST_F(CleaningEffectsTest, CopiedSettingsCarryValuesStatesAndAutomatics)
     EXPECT_FALSE(SFXIsActive(target, FX_COLOR_GREEN_AUTO_COLOR));
     EXPECT_EQ(target->ple_FXValues[FX_COLOR_GREEN_AUTO_COLOR], 0);
     EXPECT_TRUE(target->ple_FXFlags & kInterlaceInterpolation);
+    // The flag word's other bits come over, its quarter turns stay each object's own.
+    object->ple_FXFlags = (object->ple_FXFlags & ~kQuarterTurnBits) | 1;
+    third->ple_FXFlags = 2;
+    CopyCleaningSettings(third, object);
+    EXPECT_EQ(third->ple_FXFlags & kQuarterTurnBits, 2u) << "turned half, not three quarters";
+    EXPECT_TRUE(third->ple_FXFlags & kInterlaceInterpolation);
+    CopyCleaningSettings(target, object);
+    EXPECT_EQ(target->ple_FXFlags & kQuarterTurnBits, 0u) << "an upright object stays upright";
 }
 
 TEST_F(CleaningEffectsTest, TheWheelPointBecomesAngleAndLevel)

@@ -1288,6 +1288,24 @@ TEST_F(SceneTest, TheFrameLoopTakesTheCurrentObjectOrOnTheRecordScreenTheFirstPi
 
 // 33591 and 34289 open the movie effect settings on the master object, the
 // latter on the TV size tab.
+TEST_F(SceneTest, VideoCleaningOpensOnTheSelectedVisualObjectOrSaysWhyNotOnce)
+{
+    static PlayListEntry* given = nullptr;
+    given = nullptr;
+    GetEffectPageServices().OpenVideoCleaningDialog = [](ProjektInfo*, PlayListEntry* object) { given = object; };
+    EXPECT_TRUE(Run(33370));
+    EXPECT_EQ(given, nullptr);
+    const auto boxes = sink.Events(UiEventKind::Box);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text,
+              "Non ci sono oggetti video o bitmap selezionati per avviare la finestra di dialogo \"Video Cleaning\".");
+    scene->ple_Flags |= PLE_SELECTED;
+    EXPECT_TRUE(Run(33370));
+    EXPECT_EQ(given, scene);
+    EXPECT_EQ(sink.Events(UiEventKind::Box).size(), 1u) << "no further message";
+    GetEffectPageServices().OpenVideoCleaningDialog = nullptr;
+}
+
 TEST_F(SceneTest, TheMovieEffectSettingsOpenOnTheMasterObject)
 {
     static PlayListEntry* given = nullptr;

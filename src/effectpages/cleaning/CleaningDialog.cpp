@@ -9,9 +9,12 @@
 #include "core/StringTable.h"
 #include "core/UsageCounterServices.h"
 #include "editing/SystemHelpers.h"
+#include "gui/controls/ColorFrame.h"
 #include "gui/core/GuiLibrary.h"
 #include "listeners/EffectPageServices.h"
 #include "listeners/ViewServices.h"
+#include "mainframe/MainFrame.h"
+#include "mainframe/MainFrameAccess.h"
 #include "model/EffectValues.h"
 #include "model/Projekt.h"
 #include "model/Queries.h"
@@ -411,6 +414,12 @@ void CVideoCleaningDlg::PlacePreview()
         const int height = aspect > 0 ? static_cast<int>((p.right - p.left) / aspect) : p.bottom - p.top;
         frame->MoveWindow(p.left - kPreviewFrameMargin, p.top - kPreviewFrameMargin,
                           p.right - p.left + 2 * kPreviewFrameMargin, height + 2 * kPreviewFrameMargin, TRUE);
+        // The frame paints around the preview, never over it: only the
+        // preview's present place is left out.
+        if (auto* colourFrame = dynamic_cast<CZQ_ColorFrame*>(frame)) {
+            colourFrame->ClearClipAreas();
+            colourFrame->AddClipArea(&p, nullptr);
+        }
     }
 }
 
@@ -444,15 +453,19 @@ void CVideoCleaningDlg::ShowObjectName()
     label->SetWindowText(name.c_str());
 }
 
+std::string CVideoCleaningDlg::ObjectNameText(const char* name)
+{
+    const std::string text = name ? name : "";
+    return text.size() < kNameTipEllipsisFrom ? text : text + kEllipsis;
+}
+
 std::string CVideoCleaningDlg::ObjectNameTip(const char* name)
 {
-    std::string text = name ? name : "";
-    if (text.size() < kNameTipEllipsisFrom)
-        return text.substr(0, kToolTipLength);
+    std::string text = ObjectNameText(name);
+    if (text.size() <= kToolTipLength)
+        return text;
     // The ellipsis stays inside the record: the name gives way to it.
-    const size_t room = kToolTipLength - std::strlen(kEllipsis);
-    if (text.size() > room)
-        text.resize(room);
+    text.resize(kToolTipLength - std::strlen(kEllipsis));
     return text + kEllipsis;
 }
 
@@ -460,11 +473,23 @@ bool CVideoCleaningDlg::OnToolTipNeedText(CZQ_Sender*, UINT id, void* notificati
 {
     if (id != static_cast<UINT>(kObjectName) || !notification || !CurrentObject())
         return false;
-    const std::string text = ObjectNameTip(CurrentObject()->ple_Name);
+    const std::string text = ObjectNameText(CurrentObject()->ple_Name);
     if (text.empty())
         return false;
     auto* info = static_cast<NMTTDISPINFO*>(notification);
-    std::snprintf(info->szText, sizeof info->szText, "%s", text.c_str());
+    // The program's own tooltip shows the whole text when it takes it.
+    CMainFrame* frame = GetMainFrame();
+    if (CZQPako_ToolTip* rich = frame ? frame->GetToolTip() : nullptr) {
+        RECT place{};
+        ::GetWindowRect(reinterpret_cast<HWND>(info->hdr.idFrom), &place);
+        rich->ShowToolText(text.c_str(), 0, place);
+        if (rich->GetState() & TTF_VISIBLE) {
+            info->szText[0] = 0;
+            info->lpszText = info->szText;
+            return true;
+        }
+    }
+    std::snprintf(info->szText, sizeof info->szText, "%s", ObjectNameTip(CurrentObject()->ple_Name).c_str());
     return true;
 }
 

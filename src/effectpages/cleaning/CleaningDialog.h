@@ -126,8 +126,9 @@ public:
     void OnSetupUnknownControl(CZQ_Sender* sender, const std::string& name, const std::string& templateName,
                                const RECT&, bool, HWND*, int*, CZQControlTemplateCacheEntry* file) override;
     bool OnToolTipNeedText(CZQ_Sender* sender, UINT id, void* notification, LRESULT* result) override;
-    // The object name's tool tip: the whole name, shortened with "..." to
-    // fit the standard record.
+    // The object name's tool tip: the name, with "..." once it is long.
+    static std::string ObjectNameText(const char* name);
+    // The same shortened to fit the standard record, its "..." kept.
     static std::string ObjectNameTip(const char* name);
     virtual void ShowSelectedPage();
     // The tab the pages open with.
