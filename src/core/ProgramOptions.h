@@ -10,3 +10,8 @@
 
 // The word as it stands now; 0 while no settings are loaded.
 inline uint32_t ProgramOptionFlags() { return GetSettingsServices().GetProgramOptionFlags(); }
+
+// The program's tool-tip switch: bit 3 of the second flag word ([Factors]
+// Flags2). Bit 3 of the option word is a recording state the settings
+// reader clears, so it never says whether tips show.
+inline bool ProgramToolTipsOn() { return (GetSettingsServices().GetProgramFlagWord(1) & 0x8u) != 0; }

@@ -212,8 +212,8 @@ void AddSpokenComment(ProjektInfo* vip, PlayListEntry* picture, const char* path
 
 // The separately recorded sound of a video: its loaded project, else its
 // file loaded now, else a file of its name beside the video. It plays the
-// part the video uses, counted at the arrangement's rate when the program
-// converts sample rates.
+// part the video uses, counted at the arrangement's rate (the sound's
+// object adapts its rate to the arrangement's).
 ProjektInfo* RecordedVideoSound(ProjektInfo* vip, const ProjektInfo* v)
 {
     const char* recorded = v->pi_RecordedAudioFilePath;
@@ -227,7 +227,7 @@ ProjektInfo* RecordedVideoSound(ProjektInfo* vip, const ProjektInfo* v)
     if (!sound || sound == v)
         return nullptr;
     double scale = 1.0;
-    if ((ProgramFlagWord(PROGRAM_FLAGS_SECOND) & PF2_RATE_CONVERSION) && sound->pi_Periods > 0 && vip->pi_Periods > 0)
+    if (sound->pi_Periods > 0 && vip->pi_Periods > 0)
         scale = double(sound->pi_Periods) / vip->pi_Periods;
     sound->RangeInfo.ri_Left = static_cast<int32_t>(std::lround(v->pi_RecordedAudioRange[0] * scale));
     sound->RangeInfo.ri_Right = static_cast<int32_t>(std::lround(v->pi_RecordedAudioRange[1] * scale));

@@ -21,6 +21,5 @@ class CVideoEffects;
 constexpr int PROGRAM_FLAGS_FIRST = 0;
 constexpr int PROGRAM_FLAGS_SECOND = 1;
 constexpr uint32_t PF1_TEMPO_FROM_FOLDER = 0x200000; // first word
-constexpr uint32_t PF2_RATE_CONVERSION = 0x800;      // second word
 
 inline uint32_t ProgramFlagWord(int word) { return GetSettingsServices().GetProgramFlagWord(word); }

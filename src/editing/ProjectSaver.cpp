@@ -574,14 +574,14 @@ void AutoSaveDiscProject()
 
 // ---- conversion ----
 
-ProjektInfo* CProjectConverter::CreateConversionProject()
+ProjektInfo* CProjectConverter::CreateConversionProject(int32_t sampleRate)
 {
     NewProjektParams params;
     params.Init();
     params.npp_Kind = PROJEKT_KIND_VIP;
     params.npp_Name = "_ConversionProject";
     params.npp_Folder = SampleBase->ssb_PlayListDirectory;
-    params.npp_SampleRate = 48000;
+    params.npp_SampleRate = sampleRate;
     params.nsp_Bits = 16;
     return CreateProjekt(&params, 0);
 }
@@ -590,18 +590,26 @@ HRESULT CProjectConverter::Convert(int32_t type, char* path, const char* source,
 {
     if (!path || !source)
         return E_POINTER;
-    ProjektInfo* movie = CreateConversionProject();
+    ProjektInfo* movie = CreateConversionProject(48000);
     if (!movie)
         return E_FAIL;
     HRESULT hr = E_FAIL;
     PlayListEntry* object = AddFileToArrangement(source, source, 0, 0, movie, INSERT_OPTION_UPDATE_END, 1, 0, 0, -1);
+    // The copy keeps the medium's rate: a movie of another rate would
+    // resample it. The medium, loaded now, goes into a movie of its rate.
+    if (object && object->ple_PI && object->ple_PI->pi_Periods > 0 &&
+        object->ple_PI->pi_Periods != movie->pi_Periods) {
+        const int32_t rate = object->ple_PI->pi_Periods;
+        DeleteProjekt(movie);
+        movie = CreateConversionProject(rate);
+        if (!movie)
+            return E_FAIL;
+        object = AddFileToArrangement(source, source, 0, 0, movie, INSERT_OPTION_UPDATE_END, 1, 0, 0, -1);
+    }
     if (object && object->ple_PI) {
         object->ple_PI->pi_Flags |= PI_FLAG_UNCHANGED;
         for (SampleInfo* s = FirstEntry<SampleInfo>(&object->ple_PI->pi_SampleInfoList); s; s = NextEntry(s))
             s->si_Flags |= 0x20000;
-        // Objects carry their material's own sample count; the movie plays
-        // it at the medium's rate so that the copy keeps length and pitch.
-        movie->pi_Periods = object->ple_PI->pi_Periods;
         const int32_t end = GetProjektEnd(movie, false);
         movie->RangeInfo.ri_Left = 0;
         movie->RangeInfo.ri_Right = end;

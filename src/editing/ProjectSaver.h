@@ -44,7 +44,7 @@ public:
     HRESULT Convert(int32_t type, char* path, const char* source, bool capitalize);
 
 private:
-    static ProjektInfo* CreateConversionProject();
+    static ProjektInfo* CreateConversionProject(int32_t sampleRate);
     static HRESULT ExportWav(ProjektInfo* movie, char* path, int64_t end, ProjektInfo* sample);
 };
 

@@ -101,6 +101,16 @@ void ApplyDefaultFades(ProjektInfo* arrangement, PlayListEntry* o, int32_t rate)
     o->ple_Flags |= PLE_CROSSFADE_PREV;
 }
 
+// The rate factor that brings sound of the wave project's rate to the
+// arrangement's: 1 for other material and for equal or unknown rates.
+double RateAdaptionFactor(const ProjektInfo* arrangement, const ProjektInfo* wave, uint32_t media)
+{
+    if (!(media & MF_AUDIO_MASK) || wave->pi_Periods == arrangement->pi_Periods || wave->pi_Periods <= 0 ||
+        arrangement->pi_Periods <= 0)
+        return 1.0;
+    return double(wave->pi_Periods) / double(arrangement->pi_Periods);
+}
+
 PlayListEntry* CreateObjectForSample(ProjektInfo* arrangement, ProjektInfo* wave, SampleInfo* sample, int32_t position,
                                      const WaveObjectStyle& style, COLORREF fg, COLORREF bg, int32_t group)
 {
@@ -139,9 +149,10 @@ PlayListEntry* CreateObjectForSample(ProjektInfo* arrangement, ProjektInfo* wave
 
     const uint32_t media = sample->si_MediaFlags;
     EffectServices& tempo = GetEffectServices();
-    if ((media & MF_AUDIO_MASK) && wave->pi_Periods != arrangement->pi_Periods && wave->pi_Periods > 0 &&
-        arrangement->pi_Periods > 0 && (ProgramFlagWord(PROGRAM_FLAGS_SECOND) & PF2_RATE_CONVERSION)) {
-        const double factor = double(wave->pi_Periods) / double(arrangement->pi_Periods);
+    // Sound of another rate is adapted to the arrangement's rate: played
+    // sample for sample it would come out high or low and too short or
+    // too long, and a cut at the arrangement's length would lose its end.
+    if (const double factor = RateAdaptionFactor(arrangement, wave, media); factor != 1.0) {
         if (tempo.SetPlayListEntryTSPSResParams)
             tempo.SetPlayListEntryTSPSResParams(o, factor, 1029);
         else
@@ -279,8 +290,12 @@ PlayListEntry* InsertWaveProjektOnTrack(ProjektInfo* arrangement, int32_t positi
     trackIndex = std::max(0, trackIndex);
     ProjektInfo* wave = SampleBase ? SampleBase->sb_CurrentWaveProjekt : nullptr;
     if (trackIndex < arrangement->pi_SampleInfoCount) {
-        const int32_t length = useRange && wave ? std::abs(wave->RangeInfo.ri_Right - wave->RangeInfo.ri_Left)
-                                                : arrangement->pi_Size;
+        // The range's length as the arrangement plays it.
+        const int32_t length =
+            useRange && wave ? static_cast<int32_t>(std::lround(
+                                   std::abs(wave->RangeInfo.ri_Right - wave->RangeInfo.ri_Left) /
+                                   RateAdaptionFactor(arrangement, wave, wave->pi_MediaFlags)))
+                             : arrangement->pi_Size;
         if (!IsTrackRangeFree(arrangement, trackIndex, useRange ? position : 0, length)) {
             arrangement->RangeInfo.ri_FirstTrack = arrangement->RangeInfo.ri_LastTrack = trackIndex - 1;
             if (trackIndex == 0)

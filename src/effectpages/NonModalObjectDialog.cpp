@@ -27,7 +27,6 @@
 namespace {
 
 // The program's option that switches the pages' tool tips on.
-constexpr uint32_t kToolTipsOption = 0x8;
 constexpr UINT kToolTipDelayMs = 50;
 
 } // namespace
@@ -124,7 +123,7 @@ void CNonModalObjectDialog::SetActive(bool active)
     if (active) {
         TakeCurrentObject(true);
         RegisterListeners(true);
-        if (m_hWnd && (ProgramOptionFlags() & kToolTipsOption))
+        if (m_hWnd && ProgramToolTipsOn())
             EnableToolTips(true);
         if (m_hWnd)
             UpdateControls();

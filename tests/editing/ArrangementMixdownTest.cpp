@@ -27,7 +27,7 @@ protected:
         BuildDitherTable(1, 0.0);
         built = std::make_unique<ArrangementBuilder>(3);
         vip = built->vip;
-        vip->pi_Periods = 44100;
+        vip->pi_Periods = waveRate = 44100;
         vip->pi_FrameRate = 25.0;
         voice = FilledWaveProjekt("voice.wav", 6000, 2);
         drums = FilledWaveProjekt("drums.wav", 4000, 2);

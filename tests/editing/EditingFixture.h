@@ -147,8 +147,13 @@ protected:
         params.nsp_Length = frames;
         params.npp_Name = name;
         params.npp_Folder = work.c_str();
+        if (waveRate > 0)
+            params.npp_SampleRate = waveRate;
         return CreateProjekt(&params, createFlags);
     }
+    // The rate of the wave projects made here (0: the program's default);
+    // sound of the arrangement's rate plays sample for sample.
+    int32_t waveRate = 0;
     static std::vector<int32_t> Values(SampleInfo* s) { return tev::test::SampleValues(s); }
     // The wave file of a wave project written out (pages and header).
     std::string WrittenWave(ProjektInfo* p)

@@ -46,7 +46,7 @@ protected:
         EditingTest::SetUp();
         skin = std::make_unique<InstalledSkin>(dir.Path() / "skin");
         built = std::make_unique<ArrangementBuilder>(1);
-        built->vip->pi_Periods = 44100;
+        built->vip->pi_Periods = waveRate = 44100;
         GetProgramGater() = ProgramGater{};
         UseManualUserClock(500000);
     }

@@ -170,7 +170,7 @@ TEST_F(RecordTakesTest, ATakeRecordedWhileTheArrangementPlaysHoldsTheInputAndLie
 {
     built = std::make_unique<ArrangementBuilder>(2);
     ProjektInfo* vip = built->vip;
-    vip->pi_Periods = 44100;
+    vip->pi_Periods = waveRate = 44100;
     vip->pi_FrameRate = 25.0;
     BuildDitherTable(1, 0.0); // the renderer's conversion to 16 bits
     SampleBase->sb_CurrentWaveProjekt = FilledWaveProjekt("backing.wav", 6000, 2);

@@ -40,7 +40,8 @@ protected:
     }
     static PlayListEntry* SelectedObjectWithEffects(ArrangementBuilder& b, ProjektInfo* source)
     {
-        b.vip->pi_Periods = 44100;
+        // At the source's rate, so that the object plays it sample for sample.
+        b.vip->pi_Periods = source->pi_Periods = 44100;
         PlayListEntry* o = SelectedObjectOf(b, source);
         if (o)
             InitObjectAudioFX(b.vip, o, nullptr, 0);

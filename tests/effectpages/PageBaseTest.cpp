@@ -199,11 +199,11 @@ TEST_F(PageBaseTest, ThePagesShowToolTipsOnlyWithTheProgramsOption)
 {
     CountingEffectPage* page = AddPage();
     EXPECT_EQ(page->GetToolTips(), nullptr);
-    GetSettingsServices().GetProgramOptionFlags = [] { return 0x8u; };
+    GetSettingsServices().GetProgramFlagWord = [](int word) { return word == 1 ? 0x8u : 0u; };
     area->ActivateTab(EXPLORER_TAB_TITLES);
     area->ActivateTab(EXPLORER_TAB_EFFECTS);
     EXPECT_NE(page->GetToolTips(), nullptr);
-    GetSettingsServices().GetProgramOptionFlags = nullptr;
+    GetSettingsServices().GetProgramFlagWord = nullptr;
 }
 
 TEST_F(PageBaseTest, AToolTipIsAnsweredWrappedAndCut)

@@ -189,4 +189,27 @@ TEST_F(ModuleHostTest, TheFfmpegLibrariesMakeTheirModulesOrReportThemNotInstalle
     EXPECT_EQ(missing, nullptr);
 }
 
+// The FFmpeg modules write progressive frames only: they say so and take no
+// field order, only progressive, whether asked or told.
+TEST_F(ModuleHostTest, TheFfmpegModulesTakeProgressiveFramesOnly)
+{
+    IZQVideoExport* module = CreateAviExportModule();
+    ASSERT_NE(module, nullptr);
+    IZQExportSettings* settings = nullptr;
+    ASSERT_EQ(module->QueryInterface(IID_IZQExportSettings, reinterpret_cast<void**>(&settings)), S_OK);
+    SettingValue value{};
+    value.sv_Size = sizeof value;
+    value.sv_Interlace = 2;
+    EXPECT_EQ(settings->DoWithSettings(&value, SETTING_INTERLACE | SETTING_OP_GET), S_OK);
+    EXPECT_EQ(value.sv_Interlace, 0);
+    for (const uint32_t operation : {SETTING_OP_TEST, SETTING_OP_SET})
+        for (const int32_t order : {0, 1, 2, -1}) {
+            SCOPED_TRACE(testing::Message() << "operation " << operation << " order " << order);
+            value.sv_Interlace = order;
+            EXPECT_EQ(settings->DoWithSettings(&value, SETTING_INTERLACE | operation), order == 0 ? S_OK : S_FALSE);
+        }
+    settings->Release();
+    module->Release();
+}
+
 } // namespace

@@ -32,6 +32,7 @@
 #include "shell/PakoToolTip.h"
 #include "shell/SaveSampleBase.h"
 #include "tests/support/KeptServiceTables.h"
+#include "tests/support/OpenPopupMenu.h"
 
 #include <gtest/gtest.h>
 
@@ -654,6 +655,26 @@ TEST_F(FrameCommands, TheEffectsMenusReachTheAudioToolsAndTheChromaKeyAndDecorat
     Command(ID_SHOW_DECORATION_PAGE);
     EXPECT_EQ(steps, (std::vector<std::string>{"tab 1394", "IDC_BUTTON_SM_CHROMAKEY_SUB_PAGE", "tab 1394",
                                                "IDC_BUTTON_SM_DECORATE_SUB_PAGE"}));
+}
+
+// A top-bar button's command opens its menu under the button, with the
+// entries of the menu's resource.
+TEST_F(FrameCommands, AMenuButtonsCommandOpensItsMenu)
+{
+    for (const UINT button : {5820u, 5823u}) {
+        SCOPED_TRACE(button);
+        HMENU loaded = ::LoadMenu(nullptr, MAKEINTRESOURCE(MenuOfButton(button, false)));
+        ASSERT_NE(loaded, nullptr);
+        HMENU first = ::GetSubMenu(loaded, 0);
+        std::vector<int> entries;
+        for (int i = 0; first && i < ::GetMenuItemCount(first); ++i)
+            entries.push_back(::GetSubMenu(first, i) ? -1 : static_cast<int>(::GetMenuItemID(first, i)));
+        ::DestroyMenu(loaded);
+        tev::test::OpenPopupMenu menu;
+        menu.Open([&] { Command(button); });
+        EXPECT_FALSE(menu.commands.empty()) << "a menu opened";
+        EXPECT_EQ(menu.commands, entries);
+    }
 }
 
 TEST_F(FrameCommands, TheOnlineUpdateIsCountedAndAMissingUpdateModuleIsTold)

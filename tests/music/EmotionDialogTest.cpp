@@ -65,7 +65,7 @@ protected:
         ASSERT_NE(
             AddFileToArrangement(bed.c_str(), bed.c_str(), 0, 0, arrangement, INSERT_OPTION_UPDATE_END, 1, 0, 0, -1),
             nullptr);
-        ASSERT_EQ(SetStartEndMarkers(arrangement, 0, 529200), 1);
+        ASSERT_EQ(SetStartEndMarkers(arrangement, 0, 12 * arrangement->pi_Periods), 1);
         CreateUndoProjekt(arrangement);
         before = DumpProjekt(arrangement, DUMP_CANONICAL | DUMP_NO_UNDO);
     }
@@ -389,7 +389,8 @@ TEST_F(EmotionDialogTest, TheSliderSpansTheArrangementAndOnlyACloseCommandCloses
     CEmotionControlDlg* dialog = Open();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->m_slider.GetMinValue(), 0);
-    EXPECT_EQ(dialog->m_slider.GetMaxValue(), 529199) << "the last sample of the arrangement";
+    // The 12 s of the 44.1 kHz file last 12 s at the arrangement's 48 kHz.
+    EXPECT_EQ(dialog->m_slider.GetMaxValue(), 575999) << "the last sample of the arrangement";
     EmotionDialogSetPosition(arrangement, 48000 * 5);
     EXPECT_EQ(dialog->m_slider.GetPos(), 48000 * 5);
     EXPECT_EQ(Text(*dialog, IDC_ECA_POS_TIME), "00:00:05:00");
@@ -405,7 +406,7 @@ TEST_F(EmotionDialogTest, TheSliderSpansTheArrangementAndOnlyACloseCommandCloses
     EXPECT_FALSE(IsInEmotionRange(arrangement, 0)) << "no emotion marker yet";
     Click(*dialog, IDC_ECA_INSERT);
     EXPECT_TRUE(IsInEmotionRange(arrangement, 48000));
-    EXPECT_FALSE(IsInEmotionRange(arrangement, 529201));
+    EXPECT_FALSE(IsInEmotionRange(arrangement, 576001));
 
     // Without a selected emotion the user is asked to choose one.
     static_cast<CListBox*>(dialog->GetDlgItem(IDC_ECA_EMOTION_LIST))->SetCurSel(-1);

@@ -301,12 +301,12 @@ TEST_F(SmartPreviewProject, AFileGoesIntoThePreviewProjectAndIsPlayedThere)
     PlayListEntry* o = preview->Run(true, false);
     ASSERT_NE(o, nullptr);
     EXPECT_EQ(o->ple_StartZeit, 0);
-    EXPECT_EQ(o->ple_EndZeit, 66150);
+    EXPECT_EQ(o->ple_EndZeit, 72000); // 1.5 s at the preview project's 48 kHz
     EXPECT_EQ(o->ple_FGColor, 0x8A2F12u);
     EXPECT_EQ(project->RangeInfo.ri_Left, 0);
-    EXPECT_EQ(project->RangeInfo.ri_Right, 66150);
+    EXPECT_EQ(project->RangeInfo.ri_Right, 72000);
     EXPECT_EQ(GetStartMarkerPosition(project), 0);
-    EXPECT_EQ(GetEndMarkerPosition(project), 66150);
+    EXPECT_EQ(GetEndMarkerPosition(project), 72000);
     EXPECT_EQ(g_playing, project); // the preview project is what plays
     GetAudioEngineServices().GetPlayingProject = [] { return g_playing; };
     EXPECT_EQ(GetSmartPreviewRunState(), 1); // loaded, not playing

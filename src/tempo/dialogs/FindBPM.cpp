@@ -41,7 +41,6 @@ constexpr uint32_t kResampleFlags = 0x20D;
 constexpr uint32_t kPlayOnceBit = 0x40;
 constexpr double kHighestTempo = 300.0, kLowestTypedTempo = 20.0;
 constexpr DWORD kTapTimeoutMs = 2000;
-constexpr uint32_t kToolTipsOption = 0x8;
 constexpr uint32_t kHintsHiddenOption = 0x8000000;
 constexpr int kHelpControl = 57670;
 constexpr COLORREF kDisplayGround = RGB(192, 192, 192);
@@ -201,7 +200,7 @@ BOOL CFindBPM::OnInitDialog()
     ShowHints(true, true);
     if (CWnd* box = GetDlgItem(IDC_LOOPF_HIDE_HINTS))
         box->ShowWindow(SW_HIDE);
-    if (ProgramOptionFlags() & kToolTipsOption)
+    if (ProgramToolTipsOn())
         EnableToolTips(true);
     return TRUE;
 }

@@ -48,7 +48,6 @@ constexpr uint32_t kStretchFlags = 516;
 constexpr uint32_t kLiveAnalysisFlag = 0x40;
 constexpr double kNeighbourTempo = 3.5;
 constexpr uint32_t kTipsHiddenBit = 0x4000000; // of the general option word
-constexpr uint32_t kToolTipsOption = 0x8;
 
 int32_t RateOf(const ProjektInfo* wave) { return std::max(1, wave ? wave->pi_Periods : 1); }
 
@@ -148,7 +147,7 @@ BOOL CFindBPMNew::OnInitDialog()
     m_clickFader.SetScrollPos(kClickFaderStart);
     SetItemNumber(IDC_BPMF_TEMPO, "%.2f", m_tempo);
     ShowTips(!m_tips.Hidden(), true);
-    if (ProgramOptionFlags() & kToolTipsOption) {
+    if (ProgramToolTipsOn()) {
         m_toolTips = std::make_unique<CZQ_DialogToolTips>();
         if (!m_toolTips->Create(this))
             m_toolTips.reset();

@@ -263,7 +263,7 @@ TEST_F(TempoFinder, ToolTipsHelpAndTheRangeEdges)
 {
     static uint32_t topic;
     topic = 0;
-    GetSettingsServices().GetProgramOptionFlags = [] { return 0x8u; };
+    GetSettingsServices().GetProgramFlagWord = [](int word) { return word == 1 ? 0x8u : 0u; };
     GetShellServices().ShowHelpTopic = [](uint32_t t) { topic = t; };
     WaveProject wave(SoxClicks(dir, 20, 2), 2);
     Place(wave, 0);
@@ -305,7 +305,7 @@ TEST_F(TempoFinder, ToolTipsHelpAndTheRangeEdges)
         EXPECT_EQ(none.right - none.left, 0);
         finder.SendMessage(WM_COMMAND, 704);
     });
-    GetSettingsServices().GetProgramOptionFlags = nullptr;
+    GetSettingsServices().GetProgramFlagWord = nullptr;
     GetShellServices().ShowHelpTopic = nullptr;
 }
 

@@ -309,6 +309,43 @@ TEST_F(VipSelector, TheMovieMenuOffersTheMovieEffectsAndItsCommandsReachTheDocum
     GetMainFrameServices().GetMainFrameHwnd = nullptr;
 }
 
+// A right press on a tile belongs to the selector: it opens the movie menu
+// and listeners after it do not hear the press.
+TEST_F(VipSelector, ARightPressOnATileOpensTheMovieMenuAndEndsThere)
+{
+    ProjektInfo* first = NewMovie();
+    ProjektInfo* second = NewMovie();
+    CVipSelector& s = MakeSelector();
+    struct Later : CZQ_ZQTLCBaseListboxListener {
+        bool OnRButtonDown(const CZQ_Sender&, POINT, CZQ_ZQTLCViewItem* item) override
+        {
+            heard.push_back(item);
+            return false;
+        }
+        std::vector<CZQ_ZQTLCViewItem*> heard;
+    } later;
+    s.GetList()->CZQ_ZQTLCBaseListboxListenerAccu::AddListener(static_cast<CZQ_ZQTLCBaseListboxListener*>(&later), 0);
+    auto press = [](POINT at) {
+        MovePointer(at);
+        tev::test::OpenPopupMenu menu;
+        menu.Open([&] {
+            InjectMouseButton(MouseButton::Right, true, at.x, at.y);
+            PumpWindowMessages();
+        });
+        InjectMouseButton(MouseButton::Right, false, at.x, at.y);
+        PumpWindowMessages();
+        return menu.commands;
+    };
+    EXPECT_EQ(press(OnTile(first, 80, 60)), (std::vector<int>{33591, 34289, 0, 34742})); // no button there
+    EXPECT_EQ(main->MDIGetActive(), FrameOf(first)) << "the pressed tile's movie is active";
+    EXPECT_TRUE(later.heard.empty());
+    // Without the selector the press goes on to the listener after it.
+    s.GetList()->CZQ_ZQTLCBaseListboxListenerAccu::DetachListener(static_cast<CZQ_ZQTLCBaseListboxListener*>(&s));
+    EXPECT_TRUE(press(OnTile(second, 80, 60)).empty());
+    EXPECT_EQ(later.heard, (std::vector<CZQ_ZQTLCViewItem*>{s.FindItem(second)}));
+    s.GetList()->CZQ_ZQTLCBaseListboxListenerAccu::DetachListener(&later);
+}
+
 TEST_F(VipSelector, VirtualButtonsShowOverTheTileUnderThePointer)
 {
     ProjektInfo* first = NewMovie();
