@@ -4,9 +4,10 @@
 #include "core/PerformanceTimers.h"
 #include "core/Rounding.h"
 #include "pictures/DibToolkit.h"
-#include "pictures/NearestRows.h"
+#include "pictures/MixLoops.h"
 #include "pictures/VideoFrame.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/NearestRows.h"
 #include "platform/user/MessageQueue.h"
 #include "platform/user/Messages.h"
 #include "platform/user/Paint.h"
@@ -466,7 +467,8 @@ bool CZqVfWVideoMode::DrawScaled(const Device& device, HDC dc, IZQVideoFrame* so
     if (!g_resizeTimer)
         CreatePerformanceTimer(nullptr, &g_resizeTimer, "VideoMode Resize", false);
     // Columns or rows of the part that lie past the frame's edges show black.
-    ScaledPicture picture{NearestRows24To32(header, from, SIZE{Width(place), Height(place)}), source->GetBits(), place};
+    ScaledPicture picture{NearestRows24To32(header, from, SIZE{Width(place), Height(place)}, SimdMixEnabled()),
+                          source->GetBits(), place};
     const bool drawn = GdiWritePixels(dc, &whole, &ScaledPicture::WriteRow, &picture);
     StopPerformanceTimer(&g_resizeTimer, false);
     return drawn;

@@ -19,8 +19,9 @@ struct NearestRows24To32Group {
 class NearestRows24To32 {
 public:
     // `part` of the picture `source` over `size` pixels; a picture of
-    // another depth or an empty part or size shows black.
-    NearestRows24To32(const BITMAPINFOHEADER* source, const RECT& part, SIZE size);
+    // another depth or an empty part or size shows black. Without `vectors`
+    // every column is read one by one, whatever the processor offers.
+    NearestRows24To32(const BITMAPINFOHEADER* source, const RECT& part, SIZE size, bool vectors = true);
 
     // Columns x .. x + count - 1 of the scaled row y, read from the
     // picture's pixels; black where the part reaches past the picture.
