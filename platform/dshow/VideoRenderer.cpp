@@ -249,23 +249,6 @@ void CVideoRenderer::ShrinkInto(const BYTE* picture, bool bottomUp, int width, i
 }
 
 namespace {
-// A run of the window's pixels with black left and right of the picture's
-// place; the part over the place as columns x .. x + count - 1 of the picture.
-struct PlacedRun {
-    int x = 0, count = 0;
-    uint32_t* pixels = nullptr;
-};
-
-PlacedRun BlackAround(const RECT& place, uint32_t* pixels, int x, int y, int count)
-{
-    const int end = x + count;
-    const int left = y >= place.top && y < place.bottom ? std::clamp<int>(place.left, x, end) : end;
-    const int right = std::max<int>(left, std::clamp<int>(place.right, x, end));
-    std::fill(pixels, pixels + (left - x), 0u);
-    std::fill(pixels + (right - x), pixels + count, 0u);
-    return PlacedRun{left - int(place.left), right - left, pixels + (left - x)};
-}
-
 // The window's pixels from the kept shrunk picture.
 struct ShownPixels {
     const uint32_t* shown;
@@ -275,7 +258,7 @@ struct ShownPixels {
     static void WriteRow(void* context, uint32_t* pixels, int x, int y, int count)
     {
         const auto& picture = *static_cast<const ShownPixels*>(context);
-        const PlacedRun run = BlackAround(picture.place, pixels, x, y, count);
+        const PlacedRun run = BlackAroundPlace(picture.place, pixels, x, y, count);
         if (run.count > 0)
             std::memcpy(run.pixels, picture.shown + size_t(y - picture.place.top) * picture.size.cx + run.x,
                         sizeof(uint32_t) * size_t(run.count));
@@ -295,7 +278,7 @@ struct ScaledSample {
     static void WriteRow(void* context, uint32_t* pixels, int x, int y, int count)
     {
         auto& sample = *static_cast<ScaledSample*>(context);
-        const PlacedRun run = BlackAround(sample.place, pixels, x, y, count);
+        const PlacedRun run = BlackAroundPlace(sample.place, pixels, x, y, count);
         if (run.count <= 0)
             return;
         sample.rows.Row(run.pixels, sample.bits, run.x, y - sample.place.top, run.count);

@@ -165,3 +165,13 @@ void NearestRows24To32::Row(uint32_t* out, const BYTE* bits, int x, int y, int c
 #endif
     PickColumns(out, row, m_columns.data(), from, to);
 }
+
+PlacedRun BlackAroundPlace(const RECT& place, uint32_t* pixels, int x, int y, int count)
+{
+    const int end = x + count;
+    const int left = y >= place.top && y < place.bottom ? std::clamp<int>(place.left, x, end) : end;
+    const int right = std::max<int>(left, std::clamp<int>(place.right, x, end));
+    std::fill(pixels, pixels + (left - x), 0u);
+    std::fill(pixels + (right - x), pixels + count, 0u);
+    return PlacedRun{left - int(place.left), right - left, pixels + (left - x)};
+}

@@ -47,13 +47,8 @@ struct ScaledPicture {
     static void WriteRow(void* context, uint32_t* pixels, int x, int y, int count)
     {
         const auto& picture = *static_cast<const ScaledPicture*>(context);
-        const RECT& place = picture.place;
-        const int end = x + count;
-        const int left = y >= place.top && y < place.bottom ? std::clamp<int>(place.left, x, end) : end;
-        const int right = std::max<int>(left, std::clamp<int>(place.right, x, end));
-        std::fill(pixels, pixels + (left - x), 0u);
-        picture.rows.Row(pixels + (left - x), picture.bits, left - place.left, y - place.top, right - left);
-        std::fill(pixels + (right - x), pixels + count, 0u);
+        const PlacedRun run = BlackAroundPlace(picture.place, pixels, x, y, count);
+        picture.rows.Row(run.pixels, picture.bits, run.x, y - picture.place.top, run.count);
     }
 };
 
