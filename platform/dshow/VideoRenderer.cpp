@@ -191,8 +191,8 @@ HRESULT CVideoRenderer::ReceiveSample(const BYTE* data, LONG size)
         }
         return S_OK;
     }
-    if (!ConvertVideoSampleToRgb24(type.subtype, data, size, m_videoSize.cx, m_videoSize.cy, bottomUp,
-                                   m_picture.data(), RgbRowBytes(m_videoSize.cx)))
+    if (!ConvertVideoSampleToRgb24(type.subtype, data, size, m_videoSize.cx, m_videoSize.cy, bottomUp, m_picture.data(),
+                                   RgbRowBytes(m_videoSize.cx)))
         return E_INVALIDARG;
     m_pictureStale = false;
     ++m_samplesDrawn;
@@ -226,8 +226,9 @@ bool CVideoRenderer::Shrinks(const RECT& target) const
 void CVideoRenderer::PrepareRows(bool bottomUp, SIZE size)
 {
     BITMAPINFOHEADER& header = m_shrinkSource;
-    if (m_rows && header.biWidth == m_videoSize.cx && header.biHeight == (bottomUp ? m_videoSize.cy : -m_videoSize.cy) &&
-        EqualRect(&m_rowsPart, &m_source) && m_shownSize.cx == size.cx && m_shownSize.cy == size.cy)
+    if (m_rows && header.biWidth == m_videoSize.cx &&
+        header.biHeight == (bottomUp ? m_videoSize.cy : -m_videoSize.cy) && EqualRect(&m_rowsPart, &m_source) &&
+        m_shownSize.cx == size.cx && m_shownSize.cy == size.cy)
         return;
     header = BITMAPINFOHEADER{};
     header.biSize = sizeof header;
