@@ -7,11 +7,6 @@
 #include "platform/user/Styles.h"
 #include "platform/user/Window.h"
 #include "platform/user/WindowData.h"
-#include "platform/win32/Vectorise.h"
-
-#if defined(TEV_AVX2_DISPATCH)
-#include <immintrin.h>
-#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -181,26 +176,37 @@ HRESULT CVideoRenderer::ReceiveSample(const BYTE* data, LONG size)
     const bool bottomUp = info->bmiHeader.biHeight > 0;
     if (const HRESULT hr = TransformSample(type, data, size); hr != S_OK)
         return SUCCEEDED(hr) ? S_OK : hr;
-    if (type.subtype == MEDIASUBTYPE_RGB24 && Shrinks(TargetRect())) {
-        // Only the pixels the window shows.
+    const RECT target = TargetRect();
+    const bool visible = m_window && IsWindowVisible(m_window);
+    if (type.subtype == MEDIASUBTYPE_RGB24 && Shrinks(target)) {
+        // Only the pixels the window shows, scaled straight into it.
         if (size < LONG(RgbRowBytes(m_videoSize.cx)) * m_videoSize.cy)
             return E_INVALIDARG;
-        const RECT target = TargetRect();
-        ShrinkInto(data, bottomUp, target.right - target.left, target.bottom - target.top);
         m_pictureStale = true;
-    } else if (ConvertVideoSampleToRgb24(type.subtype, data, size, m_videoSize.cx, m_videoSize.cy, bottomUp,
-                                         m_picture.data(), RgbRowBytes(m_videoSize.cx))) {
-        m_pictureStale = false;
-    } else {
-        return E_INVALIDARG;
-    }
-    ++m_samplesDrawn;
-    if (m_window && IsWindowVisible(m_window))
-        if (HDC dc = GetDC(m_window)) {
-            Paint(dc);
-            ReleaseDC(m_window, dc);
+        ++m_samplesDrawn;
+        if (!visible || !DrawShrunk(data, bottomUp, target)) {
+            ShrinkInto(data, bottomUp, target.right - target.left, target.bottom - target.top);
+            if (visible)
+                PaintNow();
         }
+        return S_OK;
+    }
+    if (!ConvertVideoSampleToRgb24(type.subtype, data, size, m_videoSize.cx, m_videoSize.cy, bottomUp, m_picture.data(),
+                                   RgbRowBytes(m_videoSize.cx)))
+        return E_INVALIDARG;
+    m_pictureStale = false;
+    ++m_samplesDrawn;
+    if (visible)
+        PaintNow();
     return S_OK;
+}
+
+void CVideoRenderer::PaintNow()
+{
+    if (HDC dc = GetDC(m_window)) {
+        Paint(dc);
+        ReleaseDC(m_window, dc);
+    }
 }
 
 RECT CVideoRenderer::TargetRect() const
@@ -211,115 +217,93 @@ RECT CVideoRenderer::TargetRect() const
     return m_destinationSet ? m_destination : client;
 }
 
-namespace {
-// The nearest pixels of columns 0..count of a row, three bytes each; every
-// one of them has a fourth byte inside the row (the wide picks read words).
-// With AVX-512 sixteen pixels go at a time: those whose bytes lie within
-// 128 bytes of the row through one two-register byte permute, the others
-// gathered as words and packed by a permute.
-class NearestPicks {
-public:
-    NearestPicks(const int* columns, int count, int rowBytes) : m_columns(columns), m_count(count)
-    {
-#if defined(TEV_AVX2_DISPATCH)
-        if (!HasWide())
-            return;
-        m_groups.resize(size_t(count / 16));
-        for (size_t g = 0; g < m_groups.size(); ++g) {
-            Group& group = m_groups[g];
-            const int* c = columns + 16 * g;
-            group.base = c[0];
-            group.near = c[15] + 3 - c[0] <= 128 && c[0] + 128 <= rowBytes;
-            for (int b = 0; b < 48 && group.near; ++b)
-                group.index[b] = BYTE(c[b / 3] - c[0] + b % 3);
-        }
-#else
-        (void)rowBytes;
-#endif
-    }
-
-    void Pick(BYTE* out, const BYTE* in) const
-    {
-        int x = 0;
-#if defined(TEV_AVX2_DISPATCH)
-        if (!m_groups.empty())
-            x = PickWide(out, in);
-#endif
-        for (; x < m_count; ++x)
-            std::memcpy(out + 3 * x, in + m_columns[x], 3);
-    }
-
-private:
-#if defined(TEV_AVX2_DISPATCH)
-    struct Group {
-        int base = 0;
-        bool near = false;
-        BYTE index[64] = {};
-    };
-
-    static bool HasWide()
-    {
-        static const bool wide = __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512bw");
-        return wide;
-    }
-
-    // Returns how many columns it moved.
-    __attribute__((target("avx512f,avx512bw,avx512vbmi"))) int PickWide(BYTE* out, const BYTE* in) const
-    {
-        alignas(64) static constexpr BYTE kPack[64] = {0,  1,  2,  4,  5,  6,  8,  9,  10, 12, 13, 14, 16, 17, 18, 20,
-                                                       21, 22, 24, 25, 26, 28, 29, 30, 32, 33, 34, 36, 37, 38, 40, 41,
-                                                       42, 44, 45, 46, 48, 49, 50, 52, 53, 54, 56, 57, 58, 60, 61, 62};
-        const __m512i pack = _mm512_load_si512(kPack);
-        constexpr __mmask64 kBytes = (__mmask64{1} << 48) - 1;
-        for (size_t g = 0; g < m_groups.size(); ++g) {
-            const Group& group = m_groups[g];
-            __m512i picked;
-            if (group.near) {
-                const __m512i low = _mm512_loadu_si512(in + group.base);
-                const __m512i high = _mm512_loadu_si512(in + group.base + 64);
-                picked = _mm512_permutex2var_epi8(low, _mm512_loadu_si512(group.index), high);
-            } else {
-                const __m512i words = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), 0xFFFF,
-                                                                  _mm512_loadu_si512(m_columns + 16 * g), in, 1);
-                picked = _mm512_maskz_permutexvar_epi8(kBytes, pack, words);
-            }
-            _mm512_mask_storeu_epi8(out + 48 * g, kBytes, picked);
-        }
-        return int(16 * m_groups.size());
-    }
-
-    std::vector<Group> m_groups;
-#endif
-    const int* m_columns;
-    int m_count;
-};
-} // namespace
-
 bool CVideoRenderer::Shrinks(const RECT& target) const
 {
     const int width = target.right - target.left, height = target.bottom - target.top;
     return width > 0 && height > 0 && width < m_source.right - m_source.left && height < m_source.bottom - m_source.top;
 }
 
+void CVideoRenderer::PrepareRows(bool bottomUp, SIZE size)
+{
+    BITMAPINFOHEADER& header = m_shrinkSource;
+    if (m_rows && header.biWidth == m_videoSize.cx &&
+        header.biHeight == (bottomUp ? m_videoSize.cy : -m_videoSize.cy) && EqualRect(&m_rowsPart, &m_source) &&
+        m_shownSize.cx == size.cx && m_shownSize.cy == size.cy)
+        return;
+    header = BITMAPINFOHEADER{};
+    header.biSize = sizeof header;
+    header.biWidth = m_videoSize.cx;
+    header.biHeight = bottomUp ? m_videoSize.cy : -m_videoSize.cy;
+    header.biPlanes = 1;
+    header.biBitCount = 24;
+    m_rowsPart = m_source;
+    m_rows.emplace(&header, m_source, size);
+    m_shownSize = size;
+    m_shown.resize(size_t(size.cx) * size.cy);
+}
+
 void CVideoRenderer::ShrinkInto(const BYTE* picture, bool bottomUp, int width, int height)
 {
-    const int from = RgbRowBytes(m_videoSize.cx), to = RgbRowBytes(width);
-    const int sourceWidth = m_source.right - m_source.left, sourceHeight = m_source.bottom - m_source.top;
-    m_shown.resize(size_t(to) * height);
-    m_shownSize = SIZE{width, height};
-    m_columns.resize(size_t(width));
-    for (int x = 0; x < width; ++x)
-        m_columns[size_t(x)] = 3 * (m_source.left + x * sourceWidth / width);
-    // The last pixel is not read as a word: the picture's last byte may end its row.
-    const int last = width - 1;
-    const NearestPicks picks(m_columns.data(), last, from);
-    for (int y = 0; y < height; ++y) {
-        const int row = m_source.top + y * sourceHeight / height;
-        const BYTE* in = picture + size_t(bottomUp ? m_videoSize.cy - 1 - row : row) * from;
-        BYTE* out = m_shown.data() + size_t(y) * to;
-        picks.Pick(out, in);
-        std::memcpy(out + 3 * last, in + m_columns[size_t(last)], 3);
+    PrepareRows(bottomUp, SIZE{width, height});
+    for (int y = 0; y < height; ++y)
+        m_rows->Row(m_shown.data() + size_t(y) * width, picture, 0, y, width);
+}
+
+namespace {
+// The window's pixels from the kept shrunk picture.
+struct ShownPixels {
+    const uint32_t* shown;
+    SIZE size;
+    RECT place;
+
+    static void WriteRow(void* context, uint32_t* pixels, int x, int y, int count)
+    {
+        const auto& picture = *static_cast<const ShownPixels*>(context);
+        const PlacedRun run = BlackAroundPlace(picture.place, pixels, x, y, count);
+        if (run.count > 0)
+            std::memcpy(run.pixels, picture.shown + size_t(y - picture.place.top) * picture.size.cx + run.x,
+                        sizeof(uint32_t) * size_t(run.count));
     }
+};
+
+// The window's pixels scaled from a sample as they are written, each run
+// kept in the shrunk picture too, for repainting.
+struct ScaledSample {
+    const NearestRows24To32& rows;
+    const BYTE* bits;
+    uint32_t* shown;
+    SIZE size;
+    RECT place;
+    int64_t written = 0;
+
+    static void WriteRow(void* context, uint32_t* pixels, int x, int y, int count)
+    {
+        auto& sample = *static_cast<ScaledSample*>(context);
+        const PlacedRun run = BlackAroundPlace(sample.place, pixels, x, y, count);
+        if (run.count <= 0)
+            return;
+        sample.rows.Row(run.pixels, sample.bits, run.x, y - sample.place.top, run.count);
+        std::memcpy(sample.shown + size_t(y - sample.place.top) * sample.size.cx + run.x, run.pixels,
+                    sizeof(uint32_t) * size_t(run.count));
+        sample.written += run.count;
+    }
+};
+} // namespace
+
+bool CVideoRenderer::DrawShrunk(const BYTE* picture, bool bottomUp, const RECT& target)
+{
+    const SIZE size{target.right - target.left, target.bottom - target.top};
+    PrepareRows(bottomUp, size);
+    HDC dc = GetDC(m_window);
+    if (!dc)
+        return false;
+    RECT client;
+    GetClientRect(m_window, &client);
+    ScaledSample sample{*m_rows, picture, m_shown.data(), size, target};
+    const bool drawn = GdiWritePixels(dc, &client, &ScaledSample::WriteRow, &sample);
+    ReleaseDC(m_window, dc);
+    // A window partly hidden leaves rows or columns of the kept picture unwritten.
+    return drawn && sample.written == int64_t(size.cx) * size.cy;
 }
 
 void CVideoRenderer::Paint(HDC dc)
@@ -327,6 +311,18 @@ void CVideoRenderer::Paint(HDC dc)
     RECT client;
     GetClientRect(m_window, &client);
     const RECT target = TargetRect();
+    const int width = target.right - target.left, height = target.bottom - target.top;
+    // A smaller window takes the nearest pixels first, as 32-bit words that
+    // go straight into the window.
+    const bool shrink = Shrinks(target);
+    if (shrink && !m_pictureStale && !m_picture.empty())
+        ShrinkInto(m_picture.data(), false, width, height);
+    const bool fromShown = shrink || m_pictureStale;
+    if (fromShown && m_shownSize.cx == width && m_shownSize.cy == height) {
+        ShownPixels pixels{m_shown.data(), m_shownSize, target};
+        if (GdiWritePixels(dc, &client, &ShownPixels::WriteRow, &pixels))
+            return;
+    }
     // Black around the picture.
     HRGN outside = CreateRectRgnIndirect(&client);
     HRGN picture = CreateRectRgnIndirect(&target);
@@ -338,19 +334,12 @@ void CVideoRenderer::Paint(HDC dc)
         FillRect(dc, &target, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
         return;
     }
-    const int width = target.right - target.left, height = target.bottom - target.top;
-    // A smaller window takes the nearest pixels first: the drawing then
-    // stages only the window's size.
-    const bool shrink = Shrinks(target);
-    if (shrink && !m_pictureStale)
-        ShrinkInto(m_picture.data(), false, width, height);
-    const bool fromShown = shrink || m_pictureStale;
     BITMAPINFO bitmap{};
     bitmap.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     bitmap.bmiHeader.biWidth = fromShown ? m_shownSize.cx : m_videoSize.cx;
     bitmap.bmiHeader.biHeight = -(fromShown ? m_shownSize.cy : m_videoSize.cy);
     bitmap.bmiHeader.biPlanes = 1;
-    bitmap.bmiHeader.biBitCount = 24;
+    bitmap.bmiHeader.biBitCount = fromShown ? 32 : 24;
     const int mode = SetStretchBltMode(dc, COLORONCOLOR);
     if (fromShown)
         StretchDIBits(dc, target.left, target.top, width, height, 0, 0, m_shownSize.cx, m_shownSize.cy, m_shown.data(),

@@ -7,8 +7,10 @@
 #pragma once
 
 #include "platform/dshow/BaseFilter.h"
+#include "platform/gdi/NearestRows.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class CVideoRenderer : public CBaseFilter, public IVideoWindow, public IBasicVideo {
@@ -66,8 +68,14 @@ private:
     void Paint(HDC dc);
     RECT TargetRect() const;
     bool Shrinks(const RECT& target) const;
-    // The nearest pixels of the source rectangle of an RGB24 picture.
+    void PaintNow();
+    // The nearest pixels of the source rectangle of an RGB24 picture, kept
+    // as 32-bit words of the target's size.
+    void PrepareRows(bool bottomUp, SIZE size);
     void ShrinkInto(const BYTE* picture, bool bottomUp, int width, int height);
+    // The same written into the window as they are picked; false when the
+    // window did not take all of them (the kept picture is whole then too).
+    bool DrawShrunk(const BYTE* picture, bool bottomUp, const RECT& target);
 
     std::unique_ptr<InputPin> m_pin;
     HWND m_window = nullptr;
@@ -79,13 +87,16 @@ private:
     SIZE m_videoSize{0, 0};
     // The last sample as top-down RGB24 rows.
     std::vector<BYTE> m_picture;
-    // The picture shrunk to the window, when the window is the smaller; an
-    // RGB24 sample for a smaller window comes only into it (the full
-    // picture is stale then).
-    std::vector<BYTE> m_shown;
+    // The picture shrunk to the window as 32-bit words, when the window is
+    // the smaller; an RGB24 sample for a smaller window comes only into it
+    // (the full picture is stale then).
+    std::vector<uint32_t> m_shown;
     SIZE m_shownSize{0, 0};
     bool m_pictureStale = false;
-    std::vector<int> m_columns; // the byte of each shown column in a picture row
+    // The nearest pixels of m_rowsPart of a picture shaped as m_shrinkSource.
+    std::optional<NearestRows24To32> m_rows;
+    BITMAPINFOHEADER m_shrinkSource{};
+    RECT m_rowsPart{0, 0, 0, 0};
     int m_samplesDrawn = 0;
 };
 

@@ -188,8 +188,10 @@ BOOL ReleaseMutex(HANDLE h)
         std::lock_guard lock(StateLock());
         if (m->owner != CurrentThreadId())
             return FALSE;
-        if (--m->count == 0)
-            m->owner = 0;
+        // A release inside a recursive hold frees nothing: no waiter to wake.
+        if (--m->count != 0)
+            return TRUE;
+        m->owner = 0;
     }
     StateChanged().notify_all();
     return TRUE;

@@ -27,10 +27,15 @@ bool CEasyFx_Base::HasUsableObject() const { return m_project && IsVideoEffectOb
 BOOL CEasyFx_Base::OnInitDialog()
 {
     CNonModalObjectDialog::OnInitDialog();
+    // The hint takes its looks from the skin's frame template, placed over
+    // the page; without the template it is a plain static.
     if (!m_hint) {
         tagsZQSDescription description{};
-        description.options = ZQS_OPT_CREATE | ZQS_OPT_MOVEWINDOW;
-        description.style = WS_CHILD;
+        if (const auto* frame = FindTemplateRecord<tagsZQStaticTemplate>(*this, kHintTemplate))
+            description = *frame;
+        else
+            description.style = WS_CHILD;
+        description.options |= ZQS_OPT_CREATE | ZQS_OPT_MOVEWINDOW;
         description.windowRect = kHintPlacement;
         m_hint = std::make_unique<CZQ_Static>();
         if (m_hint->Setup(this, static_cast<UINT>(GetFreeControlId(m_hWnd)), &description))

@@ -19,6 +19,7 @@ constexpr UINT IDS_SELECT_PICTURE_OBJECT = 9228;
 constexpr uint32_t PREVIEW_STATE_KEEP_CURSOR = 0x40000;
 // Where the hint sits in the page.
 constexpr RECT kHintPlacement = {50, 60, 250, 150};
+constexpr const char* kHintTemplate = "ZQ_STC_EXP_DEFAULT_FRAME";
 
 // The media the effect pages edit: video, picture and title objects.
 bool IsVideoEffectObject(const PlayListEntry* object);

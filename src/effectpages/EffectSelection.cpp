@@ -20,13 +20,6 @@ constexpr int kDialogHeightBesideRows = 150;
 constexpr int kCheckSize = 15;
 constexpr int kCheckGap = 5;
 
-template <class Record>
-const Record* FindTemplateRecord(CZQ_BeautyDialogDesigner& designer, const char* name)
-{
-    CZQControlTemplateCacheEntry* file = designer.FindTemplateFile(name);
-    return file ? dynamic_cast<const Record*>(file->FindRecord(name)) : nullptr;
-}
-
 } // namespace
 
 EffectSelectionDialog::EffectSelectionDialog(UINT templateId, CWnd* parent) : CZQPako_BeautyDialog(templateId, parent)

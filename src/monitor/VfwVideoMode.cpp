@@ -4,9 +4,10 @@
 #include "core/PerformanceTimers.h"
 #include "core/Rounding.h"
 #include "pictures/DibToolkit.h"
-#include "pictures/NearestRows.h"
+#include "pictures/MixLoops.h"
 #include "pictures/VideoFrame.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/NearestRows.h"
 #include "platform/user/MessageQueue.h"
 #include "platform/user/Messages.h"
 #include "platform/user/Paint.h"
@@ -46,13 +47,8 @@ struct ScaledPicture {
     static void WriteRow(void* context, uint32_t* pixels, int x, int y, int count)
     {
         const auto& picture = *static_cast<const ScaledPicture*>(context);
-        const RECT& place = picture.place;
-        const int end = x + count;
-        const int left = y >= place.top && y < place.bottom ? std::clamp<int>(place.left, x, end) : end;
-        const int right = std::max<int>(left, std::clamp<int>(place.right, x, end));
-        std::fill(pixels, pixels + (left - x), 0u);
-        picture.rows.Row(pixels + (left - x), picture.bits, left - place.left, y - place.top, right - left);
-        std::fill(pixels + (right - x), pixels + count, 0u);
+        const PlacedRun run = BlackAroundPlace(picture.place, pixels, x, y, count);
+        picture.rows.Row(run.pixels, picture.bits, run.x, y - picture.place.top, run.count);
     }
 };
 
@@ -466,7 +462,8 @@ bool CZqVfWVideoMode::DrawScaled(const Device& device, HDC dc, IZQVideoFrame* so
     if (!g_resizeTimer)
         CreatePerformanceTimer(nullptr, &g_resizeTimer, "VideoMode Resize", false);
     // Columns or rows of the part that lie past the frame's edges show black.
-    ScaledPicture picture{NearestRows24To32(header, from, SIZE{Width(place), Height(place)}), source->GetBits(), place};
+    ScaledPicture picture{NearestRows24To32(header, from, SIZE{Width(place), Height(place)}, SimdMixEnabled()),
+                          source->GetBits(), place};
     const bool drawn = GdiWritePixels(dc, &whole, &ScaledPicture::WriteRow, &picture);
     StopPerformanceTimer(&g_resizeTimer, false);
     return drawn;

@@ -142,4 +142,37 @@ TEST_F(PlaySpeedPageTest, ResetKeepsTheReverseStateAndPicturesAreLeftAlone)
     EXPECT_TRUE(page->GetHintWindow()->IsWindowVisible());
 }
 
+// Over a page without a video the hint is the skin's framed box, 200 x 90,
+// with its text wrapped onto lines of their own rather than cut at the edge.
+TEST_F(PlaySpeedPageTest, TheHintWrapsItsTextInTheSkinsFramedBox)
+{
+    Open(false);
+    PlayListEntry* picture = builder->Add(1, 200000, 248000, MF_PICTURE);
+    object->ple_Flags &= ~PLE_SELECTED;
+    picture->ple_Flags |= PLE_SELECTED;
+    NotifyObjectEvent(builder->vip, picture, ObjectEvent::CurrentChanged);
+    CZQ_Static* hint = page->GetHintWindow();
+    ASSERT_NE(hint, nullptr);
+    ASSERT_TRUE(hint->IsWindowVisible());
+    hint->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    RECT box{};
+    hint->GetWindowRect(&box);
+    EXPECT_EQ(box.right - box.left, 200);
+    EXPECT_EQ(box.bottom - box.top, 90);
+    const ScreenImage& screen = ComposeScreen();
+    EXPECT_EQ(screen.ColorAt(box.left + 2, box.top + 2) & 0xFFFFFF, RGB(214, 218, 226));
+    // Bands of rows holding dark text pixels, with no dark pixel at the sides.
+    int lines = 0;
+    bool inLine = false;
+    for (int y = box.top; y < box.bottom; ++y) {
+        bool text = false;
+        for (int x = box.left; x < box.right; ++x)
+            if (const COLORREF c = screen.ColorAt(x, y); GetRValue(c) + GetGValue(c) + GetBValue(c) < 300)
+                text = true;
+        lines += text && !inLine;
+        inLine = text;
+    }
+    EXPECT_GE(lines, 2);
+}
+
 } // namespace

@@ -3,8 +3,7 @@
 // vector picks, in runs starting anywhere, and black where the part shown
 // reaches past the picture.
 #include "pictures/DibToolkit.h"
-#include "pictures/MixLoops.h"
-#include "pictures/NearestRows.h"
+#include "platform/gdi/NearestRows.h"
 
 #include <gtest/gtest.h>
 
@@ -38,9 +37,9 @@ std::vector<uint32_t> Reference(const BITMAPINFOHEADER* source, const Case& c)
 
 // The rows read in runs of `run` columns, each run into a buffer of 0xEE
 // bytes with a guard word after it.
-std::vector<uint32_t> Read(const BITMAPINFOHEADER* source, const Case& c, int run)
+std::vector<uint32_t> Read(const BITMAPINFOHEADER* source, const Case& c, int run, bool vectors)
 {
-    const NearestRows24To32 rows(source, c.part, c.size);
+    const NearestRows24To32 rows(source, c.part, c.size, vectors);
     std::vector<uint32_t> words;
     for (int y = 0; y < c.size.cy; ++y)
         for (int x = 0; x < c.size.cx; x += run) {
@@ -73,12 +72,10 @@ TEST(NearestRows, ScaledRowsHoldTheNearestPixelsAsWords)
         for (BYTE *b = DibBits(source), *end = b + DibImageBytes(source); b < end; ++b)
             *b = static_cast<BYTE>(rng());
         const std::vector<uint32_t> expected = Reference(source, c);
-        for (const bool vectors : {true, false}) {
-            SetSimdMixEnabled(vectors);
+        for (const bool vectors : {true, false})
             for (const int run : {int(c.size.cx), 16, 7})
-                EXPECT_EQ(Read(source, c, run), expected) << (vectors ? "vectors, " : "plain, ") << "runs of " << run;
-        }
-        SetSimdMixEnabled(true);
+                EXPECT_EQ(Read(source, c, run, vectors), expected)
+                    << (vectors ? "vectors, " : "plain, ") << "runs of " << run;
         FreeDib(source);
     }
 }

@@ -197,3 +197,12 @@ private:
     std::vector<std::string> m_alignmentText;
     DWORD m_busy = 0;
 };
+
+// The record of a named template from the template files the designer's
+// layout reads; null when none of them holds one of that kind.
+template <class Record>
+const Record* FindTemplateRecord(const CZQ_BeautyDialogDesigner& designer, const char* name)
+{
+    CZQControlTemplateCacheEntry* file = designer.FindTemplateFile(name);
+    return file ? dynamic_cast<const Record*>(file->FindRecord(name)) : nullptr;
+}

@@ -120,13 +120,14 @@ protected:
         window->SetWindowPosition(10, 10, shown, 4);
         window->put_Visible(OATRUE);
 
-        // Column x: blue x, green 2x, red 255 - x.
+        // Column x of picture row y: blue x + 20y, green 2x, red 255 - x;
+        // the rows bottom-up.
         const int rowBytes = (3 * kWidth + 3) & ~3;
         std::vector<BYTE> sample(size_t(rowBytes) * kHeight);
         for (int row = 0; row < kHeight; ++row)
             for (int x = 0; x < kWidth; ++x) {
-                BYTE* p = &sample[size_t(row) * rowBytes + 3 * x];
-                p[0] = BYTE(x), p[1] = BYTE(2 * x), p[2] = BYTE(255 - x);
+                BYTE* p = &sample[size_t(kHeight - 1 - row) * rowBytes + 3 * x];
+                p[0] = BYTE(x + 20 * row), p[1] = BYTE(2 * x), p[2] = BYTE(255 - x);
             }
         IMediaControl* control = Query<IMediaControl>(graph, IID_IMediaControl);
         ASSERT_EQ(control->Run(), S_OK);
@@ -137,11 +138,12 @@ protected:
                 InvalidateRect(shownWindow, nullptr, TRUE);
                 UpdateWindow(shownWindow);
             }
-            for (int x = 0; x < shown; ++x) {
-                const int column = x * kWidth / shown;
-                EXPECT_EQ(At(10 + x, 12), RGB(255 - column, 2 * column, column))
-                    << x << (repainted ? " repainted" : "");
-            }
+            for (int y = 0; y < 4; ++y)
+                for (int x = 0; x < shown; ++x) {
+                    const int column = x * kWidth / shown, row = y * kHeight / 4;
+                    EXPECT_EQ(At(10 + x, 10 + y), RGB(255 - column, 2 * column, column + 20 * row))
+                        << x << "," << y << (repainted ? " repainted" : "");
+                }
         }
         control->Stop();
         control->Release();

@@ -19,8 +19,9 @@ struct NearestRows24To32Group {
 class NearestRows24To32 {
 public:
     // `part` of the picture `source` over `size` pixels; a picture of
-    // another depth or an empty part or size shows black.
-    NearestRows24To32(const BITMAPINFOHEADER* source, const RECT& part, SIZE size);
+    // another depth or an empty part or size shows black. Without `vectors`
+    // every column is read one by one, whatever the processor offers.
+    NearestRows24To32(const BITMAPINFOHEADER* source, const RECT& part, SIZE size, bool vectors = true);
 
     // Columns x .. x + count - 1 of the scaled row y, read from the
     // picture's pixels; black where the part reaches past the picture.
@@ -35,3 +36,12 @@ private:
     bool m_gather = false;                        // eight columns at once without it
     int m_wideFrom = 0, m_wideTo = 0;             // the columns with four bytes inside the row
 };
+
+// A run of a row of 32-bit pixels (x .. x + count - 1 of row y) over which a
+// picture sits at `place`: black left and right of the place; the part over
+// it comes back as the picture's columns x .. x + count - 1 and their pixels.
+struct PlacedRun {
+    int x = 0, count = 0;
+    uint32_t* pixels = nullptr;
+};
+PlacedRun BlackAroundPlace(const RECT& place, uint32_t* pixels, int x, int y, int count);

@@ -1,10 +1,9 @@
-#include "pictures/NearestRows.h"
+#include "platform/gdi/NearestRows.h"
 
-#include "pictures/DibToolkit.h"
-#include "pictures/MixLoops.h"
 #include "platform/win32/Vectorise.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #if defined(TEV_AVX2_DISPATCH)
 #include <immintrin.h>
@@ -15,11 +14,21 @@ constexpr int kGroupPixels = 16;
 
 uint32_t Word24(const BYTE* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16; }
 
+int32_t RowBytes(const BITMAPINFOHEADER* h) { return ((h->biWidth * h->biBitCount + 31) / 32) * 4; }
+int32_t Height(const BITMAPINFOHEADER* h) { return std::abs(h->biHeight); }
+
+const BYTE* RowAddress(const BITMAPINFOHEADER* h, const BYTE* bits, int32_t y)
+{
+    if (!bits || (h->biCompression != BI_RGB && h->biCompression != BI_BITFIELDS))
+        return nullptr;
+    return bits + size_t(h->biHeight < 0 ? y : Height(h) - 1 - y) * size_t(RowBytes(h));
+}
+
 bool HasBytePermute()
 {
 #if defined(TEV_AVX2_DISPATCH)
     static const bool wide = __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512bw");
-    return wide && SimdMixEnabled();
+    return wide;
 #else
     return false;
 #endif
@@ -29,7 +38,7 @@ bool HasGather()
 {
 #if defined(TEV_AVX2_DISPATCH)
     static const bool wide = __builtin_cpu_supports("avx2");
-    return wide && SimdMixEnabled();
+    return wide;
 #else
     return false;
 #endif
@@ -87,7 +96,7 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void PickGroups(uint32_t*
 #endif
 } // namespace
 
-NearestRows24To32::NearestRows24To32(const BITMAPINFOHEADER* source, const RECT& part, SIZE size)
+NearestRows24To32::NearestRows24To32(const BITMAPINFOHEADER* source, const RECT& part, SIZE size, bool vectors)
     : m_source(source && source->biBitCount == 24 ? source : nullptr), m_part(part), m_size(size)
 {
     const LONG sw = part.right - part.left, dw = size.cx;
@@ -102,14 +111,14 @@ NearestRows24To32::NearestRows24To32(const BITMAPINFOHEADER* source, const RECT&
     }
     // The source byte grows with the column: the columns inside the picture
     // form one run, led by those with a fourth byte inside the row.
-    const int32_t rowBytes = DibRowBytes(m_source);
-    m_gather = HasGather();
+    const int32_t rowBytes = RowBytes(m_source);
+    m_gather = vectors && HasGather();
     m_wideFrom = int(std::find_if(m_columns.begin(), m_columns.end(), [](int32_t c) { return c >= 0; }) -
                      m_columns.begin());
     m_wideTo = m_wideFrom;
     while (m_wideTo < int(dw) && m_columns[size_t(m_wideTo)] >= 0 && m_columns[size_t(m_wideTo)] + 4 <= rowBytes)
         ++m_wideTo;
-    if (!HasBytePermute())
+    if (!vectors || !HasBytePermute())
         return;
     m_groups.resize(m_columns.size() / kGroupPixels);
     for (size_t g = 0; g < m_groups.size(); ++g) {
@@ -128,7 +137,7 @@ void NearestRows24To32::Row(uint32_t* out, const BYTE* bits, int x, int y, int c
 {
     const LONG sh = m_part.bottom - m_part.top;
     const LONG sy = m_source ? m_part.top + static_cast<LONG>(int64_t(y) * sh / m_size.cy) : -1;
-    const BYTE* row = sy >= 0 && sy < DibHeight(m_source) ? DibRowAddress(m_source, bits, sy) : nullptr;
+    const BYTE* row = sy >= 0 && sy < Height(m_source) ? RowAddress(m_source, bits, sy) : nullptr;
     if (!row || y < 0 || y >= m_size.cy) {
         std::fill_n(out, count, 0u);
         return;
@@ -155,4 +164,14 @@ void NearestRows24To32::Row(uint32_t* out, const BYTE* bits, int x, int y, int c
     }
 #endif
     PickColumns(out, row, m_columns.data(), from, to);
+}
+
+PlacedRun BlackAroundPlace(const RECT& place, uint32_t* pixels, int x, int y, int count)
+{
+    const int end = x + count;
+    const int left = y >= place.top && y < place.bottom ? std::clamp<int>(place.left, x, end) : end;
+    const int right = std::max<int>(left, std::clamp<int>(place.right, x, end));
+    std::fill(pixels, pixels + (left - x), 0u);
+    std::fill(pixels + (right - x), pixels + count, 0u);
+    return PlacedRun{left - int(place.left), right - left, pixels + (left - x)};
 }
