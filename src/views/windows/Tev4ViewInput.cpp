@@ -8,6 +8,7 @@
 #include "views/RangeMouse.h"
 #include "views/TrackViewGeometry.h"
 #include "views/ScrollGadgets.h"
+#include "views/StoryboardSlides.h"
 #include "views/ViewCursors.h"
 #include "views/ViewHitTests.h"
 #include "views/ViewKeys.h"
@@ -35,6 +36,7 @@
 #include "model/Projekt.h"
 #include "model/Queries.h"
 #include "platform/user/Input.h"
+#include "transport/controls/MainMenuBar.h"
 
 #include "gui/controls/Fader.h"
 #include "model/Markers.h"
@@ -85,6 +87,9 @@ bool TargetOfMouse(CTev4View* view, CPoint point, bool release, ProjektInfo** pr
     return true;
 }
 
+// The button and modifier bits of a mouse message's flags.
+constexpr UINT kButtonsAndModifiers = 0x1F;
+constexpr DWORD kLeaveHoverMs = 50;
 // A message the main frame answers for the view.
 constexpr UINT WM_FORWARD_TO_MAIN_FRAME = 1184;
 // The document's command that deletes the selection.
@@ -175,6 +180,8 @@ void CTev4View::OnMouseMove(UINT flags, CPoint point)
     ProjektInfo* project = GetProject();
     if (!project)
         return;
+    if ((flags & kButtonsAndModifiers) == 0)
+        UpdateStoryboardMouseOver(project, point.x, point.y);
     TrackObjectTip(project, flags, point);
     ProjektInfo* target = nullptr;
     CPoint at;
@@ -308,7 +315,14 @@ void CTev4View::OnRButtonDown(UINT flags, CPoint point)
     }
 }
 
-void CTev4View::OnRButtonUp(UINT, CPoint) { ::ReleaseCapture(); }
+void CTev4View::OnRButtonUp(UINT flags, CPoint point)
+{
+    ::ReleaseCapture();
+    ProjektInfo* target = nullptr;
+    CPoint at;
+    if (TargetOfMouse(this, point, true, &target, &at) && target)
+        OnRangeViewRButtonUp(target, at.x, at.y, flags);
+}
 
 void CTev4View::OnMButtonDown(UINT, CPoint)
 {
@@ -360,6 +374,14 @@ BOOL CTev4View::PreTranslateMessage(MSG* msg)
             m_zoomDrag.active = false;
             CenterZoomFader(0, 2);
         }
+    }
+    // The window under the mouse (the view or one of its draw-mode windows)
+    // tells when the mouse leaves it; the lit slide parts then go dark.
+    if (msg->message == WM_MOUSEMOVE) {
+        TRACKMOUSEEVENT leave{sizeof(TRACKMOUSEEVENT), TME_LEAVE, msg->hwnd, kLeaveHoverMs};
+        ::TrackMouseEvent(&leave);
+    } else if (msg->message == WM_MOUSELEAVE) {
+        ClearStoryboardMouseOver(GetProject());
     }
     if (msg->message == WM_FORWARD_TO_MAIN_FRAME) {
         if (CMainFrame* frame = GetMainFrame())
@@ -642,7 +664,12 @@ void CTev4View::OnZoomMenuButton()
         button->GetWindowRect(&at);
     else
         GetWindowRect(&at);
+    // The button shows itself pressed while its menu is open.
+    if (button)
+        RedrawButtonControl(button, true);
     CZQMenu_TrackPopup(&menu, TPM_RIGHTALIGN | TPM_RIGHTBUTTON, at.right, at.top, GetMainFrame(), nullptr);
+    if (button)
+        RedrawButtonControl(button, false);
 }
 
 void RefreshProjectViewsAfterChange(ProjektInfo* project)

@@ -11,6 +11,7 @@
 #include "views/ObjectHandles.h"
 #include "views/TrackViewGeometry.h"
 #include "views/ViewModes.h"
+#include "views/StoryboardSlides.h"
 #include "views/ViewWindows.h"
 #include "views/windows/DrawModeSwitch.h"
 #include "views/windows/Tev4View.h"
@@ -177,6 +178,49 @@ TEST_F(ProjectView, DrawModeDecidesTheShownWindow)
         << "the storyboard row takes the slot";
     SwitchViewMode(movie, 0, true);
     EXPECT_FALSE(IsStoryboardActive());
+}
+
+// The slides light the part under a mouse that holds no button, and
+// darken when the mouse leaves the window under it.
+TEST_F(ProjectView, ASlidePartLightsUnderTheFreeMouseAndDarkensWhenTheMouseLeaves)
+{
+    ProjektInfo* movie = NewMovie();
+    ASSERT_NE(movie, nullptr);
+    ShowWholeMovie(movie);
+    ArrangementBuilder samples(1, false);
+    PlayListEntry* song = AddSong(movie, samples, 0, 264600);
+    const StoryboardSlideMetrics savedMetrics = GetStoryboardSlideMetrics();
+    const StoryboardSlideSkin savedSkin = GetStoryboardSkin();
+    GetStoryboardSlideMetrics() = {60, 50, 10, {4, 4, 56, 30}};
+    GetStoryboardSkin().effectsButton = {4, 32, 14, 42};
+    SwitchViewMode(movie, 1, true);
+    PumpPendingMessages();
+    ASSERT_TRUE(IsProjectInSlideLayout(movie));
+    SampleInfo* track = FirstEntry<SampleInfo>(&movie->pi_SampleInfoList);
+    TrackViewRect slide{};
+    ASSERT_TRUE(GetObjectViewRect(&slide, track->si_Views[0], song, track, movie, TV_LEVEL_OBJECT, TV_ORIGIN_VIEW,
+                                  VIEW_RECT_UNCLIPPED));
+    const LPARAM effects = MAKELPARAM(slide.tv_X + 5 + 9, slide.tv_Top + 37);
+    HWND board = FindRegisteredWindow(kStoryboardKey)->GetHwnd();
+    ::SendMessage(board, WM_MOUSEMOVE, MK_LBUTTON, effects);
+    EXPECT_EQ(song->ple_MouseOverPart, SLIDE_PART_NONE) << "a held button lights nothing";
+    ::SendMessage(board, WM_MOUSEMOVE, 0, effects);
+    EXPECT_EQ(song->ple_MouseOverPart, SLIDE_PART_EFFECTS);
+
+    // A move through the message loop asks to hear when the mouse leaves
+    // the window; with the mouse elsewhere that is at once.
+    RECT outside{};
+    ::GetWindowRect(board, &outside);
+    ::SetCursorPos(outside.left + 2, outside.bottom + 3);
+    MSG move{board, WM_MOUSEMOVE, 0, effects, 0, {}};
+    app->PreTranslateMessage(&move);
+    MSG leave{};
+    ASSERT_TRUE(::PeekMessage(&leave, board, WM_MOUSELEAVE, WM_MOUSELEAVE, PM_REMOVE));
+    EXPECT_EQ(song->ple_MouseOverPart, SLIDE_PART_EFFECTS);
+    app->PreTranslateMessage(&leave);
+    EXPECT_EQ(song->ple_MouseOverPart, SLIDE_PART_NONE);
+    GetStoryboardSlideMetrics() = savedMetrics;
+    GetStoryboardSkin() = savedSkin;
 }
 
 TEST_F(ProjectView, TracksFillTheArrangerWindow)
