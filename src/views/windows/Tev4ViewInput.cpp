@@ -97,6 +97,7 @@ constexpr UINT ID_DELETE_OBJECTS = 33120;
 constexpr int64_t kLongestZoom = int64_t{1} << 30;
 constexpr int64_t kShortestZoom = 1000;
 constexpr int32_t kArrangerDrawMode = 0;
+constexpr UINT IDC_ZOOM_MENU_BUTTON = 1015;
 constexpr int32_t kPlayMarkedRange = 0x8;
 // The video monitor's timer that repaints it after a switch of windows.
 constexpr UINT_PTR kMonitorRepaintTimer = 34395;
@@ -658,16 +659,20 @@ void CTev4View::OnZoomMenuButton()
     JX_Menu menu;
     if (!LoadMenuWithSkin(menu, IDR_ZOOM_BUTTON_MENU, JXM_DEFAULT_STYLE))
         return;
-    CWnd* button = GetMainFrameDescendantWindow(1015);
+    ProjektInfo* project = GetProject();
+    CWnd* window = project ? GetModeWindowCWnd(project->pi_DrawMode) : nullptr;
+    CWnd* button = window ? window->GetDlgItem(static_cast<int>(IDC_ZOOM_MENU_BUTTON)) : nullptr;
     RECT at{};
     if (button)
         button->GetWindowRect(&at);
     else
         GetWindowRect(&at);
+    // The menu's commands go to the main frame; a view on its own takes them itself.
+    CWnd* owner = GetMainFrame() ? static_cast<CWnd*>(GetMainFrame()) : this;
     // The button shows itself pressed while its menu is open.
     if (button)
         RedrawButtonControl(button, true);
-    CZQMenu_TrackPopup(&menu, TPM_RIGHTALIGN | TPM_RIGHTBUTTON, at.right, at.top, GetMainFrame(), nullptr);
+    CZQMenu_TrackPopup(&menu, TPM_RIGHTALIGN | TPM_RIGHTBUTTON, at.right, at.top, owner, nullptr);
     if (button)
         RedrawButtonControl(button, false);
 }

@@ -5,6 +5,7 @@
 #include "tests/support/ArrangementBuilder.h"
 #include "tests/support/DocumentFixture.h"
 #include "tests/support/MemorySample.h"
+#include "tests/support/OpenPopupMenu.h"
 
 #include "views/ArrangerMouse.h"
 #include "views/CurveEditing.h"
@@ -20,10 +21,12 @@
 #include "views/RangeCursor.h"
 
 #include "gui/controls/Fader.h"
+#include "gui/controls/UniButton.h"
 #include "gui/core/DIB.h"
 #include "gui/dialogs/MenuToolTip.h"
 #include "core/MainFrameServices.h"
 #include "listeners/MonitorServices.h"
+#include "audio/MouseModes.h"
 #include "audio/Mixdown.h"
 #include "audio/Playback.h"
 #include "listeners/TransportServices.h"
@@ -418,6 +421,28 @@ TEST_F(ProjectView, TheMouseDragsAnObjectAndTheMarkerStripKeepsTheMarkers)
     Close(movie);
 }
 
+// Without a mouse mode the right button works the arranger: the press
+// grabs the object under it until the button comes up.
+TEST_F(ProjectView, TheRightButtonHoldsTheObjectUntilItComesUp)
+{
+    ProjektInfo* movie = NewMovie();
+    ASSERT_NE(movie, nullptr);
+    TrackViewRect* first = ShowWholeMovie(movie);
+    ASSERT_NE(first, nullptr);
+    ArrangementBuilder samples(1, false);
+    PlayListEntry* song = AddSong(movie, samples, 88200, 264600);
+    const uint32_t savedMode = GetMouseModeWord();
+    SetMouseModeWord(0);
+    HWND arranger = FindRegisteredWindow(0)->GetHwnd();
+    const LPARAM on = MAKELPARAM(SampleToViewX(176400, *first, movie), first->tv_Top + first->tv_Height * 2 / 3);
+    ::SendMessage(arranger, WM_RBUTTONDOWN, MK_RBUTTON, on);
+    EXPECT_EQ(GetGrabbedObject(), song);
+    ::SendMessage(arranger, WM_RBUTTONUP, 0, on);
+    EXPECT_EQ(GetGrabbedObject(), nullptr);
+    EXPECT_EQ(song->ple_StartZeit, 88200);
+    SetMouseModeWord(savedMode);
+}
+
 TEST_F(ProjectView, TheMouseSetsVolumePointsThatTheMixdownFollows)
 {
     ProjektInfo* movie = NewMovie();
@@ -810,6 +835,27 @@ TEST_F(ProjectView, ACrossWindowDragReachesTheMovieUnderTheMouse)
     firstView->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 60));
     EXPECT_FALSE(IsCrossWindowDrag());
     firstView->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(10, 60));
+}
+
+TEST_F(ProjectView, TheZoomMenuButtonShowsItselfPressedWhileItsMenuIsOpen)
+{
+    ProjektInfo* movie = NewMovie();
+    ASSERT_NE(movie, nullptr);
+    CWnd* arranger = CWnd::FromHandle(FindRegisteredWindow(0)->GetHwnd());
+    CZQ_UniButton button;
+    tagsZQBDescription record;
+    record.options = ZQB_OPT_CREATE;
+    record.style = WS_CHILD | WS_VISIBLE;
+    record.windowRect = {400, 2, 440, 22};
+    ASSERT_TRUE(button.Setup(arranger, 1015, &record));
+    tev::test::OpenPopupMenu menu;
+    int pressedWhileOpen = -1;
+    menu.whileOpen = [&] { pressedWhileOpen = button.GetCheck(); };
+    menu.Open([&] { CTev4View::OfProject(movie)->SendMessage(WM_COMMAND, 1015); });
+    EXPECT_FALSE(menu.commands.empty()) << "the menu opened";
+    EXPECT_EQ(pressedWhileOpen, 1);
+    EXPECT_EQ(button.GetCheck(), 0) << "released when the menu closed";
+    button.DestroyWindow();
 }
 
 TEST_F(ProjectView, TheZoomFaderZoomsAroundTheCursorAndSpringsBack)
