@@ -21,6 +21,7 @@
 #include "views/RangeCursor.h"
 
 #include "gui/controls/Fader.h"
+#include "gui/controls/SkinnedControlClasses.h"
 #include "gui/controls/UniButton.h"
 #include "gui/core/DIB.h"
 #include "gui/dialogs/MenuToolTip.h"
@@ -750,16 +751,6 @@ namespace {
 
 bool g_fullScreen = false;
 
-std::unique_ptr<CZQ_DIB> SolidPicture(int width, int height)
-{
-    auto dib = std::make_unique<CZQ_DIB>();
-    if (!dib->Create(width, height, 24, 0))
-        return nullptr;
-    for (int row = 0; row < height; ++row)
-        std::memset(dib->GetRowAddress(row), 0x80, static_cast<size_t>(width) * 3);
-    return dib;
-}
-
 } // namespace
 
 TEST_F(ProjectView, TheViewsCommandsWorkOnItsMovie)
@@ -858,8 +849,10 @@ TEST_F(ProjectView, TheZoomMenuButtonShowsItselfPressedWhileItsMenuIsOpen)
     button.DestroyWindow();
 }
 
+// The arranger window's own zoom fader, from its layout.
 TEST_F(ProjectView, TheZoomFaderZoomsAroundTheCursorAndSpringsBack)
 {
+    RegisterSkinnedControlClasses();
     ProjektInfo* movie = NewMovie();
     ASSERT_NE(movie, nullptr);
     TrackViewRect* first = ShowWholeMovie(movie);
@@ -870,46 +863,35 @@ TEST_F(ProjectView, TheZoomFaderZoomsAroundTheCursorAndSpringsBack)
     ApplyViewRangeToAllTracks(movie, 0);
     SetPlayCursorPos(movie, 661500, 0, 0);
     auto* view = static_cast<CTev4View*>(movie->pi_View);
-    CWnd* arranger = CWnd::FromHandle(FindRegisteredWindow(0)->GetHwnd());
-    auto track = SolidPicture(200, 16), thumb = SolidPicture(10, 16);
-    tagsZQFDescription d;
-    d.options = ZQF_OPT_CREATE | ZQF_OPT_INIT | ZQF_OPT_SETRANGE | ZQF_OPT_BKGDIB | ZQF_OPT_THUMBDIB;
-    d.style = WS_CHILD | WS_VISIBLE;
-    d.windowRect = {300, 2, 500, 18};
-    d.flags = ZQF_HORIZONTAL | ZQF_SEND_MESSAGES;
-    d.initValues[0] = 200;
-    d.initValues[1] = 100;
-    d.initValues[2] = 100;
-    d.rangeMinimum = 0;
-    d.rangeMaximum = 200;
-    d.backgroundDib = track.get();
-    d.backgroundPlacement = {0, 0, 200, 16};
-    d.thumbDib = thumb.get();
-    d.thumbPlacement = {0, 0, 10, 16};
-    CZQ_Fader fader;
-    ASSERT_TRUE(fader.Setup(arranger, IDC_ZOOM_FADER, &d));
-    ASSERT_EQ(view->GetZoomFader(), &fader);
+    auto* fader = dynamic_cast<CZQ_Fader*>(view->GetZoomFader());
+    ASSERT_NE(fader, nullptr);
+    EXPECT_TRUE(fader->IsWindowVisible());
+    const HWND arranger = FindRegisteredWindow(0)->GetHwnd();
+    EXPECT_EQ(::GetParent(fader->GetSafeHwnd()), arranger);
+    EXPECT_EQ(fader->GetMinValue(), 0);
+    EXPECT_EQ(fader->GetMaxValue(), 3500);
+    EXPECT_EQ(fader->GetPos(), 1750) << "in the middle";
+    const LPARAM bar = reinterpret_cast<LPARAM>(fader->GetSafeHwnd());
 
     // Without a press on the fader its scroll messages are not the zoom's.
-    view->SendMessage(WM_HSCROLL, MAKEWPARAM(SB_THUMBTRACK, 150), reinterpret_cast<LPARAM>(fader.GetSafeHwnd()));
+    view->SendMessage(WM_HSCROLL, MAKEWPARAM(SB_THUMBTRACK, 2600), bar);
     EXPECT_EQ(first->tv_LastPos - first->tv_FirstPos, 441000);
 
-    MSG press{fader.GetSafeHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 8), 0, {}};
+    MSG press{fader->GetSafeHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(60, 8), 0, {}};
     view->PreTranslateMessage(&press);
     ASSERT_TRUE(view->IsZoomFaderDragging());
     // Right of the middle the window shrinks toward a sixteenth of the span at the end.
-    view->SendMessage(WM_HSCROLL, MAKEWPARAM(SB_THUMBTRACK, 200), reinterpret_cast<LPARAM>(fader.GetSafeHwnd()));
+    view->SendMessage(WM_HSCROLL, MAKEWPARAM(SB_THUMBTRACK, 3500), bar);
     EXPECT_EQ(first->tv_LastPos - first->tv_FirstPos, 441000 / 16);
     EXPECT_LE(first->tv_FirstPos, 661500);
     EXPECT_GE(first->tv_LastPos, 661500);
     // Left of it the window grows toward sixteen spans.
-    view->SendMessage(WM_HSCROLL, MAKEWPARAM(SB_THUMBTRACK, 0), reinterpret_cast<LPARAM>(fader.GetSafeHwnd()));
+    view->SendMessage(WM_HSCROLL, MAKEWPARAM(SB_THUMBTRACK, 0), bar);
     EXPECT_EQ(first->tv_LastPos - first->tv_FirstPos, movie->pi_Size) << "as far as the movie reaches";
-    MSG release{fader.GetSafeHwnd(), WM_LBUTTONUP, 0, MAKELPARAM(0, 8), 0, {}};
+    MSG release{fader->GetSafeHwnd(), WM_LBUTTONUP, 0, MAKELPARAM(0, 8), 0, {}};
     view->PreTranslateMessage(&release);
     EXPECT_FALSE(view->IsZoomFaderDragging());
-    EXPECT_EQ(fader.GetPos(), 100) << "back to the middle";
-    fader.DestroyWindow();
+    EXPECT_EQ(fader->GetPos(), 1750) << "back to the middle";
 }
 
 namespace {
