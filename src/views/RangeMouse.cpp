@@ -95,6 +95,13 @@ AutoScrollState& AutoScroll()
     return state;
 }
 
+// The arrangement whose arranger took a right press, until its release.
+ProjektInfo*& RightPressProject()
+{
+    static ProjektInfo* project = nullptr;
+    return project;
+}
+
 bool IsRangeEnd(const MarkerListEntry* marker)
 {
     return marker && (marker->mle_Type == MARKER_START || marker->mle_Type == MARKER_END);
@@ -500,6 +507,7 @@ void BeginMarkerDrag(ProjektInfo* project, int x, int y, UINT mouseFlags, bool n
 {
     if (!project)
         return;
+    RightPressProject() = nullptr; // a right release missed (a menu took it)
     RangeDrag& drag = Drag();
     drag = RangeDrag{};
     drag.pressX = x;
@@ -660,13 +668,12 @@ void OnRangeViewRButtonDown(ProjektInfo* project, int x, int y, UINT mouseFlags)
         return;
     const int32_t gadget = HitTestViewArea(project, x, y);
     if (gadget < 0 && project->pi_Kind == PROJEKT_KIND_VIP) {
-        // The press and release of the arranger: an unselected object is
-        // selected for the menu, a selection under the point stays whole.
-        const uint32_t keys = ArrangerKeys(mouseFlags) | MOUSE_KEY_RIGHT;
+        // The arranger's press: an unselected object is selected for the
+        // menu, a selection under the point stays whole. The release ends it.
         CDC* dc = GetViewDC(project, project->pi_ActiveView);
-        OnArrangerMouseDown(dc, project, x, y, keys, true);
+        OnArrangerMouseDown(dc, project, x, y, ArrangerKeys(mouseFlags) | MOUSE_KEY_RIGHT, true);
         ReleaseViewDC(project, project->pi_ActiveView, dc);
-        OnArrangerMouseUp({project, x, y, keys, false, true});
+        RightPressProject() = project;
         return;
     }
     if (gadget < 3)
@@ -681,6 +688,14 @@ void OnRangeViewRButtonDown(ProjektInfo* project, int x, int y, UINT mouseFlags)
         ScrollViewToPreviousObjectEdge(project);
     else if (x > knob.right)
         ScrollViewToNextObjectEdge(project);
+}
+
+void OnRangeViewRButtonUp(ProjektInfo* project, int x, int y, UINT mouseFlags)
+{
+    if (!project || !RightPressProject())
+        return;
+    RightPressProject() = nullptr;
+    OnArrangerMouseUp({project, x, y, ArrangerKeys(mouseFlags) | MOUSE_KEY_RIGHT, false, true});
 }
 
 bool IsMarkerDragActive() { return Drag().dragView != nullptr || Drag().rangeDrag; }

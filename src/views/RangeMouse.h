@@ -34,7 +34,10 @@ void EndMarkerDrag(ProjektInfo* project, int x, int y, UINT mouseFlags, DWORD he
 void OnRangeViewLButtonDblClk(ProjektInfo* project, int x, int y, UINT mouseFlags);
 // On a horizontal gadget the view goes to the object edge before or after
 // its knob.
+// In an arrangement a press on the tracks goes to the arranger, which
+// OnRangeViewRButtonUp releases.
 void OnRangeViewRButtonDown(ProjektInfo* project, int x, int y, UINT mouseFlags);
+void OnRangeViewRButtonUp(ProjektInfo* project, int x, int y, UINT mouseFlags);
 
 // The marker-strip record of the view that holds the point, with the
 // START or END marker under it made current; null when no strip holds it.

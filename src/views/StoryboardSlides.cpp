@@ -220,6 +220,21 @@ void DrawSlideHover(ProjektInfo* p, SampleInfo* track, const TrackViewRect& stri
     ReleaseViewDC(p, strip.tv_ViewIndex, viewDC);
 }
 
+void ClearStoryboardMouseOver(ProjektInfo* p)
+{
+    if (!p)
+        return;
+    const bool drawn = p->pi_Kind == PROJEKT_KIND_VIP && IsProjectInSlideLayout(p);
+    for (SampleInfo* track : ListWalk<SampleInfo>(&p->pi_SampleInfoList))
+        for (PlayListEntry* o : ListWalk<PlayListEntry>(&track->si_PlayListEntryList)) {
+            if (o->ple_MouseOverPart == SLIDE_PART_NONE)
+                continue;
+            if (drawn)
+                DrawSlideHover(p, track, track->si_Views[ActiveViewSlot(p)], o, o->ple_MouseOverPart, false);
+            o->ple_MouseOverPart = SLIDE_PART_NONE;
+        }
+}
+
 bool UpdateStoryboardMouseOver(ProjektInfo* p, int x, int y)
 {
     if (!p || p->pi_Kind != PROJEKT_KIND_VIP || !IsProjectInSlideLayout(p))

@@ -45,5 +45,7 @@ void DrawSlideHover(ProjektInfo* project, SampleInfo* track, const TrackViewRect
                     int32_t part, bool highlighted);
 // Follows the mouse over the slides; true when a part was newly lit.
 bool UpdateStoryboardMouseOver(ProjektInfo* project, int x, int y);
+// The mouse left the window: every lit part goes dark.
+void ClearStoryboardMouseOver(ProjektInfo* project);
 void DrawSlideDuration(CDC* dc, ProjektInfo* project, SampleInfo* track, const TrackViewRect& rect,
                        PlayListEntry* object, COLORREF colour);

@@ -436,5 +436,24 @@ class TopBar(unittest.TestCase):
             self.assertGreaterEqual(contrast(tuple(numbers(caption["TEXTCOLOR"])), background), 4.5, suffix)
 
 
+class ArrangerWindow(unittest.TestCase):
+    """The track area's layouts: the controls of the title band."""
+    FOLDER = ROOT / "resources/skin/zqgui.4.0/mainscreen"
+
+    def test_the_zoom_fader_sits_in_the_title_band_beside_the_other_controls(self):
+        templates = read_ini(self.FOLDER.parent / "templates.ini")
+        for name in ("CArrangerDrawModeWindow", "CArrangerDrawModeWindow_800"):
+            layout = read_ini(self.FOLDER / (name + ".ini"))
+            fader = layout["IDC_ZOOM_ARRANGEMENT"]
+            self.assertEqual(fader["TYPE"], "CZQ_Fader", name)
+            template = templates[fader["TEMPLATE"].upper()]
+            self.assertIn("ZQF_HORIZONTAL", template["FLAGS"], name)
+            left, top, right, bottom = numbers(fader["POSITION"])
+            track = numbers(template["BACKGROUNDDIB.PLACEMENT"])
+            self.assertEqual((right - left, bottom - top), (track[2] - track[0], track[3] - track[1]), name)
+            spans = sorted(tuple(numbers(keys["POSITION"])) for keys in layout.values() if "POSITION" in keys)
+            self.assertTrue(all(a[2] <= b[0] for a, b in zip(spans, spans[1:])), (name, spans))
+
+
 if __name__ == "__main__":
     unittest.main(argv=sys.argv[:1], warnings="ignore")

@@ -1,7 +1,7 @@
 // What a popup menu offers while it is open: `open` tracks a menu, a timer
 // reads the commands of its first level (0 for a separator, -1 for a
-// submenu) and ends the menu, or walks to the first item and picks it with
-// Enter, the way a user would.
+// submenu), runs `whileOpen` when given and ends the menu, or walks to the
+// first item and picks it with Enter, the way a user would.
 #pragma once
 
 #include "platform/user/Input.h"
@@ -16,6 +16,7 @@ namespace tev::test {
 struct OpenPopupMenu {
     std::vector<int> commands;
     bool pickFirst = false;
+    std::function<void()> whileOpen;
 
     void Open(const std::function<void()>& open)
     {
@@ -43,6 +44,8 @@ private:
         }
         for (int i = 0; i < GetMenuItemCount(menu); ++i)
             self->commands.push_back(GetSubMenu(menu, i) ? -1 : static_cast<int>(GetMenuItemID(menu, i)));
+        if (self->whileOpen)
+            self->whileOpen();
         if (!self->pickFirst) {
             EndMenu();
             return;

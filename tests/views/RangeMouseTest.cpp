@@ -308,6 +308,25 @@ TEST_F(RangeMouse, ARightPressKeepsTheSelectionUnderThePointForTheMenu)
     EXPECT_EQ(selected(), std::make_pair(false, true));
 }
 
+// The arranger holds a right press, on an object or beside the objects,
+// until the right button comes up.
+TEST_F(RangeMouse, TheArrangerHoldsARightPressUntilItsRelease)
+{
+    PlayListEntry* a = built->Add(0, 30000, 40000, MF_WAVEFILE);
+    const int y = TrackY();
+    OnRangeViewRButtonDown(p, X(35000), y, 0);
+    EXPECT_EQ(GetGrabbedObject(), a);
+    EXPECT_TRUE(a->ple_Flags & PLE_SELECTED) << "selected for the menu";
+    OnRangeViewRButtonUp(p, X(35000), y, 0);
+    EXPECT_EQ(GetGrabbedObject(), nullptr);
+    EXPECT_EQ(a->ple_StartZeit, 30000);
+
+    OnRangeViewRButtonDown(p, X(60000), y, 0);
+    EXPECT_TRUE(IsLassoActive());
+    OnRangeViewRButtonUp(p, X(60000), y, 0);
+    EXPECT_FALSE(IsLassoActive());
+}
+
 // Above the marker strip the ruler's labels scroll the view, through the
 // range view's press as through the arranger's.
 TEST_F(RangeMouse, APressOnARulerLabelAboveTheMarkerStripScrollsTheView)

@@ -172,6 +172,17 @@ TEST_F(StoryboardSlides, LeavingTheFirstTrackClearsEveryLitPart)
     EXPECT_EQ(video->ple_MouseOverPart, SLIDE_PART_NONE);
 }
 
+TEST_F(StoryboardSlides, LeavingTheWindowDarkensTheLitPart)
+{
+    const POINT title = On(picture, Skin().titleButton);
+    ASSERT_TRUE(Move(title));
+    ASSERT_EQ(Pixel(title), kSlideMouse);
+    ClearStoryboardMouseOver(p);
+    EXPECT_EQ(picture->ple_MouseOverPart, SLIDE_PART_NONE);
+    EXPECT_NE(Pixel(title), kSlideMouse);
+    EXPECT_TRUE(Move(title)) << "coming back lights it again";
+}
+
 TEST_F(StoryboardSlides, APartIsDrawnFromThePictureOfTheSlidesStateAndSelection)
 {
     CDC screen, dc;

@@ -11,6 +11,7 @@
 
 #include "audio/SampleBase.h"
 #include "core/Logger.h"
+#include "gui/controls/Fader.h"
 #include "core/MainFrameServices.h"
 #include "editing/AddFile.h"
 #include "editing/ExplorerFiles.h"
@@ -108,6 +109,7 @@ namespace {
 // The clip project of the media pool is never laid out.
 constexpr const char* kVirtualClipProject = "VirtClip";
 constexpr int32_t kMinimumRowHeight = 1;
+constexpr long kZoomFaderSteps = 3500;
 
 // The mode whose window draws the tracks: the multi-line storyboard's
 // modes draw them into the arranger window.
@@ -171,6 +173,11 @@ void CTev4View::OnInitialUpdate()
         return;
     CreateDrawModeWindows();
     UpdateToolWindows();
+    // The arranger's zoom fader rests in the middle of its steps.
+    if (auto* fader = dynamic_cast<CZQ_Fader*>(GetZoomFader())) {
+        fader->SetRange(0, kZoomFaderSteps, kZoomFaderSteps / 2);
+        CenterZoomFader(0, 0);
+    }
     if (project) {
         ActivateViewMode(project->pi_DrawMode, true);
         project->pi_View = this;

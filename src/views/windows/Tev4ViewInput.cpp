@@ -8,6 +8,7 @@
 #include "views/RangeMouse.h"
 #include "views/TrackViewGeometry.h"
 #include "views/ScrollGadgets.h"
+#include "views/StoryboardSlides.h"
 #include "views/ViewCursors.h"
 #include "views/ViewHitTests.h"
 #include "views/ViewKeys.h"
@@ -35,6 +36,7 @@
 #include "model/Projekt.h"
 #include "model/Queries.h"
 #include "platform/user/Input.h"
+#include "transport/controls/MainMenuBar.h"
 
 #include "gui/controls/Fader.h"
 #include "model/Markers.h"
@@ -85,6 +87,9 @@ bool TargetOfMouse(CTev4View* view, CPoint point, bool release, ProjektInfo** pr
     return true;
 }
 
+// The button and modifier bits of a mouse message's flags.
+constexpr UINT kButtonsAndModifiers = 0x1F;
+constexpr DWORD kLeaveHoverMs = 50;
 // A message the main frame answers for the view.
 constexpr UINT WM_FORWARD_TO_MAIN_FRAME = 1184;
 // The document's command that deletes the selection.
@@ -92,6 +97,7 @@ constexpr UINT ID_DELETE_OBJECTS = 33120;
 constexpr int64_t kLongestZoom = int64_t{1} << 30;
 constexpr int64_t kShortestZoom = 1000;
 constexpr int32_t kArrangerDrawMode = 0;
+constexpr UINT IDC_ZOOM_MENU_BUTTON = 1015;
 constexpr int32_t kPlayMarkedRange = 0x8;
 // The video monitor's timer that repaints it after a switch of windows.
 constexpr UINT_PTR kMonitorRepaintTimer = 34395;
@@ -175,6 +181,8 @@ void CTev4View::OnMouseMove(UINT flags, CPoint point)
     ProjektInfo* project = GetProject();
     if (!project)
         return;
+    if ((flags & kButtonsAndModifiers) == 0)
+        UpdateStoryboardMouseOver(project, point.x, point.y);
     TrackObjectTip(project, flags, point);
     ProjektInfo* target = nullptr;
     CPoint at;
@@ -308,7 +316,14 @@ void CTev4View::OnRButtonDown(UINT flags, CPoint point)
     }
 }
 
-void CTev4View::OnRButtonUp(UINT, CPoint) { ::ReleaseCapture(); }
+void CTev4View::OnRButtonUp(UINT flags, CPoint point)
+{
+    ::ReleaseCapture();
+    ProjektInfo* target = nullptr;
+    CPoint at;
+    if (TargetOfMouse(this, point, true, &target, &at) && target)
+        OnRangeViewRButtonUp(target, at.x, at.y, flags);
+}
 
 void CTev4View::OnMButtonDown(UINT, CPoint)
 {
@@ -360,6 +375,14 @@ BOOL CTev4View::PreTranslateMessage(MSG* msg)
             m_zoomDrag.active = false;
             CenterZoomFader(0, 2);
         }
+    }
+    // The window under the mouse (the view or one of its draw-mode windows)
+    // tells when the mouse leaves it; the lit slide parts then go dark.
+    if (msg->message == WM_MOUSEMOVE) {
+        TRACKMOUSEEVENT leave{sizeof(TRACKMOUSEEVENT), TME_LEAVE, msg->hwnd, kLeaveHoverMs};
+        ::TrackMouseEvent(&leave);
+    } else if (msg->message == WM_MOUSELEAVE) {
+        ClearStoryboardMouseOver(GetProject());
     }
     if (msg->message == WM_FORWARD_TO_MAIN_FRAME) {
         if (CMainFrame* frame = GetMainFrame())
@@ -636,13 +659,22 @@ void CTev4View::OnZoomMenuButton()
     JX_Menu menu;
     if (!LoadMenuWithSkin(menu, IDR_ZOOM_BUTTON_MENU, JXM_DEFAULT_STYLE))
         return;
-    CWnd* button = GetMainFrameDescendantWindow(1015);
+    ProjektInfo* project = GetProject();
+    CWnd* window = project ? GetModeWindowCWnd(project->pi_DrawMode) : nullptr;
+    CWnd* button = window ? window->GetDlgItem(static_cast<int>(IDC_ZOOM_MENU_BUTTON)) : nullptr;
     RECT at{};
     if (button)
         button->GetWindowRect(&at);
     else
         GetWindowRect(&at);
-    CZQMenu_TrackPopup(&menu, TPM_RIGHTALIGN | TPM_RIGHTBUTTON, at.right, at.top, GetMainFrame(), nullptr);
+    // The menu's commands go to the main frame; a view on its own takes them itself.
+    CWnd* owner = GetMainFrame() ? static_cast<CWnd*>(GetMainFrame()) : this;
+    // The button shows itself pressed while its menu is open.
+    if (button)
+        RedrawButtonControl(button, true);
+    CZQMenu_TrackPopup(&menu, TPM_RIGHTALIGN | TPM_RIGHTBUTTON, at.right, at.top, owner, nullptr);
+    if (button)
+        RedrawButtonControl(button, false);
 }
 
 void RefreshProjectViewsAfterChange(ProjektInfo* project)

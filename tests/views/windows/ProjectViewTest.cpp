@@ -5,12 +5,14 @@
 #include "tests/support/ArrangementBuilder.h"
 #include "tests/support/DocumentFixture.h"
 #include "tests/support/MemorySample.h"
+#include "tests/support/OpenPopupMenu.h"
 
 #include "views/ArrangerMouse.h"
 #include "views/CurveEditing.h"
 #include "views/ObjectHandles.h"
 #include "views/TrackViewGeometry.h"
 #include "views/ViewModes.h"
+#include "views/StoryboardSlides.h"
 #include "views/ViewWindows.h"
 #include "views/windows/DrawModeSwitch.h"
 #include "views/windows/Tev4View.h"
@@ -19,11 +21,14 @@
 #include "views/RangeCursor.h"
 
 #include "gui/controls/Fader.h"
+#include "gui/controls/SkinnedControlClasses.h"
+#include "gui/controls/UniButton.h"
 #include "gui/core/DIB.h"
 #include "gui/composite/ToolTip.h"
 #include "gui/dialogs/MenuToolTip.h"
 #include "core/MainFrameServices.h"
 #include "listeners/MonitorServices.h"
+#include "audio/MouseModes.h"
 #include "audio/Mixdown.h"
 #include "audio/Playback.h"
 #include "listeners/TransportServices.h"
@@ -178,6 +183,49 @@ TEST_F(ProjectView, DrawModeDecidesTheShownWindow)
         << "the storyboard row takes the slot";
     SwitchViewMode(movie, 0, true);
     EXPECT_FALSE(IsStoryboardActive());
+}
+
+// The slides light the part under a mouse that holds no button, and
+// darken when the mouse leaves the window under it.
+TEST_F(ProjectView, ASlidePartLightsUnderTheFreeMouseAndDarkensWhenTheMouseLeaves)
+{
+    ProjektInfo* movie = NewMovie();
+    ASSERT_NE(movie, nullptr);
+    ShowWholeMovie(movie);
+    ArrangementBuilder samples(1, false);
+    PlayListEntry* song = AddSong(movie, samples, 0, 264600);
+    const StoryboardSlideMetrics savedMetrics = GetStoryboardSlideMetrics();
+    const StoryboardSlideSkin savedSkin = GetStoryboardSkin();
+    GetStoryboardSlideMetrics() = {60, 50, 10, {4, 4, 56, 30}};
+    GetStoryboardSkin().effectsButton = {4, 32, 14, 42};
+    SwitchViewMode(movie, 1, true);
+    PumpPendingMessages();
+    ASSERT_TRUE(IsProjectInSlideLayout(movie));
+    SampleInfo* track = FirstEntry<SampleInfo>(&movie->pi_SampleInfoList);
+    TrackViewRect slide{};
+    ASSERT_TRUE(GetObjectViewRect(&slide, track->si_Views[0], song, track, movie, TV_LEVEL_OBJECT, TV_ORIGIN_VIEW,
+                                  VIEW_RECT_UNCLIPPED));
+    const LPARAM effects = MAKELPARAM(slide.tv_X + 5 + 9, slide.tv_Top + 37);
+    HWND board = FindRegisteredWindow(kStoryboardKey)->GetHwnd();
+    ::SendMessage(board, WM_MOUSEMOVE, MK_LBUTTON, effects);
+    EXPECT_EQ(song->ple_MouseOverPart, SLIDE_PART_NONE) << "a held button lights nothing";
+    ::SendMessage(board, WM_MOUSEMOVE, 0, effects);
+    EXPECT_EQ(song->ple_MouseOverPart, SLIDE_PART_EFFECTS);
+
+    // A move through the message loop asks to hear when the mouse leaves
+    // the window; with the mouse elsewhere that is at once.
+    RECT outside{};
+    ::GetWindowRect(board, &outside);
+    ::SetCursorPos(outside.left + 2, outside.bottom + 3);
+    MSG move{board, WM_MOUSEMOVE, 0, effects, 0, {}};
+    app->PreTranslateMessage(&move);
+    MSG leave{};
+    ASSERT_TRUE(::PeekMessage(&leave, board, WM_MOUSELEAVE, WM_MOUSELEAVE, PM_REMOVE));
+    EXPECT_EQ(song->ple_MouseOverPart, SLIDE_PART_EFFECTS);
+    app->PreTranslateMessage(&leave);
+    EXPECT_EQ(song->ple_MouseOverPart, SLIDE_PART_NONE);
+    GetStoryboardSlideMetrics() = savedMetrics;
+    GetStoryboardSkin() = savedSkin;
 }
 
 TEST_F(ProjectView, TracksFillTheArrangerWindow)
@@ -373,6 +421,28 @@ TEST_F(ProjectView, TheMouseDragsAnObjectAndTheMarkerStripKeepsTheMarkers)
     EXPECT_EQ(song->ple_StartZeit, 88200 + moved) << "the click on the handle moved nothing";
     UseRealUserClock();
     Close(movie);
+}
+
+// Without a mouse mode the right button works the arranger: the press
+// grabs the object under it until the button comes up.
+TEST_F(ProjectView, TheRightButtonHoldsTheObjectUntilItComesUp)
+{
+    ProjektInfo* movie = NewMovie();
+    ASSERT_NE(movie, nullptr);
+    TrackViewRect* first = ShowWholeMovie(movie);
+    ASSERT_NE(first, nullptr);
+    ArrangementBuilder samples(1, false);
+    PlayListEntry* song = AddSong(movie, samples, 88200, 264600);
+    const uint32_t savedMode = GetMouseModeWord();
+    SetMouseModeWord(0);
+    HWND arranger = FindRegisteredWindow(0)->GetHwnd();
+    const LPARAM on = MAKELPARAM(SampleToViewX(176400, *first, movie), first->tv_Top + first->tv_Height * 2 / 3);
+    ::SendMessage(arranger, WM_RBUTTONDOWN, MK_RBUTTON, on);
+    EXPECT_EQ(GetGrabbedObject(), song);
+    ::SendMessage(arranger, WM_RBUTTONUP, 0, on);
+    EXPECT_EQ(GetGrabbedObject(), nullptr);
+    EXPECT_EQ(song->ple_StartZeit, 88200);
+    SetMouseModeWord(savedMode);
 }
 
 TEST_F(ProjectView, TheMouseSetsVolumePointsThatTheMixdownFollows)
@@ -700,16 +770,6 @@ namespace {
 
 bool g_fullScreen = false;
 
-std::unique_ptr<CZQ_DIB> SolidPicture(int width, int height)
-{
-    auto dib = std::make_unique<CZQ_DIB>();
-    if (!dib->Create(width, height, 24, 0))
-        return nullptr;
-    for (int row = 0; row < height; ++row)
-        std::memset(dib->GetRowAddress(row), 0x80, static_cast<size_t>(width) * 3);
-    return dib;
-}
-
 } // namespace
 
 TEST_F(ProjectView, TheViewsCommandsWorkOnItsMovie)
@@ -787,8 +847,31 @@ TEST_F(ProjectView, ACrossWindowDragReachesTheMovieUnderTheMouse)
     firstView->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(10, 60));
 }
 
+TEST_F(ProjectView, TheZoomMenuButtonShowsItselfPressedWhileItsMenuIsOpen)
+{
+    ProjektInfo* movie = NewMovie();
+    ASSERT_NE(movie, nullptr);
+    CWnd* arranger = CWnd::FromHandle(FindRegisteredWindow(0)->GetHwnd());
+    CZQ_UniButton button;
+    tagsZQBDescription record;
+    record.options = ZQB_OPT_CREATE;
+    record.style = WS_CHILD | WS_VISIBLE;
+    record.windowRect = {400, 2, 440, 22};
+    ASSERT_TRUE(button.Setup(arranger, 1015, &record));
+    tev::test::OpenPopupMenu menu;
+    int pressedWhileOpen = -1;
+    menu.whileOpen = [&] { pressedWhileOpen = button.GetCheck(); };
+    menu.Open([&] { CTev4View::OfProject(movie)->SendMessage(WM_COMMAND, 1015); });
+    EXPECT_FALSE(menu.commands.empty()) << "the menu opened";
+    EXPECT_EQ(pressedWhileOpen, 1);
+    EXPECT_EQ(button.GetCheck(), 0) << "released when the menu closed";
+    button.DestroyWindow();
+}
+
+// The arranger window's own zoom fader, from its layout.
 TEST_F(ProjectView, TheZoomFaderZoomsAroundTheCursorAndSpringsBack)
 {
+    RegisterSkinnedControlClasses();
     ProjektInfo* movie = NewMovie();
     ASSERT_NE(movie, nullptr);
     TrackViewRect* first = ShowWholeMovie(movie);
@@ -799,46 +882,35 @@ TEST_F(ProjectView, TheZoomFaderZoomsAroundTheCursorAndSpringsBack)
     ApplyViewRangeToAllTracks(movie, 0);
     SetPlayCursorPos(movie, 661500, 0, 0);
     auto* view = static_cast<CTev4View*>(movie->pi_View);
-    CWnd* arranger = CWnd::FromHandle(FindRegisteredWindow(0)->GetHwnd());
-    auto track = SolidPicture(200, 16), thumb = SolidPicture(10, 16);
-    tagsZQFDescription d;
-    d.options = ZQF_OPT_CREATE | ZQF_OPT_INIT | ZQF_OPT_SETRANGE | ZQF_OPT_BKGDIB | ZQF_OPT_THUMBDIB;
-    d.style = WS_CHILD | WS_VISIBLE;
-    d.windowRect = {300, 2, 500, 18};
-    d.flags = ZQF_HORIZONTAL | ZQF_SEND_MESSAGES;
-    d.initValues[0] = 200;
-    d.initValues[1] = 100;
-    d.initValues[2] = 100;
-    d.rangeMinimum = 0;
-    d.rangeMaximum = 200;
-    d.backgroundDib = track.get();
-    d.backgroundPlacement = {0, 0, 200, 16};
-    d.thumbDib = thumb.get();
-    d.thumbPlacement = {0, 0, 10, 16};
-    CZQ_Fader fader;
-    ASSERT_TRUE(fader.Setup(arranger, IDC_ZOOM_FADER, &d));
-    ASSERT_EQ(view->GetZoomFader(), &fader);
+    auto* fader = dynamic_cast<CZQ_Fader*>(view->GetZoomFader());
+    ASSERT_NE(fader, nullptr);
+    EXPECT_TRUE(fader->IsWindowVisible());
+    const HWND arranger = FindRegisteredWindow(0)->GetHwnd();
+    EXPECT_EQ(::GetParent(fader->GetSafeHwnd()), arranger);
+    EXPECT_EQ(fader->GetMinValue(), 0);
+    EXPECT_EQ(fader->GetMaxValue(), 3500);
+    EXPECT_EQ(fader->GetPos(), 1750) << "in the middle";
+    const LPARAM bar = reinterpret_cast<LPARAM>(fader->GetSafeHwnd());
 
     // Without a press on the fader its scroll messages are not the zoom's.
-    view->SendMessage(WM_HSCROLL, MAKEWPARAM(SB_THUMBTRACK, 150), reinterpret_cast<LPARAM>(fader.GetSafeHwnd()));
+    view->SendMessage(WM_HSCROLL, MAKEWPARAM(SB_THUMBTRACK, 2600), bar);
     EXPECT_EQ(first->tv_LastPos - first->tv_FirstPos, 441000);
 
-    MSG press{fader.GetSafeHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 8), 0, {}};
+    MSG press{fader->GetSafeHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(60, 8), 0, {}};
     view->PreTranslateMessage(&press);
     ASSERT_TRUE(view->IsZoomFaderDragging());
     // Right of the middle the window shrinks toward a sixteenth of the span at the end.
-    view->SendMessage(WM_HSCROLL, MAKEWPARAM(SB_THUMBTRACK, 200), reinterpret_cast<LPARAM>(fader.GetSafeHwnd()));
+    view->SendMessage(WM_HSCROLL, MAKEWPARAM(SB_THUMBTRACK, 3500), bar);
     EXPECT_EQ(first->tv_LastPos - first->tv_FirstPos, 441000 / 16);
     EXPECT_LE(first->tv_FirstPos, 661500);
     EXPECT_GE(first->tv_LastPos, 661500);
     // Left of it the window grows toward sixteen spans.
-    view->SendMessage(WM_HSCROLL, MAKEWPARAM(SB_THUMBTRACK, 0), reinterpret_cast<LPARAM>(fader.GetSafeHwnd()));
+    view->SendMessage(WM_HSCROLL, MAKEWPARAM(SB_THUMBTRACK, 0), bar);
     EXPECT_EQ(first->tv_LastPos - first->tv_FirstPos, movie->pi_Size) << "as far as the movie reaches";
-    MSG release{fader.GetSafeHwnd(), WM_LBUTTONUP, 0, MAKELPARAM(0, 8), 0, {}};
+    MSG release{fader->GetSafeHwnd(), WM_LBUTTONUP, 0, MAKELPARAM(0, 8), 0, {}};
     view->PreTranslateMessage(&release);
     EXPECT_FALSE(view->IsZoomFaderDragging());
-    EXPECT_EQ(fader.GetPos(), 100) << "back to the middle";
-    fader.DestroyWindow();
+    EXPECT_EQ(fader->GetPos(), 1750) << "back to the middle";
 }
 
 namespace {
