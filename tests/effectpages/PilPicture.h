@@ -1,12 +1,17 @@
 // A picture file drawn by python PIL for the pages to read: the script's
 // lines draw into `im` (a new RGB image of the given size), the file is the
-// material of a picture object until the helper goes.
+// material of a picture object until the helper goes; the arrangement's
+// frames are written back beside it for python to measure.
 #pragma once
 
 #include "TestSupport.h"
 
+#include "effectpages/VideoFramePtr.h"
 #include "model/records/ModelRecords.h"
 #include "pictures/BitmapCache.h"
+#include "pictures/PictureFiles.h"
+#include "video/VideoEngine.h"
+#include "video/VideoOutput.h"
 
 #include <gtest/gtest.h>
 
@@ -43,6 +48,32 @@ struct PilPicture {
         object = picture;
         picture->ple_PI = &source;
         return picture;
+    }
+
+    // The arrangement's frame at the position as a PNG file beside the
+    // picture; empty when no frame came.
+    std::string WriteFrame(ProjektInfo* arrangement, int32_t position, const char* name) const
+    {
+        const VideoFrameInfo request = OutputFrameInfo(arrangement, nullptr);
+        const VideoFramePtr frame(GetArrangementVideoFrame(arrangement, position, &request, 0, nullptr));
+        const std::string png = dir / name;
+        return frame && WritePngFile(png, frame->GetFormat(), frame->GetBits()) ? png : std::string();
+    }
+    // The box of the frame's lit pixels, as python reads the written frame:
+    // "left top right bottom".
+    std::string LitBox(ProjektInfo* arrangement, int32_t position) const
+    {
+        const std::string png = WriteFrame(arrangement, position, "frame.png");
+        EXPECT_FALSE(png.empty());
+        const auto box = tev::test::RunCommand({tev::test::PythonInterpreter(), "-c",
+                                                "import sys, numpy\nfrom PIL import Image\n"
+                                                "a = numpy.asarray(Image.open(sys.argv[1]).convert('L')).astype(int)\n"
+                                                "ys, xs = numpy.nonzero(a > 128)\n"
+                                                "assert len(xs), 'a black frame'\n"
+                                                "print(xs.min(), ys.min(), xs.max() + 1, ys.max() + 1)\n",
+                                                png});
+        EXPECT_EQ(box.exitCode, 0) << box.output;
+        return box.output.substr(0, box.output.find('\n'));
     }
 
     tev::test::TempDir dir;
