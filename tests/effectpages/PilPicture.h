@@ -17,6 +17,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 struct PilPicture {
     PilPicture(int width, int height, const std::string& drawing)
@@ -47,6 +48,7 @@ struct PilPicture {
     {
         object = picture;
         picture->ple_PI = &source;
+        picture->ple_FrameSize[0] = picture->ple_FrameSize[1] = 0; // the old material's size
         return picture;
     }
 
@@ -74,6 +76,24 @@ struct PilPicture {
                                                 png});
         EXPECT_EQ(box.exitCode, 0) << box.output;
         return box.output.substr(0, box.output.find('\n'));
+    }
+
+    // For each point of the frame, 1 when it is lit, else 0: "1 0 1".
+    std::string LitAt(ProjektInfo* arrangement, int32_t position, const std::vector<POINT>& points) const
+    {
+        const std::string png = WriteFrame(arrangement, position, "frame.png");
+        EXPECT_FALSE(png.empty());
+        std::string xy;
+        for (const POINT& p : points)
+            xy += std::to_string(p.x) + "," + std::to_string(p.y) + " ";
+        const auto lit = tev::test::RunCommand({tev::test::PythonInterpreter(), "-c",
+                                                "import sys\nfrom PIL import Image\n"
+                                                "a = Image.open(sys.argv[1]).convert('L')\n"
+                                                "print(' '.join('1' if a.getpixel(tuple(map(int, p.split(',')))) > 128"
+                                                " else '0' for p in sys.argv[2].split()))\n",
+                                                png, xy});
+        EXPECT_EQ(lit.exitCode, 0) << lit.output;
+        return lit.output.substr(0, lit.output.find('\n'));
     }
 
     tev::test::TempDir dir;

@@ -103,9 +103,10 @@ TEST_F(SizePosPageTest, TheRenderedFrameShowsEachPlacement)
     PilPicture white(320, 240, "im.paste((255, 255, 255), (0, 0, 320, 240))\n");
     white.Place(object);
     object->ple_SI->si_MediaFlags = MF_PICTURE;
-    object->ple_VideoFXFlags[0] = 0x400;
-    SetObjectSizePosFromScale(object, builder->vip, 0, SIZE{640, 360}, -1.0, 100, 60, 200, 150); // for this source
+    // The fixture's placement, measured against this source.
+    SetObjectSizePosFromScale(object, builder->vip, 0, SIZE{640, 360}, -1.0, 100, 60, 200, 150);
     page->RefreshObject(true);
+    object->ple_VideoFXFlags[0] = 0x400;
     const auto box = [&] { return white.LitBox(builder->vip, GetPlayCursorPos(builder->vip)); };
     EXPECT_EQ(box(), "100 60 300 210");
     page->OnCentre();
