@@ -6,7 +6,9 @@
 // read back by an independent RIFF walk. Beside it, the Media Pool's files
 // tab reached from an object's double click: the photo the movie uses
 // carries its red mark, a photo double-clicked there joins the movie, and
-// one dragged from there onto the arranger too.
+// one dragged from there onto the arranger too. And the photo's size and
+// position page, from the same menu: a width typed there shrinks the photo
+// on the monitor.
 #include "ProgramOnDisplay.h"
 
 #include <gtest/gtest.h>
@@ -323,3 +325,65 @@ TEST_F(EffectStep, TheMediaPoolMarksTheUsedPhotoAndAPhotoDoubleClickedThereJoins
         ++seconds;
     EXPECT_EQ(seconds, 2) << walk.output;
 }
+
+namespace {
+
+// The object menu's display and animation popup and its size and position
+// entry; on the page the width edit and a point of the page's grey.
+constexpr int kAnimationX = 190, kAnimationY = 586;
+constexpr int kSizePosEntryX = 400, kSizePosEntryY = 600;
+constexpr int kWidthEditX = 100, kWidthEditY = 207, kPageGreyX = 200, kPageGreyY = 130;
+// On the monitor: a point of the photo's lower right quarter, and the
+// middle of its top-left quarter, where the halved photo's orange box lies.
+constexpr int kLowerRightX = 1100, kLowerRightY = 350, kQuarterMiddleX = 857, kQuarterMiddleY = 151;
+
+TEST_F(EffectStep, AWidthTypedOnTheSizeAndPositionPageShrinksThePhotoOnTheMonitor)
+{
+    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("import") || !OnPath("ffmpeg"))
+        GTEST_SKIP() << "Xvfb, xdotool, import and ffmpeg are needed";
+    if (!InsideDisplay(kScreen))
+        return;
+    const std::filesystem::path photo = m_dir.Path() / "photo.png";
+    ASSERT_TRUE(MakeBlueAndOrangePhoto(photo));
+    RunningProgram program(m_dir.Path() / "out.txt", {}, {"LSAN_OPTIONS=detect_leaks=0", "SDL_AUDIODRIVER=dummy"},
+                           true);
+    const std::string window = WaitForMainScreen(m_dir.Path());
+    ASSERT_FALSE(window.empty()) << ReadFileText(m_dir.Path() / "out.txt");
+    ASSERT_TRUE(NewMovieWithDroppedFiles(window, ProgramLog(m_dir.Path()), kDropX, kDropY, {photo})) << Log();
+    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return Blue(s.At(kLowerRightX, kLowerRightY)) > 150; }))
+        << "the photo fills the monitor";
+
+    const auto point = [](int x, int y, const char* button = nullptr) {
+        std::vector<std::string> command{"xdotool", "mousemove", std::to_string(x), std::to_string(y)};
+        if (button)
+            command.insert(command.end(), {"click", button});
+        return RunCommand(command).exitCode == 0;
+    };
+    const auto lit = [](int x, int y) { return [x, y](const Screenshot& s) { return s.At(x, y) == kLitMenuEntry; }; };
+    ASSERT_TRUE(point(kObjectX, kObjectY, "1"));
+    ASSERT_TRUE(point(kObjectX, kObjectY, "3"));
+    ASSERT_TRUE(point(kAnimationX, kAnimationY));
+    ASSERT_TRUE(WaitFor(lit(kAnimationX + 100, kAnimationY))) << "the object's menu";
+    ASSERT_TRUE(point(kSizePosEntryX, kSizePosEntryY));
+    ASSERT_TRUE(WaitFor(lit(kSizePosEntryX + 98, kSizePosEntryY))) << "the display and animation popup";
+    ASSERT_TRUE(point(kSizePosEntryX, kSizePosEntryY, "1"));
+    ASSERT_TRUE(WaitFor([](const Screenshot& s) {
+        return s.At(kWidthEditX, kWidthEditY) == Rgb(255, 255, 255) && s.At(kPageGreyX, kPageGreyY) == Rgb(240, 240, 240);
+    })) << "the size and position page";
+
+    // Half the width, with the fixed aspect: the photo takes the monitor's
+    // top-left quarter.
+    ASSERT_TRUE(point(kWidthEditX, kWidthEditY, "1"));
+    ASSERT_TRUE(SendKeys(window, {"ctrl+a", "3", "6", "0", "Return"}));
+    EXPECT_TRUE(WaitFor(
+        [](const Screenshot& s) {
+            return Lightness(s.At(kLowerRightX, kLowerRightY)) < 30 && Red(s.At(kQuarterMiddleX, kQuarterMiddleY)) > 180;
+        },
+        std::chrono::seconds(5)))
+        << "the halved photo in the monitor's top-left quarter";
+    SaveScreenPng("size-position-page");
+    // The movie holds an unsaved change: the program would ask to save it,
+    // so it is ended without asking.
+}
+
+} // namespace
