@@ -157,16 +157,19 @@ protected:
     void ApplyToSelection()
     {
         PrevNextState& s = m_prevNext;
-        if (!s.multiSelection || s.selected.empty() || !IsMultiEditAllowed() || !AskApplyToSelection())
+        if (!s.multiSelection || s.selected.empty() || !IsMultiEditAllowed())
             return;
-        for (PlayListEntry* o : s.selected) {
-            ApplyToSelected(o);
-            o->ple_Flags |= PLE_REDRAW;
+        if (AskApplyToSelection()) {
+            for (PlayListEntry* o : s.selected) {
+                ApplyToSelected(o);
+                o->ple_Flags |= PLE_REDRAW;
+            }
+            if (s.current) {
+                ApplyToSelected(s.current);
+                s.current->ple_Flags |= PLE_REDRAW;
+            }
         }
-        if (s.current) {
-            ApplyToSelected(s.current);
-            s.current->ple_Flags |= PLE_REDRAW;
-        }
+        // Either answer: the shown object's change is drawn.
         prevnext::RedrawDirtyTracks(s.project);
     }
     // The undo copy the dialog's edit starts from (with the undo switch).

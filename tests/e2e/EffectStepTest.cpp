@@ -6,7 +6,9 @@
 // read back by an independent RIFF walk. Beside it, the Media Pool's files
 // tab reached from an object's double click: the photo the movie uses
 // carries its red mark, a photo double-clicked there joins the movie, and
-// one dragged from there onto the arranger too.
+// one dragged from there onto the arranger too. And the photo's size and
+// position page, from the same menu: a width typed there shrinks the photo
+// on the monitor.
 #include "ProgramOnDisplay.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +17,7 @@
 #include <cstdlib>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -96,6 +99,25 @@ constexpr int kDragToX = 700, kDragToY = 640;
 
 bool IsUsedMark(uint32_t c) { return c == Rgb(255, 0, 0); }
 
+struct ScreenPoint {
+    int x, y;
+};
+
+// The pointer moved to the point, and the button clicked there when given.
+bool PointAt(int x, int y, const char* button = nullptr)
+{
+    std::vector<std::string> command{"xdotool", "mousemove", std::to_string(x), std::to_string(y)};
+    if (button)
+        command.insert(command.end(), {"click", button});
+    return RunCommand(command).exitCode == 0;
+}
+
+// A menu entry lit under the pointer, looked for at the point.
+std::function<bool(const Screenshot&)> LitAt(int x, int y)
+{
+    return [x, y](const Screenshot& s) { return s.At(x, y) == kLitMenuEntry; };
+}
+
 class EffectStep : public ::testing::Test {
 protected:
     void SetUp() override { PrepareProgramHome(m_dir.Path()); }
@@ -116,7 +138,38 @@ protected:
                    .exitCode == 0;
     }
 
+    // The object's menu opened with a right click, its popup at `popup`
+    // and the popup's entry at `entry` lit in turn (the entry is looked at
+    // `litOffset` pixels right of the pointer, past its text) and chosen.
+    ::testing::AssertionResult ChooseObjectMenuEntry(ScreenPoint popup, ScreenPoint entry, int litOffset) const
+    {
+        if (!PointAt(kObjectX, kObjectY, "1") || !PointAt(kObjectX, kObjectY, "3") || !PointAt(popup.x, popup.y))
+            return ::testing::AssertionFailure() << "xdotool";
+        if (!WaitFor(LitAt(popup.x + 100, popup.y)))
+            return ::testing::AssertionFailure() << "the object's menu";
+        if (!PointAt(entry.x, entry.y) || !WaitFor(LitAt(entry.x + litOffset, entry.y)))
+            return ::testing::AssertionFailure() << "the popup";
+        return PointAt(entry.x, entry.y, "1") ? ::testing::AssertionSuccess() : ::testing::AssertionFailure();
+    }
+
+    // The program on the display with a new movie holding the blue and
+    // orange photo: its main window, empty when that failed.
+    std::string StartWithPhoto()
+    {
+        const std::filesystem::path photo = m_dir.Path() / "photo.png";
+        if (!MakeBlueAndOrangePhoto(photo))
+            return {};
+        m_program = std::make_unique<RunningProgram>(
+            m_dir.Path() / "out.txt", std::vector<std::string>{},
+            std::vector<std::string>{"LSAN_OPTIONS=detect_leaks=0", "SDL_AUDIODRIVER=dummy"}, true);
+        const std::string window = WaitForMainScreen(m_dir.Path());
+        if (window.empty() || !NewMovieWithDroppedFiles(window, ProgramLog(m_dir.Path()), kDropX, kDropY, {photo}))
+            return {};
+        return window;
+    }
+
     TempDir m_dir;
+    std::unique_ptr<RunningProgram> m_program;
 };
 
 } // namespace
@@ -127,13 +180,8 @@ TEST_F(EffectStep, ThePhotosBrightnessPageBrightensTheMonitorAndTheSavedMovie)
         GTEST_SKIP() << "Xvfb, xdotool, import and ffmpeg are needed";
     if (!InsideDisplay(kScreen))
         return;
-    const std::filesystem::path photo = m_dir.Path() / "photo.png";
-    ASSERT_TRUE(MakeBlueAndOrangePhoto(photo));
-    RunningProgram program(m_dir.Path() / "out.txt", {}, {"LSAN_OPTIONS=detect_leaks=0", "SDL_AUDIODRIVER=dummy"},
-                           true);
-    const std::string window = WaitForMainScreen(m_dir.Path());
-    ASSERT_FALSE(window.empty()) << ReadFileText(m_dir.Path() / "out.txt");
-    ASSERT_TRUE(NewMovieWithDroppedFiles(window, ProgramLog(m_dir.Path()), kDropX, kDropY, {photo})) << Log();
+    const std::string window = StartWithPhoto();
+    ASSERT_FALSE(window.empty()) << ReadFileText(m_dir.Path() / "out.txt") << Log();
 
     // The photo on the monitor, as it is.
     Screenshot before;
@@ -144,20 +192,7 @@ TEST_F(EffectStep, ThePhotosBrightnessPageBrightensTheMonitorAndTheSavedMovie)
 
     // Its object chosen, its menu's brightness entry brings the edit
     // screen with the media explorer's brightness page.
-    const auto point = [](int x, int y, const char* button = nullptr) {
-        std::vector<std::string> command{"xdotool", "mousemove", std::to_string(x), std::to_string(y)};
-        if (button)
-            command.insert(command.end(), {"click", button});
-        return RunCommand(command).exitCode == 0;
-    };
-    const auto lit = [](int x, int y) { return [x, y](const Screenshot& s) { return s.At(x, y) == kLitMenuEntry; }; };
-    ASSERT_TRUE(point(kObjectX, kObjectY, "1"));
-    ASSERT_TRUE(point(kObjectX, kObjectY, "3"));
-    ASSERT_TRUE(point(kOptimisationX, kOptimisationY));
-    ASSERT_TRUE(WaitFor(lit(kOptimisationX + 100, kOptimisationY))) << "the object's menu";
-    ASSERT_TRUE(point(kBrightnessEntryX, kBrightnessEntryY));
-    ASSERT_TRUE(WaitFor(lit(kBrightnessEntryX + 40, kBrightnessEntryY))) << "the photo optimisation popup";
-    ASSERT_TRUE(point(kBrightnessEntryX, kBrightnessEntryY, "1"));
+    ASSERT_TRUE(ChooseObjectMenuEntry({kOptimisationX, kOptimisationY}, {kBrightnessEntryX, kBrightnessEntryY}, 40));
     ASSERT_TRUE(WaitFor(ShowsBrightnessPage)) << "the brightness page";
     SaveScreenPng("effect-page", kExplorerPane);
 
@@ -179,7 +214,7 @@ TEST_F(EffectStep, ThePhotosBrightnessPageBrightensTheMonitorAndTheSavedMovie)
     const std::vector<int32_t> brightness = SavedBrightness(movie);
     ASSERT_EQ(brightness.size(), 1u) << "one picture object";
     EXPECT_GT(brightness[0], 0) << "brighter than the neutral 0";
-    EXPECT_EQ(program.Terminate(), 0) << ReadFileText(m_dir.Path() / "out.txt");
+    EXPECT_EQ(m_program->Terminate(), 0) << ReadFileText(m_dir.Path() / "out.txt");
 }
 
 TEST_F(EffectStep, TheColourPagesPipetteAndRedEyeRectanglesWorkOnTheMonitor)
@@ -188,13 +223,8 @@ TEST_F(EffectStep, TheColourPagesPipetteAndRedEyeRectanglesWorkOnTheMonitor)
         GTEST_SKIP() << "Xvfb, xdotool, import and ffmpeg are needed";
     if (!InsideDisplay(kScreen))
         return;
-    const std::filesystem::path photo = m_dir.Path() / "photo.png";
-    ASSERT_TRUE(MakeBlueAndOrangePhoto(photo));
-    RunningProgram program(m_dir.Path() / "out.txt", {}, {"LSAN_OPTIONS=detect_leaks=0", "SDL_AUDIODRIVER=dummy"},
-                           true);
-    const std::string window = WaitForMainScreen(m_dir.Path());
-    ASSERT_FALSE(window.empty()) << ReadFileText(m_dir.Path() / "out.txt");
-    ASSERT_TRUE(NewMovieWithDroppedFiles(window, ProgramLog(m_dir.Path()), kDropX, kDropY, {photo})) << Log();
+    const std::string window = StartWithPhoto();
+    ASSERT_FALSE(window.empty()) << ReadFileText(m_dir.Path() / "out.txt") << Log();
     Screenshot before;
     ASSERT_TRUE(WaitFor([&](const Screenshot& s) {
         before = s;
@@ -202,21 +232,14 @@ TEST_F(EffectStep, TheColourPagesPipetteAndRedEyeRectanglesWorkOnTheMonitor)
     })) << "the photo on the monitor";
 
     // The object's colour page, through its menu.
-    const auto point = [](int x, int y, const char* button = nullptr) {
-        std::vector<std::string> command{"xdotool", "mousemove", std::to_string(x), std::to_string(y)};
-        if (button)
-            command.insert(command.end(), {"click", button});
-        return RunCommand(command).exitCode == 0;
-    };
-    const auto lit = [](int x, int y) { return [x, y](const Screenshot& s) { return s.At(x, y) == kLitMenuEntry; }; };
-    ASSERT_TRUE(point(kObjectX, kObjectY, "1"));
-    ASSERT_TRUE(point(kObjectX, kObjectY, "3"));
-    ASSERT_TRUE(point(kOptimisationX, kOptimisationY));
-    ASSERT_TRUE(WaitFor(lit(kOptimisationX + 100, kOptimisationY))) << "the object's menu";
-    ASSERT_TRUE(point(kBrightnessEntryX, kBrightnessEntryY));
-    ASSERT_TRUE(point(kColourEntryX, kColourEntryY));
-    ASSERT_TRUE(WaitFor(lit(kColourEntryX + 40, kColourEntryY))) << "the photo optimisation popup";
-    ASSERT_TRUE(point(kColourEntryX, kColourEntryY, "1"));
+    ASSERT_TRUE(PointAt(kObjectX, kObjectY, "1"));
+    ASSERT_TRUE(PointAt(kObjectX, kObjectY, "3"));
+    ASSERT_TRUE(PointAt(kOptimisationX, kOptimisationY));
+    ASSERT_TRUE(WaitFor(LitAt(kOptimisationX + 100, kOptimisationY))) << "the object's menu";
+    ASSERT_TRUE(PointAt(kBrightnessEntryX, kBrightnessEntryY));
+    ASSERT_TRUE(PointAt(kColourEntryX, kColourEntryY));
+    ASSERT_TRUE(WaitFor(LitAt(kColourEntryX + 40, kColourEntryY))) << "the photo optimisation popup";
+    ASSERT_TRUE(PointAt(kColourEntryX, kColourEntryY, "1"));
     // A hint shows its blue question mark.
     const auto hint = [](const Screenshot& s) { return s.At(kHintIconX, kHintIconY) == Rgb(30, 90, 200); };
     ASSERT_TRUE(WaitFor([&](const Screenshot& s) { return !hint(s) && s.At(400, 300) == Rgb(240, 240, 240); }));
@@ -258,7 +281,7 @@ TEST_F(EffectStep, TheColourPagesPipetteAndRedEyeRectanglesWorkOnTheMonitor)
     ASSERT_TRUE(SaveMovieAs(Scratch(), "Colour"));
     const std::filesystem::path movie = m_dir.Path() / "home/Documents/tev4/Colour.MVM";
     ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(movie) && std::filesystem::file_size(movie) > 0; }));
-    EXPECT_EQ(program.Terminate(), 0) << ReadFileText(m_dir.Path() / "out.txt");
+    EXPECT_EQ(m_program->Terminate(), 0) << ReadFileText(m_dir.Path() / "out.txt");
 }
 
 TEST_F(EffectStep, TheMediaPoolMarksTheUsedPhotoAndAPhotoDoubleClickedThereJoinsTheMovie)
@@ -327,3 +350,47 @@ TEST_F(EffectStep, TheMediaPoolMarksTheUsedPhotoAndAPhotoDoubleClickedThereJoins
         ++seconds;
     EXPECT_EQ(seconds, 2) << walk.output;
 }
+
+namespace {
+
+// The object menu's display and animation popup and its size and position
+// entry; on the page the width edit and a point of the page's grey.
+constexpr int kAnimationX = 190, kAnimationY = 586;
+constexpr int kSizePosEntryX = 400, kSizePosEntryY = 600;
+constexpr int kWidthEditX = 100, kWidthEditY = 207, kPageGreyX = 200, kPageGreyY = 130;
+// On the monitor: a point of the photo's lower right quarter, and the
+// middle of its top-left quarter, where the halved photo's orange box lies.
+constexpr int kLowerRightX = 1100, kLowerRightY = 350, kQuarterMiddleX = 857, kQuarterMiddleY = 151;
+
+TEST_F(EffectStep, AWidthTypedOnTheSizeAndPositionPageShrinksThePhotoOnTheMonitor)
+{
+    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("import") || !OnPath("ffmpeg"))
+        GTEST_SKIP() << "Xvfb, xdotool, import and ffmpeg are needed";
+    if (!InsideDisplay(kScreen))
+        return;
+    const std::string window = StartWithPhoto();
+    ASSERT_FALSE(window.empty()) << ReadFileText(m_dir.Path() / "out.txt") << Log();
+    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return Blue(s.At(kLowerRightX, kLowerRightY)) > 150; }))
+        << "the photo fills the monitor";
+
+    ASSERT_TRUE(ChooseObjectMenuEntry({kAnimationX, kAnimationY}, {kSizePosEntryX, kSizePosEntryY}, 98));
+    ASSERT_TRUE(WaitFor([](const Screenshot& s) {
+        return s.At(kWidthEditX, kWidthEditY) == Rgb(255, 255, 255) && s.At(kPageGreyX, kPageGreyY) == Rgb(240, 240, 240);
+    })) << "the size and position page";
+
+    // Half the width, with the fixed aspect: the photo takes the monitor's
+    // top-left quarter.
+    ASSERT_TRUE(PointAt(kWidthEditX, kWidthEditY, "1"));
+    ASSERT_TRUE(SendKeys(window, {"ctrl+a", "3", "6", "0", "Return"}));
+    EXPECT_TRUE(WaitFor(
+        [](const Screenshot& s) {
+            return Lightness(s.At(kLowerRightX, kLowerRightY)) < 30 && Red(s.At(kQuarterMiddleX, kQuarterMiddleY)) > 180;
+        },
+        std::chrono::seconds(5)))
+        << "the halved photo in the monitor's top-left quarter";
+    SaveScreenPng("size-position-page");
+    // The movie holds an unsaved change: the program would ask to save it,
+    // so it is ended without asking.
+}
+
+} // namespace

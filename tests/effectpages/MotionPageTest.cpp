@@ -95,20 +95,6 @@ TEST_F(MotionPageTest, AnExportWhileThePageEditsKeepsTheObjectsGeometry)
     EXPECT_FALSE(GetEffectiveEffectSet(object, SFX_HONOUR_SUPPRESSION).IsSet(RFX_X_POSITION));
 }
 
-// The box of the frame's lit pixels, as python reads the written frame.
-std::string LitBox(const std::string& png)
-{
-    const auto box = tev::test::RunCommand({tev::test::PythonInterpreter(), "-c",
-                                            "import sys, numpy\nfrom PIL import Image\n"
-                                            "a = numpy.asarray(Image.open(sys.argv[1]).convert('L')).astype(int)\n"
-                                            "ys, xs = numpy.nonzero(a > 128)\n"
-                                            "assert len(xs), 'a black frame'\n"
-                                            "print(xs.min(), ys.min(), xs.max() + 1, ys.max() + 1)\n",
-                                            png});
-    EXPECT_EQ(box.exitCode, 0) << box.output;
-    return box.output.substr(0, box.output.find('\n'));
-}
-
 TEST_F(MotionPageTest, TheMonitorShowsTheWholePictureAndTheExportItsPlacement)
 {
     PilPicture white(320, 240, "im.paste((255, 255, 255), (0, 0, 320, 240))\n");
@@ -116,20 +102,17 @@ TEST_F(MotionPageTest, TheMonitorShowsTheWholePictureAndTheExportItsPlacement)
     object->ple_SI->si_MediaFlags = MF_PICTURE;
     object->ple_VideoFXFlags[0] = 0x400;
     ASSERT_TRUE(page->IsEditing());
-    const VideoFrameInfo request = OutputFrameInfo(builder->vip, nullptr);
-    const auto render = [&](const char* name, bool exporting) {
+    const auto render = [&](bool exporting) {
         if (exporting)
             GetExportServices().IsExportRunning = [] { return true; };
-        const VideoFramePtr frame(GetArrangementVideoFrame(builder->vip, object->ple_StartZeit, &request, 0, nullptr));
+        const std::string box = white.LitBox(builder->vip, object->ple_StartZeit);
         GetExportServices().IsExportRunning = nullptr;
-        const std::string path = white.dir / name;
-        EXPECT_TRUE(frame && WritePngFile(path, frame->GetFormat(), frame->GetBits()));
-        return LitBox(path);
+        return box;
     };
-    EXPECT_EQ(render("monitor.png", false), "80 0 560 360"); // the whole 4:3 picture in the 16:9 frame
-    const std::string exported = render("export.png", true);
+    EXPECT_EQ(render(false), "80 0 560 360"); // the whole 4:3 picture in the 16:9 frame
+    const std::string exported = render(true);
     area->ActivateTab(EXPLORER_TAB_TITLES);
-    const std::string placed = render("after.png", false); // where the object lies
+    const std::string placed = render(false); // where the object lies
     EXPECT_NE(placed, "80 0 560 360");
     EXPECT_EQ(exported, placed);
 }
@@ -156,7 +139,6 @@ TEST_F(MotionPageTest, APanShowsTheSegmentsOfThePicture)
     object->ple_VideoFXFlags[0] = 0x400;
     page->RunMotion(MOTION_RIGHT);
     area->ActivateTab(EXPLORER_TAB_TITLES);
-    const VideoFrameInfo request = OutputFrameInfo(builder->vip, nullptr);
     const int32_t first = 48000, last = 96000 - 1920;
     const struct {
         int32_t position;
@@ -164,9 +146,8 @@ TEST_F(MotionPageTest, APanShowsTheSegmentsOfThePicture)
     } frames[] = {{first, "0 48 256 192"}, {(first + last) / 2, "32 48 288 192"}, {last, "64 48 320 192"}};
     for (const auto& f : frames) {
         SCOPED_TRACE(f.position);
-        const VideoFramePtr frame(GetArrangementVideoFrame(builder->vip, f.position, &request, 0, nullptr));
-        const std::string png = pattern.dir / "frame.png";
-        ASSERT_TRUE(frame && WritePngFile(png, frame->GetFormat(), frame->GetBits()));
+        const std::string png = pattern.WriteFrame(builder->vip, f.position, "frame.png");
+        ASSERT_FALSE(png.empty());
         const auto compared = tev::test::RunCommand(
             {tev::test::PythonInterpreter(), "-c",
              "import sys, numpy\nfrom PIL import Image\n"

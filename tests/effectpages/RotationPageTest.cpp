@@ -1,6 +1,7 @@
 // The rotation page: knobs turning the shorter way, typed angles, the
 // horizon zoom, mirrors in one undo step and the show-only tracker mode.
 #include "GeometryPageFixture.h"
+#include "PilPicture.h"
 #include "RectCompare.h"
 #include "RiffDump.h"
 
@@ -119,6 +120,28 @@ TEST_F(RotationPageTest, TypedAnglesAndTheHorizonZoom)
     page->OnHorizonFader(0);
     EXPECT_NEAR(Z(), 0, 0.01);
     EXPECT_FALSE(SFXIsActive(object, RFX_Z_POSITION));
+}
+
+// A white picture filling the frame, turned by 5 degrees: plainly turned
+// the frame's corners show black, straightened by the horizon they stay lit.
+TEST_F(RotationPageTest, AHorizonCorrectionLeavesNoBlackCorner)
+{
+    PilPicture white(640, 360, "im.paste((255, 255, 255), (0, 0, 640, 360))\n");
+    white.Place(object);
+    object->ple_SI->si_MediaFlags = MF_PICTURE;
+    SetObjectSizePosFromScale(object, builder->vip, 0, SIZE{640, 360}, -1.0, 0, 0, 640, 360);
+    page->RefreshObject(true);
+    const int32_t at = GetPlayCursorPos(builder->vip);
+    const std::vector<POINT> corners{{1, 1}, {638, 1}, {1, 358}, {638, 358}};
+    ASSERT_EQ(white.LitAt(builder->vip, at, corners), "1 1 1 1");
+    page->CommitRotationEdit(IDC_EASYFXROT_EDT_ROTZ, "5");
+    EXPECT_EQ(white.LitAt(builder->vip, at, corners), "0 0 0 0");
+    page->CommitRotationEdit(IDC_EASYFXROT_EDT_ROTZ, "0");
+    for (const char* angle : {"5", "-15"}) {
+        page->CommitRotationEdit(IDC_EASYFXROT_ROTHORI_EDT, angle);
+        EXPECT_NEAR(Z(), std::atoi(angle), 0.01);
+        EXPECT_EQ(white.LitAt(builder->vip, at, corners), "1 1 1 1") << angle;
+    }
 }
 
 TEST_F(RotationPageTest, AnAngleEditCommitsOnEnterAsAWholeNumber)

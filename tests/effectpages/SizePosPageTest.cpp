@@ -2,6 +2,7 @@
 // edits, placement buttons, nudges and tracker drags land in the object's
 // size and position effects.
 #include "GeometryPageFixture.h"
+#include "PilPicture.h"
 #include "RectCompare.h"
 
 #include "effectpages/EffectItems.h"
@@ -93,6 +94,43 @@ TEST_F(SizePosPageTest, CentreFillAndOriginalSizePlaceThePicture)
     page->SetFixedAspect(true);
     page->OnFillFrame();
     EXPECT_EQ(Placed(), (RECT{0, 0, 640, 360}));
+}
+
+// What the engine draws after each placement, measured by python on the
+// written frame: a white 4:3 picture in the black 16:9 frame.
+TEST_F(SizePosPageTest, TheRenderedFrameShowsEachPlacement)
+{
+    PilPicture white(320, 240, "im.paste((255, 255, 255), (0, 0, 320, 240))\n");
+    white.Place(object);
+    object->ple_SI->si_MediaFlags = MF_PICTURE;
+    // The fixture's placement, measured against this source.
+    SetObjectSizePosFromScale(object, builder->vip, 0, SIZE{640, 360}, -1.0, 100, 60, 200, 150);
+    page->RefreshObject(true);
+    object->ple_VideoFXFlags[0] = 0x400;
+    const auto box = [&] { return white.LitBox(builder->vip, GetPlayCursorPos(builder->vip)); };
+    EXPECT_EQ(box(), "100 60 300 210");
+    page->OnCentre();
+    EXPECT_EQ(box(), "220 105 420 255");
+    page->SetFixedAspect(true);
+    page->OnFillFrame();
+    EXPECT_EQ(box(), "80 0 560 360") << "the fixed aspect keeps the picture 4:3";
+    page->SetFixedAspect(false);
+    page->OnFillFrame();
+    EXPECT_EQ(box(), "0 0 640 360") << "stretched over the frame";
+    page->OnCentre();
+    page->OnOriginalSize();
+    const RECT native = Placed();
+    EXPECT_EQ(box(), std::to_string(native.left) + " 0 " + std::to_string(native.right) + " 240");
+    EXPECT_EQ(native.right - native.left, 320);
+    // A corner dragged in the monitor, 20 by 15 monitor pixels: 40 by 30 in the frame.
+    ASSERT_FALSE(monitor.shown.empty());
+    const TrackerQuad before = monitor.shown.back();
+    TrackerQuad pulled = before;
+    pulled.p[2].x += 20;
+    pulled.p[2].y += 15;
+    ASSERT_TRUE(monitor.FireQuadrangleTracking(2, before, &pulled));
+    monitor.FireQuadrangleChanged(before, pulled, 0);
+    EXPECT_EQ(box(), std::to_string(native.left) + " 0 " + std::to_string(native.right + 40) + " 270");
 }
 
 TEST_F(SizePosPageTest, NudgesMoveByAPixelOrFivePerCentAndMayLeaveTheFrame)

@@ -1,6 +1,7 @@
 // The 3D distortion page: corner edits and tracker drags move single
 // corners, the reset removes rotations, key frames and corners at once.
 #include "GeometryPageFixture.h"
+#include "PilPicture.h"
 #include "RectCompare.h"
 
 #include "effectpages/EffectItems.h"
@@ -40,6 +41,26 @@ TEST_F(ThreeDDistPageTest, ACornerEditMovesThatCornerAlone)
     EXPECT_NEAR(q.p[3].x, 100, 1);
     EXPECT_EQ(page->Edit(0).GetIntValue(), 130);
     EXPECT_EQ(builder->vip->pi_UndoPICount, snapshots + 1);
+}
+
+// The engine draws the quadrangle the edits made: a white picture whose
+// top-left corner moved 30 pixels right and bottom-right corner 40 down.
+TEST_F(ThreeDDistPageTest, TheRenderedPictureHasTheEditedCorners)
+{
+    PilPicture white(320, 240, "im.paste((255, 255, 255), (0, 0, 320, 240))\n");
+    white.Place(object);
+    object->ple_SI->si_MediaFlags = MF_PICTURE;
+    // The fixture's placement, measured against this source.
+    SetObjectSizePosFromScale(object, builder->vip, 0, SIZE{640, 360}, -1.0, 100, 60, 200, 150);
+    page->RefreshObject(true);
+    page->OnCornerEdit(IDC_EASYFX3DDIST_LTX, 130);
+    page->OnCornerEdit(IDC_EASYFX3DDIST_RBY, 250);
+    const int32_t at = GetPlayCursorPos(builder->vip);
+    // Just inside and just outside each corner.
+    EXPECT_EQ(white.LitAt(builder->vip, at, {{133, 62}, {127, 62}, {103, 62}}), "1 0 0") << "top left";
+    EXPECT_EQ(white.LitAt(builder->vip, at, {{297, 62}, {303, 62}}), "1 0") << "top right stays";
+    EXPECT_EQ(white.LitAt(builder->vip, at, {{297, 246}, {297, 254}, {297, 214}}), "1 0 1") << "bottom right";
+    EXPECT_EQ(white.LitAt(builder->vip, at, {{103, 207}, {103, 213}, {97, 207}}), "1 0 0") << "bottom left stays";
 }
 
 TEST_F(ThreeDDistPageTest, ADraggedCornerIsFreeAndAMoveKeepsTheShape)

@@ -8,6 +8,7 @@
 #include "tests/support/ArrangementBuilder.h"
 
 #include "core/SettingsServices.h"
+#include "listeners/ViewServices.h"
 #include "model/Undo.h"
 #include "platform/mfc/Dialog.h"
 #include "settings/BasePrevNextDialog.h"
@@ -144,6 +145,9 @@ TEST_F(BasePrevNextDialog, OKChangesTheSelectedObjectsWhenTheUserAgrees)
 {
     second->ple_Flags |= PLE_SELECTED;
     video->ple_Flags |= PLE_SELECTED; // not of the dialog's kind
+    static int redraws;
+    redraws = 0;
+    GetViewServices().RedrawDirtyTracks = [](ProjektInfo*) { ++redraws; };
     // The shown object unchanged: nothing to offer, whatever the answer.
     g_remembered["Hidden Dialogs/HandleMultiselectionDialog"] = 1;
     first->ple_Flags &= ~PLE_REDRAW;
@@ -163,6 +167,8 @@ TEST_F(BasePrevNextDialog, OKChangesTheSelectedObjectsWhenTheUserAgrees)
         EXPECT_EQ(dialog.appliedTo, expected) << answer;
         EXPECT_EQ((second->ple_Flags & PLE_REDRAW) != 0, answer == 1);
     }
+    EXPECT_EQ(redraws, 2) << "after either answer, never without the question";
+    GetViewServices().RedrawDirtyTracks = nullptr;
 }
 
 TEST_F(BasePrevNextDialog, SteppingAwayFromASelectionIsAskedFirst)
