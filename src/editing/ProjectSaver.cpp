@@ -597,8 +597,7 @@ HRESULT CProjectConverter::Convert(int32_t type, char* path, const char* source,
     PlayListEntry* object = AddFileToArrangement(source, source, 0, 0, movie, INSERT_OPTION_UPDATE_END, 1, 0, 0, -1);
     // The copy keeps the medium's rate: a movie of another rate would
     // resample it. The medium, loaded now, goes into a movie of its rate.
-    if (object && object->ple_PI && object->ple_PI->pi_Periods > 0 &&
-        object->ple_PI->pi_Periods != movie->pi_Periods) {
+    if (object && object->ple_PI && object->ple_PI->pi_Periods > 0 && object->ple_PI->pi_Periods != movie->pi_Periods) {
         const int32_t rate = object->ple_PI->pi_Periods;
         DeleteProjekt(movie);
         movie = CreateConversionProject(rate);

@@ -291,11 +291,10 @@ PlayListEntry* InsertWaveProjektOnTrack(ProjektInfo* arrangement, int32_t positi
     ProjektInfo* wave = SampleBase ? SampleBase->sb_CurrentWaveProjekt : nullptr;
     if (trackIndex < arrangement->pi_SampleInfoCount) {
         // The range's length as the arrangement plays it.
-        const int32_t length =
-            useRange && wave ? static_cast<int32_t>(std::lround(
-                                   std::abs(wave->RangeInfo.ri_Right - wave->RangeInfo.ri_Left) /
-                                   RateAdaptionFactor(arrangement, wave, wave->pi_MediaFlags)))
-                             : arrangement->pi_Size;
+        const int32_t length = useRange && wave ? static_cast<int32_t>(std::lround(
+                                                      std::abs(wave->RangeInfo.ri_Right - wave->RangeInfo.ri_Left) /
+                                                      RateAdaptionFactor(arrangement, wave, wave->pi_MediaFlags)))
+                                                : arrangement->pi_Size;
         if (!IsTrackRangeFree(arrangement, trackIndex, useRange ? position : 0, length)) {
             arrangement->RangeInfo.ri_FirstTrack = arrangement->RangeInfo.ri_LastTrack = trackIndex - 1;
             if (trackIndex == 0)

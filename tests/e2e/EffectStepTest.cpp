@@ -375,7 +375,8 @@ TEST_F(EffectStep, AWidthTypedOnTheSizeAndPositionPageShrinksThePhotoOnTheMonito
 
     ASSERT_TRUE(ChooseObjectMenuEntry({kAnimationX, kAnimationY}, {kSizePosEntryX, kSizePosEntryY}, 98));
     ASSERT_TRUE(WaitFor([](const Screenshot& s) {
-        return s.At(kWidthEditX, kWidthEditY) == Rgb(255, 255, 255) && s.At(kPageGreyX, kPageGreyY) == Rgb(240, 240, 240);
+        return s.At(kWidthEditX, kWidthEditY) == Rgb(255, 255, 255) &&
+               s.At(kPageGreyX, kPageGreyY) == Rgb(240, 240, 240);
     })) << "the size and position page";
 
     // Half the width, with the fixed aspect: the photo takes the monitor's
@@ -384,7 +385,8 @@ TEST_F(EffectStep, AWidthTypedOnTheSizeAndPositionPageShrinksThePhotoOnTheMonito
     ASSERT_TRUE(SendKeys(window, {"ctrl+a", "3", "6", "0", "Return"}));
     EXPECT_TRUE(WaitFor(
         [](const Screenshot& s) {
-            return Lightness(s.At(kLowerRightX, kLowerRightY)) < 30 && Red(s.At(kQuarterMiddleX, kQuarterMiddleY)) > 180;
+            return Lightness(s.At(kLowerRightX, kLowerRightY)) < 30 &&
+                   Red(s.At(kQuarterMiddleX, kQuarterMiddleY)) > 180;
         },
         std::chrono::seconds(5)))
         << "the halved photo in the monitor's top-left quarter";
