@@ -343,8 +343,8 @@ TEST_F(EditingRoad, ImportArrangePlayAndScrubAMovie)
     ASSERT_FALSE(window.empty()) << Output();
     ASSERT_TRUE(WaitForLog("start-up complete")) << Output();
     EXPECT_TRUE(WaitFor([](const Screenshot& s) {
-        const bool menuBar = s.At(500, 40) == Rgb(228, 232, 238) && Red(s.At(25, 40)) < 100;
-        const bool explorer = s.At(400, 300) == Rgb(240, 240, 240);
+        const bool menuBar = s.At(750, 40) == Rgb(228, 232, 238) && Red(s.At(25, 40)) < 100;
+        const bool explorer = s.At(400, 220) == Rgb(240, 240, 240);
         const bool monitor = s.At(900, 200) == Rgb(0, 0, 0) && s.At(1000, 300) == Rgb(0, 0, 0);
         int transportIcons = 0;
         for (int x = 745; x < 1190; ++x)
