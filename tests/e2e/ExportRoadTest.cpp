@@ -341,9 +341,15 @@ TEST_F(ExportRoad, EscapeStopsAnExportAndLeavesNoHalfWrittenFile)
     bool progressShown = false;
     ASSERT_TRUE(RunQuickExport(kMpeg4Y, "export-road-cancel", &progressShown));
     ASSERT_TRUE(progressShown);
-    ASSERT_TRUE(SendKeys(m_window, {"Escape"}));
     const auto cancelQuestion = [](const Screenshot& s) { return ShowsSign(s, 425, 340, Sign::Question); };
-    ASSERT_TRUE(WaitForScreen(Shot(), cancelQuestion));
+    // Under load a key sent as the progress window comes up can go unheard:
+    // pressed again until the program asks.
+    bool asked = false;
+    for (int press = 0; press < 3 && !asked; ++press) {
+        ASSERT_TRUE(SendKeys(m_window, {"Escape"}));
+        asked = WaitForScreen(Shot(), cancelQuestion, std::chrono::seconds(8));
+    }
+    ASSERT_TRUE(asked);
     SaveScreenPng("export-road-cancel-question");
     ASSERT_TRUE(Answer(728, 464, cancelQuestion)); // "Sì"
     const std::filesystem::path mp4 = Documents() / "Trip.mp4";

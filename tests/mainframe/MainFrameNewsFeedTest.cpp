@@ -114,6 +114,7 @@ struct MainFrameNewsFeed : ModelFixture {
         ::GetWindowText(::GetDlgItem(news->GetNewsCentre()->GetSafeHwnd(), id), text, sizeof text);
         return text;
     }
+    bool Enabled(int id) { return ::IsWindowEnabled(::GetDlgItem(news->GetNewsCentre()->GetSafeHwnd(), id)) != FALSE; }
     void Click(int id)
     {
         const HWND centre = news->GetNewsCentre()->GetSafeHwnd();
@@ -198,9 +199,11 @@ TEST_F(MainFrameNewsFeed, AnUpdateFillsTheCentreAndItsMessagesArePagedRunAndClea
     frame->SendMessage(kOpenNewsCentreMessage);
     EXPECT_EQ(CentreText(IDC_NEWS_CATEGORY), "Offerte");
     EXPECT_EQ(CentreText(IDC_NEWS_TEXT), "Sconto sui modelli");
+    EXPECT_TRUE(Enabled(IDC_NEWS_NEXT));
     Click(IDC_NEWS_NEXT);
     EXPECT_EQ(CentreText(IDC_NEWS_CATEGORY), "Support");
     EXPECT_EQ(CentreText(IDC_NEWS_TEXT), "Nuova versione");
+    EXPECT_FALSE(Enabled(IDC_NEWS_NEXT)) << "the last message";
     EXPECT_EQ(frame->GetNewsFeedToolText(), "Nuova versione");
 
     g_counted.clear();
@@ -209,11 +212,30 @@ TEST_F(MainFrameNewsFeed, AnUpdateFillsTheCentreAndItsMessagesArePagedRunAndClea
     EXPECT_EQ(g_posted, std::vector<std::string>{"273 34181"}) << "the item's command runs the online update";
 
     // Both were shown: clearing leaves none, and the next update leaves them out.
+    EXPECT_TRUE(Enabled(IDC_NEWS_CLEAR));
     Click(IDC_NEWS_CLEAR);
     EXPECT_FALSE(news->HasMessages());
+    EXPECT_FALSE(Enabled(IDC_NEWS_CLEAR)) << "nothing left to clear";
     EXPECT_EQ(frame->GetNewsFeedToolText(), "Non è disponibile nessun messaggio.");
     EXPECT_EQ(Update(), "Non ci sono nuove notizie. Si prega di provare più tardi.");
     EXPECT_FALSE(news->HasMessages());
+}
+
+// What was shown counts for the feed it was shown in: a message fetched
+// later, at the place of one shown before, is not cleared unseen.
+TEST_F(MainFrameNewsFeed, AMessageFetchedLaterIsNotClearedBeforeItIsShown)
+{
+    Serve(Feed(Item("Sconto sui modelli", "sale", "link", "https://example.org/sale")));
+    MakeFrame();
+    Update();
+    frame->SendMessage(kOpenNewsCentreMessage);
+    ASSERT_EQ(CentreText(IDC_NEWS_TEXT), "Sconto sui modelli");
+    Serve(Feed(Item("Nuova versione", "update", "command", "CMD_AUTOUPDATE") +
+               Item("Sconto sui modelli", "sale", "link", "https://example.org/sale")));
+    Update();
+    Click(IDC_NEWS_CLEAR);
+    ASSERT_TRUE(news->HasMessages());
+    EXPECT_EQ(frame->GetNewsFeedToolText(), "Nuova versione");
 }
 
 TEST_F(MainFrameNewsFeed, TheFirstNewsTimerFetchesTheFeedQuietlyOnce)
