@@ -1045,7 +1045,9 @@ TEST_F(ProjectMixerTest, SwitchingAnOutsideBusOnTakesItBackInside)
     ASSERT_EQ(outside->stateValue, 1);
     NSMSetValue(Find(kMasterAuxDirxButtonId, kNoTrack, 1), 0.0, kNotifyValue);
     EXPECT_TRUE(settings->flags & MIX_AUX1_EXTERNAL);
+    const int32_t changes = project->pi_ChangeCount;
     NSMSetValue(Find(kMasterAuxDirxButtonId, kNoTrack, 0), 1.0, kNotifyValue);
+    EXPECT_GT(project->pi_ChangeCount, changes) << "the movie's mix changed";
     EXPECT_FALSE(settings->flags & MIX_AUX0_EXTERNAL);
     EXPECT_TRUE(settings->flags & MIX_RETURN0_ON);
     EXPECT_EQ(outside->stateValue, 0);
