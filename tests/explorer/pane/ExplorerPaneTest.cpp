@@ -1335,3 +1335,17 @@ TEST_F(ExplorerPane, ANameTypedOverAnEntryRenamesItsFileUnlessTheNameIsRefused)
     std::ifstream notes(folder + "notes.xyz");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(notes), {}), "kept");
 }
+
+// Which kinds show a picture of their folder's "Icons" and which a project's
+// own: the visuals, the effect and title files 289 to 304, the two projects.
+TEST(ExplorerEntryImages, TheKindsOfIconPicturesAndProjectPictures)
+{
+    for (int kind : {129, 228, 240, 244, 272, 289, 296, 304, 324, 328, 340})
+        EXPECT_TRUE(IsIconPictureKind(kind)) << kind;
+    for (int kind : {0, 128, 260, 264, 288, 305, 341})
+        EXPECT_FALSE(IsIconPictureKind(kind)) << kind;
+    for (int kind : {260, 264})
+        EXPECT_TRUE(IsProjectPictureKind(kind)) << kind;
+    for (int kind : {129, 262, 289})
+        EXPECT_FALSE(IsProjectPictureKind(kind)) << kind;
+}
