@@ -14,6 +14,7 @@
 #include "platform/gdi/Gdi.h"
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -256,25 +257,45 @@ HBITMAP StretchThumbnailToBitmap(const BITMAPINFOHEADER* dib, HDC dc, int width,
         target.right = target.left + size.cx;
         target.bottom = target.top + size.cy;
     }
-    HDC memory = CreateCompatibleDC(dc);
-    HBITMAP bitmap = memory ? CreateCompatibleBitmap(dc, width, height) : nullptr;
-    if (!bitmap) {
-        if (memory)
-            DeleteDC(memory);
+    ThumbnailCanvas canvas(dc, width, height, background);
+    if (!canvas.IsValid())
         return nullptr;
-    }
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    const RECT all{0, 0, width, height};
-    HBRUSH brush = CreateSolidBrush(background);
-    FillRect(memory, &all, brush);
-    DeleteObject(brush);
-    SetStretchBltMode(memory, HALFTONE);
-    StretchDIBits(memory, target.left, target.top, target.right - target.left, target.bottom - target.top, 0, 0,
+    SetStretchBltMode(canvas.Dc(), HALFTONE);
+    StretchDIBits(canvas.Dc(), target.left, target.top, target.right - target.left, target.bottom - target.top, 0, 0,
                   dib->biWidth, DibHeight(dib), DibBits(dib), reinterpret_cast<const BITMAPINFO*>(dib), DIB_RGB_COLORS,
                   SRCCOPY);
-    SelectObject(memory, old);
-    DeleteDC(memory);
-    return bitmap;
+    return canvas.Take();
+}
+
+ThumbnailCanvas::ThumbnailCanvas(HDC dc, int width, int height, COLORREF fill)
+{
+    m_memory = CreateCompatibleDC(dc);
+    m_bitmap = m_memory ? CreateCompatibleBitmap(dc, width, height) : nullptr;
+    if (!m_bitmap)
+        return;
+    m_old = SelectObject(m_memory, m_bitmap);
+    const RECT all{0, 0, width, height};
+    HBRUSH brush = CreateSolidBrush(fill);
+    FillRect(m_memory, &all, brush);
+    DeleteObject(brush);
+}
+
+ThumbnailCanvas::~ThumbnailCanvas()
+{
+    if (m_bitmap)
+        SelectObject(m_memory, m_old);
+    if (m_memory)
+        DeleteDC(m_memory);
+    if (m_bitmap)
+        DeleteObject(m_bitmap);
+}
+
+HBITMAP ThumbnailCanvas::Take()
+{
+    if (m_bitmap)
+        SelectObject(m_memory, m_old);
+    m_old = nullptr;
+    return std::exchange(m_bitmap, nullptr);
 }
 
 HBITMAP GetCachedThumbnailBitmap(const char* file, HDC dc, int width, int height, COLORREF background)

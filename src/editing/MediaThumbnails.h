@@ -44,6 +44,25 @@ bool StoreThumbnailInCache(CZqExtendedThumbnailInfoObject& entry, const BITMAPIN
 // the given length is shown by.
 LONGLONG ThumbnailFramePosition(LONGLONG length);
 
+// A new width x height bitmap compatible with dc, filled with a colour and
+// selected into a memory DC to draw on. Take() hands the bitmap over; one
+// not taken goes with the canvas.
+class ThumbnailCanvas {
+public:
+    ThumbnailCanvas(HDC dc, int width, int height, COLORREF fill);
+    ~ThumbnailCanvas();
+    ThumbnailCanvas(const ThumbnailCanvas&) = delete;
+    ThumbnailCanvas& operator=(const ThumbnailCanvas&) = delete;
+    bool IsValid() const { return m_bitmap != nullptr; }
+    HDC Dc() const { return m_memory; }
+    HBITMAP Take();
+
+private:
+    HDC m_memory = nullptr;
+    HBITMAP m_bitmap = nullptr;
+    HGDIOBJ m_old = nullptr;
+};
+
 // A new width x height bitmap compatible with dc, filled with the
 // background, the picture drawn centred into it at its own (or the given)
 // aspect; null for a missing or empty picture. The caller deletes it.

@@ -234,33 +234,19 @@ CBitmap* Attached(HBITMAP made)
 HBITMAP MakeProjectThumbnail(const std::string& path, HDC screen, CZQDynamicImageList* smallIcons)
 {
     const int width = kLargeImageSize.cx, height = kLargeImageSize.cy;
-    HDC memory = CreateCompatibleDC(screen);
-    HBITMAP bitmap = memory ? CreateCompatibleBitmap(screen, width, height) : nullptr;
-    if (!bitmap) {
-        if (memory)
-            DeleteDC(memory);
+    ThumbnailCanvas canvas(screen, width, height, kImageMaskColour);
+    if (!canvas.IsValid())
         return nullptr;
-    }
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    const RECT all{0, 0, width, height};
-    HBRUSH ground = CreateSolidBrush(kImageMaskColour);
-    FillRect(memory, &all, ground);
-    DeleteObject(ground);
-    bool drawn = true;
     if (HMMIO file = mmioOpen(path.c_str(), nullptr, MMIO_READ)) {
-        drawn = DrawFileThumbnail(path.c_str(), file, memory, width, height) != 0;
+        const bool drawn = DrawFileThumbnail(path.c_str(), file, canvas.Dc(), width, height) != 0;
         mmioClose(file, 0);
+        if (!drawn)
+            return nullptr;
         const int icon = GetKindIcon(GetMediaKind(path));
-        if (drawn && smallIcons && icon > 0 && icon < smallIcons->StaticCount())
-            smallIcons->DrawIndex(CDC::FromHandle(memory), width - 16, height - 16, icon);
+        if (smallIcons && icon > 0 && icon < smallIcons->StaticCount())
+            smallIcons->DrawIndex(CDC::FromHandle(canvas.Dc()), width - 16, height - 16, icon);
     }
-    SelectObject(memory, old);
-    DeleteDC(memory);
-    if (!drawn) {
-        DeleteObject(bitmap);
-        return nullptr;
-    }
-    return bitmap;
+    return canvas.Take();
 }
 
 } // namespace
