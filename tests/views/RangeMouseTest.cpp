@@ -325,6 +325,15 @@ TEST_F(RangeMouse, TheArrangerHoldsARightPressUntilItsRelease)
     EXPECT_TRUE(IsLassoActive());
     OnRangeViewRButtonUp(p, X(60000), y, 0);
     EXPECT_FALSE(IsLassoActive());
+
+    // A right release with no right press before it (the press went to a
+    // menu) leaves a left-button lasso alone.
+    BeginMarkerDrag(p, X(55000), y, RANGE_MOUSE_LBUTTON, false);
+    TrackMarkerDrag(p, X(65000), y, RANGE_MOUSE_LBUTTON);
+    OnRangeViewRButtonUp(p, X(65000), y, 0);
+    EXPECT_TRUE(IsLassoActive());
+    EndMarkerDrag(p, X(65000), y, 0, 1000);
+    EXPECT_FALSE(IsLassoActive());
 }
 
 // Above the marker strip the ruler's labels scroll the view, through the
