@@ -1,5 +1,7 @@
 #include "views/windows/DrawModeWindowBase.h"
 
+#include "mainframe/MainScreenNameTable.h"
+
 #include "core/SpecialFolders.h"
 #include "gui/core/DCLayer.h"
 #include "gui/dialogs/SkinFiles.h"
@@ -52,7 +54,8 @@ std::string MainScreenLayoutName(const char* name, int screenWidth)
     if (!name || !*name)
         return {};
     std::string file(name, std::min(std::strlen(name), kNameLimit));
-    if (screenWidth <= 800 && ProgramFileExists(std::string("Bitmaps/zqgui.4.0/") + file + "_800.ini"))
+    // The variant is looked for where the layouts are read from.
+    if (screenWidth <= 800 && ProgramFileExists(kMainScreenLayoutFolder + file + "_800.ini"))
         file += "_800";
     file += ".ini";
     const std::string mapped = GetSkinFilePath(kMainScreenLayoutFolder + file);

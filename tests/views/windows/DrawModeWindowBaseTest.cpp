@@ -9,6 +9,7 @@
 
 #include "core/SpecialFolders.h"
 #include "gui/dialogs/PakoBeautyDialog.h"
+#include "mainframe/MainScreenNameTable.h"
 #include "model/records/ModelRecords.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/user/Window.h"
@@ -225,7 +226,7 @@ TEST_F(DrawModeWindowBase, UnchangedProjectLeavesTheTitleToTheStatic)
 TEST_F(DrawModeWindowBase, SmallScreensTakeThe800VariantWhenItExists)
 {
     char folder[1024];
-    GetProgramFilePath(folder, "Bitmaps/zqgui.4.0/", static_cast<int>(sizeof(folder)));
+    GetProgramFilePath(folder, kMainScreenLayoutFolder, static_cast<int>(sizeof(folder)));
     const std::filesystem::path variant = std::filesystem::path(folder) / "CTestPanelWindow_800.ini";
     std::filesystem::create_directories(variant.parent_path());
 
