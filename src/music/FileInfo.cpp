@@ -42,6 +42,9 @@ struct TempoMemory {
     double lastTempo = -1.0;
     std::string lastPath;
     std::string lastTempoFile;
+    // Whether the last tempo came from the tempo file: only then does it
+    // answer for the same path or tempo file again.
+    bool fromFile = false;
 };
 TempoMemory g_tempo;
 bool g_matchingSuspended = false;
@@ -278,15 +281,18 @@ double GetFileTempo(const char* path)
     if (ProjektInfo* project = FindProjectForFile(path)) {
         g_tempo.lastTempo = project->pi_Kind == PROJEKT_KIND_VIP ? project->pi_BPM
                                                                  : GetAudioEngineServices().GetSampleTempo(project);
+        g_tempo.fromFile = false;
         return g_tempo.lastTempo;
     }
-    if (g_tempo.lastPath == path)
+    const bool fileAnswer = g_tempo.fromFile;
+    if (fileAnswer && g_tempo.lastPath == path)
         return g_tempo.lastTempo;
     g_tempo.lastPath = path;
+    g_tempo.fromFile = true;
     if (!*path)
         return g_tempo.lastTempo = -1.0;
     const std::string tempoFile = GetBpmInfPath(path, true);
-    if (tempoFile.empty() || tempoFile == g_tempo.lastTempoFile)
+    if (tempoFile.empty() || (fileAnswer && tempoFile == g_tempo.lastTempoFile))
         return g_tempo.lastTempo;
     g_tempo.lastTempoFile = tempoFile;
     char text[100] = {};

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 
 namespace {
 
@@ -78,4 +79,27 @@ std::string GetVolumeLabelCached(const std::string& path)
     s_path = path;
     s_time = now;
     return s_label;
+}
+
+std::string PathBelowItsDrive(const std::string& path)
+{
+    std::string root;
+    if (path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':') {
+        root = path.substr(0, 2);
+    } else {
+        // The longest declared root holding the path, else its mount.
+        for (char letter = 'A'; letter <= 'Z'; ++letter) {
+            std::string declared = GetDriveRoot(letter);
+            while (declared.size() > 1 && declared.back() == '/')
+                declared.pop_back();
+            if (declared.size() > root.size() && declared != "/" && path.rfind(declared + "/", 0) == 0)
+                root = declared;
+        }
+        if (root.empty())
+            root = GetVolumeRoot(path.c_str());
+    }
+    if (root.empty() || path.rfind(root, 0) != 0)
+        return path;
+    const size_t rest = path.find_first_not_of("/\\", root.size());
+    return rest == std::string::npos ? std::string() : path.substr(rest);
 }

@@ -21,3 +21,7 @@ std::string GetVolumeLabelOfPath(const std::string& path);
 // collection checks its disc on nearly every call. One entry serves the
 // whole program.
 std::string GetVolumeLabelCached(const std::string& path);
+// The path as it stands on its drive: without the drive letter, the root of
+// the declared drive holding it or the mount point, and the separator after
+// it ("L:/Styles/a.wav" and "/media/disc/Styles/a.wav" give "Styles/a.wav").
+std::string PathBelowItsDrive(const std::string& path);

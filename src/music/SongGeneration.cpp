@@ -3,14 +3,19 @@
 // follow the tone sequence, the others repeat a loop with varied files.
 #include "music/FileInfo.h"
 #include "music/HarmonyObjects.h"
+#include "music/LoopFileDrives.h"
 #include "music/SongWizard.h"
 #include "music/SongWizardSelection.h"
 
 #include "ResourceIds.h"
 
+#include "core/File.h"
 #include "core/Logger.h"
+#include "core/PathNames.h"
+#include "core/TextFormat.h"
 #include "core/UiSink.h"
 #include "editing/AddFile.h"
+#include "audio/ShellServices.h"
 #include "model/Markers.h"
 #include "model/ObjectNumbers.h"
 #include "model/Projekt.h"
@@ -22,6 +27,9 @@
 #include "model/Undo.h"
 #include "platform/win32/MessageBoxCodes.h"
 #include "listeners/AudioEngineServices.h"
+#include "projectfiles/LoadedProjects.h"
+#include "projectfiles/ProjectFilePeeks.h"
+#include "shell/WorkFolders.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -704,14 +712,66 @@ int32_t CSongWizard::FileBars(const std::string& path) const
                          stored > 1 ? stored : 120.0);
 }
 
+std::string CSongWizard::LocalLoopCopyPath(const std::string& path)
+{
+    const int collection = m_collection.GetCurrentCollection();
+    std::string name = m_collection.GetCollectionName(collection) + "_" + PathBelowItsDrive(path);
+    std::replace(name.begin(), name.end(), '\\', '_');
+    std::replace(name.begin(), name.end(), '/', '_');
+    std::string folder;
+    GetPathSettingStr(kWorkFolderHardDisk, nullptr, &folder, 0);
+    return SetFileExtensionString(JoinPathString(folder.c_str(), name.c_str()).c_str(), ".HDP");
+}
+
 ProjektInfo* CSongWizard::LoadLoopAsProject(const std::string& path)
 {
+    // Loops of a disc are copied to the hard disk once, under the
+    // collection's name and their place on the disc, and read from there
+    // afterwards: the disc is slow and may be gone.
+    std::string source = path, localCopy;
+    if (!m_useDiscLoopsDirectly && m_collection.IsCurrentCollectionOnDisc()) {
+        localCopy = LocalLoopCopyPath(path);
+        const std::string localWave = SetFileExtensionString(localCopy.c_str(), ".WAV");
+        std::string recorded;
+        uint32_t flags = 0;
+        if (FindProjektByPath(localCopy.c_str())) {
+            // The loaded copy names the disc file as its source: the loader
+            // finds it by that name.
+            localCopy.clear();
+        } else if (FileExists(localWave.c_str()) && FileExists(localCopy.c_str()) &&
+                   ReadHdpSourceRecord(localCopy.c_str(), nullptr, &recorded, &flags) &&
+                   strcasecmp(recorded.c_str(), path.c_str()) == 0) {
+            source = localCopy;
+            localCopy.clear();
+        } else {
+            if (FileExists(localCopy.c_str()))
+                TracePrintf("oh oh\n");
+            std::error_code error;
+            std::filesystem::copy_file(path, localWave, std::filesystem::copy_options::overwrite_existing, error);
+            if (error)
+                localCopy.clear(); // the disc's file is read where it is
+            else
+                source = localWave;
+        }
+    }
     // Loaded once and reused for every later object of the file.
     // The folder's tempo, asked before a loaded project answers for the file.
     const double fileTempo = GetFileTempo(path.c_str());
-    ProjektInfo* loop = LoadFileAsWaveProjekt(path.c_str(), m_arrangement, 1, -1, 0);
+    GetShellServices().SetWaitCursor(true);
+    ProjektInfo* loop = LoadFileAsWaveProjekt(source.c_str(), m_arrangement, 1, -1, 0);
+    GetShellServices().SetWaitCursor(false);
     if (!loop)
         return nullptr;
+    if (!localCopy.empty()) {
+        // The copy remembers the disc file it stands for.
+        StrCopySafe(loop->pi_SourceFileName, path.c_str(), sizeof loop->pi_SourceFileName);
+        StrCopySafe(loop->pi_OriginalFileNameForHDP, path.c_str(), sizeof loop->pi_OriginalFileNameForHDP);
+        char folder[MAX_PATH] = {}, name[MAX_PATH] = {};
+        SplitPath(localCopy.c_str(), folder, name);
+        StrCopySafe(loop->pi_DirName, folder, sizeof loop->pi_DirName);
+        StrCopySafe(loop->pi_FileName, name, sizeof loop->pi_FileName);
+        SaveProjekt(loop, 0);
+    }
     const double sampleTempo = GetAudioEngineServices().GetSampleTempo(loop);
     const double tempo = sampleTempo > 1 ? sampleTempo : fileTempo;
     if (tempo > 1)

@@ -178,6 +178,21 @@ bool ReadSampleProjectOriginalName(HMMIO file, std::string* name, uint32_t* flag
     return found;
 }
 
+int ReadHdpSourceRecord(const char* path, HMMIO file, std::string* source, uint32_t* flags)
+{
+    if (file)
+        return ReadSampleProjectOriginalName(file, source, flags) ? 1 : 0;
+    if (!path)
+        return 0;
+    MMIOINFO info{};
+    HMMIO opened = mmioOpen(path, &info, MMIO_READ);
+    if (!opened)
+        return 0;
+    const bool read = ReadSampleProjectOriginalName(opened, source, flags);
+    mmioClose(opened, 0);
+    return read ? 1 : 0;
+}
+
 bool ReadObjectFileFirstObject(const char* path, ObjectFileFirstObject* out)
 {
     ReadFile file(path);

@@ -38,6 +38,10 @@ int64_t ReadProjectHeaderValue(HMMIO file, ProjectHeaderValue what);
 // and PROI's project flags when `flags` is given. False when the file
 // names none.
 bool ReadSampleProjectOriginalName(HMMIO file, std::string* name, uint32_t* flags);
+// The same record of a sample project file, read from `file` when it is
+// open, else from the file at `path`: 1 with the source path and the
+// flags, 0 when the file cannot be read or names no source.
+int ReadHdpSourceRecord(const char* path, HMMIO file, std::string* source, uint32_t* flags);
 
 // The first object of an object file: its media (first media-file record's
 // folder and name) and its source range. False when none was read.

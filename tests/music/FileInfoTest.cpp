@@ -11,7 +11,9 @@
 #include "import/ImportController.h"
 #include "core/MainFrameServices.h"
 #include "listeners/VideoServices.h"
+#include "core/TextFormat.h"
 #include "model/Projekt.h"
+#include "model/records/ModelRecords.h"
 
 #include <gtest/gtest.h>
 
@@ -85,6 +87,35 @@ TEST_F(FileInfoInProject, LoopsTakeTheProjectsTempoWithinHalfAndDouble)
     ToneArrangement empty(1, 44100, 441000);
     empty.project.pi_BPM = 120.0;
     EXPECT_DOUBLE_EQ(GetFileTempoFactor(&empty.project, 100.0), 1.0);
+}
+
+// A loaded project answers for its file while it is loaded; once it is
+// gone, the folder's tempo file answers again, for the file and its
+// neighbours.
+TEST_F(FileInfoInProject, AClosedProjectOfTheFileLeavesItsTempoToTheTempoFile)
+{
+    const std::string path = Loop("Closed", 44100, "1", 100);
+    const std::string neighbour = std::filesystem::path(path).replace_filename("other.wav").string();
+    std::filesystem::copy_file(path, neighbour);
+    EXPECT_DOUBLE_EQ(GetFileTempo(path.c_str()), 100.0);
+    NewProjektParams params;
+    params.Init();
+    params.npp_Kind = PROJEKT_KIND_WAVE;
+    params.npp_Name = "loop.wav";
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    params.npp_Folder = folder.c_str();
+    params.npp_SampleRate = 44100;
+    params.npp_TrackCount = 1;
+    params.nsp_Length = 4410;
+    params.nsp_Bits = 16;
+    params.nsp_MediaFlags = MF_MEMORY | MF_WAVEFILE | MF_STEREO;
+    ProjektInfo* loaded = CreateProjekt(&params, 0);
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_EQ(FindProjectForFile(path.c_str()), loaded);
+    EXPECT_DOUBLE_EQ(GetFileTempo(path.c_str()), 0.0) << "a sample without a tempo of its own";
+    DeleteProjekt(loaded);
+    EXPECT_DOUBLE_EQ(GetFileTempo(path.c_str()), 100.0);
+    EXPECT_DOUBLE_EQ(GetFileTempo(neighbour.c_str()), 100.0);
 }
 
 TEST_F(FileInfoInProject, CompressedAudioAndPicturesHaveTheLengthsTheirToolsReport)

@@ -16,12 +16,17 @@
 #include "ResourceIds.h"
 
 #include "core/HeadlessUiSink.h"
+#include "core/PathNames.h"
 #include "editing/EditingInstall.h"
 #include "listeners/MusicServices.h"
 #include "model/Projekt.h"
 #include "model/Queries.h"
+#include "model/TrackOperations.h"
 #include "model/Undo.h"
+#include "projectfiles/LoadedProjects.h"
+#include "projectfiles/ProjectFilePeeks.h"
 #include "platform/media/AudioOutput.h"
+#include "platform/mmio/FileSystem.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/user/Compositor.h"
 #include "platform/user/Input.h"
@@ -433,6 +438,85 @@ TEST_F(SongWizardTest, ANewSongFillsThirtyTwoBarsAndAppendAndMixKeepTheTones)
         for (PlayListEntry* o : Objects(track))
             expected << track << ' ' << o->ple_StartZeit << ' ' << o->ple_EndZeit << '\n';
     EXPECT_EQ(read.output, expected.str());
+}
+
+// Loops of a content disc are copied to the hard-disk folder, named after
+// the disc and their place on it, and a copy found there is read in place
+// of the disc's file.
+TEST_F(SongWizardTest, DiscLoopsComeFromTheirCopiesOnTheHardDisk)
+{
+    const std::filesystem::path disc = dir / "disc";
+    std::filesystem::create_directories(disc);
+    std::filesystem::copy(root, disc / "Styles", std::filesystem::copy_options::recursive);
+    SetDriveRoot('L', disc.c_str(), DRIVE_CDROM);
+    SetDriveLabel('L', "GROOVES_1");
+    struct DriveGone {
+        ~DriveGone() { SetDriveRoot('L', nullptr); }
+    } driveGone;
+    Open();
+    ASSERT_TRUE(wizard->Collection().IsCurrentCollectionOnDisc());
+    wizard->SetDlgItemText(IDC_SWZ_DURATION, "60");
+    Click(IDC_SWZ_NEW_SONG);
+    ASSERT_TRUE(wizard->SongExists()) << LastBox();
+    const std::string discBass = (disc / "Styles/Pop/Bass/Bass1.wav").string();
+    const std::string copy = work + "/GROOVES_1_Styles_Pop_Bass_Bass1.HDP";
+    ProjektInfo* bass = nullptr;
+    for (PlayListEntry* o : Objects(5))
+        if (o->ple_PI && std::string(o->ple_PI->pi_SourceFileName) == discBass)
+            bass = o->ple_PI;
+    ASSERT_NE(bass, nullptr) << "a bass object of the disc's first bass loop";
+    EXPECT_EQ(JoinPathString(bass->pi_DirName, bass->pi_FileName), copy);
+
+    // The copy is a wave of the loop's length beside its sample project,
+    // which records where it came from.
+    const std::string wave = SetFileExtensionString(copy.c_str(), ".WAV");
+    const auto soxi = tev::test::RunCommand({"soxi", "-s", wave});
+    ASSERT_EQ(soxi.exitCode, 0) << soxi.output;
+    EXPECT_EQ(std::stoll(soxi.output), int64_t(kBar));
+    std::string recorded;
+    uint32_t flags = 0;
+    ASSERT_EQ(ReadHdpSourceRecord(copy.c_str(), nullptr, &recorded, &flags), 1);
+    EXPECT_EQ(recorded, discBass);
+
+    // Once the loops are closed, the next song reads the copy.
+    const auto closeSong = [&] {
+        wizard->DestroyWindow();
+        wizard.reset();
+        for (SampleInfo* track : TracksOf(arrangement))
+            while (PlayListEntry* o = FirstEntry<PlayListEntry>(&track->si_PlayListEntryList))
+                RemovePlayListEntry(track, o);
+        DeleteAllUndoProjekte(arrangement);
+        CreateUndoProjekt(arrangement);
+        CloseUnusedWaveProjekte();
+        EXPECT_EQ(FindProjektByPath(copy.c_str()), nullptr);
+    };
+    const auto newSong = [&](bool direct) -> ProjektInfo* {
+        Open();
+        wizard->SetUseDiscLoopsDirectly(direct);
+        wizard->SetDlgItemText(IDC_SWZ_DURATION, "60");
+        Click(IDC_SWZ_NEW_SONG);
+        EXPECT_TRUE(wizard->SongExists()) << LastBox();
+        for (PlayListEntry* o : Objects(5))
+            if (o->ple_PI && (std::string(o->ple_PI->pi_SourceFileName) == discBass ||
+                              JoinPathString(o->ple_PI->pi_DirName, o->ple_PI->pi_FileName) == discBass))
+                return o->ple_PI;
+        return nullptr;
+    };
+    // The disc's file changed meanwhile: the copy still answers for it.
+    closeSong();
+    ASSERT_FALSE(emotionstyle::MakeLoop((disc / "Styles/Pop/Bass").string(), "Bass1", 110, 8).empty());
+    bass = newSong(false);
+    ASSERT_NE(bass, nullptr);
+    EXPECT_EQ(JoinPathString(bass->pi_DirName, bass->pi_FileName), copy);
+    EXPECT_EQ(bass->pi_Size, kBar);
+
+    // Told to use the disc's loops where they are, the wizard copies nothing.
+    closeSong();
+    std::filesystem::remove(copy);
+    bass = newSong(true);
+    ASSERT_NE(bass, nullptr);
+    EXPECT_NE(JoinPathString(bass->pi_DirName, bass->pi_FileName), copy);
+    EXPECT_FALSE(std::filesystem::exists(copy));
 }
 
 TEST_F(SongWizardTest, EscapeDuringAGenerationUndoesIt)
