@@ -156,6 +156,38 @@ TEST_F(TempoPlaybackTest, AMonoStreamChangesItsSpeedAndKeepsItsPitch)
     effect->Release();
 }
 
+// A pitch turned while the stream plays reaches the resampler: it follows
+// the new factor at once and keeps it, without restarting on every block.
+TEST_F(TempoPlaybackTest, APitchTurnedDuringPlayIsHeardFromThenOn)
+{
+    AFXPlaySpec playSpec = MakeDefaultPlaySpec(48000);
+    CAudioEffect* effect = CreateAudioEffect(148, &playSpec, 0, nullptr);
+    ASSERT_TRUE(effect);
+    effect->SetParameterValueById(CTempoPitchEff::kMode, 1.0f);
+    effect->SetParameterValueById(CTempoPitchEff::kPitch, 2.0f);
+    effect->SwitchOn(true);
+    effect->SetAudioProperty(4, AFX_FORMAT_STEREO_FLOAT);
+    effect->SetAudioProperty(5, AFX_FORMAT_STEREO_FLOAT);
+    ASSERT_GE(effect->GlobalPlayStart(&playSpec), 0);
+    SineSource sine{480};
+    AEOwnerData owner;
+    owner.data = &sine;
+    ASSERT_EQ(effect->SetAsynchronFillFunction(&owner, 0, &FillSine), 0);
+    ASSERT_GE(effect->LocalPlayStart(0), 0);
+    std::vector<float> block(2 * 1000), before, after;
+    for (int i = 0; i < 96; ++i) {
+        if (i == 48)
+            effect->SetParameterValueById(CTempoPitchEff::kPitch, 7.0f);
+        ASSERT_GE(effect->DoAsynchronEffect(block.data(), 8000), 0);
+        (i < 48 ? before : after).insert((i < 48 ? before : after).end(), block.begin(), block.end());
+    }
+    EXPECT_NEAR(Frequency(before), 480 * std::pow(2.0, 2.0 / 12), 480 * 0.01);
+    EXPECT_NEAR(Frequency(after), 480 * std::pow(2.0, 7.0 / 12), 480 * 0.01);
+    effect->LocalPlayStop();
+    effect->GlobalPlayStop();
+    effect->Release();
+}
+
 TEST_F(TempoPlaybackTest, TheMixdownPlaysAtTheMasterTempoAndTheObjectsPitch)
 {
     struct Case {
