@@ -348,9 +348,11 @@ std::vector<int32_t> TempoPlaybackTest::MixedClicks(double tempo)
 
 // Clicks every 11025 frames (short 1 kHz bursts) mixed down at another
 // tempo land near their positions divided by the tempo, none lost; numpy
-// finds each burst's onset in the mixdown. Splicing places a
-// click within the reach of one splice's correlation, not closer: up to
-// about 30 ms (sox's tempo is no closer on the same clicks). The 119
+// finds each burst's onset in the mixdown. A grain plays its input at the
+// input's speed, so a click t frames into its grain lands (q - 1) × t off,
+// at most one crossfade length (900 to 1400 frames here, about 30 ms) at
+// the end of a grain's hop; only clicks near a splice are snapped to it
+// (sox's tempo is no closer on the same clicks). The 119
 // clicks run the onset ring (100 entries) round, where splices once missed
 // the onsets about to be overwritten, lost a click and drifted after it.
 TEST_F(TempoPlaybackTest, ClicksLandNearTheirPositionsOverTheTempo)
