@@ -58,7 +58,8 @@ TEST_F(ForeignRateSoundTest, AFileOfAnotherRateLastsAndSoundsAsItWasRecorded)
     struct Case {
         int fileRate, movieRate;
     };
-    for (const Case c : {Case{44100, 48000}, {48000, 44100}, {32000, 48000}}) {
+    // 16 kHz in 44.1 kHz has no exact rate pair: its factor is nudged.
+    for (const Case c : {Case{44100, 48000}, {48000, 44100}, {32000, 48000}, {16000, 44100}}) {
         SCOPED_TRACE(testing::Message() << c.fileRate << " Hz in " << c.movieRate << " Hz");
         ArrangementBuilder b(2);
         b.vip->pi_Periods = c.movieRate;
