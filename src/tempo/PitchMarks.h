@@ -47,12 +47,19 @@ public:
     // The accepted marks, oldest first (at most the ring's size).
     std::vector<PitchMark> Marks() const;
 
-private:
-    void ReduceFrame(const float* values);
-    void AnalyseFrames();
+    // Keeps the narrow band around the fundamental of one analysis frame's
+    // spectrum `x` (N values, bin b at 2b and 2b + 1) and clears the rest;
     // `shifted` gives the spectrum of the frame one value later.
     using ShiftedSpectrum = std::function<const std::vector<float>&()>;
     void SelectHarmonicBand(std::vector<float>& x, const ShiftedSpectrum& shifted);
+    // The fundamental's bin tracked from frame to frame (0: none) and the
+    // count of frames it has stood.
+    int32_t trackedBin() const { return m_g; }
+    int32_t stability() const { return m_c; }
+
+private:
+    void ReduceFrame(const float* values);
+    void AnalyseFrames();
     int StrongestPeakNear(const std::vector<float>& w, int k) const;
     void TakeOutput(float y, int32_t basePosition);
     bool ClassifyMark(float previousHalfPeriod);

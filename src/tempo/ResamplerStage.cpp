@@ -212,16 +212,25 @@ void OutputFifo::Reset()
     written = read = 0;
 }
 
+double UsablePolyphaseFactor(double factor)
+{
+    if (factor == 0)
+        return 0;
+    while (true) {
+        const RatePair pair = ChooseRatePair(factor);
+        if (LeastCommonMultiple(pair.p, pair.q) / kBaseRate <= kLargestMultiple)
+            return factor;
+        factor *= 1.00001;
+    }
+}
+
 double DesignPolyphaseResampler(int32_t blockLength, double factor, int32_t taps, PolyphaseCoefficients& coefficients,
                                 PolyphaseState& state, bool sixteenBit)
 {
     if (factor == 0)
         return 0;
-    RatePair pair = ChooseRatePair(factor);
-    while (LeastCommonMultiple(pair.p, pair.q) / kBaseRate > kLargestMultiple) {
-        factor *= 1.00001;
-        pair = ChooseRatePair(factor);
-    }
+    factor = UsablePolyphaseFactor(factor);
+    const RatePair pair = ChooseRatePair(factor);
     coefficients.targetRate = pair.q;
     coefficients.sourceRate = pair.p;
     coefficients.taps = taps;

@@ -56,6 +56,9 @@ struct ResamplerStage {
     FactorCurve curve;
 };
 
+// The factor the polyphase design uses for `factor`: nudged up by 0.001 %
+// steps until its rate pair keeps the table bounded.
+double UsablePolyphaseFactor(double factor);
 // Chooses the rate pair q/p for `factor` (exact pairs for the common sample
 // rates, else q = factor × 44100 over 44100, nudged until the table stays
 // bounded) and designs the filter; the factor actually used, 0 for 0.

@@ -295,9 +295,17 @@ int32_t StretchEngine::BeginBlock(int32_t frames, bool sixteenBit)
         c.firstBlock = 1;
     } else {
         latency = 0;
-        if (polyphase && (resampleFactor != previousResampleFactor || quality != previousQuality))
-            resampleFactor = DesignPolyphaseResampler(blockLength, resampleFactor, kTaps, c, stage.polyphase,
-                                                      sixteenBit);
+        // A redesign restarts the filter and drops its delay again, so it
+        // runs only when the factor the design would use has changed: the
+        // caller asks anew every block, before the design's nudge.
+        if (polyphase) {
+            const double usable = UsablePolyphaseFactor(resampleFactor);
+            if (usable != previousResampleFactor || quality != previousQuality)
+                resampleFactor = DesignPolyphaseResampler(blockLength, resampleFactor, kTaps, c, stage.polyphase,
+                                                          sixteenBit);
+            else
+                resampleFactor = usable;
+        }
         if (polyphase != (previousQuality == ResamplerStage::kPolyphase))
             c.firstBlock = 1;
         if (quality == ResamplerStage::kLinear && previousQuality != ResamplerStage::kLinear)

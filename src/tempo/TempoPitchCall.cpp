@@ -97,8 +97,9 @@ int32_t SetUpAlgorithm(const CallContext& call)
     StretchEngine& engine = call.engine;
     EngineSettings& settings = engine.settings;
     const StretchControl& control = call.control;
-    engine.resampleFactor = SemitonesToFactor(control.pitch);
-    engine.previousResampleFactor = engine.formantFactor = engine.resampleFactor;
+    // The previous factor stays the last block's: the engine redesigns its
+    // resampler when the factor asked for differs from it.
+    engine.resampleFactor = engine.formantFactor = SemitonesToFactor(control.pitch);
     uint32_t flags = settings.algorithmFlags;
     // Fewer than two beats give the mixed mode nothing to cut at; the
     // algorithms without a mode of their own splice.

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 
 namespace editing {
@@ -57,7 +58,8 @@ TEST_F(ForeignRateSoundTest, AFileOfAnotherRateLastsAndSoundsAsItWasRecorded)
     struct Case {
         int fileRate, movieRate;
     };
-    for (const Case c : {Case{44100, 48000}, {48000, 44100}, {32000, 48000}}) {
+    // 16 kHz in 44.1 kHz has no exact rate pair: its factor is nudged.
+    for (const Case c : {Case{44100, 48000}, {48000, 44100}, {32000, 48000}, {16000, 44100}}) {
         SCOPED_TRACE(testing::Message() << c.fileRate << " Hz in " << c.movieRate << " Hz");
         ArrangementBuilder b(2);
         b.vip->pi_Periods = c.movieRate;
@@ -73,12 +75,16 @@ TEST_F(ForeignRateSoundTest, AFileOfAnotherRateLastsAndSoundsAsItWasRecorded)
         ASSERT_EQ(MixdownToWaveFile(b.vip, mix.c_str(), b.vip->pi_Size, false, -1), 1);
         const std::string frames = tev::test::RunCommand({"soxi", "-s", mix}).output;
         EXPECT_NEAR(std::stol(frames), fourSeconds, 1);
-        // The rate adaption runs through the grain splicer, which moves
-        // the pitch a little: within 3 % of the recording's (played sample
-        // for sample it is 8 % to 50 % off).
-        const auto pitch = tev::test::RunPythonScript("editing/tone_frequency.py", {mix, "0.5", "3.5"});
-        ASSERT_EQ(pitch.exitCode, 0) << pitch.output;
-        EXPECT_NEAR(std::stod(pitch.output), 440.0, 440.0 * 0.03);
+        // The tone keeps its pitch (played sample for sample it is 8 % to
+        // 50 % off) and nothing modulates it: a resampler started anew on
+        // each block would leave sidebands a block's rate apart.
+        const auto tone = tev::test::RunPythonScript("editing/tone_frequency.py", {mix, "0.5", "3.5"});
+        ASSERT_EQ(tone.exitCode, 0) << tone.output;
+        std::istringstream measured(tone.output);
+        double frequency = 0, sidebands = 0;
+        measured >> frequency >> sidebands;
+        EXPECT_NEAR(frequency, 440.0, 440.0 * 0.001);
+        EXPECT_LT(sidebands, -60.0) << "dB under the tone";
         // The tone plays to the end: the mix's last tenth of a second holds
         // it at its level (0.6 peak: RMS 0.42, halved by the master).
         EXPECT_GT(SoxStat(mix, "RMS     amplitude", 3.85, 0.1), 0.1);

@@ -107,6 +107,45 @@ TEST(PitchMarks, SilenceGivesForcedUnvoicedMarks)
         EXPECT_NEAR(marks[i].position - marks[i - 1].position, 1028, 8);
 }
 
+// One frame's spectrum (N = 1024) over a falling floor, with a weaker
+// partial at bin 319 and the strongest in the bin below Nyquist: the band
+// kept around the fundamental is topped by the Nyquist bin. Fed twice, the
+// second frame finds the tracked bin again, and its band walk passes the
+// Nyquist bin and the one below: a positive product of a passed bin's real
+// part and the imaginary part before it resets the stability count.
+TEST(PitchMarks, ABandToppedByTheNyquistBinIsKeptAndResetsTheStabilityThere)
+{
+    constexpr int n = 1024;
+    struct Case {
+        float imaginaryBelowNyquist; // its product with the Nyquist bin's real part
+        int32_t stability;
+    };
+    for (const Case c : {Case{0.0f, 1}, Case{1.0f, 0}}) {
+        SCOPED_TRACE(c.imaginaryBelowNyquist);
+        std::vector<float> spectrum(n + 2);
+        for (int bin = 1; bin <= n / 2; ++bin)
+            spectrum[2 * static_cast<size_t>(bin)] = 0.01f * (1 - bin / 1024.0f);
+        spectrum[2 * 319] = 300;
+        spectrum[2 * 510] = 500;
+        spectrum[2 * 510 + 1] = -1; // negative against the partial above it
+        spectrum[2 * 511] = 1000;
+        spectrum[2 * 511 + 1] = c.imaginaryBelowNyquist;
+        PitchMarkAnalysis analysis(PitchMarkSettings{});
+        std::vector<float> band;
+        for (int frame = 0; frame < 2; ++frame) {
+            band = spectrum;
+            analysis.SelectHarmonicBand(band, [&]() -> const std::vector<float>& { return spectrum; });
+        }
+        EXPECT_EQ(analysis.trackedBin(), 511);
+        EXPECT_EQ(analysis.stability(), c.stability);
+        // The band: the two top bins and Nyquist, as they were.
+        for (size_t k = 0; k <= 1020; ++k)
+            ASSERT_EQ(band[k], 0.0f) << k;
+        for (size_t k = 1021; k < n + 2; ++k)
+            EXPECT_EQ(band[k], spectrum[k]) << k;
+    }
+}
+
 TEST(PitchMarks, SizesFollowTheRate)
 {
     struct Case {

@@ -156,6 +156,38 @@ TEST_F(TempoPlaybackTest, AMonoStreamChangesItsSpeedAndKeepsItsPitch)
     effect->Release();
 }
 
+// A pitch turned while the stream plays reaches the resampler: it follows
+// the new factor at once and keeps it, without restarting on every block.
+TEST_F(TempoPlaybackTest, APitchTurnedDuringPlayIsHeardFromThenOn)
+{
+    AFXPlaySpec playSpec = MakeDefaultPlaySpec(48000);
+    CAudioEffect* effect = CreateAudioEffect(148, &playSpec, 0, nullptr);
+    ASSERT_TRUE(effect);
+    effect->SetParameterValueById(CTempoPitchEff::kMode, 1.0f);
+    effect->SetParameterValueById(CTempoPitchEff::kPitch, 2.0f);
+    effect->SwitchOn(true);
+    effect->SetAudioProperty(4, AFX_FORMAT_STEREO_FLOAT);
+    effect->SetAudioProperty(5, AFX_FORMAT_STEREO_FLOAT);
+    ASSERT_GE(effect->GlobalPlayStart(&playSpec), 0);
+    SineSource sine{480};
+    AEOwnerData owner;
+    owner.data = &sine;
+    ASSERT_EQ(effect->SetAsynchronFillFunction(&owner, 0, &FillSine), 0);
+    ASSERT_GE(effect->LocalPlayStart(0), 0);
+    std::vector<float> block(2 * 1000), before, after;
+    for (int i = 0; i < 96; ++i) {
+        if (i == 48)
+            effect->SetParameterValueById(CTempoPitchEff::kPitch, 7.0f);
+        ASSERT_GE(effect->DoAsynchronEffect(block.data(), 8000), 0);
+        (i < 48 ? before : after).insert((i < 48 ? before : after).end(), block.begin(), block.end());
+    }
+    EXPECT_NEAR(Frequency(before), 480 * std::pow(2.0, 2.0 / 12), 480 * 0.01);
+    EXPECT_NEAR(Frequency(after), 480 * std::pow(2.0, 7.0 / 12), 480 * 0.01);
+    effect->LocalPlayStop();
+    effect->GlobalPlayStop();
+    effect->Release();
+}
+
 TEST_F(TempoPlaybackTest, TheMixdownPlaysAtTheMasterTempoAndTheObjectsPitch)
 {
     struct Case {
@@ -316,9 +348,11 @@ std::vector<int32_t> TempoPlaybackTest::MixedClicks(double tempo)
 
 // Clicks every 11025 frames (short 1 kHz bursts) mixed down at another
 // tempo land near their positions divided by the tempo, none lost; numpy
-// finds each burst's onset in the mixdown. Splicing places a
-// click within the reach of one splice's correlation, not closer: up to
-// about 30 ms (sox's tempo is no closer on the same clicks). The 119
+// finds each burst's onset in the mixdown. A grain plays its input at the
+// input's speed, so a click t frames into its grain lands (q - 1) × t off,
+// at most one crossfade length (900 to 1400 frames here, about 30 ms) at
+// the end of a grain's hop; only clicks near a splice are snapped to it
+// (sox's tempo is no closer on the same clicks). The 119
 // clicks run the onset ring (100 entries) round, where splices once missed
 // the onsets about to be overwritten, lost a click and drifted after it.
 TEST_F(TempoPlaybackTest, ClicksLandNearTheirPositionsOverTheTempo)
