@@ -7,12 +7,16 @@
 #include "listeners/ProgramNotify.h"
 #include "model/TrackOperations.h"
 #include "model/Undo.h"
+#include "platform/mfc/FrameworkIds.h"
+#include "platform/mfc/WinApp.h"
 #include "platform/user/ToolTips.h"
 #include "shell/PakoToolTip.h"
 #include "shell/SaveSampleBase.h"
 #include "views/RangeCursor.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -283,6 +287,36 @@ TEST_F(PageBaseTest, TheAreaRefreshGivesEveryPageItsObjectAgain)
     Select(second);
     RefreshExplorerEffectPages(true);
     EXPECT_EQ(page->GetPageObject(), second);
+}
+
+} // namespace
+
+namespace {
+
+// The main window, noting the commands it gets.
+class CommandRecorder : public CWnd {
+public:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_COMMAND)
+            commands.push_back(LOWORD(wParam));
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+    std::vector<UINT> commands;
+};
+
+TEST_F(PageBaseTest, APagesHelpCommandGoesToTheFramesHelp)
+{
+    CWinApp app;
+    CommandRecorder frame;
+    ASSERT_TRUE(frame.CreateEx(0, "STATIC", "tev4", WS_POPUP, {0, 0, 100, 100}, nullptr, 0));
+    app.m_pMainWnd = &frame;
+    CountingEffectPage* page = AddPage();
+    page->SendMessage(WM_COMMAND, MAKEWPARAM(ID_HELP, BN_CLICKED), 0);
+    page->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK + 100, BN_CLICKED), 0); // another command stays with the page
+    EXPECT_EQ(frame.commands, std::vector<UINT>{ID_HELP});
+    app.m_pMainWnd = nullptr;
+    frame.DestroyWindow();
 }
 
 } // namespace
