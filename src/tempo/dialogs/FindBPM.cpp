@@ -1,6 +1,6 @@
 #include "tempo/dialogs/FindBPM.h"
 
-#include "tempo/SoundOnsets.h"
+#include "tempo/dialogs/FinderOnsets.h"
 #include "tempo/dialogs/TempoArrangement.h"
 #include "tempo/dialogs/TempoRangeView.h"
 #include "tempo/dialogs/TempoToolTips.h"
@@ -296,7 +296,7 @@ void CFindBPM::TapTempo()
         StopFinderPlayback();
         // Each marker snaps to an onset just before it.
         for (int64_t* marker : {&start, &end}) {
-            const int32_t onset = FindPreviousSoundOnset(m_object, Clamped(*marker));
+            const int32_t onset = FindPrevOnset(m_source, m_object->ple_SI, Clamped(*marker));
             if (onset >= 0 && *marker - onset < rate / 40)
                 *marker = onset;
         }
@@ -315,7 +315,8 @@ void CFindBPM::MoveMarkerToBeat(bool endMarker, bool later, bool keepLength)
     const int32_t beats = ReadBeats();
     int64_t start = StartPosition(), end = EndPosition();
     const int32_t from = endMarker ? Clamped(end) : Clamped(start);
-    const int32_t onset = later ? FindNextSoundOnset(m_object, from) : FindPreviousSoundOnset(m_object, from);
+    const int32_t onset = later ? FindNextOnset(m_source, m_object->ple_SI, from)
+                                : FindPrevOnset(m_source, m_object->ple_SI, from);
     if (onset >= 0) {
         if (endMarker) {
             end = onset;
