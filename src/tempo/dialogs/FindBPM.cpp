@@ -479,7 +479,7 @@ bool CFindBPM::OverMarkerEdge()
     POINT p{};
     ::GetCursorPos(&p);
     ScreenToClient(&p);
-    return OverRangeEdge(m_region, p);
+    return OverBandRangeEdge(GetViewServices().HitTestViewArea(m_source, p.x, p.y), m_region, p);
 }
 
 void CFindBPM::OnTimer(UINT_PTR)

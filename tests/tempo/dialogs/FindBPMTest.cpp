@@ -15,6 +15,7 @@
 #include "TestSupport.h"
 #include "WaveProject.h"
 #include "FinderFixture.h"
+#include "views/ViewsInstall.h"
 #include "SoxClicks.h"
 #include "tests/gui/fixture/ControlFixture.h"
 #include "tests/support/DialogScripts.h"
@@ -108,7 +109,6 @@ TEST_F(LoopFinder, TapsEvery500MsGive120BpmAndMarkersOnTheClicks)
     std::string tempo, hint;
     int32_t start = 0, end = 0, index = 0;
     COLORREF inside = 0, outside = 0;
-    std::vector<bool> onEdge;
     Run([&](CFindBPM& finder) {
         // The taps come 10 ms after the clicks they follow.
         TapAlong(finder, 4 * kBeat + 441);
@@ -124,14 +124,6 @@ TEST_F(LoopFinder, TapsEvery500MsGive120BpmAndMarkersOnTheClicks)
         const int y = (area.top + area.bottom) / 2, width = area.right - area.left;
         inside = ComposeScreen().ColorAt(area.left + width / 2, y);
         outside = ComposeScreen().ColorAt(area.left + width / 6, y);
-        // On the loop's left edge the cursor offers to move it; beside the edge not.
-        const HCURSOR resize = LoadCursor(nullptr, IDC_SIZEWE);
-        for (int dx : {1, 12}) {
-            SetCursorPos(area.left + width / 3 + dx, y);
-            ::SetCursor(nullptr);
-            finder.SendMessage(WM_SETCURSOR, WPARAM(finder.m_hWnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
-            onEdge.push_back(::GetCursor() == resize);
-        }
         Screenshot(finder.m_hWnd, "loop-finder");
         Click(finder, IDC_LOOPF_CANCEL);
     });
@@ -144,7 +136,45 @@ TEST_F(LoopFinder, TapsEvery500MsGive120BpmAndMarkersOnTheClicks)
     EXPECT_EQ(end - start, 4 * kBeat);
     EXPECT_EQ(inside, RGB(63, 63, 63));
     EXPECT_EQ(outside, RGB(192, 192, 192));
-    EXPECT_EQ(onEdge, (std::vector<bool>{true, false}));
+}
+
+// The sizing cursor shows on the loop's edges over the wave display's
+// scroll band (not over the wave itself), and anywhere while a drag runs.
+TEST_F(LoopFinder, TheSizingCursorShowsOnTheLoopsEdgesOverTheScrollBandOrDuringADrag)
+{
+    InstallViewServices();
+    WaveProject wave(SoxClicks(dir, 20, 1));
+    Place(wave, 0);
+    std::vector<bool> sizing;
+    Run([&](CFindBPM& finder) {
+        FindCursorEntry(finder.Source(), MARKER_START, nullptr)->mle_StartSample = 2 * kRate;
+        FindCursorEntry(finder.Source(), MARKER_END, nullptr)->mle_StartSample = 4 * kRate;
+        finder.Invalidate();
+        Pump();
+        const TrackViewRect& band = wave.project.pi_Gadgets[3].vg_Rect;
+        ASSERT_GT(band.tv_Height, 0);
+        const RECT region = finder.MarkerRegion();
+        ASSERT_GT(region.right - region.left, 7);
+        const int inBand = band.tv_Top + band.tv_Height / 2;
+        const int overWave = (region.top + region.bottom) / 2;
+        ASSERT_TRUE(overWave < band.tv_Top || overWave >= band.tv_Top + band.tv_Height);
+        auto sizingAt = [&](POINT p) {
+            finder.ClientToScreen(&p);
+            SetCursorPos(p.x, p.y);
+            ::SetCursor(nullptr);
+            finder.SendMessage(WM_SETCURSOR, WPARAM(finder.m_hWnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+            return ::GetCursor() == LoadCursor(nullptr, IDC_SIZEWE);
+        };
+        for (POINT p : {POINT{region.left + 1, inBand}, POINT{region.right - 1, inBand},
+                        POINT{region.left + 6, inBand}, POINT{region.left + 1, overWave}})
+            sizing.push_back(sizingAt(p));
+        finder.SetCapture(); // a marker drag
+        sizing.push_back(sizingAt({region.left + 6, overWave}));
+        ReleaseCapture();
+        Click(finder, IDC_LOOPF_CANCEL);
+    });
+    EXPECT_EQ(sizing, (std::vector<bool>{true, true, false, false, true}));
+    RemoveViewServices();
 }
 
 TEST_F(LoopFinder, TapsDeepIntoATenMinuteSoundAt48KHzStayRight)
