@@ -459,6 +459,8 @@ void CFindBPM::OnMarkerMouse(UINT message, WPARAM flags, int x, int y)
             return;
         views.EndMarkerDrag(m_source, x, y, keys, GetUserClockTime() - m_pressTime);
         ReleaseCapture();
+        // The object's track shows the moved loop.
+        views.MarkTrackForRedraw(FindTrackOfObjectInProjekt(m_arrangement, m_object), -1);
         views.RedrawDirtyTracks(m_arrangement);
         return;
     case WM_RBUTTONDOWN: (void)views.HandleMarkerAreaClick(m_source, x, y); break;

@@ -15,6 +15,7 @@
 #include "TestSupport.h"
 #include "WaveProject.h"
 #include "FinderFixture.h"
+#include "model/Queries.h"
 #include "views/ViewsInstall.h"
 #include "SoxClicks.h"
 #include "tests/gui/fixture/ControlFixture.h"
@@ -472,8 +473,12 @@ TEST_F(LoopFinder, DraggingAMarkerShowsTheTempoOfTheNewLoop)
     views.EndMarkerDrag = [](ProjektInfo*, int x, int, UINT, DWORD held) {
         calls.push_back("end " + std::to_string(x) + " " + std::to_string(held));
     };
+    static SampleInfo* objectTrack = nullptr;
+    views.MarkTrackForRedraw = [](SampleInfo* track, int) {
+        calls.push_back(track && track == objectTrack ? "redraw the object's track" : "redraw another track");
+    };
     WaveProject wave(SoxClicks(dir, 20, 1));
-    Place(wave, 0);
+    objectTrack = FindTrackOfObject(Place(wave, 0));
     std::string tempo;
     bool released = false;
     Run([&](CFindBPM& finder) {
@@ -491,7 +496,7 @@ TEST_F(LoopFinder, DraggingAMarkerShowsTheTempoOfTheNewLoop)
     // Four beats in one second.
     EXPECT_EQ(tempo, "240.00");
     EXPECT_TRUE(released);
-    EXPECT_EQ(calls, (std::vector<std::string>{"begin 30 1", "track 441 5", "end 441 700"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"begin 30 1", "track 441 5", "end 441 700", "redraw the object's track"}));
 }
 
 TEST_F(LoopFinder, AClickInTheTapAreaIsATap)
