@@ -6,6 +6,7 @@
 #include "tempo/dialogs/TempoToolTips.h"
 
 #include "audio/Playback.h"
+#include "audio/RequesterServices.h"
 #include "audiofx/TempoSettings.h"
 #include "core/Messages.h"
 #include "core/ProgramOptions.h"
@@ -701,7 +702,9 @@ void OpenBpmFinder(ProjektInfo* arrangement)
         ShowMessage(LoadResStringDefault(1942, ""));
         return;
     }
-    if (factor != 1.0 && ShowMessageEx(LoadResStringDefault(1745, ""), MB_YESNO | MB_ICONQUESTION, 0) != IDYES)
+    // The user may choose not to be asked again; the answer is kept.
+    constexpr DWORD kOffersNotToAskAgain = 0x1;
+    if (factor != 1.0 && GetRequesterServices().AskHideableQuestionId(1745, 1638, 1940, kOffersNotToAskAgain) != 1)
         return;
     ShowSoundOnBarGrid(source);
     const double stored = StoredSampleTempo(source);

@@ -15,6 +15,7 @@
 #include "TestSupport.h"
 #include "WaveProject.h"
 #include "FinderFixture.h"
+#include "audio/RequesterServices.h"
 #include "model/Queries.h"
 #include "views/ViewsInstall.h"
 #include "SoxClicks.h"
@@ -435,8 +436,18 @@ TEST_F(LoopFinder, AStretchedObjectIsLookedAtUnstretchedAndGetsItsFactorBack)
     PlayListEntry* object = Place(wave, 0);
     ASSERT_TRUE(SetPlayListEntryTSPSResParams(object, 1.5, 0, 0x215, built->vip));
     ApplyObjectTimeFactor(built->vip, object, false);
+    // The question of string 1745 with "Sì" and "No", which the user may hide.
+    static std::vector<int> answers;
+    static std::vector<std::vector<UINT>> asked;
+    answers = {2, 1};
+    asked.clear();
+    GetRequesterServices().AskHideableQuestionId = [](UINT text, UINT yes, UINT no, DWORD flags) {
+        asked.push_back({text, yes, no, UINT(flags & 0x1)});
+        const int answer = answers.front();
+        answers.erase(answers.begin());
+        return answer;
+    };
     // Refused: the finder ends and nothing changes.
-    sink.QueueAnswer(IDNO);
     bool shown = false;
     RunWhenModal([&] {
         shown = true;
@@ -446,7 +457,6 @@ TEST_F(LoopFinder, AStretchedObjectIsLookedAtUnstretchedAndGetsItsFactorBack)
     EXPECT_FALSE(shown);
     EXPECT_NEAR(GetPlayListEntryTimeFactor(object, TIME_FACTOR_USER, built->vip), 1.5, 1e-6);
     // Accepted: unstretched while the finder runs, stretched again after Cancel.
-    sink.QueueAnswer(IDYES);
     double during = 0;
     Run([&](CFindBPM& finder) {
         during = GetPlayListEntryTimeFactor(object, TIME_FACTOR_USER, built->vip);
@@ -454,6 +464,9 @@ TEST_F(LoopFinder, AStretchedObjectIsLookedAtUnstretchedAndGetsItsFactorBack)
     });
     EXPECT_NEAR(during, 1.0, 1e-6);
     EXPECT_NEAR(GetPlayListEntryTimeFactor(object, TIME_FACTOR_USER, built->vip), 1.5, 1e-6);
+    GetRequesterServices().AskHideableQuestionId = nullptr;
+    const std::vector<UINT> question{1745, 1638, 1940, 1};
+    EXPECT_EQ(asked, (std::vector<std::vector<UINT>>{question, question}));
 }
 
 TEST_F(LoopFinder, DraggingAMarkerShowsTheTempoOfTheNewLoop)
