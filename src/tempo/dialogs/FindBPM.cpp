@@ -5,6 +5,7 @@
 #include "tempo/dialogs/TempoRangeView.h"
 #include "tempo/dialogs/TempoToolTips.h"
 
+#include "audio/CaptureServices.h"
 #include "audio/Playback.h"
 #include "audio/RequesterServices.h"
 #include "audiofx/TempoSettings.h"
@@ -722,6 +723,7 @@ void OpenBpmFinder(ProjektInfo* arrangement)
     }
     if (IsPlaying(nullptr, 0))
         StopPlaying();
+    GetCaptureServices().StopAudioCd();
 
     // A stretched object is looked at unstretched; a far end marker moves with it.
     MarkerListEntry* arrangementEnd = FindEndMarker(arrangement);

@@ -15,6 +15,7 @@
 #include "TestSupport.h"
 #include "WaveProject.h"
 #include "FinderFixture.h"
+#include "audio/CaptureServices.h"
 #include "audio/RequesterServices.h"
 #include "model/Queries.h"
 #include "views/ViewsInstall.h"
@@ -111,7 +112,12 @@ TEST_F(LoopFinder, TapsEvery500MsGive120BpmAndMarkersOnTheClicks)
     std::string tempo, hint;
     int32_t start = 0, end = 0, index = 0;
     COLORREF inside = 0, outside = 0;
+    static int cdStops = 0;
+    cdStops = 0;
+    GetCaptureServices().StopAudioCd = [] { ++cdStops; };
+    int cdStopsAtOpening = -1;
     Run([&](CFindBPM& finder) {
+        cdStopsAtOpening = cdStops; // before the taps start the playback
         // The taps come 10 ms after the clicks they follow.
         TapAlong(finder, 4 * kBeat + 441);
         tempo = DlgItemText(finder.m_hWnd, IDC_LOOPF_TEMPO);
@@ -132,6 +138,8 @@ TEST_F(LoopFinder, TapsEvery500MsGive120BpmAndMarkersOnTheClicks)
     EXPECT_EQ(tempo, "120.00");
     EXPECT_EQ(hint, "Tap 5");
     EXPECT_EQ(index, 5);
+    GetCaptureServices().StopAudioCd = nullptr;
+    EXPECT_EQ(cdStopsAtOpening, 1) << "an audio CD stops when the finder opens";
     // The second tap's position, one beat after the first, snapped back onto its click.
     EXPECT_NEAR(start, 5 * kBeat, 60);
     EXPECT_NEAR(end, 9 * kBeat, 60);
