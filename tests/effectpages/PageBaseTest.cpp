@@ -1,5 +1,6 @@
 // The page bases in the effect area: following the selection and the tabs,
 // committing changes, curve events, the page registry and the tool tips.
+#include "CommandRecorder.h"
 #include "EffectAreaFixture.h"
 
 #include "core/SettingsServices.h"
@@ -292,18 +293,6 @@ TEST_F(PageBaseTest, TheAreaRefreshGivesEveryPageItsObjectAgain)
 } // namespace
 
 namespace {
-
-// The main window, noting the commands it gets.
-class CommandRecorder : public CWnd {
-public:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        if (message == WM_COMMAND)
-            commands.push_back(LOWORD(wParam));
-        return CWnd::WindowProc(message, wParam, lParam);
-    }
-    std::vector<UINT> commands;
-};
 
 TEST_F(PageBaseTest, APagesHelpCommandGoesToTheFramesHelp)
 {
