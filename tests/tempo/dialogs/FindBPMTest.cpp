@@ -175,8 +175,8 @@ TEST_F(LoopFinder, TheSizingCursorShowsOnTheLoopsEdgesOverTheScrollBandOrDuringA
             finder.SendMessage(WM_SETCURSOR, WPARAM(finder.m_hWnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
             return ::GetCursor() == LoadCursor(nullptr, IDC_SIZEWE);
         };
-        for (POINT p : {POINT{region.left + 1, inBand}, POINT{region.right - 1, inBand},
-                        POINT{region.left + 6, inBand}, POINT{region.left + 1, overWave}})
+        for (POINT p : {POINT{region.left + 1, inBand}, POINT{region.right - 1, inBand}, POINT{region.left + 6, inBand},
+                        POINT{region.left + 1, overWave}})
             sizing.push_back(sizingAt(p));
         finder.SetCapture(); // a marker drag
         sizing.push_back(sizingAt({region.left + 6, overWave}));
@@ -517,7 +517,8 @@ TEST_F(LoopFinder, DraggingAMarkerShowsTheTempoOfTheNewLoop)
     // Four beats in one second.
     EXPECT_EQ(tempo, "240.00");
     EXPECT_TRUE(released);
-    EXPECT_EQ(calls, (std::vector<std::string>{"begin 30 1", "track 441 5", "end 441 700", "redraw the object's track"}));
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"begin 30 1", "track 441 5", "end 441 700", "redraw the object's track"}));
 }
 
 TEST_F(LoopFinder, AClickInTheTapAreaIsATap)

@@ -66,11 +66,10 @@ TEST(FinderOnsets, ThePreviousOnsetIsOneFrameBeforeTheQuietBlockAheadOfTheRise)
 {
     Source s(Clicks(88200, {1500, 10000, 30000, 31000}));
     const std::pair<int32_t, int32_t> cases[] = {
-        {30500, 29949}, // the click at 30000 rises out of the block [29950, 30000)
-        {10300, 9949},
-        {1700, 0},   // a rise within the first 2000 frames
-        {40, 0},     // below one block
-        {88200, -1}, // from the end (one frame earlier): nothing before a silent second
+        {30500, 29949},            // the click at 30000 rises out of the block [29950, 30000)
+        {10300, 9949},  {1700, 0}, // a rise within the first 2000 frames
+        {40, 0},                   // below one block
+        {88200, -1},               // from the end (one frame earlier): nothing before a silent second
     };
     for (const auto& [from, onset] : cases)
         EXPECT_EQ(s.Prev(from), onset) << from;
