@@ -28,6 +28,11 @@ struct RequesterServices : ServiceTableBase {
 
     // Empty: No requester: the first button, which is the go-ahead these questions offer.
     SERVICE(AskTwoButtons, int(const char* text, UINT firstButtonId, UINT secondButtonId), 1);
+    // A question of the string table with two buttons that the user may
+    // choose not to be asked again (flags as the shell's hideable messages):
+    // 1 for the first button, else 2.
+    // Empty: No requester: the first button, as above.
+    SERVICE(AskHideableQuestionId, int(UINT textId, UINT button1Id, UINT button2Id, DWORD flags), 1);
 
     // Empty: No message box is shown.
     SERVICE(ShowMessageId, void(UINT id));

@@ -13,6 +13,8 @@
 #include "model/TrackObjects.h"
 #include "model/TrackOperations.h"
 #include "model/Undo.h"
+#include "platform/mfc/FrameworkIds.h"
+#include "platform/mfc/WinApp.h"
 #include "platform/user/ToolTips.h"
 #include "shell/PakoToolTip.h"
 #include "shell/CommandStateRules.h"
@@ -310,6 +312,11 @@ LRESULT CNonModalObjectDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lP
         auto* header = reinterpret_cast<NMHDR*>(lParam);
         if (header && header->code == TTN_NEEDTEXT && AnswerToolTip(lParam))
             return TRUE;
+    } else if (message == WM_COMMAND && LOWORD(wParam) == ID_HELP) {
+        // The page has no help of its own: the frame's help answers.
+        if (CWnd* frame = AfxGetMainWnd(); frame && frame != this)
+            frame->SendMessage(WM_COMMAND, ID_HELP, 0);
+        return 0;
     } else if (message == WM_DESTROY) {
         if (CExplorerLayoutWindowKRVT* area = GetExplorerLayoutWindow())
             area->GetListeners().Remove(m_impl.get());

@@ -160,6 +160,7 @@ void InstallStartUpLinks()
     };
     requesters.AskNumberValue = AskNumberValueInDialog;
     requesters.AskMessage = AskMessageRequester;
+    requesters.AskHideableQuestionId = AskHideableQuestionId;
     GetShellServices().RefreshFolderShortcuts = LinkContentFoldersIntoUserFolder;
     // 'N' and 'S' start and stop a recording from the main window.
     AudioEngineServices& keys = GetAudioEngineServices();
@@ -188,6 +189,7 @@ void RemoveStartUpLinks()
     GetRequesterServices().RunCountDown = nullptr;
     GetRequesterServices().AskNumberValue = nullptr;
     GetRequesterServices().AskMessage = nullptr;
+    GetRequesterServices().AskHideableQuestionId = nullptr;
     GetShellServices().RefreshFolderShortcuts = nullptr;
     GetAudioEngineServices().HandleRecordDialogKeys = nullptr;
     GetAudioEngineServices().IsAudioRecordingRunning = nullptr;

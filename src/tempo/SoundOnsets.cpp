@@ -1,10 +1,9 @@
 #include "tempo/SoundOnsets.h"
 
-#include "audio/VPointer.h"
+#include "tempo/LastChannel.h"
 #include "model/PlayListEntry.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 
 namespace {
@@ -12,41 +11,6 @@ namespace {
 constexpr int32_t kWindow = 50;
 constexpr int32_t kQuietWindows = 40;
 constexpr int32_t kQuietSpan = kQuietWindows * kWindow + kWindow; // 2050: the quiet stretch and the rising window
-
-// The last channel's values of a 16-bit sample, frame by frame.
-class LastChannel {
-public:
-    LastChannel(SampleInfo* sample, int32_t frame)
-        : m_channels(std::max(1, sample->si_Channels)), m_frames(static_cast<int32_t>(sample->si_Size / m_channels)),
-          m_pointer(CreateShortPointer(sample, static_cast<int64_t>(frame) * m_channels, 0, __FILE__, __LINE__))
-    {
-    }
-    ~LastChannel()
-    {
-        if (m_pointer)
-            FreeVPointer(m_pointer, __FILE__, __LINE__);
-    }
-    LastChannel(const LastChannel&) = delete;
-    LastChannel& operator=(const LastChannel&) = delete;
-
-    [[nodiscard]] bool Open() const { return m_pointer != nullptr; }
-    [[nodiscard]] int32_t Frames() const { return m_frames; }
-    // The largest value of the frames [from, from + count) inside the sample.
-    int32_t Peak(int32_t from, int32_t count)
-    {
-        int32_t peak = INT32_MIN;
-        for (int32_t f = std::max(from, 0); f < std::min(from + count, m_frames); ++f) {
-            MovePointer(m_pointer, static_cast<int64_t>(f) * m_channels + m_channels - 1);
-            peak = std::max(peak, ReadSampleAsShort(m_pointer));
-        }
-        return peak == INT32_MIN ? 0 : peak;
-    }
-
-private:
-    int32_t m_channels;
-    int32_t m_frames;
-    VPointer* m_pointer;
-};
 
 bool HasData(const SampleInfo* sample) { return sample && sample->si_Size > 0 && sample->si_BlockCount > 0; }
 

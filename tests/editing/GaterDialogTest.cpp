@@ -371,6 +371,9 @@ TEST_F(GaterPreviewDialogTest, TheSpaceBarPlaysTheLivePreviewAndStopsIt)
     ProjektInfo* source = FilledWaveProjekt("gate.wav", kPreviewFrames);
     ASSERT_NE(SelectedObject(source), nullptr);
     const std::vector<int32_t> sound = Values(First(source));
+    // The object's loop range is not set: a preview must not mark it set
+    // (that bit would let the object be trimmed without end).
+    SelectedObject(source)->ple_Flags &= ~PLE_LOOP_INIT;
     bool playing = false, stopped = false, kind = false;
     std::vector<int16_t> heard;
     Run([&](ScriptedGater& d) {
@@ -401,6 +404,7 @@ TEST_F(GaterPreviewDialogTest, TheSpaceBarPlaysTheLivePreviewAndStopsIt)
     for (size_t i = 15 * step + 200; i < sound.size() - 24; ++i)
         ASSERT_EQ(heard[i], 0) << i;
     EXPECT_EQ(PlayUnits[0].pu_PreviewUserPtr, nullptr) << "the engine keeps no pointer into the dialog";
+    EXPECT_EQ(SelectedObject(source)->ple_Flags & PLE_LOOP_INIT, 0u);
 }
 
 } // namespace

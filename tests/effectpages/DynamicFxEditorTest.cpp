@@ -2,6 +2,7 @@
 // material, switching curve effects with undo steps, the value slider at the
 // play cursor, recordings stretched over the object, the number field, the
 // one editor following the object events, and the open mark.
+#include "CommandRecorder.h"
 #include "EffectPagesFixture.h"
 #include "DialogScripts.h"
 #include "DialogSteps.h"
@@ -570,18 +571,6 @@ TEST_F(DynamicFxEditorTest, TheOpenMarkIsNotSaved)
     RemovePlayListEntry(builder->Track(1), sound);
     DeleteProjekt(wave);
 }
-
-// The main window as far as the editor talks to it: the commands it gets.
-class CommandRecorder : public CWnd {
-public:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        if (message == WM_COMMAND)
-            commands.push_back(LOWORD(wParam));
-        return CWnd::WindowProc(message, wParam, lParam);
-    }
-    std::vector<UINT> commands;
-};
 
 TEST_F(DynamicFxEditorTest, TheModesChooseTheArrangersMouseMode)
 {

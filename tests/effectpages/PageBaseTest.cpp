@@ -1,5 +1,6 @@
 // The page bases in the effect area: following the selection and the tabs,
 // committing changes, curve events, the page registry and the tool tips.
+#include "CommandRecorder.h"
 #include "EffectAreaFixture.h"
 
 #include "core/SettingsServices.h"
@@ -7,12 +8,16 @@
 #include "listeners/ProgramNotify.h"
 #include "model/TrackOperations.h"
 #include "model/Undo.h"
+#include "platform/mfc/FrameworkIds.h"
+#include "platform/mfc/WinApp.h"
 #include "platform/user/ToolTips.h"
 #include "shell/PakoToolTip.h"
 #include "shell/SaveSampleBase.h"
 #include "views/RangeCursor.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -283,6 +288,24 @@ TEST_F(PageBaseTest, TheAreaRefreshGivesEveryPageItsObjectAgain)
     Select(second);
     RefreshExplorerEffectPages(true);
     EXPECT_EQ(page->GetPageObject(), second);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PageBaseTest, APagesHelpCommandGoesToTheFramesHelp)
+{
+    CWinApp app;
+    CommandRecorder frame;
+    ASSERT_TRUE(frame.CreateEx(0, "STATIC", "tev4", WS_POPUP, {0, 0, 100, 100}, nullptr, 0));
+    app.m_pMainWnd = &frame;
+    CountingEffectPage* page = AddPage();
+    page->SendMessage(WM_COMMAND, MAKEWPARAM(ID_HELP, BN_CLICKED), 0);
+    page->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK + 100, BN_CLICKED), 0); // another command stays with the page
+    EXPECT_EQ(frame.commands, std::vector<UINT>{ID_HELP});
+    app.m_pMainWnd = nullptr;
+    frame.DestroyWindow();
 }
 
 } // namespace

@@ -673,6 +673,37 @@ TEST_F(ExportQuickConfDlgTest, ASkinsOwnControlsAreServedAndARemovedOneIsLeftAlo
     EXPECT_EQ(m_record.qc_szTransferDestination, "/media/player") << "kept for a transfer that has a folder";
 }
 
+// Reset clears the anti-flicker check only: Cancel after it keeps the
+// record's value, OK takes the cleared one.
+TEST_F(ExportQuickConfDlgTest, ResetClearsTheAntiFlickerCheckAndOnlyOkKeepsThat)
+{
+    InstallSkin(m_dir / "prog", "QuickSkin.ini", kSkinLayout);
+    m_record.qc_szLayoutFile = "QuickSkin.ini";
+    // Reset puts the target back into the export folder.
+    const std::filesystem::path exports = m_dir / "exports";
+    std::filesystem::create_directories(exports);
+    SetExportFolder(exports.c_str());
+    for (const auto& [ok, kept] : {std::pair{false, 1}, std::pair{true, 0}}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        m_record.qc_bAntiFlicker = 1;
+        Dialog dialog;
+        dialog.script = [&, ok = ok](Dialog& d) {
+            HWND w = d.m_hWnd;
+            ASSERT_EQ(IsDlgButtonChecked(w, IDC_QEX_ANTI_FLICKER), BST_CHECKED);
+            Click(w, IDC_QEX_RESET);
+            EXPECT_EQ(IsDlgButtonChecked(w, IDC_QEX_ANTI_FLICKER), BST_UNCHECKED);
+            EXPECT_EQ(m_record.qc_bAntiFlicker, 1) << "the record waits for OK";
+            if (ok)
+                ClickOkLast(w);
+            else
+                Click(w, IDCANCEL);
+        };
+        EXPECT_EQ(dialog.Run(&m_record), ok ? 0 : 1);
+        EXPECT_EQ(m_record.qc_bAntiFlicker, kept);
+    }
+    SetExportFolder("");
+}
+
 TEST_F(ExportQuickConfDlgTest, TheBrowseAndPresetButtonsShowTheirPictures)
 {
     // Whether the button's middle row shows the colour at its left, where

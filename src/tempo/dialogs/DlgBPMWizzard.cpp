@@ -415,6 +415,22 @@ void CDlgBPMWizzard::FillTips()
     SetDlgItemText(IDC_BPMW_TIPS_TEXT, PhaseTexts(first, 4).c_str());
 }
 
+void CDlgBPMWizzard::PlaceHelp()
+{
+    // The help is as tall as the template has it where a page needs the
+    // space below it, and leaves room for the two skip buttons in phase 0.
+    static constexpr int kTaller = 30;
+    static constexpr int kNarrowerForSkips = 200;
+    const int phase = Phase();
+    RECT r = m_helpRect;
+    if (phase != 1 && phase != 3)
+        r.bottom += kTaller;
+    if (phase == 0)
+        r.right -= kNarrowerForSkips;
+    if (CWnd* help = GetDlgItem(IDC_BPMW_HELP))
+        help->MoveWindow(r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+}
+
 void CDlgBPMWizzard::FillHelp()
 {
     static constexpr UINT kFirstHelp[] = {3374, 3376, 0, 3380, 3382};
@@ -455,6 +471,10 @@ void CDlgBPMWizzard::OnPageShown(int, int shown)
 
 BOOL CDlgBPMWizzard::OnInitDialog()
 {
+    if (CWnd* help = GetDlgItem(IDC_BPMW_HELP)) {
+        help->GetWindowRect(&m_helpRect);
+        ScreenToClient(&m_helpRect);
+    }
     TStackedDialogBeauty::OnInitDialog();
     for (int id : {IDC_BPMW_UNUSED2, IDC_BPMW_UNUSED1, IDC_BPMW_UNUSED3, IDC_BPMW_UNUSED4})
         ShowItem(this, id, false);
@@ -592,6 +612,7 @@ void CDlgBPMWizzard::RefreshWizard()
     SetDlgItemText(IDC_BPMW_CAPTION, index >= 1 && index <= 4
                                          ? LoadResStringDefault(kCaptions[index - 1].first, kCaptions[index - 1].second)
                                          : "");
+    PlaceHelp();
     FillHelp();
     RefreshTempoDisplay();
     UpdateWizardButtons();

@@ -94,7 +94,8 @@ private:
     // the wizard's option word.
     void ShowTips(bool show, bool forced);
     void FillTips();
-    // The phase's help beside the page.
+    // The phase's help above the page: its place and its text.
+    void PlaceHelp();
     void FillHelp();
 
     TempoStretchContext& m_context;
@@ -103,6 +104,8 @@ private:
     int m_options;
     int m_returnPage = 0;
     int m_highestPage = 0;
+    // The help text's rectangle of the template, in client coordinates.
+    RECT m_helpRect{};
     TempoTipsPart m_tips;
     YJ_Status m_status;
     CScrollBar m_clickFader;

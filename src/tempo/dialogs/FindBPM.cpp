@@ -1,11 +1,13 @@
 #include "tempo/dialogs/FindBPM.h"
 
-#include "tempo/SoundOnsets.h"
+#include "tempo/dialogs/FinderOnsets.h"
 #include "tempo/dialogs/TempoArrangement.h"
 #include "tempo/dialogs/TempoRangeView.h"
 #include "tempo/dialogs/TempoToolTips.h"
 
+#include "audio/CaptureServices.h"
 #include "audio/Playback.h"
+#include "audio/RequesterServices.h"
 #include "audiofx/TempoSettings.h"
 #include "core/Messages.h"
 #include "core/ProgramOptions.h"
@@ -296,7 +298,7 @@ void CFindBPM::TapTempo()
         StopFinderPlayback();
         // Each marker snaps to an onset just before it.
         for (int64_t* marker : {&start, &end}) {
-            const int32_t onset = FindPreviousSoundOnset(m_object, Clamped(*marker));
+            const int32_t onset = FindPrevOnset(m_source, m_object->ple_SI, Clamped(*marker));
             if (onset >= 0 && *marker - onset < rate / 40)
                 *marker = onset;
         }
@@ -315,7 +317,8 @@ void CFindBPM::MoveMarkerToBeat(bool endMarker, bool later, bool keepLength)
     const int32_t beats = ReadBeats();
     int64_t start = StartPosition(), end = EndPosition();
     const int32_t from = endMarker ? Clamped(end) : Clamped(start);
-    const int32_t onset = later ? FindNextSoundOnset(m_object, from) : FindPreviousSoundOnset(m_object, from);
+    const int32_t onset = later ? FindNextOnset(m_source, m_object->ple_SI, from)
+                                : FindPrevOnset(m_source, m_object->ple_SI, from);
     if (onset >= 0) {
         if (endMarker) {
             end = onset;
@@ -458,6 +461,8 @@ void CFindBPM::OnMarkerMouse(UINT message, WPARAM flags, int x, int y)
             return;
         views.EndMarkerDrag(m_source, x, y, keys, GetUserClockTime() - m_pressTime);
         ReleaseCapture();
+        // The object's track shows the moved loop.
+        views.MarkTrackForRedraw(FindTrackOfObjectInProjekt(m_arrangement, m_object), -1);
         views.RedrawDirtyTracks(m_arrangement);
         return;
     case WM_RBUTTONDOWN: (void)views.HandleMarkerAreaClick(m_source, x, y); break;
@@ -478,7 +483,7 @@ bool CFindBPM::OverMarkerEdge()
     POINT p{};
     ::GetCursorPos(&p);
     ScreenToClient(&p);
-    return OverRangeEdge(m_region, p);
+    return OverBandRangeEdge(GetViewServices().HitTestViewArea(m_source, p.x, p.y), m_region, p);
 }
 
 void CFindBPM::OnTimer(UINT_PTR)
@@ -698,7 +703,9 @@ void OpenBpmFinder(ProjektInfo* arrangement)
         ShowMessage(LoadResStringDefault(1942, ""));
         return;
     }
-    if (factor != 1.0 && ShowMessageEx(LoadResStringDefault(1745, ""), MB_YESNO | MB_ICONQUESTION, 0) != IDYES)
+    // The user may choose not to be asked again; the answer is kept.
+    constexpr DWORD kOffersNotToAskAgain = 0x1;
+    if (factor != 1.0 && GetRequesterServices().AskHideableQuestionId(1745, 1638, 1940, kOffersNotToAskAgain) != 1)
         return;
     ShowSoundOnBarGrid(source);
     const double stored = StoredSampleTempo(source);
@@ -716,6 +723,7 @@ void OpenBpmFinder(ProjektInfo* arrangement)
     }
     if (IsPlaying(nullptr, 0))
         StopPlaying();
+    GetCaptureServices().StopAudioCd();
 
     // A stretched object is looked at unstretched; a far end marker moves with it.
     MarkerListEntry* arrangementEnd = FindEndMarker(arrangement);

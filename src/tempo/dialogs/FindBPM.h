@@ -44,6 +44,8 @@ public:
     int32_t StartPosition() const;
     int32_t EndPosition() const;
     ProjektInfo* Source() const { return m_source; }
+    // Where the loop is drawn inverted over the wave display.
+    const RECT& MarkerRegion() const { return m_region; }
     bool FactorReset() const { return m_factorReset; }
     void SetFactorReset(bool reset) { m_factorReset = reset; }
 

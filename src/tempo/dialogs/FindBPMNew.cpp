@@ -187,13 +187,7 @@ bool CFindBPMNew::ShowsSizingCursor(POINT p)
     ViewServices& views = GetViewServices();
     if (views.IsMarkerDragActive())
         return true;
-    if (views.HitTestViewArea(m_wave, p.x, p.y) <= 2)
-        return false;
-    // The band's own rows: only the range's columns decide.
-    RECT edges = RangeRect();
-    edges.top = p.y;
-    edges.bottom = p.y + 1;
-    return OverRangeEdge(edges, p);
+    return OverBandRangeEdge(views.HitTestViewArea(m_wave, p.x, p.y), RangeRect(), p);
 }
 
 LRESULT CFindBPMNew::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)

@@ -70,3 +70,13 @@ bool OverRangeEdge(const RECT& range, POINT p)
         return false;
     return (p.x >= range.left - 1 && p.x <= range.left + 2) || (p.x >= range.right - 2 && p.x <= range.right + 1);
 }
+
+bool OverBandRangeEdge(int32_t viewArea, RECT range, POINT p)
+{
+    if (viewArea <= 2)
+        return false;
+    // The band's own rows: only the range's columns decide.
+    range.top = p.y;
+    range.bottom = p.y + 1;
+    return OverRangeEdge(range, p);
+}

@@ -30,3 +30,6 @@ bool FollowTempoPlayCursor(TempoRangeView& range);
 // from 1 pixel before to 2 after the left edge, or from 2 before to 1 after
 // the right edge; a range of 7 pixels or less has no edges to grab.
 bool OverRangeEdge(const RECT& range, POINT p);
+// Whether p, over a view's scroll band (a view area of index above 2, as
+// the views' hit test answers), lies on an edge of the range's columns.
+bool OverBandRangeEdge(int32_t viewArea, RECT range, POINT p);

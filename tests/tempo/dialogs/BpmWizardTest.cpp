@@ -252,6 +252,69 @@ TEST_F(BpmWizard, PagesFollowTheAnalysisAndApplyWaitsForAnActionAndTheLock)
     RemoveViewServices();
 }
 
+// The help above the page: as the template has it in phases 1 and 3, 30
+// pixels taller in phases 0 and 4, in phase 0 also 200 narrower; in no
+// phase does it lie over a control that shows (the skip buttons of phase
+// 0, the action radios of phase 4, the page).
+TEST_F(BpmWizard, TheHelpTakesEachPhasesPlaceClearOfTheControlsShown)
+{
+    Place(20);
+    Run([](CDlgBPMWizzard& w) {
+        SetLockText("Tempo locked"); // the skip buttons show in phase 0
+        w.RefreshWizard();
+        auto helpRect = [&w] {
+            RECT r{};
+            w.GetDlgItem(2226)->GetWindowRect(&r);
+            return r;
+        };
+        std::vector<std::pair<int, RECT>> seen;
+        for (int step = 0; step < 4; ++step) {
+            seen.emplace_back(w.Phase(), helpRect());
+            struct Overlap {
+                HWND help;
+                RECT r;
+                std::vector<int> ids;
+            } overlap{w.GetDlgItem(2226)->GetSafeHwnd(), helpRect(), {}};
+            EnumChildWindows(
+                w.GetSafeHwnd(),
+                [](HWND child, LPARAM data) -> BOOL {
+                    auto& o = *reinterpret_cast<Overlap*>(data);
+                    RECT c{}, common{};
+                    GetWindowRect(child, &c);
+                    if (child != o.help && IsWindowVisible(child) && IntersectRect(&common, &c, &o.r))
+                        o.ids.push_back(GetDlgCtrlID(child));
+                    return TRUE;
+                },
+                reinterpret_cast<LPARAM>(&overlap));
+            for (int id : overlap.ids)
+                ADD_FAILURE() << "phase " << w.Phase() << ": the help covers " << id;
+            if (w.Phase() == 0) {
+                EXPECT_TRUE(Visible(w, 1022) && Visible(w, 3188));
+                Screenshot(w.GetSafeHwnd(), "tempo-wizard-analysis");
+            }
+            if (w.Phase() == 4) {
+                EXPECT_TRUE(Visible(w, 1023) && Visible(w, 1024) && Visible(w, 1025));
+            }
+            Click(w, 3186);
+        }
+        ASSERT_EQ(seen.size(), 4u);
+        const RECT base = seen[1].second; // phase 1: the template's rectangle
+        const struct {
+            int phase;
+            int wider, taller;
+        } expected[] = {{0, -200, 30}, {1, 0, 0}, {3, 0, 0}, {4, 0, 30}};
+        for (size_t i = 0; i < 4; ++i) {
+            const auto& [phase, r] = seen[i];
+            EXPECT_EQ(phase, expected[i].phase);
+            EXPECT_EQ(r.left, base.left) << phase;
+            EXPECT_EQ(r.top, base.top) << phase;
+            EXPECT_EQ(r.right - base.right, expected[i].wider) << phase;
+            EXPECT_EQ(r.bottom - base.bottom, expected[i].taller) << phase;
+        }
+        w.SendMessage(WM_CLOSE);
+    });
+}
+
 TEST_F(BpmWizard, BeatMarkersStartOnTheManipulationsAndBackGoesToTheFirstPage)
 {
     PlayListEntry* object = Place(20);

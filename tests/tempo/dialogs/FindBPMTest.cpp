@@ -15,6 +15,10 @@
 #include "TestSupport.h"
 #include "WaveProject.h"
 #include "FinderFixture.h"
+#include "audio/CaptureServices.h"
+#include "audio/RequesterServices.h"
+#include "model/Queries.h"
+#include "views/ViewsInstall.h"
 #include "SoxClicks.h"
 #include "tests/gui/fixture/ControlFixture.h"
 #include "tests/support/DialogScripts.h"
@@ -108,8 +112,12 @@ TEST_F(LoopFinder, TapsEvery500MsGive120BpmAndMarkersOnTheClicks)
     std::string tempo, hint;
     int32_t start = 0, end = 0, index = 0;
     COLORREF inside = 0, outside = 0;
-    std::vector<bool> onEdge;
+    static int cdStops = 0;
+    cdStops = 0;
+    GetCaptureServices().StopAudioCd = [] { ++cdStops; };
+    int cdStopsAtOpening = -1;
     Run([&](CFindBPM& finder) {
+        cdStopsAtOpening = cdStops; // before the taps start the playback
         // The taps come 10 ms after the clicks they follow.
         TapAlong(finder, 4 * kBeat + 441);
         tempo = DlgItemText(finder.m_hWnd, IDC_LOOPF_TEMPO);
@@ -124,27 +132,59 @@ TEST_F(LoopFinder, TapsEvery500MsGive120BpmAndMarkersOnTheClicks)
         const int y = (area.top + area.bottom) / 2, width = area.right - area.left;
         inside = ComposeScreen().ColorAt(area.left + width / 2, y);
         outside = ComposeScreen().ColorAt(area.left + width / 6, y);
-        // On the loop's left edge the cursor offers to move it; beside the edge not.
-        const HCURSOR resize = LoadCursor(nullptr, IDC_SIZEWE);
-        for (int dx : {1, 12}) {
-            SetCursorPos(area.left + width / 3 + dx, y);
-            ::SetCursor(nullptr);
-            finder.SendMessage(WM_SETCURSOR, WPARAM(finder.m_hWnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
-            onEdge.push_back(::GetCursor() == resize);
-        }
         Screenshot(finder.m_hWnd, "loop-finder");
         Click(finder, IDC_LOOPF_CANCEL);
     });
     EXPECT_EQ(tempo, "120.00");
     EXPECT_EQ(hint, "Tap 5");
     EXPECT_EQ(index, 5);
+    GetCaptureServices().StopAudioCd = nullptr;
+    EXPECT_EQ(cdStopsAtOpening, 1) << "an audio CD stops when the finder opens";
     // The second tap's position, one beat after the first, snapped back onto its click.
     EXPECT_NEAR(start, 5 * kBeat, 60);
     EXPECT_NEAR(end, 9 * kBeat, 60);
     EXPECT_EQ(end - start, 4 * kBeat);
     EXPECT_EQ(inside, RGB(63, 63, 63));
     EXPECT_EQ(outside, RGB(192, 192, 192));
-    EXPECT_EQ(onEdge, (std::vector<bool>{true, false}));
+}
+
+// The sizing cursor shows on the loop's edges over the wave display's
+// scroll band (not over the wave itself), and anywhere while a drag runs.
+TEST_F(LoopFinder, TheSizingCursorShowsOnTheLoopsEdgesOverTheScrollBandOrDuringADrag)
+{
+    InstallViewServices();
+    WaveProject wave(SoxClicks(dir, 20, 1));
+    Place(wave, 0);
+    std::vector<bool> sizing;
+    Run([&](CFindBPM& finder) {
+        FindCursorEntry(finder.Source(), MARKER_START, nullptr)->mle_StartSample = 2 * kRate;
+        FindCursorEntry(finder.Source(), MARKER_END, nullptr)->mle_StartSample = 4 * kRate;
+        finder.Invalidate();
+        Pump();
+        const TrackViewRect& band = wave.project.pi_Gadgets[3].vg_Rect;
+        ASSERT_GT(band.tv_Height, 0);
+        const RECT region = finder.MarkerRegion();
+        ASSERT_GT(region.right - region.left, 7);
+        const int inBand = band.tv_Top + band.tv_Height / 2;
+        const int overWave = (region.top + region.bottom) / 2;
+        ASSERT_TRUE(overWave < band.tv_Top || overWave >= band.tv_Top + band.tv_Height);
+        auto sizingAt = [&](POINT p) {
+            finder.ClientToScreen(&p);
+            SetCursorPos(p.x, p.y);
+            ::SetCursor(nullptr);
+            finder.SendMessage(WM_SETCURSOR, WPARAM(finder.m_hWnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+            return ::GetCursor() == LoadCursor(nullptr, IDC_SIZEWE);
+        };
+        for (POINT p : {POINT{region.left + 1, inBand}, POINT{region.right - 1, inBand}, POINT{region.left + 6, inBand},
+                        POINT{region.left + 1, overWave}})
+            sizing.push_back(sizingAt(p));
+        finder.SetCapture(); // a marker drag
+        sizing.push_back(sizingAt({region.left + 6, overWave}));
+        ReleaseCapture();
+        Click(finder, IDC_LOOPF_CANCEL);
+    });
+    EXPECT_EQ(sizing, (std::vector<bool>{true, true, false, false, true}));
+    RemoveViewServices();
 }
 
 TEST_F(LoopFinder, TapsDeepIntoATenMinuteSoundAt48KHzStayRight)
@@ -404,8 +444,18 @@ TEST_F(LoopFinder, AStretchedObjectIsLookedAtUnstretchedAndGetsItsFactorBack)
     PlayListEntry* object = Place(wave, 0);
     ASSERT_TRUE(SetPlayListEntryTSPSResParams(object, 1.5, 0, 0x215, built->vip));
     ApplyObjectTimeFactor(built->vip, object, false);
+    // The question of string 1745 with "Sì" and "No", which the user may hide.
+    static std::vector<int> answers;
+    static std::vector<std::vector<UINT>> asked;
+    answers = {2, 1};
+    asked.clear();
+    GetRequesterServices().AskHideableQuestionId = [](UINT text, UINT yes, UINT no, DWORD flags) {
+        asked.push_back({text, yes, no, UINT(flags & 0x1)});
+        const int answer = answers.front();
+        answers.erase(answers.begin());
+        return answer;
+    };
     // Refused: the finder ends and nothing changes.
-    sink.QueueAnswer(IDNO);
     bool shown = false;
     RunWhenModal([&] {
         shown = true;
@@ -415,7 +465,6 @@ TEST_F(LoopFinder, AStretchedObjectIsLookedAtUnstretchedAndGetsItsFactorBack)
     EXPECT_FALSE(shown);
     EXPECT_NEAR(GetPlayListEntryTimeFactor(object, TIME_FACTOR_USER, built->vip), 1.5, 1e-6);
     // Accepted: unstretched while the finder runs, stretched again after Cancel.
-    sink.QueueAnswer(IDYES);
     double during = 0;
     Run([&](CFindBPM& finder) {
         during = GetPlayListEntryTimeFactor(object, TIME_FACTOR_USER, built->vip);
@@ -423,6 +472,9 @@ TEST_F(LoopFinder, AStretchedObjectIsLookedAtUnstretchedAndGetsItsFactorBack)
     });
     EXPECT_NEAR(during, 1.0, 1e-6);
     EXPECT_NEAR(GetPlayListEntryTimeFactor(object, TIME_FACTOR_USER, built->vip), 1.5, 1e-6);
+    GetRequesterServices().AskHideableQuestionId = nullptr;
+    const std::vector<UINT> question{1745, 1638, 1940, 1};
+    EXPECT_EQ(asked, (std::vector<std::vector<UINT>>{question, question}));
 }
 
 TEST_F(LoopFinder, DraggingAMarkerShowsTheTempoOfTheNewLoop)
@@ -442,8 +494,12 @@ TEST_F(LoopFinder, DraggingAMarkerShowsTheTempoOfTheNewLoop)
     views.EndMarkerDrag = [](ProjektInfo*, int x, int, UINT, DWORD held) {
         calls.push_back("end " + std::to_string(x) + " " + std::to_string(held));
     };
+    static SampleInfo* objectTrack = nullptr;
+    views.MarkTrackForRedraw = [](SampleInfo* track, int) {
+        calls.push_back(track && track == objectTrack ? "redraw the object's track" : "redraw another track");
+    };
     WaveProject wave(SoxClicks(dir, 20, 1));
-    Place(wave, 0);
+    objectTrack = FindTrackOfObject(Place(wave, 0));
     std::string tempo;
     bool released = false;
     Run([&](CFindBPM& finder) {
@@ -461,7 +517,8 @@ TEST_F(LoopFinder, DraggingAMarkerShowsTheTempoOfTheNewLoop)
     // Four beats in one second.
     EXPECT_EQ(tempo, "240.00");
     EXPECT_TRUE(released);
-    EXPECT_EQ(calls, (std::vector<std::string>{"begin 30 1", "track 441 5", "end 441 700"}));
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"begin 30 1", "track 441 5", "end 441 700", "redraw the object's track"}));
 }
 
 TEST_F(LoopFinder, AClickInTheTapAreaIsATap)
