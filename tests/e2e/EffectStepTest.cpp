@@ -396,3 +396,67 @@ TEST_F(EffectStep, AWidthTypedOnTheSizeAndPositionPageShrinksThePhotoOnTheMonito
 }
 
 } // namespace
+
+// The track area's title band: its "Video Cleaning" button. In the dialog
+// it opens: the brightness fader's thumb, a point of its dark track, a
+// point of the blue photo in the dialog's preview, and OK.
+constexpr int kVideoCleaningX = 1082, kVideoCleaningY = 508;
+constexpr int kCleaningThumbX = 583, kCleaningThumbY = 285, kCleaningTrackX = 500;
+constexpr int kCleaningPreviewX = 830, kCleaningPreviewY = 260;
+constexpr int kCleaningOkX = 861, kCleaningOkY = 584;
+
+TEST_F(EffectStep, TheTrackAreasVideoCleaningButtonCleansTheChosenPhoto)
+{
+    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("import") || !OnPath("ffmpeg"))
+        GTEST_SKIP() << "Xvfb, xdotool, import and ffmpeg are needed";
+    if (!InsideDisplay(kScreen))
+        return;
+    const std::string window = StartWithPhoto();
+    ASSERT_FALSE(window.empty()) << ReadFileText(m_dir.Path() / "out.txt") << Log();
+    Screenshot before;
+    ASSERT_TRUE(WaitFor([&](const Screenshot& s) {
+        before = s;
+        return Blue(s.At(kBlueX, kBlueY)) > 150;
+    })) << "the photo on the monitor";
+
+    // The photo's object chosen, the button opens the dialog on it, its
+    // preview showing the photo.
+    ASSERT_TRUE(PointAt(kObjectX, kObjectY, "1"));
+    ASSERT_TRUE(PointAt(kVideoCleaningX, kVideoCleaningY, "1"));
+    Screenshot opened;
+    ASSERT_TRUE(WaitFor([&](const Screenshot& s) {
+        opened = s;
+        return Lightness(s.At(kCleaningTrackX, kCleaningThumbY)) < 200 &&
+               Red(s.At(kCleaningThumbX, kCleaningThumbY)) > 200 &&
+               Blue(s.At(kCleaningPreviewX, kCleaningPreviewY)) > 150;
+    })) << "the cleaning dialog with the photo in its preview";
+    SaveScreenPng("video-cleaning");
+
+    // The brightness fader dragged up: the preview brightens; OK keeps it
+    // and the monitor shows the brighter photo.
+    ASSERT_TRUE(Drag(kCleaningThumbX, kCleaningThumbY, kCleaningThumbX + 60, kCleaningThumbY));
+    EXPECT_TRUE(WaitFor(
+        [&](const Screenshot& s) {
+            return Lightness(s.At(kCleaningPreviewX, kCleaningPreviewY)) >
+                   Lightness(opened.At(kCleaningPreviewX, kCleaningPreviewY)) + 30;
+        },
+        std::chrono::seconds(5)))
+        << "the preview shows the brighter photo";
+    ASSERT_TRUE(PointAt(kCleaningOkX, kCleaningOkY, "1"));
+    EXPECT_TRUE(WaitFor(
+        [&](const Screenshot& s) {
+            return Lightness(s.At(kBlueX, kBlueY)) > Lightness(before.At(kBlueX, kBlueY)) + 30 &&
+                   Lightness(s.At(kCleaningTrackX, kCleaningThumbY)) > 700;
+        },
+        std::chrono::seconds(5)))
+        << "the dialog closed and the monitor shows the brighter photo";
+
+    // Saved, the movie holds the photo's raised brightness.
+    ASSERT_TRUE(SaveMovieAs(Scratch(), "Cleaned"));
+    const std::filesystem::path movie = m_dir.Path() / "home/Documents/tev4/Cleaned.MVM";
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(movie) && std::filesystem::file_size(movie) > 0; }));
+    const std::vector<int32_t> brightness = SavedBrightness(movie);
+    ASSERT_EQ(brightness.size(), 1u) << "one picture object";
+    EXPECT_GT(brightness[0], 0) << "brighter than the neutral 0";
+    EXPECT_EQ(m_program->Terminate(), 0) << ReadFileText(m_dir.Path() / "out.txt");
+}
