@@ -185,6 +185,13 @@ void CVideo::UpdatePositionDisplays(int32_t position)
         return;
     int32_t h = 0, m = 0, s = 0, f = 0;
     SplitSmpteTime(m_object->ple_PI, relative, &h, &m, &s, &f);
+    // A source that cannot give a time code (a picture without a rate, or
+    // without a frame rate while no project is current) is timed by the
+    // arrangement it plays in rather than shown as -1 in every field.
+    if (h < 0)
+        SplitSmpteTime(m_project, relative, &h, &m, &s, &f);
+    if (h < 0)
+        return;
     char text[48];
     std::snprintf(text, sizeof text, "%02d:%02d:%02d:%02d", h, m, s, f);
     SendMessageTimeout(m_timeDisplay, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,

@@ -126,6 +126,43 @@ TEST(AsyncVideoPlayer, TheSliderFollowsTheShownPositionWithinItsRange)
     DestroyWindow(parent);
 }
 
+// The time display: the source's time code, and where the source has none
+// (a picture without rates, no project current to lend one) the
+// arrangement's.
+TEST(AsyncVideoPlayer, TheTimeDisplayShowsTheSourcesTimeCodeOrElseTheArrangements)
+{
+    ProjektInfo arrangement{};
+    arrangement.pi_Kind = PROJEKT_KIND_VIP;
+    arrangement.pi_Periods = 48000;
+    arrangement.pi_FrameRate = 25;
+    HWND display = CreateWindowEx(0, tev::test::PlainWindowClass(), "time", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                  nullptr, nullptr);
+    ASSERT_NE(display, nullptr);
+    const struct {
+        int32_t periods, frameRate;
+        const char* shown;
+    } sources[] = {
+        {48000, 50, "00:00:01:06"}, // its own frames
+        {0, 0, "00:00:01:03"},      // a picture: the arrangement's
+        {48000, 0, "00:00:01:03"},  // a rate but no frames, and no current project
+    };
+    for (const auto& s : sources) {
+        ProjektInfo source{};
+        source.pi_Periods = s.periods;
+        source.pi_FrameRate = s.frameRate;
+        PlayListEntry object{};
+        object.ple_PI = &source;
+        CVideo player(nullptr, 0, 0, 320, 240, &arrangement, &object, 0, 480000, 5);
+        player.SetTimeDisplay(display);
+        player.ShowVideoAtPosition(48000 + 3 * 1920);
+        char text[32] = {};
+        GetWindowText(display, text, sizeof text);
+        EXPECT_STREQ(text, s.shown) << s.periods << " " << s.frameRate;
+        player.Shutdown();
+    }
+    DestroyWindow(display);
+}
+
 TEST(AsyncVideoPlayer, ScrubRequestsAreServedByTheWorker)
 {
     CVideo player(nullptr, 0, 0, 320, 240, nullptr, nullptr, 0, 48000, 5);
