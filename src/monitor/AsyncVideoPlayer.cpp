@@ -183,13 +183,13 @@ void CVideo::UpdatePositionDisplays(int32_t position)
     }
     if (!m_timeDisplay || !m_object || !m_object->ple_PI)
         return;
+    // The positions are the arrangement's samples, so its time code reads
+    // them: the source's rate may differ (a clip's sound at 44.1 kHz in a
+    // 48 kHz movie), and a picture may have none, which would show -1 in
+    // every field. Only a player without an arrangement reads them by the
+    // source.
     int32_t h = 0, m = 0, s = 0, f = 0;
-    SplitSmpteTime(m_object->ple_PI, relative, &h, &m, &s, &f);
-    // A source that cannot give a time code (a picture without a rate, or
-    // without a frame rate while no project is current) is timed by the
-    // arrangement it plays in rather than shown as -1 in every field.
-    if (h < 0)
-        SplitSmpteTime(m_project, relative, &h, &m, &s, &f);
+    SplitSmpteTime(m_project ? m_project : m_object->ple_PI, relative, &h, &m, &s, &f);
     if (h < 0)
         return;
     char text[48];

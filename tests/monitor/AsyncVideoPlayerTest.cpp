@@ -126,10 +126,10 @@ TEST(AsyncVideoPlayer, TheSliderFollowsTheShownPositionWithinItsRange)
     DestroyWindow(parent);
 }
 
-// The time display: the source's time code, and where the source has none
-// (a picture without rates, no project current to lend one) the
-// arrangement's.
-TEST(AsyncVideoPlayer, TheTimeDisplayShowsTheSourcesTimeCodeOrElseTheArrangements)
+// The time display reads the object's positions, the arrangement's samples,
+// by the arrangement's time code whatever the source's rates; a player
+// without an arrangement reads them by the source.
+TEST(AsyncVideoPlayer, TheTimeDisplayReadsPositionsByTheArrangementsTimeCode)
 {
     ProjektInfo arrangement{};
     arrangement.pi_Kind = PROJEKT_KIND_VIP;
@@ -140,24 +140,26 @@ TEST(AsyncVideoPlayer, TheTimeDisplayShowsTheSourcesTimeCodeOrElseTheArrangement
     ASSERT_NE(display, nullptr);
     const struct {
         int32_t periods, frameRate;
+        bool inArrangement;
         const char* shown;
-    } sources[] = {
-        {48000, 50, "00:00:01:06"}, // its own frames
-        {0, 0, "00:00:01:03"},      // a picture: the arrangement's
-        {48000, 0, "00:00:01:03"},  // a rate but no frames, and no current project
+    } cases[] = {
+        {44100, 50, true, "00:00:01:03"}, // another rate and frame rate
+        {0, 0, true, "00:00:01:03"},      // a picture without either
+        {48000, 50, false, "00:00:01:06"},
     };
-    for (const auto& s : sources) {
+    for (const auto& c : cases) {
         ProjektInfo source{};
-        source.pi_Periods = s.periods;
-        source.pi_FrameRate = s.frameRate;
+        source.pi_Periods = c.periods;
+        source.pi_FrameRate = c.frameRate;
         PlayListEntry object{};
         object.ple_PI = &source;
-        CVideo player(nullptr, 0, 0, 320, 240, &arrangement, &object, 0, 480000, 5);
+        SetWindowText(display, "");
+        CVideo player(nullptr, 0, 0, 320, 240, c.inArrangement ? &arrangement : nullptr, &object, 0, 480000, 5);
         player.SetTimeDisplay(display);
         player.ShowVideoAtPosition(48000 + 3 * 1920);
         char text[32] = {};
         GetWindowText(display, text, sizeof text);
-        EXPECT_STREQ(text, s.shown) << s.periods << " " << s.frameRate;
+        EXPECT_STREQ(text, c.shown) << c.periods << " " << c.frameRate;
         player.Shutdown();
     }
     DestroyWindow(display);
