@@ -399,6 +399,8 @@ TEST_F(EffectStep, AWidthTypedOnTheSizeAndPositionPageShrinksThePhotoOnTheMonito
 
 } // namespace
 
+namespace {
+
 // The track area's title band: its "Video Cleaning" button. In the dialog
 // it opens: the brightness fader's thumb, a point of its dark track, a
 // point of the blue photo in the dialog's preview, and OK.
@@ -530,3 +532,5 @@ TEST_F(EffectStep, TheHelpWizardsCurveTopicOpensTheCurveEditorWhoseBrightnessCur
     // The movie holds an unsaved change: the program would ask to save it,
     // so it is ended without asking.
 }
+
+} // namespace
