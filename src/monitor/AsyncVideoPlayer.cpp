@@ -288,8 +288,11 @@ int32_t CVideo::GetStepLength() const
     double length = kDefaultSampleRate / (GetTvCaptureServices().IsNTSCCountry() ? 29.97 : 25.0);
     ProjektInfo* source = m_object ? m_object->ple_PI : nullptr;
     const bool video = m_object && (ObjectMediaFlags(m_object) & MF_VIDEO);
+    // A clip's frame is as long as its own frame rate says, counted in the
+    // samples of the positions stepped: the arrangement's, whose rate may
+    // differ from the source's.
     if (source && video && GetSourceFrameRate(source) > 0)
-        length = source->pi_Periods / GetSourceFrameRate(source);
+        length = (m_project ? m_project->pi_Periods : source->pi_Periods) / GetSourceFrameRate(source);
     else if (m_project)
         length = FramesToSamples(m_project, 1.0);
     return std::max(1, int32_t(std::lround(length)));

@@ -1,5 +1,6 @@
 #include "monitor/AsyncVideoPlayer.h"
 
+#include "import/ImportInterfaces.h"
 #include "model/records/ModelRecords.h"
 #include "pictures/VideoFrame.h"
 #include "transport/controls/SkinnedFader.h"
@@ -106,6 +107,64 @@ TEST(AsyncVideoPlayer, StepsGoToTheNextFrameOnTheGridOfWholeFrames)
     EXPECT_EQ(framed.GetStepLength(), 10000);
     EXPECT_EQ(framed.StepForward(5000), 1600);
     framed.Shutdown();
+}
+
+// A video source's reader that tells only its frame rate.
+class FrameRateStream : public IZQVideoStream {
+public:
+    explicit FrameRateStream(double fps) : m_fps(fps) {}
+    HRESULT QueryInterface(REFIID iid, void** out) override
+    {
+        if (!IsEqualIID(iid, IID_IZQVideoStream) && !IsEqualIID(iid, IID_IUnknown))
+            return E_NOINTERFACE;
+        *out = this;
+        return S_OK;
+    }
+    ULONG AddRef() override { return 2; }
+    ULONG Release() override { return 1; }
+    HRESULT CheckFile(const char*, DWORD*, DWORD*) override { return E_NOTIMPL; }
+    HRESULT InitVideoStream(const char*, GUID, DWORD) override { return E_NOTIMPL; }
+    HRESULT ExitVideoStream() override { return S_OK; }
+    HRESULT GetStreamInfo(VideoStreamInfo* info) override
+    {
+        info->vsi_FramesPerSecond = m_fps;
+        return S_OK;
+    }
+    HRESULT BeginFrameRead(DWORD, DWORD, DWORD) override { return S_OK; }
+    HRESULT EndFrameRead() override { return S_OK; }
+    HRESULT GetVideoFrame(DWORD, LONGLONG*, LONGLONG*, BITMAPINFOHEADER**, DWORD, DWORD) override { return E_FAIL; }
+    HRESULT HasAudio(const char*, void*, void*, DWORD) override { return S_FALSE; }
+    HRESULT GetStreamTime(DWORD, DWORD, LONGLONG*) override { return E_NOTIMPL; }
+
+private:
+    double m_fps;
+};
+
+// A clip steps by its own frames, as long as the positions stepped count
+// them: the arrangement's samples, whatever the source's rate.
+TEST(AsyncVideoPlayer, AClipStepsByItsOwnFramesInTheArrangementsSamples)
+{
+    FrameRateStream reader(30.0);
+    ProjektInfo source{};
+    source.pi_Periods = 44100;
+    source.pi_VideoReader = &reader;
+    SampleInfo material{};
+    material.si_MediaFlags = MF_VIDEO;
+    PlayListEntry clip{};
+    clip.ple_PI = &source;
+    clip.ple_SI = &material;
+    ProjektInfo arrangement{};
+    arrangement.pi_Kind = PROJEKT_KIND_VIP;
+    arrangement.pi_Periods = 48000;
+    arrangement.pi_FrameRate = 25;
+    CVideo inArrangement(nullptr, 0, 0, 320, 240, &arrangement, &clip, 0, 480000, 5);
+    EXPECT_EQ(inArrangement.GetStepLength(), 1600);
+    EXPECT_EQ(inArrangement.StepForward(1600), 3200);
+    inArrangement.Shutdown();
+    // Without an arrangement the positions are the source's.
+    CVideo alone(nullptr, 0, 0, 320, 240, nullptr, &clip, 0, 480000, 5);
+    EXPECT_EQ(alone.GetStepLength(), 1470);
+    alone.Shutdown();
 }
 
 TEST(AsyncVideoPlayer, TheSliderFollowsTheShownPositionWithinItsRange)
