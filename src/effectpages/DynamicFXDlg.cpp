@@ -228,6 +228,10 @@ void CDynamicFXDlg::SelectEffect(int32_t effectId)
         for (int item = 0; item < list->GetItemCount(); ++item)
             if (EffectOfListItem(*list, item) == effectId)
                 list->SetItemState(item, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    // The chosen effect is the one the slider edits: its curve becomes the
+    // object's edited curve, as the arranger shows it.
+    if (RubberIsActive(m_object, effectId, 0))
+        ShowCurveForEditing(m_object, effectId);
     CheckDlgButton(IDC_DFX_CURVE_OPTION, GetRubberCurveFlags(m_object, effectId) & RBF_REL_SOURCE_LENGTH);
     Redraw();
     ReadValueFromModel();

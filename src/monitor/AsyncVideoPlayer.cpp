@@ -183,8 +183,15 @@ void CVideo::UpdatePositionDisplays(int32_t position)
     }
     if (!m_timeDisplay || !m_object || !m_object->ple_PI)
         return;
+    // The positions are the arrangement's samples, so its time code reads
+    // them: the source's rate may differ (a clip's sound at 44.1 kHz in a
+    // 48 kHz movie), and a picture may have none, which would show -1 in
+    // every field. Only a player without an arrangement reads them by the
+    // source.
     int32_t h = 0, m = 0, s = 0, f = 0;
-    SplitSmpteTime(m_object->ple_PI, relative, &h, &m, &s, &f);
+    SplitSmpteTime(m_project ? m_project : m_object->ple_PI, relative, &h, &m, &s, &f);
+    if (h < 0)
+        return;
     char text[48];
     std::snprintf(text, sizeof text, "%02d:%02d:%02d:%02d", h, m, s, f);
     SendMessageTimeout(m_timeDisplay, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
@@ -281,8 +288,11 @@ int32_t CVideo::GetStepLength() const
     double length = kDefaultSampleRate / (GetTvCaptureServices().IsNTSCCountry() ? 29.97 : 25.0);
     ProjektInfo* source = m_object ? m_object->ple_PI : nullptr;
     const bool video = m_object && (ObjectMediaFlags(m_object) & MF_VIDEO);
+    // A clip's frame is as long as its own frame rate says, counted in the
+    // samples of the positions stepped: the arrangement's, whose rate may
+    // differ from the source's.
     if (source && video && GetSourceFrameRate(source) > 0)
-        length = source->pi_Periods / GetSourceFrameRate(source);
+        length = (m_project ? m_project->pi_Periods : source->pi_Periods) / GetSourceFrameRate(source);
     else if (m_project)
         length = FramesToSamples(m_project, 1.0);
     return std::max(1, int32_t(std::lround(length)));

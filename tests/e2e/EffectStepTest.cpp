@@ -8,7 +8,9 @@
 // carries its red mark, a photo double-clicked there joins the movie, and
 // one dragged from there onto the arranger too. And the photo's size and
 // position page, from the same menu: a width typed there shrinks the photo
-// on the monitor.
+// on the monitor. The track area's "Video Cleaning" button and the help
+// wizard's curve topic open their dialogs on the chosen photo, and what is
+// set there shows on the monitor.
 #include "ProgramOnDisplay.h"
 
 #include <gtest/gtest.h>
@@ -391,6 +393,142 @@ TEST_F(EffectStep, AWidthTypedOnTheSizeAndPositionPageShrinksThePhotoOnTheMonito
         std::chrono::seconds(5)))
         << "the halved photo in the monitor's top-left quarter";
     SaveScreenPng("size-position-page");
+    // The movie holds an unsaved change: the program would ask to save it,
+    // so it is ended without asking.
+}
+
+} // namespace
+
+namespace {
+
+// The track area's title band: its "Video Cleaning" button. In the dialog
+// it opens: the brightness fader's thumb, a point of its dark track, a
+// point of the blue photo in the dialog's preview, and OK.
+constexpr int kVideoCleaningX = 1082, kVideoCleaningY = 508;
+constexpr int kCleaningThumbX = 583, kCleaningThumbY = 285, kCleaningTrackX = 500;
+constexpr int kCleaningPreviewX = 830, kCleaningPreviewY = 260;
+constexpr int kCleaningOkX = 861, kCleaningOkY = 584;
+
+TEST_F(EffectStep, TheTrackAreasVideoCleaningButtonCleansTheChosenPhoto)
+{
+    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("import") || !OnPath("ffmpeg"))
+        GTEST_SKIP() << "Xvfb, xdotool, import and ffmpeg are needed";
+    if (!InsideDisplay(kScreen))
+        return;
+    const std::string window = StartWithPhoto();
+    ASSERT_FALSE(window.empty()) << ReadFileText(m_dir.Path() / "out.txt") << Log();
+    Screenshot before;
+    ASSERT_TRUE(WaitFor([&](const Screenshot& s) {
+        before = s;
+        return Blue(s.At(kBlueX, kBlueY)) > 150;
+    })) << "the photo on the monitor";
+
+    // The photo's object chosen, the button opens the dialog on it, its
+    // preview showing the photo.
+    ASSERT_TRUE(PointAt(kObjectX, kObjectY, "1"));
+    ASSERT_TRUE(PointAt(kVideoCleaningX, kVideoCleaningY, "1"));
+    Screenshot opened;
+    ASSERT_TRUE(WaitFor([&](const Screenshot& s) {
+        opened = s;
+        return Lightness(s.At(kCleaningTrackX, kCleaningThumbY)) < 200 &&
+               Red(s.At(kCleaningThumbX, kCleaningThumbY)) > 200 &&
+               Blue(s.At(kCleaningPreviewX, kCleaningPreviewY)) > 150;
+    })) << "the cleaning dialog with the photo in its preview";
+    SaveScreenPng("video-cleaning");
+
+    // The brightness fader dragged up: the preview brightens; OK keeps it
+    // and the monitor shows the brighter photo.
+    ASSERT_TRUE(Drag(kCleaningThumbX, kCleaningThumbY, kCleaningThumbX + 60, kCleaningThumbY));
+    EXPECT_TRUE(WaitFor(
+        [&](const Screenshot& s) {
+            return Lightness(s.At(kCleaningPreviewX, kCleaningPreviewY)) >
+                   Lightness(opened.At(kCleaningPreviewX, kCleaningPreviewY)) + 30;
+        },
+        std::chrono::seconds(5)))
+        << "the preview shows the brighter photo";
+    ASSERT_TRUE(PointAt(kCleaningOkX, kCleaningOkY, "1"));
+    EXPECT_TRUE(WaitFor(
+        [&](const Screenshot& s) {
+            return Lightness(s.At(kBlueX, kBlueY)) > Lightness(before.At(kBlueX, kBlueY)) + 30 &&
+                   Lightness(s.At(kCleaningTrackX, kCleaningThumbY)) > 700;
+        },
+        std::chrono::seconds(5)))
+        << "the dialog closed and the monitor shows the brighter photo";
+
+    // Saved, the movie holds the photo's raised brightness.
+    ASSERT_TRUE(SaveMovieAs(Scratch(), "Cleaned"));
+    const std::filesystem::path movie = m_dir.Path() / "home/Documents/tev4/Cleaned.MVM";
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(movie) && std::filesystem::file_size(movie) > 0; }));
+    const std::vector<int32_t> brightness = SavedBrightness(movie);
+    ASSERT_EQ(brightness.size(), 1u) << "one picture object";
+    EXPECT_GT(brightness[0], 0) << "brighter than the neutral 0";
+    EXPECT_EQ(m_program->Terminate(), 0) << ReadFileText(m_dir.Path() / "out.txt");
+}
+
+// The help wizard's panel below its menu-bar button: its background, the
+// "2. Modificare il film" heading and, once that is open, the row of its
+// "Curve degli effetti" topic.
+constexpr int kWizardButtonX = 382, kWizardButtonY = 40;
+constexpr int kWizardPanelX = 500, kWizardPanelY = 150;
+constexpr uint32_t kWizardPanel = Rgb(228, 227, 232);
+constexpr int kEditingHeadingX = 385, kEditingHeadingY = 106;
+constexpr int kCurvesTopicX = 375, kCurvesTopicY = 171, kTopicTextLeft = 338, kTopicTextRight = 420;
+// The curve editor at the main window's top right: a point of its white
+// category tree, the tree's "Controllo colore", the effect list's first
+// check box (Luminosità there), the tick of the active list's first box,
+// and the value slider's middle; a point of the monitor left of the editor.
+constexpr int kCurveTreeX = 890, kCurveTreeY = 200, kColourCategoryX = 895, kColourCategoryY = 90;
+constexpr int kFirstEffectBoxX = 991, kFirstEffectBoxY = 61, kActiveTickX = 816, kActiveTickY = 257;
+constexpr int kValueSliderX = 1233, kValueSliderMiddleY = 143;
+constexpr int kMonitorLeftX = 760, kMonitorLeftY = 300;
+
+TEST_F(EffectStep, TheHelpWizardsCurveTopicOpensTheCurveEditorWhoseBrightnessCurveBrightensThePhoto)
+{
+    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("import") || !OnPath("ffmpeg"))
+        GTEST_SKIP() << "Xvfb, xdotool, import and ffmpeg are needed";
+    if (!InsideDisplay(kScreen))
+        return;
+    const std::string window = StartWithPhoto();
+    ASSERT_FALSE(window.empty()) << ReadFileText(m_dir.Path() / "out.txt") << Log();
+    Screenshot before;
+    ASSERT_TRUE(WaitFor([&](const Screenshot& s) {
+        before = s;
+        return Blue(s.At(kMonitorLeftX, kMonitorLeftY)) > 150;
+    })) << "the photo on the monitor";
+
+    // The photo's object chosen; the wizard's editing heading opened and
+    // its curve topic chosen.
+    ASSERT_TRUE(PointAt(kObjectX, kObjectY, "1"));
+    ASSERT_TRUE(PointAt(kWizardButtonX, kWizardButtonY, "1"));
+    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return s.At(kWizardPanelX, kWizardPanelY) == kWizardPanel; }))
+        << "the help wizard's panel";
+    ASSERT_TRUE(PointAt(kEditingHeadingX, kEditingHeadingY, "1"));
+    ASSERT_TRUE(WaitFor([](const Screenshot& s) {
+        int text = 0;
+        for (int x = kTopicTextLeft; x < kTopicTextRight; ++x)
+            text += Lightness(s.At(x, kCurvesTopicY)) < 400;
+        return text > 5;
+    })) << "the editing topics";
+    ASSERT_TRUE(PointAt(kCurvesTopicX, kCurvesTopicY, "1"));
+    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return Lightness(s.At(kCurveTreeX, kCurveTreeY)) == 765; }))
+        << "the curve editor";
+
+    // Brightness switched on in the colour category: it is the curve the
+    // slider edits, at 0 in the slider's middle; dragged up, the monitor
+    // shows the brighter photo.
+    ASSERT_TRUE(PointAt(kColourCategoryX, kColourCategoryY, "1"));
+    ASSERT_TRUE(PointAt(kFirstEffectBoxX, kFirstEffectBoxY, "1"));
+    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return Lightness(s.At(kActiveTickX, kActiveTickY)) == 0; }))
+        << "brightness among the active curves";
+    SaveScreenPng("curve-editor");
+    ASSERT_TRUE(Drag(kValueSliderX, kValueSliderMiddleY, kValueSliderX, kValueSliderMiddleY - 40));
+    EXPECT_TRUE(WaitFor(
+        [&](const Screenshot& s) {
+            return Lightness(s.At(kMonitorLeftX, kMonitorLeftY)) >
+                   Lightness(before.At(kMonitorLeftX, kMonitorLeftY)) + 60;
+        },
+        std::chrono::seconds(5)))
+        << "the monitor shows the brighter photo";
     // The movie holds an unsaved change: the program would ask to save it,
     // so it is ended without asking.
 }

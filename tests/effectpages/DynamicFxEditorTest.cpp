@@ -257,6 +257,34 @@ TEST_F(DynamicFxEditorTest, WithoutACurrentEffectTheSliderSaysSoAndChangesNothin
     EXPECT_FALSE(editor->GetDlgItem(IDC_DFX_SAVE)->IsWindowEnabled());
 }
 
+// The effect chosen in either list is the one the slider edits, as the
+// arranger shows it; the one chosen before keeps its points.
+TEST_F(DynamicFxEditorTest, TheEffectChosenInTheListsIsTheOneTheSliderEdits)
+{
+    RubberSetActive(object, RFX_CONTRAST);
+    SetPlayCursor(60000);
+    CDynamicFXDlg* editor = Open(object);
+    ASSERT_NE(editor, nullptr);
+    ShowColourCategory(editor);
+    CListCtrl& effects = editor->GetEffectList();
+    Press(effects, ItemOf(effects, "Luminosità"), true); // switched on and chosen
+    EXPECT_EQ(GetCurrentRubberId(object), RFX_BRIGHTNESS);
+    Drag(editor->GetSlider(), 60, {-10, -10});
+    ASSERT_EQ(GetRubberCurve(object, RFX_BRIGHTNESS, false)->rb_PointCount, 1);
+    EXPECT_GT(GetObjectCurveValueAt(object, 60000, RFX_BRIGHTNESS), 0);
+
+    AdvanceUserClock(1000);
+    Press(editor->GetActiveList(), ItemOf(editor->GetActiveList(), "Contrasto"), false);
+    EXPECT_EQ(GetCurrentRubberId(object), RFX_CONTRAST);
+    const RubberCurve* edited = GetEditedCurve(object);
+    ASSERT_NE(edited, nullptr);
+    EXPECT_EQ(edited->rb_EffectId, RFX_CONTRAST);
+    Drag(editor->GetSlider(), 60, {20});
+    EXPECT_EQ(GetRubberCurve(object, RFX_CONTRAST, false)->rb_PointCount, 1);
+    EXPECT_EQ(GetRubberCurve(object, RFX_BRIGHTNESS, false)->rb_PointCount, 1);
+    EXPECT_FALSE(GetRubberCurveFlags(object, RFX_BRIGHTNESS) & RBF_EDITED) << "one edited curve";
+}
+
 TEST_F(DynamicFxEditorTest, EditingSetsThePointAtThePlayCursor)
 {
     MakeCurrent(object, RFX_BRIGHTNESS);

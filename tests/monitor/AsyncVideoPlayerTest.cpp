@@ -1,5 +1,6 @@
 #include "monitor/AsyncVideoPlayer.h"
 
+#include "import/ImportInterfaces.h"
 #include "model/records/ModelRecords.h"
 #include "pictures/VideoFrame.h"
 #include "transport/controls/SkinnedFader.h"
@@ -108,6 +109,64 @@ TEST(AsyncVideoPlayer, StepsGoToTheNextFrameOnTheGridOfWholeFrames)
     framed.Shutdown();
 }
 
+// A video source's reader that tells only its frame rate.
+class FrameRateStream : public IZQVideoStream {
+public:
+    explicit FrameRateStream(double fps) : m_fps(fps) {}
+    HRESULT QueryInterface(REFIID iid, void** out) override
+    {
+        if (!IsEqualIID(iid, IID_IZQVideoStream) && !IsEqualIID(iid, IID_IUnknown))
+            return E_NOINTERFACE;
+        *out = this;
+        return S_OK;
+    }
+    ULONG AddRef() override { return 2; }
+    ULONG Release() override { return 1; }
+    HRESULT CheckFile(const char*, DWORD*, DWORD*) override { return E_NOTIMPL; }
+    HRESULT InitVideoStream(const char*, GUID, DWORD) override { return E_NOTIMPL; }
+    HRESULT ExitVideoStream() override { return S_OK; }
+    HRESULT GetStreamInfo(VideoStreamInfo* info) override
+    {
+        info->vsi_FramesPerSecond = m_fps;
+        return S_OK;
+    }
+    HRESULT BeginFrameRead(DWORD, DWORD, DWORD) override { return S_OK; }
+    HRESULT EndFrameRead() override { return S_OK; }
+    HRESULT GetVideoFrame(DWORD, LONGLONG*, LONGLONG*, BITMAPINFOHEADER**, DWORD, DWORD) override { return E_FAIL; }
+    HRESULT HasAudio(const char*, void*, void*, DWORD) override { return S_FALSE; }
+    HRESULT GetStreamTime(DWORD, DWORD, LONGLONG*) override { return E_NOTIMPL; }
+
+private:
+    double m_fps;
+};
+
+// A clip steps by its own frames, as long as the positions stepped count
+// them: the arrangement's samples, whatever the source's rate.
+TEST(AsyncVideoPlayer, AClipStepsByItsOwnFramesInTheArrangementsSamples)
+{
+    FrameRateStream reader(30.0);
+    ProjektInfo source{};
+    source.pi_Periods = 44100;
+    source.pi_VideoReader = &reader;
+    SampleInfo material{};
+    material.si_MediaFlags = MF_VIDEO;
+    PlayListEntry clip{};
+    clip.ple_PI = &source;
+    clip.ple_SI = &material;
+    ProjektInfo arrangement{};
+    arrangement.pi_Kind = PROJEKT_KIND_VIP;
+    arrangement.pi_Periods = 48000;
+    arrangement.pi_FrameRate = 25;
+    CVideo inArrangement(nullptr, 0, 0, 320, 240, &arrangement, &clip, 0, 480000, 5);
+    EXPECT_EQ(inArrangement.GetStepLength(), 1600);
+    EXPECT_EQ(inArrangement.StepForward(1600), 3200);
+    inArrangement.Shutdown();
+    // Without an arrangement the positions are the source's.
+    CVideo alone(nullptr, 0, 0, 320, 240, nullptr, &clip, 0, 480000, 5);
+    EXPECT_EQ(alone.GetStepLength(), 1470);
+    alone.Shutdown();
+}
+
 TEST(AsyncVideoPlayer, TheSliderFollowsTheShownPositionWithinItsRange)
 {
     HWND parent = CreateWindowEx(0, tev::test::PlainWindowClass(), "dialog", WS_POPUP, 0, 0, 200, 40, nullptr, nullptr,
@@ -124,6 +183,45 @@ TEST(AsyncVideoPlayer, TheSliderFollowsTheShownPositionWithinItsRange)
     player.Shutdown();
     slider.DestroyWindow();
     DestroyWindow(parent);
+}
+
+// The time display reads the object's positions, the arrangement's samples,
+// by the arrangement's time code whatever the source's rates; a player
+// without an arrangement reads them by the source.
+TEST(AsyncVideoPlayer, TheTimeDisplayReadsPositionsByTheArrangementsTimeCode)
+{
+    ProjektInfo arrangement{};
+    arrangement.pi_Kind = PROJEKT_KIND_VIP;
+    arrangement.pi_Periods = 48000;
+    arrangement.pi_FrameRate = 25;
+    HWND display = CreateWindowEx(0, tev::test::PlainWindowClass(), "time", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                  nullptr, nullptr);
+    ASSERT_NE(display, nullptr);
+    const struct {
+        int32_t periods, frameRate;
+        bool inArrangement;
+        const char* shown;
+    } cases[] = {
+        {44100, 50, true, "00:00:01:03"}, // another rate and frame rate
+        {0, 0, true, "00:00:01:03"},      // a picture without either
+        {48000, 50, false, "00:00:01:06"},
+    };
+    for (const auto& c : cases) {
+        ProjektInfo source{};
+        source.pi_Periods = c.periods;
+        source.pi_FrameRate = c.frameRate;
+        PlayListEntry object{};
+        object.ple_PI = &source;
+        SetWindowText(display, "");
+        CVideo player(nullptr, 0, 0, 320, 240, c.inArrangement ? &arrangement : nullptr, &object, 0, 480000, 5);
+        player.SetTimeDisplay(display);
+        player.ShowVideoAtPosition(48000 + 3 * 1920);
+        char text[32] = {};
+        GetWindowText(display, text, sizeof text);
+        EXPECT_STREQ(text, c.shown) << c.periods << " " << c.frameRate;
+        player.Shutdown();
+    }
+    DestroyWindow(display);
 }
 
 TEST(AsyncVideoPlayer, ScrubRequestsAreServedByTheWorker)
