@@ -453,9 +453,14 @@ class ArrangerWindow(unittest.TestCase):
             self.assertEqual((right - left, bottom - top), (track[2] - track[0], track[3] - track[1]), name)
             spans = sorted(tuple(numbers(keys["POSITION"])) for keys in layout.values() if "POSITION" in keys)
             self.assertTrue(all(a[2] <= b[0] for a, b in zip(spans, spans[1:])), (name, spans))
-            if name.endswith("_800"):
-                # The window of an 800-pixel screen, less its frame.
-                self.assertLessEqual(spans[-1][2], 780, name)
+
+    def test_the_narrow_title_bands_fit_an_800_pixel_screen(self):
+        for name in ("CArrangerDrawModeWindow_800", "CStoryBoardDrawModeWindow_800"):
+            layout = read_ini(self.FOLDER / (name + ".ini"))
+            spans = sorted(tuple(numbers(keys["POSITION"])) for keys in layout.values() if "POSITION" in keys)
+            self.assertTrue(all(a[2] <= b[0] for a, b in zip(spans, spans[1:])), (name, spans))
+            # The window of an 800-pixel screen, less its frame.
+            self.assertLessEqual(spans[-1][2], 780, name)
 
 
 if __name__ == "__main__":
