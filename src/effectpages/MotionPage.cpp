@@ -442,10 +442,8 @@ RECT CEasyFx_MoveSubPage::ShowSegmentInTracker()
     if (!m_object || !m_project || !m_hWnd || !m_trackerOwner || !m_geometry.Object)
         return RECT{0, 0, 0, 0};
     const RECT shown = m_geometry.SrcRectToPreview(GetSegment(SIZEPOS_PIXELS));
-    // The tracker draws its frame a pixel inside the segment and hands the
-    // drags back that way.
     if (m_editing) {
-        m_shownQuad = Inflated(QuadOf(shown), -1);
+        m_shownQuad = QuadOf(shown);
         m_trackerOwner->SetTrackerQuad(m_shownQuad, true);
     }
     return shown;
@@ -842,7 +840,7 @@ RECT CEasyFx_MoveSubPage::TrackerBounds() const
     TrackerQuad quad = m_shownQuad;
     if (m_trackerOwner)
         m_trackerOwner->GetTrackerQuad(&quad);
-    return BoundsOf(Inflated(quad, 1));
+    return BoundsOf(quad);
 }
 
 bool CEasyFx_MoveSubPage::TrackerHasArrangementAspect() const
@@ -876,8 +874,9 @@ bool CEasyFx_MoveSubPage::OnQuadrangleTracking(uint8_t handle, const TrackerQuad
     }
     if (IsEmptyRect(result))
         return false;
-    *now = Inflated(QuadOf(result), -1);
-    m_shownQuad = *now;
+    // The tracker's own quadrangle lies a pixel inside the segment.
+    m_shownQuad = QuadOf(result);
+    *now = Inflated(m_shownQuad, -1);
     return true;
 }
 

@@ -140,11 +140,9 @@ void CEasyFx_SizePosEditing::ShowQuadInMonitorCoordinates()
         m_trackerOwner->SetTrackerQuad(ShownQuad(), true);
 }
 
-// The tracker draws its frame a pixel inside the picture's quadrangle, and
-// hands the drags back that way.
 TrackerQuad CEasyFx_SizePosEditing::ShownQuad() const
 {
-    return ToTracker(Inflated(m_geometry.GetDstQuadInUnits(SIZEPOS_MONITOR), -1));
+    return ToTracker(m_geometry.GetDstQuadInUnits(SIZEPOS_MONITOR));
 }
 
 bool CEasyFx_SizePosEditing::EnterEditMode()
@@ -239,6 +237,7 @@ bool CEasyFx_SizePosEditing::OnQuadrangleTracking(uint8_t handle, const TrackerQ
         return true;
     if (!now)
         return false;
+    // The drag steps come in the tracker's own quadrangles, a pixel inside.
     const IntQuad before = Inflated(FromTracker(old), 1);
     IntQuad after = Inflated(FromTracker(*now), 1);
     if (handle == HANDLE_MOVE)

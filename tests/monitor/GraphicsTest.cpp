@@ -440,15 +440,16 @@ TEST_F(GraphicsTest, ThePicturesRectanglesAndPipetteClicksReachTheEffectPages)
     EXPECT_EQ(page.rectangles[0].top, 30);
     EXPECT_EQ(page.rectangles[0].right, 140);
     EXPECT_EQ(page.rectangles[0].bottom, 90);
-    EXPECT_EQ(monitor->GetSelection().right, 0) << "no zoom of the movie's object";
+    EXPECT_EQ(monitor->GetSelection().left, 10) << "the monitor hears each finished quadrangle";
+    EXPECT_EQ(monitor->GetSelection().bottom, 25);
 
     // The movie's rectangle tool goes first; a geometry page's mode ends the rectangles.
     SetMonitorToolMode(MONITOR_TOOL_FREE_RECT);
     drag({40, 30}, {140, 90});
     EXPECT_EQ(page.rectangles.size(), 3u);
     EXPECT_EQ(monitor->GetSelection().right, 100);
-    picture->SetTrackerMode(15);
-    drag({60, 50}, {140, 90});
+    picture->SetTrackerMode(CTrackerOwnerBase::HANDLES_ACTIVE);
+    drag({150, 100}, {200, 120});
     EXPECT_EQ(page.rectangles.size(), 3u);
 
     // The pipette: one click, one report, and no rectangle.
