@@ -7,6 +7,7 @@
 #include "core/UiSink.h"
 #include "effectpages/EffectItems.h"
 #include "effectpages/SizePosEditing.h"
+#include "gui/core/QuadrangleTracker.h"
 #include "model/EffectTable.h"
 #include "model/EffectValues.h"
 #include "model/Projekt.h"
@@ -115,24 +116,9 @@ bool operator==(const RECT& a, const RECT& b)
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
-RECT BoundsOf(const TrackerQuad& q)
-{
-    RECT r{q.p[0].x, q.p[0].y, q.p[0].x, q.p[0].y};
-    for (const POINT& p : q.p)
-        r = RECT{std::min(r.left, p.x), std::min(r.top, p.y), std::max(r.right, p.x), std::max(r.bottom, p.y)};
-    return r;
-}
 TrackerQuad QuadOf(const RECT& r)
 {
     return TrackerQuad{{{r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}}};
-}
-// Every corner moved outwards (d = 1) or inwards (d = -1) by a pixel.
-TrackerQuad Inflated(TrackerQuad q, LONG d)
-{
-    const LONG dx[4] = {-d, d, d, -d}, dy[4] = {-d, -d, d, d};
-    for (int i = 0; i < 4; ++i)
-        q.p[i] = POINT{q.p[i].x + dx[i], q.p[i].y + dy[i]};
-    return q;
 }
 bool IsAxisRect(const TrackerQuad& q)
 {
@@ -840,7 +826,7 @@ RECT CEasyFx_MoveSubPage::TrackerBounds() const
     TrackerQuad quad = m_shownQuad;
     if (m_trackerOwner)
         m_trackerOwner->GetTrackerQuad(&quad);
-    return BoundsOf(quad);
+    return QuadrangleBounds(quad);
 }
 
 bool CEasyFx_MoveSubPage::TrackerHasArrangementAspect() const
@@ -856,16 +842,16 @@ bool CEasyFx_MoveSubPage::OnQuadrangleTracking(uint8_t handle, const TrackerQuad
 {
     if (!IsActive() || !now)
         return false;
-    const TrackerQuad before = Inflated(old, 1);
-    TrackerQuad after = Inflated(*now, 1);
+    const TrackerQuad before = InflateQuadrangle(old, 1, 1);
+    TrackerQuad after = InflateQuadrangle(*now, 1, 1);
     // A move keeps the segment's size exactly, however the tracker rounds.
     if (handle == HANDLE_MOVE && IsAxisRect(before) && IsAxisRect(after)) {
-        const RECT a = BoundsOf(before), b = BoundsOf(after);
+        const RECT a = QuadrangleBounds(before), b = QuadrangleBounds(after);
         after = before;
         for (POINT& p : after.p)
             p = POINT{p.x + b.left - a.left, p.y + b.top - a.top};
     }
-    const RECT rect = BoundsOf(after);
+    const RECT rect = QuadrangleBounds(after);
     m_userSegment = true;
     RECT result{};
     {
@@ -876,7 +862,7 @@ bool CEasyFx_MoveSubPage::OnQuadrangleTracking(uint8_t handle, const TrackerQuad
         return false;
     // The tracker's own quadrangle lies a pixel inside the segment.
     m_shownQuad = QuadOf(result);
-    *now = Inflated(m_shownQuad, -1);
+    *now = DeflateQuadrangle(m_shownQuad, 1, 1);
     return true;
 }
 

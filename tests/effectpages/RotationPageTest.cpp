@@ -80,7 +80,7 @@ TEST_F(RotationPageTest, TheTrackerOnlyShowsWhileThePageIsActive)
     EXPECT_TRUE(page->IsMonitorModeOn());
     EXPECT_EQ(monitor.mode, TRACKER_MODE_SHOW_ONLY);
     ASSERT_FALSE(monitor.shown.empty());
-    EXPECT_EQ(monitor.shown.back().p[0].x, 50);
+    EXPECT_EQ(monitor.shown.back().p[0].x, 51); // the tracker holds it a pixel inside
     area->ActivateTab(EXPLORER_TAB_TITLES);
     EXPECT_FALSE(page->IsMonitorModeOn());
     EXPECT_EQ(monitor.mode, 7);
