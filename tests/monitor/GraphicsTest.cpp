@@ -643,4 +643,34 @@ TEST_F(TrackerMonitorTest, ANewQuadrangleSmallerThanTheMinimumIsNoQuadrangle)
     EXPECT_EQ(page.changed[1].second, (RECT{50, 50, 70, 65}));
 }
 
+TEST_F(TrackerMonitorTest, TheTrackerStateDecidesWhetherADragMovesTheQuadrangleOrDrawsANewOne)
+{
+    struct Case {
+        int state;
+        POINT from, to;
+        int handle; // of the drag's steps
+        RECT after;
+    };
+    using B = CTrackerOwnerBase;
+    const Case cases[] = {
+        {B::HANDLES_ACTIVE, {60, 40}, {70, 50}, 8, {30, 20, 130, 90}},
+        {B::HANDLES_ACTIVE | B::NEW_QUADRANGLE, {60, 40}, {70, 50}, 8, {30, 20, 130, 90}},
+        {B::HANDLES_ACTIVE | B::NEW_QUADRANGLE, {150, 100}, {200, 140}, -1, {150, 100, 200, 140}},
+        {B::HANDLES_ACTIVE | B::NEW_QUADRANGLE | B::NEW_FROM_INSIDE, {60, 40}, {90, 70}, -1, {60, 40, 90, 70}},
+        {B::HANDLES_ACTIVE | B::NEW_QUADRANGLE | B::NEW_FROM_INSIDE, {119, 79}, {129, 89}, 2, {20, 10, 130, 90}},
+        {B::NEW_QUADRANGLE, {60, 40}, {90, 70}, -1, {60, 40, 90, 70}},
+    };
+    for (const Case& c : cases) {
+        TrackerListener page(picture);
+        picture->SetTrackerMode(c.state);
+        picture->SetTrackerQuad(Box(20, 10, 120, 80), true);
+        Drag(c.from, c.to);
+        ASSERT_FALSE(page.steps.empty()) << "state " << c.state;
+        EXPECT_EQ(page.steps.front(), c.handle) << "state " << c.state;
+        ASSERT_EQ(page.changed.size(), 1u) << "state " << c.state;
+        EXPECT_EQ(page.changed[0].second, c.after) << "state " << c.state;
+        picture->SetTrackerMode(0);
+    }
+}
+
 } // namespace
