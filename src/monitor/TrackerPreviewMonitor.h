@@ -73,8 +73,8 @@ private:
     void ShowHandleCursor(int hit) const;
 
     std::unique_ptr<CQuadrangleTracker> m_tracker;
-    // Minimum width, minimum height, handle flags, frame colour; the fifth is kept.
-    int m_params[5]{};
+    // Minimum width, minimum height, handle flags, frame colour.
+    int m_params[4]{};
     int m_state = 0;
     bool m_newAllowed = false, m_handlesActive = false, m_newFromInside = false, m_newCursor = false,
          m_noCursorFeedback = false;

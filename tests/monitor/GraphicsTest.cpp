@@ -500,6 +500,7 @@ struct TrackerListener : CTrackerOwnerListener {
         changed.push_back({BoundsOf(old), BoundsOf(now)});
     }
     void ClickBesideQuadrangle(CTrackerOwnerListenerAccu*, POINT point, const RECT&) override { clicks.push_back(point); }
+    void MonitorResized(CTrackerOwnerListenerAccu*, int cx, int cy) override { sizes.push_back(SIZE{cx, cy}); }
     void KeyPressed(CTrackerOwnerListenerAccu*, UINT key, bool* handled) override
     {
         keys.push_back(key);
@@ -509,6 +510,7 @@ struct TrackerListener : CTrackerOwnerListener {
     std::vector<std::pair<RECT, RECT>> changed;
     std::vector<POINT> clicks;
     std::vector<UINT> keys;
+    std::vector<SIZE> sizes;
     CGraphicsPreviewMonitor* owner;
 };
 
@@ -613,6 +615,27 @@ TEST_F(TrackerMonitorTest, ACornerDraggedWithTheMouseReachesTheListenersAndTheMo
     MSG key{picture->GetSafeHwnd(), WM_KEYDOWN, VK_DOWN, 0, 0, {}};
     EXPECT_TRUE(monitor->PreTranslateMessage(&key));
     EXPECT_EQ(page.keys, (std::vector<UINT>{VK_DOWN}));
+
+    // A drag whose mouse another window takes ends where it began.
+    const int x = kLeft + 6, y = kTop + 3;
+    InjectMouseMove(x + 149, y + 99);
+    InjectMouseButton(MouseButton::Left, true, x + 149, y + 99);
+    PumpWindowMessages();
+    ::SetCapture(parent);
+    InjectMouseMove(x + 60, y + 60);
+    InjectMouseButton(MouseButton::Left, false, x + 60, y + 60);
+    PumpWindowMessages();
+    ::ReleaseCapture();
+    EXPECT_EQ(page.changed.size(), 1u);
+    ASSERT_TRUE(picture->GetTrackerQuad(&now));
+    EXPECT_EQ(BoundsOf(now), (RECT{20, 10, 150, 100}));
+
+    // The listeners hear the picture's new size.
+    monitor->SetWindowPos(nullptr, 0, 0, 500, 360, SWP_NOZORDER | SWP_NOMOVE);
+    PumpWindowMessages();
+    ASSERT_FALSE(page.sizes.empty());
+    EXPECT_EQ(page.sizes.back().cx, 500 - 11);
+    EXPECT_EQ(page.sizes.back().cy, 360 - 68);
 }
 
 TEST_F(TrackerMonitorTest, ANewQuadrangleSmallerThanTheMinimumIsNoQuadrangle)
