@@ -201,7 +201,6 @@ void CTrackerPreviewMonitor::OnLeftButtonDown(POINT point)
 void CTrackerPreviewMonitor::OnLeftButtonUp(POINT point)
 {
     if (m_tracker && m_tracker->IsTracking()) {
-        ::ReleaseCapture();
         m_tracker->TrackTo(point);
         TrackerQuad now{};
         bool bigEnough = true;
@@ -211,6 +210,7 @@ void CTrackerPreviewMonitor::OnLeftButtonUp(POINT point)
             bigEnough = r.right - r.left > minimum.cx && r.bottom - r.top > minimum.cy;
         }
         const bool done = m_tracker->EndTrack(point, !bigEnough);
+        ::ReleaseCapture();
         if (m_tracker->GetQuadrangle(&now))
             m_tracker->SetQuadrangle(now, m_handlesActive);
         if (done) {
@@ -281,6 +281,11 @@ LRESULT CTrackerPreviewMonitor::WindowProc(UINT message, WPARAM wParam, LPARAM l
             ModifyStyle(0, WS_CLIPSIBLINGS);
         return result;
     }
+    case WM_CAPTURECHANGED:
+        // A drag that lost the mouse to another window ends where it began.
+        if (IsTracking() && reinterpret_cast<HWND>(lParam) != m_hWnd)
+            m_tracker->EndTrack(point, true);
+        break;
     case WM_DESTROY: m_tracker.reset(); break;
     case WM_SIZE: {
         const LRESULT result = CPreviewMonitor::WindowProc(message, wParam, lParam);

@@ -626,6 +626,8 @@ TEST_F(TrackerMonitorTest, ACornerDraggedWithTheMouseReachesTheListenersAndTheMo
     InjectMouseButton(MouseButton::Left, false, x + 60, y + 60);
     PumpWindowMessages();
     ::ReleaseCapture();
+    InjectMouseMove(x + 70, y + 70);
+    PumpWindowMessages();
     EXPECT_EQ(page.changed.size(), 1u);
     ASSERT_TRUE(picture->GetTrackerQuad(&now));
     EXPECT_EQ(BoundsOf(now), (RECT{20, 10, 150, 100}));
