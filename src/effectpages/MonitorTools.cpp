@@ -2,7 +2,6 @@
 
 #include "editing/Questions.h"
 
-
 bool ConfirmMonitorToolHint(const std::string& text, const char* key)
 {
     constexpr UINT kOkButton = 2719, kCancelButton = 1583;

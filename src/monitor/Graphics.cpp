@@ -301,8 +301,8 @@ CWnd* CGraphics::CreatePreviewMonitor(int32_t)
     m_previewMonitor = new CGraphicsPreviewMonitor;
     m_previewMonitor->SetStartPolicy(CPreviewMonitor::START_AT_ONCE);
     // Minimum size 1 x 1, every handle, the frame in orange.
-    static constexpr int kTrackerParams[4] = {1, 1, TRACKER_HANDLES_CORNERS | TRACKER_HANDLES_EDGES | TRACKER_HANDLES_INSIDE,
-                                              0x3386FF};
+    static constexpr int kTrackerParams[4] = {
+        1, 1, TRACKER_HANDLES_CORNERS | TRACKER_HANDLES_EDGES | TRACKER_HANDLES_INSIDE, 0x3386FF};
     m_previewMonitor->SetTrackerParams(kTrackerParams);
     m_previewMonitor->SetTrackerState(0);
     if (m_hWnd) {

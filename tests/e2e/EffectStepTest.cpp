@@ -440,8 +440,8 @@ TEST_F(EffectStep, ACornerOfTheTrackerDraggedOnTheMonitorShrinksThePhotoAndTheSa
     // The lower right handle pulled to the middle: the proportions stay
     // fixed, the photo takes the monitor's top-left quarter, and the frame
     // follows it.
-    ASSERT_TRUE(Drag(frame.right - 2, frame.bottom - 2, (frame.left + frame.right) / 2,
-                     (frame.top + frame.bottom) / 2));
+    ASSERT_TRUE(
+        Drag(frame.right - 2, frame.bottom - 2, (frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2));
     EXPECT_TRUE(WaitFor(
         [&](const Screenshot& s) {
             const ScreenBox now = TrackerBox(s);

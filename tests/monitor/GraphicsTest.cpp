@@ -499,7 +499,10 @@ struct TrackerListener : CTrackerOwnerListener {
     {
         changed.push_back({BoundsOf(old), BoundsOf(now)});
     }
-    void ClickBesideQuadrangle(CTrackerOwnerListenerAccu*, POINT point, const RECT&) override { clicks.push_back(point); }
+    void ClickBesideQuadrangle(CTrackerOwnerListenerAccu*, POINT point, const RECT&) override
+    {
+        clicks.push_back(point);
+    }
     void MonitorResized(CTrackerOwnerListenerAccu*, int cx, int cy) override { sizes.push_back(SIZE{cx, cy}); }
     void KeyPressed(CTrackerOwnerListenerAccu*, UINT key, bool* handled) override
     {

@@ -56,8 +56,7 @@ bool InsideQuadrangle(const TrackerQuad& q, POINT p)
     bool inside = false;
     for (int i = 0, j = 3; i < 4; j = i++) {
         const POINT a = q.p[i], b = q.p[j];
-        if ((a.y > p.y) != (b.y > p.y) &&
-            p.x < double(b.x - a.x) * (p.y - a.y) / double(b.y - a.y) + a.x)
+        if ((a.y > p.y) != (b.y > p.y) && p.x < double(b.x - a.x) * (p.y - a.y) / double(b.y - a.y) + a.x)
             inside = !inside;
     }
     return inside;
@@ -104,8 +103,8 @@ CQuadrangleTracker::CQuadrangleTracker(HWND owner, DWORD style) : m_owner(owner)
         return;
     RECT client{};
     GetClientRect(owner, &client);
-    m_window = CreateWindowEx(0, kWindowClass, "", WS_CHILD, 0, 0, client.right, client.bottom, owner, nullptr,
-                              nullptr, nullptr);
+    m_window = CreateWindowEx(0, kWindowClass, "", WS_CHILD, 0, 0, client.right, client.bottom, owner, nullptr, nullptr,
+                              nullptr);
     if (m_window)
         SetWindowLongPtr(m_window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     SetBounds(client);
@@ -211,15 +210,15 @@ int CQuadrangleTracker::HitTest(POINT point) const
         if (HandleShown(h) && PtInRect(&r, point))
             return h;
     }
-    return HandleShown(TRACKER_HIT_INSIDE) && InsideQuadrangle(m_quad, point) ? TRACKER_HIT_INSIDE
-                                                                              : TRACKER_HIT_NONE;
+    return HandleShown(TRACKER_HIT_INSIDE) && InsideQuadrangle(m_quad, point) ? TRACKER_HIT_INSIDE : TRACKER_HIT_NONE;
 }
 
 POINT CQuadrangleTracker::Clamped(POINT p) const
 {
     if (!m_hasBounds)
         return p;
-    return POINT{std::clamp(p.x, m_bounds.left, m_bounds.right - 1), std::clamp(p.y, m_bounds.top, m_bounds.bottom - 1)};
+    return POINT{std::clamp(p.x, m_bounds.left, m_bounds.right - 1),
+                 std::clamp(p.y, m_bounds.top, m_bounds.bottom - 1)};
 }
 
 TrackerQuad CQuadrangleTracker::Dragged(POINT point) const
@@ -251,10 +250,10 @@ TrackerQuad CQuadrangleTracker::Dragged(POINT point) const
             break;
         // The whole quadrangle stops at the bounds instead of leaving them.
         const RECT r = QuadrangleBounds(q);
-        const LONG backX = r.left < m_bounds.left ? m_bounds.left - r.left
+        const LONG backX = r.left < m_bounds.left         ? m_bounds.left - r.left
                            : r.right > m_bounds.right - 1 ? m_bounds.right - 1 - r.right
                                                           : 0;
-        const LONG backY = r.top < m_bounds.top ? m_bounds.top - r.top
+        const LONG backY = r.top < m_bounds.top             ? m_bounds.top - r.top
                            : r.bottom > m_bounds.bottom - 1 ? m_bounds.bottom - 1 - r.bottom
                                                             : 0;
         q = Shifted(q, backX, backY);

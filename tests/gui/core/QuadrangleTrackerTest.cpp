@@ -58,8 +58,8 @@ protected:
     void SetUp() override
     {
         SetVirtualScreenSize(400, 300);
-        owner = CreateWindowEx(0, GreyPictureClass(), "picture", WS_POPUP | WS_VISIBLE, 0, 0, 320, 240,
-                               nullptr, nullptr, nullptr, nullptr);
+        owner = CreateWindowEx(0, GreyPictureClass(), "picture", WS_POPUP | WS_VISIBLE, 0, 0, 320, 240, nullptr,
+                               nullptr, nullptr, nullptr);
         tracker = std::make_unique<CQuadrangleTracker>(owner, 0);
         tracker->SetQuadrangle(Box(40, 30, 200, 150), true);
     }
@@ -96,9 +96,18 @@ TEST_F(QuadrangleTrackerTest, EachHandleIsHitAroundItsPointAndTheInsideAnswersEi
         int hit;
     };
     const Case cases[] = {
-        {{40, 30}, kAll, 0},   {{203, 27}, kAll, 1},  {{200, 150}, kAll, 2}, {{37, 153}, kAll, 3},
-        {{120, 30}, kAll, 4},  {{200, 90}, kAll, 5},  {{120, 152}, kAll, 6}, {{42, 90}, kAll, 7},
-        {{100, 100}, kAll, 8}, {{44, 34}, kAll, 8},   {{36, 26}, kAll, -1},  {{250, 90}, kAll, -1},
+        {{40, 30}, kAll, 0},
+        {{203, 27}, kAll, 1},
+        {{200, 150}, kAll, 2},
+        {{37, 153}, kAll, 3},
+        {{120, 30}, kAll, 4},
+        {{200, 90}, kAll, 5},
+        {{120, 152}, kAll, 6},
+        {{42, 90}, kAll, 7},
+        {{100, 100}, kAll, 8},
+        {{44, 34}, kAll, 8},
+        {{36, 26}, kAll, -1},
+        {{250, 90}, kAll, -1},
         // Handles left out are passed over: the edge's middle is then inside or nothing.
         {{120, 31}, TRACKER_HANDLES_CORNERS | TRACKER_HANDLES_INSIDE, 8},
         {{120, 29}, TRACKER_HANDLES_CORNERS, -1},
@@ -197,11 +206,11 @@ TEST_F(QuadrangleTrackerTest, TheFrameAndItsHandlesCoverOnlyTheirOwnPixels)
         COLORREF colour;
     };
     const Pixel pixels[] = {
-        {80, 35, kFrame},    {80, 36, kGrey},     {80, 34, kGrey},  // the slanted top edge: x / 8 down
-        {206, 80, kFrame},   {205, 80, kGrey},    {207, 80, kGrey}, // the right edge, 20 across 100
-        {130, 100, kGrey},                                           // the picture inside shows through
-        {40, 30, kHandles},  {42, 32, kHandles},  {43, 33, RGB(0, 0, 0)}, {44, 34, kGrey}, // corner 0
-        {120, 40, kHandles}, {120, 37, RGB(0, 0, 0)}, {120, 36, kGrey}, // the top edge's middle
+        {80, 35, kFrame},    {80, 36, kGrey},         {80, 34, kGrey},  // the slanted top edge: x / 8 down
+        {206, 80, kFrame},   {205, 80, kGrey},        {207, 80, kGrey}, // the right edge, 20 across 100
+        {130, 100, kGrey},                                              // the picture inside shows through
+        {40, 30, kHandles},  {42, 32, kHandles},      {43, 33, RGB(0, 0, 0)}, {44, 34, kGrey}, // corner 0
+        {120, 40, kHandles}, {120, 37, RGB(0, 0, 0)}, {120, 36, kGrey},                        // the top edge's middle
         {300, 200, kGrey},
     };
     for (const Pixel& p : pixels)
