@@ -135,13 +135,6 @@ void CTrackerPreviewMonitor::SetPipetteOn(bool on)
         SetArrowCursor();
 }
 
-void CTrackerPreviewMonitor::SetPickCursor(bool on)
-{
-    m_pickCursor = on;
-    if (!on && m_hWnd)
-        SetArrowCursor();
-}
-
 bool CTrackerPreviewMonitor::GetTrackerBounds(RECT* bounds)
 {
     TrackerQuad quad{};
@@ -239,7 +232,7 @@ void CTrackerPreviewMonitor::OnLeftButtonUp(POINT point)
 
 void CTrackerPreviewMonitor::OnMouseMove(POINT point)
 {
-    if (m_pickMode || m_pickCursor)
+    if (m_pickMode)
         SetCursor(NewQuadrangleCursor());
     if (m_tracker && m_tracker->IsTracking()) {
         m_tracker->TrackTo(point);

@@ -44,11 +44,7 @@ public:
     // On ends the tracker; off gives the arrow cursor back.
     void SetPipetteOn(bool on) override;
 
-    bool IsPickMode() const { return m_pickMode != 0; }
-    void SetPickCursor(bool on);
     POINT GetLastPickPoint() const { return m_lastPick; }
-    int GetTrackerState() const { return m_state; }
-    CQuadrangleTracker* GetTracker() const { return m_tracker.get(); }
     // Leaves the output alone when the tracker holds no quadrangle.
     bool GetTrackerBounds(RECT* bounds);
     // The ratio new quadrangles keep, also for a tracker made later; -1
@@ -80,7 +76,6 @@ private:
          m_noCursorFeedback = false;
     double m_fixedAspect = -1.0;
     int m_pickMode = 0;
-    int m_pickCursor = 0;
     POINT m_lastPick{0, 0};
 
     // The gesture under way: the handle pressed, the quadrangle before.

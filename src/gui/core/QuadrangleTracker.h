@@ -47,7 +47,6 @@ public:
     void SetReferencePoint(COLORREF handles, COLORREF frame);
     void ShowTrackerWindow(bool show);
     bool IsTrackerWindowShown() const;
-    HWND GetTrackerWindow() const { return m_window; }
     // Answers the ratio before; -1 frees it. New quadrangles keep the ratio.
     double SetFixedAspect(double aspect);
     void SetMinimumSize(int width, int height);
