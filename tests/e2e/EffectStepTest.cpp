@@ -9,7 +9,7 @@
 // one dragged from there onto the arranger too. And the photo's size and
 // position page, from the same menu: a width typed there shrinks the photo
 // on the monitor, and so does a corner of the frame the page shows there,
-// dragged with the mouse.
+// dragged with the mouse; on the 3D distortion page the corner moves alone.
 #include "ProgramOnDisplay.h"
 
 #include <gtest/gtest.h>
@@ -465,6 +465,43 @@ TEST_F(EffectStep, ACornerOfTheTrackerDraggedOnTheMonitorShrinksThePhotoAndTheSa
     EXPECT_NEAR(width[0], -16384, 1200);
     EXPECT_NEAR(height[0], -16384, 1200);
     EXPECT_EQ(m_program->Terminate(), 0) << ReadFileText(m_dir.Path() / "out.txt");
+}
+
+// The same menu's tilt and shape entry (the 3D distortion page), and the
+// photo's top-right and bottom-left corners, which a dragged bottom-right
+// corner leaves in place.
+constexpr int kDistortionEntryX = 400, kDistortionEntryY = 629;
+constexpr int kTopRightX = 1170, kTopRightY = 80, kBottomLeftX = 770, kBottomLeftY = 370, kBottomRightX = 1150,
+              kBottomRightY = 380;
+
+TEST_F(EffectStep, ACornerDraggedOnTheDistortionPageMovesOnlyThatCornerOfThePhoto)
+{
+    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("import") || !OnPath("ffmpeg"))
+        GTEST_SKIP() << "Xvfb, xdotool, import and ffmpeg are needed";
+    if (!InsideDisplay(kScreen))
+        return;
+    const std::string window = StartWithPhoto();
+    ASSERT_FALSE(window.empty()) << ReadFileText(m_dir.Path() / "out.txt") << Log();
+    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return Blue(s.At(kLowerRightX, kLowerRightY)) > 150; }))
+        << "the photo fills the monitor";
+    ASSERT_TRUE(ChooseObjectMenuEntry({kAnimationX, kAnimationY}, {kDistortionEntryX, kDistortionEntryY}, 98));
+    ScreenBox frame;
+    ASSERT_TRUE(WaitFor([&](const Screenshot& s) {
+        frame = TrackerBox(s);
+        return frame.right > kLowerRightX && frame.bottom > kLowerRightY;
+    })) << "the tracker around the photo";
+
+    // Pulled a quarter of the way in: the other three corners stay.
+    ASSERT_TRUE(Drag(frame.right - 2, frame.bottom - 2, frame.left + (frame.right - frame.left) * 3 / 4,
+                     frame.top + (frame.bottom - frame.top) * 3 / 4));
+    EXPECT_TRUE(WaitFor(
+        [](const Screenshot& s) {
+            return Lightness(s.At(kBottomRightX, kBottomRightY)) < 30 && Blue(s.At(kTopRightX, kTopRightY)) > 150 &&
+                   Blue(s.At(kBottomLeftX, kBottomLeftY)) > 150;
+        },
+        std::chrono::seconds(5)))
+        << "the photo pulled in at its bottom-right corner only";
+    SaveScreenPng("distortion-drag");
 }
 
 } // namespace
