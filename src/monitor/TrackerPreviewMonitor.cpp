@@ -11,8 +11,8 @@
 
 namespace {
 
-// The tracker's window is a child shown over the picture.
-constexpr DWORD kTrackerStyle = 0x40000000;
+// The tracker's frame is a child over the picture, hidden until it has a quadrangle.
+constexpr DWORD kTrackerStyle = WS_CHILD;
 
 // Shared by every tracker monitor: handles 0 to 8.
 const HCURSOR* TrackerCursors()
