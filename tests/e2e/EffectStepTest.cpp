@@ -417,24 +417,36 @@ ScreenBox TrackerBox(const Screenshot& s)
     return box;
 }
 
-TEST_F(EffectStep, ACornerOfTheTrackerDraggedOnTheMonitorShrinksThePhotoAndTheSavedMovieKeepsIt)
+class TrackerStep : public EffectStep {
+protected:
+    // The program with the photo and the geometry page of the object menu's
+    // entry, which shows the photo's frame on the monitor, its handles at
+    // the corners.
+    ::testing::AssertionResult OpenPageWithTracker(ScreenPoint entry, ScreenBox* frame)
+    {
+        if (StartWithPhoto().empty())
+            return ::testing::AssertionFailure() << ReadFileText(m_dir.Path() / "out.txt") << Log();
+        if (!WaitFor([](const Screenshot& s) { return Blue(s.At(kLowerRightX, kLowerRightY)) > 150; }))
+            return ::testing::AssertionFailure() << "the photo fills the monitor";
+        if (const auto chosen = ChooseObjectMenuEntry({kAnimationX, kAnimationY}, entry, 98); !chosen)
+            return chosen;
+        if (!WaitFor([&](const Screenshot& s) {
+                *frame = TrackerBox(s);
+                return frame->right > kLowerRightX && frame->bottom > kLowerRightY;
+            }))
+            return ::testing::AssertionFailure() << "the tracker around the photo";
+        return ::testing::AssertionSuccess();
+    }
+};
+
+TEST_F(TrackerStep, ACornerOfTheTrackerDraggedOnTheMonitorShrinksThePhotoAndTheSavedMovieKeepsIt)
 {
     if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("import") || !OnPath("ffmpeg"))
         GTEST_SKIP() << "Xvfb, xdotool, import and ffmpeg are needed";
     if (!InsideDisplay(kScreen))
         return;
-    const std::string window = StartWithPhoto();
-    ASSERT_FALSE(window.empty()) << ReadFileText(m_dir.Path() / "out.txt") << Log();
-    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return Blue(s.At(kLowerRightX, kLowerRightY)) > 150; }))
-        << "the photo fills the monitor";
-    ASSERT_TRUE(ChooseObjectMenuEntry({kAnimationX, kAnimationY}, {kSizePosEntryX, kSizePosEntryY}, 98));
-
-    // The page shows the photo's frame on the monitor, its handles at the corners.
     ScreenBox frame;
-    ASSERT_TRUE(WaitFor([&](const Screenshot& s) {
-        frame = TrackerBox(s);
-        return frame.right > kLowerRightX && frame.bottom > kLowerRightY;
-    })) << "the tracker around the photo";
+    ASSERT_TRUE(OpenPageWithTracker({kSizePosEntryX, kSizePosEntryY}, &frame));
     SaveScreenPng("size-position-tracker");
 
     // The lower right handle pulled to the middle: the proportions stay
@@ -474,22 +486,14 @@ constexpr int kDistortionEntryX = 400, kDistortionEntryY = 629;
 constexpr int kTopRightX = 1170, kTopRightY = 80, kBottomLeftX = 770, kBottomLeftY = 370, kBottomRightX = 1150,
               kBottomRightY = 380;
 
-TEST_F(EffectStep, ACornerDraggedOnTheDistortionPageMovesOnlyThatCornerOfThePhoto)
+TEST_F(TrackerStep, ACornerDraggedOnTheDistortionPageMovesOnlyThatCornerOfThePhoto)
 {
     if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("import") || !OnPath("ffmpeg"))
         GTEST_SKIP() << "Xvfb, xdotool, import and ffmpeg are needed";
     if (!InsideDisplay(kScreen))
         return;
-    const std::string window = StartWithPhoto();
-    ASSERT_FALSE(window.empty()) << ReadFileText(m_dir.Path() / "out.txt") << Log();
-    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return Blue(s.At(kLowerRightX, kLowerRightY)) > 150; }))
-        << "the photo fills the monitor";
-    ASSERT_TRUE(ChooseObjectMenuEntry({kAnimationX, kAnimationY}, {kDistortionEntryX, kDistortionEntryY}, 98));
     ScreenBox frame;
-    ASSERT_TRUE(WaitFor([&](const Screenshot& s) {
-        frame = TrackerBox(s);
-        return frame.right > kLowerRightX && frame.bottom > kLowerRightY;
-    })) << "the tracker around the photo";
+    ASSERT_TRUE(OpenPageWithTracker({kDistortionEntryX, kDistortionEntryY}, &frame));
 
     // Pulled a quarter of the way in: the other three corners stay.
     ASSERT_TRUE(Drag(frame.right - 2, frame.bottom - 2, frame.left + (frame.right - frame.left) * 3 / 4,

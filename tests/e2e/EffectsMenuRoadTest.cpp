@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
 using namespace tev::test;
 using namespace std::chrono_literals;
 
@@ -71,7 +75,40 @@ protected:
                Click(kAudioToolsX, y);
     }
 
+    // A 640 x 480 picture: green, with `paste` (Python) run on it as `im`.
+    bool MakePicture(const std::filesystem::path& file, const std::string& paste = {})
+    {
+        return Make({"/usr/bin/python3", "-c",
+                     "from PIL import Image\nimport sys\nim = Image.new('RGB', (640, 480), (0, 200, 0))\n" + paste +
+                         "\nim.save(sys.argv[1])\n",
+                     file.string()});
+    }
+    // The program on the display: its main window, empty when it did not start.
+    std::string Start()
+    {
+        m_program = std::make_unique<RunningProgram>(m_dir.Path() / "out.txt", std::vector<std::string>{},
+                                                     std::vector<std::string>{"LSAN_OPTIONS=detect_leaks=0"}, true);
+        if (!WaitForLogLine(Log(), "start-up complete"))
+            return {};
+        return WindowOf(m_program->Pid());
+    }
+    // The picture dropped on the movie, its object chosen and the Effects
+    // menu's chroma key entry taken.
+    ::testing::AssertionResult OpenChromaKeyPageOn(const std::string& window, const std::filesystem::path& picture)
+    {
+        const CommandResult drop = DropFiles(window, kDropX, kPictureDropY, {picture});
+        if (drop.exitCode != 0)
+            return ::testing::AssertionFailure() << drop.output;
+        if (!WaitForLogLine(Log(), picture.string() + " placed in"))
+            return ::testing::AssertionFailure() << ReadFileText(Log());
+        std::this_thread::sleep_for(500ms);
+        if (!Click(kObjectX - 100, kPictureDropY - 5) || !ChooseEffectsEntry(kChromaKeyY, false))
+            return ::testing::AssertionFailure() << "xdotool";
+        return ::testing::AssertionSuccess();
+    }
+
     TempDir m_dir;
+    std::unique_ptr<RunningProgram> m_program;
 };
 
 TEST_F(EffectsMenuRoad, TheAudioToolsAndTheChromaKeyPageOpenFromTheEffectsMenu)
@@ -84,14 +121,9 @@ TEST_F(EffectsMenuRoad, TheAudioToolsAndTheChromaKeyPageOpenFromTheEffectsMenu)
     const std::filesystem::path picture = m_dir.Path() / "green.png";
     ASSERT_TRUE(Make({"sox", "-n", "-r", "48000", "-b", "16", "-e", "signed-integer", "-c", "2", wave.string(), "synth",
                       "8", "sine", "440", "vol", "0.5"}));
-    ASSERT_TRUE(Make({"/usr/bin/python3", "-c",
-                      "from PIL import Image\nimport sys\n"
-                      "Image.new('RGB', (640, 480), (0, 200, 0)).save(sys.argv[1])\n",
-                      picture.string()}));
-    RunningProgram program(m_dir.Path() / "out.txt", {}, {"LSAN_OPTIONS=detect_leaks=0"}, true);
-    ASSERT_TRUE(WaitForLogLine(Log(), "start-up complete")) << ReadFileText(m_dir.Path() / "out.txt");
-    const std::string window = WindowOf(program.Pid());
-    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(MakePicture(picture));
+    const std::string window = Start();
+    ASSERT_FALSE(window.empty()) << ReadFileText(m_dir.Path() / "out.txt");
 
     const CommandResult dropWave = DropFiles(window, kDropX, kWaveDropY, {wave});
     ASSERT_EQ(dropWave.exitCode, 0) << dropWave.output;
@@ -117,12 +149,7 @@ TEST_F(EffectsMenuRoad, TheAudioToolsAndTheChromaKeyPageOpenFromTheEffectsMenu)
     ASSERT_TRUE(Click(kFinderCancelX, kFinderCancelY));
     EXPECT_TRUE(WaitForScreen(Shot(), [](const Screenshot& s) { return PixelsOf(s, kWaveGround) < 1000; }));
 
-    const CommandResult dropPicture = DropFiles(window, kDropX, kPictureDropY, {picture});
-    ASSERT_EQ(dropPicture.exitCode, 0) << dropPicture.output;
-    ASSERT_TRUE(WaitForLogLine(Log(), picture.string() + " placed in")) << ReadFileText(Log());
-    std::this_thread::sleep_for(500ms);
-    ASSERT_TRUE(Click(kObjectX - 100, kPictureDropY - 5));
-    ASSERT_TRUE(ChooseEffectsEntry(kChromaKeyY, false));
+    ASSERT_TRUE(OpenChromaKeyPageOn(window, picture));
     EXPECT_TRUE(WaitForScreen(Shot(), [](const Screenshot& s) { return PixelsOf(s, kPictureGreen) > 100000; }))
         << "the monitor shows the picture beside the page";
     // Green keyed out: nothing lies below, so the monitor goes dark.
@@ -140,21 +167,10 @@ TEST_F(EffectsMenuRoad, ARectangleDrawnOnTheMonitorKeysOutItsColourOnTheChromaKe
     if (!InsideDisplay("1280x800x24"))
         return;
     const std::filesystem::path picture = m_dir.Path() / "halves.png";
-    ASSERT_TRUE(Make({"/usr/bin/python3", "-c",
-                      "from PIL import Image\nimport sys\n"
-                      "im = Image.new('RGB', (640, 480), (0, 200, 0))\n"
-                      "im.paste((0, 0, 200), (320, 0, 640, 480))\nim.save(sys.argv[1])\n",
-                      picture.string()}));
-    RunningProgram program(m_dir.Path() / "out.txt", {}, {"LSAN_OPTIONS=detect_leaks=0"}, true);
-    ASSERT_TRUE(WaitForLogLine(Log(), "start-up complete")) << ReadFileText(m_dir.Path() / "out.txt");
-    const std::string window = WindowOf(program.Pid());
-    ASSERT_FALSE(window.empty());
-    const CommandResult dropPicture = DropFiles(window, kDropX, kPictureDropY, {picture});
-    ASSERT_EQ(dropPicture.exitCode, 0) << dropPicture.output;
-    ASSERT_TRUE(WaitForLogLine(Log(), picture.string() + " placed in")) << ReadFileText(Log());
-    std::this_thread::sleep_for(500ms);
-    ASSERT_TRUE(Click(kObjectX - 100, kPictureDropY - 5));
-    ASSERT_TRUE(ChooseEffectsEntry(kChromaKeyY, false));
+    ASSERT_TRUE(MakePicture(picture, "im.paste((0, 0, 200), (320, 0, 640, 480))"));
+    const std::string window = Start();
+    ASSERT_FALSE(window.empty()) << ReadFileText(m_dir.Path() / "out.txt");
+    ASSERT_TRUE(OpenChromaKeyPageOn(window, picture));
     EXPECT_TRUE(WaitForScreen(Shot(), [](const Screenshot& s) { return PixelsOf(s, kPictureGreen) > 50000; }))
         << "the monitor shows the picture beside the page";
     // "Colore", the hint's OK, and a rectangle drawn over the green half

@@ -268,22 +268,23 @@ bool CQuadrangleTracker::Track(POINT point, int handle, StepCallback step)
 {
     if (!m_hasQuad || handle < 0 || handle >= TRACKER_HANDLE_COUNT)
         return false;
-    m_handle = handle;
-    m_start = Clamped(point);
-    m_before = m_quad;
-    m_hadQuad = true;
-    m_step = std::move(step);
+    BeginTrack(handle, point, std::move(step));
     return true;
 }
 
 bool CQuadrangleTracker::TrackNew(POINT point, StepCallback step)
 {
-    m_handle = TRACKER_HIT_NONE;
-    m_start = Clamped(point);
-    m_hadQuad = m_hasQuad;
-    m_before = m_quad;
-    m_step = std::move(step);
+    BeginTrack(TRACKER_HIT_NONE, point, std::move(step));
     return true;
+}
+
+void CQuadrangleTracker::BeginTrack(int handle, POINT point, StepCallback step)
+{
+    m_handle = handle;
+    m_start = Clamped(point);
+    m_before = m_quad;
+    m_hadQuad = m_hasQuad;
+    m_step = std::move(step);
 }
 
 void CQuadrangleTracker::TrackTo(POINT point)

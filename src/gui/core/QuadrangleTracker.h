@@ -72,6 +72,7 @@ public:
 private:
     static constexpr int kNotTracking = -2;
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    void BeginTrack(int handle, POINT point, StepCallback step);
     void Paint(HDC dc) const;
     void UpdateWindowShape();
     RECT HandleRect(int handle) const;
