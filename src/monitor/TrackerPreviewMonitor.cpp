@@ -67,6 +67,9 @@ void CTrackerPreviewMonitor::ApplyTrackerParams()
 int CTrackerPreviewMonitor::SetTrackerState(int state)
 {
     if (state == 0 && m_tracker) {
+        // A drag under way ends with its tracker; the mouse is free again.
+        if (IsTracking() && ::GetCapture() == m_hWnd)
+            ::ReleaseCapture();
         m_tracker.reset();
         m_handlesActive = false;
     }

@@ -635,6 +635,17 @@ TEST_F(TrackerMonitorTest, ACornerDraggedWithTheMouseReachesTheListenersAndTheMo
     ASSERT_TRUE(picture->GetTrackerQuad(&now));
     EXPECT_EQ(BoundsOf(now), (RECT{20, 10, 150, 100}));
 
+    // A tracker switched off during a drag gives the mouse back.
+    InjectMouseMove(x + 149, y + 99);
+    InjectMouseButton(MouseButton::Left, true, x + 149, y + 99);
+    PumpWindowMessages();
+    ASSERT_EQ(::GetCapture(), picture->GetSafeHwnd());
+    picture->SetTrackerMode(0);
+    EXPECT_EQ(::GetCapture(), nullptr);
+    InjectMouseButton(MouseButton::Left, false, x + 100, y + 100);
+    PumpWindowMessages();
+    EXPECT_EQ(page.changed.size(), 1u);
+
     // The listeners hear the picture's new size.
     monitor->SetWindowPos(nullptr, 0, 0, 500, 360, SWP_NOZORDER | SWP_NOMOVE);
     PumpWindowMessages();
