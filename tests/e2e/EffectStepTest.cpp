@@ -505,7 +505,7 @@ TEST_F(TrackerStep, ACornerDraggedOnTheDistortionPageMovesOnlyThatCornerOfThePho
         },
         std::chrono::seconds(5)))
         << "the photo pulled in at its bottom-right corner only";
-    SaveScreenPng("distortion-drag");
+    SaveScreenPng("distortion-drag", "512x340+738+62");
 }
 
 } // namespace
