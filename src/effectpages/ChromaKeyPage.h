@@ -27,7 +27,7 @@ public:
     void SetActive(bool active) override;
     void QuadrangleChanged(CTrackerOwnerListenerAccu*, const TrackerQuad&, const TrackerQuad& now, int) override
     {
-        OnKeyRectangle(TrackerQuadBounds(now));
+        OnKeyRectangle(QuadrangleBounds(now));
     }
     bool QuadrangleTracking(CTrackerOwnerListenerAccu*, int, const TrackerQuad&, TrackerQuad*) override { return true; }
     void TrackerOwnerGone() override { m_monitor.Forget(); }

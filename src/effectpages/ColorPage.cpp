@@ -92,7 +92,7 @@ void CEasyFxColorPage::QuadrangleChanged(CTrackerOwnerListenerAccu*, const Track
         return;
     const SIZE size{monitor.right - monitor.left, monitor.bottom - monitor.top};
     if (PlaceObjectOnMonitor(m_object, m_project, size, &placement))
-        OnRedEyeRectangle(TrackerQuadBounds(now), placement, size);
+        OnRedEyeRectangle(QuadrangleBounds(now), placement, size);
 }
 
 void CEasyFxColorPage::CreateSliderRows()

@@ -1,5 +1,7 @@
 #include "effectpages/DecoratePage.h"
 
+#include "gui/core/QuadrangleTracker.h"
+
 #include "audio/RequesterServices.h"
 #include "core/IniFileReader.h"
 #include "core/MainFrameServices.h"
@@ -11,6 +13,7 @@
 #include "effectpages/TrackerQuads.h"
 #include "gui/core/DIB.h"
 #include "gui/core/GuiLibrary.h"
+#include "gui/core/QuadrangleTracker.h"
 #include "gui/core/SkinIni.h"
 #include "listeners/ViewServices.h"
 #include "model/ObjectMoves.h"
@@ -677,9 +680,10 @@ bool CEasyFx_DecorateSubPage::QuadrangleTracking(CTrackerOwnerListenerAccu*, int
         return false;
     if (!now)
         return true;
-    IntQuad after = FromTracker(*now);
+    // The drag steps come in the tracker's own quadrangles, a pixel inside.
+    IntQuad after = FromTracker(InflateQuadrangle(*now, 1, 1));
     if (handle == HANDLE_MOVE)
-        after = MovedKeepingShape(FromTracker(old), after);
+        after = MovedKeepingShape(FromTracker(InflateQuadrangle(old, 1, 1)), after);
     IntQuad result{};
     if (m_project && m_object && LiveEditedMember()) {
         m_geometry.KeepAspect = true;
@@ -688,7 +692,7 @@ bool CEasyFx_DecorateSubPage::QuadrangleTracking(CTrackerOwnerListenerAccu*, int
                               m_geometry.GetTrackerHandleCode(handle < 0 ? TRACKER_NO_HANDLE : handle, false));
         result = m_geometry.GetDstQuadInUnits(SIZEPOS_MONITOR);
     }
-    *now = ToTracker(result);
+    *now = DeflateQuadrangle(ToTracker(result), 1, 1);
     return true;
 }
 

@@ -2,16 +2,6 @@
 
 #include "editing/Questions.h"
 
-#include <algorithm>
-
-RECT TrackerQuadBounds(const TrackerQuad& quad)
-{
-    RECT r{quad.p[0].x, quad.p[0].y, quad.p[0].x, quad.p[0].y};
-    for (const POINT& p : quad.p)
-        r = RECT{std::min(r.left, p.x), std::min(r.top, p.y), std::max(r.right, p.x), std::max(r.bottom, p.y)};
-    return r;
-}
-
 bool ConfirmMonitorToolHint(const std::string& text, const char* key)
 {
     constexpr UINT kOkButton = 2719, kCancelButton = 1583;

@@ -5,12 +5,10 @@
 #pragma once
 
 #include "gui/core/PipetteOwnerListener.h"
+#include "gui/core/QuadrangleTracker.h"
 #include "gui/core/TrackerOwnerListener.h"
 
 #include <string>
-
-// The bounding rectangle of a tracked quadrangle.
-RECT TrackerQuadBounds(const TrackerQuad& quad);
 
 // The hint before a monitor tool ("OK" and "Annulla", remembered under
 // key): true for OK.

@@ -7,6 +7,7 @@
 #include "core/UiSink.h"
 #include "effectpages/EffectItems.h"
 #include "effectpages/SizePosEditing.h"
+#include "gui/core/QuadrangleTracker.h"
 #include "model/EffectTable.h"
 #include "model/EffectValues.h"
 #include "model/Projekt.h"
@@ -115,24 +116,9 @@ bool operator==(const RECT& a, const RECT& b)
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
-RECT BoundsOf(const TrackerQuad& q)
-{
-    RECT r{q.p[0].x, q.p[0].y, q.p[0].x, q.p[0].y};
-    for (const POINT& p : q.p)
-        r = RECT{std::min(r.left, p.x), std::min(r.top, p.y), std::max(r.right, p.x), std::max(r.bottom, p.y)};
-    return r;
-}
 TrackerQuad QuadOf(const RECT& r)
 {
     return TrackerQuad{{{r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}}};
-}
-// Every corner moved outwards (d = 1) or inwards (d = -1) by a pixel.
-TrackerQuad Inflated(TrackerQuad q, LONG d)
-{
-    const LONG dx[4] = {-d, d, d, -d}, dy[4] = {-d, -d, d, d};
-    for (int i = 0; i < 4; ++i)
-        q.p[i] = POINT{q.p[i].x + dx[i], q.p[i].y + dy[i]};
-    return q;
 }
 bool IsAxisRect(const TrackerQuad& q)
 {
@@ -442,10 +428,8 @@ RECT CEasyFx_MoveSubPage::ShowSegmentInTracker()
     if (!m_object || !m_project || !m_hWnd || !m_trackerOwner || !m_geometry.Object)
         return RECT{0, 0, 0, 0};
     const RECT shown = m_geometry.SrcRectToPreview(GetSegment(SIZEPOS_PIXELS));
-    // The tracker draws its frame a pixel inside the segment and hands the
-    // drags back that way.
     if (m_editing) {
-        m_shownQuad = Inflated(QuadOf(shown), -1);
+        m_shownQuad = QuadOf(shown);
         m_trackerOwner->SetTrackerQuad(m_shownQuad, true);
     }
     return shown;
@@ -842,7 +826,7 @@ RECT CEasyFx_MoveSubPage::TrackerBounds() const
     TrackerQuad quad = m_shownQuad;
     if (m_trackerOwner)
         m_trackerOwner->GetTrackerQuad(&quad);
-    return BoundsOf(Inflated(quad, 1));
+    return QuadrangleBounds(quad);
 }
 
 bool CEasyFx_MoveSubPage::TrackerHasArrangementAspect() const
@@ -858,16 +842,16 @@ bool CEasyFx_MoveSubPage::OnQuadrangleTracking(uint8_t handle, const TrackerQuad
 {
     if (!IsActive() || !now)
         return false;
-    const TrackerQuad before = Inflated(old, 1);
-    TrackerQuad after = Inflated(*now, 1);
+    const TrackerQuad before = InflateQuadrangle(old, 1, 1);
+    TrackerQuad after = InflateQuadrangle(*now, 1, 1);
     // A move keeps the segment's size exactly, however the tracker rounds.
     if (handle == HANDLE_MOVE && IsAxisRect(before) && IsAxisRect(after)) {
-        const RECT a = BoundsOf(before), b = BoundsOf(after);
+        const RECT a = QuadrangleBounds(before), b = QuadrangleBounds(after);
         after = before;
         for (POINT& p : after.p)
             p = POINT{p.x + b.left - a.left, p.y + b.top - a.top};
     }
-    const RECT rect = BoundsOf(after);
+    const RECT rect = QuadrangleBounds(after);
     m_userSegment = true;
     RECT result{};
     {
@@ -876,8 +860,9 @@ bool CEasyFx_MoveSubPage::OnQuadrangleTracking(uint8_t handle, const TrackerQuad
     }
     if (IsEmptyRect(result))
         return false;
-    *now = Inflated(QuadOf(result), -1);
-    m_shownQuad = *now;
+    // The tracker's own quadrangle lies a pixel inside the segment.
+    m_shownQuad = QuadOf(result);
+    *now = DeflateQuadrangle(m_shownQuad, 1, 1);
     return true;
 }
 

@@ -94,7 +94,13 @@ public:
 
     void OnPageInitialised() override;
     void CopyToObject(PlayListEntry* target) override;
-    bool OnQuadrangleTracking(uint8_t, const TrackerQuad&, TrackerQuad*) override { return true; }
+    // The tracker only shows the picture's place here: a drag leaves it where it was.
+    bool OnQuadrangleTracking(uint8_t, const TrackerQuad& old, TrackerQuad* now) override
+    {
+        if (now)
+            *now = old;
+        return true;
+    }
     void OnQuadrangleChanged() override {}
     void OnMonitorResized(int cx, int cy) override;
 

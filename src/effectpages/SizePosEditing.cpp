@@ -3,6 +3,7 @@
 #include "core/UiSink.h"
 #include "effectpages/EffectItems.h"
 #include "effectpages/TrackerQuads.h"
+#include "gui/core/QuadrangleTracker.h"
 #include "model/EffectTable.h"
 #include "model/Queries.h"
 #include "video/DragGeometry.h"
@@ -19,15 +20,6 @@ namespace {
 
 // Video, picture and title objects.
 constexpr uint32_t SIZEPOS_MEDIA = MF_VIDEO | MF_PICTURE | MF_TITLE;
-
-// Every corner moved outwards (d = 1) or inwards (d = -1) by a pixel.
-IntQuad Inflated(IntQuad q, LONG d)
-{
-    const LONG dx[4] = {-d, d, d, -d}, dy[4] = {-d, -d, d, d};
-    for (int i = 0; i < 4; ++i)
-        q.p[i] = POINT{q.p[i].x + dx[i], q.p[i].y + dy[i]};
-    return q;
-}
 
 } // namespace
 
@@ -140,11 +132,9 @@ void CEasyFx_SizePosEditing::ShowQuadInMonitorCoordinates()
         m_trackerOwner->SetTrackerQuad(ShownQuad(), true);
 }
 
-// The tracker draws its frame a pixel inside the picture's quadrangle, and
-// hands the drags back that way.
 TrackerQuad CEasyFx_SizePosEditing::ShownQuad() const
 {
-    return ToTracker(Inflated(m_geometry.GetDstQuadInUnits(SIZEPOS_MONITOR), -1));
+    return ToTracker(m_geometry.GetDstQuadInUnits(SIZEPOS_MONITOR));
 }
 
 bool CEasyFx_SizePosEditing::EnterEditMode()
@@ -239,8 +229,9 @@ bool CEasyFx_SizePosEditing::OnQuadrangleTracking(uint8_t handle, const TrackerQ
         return true;
     if (!now)
         return false;
-    const IntQuad before = Inflated(FromTracker(old), 1);
-    IntQuad after = Inflated(FromTracker(*now), 1);
+    // The drag steps come in the tracker's own quadrangles, a pixel inside.
+    const IntQuad before = FromTracker(InflateQuadrangle(old, 1, 1));
+    IntQuad after = FromTracker(InflateQuadrangle(*now, 1, 1));
     if (handle == HANDLE_MOVE)
         after = MovedKeepingShape(before, after);
     IntQuad result{};
@@ -250,7 +241,7 @@ bool CEasyFx_SizePosEditing::OnQuadrangleTracking(uint8_t handle, const TrackerQ
         result = m_geometry.GetDstQuadInUnits(SIZEPOS_MONITOR);
         m_currentQuad = m_geometry.GetDstQuadInUnits(SIZEPOS_PIXELS);
     }
-    *now = ToTracker(Inflated(result, -1));
+    *now = DeflateQuadrangle(ToTracker(result), 1, 1);
     return true;
 }
 

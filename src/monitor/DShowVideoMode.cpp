@@ -233,7 +233,8 @@ HRESULT CZqDShowVideoModeBase::AttachVideoWindow(const RECT* rect, HWND window)
     video->put_MessageDrain(window);
     LONG style = 0;
     video->get_WindowStyle(&style);
-    video->put_WindowStyle((style & ~LONG(WS_CAPTION | WS_THICKFRAME | WS_POPUP)) | LONG(WS_CHILD));
+    // Clipped by its siblings, so a tracker frame over the picture stays on top.
+    video->put_WindowStyle((style & ~LONG(WS_CAPTION | WS_THICKFRAME | WS_POPUP)) | LONG(WS_CHILD | WS_CLIPSIBLINGS));
     video->SetWindowPosition(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);
     video->put_Visible(m_description.flags & VMD_HIDE_VIDEO ? OAFALSE : OATRUE);
     video->Release();

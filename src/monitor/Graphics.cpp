@@ -217,10 +217,13 @@ void CGraphics::GetPreviewClientRect(RECT* out) const
         ::GetClientRect(m_previewMonitor->GetSafeHwnd(), out);
 }
 
-void CGraphics::SetTrackerMode(bool on)
+void CGraphics::SetTrackerMode(bool pick)
 {
-    if (m_previewMonitor)
-        m_previewMonitor->SetPipetteOn(on);
+    if (!m_previewMonitor)
+        return;
+    m_previewMonitor->SetPipetteOn(pick);
+    if (!pick)
+        m_previewMonitor->SetTrackerState(CTrackerOwnerBase::NEW_QUADRANGLE);
 }
 
 double CGraphics::SetTrackerAspectRatio(double aspect)
@@ -238,53 +241,20 @@ RECT CGraphics::GetFittedPictureRect(ProjektInfo* project) const
     return picture;
 }
 
-// ---- the rectangle tracker of the picture child --------------------------------------------
+// ---- the picture child -----------------------------------------------------------------------
 
 CGraphicsPreviewMonitor::CGraphicsPreviewMonitor() { SetVideoMonitorTrackerOwner(this); }
 
-int CGraphicsPreviewMonitor::SetTrackerMode(int mode)
+bool CGraphicsPreviewMonitor::NewQuadrangleWanted() const
 {
-    m_trackerFlags = 0;
-    return std::exchange(m_trackerMode, mode);
+    const int tool = GetMonitorToolMode();
+    return tool == MONITOR_TOOL_FREE_RECT || tool == MONITOR_TOOL_ASPECT_RECT;
 }
 
-int CGraphicsPreviewMonitor::SetTrackerFlags(int flags)
+bool CGraphicsPreviewMonitor::IsTrackingLocked() const
 {
-    if (flags)
-        SetPipetteOn(false);
-    return std::exchange(m_trackerFlags, flags & 7);
-}
-
-bool CGraphicsPreviewMonitor::GetTrackerMonitorRect(RECT* rect)
-{
-    if (!rect || !GetSafeHwnd())
-        return false;
-    ::GetClientRect(m_hWnd, rect);
-    return true;
-}
-
-void CGraphicsPreviewMonitor::SetPipetteOn(bool on)
-{
-    m_pipetteOn = on;
-    if (on)
-        m_trackerFlags = 0;
-    if (GetSafeHwnd())
-        ::SetCursor(::LoadCursor(nullptr, on ? IDC_CROSS : IDC_ARROW));
-}
-
-void CGraphicsPreviewMonitor::ReportRectangle()
-{
-    const RECT& r = m_bounds;
-    const TrackerQuad quad{{{r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}}};
-    FireQuadrangleChanged(quad, quad, 0);
-}
-
-bool CGraphicsPreviewMonitor::GetTrackerBounds(RECT* bounds) const
-{
-    if (!m_hasBounds || !bounds)
-        return false;
-    *bounds = m_bounds;
-    return true;
+    auto* monitor = m_hWnd ? dynamic_cast<CGraphics*>(GetParent()) : nullptr;
+    return monitor && monitor->IsTrackingLocked();
 }
 
 HRESULT CGraphicsPreviewMonitor::GetVideoModeDescription(VideoModeDescription* description, void** graphInfo,
@@ -301,91 +271,6 @@ HRESULT CGraphicsPreviewMonitor::GetVideoModeDescription(VideoModeDescription* d
     }
     ProjektInfo* project = monitor ? monitor->GetProject() : nullptr;
     return DescribeForWindow(description, graphInfo, id, project ? project : GetCurrentProject());
-}
-
-double CGraphicsPreviewMonitor::SetTrackerAspectRatio(double aspect)
-{
-    const double before = m_fixedAspect;
-    m_fixedAspect = aspect;
-    return before;
-}
-
-void CGraphicsPreviewMonitor::DrawTrackerFrame()
-{
-    // The picture is the video mode's window over the child's client area.
-    HWND target = ::GetWindow(m_hWnd, GW_CHILD);
-    if (!target)
-        target = m_hWnd;
-    if (HDC dc = ::GetDC(target)) {
-        ::DrawFocusRect(dc, &m_bounds);
-        ::ReleaseDC(target, dc);
-    }
-}
-
-void CGraphicsPreviewMonitor::TrackTo(POINT point)
-{
-    LONG width = point.x - m_start.x, height = point.y - m_start.y;
-    if (m_fixedAspect >= 0.1 && m_fixedAspect <= 10.0)
-        height = LONG(std::lround(std::abs(width) / m_fixedAspect)) * (height < 0 ? -1 : 1);
-    m_bounds = RECT{std::min(m_start.x, m_start.x + width), std::min(m_start.y, m_start.y + height),
-                    std::max(m_start.x, m_start.x + width), std::max(m_start.y, m_start.y + height)};
-}
-
-LRESULT CGraphicsPreviewMonitor::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
-{
-    const POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-    const int tool = GetMonitorToolMode();
-    auto* monitor = dynamic_cast<CGraphics*>(GetParent());
-    const bool toolRectangle = tool == MONITOR_TOOL_FREE_RECT || tool == MONITOR_TOOL_ASPECT_RECT;
-    // A quick second press of a page's tool is a press of its own, not a
-    // double click of the monitor.
-    if (message == WM_LBUTTONDBLCLK && (m_pipetteOn || m_trackerFlags) && !toolRectangle)
-        message = WM_LBUTTONDOWN;
-    switch (message) {
-    case WM_LBUTTONDOWN:
-        if (m_pipetteOn && !toolRectangle) {
-            FirePipetteClicked(point);
-            return 0;
-        }
-        if ((toolRectangle || m_trackerFlags) && !(monitor && monitor->IsTrackingLocked())) {
-            m_tracking = true;
-            m_start = point;
-            m_bounds = RECT{point.x, point.y, point.x, point.y};
-            SetCapture();
-        }
-        break;
-    case WM_SETCURSOR:
-        if (m_pipetteOn || m_trackerFlags) {
-            ::SetCursor(::LoadCursor(nullptr, IDC_CROSS));
-            return TRUE;
-        }
-        break;
-    case WM_MOUSEMOVE:
-        if (m_tracking) {
-            DrawTrackerFrame();
-            TrackTo(point);
-            DrawTrackerFrame();
-        }
-        break;
-    case WM_LBUTTONUP:
-        if (m_tracking) {
-            DrawTrackerFrame();
-            TrackTo(point);
-            m_tracking = false;
-            m_hasBounds = true;
-            ::ReleaseCapture();
-            if (!toolRectangle) {
-                ReportRectangle();
-                return 0;
-            }
-            if (HWND parent = ::GetParent(m_hWnd))
-                ::SendMessage(parent, WM_TRACKER_FINISHED, 0, 0);
-            return 0;
-        }
-        break;
-    default: break;
-    }
-    return CPreviewMonitor::WindowProc(message, wParam, lParam);
 }
 
 void CGraphics::SetLayoutFlags(bool fullScreen, bool showControls)
@@ -415,6 +300,11 @@ CWnd* CGraphics::CreatePreviewMonitor(int32_t)
         return m_previewMonitor;
     m_previewMonitor = new CGraphicsPreviewMonitor;
     m_previewMonitor->SetStartPolicy(CPreviewMonitor::START_AT_ONCE);
+    // Minimum size 1 x 1, every handle, the frame in orange.
+    static constexpr int kTrackerParams[4] = {
+        1, 1, TRACKER_HANDLES_CORNERS | TRACKER_HANDLES_EDGES | TRACKER_HANDLES_INSIDE, 0x3386FF};
+    m_previewMonitor->SetTrackerParams(kTrackerParams);
+    m_previewMonitor->SetTrackerState(0);
     if (m_hWnd) {
         RECT picture;
         GetPictureRect(&picture);
@@ -860,6 +750,8 @@ bool CGraphics::OnMonitorCommand(UINT command)
 BOOL CGraphics::PreTranslateMessage(MSG* message)
 {
     if (message->message == WM_KEYDOWN) {
+        if (m_previewMonitor && m_previewMonitor->HandleKey(UINT(message->wParam)))
+            return TRUE;
         if (PreTranslateEditKeys(this, message, GetProject(), false))
             return TRUE;
     }
@@ -915,9 +807,13 @@ LRESULT CGraphics::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         break;
     }
     case WM_TRACKER_FINISHED:
-    case WM_TRACKER_RELEASED:
         m_trackerFinished = 1;
         OnLeftButtonUp(0, POINT{0, 0});
+        return 0;
+    case WM_TRACKER_RELEASED:
+        // Without the recorder's commercial search a pick only ends the gesture.
+        m_trackerFinished = 1;
+        OnLeftButtonUp(0, m_previewMonitor ? m_previewMonitor->GetLastPickPoint() : POINT{0, 0});
         return 0;
     case kFaderDragStart:
     case kFaderValue:

@@ -6,10 +6,8 @@
 // one display. There is one monitor at a time (GetVideoMonitor).
 #pragma once
 
-#include "gui/core/PipetteOwnerListener.h"
-#include "gui/core/TrackerOwnerListener.h"
 #include "gui/dialogs/PakoBeautyDialog.h"
-#include "monitor/PreviewMonitor.h"
+#include "monitor/TrackerPreviewMonitor.h"
 
 #include <string>
 
@@ -19,8 +17,6 @@ struct ProjektInfo;
 
 constexpr UINT IDD_VIDEO_MONITOR = 299;
 constexpr UINT IDC_MONITOR_PICTURE = 4946;
-// The tracker monitor's reports: a gesture ended; its button was released.
-constexpr UINT WM_TRACKER_FINISHED = 1824, WM_TRACKER_RELEASED = 1825;
 // The playback-position faders of the skin and the transport band.
 constexpr UINT IDC_MONITOR_FADER = 1012, IDC_POSITION_FADER = 1201, IDC_TRANSPORT_FADER = 4189;
 // The context menu "POPUP_VIDEODLG".
@@ -33,51 +29,21 @@ struct PictureMargins {
     int left = 6, top = 3, bottom = 65, right = 5;
 };
 
-// The picture child of the video monitor. While a rectangle tool is armed
-// a left drag marks a rectangle on the picture (kept at a fixed aspect when
-// one is set); its end is reported to the monitor with WM_TRACKER_FINISHED.
-// It is the video monitor's tracker and pipette owner for the effect pages:
-// with tracker flags set, a drawn rectangle goes to the tracker listeners;
-// with the pipette on, a click goes to the pipette listeners.
-class CGraphicsPreviewMonitor : public CPreviewMonitor,
-                                public CTrackerOwnerListenerAccu,
-                                public CPipetteOwnerListenerAccu {
+// The picture child of the video monitor and the monitor's tracker and
+// pipette owner for the effect pages. While a rectangle tool is armed a
+// drag draws a new quadrangle (kept at the tracker's aspect when one is
+// set) whatever the tracker state; its end reaches the monitor as
+// WM_TRACKER_FINISHED.
+class CGraphicsPreviewMonitor : public CTrackerPreviewMonitor {
 public:
     CGraphicsPreviewMonitor();
 
-    // The marked rectangle in client coordinates; false when none was marked.
-    bool GetTrackerBounds(RECT* bounds) const;
-    // -1 frees the aspect; answers the one before.
-    double SetTrackerAspectRatio(double aspect);
-    bool IsTracking() const { return m_tracking; }
     // In full screen the full-screen mode setting may stand for the default.
     HRESULT GetVideoModeDescription(VideoModeDescription* description, void** graphInfo, int32_t modeId) override;
 
-    // Another tool's mode ends the rectangles of the tracker flags.
-    int SetTrackerMode(int mode) override;
-    int SetTrackerFlags(int flags) override;
-    bool GetTrackerMonitorRect(RECT* rect) override;
-    HWND GetTrackerPictureWindow() override { return m_hWnd; }
-    void SetPipetteOn(bool on) override;
-    bool IsPipetteOn() const { return m_pipetteOn; }
-
 protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-
-private:
-    void TrackTo(POINT point);
-    void DrawTrackerFrame();
-    // A tracker-flag rectangle was finished: the listeners get it as a quadrangle.
-    void ReportRectangle();
-
-    int m_trackerMode = 0;
-    int m_trackerFlags = 0;
-    bool m_pipetteOn = false;
-    bool m_tracking = false;
-    bool m_hasBounds = false;
-    POINT m_start{0, 0};
-    RECT m_bounds{0, 0, 0, 0};
-    double m_fixedAspect = -1.0;
+    bool NewQuadrangleWanted() const override;
+    bool IsTrackingLocked() const override;
 };
 
 class CGraphics : public CZQPako_BeautyDialog {
@@ -98,18 +64,19 @@ public:
     virtual CWnd* CreatePreviewMonitor(int32_t videoMode);
     virtual CGraphicsPreviewMonitor* GetPreviewMonitor() const { return m_previewMonitor; }
     virtual void GetPreviewClientRect(RECT* out) const;
-    // The aspect of the picture child's rectangle tracker; -1 frees it.
+    // The aspect new quadrangles of the picture's tracker keep; -1 frees it.
+    // Answers the one before; -1.0 without a picture child.
     virtual double SetTrackerAspectRatio(double aspect);
-    // On switches the picture's rectangles off and the pipette on; off the
-    // pipette off. Nothing without a picture child.
-    virtual void SetTrackerMode(bool on);
+    // Pick on: no tracker, a release picks the point; off: new quadrangles
+    // are drawn. Nothing without a picture child.
+    virtual void SetTrackerMode(bool pick);
     virtual bool GetShowControlsFlag() const { return m_showControls != 0; }
     virtual HRESULT ApplyWindowLayout(bool showControls);
     virtual void ShowFullScreen();
     // The rectangle given (the client rectangle without one) shrunk by the current margins.
     virtual void GetPictureRect(RECT* out, const RECT* rect = nullptr) const;
     virtual void PictureToClientRect(RECT* rect) const;
-    virtual bool IsTrackingLocked() { return false; }
+    virtual bool IsTrackingLocked() const { return false; }
     virtual bool OnCapturedMouseMove(int, int) { return false; }
     virtual bool OnFreeMouseMove(int, int) { return false; }
     virtual int EraseBackground(HDC dc);

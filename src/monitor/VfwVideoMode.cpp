@@ -368,8 +368,9 @@ HRESULT CZqVfWVideoMode::CreateDeviceWindow(Device& device, HWND parent)
     if (!RegisterDeviceWindowClass())
         return E_FAIL;
     const RECT& r = device.record.windowRect;
-    device.window = CreateWindowEx(0, kWindowClass, "VfW", WS_CHILD | WS_VISIBLE, r.left, r.top, Width(r), Height(r),
-                                   parent, nullptr, nullptr, nullptr);
+    // Siblings above it (a tracker frame over the picture) stay on top of the frames.
+    device.window = CreateWindowEx(0, kWindowClass, "VfW", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, r.left, r.top,
+                                   Width(r), Height(r), parent, nullptr, nullptr, nullptr);
     if (!device.window)
         return E_FAIL;
     SetWindowLongPtr(device.window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));

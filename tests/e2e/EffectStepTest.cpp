@@ -8,13 +8,16 @@
 // carries its red mark, a photo double-clicked there joins the movie, and
 // one dragged from there onto the arranger too. And the photo's size and
 // position page, from the same menu: a width typed there shrinks the photo
-// on the monitor. The track area's "Video Cleaning" button and the help
-// wizard's curve topic open their dialogs on the chosen photo, and what is
-// set there shows on the monitor.
+// on the monitor, and so does a corner of the frame the page shows there,
+// dragged with the mouse; on the 3D distortion page the corner moves alone.
+// The track area's "Video Cleaning" button and the help wizard's curve topic
+// open their dialogs on the chosen photo, and what is set there shows on the
+// monitor.
 #include "ProgramOnDisplay.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstdint>
@@ -49,9 +52,9 @@ constexpr const char* kExplorerPane = "724x398+8+64";
 constexpr int kSliderY = 140, kThumbX = 159, kRaisedX = 200;
 // Points of the photo on the monitor: its blue edge and its orange box.
 constexpr int kBlueX = 800, kBlueY = 100, kOrangeX = 967, kOrangeY = 233;
-// The effect array of an object in a saved movie, and its brightness.
+// The effect array of an object in a saved movie, its brightness, width and height.
 constexpr const char* kEffectArrayChunk = "oefa";
-constexpr int kBrightnessEffect = 12;
+constexpr int kBrightnessEffect = 12, kWidthEffect = 9, kHeightEffect = 10;
 
 int Red(uint32_t c) { return int(c >> 16 & 0xFF); }
 int Green(uint32_t c) { return int(c >> 8 & 0xFF); }
@@ -65,9 +68,9 @@ bool ShowsBrightnessPage(const Screenshot& s)
            Red(s.At(kThumbX, kSliderY)) > 200 && Blue(s.At(kThumbX, kSliderY)) < 100;
 }
 
-// The brightness of each object's effect array in a saved movie, in file
-// order, as the RIFF dump shows the array's first bytes.
-std::vector<int32_t> SavedBrightness(const std::filesystem::path& movie)
+// One effect's value in each object's effect array of a saved movie, in
+// file order, as the RIFF dump shows the array's first bytes.
+std::vector<int32_t> SavedEffectValues(const std::filesystem::path& movie, int effect)
 {
     const CommandResult dump = RunPythonScript("support/dump_riff.py", {movie.string()});
     EXPECT_EQ(dump.exitCode, 0) << dump.output;
@@ -78,7 +81,7 @@ std::vector<int32_t> SavedBrightness(const std::filesystem::path& movie)
         // The master track's object is the movie's own.
         if (name == std::string::npos || hex == std::string::npos || line.find("mtrc/") != std::string::npos)
             continue;
-        const std::string bytes = line.substr(hex + 4 + 8 * kBrightnessEffect, 8);
+        const std::string bytes = line.substr(hex + 4 + 8 * effect, 8);
         uint32_t value = 0;
         for (int i = 3; i >= 0; --i) // little-endian
             value = value << 8 | uint32_t(std::stoul(bytes.substr(2 * i, 2), nullptr, 16));
@@ -213,7 +216,7 @@ TEST_F(EffectStep, ThePhotosBrightnessPageBrightensTheMonitorAndTheSavedMovie)
     ASSERT_TRUE(SaveMovieAs(Scratch(), "Effect"));
     const std::filesystem::path movie = m_dir.Path() / "home/Documents/tev4/Effect.MVM";
     ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(movie) && std::filesystem::file_size(movie) > 0; }));
-    const std::vector<int32_t> brightness = SavedBrightness(movie);
+    const std::vector<int32_t> brightness = SavedEffectValues(movie, kBrightnessEffect);
     ASSERT_EQ(brightness.size(), 1u) << "one picture object";
     EXPECT_GT(brightness[0], 0) << "brighter than the neutral 0";
     EXPECT_EQ(m_program->Terminate(), 0) << ReadFileText(m_dir.Path() / "out.txt");
@@ -395,6 +398,117 @@ TEST_F(EffectStep, AWidthTypedOnTheSizeAndPositionPageShrinksThePhotoOnTheMonito
     SaveScreenPng("size-position-page");
     // The movie holds an unsaved change: the program would ask to save it,
     // so it is ended without asking.
+}
+
+// The monitor's part of the screen, and the tracker's frame colour there.
+constexpr int kMonitorLeft = 740, kMonitorBottom = 420;
+constexpr uint32_t kTrackerOrange = Rgb(255, 134, 51);
+
+// The box the tracker's frame and handles cover on the monitor; right is
+// -1 while no frame shows.
+struct ScreenBox {
+    int left = 1 << 20, top = 1 << 20, right = -1, bottom = -1;
+};
+ScreenBox TrackerBox(const Screenshot& s)
+{
+    ScreenBox box;
+    for (int y = 0; y < kMonitorBottom; ++y)
+        for (int x = kMonitorLeft; x < s.width; ++x)
+            if (s.At(x, y) == kTrackerOrange)
+                box = ScreenBox{std::min(box.left, x), std::min(box.top, y), std::max(box.right, x),
+                                std::max(box.bottom, y)};
+    return box;
+}
+
+class TrackerStep : public EffectStep {
+protected:
+    // The program with the photo and the geometry page of the object menu's
+    // entry, which shows the photo's frame on the monitor, its handles at
+    // the corners.
+    ::testing::AssertionResult OpenPageWithTracker(ScreenPoint entry, ScreenBox* frame)
+    {
+        if (StartWithPhoto().empty())
+            return ::testing::AssertionFailure() << ReadFileText(m_dir.Path() / "out.txt") << Log();
+        if (!WaitFor([](const Screenshot& s) { return Blue(s.At(kLowerRightX, kLowerRightY)) > 150; }))
+            return ::testing::AssertionFailure() << "the photo fills the monitor";
+        if (const auto chosen = ChooseObjectMenuEntry({kAnimationX, kAnimationY}, entry, 98); !chosen)
+            return chosen;
+        if (!WaitFor([&](const Screenshot& s) {
+                *frame = TrackerBox(s);
+                return frame->right > kLowerRightX && frame->bottom > kLowerRightY;
+            }))
+            return ::testing::AssertionFailure() << "the tracker around the photo";
+        return ::testing::AssertionSuccess();
+    }
+};
+
+TEST_F(TrackerStep, ACornerOfTheTrackerDraggedOnTheMonitorShrinksThePhotoAndTheSavedMovieKeepsIt)
+{
+    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("import") || !OnPath("ffmpeg"))
+        GTEST_SKIP() << "Xvfb, xdotool, import and ffmpeg are needed";
+    if (!InsideDisplay(kScreen))
+        return;
+    ScreenBox frame;
+    ASSERT_TRUE(OpenPageWithTracker({kSizePosEntryX, kSizePosEntryY}, &frame));
+    SaveScreenPng("size-position-tracker");
+
+    // The lower right handle pulled to the middle: the proportions stay
+    // fixed, the photo takes the monitor's top-left quarter, and the frame
+    // follows it.
+    ASSERT_TRUE(
+        Drag(frame.right - 2, frame.bottom - 2, (frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2));
+    EXPECT_TRUE(WaitFor(
+        [&](const Screenshot& s) {
+            const ScreenBox now = TrackerBox(s);
+            return Lightness(s.At(kLowerRightX, kLowerRightY)) < 30 &&
+                   Red(s.At(kQuarterMiddleX, kQuarterMiddleY)) > 180 && now.right < kLowerRightX &&
+                   now.right > kQuarterMiddleX;
+        },
+        std::chrono::seconds(5)))
+        << "the dragged photo in the monitor's top-left quarter";
+    SaveScreenPng("size-position-drag");
+
+    // Saved, the photo's width and height are about half of the picture's
+    // (a point value of -16384 is a factor of 0.5).
+    ASSERT_TRUE(SaveMovieAs(Scratch(), "Dragged"));
+    const std::filesystem::path movie = m_dir.Path() / "home/Documents/tev4/Dragged.MVM";
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(movie) && std::filesystem::file_size(movie) > 0; }));
+    const std::vector<int32_t> width = SavedEffectValues(movie, kWidthEffect),
+                               height = SavedEffectValues(movie, kHeightEffect);
+    ASSERT_EQ(width.size(), 1u) << "one picture object";
+    ASSERT_EQ(height.size(), 1u);
+    EXPECT_NEAR(width[0], -16384, 1200);
+    EXPECT_NEAR(height[0], -16384, 1200);
+    EXPECT_EQ(m_program->Terminate(), 0) << ReadFileText(m_dir.Path() / "out.txt");
+}
+
+// The same menu's tilt and shape entry (the 3D distortion page), and the
+// photo's top-right and bottom-left corners, which a dragged bottom-right
+// corner leaves in place.
+constexpr int kDistortionEntryX = 400, kDistortionEntryY = 629;
+constexpr int kTopRightX = 1170, kTopRightY = 80, kBottomLeftX = 770, kBottomLeftY = 370, kBottomRightX = 1150,
+              kBottomRightY = 380;
+
+TEST_F(TrackerStep, ACornerDraggedOnTheDistortionPageMovesOnlyThatCornerOfThePhoto)
+{
+    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("import") || !OnPath("ffmpeg"))
+        GTEST_SKIP() << "Xvfb, xdotool, import and ffmpeg are needed";
+    if (!InsideDisplay(kScreen))
+        return;
+    ScreenBox frame;
+    ASSERT_TRUE(OpenPageWithTracker({kDistortionEntryX, kDistortionEntryY}, &frame));
+
+    // Pulled a quarter of the way in: the other three corners stay.
+    ASSERT_TRUE(Drag(frame.right - 2, frame.bottom - 2, frame.left + (frame.right - frame.left) * 3 / 4,
+                     frame.top + (frame.bottom - frame.top) * 3 / 4));
+    EXPECT_TRUE(WaitFor(
+        [](const Screenshot& s) {
+            return Lightness(s.At(kBottomRightX, kBottomRightY)) < 30 && Blue(s.At(kTopRightX, kTopRightY)) > 150 &&
+                   Blue(s.At(kBottomLeftX, kBottomLeftY)) > 150;
+        },
+        std::chrono::seconds(5)))
+        << "the photo pulled in at its bottom-right corner only";
+    SaveScreenPng("distortion-drag", "512x340+738+62");
 }
 
 } // namespace

@@ -3,10 +3,15 @@
 // selected, its Audio sub-menu opens the gater and the loop finder, both
 // drawing the sound; a green
 // picture dropped and selected, its chroma key entry shows the chroma key
-// page, whose green keying takes the picture off the monitor.
+// page, whose green keying takes the picture off the monitor; and its
+// colour keying, with a rectangle drawn on the monitor over the colour.
 #include "ProgramOnDisplay.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
 
 using namespace tev::test;
 using namespace std::chrono_literals;
@@ -22,11 +27,15 @@ constexpr int kObjectX = 300;
 // In the dialogs and the page: "Annulla" of each and the page's "Verde".
 constexpr int kGaterCancelX = 943, kGaterCancelY = 597;
 constexpr int kFinderCancelX = 850, kFinderCancelY = 503;
-constexpr int kGreenKeyX = 270, kGreenKeyY = 179;
+constexpr int kGreenKeyX = 270, kGreenKeyY = 179, kColourKeyX = 150, kColourKeyY = 140;
+// The colour-range hint's OK, and a rectangle inside the green half of a
+// half green, half blue picture on the monitor.
+constexpr int kHintOkX = 728, kHintOkY = 464;
+constexpr int kGreenHalfLeft = 780, kGreenHalfTop = 120, kGreenHalfRight = 930, kGreenHalfBottom = 340;
 
 constexpr uint32_t kLastSliceColour = 0xC000C0; // the gater's 16th column
 constexpr uint32_t kWaveGround = 0x3F3F3F;      // the loop finder's wave display
-constexpr uint32_t kPictureGreen = 0x00C800;
+constexpr uint32_t kPictureGreen = 0x00C800, kPictureBlue = 0x0000C8;
 constexpr uint32_t kWaveform = 0x60D060;       // the sound in the gater's display
 constexpr uint32_t kFinderWaveform = 0xFFFF7F; // and in the loop finder's
 
@@ -66,7 +75,40 @@ protected:
                Click(kAudioToolsX, y);
     }
 
+    // A 640 x 480 picture: green, with `paste` (Python) run on it as `im`.
+    bool MakePicture(const std::filesystem::path& file, const std::string& paste = {})
+    {
+        return Make({"/usr/bin/python3", "-c",
+                     "from PIL import Image\nimport sys\nim = Image.new('RGB', (640, 480), (0, 200, 0))\n" + paste +
+                         "\nim.save(sys.argv[1])\n",
+                     file.string()});
+    }
+    // The program on the display: its main window, empty when it did not start.
+    std::string Start()
+    {
+        m_program = std::make_unique<RunningProgram>(m_dir.Path() / "out.txt", std::vector<std::string>{},
+                                                     std::vector<std::string>{"LSAN_OPTIONS=detect_leaks=0"}, true);
+        if (!WaitForLogLine(Log(), "start-up complete"))
+            return {};
+        return WindowOf(m_program->Pid());
+    }
+    // The picture dropped on the movie, its object chosen and the Effects
+    // menu's chroma key entry taken.
+    ::testing::AssertionResult OpenChromaKeyPageOn(const std::string& window, const std::filesystem::path& picture)
+    {
+        const CommandResult drop = DropFiles(window, kDropX, kPictureDropY, {picture});
+        if (drop.exitCode != 0)
+            return ::testing::AssertionFailure() << drop.output;
+        if (!WaitForLogLine(Log(), picture.string() + " placed in"))
+            return ::testing::AssertionFailure() << ReadFileText(Log());
+        std::this_thread::sleep_for(500ms);
+        if (!Click(kObjectX - 100, kPictureDropY - 5) || !ChooseEffectsEntry(kChromaKeyY, false))
+            return ::testing::AssertionFailure() << "xdotool";
+        return ::testing::AssertionSuccess();
+    }
+
     TempDir m_dir;
+    std::unique_ptr<RunningProgram> m_program;
 };
 
 TEST_F(EffectsMenuRoad, TheAudioToolsAndTheChromaKeyPageOpenFromTheEffectsMenu)
@@ -79,14 +121,9 @@ TEST_F(EffectsMenuRoad, TheAudioToolsAndTheChromaKeyPageOpenFromTheEffectsMenu)
     const std::filesystem::path picture = m_dir.Path() / "green.png";
     ASSERT_TRUE(Make({"sox", "-n", "-r", "48000", "-b", "16", "-e", "signed-integer", "-c", "2", wave.string(), "synth",
                       "8", "sine", "440", "vol", "0.5"}));
-    ASSERT_TRUE(Make({"/usr/bin/python3", "-c",
-                      "from PIL import Image\nimport sys\n"
-                      "Image.new('RGB', (640, 480), (0, 200, 0)).save(sys.argv[1])\n",
-                      picture.string()}));
-    RunningProgram program(m_dir.Path() / "out.txt", {}, {"LSAN_OPTIONS=detect_leaks=0"}, true);
-    ASSERT_TRUE(WaitForLogLine(Log(), "start-up complete")) << ReadFileText(m_dir.Path() / "out.txt");
-    const std::string window = WindowOf(program.Pid());
-    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(MakePicture(picture));
+    const std::string window = Start();
+    ASSERT_FALSE(window.empty()) << ReadFileText(m_dir.Path() / "out.txt");
 
     const CommandResult dropWave = DropFiles(window, kDropX, kWaveDropY, {wave});
     ASSERT_EQ(dropWave.exitCode, 0) << dropWave.output;
@@ -112,12 +149,7 @@ TEST_F(EffectsMenuRoad, TheAudioToolsAndTheChromaKeyPageOpenFromTheEffectsMenu)
     ASSERT_TRUE(Click(kFinderCancelX, kFinderCancelY));
     EXPECT_TRUE(WaitForScreen(Shot(), [](const Screenshot& s) { return PixelsOf(s, kWaveGround) < 1000; }));
 
-    const CommandResult dropPicture = DropFiles(window, kDropX, kPictureDropY, {picture});
-    ASSERT_EQ(dropPicture.exitCode, 0) << dropPicture.output;
-    ASSERT_TRUE(WaitForLogLine(Log(), picture.string() + " placed in")) << ReadFileText(Log());
-    std::this_thread::sleep_for(500ms);
-    ASSERT_TRUE(Click(kObjectX - 100, kPictureDropY - 5));
-    ASSERT_TRUE(ChooseEffectsEntry(kChromaKeyY, false));
+    ASSERT_TRUE(OpenChromaKeyPageOn(window, picture));
     EXPECT_TRUE(WaitForScreen(Shot(), [](const Screenshot& s) { return PixelsOf(s, kPictureGreen) > 100000; }))
         << "the monitor shows the picture beside the page";
     // Green keyed out: nothing lies below, so the monitor goes dark.
@@ -126,6 +158,32 @@ TEST_F(EffectsMenuRoad, TheAudioToolsAndTheChromaKeyPageOpenFromTheEffectsMenu)
         << "the page's green keying reaches the monitor";
     // The movie holds unsaved objects: the program would ask to save them,
     // so it is ended without asking.
+}
+
+TEST_F(EffectsMenuRoad, ARectangleDrawnOnTheMonitorKeysOutItsColourOnTheChromaKeyPage)
+{
+    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("import"))
+        GTEST_SKIP() << "Xvfb, xdotool and import are needed";
+    if (!InsideDisplay("1280x800x24"))
+        return;
+    const std::filesystem::path picture = m_dir.Path() / "halves.png";
+    ASSERT_TRUE(MakePicture(picture, "im.paste((0, 0, 200), (320, 0, 640, 480))"));
+    const std::string window = Start();
+    ASSERT_FALSE(window.empty()) << ReadFileText(m_dir.Path() / "out.txt");
+    ASSERT_TRUE(OpenChromaKeyPageOn(window, picture));
+    EXPECT_TRUE(WaitForScreen(Shot(), [](const Screenshot& s) { return PixelsOf(s, kPictureGreen) > 50000; }))
+        << "the monitor shows the picture beside the page";
+    // "Colore", the hint's OK, and a rectangle drawn over the green half
+    // of the monitor: green is the colour keyed out, the blue half stays.
+    ASSERT_TRUE(Click(kColourKeyX, kColourKeyY));
+    std::this_thread::sleep_for(1000ms);
+    ASSERT_TRUE(Click(kHintOkX, kHintOkY));
+    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(Drag(kGreenHalfLeft, kGreenHalfTop, kGreenHalfRight, kGreenHalfBottom));
+    EXPECT_TRUE(WaitForScreen(Shot(), [](const Screenshot& s) {
+        return PixelsOf(s, kPictureGreen) < 1000 && PixelsOf(s, kPictureBlue) > 50000;
+    })) << "the colour under the rectangle keyed out";
+    SaveScreenPng("chroma-key-rectangle");
 }
 
 } // namespace

@@ -80,7 +80,13 @@ TEST_F(RotationPageTest, TheTrackerOnlyShowsWhileThePageIsActive)
     EXPECT_TRUE(page->IsMonitorModeOn());
     EXPECT_EQ(monitor.mode, TRACKER_MODE_SHOW_ONLY);
     ASSERT_FALSE(monitor.shown.empty());
-    EXPECT_EQ(monitor.shown.back().p[0].x, 50);
+    EXPECT_EQ(monitor.shown.back().p[0].x, 51); // the tracker holds it a pixel inside
+    // A corner dragged on the monitor stays where the picture is.
+    const TrackerQuad shown = monitor.shown.back();
+    TrackerQuad dragged = shown;
+    dragged.p[2].x += 30;
+    ASSERT_TRUE(monitor.FireQuadrangleTracking(2, shown, &dragged));
+    EXPECT_EQ(dragged.p[2].x, shown.p[2].x);
     area->ActivateTab(EXPLORER_TAB_TITLES);
     EXPECT_FALSE(page->IsMonitorModeOn());
     EXPECT_EQ(monitor.mode, 7);

@@ -6,11 +6,13 @@
 
 #include "gui/core/DIB.h"
 #include "mainframe/MainFrame.h"
+#include "gui/core/QuadrangleTracker.h"
 #include "monitor/GraphicsLayoutWnd.h"
 #include "monitor/MonitorSizes.h"
 #include "monitor/PictureTools.h"
 #include "monitor/VideoMonitorServices.h"
 #include "tests/monitor/VideoModeFrames.h"
+#include "tests/support/RectCompare.h"
 #include "tests/support/PlainWindowClass.h"
 #include "tests/support/WindowScreenshot.h"
 
@@ -440,15 +442,16 @@ TEST_F(GraphicsTest, ThePicturesRectanglesAndPipetteClicksReachTheEffectPages)
     EXPECT_EQ(page.rectangles[0].top, 30);
     EXPECT_EQ(page.rectangles[0].right, 140);
     EXPECT_EQ(page.rectangles[0].bottom, 90);
-    EXPECT_EQ(monitor->GetSelection().right, 0) << "no zoom of the movie's object";
+    EXPECT_EQ(monitor->GetSelection().left, 10) << "the monitor hears each finished quadrangle";
+    EXPECT_EQ(monitor->GetSelection().bottom, 25);
 
     // The movie's rectangle tool goes first; a geometry page's mode ends the rectangles.
     SetMonitorToolMode(MONITOR_TOOL_FREE_RECT);
     drag({40, 30}, {140, 90});
     EXPECT_EQ(page.rectangles.size(), 3u);
     EXPECT_EQ(monitor->GetSelection().right, 100);
-    picture->SetTrackerMode(15);
-    drag({60, 50}, {140, 90});
+    picture->SetTrackerMode(CTrackerOwnerBase::HANDLES_ACTIVE);
+    drag({150, 100}, {200, 120});
     EXPECT_EQ(page.rectangles.size(), 3u);
 
     // The pipette: one click, one report, and no rectangle.
@@ -468,6 +471,245 @@ TEST_F(GraphicsTest, ThePicturesRectanglesAndPipetteClicksReachTheEffectPages)
     PumpWindowMessages();
     EXPECT_TRUE(page.gone);
     EXPECT_EQ(GetVideoMonitorTrackerOwner(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+constexpr COLORREF kTrackerOrange = RGB(255, 134, 51);
+
+TrackerQuad Box(LONG l, LONG t, LONG r, LONG b) { return TrackerQuad{{{l, t}, {r, t}, {r, b}, {l, b}}}; }
+
+RECT BoundsOf(const TrackerQuad& q) { return QuadrangleBounds(q); }
+
+// Everything the tracker monitor tells a geometry page.
+struct TrackerListener : CTrackerOwnerListener {
+    explicit TrackerListener(CGraphicsPreviewMonitor* monitor) : owner(monitor)
+    {
+        owner->CTrackerOwnerListenerAccu::AddListener(this);
+    }
+    ~TrackerListener() override { owner->CTrackerOwnerListenerAccu::RemoveListener(this); }
+    bool QuadrangleTracking(CTrackerOwnerListenerAccu*, int handle, const TrackerQuad&, TrackerQuad*) override
+    {
+        steps.push_back(handle);
+        return true;
+    }
+    void QuadrangleChanged(CTrackerOwnerListenerAccu*, const TrackerQuad& old, const TrackerQuad& now, int) override
+    {
+        changed.push_back({BoundsOf(old), BoundsOf(now)});
+    }
+    void ClickBesideQuadrangle(CTrackerOwnerListenerAccu*, POINT point, const RECT&) override
+    {
+        clicks.push_back(point);
+    }
+    void MonitorResized(CTrackerOwnerListenerAccu*, int cx, int cy) override { sizes.push_back(SIZE{cx, cy}); }
+    void KeyPressed(CTrackerOwnerListenerAccu*, UINT key, bool* handled) override
+    {
+        keys.push_back(key);
+        *handled = key == VK_DOWN;
+    }
+    std::vector<int> steps;
+    std::vector<std::pair<RECT, RECT>> changed;
+    std::vector<POINT> clicks;
+    std::vector<UINT> keys;
+    std::vector<SIZE> sizes;
+    CGraphicsPreviewMonitor* owner;
+};
+
+class TrackerMonitorTest : public GraphicsTest {
+protected:
+    void SetUp() override
+    {
+        GraphicsTest::SetUp();
+        monitor = Open();
+        picture = monitor->GetPreviewMonitor();
+    }
+    // A frame of one colour through the monitor's video mode.
+    void ShowFrame(COLORREF colour)
+    {
+        IZqVideoMode* mode = nullptr;
+        ASSERT_EQ(GetActiveVideoMode(&mode), S_OK);
+        IZqPlaybackVideoMode* playback = nullptr;
+        ASSERT_EQ(mode->QueryInterface(IID_IZqPlaybackVideoMode, reinterpret_cast<void**>(&playback)), S_OK);
+        IZQVideoFrame* frame = MakeRgbFrame(kWidth - 11, kHeight - 68, -1.0, [colour](int, int) { return colour; });
+        EXPECT_EQ(playback->PaintVideo(frame, 0), S_OK);
+        frame->Release();
+        playback->Release();
+        mode->Release();
+        PumpWindowMessages();
+    }
+    // A drag on the screen between points of the picture.
+    void Drag(POINT from, POINT to)
+    {
+        const int x = kLeft + 6, y = kTop + 3;
+        InjectMouseMove(x + from.x, y + from.y);
+        InjectMouseButton(MouseButton::Left, true, x + from.x, y + from.y);
+        PumpWindowMessages();
+        InjectMouseMove(x + (from.x + to.x) / 2, y + (from.y + to.y) / 2);
+        PumpWindowMessages();
+        InjectMouseMove(x + to.x, y + to.y);
+        PumpWindowMessages();
+        InjectMouseButton(MouseButton::Left, false, x + to.x, y + to.y);
+        PumpWindowMessages();
+    }
+    COLORREF PictureAt(int x, int y) { return At(6 + x, 3 + y); }
+    CTheNewTrakoGraphics* monitor = nullptr;
+    CGraphicsPreviewMonitor* picture = nullptr;
+};
+
+TEST_F(TrackerMonitorTest, TheFrameStaysOverEveryNewPictureAndGoesWithTheTracker)
+{
+    ShowFrame(RGB(0, 0, 250));
+    EXPECT_EQ(picture->SetTrackerMode(CTrackerOwnerBase::HANDLES_ACTIVE), 0);
+    picture->SetTrackerQuad(Box(20, 10, 120, 80), true);
+    PumpWindowMessages();
+    // The tracker draws a pixel inside the quadrangle it was given.
+    EXPECT_EQ(PictureAt(50, 11), kTrackerOrange);
+    EXPECT_EQ(PictureAt(50, 10), RGB(0, 0, 250));
+    EXPECT_EQ(PictureAt(119, 40), kTrackerOrange);
+    EXPECT_EQ(PictureAt(50, 40), RGB(0, 0, 250));
+    EXPECT_EQ(PictureAt(18, 11), RGB(0, 0, 0)) << "the corner handle's border";
+    EXPECT_EQ(PictureAt(21, 79), kTrackerOrange) << "the corner handle";
+    EXPECT_EQ(PictureAt(70, 8), RGB(0, 0, 0)) << "the top edge's handle";
+
+    ShowFrame(RGB(250, 0, 0));
+    EXPECT_EQ(PictureAt(50, 11), kTrackerOrange);
+    EXPECT_EQ(PictureAt(50, 40), RGB(250, 0, 0));
+
+    EXPECT_EQ(picture->SetTrackerMode(0), CTrackerOwnerBase::HANDLES_ACTIVE);
+    PumpWindowMessages();
+    EXPECT_EQ(PictureAt(50, 11), RGB(250, 0, 0)) << "the picture comes back where the frame was";
+    EXPECT_EQ(PictureAt(18, 11), RGB(250, 0, 0));
+    TrackerQuad none{};
+    EXPECT_FALSE(picture->GetTrackerQuad(&none));
+}
+
+TEST_F(TrackerMonitorTest, ACornerDraggedWithTheMouseReachesTheListenersAndTheMonitor)
+{
+    TrackerListener page(picture);
+    picture->SetTrackerMode(CTrackerOwnerBase::HANDLES_ACTIVE);
+    picture->SetTrackerQuad(Box(20, 10, 120, 80), true);
+    Drag({119, 79}, {149, 99});
+    ASSERT_FALSE(page.steps.empty());
+    EXPECT_EQ(page.steps, std::vector<int>(page.steps.size(), 2)) << "corner 2 at every step";
+    ASSERT_EQ(page.changed.size(), 1u);
+    EXPECT_EQ(page.changed[0].first, (RECT{20, 10, 120, 80}));
+    EXPECT_EQ(page.changed[0].second, (RECT{20, 10, 150, 100}));
+    TrackerQuad now{};
+    ASSERT_TRUE(picture->GetTrackerQuad(&now));
+    EXPECT_EQ(BoundsOf(now), (RECT{20, 10, 150, 100}));
+    EXPECT_EQ(monitor->GetSelection().right, 130) << "the monitor heard the finished gesture";
+    PumpWindowMessages();
+    EXPECT_EQ(PictureAt(80, 11), kTrackerOrange);
+    // Only the corner moved: the right edge slants from (119, 11) to (149, 99).
+    EXPECT_EQ(PictureAt(136, 60), kTrackerOrange) << "the frame moved with the corner";
+    EXPECT_EQ(PictureAt(119, 60), RGB(0, 0, 0));
+    EXPECT_TRUE(page.clicks.empty());
+
+    // Beside the quadrangle a press is a click, with no new quadrangle.
+    Drag({200, 150}, {230, 170});
+    ASSERT_EQ(page.clicks.size(), 1u);
+    EXPECT_EQ(page.clicks[0].x, 200);
+    EXPECT_EQ(page.clicks[0].y, 150);
+    EXPECT_EQ(page.changed.size(), 1u);
+
+    // Keys go to the listeners first.
+    MSG key{picture->GetSafeHwnd(), WM_KEYDOWN, VK_DOWN, 0, 0, {}};
+    EXPECT_TRUE(monitor->PreTranslateMessage(&key));
+    EXPECT_EQ(page.keys, (std::vector<UINT>{VK_DOWN}));
+
+    // A drag whose mouse another window takes ends where it began.
+    const int x = kLeft + 6, y = kTop + 3;
+    InjectMouseMove(x + 149, y + 99);
+    InjectMouseButton(MouseButton::Left, true, x + 149, y + 99);
+    PumpWindowMessages();
+    ::SetCapture(parent);
+    InjectMouseMove(x + 60, y + 60);
+    InjectMouseButton(MouseButton::Left, false, x + 60, y + 60);
+    PumpWindowMessages();
+    ::ReleaseCapture();
+    InjectMouseMove(x + 70, y + 70);
+    PumpWindowMessages();
+    EXPECT_EQ(page.changed.size(), 1u);
+    ASSERT_TRUE(picture->GetTrackerQuad(&now));
+    EXPECT_EQ(BoundsOf(now), (RECT{20, 10, 150, 100}));
+
+    // A tracker switched off during a drag gives the mouse back.
+    InjectMouseMove(x + 149, y + 99);
+    InjectMouseButton(MouseButton::Left, true, x + 149, y + 99);
+    PumpWindowMessages();
+    ASSERT_EQ(::GetCapture(), picture->GetSafeHwnd());
+    picture->SetTrackerMode(0);
+    EXPECT_EQ(::GetCapture(), nullptr);
+    InjectMouseButton(MouseButton::Left, false, x + 100, y + 100);
+    PumpWindowMessages();
+    EXPECT_EQ(page.changed.size(), 1u);
+
+    // The listeners hear the picture's new size.
+    monitor->SetWindowPos(nullptr, 0, 0, 500, 360, SWP_NOZORDER | SWP_NOMOVE);
+    PumpWindowMessages();
+    ASSERT_FALSE(page.sizes.empty());
+    EXPECT_EQ(page.sizes.back().cx, 500 - 11);
+    EXPECT_EQ(page.sizes.back().cy, 360 - 68);
+}
+
+TEST_F(TrackerMonitorTest, ANewQuadrangleSmallerThanTheMinimumIsNoQuadrangle)
+{
+    TrackerListener page(picture);
+    const int params[4] = {10, 10, 7, 0x3386FF};
+    ASSERT_TRUE(picture->SetTrackerParams(params));
+    EXPECT_FALSE(picture->SetTrackerParams(nullptr));
+    picture->SetTrackerFlags(CTrackerOwnerBase::NEW_QUADRANGLE);
+    Drag({40, 40}, {48, 70}); // 8 wide
+    EXPECT_TRUE(page.changed.empty());
+    EXPECT_EQ(monitor->GetSelection().right, 0) << "no gesture reached the monitor";
+    ASSERT_EQ(page.clicks.size(), 1u) << "it was a click";
+    Drag({40, 40}, {80, 70});
+    ASSERT_EQ(page.changed.size(), 1u);
+    EXPECT_EQ(page.changed[0].second, (RECT{40, 40, 80, 70}));
+    EXPECT_EQ(monitor->GetSelection().right, 40);
+    EXPECT_EQ(page.steps.front(), -1) << "a new quadrangle's steps have no handle";
+    RECT bounds{1, 2, 3, 4};
+    ASSERT_TRUE(picture->GetTrackerBounds(&bounds));
+    EXPECT_EQ(bounds, (RECT{40, 40, 80, 70}));
+    // Without handles the drawn quadrangle is not shown, and another drag
+    // inside it draws a new one.
+    PumpWindowMessages();
+    EXPECT_NE(PictureAt(60, 41), kTrackerOrange);
+    Drag({50, 50}, {70, 65});
+    ASSERT_EQ(page.changed.size(), 2u);
+    EXPECT_EQ(page.changed[1].second, (RECT{50, 50, 70, 65}));
+}
+
+TEST_F(TrackerMonitorTest, TheTrackerStateDecidesWhetherADragMovesTheQuadrangleOrDrawsANewOne)
+{
+    struct Case {
+        int state;
+        POINT from, to;
+        int handle; // of the drag's steps
+        RECT after;
+    };
+    using B = CTrackerOwnerBase;
+    const Case cases[] = {
+        {B::HANDLES_ACTIVE, {60, 40}, {70, 50}, 8, {30, 20, 130, 90}},
+        {B::HANDLES_ACTIVE | B::NEW_QUADRANGLE, {60, 40}, {70, 50}, 8, {30, 20, 130, 90}},
+        {B::HANDLES_ACTIVE | B::NEW_QUADRANGLE, {150, 100}, {200, 140}, -1, {150, 100, 200, 140}},
+        {B::HANDLES_ACTIVE | B::NEW_QUADRANGLE | B::NEW_FROM_INSIDE, {60, 40}, {90, 70}, -1, {60, 40, 90, 70}},
+        {B::HANDLES_ACTIVE | B::NEW_QUADRANGLE | B::NEW_FROM_INSIDE, {119, 79}, {129, 89}, 2, {20, 10, 130, 90}},
+        {B::NEW_QUADRANGLE, {60, 40}, {90, 70}, -1, {60, 40, 90, 70}},
+    };
+    for (const Case& c : cases) {
+        TrackerListener page(picture);
+        picture->SetTrackerMode(c.state);
+        picture->SetTrackerQuad(Box(20, 10, 120, 80), true);
+        Drag(c.from, c.to);
+        ASSERT_FALSE(page.steps.empty()) << "state " << c.state;
+        EXPECT_EQ(page.steps.front(), c.handle) << "state " << c.state;
+        ASSERT_EQ(page.changed.size(), 1u) << "state " << c.state;
+        EXPECT_EQ(page.changed[0].second, c.after) << "state " << c.state;
+        picture->SetTrackerMode(0);
+    }
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // The video monitor's preview as a tracker owner that records what it is
-// shown and keeps its tracker mode.
+// shown, as the tracker holds it (a pixel inside), and keeps its tracker mode.
 #pragma once
 
+#include "gui/core/QuadrangleTracker.h"
 #include "gui/core/TrackerOwnerListener.h"
 
 #include <vector>
@@ -9,7 +10,7 @@
 // A monitor whose picture is 320 x 180 at its top-left: half the frame.
 class RecordingMonitor : public CTrackerOwnerListenerAccu {
 public:
-    void SetTrackerQuad(const TrackerQuad& quad, bool) override { shown.push_back(quad); }
+    void SetTrackerQuad(const TrackerQuad& quad, bool) override { shown.push_back(DeflateQuadrangle(quad, 1, 1)); }
     int SetTrackerMode(int m) override
     {
         const int previous = mode;
@@ -25,7 +26,7 @@ public:
     {
         if (shown.empty())
             return false;
-        *quad = shown.back();
+        *quad = InflateQuadrangle(shown.back(), 1, 1);
         return true;
     }
     std::vector<TrackerQuad> shown;

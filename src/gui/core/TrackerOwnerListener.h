@@ -67,6 +67,23 @@ public:
     virtual HWND GetTrackerPictureWindow() { return nullptr; }
 };
 
+// The owner of a quadrangle tracker, as the monitor's own code drives it;
+// the base answers neutrally.
+class CTrackerOwnerBase {
+public:
+    virtual ~CTrackerOwnerBase() = default;
+    // Bits of the tracker state.
+    static constexpr int NEW_QUADRANGLE = 1, HANDLES_ACTIVE = 2, NEW_FROM_INSIDE = 4, NEW_QUADRANGLE_CURSOR = 8,
+                         NO_CURSOR_FEEDBACK = 16;
+    // 0 removes the tracker; answers the state before.
+    virtual int SetTrackerState(int) { return 0; }
+    // Minimum width, minimum height, handle flags and the frame's colour.
+    virtual bool SetTrackerParams(const int*) { return false; }
+    virtual void SetQuadrangle(const POINT*, bool /*show*/) {}
+    virtual bool GetQuadrangle(TrackerQuad*) { return false; }
+    virtual bool GetOwnerClientRect(RECT*) { return false; }
+};
+
 // The video monitor registers its tracker owner while it exists; null
 // without a monitor.
 CTrackerOwnerListenerAccu* GetVideoMonitorTrackerOwner();
