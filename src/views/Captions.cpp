@@ -4,6 +4,7 @@
 #include "views/ObjectColours.h"
 #include "views/ShapeDrawing.h"
 #include "views/SkinPieces.h"
+#include "views/StoryboardSlides.h"
 #include "views/StripRanges.h"
 #include "views/TextDrawing.h"
 #include "views/TrackViewGeometry.h"
@@ -117,11 +118,15 @@ std::string BuildObjectCaption(ProjektInfo* p, PlayListEntry* o)
     return text;
 }
 
-void DrawObjectCaption(CDC* dc, ProjektInfo* p, SampleInfo*, const TrackViewRect& rect, PlayListEntry* o,
+void DrawObjectCaption(CDC* dc, ProjektInfo* p, SampleInfo* track, const TrackViewRect& rect, PlayListEntry* o,
                        const ObjectHandles* handles)
 {
     if (!dc || !p || !o)
         return;
+    if (IsObjectInStoryboardMode(track, p)) {
+        DrawSlideCaption(dc, p, track, rect, o);
+        return;
+    }
     int left = PositionToRangeX(rect, o->ple_StartZeit);
     int right = PositionToRangeX(rect, o->ple_TempEndZeit) - kCaptionEndMargin;
     if (handles && handles->Has(HANDLE_DROP_DOWN))

@@ -9,6 +9,7 @@
 #include "views/ObjectHandles.h"
 #include "views/ShapeDrawing.h"
 #include "views/SkinPieces.h"
+#include "views/StoryboardSlides.h"
 #include "views/StripBackgrounds.h"
 #include "views/TextDrawing.h"
 #include "views/TrackOverlaps.h"
@@ -447,7 +448,9 @@ int DrawObject(CDC* viewDC, TrackViewRect* strip, CDC* objectDC, const TrackView
             GetObjectPainters().effectCurves(o, objectDC, content, p);
         }
     }
-    if (!(flags & OBJECT_DRAW_BARE) && !slide) {
+    if (!(flags & OBJECT_DRAW_BARE) && slide) {
+        DrawSlide(objectDC, p, track, rect, o);
+    } else if (!(flags & OBJECT_DRAW_BARE)) {
         const bool fades = o->ple_StartOffset || o->ple_EndOffset || o->ple_TempStartOffset || o->ple_TempEndOffset ||
                            (o->ple_Flags & (PLE_CROSSFADE_NEXT | PLE_CROSSFADE_PREV));
         if (fades && !AreObjectHandlesHidden())
