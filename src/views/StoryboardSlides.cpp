@@ -177,6 +177,14 @@ void DrawSlidePart(CDC* dc, PlayListEntry* o, const TrackViewRect& rect, int32_t
 
 namespace {
 
+// The skin's colour of slide texts, which stand on the slide's name band;
+// the timeline's caption colour when the skin has none.
+COLORREF SlideTextColour(const PlayListEntry* o)
+{
+    const COLORREF colour = GetObjectTextColor(o);
+    return colour == SKIN_COLOR_NONE ? GetObjectCaptionTextColor(o) : colour;
+}
+
 // A line centred in the skin's slide font.
 void DrawSlideText(CDC* dc, RECT area, const char* text, COLORREF colour)
 {
@@ -210,7 +218,7 @@ void DrawSlideCaption(CDC* dc, ProjektInfo* p, SampleInfo* track, const TrackVie
     RECT band{};
     if (!dc || !p || !o)
         return;
-    const COLORREF colour = GetObjectCaptionTextColor(o);
+    const COLORREF colour = SlideTextColour(o);
     if (GetStoryboardTextRect(&band) && band.left != -1)
         DrawSlideText(dc, OnSlide(band, rect), BuildObjectCaption(p, o).c_str(), colour);
     DrawSlideDuration(dc, p, track, rect, o, colour);
@@ -232,7 +240,7 @@ void DrawSlideHover(ProjektInfo* p, SampleInfo* track, const TrackViewRect& stri
             GetObjectViewRect(&rect, strip, o, track, p, TV_LEVEL_OBJECT, TV_ORIGIN_STRIP, kSlideRectFlags)) {
             DrawSlidePart(TrackDC(track), o, rect, part, highlighted);
             if (part == SLIDE_PART_TIME)
-                DrawSlideDuration(TrackDC(track), p, track, rect, o, GetObjectCaptionTextColor(o));
+                DrawSlideDuration(TrackDC(track), p, track, rect, o, SlideTextColour(o));
         }
         BlitRect(viewDC, TrackDC(track), strip);
         ReleaseTrackDC(track, &copy, old, false);

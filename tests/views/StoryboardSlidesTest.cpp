@@ -5,6 +5,7 @@
 #include "RecordingToolTip.h"
 #include "SolidDib.h"
 
+#include "views/ObjectColours.h"
 #include "views/SkinPieces.h"
 #include "views/StoryboardSlides.h"
 #include "views/TrackViewGeometry.h"
@@ -119,7 +120,7 @@ TEST_F(StoryboardSlides, ASlideFramesItsBodyAndLeavesTheSpacingToTheStrip)
 }
 
 // The name is centred on the skin's name band, the duration written on its
-// time area; nothing else of the slide changes.
+// time area, both in the slide text colour; nothing else of the slide changes.
 TEST_F(StoryboardSlides, TheCaptionAndTheDurationStandOnTheirBands)
 {
     CDC screen, dc;
@@ -130,6 +131,8 @@ TEST_F(StoryboardSlides, TheCaptionAndTheDurationStandOnTheirBands)
     CBitmap* old = dc.SelectObject(&bitmap);
     GetViewModeEntry(p->pi_DrawMode)->flags |= VM_CAPTION_NAME;
     std::snprintf(video->ple_Name, sizeof video->ple_Name, "W");
+    video->ple_BGColor = RGB(0, 0, 200); // the timeline's caption takes another colour
+    ASSERT_NE(GetObjectCaptionTextColor(video), GetObjectTextColor(video));
     StoryboardSlideSkin& skin = GetStoryboardSkin();
     skin.text = {4, 32, 56, 42};
     const RECT time = skin.time;
@@ -158,6 +161,11 @@ TEST_F(StoryboardSlides, TheCaptionAndTheDurationStandOnTheirBands)
         if (name) {
             EXPECT_NEAR(band.first, 52 - 1 - band.second, 2) << "centred";
         }
+        int inSlideColour = 0;
+        for (int y = 32; y < 50; ++y)
+            for (int x = 4; x < 56; ++x)
+                inSlideColour += dc.GetPixel(15 + x, 5 + y) == GetObjectTextColor(video);
+        EXPECT_GT(inSlideColour, 0) << "in the skin's colour of slide texts";
         EXPECT_EQ(written(nothingElse).first, -1);
     }
     dc.SelectObject(old);
