@@ -341,8 +341,8 @@ TEST_F(MediaPlacementTest, AVideoGoesOnItsTrackWithItsSoundGroupedBelow)
     EXPECT_EQ(SampleBase->sb_ProjektCount, 2);
     EXPECT_EQ(b.vip->pi_SampleInfoCount, 4) << "no track added";
     constexpr int32_t v = kVideoFrames;
-    EXPECT_EQ(Rows(b.vip), (std::vector<ObjectRow>{
-                               {0, 0, v, 0, v}, {0, v, 2 * v, 0, v}, {1, 0, v, 0, v}, {1, v, 2 * v, 0, v}}));
+    EXPECT_EQ(Rows(b.vip),
+              (std::vector<ObjectRow>{{0, 0, v, 0, v}, {0, v, 2 * v, 0, v}, {1, 0, v, 0, v}, {1, v, 2 * v, 0, v}}));
     PlayListEntry* secondSound = LastEntry<PlayListEntry>(&b.Track(1)->si_PlayListEntryList);
     EXPECT_EQ(secondSound->ple_Group, second->ple_Group);
     EXPECT_NE(second->ple_Group, video->ple_Group);

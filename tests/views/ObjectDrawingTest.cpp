@@ -148,8 +148,7 @@ TEST_F(ObjectDrawing, ACrossFadedObjectsCutEdgeStandsJustBeforeTheNextObject)
         if (dc.GetPixel(x, y) != frame)
             hidden.push_back(start);
     }
-    EXPECT_TRUE(hidden.empty()) << "no cut edge before the next object starting at "
-                                << testing::PrintToString(hidden);
+    EXPECT_TRUE(hidden.empty()) << "no cut edge before the next object starting at " << testing::PrintToString(hidden);
 }
 
 TEST_F(ObjectDrawing, TheSavedPictureIsCopiedUntilSomethingThatShapesItChanges)
