@@ -36,6 +36,26 @@ TrackViewRect ObjectRect(int x, int top, int width, int height)
     return r;
 }
 
+// A memory DC of 100 x 60 pixels that slides are drawn into.
+struct SlideCanvas {
+    SlideCanvas()
+    {
+        made = screen.CreateDC("DISPLAY", nullptr, nullptr, nullptr) && dc.CreateCompatibleDC(&screen) &&
+               bitmap.CreateCompatibleBitmap(&screen, 100, 60);
+        if (made)
+            old = dc.SelectObject(&bitmap);
+    }
+    ~SlideCanvas()
+    {
+        if (old)
+            dc.SelectObject(old);
+    }
+    CDC screen, dc;
+    CBitmap bitmap;
+    CBitmap* old = nullptr;
+    bool made = false;
+};
+
 struct StoryboardSlides : ProjectViewFixture {
     void SetUp() override
     {
@@ -123,12 +143,9 @@ TEST_F(StoryboardSlides, ASlideFramesItsBodyAndLeavesTheSpacingToTheStrip)
 // time area, both in the slide text colour; nothing else of the slide changes.
 TEST_F(StoryboardSlides, TheCaptionAndTheDurationStandOnTheirBands)
 {
-    CDC screen, dc;
-    CBitmap bitmap;
-    ASSERT_TRUE(screen.CreateDC("DISPLAY", nullptr, nullptr, nullptr));
-    ASSERT_TRUE(dc.CreateCompatibleDC(&screen));
-    ASSERT_TRUE(bitmap.CreateCompatibleBitmap(&screen, 100, 60));
-    CBitmap* old = dc.SelectObject(&bitmap);
+    SlideCanvas canvas;
+    ASSERT_TRUE(canvas.made);
+    CDC& dc = canvas.dc;
     GetViewModeEntry(p->pi_DrawMode)->flags |= VM_CAPTION_NAME;
     std::snprintf(video->ple_Name, sizeof video->ple_Name, "W");
     video->ple_BGColor = RGB(0, 0, 200); // the timeline's caption takes another colour
@@ -168,7 +185,6 @@ TEST_F(StoryboardSlides, TheCaptionAndTheDurationStandOnTheirBands)
         EXPECT_GT(inSlideColour, 0) << "in the skin's colour of slide texts";
         EXPECT_EQ(written(nothingElse).first, -1);
     }
-    dc.SelectObject(old);
 }
 
 TEST_F(StoryboardSlides, FromTheEffectsToTheTitleButtonOnlyTheTitleButtonStaysLit)
@@ -261,12 +277,9 @@ TEST_F(StoryboardSlides, LeavingTheWindowDarkensTheLitPart)
 
 TEST_F(StoryboardSlides, APartIsDrawnFromThePictureOfTheSlidesStateAndSelection)
 {
-    CDC screen, dc;
-    CBitmap bitmap;
-    ASSERT_TRUE(screen.CreateDC("DISPLAY", nullptr, nullptr, nullptr));
-    ASSERT_TRUE(dc.CreateCompatibleDC(&screen));
-    ASSERT_TRUE(bitmap.CreateCompatibleBitmap(&screen, 100, 60));
-    CBitmap* old = dc.SelectObject(&bitmap);
+    SlideCanvas canvas;
+    ASSERT_TRUE(canvas.made);
+    CDC& dc = canvas.dc;
     const TrackViewRect rect = ObjectRect(10, 5, 70, 50);
     const RECT& fx = Skin().effectsButton;
     const POINT at{10 + 5 + fx.left + 1, 5 + fx.top + 1};
@@ -302,7 +315,6 @@ TEST_F(StoryboardSlides, APartIsDrawnFromThePictureOfTheSlidesStateAndSelection)
     EXPECT_EQ(dc.GetPixel(15, 6), kSelected);
     EXPECT_EQ(dc.GetPixel(14, 6), 0u);
     EXPECT_TRUE(video->ple_Flags & PLE_SELECTED2) << "drawn as selected";
-    dc.SelectObject(old);
 }
 
 TEST_F(StoryboardSlides, APointHitsThePartsInTheirOrderAndAnUnknownPartHasNoRectangle)
