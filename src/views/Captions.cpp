@@ -20,6 +20,7 @@
 #include "model/EffectTable.h"
 #include "model/Projekt.h"
 #include "model/Queries.h"
+#include "pictures/DIB.h"
 #include "video/VideoMix.h"
 
 #include <algorithm>
@@ -181,9 +182,12 @@ bool DrawEmptyProjectHint(ProjektInfo* p, SampleInfo* track, const TrackViewRect
     const EmptyHintLook& look = GetEmptyHintLook();
     TrackViewRect content{};
     GetObjectViewRect(&content, strip, nullptr, track, p, TV_LEVEL_CONTENT, TV_ORIGIN_STRIP, 0);
-    const int bodyTop = content.tv_Top, bodyBottom = content.tv_Top + content.tv_Height - kObjectCaptionHeight;
+    const bool slides = IsProjectInSlideLayout(p);
+    // Slides stand in the middle of the strip's height.
+    const int bodyTop = slides ? content.tv_Top + (content.tv_Height - GetStoryboardSlideHeight()) / 2 : content.tv_Top;
+    const int bodyBottom = content.tv_Top + content.tv_Height - kObjectCaptionHeight;
     RECT hint{content.tv_X, bodyTop, content.tv_X + look.width, bodyBottom};
-    if (IsProjectInSlideLayout(p)) {
+    if (slides) {
         GetStoryboardSlideFrameRect(&hint);
         OffsetRect(&hint, content.tv_X, bodyTop);
     }
@@ -192,6 +196,13 @@ bool DrawEmptyProjectHint(ProjektInfo* p, SampleInfo* track, const TrackViewRect
     const char* text = LoadResString(kEmptyProjectHintText);
     if (!*text)
         return false;
+    // An empty slide holds the hint in its picture area.
+    if (slides) {
+        const CDIB* slide = GetStoryboardSkin().slide;
+        if (!slide)
+            return false;
+        slide->DrawTransparent(dc->GetSafeHdc(), content.tv_X, bodyTop, 0, 0, -1, -1, kSlideKeyColour);
+    }
     DrawCenteredText(dc, hint, text, look.background);
     return true;
 }

@@ -59,7 +59,6 @@ constexpr uint32_t kDraggedMark = 0x4;
 constexpr int32_t kMarkerWidth = 13;
 // [Factors] Flags: a file dragged over the arranger shows its picture at the drop position.
 constexpr uint32_t kPreviewWhileDragging = 0x2000000;
-constexpr COLORREF kSlideKeyColour = RGB(255, 0, 255);
 constexpr uint32_t kHalfBrightness = 128;
 constexpr const char* kSource = "MouseHandler";
 

@@ -41,7 +41,6 @@ namespace {
 
 constexpr const char* kSource = "Objects";
 // Slides are copied without the pixels of this colour.
-constexpr COLORREF kSlideKeyColour = RGB(255, 0, 255);
 constexpr int32_t kSprocketCell = 10;
 constexpr int32_t kSprocketBandHeight = 12;
 // Loops shorter than this (in frames) show each repetition.

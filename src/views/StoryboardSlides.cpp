@@ -25,7 +25,6 @@
 namespace {
 
 constexpr const char* kSource = "Draw";
-constexpr COLORREF kSlideKeyColour = RGB(255, 0, 255);
 // Object rectangles of the slide layout (GetObjectViewRect).
 constexpr uint32_t kSlideRectFlags = VIEW_RECT_UNCLIPPED;
 // The common skin font of the slide's name and duration.
