@@ -282,7 +282,7 @@ void PlaceVideoSound(ProjektInfo* vip, PlayListEntry* video, SampleInfo* videoTr
     WaveObjectStyle style;
     style.flags = video->ple_Flags & PLE_LOOP_INIT;
     style.sourceFile = video->ple_SourceFileName;
-    PlayListEntry* s = InsertWaveProjektOnTrack(vip, video->ple_StartZeit, track, style, false);
+    PlayListEntry* s = InsertWaveProjektOnTrack(vip, video->ple_StartZeit, track, style, true);
     if (!s)
         return;
     s->ple_PrevGroup = s->ple_Group;

@@ -4,6 +4,7 @@
 #include "views/ObjectColours.h"
 #include "views/ShapeDrawing.h"
 #include "views/SkinPieces.h"
+#include "views/StoryboardSlides.h"
 #include "views/StripRanges.h"
 #include "views/TextDrawing.h"
 #include "views/TrackViewGeometry.h"
@@ -19,6 +20,7 @@
 #include "model/EffectTable.h"
 #include "model/Projekt.h"
 #include "model/Queries.h"
+#include "pictures/DIB.h"
 #include "video/VideoMix.h"
 
 #include <algorithm>
@@ -117,11 +119,15 @@ std::string BuildObjectCaption(ProjektInfo* p, PlayListEntry* o)
     return text;
 }
 
-void DrawObjectCaption(CDC* dc, ProjektInfo* p, SampleInfo*, const TrackViewRect& rect, PlayListEntry* o,
+void DrawObjectCaption(CDC* dc, ProjektInfo* p, SampleInfo* track, const TrackViewRect& rect, PlayListEntry* o,
                        const ObjectHandles* handles)
 {
     if (!dc || !p || !o)
         return;
+    if (IsObjectInStoryboardMode(track, p)) {
+        DrawSlideCaption(dc, p, track, rect, o);
+        return;
+    }
     int left = PositionToRangeX(rect, o->ple_StartZeit);
     int right = PositionToRangeX(rect, o->ple_TempEndZeit) - kCaptionEndMargin;
     if (handles && handles->Has(HANDLE_DROP_DOWN))
@@ -176,9 +182,12 @@ bool DrawEmptyProjectHint(ProjektInfo* p, SampleInfo* track, const TrackViewRect
     const EmptyHintLook& look = GetEmptyHintLook();
     TrackViewRect content{};
     GetObjectViewRect(&content, strip, nullptr, track, p, TV_LEVEL_CONTENT, TV_ORIGIN_STRIP, 0);
-    const int bodyTop = content.tv_Top, bodyBottom = content.tv_Top + content.tv_Height - kObjectCaptionHeight;
+    const bool slides = IsProjectInSlideLayout(p);
+    // Slides stand in the middle of the strip's height.
+    const int bodyTop = slides ? content.tv_Top + (content.tv_Height - GetStoryboardSlideHeight()) / 2 : content.tv_Top;
+    const int bodyBottom = content.tv_Top + content.tv_Height - kObjectCaptionHeight;
     RECT hint{content.tv_X, bodyTop, content.tv_X + look.width, bodyBottom};
-    if (IsProjectInSlideLayout(p)) {
+    if (slides) {
         GetStoryboardSlideFrameRect(&hint);
         OffsetRect(&hint, content.tv_X, bodyTop);
     }
@@ -187,6 +196,13 @@ bool DrawEmptyProjectHint(ProjektInfo* p, SampleInfo* track, const TrackViewRect
     const char* text = LoadResString(kEmptyProjectHintText);
     if (!*text)
         return false;
+    // An empty slide holds the hint in its picture area.
+    if (slides) {
+        const CDIB* slide = GetStoryboardSkin().slide;
+        if (!slide)
+            return false;
+        slide->DrawTransparent(dc->GetSafeHdc(), content.tv_X, bodyTop, 0, 0, -1, -1, kSlideKeyColour);
+    }
     DrawCenteredText(dc, hint, text, look.background);
     return true;
 }

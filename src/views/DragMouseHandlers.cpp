@@ -59,7 +59,6 @@ constexpr uint32_t kDraggedMark = 0x4;
 constexpr int32_t kMarkerWidth = 13;
 // [Factors] Flags: a file dragged over the arranger shows its picture at the drop position.
 constexpr uint32_t kPreviewWhileDragging = 0x2000000;
-constexpr COLORREF kSlideKeyColour = RGB(255, 0, 255);
 constexpr uint32_t kHalfBrightness = 128;
 constexpr const char* kSource = "MouseHandler";
 
@@ -404,12 +403,13 @@ bool CStoryBoardMouseHandler::UpdateDropCursor(ProjektInfo* project, int x, int 
     if (!m_track)
         return false;
     const TrackViewRect& record = m_track->si_Views[0];
-    // The marker's middle stays within the track; the drag image is centred
-    // on it and in the track's height.
+    // The marker's middle stays within the track. The drag image hangs from
+    // the marker's left edge, centred in the track's height, so that it
+    // leaves the slot left of the pointer in sight.
     const int middle = std::clamp(x, record.tv_X, record.tv_X + record.tv_Width - 1);
-    const SIZE image = m_cursor.HasPicture() ? m_cursor.GetSize() : SIZE{kMarkerWidth, record.tv_Height};
-    const int top = record.tv_Top + (record.tv_Height - image.cy) / 2;
-    m_marker = {middle - image.cx / 2, top, middle - image.cx / 2 + image.cx, top + image.cy};
+    const int height = m_cursor.HasPicture() ? m_cursor.GetSize().cy : record.tv_Height;
+    const int top = record.tv_Top + (record.tv_Height - height) / 2;
+    m_marker = {middle - kMarkerWidth / 2, top, middle - kMarkerWidth / 2 + kMarkerWidth, top + height};
     (void)y;
     m_cursor.Draw(project, m_marker.left, m_marker.top, m_marker.right, m_marker.bottom, &DrawDropMarker, this);
     return true;

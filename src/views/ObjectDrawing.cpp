@@ -9,6 +9,7 @@
 #include "views/ObjectHandles.h"
 #include "views/ShapeDrawing.h"
 #include "views/SkinPieces.h"
+#include "views/StoryboardSlides.h"
 #include "views/StripBackgrounds.h"
 #include "views/TextDrawing.h"
 #include "views/TrackOverlaps.h"
@@ -40,7 +41,6 @@ namespace {
 
 constexpr const char* kSource = "Objects";
 // Slides are copied without the pixels of this colour.
-constexpr COLORREF kSlideKeyColour = RGB(255, 0, 255);
 constexpr int32_t kSprocketCell = 10;
 constexpr int32_t kSprocketBandHeight = 12;
 // Loops shorter than this (in frames) show each repetition.
@@ -447,7 +447,9 @@ int DrawObject(CDC* viewDC, TrackViewRect* strip, CDC* objectDC, const TrackView
             GetObjectPainters().effectCurves(o, objectDC, content, p);
         }
     }
-    if (!(flags & OBJECT_DRAW_BARE) && !slide) {
+    if (!(flags & OBJECT_DRAW_BARE) && slide) {
+        DrawSlide(objectDC, p, track, rect, o);
+    } else if (!(flags & OBJECT_DRAW_BARE)) {
         const bool fades = o->ple_StartOffset || o->ple_EndOffset || o->ple_TempStartOffset || o->ple_TempEndOffset ||
                            (o->ple_Flags & (PLE_CROSSFADE_NEXT | PLE_CROSSFADE_PREV));
         if (fades && !AreObjectHandlesHidden())

@@ -389,13 +389,18 @@ void DrawObjectDecorations(CDC* dc, ProjektInfo* p, SampleInfo* track, const Tra
 {
     ObjectHandles h{};
     ComputeObjectHandles(&h, o, strip, track, p);
-    TrackViewRect inStrip{};
-    if (!GetObjectViewRect(&inStrip, strip, o, track, p, TV_LEVEL_OBJECT, TV_ORIGIN_STRIP, 0))
+    TrackViewRect inStrip{}, content{};
+    if (!GetObjectViewRect(&inStrip, strip, o, track, p, TV_LEVEL_OBJECT, TV_ORIGIN_STRIP, 0) ||
+        !GetObjectViewRect(&content, strip, nullptr, track, p, TV_LEVEL_CONTENT, TV_ORIGIN_STRIP, 0))
         return;
     for (RECT& r : h.rects)
         if (r.left != -1)
             OffsetRect(&r, rect.tv_X - inStrip.tv_X, rect.tv_Top - inStrip.tv_Top);
-    const int32_t leftX = PositionToRangeX(rect, o->ple_StartZeit), rightX = PositionToRangeX(rect, DrawnEnd(o));
+    // The edges on the strip's scale, where the neighbours are drawn: a cut
+    // end then lies just before the next object's start.
+    const int32_t toRect = rect.tv_X - inStrip.tv_X;
+    const int32_t leftX = PositionToRangeX(content, o->ple_StartZeit) + toRect,
+                  rightX = PositionToRangeX(content, DrawnEnd(o)) + toRect;
     const int32_t top = rect.tv_Top, bottom = rect.tv_Top + rect.tv_Height;
     const RECT band{leftX, bottom - kCaptionBand, rightX, bottom};
     if ((SourceMedia(o) & MF_VIDEO) && track->si_TrackNumber == 0)

@@ -39,6 +39,10 @@ int32_t GetStoryboardScrollMargin();
 // The slides (with spacing) of the project's first track and one more.
 int32_t GetStoryboardContentWidth(ProjektInfo* project);
 
+// The colour the slide pictures leave transparent: their picture area and
+// whatever lies around the slide.
+constexpr COLORREF kSlideKeyColour = RGB(255, 0, 255);
+
 // The slide pictures of the storyboard and the places of a slide's parts
 // (y from the picture's top row). The still set is for picture sources and
 // may be missing; the selected-under-mouse pictures are optional.

@@ -25,10 +25,10 @@
 namespace {
 
 constexpr const char* kSource = "Draw";
-constexpr COLORREF kSlideKeyColour = RGB(255, 0, 255);
 // Object rectangles of the slide layout (GetObjectViewRect).
 constexpr uint32_t kSlideRectFlags = VIEW_RECT_UNCLIPPED;
-constexpr int kDurationFont = 4;
+// The common skin font of the slide's name and duration.
+constexpr int kSlideFont = 4;
 // The tooltip sits this far above the part.
 constexpr int kToolTipLift = 11;
 
@@ -174,25 +174,53 @@ void DrawSlidePart(CDC* dc, PlayListEntry* o, const TrackViewRect& rect, int32_t
     tip->ShowToolText(text, 0, at);
 }
 
+namespace {
+
+// The skin's colour of slide texts, which stand on the slide's name band;
+// the timeline's caption colour when the skin has none.
+COLORREF SlideTextColour(const PlayListEntry* o)
+{
+    const COLORREF colour = GetObjectTextColor(o);
+    return colour == SKIN_COLOR_NONE ? GetObjectCaptionTextColor(o) : colour;
+}
+
+// A line centred in the skin's slide font.
+void DrawSlideText(CDC* dc, RECT area, const char* text, COLORREF colour)
+{
+    CFont font;
+    const LOGFONT* look = GetCommonSkinFont(kSlideFont);
+    CFont* old = look && font.CreateFontIndirect(look) ? dc->SelectObject(&font) : nullptr;
+    const int mode = dc->SetBkMode(TRANSPARENT);
+    const COLORREF oldColour = dc->SetTextColor(colour);
+    dc->DrawText(text, -1, &area, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
+    dc->SetTextColor(oldColour);
+    dc->SetBkMode(mode);
+    if (old)
+        dc->SelectObject(old);
+}
+
+} // namespace
+
 void DrawSlideDuration(CDC* dc, ProjektInfo* p, SampleInfo* track, const TrackViewRect& rect, PlayListEntry* o,
                        COLORREF colour)
 {
     RECT time{};
     if (!dc || !p || !o || !IsObjectInStoryboardMode(track, p) || !GetStoryboardTimeRect(&time) || time.left == -1)
         return;
-    time = OnSlide(time, rect);
     char text[64] = {};
     FormatPositionByUnit(p, o->ple_EndZeit - o->ple_StartZeit, text, 0, false);
-    CFont font;
-    const LOGFONT* look = GetCommonSkinFont(kDurationFont);
-    CFont* old = look && font.CreateFontIndirect(look) ? dc->SelectObject(&font) : nullptr;
-    const int mode = dc->SetBkMode(TRANSPARENT);
-    const COLORREF oldColour = dc->SetTextColor(colour);
-    dc->DrawText(text, -1, &time, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-    dc->SetTextColor(oldColour);
-    dc->SetBkMode(mode);
-    if (old)
-        dc->SelectObject(old);
+    DrawSlideText(dc, OnSlide(time, rect), text, colour);
+}
+
+void DrawSlideCaption(CDC* dc, ProjektInfo* p, SampleInfo* track, const TrackViewRect& rect, PlayListEntry* o)
+{
+    RECT band{};
+    if (!dc || !p || !o)
+        return;
+    const COLORREF colour = SlideTextColour(o);
+    if (GetStoryboardTextRect(&band) && band.left != -1)
+        DrawSlideText(dc, OnSlide(band, rect), BuildObjectCaption(p, o).c_str(), colour);
+    DrawSlideDuration(dc, p, track, rect, o, colour);
 }
 
 void DrawSlideHover(ProjektInfo* p, SampleInfo* track, const TrackViewRect& strip, PlayListEntry* o, int32_t part,
@@ -211,7 +239,7 @@ void DrawSlideHover(ProjektInfo* p, SampleInfo* track, const TrackViewRect& stri
             GetObjectViewRect(&rect, strip, o, track, p, TV_LEVEL_OBJECT, TV_ORIGIN_STRIP, kSlideRectFlags)) {
             DrawSlidePart(TrackDC(track), o, rect, part, highlighted);
             if (part == SLIDE_PART_TIME)
-                DrawSlideDuration(TrackDC(track), p, track, rect, o, GetObjectCaptionTextColor(o));
+                DrawSlideDuration(TrackDC(track), p, track, rect, o, SlideTextColour(o));
         }
         BlitRect(viewDC, TrackDC(track), strip);
         ReleaseTrackDC(track, &copy, old, false);

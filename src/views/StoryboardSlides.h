@@ -49,3 +49,6 @@ bool UpdateStoryboardMouseOver(ProjektInfo* project, int x, int y);
 void ClearStoryboardMouseOver(ProjektInfo* project);
 void DrawSlideDuration(CDC* dc, ProjektInfo* project, SampleInfo* track, const TrackViewRect& rect,
                        PlayListEntry* object, COLORREF colour);
+// The object's caption on its slide's name band, with the duration.
+void DrawSlideCaption(CDC* dc, ProjektInfo* project, SampleInfo* track, const TrackViewRect& rect,
+                      PlayListEntry* object);

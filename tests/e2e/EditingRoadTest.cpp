@@ -300,7 +300,7 @@ protected:
     }
 
     // A counter clip of `clipSeconds`, a photo (blue with an orange box) and
-    // music as it often comes: 44.1 kHz, beside the camera's 48 kHz, 5.5 s of
+    // music as it often comes: 44.1 kHz, beside the camera's 48 kHz, 6 s of
     // a tone.
     bool MakeMedia(int clipSeconds) const
     {
@@ -310,7 +310,7 @@ protected:
                            "1", photo.string()})
                        .exitCode == 0 &&
                RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
-                           "aevalsrc='0.8*sin(2*PI*330*t)':s=44100:d=5.5125", music.string()})
+                           "aevalsrc='0.8*sin(2*PI*330*t)':s=44100:d=6", music.string()})
                        .exitCode == 0;
     }
 

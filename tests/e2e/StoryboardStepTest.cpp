@@ -40,7 +40,8 @@ protected:
     bool MakeColourClip(const std::filesystem::path& path, const char* colour) const
     {
         return RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
-                           std::string("color=c=") + colour + ":s=320x240:r=25:d=2", "-c:v", "mjpeg", path.string()})
+                           std::string("color=c=") + colour + ":s=320x240:r=25:d=2", "-f", "lavfi", "-i",
+                           "sine=frequency=440:duration=2", "-c:v", "mjpeg", "-c:a", "pcm_s16le", path.string()})
                    .exitCode == 0;
     }
 };

@@ -334,11 +334,18 @@ TEST_F(MediaPlacementTest, AVideoGoesOnItsTrackWithItsSoundGroupedBelow)
     EXPECT_EQ(sound->ple_Group, video->ple_Group);
     EXPECT_STREQ(sound->ple_PI->pi_ParentVideoFilePath, clip.c_str());
     EXPECT_EQ(video->ple_VideoFXFlags[0] & OVERLAY_KINDS, OVERLAY_PLAIN);
-    // A second add finds both projects loaded and appends behind them.
-    ASSERT_NE(Add(clip, 0, ENDLESS, b.vip), nullptr);
+    // A second add finds both projects loaded and appends behind them, each
+    // sound on the track below its video.
+    PlayListEntry* second = Add(clip, 0, ENDLESS, b.vip);
+    ASSERT_NE(second, nullptr);
     EXPECT_EQ(SampleBase->sb_ProjektCount, 2);
-    EXPECT_EQ(Rows(b.vip).size(), 4u);
-    EXPECT_EQ(std::get<1>(Rows(b.vip)[1]), kVideoFrames);
+    EXPECT_EQ(b.vip->pi_SampleInfoCount, 4) << "no track added";
+    constexpr int32_t v = kVideoFrames;
+    EXPECT_EQ(Rows(b.vip),
+              (std::vector<ObjectRow>{{0, 0, v, 0, v}, {0, v, 2 * v, 0, v}, {1, 0, v, 0, v}, {1, v, 2 * v, 0, v}}));
+    PlayListEntry* secondSound = LastEntry<PlayListEntry>(&b.Track(1)->si_PlayListEntryList);
+    EXPECT_EQ(secondSound->ple_Group, second->ple_Group);
+    EXPECT_NE(second->ple_Group, video->ple_Group);
 }
 
 // A video whose description names separately recorded sound: that sound,

@@ -247,6 +247,9 @@ class SkinGeometry(unittest.TestCase):
 
     def test_key_colour_only_where_a_region_is_cut(self):
         cut = {"TrackControls.bmp": [rect("ARRANGER", k) for k in INI["ARRANGER"] if k.endswith(".PLACEMENT.EMPTY")]}
+        # A slide's picture area is cut out whole: the clip's picture shows there.
+        frame = rect("ARRANGEMENT_OBJECT", "SLIDE_FRAME")
+        slides = {"default/%s.bmp" % name for name in design.SLIDES}
         for path in SKIN.rglob("*.bmp"):
             # The explorer's icon strips are image lists: the key colour is
             # their transparent colour.
@@ -254,7 +257,7 @@ class SkinGeometry(unittest.TestCase):
                 continue
             name = path.relative_to(SKIN).as_posix().replace("_skin01", "")
             picture = Image.open(path).convert("RGB")
-            regions = cut.get(name, [])
+            regions = cut.get(name, []) + ([frame] if name in slides else [])
             keyed = 0
             w, h = picture.size
             data = picture.load()
@@ -264,7 +267,9 @@ class SkinGeometry(unittest.TestCase):
                         keyed += 1
                         self.assertTrue(any(r[0] <= x < r[2] and r[1] <= y < r[3] for r in regions),
                                         "%s: key colour at %d,%d" % (path.name, x, y))
-            if regions:
+            if name in slides:
+                self.assertEqual(keyed, (frame[2] - frame[0]) * (frame[3] - frame[1]), path.name)
+            elif regions:
                 # The region's corners are cut, its middle is not.
                 self.assertGreater(keyed, 0, path.name)
                 r = regions[0]

@@ -2,8 +2,10 @@
 // the hint of an empty movie, the last read back from the pixels.
 #include "ArrangementBuilder.h"
 #include "ModelFixture.h"
+#include "SolidDib.h"
 
 #include "views/Captions.h"
+#include "views/SkinPieces.h"
 #include "views/ViewModes.h"
 
 #include "core/Messages.h"
@@ -178,6 +180,44 @@ TEST_F(Captions, AnEmptyMovieShowsTheHintOnItsFirstTrackOnly)
     AddObject(1, MF_MEMORY);
     EXPECT_FALSE(DrawEmptyProjectHint(p, built->Track(0), strip, &dc));
     dc.SelectObject(old);
+}
+
+// In the storyboard an empty slide stands where the first slide will, in
+// the middle of the strip's height, with the hint in its picture area.
+TEST_F(Captions, AnEmptyStoryboardShowsTheHintInAnEmptySlide)
+{
+    constexpr COLORREF kCard = RGB(40, 40, 40);
+    const StoryboardSlideMetrics savedMetrics = GetStoryboardSlideMetrics();
+    const StoryboardSlideSkin savedSkin = GetStoryboardSkin();
+    GetStoryboardSlideMetrics() = {60, 40, 10, {4, 4, 56, 30}};
+    CDIB slide;
+    PaintDib(&slide, 60, 40,
+             [](int x, int y) { return x >= 4 && x < 56 && y >= 4 && y < 30 ? kSlideKeyColour : kCard; });
+    GetStoryboardSkin().slide = &slide;
+    GetViewModeEntry(p->pi_DrawMode)->flags = VM_SLIDES;
+    CDC screen, dc;
+    CBitmap bitmap;
+    ASSERT_TRUE(screen.CreateDC("DISPLAY", nullptr, nullptr, nullptr));
+    ASSERT_TRUE(dc.CreateCompatibleDC(&screen));
+    const TrackViewRect strip = built->Track(0)->si_Views[0];
+    ASSERT_GT(strip.tv_Height, 40);
+    ASSERT_TRUE(bitmap.CreateCompatibleBitmap(&screen, strip.tv_Width + strip.tv_HeaderWidth, strip.tv_Height));
+    CBitmap* old = dc.SelectObject(&bitmap);
+    dc.FillSolidRect(0, 0, strip.tv_Width + strip.tv_HeaderWidth, strip.tv_Height, 0);
+    EXPECT_TRUE(DrawEmptyProjectHint(p, built->Track(0), strip, &dc));
+
+    const int left = strip.tv_HeaderWidth, top = (strip.tv_Height - 40) / 2;
+    EXPECT_EQ(dc.GetPixel(left + 1, top), kCard) << "the slide's top left";
+    EXPECT_EQ(dc.GetPixel(left + 59, top + 39), kCard) << "its bottom right";
+    EXPECT_EQ(dc.GetPixel(left + 1, top - 1), 0u) << "nothing above it";
+    EXPECT_EQ(dc.GetPixel(left + 5, top + 5), kHintBackground) << "the hint in its picture area";
+    EXPECT_EQ(dc.GetPixel(left + 55, top + 29), kHintBackground);
+
+    GetStoryboardSkin().slide = nullptr;
+    EXPECT_FALSE(DrawEmptyProjectHint(p, built->Track(0), strip, &dc)) << "nothing without the slide";
+    dc.SelectObject(old);
+    GetStoryboardSkin() = savedSkin;
+    GetStoryboardSlideMetrics() = savedMetrics;
 }
 
 } // namespace

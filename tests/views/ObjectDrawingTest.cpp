@@ -124,6 +124,33 @@ TEST_F(ObjectDrawing, ABodyShowsItsFillAndAShortLoopItsRepetitionsApart)
     EXPECT_EQ(CountInRow(body, kFill), body.tv_Width - 2 - 19);
 }
 
+// An object that cross-fades into the next one is drawn under it to its own
+// end, its frame cut where the next one starts: the cut edge stands just
+// left of the next object, wherever the two land on the pixels.
+TEST_F(ObjectDrawing, ACrossFadedObjectsCutEdgeStandsJustBeforeTheNextObject)
+{
+    object->ple_EndZeit = object->ple_TempEndZeit = object->ple_EndSample = 20070;
+    object->ple_Flags |= PLE_CROSSFADE_NEXT;
+    PlayListEntry* next = built->Add(1, 13000, 30000, MF_MEMORY);
+    next->ple_BGColor = kFill;
+    next->ple_Flags |= PLE_CROSSFADE_PREV;
+    const COLORREF frame = GetObjectFrameColor(object);
+    ASSERT_NE(frame, kFill);
+    std::vector<int32_t> hidden;
+    for (int32_t start = 13000; start < 13400; start += 10) {
+        next->ple_StartZeit = start;
+        next->ple_EndZeit = next->ple_TempEndZeit = start + 17000;
+        object->ple_Flags |= PLE_REDRAW;
+        next->ple_Flags |= PLE_REDRAW;
+        Draw();
+        const int x = SampleToViewX(start, *strip, p) - 1;
+        const int y = Body().tv_Top + Body().tv_Height / 2;
+        if (dc.GetPixel(x, y) != frame)
+            hidden.push_back(start);
+    }
+    EXPECT_TRUE(hidden.empty()) << "no cut edge before the next object starting at " << testing::PrintToString(hidden);
+}
+
 TEST_F(ObjectDrawing, TheSavedPictureIsCopiedUntilSomethingThatShapesItChanges)
 {
     Draw();

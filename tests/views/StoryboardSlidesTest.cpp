@@ -5,6 +5,7 @@
 #include "RecordingToolTip.h"
 #include "SolidDib.h"
 
+#include "views/ObjectColours.h"
 #include "views/SkinPieces.h"
 #include "views/StoryboardSlides.h"
 #include "views/TrackViewGeometry.h"
@@ -12,13 +13,16 @@
 
 #include "listeners/MixerServices.h"
 
+#include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
 constexpr COLORREF kSlide = RGB(40, 40, 40), kSlideMouse = RGB(200, 200, 0), kSelected = RGB(0, 0, 160),
-                   kSelectedMouse = RGB(0, 160, 160), kStill = RGB(90, 0, 0), kStillMouse = RGB(250, 120, 0);
+                   kSelectedMouse = RGB(0, 160, 160), kStill = RGB(90, 0, 0), kStillMouse = RGB(250, 120, 0),
+                   kKey = RGB(255, 0, 255);
 
 ProjektInfo* g_mixerProject = nullptr;
 
@@ -32,6 +36,26 @@ TrackViewRect ObjectRect(int x, int top, int width, int height)
     return r;
 }
 
+// A memory DC of 100 x 60 pixels that slides are drawn into.
+struct SlideCanvas {
+    SlideCanvas()
+    {
+        made = screen.CreateDC("DISPLAY", nullptr, nullptr, nullptr) && dc.CreateCompatibleDC(&screen) &&
+               bitmap.CreateCompatibleBitmap(&screen, 100, 60);
+        if (made)
+            old = dc.SelectObject(&bitmap);
+    }
+    ~SlideCanvas()
+    {
+        if (old)
+            dc.SelectObject(old);
+    }
+    CDC screen, dc;
+    CBitmap bitmap;
+    CBitmap* old = nullptr;
+    bool made = false;
+};
+
 struct StoryboardSlides : ProjectViewFixture {
     void SetUp() override
     {
@@ -39,7 +63,8 @@ struct StoryboardSlides : ProjectViewFixture {
         savedMetrics = GetStoryboardSlideMetrics();
         savedSkin = GetStoryboardSkin();
         GetStoryboardSlideMetrics() = {60, 50, 10, {4, 4, 56, 30}};
-        FillDib(&slide, 60, 50, kSlide);
+        // The slide's picture area is cut out in the key colour.
+        PaintDib(&slide, 60, 50, [](int x, int y) { return x >= 4 && x < 56 && y >= 4 && y < 30 ? kKey : kSlide; });
         FillDib(&slideMouse, 60, 50, kSlideMouse);
         FillDib(&selected, 60, 50, kSelected);
         FillDib(&selectedMouse, 60, 50, kSelectedMouse);
@@ -96,6 +121,72 @@ struct StoryboardSlides : ProjectViewFixture {
     PlayListEntry* picture = nullptr;
 };
 
+// The slide's picture lies around the body, whose black shows through the
+// cut-out; the strip shows through the spacing between the slides.
+TEST_F(StoryboardSlides, ASlideFramesItsBodyAndLeavesTheSpacingToTheStrip)
+{
+    TrackViewRect r{};
+    ASSERT_TRUE(GetObjectViewRect(&r, Strip(0), video, built->Track(0), p, TV_LEVEL_OBJECT, TV_ORIGIN_VIEW,
+                                  VIEW_RECT_UNCLIPPED));
+    const int left = r.tv_X + 5, top = r.tv_Top, y = top + 17;
+    const COLORREF strip = Pixel(POINT{r.tv_X + 1, y});
+    EXPECT_NE(strip, kKey);
+    EXPECT_NE(strip, kSlide);
+    EXPECT_EQ(Pixel(POINT{left + 1, y}), kSlide) << "the frame left of the body";
+    EXPECT_EQ(Pixel(POINT{left + 30, top + 2}), kSlide) << "above it";
+    EXPECT_EQ(Pixel(POINT{left + 58, y}), kSlide) << "right of it";
+    EXPECT_EQ(Pixel(POINT{left + 30, y}), RGB(0, 0, 0)) << "the body";
+    EXPECT_EQ(Pixel(POINT{left + 61, y}), strip) << "the spacing behind the slide";
+}
+
+// The name is centred on the skin's name band, the duration written on its
+// time area, both in the slide text colour; nothing else of the slide changes.
+TEST_F(StoryboardSlides, TheCaptionAndTheDurationStandOnTheirBands)
+{
+    SlideCanvas canvas;
+    ASSERT_TRUE(canvas.made);
+    CDC& dc = canvas.dc;
+    GetViewModeEntry(p->pi_DrawMode)->flags |= VM_CAPTION_NAME;
+    std::snprintf(video->ple_Name, sizeof video->ple_Name, "W");
+    video->ple_BGColor = RGB(0, 0, 200); // the timeline's caption takes another colour
+    ASSERT_NE(GetObjectCaptionTextColor(video), GetObjectTextColor(video));
+    StoryboardSlideSkin& skin = GetStoryboardSkin();
+    skin.text = {4, 32, 56, 42};
+    const RECT time = skin.time;
+    // The first and last column written in an area of the slide drawn at
+    // (15, 5); -1 for none.
+    auto written = [&](const RECT& area) {
+        std::pair<int, int> columns{-1, -1};
+        for (int x = area.left; x < area.right; ++x)
+            for (int y = area.top; y < area.bottom; ++y)
+                if (dc.GetPixel(15 + x, 5 + y) != kSlide) {
+                    columns = {columns.first < 0 ? x - area.left : columns.first, x - area.left};
+                    break;
+                }
+        return columns;
+    };
+    const RECT nothingElse{0, 0, 60, 32};
+    // The name alone, then the duration alone.
+    for (bool name : {true, false}) {
+        SCOPED_TRACE(name);
+        skin.time = name ? RECT{-1, -1, -1, -1} : time;
+        skin.text = name ? RECT{4, 32, 56, 42} : RECT{-1, -1, -1, -1};
+        dc.FillSolidRect(0, 0, 100, 60, kSlide);
+        DrawSlideCaption(&dc, p, built->Track(0), ObjectRect(10, 5, 70, 50), video);
+        const std::pair<int, int> band = written(name ? skin.text : time);
+        ASSERT_GE(band.first, 0);
+        if (name) {
+            EXPECT_NEAR(band.first, 52 - 1 - band.second, 2) << "centred";
+        }
+        int inSlideColour = 0;
+        for (int y = 32; y < 50; ++y)
+            for (int x = 4; x < 56; ++x)
+                inSlideColour += dc.GetPixel(15 + x, 5 + y) == GetObjectTextColor(video);
+        EXPECT_GT(inSlideColour, 0) << "in the skin's colour of slide texts";
+        EXPECT_EQ(written(nothingElse).first, -1);
+    }
+}
+
 TEST_F(StoryboardSlides, FromTheEffectsToTheTitleButtonOnlyTheTitleButtonStaysLit)
 {
     const int64_t drawn = GetStripDrawCount();
@@ -142,7 +233,7 @@ TEST_F(StoryboardSlides, EachPartLightsWithItsTextAndTheTimeAreaOnlyOnPictureSli
     }
 }
 
-TEST_F(StoryboardSlides, TheDurationIsWrittenIntoTheLitTimeArea)
+TEST_F(StoryboardSlides, TheDurationStandsInTheTimeAreaLitOrNot)
 {
     const POINT time = On(picture, Skin().time);
     const RECT& area = Skin().time;
@@ -154,9 +245,10 @@ TEST_F(StoryboardSlides, TheDurationIsWrittenIntoTheLitTimeArea)
         return pixels;
     };
     const COLORREF ground = Pixel(POINT{time.x, time.y - 3});
-    const int before = changed(ground);
+    const int written = changed(ground);
+    EXPECT_GT(written, 0);
     ASSERT_TRUE(Move(time));
-    EXPECT_GT(changed(ground), before);
+    EXPECT_EQ(changed(ground), written) << "lit, the same duration is written over it";
 }
 
 TEST_F(StoryboardSlides, LeavingTheFirstTrackClearsEveryLitPart)
@@ -185,12 +277,9 @@ TEST_F(StoryboardSlides, LeavingTheWindowDarkensTheLitPart)
 
 TEST_F(StoryboardSlides, APartIsDrawnFromThePictureOfTheSlidesStateAndSelection)
 {
-    CDC screen, dc;
-    CBitmap bitmap;
-    ASSERT_TRUE(screen.CreateDC("DISPLAY", nullptr, nullptr, nullptr));
-    ASSERT_TRUE(dc.CreateCompatibleDC(&screen));
-    ASSERT_TRUE(bitmap.CreateCompatibleBitmap(&screen, 100, 60));
-    CBitmap* old = dc.SelectObject(&bitmap);
+    SlideCanvas canvas;
+    ASSERT_TRUE(canvas.made);
+    CDC& dc = canvas.dc;
     const TrackViewRect rect = ObjectRect(10, 5, 70, 50);
     const RECT& fx = Skin().effectsButton;
     const POINT at{10 + 5 + fx.left + 1, 5 + fx.top + 1};
@@ -226,7 +315,6 @@ TEST_F(StoryboardSlides, APartIsDrawnFromThePictureOfTheSlidesStateAndSelection)
     EXPECT_EQ(dc.GetPixel(15, 6), kSelected);
     EXPECT_EQ(dc.GetPixel(14, 6), 0u);
     EXPECT_TRUE(video->ple_Flags & PLE_SELECTED2) << "drawn as selected";
-    dc.SelectObject(old);
 }
 
 TEST_F(StoryboardSlides, APointHitsThePartsInTheirOrderAndAnUnknownPartHasNoRectangle)

@@ -135,8 +135,8 @@ SLIDE_RECTS = {
     "TITLE_BTN": (48, 64, 64, 80),
     "FX_BTN": (96, 64, 112, 80),
     # The name and the duration on the slide's dark band.
-    "TEXT": (8, 84, 80, 96),
-    "TIME": (80, 84, 112, 96),
+    "TEXT": (8, 84, 56, 96),
+    "TIME": (56, 84, 114, 96),
     "TRANSITION_TEXT": (0, 40, 24, 60),
 }
 SLIDE_NUMBERS = {"SLIDE_SPACING": (24,), "DRAGDROP_OFFSET": (8, 8), "TRANSITION_OFFSET": (0, 20)}

@@ -151,9 +151,11 @@ def slide(w, h, p, kind, rects):
     out = [rect(0, 0, w, h, p["well"])]
     out.append(rect(2 + width / 2, 2 + width / 2, w - 4 - width, h - 4 - width, fill, RADIUS_LARGE,
                     f'stroke="{hexc(border)}" stroke-width="{width}" {dash}'))
+    # The picture area's frame; the area itself is cut out in the key colour
+    # when the slide is rendered, so the clip's picture shows through it.
     fx = rects["SLIDE_FRAME"]
-    out.append(rect(fx[0], fx[1], fx[2] - fx[0], fx[3] - fx[1], p["monitor"], RADIUS_SMALL))
-    out.append(icon("picture", (fx[0] + fx[2]) / 2, (fx[1] + fx[3]) / 2, p["line"], 24))
+    out.append(rect(fx[0] - 2, fx[1] - 2, fx[2] - fx[0] + 4, fx[3] - fx[1] + 4, p["monitor"], RADIUS_SMALL,
+                    f'stroke="{hexc(border)}" stroke-width="1"'))
     for key, name in (("AUDIO_BTN", "speaker"), ("ROTATE_BTN", "rotate"), ("TITLE_BTN", "title"),
                       ("FX_BTN", "effect")):
         b = rects[key]

@@ -81,9 +81,11 @@ def render_design(skin, out, work):
     save(controls, out, "TrackControls", skin)
 
     sw, sh = d.SLIDE_SIZE
+    fx = d.SLIDE_RECTS["SLIDE_FRAME"]
     for name, kind in d.SLIDES.items():
-        save(opaque(render((sw, sh), drawing.slide(sw, sh, p, kind, d.SLIDE_RECTS), work), p["well"]),
-             out, "default/" + name, skin)
+        picture = opaque(render((sw, sh), drawing.slide(sw, sh, p, kind, d.SLIDE_RECTS), work), p["well"])
+        picture.paste(d.KEY_COLOUR, fx)
+        save(picture, out, "default/" + name, skin)
     tw, th = d.TRANSITION_SIZE
     save(opaque(render((tw, th), drawing.storyboard_transition(tw, th, p), work), p["well"]), out,
          "default/sb_transition_default", skin)

@@ -10,6 +10,7 @@
 #include "views/SkinPieces.h"
 #include "views/TrackViewGeometry.h"
 #include "views/ViewModes.h"
+#include "views/ViewsInstall.h"
 #include "views/ViewWindows.h"
 #include "views/windows/DrawModeRegistry.h"
 #include "views/windows/DrawModeSwitch.h"
@@ -40,6 +41,7 @@ protected:
     void SetUp() override
     {
         SetDefaultViewModes();
+        InstallViewServices();
         InstallViewWindows();
         DocumentTest::SetUp();
         main->ShowWindow(SW_SHOWNORMAL);
@@ -58,6 +60,7 @@ protected:
     {
         DocumentTest::TearDown();
         RemoveViewWindows();
+        RemoveViewServices();
     }
     // A second of a 440 Hz tone made by sox.
     std::string SoxTone(const char* name)
@@ -153,17 +156,16 @@ TEST_F(ViewFileDrop, OnTheStoryboardRowEachClipGoesToItsDefaultTrackAtTheNextSlo
     const char* order[] = {"c.avi", "a.avi", "b.avi", "other/d.avi"};
     for (size_t i = 0; i < slides.size(); ++i)
         EXPECT_EQ(std::string(slides[i]->ple_PI->pi_SourceFileName), work + "/" + order[i]) << "slot " << i;
-    // Each clip is a group of its own with its sound: a press on one takes
-    // only that clip along.
+    // Each clip is a group of its own with its sound on the track below: a
+    // press on one takes only that clip along.
+    SampleInfo* below = GetProjektTrackAt(movie, 1);
     for (size_t i = 0; i < slides.size(); ++i) {
         EXPECT_NE(slides[i]->ple_Group, 0) << "slot " << i;
         for (size_t j = 0; j < i; ++j)
             EXPECT_NE(slides[i]->ple_Group, slides[j]->ple_Group) << "slots " << j << " and " << i;
         int32_t sounds = 0;
-        for (SampleInfo* track : TracksOf(movie))
-            for (PlayListEntry* object : ObjectsOf(track))
-                sounds += track != row && object->ple_Group == slides[i]->ple_Group &&
-                          object->ple_StartZeit == slides[i]->ple_StartZeit;
+        for (PlayListEntry* object : ObjectsOf(below))
+            sounds += object->ple_Group == slides[i]->ple_Group && object->ple_StartZeit == slides[i]->ple_StartZeit;
         EXPECT_EQ(sounds, 1) << "the sound under slot " << i;
         EXPECT_FALSE(slides[i]->ple_Flags & PLE_SELECTED) << "slot " << i;
     }
