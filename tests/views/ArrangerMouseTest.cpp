@@ -7,6 +7,7 @@
 #include "views/EditInfo.h"
 #include "views/ObjectHandles.h"
 #include "views/TimeRuler.h"
+#include "views/ViewCursors.h"
 #include "views/TrackViewGeometry.h"
 
 #include "MemorySample.h"
@@ -31,6 +32,11 @@
 #include "shell/SaveSampleBase.h"
 #include "model/TimeFormats.h"
 #include "listeners/VideoServices.h"
+#include "listeners/ViewServices.h"
+#include "model/ExplorerServices.h"
+#include "platform/user/Input.h"
+#include "views/TransitionPictures.h"
+#include "Picture24.h"
 
 #include <gtest/gtest.h>
 
@@ -684,6 +690,189 @@ TEST_F(ArrangerMouse, TheSplitFlagCutsAtTheReleaseAndTheDeleteFlagRemovesTheSele
     EXPECT_EQ(built->Track(1)->si_PlayListEntryCount, 0) << "the whole selection went";
     EXPECT_EQ(p->pi_UndoPICount, undos + 1);
     EXPECT_EQ(GetGrabbedObject(), nullptr);
+}
+
+
+// The menus the view was asked to open: the menu and the object.
+std::vector<std::pair<UINT, PlayListEntry*>> g_Menus;
+
+struct ArrangerMenus : ArrangerMouse {
+    void SetUp() override
+    {
+        ArrangerMouse::SetUp();
+        g_Menus.clear();
+        g_Opened.clear();
+        GetViewServices().ShowContextMenu = [](ProjektInfo*, int, int, UINT menu, PlayListEntry* object) {
+            g_Menus.emplace_back(menu, object);
+        };
+        GetTitleServices().EditObjectTitle = [](PlayListEntry*, ProjektInfo*) { g_Opened.push_back("title"); };
+        GetTitleServices().UpdateTitleObjectBitmap = [](PlayListEntry*, ProjektInfo*, int) {};
+    }
+    void TearDown() override
+    {
+        GetViewServices().ShowContextMenu = nullptr;
+        GetTitleServices().EditObjectTitle = nullptr;
+        GetTitleServices().UpdateTitleObjectBitmap = nullptr;
+        GetTransitionPictures() = TransitionPictures{};
+        ArrangerMouse::TearDown();
+    }
+    // A press in the middle of the handle, a move of 20 pixels, the release.
+    void DragFrom(PlayListEntry* o, ObjectHandle h, uint32_t keys = 0)
+    {
+        const RECT r = HandleRect(o, h);
+        ASSERT_NE(r.left, -1) << "no handle " << h;
+        const int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+        Drag({{x, y}, {x + 20, y}}, keys);
+    }
+};
+
+TEST_F(ArrangerMenus, TheMenuButtonOpensTheMenuOfTheSourceAndEndsThePress)
+{
+    struct Row {
+        uint32_t media;
+        std::vector<UINT> menus;
+        std::vector<std::string> opened;
+    };
+    const Row rows[] = {{MF_WAVEFILE, {1013}, {}},
+                        {MF_VIDEO, {1011}, {}},
+                        {MF_PICTURE, {1011}, {}},
+                        {MF_EFFECT, {920}, {}},
+                        {MF_TITLE, {}, {"title"}}};
+    int32_t track = 0;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.media);
+        g_Menus.clear();
+        g_Opened.clear();
+        const int32_t from = 30000 * (track / 4);
+        SetWindow(from, from + 28000);
+        PlayListEntry* o = built->Add(track % 4, from + 2000, from + 20000, r.media);
+        ++track;
+        const int32_t undos = p->pi_UndoPICount;
+        DragFrom(o, HANDLE_DROP_DOWN);
+        std::vector<UINT> menus;
+        for (const auto& [menu, object] : g_Menus) {
+            menus.push_back(menu);
+            EXPECT_EQ(object, o);
+        }
+        EXPECT_EQ(menus, r.menus);
+        EXPECT_EQ(g_Opened, r.opened);
+        EXPECT_EQ(o->ple_StartZeit, from + 2000) << "the menu ended the drag";
+        EXPECT_EQ(p->pi_UndoPICount, undos);
+        EXPECT_EQ((o->ple_Flags & PLE_SELECTED) != 0, !r.menus.empty()) << "a menu's object is selected";
+    }
+    g_Menus.clear();
+    PlayListEntry* sound = built->Add(0, 32000 + 30000 * (track / 4), 50000 + 30000 * (track / 4), MF_WAVEFILE);
+    SetWindow(30000 * (track / 4) + 30000, 30000 * (track / 4) + 58000);
+    const RECT r = HandleRect(sound, HANDLE_DROP_DOWN);
+    ASSERT_NE(r.left, -1);
+    OnArrangerMouseDown(view.GetDC(), p, r.left + 2, r.top + 2, MOUSE_KEY_RIGHT, true);
+    OnArrangerMouseUp({p, r.left + 2, r.top + 2, MOUSE_KEY_RIGHT, false, true});
+    EXPECT_TRUE(g_Menus.empty()) << "a right click leaves the button to the view's own menu";
+}
+
+TEST_F(ArrangerMenus, ThePressOnTheBodyHoldsTheObjectWithItsCursor)
+{
+    PlayListEntry* o = Add(0, 2000, 20000);
+    const HCURSOR held = ::LoadCursor(nullptr, MAKEINTRESOURCE(IDC_VIEW_OBJECT_HELD));
+    ::SetCursor(nullptr);
+    OnArrangerMouseDown(view.GetDC(), p, X(9000), Y(0), 0, false);
+    EXPECT_EQ(::GetCursor(), held);
+    OnArrangerMouseUp({p, X(9000), Y(0), 0, false, false});
+    ::SetCursor(nullptr);
+    SetMouseModeWord(MouseModeForCommand(MOUSE_MODE_OBJECT) | 0x800);
+    OnArrangerMouseDown(view.GetDC(), p, X(9000), Y(0), 0, false);
+    EXPECT_NE(::GetCursor(), held) << "the splitting mode keeps its own cursor";
+    OnArrangerMouseUp({p, X(9000), Y(0), 0, false, false});
+    EXPECT_EQ(o->ple_StartZeit, 2000);
+}
+
+TEST_F(ArrangerMenus, TheTransitionAreasSelectTheObjectAloneAndOpenTheMenuOfTheirPlace)
+{
+    const auto orange = [](int, int) { return RGB(250, 120, 10); };
+    const Picture24 large(16, 12, orange), small(8, 6, orange);
+    GetTransitionPictures().arrangerDefault = &large.dib;
+    GetTransitionPictures().arrangerSmall = &small.dib;
+    PlayListEntry* first = built->Add(0, 2000, 9000, MF_VIDEO, 4);
+    PlayListEntry* last = built->Add(0, 12000, 19000, MF_VIDEO, 5);
+    PlayListEntry* partner = built->Add(1, 12000, 19000, MF_WAVEFILE, 5);
+    struct Row {
+        const char* name;
+        PlayListEntry* object;
+        ObjectHandle area;
+        UINT menu;
+        uint32_t intro, end;
+    };
+    const Row rows[] = {
+        {"before the track's first object", first, HANDLE_TRANSITION_LEFT, 1009, PLE3_INTRO_TRANSITION, 0},
+        {"between two objects", last, HANDLE_TRANSITION_LEFT, 987, 0, 0},
+        {"after the track's last object", last, HANDLE_TRANSITION_RIGHT, 1010, 0, PLE4_END_TRANSITION},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        g_Menus.clear();
+        // The icons show on selected objects; old marks go with the press.
+        for (PlayListEntry* o : {first, last, partner}) {
+            o->ple_Flags |= PLE_SELECTED;
+            o->ple_Flags3 |= PLE3_INTRO_TRANSITION;
+            o->ple_Flags4 |= PLE4_END_TRANSITION;
+        }
+        DragFrom(r.object, r.area);
+        ASSERT_EQ(g_Menus.size(), 1u);
+        EXPECT_EQ(g_Menus[0].first, r.menu);
+        EXPECT_EQ(r.object->ple_Flags3 & PLE3_INTRO_TRANSITION, r.intro);
+        EXPECT_EQ(r.object->ple_Flags4 & PLE4_END_TRANSITION, r.end);
+        EXPECT_TRUE(r.object->ple_Flags & PLE_SELECTED);
+        for (PlayListEntry* o : {first, last, partner}) {
+            if (o != r.object) {
+                EXPECT_FALSE(o->ple_Flags & PLE_SELECTED) << "selected alone, without its group";
+            }
+        }
+        EXPECT_EQ(first->ple_StartZeit, 2000);
+        EXPECT_EQ(last->ple_StartZeit, 12000);
+    }
+}
+
+TEST_F(ArrangerMouse, TheEditedPositionsAreLinesThroughTheTracksUntilTheRelease)
+{
+    PlayListEntry* o = Add(1, 4000, 10000);
+    const COLORREF line = GetCursorColor();
+    p->RangeInfo.ri_Left = 90000; // the play cursor out of sight
+    const int x = X(7000), y = Y(1);
+    const auto linesAt = [&](int32_t position) {
+        int found = 0;
+        for (int32_t t = 0; t < 3; ++t) // the fourth lies below the window
+            found += Pixel(X(position), Y(t) - 3) == line;
+        return found;
+    };
+    OnArrangerMouseDown(view.GetDC(), p, x, y, 0, false);
+    OnArrangerMouseMove({p, x + 30, y, 0, true, false});
+    EXPECT_EQ(linesAt(7000), 3) << "start and end of the moved object through every track";
+    EXPECT_EQ(linesAt(13000), 3);
+    EXPECT_EQ(linesAt(4000), 0) << "the lines of the press position were erased";
+    OnArrangerMouseUp({p, x + 30, y, 0, false, false});
+    EXPECT_EQ(o->ple_StartZeit, 7000);
+    EXPECT_EQ(linesAt(7000), 0);
+    EXPECT_EQ(linesAt(13000), 0);
+}
+
+POINT g_ExplorerAsked{-1, -1};
+
+TEST_F(ArrangerMouse, AMoveDroppedOverTheExplorerAsksItWithTheScreenPoint)
+{
+    GetExplorerServices().IsScreenPointOverExplorer = [](int x, int y) {
+        g_ExplorerAsked = POINT{x, y};
+        return true;
+    };
+    view.SetWindowPos(nullptr, 40, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    PlayListEntry* o = Add(0, 4000, 20000);
+    Drag({{X(9000), Y(0)}, {X(9000) + 10, Y(0)}});
+    EXPECT_EQ(g_ExplorerAsked.x, X(9000) + 10 + 40);
+    EXPECT_EQ(g_ExplorerAsked.y, Y(0) + 30);
+    g_ExplorerAsked = POINT{-1, -1};
+    const RECT end = HandleRect(o, HANDLE_END_TRIM);
+    Drag({{end.left + 2, end.top + 2}, {end.left + 12, end.top + 2}});
+    EXPECT_EQ(g_ExplorerAsked.x, -1) << "a trim is no drop";
+    GetExplorerServices().IsScreenPointOverExplorer = nullptr;
 }
 
 } // namespace

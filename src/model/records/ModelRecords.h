@@ -1012,8 +1012,10 @@ constexpr uint32_t PLE3_CURRENT = 0x80000;
 constexpr uint32_t PLE3_LINKED_MARK = 0x1000000;
 constexpr uint32_t PLE3_ENDS_AT_MATERIAL_END = 0x2000000;
 constexpr uint32_t PLE3_SOURCE_END_ON_FRAME = 0x4000000;
+constexpr uint32_t PLE3_INTRO_TRANSITION = 0x80000000; // a transition menu opened before the track's first object
 constexpr uint32_t PLE4_JOINED_PREV = 0x40;
 constexpr uint32_t PLE4_JOINED_NEXT = 0x80;
+constexpr uint32_t PLE4_END_TRANSITION = 0x2000; // a transition menu opened after the track's last object
 constexpr uint32_t PLE5_TRANSITION_VIDEO = 0x40000000;
 
 // Playback flags (ple_PlayFlags).
