@@ -85,6 +85,7 @@ struct DragState {
     bool active = false;
     bool moved = false;
     ProjektInfo* project = nullptr;
+    ProjektInfo* startProject = nullptr; // where the press was: a drag may cross into another arrangement
     int32_t reference = 0;
     int32_t pressPosition = 0;
     POINT pressPoint{};
@@ -493,7 +494,7 @@ void PressOnObject(ProjektInfo* p, PlayListEntry* o, TrackViewRect* strip, Sampl
     g_Drag.reference = ReferenceOf(o, mode);
     g_Drag.pressPosition = position;
     g_Drag.active = true;
-    g_Drag.project = p;
+    g_Drag.project = g_Drag.startProject = p;
     g_Lasso.project = p;
     MarkTracksWithSelection(p);
     if (press.action != PressAction::Drag) {
@@ -571,8 +572,10 @@ void DragStep(const ArrangerMouseEvent& e)
         return;
     const DragMode mode = g_Drag.mode;
     int32_t trackDelta = mode == DragMode::Move && !IsStoryboard(p) ? index - g_Drag.grabbedTrack : 0;
-    FindSelectedTrackRange(g_Drag.project);
-    const int32_t first = p->RangeInfo.ri_FirstTrack, last = p->RangeInfo.ri_LastTrack;
+    ProjektInfo* from = g_Drag.project;
+    const bool intoOther = from != p;
+    FindSelectedTrackRange(from);
+    const int32_t first = from->RangeInfo.ri_FirstTrack, last = from->RangeInfo.ri_LastTrack;
     if (first >= 0)
         trackDelta = std::clamp(trackDelta, -first, TrackCount(p) - 1 - last);
 
@@ -586,12 +589,12 @@ void DragStep(const ArrangerMouseEvent& e)
             g_Drag.grabbed->ple_Flags |= PLE_SELECTED;
             return;
         }
-        CopySelection(p);
+        CopySelection(from);
     }
     // A move that stays on the same position changes nothing (snapping it
     // would pull the objects onto the grid by a mere press).
     const int32_t u = ViewXToSample(e.x, *strip, p);
-    if (u == g_Drag.pressPosition && trackDelta == 0 && mode != DragMode::Volume)
+    if (u == g_Drag.pressPosition && trackDelta == 0 && mode != DragMode::Volume && !intoOther)
         return;
     const bool shiftsContent = (e.keyFlags & MOUSE_KEY_ALT) && mode == DragMode::Move && !IsStoryboard(p);
     const int32_t remembered = g_Drag.reference;
@@ -607,7 +610,7 @@ void DragStep(const ArrangerMouseEvent& e)
     PlayListEntry* grabbed = g_Drag.grabbed;
     g_Drag.reference += u - g_Drag.pressPosition;
     const int32_t target = g_Drag.reference;
-    SampleInfo* grabbedTrack = FindTrackOfObjectInProjekt(p, grabbed);
+    SampleInfo* grabbedTrack = FindTrackOfObjectInProjekt(from, grabbed);
     const int32_t snapped = SnapDragTarget(p, grabbedTrack, strip, target);
     int32_t delta = 0;
     if (mode == DragMode::Volume && ShowsPitchHandle(grabbed, p)) {
@@ -648,12 +651,16 @@ void DragStep(const ArrangerMouseEvent& e)
         delta = 0;
     // A step that goes nowhere leaves the objects where they are (the drag
     // engine would round them to the frame grid).
-    if (delta == 0 && trackDelta == 0 && mode != DragMode::Volume) {
+    if (delta == 0 && trackDelta == 0 && mode != DragMode::Volume && !intoOther) {
         if (shiftsContent)
             SetDragMode(mode);
         return;
     }
-    MoveSelectedObjects(g_Drag.project, p, &delta, &trackDelta, grabbed, 0, 0);
+    if (intoOther) {
+        DeselectObjectsInRange(p, 0, p->pi_Size);
+        GetViewServices().ResetTrackObjectStates(p);
+    }
+    MoveSelectedObjects(from, p, &delta, &trackDelta, grabbed, 0, 0);
     g_Drag.grabbedTrack += trackDelta;
     g_Drag.moved = true;
     g_Drag.pressPosition = u;
@@ -661,10 +668,26 @@ void DragStep(const ArrangerMouseEvent& e)
     if (!IsStoryboard(p)) {
         FindSelectedTrackRange(p);
         RedrawChangedTracks(p);
+        if (intoOther)
+            RedrawChangedTracks(from);
     }
     ShowDragInfo(p, grabbed, false, kEditInfoAfterMove);
     if (shiftsContent)
         SetDragMode(mode);
+}
+
+// The arrangement the objects were dragged out of keeps an undo step of its
+// own (undoing the drop alone would lose them); the one they went into
+// becomes the current one.
+void CommitDragLeftArrangement(ProjektInfo* left, ProjektInfo* into)
+{
+    CommitTemporaryOverlaps(left);
+    UpdateProjektEndAndRange(left, false, false, true);
+    MarkProjektChanged(left, __FILE__, __LINE__);
+    CreateUndoProjekt(left);
+    GetViewServices().RedrawArrangement(left, 0);
+    GetViewServices().RedrawArrangement(into, 0);
+    GetViewServices().FocusProjectView(into);
 }
 
 void CommitDrag(ProjektInfo* p, int32_t x, int32_t y, uint32_t keys)
@@ -700,6 +723,8 @@ void CommitDrag(ProjektInfo* p, int32_t x, int32_t y, uint32_t keys)
         MarkProjektChanged(p, __FILE__, __LINE__);
         RemoveEmptyObjects(p);
         CreateUndoProjekt(p);
+        if (g_Drag.startProject && g_Drag.startProject != p)
+            CommitDragLeftArrangement(g_Drag.startProject, p);
     } else if (grabbed) {
         if ((keys & MOUSE_KEY_CONTROL) && g_Drag.wasSelected) {
             ClearGroupFlags(p, grabbed, PLE_SELECTED, true);

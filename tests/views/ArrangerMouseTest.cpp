@@ -855,6 +855,41 @@ TEST_F(ArrangerMouse, TheEditedPositionsAreLinesThroughTheTracksUntilTheRelease)
     EXPECT_EQ(linesAt(13000), 0);
 }
 
+TEST_F(ArrangerMouse, ADragCarriesTheObjectsIntoAnotherArrangementWithAnUndoStepInEach)
+{
+    ArrangementBuilder other(2);
+    ProjektInfo* q = other.vip;
+    q->pi_View = &view; // its strips share the window
+    q->pi_Size = 100000;
+    q->pi_TimeUnit = 1;
+    LayOutSingleView(q, kViewWidth, kHeaderWidth);
+    for (int32_t t = 0; t < 2; ++t) {
+        other.Track(t)->si_Views[0].tv_FirstPos = 0;
+        other.Track(t)->si_Views[0].tv_LastPos = 28000;
+    }
+    PlayListEntry* o = Add(1, 4000, 10000);
+    PlayListEntry* stays = Add(0, 20000, 24000);
+    PlayListEntry* there = other.Add(0, 30000, 40000, MF_WAVEFILE);
+    there->ple_Flags |= PLE_SELECTED;
+    const int32_t undosHere = p->pi_UndoPICount, undosThere = q->pi_UndoPICount;
+    const int x = X(7000);
+    OnArrangerMouseDown(view.GetDC(), p, x, Y(1), 0, false);
+    OnArrangerMouseMove({p, x + 10, Y(1), 0, true, false});
+    OnArrangerMouseMove({q, x + 20, Y(0), 0, true, false});
+    OnArrangerMouseMove({q, x + 30, Y(0), 0, true, false});
+    OnArrangerMouseUp({q, x + 30, Y(0), 0, false, false});
+    EXPECT_EQ(FindTrackOfObjectInProjekt(q, o), other.Track(0)) << "onto the track under the mouse";
+    EXPECT_EQ(FindTrackOfObjectInProjekt(p, o), nullptr);
+    EXPECT_EQ(o->ple_StartZeit, 7000);
+    EXPECT_EQ(built->Track(1)->si_PlayListEntryCount, 0);
+    EXPECT_EQ(FindTrackOfObjectInProjekt(p, stays), built->Track(0)) << "only the selection travels";
+    EXPECT_TRUE(o->ple_Flags & PLE_SELECTED);
+    EXPECT_FALSE(there->ple_Flags & PLE_SELECTED) << "the arrangement entered gives up its selection";
+    EXPECT_EQ(p->pi_UndoPICount, undosHere + 1) << "the objects can be brought back where they left";
+    EXPECT_EQ(q->pi_UndoPICount, undosThere + 1);
+    RemovePlayListEntry(other.Track(0), o); // its sample belongs to the fixture's arrangement
+}
+
 POINT g_ExplorerAsked{-1, -1};
 
 TEST_F(ArrangerMouse, AMoveDroppedOverTheExplorerAsksItWithTheScreenPoint)
