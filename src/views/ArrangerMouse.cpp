@@ -8,6 +8,7 @@
 #include "audiofx/TempoSettings.h"
 #include "listeners/ProgramNotify.h"
 #include "listeners/ViewServices.h"
+#include "listeners/EffectPageServices.h"
 #include "views/RangeCursor.h"
 #include "shell/SaveSampleBase.h"
 #include "model/ObjectNumbers.h"
@@ -192,6 +193,9 @@ bool PressInCurveMode(ProjektInfo* p, TrackViewRect* strip, SampleInfo* track, i
     if (!o || !(ObjectMediaFlags(o) & kAudioMedia))
         return false;
     if (!GetEditedCurve(o)) {
+        // The open dynamic-effects dialog chooses the curve itself.
+        if (GetEffectPageServices().IsDynamicFxDialogIdle(nullptr))
+            return false;
         RubberSetActive(o, RFX_VOLUME);
         ShowCurveForEditing(o, RFX_VOLUME);
         MarkObjectForRedraw(o, p);

@@ -33,6 +33,7 @@
 #include "model/TimeFormats.h"
 #include "listeners/VideoServices.h"
 #include "listeners/ViewServices.h"
+#include "listeners/EffectPageServices.h"
 #include "model/ExplorerServices.h"
 #include "platform/user/Input.h"
 #include "views/TransitionPictures.h"
@@ -208,6 +209,12 @@ TEST_F(ArrangerMouse, APressInTheCurveModeShowsTheVolumeCurveOfASoundObject)
     EXPECT_EQ(sound->ple_StartZeit, 2000) << "the curve mode drags no objects";
     Drag({{X(5000), Y(1)}});
     EXPECT_FALSE(RubberIsActive(picture, RFX_VOLUME, 0));
+
+    PlayListEntry* other = Add(2, 2000, 8000);
+    GetEffectPageServices().IsDynamicFxDialogIdle = [](PlayListEntry*) { return true; };
+    Drag({{X(5000), Y(2)}});
+    GetEffectPageServices().IsDynamicFxDialogIdle = nullptr;
+    EXPECT_FALSE(RubberIsActive(other, RFX_VOLUME, 0)) << "the open dynamic-effects dialog keeps the curve choice";
 }
 
 TEST_F(ArrangerMouse, InTheCurveModeAPressOnTheLineSetsAPointAndTheDragMovesIt)
