@@ -213,6 +213,7 @@ struct Press {
     PressAction action = PressAction::Drag;
     UINT menu = 0;
     bool selectedAlone = false; // a transition area selected the object without its group
+    bool preview = true;        // the edit info shows the frame at the edited position
 };
 
 // The menus of the object's areas.
@@ -275,6 +276,23 @@ UINT ObjectMenuOf(const PlayListEntry* o)
     return media & MF_VISUAL_MASK ? IDR_POPUPMENU_AVI_DISC : IDR_AUDIO_OBJECT_MENU;
 }
 
+// The effect icon of a generated or transition object turns its play
+// direction; true when the frame at the play cursor, inside the object, was
+// shown for it.
+bool ToggleObjectDirection(ProjektInfo* p, PlayListEntry* o)
+{
+    const bool reversed = GetObjectPlayDirection(o) == 1;
+    SetObjectPlayDirection(o, reversed ? 2 : 1);
+    o->ple_Flags = (o->ple_Flags & ~PLE_REVERSED) | PLE_USER_DIRECTION | PLE_REDRAW | (reversed ? 0 : PLE_REVERSED);
+    MarkProjektChanged(p, __FILE__, __LINE__);
+    RedrawDirtyTracks(p);
+    const int32_t cursor = GetPlayCursorPos(p);
+    if (cursor < o->ple_StartZeit || cursor >= o->ple_EndZeit)
+        return false;
+    GetVideoServices().ShowVideoFrameAt(p, cursor, false);
+    return true;
+}
+
 // What a press on the object's areas starts, in the order the areas are
 // asked: transitions, the slide's buttons, the level handles, the curves,
 // the edges, the menu button, else the body.
@@ -307,6 +325,9 @@ Press PressObjectArea(ProjektInfo* p, PlayListEntry* o, TrackViewRect* strip, Sa
     } else if (OnHandle(handles, HANDLE_SLIDE_TITLE, strip, x, y)) {
         MovePlayCursorToObjectInStoryboard(p, o);
         press.action = PressAction::EditTitle;
+    } else if ((generated || (o->ple_Flags5 & PLE5_TRANSITION_VIDEO)) &&
+               OnHandle(handles, HANDLE_EFFECT_ICON, strip, x, y)) {
+        press.preview = !ToggleObjectDirection(p, o);
     } else if (OnHandle(handles, HANDLE_FADE_IN, strip, x, y) && !generated) {
         press.mode = DragMode::FadeIn;
     } else if (OnHandle(handles, HANDLE_FADE_OUT, strip, x, y) && !generated) {
@@ -494,7 +515,8 @@ void PressOnObject(ProjektInfo* p, PlayListEntry* o, TrackViewRect* strip, Sampl
         NotifyMidiObjectsDuplicated(p);
     g_Drag.grabbed = o;
     g_Drag.mode = mode;
-    ShowDragInfo(p, o, true, 0);
+    if (press.preview)
+        ShowDragInfo(p, o, true, 0);
     g_Drag.reference = ReferenceOf(o, mode);
     g_Drag.pressPosition = position;
     g_Drag.active = true;

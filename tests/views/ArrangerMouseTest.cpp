@@ -32,6 +32,7 @@
 #include "shell/SaveSampleBase.h"
 #include "model/TimeFormats.h"
 #include "listeners/VideoServices.h"
+#include "video/FxHostRecord.h"
 #include "listeners/ViewServices.h"
 #include "listeners/EffectPageServices.h"
 #include "model/ExplorerServices.h"
@@ -837,6 +838,35 @@ TEST_F(ArrangerMenus, TheTransitionAreasSelectTheObjectAloneAndOpenTheMenuOfThei
         EXPECT_EQ(first->ple_StartZeit, 2000);
         EXPECT_EQ(last->ple_StartZeit, 12000);
     }
+}
+
+std::vector<int32_t> g_FramesShown;
+
+TEST_F(ArrangerMenus, TheEffectIconOfAGeneratedObjectTurnsItsDirection)
+{
+    GetVideoServices().ShowVideoFrameAt = [](ProjektInfo*, int32_t position, bool) {
+        g_FramesShown.push_back(position);
+    };
+    GetVideoServices().DrawObjectVideoFrame = [](PlayListEntry*, int32_t position, int) {
+        g_FramesShown.push_back(-position);
+    };
+    PlayListEntry* o = built->Add(0, 2000, 20000, MF_EFFECT);
+    p->RangeInfo.ri_Left = 90000; // the play cursor outside the object
+    const int32_t direction = GetObjectPlayDirection(o);
+    DragFrom(o, HANDLE_EFFECT_ICON);
+    EXPECT_NE(GetObjectPlayDirection(o), direction);
+    EXPECT_TRUE(o->ple_Flags & PLE_USER_DIRECTION);
+    EXPECT_EQ((o->ple_Flags & PLE_REVERSED) != 0, direction != 1) << "the icon shows the new direction";
+    g_FramesShown.clear();
+    p->RangeInfo.ri_Left = 9000;
+    DragFrom(o, HANDLE_EFFECT_ICON);
+    EXPECT_EQ(GetObjectPlayDirection(o), direction) << "a second press turns it back";
+    EXPECT_EQ((o->ple_Flags & PLE_REVERSED) != 0, direction == 1);
+    ASSERT_FALSE(g_FramesShown.empty());
+    EXPECT_EQ(g_FramesShown.front(), 9000) << "the frame at the play cursor, not the edit's preview";
+    EXPECT_EQ(o->ple_StartZeit, 2000 + 2 * 2000) << "each press went on as a move";
+    GetVideoServices().ShowVideoFrameAt = nullptr;
+    GetVideoServices().DrawObjectVideoFrame = nullptr;
 }
 
 TEST_F(ArrangerMouse, TheEditedPositionsAreLinesThroughTheTracksUntilTheRelease)

@@ -972,6 +972,10 @@ constexpr uint32_t PLE_CROSSFADE_PREV = 0x100;
 constexpr uint32_t PLE_WAS_SELECTED = 0x400;
 constexpr uint32_t PLE_REDRAW = 0x800;
 constexpr uint32_t PLE_COLOR_CHANGED = 0x1000;
+constexpr uint32_t PLE_USER_DIRECTION = 0x2000; // the user chose the play direction
+// A generated or transition object plays backwards; its effect icon shows
+// the second pair of pictures.
+constexpr uint32_t PLE_REVERSED = 0x4000;
 constexpr uint32_t PLE_MUTED = 0x20000;
 // Carried along by a ripple move; the same bit marks the objects to
 // duplicate (TrackObjectOp) and those selected before a linked move.
