@@ -862,8 +862,7 @@ TEST_F(ArrangerMenus, TheEffectIconOfAGeneratedObjectTurnsItsDirection)
     DragFrom(o, HANDLE_EFFECT_ICON);
     EXPECT_EQ(GetObjectPlayDirection(o), direction) << "a second press turns it back";
     EXPECT_EQ((o->ple_Flags & PLE_REVERSED) != 0, direction == 1);
-    ASSERT_FALSE(g_FramesShown.empty());
-    EXPECT_EQ(g_FramesShown.front(), 9000) << "the frame at the play cursor, not the edit's preview";
+    EXPECT_EQ(g_FramesShown, std::vector<int32_t>{9000}) << "the frame at the play cursor, not the edit's preview";
     EXPECT_EQ(o->ple_StartZeit, 2000 + 2 * 2000) << "each press went on as a move";
     GetVideoServices().ShowVideoFrameAt = nullptr;
     GetVideoServices().DrawObjectVideoFrame = nullptr;
@@ -922,6 +921,7 @@ TEST_F(ArrangerMouse, ADragCarriesTheObjectsIntoAnotherArrangementWithAnUndoStep
     EXPECT_EQ(FindTrackOfObjectInProjekt(p, stays), built->Track(0)) << "only the selection travels";
     EXPECT_TRUE(o->ple_Flags & PLE_SELECTED);
     EXPECT_FALSE(there->ple_Flags & PLE_SELECTED) << "the arrangement entered gives up its selection";
+    EXPECT_EQ(there->ple_StartZeit, 30000) << "and its objects stay out of the drag";
     EXPECT_EQ(p->pi_UndoPICount, undosHere + 1) << "the objects can be brought back where they left";
     EXPECT_EQ(q->pi_UndoPICount, undosThere + 1);
     RemovePlayListEntry(other.Track(0), o); // its sample belongs to the fixture's arrangement
