@@ -32,6 +32,13 @@
 #include "shell/SaveSampleBase.h"
 #include "model/TimeFormats.h"
 #include "listeners/VideoServices.h"
+#include "listeners/TransportServices.h"
+#include "audio/RequesterServices.h"
+#include "video/SettingsDialogServices.h"
+#include "views/SkinPieces.h"
+#include "views/ViewModes.h"
+#include "views/RangeCursor.h"
+#include "model/ObjectNumbers.h"
 #include "video/FxHostRecord.h"
 #include "listeners/ViewServices.h"
 #include "listeners/EffectPageServices.h"
@@ -866,6 +873,89 @@ TEST_F(ArrangerMenus, TheEffectIconOfAGeneratedObjectTurnsItsDirection)
     EXPECT_EQ(o->ple_StartZeit, 2000 + 2 * 2000) << "each press went on as a move";
     GetVideoServices().ShowVideoFrameAt = nullptr;
     GetVideoServices().DrawObjectVideoFrame = nullptr;
+}
+
+// The slide's buttons in the storyboard, from the skin.
+bool SlideButtonRect(const char* section, const char* key, int32_t rect[4])
+{
+    const struct {
+        const char* key;
+        int32_t rect[4];
+    } buttons[] = {{"FX_BTN", {8, 44, 24, 60}},
+                   {"AUDIO_BTN", {28, 44, 44, 60}},
+                   {"ROTATE_BTN", {48, 44, 64, 60}},
+                   {"TIME", {8, 8, 40, 20}},
+                   {"TITLE_BTN", {68, 44, 84, 60}}};
+    for (const auto& b : buttons)
+        if (std::string(section) == "ARRANGEMENT_OBJECT" && std::string(key) == b.key) {
+            std::copy(std::begin(b.rect), std::end(b.rect), rect);
+            return true;
+        }
+    return false;
+}
+
+std::vector<UINT> g_Messages;
+
+TEST_F(ArrangerMenus, TheSlideButtonsOfTheStoryboardRotateOpenAndAsk)
+{
+    GetTransportServices().GetSkinRect = &SlideButtonRect;
+    GetSettingsDialogServices().ShowObjectLengthDialog = [](ProjektInfo*, PlayListEntry*) {
+        g_Opened.push_back("length");
+    };
+    GetRequesterServices().ShowMessageId = [](UINT id) { g_Messages.push_back(id); };
+    SetDefaultViewModes();
+    GetStoryboardSlideMetrics() = {100, 80, 20, {4, 6, 96, 66}};
+    p->pi_DrawMode = FirstDrawModeWith(VM_STORYBOARD);
+    ASSERT_TRUE(GetViewServices().IsStoryboardViewMode(p));
+    SetStartEndMarkers(p, 1000, 90000);
+    PlayListEntry* picture = built->Add(0, 10000, 20000, MF_PICTURE);
+    struct Row {
+        const char* name;
+        uint32_t media;
+        ObjectHandle button;
+        std::vector<std::string> opened;
+        std::vector<UINT> menus, messages;
+        uint32_t turns;
+    };
+    const Row rows[] = {
+        {"the rotate button turns a picture", MF_PICTURE, HANDLE_SLIDE_ROTATE, {}, {}, {}, 1},
+        {"the time button opens the length", MF_PICTURE, HANDLE_SLIDE_TIME, {"length"}, {}, {}, 0},
+        {"the title button opens the title editor", MF_PICTURE, HANDLE_SLIDE_TITLE, {"title"}, {}, {}, 0},
+        {"the effects button opens the object menu", MF_PICTURE, HANDLE_DROP_DOWN, {}, {1011}, {}, 0},
+        // No sound after it on its track: the play cursor, now at the slide,
+        // lies in sound (the video's own).
+        {"the sound button of a video with sound", MF_VIDEO | MF_FILE, HANDLE_SLIDE_AUDIO, {}, {}, {3336}, 0},
+        {"the sound button of a silent video opens the audio menu", MF_VIDEO, HANDLE_SLIDE_AUDIO, {}, {1013}, {}, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        g_Opened.clear();
+        g_Menus.clear();
+        g_Messages.clear();
+        picture->ple_SI->si_MediaFlags = r.media;
+        const uint32_t before = picture->ple_PictureFlags;
+        SetPlayCursorPos(p, 50000, -1, 0);
+        const RECT button = HandleRect(picture, r.button);
+        ASSERT_NE(button.left, -1);
+        const int x = (button.left + button.right) / 2, y = (button.top + button.bottom) / 2;
+        OnArrangerMouseDown(view.GetDC(), p, x, y, 0, false);
+        OnArrangerMouseUp({p, x, y, 0, false, false});
+        EXPECT_EQ(g_Opened, r.opened);
+        std::vector<UINT> menus;
+        for (const auto& shown : g_Menus)
+            menus.push_back(shown.first);
+        EXPECT_EQ(menus, r.menus);
+        EXPECT_EQ(g_Messages, r.messages);
+        EXPECT_EQ((picture->ple_PictureFlags - before) & 3, r.turns) << "quarter turns";
+        if (r.button != HANDLE_SLIDE_ROTATE) {
+            EXPECT_EQ(GetPlayCursorPos(p), GetObjectStartPos(picture)) << "the play cursor goes to the slide";
+        }
+    }
+    p->pi_DrawMode = 0;
+    GetStoryboardSlideMetrics() = {};
+    GetTransportServices().GetSkinRect = nullptr;
+    GetSettingsDialogServices().ShowObjectLengthDialog = nullptr;
+    GetRequesterServices().ShowMessageId = nullptr;
 }
 
 TEST_F(ArrangerMouse, TheEditedPositionsAreLinesThroughTheTracksUntilTheRelease)
