@@ -591,12 +591,17 @@ int32_t TrackCount(ProjektInfo* p)
 void DragStep(const ArrangerMouseEvent& e)
 {
     ProjektInfo* p = e.project;
+    const DragMode mode = g_Drag.mode;
     SampleInfo* track = nullptr;
     TrackViewRect* strip = HitTestObject(p, e.x, e.y, &track);
-    const int32_t index = HitTestTrackIndex(p, e.x, e.y);
+    int32_t index = HitTestTrackIndex(p, e.x, e.y);
+    // The volume follows the mouse above and below the tracks too.
+    if ((!strip || index < 0) && mode == DragMode::Volume && g_Drag.volumeViewTrack && p == g_Drag.project) {
+        strip = g_Drag.volumeViewTrack;
+        index = g_Drag.grabbedTrack;
+    }
     if (!strip || index < 0)
         return;
-    const DragMode mode = g_Drag.mode;
     int32_t trackDelta = mode == DragMode::Move && !IsStoryboard(p) ? index - g_Drag.grabbedTrack : 0;
     ProjektInfo* from = g_Drag.project;
     const bool intoOther = from != p;

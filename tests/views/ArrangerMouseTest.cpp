@@ -428,6 +428,16 @@ TEST_F(ArrangerMouse, InTheStretchModeTheVolumeHandleIsThePitchAndADoubleClickRe
     const int vx = (v.left + v.right) / 2, vy = (v.top + v.bottom) / 2;
     Drag({{vx, vy}, {vx, vy - 8}});
     EXPECT_GT(o->ple_Volume, 30000) << "outside the stretch mode the handle is the volume";
+    const auto dragHandleTo = [&](int y) {
+        const RECT h = HandleRect(o, HANDLE_VOLUME);
+        ASSERT_NE(h.left, -1);
+        const int x = (h.left + h.right) / 2, from = (h.top + h.bottom) / 2;
+        Drag({{x, from}, {x, from + (y > from ? 2 : -2)}, {x, y}});
+    };
+    dragHandleTo(Y(3) + kSingleViewStripHeight * 3);
+    EXPECT_EQ(o->ple_Volume, 0) << "followed below the tracks";
+    dragHandleTo(-40);
+    EXPECT_EQ(o->ple_Volume, 0xFFFF) << "and above them";
 }
 
 TEST_F(ArrangerMouse, APressOnARulerLabelScrollsTheViewWithTheMouse)
