@@ -18,6 +18,7 @@
 #include "platform/mfc/Frame.h"
 #include "platform/mfc/View.h"
 #include "platform/user/ComboBox.h"
+#include "platform/user/CompiledResources.h"
 #include "platform/user/Edit.h"
 #include "projectfiles/SampleRateAdaptation.h"
 #include "video/SettingsDialogServices.h"
@@ -180,6 +181,8 @@ BOOL CArrangementProperties::OnInitDialog()
         m_sampleRateSlider.SetScrollPos(0, FALSE);
         m_sampleRateSlider.SetThumbSizePercent(20.0f);
     }
+    if (CWnd* folder = GetDlgItem(IDC_ARRPROP_CHOOSE_FOLDER))
+        folder->SendMessage(BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(::LoadIcon(nullptr, MAKEINTRESOURCE(IDI_FOLDER))));
     for (const int id : {IDC_ARRPROP_GRID, IDC_ARRPROP_SYSTEM_VIDEO, IDC_ARRPROP_PLAY_PARAMETERS})
         EnableControl(this, id, m_project != nullptr);
     FillVideoFormats();

@@ -670,6 +670,9 @@ void InstallDynamicFxEditor()
     services.OpenDynamicFxDialogFor = OpenDynamicFxEditor;
     services.CloseDynamicFxDialogFor = CloseDynamicFxEditorFor;
     services.ReopenDynamicFxDialogFor = MoveDynamicFxEditorTo;
+    services.IsDynamicFxDialogIdle = [](PlayListEntry* object) {
+        return g_editor && (!object || g_editor->GetObject() == object) && !IsPlaying(nullptr, 0);
+    };
 }
 
 void RemoveDynamicFxEditor()
@@ -679,4 +682,5 @@ void RemoveDynamicFxEditor()
     services.OpenDynamicFxDialogFor = nullptr;
     services.CloseDynamicFxDialogFor = nullptr;
     services.ReopenDynamicFxDialogFor = nullptr;
+    services.IsDynamicFxDialogIdle = nullptr;
 }

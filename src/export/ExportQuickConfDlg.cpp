@@ -232,7 +232,7 @@ BOOL CExportQuickConfDlg::OnInitDialog()
     if (m_fader.GetSafeHwnd())
         m_fader.CZQ_FaderListenerAccu::AddListener(static_cast<CZQ_FaderListener*>(this), 0);
     CenterWindow(AfxGetMainWnd());
-    for (auto [button, icon] : {std::pair{IDC_QEX_BROWSE, IDI_QEX_FOLDER},
+    for (auto [button, icon] : {std::pair{IDC_QEX_BROWSE, IDI_FOLDER},
                                 {IDC_QEX_PRESET_DELETE, IDI_QEX_DELETE},
                                 {IDC_QEX_PRESET_SAVE, IDI_QEX_SAVE}})
         if (CWnd* control = GetControl(button))

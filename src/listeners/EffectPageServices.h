@@ -52,6 +52,11 @@ struct EffectPageServices : ServiceTableBase {
 
     // Empty: No dynamic-effects dialog to reopen.
     SERVICE(ReopenDynamicFxDialogFor, void(PlayListEntry* object));
+
+    // The dynamic-effects dialog is open (for the object, when one is given)
+    // and not busy playing.
+    // Empty: No dynamic-effects dialog is open.
+    SERVICE(IsDynamicFxDialogIdle, bool(PlayListEntry* object), false);
 };
 
 inline EffectPageServices& GetEffectPageServices() { return ServiceTable<EffectPageServices>(); }

@@ -457,6 +457,11 @@ struct ViewServices : ServiceTableBase {
 
     // Empty: No project view: no tooltip of it to hide.
     SERVICE(HideViewToolTip, void(ProjektInfo* project));
+
+    // The object menu (a menu resource) at a point of the project's view,
+    // built for the object (null: the current one).
+    // Empty: No view window, so no menu opens.
+    SERVICE(ShowContextMenu, void(ProjektInfo* project, int x, int y, UINT menu, PlayListEntry* object));
 };
 
 inline ViewServices& GetViewServices() { return ServiceTable<ViewServices>(); }

@@ -16,6 +16,10 @@ struct ExplorerServices : ServiceTableBase {
     // Empty: No explorer pane shows used-file marks.
     SERVICE(RefreshExplorerUsedFiles, void());
 
+    // Whether a screen point lies over the explorer's pane.
+    // Empty: No explorer pane, so no point lies over it.
+    SERVICE(IsScreenPointOverExplorer, bool(int x, int y), false);
+
     // The paths selected in the media explorer.
     // Empty: No media explorer: the list stays empty.
     SERVICE(GetExplorerSelectedFiles, void(std::vector<std::string>* files));

@@ -232,6 +232,18 @@ private:
     ProjektInfo* m_project;
 };
 
+// The track at the index, the first or the last one beyond them.
+SampleInfo* TrackHeldWithin(ProjektInfo* p, int32_t index)
+{
+    SampleInfo* last = nullptr;
+    for (SampleInfo* t : TracksOf(p)) {
+        if (index-- <= 0)
+            return t;
+        last = t;
+    }
+    return last;
+}
+
 void RefreshCrossfades(ProjektInfo* p, int32_t dtrack, uint32_t mode)
 {
     if (mode & PLACE_KEEP_CROSSFADES)
@@ -242,8 +254,8 @@ void RefreshCrossfades(ProjektInfo* p, int32_t dtrack, uint32_t mode)
 
 } // namespace
 
-void MoveSelectedObjects(ProjektInfo* p, ProjektInfo*, int32_t* dt, int32_t* dtrack, PlayListEntry* anchor, int32_t,
-                         uint32_t mode)
+void MoveSelectedObjects(ProjektInfo* p, ProjektInfo* targetProject, int32_t* dt, int32_t* dtrack, PlayListEntry* anchor,
+                         int32_t, uint32_t mode)
 {
     int32_t zeroTime = 0, zeroTrack = 0;
     if (!dt)
@@ -415,7 +427,9 @@ void MoveSelectedObjects(ProjektInfo* p, ProjektInfo*, int32_t* dt, int32_t* dtr
         measured();
         return;
     }
-    if (*dt == 0 && *dtrack == 0)
+    // A move into another arrangement lands on its tracks, held within them.
+    ProjektInfo* into = targetProject ? targetProject : p;
+    if (*dt == 0 && *dtrack == 0 && into == p)
         return;
     // Objects that only travel with the taken ones keep their tracks, but a
     // transition goes where the taken object behind it goes. Decided before
@@ -434,10 +448,10 @@ void MoveSelectedObjects(ProjektInfo* p, ProjektInfo*, int32_t* dt, int32_t* dtr
         PlayListEntry* o = m.object;
         if (!moves(o))
             continue;
-        SampleInfo* target = changesTrack[i] ? GetProjektTrackAt(p, m.index + *dtrack) : m.track;
+        SampleInfo* target = changesTrack[i] ? TrackHeldWithin(into, m.index + *dtrack) : m.track;
         if (!target)
             target = m.track;
-        ShiftObjectInTime(o, *dt, p);
+        ShiftObjectInTime(o, *dt, into);
         o->ple_Flags |= PLE_REDRAW;
         m.track->si_RedrawTrack = 1;
         target->si_RedrawTrack = 1;
@@ -445,6 +459,8 @@ void MoveSelectedObjects(ProjektInfo* p, ProjektInfo*, int32_t* dt, int32_t* dtr
     }
     edges.Apply();
     RefreshCrossfades(p, *dtrack, mode);
+    if (into != p)
+        RefreshCrossfades(into, *dtrack, mode);
 }
 
 void MarkLinkedObjects(ProjektInfo* p, PlayListEntry* o, int32_t index)

@@ -8,6 +8,7 @@
 #include "audiofx/TempoSettings.h"
 #include "listeners/ProgramNotify.h"
 #include "listeners/ViewServices.h"
+#include "listeners/EffectPageServices.h"
 #include "views/RangeCursor.h"
 #include "shell/SaveSampleBase.h"
 #include "model/ObjectNumbers.h"
@@ -46,6 +47,19 @@
 #include "views/ViewHitTests.h"
 #include "views/ViewWindows.h"
 #include "views/ViewZoom.h"
+#include "views/ViewCursors.h"
+#include "views/PlayCursorLines.h"
+#include "views/ProjectViewServices.h"
+#include "video/ObjectVideoCommands.h"
+#include "video/FxHostRecord.h"
+#include "projectfiles/TakeFiles.h"
+#include "platform/mfc/Wnd.h"
+#include "video/SettingsDialogServices.h"
+#include "audio/EditingServices.h"
+#include "audio/RequesterServices.h"
+#include "core/MainFrameServices.h"
+#include "model/ProjectAccessors.h"
+#include "platform/user/Input.h"
 #include "platform/user/Messages.h"
 
 #include <algorithm>
@@ -72,6 +86,7 @@ struct DragState {
     bool active = false;
     bool moved = false;
     ProjektInfo* project = nullptr;
+    ProjektInfo* startProject = nullptr; // where the press was: a drag may cross into another arrangement
     int32_t reference = 0;
     int32_t pressPosition = 0;
     POINT pressPoint{};
@@ -114,8 +129,6 @@ LassoState g_Lasso;
 int32_t g_RulerX = -1;
 constexpr int32_t kRulerLabels = 30;
 constexpr int32_t kRulerLabelPixels = 5;
-
-bool IsGenerated(const PlayListEntry* o) { return ObjectMediaFlags(o) & MF_EFFECT; }
 
 bool IsStoryboard(ProjektInfo* p) { return GetViewServices().IsStoryboardViewMode(p); }
 
@@ -180,6 +193,9 @@ bool PressInCurveMode(ProjektInfo* p, TrackViewRect* strip, SampleInfo* track, i
     if (!o || !(ObjectMediaFlags(o) & kAudioMedia))
         return false;
     if (!GetEditedCurve(o)) {
+        // The open dynamic-effects dialog chooses the curve itself.
+        if (GetEffectPageServices().IsDynamicFxDialogIdle(nullptr))
+            return false;
         RubberSetActive(o, RFX_VOLUME);
         ShowCurveForEditing(o, RFX_VOLUME);
         MarkObjectForRedraw(o, p);
@@ -189,32 +205,198 @@ bool PressInCurveMode(ProjektInfo* p, TrackViewRect* strip, SampleInfo* track, i
     return PressCurveHandler(p, x, y, keys);
 }
 
-// The drag mode a press on the object's handles starts.
-DragMode ModeOfPress(ProjektInfo* p, PlayListEntry* o, TrackViewRect* strip, SampleInfo* track, int32_t x, int32_t y,
-                     uint32_t keys, bool* takenByHandler)
+// What a press on the object's areas asks for besides a drag.
+enum class PressAction { Drag, Menu, EditTitle, LengthDialog, Taken };
+
+struct Press {
+    DragMode mode = DragMode::Move;
+    PressAction action = PressAction::Drag;
+    UINT menu = 0;
+    bool selectedAlone = false; // a transition area selected the object without its group
+    bool preview = true;        // the edit info shows the frame at the edited position
+};
+
+// The menus of the object's areas.
+constexpr UINT IDR_MENU_TRANSITIONS = 987;
+constexpr UINT IDR_MENU_TRANSITIONS_INTRO = 1009;
+constexpr UINT IDR_MENU_TRANSITIONS_END = 1010;
+constexpr UINT IDR_POPUPMENU_AVI_DISC = 1011;
+constexpr UINT IDR_AUDIO_OBJECT_MENU = 1013;
+constexpr UINT IDR_OBJECT_SETTINGS_MENU = 920;
+// The storyboard's sound button: no sound under the slide, or none at all.
+constexpr UINT IDS_SOUND_AT_START_MARKER = 3336;
+constexpr UINT IDS_NO_SOUND_UNDER_SLIDE = 5133;
+
+void MarkObjectAndPrevForRedraw(ProjektInfo* p, PlayListEntry* o)
 {
-    *takenByHandler = false;
+    if (IsStoryboard(p))
+        return;
+    o->ple_Flags |= PLE_REDRAW;
+    if (PlayListEntry* previous = GetPrevTrackObject(o))
+        previous->ple_Flags |= PLE_REDRAW;
+}
+
+// A transition area selects the object alone and names the menu of the
+// transition before it (the intro before a track's first object) or after
+// it (after the track's last object). The menu's commands read the marks
+// to know where the transition goes.
+UINT PressTransitionArea(ProjektInfo* p, PlayListEntry* o, bool afterObject)
+{
+    ClearSelectionGetLastSelected(p, o);
+    o->ple_Flags3 &= ~PLE3_INTRO_TRANSITION;
+    o->ple_Flags4 &= ~PLE4_END_TRANSITION;
+    const bool storyboard = IsStoryboard(p);
+    if (afterObject && !GetNextTrackObject(o)) {
+        if (!storyboard)
+            o->ple_Flags4 |= PLE4_END_TRANSITION;
+        return IDR_MENU_TRANSITIONS_END;
+    }
+    if (GetPrevTrackObject(o) || storyboard) {
+        // No track keeps the arranger's own transition mark, so the
+        // arranger shows the storyboard's menu too.
+        MarkObjectAndPrevForRedraw(p, o);
+        return IDR_MENU_TRANSITIONS;
+    }
+    o->ple_Flags3 |= PLE3_INTRO_TRANSITION;
+    return IDR_MENU_TRANSITIONS_INTRO;
+}
+
+void MovePlayCursorToObjectInStoryboard(ProjektInfo* p, PlayListEntry* o)
+{
+    if (IsStoryboard(p))
+        SetPlayCursorPos(p, GetObjectStartPos(o), -1, 0);
+}
+
+// The menu button's menu, by the source.
+UINT ObjectMenuOf(const PlayListEntry* o)
+{
+    const uint32_t media = ObjectMediaFlags(o);
+    if (media & MF_EFFECT)
+        return IDR_OBJECT_SETTINGS_MENU;
+    return media & MF_VISUAL_MASK ? IDR_POPUPMENU_AVI_DISC : IDR_AUDIO_OBJECT_MENU;
+}
+
+// The effect icon of a generated or transition object turns its play
+// direction; true when the frame at the play cursor, inside the object, was
+// shown for it.
+bool ToggleObjectDirection(ProjektInfo* p, PlayListEntry* o)
+{
+    const bool reversed = GetObjectPlayDirection(o) == 1;
+    SetObjectPlayDirection(o, reversed ? 2 : 1);
+    o->ple_Flags = (o->ple_Flags & ~PLE_REVERSED) | PLE_USER_DIRECTION | PLE_REDRAW | (reversed ? 0 : PLE_REVERSED);
+    MarkProjektChanged(p, __FILE__, __LINE__);
+    RedrawDirtyTracks(p);
+    const int32_t cursor = GetPlayCursorPos(p);
+    if (cursor < o->ple_StartZeit || cursor >= o->ple_EndZeit)
+        return false;
+    GetVideoServices().ShowVideoFrameAt(p, cursor, false);
+    return true;
+}
+
+// What a press on the object's areas starts, in the order the areas are
+// asked: transitions, the slide's buttons, the level handles, the curves,
+// the edges, the menu button, else the body.
+Press PressObjectArea(ProjektInfo* p, PlayListEntry* o, TrackViewRect* strip, SampleInfo* track, int32_t x, int32_t y,
+                      uint32_t keys, bool rightClick)
+{
+    Press press;
     ObjectHandles handles{};
     ComputeObjectHandles(&handles, o, *strip, track, p);
-    const bool generated = IsGenerated(o);
-    if (OnHandle(handles, HANDLE_FADE_IN, strip, x, y) && !generated)
-        return DragMode::FadeIn;
-    if (OnHandle(handles, HANDLE_FADE_OUT, strip, x, y) && !generated)
-        return DragMode::FadeOut;
-    if (OnHandle(handles, HANDLE_VOLUME, strip, x, y) && !generated) {
+    const uint32_t media = ObjectMediaFlags(o);
+    const bool generated = media & MF_EFFECT, picture = media & MF_PICTURE;
+    const bool before = OnHandle(handles, HANDLE_TRANSITION_LEFT, strip, x, y);
+    if (before || OnHandle(handles, HANDLE_TRANSITION_RIGHT, strip, x, y)) {
+        // The slide has one transition area, the one after it.
+        press.menu = PressTransitionArea(p, o, IsStoryboard(p) ? before : !before);
+        press.action = PressAction::Menu;
+        press.selectedAlone = true;
+    } else if (picture && OnHandle(handles, HANDLE_SLIDE_ROTATE, strip, x, y)) {
+        RotateObjectPicture(o, p, 1);
+    } else if (!picture && OnHandle(handles, HANDLE_SLIDE_AUDIO, strip, x, y)) {
+        MovePlayCursorToObjectInStoryboard(p, o);
+        press.menu = IDR_AUDIO_OBJECT_MENU;
+        press.action = PressAction::Menu;
+    } else if (picture && OnHandle(handles, HANDLE_SLIDE_TIME, strip, x, y)) {
+        if (IsStoryboard(p)) {
+            MovePlayCursorToObjectInStoryboard(p, o);
+            MarkAllTracksForRedraw(p, -1);
+        }
+        press.action = PressAction::LengthDialog;
+    } else if (OnHandle(handles, HANDLE_SLIDE_TITLE, strip, x, y)) {
+        MovePlayCursorToObjectInStoryboard(p, o);
+        press.action = PressAction::EditTitle;
+    } else if ((generated || (o->ple_Flags5 & PLE5_TRANSITION_VIDEO)) &&
+               OnHandle(handles, HANDLE_EFFECT_ICON, strip, x, y)) {
+        press.preview = !ToggleObjectDirection(p, o);
+    } else if (OnHandle(handles, HANDLE_FADE_IN, strip, x, y) && !generated) {
+        press.mode = DragMode::FadeIn;
+    } else if (OnHandle(handles, HANDLE_FADE_OUT, strip, x, y) && !generated) {
+        press.mode = DragMode::FadeOut;
+    } else if (OnHandle(handles, HANDLE_VOLUME, strip, x, y) && !generated) {
         g_Drag.volumeViewTrack = strip;
-        return DragMode::Volume;
+        press.mode = DragMode::Volume;
+    } else if (PressCurveHandler(p, x, y, keys)) {
+        // The object's curves take the press first.
+        press.action = PressAction::Taken;
+    } else if (OnHandle(handles, HANDLE_START_TRIM, strip, x, y) || OnHandle(handles, HANDLE_START_EDGE, strip, x, y)) {
+        press.mode = DragMode::TrimStart;
+    } else if (OnHandle(handles, HANDLE_END_TRIM, strip, x, y) || OnHandle(handles, HANDLE_END_EDGE, strip, x, y)) {
+        press.mode = DragMode::TrimEnd;
+    } else if (!rightClick && OnHandle(handles, HANDLE_DROP_DOWN, strip, x, y)) {
+        MovePlayCursorToObjectInStoryboard(p, o);
+        if (media & MF_TITLE) {
+            // A title's button opens its editor, as a double click does.
+            OnObjectDoubleClick(p, x, y, keys);
+            press.action = PressAction::Taken;
+        } else {
+            press.menu = ObjectMenuOf(o);
+            press.action = PressAction::Menu;
+        }
+    } else if (!IsMouseModeFlagSet(kSplitOnClickMode, p)) {
+        ::SetCursor(::LoadCursor(nullptr, MAKEINTRESOURCE(IDC_VIEW_OBJECT_HELD)));
     }
-    // The object's curves take the press first.
-    if (PressCurveHandler(p, x, y, keys)) {
-        *takenByHandler = true;
-        return DragMode::Move;
+    return press;
+}
+
+// The storyboard's sound button opens the volume of the sound under the
+// slide; without one the user is told why nothing opens.
+void OpenVolumeOfSoundUnderSlide(ProjektInfo* p, PlayListEntry* o, SampleInfo* track, int32_t x, int32_t y)
+{
+    if (PlayListEntry* sound = FindNextOverlappingObjectOnTrack(o, track)) {
+        GetEditingServices().ShowObjectVolumeDialog(p, sound, nullptr, x, y, true);
+        return;
     }
-    if (OnHandle(handles, HANDLE_START_TRIM, strip, x, y) || OnHandle(handles, HANDLE_START_EDGE, strip, x, y))
-        return DragMode::TrimStart;
-    if (OnHandle(handles, HANDLE_END_TRIM, strip, x, y) || OnHandle(handles, HANDLE_END_EDGE, strip, x, y))
-        return DragMode::TrimEnd;
-    return DragMode::Move;
+    const int32_t start = GetStartMarkerPosition(p);
+    bool soundAtStart = false;
+    for (SampleInfo* t : TracksOf(p))
+        for (PlayListEntry* other : ObjectsOf(t))
+            soundAtStart |= (ObjectMediaFlags(other) & kAudioMedia) && other->ple_StartZeit <= start &&
+                            start < other->ple_EndZeit;
+    GetRequesterServices().ShowMessageId(soundAtStart ? IDS_SOUND_AT_START_MARKER : IDS_NO_SOUND_UNDER_SLIDE);
+}
+
+// A menu or a dialog of the press ends the drag.
+void RunPressAction(ProjektInfo* p, PlayListEntry* o, SampleInfo* track, const Press& press, int32_t x, int32_t y)
+{
+    g_Drag.active = false;
+    switch (press.action) {
+    case PressAction::EditTitle: GetTitleServices().EditObjectTitle(o, p); return;
+    case PressAction::LengthDialog:
+        GetSettingsDialogServices().ShowObjectLengthDialog(p, o);
+        GetMainFrameServices().UpdateDiscFillLevel();
+        return;
+    case PressAction::Menu: break;
+    case PressAction::Drag:
+    case PressAction::Taken: return;
+    }
+    if (IsStoryboard(p) && press.menu == IDR_AUDIO_OBJECT_MENU && (ObjectMediaFlags(o) & (MF_MEMORY | MF_FILE))) {
+        OpenVolumeOfSoundUnderSlide(p, o, track, x, y);
+        return;
+    }
+    SetCurrentTrack(p, g_Drag.grabbedTrack);
+    if (!IsStoryboard(p))
+        EndDragSelection(p, true);
+    GetViewServices().ShowContextMenu(p, x, y, press.menu, o);
 }
 
 int32_t ReferenceOf(PlayListEntry* o, DragMode mode)
@@ -300,16 +482,16 @@ void SplitSelectionAtPoint(ProjektInfo* p, int32_t x, int32_t y)
 }
 
 void PressOnObject(ProjektInfo* p, PlayListEntry* o, TrackViewRect* strip, SampleInfo* track, int32_t x, int32_t y,
-                   uint32_t keys)
+                   uint32_t keys, bool rightClick)
 {
     const int32_t position = ViewXToSample(x, *strip, p);
     SetCurrentObject(p, o, false);
     NotifyObjectEvent(p, o, ObjectEvent::CurrentChanged);
     ResetDragModes();
-    bool taken = false;
-    DragMode mode = ModeOfPress(p, o, strip, track, x, y, keys, &taken);
-    if (taken)
+    const Press press = PressObjectArea(p, o, strip, track, x, y, keys, rightClick);
+    if (press.action == PressAction::Taken)
         return;
+    DragMode mode = press.mode;
     if (SamplesToPixelLength(strip, int64_t{o->ple_TempEndZeit} - o->ple_StartZeit) < kMinimumTrimWidthPixels)
         mode = DragMode::Move;
     SetDragMode(mode);
@@ -322,7 +504,7 @@ void PressOnObject(ProjektInfo* p, PlayListEntry* o, TrackViewRect* strip, Sampl
     SetSourceRangeFromObject(o->ple_PI, o);
     g_Drag.wasSelected = selected;
     o->ple_Flags = (o->ple_Flags | PLE_SELECTED | PLE_REDRAW) & ~PLE_SELECTED2;
-    if (o->ple_Group)
+    if (o->ple_Group && !press.selectedAlone)
         SelectObjectsOfGroup(p, o->ple_Group);
     if (!IsStoryboard(p))
         PrepareDragSelection(p, o, position, trackIndex, keys);
@@ -333,13 +515,18 @@ void PressOnObject(ProjektInfo* p, PlayListEntry* o, TrackViewRect* strip, Sampl
         NotifyMidiObjectsDuplicated(p);
     g_Drag.grabbed = o;
     g_Drag.mode = mode;
-    ShowDragInfo(p, o, true, 0);
+    if (press.preview)
+        ShowDragInfo(p, o, true, 0);
     g_Drag.reference = ReferenceOf(o, mode);
     g_Drag.pressPosition = position;
     g_Drag.active = true;
-    g_Drag.project = p;
+    g_Drag.project = g_Drag.startProject = p;
     g_Lasso.project = p;
     MarkTracksWithSelection(p);
+    if (press.action != PressAction::Drag) {
+        RunPressAction(p, o, track, press, x, y);
+        return;
+    }
     if (IsMouseModeFlagSet(kDeleteOnPressMode | kSplitOnClickMode, p)) {
         g_Drag.active = false;
         if (!IsStoryboard(p))
@@ -404,15 +591,22 @@ int32_t TrackCount(ProjektInfo* p)
 void DragStep(const ArrangerMouseEvent& e)
 {
     ProjektInfo* p = e.project;
+    const DragMode mode = g_Drag.mode;
     SampleInfo* track = nullptr;
     TrackViewRect* strip = HitTestObject(p, e.x, e.y, &track);
-    const int32_t index = HitTestTrackIndex(p, e.x, e.y);
+    int32_t index = HitTestTrackIndex(p, e.x, e.y);
+    // The volume follows the mouse above and below the tracks too.
+    if ((!strip || index < 0) && mode == DragMode::Volume && g_Drag.volumeViewTrack && p == g_Drag.project) {
+        strip = g_Drag.volumeViewTrack;
+        index = g_Drag.grabbedTrack;
+    }
     if (!strip || index < 0)
         return;
-    const DragMode mode = g_Drag.mode;
     int32_t trackDelta = mode == DragMode::Move && !IsStoryboard(p) ? index - g_Drag.grabbedTrack : 0;
-    FindSelectedTrackRange(g_Drag.project);
-    const int32_t first = p->RangeInfo.ri_FirstTrack, last = p->RangeInfo.ri_LastTrack;
+    ProjektInfo* from = g_Drag.project;
+    const bool intoOther = from != p;
+    FindSelectedTrackRange(from);
+    const int32_t first = from->RangeInfo.ri_FirstTrack, last = from->RangeInfo.ri_LastTrack;
     if (first >= 0)
         trackDelta = std::clamp(trackDelta, -first, TrackCount(p) - 1 - last);
 
@@ -426,12 +620,12 @@ void DragStep(const ArrangerMouseEvent& e)
             g_Drag.grabbed->ple_Flags |= PLE_SELECTED;
             return;
         }
-        CopySelection(p);
+        CopySelection(from);
     }
     // A move that stays on the same position changes nothing (snapping it
     // would pull the objects onto the grid by a mere press).
     const int32_t u = ViewXToSample(e.x, *strip, p);
-    if (u == g_Drag.pressPosition && trackDelta == 0 && mode != DragMode::Volume)
+    if (u == g_Drag.pressPosition && trackDelta == 0 && mode != DragMode::Volume && !intoOther)
         return;
     const bool shiftsContent = (e.keyFlags & MOUSE_KEY_ALT) && mode == DragMode::Move && !IsStoryboard(p);
     const int32_t remembered = g_Drag.reference;
@@ -447,7 +641,7 @@ void DragStep(const ArrangerMouseEvent& e)
     PlayListEntry* grabbed = g_Drag.grabbed;
     g_Drag.reference += u - g_Drag.pressPosition;
     const int32_t target = g_Drag.reference;
-    SampleInfo* grabbedTrack = FindTrackOfObjectInProjekt(p, grabbed);
+    SampleInfo* grabbedTrack = FindTrackOfObjectInProjekt(from, grabbed);
     const int32_t snapped = SnapDragTarget(p, grabbedTrack, strip, target);
     int32_t delta = 0;
     if (mode == DragMode::Volume && ShowsPitchHandle(grabbed, p)) {
@@ -488,12 +682,16 @@ void DragStep(const ArrangerMouseEvent& e)
         delta = 0;
     // A step that goes nowhere leaves the objects where they are (the drag
     // engine would round them to the frame grid).
-    if (delta == 0 && trackDelta == 0 && mode != DragMode::Volume) {
+    if (delta == 0 && trackDelta == 0 && mode != DragMode::Volume && !intoOther) {
         if (shiftsContent)
             SetDragMode(mode);
         return;
     }
-    MoveSelectedObjects(g_Drag.project, p, &delta, &trackDelta, grabbed, 0, 0);
+    if (intoOther) {
+        DeselectObjectsInRange(p, 0, p->pi_Size);
+        GetViewServices().ResetTrackObjectStates(p);
+    }
+    MoveSelectedObjects(from, p, &delta, &trackDelta, grabbed, 0, 0);
     g_Drag.grabbedTrack += trackDelta;
     g_Drag.moved = true;
     g_Drag.pressPosition = u;
@@ -501,17 +699,36 @@ void DragStep(const ArrangerMouseEvent& e)
     if (!IsStoryboard(p)) {
         FindSelectedTrackRange(p);
         RedrawChangedTracks(p);
+        if (intoOther)
+            RedrawChangedTracks(from);
     }
     ShowDragInfo(p, grabbed, false, kEditInfoAfterMove);
     if (shiftsContent)
         SetDragMode(mode);
 }
 
-void CommitDrag(ProjektInfo* p, uint32_t keys)
+// The arrangement the objects were dragged out of keeps an undo step of its
+// own (undoing the drop alone would lose them); the one they went into
+// becomes the current one.
+void CommitDragLeftArrangement(ProjektInfo* left, ProjektInfo* into)
+{
+    CommitTemporaryOverlaps(left);
+    UpdateProjektEndAndRange(left, false, false, true);
+    MarkProjektChanged(left, __FILE__, __LINE__);
+    CreateUndoProjekt(left);
+    GetViewServices().RedrawArrangement(left, 0);
+    GetViewServices().RedrawArrangement(into, 0);
+    GetViewServices().FocusProjectView(into);
+}
+
+void CommitDrag(ProjektInfo* p, int32_t x, int32_t y, uint32_t keys)
 {
     PlayListEntry* grabbed = g_Drag.grabbed;
     if (!IsStoryboard(p))
         EndDragSelection(p, true);
+    // The explorer takes note of a move dropped over it (takes are listed there).
+    if (g_Drag.mode == DragMode::Move && IsPointOverExplorer(p, x, y))
+        (void)QueryExplorerStateForProject(p);
     if (g_Drag.moved) {
         int32_t end = 0;
         for (SampleInfo* t : TracksOf(p))
@@ -537,6 +754,8 @@ void CommitDrag(ProjektInfo* p, uint32_t keys)
         MarkProjektChanged(p, __FILE__, __LINE__);
         RemoveEmptyObjects(p);
         CreateUndoProjekt(p);
+        if (g_Drag.startProject && g_Drag.startProject != p)
+            CommitDragLeftArrangement(g_Drag.startProject, p);
     } else if (grabbed) {
         if ((keys & MOUSE_KEY_CONTROL) && g_Drag.wasSelected) {
             ClearGroupFlags(p, grabbed, PLE_SELECTED, true);
@@ -596,6 +815,16 @@ bool IsPointOnObject(PlayListEntry* o, const TrackViewRect* strip, ProjektInfo* 
     int32_t from = o->ple_StartZeit, to = o->ple_TempEndZeit;
     GetViewServices().GetObjectDisplayExtent(p, o, &from, &to);
     return from < position && position < to && y >= strip->tv_Top && y <= strip->tv_Top + strip->tv_Height;
+}
+
+bool IsPointOverExplorer(ProjektInfo* p, int32_t x, int32_t y)
+{
+    POINT screen{x, y};
+    if (auto* view = p ? static_cast<CWnd*>(p->pi_View) : nullptr)
+        view->ClientToScreen(&screen);
+    else if (auto* frame = p ? static_cast<CWnd*>(p->pi_FrameWindow) : nullptr)
+        frame->ClientToScreen(&screen);
+    return GetExplorerServices().IsScreenPointOverExplorer(screen.x, screen.y);
 }
 
 PlayListEntry* FindPressedObject(ProjektInfo* p, int32_t x, int32_t y)
@@ -744,7 +973,7 @@ void OnArrangerMouseDown(CDC* dc, ProjektInfo* p, int32_t x, int32_t y, uint32_t
             NotifyObjectEvent(p, nullptr, ObjectEvent::CurrentChanged);
     }
     if (found) {
-        PressOnObject(p, found, strip, track, x, y, keys);
+        PressOnObject(p, found, strip, track, x, y, keys, rightClick);
         // Menus, dialogs and the modes that do not drag have ended the press.
         if (g_Drag.active && !rightClick)
             PressViewHandler(p, found, x, y, keys);
@@ -806,6 +1035,8 @@ void OnArrangerMouseUp(const ArrangerMouseEvent& e)
     ProjektInfo* p = e.project;
     if (!p)
         return;
+    // The edit's position lines go with the gesture.
+    DrawEditPositionLines(nullptr, -1, -1);
     if (g_RulerX >= 0) {
         g_RulerX = -1;
         return;
@@ -858,15 +1089,16 @@ void OnArrangerMouseUp(const ArrangerMouseEvent& e)
         return;
     }
     if (g_Drag.active)
-        CommitDrag(g_Drag.project ? g_Drag.project : p, e.keyFlags);
+        CommitDrag(g_Drag.project ? g_Drag.project : p, e.x, e.y, e.keyFlags);
 }
 
 namespace {
 
 // The editor a double click on the object's body opens, by its source: the
-// audio cleaning of sound, the title editor of a title, the explorer's
-// effect page of video and pictures. Generated sources have no editor here.
-bool OpenObjectEditor(ProjektInfo* p, PlayListEntry* o)
+// audio cleaning of sound, the title editor of a title, the settings of a
+// generated source, the explorer's effect page of video and pictures (a
+// picture's rotate button turns it instead).
+bool OpenObjectEditor(ProjektInfo* p, PlayListEntry* o, bool onRotateButton)
 {
     const uint32_t media = ObjectMediaFlags(o);
     if (media & (MF_MEMORY | MF_FILE)) {
@@ -874,6 +1106,10 @@ bool OpenObjectEditor(ProjektInfo* p, PlayListEntry* o)
     } else if (media & MF_TITLE) {
         GetTitleServices().EditObjectTitle(o, p);
         GetTitleServices().UpdateTitleObjectBitmap(o, p, 1);
+    } else if (media & MF_EFFECT) {
+        return OpenObjectSourceEditor(o);
+    } else if ((media & MF_PICTURE) && onRotateButton) {
+        RotateObjectPicture(o, p, 1);
     } else if (media & MF_VISUAL_MASK) {
         GetExplorerServices().ActivateExplorerTab(kExplorerEffectPage);
     } else {
@@ -931,7 +1167,7 @@ bool OnObjectDoubleClick(ProjektInfo* p, int32_t x, int32_t y, uint32_t)
     } else if (OnHandle(handles, HANDLE_FADE_OUT, strip, x, y)) {
         o->ple_EndOffset = 0;
     } else {
-        return OpenObjectEditor(p, o);
+        return OpenObjectEditor(p, o, OnHandle(handles, HANDLE_SLIDE_ROTATE, strip, x, y));
     }
     o->ple_Flags |= PLE_REDRAW;
     MarkObjectForRedraw(o, p);

@@ -55,6 +55,8 @@ PlayListEntry* FindPressedObject(ProjektInfo* project, int32_t x, int32_t y);
 // within the track's height.
 bool IsPointOnObject(PlayListEntry* object, const TrackViewRect* viewTrack, ProjektInfo* project, SampleInfo* track,
                      int32_t x, int32_t y);
+// The point of the project's view lies over the media explorer's pane.
+bool IsPointOverExplorer(ProjektInfo* project, int32_t x, int32_t y);
 // Shift click: every object inside the bounding box of the selection and
 // the clicked object is selected.
 void SelectObjectRange(ProjektInfo* project, PlayListEntry* object, int32_t trackIndex);

@@ -8,7 +8,9 @@
 #include "model/Queries.h"
 #include "model/TimeFormats.h"
 #include "shell/SaveSampleBase.h"
+#include "views/PlayCursorLines.h"
 #include "views/RangeCursor.h"
+#include "listeners/ViewServices.h"
 
 #include <cmath>
 #include <cstdio>
@@ -43,24 +45,27 @@ void ShowObjectEditInfo(ProjektInfo* p, PlayListEntry* o, int kind, uint32_t fla
     // One millisecond and one sample before the end: the end's own frame.
     const auto beforeEnd = static_cast<int32_t>(std::trunc(ProjektMillisecondsToSamples(p, 1.0) + 1));
     int32_t preview = -1, mode = 1;
+    int32_t lines[2] = {-1, -1};
     switch (kind) {
     case 0: {
         const double v = o->ple_Volume <= 0 ? 1.0 : o->ple_Volume;
         std::snprintf(a, sizeof a, "%ld dB", static_cast<long>(std::trunc(-20 * std::log10(65536.0 / v))));
         std::snprintf(g_EditInfo, sizeof g_EditInfo, "V: %s", a);
         preview = GetObjectStartPos(o);
+        lines[0] = o->ple_StartZeit;
         mode = 0;
         break;
     }
     case 1:
         format(a, o->ple_StartZeit);
         std::snprintf(g_EditInfo, sizeof g_EditInfo, "S: %s", a);
-        preview = o->ple_StartZeit;
+        preview = lines[0] = o->ple_StartZeit;
         break;
     case 2:
         format(a, o->ple_EndZeit);
         std::snprintf(g_EditInfo, sizeof g_EditInfo, "E: %s", a);
         preview = o->ple_EndZeit - beforeEnd;
+        lines[0] = o->ple_EndZeit;
         break;
     case 3:
         format(a, o->ple_StartOffset);
@@ -81,6 +86,8 @@ void ShowObjectEditInfo(ProjektInfo* p, PlayListEntry* o, int kind, uint32_t fla
         } else {
             std::snprintf(g_EditInfo, sizeof g_EditInfo, "S: %s E: %s", a, c);
         }
+        lines[0] = o->ple_StartZeit;
+        lines[1] = o->ple_EndZeit;
         if (flags & kEditInfoPreview) {
             const bool still = ObjectMediaFlags(o) & MF_TITLE;
             preview = still ? (o->ple_StartZeit + o->ple_EndZeit) / 2 : o->ple_StartZeit;
@@ -88,6 +95,8 @@ void ShowObjectEditInfo(ProjektInfo* p, PlayListEntry* o, int kind, uint32_t fla
         }
         break;
     }
+    if (!p->pi_FullRedraw && !GetViewServices().IsStoryboardViewMode(p))
+        DrawEditPositionLines(p, lines[0], lines[1]);
     if (preview < 0 || PreviewAtPlayCursor(p, o))
         return;
     if (ObjectMediaFlags(o) & (MF_PICTURE | MF_TITLE))

@@ -205,8 +205,6 @@ void DrawDropDownButton(CDC* dc, const RECT& r, COLORREF colour, COLORREF second
 
 constexpr COLORREF kIconKeyColour = RGB(255, 0, 255);
 constexpr int32_t kEffectIconMinBody = 32;
-// Objects whose effect icon shows its second pair of pictures.
-constexpr uint32_t PLE_EFFECT_ICON_ALTERNATE = 0x4000;
 
 bool AwaitsReplacement(const PlayListEntry* o) { return o->ple_Flags & PLE_AWAITING_REPLACEMENT; }
 
@@ -236,7 +234,7 @@ void DrawEffectIcon(CDC* dc, const TrackViewRect& body, const PlayListEntry* o, 
         body.tv_Height <= kEffectIconMinBody)
         return;
     const CDIB* picture =
-        GetEffectIconPictures().icons[(o->ple_Flags & PLE_EFFECT_ICON_ALTERNATE) ? 1 : 0][IsObjectSelected(o) ? 1 : 0];
+        GetEffectIconPictures().icons[(o->ple_Flags & PLE_REVERSED) ? 1 : 0][IsObjectSelected(o) ? 1 : 0];
     if (picture)
         picture->DrawTransparent(dc->GetSafeHdc(), icon.left, icon.top, 0, 0, -1, -1, kIconKeyColour);
 }

@@ -38,7 +38,40 @@ bool InWindow(const TrackViewRect& strip, int32_t position)
     return position >= strip.tv_FirstPos && position <= strip.tv_LastPos;
 }
 
+// Where the edit position lines were drawn last.
+struct EditLines {
+    ProjektInfo* project = nullptr;
+    int32_t positions[2] = {-1, -1};
+};
+EditLines g_editLines;
+
+void DrawEditLines(const EditLines& lines, bool erase)
+{
+    ProjektInfo* project = lines.project;
+    for (int32_t view = 0; view < ShownViewCount(project); ++view) {
+        CDC* dc = GetViewDC(project, view);
+        if (!dc)
+            continue;
+        ForVisibleTracks(project, view, [&](SampleInfo* track, bool) {
+            for (int32_t position : lines.positions)
+                DrawPositionLine(dc, project, track, track->si_Views[view], position, erase, GetCursorColor());
+        });
+        ReleaseViewDC(project, view, dc);
+    }
+}
+
 } // namespace
+
+void DrawEditPositionLines(ProjektInfo* project, int32_t first, int32_t second)
+{
+    if (g_editLines.project)
+        DrawEditLines(g_editLines, true);
+    g_editLines = {};
+    if (!project || first < 0)
+        return;
+    g_editLines = {project, {first, second}};
+    DrawEditLines(g_editLines, false);
+}
 
 void SetCursorLinesSuppressed(bool suppressed) { g_cursorLinesSuppressed = suppressed; }
 

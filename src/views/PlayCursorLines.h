@@ -23,6 +23,12 @@ void DrawPlayCursorInAllViews(ProjektInfo* project, int32_t newPosition, int32_t
 // mouse button held, the current view scrolls to keep it in sight.
 void MovePlayLine(ProjektInfo* project, int32_t position);
 
+// The lines at the positions an object edit changes (the second -1 for
+// one line) through every visible track of the views; the lines of the
+// last call are erased first, so a first position of -1 only erases. One
+// edit at a time in the whole program.
+void DrawEditPositionLines(ProjektInfo* project, int32_t first, int32_t second);
+
 // A click up to 10 pixels above or 2 below the first track's top in an
 // arrangement selects the named range under it, else the gap between the
 // ranges around it (to 0 and to the project's end at the ends); 1 when it

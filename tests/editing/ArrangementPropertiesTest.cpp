@@ -26,6 +26,7 @@
 #include "projectfiles/ProjectWriter.h"
 #include "video/SettingsDialogServices.h"
 #include "platform/user/ComboBox.h"
+#include "platform/user/CompiledResources.h"
 #include "ResourceIds.h"
 
 #include <gtest/gtest.h>
@@ -443,7 +444,7 @@ TEST_F(ArrangementPropertiesTest, AResizedPageKeepsItsControlsCentred)
 
 // The folder button asks for a folder and writes it into the edit; a
 // cancelled requester leaves the edit alone.
-TEST_F(ArrangementPropertiesTest, TheFolderButtonWritesTheChosenFolder)
+TEST_F(ArrangementPropertiesTest, TheFolderButtonShowsTheFolderAndWritesTheChosenOne)
 {
     static std::vector<std::pair<UINT, std::string>> asked;
     static bool answer;
@@ -456,7 +457,9 @@ TEST_F(ArrangementPropertiesTest, TheFolderButtonWritesTheChosenFolder)
     };
     ScriptedPage page("built", "/home/films");
     std::vector<std::string> shown;
+    LPARAM picture = 0;
     page.script = [&](ScriptedPage& d) {
+        picture = ::SendMessage(::GetDlgItem(d.m_hWnd, IDC_ARRPROP_CHOOSE_FOLDER), BM_GETIMAGE, IMAGE_ICON, 0);
         answer = false;
         ClickDlgItem(d.m_hWnd, IDC_ARRPROP_CHOOSE_FOLDER);
         shown.push_back(DlgItemText(d.m_hWnd, IDC_ARRPROP_FOLDER));
@@ -471,6 +474,8 @@ TEST_F(ArrangementPropertiesTest, TheFolderButtonWritesTheChosenFolder)
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_EQ(asked[0], std::make_pair(1541u, std::string("/home/films")));
     EXPECT_STREQ(page.m_folder.GetString(), "/media/films");
+    EXPECT_EQ(picture, reinterpret_cast<LPARAM>(::LoadIcon(nullptr, MAKEINTRESOURCE(IDI_FOLDER))))
+        << "the button shows the folder picture";
 }
 
 } // namespace

@@ -537,11 +537,15 @@ TEST_F(DynamicFxEditorTest, OneEditorFollowsTheObjectEventsAndMarksItsObject)
     EXPECT_EQ(GetDynamicFxEditor()->GetObject(), other);
     EXPECT_FALSE(object->ple_Flags & PLE_DYNAMIC_FX_OPEN);
     EXPECT_TRUE(other->ple_Flags & PLE_DYNAMIC_FX_OPEN);
+    EXPECT_TRUE(GetEffectPageServices().IsDynamicFxDialogIdle(nullptr));
+    EXPECT_TRUE(GetEffectPageServices().IsDynamicFxDialogIdle(other));
+    EXPECT_FALSE(GetEffectPageServices().IsDynamicFxDialogIdle(object)) << "open for another object";
 
     GetEffectPageServices().CloseDynamicFxDialogFor(builder->vip, object); // not its object
     EXPECT_NE(GetDynamicFxEditor(), nullptr);
     GetEffectPageServices().CloseDynamicFxDialogFor(builder->vip, other);
     EXPECT_EQ(GetDynamicFxEditor(), nullptr);
+    EXPECT_FALSE(GetEffectPageServices().IsDynamicFxDialogIdle(nullptr));
     EXPECT_FALSE(other->ple_Flags & PLE_DYNAMIC_FX_OPEN);
 
     // The program's object events reach it: a new current object takes it

@@ -7,6 +7,7 @@
 #include "views/EditInfo.h"
 #include "views/ObjectHandles.h"
 #include "views/TimeRuler.h"
+#include "views/ViewCursors.h"
 #include "views/TrackViewGeometry.h"
 
 #include "MemorySample.h"
@@ -31,6 +32,20 @@
 #include "shell/SaveSampleBase.h"
 #include "model/TimeFormats.h"
 #include "listeners/VideoServices.h"
+#include "listeners/TransportServices.h"
+#include "audio/RequesterServices.h"
+#include "video/SettingsDialogServices.h"
+#include "views/SkinPieces.h"
+#include "views/ViewModes.h"
+#include "views/RangeCursor.h"
+#include "model/ObjectNumbers.h"
+#include "video/FxHostRecord.h"
+#include "listeners/ViewServices.h"
+#include "listeners/EffectPageServices.h"
+#include "model/ExplorerServices.h"
+#include "platform/user/Input.h"
+#include "views/TransitionPictures.h"
+#include "Picture24.h"
 
 #include <gtest/gtest.h>
 
@@ -202,6 +217,12 @@ TEST_F(ArrangerMouse, APressInTheCurveModeShowsTheVolumeCurveOfASoundObject)
     EXPECT_EQ(sound->ple_StartZeit, 2000) << "the curve mode drags no objects";
     Drag({{X(5000), Y(1)}});
     EXPECT_FALSE(RubberIsActive(picture, RFX_VOLUME, 0));
+
+    PlayListEntry* other = Add(2, 2000, 8000);
+    GetEffectPageServices().IsDynamicFxDialogIdle = [](PlayListEntry*) { return true; };
+    Drag({{X(5000), Y(2)}});
+    GetEffectPageServices().IsDynamicFxDialogIdle = nullptr;
+    EXPECT_FALSE(RubberIsActive(other, RFX_VOLUME, 0)) << "the open dynamic-effects dialog keeps the curve choice";
 }
 
 TEST_F(ArrangerMouse, InTheCurveModeAPressOnTheLineSetsAPointAndTheDragMovesIt)
@@ -407,6 +428,16 @@ TEST_F(ArrangerMouse, InTheStretchModeTheVolumeHandleIsThePitchAndADoubleClickRe
     const int vx = (v.left + v.right) / 2, vy = (v.top + v.bottom) / 2;
     Drag({{vx, vy}, {vx, vy - 8}});
     EXPECT_GT(o->ple_Volume, 30000) << "outside the stretch mode the handle is the volume";
+    const auto dragHandleTo = [&](int y) {
+        const RECT h = HandleRect(o, HANDLE_VOLUME);
+        ASSERT_NE(h.left, -1);
+        const int x = (h.left + h.right) / 2, from = (h.top + h.bottom) / 2;
+        Drag({{x, from}, {x, from + (y > from ? 2 : -2)}, {x, y}});
+    };
+    dragHandleTo(Y(3) + kSingleViewStripHeight * 3);
+    EXPECT_EQ(o->ple_Volume, 0) << "followed below the tracks";
+    dragHandleTo(-40);
+    EXPECT_EQ(o->ple_Volume, 0xFFFF) << "and above them";
 }
 
 TEST_F(ArrangerMouse, APressOnARulerLabelScrollsTheViewWithTheMouse)
@@ -684,6 +715,336 @@ TEST_F(ArrangerMouse, TheSplitFlagCutsAtTheReleaseAndTheDeleteFlagRemovesTheSele
     EXPECT_EQ(built->Track(1)->si_PlayListEntryCount, 0) << "the whole selection went";
     EXPECT_EQ(p->pi_UndoPICount, undos + 1);
     EXPECT_EQ(GetGrabbedObject(), nullptr);
+}
+
+
+// The menus the view was asked to open: the menu and the object.
+std::vector<std::pair<UINT, PlayListEntry*>> g_Menus;
+
+struct ArrangerMenus : ArrangerMouse {
+    void SetUp() override
+    {
+        ArrangerMouse::SetUp();
+        g_Menus.clear();
+        g_Opened.clear();
+        GetViewServices().ShowContextMenu = [](ProjektInfo*, int, int, UINT menu, PlayListEntry* object) {
+            g_Menus.emplace_back(menu, object);
+        };
+        GetTitleServices().EditObjectTitle = [](PlayListEntry*, ProjektInfo*) { g_Opened.push_back("title"); };
+        GetTitleServices().UpdateTitleObjectBitmap = [](PlayListEntry*, ProjektInfo*, int) {};
+    }
+    void TearDown() override
+    {
+        GetViewServices().ShowContextMenu = nullptr;
+        GetTitleServices().EditObjectTitle = nullptr;
+        GetTitleServices().UpdateTitleObjectBitmap = nullptr;
+        GetTransitionPictures() = TransitionPictures{};
+        ArrangerMouse::TearDown();
+    }
+    // A press in the middle of the handle, a move of 20 pixels, the release.
+    void DragFrom(PlayListEntry* o, ObjectHandle h, uint32_t keys = 0)
+    {
+        const RECT r = HandleRect(o, h);
+        ASSERT_NE(r.left, -1) << "no handle " << h;
+        const int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+        Drag({{x, y}, {x + 20, y}}, keys);
+    }
+};
+
+TEST_F(ArrangerMenus, TheMenuButtonOpensTheMenuOfTheSourceAndEndsThePress)
+{
+    struct Row {
+        uint32_t media;
+        std::vector<UINT> menus;
+        std::vector<std::string> opened;
+    };
+    const Row rows[] = {{MF_WAVEFILE, {1013}, {}},
+                        {MF_VIDEO, {1011}, {}},
+                        {MF_PICTURE, {1011}, {}},
+                        {MF_EFFECT, {920}, {}},
+                        {MF_TITLE, {}, {"title"}}};
+    int32_t track = 0;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.media);
+        g_Menus.clear();
+        g_Opened.clear();
+        const int32_t from = 30000 * (track / 4);
+        SetWindow(from, from + 28000);
+        PlayListEntry* o = built->Add(track % 4, from + 2000, from + 20000, r.media);
+        ++track;
+        const int32_t undos = p->pi_UndoPICount;
+        DragFrom(o, HANDLE_DROP_DOWN);
+        std::vector<UINT> menus;
+        for (const auto& [menu, object] : g_Menus) {
+            menus.push_back(menu);
+            EXPECT_EQ(object, o);
+        }
+        EXPECT_EQ(menus, r.menus);
+        EXPECT_EQ(g_Opened, r.opened);
+        EXPECT_EQ(o->ple_StartZeit, from + 2000) << "the menu ended the drag";
+        EXPECT_EQ(p->pi_UndoPICount, undos);
+        EXPECT_EQ((o->ple_Flags & PLE_SELECTED) != 0, !r.menus.empty()) << "a menu's object is selected";
+    }
+    g_Menus.clear();
+    PlayListEntry* sound = built->Add(0, 32000 + 30000 * (track / 4), 50000 + 30000 * (track / 4), MF_WAVEFILE);
+    SetWindow(30000 * (track / 4) + 30000, 30000 * (track / 4) + 58000);
+    const RECT r = HandleRect(sound, HANDLE_DROP_DOWN);
+    ASSERT_NE(r.left, -1);
+    OnArrangerMouseDown(view.GetDC(), p, r.left + 2, r.top + 2, MOUSE_KEY_RIGHT, true);
+    OnArrangerMouseUp({p, r.left + 2, r.top + 2, MOUSE_KEY_RIGHT, false, true});
+    EXPECT_TRUE(g_Menus.empty()) << "a right click leaves the button to the view's own menu";
+}
+
+TEST_F(ArrangerMenus, ThePressOnTheBodyHoldsTheObjectWithItsCursor)
+{
+    PlayListEntry* o = Add(0, 2000, 20000);
+    const HCURSOR held = ::LoadCursor(nullptr, MAKEINTRESOURCE(IDC_VIEW_OBJECT_HELD));
+    ::SetCursor(nullptr);
+    OnArrangerMouseDown(view.GetDC(), p, X(9000), Y(0), 0, false);
+    EXPECT_EQ(::GetCursor(), held);
+    OnArrangerMouseUp({p, X(9000), Y(0), 0, false, false});
+    ::SetCursor(nullptr);
+    SetMouseModeWord(MouseModeForCommand(MOUSE_MODE_OBJECT) | 0x800);
+    OnArrangerMouseDown(view.GetDC(), p, X(9000), Y(0), 0, false);
+    EXPECT_NE(::GetCursor(), held) << "the splitting mode keeps its own cursor";
+    OnArrangerMouseUp({p, X(9000), Y(0), 0, false, false});
+    EXPECT_EQ(o->ple_StartZeit, 2000);
+}
+
+TEST_F(ArrangerMenus, TheTransitionAreasSelectTheObjectAloneAndOpenTheMenuOfTheirPlace)
+{
+    const auto orange = [](int, int) { return RGB(250, 120, 10); };
+    const Picture24 large(16, 12, orange), small(8, 6, orange);
+    GetTransitionPictures().arrangerDefault = &large.dib;
+    GetTransitionPictures().arrangerSmall = &small.dib;
+    PlayListEntry* first = built->Add(0, 2000, 9000, MF_VIDEO, 4);
+    PlayListEntry* last = built->Add(0, 12000, 19000, MF_VIDEO, 5);
+    PlayListEntry* partner = built->Add(1, 12000, 19000, MF_WAVEFILE, 5);
+    struct Row {
+        const char* name;
+        PlayListEntry* object;
+        ObjectHandle area;
+        UINT menu;
+        uint32_t intro, end;
+    };
+    const Row rows[] = {
+        {"before the track's first object", first, HANDLE_TRANSITION_LEFT, 1009, PLE3_INTRO_TRANSITION, 0},
+        {"between two objects", last, HANDLE_TRANSITION_LEFT, 987, 0, 0},
+        {"after the track's last object", last, HANDLE_TRANSITION_RIGHT, 1010, 0, PLE4_END_TRANSITION},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        g_Menus.clear();
+        // The icons show on selected objects; old marks go with the press.
+        for (PlayListEntry* o : {first, last, partner}) {
+            o->ple_Flags |= PLE_SELECTED;
+            o->ple_Flags3 |= PLE3_INTRO_TRANSITION;
+            o->ple_Flags4 |= PLE4_END_TRANSITION;
+        }
+        DragFrom(r.object, r.area);
+        ASSERT_EQ(g_Menus.size(), 1u);
+        EXPECT_EQ(g_Menus[0].first, r.menu);
+        EXPECT_EQ(r.object->ple_Flags3 & PLE3_INTRO_TRANSITION, r.intro);
+        EXPECT_EQ(r.object->ple_Flags4 & PLE4_END_TRANSITION, r.end);
+        EXPECT_TRUE(r.object->ple_Flags & PLE_SELECTED);
+        for (PlayListEntry* o : {first, last, partner}) {
+            if (o != r.object) {
+                EXPECT_FALSE(o->ple_Flags & PLE_SELECTED) << "selected alone, without its group";
+            }
+        }
+        EXPECT_EQ(first->ple_StartZeit, 2000);
+        EXPECT_EQ(last->ple_StartZeit, 12000);
+    }
+}
+
+std::vector<int32_t> g_FramesShown;
+
+TEST_F(ArrangerMenus, TheEffectIconOfAGeneratedObjectTurnsItsDirection)
+{
+    GetVideoServices().ShowVideoFrameAt = [](ProjektInfo*, int32_t position, bool) {
+        g_FramesShown.push_back(position);
+    };
+    GetVideoServices().DrawObjectVideoFrame = [](PlayListEntry*, int32_t position, int) {
+        g_FramesShown.push_back(-position);
+    };
+    PlayListEntry* o = built->Add(0, 2000, 20000, MF_EFFECT);
+    p->RangeInfo.ri_Left = 90000; // the play cursor outside the object
+    const int32_t direction = GetObjectPlayDirection(o);
+    DragFrom(o, HANDLE_EFFECT_ICON);
+    EXPECT_NE(GetObjectPlayDirection(o), direction);
+    EXPECT_TRUE(o->ple_Flags & PLE_USER_DIRECTION);
+    EXPECT_EQ((o->ple_Flags & PLE_REVERSED) != 0, direction != 1) << "the icon shows the new direction";
+    g_FramesShown.clear();
+    p->RangeInfo.ri_Left = 9000;
+    DragFrom(o, HANDLE_EFFECT_ICON);
+    EXPECT_EQ(GetObjectPlayDirection(o), direction) << "a second press turns it back";
+    EXPECT_EQ((o->ple_Flags & PLE_REVERSED) != 0, direction == 1);
+    EXPECT_EQ(g_FramesShown, std::vector<int32_t>{9000}) << "the frame at the play cursor, not the edit's preview";
+    EXPECT_EQ(o->ple_StartZeit, 2000 + 2 * 2000) << "each press went on as a move";
+    GetVideoServices().ShowVideoFrameAt = nullptr;
+    GetVideoServices().DrawObjectVideoFrame = nullptr;
+}
+
+// The slide's buttons in the storyboard, from the skin.
+bool SlideButtonRect(const char* section, const char* key, int32_t rect[4])
+{
+    const struct {
+        const char* key;
+        int32_t rect[4];
+    } buttons[] = {{"FX_BTN", {8, 44, 24, 60}},
+                   {"AUDIO_BTN", {28, 44, 44, 60}},
+                   {"ROTATE_BTN", {48, 44, 64, 60}},
+                   {"TIME", {8, 8, 40, 20}},
+                   {"TITLE_BTN", {68, 44, 84, 60}}};
+    for (const auto& b : buttons)
+        if (std::string(section) == "ARRANGEMENT_OBJECT" && std::string(key) == b.key) {
+            std::copy(std::begin(b.rect), std::end(b.rect), rect);
+            return true;
+        }
+    return false;
+}
+
+std::vector<UINT> g_Messages;
+
+TEST_F(ArrangerMenus, TheSlideButtonsOfTheStoryboardRotateOpenAndAsk)
+{
+    GetTransportServices().GetSkinRect = &SlideButtonRect;
+    GetSettingsDialogServices().ShowObjectLengthDialog = [](ProjektInfo*, PlayListEntry*) {
+        g_Opened.push_back("length");
+    };
+    GetRequesterServices().ShowMessageId = [](UINT id) { g_Messages.push_back(id); };
+    SetDefaultViewModes();
+    GetStoryboardSlideMetrics() = {100, 80, 20, {4, 6, 96, 66}};
+    p->pi_DrawMode = FirstDrawModeWith(VM_STORYBOARD);
+    ASSERT_TRUE(GetViewServices().IsStoryboardViewMode(p));
+    SetStartEndMarkers(p, 1000, 90000);
+    PlayListEntry* picture = built->Add(0, 10000, 20000, MF_PICTURE);
+    struct Row {
+        const char* name;
+        uint32_t media;
+        ObjectHandle button;
+        std::vector<std::string> opened;
+        std::vector<UINT> menus, messages;
+        uint32_t turns;
+    };
+    const Row rows[] = {
+        {"the rotate button turns a picture", MF_PICTURE, HANDLE_SLIDE_ROTATE, {}, {}, {}, 1},
+        {"the time button opens the length", MF_PICTURE, HANDLE_SLIDE_TIME, {"length"}, {}, {}, 0},
+        {"the title button opens the title editor", MF_PICTURE, HANDLE_SLIDE_TITLE, {"title"}, {}, {}, 0},
+        {"the effects button opens the object menu", MF_PICTURE, HANDLE_DROP_DOWN, {}, {1011}, {}, 0},
+        // No sound after it on its track: the play cursor, now at the slide,
+        // lies in sound (the video's own).
+        {"the sound button of a video with sound", MF_VIDEO | MF_FILE, HANDLE_SLIDE_AUDIO, {}, {}, {3336}, 0},
+        {"the sound button of a silent video opens the audio menu", MF_VIDEO, HANDLE_SLIDE_AUDIO, {}, {1013}, {}, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        g_Opened.clear();
+        g_Menus.clear();
+        g_Messages.clear();
+        picture->ple_SI->si_MediaFlags = r.media;
+        const uint32_t before = picture->ple_PictureFlags;
+        SetPlayCursorPos(p, 50000, -1, 0);
+        const RECT button = HandleRect(picture, r.button);
+        ASSERT_NE(button.left, -1);
+        const int x = (button.left + button.right) / 2, y = (button.top + button.bottom) / 2;
+        OnArrangerMouseDown(view.GetDC(), p, x, y, 0, false);
+        OnArrangerMouseUp({p, x, y, 0, false, false});
+        EXPECT_EQ(g_Opened, r.opened);
+        std::vector<UINT> menus;
+        for (const auto& shown : g_Menus)
+            menus.push_back(shown.first);
+        EXPECT_EQ(menus, r.menus);
+        EXPECT_EQ(g_Messages, r.messages);
+        EXPECT_EQ((picture->ple_PictureFlags - before) & 3, r.turns) << "quarter turns";
+        if (r.button != HANDLE_SLIDE_ROTATE) {
+            EXPECT_EQ(GetPlayCursorPos(p), GetObjectStartPos(picture)) << "the play cursor goes to the slide";
+        }
+    }
+    p->pi_DrawMode = 0;
+    GetStoryboardSlideMetrics() = {};
+    GetTransportServices().GetSkinRect = nullptr;
+    GetSettingsDialogServices().ShowObjectLengthDialog = nullptr;
+    GetRequesterServices().ShowMessageId = nullptr;
+}
+
+TEST_F(ArrangerMouse, TheEditedPositionsAreLinesThroughTheTracksUntilTheRelease)
+{
+    PlayListEntry* o = Add(1, 4000, 10000);
+    const COLORREF line = GetCursorColor();
+    p->RangeInfo.ri_Left = 90000; // the play cursor out of sight
+    const int x = X(7000), y = Y(1);
+    const auto linesAt = [&](int32_t position) {
+        int found = 0;
+        for (int32_t t = 0; t < 3; ++t) // the fourth lies below the window
+            found += Pixel(X(position), Y(t) - 3) == line;
+        return found;
+    };
+    OnArrangerMouseDown(view.GetDC(), p, x, y, 0, false);
+    OnArrangerMouseMove({p, x + 30, y, 0, true, false});
+    EXPECT_EQ(linesAt(7000), 3) << "start and end of the moved object through every track";
+    EXPECT_EQ(linesAt(13000), 3);
+    EXPECT_EQ(linesAt(4000), 0) << "the lines of the press position were erased";
+    OnArrangerMouseUp({p, x + 30, y, 0, false, false});
+    EXPECT_EQ(o->ple_StartZeit, 7000);
+    EXPECT_EQ(linesAt(7000), 0);
+    EXPECT_EQ(linesAt(13000), 0);
+}
+
+TEST_F(ArrangerMouse, ADragCarriesTheObjectsIntoAnotherArrangementWithAnUndoStepInEach)
+{
+    ArrangementBuilder other(2);
+    ProjektInfo* q = other.vip;
+    q->pi_View = &view; // its strips share the window
+    q->pi_Size = 100000;
+    q->pi_TimeUnit = 1;
+    LayOutSingleView(q, kViewWidth, kHeaderWidth);
+    for (int32_t t = 0; t < 2; ++t) {
+        other.Track(t)->si_Views[0].tv_FirstPos = 0;
+        other.Track(t)->si_Views[0].tv_LastPos = 28000;
+    }
+    PlayListEntry* o = Add(1, 4000, 10000);
+    PlayListEntry* stays = Add(0, 20000, 24000);
+    PlayListEntry* there = other.Add(0, 30000, 40000, MF_WAVEFILE);
+    there->ple_Flags |= PLE_SELECTED;
+    const int32_t undosHere = p->pi_UndoPICount, undosThere = q->pi_UndoPICount;
+    const int x = X(7000);
+    OnArrangerMouseDown(view.GetDC(), p, x, Y(1), 0, false);
+    OnArrangerMouseMove({p, x + 10, Y(1), 0, true, false});
+    OnArrangerMouseMove({q, x + 20, Y(0), 0, true, false});
+    OnArrangerMouseMove({q, x + 30, Y(0), 0, true, false});
+    OnArrangerMouseUp({q, x + 30, Y(0), 0, false, false});
+    EXPECT_EQ(FindTrackOfObjectInProjekt(q, o), other.Track(0)) << "onto the track under the mouse";
+    EXPECT_EQ(FindTrackOfObjectInProjekt(p, o), nullptr);
+    EXPECT_EQ(o->ple_StartZeit, 7000);
+    EXPECT_EQ(built->Track(1)->si_PlayListEntryCount, 0);
+    EXPECT_EQ(FindTrackOfObjectInProjekt(p, stays), built->Track(0)) << "only the selection travels";
+    EXPECT_TRUE(o->ple_Flags & PLE_SELECTED);
+    EXPECT_FALSE(there->ple_Flags & PLE_SELECTED) << "the arrangement entered gives up its selection";
+    EXPECT_EQ(there->ple_StartZeit, 30000) << "and its objects stay out of the drag";
+    EXPECT_EQ(p->pi_UndoPICount, undosHere + 1) << "the objects can be brought back where they left";
+    EXPECT_EQ(q->pi_UndoPICount, undosThere + 1);
+    RemovePlayListEntry(other.Track(0), o); // its sample belongs to the fixture's arrangement
+}
+
+POINT g_ExplorerAsked{-1, -1};
+
+TEST_F(ArrangerMouse, AMoveDroppedOverTheExplorerAsksItWithTheScreenPoint)
+{
+    GetExplorerServices().IsScreenPointOverExplorer = [](int x, int y) {
+        g_ExplorerAsked = POINT{x, y};
+        return true;
+    };
+    view.SetWindowPos(nullptr, 40, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    PlayListEntry* o = Add(0, 4000, 20000);
+    Drag({{X(9000), Y(0)}, {X(9000) + 10, Y(0)}});
+    EXPECT_EQ(g_ExplorerAsked.x, X(9000) + 10 + 40);
+    EXPECT_EQ(g_ExplorerAsked.y, Y(0) + 30);
+    g_ExplorerAsked = POINT{-1, -1};
+    const RECT end = HandleRect(o, HANDLE_END_TRIM);
+    Drag({{end.left + 2, end.top + 2}, {end.left + 12, end.top + 2}});
+    EXPECT_EQ(g_ExplorerAsked.x, -1) << "a trim is no drop";
+    GetExplorerServices().IsScreenPointOverExplorer = nullptr;
 }
 
 } // namespace

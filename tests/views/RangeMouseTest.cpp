@@ -23,6 +23,7 @@
 #include "model/Markers.h"
 #include "model/Ranges.h"
 #include "model/TimeFormats.h"
+#include "model/TrackOperations.h"
 #include "model/Undo.h"
 #include "shell/RestorationServices.h"
 #include "platform/user/Input.h"
@@ -587,6 +588,39 @@ TEST_F(RangeMouse, InBarsTheLinkedEndFollowsTheStart)
     Run({{Step::Press, X(16000), StripY(), 0}, {Step::Move, X(18000), StripY(), 0}});
     EXPECT_EQ(GetEndMarkerPosition(p), endBefore) << "other time units leave the END marker";
     Run({{Step::Release, X(18000), StripY(), 0}});
+}
+
+
+// An object dragged past the view's edge goes on moving as the view scrolls
+// under it, and so does the corner of a lasso.
+TEST_F(RangeMouse, TheAutoScrollCarriesAnObjectDragAndALassoOn)
+{
+    SetWindow(10000, 30000);
+    PlayListEntry* o = built->Add(0, 12000, 16000, MF_WAVEFILE);
+    const int width = Track0().tv_Width;
+    Run({{Step::Press, X(14000), TrackY(), 0}, {Step::Move, X(14000) + 5, TrackY(), 0}});
+    BeginRangeViewCapture(p, &Track0(), false);
+    const int32_t before = o->ple_StartZeit;
+    SetCursorPos(Track0().tv_X + width + width / 10, TrackY());
+    AutoScrollTick();
+    EXPECT_EQ(Window(), std::make_pair(14000, 34000));
+    EXPECT_GT(o->ple_StartZeit, before + 4000) << "the object follows the scroll";
+    EndRangeViewCapture();
+    Run({{Step::Release, Track0().tv_X + width - 1, TrackY(), 0}});
+
+    SetWindow(10000, 30000);
+    PlayListEntry* far = built->Add(1, 36000, 38000, MF_WAVEFILE);
+    DeselectObjectsInRange(p, 0, p->pi_Size);
+    const int y1 = Strip(1).tv_Top + Strip(1).tv_Height / 2;
+    Run({{Step::Press, X(29000), y1, 0}, {Step::Move, X(29500), y1, 0}});
+    ASSERT_TRUE(IsLassoActive());
+    BeginRangeViewCapture(p, &Track0(), false);
+    SetCursorPos(Track0().tv_X + width + width / 2, y1);
+    AutoScrollTick();
+    AutoScrollTick();
+    EndRangeViewCapture();
+    Run({{Step::Release, Track0().tv_X + width - 1, y1, 0}});
+    EXPECT_TRUE(far->ple_Flags & PLE_SELECTED) << "the lasso reached what the scroll brought into view";
 }
 
 } // namespace

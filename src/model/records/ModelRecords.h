@@ -972,6 +972,10 @@ constexpr uint32_t PLE_CROSSFADE_PREV = 0x100;
 constexpr uint32_t PLE_WAS_SELECTED = 0x400;
 constexpr uint32_t PLE_REDRAW = 0x800;
 constexpr uint32_t PLE_COLOR_CHANGED = 0x1000;
+constexpr uint32_t PLE_USER_DIRECTION = 0x2000; // the user chose the play direction
+// A generated or transition object plays backwards; its effect icon shows
+// the second pair of pictures.
+constexpr uint32_t PLE_REVERSED = 0x4000;
 constexpr uint32_t PLE_MUTED = 0x20000;
 // Carried along by a ripple move; the same bit marks the objects to
 // duplicate (TrackObjectOp) and those selected before a linked move.
@@ -1012,8 +1016,10 @@ constexpr uint32_t PLE3_CURRENT = 0x80000;
 constexpr uint32_t PLE3_LINKED_MARK = 0x1000000;
 constexpr uint32_t PLE3_ENDS_AT_MATERIAL_END = 0x2000000;
 constexpr uint32_t PLE3_SOURCE_END_ON_FRAME = 0x4000000;
+constexpr uint32_t PLE3_INTRO_TRANSITION = 0x80000000; // a transition menu opened before the track's first object
 constexpr uint32_t PLE4_JOINED_PREV = 0x40;
 constexpr uint32_t PLE4_JOINED_NEXT = 0x80;
+constexpr uint32_t PLE4_END_TRANSITION = 0x2000; // a transition menu opened after the track's last object
 constexpr uint32_t PLE5_TRANSITION_VIDEO = 0x40000000;
 
 // Playback flags (ple_PlayFlags).

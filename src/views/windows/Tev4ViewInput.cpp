@@ -4,6 +4,7 @@
 #include "views/windows/ObjectInfoTip.h"
 #include "views/windows/ViewContextMenus.h"
 
+#include "views/ArrangerMouse.h"
 #include "views/ProjectViewServices.h"
 #include "views/RangeMouse.h"
 #include "views/TrackViewGeometry.h"
@@ -166,6 +167,8 @@ void CTev4View::OnLButtonDown(UINT flags, CPoint point)
     BeginRangeViewCapture(project, view ? view : FirstTrackView(project, 0), inMarkerArea);
     m_leftDown = true;
     BeginMarkerDrag(project, point.x, point.y, flags, false);
+    // An object drag follows the mouse into the views of other arrangements.
+    g_crossWindowDrag = GetGrabbedObject() != nullptr;
     if (HitTestTrackIndex(project, point.x, point.y) < 0)
         m_pressOnHandle = true;
 }

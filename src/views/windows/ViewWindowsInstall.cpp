@@ -7,6 +7,7 @@
 #include "views/windows/ProjectOpening.h"
 #include "views/windows/Tev4View.h"
 #include "views/windows/VipSelector.h"
+#include "views/windows/ViewContextMenus.h"
 
 #include "views/DragMouseHandlers.h"
 #include "views/ViewModes.h"
@@ -67,6 +68,9 @@ void InstallViewHostServices(ViewServices& services)
         if (CWnd* shown = view ? view->GetModeWindowCWnd(project->pi_DrawMode) : nullptr)
             shown->SetFocus();
     };
+    services.ShowContextMenu = [](ProjektInfo* project, int x, int y, UINT menu, PlayListEntry* object) {
+        ShowObjectContextMenu(CTev4View::OfProject(project), x, y, menu, object);
+    };
     services.IsWindowOfView = [](void* view, void* window) {
         if (!SampleBase)
             return false;
@@ -98,6 +102,7 @@ void RemoveViewHostServices(ViewServices& services)
     services.RepaintArrangerWindow = nullptr;
     services.FocusViewWindow = nullptr;
     services.IsWindowOfView = nullptr;
+    services.ShowContextMenu = nullptr;
 }
 
 void RemoveDrawModeServices(ViewServices& services)
