@@ -39,7 +39,7 @@ std::vector<RGBQUAD> DefaultPalette(int bpp)
 } // namespace
 
 std::shared_ptr<Bitmap> NewBitmap(int width, int height, int bpp, bool topDown, const RGBQUAD* palette, int paletteSize,
-                                  const DWORD* masks)
+                                  const DWORD* masks, std::vector<BYTE>* recycled)
 {
     if (width <= 0 || height <= 0 || width > 65536 || height > 65536)
         return nullptr;
@@ -48,6 +48,9 @@ std::shared_ptr<Bitmap> NewBitmap(int width, int height, int bpp, bool topDown, 
     if (bytes > kMaxBitmapBytes)
         return nullptr;
     auto b = std::make_shared<Bitmap>();
+    // Storage much larger than needed is given back rather than kept.
+    if (recycled && recycled->capacity() >= bytes && recycled->capacity() / 2 <= bytes)
+        b->storage = std::move(*recycled);
     b->storage.assign(bytes, 0);
     b->topDown = topDown;
     Surface& s = b->surface;
@@ -402,18 +405,35 @@ BOOL GdiGetBitmapPixels(HBITMAP bitmap, GdiPixelBuffer* out)
     return TRUE;
 }
 
-HBITMAP GdiCreateBitmap32(int width, int height, GdiPixelBuffer* out)
+namespace {
+
+HBITMAP MakeBitmap32(int width, int height, std::vector<BYTE>* recycled, GdiPixelBuffer* out)
 {
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bi.bmiHeader.biWidth = width;
-    bi.bmiHeader.biHeight = -height;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    HBITMAP h = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, nullptr, nullptr, 0);
+    auto b = NewBitmap(width, height, 32, true, nullptr, 0, nullptr, recycled);
+    if (!b)
+        return nullptr;
+    b->dibSection = true;
+    HBITMAP h = static_cast<HBITMAP>(Register(b));
     if (h && out)
         GdiGetBitmapPixels(h, out);
     return h;
+}
+
+} // namespace
+
+HBITMAP GdiCreateBitmap32(int width, int height, GdiPixelBuffer* out)
+{
+    return MakeBitmap32(width, height, nullptr, out);
+}
+
+HBITMAP GdiResizeBitmap32(HBITMAP previous, int width, int height, GdiPixelBuffer* out)
+{
+    std::vector<BYTE> storage;
+    // Once its handle is gone and no DC holds it, nothing else can reach the
+    // old bitmap's pixels.
+    if (auto old = GetBitmapObj(previous); old && DeleteObject(previous) && old.use_count() == 1)
+        storage = std::move(old->storage);
+    return MakeBitmap32(width, height, &storage, out);
 }
 
 DWORD GdiGetBitmapGeneration(HBITMAP bitmap)

@@ -228,6 +228,11 @@ BOOL GdiGetBitmapPixels(HBITMAP bitmap, GdiPixelBuffer* out);
 
 // A 32-bit top-down DIB section (B, G, R, A), zero-filled, with its pixels.
 HBITMAP GdiCreateBitmap32(int width, int height, GdiPixelBuffer* out);
+// The same, made in place of `previous` (deleted here when no DC holds it):
+// the new bitmap takes over its pixel memory when that is free and of a
+// fitting size, so a window store resized again and again is not allocated
+// afresh each time.
+HBITMAP GdiResizeBitmap32(HBITMAP previous, int width, int height, GdiPixelBuffer* out);
 
 // A DC drawing into `target` (typically a window's backing store): logical
 // (0, 0) lands on device (originX, originY) of the bitmap, and nothing is

@@ -211,8 +211,10 @@ inline std::shared_ptr<Region> GetRegionObj(HGDIOBJ h) { return LookupAs<Region>
 inline std::shared_ptr<Brush> GetBrushObj(HGDIOBJ h) { return LookupAs<Brush>(h, Kind::Brush); }
 
 // ---- bitmaps ----
+// Zero-filled; `recycled` (optional) is pixel storage the new bitmap may
+// take over instead of allocating its own.
 std::shared_ptr<Bitmap> NewBitmap(int width, int height, int bpp, bool topDown, const RGBQUAD* palette, int paletteSize,
-                                  const DWORD* masks);
+                                  const DWORD* masks, std::vector<BYTE>* recycled = nullptr);
 std::shared_ptr<Bitmap> StockMonoBitmap();
 HGDIOBJ StockMonoBitmapHandle();
 

@@ -186,10 +186,16 @@ void ReleaseWindowPaintState(Window* w)
         DeleteObject(w->update);
     if (w->region)
         DeleteObject(w->region);
-    if (w->backing)
-        DeleteObject(w->backing);
+    DropBackingStores(w);
     w->update = w->region = nullptr;
-    w->backing = nullptr;
+}
+
+void DropBackingStores(Window* w)
+{
+    for (HBITMAP store : {w->backing, w->resizedBacking})
+        if (store)
+            DeleteObject(store);
+    w->backing = w->resizedBacking = nullptr;
 }
 
 void EnsureBacking(Window* top)
@@ -200,10 +206,13 @@ void EnsureBacking(Window* top)
         BITMAP bm{};
         if (GetObject(top->backing, sizeof bm, &bm) && bm.bmWidth == width && bm.bmHeight == height)
             return;
-        DeleteObject(top->backing);
+        if (top->resizedBacking)
+            DeleteObject(top->resizedBacking);
+        top->resizedBacking = top->backing;
     }
-    GdiPixelBuffer pb;
-    top->backing = GdiCreateBitmap32(width, height, &pb);
+    top->backing = top->resizedBacking ? GdiResizeBitmap32(top->resizedBacking, width, height, nullptr)
+                                       : GdiCreateBitmap32(width, height, nullptr);
+    top->resizedBacking = nullptr;
 }
 
 HRGN VisibleRegion(Window* w, bool clientOnly)

@@ -442,7 +442,9 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
             if (sized || (wp.flags & SWP_FRAMECHANGED)) {
                 w->frame = true;
                 if (sized && w->backing) {
-                    DeleteObject(w->backing);
+                    if (w->resizedBacking)
+                        DeleteObject(w->resizedBacking);
+                    w->resizedBacking = w->backing;
                     w->backing = nullptr;
                 }
                 if (sized || clientSized)

@@ -68,8 +68,10 @@ struct Window {
     bool internalPaint = false;
     HRGN region = nullptr; // window region, window coordinates, owned
 
-    // Top-level windows: the backing store, the size of the window rectangle.
+    // Top-level windows: the backing store, the size of the window rectangle,
+    // and the store of the size before, whose memory the next one reuses.
     HBITMAP backing = nullptr;
+    HBITMAP resizedBacking = nullptr;
 
     // Layered windows.
     bool layeredShown = false;
@@ -219,6 +221,7 @@ LRESULT CallProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // Painting helpers.
 void InvalidateWindow(Window* w, const RECT* clientRect, bool erase, bool children); // lock held
 void ReleaseWindowPaintState(Window* w);                                             // lock held
+void DropBackingStores(Window* w);                                                   // lock held
 void EnsureBacking(Window* top);                                                     // lock held
 HRGN VisibleRegion(Window* w, bool clientOnly);              // backing-store coordinates (lock held)
 void KillWindowTimers(HWND hwnd);                            // lock held

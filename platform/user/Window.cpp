@@ -940,9 +940,8 @@ HWND SetParent(HWND hwnd, HWND newParent)
         if (p == s.desktop || p == s.messageRoot) {
             if (w->backing == nullptr)
                 InvalidateWindow(w, nullptr, true, true);
-        } else if (w->backing) {
-            DeleteObject(w->backing);
-            w->backing = nullptr;
+        } else {
+            DropBackingStores(w);
         }
         if (old != s.desktop && old != s.messageRoot)
             InvalidateWindow(old, nullptr, true, true);

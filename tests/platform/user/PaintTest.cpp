@@ -226,6 +226,44 @@ TEST_F(PaintTest, ComposingRedoesOnlyThePartOfAWindowDrawnOn)
     EXPECT_EQ(At(50, 60), RGB(0, 255, 0));
 }
 
+// A resized window's store is black until the window paints, whether it
+// takes over the old store's memory (a similar size) or not (much larger
+// or smaller), and a DC still open on the old store draws nowhere on screen.
+TEST_F(PaintTest, AResizedStoreIsBlackUntilPaintedAndTheOldOneShowsNoMore)
+{
+    const struct {
+        SIZE size;
+        bool dcHeldAcross;
+    } cases[] = {{{60, 30}, false}, {{30, 60}, false}, {{50, 30}, true}, {{200, 150}, false}, {{8, 8}, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.size.cx << "x" << c.size.cy << (c.dcHeldAcross ? " held" : ""));
+        HWND w = MakeWindow(WS_POPUP | WS_VISIBLE, 10, 10, 50, 40);
+        WindowGuard guard{w};
+        PumpPendingMessages();
+        FillClient(w, RGB(200, 100, 50));
+        ASSERT_EQ(At(20, 20), RGB(200, 100, 50));
+        HDC held = c.dcHeldAcross ? GetDC(w) : nullptr;
+        SetWindowPos(w, nullptr, 0, 0, c.size.cx, c.size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        ComposeScreen(); // makes the new store
+        if (held) {
+            HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
+            const RECT all{0, 0, 200, 200};
+            FillRect(held, &all, white);
+            DeleteObject(white);
+            ReleaseDC(w, held);
+        }
+        SetDesktopColor(kDesktop); // composes every pixel again
+        const ScreenImage& screen = ComposeScreen();
+        int lit = 0;
+        for (int y = 10; y < 10 + c.size.cy; ++y)
+            for (int x = 10; x < 10 + c.size.cx; ++x)
+                lit += screen.ColorAt(x, y) != RGB(0, 0, 0);
+        EXPECT_EQ(lit, 0);
+        PumpPendingMessages();
+        EXPECT_EQ(At(10 + c.size.cx - 1, 10 + c.size.cy - 1), GetSysColor(COLOR_WINDOW));
+    }
+}
+
 TEST_F(PaintTest, ConstantAlphaAndColourKey)
 {
     HWND back = MakeWindow(WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
