@@ -388,15 +388,17 @@ bool ApplyTitleDecorations(const PlayListEntry* object, BITMAPINFOHEADER** colou
     return true;
 }
 
-void CopyFirstChannelToAlpha(const BITMAPINFOHEADER* dh, BYTE* db, const BITMAPINFOHEADER* sh, const BYTE* sb)
+void CopyFirstChannelToAlpha(const BITMAPINFOHEADER* dh, BYTE* db, const BITMAPINFOHEADER* sh, const BYTE* sb,
+                             bool inverted)
 {
     if (!IsAlpha8(dh) || !IsRgb24(sh) || !SameSize(dh, sh) || !db || !sb)
         return;
+    const BYTE flip = inverted ? 0xFF : 0x00;
     for (int32_t y = 0; y < DibHeight(dh); ++y) {
         BYTE* d = DibRowAddress(dh, db, y);
         const BYTE* s = DibRowAddress(sh, sb, y);
         for (int32_t x = 0; x < dh->biWidth; ++x)
-            d[x] = s[3 * x];
+            d[x] = s[3 * x] ^ flip;
     }
 }
 
