@@ -105,14 +105,17 @@ void AddShiftedCopy(const OwnedDib& c, const OwnedDib& a, const OwnedDib& shifte
 }
 
 // A hollow outline: the grown alpha loses the letters, a (255 - t) / 255.
+TEV_VECTOR_CLONES
+void WeakenRow(BYTE* __restrict a, const BYTE* __restrict t, int32_t width)
+{
+    for (int32_t x = 0; x < width; ++x)
+        a[x] = static_cast<BYTE>(a[x] * (255 - t[x]) / 255);
+}
+
 void WeakenByLetters(const BITMAPINFOHEADER* grown, BYTE* bits, const BITMAPINFOHEADER* letters)
 {
-    for (int32_t y = 0; y < DibHeight(grown); ++y) {
-        BYTE* a = DibRowAddress(grown, bits, y);
-        const BYTE* t = DibRowAddress(letters, DibBits(letters), y);
-        for (int32_t x = 0; x < grown->biWidth; ++x)
-            a[x] = static_cast<BYTE>(a[x] * (255 - t[x]) / 255);
-    }
+    for (int32_t y = 0; y < DibHeight(grown); ++y)
+        WeakenRow(DibRowAddress(grown, bits, y), DibRowAddress(letters, DibBits(letters), y), grown->biWidth);
 }
 
 // The outline of width n around the top layer into the pair c, a; false
@@ -388,18 +391,24 @@ bool ApplyTitleDecorations(const PlayListEntry* object, BITMAPINFOHEADER** colou
     return true;
 }
 
+namespace {
+
+TEV_VECTOR_CLONES
+void FirstChannelRow(BYTE* __restrict d, const BYTE* __restrict s, int32_t width, BYTE flip)
+{
+    for (int32_t x = 0; x < width; ++x)
+        d[x] = s[3 * x] ^ flip;
+}
+
+} // namespace
+
 void CopyFirstChannelToAlpha(const BITMAPINFOHEADER* dh, BYTE* db, const BITMAPINFOHEADER* sh, const BYTE* sb,
                              bool inverted)
 {
     if (!IsAlpha8(dh) || !IsRgb24(sh) || !SameSize(dh, sh) || !db || !sb)
         return;
-    const BYTE flip = inverted ? 0xFF : 0x00;
-    for (int32_t y = 0; y < DibHeight(dh); ++y) {
-        BYTE* d = DibRowAddress(dh, db, y);
-        const BYTE* s = DibRowAddress(sh, sb, y);
-        for (int32_t x = 0; x < dh->biWidth; ++x)
-            d[x] = s[3 * x] ^ flip;
-    }
+    for (int32_t y = 0; y < DibHeight(dh); ++y)
+        FirstChannelRow(DibRowAddress(dh, db, y), DibRowAddress(sh, sb, y), dh->biWidth, inverted ? 0xFF : 0x00);
 }
 
 void InvertDibRect(const BITMAPINFOHEADER* h, BYTE* bits, const RECT& rect)
