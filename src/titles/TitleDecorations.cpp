@@ -230,17 +230,30 @@ bool CropDibPair(BITMAPINFOHEADER** newColour, BITMAPINFOHEADER** newAlpha, cons
     OwnedDib a(alpha ? AllocDib(w, h, 8, kFrameCategory) : nullptr);
     if (!c.dib || (alpha && !a.dib))
         return false;
-    FillDibRectColor(c.dib, c.Bits(), background, nullptr);
-    if (alpha)
-        FillDibBytes(a.dib, a.Bits(), 0, nullptr);
-    // The part of r inside the source lands at its offset from r's corner.
+    // The part of r inside the source lands at its offset from r's corner;
+    // the rest shows the background without alpha.
     RECT inside;
-    if (IntersectRect(&inside, &r, &whole)) {
-        RECT to{inside.left - r.left, inside.top - r.top, inside.right - r.left, inside.bottom - r.top};
+    const bool overlaps = IntersectRect(&inside, &r, &whole);
+    const RECT landed = overlaps ? RECT{inside.left - r.left, inside.top - r.top, inside.right - r.left,
+                                        inside.bottom - r.top}
+                                 : RECT{0, 0, 0, 0};
+    const RECT around[4] = {{0, 0, w, landed.top},
+                            {0, landed.bottom, w, h},
+                            {0, landed.top, landed.left, landed.bottom},
+                            {landed.right, landed.top, w, landed.bottom}};
+    for (const RECT& part : around) {
+        if (part.right <= part.left || part.bottom <= part.top)
+            continue;
+        FillDibRectColor(c.dib, c.Bits(), background, &part);
+        if (alpha)
+            FillDibBytes(a.dib, a.Bits(), 0, &part);
+    }
+    if (overlaps) {
+        RECT to = landed;
         RECT from = inside;
         if (!CopyBitmap(c.dib, c.Bits(), &to, colour, DibBits(colour), &from))
             return false;
-        to = RECT{inside.left - r.left, inside.top - r.top, inside.right - r.left, inside.bottom - r.top};
+        to = landed;
         from = inside;
         if (alpha && !CopyBitmap(a.dib, a.Bits(), &to, alpha, DibBits(alpha), &from))
             return false;
