@@ -100,10 +100,6 @@ __attribute__((target("avx2"))) int32_t AlphaBlend24Avx2(BYTE* d, const BYTE* s,
 
 } // namespace
 
-namespace {
-
-// The span of a row's alpha that holds every non-zero byte (empty when it
-// has none), eight bytes tested at a time.
 void OpaqueSpan(const BYTE* a, int32_t pixels, int32_t* first, int32_t* end)
 {
     auto zeroWord = [a](int32_t at) {
@@ -123,8 +119,6 @@ void OpaqueSpan(const BYTE* a, int32_t pixels, int32_t* first, int32_t* end)
     *first = from;
     *end = to;
 }
-
-} // namespace
 
 void VectorAlphaBlend24(BYTE* d, const BYTE* s, const BYTE* a, int32_t pixels, uint32_t weight)
 {

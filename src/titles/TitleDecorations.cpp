@@ -1,6 +1,7 @@
 #include "titles/TitleDecorations.h"
 
 #include "pictures/DibToolkit.h"
+#include "pictures/MixLoops.h"
 #include "platform/gdi/Rect.h"
 #include "platform/win32/Vectorise.h"
 #include "titles/Premultiplication.h"
@@ -73,17 +74,25 @@ void ShiftAlpha(const OwnedDib& shifted, const BITMAPINFOHEADER* alpha, int32_t 
     (void)CopyBitmap(shifted.dib, shifted.Bits(), &to, alpha, DibBits(alpha), &from);
 }
 
-// The colour mixed into the picture by the coverage of the plane; pixels
-// without coverage stay exactly as they are.
+// The colour mixed into a row by the coverage of the plane; pixels without
+// coverage stay exactly as they are, (255 p + 127) / 255 = p, so the row's
+// uncovered ends are left alone.
+TEV_VECTOR_CLONES
+void PaintRow(BYTE* __restrict p, const BYTE* __restrict m, int32_t width, const int bgr[3])
+{
+    for (int32_t x = 0; x < width; ++x)
+        for (int i = 0; i < 3; ++i)
+            p[3 * x + i] = static_cast<BYTE>((bgr[i] * m[x] + p[3 * x + i] * (255 - m[x]) + 127) / 255);
+}
+
 void PaintColorThroughAlpha(const OwnedDib& c, const OwnedDib& mask, COLORREF colour)
 {
     const int bgr[3] = {GetBValue(colour), GetGValue(colour), GetRValue(colour)};
     for (int32_t y = 0; y < DibHeight(c.dib); ++y) {
-        BYTE* p = DibRowAddress(c.dib, c.Bits(), y);
         const BYTE* m = DibRowAddress(mask.dib, mask.Bits(), y);
-        for (int32_t x = 0; x < c.dib->biWidth; ++x)
-            for (int i = 0; i < 3; ++i)
-                p[3 * x + i] = static_cast<BYTE>((bgr[i] * m[x] + p[3 * x + i] * (255 - m[x]) + 127) / 255);
+        int32_t first = 0, end = 0;
+        OpaqueSpan(m, c.dib->biWidth, &first, &end);
+        PaintRow(DibRowAddress(c.dib, c.Bits(), y) + 3 * first, m + first, end - first, bgr);
     }
 }
 
