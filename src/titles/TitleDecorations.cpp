@@ -295,20 +295,29 @@ bool CropTitleBitmaps(const PlayListEntry* object, BITMAPINFOHEADER** newColour,
 
 namespace {
 
-VectorBytes16 BytesAt(const BYTE* p) { return LoadVector<VectorBytes16>(p); }
-
-VectorBytes16 Max16(VectorBytes16 a, VectorBytes16 b) { return a > b ? a : b; }
-
-// The grown value at x of a row: 255 on the letters, the largest
-// neighbour elsewhere, and on the last pass the mean of the neighbours
-// that are not empty.
-BYTE GrownAt(const BYTE* const rows[3], const BYTE* columns, int32_t x, bool last)
+// The largest value of each column of three rows.
+TEV_VECTOR_CLONES
+void ColumnMaxima(BYTE* __restrict column, const BYTE* __restrict above, const BYTE* __restrict row,
+                  const BYTE* __restrict below, int32_t width)
 {
-    if (rows[1][x] != 0)
-        return 255;
-    const BYTE biggest = std::max(columns[x - 1], std::max(columns[x], columns[x + 1]));
-    if (!last || biggest == 0)
-        return biggest;
+    for (int32_t x = 0; x < width; ++x)
+        column[x] = std::max(above[x], std::max(row[x], below[x]));
+}
+
+// 255 on the letters, the largest neighbour elsewhere, for x in 1..width-2.
+TEV_VECTOR_CLONES
+void GrowRow(BYTE* __restrict d, const BYTE* __restrict column, const BYTE* __restrict row, int32_t width)
+{
+    for (int32_t x = 1; x < width - 1; ++x) {
+        const BYTE biggest = std::max(column[x - 1], std::max(column[x], column[x + 1]));
+        d[x] = row[x] != 0 ? BYTE{255} : biggest;
+    }
+}
+
+// The grown value at x of a row on the last pass beside the letters: the
+// mean of the neighbours that are not empty.
+BYTE MeanOfNeighbours(const BYTE* const rows[3], int32_t x)
+{
     int sum = 0, count = 0;
     for (int r = 0; r < 3; ++r)
         for (int32_t i = x - 1; i <= x + 1; ++i) {
@@ -325,11 +334,11 @@ void GrowAlphaOutline(const BITMAPINFOHEADER* dh, BYTE* db, const BITMAPINFOHEAD
     if (!IsAlpha8(dh) || !IsAlpha8(sh) || !SameSize(dh, sh) || !db || !sb)
         return;
     const int32_t w = dh->biWidth, h = DibHeight(dh);
-    // The largest value of each column of the three rows: most of a title is
-    // empty, and an empty neighbourhood needs no more.
+    // Most of a title is empty, and an empty neighbourhood needs no more
+    // than the largest value of each column of the three rows.
     std::vector<BYTE> columns(static_cast<size_t>(w));
     constexpr int32_t kLanes = 16;
-    const VectorBytes16 none{}, full = none + 255;
+    const VectorBytes16 none{};
     for (int32_t y = 0; y < h; ++y) {
         BYTE* d = DibRowAddress(dh, db, y);
         if (y == 0 || y == h - 1) {
@@ -338,36 +347,28 @@ void GrowAlphaOutline(const BITMAPINFOHEADER* dh, BYTE* db, const BITMAPINFOHEAD
         }
         const BYTE* const rows[3] = {DibRowAddress(sh, sb, y - 1), DibRowAddress(sh, sb, y),
                                      DibRowAddress(sh, sb, y + 1)};
-        BYTE* const column = columns.data();
-        int32_t x = 0;
-        for (; x + kLanes <= w; x += kLanes) {
-            const VectorBytes16 m = Max16(BytesAt(rows[0] + x), Max16(BytesAt(rows[1] + x), BytesAt(rows[2] + x)));
-            StoreVector(column + x, m);
-        }
-        for (; x < w; ++x)
-            column[x] = std::max(rows[0][x], std::max(rows[1][x], rows[2][x]));
+        ColumnMaxima(columns.data(), rows[0], rows[1], rows[2], w);
+        GrowRow(d, columns.data(), rows[1], w);
         d[0] = d[w - 1] = 0;
-        // Sixteen at a time; on the last pass the lanes beside the letters
-        // take their means one by one.
-        for (x = 1; x + kLanes <= w - 1; x += kLanes) {
-            const VectorBytes16 biggest = Max16(BytesAt(column + x - 1),
-                                                Max16(BytesAt(column + x), BytesAt(column + x + 1)));
-            const VectorBytes16 letters = BytesAt(rows[1] + x) != none;
-            const VectorBytes16 grown = letters ? full : biggest;
-            StoreVector(d + x, grown);
-            if (!last)
-                continue;
-            const VectorBytes16 edges = ~letters & (biggest != none);
-            bool any = false;
-            for (int i = 0; i < kLanes; ++i)
-                any |= edges[i] != 0;
-            if (any)
+        if (!last)
+            continue;
+        // On the last pass the pixels beside the letters (grown, but not
+        // letters themselves) take their means; sixteen are tested at a time.
+        auto beside = [&](int32_t x) { return rows[1][x] == 0 && d[x] != 0; };
+        int32_t x = 1;
+        for (; x + kLanes <= w - 1; x += kLanes) {
+            const VectorBytes16 edges = (LoadVector<VectorBytes16>(rows[1] + x) == none) &
+                                        (LoadVector<VectorBytes16>(d + x) != none);
+            uint64_t halves[2];
+            std::memcpy(halves, &edges, sizeof halves);
+            if (halves[0] | halves[1])
                 for (int i = 0; i < kLanes; ++i)
                     if (edges[i])
-                        d[x + i] = GrownAt(rows, column, x + i, true);
+                        d[x + i] = MeanOfNeighbours(rows, x + i);
         }
         for (; x < w - 1; ++x)
-            d[x] = GrownAt(rows, column, x, last);
+            if (beside(x))
+                d[x] = MeanOfNeighbours(rows, x);
     }
 }
 
