@@ -68,8 +68,11 @@ OwnedDib NewLike(const BITMAPINFOHEADER* model, int category)
 // beyond the plane is dropped.
 void ShiftAlpha(const OwnedDib& shifted, const BITMAPINFOHEADER* alpha, int32_t dx, int32_t dy)
 {
-    FillDibBytes(shifted.dib, shifted.Bits(), 0, nullptr);
-    RECT to{dx, dy, dx + alpha->biWidth, dy + DibHeight(alpha)};
+    const RECT whole = Whole(shifted.dib);
+    RECT to{dx, dy, dx + alpha->biWidth, dy + DibHeight(alpha)}, kept{};
+    if (!IntersectRect(&kept, &to, &whole))
+        kept = RECT{0, 0, 0, 0};
+    FillDibPairAround(nullptr, nullptr, 0, shifted.dib, shifted.Bits(), whole, kept);
     RECT from = Whole(alpha);
     (void)CopyBitmap(shifted.dib, shifted.Bits(), &to, alpha, DibBits(alpha), &from);
 }
@@ -246,17 +249,7 @@ bool CropDibPair(BITMAPINFOHEADER** newColour, BITMAPINFOHEADER** newAlpha, cons
     const RECT landed = overlaps ? RECT{inside.left - r.left, inside.top - r.top, inside.right - r.left,
                                         inside.bottom - r.top}
                                  : RECT{0, 0, 0, 0};
-    const RECT around[4] = {{0, 0, w, landed.top},
-                            {0, landed.bottom, w, h},
-                            {0, landed.top, landed.left, landed.bottom},
-                            {landed.right, landed.top, w, landed.bottom}};
-    for (const RECT& part : around) {
-        if (part.right <= part.left || part.bottom <= part.top)
-            continue;
-        FillDibRectColor(c.dib, c.Bits(), background, &part);
-        if (alpha)
-            FillDibBytes(a.dib, a.Bits(), 0, &part);
-    }
+    FillDibPairAround(c.dib, c.Bits(), background, a.dib, a.Bits(), RECT{0, 0, w, h}, landed);
     if (overlaps) {
         RECT to = landed;
         RECT from = inside;

@@ -1034,18 +1034,9 @@ void DrawOnRoll(const PictureBuffers& out, const RECT& area, const PictureBuffer
                 std::min<LONG>(top + ph, area.bottom)};
     const bool copied = picture.header->biBitCount == 24 &&
                         (!picture.HasAlpha() || picture.alphaHeader->biBitCount == 8);
-    if (!copied || placed.right <= placed.left || placed.bottom <= placed.top)
-        placed = RECT{area.left, area.top, area.left, area.top};
-    const RECT around[4] = {{area.left, area.top, area.right, placed.top},
-                            {area.left, placed.bottom, area.right, area.bottom},
-                            {area.left, placed.top, placed.left, placed.bottom},
-                            {placed.right, placed.top, area.right, placed.bottom}};
-    for (const RECT& part : around) {
-        if (part.right <= part.left || part.bottom <= part.top)
-            continue;
-        FillDibRectBlack(out.header, out.bits, &part);
-        FillDibBytes(out.alphaHeader, out.alphaBits, 0, &part);
-    }
+    if (!copied)
+        placed = RECT{0, 0, 0, 0};
+    FillDibPairAround(out.header, out.bits, 0, out.alphaHeader, out.alphaBits, area, placed);
     uint32_t mode = MSF_SUBPIXEL_SAME_SIZE | ((roll & PLE_ROLL_HORIZONTAL) ? 0x10 : 0) |
                     ((roll & PLE_ROLL_VERTICAL) ? 0x20 : 0);
     const RECT whole{0, 0, pw, ph};
