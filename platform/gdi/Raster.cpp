@@ -8,6 +8,10 @@
 #include <cmath>
 #include <optional>
 
+#if defined(TEV_AVX2_DISPATCH)
+#include <immintrin.h>
+#endif
+
 namespace tev::gdi {
 
 namespace {
@@ -658,6 +662,42 @@ BOOL BlitCore(Dc& dst, int x, int y, int w, int h, const Source* src, int sx, in
     return TRUE;
 }
 
+// n words copied from `from` except those whose colour is the key.
+void CopyWithoutKeyScalar(const uint32_t* from, uint32_t* to, int n, uint32_t key)
+{
+    for (int i = 0; i < n; ++i)
+        if ((from[i] & 0xFFFFFF) != key)
+            to[i] = from[i];
+}
+
+#if defined(TEV_AVX2_DISPATCH)
+// Sixteen words a step, stored under the mask of those without the key:
+// the destination is never read.
+__attribute__((target("avx512f"))) void CopyWithoutKeyWide(const uint32_t* from, uint32_t* to, int n, uint32_t key)
+{
+    const __m512i colour = _mm512_set1_epi32(0xFFFFFF), wanted = _mm512_set1_epi32(int(key));
+    int i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m512i words = _mm512_loadu_si512(from + i);
+        _mm512_mask_storeu_epi32(to + i, _mm512_mask_cmpneq_epi32_mask(~0, _mm512_and_si512(words, colour), wanted),
+                                 words);
+    }
+    CopyWithoutKeyScalar(from + i, to + i, n - i, key);
+}
+#endif
+
+void CopyWithoutKey(const uint32_t* from, uint32_t* to, int n, uint32_t key)
+{
+#if defined(TEV_AVX2_DISPATCH)
+    static const bool wide = __builtin_cpu_supports("avx512f");
+    if (wide) {
+        CopyWithoutKeyWide(from, to, n, key);
+        return;
+    }
+#endif
+    CopyWithoutKeyScalar(from, to, n, key);
+}
+
 Source SourceOf(Dc& dc)
 {
     Source s;
@@ -714,13 +754,23 @@ BOOL TransparentBlt(HDC hdst, int x, int y, int width, int height, HDC hsrc, int
     RECT vis = VisiblePart(*dst, bx, by, width, height);
     if (IsRectEmpty(&vis))
         return TRUE;
+    const uint32_t k = ColorToPixel(key);
+    Surface& t = *dst->Target();
+    const bool keepAlpha = ss.Is32();
+    if (width == srcWidth && height == srcHeight && keepAlpha && t.Is32() && s.bitmap != dst->s.bitmap.get()) {
+        // Unscaled between two 32-bit bitmaps: one pass straight from the source rows.
+        dst->Touch();
+        ForEachClipped(dst->Clip(), vis, [&](const RECT& c) {
+            for (int yy = c.top; yy < c.bottom; ++yy)
+                CopyWithoutKey(reinterpret_cast<const uint32_t*>(ss.Row(sy + yy - by)) + sx + (c.left - bx),
+                               reinterpret_cast<uint32_t*>(t.Row(yy)) + c.left, c.right - c.left, k);
+        });
+        return TRUE;
+    }
     int vw = vis.right - vis.left;
     auto scaled = ScaleVisible(s, *dst, bx, by, width, height, sx, sy, srcWidth, srcHeight, false, false, COLORONCOLOR,
                                vis);
-    uint32_t k = ColorToPixel(key);
-    Surface& t = *dst->Target();
     dst->Touch();
-    bool keepAlpha = ss.Is32();
     std::vector<uint32_t> row;
     ForEachClipped(dst->Clip(), vis, [&](const RECT& c) {
         int n = c.right - c.left;

@@ -598,6 +598,26 @@ void FillDibBytes(const BITMAPINFOHEADER* h, BYTE* bits, BYTE value, const RECT*
     ForEachRowSpan(h, bits, ClipToBitmap(h, rect), [&](BYTE* p, int n, LONG) { std::memset(p, value, n); });
 }
 
+void FillDibPairAround(const BITMAPINFOHEADER* colour, BYTE* colourBits, COLORREF color, const BITMAPINFOHEADER* alpha,
+                       BYTE* alphaBits, const RECT& area, const RECT& kept)
+{
+    RECT inner = kept;
+    if (inner.right <= inner.left || inner.bottom <= inner.top)
+        inner = RECT{area.left, area.top, area.left, area.top};
+    const RECT around[4] = {{area.left, area.top, area.right, inner.top},
+                            {area.left, inner.bottom, area.right, area.bottom},
+                            {area.left, inner.top, inner.left, inner.bottom},
+                            {inner.right, inner.top, area.right, inner.bottom}};
+    for (const RECT& part : around) {
+        if (part.right <= part.left || part.bottom <= part.top)
+            continue;
+        if (colour)
+            FillDibRectColor(colour, colourBits, color, &part);
+        if (alpha)
+            FillDibBytes(alpha, alphaBits, 0, &part);
+    }
+}
+
 void FillDibRectBlack(const BITMAPINFOHEADER* h, BYTE* bits, const RECT* rect)
 {
     if (!h || !bits)

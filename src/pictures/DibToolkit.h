@@ -94,6 +94,11 @@ void FillAlphaRectCoverage(const BITMAPINFOHEADER* alpha, BYTE* bits, const Doub
 void FillDibRectBlack(const BITMAPINFOHEADER* header, BYTE* bits, const RECT* rect);
 void FillDibRectColor(const BITMAPINFOHEADER* header, BYTE* bits, COLORREF color, const RECT* rect);
 void FillDibBytes(const BITMAPINFOHEADER* header, BYTE* bits, BYTE value, const RECT* rect);
+// Fills the part of `area` outside `kept` (a rectangle inside it; empty
+// for none): the 24-bit picture with `color`, the 8-bit plane with 0.
+// Either bitmap may be null.
+void FillDibPairAround(const BITMAPINFOHEADER* colour, BYTE* colourBits, COLORREF color, const BITMAPINFOHEADER* alpha,
+                       BYTE* alphaBits, const RECT& area, const RECT& kept);
 
 // Mixes a rectangle of one 24-bit bitmap into another: level 0..256 of the
 // source over the destination.

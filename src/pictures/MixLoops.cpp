@@ -100,9 +100,38 @@ __attribute__((target("avx2"))) int32_t AlphaBlend24Avx2(BYTE* d, const BYTE* s,
 
 } // namespace
 
+void OpaqueSpan(const BYTE* a, int32_t pixels, int32_t* first, int32_t* end)
+{
+    auto zeroWord = [a](int32_t at) {
+        uint64_t word;
+        std::memcpy(&word, a + at, sizeof word);
+        return word == 0;
+    };
+    int32_t from = 0, to = pixels;
+    while (from + 8 <= to && zeroWord(from))
+        from += 8;
+    while (from < to && a[from] == 0)
+        ++from;
+    while (to - 8 >= from && zeroWord(to - 8))
+        to -= 8;
+    while (to > from && a[to - 1] == 0)
+        --to;
+    *first = from;
+    *end = to;
+}
+
 void VectorAlphaBlend24(BYTE* d, const BYTE* s, const BYTE* a, int32_t pixels, uint32_t weight)
 {
     const uint32_t j = WeightFactor(weight);
+    // No alpha keeps the destination exactly: d = (2^24 d + 2^23) >> 24.
+    // The transparent ends of a row (a title's or a picture's surroundings)
+    // are left alone.
+    int32_t first = 0, end = 0;
+    OpaqueSpan(a, pixels, &first, &end);
+    d += 3 * first;
+    s += 3 * first;
+    a += first;
+    pixels = end - first;
     int32_t done = 0;
 #if defined(TEV_AVX2_DISPATCH)
     static const bool avx2 = __builtin_cpu_supports("avx2");

@@ -12,6 +12,10 @@
 bool SimdMixEnabled();
 void SetSimdMixEnabled(bool on);
 
+// The span of a row of alpha bytes that holds every non-zero one: [first,
+// end), empty when the row has none. Eight bytes are tested at a time.
+void OpaqueSpan(const BYTE* alpha, int32_t pixels, int32_t* first, int32_t* end);
+
 // Straight alpha over `pixels` 24-bit pixels with weight J = weight x 65536 / 255:
 // d = (J a s + (2^24 - J a) d + 2^23) >> 24.
 void ScalarAlphaBlend24(BYTE* destination, const BYTE* source, const BYTE* alpha, int32_t pixels, uint32_t weight);

@@ -35,31 +35,6 @@ const BYTE* DibPixels(const BITMAPINFOHEADER* dib)
     return reinterpret_cast<const BYTE*>(dib) + dib->biSize + colours * sizeof(RGBQUAD);
 }
 
-// A memory DC holding a new bitmap; both go at the end of the scope.
-struct MemoryImage {
-    HDC dc = nullptr;
-    HBITMAP bitmap = nullptr;
-    HGDIOBJ previous = nullptr;
-    MemoryImage(HDC like, HBITMAP made) : dc(CreateCompatibleDC(like)), bitmap(made)
-    {
-        if (dc && bitmap)
-            previous = SelectObject(dc, bitmap);
-    }
-    ~MemoryImage()
-    {
-        if (dc) {
-            if (previous)
-                SelectObject(dc, previous);
-            DeleteDC(dc);
-        }
-        if (bitmap)
-            DeleteObject(bitmap);
-    }
-    MemoryImage(const MemoryImage&) = delete;
-    MemoryImage& operator=(const MemoryImage&) = delete;
-    bool Ready() const { return dc && bitmap && previous; }
-};
-
 } // namespace
 
 BEGIN_MESSAGE_MAP(CAVICtrl, CWnd)
@@ -207,6 +182,7 @@ void CAVICtrl::Close()
         m_stream = nullptr;
     }
     ReleaseBackground();
+    ReleasePicture();
     if (!m_temporaryFile.empty()) {
         unlink(m_temporaryFile.c_str());
         m_temporaryFile.clear();
@@ -244,31 +220,54 @@ void CAVICtrl::OnPaint()
     GetClientRect(&client);
     const int w = client.Width(), h = client.Height();
     const HDC target = paint.m_hDC;
-    MemoryImage image(target, CreateCompatibleBitmap(target, w, h));
-    MemoryImage mask(target, CreateBitmap(w, h, 1, 1, nullptr));
-    MemoryImage work(target, CreateCompatibleBitmap(target, w, h));
-    if (!image.Ready() || !mask.Ready() || !work.Ready())
-        return;
-    if (m_background) {
-        BitBlt(image.dc, 0, 0, w, h, m_background, 0, 0, SRCCOPY);
-        BitBlt(work.dc, 0, 0, w, h, m_background, 0, 0, SRCCOPY);
-    }
-    const int x = client.left + m_offsetX, y = client.top + m_offsetY;
     const int pw = m_pictureWidth, ph = m_pictureHeight;
-    StretchDIBits(image.dc, x, y, pw, ph, 0, 0, frame->biWidth, std::abs(frame->biHeight), DibPixels(frame),
+    if (!HoldPicture(target, pw, ph))
+        return;
+    StretchDIBits(m_picture, 0, 0, pw, ph, 0, 0, frame->biWidth, std::abs(frame->biHeight), DibPixels(frame),
                   reinterpret_cast<const BITMAPINFO*>(frame), DIB_RGB_COLORS, SRCCOPY);
-    // The mask is white where the picture has the key colour; the key goes
-    // black in the picture, the background black under the rest.
-    SetBkColor(image.dc, m_transparent);
-    BitBlt(mask.dc, x, y, pw, ph, image.dc, x, y, SRCCOPY);
-    SetBkColor(image.dc, RGB(0, 0, 0));
-    SetTextColor(image.dc, RGB(255, 255, 255));
-    BitBlt(image.dc, x, y, pw, ph, mask.dc, x, y, SRCAND);
-    SetBkColor(work.dc, RGB(255, 255, 255));
-    SetTextColor(work.dc, RGB(0, 0, 0));
-    BitBlt(work.dc, x, y, pw, ph, mask.dc, x, y, SRCAND);
-    BitBlt(work.dc, 0, 0, w, h, image.dc, 0, 0, SRCPAINT);
-    BitBlt(target, 0, 0, w, h, work.dc, 0, 0, SRCCOPY);
+    // Windows paint into their top-level window's backing store, shown once
+    // painting is over: the copy of the parent and the picture without its
+    // key colour go straight there.
+    if (m_background)
+        BitBlt(target, 0, 0, w, h, m_background, 0, 0, SRCCOPY);
+    else
+        PatBlt(target, 0, 0, w, h, BLACKNESS);
+    TransparentBlt(target, client.left + m_offsetX, client.top + m_offsetY, pw, ph, m_picture, 0, 0, pw, ph,
+                   m_transparent);
+}
+
+bool CAVICtrl::HoldPicture(HDC like, int width, int height)
+{
+    if (m_picture && m_pictureBitmapWidth == width && m_pictureBitmapHeight == height)
+        return true;
+    ReleasePicture();
+    if (width <= 0 || height <= 0)
+        return false;
+    m_picture = CreateCompatibleDC(like);
+    m_pictureBitmap = CreateCompatibleBitmap(like, width, height);
+    if (!m_picture || !m_pictureBitmap) {
+        ReleasePicture();
+        return false;
+    }
+    m_previousPictureBitmap = SelectObject(m_picture, m_pictureBitmap);
+    m_pictureBitmapWidth = width;
+    m_pictureBitmapHeight = height;
+    return true;
+}
+
+void CAVICtrl::ReleasePicture()
+{
+    if (m_picture) {
+        if (m_previousPictureBitmap)
+            SelectObject(m_picture, m_previousPictureBitmap);
+        DeleteDC(m_picture);
+    }
+    if (m_pictureBitmap)
+        DeleteObject(m_pictureBitmap);
+    m_picture = nullptr;
+    m_pictureBitmap = nullptr;
+    m_previousPictureBitmap = nullptr;
+    m_pictureBitmapWidth = m_pictureBitmapHeight = 0;
 }
 
 BOOL CAVICtrl::OnEraseBkgnd(CDC*)

@@ -64,6 +64,9 @@ private:
     void TakeParentBackground();
     void FillWindowBackground();
     void ReleaseBackground();
+    // The frame's picture at its painted size, in a memory DC kept between paints.
+    bool HoldPicture(HDC like, int width, int height);
+    void ReleasePicture();
     COLORREF FirstPixelColor() const;
 
     std::string m_temporaryFile;
@@ -71,6 +74,10 @@ private:
     HBITMAP m_backgroundBitmap = nullptr;
     HGDIOBJ m_previousBitmap = nullptr;
     bool m_backgroundDirty = true;
+    HDC m_picture = nullptr;
+    HBITMAP m_pictureBitmap = nullptr;
+    HGDIOBJ m_previousPictureBitmap = nullptr;
+    int m_pictureBitmapWidth = 0, m_pictureBitmapHeight = 0;
     IZQVideoStream* m_stream = nullptr;
     double m_framesPerSecond = 25.0;
     uint32_t m_options = 0;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -110,7 +111,8 @@ __attribute__((target("avx2,fma"), always_inline)) inline __m256i SolveLanesAvx2
 }
 
 // Eight pixels are 24 colour bytes: three vectors of eight, each taking
-// its pixels' alpha through a permutation.
+// its pixels' alpha through a permutation. Eight pixels all of full alpha
+// keep their colour and all without any become black, as the table has them.
 __attribute__((target("avx2,fma"))) int32_t SolveRowAvx2(BYTE* c, const BYTE* a, int32_t width, int level)
 {
     const __m256i spread0 = _mm256_setr_epi32(0, 0, 0, 1, 1, 1, 2, 2);
@@ -121,6 +123,14 @@ __attribute__((target("avx2,fma"))) int32_t SolveRowAvx2(BYTE* c, const BYTE* a,
     const __m256 alphaWeight = _mm256_set1_ps(float(2 * level + 1)), offset = _mm256_set1_ps(float(-510 * level));
     int32_t x = 0;
     for (; x + 8 <= width; x += 8, c += 24) {
+        uint64_t eight;
+        std::memcpy(&eight, a + x, sizeof eight);
+        if (eight == ~uint64_t{0})
+            continue;
+        if (eight == 0) {
+            std::memset(c, 0, 24);
+            continue;
+        }
         const __m256 coverage = _mm256_cvtepi32_ps(
             _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a + x))));
         const __m256 term = _mm256_fmadd_ps(coverage, alphaWeight, offset);
@@ -155,7 +165,8 @@ __attribute__((target("avx512f,avx512bw"), always_inline)) inline __m512i SolveL
     return _mm512_cvttps_epi32(_mm512_mul_ps(n, _mm512_permutexvar_ps(spread, reciprocal)));
 }
 
-// Sixteen pixels are 48 colour bytes: three vectors of sixteen lanes.
+// Sixteen pixels are 48 colour bytes: three vectors of sixteen lanes;
+// sixteen of full alpha or of none are taken whole, as in SolveRowAvx2.
 __attribute__((target("avx512f,avx512bw"))) int32_t SolveRowAvx512(BYTE* c, const BYTE* a, int32_t width, int level)
 {
     // Channel j of the sixteen pixels belongs to pixel j / 3.
@@ -167,8 +178,14 @@ __attribute__((target("avx512f,avx512bw"))) int32_t SolveRowAvx512(BYTE* c, cons
     const __m512 alphaWeight = _mm512_set1_ps(float(2 * level + 1)), offset = _mm512_set1_ps(float(-510 * level));
     int32_t x = 0;
     for (; x + 16 <= width; x += 16, c += 48) {
-        const __m512 coverage = _mm512_cvtepi32_ps(
-            _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x))));
+        const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(sixteen, _mm_set1_epi8(-1))) == 0xFFFF)
+            continue;
+        if (_mm_testz_si128(sixteen, sixteen)) {
+            std::memset(c, 0, 48);
+            continue;
+        }
+        const __m512 coverage = _mm512_cvtepi32_ps(_mm512_cvtepu8_epi32(sixteen));
         const __m512 term = _mm512_fmadd_ps(coverage, alphaWeight, offset);
         const __m512 divisor = _mm512_add_ps(coverage, coverage);
         const __m512 estimate = _mm512_rcp14_ps(divisor);

@@ -1,6 +1,7 @@
 #include "titles/TitleDecorations.h"
 
 #include "pictures/DibToolkit.h"
+#include "pictures/MixLoops.h"
 #include "platform/gdi/Rect.h"
 #include "platform/win32/Vectorise.h"
 #include "titles/Premultiplication.h"
@@ -67,23 +68,34 @@ OwnedDib NewLike(const BITMAPINFOHEADER* model, int category)
 // beyond the plane is dropped.
 void ShiftAlpha(const OwnedDib& shifted, const BITMAPINFOHEADER* alpha, int32_t dx, int32_t dy)
 {
-    FillDibBytes(shifted.dib, shifted.Bits(), 0, nullptr);
-    RECT to{dx, dy, dx + alpha->biWidth, dy + DibHeight(alpha)};
+    const RECT whole = Whole(shifted.dib);
+    RECT to{dx, dy, dx + alpha->biWidth, dy + DibHeight(alpha)}, kept{};
+    if (!IntersectRect(&kept, &to, &whole))
+        kept = RECT{0, 0, 0, 0};
+    FillDibPairAround(nullptr, nullptr, 0, shifted.dib, shifted.Bits(), whole, kept);
     RECT from = Whole(alpha);
     (void)CopyBitmap(shifted.dib, shifted.Bits(), &to, alpha, DibBits(alpha), &from);
 }
 
-// The colour mixed into the picture by the coverage of the plane; pixels
-// without coverage stay exactly as they are.
+// The colour mixed into a row by the coverage of the plane; pixels without
+// coverage stay exactly as they are, (255 p + 127) / 255 = p, so the row's
+// uncovered ends are left alone.
+TEV_VECTOR_CLONES
+void PaintRow(BYTE* __restrict p, const BYTE* __restrict m, int32_t width, const int bgr[3])
+{
+    for (int32_t x = 0; x < width; ++x)
+        for (int i = 0; i < 3; ++i)
+            p[3 * x + i] = static_cast<BYTE>((bgr[i] * m[x] + p[3 * x + i] * (255 - m[x]) + 127) / 255);
+}
+
 void PaintColorThroughAlpha(const OwnedDib& c, const OwnedDib& mask, COLORREF colour)
 {
     const int bgr[3] = {GetBValue(colour), GetGValue(colour), GetRValue(colour)};
     for (int32_t y = 0; y < DibHeight(c.dib); ++y) {
-        BYTE* p = DibRowAddress(c.dib, c.Bits(), y);
         const BYTE* m = DibRowAddress(mask.dib, mask.Bits(), y);
-        for (int32_t x = 0; x < c.dib->biWidth; ++x)
-            for (int i = 0; i < 3; ++i)
-                p[3 * x + i] = static_cast<BYTE>((bgr[i] * m[x] + p[3 * x + i] * (255 - m[x]) + 127) / 255);
+        int32_t first = 0, end = 0;
+        OpaqueSpan(m, c.dib->biWidth, &first, &end);
+        PaintRow(DibRowAddress(c.dib, c.Bits(), y) + 3 * first, m + first, end - first, bgr);
     }
 }
 
@@ -105,14 +117,17 @@ void AddShiftedCopy(const OwnedDib& c, const OwnedDib& a, const OwnedDib& shifte
 }
 
 // A hollow outline: the grown alpha loses the letters, a (255 - t) / 255.
+TEV_VECTOR_CLONES
+void WeakenRow(BYTE* __restrict a, const BYTE* __restrict t, int32_t width)
+{
+    for (int32_t x = 0; x < width; ++x)
+        a[x] = static_cast<BYTE>(a[x] * (255 - t[x]) / 255);
+}
+
 void WeakenByLetters(const BITMAPINFOHEADER* grown, BYTE* bits, const BITMAPINFOHEADER* letters)
 {
-    for (int32_t y = 0; y < DibHeight(grown); ++y) {
-        BYTE* a = DibRowAddress(grown, bits, y);
-        const BYTE* t = DibRowAddress(letters, DibBits(letters), y);
-        for (int32_t x = 0; x < grown->biWidth; ++x)
-            a[x] = static_cast<BYTE>(a[x] * (255 - t[x]) / 255);
-    }
+    for (int32_t y = 0; y < DibHeight(grown); ++y)
+        WeakenRow(DibRowAddress(grown, bits, y), DibRowAddress(letters, DibBits(letters), y), grown->biWidth);
 }
 
 // The outline of width n around the top layer into the pair c, a; false
@@ -227,17 +242,20 @@ bool CropDibPair(BITMAPINFOHEADER** newColour, BITMAPINFOHEADER** newAlpha, cons
     OwnedDib a(alpha ? AllocDib(w, h, 8, kFrameCategory) : nullptr);
     if (!c.dib || (alpha && !a.dib))
         return false;
-    FillDibRectColor(c.dib, c.Bits(), background, nullptr);
-    if (alpha)
-        FillDibBytes(a.dib, a.Bits(), 0, nullptr);
-    // The part of r inside the source lands at its offset from r's corner.
+    // The part of r inside the source lands at its offset from r's corner;
+    // the rest shows the background without alpha.
     RECT inside;
-    if (IntersectRect(&inside, &r, &whole)) {
-        RECT to{inside.left - r.left, inside.top - r.top, inside.right - r.left, inside.bottom - r.top};
+    const bool overlaps = IntersectRect(&inside, &r, &whole);
+    const RECT landed = overlaps ? RECT{inside.left - r.left, inside.top - r.top, inside.right - r.left,
+                                        inside.bottom - r.top}
+                                 : RECT{0, 0, 0, 0};
+    FillDibPairAround(c.dib, c.Bits(), background, a.dib, a.Bits(), RECT{0, 0, w, h}, landed);
+    if (overlaps) {
+        RECT to = landed;
         RECT from = inside;
         if (!CopyBitmap(c.dib, c.Bits(), &to, colour, DibBits(colour), &from))
             return false;
-        to = RECT{inside.left - r.left, inside.top - r.top, inside.right - r.left, inside.bottom - r.top};
+        to = landed;
         from = inside;
         if (alpha && !CopyBitmap(a.dib, a.Bits(), &to, alpha, DibBits(alpha), &from))
             return false;
@@ -270,20 +288,29 @@ bool CropTitleBitmaps(const PlayListEntry* object, BITMAPINFOHEADER** newColour,
 
 namespace {
 
-VectorBytes16 BytesAt(const BYTE* p) { return LoadVector<VectorBytes16>(p); }
-
-VectorBytes16 Max16(VectorBytes16 a, VectorBytes16 b) { return a > b ? a : b; }
-
-// The grown value at x of a row: 255 on the letters, the largest
-// neighbour elsewhere, and on the last pass the mean of the neighbours
-// that are not empty.
-BYTE GrownAt(const BYTE* const rows[3], const BYTE* columns, int32_t x, bool last)
+// The largest value of each column of three rows.
+TEV_VECTOR_CLONES
+void ColumnMaxima(BYTE* __restrict column, const BYTE* __restrict above, const BYTE* __restrict row,
+                  const BYTE* __restrict below, int32_t width)
 {
-    if (rows[1][x] != 0)
-        return 255;
-    const BYTE biggest = std::max(columns[x - 1], std::max(columns[x], columns[x + 1]));
-    if (!last || biggest == 0)
-        return biggest;
+    for (int32_t x = 0; x < width; ++x)
+        column[x] = std::max(above[x], std::max(row[x], below[x]));
+}
+
+// 255 on the letters, the largest neighbour elsewhere, for x in 1..width-2.
+TEV_VECTOR_CLONES
+void GrowRow(BYTE* __restrict d, const BYTE* __restrict column, const BYTE* __restrict row, int32_t width)
+{
+    for (int32_t x = 1; x < width - 1; ++x) {
+        const BYTE biggest = std::max(column[x - 1], std::max(column[x], column[x + 1]));
+        d[x] = row[x] != 0 ? BYTE{255} : biggest;
+    }
+}
+
+// The grown value at x of a row on the last pass beside the letters: the
+// mean of the neighbours that are not empty.
+BYTE MeanOfNeighbours(const BYTE* const rows[3], int32_t x)
+{
     int sum = 0, count = 0;
     for (int r = 0; r < 3; ++r)
         for (int32_t i = x - 1; i <= x + 1; ++i) {
@@ -300,11 +327,11 @@ void GrowAlphaOutline(const BITMAPINFOHEADER* dh, BYTE* db, const BITMAPINFOHEAD
     if (!IsAlpha8(dh) || !IsAlpha8(sh) || !SameSize(dh, sh) || !db || !sb)
         return;
     const int32_t w = dh->biWidth, h = DibHeight(dh);
-    // The largest value of each column of the three rows: most of a title is
-    // empty, and an empty neighbourhood needs no more.
+    // Most of a title is empty, and an empty neighbourhood needs no more
+    // than the largest value of each column of the three rows.
     std::vector<BYTE> columns(static_cast<size_t>(w));
     constexpr int32_t kLanes = 16;
-    const VectorBytes16 none{}, full = none + 255;
+    const VectorBytes16 none{};
     for (int32_t y = 0; y < h; ++y) {
         BYTE* d = DibRowAddress(dh, db, y);
         if (y == 0 || y == h - 1) {
@@ -313,36 +340,28 @@ void GrowAlphaOutline(const BITMAPINFOHEADER* dh, BYTE* db, const BITMAPINFOHEAD
         }
         const BYTE* const rows[3] = {DibRowAddress(sh, sb, y - 1), DibRowAddress(sh, sb, y),
                                      DibRowAddress(sh, sb, y + 1)};
-        BYTE* const column = columns.data();
-        int32_t x = 0;
-        for (; x + kLanes <= w; x += kLanes) {
-            const VectorBytes16 m = Max16(BytesAt(rows[0] + x), Max16(BytesAt(rows[1] + x), BytesAt(rows[2] + x)));
-            StoreVector(column + x, m);
-        }
-        for (; x < w; ++x)
-            column[x] = std::max(rows[0][x], std::max(rows[1][x], rows[2][x]));
+        ColumnMaxima(columns.data(), rows[0], rows[1], rows[2], w);
+        GrowRow(d, columns.data(), rows[1], w);
         d[0] = d[w - 1] = 0;
-        // Sixteen at a time; on the last pass the lanes beside the letters
-        // take their means one by one.
-        for (x = 1; x + kLanes <= w - 1; x += kLanes) {
-            const VectorBytes16 biggest = Max16(BytesAt(column + x - 1),
-                                                Max16(BytesAt(column + x), BytesAt(column + x + 1)));
-            const VectorBytes16 letters = BytesAt(rows[1] + x) != none;
-            const VectorBytes16 grown = letters ? full : biggest;
-            StoreVector(d + x, grown);
-            if (!last)
-                continue;
-            const VectorBytes16 edges = ~letters & (biggest != none);
-            bool any = false;
-            for (int i = 0; i < kLanes; ++i)
-                any |= edges[i] != 0;
-            if (any)
+        if (!last)
+            continue;
+        // On the last pass the pixels beside the letters (grown, but not
+        // letters themselves) take their means; sixteen are tested at a time.
+        auto beside = [&](int32_t x) { return rows[1][x] == 0 && d[x] != 0; };
+        int32_t x = 1;
+        for (; x + kLanes <= w - 1; x += kLanes) {
+            const VectorBytes16 edges = (LoadVector<VectorBytes16>(rows[1] + x) == none) &
+                                        (LoadVector<VectorBytes16>(d + x) != none);
+            uint64_t halves[2];
+            std::memcpy(halves, &edges, sizeof halves);
+            if (halves[0] | halves[1])
                 for (int i = 0; i < kLanes; ++i)
                     if (edges[i])
-                        d[x + i] = GrownAt(rows, column, x + i, true);
+                        d[x + i] = MeanOfNeighbours(rows, x + i);
         }
         for (; x < w - 1; ++x)
-            d[x] = GrownAt(rows, column, x, last);
+            if (beside(x))
+                d[x] = MeanOfNeighbours(rows, x);
     }
 }
 
@@ -388,16 +407,24 @@ bool ApplyTitleDecorations(const PlayListEntry* object, BITMAPINFOHEADER** colou
     return true;
 }
 
-void CopyFirstChannelToAlpha(const BITMAPINFOHEADER* dh, BYTE* db, const BITMAPINFOHEADER* sh, const BYTE* sb)
+namespace {
+
+TEV_VECTOR_CLONES
+void FirstChannelRow(BYTE* __restrict d, const BYTE* __restrict s, int32_t width, BYTE flip)
+{
+    for (int32_t x = 0; x < width; ++x)
+        d[x] = s[3 * x] ^ flip;
+}
+
+} // namespace
+
+void CopyFirstChannelToAlpha(const BITMAPINFOHEADER* dh, BYTE* db, const BITMAPINFOHEADER* sh, const BYTE* sb,
+                             bool inverted)
 {
     if (!IsAlpha8(dh) || !IsRgb24(sh) || !SameSize(dh, sh) || !db || !sb)
         return;
-    for (int32_t y = 0; y < DibHeight(dh); ++y) {
-        BYTE* d = DibRowAddress(dh, db, y);
-        const BYTE* s = DibRowAddress(sh, sb, y);
-        for (int32_t x = 0; x < dh->biWidth; ++x)
-            d[x] = s[3 * x];
-    }
+    for (int32_t y = 0; y < DibHeight(dh); ++y)
+        FirstChannelRow(DibRowAddress(dh, db, y), DibRowAddress(sh, sb, y), dh->biWidth, inverted ? 0xFF : 0x00);
 }
 
 void InvertDibRect(const BITMAPINFOHEADER* h, BYTE* bits, const RECT& rect)

@@ -51,8 +51,9 @@ void GrowAlphaOutline(const BITMAPINFOHEADER* destination, BYTE* destinationBits
 // freed) only when every step succeeded; true then.
 bool ApplyTitleDecorations(const PlayListEntry* object, BITMAPINFOHEADER** colour, BITMAPINFOHEADER** alpha);
 
-// The first (blue) byte of every 24-bit pixel into an 8-bit plane of its size.
+// The first (blue) byte of every 24-bit pixel into an 8-bit plane of its
+// size, each byte inverted when asked.
 void CopyFirstChannelToAlpha(const BITMAPINFOHEADER* destination, BYTE* destinationBits, const BITMAPINFOHEADER* source,
-                             const BYTE* sourceBits);
+                             const BYTE* sourceBits, bool inverted);
 // Inverts every byte of the pixels inside the rectangle (24 and 8 bits).
 void InvertDibRect(const BITMAPINFOHEADER* header, BYTE* bits, const RECT& rect);

@@ -61,11 +61,8 @@ BITMAPINFOHEADER* AlphaPass(const TitleLayout& layout, COLORREF background)
     if (!mask)
         return nullptr;
     BITMAPINFOHEADER* alpha = AllocDib(mask->biWidth, DibHeight(mask), 8, kFrameCategory);
-    if (alpha) {
-        CopyFirstChannelToAlpha(alpha, DibBits(alpha), mask, DibBits(mask));
-        if (white)
-            InvertDibRect(alpha, DibBits(alpha), RECT{0, 0, alpha->biWidth, DibHeight(alpha)});
-    }
+    if (alpha)
+        CopyFirstChannelToAlpha(alpha, DibBits(alpha), mask, DibBits(mask), white);
     FreeDib(mask);
     return alpha;
 }

@@ -983,6 +983,83 @@ HRESULT CVideoListEntry::ShrinkFrameToLimit(IZQVideoFrame** f, SIZE target)
     return S_OK;
 }
 
+namespace {
+
+// The roll's two work bitmaps (picture and alpha), kept per thread and
+// grown when a larger one is needed.
+struct RollBuffers {
+    std::vector<BYTE> bytes;
+    int32_t width = 0, height = 0;
+};
+
+// Where a rolling still picture of pw x ph stands at a position: the work
+// picture it rolls through (the output's length along the roll, its own
+// size across) and its top-left corner there. False when it does not roll.
+struct RollPlace {
+    int32_t workWidth = 0, workHeight = 0;
+    LONG left = 0, top = 0;
+};
+
+bool PlaceOnRoll(const PlayListEntry* object, int32_t position, int32_t outputWidth, int32_t outputHeight, int32_t pw,
+                 int32_t ph, RollPlace* place)
+{
+    const int32_t roll = object->ple_TitleMotion;
+    if (!(roll & (PLE_ROLL_HORIZONTAL | PLE_ROLL_VERTICAL)) || object->ple_EndZeit <= object->ple_StartZeit)
+        return false;
+    const double t = static_cast<double>(position - object->ple_StartZeit) /
+                     (object->ple_EndZeit - object->ple_StartZeit);
+    auto along = [t](bool on, bool reverse, int32_t output, int32_t size, int32_t* work) {
+        if (!on) {
+            *work = size;
+            return 0.0;
+        }
+        *work = output;
+        const double from = reverse ? -size : output, to = reverse ? output : -size;
+        return from + t * (to - from);
+    };
+    const double x = along(roll & PLE_ROLL_HORIZONTAL, roll & PLE_ROLL_REVERSE_X, outputWidth, pw, &place->workWidth);
+    const double y = along(roll & PLE_ROLL_VERTICAL, roll & PLE_ROLL_REVERSE_Y, outputHeight, ph, &place->workHeight);
+    place->left = static_cast<LONG>(std::lround(x));
+    place->top = static_cast<LONG>(std::lround(y));
+    return true;
+}
+
+// Draws the picture whole-pixel with its top-left corner at (left, top) of
+// `out` and clears the rest of `area` there (colour and alpha).
+void DrawOnRoll(const PictureBuffers& out, const RECT& area, const PictureBuffers& picture, LONG left, LONG top,
+                int32_t roll)
+{
+    const int32_t pw = picture.header->biWidth, ph = DibHeight(picture.header);
+    RECT placed{std::max<LONG>(left, area.left), std::max<LONG>(top, area.top), std::min<LONG>(left + pw, area.right),
+                std::min<LONG>(top + ph, area.bottom)};
+    const bool copied = picture.header->biBitCount == 24 &&
+                        (!picture.HasAlpha() || picture.alphaHeader->biBitCount == 8);
+    if (!copied)
+        placed = RECT{0, 0, 0, 0};
+    FillDibPairAround(out.header, out.bits, 0, out.alphaHeader, out.alphaBits, area, placed);
+    uint32_t mode = MSF_SUBPIXEL_SAME_SIZE | ((roll & PLE_ROLL_HORIZONTAL) ? 0x10 : 0) |
+                    ((roll & PLE_ROLL_VERTICAL) ? 0x20 : 0);
+    const RECT whole{0, 0, pw, ph};
+    MoveStretchBuffers(out, RECT{left, top, left + pw, top + ph},
+                       DoubleRect{static_cast<double>(left), static_cast<double>(top), static_cast<double>(left + pw),
+                                  static_cast<double>(top + ph)},
+                       picture, whole, &mode);
+}
+
+// Whether the work picture of a roll lands in the frame as it is: placed
+// by whole pixels at its own size, from the frame's edge along the roll.
+bool RollLandsUnmoved(const RollPlace& place, int32_t roll, const RECT& placement, const DoubleRect& destination)
+{
+    const bool unmoved = destination.left == placement.left && destination.top == placement.top &&
+                         destination.right == placement.right && destination.bottom == placement.bottom;
+    return unmoved && placement.right - placement.left == place.workWidth &&
+           placement.bottom - placement.top == place.workHeight &&
+           (!(roll & PLE_ROLL_HORIZONTAL) || placement.left == 0) &&
+           (!(roll & PLE_ROLL_VERTICAL) || placement.top == 0);
+}
+
+} // namespace
+
 HRESULT CVideoListEntry::ResizePosRotateCPU(IZQVideoFrame* destination, IZQVideoFrame* sourceFrame)
 {
     if (!prepared)
@@ -1008,7 +1085,9 @@ HRESULT CVideoListEntry::ResizePosRotateCPU(IZQVideoFrame* destination, IZQVideo
                                   !(geometryFlags & MSF_NO_SUBPIXEL) && (geometryFlags & MSF_SUBPIXEL_SAME_SIZE);
         const bool plainShape = ((ObjectMixFlags(object) & MIX_PLAIN_ALPHA) || !IsKeyedObject(object)) &&
                                 !(flags & RotationZ) && !Has3DPlacement() &&
-                                (geometryFlags & (MSF_SUBPIXEL_SAME_SIZE | MSF_HIGH_QUALITY)) && !subPixelMove;
+                                (!(geometryFlags & MSF_AFFINE) ||
+                                 (geometryFlags & (MSF_SUBPIXEL_SAME_SIZE | MSF_HIGH_QUALITY))) &&
+                                !subPixelMove;
         if ((flags & AlphaShape) && !srcAlphaHeader && !plainShape) {
             generated = GenSrcAlpha(source, kSource, __LINE__);
             if (generated) {
@@ -1022,8 +1101,6 @@ HRESULT CVideoListEntry::ResizePosRotateCPU(IZQVideoFrame* destination, IZQVideo
             }
         }
         if (dst.HasAlpha() && ((flags & AlphaShape) || srcAlphaHeader)) {
-            if (!(flags & Warp))
-                FillDibBytes(dst.alphaHeader, dst.alphaBits, 0, nullptr);
             mixType = 1;
             flags |= MixByAlpha;
         } else {
@@ -1046,15 +1123,32 @@ HRESULT CVideoListEntry::ResizePosRotateCPU(IZQVideoFrame* destination, IZQVideo
             kSource, 0L + __LINE__);
         flags &= ~AlphaShape;
     }
-    if (!(flags & Warp)) {
-        COLORREF fill = source->GetAlphaFormat() ? 0 : static_cast<COLORREF>(GetObjectFillColour(object, 256));
-        if (IsEffectActiveOn(object, track, FX_COLOR_BACKGROUND))
-            fill = static_cast<COLORREF>(SFXGetValue(object, FX_COLOR_BACKGROUND));
-        FillDibRectColor(dst.header, dst.bits, fill, nullptr);
-    }
     // Oversized sources are halved before they are warped.
     const SIZE sourceSize = source->GetFrameSize();
     const SIZE work = LimitWorkSize(sourceSize);
+    const int quarter = RotationCode(object ? object->ple_PictureFlags : 0);
+    const VideoFrameInfo& request = EngineRequest();
+    COLORREF fill = source->GetAlphaFormat() ? 0 : static_cast<COLORREF>(GetObjectFillColour(object, 256));
+    if (IsEffectActiveOn(object, track, FX_COLOR_BACKGROUND))
+        fill = static_cast<COLORREF>(SFXGetValue(object, FX_COLOR_BACKGROUND));
+    // A rolling still picture whose work picture would be copied into the
+    // frame unmoved and unscaled (no affine map), spanning it along the roll,
+    // rolls straight into the frame: the rest of the frame is cleared as the
+    // work picture's would be, with no fill before it and no copy after.
+    RollPlace straight;
+    const bool rollsStraight = IsStillPicture(object) && fill == 0 && dst.HasAlpha() && srcAlphaHeader &&
+                               srcAlphaHeader == source->GetAlphaFormat() && work.cx == sourceSize.cx &&
+                               work.cy == sourceSize.cy && !Has3DPlacement() && !(flags & RotationZ) && !quarter &&
+                               (!(geometryFlags & MSF_AFFINE) ||
+                                (geometryFlags & (MSF_SUBPIXEL_SAME_SIZE | MSF_HIGH_QUALITY))) &&
+                               PlaceOnRoll(object, EnginePosition(), request.width, request.height, sourceSize.cx,
+                                           sourceSize.cy, &straight) &&
+                               RollLandsUnmoved(straight, object->ple_TitleMotion, placementRect, destRect);
+    if (!(flags & Warp) && !rollsStraight) {
+        if (dst.HasAlpha())
+            FillDibBytes(dst.alphaHeader, dst.alphaBits, 0, nullptr);
+        FillDibRectColor(dst.header, dst.bits, fill, nullptr);
+    }
     if (work.cx < sourceSize.cx || work.cy < sourceSize.cy) {
         const bool ownAlpha = srcAlphaHeader && srcAlphaHeader == source->GetAlphaFormat();
         if (ShrinkFrameToLimit(&source, work) != S_OK) {
@@ -1073,7 +1167,7 @@ HRESULT CVideoListEntry::ResizePosRotateCPU(IZQVideoFrame* destination, IZQVideo
         srcOut = source->GetRect();
     }
     PictureBuffers src{source->GetFormat(), source->GetBits(), srcAlphaHeader, srcAlphaBits};
-    if (IsStillPicture(object)) {
+    if (!rollsStraight && IsStillPicture(object)) {
         RECT rolled{};
         PictureBuffers roll = src;
         if (RollStillPicture(object, EnginePosition(), EngineRequest().width, EngineRequest().height, &roll, &rolled) ==
@@ -1082,11 +1176,12 @@ HRESULT CVideoListEntry::ResizePosRotateCPU(IZQVideoFrame* destination, IZQVideo
             srcOut = rolled;
         }
     }
-    const VideoFrameInfo& request = EngineRequest();
     const SIZE frameSize{request.width, request.height};
     const double aspect = request.GetAspectRatio();
-    const int quarter = RotationCode(object ? object->ple_PictureFlags : 0);
-    if (Has3DPlacement()) {
+    if (rollsStraight) {
+        DrawOnRoll(dst, RECT{0, 0, frameSize.cx, frameSize.cy}, src, placementRect.left + straight.left,
+                   placementRect.top + straight.top, object->ple_TitleMotion);
+    } else if (Has3DPlacement()) {
         Quad quad = GetObjectDestCorners(object, EnginePosition(), frameSize, aspect, destRect);
         if (quarter) {
             const Quad old = quad;
@@ -1118,40 +1213,16 @@ HRESULT CVideoListEntry::ResizePosRotateCPU(IZQVideoFrame* destination, IZQVideo
     return S_OK;
 }
 
-namespace {
-
-// The roll's two work bitmaps (picture and alpha), kept per thread and
-// grown when a larger one is needed.
-struct RollBuffers {
-    std::vector<BYTE> bytes;
-    int32_t width = 0, height = 0;
-};
-
-} // namespace
-
 HRESULT RollStillPicture(PlayListEntry* object, int32_t position, int32_t outputWidth, int32_t outputHeight,
                          PictureBuffers* picture, RECT* rect)
 {
     if (!object || !IsStillPicture(object) || !picture || !picture->header || !picture->bits || !rect)
         return E_INVALIDARG;
-    const int32_t roll = object->ple_TitleMotion;
-    if (!(roll & (PLE_ROLL_HORIZONTAL | PLE_ROLL_VERTICAL)) || object->ple_EndZeit <= object->ple_StartZeit)
+    RollPlace place;
+    if (!PlaceOnRoll(object, position, outputWidth, outputHeight, picture->header->biWidth, DibHeight(picture->header),
+                     &place))
         return 1;
-    const double t = static_cast<double>(position - object->ple_StartZeit) /
-                     (object->ple_EndZeit - object->ple_StartZeit);
-    const int32_t pw = picture->header->biWidth, ph = DibHeight(picture->header);
-    auto along = [t](bool on, bool reverse, int32_t output, int32_t size, int32_t* work) {
-        if (!on) {
-            *work = size;
-            return 0.0;
-        }
-        *work = output;
-        const double from = reverse ? -size : output, to = reverse ? output : -size;
-        return from + t * (to - from);
-    };
-    int32_t ww, wh;
-    const double x = along(roll & PLE_ROLL_HORIZONTAL, roll & PLE_ROLL_REVERSE_X, outputWidth, pw, &ww);
-    const double y = along(roll & PLE_ROLL_VERTICAL, roll & PLE_ROLL_REVERSE_Y, outputHeight, ph, &wh);
+    const int32_t ww = place.workWidth, wh = place.workHeight;
     if (ww <= 0 || wh <= 0)
         return E_INVALIDARG;
     thread_local RollBuffers work;
@@ -1167,35 +1238,10 @@ HRESULT RollStillPicture(PlayListEntry* object, int32_t position, int32_t output
     auto* ah = reinterpret_cast<BITMAPINFOHEADER*>(work.bytes.data() + colour);
     InitDibHeader(ch, ww, wh, 24);
     InitDibHeader(ah, ww, wh, 8);
-    BYTE* cb = work.bytes.data() + 40;
-    BYTE* ab = work.bytes.data() + colour + 1064;
-    const LONG left = static_cast<LONG>(std::lround(x)), top = static_cast<LONG>(std::lround(y));
     // The picture is copied whole-pixel into its place; only the work
     // picture around it (kept from an earlier roll) is cleared.
-    RECT placed{std::max<LONG>(left, 0), std::max<LONG>(top, 0), std::min<LONG>(left + pw, ww),
-                std::min<LONG>(top + ph, wh)};
-    const bool copied = picture->header->biBitCount == 24 &&
-                        (!picture->HasAlpha() || picture->alphaHeader->biBitCount == 8);
-    if (!copied || placed.right <= placed.left || placed.bottom <= placed.top)
-        placed = RECT{0, 0, 0, 0};
-    const RECT around[4] = {{0, 0, ww, placed.top},
-                            {0, placed.bottom, ww, wh},
-                            {0, placed.top, placed.left, placed.bottom},
-                            {placed.right, placed.top, ww, placed.bottom}};
-    for (const RECT& part : around) {
-        if (part.right <= part.left || part.bottom <= part.top)
-            continue;
-        FillDibRectBlack(ch, cb, &part);
-        FillDibBytes(ah, ab, 0, &part);
-    }
-    PictureBuffers out{ch, cb, ah, ab};
-    uint32_t mode = MSF_SUBPIXEL_SAME_SIZE | ((roll & PLE_ROLL_HORIZONTAL) ? 0x10 : 0) |
-                    ((roll & PLE_ROLL_VERTICAL) ? 0x20 : 0);
-    const RECT whole{0, 0, pw, ph};
-    MoveStretchBuffers(out, RECT{left, top, left + pw, top + ph},
-                       DoubleRect{static_cast<double>(left), static_cast<double>(top), static_cast<double>(left + pw),
-                                  static_cast<double>(top + ph)},
-                       *picture, whole, &mode);
+    const PictureBuffers out{ch, work.bytes.data() + 40, ah, work.bytes.data() + colour + 1064};
+    DrawOnRoll(out, RECT{0, 0, ww, wh}, *picture, place.left, place.top, object->ple_TitleMotion);
     *picture = out;
     *rect = RECT{0, 0, ww, wh};
     return S_OK;

@@ -1,5 +1,6 @@
 #include "pictures/DibToolkit.h"
 #include "pictures/ImageOps.h"
+#include "platform/gdi/Rect.h"
 
 #include <gtest/gtest.h>
 
@@ -82,6 +83,42 @@ TEST(ImageOpsTest, FillingARectangleTouchesOnlyItsPixelsAndKeepsAlpha)
                 const BYTE expected = inside ? BYTE(0x33 - 0x11 * channel) : before(y * row + x);
                 EXPECT_EQ(pixels[y * row + x], expected) << bits << " bits, row " << y << ", byte " << x;
             }
+    }
+}
+
+// The part of an area around a kept rectangle: the kept pixels and those
+// outside the area keep their bytes, the rest of the picture takes the
+// colour and the rest of the plane 0.
+TEST(ImageOpsTest, FillingAroundARectangleLeavesItAndWhatLiesOutsideTheArea)
+{
+    struct Case {
+        const char* name;
+        RECT area, kept;
+    };
+    const Case cases[] = {
+        {"inside", {1, 1, 8, 6}, {3, 2, 5, 4}},
+        {"at the corners", {0, 0, 9, 7}, {0, 0, 9, 3}},
+        {"none kept", {2, 1, 6, 5}, {0, 0, 0, 0}},
+        {"all kept", {2, 1, 6, 5}, {2, 1, 6, 5}},
+    };
+    constexpr int kW = 9, kH = 7;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        BITMAPINFOHEADER* colour = AllocDib(kW, kH, 24);
+        BITMAPINFOHEADER* alpha = AllocDib(kW, kH, 8);
+        FillDibRectColor(colour, DibBits(colour), 0x010203, nullptr);
+        FillDibBytes(alpha, DibBits(alpha), 77, nullptr);
+        FillDibPairAround(colour, DibBits(colour), 0x0A0B0C, alpha, DibBits(alpha), k.area, k.kept);
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const POINT p{x, y};
+                const bool filled = PtInRect(&k.area, p) && !PtInRect(&k.kept, p);
+                const BYTE* c = DibRowAddress(colour, DibBits(colour), y) + 3 * x;
+                EXPECT_EQ(c[0], filled ? 0x0A : 0x01) << x << "," << y; // blue
+                EXPECT_EQ(DibRowAddress(alpha, DibBits(alpha), y)[x], filled ? 0 : 77) << x << "," << y;
+            }
+        FreeDib(colour);
+        FreeDib(alpha);
     }
 }
 

@@ -59,6 +59,25 @@ TEST(MixLoopsTest, VectorLoopsGiveTheScalarLoopsBytes)
     EXPECT_EQ(a.destination, b.destination);
 }
 
+// Rows whose alpha is 0 at either end, or everywhere: the vector loop
+// leaves the transparent ends alone and still gives the scalar loop's bytes.
+TEST(MixLoopsTest, RowsWithTransparentEndsGiveTheScalarLoopsBytes)
+{
+    struct Span {
+        int32_t first, end; // of the pixels that keep their random alpha
+    };
+    const Span spans[] = {{0, 0}, {0, 1}, {kPixels - 1, kPixels}, {7, kPixels - 9}, {40, 41}, {17, 300}, {8, 16}};
+    for (const Span span : spans) {
+        SCOPED_TRACE(testing::Message() << span.first << ".." << span.end);
+        Bytes a(kPixels, 5), b(kPixels, 5);
+        for (int32_t i = 0; i < kPixels; ++i)
+            a.alpha[i] = b.alpha[i] = i >= span.first && i < span.end ? BYTE(a.alpha[i] | 1) : 0;
+        ScalarAlphaBlend24(a.destination.data(), a.source.data(), a.alpha.data(), kPixels, 256);
+        VectorAlphaBlend24(b.destination.data(), b.source.data(), b.alpha.data(), kPixels, 256);
+        EXPECT_EQ(a.destination, b.destination);
+    }
+}
+
 TEST(MixLoopsTest, AlphaBlendCopiesAtFullAlphaAndKeepsAtNone)
 {
     std::vector<BYTE> d = {10, 20, 30, 10, 20, 30}, s = {200, 100, 0, 200, 100, 0}, a = {255, 0};

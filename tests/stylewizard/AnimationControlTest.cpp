@@ -54,15 +54,16 @@ protected:
             parent.CreateEx(0, PlainWindowClass(), "host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 200, 160), nullptr, 0));
         ASSERT_TRUE(control.CreateEx(0, "STATIC", "", WS_CHILD | WS_VISIBLE, CRect(20, 10, 180, 130), &parent, 2257));
         clip = temp / "preview.avi";
-        // Ten frames of a red square on pure green, written raw by python
-        // and kept raw by ffmpeg, so that the key stays exact.
-        const std::string frames = temp / "frames.bgr";
+        // Ten frames of a red square and a stripe of almost the key colour
+        // on pure green, written raw by python and kept raw by ffmpeg, so
+        // that the key stays exact.
+        frames = temp / "frames.bgr";
         const CommandResult made = RunCommand(
             {PythonInterpreter(), "-c",
              "import sys\n"
-             "row = lambda x0, x1: b''.join(b'\\x00\\x00\\xff' if x0 <= x < x1 else b'\\x00\\xff\\x00' "
-             "for x in range(160))\n"
-             "frame = b''.join(row(40, 120) if 30 <= y < 90 else row(0, 0) for y in range(120))\n"
+             "red, near, green = b'\\x00\\x00\\xff', b'\\x00\\xfe\\x00', b'\\x00\\xff\\x00'\n"
+             "px = lambda x, y: green if not 30 <= y < 90 else red if 40 <= x < 120 else near if x < 126 else green\n"
+             "frame = b''.join(px(x, y) for y in range(120) for x in range(160))\n"
              "open(sys.argv[1], 'wb').write(frame * 10)\n",
              frames});
         ASSERT_EQ(made.exitCode, 0) << made.output;
@@ -93,7 +94,7 @@ protected:
     TempDir temp;
     BlueParent parent;
     CAVICtrl control;
-    std::string clip;
+    std::string clip, frames;
 };
 
 TEST_F(AnimationControlTest, TheKeyColourShowsTheParentAndTheRestThePicture)
@@ -109,6 +110,61 @@ TEST_F(AnimationControlTest, TheKeyColourShowsTheParentAndTheRestThePicture)
     EXPECT_EQ(Pixel(155, 115), kParentColour);
     EXPECT_EQ(Pixel(80, 60), RGB(255, 0, 0)) << "the square";
     EXPECT_EQ(Pixel(41, 31), RGB(255, 0, 0));
+}
+
+// Every pixel of the control, for pictures shrunk, centred and enlarged
+// past the window's edge, against the first frame stretched by the drawing
+// layer alone with its key pixels showing the parent.
+TEST_F(AnimationControlTest, EveryPixelIsTheStretchedFrameOrTheParentWhereTheKeyWas)
+{
+    struct Layout {
+        const char* name;
+        uint32_t options;
+        int width, height;            // of the control
+        int x, y, pictureW, pictureH; // where the picture goes
+    };
+    const Layout layouts[] = {
+        {"shrunk", AVI_STRETCH, 100, 70, 0, 0, 100, 70},
+        {"centred", AVI_CENTRE, 176, 140, 8, 10, 160, 120},
+        {"enlarged", AVI_STRETCH, 180, 140, 10, 10, 180, 140},
+    };
+    std::ifstream in(frames, std::ios::binary);
+    std::vector<char> first(160 * 120 * 3);
+    ASSERT_TRUE(in.read(first.data(), static_cast<std::streamsize>(first.size())));
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = 160;
+    info.bmiHeader.biHeight = -120;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    for (const Layout& layout : layouts) {
+        SCOPED_TRACE(layout.name);
+        control.SetWindowPos(nullptr, 0, 0, layout.width, layout.height, SWP_NOMOVE | SWP_NOZORDER);
+        ASSERT_EQ(control.Open(clip.c_str(), layout.options, kKey), S_OK);
+        parent.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        Pump();
+        HDC screen = ::GetDC(nullptr);
+        HDC stretched = CreateCompatibleDC(screen);
+        HBITMAP bitmap = CreateCompatibleBitmap(screen, layout.pictureW, layout.pictureH);
+        const HGDIOBJ old = SelectObject(stretched, bitmap);
+        StretchDIBits(stretched, 0, 0, layout.pictureW, layout.pictureH, 0, 0, 160, 120, first.data(), &info,
+                      DIB_RGB_COLORS, SRCCOPY);
+        int wrong = 0;
+        for (int y = 0; y < layout.height; ++y)
+            for (int x = 0; x < layout.width; ++x) {
+                const bool inPicture = x >= layout.x && x < layout.x + layout.pictureW && y >= layout.y &&
+                                       y < layout.y + layout.pictureH;
+                const COLORREF picture = inPicture ? GetPixel(stretched, x - layout.x, y - layout.y) : kKey;
+                const COLORREF want = picture == kKey ? kParentColour : picture;
+                if (Pixel(x, y) != want && ++wrong <= 3)
+                    ADD_FAILURE() << x << "," << y << ": " << std::hex << Pixel(x, y) << " for " << want;
+            }
+        EXPECT_EQ(wrong, 0);
+        SelectObject(stretched, old);
+        DeleteObject(bitmap);
+        DeleteDC(stretched);
+        ::ReleaseDC(nullptr, screen);
+    }
 }
 
 TEST_F(AnimationControlTest, TenFramesStoppingAtTheEndStopOnTheTenthTick)

@@ -125,8 +125,11 @@ TEST(Premultiplication, EveryMixAndCoverageEqualsItsTableEntryAtAnyWidth)
 TEST(Premultiplication, EachVectorLoopGivesTheTablesEntries)
 {
     std::vector<BYTE> coverage(65536), mixes(3 * 65536);
+    // Every coverage, and from pixel 32768 on runs of none and of full
+    // coverage that whole vectors take at once, starting at every offset.
     for (int i = 0; i < 65536; ++i) {
-        coverage[size_t(i)] = static_cast<BYTE>(i);
+        const int run = (i - 32768) % 41;
+        coverage[size_t(i)] = static_cast<BYTE>(i < 32768 ? i : run < 17 ? 0 : run < 37 ? 255 : i);
         for (int k = 0; k < 3; ++k)
             mixes[size_t(3 * i + k)] = static_cast<BYTE>((i >> 8) + 85 * k);
     }

@@ -261,7 +261,9 @@ TEST(TitleBitmaps, TheFirstChannelBecomesAlphaAndARectangleInverts)
 {
     Dib colour(5, 3, 24), alpha(5, 3, 8);
     FillDibRectColor(colour.header, colour.Bits(), 0x102030, nullptr);
-    CopyFirstChannelToAlpha(alpha.header, alpha.Bits(), colour.header, colour.Bits());
+    CopyFirstChannelToAlpha(alpha.header, alpha.Bits(), colour.header, colour.Bits(), true);
+    EXPECT_EQ(*alpha.At(4, 2), 0xEF) << "inverted";
+    CopyFirstChannelToAlpha(alpha.header, alpha.Bits(), colour.header, colour.Bits(), false);
     EXPECT_EQ(*alpha.At(4, 2), 0x10);
     InvertDibRect(alpha.header, alpha.Bits(), RECT{3, 1, 9, 9});
     EXPECT_EQ(*alpha.At(4, 2), 0xEF);

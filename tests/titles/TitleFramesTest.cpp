@@ -8,6 +8,7 @@
 #include "pictures/BitmapCache.h"
 #include "pictures/PictureFiles.h"
 #include "pictures/VideoTitleServices.h"
+#include "titles/TitleMotion.h"
 #include "titles/TitleRender.h"
 #include "video/VideoEngine.h"
 
@@ -15,6 +16,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -93,6 +95,53 @@ TEST_F(TitleFramesTest, TheFrameIsTheTitleMixedOverTheVideoInTheMiddle)
         auto f = KeyValues(r.output);
         EXPECT_LE(f["difference"], 1) << r.output;
         EXPECT_GT(f["covered"], 200);
+    }
+}
+
+// A title rolling up through the frame, entering at the bottom, in the
+// middle and leaving at the top: every pixel is the video below, mixed with
+// the title's own picture where its place on the roll covers it.
+TEST_F(TitleFramesTest, ARollingTitleIsMixedAtItsPlaceOnTheRollAndNowhereElse)
+{
+    SetText(title, "Regia\nMario Rossi", 30, kText);
+    title->ple_TitleMotion = TITLE_MOTION_UP;
+    const SIZE size{320, 240};
+    VideoFrameInfo request;
+    request.Clear();
+    request.Set(MEDIASUBTYPE_RGB24, size, 4.0 / 3, 0);
+    for (const int32_t position : {4000, 30000, 48000, 90000}) {
+        SCOPED_TRACE(position);
+        IZQVideoFrame* frame = GetVideoFrameFromVIP(built->vip, position, &request, 0, nullptr);
+        ASSERT_NE(frame, nullptr);
+        const std::shared_ptr<CachedPicture> picture = GetTitleBitmapFromCache(title, size, 4.0 / 3);
+        ASSERT_TRUE(picture && picture->decoded.picture && picture->decoded.alpha);
+        const BITMAPINFOHEADER* colour = picture->decoded.picture;
+        const BITMAPINFOHEADER* alpha = picture->decoded.alpha;
+        const int32_t pw = colour->biWidth, ph = DibHeight(colour);
+        const long left = std::lround((size.cx - pw) / 2.0);
+        const long top = std::lround(size.cy + position / 96000.0 * (-ph - size.cy));
+        const uint64_t j = 256u * 65536u / 255u;
+        int wrong = 0, covered = 0;
+        for (int32_t y = 0; y < size.cy; ++y)
+            for (int32_t x = 0; x < size.cx; ++x) {
+                const BYTE below[3] = {BYTE(kBackground >> 16), BYTE(kBackground >> 8), BYTE(kBackground)};
+                BYTE want[3] = {below[0], below[1], below[2]};
+                const int32_t px = x - left, py = y - static_cast<int32_t>(top);
+                if (px >= 0 && px < pw && py >= 0 && py < ph) {
+                    const BYTE* s = DibRowAddress(colour, DibBits(colour), py) + 3 * px;
+                    const uint64_t k = j * DibRowAddress(alpha, DibBits(alpha), py)[px];
+                    covered += k > 0;
+                    for (int c = 0; c < 3; ++c)
+                        want[c] = BYTE((k * s[c] + ((uint64_t{1} << 24) - k) * below[c] + 0x800000u) >> 24);
+                }
+                const BYTE* got = DibRowAddress(frame->GetFormat(), frame->GetBits(), y) + 3 * x;
+                if (std::memcmp(got, want, 3) != 0 && ++wrong <= 3)
+                    ADD_FAILURE() << x << "," << y << ": " << int(got[0]) << " " << int(got[1]) << " " << int(got[2])
+                                  << " for " << int(want[0]) << " " << int(want[1]) << " " << int(want[2]);
+            }
+        frame->Release();
+        EXPECT_EQ(wrong, 0);
+        EXPECT_GT(covered, 100);
     }
 }
 

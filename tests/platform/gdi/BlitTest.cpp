@@ -128,34 +128,38 @@ TEST(GdiBlit, MonochromeConversionsFollowTheDcColours)
 
 TEST(GdiBlit, MaskedCopyWithMonoMasksEqualsTransparentBlt)
 {
-    // The classic mask-and-paint sequence must give what TransparentBlt gives.
+    // The classic mask-and-paint sequence must give what TransparentBlt gives;
+    // nineteen columns take the sixteen-pixel steps and the rest, and the
+    // key is found whatever a pixel's alpha byte holds.
     constexpr COLORREF key = RGB(255, 0, 255);
-    Canvas sprite(4, 2);
-    const uint32_t px[8] = {0xFF00FF, 0x112233, 0xFF00FF, 0x445566, 0x778899, 0xFF00FF, 0xAABBCC, 0xFF00FF};
-    for (int i = 0; i < 8; ++i)
-        sprite.Put(i % 4, i / 4, px[i]);
-    Canvas a(4, 2, RGB(9, 99, 199)), b(4, 2, RGB(9, 99, 199));
+    constexpr int kW = 19;
+    Canvas sprite(kW, 2);
+    uint32_t px[2 * kW];
+    for (uint32_t i = 0; i < 2 * kW; ++i)
+        px[i] = i % 3 == 0 ? 0xFF00FF | (i << 26) : i % 5 == 1 ? 0xFE00FF : 0x10000 * i + 0x203 * i;
+    for (int i = 0; i < 2 * kW; ++i)
+        sprite.Put(i % kW, i / kW, px[i]);
+    Canvas a(kW, 2, RGB(9, 99, 199)), b(kW, 2, RGB(9, 99, 199));
 
-    EXPECT_TRUE(TransparentBlt(a.dc, 0, 0, 4, 2, sprite.dc, 0, 0, 4, 2, key));
+    EXPECT_TRUE(TransparentBlt(a.dc, 0, 0, kW, 2, sprite.dc, 0, 0, kW, 2, key));
 
     HDC maskDc = CreateCompatibleDC(nullptr);
-    HBITMAP mask = CreateBitmap(4, 2, 1, 1, nullptr);
+    HBITMAP mask = CreateBitmap(kW, 2, 1, 1, nullptr);
     HGDIOBJ oldMask = SelectObject(maskDc, mask);
     SetBkColor(sprite.dc, key);
-    BitBlt(maskDc, 0, 0, 4, 2, sprite.dc, 0, 0, SRCCOPY); // key pixels -> 1
+    BitBlt(maskDc, 0, 0, kW, 2, sprite.dc, 0, 0, SRCCOPY); // key pixels -> 1
     SetTextColor(b.dc, RGB(0, 0, 0));
     SetBkColor(b.dc, RGB(255, 255, 255));
-    BitBlt(b.dc, 0, 0, 4, 2, maskDc, 0, 0, SRCAND); // clear where the sprite shows
+    BitBlt(b.dc, 0, 0, kW, 2, maskDc, 0, 0, SRCAND); // clear where the sprite shows
     SetTextColor(sprite.dc, RGB(255, 255, 255));
     SetBkColor(sprite.dc, RGB(0, 0, 0));
-    BitBlt(sprite.dc, 0, 0, 4, 2, maskDc, 0, 0, SRCAND); // black out the key in the sprite
-    BitBlt(b.dc, 0, 0, 4, 2, sprite.dc, 0, 0, SRCPAINT);
+    BitBlt(sprite.dc, 0, 0, kW, 2, maskDc, 0, 0, SRCAND); // black out the key in the sprite
+    BitBlt(b.dc, 0, 0, kW, 2, sprite.dc, 0, 0, SRCPAINT);
     for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 4; ++x) {
+        for (int x = 0; x < kW; ++x) {
             EXPECT_EQ(a.At(x, y), b.At(x, y)) << x << "," << y;
-            COLORREF want = px[y * 4 + x] == 0xFF00FF
-                                ? RGB(9, 99, 199)
-                                : RGB(BYTE(px[y * 4 + x] >> 16), BYTE(px[y * 4 + x] >> 8), BYTE(px[y * 4 + x]));
+            const uint32_t p = px[y * kW + x] & 0xFFFFFF;
+            COLORREF want = p == 0xFF00FF ? RGB(9, 99, 199) : RGB(BYTE(p >> 16), BYTE(p >> 8), BYTE(p));
             EXPECT_EQ(a.At(x, y), want) << x << "," << y;
         }
     SelectObject(maskDc, oldMask);
