@@ -9,6 +9,7 @@
 #include "platform/mmio/Mmio.h"
 #include "platform/win32/Types.h"
 
+#include <filesystem>
 #include <string>
 
 // Files currently open through OpenFile.
@@ -140,3 +141,20 @@ void SetMaxFileSizeInMegaByte(LONG megabytes);
 LONG GetMaxFileSizeInMegaByte();
 ULONGLONG GetMaxFileSizeForVolume(const char* path);
 bool CheckDiskSpace(const char* path, ULONGLONG neededBytes);
+
+// The process's work directory, put back when the holder goes out of scope.
+class KeptWorkDirectory {
+public:
+    KeptWorkDirectory() : m_folder(std::filesystem::current_path(m_error)) {}
+    ~KeptWorkDirectory()
+    {
+        if (!m_error)
+            std::filesystem::current_path(m_folder, m_error);
+    }
+    KeptWorkDirectory(const KeptWorkDirectory&) = delete;
+    KeptWorkDirectory& operator=(const KeptWorkDirectory&) = delete;
+
+private:
+    std::error_code m_error;
+    std::filesystem::path m_folder;
+};

@@ -2,6 +2,7 @@
 
 #include "shell/NewProjectDocument.h"
 
+#include "core/File.h"
 #include "core/Logger.h"
 #include "core/MainFrameServices.h"
 #include "core/Messages.h"
@@ -92,23 +93,6 @@ void ImportMediaFile(const std::string& path, int type)
     }
     CreateUndoProjekt(movie);
 }
-
-// The process's work directory, put back when the command ends.
-class KeptWorkDirectory {
-public:
-    KeptWorkDirectory() : m_folder(std::filesystem::current_path(m_error)) {}
-    ~KeptWorkDirectory()
-    {
-        if (!m_error)
-            std::filesystem::current_path(m_folder, m_error);
-    }
-    KeptWorkDirectory(const KeptWorkDirectory&) = delete;
-    KeptWorkDirectory& operator=(const KeptWorkDirectory&) = delete;
-
-private:
-    std::error_code m_error;
-    std::filesystem::path m_folder;
-};
 
 } // namespace
 

@@ -29,6 +29,7 @@
 #include "music/MidiProjects.h"
 #include "music/ObjectWalk.h"
 #include "music/SmartPreviewRange.h"
+#include "platform/mfc/Wnd.h"
 #include "platform/mmio/Mmio.h"
 #include "projectfiles/ProjectFilePeeks.h"
 #include "projectfiles/ProjectLoader.h"
@@ -355,6 +356,8 @@ void ShowPreviewProject(ProjektInfo* project)
     if (!project)
         return;
     GetViewServices().ScrollViewToPosition(project, 0, 0);
+    if (auto* frame = static_cast<CWnd*>(project->pi_FrameWindow))
+        frame->ShowWindow(SW_MINIMIZE);
     if (SampleBase && project->pi_Kind == PROJEKT_KIND_WAVE)
         SampleBase->sb_CurrentWaveProjekt = project;
     project->RangeInfo.ri_Left = 0;

@@ -5,10 +5,12 @@
 #include "music/HarmonyObjects.h"
 #include "music/LoopFileDrives.h"
 #include "music/SongWizard.h"
+#include "music/SmartPreview.h"
 #include "music/SongWizardSelection.h"
 
 #include "ResourceIds.h"
 
+#include "audio/SampleBase.h"
 #include "core/File.h"
 #include "core/Logger.h"
 #include "core/PathNames.h"
@@ -29,9 +31,11 @@
 #include "listeners/AudioEngineServices.h"
 #include "projectfiles/LoadedProjects.h"
 #include "projectfiles/ProjectFilePeeks.h"
+#include "projectfiles/ProjectLoader.h"
 #include "shell/WorkFolders.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <strings.h>
@@ -723,8 +727,43 @@ std::string CSongWizard::LocalLoopCopyPath(const std::string& path)
     return SetFileExtensionString(JoinPathString(folder.c_str(), name.c_str()).c_str(), ".HDP");
 }
 
+namespace {
+
+// The file a wave project was made from: its source, else its own path.
+std::string SourceOfProject(ProjektInfo* project)
+{
+    return project->pi_SourceFileName[0] ? std::string(project->pi_SourceFileName)
+                                         : JoinPathString(project->pi_DirName, project->pi_FileName);
+}
+
+bool SameTempo(double a, double b) { return std::fabs(a - b) < 1e-6; }
+
+// A loaded wave project made from the file other than `except`; with a
+// tempo above 0 only one of that tempo.
+ProjektInfo* FindLoadedLoop(const std::string& source, const ProjektInfo* except, double tempo)
+{
+    for (ProjektInfo* p = SampleBase ? FirstEntry<ProjektInfo>(&SampleBase->sb_ProjektList) : nullptr; p;
+         p = NextEntry(p))
+        if (p != except && p->pi_Kind == PROJEKT_KIND_WAVE &&
+            strcasecmp(SourceOfProject(p).c_str(), source.c_str()) == 0 && (tempo <= 0 || SameTempo(p->pi_BPM, tempo)))
+            return p;
+    return nullptr;
+}
+
+} // namespace
+
+bool CSongWizard::HoldsLoopProject(ProjektInfo* project) const
+{
+    return std::find(m_introProjects.begin(), m_introProjects.end(), project) != m_introProjects.end() ||
+           std::find(m_endProjects.begin(), m_endProjects.end(), project) != m_endProjects.end();
+}
+
 ProjektInfo* CSongWizard::LoadLoopAsProject(const std::string& path)
 {
+    // A loop already loaded for another tempo keeps it: this one is loaded
+    // as a project of its own.
+    const ProjektInfo* loaded = FindProjektByPath(path.c_str());
+    const bool otherTempo = loaded && !SameTempo(loaded->pi_BPM, m_arrangement->pi_BPM);
     // Loops of a disc are copied to the hard disk once, under the
     // collection's name and their place on the disc, and read from there
     // afterwards: the disc is slow and may be gone.
@@ -754,14 +793,46 @@ ProjektInfo* CSongWizard::LoadLoopAsProject(const std::string& path)
                 source = localWave;
         }
     }
-    // Loaded once and reused for every later object of the file.
     // The folder's tempo, asked before a loaded project answers for the file.
     const double fileTempo = GetFileTempo(path.c_str());
-    GetShellServices().SetWaitCursor(true);
-    ProjektInfo* loop = LoadFileAsWaveProjekt(source.c_str(), m_arrangement, 1, -1, 0);
-    GetShellServices().SetWaitCursor(false);
+    ProjektInfo* loop = nullptr;
+    const auto projectCount = [] { return SampleBase ? SampleBase->sb_ProjektCount : 0; };
+    const auto countBefore = projectCount();
+    {
+        GetShellServices().SetWaitCursor(true);
+        KeptWorkDirectory kept;
+        std::error_code ignored;
+        std::filesystem::current_path(std::filesystem::path(source).parent_path(), ignored);
+        if (otherTempo) {
+            // One loaded at the song's tempo serves; else a project of its
+            // own, which the model allows only under a name not yet taken.
+            loop = FindLoadedLoop(source, nullptr, m_arrangement->pi_BPM);
+            if (!loop)
+                loop = LoadProject(source.c_str(), LOAD_MODE_WIZARD, m_arrangement, LF_NO_REUSE, 0, -1, 120.0f,
+                                   nullptr);
+        }
+        if (!loop)
+            loop = LoadProject(source.c_str(), LOAD_MODE_WIZARD, m_arrangement, 0, 0, -1, 120.0f, nullptr);
+        GetShellServices().SetWaitCursor(false);
+    }
+    if (loop && loop->pi_Kind != PROJEKT_KIND_WAVE)
+        loop = nullptr;
     if (!loop)
         return nullptr;
+    // A new project of a file loaded before: until the song has a tempo the
+    // earlier one serves; afterwards the new one, and the earlier one goes
+    // unless this wizard keeps it (closing keeps a project whose samples an
+    // object or an undo copy uses).
+    ProjektInfo* other = projectCount() > countBefore ? FindLoadedLoop(SourceOfProject(loop), loop, 0) : nullptr;
+    if (other) {
+        if (!m_tempoSet) {
+            CloseProjekt(loop);
+            loop = other;
+            localCopy.clear();
+        } else if (!HoldsLoopProject(other)) {
+            CloseProjekt(other);
+        }
+    }
     if (!localCopy.empty()) {
         // The copy remembers the disc file it stands for.
         StrCopySafe(loop->pi_SourceFileName, path.c_str(), sizeof loop->pi_SourceFileName);
@@ -772,11 +843,11 @@ ProjektInfo* CSongWizard::LoadLoopAsProject(const std::string& path)
         StrCopySafe(loop->pi_FileName, name, sizeof loop->pi_FileName);
         SaveProjekt(loop, 0);
     }
+    ShowPreviewProject(loop);
     const double sampleTempo = GetAudioEngineServices().GetSampleTempo(loop);
     const double tempo = sampleTempo > 1 ? sampleTempo : fileTempo;
     if (tempo > 1)
         loop->pi_BPM = tempo;
-    SetProjectNamed(loop, 1);
     if (!m_tempoSet && tempo > 1) {
         m_arrangement->pi_BPM = tempo;
         m_arrangement->pi_RasterOn = 1;

@@ -116,6 +116,8 @@ private:
     int32_t AddLoop(const std::string& path, int32_t trackIndex, int32_t barsLimit);
     int32_t AddObject(ProjektInfo* loop, int32_t trackIndex, int32_t position, int32_t bars, bool endAligned);
     ProjektInfo* LoadLoopAsProject(const std::string& path);
+    // An intro or end loop this wizard keeps for the song.
+    bool HoldsLoopProject(ProjektInfo* project) const;
     // Where a loop of a disc collection is copied to on the hard disk.
     std::string LocalLoopCopyPath(const std::string& path);
     int32_t ProjectBars(ProjektInfo* project) const;

@@ -17,6 +17,7 @@
 
 #include "core/HeadlessUiSink.h"
 #include "core/PathNames.h"
+#include "core/TextFormat.h"
 #include "editing/EditingInstall.h"
 #include "listeners/MusicServices.h"
 #include "model/Projekt.h"
@@ -25,6 +26,10 @@
 #include "model/Undo.h"
 #include "projectfiles/LoadedProjects.h"
 #include "projectfiles/ProjectFilePeeks.h"
+#include "projectfiles/ProjectLoader.h"
+#include "editing/AddFile.h"
+#include "audio/SampleBase.h"
+#include "audio/WaveFile.h"
 #include "platform/media/AudioOutput.h"
 #include "platform/mmio/FileSystem.h"
 #include "platform/mfc/WinApp.h"
@@ -39,6 +44,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -244,6 +250,48 @@ protected:
             EXPECT_TRUE(o->ple_Flags2 & PLE2_SONG_WIZARD_OBJECT);
         }
         EXPECT_EQ(at, bars * kBar);
+    }
+
+    std::vector<std::string> StyleLoops() const
+    {
+        const std::string style = root + "Pop/";
+        return {style + "Drums/BeatA.wav", style + "Drums/BeatB.wav", style + "Bass/Bass1.wav",
+                style + "Bass/Bass2.wav", style + "Bass/Bass3.wav"};
+    }
+    // Each loop loaded before the wizard at 100 BPM under a name of its own,
+    // as a copy of the file is, its sample marked with that tempo when asked;
+    // the used ones get an object on track 0.
+    void PreloadAt100(const std::vector<std::string>& loops, const std::vector<std::string>& used,
+                      bool sampleTempo = false)
+    {
+        for (const std::string& loop : loops) {
+            ProjektInfo* earlier =
+                LoadProject(loop.c_str(), LOAD_MODE_WIZARD, arrangement, 0, 0, -1, 120.0f, nullptr);
+            ASSERT_NE(earlier, nullptr) << loop;
+            earlier->pi_BPM = 100.0;
+            if (sampleTempo)
+                TempoToFixed(100.0, &earlier->pi_Pako.pako_BPM_Integer, &earlier->pi_Pako.pako_BPM_Fraction);
+            StrCopySafe(earlier->pi_SourceFileName, loop.c_str(), sizeof earlier->pi_SourceFileName);
+            const std::string name = "Earlier_" + GetFileNameString(loop.c_str());
+            StrCopySafe(earlier->pi_FileName, name.c_str(), sizeof earlier->pi_FileName);
+            if (std::find(used.begin(), used.end(), loop) != used.end()) {
+                ASSERT_NE(AddFileToProjekt(earlier, 0, 0, arrangement, 2, 0, 0), nullptr);
+            }
+        }
+    }
+    static std::string SourceOf(ProjektInfo* p)
+    {
+        return p->pi_SourceFileName[0] ? std::string(p->pi_SourceFileName)
+                                       : JoinPathString(p->pi_DirName, p->pi_FileName);
+    }
+    // Loaded projects of the file; of that tempo when it is above 0.
+    static int ProjectsOf(const std::string& loop, double tempo)
+    {
+        int count = 0;
+        for (ProjektInfo* p = FirstEntry<ProjektInfo>(&SampleBase->sb_ProjektList); p; p = NextEntry(p))
+            if ((tempo <= 0 || p->pi_BPM == tempo) && SourceOf(p) == loop)
+                ++count;
+        return count;
     }
 
     KeptServiceTables kept;
@@ -517,6 +565,60 @@ TEST_F(SongWizardTest, DiscLoopsComeFromTheirCopiesOnTheHardDisk)
     ASSERT_NE(bass, nullptr);
     EXPECT_NE(JoinPathString(bass->pi_DirName, bass->pi_FileName), copy);
     EXPECT_FALSE(std::filesystem::exists(copy));
+}
+
+// Loops loaded before at another tempo under another name keep their tempo:
+// the song's loops are projects of their own, and an earlier project that
+// nothing uses any more goes.
+TEST_F(SongWizardTest, LoopsLoadedAtAnotherTempoKeepItAndUnusedOnesClose)
+{
+    const std::vector<std::string> loops = StyleLoops();
+    const std::vector<std::string> used = {loops[0], loops[2]}; // objects on the first track hold them
+    PreloadAt100(loops, used);
+    const std::filesystem::path folder = std::filesystem::current_path();
+    Open();
+    wizard->SetDlgItemText(IDC_SWZ_DURATION, "60");
+    Click(IDC_SWZ_NEW_SONG);
+    ASSERT_TRUE(wizard->SongExists()) << LastBox();
+    EXPECT_EQ(std::filesystem::current_path(), folder);
+
+    std::set<std::string> songFiles;
+    for (int track : {4, 5})
+        for (PlayListEntry* o : Objects(track)) {
+            EXPECT_DOUBLE_EQ(o->ple_PI->pi_BPM, 120.0) << o->ple_PI->pi_FileName;
+            songFiles.insert(SourceOf(o->ple_PI));
+        }
+    ASSERT_FALSE(songFiles.empty());
+    for (const std::string& loop : loops) {
+        const bool kept = std::find(used.begin(), used.end(), loop) != used.end() || !songFiles.count(loop);
+        EXPECT_EQ(ProjectsOf(loop, 100.0), kept ? 1 : 0) << loop;
+    }
+    // The last loop loaded is the current sample project, shown whole.
+    ProjektInfo* current = SampleBase->sb_CurrentWaveProjekt;
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(current->pi_Kind, PROJEKT_KIND_WAVE);
+    EXPECT_EQ(current->RangeInfo.ri_Left, 0);
+    EXPECT_EQ(current->RangeInfo.ri_Right, current->pi_Size);
+}
+
+// Before the song has a tempo, the loop that gives it comes from the earlier
+// project of its file (the one just loaded for it closes again), and the
+// song takes that tempo: every loop then serves from its earlier project.
+TEST_F(SongWizardTest, TheLoopGivingTheTempoComesFromAnEarlierProjectOfItsFile)
+{
+    const std::vector<std::string> loops = StyleLoops();
+    PreloadAt100(loops, {}, true);
+    Open();
+    wizard->SetDlgItemText(IDC_SWZ_DURATION, "60");
+    Click(IDC_SWZ_NEW_SONG);
+    ASSERT_TRUE(wizard->SongExists()) << LastBox();
+    EXPECT_DOUBLE_EQ(arrangement->pi_BPM, 100.0);
+    ASSERT_FALSE(Objects(5).empty());
+    for (int track : {4, 5})
+        for (PlayListEntry* o : Objects(track))
+            EXPECT_TRUE(std::string(o->ple_PI->pi_FileName).starts_with("Earlier_")) << o->ple_PI->pi_FileName;
+    for (const std::string& loop : loops)
+        EXPECT_EQ(ProjectsOf(loop, 0), 1) << loop;
 }
 
 TEST_F(SongWizardTest, EscapeDuringAGenerationUndoesIt)
