@@ -40,7 +40,8 @@ public:
                                         uint32_t targetCode);
     virtual BOOL InitDialogWithLayout(const char* iniName);
     virtual bool LoadDialogLayout(const char* iniName);
-    virtual CWnd* GetControl(int id) { return GetControlIfKnown(id); }
+    virtual CWnd* GetControl(int id) { return GetKnownControl(id); }
+    virtual CWnd* GetKnownControl(int id) { return GetControlIfKnown(id); }
     virtual void AttachExporter(IZQVideoExport* exporter);
     virtual void ReleaseExporter();
     virtual HRESULT SaveModuleStatus();

@@ -365,8 +365,8 @@ void CExportQuickConfDlg::UpdateControls(bool refill)
     }
     FillResolutionCombo();
     FillFrameRateCombo();
-    FillCodeCombo(IDC_QEX_STREAMS, SETTING_STREAM_KIND, kLockStreams, &GetStreamKindName);
-    FillCodeCombo(IDC_QEX_INTERLACE, SETTING_INTERLACE, kLockInterlace, &GetInterlaceModeName);
+    FillStreamKindCombo(refill);
+    FillInterlaceCombo(refill);
     FillAspectRatioCombo(refill);
     UpdateExtension(refill);
     FillTransferCombo(refill);
@@ -388,12 +388,37 @@ void CExportQuickConfDlg::UpdateValueButtons()
     }
 }
 
-void CExportQuickConfDlg::ShowFixed(CComboBox* box, const std::string& text)
+void CExportQuickConfDlg::SetComboFixed(int id, bool enable, const std::string& text)
 {
+    CComboBox* box = GetCombo(id);
+    if (!box)
+        return;
+    box->EnableWindow(enable);
+    if (enable)
+        return;
     box->ResetContent();
-    box->EnableWindow(FALSE);
     if (!text.empty())
         box->SetCurSel(box->AddString(text.c_str()));
+}
+
+bool CExportQuickConfDlg::SelectComboData(int id, DWORD_PTR datum)
+{
+    CComboBox* box = GetCombo(id);
+    if (!box)
+        return false;
+    for (int i = 0; i < box->GetCount(); ++i)
+        if (box->GetItemData(i) == datum)
+            return box->SetCurSel(i) == i;
+    return false;
+}
+
+bool CExportQuickConfDlg::AddComboItem(int id, const std::string& text, DWORD_PTR datum)
+{
+    CComboBox* box = GetCombo(id);
+    if (!box)
+        return false;
+    const int index = box->AddString(text.c_str());
+    return index >= 0 && box->SetItemData(index, datum) != CB_ERR && box->SetCurSel(index) == index;
 }
 
 void CExportQuickConfDlg::FillResolutionCombo()
@@ -405,7 +430,7 @@ void CExportQuickConfDlg::FillResolutionCombo()
     const auto fixed = [&] {
         SettingValue v = NewValue(SETTING_FRAME_SIZE);
         const bool known = Settings(v, SETTING_FRAME_SIZE | SETTING_OP_GET) == S_OK && (v.sv_Code & SETTING_FRAME_SIZE);
-        ShowFixed(&m_size, known ? FormatFrameSizeText(v.sv_Width, v.sv_Height) : std::string());
+        SetComboFixed(IDC_QEX_SIZE, false, known ? FormatFrameSizeText(v.sv_Width, v.sv_Height) : std::string());
     };
     if (Locked(kLockSize))
         return fixed();
@@ -443,7 +468,7 @@ void CExportQuickConfDlg::FillFrameRateCombo()
     const auto fixed = [&] {
         SettingValue v = NewValue(SETTING_FRAME_RATE);
         const bool known = Settings(v, SETTING_FRAME_RATE | SETTING_OP_GET) == S_OK && (v.sv_Code & SETTING_FRAME_RATE);
-        ShowFixed(&m_rate, known ? FormatFrameRateText(v.sv_FrameRate) : std::string());
+        SetComboFixed(IDC_QEX_RATE, false, known ? FormatFrameRateText(v.sv_FrameRate) : std::string());
     };
     if (Locked(kLockRate))
         return fixed();
@@ -474,6 +499,18 @@ void CExportQuickConfDlg::FillFrameRateCombo()
 }
 
 // The stream-kind and interlace boxes: codes 0 to 2 in the order asked.
+void CExportQuickConfDlg::FillStreamKindCombo(bool)
+{
+    FillCodeCombo(IDC_QEX_STREAMS, SETTING_STREAM_KIND, kLockStreams, &GetStreamKindName);
+}
+
+void CExportQuickConfDlg::FillInterlaceCombo(bool)
+{
+    FillCodeCombo(IDC_QEX_INTERLACE, SETTING_INTERLACE, kLockInterlace, &GetInterlaceModeName);
+}
+
+// The stream-kind and interlace boxes list the codes 0 to 2 the module takes,
+// in code order.
 void CExportQuickConfDlg::FillCodeCombo(int id, uint32_t setting, uint32_t lockBit, std::string (*name)(int32_t))
 {
     auto* box = GetCombo(id);
@@ -485,7 +522,7 @@ void CExportQuickConfDlg::FillCodeCombo(int id, uint32_t setting, uint32_t lockB
     SettingValue current = NewValue(setting);
     const HRESULT got = Settings(current, setting | SETTING_OP_GET);
     const bool known = got == S_OK && (setting != SETTING_INTERLACE || (current.sv_Code & setting));
-    const auto fixed = [&] { ShowFixed(box, known ? name(current.*field) : std::string()); };
+    const auto fixed = [&] { SetComboFixed(id, false, known ? name(current.*field) : std::string()); };
     if (Locked(lockBit))
         return fixed();
     for (int32_t code = 0; code <= 2; ++code) {
@@ -496,17 +533,9 @@ void CExportQuickConfDlg::FillCodeCombo(int id, uint32_t setting, uint32_t lockB
     }
     if (FAILED(got))
         return fixed();
-    int index = -1;
-    for (int i = 0; i < box->GetCount() && index < 0; ++i)
-        if (int32_t(box->GetItemData(i)) == current.*field)
-            index = i;
-    if (index < 0) {
-        index = box->AddString(name(current.*field).c_str());
-        if (index < 0)
-            return fixed();
-        box->SetItemData(index, DWORD_PTR(current.*field));
-    }
-    box->SetCurSel(index);
+    const DWORD_PTR datum = DWORD_PTR(current.*field);
+    if (!SelectComboData(id, datum) && !AddComboItem(id, name(current.*field), datum))
+        return fixed();
     box->EnableWindow(box->GetCount() > 1);
 }
 
@@ -517,7 +546,7 @@ void CExportQuickConfDlg::FillAspectRatioCombo(bool refill)
     const auto fixed = [&] {
         SettingValue v = NewValue(SETTING_ASPECT);
         const bool known = Settings(v, SETTING_ASPECT | SETTING_OP_GET) == S_OK && (v.sv_Code & SETTING_ASPECT);
-        ShowFixed(&m_aspect, known ? FormatAspectRatioText(v.sv_AspectRatio) : std::string());
+        SetComboFixed(IDC_QEX_ASPECT, false, known ? FormatAspectRatioText(v.sv_AspectRatio) : std::string());
     };
     if (Locked(kLockAspect))
         return fixed();
@@ -735,7 +764,7 @@ void CExportQuickConfDlg::FillTransferCombo(bool refill)
     const auto failure = [&] {
         m_record->qc_lTransferTarget = 0;
         ShowDestinationRow();
-        ShowFixed(&m_transfer, StringText(kNoTransfer));
+        SetComboFixed(IDC_QEX_TRANSFER, false, StringText(kNoTransfer));
     };
     if (!m_module)
         return failure();
@@ -755,13 +784,8 @@ void CExportQuickConfDlg::FillTransferCombo(bool refill)
                     m_transfer.AddItem(StringText(t.text).c_str(), uint32_t(t.code));
         }
     }
-    int index = -1;
-    for (int i = 0; i < m_transfer.GetCount() && index < 0; ++i)
-        if (int32_t(m_transfer.GetItemData(i)) == m_record->qc_lTransferTarget)
-            index = i;
-    if (index < 0)
+    if (!SelectComboData(IDC_QEX_TRANSFER, DWORD_PTR(uint32_t(m_record->qc_lTransferTarget))))
         return failure();
-    m_transfer.SetCurSel(index);
     ShowDestinationRow();
     m_transfer.EnableWindow(TRUE);
 }
@@ -834,18 +858,32 @@ void CExportQuickConfDlg::UpdateExtension(bool refill)
     ShowMembers();
 }
 
+// The job's record holds 259 characters of a destination folder too.
+bool CExportQuickConfDlg::CheckTransferDestination()
+{
+    if (!TakesDestination(m_record->qc_lTransferTarget) || m_destination.size() <= EXPORT_TARGET_MAX_CHARS)
+        return true;
+    ShowPathTooLong(m_destination, IDC_QEX_DESTINATION);
+    return false;
+}
+
+void CExportQuickConfDlg::ShowPathTooLong(const std::string& path, int editId)
+{
+    std::string text = StringText(kPathTooLong);
+    if (const size_t at = text.find("%s"); at != std::string::npos)
+        text.replace(at, 2, path);
+    ShowMessageText(text.c_str(), MB_OK);
+    if (CWnd* edit = GetControl(editId))
+        GotoDlgCtrl(edit);
+}
+
 bool CExportQuickConfDlg::CheckTargetPath()
 {
     ForceFileExtension(m_target, m_extension);
     if (m_target.size() > EXPORT_TARGET_MAX_CHARS) {
         // The job's record holds 259 characters: a longer path is refused
         // rather than cut into another path.
-        std::string text = StringText(kPathTooLong);
-        if (const size_t at = text.find("%s"); at != std::string::npos)
-            text.replace(at, 2, m_target);
-        ShowMessageText(text.c_str(), MB_OK);
-        if (CWnd* edit = GetControl(IDC_QEX_TARGET))
-            GotoDlgCtrl(edit);
+        ShowPathTooLong(m_target, IDC_QEX_TARGET);
         return false;
     }
     const char* project = m_record->qc_pProject ? m_record->qc_pProject->pi_FileName : "";
@@ -1203,7 +1241,7 @@ void CExportQuickConfDlg::OnOK()
     } catch (const CInfoException& e) {
         LogPrintf(GetExportLogLevel(), "CExportQuickConfDlg::OnOK: %s\n", e.GetText());
     }
-    if (!passed) {
+    if (!passed || !CheckTransferDestination()) {
         ShowMembers();
         return;
     }
@@ -1267,6 +1305,7 @@ HRESULT RunQuickConfiguration(QuickConfigRequest* request)
     record.qc_lTransferTarget = job.ep_lTransferTarget;
     record.qc_lCallerTransferTarget = request->callerTransferTarget;
     record.qc_ulAllowedTransfers = uint32_t(job.ep_lConfigState);
+    record.qc_szTransferDestination = job.ep_szExtraText2;
     record.qc_bAntiFlicker = (job.ep_ullFlags & JOB_ANTI_FLICKER) ? 1 : 0;
     record.qc_pPresetBlob = request->presetBlob;
     record.qc_ulPresetBlobSize = request->presetBlobSize;
@@ -1280,6 +1319,7 @@ HRESULT RunQuickConfiguration(QuickConfigRequest* request)
     if (result != 0)
         return result == 1 ? S_FALSE : result;
     job.SetFileName(record.qc_szFileName.c_str());
+    job.SetExtraText2(record.qc_szTransferDestination.c_str());
     job.ep_lRangeMode = record.qc_lRangeMode;
     job.ep_lShutdownMode = record.qc_lShutdownMode;
     job.ep_ullFlags = (uint64_t(record.qc_ulFlagsHigh) << 32) | record.qc_ulFlagsLow;

@@ -127,9 +127,16 @@ private:
     void FillResolutionCombo();
     void FillFrameRateCombo();
     void FillAspectRatioCombo(bool refill);
+    void FillStreamKindCombo(bool refill);
+    void FillInterlaceCombo(bool refill);
     void FillCodeCombo(int id, uint32_t setting, uint32_t lockBit, std::string (*name)(int32_t));
     void FillTransferCombo(bool refill);
-    void ShowFixed(CComboBox* box, const std::string& text);
+    // Enables the box; a disabled one shows only the text (none when empty).
+    void SetComboFixed(int id, bool enable, const std::string& text);
+    // Selects the first item with the datum; false when there is none.
+    bool SelectComboData(int id, DWORD_PTR datum);
+    // Appends the item with its datum and selects it.
+    bool AddComboItem(int id, const std::string& text, DWORD_PTR datum);
     void ShowDestinationRow();
     void SetAfterChange(SettingValue& value, uint32_t request);
     void EditDecimal(uint32_t setting, bool (*edit)(double&), double SettingValue::*field);
@@ -138,6 +145,8 @@ private:
     void UpdateExtension(bool refill);
     std::string BuildTargetPath(bool usePreferred) const;
     bool CheckTargetPath();
+    bool CheckTransferDestination();
+    void ShowPathTooLong(const std::string& path, int editId);
     bool CheckTargetDiskSpace();
     bool CheckSmartRender();
 

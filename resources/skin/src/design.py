@@ -144,6 +144,11 @@ DRAG_SLIDE_FRAME = (8, 8, 112, 60)
 TRANSITION_SIZE = (24, 60)
 # The curve editor's tool chooser buttons.
 TOOL_BUTTON_SIZE = 30
+# The tempo wizard's click-fader thumb (one look); the tempo finder's
+# fader thumb and groove.
+CLICK_THUMB_SIZE = (11, 18)
+FINDER_THUMB_SIZE = (30, 18)
+FINDER_FADER_SIZE = (150, 18)
 AR_TRANSITION_SIZES = {"ar_transition_default": (24, 24), "ar_transition_small": (12, 12)}
 # (picture, kind) of the slide states.
 SLIDES = {

@@ -184,3 +184,15 @@ def tool_button(size, p, name, pressed):
     face = p["pressed"] if pressed else p["panel"]
     return (rect(0, 0, size, size, p["well"]) + rect(1, 1, size - 2, size - 2, face, RADIUS_SMALL) +
             icon(name, size / 2, size / 2, p["text"], 20))
+
+
+def fader_thumb(w, h, fill, edge):
+    """A slider's upright thumb: a rounded grip with a centre line."""
+    return (rect(1.5, 0.5, w - 3, h - 1, fill, RADIUS_SMALL, f'stroke="{hexc(edge)}"') +
+            rect(w / 2 - 0.5, 4, 1, h - 8, edge))
+
+
+def fader_track(w, h, p):
+    """A slider's background: a sunken groove along the middle."""
+    return (rect(0, 0, w, h, p["panel"]) +
+            rect(4.5, h / 2 - 2.5, w - 9, 5, p["well"], 2.5, f'stroke="{hexc(p["line"])}"'))

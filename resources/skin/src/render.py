@@ -114,6 +114,21 @@ def render_design(skin, out, work):
             save(opaque(render((d.TOOL_BUTTON_SIZE, d.TOOL_BUTTON_SIZE),
                                drawing.tool_button(d.TOOL_BUTTON_SIZE, p, name, pressed), work), p["well"]),
                  out, stem + state, skin)
+    # The sliders of the tempo dialogs. The wizard's click fader takes its
+    # thumb in three looks side by side (at rest, at the default value,
+    # flashing) and leaves out the key colour around it; the finder's faders
+    # take a thumb and a groove of their own size.
+    tw, th = d.CLICK_THUMB_SIZE
+    looks = [(p["raised"], p["line"]), (p["accent_soft"], p["accent"]), (p["pressed"], p["accent"])]
+    thumbs = Image.new("RGB", (tw * len(looks), th))
+    for i, (fill, edge) in enumerate(looks):
+        thumbs.paste(keyed(render((tw, th), drawing.fader_thumb(tw, th, fill, edge), work)), (i * tw, 0))
+    save(thumbs, out, "CleaningThumb", skin)
+    fw, fh = d.FINDER_THUMB_SIZE
+    save(opaque(render((fw, fh), drawing.fader_thumb(fw, fh, p["raised"], p["accent"]), work), p["panel"]), out,
+         "MBFader_Thumb", skin)
+    bw, bh = d.FINDER_FADER_SIZE
+    save(opaque(render((bw, bh), drawing.fader_track(bw, bh, p), work), p["panel"]), out, "MBFadeBK_150_18", skin)
     save(opaque(render((64, 48), drawing.rect(0.5, 0.5, 63, 47, p["accent_soft"], d.RADIUS_LARGE,
                                               f'stroke="{drawing.hexc(p["accent"])}"'), work), p["well"]),
          out, "DragObject", skin)

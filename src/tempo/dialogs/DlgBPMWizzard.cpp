@@ -11,11 +11,13 @@
 #include "tempo/dialogs/TempoWizardActions.h"
 
 #include "audio/Playback.h"
+#include "core/MainFrameServices.h"
 #include "core/Messages.h"
 #include "core/SettingsServices.h"
 #include "listeners/ViewServices.h"
 #include "model/records/ModelRecords.h"
 #include "platform/user/ColorDialog.h"
+#include "platform/user/CompiledResources.h"
 #include "platform/user/Input.h"
 #include "ResourceIds.h"
 
@@ -25,12 +27,15 @@
 #include <cstdio>
 #include <mutex>
 #include <string>
+#include <tuple>
 
 namespace {
 
 constexpr uint32_t kIgnoreImplicitCancel = 0x1, kTempoLocked = 0x2, kStartWithBeats = 0x4, kNoArrangement = 0x8;
 constexpr uint32_t kSplitAction = 0x10, kAdaptAction = 0x20, kFileInfoAction = 0x40;
 constexpr uint32_t kActions = kSplitAction | kAdaptAction | kFileInfoAction;
+// The click fader's place at start: a click volume of 1.0.
+constexpr int kClickFaderStartValue = 100;
 constexpr uint32_t kWriteMarkers = 0x400000, kMarkersForManipulationsOnly = 0x800000;
 constexpr uint32_t kKeepAll = 0x4000000;
 constexpr int kPages[] = {IDD_BPM_WIZARD_ANALYSIS, IDD_BPM_WIZARD_TEMPO, IDD_BPM_WIZARD_BAR, IDD_BPM_WIZARD_ACTIONS};
@@ -349,7 +354,7 @@ BEGIN_MESSAGE_MAP(CDlgBPMWizzard, TStackedDialogBeauty)
     ON_BN_CLICKED(IDC_BPMW_CLICK, OnClickToggled)
     ON_BN_CLICKED(IDC_BPMW_TIPS_TOGGLE, OnToggleTips)
     ON_MESSAGE(kWizardRequest, OnRequest)
-    ON_MESSAGE(WM_HSCROLL, OnHScroll)
+    ON_MESSAGE(ZJF_MSG_HORIZONTAL_VALUE, OnClickFader)
     ON_WM_TIMER()
     ON_WM_PAINT()
     ON_WM_CLOSE()
@@ -475,7 +480,14 @@ BOOL CDlgBPMWizzard::OnInitDialog()
         help->GetWindowRect(&m_helpRect);
         ScreenToClient(&m_helpRect);
     }
+    m_thumbBitmap.reset(GetMainFrameServices().LoadFrameBitmap("bitmaps\\CleaningThumb.bmp"));
     TStackedDialogBeauty::OnInitDialog();
+    for (auto [button, id, icon] : {std::tuple{&m_play, IDC_BPMW_PLAY, IDI_BPMW_PLAY},
+                                    std::tuple{&m_stop, IDC_BPMW_STOP, IDI_BPMW_STOP}}) {
+        button->SubclassDlgItem(id, this);
+        button->m_style = kOwnerDrawnFrame | kOwnerDrawnIcon;
+        button->SetIcon(::LoadIcon(nullptr, MAKEINTRESOURCE(icon)));
+    }
     for (int id : {IDC_BPMW_UNUSED2, IDC_BPMW_UNUSED1, IDC_BPMW_UNUSED3, IDC_BPMW_UNUSED4})
         ShowItem(this, id, false);
     BpmDialogState& s = GetBpmDialogStateRecord();
@@ -486,10 +498,15 @@ BOOL CDlgBPMWizzard::OnInitDialog()
     const bool fromBeats = TestBpmWizardFlag(kStartWithBeats) && HasDspBeatMarkers(m_wave, 1);
     m_status.SubclassDlgItem(IDC_BPMW_STATUS, this);
     m_status.SetText("");
-    m_clickFader.SubclassDlgItem(IDC_BPMW_CLICK_FADER, this);
-    m_clickFader.SetScrollRange(0, 150, FALSE);
-    m_clickFader.SetScrollPos(100);
-    OnHScroll(MAKEWPARAM(SB_THUMBPOSITION, 100), reinterpret_cast<LPARAM>(m_clickFader.GetSafeHwnd()));
+    // The thumb picture holds the three looks side by side.
+    if (m_thumbBitmap && m_clickFader.SubclassDlgItem(IDC_BPMW_CLICK_FADER, this)) {
+        const int w = m_thumbBitmap->GetWidth() / 3, h = m_thumbBitmap->GetHeight();
+        m_clickFader.SetBitmaps(IDC_BPMW_CLICK_FADER, 150, 50, 50, this, m_thumbBitmap.get(), m_thumbBitmap.get(),
+                                ZJF_HORIZONTAL | ZJF_CLASSIC, 0, 0, w, h, w, h);
+        m_clickFader.SetThumbPos(kClickFaderStartValue, TRUE, FALSE);
+    } else {
+        OnClickFader(IDC_BPMW_CLICK_FADER, kClickFaderStartValue);
+    }
     for (int page : kPages)
         AddPage(page, 0, 0, 0);
     if (fromBeats) {
@@ -654,7 +671,10 @@ void CDlgBPMWizzard::OnClickToggled()
     m_context.phases.click.clickOff = IsDlgButtonChecked(IDC_BPMW_CLICK) == BST_CHECKED ? 0 : 1;
 }
 
-float CDlgBPMWizzard::ClickGain() { return ClickGainOf(m_clickFader.GetScrollPos()); }
+float CDlgBPMWizzard::ClickGain()
+{
+    return ClickGainOf(m_clickFader.GetSafeHwnd() ? m_clickFader.GetValue() : kClickFaderStartValue);
+}
 
 void CDlgBPMWizzard::TogglePlayback(bool start)
 {
@@ -735,17 +755,12 @@ LRESULT CDlgBPMWizzard::OnRequest(WPARAM, LPARAM request)
     return 0;
 }
 
-LRESULT CDlgBPMWizzard::OnHScroll(WPARAM wParam, LPARAM lParam)
+LRESULT CDlgBPMWizzard::OnClickFader(WPARAM wParam, LPARAM lParam)
 {
-    if (reinterpret_cast<HWND>(lParam) != m_clickFader.GetSafeHwnd())
+    if (int(wParam) != IDC_BPMW_CLICK_FADER)
         return 0;
-    int position = m_clickFader.GetScrollPos();
-    if (LOWORD(wParam) == SB_THUMBPOSITION || LOWORD(wParam) == SB_THUMBTRACK)
-        position = static_cast<int16_t>(HIWORD(wParam));
-    position = std::clamp(position, 0, 150);
-    m_clickFader.SetScrollPos(position);
     // The fader's click volume; the click itself is switched off.
-    m_context.phases.click.gain = ClickGainOf(position);
+    m_context.phases.click.gain = ClickGainOf(int(lParam));
     m_context.phases.click.clickOff = 1;
     return 0;
 }

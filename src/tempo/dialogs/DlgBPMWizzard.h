@@ -9,8 +9,11 @@
 #include "tempo/dialogs/YJ_Status.h"
 
 #include "platform/mfc/StandardControls.h"
+#include "transport/controls/OwnerDrawnButtons.h"
+#include "transport/controls/SkinnedFader.h"
 
 #include <cstdint>
+#include <memory>
 
 struct ProjektInfo;
 struct SampleInfo;
@@ -82,7 +85,7 @@ protected:
     void OnPaint();
     HBRUSH OnCtlColor(CDC* dc, CWnd* control, UINT kind);
     LRESULT OnRequest(WPARAM wParam, LPARAM lParam);
-    LRESULT OnHScroll(WPARAM wParam, LPARAM lParam);
+    LRESULT OnClickFader(WPARAM wParam, LPARAM lParam);
 
 private:
     void TogglePlayback(bool start);
@@ -108,7 +111,10 @@ private:
     RECT m_helpRect{};
     TempoTipsPart m_tips;
     YJ_Status m_status;
-    CScrollBar m_clickFader;
+    // The click volume; made only when the skin's thumb picture loads.
+    ZJ_Fader m_clickFader;
+    std::unique_ptr<CDIB> m_thumbBitmap;
+    COwnerDrawnButton m_play, m_stop;
 
     DECLARE_MESSAGE_MAP()
 };

@@ -38,6 +38,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -52,6 +53,10 @@ constexpr uint32_t kTipsHiddenBit = 0x4000000; // of the general option word
 int32_t RateOf(const ProjektInfo* wave) { return std::max(1, wave ? wave->pi_Periods : 1); }
 
 double ClampedTempo(double x) { return std::clamp(x, kLowestTypedTempo, kHighestTypedTempo); }
+
+constexpr const char* kFaderThumb = "Bitmaps\\MBFader_Thumb.bmp";
+constexpr const char* kFaderBackground = "Bitmaps\\MBFadeBK_150_18.bmp";
+constexpr int kFaderWidth = 150, kFaderHeight = 18;
 
 int FaderPositionOf(double tempo) { return static_cast<int>(std::lround(tempo * 100 - 2000)); }
 
@@ -97,7 +102,7 @@ BEGIN_MESSAGE_MAP(CFindBPMNew, CDialog)
     ON_COMMAND(IDC_BPMF_CLICK, OnClickToggled)
     ON_CONTROL(STN_CLICKED, IDC_BPMF_HINT, OnHintClicked)
     ON_CONTROL(EN_KILLFOCUS, IDC_BPMF_TEMPO, ApplyTypedTempo)
-    ON_MESSAGE(WM_HSCROLL, OnHScroll)
+    ON_MESSAGE(JXF_MSG_HORIZONTAL_VALUE, OnFaderMessage)
     ON_WM_TIMER()
     ON_WM_PAINT()
     ON_WM_CLOSE()
@@ -129,6 +134,20 @@ void CFindBPMNew::ShowTips(bool show, bool forced)
     SetText(this, IDC_BPMF_TIPS_TEXT, text.c_str());
 }
 
+// A fader of the skin's pictures, 150 x 18 pixels centred where the template
+// places it.
+void CFindBPMNew::CreateFader(JX_Fader& fader, int id, int range, int start)
+{
+    if (!fader.SubclassDlgItem(id, this))
+        return;
+    RECT r;
+    fader.GetWindowRect(&r);
+    ScreenToClient(&r);
+    const int x = (r.left + r.right - kFaderWidth) / 2, y = (r.top + r.bottom - kFaderHeight) / 2;
+    fader.SetWindowPos(nullptr, x, y, kFaderWidth, kFaderHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+    fader.Create(id, range, start, 0, start, this, kFaderThumb, kFaderThumb, kFaderBackground, JXF_HORIZONTAL);
+}
+
 SampleInfo* CFindBPMNew::ViewRecord() { return m_object ? m_object->ple_SI : nullptr; }
 
 BOOL CFindBPMNew::OnInitDialog()
@@ -139,12 +158,10 @@ BOOL CFindBPMNew::OnInitDialog()
     CDialog::OnInitDialog();
     m_status.SubclassDlgItem(IDC_BPMF_STATUS, this);
     m_status.SetText("");
-    m_tempoFader.SubclassDlgItem(IDC_BPMF_TEMPO_FADER, this);
-    m_tempoFader.SetScrollRange(0, kTempoFaderRange, FALSE);
-    m_tempoFader.SetScrollPos(FaderPositionOf(m_tempo));
-    m_clickFader.SubclassDlgItem(IDC_BPMF_CLICK_FADER, this);
-    m_clickFader.SetScrollRange(0, 100, FALSE);
-    m_clickFader.SetScrollPos(kClickFaderStart);
+    for (auto [fader, id, range, start] :
+         {std::tuple{&m_tempoFader, IDC_BPMF_TEMPO_FADER, kTempoFaderRange, FaderPositionOf(m_tempo)},
+          std::tuple{&m_clickFader, IDC_BPMF_CLICK_FADER, 100, kClickFaderStart}})
+        CreateFader(*fader, id, range, start);
     SetItemNumber(IDC_BPMF_TEMPO, "%.2f", m_tempo);
     ShowTips(!m_tips.Hidden(), true);
     if (ProgramToolTipsOn()) {
@@ -287,7 +304,7 @@ void CFindBPMNew::OnStartStop()
         if (s.playbackTimer) {
             s.firstTick = true;
             firstBarStart = INT_MAX;
-            ToggleTempoPlayback(m_context, m_wave, ClickGainOf(m_clickFader.GetScrollPos()));
+            ToggleTempoPlayback(m_context, m_wave, ClickGainOf(m_clickFader.GetValue()));
             static constexpr UINT kHints[] = {1693, 2749, 2750};
             const int status = std::clamp(s.result.status, 0, 2);
             SetText(this, IDC_BPMF_HINT, LoadResStringDefault(kHints[status], ""));
@@ -356,7 +373,7 @@ void CFindBPMNew::ApplyTypedTempo()
     }
     m_tempo = x;
     RedrawAtTempo(x);
-    m_tempoFader.SetScrollPos(FaderPositionOf(x));
+    m_tempoFader.SetValue(FaderPositionOf(x), FALSE);
 }
 
 void CFindBPMNew::RedrawAtTempo(double tempo)
@@ -380,27 +397,9 @@ void CFindBPMNew::OnFaderMoved(int id, int position)
     }
 }
 
-LRESULT CFindBPMNew::OnHScroll(WPARAM wParam, LPARAM lParam)
+LRESULT CFindBPMNew::OnFaderMessage(WPARAM wParam, LPARAM lParam)
 {
-    auto* bar = CWnd::FromHandle(reinterpret_cast<HWND>(lParam));
-    auto* fader = static_cast<CScrollBar*>(bar);
-    if (!fader || (fader != &m_tempoFader && fader != &m_clickFader))
-        return 0;
-    int low = 0, high = 0;
-    fader->GetScrollRange(&low, &high);
-    int position = fader->GetScrollPos();
-    switch (LOWORD(wParam)) {
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: position = static_cast<int16_t>(HIWORD(wParam)); break;
-    case SB_LINELEFT: --position; break;
-    case SB_LINERIGHT: ++position; break;
-    case SB_PAGELEFT: position -= (high - low) / 10; break;
-    case SB_PAGERIGHT: position += (high - low) / 10; break;
-    default: break;
-    }
-    position = std::clamp(position, low, high);
-    fader->SetScrollPos(position);
-    OnFaderMoved(fader->GetDlgCtrlID(), position);
+    OnFaderMoved(int(wParam), int(lParam));
     return 0;
 }
 

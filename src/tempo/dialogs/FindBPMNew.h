@@ -12,6 +12,7 @@
 #include "gui/dialogs/DialogToolTips.h"
 #include "platform/mfc/Dialog.h"
 #include "platform/mfc/StandardControls.h"
+#include "transport/controls/JXFader.h"
 
 #include <cstdint>
 #include <memory>
@@ -92,10 +93,11 @@ protected:
     void OnTimer(UINT_PTR id);
     void OnPaint();
     HBRUSH OnCtlColor(CDC* dc, CWnd* control, UINT kind);
-    LRESULT OnHScroll(WPARAM wParam, LPARAM lParam);
+    LRESULT OnFaderMessage(WPARAM wParam, LPARAM lParam);
 
 private:
     void StopLivePlayback();
+    void CreateFader(JX_Fader& fader, int id, int range, int start);
     void Zoom(bool in);
     void ShowTips(bool show, bool forced);
     void MoveBarStart(int step);
@@ -111,7 +113,7 @@ private:
     int m_beatsPerBar = 4;
     int32_t m_rate = 44100;
     YJ_Status m_status;
-    CScrollBar m_tempoFader, m_clickFader;
+    JX_Fader m_tempoFader, m_clickFader;
     TempoTipsPart m_tips;
     std::unique_ptr<CZQ_DialogToolTips> m_toolTips; // while tool tips are on
 

@@ -83,11 +83,8 @@ protected:
         finder.SendMessage(WM_COMMAND, MAKEWPARAM(187, EN_KILLFOCUS),
                            reinterpret_cast<LPARAM>(finder.GetDlgItem(187)->GetSafeHwnd()));
     }
-    static void MoveFader(CFindBPMNew& finder, int position)
-    {
-        finder.SendMessage(WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, position),
-                           reinterpret_cast<LPARAM>(finder.GetDlgItem(706)->GetSafeHwnd()));
-    }
+    static JX_Fader& Fader(CFindBPMNew& finder, int id) { return *static_cast<JX_Fader*>(finder.GetDlgItem(id)); }
+    static void MoveFader(CFindBPMNew& finder, int position) { Fader(finder, 706).SetValue(position, TRUE); }
 
     ArrangementBuilder& arrangement() { return *built; }
 };
@@ -120,7 +117,7 @@ TEST_F(TempoFinder, TypedAndFaderTempiAreClampedAndOkAlignsTheObjectToTheBar)
         EXPECT_DOUBLE_EQ(finder.Tempo(), 20.0);
         MoveFader(finder, kTempoFaderRange);
         EXPECT_DOUBLE_EQ(finder.Tempo(), 300.0);
-        EXPECT_EQ(static_cast<CScrollBar*>(finder.GetDlgItem(706))->GetScrollPos(), kTempoFaderRange);
+        EXPECT_EQ(Fader(finder, 706).GetValue(), kTempoFaderRange);
         // Zoom in halves the seven seconds shown, zoom out doubles them back.
         const TrackViewRect& v = wave.sample->si_Views[0];
         EXPECT_EQ(v.tv_LastPos - v.tv_FirstPos, 7 * kRate);
