@@ -573,7 +573,7 @@ TEST_F(EffectStep, TheTrackAreasVideoCleaningButtonCleansTheChosenPhoto)
     ASSERT_TRUE(SaveMovieAs(Scratch(), "Cleaned"));
     const std::filesystem::path movie = m_dir.Path() / "home/Documents/tev4/Cleaned.MVM";
     ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(movie) && std::filesystem::file_size(movie) > 0; }));
-    const std::vector<int32_t> brightness = SavedBrightness(movie);
+    const std::vector<int32_t> brightness = SavedEffectValues(movie, kBrightnessEffect);
     ASSERT_EQ(brightness.size(), 1u) << "one picture object";
     EXPECT_GT(brightness[0], 0) << "brighter than the neutral 0";
     EXPECT_EQ(m_program->Terminate(), 0) << ReadFileText(m_dir.Path() / "out.txt");
