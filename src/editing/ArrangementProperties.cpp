@@ -182,7 +182,8 @@ BOOL CArrangementProperties::OnInitDialog()
         m_sampleRateSlider.SetThumbSizePercent(20.0f);
     }
     if (CWnd* folder = GetDlgItem(IDC_ARRPROP_CHOOSE_FOLDER))
-        folder->SendMessage(BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(::LoadIcon(nullptr, MAKEINTRESOURCE(IDI_FOLDER))));
+        folder->SendMessage(BM_SETIMAGE, IMAGE_ICON,
+                            reinterpret_cast<LPARAM>(::LoadIcon(nullptr, MAKEINTRESOURCE(IDI_FOLDER))));
     for (const int id : {IDC_ARRPROP_GRID, IDC_ARRPROP_SYSTEM_VIDEO, IDC_ARRPROP_PLAY_PARAMETERS})
         EnableControl(this, id, m_project != nullptr);
     FillVideoFormats();

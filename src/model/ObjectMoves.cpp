@@ -254,8 +254,8 @@ void RefreshCrossfades(ProjektInfo* p, int32_t dtrack, uint32_t mode)
 
 } // namespace
 
-void MoveSelectedObjects(ProjektInfo* p, ProjektInfo* targetProject, int32_t* dt, int32_t* dtrack, PlayListEntry* anchor,
-                         int32_t, uint32_t mode)
+void MoveSelectedObjects(ProjektInfo* p, ProjektInfo* targetProject, int32_t* dt, int32_t* dtrack,
+                         PlayListEntry* anchor, int32_t, uint32_t mode)
 {
     int32_t zeroTime = 0, zeroTrack = 0;
     if (!dt)

@@ -265,8 +265,7 @@ protected:
                       bool sampleTempo = false)
     {
         for (const std::string& loop : loops) {
-            ProjektInfo* earlier =
-                LoadProject(loop.c_str(), LOAD_MODE_WIZARD, arrangement, 0, 0, -1, 120.0f, nullptr);
+            ProjektInfo* earlier = LoadProject(loop.c_str(), LOAD_MODE_WIZARD, arrangement, 0, 0, -1, 120.0f, nullptr);
             ASSERT_NE(earlier, nullptr) << loop;
             earlier->pi_BPM = 100.0;
             if (sampleTempo)

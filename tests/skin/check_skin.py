@@ -255,6 +255,10 @@ class SkinGeometry(unittest.TestCase):
             # their transparent colour.
             if "mixer" in path.parts or path.name.startswith("ImagesExplorer"):
                 continue
+            # The tempo wizard's click fader draws its thumb keyed, as every
+            # skinned fader thumb.
+            if path.name.startswith("CleaningThumb"):
+                continue
             name = path.relative_to(SKIN).as_posix().replace("_skin01", "")
             picture = Image.open(path).convert("RGB")
             regions = cut.get(name, []) + ([frame] if name in slides else [])

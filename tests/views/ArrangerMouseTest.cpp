@@ -717,7 +717,6 @@ TEST_F(ArrangerMouse, TheSplitFlagCutsAtTheReleaseAndTheDeleteFlagRemovesTheSele
     EXPECT_EQ(GetGrabbedObject(), nullptr);
 }
 
-
 // The menus the view was asked to open: the menu and the object.
 std::vector<std::pair<UINT, PlayListEntry*>> g_Menus;
 

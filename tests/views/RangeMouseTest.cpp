@@ -590,7 +590,6 @@ TEST_F(RangeMouse, InBarsTheLinkedEndFollowsTheStart)
     Run({{Step::Release, X(18000), StripY(), 0}});
 }
 
-
 // An object dragged past the view's edge goes on moving as the view scrolls
 // under it, and so does the corner of a lasso.
 TEST_F(RangeMouse, TheAutoScrollCarriesAnObjectDragAndALassoOn)

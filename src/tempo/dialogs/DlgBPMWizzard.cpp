@@ -482,8 +482,8 @@ BOOL CDlgBPMWizzard::OnInitDialog()
     }
     m_thumbBitmap.reset(GetMainFrameServices().LoadFrameBitmap("bitmaps\\CleaningThumb.bmp"));
     TStackedDialogBeauty::OnInitDialog();
-    for (auto [button, id, icon] : {std::tuple{&m_play, IDC_BPMW_PLAY, IDI_BPMW_PLAY},
-                                    std::tuple{&m_stop, IDC_BPMW_STOP, IDI_BPMW_STOP}}) {
+    for (auto [button, id, icon] :
+         {std::tuple{&m_play, IDC_BPMW_PLAY, IDI_BPMW_PLAY}, std::tuple{&m_stop, IDC_BPMW_STOP, IDI_BPMW_STOP}}) {
         button->SubclassDlgItem(id, this);
         button->m_style = kOwnerDrawnFrame | kOwnerDrawnIcon;
         button->SetIcon(::LoadIcon(nullptr, MAKEINTRESOURCE(icon)));
