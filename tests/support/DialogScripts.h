@@ -8,12 +8,14 @@
 
 #include "platform/mfc/Wnd.h"
 #include "platform/user/Compositor.h"
+#include "platform/user/Controls.h"
 #include "platform/user/Input.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace tev::test {
 
@@ -43,6 +45,33 @@ inline void ClickDlgItem(HWND dialog, int id)
     RECT r{};
     GetWindowRect(GetDlgItem(dialog, id), &r);
     ClickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
+
+// The texts of a dialog's shown check boxes that do not fit their box: the
+// label stands right of the 13-pixel mark and 4 pixels of space, a
+// multi-line one wraps within the height.
+inline std::vector<std::string> CutCheckBoxTexts(HWND dialog)
+{
+    std::vector<std::string> cut;
+    for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        const LONG style = GetWindowLong(c, GWL_STYLE);
+        if ((style & 0xF) != BS_AUTOCHECKBOX || !IsWindowVisible(c))
+            continue;
+        char text[256] = {};
+        GetWindowText(c, text, sizeof text);
+        RECT client{};
+        GetClientRect(c, &client);
+        HDC dc = GetDC(c);
+        HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessage(c, WM_GETFONT, 0, 0)));
+        const int width = client.right - 17;
+        RECT needed{0, 0, width, 0};
+        DrawText(dc, text, -1, &needed, DT_CALCRECT | ((style & BS_MULTILINE) ? DT_WORDBREAK : DT_SINGLELINE));
+        SelectObject(dc, old);
+        ReleaseDC(c, dc);
+        if (needed.right > width || needed.bottom > client.bottom)
+            cut.push_back(text);
+    }
+    return cut;
 }
 
 inline std::string DlgItemText(HWND dialog, int id)
