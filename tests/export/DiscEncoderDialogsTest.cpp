@@ -480,16 +480,16 @@ TEST_F(DiscEncoderDialogsTest, SwitchingToQualityInTheModulesDialogWarnsAndFitti
     EXPECT_EQ(module->settingsFlags[0], 29u) << "the target code goes to the module's dialog";
 }
 
-// Every check box shows its whole text: a long one wraps within its height.
-TEST_F(DiscEncoderDialogsTest, EveryCheckBoxShowsItsWholeText)
+// Every check box and label shows its whole text.
+TEST_F(DiscEncoderDialogsTest, EveryCheckBoxAndLabelShowsItsWholeText)
 {
     std::vector<std::string> mpeg, windowsMedia;
     RunDialog<CEasyBurnConfigDlg>(module, 0, nullptr, 27, [&](CEasyBurnConfigDlg& d) {
-        mpeg = tev::test::CutCheckBoxTexts(d.m_hWnd);
+        mpeg = tev::test::CutTexts(d.m_hWnd);
         d.EndDialog(IDCANCEL);
     });
     RunDialog<CEasyBurnWm2Dlg>(module, 0, nullptr, 27, [&](CEasyBurnWm2Dlg& d) {
-        windowsMedia = tev::test::CutCheckBoxTexts(d.m_hWnd);
+        windowsMedia = tev::test::CutTexts(d.m_hWnd);
         d.EndDialog(IDCANCEL);
     });
     EXPECT_EQ(mpeg, std::vector<std::string>());
