@@ -283,6 +283,10 @@ void ComboBoxControl::Paint(HDC dc)
 LRESULT ComboBoxControl::Handle(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
+    case WM_NCCREATE:
+        // The scroll bar styles are the list's: the field itself has none.
+        SetWindowLong(hwnd(), GWL_STYLE, LONG(Style() & ~(WS_VSCROLL | WS_HSCROLL)));
+        return Default(msg, wParam, lParam);
     case WM_CREATE: Create(*reinterpret_cast<CREATESTRUCT*>(lParam)); return 0;
     case WM_DESTROY:
         if (m_list && DropsDown())

@@ -35,8 +35,7 @@ void CZQ_DataSortedComboBox::CreateInPlaceOf(CWnd* dialog, int id)
     if (!placeholder->SendMessage(CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&r)))
         placeholder->GetWindowRect(&r);
     dialog->ScreenToClient(&r);
-    // The drop-down list scrolls by itself; the bar would sit beside the box.
-    const DWORD style = placeholder->GetStyle() & ~WS_VSCROLL;
+    const DWORD style = placeholder->GetStyle();
     CFont* font = placeholder->GetFont();
     placeholder->DestroyWindow();
     if (Create(style, r, dialog, UINT(id)) && font)

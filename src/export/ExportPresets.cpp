@@ -6,8 +6,8 @@
 #include "core/Logger.h"
 #include "core/SpecialFolders.h"
 #include "export/ExportHelpers.h"
+#include "export/ExportTargetFile.h"
 #include "export/ExportUtilities.h"
-#include "platform/user/FileDialogs.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +19,9 @@
 
 namespace {
 
+// Ask before overwriting, no read-only box, the working folder kept, an
+// existing folder, no network button.
+constexpr DWORD kSaveChooserFlags = 0x2080E;
 const char* const kSourceUnit = "Formate/vidx_export_config";
 const char* const kMissingText = "CExportPresets: preset doesn't exist or cannot be opened (%s)";
 
@@ -269,24 +272,18 @@ HRESULT CExportPresets::DeletePreset(int index)
 
 int CExportPresets::ChooseSavePath(char* path)
 {
-    if (!path[0])
-        std::snprintf(path, 260, "%s", m_folder.c_str());
-    static const char filter[] = "(*.pru)\0*.pru\0";
-    char chosen[MAX_PATH] = {};
-    std::snprintf(chosen, sizeof chosen, "%s", path);
-    OPENFILENAME ofn{};
-    ofn.lStructSize = sizeof ofn;
-    ofn.lpstrFilter = filter;
-    ofn.nFilterIndex = 1;
-    ofn.lpstrFile = chosen;
-    ofn.nMaxFile = sizeof chosen;
-    ofn.lpstrDefExt = "pru";
-    ofn.Flags = 0x2080E;
-    if (!GetSaveFileName(&ofn))
+    std::string chosen = path[0] ? path : m_folder;
+    // The chooser asks about an existing file; it is replaced only once the
+    // new preset is written whole.
+    if (!CExportFileDlgHelper::BrowseSaveFile(chosen, "pru", "", 0, kSaveChooserFlags, true))
         return 1;
-    // The chooser asked about an existing file already; it is replaced
-    // only once the new preset is written whole.
-    std::snprintf(path, 260, "%s", chosen);
+    // The caller's buffer holds 259 characters: a longer path is refused,
+    // never cut into another file's.
+    if (chosen.size() > EXPORT_TARGET_MAX_CHARS) {
+        ReportPathTooLong(chosen);
+        return 1;
+    }
+    std::snprintf(path, EXPORT_TARGET_MAX_CHARS + 1, "%s", chosen.c_str());
     return 0;
 }
 

@@ -44,7 +44,6 @@ constexpr UINT kUserDefined = 3922, kNoTransfer = 5338, kAutoAspect = 5761, kSiz
 constexpr UINT kShortDiskSpace = 6576, kIgnoreButton = 1089, kCancelButton = 1583;
 constexpr UINT kSizeLine = 1020, kSizeEntryTitle = 1021, kSizeEntryLabel = 1022;
 constexpr UINT kUnitSingle = 1027, kUnitVideoAndAudio = 1028;
-constexpr UINT kPathTooLong = 1646;
 constexpr uint32_t kHelpContextBase = 0x20000;
 // The preset box item of user-defined settings.
 constexpr int kNoPreset = -1;
@@ -869,10 +868,7 @@ bool CExportQuickConfDlg::CheckTransferDestination()
 
 void CExportQuickConfDlg::ShowPathTooLong(const std::string& path, int editId)
 {
-    std::string text = StringText(kPathTooLong);
-    if (const size_t at = text.find("%s"); at != std::string::npos)
-        text.replace(at, 2, path);
-    ShowMessageText(text.c_str(), MB_OK);
+    ReportPathTooLong(path);
     if (CWnd* edit = GetControl(editId))
         GotoDlgCtrl(edit);
 }
@@ -935,14 +931,7 @@ bool CExportQuickConfDlg::CheckSmartRender()
 void CExportQuickConfDlg::OnBrowseTarget()
 {
     TakeControls();
-    char path[4096] = {};
-    std::snprintf(path, sizeof path, "%s", m_target.c_str());
-    bool changed = false;
-    if (GetRequesterServices().AskFileName(402, m_record->qc_uFilterTextId, m_target.c_str(), path, sizeof path,
-                                           &changed)) {
-        m_target = path;
-        CExportFileDlgHelper::SetExtension(m_target, m_extension);
-    }
+    CExportFileDlgHelper::BrowseTargetFile(m_target, m_extension, m_record->qc_uFilterTextId);
     ShowMembers();
 }
 

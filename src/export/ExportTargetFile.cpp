@@ -1,10 +1,12 @@
 #include "export/ExportTargetFile.h"
 
+#include "audio/RequesterServices.h"
 #include "core/File.h"
 #include "core/PathNames.h"
 #include "core/StringTable.h"
 #include "core/UiSink.h"
 #include "export/ExportHelpers.h"
+#include "platform/mfc/FileDialog.h"
 #include "platform/mfc/Wnd.h"
 #include "platform/user/Edit.h"
 #include "platform/win32/MessageBoxCodes.h"
@@ -22,6 +24,8 @@ namespace {
 constexpr UINT kFileExistsQuestion = 1642, kReplaceButton = 1643, kCancelButton = 1583;
 constexpr UINT kFileNotWritable = 4838;
 constexpr UINT kFolderMissingQuestion = 3191, kOkButton = 2719;
+constexpr UINT kTargetFileTitle = 402, kPathTooLong = 1646;
+constexpr size_t kExtensionMaxChars = 255;
 
 // Both separators count: paths may come from the user or from stored jobs.
 size_t NameStart(const std::string& path)
@@ -162,6 +166,54 @@ HRESULT CExportFileDlgHelper::CheckPathAndSetFocusIfWrong(CWnd* edit, const std:
         path = ComposeTargetPath(fallbackPath, nameSource, extension, std::string(), true);
     g_secondAttempt = false;
     return S_FALSE;
+}
+
+bool CExportFileDlgHelper::BrowseTargetFile(std::string& path, const std::string& extension, UINT filterTextId)
+{
+    char chosen[4096] = {};
+    std::snprintf(chosen, sizeof chosen, "%s", path.c_str());
+    bool changed = false;
+    if (!GetRequesterServices().AskFileName(kTargetFileTitle, filterTextId, path.c_str(), chosen, sizeof chosen,
+                                            &changed))
+        return false;
+    path = chosen;
+    SetExtension(path, extension);
+    return true;
+}
+
+bool CExportFileDlgHelper::BrowseSaveFile(std::string& path, const std::string& extension, const std::string& filter,
+                                          UINT titleId, DWORD dialogFlags, bool noAsk)
+{
+    const size_t start = std::min(extension.find_first_not_of("*."), extension.size());
+    const std::string wanted = extension.substr(start, kExtensionMaxChars);
+    const std::string offered =
+        !filter.empty() ? filter : wanted.empty() ? "(*.*)|*.*||" : "(*." + wanted + ")|*." + wanted + "||";
+    const std::string folder = FolderPart(path), name = path.substr(NameStart(path));
+    const std::string title = titleId ? StringTableText(titleId) : std::string();
+    for (;;) {
+        CFileDialog chooser(FALSE, wanted.empty() ? nullptr : wanted.c_str(), name.c_str(), dialogFlags,
+                            offered.c_str());
+        chooser.m_ofn.lpstrInitialDir = folder.c_str();
+        if (!title.empty())
+            chooser.m_ofn.lpstrTitle = title.c_str();
+        if (chooser.DoModal() != IDOK) {
+            path.clear();
+            return false;
+        }
+        const std::string chosen = chooser.GetPathName().GetString();
+        if (MayReplaceFile(chosen, noAsk)) {
+            path = chosen;
+            return true;
+        }
+    }
+}
+
+void ReportPathTooLong(const std::string& path)
+{
+    std::string text = StringTableText(kPathTooLong);
+    if (const size_t at = text.find("%s"); at != std::string::npos)
+        text.replace(at, 2, path);
+    ShowMessageText(text.c_str(), MB_OK);
 }
 
 void ForceFileExtension(std::string& path, const std::string& extension)

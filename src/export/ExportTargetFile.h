@@ -1,8 +1,9 @@
 // The file an export will write, as the quick export configuration checks
 // it before OK: its extension, a usable folder, a default path built from a
 // folder and a name, the two-step correction of a wrong path in its edit,
-// and the question about an existing file. Paths are kept whole; a path
-// that does not fit the job's record is refused, never cut.
+// the question about an existing file, and the choosers of a target or a
+// saved file. Paths are kept whole; a path that does not fit the job's
+// record is refused, never cut.
 #pragma once
 
 #include "platform/win32/Errors.h"
@@ -41,7 +42,19 @@ public:
     static HRESULT CheckPathAndSetFocusIfWrong(CWnd* edit, const std::string& fallbackPath,
                                                const std::string& nameSource, const std::string& extension,
                                                std::string& path);
+    // The program's file requester for the export target (title 402, the
+    // filter of string filterTextId); a chosen file gets the extension.
+    static bool BrowseTargetFile(std::string& path, const std::string& extension, UINT filterTextId);
+    // A save chooser starting at path's folder and name; it comes back until
+    // the user cancels (path emptied, false) or chooses a file that
+    // MayReplaceFile (path, noAsk) allows. Without a filter of its own it
+    // offers the extension's files, or all files without one.
+    static bool BrowseSaveFile(std::string& path, const std::string& extension, const std::string& filter,
+                               UINT titleId, DWORD dialogFlags, bool noAsk);
 };
+
+// Tells the user the path does not fit the job's record (string 1646).
+void ReportPathTooLong(const std::string& path);
 
 // A path with another extension keeps it as part of the name and gets the
 // new one appended ("clip.txt" becomes "clip.txt.mpg").

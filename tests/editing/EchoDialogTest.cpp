@@ -186,6 +186,7 @@ TEST_F(EchoDialogTest, TheBuiltInReverbOpensWithTheMixValues)
     EchoRecord echo = BuiltInReverbEcho(reverb);
     EXPECT_EQ(echo.mode, ECHO_REVERB);
     std::string delay, level, room, colour;
+    std::vector<std::string> cut;
     COLORREF decay = 0, silent = 0;
     Run(&echo, reverb, [&](ScriptedEcho& d) {
         delay = DlgItemText(d.m_hWnd, IDC_ECHO_DELAY_EDIT);
@@ -193,6 +194,7 @@ TEST_F(EchoDialogTest, TheBuiltInReverbOpensWithTheMixValues)
         room = DlgItemText(d.m_hWnd, IDC_ECHO_ROOM_EDIT);
         colour = DlgItemText(d.m_hWnd, IDC_ECHO_COLOUR_EDIT);
         Screenshot(d.m_hWnd, "echo-reverb");
+        cut = tev::test::CutTexts(d.m_hWnd);
         decay = ScreenAt(d, 60, 340);
         Type(d, IDC_ECHO_LEVEL_EDIT, "0");
         Pump();
@@ -206,6 +208,7 @@ TEST_F(EchoDialogTest, TheBuiltInReverbOpensWithTheMixValues)
     EXPECT_EQ(level, "40");
     EXPECT_EQ(room, "30");
     EXPECT_EQ(colour, "0.50");
+    EXPECT_EQ(cut, std::vector<std::string>()) << "each check box and label shows its whole text";
 }
 
 // The response drawn into a bitmap of the dialog's size, read pixel by pixel.

@@ -480,4 +480,20 @@ TEST_F(DiscEncoderDialogsTest, SwitchingToQualityInTheModulesDialogWarnsAndFitti
     EXPECT_EQ(module->settingsFlags[0], 29u) << "the target code goes to the module's dialog";
 }
 
+// Every check box and label shows its whole text.
+TEST_F(DiscEncoderDialogsTest, EveryCheckBoxAndLabelShowsItsWholeText)
+{
+    std::vector<std::string> mpeg, windowsMedia;
+    RunDialog<CEasyBurnConfigDlg>(module, 0, nullptr, 27, [&](CEasyBurnConfigDlg& d) {
+        mpeg = tev::test::CutTexts(d.m_hWnd);
+        d.EndDialog(IDCANCEL);
+    });
+    RunDialog<CEasyBurnWm2Dlg>(module, 0, nullptr, 27, [&](CEasyBurnWm2Dlg& d) {
+        windowsMedia = tev::test::CutTexts(d.m_hWnd);
+        d.EndDialog(IDCANCEL);
+    });
+    EXPECT_EQ(mpeg, std::vector<std::string>());
+    EXPECT_EQ(windowsMedia, std::vector<std::string>());
+}
+
 } // namespace

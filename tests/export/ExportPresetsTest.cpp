@@ -3,9 +3,11 @@
 // them with the remembered settings.
 #include "ConfigTestFixture.h"
 
+#include "core/HeadlessUiSink.h"
 #include "export/DvExport.h"
 #include "export/ExportConfigEasy.h"
 #include "export/ExportPresets.h"
+#include "platform/user/FileDialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +16,7 @@
 #include <map>
 #include <fstream>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -134,6 +137,38 @@ TEST_F(ExportPresetsTest, SavingWritesTheModulesBlobAndOverwritesOnlyWhenAsked)
     EXPECT_EQ(CExportPresets::GetData(large.c_str(), nullptr, &size, 0), S_OK);
     fs::resize_file(large, PRESET_MAX_FILE_BYTES + 1);
     EXPECT_EQ(CExportPresets::GetData(large.c_str(), nullptr, &size, 0), E_FAIL);
+}
+
+// Saving with the chooser starts in the group's folder; a chosen path the
+// caller's buffer cannot hold is refused with a message, never cut into
+// the path of another file.
+TEST_F(ExportPresetsTest, TheChooserStartsInTheGroupFolderAndAPathTooLongIsRefused)
+{
+    HeadlessUiSink sink;
+    UiSinkScope scope(sink);
+    CExportPresets presets;
+    ASSERT_EQ(presets.Init(EXPORT_KIND_DV, 0, 0), S_OK);
+    IZQVideoExport* module = CreateDvExportModule();
+    std::string start, answer = folder + "chosen.pru";
+    SetFileDialogAnswer([&](FileDialogRequest& request, std::vector<std::string>* paths) {
+        start = request.folder;
+        paths->assign(1, answer);
+        return true;
+    });
+    char path[260] = {};
+    EXPECT_EQ(presets.Save(path, module, 0), S_OK);
+    EXPECT_EQ(start, folder);
+    EXPECT_STREQ(path, answer.c_str());
+    EXPECT_TRUE(fs::exists(answer));
+
+    answer = folder + std::string(300 - folder.size(), 'n') + ".pru";
+    path[0] = 0;
+    EXPECT_EQ(presets.Save(path, module, 0), S_FALSE);
+    SetFileDialogAnswer(nullptr);
+    module->Release();
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1) << "nothing else written";
+    ASSERT_EQ(sink.Events().size(), 1u);
+    EXPECT_NE(sink.Events()[0].text.find("troppo lungo"), std::string::npos) << sink.Events()[0].text;
 }
 
 // A save that cannot be written whole (here the disk takes only a few

@@ -738,6 +738,7 @@ TEST_F(ExportQuickConfDlgTest, ThePresetTemplateWorksWithoutTheTransferRow)
     dialog.script = [&](Dialog& d) {
         HWND w = d.m_hWnd;
         EXPECT_EQ(GetDlgItem(w, IDC_QEX_TRANSFER), nullptr);
+        EXPECT_EQ(tev::test::CutTexts(w), std::vector<std::string>()) << "each text shows whole";
         EXPECT_EQ(Text(w, IDC_QEX_BITRATE), "2192");
         ClickOkLast(w);
     };

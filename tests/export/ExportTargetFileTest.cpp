@@ -5,12 +5,14 @@
 #include "PrivateMounts.h"
 #include "TestSupport.h"
 
+#include "audio/RequesterServices.h"
 #include "core/HeadlessUiSink.h"
 #include "export/ExportBitrate.h"
 #include "export/ExportHelpers.h"
 #include "export/ExportTargetFile.h"
 #include "platform/mfc/Wnd.h"
 #include "platform/user/Edit.h"
+#include "platform/user/FileDialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +20,10 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -28,6 +32,20 @@ using Helper = CExportFileDlgHelper;
 class ExportTargetFileTest : public ::testing::Test {
 protected:
     std::string Path(const char* name) const { return (m_dir.Path() / name).string(); }
+    // What check says of a file on a folder mounted read-only ("" for
+    // right), in a mount space of its own.
+    std::string OnReadOnlyFile(const char* name, const std::function<std::string(const std::string& file)>& check)
+    {
+        const std::string point = Path("ro"), file = point + "/" + name;
+        return tev::test::InPrivateMounts([&]() -> std::string {
+            if (std::string mounted = tev::test::MountTmpfs(point); !mounted.empty())
+                return mounted;
+            tev::test::WriteFileText(file, "x");
+            if (mount(nullptr, point.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+                return "no read-only remount";
+            return check(file);
+        });
+    }
 
     tev::test::TempDir m_dir;
     HeadlessUiSink m_sink;
@@ -132,16 +150,87 @@ TEST_F(ExportTargetFileTest, AnExistingTargetIsAskedAboutAndKeptUntilTheExportWr
     EXPECT_EQ(tev::test::ReadFileText(target), "the old export");
 
     // A file we could not write over is reported and refused.
-    const std::string point = Path("ro");
-    std::string failure = tev::test::InPrivateMounts([&]() -> std::string {
-        if (std::string mounted = tev::test::MountTmpfs(point); !mounted.empty())
-            return mounted;
-        tev::test::WriteFileText(point + "/clip.mpg", "x");
-        if (mount(nullptr, point.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
-            return "no read-only remount";
-        return Helper::MayReplaceFile(point + "/clip.mpg", true) ? "a read-only file may be replaced" : "";
+    EXPECT_EQ(OnReadOnlyFile("clip.mpg", [](const std::string& file) -> std::string {
+                  return Helper::MayReplaceFile(file, true) ? "a read-only file may be replaced" : "";
+              }),
+              "");
+}
+
+// The save chooser starts at the path's folder and name with the
+// extension's filter, and comes back while the chosen file may not be
+// written; a cancel empties the path.
+TEST_F(ExportTargetFileTest, TheSaveChooserComesBackUntilTheChosenFileMayBeWritten)
+{
+    std::vector<FileDialogRequest> asked;
+    std::vector<std::string> answers;
+    SetFileDialogAnswer([&](FileDialogRequest& request, std::vector<std::string>* paths) {
+        asked.push_back(request);
+        if (answers.empty())
+            return false;
+        paths->assign(1, answers.front());
+        answers.erase(answers.begin());
+        return true;
     });
+    std::string path = Path("old.pru");
+    answers = {Path("new.pru")};
+    EXPECT_TRUE(Helper::BrowseSaveFile(path, "*.pru", "", 0, 0x2080E, true));
+    EXPECT_EQ(path, Path("new.pru"));
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].kind, FileDialogRequest::Kind::Save);
+    EXPECT_EQ(asked[0].folder, Path(""));
+    EXPECT_EQ(asked[0].fileName, "old.pru");
+    ASSERT_EQ(asked[0].filters.size(), 1u);
+    EXPECT_EQ(asked[0].filters[0], std::make_pair(std::string("(*.pru)"), std::string("*.pru")));
+    EXPECT_TRUE(asked[0].flags & OFN_OVERWRITEPROMPT);
+
+    asked.clear();
+    EXPECT_FALSE(Helper::BrowseSaveFile(path, "", "", 0, 0, true));
+    EXPECT_EQ(path, "") << "cancelled";
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].filters[0].second, "*.*");
+
+    // A file on a read-only folder is reported and the chooser comes back.
+    std::string failure = OnReadOnlyFile("kept.pru", [&](const std::string& file) -> std::string {
+        asked.clear();
+        answers = {file, Path("fine.pru")};
+        std::string chosen = Path("old.pru");
+        if (!Helper::BrowseSaveFile(chosen, "pru", "", 0, 0x2080E, true) || chosen != Path("fine.pru"))
+            return "took " + chosen;
+        int reports = 0;
+        for (const UiEvent& e : m_sink.Events())
+            reports += e.kind == UiEventKind::Box && e.text.find("Impossibile eliminare") != std::string::npos;
+        if (reports != 1)
+            return std::to_string(reports) + " reports";
+        return asked.size() == 2 ? "" : "asked " + std::to_string(asked.size()) + " times";
+    });
+    SetFileDialogAnswer(nullptr);
     EXPECT_EQ(failure, "");
+}
+
+// The target's "DIR..." asks the program's requester with title 402 and the
+// job's filter; the chosen file takes the export's extension.
+TEST_F(ExportTargetFileTest, TheTargetChooserGivesTheChosenFileTheExtension)
+{
+    static UINT title, filter;
+    static std::string proposal;
+    GetRequesterServices().AskFileName = [](UINT titleId, UINT filterId, const char* proposed, char* path, int size,
+                                            bool*) {
+        title = titleId;
+        filter = filterId;
+        proposal = proposed;
+        std::snprintf(path, size_t(size), "/elsewhere/chosen.txt");
+        return true;
+    };
+    std::string path = "/x/clip.mpg";
+    EXPECT_TRUE(Helper::BrowseTargetFile(path, "mpg", 4711));
+    EXPECT_EQ(path, "/elsewhere/chosen.mpg");
+    EXPECT_EQ(title, 402u);
+    EXPECT_EQ(filter, 4711u);
+    EXPECT_EQ(proposal, "/x/clip.mpg");
+    GetRequesterServices().AskFileName = [](UINT, UINT, const char*, char*, int, bool*) { return false; };
+    EXPECT_FALSE(Helper::BrowseTargetFile(path, "mpg", 4711));
+    EXPECT_EQ(path, "/elsewhere/chosen.mpg") << "a cancel keeps the path";
+    GetRequesterServices().AskFileName = nullptr;
 }
 
 // A rate interface answering the selectors it is given.

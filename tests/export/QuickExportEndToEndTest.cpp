@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -82,11 +83,13 @@ TEST_F(QuickExportEndToEndTest, TheExportCommandRunsTheDialogAndWritesWhatItShow
     // An earlier file stays until the export writes over it.
     tev::test::WriteFileText(target, "an earlier export");
     std::string size, rate, before, shownRate, description;
+    std::vector<std::string> cutTexts;
     int shown = 0, offered = 0, listRows = 0;
     bool sizeBoxEnabled = false;
     tev::test::DialogSteps steps("Esportazione video", {[&](HWND w) {
                                      ++shown;
                                      tev::test::Screenshot(w, "quick-export-end-to-end");
+                                     cutTexts = tev::test::CutTexts(w);
                                      // The user picks another frame size of the module's.
                                      HWND sizes = GetDlgItem(w, IDC_QEX_SIZE);
                                      before = Selected(w, IDC_QEX_SIZE);
@@ -119,6 +122,7 @@ TEST_F(QuickExportEndToEndTest, TheExportCommandRunsTheDialogAndWritesWhatItShow
                                  }});
     EXPECT_EQ(OnExportCommand(b.vip, EXPORT_COMMAND_FIRST - 1 + 46, 0), S_OK);
     EXPECT_EQ(shown, 1);
+    EXPECT_EQ(cutTexts, std::vector<std::string>()) << "each check box and label shows its whole text";
     EXPECT_TRUE(sizeBoxEnabled);
     EXPECT_GT(offered, 1);
     EXPECT_GE(listRows, 5) << "the open list shows several sizes";

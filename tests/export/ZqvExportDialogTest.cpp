@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -221,6 +222,7 @@ TEST_F(ZqvExportDialogTest, FromACaptureDialogTheManualCorrectionsAreShownAndHan
     dialog.script = [&](Dialog& d) {
         HWND w = d.m_hWnd;
         EXPECT_TRUE(Shown(w, IDC_ZQV_DEVIATION));
+        EXPECT_EQ(tev::test::CutTexts(w), std::vector<std::string>()) << "each text shows whole";
         EXPECT_TRUE(Enabled(w, IDC_ZQV_MANUAL)) << "the deviation correction is on";
         EXPECT_TRUE(Enabled(w, IDC_ZQV_HELP));
         EXPECT_EQ(Text(w, IDC_ZQV_MANUAL), "48010.500000");

@@ -8,12 +8,14 @@
 
 #include "platform/mfc/Wnd.h"
 #include "platform/user/Compositor.h"
+#include "platform/user/Controls.h"
 #include "platform/user/Input.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace tev::test {
 
@@ -43,6 +45,38 @@ inline void ClickDlgItem(HWND dialog, int id)
     RECT r{};
     GetWindowRect(GetDlgItem(dialog, id), &r);
     ClickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
+
+// The texts of a dialog's shown check boxes and text labels that do not fit
+// their control: a check box's label stands right of the 13-pixel mark and
+// 4 pixels of space; labels and multi-line check boxes wrap within the
+// height.
+inline std::vector<std::string> CutTexts(HWND dialog)
+{
+    std::vector<std::string> cut;
+    for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        const LONG style = GetWindowLong(c, GWL_STYLE);
+        char kind[32] = {}, text[256] = {};
+        GetClassName(c, kind, sizeof kind);
+        const bool checkBox = std::string(kind) == "Button" && (style & 0xF) == BS_AUTOCHECKBOX;
+        const bool label = std::string(kind) == "Static" && (style & SS_TYPEMASK) <= SS_RIGHT;
+        GetWindowText(c, text, sizeof text);
+        if (!(checkBox || label) || !IsWindowVisible(c) || !*text)
+            continue;
+        RECT client{};
+        GetClientRect(c, &client);
+        HDC dc = GetDC(c);
+        HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessage(c, WM_GETFONT, 0, 0)));
+        const int width = client.right - (checkBox ? 17 : 0);
+        const bool wraps = label || (style & BS_MULTILINE);
+        RECT needed{0, 0, width, 0};
+        DrawText(dc, text, -1, &needed, DT_CALCRECT | (wraps ? DT_WORDBREAK : DT_SINGLELINE));
+        SelectObject(dc, old);
+        ReleaseDC(c, dc);
+        if (needed.right > width || needed.bottom > client.bottom)
+            cut.push_back(text);
+    }
+    return cut;
 }
 
 inline std::string DlgItemText(HWND dialog, int id)

@@ -246,6 +246,28 @@ TEST_F(ListBoxTest, DropDownListPicksWithTheMouseAndKeys)
     EXPECT_FALSE(SendMessage(c, CB_GETDROPPEDSTATE, 0, 0));
 }
 
+// A combo box's scroll bar style is its list's: the field keeps its whole
+// width and the dropped list scrolls.
+TEST_F(ListBoxTest, AComboBoxsScrollBarIsItsLists)
+{
+    HWND plain = Control("ComboBox", "", CBS_DROPDOWNLIST, 10, 10, 120, 150, 12);
+    HWND scrolled = Control("ComboBox", "", CBS_DROPDOWNLIST | WS_VSCROLL, 10, 40, 120, 150, 13);
+    for (int i = 0; i < 40; ++i)
+        SendMessage(scrolled, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(std::to_string(i).c_str()));
+    RECT a{}, b{};
+    GetClientRect(plain, &a);
+    GetClientRect(scrolled, &b);
+    EXPECT_EQ(b.right, a.right);
+    EXPECT_FALSE(GetWindowLong(scrolled, GWL_STYLE) & WS_VSCROLL);
+    SendMessage(scrolled, CB_SHOWDROPDOWN, TRUE, 0);
+    HWND list = FindWindow("ComboLBox", nullptr);
+    ASSERT_TRUE(list && IsWindowVisible(list));
+    SCROLLINFO si{sizeof si, SIF_ALL};
+    ASSERT_TRUE(GetScrollInfo(list, SB_VERT, &si));
+    EXPECT_GT(si.nMax, int(si.nPage));
+    SendMessage(scrolled, CB_SHOWDROPDOWN, FALSE, 0);
+}
+
 TEST_F(ListBoxTest, DropDownWithAnEditField)
 {
     HWND c = Control("ComboBox", "", CBS_DROPDOWN | CBS_SORT, 10, 10, 120, 150, 12);

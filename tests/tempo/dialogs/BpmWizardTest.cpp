@@ -20,7 +20,11 @@
 
 #include "audio/Playback.h"
 #include "audiofx/TempoSettings.h"
+#include "core/MainFrameServices.h"
 #include "core/SettingsServices.h"
+#include "gui/core/DIB.h"
+#include "tempo/PhaseTracks.h"
+#include "transport/controls/SkinPictures.h"
 #include "model/Markers.h"
 #include "model/PlayListEntry.h"
 #include "model/SmallRecords.h"
@@ -36,6 +40,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include <fstream>
 #include <functional>
@@ -469,4 +474,67 @@ TEST_F(BpmWizard, TheStartMarkerQuestionDecidesWhereTheAnalysisStarts)
         EXPECT_EQ(built->vip->pi_ChangeCount, changes) << "cancelled or not opened: nothing to undo";
     }
     GetRequesterServices().AskThreeButtons = nullptr;
+}
+
+namespace {
+
+// The frame-bitmap loader over the skin beside the test program.
+CDIB* LoadShippedBitmap(const char* path)
+{
+    std::string name = path;
+    name = name.substr(name.find_last_of('\\') + 1);
+    const auto file = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "Bitmaps" / name;
+    CZQ_DIB loaded;
+    auto picture = std::make_unique<CDIB>();
+    if (loaded.LoadFile(file.c_str()) <= 0 ||
+        !CopyZqDibSectionToDib(picture.get(), &loaded, 0, 0, loaded.GetWidth(), loaded.GetHeight()))
+        return nullptr;
+    return picture.release();
+}
+
+} // namespace
+
+// The click fader is the skin's thumb over a groove: it starts at a click
+// volume of 1.0 with the click off, shows the default look at its default
+// value, and each move sets the click volume.
+TEST_F(BpmWizard, TheClickFaderShowsTheSkinsThumbAndSetsTheClickVolume)
+{
+    Place(20);
+    GetMainFrameServices().LoadFrameBitmap = &LoadShippedBitmap;
+    Run([&](CDlgBPMWizzard& w) {
+        auto* fader = dynamic_cast<ZJ_Fader*>(w.GetDlgItem(707));
+        ASSERT_NE(fader, nullptr);
+        const ClickSettings& click = GetTempoStretchContext().phases.click;
+        EXPECT_EQ(fader->GetValue(), 100);
+        EXPECT_FLOAT_EQ(click.gain, 1.0f);
+        EXPECT_EQ(click.clickOff, 1);
+        auto thumbCentre = [&] {
+            const RECT& t = fader->GetThumbRect();
+            POINT at{(t.left + t.right) / 2, (t.top + t.bottom) / 2};
+            fader->ClientToScreen(&at);
+            return at;
+        };
+        auto shown = [&](POINT at) {
+            fader->Invalidate();
+            Pump();
+            return PixelAt(at.x, at.y);
+        };
+        const POINT atStart = thumbCentre();
+        const COLORREF resting = shown(atStart);
+        fader->SetThumbPos(0, TRUE, FALSE);
+        EXPECT_NE(shown(atStart), resting) << "the thumb left its place";
+        EXPECT_EQ(shown(thumbCentre()), resting) << "and shows the same look at the start";
+        EXPECT_LT(thumbCentre().x, atStart.x);
+        EXPECT_FLOAT_EQ(click.gain, ClickGainOf(0));
+        fader->SetThumbPos(50, TRUE, FALSE);
+        EXPECT_NE(shown(thumbCentre()), resting) << "the default value has a look of its own";
+        for (int dx : {-6, 6})
+            EXPECT_NE(shown(POINT{thumbCentre().x + dx, thumbCentre().y}), RGB(255, 0, 255))
+                << "the key colour around the thumb is left out";
+        // The play and stop buttons draw their icons.
+        for (int id : {3962, 3963})
+            EXPECT_NE(static_cast<COwnerDrawnButton*>(w.GetDlgItem(id))->m_icon, nullptr) << id;
+        w.SendMessage(WM_COMMAND, MAKEWPARAM(3185, BN_CLICKED), 0);
+    });
+    GetMainFrameServices().LoadFrameBitmap = nullptr;
 }
