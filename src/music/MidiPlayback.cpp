@@ -269,6 +269,17 @@ uint8_t ScaledVelocity(uint8_t velocity, const PlayListEntry* o, const MidiTrack
     return static_cast<uint8_t>(std::clamp(v, 1.0, 127.0) + 0.499);
 }
 
+// The object's groove in milliseconds of the project, at its tempo: lines
+// counted from the project's start, or from where the object's source
+// starts.
+MidiGroove PlaybackGroove(const ProjektInfo* project, const PlayListEntry* o, const MidiChannelRecord* s, int32_t rate)
+{
+    if (!project || (s->mc_Bytes[0] & MIDI_SET_ALL_CHANNELS))
+        return {};
+    const double origin = s->mc_Bytes[0] & MIDI_SET_GROOVE_FROM_SOURCE ? o->ple_StartZeit * 1000.0 / rate : 0.0;
+    return MakeMidiGroove(project->pi_BarMeasures[0], project->pi_BPM, s->mc_Bytes[1], origin);
+}
+
 // The events of one object (or loop chunk) that fall into the buffer.
 void ScheduleMidiObjectPart(ProjektInfo* project, SampleInfo* track, PlayListEntry* o, MidiChannelRecord* s, int64_t p,
                             int32_t samples, double soundingEnd, bool loopPass)
@@ -281,6 +292,7 @@ void ScheduleMidiObjectPart(ProjektInfo* project, SampleInfo* track, PlayListEnt
     const uint16_t mask = flags & MIDI_SET_ALL_CHANNELS ? 0xFFFF : static_cast<uint16_t>(s->mc_Words[0]);
     const int32_t rate = RateOf(project);
     const double f = TimeFactor(o);
+    const MidiGroove groove = PlaybackGroove(project, o, s, rate);
     if (flags & MIDI_SET_START_STATE)
         SendStartState(ts, s, mask);
 
@@ -306,6 +318,7 @@ void ScheduleMidiObjectPart(ProjektInfo* project, SampleInfo* track, PlayListEnt
         if (status == 0xFF || status < 0x80)
             continue;
         uint8_t d1 = MidiEventData(e, 1), d2 = MidiEventData(e, 2);
+        double ms = G().clockOffset + (pos - static_cast<double>(p)) * 1000.0 / rate;
         if (status < 0xF0) {
             const int channel = status & 0x0F;
             if (!(mask & (1u << channel)))
@@ -322,6 +335,9 @@ void ScheduleMidiObjectPart(ProjektInfo* project, SampleInfo* track, PlayListEnt
                 d1 = Transposed(s, channel, d1);
                 uint8_t& count = ts.sounding[out][d1];
                 count = static_cast<uint8_t>(std::min(count + 1, kMidiMaxNotesPerKey));
+                const double at = pos * 1000.0 / rate;
+                ts.grooveShift[out][d1] = static_cast<float>(groove.Snap(at) - at);
+                ms += ts.grooveShift[out][d1];
                 ts.touched |= static_cast<uint16_t>(1u << out);
                 FlagsOf(s) |= MIDI_SET_NOTES_SOUNDING;
             } else if (kind == 0x80 || kind == 0x90) {
@@ -329,6 +345,7 @@ void ScheduleMidiObjectPart(ProjektInfo* project, SampleInfo* track, PlayListEnt
                 uint8_t& count = ts.sounding[out][d1];
                 if (count)
                     --count;
+                ms += ts.grooveShift[out][d1];
             } else if (kind == 0xB0 && (d1 == kControllerBankMsb || d1 == kControllerBankLsb)) {
                 const uint8_t held = s->mc_Channels[channel].mc_Pair[d1 == kControllerBankMsb ? 1 : 0];
                 if (ts.forcedBankMsb >= 0 || (settingsApply && held != 255))
@@ -344,7 +361,7 @@ void ScheduleMidiObjectPart(ProjektInfo* project, SampleInfo* track, PlayListEnt
             }
             status = static_cast<uint8_t>(kind | out);
         }
-        AddJob(G().clockOffset + (pos - static_cast<double>(p)) * 1000.0 / rate, MidiEventTrack(e), status, d1, d2);
+        AddJob(ms, MidiEventTrack(e), status, d1, d2);
     }
     HandOn();
     FlagsOf(s) &= static_cast<uint8_t>(~MIDI_SET_FIRST_BUFFER);

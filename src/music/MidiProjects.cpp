@@ -14,6 +14,7 @@
 #include "listeners/AudioEngineServices.h"
 
 #include <bitset>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -125,6 +126,15 @@ void SetMidiEventMessage(MidiEventEntry* e, uint8_t track, uint8_t status, uint8
 {
     e->me_Words[1] = (e->me_Words[1] & 0xFFFF) | static_cast<int32_t>(static_cast<uint32_t>(track) << 16);
     e->me_Words[2] = static_cast<int32_t>(status | data1 << 8 | data2 << 16 | static_cast<uint32_t>(data3) << 24);
+}
+
+double MidiGroove::Snap(double ms) const { return grid > 0 ? origin + std::round((ms - origin) / grid) * grid : ms; }
+
+MidiGroove MakeMidiGroove(int beatsPerBar, double tempo, int steps, double origin)
+{
+    if (steps <= 0 || tempo <= 0)
+        return {};
+    return {(beatsPerBar < 1 ? 4 : beatsPerBar) * 60000.0 / (tempo * steps), origin};
 }
 
 MidiEventEntry* MidiEvents(ProjektInfo* project) { return static_cast<MidiEventEntry*>(project->pi_MidiArray); }

@@ -27,6 +27,17 @@ int32_t MidiEventMilliseconds(const MidiEventEntry& e);    // seconds × 1000 + 
 void SetMidiEventMilliseconds(MidiEventEntry* e, int64_t total);
 void SetMidiEventMessage(MidiEventEntry* e, uint8_t track, uint8_t status, uint8_t data1, uint8_t data2, uint8_t data3);
 
+// The groove of an object's MIDI settings: note starts moved to the nearest
+// line of a grid of `steps` lines per bar. A grid of 0 moves nothing.
+struct MidiGroove {
+    double grid = 0, origin = 0; // milliseconds
+
+    double Snap(double ms) const;
+};
+// The grid of a bar of `beatsPerBar` beats (4 below 1) at the tempo, lines
+// counted from the origin.
+MidiGroove MakeMidiGroove(int beatsPerBar, double tempo, int steps, double origin);
+
 MidiEventEntry* MidiEvents(ProjektInfo* project);
 size_t MidiEventCount(const ProjektInfo* project);
 

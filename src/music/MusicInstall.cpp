@@ -5,6 +5,7 @@
 #include "music/EmotionMarkers.h"
 #include "music/ExplorerLoopCollection.h"
 #include "music/FileInfo.h"
+#include "music/MidiDrawing.h"
 #include "music/MidiFileImport.h"
 #include "music/MidiPlayback.h"
 #include "music/MidiProjects.h"
@@ -127,6 +128,7 @@ void InstallMusicServices()
     };
     GetMusicServices().GetEmotionMarkerLabel = &GetEmotionMarkerLabel;
     InstallMidiPlaybackServices();
+    InstallMidiObjectPainter();
     InstallSmartPreviewServices();
     InstallExplorerLoopServices();
 }
@@ -150,6 +152,7 @@ void RemoveMusicServices()
     GetMusicServices().GetEmotionMarkerLabel = nullptr;
     GetMusicServices().SongWizardShowStopped = nullptr;
     RemoveMidiPlaybackServices();
+    RemoveMidiObjectPainter();
     RemoveSmartPreviewServices();
     RemoveExplorerLoopServices();
     DeleteSmartPreviewObject();
