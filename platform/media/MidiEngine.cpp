@@ -92,8 +92,6 @@ void RunClock(Engine& e)
 
 } // namespace
 
-uint32_t MidiJobMilliseconds(const MidiEngineJob& job) { return job.seconds * 1000u + job.milliseconds; }
-
 int InitMidiEngine(int)
 {
     // Device 0 is the software synthesizer when no devices were set up.

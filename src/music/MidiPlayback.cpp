@@ -38,14 +38,14 @@ struct Glue {
     bool firstStart = true;
     int status = 1;
     std::vector<MidiEngineJob> jobs;
+    bool jobsInOrder = true; // no job is earlier than the one before it
     std::unordered_map<SampleInfo*, MidiTrackState> tracks;
 };
 
-Glue& G()
-{
-    static Glue glue;
-    return glue;
-}
+// A plain global rather than a function's static: every job reaches it,
+// and nothing reads it before main.
+Glue g_glue;
+Glue& G() { return g_glue; }
 
 int32_t RateOf(const ProjektInfo* project) { return project && project->pi_Periods > 0 ? project->pi_Periods : 48000; }
 
@@ -54,9 +54,11 @@ void HandOn()
     Glue& g = G();
     if (g.jobs.empty())
         return;
-    std::stable_sort(g.jobs.begin(), g.jobs.end(), [](const MidiEngineJob& a, const MidiEngineJob& b) {
-        return MidiJobMilliseconds(a) < MidiJobMilliseconds(b);
-    });
+    if (!g.jobsInOrder)
+        std::stable_sort(g.jobs.begin(), g.jobs.end(), [](const MidiEngineJob& a, const MidiEngineJob& b) {
+            return MidiJobMilliseconds(a) < MidiJobMilliseconds(b);
+        });
+    g.jobsInOrder = true;
     g.lastBatch = startMidiJob(static_cast<int>(g.jobs.size()), 0, g.jobs.data(), g.device);
     g.jobsInBuffer += static_cast<int>(g.jobs.size());
     g.jobs.clear();
@@ -68,6 +70,8 @@ void AddJob(double ms, uint16_t track, uint8_t status, uint8_t data1, uint8_t da
 {
     Glue& g = G();
     const auto at = static_cast<uint32_t>(std::max(0.0, ms));
+    if (!g.jobs.empty() && at < MidiJobMilliseconds(g.jobs.back()))
+        g.jobsInOrder = false;
     g.jobs.push_back(
         {static_cast<uint16_t>(at / 1000), 0, static_cast<uint16_t>(at % 1000), track, status, data1, data2, 0, 0});
     if (static_cast<int>(g.jobs.size()) >= kMidiJobBatch)
@@ -303,13 +307,24 @@ void ScheduleMidiObjectPart(ProjektInfo* project, SampleInfo* track, PlayListEnt
         window -= 1.1;
     const double bufferEnd = static_cast<double>(p + samples);
     const double sourceFrom = o->ple_StartSample - 0.002 * rate, sourceTo = o->ple_EndSample;
+    // The events are in time order: the search starts at the first one that
+    // can fall into the window (a sample earlier, against rounding).
     const MidiEventEntry* events = MidiEvents(midi);
-    for (size_t i = 0, n = MidiEventCount(midi); i < n; ++i) {
+    const size_t n = MidiEventCount(midi);
+    const double firstSource =
+        std::max(sourceFrom, (window - o->ple_StartZeit + o->ple_StartSample) * f) - 1.0;
+    const size_t first = static_cast<size_t>(
+        std::lower_bound(events, events + n, firstSource / rate,
+                         [](const MidiEventEntry& e, double time) { return e.me_Time < time; }) -
+        events);
+    const double projectPerSecond = rate / f, projectOffset = o->ple_StartZeit - o->ple_StartSample;
+    const double clockAtBuffer = G().clockOffset, msPerSample = 1000.0 / rate;
+    for (size_t i = first; i < n; ++i) {
         const MidiEventEntry& e = events[i];
         const double source = e.me_Time * rate;
         if (source < sourceFrom)
             continue;
-        const double pos = ProjectPosition(e, o, rate, f);
+        const double pos = e.me_Time * projectPerSecond + projectOffset;
         if (source >= sourceTo || pos >= bufferEnd || pos > soundingEnd)
             break;
         if (pos < window)
@@ -318,7 +333,7 @@ void ScheduleMidiObjectPart(ProjektInfo* project, SampleInfo* track, PlayListEnt
         if (status == 0xFF || status < 0x80)
             continue;
         uint8_t d1 = MidiEventData(e, 1), d2 = MidiEventData(e, 2);
-        double ms = G().clockOffset + (pos - static_cast<double>(p)) * 1000.0 / rate;
+        double ms = clockAtBuffer + (pos - static_cast<double>(p)) * msPerSample;
         if (status < 0xF0) {
             const int channel = status & 0x0F;
             if (!(mask & (1u << channel)))

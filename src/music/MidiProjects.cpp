@@ -99,21 +99,6 @@ void PointObjectsAt(ProjektInfo* movie, ProjektInfo* source, ProjektInfo* copy)
 
 } // namespace
 
-uint8_t MidiEventStatus(const MidiEventEntry& e) { return static_cast<uint8_t>(e.me_Words[2]); }
-uint8_t MidiEventTrack(const MidiEventEntry& e)
-{
-    return static_cast<uint8_t>(static_cast<uint32_t>(e.me_Words[1]) >> 16);
-}
-uint8_t MidiEventData(const MidiEventEntry& e, int index)
-{
-    return static_cast<uint8_t>(static_cast<uint32_t>(e.me_Words[2]) >> (8 * index));
-}
-
-int32_t MidiEventMilliseconds(const MidiEventEntry& e)
-{
-    return (e.me_Words[0] & 0xFFFF) * 1000 + (e.me_Words[1] & 0xFFFF);
-}
-
 void SetMidiEventMilliseconds(MidiEventEntry* e, int64_t total)
 {
     if (total < 0)
