@@ -91,6 +91,8 @@ void InstallMusicServices()
     FollowProgramCollectionPlaces();
     GetMusicServices().OpenBarcadonDialog = [](ProjektInfo* project) { OpenEmotionGenerator(project); };
     GetMusicServices().CreateSmartPreviewRange = &CreateSmartPreviewRange;
+    GetMusicServices().HandleSmartPreviewRangeKey = &HandleSmartPreviewRangeKey;
+    GetMusicServices().UpdateSmartPreviewRange = &UpdateSmartPreviewRange;
     GetMusicServices().SetMidiObjectTempo = &SetMidiObjectTempo;
     GetMusicServices().GetFileLengthInProject = &GetFileLengthInProject;
     GetMusicServices().AgeMidiProjects = [](ProjektInfo* movie) { PurgeUnusedMidiProjects(movie); };
@@ -139,6 +141,8 @@ void RemoveMusicServices()
     EmotionDialogClose();
     GetMusicServices().OpenBarcadonDialog = nullptr;
     GetMusicServices().CreateSmartPreviewRange = nullptr;
+    GetMusicServices().HandleSmartPreviewRangeKey = nullptr;
+    GetMusicServices().UpdateSmartPreviewRange = nullptr;
     GetMusicServices().SetMidiObjectTempo = nullptr;
     GetMusicServices().GetFileLengthInProject = nullptr;
     GetMusicServices().AgeMidiProjects = nullptr;

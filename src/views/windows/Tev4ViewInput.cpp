@@ -26,6 +26,7 @@
 #include "core/MainFrameServices.h"
 #include "gui/core/Timers.h"
 #include "listeners/MonitorServices.h"
+#include "listeners/MusicServices.h"
 #include "listeners/TransportServices.h"
 #include "listeners/TvRecorderServices.h"
 #include "model/TitleServices.h"
@@ -403,6 +404,8 @@ BOOL CTev4View::PreTranslateMessage(MSG* msg)
 void CTev4View::OnKeyDown(UINT vk, UINT repeat, UINT flags)
 {
     if (ProjektInfo* project = GetProject()) {
+        if (GetMusicServices().HandleSmartPreviewRangeKey(vk, project))
+            return;
         if (vk == VK_DELETE)
             SendMessage(WM_COMMAND, ID_DELETE_OBJECTS);
         HandleTransportKeyDown(vk, static_cast<int32_t>(repeat), flags, project);

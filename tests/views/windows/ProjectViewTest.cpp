@@ -28,6 +28,7 @@
 #include "gui/dialogs/MenuToolTip.h"
 #include "core/MainFrameServices.h"
 #include "listeners/MonitorServices.h"
+#include "listeners/MusicServices.h"
 #include "audio/MouseModes.h"
 #include "audio/Mixdown.h"
 #include "audio/Playback.h"
@@ -568,6 +569,28 @@ TEST_F(ProjectView, TheDeleteKeyDeletesTheSelectedObjects)
     EXPECT_EQ(left().size(), 2u) << "only Delete deletes";
     view->SendMessage(WM_KEYDOWN, VK_DELETE, 1);
     EXPECT_EQ(left(), std::vector<PlayListEntry*>{kept});
+}
+
+TEST_F(ProjectView, TheRangeKeysSeeEveryKeyFirstAndKeepThoseTheyTake)
+{
+    ProjektInfo* movie = NewMovie();
+    ASSERT_NE(movie, nullptr);
+    ArrangementBuilder samples(1, false);
+    AddSong(movie, samples, 0, 44100)->ple_Flags |= PLE_SELECTED;
+    static std::vector<std::pair<unsigned, ProjektInfo*>> asked;
+    asked.clear();
+    // A stand-in that takes Delete: the view does not delete.
+    GetMusicServices().HandleSmartPreviewRangeKey = [](unsigned key, ProjektInfo* project) {
+        asked.emplace_back(key, project);
+        return key == VK_DELETE;
+    };
+    auto* view = static_cast<CTev4View*>(movie->pi_View);
+    view->SendMessage(WM_KEYDOWN, VK_NUMPAD0 + 4, 1);
+    view->SendMessage(WM_KEYDOWN, VK_DELETE, 1);
+    GetMusicServices().HandleSmartPreviewRangeKey = nullptr;
+    EXPECT_EQ(asked, (std::vector<std::pair<unsigned, ProjektInfo*>>{{VK_NUMPAD0 + 4u, movie}, {unsigned(VK_DELETE), movie}}));
+    EXPECT_EQ(FirstEntry<SampleInfo>(&movie->pi_SampleInfoList)->si_PlayListEntryCount, 1);
+    Close(movie);
 }
 
 TEST_F(ProjectView, APressIsAClickWithin200MsAnd30Pixels)
