@@ -393,19 +393,21 @@ BOOL CTev4View::PreTranslateMessage(MSG* msg)
             frame->SendMessage(msg->message, msg->wParam, msg->lParam);
         return TRUE;
     }
+    // Keys for the view and its draw-mode windows: the range keys first.
     if (msg->message == WM_KEYDOWN)
-        if (ProjektInfo* project = GetProject();
-            project && HandleArrowKey(static_cast<UINT>(msg->wParam), static_cast<int32_t>(msg->lParam & 0xFFFF),
-                                      static_cast<UINT>((msg->lParam >> 16) & 0xFFFF), project))
-            return TRUE;
+        if (ProjektInfo* project = GetProject()) {
+            const auto vk = static_cast<UINT>(msg->wParam);
+            if (GetMusicServices().HandleSmartPreviewRangeKey(vk, project) ||
+                HandleArrowKey(vk, static_cast<int32_t>(msg->lParam & 0xFFFF),
+                               static_cast<UINT>((msg->lParam >> 16) & 0xFFFF), project))
+                return TRUE;
+        }
     return CView::PreTranslateMessage(msg);
 }
 
 void CTev4View::OnKeyDown(UINT vk, UINT repeat, UINT flags)
 {
     if (ProjektInfo* project = GetProject()) {
-        if (GetMusicServices().HandleSmartPreviewRangeKey(vk, project))
-            return;
         if (vk == VK_DELETE)
             SendMessage(WM_COMMAND, ID_DELETE_OBJECTS);
         HandleTransportKeyDown(vk, static_cast<int32_t>(repeat), flags, project);

@@ -571,25 +571,29 @@ TEST_F(ProjectView, TheDeleteKeyDeletesTheSelectedObjects)
     EXPECT_EQ(left(), std::vector<PlayListEntry*>{kept});
 }
 
-TEST_F(ProjectView, TheRangeKeysSeeEveryKeyFirstAndKeepThoseTheyTake)
+TEST_F(ProjectView, TheRangeKeysSeeTheKeysOfTheViewsWindowsFirstAndKeepThoseTheyTake)
 {
     ProjektInfo* movie = NewMovie();
     ASSERT_NE(movie, nullptr);
-    ArrangementBuilder samples(1, false);
-    AddSong(movie, samples, 0, 44100)->ple_Flags |= PLE_SELECTED;
     static std::vector<std::pair<unsigned, ProjektInfo*>> asked;
     asked.clear();
-    // A stand-in that takes Delete: the view does not delete.
     GetMusicServices().HandleSmartPreviewRangeKey = [](unsigned key, ProjektInfo* project) {
         asked.emplace_back(key, project);
-        return key == VK_DELETE;
+        return key == VK_NUMPAD0 + 4;
     };
     auto* view = static_cast<CTev4View*>(movie->pi_View);
-    view->SendMessage(WM_KEYDOWN, VK_NUMPAD0 + 4, 1);
-    view->SendMessage(WM_KEYDOWN, VK_DELETE, 1);
+    const auto keyDown = [&](UINT key) {
+        MSG msg{};
+        msg.hwnd = FindRegisteredWindow(0)->GetHwnd();
+        msg.message = WM_KEYDOWN;
+        msg.wParam = key;
+        msg.lParam = 1;
+        return view->PreTranslateMessage(&msg);
+    };
+    EXPECT_TRUE(keyDown(VK_NUMPAD0 + 4));
+    EXPECT_FALSE(keyDown(VK_NUMPAD0 + 5)); // not taken: it goes on to the window
     GetMusicServices().HandleSmartPreviewRangeKey = nullptr;
-    EXPECT_EQ(asked, (std::vector<std::pair<unsigned, ProjektInfo*>>{{VK_NUMPAD0 + 4u, movie}, {unsigned(VK_DELETE), movie}}));
-    EXPECT_EQ(FirstEntry<SampleInfo>(&movie->pi_SampleInfoList)->si_PlayListEntryCount, 1);
+    EXPECT_EQ(asked, (std::vector<std::pair<unsigned, ProjektInfo*>>{{VK_NUMPAD0 + 4u, movie}, {VK_NUMPAD0 + 5u, movie}}));
     Close(movie);
 }
 
