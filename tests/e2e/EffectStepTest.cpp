@@ -9,7 +9,8 @@
 // one dragged from there onto the arranger too. And the photo's size and
 // position page, from the same menu: a width typed there shrinks the photo
 // on the monitor, and so does a corner of the frame the page shows there,
-// dragged with the mouse; on the 3D distortion page the corner moves alone.
+// dragged with the mouse; on the 3D distortion page the corner moves alone;
+// on the motion page the frame marks the segment that then fills the frame.
 // The track area's "Video Cleaning" button and the help wizard's curve topic
 // open their dialogs on the chosen photo, and what is set there shows on the
 // monitor.
@@ -440,6 +441,12 @@ protected:
             return ::testing::AssertionFailure() << "the tracker around the photo";
         return ::testing::AssertionSuccess();
     }
+
+    // The frame's lower right handle pulled to its middle.
+    static bool PullCornerToMiddle(const ScreenBox& frame)
+    {
+        return Drag(frame.right - 2, frame.bottom - 2, (frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2);
+    }
 };
 
 TEST_F(TrackerStep, ACornerOfTheTrackerDraggedOnTheMonitorShrinksThePhotoAndTheSavedMovieKeepsIt)
@@ -455,8 +462,7 @@ TEST_F(TrackerStep, ACornerOfTheTrackerDraggedOnTheMonitorShrinksThePhotoAndTheS
     // The lower right handle pulled to the middle: the proportions stay
     // fixed, the photo takes the monitor's top-left quarter, and the frame
     // follows it.
-    ASSERT_TRUE(
-        Drag(frame.right - 2, frame.bottom - 2, (frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2));
+    ASSERT_TRUE(PullCornerToMiddle(frame));
     EXPECT_TRUE(WaitFor(
         [&](const Screenshot& s) {
             const ScreenBox now = TrackerBox(s);
@@ -509,6 +515,49 @@ TEST_F(TrackerStep, ACornerDraggedOnTheDistortionPageMovesOnlyThatCornerOfThePho
         std::chrono::seconds(5)))
         << "the photo pulled in at its bottom-right corner only";
     SaveScreenPng("distortion-drag", "512x340+738+62");
+}
+
+// The same menu's segment and zoom entry (the motion page), which shows the
+// whole photo with the segment's frame around it, and the page's button that
+// ends the editing there.
+constexpr int kMotionEntryX = 400, kMotionEntryY = 586;
+constexpr int kEndEditingX = 324, kEndEditingY = 246;
+
+TEST_F(TrackerStep, ASegmentDrawnOnTheMotionPageFillsTheFrame)
+{
+    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("import") || !OnPath("ffmpeg"))
+        GTEST_SKIP() << "Xvfb, xdotool, import and ffmpeg are needed";
+    if (!InsideDisplay(kScreen))
+        return;
+    ScreenBox frame;
+    ASSERT_TRUE(OpenPageWithTracker({kMotionEntryX, kMotionEntryY}, &frame));
+    SaveScreenPng("motion-tracker");
+
+    // The lower right handle pulled to the middle: the segment is the
+    // photo's top-left quarter and its frame follows; the monitor still
+    // shows the whole photo while the page edits.
+    ASSERT_TRUE(PullCornerToMiddle(frame));
+    EXPECT_TRUE(WaitFor(
+        [&](const Screenshot& s) {
+            const ScreenBox now = TrackerBox(s);
+            return now.left < frame.left + 4 && now.top < frame.top + 4 && now.right < kLowerRightX &&
+                   now.right > kQuarterMiddleX && Blue(s.At(kLowerRightX, kLowerRightY)) > 150;
+        },
+        std::chrono::seconds(5)))
+        << "the segment's frame around the photo's top-left quarter";
+    SaveScreenPng("motion-drag");
+
+    // Editing ended, the quarter fills the frame: the orange box's top-left
+    // part reaches down into the monitor's lower right.
+    ASSERT_TRUE(Click(kEndEditingX, kEndEditingY));
+    EXPECT_TRUE(WaitFor(
+        [](const Screenshot& s) {
+            return Red(s.At(kLowerRightX, kLowerRightY)) > 180 && Blue(s.At(kLowerRightX, kLowerRightY)) < 100 &&
+                   Blue(s.At(kBlueX, kBlueY)) > 150;
+        },
+        std::chrono::seconds(5)))
+        << "the segment filling the monitor";
+    SaveScreenPng("motion-segment");
 }
 
 } // namespace
@@ -573,7 +622,7 @@ TEST_F(EffectStep, TheTrackAreasVideoCleaningButtonCleansTheChosenPhoto)
     ASSERT_TRUE(SaveMovieAs(Scratch(), "Cleaned"));
     const std::filesystem::path movie = m_dir.Path() / "home/Documents/tev4/Cleaned.MVM";
     ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(movie) && std::filesystem::file_size(movie) > 0; }));
-    const std::vector<int32_t> brightness = SavedBrightness(movie);
+    const std::vector<int32_t> brightness = SavedEffectValues(movie, kBrightnessEffect);
     ASSERT_EQ(brightness.size(), 1u) << "one picture object";
     EXPECT_GT(brightness[0], 0) << "brighter than the neutral 0";
     EXPECT_EQ(m_program->Terminate(), 0) << ReadFileText(m_dir.Path() / "out.txt");
