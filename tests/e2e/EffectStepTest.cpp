@@ -10,7 +10,8 @@
 // position page, from the same menu: a width typed there shrinks the photo
 // on the monitor, and so does a corner of the frame the page shows there,
 // dragged with the mouse; on the 3D distortion page the corner moves alone;
-// on the motion page the frame marks the segment that then fills the frame.
+// on the motion page the frame marks the segment that then fills the frame;
+// an angle entered on the rotation page turns the photo and its frame.
 // The track area's "Video Cleaning" button and the help wizard's curve topic
 // open their dialogs on the chosen photo, and what is set there shows on the
 // monitor.
@@ -428,7 +429,8 @@ protected:
     // the corners.
     ::testing::AssertionResult OpenPageWithTracker(ScreenPoint entry, ScreenBox* frame)
     {
-        if (StartWithPhoto().empty())
+        m_window = StartWithPhoto();
+        if (m_window.empty())
             return ::testing::AssertionFailure() << ReadFileText(m_dir.Path() / "out.txt") << Log();
         if (!WaitFor([](const Screenshot& s) { return Blue(s.At(kLowerRightX, kLowerRightY)) > 150; }))
             return ::testing::AssertionFailure() << "the photo fills the monitor";
@@ -447,6 +449,9 @@ protected:
     {
         return Drag(frame.right - 2, frame.bottom - 2, (frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2);
     }
+
+    // The program's main window.
+    std::string m_window;
 };
 
 TEST_F(TrackerStep, ACornerOfTheTrackerDraggedOnTheMonitorShrinksThePhotoAndTheSavedMovieKeepsIt)
@@ -558,6 +563,50 @@ TEST_F(TrackerStep, ASegmentDrawnOnTheMotionPageFillsTheFrame)
         std::chrono::seconds(5)))
         << "the segment filling the monitor";
     SaveScreenPng("motion-segment");
+}
+
+// The same menu's turn and mirror entry (the rotation page): its z angle's
+// edit and a point of its first knob; on the monitor a point the turned
+// photo leaves black, and the inner part of the picture, which the frame of
+// the unturned photo does not reach.
+constexpr int kRotationEntryX = 400, kRotationEntryY = 614;
+constexpr int kZAngleX = 112, kZAngleY = 162, kKnobX = 34, kKnobY = 136;
+constexpr int kTurnedCornerX = 760, kTurnedCornerY = 380;
+constexpr ScreenBox kInnerPicture{800, 100, 1150, 360};
+
+bool FrameCrossesInnerPicture(const Screenshot& s)
+{
+    for (int y = kInnerPicture.top; y < kInnerPicture.bottom; ++y)
+        for (int x = kInnerPicture.left; x < kInnerPicture.right; ++x)
+            if (s.At(x, y) == kTrackerOrange)
+                return true;
+    return false;
+}
+
+TEST_F(TrackerStep, AnAngleTypedOnTheRotationPageTurnsThePhotoAndItsFrameAndThePageStays)
+{
+    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("import") || !OnPath("ffmpeg"))
+        GTEST_SKIP() << "Xvfb, xdotool, import and ffmpeg are needed";
+    if (!InsideDisplay(kScreen))
+        return;
+    ScreenBox frame;
+    ASSERT_TRUE(OpenPageWithTracker({kRotationEntryX, kRotationEntryY}, &frame));
+    ASSERT_TRUE(WaitFor([](const Screenshot& s) {
+        return Lightness(s.At(kKnobX, kKnobY)) < 30 && !FrameCrossesInnerPicture(s);
+    })) << "the rotation page's knobs, the frame around the unturned photo";
+
+    // 30 degrees typed and entered: the photo turns, the frame shows its
+    // turned corners, and the page is still there to go on.
+    ASSERT_TRUE(PointAt(kZAngleX, kZAngleY, "1"));
+    ASSERT_TRUE(SendKeys(m_window, {"ctrl+a", "3", "0", "Return"}));
+    EXPECT_TRUE(WaitFor(
+        [](const Screenshot& s) {
+            return Lightness(s.At(kTurnedCornerX, kTurnedCornerY)) < 30 && FrameCrossesInnerPicture(s) &&
+                   Lightness(s.At(kKnobX, kKnobY)) < 30;
+        },
+        std::chrono::seconds(5)))
+        << "the turned photo and frame beside the rotation page";
+    SaveScreenPng("rotation-typed");
 }
 
 } // namespace
