@@ -9,7 +9,8 @@
 // one dragged from there onto the arranger too. And the photo's size and
 // position page, from the same menu: a width typed there shrinks the photo
 // on the monitor, and so does a corner of the frame the page shows there,
-// dragged with the mouse; on the 3D distortion page the corner moves alone;
+// dragged with the mouse, which one undo takes back, and the arrow keys
+// nudge it; on the 3D distortion page the corner moves alone;
 // on the motion page the frame marks the segment that then fills the frame;
 // an angle entered on the rotation page turns the photo and its frame.
 // The track area's "Video Cleaning" button and the help wizard's curve topic
@@ -491,6 +492,34 @@ TEST_F(TrackerStep, ACornerOfTheTrackerDraggedOnTheMonitorShrinksThePhotoAndTheS
     EXPECT_NEAR(width[0], -16384, 1200);
     EXPECT_NEAR(height[0], -16384, 1200);
     EXPECT_EQ(m_program->Terminate(), 0) << ReadFileText(m_dir.Path() / "out.txt");
+}
+
+TEST_F(TrackerStep, ATrackerDragIsOneUndoStepAndArrowKeysNudgeThePhoto)
+{
+    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("import") || !OnPath("ffmpeg"))
+        GTEST_SKIP() << "Xvfb, xdotool, import and ffmpeg are needed";
+    if (!InsideDisplay(kScreen))
+        return;
+    ScreenBox frame;
+    ASSERT_TRUE(OpenPageWithTracker({kSizePosEntryX, kSizePosEntryY}, &frame));
+    ASSERT_TRUE(PullCornerToMiddle(frame));
+    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return Lightness(s.At(kLowerRightX, kLowerRightY)) < 30; }))
+        << "the dragged photo";
+
+    // One undo takes the whole drag back, the frame with it.
+    ASSERT_TRUE(SendKeys(m_window, {"ctrl+z"}));
+    ASSERT_TRUE(WaitFor([&](const Screenshot& s) {
+        const ScreenBox now = TrackerBox(s);
+        return Blue(s.At(kLowerRightX, kLowerRightY)) > 150 && now.right == frame.right &&
+               now.bottom == frame.bottom;
+    })) << "the photo and its frame as before the drag";
+
+    // Three presses of the right arrow move the photo and its frame right.
+    ASSERT_TRUE(SendKeys(m_window, {"Right", "Right", "Right"}));
+    EXPECT_TRUE(WaitFor([&](const Screenshot& s) {
+        const ScreenBox now = TrackerBox(s);
+        return now.left > frame.left && now.right > frame.right - 1;
+    })) << "the nudged photo";
 }
 
 // The same menu's tilt and shape entry (the 3D distortion page), and the
