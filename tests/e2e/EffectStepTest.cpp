@@ -12,7 +12,8 @@
 // dragged with the mouse, which one undo takes back, and the arrow keys
 // nudge it; on the 3D distortion page the corner moves alone;
 // on the motion page the frame marks the segment that then fills the frame;
-// an angle entered on the rotation page turns the photo and its frame.
+// an angle entered on the rotation page turns the photo and its frame; a
+// decoration from the Effects menu is placed by its frame on the monitor.
 // The track area's "Video Cleaning" button and the help wizard's curve topic
 // open their dialogs on the chosen photo, and what is set there shows on the
 // monitor.
@@ -520,6 +521,62 @@ TEST_F(TrackerStep, ATrackerDragIsOneUndoStepAndArrowKeysNudgeThePhoto)
         const ScreenBox now = TrackerBox(s);
         return now.left > frame.left && now.right > frame.right - 1;
     })) << "the nudged photo";
+}
+
+// The menu bar's Effects menu and its decorations entry; on the decoration
+// page the golden frame's button. The photo goes on the first track, the
+// only one decorations take. On the monitor: a point of the frame's bottom
+// band over the whole picture, and one where the band lies once the frame
+// is pulled into the picture's top-left quarter.
+constexpr int kEffectsMenuX = 166, kMenuBarY = 40, kDecorationsX = 206, kDecorationsY = 131;
+constexpr int kGoldenFrameX = 190, kGoldenFrameEdgeX = 164, kGoldenFrameY = 168;
+constexpr int kFirstTrackY = 540, kFirstTrackObjectY = 530;
+constexpr int kWholeBandX = 860, kWholeBandY = 392, kQuarterBandX = 800, kQuarterBandY = 230;
+
+bool IsGold(uint32_t c) { return Red(c) > 180 && Blue(c) < 100; }
+
+TEST_F(TrackerStep, ADecorationFromTheEffectsMenuIsPlacedByItsFrameOnTheMonitor)
+{
+    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("import") || !OnPath("ffmpeg"))
+        GTEST_SKIP() << "Xvfb, xdotool, import and ffmpeg are needed";
+    if (!InsideDisplay(kScreen))
+        return;
+    const std::filesystem::path photo = m_dir.Path() / "photo.png";
+    ASSERT_TRUE(MakeBlueAndOrangePhoto(photo));
+    m_program = std::make_unique<RunningProgram>(
+        m_dir.Path() / "out.txt", std::vector<std::string>{},
+        std::vector<std::string>{"LSAN_OPTIONS=detect_leaks=0", "SDL_AUDIODRIVER=dummy"}, true);
+    m_window = WaitForMainScreen(m_dir.Path());
+    ASSERT_FALSE(m_window.empty()) << ReadFileText(m_dir.Path() / "out.txt") << Log();
+    ASSERT_TRUE(NewMovieWithDroppedFiles(m_window, ProgramLog(m_dir.Path()), kDropX, kFirstTrackY, {photo}));
+    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return Blue(s.At(kLowerRightX, kLowerRightY)) > 150; }))
+        << "the photo fills the monitor";
+
+    // The photo chosen, the golden frame from the decoration page lies
+    // around the whole picture, with the tracker's frame.
+    ASSERT_TRUE(Click(kObjectX, kFirstTrackObjectY));
+    ASSERT_TRUE(Click(kEffectsMenuX, kMenuBarY));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(Click(kDecorationsX, kDecorationsY));
+    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return IsGold(s.At(kGoldenFrameEdgeX, kGoldenFrameY)); }))
+        << "the decoration page's frames";
+    ASSERT_TRUE(Click(kGoldenFrameX, kGoldenFrameY));
+    ScreenBox frame;
+    ASSERT_TRUE(WaitFor([&](const Screenshot& s) {
+        frame = TrackerBox(s);
+        return IsGold(s.At(kWholeBandX, kWholeBandY)) && frame.right > kLowerRightX && frame.bottom > kLowerRightY;
+    })) << "the golden frame around the photo";
+
+    // Its lower right handle pulled to the middle: the frame goes round the
+    // top-left quarter.
+    ASSERT_TRUE(PullCornerToMiddle(frame));
+    EXPECT_TRUE(WaitFor(
+        [](const Screenshot& s) {
+            return IsGold(s.At(kQuarterBandX, kQuarterBandY)) && Blue(s.At(kWholeBandX, kWholeBandY)) > 150;
+        },
+        std::chrono::seconds(5)))
+        << "the golden frame around the photo's top-left quarter";
+    SaveScreenPng("decoration-drag", "512x340+738+62");
 }
 
 // The same menu's tilt and shape entry (the 3D distortion page), and the
