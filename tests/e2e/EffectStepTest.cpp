@@ -162,8 +162,9 @@ protected:
     }
 
     // The program on the display with a new movie holding the blue and
-    // orange photo: its main window, empty when that failed.
-    std::string StartWithPhoto()
+    // orange photo, dropped on the track at `dropY`: its main window, empty
+    // when that failed.
+    std::string StartWithPhoto(int dropY = kDropY)
     {
         const std::filesystem::path photo = m_dir.Path() / "photo.png";
         if (!MakeBlueAndOrangePhoto(photo))
@@ -172,7 +173,7 @@ protected:
             m_dir.Path() / "out.txt", std::vector<std::string>{},
             std::vector<std::string>{"LSAN_OPTIONS=detect_leaks=0", "SDL_AUDIODRIVER=dummy"}, true);
         const std::string window = WaitForMainScreen(m_dir.Path());
-        if (window.empty() || !NewMovieWithDroppedFiles(window, ProgramLog(m_dir.Path()), kDropX, kDropY, {photo}))
+        if (window.empty() || !NewMovieWithDroppedFiles(window, ProgramLog(m_dir.Path()), kDropX, dropY, {photo}))
             return {};
         return window;
     }
@@ -541,14 +542,8 @@ TEST_F(TrackerStep, ADecorationFromTheEffectsMenuIsPlacedByItsFrameOnTheMonitor)
         GTEST_SKIP() << "Xvfb, xdotool, import and ffmpeg are needed";
     if (!InsideDisplay(kScreen))
         return;
-    const std::filesystem::path photo = m_dir.Path() / "photo.png";
-    ASSERT_TRUE(MakeBlueAndOrangePhoto(photo));
-    m_program = std::make_unique<RunningProgram>(
-        m_dir.Path() / "out.txt", std::vector<std::string>{},
-        std::vector<std::string>{"LSAN_OPTIONS=detect_leaks=0", "SDL_AUDIODRIVER=dummy"}, true);
-    m_window = WaitForMainScreen(m_dir.Path());
+    m_window = StartWithPhoto(kFirstTrackY);
     ASSERT_FALSE(m_window.empty()) << ReadFileText(m_dir.Path() / "out.txt") << Log();
-    ASSERT_TRUE(NewMovieWithDroppedFiles(m_window, ProgramLog(m_dir.Path()), kDropX, kFirstTrackY, {photo}));
     ASSERT_TRUE(WaitFor([](const Screenshot& s) { return Blue(s.At(kLowerRightX, kLowerRightY)) > 150; }))
         << "the photo fills the monitor";
 
