@@ -652,6 +652,7 @@ TEST_F(TrackerStep, ASegmentDrawnOnTheMotionPageFillsTheFrame)
 // the unturned photo does not reach.
 constexpr int kRotationEntryX = 400, kRotationEntryY = 614;
 constexpr int kZAngleX = 112, kZAngleY = 162, kKnobX = 34, kKnobY = 136;
+constexpr uint32_t kKnobFace = Rgb(100, 100, 100);
 constexpr int kTurnedCornerX = 760, kTurnedCornerY = 380;
 constexpr ScreenBox kInnerPicture{800, 100, 1150, 360};
 
@@ -673,7 +674,7 @@ TEST_F(TrackerStep, AnAngleTypedOnTheRotationPageTurnsThePhotoAndItsFrameAndTheP
     ScreenBox frame;
     ASSERT_TRUE(OpenPageWithTracker({kRotationEntryX, kRotationEntryY}, &frame));
     ASSERT_TRUE(WaitFor([](const Screenshot& s) {
-        return Lightness(s.At(kKnobX, kKnobY)) < 30 && !FrameCrossesInnerPicture(s);
+        return s.At(kKnobX, kKnobY) == kKnobFace && !FrameCrossesInnerPicture(s);
     })) << "the rotation page's knobs, the frame around the unturned photo";
 
     // 30 degrees typed and entered: the photo turns, the frame shows its
@@ -683,7 +684,7 @@ TEST_F(TrackerStep, AnAngleTypedOnTheRotationPageTurnsThePhotoAndItsFrameAndTheP
     EXPECT_TRUE(WaitFor(
         [](const Screenshot& s) {
             return Lightness(s.At(kTurnedCornerX, kTurnedCornerY)) < 30 && FrameCrossesInnerPicture(s) &&
-                   Lightness(s.At(kKnobX, kKnobY)) < 30;
+                   s.At(kKnobX, kKnobY) == kKnobFace;
         },
         std::chrono::seconds(5)))
         << "the turned photo and frame beside the rotation page";
