@@ -19,6 +19,7 @@
 #include "transport/TransportCommands.h"
 #include "video/DragGeometry.h"
 #include "video/ObjectGeometry.h"
+#include "video/Quadrangles.h"
 #include "video/VideoObjects.h"
 #include "video/VideoOutput.h"
 #include "views/DrawingDriver.h"
@@ -123,6 +124,16 @@ TrackerQuad QuadOf(const RECT& r)
 bool IsAxisRect(const TrackerQuad& q)
 {
     return q.p[0].y == q.p[1].y && q.p[1].x == q.p[2].x && q.p[2].y == q.p[3].y && q.p[3].x == q.p[0].x;
+}
+
+// The rectangle a drag step means: a dragged corner takes its two edges
+// along, so the corner opposite stays where it was.
+RECT RectOfDrag(const TrackerQuad& q, uint32_t handleCode)
+{
+    Quad exact{};
+    for (int i = 0; i < 4; ++i)
+        exact.p[i] = DPoint{double(q.p[i].x), double(q.p[i].y)};
+    return GetQuadBoundsInt(ConstrainDraggedQuad(exact, handleCode));
 }
 
 int AspectPercent(double aspect) { return static_cast<int>(std::lround(aspect * 100)); }
@@ -851,7 +862,7 @@ bool CEasyFx_MoveSubPage::OnQuadrangleTracking(uint8_t handle, const TrackerQuad
         for (POINT& p : after.p)
             p = POINT{p.x + b.left - a.left, p.y + b.top - a.top};
     }
-    const RECT rect = QuadrangleBounds(after);
+    const RECT rect = RectOfDrag(after, m_geometry.GetTrackerHandleCode(handle, false));
     m_userSegment = true;
     RECT result{};
     {

@@ -129,6 +129,17 @@ void CEasyFx_RotEdit::Commit()
         page->CommitRotationEdit(GetDlgCtrlID(), std::to_string(value));
 }
 
+// Enter belongs to the edit: it commits the angle instead of reaching the
+// page as its default button, which would close the page.
+BOOL CEasyFx_RotEdit::PreTranslateMessage(MSG* msg)
+{
+    if (msg->hwnd == m_hWnd && msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) {
+        SendMessage(msg->message, msg->wParam, msg->lParam);
+        return TRUE;
+    }
+    return CZQ_Edit::PreTranslateMessage(msg);
+}
+
 LRESULT CEasyFx_RotEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     const LRESULT result = CZQ_Edit::WindowProc(message, wParam, lParam);

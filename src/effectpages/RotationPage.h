@@ -40,6 +40,7 @@ std::map<std::string, std::string> ReadRotationPresets(const std::string& folder
 class CEasyFx_RotEdit : public CZQ_Edit {
 public:
     void Commit();
+    BOOL PreTranslateMessage(MSG* msg) override;
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

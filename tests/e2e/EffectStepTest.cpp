@@ -9,7 +9,11 @@
 // one dragged from there onto the arranger too. And the photo's size and
 // position page, from the same menu: a width typed there shrinks the photo
 // on the monitor, and so does a corner of the frame the page shows there,
-// dragged with the mouse; on the 3D distortion page the corner moves alone.
+// dragged with the mouse, which one undo takes back, and the arrow keys
+// nudge it; on the 3D distortion page the corner moves alone;
+// on the motion page the frame marks the segment that then fills the frame;
+// an angle entered on the rotation page turns the photo and its frame; a
+// decoration from the Effects menu is placed by its frame on the monitor.
 // The track area's "Video Cleaning" button and the help wizard's curve topic
 // open their dialogs on the chosen photo, and what is set there shows on the
 // monitor.
@@ -158,8 +162,9 @@ protected:
     }
 
     // The program on the display with a new movie holding the blue and
-    // orange photo: its main window, empty when that failed.
-    std::string StartWithPhoto()
+    // orange photo, dropped on the track at `dropY`: its main window, empty
+    // when that failed.
+    std::string StartWithPhoto(int dropY = kDropY)
     {
         const std::filesystem::path photo = m_dir.Path() / "photo.png";
         if (!MakeBlueAndOrangePhoto(photo))
@@ -168,7 +173,7 @@ protected:
             m_dir.Path() / "out.txt", std::vector<std::string>{},
             std::vector<std::string>{"LSAN_OPTIONS=detect_leaks=0", "SDL_AUDIODRIVER=dummy"}, true);
         const std::string window = WaitForMainScreen(m_dir.Path());
-        if (window.empty() || !NewMovieWithDroppedFiles(window, ProgramLog(m_dir.Path()), kDropX, kDropY, {photo}))
+        if (window.empty() || !NewMovieWithDroppedFiles(window, ProgramLog(m_dir.Path()), kDropX, dropY, {photo}))
             return {};
         return window;
     }
@@ -427,7 +432,8 @@ protected:
     // the corners.
     ::testing::AssertionResult OpenPageWithTracker(ScreenPoint entry, ScreenBox* frame)
     {
-        if (StartWithPhoto().empty())
+        m_window = StartWithPhoto();
+        if (m_window.empty())
             return ::testing::AssertionFailure() << ReadFileText(m_dir.Path() / "out.txt") << Log();
         if (!WaitFor([](const Screenshot& s) { return Blue(s.At(kLowerRightX, kLowerRightY)) > 150; }))
             return ::testing::AssertionFailure() << "the photo fills the monitor";
@@ -440,6 +446,15 @@ protected:
             return ::testing::AssertionFailure() << "the tracker around the photo";
         return ::testing::AssertionSuccess();
     }
+
+    // The frame's lower right handle pulled to its middle.
+    static bool PullCornerToMiddle(const ScreenBox& frame)
+    {
+        return Drag(frame.right - 2, frame.bottom - 2, (frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2);
+    }
+
+    // The program's main window.
+    std::string m_window;
 };
 
 TEST_F(TrackerStep, ACornerOfTheTrackerDraggedOnTheMonitorShrinksThePhotoAndTheSavedMovieKeepsIt)
@@ -455,8 +470,7 @@ TEST_F(TrackerStep, ACornerOfTheTrackerDraggedOnTheMonitorShrinksThePhotoAndTheS
     // The lower right handle pulled to the middle: the proportions stay
     // fixed, the photo takes the monitor's top-left quarter, and the frame
     // follows it.
-    ASSERT_TRUE(
-        Drag(frame.right - 2, frame.bottom - 2, (frame.left + frame.right) / 2, (frame.top + frame.bottom) / 2));
+    ASSERT_TRUE(PullCornerToMiddle(frame));
     EXPECT_TRUE(WaitFor(
         [&](const Screenshot& s) {
             const ScreenBox now = TrackerBox(s);
@@ -480,6 +494,84 @@ TEST_F(TrackerStep, ACornerOfTheTrackerDraggedOnTheMonitorShrinksThePhotoAndTheS
     EXPECT_NEAR(width[0], -16384, 1200);
     EXPECT_NEAR(height[0], -16384, 1200);
     EXPECT_EQ(m_program->Terminate(), 0) << ReadFileText(m_dir.Path() / "out.txt");
+}
+
+TEST_F(TrackerStep, ATrackerDragIsOneUndoStepAndArrowKeysNudgeThePhoto)
+{
+    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("import") || !OnPath("ffmpeg"))
+        GTEST_SKIP() << "Xvfb, xdotool, import and ffmpeg are needed";
+    if (!InsideDisplay(kScreen))
+        return;
+    ScreenBox frame;
+    ASSERT_TRUE(OpenPageWithTracker({kSizePosEntryX, kSizePosEntryY}, &frame));
+    ASSERT_TRUE(PullCornerToMiddle(frame));
+    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return Lightness(s.At(kLowerRightX, kLowerRightY)) < 30; }))
+        << "the dragged photo";
+
+    // One undo takes the whole drag back, the frame with it.
+    ASSERT_TRUE(SendKeys(m_window, {"ctrl+z"}));
+    ASSERT_TRUE(WaitFor([&](const Screenshot& s) {
+        const ScreenBox now = TrackerBox(s);
+        return Blue(s.At(kLowerRightX, kLowerRightY)) > 150 && now.right == frame.right &&
+               now.bottom == frame.bottom;
+    })) << "the photo and its frame as before the drag";
+
+    // Three presses of the right arrow move the photo and its frame right.
+    ASSERT_TRUE(SendKeys(m_window, {"Right", "Right", "Right"}));
+    EXPECT_TRUE(WaitFor([&](const Screenshot& s) {
+        const ScreenBox now = TrackerBox(s);
+        return now.left > frame.left && now.right > frame.right - 1;
+    })) << "the nudged photo";
+}
+
+// The menu bar's Effects menu and its decorations entry; on the decoration
+// page the golden frame's button. The photo goes on the first track, the
+// only one decorations take. On the monitor: a point of the frame's bottom
+// band over the whole picture, and one where the band lies once the frame
+// is pulled into the picture's top-left quarter.
+constexpr int kEffectsMenuX = 166, kMenuBarY = 40, kDecorationsX = 206, kDecorationsY = 131;
+constexpr int kGoldenFrameX = 190, kGoldenFrameEdgeX = 164, kGoldenFrameY = 168;
+constexpr int kFirstTrackY = 540, kFirstTrackObjectY = 530;
+constexpr int kWholeBandX = 860, kWholeBandY = 392, kQuarterBandX = 800, kQuarterBandY = 230;
+
+bool IsGold(uint32_t c) { return Red(c) > 180 && Blue(c) < 100; }
+
+TEST_F(TrackerStep, ADecorationFromTheEffectsMenuIsPlacedByItsFrameOnTheMonitor)
+{
+    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("import") || !OnPath("ffmpeg"))
+        GTEST_SKIP() << "Xvfb, xdotool, import and ffmpeg are needed";
+    if (!InsideDisplay(kScreen))
+        return;
+    m_window = StartWithPhoto(kFirstTrackY);
+    ASSERT_FALSE(m_window.empty()) << ReadFileText(m_dir.Path() / "out.txt") << Log();
+    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return Blue(s.At(kLowerRightX, kLowerRightY)) > 150; }))
+        << "the photo fills the monitor";
+
+    // The photo chosen, the golden frame from the decoration page lies
+    // around the whole picture, with the tracker's frame.
+    ASSERT_TRUE(Click(kObjectX, kFirstTrackObjectY));
+    ASSERT_TRUE(Click(kEffectsMenuX, kMenuBarY));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(Click(kDecorationsX, kDecorationsY));
+    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return IsGold(s.At(kGoldenFrameEdgeX, kGoldenFrameY)); }))
+        << "the decoration page's frames";
+    ASSERT_TRUE(Click(kGoldenFrameX, kGoldenFrameY));
+    ScreenBox frame;
+    ASSERT_TRUE(WaitFor([&](const Screenshot& s) {
+        frame = TrackerBox(s);
+        return IsGold(s.At(kWholeBandX, kWholeBandY)) && frame.right > kLowerRightX && frame.bottom > kLowerRightY;
+    })) << "the golden frame around the photo";
+
+    // Its lower right handle pulled to the middle: the frame goes round the
+    // top-left quarter.
+    ASSERT_TRUE(PullCornerToMiddle(frame));
+    EXPECT_TRUE(WaitFor(
+        [](const Screenshot& s) {
+            return IsGold(s.At(kQuarterBandX, kQuarterBandY)) && Blue(s.At(kWholeBandX, kWholeBandY)) > 150;
+        },
+        std::chrono::seconds(5)))
+        << "the golden frame around the photo's top-left quarter";
+    SaveScreenPng("decoration-drag", "512x340+738+62");
 }
 
 // The same menu's tilt and shape entry (the 3D distortion page), and the
@@ -509,6 +601,94 @@ TEST_F(TrackerStep, ACornerDraggedOnTheDistortionPageMovesOnlyThatCornerOfThePho
         std::chrono::seconds(5)))
         << "the photo pulled in at its bottom-right corner only";
     SaveScreenPng("distortion-drag", "512x340+738+62");
+}
+
+// The same menu's segment and zoom entry (the motion page), which shows the
+// whole photo with the segment's frame around it, and the page's button that
+// ends the editing there.
+constexpr int kMotionEntryX = 400, kMotionEntryY = 586;
+constexpr int kEndEditingX = 324, kEndEditingY = 246;
+
+TEST_F(TrackerStep, ASegmentDrawnOnTheMotionPageFillsTheFrame)
+{
+    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("import") || !OnPath("ffmpeg"))
+        GTEST_SKIP() << "Xvfb, xdotool, import and ffmpeg are needed";
+    if (!InsideDisplay(kScreen))
+        return;
+    ScreenBox frame;
+    ASSERT_TRUE(OpenPageWithTracker({kMotionEntryX, kMotionEntryY}, &frame));
+    SaveScreenPng("motion-tracker");
+
+    // The lower right handle pulled to the middle: the segment is the
+    // photo's top-left quarter and its frame follows; the monitor still
+    // shows the whole photo while the page edits.
+    ASSERT_TRUE(PullCornerToMiddle(frame));
+    EXPECT_TRUE(WaitFor(
+        [&](const Screenshot& s) {
+            const ScreenBox now = TrackerBox(s);
+            return now.left < frame.left + 4 && now.top < frame.top + 4 && now.right < kLowerRightX &&
+                   now.right > kQuarterMiddleX && Blue(s.At(kLowerRightX, kLowerRightY)) > 150;
+        },
+        std::chrono::seconds(5)))
+        << "the segment's frame around the photo's top-left quarter";
+    SaveScreenPng("motion-drag");
+
+    // Editing ended, the quarter fills the frame: the orange box's top-left
+    // part reaches down into the monitor's lower right.
+    ASSERT_TRUE(Click(kEndEditingX, kEndEditingY));
+    EXPECT_TRUE(WaitFor(
+        [](const Screenshot& s) {
+            return Red(s.At(kLowerRightX, kLowerRightY)) > 180 && Blue(s.At(kLowerRightX, kLowerRightY)) < 100 &&
+                   Blue(s.At(kBlueX, kBlueY)) > 150;
+        },
+        std::chrono::seconds(5)))
+        << "the segment filling the monitor";
+    SaveScreenPng("motion-segment");
+}
+
+// The same menu's turn and mirror entry (the rotation page): its z angle's
+// edit and a point of its first knob; on the monitor a point the turned
+// photo leaves black, and the inner part of the picture, which the frame of
+// the unturned photo does not reach.
+constexpr int kRotationEntryX = 400, kRotationEntryY = 614;
+constexpr int kZAngleX = 112, kZAngleY = 162, kKnobX = 34, kKnobY = 136;
+constexpr uint32_t kKnobFace = Rgb(100, 100, 100);
+constexpr int kTurnedCornerX = 760, kTurnedCornerY = 380;
+constexpr ScreenBox kInnerPicture{800, 100, 1150, 360};
+
+bool FrameCrossesInnerPicture(const Screenshot& s)
+{
+    for (int y = kInnerPicture.top; y < kInnerPicture.bottom; ++y)
+        for (int x = kInnerPicture.left; x < kInnerPicture.right; ++x)
+            if (s.At(x, y) == kTrackerOrange)
+                return true;
+    return false;
+}
+
+TEST_F(TrackerStep, AnAngleTypedOnTheRotationPageTurnsThePhotoAndItsFrameAndThePageStays)
+{
+    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("import") || !OnPath("ffmpeg"))
+        GTEST_SKIP() << "Xvfb, xdotool, import and ffmpeg are needed";
+    if (!InsideDisplay(kScreen))
+        return;
+    ScreenBox frame;
+    ASSERT_TRUE(OpenPageWithTracker({kRotationEntryX, kRotationEntryY}, &frame));
+    ASSERT_TRUE(WaitFor([](const Screenshot& s) {
+        return s.At(kKnobX, kKnobY) == kKnobFace && !FrameCrossesInnerPicture(s);
+    })) << "the rotation page's knobs, the frame around the unturned photo";
+
+    // 30 degrees typed and entered: the photo turns, the frame shows its
+    // turned corners, and the page is still there to go on.
+    ASSERT_TRUE(PointAt(kZAngleX, kZAngleY, "1"));
+    ASSERT_TRUE(SendKeys(m_window, {"ctrl+a", "3", "0", "Return"}));
+    EXPECT_TRUE(WaitFor(
+        [](const Screenshot& s) {
+            return Lightness(s.At(kTurnedCornerX, kTurnedCornerY)) < 30 && FrameCrossesInnerPicture(s) &&
+                   s.At(kKnobX, kKnobY) == kKnobFace;
+        },
+        std::chrono::seconds(5)))
+        << "the turned photo and frame beside the rotation page";
+    SaveScreenPng("rotation-typed");
 }
 
 } // namespace

@@ -305,6 +305,29 @@ TEST_F(MotionPageTest, DraggingTheWholeSegmentNeverChangesItsSize)
     EXPECT_EQ(page->GetSegment(SIZEPOS_PIXELS), segment);
 }
 
+TEST_F(MotionPageTest, ADraggedCornerTakesItsEdgesAlongAndTheOppositeCornerStays)
+{
+    page->OnAspectSelected(MOTION_ASPECT_FREE);
+    page->SetSegment(RECT{40, 40, 200, 160}, 0, SIZEPOS_PIXELS);
+    page->ShowSegmentInTracker();
+    const TrackerQuad old = monitor.shown.back();
+    // The tracker moves the dragged corner alone; its neighbours stay
+    // where the whole segment's corners were.
+    const int bottomRight = 2;
+    TrackerQuad now = old;
+    now.p[bottomRight].x -= 20;
+    now.p[bottomRight].y -= 10;
+    ASSERT_TRUE(page->OnQuadrangleTracking(bottomRight, old, &now));
+    const RECT segment = page->GetSegment(SIZEPOS_PIXELS);
+    EXPECT_EQ(segment.left, 40);
+    EXPECT_EQ(segment.top, 40);
+    EXPECT_LT(segment.right, 200);
+    EXPECT_LT(segment.bottom, 160);
+    // What the tracker shows is the segment's rectangle.
+    EXPECT_EQ(now.p[1].x, now.p[2].x);
+    EXPECT_EQ(now.p[3].y, now.p[2].y);
+}
+
 TEST_F(MotionPageTest, ADragRemakesAGeneratedPanUntilTheKeysAreEditedByHand)
 {
     page->RunMotion(MOTION_RIGHT);

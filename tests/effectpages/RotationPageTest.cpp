@@ -155,7 +155,11 @@ TEST_F(RotationPageTest, AnAngleEditCommitsOnEnterAsAWholeNumber)
     CEasyFx_RotEdit& z = page->Edit(2);
     ASSERT_NE(z.m_hWnd, nullptr);
     z.SetWindowText("12,9");
-    z.SendMessage(WM_KEYDOWN, VK_RETURN, 0);
+    // The key on its way from the message loop: the edit takes it, so the
+    // page never sees it as its default button (which would close it).
+    MSG enter{z.m_hWnd, WM_KEYDOWN, VK_RETURN, 0, 0, {}};
+    EXPECT_TRUE(CWnd::WalkPreTranslateTree(nullptr, &enter));
+    EXPECT_TRUE(page->IsWindowVisible());
     EXPECT_NEAR(Z(), 12, 0.01);
     CString shown;
     z.GetWindowText(shown);

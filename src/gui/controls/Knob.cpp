@@ -1,6 +1,7 @@
 #include "gui/controls/Knob.h"
 
 #include "gui/controls/Fader.h"
+#include "platform/gdi/Rect.h"
 
 #include <algorithm>
 #include <cmath>
@@ -67,7 +68,10 @@ BOOL CZQ_Knob::Setup(CWnd* parent, UINT id, const tagsZQKDescription* d)
         if (d->pivotPoint.x >= 0)
             SetPivot(d->pivotPoint);
     } else {
-        const RECT& r = d->windowRect;
+        // A subclassed knob has its place from the dialog, not the record.
+        RECT r = d->windowRect;
+        if (::IsRectEmpty(&r) && GetSafeHwnd())
+            GetClientRect(&r);
         SetPivot({(r.right - r.left) / 2, (r.bottom - r.top) / 2});
     }
     if (!m_renderer)
@@ -88,8 +92,11 @@ void CZQ_Knob::Init(UINT id, long maximum, long defaultValue, CZQ_DIB* picture, 
                     RECT placement, BOOL markSetUp)
 {
     InitValues(id, maximum, defaultValue, value, flags, parent);
-    // Magenta tells the plain renderer to draw the picture.
-    if (m_renderer)
+    // Magenta tells the plain renderer to draw the picture; without a part
+    // of a picture to show the knob keeps its plain face.
+    if (!picture || ::IsRectEmpty(&placement))
+        picture = nullptr;
+    else if (m_renderer)
         m_renderer->BackgroundColor.Set({255, 0, 255, 255});
     if (picture)
         SetBitmap(0, picture, &placement);

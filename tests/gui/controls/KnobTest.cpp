@@ -133,6 +133,33 @@ TEST_F(KnobFixture, PlainNeedleColoursAndDisabledLook)
     EXPECT_FALSE(k->GetRenderer()->SetBitmap(1, skin.get(), &small, k)) << "the plain knob has one picture";
 }
 
+TEST_F(KnobFixture, AKnobOfADialogWithoutAPictureShowsItsPlainFaceAndNeedleAboutItsCentre)
+{
+    // As a dialog's layout makes it: the control exists, the template gives
+    // neither a place nor a part of a picture.
+    constexpr UINT kId = 880;
+    HWND control = CreateWindowEx(0, "STATIC", "", WS_CHILD | WS_VISIBLE, 0, 0, 40, 40, parent.m_hWnd,
+                                  reinterpret_cast<HMENU>(static_cast<uintptr_t>(kId)), nullptr, nullptr);
+    ASSERT_NE(control, nullptr);
+    tagsZQKDescription d;
+    d.options = ZQK_OPT_SUBCLASS | ZQK_OPT_INIT;
+    d.flags = ZQK_360DEGREES;
+    d.initValues[0] = 360;
+    d.initValues[1] = 180;
+    d.initValues[2] = 180;
+    d.backgroundDib = skin.get();
+    auto& k = knobs.emplace_back(std::make_unique<CZQ_Knob>());
+    ASSERT_TRUE(k->Setup(&parent, kId, &d));
+    k->Update(TRUE);
+    PumpMessages();
+    const COLORREF face = RGB(100, 100, 100), needle = RGB(160, 160, 160); // at its default
+    EXPECT_EQ(PixelAt(kX + 3, kY + 3), face) << "the plain face, not the picture";
+    EXPECT_EQ(k->GetRenderer()->GetPivot().x, 20);
+    // Half a turn, the default, points straight up from the centre.
+    EXPECT_EQ(PixelAt(kX + 20, kY + 10), needle);
+    EXPECT_EQ(PixelAt(kX + 20, kY + 30), face);
+}
+
 TEST_F(KnobFixture, ExtendedStartPointSectorAndRotatedKnob)
 {
     CZQ_Knob* arc = Make({0, 0, 100, 100}, ZQK_EXTENDEDDESIGN, 0, ZQK_OPT_POSITIONINDICATORDIB | ZQK_OPT_KNOBDIB);
