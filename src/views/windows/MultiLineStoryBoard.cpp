@@ -253,22 +253,16 @@ void CMultiLineStoryBoard::SyncStoryboard()
     CZQTreeListBaseV1_16* control = GetControl();
     if (!control)
         return;
-    const bool empty = CountObjects(GetProject()) == 0;
+    const bool empty = !HasUnhiddenObjects(GetProject());
     if (empty && control->GetCount() == 0)
         control->InsertItemWithState(kEmptyProjectHint, 0, kOverviewItemState, TLI_ROOT, TLI_FIRST);
-    if (!empty)
-        for (HTLITEM item = control->GetChildItem(TLI_ROOT); item; item = control->GetNextItem(item, TLGN_NEXT))
-            if (IsHintItem(item)) {
-                control->DeleteItem(item);
-                break;
-            }
-    SyncItems();
+    SyncItems(!empty);
 }
 
 void CMultiLineStoryBoard::Refresh(int flags)
 {
     CFotoOverViewBase::Refresh(flags);
-    if (GetControl() && GetControl()->GetCount() == 0 && CountObjects(GetProject()) == 0)
+    if (GetControl() && GetControl()->GetCount() == 0 && !HasUnhiddenObjects(GetProject()))
         GetControl()->InsertItemWithState(kEmptyProjectHint, 0, kOverviewItemState, TLI_ROOT, TLI_FIRST);
 }
 
