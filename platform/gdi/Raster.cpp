@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cwchar>
 #include <optional>
 
 #if defined(TEV_AVX2_DISPATCH)
@@ -166,18 +167,22 @@ void FillBitmapRect(Dc& dc, const RECT& r, const Pattern& pat, uint8_t rop)
     bool solidFill = rop == 0xF0 && pat.solid && t->Is32() && (t->pitch % 4) == 0;
     const uint32_t colour = pat.color & 0xFFFFFF;
     ForEachClipped(dc.Clip(), r, [&](const RECT& c) {
-        // Plain colour fills of 32-bit bitmaps go through pixman's SIMD fill;
-        // a narrow one (a clip region's gaps between pictures) costs pixman
-        // more to set up than a plain loop takes.
+        // Plain colour fills of 32-bit bitmaps go row by row through the C
+        // library's 32-bit fill (wide stores, faster than pixman's fill); a
+        // narrow one (a clip region's gaps between pictures) costs a call per
+        // row more than a plain loop takes.
         constexpr LONG kNarrowFill = 16;
         if (solidFill && c.right - c.left <= kNarrowFill) {
             for (int y = c.top; y < c.bottom; ++y)
                 std::fill_n(reinterpret_cast<uint32_t*>(t->Row(y)) + c.left, c.right - c.left, colour);
             return;
         }
-        if (solidFill && pixman_fill(reinterpret_cast<uint32_t*>(t->top), int(t->pitch / 4), 32, c.left, c.top,
-                                     c.right - c.left, c.bottom - c.top, colour))
+        if (solidFill) {
+            static_assert(sizeof(wchar_t) == sizeof(uint32_t));
+            for (int y = c.top; y < c.bottom; ++y)
+                std::wmemset(reinterpret_cast<wchar_t*>(t->Row(y)) + c.left, wchar_t(colour), size_t(c.right - c.left));
             return;
+        }
         for (int y = c.top; y < c.bottom; ++y)
             RopSpan(*t, c.left, y, c.right - c.left, nullptr, pat, rop, false);
     });

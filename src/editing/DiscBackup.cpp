@@ -75,8 +75,6 @@ void ForMovies(Visit visit)
     }
 }
 
-bool HasObjects(ProjektInfo* movie) { return CountObjects(movie) > 0; }
-
 std::string DescriptorOf(const std::string& drive)
 {
     return ToNativePath(JoinPathString(drive.c_str(), "Content.plv").c_str());
@@ -311,7 +309,7 @@ RestoreResult RestoreMovieTrack(const std::string& projectFolder, const DiscBack
 void FinishRestore()
 {
     ForMovies([](ProjektInfo* movie) {
-        if (!HasProjektView(movie) || (movie->pi_StateFlags & PI_STATE_DISC_MENU) || HasObjects(movie))
+        if (!HasProjektView(movie) || (movie->pi_StateFlags & PI_STATE_DISC_MENU) || HasUnhiddenObjects(movie))
             return;
         SetProjectNamed(movie, 1);
         SetProjektChangeCount(movie, 0);
@@ -361,7 +359,8 @@ void CDiscBackupRestore::Init() { *this = CDiscBackupRestore{}; }
 RestoreResult CDiscBackupRestore::RestoreAll()
 {
     moviesWithObjects = 0;
-    ForMovies([&](ProjektInfo* movie) { moviesWithObjects += HasProjektView(movie) && HasObjects(movie) ? 1 : 0; });
+    ForMovies(
+        [&](ProjektInfo* movie) { moviesWithObjects += HasProjektView(movie) && HasUnhiddenObjects(movie) ? 1 : 0; });
     descriptorPath = DescriptorOf(GetDiscBackupPaths().discDrive);
     std::string folder;
     RestoreResult result = RestoreProjectFromDisc(descriptorPath, &folder, true, this);
@@ -407,7 +406,7 @@ int IsChapterInRestoredMaterial(ProjektInfo* movie, MarkerListEntry* chapter)
 {
     if (!movie || !chapter || movie->pi_BackupWord == 0)
         return 0;
-    if (!HasObjects(movie))
+    if (!HasUnhiddenObjects(movie))
         return 1;
     const std::set<int64_t>& restored = RestoredObjects();
     for (SampleInfo* t : TracksOf(movie))

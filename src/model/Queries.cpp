@@ -552,6 +552,11 @@ int32_t CountObjects(ProjektInfo* p)
     return n;
 }
 
+bool HasUnhiddenObjects(ProjektInfo* p)
+{
+    return FirstInTrackOrder(p, nullptr, [](PlayListEntry* o) { return !IsHiddenObject(o); }) != nullptr;
+}
+
 int32_t CountPlainVideoObjects(ProjektInfo* p)
 {
     int32_t n = 0;

@@ -49,6 +49,7 @@ PlayListEntry* FindNextOverlappingObjectOnTrack(PlayListEntry* object, SampleInf
 bool IsPartnerObject(PlayListEntry* first, PlayListEntry* second);
 
 int32_t CountObjects(ProjektInfo* arrangement);
+bool HasUnhiddenObjects(ProjektInfo* arrangement); // CountObjects > 0, stopping at the first
 int32_t CountObjectsAt(ProjektInfo* arrangement, int32_t position);
 
 int32_t GetSnapDistanceOnTrack(ProjektInfo* project, SampleInfo* track, int32_t position, int32_t bound,

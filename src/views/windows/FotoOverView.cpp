@@ -355,14 +355,23 @@ void CFotoOverViewBase::Refresh(int flags)
     m_control->Invalidate(TRUE);
 }
 
-void CFotoOverViewBase::SyncItems()
+void CFotoOverViewBase::SyncItems(bool dropHints)
 {
     if (!m_control)
         return;
     SampleInfo* track = FirstTrack(GetProject());
-    HTLITEM item = m_control->GetChildItem(TLI_ROOT);
-    while (item && IsHintItem(item))
-        item = m_control->GetNextItem(item, TLGN_NEXT);
+    // Runs before every paint over every item: each item's data is looked up once.
+    _tOverviewItemData* data = nullptr;
+    auto itemWithDataFrom = [&](HTLITEM item) {
+        while (item && !(data = ItemDataOf(item))) {
+            HTLITEM next = m_control->GetNextItem(item, TLGN_NEXT);
+            if (dropHints)
+                m_control->DeleteItem(item);
+            item = next;
+        }
+        return item;
+    };
+    HTLITEM item = itemWithDataFrom(m_control->GetChildItem(TLI_ROOT));
     if (track) {
         for (PlayListEntry* object : ObjectsOf(track)) {
             if (!IsShownInOverview(object))
@@ -371,8 +380,7 @@ void CFotoOverViewBase::SyncItems()
                 InsertItem(object, m_control->GetCount());
                 continue;
             }
-            // Runs before every paint: compared in place, copied only when it differs.
-            _tOverviewItemData* data = ItemDataOf(item);
+            // Compared in place, copied only when it differs.
             if (!ShowsObject(*data, object)) {
                 *data = MakeOverviewItemData(object);
                 m_control->SetItemText(item, object->ple_Name);
@@ -381,18 +389,14 @@ void CFotoOverViewBase::SyncItems()
             const bool selected = (object->ple_Flags & PLE_SELECTED) != 0;
             if (selected != ((m_control->GetItemState(item) & TLIS_SELECTED) != 0))
                 m_control->ModifyItemState(item, selected ? TLIS_SELECTED : 0, selected ? 0 : TLIS_SELECTED);
-            item = m_control->GetNextItem(item, TLGN_NEXT);
-            while (item && IsHintItem(item))
-                item = m_control->GetNextItem(item, TLGN_NEXT);
+            item = itemWithDataFrom(m_control->GetNextItem(item, TLGN_NEXT));
         }
     }
     while (item) {
         HTLITEM next = m_control->GetNextItem(item, TLGN_NEXT);
-        if (!IsHintItem(item)) {
-            delete ItemDataOf(item);
-            m_control->DeleteItem(item);
-        }
-        item = next;
+        delete data;
+        m_control->DeleteItem(item);
+        item = itemWithDataFrom(next);
     }
 }
 

@@ -129,7 +129,8 @@ public:
     // The picture of an item in the control's client coordinates.
     bool GetItemPicture(HTLITEM item, RECT* picture);
     // Walks shown objects and items together (the storyboard's refresh).
-    void SyncItems();
+    // Hint items (items without data) are passed over, or deleted with dropHints.
+    void SyncItems(bool dropHints = false);
     CZQTreeListBaseV1_16* GetControl() const { return m_control; }
     const std::shared_ptr<OverviewFrameArrivals>& GetFrameArrivals() const { return m_arrivals; }
 

@@ -177,6 +177,10 @@ void CMultiLineStoryBoard::DrawItem(TLCDrawInfo* info)
     if (!object || !dc || !GetItemRects(info->item, info->rect, &frame, &slide, &thumb, &name, &area))
         return;
     const bool selected = (info->kind & TLDI_SELECTED) != 0;
+    // The picture area is painted black over the slide: the slide is drawn
+    // around it only.
+    dc->SaveDC();
+    dc->ExcludeClipRect(&area);
     if (HasSlideBitmaps()) {
         const bool video = object->ple_SI && (object->ple_SI->si_MediaFlags & MF_VIDEO);
         const CZQ_DIB* bitmap = video ? (selected ? m_slides.videoSelected : m_slides.video).get()
@@ -194,6 +198,7 @@ void CMultiLineStoryBoard::DrawItem(TLCDrawInfo* info)
         else
             object->ple_Flags &= ~PLE_SELECTED;
     }
+    dc->RestoreDC(-1);
     dc->FillSolidRect(&area, RGB(0, 0, 0));
     DrawThumbnail(dc, thumb, area, object);
     dc->SetBkMode(TRANSPARENT);
@@ -253,22 +258,16 @@ void CMultiLineStoryBoard::SyncStoryboard()
     CZQTreeListBaseV1_16* control = GetControl();
     if (!control)
         return;
-    const bool empty = CountObjects(GetProject()) == 0;
+    const bool empty = !HasUnhiddenObjects(GetProject());
     if (empty && control->GetCount() == 0)
         control->InsertItemWithState(kEmptyProjectHint, 0, kOverviewItemState, TLI_ROOT, TLI_FIRST);
-    if (!empty)
-        for (HTLITEM item = control->GetChildItem(TLI_ROOT); item; item = control->GetNextItem(item, TLGN_NEXT))
-            if (IsHintItem(item)) {
-                control->DeleteItem(item);
-                break;
-            }
-    SyncItems();
+    SyncItems(!empty);
 }
 
 void CMultiLineStoryBoard::Refresh(int flags)
 {
     CFotoOverViewBase::Refresh(flags);
-    if (GetControl() && GetControl()->GetCount() == 0 && CountObjects(GetProject()) == 0)
+    if (GetControl() && GetControl()->GetCount() == 0 && !HasUnhiddenObjects(GetProject()))
         GetControl()->InsertItemWithState(kEmptyProjectHint, 0, kOverviewItemState, TLI_ROOT, TLI_FIRST);
 }
 
