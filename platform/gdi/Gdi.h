@@ -245,6 +245,17 @@ HDC GdiCreateSurfaceDC(HBITMAP target, int originX, int originY, HRGN visible);
 BOOL GdiSetSurfaceOrigin(HDC dc, int originX, int originY);
 BOOL GdiSetSurfaceVisibleRgn(HDC dc, HRGN visible);
 
+// Text drawn through the DC also lays its coverage into an 8-bit plane the
+// size of the bitmap it draws on (rows from `top`, `pitch` bytes apart;
+// bitmap coordinates): each glyph pixel blends 255 into the plane by its
+// coverage as it blends the text colour into the picture, and underlines
+// and strike-outs fill it with 255; an opaque background is not laid. A
+// plane of zeros so becomes the text's alpha: what a channel of the picture
+// would hold for white text drawn on black. The plane rests while the DC
+// draws on a bitmap of another size; null `top` stops it. FALSE for a DC
+// without a bitmap.
+BOOL GdiSetTextCoveragePlane(HDC dc, BYTE* top, ptrdiff_t pitch);
+
 // Writes 32-bit pixels straight into what a DC draws on, within `area`
 // (logical coordinates) and the DC's clip: `write` gets each visible run of
 // a row as its first pixel, the run's logical x and y and its length, and

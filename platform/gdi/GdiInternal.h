@@ -176,6 +176,13 @@ struct Dc : Object {
     bool clipDirty = true;
     RegionValue effective; // bitmap coordinates: bounds & visible & clip
     HBITMAP boundBitmap = nullptr;
+    // The text coverage plane (GdiSetTextCoveragePlane): rows from its top,
+    // in bitmap coordinates of a bitmap of its size.
+    struct CoveragePlane {
+        BYTE* top = nullptr;
+        ptrdiff_t pitch = 0;
+        int width = 0, height = 0;
+    } coverage;
 
     // Logical to bitmap coordinates.
     int OffX() const { return s.viewportOrg.x - s.windowOrg.x + origin.x; }

@@ -25,8 +25,10 @@ constexpr int kFrameCategory = 17;
 
 LONG RoundToLong(double v) { return static_cast<LONG>(std::lround(v)); }
 
-// The layout drawn on the background into a new packed 24-bit DIB.
-BITMAPINFOHEADER* DrawPass(const TitleLayout& layout, COLORREF background, COLORREF forced)
+// The layout drawn once on the background: its picture into a new packed
+// 24-bit DIB and the text's coverage into a new 8-bit plane (text 255,
+// background 0, soft edges between). False without memory.
+bool DrawLayout(const TitleLayout& layout, COLORREF background, BITMAPINFOHEADER** colour, BITMAPINFOHEADER** alpha)
 {
     const SIZE size = layout.Size();
     BITMAPINFO info{};
@@ -34,37 +36,35 @@ BITMAPINFOHEADER* DrawPass(const TitleLayout& layout, COLORREF background, COLOR
     void* pixels = nullptr;
     HDC dc = CreateCompatibleDC(nullptr);
     HBITMAP section = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &pixels, nullptr, 0);
-    BITMAPINFOHEADER* dib = nullptr;
-    if (section && pixels) {
+    BITMAPINFOHEADER* picture = nullptr;
+    BITMAPINFOHEADER* plane = section && pixels ? AllocDib(size.cx, size.cy, 8, kFrameCategory) : nullptr;
+    if (plane) {
         HGDIOBJ old = SelectObject(dc, section);
         RECT all{0, 0, size.cx, size.cy};
         HBRUSH brush = CreateSolidBrush(background);
         FillRect(dc, &all, brush);
         DeleteObject(brush);
-        layout.Draw(dc, forced);
+        FillDibBytes(plane, DibBits(plane), 0, nullptr);
+        BYTE* top = DibRowAddress(plane, DibBits(plane), 0);
+        const ptrdiff_t pitch = plane->biHeight > 0 ? -ptrdiff_t(DibRowBytes(plane)) : DibRowBytes(plane);
+        GdiSetTextCoveragePlane(dc, top, pitch);
+        layout.Draw(dc);
+        GdiSetTextCoveragePlane(dc, nullptr, 0);
         SelectObject(dc, old);
-        dib = AllocDib(size.cx, size.cy, 24, kFrameCategory);
-        if (dib)
-            std::memcpy(DibBits(dib), pixels, static_cast<size_t>(DibImageBytes(dib)));
+        picture = AllocDib(size.cx, size.cy, 24, kFrameCategory);
+        if (picture)
+            std::memcpy(DibBits(picture), pixels, static_cast<size_t>(DibImageBytes(picture)));
     }
     if (section)
         DeleteObject(section);
     DeleteDC(dc);
-    return dib;
-}
-
-// The mask pass as alpha: text 255, background 0, soft edges between.
-BITMAPINFOHEADER* AlphaPass(const TitleLayout& layout, COLORREF background)
-{
-    const bool white = background != 0;
-    BITMAPINFOHEADER* mask = DrawPass(layout, background, white ? 0x000000 : 0xFFFFFF);
-    if (!mask)
-        return nullptr;
-    BITMAPINFOHEADER* alpha = AllocDib(mask->biWidth, DibHeight(mask), 8, kFrameCategory);
-    if (alpha)
-        CopyFirstChannelToAlpha(alpha, DibBits(alpha), mask, DibBits(mask), white);
-    FreeDib(mask);
-    return alpha;
+    if (!picture) {
+        FreeDib(plane);
+        return false;
+    }
+    *colour = picture;
+    *alpha = plane;
+    return true;
 }
 
 // Both planes resized to the output grid; the originals are replaced only
@@ -173,13 +173,9 @@ IZQVideoFrame* CreateBitmapFromRTF(PlayListEntry* object, SIZE output, double as
         return nullptr;
 
     const COLORREF background = GetTitleBackground(object);
-    BITMAPINFOHEADER* colour = DrawPass(layout, background, CLR_INVALID);
-    BITMAPINFOHEADER* alpha = colour ? AlphaPass(layout, background) : nullptr;
-    if (!colour || !alpha) {
-        FreeDib(colour);
-        FreeDib(alpha);
+    BITMAPINFOHEADER *colour = nullptr, *alpha = nullptr;
+    if (!DrawLayout(layout, background, &colour, &alpha))
         return nullptr;
-    }
     ResizePair(&colour, &alpha, SIZE{RoundToLong(textSize.cx / sx), RoundToLong(textSize.cy / sy)});
     {
         const ScaledDecorations scaled(t, sx, sy);
