@@ -3,6 +3,7 @@
 // ExtTextOut, DrawText and the text measurements.
 #include "platform/gdi/GdiInternal.h"
 #include "platform/gdi/FontFamilies.h"
+#include "platform/win32/Vectorise.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -333,14 +334,13 @@ bool CoverageFits(Dc& dc)
 }
 
 // 255 blended into n bytes of a coverage plane by the glyph's coverage, as
-// a channel of the picture takes a text colour of 255.
-void BlendCoverage(BYTE* plane, const uint8_t* cov, int n)
+// a channel of the picture takes a text colour of 255. No coverage keeps a
+// byte as it is, (255 p + 127) / 255 = p, so no lane needs a test.
+TEV_VECTOR_CLONES
+void BlendCoverage(BYTE* __restrict plane, const uint8_t* __restrict cov, int n)
 {
-    for (int i = 0; i < n; ++i) {
-        const int a = cov[i];
-        if (a)
-            plane[i] = BYTE((255 * a + plane[i] * (255 - a) + 127) / 255);
-    }
+    for (int i = 0; i < n; ++i)
+        plane[i] = BYTE((255u * cov[i] + plane[i] * (255u - cov[i]) + 127u) / 255u);
 }
 
 // Blends text-coloured coverage into the target inside clip and `limit`.
