@@ -368,10 +368,14 @@ void GrowAlphaOutline(const BITMAPINFOHEADER* dh, BYTE* db, const BITMAPINFOHEAD
                                         (LoadVector<VectorBytes16>(d + x) != none);
             uint64_t halves[2];
             std::memcpy(halves, &edges, sizeof halves);
-            if (halves[0] | halves[1])
-                for (int i = 0; i < kLanes; ++i)
-                    if (edges[i])
-                        d[x + i] = MeanOfNeighbours(rows, x + i);
+            // Only the lanes set are visited (bytes of all ones, the first
+            // lane in the lowest byte).
+            for (int half = 0; half < 2; ++half)
+                for (uint64_t bits = halves[half]; bits;) {
+                    const int lane = __builtin_ctzll(bits) / 8;
+                    d[x + 8 * half + lane] = MeanOfNeighbours(rows, x + 8 * half + lane);
+                    bits &= ~(uint64_t{0xFF} << (8 * lane));
+                }
         }
         for (; x < w - 1; ++x)
             if (beside(x))
