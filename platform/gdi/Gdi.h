@@ -234,6 +234,11 @@ HBITMAP GdiCreateBitmap32(int width, int height, GdiPixelBuffer* out);
 // afresh each time.
 HBITMAP GdiResizeBitmap32(HBITMAP previous, int width, int height, GdiPixelBuffer* out);
 
+// A DIB section over the caller's pixels, those of a packed DIB as `info`
+// describes them (no copy, no clearing): what is drawn through it lands in
+// them in place. The memory must outlive the bitmap.
+HBITMAP GdiCreateDibView(const BITMAPINFO* info, void* bits);
+
 // A DC drawing into `target` (typically a window's backing store): logical
 // (0, 0) lands on device (originX, originY) of the bitmap, and nothing is
 // drawn outside `visible` (bitmap coordinates, copied; null = the whole

@@ -64,12 +64,13 @@ struct Bitmap : Object {
     Bitmap() : Object(Kind::Bitmap) {}
     Surface surface;
     std::vector<BYTE> storage; // the pixels (DIB sections and device bitmaps alike)
+    BYTE* viewBits = nullptr;  // instead, the caller's pixels (GdiCreateDibView)
     bool dibSection = false;
     bool topDown = true;
     BITMAPINFOHEADER header{};
     std::atomic<int> selected{0};
     std::atomic<DWORD> generation{0};
-    BYTE* base() { return storage.data(); }
+    BYTE* base() { return viewBits ? viewBits : storage.data(); }
     // Raises the generation and records what changed: `part` (bitmap
     // coordinates), or everything without one.
     void MarkChanged(const RECT* part = nullptr);

@@ -14,7 +14,6 @@
 #include "video/ObjectGeometry.h"
 
 #include <cmath>
-#include <cstring>
 #include <utility>
 
 namespace {
@@ -31,37 +30,32 @@ LONG RoundToLong(double v) { return static_cast<LONG>(std::lround(v)); }
 bool DrawLayout(const TitleLayout& layout, COLORREF background, BITMAPINFOHEADER** colour, BITMAPINFOHEADER** alpha)
 {
     const SIZE size = layout.Size();
-    BITMAPINFO info{};
-    InitDibHeader(&info.bmiHeader, size.cx, size.cy, 24);
-    void* pixels = nullptr;
-    HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP section = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &pixels, nullptr, 0);
-    BITMAPINFOHEADER* picture = nullptr;
-    BITMAPINFOHEADER* plane = section && pixels ? AllocDib(size.cx, size.cy, 8, kFrameCategory) : nullptr;
-    if (plane) {
-        HGDIOBJ old = SelectObject(dc, section);
-        RECT all{0, 0, size.cx, size.cy};
-        HBRUSH brush = CreateSolidBrush(background);
-        FillRect(dc, &all, brush);
-        DeleteObject(brush);
-        FillDibBytes(plane, DibBits(plane), 0, nullptr);
-        BYTE* top = DibRowAddress(plane, DibBits(plane), 0);
-        const ptrdiff_t pitch = plane->biHeight > 0 ? -ptrdiff_t(DibRowBytes(plane)) : DibRowBytes(plane);
-        GdiSetTextCoveragePlane(dc, top, pitch);
-        layout.Draw(dc);
-        GdiSetTextCoveragePlane(dc, nullptr, 0);
-        SelectObject(dc, old);
-        picture = AllocDib(size.cx, size.cy, 24, kFrameCategory);
-        if (picture)
-            std::memcpy(DibBits(picture), pixels, static_cast<size_t>(DibImageBytes(picture)));
-    }
-    if (section)
-        DeleteObject(section);
-    DeleteDC(dc);
-    if (!picture) {
+    BITMAPINFOHEADER* picture = AllocDib(size.cx, size.cy, 24, kFrameCategory);
+    BITMAPINFOHEADER* plane = picture ? AllocDib(size.cx, size.cy, 8, kFrameCategory) : nullptr;
+    // The text is drawn straight into the new picture's pixels.
+    HBITMAP view = plane ? GdiCreateDibView(reinterpret_cast<const BITMAPINFO*>(picture), DibBits(picture)) : nullptr;
+    HDC dc = view ? CreateCompatibleDC(nullptr) : nullptr;
+    if (!dc) {
+        if (view)
+            DeleteObject(view);
+        FreeDib(picture);
         FreeDib(plane);
         return false;
     }
+    HGDIOBJ old = SelectObject(dc, view);
+    RECT all{0, 0, size.cx, size.cy};
+    HBRUSH brush = CreateSolidBrush(background);
+    FillRect(dc, &all, brush);
+    DeleteObject(brush);
+    FillDibBytes(plane, DibBits(plane), 0, nullptr);
+    BYTE* top = DibRowAddress(plane, DibBits(plane), 0);
+    const ptrdiff_t pitch = plane->biHeight > 0 ? -ptrdiff_t(DibRowBytes(plane)) : DibRowBytes(plane);
+    GdiSetTextCoveragePlane(dc, top, pitch);
+    layout.Draw(dc);
+    GdiSetTextCoveragePlane(dc, nullptr, 0);
+    SelectObject(dc, old);
+    DeleteObject(view);
+    DeleteDC(dc);
     *colour = picture;
     *alpha = plane;
     return true;
