@@ -189,6 +189,23 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, UINT usage, void** bits, H
     return static_cast<HBITMAP>(Register(b));
 }
 
+HBITMAP GdiCreateDibView(const BITMAPINFO* info, void* bits)
+{
+    auto b = std::make_shared<Bitmap>();
+    if (!SurfaceFromDib(info, bits, b->surface))
+        return nullptr;
+    const Surface& s = b->surface;
+    b->viewBits = static_cast<BYTE*>(bits);
+    b->dibSection = true;
+    b->topDown = info->bmiHeader.biHeight < 0;
+    BITMAPINFOHEADER& h = b->header;
+    h = info->bmiHeader;
+    h.biSize = sizeof(BITMAPINFOHEADER);
+    h.biSizeImage = DWORD(DibStride(s.width, s.bpp) * s.height);
+    h.biClrUsed = s.bpp <= 8 ? DWORD(s.palette.size()) : 0;
+    return static_cast<HBITMAP>(Register(b));
+}
+
 HBITMAP CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* header, DWORD init, const void* bits, const BITMAPINFO* info,
                        UINT usage)
 {

@@ -234,6 +234,11 @@ HBITMAP GdiCreateBitmap32(int width, int height, GdiPixelBuffer* out);
 // afresh each time.
 HBITMAP GdiResizeBitmap32(HBITMAP previous, int width, int height, GdiPixelBuffer* out);
 
+// A DIB section over the caller's pixels, those of a packed DIB as `info`
+// describes them (no copy, no clearing): what is drawn through it lands in
+// them in place. The memory must outlive the bitmap.
+HBITMAP GdiCreateDibView(const BITMAPINFO* info, void* bits);
+
 // A DC drawing into `target` (typically a window's backing store): logical
 // (0, 0) lands on device (originX, originY) of the bitmap, and nothing is
 // drawn outside `visible` (bitmap coordinates, copied; null = the whole
@@ -244,6 +249,17 @@ HBITMAP GdiResizeBitmap32(HBITMAP previous, int width, int height, GdiPixelBuffe
 HDC GdiCreateSurfaceDC(HBITMAP target, int originX, int originY, HRGN visible);
 BOOL GdiSetSurfaceOrigin(HDC dc, int originX, int originY);
 BOOL GdiSetSurfaceVisibleRgn(HDC dc, HRGN visible);
+
+// Text drawn through the DC also lays its coverage into an 8-bit plane the
+// size of the bitmap it draws on (rows from `top`, `pitch` bytes apart;
+// bitmap coordinates): each glyph pixel blends 255 into the plane by its
+// coverage as it blends the text colour into the picture, and underlines
+// and strike-outs fill it with 255; an opaque background is not laid. A
+// plane of zeros so becomes the text's alpha: what a channel of the picture
+// would hold for white text drawn on black. The plane rests while the DC
+// draws on a bitmap of another size; null `top` stops it. FALSE for a DC
+// without a bitmap.
+BOOL GdiSetTextCoveragePlane(HDC dc, BYTE* top, ptrdiff_t pitch);
 
 // Writes 32-bit pixels straight into what a DC draws on, within `area`
 // (logical coordinates) and the DC's clip: `write` gets each visible run of

@@ -64,12 +64,13 @@ struct Bitmap : Object {
     Bitmap() : Object(Kind::Bitmap) {}
     Surface surface;
     std::vector<BYTE> storage; // the pixels (DIB sections and device bitmaps alike)
+    BYTE* viewBits = nullptr;  // instead, the caller's pixels (GdiCreateDibView)
     bool dibSection = false;
     bool topDown = true;
     BITMAPINFOHEADER header{};
     std::atomic<int> selected{0};
     std::atomic<DWORD> generation{0};
-    BYTE* base() { return storage.data(); }
+    BYTE* base() { return viewBits ? viewBits : storage.data(); }
     // Raises the generation and records what changed: `part` (bitmap
     // coordinates), or everything without one.
     void MarkChanged(const RECT* part = nullptr);
@@ -176,6 +177,13 @@ struct Dc : Object {
     bool clipDirty = true;
     RegionValue effective; // bitmap coordinates: bounds & visible & clip
     HBITMAP boundBitmap = nullptr;
+    // The text coverage plane (GdiSetTextCoveragePlane): rows from its top,
+    // in bitmap coordinates of a bitmap of its size.
+    struct CoveragePlane {
+        BYTE* top = nullptr;
+        ptrdiff_t pitch = 0;
+        int width = 0, height = 0;
+    } coverage;
 
     // Logical to bitmap coordinates.
     int OffX() const { return s.viewportOrg.x - s.windowOrg.x + origin.x; }

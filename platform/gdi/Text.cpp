@@ -3,6 +3,7 @@
 // ExtTextOut, DrawText and the text measurements.
 #include "platform/gdi/GdiInternal.h"
 #include "platform/gdi/FontFamilies.h"
+#include "platform/win32/Vectorise.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -325,6 +326,23 @@ int Measure(Dc& dc, FontFace& f, const std::u32string& text, int tabWidth = 0)
     return w;
 }
 
+// Whether the DC's coverage plane is set and still has its bitmap's size.
+bool CoverageFits(Dc& dc)
+{
+    const Surface* t = dc.Target();
+    return dc.coverage.top && t && t->width == dc.coverage.width && t->height == dc.coverage.height;
+}
+
+// 255 blended into n bytes of a coverage plane by the glyph's coverage, as
+// a channel of the picture takes a text colour of 255. No coverage keeps a
+// byte as it is, (255 p + 127) / 255 = p, so no lane needs a test.
+TEV_VECTOR_CLONES
+void BlendCoverage(BYTE* __restrict plane, const uint8_t* __restrict cov, int n)
+{
+    for (int i = 0; i < n; ++i)
+        plane[i] = BYTE((255u * cov[i] + plane[i] * (255u - cov[i]) + 127u) / 255u);
+}
+
 // Blends text-coloured coverage into the target inside clip and `limit`.
 void BlendGlyph(Dc& dc, const Glyph& g, int penX, int baseline, uint32_t color, const RECT* limit)
 {
@@ -364,6 +382,8 @@ void BlendGlyph(Dc& dc, const Glyph& g, int penX, int baseline, uint32_t color, 
                 row[size_t(i)] = (uint32_t(dr) << 16) | (uint32_t(dg) << 8) | uint32_t(db);
             }
             t.WriteSpan(c.left, y, n, row.data());
+            if (CoverageFits(dc))
+                BlendCoverage(dc.coverage.top + y * dc.coverage.pitch + c.left, cov, n);
         }
     });
 }
@@ -373,6 +393,21 @@ void FillLimited(Dc& dc, RECT r, uint32_t color, const RECT* limit)
     if (limit && !IntersectRect(&r, &r, limit))
         return;
     FillBitmapRect(dc, r, SolidPattern(color), 0xF0);
+}
+
+// An underline or a strike-out: filled as FillLimited, and full in the
+// coverage plane.
+void FillLine(Dc& dc, RECT r, uint32_t color, const RECT* limit)
+{
+    if (limit && !IntersectRect(&r, &r, limit))
+        return;
+    FillBitmapRect(dc, r, SolidPattern(color), 0xF0);
+    if (!CoverageFits(dc))
+        return;
+    ForEachClipped(dc.Clip(), r, [&](const RECT& c) {
+        for (int y = c.top; y < c.bottom; ++y)
+            std::memset(dc.coverage.top + y * dc.coverage.pitch + c.left, 255, size_t(c.right - c.left));
+    });
 }
 
 // Draws one run of text with its pen starting at bitmap (x, baseline).
@@ -391,7 +426,7 @@ int DrawRun(Dc& dc, FontFace& f, int x, int baseline, const std::u32string& text
         if (drawGlyphs && cp != U'\t' && cp != U'\r' && cp != U'\n')
             BlendGlyph(dc, GetGlyph(f, cp), pen, baseline, color, limit);
         if (int(i) == underlineAt)
-            FillLimited(dc,
+            FillLine(dc,
                         RECT{pen, baseline + f.underlinePos, pen + adv - dc.s.charExtra,
                              baseline + f.underlinePos + f.underlineThick},
                         color, limit);
@@ -399,10 +434,10 @@ int DrawRun(Dc& dc, FontFace& f, int x, int baseline, const std::u32string& text
     }
     int width = pen - x;
     if (drawGlyphs && f.underline)
-        FillLimited(dc, RECT{x, baseline + f.underlinePos, pen, baseline + f.underlinePos + f.underlineThick}, color,
-                    limit);
+        FillLine(dc, RECT{x, baseline + f.underlinePos, pen, baseline + f.underlinePos + f.underlineThick}, color,
+                 limit);
     if (drawGlyphs && f.strike)
-        FillLimited(dc, RECT{x, baseline - f.strikePos, pen, baseline - f.strikePos + f.underlineThick}, color, limit);
+        FillLine(dc, RECT{x, baseline - f.strikePos, pen, baseline - f.strikePos + f.underlineThick}, color, limit);
     return width;
 }
 
@@ -622,6 +657,16 @@ BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCSTR te
         FillLimited(*dc, RECT{bx, by - f->tm.tmAscent, bx + width, by + f->tm.tmDescent}, ColorToPixel(dc->s.bkColor),
                     limit);
     DrawRun(*dc, *f, bx, by, cps, adv.data(), -1, limit);
+    return TRUE;
+}
+
+BOOL GdiSetTextCoveragePlane(HDC hdc, BYTE* top, ptrdiff_t pitch)
+{
+    auto dc = GetDcObj(hdc);
+    const Surface* t = dc ? dc->Target() : nullptr;
+    if (!t)
+        return FALSE;
+    dc->coverage = top ? Dc::CoveragePlane{top, pitch, t->width, t->height} : Dc::CoveragePlane{};
     return TRUE;
 }
 

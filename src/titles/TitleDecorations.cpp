@@ -99,21 +99,27 @@ void PaintColorThroughAlpha(const OwnedDib& c, const OwnedDib& mask, COLORREF co
     }
 }
 
-// One shifted copy of the top layer's alpha: painted in `colour` when asked,
-// and added into the alpha.
-void AddShiftedCopy(const OwnedDib& c, const OwnedDib& a, const OwnedDib& shifted, const BITMAPINFOHEADER* topAlpha,
-                    int32_t dx, int32_t dy, bool paint, COLORREF colour)
+// The top layer's alpha added into `a` (of its size, cleared here) at each
+// offset, saturating at 255, a band of rows at a time so that the band
+// stays in cache across the copies: added coverage never goes down, so
+// capping the whole sum gives what adding the copies in turn gives.
+void AddShiftedAlphas(const OwnedDib& a, const BITMAPINFOHEADER* topAlpha, const std::vector<POINT>& offsets)
 {
-    if (!paint) {
-        // Only the alpha takes the copy: added at its place straight from
-        // the top layer's (beyond the copy the shifted plane adds nothing).
-        RECT to{dx, dy, dx + topAlpha->biWidth, dy + DibHeight(topAlpha)};
-        (void)AddMix8Bit(a.dib, a.Bits(), &to, topAlpha, DibBits(topAlpha), nullptr);
-        return;
+    constexpr int32_t kBand = 16;
+    const RECT whole = Whole(a.dib);
+    for (int32_t top = 0; top < whole.bottom; top += kBand) {
+        const RECT band{0, top, whole.right, std::min(whole.bottom, top + kBand)};
+        FillDibBytes(a.dib, a.Bits(), 0, &band);
+        for (const POINT& o : offsets) {
+            const RECT to{o.x, o.y, o.x + whole.right, o.y + whole.bottom};
+            RECT part, from;
+            if (!IntersectRect(&part, &to, &band))
+                continue;
+            from = part;
+            OffsetRect(&from, -o.x, -o.y);
+            (void)AddMix8Bit(a.dib, a.Bits(), &part, topAlpha, DibBits(topAlpha), &from);
+        }
     }
-    ShiftAlpha(shifted, topAlpha, dx, dy);
-    PaintColorThroughAlpha(c, shifted, colour);
-    (void)AddMix8Bit(a.dib, a.Bits(), nullptr, shifted.dib, shifted.Bits(), nullptr);
 }
 
 // A hollow outline: the grown alpha loses the letters, a (255 - t) / 255.
@@ -163,19 +169,28 @@ bool DrawShadowAnd3D(const TitleData& t, bool shadow, bool depth, const BITMAPIN
     if (!shifted.dib)
         return false;
     FillDibRectColor(c.dib, c.Bits(), 0, nullptr);
-    FillDibBytes(a.dib, a.Bits(), 0, nullptr);
+    // Each copy is painted at once when asked; the alphas of all the copies
+    // and of the top layer are added together at the end.
+    std::vector<POINT> offsets;
+    const auto copy = [&](int32_t dx, int32_t dy, bool paint, COLORREF colour) {
+        if (paint) {
+            ShiftAlpha(shifted, topAlpha, dx, dy);
+            PaintColorThroughAlpha(c, shifted, colour);
+        }
+        offsets.push_back(POINT{dx, dy});
+    };
     if (shadow)
-        AddShiftedCopy(c, a, shifted, topAlpha, t.td_ShadowOffsetX, t.td_ShadowOffsetY, t.td_ShadowColor != 0,
-                       t.td_ShadowColor);
+        copy(t.td_ShadowOffsetX, t.td_ShadowOffsetY, t.td_ShadowColor != 0, t.td_ShadowColor);
     if (depth) {
         const int32_t dx = t.td_3DWidth, dy = t.td_3DHeight, m = std::max(std::abs(dx), std::abs(dy));
         const bool paint = t.td_ShadowColor != 0 || t.td_3DColor != 0;
         for (int32_t k = m; k >= 1; --k)
-            AddShiftedCopy(c, a, shifted, topAlpha, static_cast<int32_t>(std::trunc(double(dx) * k / m + 0.5)),
-                           static_cast<int32_t>(std::trunc(double(dy) * k / m + 0.5)), paint, t.td_3DColor);
+            copy(static_cast<int32_t>(std::trunc(double(dx) * k / m + 0.5)),
+                 static_cast<int32_t>(std::trunc(double(dy) * k / m + 0.5)), paint, t.td_3DColor);
     }
     (void)AlphaMix(c.dib, c.Bits(), nullptr, top, DibBits(top), nullptr, topAlpha, DibBits(topAlpha), 256, 256, false);
-    (void)AddMix8Bit(a.dib, a.Bits(), nullptr, topAlpha, DibBits(topAlpha), nullptr);
+    offsets.push_back(POINT{0, 0});
+    AddShiftedAlphas(a, topAlpha, offsets);
     return RemovePremultiplication(c.dib, c.Bits(), a.dib, a.Bits(), 0) == 1;
 }
 
@@ -199,13 +214,13 @@ RECT FindContentRect(const BITMAPINFOHEADER* colour, COLORREF background, int si
     if (sides == 0)
         sides = CONTENT_SIDE_LEFT | CONTENT_SIDE_TOP | CONTENT_SIDE_RIGHT | CONTENT_SIDE_BOTTOM;
     const int32_t w = colour->biWidth, h = DibHeight(colour);
-    auto rowHas = [&](int32_t y) {
-        const BYTE* p = DibRowAddress(colour, bits, y);
-        for (int32_t x = 0; x < w; ++x)
-            if (!IsBackground(p + 3 * x, background))
-                return true;
-        return false;
-    };
+    // Whole rows are compared with a row of the background; the columns are
+    // narrowed row by row from both sides, so the picture is read in rows.
+    const BYTE bgr[3] = {GetBValue(background), GetGValue(background), GetRValue(background)};
+    std::vector<BYTE> plain(3 * static_cast<size_t>(w));
+    for (size_t i = 0; i < plain.size(); ++i)
+        plain[i] = bgr[i % 3];
+    auto rowHas = [&](int32_t y) { return std::memcmp(DibRowAddress(colour, bits, y), plain.data(), plain.size()) != 0; };
     int32_t first = 0;
     while (first < h && !rowHas(first))
         ++first;
@@ -214,17 +229,16 @@ RECT FindContentRect(const BITMAPINFOHEADER* colour, COLORREF background, int si
     int32_t last = h - 1;
     while (!rowHas(last))
         --last;
-    auto columnHas = [&](int32_t x) {
-        for (int32_t y = first; y <= last; ++y)
-            if (!IsBackground(DibRowAddress(colour, bits, y) + 3 * x, background))
-                return true;
-        return false;
-    };
-    int32_t left = 0, right = w - 1;
-    while (!columnHas(left))
-        ++left;
-    while (!columnHas(right))
-        --right;
+    int32_t left = w, right = -1;
+    for (int32_t y = first; y <= last; ++y) {
+        const BYTE* p = DibRowAddress(colour, bits, y);
+        for (int32_t x = 0; x < left; ++x)
+            if (!IsBackground(p + 3 * x, background))
+                left = x;
+        for (int32_t x = w - 1; x > right; --x)
+            if (!IsBackground(p + 3 * x, background))
+                right = x;
+    }
     return RECT{(sides & CONTENT_SIDE_LEFT) ? left : 0, (sides & CONTENT_SIDE_TOP) ? first : 0,
                 (sides & CONTENT_SIDE_RIGHT) ? right + 1 : w, (sides & CONTENT_SIDE_BOTTOM) ? last + 1 : h};
 }
@@ -354,10 +368,14 @@ void GrowAlphaOutline(const BITMAPINFOHEADER* dh, BYTE* db, const BITMAPINFOHEAD
                                         (LoadVector<VectorBytes16>(d + x) != none);
             uint64_t halves[2];
             std::memcpy(halves, &edges, sizeof halves);
-            if (halves[0] | halves[1])
-                for (int i = 0; i < kLanes; ++i)
-                    if (edges[i])
-                        d[x + i] = MeanOfNeighbours(rows, x + i);
+            // Only the lanes set are visited (bytes of all ones, the first
+            // lane in the lowest byte).
+            for (int half = 0; half < 2; ++half)
+                for (uint64_t bits = halves[half]; bits;) {
+                    const int lane = __builtin_ctzll(bits) / 8;
+                    d[x + 8 * half + lane] = MeanOfNeighbours(rows, x + 8 * half + lane);
+                    bits &= ~(uint64_t{0xFF} << (8 * lane));
+                }
         }
         for (; x < w - 1; ++x)
             if (beside(x))

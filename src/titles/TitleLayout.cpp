@@ -150,7 +150,7 @@ void TitleLayout::BreakParagraph(size_t from, size_t to, WORD align, int32_t wra
     AddLine(lineStart, std::max(lineStart, to), align);
 }
 
-void TitleLayout::Draw(HDC dc, COLORREF forced) const
+void TitleLayout::Draw(HDC dc) const
 {
     SetBkMode(dc, TRANSPARENT);
     int32_t y = 0;
@@ -164,7 +164,7 @@ void TitleLayout::Draw(HDC dc, COLORREF forced) const
         Runs(line.from, line.to, [&](size_t a, size_t b) {
             SelectObject(dc, FontOf(a));
             const RichTextFormat& f = m_distinct[m_formatIndex.empty() ? 0 : m_formatIndex[a]];
-            SetTextColor(dc, forced != CLR_INVALID ? forced : (f.effects & CFE_AUTOCOLOR) ? 0 : f.color);
+            SetTextColor(dc, (f.effects & CFE_AUTOCOLOR) ? 0 : f.color);
             TEXTMETRIC tm{};
             GetTextMetrics(dc, &tm);
             TextOut(dc, x, y + line.ascent - tm.tmAscent, m_document.text.data() + a, static_cast<int>(b - a));

@@ -23,8 +23,8 @@ public:
     // wrap width) and its lines' heights; 0 x 0 without a visible line.
     SIZE Size() const { return m_size; }
     // Draws every line at the top left of the DC's bitmap, aligned in the
-    // text's width; `forced` replaces the text colours unless it is -1.
-    void Draw(HDC dc, COLORREF forced) const;
+    // text's width.
+    void Draw(HDC dc) const;
 
 private:
     struct Line {

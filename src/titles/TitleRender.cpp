@@ -14,7 +14,6 @@
 #include "video/ObjectGeometry.h"
 
 #include <cmath>
-#include <cstring>
 #include <utility>
 
 namespace {
@@ -25,46 +24,41 @@ constexpr int kFrameCategory = 17;
 
 LONG RoundToLong(double v) { return static_cast<LONG>(std::lround(v)); }
 
-// The layout drawn on the background into a new packed 24-bit DIB.
-BITMAPINFOHEADER* DrawPass(const TitleLayout& layout, COLORREF background, COLORREF forced)
+// The layout drawn once on the background: its picture into a new packed
+// 24-bit DIB and the text's coverage into a new 8-bit plane (text 255,
+// background 0, soft edges between). False without memory.
+bool DrawLayout(const TitleLayout& layout, COLORREF background, BITMAPINFOHEADER** colour, BITMAPINFOHEADER** alpha)
 {
     const SIZE size = layout.Size();
-    BITMAPINFO info{};
-    InitDibHeader(&info.bmiHeader, size.cx, size.cy, 24);
-    void* pixels = nullptr;
-    HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP section = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &pixels, nullptr, 0);
-    BITMAPINFOHEADER* dib = nullptr;
-    if (section && pixels) {
-        HGDIOBJ old = SelectObject(dc, section);
-        RECT all{0, 0, size.cx, size.cy};
-        HBRUSH brush = CreateSolidBrush(background);
-        FillRect(dc, &all, brush);
-        DeleteObject(brush);
-        layout.Draw(dc, forced);
-        SelectObject(dc, old);
-        dib = AllocDib(size.cx, size.cy, 24, kFrameCategory);
-        if (dib)
-            std::memcpy(DibBits(dib), pixels, static_cast<size_t>(DibImageBytes(dib)));
+    BITMAPINFOHEADER* picture = AllocDib(size.cx, size.cy, 24, kFrameCategory);
+    BITMAPINFOHEADER* plane = picture ? AllocDib(size.cx, size.cy, 8, kFrameCategory) : nullptr;
+    // The text is drawn straight into the new picture's pixels.
+    HBITMAP view = plane ? GdiCreateDibView(reinterpret_cast<const BITMAPINFO*>(picture), DibBits(picture)) : nullptr;
+    HDC dc = view ? CreateCompatibleDC(nullptr) : nullptr;
+    if (!dc) {
+        if (view)
+            DeleteObject(view);
+        FreeDib(picture);
+        FreeDib(plane);
+        return false;
     }
-    if (section)
-        DeleteObject(section);
+    HGDIOBJ old = SelectObject(dc, view);
+    RECT all{0, 0, size.cx, size.cy};
+    HBRUSH brush = CreateSolidBrush(background);
+    FillRect(dc, &all, brush);
+    DeleteObject(brush);
+    FillDibBytes(plane, DibBits(plane), 0, nullptr);
+    BYTE* top = DibRowAddress(plane, DibBits(plane), 0);
+    const ptrdiff_t pitch = plane->biHeight > 0 ? -ptrdiff_t(DibRowBytes(plane)) : DibRowBytes(plane);
+    GdiSetTextCoveragePlane(dc, top, pitch);
+    layout.Draw(dc);
+    GdiSetTextCoveragePlane(dc, nullptr, 0);
+    SelectObject(dc, old);
+    DeleteObject(view);
     DeleteDC(dc);
-    return dib;
-}
-
-// The mask pass as alpha: text 255, background 0, soft edges between.
-BITMAPINFOHEADER* AlphaPass(const TitleLayout& layout, COLORREF background)
-{
-    const bool white = background != 0;
-    BITMAPINFOHEADER* mask = DrawPass(layout, background, white ? 0x000000 : 0xFFFFFF);
-    if (!mask)
-        return nullptr;
-    BITMAPINFOHEADER* alpha = AllocDib(mask->biWidth, DibHeight(mask), 8, kFrameCategory);
-    if (alpha)
-        CopyFirstChannelToAlpha(alpha, DibBits(alpha), mask, DibBits(mask), white);
-    FreeDib(mask);
-    return alpha;
+    *colour = picture;
+    *alpha = plane;
+    return true;
 }
 
 // Both planes resized to the output grid; the originals are replaced only
@@ -173,13 +167,9 @@ IZQVideoFrame* CreateBitmapFromRTF(PlayListEntry* object, SIZE output, double as
         return nullptr;
 
     const COLORREF background = GetTitleBackground(object);
-    BITMAPINFOHEADER* colour = DrawPass(layout, background, CLR_INVALID);
-    BITMAPINFOHEADER* alpha = colour ? AlphaPass(layout, background) : nullptr;
-    if (!colour || !alpha) {
-        FreeDib(colour);
-        FreeDib(alpha);
+    BITMAPINFOHEADER *colour = nullptr, *alpha = nullptr;
+    if (!DrawLayout(layout, background, &colour, &alpha))
         return nullptr;
-    }
     ResizePair(&colour, &alpha, SIZE{RoundToLong(textSize.cx / sx), RoundToLong(textSize.cy / sy)});
     {
         const ScaledDecorations scaled(t, sx, sy);

@@ -388,19 +388,15 @@ void AddWeightedThroughAlpha24(const BITMAPINFOHEADER* dh, BYTE* db, const BITMA
 
 namespace {
 
-// out[i] = min(255, out[i] + in[i]), sixteen bytes at a time: a lane whose
-// sum wrapped is below its addend and becomes 255.
+// out[i] = min(255, out[i] + in[i]): a sum that wrapped is below its
+// addend and becomes 255, which the clones do in their widest lanes.
+TEV_VECTOR_CLONES
 void AddSaturated(BYTE* out, const BYTE* in, size_t n)
 {
-    size_t i = 0;
-    for (; i + 16 <= n; i += 16) {
-        const VectorBytes16 a = LoadVector<VectorBytes16>(out + i);
-        VectorBytes16 sum = a + LoadVector<VectorBytes16>(in + i);
-        sum |= VectorBytes16(sum < a);
-        StoreVector(out + i, sum);
+    for (size_t i = 0; i < n; ++i) {
+        const BYTE sum = static_cast<BYTE>(out[i] + in[i]);
+        out[i] = sum < out[i] ? BYTE{255} : sum;
     }
-    for (; i < n; ++i)
-        out[i] = static_cast<BYTE>(std::min(255, out[i] + in[i]));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Objects, handles and the DIB memory layout, checked byte by byte.
 #include "GdiTestUtil.h"
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -497,4 +498,30 @@ TEST(GdiDib, FillsOfBottomUpThirtyTwoBitSectionsStartAtTheLastStoredRow)
     DeleteDC(dc);
     DeleteObject(bm);
     DeleteObject(b);
+}
+
+TEST(GdiDib, AViewDrawsIntoTheCallersPixelsInPlaceAndLeavesThemWhenDeleted)
+{
+    DibInfo info = Header(5, 3, 24); // bottom-up rows of 16 bytes
+    std::vector<BYTE> pixels(16 * 3, 0xAB);
+    ASSERT_EQ(GdiCreateDibView(info.get(), nullptr), nullptr);
+    HBITMAP view = GdiCreateDibView(info.get(), pixels.data());
+    ASSERT_NE(view, nullptr);
+    DIBSECTION ds{};
+    ASSERT_EQ(GetObject(view, sizeof ds, &ds), int(sizeof ds));
+    EXPECT_EQ(ds.dsBm.bmBits, pixels.data());
+    EXPECT_EQ(ds.dsBmih.biHeight, 3);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, view);
+    EXPECT_EQ(GetPixel(dc, 4, 2), RGB(0xAB, 0xAB, 0xAB)); // nothing cleared
+    SetPixel(dc, 1, 0, RGB(10, 20, 30));
+    RECT r{3, 2, 5, 3};
+    GdiFillSolidRect(dc, &r, RGB(1, 2, 3));
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    EXPECT_TRUE(DeleteObject(view));
+    // The top row is the last one stored.
+    EXPECT_EQ((std::vector<BYTE>(pixels.begin() + 32 + 3, pixels.begin() + 32 + 6)), (std::vector<BYTE>{30, 20, 10}));
+    EXPECT_EQ((std::vector<BYTE>(pixels.begin() + 9, pixels.begin() + 15)), (std::vector<BYTE>{3, 2, 1, 3, 2, 1}));
+    EXPECT_EQ(std::count(pixels.begin(), pixels.end(), BYTE{0xAB}), 48 - 9);
 }

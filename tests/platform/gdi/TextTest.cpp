@@ -236,6 +236,68 @@ TEST(GdiText, AWidthSqueezesTheGlyphsToThatAverage)
     DeleteObject(narrow);
 }
 
+// Drawn twice with overlaps, through a clip, with underlines and
+// strike-outs, the coverage plane holds what white text on black would
+// leave in a channel of the picture.
+TEST(GdiText, TheCoveragePlaneHoldsWhatWhiteTextOnBlackWouldDraw)
+{
+    constexpr int kW = 90, kH = 44;
+    const auto draw = [](HDC dc, bool lines) {
+        LOGFONT lf{};
+        lf.lfHeight = -18;
+        lf.lfUnderline = lf.lfStrikeOut = lines;
+        std::snprintf(lf.lfFaceName, LF_FACESIZE, "DejaVu Sans");
+        HFONT font = CreateFontIndirect(&lf);
+        HGDIOBJ old = SelectObject(dc, font);
+        SetBkMode(dc, TRANSPARENT);
+        IntersectClipRect(dc, 0, 0, kW - 12, kH);
+        TextOut(dc, 6, 2, "Wave", 4);
+        TextOut(dc, 11, 5, "Wave", 4);
+        RECT r{4, 22, kW, kH};
+        DrawText(dc, "&Go", -1, &r, DT_LEFT);
+        SelectObject(dc, old);
+        DeleteObject(font);
+    };
+    for (bool lines : {false, true}) {
+        Canvas reference(kW, kH, 0x000000);
+        SetTextColor(reference.dc, kWhite);
+        draw(reference.dc, lines);
+        Canvas picture(kW, kH, RGB(30, 60, 90), 24, false);
+        std::vector<BYTE> plane(size_t(kW) * kH, 0);
+        ASSERT_TRUE(GdiSetTextCoveragePlane(picture.dc, plane.data(), kW));
+        SetTextColor(picture.dc, RGB(200, 20, 0));
+        draw(picture.dc, lines);
+        int full = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                ASSERT_EQ(plane[size_t(y) * kW + x], GetBValue(reference.At(x, y))) << x << "," << y << " " << lines;
+                full += plane[size_t(y) * kW + x] == 255;
+            }
+        EXPECT_GT(full, 40) << lines;
+    }
+}
+
+TEST(GdiText, TheCoveragePlaneRestsWhileTheBitmapHasAnotherSizeAndOnceStopped)
+{
+    Canvas c(40, 30, 0x000000);
+    std::vector<BYTE> plane(40 * 30, 0);
+    const auto ink = [&] { return std::count_if(plane.begin(), plane.end(), [](BYTE b) { return b != 0; }); };
+    ASSERT_TRUE(GdiSetTextCoveragePlane(c.dc, plane.data(), 40));
+    HBITMAP wider = CreateCompatibleBitmap(c.dc, 41, 30);
+    SelectObject(c.dc, wider);
+    TextOut(c.dc, 2, 2, "Hi", 2);
+    EXPECT_EQ(ink(), 0);
+    SelectObject(c.dc, c.bitmap);
+    TextOut(c.dc, 2, 2, "Hi", 2);
+    const auto drawn = ink();
+    EXPECT_GT(drawn, 20);
+    ASSERT_TRUE(GdiSetTextCoveragePlane(c.dc, nullptr, 0));
+    TextOut(c.dc, 20, 2, "Hi", 2);
+    EXPECT_EQ(ink(), drawn);
+    DeleteObject(wider);
+    EXPECT_FALSE(GdiSetTextCoveragePlane(nullptr, plane.data(), 40));
+}
+
 TEST(GdiText, DrawTextMeasuresAndPlacesLines)
 {
     TextCanvas c(200, 100, -16);
