@@ -427,9 +427,9 @@ int DrawRun(Dc& dc, FontFace& f, int x, int baseline, const std::u32string& text
             BlendGlyph(dc, GetGlyph(f, cp), pen, baseline, color, limit);
         if (int(i) == underlineAt)
             FillLine(dc,
-                        RECT{pen, baseline + f.underlinePos, pen + adv - dc.s.charExtra,
-                             baseline + f.underlinePos + f.underlineThick},
-                        color, limit);
+                     RECT{pen, baseline + f.underlinePos, pen + adv - dc.s.charExtra,
+                          baseline + f.underlinePos + f.underlineThick},
+                     color, limit);
         pen += adv;
     }
     int width = pen - x;

@@ -311,8 +311,7 @@ void ScheduleMidiObjectPart(ProjektInfo* project, SampleInfo* track, PlayListEnt
     // can fall into the window (a sample earlier, against rounding).
     const MidiEventEntry* events = MidiEvents(midi);
     const size_t n = MidiEventCount(midi);
-    const double firstSource =
-        std::max(sourceFrom, (window - o->ple_StartZeit + o->ple_StartSample) * f) - 1.0;
+    const double firstSource = std::max(sourceFrom, (window - o->ple_StartZeit + o->ple_StartSample) * f) - 1.0;
     const size_t first = static_cast<size_t>(
         std::lower_bound(events, events + n, firstSource / rate,
                          [](const MidiEventEntry& e, double time) { return e.me_Time < time; }) -

@@ -220,7 +220,9 @@ RECT FindContentRect(const BITMAPINFOHEADER* colour, COLORREF background, int si
     std::vector<BYTE> plain(3 * static_cast<size_t>(w));
     for (size_t i = 0; i < plain.size(); ++i)
         plain[i] = bgr[i % 3];
-    auto rowHas = [&](int32_t y) { return std::memcmp(DibRowAddress(colour, bits, y), plain.data(), plain.size()) != 0; };
+    auto rowHas = [&](int32_t y) {
+        return std::memcmp(DibRowAddress(colour, bits, y), plain.data(), plain.size()) != 0;
+    };
     int32_t first = 0;
     while (first < h && !rowHas(first))
         ++first;

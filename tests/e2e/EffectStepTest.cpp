@@ -512,8 +512,7 @@ TEST_F(TrackerStep, ATrackerDragIsOneUndoStepAndArrowKeysNudgeThePhoto)
     ASSERT_TRUE(SendKeys(m_window, {"ctrl+z"}));
     ASSERT_TRUE(WaitFor([&](const Screenshot& s) {
         const ScreenBox now = TrackerBox(s);
-        return Blue(s.At(kLowerRightX, kLowerRightY)) > 150 && now.right == frame.right &&
-               now.bottom == frame.bottom;
+        return Blue(s.At(kLowerRightX, kLowerRightY)) > 150 && now.right == frame.right && now.bottom == frame.bottom;
     })) << "the photo and its frame as before the drag";
 
     // Three presses of the right arrow move the photo and its frame right.

@@ -32,12 +32,11 @@ TEST_F(PageEnterKeyTest, EnterInAnEditLeavesItsPageOpen)
 {
     object->ple_Flags |= PLE_SELECTED;
     int checked = 0;
-    for (const char* name : {"IDC_DIALOG_SM_OPTIMIZE_SUB_PAGE", "IDC_DIALOG_SM_BRIGHTNESS_SUB_PAGE",
-                             "IDC_DIALOG_SM_SHARPEN_SUB_PAGE", "IDC_DIALOG_SM_COLOR_SUB_PAGE",
-                             "IDC_DIALOG_SM_DISTORTION_SUB_PAGE", "IDC_DIALOG_SM_ARTFILTERS_SUB_PAGE",
-                             "IDC_DIALOG_SM_PLAYSPEED_SUB_PAGE", "IDC_DIALOG_SM_CHROMAKEY_SUB_PAGE",
-                             "IDC_DIALOG_SM_SIZEPOS_SUB_PAGE", "IDC_DIALOG_SM_3DDIST_SUB_PAGE",
-                             "IDC_DIALOG_SM_ROT_SUB_PAGE", "IDC_DIALOG_SM_MOVE_SUB_PAGE"}) {
+    for (const char* name :
+         {"IDC_DIALOG_SM_OPTIMIZE_SUB_PAGE", "IDC_DIALOG_SM_BRIGHTNESS_SUB_PAGE", "IDC_DIALOG_SM_SHARPEN_SUB_PAGE",
+          "IDC_DIALOG_SM_COLOR_SUB_PAGE", "IDC_DIALOG_SM_DISTORTION_SUB_PAGE", "IDC_DIALOG_SM_ARTFILTERS_SUB_PAGE",
+          "IDC_DIALOG_SM_PLAYSPEED_SUB_PAGE", "IDC_DIALOG_SM_CHROMAKEY_SUB_PAGE", "IDC_DIALOG_SM_SIZEPOS_SUB_PAGE",
+          "IDC_DIALOG_SM_3DDIST_SUB_PAGE", "IDC_DIALOG_SM_ROT_SUB_PAGE", "IDC_DIALOG_SM_MOVE_SUB_PAGE"}) {
         CWnd* page = area->ShowSubPage(EXPLORER_TAB_EFFECTS, name);
         ASSERT_NE(page, nullptr) << name;
         ASSERT_TRUE(page->IsWindowVisible()) << name;

@@ -593,7 +593,8 @@ TEST_F(ProjectView, TheRangeKeysSeeTheKeysOfTheViewsWindowsFirstAndKeepThoseThey
     EXPECT_TRUE(keyDown(VK_NUMPAD0 + 4));
     EXPECT_FALSE(keyDown(VK_NUMPAD0 + 5)); // not taken: it goes on to the window
     GetMusicServices().HandleSmartPreviewRangeKey = nullptr;
-    EXPECT_EQ(asked, (std::vector<std::pair<unsigned, ProjektInfo*>>{{VK_NUMPAD0 + 4u, movie}, {VK_NUMPAD0 + 5u, movie}}));
+    EXPECT_EQ(asked,
+              (std::vector<std::pair<unsigned, ProjektInfo*>>{{VK_NUMPAD0 + 4u, movie}, {VK_NUMPAD0 + 5u, movie}}));
     Close(movie);
 }
 
