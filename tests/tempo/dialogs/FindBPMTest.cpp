@@ -38,6 +38,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -578,6 +579,81 @@ TEST_F(LoopFinder, PaintingAndCancelLeaveTheSoundsTempoAndTheTaps)
     EXPECT_DOUBLE_EQ(wave.project.pi_SamplesPerUnit, 1234.5);
     EXPECT_DOUBLE_EQ(built->vip->pi_BPM, 90);
     EXPECT_EQ(object->ple_StartZeit, 0);
+}
+
+TEST_F(LoopFinder, AScrollingDragDrawsTheSoundAgainAndAPressShowsTheLoopsTempo)
+{
+    // The views scroll the display by 1000 samples on a press and on a move, the markers stay.
+    static int drawn;
+    drawn = 0;
+    ViewServices& views = GetViewServices();
+    const ViewServices saved = views;
+    const auto scroll = [](ProjektInfo* p, int, int, UINT) {
+        TrackViewRect& view = FirstEntry<SampleInfo>(&p->pi_SampleInfoList)->si_Views[0];
+        view.tv_FirstPos += 1000;
+        view.tv_LastPos += 1000;
+    };
+    views.BeginMarkerDrag = scroll;
+    views.TrackMarkerDrag = scroll;
+    views.DrawWaveInDialogControl = [](ProjektInfo*, void*) { ++drawn; };
+    WaveProject wave(SoxClicks(dir, 20, 1));
+    Place(wave, 0);
+    int pressDraws = 0, moveDraws = 0;
+    std::string pressTempo, loopTempo, moveTempo;
+    Run([&](CFindBPM& finder) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.2f", 4 * 60.0 * kRate / (finder.EndPosition() - finder.StartPosition()));
+        loopTempo = text;
+        // The tempo right after the message, and how often the sound is drawn for it.
+        const auto send = [&](UINT message, WPARAM flags, int x, std::string& tempo, int& draws) {
+            Pump();
+            drawn = 0;
+            finder.SendMessage(message, flags, MAKELPARAM(x, 40));
+            tempo = DlgItemText(finder.m_hWnd, IDC_LOOPF_TEMPO);
+            Pump();
+            draws = drawn;
+        };
+        send(WM_LBUTTONDOWN, MK_LBUTTON, 30, pressTempo, pressDraws);
+        Type(finder, IDC_LOOPF_TEMPO, "150");
+        send(WM_MOUSEMOVE, MK_LBUTTON, 300, moveTempo, moveDraws);
+        finder.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(300, 40));
+        Click(finder, IDC_LOOPF_CANCEL);
+    });
+    views = saved;
+    EXPECT_EQ(pressTempo, loopTempo);
+    EXPECT_GT(pressDraws, 0);
+    EXPECT_EQ(moveTempo, "150") << "a move that moved no marker keeps the tempo";
+    EXPECT_GT(moveDraws, 0);
+}
+
+TEST_F(LoopFinder, TheLoopBoxGivesUpTheFocusAndTheHintsAreOnWhite)
+{
+    WaveProject wave(std::vector<int16_t>(20000, 0));
+    Place(wave, 0);
+    bool focusMoved = false;
+    HGDIOBJ hints = nullptr, hideBox = nullptr, tapHint = nullptr;
+    int hideBoxMode = 0;
+    Run([&](CFindBPM& finder) {
+        ClickDlgItem(finder.m_hWnd, IDC_LOOPF_MAKE_LOOP);
+        focusMoved = GetFocus() == finder.GetDlgItem(IDC_LOOPF_FOCUS)->GetSafeHwnd();
+        CDC dc;
+        ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+        const auto brush = [&](UINT message, int id) {
+            return reinterpret_cast<HGDIOBJ>(finder.SendMessage(message, reinterpret_cast<WPARAM>(dc.GetSafeHdc()),
+                                                                reinterpret_cast<LPARAM>(finder.GetDlgItem(id)->GetSafeHwnd())));
+        };
+        hints = brush(WM_CTLCOLORSTATIC, IDC_LOOPF_HINTS);
+        tapHint = brush(WM_CTLCOLORSTATIC, IDC_LOOPF_TAP_HINT);
+        hideBox = brush(WM_CTLCOLORBTN, IDC_LOOPF_HIDE_HINTS);
+        hideBoxMode = dc.GetBkMode();
+        Click(finder, IDC_LOOPF_CANCEL);
+    });
+    EXPECT_TRUE(focusMoved);
+    EXPECT_EQ(hints, GetStockObject(WHITE_BRUSH));
+    EXPECT_NE(tapHint, GetStockObject(WHITE_BRUSH));
+    EXPECT_NE(tapHint, GetStockObject(NULL_BRUSH));
+    EXPECT_EQ(hideBox, GetStockObject(NULL_BRUSH));
+    EXPECT_EQ(hideBoxMode, TRANSPARENT);
 }
 
 } // namespace
