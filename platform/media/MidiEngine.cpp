@@ -92,8 +92,6 @@ void RunClock(Engine& e)
 
 } // namespace
 
-uint32_t MidiJobMilliseconds(const MidiEngineJob& job) { return job.seconds * 1000u + job.milliseconds; }
-
 int InitMidiEngine(int)
 {
     // Device 0 is the software synthesizer when no devices were set up.
@@ -127,12 +125,17 @@ int startMidiJob(int count, int, const MidiEngineJob* jobs, int device)
         e.head = 0;
     }
     const size_t from = e.queue.size();
-    for (int i = 0; i < count; ++i)
-        e.queue.push_back({MidiJobMilliseconds(jobs[i]), device, jobs[i]});
+    // Jobs mostly come in time order: the order is checked as they are queued.
+    bool inOrder = true;
+    for (int i = 0; i < count; ++i) {
+        const uint32_t due = MidiJobMilliseconds(jobs[i]);
+        inOrder = inOrder && (i == 0 || due >= e.queue.back().due);
+        e.queue.push_back({due, device, jobs[i]});
+    }
     const auto earlier = [](const Queued& a, const Queued& b) { return a.due < b.due; };
     const auto begin = e.queue.begin() + static_cast<std::ptrdiff_t>(e.head);
     const auto middle = e.queue.begin() + static_cast<std::ptrdiff_t>(from);
-    if (!std::is_sorted(middle, e.queue.end(), earlier))
+    if (!inOrder)
         std::stable_sort(middle, e.queue.end(), earlier);
     if (middle != begin && earlier(*middle, *(middle - 1)))
         std::inplace_merge(begin, middle, e.queue.end(), earlier);

@@ -64,5 +64,5 @@ void ClearMidiEngineDevices();
 // that became due.
 void UseSteppedMidiClock(bool stepped);
 void StepMidiClock(uint32_t milliseconds);
-uint32_t MidiJobMilliseconds(const MidiEngineJob& job);
+inline uint32_t MidiJobMilliseconds(const MidiEngineJob& job) { return job.seconds * 1000u + job.milliseconds; }
 constexpr int kMidiEngineQueueLimit = 65536;

@@ -186,8 +186,9 @@ bool CExportFileDlgHelper::BrowseSaveFile(std::string& path, const std::string& 
 {
     const size_t start = std::min(extension.find_first_not_of("*."), extension.size());
     const std::string wanted = extension.substr(start, kExtensionMaxChars);
-    const std::string offered =
-        !filter.empty() ? filter : wanted.empty() ? "(*.*)|*.*||" : "(*." + wanted + ")|*." + wanted + "||";
+    const std::string offered = !filter.empty()  ? filter
+                                : wanted.empty() ? "(*.*)|*.*||"
+                                                 : "(*." + wanted + ")|*." + wanted + "||";
     const std::string folder = FolderPart(path), name = path.substr(NameStart(path));
     const std::string title = titleId ? StringTableText(titleId) : std::string();
     for (;;) {

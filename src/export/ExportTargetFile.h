@@ -49,8 +49,8 @@ public:
     // the user cancels (path emptied, false) or chooses a file that
     // MayReplaceFile (path, noAsk) allows. Without a filter of its own it
     // offers the extension's files, or all files without one.
-    static bool BrowseSaveFile(std::string& path, const std::string& extension, const std::string& filter,
-                               UINT titleId, DWORD dialogFlags, bool noAsk);
+    static bool BrowseSaveFile(std::string& path, const std::string& extension, const std::string& filter, UINT titleId,
+                               DWORD dialogFlags, bool noAsk);
 };
 
 // Tells the user the path does not fit the job's record (string 1646).

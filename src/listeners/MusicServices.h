@@ -122,6 +122,14 @@ struct MusicServices : ServiceTableBase {
     // Empty: No smart-preview range object is made.
     SERVICE(CreateSmartPreviewRange, void());
 
+    // Ctrl with a keypad digit makes the movie's range that many bars.
+    // Empty: No range keys: the key goes on to the view.
+    SERVICE(HandleSmartPreviewRangeKey, bool(unsigned key, ProjektInfo* project), false);
+
+    // Range moves that waited for the play position are made once it passed.
+    // Empty: No range keys: nothing waits.
+    SERVICE(UpdateSmartPreviewRange, void(int32_t playPosition));
+
     // Empty: No smart-preview objects to delete.
     SERVICE(DeleteSmartPreview, void());
 

@@ -3,6 +3,7 @@
 
 #include "audio/PlayUnits.h"
 #include "audio/Playback.h"
+#include "listeners/MusicServices.h"
 #include "listeners/TransportServices.h"
 #include "views/RangeMouse.h"
 
@@ -26,8 +27,10 @@ void CMainFrame::RunTimerWork()
 {
     // Between the device's buffers the display follows what is heard.
     if (IsPlaying(nullptr, 0))
-        if (ProjektInfo* playing = GetPlayingProject())
+        if (ProjektInfo* playing = GetPlayingProject()) {
             PrepCacheFrame(GetPlayUnitFor(playing));
+            GetMusicServices().UpdateSmartPreviewRange(GetPlayPosition(playing));
+        }
     if (m_applicationActive)
         m_menuBar.TrackMenuBar();
 }

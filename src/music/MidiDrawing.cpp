@@ -1,9 +1,12 @@
 #include "music/MidiDrawing.h"
 
 #include "audio/ShellServices.h"
+#include "mainframe/MainFrame.h"
+#include "mainframe/MainFrameAccess.h"
 #include "model/PlayListEntry.h"
 #include "model/Queries.h"
 #include "music/MidiProjects.h"
+#include "views/ObjectDrawing.h"
 
 #include <algorithm>
 #include <array>
@@ -84,26 +87,19 @@ private:
     double m_keyHeight;
 };
 
-// The groove grid of the object's settings in milliseconds and its origin
-// in source time; a grid of 0 leaves note starts where they are.
-struct Groove {
-    double grid = 0, origin = 0;
-    double Snap(double ms) const { return grid > 0 ? origin + std::round((ms - origin) / grid) * grid : ms; }
-};
-
-Groove GrooveOf(const ProjektInfo* midi, const PlayListEntry* object, const MidiChannelRecord* settings)
+// The groove of the object's settings in source milliseconds, at the MIDI
+// project's tempo.
+MidiGroove GrooveOf(const ProjektInfo* midi, const PlayListEntry* object, const MidiChannelRecord* settings)
 {
-    Groove g;
-    if (!settings || !settings->mc_Bytes[1] || (settings->mc_Bytes[0] & kSettingsAllChannels) || midi->pi_BPM <= 0)
-        return g;
-    const int beats = midi->pi_BarMeasures[0] < 1 ? 4 : midi->pi_BarMeasures[0];
-    g.grid = beats * 60000.0 / (midi->pi_BPM * settings->mc_Bytes[1]);
+    if (!settings || (settings->mc_Bytes[0] & kSettingsAllChannels))
+        return {};
     const double rate = midi->pi_Periods > 0 ? midi->pi_Periods : 48000;
     const double sourceStart = object->ple_StartSample * 1000.0 / rate;
     // Project time 0 lies at the object's start minus its source start.
-    g.origin = settings->mc_Bytes[0] & kSettingsGrooveFromSource ? sourceStart
-                                                                 : sourceStart - object->ple_StartZeit * 1000.0 / rate;
-    return g;
+    const double origin = settings->mc_Bytes[0] & kSettingsGrooveFromSource
+                              ? sourceStart
+                              : sourceStart - object->ple_StartZeit * 1000.0 / rate;
+    return MakeMidiGroove(midi->pi_BarMeasures[0], midi->pi_BPM, settings->mc_Bytes[1], origin);
 }
 
 } // namespace
@@ -140,7 +136,7 @@ void DrawMidiNotes(ProjektInfo* midi, PlayListEntry* object, MidiDrawRecord* rec
     const bool allChannels = settings && (settings->mc_Bytes[0] & kSettingsAllChannels);
     const bool muted = object && IsObjectMuted(object);
     NotePainter paint(dc, *record, muted, GetShellServices().GetCommonSkinColor(kMidiMutedSkinColor));
-    const Groove groove = object ? GrooveOf(midi, object, settings) : Groove{};
+    const MidiGroove groove = object ? GrooveOf(midi, object, settings) : MidiGroove{};
 
     std::array<std::array<KeySlots, 128>, 16> keys{};
     const MidiEventEntry* events = MidiEvents(midi);
@@ -184,3 +180,30 @@ void DrawMidiNotes(ProjektInfo* midi, PlayListEntry* object, MidiDrawRecord* rec
     record->drawnFirst = record->firstSample;
     record->drawnLast = record->lastSample;
 }
+
+namespace {
+
+// The object's body on the timeline: its visible stretch of the source, at
+// the source's own speed, over the body's pixels.
+int PaintMidiObject(CDC* dc, ProjektInfo* midi, const TrackViewRect& body, PlayListEntry* object, const ContentPlace&)
+{
+    const float factor = object ? GetPlayListEntryTimeFactor(object) : 1.0f;
+    const double scale = factor > 0 ? factor : 1.0;
+    MidiDrawRecord record;
+    record.left = body.tv_X;
+    record.top = body.tv_Top;
+    record.width = body.tv_Width;
+    record.height = body.tv_Height;
+    record.firstSample = static_cast<int32_t>(std::llround(body.tv_FirstPos * scale));
+    record.lastSample = static_cast<int32_t>(std::llround(body.tv_LastPos * scale));
+    if (const CMainFrame* frame = GetMainFrame())
+        record.velocityColors = frame->GetVelocityColors();
+    DrawMidiObject(dc->GetSafeHdc(), midi, &record, object);
+    return 0;
+}
+
+} // namespace
+
+void InstallMidiObjectPainter() { GetObjectPainters().midi = &PaintMidiObject; }
+
+void RemoveMidiObjectPainter() { GetObjectPainters().midi = nullptr; }

@@ -29,3 +29,7 @@ MidiKeyRange MidiKeyRangeForHeight(int32_t height);
 
 void DrawMidiObject(HDC dc, ProjektInfo* midi, MidiDrawRecord* record, PlayListEntry* object);
 void DrawMidiNotes(ProjektInfo* midi, PlayListEntry* object, MidiDrawRecord* record, HDC dc, uint16_t channelMask);
+
+// The timeline draws MIDI objects through this painter while it is installed.
+void InstallMidiObjectPainter();
+void RemoveMidiObjectPainter();

@@ -260,7 +260,6 @@ ProjektInfo* ImportMidiFile(const char* path, ProjektInfo* movie, ProjektInfo* r
             SmfClose(&file);
             return nullptr;
         }
-        std::memset(events, 0, count * sizeof(MidiEventEntry));
     }
     std::vector<TrackCursor> cursors(static_cast<size_t>(tracks));
     for (int t = first; t < tracks; ++t)
@@ -276,7 +275,8 @@ ProjektInfo* ImportMidiFile(const char* path, ProjektInfo* movie, ProjektInfo* r
     const size_t step = std::max<size_t>(1, count / kProgressSteps);
     int search = 0;
     int64_t largestSecond = 0;
-    for (size_t placed = 0; placed < count; ++placed) {
+    size_t placed = 0;
+    for (; placed < count; ++placed) {
         int t = -1;
         for (int i = first; i < tracks; ++i)
             if (cursors[i].tick != kNoTick && (t < 0 || cursors[i].tick < cursors[t].tick))
@@ -296,6 +296,9 @@ ProjektInfo* ImportMidiFile(const char* path, ProjektInfo* movie, ProjektInfo* r
         else if (c.next.time < kLargestDelta)
             c.tick += c.next.time;
     }
+    // Each placed entry was cleared as it was filled; the rest is cleared here.
+    if (events)
+        std::memset(events + placed, 0, (count - placed) * sizeof(MidiEventEntry));
     EndProgress();
 
     const int32_t rate = movie && movie->pi_Periods > 0 ? movie->pi_Periods : 48000;

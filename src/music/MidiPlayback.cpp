@@ -38,14 +38,14 @@ struct Glue {
     bool firstStart = true;
     int status = 1;
     std::vector<MidiEngineJob> jobs;
+    bool jobsInOrder = true; // no job is earlier than the one before it
     std::unordered_map<SampleInfo*, MidiTrackState> tracks;
 };
 
-Glue& G()
-{
-    static Glue glue;
-    return glue;
-}
+// A plain global rather than a function's static: every job reaches it,
+// and nothing reads it before main.
+Glue g_glue;
+Glue& G() { return g_glue; }
 
 int32_t RateOf(const ProjektInfo* project) { return project && project->pi_Periods > 0 ? project->pi_Periods : 48000; }
 
@@ -54,9 +54,11 @@ void HandOn()
     Glue& g = G();
     if (g.jobs.empty())
         return;
-    std::stable_sort(g.jobs.begin(), g.jobs.end(), [](const MidiEngineJob& a, const MidiEngineJob& b) {
-        return MidiJobMilliseconds(a) < MidiJobMilliseconds(b);
-    });
+    if (!g.jobsInOrder)
+        std::stable_sort(g.jobs.begin(), g.jobs.end(), [](const MidiEngineJob& a, const MidiEngineJob& b) {
+            return MidiJobMilliseconds(a) < MidiJobMilliseconds(b);
+        });
+    g.jobsInOrder = true;
     g.lastBatch = startMidiJob(static_cast<int>(g.jobs.size()), 0, g.jobs.data(), g.device);
     g.jobsInBuffer += static_cast<int>(g.jobs.size());
     g.jobs.clear();
@@ -68,6 +70,8 @@ void AddJob(double ms, uint16_t track, uint8_t status, uint8_t data1, uint8_t da
 {
     Glue& g = G();
     const auto at = static_cast<uint32_t>(std::max(0.0, ms));
+    if (!g.jobs.empty() && at < MidiJobMilliseconds(g.jobs.back()))
+        g.jobsInOrder = false;
     g.jobs.push_back(
         {static_cast<uint16_t>(at / 1000), 0, static_cast<uint16_t>(at % 1000), track, status, data1, data2, 0, 0});
     if (static_cast<int>(g.jobs.size()) >= kMidiJobBatch)
@@ -269,6 +273,17 @@ uint8_t ScaledVelocity(uint8_t velocity, const PlayListEntry* o, const MidiTrack
     return static_cast<uint8_t>(std::clamp(v, 1.0, 127.0) + 0.499);
 }
 
+// The object's groove in milliseconds of the project, at its tempo: lines
+// counted from the project's start, or from where the object's source
+// starts.
+MidiGroove PlaybackGroove(const ProjektInfo* project, const PlayListEntry* o, const MidiChannelRecord* s, int32_t rate)
+{
+    if (!project || (s->mc_Bytes[0] & MIDI_SET_ALL_CHANNELS))
+        return {};
+    const double origin = s->mc_Bytes[0] & MIDI_SET_GROOVE_FROM_SOURCE ? o->ple_StartZeit * 1000.0 / rate : 0.0;
+    return MakeMidiGroove(project->pi_BarMeasures[0], project->pi_BPM, s->mc_Bytes[1], origin);
+}
+
 // The events of one object (or loop chunk) that fall into the buffer.
 void ScheduleMidiObjectPart(ProjektInfo* project, SampleInfo* track, PlayListEntry* o, MidiChannelRecord* s, int64_t p,
                             int32_t samples, double soundingEnd, bool loopPass)
@@ -281,6 +296,7 @@ void ScheduleMidiObjectPart(ProjektInfo* project, SampleInfo* track, PlayListEnt
     const uint16_t mask = flags & MIDI_SET_ALL_CHANNELS ? 0xFFFF : static_cast<uint16_t>(s->mc_Words[0]);
     const int32_t rate = RateOf(project);
     const double f = TimeFactor(o);
+    const MidiGroove groove = PlaybackGroove(project, o, s, rate);
     if (flags & MIDI_SET_START_STATE)
         SendStartState(ts, s, mask);
 
@@ -291,13 +307,24 @@ void ScheduleMidiObjectPart(ProjektInfo* project, SampleInfo* track, PlayListEnt
         window -= 1.1;
     const double bufferEnd = static_cast<double>(p + samples);
     const double sourceFrom = o->ple_StartSample - 0.002 * rate, sourceTo = o->ple_EndSample;
+    // The events are in time order: the search starts at the first one that
+    // can fall into the window (a sample earlier, against rounding).
     const MidiEventEntry* events = MidiEvents(midi);
-    for (size_t i = 0, n = MidiEventCount(midi); i < n; ++i) {
+    const size_t n = MidiEventCount(midi);
+    const double firstSource =
+        std::max(sourceFrom, (window - o->ple_StartZeit + o->ple_StartSample) * f) - 1.0;
+    const size_t first = static_cast<size_t>(
+        std::lower_bound(events, events + n, firstSource / rate,
+                         [](const MidiEventEntry& e, double time) { return e.me_Time < time; }) -
+        events);
+    const double projectPerSecond = rate / f, projectOffset = o->ple_StartZeit - o->ple_StartSample;
+    const double clockAtBuffer = G().clockOffset, msPerSample = 1000.0 / rate;
+    for (size_t i = first; i < n; ++i) {
         const MidiEventEntry& e = events[i];
         const double source = e.me_Time * rate;
         if (source < sourceFrom)
             continue;
-        const double pos = ProjectPosition(e, o, rate, f);
+        const double pos = e.me_Time * projectPerSecond + projectOffset;
         if (source >= sourceTo || pos >= bufferEnd || pos > soundingEnd)
             break;
         if (pos < window)
@@ -306,6 +333,7 @@ void ScheduleMidiObjectPart(ProjektInfo* project, SampleInfo* track, PlayListEnt
         if (status == 0xFF || status < 0x80)
             continue;
         uint8_t d1 = MidiEventData(e, 1), d2 = MidiEventData(e, 2);
+        double ms = clockAtBuffer + (pos - static_cast<double>(p)) * msPerSample;
         if (status < 0xF0) {
             const int channel = status & 0x0F;
             if (!(mask & (1u << channel)))
@@ -322,6 +350,9 @@ void ScheduleMidiObjectPart(ProjektInfo* project, SampleInfo* track, PlayListEnt
                 d1 = Transposed(s, channel, d1);
                 uint8_t& count = ts.sounding[out][d1];
                 count = static_cast<uint8_t>(std::min(count + 1, kMidiMaxNotesPerKey));
+                const double at = pos * 1000.0 / rate;
+                ts.grooveShift[out][d1] = static_cast<float>(groove.Snap(at) - at);
+                ms += ts.grooveShift[out][d1];
                 ts.touched |= static_cast<uint16_t>(1u << out);
                 FlagsOf(s) |= MIDI_SET_NOTES_SOUNDING;
             } else if (kind == 0x80 || kind == 0x90) {
@@ -329,6 +360,7 @@ void ScheduleMidiObjectPart(ProjektInfo* project, SampleInfo* track, PlayListEnt
                 uint8_t& count = ts.sounding[out][d1];
                 if (count)
                     --count;
+                ms += ts.grooveShift[out][d1];
             } else if (kind == 0xB0 && (d1 == kControllerBankMsb || d1 == kControllerBankLsb)) {
                 const uint8_t held = s->mc_Channels[channel].mc_Pair[d1 == kControllerBankMsb ? 1 : 0];
                 if (ts.forcedBankMsb >= 0 || (settingsApply && held != 255))
@@ -344,7 +376,7 @@ void ScheduleMidiObjectPart(ProjektInfo* project, SampleInfo* track, PlayListEnt
             }
             status = static_cast<uint8_t>(kind | out);
         }
-        AddJob(G().clockOffset + (pos - static_cast<double>(p)) * 1000.0 / rate, MidiEventTrack(e), status, d1, d2);
+        AddJob(ms, MidiEventTrack(e), status, d1, d2);
     }
     HandOn();
     FlagsOf(s) &= static_cast<uint8_t>(~MIDI_SET_FIRST_BUFFER);

@@ -46,6 +46,9 @@ struct MidiTrackState {
     uint16_t sustain = 0; // per channel
     uint16_t touched = 0;
     std::array<std::array<uint8_t, 128>, 16> sounding{};
+    // How far the groove moved each sounding note's start (ms): its end
+    // moves as far.
+    std::array<std::array<float, 128>, 16> grooveShift{};
     MidiDeviceStatus status;
 };
 MidiTrackState& GetMidiTrackState(SampleInfo* track);

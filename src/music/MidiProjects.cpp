@@ -14,6 +14,7 @@
 #include "listeners/AudioEngineServices.h"
 
 #include <bitset>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -98,21 +99,6 @@ void PointObjectsAt(ProjektInfo* movie, ProjektInfo* source, ProjektInfo* copy)
 
 } // namespace
 
-uint8_t MidiEventStatus(const MidiEventEntry& e) { return static_cast<uint8_t>(e.me_Words[2]); }
-uint8_t MidiEventTrack(const MidiEventEntry& e)
-{
-    return static_cast<uint8_t>(static_cast<uint32_t>(e.me_Words[1]) >> 16);
-}
-uint8_t MidiEventData(const MidiEventEntry& e, int index)
-{
-    return static_cast<uint8_t>(static_cast<uint32_t>(e.me_Words[2]) >> (8 * index));
-}
-
-int32_t MidiEventMilliseconds(const MidiEventEntry& e)
-{
-    return (e.me_Words[0] & 0xFFFF) * 1000 + (e.me_Words[1] & 0xFFFF);
-}
-
 void SetMidiEventMilliseconds(MidiEventEntry* e, int64_t total)
 {
     if (total < 0)
@@ -125,6 +111,15 @@ void SetMidiEventMessage(MidiEventEntry* e, uint8_t track, uint8_t status, uint8
 {
     e->me_Words[1] = (e->me_Words[1] & 0xFFFF) | static_cast<int32_t>(static_cast<uint32_t>(track) << 16);
     e->me_Words[2] = static_cast<int32_t>(status | data1 << 8 | data2 << 16 | static_cast<uint32_t>(data3) << 24);
+}
+
+double MidiGroove::Snap(double ms) const { return grid > 0 ? origin + std::round((ms - origin) / grid) * grid : ms; }
+
+MidiGroove MakeMidiGroove(int beatsPerBar, double tempo, int steps, double origin)
+{
+    if (steps <= 0 || tempo <= 0)
+        return {};
+    return {(beatsPerBar < 1 ? 4 : beatsPerBar) * 60000.0 / (tempo * steps), origin};
 }
 
 MidiEventEntry* MidiEvents(ProjektInfo* project) { return static_cast<MidiEventEntry*>(project->pi_MidiArray); }

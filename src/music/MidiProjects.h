@@ -20,12 +20,34 @@ constexpr int32_t kMidiTransposeCommand = 33153;
 constexpr int32_t kMidiAdaptCommand = 33155;
 
 // The fields of an event entry.
-uint8_t MidiEventStatus(const MidiEventEntry& e);
-uint8_t MidiEventTrack(const MidiEventEntry& e);
-uint8_t MidiEventData(const MidiEventEntry& e, int index); // 1..3
-int32_t MidiEventMilliseconds(const MidiEventEntry& e);    // seconds × 1000 + milliseconds
+// (Inline: playback reads them for every event of every buffer.)
+inline uint8_t MidiEventStatus(const MidiEventEntry& e) { return static_cast<uint8_t>(e.me_Words[2]); }
+inline uint8_t MidiEventTrack(const MidiEventEntry& e)
+{
+    return static_cast<uint8_t>(static_cast<uint32_t>(e.me_Words[1]) >> 16);
+}
+inline uint8_t MidiEventData(const MidiEventEntry& e, int index) // 1..3
+{
+    return static_cast<uint8_t>(static_cast<uint32_t>(e.me_Words[2]) >> (8 * index));
+}
+// Seconds × 1000 + milliseconds.
+inline int32_t MidiEventMilliseconds(const MidiEventEntry& e)
+{
+    return (e.me_Words[0] & 0xFFFF) * 1000 + (e.me_Words[1] & 0xFFFF);
+}
 void SetMidiEventMilliseconds(MidiEventEntry* e, int64_t total);
 void SetMidiEventMessage(MidiEventEntry* e, uint8_t track, uint8_t status, uint8_t data1, uint8_t data2, uint8_t data3);
+
+// The groove of an object's MIDI settings: note starts moved to the nearest
+// line of a grid of `steps` lines per bar. A grid of 0 moves nothing.
+struct MidiGroove {
+    double grid = 0, origin = 0; // milliseconds
+
+    double Snap(double ms) const;
+};
+// The grid of a bar of `beatsPerBar` beats (4 below 1) at the tempo, lines
+// counted from the origin.
+MidiGroove MakeMidiGroove(int beatsPerBar, double tempo, int steps, double origin);
 
 MidiEventEntry* MidiEvents(ProjektInfo* project);
 size_t MidiEventCount(const ProjektInfo* project);

@@ -5,6 +5,7 @@
 #include "music/EmotionMarkers.h"
 #include "music/ExplorerLoopCollection.h"
 #include "music/FileInfo.h"
+#include "music/MidiDrawing.h"
 #include "music/MidiFileImport.h"
 #include "music/MidiPlayback.h"
 #include "music/MidiProjects.h"
@@ -90,6 +91,8 @@ void InstallMusicServices()
     FollowProgramCollectionPlaces();
     GetMusicServices().OpenBarcadonDialog = [](ProjektInfo* project) { OpenEmotionGenerator(project); };
     GetMusicServices().CreateSmartPreviewRange = &CreateSmartPreviewRange;
+    GetMusicServices().HandleSmartPreviewRangeKey = &HandleSmartPreviewRangeKey;
+    GetMusicServices().UpdateSmartPreviewRange = &UpdateSmartPreviewRange;
     GetMusicServices().SetMidiObjectTempo = &SetMidiObjectTempo;
     GetMusicServices().GetFileLengthInProject = &GetFileLengthInProject;
     GetMusicServices().AgeMidiProjects = [](ProjektInfo* movie) { PurgeUnusedMidiProjects(movie); };
@@ -127,6 +130,7 @@ void InstallMusicServices()
     };
     GetMusicServices().GetEmotionMarkerLabel = &GetEmotionMarkerLabel;
     InstallMidiPlaybackServices();
+    InstallMidiObjectPainter();
     InstallSmartPreviewServices();
     InstallExplorerLoopServices();
 }
@@ -137,6 +141,8 @@ void RemoveMusicServices()
     EmotionDialogClose();
     GetMusicServices().OpenBarcadonDialog = nullptr;
     GetMusicServices().CreateSmartPreviewRange = nullptr;
+    GetMusicServices().HandleSmartPreviewRangeKey = nullptr;
+    GetMusicServices().UpdateSmartPreviewRange = nullptr;
     GetMusicServices().SetMidiObjectTempo = nullptr;
     GetMusicServices().GetFileLengthInProject = nullptr;
     GetMusicServices().AgeMidiProjects = nullptr;
@@ -150,6 +156,7 @@ void RemoveMusicServices()
     GetMusicServices().GetEmotionMarkerLabel = nullptr;
     GetMusicServices().SongWizardShowStopped = nullptr;
     RemoveMidiPlaybackServices();
+    RemoveMidiObjectPainter();
     RemoveSmartPreviewServices();
     RemoveExplorerLoopServices();
     DeleteSmartPreviewObject();

@@ -26,6 +26,7 @@
 #include "model/Undo.h"
 #include "monitor/VideoMonitorServices.h"
 #include "music/FileInfo.h"
+#include "music/HarmonyObjects.h"
 #include "music/MidiProjects.h"
 #include "music/ObjectWalk.h"
 #include "music/SmartPreviewRange.h"
@@ -654,6 +655,8 @@ PlayListEntry* CSmartPreviewObject::Run(bool preview, bool play)
         return o;
     }
     PlayListEntry* o = m_loaded && m_loaded->pi_Kind == PROJEKT_KIND_WAVE ? InsertLoaded(false) : InsertByPath();
+    if (o && m_harmony)
+        ReadHarmonyTable(o); // the loop's style brings its harmonies
     if (o)
         CreateUndoProjekt(m_target);
     ProjektInfo* target = m_target;

@@ -106,6 +106,11 @@ void Damage(SmfTrack& track)
 
 bool ReadNumber(SmfFile* file, SmfTrack& track, uint32_t* value)
 {
+    // Most numbers (delta times) are one byte.
+    if (track.position < track.end && !(file->data[track.position] & 0x80)) {
+        *value = file->data[track.position++];
+        return true;
+    }
     *value = 0;
     for (int i = 0; i < kLongestNumber; ++i) {
         uint8_t byte = 0;
@@ -356,23 +361,6 @@ uint32_t MetaLength(uint8_t type, const void* data)
 }
 
 } // namespace
-
-int SmfDataBytes(uint8_t status)
-{
-    switch (status & 0xF0) {
-    case 0x80:
-    case 0x90:
-    case 0xA0:
-    case 0xB0:
-    case 0xE0: return 2;
-    case 0xC0:
-    case 0xD0: return 1;
-    default: break;
-    }
-    if (status == 0xF1 || status == 0xF3)
-        return 1;
-    return status == 0xF2 ? 2 : 0;
-}
 
 int SmfOpen(SmfFile** file, const char* path, int* format, char mode)
 {

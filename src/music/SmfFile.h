@@ -33,7 +33,23 @@ constexpr int32_t kSmfDefaultDivision = 480;
 struct SmfFile;
 
 // Data bytes that follow a status byte.
-int SmfDataBytes(uint8_t status);
+// (Inline: the reader asks it for every event.)
+inline int SmfDataBytes(uint8_t status)
+{
+    switch (status & 0xF0) {
+    case 0x80:
+    case 0x90:
+    case 0xA0:
+    case 0xB0:
+    case 0xE0: return 2;
+    case 0xC0:
+    case 0xD0: return 1;
+    default: break;
+    }
+    if (status == 0xF1 || status == 0xF3)
+        return 1;
+    return status == 0xF2 ? 2 : 0;
+}
 
 // 'r': the track count, the format read (2 is reported as 1); 'w': 0, with
 // the format to write. -1 on any failure, with `file` left empty.

@@ -150,9 +150,10 @@ TEST_F(ExportTargetFileTest, AnExistingTargetIsAskedAboutAndKeptUntilTheExportWr
     EXPECT_EQ(tev::test::ReadFileText(target), "the old export");
 
     // A file we could not write over is reported and refused.
-    EXPECT_EQ(OnReadOnlyFile("clip.mpg", [](const std::string& file) -> std::string {
-                  return Helper::MayReplaceFile(file, true) ? "a read-only file may be replaced" : "";
-              }),
+    EXPECT_EQ(OnReadOnlyFile("clip.mpg",
+                             [](const std::string& file) -> std::string {
+                                 return Helper::MayReplaceFile(file, true) ? "a read-only file may be replaced" : "";
+                             }),
               "");
 }
 

@@ -1,7 +1,8 @@
 // The harmony of a point of an arrangement: the variant of the harmony loop
 // object playing there, and a loop of a harmony substyle swapped for its
 // variant in that harmony, through the collection and through the smart
-// preview that lays a dropped loop into a playing movie.
+// preview that lays a dropped loop into a playing movie and commits it
+// with its style's harmony table.
 #include "ModelFixture.h"
 #include "TestSupport.h"
 #include "ToneArrangement.h"
@@ -18,6 +19,7 @@
 #include "music/ExplorerLoopCollection.h"
 #include "music/GlobalTarniskInfo.h"
 #include "music/HarmonyObjects.h"
+#include "music/HarmonyTables.h"
 #include "music/SmartPreview.h"
 #include "music/SmartPreviewRange.h"
 #include "model/Markers.h"
@@ -26,6 +28,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -185,6 +188,14 @@ TEST_F(LoopHarmony, ALoopDroppedIntoThePlayingMovieComesInTheHarmonyPlayingThere
     ASSERT_NE(inserted, nullptr);
     EXPECT_EQ(GetObjectFileName(inserted), Loop("Pad/Pad3.wav"));
     EXPECT_TRUE(IsHarmonyObject(inserted));
+    // Committed, the loop brings its style's harmony table.
+    std::ofstream(Loop("BPM.inf")) << "[HarmonyTable]\nSample1=C\nSample3=Em\nScale=Major\n";
+    GetHarmonyTable() = {};
+    PlayListEntry* committed = preview->Commit();
+    ASSERT_NE(committed, nullptr);
+    EXPECT_EQ(GetObjectFileName(committed), Loop("Pad/Pad3.wav"));
+    EXPECT_TRUE(IsHarmonyObject(committed));
+    EXPECT_EQ(GetHarmonyTable().scale, "Major");
 
     EndSmartPreview();
     DeleteSmartPreviewObject();

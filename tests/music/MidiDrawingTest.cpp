@@ -1,5 +1,6 @@
 // MIDI objects drawn as a piano roll into a DIB: the key rows for the
-// height, bars by time and velocity, overlapping notes of one key.
+// height, bars by time and velocity, overlapping notes of one key; the
+// timeline's painter of MIDI objects.
 #include "ModelFixture.h"
 
 #include "core/Memory.h"
@@ -7,6 +8,8 @@
 #include "model/Projekt.h"
 #include "music/MidiDrawing.h"
 #include "music/MidiProjects.h"
+#include "views/ObjectDrawing.h"
+#include "views/ViewModes.h"
 
 #include <gtest/gtest.h>
 
@@ -207,6 +210,31 @@ TEST_F(MidiDrawing, AMaskedChannelIsNotDrawn)
     r.velocityColors = colors.data();
     DrawMidiNotes(midi, nullptr, &r, canvas.dc, 0x0002);
     EXPECT_TRUE(canvas.RowsAt(30).empty());
+}
+
+TEST_F(MidiDrawing, TheTimelineShowsTheNotesOfTheObjectsVisibleSource)
+{
+    Project({{0.2, 0.4, 60, 100}});
+    SampleInfo sample{};
+    sample.si_MediaFlags = MF_MIDI;
+    PlayListEntry object{};
+    object.ple_PI = midi;
+    object.ple_SI = &sample;
+    object.ple_Volume = 65535;
+    object.ple_Tsps.ts_TempoFactor = 2.0f; // played twice as fast
+    TrackViewRect body{};
+    body.tv_Width = 100;
+    body.tv_Height = 60;
+    body.tv_LastPos = 500; // the object's first half second: 1 s of its source
+    InstallMidiObjectPainter();
+    Canvas canvas(100, 60);
+    DrawObjectContent(CDC::FromHandle(canvas.dc), midi, &sample, body, &object, nullptr, 0, VM_CONTENTS, {});
+    RemoveMidiObjectPainter();
+    FreeObjectMidiChannels(&object);
+    EXPECT_EQ(canvas.RowsAt(19), std::vector<int>{});
+    EXPECT_EQ(canvas.RowsAt(20), (std::vector<int>{35, 36}));
+    EXPECT_EQ(canvas.RowsAt(39), (std::vector<int>{35, 36}));
+    EXPECT_EQ(canvas.RowsAt(40), std::vector<int>{});
 }
 
 } // namespace

@@ -171,6 +171,26 @@ TEST_F(MidiPlayback, TheObjectsSettingsSendBankMsbAndLsbBeforeTheProgram)
     EXPECT_EQ(Log(), "0:b0 0 1\n0:b0 32 2\n0:c0 5 0\n0:b0 7 77\n100:90 72 90\n");
 }
 
+TEST_F(MidiPlayback, TheGrooveMovesNoteStartsToItsGridAndTheirEndsAsFar)
+{
+    // Four steps of a 4/4 bar at 120 BPM: a line every 500 ms.
+    movie.pi_BPM = 120;
+    movie.pi_BarMeasures[0] = 4;
+    Play({{380, 0x90, 60, 90}, {600, 0x80, 60, 0}, {1100, 0x90, 62, 90}, {1300, 0x80, 62, 0}}, 2);
+    MidiChannelRecord* s = GetObjectMidiChannels(&object, true);
+    s->mc_Bytes[1] = 4;
+    Run(25);
+    EXPECT_EQ(Log(), "500:90 60 90\n720:80 60 0\n1000:90 62 90\n1200:80 62 0\n");
+    // Lines counted from where the source starts: the object 100 ms into the movie.
+    StopMidiPlayback(&movie);
+    heard.clear();
+    object.ple_StartZeit = kRate / 10;
+    object.ple_EndZeit += kRate / 10;
+    s->mc_Bytes[0] |= MIDI_SET_GROOVE_FROM_SOURCE;
+    Run(25);
+    EXPECT_EQ(Log(), "600:90 60 90\n820:80 60 0\n1100:90 62 90\n1300:80 62 0\n");
+}
+
 TEST_F(MidiPlayback, StoppingEndsEverySoundingNote)
 {
     Play({{100, 0x90, 60, 90}, {100, 0x93, 64, 90}, {150, 0xB3, 64, 127}, {5000, 0x80, 60, 0}}, 10);

@@ -1,9 +1,12 @@
-// Ctrl with a keypad digit makes the movie's range that many whole bars.
+// Ctrl with a keypad digit makes the movie's range that many whole bars;
+// while the movie plays, a start moved later waits until it was played.
 #include "ModelFixture.h"
 #include "ToneArrangement.h"
 
 #include "music/SmartPreviewRange.h"
 
+#include "audio/Playback.h"
+#include "core/MainFrameServices.h"
 #include "model/Markers.h"
 #include "platform/user/Input.h"
 
@@ -49,6 +52,31 @@ TEST_F(RangeKeys, CtrlAndAKeypadDigitMakeTheRangeThatManyBars)
     ASSERT_TRUE(HandleSmartPreviewRangeKey(VK_NUMPAD9, &movie.project));
     EXPECT_EQ(GetEndMarkerPosition(&movie.project) - GetStartMarkerPosition(&movie.project), 9 * 88200);
     EXPECT_EQ(GetSmartPreviewRange()->PendingStart(), -1);
+}
+
+TEST_F(RangeKeys, WhilePlayingALaterStartWaitsUntilThePlayPositionPassesIt)
+{
+    static ProjektInfo* s_current;
+    s_current = &movie.project;
+    GetMainFrameServices().GetCurrentProject = [] { return s_current; };
+    SetStartEndMarkers(&movie.project, 150000, 500000);
+    SetPlayingProject(&movie.project);
+    SetPlayingFlag(true);
+    InjectKey(VK_CONTROL, true);
+    ASSERT_TRUE(HandleSmartPreviewRangeKey(VK_NUMPAD0 + 2, &movie.project));
+    // The start snaps to bar 2, later than the marker: it waits. The end is
+    // set at once.
+    EXPECT_EQ(GetStartMarkerPosition(&movie.project), 150000);
+    EXPECT_EQ(GetSmartPreviewRange()->PendingStart(), 2 * 88200);
+    EXPECT_EQ(GetEndMarkerPosition(&movie.project), 4 * 88200);
+    UpdateSmartPreviewRange(170000);
+    EXPECT_EQ(GetStartMarkerPosition(&movie.project), 150000);
+    UpdateSmartPreviewRange(180000);
+    EXPECT_EQ(GetStartMarkerPosition(&movie.project), 2 * 88200);
+    EXPECT_EQ(GetSmartPreviewRange()->PendingStart(), -1);
+    SetPlayingFlag(false);
+    SetPlayingProject(nullptr);
+    GetMainFrameServices().GetCurrentProject = nullptr;
 }
 
 TEST_F(RangeKeys, AMovieWithoutMarkersTakesTheKeyAndStaysAsItIs)

@@ -211,6 +211,7 @@ TEST_F(SmartPreviewInMovie, AnObjectFileOfOneSoundPlaysAlongAndIsCommittedByItsP
     EXPECT_EQ(moved->ple_StartZeit, 44100); // at the start marker, not where the file had it
     EXPECT_EQ(moved->ple_EndZeit - moved->ple_StartZeit, 44100);
     EXPECT_EQ(moved->ple_FGColor, 0x8A2F12u);
+    EXPECT_STREQ(moved->ple_SourceFileName, objects.c_str());
     EXPECT_EQ(PreviewObjects(), std::vector<PlayListEntry*>{moved});
     EXPECT_EQ(preview->Loaded(), nullptr); // the emptied movie is closed
     for (ProjektInfo* p : ListWalk<ProjektInfo>(&SampleBase->sb_PLProjektList))

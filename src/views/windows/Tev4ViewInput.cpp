@@ -26,6 +26,7 @@
 #include "core/MainFrameServices.h"
 #include "gui/core/Timers.h"
 #include "listeners/MonitorServices.h"
+#include "listeners/MusicServices.h"
 #include "listeners/TransportServices.h"
 #include "listeners/TvRecorderServices.h"
 #include "model/TitleServices.h"
@@ -392,11 +393,15 @@ BOOL CTev4View::PreTranslateMessage(MSG* msg)
             frame->SendMessage(msg->message, msg->wParam, msg->lParam);
         return TRUE;
     }
+    // Keys for the view and its draw-mode windows: the range keys first.
     if (msg->message == WM_KEYDOWN)
-        if (ProjektInfo* project = GetProject();
-            project && HandleArrowKey(static_cast<UINT>(msg->wParam), static_cast<int32_t>(msg->lParam & 0xFFFF),
-                                      static_cast<UINT>((msg->lParam >> 16) & 0xFFFF), project))
-            return TRUE;
+        if (ProjektInfo* project = GetProject()) {
+            const auto vk = static_cast<UINT>(msg->wParam);
+            if (GetMusicServices().HandleSmartPreviewRangeKey(vk, project) ||
+                HandleArrowKey(vk, static_cast<int32_t>(msg->lParam & 0xFFFF),
+                               static_cast<UINT>((msg->lParam >> 16) & 0xFFFF), project))
+                return TRUE;
+        }
     return CView::PreTranslateMessage(msg);
 }
 

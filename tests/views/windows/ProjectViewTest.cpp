@@ -28,6 +28,7 @@
 #include "gui/dialogs/MenuToolTip.h"
 #include "core/MainFrameServices.h"
 #include "listeners/MonitorServices.h"
+#include "listeners/MusicServices.h"
 #include "audio/MouseModes.h"
 #include "audio/Mixdown.h"
 #include "audio/Playback.h"
@@ -568,6 +569,32 @@ TEST_F(ProjectView, TheDeleteKeyDeletesTheSelectedObjects)
     EXPECT_EQ(left().size(), 2u) << "only Delete deletes";
     view->SendMessage(WM_KEYDOWN, VK_DELETE, 1);
     EXPECT_EQ(left(), std::vector<PlayListEntry*>{kept});
+}
+
+TEST_F(ProjectView, TheRangeKeysSeeTheKeysOfTheViewsWindowsFirstAndKeepThoseTheyTake)
+{
+    ProjektInfo* movie = NewMovie();
+    ASSERT_NE(movie, nullptr);
+    static std::vector<std::pair<unsigned, ProjektInfo*>> asked;
+    asked.clear();
+    GetMusicServices().HandleSmartPreviewRangeKey = [](unsigned key, ProjektInfo* project) {
+        asked.emplace_back(key, project);
+        return key == VK_NUMPAD0 + 4;
+    };
+    auto* view = static_cast<CTev4View*>(movie->pi_View);
+    const auto keyDown = [&](UINT key) {
+        MSG msg{};
+        msg.hwnd = FindRegisteredWindow(0)->GetHwnd();
+        msg.message = WM_KEYDOWN;
+        msg.wParam = key;
+        msg.lParam = 1;
+        return view->PreTranslateMessage(&msg);
+    };
+    EXPECT_TRUE(keyDown(VK_NUMPAD0 + 4));
+    EXPECT_FALSE(keyDown(VK_NUMPAD0 + 5)); // not taken: it goes on to the window
+    GetMusicServices().HandleSmartPreviewRangeKey = nullptr;
+    EXPECT_EQ(asked, (std::vector<std::pair<unsigned, ProjektInfo*>>{{VK_NUMPAD0 + 4u, movie}, {VK_NUMPAD0 + 5u, movie}}));
+    Close(movie);
 }
 
 TEST_F(ProjectView, APressIsAClickWithin200MsAnd30Pixels)
