@@ -796,6 +796,8 @@ void OpenBpmFinder(ProjektInfo* arrangement)
     if (result == IDOK) {
         StoreSampleTempo(source, dialog.Tempo(), false);
         source->pi_BPM = dialog.Tempo();
+        // The sound's beat grid follows its new tempo.
+        source->pi_SamplesPerUnit = std::max(1, source->pi_Periods) * 60.0 / std::max(dialog.Tempo(), 1.0);
         SetProjektMasterTempo(arrangement, dialog.Tempo(), 0, object);
         CreateUndoProjekt(arrangement);
         GetViewServices().RedrawArrangement(arrangement, 0);

@@ -44,6 +44,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace tev::test;
@@ -214,6 +215,7 @@ TEST_F(LoopFinder, TheMarkersMoveFromClickToClick)
     WaveProject wave(SoxClicks(dir, 20, 1));
     Place(wave, 0);
     std::vector<int32_t> starts, ends;
+    std::pair<int32_t, int32_t> range;
     Run([&](CFindBPM& finder) {
         TapAlong(finder, 4 * kBeat + 441);
         SetPlayingFlag(false);
@@ -221,6 +223,8 @@ TEST_F(LoopFinder, TheMarkersMoveFromClickToClick)
         starts.push_back(finder.StartPosition());
         Click(finder, IDC_LOOPF_END_EARLIER);
         ends.push_back(finder.EndPosition());
+        // The range played follows the markers.
+        range = {finder.Source()->RangeInfo.ri_Left, finder.Source()->RangeInfo.ri_Right};
         // The loop keeps its length.
         Click(finder, IDC_LOOPF_LOOP_LATER);
         starts.push_back(finder.StartPosition());
@@ -230,6 +234,7 @@ TEST_F(LoopFinder, TheMarkersMoveFromClickToClick)
     ASSERT_EQ(starts.size(), 2u);
     EXPECT_NEAR(starts[0], 6 * kBeat, 120);
     EXPECT_NEAR(ends[0], 8 * kBeat, 120);
+    EXPECT_EQ(range, std::make_pair(starts[0], ends[0]));
     EXPECT_NEAR(starts[1], 7 * kBeat, 120);
     EXPECT_EQ(ends[1] - starts[1], ends[0] - starts[0]);
 }
@@ -280,6 +285,7 @@ TEST_F(LoopFinder, OkPutsTheObjectOnTheLoopGridAndGivesTheSampleTheTempo)
     EXPECT_EQ(object->ple_EndZeit, 32000);
     EXPECT_FLOAT_EQ(object->ple_BPM, 60);
     EXPECT_DOUBLE_EQ(wave.project.pi_BPM, 60);
+    EXPECT_DOUBLE_EQ(wave.project.pi_SamplesPerUnit, 1000) << "the sound's beats follow its tempo";
     EXPECT_NEAR(StoredSampleTempo(&wave.project), 60, 1e-6);
     EXPECT_DOUBLE_EQ(built->vip->pi_BPM, 60);
     EXPECT_EQ(built->vip->pi_RasterType, 2);
@@ -287,6 +293,33 @@ TEST_F(LoopFinder, OkPutsTheObjectOnTheLoopGridAndGivesTheSampleTheTempo)
     EXPECT_EQ(built->vip->pi_BarMeasures[0], 3);
     EXPECT_EQ(built->vip->pi_BarMeasures[1], 4) << "quarter-note bars";
     EXPECT_EQ(GetBpmFinderWindow(), nullptr);
+}
+
+// An object already on the loop grid stays; a loop without a sample in it
+// neither ends the dialog nor touches the object.
+TEST_F(LoopFinder, AnObjectOnTheGridStaysAndAnEmptyLoopIsRefused)
+{
+    WaveProject wave(std::vector<int16_t>(20000, 0));
+    PlayListEntry* object = Place(wave, 8000, 1000);
+    std::vector<bool> running;
+    Run([&](CFindBPM& finder) {
+        finder.SetTempo(1e6); // four beats shorter than a sample
+        Click(finder, IDC_LOOPF_OK);
+        running.push_back(finder.ContinueModal());
+        finder.SetTempo(60);
+        FindCursorEntry(finder.Source(), MARKER_START, nullptr)->mle_StartSample = object->ple_EndSample;
+        Click(finder, IDC_LOOPF_CUT);
+        running.push_back(finder.ContinueModal());
+        FindCursorEntry(finder.Source(), MARKER_START, nullptr)->mle_StartSample = 0;
+        Click(finder, IDC_LOOPF_OK);
+        running.push_back(finder.ContinueModal());
+    });
+    EXPECT_EQ(running, (std::vector<bool>{true, true, false}));
+    EXPECT_EQ(object->ple_StartSample, 0);
+    EXPECT_EQ(object->ple_EndSample, 20000);
+    EXPECT_EQ(object->ple_StartZeit, 8000);
+    EXPECT_EQ(object->ple_EndZeit, 28000);
+    EXPECT_DOUBLE_EQ(built->vip->pi_BPM, 60);
 }
 
 TEST_F(LoopFinder, TheCutTakesTheLoopAndMovesTheObjectOntoItsGrid)
@@ -639,8 +672,9 @@ TEST_F(LoopFinder, TheLoopBoxGivesUpTheFocusAndTheHintsAreOnWhite)
         CDC dc;
         ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
         const auto brush = [&](UINT message, int id) {
-            return reinterpret_cast<HGDIOBJ>(finder.SendMessage(message, reinterpret_cast<WPARAM>(dc.GetSafeHdc()),
-                                                                reinterpret_cast<LPARAM>(finder.GetDlgItem(id)->GetSafeHwnd())));
+            return reinterpret_cast<HGDIOBJ>(
+                finder.SendMessage(message, reinterpret_cast<WPARAM>(dc.GetSafeHdc()),
+                                   reinterpret_cast<LPARAM>(finder.GetDlgItem(id)->GetSafeHwnd())));
         };
         hints = brush(WM_CTLCOLORSTATIC, IDC_LOOPF_HINTS);
         tapHint = brush(WM_CTLCOLORSTATIC, IDC_LOOPF_TAP_HINT);
