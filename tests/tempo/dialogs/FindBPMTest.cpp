@@ -370,6 +370,70 @@ TEST_F(LoopFinder, ATapSequenceEndsWhenItsTimeRunsOut)
     EXPECT_EQ(hint.rfind("Con \"T\"", 0), 0u) << hint;
 }
 
+// Stopping with the play button ends the tap sequence, plays the loop again
+// and brings its start back into view.
+TEST_F(LoopFinder, StoppingEndsTheTapsAndShowsTheLoopsStart)
+{
+    WaveProject wave(SoxClicks(dir, 20, 1));
+    Place(wave, 0);
+    int32_t index = -2;
+    std::string hint;
+    std::pair<int32_t, int32_t> range, view;
+    Run([&](CFindBPM& finder) {
+        FindCursorEntry(finder.Source(), MARKER_START, nullptr)->mle_StartSample = 10 * kRate;
+        SetPlayingFlag(true);
+        MSG key{finder.m_hWnd, WM_CHAR, 'T', 0, 0, {}};
+        finder.PreTranslateMessage(&key); // the end marker joins the start, the whole sound plays
+        FindCursorEntry(finder.Source(), MARKER_END, nullptr)->mle_StartSample = 12 * kRate;
+        MSG space{finder.m_hWnd, WM_CHAR, ' ', 0, 0, {}};
+        EXPECT_TRUE(finder.PreTranslateMessage(&space));
+        index = finder.TapIndex();
+        hint = DlgItemText(finder.m_hWnd, IDC_LOOPF_TAP_HINT);
+        range = {finder.Source()->RangeInfo.ri_Left, finder.Source()->RangeInfo.ri_Right};
+        const TrackViewRect& v = wave.sample->si_Views[0];
+        view = {v.tv_FirstPos, v.tv_LastPos};
+        Click(finder, IDC_LOOPF_CANCEL);
+    });
+    EXPECT_EQ(index, -1);
+    EXPECT_EQ(hint.rfind("Con \"T\"", 0), 0u) << hint;
+    EXPECT_EQ(range, std::make_pair(10 * kRate, 12 * kRate));
+    EXPECT_EQ(view, std::make_pair(10 * kRate, 16 * kRate));
+}
+
+// Showing a marker centres the six seconds shown on it, within the sound;
+// with both markers in view nothing moves.
+TEST_F(LoopFinder, ShowingAMarkerCentresTheViewOnItWithinTheSound)
+{
+    WaveProject wave(SoxClicks(dir, 20, 1));
+    Place(wave, 0);
+    struct Case {
+        int button;
+        int32_t start, end, viewFirst, shownFirst;
+    };
+    const Case cases[] = {
+        {IDC_LOOPF_SHOW_START, kRate / 2, 2 * kRate, 10 * kRate, 0},  // near the start
+        {IDC_LOOPF_SHOW_START, 10 * kRate, 11 * kRate, 0, 7 * kRate}, // centred
+        {IDC_LOOPF_SHOW_END, 2 * kRate, 19 * kRate, 0, 14 * kRate},   // near the end
+        {IDC_LOOPF_SHOW_END, 2 * kRate, 5 * kRate, kRate, kRate},     // both in view
+    };
+    std::vector<std::pair<int32_t, int32_t>> shown;
+    Run([&](CFindBPM& finder) {
+        TrackViewRect& v = wave.sample->si_Views[0];
+        for (const Case& c : cases) {
+            FindCursorEntry(finder.Source(), MARKER_START, nullptr)->mle_StartSample = c.start;
+            FindCursorEntry(finder.Source(), MARKER_END, nullptr)->mle_StartSample = c.end;
+            v.tv_FirstPos = c.viewFirst;
+            v.tv_LastPos = c.viewFirst + 6 * kRate;
+            Click(finder, c.button);
+            shown.emplace_back(v.tv_FirstPos, v.tv_LastPos);
+        }
+        Click(finder, IDC_LOOPF_CANCEL);
+    });
+    ASSERT_EQ(shown.size(), std::size(cases));
+    for (size_t i = 0; i < shown.size(); ++i)
+        EXPECT_EQ(shown[i], std::make_pair(cases[i].shownFirst, cases[i].shownFirst + 6 * kRate)) << i;
+}
+
 TEST_F(LoopFinder, ToolTipsAnswerWindowToolsOnly)
 {
     WaveProject wave(std::vector<int16_t>(20000, 0));
@@ -470,6 +534,33 @@ TEST_F(LoopFinder, TheObjectsTempoIsStretchedToTheArrangementsAndNothingMoreIsAp
     EXPECT_FLOAT_EQ(object->ple_BPM, 90);
     EXPECT_DOUBLE_EQ(wave.project.pi_BPM, 100) << "the sound's tempo is not set";
     EXPECT_DOUBLE_EQ(built->vip->pi_BPM, 90);
+}
+
+// An 8-bit sound is refused with a message, an arrangement without a selected
+// object opens nothing; neither gets loop markers.
+TEST_F(LoopFinder, AnEightBitSoundOrNoSelectedObjectOpensNothing)
+{
+    WaveProject wave(std::vector<int16_t>(20000, 0));
+    PlayListEntry* object = Place(wave, 0);
+    bool shown = false;
+    RunWhenModal([&] {
+        shown = true;
+        GetBpmFinderWindow()->EndDialog(IDCANCEL);
+    });
+    object->ple_SI->si_BytesPerSample = 1;
+    OpenBpmFinder(built->vip);
+    EXPECT_TRUE(ShowedBoxContaining("16 Bit"));
+    object->ple_SI->si_BytesPerSample = 2;
+    object->ple_Flags &= ~PLE_SELECTED;
+    OpenBpmFinder(built->vip);
+    EXPECT_FALSE(shown);
+    EXPECT_EQ(FindCursorEntry(&wave.project, MARKER_START, nullptr), nullptr);
+    EXPECT_EQ(FindCursorEntry(&wave.project, MARKER_END, nullptr), nullptr);
+    EXPECT_EQ(GetBpmFinderWindow(), nullptr);
+    // Selected again, it opens.
+    object->ple_Flags |= PLE_SELECTED;
+    Run([&](CFindBPM& finder) { Click(finder, IDC_LOOPF_CANCEL); });
+    EXPECT_NE(FindCursorEntry(&wave.project, MARKER_START, nullptr), nullptr);
 }
 
 TEST_F(LoopFinder, AStretchedObjectIsLookedAtUnstretchedAndGetsItsFactorBack)
