@@ -434,6 +434,31 @@ TEST_F(LoopFinder, ShowingAMarkerCentresTheViewOnItWithinTheSound)
         EXPECT_EQ(shown[i], std::make_pair(cases[i].shownFirst, cases[i].shownFirst + 6 * kRate)) << i;
 }
 
+// Taps that would reach past the sound's end start the sequence over.
+TEST_F(LoopFinder, TapsRunningPastTheEndStartOver)
+{
+    WaveProject wave(std::vector<int16_t>(3 * kRate, 0));
+    Place(wave, 0);
+    std::vector<int32_t> indices;
+    std::string hint;
+    Run([&](CFindBPM& finder) {
+        SetPlayingFlag(true);
+        PlayUnits[0].pu_PlayPosition = 0;
+        MSG key{finder.m_hWnd, WM_CHAR, 'T', 0, 0, {}};
+        for (int tap = 0; tap < 4; ++tap) {
+            if (tap > 0)
+                AdvanceUserClock(1000);
+            finder.PreTranslateMessage(&key);
+            indices.push_back(finder.TapIndex());
+        }
+        hint = DlgItemText(finder.m_hWnd, IDC_LOOPF_TAP_HINT);
+        Click(finder, IDC_LOOPF_CANCEL);
+    });
+    // The fourth tap, two seconds after the second at one second in, would be at the end.
+    EXPECT_EQ(indices, (std::vector<int32_t>{0, 1, 2, -1}));
+    EXPECT_EQ(hint.rfind("Con \"T\"", 0), 0u) << hint;
+}
+
 TEST_F(LoopFinder, ToolTipsAnswerWindowToolsOnly)
 {
     WaveProject wave(std::vector<int16_t>(20000, 0));
@@ -561,6 +586,42 @@ TEST_F(LoopFinder, AnEightBitSoundOrNoSelectedObjectOpensNothing)
     object->ple_Flags |= PLE_SELECTED;
     Run([&](CFindBPM& finder) { Click(finder, IDC_LOOPF_CANCEL); });
     EXPECT_NE(FindCursorEntry(&wave.project, MARKER_START, nullptr), nullptr);
+}
+
+// The loop marks come from the object: the arrangement's markers inside it
+// narrow them, a looping object ends at its loop's end; six seconds from
+// the start are shown.
+TEST_F(LoopFinder, TheLoopMarksComeFromTheObjectAndTheArrangementsMarkersInIt)
+{
+    // Twenty seconds at 1000 Hz from arrangement time 10000.
+    WaveProject wave(std::vector<int16_t>(20000, 0));
+    PlayListEntry* object = Place(wave, 10000, 1000);
+    const auto marks = [&] {
+        std::vector<int32_t> v;
+        Run([&](CFindBPM& finder) {
+            const TrackViewRect& view = wave.sample->si_Views[0];
+            v = {finder.StartPosition(),
+                 finder.EndPosition(),
+                 finder.Source()->RangeInfo.ri_Left,
+                 finder.Source()->RangeInfo.ri_Right,
+                 view.tv_FirstPos,
+                 view.tv_LastPos};
+            Click(finder, IDC_LOOPF_CANCEL);
+        });
+        return v;
+    };
+    MarkerPlacement at;
+    at.mp_Position = at.mp_Position2 = 12000;
+    ASSERT_NE(NewCursorEntry(built->vip, MARKER_START, &at, nullptr), nullptr);
+    at.mp_Position = at.mp_Position2 = 25000;
+    ASSERT_NE(NewCursorEntry(built->vip, MARKER_END, &at, nullptr), nullptr);
+    EXPECT_EQ(marks(), (std::vector<int32_t>{2000, 17000, 2000, 17000, 2000, 8000}));
+    // Markers outside the object leave it whole; a looping one ends at its loop's end.
+    FindStartMarker(built->vip)->mle_StartSample = 5000;
+    FindEndMarker(built->vip)->mle_StartSample = 40000;
+    object->ple_Flags |= PLE_LOOP_INIT;
+    object->ple_LoopEnd = 9000;
+    EXPECT_EQ(marks(), (std::vector<int32_t>{0, 9000, 0, 9000, 0, 6000}));
 }
 
 TEST_F(LoopFinder, AStretchedObjectIsLookedAtUnstretchedAndGetsItsFactorBack)
