@@ -486,6 +486,26 @@ TEST_F(LoopFinder, ToolTipsAnswerWindowToolsOnly)
     EXPECT_EQ(byId, nullptr);
 }
 
+// The finder's tool tips start with the program's option and follow its switch.
+TEST_F(LoopFinder, ToolTipsFollowTheProgramsSwitch)
+{
+    GetSettingsServices().GetProgramFlagWord = [](int word) { return word == 1 ? 0x8u : 0u; };
+    WaveProject wave(std::vector<int16_t>(20000, 0));
+    Place(wave, 0);
+    std::vector<bool> on;
+    Run([&](CFindBPM& finder) {
+        on.push_back(finder.GetToolTips() != nullptr);
+        EnableBpmFinderToolTips(false);
+        on.push_back(finder.GetToolTips() != nullptr);
+        EnableBpmFinderToolTips(true);
+        on.push_back(finder.GetToolTips() != nullptr);
+        Click(finder, IDC_LOOPF_CANCEL);
+    });
+    GetSettingsServices().GetProgramFlagWord = nullptr;
+    EnableBpmFinderToolTips(true); // no finder: nothing
+    EXPECT_EQ(on, (std::vector<bool>{true, false, true}));
+}
+
 TEST_F(LoopFinder, HidingTheHintsCutsTheWindowAboveThemAndIsRemembered)
 {
     static uint32_t word;
