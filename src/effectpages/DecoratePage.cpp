@@ -702,7 +702,7 @@ void CEasyFx_DecorateSubPage::MonitorResized(CTrackerOwnerListenerAccu*, int cx,
         AttachToMonitor();
     if (!m_project || !m_object || !m_trackerOwner)
         return;
-    m_geometry.PreviewRect = RECT{0, 0, cx, cy};
+    m_geometry.SetPreviewRect(RECT{0, 0, cx, cy});
     UpdateTrackerQuad();
 }
 

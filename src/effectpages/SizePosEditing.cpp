@@ -251,7 +251,7 @@ void CEasyFx_SizePosEditing::OnMonitorResized(int cx, int cy)
         AttachToMonitor();
     if (!m_project || !m_object || !m_trackerOwner)
         return;
-    m_geometry.PreviewRect = RECT{0, 0, cx, cy};
+    m_geometry.SetPreviewRect(RECT{0, 0, cx, cy});
     if (m_editing)
         ShowQuadInMonitorCoordinates();
 }

@@ -17,6 +17,7 @@
 #include "listeners/EffectPageServices.h"
 
 #include <deque>
+#include <stdexcept>
 
 namespace editing {
 namespace {
@@ -102,6 +103,29 @@ TEST_F(EffectFileCommandsTest, TheChosenEffectsAreSavedAndTheObjectKeepsItsOwn)
 
     // A cancelled requester writes nothing.
     EXPECT_EQ(SaveImageEffectsCommand(b.vip, object), 0);
+}
+
+// The object carries only the chosen effects while the file is written; a
+// save that is refused or breaks off still gives it all of its own back.
+TEST_F(EffectFileCommandsTest, AFailedOrBrokenSaveGivesTheObjectItsOwnEffectsBack)
+{
+    ArrangementBuilder b(1);
+    PlayListEntry* object = Object(b, 0);
+    SFXSetActive(object, 12);
+    SFXSetActive(object, 13);
+    GetEffectPageServices().SelectObjectEffects = [](PlayListEntry*, CVideoEffects* chosen) {
+        chosen->sfxSet.Clear(13);
+        return true;
+    };
+    EXPECT_EQ(SaveImageEffectsCommand(b.vip, object), 0);
+    EXPECT_TRUE(SFXIsActive(object, 13));
+
+    GetRequesterServices().AskFileName = [](UINT, UINT, const char*, char*, int, bool*) -> bool {
+        throw std::runtime_error("requester gone");
+    };
+    EXPECT_THROW(SaveImageEffectsCommand(b.vip, object), std::runtime_error);
+    EXPECT_TRUE(SFXIsActive(object, 12));
+    EXPECT_TRUE(SFXIsActive(object, 13));
 }
 
 // A name chosen in the requester loses what a file name cannot hold and

@@ -15,8 +15,10 @@
 #include "editing/TrackInsertion.h"
 #include "gui/core/DIB.h"
 #include "model/EffectValues.h"
+#include "model/Projekt.h"
 #include "model/Undo.h"
 #include "shell/OnlineServices.h"
+#include "video/VideoOutput.h"
 #include "ResourceIds.h"
 
 #include <gtest/gtest.h>
@@ -350,6 +352,24 @@ TEST_F(DecoratePageTest, AWholeQuadrangleDragKeepsItsShapeAndPlacesTheMember)
     ASSERT_TRUE(page->QuadrangleTracking(&monitor, 2, after, &grown));
     EXPECT_GT(grown.p[2].x - grown.p[0].x, after.p[2].x - after.p[0].x);
     EXPECT_NEAR(grown.p[0].x, after.p[0].x, 1) << "the opposite corner stays";
+}
+
+// A monitor window far wider than the movie shows the picture centred in it;
+// the member's frame is drawn on that picture.
+TEST_F(DecoratePageTest, AMonitorGrownWiderKeepsTheFrameOnTheCentredPicture)
+{
+    auto* page = Open();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(Click(page, "Star.cfx"));
+    GetVideoOutputSettings().keepAspectForMonitor = 1;
+    monitor.FireMonitorResized(1000, 180);
+    const RECT picture = page->Geometry().PreviewRect;
+    EXPECT_GT(picture.left, 0);
+    EXPECT_EQ(picture.left, 1000 - picture.right);
+    EXPECT_NEAR(double(picture.right - picture.left) / (picture.bottom - picture.top),
+                GetProjektAspectRatio(builder->vip), 0.02);
+    ASSERT_FALSE(monitor.shown.empty());
+    EXPECT_GE(monitor.shown.back().p[0].x, picture.left);
 }
 
 TEST_F(DecoratePageTest, TheLayoutsTimelineShowsTheDecorationsRange)

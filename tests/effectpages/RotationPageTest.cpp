@@ -13,6 +13,7 @@
 #include "model/Queries.h"
 #include "model/Undo.h"
 #include "video/Quadrangles.h"
+#include "video/VideoOutput.h"
 #include "ResourceIds.h"
 
 #include <gtest/gtest.h>
@@ -90,6 +91,15 @@ TEST_F(RotationPageTest, TheTrackerOnlyShowsWhileThePageIsActive)
     area->ActivateTab(EXPLORER_TAB_TITLES);
     EXPECT_FALSE(page->IsMonitorModeOn());
     EXPECT_EQ(monitor.mode, 7);
+}
+
+TEST_F(RotationPageTest, AMonitorGrownWiderShowsTheFrameOnTheCentredPicture)
+{
+    GetVideoOutputSettings().keepAspectForMonitor = 1;
+    monitor.FireMonitorResized(640, 180); // 320 x 180 centred: offset 160
+    ASSERT_FALSE(monitor.shown.empty());
+    EXPECT_EQ(monitor.shown.back().p[0].x, 211);
+    EXPECT_EQ(monitor.shown.back().p[0].y, 31);
 }
 
 TEST_F(RotationPageTest, AKnobTurnsTheShorterWayAndADoubleClickSetsTheAngle)

@@ -11,6 +11,7 @@
 #include "model/EffectValues.h"
 #include "platform/mfc/Dialog.h"
 #include "video/ObjectGeometry.h"
+#include "video/VideoOutput.h"
 #include "views/RangeCursor.h"
 #include "ResourceIds.h"
 
@@ -173,6 +174,27 @@ TEST_F(SizePosPageTest, ArrowKeysMoveThePictureButLeaveLeftAndRightToAFocusedEdi
     page->SetFocus();
     EXPECT_TRUE(press(VK_RIGHT));
     EXPECT_EQ(Placed().left, start.left + 1);
+}
+
+// A monitor window grown wider than the movie shows the picture centred in
+// it; the tracker follows the picture there, and a drag there moves the
+// picture by the picture's scale.
+TEST_F(SizePosPageTest, AfterTheMonitorGrowsWiderTheTrackerStaysOnTheCentredPicture)
+{
+    GetVideoOutputSettings().keepAspectForMonitor = 1;
+    ASSERT_TRUE(page->IsEditing());
+    monitor.FireMonitorResized(640, 180); // 320 x 180 centred: offset 160
+    ASSERT_FALSE(monitor.shown.empty());
+    const TrackerQuad old = monitor.shown.back();
+    EXPECT_EQ(old.p[0].x, 211);
+    EXPECT_EQ(old.p[0].y, 31);
+    EXPECT_EQ(old.p[2].x, 309);
+
+    TrackerQuad now = old;
+    for (POINT& p : now.p)
+        p.x += 10;
+    ASSERT_TRUE(monitor.FireQuadrangleTracking(HANDLE_MOVE, old, &now));
+    EXPECT_EQ(page->Geometry().DstRect, (RECT{120, 60, 320, 210}));
 }
 
 TEST_F(SizePosPageTest, DraggingTheWholeQuadrangleNeverChangesItsShape)

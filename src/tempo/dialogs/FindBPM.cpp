@@ -98,6 +98,7 @@ BEGIN_MESSAGE_MAP(CFindBPM, CZQPako_BeautyDialog)
     ON_BN_CLICKED(IDC_LOOPF_OK, OnOK)
     ON_BN_CLICKED(IDC_LOOPF_CUT, OnCutToLoop)
     ON_BN_CLICKED(IDC_LOOPF_HIDE_HINTS, OnHideHints)
+    ON_BN_CLICKED(IDC_LOOPF_MAKE_LOOP, OnMakeLoopClicked)
     ON_CONTROL_RANGE(BN_CLICKED, IDC_LOOPF_STRETCH, IDC_LOOPF_STRETCH, OnObjectTempo)
     ON_CONTROL_RANGE(BN_CLICKED, IDC_LOOPF_RESAMPLE, IDC_LOOPF_RESAMPLE, OnObjectTempo)
     ON_CONTROL_RANGE(BN_CLICKED, IDC_LOOPF_START_EARLIER, IDC_LOOPF_END_EARLIER, OnMoveMarker)
@@ -109,6 +110,7 @@ BEGIN_MESSAGE_MAP(CFindBPM, CZQPako_BeautyDialog)
     ON_CONTROL(EN_KILLFOCUS, IDC_LOOPF_BEATS, OnBeatsEdited)
     ON_WM_PAINT()
     ON_WM_TIMER()
+    ON_WM_CTLCOLOR()
 END_MESSAGE_MAP()
 
 CFindBPM::CFindBPM(ProjektInfo* arrangement, PlayListEntry* object, CWnd* parent)
@@ -444,7 +446,7 @@ void CFindBPM::OnMarkerMouse(UINT message, WPARAM flags, int x, int y)
 {
     ViewServices& views = GetViewServices();
     const UINT keys = UINT(flags) & (MK_LBUTTON | MK_SHIFT | MK_CONTROL);
-    const int32_t start = StartPosition(), end = EndPosition();
+    const int32_t start = StartPosition(), end = EndPosition(), viewStart = ViewStart(), viewEnd = ViewEnd();
     switch (message) {
     case WM_LBUTTONDOWN:
         SetCapture();
@@ -468,11 +470,17 @@ void CFindBPM::OnMarkerMouse(UINT message, WPARAM flags, int x, int y)
     case WM_RBUTTONDOWN: (void)views.HandleMarkerAreaClick(m_source, x, y); break;
     default: return;
     }
-    if (StartPosition() == start && EndPosition() == end)
+    const bool moved = StartPosition() != start || EndPosition() != end;
+    // A drag beyond the display's edge scrolls it; the sound is drawn again at its new range.
+    const bool scrolled = ViewStart() != viewStart || ViewEnd() != viewEnd;
+    if (!moved && !scrolled)
         return;
-    // The tempo follows the loop the markers now hold.
+    if (scrolled)
+        RedrawFinder();
     views.DrawMarkersInViews(m_source);
-    ShowTappedTempo(ReadBeats(), double(int64_t(EndPosition()) - StartPosition()) * 1000.0 / Rate());
+    // The tempo follows the loop the markers hold; a move changes it only when it moved a marker.
+    if (moved || message != WM_MOUSEMOVE)
+        ShowTappedTempo(ReadBeats(), double(int64_t(EndPosition()) - StartPosition()) * 1000.0 / Rate());
     DrawMarkerRegion(true);
 }
 
@@ -605,6 +613,23 @@ void CFindBPM::ShowHints(bool show, bool force)
 
 void CFindBPM::OnHideHints() { ShowHints(false, false); }
 
+// The focus leaves the check box, so that the keys tap and play instead of ticking it.
+void CFindBPM::OnMakeLoopClicked()
+{
+    if (CWnd* focus = GetDlgItem(IDC_LOOPF_FOCUS))
+        focus->SetFocus();
+}
+
+HBRUSH CFindBPM::OnCtlColor(CDC* dc, CWnd* window, UINT type)
+{
+    switch (window ? window->GetDlgCtrlID() : 0) {
+    case IDC_LOOPF_HINTS:
+    case IDC_LOOPF_HINTS_TOP: return static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    case IDC_LOOPF_HIDE_HINTS: dc->SetBkMode(TRANSPARENT); return static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
+    default: return CZQPako_BeautyDialog::OnCtlColor(dc, window, type);
+    }
+}
+
 void CFindBPM::RedrawFinder() { Invalidate(FALSE); }
 
 void CFindBPM::DrawMarkerRegion(bool erase)
@@ -683,11 +708,6 @@ LRESULT CFindBPM::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     }
     if (message == WM_NOTIFY && AnswerToolTipRequest(lParam, FinderToolTipText))
         return TRUE;
-    if (message == WM_CTLCOLORSTATIC || message == WM_CTLCOLOREDIT || message == WM_CTLCOLORBTN) {
-        const int id = ::GetDlgCtrlID(reinterpret_cast<HWND>(lParam));
-        if (id == int(IDC_LOOPF_HINTS) || id == int(IDC_LOOPF_HINTS_TOP))
-            return reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
-    }
     return CZQPako_BeautyDialog::WindowProc(message, wParam, lParam);
 }
 
@@ -776,6 +796,8 @@ void OpenBpmFinder(ProjektInfo* arrangement)
     if (result == IDOK) {
         StoreSampleTempo(source, dialog.Tempo(), false);
         source->pi_BPM = dialog.Tempo();
+        // The sound's beat grid follows its new tempo.
+        source->pi_SamplesPerUnit = std::max(1, source->pi_Periods) * 60.0 / std::max(dialog.Tempo(), 1.0);
         SetProjektMasterTempo(arrangement, dialog.Tempo(), 0, object);
         CreateUndoProjekt(arrangement);
         GetViewServices().RedrawArrangement(arrangement, 0);

@@ -64,6 +64,8 @@ protected:
     void OnTempoEdited();
     void OnBeatsEdited();
     void OnHideHints();
+    void OnMakeLoopClicked();
+    HBRUSH OnCtlColor(CDC* dc, CWnd* window, UINT type);
     void OnPaint();
     void OnTimer(UINT_PTR id);
     DECLARE_MESSAGE_MAP()

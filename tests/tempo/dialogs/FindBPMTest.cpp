@@ -38,11 +38,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace tev::test;
@@ -213,6 +215,7 @@ TEST_F(LoopFinder, TheMarkersMoveFromClickToClick)
     WaveProject wave(SoxClicks(dir, 20, 1));
     Place(wave, 0);
     std::vector<int32_t> starts, ends;
+    std::pair<int32_t, int32_t> range;
     Run([&](CFindBPM& finder) {
         TapAlong(finder, 4 * kBeat + 441);
         SetPlayingFlag(false);
@@ -220,6 +223,8 @@ TEST_F(LoopFinder, TheMarkersMoveFromClickToClick)
         starts.push_back(finder.StartPosition());
         Click(finder, IDC_LOOPF_END_EARLIER);
         ends.push_back(finder.EndPosition());
+        // The range played follows the markers.
+        range = {finder.Source()->RangeInfo.ri_Left, finder.Source()->RangeInfo.ri_Right};
         // The loop keeps its length.
         Click(finder, IDC_LOOPF_LOOP_LATER);
         starts.push_back(finder.StartPosition());
@@ -229,6 +234,7 @@ TEST_F(LoopFinder, TheMarkersMoveFromClickToClick)
     ASSERT_EQ(starts.size(), 2u);
     EXPECT_NEAR(starts[0], 6 * kBeat, 120);
     EXPECT_NEAR(ends[0], 8 * kBeat, 120);
+    EXPECT_EQ(range, std::make_pair(starts[0], ends[0]));
     EXPECT_NEAR(starts[1], 7 * kBeat, 120);
     EXPECT_EQ(ends[1] - starts[1], ends[0] - starts[0]);
 }
@@ -279,6 +285,7 @@ TEST_F(LoopFinder, OkPutsTheObjectOnTheLoopGridAndGivesTheSampleTheTempo)
     EXPECT_EQ(object->ple_EndZeit, 32000);
     EXPECT_FLOAT_EQ(object->ple_BPM, 60);
     EXPECT_DOUBLE_EQ(wave.project.pi_BPM, 60);
+    EXPECT_DOUBLE_EQ(wave.project.pi_SamplesPerUnit, 1000) << "the sound's beats follow its tempo";
     EXPECT_NEAR(StoredSampleTempo(&wave.project), 60, 1e-6);
     EXPECT_DOUBLE_EQ(built->vip->pi_BPM, 60);
     EXPECT_EQ(built->vip->pi_RasterType, 2);
@@ -286,6 +293,33 @@ TEST_F(LoopFinder, OkPutsTheObjectOnTheLoopGridAndGivesTheSampleTheTempo)
     EXPECT_EQ(built->vip->pi_BarMeasures[0], 3);
     EXPECT_EQ(built->vip->pi_BarMeasures[1], 4) << "quarter-note bars";
     EXPECT_EQ(GetBpmFinderWindow(), nullptr);
+}
+
+// An object already on the loop grid stays; a loop without a sample in it
+// neither ends the dialog nor touches the object.
+TEST_F(LoopFinder, AnObjectOnTheGridStaysAndAnEmptyLoopIsRefused)
+{
+    WaveProject wave(std::vector<int16_t>(20000, 0));
+    PlayListEntry* object = Place(wave, 8000, 1000);
+    std::vector<bool> running;
+    Run([&](CFindBPM& finder) {
+        finder.SetTempo(1e6); // four beats shorter than a sample
+        Click(finder, IDC_LOOPF_OK);
+        running.push_back(finder.ContinueModal());
+        finder.SetTempo(60);
+        FindCursorEntry(finder.Source(), MARKER_START, nullptr)->mle_StartSample = object->ple_EndSample;
+        Click(finder, IDC_LOOPF_CUT);
+        running.push_back(finder.ContinueModal());
+        FindCursorEntry(finder.Source(), MARKER_START, nullptr)->mle_StartSample = 0;
+        Click(finder, IDC_LOOPF_OK);
+        running.push_back(finder.ContinueModal());
+    });
+    EXPECT_EQ(running, (std::vector<bool>{true, true, false}));
+    EXPECT_EQ(object->ple_StartSample, 0);
+    EXPECT_EQ(object->ple_EndSample, 20000);
+    EXPECT_EQ(object->ple_StartZeit, 8000);
+    EXPECT_EQ(object->ple_EndZeit, 28000);
+    EXPECT_DOUBLE_EQ(built->vip->pi_BPM, 60);
 }
 
 TEST_F(LoopFinder, TheCutTakesTheLoopAndMovesTheObjectOntoItsGrid)
@@ -336,6 +370,95 @@ TEST_F(LoopFinder, ATapSequenceEndsWhenItsTimeRunsOut)
     EXPECT_EQ(hint.rfind("Con \"T\"", 0), 0u) << hint;
 }
 
+// Stopping with the play button ends the tap sequence, plays the loop again
+// and brings its start back into view.
+TEST_F(LoopFinder, StoppingEndsTheTapsAndShowsTheLoopsStart)
+{
+    WaveProject wave(SoxClicks(dir, 20, 1));
+    Place(wave, 0);
+    int32_t index = -2;
+    std::string hint;
+    std::pair<int32_t, int32_t> range, view;
+    Run([&](CFindBPM& finder) {
+        FindCursorEntry(finder.Source(), MARKER_START, nullptr)->mle_StartSample = 10 * kRate;
+        SetPlayingFlag(true);
+        MSG key{finder.m_hWnd, WM_CHAR, 'T', 0, 0, {}};
+        finder.PreTranslateMessage(&key); // the end marker joins the start, the whole sound plays
+        FindCursorEntry(finder.Source(), MARKER_END, nullptr)->mle_StartSample = 12 * kRate;
+        MSG space{finder.m_hWnd, WM_CHAR, ' ', 0, 0, {}};
+        EXPECT_TRUE(finder.PreTranslateMessage(&space));
+        index = finder.TapIndex();
+        hint = DlgItemText(finder.m_hWnd, IDC_LOOPF_TAP_HINT);
+        range = {finder.Source()->RangeInfo.ri_Left, finder.Source()->RangeInfo.ri_Right};
+        const TrackViewRect& v = wave.sample->si_Views[0];
+        view = {v.tv_FirstPos, v.tv_LastPos};
+        Click(finder, IDC_LOOPF_CANCEL);
+    });
+    EXPECT_EQ(index, -1);
+    EXPECT_EQ(hint.rfind("Con \"T\"", 0), 0u) << hint;
+    EXPECT_EQ(range, std::make_pair(10 * kRate, 12 * kRate));
+    EXPECT_EQ(view, std::make_pair(10 * kRate, 16 * kRate));
+}
+
+// Showing a marker centres the six seconds shown on it, within the sound;
+// with both markers in view nothing moves.
+TEST_F(LoopFinder, ShowingAMarkerCentresTheViewOnItWithinTheSound)
+{
+    WaveProject wave(SoxClicks(dir, 20, 1));
+    Place(wave, 0);
+    struct Case {
+        int button;
+        int32_t start, end, viewFirst, shownFirst;
+    };
+    const Case cases[] = {
+        {IDC_LOOPF_SHOW_START, kRate / 2, 2 * kRate, 10 * kRate, 0},  // near the start
+        {IDC_LOOPF_SHOW_START, 10 * kRate, 11 * kRate, 0, 7 * kRate}, // centred
+        {IDC_LOOPF_SHOW_END, 2 * kRate, 19 * kRate, 0, 14 * kRate},   // near the end
+        {IDC_LOOPF_SHOW_END, 2 * kRate, 5 * kRate, kRate, kRate},     // both in view
+    };
+    std::vector<std::pair<int32_t, int32_t>> shown;
+    Run([&](CFindBPM& finder) {
+        TrackViewRect& v = wave.sample->si_Views[0];
+        for (const Case& c : cases) {
+            FindCursorEntry(finder.Source(), MARKER_START, nullptr)->mle_StartSample = c.start;
+            FindCursorEntry(finder.Source(), MARKER_END, nullptr)->mle_StartSample = c.end;
+            v.tv_FirstPos = c.viewFirst;
+            v.tv_LastPos = c.viewFirst + 6 * kRate;
+            Click(finder, c.button);
+            shown.emplace_back(v.tv_FirstPos, v.tv_LastPos);
+        }
+        Click(finder, IDC_LOOPF_CANCEL);
+    });
+    ASSERT_EQ(shown.size(), std::size(cases));
+    for (size_t i = 0; i < shown.size(); ++i)
+        EXPECT_EQ(shown[i], std::make_pair(cases[i].shownFirst, cases[i].shownFirst + 6 * kRate)) << i;
+}
+
+// Taps that would reach past the sound's end start the sequence over.
+TEST_F(LoopFinder, TapsRunningPastTheEndStartOver)
+{
+    WaveProject wave(std::vector<int16_t>(3 * kRate, 0));
+    Place(wave, 0);
+    std::vector<int32_t> indices;
+    std::string hint;
+    Run([&](CFindBPM& finder) {
+        SetPlayingFlag(true);
+        PlayUnits[0].pu_PlayPosition = 0;
+        MSG key{finder.m_hWnd, WM_CHAR, 'T', 0, 0, {}};
+        for (int tap = 0; tap < 4; ++tap) {
+            if (tap > 0)
+                AdvanceUserClock(1000);
+            finder.PreTranslateMessage(&key);
+            indices.push_back(finder.TapIndex());
+        }
+        hint = DlgItemText(finder.m_hWnd, IDC_LOOPF_TAP_HINT);
+        Click(finder, IDC_LOOPF_CANCEL);
+    });
+    // The fourth tap, two seconds after the second at one second in, would be at the end.
+    EXPECT_EQ(indices, (std::vector<int32_t>{0, 1, 2, -1}));
+    EXPECT_EQ(hint.rfind("Con \"T\"", 0), 0u) << hint;
+}
+
 TEST_F(LoopFinder, ToolTipsAnswerWindowToolsOnly)
 {
     WaveProject wave(std::vector<int16_t>(20000, 0));
@@ -361,6 +484,26 @@ TEST_F(LoopFinder, ToolTipsAnswerWindowToolsOnly)
     EXPECT_EQ(texts, (std::vector<std::string>{"Chiudi finestra di dialogo e imposta le BPM per l' slideshow",
                                                "Sposta la selezione alla battuta successiva", ""}));
     EXPECT_EQ(byId, nullptr);
+}
+
+// The finder's tool tips start with the program's option and follow its switch.
+TEST_F(LoopFinder, ToolTipsFollowTheProgramsSwitch)
+{
+    GetSettingsServices().GetProgramFlagWord = [](int word) { return word == 1 ? 0x8u : 0u; };
+    WaveProject wave(std::vector<int16_t>(20000, 0));
+    Place(wave, 0);
+    std::vector<bool> on;
+    Run([&](CFindBPM& finder) {
+        on.push_back(finder.GetToolTips() != nullptr);
+        EnableBpmFinderToolTips(false);
+        on.push_back(finder.GetToolTips() != nullptr);
+        EnableBpmFinderToolTips(true);
+        on.push_back(finder.GetToolTips() != nullptr);
+        Click(finder, IDC_LOOPF_CANCEL);
+    });
+    GetSettingsServices().GetProgramFlagWord = nullptr;
+    EnableBpmFinderToolTips(true); // no finder: nothing
+    EXPECT_EQ(on, (std::vector<bool>{true, false, true}));
 }
 
 TEST_F(LoopFinder, HidingTheHintsCutsTheWindowAboveThemAndIsRemembered)
@@ -436,6 +579,69 @@ TEST_F(LoopFinder, TheObjectsTempoIsStretchedToTheArrangementsAndNothingMoreIsAp
     EXPECT_FLOAT_EQ(object->ple_BPM, 90);
     EXPECT_DOUBLE_EQ(wave.project.pi_BPM, 100) << "the sound's tempo is not set";
     EXPECT_DOUBLE_EQ(built->vip->pi_BPM, 90);
+}
+
+// An 8-bit sound is refused with a message, an arrangement without a selected
+// object opens nothing; neither gets loop markers.
+TEST_F(LoopFinder, AnEightBitSoundOrNoSelectedObjectOpensNothing)
+{
+    WaveProject wave(std::vector<int16_t>(20000, 0));
+    PlayListEntry* object = Place(wave, 0);
+    bool shown = false;
+    RunWhenModal([&] {
+        shown = true;
+        GetBpmFinderWindow()->EndDialog(IDCANCEL);
+    });
+    object->ple_SI->si_BytesPerSample = 1;
+    OpenBpmFinder(built->vip);
+    EXPECT_TRUE(ShowedBoxContaining("16 Bit"));
+    object->ple_SI->si_BytesPerSample = 2;
+    object->ple_Flags &= ~PLE_SELECTED;
+    OpenBpmFinder(built->vip);
+    EXPECT_FALSE(shown);
+    EXPECT_EQ(FindCursorEntry(&wave.project, MARKER_START, nullptr), nullptr);
+    EXPECT_EQ(FindCursorEntry(&wave.project, MARKER_END, nullptr), nullptr);
+    EXPECT_EQ(GetBpmFinderWindow(), nullptr);
+    // Selected again, it opens.
+    object->ple_Flags |= PLE_SELECTED;
+    Run([&](CFindBPM& finder) { Click(finder, IDC_LOOPF_CANCEL); });
+    EXPECT_NE(FindCursorEntry(&wave.project, MARKER_START, nullptr), nullptr);
+}
+
+// The loop marks come from the object: the arrangement's markers inside it
+// narrow them, a looping object ends at its loop's end; six seconds from
+// the start are shown.
+TEST_F(LoopFinder, TheLoopMarksComeFromTheObjectAndTheArrangementsMarkersInIt)
+{
+    // Twenty seconds at 1000 Hz from arrangement time 10000.
+    WaveProject wave(std::vector<int16_t>(20000, 0));
+    PlayListEntry* object = Place(wave, 10000, 1000);
+    const auto marks = [&] {
+        std::vector<int32_t> v;
+        Run([&](CFindBPM& finder) {
+            const TrackViewRect& view = wave.sample->si_Views[0];
+            v = {finder.StartPosition(),
+                 finder.EndPosition(),
+                 finder.Source()->RangeInfo.ri_Left,
+                 finder.Source()->RangeInfo.ri_Right,
+                 view.tv_FirstPos,
+                 view.tv_LastPos};
+            Click(finder, IDC_LOOPF_CANCEL);
+        });
+        return v;
+    };
+    MarkerPlacement at;
+    at.mp_Position = at.mp_Position2 = 12000;
+    ASSERT_NE(NewCursorEntry(built->vip, MARKER_START, &at, nullptr), nullptr);
+    at.mp_Position = at.mp_Position2 = 25000;
+    ASSERT_NE(NewCursorEntry(built->vip, MARKER_END, &at, nullptr), nullptr);
+    EXPECT_EQ(marks(), (std::vector<int32_t>{2000, 17000, 2000, 17000, 2000, 8000}));
+    // Markers outside the object leave it whole; a looping one ends at its loop's end.
+    FindStartMarker(built->vip)->mle_StartSample = 5000;
+    FindEndMarker(built->vip)->mle_StartSample = 40000;
+    object->ple_Flags |= PLE_LOOP_INIT;
+    object->ple_LoopEnd = 9000;
+    EXPECT_EQ(marks(), (std::vector<int32_t>{0, 9000, 0, 9000, 0, 6000}));
 }
 
 TEST_F(LoopFinder, AStretchedObjectIsLookedAtUnstretchedAndGetsItsFactorBack)
@@ -578,6 +784,82 @@ TEST_F(LoopFinder, PaintingAndCancelLeaveTheSoundsTempoAndTheTaps)
     EXPECT_DOUBLE_EQ(wave.project.pi_SamplesPerUnit, 1234.5);
     EXPECT_DOUBLE_EQ(built->vip->pi_BPM, 90);
     EXPECT_EQ(object->ple_StartZeit, 0);
+}
+
+TEST_F(LoopFinder, AScrollingDragDrawsTheSoundAgainAndAPressShowsTheLoopsTempo)
+{
+    // The views scroll the display by 1000 samples on a press and on a move, the markers stay.
+    static int drawn;
+    drawn = 0;
+    ViewServices& views = GetViewServices();
+    const ViewServices saved = views;
+    const auto scroll = [](ProjektInfo* p, int, int, UINT) {
+        TrackViewRect& view = FirstEntry<SampleInfo>(&p->pi_SampleInfoList)->si_Views[0];
+        view.tv_FirstPos += 1000;
+        view.tv_LastPos += 1000;
+    };
+    views.BeginMarkerDrag = scroll;
+    views.TrackMarkerDrag = scroll;
+    views.DrawWaveInDialogControl = [](ProjektInfo*, void*) { ++drawn; };
+    WaveProject wave(SoxClicks(dir, 20, 1));
+    Place(wave, 0);
+    int pressDraws = 0, moveDraws = 0;
+    std::string pressTempo, loopTempo, moveTempo;
+    Run([&](CFindBPM& finder) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.2f", 4 * 60.0 * kRate / (finder.EndPosition() - finder.StartPosition()));
+        loopTempo = text;
+        // The tempo right after the message, and how often the sound is drawn for it.
+        const auto send = [&](UINT message, WPARAM flags, int x, std::string& tempo, int& draws) {
+            Pump();
+            drawn = 0;
+            finder.SendMessage(message, flags, MAKELPARAM(x, 40));
+            tempo = DlgItemText(finder.m_hWnd, IDC_LOOPF_TEMPO);
+            Pump();
+            draws = drawn;
+        };
+        send(WM_LBUTTONDOWN, MK_LBUTTON, 30, pressTempo, pressDraws);
+        Type(finder, IDC_LOOPF_TEMPO, "150");
+        send(WM_MOUSEMOVE, MK_LBUTTON, 300, moveTempo, moveDraws);
+        finder.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(300, 40));
+        Click(finder, IDC_LOOPF_CANCEL);
+    });
+    views = saved;
+    EXPECT_EQ(pressTempo, loopTempo);
+    EXPECT_GT(pressDraws, 0);
+    EXPECT_EQ(moveTempo, "150") << "a move that moved no marker keeps the tempo";
+    EXPECT_GT(moveDraws, 0);
+}
+
+TEST_F(LoopFinder, TheLoopBoxGivesUpTheFocusAndTheHintsAreOnWhite)
+{
+    WaveProject wave(std::vector<int16_t>(20000, 0));
+    Place(wave, 0);
+    bool focusMoved = false;
+    HGDIOBJ hints = nullptr, hideBox = nullptr, tapHint = nullptr;
+    int hideBoxMode = 0;
+    Run([&](CFindBPM& finder) {
+        ClickDlgItem(finder.m_hWnd, IDC_LOOPF_MAKE_LOOP);
+        focusMoved = GetFocus() == finder.GetDlgItem(IDC_LOOPF_FOCUS)->GetSafeHwnd();
+        CDC dc;
+        ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+        const auto brush = [&](UINT message, int id) {
+            return reinterpret_cast<HGDIOBJ>(
+                finder.SendMessage(message, reinterpret_cast<WPARAM>(dc.GetSafeHdc()),
+                                   reinterpret_cast<LPARAM>(finder.GetDlgItem(id)->GetSafeHwnd())));
+        };
+        hints = brush(WM_CTLCOLORSTATIC, IDC_LOOPF_HINTS);
+        tapHint = brush(WM_CTLCOLORSTATIC, IDC_LOOPF_TAP_HINT);
+        hideBox = brush(WM_CTLCOLORBTN, IDC_LOOPF_HIDE_HINTS);
+        hideBoxMode = dc.GetBkMode();
+        Click(finder, IDC_LOOPF_CANCEL);
+    });
+    EXPECT_TRUE(focusMoved);
+    EXPECT_EQ(hints, GetStockObject(WHITE_BRUSH));
+    EXPECT_NE(tapHint, GetStockObject(WHITE_BRUSH));
+    EXPECT_NE(tapHint, GetStockObject(NULL_BRUSH));
+    EXPECT_EQ(hideBox, GetStockObject(NULL_BRUSH));
+    EXPECT_EQ(hideBoxMode, TRANSPARENT);
 }
 
 } // namespace

@@ -46,6 +46,9 @@ TEST(FinderOnsets, TheThresholdIsAThirdOfTheLoudestSecondFromThePosition)
     };
     for (const auto& [position, threshold] : cases)
         EXPECT_EQ(FinderOnsetThreshold(&s.wave.project, s.wave.sample, position), threshold) << position;
+    // Shorter than a second: the whole sound, with the click before the position.
+    Source shorter(Clicks(22050, {1000}));
+    EXPECT_EQ(FinderOnsetThreshold(&shorter.wave.project, shorter.wave.sample, 15000), 6666);
 }
 
 TEST(FinderOnsets, TheNextOnsetIsTheFirstFrameOfARiseAfterQuiet)
