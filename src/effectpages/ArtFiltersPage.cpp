@@ -5,6 +5,7 @@
 #include "video/VideoOutput.h"
 #include "views/RangeCursor.h"
 #include "ResourceIds.h"
+#include "effectpages/RedrawAtCursor.h"
 
 namespace {
 
@@ -153,7 +154,7 @@ void CEasyFxArtFiltersPage::OnCopiedToObject(PlayListEntry* target)
 void CEasyFxArtFiltersPage::RedrawFrame()
 {
     if (m_project)
-        (void)DrawVideoAtPosition(m_project, GetPlayCursorPos(m_project), 0);
+        RedrawVideoAtCursor(m_project);
 }
 
 void CEasyFxArtFiltersPage::ApplyContour(bool radioClicked)

@@ -11,6 +11,7 @@
 #include "video/VideoOutput.h"
 #include "views/RangeCursor.h"
 #include "ResourceIds.h"
+#include "effectpages/RedrawAtCursor.h"
 
 #include <algorithm>
 #include <iterator>
@@ -178,7 +179,7 @@ void CEasyFxChromakeyPage::OnCopiedToObject(PlayListEntry* target)
 void CEasyFxChromakeyPage::RedrawFrame()
 {
     if (m_project)
-        (void)DrawVideoAtPosition(m_project, GetPlayCursorPos(m_project), 0);
+        RedrawVideoAtCursor(m_project);
 }
 
 void CEasyFxChromakeyPage::OnSliderMoved()

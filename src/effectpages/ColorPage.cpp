@@ -11,6 +11,7 @@
 #include "video/VideoOutput.h"
 #include "views/RangeCursor.h"
 #include "ResourceIds.h"
+#include "effectpages/RedrawAtCursor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -188,7 +189,7 @@ void CEasyFxColorPage::WriteCast(bool forceCurve)
 void CEasyFxColorPage::RedrawFrame()
 {
     if (m_project)
-        (void)DrawVideoAtPosition(m_project, GetPlayCursorPos(m_project), 0);
+        RedrawVideoAtCursor(m_project);
 }
 
 void CEasyFxColorPage::OnWheelChanged()

@@ -20,9 +20,8 @@ public:
     void Unregister(IEffectPage* page);
     // Pages in address order; null when there are none.
     IEffectPage* GetFirstPage() const;
-    // The page after the given one in address order; a page that left the
-    // registry meanwhile still finds its successor, an unregistered one
-    // answers the next registered page above its address.
+    // The page after the given one in address order; null after the last
+    // and for a page that is not registered.
     IEffectPage* GetNextPage(IEffectPage* page) const;
 
     // The program's centre, null before the engine's start.

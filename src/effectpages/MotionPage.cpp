@@ -1,6 +1,7 @@
 #include "effectpages/MotionPage.h"
 
 #include "effectpages/ArrowNudges.h"
+#include "effectpages/RedrawAtCursor.h"
 
 #include "core/ResourceString.h"
 #include "core/StringTable.h"
@@ -535,7 +536,7 @@ void CEasyFx_MoveSubPage::AttachGeometry()
     m_hiddenGeometry = m_object;
     ShowSegmentInTracker();
     ShowEditButtons(true);
-    (void)DrawVideoAtPosition(m_project, GetPlayCursorPos(m_project), 0);
+    RedrawVideoAtCursor(m_project);
 }
 
 bool CEasyFx_MoveSubPage::EnterEditMode()
@@ -580,7 +581,7 @@ void CEasyFx_MoveSubPage::CommitAndRedraw(bool redrawMonitor)
     m_hiddenGeometry = nullptr;
     ShowEditButtons(false);
     if (redrawMonitor && m_project)
-        (void)DrawVideoAtPosition(m_project, GetPlayCursorPos(m_project), 0);
+        RedrawVideoAtCursor(m_project);
 }
 
 void CEasyFx_MoveSubPage::SetEditMode(bool on)
@@ -1158,7 +1159,7 @@ void ResetObjectMotion(PlayListEntry* object)
     CSizePos geometry;
     geometry.SetObject(object, arrangement, FindTrackOfObjectInProjekt(arrangement, object), object->ple_StartZeit);
     geometry.DeleteAllKeyframes();
-    (void)DrawVideoAtPosition(arrangement, GetPlayCursorPos(arrangement), 0);
+    RedrawVideoAtCursor(arrangement);
     object->ple_Flags |= OBJECT_CHANGED;
     RedrawDirtyTracks(arrangement);
 }

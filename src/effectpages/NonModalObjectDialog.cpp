@@ -23,6 +23,7 @@
 #include "views/DrawingDriver.h"
 #include "views/RangeCursor.h"
 #include "views/ViewKeys.h"
+#include "effectpages/RedrawAtCursor.h"
 
 #include <cstring>
 
@@ -199,7 +200,7 @@ void CNonModalObjectDialog::CommitChange(bool undo)
         UpdateControls();
     m_object->ple_Flags |= PLE_REDRAW;
     RedrawDirtyTracks(m_project);
-    (void)DrawVideoAtPosition(m_project, GetPlayCursorPos(m_project), 0);
+    RedrawVideoAtCursor(m_project);
 }
 
 PlayListEntry* CNonModalObjectDialog::FindObjectAgain(ProjektInfo* project) const

@@ -31,6 +31,7 @@
 #include "views/DrawingDriver.h"
 #include "views/RangeCursor.h"
 #include "ResourceIds.h"
+#include "effectpages/RedrawAtCursor.h"
 
 #include <algorithm>
 #include <cstring>
@@ -467,7 +468,7 @@ void CEasyFx_OptimizeSubPage::OnFaderMoved(HWND fader, long position)
         if (SetOptimizeRowValue(m_object, row.effectId, value)) {
             m_dragging = true;
             m_object->ple_Flags |= PLE_REDRAW;
-            (void)DrawVideoAtPosition(m_project, GetPlayCursorPos(m_project), 0);
+            RedrawVideoAtCursor(m_project);
         }
         if (CZQ_Fader* control = GetFader(static_cast<size_t>(&row - kOptimizeRows.data())))
             control->SetPos(value, FALSE, FALSE);

@@ -15,6 +15,7 @@
 #include "views/DrawingDriver.h"
 #include "views/RangeCursor.h"
 #include "ResourceIds.h"
+#include "effectpages/RedrawAtCursor.h"
 
 #include <algorithm>
 
@@ -144,7 +145,7 @@ void CEasyFxPlayspeedPage::ApplySpeed(PlayListEntry* object, float speed, PlayLi
     if (ObjectMediaFlags(object) & MF_VIDEO)
         SetObjectSpeed(object, partner, speed, m_project);
     RedrawDirtyTracks(m_project);
-    (void)DrawVideoAtPosition(m_project, GetPlayCursorPos(m_project), 0);
+    RedrawVideoAtCursor(m_project);
 }
 
 void CEasyFxPlayspeedPage::UpdateControls()

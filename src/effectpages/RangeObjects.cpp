@@ -1,5 +1,6 @@
 #include "effectpages/RangeObjects.h"
 
+#include "effectpages/RedrawAtCursor.h"
 #include "listeners/ProgramNotify.h"
 #include "model/Markers.h"
 #include "model/ObjectNumbers.h"
@@ -97,7 +98,7 @@ int32_t PLERangeObject::GetCursor() { return GetPlayCursorPos(m_project); }
 void PLERangeObject::ShowVideoAtCursor()
 {
     if (m_project)
-        (void)DrawVideoAtPosition(m_project, GetPlayCursorPos(m_project), 0);
+        RedrawVideoAtCursor(m_project);
 }
 
 void PLEBasedTLMarkerData::SetRangeObject(IRangeObject* range)

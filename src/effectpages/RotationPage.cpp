@@ -22,6 +22,7 @@
 #include "video/VideoOutput.h"
 #include "views/RangeCursor.h"
 #include "ResourceIds.h"
+#include "effectpages/RedrawAtCursor.h"
 
 #include <cmath>
 #include <cstdio>
@@ -453,7 +454,7 @@ void CEasyFx_RotSubPage::OnKnobChanged(int knobId, int value)
             SetAngle(effect, wanted);
             if (!HasRotationCurve())
                 wanted != 0 ? SFXSetActive(m_object, effect) : SFXSetPassive(m_object, effect);
-            (void)DrawVideoAtPosition(m_project, GetPlayCursorPos(m_project), 0);
+            RedrawVideoAtCursor(m_project);
             if (SimpleFxItem(m_object, effect).HasCurve())
                 InsertKeysAtPosition(GetPositionInObject());
             RefreshRotationControls(effect);
@@ -474,7 +475,7 @@ void CEasyFx_RotSubPage::OnHorizonFader(int hundredths)
         RefreshRotationControls(0);
     }
     StoreHorizonZoom(c);
-    (void)DrawVideoAtPosition(m_project, GetPlayCursorPos(m_project), 0);
+    RedrawVideoAtCursor(m_project);
 }
 
 void CEasyFx_RotSubPage::CommitRotationEdit(int editId, const std::string& text)
@@ -637,7 +638,7 @@ void CEasyFx_RotSubPage::OnLoadEffects()
     if (!m_object || !m_project)
         return;
     (void)LoadImageEffectsCommand(m_object, false);
-    (void)DrawVideoAtPosition(m_project, GetPlayCursorPos(m_project), 0);
+    RedrawVideoAtCursor(m_project);
 }
 
 // A preset's rotations are curves marked as a preset's.

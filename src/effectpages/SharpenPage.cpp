@@ -5,6 +5,7 @@
 #include "video/VideoOutput.h"
 #include "views/RangeCursor.h"
 #include "ResourceIds.h"
+#include "effectpages/RedrawAtCursor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -229,7 +230,7 @@ void CEasyFxSharpenPage::SelectFocusItem() { SelectEffectAlone(IsBlurring() ? RF
 void CEasyFxSharpenPage::RedrawFrame()
 {
     UpdateControls();
-    (void)DrawVideoAtPosition(m_project, GetPlayCursorPos(m_project), 0);
+    RedrawVideoAtCursor(m_project);
 }
 
 BOOL CEasyFxSharpenPage::PreTranslateMessage(MSG* msg)

@@ -2,6 +2,7 @@
 
 #include "core/UiSink.h"
 #include "effectpages/EffectItems.h"
+#include "effectpages/RedrawAtCursor.h"
 #include "effectpages/TrackerQuads.h"
 #include "gui/core/QuadrangleTracker.h"
 #include "model/EffectTable.h"
@@ -176,7 +177,7 @@ bool CEasyFx_SizePosEditing::LeaveEditMode(bool quiet, bool redrawMonitor, bool 
     if (m_trackerOwner)
         m_trackerOwner->SetTrackerMode(m_savedTrackerMode);
     if (!quiet && m_object && redrawMonitor && m_project)
-        (void)DrawVideoAtPosition(m_project, GetPlayCursorPos(m_project), 0);
+        RedrawVideoAtCursor(m_project);
     m_editing = false;
     if (updateControls)
         UpdateControls();

@@ -1,6 +1,7 @@
 #include "effectpages/VideoFxBase.h"
 
 #include "effectpages/CopyTargets.h"
+#include "effectpages/RedrawAtCursor.h"
 
 #include "core/ResourceString.h"
 #include "gui/controls/Fader.h"
@@ -239,7 +240,7 @@ void CEasyFx_Base_VideoFx::OnFaderMoved(HWND fader, long position)
                                  false);
         if (row.edit)
             row.edit->SetValue(static_cast<int>(ScaledPosition(row)), false);
-        (void)DrawVideoAtPosition(m_project, GetPlayCursorPos(m_project), 0);
+        RedrawVideoAtCursor(m_project);
         return;
     }
 }

@@ -9,6 +9,8 @@
 #include "transport/controls/SkinnedFader.h"
 #include "video/ObjectGeometry.h"
 #include "model/records/ModelRecords.h"
+#include "listeners/PictureServices.h"
+#include "pictures/FrameCacheLevels.h"
 #include "pictures/VideoFrame.h"
 #include "platform/user/MessageQueue.h"
 #include "platform/user/Messages.h"
@@ -55,7 +57,7 @@ CVideo* GetCurrentVideoPlayer() { return g_currentPlayer.load(); }
 int32_t GetPlayerStartPosition() { return g_playerStartPosition.load(); }
 
 CVideo::CVideo(HDC displayDc, int left, int top, int right, int bottom, ProjektInfo* project, PlayListEntry* object,
-               int32_t rangeStart, int32_t rangeEnd, int /*cacheLevel*/)
+               int32_t rangeStart, int32_t rangeEnd, int cacheLevel)
     : m_currentPosition(rangeStart), m_playStartPosition(rangeStart), m_target{left, top, right, bottom},
       m_displayDc(displayDc), m_object(object), m_rangeStart(rangeStart), m_rangeEnd(rangeEnd),
       m_stepPosition(rangeStart)
@@ -64,6 +66,10 @@ CVideo::CVideo(HDC displayDc, int left, int top, int right, int bottom, ProjektI
         m_project = project;
         m_samplesPerMs = static_cast<float>(project->pi_Periods * 0.001);
     }
+    // While the player shows the object its decoded frames survive the
+    // dialog's changes above the level.
+    if (object && (ObjectMediaFlags(object) & (MF_VIDEO | MF_PICTURE)))
+        m_savedCacheLevel = SetObjectFrameCacheLevel(object, cacheLevel);
     // The player's one reference; Shutdown gives it back.
     m_allocator = GetDefaultVideoAllocator();
     g_currentPlayer.store(this);
@@ -367,6 +373,11 @@ void CVideo::Shutdown()
     if (m_state == STATE_PLAYING)
         Stop();
     StopWorker();
+    if (m_object && (ObjectMediaFlags(m_object) & (MF_VIDEO | MF_PICTURE)) &&
+        SetObjectFrameCacheLevel(m_object, m_savedCacheLevel) != m_savedCacheLevel) {
+        GetPictureServices().InvalidateObjectFrameCache(m_object, 2);
+        m_object->ple_Flags |= PLE_REDRAW;
+    }
     if (m_allocator) {
         m_allocator->Release();
         m_allocator = nullptr;

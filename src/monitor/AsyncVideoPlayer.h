@@ -79,6 +79,8 @@ private:
     HDC m_displayDc;
     ProjektInfo* m_project = nullptr;
     PlayListEntry* m_object;
+    // The object's frame-cache level before the player set its own.
+    int32_t m_savedCacheLevel = 5;
     int32_t m_rangeStart, m_rangeEnd;
     int32_t m_stepPosition;
     float m_samplesPerMs = 0.0f;

@@ -15,6 +15,7 @@
 #include "monitor/GraphicsLayoutWnd.h"
 #include "monitor/MonitorToolTips.h"
 #include "monitor/PictureTools.h"
+#include "monitor/VideoMonitorServices.h"
 #include "shell/PakoToolTip.h"
 #include "shell/SaveSampleBase.h"
 #include "views/ViewKeys.h"
@@ -24,6 +25,7 @@
 #include "video/VideoOutput.h"
 
 #include "platform/gdi/Gdi.h"
+#include "platform/mfc/DC.h"
 #include "platform/profile/Profile.h"
 #include "platform/user/Input.h"
 #include "platform/user/Paint.h"
@@ -314,6 +316,36 @@ CWnd* CGraphics::CreatePreviewMonitor(int32_t)
     return nullptr;
 }
 
+bool CGraphics::CreatePictureMemoryDC(CDC* dc)
+{
+    if (!dc || !m_previewMonitor || !m_previewMonitor->GetSafeHwnd())
+        return false;
+    CClientDC picture(m_previewMonitor);
+    return dc->CreateCompatibleDC(&picture) == TRUE;
+}
+
+bool CGraphics::CreatePictureBitmap(CBitmap* bitmap, SIZE size)
+{
+    if (!bitmap || !m_previewMonitor || !m_previewMonitor->GetSafeHwnd())
+        return false;
+    CClientDC picture(m_previewMonitor);
+    return bitmap->CreateCompatibleBitmap(&picture, size.cx, size.cy) == TRUE;
+}
+
+void CGraphics::SetPickCursor(bool on)
+{
+    if (m_previewMonitor)
+        m_previewMonitor->SetPickCursor(on);
+}
+
+void CGraphics::SetTransportLayoutFlag(int flag)
+{
+    if (CNewTrakoWindowBase* transport = GetTransportPart())
+        transport->SetControlsVisible(flag != 0);
+}
+
+bool CGraphics::ResizeToVideo(int width, int height) { return ResizeVideoMonitorTo(width, height); }
+
 void CGraphics::PlacePreviewMonitor()
 {
     HWND child = m_previewMonitor ? m_previewMonitor->GetSafeHwnd() : nullptr;
@@ -468,6 +500,9 @@ HRESULT CGraphics::ApplyWindowLayout(bool showControls)
     ::SetWindowPos(m_hWnd, HWND_TOP, display.left, display.top, display.right - display.left,
                    display.bottom - display.top, SWP_FRAMECHANGED);
     PlacePreviewMonitor();
+    SetTransportLayoutFlag(showControls);
+    if (CNewTrakoWindowBase* transport = GetTransportPart(); transport && showControls)
+        transport->Relayout();
     m_layoutInProgress = 0;
     return S_OK;
 }
@@ -510,6 +545,7 @@ int CGraphics::SetFullScreen(bool on)
             ::SetWindowPos(m_hWnd, HWND_TOP, place.left, place.top, place.right - place.left, place.bottom - place.top,
                            SWP_FRAMECHANGED | SWP_NOACTIVATE);
         PlacePreviewMonitor();
+        SetTransportLayoutFlag(5);
         ShowWindow(show);
     }
     ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN);

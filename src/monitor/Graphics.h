@@ -11,6 +11,9 @@
 
 #include <string>
 
+class CBitmap;
+class CDC;
+class CNewTrakoWindowBase;
 class CZQ_DIB;
 struct NMTTDISPINFO;
 struct ProjektInfo;
@@ -62,6 +65,10 @@ public:
     virtual bool IsFullScreen() const { return m_fullScreen != 0; }
     virtual void SetLayoutFlags(bool fullScreen, bool showControls);
     virtual CWnd* CreatePreviewMonitor(int32_t videoMode);
+    // A memory DC, or a bitmap of that size, that fits the picture's DC;
+    // false without a picture window.
+    virtual bool CreatePictureMemoryDC(CDC* dc);
+    virtual bool CreatePictureBitmap(CBitmap* bitmap, SIZE size);
     virtual CGraphicsPreviewMonitor* GetPreviewMonitor() const { return m_previewMonitor; }
     virtual void GetPreviewClientRect(RECT* out) const;
     // The aspect new quadrangles of the picture's tracker keep; -1 frees it.
@@ -70,6 +77,9 @@ public:
     // Pick on: no tracker, a release picks the point; off: new quadrangles
     // are drawn. Nothing without a picture child.
     virtual void SetTrackerMode(bool pick);
+    // The pick cursor over the picture whatever the tracker does; off gives
+    // the arrow back.
+    void SetPickCursor(bool on);
     virtual bool GetShowControlsFlag() const { return m_showControls != 0; }
     virtual HRESULT ApplyWindowLayout(bool showControls);
     virtual void ShowFullScreen();
@@ -106,6 +116,12 @@ public:
     // The height of the transport band at the bottom; the skin's bottom
     // margin for a monitor without one.
     virtual int GetTransportBandHeight() const { return m_skinMargins.bottom; }
+    // The transport part of a monitor that has one.
+    virtual CNewTrakoWindowBase* GetTransportPart() { return nullptr; }
+    // Shows (nonzero) or hides the transport part's controls.
+    void SetTransportLayoutFlag(int flag);
+    // Resizes the monitor to a picture of that size.
+    bool ResizeToVideo(int width, int height);
 
     // The picture rectangle with the project's aspect fitted in, when the
     // monitor keeps the aspect.

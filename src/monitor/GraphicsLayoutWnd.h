@@ -65,6 +65,7 @@ public:
     // The band's height may have changed: the picture keeps its size.
     void OnTransportHeightChanged();
     CTransportPanel& Transport() { return m_transport; }
+    CNewTrakoWindowBase* GetTransportPart() override { return &m_transport; }
     // The skin the band is read from ("NEWTRAKO:CGRAPH" of surface.ini).
     CTrakoSkinReader& BandSkin() const { return m_bandSkin; }
 

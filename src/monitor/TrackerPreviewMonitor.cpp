@@ -138,6 +138,13 @@ void CTrackerPreviewMonitor::SetPipetteOn(bool on)
         SetArrowCursor();
 }
 
+void CTrackerPreviewMonitor::SetPickCursor(bool on)
+{
+    m_pickCursor = on;
+    if (!on && m_hWnd)
+        SetArrowCursor();
+}
+
 bool CTrackerPreviewMonitor::GetTrackerBounds(RECT* bounds)
 {
     TrackerQuad quad{};
@@ -235,7 +242,7 @@ void CTrackerPreviewMonitor::OnLeftButtonUp(POINT point)
 
 void CTrackerPreviewMonitor::OnMouseMove(POINT point)
 {
-    if (m_pickMode)
+    if (m_pickMode || m_pickCursor)
         SetCursor(NewQuadrangleCursor());
     if (m_tracker && m_tracker->IsTracking()) {
         m_tracker->TrackTo(point);

@@ -43,6 +43,8 @@ public:
     HWND GetTrackerPictureWindow() override { return m_hWnd; }
     // On ends the tracker; off gives the arrow cursor back.
     void SetPipetteOn(bool on) override;
+    // The pick cursor over the picture; off gives the arrow cursor back.
+    void SetPickCursor(bool on);
 
     POINT GetLastPickPoint() const { return m_lastPick; }
     // Leaves the output alone when the tracker holds no quadrangle.
@@ -76,6 +78,7 @@ private:
          m_noCursorFeedback = false;
     double m_fixedAspect = -1.0;
     int m_pickMode = 0;
+    bool m_pickCursor = false;
     POINT m_lastPick{0, 0};
 
     // The gesture under way: the handle pressed, the quadrangle before.

@@ -335,7 +335,7 @@ HRESULT CZqVideoModeOwner::RefreshVideoMode()
     VideoModeDescription wanted;
     GetVideoModeDescription(&wanted, nullptr, VIDEO_MODE_DEFAULT);
     IZqVideoMode* mode = Mode();
-    if (mode ? RunningModeId(mode) != wanted.modeId : !Stack().empty() && Stack().back() == this) {
+    if (mode ? RunningModeId(mode) != wanted.modeId : GetOwnerShownOnDevice() == this) {
         ReleaseVideoMode();
         return SetVideoModeWithFallback(VIDEO_MODE_DEFAULT, nullptr, true);
     }
@@ -408,6 +408,29 @@ HRESULT CZqVideoModeOwner::ActivateDeviceRegion(bool activate)
         device->Release();
     }
     return S_OK;
+}
+
+CZqVideoModeOwner* GetOwnerShownOnDevice()
+{
+    const auto& owners = Stack();
+    if (owners.empty())
+        return nullptr;
+    CZqVideoModeOwner* top = owners.back();
+    if (!top->IsShared())
+        return top;
+    IZqVideoMode** slot = top->GetVideoModeSlot();
+    auto* device = slot ? Query<IZqVideoModeOutputDevice>(*slot, IID_IZqVideoModeOutputDevice) : nullptr;
+    if (!device)
+        return nullptr;
+    DeviceActionRecord active;
+    const HRESULT hr = device->DoDeviceAction(&active, 5);
+    device->Release();
+    if (FAILED(hr))
+        return nullptr;
+    for (CZqVideoModeOwner* owner : owners)
+        if (owner->IsShared() && IsEqualGUID(owner->RegionId(), active.regionId))
+            return owner;
+    return nullptr;
 }
 
 CZqVideoModeOwner* GetFocusedVideoModeOwner()

@@ -73,6 +73,9 @@ private:
 // The program-wide stack, last entry on top.
 const std::vector<CZqVideoModeOwner*>& VideoModeOwners();
 CZqVideoModeOwner* GetFocusedVideoModeOwner();
+// The owner whose picture the output device shows: the top one, or of
+// shared owners the one of the device's active region; null when unknown.
+CZqVideoModeOwner* GetOwnerShownOnDevice();
 
 // The top owner's mode with a reference.
 HRESULT GetActiveVideoMode(IZqVideoMode** mode);

@@ -3,6 +3,7 @@
 #include "audio/Playback.h"
 #include "core/StringTable.h"
 #include "listeners/MonitorServices.h"
+#include "listeners/PictureServices.h"
 #include "listeners/ProgramNotify.h"
 #include "mainframe/Layout.h"
 #include "mainframe/LayoutWndManager.h"
@@ -16,6 +17,7 @@
 #include "monitor/VideoModeOwner.h"
 #include "monitor/VideoModeSettings.h"
 #include "monitor/VfwVideoMode.h"
+#include "projectfiles/LoadedProjects.h"
 #include "transport/PreviewStates.h"
 #include "video/ObjectGeometry.h"
 
@@ -30,6 +32,8 @@ ProjektInfo* g_monitorProject = nullptr;
 
 // Precision values: full resolution, and the partial ones.
 constexpr int32_t kPrecisionMask = 0xF, kFullPrecision = 1, kHalfPrecision = 2;
+// Added to the precision for a project made to preview a file.
+constexpr int kPreviewOfFile = 0x1000;
 constexpr int32_t kHighDefinitionLines = 720;
 // Layout apply flags of a resize: force, update the windows, calculate all.
 constexpr DWORD kResizeApplyFlags = 0x811;
@@ -273,6 +277,19 @@ bool SetVideoMonitorProject(ProjektInfo* project)
 }
 
 void ClearVideoMonitorProject() { g_monitorProject = nullptr; }
+
+ProjektInfo* OpenVideoMonitorProjectForFile(const char* path, ProjektInfo* parent, double value, const GUID& module)
+{
+    ProjektInfo* project = FindProjektByPath(path);
+    if (!project) {
+        // The file's pictures come at the preview's precision.
+        const int videoArg = GetVideoGeometrySettings().realtimePrecision | kPreviewOfFile;
+        project = GetPictureServices().CreateWaveProjektForFile(path, parent, value, module, videoArg, nullptr);
+    }
+    if (project)
+        SetVideoMonitorProject(project);
+    return project;
+}
 
 void ResetVideoMonitor()
 {

@@ -11,6 +11,7 @@
 #include <string>
 
 class CGraphics;
+struct GUID;
 struct ProjektInfo;
 
 CGraphics* GetVideoMonitorPtr();
@@ -64,6 +65,9 @@ bool SetProjectVideoFormat(ProjektInfo* project, SIZE size, double aspect, doubl
 ProjektInfo* GetVideoMonitorProject();
 bool SetVideoMonitorProject(ProjektInfo* project);
 void ClearVideoMonitorProject();
+// The project open for the file, else a new wave project made from it;
+// either becomes the monitor's project. Null when there is neither.
+ProjektInfo* OpenVideoMonitorProjectForFile(const char* path, ProjektInfo* parent, double value, const GUID& module);
 void ResetVideoMonitor();
 
 // Fills the monitor services and enters the monitor into the layout.

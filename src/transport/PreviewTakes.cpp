@@ -43,6 +43,8 @@ std::list<InOutCacheEntry>& Cache()
 struct PreviewPoints {
     int32_t in = 0;
     int32_t out = -1; // -1: the project's length
+    int32_t position = 0;
+    int32_t aux = 0;
 };
 
 std::unordered_map<const ProjektInfo*, PreviewPoints>& Points()
@@ -259,11 +261,34 @@ int32_t FramePoint(ProjektInfo* project, int32_t position)
     return std::max(0, SnapToVideoFrame(project, position, ROUND_NEAREST));
 }
 
-void SetPreviewInPoint(ProjektInfo* project, int32_t position) { Points()[project].in = FramePoint(project, position); }
-
-void SetPreviewOutPoint(ProjektInfo* project, int32_t position)
+int32_t SetPreviewInPoint(ProjektInfo* project, int32_t position)
 {
+    const int32_t old = GetPreviewInPoint(project);
+    Points()[project].in = FramePoint(project, position);
+    return old;
+}
+
+int32_t SetPreviewOutPoint(ProjektInfo* project, int32_t position)
+{
+    const int32_t old = GetPreviewOutPoint(project);
     Points()[project].out = FramePoint(project, position);
+    return old;
+}
+
+int32_t GetProjektPreviewPosition(const ProjektInfo* project)
+{
+    const auto found = Points().find(project);
+    return found == Points().end() ? 0 : found->second.position;
+}
+
+void SetProjektPreviewPosition(ProjektInfo* project, int32_t position) { Points()[project].position = position; }
+
+void SetPreviewAuxValue(ProjektInfo* project, int32_t value) { Points()[project].aux = value; }
+
+int32_t GetPreviewAuxValue(const ProjektInfo* project)
+{
+    const auto found = Points().find(project);
+    return found == Points().end() ? 0 : found->second.aux;
 }
 
 void ForgetPreviewPoints(const ProjektInfo* project) { Points().erase(project); }

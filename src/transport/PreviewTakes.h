@@ -32,8 +32,15 @@ size_t GetInOutPointCacheSize();
 // The preview project's points; the out point is the project's length until set.
 int32_t GetPreviewInPoint(const ProjektInfo* project);
 int32_t GetPreviewOutPoint(const ProjektInfo* project);
-void SetPreviewInPoint(ProjektInfo* project, int32_t position);
-void SetPreviewOutPoint(ProjektInfo* project, int32_t position);
+// Both snap the point to a video frame and answer the point before.
+int32_t SetPreviewInPoint(ProjektInfo* project, int32_t position);
+int32_t SetPreviewOutPoint(ProjektInfo* project, int32_t position);
+// Where the preview stands, and a fourth value kept with the points; both
+// are stored as given.
+int32_t GetProjektPreviewPosition(const ProjektInfo* project);
+void SetProjektPreviewPosition(ProjektInfo* project, int32_t position);
+int32_t GetPreviewAuxValue(const ProjektInfo* project);
+void SetPreviewAuxValue(ProjektInfo* project, int32_t value);
 void ForgetPreviewPoints(const ProjektInfo* project);
 // The file's cached points become the preview project's; with jump the
 // cursor goes to the in point (a file armed again). False when none are cached.

@@ -1,6 +1,8 @@
 #include "monitor/AsyncVideoPlayer.h"
 
 #include "import/ImportInterfaces.h"
+#include "listeners/PictureServices.h"
+#include "pictures/FrameCacheLevels.h"
 #include "model/records/ModelRecords.h"
 #include "pictures/VideoFrame.h"
 #include "transport/controls/SkinnedFader.h"
@@ -165,6 +167,45 @@ TEST(AsyncVideoPlayer, AClipStepsByItsOwnFramesInTheArrangementsSamples)
     CVideo alone(nullptr, 0, 0, 320, 240, nullptr, &clip, 0, 480000, 5);
     EXPECT_EQ(alone.GetStepLength(), 1470);
     alone.Shutdown();
+}
+
+// While the player shows a clip its source keeps the player's frame-cache
+// level; shutting down gives the level before back, and a changed level
+// drops the clip's cached frames and marks it for redrawing.
+TEST(AsyncVideoPlayer, TheClipKeepsThePlayersCacheLevelUntilShutdown)
+{
+    ProjektInfo source{};
+    SampleInfo material{};
+    material.si_MediaFlags = MF_VIDEO;
+    PlayListEntry clip{};
+    clip.ple_PI = &source;
+    clip.ple_SI = &material;
+    std::vector<std::pair<PlayListEntry*, int>> dropped;
+    static std::vector<std::pair<PlayListEntry*, int>>* g_dropped = nullptr;
+    g_dropped = &dropped;
+    GetPictureServices().InvalidateObjectFrameCache = [](PlayListEntry* object, int level) {
+        g_dropped->emplace_back(object, level);
+    };
+    SetObjectFrameCacheLevel(&clip, 2);
+    {
+        CVideo same(nullptr, 0, 0, 320, 240, nullptr, &clip, 0, 48000, 2);
+        EXPECT_EQ(GetSourceFrameCacheLevel(&source), 2);
+    }
+    EXPECT_TRUE(dropped.empty()) << "the level did not change";
+    EXPECT_EQ(clip.ple_Flags & PLE_REDRAW, 0u);
+    {
+        CVideo player(nullptr, 0, 0, 320, 240, nullptr, &clip, 0, 48000, 4);
+        EXPECT_EQ(GetSourceFrameCacheLevel(&source), 4);
+        player.Shutdown();
+        EXPECT_EQ(GetSourceFrameCacheLevel(&source), 2);
+        ASSERT_EQ(dropped.size(), 1u);
+        EXPECT_EQ(dropped[0], std::make_pair(&clip, 2));
+        EXPECT_NE(clip.ple_Flags & PLE_REDRAW, 0u);
+    } // a second shutdown leaves the level alone
+    EXPECT_EQ(dropped.size(), 1u);
+    EXPECT_EQ(GetSourceFrameCacheLevel(&source), 2);
+    SetObjectFrameCacheLevel(&clip, FRAME_CACHE_LEVEL_NONE);
+    GetPictureServices().InvalidateObjectFrameCache = nullptr;
 }
 
 TEST(AsyncVideoPlayer, TheSliderFollowsTheShownPositionWithinItsRange)

@@ -17,6 +17,7 @@
 #include "tests/support/WindowScreenshot.h"
 
 #include "listeners/MonitorServices.h"
+#include "platform/mfc/DC.h"
 #include "platform/user/Input.h"
 #include "platform/user/Styles.h"
 
@@ -295,7 +296,8 @@ TEST_F(GraphicsTest, AResizeThatTheMonitorCannotMakeIsRefused)
     EXPECT_TRUE(ResizeVideoMonitorTo(kWidth - 11, kHeight - 68)); // already that size
     EXPECT_FALSE(ResizeVideoMonitorTo(640, 480));                 // no layout gives it that size
     EXPECT_EQ(GetVideoMonitorWidth(), kWidth - 11);
-    (void)monitor;
+    EXPECT_TRUE(monitor->ResizeToVideo(kWidth - 11, kHeight - 68));
+    EXPECT_FALSE(monitor->ResizeToVideo(640, 480));
 }
 
 TEST_F(GraphicsTest, ARectangleDrawnOnThePictureBecomesTheSelectionAndDisarmsTheToolUnlessCtrlIsHeld)
@@ -350,6 +352,41 @@ TEST_F(GraphicsTest, TheMouseOverThePictureReachesTheTracker)
     EXPECT_EQ(monitor->GetSelection().top, 30);
     EXPECT_EQ(monitor->GetSelection().right, 100);
     EXPECT_EQ(GetMonitorToolMode(), MONITOR_TOOL_NONE);
+}
+
+TEST_F(GraphicsTest, ThePictureLendsItsDCAndThePickCursorShowsOverIt)
+{
+    {
+        CGraphics windowless;
+        CDC dc;
+        CBitmap bitmap;
+        EXPECT_FALSE(windowless.CreatePictureMemoryDC(&dc));
+        EXPECT_FALSE(windowless.CreatePictureBitmap(&bitmap, SIZE{8, 8}));
+    }
+    CTheNewTrakoGraphics* monitor = Open();
+    CDC dc;
+    ASSERT_TRUE(monitor->CreatePictureMemoryDC(&dc));
+    EXPECT_EQ(GetObjectType(dc.GetSafeHdc()), DWORD(OBJ_MEMDC));
+    CBitmap bitmap;
+    ASSERT_TRUE(monitor->CreatePictureBitmap(&bitmap, SIZE{32, 16}));
+    BITMAP info{};
+    ASSERT_TRUE(bitmap.GetBitmap(&info));
+    EXPECT_EQ(info.bmWidth, 32);
+    EXPECT_EQ(info.bmHeight, 16);
+    EXPECT_EQ(info.bmBitsPixel, 32) << "a colour bitmap like the picture's";
+
+    const HCURSOR arrow = LoadCursor(nullptr, IDC_ARROW), pick = LoadCursor(nullptr, IDC_CROSS);
+    const int x = kLeft + 6 + 50, y = kTop + 3 + 40;
+    SetCursor(arrow);
+    monitor->SetPickCursor(true);
+    InjectMouseMove(x, y);
+    PumpWindowMessages();
+    EXPECT_EQ(GetCursor(), pick);
+    monitor->SetPickCursor(false);
+    EXPECT_EQ(GetCursor(), arrow);
+    InjectMouseMove(x + 1, y);
+    PumpWindowMessages();
+    EXPECT_EQ(GetCursor(), arrow);
 }
 
 TEST_F(GraphicsTest, TheServicesReachTheMonitorOnceInstalled)

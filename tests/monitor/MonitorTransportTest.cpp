@@ -155,4 +155,21 @@ TEST_F(MonitorTransportTest, AClickOnThePanelsPlayButtonPlaysOnTheSoundDevice)
     device.Step(1024);
     EXPECT_FALSE(device.Played().empty()) << "the device took the arrangement's samples";
 }
+TEST_F(MonitorTransportTest, AFullScreenWithoutControlsHidesThePanelsControlsUntilTheyAreWantedAgain)
+{
+    CWnd* play = monitor->Transport().GetControl(ID_TRAKO_PLAY);
+    ASSERT_NE(play, nullptr);
+    ASSERT_TRUE(play->IsWindowVisible());
+    ASSERT_EQ(monitor->ApplyWindowLayout(false), S_OK);
+    PumpWindowMessages();
+    EXPECT_FALSE(play->IsWindowVisible());
+    ASSERT_EQ(monitor->ApplyWindowLayout(true), S_OK);
+    PumpWindowMessages();
+    EXPECT_TRUE(play->IsWindowVisible());
+    // Any nonzero flag shows them.
+    monitor->SetTransportLayoutFlag(0);
+    EXPECT_FALSE(play->IsWindowVisible());
+    monitor->SetTransportLayoutFlag(5);
+    EXPECT_TRUE(play->IsWindowVisible());
+}
 } // namespace

@@ -131,6 +131,29 @@ TEST_F(VideoModeOwnerTest, ASecondOwnerWantingTheSameModeTakesItOverWithoutRecre
     EXPECT_EQ(first.Deactivate(0), E_FAIL); // no longer on the stack
 }
 
+TEST_F(VideoModeOwnerTest, TheOwnerShownOnTheDeviceIsTheTopOneOrOfSharedOnesTheActiveRegions)
+{
+    EXPECT_EQ(GetOwnerShownOnDevice(), nullptr);
+    TestOwner master(window), other(window);
+    master.Activate(OWNER_SHARED | OWNER_MASTER);
+    ASSERT_EQ(master.SetVideoModeWithFallback(VIDEO_MODE_DEFAULT, nullptr, false), S_OK);
+    other.Activate(OWNER_SHARED);
+    ASSERT_EQ(other.SetVideoModeWithFallback(VIDEO_MODE_DEFAULT, nullptr, false), S_OK);
+    ASSERT_EQ(master.mode(), other.mode()) << "one mode, a region each";
+    ASSERT_FALSE(master.RegionId() == other.RegionId());
+    EXPECT_EQ(GetOwnerShownOnDevice(), &master);
+    other.ActivateDeviceRegion(true);
+    EXPECT_EQ(GetOwnerShownOnDevice(), &other);
+    master.ActivateDeviceRegion(true);
+    EXPECT_EQ(GetOwnerShownOnDevice(), &master);
+    other.Deactivate(0);
+    master.Deactivate(0);
+    TestOwner alone(window);
+    alone.Activate(0);
+    EXPECT_EQ(GetOwnerShownOnDevice(), &alone);
+    alone.Deactivate(0);
+}
+
 TEST_F(VideoModeOwnerTest, ForcedActivationReleasesTheTopOwnersMode)
 {
     TestOwner first(window), second(window);

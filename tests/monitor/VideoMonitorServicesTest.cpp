@@ -2,6 +2,11 @@
 // for high-definition pictures and what a format change stores.
 #include "monitor/VideoMonitorServices.h"
 
+#include "ModelFixture.h"
+
+#include "listeners/PictureServices.h"
+#include "model/Projekt.h"
+
 #include "model/records/ModelRecords.h"
 #include "video/ObjectGeometry.h"
 #include "monitor/Graphics.h"
@@ -73,6 +78,62 @@ TEST_F(ProjectFormatTest, OnlyValuesInTheirRangesAreStored)
     wave.pi_Kind = PROJEKT_KIND_WAVE;
     EXPECT_FALSE(SetProjectVideoFormat(&wave, SIZE{720, 576}, 1.5, 25.0, 1, 0));
     EXPECT_EQ(wave.pi_Res[0], 0);
+}
+
+// A file's project for the monitor: the one open for it, else a new wave
+// project made at the preview's precision; either becomes the monitor's.
+class MonitorFileProjectTest : public ModelFixture {
+protected:
+    static ProjektInfo* Wave(const char* source)
+    {
+        NewProjektParams params;
+        params.Init();
+        params.npp_Kind = PROJEKT_KIND_WAVE;
+        params.nsp_MediaFlags = MF_MEMORY;
+        params.nsp_Length = 10;
+        params.npp_Name = "clip.hdp";
+        ProjektInfo* wave = CreateProjekt(&params, 0);
+        if (wave) {
+            std::snprintf(wave->pi_SourceFileName, sizeof wave->pi_SourceFileName, "%s", source);
+            std::snprintf(wave->pi_OriginalFileNameForHDP, sizeof wave->pi_OriginalFileNameForHDP, "%s", source);
+        }
+        return wave;
+    }
+    void TearDown() override
+    {
+        ClearVideoMonitorProject();
+        GetPictureServices().CreateWaveProjektForFile = nullptr;
+        GetVideoGeometrySettings().realtimePrecision = saved;
+        ModelFixture::TearDown();
+    }
+    int32_t saved = GetVideoGeometrySettings().realtimePrecision;
+    static inline std::vector<int> made;
+};
+
+TEST_F(MonitorFileProjectTest, TheOpenProjectOfTheFileOrANewOneBecomesTheMonitorsProject)
+{
+    made.clear();
+    GetVideoGeometrySettings().realtimePrecision = 2;
+    GetPictureServices().CreateWaveProjektForFile = [](const char* path, ProjektInfo*, double, const GUID&,
+                                                       int videoArg, char*) -> ProjektInfo* {
+        made.push_back(videoArg);
+        return std::string(path) == "/media/new.avi" ? Wave(path) : nullptr;
+    };
+    ProjektInfo* open = Wave("/media/clip.avi");
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(OpenVideoMonitorProjectForFile("/media/clip.avi", nullptr, -1.0, GUID{}), open);
+    EXPECT_TRUE(made.empty()) << "an open project is not made again";
+    EXPECT_EQ(GetVideoMonitorProject(), open);
+
+    ProjektInfo* fresh = OpenVideoMonitorProjectForFile("/media/new.avi", nullptr, -1.0, GUID{});
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_NE(fresh, open);
+    EXPECT_EQ(made, std::vector<int>{0x1002});
+    EXPECT_EQ(GetVideoMonitorProject(), fresh);
+
+    // A file that gives no project leaves the monitor's as it was.
+    EXPECT_EQ(OpenVideoMonitorProjectForFile("/media/broken.avi", nullptr, -1.0, GUID{}), nullptr);
+    EXPECT_EQ(GetVideoMonitorProject(), fresh);
 }
 
 TEST(VideoMonitorServicesTest, APreviewNudgeGoesOneSamplePastAMillisecondUnlessThatReachesTheEnd)

@@ -111,6 +111,22 @@ TEST_F(PreviewTakesTest, AnOutPointBeforeTheInPointSwapsThemAndTheCacheKeepsTheS
     EXPECT_EQ(preview.cursor, 11520);
 }
 
+TEST_F(PreviewTakesTest, PointsAnswerTheOnesBeforeAndThePositionsAreKeptUnsnapped)
+{
+    ProjektInfo* project = &preview.project;
+    EXPECT_EQ(SetPreviewInPoint(project, 12000), 0);
+    EXPECT_EQ(SetPreviewInPoint(project, 30000), 11520) << "the frame the first point snapped to";
+    EXPECT_EQ(SetPreviewOutPoint(project, 48000), 96000) << "the project's length until set";
+    EXPECT_EQ(SetPreviewOutPoint(project, 60000), 48000);
+    SetProjektPreviewPosition(project, 12001);
+    SetPreviewAuxValue(project, 7);
+    EXPECT_EQ(GetProjektPreviewPosition(project), 12001);
+    EXPECT_EQ(GetPreviewAuxValue(project), 7);
+    EXPECT_EQ(GetPreviewInPoint(project), 30720);
+    ForgetPreviewPoints(project);
+    EXPECT_EQ(GetProjektPreviewPosition(project), 0);
+}
+
 TEST_F(PreviewTakesTest, AFileArmedAgainGetsItsCachedPointsAndJumpsToItsInPoint)
 {
     const int32_t in = 23040, out = 59520; // frames 12 and 31

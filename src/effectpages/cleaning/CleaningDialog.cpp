@@ -56,8 +56,8 @@ constexpr int kPageSlots = 5;
 constexpr unsigned kFirstTabText = 813;
 constexpr int kTabTextRoom = 30;
 constexpr int kPreviewFrameMargin = 6;
-// The player keeps this many frames ahead.
-constexpr int kPlayerQueue = 4;
+// The frame-cache level the player keeps the object at.
+constexpr int kPlayerCacheLevel = 4;
 // The PLAY button blinks between two of its pictures while playing.
 constexpr int kBlinkAnimation = 11, kBlinkIntervalMs = 500;
 constexpr short kBlinkFrom = 0, kBlinkTo = 5;
@@ -822,7 +822,7 @@ void CVideoCleaningDlg::CreatePlayer()
     // The player owns the DC from here on.
     m_player = std::make_unique<CVideo>(dc, m_previewRect.left, m_previewRect.top, m_previewRect.right,
                                         m_previewRect.bottom, FindVIPOfObject(o), o, o->ple_StartZeit, o->ple_EndZeit,
-                                        kPlayerQueue);
+                                        kPlayerCacheLevel);
     m_player->SetMode(CVideo::MODE_OBJECT);
     if (m_slider.GetSafeHwnd())
         m_player->SetCallback(&m_slider);

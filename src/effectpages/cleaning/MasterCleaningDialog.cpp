@@ -30,8 +30,8 @@ constexpr int kTvSizeTab = 3;
 constexpr int kTabItemWidth = 30;
 constexpr int kTitleStatic = 4284;
 constexpr size_t kCaptionNameLength = 25;
-// The movie's player keeps more frames ahead than the object's.
-constexpr int kMoviePlayerQueue = 5;
+// The frame-cache level the movie's player keeps its object at.
+constexpr int kMoviePlayerCacheLevel = 5;
 constexpr int kShowAreaCheck = 2185, kRenderCheck = 2182;
 // The margin edits, left, top, right and bottom as the arrangement keeps them.
 constexpr std::array<int, 4> kMarginEdits{kCropLeftEdit, kCropTopEdit, kCropRightEdit, kCropBottomEdit};
@@ -351,7 +351,7 @@ void CMasterCleaningDlg::CreatePlayer()
     const RECT& r = PreviewRect();
     // The player owns the DC from here on.
     m_player = std::make_unique<CVideo>(dc, r.left, r.top, r.right, r.bottom, Project(), CurrentObject(), start, end,
-                                        kMoviePlayerQueue);
+                                        kMoviePlayerCacheLevel);
     m_player->SetMode(CVideo::MODE_MAIN_TRANSPORT);
     if (m_slider.GetSafeHwnd())
         m_player->SetCallback(&m_slider);

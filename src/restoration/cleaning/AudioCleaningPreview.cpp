@@ -28,8 +28,8 @@
 
 namespace {
 
-// The player keeps this many frames ahead.
-constexpr int kPreviewFrameQueue = 5;
+// The frame-cache level the player keeps the object at.
+constexpr int kPreviewCacheLevel = 5;
 // The preview frame lies this far outside the picture.
 constexpr int kPreviewFrameMargin = 6;
 // The PLAY button blinks between these two of its pictures while playing.
@@ -162,7 +162,7 @@ void CDlgAudioCleaning::StartPreview()
     PlacePreviewWindow();
     // The player owns the DC from here on.
     m_pVideo = std::make_unique<CVideo>(dc, m_rcPreview.left, m_rcPreview.top, m_rcPreview.right, m_rcPreview.bottom,
-                                        m_pProject, m_pObject, range.first, range.end, kPreviewFrameQueue);
+                                        m_pProject, m_pObject, range.first, range.end, kPreviewCacheLevel);
     m_pVideo->SetMode(CVideo::MODE_MAIN_TRANSPORT);
     m_pVideo->SetCallback(&m_Slider);
     if (CWnd* time = GetDlgItem(IDC_ACD_TIME_DISPLAY))
