@@ -81,9 +81,10 @@ void MarkLinkedFrom(ProjektInfo* p, PlayListEntry* o, int32_t index, int32_t fra
         for (PlayListEntry* c : ObjectsOf(t)) {
             if (c->ple_Flags3 & PLE3_LINKED_MARK)
                 continue;
+            // A frame's grace after the object's end, none before its start.
             const bool touches = static_cast<int64_t>(c->ple_StartZeit) <=
                                      static_cast<int64_t>(o->ple_EndZeit) + frame &&
-                                 static_cast<int64_t>(c->ple_EndZeit) + frame >= o->ple_StartZeit;
+                                 c->ple_EndZeit >= o->ple_StartZeit;
             if (touches)
                 MarkLinkedFrom(p, c, i, frame);
         }
@@ -394,14 +395,15 @@ void MoveSelectedObjects(ProjektInfo* p, ProjektInfo* targetProject, int32_t* dt
                 ShiftObjectStart(o, *dt, p);
             } else if (edge == MOVE_END_EDGE) {
                 ShiftObjectEnd(o, *dt, p);
-            } else if (IsVideoObject(o)) {
-                MoveObjectTailSample(o, *dt, p, false);
-                o->ple_EndZeit += *dt;
-                CorrectStartAndEndSample(p, o);
             } else {
-                MoveObjectHeadSample(o, -*dt, p, false);
+                if (IsVideoObject(o))
+                    MoveObjectTailSample(o, *dt, p, false);
+                else
+                    MoveObjectHeadSample(o, -*dt, p, false);
                 o->ple_EndZeit += *dt;
+                NormaliseObjectAfterEdit(o, p, 1);
                 CorrectStartAndEndSample(p, o);
+                SetSourceRangeFromObject(o->ple_PI, o);
             }
             o->ple_Flags |= PLE_REDRAW;
             m.track->si_RedrawTrack = 1;
@@ -479,7 +481,8 @@ int32_t SelectMarkedObjectsFrom(ProjektInfo* p, int32_t position)
         if (t->si_Flags & SI_LOCKED)
             continue;
         for (PlayListEntry* o : ObjectsOf(t))
-            if ((o->ple_Flags3 & PLE3_LINKED_MARK) && o->ple_StartZeit >= position) {
+            if ((o->ple_Flags3 & PLE3_LINKED_MARK) && !(o->ple_SelectFlags & SELECT_MOVES_WITH_SELECTION) &&
+                o->ple_StartZeit >= position) {
                 o->ple_Flags |= PLE_SELECTED;
                 SetGroupFlags(p, o, PLE_SELECTED);
                 largest = std::max(largest, o->ple_TempEndZeit);
