@@ -245,6 +245,20 @@ SampleInfo* TrackHeldWithin(ProjektInfo* p, int32_t index)
     return last;
 }
 
+// A sound dragged at an edge or a fade shows the frame of the first
+// selected picture, which moves with it; a grabbed picture shows its own.
+void ShowPictureDragInfo(ProjektInfo* p, const PlayListEntry* grabbed)
+{
+    if (!grabbed || (ObjectMediaFlags(grabbed) & MF_VIDEO_PICTURE_TITLE_MASK))
+        return;
+    for (SampleInfo* t : TracksOf(p))
+        for (PlayListEntry* o : ObjectsOf(t))
+            if ((o->ple_Flags & PLE_SELECTED) && (ObjectMediaFlags(o) & MF_VIDEO_PICTURE_TITLE_MASK)) {
+                GetViewServices().ShowDragInfo(p, o);
+                return;
+            }
+}
+
 void RefreshCrossfades(ProjektInfo* p, int32_t dtrack, uint32_t mode)
 {
     if (mode & PLACE_KEEP_CROSSFADES)
@@ -302,10 +316,13 @@ void MoveSelectedObjects(ProjektInfo* p, ProjektInfo* targetProject, int32_t* dt
         *dtrack = 0;
         if (!DragFadesAndVolume(p, anchor, copy, dt, options, constrainOnly) && !anchor)
             *dt = 0;
-        if (constrainOnly)
+        if (constrainOnly) {
             measured();
-        else if (dragMode != DragMode::Volume && *dt != 0)
-            RefreshCrossfades(p, 0, mode);
+        } else if (dragMode != DragMode::Volume) {
+            ShowPictureDragInfo(p, anchor);
+            if (*dt != 0)
+                RefreshCrossfades(p, 0, mode);
+        }
         return;
     }
     // In the Intelli mode the objects with the ripple mark are the ones the
@@ -410,6 +427,7 @@ void MoveSelectedObjects(ProjektInfo* p, ProjektInfo* targetProject, int32_t* dt
             Relink(m.track, m.track, o);
         }
         edges.Apply();
+        ShowPictureDragInfo(p, anchor);
         RefreshCrossfades(p, 0, mode);
         return;
     }

@@ -444,6 +444,42 @@ TEST_F(DragModesTest, AContentShiftGivesTheSourceTheShiftedMaterialRange)
     o->ple_PI = nullptr;
 }
 
+// A sound trimmed or faded shows the frame of the selected picture moving
+// with it; a move, a grabbed picture and a sound alone show nothing here.
+TEST_F(DragModesTest, ASoundDraggedAtAnEdgeShowsTheFrameOfItsPicture)
+{
+    static std::vector<PlayListEntry*> shown;
+    shown.clear();
+    GetViewServices().ShowDragInfo = [](ProjektInfo*, PlayListEntry* o) { shown.push_back(o); };
+    struct Row {
+        const char* name;
+        int modeSwitch;
+        bool grabPicture, withPicture, shows;
+    };
+    // clang-format off
+    const Row rows[] = {
+        {"an end trim", MOVE_END_EDGE, false, true, true},
+        {"a fade-in", MOVE_FADE_IN, false, true, true},
+        {"a content shift", MOVE_START_TRIM, false, true, true},
+        {"a move", -1, false, true, false},
+        {"the picture grabbed", MOVE_END_EDGE, true, true, false},
+        {"no picture selected", MOVE_END_EDGE, false, false, false},
+    };
+    // clang-format on
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        shown.clear();
+        ArrangementBuilder b(2);
+        b.vip->pi_TimeUnit = 1;
+        PlayListEntry* picture = Add(b, 0, 1000, 5000, MF_VIDEO, 3000);
+        PlayListEntry* sound = Add(b, 1, 1000, 5000, AUDIO, 3000);
+        if (!r.withPicture)
+            picture->ple_Flags &= ~PLE_SELECTED;
+        Drag(b.vip, r.modeSwitch, r.grabPicture ? picture : sound, -200);
+        EXPECT_EQ(shown, r.shows ? std::vector<PlayListEntry*>{picture} : std::vector<PlayListEntry*>{});
+    }
+}
+
 TEST_F(DragModesTest, CrossfadeOffsetsAreMarkedWhileDraggingAndCommittedAfter)
 {
     ArrangementBuilder b(1);
