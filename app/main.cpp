@@ -28,6 +28,7 @@
 #include "shell/ExitSignals.h"
 #include "shell/RequesterUiSink.h"
 #include "shell/Tev4App.h"
+#include "shell/VideoTerritory.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -105,6 +106,8 @@ int main(int argc, char** argv)
     signals.Start(uiThread);
     // The main frame sits above the shell, which reaches it through its table.
     InstallMainFrameServices();
+    // New movies take the frame rate and picture size of the user's country.
+    InstallVideoTerritory();
     InstallViewServices();
     InstallViewWindows();
     InstallTransportServices();
@@ -143,6 +146,7 @@ int main(int argc, char** argv)
     RemoveTransportServices();
     RemoveViewWindows();
     RemoveViewServices();
+    RemoveVideoTerritory();
     RemoveMainFrameServices();
     signals.Stop();
     RemoveCrashGuardServices();

@@ -43,6 +43,10 @@ struct ViewServices : ServiceTableBase {
     // Empty: The objects' overlap and crossfade times are not recomputed.
     SERVICE(UpdateTrackOverlaps, void(ProjektInfo* project, SampleInfo* track));
 
+    // The edited positions of an object and its frame at the edited edge.
+    // Empty: No edit info and no frame preview.
+    SERVICE(ShowDragInfo, void(ProjektInfo* project, PlayListEntry* object));
+
     // Empty: No view to resize.
     SERVICE(ProjektViewSizeChanged, void(ProjektInfo* project, int32_t from, int32_t to, int mode));
 

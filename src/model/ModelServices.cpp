@@ -125,15 +125,7 @@ void InstallModelServices()
     model.RemovePlayListEntry = &RemovePlayListEntry;
     model.FindCurrentObject = [](ProjektInfo* p) { return FindCurrentObject(p, nullptr); };
     model.GetDefaultInsertPosition = [](ProjektInfo*, SampleInfo* track) { return GetTrackEndBeforePreview(track); };
-    // The current or first selected object; a picture object brings the sound
-    // aligned with it on the next track.
-    model.GetAudioVideoOffsetObject = [](ProjektInfo* project) -> PlayListEntry* {
-        SampleInfo* track = nullptr;
-        PlayListEntry* object = GetCurrentOrFirstSelectedObject(project, &track);
-        if (object && !(ObjectMediaFlags(object) & MF_AUDIO_MASK))
-            object = FindNextObjectOnTrackBySample(object, track);
-        return object;
-    };
+    model.GetAudioVideoOffsetObject = &FindOffsetObject;
     // The current track belongs to the views.
     model.GetFirstObjectOfCurrentTrack = [](ProjektInfo* project) {
         return GetFirstTrackObject(GetViewServices().GetCurrentTrack(project));

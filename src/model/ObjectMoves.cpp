@@ -81,9 +81,10 @@ void MarkLinkedFrom(ProjektInfo* p, PlayListEntry* o, int32_t index, int32_t fra
         for (PlayListEntry* c : ObjectsOf(t)) {
             if (c->ple_Flags3 & PLE3_LINKED_MARK)
                 continue;
+            // A frame's grace after the object's end, none before its start.
             const bool touches = static_cast<int64_t>(c->ple_StartZeit) <=
                                      static_cast<int64_t>(o->ple_EndZeit) + frame &&
-                                 static_cast<int64_t>(c->ple_EndZeit) + frame >= o->ple_StartZeit;
+                                 c->ple_EndZeit >= o->ple_StartZeit;
             if (touches)
                 MarkLinkedFrom(p, c, i, frame);
         }
@@ -244,6 +245,20 @@ SampleInfo* TrackHeldWithin(ProjektInfo* p, int32_t index)
     return last;
 }
 
+// A sound dragged at an edge or a fade shows the frame of the first
+// selected picture, which moves with it; a grabbed picture shows its own.
+void ShowPictureDragInfo(ProjektInfo* p, const PlayListEntry* grabbed)
+{
+    if (!grabbed || (ObjectMediaFlags(grabbed) & MF_VIDEO_PICTURE_TITLE_MASK))
+        return;
+    for (SampleInfo* t : TracksOf(p))
+        for (PlayListEntry* o : ObjectsOf(t))
+            if ((o->ple_Flags & PLE_SELECTED) && (ObjectMediaFlags(o) & MF_VIDEO_PICTURE_TITLE_MASK)) {
+                GetViewServices().ShowDragInfo(p, o);
+                return;
+            }
+}
+
 void RefreshCrossfades(ProjektInfo* p, int32_t dtrack, uint32_t mode)
 {
     if (mode & PLACE_KEEP_CROSSFADES)
@@ -301,10 +316,13 @@ void MoveSelectedObjects(ProjektInfo* p, ProjektInfo* targetProject, int32_t* dt
         *dtrack = 0;
         if (!DragFadesAndVolume(p, anchor, copy, dt, options, constrainOnly) && !anchor)
             *dt = 0;
-        if (constrainOnly)
+        if (constrainOnly) {
             measured();
-        else if (dragMode != DragMode::Volume && *dt != 0)
-            RefreshCrossfades(p, 0, mode);
+        } else if (dragMode != DragMode::Volume) {
+            ShowPictureDragInfo(p, anchor);
+            if (*dt != 0)
+                RefreshCrossfades(p, 0, mode);
+        }
         return;
     }
     // In the Intelli mode the objects with the ripple mark are the ones the
@@ -394,20 +412,22 @@ void MoveSelectedObjects(ProjektInfo* p, ProjektInfo* targetProject, int32_t* dt
                 ShiftObjectStart(o, *dt, p);
             } else if (edge == MOVE_END_EDGE) {
                 ShiftObjectEnd(o, *dt, p);
-            } else if (IsVideoObject(o)) {
-                MoveObjectTailSample(o, *dt, p, false);
-                o->ple_EndZeit += *dt;
-                CorrectStartAndEndSample(p, o);
             } else {
-                MoveObjectHeadSample(o, -*dt, p, false);
+                if (IsVideoObject(o))
+                    MoveObjectTailSample(o, *dt, p, false);
+                else
+                    MoveObjectHeadSample(o, -*dt, p, false);
                 o->ple_EndZeit += *dt;
+                NormaliseObjectAfterEdit(o, p, 1);
                 CorrectStartAndEndSample(p, o);
+                SetSourceRangeFromObject(o->ple_PI, o);
             }
             o->ple_Flags |= PLE_REDRAW;
             m.track->si_RedrawTrack = 1;
             Relink(m.track, m.track, o);
         }
         edges.Apply();
+        ShowPictureDragInfo(p, anchor);
         RefreshCrossfades(p, 0, mode);
         return;
     }
@@ -479,7 +499,8 @@ int32_t SelectMarkedObjectsFrom(ProjektInfo* p, int32_t position)
         if (t->si_Flags & SI_LOCKED)
             continue;
         for (PlayListEntry* o : ObjectsOf(t))
-            if ((o->ple_Flags3 & PLE3_LINKED_MARK) && o->ple_StartZeit >= position) {
+            if ((o->ple_Flags3 & PLE3_LINKED_MARK) && !(o->ple_SelectFlags & SELECT_MOVES_WITH_SELECTION) &&
+                o->ple_StartZeit >= position) {
                 o->ple_Flags |= PLE_SELECTED;
                 SetGroupFlags(p, o, PLE_SELECTED);
                 largest = std::max(largest, o->ple_TempEndZeit);

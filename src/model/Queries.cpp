@@ -512,6 +512,14 @@ PlayListEntry* FindNextObjectOnTrackBySample(PlayListEntry* o, SampleInfo* track
 {
     return FindObjectOnNextTrack(o, track, 7, -1);
 }
+PlayListEntry* FindOffsetObject(ProjektInfo* project)
+{
+    SampleInfo* track = nullptr;
+    PlayListEntry* object = GetCurrentOrFirstSelectedObject(project, &track);
+    if (object && !(ObjectMediaFlags(object) & MF_AUDIO_MASK))
+        object = FindNextObjectOnTrackBySample(object, track);
+    return object;
+}
 PlayListEntry* FindObjectOnNextTrackAny(PlayListEntry* o, SampleInfo* track)
 {
     return FindObjectOnNextTrack(o, track, 0, -1);

@@ -73,6 +73,9 @@ bool IsObjectMuted(PlayListEntry* object);
 ProjektInfo* FindVIPOfObjectEx(PlayListEntry* object, SampleInfo** track);
 PlayListEntry* FindObjectOnNextTrackAny(PlayListEntry* object, SampleInfo* track);
 PlayListEntry* FindNextObjectOnTrackBySample(PlayListEntry* object, SampleInfo* track);
+// The sound the audio-video offset shifts: the current or first selected
+// object, or for a picture the sound aligned with it on the next track.
+PlayListEntry* FindOffsetObject(ProjektInfo* project);
 int32_t CountFirstTrackPictureObjects(ProjektInfo* arrangement);
 
 // Called by the application shell's commands, the views, the video monitor, the

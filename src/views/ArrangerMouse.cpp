@@ -6,6 +6,7 @@
 #include "audio/MouseModes.h"
 #include "audio/Playback.h"
 #include "audiofx/TempoSettings.h"
+#include "model/StretchPositions.h"
 #include "listeners/ProgramNotify.h"
 #include "listeners/ViewServices.h"
 #include "listeners/EffectPageServices.h"
@@ -1136,6 +1137,29 @@ void ResetObjectTempo(PlayListEntry* o, bool redraw)
         RedrawDirtyTracks(arrangement);
 }
 
+namespace {
+
+// A stretched object gets its own tempo back, keeping its pitch: a sound
+// the tempo the arrangement gives it, anything else the unit factor.
+void ResetStretchedTempo(ProjektInfo* p, PlayListEntry* o)
+{
+    double tempo = 1.0, pitch = 0.0;
+    GetPlayListEntryTSPSResParams(o, &tempo, &pitch, TSPS_RES_FLAG_USER_DEFINED_EFFECT, p);
+    double target = 1.0;
+    if (ObjectMediaFlags(o) & MF_AUDIO_MASK) {
+        const double ratio = GetProjektTempoFactor(nullptr, o);
+        if (std::fabs(ratio) >= 1e-6)
+            target = ratio;
+    }
+    SetPlayListEntryTSPSResParams(o, target, pitch, TSPS_RES_FLAG_UPDATE | TSPS_RES_FLAG_USER_DEFINED_EFFECT, p);
+    ApplyObjectTimeFactor(p, o, false);
+    o->ple_Flags |= PLE_REDRAW;
+    RedrawDirtyTracks(p);
+    CreateUndoProjekt(p);
+}
+
+} // namespace
+
 bool OnObjectDoubleClick(ProjektInfo* p, int32_t x, int32_t y, uint32_t)
 {
     if (!p || IsCurrentMouseModeCommand(MOUSE_MODE_CONTEXT, p) || !(GetMouseModeWord() & kObjectEditing))
@@ -1166,6 +1190,10 @@ bool OnObjectDoubleClick(ProjektInfo* p, int32_t x, int32_t y, uint32_t)
         o->ple_StartOffset = 0;
     } else if (OnHandle(handles, HANDLE_FADE_OUT, strip, x, y)) {
         o->ple_EndOffset = 0;
+    } else if (IsMouseModeFlagSet(kStretchMode, p) &&
+               (OnHandle(handles, HANDLE_START_TRIM, strip, x, y) || OnHandle(handles, HANDLE_END_TRIM, strip, x, y))) {
+        ResetStretchedTempo(p, o);
+        return true;
     } else {
         return OpenObjectEditor(p, o, OnHandle(handles, HANDLE_SLIDE_ROTATE, strip, x, y));
     }

@@ -236,7 +236,7 @@ bool ResetPointAtMouse(ProjektInfo* project, SampleInfo* track, const TrackViewR
 
 namespace {
 
-class ObjectRubberMouseHandler final : public RefCounted<IMouseHandler> {
+class CObjectRubberMouseHandler final : public RefCounted<IMouseHandler> {
 public:
     HRESULT QueryInterface(REFIID iid, void** object) override
     {
@@ -344,4 +344,4 @@ private:
 
 } // namespace
 
-IMouseHandler* CreateObjectRubberMouseHandler() { return new (std::nothrow) ObjectRubberMouseHandler(); }
+IMouseHandler* CreateObjectRubberMouseHandler() { return new (std::nothrow) CObjectRubberMouseHandler(); }

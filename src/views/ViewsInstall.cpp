@@ -2,6 +2,7 @@
 #include "views/ViewModes.h"
 
 #include "views/ClipGroups.h"
+#include "views/EditInfo.h"
 #include "views/ClipTakes.h"
 
 #include "views/ArrangementRedraw.h"
@@ -180,6 +181,9 @@ void InstallViewServices()
 {
     ViewServices& services = GetViewServices();
     services.UpdateTrackOverlaps = &UpdateTrackOverlaps;
+    services.ShowDragInfo = [](ProjektInfo* project, PlayListEntry* object) {
+        ShowDragInfo(project, object, false, 0);
+    };
     services.MarkTrackForRedraw = &MarkTrackForRedraw;
     services.RedrawDirtyTracks = &RedrawDirtyTracks;
     services.RedrawArrangement = [](ProjektInfo* project, int flags) { RedrawArrangement(project, flags); };
@@ -230,6 +234,7 @@ void RemoveViewServices()
 {
     ViewServices& services = GetViewServices();
     services.UpdateTrackOverlaps = nullptr;
+    services.ShowDragInfo = nullptr;
     services.MarkTrackForRedraw = nullptr;
     services.RedrawDirtyTracks = nullptr;
     services.RedrawArrangement = nullptr;

@@ -12,6 +12,7 @@
 
 #include "audio/SampleBase.h"
 #include "listeners/ModelServices.h"
+#include "model/Queries.h"
 #include "model/Undo.h"
 #include "platform/user/Input.h"
 #include "ResourceIds.h"
@@ -81,12 +82,13 @@ TEST_F(AudioVideoOffsetTest, ASelectedVideoBringsTheSoundAlignedOnTheNextTrack)
     ArrangementBuilder movie(2, false);
     PlayListEntry* video = movie.Add(0, 1000, 5000, MF_VIDEO, 1);
     PlayListEntry* sound = movie.Add(1, 1000, 5000, MF_WAVEFILE, 1);
-    EXPECT_EQ(GetModelServices().GetAudioVideoOffsetObject(movie.vip), nullptr);
+    EXPECT_EQ(FindOffsetObject(movie.vip), nullptr);
     video->ple_Flags |= PLE_SELECTED;
-    EXPECT_EQ(GetModelServices().GetAudioVideoOffsetObject(movie.vip), sound);
+    EXPECT_EQ(FindOffsetObject(movie.vip), sound);
     video->ple_Flags &= ~PLE_SELECTED;
     sound->ple_Flags |= PLE_SELECTED;
-    EXPECT_EQ(GetModelServices().GetAudioVideoOffsetObject(movie.vip), sound);
+    EXPECT_EQ(FindOffsetObject(movie.vip), sound);
+    EXPECT_EQ(GetModelServices().GetAudioVideoOffsetObject(movie.vip), sound) << "the document's entry";
 }
 
 // The dialog driven with mouse clicks on its buttons: the edit counts the

@@ -400,6 +400,86 @@ TEST_F(DragModesTest, LinkedClustersSkipTrackFourAndReachTwoTracksBelowAVideoOnT
     EXPECT_FALSE(onTwo->ple_Flags & PLE_SELECTED) << "no search from this object";
 }
 
+// The cluster reaches objects that start up to a frame after an object's
+// end, but none that end before its start; an object that moves with the
+// selection anyway is marked without being selected.
+TEST_F(DragModesTest, TheLinkedSearchGivesAFrameAfterAnObjectButNoneBeforeIt)
+{
+    SetMouseModeWord(MouseModeForCommand(MOUSE_MODE_INTELLI));
+    ArrangementBuilder b(2);
+    b.vip->pi_Periods = 44100;
+    b.vip->pi_FrameRate = 25.0; // 1764 samples a frame
+    PlayListEntry* video = Add(b, 0, 10000, 20000, MF_VIDEO);
+    PlayListEntry* before = Add(b, 1, 5000, 9500);
+    PlayListEntry* kept = Add(b, 1, 12000, 15000);
+    PlayListEntry* after = Add(b, 1, 21000, 25000);
+    PlayListEntry* far = Add(b, 1, 40000, 45000);
+    for (PlayListEntry* o : {before, kept, after, far})
+        o->ple_Flags &= ~PLE_SELECTED;
+    kept->ple_SelectFlags |= SELECT_MOVES_WITH_SELECTION;
+    ClearMoveState();
+    PrepareDragSelection(b.vip, video, 10000, 0, 0);
+    EXPECT_FALSE(before->ple_Flags3 & PLE3_LINKED_MARK) << "ends 500 samples before the start";
+    EXPECT_TRUE(kept->ple_Flags3 & PLE3_LINKED_MARK);
+    EXPECT_FALSE(kept->ple_Flags & PLE_SELECTED) << "it moves with the selection already";
+    EXPECT_TRUE(after->ple_Flags3 & PLE3_LINKED_MARK) << "starts 1000 samples after the end";
+    EXPECT_TRUE(after->ple_Flags & PLE_SELECTED);
+    EXPECT_FALSE(far->ple_Flags3 & PLE3_LINKED_MARK);
+}
+
+// A content shift gives the object's source the new range of its material.
+TEST_F(DragModesTest, AContentShiftGivesTheSourceTheShiftedMaterialRange)
+{
+    GetViewServices().SnapPositionToTargets = &SnapToHundreds;
+    ArrangementBuilder b(1);
+    b.vip->pi_TimeUnit = 1; // no frame grid for the material offset
+    ArrangementBuilder source(1);
+    PlayListEntry* o = Add(b, 0, 1000, 5000, AUDIO, 3000);
+    o->ple_PI = source.vip;
+    EXPECT_EQ(Drag(b.vip, MOVE_START_TRIM, o, 500), 500);
+    EXPECT_EQ(o->ple_StartSample, 2500);
+    EXPECT_EQ(o->ple_EndZeit, 5500);
+    EXPECT_EQ(source.vip->RangeInfo.ri_Left, 2500);
+    EXPECT_EQ(source.vip->RangeInfo.ri_Right, o->ple_EndSample);
+    o->ple_PI = nullptr;
+}
+
+// A sound trimmed or faded shows the frame of the selected picture moving
+// with it; a move, a grabbed picture and a sound alone show nothing here.
+TEST_F(DragModesTest, ASoundDraggedAtAnEdgeShowsTheFrameOfItsPicture)
+{
+    static std::vector<PlayListEntry*> shown;
+    shown.clear();
+    GetViewServices().ShowDragInfo = [](ProjektInfo*, PlayListEntry* o) { shown.push_back(o); };
+    struct Row {
+        const char* name;
+        int modeSwitch;
+        bool grabPicture, withPicture, shows;
+    };
+    // clang-format off
+    const Row rows[] = {
+        {"an end trim", MOVE_END_EDGE, false, true, true},
+        {"a fade-in", MOVE_FADE_IN, false, true, true},
+        {"a content shift", MOVE_START_TRIM, false, true, true},
+        {"a move", -1, false, true, false},
+        {"the picture grabbed", MOVE_END_EDGE, true, true, false},
+        {"no picture selected", MOVE_END_EDGE, false, false, false},
+    };
+    // clang-format on
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        shown.clear();
+        ArrangementBuilder b(2);
+        b.vip->pi_TimeUnit = 1;
+        PlayListEntry* picture = Add(b, 0, 1000, 5000, MF_VIDEO, 3000);
+        PlayListEntry* sound = Add(b, 1, 1000, 5000, AUDIO, 3000);
+        if (!r.withPicture)
+            picture->ple_Flags &= ~PLE_SELECTED;
+        Drag(b.vip, r.modeSwitch, r.grabPicture ? picture : sound, -200);
+        EXPECT_EQ(shown, r.shows ? std::vector<PlayListEntry*>{picture} : std::vector<PlayListEntry*>{});
+    }
+}
+
 TEST_F(DragModesTest, CrossfadeOffsetsAreMarkedWhileDraggingAndCommittedAfter)
 {
     ArrangementBuilder b(1);

@@ -13,6 +13,7 @@
 #include "audio/PlayUnits.h"
 #include "audio/Playback.h"
 #include "audio/SampleBase.h"
+#include "core/StringTable.h"
 
 #include "editing/InsertModes.h"
 #include "export/PlayoutEngine.h"
@@ -565,6 +566,7 @@ TEST_F(SceneTest, GapCommandsMoveThePlayCursorToTheEmptyStretch)
 
 TEST_F(SceneTest, CurveCommandsSwitchCurvesOnAndDeleteSelectedPointsBeforeObjects)
 {
+    EXPECT_EQ(StringTableText(33439), "Crea la curva del volume dell'oggetto selezionato");
     const int32_t copies = movie->pi_UndoPICount;
     EXPECT_TRUE(Run(33439));
     EXPECT_EQ(movie->pi_UndoPICount, copies) << "nothing selected: no undo copy";

@@ -403,6 +403,26 @@ TEST_F(ArrangerMouse, ADoubleClickOnAFadeHandleRemovesTheFadeWithOneUndoStep)
     EXPECT_FALSE(OnObjectDoubleClick(p, X(25000), Y(0), 0)) << "nothing there";
 }
 
+// In the stretch mode a double click on an edge handle gives a stretched
+// object its tempo back with one undo step; outside it the edge handle
+// leaves the tempo alone.
+TEST_F(ArrangerMouse, InTheStretchModeADoubleClickOnAnEdgeResetsTheTempo)
+{
+    PlayListEntry* o = Add(0, 2000, 20000);
+    for (const bool stretchMode : {false, true}) {
+        SCOPED_TRACE(stretchMode ? "stretch mode" : "object mode");
+        SetMouseModeWord(MouseModeForCommand(stretchMode ? MOUSE_MODE_STRETCH : MOUSE_MODE_OBJECT));
+        // The test's samples carry no audio, so the factor lives in the object.
+        SetPlayListEntryTSPSResParams(o, 1.5, 0, TSPS_RES_FLAG_USER_DEFINED_EFFECT, p);
+        const RECT h = HandleRect(o, HANDLE_END_TRIM);
+        ASSERT_NE(h.left, -1);
+        const int32_t undos = p->pi_UndoPICount;
+        OnObjectDoubleClick(p, (h.left + h.right) / 2, (h.top + h.bottom) / 2, 0);
+        EXPECT_FLOAT_EQ(o->ple_Tsps.ts_TempoFactor, stretchMode ? 1.0f : 1.5f);
+        EXPECT_EQ(p->pi_UndoPICount, undos + (stretchMode ? 1 : 0));
+    }
+}
+
 TEST_F(ArrangerMouse, InTheStretchModeTheVolumeHandleIsThePitchAndADoubleClickResetsTheTempo)
 {
     SetMouseModeWord(MouseModeForCommand(MOUSE_MODE_STRETCH));
