@@ -83,6 +83,9 @@ public:
             args.push_back(a.data());
         args.push_back(nullptr);
         std::vector<std::string> environment = extraEnvironment;
+        // The program's video defaults follow the locale's territory (PAL or
+        // NTSC): the tests expect PAL whatever the machine's locale.
+        environment.push_back("LC_TIME=C.UTF-8");
         if (!onDisplay) {
             environment.push_back("DISPLAY=");
             environment.push_back("WAYLAND_DISPLAY=");
