@@ -49,6 +49,8 @@ constexpr int kMenuBarY = 40, kEditMenuX = 96, kMouseModesY = 183, kRubberModeY 
 // The right borders of the edit menu and of the mouse modes' submenu.
 constexpr int kEditMenuRight = 263, kMouseModesRight = 360;
 constexpr uint32_t kMenuBorder = Rgb(160, 160, 160);
+// The draw-mode buttons above the arranger.
+constexpr int kModeButtonsY = 508, kTimelineButtonX = 574, kStoryboardButtonX = 660;
 // An audio object's volume curve as it is edited.
 constexpr uint32_t kCurveLine = Rgb(38, 99, 204);
 
@@ -796,9 +798,9 @@ TEST_F(EditingRoad, TheMusicsFadeInAndVolumeAreDraggedOnItsHandles)
     EXPECT_EQ(program.Terminate(), 0) << Output();
 }
 
-// A click on the music in the arranger gives the view the keys, even when
-// the media explorer had them: Delete then removes the selected object, on
-// the screen and in the saved movie.
+// Delete removes the music clicked in the arranger, on the screen and in the
+// saved movie: with the keys in the timeline's window after a change of the
+// draw mode, and after the media explorer had them.
 TEST_F(EditingRoad, TheDeleteKeyRemovesTheObjectClickedInTheArranger)
 {
     if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("import") || !OnPath("ffmpeg"))
@@ -820,15 +822,29 @@ TEST_F(EditingRoad, TheDeleteKeyRemovesTheObjectClickedInTheArranger)
             columns += !IsMovieView(s.At(x, kWaveformTop + 6));
         return columns > 100;
     };
-    ASSERT_TRUE(Click(60, 114)); // a folder of the explorer takes the keys
     const int musicX = (kViewOrigin + objectRight) / 2;
     const Screenshot unselected = Shot();
-    ASSERT_TRUE(Click(musicX, kWaveformTop + 6));
-    EXPECT_TRUE(WaitFor([&](const Screenshot& s) {
-        return s.At(musicX, kWaveformTop + 6) != unselected.At(musicX, kWaveformTop + 6);
-    })) << "the music selected";
-    ASSERT_EQ(RunCommand({"xdotool", "key", "Delete"}).exitCode, 0);
-    EXPECT_TRUE(WaitFor([&](const Screenshot& s) { return !musicShown(s); })) << "the music deleted";
+    const auto deleteMusic = [&](const char* after) {
+        ASSERT_TRUE(Click(musicX, kWaveformTop + 6));
+        EXPECT_TRUE(WaitFor([&](const Screenshot& s) {
+            return s.At(musicX, kWaveformTop + 6) != unselected.At(musicX, kWaveformTop + 6);
+        })) << "the music selected "
+            << after;
+        ASSERT_EQ(RunCommand({"xdotool", "key", "Delete"}).exitCode, 0);
+        EXPECT_TRUE(WaitFor([&](const Screenshot& s) { return !musicShown(s); })) << "the music deleted " << after;
+    };
+    // The timeline chosen again after the storyboard: its window has the keys.
+    ASSERT_TRUE(Click(kStoryboardButtonX, kModeButtonsY));
+    ASSERT_TRUE(WaitFor([&](const Screenshot& s) { return !musicShown(s); })) << "the storyboard";
+    ASSERT_TRUE(Click(kTimelineButtonX, kModeButtonsY));
+    ASSERT_TRUE(WaitFor(musicShown)) << "the timeline";
+    ASSERT_NO_FATAL_FAILURE(deleteMusic("in the timeline's window"));
+    // The music again, where it was.
+    ASSERT_EQ(DropFiles(window, kDropX, kDropY, {music}).exitCode, 0);
+    ASSERT_TRUE(WaitForLog(music.string() + " placed in", 2)) << ReadFileText(Log());
+    ASSERT_TRUE(WaitFor(musicShown)) << "the music dropped again";
+    ASSERT_TRUE(Click(60, 114)); // a folder of the explorer takes the keys
+    ASSERT_NO_FATAL_FAILURE(deleteMusic("after the explorer had the keys"));
     SaveScreenPng("music-deleted");
     SaveMovieAs("Deleted");
     const std::filesystem::path movie = m_dir.Path() / "home/Documents/tev4/Deleted.MVM";
