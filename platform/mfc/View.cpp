@@ -63,7 +63,15 @@ LRESULT CView::OnMouseActivate(WPARAM, LPARAM)
     LRESULT result = Default();
     if (result == MA_NOACTIVATE || result == MA_NOACTIVATEANDEAT)
         return result;
-    if (CFrameWnd* frame = GetParentFrame())
+    CFrameWnd* frame = GetParentFrame();
+    if (!frame)
+        return result;
+    // The active view clicked while the focus is elsewhere takes it back;
+    // a window inside the view keeps it.
+    const HWND focus = ::GetFocus();
+    if (frame->GetActiveView() == this && focus != m_hWnd && !::IsChild(m_hWnd, focus))
+        OnActivateView(TRUE, this, this);
+    else
         frame->SetActiveView(this);
     return result;
 }

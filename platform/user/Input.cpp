@@ -760,11 +760,14 @@ void InjectMouseButton(MouseButton button, bool down, int screenX, int screenY)
     bool client = captured || hit == HTCLIENT;
     UINT base = client ? clientBase : ncBase;
     if (down && !captured) {
+        // Every press on a window other than the active one asks it: a child
+        // window of the active window too, so that a view clicked in its
+        // frame takes the focus from wherever it was.
         HWND top = GetAncestor(target, GA_ROOT);
-        if (top && top != GetActiveWindow() && !(GetWindowLongPtr(top, GWL_EXSTYLE) & WS_EX_NOACTIVATE)) {
+        if (top && target != GetActiveWindow() && !(GetWindowLongPtr(top, GWL_EXSTYLE) & WS_EX_NOACTIVATE)) {
             LRESULT ma = SendMessage(target, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(top),
                                      MAKELPARAM(static_cast<WORD>(hit), static_cast<WORD>(base)));
-            if (ma == MA_ACTIVATE || ma == MA_ACTIVATEANDEAT || ma == 0) {
+            if ((ma == MA_ACTIVATE || ma == MA_ACTIVATEANDEAT || ma == 0) && top != GetActiveWindow()) {
                 clickActivating = true;
                 SetActiveWindow(top);
                 clickActivating = false;

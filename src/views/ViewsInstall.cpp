@@ -35,6 +35,7 @@
 #include "listeners/ModelServices.h"
 #include "model/Queries.h"
 #include "listeners/ViewServices.h"
+#include "model/Markers.h"
 #include "model/ProjectAccessors.h"
 
 namespace {
@@ -147,6 +148,13 @@ void InstallZoomServices(ViewServices& services)
         return 1;
     };
     services.MoveViewCursors = &MovePlayLine;
+    // The cursor moved by its start marker (the arrow keys, the transport):
+    // the line goes from where the marker was to where it is.
+    services.RedrawPlayCursor = [](ProjektInfo* project) {
+        const MarkerListEntry* start = project ? FindStartMarker(project) : nullptr;
+        if (start)
+            DrawPlayCursorInAllViews(project, GetPlayCursorPos(project), start->mle_PrevPosition);
+    };
     services.MovePlayCursorTo = [](ProjektInfo* project, int32_t position) {
         SetPlayCursorPos(project, SnapPositionInCurrentView(project, position, 0.5, SNAP_EXCLUDE_CURSOR), -1, 0);
     };
@@ -170,6 +178,7 @@ void RemoveZoomServices(ViewServices& services)
     services.SetPlayCursorPos = nullptr;
     services.MovePlayCursorTo = nullptr;
     services.MoveViewCursors = nullptr;
+    services.RedrawPlayCursor = nullptr;
     services.DrawMarkersInViews = nullptr;
     services.RedrawAllMarkers = nullptr;
     FreeMarkerSkin();

@@ -49,6 +49,8 @@ constexpr int kMenuBarY = 40, kEditMenuX = 96, kMouseModesY = 183, kRubberModeY 
 // The right borders of the edit menu and of the mouse modes' submenu.
 constexpr int kEditMenuRight = 263, kMouseModesRight = 360;
 constexpr uint32_t kMenuBorder = Rgb(160, 160, 160);
+// The draw-mode buttons above the arranger.
+constexpr int kModeButtonsY = 508, kTimelineButtonX = 574, kStoryboardButtonX = 660;
 // An audio object's volume curve as it is edited.
 constexpr uint32_t kCurveLine = Rgb(38, 99, 204);
 
@@ -555,6 +557,34 @@ TEST_F(EditingRoad, ImportArrangePlayAndScrubAMovie)
         hidden += !timeCodeShown(s) || CounterFrameOnMonitor(s) != 0;
     }
     EXPECT_EQ(hidden, 0) << "of " << shots << " screens after the step";
+    // Nineteen steps more take the cursor past the first frame: its line in
+    // the arranger stands right of the start, over the frame the monitor
+    // shows; as many steps back bring both back to the start.
+    const auto cursorX = [](const Screenshot& s) {
+        for (int x = kViewOrigin; x < kViewRight; ++x)
+            if (s.At(x, kThumbnailRow) == kPlayCursor)
+                return x;
+        return -1;
+    };
+    const auto stepArrow = [](const char* key, int times) {
+        std::vector<std::string> command{"xdotool", "key", "--delay", "40"};
+        command.insert(command.end(), size_t(times), key);
+        return RunCommand(command).exitCode == 0;
+    };
+    ASSERT_TRUE(stepArrow("Right", 19));
+    int steppedX = -1, steppedFrame = -1;
+    EXPECT_TRUE(WaitFor([&](const Screenshot& s) {
+        steppedX = cursorX(s);
+        steppedFrame = CounterFrameOnMonitor(s);
+        return steppedX > kViewOrigin + 1 && steppedFrame >= 1 &&
+               steppedX >= xOf(long(steppedFrame * samplesPerFrame)) - 1 &&
+               steppedX <= xOf(long((steppedFrame + 1) * samplesPerFrame)) + 1;
+    })) << "the cursor stepped on, its line at "
+        << steppedX << ", the monitor at frame " << steppedFrame;
+    ASSERT_TRUE(stepArrow("Left", 20));
+    EXPECT_TRUE(WaitFor([&](const Screenshot& s) {
+        return cursorX(s) == kViewOrigin && CounterFrameOnMonitor(s) == 0;
+    })) << "the cursor stepped back to the start";
     // Scrubbing: the position slider's thumb dragged along the band shows
     // the frames under it, later ones further right, each compared still.
     const auto thumbRight = [](const Screenshot& s) {
@@ -765,6 +795,61 @@ TEST_F(EditingRoad, TheMusicsFadeInAndVolumeAreDraggedOnItsHandles)
     EXPECT_EQ(saved[0].fadeOut, 0);
     EXPECT_LT(saved[0].volume, 65535) << "the volume lowered";
     EXPECT_GT(saved[0].volume, 65535 / 4) << "by a few pixels' worth";
+    EXPECT_EQ(program.Terminate(), 0) << Output();
+}
+
+// Delete removes the music clicked in the arranger, on the screen and in the
+// saved movie: with the keys in the timeline's window after a change of the
+// draw mode, and after the media explorer had them.
+TEST_F(EditingRoad, TheDeleteKeyRemovesTheObjectClickedInTheArranger)
+{
+    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("import") || !OnPath("ffmpeg"))
+        GTEST_SKIP() << "Xvfb, xdotool, import and ffmpeg are needed";
+    if (!InsideDisplay(kScreen))
+        return;
+    ASSERT_TRUE(MakeMedia(1));
+    RunningProgram program(m_dir.Path() / "out.txt", {}, {"LSAN_OPTIONS=detect_leaks=0"}, true);
+    const std::string window = WaitForWindowTitled("^tev4");
+    ASSERT_FALSE(window.empty()) << Output();
+    ASSERT_TRUE(WaitForLog("start-up complete")) << Output();
+    ASSERT_TRUE(ShowEditScreen(m_dir.Path() / "screen.rgb"));
+    PlacedObject object;
+    int objectRight = 0;
+    ASSERT_NO_FATAL_FAILURE(DropMusic(window, &object, &objectRight));
+    const auto musicShown = [](const Screenshot& s) {
+        int columns = 0;
+        for (int x = kViewLeft; x < kViewRight; ++x)
+            columns += !IsMovieView(s.At(x, kWaveformTop + 6));
+        return columns > 100;
+    };
+    const int musicX = (kViewOrigin + objectRight) / 2;
+    const Screenshot unselected = Shot();
+    const auto deleteMusic = [&](const char* after) {
+        ASSERT_TRUE(Click(musicX, kWaveformTop + 6));
+        EXPECT_TRUE(WaitFor([&](const Screenshot& s) {
+            return s.At(musicX, kWaveformTop + 6) != unselected.At(musicX, kWaveformTop + 6);
+        })) << "the music selected "
+            << after;
+        ASSERT_EQ(RunCommand({"xdotool", "key", "Delete"}).exitCode, 0);
+        EXPECT_TRUE(WaitFor([&](const Screenshot& s) { return !musicShown(s); })) << "the music deleted " << after;
+    };
+    // The timeline chosen again after the storyboard: its window has the keys.
+    ASSERT_TRUE(Click(kStoryboardButtonX, kModeButtonsY));
+    ASSERT_TRUE(WaitFor([&](const Screenshot& s) { return !musicShown(s); })) << "the storyboard";
+    ASSERT_TRUE(Click(kTimelineButtonX, kModeButtonsY));
+    ASSERT_TRUE(WaitFor(musicShown)) << "the timeline";
+    ASSERT_NO_FATAL_FAILURE(deleteMusic("in the timeline's window"));
+    // The music again, where it was.
+    ASSERT_EQ(DropFiles(window, kDropX, kDropY, {music}).exitCode, 0);
+    ASSERT_TRUE(WaitForLog(music.string() + " placed in", 2)) << ReadFileText(Log());
+    ASSERT_TRUE(WaitFor(musicShown)) << "the music dropped again";
+    ASSERT_TRUE(Click(60, 114)); // a folder of the explorer takes the keys
+    ASSERT_NO_FATAL_FAILURE(deleteMusic("after the explorer had the keys"));
+    SaveScreenPng("music-deleted");
+    SaveMovieAs("Deleted");
+    const std::filesystem::path movie = m_dir.Path() / "home/Documents/tev4/Deleted.MVM";
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(movie) && std::filesystem::file_size(movie) > 0; }));
+    EXPECT_TRUE(SavedObjects(movie).empty()) << "the saved movie keeps no object";
     EXPECT_EQ(program.Terminate(), 0) << Output();
 }
 

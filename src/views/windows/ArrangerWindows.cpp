@@ -4,6 +4,7 @@
 
 #include "views/ArrangementRedraw.h"
 #include "views/RedrawMarks.h"
+#include "views/ViewKeys.h"
 
 #include "platform/com/ClassRegistry.h"
 #include "platform/mfc/Dialog.h"
@@ -92,6 +93,23 @@ void CArrOrSBDrawModeWndBase::DrawContent()
         return;
     MarkTracksForRedraw(project, -1);
     RedrawArrangement(project, 0);
+}
+
+BOOL CArrOrSBDrawModeWndBase::PreTranslateMessage(MSG* msg)
+{
+    if (PreTranslateEditKeys(this, msg, nullptr, false))
+        return TRUE;
+    const bool key = msg->message == WM_KEYDOWN || msg->message == WM_KEYUP;
+    if (CTev4View* view = OwnerViewOf(GetOwnerView()); view && key && msg->hwnd == m_hWnd) {
+        // As if the view had the focus: the view and its frames (their
+        // shortcuts) see the key first, then the view gets it.
+        MSG forView = *msg;
+        forView.hwnd = view->m_hWnd;
+        if (!CWnd::WalkPreTranslateTree(nullptr, &forView))
+            ::SendMessage(view->m_hWnd, msg->message, msg->wParam, msg->lParam);
+        return TRUE;
+    }
+    return CDrawModeWndDropDownContainerTmpl::PreTranslateMessage(msg);
 }
 
 LRESULT CArrOrSBDrawModeWndBase::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)

@@ -45,6 +45,11 @@ public:
     // Paints the owner view's project: every strip of its view slots.
     void DrawContent();
 
+    // The arrangement's keys first; the keys of the window itself then go to
+    // the owner view (and its frames' shortcuts) as its mouse messages do,
+    // before the dialog's own key handling would take them.
+    BOOL PreTranslateMessage(MSG* msg) override;
+
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 

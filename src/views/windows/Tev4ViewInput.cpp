@@ -457,10 +457,10 @@ void CTev4View::OnSetFocus(CWnd*)
     ActivateProjectOfView(true);
 }
 
-LRESULT CTev4View::OnMouseActivate(WPARAM, LPARAM)
+LRESULT CTev4View::OnMouseActivate(WPARAM wParam, LPARAM lParam)
 {
     ActivateProjectOfView(false);
-    return Default();
+    return CView::OnMouseActivate(wParam, lParam);
 }
 
 void CTev4View::ActivateProjectOfView(bool focus)

@@ -481,6 +481,42 @@ TEST(Framework, ScrollViewsScrollByLinePageAndThumbAndDrawShifted)
     CWnd::DeleteTempMap();
 }
 
+// A press in the frame's active view takes the focus back from another
+// window of the frame; a window inside the view keeps it.
+TEST(Framework, APressInTheActiveViewGivesItTheFocus)
+{
+    SetVirtualScreenSize(1024, 768);
+    CCreateContext context;
+    context.m_pNewViewClass = RUNTIME_CLASS(CTallView);
+    auto* frame = new CFrameWnd;
+    ASSERT_TRUE(frame->Create(nullptr, "focus", WS_POPUP | WS_VISIBLE, CRect(100, 100, 400, 300), nullptr, nullptr, 0,
+                              &context));
+    auto* view = static_cast<CView*>(frame->GetDlgItem(static_cast<int>(AFX_IDW_PANE_FIRST)));
+    ASSERT_NE(view, nullptr);
+    frame->SetActiveView(view);
+    ::SetActiveWindow(frame->m_hWnd);
+    const auto pressAt = [](HWND window, int x, int y) {
+        POINT at{x, y};
+        ::ClientToScreen(window, &at);
+        InjectMouseButton(MouseButton::Left, true, at.x, at.y);
+        InjectMouseButton(MouseButton::Left, false, at.x, at.y);
+        for (MSG msg; ::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE);)
+            ::DispatchMessage(&msg);
+    };
+    HWND elsewhere = ::CreateWindowEx(0, "Static", "", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, frame->m_hWnd, nullptr,
+                                      nullptr, nullptr);
+    ::SetFocus(elsewhere);
+    pressAt(view->m_hWnd, 50, 50);
+    EXPECT_EQ(::GetFocus(), view->m_hWnd);
+    HWND inside = ::CreateWindowEx(0, "Static", "", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, view->m_hWnd, nullptr, nullptr,
+                                   nullptr);
+    ::SetFocus(inside);
+    pressAt(view->m_hWnd, 50, 50);
+    EXPECT_EQ(::GetFocus(), inside);
+    frame->DestroyWindow();
+    CWnd::DeleteTempMap();
+}
+
 } // namespace
 
 TEST(Framework, TheFrameMenuListsChildrenThatHaveNoMenuOfTheirOwn)

@@ -199,6 +199,45 @@ TEST_F(InputTest, ClickActivatesAnInactiveWindowUnlessItSaysNo)
     PumpPendingMessages();
 }
 
+// A press on a child of the active window asks the child too (a view takes
+// the focus that way); its parent answers for it, and may eat the press.
+TEST_F(InputTest, APressOnAChildOfTheActiveWindowAsksItToActivate)
+{
+    bool eat = false;
+    Handler parentAnswers = [&eat](HWND, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (m == WM_MOUSEACTIVATE && eat)
+            return MA_ACTIVATEANDEAT;
+        return std::nullopt;
+    };
+    HWND top = MakeWindow(WS_POPUP | WS_VISIBLE, 0, 0, 300, 200);
+    WindowGuard guard{top};
+    HWND parent = MakeWindow(WS_CHILD | WS_VISIBLE, 0, 0, 200, 200, top, 1, &parentAnswers);
+    HWND child = MakeWindow(WS_CHILD | WS_VISIBLE, 10, 10, 50, 50, parent, 2);
+    SetActiveWindow(top);
+    for (const bool eaten : {false, true}) {
+        eat = eaten;
+        Log().Clear();
+        InjectMouseButton(MouseButton::Left, true, 20, 20);
+        InjectMouseButton(MouseButton::Left, false, 20, 20);
+        PumpPendingMessages();
+        const auto asked = Of(child, WM_MOUSEACTIVATE);
+        ASSERT_EQ(asked.size(), 1u) << eaten;
+        EXPECT_EQ(asked[0].wParam, reinterpret_cast<WPARAM>(top));
+        EXPECT_EQ(asked[0].lParam, MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN));
+        EXPECT_EQ(Of(parent, WM_MOUSEACTIVATE).size(), 1u) << "passed on to the parent";
+        EXPECT_EQ(Of(child, WM_LBUTTONDOWN).size(), eaten ? 0u : 1u);
+        EXPECT_EQ(GetActiveWindow(), top);
+        EXPECT_TRUE(Of(top, WM_ACTIVATE).empty()) << "already active";
+    }
+    // The active window itself is not asked.
+    Log().Clear();
+    InjectMouseButton(MouseButton::Left, true, 250, 20);
+    InjectMouseButton(MouseButton::Left, false, 250, 20);
+    PumpPendingMessages();
+    EXPECT_TRUE(Of(top, WM_MOUSEACTIVATE).empty());
+    EXPECT_EQ(Of(top, WM_LBUTTONDOWN).size(), 1u);
+}
+
 TEST_F(InputTest, WindowFromPointRespectsVisibilityRegionsAndClickThrough)
 {
     HWND back = MakeWindow(WS_POPUP | WS_VISIBLE, 0, 0, 200, 200);
