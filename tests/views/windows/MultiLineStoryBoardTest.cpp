@@ -507,3 +507,112 @@ TEST_F(MultiLineStoryBoard, TheSlidesFillTheWindowBelowTheViewSwitches)
         EXPECT_EQ(content.bottom, size.cy - 4);
     }
 }
+
+// The view's layout: every shown track lies on the slides' area, only the
+// first with a height; a view count other than one or two is refused.
+TEST_F(MultiLineStoryBoard, TheLayoutPutsTheFirstTrackOnTheSlidesAndFoldsTheOthers)
+{
+    built->Add(0, 0, 48000, MF_VIDEO);
+    ASSERT_NE(Make(), nullptr);
+    CMultiLineSBDrawModeWindow* board = Storyboard();
+    ProjektInfo* p = built->vip;
+    p->pi_FirstVisibleTrack[0] = 0;
+    p->pi_EndVisibleTrack[0] = 2;
+    RECT out[3];
+    for (const int32_t count : {0, 3}) {
+        p->pi_ViewCount = count;
+        EXPECT_EQ(board->CalcViewLayout(nullptr, out, 3), E_FAIL) << count << " views";
+    }
+    p->pi_ViewCount = 1;
+    EXPECT_EQ(board->CalcViewLayout(nullptr, nullptr, 3), E_FAIL);
+    for (SampleInfo* track : TracksOf(p))
+        track->si_Views[0].tv_HeaderWidth = 77;
+    ASSERT_EQ(board->CalcViewLayout(nullptr, out, 3), S_OK);
+    RECT content{};
+    board->GetDlgItem(static_cast<int>(IDC_FOV_CONTENT))->GetWindowRect(&content);
+    board->ScreenToClient(&content);
+    EXPECT_TRUE(EqualRect(&out[0], &content));
+    for (int32_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const TrackViewRect& strip = built->Track(i)->si_Views[0];
+        EXPECT_EQ(strip.tv_X, content.left);
+        EXPECT_EQ(strip.tv_Top, content.top);
+        EXPECT_EQ(strip.tv_Width, content.right - content.left);
+        EXPECT_EQ(strip.tv_Height, i == 0 ? content.bottom - content.top : 0);
+        EXPECT_EQ(strip.tv_HeaderWidth, 0);
+        EXPECT_EQ(strip.tv_Level, TV_LEVEL_STRIP);
+        EXPECT_EQ(strip.tv_Origin, TV_ORIGIN_VIEW);
+    }
+}
+
+// Leaving the storyboard, a selected slide of a group selects the group.
+TEST_F(MultiLineStoryBoard, LeavingItSelectsTheWholeGroupOfASelectedSlide)
+{
+    PlayListEntry* first = built->Add(0, 0, 48000, MF_VIDEO, 7);
+    PlayListEntry* partner = built->Add(1, 0, 48000, MF_AUDIO_MASK & MF_WAVEFILE, 7);
+    PlayListEntry* alone = built->Add(0, 48000, 96000, MF_PICTURE);
+    ASSERT_NE(Make(), nullptr);
+    first->ple_Flags |= PLE_SELECTED;
+    Storyboard()->OnDrawModeSwitch(nullptr, window);
+    EXPECT_TRUE(partner->ple_Flags & PLE_SELECTED);
+    EXPECT_FALSE(alone->ple_Flags & PLE_SELECTED);
+}
+
+// After a resize the slides scroll to the part of the movie the other
+// modes showed: its first object leads, unless a selected object inside
+// it is already in the window.
+TEST_F(MultiLineStoryBoard, AfterAResizeTheSlidesScrollToWhatTheOtherModesShowed)
+{
+    for (int32_t i = 0; i < 400; ++i)
+        built->Add(0, i * 4000, (i + 1) * 4000, MF_PICTURE);
+    ASSERT_NE(Make(), nullptr);
+    CMultiLineSBDrawModeWindow* board = Storyboard();
+    ProjektInfo* p = built->vip;
+    p->pi_ViewCount = 1;
+    p->pi_FirstVisibleTrack[0] = 0;
+    p->pi_EndVisibleTrack[0] = 1;
+    const RECT place{0, 0, 800, 400};
+    board->Move(&place);
+    board->SyncStoryboard();
+    CZQTreeListBaseV1_16* control = board->GetControl();
+    // The slide of the object at a position shows in the first row.
+    const auto inFirstRow = [&](int32_t position) {
+        HTLITEM item = control->GetChildItem(TLI_ROOT);
+        while (item && board->ObjectOfItem(item)->ple_EndZeit <= position)
+            item = control->GetNextItem(item, TLGN_NEXT);
+        RECT first{}, cell{};
+        return item && control->GetItemRect(control->GetFirstVisibleItem(), &first, 0) &&
+               control->GetItemRect(item, &cell, 0) && cell.top == first.top;
+    };
+    ASSERT_TRUE(inFirstRow(0));
+    TrackViewRect& view = built->Track(0)->si_Views[0];
+    view.tv_FirstPos = 200 * 4000 + 100;
+    view.tv_LastPos = 210 * 4000;
+    const RECT smaller{0, 0, 780, 390};
+    board->Move(&smaller);
+    RECT out[3];
+    ASSERT_EQ(board->CalcViewLayout(nullptr, out, 3), S_OK);
+    EXPECT_TRUE(inFirstRow(200 * 4000)) << "the object at the window's start leads";
+
+    // Not pending: nothing moves.
+    view.tv_FirstPos = 10 * 4000;
+    view.tv_LastPos = 20 * 4000;
+    ASSERT_EQ(board->CalcViewLayout(nullptr, out, 3), S_OK);
+    EXPECT_TRUE(inFirstRow(200 * 4000));
+
+    // With the storyboard's own window kept, that window comes back, and a
+    // selected object inside the other modes' window keeps the slides where
+    // they are.
+    p->pi_SavedViewStates[2][2] = 4000;
+    p->pi_SavedViewStates[2][3] = 8000;
+    view.tv_FirstPos = 300 * 4000;
+    view.tv_LastPos = 310 * 4000;
+    for (PlayListEntry* object : ObjectsOf(built->Track(0)))
+        if (object->ple_StartZeit == 305 * 4000)
+            object->ple_Flags |= PLE_SELECTED;
+    board->Move(&place);
+    ASSERT_EQ(board->CalcViewLayout(nullptr, out, 3), S_OK);
+    EXPECT_TRUE(inFirstRow(200 * 4000));
+    EXPECT_EQ(view.tv_FirstPos, 4000);
+    EXPECT_EQ(view.tv_LastPos, 8000);
+}
