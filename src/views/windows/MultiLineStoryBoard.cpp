@@ -1,6 +1,7 @@
 #include "views/windows/MultiLineStoryBoard.h"
 #include "views/windows/ViewContextMenus.h"
 
+#include "audio/Playback.h"
 #include "core/ResourceString.h"
 #include "gui/composite/TreeListCtrl.h"
 #include "gui/core/ControlTemplate.h"
@@ -511,6 +512,9 @@ HRESULT CMultiLineSBDrawModeWindow::ScrollToPosition(ProjektInfo* project, int64
     CZQTreeListBaseV1_16* control = GetControl();
     if (!control)
         return E_FAIL;
+    // While the movie plays the play cursor keeps its slide in sight.
+    if (IsPlaying(nullptr, 0))
+        return S_OK;
     for (HTLITEM item = control->GetChildItem(TLI_ROOT); item; item = control->GetNextItem(item, TLGN_NEXT)) {
         PlayListEntry* object = ObjectOfItem(item);
         if (object && object->ple_StartZeit <= position && position < object->ple_EndZeit) {

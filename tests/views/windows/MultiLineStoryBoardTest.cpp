@@ -11,6 +11,7 @@
 #include "views/windows/MultiLineStoryBoard.h"
 #include "views/windows/ViewContextMenus.h"
 
+#include "audio/Playback.h"
 #include "core/MainFrameServices.h"
 #include "gui/dialogs/MenuToolTip.h"
 #include "model/Markers.h"
@@ -21,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,6 +59,22 @@ struct MultiLineStoryBoard : ModelFixture {
         return window;
     }
     CMultiLineSBDrawModeWindow* Storyboard() { return static_cast<CMultiLineSBDrawModeWindow*>(window); }
+    // The slide of the object at a position shows in the first row.
+    bool InFirstRow(int32_t position)
+    {
+        CZQTreeListBaseV1_16* control = Storyboard()->GetControl();
+        HTLITEM item = control->GetChildItem(TLI_ROOT);
+        while (item && Storyboard()->ObjectOfItem(item)->ple_EndZeit <= position)
+            item = control->GetNextItem(item, TLGN_NEXT);
+        // The top row: the highest cells that meet the window.
+        RECT client{}, cell{}, inside{};
+        control->GetClientRect(&client);
+        LONG top = INT_MAX;
+        for (HTLITEM i = control->GetChildItem(TLI_ROOT); i; i = control->GetNextItem(i, TLGN_NEXT))
+            if (control->GetItemRect(i, &cell, 0) && IntersectRect(&inside, &cell, &client))
+                top = std::min(top, cell.top);
+        return item && control->GetItemRect(item, &cell, 0) && cell.top == top;
+    }
 
     KeptServiceTables kept;
     std::unique_ptr<ArrangementBuilder> built;
@@ -574,17 +593,7 @@ TEST_F(MultiLineStoryBoard, AfterAResizeTheSlidesScrollToWhatTheOtherModesShowed
     const RECT place{0, 0, 800, 400};
     board->Move(&place);
     board->SyncStoryboard();
-    CZQTreeListBaseV1_16* control = board->GetControl();
-    // The slide of the object at a position shows in the first row.
-    const auto inFirstRow = [&](int32_t position) {
-        HTLITEM item = control->GetChildItem(TLI_ROOT);
-        while (item && board->ObjectOfItem(item)->ple_EndZeit <= position)
-            item = control->GetNextItem(item, TLGN_NEXT);
-        RECT first{}, cell{};
-        return item && control->GetItemRect(control->GetFirstVisibleItem(), &first, 0) &&
-               control->GetItemRect(item, &cell, 0) && cell.top == first.top;
-    };
-    ASSERT_TRUE(inFirstRow(0));
+    ASSERT_TRUE(InFirstRow(0));
     TrackViewRect& view = built->Track(0)->si_Views[0];
     view.tv_FirstPos = 200 * 4000 + 100;
     view.tv_LastPos = 210 * 4000;
@@ -592,13 +601,13 @@ TEST_F(MultiLineStoryBoard, AfterAResizeTheSlidesScrollToWhatTheOtherModesShowed
     board->Move(&smaller);
     RECT out[3];
     ASSERT_EQ(board->CalcViewLayout(nullptr, out, 3), S_OK);
-    EXPECT_TRUE(inFirstRow(200 * 4000)) << "the object at the window's start leads";
+    EXPECT_TRUE(InFirstRow(200 * 4000)) << "the object at the window's start leads";
 
     // Not pending: nothing moves.
     view.tv_FirstPos = 10 * 4000;
     view.tv_LastPos = 20 * 4000;
     ASSERT_EQ(board->CalcViewLayout(nullptr, out, 3), S_OK);
-    EXPECT_TRUE(inFirstRow(200 * 4000));
+    EXPECT_TRUE(InFirstRow(200 * 4000));
 
     // With the storyboard's own window kept, that window comes back, and a
     // selected object inside the other modes' window keeps the slides where
@@ -612,7 +621,28 @@ TEST_F(MultiLineStoryBoard, AfterAResizeTheSlidesScrollToWhatTheOtherModesShowed
             object->ple_Flags |= PLE_SELECTED;
     board->Move(&place);
     ASSERT_EQ(board->CalcViewLayout(nullptr, out, 3), S_OK);
-    EXPECT_TRUE(inFirstRow(200 * 4000));
+    EXPECT_TRUE(InFirstRow(200 * 4000));
     EXPECT_EQ(view.tv_FirstPos, 4000);
     EXPECT_EQ(view.tv_LastPos, 8000);
+}
+
+// Scrolling to a position shows the slide that holds it, first in its row
+// or just in sight, and leaves the slides alone while the movie plays.
+TEST_F(MultiLineStoryBoard, ScrollingToAPositionShowsItsSlideUnlessTheMoviePlays)
+{
+    for (int32_t i = 0; i < 400; ++i)
+        built->Add(0, i * 4000, (i + 1) * 4000, MF_PICTURE);
+    ASSERT_NE(Make(), nullptr);
+    CMultiLineSBDrawModeWindow* board = Storyboard();
+    const RECT place{0, 0, 800, 400};
+    board->Move(&place);
+    board->SyncStoryboard();
+    ASSERT_TRUE(InFirstRow(0));
+    EXPECT_EQ(board->ScrollToPosition(nullptr, 0, 0), E_POINTER);
+    SetPlayingFlag(true);
+    EXPECT_EQ(board->ScrollToPosition(built->vip, 200 * 4000 + 10, 0), S_OK);
+    SetPlayingFlag(false);
+    EXPECT_TRUE(InFirstRow(0)) << "playing";
+    EXPECT_EQ(board->ScrollToPosition(built->vip, 200 * 4000 + 10, 0), S_OK);
+    EXPECT_TRUE(InFirstRow(200 * 4000));
 }
