@@ -17,6 +17,7 @@
 #include "platform/mfc/DC.h"
 #include "platform/mfc/Dialog.h"
 #include "platform/profile/Profile.h"
+#include "views/TrackOverlaps.h"
 #include "views/ViewState.h"
 #include "views/ViewWindows.h"
 #include "views/windows/MainScreenPanel.h"
@@ -547,6 +548,8 @@ HRESULT CMultiLineSBDrawModeWindow::OnRangeEdited(int64_t, int64_t, int64_t, int
 {
     if (!GetProject() || !FirstTrackOf(GetProject()))
         return E_FAIL;
+    // Time moved under the slides: where each object really ends follows.
+    UpdateTrackOverlaps(GetProject(), FirstTrackOf(GetProject()));
     SyncStoryboard();
     if (FirstEntry<PlayListEntry>(&FirstTrackOf(GetProject())->si_PlayListEntryList))
         WriteBackVisibleRange();

@@ -9,6 +9,7 @@
 #include "tests/support/WindowScreenshot.h"
 
 #include "views/windows/MultiLineStoryBoard.h"
+#include "views/TrackOverlaps.h"
 #include "views/windows/ViewContextMenus.h"
 
 #include "audio/Playback.h"
@@ -645,4 +646,19 @@ TEST_F(MultiLineStoryBoard, ScrollingToAPositionShowsItsSlideUnlessTheMoviePlays
     EXPECT_TRUE(InFirstRow(0)) << "playing";
     EXPECT_EQ(board->ScrollToPosition(built->vip, 200 * 4000 + 10, 0), S_OK);
     EXPECT_TRUE(InFirstRow(200 * 4000));
+}
+
+// Time edited in the arrangement: the slides' objects end where their
+// neighbours let them.
+TEST_F(MultiLineStoryBoard, AnEditedRangeRecomputesWhereTheObjectsEnd)
+{
+    PlayListEntry* first = built->Add(0, 0, 48000, MF_VIDEO);
+    PlayListEntry* second = built->Add(0, 40000, 96000, MF_VIDEO);
+    ASSERT_NE(Make(), nullptr);
+    UpdateTrackOverlaps(built->vip, built->Track(0));
+    const int32_t end = first->ple_TempEndZeit, secondEnd = second->ple_TempEndZeit;
+    first->ple_TempEndZeit = second->ple_TempEndZeit = 12345;
+    EXPECT_EQ(Storyboard()->OnRangeEdited(0, 0, 0, 1, 0), S_OK);
+    EXPECT_EQ(first->ple_TempEndZeit, end);
+    EXPECT_EQ(second->ple_TempEndZeit, secondEnd);
 }
