@@ -53,7 +53,7 @@ std::vector<std::string> PhotoEditorArguments(const std::string& program, const 
     return {program, "-assi", std::to_string(assistant), picture};
 }
 
-void EditPictureInPhotoEditor(ProjektInfo* project, const std::string& programPath, int assistant)
+void EditObjectInExternalEditor(ProjektInfo* project, const std::string& programPath, int assistant)
 {
     PlayListEntry* object = FindFirstSelectedObject(project);
     if (!object || !IsPictureObject(object)) {
@@ -92,5 +92,5 @@ void RunExternalPhotoEditor(ProjektInfo* project)
         GetMainFrameServices().OpenPhotoEditorDownloadPage();
     }
     CountDocumentUse("MODULES", "RunLumedic");
-    EditPictureInPhotoEditor(project, program, assistant);
+    EditObjectInExternalEditor(project, program, assistant);
 }

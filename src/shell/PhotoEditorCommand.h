@@ -21,7 +21,7 @@ std::vector<std::string> PhotoEditorArguments(const std::string& program, const 
 // Starts the editor on the first selected object's picture; afterwards the
 // picture's material is marked so that the change is noticed. A failed
 // start is reported and tried again while the user sets the program up.
-void EditPictureInPhotoEditor(ProjektInfo* project, const std::string& programPath, int assistant);
+void EditObjectInExternalEditor(ProjektInfo* project, const std::string& programPath, int assistant);
 // The command: the companion-tool prompt, the editor's start dialog (or
 // its download page when it is missing), the use counted, then the edit.
 void RunExternalPhotoEditor(ProjektInfo* project);

@@ -95,7 +95,7 @@ TEST_F(PhotoEditorTest, NamesWithBlanksQuotesAndDollarsReachTheEditorUnchanged)
 {
     const fs::path record = dir.Path() / "argv.txt";
     const std::string editor = WriteRecordingScript(dir.Path() / "photo editor \"pro\"", record);
-    EditPictureInPhotoEditor(arrangement->vip, editor, 2);
+    EditObjectInExternalEditor(arrangement->vip, editor, 2);
     EXPECT_EQ(RecordedArguments(record), (std::vector<std::string>{"-assi", "2", picture}));
     EXPECT_TRUE(material.pi_Flags & 1) << "the material is marked so the edited picture is read again";
     EXPECT_TRUE(g_startErrors.empty());
@@ -103,7 +103,7 @@ TEST_F(PhotoEditorTest, NamesWithBlanksQuotesAndDollarsReachTheEditorUnchanged)
 
 TEST_F(PhotoEditorTest, FailedStartIsReportedAndRetriedWhileTheUserSetsItUp)
 {
-    EditPictureInPhotoEditor(arrangement->vip, (dir.Path() / "no such editor").string(), kNoAssistant);
+    EditObjectInExternalEditor(arrangement->vip, (dir.Path() / "no such editor").string(), kNoAssistant);
     EXPECT_EQ(g_startErrors.size(), 2u);
     EXPECT_EQ(g_settingsOffers, 2);
     EXPECT_FALSE(material.pi_Flags & 1);
@@ -112,7 +112,7 @@ TEST_F(PhotoEditorTest, FailedStartIsReportedAndRetriedWhileTheUserSetsItUp)
 TEST_F(PhotoEditorTest, WithoutASelectedPictureTheUserIsTold)
 {
     object->ple_Flags &= ~PLE_SELECTED;
-    EditPictureInPhotoEditor(arrangement->vip, "/bin/true", kNoAssistant);
+    EditObjectInExternalEditor(arrangement->vip, "/bin/true", kNoAssistant);
     const auto boxes = sink.Events(UiEventKind::Box);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].text.find("Foto"), std::string::npos);

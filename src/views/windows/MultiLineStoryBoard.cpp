@@ -1,11 +1,14 @@
 #include "views/windows/MultiLineStoryBoard.h"
 #include "views/windows/ViewContextMenus.h"
 
+#include "audio/Playback.h"
 #include "core/ResourceString.h"
 #include "gui/composite/TreeListCtrl.h"
 #include "gui/core/ControlTemplate.h"
 #include "gui/dialogs/MenuToolTip.h"
 #include "gui/controls/Fader.h"
+#include "listeners/MonitorServices.h"
+#include "model/Groups.h"
 #include "model/Markers.h"
 #include "model/Queries.h"
 #include "model/TrackObjects.h"
@@ -14,6 +17,9 @@
 #include "platform/mfc/DC.h"
 #include "platform/mfc/Dialog.h"
 #include "platform/profile/Profile.h"
+#include "views/TrackOverlaps.h"
+#include "views/ViewState.h"
+#include "views/ViewWindows.h"
 #include "views/windows/MainScreenPanel.h"
 
 #include <algorithm>
@@ -395,18 +401,108 @@ void CMultiLineSBDrawModeWindow::SetupZoomFader(CWnd* fader)
 
 HRESULT CMultiLineSBDrawModeWindow::CalcViewLayout(const RECT*, RECT* out, int count)
 {
-    if (!out || !GetProject())
+    ProjektInfo* project = GetProject();
+    if (!out || !project)
         return E_FAIL;
     for (int i = 0; i < count; ++i)
         SetRectEmpty(&out[i]);
+    if (project->pi_ViewCount != 1 && project->pi_ViewCount != 2)
+        return E_FAIL;
+    if (project->pi_ViewCount == 2 && count > 1)
+        if (HWND monitor = GetMonitorServices().GetVideoMonitorWindow(project)) {
+            ::GetWindowRect(monitor, &out[1]);
+            ScreenToClient(&out[1]);
+        }
     if (count < 1)
         return E_FAIL;
-    if (CWnd* content = GetDlgItem(static_cast<int>(IDC_FOV_CONTENT))) {
-        content->GetWindowRect(&out[0]);
+    RunScrollTracking();
+    if (CWnd* place = GetDlgItem(static_cast<int>(IDC_FOV_CONTENT))) {
+        place->GetWindowRect(&out[0]);
         ScreenToClient(&out[0]);
     }
-    m_scrollTrackingPending = false;
+    const RECT content = out[0];
+    // Every shown track lies on the slides' area; only the first track has slides.
+    const int32_t views = project->pi_ViewCount;
+    int32_t first = project->pi_FirstVisibleTrack[0], end = project->pi_EndVisibleTrack[0];
+    for (int32_t v = 1; v < views; ++v) {
+        first = std::min(first, project->pi_FirstVisibleTrack[v]);
+        end = std::max(end, project->pi_EndVisibleTrack[v]);
+    }
+    for (int32_t index = std::max(first, 0); index < end; ++index) {
+        SampleInfo* track = GetProjektTrackAt(project, index);
+        if (!track)
+            break;
+        const bool shown = index == 0;
+        for (int32_t v = 0; v < views; ++v) {
+            TrackViewRect& strip = track->si_Views[v];
+            strip.tv_X = content.left;
+            strip.tv_Top = content.top;
+            strip.tv_Width = content.right - content.left;
+            strip.tv_Height = shown ? content.bottom - content.top : 0;
+            strip.tv_HeaderWidth = 0;
+            strip.tv_Level = TV_LEVEL_STRIP;
+            strip.tv_Origin = TV_ORIGIN_VIEW;
+            strip.tv_ViewIndex = v;
+        }
+    }
     return S_OK;
+}
+
+HTLITEM CMultiLineSBDrawModeWindow::ItemHolding(int32_t position)
+{
+    CZQTreeListBaseV1_16* control = GetControl();
+    for (HTLITEM item = control ? control->GetChildItem(TLI_ROOT) : nullptr; item;
+         item = control->GetNextItem(item, TLGN_NEXT))
+        if (PlayListEntry* object = ObjectOfItem(item);
+            object && object->ple_StartZeit <= position && position < object->ple_EndZeit)
+            return item;
+    return nullptr;
+}
+
+void CMultiLineSBDrawModeWindow::RunScrollTracking()
+{
+    if (!m_scrollTrackingPending)
+        return;
+    m_scrollTrackingPending = false;
+    ProjektInfo* project = GetProject();
+    CZQTreeListBaseV1_16* control = GetControl();
+    const TrackViewRect* view = FirstTrackView(project, CurrentViewIndex(project));
+    if (!view || !control)
+        return;
+    const int32_t start = view->tv_FirstPos, end = view->tv_LastPos;
+    const auto firstVisible = [&](int32_t position) {
+        if (HTLITEM item = ItemHolding(position))
+            control->ScrollToItem(item);
+    };
+    // r: the object at the window's start; s: the first selected one from
+    // r on that starts inside the window.
+    PlayListEntry* r = nullptr;
+    for (PlayListEntry* object : ObjectsOf(FirstTrackOf(project)))
+        if (object->ple_StartZeit <= start && start < object->ple_EndZeit) {
+            r = object;
+            break;
+        }
+    PlayListEntry* s = nullptr;
+    for (PlayListEntry* object = r; object && object->ple_StartZeit < end; object = NextEntry(object))
+        if (object->ple_Flags & PLE_SELECTED) {
+            s = object;
+            break;
+        }
+    if (!RestoreViewState(project, VIEW_STATE_MULTILINE)) {
+        firstVisible(start);
+        return;
+    }
+    if (!s && (!r || (r->ple_EndZeit > start && r->ple_StartZeit < end))) {
+        firstVisible(start);
+        return;
+    }
+    PlayListEntry* kept = s ? s : r;
+    if (start >= kept->ple_EndZeit)
+        firstVisible(kept->ple_StartZeit);
+    else if (kept->ple_StartZeit < end)
+        return; // already in the window
+    else if (HTLITEM item = ItemHolding(kept->ple_EndZeit))
+        control->EnsureVisible(item);
 }
 
 HRESULT CMultiLineSBDrawModeWindow::ScrollToPosition(ProjektInfo* project, int64_t position, int flag)
@@ -417,6 +513,9 @@ HRESULT CMultiLineSBDrawModeWindow::ScrollToPosition(ProjektInfo* project, int64
     CZQTreeListBaseV1_16* control = GetControl();
     if (!control)
         return E_FAIL;
+    // While the movie plays the play cursor keeps its slide in sight.
+    if (IsPlaying(nullptr, 0))
+        return S_OK;
     for (HTLITEM item = control->GetChildItem(TLI_ROOT); item; item = control->GetNextItem(item, TLGN_NEXT)) {
         PlayListEntry* object = ObjectOfItem(item);
         if (object && object->ple_StartZeit <= position && position < object->ple_EndZeit) {
@@ -449,6 +548,8 @@ HRESULT CMultiLineSBDrawModeWindow::OnRangeEdited(int64_t, int64_t, int64_t, int
 {
     if (!GetProject() || !FirstTrackOf(GetProject()))
         return E_FAIL;
+    // Time moved under the slides: where each object really ends follows.
+    UpdateTrackOverlaps(GetProject(), FirstTrackOf(GetProject()));
     SyncStoryboard();
     if (FirstEntry<PlayListEntry>(&FirstTrackOf(GetProject())->si_PlayListEntryList))
         WriteBackVisibleRange();
@@ -508,7 +609,7 @@ HRESULT CMultiLineSBDrawModeWindow::OnDrawModeSwitch(IDrawModeWindow* activated,
     ProjektInfo* project = GetProject();
     if (activated == own) {
         SyncStoryboard();
-        m_scrollTrackingPending = false;
+        RunScrollTracking();
         WriteBackVisibleRange();
         if (project) {
             // The storyboard shows the whole movie: the end marker goes to its
@@ -524,6 +625,11 @@ HRESULT CMultiLineSBDrawModeWindow::OnDrawModeSwitch(IDrawModeWindow* activated,
                 MoveEndMarker(project, GetProjektEnd(project, false));
             else if (m_savedEndMarker != -1)
                 MoveEndMarker(project, m_savedEndMarker);
+            // A slide of a group stands for the whole group in the other modes.
+            if (SampleInfo* track = FirstTrackOf(project))
+                for (PlayListEntry* object : ObjectsOf(track))
+                    if ((object->ple_Flags & PLE_SELECTED) && object->ple_Group != 0)
+                        SelectObjectsOfGroup(project, object->ple_Group);
         }
         m_scrollTrackingPending = true;
     }

@@ -142,6 +142,12 @@ protected:
     LRESULT OnTreeListEvent(int code, LPARAM record) override;
 
 private:
+    // The first slide whose object's span holds the position.
+    HTLITEM ItemHolding(int32_t position);
+    // After a resize or a mode switch the slides scroll to the part of the
+    // movie the other modes showed, or to the selection inside it.
+    void RunScrollTracking();
+
     ProjektInfo* m_shownProject = nullptr;
     int32_t m_savedEndMarker = -1;
     bool m_scrollTrackingPending = true;

@@ -9,8 +9,10 @@
 #include "tests/support/WindowScreenshot.h"
 
 #include "views/windows/MultiLineStoryBoard.h"
+#include "views/TrackOverlaps.h"
 #include "views/windows/ViewContextMenus.h"
 
+#include "audio/Playback.h"
 #include "core/MainFrameServices.h"
 #include "gui/dialogs/MenuToolTip.h"
 #include "model/Markers.h"
@@ -21,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,6 +60,22 @@ struct MultiLineStoryBoard : ModelFixture {
         return window;
     }
     CMultiLineSBDrawModeWindow* Storyboard() { return static_cast<CMultiLineSBDrawModeWindow*>(window); }
+    // The slide of the object at a position shows in the first row.
+    bool InFirstRow(int32_t position)
+    {
+        CZQTreeListBaseV1_16* control = Storyboard()->GetControl();
+        HTLITEM item = control->GetChildItem(TLI_ROOT);
+        while (item && Storyboard()->ObjectOfItem(item)->ple_EndZeit <= position)
+            item = control->GetNextItem(item, TLGN_NEXT);
+        // The top row: the highest cells that meet the window.
+        RECT client{}, cell{}, inside{};
+        control->GetClientRect(&client);
+        LONG top = INT_MAX;
+        for (HTLITEM i = control->GetChildItem(TLI_ROOT); i; i = control->GetNextItem(i, TLGN_NEXT))
+            if (control->GetItemRect(i, &cell, 0) && IntersectRect(&inside, &cell, &client))
+                top = std::min(top, cell.top);
+        return item && control->GetItemRect(item, &cell, 0) && cell.top == top;
+    }
 
     KeptServiceTables kept;
     std::unique_ptr<ArrangementBuilder> built;
@@ -506,4 +526,139 @@ TEST_F(MultiLineStoryBoard, TheSlidesFillTheWindowBelowTheViewSwitches)
         EXPECT_EQ(content.right, size.cx - 4);
         EXPECT_EQ(content.bottom, size.cy - 4);
     }
+}
+
+// The view's layout: every shown track lies on the slides' area, only the
+// first with a height; a view count other than one or two is refused.
+TEST_F(MultiLineStoryBoard, TheLayoutPutsTheFirstTrackOnTheSlidesAndFoldsTheOthers)
+{
+    built->Add(0, 0, 48000, MF_VIDEO);
+    ASSERT_NE(Make(), nullptr);
+    CMultiLineSBDrawModeWindow* board = Storyboard();
+    ProjektInfo* p = built->vip;
+    p->pi_FirstVisibleTrack[0] = 0;
+    p->pi_EndVisibleTrack[0] = 2;
+    RECT out[3];
+    for (const int32_t count : {0, 3}) {
+        p->pi_ViewCount = count;
+        EXPECT_EQ(board->CalcViewLayout(nullptr, out, 3), E_FAIL) << count << " views";
+    }
+    p->pi_ViewCount = 1;
+    EXPECT_EQ(board->CalcViewLayout(nullptr, nullptr, 3), E_FAIL);
+    for (SampleInfo* track : TracksOf(p))
+        track->si_Views[0].tv_HeaderWidth = 77;
+    ASSERT_EQ(board->CalcViewLayout(nullptr, out, 3), S_OK);
+    RECT content{};
+    board->GetDlgItem(static_cast<int>(IDC_FOV_CONTENT))->GetWindowRect(&content);
+    board->ScreenToClient(&content);
+    EXPECT_TRUE(EqualRect(&out[0], &content));
+    for (int32_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const TrackViewRect& strip = built->Track(i)->si_Views[0];
+        EXPECT_EQ(strip.tv_X, content.left);
+        EXPECT_EQ(strip.tv_Top, content.top);
+        EXPECT_EQ(strip.tv_Width, content.right - content.left);
+        EXPECT_EQ(strip.tv_Height, i == 0 ? content.bottom - content.top : 0);
+        EXPECT_EQ(strip.tv_HeaderWidth, 0);
+        EXPECT_EQ(strip.tv_Level, TV_LEVEL_STRIP);
+        EXPECT_EQ(strip.tv_Origin, TV_ORIGIN_VIEW);
+    }
+}
+
+// Leaving the storyboard, a selected slide of a group selects the group.
+TEST_F(MultiLineStoryBoard, LeavingItSelectsTheWholeGroupOfASelectedSlide)
+{
+    PlayListEntry* first = built->Add(0, 0, 48000, MF_VIDEO, 7);
+    PlayListEntry* partner = built->Add(1, 0, 48000, MF_AUDIO_MASK & MF_WAVEFILE, 7);
+    PlayListEntry* alone = built->Add(0, 48000, 96000, MF_PICTURE);
+    ASSERT_NE(Make(), nullptr);
+    first->ple_Flags |= PLE_SELECTED;
+    Storyboard()->OnDrawModeSwitch(nullptr, window);
+    EXPECT_TRUE(partner->ple_Flags & PLE_SELECTED);
+    EXPECT_FALSE(alone->ple_Flags & PLE_SELECTED);
+}
+
+// After a resize the slides scroll to the part of the movie the other
+// modes showed: its first object leads, unless a selected object inside
+// it is already in the window.
+TEST_F(MultiLineStoryBoard, AfterAResizeTheSlidesScrollToWhatTheOtherModesShowed)
+{
+    for (int32_t i = 0; i < 400; ++i)
+        built->Add(0, i * 4000, (i + 1) * 4000, MF_PICTURE);
+    ASSERT_NE(Make(), nullptr);
+    CMultiLineSBDrawModeWindow* board = Storyboard();
+    ProjektInfo* p = built->vip;
+    p->pi_ViewCount = 1;
+    p->pi_FirstVisibleTrack[0] = 0;
+    p->pi_EndVisibleTrack[0] = 1;
+    const RECT place{0, 0, 800, 400};
+    board->Move(&place);
+    board->SyncStoryboard();
+    ASSERT_TRUE(InFirstRow(0));
+    TrackViewRect& view = built->Track(0)->si_Views[0];
+    view.tv_FirstPos = 200 * 4000 + 100;
+    view.tv_LastPos = 210 * 4000;
+    const RECT smaller{0, 0, 780, 390};
+    board->Move(&smaller);
+    RECT out[3];
+    ASSERT_EQ(board->CalcViewLayout(nullptr, out, 3), S_OK);
+    EXPECT_TRUE(InFirstRow(200 * 4000)) << "the object at the window's start leads";
+
+    // Not pending: nothing moves.
+    view.tv_FirstPos = 10 * 4000;
+    view.tv_LastPos = 20 * 4000;
+    ASSERT_EQ(board->CalcViewLayout(nullptr, out, 3), S_OK);
+    EXPECT_TRUE(InFirstRow(200 * 4000));
+
+    // With the storyboard's own window kept, that window comes back, and a
+    // selected object inside the other modes' window keeps the slides where
+    // they are.
+    p->pi_SavedViewStates[2][2] = 4000;
+    p->pi_SavedViewStates[2][3] = 8000;
+    view.tv_FirstPos = 300 * 4000;
+    view.tv_LastPos = 310 * 4000;
+    for (PlayListEntry* object : ObjectsOf(built->Track(0)))
+        if (object->ple_StartZeit == 305 * 4000)
+            object->ple_Flags |= PLE_SELECTED;
+    board->Move(&place);
+    ASSERT_EQ(board->CalcViewLayout(nullptr, out, 3), S_OK);
+    EXPECT_TRUE(InFirstRow(200 * 4000));
+    EXPECT_EQ(view.tv_FirstPos, 4000);
+    EXPECT_EQ(view.tv_LastPos, 8000);
+}
+
+// Scrolling to a position shows the slide that holds it, first in its row
+// or just in sight, and leaves the slides alone while the movie plays.
+TEST_F(MultiLineStoryBoard, ScrollingToAPositionShowsItsSlideUnlessTheMoviePlays)
+{
+    for (int32_t i = 0; i < 400; ++i)
+        built->Add(0, i * 4000, (i + 1) * 4000, MF_PICTURE);
+    ASSERT_NE(Make(), nullptr);
+    CMultiLineSBDrawModeWindow* board = Storyboard();
+    const RECT place{0, 0, 800, 400};
+    board->Move(&place);
+    board->SyncStoryboard();
+    ASSERT_TRUE(InFirstRow(0));
+    EXPECT_EQ(board->ScrollToPosition(nullptr, 0, 0), E_POINTER);
+    SetPlayingFlag(true);
+    EXPECT_EQ(board->ScrollToPosition(built->vip, 200 * 4000 + 10, 0), S_OK);
+    SetPlayingFlag(false);
+    EXPECT_TRUE(InFirstRow(0)) << "playing";
+    EXPECT_EQ(board->ScrollToPosition(built->vip, 200 * 4000 + 10, 0), S_OK);
+    EXPECT_TRUE(InFirstRow(200 * 4000));
+}
+
+// Time edited in the arrangement: the slides' objects end where their
+// neighbours let them.
+TEST_F(MultiLineStoryBoard, AnEditedRangeRecomputesWhereTheObjectsEnd)
+{
+    PlayListEntry* first = built->Add(0, 0, 48000, MF_VIDEO);
+    PlayListEntry* second = built->Add(0, 40000, 96000, MF_VIDEO);
+    ASSERT_NE(Make(), nullptr);
+    UpdateTrackOverlaps(built->vip, built->Track(0));
+    const int32_t end = first->ple_TempEndZeit, secondEnd = second->ple_TempEndZeit;
+    first->ple_TempEndZeit = second->ple_TempEndZeit = 12345;
+    EXPECT_EQ(Storyboard()->OnRangeEdited(0, 0, 0, 1, 0), S_OK);
+    EXPECT_EQ(first->ple_TempEndZeit, end);
+    EXPECT_EQ(second->ple_TempEndZeit, secondEnd);
 }
