@@ -84,6 +84,7 @@ ProjektInfo* CompleteOpen(ProjektInfo* loaded)
     if (loaded->pi_Kind == PROJEKT_KIND_VIP && !FindProjektDocument(loaded))
         if (OpenProjektInDocument(loaded))
             ActivateProjektWindow(loaded);
+    GetDiscServices().RegisterMovieWithDisc(loaded);
     GetViewServices().RefreshProjectViews(loaded, 0);
     GetExplorerServices().RefreshExplorerUsedFiles();
     GetMainFrameServices().UpdateDiscFillLevel();

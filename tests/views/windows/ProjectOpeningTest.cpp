@@ -155,8 +155,8 @@ TEST_F(ProjectOpening, OverADiscMenuMovieTheOpenAsksWhetherTheMenuTakesTheOpened
     g_discCalls.clear();
 }
 
-// The open command stops playback and asks for the file; in the disc
-// screen the disc maker is prepared before and brought up to date after
+// The open command stops playback, asks for the file and offers the opened
+// movie to the disc project; in the disc screen the disc maker is prepared before and brought up to date after
 // the open, also when the requester is cancelled.
 TEST_F(ProjectOpening, TheOpenCommandStopsPlaybackAndWrapsTheDiscMakerInTheDiscScreen)
 {
@@ -178,6 +178,9 @@ TEST_F(ProjectOpening, TheOpenCommandStopsPlaybackAndWrapsTheDiscMakerInTheDiscS
     };
     GetDiscServices().PrepareDiscMakerForOpen = [] { g_discCalls.push_back("prepare"); };
     GetDiscServices().FinishDiscMakerAfterOpen = [] { g_discCalls.push_back("finish"); };
+    GetDiscServices().RegisterMovieWithDisc = [](ProjektInfo* movie) {
+        g_discCalls.push_back(std::string("register ") + movie->pi_FileName);
+    };
     static int screenMode = 1;
     GetMainFrameServices().GetMainScreenMode = [] { return screenMode; };
 
@@ -185,7 +188,7 @@ TEST_F(ProjectOpening, TheOpenCommandStopsPlaybackAndWrapsTheDiscMakerInTheDiscS
     ASSERT_NE(OpenProjectCommand(OPEN_KEEP_PROJECTS), nullptr);
     PumpPendingMessages();
     EXPECT_TRUE(IsShown("commanded.MVM"));
-    EXPECT_EQ(g_discCalls, (std::vector<std::string>{"stop", "ask"}));
+    EXPECT_EQ(g_discCalls, (std::vector<std::string>{"stop", "ask", "register commanded.MVM"}));
 
     screenMode = 2;
     playing = true;
@@ -198,6 +201,7 @@ TEST_F(ProjectOpening, TheOpenCommandStopsPlaybackAndWrapsTheDiscMakerInTheDiscS
     GetAudioEngineServices().StopPlaying = nullptr;
     GetDiscServices().PrepareDiscMakerForOpen = nullptr;
     GetDiscServices().FinishDiscMakerAfterOpen = nullptr;
+    GetDiscServices().RegisterMovieWithDisc = nullptr;
     GetMainFrameServices().GetMainScreenMode = nullptr;
     screenMode = 1;
     playing = true;
