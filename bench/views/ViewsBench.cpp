@@ -332,9 +332,10 @@ void BM_StoryboardClipDraggedOverTheSlides(benchmark::State& state)
     };
     move();
     move();
-    const RECT image = handler->DropMarker();
-    const size_t imageBytes = size_t(std::max<LONG>(1, image.right - image.left)) *
-                              size_t(std::max<LONG>(1, image.bottom - image.top)) * 4;
+    // The drag image is a slide wide and as high as the marker.
+    const RECT marker = handler->DropMarker();
+    const size_t imageBytes = size_t(GetStoryboardSlideWidth(true)) *
+                              size_t(std::max<LONG>(1, marker.bottom - marker.top)) * 4;
     ReportInTurns(state, "x_memcpy", Memcpy(imageBytes), 3, move);
     handler->OnButtonUp(p, clip, view.m_hWnd, 0, x, y);
     handler->Release();
