@@ -5,15 +5,21 @@
 // a marker drag against a plain scan of the 2,000 object edges, and the
 // waveform's peak scan against a plain min/max loop over the same 16-bit
 // samples; the multi-line storyboard with 1,000 slides scrolled by one row
-// against a memcpy of its item area's pixels.
+// against a memcpy of its item area's pixels; a clip dragged over a
+// storyboard of 1,000 clips (its drag image and the drop marker at every
+// mouse move) against a memcpy of the drag image's pixels.
 #include "ArrangementBuilder.h"
 #include "MemorySample.h"
 #include "PlainWindowClass.h"
 
 #include "views/ArrangementRedraw.h"
+#include "views/DragMouseHandlers.h"
 #include "views/DrawingDriver.h"
 #include "views/PeakScans.h"
+#include "views/SkinPieces.h"
 #include "views/Snapping.h"
+#include "views/TrackViewGeometry.h"
+#include "views/ViewModes.h"
 #include "views/ViewZoom.h"
 #include "views/ViewsInstall.h"
 #include "views/windows/MultiLineStoryBoard.h"
@@ -282,5 +288,61 @@ void BM_StoryboardScrolledByOneRow(benchmark::State& state)
     });
 }
 BENCHMARK(BM_StoryboardScrolledByOneRow)->Unit(benchmark::kMillisecond);
+
+// The first clip of a storyboard of 1,000 clips dragged to and fro over
+// the slides in view: every move draws the drag image at the mouse and the
+// drop marker at the slot below it.
+void BM_StoryboardClipDraggedOverTheSlides(benchmark::State& state)
+{
+    StartBenchModel();
+    InstallViewServices();
+    GetStoryboardSlideMetrics().slideWidth = 60;
+    GetStoryboardSlideMetrics().slideHeight = 40;
+    GetStoryboardSlideMetrics().spacing = 10;
+    ArrangementBuilder built(2);
+    for (int32_t i = 0; i < kObjects; ++i)
+        built.Add(0, i * kObjectLength, (i + 1) * kObjectLength);
+    ProjektInfo* p = built.vip;
+    CWnd view;
+    view.CreateEx(0, tev::test::PlainWindowClass(), "view", WS_POPUP | WS_VISIBLE, 0, 0, kViewWidth, 200, nullptr,
+                  nullptr);
+    p->pi_View = &view;
+    ViewModeEntry* mode = GetViewModeEntry(p->pi_DrawMode);
+    const ViewModeEntry savedMode = *mode;
+    mode->flags = VM_SLIDES;
+    LayOutSingleView(p, kViewWidth, kHeaderWidth);
+    RedrawDirtyTracks(p);
+    PlayListEntry* clip = FirstEntry<PlayListEntry>(&built.Track(0)->si_PlayListEntryList);
+    clip->ple_Flags |= PLE_SELECTED;
+    CStoryBoardMouseHandler* handler = CreateStoryboardMouseHandler(p);
+    TrackViewRect slide{};
+    GetObjectViewRect(&slide, built.Track(0)->si_Views[0], clip, built.Track(0), p, TV_LEVEL_OBJECT, TV_ORIGIN_VIEW,
+                      VIEW_RECT_FLAT);
+    const int y = slide.tv_Top + slide.tv_Height / 2;
+    const int left = slide.tv_X + slide.tv_Width / 2, right = kViewWidth - 40;
+    handler->OnButtonDown(p, clip, view.m_hWnd, MK_LBUTTON, left, y);
+    int x = left, step = 37;
+    auto move = [&] {
+        x += step;
+        if (x < left || x > right) {
+            step = -step;
+            x += 2 * step;
+        }
+        handler->OnMouseMove(p, clip, view.m_hWnd, MK_LBUTTON, x, y, true);
+    };
+    move();
+    move();
+    // The drag image is a slide wide and as high as the marker.
+    const RECT marker = handler->DropMarker();
+    const size_t imageBytes = size_t(GetStoryboardSlideWidth(true)) *
+                              size_t(std::max<LONG>(1, marker.bottom - marker.top)) * 4;
+    ReportInTurns(state, "x_memcpy", Memcpy(imageBytes), 3, move);
+    handler->OnButtonUp(p, clip, view.m_hWnd, 0, x, y);
+    handler->Release();
+    *mode = savedMode;
+    p->pi_View = nullptr;
+    view.DestroyWindow();
+}
+BENCHMARK(BM_StoryboardClipDraggedOverTheSlides)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -140,6 +140,16 @@ struct DiscServices : ServiceTableBase {
     // Empty: Without the disc maker the movie is not taken, so nothing is removed.
     SERVICE(ReplaceDiscWorkingMovie, bool(ProjektInfo* project), false);
 
+    // A newly loaded movie offered to the current disc project. Empty: No
+    // disc project to take it.
+    SERVICE(RegisterMovieWithDisc, void(ProjektInfo* movie));
+
+    // The disc maker made ready for a movie opened in main screen mode 2, and
+    // brought up to date after the open. Empty: No disc maker to prepare.
+    SERVICE(PrepareDiscMakerForOpen, void());
+    // Empty: No disc maker to bring up to date.
+    SERVICE(FinishDiscMakerAfterOpen, void());
+
     // Empty: No burning program known, so burn commands stay disabled.
     SERVICE(IsBurnerInstalled, bool(), false);
 

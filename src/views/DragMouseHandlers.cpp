@@ -366,6 +366,8 @@ bool CStoryBoardMouseHandler::OnMouseMove(ProjektInfo* project, PlayListEntry* o
 {
     if (!CMouseHandler::OnMouseMove(project, object, window, keys, x, y, report))
         return false;
+    // A move changes no clip: the slides' places are reckoned once for it.
+    const SlideAxisReuse reuse;
     SampleInfo* track = nullptr;
     FindNearestTrack(project, 0, m_point.x, m_point.y, &track, nullptr);
     if (!track || !IsObjectInStoryboardMode(track, project)) {

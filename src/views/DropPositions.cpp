@@ -19,6 +19,7 @@
 #include <array>
 #include <cstdio>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -30,27 +31,15 @@ constexpr COLORREF kDefaultMarkerColour = RGB(255, 0, 0);
 
 std::array<std::optional<COLORREF>, kSkinCount> g_markerColours;
 
-// The objects of the track that have a rectangle in the first view, with
-// their index on the track (placeholders counted).
-struct ShownObject {
-    PlayListEntry* object;
-    int32_t index;
-    RECT rect;
-};
-
-std::vector<ShownObject> ShownObjects(ProjektInfo* project, SampleInfo* track)
+// The object's rectangle in the first view; false when it has none there.
+bool ShownRect(ProjektInfo* project, SampleInfo* track, PlayListEntry* object, RECT* rect)
 {
-    std::vector<ShownObject> shown;
-    int32_t index = 0;
-    for (PlayListEntry* object : ObjectsOf(track)) {
-        TrackViewRect rect{};
-        if (GetObjectViewRect(&rect, track->si_Views[0], object, track, project, TV_LEVEL_OBJECT, TV_ORIGIN_VIEW,
-                              VIEW_RECT_FLAT))
-            shown.push_back(
-                {object, index, {rect.tv_X, rect.tv_Top, rect.tv_X + rect.tv_Width, rect.tv_Top + rect.tv_Height}});
-        ++index;
-    }
-    return shown;
+    TrackViewRect r{};
+    if (!GetObjectViewRect(&r, track->si_Views[0], object, track, project, TV_LEVEL_OBJECT, TV_ORIGIN_VIEW,
+                           VIEW_RECT_FLAT))
+        return false;
+    *rect = {r.tv_X, r.tv_Top, r.tv_X + r.tv_Width, r.tv_Top + r.tv_Height};
+    return true;
 }
 
 bool SameGroup(const PlayListEntry* a, const PlayListEntry* b) { return a && b && a->ple_Group == b->ple_Group; }
@@ -147,12 +136,21 @@ int32_t DropSlotIndex(ProjektInfo* project, SampleInfo* track, PlayListEntry*, i
         track = GetProjektTrackAt(project, 0);
     if (!track)
         return 0;
-    const std::vector<ShownObject> shown = ShownObjects(project, track);
-    for (size_t i = 0; i < shown.size(); ++i) {
-        const ShownObject& s = shown[i];
-        if (x >= s.rect.right || (i > 0 && x < s.rect.left))
+    // The model does not change while the slot is looked for.
+    const SlideAxisReuse reuse;
+    // The first shown object that x does not lie beyond (nor, past the
+    // first shown, before), with its index on the track (placeholders counted).
+    int32_t index = 0;
+    bool firstShown = true;
+    for (PlayListEntry* object : ObjectsOf(track)) {
+        RECT rect{};
+        const int32_t at = index++;
+        if (!ShownRect(project, track, object, &rect))
             continue;
-        return exact ? s.index : GroupSlot(s.object, s.index, x, i == 0, project, track);
+        const bool first = std::exchange(firstShown, false);
+        if (x >= rect.right || (!first && x < rect.left))
+            continue;
+        return exact ? at : GroupSlot(object, at, x, first, project, track);
     }
     return track->si_PlayListEntryCount;
 }

@@ -74,6 +74,8 @@ SlideAxis::SlideAxis(const ProjektInfo* project, const TrackViewRect& record)
     for (const PlayListEntry* o : ObjectsOf(track))
         if (!IsTransitionObject(o) && o->ple_StartZeit < o->ple_TempEndZeit && o->ple_SI)
             m_slots.push_back(GetSlideDisplayRange(o));
+    for (size_t i = 1; i < m_slots.size() && m_endsInOrder; ++i)
+        m_endsInOrder = m_slots[i - 1].end <= m_slots[i].end;
     if (m_slotWidth <= 0)
         return;
     for (size_t i = 0; i < m_slots.size(); ++i) {
@@ -99,7 +101,14 @@ int32_t SlideAxis::PositionToX(int32_t position) const
 {
     if (m_slotWidth <= 0 || m_slots.empty())
         return m_x;
-    for (size_t i = 0; i < m_slots.size(); ++i) {
+    // With the slots' ends in order the first slot that ends after the
+    // position is the one it lies in or before: found by halving.
+    size_t i = 0;
+    if (m_endsInOrder)
+        i = static_cast<size_t>(std::upper_bound(m_slots.begin(), m_slots.end(), position,
+                                                 [](int32_t at, const SlideRange& slot) { return at < slot.end; }) -
+                                m_slots.begin());
+    for (; i < m_slots.size(); ++i) {
         const SlideRange& slot = m_slots[i];
         // Before the first slot, and in the gap before any other, the
         // position goes to the slot's left edge.

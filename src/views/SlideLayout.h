@@ -39,4 +39,5 @@ private:
     int32_t m_firstPos = 0;
     int32_t m_offset = 0;
     int32_t m_rate = 44100;
+    bool m_endsInOrder = true;
 };

@@ -12,6 +12,7 @@
 #include "model/TrackObjects.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -83,13 +84,47 @@ void SetBodySourceRange(TrackViewRect* body, const TrackViewRect& content, const
     body->tv_ValueBottom = source && !(GetViewModeFlags(project) & VM_ZERO_LOWER_BOUND) ? source->si_MinValue : 0;
 }
 
+struct KeptSlideAxis {
+    const ProjektInfo* project;
+    int32_t x;
+    int32_t firstPos;
+    int32_t slotWidth;
+    SlideAxis axis;
+};
+
+thread_local int g_axisReuseDepth = 0;
+thread_local std::vector<KeptSlideAxis> g_keptAxes;
+
+// The axis of the content record: kept while a SlideAxisReuse lives, else made anew.
+template <class Use>
+int32_t OnAxis(const ProjektInfo* project, const TrackViewRect& r, Use use)
+{
+    if (g_axisReuseDepth == 0)
+        return use(SlideAxis(project, r));
+    const int32_t slotWidth = GetStoryboardSlideWidth(true);
+    for (const KeptSlideAxis& kept : g_keptAxes)
+        if (kept.project == project && kept.x == r.tv_X && kept.firstPos == r.tv_FirstPos &&
+            kept.slotWidth == slotWidth)
+            return use(kept.axis);
+    g_keptAxes.push_back({project, r.tv_X, r.tv_FirstPos, slotWidth, SlideAxis(project, r)});
+    return use(g_keptAxes.back().axis);
+}
+
 } // namespace
+
+SlideAxisReuse::SlideAxisReuse() { ++g_axisReuseDepth; }
+
+SlideAxisReuse::~SlideAxisReuse()
+{
+    if (--g_axisReuseDepth == 0)
+        g_keptAxes.clear();
+}
 
 int32_t SampleToViewX(int32_t position, const TrackViewRect& record, const ProjektInfo* project)
 {
     const TrackViewRect r = ContentArea(record);
     if (OnSlideAxis(r, project))
-        return SlideAxis(project, r).PositionToX(position);
+        return OnAxis(project, r, [position](const SlideAxis& axis) { return axis.PositionToX(position); });
     if (r.tv_Width <= 0 || r.tv_FirstPos >= r.tv_LastPos)
         return -1;
     const double share = (static_cast<double>(position) - r.tv_FirstPos) /
@@ -101,7 +136,7 @@ int32_t ViewXToSample(int32_t x, const TrackViewRect& record, const ProjektInfo*
 {
     const TrackViewRect r = ContentArea(record);
     if (OnSlideAxis(r, project))
-        return SlideAxis(project, r).XToPosition(x);
+        return OnAxis(project, r, [x](const SlideAxis& axis) { return axis.XToPosition(x); });
     const int32_t pixels = r.tv_Width > 0 ? r.tv_Width : kPixelsOfAWidthlessRecord;
     return r.tv_FirstPos + Rounded((static_cast<double>(r.tv_LastPos) - r.tv_FirstPos) * (x - r.tv_X) / pixels);
 }

@@ -25,6 +25,18 @@ int32_t ViewXToSample(int32_t x, const TrackViewRect& record, const ProjektInfo*
 int32_t ViewXToSampleClamped(int32_t x, const TrackViewRect& record, const ProjektInfo* project);
 // As above on a content record of zeros.
 int32_t SampleToViewX(int32_t position, const ProjektInfo* project);
+
+// While one lives on a thread, the storyboard's slide axis (a walk over all
+// the first track's objects) is built once per project and record and reused
+// by the mappings above: for a pass over many objects that changes none of
+// them, such as finding the slide under the mouse.
+class SlideAxisReuse {
+public:
+    SlideAxisReuse();
+    ~SlideAxisReuse();
+    SlideAxisReuse(const SlideAxisReuse&) = delete;
+    SlideAxisReuse& operator=(const SlideAxisReuse&) = delete;
+};
 int32_t ViewXToSample(int32_t x, const ProjektInfo* project);
 
 // The rectangle of an object inside a content area; false when the object

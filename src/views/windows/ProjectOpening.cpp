@@ -11,6 +11,7 @@
 #include "listeners/ViewServices.h"
 #include "model/ExplorerServices.h"
 #include "model/Projekt.h"
+#include "platform/mfc/WinApp.h"
 #include "platform/mfc/Wnd.h"
 #include "projectfiles/ProjectLoader.h"
 #include "shell/DiscMenuMovies.h"
@@ -31,6 +32,8 @@ constexpr UINT kSecondMovieFilter = 2710;
 constexpr UINT kBackupMovieFilter = 2698;
 constexpr UINT kMovieFilter = 3781;
 constexpr DWORD kLoadIntoProjectsFolder = 0x40000;
+// The main screen mode of the disc maker.
+constexpr int kDiscScreenMode = 2;
 // The clip project of the media pool stays open.
 constexpr const char* kVirtualClipProject = "VirtClip";
 
@@ -81,6 +84,7 @@ ProjektInfo* CompleteOpen(ProjektInfo* loaded)
     if (loaded->pi_Kind == PROJEKT_KIND_VIP && !FindProjektDocument(loaded))
         if (OpenProjektInDocument(loaded))
             ActivateProjektWindow(loaded);
+    GetDiscServices().RegisterMovieWithDisc(loaded);
     GetViewServices().RefreshProjectViews(loaded, 0);
     GetExplorerServices().RefreshExplorerUsedFiles();
     GetMainFrameServices().UpdateDiscFillLevel();
@@ -129,6 +133,21 @@ ProjektInfo* OpenProjectInteractive(uint32_t flags, const char* path)
         return nullptr;
     }
     return loaded ? CompleteOpen(loaded) : nullptr;
+}
+
+ProjektInfo* OpenProjectCommand(uint32_t flags)
+{
+    if (GetAudioEngineServices().IsPlaying())
+        GetAudioEngineServices().StopPlaying();
+    if (CWnd* main = AfxGetMainWnd())
+        main->SetFocus();
+    const bool discScreen = GetMainFrameServices().GetMainScreenMode() == kDiscScreenMode;
+    if (discScreen)
+        GetDiscServices().PrepareDiscMakerForOpen();
+    ProjektInfo* opened = OpenProjectInteractive(flags, nullptr);
+    if (discScreen)
+        GetDiscServices().FinishDiscMakerAfterOpen();
+    return opened;
 }
 
 ProjektInfo* OpenProjectFromFile(const char* path, const CFileType* type, bool closeOthers)

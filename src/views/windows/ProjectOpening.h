@@ -17,6 +17,10 @@ constexpr uint32_t OPEN_KEEP_PROJECTS = 0x8; // the open projects stay
 
 // Null when cancelled or failed. Without a path the file requester asks.
 ProjektInfo* OpenProjectInteractive(uint32_t flags, const char* path);
+// The program's open command: playback stops, the main frame takes the
+// focus and the file requester asks; in the disc screen (main screen mode
+// 2) the disc maker is prepared before and brought up to date after.
+ProjektInfo* OpenProjectCommand(uint32_t flags);
 // The file loaded with its folder as the projects folder for the load;
 // with closeOthers the open movies are asked and closed first.
 ProjektInfo* OpenProjectFromFile(const char* path, const CFileType* type, bool closeOthers);

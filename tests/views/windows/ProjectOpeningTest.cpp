@@ -9,13 +9,16 @@
 
 #include "audio/SampleBase.h"
 #include "core/MainFrameServices.h"
+#include "listeners/AudioEngineServices.h"
 #include "listeners/DiscServices.h"
 #include "model/ObjectNumbers.h"
 #include "model/Projekt.h"
+#include "platform/user/FileDialogs.h"
 #include "platform/user/MessageQueue.h"
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -149,6 +152,59 @@ TEST_F(ProjectOpening, OverADiscMenuMovieTheOpenAsksWhetherTheMenuTakesTheOpened
     GetMainFrameServices().GetCurrentProject = nullptr;
     g_current = nullptr;
     takes = true;
+    g_discCalls.clear();
+}
+
+// The open command stops playback, asks for the file and offers the opened
+// movie to the disc project; in the disc screen the disc maker is prepared before and brought up to date after
+// the open, also when the requester is cancelled.
+TEST_F(ProjectOpening, TheOpenCommandStopsPlaybackAndWrapsTheDiscMakerInTheDiscScreen)
+{
+    const std::string path = SavedMovie("commanded.MVM");
+    static std::vector<std::string> answers;
+    SetFileDialogAnswer([](FileDialogRequest&, std::vector<std::string>* paths) {
+        g_discCalls.push_back("ask");
+        if (answers.empty())
+            return false;
+        paths->assign(1, answers.front());
+        answers.erase(answers.begin());
+        return true;
+    });
+    static bool playing = true;
+    GetAudioEngineServices().IsPlaying = [] { return playing; };
+    GetAudioEngineServices().StopPlaying = [] {
+        if (std::exchange(playing, false))
+            g_discCalls.push_back("stop");
+    };
+    GetDiscServices().PrepareDiscMakerForOpen = [] { g_discCalls.push_back("prepare"); };
+    GetDiscServices().FinishDiscMakerAfterOpen = [] { g_discCalls.push_back("finish"); };
+    GetDiscServices().RegisterMovieWithDisc = [](ProjektInfo* movie) {
+        g_discCalls.push_back(std::string("register ") + movie->pi_FileName);
+    };
+    static int screenMode = 1;
+    GetMainFrameServices().GetMainScreenMode = [] { return screenMode; };
+
+    answers = {path};
+    ASSERT_NE(OpenProjectCommand(OPEN_KEEP_PROJECTS), nullptr);
+    PumpPendingMessages();
+    EXPECT_TRUE(IsShown("commanded.MVM"));
+    EXPECT_EQ(g_discCalls, (std::vector<std::string>{"stop", "ask", "register commanded.MVM"}));
+
+    screenMode = 2;
+    playing = true;
+    g_discCalls.clear();
+    EXPECT_EQ(OpenProjectCommand(OPEN_KEEP_PROJECTS), nullptr) << "the requester was cancelled";
+    EXPECT_EQ(g_discCalls, (std::vector<std::string>{"stop", "prepare", "ask", "finish"}));
+
+    SetFileDialogAnswer(nullptr);
+    GetAudioEngineServices().IsPlaying = nullptr;
+    GetAudioEngineServices().StopPlaying = nullptr;
+    GetDiscServices().PrepareDiscMakerForOpen = nullptr;
+    GetDiscServices().FinishDiscMakerAfterOpen = nullptr;
+    GetDiscServices().RegisterMovieWithDisc = nullptr;
+    GetMainFrameServices().GetMainScreenMode = nullptr;
+    screenMode = 1;
+    playing = true;
     g_discCalls.clear();
 }
 
