@@ -101,14 +101,14 @@ void SolveRowThroughTable(BYTE* c, const BYTE* a, int32_t width, const BYTE* tab
 constexpr float kReciprocalScale = 1.0f + 0x1p-19f;
 
 // The same quotient as (c - L) (255 / a) + L + 1/2: one fused step per
-// channel from the pixel's slope 255 / a. The slope (the estimate with one
-// Newton step) is within 2^-22 of its value, which moves the sum by at most
-// 2^-14 wherever it lies in 0..256 (|c - L| 255 / a is then at most 256),
-// and the fused step rounds it by at most 2^-16. The sum is taken 2^-11
-// large, so that it never falls short of the quotient and never reaches
-// the next integer (at least 1/510 away): truncation floors it exactly.
-// Below 0 it truncates to 0 or saturates there, above 255 to 255, and a = 0
-// gives an undefined slope, converted to the integer indefinite value.
+// channel from the pixel's slope 255 / a. The slope, rounded once, is within
+// 2^-24 of its value, which moves the sum by at most 2^-16 wherever it lies
+// in 0..256 (|c - L| 255 / a is then at most 256), and the fused step
+// rounds it by at most 2^-16. The sum is taken 2^-11 large, so that it
+// never falls short of the quotient and never reaches the next integer (at
+// least 1/510 away): truncation floors it exactly. Below 0 it truncates to
+// 0 or saturates there, above 255 to 255; a = 0 gives an infinite slope and
+// an infinite or undefined sum, converted to the integer indefinite value.
 constexpr float kQuotientMargin = 0x1p-11f;
 
 // A shuffle that makes each 32-bit lane the byte it names (counted within
@@ -125,10 +125,8 @@ __attribute__((target("avx2"), always_inline)) inline __m256i PickBytes(char b0,
 __attribute__((target("avx2,fma"), always_inline)) inline __m256 SlopesAvx2(__m256i alphaBytes, __m256i pick)
 {
     const __m256 coverage = _mm256_cvtepi32_ps(_mm256_shuffle_epi8(alphaBytes, pick));
-    const __m256 estimate = _mm256_rcp_ps(coverage);
-    const __m256 reciprocal = _mm256_fmadd_ps(estimate, _mm256_fnmadd_ps(coverage, estimate, _mm256_set1_ps(1.0f)),
-                                              estimate);
-    return _mm256_mul_ps(reciprocal, _mm256_set1_ps(255.0f));
+    // A division costs less here than the estimate and its Newton step.
+    return _mm256_div_ps(_mm256_set1_ps(255.0f), coverage);
 }
 
 // Eight lanes of one channel vector: the mixes a pick of the colour bytes
