@@ -139,42 +139,36 @@ __attribute__((target("avx2,fma"), always_inline)) inline __m256i SolveLanesAvx2
     return _mm256_cvttps_epi32(_mm256_fmadd_ps(d, _mm256_permutevar_ps(slopes, spread), base));
 }
 
-// Sixteen pixels are 48 colour bytes: six vectors of eight channels, whose
-// halves hold the channels of pixels 0-1 | 1-2, 2-3 | 4-5, 5-6 | 6-7 and
-// the same of pixels 8-15. Lanes cross the halves only when they are put
-// back: the slopes are worked out for pixels 0-3 | 1,2,4,5, for 8-11 |
-// 9,10,12,13 and for 5,6,13,14 | 6,7,14,15, which each half then spreads.
+// Sixteen pixels are 48 colour bytes, in groups of four: six vectors of
+// eight channels hold groups 0 | 4, 1 | 5, 2 | 6, 3 | 7, 8 | 10 and 9 | 11 in
+// their halves, so that packing puts bytes 0-31 back in order and 32-47
+// need one move across. Their pixels' slopes are worked out for pixels
+// 0,1,2,2 | 5,6,7,7, 2-5 | 8,9,10,10 and 10-13 | 13,14,15,15 (two vectors
+// each), which each half then spreads.
 __attribute__((target("avx2,fma"), always_inline)) inline void SolveSixteenAvx2(BYTE* c, const BYTE* a, __m256i level,
                                                                                 __m256 base)
 {
     const __m256i alphas = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a)));
-    const __m256 slopes0 = SlopesAvx2(alphas, PickBytes(0, 1, 2, 3, 1, 2, 4, 5));
-    const __m256 slopes1 = SlopesAvx2(alphas, PickBytes(8, 9, 10, 11, 9, 10, 12, 13));
-    const __m256 slopes2 = SlopesAvx2(alphas, PickBytes(5, 6, 13, 14, 6, 7, 14, 15));
-    const __m256i first = PickBytes(0, 1, 2, 3, 4, 5, 6, 7), second = PickBytes(8, 9, 10, 11, 12, 13, 14, 15);
-    const __m256i spread0 = _mm256_setr_epi32(0, 0, 0, 1, 0, 0, 1, 1);
-    const __m256i spread1 = _mm256_setr_epi32(2, 3, 3, 3, 2, 2, 2, 3);
-    __m256i bytes[3];
-    for (int i = 0; i < 3; ++i)
-        bytes[i] = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(c + 16 * i)));
-    const __m256i s0 = SolveLanesAvx2(bytes[0], first, level, base, slopes0, spread0);
-    const __m256i s1 = SolveLanesAvx2(bytes[0], second, level, base, slopes0, spread1);
-    const __m256i s2 = SolveLanesAvx2(bytes[1], first, level, base, slopes2, _mm256_setr_epi32(0, 0, 1, 1, 0, 1, 1, 1));
-    const __m256i s3 = SolveLanesAvx2(bytes[1], second, level, base, slopes1, spread0);
-    const __m256i s4 = SolveLanesAvx2(bytes[2], first, level, base, slopes1, spread1);
-    const __m256i s5 = SolveLanesAvx2(bytes[2], second, level, base, slopes2,
-                                      _mm256_setr_epi32(2, 2, 3, 3, 2, 3, 3, 3));
-    // Each half packs its four lanes of the vectors: bytes 0-3, 8-11,
-    // 16-19, 24-27 | 4-7, 12-15, 20-23, 28-31, then 32-35, 40-43 | 36-39,
-    // 44-47, interleaved back in order.
-    const __m256i front = _mm256_packus_epi16(_mm256_packs_epi32(s0, s1), _mm256_packs_epi32(s2, s3));
-    const __m256i back = _mm256_packs_epi32(s4, s5);
-    const __m256i end = _mm256_packus_epi16(back, back);
-    const __m128i front0 = _mm256_castsi256_si128(front), front1 = _mm256_extracti128_si256(front, 1);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(c), _mm_unpacklo_epi32(front0, front1));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(c + 16), _mm_unpackhi_epi32(front0, front1));
+    const __m256 slopes0 = SlopesAvx2(alphas, PickBytes(0, 1, 2, 2, 5, 6, 7, 7));
+    const __m256 slopes1 = SlopesAvx2(alphas, PickBytes(2, 3, 4, 5, 8, 9, 10, 10));
+    const __m256 slopes2 = SlopesAvx2(alphas, PickBytes(10, 11, 12, 13, 13, 14, 15, 15));
+    const __m256i front = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c));
+    const __m256i back = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(c + 32)));
+    const __m256i first = _mm256_setr_epi32(0, 0, 0, 1, 0, 0, 1, 1), second = _mm256_setr_epi32(1, 1, 2, 2, 1, 2, 2, 2);
+    const __m256i third = _mm256_setr_epi32(0, 1, 1, 1, 0, 0, 1, 1), fourth = _mm256_setr_epi32(2, 2, 2, 3, 1, 1, 2, 2);
+    const __m256i s0 = SolveLanesAvx2(front, PickBytes(0, 1, 2, 3, 0, 1, 2, 3), level, base, slopes0, first);
+    const __m256i s1 = SolveLanesAvx2(front, PickBytes(4, 5, 6, 7, 4, 5, 6, 7), level, base, slopes0, second);
+    const __m256i s2 = SolveLanesAvx2(front, PickBytes(8, 9, 10, 11, 8, 9, 10, 11), level, base, slopes1,
+                                      _mm256_setr_epi32(0, 1, 1, 1, 0, 0, 0, 1));
+    const __m256i s3 = SolveLanesAvx2(front, PickBytes(12, 13, 14, 15, 12, 13, 14, 15), level, base, slopes1, fourth);
+    const __m256i s4 = SolveLanesAvx2(back, PickBytes(0, 1, 2, 3, 8, 9, 10, 11), level, base, slopes2, third);
+    const __m256i s5 = SolveLanesAvx2(back, PickBytes(4, 5, 6, 7, 12, 13, 14, 15), level, base, slopes2,
+                                      _mm256_setr_epi32(2, 2, 2, 3, 1, 2, 2, 2));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(c),
+                        _mm256_packus_epi16(_mm256_packs_epi32(s0, s1), _mm256_packs_epi32(s2, s3)));
+    const __m256i end = _mm256_packs_epi32(s4, s5);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(c + 32),
-                     _mm_unpacklo_epi32(_mm256_castsi256_si128(end), _mm256_extracti128_si256(end, 1)));
+                     _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_packus_epi16(end, end), 0x08)));
 }
 
 // Where the run of alpha bytes equal to value that reaches x ends, in
