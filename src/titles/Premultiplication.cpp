@@ -102,8 +102,8 @@ constexpr float kReciprocalScale = 1.0f + 0x1p-19f;
 
 // The same quotient as (c - L) (255 / a) + L + 1/2: one fused step per
 // channel from the pixel's slope 255 / a. The slope, rounded once, is within
-// 2^-24 of its value, which moves the sum by at most 2^-16 wherever it lies
-// in 0..256 (|c - L| 255 / a is then at most 256), and the fused step
+// a part in 2^24 of its value, which moves the sum by at most 2^-16 where it
+// lies in 0..256 (|c - L| 255 / a is then at most 256), and the fused step
 // rounds it by at most 2^-16. The sum is taken 2^-11 large, so that it
 // never falls short of the quotient and never reaches the next integer (at
 // least 1/510 away): truncation floors it exactly. Below 0 it truncates to
