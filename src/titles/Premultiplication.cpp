@@ -100,60 +100,118 @@ void SolveRowThroughTable(BYTE* c, const BYTE* a, int32_t width, const BYTE* tab
 // unsigned packs, a quotient above 255 to 255.
 constexpr float kReciprocalScale = 1.0f + 0x1p-19f;
 
-// Eight lanes of one channel vector: the mixes and each lane's pixel's
-// alpha term and reciprocal.
-__attribute__((target("avx2,fma"), always_inline)) inline __m256i SolveLanesAvx2(__m128i mixes, __m256 term,
-                                                                                 __m256 reciprocal, __m256i spread)
+// The same quotient as (c - L) (255 / a) + L + 1/2: one fused step per
+// channel from the pixel's slope 255 / a. The slope, rounded once, is within
+// a part in 2^24 of its value, which moves the sum by at most 2^-16 where it
+// lies in 0..256 (|c - L| 255 / a is then at most 256), and the fused step
+// rounds it by at most 2^-16. The sum is taken 2^-11 large, so that it
+// never falls short of the quotient and never reaches the next integer (at
+// least 1/510 away): truncation floors it exactly. Below 0 it truncates to
+// 0 or saturates there, above 255 to 255; a = 0 gives an infinite slope and
+// an infinite or undefined sum, converted to the integer indefinite value.
+constexpr float kQuotientMargin = 0x1p-11f;
+
+// A shuffle that makes each 32-bit lane the byte it names (counted within
+// the lane's 128-bit half of the source), zero-extended.
+__attribute__((target("avx2"), always_inline)) inline __m256i PickBytes(char b0, char b1, char b2, char b3, char b4,
+                                                                        char b5, char b6, char b7)
 {
-    const __m256 mixed = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(mixes));
-    const __m256 n = _mm256_fmadd_ps(mixed, _mm256_set1_ps(510.0f), _mm256_permutevar8x32_ps(term, spread));
-    return _mm256_cvttps_epi32(_mm256_mul_ps(n, _mm256_permutevar8x32_ps(reciprocal, spread)));
+    const char z = -128;
+    return _mm256_setr_epi8(b0, z, z, z, b1, z, z, z, b2, z, z, z, b3, z, z, z, b4, z, z, z, b5, z, z, z, b6, z, z, z,
+                            b7, z, z, z);
 }
 
-// Eight pixels are 24 colour bytes: three vectors of eight, each taking
-// its pixels' alpha through a permutation. Eight pixels all of full alpha
-// keep their colour and all without any become black, as the table has them.
+// The slopes 255 / a of the pixels a pick of the alpha bytes names.
+__attribute__((target("avx2,fma"), always_inline)) inline __m256 SlopesAvx2(__m256i alphaBytes, __m256i pick)
+{
+    const __m256 coverage = _mm256_cvtepi32_ps(_mm256_shuffle_epi8(alphaBytes, pick));
+    // A division costs less here than the estimate and its Newton step.
+    return _mm256_div_ps(_mm256_set1_ps(255.0f), coverage);
+}
+
+// Eight lanes of one channel vector: the mixes a pick of the colour bytes
+// names, each with its pixel's slope moved to it within its half.
+__attribute__((target("avx2,fma"), always_inline)) inline __m256i SolveLanesAvx2(__m256i colourBytes, __m256i pick,
+                                                                                 __m256i level, __m256 base,
+                                                                                 __m256 slopes, __m256i spread)
+{
+    const __m256 d = _mm256_cvtepi32_ps(_mm256_sub_epi32(_mm256_shuffle_epi8(colourBytes, pick), level));
+    return _mm256_cvttps_epi32(_mm256_fmadd_ps(d, _mm256_permutevar_ps(slopes, spread), base));
+}
+
+// Sixteen pixels are 48 colour bytes, in groups of four: six vectors of
+// eight channels hold groups 0 | 4, 1 | 5, 2 | 6, 3 | 7, 8 | 10 and 9 | 11 in
+// their halves, so that packing puts bytes 0-31 back in order and 32-47
+// need one move across. Their pixels' slopes are worked out for pixels
+// 0,1,2,2 | 5,6,7,7, 2-5 | 8,9,10,10 and 10-13 | 13,14,15,15 (two vectors
+// each), which each half then spreads.
+__attribute__((target("avx2,fma"), always_inline)) inline void SolveSixteenAvx2(BYTE* c, const BYTE* a, __m256i level,
+                                                                                __m256 base)
+{
+    const __m256i alphas = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a)));
+    const __m256 slopes0 = SlopesAvx2(alphas, PickBytes(0, 1, 2, 2, 5, 6, 7, 7));
+    const __m256 slopes1 = SlopesAvx2(alphas, PickBytes(2, 3, 4, 5, 8, 9, 10, 10));
+    const __m256 slopes2 = SlopesAvx2(alphas, PickBytes(10, 11, 12, 13, 13, 14, 15, 15));
+    const __m256i front = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c));
+    const __m256i back = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(c + 32)));
+    const __m256i first = _mm256_setr_epi32(0, 0, 0, 1, 0, 0, 1, 1), second = _mm256_setr_epi32(1, 1, 2, 2, 1, 2, 2, 2);
+    const __m256i third = _mm256_setr_epi32(0, 1, 1, 1, 0, 0, 1, 1), fourth = _mm256_setr_epi32(2, 2, 2, 3, 1, 1, 2, 2);
+    const __m256i s0 = SolveLanesAvx2(front, PickBytes(0, 1, 2, 3, 0, 1, 2, 3), level, base, slopes0, first);
+    const __m256i s1 = SolveLanesAvx2(front, PickBytes(4, 5, 6, 7, 4, 5, 6, 7), level, base, slopes0, second);
+    const __m256i s2 = SolveLanesAvx2(front, PickBytes(8, 9, 10, 11, 8, 9, 10, 11), level, base, slopes1,
+                                      _mm256_setr_epi32(0, 1, 1, 1, 0, 0, 0, 1));
+    const __m256i s3 = SolveLanesAvx2(front, PickBytes(12, 13, 14, 15, 12, 13, 14, 15), level, base, slopes1, fourth);
+    const __m256i s4 = SolveLanesAvx2(back, PickBytes(0, 1, 2, 3, 8, 9, 10, 11), level, base, slopes2, third);
+    const __m256i s5 = SolveLanesAvx2(back, PickBytes(4, 5, 6, 7, 12, 13, 14, 15), level, base, slopes2,
+                                      _mm256_setr_epi32(2, 2, 2, 3, 1, 2, 2, 2));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(c),
+                        _mm256_packus_epi16(_mm256_packs_epi32(s0, s1), _mm256_packs_epi32(s2, s3)));
+    const __m256i end = _mm256_packs_epi32(s4, s5);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(c + 32),
+                     _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_packus_epi16(end, end), 0x08)));
+}
+
+// Where the run of alpha bytes equal to value that reaches x ends, in
+// steps of sixteen: text leaves wide spans of no cover and of full cover.
+__attribute__((target("avx2"))) int32_t UniformRunEndAvx2(const BYTE* a, int32_t x, int32_t width, BYTE value)
+{
+    const __m256i wide = _mm256_set1_epi8(static_cast<char>(value));
+    for (; x + 32 <= width; x += 32)
+        if (_mm256_movemask_epi8(
+                _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + x)), wide)) != -1)
+            break;
+    for (; x + 16 <= width; x += 16)
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x)),
+                                             _mm256_castsi256_si128(wide))) != 0xFFFF)
+            break;
+    return x;
+}
+
+// Sixteen pixels a step; a run of sixteen or more of full alpha keeps its
+// colour and one without any becomes black, as the table has them.
 __attribute__((target("avx2,fma"))) int32_t SolveRowAvx2(BYTE* c, const BYTE* a, int32_t width, int level)
 {
-    const __m256i spread0 = _mm256_setr_epi32(0, 0, 0, 1, 1, 1, 2, 2);
-    const __m256i spread1 = _mm256_setr_epi32(2, 3, 3, 3, 4, 4, 4, 5);
-    const __m256i spread2 = _mm256_setr_epi32(5, 5, 6, 6, 6, 7, 7, 7);
-    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
-    const __m256 one = _mm256_set1_ps(1.0f), scale = _mm256_set1_ps(kReciprocalScale);
-    const __m256 alphaWeight = _mm256_set1_ps(float(2 * level + 1)), offset = _mm256_set1_ps(float(-510 * level));
+    const __m256i levels = _mm256_set1_epi32(level);
+    const __m256 base = _mm256_set1_ps(float(level) + 0.5f + kQuotientMargin);
     int32_t x = 0;
-    for (; x + 8 <= width; x += 8, c += 24) {
-        uint64_t eight;
-        std::memcpy(&eight, a + x, sizeof eight);
-        if (eight == ~uint64_t{0})
-            continue;
-        if (eight == 0) {
-            std::memset(c, 0, 24);
+    while (x + 16 <= width) {
+        const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x));
+        const bool full = _mm_movemask_epi8(_mm_cmpeq_epi8(sixteen, _mm_set1_epi8(-1))) == 0xFFFF;
+        if (full || _mm_testz_si128(sixteen, sixteen)) {
+            const int32_t end = UniformRunEndAvx2(a, x + 16, width, full ? 255 : 0);
+            if (!full)
+                std::memset(c + 3 * x, 0, size_t(3 * (end - x)));
+            x = end;
             continue;
         }
-        const __m256 coverage = _mm256_cvtepi32_ps(
-            _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a + x))));
-        const __m256 term = _mm256_fmadd_ps(coverage, alphaWeight, offset);
-        const __m256 divisor = _mm256_add_ps(coverage, coverage);
-        const __m256 estimate = _mm256_rcp_ps(divisor);
-        const __m256 reciprocal = _mm256_mul_ps(
-            _mm256_fmadd_ps(estimate, _mm256_fnmadd_ps(divisor, estimate, one), estimate), scale);
-        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c));
-        const __m128i high = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(c + 16));
-        const __m256i s0 = SolveLanesAvx2(low, term, reciprocal, spread0);
-        const __m256i s1 = SolveLanesAvx2(_mm_srli_si128(low, 8), term, reciprocal, spread1);
-        const __m256i s2 = SolveLanesAvx2(high, term, reciprocal, spread2);
-        // Words of lanes 0-3 and 4-7 of each vector, then bytes, put back
-        // in pixel order.
-        const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(s0, s1), _mm256_packs_epi32(s2, s2));
-        const __m256i packed = _mm256_permutevar8x32_epi32(bytes, order);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(c), _mm256_castsi256_si128(packed));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(c + 16), _mm256_extracti128_si256(packed, 1));
+        SolveSixteenAvx2(c + 3 * x, a + x, levels, base);
+        x += 16;
     }
     return x;
 }
 
-// Sixteen lanes of one channel vector, as SolveLanesAvx2.
+// Sixteen lanes of one channel vector: the mixes and each lane's pixel's
+// alpha term and reciprocal of 2a.
 __attribute__((target("avx512f,avx512bw"), always_inline)) inline __m512i SolveLanesAvx512(const BYTE* mixes,
                                                                                            __m512 term,
                                                                                            __m512 reciprocal,

@@ -126,10 +126,18 @@ TEST(Premultiplication, EachVectorLoopGivesTheTablesEntries)
 {
     std::vector<BYTE> coverage(65536), mixes(3 * 65536);
     // Every coverage, and from pixel 32768 on runs of none and of full
-    // coverage that whole vectors take at once, starting at every offset.
+    // coverage that whole vectors take at once, starting at every offset:
+    // short ones, then from pixel 49152 on ones as wide as text leaves.
     for (int i = 0; i < 65536; ++i) {
-        const int run = (i - 32768) % 41;
-        coverage[size_t(i)] = static_cast<BYTE>(i < 32768 ? i : run < 17 ? 0 : run < 37 ? 255 : i);
+        int value = i;
+        if (i >= 49152) {
+            const int run = (i - 49152) % 157;
+            value = run < 70 ? 0 : run < 150 ? 255 : i;
+        } else if (i >= 32768) {
+            const int run = (i - 32768) % 41;
+            value = run < 17 ? 0 : run < 37 ? 255 : i;
+        }
+        coverage[size_t(i)] = static_cast<BYTE>(value);
         for (int k = 0; k < 3; ++k)
             mixes[size_t(3 * i + k)] = static_cast<BYTE>((i >> 8) + 85 * k);
     }
