@@ -103,5 +103,5 @@ private:
     DWORD m_prefs = 0;
     CDeinterlacer m_deinterlacer;
     std::vector<BYTE> m_picture;
-    int m_deinterlaced = 0;
+    std::atomic<int> m_deinterlaced{0};
 };

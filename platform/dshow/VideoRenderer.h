@@ -9,6 +9,7 @@
 #include "platform/dshow/BaseFilter.h"
 #include "platform/gdi/NearestRows.h"
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -97,7 +98,7 @@ private:
     std::optional<NearestRows24To32> m_rows;
     BITMAPINFOHEADER m_shrinkSource{};
     RECT m_rowsPart{0, 0, 0, 0};
-    int m_samplesDrawn = 0;
+    std::atomic<int> m_samplesDrawn{0}; // counted by the streaming thread, read by any
 };
 
 // The colour formats the renderer takes, into top-down RGB24 rows of

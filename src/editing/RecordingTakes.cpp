@@ -34,6 +34,17 @@ ProjektInfo* TakeSource(ProjektInfo* project)
 
 } // namespace
 
+void InitTakeRecord(TakeRecording* record, const ProjektInfo* project)
+{
+    if (!record)
+        return;
+    *record = TakeRecording{};
+    record->name = "Take";
+    record->colour = 0x323232;
+    if (project)
+        record->length = record->end = project->pi_Size;
+}
+
 int SaveRecordingAsTake(ProjektInfo* project, const TakeRecording& recording, const char* path, HMMIO file)
 {
     if (!recording.source)

@@ -5,6 +5,7 @@
 #include "platform/mmio/Mmio.h"
 
 #include <cstdint>
+#include <string>
 
 struct ProjektInfo;
 
@@ -14,7 +15,14 @@ struct TakeRecording {
     ProjektInfo* source = nullptr;
     int32_t start = -1;
     int32_t end = -1;
+    std::string name;
+    uint32_t colour = 0; // 0x00BBGGRR
+    int32_t length = 0;
 };
+
+// A fresh record for a take of the project: named "Take", dark grey, and
+// covering the whole project until the caller narrows it.
+void InitTakeRecord(TakeRecording* record, const ProjektInfo* project);
 
 // The recorded range placed in a clip of its own and its video object
 // written as a take into the open file; 0 when nothing could be placed.

@@ -81,6 +81,28 @@ bool CGraphicsLayoutWnd::AdjustRect(RECT& rect, int direction)
     return true;
 }
 
+namespace {
+// The display of the window's owner (or parent), the primary one without.
+HMONITOR OwnerDisplay(HWND window)
+{
+    return MonitorFromWindow(window ? ::GetParent(window) : nullptr, MONITOR_DEFAULTTOPRIMARY);
+}
+} // namespace
+
+bool CGraphicsLayoutWnd::IsOffOwnerDisplay(bool check) const
+{
+    RECT rect;
+    if (!check || !GetLayoutRect(&rect, 0))
+        return true;
+    return MonitorFromRect(&rect, MONITOR_DEFAULTTOPRIMARY) != OwnerDisplay(m_hWnd);
+}
+
+void CGraphicsLayoutWnd::AdjustPlacementRecord(CLayout*, _tLayoutWindowInfo& info) const
+{
+    if (IsFullScreen() && MonitorFromWindow(m_hWnd, MONITOR_DEFAULTTOPRIMARY) == OwnerDisplay(m_hWnd))
+        info.isMaximized = 0;
+}
+
 void CMonitorTransportPanel::GetLayoutRects(RECT* scale, RECT* align)
 {
     auto* host = dynamic_cast<CTheNewTrakoGraphics*>(GetParent());

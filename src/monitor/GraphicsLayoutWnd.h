@@ -32,6 +32,15 @@ public:
     void FromLayoutRect(RECT& rect) override { PictureToClientRect(&rect); }
     // Snaps a pane to the size table: direction 0 next smaller, 1 next larger, 2 largest.
     bool AdjustRect(RECT& rect, int direction) override;
+    // A monitor not yet shown in this layout starts in full screen only
+    // when its layout rectangle lies off its owner's display.
+    bool MayStayMaximized(bool notYetShown) override { return IsOffOwnerDisplay(notYetShown); }
+    // True unless asked to check and the layout's rectangle is known and
+    // lies on the display of the owner (or parent) window.
+    bool IsOffOwnerDisplay(bool check) const;
+    // A layout forgets the full screen of a monitor on its owner's display.
+    void OnWindowInfoFinal(CLayout* layout, _tLayoutWindowInfo& info) override { AdjustPlacementRecord(layout, info); }
+    void AdjustPlacementRecord(CLayout* layout, _tLayoutWindowInfo& info) const;
 
     // The layout switches full screen: it detaches or attaches the window.
     int SetFullScreen(bool on) override;

@@ -4,6 +4,8 @@
 #include "core/StringTable.h"
 #include "core/TextFormat.h"
 #include "listeners/TvRecorderServices.h"
+#include "mainframe/MainFrame.h"
+#include "mainframe/MainFrameAccess.h"
 #include "model/Projekt.h"
 #include "monitor/Graphics.h"
 #include "monitor/VideoMonitorServices.h"
@@ -76,6 +78,20 @@ void OfferProjectAspect(ProjektInfo* project, int width, int height)
 }
 
 } // namespace
+
+int MonitorFrameExtraHeight(const MainFramePieces& pieces)
+{
+    const CZQ_DIB &top = pieces.border[1], &bottom = pieces.border[3];
+    if (top.IsEmpty() || bottom.IsEmpty())
+        return 2;
+    return 2 + top.GetHeight() + bottom.GetHeight() - 4;
+}
+
+int GetMonitorFrameExtraHeight()
+{
+    const CMainFrame* frame = GetMainFrame();
+    return frame ? MonitorFrameExtraHeight(frame->GetFramePieces()) : 2;
+}
 
 SIZE GetMaxMonitorPictureSize()
 {

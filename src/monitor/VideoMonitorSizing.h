@@ -9,6 +9,7 @@
 
 #include <string>
 
+struct MainFramePieces;
 struct ProjektInfo;
 
 // The dialog and its controls.
@@ -20,6 +21,12 @@ constexpr int kMinMonitorPictureWidth = 160, kMinMonitorPictureHeight = 120;
 // The largest picture the monitor can have: what it would get from the work
 // area of its display; the screen size when its display is unknown.
 SIZE GetMaxMonitorPictureSize();
+
+// The height a window frame in the main frame's skin adds around the
+// monitor: 2, plus the top and bottom border pieces less 4 when the skin
+// has both.
+int GetMonitorFrameExtraHeight();
+int MonitorFrameExtraHeight(const MainFramePieces& pieces);
 
 // Resizes the monitor to the picture size, asking first when that exceeds
 // the display's work area, and then offers to fit the project's aspect.

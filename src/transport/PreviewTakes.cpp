@@ -373,6 +373,7 @@ bool FillPreviewTakeRecord(TakeRecording* record, ProjektInfo* project)
 {
     if (!record || !project)
         return false;
+    InitTakeRecord(record, project);
     record->source = project;
     record->start = GetPreviewInPoint(project);
     record->end = GetPreviewOutPoint(project);

@@ -158,7 +158,7 @@ void CThreadedDRBAA::DrawRequest()
         request = m_request;
     }
     if (IsVIPInList(request.project)) {
-        InterlockedExchange(&m_busy, 1);
+        m_busy = true;
         SampleInfo* track = request.object ? FindTrackOfObjectInProjekt(request.project, request.object) : nullptr;
         const bool leftOutHere = track && !(track->si_Flags & SI_MUTED);
         if (leftOutHere)
@@ -166,7 +166,7 @@ void CThreadedDRBAA::DrawRequest()
         draw(request.project, request.position, request.flags);
         if (leftOutHere)
             track->si_Flags &= ~SI_MUTED;
-        InterlockedExchange(&m_busy, 0);
+        m_busy = false;
     }
     SetEvent(m_readyEvent);
 }

@@ -10,6 +10,7 @@
 #include "model/records/ModelRecords.h"
 #include "platform/win32/Sync.h"
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 
@@ -26,7 +27,7 @@ public:
     // Waits up to two seconds for a running drawing to end.
     void WaitForReady();
     bool IsRunning();
-    bool IsBusy() const { return m_busy != 0; }
+    bool IsBusy() const { return m_busy; }
 
     // What the worker draws with (DrawVideoAtPosition) and how long it idles
     // before it ends; both replaceable for tests.
@@ -50,7 +51,7 @@ private:
     HANDLE m_requestEvent = nullptr, m_readyEvent = nullptr, m_quitEvent = nullptr, m_exitedEvent = nullptr;
     HANDLE m_thread = nullptr;
     int m_priority = 0;
-    volatile LONG m_busy = 0;
+    std::atomic<bool> m_busy{false}; // set by the worker while it draws
 };
 
 // The command hook of the interface thread (use-counted).

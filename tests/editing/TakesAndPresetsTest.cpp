@@ -195,7 +195,10 @@ TEST_F(TakesAndPresets, ARecordingIsKeptAsATakeOfItsRange)
     ASSERT_NE(recorded, nullptr);
     tev::test::WriteFileText((takes / "capture.tak").string(), "an earlier take");
 
-    const TakeRecording recording{recorded, 4410, 22050};
+    TakeRecording recording;
+    recording.source = recorded;
+    recording.start = 4410;
+    recording.end = 22050;
     ASSERT_EQ(SaveTake(recorded, recording, takes.c_str()), 1);
     GetPictureServices().CreateWaveProjektForFile = nullptr;
     ObjectFileFirstObject first;

@@ -290,6 +290,62 @@ TEST_F(GraphicsTest, TheLayoutSnapsThePaneToTheSizeTable)
     }
 }
 
+// A monitor whose layout rectangle is given by the test.
+class CPlacedMonitor : public CTheNewTrakoGraphics {
+public:
+    bool GetLayoutRect(RECT* rect, DWORD) const override
+    {
+        if (!known)
+            return false;
+        *rect = layoutRect;
+        return true;
+    }
+    bool known = false;
+    RECT layoutRect{};
+};
+
+TEST_F(GraphicsTest, OnlyAMonitorOnItsOwnersDisplayStartsDockedAndForgetsItsFullScreen)
+{
+    SetDisplayMonitors({{{0, 0, 800, 600}, {0, 0, 800, 600}}, {{800, 0, 1600, 600}, {800, 0, 1600, 600}}});
+    auto* monitor = new CPlacedMonitor;
+    ASSERT_EQ(monitor->CreateLayoutWindow(parent, LAYOUT_WINDOW_VISIBLE_VIDEO, nullptr), 1);
+    const struct {
+        bool check, known;
+        RECT rect;
+        bool mayStayFullScreen;
+    } cases[] = {
+        {true, true, {100, 100, 500, 400}, false}, // on the owner's display
+        {true, true, {900, 100, 1300, 400}, true}, // on the other one
+        {true, false, {100, 100, 500, 400}, true}, // no rectangle in the layout
+        {false, true, {100, 100, 500, 400}, true}, // shown in this layout before
+    };
+    for (const auto& c : cases) {
+        monitor->known = c.known;
+        monitor->layoutRect = c.rect;
+        EXPECT_EQ(monitor->MayStayMaximized(c.check), c.mayStayFullScreen) << c.rect.left << " " << c.check;
+    }
+
+    _tLayoutWindowInfo info;
+    info.isMaximized = 1;
+    monitor->OnWindowInfoFinal(nullptr, info); // docked: the layout keeps what it has
+    EXPECT_EQ(info.isMaximized, 1);
+    CMainFrame frame;
+    ASSERT_EQ(monitor->CGraphics::SetFullScreen(true), 1);
+    PumpWindowMessages();
+    ASSERT_TRUE(monitor->IsFullScreen());
+    monitor->OnWindowInfoFinal(nullptr, info); // full screen on the owner's display
+    EXPECT_EQ(info.isMaximized, 0);
+    info.isMaximized = 1;
+    monitor->SetWindowPos(nullptr, 900 - kLeft, 0, 0, 0, SWP_NOZORDER | SWP_NOSIZE); // onto the other display
+    RECT full{};
+    monitor->GetWindowRect(&full);
+    ASSERT_GE(full.left, 800);
+    monitor->OnWindowInfoFinal(nullptr, info);
+    EXPECT_EQ(info.isMaximized, 1);
+    monitor->CGraphics::SetFullScreen(false);
+    PumpWindowMessages();
+}
+
 TEST_F(GraphicsTest, AResizeThatTheMonitorCannotMakeIsRefused)
 {
     CTheNewTrakoGraphics* monitor = Open();

@@ -3,6 +3,7 @@
 // a standard picture, and the size dialog's ranges.
 #include "monitor/VideoMonitorSizing.h"
 
+#include "mainframe/MainFrameSkin.h"
 #include "model/records/ModelRecords.h"
 #include "monitor/Graphics.h"
 #include "monitor/GraphicsLayoutWnd.h"
@@ -123,3 +124,15 @@ TEST_F(VideoMonitorSizing, TheSizeDialogKeepsEachSideWithinItsRange)
 }
 
 } // namespace
+
+TEST(MonitorFrameExtraHeight, CountsTheSkinsTopAndBottomBorderOnlyWhenItHasBoth)
+{
+    MainFramePieces pieces;
+    EXPECT_EQ(MonitorFrameExtraHeight(pieces), 2);
+    ASSERT_GT(pieces.border[1].Create(40, 7, 24, 0), 0);
+    EXPECT_EQ(MonitorFrameExtraHeight(pieces), 2); // no bottom border
+    ASSERT_GT(pieces.border[3].Create(40, 5, 24, 0), 0);
+    ASSERT_GT(pieces.border[0].Create(9, 30, 24, 0), 0); // the sides do not count
+    EXPECT_EQ(MonitorFrameExtraHeight(pieces), 2 + 7 + 5 - 4);
+    EXPECT_EQ(GetMonitorFrameExtraHeight(), 2); // no main frame
+}

@@ -175,6 +175,13 @@ TEST_F(PreviewTakesTest, AnArrangementsTakeIsTheRangeOfItsFirstVideoObjectsSourc
     EXPECT_EQ(record.source, &preview.project);
     EXPECT_EQ(record.start, 1920);
     EXPECT_EQ(record.end, 96000);
+    // A record used before starts afresh: the take's name, colour and the project's length.
+    record.name = "old";
+    record.colour = 0xFF;
+    ASSERT_TRUE(FillPreviewTakeRecord(&record, &preview.project));
+    EXPECT_EQ(record.name, "Take");
+    EXPECT_EQ(record.colour, 0x323232u);
+    EXPECT_EQ(record.length, 96000);
 }
 
 TEST_F(PreviewTakesTest, AnInsertRunOnlyFillsTheMixersProjectAndTellsTheMonitorWhenItEnds)

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -88,7 +89,8 @@ TEST_F(DrawingWorkerTest, TheObjectsTrackIsLeftOutOnlyWhileDrawing)
     ArrangementBuilder b(2);
     PlayListEntry* object = b.Add(1, 0, 1000);
     static SampleInfo* s_track;
-    static uint32_t s_flagsSeen;
+    static std::atomic<uint32_t> s_flagsSeen;
+    s_flagsSeen = 0;
     s_track = b.Track(1);
     worker.draw = [](ProjektInfo*, int32_t, uint32_t) {
         s_flagsSeen = s_track->si_Flags;
