@@ -618,12 +618,21 @@ int32_t GetSnapDistanceOnTrack(ProjektInfo*, SampleInfo* track, int32_t t, int32
             best = d;
     };
     for (PlayListEntry* o = FirstObject(track); o; o = NextEntry(o)) {
+        // The times lie on the record's first cache line, beside the list
+        // link; the flags, the work record and the dragged end lie lines
+        // further on. An object none of whose edges could be nearer is
+        // passed by on that first line alone: a snapped mouse move walks
+        // every object of the arrangement.
+        const int64_t start = o->ple_StartZeit, hotSpot = start + o->ple_HotSpot;
+        if (std::min({std::llabs(start - t), std::llabs(int64_t{o->ple_EndZeit} - t), std::llabs(hotSpot - t)}) >=
+            std::llabs(best))
+            continue;
         if ((o->ple_Flags & exclusion) || (o->ple_WorkRecord && (o->ple_WorkRecord[1] & 2)))
             continue;
-        consider(o->ple_StartZeit);
+        consider(start);
         if (o->ple_EndZeit == o->ple_TempEndZeit)
             consider(o->ple_EndZeit);
-        consider(static_cast<int64_t>(o->ple_StartZeit) + o->ple_HotSpot);
+        consider(hotSpot);
     }
     if (std::llabs(static_cast<int64_t>(t)) < std::llabs(best))
         best = -static_cast<int64_t>(t);

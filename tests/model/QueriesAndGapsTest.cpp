@@ -138,6 +138,22 @@ TEST_F(QueriesTest, SnapDistances)
     EXPECT_EQ(DistanceToNextObjectEdge(b.vip, 7000), 0);
 }
 
+// An object is passed by only when none of its edges is nearer than the best
+// so far: the end or the hot spot alone can make it the nearest.
+TEST_F(QueriesTest, SnapDistanceLooksAtEveryEdgeOfAnObject)
+{
+    ArrangementBuilder b(2);
+    b.vip->pi_Size = 100000;
+    b.Add(0, 100, 200);
+    b.Add(0, 400, 500);
+    b.Add(1, 150, 260);
+    b.Add(1, 300, 400)->ple_HotSpot = -285;       // the hot spot at 15
+    EXPECT_EQ(GetSnapDistance(b.vip, 255, 0), 5); // the end at 260, beside 200 on the track above
+    EXPECT_EQ(GetSnapDistance(b.vip, 20, 0), -5); // the hot spot, before position 0 and 100
+    EXPECT_EQ(GetSnapDistanceOnTrack(b.vip, b.Track(1), 255, 60, 0), 5);
+    EXPECT_EQ(GetSnapDistanceOnTrack(b.vip, b.Track(1), 20, 10, 0), -5);
+}
+
 TEST_F(QueriesTest, PartnersOnTheTrackBelow)
 {
     struct Case {
