@@ -262,7 +262,9 @@ private:
     IZQAudioStream* m_audioStream = nullptr;
     IZQStreamingBufferCallback* m_streamingBuffer = nullptr;
     IZQVideoStreamMainConceptOffset* m_mcOffset = nullptr;
-    DWORD m_available = 0;
+    // Read unlocked by QueryInterface, which hands out only this wrapper's
+    // own interfaces; their calls check the reader again under the lock.
+    std::atomic<DWORD> m_available = 0;
 
     CVideoReaderPoolManager* m_pool;
     VideoReaderPoolInfo* m_entry = nullptr;
