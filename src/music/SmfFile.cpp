@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <sys/stat.h>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -104,13 +105,8 @@ void Damage(SmfTrack& track)
     track.ended = true;
 }
 
-bool ReadNumber(SmfFile* file, SmfTrack& track, uint32_t* value)
+bool ReadLongNumber(SmfFile* file, SmfTrack& track, uint32_t* value)
 {
-    // Most numbers (delta times) are one byte.
-    if (track.position < track.end && !(file->data[track.position] & 0x80)) {
-        *value = file->data[track.position++];
-        return true;
-    }
     *value = 0;
     for (int i = 0; i < kLongestNumber; ++i) {
         uint8_t byte = 0;
@@ -122,6 +118,17 @@ bool ReadNumber(SmfFile* file, SmfTrack& track, uint32_t* value)
     }
     Damage(track);
     return false;
+}
+
+// Most numbers (delta times) are one byte: that case stays inline in the
+// loops that read every event.
+inline bool ReadNumber(SmfFile* file, SmfTrack& track, uint32_t* value)
+{
+    if (track.position < track.end && !(file->data[track.position] & 0x80)) {
+        *value = file->data[track.position++];
+        return true;
+    }
+    return ReadLongNumber(file, track, value);
 }
 
 bool Skip(SmfTrack& track, uint32_t count)
@@ -384,10 +391,23 @@ int SmfOpen(SmfFile** file, const char* path, int* format, char mode)
     std::FILE* in = std::fopen(path, "rb");
     if (!in)
         return -1;
-    uint8_t chunk[65536];
-    size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0 && made->data.size() <= kLargestFile)
-        made->data.insert(made->data.end(), chunk, chunk + got);
+    // Read straight into the buffer at the size the file has; the loop
+    // still takes whatever more there is, up to one step past the limit.
+    constexpr size_t kStep = 65536;
+    struct stat status {};
+    size_t size = 0;
+    if (fstat(fileno(in), &status) == 0 && status.st_size > 0)
+        size = std::min(static_cast<size_t>(status.st_size), kLargestFile + 1);
+    size_t want = std::max(size, kStep);
+    while (made->data.size() <= kLargestFile) {
+        const size_t had = made->data.size();
+        made->data.resize(had + want);
+        const size_t got = std::fread(made->data.data() + had, 1, want, in);
+        made->data.resize(had + got);
+        if (got == 0)
+            break;
+        want = kStep;
+    }
     std::fclose(in);
     const size_t afterHeader = made->data.size() <= kLargestFile ? ReadHeader(made.get()) : 0;
     if (afterHeader == 0)
@@ -448,6 +468,22 @@ int SmfReadEvents(SmfFile* file, int track, SmfEvent* events, int maximum)
         ++filled;
     }
     return filled;
+}
+
+std::vector<SmfEvent> SmfReadTrack(SmfFile* file, int track)
+{
+    std::vector<SmfEvent> events;
+    SmfTrack* t = TrackOf(file, track);
+    if (!t)
+        return events;
+    // Each record takes at least one byte: the rest of the track is room
+    // enough, and pages reserved but never filled cost nothing.
+    events.reserve(t->end - t->position);
+    SmfEvent event{};
+    while (ReadRecord(file, *t, &event))
+        if (event.status != kSmfTempoStatus)
+            events.push_back(event);
+    return events;
 }
 
 int32_t SmfReadMeta(SmfFile* file, int track, uint8_t type, const char** data, int* length)
