@@ -553,9 +553,10 @@ std::vector<SmfEvent> SmfReadTrack(SmfFile* file, int track)
     SmfTrack* t = TrackOf(file, track);
     if (!t)
         return events;
-    // Each record takes at least one byte: the rest of the track is room
-    // enough, and pages reserved but never filled cost nothing.
-    events.reserve(t->end - t->position);
+    // A channel message takes two bytes at the least, so this is room for
+    // nearly every track (only a system-exclusive byte takes one); pages
+    // reserved but never filled cost nothing.
+    events.reserve((t->end - t->position) / 2);
     SmfEvent event{};
     while (ReadRecord(file, *t, &event))
         if (event.status != kSmfTempoStatus)
