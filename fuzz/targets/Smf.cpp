@@ -1,5 +1,5 @@
-// Standard MIDI Files: every track read to its end, and every meta type's
-// search run, over a file the reader must keep within.
+// Standard MIDI Files: every track read to its end, in steps and whole,
+// and every meta type's search run, over a file the reader must keep within.
 #include "FuzzInput.h"
 
 #include "music/SmfFile.h"
@@ -23,6 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             for (int found = 0; found < 1000 && SmfReadMeta(file, track, type, &text, &length) >= 0; ++found) {}
         }
     }
+    // The whole-track read, from the start again.
+    SmfRewind(file);
+    for (int track = 0; track < tracks; ++track)
+        (void)SmfReadTrack(file, track);
     SmfClose(&file);
     return 0;
 }

@@ -116,6 +116,8 @@ int initMidiDevice(int device, int)
 
 int startMidiJob(int count, int, const MidiEngineJob* jobs, int device)
 {
+    if (count <= 0)
+        return count;
     Engine& e = TheEngine();
     std::lock_guard<std::mutex> hold(e.lock);
     if (static_cast<int>(e.queue.size() - e.head) + count > kMidiEngineQueueLimit)
@@ -125,12 +127,15 @@ int startMidiJob(int count, int, const MidiEngineJob* jobs, int device)
         e.head = 0;
     }
     const size_t from = e.queue.size();
+    // Grown once for the batch (the queue keeps its room between plays).
+    e.queue.resize(from + static_cast<size_t>(count));
+    Queued* to = e.queue.data() + from;
     // Jobs mostly come in time order: the order is checked as they are queued.
     bool inOrder = true;
     for (int i = 0; i < count; ++i) {
         const uint32_t due = MidiJobMilliseconds(jobs[i]);
-        inOrder = inOrder && (i == 0 || due >= e.queue.back().due);
-        e.queue.push_back({due, device, jobs[i]});
+        inOrder = inOrder && (i == 0 || due >= to[i - 1].due);
+        to[i] = {due, device, jobs[i]};
     }
     const auto earlier = [](const Queued& a, const Queued& b) { return a.due < b.due; };
     const auto begin = e.queue.begin() + static_cast<std::ptrdiff_t>(e.head);

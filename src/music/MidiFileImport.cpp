@@ -55,30 +55,22 @@ double TempoOf(const char* data, int length, double previous)
     return value ? 60000000.0 / value : previous;
 }
 
-struct TrackCursor {
-    SmfEvent next{};
-    uint32_t tick = kNoTick;
-};
-
-bool ReadOne(SmfFile* file, int track, SmfEvent* event) { return SmfReadEvents(file, track, event, 1) == 1; }
+using TrackEvents = std::vector<SmfEvent>;
 
 // The end position in quarter notes: where the last event track ends, or
 // the time signatures of the first track.
-double EndInQuarters(SmfFile* file, int tracks, int first, int32_t division, int* lastTrackWithEvents, size_t* events,
-                     int32_t* notes)
+double EndInQuarters(SmfFile* file, const std::vector<TrackEvents>& tracks, int first, int32_t division,
+                     int* lastTrackWithEvents, size_t* events, int32_t* notes)
 {
     double end = 0;
-    for (int t = first; t < tracks; ++t) {
-        SmfEvent e{};
+    for (int t = first; t < static_cast<int>(tracks.size()); ++t) {
         uint64_t tick = 0;
-        bool any = false;
-        while (ReadOne(file, t, &e)) {
+        for (const SmfEvent& e : tracks[t]) {
             tick += e.time;
-            ++*events;
             *notes += (e.status & 0xF0) == 0x90 && e.data2;
-            any = true;
         }
-        if (any) {
+        *events += tracks[t].size();
+        if (!tracks[t].empty()) {
             *lastTrackWithEvents = t;
             end = static_cast<double>(tick) / division;
         }
@@ -90,6 +82,13 @@ double EndInQuarters(SmfFile* file, int tracks, int first, int32_t division, int
     SmfRewind(file);
     return end;
 }
+
+// Where the merge stands in one track.
+struct TrackCursor {
+    const SmfEvent* next = nullptr;
+    const SmfEvent* end = nullptr;
+    uint32_t tick = kNoTick;
+};
 
 void TraceTrackNames(SmfFile* file, int tracks)
 {
@@ -248,10 +247,13 @@ ProjektInfo* ImportMidiFile(const char* path, ProjektInfo* movie, ProjektInfo* r
     BuildMidiTempoMap(file, &division, &initial, &initialBpm, &tempoCount, tempos.data());
     SmfRewind(file);
 
+    std::vector<TrackEvents> read(static_cast<size_t>(tracks));
+    for (int t = first; t < tracks; ++t)
+        read[t] = SmfReadTrack(file, t); // once: a second read of a large file cost as much again
     int lastTrack = 0;
     size_t count = 0;
     int32_t notes = 0;
-    double largestBeat = EndInQuarters(file, tracks, first, division, &lastTrack, &count, &notes);
+    double largestBeat = EndInQuarters(file, read, first, division, &lastTrack, &count, &notes);
 
     MidiEventEntry* events = nullptr;
     if (count) {
@@ -262,9 +264,13 @@ ProjektInfo* ImportMidiFile(const char* path, ProjektInfo* movie, ProjektInfo* r
         }
     }
     std::vector<TrackCursor> cursors(static_cast<size_t>(tracks));
-    for (int t = first; t < tracks; ++t)
-        if (ReadOne(file, t, &cursors[t].next))
-            cursors[t].tick = cursors[t].next.time;
+    for (int t = first; t < tracks; ++t) {
+        TrackCursor& c = cursors[t];
+        c.next = read[t].data();
+        c.end = c.next + read[t].size();
+        if (c.next != c.end)
+            c.tick = c.next->time;
+    }
 
     const bool shown = !movie || HasProjektView(movie);
     const double factor = shown ? initialBpm / 120.0 : 1.0;
@@ -288,13 +294,13 @@ ProjektInfo* ImportMidiFile(const char* path, ProjektInfo* movie, ProjektInfo* r
         TrackCursor& c = cursors[t];
         const double seconds = MidiTicksToSeconds(c.tick, initial, tempos.data(), tempoCount, &search) * factor;
         const double beat = static_cast<double>(c.tick) / division;
-        FillEvent(&events[placed], seconds, beat, t - first, c.next);
+        FillEvent(&events[placed], seconds, beat, t - first, *c.next);
         largestSecond = std::max(largestSecond, static_cast<int64_t>(seconds));
         largestBeat = std::max(largestBeat, beat);
-        if (!ReadOne(file, t, &c.next))
+        if (++c.next == c.end)
             c.tick = kNoTick;
-        else if (c.next.time < kLargestDelta)
-            c.tick += c.next.time;
+        else if (c.next->time < kLargestDelta)
+            c.tick += c.next->time;
     }
     // Each placed entry was cleared as it was filled; the rest is cleared here.
     if (events)

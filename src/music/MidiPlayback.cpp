@@ -10,6 +10,7 @@
 #include "platform/profile/Profile.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -37,7 +38,11 @@ struct Glue {
     int jobsInBuffer = 0;
     bool firstStart = true;
     int status = 1;
-    std::vector<MidiEngineJob> jobs;
+    // The batch being gathered: a fixed array, as a job is added for
+    // nearly every event of every buffer.
+    std::array<MidiEngineJob, kMidiJobBatch> jobs;
+    int jobCount = 0;
+    uint32_t lastJobMs = 0;  // the due time of the latest job gathered
     bool jobsInOrder = true; // no job is earlier than the one before it
     std::unordered_map<SampleInfo*, MidiTrackState> tracks;
 };
@@ -52,29 +57,31 @@ int32_t RateOf(const ProjektInfo* project) { return project && project->pi_Perio
 void HandOn()
 {
     Glue& g = G();
-    if (g.jobs.empty())
+    if (g.jobCount == 0)
         return;
+    const auto end = g.jobs.begin() + g.jobCount;
     if (!g.jobsInOrder)
-        std::stable_sort(g.jobs.begin(), g.jobs.end(), [](const MidiEngineJob& a, const MidiEngineJob& b) {
+        std::stable_sort(g.jobs.begin(), end, [](const MidiEngineJob& a, const MidiEngineJob& b) {
             return MidiJobMilliseconds(a) < MidiJobMilliseconds(b);
         });
     g.jobsInOrder = true;
-    g.lastBatch = startMidiJob(static_cast<int>(g.jobs.size()), 0, g.jobs.data(), g.device);
-    g.jobsInBuffer += static_cast<int>(g.jobs.size());
-    g.jobs.clear();
+    g.lastBatch = startMidiJob(g.jobCount, 0, g.jobs.data(), g.device);
+    g.jobsInBuffer += g.jobCount;
+    g.jobCount = 0;
     if (g.lastBatch < 0)
         ShowMessageBox("MidiEngine overload !\nToo much MidiJobs.", MB_OK, 0);
 }
 
-void AddJob(double ms, uint16_t track, uint8_t status, uint8_t data1, uint8_t data2)
+inline void AddJob(double ms, uint16_t track, uint8_t status, uint8_t data1, uint8_t data2)
 {
     Glue& g = G();
     const auto at = static_cast<uint32_t>(std::max(0.0, ms));
-    if (!g.jobs.empty() && at < MidiJobMilliseconds(g.jobs.back()))
+    if (g.jobCount && at < g.lastJobMs)
         g.jobsInOrder = false;
-    g.jobs.push_back(
-        {static_cast<uint16_t>(at / 1000), 0, static_cast<uint16_t>(at % 1000), track, status, data1, data2, 0, 0});
-    if (static_cast<int>(g.jobs.size()) >= kMidiJobBatch)
+    MidiEngineJob& job = g.jobs[static_cast<size_t>(g.jobCount++)];
+    job = {static_cast<uint16_t>(at / 1000), 0, static_cast<uint16_t>(at % 1000), track, status, data1, data2, 0, 0};
+    g.lastJobMs = MidiJobMilliseconds(job);
+    if (g.jobCount == kMidiJobBatch)
         HandOn();
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <sys/stat.h>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -104,13 +105,8 @@ void Damage(SmfTrack& track)
     track.ended = true;
 }
 
-bool ReadNumber(SmfFile* file, SmfTrack& track, uint32_t* value)
+bool ReadLongNumber(SmfFile* file, SmfTrack& track, uint32_t* value)
 {
-    // Most numbers (delta times) are one byte.
-    if (track.position < track.end && !(file->data[track.position] & 0x80)) {
-        *value = file->data[track.position++];
-        return true;
-    }
     *value = 0;
     for (int i = 0; i < kLongestNumber; ++i) {
         uint8_t byte = 0;
@@ -122,6 +118,17 @@ bool ReadNumber(SmfFile* file, SmfTrack& track, uint32_t* value)
     }
     Damage(track);
     return false;
+}
+
+// Most numbers (delta times) are one byte: that case stays inline in the
+// loops that read every event.
+inline bool ReadNumber(SmfFile* file, SmfTrack& track, uint32_t* value)
+{
+    if (track.position < track.end && !(file->data[track.position] & 0x80)) {
+        *value = file->data[track.position++];
+        return true;
+    }
+    return ReadLongNumber(file, track, value);
 }
 
 bool Skip(SmfTrack& track, uint32_t count)
@@ -185,12 +192,89 @@ SmfTrack* TrackOf(SmfFile* file, int track)
     return &file->tracks[static_cast<size_t>(track)];
 }
 
+// The number at `at`, where the track has room for the longest one; null
+// when it is longer than that.
+const uint8_t* NumberAt(const uint8_t* at, uint32_t* value)
+{
+    uint32_t number = 0;
+    for (int i = 0; *at & 0x80; ++i) {
+        if (i + 1 == kLongestNumber)
+            return nullptr;
+        number = number << 7 | (*at++ & 0x7F);
+    }
+    *value = number << 7 | *at;
+    return at + 1;
+}
+
+// Where a meta event search passes a channel message: the same skip as
+// ReadChannelMessage's, adding its delta time to `ticks`. False, with the
+// scan untouched, for anything else.
+bool SkipChannelMessage(const SmfFile* file, SmfTrack& scan, int64_t* ticks)
+{
+    constexpr size_t kLongestMessage = kLongestNumber + 3;
+    if (scan.end - scan.position < kLongestMessage)
+        return false;
+    const uint8_t* const from = file->data.data() + scan.position;
+    uint32_t delta = 0;
+    const uint8_t* at = NumberAt(from, &delta);
+    if (!at)
+        return false;
+    const uint8_t byte = *at++;
+    if (byte == 0 || byte >= 0xF0 || (byte < 0x80 && scan.runningStatus == 0))
+        return false;
+    if (byte >= 0x80) {
+        scan.runningStatus = byte;
+        at += SmfDataBytes(byte);
+    } else if (SmfDataBytes(scan.runningStatus) == 2) { // a system status may run here, with no second byte
+        ++at;
+    }
+    *ticks += delta;
+    scan.position += static_cast<size_t>(at - from);
+    return true;
+}
+
+// The common record, a channel message with or without its status byte,
+// read straight from the bytes while the track has room for the longest
+// one (a four-byte delta time and three bytes). False, with the track
+// untouched, for anything else: the full path below reads that.
+bool ReadChannelMessage(const SmfFile* file, SmfTrack& track, SmfEvent* event)
+{
+    constexpr size_t kLongestMessage = kLongestNumber + 3;
+    if ((track.inSysEx && track.sysExPending > 0) || track.end - track.position < kLongestMessage)
+        return false;
+    const uint8_t* const from = file->data.data() + track.position;
+    uint32_t delta = 0;
+    const uint8_t* at = NumberAt(from, &delta);
+    if (!at)
+        return false; // too long: damaged
+    uint8_t status = *at;
+    if (status >= 0xF0 || (status < 0x80 && track.runningStatus == 0))
+        return false;
+    const bool statusByte = status >= 0x80;
+    if (statusByte)
+        ++at;
+    else
+        status = track.runningStatus;
+    *event = SmfEvent{delta + track.carried, status, *at++, 0, 0};
+    if (SmfDataBytes(status) == 2)
+        event->data2 = *at++;
+    if (statusByte) {
+        track.inSysEx = false;
+        track.runningStatus = status;
+    }
+    track.carried = 0;
+    track.position += static_cast<size_t>(at - from);
+    return true;
+}
+
 // One record, false when the track is finished.
 bool ReadRecord(SmfFile* file, SmfTrack& track, SmfEvent* event)
 {
     for (;;) {
         if (track.ended)
             return false;
+        if (ReadChannelMessage(file, track, event))
+            return true;
         uint32_t time = 0;
         if (track.sysExPending == 0 || !track.inSysEx) {
             uint32_t delta = 0;
@@ -384,10 +468,23 @@ int SmfOpen(SmfFile** file, const char* path, int* format, char mode)
     std::FILE* in = std::fopen(path, "rb");
     if (!in)
         return -1;
-    uint8_t chunk[65536];
-    size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0 && made->data.size() <= kLargestFile)
-        made->data.insert(made->data.end(), chunk, chunk + got);
+    // Read straight into the buffer at the size the file has; the loop
+    // still takes whatever more there is, up to one step past the limit.
+    constexpr size_t kStep = 65536;
+    struct stat status {};
+    size_t size = 0;
+    if (fstat(fileno(in), &status) == 0 && status.st_size > 0)
+        size = std::min(static_cast<size_t>(status.st_size), kLargestFile + 1);
+    size_t want = std::max(size, kStep);
+    while (made->data.size() <= kLargestFile) {
+        const size_t had = made->data.size();
+        made->data.resize(had + want);
+        const size_t got = std::fread(made->data.data() + had, 1, want, in);
+        made->data.resize(had + got);
+        if (got == 0)
+            break;
+        want = kStep;
+    }
     std::fclose(in);
     const size_t afterHeader = made->data.size() <= kLargestFile ? ReadHeader(made.get()) : 0;
     if (afterHeader == 0)
@@ -450,6 +547,23 @@ int SmfReadEvents(SmfFile* file, int track, SmfEvent* events, int maximum)
     return filled;
 }
 
+std::vector<SmfEvent> SmfReadTrack(SmfFile* file, int track)
+{
+    std::vector<SmfEvent> events;
+    SmfTrack* t = TrackOf(file, track);
+    if (!t)
+        return events;
+    // A channel message takes two bytes at the least, so this is room for
+    // nearly every track (only a system-exclusive byte takes one); pages
+    // reserved but never filled cost nothing.
+    events.reserve((t->end - t->position) / 2);
+    SmfEvent event{};
+    while (ReadRecord(file, *t, &event))
+        if (event.status != kSmfTempoStatus)
+            events.push_back(event);
+    return events;
+}
+
 int32_t SmfReadMeta(SmfFile* file, int track, uint8_t type, const char** data, int* length)
 {
     SmfTrack* t = TrackOf(file, track);
@@ -469,6 +583,8 @@ int32_t SmfReadMeta(SmfFile* file, int track, uint8_t type, const char** data, i
     uint32_t dataLength = 0;
     size_t dataAt = 0;
     for (;;) {
+        if (SkipChannelMessage(file, scan, &ticks))
+            continue;
         uint32_t delta = 0;
         uint8_t byte = 0;
         if (!ReadNumber(file, scan, &delta) || !ReadByte(file, scan, &byte) || byte == 0)

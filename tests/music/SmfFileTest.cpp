@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -231,6 +232,43 @@ TEST_F(SmfFiles, DamagedTracksEndWhereTheDamageIs)
     SmfOpen(&file, OneTrack({0, 0x90, 0x40, 0x50, 0, 0xFF, 0x2F, 0}).c_str(), &format, 'r');
     ReadAll(file, 0);
     EXPECT_FALSE(SmfTrackDamaged(file, 0));
+    SmfClose(&file);
+}
+
+TEST_F(SmfFiles, RecordsAmongMetaEventsReadAlikeInStepsAndWhole)
+{
+    // Running status, two- and four-byte deltas, a tempo and a text meta
+    // event whose deltas carry on, and a system status a data byte runs on.
+    const Bytes data{0,    0x90, 0x3C, 0x40, 0x81, 0x00, 0x3E, 0x40, 0,    0xFF, 0x51, 3,    7,    0xA1, 0x20,
+                     0x10, 0xC1, 0x05, 0x08, 0x07, 0,    0xF6, 0x04, 0x33, 0x05, 0xFF, 0x01, 2,    'h',  'i',
+                     0,    0x90, 0x40, 0,    0x81, 0x80, 0x80, 0,    0x41, 0x50, 0,    0xFF, 0x2F, 0};
+    const std::string expected =
+        "0:90 3c 40|128:90 3e 40|16:c1 5 0|8:c1 7 0|0:f6 0 0|4:f6 33 0|5:90 40 0|"
+        "2097152:90 41 50|";
+    const auto text = [](const std::vector<SmfEvent>& events) {
+        std::string out;
+        char one[48];
+        for (const SmfEvent& e : events) {
+            std::snprintf(one, sizeof one, "%u:%x %x %x|", e.time, e.status, e.data1, e.data2);
+            out += one;
+        }
+        return out;
+    };
+    SmfFile* file = nullptr;
+    int format = 0;
+    ASSERT_EQ(SmfOpen(&file, OneTrack(data).c_str(), &format, 'r'), 1);
+    std::vector<SmfEvent> steps;
+    for (SmfEvent e{}; SmfReadEvents(file, 0, &e, 1) == 1;)
+        steps.push_back(e);
+    EXPECT_EQ(text(steps), expected);
+    SmfRewind(file);
+    EXPECT_EQ(text(SmfReadTrack(file, 0)), expected);
+    EXPECT_FALSE(SmfTrackDamaged(file, 0));
+    const char* found = nullptr;
+    int length = 0;
+    EXPECT_EQ(SmfReadMeta(file, 0, 0x01, &found, &length), 161);
+    EXPECT_STREQ(found, "hi");
+    EXPECT_EQ(SmfReadMeta(file, 0, 0x01, &found, &length), -1);
     SmfClose(&file);
 }
 
