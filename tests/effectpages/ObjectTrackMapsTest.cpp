@@ -34,6 +34,16 @@ TEST_F(ObjectTrackMapsTest, MapsOfTheArrangementsObjectsAndTheirTracks)
     touching->ple_StartZeit = 95999;
     BuildOverlappingObjects(map, one, all);
     EXPECT_EQ(map, (ObjectTrackMap{{touching, builder->Track(0)}}));
+    // The same before the object: ending where it starts is no overlap.
+    touching->ple_StartZeit = 24000;
+    touching->ple_EndZeit = 48000;
+    BuildOverlappingObjects(map, one, all);
+    EXPECT_TRUE(map.empty());
+    touching->ple_EndZeit = 48001;
+    BuildOverlappingObjects(map, one, all);
+    EXPECT_EQ(map, (ObjectTrackMap{{touching, builder->Track(0)}}));
+    touching->ple_StartZeit = 96000;
+    touching->ple_EndZeit = 120000;
 
     map = all;
     KeepCommonObjects(map, ObjectTrackMap{{under, builder->Track(1)}, {touching, builder->Track(0)}});

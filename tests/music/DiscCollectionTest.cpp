@@ -125,6 +125,10 @@ TEST(LoopFileDrives, DriveTypesAndLabelsOfPaths)
     EXPECT_TRUE(PathExistsQuietly(inside.substr(0, inside.rfind("Rock"))));
     EXPECT_FALSE(PathExistsQuietly(inside)); // its folder Rock is missing
     EXPECT_EQ(GetVolumeLabelCached(inside), "");
+    // The part of a path below its drive names a disc loop's local copy.
+    EXPECT_EQ(PathBelowItsDrive(inside), "Rock/Bass1.wav");
+    EXPECT_EQ(PathBelowItsDrive("L:/Rock/Bass1.wav"), "Rock/Bass1.wav");
+    EXPECT_EQ(PathBelowItsDrive("Rock/Bass1.wav"), "Rock/Bass1.wav") << "no drive: the path as it is";
     SetDriveRoot('L', nullptr);
 }
 

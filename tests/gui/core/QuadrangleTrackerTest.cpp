@@ -208,6 +208,7 @@ TEST_F(QuadrangleTrackerTest, TheFrameAndItsHandlesCoverOnlyTheirOwnPixels)
     const Pixel pixels[] = {
         {80, 35, kFrame},    {80, 36, kGrey},         {80, 34, kGrey},  // the slanted top edge: x / 8 down
         {206, 80, kFrame},   {205, 80, kGrey},        {207, 80, kGrey}, // the right edge, 20 across 100
+        {66, 140, kFrame},                                              // the bottom edge runs on to its corner
         {130, 100, kGrey},                                              // the picture inside shows through
         {40, 30, kHandles},  {42, 32, kHandles},      {43, 33, RGB(0, 0, 0)}, {44, 34, kGrey}, // corner 0
         {120, 40, kHandles}, {120, 37, RGB(0, 0, 0)}, {120, 36, kGrey},                        // the top edge's middle
