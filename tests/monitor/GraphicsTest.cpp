@@ -758,6 +758,9 @@ TEST_F(TrackerMonitorTest, ANewQuadrangleSmallerThanTheMinimumIsNoQuadrangle)
     EXPECT_TRUE(page.changed.empty());
     EXPECT_EQ(monitor->GetSelection().right, 0) << "no gesture reached the monitor";
     ASSERT_EQ(page.clicks.size(), 1u) << "it was a click";
+    Drag({40, 40}, {80, 50}); // no higher than the minimum
+    EXPECT_TRUE(page.changed.empty());
+    EXPECT_EQ(page.clicks.size(), 2u);
     Drag({40, 40}, {80, 70});
     ASSERT_EQ(page.changed.size(), 1u);
     EXPECT_EQ(page.changed[0].second, (RECT{40, 40, 80, 70}));
