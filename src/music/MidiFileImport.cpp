@@ -312,8 +312,11 @@ ProjektInfo* ImportMidiFile(const char* path, ProjektInfo* movie, ProjektInfo* r
     const double endSeconds = MidiTicksToSeconds(static_cast<int64_t>(std::ceil(largestBeat * division)), initial,
                                                  tempos.data(), tempoCount, &zero) *
                               factor;
+    // A file spanning more samples than a project's length counts (about 12
+    // hours at 48 kHz) ends at the longest length instead of wrapping.
+    const double samples = std::max(static_cast<double>(largestSecond + 1) * rate, endSeconds * rate);
     const auto length = static_cast<int32_t>(
-        std::max(static_cast<double>(largestSecond + 1) * rate, endSeconds * rate));
+        std::min(samples, static_cast<double>(std::numeric_limits<int32_t>::max())));
 
     ProjektInfo* project = refill;
     if (refill) {

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -116,6 +117,18 @@ TEST_F(MidiFileImport, AFileOf130TracksImportsTheFirst128)
     EXPECT_EQ(MidiEventCount(p), 127u);
     EXPECT_EQ(p->pi_MidiTrackCount, 128);
     EXPECT_EQ(MidiEventTrack(MidiEvents(p)[126]), 126);
+}
+
+TEST_F(MidiFileImport, AFileLongerThanAProjectCanHoldEndsAtTheLongestLength)
+{
+    // Two of the largest deltas a file holds, at 96 ticks a beat and 120 BPM:
+    // about 32 days, far more samples than a project's length counts.
+    ProjektInfo* p = Import(Song("long.mid", R"({"type":0,"ticks":96,"tracks":[[
+        ["note_on",268435455,{"channel":0,"note":60,"velocity":80}],
+        ["note_on",268435455,{"channel":0,"note":60,"velocity":0}]]]})"));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->pi_Size, INT32_MAX);
+    EXPECT_EQ(p->pi_MidiNoteCount, 1);
 }
 
 TEST_F(MidiFileImport, AFileThatIsNoMidiFileLeavesTheMovieAlone)
