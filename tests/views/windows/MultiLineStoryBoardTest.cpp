@@ -8,6 +8,7 @@
 #include "tests/support/PlainWindowClass.h"
 #include "tests/support/WindowScreenshot.h"
 
+#include "listeners/MonitorServices.h"
 #include "views/windows/MultiLineStoryBoard.h"
 #include "views/TrackOverlaps.h"
 #include "views/windows/ViewContextMenus.h"
@@ -563,6 +564,22 @@ TEST_F(MultiLineStoryBoard, TheLayoutPutsTheFirstTrackOnTheSlidesAndFoldsTheOthe
         EXPECT_EQ(strip.tv_Level, TV_LEVEL_STRIP);
         EXPECT_EQ(strip.tv_Origin, TV_ORIGIN_VIEW);
     }
+
+    // With two views the second place is the video monitor's, in the board's
+    // coordinates; with one it stays empty.
+    static HWND s_monitor;
+    s_monitor = CreateWindowEx(0, "STATIC", "", WS_CHILD | WS_VISIBLE, 30, 40, 200, 100, board->m_hWnd, nullptr,
+                               nullptr, nullptr);
+    ASSERT_NE(s_monitor, nullptr);
+    GetMonitorServices().GetVideoMonitorWindow = [](ProjektInfo*) { return s_monitor; };
+    ASSERT_EQ(board->CalcViewLayout(nullptr, out, 3), S_OK);
+    EXPECT_TRUE(IsRectEmpty(&out[1])) << "one view";
+    p->pi_ViewCount = 2;
+    ASSERT_EQ(board->CalcViewLayout(nullptr, out, 3), S_OK);
+    const RECT monitor{30, 40, 230, 140};
+    EXPECT_TRUE(EqualRect(&out[1], &monitor));
+    GetMonitorServices().GetVideoMonitorWindow = nullptr;
+    DestroyWindow(s_monitor);
 }
 
 // Leaving the storyboard, a selected slide of a group selects the group.
