@@ -878,6 +878,24 @@ TEST_F(ArrangerMenus, TheTransitionAreasSelectTheObjectAloneAndOpenTheMenuOfThei
 
 std::vector<int32_t> g_FramesShown;
 
+TEST_F(ArrangerMenus, APressOnAVideosBodyPreviewsTheFrameAtItsStart)
+{
+    GetVideoServices().ShowVideoFrameAt = [](ProjektInfo*, int32_t position, bool) {
+        g_FramesShown.push_back(position);
+    };
+    GetVideoServices().DrawObjectVideoFrame = [](PlayListEntry*, int32_t position, int) {
+        g_FramesShown.push_back(-position);
+    };
+    built->Add(0, 2000, 20000, MF_VIDEO);
+    p->RangeInfo.ri_Left = 90000; // the play cursor outside the object
+    g_FramesShown.clear();
+    OnArrangerMouseDown(view.GetDC(), p, X(9000), Y(0), 0, false);
+    EXPECT_EQ(g_FramesShown, std::vector<int32_t>{-2000}) << "the object's own frame at its start";
+    OnArrangerMouseUp({p, X(9000), Y(0), 0, false, false});
+    GetVideoServices().ShowVideoFrameAt = nullptr;
+    GetVideoServices().DrawObjectVideoFrame = nullptr;
+}
+
 TEST_F(ArrangerMenus, TheEffectIconOfAGeneratedObjectTurnsItsDirection)
 {
     GetVideoServices().ShowVideoFrameAt = [](ProjektInfo*, int32_t position, bool) {
