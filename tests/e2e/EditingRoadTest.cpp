@@ -3,7 +3,7 @@
 // movie, a clip, a photo and a music file brought in from the desktop, the
 // arranger showing them as objects, the clip trimmed and the photo dragged
 // into a cross-fade, the movie played from the start with its sound,
-// stepped with the arrow key and scrubbed with the slider, and the dark
+// stepped with the arrow keys and scrubbed with the slider, and the dark
 // design at the next start. Each step is checked as the user sees it (the
 // screen's pixels, the device's sound) and as the program proves it (its
 // log, the saved movie read by an independent RIFF walk, ffmpeg's frames).
@@ -538,53 +538,76 @@ TEST_F(EditingRoad, ImportArrangePlayAndScrubAMovie)
         return CounterFrameOnMonitor(s) == 0;
     })) << "stopped at the start";
     EXPECT_GE(MonitorPsnr(stopped, clip, 0, m_dir.Path() / "frame.rgb"), 30.0) << "frame 0";
-    // The right arrow steps the cursor on (by the unsnapped step of a new
-    // movie): the monitor still shows the start, the time code stays in
-    // front of the position slider under it.
-    const auto timeCodeShown = [](const Screenshot& s) {
-        int text = 0;
+    // The arrow keys step the cursor by whole frames: a new movie snaps to
+    // its grid, where a press moves it 100 ms rounded to frames, three of
+    // the clip's frames at 25 a second. Each press of the right arrow: the
+    // monitor shows the frame the step reaches, the cursor's line in the
+    // arranger moves on over that frame, and the time code in front of the
+    // position slider under it shows the new place. As many presses of the
+    // left arrow bring all of it back to the start.
+    constexpr int kFramesAPress = 3, kPresses = 5;
+    const auto timeCode = [](const Screenshot& s) {
+        std::vector<uint32_t> pixels;
         for (int y = 403; y < 416; ++y)
             for (int x = 1106; x < 1182; ++x)
-                text += Red(s.At(x, y)) < 100;
+                pixels.push_back(s.At(x, y));
+        return pixels;
+    };
+    const auto timeCodeShown = [&](const Screenshot& s) {
+        int text = 0;
+        for (uint32_t c : timeCode(s))
+            text += Red(c) < 100;
         return text > 20;
     };
-    EXPECT_TRUE(timeCodeShown(Shot()));
-    ASSERT_EQ(RunCommand({"xdotool", "key", "Right"}).exitCode, 0);
-    int hidden = 0, shots = 0;
-    for (const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
-         std::chrono::steady_clock::now() < until; ++shots) {
-        const Screenshot s = Shot();
-        hidden += !timeCodeShown(s) || CounterFrameOnMonitor(s) != 0;
-    }
-    EXPECT_EQ(hidden, 0) << "of " << shots << " screens after the step";
-    // Nineteen steps more take the cursor past the first frame: its line in
-    // the arranger stands right of the start, over the frame the monitor
-    // shows; as many steps back bring both back to the start.
     const auto cursorX = [](const Screenshot& s) {
         for (int x = kViewOrigin; x < kViewRight; ++x)
             if (s.At(x, kThumbnailRow) == kPlayCursor)
                 return x;
         return -1;
     };
-    const auto stepArrow = [](const char* key, int times) {
-        std::vector<std::string> command{"xdotool", "key", "--delay", "40"};
-        command.insert(command.end(), size_t(times), key);
-        return RunCommand(command).exitCode == 0;
+    // The line over the frame's span, before the next frame's start.
+    const auto lineOverFrame = [&](int x, int frame) {
+        return x >= xOf(long(frame * samplesPerFrame)) - 1 && x < xOf(long((frame + 1) * samplesPerFrame)) + 1;
     };
-    ASSERT_TRUE(stepArrow("Right", 19));
-    int steppedX = -1, steppedFrame = -1;
-    EXPECT_TRUE(WaitFor([&](const Screenshot& s) {
-        steppedX = cursorX(s);
-        steppedFrame = CounterFrameOnMonitor(s);
-        return steppedX > kViewOrigin + 1 && steppedFrame >= 1 &&
-               steppedX >= xOf(long(steppedFrame * samplesPerFrame)) - 1 &&
-               steppedX <= xOf(long((steppedFrame + 1) * samplesPerFrame)) + 1;
-    })) << "the cursor stepped on, its line at "
-        << steppedX << ", the monitor at frame " << steppedFrame;
-    ASSERT_TRUE(stepArrow("Left", 20));
-    EXPECT_TRUE(WaitFor([&](const Screenshot& s) {
-        return cursorX(s) == kViewOrigin && CounterFrameOnMonitor(s) == 0;
-    })) << "the cursor stepped back to the start";
+    const Screenshot atStart = Shot();
+    ASSERT_TRUE(timeCodeShown(atStart));
+    int lineX = cursorX(atStart);
+    std::vector<uint32_t> shownTime = timeCode(atStart);
+    ASSERT_EQ(lineX, kViewOrigin);
+    const auto pressArrow = [&](const char* key, int frame) {
+        ASSERT_EQ(RunCommand({"xdotool", "key", key}).exitCode, 0);
+        int x = -1, shown = -1;
+        Screenshot stepped;
+        EXPECT_TRUE(WaitFor([&](const Screenshot& s) {
+            stepped = s;
+            x = cursorX(s);
+            shown = CounterFrameOnMonitor(s);
+            return shown == frame && x != lineX && lineOverFrame(x, frame) && timeCodeShown(s) &&
+                   timeCode(s) != shownTime;
+        })) << key
+            << " to frame " << frame << ": the monitor at frame " << shown << ", the line at " << x << " from "
+            << lineX;
+        EXPECT_EQ(x < lineX, std::string(key) == "Left") << key << " moves the line from " << lineX << " to " << x;
+        lineX = x;
+        shownTime = timeCode(stepped);
+    };
+    ASSERT_NO_FATAL_FAILURE(pressArrow("Right", kFramesAPress));
+    // The time code stays in front of the slider after the step, and the
+    // monitor at the frame reached.
+    int hidden = 0, shots = 0;
+    for (const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+         std::chrono::steady_clock::now() < until; ++shots) {
+        const Screenshot s = Shot();
+        hidden += !timeCodeShown(s) || CounterFrameOnMonitor(s) != kFramesAPress;
+    }
+    EXPECT_EQ(hidden, 0) << "of " << shots << " screens after the step";
+    for (int press = 2; press <= kPresses; ++press)
+        ASSERT_NO_FATAL_FAILURE(pressArrow("Right", press * kFramesAPress));
+    EXPECT_GE(MonitorPsnr(Shot(), clip, kPresses * kFramesAPress, m_dir.Path() / "frame.rgb"), 30.0)
+        << "the frame stepped to";
+    for (int press = kPresses - 1; press >= 0; --press)
+        ASSERT_NO_FATAL_FAILURE(pressArrow("Left", press * kFramesAPress));
+    EXPECT_EQ(lineX, kViewOrigin) << "the line back at the start";
     // Scrubbing: the position slider's thumb dragged along the band shows
     // the frames under it, later ones further right, each compared still.
     const auto thumbRight = [](const Screenshot& s) {
