@@ -22,6 +22,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace tev::test;
@@ -257,6 +258,15 @@ std::vector<SavedCurvePoint> SavedCurvePoints(const std::filesystem::path& movie
     return points;
 }
 
+// The dropped music's waveform along the view.
+bool MusicShown(const Screenshot& s)
+{
+    int columns = 0;
+    for (int x = kViewLeft; x < kViewRight; ++x)
+        columns += !IsMovieView(s.At(x, kWaveformTop + 6));
+    return columns > 100;
+}
+
 class EditingRoad : public ::testing::Test {
 protected:
     void SetUp() override { PrepareProgramHome(m_dir.Path()); }
@@ -299,6 +309,41 @@ protected:
                     *objectRight = x + 1;
             return *objectRight > 600;
         })) << "the music's object";
+    }
+
+    // The program's window on the edit screen, the music dropped in its
+    // movie: its object, the middle of its waveform and the screen before a
+    // click there selects it.
+    struct DroppedMusic {
+        std::string window;
+        PlacedObject object;
+        int x = 0;
+        Screenshot unselected;
+    };
+    void StartWithMusic(DroppedMusic* dropped) const
+    {
+        dropped->window = WaitForWindowTitled("^tev4");
+        ASSERT_FALSE(dropped->window.empty()) << Output();
+        ASSERT_TRUE(WaitForLog("start-up complete")) << Output();
+        ASSERT_TRUE(ShowEditScreen(m_dir.Path() / "screen.rgb"));
+        int objectRight = 0;
+        ASSERT_NO_FATAL_FAILURE(DropMusic(dropped->window, &dropped->object, &objectRight));
+        dropped->x = (kViewOrigin + objectRight) / 2;
+        dropped->unselected = Shot();
+    }
+
+    // A click on the music selects it, the Delete key takes it away.
+    void DeleteMusic(const DroppedMusic& dropped, const char* after) const
+    {
+        const int musicX = dropped.x;
+        const Screenshot& unselected = dropped.unselected;
+        ASSERT_TRUE(Click(musicX, kWaveformTop + 6));
+        EXPECT_TRUE(WaitFor([&](const Screenshot& s) {
+            return s.At(musicX, kWaveformTop + 6) != unselected.At(musicX, kWaveformTop + 6);
+        })) << "the music selected "
+            << after;
+        ASSERT_EQ(RunCommand({"xdotool", "key", "Delete"}).exitCode, 0);
+        EXPECT_TRUE(WaitFor([&](const Screenshot& s) { return !MusicShown(s); })) << "the music deleted " << after;
     }
 
     // A counter clip of `clipSeconds`, a photo (blue with an orange box) and
@@ -832,47 +877,65 @@ TEST_F(EditingRoad, TheDeleteKeyRemovesTheObjectClickedInTheArranger)
         return;
     ASSERT_TRUE(MakeMedia(1));
     RunningProgram program(m_dir.Path() / "out.txt", {}, {"LSAN_OPTIONS=detect_leaks=0"}, true);
-    const std::string window = WaitForWindowTitled("^tev4");
-    ASSERT_FALSE(window.empty()) << Output();
-    ASSERT_TRUE(WaitForLog("start-up complete")) << Output();
-    ASSERT_TRUE(ShowEditScreen(m_dir.Path() / "screen.rgb"));
-    PlacedObject object;
-    int objectRight = 0;
-    ASSERT_NO_FATAL_FAILURE(DropMusic(window, &object, &objectRight));
-    const auto musicShown = [](const Screenshot& s) {
-        int columns = 0;
-        for (int x = kViewLeft; x < kViewRight; ++x)
-            columns += !IsMovieView(s.At(x, kWaveformTop + 6));
-        return columns > 100;
-    };
-    const int musicX = (kViewOrigin + objectRight) / 2;
-    const Screenshot unselected = Shot();
-    const auto deleteMusic = [&](const char* after) {
-        ASSERT_TRUE(Click(musicX, kWaveformTop + 6));
-        EXPECT_TRUE(WaitFor([&](const Screenshot& s) {
-            return s.At(musicX, kWaveformTop + 6) != unselected.At(musicX, kWaveformTop + 6);
-        })) << "the music selected "
-            << after;
-        ASSERT_EQ(RunCommand({"xdotool", "key", "Delete"}).exitCode, 0);
-        EXPECT_TRUE(WaitFor([&](const Screenshot& s) { return !musicShown(s); })) << "the music deleted " << after;
-    };
+    DroppedMusic dropped;
+    ASSERT_NO_FATAL_FAILURE(StartWithMusic(&dropped));
     // The timeline chosen again after the storyboard: its window has the keys.
     ASSERT_TRUE(Click(kStoryboardButtonX, kModeButtonsY));
-    ASSERT_TRUE(WaitFor([&](const Screenshot& s) { return !musicShown(s); })) << "the storyboard";
+    ASSERT_TRUE(WaitFor([&](const Screenshot& s) { return !MusicShown(s); })) << "the storyboard";
     ASSERT_TRUE(Click(kTimelineButtonX, kModeButtonsY));
-    ASSERT_TRUE(WaitFor(musicShown)) << "the timeline";
-    ASSERT_NO_FATAL_FAILURE(deleteMusic("in the timeline's window"));
+    ASSERT_TRUE(WaitFor(MusicShown)) << "the timeline";
+    ASSERT_NO_FATAL_FAILURE(DeleteMusic(dropped, "in the timeline's window"));
     // The music again, where it was.
-    ASSERT_EQ(DropFiles(window, kDropX, kDropY, {music}).exitCode, 0);
+    ASSERT_EQ(DropFiles(dropped.window, kDropX, kDropY, {music}).exitCode, 0);
     ASSERT_TRUE(WaitForLog(music.string() + " placed in", 2)) << ReadFileText(Log());
-    ASSERT_TRUE(WaitFor(musicShown)) << "the music dropped again";
+    ASSERT_TRUE(WaitFor(MusicShown)) << "the music dropped again";
     ASSERT_TRUE(Click(60, 114)); // a folder of the explorer takes the keys
-    ASSERT_NO_FATAL_FAILURE(deleteMusic("after the explorer had the keys"));
+    ASSERT_NO_FATAL_FAILURE(DeleteMusic(dropped, "after the explorer had the keys"));
     SaveScreenPng("music-deleted");
     SaveMovieAs("Deleted");
     const std::filesystem::path movie = m_dir.Path() / "home/Documents/tev4/Deleted.MVM";
     ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(movie) && std::filesystem::file_size(movie) > 0; }));
     EXPECT_TRUE(SavedObjects(movie).empty()) << "the saved movie keeps no object";
+    EXPECT_EQ(program.Terminate(), 0) << Output();
+}
+
+// Ctrl+Z with the keys in the view brings the music back that Delete took
+// away, on the screen and in the saved movie, as it was saved before; again
+// after the media explorer had the keys.
+TEST_F(EditingRoad, UndoBringsBackTheObjectTheDeleteKeyRemoved)
+{
+    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("import") || !OnPath("ffmpeg"))
+        GTEST_SKIP() << "Xvfb, xdotool, import and ffmpeg are needed";
+    if (!InsideDisplay(kScreen))
+        return;
+    ASSERT_TRUE(MakeMedia(1));
+    RunningProgram program(m_dir.Path() / "out.txt", {}, {"LSAN_OPTIONS=detect_leaks=0"}, true);
+    DroppedMusic dropped;
+    ASSERT_NO_FATAL_FAILURE(StartWithMusic(&dropped));
+    const auto saved = [&](const std::string& name) {
+        SaveMovieAs(name);
+        const std::filesystem::path movie = m_dir.Path() / ("home/Documents/tev4/" + name + ".MVM");
+        EXPECT_TRUE(WaitUntil([&] { return std::filesystem::exists(movie) && std::filesystem::file_size(movie) > 0; }));
+        return SavedObjects(movie);
+    };
+    const std::vector<SavedObject> placed = saved("Placed");
+    ASSERT_EQ(placed.size(), 1u);
+    EXPECT_EQ(placed[0].from, dropped.object.from);
+    EXPECT_EQ(placed[0].to, dropped.object.to);
+    const auto deleteAndUndo = [&](const char* after) {
+        ASSERT_NO_FATAL_FAILURE(DeleteMusic(dropped, after));
+        ASSERT_EQ(RunCommand({"xdotool", "key", "ctrl+z"}).exitCode, 0);
+        EXPECT_TRUE(WaitFor(MusicShown)) << "the music back " << after;
+    };
+    ASSERT_NO_FATAL_FAILURE(deleteAndUndo("in the view"));
+    ASSERT_TRUE(Click(60, 114)); // a folder of the explorer takes the keys
+    ASSERT_NO_FATAL_FAILURE(deleteAndUndo("after the explorer had the keys"));
+    const std::vector<SavedObject> undone = saved("Undone");
+    ASSERT_EQ(undone.size(), 1u) << "the music kept";
+    const auto fields = [](const SavedObject& o) {
+        return std::tuple(o.track, o.from, o.to, o.flags, o.fadeIn, o.fadeOut, o.volume, o.name);
+    };
+    EXPECT_EQ(fields(undone[0]), fields(placed[0])) << "as it was before the deletes";
     EXPECT_EQ(program.Terminate(), 0) << Output();
 }
 
