@@ -986,6 +986,14 @@ TEST_F(ExplorerPane, APictureStillBeingWrittenShowsItsThumbnailOnceItIsWhole)
 // A window that takes files, as the arranger does, and keeps what it got.
 struct DropTarget : CWnd {
     std::vector<std::string> dropped;
+    // Shown at 700,0 to 900,200, beside the pane.
+    bool Open()
+    {
+        if (!CreateEx(0, CWnd::AfxRegisterWndClass(0), "", WS_POPUP | WS_VISIBLE, RECT{700, 0, 900, 200}, nullptr, 0))
+            return false;
+        DragAcceptFiles(m_hWnd, TRUE);
+        return true;
+    }
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
         if (message != WM_DROPFILES)
@@ -1017,9 +1025,7 @@ TEST_F(ExplorerPane, FilesDraggedOutOfTheListDropWhereTheButtonGoesUp)
     pane->BrowseTo(folder);
     CZQExplorerZqtlcFileList* list = pane->GetFileList();
     DropTarget target;
-    ASSERT_TRUE(target.CreateEx(0, CWnd::AfxRegisterWndClass(0), "", WS_POPUP | WS_VISIBLE, RECT{700, 0, 900, 200},
-                                nullptr, 0));
-    DragAcceptFiles(target.m_hWnd, TRUE);
+    ASSERT_TRUE(target.Open());
     CZQ_ZQTLCViewItem* first = list->GetItemAt(0);
     CZQ_ZQTLCViewItem* second = list->GetNextItem(first);
     CExplorerConfigEasyKRVT& config = pane->GetConfig();
@@ -1108,9 +1114,7 @@ TEST_F(ExplorerPane, OnlyFilesThatCanBeHadAreDroppedAndEntriesWithoutFilesRefuse
     pane->BrowseTo(folder);
     CZQExplorerZqtlcFileList* list = pane->GetFileList();
     DropTarget target;
-    ASSERT_TRUE(target.CreateEx(0, CWnd::AfxRegisterWndClass(0), "", WS_POPUP | WS_VISIBLE, RECT{700, 0, 900, 200},
-                                nullptr, 0));
-    DragAcceptFiles(target.m_hWnd, TRUE);
+    ASSERT_TRUE(target.Open());
     CExplorerConfigEasyKRVT& config = pane->GetConfig();
     CZQ_ZQTLCViewItem* first = list->GetItemAt(0);
     CZQ_ZQTLCViewItem* second = list->GetNextItem(first);
