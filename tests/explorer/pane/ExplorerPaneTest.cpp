@@ -1149,6 +1149,17 @@ TEST_F(ExplorerPane, OnlyFilesThatCanBeHadAreDroppedAndEntriesWithoutFilesRefuse
     moved.SetPoint(POINT{800, 100});
     EXPECT_FALSE(config.OnDragMove(&moved));
     EXPECT_EQ(config.GetDragState(), 3);
+    // An entry that is a node of its own (no file behind it) refuses the
+    // whole drop, files that can be had beside it too.
+    give(second, new StubResult(folder + "b.png", true));
+    auto* node = new CZQExplorerFileEntry;
+    WIN32_FIND_DATA folderRecord{};
+    folderRecord.dwFileAttributes = FILE_ATTRIBUTE_DIRECTORY;
+    std::strcpy(folderRecord.cFileName, "Videos");
+    node->Set("", folderRecord, Folder);
+    static_cast<CZQExplorerZqtlcFileEntry*>(first)->SetEntry(node);
+    EXPECT_FALSE(dropAll());
+    EXPECT_TRUE(target.dropped.empty());
     target.DestroyWindow();
 }
 
