@@ -36,6 +36,7 @@
 #include "audio/RequesterServices.h"
 #include "video/SettingsDialogServices.h"
 #include "views/SkinPieces.h"
+#include "platform/user/CompiledResources.h"
 #include "views/ViewModes.h"
 #include "views/RangeCursor.h"
 #include "model/ObjectNumbers.h"
@@ -926,6 +927,16 @@ TEST_F(ArrangerMenus, TheTransitionAreasSelectTheObjectAloneAndOpenTheMenuOfThei
         EXPECT_EQ(first->ple_StartZeit, 2000);
         EXPECT_EQ(last->ple_StartZeit, 12000);
     }
+    // The arranger's own menu offers the transitions as the others do.
+    HMENU own = LoadMenu(nullptr, MAKEINTRESOURCE(4397)), between = LoadMenu(nullptr, MAKEINTRESOURCE(987));
+    ASSERT_TRUE(own && between);
+    HMENU ownItems = GetSubMenu(own, 0), betweenItems = GetSubMenu(between, 0);
+    ASSERT_TRUE(ownItems && betweenItems);
+    ASSERT_EQ(GetMenuItemCount(ownItems), GetMenuItemCount(betweenItems));
+    for (int i = 0; i < GetMenuItemCount(ownItems); ++i)
+        EXPECT_EQ(GetMenuItemID(ownItems, i), GetMenuItemID(betweenItems, i));
+    DestroyMenu(own);
+    DestroyMenu(between);
 }
 
 std::vector<int32_t> g_FramesShown;
