@@ -841,7 +841,7 @@ bool IsPointOnObject(PlayListEntry* o, const TrackViewRect* strip, ProjektInfo* 
     GetViewServices().GetObjectDisplayExtent(p, o, &from, &to);
     if (from < position && position < to && y >= strip->tv_Top && y <= strip->tv_Top + strip->tv_Height)
         return true;
-    if (!IsStoryboard(p))
+    if (!IsStoryboard(p) || !track)
         return false;
     // A slide's transition tile reaches into the next slot, and the first
     // slide's area reaches into the slot before it.
