@@ -35,6 +35,7 @@
 #include "listeners/TransportServices.h"
 #include "audio/RequesterServices.h"
 #include "video/SettingsDialogServices.h"
+#include "views/RedrawMarks.h"
 #include "views/SkinPieces.h"
 #include "platform/user/CompiledResources.h"
 #include "views/ViewModes.h"
@@ -1080,6 +1081,16 @@ TEST_F(ArrangerMenus, TheStoryboardsSlotBeforeItsFirstSlideOpensTheIntroMenu)
     PlayListEntry* second = built->Add(0, 20000, 30000, MF_PICTURE, 4);
     built->Track(0)->si_TransitionFlag = 1; // the storyboard keeps its own menu
     const int32_t slot = GetStoryboardSlideWidth(true);
+    // The presses go where the tiles are drawn (beside the play cursor's
+    // line at the first slide's left edge).
+    MarkAllTracksForRedraw(p, -1);
+    DrawStrips();
+    {
+        const RECT after = HandleRect(first, HANDLE_TRANSITION_LEFT);
+        const int x = (after.left + after.right) / 2 - 4, y = (after.top + after.bottom) / 2;
+        EXPECT_EQ(Pixel(x - slot, y), RGB(250, 120, 10)) << "the intro's tile";
+        EXPECT_EQ(Pixel(x, y), RGB(250, 120, 10));
+    }
     struct Row {
         const char* name;
         PlayListEntry* object; // whose tile
