@@ -829,8 +829,19 @@ IMouseHandler* GetObjectCurveMouseHandler()
 
 // ---- hit tests and selections ---------------------------------------------------------
 
+namespace {
+
+// A transition of a generated source lying over the position.
+bool IsGeneratedTransitionOver(const PlayListEntry* o, int32_t position)
+{
+    return o && IsTransitionObject(o) && (ObjectMediaFlags(o) & MF_EFFECT) && o->ple_StartZeit <= position &&
+           position < o->ple_EndZeit;
+}
+
+} // namespace
+
 bool IsPointOnObject(PlayListEntry* o, const TrackViewRect* strip, ProjektInfo* p, SampleInfo* track, int32_t x,
-                     int32_t y)
+                     int32_t y, bool forDoubleClick)
 {
     if (!o || !strip)
         return false;
@@ -840,6 +851,8 @@ bool IsPointOnObject(PlayListEntry* o, const TrackViewRect* strip, ProjektInfo* 
     int32_t from = o->ple_StartZeit, to = o->ple_TempEndZeit;
     GetViewServices().GetObjectDisplayExtent(p, o, &from, &to);
     if (from < position && position < to && y >= strip->tv_Top && y <= strip->tv_Top + strip->tv_Height)
+        return !forDoubleClick || !IsGeneratedTransitionOver(PrevEntry(o), position);
+    if (forDoubleClick && IsGeneratedTransitionOver(o, position))
         return true;
     if (!IsStoryboard(p) || !track)
         return false;
@@ -860,14 +873,14 @@ bool IsPointOverExplorer(ProjektInfo* p, int32_t x, int32_t y)
     return GetExplorerServices().IsScreenPointOverExplorer(screen.x, screen.y);
 }
 
-PlayListEntry* FindPressedObject(ProjektInfo* p, int32_t x, int32_t y)
+PlayListEntry* FindPressedObject(ProjektInfo* p, int32_t x, int32_t y, bool forDoubleClick)
 {
     SampleInfo* track = nullptr;
     TrackViewRect* strip = p ? HitTestObject(p, x, y, &track) : nullptr;
     if (!strip || !track)
         return nullptr;
     for (auto* o = LastEntry<PlayListEntry>(&track->si_PlayListEntryList); o; o = PrevEntry(o))
-        if (IsPointOnObject(o, strip, p, track, x, y))
+        if (IsPointOnObject(o, strip, p, track, x, y, forDoubleClick))
             return o;
     return nullptr;
 }
@@ -1236,7 +1249,7 @@ bool OnObjectDoubleClick(ProjektInfo* p, int32_t x, int32_t y, uint32_t)
     TrackViewRect* strip = HitTestObject(p, x, y, &track);
     if (!strip || !track)
         return false;
-    PlayListEntry* o = FindPressedObject(p, x, y);
+    PlayListEntry* o = FindPressedObject(p, x, y, true);
     EndDrag();
     ResetDragModes();
     if (!o)

@@ -740,6 +740,38 @@ TEST_F(ArrangerMouse, ADoubleClickBringsTheObjectDialogBack)
     GetRestorationServices().OpenAudioCleaningDialog = nullptr;
 }
 
+// In an overlap a double click goes to the generated transition between the
+// objects (its settings open), a press to the object after it.
+TEST_F(ArrangerMouse, ADoubleClickInAnOverlapFindsTheGeneratedTransition)
+{
+    PlayListEntry* before = Add(0, 2000, 10000);
+    PlayListEntry* transition = built->Add(0, 8000, 10000, MF_EFFECT);
+    transition->ple_Flags2 |= PLE2_PARKED; // a transition object
+    PlayListEntry* after = Add(0, 8000, 18000);
+    ReorderTransitionObjects(p);
+    ASSERT_EQ(NextEntry(before), transition);
+    ASSERT_EQ(NextEntry(transition), after);
+    struct Row {
+        const char* name;
+        uint32_t transitionMedia;
+        int32_t at;
+        bool doubleClick;
+        PlayListEntry* found;
+    };
+    const Row rows[] = {
+        {"a press in the overlap", MF_EFFECT, 9000, false, after},
+        {"a double click in the overlap", MF_EFFECT, 9000, true, transition},
+        {"a double click past the transition", MF_EFFECT, 12000, true, after},
+        {"a double click before the overlap", MF_EFFECT, 5000, true, before},
+        {"a transition of a video source", MF_VIDEO, 9000, true, after},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        transition->ple_SI->si_MediaFlags = r.transitionMedia;
+        EXPECT_EQ(FindPressedObject(p, X(r.at), Y(0), r.doubleClick), r.found);
+    }
+}
+
 TEST_F(ArrangerMouse, TheVolumeInfoReadsDecibels)
 {
     PlayListEntry* o = Add(0, 2000, 8000);
