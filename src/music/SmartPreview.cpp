@@ -826,6 +826,29 @@ bool CSmartPreviewObject::OnKey(unsigned key, ProjektInfo* project)
     return range && range->HandleKey(key, project);
 }
 
+void CSmartPreviewObject::Refresh(PlayListEntry* object)
+{
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    if (!object || object != m_inserted || !(object->ple_Flags & PLE_PREVIEW_INSERTED))
+        return;
+    // Dragged into another arrangement, the object takes the preview along.
+    ProjektInfo* movie = m_target;
+    SampleInfo* track = movie ? FindTrackOfObjectInProjekt(movie, object) : nullptr;
+    if (!track)
+        movie = FindVIPOfObjectEx(object, &track);
+    if (!movie || !track)
+        return;
+    m_target = movie;
+    m_track = track;
+    m_position = object->ple_StartZeit;
+}
+
+void RefreshSmartPreviewObject(PlayListEntry* object)
+{
+    if (g_preview)
+        g_preview->Refresh(object);
+}
+
 CSmartPreviewObject* GetSmartPreviewObject()
 {
     if (!g_preview)
