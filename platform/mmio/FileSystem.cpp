@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <poll.h>
 #include <sstream>
@@ -231,7 +232,7 @@ std::string ResolveExisting(const char* path)
     return CanonicalExisting(ToNativePath(path));
 }
 
-std::vector<Mount> ReadMountTable()
+std::vector<Mount> ParseMountTable()
 {
     std::vector<Mount> mounts;
     std::ifstream in("/proc/self/mountinfo");
@@ -248,6 +249,38 @@ std::vector<Mount> ReadMountTable()
         mounts.push_back(Mount{UnescapeMountField(fields[4]), *(dash + 1), UnescapeMountField(*(dash + 2))});
     }
     return mounts;
+}
+
+// The mount table as last read, read again when the kernel reports a
+// change or the process is in another mount namespace (a forked child that
+// unshared its mounts inherits the table of its parent's).
+std::vector<Mount> ReadMountTable()
+{
+    struct Cache {
+        std::mutex lock;
+        std::unique_ptr<CMountTableWatch> watch;
+        dev_t device = 0;
+        ino_t space = 0;
+        std::vector<Mount> mounts;
+    };
+    static Cache cache;
+    struct stat space {};
+    if (stat("/proc/self/ns/mnt", &space) != 0)
+        return ParseMountTable();
+    std::lock_guard<std::mutex> guard(cache.lock);
+    if (!cache.watch || cache.space != space.st_ino || cache.device != space.st_dev || cache.watch->Changed()) {
+        // Watched from before the read, so that a change while reading
+        // is told at the next question.
+        cache.watch = std::make_unique<CMountTableWatch>();
+        cache.mounts = ParseMountTable();
+        cache.device = space.st_dev;
+        cache.space = space.st_ino;
+        if (!cache.watch->IsOpen()) {
+            cache.watch.reset();
+            return std::move(cache.mounts);
+        }
+    }
+    return cache.mounts;
 }
 
 bool FindMount(const std::string& canonicalPath, Mount& out)
