@@ -184,7 +184,10 @@ BOOL CFotoOverViewBase::OnInitDialog()
     }
     m_control->SetStyle(kOverviewStyle);
     m_control->SetScrollerOptions(0, 0, kOverviewFlagWord, 0);
-    m_control->SetExStyle(kOverviewExStyle);
+    // The background covers what it is given and keeps still under whole-row
+    // scrolls (a plain fill, the storyboard's grid at the cell pitch).
+    m_control->SetExStyle(dynamic_cast<CZQTreeListBaseV1_17*>(made) ? kOverviewExStyle | TLXS_OWNER_BACKGROUND_COVERS
+                                                                    : kOverviewExStyle);
     m_control->SetTextColor(m_textColour);
     m_control->SetBkColor(m_backgroundColour);
     m_control->SetViewMode(TLVM_ICONS);
@@ -374,6 +377,13 @@ void CFotoOverViewBase::SyncItems(bool dropHints)
     HTLITEM item = itemWithDataFrom(m_control->GetChildItem(TLI_ROOT));
     if (track) {
         for (PlayListEntry* object : ObjectsOf(track)) {
+            // The walk waits on memory: the next object's first lines are
+            // asked for while this one is compared.
+            const char* here = reinterpret_cast<const char*>(object);
+            const char* next = reinterpret_cast<const char*>(static_cast<ListNode*>(object)->succ);
+            __builtin_prefetch(next);
+            __builtin_prefetch(next + (reinterpret_cast<const char*>(object->ple_Name) - here));
+            __builtin_prefetch(next + (reinterpret_cast<const char*>(&object->ple_Flags2) - here));
             if (!IsShownInOverview(object))
                 continue;
             if (!item) {
