@@ -738,4 +738,15 @@ TEST_F(MultiLineStoryBoard, ScrolledByRowsTheSlidesLookAsAFullPaintDrawsThem)
                           << " pixels differ, the first at " << at % client.right << ", " << at / client.right;
         }
     }
+    // Bands through the slides' pictures and names paint what a full paint
+    // draws there.
+    for (int y = 0; y < row; y += 6) {
+        SCOPED_TRACE(testing::Message() << "a band at " << y);
+        const std::vector<COLORREF> full = pixels();
+        control->ValidateRect(nullptr);
+        RECT band{0, y, client.right, y + 3};
+        control->InvalidateRect(&band, FALSE);
+        control->UpdateWindow();
+        EXPECT_TRUE(pixels() == full);
+    }
 }
