@@ -580,6 +580,24 @@ BOOL BlitCore(Dc& dst, int x, int y, int w, int h, const Source* src, int sx, in
         w = cx1 - cx0;
         h = cy1 - cy0;
         bool same = src->bitmap && dst.s.bitmap.get() == src->bitmap;
+        if (same && code == 0xCC && s.Is32() && !s.mono && t->Is32() && pixman_region32_n_rects(dst.Clip()) <= 1) {
+            // A plain move inside one 32-bit bitmap through a rectangular
+            // clip (a scroll): rows in the order that reads each source row
+            // before it is overwritten.
+            const pixman_box32_t* b = pixman_region32_extents(dst.Clip());
+            RECT c{std::max<LONG>(b->x1, x), std::max<LONG>(b->y1, y), std::min<LONG>(b->x2, x + w),
+                   std::min<LONG>(b->y2, y + h)};
+            if (c.left >= c.right || c.top >= c.bottom)
+                return TRUE;
+            const size_t bytes = size_t(c.right - c.left) * 4;
+            const int srcX = sx + (c.left - x);
+            const bool down = sy < y;
+            for (int i = 0, rows = c.bottom - c.top; i < rows; ++i) {
+                const int yy = down ? c.bottom - 1 - i : c.top + i;
+                std::memmove(t->Row(yy) + ptrdiff_t(c.left) * 4, s.Row(sy + (yy - y)) + ptrdiff_t(srcX) * 4, bytes);
+            }
+            return TRUE;
+        }
         if (same) {
             // Overlapping copy inside one bitmap: stage the source first.
             auto words = StageSource(*src, dst, sx, sy, w, h);
