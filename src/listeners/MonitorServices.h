@@ -27,6 +27,21 @@ struct MonitorServices : ServiceTableBase {
     // Empty: No video monitor to reset.
     SERVICE(ResetVideoMonitor, void());
 
+    // Opens the video monitor window (shown when asked); 0 when there is none.
+    // Empty: No video monitor to open.
+    SERVICE(OpenVideoMonitorWindow, int(bool show), 0);
+
+    // The open project of a media file, else a new preview project made
+    // from it; it becomes the monitor's project.
+    // Empty: No monitor, so no preview project is made.
+    SERVICE(OpenPreviewProject, ProjektInfo*(const char* path), nullptr);
+
+    // Empty: No monitor, so it shows no project.
+    SERVICE(SetVideoMonitorProject, bool(ProjektInfo* project), false);
+
+    // Empty: No monitor, so no project to forget.
+    SERVICE(ClearVideoMonitorProject, void());
+
     // The plain file preview shows video in the monitor, or the monitor's preview flag is set.
     // Empty: No monitor, so no monitor preview runs.
     SERVICE(IsVideoMonitorPreviewActive, bool(), false);

@@ -4,9 +4,14 @@
 #include "audio/Playback.h"
 #include "audio/PlayUnits.h"
 #include "core/Logger.h"
+#include "editing/AddFile.h"
+#include "gui/core/Timers.h"
 #include "import/FileKinds.h"
 #include "import/MediaDecoders.h"
+#include "import/OGGReader.h"
+#include "import/StreamPlayer.h"
 #include "listeners/MonitorServices.h"
+#include "listeners/MusicServices.h"
 #include "model/Projekt.h"
 #include "platform/mmio/Mmio.h"
 
@@ -15,12 +20,17 @@
 
 namespace {
 
+// Type codes of the import without names of their own there.
+constexpr int kVideoKind = 123;
+constexpr int kVideoWithSoundKind = 125;
+
 // Program-wide preview state; only PlayWave changes it.
 struct PreviewState {
     std::string lastFile;
     DWORD startTime = 0; // 0: no timed preview
     DWORD endTime = 0;
     std::string timedFile;
+    ProjektInfo* timedProject = nullptr; // the project whose pictures the timed preview shows
 };
 
 PreviewState& Preview()
@@ -28,6 +38,8 @@ PreviewState& Preview()
     static PreviewState state;
     return state;
 }
+
+DWORD PreviewNow() { return timeGetTime(); }
 
 bool SamePath(const std::string& a, const char* b) { return !a.empty() && strcasecmp(a.c_str(), b) == 0; }
 
@@ -70,28 +82,95 @@ bool PreviewWaveFile(const char* path)
     return true;
 }
 
-// Compressed and streamed media: the monitor shows them for their length.
-bool PreviewTimed(const char* path)
+// A preview that runs for a time: from now for the duration.
+void StartTimedPreview(const char* path, int64_t duration, ProjektInfo* project)
+{
+    PreviewState& state = Preview();
+    state.startTime = PreviewNow();
+    state.startTime += state.startTime == 0; // 0 means none
+    state.timedFile = path;
+    state.endTime = state.startTime + DWORD(std::max<int64_t>(duration, 0));
+    state.timedProject = project;
+}
+
+// Compressed and streamed media: the stream player plays their sound for their length.
+bool PreviewStream(const char* path)
 {
     const int64_t duration = GetMediaFileDuration(path);
     if (duration < 0)
         return false;
-    PreviewState& state = Preview();
-    state.startTime = PlaybackTime();
-    state.startTime += state.startTime == 0; // 0 means none
-    state.timedFile = path;
-    state.endTime = state.startTime + DWORD(duration);
+    GetMonitorServices().OpenVideoMonitorWindow(true);
+    StartTimedPreview(path, duration, nullptr);
+    if (OpenVideoStreamPlayer(path))
+        return true;
+    Preview().startTime = 0;
+    return false;
+}
+
+// A video: its preview project's pictures in the monitor for its length
+// (the media reader's when given), moved on by the monitor's preview step.
+ProjektInfo* PreviewVideo(const char* path, int64_t duration)
+{
+    MonitorServices& monitor = GetMonitorServices();
+    monitor.OpenVideoMonitorWindow(true);
+    ProjektInfo* project = monitor.OpenPreviewProject(path);
+    if (!project)
+        return nullptr;
+    if (duration < 0)
+        duration = project->pi_Periods > 0 ? int64_t(project->pi_Size) * 1000 / project->pi_Periods : 0;
+    project->RangeInfo.ri_Left = 0;
+    project->RangeInfo.ri_Right = project->pi_Size;
+    StartTimedPreview(path, duration, project);
+    monitor.ShowPreviewPictureInMonitor(project, 0);
+    return project;
+}
+
+// A video previewed with its sound: the stream player plays the sound.
+bool PreviewVideoWithSound(const char* path)
+{
+    if (!PreviewVideo(path, -1))
+        return false;
+    if (OpenVideoStreamPlayer(path))
+        return true;
+    TracePrintf("%s(%ld) PlayWave - ERROR failed to GetFormatInfo for %s\n", "MAINFRM", long(__LINE__), path);
+    return false;
+}
+
+bool PreviewPicture(const char* path)
+{
+    GetMonitorServices().OpenVideoMonitorWindow(true);
+    ProjektInfo* picture = LoadFileAsWaveProjekt(path, nullptr, 0, -1, 0);
+    if (!picture)
+        return false;
+    GetMonitorServices().ShowPreviewPictureInMonitor(picture, 0);
     return true;
+}
+
+bool PreviewOgg(const char* path)
+{
+    PlayOggPreview(path, nullptr, nullptr);
+    return IsOggPreviewOpen() && IsPlaying(nullptr, 0);
+}
+
+bool PreviewForSmartPreview(const char* path)
+{
+    GetMonitorServices().OpenVideoMonitorWindow(true);
+    return GetMusicServices().RunSmartPreview(path, true);
 }
 
 bool PreviewByKind(const char* path, int kind)
 {
     switch (kind) {
     case IFK_WAVE: return PreviewWaveFile(path);
-    case IFK_ACCEPTED:
+    case IFK_ACCEPTED: return PreviewVideo(path, GetMediaFileDuration(path)) != nullptr;
+    case kVideoKind: return PreviewVideo(path, -1) != nullptr;
+    case kVideoWithSoundKind: return PreviewVideoWithSound(path);
+    case IFK_PICTURE: return PreviewPicture(path);
     case IFK_MULTI_AUDIO:
-    case IFK_AIFF: return PreviewTimed(path);
-    default: // MIDI has no engine here; projects, titles and pictures need the monitor
+    case IFK_AIFF: return PreviewStream(path);
+    case IFK_VIDEO_EFFECT: return PreviewForSmartPreview(path);
+    case IFK_OGG: return PreviewOgg(path);
+    default: // MIDI has no engine here
         return false;
     }
 }
@@ -99,19 +178,27 @@ bool PreviewByKind(const char* path, int kind)
 bool RunPreview(const char* path)
 {
     PreviewState& state = Preview();
-    GetMonitorServices().ResetVideoMonitor();
+    MonitorServices& monitor = GetMonitorServices();
+    monitor.ResetVideoMonitor();
     const bool wasPlaying = IsPlaying(nullptr, 0);
     const bool timedRunning = IsPreviewRunningFor(path);
-    if (wasPlaying)
+    if (wasPlaying) {
+        GetMusicServices().MidiStop();
         StopPlaybackNow();
+    }
     state.startTime = 0;
+    state.timedProject = nullptr;
     if (SamePath(state.lastFile, path) && (wasPlaying || timedRunning)) {
         state.lastFile.clear();
         return true;
     }
+    monitor.ClearVideoMonitorProject();
     CloseUnusedWaveProjekte();
     state.lastFile = path;
-    return PreviewByKind(path, GetImportFileInfoAt(path, "MAINFRM", __LINE__, nullptr));
+    const int kind = GetImportFileInfoAt(path, "MAINFRM", __LINE__, nullptr);
+    if (kind != IFK_AIFF)
+        CloseVideoStreamPlayer();
+    return PreviewByKind(path, kind);
 }
 
 } // namespace
@@ -135,7 +222,27 @@ int64_t GetMediaFileDuration(const char* path)
 bool IsPreviewRunningFor(const char* path)
 {
     const PreviewState& state = Preview();
-    return state.startTime != 0 && SamePath(state.timedFile, path) && int32_t(state.endTime - PlaybackTime()) > 0;
+    return state.startTime != 0 && SamePath(state.timedFile, path) && int32_t(state.endTime - PreviewNow()) > 0;
+}
+
+bool GetPlainFilePicturePreview(MonitorPicturePreview* preview)
+{
+    const PreviewState& state = Preview();
+    if (!preview || state.startTime == 0 || !state.timedProject)
+        return false;
+    preview->project = state.timedProject;
+    preview->startTick = state.startTime;
+    preview->deadlinePassed = int32_t(state.endTime - PreviewNow()) <= 0;
+    return true;
+}
+
+void StopPlainFilePreviewOutput()
+{
+    PreviewState& state = Preview();
+    if (state.startTime != 0)
+        state.endTime = PreviewNow();
+    GetMusicServices().MidiStop();
+    CloseVideoStreamPlayer();
 }
 
 bool PlayWave(const char* path)
