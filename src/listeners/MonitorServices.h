@@ -4,6 +4,7 @@
 
 #include "core/ServiceCall.h"
 #include "listeners/ListenerEvents.h"
+#include "platform/com/Com.h"
 #include "model/records/ModelRecords.h"
 #include "platform/shell/Shell.h"
 #include "platform/win32/Geometry.h"
@@ -32,9 +33,9 @@ struct MonitorServices : ServiceTableBase {
     SERVICE(OpenVideoMonitorWindow, int(bool show), 0);
 
     // The open project of a media file, else a new preview project made
-    // from it; it becomes the monitor's project.
+    // from it by the import module; it becomes the monitor's project.
     // Empty: No monitor, so no preview project is made.
-    SERVICE(OpenPreviewProject, ProjektInfo*(const char* path), nullptr);
+    SERVICE(OpenPreviewProject, ProjektInfo*(const char* path, const GUID& module), nullptr);
 
     // Empty: No monitor, so it shows no project.
     SERVICE(SetVideoMonitorProject, bool(ProjektInfo* project), false);

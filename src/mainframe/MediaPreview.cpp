@@ -4,10 +4,10 @@
 #include "audio/Playback.h"
 #include "audio/PlayUnits.h"
 #include "core/Logger.h"
-#include "editing/AddFile.h"
 #include "gui/core/Timers.h"
 #include "import/FileKinds.h"
 #include "import/MediaDecoders.h"
+#include "import/MediaProjects.h"
 #include "import/OGGReader.h"
 #include "import/StreamPlayer.h"
 #include "listeners/MonitorServices.h"
@@ -109,11 +109,11 @@ bool PreviewStream(const char* path)
 
 // A video: its preview project's pictures in the monitor for its length
 // (the media reader's when given), moved on by the monitor's preview step.
-ProjektInfo* PreviewVideo(const char* path, int64_t duration)
+ProjektInfo* PreviewVideo(const char* path, const GUID& module, int64_t duration)
 {
     MonitorServices& monitor = GetMonitorServices();
     monitor.OpenVideoMonitorWindow(true);
-    ProjektInfo* project = monitor.OpenPreviewProject(path);
+    ProjektInfo* project = monitor.OpenPreviewProject(path, module);
     if (!project)
         return nullptr;
     if (duration < 0)
@@ -126,9 +126,9 @@ ProjektInfo* PreviewVideo(const char* path, int64_t duration)
 }
 
 // A video previewed with its sound: the stream player plays the sound.
-bool PreviewVideoWithSound(const char* path)
+bool PreviewVideoWithSound(const char* path, const GUID& module)
 {
-    if (!PreviewVideo(path, -1))
+    if (!PreviewVideo(path, module, -1))
         return false;
     if (OpenVideoStreamPlayer(path))
         return true;
@@ -139,7 +139,7 @@ bool PreviewVideoWithSound(const char* path)
 bool PreviewPicture(const char* path)
 {
     GetMonitorServices().OpenVideoMonitorWindow(true);
-    ProjektInfo* picture = LoadFileAsWaveProjekt(path, nullptr, 0, -1, 0);
+    ProjektInfo* picture = CreatePictureProjectForFile(path, nullptr);
     if (!picture)
         return false;
     GetMonitorServices().ShowPreviewPictureInMonitor(picture, 0);
@@ -158,13 +158,13 @@ bool PreviewForSmartPreview(const char* path)
     return GetMusicServices().RunSmartPreview(path, true);
 }
 
-bool PreviewByKind(const char* path, int kind)
+bool PreviewByKind(const char* path, int kind, const GUID& module)
 {
     switch (kind) {
     case IFK_WAVE: return PreviewWaveFile(path);
-    case IFK_ACCEPTED: return PreviewVideo(path, GetMediaFileDuration(path)) != nullptr;
-    case kVideoKind: return PreviewVideo(path, -1) != nullptr;
-    case kVideoWithSoundKind: return PreviewVideoWithSound(path);
+    case IFK_ACCEPTED: return PreviewVideo(path, module, GetMediaFileDuration(path)) != nullptr;
+    case kVideoKind: return PreviewVideo(path, module, -1) != nullptr;
+    case kVideoWithSoundKind: return PreviewVideoWithSound(path, module);
     case IFK_PICTURE: return PreviewPicture(path);
     case IFK_MULTI_AUDIO:
     case IFK_AIFF: return PreviewStream(path);
@@ -195,10 +195,11 @@ bool RunPreview(const char* path)
     monitor.ClearVideoMonitorProject();
     CloseUnusedWaveProjekte();
     state.lastFile = path;
-    const int kind = GetImportFileInfoAt(path, "MAINFRM", __LINE__, nullptr);
+    GUID module{};
+    const int kind = GetImportFileInfoAt(path, "MAINFRM", __LINE__, &module);
     if (kind != IFK_AIFF)
         CloseVideoStreamPlayer();
-    return PreviewByKind(path, kind);
+    return PreviewByKind(path, kind, module);
 }
 
 } // namespace

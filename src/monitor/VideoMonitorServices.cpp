@@ -309,8 +309,8 @@ void InstallMonitorServices()
     MonitorServices& services = GetMonitorServices();
     services.ResetVideoMonitor = &ResetVideoMonitor;
     services.OpenVideoMonitorWindow = &OpenVideoMonitorWindow;
-    services.OpenPreviewProject = [](const char* path) {
-        return OpenVideoMonitorProjectForFile(path, nullptr, -1.0, GUID{});
+    services.OpenPreviewProject = [](const char* path, const GUID& module) {
+        return OpenVideoMonitorProjectForFile(path, nullptr, -1.0, module);
     };
     services.SetVideoMonitorProject = &SetVideoMonitorProject;
     services.ClearVideoMonitorProject = &ClearVideoMonitorProject;
