@@ -4,6 +4,7 @@
 #include "audio/Playback.h"
 #include "audio/PlayUnits.h"
 #include "core/Logger.h"
+#include "core/MainFrameServices.h"
 #include "gui/core/Timers.h"
 #include "import/FileKinds.h"
 #include "import/MediaDecoders.h"
@@ -13,8 +14,12 @@
 #include "listeners/MonitorServices.h"
 #include "listeners/MusicServices.h"
 #include "model/Projekt.h"
+#include "model/Queries.h"
+#include "projectfiles/ProjectReader.h"
+#include "shell/WorkFolders.h"
 #include "platform/mmio/Mmio.h"
 
+#include <filesystem>
 #include <string>
 #include <strings.h>
 
@@ -30,7 +35,8 @@ struct PreviewState {
     DWORD startTime = 0; // 0: no timed preview
     DWORD endTime = 0;
     std::string timedFile;
-    ProjektInfo* timedProject = nullptr; // the project whose pictures the timed preview shows
+    ProjektInfo* timedProject = nullptr;   // the project whose pictures the timed preview shows
+    ProjektInfo* previewProject = nullptr; // a project file loaded for its preview
 };
 
 PreviewState& Preview()
@@ -158,6 +164,44 @@ bool PreviewForSmartPreview(const char* path)
     return GetMusicServices().RunSmartPreview(path, true);
 }
 
+// A project file: loaded (its relative names found beside it) as the
+// preview project and played from its start; the preview project before
+// goes.
+bool PreviewProjectFile(const char* path)
+{
+    HMMIO file = mmioOpen(path, nullptr, MMIO_READ);
+    if (!file)
+        return false;
+    PreviewState& state = Preview();
+    ProjektInfo* previous = state.previewProject;
+    if (previous)
+        StopPlaybackNow();
+    state.previewProject = nullptr;
+    if (GetMainFrameServices().GetCurrentProject()) {
+        const ProjectFolderScope folder(std::filesystem::path(path).parent_path().string().c_str());
+        state.previewProject = LoadRiffProjectFromOpenFile(path, file, false, 0, 0, 0, nullptr, 0, nullptr);
+    }
+    ProjektInfo* project = state.previewProject;
+    bool started = false;
+    if (project) {
+        const int32_t end = GetProjektEnd(project, false);
+        // A loaded project may state no length: it spans its objects, or
+        // playback would find nothing to play.
+        const bool video = FindFirstVideoObject(project) != nullptr;
+        if (video || project->pi_Size < end)
+            project->pi_Size = end;
+        if (video)
+            GetMonitorServices().SetVideoMonitorProject(project);
+        project->pi_PlayMode = 8;
+        project->RangeInfo.ri_Right = end;
+        started = StartPlayback(project, 0, 0, 0) != 0;
+    }
+    if (previous && previous != project && IsVIPInList(previous))
+        CloseProjekt(previous);
+    mmioClose(file, 0);
+    return started;
+}
+
 bool PreviewByKind(const char* path, int kind, const GUID& module)
 {
     switch (kind) {
@@ -170,6 +214,10 @@ bool PreviewByKind(const char* path, int kind, const GUID& module)
     case IFK_AIFF: return PreviewStream(path);
     case IFK_VIDEO_EFFECT: return PreviewForSmartPreview(path);
     case IFK_OGG: return PreviewOgg(path);
+    case IFK_OBJECT_FILE:
+    case IFK_AUDIO_EFFECT:
+    case IFK_IMAGE_EFFECT:
+    case IFK_3D_EFFECT: return PreviewProjectFile(path);
     default: // MIDI has no engine here
         return false;
     }

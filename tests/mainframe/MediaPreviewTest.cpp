@@ -10,6 +10,13 @@
 #include "audio/Playback.h"
 #include "platform/media/AudioOutput.h"
 #include "platform/user/Timer.h"
+#include "projectfiles/TakeFiles.h"
+
+#include "core/MainFrameServices.h"
+#include "model/PlayListEntry.h"
+#include "model/Sample.h"
+#include "model/TrackObjects.h"
+#include "tests/support/ArrangementBuilder.h"
 
 #include <sstream>
 
@@ -179,6 +186,53 @@ TEST_F(MediaPreviewTest, CompressedSoundReachesTheDevice)
         EXPECT_FALSE(IsPlaying(nullptr, 0)) << c.name;
         device.ClearPlayed();
     }
+}
+
+// A take of a sound is loaded as the preview project and played; a second
+// call stops it.
+TEST_F(MediaPreviewTest, AProjectFileIsLoadedAndPlayed)
+{
+    const std::string wav = Tone("song.wav", 44100, 2, 1.0);
+    ProjektInfo* song = LoadProjectDefault(wav.c_str(), nullptr, 0, 0);
+    ASSERT_NE(song, nullptr);
+    ArrangementBuilder movie(2);
+    PlayListEntry* object = CreatePlayListEntry(__FILE__, __LINE__);
+    object->ple_PI = song;
+    object->ple_SI = FirstEntry<SampleInfo>(&song->pi_SampleInfoList);
+    LockSample(object->ple_SI);
+    object->ple_EndZeit = object->ple_TempEndZeit = object->ple_EndSample = object->ple_OrigEndSample = 44100;
+    object->ple_Flags |= PLE_SELECTED;
+    InsertObjectSorted(object, movie.Track(0), true);
+    const std::filesystem::path takes = dir / "takes";
+    std::filesystem::create_directories(takes);
+    ASSERT_EQ(SaveSelectedObjectsAsTakes(movie.vip, takes.c_str(), false, false), 1);
+    std::string take;
+    for (const auto& entry : std::filesystem::directory_iterator(takes))
+        if (entry.path().extension() == ".tak")
+            take = entry.path().string();
+    ASSERT_EQ(GetImportFileInfoAt(take.c_str(), "TEST", __LINE__, nullptr), IFK_OBJECT_FILE);
+
+    EXPECT_FALSE(PlayWave(take.c_str())) << "without a current project nothing is loaded";
+    static ProjektInfo* current;
+    current = movie.vip;
+    GetMainFrameServices().GetCurrentProject = [] { return current; };
+    ASSERT_TRUE(PlayWave(take.c_str()));
+    ProjektInfo* preview = GetPlayingProject();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_NE(preview, movie.vip);
+    EXPECT_EQ(preview->RangeInfo.ri_Right, 44100);
+    for (int i = 0; i < 3; ++i) {
+        device.Step(8192);
+        DispatchWaveOutDoneMessages(0);
+    }
+    const auto* played = reinterpret_cast<const int16_t*>(device.Played().data());
+    size_t loud = 0;
+    for (size_t i = 0; i < device.Played().size() / 2; ++i)
+        loud += std::abs(played[i]) > 1000;
+    EXPECT_GT(loud, size_t(20000)) << "the take's sound is heard";
+    EXPECT_TRUE(PlayWave(take.c_str()));
+    EXPECT_FALSE(IsPlaying(nullptr, 0));
+    GetMainFrameServices().GetCurrentProject = nullptr;
 }
 
 TEST(PreviewRate, RatesWithinTenHertzOfAStandardRateSnap)
