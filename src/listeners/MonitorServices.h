@@ -166,9 +166,10 @@ struct MonitorServices : ServiceTableBase {
     // deadline has passed; false when none runs.
     // Empty: No monitor: no picture preview runs.
     SERVICE(GetMonitorPicturePreview, bool(MonitorPicturePreview* preview), false);
-    // Shows the picture at the position and keeps it as the preview's position.
+    // Shows the picture at the position and keeps it as the preview's
+    // position; a title object (may be null) shows its title.
     // Empty: No monitor to show the picture in.
-    SERVICE(ShowPreviewPictureInMonitor, bool(ProjektInfo* project, int32_t position), false);
+    SERVICE(ShowPreviewPictureInMonitor, bool(ProjektInfo* project, int32_t position, PlayListEntry* object), false);
     // Ends the plain file preview's deadline, MIDI and stream player when Escape is pressed.
     // Empty: No monitor preview: nothing else plays to be stopped.
     SERVICE(StopFilePreviewOutput, void());

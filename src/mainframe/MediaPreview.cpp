@@ -7,13 +7,17 @@
 #include "core/MainFrameServices.h"
 #include "gui/core/Timers.h"
 #include "import/FileKinds.h"
+#include "import/ImportController.h"
 #include "import/MediaDecoders.h"
 #include "import/MediaProjects.h"
 #include "import/OGGReader.h"
 #include "import/StreamPlayer.h"
 #include "listeners/MonitorServices.h"
 #include "listeners/MusicServices.h"
+#include "model/PlayListEntry.h"
 #include "model/Projekt.h"
+#include "model/Sample.h"
+#include "model/TitleServices.h"
 #include "model/Queries.h"
 #include "projectfiles/ProjectReader.h"
 #include "shell/WorkFolders.h"
@@ -28,6 +32,8 @@ namespace {
 // Type codes of the import without names of their own there.
 constexpr int kVideoKind = 123;
 constexpr int kVideoWithSoundKind = 125;
+// The object record a title's preview shows its title with.
+constexpr uint32_t kPreviewTitleObject = 0x80000000u;
 
 // Program-wide preview state; only PlayWave changes it.
 struct PreviewState {
@@ -37,6 +43,7 @@ struct PreviewState {
     std::string timedFile;
     ProjektInfo* timedProject = nullptr;   // the project whose pictures the timed preview shows
     ProjektInfo* previewProject = nullptr; // a project file loaded for its preview
+    PlayListEntry* titleObject = nullptr;  // the title a title file's preview shows
 };
 
 PreviewState& Preview()
@@ -127,7 +134,7 @@ ProjektInfo* PreviewVideo(const char* path, const GUID& module, int64_t duration
     project->RangeInfo.ri_Left = 0;
     project->RangeInfo.ri_Right = project->pi_Size;
     StartTimedPreview(path, duration, project);
-    monitor.ShowPreviewPictureInMonitor(project, 0);
+    monitor.ShowPreviewPictureInMonitor(project, 0, nullptr);
     return project;
 }
 
@@ -148,7 +155,7 @@ bool PreviewPicture(const char* path)
     ProjektInfo* picture = CreatePictureProjectForFile(path, nullptr);
     if (!picture)
         return false;
-    GetMonitorServices().ShowPreviewPictureInMonitor(picture, 0);
+    GetMonitorServices().ShowPreviewPictureInMonitor(picture, 0, nullptr);
     return true;
 }
 
@@ -202,6 +209,45 @@ bool PreviewProjectFile(const char* path)
     return started;
 }
 
+// The title object of the preview before goes, and its hold on the title's project.
+void ReleasePreviewTitle()
+{
+    PreviewState& state = Preview();
+    PlayListEntry* object = state.titleObject;
+    if (!object)
+        return;
+    state.titleObject = nullptr;
+    if (object->ple_SI)
+        UnLockSample(object->ple_SI);
+    FreePlayListEntry(object, true);
+}
+
+// A title file: loaded as a title project, its title made in an object of
+// its own and shown in the monitor.
+bool PreviewTitle(const char* path, bool openMonitor)
+{
+    MonitorServices& monitor = GetMonitorServices();
+    if (openMonitor)
+        monitor.OpenVideoMonitorWindow(true);
+    TitleServices& titles = GetTitleServices();
+    ProjektInfo* project = titles.LoadTitleProjekt(path, nullptr, -1.0);
+    SampleInfo* sample = project ? FirstEntry<SampleInfo>(&project->pi_SampleInfoList) : nullptr;
+    if (!sample)
+        return false;
+    PlayListEntry* object = CreatePlayListEntry("MAINFRM", __LINE__);
+    if (!object)
+        return false;
+    object->ple_PI = project;
+    object->ple_SI = sample;
+    LockSample(sample);
+    object->ple_Flags |= kPreviewTitleObject;
+    Preview().titleObject = object;
+    if (!titles.LoadTitleFromFile(object))
+        return false;
+    monitor.ShowPreviewPictureInMonitor(project, 0, object);
+    return true;
+}
+
 bool PreviewByKind(const char* path, int kind, const GUID& module)
 {
     switch (kind) {
@@ -214,6 +260,11 @@ bool PreviewByKind(const char* path, int kind, const GUID& module)
     case IFK_AIFF: return PreviewStream(path);
     case IFK_VIDEO_EFFECT: return PreviewForSmartPreview(path);
     case IFK_OGG: return PreviewOgg(path);
+    case IFK_TITLE: return PreviewTitle(path, true);
+    case IFK_TITLE_EFFECT:
+        if (GetTitleFileKind(path) == 1)
+            return PreviewTitle(path, false);
+        return PreviewProjectFile(path);
     case IFK_OBJECT_FILE:
     case IFK_AUDIO_EFFECT:
     case IFK_IMAGE_EFFECT:
@@ -241,6 +292,7 @@ bool RunPreview(const char* path)
         return true;
     }
     monitor.ClearVideoMonitorProject();
+    ReleasePreviewTitle();
     CloseUnusedWaveProjekte();
     state.lastFile = path;
     GUID module{};

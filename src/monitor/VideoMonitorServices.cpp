@@ -316,9 +316,7 @@ void InstallMonitorServices()
     services.ClearVideoMonitorProject = &ClearVideoMonitorProject;
     // The plain file preview's picture: its project and times are the main frame's.
     services.GetMonitorPicturePreview = &GetPlainFilePicturePreview;
-    services.ShowPreviewPictureInMonitor = [](ProjektInfo* project, int32_t position) {
-        return ShowPreviewPictureInMonitor(project, position, nullptr);
-    };
+    services.ShowPreviewPictureInMonitor = &ShowPreviewPictureInMonitor;
     services.StopFilePreviewOutput = &StopPlainFilePreviewOutput;
     services.IsVideoMonitorPreviewActive = [] { return GetVideoMonitor() && GetVideoMonitor()->IsFilePreviewShown(); };
     services.ApplyProjectVideoFormat = [](ProjektInfo* project) {

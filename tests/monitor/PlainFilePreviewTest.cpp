@@ -9,7 +9,10 @@
 #include "listeners/MonitorServices.h"
 #include "monitor/VideoMonitorServices.h"
 #include "platform/user/Timer.h"
+#include "titles/TitlesInstall.h"
 #include "transport/PreviewStates.h"
+
+#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -102,6 +105,36 @@ TEST_F(PlainFilePreview, APictureFillsTheMonitorsPicture)
     const std::string broken = dir / "media/broken.png";
     std::ofstream(broken) << "not a picture";
     EXPECT_FALSE(PlayWave(broken.c_str()));
+}
+
+// A rich-text title file: its red words stand in the middle of the
+// monitor's picture, on black.
+TEST_F(PlainFilePreview, ATitleFileShowsItsWords)
+{
+    InstallTitleServices();
+    const std::string title = dir / "media/words.rtf";
+    const std::string text = "Hello";
+    std::ofstream(title, std::ios::binary)
+        << "TEVRICH 1\nF 0 0 0 0 0 " << 60 * 15 << " 255 DejaVu Sans\nP 3\nR 0 " << text.size() << '\n'
+        << text << '\n';
+    ASSERT_EQ(GetImportFileInfoAt(title.c_str(), "TEST", __LINE__, nullptr), IFK_TITLE);
+    ASSERT_TRUE(PlayWave(title.c_str()));
+    const ScreenImage& screen = ComposeScreen();
+    SaveWindowScreenshot(monitor->GetSafeHwnd(), "plain_file_preview_title");
+    int red = 0, redAtTheEdge = 0;
+    for (int y = 3; y < 3 + 240; ++y)
+        for (int x = 6; x < 6 + 320; ++x) {
+            const COLORREF c = screen.ColorAt(x, y);
+            const bool isRed = GetRValue(c) > 160 && GetGValue(c) < 90 && GetBValue(c) < 90;
+            red += isRed;
+            redAtTheEdge += isRed && (x < 6 + 40 || x >= 6 + 280);
+        }
+    EXPECT_GT(red, 200) << "the words are drawn";
+    EXPECT_EQ(redAtTheEdge, 0) << "in the middle";
+    EXPECT_TRUE(IsNear(screen.ColorAt(6 + 2, 3 + 2), 0, 0, 0)) << Rgb(screen.ColorAt(6 + 2, 3 + 2));
+    const std::string next = Make("next.png", {"-f", "lavfi", "-i", "color=c=white:s=64x48", "-frames:v", "1"});
+    ASSERT_TRUE(PlayWave(next.c_str())) << "the next preview lets the title go";
+    RemoveTitleServices();
 }
 
 } // namespace
