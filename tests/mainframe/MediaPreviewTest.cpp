@@ -13,6 +13,8 @@
 #include "projectfiles/TakeFiles.h"
 
 #include "core/MainFrameServices.h"
+#include "listeners/MusicServices.h"
+#include "listeners/VideoServices.h"
 #include "model/PlayListEntry.h"
 #include "model/Sample.h"
 #include "model/TrackObjects.h"
@@ -111,6 +113,13 @@ TEST_F(MediaPreviewTest, FilesNoEngineCanPreviewAreRefused)
     std::ofstream(text) << "no media";
     EXPECT_FALSE(PlayWave(text.c_str()));
     EXPECT_FALSE(PlayWave(""));
+    // MIDI has no engine to play it.
+    const std::string midi = dir / "media/song.mid";
+    const char bytes[] = "MThd\0\0\0\6\0\0\0\1\0\x60MTrk\0\0\0\4\0\xFF\x2F\0";
+    std::ofstream(midi, std::ios::binary).write(bytes, sizeof bytes - 1);
+    ASSERT_EQ(GetImportFileInfoAt(midi.c_str(), "TEST", __LINE__, nullptr), IFK_MIDI);
+    EXPECT_FALSE(PlayWave(midi.c_str()));
+    EXPECT_FALSE(IsPlaying(nullptr, 0));
 }
 
 // A compressed file is previewed for its length; once that has passed the
@@ -233,6 +242,30 @@ TEST_F(MediaPreviewTest, AProjectFileIsLoadedAndPlayed)
     EXPECT_TRUE(PlayWave(take.c_str()));
     EXPECT_FALSE(IsPlaying(nullptr, 0));
     GetMainFrameServices().GetCurrentProject = nullptr;
+}
+
+// A video effect file goes to the smart preview, which plays it; the preview
+// fails when the smart preview cannot take it.
+TEST_F(MediaPreviewTest, AVideoEffectFileGoesToTheSmartPreview)
+{
+    static std::vector<std::pair<std::string, bool>> runs;
+    static bool takes;
+    runs.clear();
+    GetVideoServices().IsVfxPluginFile = [](const char* path) { return std::string(path).ends_with(".vfx"); };
+    GetMusicServices().RunSmartPreview = [](const char* path, bool play) {
+        runs.emplace_back(path, play);
+        return takes;
+    };
+    const std::string effect = dir / "media/wave.vfx";
+    std::ofstream(effect) << "effect";
+    ASSERT_EQ(GetImportFileInfoAt(effect.c_str(), "TEST", __LINE__, nullptr), IFK_VIDEO_EFFECT);
+    takes = true;
+    EXPECT_TRUE(PlayWave(effect.c_str()));
+    takes = false;
+    EXPECT_FALSE(PlayWave(effect.c_str()));
+    EXPECT_EQ(runs, (std::vector<std::pair<std::string, bool>>{{effect, true}, {effect, true}}));
+    GetVideoServices().IsVfxPluginFile = nullptr;
+    GetMusicServices().RunSmartPreview = nullptr;
 }
 
 TEST(PreviewRate, RatesWithinTenHertzOfAStandardRateSnap)
