@@ -21,6 +21,7 @@
 #include "model/Queries.h"
 #include "projectfiles/ProjectReader.h"
 #include "shell/WorkFolders.h"
+#include "video/VideoOutput.h"
 #include "platform/mmio/Mmio.h"
 
 #include <filesystem>
@@ -285,6 +286,9 @@ bool RunPreview(const char* path)
         GetMusicServices().MidiStop();
         StopPlaybackNow();
     }
+    // The monitor shows the movie being edited again.
+    if (ProjektInfo* current = GetMainFrameServices().GetCurrentProject())
+        (void)DrawVideoAtPlayCursor(current);
     state.startTime = 0;
     state.timedProject = nullptr;
     if (SamePath(state.lastFile, path) && (wasPlaying || timedRunning)) {
