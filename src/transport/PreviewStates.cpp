@@ -1,8 +1,6 @@
 #include "transport/PreviewStates.h"
 #include "transport/PreviewTakes.h"
 
-#include "audio/PlayUnit.h"
-#include "audio/PlayUnits.h"
 #include "audio/Playback.h"
 #include "core/Logger.h"
 #include "core/MainFrameServices.h"
@@ -50,13 +48,7 @@ bool DefaultEnginePlaying() { return IsPlaying(nullptr, 0); }
 bool DefaultPlayingProjectIsUnshown()
 {
     ProjektInfo* playing = GetPlayingProject();
-    if (!playing) {
-        // The plain file preview's sound plays from its files or readers, without a project.
-        const int32_t source = PlayUnits[0].pu_SourceKind;
-        return source == PU_SOURCE_PREVIEW_FILES || source == PU_SOURCE_COMPRESSED_FILE ||
-               source == PU_SOURCE_STREAM_PLAYER;
-    }
-    return !playing->pi_View && playing != GetMainFrameServices().GetCurrentProject();
+    return playing && !playing->pi_View && playing != GetMainFrameServices().GetCurrentProject();
 }
 
 bool DefaultRunSmartPreview(const char* path, bool play) { return GetMusicServices().RunSmartPreview(path, play); }
