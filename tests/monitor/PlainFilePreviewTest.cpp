@@ -9,10 +9,12 @@
 #include "listeners/MonitorServices.h"
 #include "monitor/VideoMonitorServices.h"
 #include "platform/user/Timer.h"
+#include "titles/TitlePreset.h"
 #include "titles/TitlesInstall.h"
 #include "transport/PreviewStates.h"
 
 #include <fstream>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -107,33 +109,46 @@ TEST_F(PlainFilePreview, APictureFillsTheMonitorsPicture)
     EXPECT_FALSE(PlayWave(broken.c_str()));
 }
 
-// A rich-text title file: its red words stand in the middle of the
-// monitor's picture, on black.
+// A title file, rich text (a title) or a title preset (a title file or
+// project): its red words stand in the middle of the monitor's picture, on
+// black.
 TEST_F(PlainFilePreview, ATitleFileShowsItsWords)
 {
     InstallTitleServices();
-    const std::string title = dir / "media/words.rtf";
-    const std::string text = "Hello";
-    std::ofstream(title, std::ios::binary)
-        << "TEVRICH 1\nF 0 0 0 0 0 " << 60 * 15 << " 255 DejaVu Sans\nP 3\nR 0 " << text.size() << '\n'
-        << text << '\n';
-    ASSERT_EQ(GetImportFileInfoAt(title.c_str(), "TEST", __LINE__, nullptr), IFK_TITLE);
-    ASSERT_TRUE(PlayWave(title.c_str()));
-    const ScreenImage& screen = ComposeScreen();
-    SaveWindowScreenshot(monitor->GetSafeHwnd(), "plain_file_preview_title");
-    int red = 0, redAtTheEdge = 0;
-    for (int y = 3; y < 3 + 240; ++y)
-        for (int x = 6; x < 6 + 320; ++x) {
-            const COLORREF c = screen.ColorAt(x, y);
-            const bool isRed = GetRValue(c) > 160 && GetGValue(c) < 90 && GetBValue(c) < 90;
-            red += isRed;
-            redAtTheEdge += isRed && (x < 6 + 40 || x >= 6 + 280);
-        }
-    EXPECT_GT(red, 200) << "the words are drawn";
-    EXPECT_EQ(redAtTheEdge, 0) << "in the middle";
-    EXPECT_TRUE(IsNear(screen.ColorAt(6 + 2, 3 + 2), 0, 0, 0)) << Rgb(screen.ColorAt(6 + 2, 3 + 2));
-    const std::string next = Make("next.png", {"-f", "lavfi", "-i", "color=c=white:s=64x48", "-frames:v", "1"});
-    ASSERT_TRUE(PlayWave(next.c_str())) << "the next preview lets the title go";
+    const std::string words = "Hello";
+    std::ostringstream rich;
+    rich << "TEVRICH 1\nF 0 0 0 0 0 " << 60 * 15 << " 255 DejaVu Sans\nP 3\nR 0 " << words.size() << '\n'
+         << words << '\n';
+    const std::string text = dir / "media/words.rtf";
+    std::ofstream(text, std::ios::binary) << rich.str();
+    const std::string preset = dir / "media/words.tpt";
+    {
+        CTitlePreset stored;
+        stored.SetText(rich.str().c_str(), 0);
+        CFile file(preset.c_str(), CFile::modeCreate | CFile::modeWrite);
+        CArchive archive(&file, CArchive::store);
+        stored.Serialize(archive);
+        archive.Close();
+    }
+    for (const auto& [file, kind] : {std::pair{text, IFK_TITLE}, std::pair{preset, IFK_TITLE_EFFECT}}) {
+        ASSERT_EQ(GetImportFileInfoAt(file.c_str(), "TEST", __LINE__, nullptr), kind) << file;
+        ASSERT_TRUE(PlayWave(file.c_str())) << file;
+        const ScreenImage& screen = ComposeScreen();
+        int red = 0, redAtTheEdge = 0;
+        for (int y = 3; y < 3 + 240; ++y)
+            for (int x = 6; x < 6 + 320; ++x) {
+                const COLORREF c = screen.ColorAt(x, y);
+                const bool isRed = GetRValue(c) > 160 && GetGValue(c) < 90 && GetBValue(c) < 90;
+                red += isRed;
+                redAtTheEdge += isRed && (x < 6 + 40 || x >= 6 + 280);
+            }
+        EXPECT_GT(red, 200) << file << ": the words are drawn";
+        EXPECT_EQ(redAtTheEdge, 0) << file << ": in the middle";
+        EXPECT_TRUE(IsNear(screen.ColorAt(6 + 2, 3 + 2), 0, 0, 0)) << file << " " << Rgb(screen.ColorAt(6 + 2, 3 + 2));
+        // The next preview lets the title go.
+        const std::string next = Make("next.png", {"-f", "lavfi", "-i", "color=c=white:s=64x48", "-frames:v", "1"});
+        ASSERT_TRUE(PlayWave(next.c_str()));
+    }
     RemoveTitleServices();
 }
 
