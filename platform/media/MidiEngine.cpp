@@ -132,9 +132,11 @@ int startMidiJob(int count, int, const MidiEngineJob* jobs, int device)
     Queued* to = e.queue.data() + from;
     // Jobs mostly come in time order: the order is checked as they are queued.
     bool inOrder = true;
+    uint32_t before = 0;
     for (int i = 0; i < count; ++i) {
         const uint32_t due = MidiJobMilliseconds(jobs[i]);
-        inOrder = inOrder && (i == 0 || due >= to[i - 1].due);
+        inOrder = inOrder && due >= before;
+        before = due;
         to[i] = {due, device, jobs[i]};
     }
     const auto earlier = [](const Queued& a, const Queued& b) { return a.due < b.due; };

@@ -34,12 +34,21 @@ constexpr int32_t kMeterHeight = 160;
 
 struct ProjectMeters {
     std::unordered_map<const SampleInfo*, MeterPair> tracks;
+    // The project's tracks in their order with their meters (null for a
+    // track never fed), as the last update walked them; a track's meters
+    // are looked up again when its place changed or meters were made since.
+    std::vector<std::pair<const SampleInfo*, MeterPair*>> walked;
+    uint32_t pairsMade = 0, pairsWalked = 0;
     MeterPair master;
     double heldPeak[2] = {kNoHeldPeak, kNoHeldPeak};
     bool peakShown[2] = {false, false};
 };
 
 std::unordered_map<const ProjektInfo*, ProjectMeters> g_meters;
+// The project last looked up, as meters are fed and updated for one
+// project at a time; the map's entries stay where they are until erased.
+const ProjektInfo* g_lastProject = nullptr;
+ProjectMeters* g_lastMeters = nullptr;
 
 MeterPair MadePair()
 {
@@ -51,21 +60,42 @@ MeterPair MadePair()
 
 ProjectMeters& MetersOf(ProjektInfo* project)
 {
+    if (project == g_lastProject && g_lastMeters)
+        return *g_lastMeters;
     auto [at, made] = g_meters.try_emplace(project);
     if (made)
         at->second.master = MadePair();
+    g_lastProject = project;
+    g_lastMeters = &at->second;
     return at->second;
+}
+
+MeterPair& PairOf(ProjectMeters& meters, const SampleInfo* track)
+{
+    auto [at, made] = meters.tracks.try_emplace(track);
+    if (made) {
+        at->second = MadePair();
+        ++meters.pairsMade;
+    }
+    return at->second;
+}
+
+// The meters of the track at an index: those the last update found there
+// if it is the same track.
+MeterPair& PairAt(ProjectMeters& meters, int32_t index, const SampleInfo* track)
+{
+    if (index >= 0 && size_t(index) < meters.walked.size()) {
+        const auto& [known, pair] = meters.walked[size_t(index)];
+        if (known == track && pair)
+            return *pair;
+    }
+    return PairOf(meters, track);
 }
 
 MeterPair* TrackPair(ProjektInfo* project, int32_t track)
 {
     SampleInfo* t = GetArrangementTrack(project, track);
-    if (!t)
-        return nullptr;
-    auto [at, made] = MetersOf(project).tracks.try_emplace(t);
-    if (made)
-        at->second = MadePair();
-    return &at->second;
+    return t ? &PairOf(MetersOf(project), t) : nullptr;
 }
 
 // Each meter of the project's tracks and its master; a walk of the track
@@ -75,13 +105,9 @@ void ForEachMeter(ProjektInfo* project, Visit visit)
 {
     if (GetArrangementTrack(project, 0)) {
         ProjectMeters& meters = MetersOf(project);
-        for (ListNode* node = GetFirstNode(&project->pi_SampleInfoList); node; node = GetNextNode(node)) {
-            auto [at, made] = meters.tracks.try_emplace(static_cast<SampleInfo*>(node));
-            if (made)
-                at->second = MadePair();
-            for (LedMeter& meter : at->second)
+        for (ListNode* node = GetFirstNode(&project->pi_SampleInfoList); node; node = GetNextNode(node))
+            for (LedMeter& meter : PairOf(meters, static_cast<SampleInfo*>(node)))
                 visit(meter);
-        }
     }
     for (LedMeter& meter : MetersOf(project).master)
         visit(meter);
@@ -95,6 +121,52 @@ bool AnyTrackSoloed(ProjektInfo* project)
         if (track->si_Flags & SI_TRACK_SOLO)
             return true;
     return false;
+}
+
+bool ListensToInput(const SampleInfo* track) { return track->si_Flags & (SI_TRACK_ARMED | SI_TRACK_SHOWS_INPUT); }
+
+void FallPair(MeterPair& pair)
+{
+    for (LedMeter& meter : pair)
+        FallMeter(&meter, -1);
+}
+
+// One walk of the project's tracks finds their meters (kept in track order
+// for the displays) and whether a track is soloed, and lets the meters of
+// tracks that are metered whatever is soloed fall on the way; those that
+// listen to their input fall after it, unless a track is soloed. Only
+// tracks still in the project are looked at: the meters of a track that
+// went stay unread.
+void FallTrackMeters(ProjektInfo* project, ProjectMeters& meters)
+{
+    auto& walked = meters.walked;
+    const bool fresh = meters.pairsWalked == meters.pairsMade;
+    bool solo = false, listening = false;
+    size_t n = 0;
+    if (GetArrangementTrack(project, 0))
+        for (const SampleInfo* track : TracksOf(project)) {
+            solo = solo || (track->si_Flags & SI_TRACK_SOLO);
+            if (n == walked.size())
+                walked.emplace_back(nullptr, nullptr);
+            auto& [known, pair] = walked[n++];
+            if (known != track || !fresh) {
+                const auto found = meters.tracks.find(track);
+                known = track;
+                pair = found != meters.tracks.end() ? &found->second : nullptr;
+            }
+            if (!pair)
+                continue;
+            if (!ListensToInput(track))
+                FallPair(*pair);
+            else
+                listening = true;
+        }
+    walked.resize(n);
+    meters.pairsWalked = meters.pairsMade;
+    if (listening && !solo)
+        for (const auto& [track, pair] : walked)
+            if (pair && ListensToInput(track))
+                FallPair(*pair);
 }
 
 // A meter shown on its control: the lit segments' share of the scale, the
@@ -205,6 +277,8 @@ LedMeter* GetMasterMeter(ProjektInfo* project, int channel)
 
 void ReleaseProjectMeters(ProjektInfo* project)
 {
+    if (project == g_lastProject)
+        g_lastMeters = nullptr;
     g_meters.erase(project);
     std::lock_guard lock(g_queueLock);
     g_queue.clear();
@@ -212,7 +286,7 @@ void ReleaseProjectMeters(ProjektInfo* project)
 
 bool IsTrackMetered(const SampleInfo* track, bool recording, bool soloActive)
 {
-    const bool listens = track->si_Flags & (SI_TRACK_ARMED | SI_TRACK_SHOWS_INPUT);
+    const bool listens = ListensToInput(track);
     if (recording)
         return listens;
     return !soloActive || !listens;
@@ -245,10 +319,12 @@ void FeedTrackLevels(ProjektInfo* project, int32_t track, int32_t left, int32_t 
         }
         return;
     }
+    // Whether a track is soloed matters only to a track that listens to
+    // its input.
     SampleInfo* t = GetArrangementTrack(project, track);
-    if (!t || !IsTrackMetered(t, false, AnyTrackSoloed(project)))
+    if (!t || (ListensToInput(t) && !IsTrackMetered(t, false, AnyTrackSoloed(project))))
         return;
-    MeterPair& pair = *TrackPair(project, track);
+    MeterPair& pair = PairAt(MetersOf(project), track, t);
     if (t->si_Channels == 2) {
         FeedMeter(&pair[0], left, now);
         FeedMeter(&pair[1], right, now);
@@ -263,13 +339,9 @@ void FeedTrackLevels(ProjektInfo* project, int32_t track, int32_t left, int32_t 
 void UpdateMeterDisplays(ProjektInfo* project)
 {
     // Every track is metered in playback, and a track never fed has no
-    // meters yet and nothing to fall: the meters made so far are all.
+    // meters yet and nothing to fall.
     ProjectMeters& meters = MetersOf(project);
-    const bool solo = AnyTrackSoloed(project);
-    for (auto& [track, pair] : meters.tracks)
-        if (IsTrackMetered(track, false, solo))
-            for (LedMeter& meter : pair)
-                FallMeter(&meter, -1);
+    FallTrackMeters(project, meters);
     if (IsProjectMixingAllTracks(project))
         for (LedMeter& meter : meters.master)
             FallMeter(&meter, -1);
@@ -282,10 +354,10 @@ void UpdateMeterDisplays(ProjektInfo* project)
         return;
     }
     int32_t i = 0;
-    for (const SampleInfo* track : TracksOf(project)) {
-        if (auto found = meters.tracks.find(track); found != meters.tracks.end())
+    for (const auto& [track, pair] : meters.walked) {
+        if (pair)
             for (int c = 0; c < 2; ++c)
-                ShowOnControl(found->second[c], NSMFindControl(root, kTrackPeakmeterId, i, c),
+                ShowOnControl((*pair)[c], NSMFindControl(root, kTrackPeakmeterId, i, c),
                               track->si_Flags & kTrackRecordingFlag);
         ++i;
     }

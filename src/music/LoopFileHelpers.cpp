@@ -39,10 +39,11 @@ bool SameText(const std::string& a, const std::string& b) { return strcasecmp(a.
 
 bool ContainsText(const std::string& text, const std::string& part)
 {
-    std::string t = text, p = part;
-    MakeLowerInPlace(t);
-    MakeLowerInPlace(p);
-    return t.find(p) != std::string::npos;
+    // Both in lower case, compared where they stand.
+    const auto lower = [](char c) { return std::tolower(static_cast<unsigned char>(c)); };
+    return std::search(text.begin(), text.end(), part.begin(), part.end(),
+                       [&](char a, char b) { return lower(a) == lower(b); }) != text.end() ||
+           part.empty();
 }
 
 std::string CollapseRepeats(const std::string& text, char c)

@@ -78,9 +78,9 @@ inline void AddJob(double ms, uint16_t track, uint8_t status, uint8_t data1, uin
     const auto at = static_cast<uint32_t>(std::max(0.0, ms));
     if (g.jobCount && at < g.lastJobMs)
         g.jobsInOrder = false;
-    MidiEngineJob& job = g.jobs[static_cast<size_t>(g.jobCount++)];
-    job = {static_cast<uint16_t>(at / 1000), 0, static_cast<uint16_t>(at % 1000), track, status, data1, data2, 0, 0};
-    g.lastJobMs = MidiJobMilliseconds(job);
+    const auto seconds = static_cast<uint16_t>(at / 1000), milliseconds = static_cast<uint16_t>(at % 1000);
+    g.jobs[static_cast<size_t>(g.jobCount++)] = {seconds, 0, milliseconds, track, status, data1, data2, 0, 0};
+    g.lastJobMs = seconds * 1000u + milliseconds; // the job's time as the engine reads it
     if (g.jobCount == kMidiJobBatch)
         HandOn();
 }
@@ -325,6 +325,16 @@ void ScheduleMidiObjectPart(ProjektInfo* project, SampleInfo* track, PlayListEnt
         events);
     const double projectPerSecond = rate / f, projectOffset = o->ple_StartZeit - o->ple_StartSample;
     const double clockAtBuffer = G().clockOffset, msPerSample = 1000.0 / rate;
+    // Nothing in the loop changes where a channel's messages go.
+    std::array<uint8_t, 16> outputOf{};
+    for (int channel = 0; channel < 16; ++channel)
+        outputOf[static_cast<size_t>(channel)] = OutputChannel(ts, s, channel);
+    const bool grooved = groove.grid > 0;
+    // Velocities pass unscaled unless the object's or the track's volume or
+    // a fade scales them.
+    const bool scaled = (!(flags & MIDI_SET_ALL_CHANNELS) && o->ple_Volume != 0xFFFF) || ts.volume != 0x7FFF ||
+                        o->ple_StartOffset > 0 || o->ple_EndOffset > 0;
+    bool noteStarted = false;
     for (size_t i = first; i < n; ++i) {
         const MidiEventEntry& e = events[i];
         const double source = e.me_Time * rate;
@@ -344,7 +354,7 @@ void ScheduleMidiObjectPart(ProjektInfo* project, SampleInfo* track, PlayListEnt
             const int channel = status & 0x0F;
             if (!(mask & (1u << channel)))
                 continue;
-            const uint8_t out = OutputChannel(ts, s, channel);
+            const uint8_t out = outputOf[static_cast<size_t>(channel)];
             const uint8_t kind = status & 0xF0;
             const bool settingsApply = !(flags & MIDI_SET_ALL_CHANNELS);
             if (kind == 0xB0 && (flags & MIDI_SET_NO_CONTROLLERS) && settingsApply)
@@ -352,15 +362,20 @@ void ScheduleMidiObjectPart(ProjektInfo* project, SampleInfo* track, PlayListEnt
             if (kind == 0x90 && d2) {
                 if (pos > soundingEnd - rate / 1000.0)
                     continue;
-                d2 = ScaledVelocity(d2, o, ts, flags, pos);
+                d2 = scaled ? ScaledVelocity(d2, o, ts, flags, pos) : std::min<uint8_t>(d2, 127);
                 d1 = Transposed(s, channel, d1);
                 uint8_t& count = ts.sounding[out][d1];
                 count = static_cast<uint8_t>(std::min(count + 1, kMidiMaxNotesPerKey));
-                const double at = pos * 1000.0 / rate;
-                ts.grooveShift[out][d1] = static_cast<float>(groove.Snap(at) - at);
-                ms += ts.grooveShift[out][d1];
+                // Without a groove a note moves by nothing.
+                float shift = 0;
+                if (grooved) {
+                    const double at = pos * 1000.0 / rate;
+                    shift = static_cast<float>(groove.Snap(at) - at);
+                }
+                ts.grooveShift[out][d1] = shift;
+                ms += shift;
                 ts.touched |= static_cast<uint16_t>(1u << out);
-                FlagsOf(s) |= MIDI_SET_NOTES_SOUNDING;
+                noteStarted = true;
             } else if (kind == 0x80 || kind == 0x90) {
                 d1 = Transposed(s, channel, d1);
                 uint8_t& count = ts.sounding[out][d1];
@@ -384,6 +399,8 @@ void ScheduleMidiObjectPart(ProjektInfo* project, SampleInfo* track, PlayListEnt
         }
         AddJob(ms, MidiEventTrack(e), status, d1, d2);
     }
+    if (noteStarted)
+        FlagsOf(s) |= MIDI_SET_NOTES_SOUNDING;
     HandOn();
     FlagsOf(s) &= static_cast<uint8_t>(~MIDI_SET_FIRST_BUFFER);
 }

@@ -55,6 +55,15 @@ std::string ExtensionOf(const std::string& name)
     return dot == std::string::npos ? "" : name.substr(dot + 1);
 }
 
+// The text ends in the lower-case tag, in any case.
+bool EndsInTag(const std::string& text, const std::string& tag)
+{
+    return text.size() >= tag.size() &&
+           std::equal(tag.begin(), tag.end(), text.end() - static_cast<std::ptrdiff_t>(tag.size()), [](char t, char c) {
+               return t == static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+           });
+}
+
 bool IsDotEntry(const char* name) { return std::string(name) == "." || std::string(name) == ".."; }
 
 template <typename T>
@@ -79,10 +88,9 @@ bool ParseLoopFileName(const std::string& name, std::string* base, char* variant
         return false;
     }
     const std::string title = name.substr(0, dot);
-    const std::string lower = Lower(title);
     for (const char* tag : {"end", "intro"}) {
         const std::string t = tag;
-        if (lower.size() >= t.size() && lower.compare(lower.size() - t.size(), t.size(), t) == 0) {
+        if (EndsInTag(title, t)) {
             if (base)
                 *base = title.substr(0, title.size() - t.size());
             if (variant)
@@ -312,7 +320,11 @@ bool CTarniskInfo::EnsureCollectionLoaded()
 
 bool CTarniskInfo::EnsureStyleLoaded(int style)
 {
+    // The root was looked at just now: a style read already (a root found
+    // gone forgets every style) needs no second look.
     EnsureCollectionLoaded();
+    if (style >= 0 && style < kMaxStyles && (*m_styles)[static_cast<size_t>(style)].subStyleCount > 0)
+        return true;
     return LoadStyle(style, false);
 }
 
@@ -427,10 +439,9 @@ int CTarniskInfo::LoadSubStyle(int style, int substyle)
             std::string base;
             int variant = -1;
             ParseLoopFileName(name, &base, nullptr, &variant);
-            const std::string lower = Lower(name);
-            if (lower.find("intro") != std::string::npos) {
+            if (ContainsText(name, "intro")) {
                 sub->intros.push_back(name);
-            } else if (lower.find("end") != std::string::npos) {
+            } else if (ContainsText(name, "end")) {
                 InsertSorted(sub->ends, name);
             } else {
                 if (variant >= 0 && variant < kVariantGroups)
@@ -450,10 +461,13 @@ int CTarniskInfo::LoadSubStyle(int style, int substyle)
         if (!sub->files.empty()) {
             // By type, then by name; the find records move along.
             std::vector<size_t> order(sub->files.size());
-            for (size_t i = 0; i < order.size(); ++i)
+            std::vector<std::string> types(sub->files.size());
+            for (size_t i = 0; i < order.size(); ++i) {
                 order[i] = i;
+                types[i] = ExtensionOf(sub->files[i]);
+            }
             std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-                const int byType = strcasecmp(ExtensionOf(sub->files[a]).c_str(), ExtensionOf(sub->files[b]).c_str());
+                const int byType = strcasecmp(types[a].c_str(), types[b].c_str());
                 return byType != 0 ? byType < 0 : LessText(sub->files[a], sub->files[b]);
             });
             std::vector<std::string> files;
@@ -535,9 +549,11 @@ void CTarniskInfo::SelectLoop(int style, int substyle, int loop)
         return;
     m_variants.clear();
     const std::string& base = sub->loops[static_cast<size_t>(loop)];
+    // A variant's title is the base name and one character more (so the
+    // name holds the base name).
     for (const std::string& file : sub->files) {
-        const std::string title = TitleOf(file);
-        if (ContainsText(file, base) && !title.empty() && SameText(title.substr(0, title.size() - 1), base))
+        const size_t titleSize = std::min(file.rfind('.'), file.size());
+        if (titleSize == base.size() + 1 && strncasecmp(file.c_str(), base.c_str(), base.size()) == 0)
             InsertSorted(m_variants, file);
     }
     m_selected = {style, substyle, loop};

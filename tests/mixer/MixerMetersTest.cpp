@@ -15,8 +15,10 @@
 #include "listeners/GeneralProgramListenerAccu.h"
 #include "platform/media/AudioOutput.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -112,6 +114,87 @@ TEST_F(ProjectMeters, QueuedLevelsAreTakenWhenTheirTimeHasCome)
     QueueMeterLevels(400, 9000, 9000, 0);
     ResetProjectMeters(&tones.project, true);
     EXPECT_EQ(TakeQueuedLevels(&tones.project, 1000), 0);
+}
+
+TEST_F(ProjectMeters, WhileATrackIsSoloedTheMetersOfTracksListeningToTheirInputHoldStill)
+{
+    ToneArrangement three{3, 48000, 48000};
+    auto level = [&](int track) { return GetTrackMeter(&three.project, track, 0)->level; };
+    for (int t = 0; t < 3; ++t)
+        FeedTrackLevels(&three.project, t, 20000, 20000);
+    three.tracks[0]->si_Flags |= SI_TRACK_SOLO;
+    three.tracks[1]->si_Flags |= SI_TRACK_ARMED;
+    UpdateMeterDisplays(&three.project);
+    EXPECT_EQ(level(0), 18000);
+    EXPECT_EQ(level(1), 20000);
+    EXPECT_EQ(level(2), 18000);
+    three.tracks[0]->si_Flags &= ~SI_TRACK_SOLO;
+    UpdateMeterDisplays(&three.project);
+    EXPECT_EQ(level(0), 16200);
+    EXPECT_EQ(level(1), 18000);
+    EXPECT_EQ(level(2), 16200);
+    ReleaseProjectMeters(&three.project);
+}
+
+TEST_F(ProjectMeters, ATrackThatWentIsNoLongerMeteredAndTheIndexesFollowTheTracksLeft)
+{
+    ToneArrangement three{3, 48000, 48000};
+    auto level = [&](int track) { return GetTrackMeter(&three.project, track, 0)->level; };
+    for (int t = 0; t < 3; ++t)
+        FeedTrackLevels(&three.project, t, 10000 * (t + 1), 0);
+    UpdateMeterDisplays(&three.project);
+    // The middle track goes and its memory with it.
+    RemoveNode(three.tracks[1].get(), &three.project.pi_SampleInfoCount, 0);
+    three.tracks[1].reset();
+    FeedTrackLevels(&three.project, 1, 28000, 0); // the former third track
+    EXPECT_EQ(level(1), 28000);
+    UpdateMeterDisplays(&three.project);
+    EXPECT_EQ(level(0), 8100);
+    EXPECT_EQ(level(1), 25200);
+    ReleaseProjectMeters(&three.project);
+}
+
+TEST_F(ProjectMeters, RandomFeedsFlagsAndUpdatesFallAsEachMeterOnItsOwnWould)
+{
+    // Each track's left meter worked out on its own: fed while metered,
+    // falling by the factor on each update while metered.
+    constexpr int kTracks = 5;
+    ToneArrangement five{kTracks, 48000, 48000};
+    std::vector<int32_t> expected(kTracks, 0);
+    auto metered = [&](int t) {
+        bool solo = false;
+        for (const auto& track : five.tracks)
+            solo = solo || (track->si_Flags & SI_TRACK_SOLO);
+        return IsTrackMetered(five.tracks[size_t(t)].get(), false, solo);
+    };
+    uint32_t seed = 12345;
+    auto next = [&](uint32_t n) { return (seed = seed * 1103515245u + 12345u) / 65536u % n; };
+    const uint32_t flags[] = {
+        0, 0, SI_TRACK_SOLO, SI_TRACK_ARMED, SI_TRACK_SHOWS_INPUT, SI_TRACK_ARMED | SI_TRACK_SOLO};
+    for (int step = 0; step < 3000; ++step) {
+        const int t = int(next(kTracks));
+        switch (next(4)) {
+        case 0: five.tracks[size_t(t)]->si_Flags = 0x3000 | flags[next(6)]; break;
+        case 1: {
+            const auto level = int32_t(next(33000));
+            if (metered(t) && level >= expected[size_t(t)])
+                expected[size_t(t)] = level;
+            FeedTrackLevels(&five.project, t, level, level);
+            break;
+        }
+        default:
+            for (int u = 0; u < kTracks; ++u)
+                if (metered(u))
+                    expected[size_t(u)] = int32_t(std::max(expected[size_t(u)] * kMeterFallFactor, -1.0));
+            UpdateMeterDisplays(&five.project);
+        }
+        // Looking a meter up makes it: the first steps run with tracks
+        // that have none yet.
+        for (int u = 0; step >= 200 && u < kTracks; ++u)
+            ASSERT_EQ(GetTrackMeter(&five.project, u, 0)->level, expected[size_t(u)])
+                << "step " << step << " track " << u;
+    }
+    ReleaseProjectMeters(&five.project);
 }
 
 constexpr int32_t kBuffer = 1024;

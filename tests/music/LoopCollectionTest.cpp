@@ -157,6 +157,20 @@ TEST_F(LoopCollection, StylesHoldTheirSubStylesInInstrumentOrder)
     EXPECT_EQ(entry->nFileSizeLow, 4u);
 }
 
+TEST_F(LoopCollection, ALoopsVariantsAreItsBaseNameAndOneCharacterMore)
+{
+    for (const char* file : {"Pop/Keys/Pad1.wav", "Pop/Keys/pad2.ogg", "Pop/Keys/Pad12.wav", "Pop/Keys/Paddle1.wav"})
+        File(file);
+    FolderCollection c(root);
+    ASSERT_EQ(c.GetLoopCount(0, 0), 3);
+    EXPECT_EQ(c.GetLoopName(0, 0, 0, nullptr), "Pad");
+    ASSERT_EQ(c.GetVariantCount(0, 0, 0), 2);
+    EXPECT_EQ(c.GetVariantFileName(0, 0, 0, 0, nullptr), "Pad1.wav");
+    EXPECT_EQ(c.GetVariantFileName(0, 0, 0, 1, nullptr), "pad2.ogg");
+    EXPECT_EQ(c.GetLoopName(0, 0, 1, nullptr), "Pad1");
+    EXPECT_EQ(c.GetVariantCount(0, 0, 1), 1);
+}
+
 TEST_F(LoopCollection, ReadersOutsideTheirListsAnswerTheDefaults)
 {
     File("Pop/Bass/Bass1.wav");

@@ -35,6 +35,21 @@ TEST(LoopFileHelpers, GlobPatternsMatchAsInstrumentListsUseThem)
     EXPECT_EQ(CollapseRepeats("a**b", 0), "a**b");
 }
 
+TEST(LoopFileHelpers, TextsAreFoundInEachOtherInAnyCase)
+{
+    const struct {
+        const char* text;
+        const char* part;
+        bool found;
+    } cases[] = {
+        {"MyDrums", "drum", true}, {"BASSLINE", "Line", true}, {"Bass", "bass", true}, {"Bas", "bass", false},
+        {"xbAsSx", "BASS", true},  {"Loop", "", true},         {"", "", true},         {"", "a", false},
+        {"Legend", "end", true},   {"Lege", "end", false},     {"abab", "bab", true},  {"aab", "ab", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ContainsText(c.text, c.part), c.found) << c.text << " / " << c.part;
+}
+
 TEST(LoopFileHelpers, ListsSplitAtTheirSeparators)
 {
     const struct {

@@ -142,6 +142,36 @@ TEST_F(MidiPlayback, JobsSoundAtTheirTimesWithTheVolumesOfObjectAndTrack)
     EXPECT_EQ(Log(), "250:90 60 50\n550:80 60 0\n700:91 62 63\n900:91 62 0\n"); // 63.5 + 0.499 truncated
 }
 
+TEST_F(MidiPlayback, TheTracksVolumeScalesVelocitiesAndAMappedChannelCarriesTheNotes)
+{
+    Play({{100, 0x90, 60, 100}, {300, 0x80, 60, 0}}, 1);
+    GetMidiTrackState(&track).volume = 0; // half way
+    GetObjectMidiChannels(&object, true)->mc_Channels[0].mc_Map = 3;
+    Run(5);
+    EXPECT_EQ(Log(), "100:93 60 50\n300:83 60 0\n");
+}
+
+TEST_F(MidiPlayback, TheEngineHandsOnQueuedJobsInTheOrderOfTheirTimes)
+{
+    auto job = [](uint32_t ms, uint8_t key) {
+        return MidiEngineJob{
+            static_cast<uint16_t>(ms / 1000), 0, static_cast<uint16_t>(ms % 1000), 0, 0x90, key, 1, 0, 0};
+    };
+    initMidiDevice(0, 0);
+    const MidiTimerRecord timer{1000, 1000, 1};
+    startMidiTimer(&timer);
+    const MidiEngineJob first[] = {job(1030, 1), job(10, 2), job(1020, 3), job(40, 4)};
+    const MidiEngineJob second[] = {job(25, 5), job(2000, 6)};
+    ASSERT_EQ(startMidiJob(4, 0, first, 0), 4);
+    ASSERT_EQ(startMidiJob(2, 0, second, 0), 2);
+    StepMidiClock(2000);
+    std::string keys;
+    for (const Heard& h : heard)
+        keys += std::to_string(h.data1) + "@" + std::to_string(h.ms) + " ";
+    EXPECT_EQ(keys, "2@10 5@25 4@40 3@1020 1@1030 6@2000 ");
+    stopMidi();
+}
+
 TEST_F(MidiPlayback, AFadeInScalesTheVelocityAndNeverDropsBelow1)
 {
     Play({{0, 0x90, 60, 100}, {500, 0x90, 61, 100}, {1500, 0x90, 62, 100}}, 2);
