@@ -8,6 +8,7 @@
 #include "titles/TitleEditorDialog.h"
 #include "titles/TitleFiles.h"
 #include "titles/TitleInsertion.h"
+#include "titles/TitlePreview.h"
 #include "titles/TitleRender.h"
 #include "titles/TitleSettings.h"
 #include "titles/TitleText.h"
@@ -80,6 +81,7 @@ void InstallTitleServices()
     titles.EditObjectTitle = &EditObjectTitle;
     titles.OpenTitleEditor = &EditInsertedTitle;
     titles.GetTitleAlignment = &TTL_GetAlignment;
+    titles.StopTitlePreview = &StopTitlePreview;
     SetTitleEditorWindow(&RunTitleEditorDialog);
     GetVideoTitleServices().CreateTitleFrame = &CreateBitmapFromRTF;
 }
@@ -103,6 +105,7 @@ void RemoveTitleServices()
     titles.EditObjectTitle = nullptr;
     titles.OpenTitleEditor = nullptr;
     titles.GetTitleAlignment = nullptr;
+    titles.StopTitlePreview = nullptr;
     SetTitleEditorWindow(nullptr);
     GetVideoTitleServices().CreateTitleFrame = nullptr;
     DestroyTitleRichEdit();

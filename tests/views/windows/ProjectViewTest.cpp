@@ -814,6 +814,38 @@ TEST_F(ProjectView, AnObjectsMenuShowsTheStatesTheDocumentsRulesGive)
     Close(movie);
 }
 
+// A press of either button ends a running title preview; in the storyboard
+// a left press redraws every track.
+TEST_F(ProjectView, APressStopsTheTitlePreviewAndRedrawsTheStoryboard)
+{
+    ProjektInfo* movie = NewMovie();
+    ASSERT_NE(movie, nullptr);
+    ShowWholeMovie(movie);
+    static int stopped = 0;
+    stopped = 0;
+    GetTitleServices().StopTitlePreview = [] { ++stopped; };
+    HWND view = CTev4View::OfProject(movie)->GetSafeHwnd();
+    const LPARAM below = MAKELPARAM(300, 2000); // under every track
+    movie->pi_FullRedraw = 0;
+    ::SendMessage(view, WM_LBUTTONDOWN, MK_LBUTTON, below);
+    ::SendMessage(view, WM_LBUTTONUP, 0, below);
+    EXPECT_EQ(stopped, 1);
+    ::SendMessage(view, WM_RBUTTONDOWN, MK_RBUTTON, below);
+    ::SendMessage(view, WM_RBUTTONUP, 0, below);
+    EXPECT_EQ(stopped, 2);
+    EXPECT_FALSE(movie->pi_FullRedraw) << "outside the storyboard";
+
+    SwitchViewMode(movie, 1, true);
+    ASSERT_TRUE(IsStoryboardActive());
+    movie->pi_FullRedraw = 0;
+    ::SendMessage(view, WM_LBUTTONDOWN, MK_LBUTTON, below);
+    ::SendMessage(view, WM_LBUTTONUP, 0, below);
+    EXPECT_TRUE(movie->pi_FullRedraw);
+    SwitchViewMode(movie, 0, true);
+    GetTitleServices().StopTitlePreview = nullptr;
+    Close(movie);
+}
+
 TEST_F(ProjectView, WindowsAtAScreenPointCountWhenTheyShowAMovie)
 {
     ProjektInfo* movie = NewMovie();
