@@ -835,6 +835,16 @@ TEST_F(ProjectView, APressStopsTheTitlePreviewAndRedrawsTheStoryboard)
     EXPECT_EQ(stopped, 2);
     EXPECT_FALSE(movie->pi_FullRedraw) << "outside the storyboard";
 
+    // A right press brings its movie's window to the front.
+    ProjektInfo* other = NewMovie();
+    ASSERT_NE(other, nullptr);
+    ASSERT_EQ(GetMainFrameServices().GetCurrentProject(), other);
+    ::SendMessage(view, WM_RBUTTONDOWN, MK_RBUTTON, below);
+    EXPECT_EQ(::GetCapture(), view);
+    ::SendMessage(view, WM_RBUTTONUP, 0, below);
+    EXPECT_EQ(GetMainFrameServices().GetCurrentProject(), movie);
+    Close(other);
+
     SwitchViewMode(movie, 1, true);
     ASSERT_TRUE(IsStoryboardActive());
     movie->pi_FullRedraw = 0;
