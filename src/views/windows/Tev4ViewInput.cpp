@@ -428,6 +428,9 @@ void CTev4View::OnKeyDown(UINT vk, UINT repeat, UINT flags)
     if (ProjektInfo* project = GetProject()) {
         if (vk == VK_DELETE)
             SendMessage(WM_COMMAND, ID_DELETE_OBJECTS);
+        // Ctrl with F2 held opens the list of the movie's objects.
+        if (vk == VK_CONTROL && (::GetAsyncKeyState(VK_F2) & 0x8000))
+            OnObjectsListDialog();
         HandleTransportKeyDown(vk, static_cast<int32_t>(repeat), flags, project);
     }
     Default();

@@ -1013,6 +1013,14 @@ TEST_F(ProjectView, TheViewsCommandsWorkOnItsMovie)
     app->commands.clear();
     command(33073);
     EXPECT_EQ(app->commands, std::vector<UINT>{33073});
+    // Ctrl pressed while F2 is held opens the same list.
+    app->commands.clear();
+    view->SendMessage(WM_KEYDOWN, VK_CONTROL, 0);
+    EXPECT_TRUE(app->commands.empty()) << "not without F2";
+    InjectKey(VK_F2, true);
+    view->SendMessage(WM_KEYDOWN, VK_CONTROL, 0);
+    InjectKey(VK_F2, false);
+    EXPECT_EQ(app->commands, std::vector<UINT>{33073});
 }
 
 TEST_F(ProjectView, TheWheelCountsItsTurns)
