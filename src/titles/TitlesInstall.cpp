@@ -11,6 +11,7 @@
 #include "titles/TitlePreview.h"
 #include "titles/TitleRender.h"
 #include "titles/TitleSettings.h"
+#include "titles/TitleSettings.h"
 #include "titles/TitleText.h"
 #include "titles/TitleTextLines.h"
 
@@ -67,6 +68,7 @@ void InstallTitleServices()
     TitleServices& titles = GetTitleServices();
     titles.RescaleOldTitleFonts = &RescaleOldTitleFonts;
     titles.LoadTitleProjekt = &LoadTitleProjekt;
+    titles.LoadTitleFromFile = [](PlayListEntry* object) { return LoadTitleFromFile(object) == TitleLoad::Loaded; };
     titles.InsertTitleFromFile = &InsertTitleOnTrack;
     titles.InsertDefaultTitle = &InsertDefaultTitleAt;
     titles.UpdateTitleObjectBitmap = &FinishTitleEdit;
@@ -91,6 +93,7 @@ void RemoveTitleServices()
     TitleServices& titles = GetTitleServices();
     titles.RescaleOldTitleFonts = nullptr;
     titles.LoadTitleProjekt = nullptr;
+    titles.LoadTitleFromFile = nullptr;
     titles.InsertTitleFromFile = nullptr;
     titles.InsertDefaultTitle = nullptr;
     titles.UpdateTitleObjectBitmap = nullptr;

@@ -623,6 +623,9 @@ struct SampleInfo : ListNode {
     RECT si_BigCursorRect;
     int32_t si_LastLineX;
     uint32_t si_FurtherFlags;
+    // The track's transition flag: while set, a press between two of its
+    // objects in the arranger opens the arranger's own transition menu.
+    int32_t si_TransitionFlag;
 
     // Engine fields.
     ListHeader si_VPointerList;
