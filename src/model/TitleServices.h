@@ -135,6 +135,10 @@ struct TitleServices : ServiceTableBase {
     // Empty: No style wizard: its preview is not visible.
     SERVICE(GetStylePreviewWindow, bool(HWND* window, RECT* rect), false);
 
+    // Ends a running title preview and frees its temporary object.
+    // Empty: No title preview runs that a press would stop.
+    SERVICE(StopTitlePreview, void());
+
     // Shows the play position in the open title editor and moves its cursor.
     // Empty: No title editor is open to follow the play position.
     SERVICE(UpdateTitleEditorPosition, void(int32_t position));

@@ -1,6 +1,7 @@
 #include "shell/DocumentLinks.h"
 
 #include "shell/ArrangementCommands.h"
+#include "shell/DocumentPopupMenus.h"
 #include "shell/DocumentSettings.h"
 #include "shell/NewProjectDocument.h"
 #include "shell/Tev4Doc.h"
@@ -18,6 +19,7 @@
 #include "model/DocumentServices.h"
 #include "core/MainFrameServices.h"
 #include "listeners/MusicServices.h"
+#include "listeners/VideoServices.h"
 
 namespace {
 
@@ -44,6 +46,10 @@ ProjektInfo* GetActiveDocumentProjekt()
 
 void InstallDocumentLinks()
 {
+    // An object's menu shows what the document's rules say of its commands.
+    GetVideoServices().PrepareObjectMenu = [](CMenu* menu, UINT, PlayListEntry*, int) {
+        ApplyDocumentCommandStates(menu, GetActiveDocumentProjekt());
+    };
     GetDocumentServices().GetActiveDocumentProjekt = GetActiveDocumentProjekt;
     GetMainFrameServices().GetCurrentProject = GetActiveDocumentProjekt;
     GetDocumentServices().CloseFrameWindow = [](ProjektInfo* project) {
@@ -105,6 +111,7 @@ void InstallDocumentLinks()
 
 void RemoveDocumentLinks()
 {
+    GetVideoServices().PrepareObjectMenu = nullptr;
     GetDocumentServices().GetActiveDocumentProjekt = nullptr;
     GetMainFrameServices().GetCurrentProject = nullptr;
     GetDocumentServices().CloseFrameWindow = nullptr;

@@ -1,6 +1,8 @@
 #include "shell/DocumentPopupMenus.h"
 
 #include "shell/CommonSkin.h"
+#include "shell/NewProjectDocument.h"
+#include "shell/Tev4Doc.h"
 
 #include "audio/SampleBase.h"
 #include "core/PathNames.h"
@@ -8,6 +10,8 @@
 #include "gui/core/ProgramFont.h"
 #include "model/Projekt.h"
 #include "model/records/ModelRecords.h"
+#include "platform/mfc/CmdTarget.h"
+#include "platform/mfc/Menu.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/mfc/Wnd.h"
 #include "platform/user/Menu.h"
@@ -99,4 +103,35 @@ void ShowMovieSelectorMenu(ProjektInfo* project)
     RECT at{};
     if (control && ::GetWindowRect(control, &at))
         ShowDocumentPopupMenu(kMovieSelectorMenu, at, true, true);
+}
+
+namespace {
+
+void ApplyStates(CMenu* menu, CCmdTarget* rules)
+{
+    CCmdUI state;
+    state.m_pMenu = menu;
+    state.m_nIndexMax = menu->GetMenuItemCount();
+    for (UINT i = 0; i < state.m_nIndexMax; ++i) {
+        if (HMENU sub = ::GetSubMenu(menu->m_hMenu, static_cast<int>(i))) {
+            CMenu* level = CMenu::FromHandlePermanent(sub);
+            ApplyStates(level ? level : CMenu::FromHandle(sub), rules);
+            continue;
+        }
+        const UINT id = menu->GetMenuItemID(static_cast<int>(i));
+        if (id == 0 || id == static_cast<UINT>(-1))
+            continue;
+        state.m_nIndex = i;
+        state.m_nID = id;
+        state.DoUpdate(rules, FALSE);
+    }
+}
+
+} // namespace
+
+void ApplyDocumentCommandStates(CMenu* menu, ProjektInfo* project)
+{
+    CTev4Doc* document = project ? FindProjektDocument(project) : nullptr;
+    if (menu && menu->GetSafeHmenu() && document)
+        ApplyStates(menu, document);
 }

@@ -6,6 +6,7 @@
 #include "platform/win32/Geometry.h"
 #include "platform/win32/Types.h"
 
+class CMenu;
 struct ProjektInfo;
 
 constexpr UINT kCutPopupMenu = 982;
@@ -19,3 +20,9 @@ void ShowDocumentPopupMenu(UINT menuId, const RECT& at, bool alignRight, bool us
 void ShowCutMenu();
 // 33490: the movie menu at the project frame's control of that command.
 void ShowMovieSelectorMenu(ProjektInfo* project);
+
+// The items of an object's context menu, in every level, take the check and
+// grey states the project document's update rules give their commands (the
+// rules read the project's current object). Items without a rule keep their
+// state; nothing happens without the project's document.
+void ApplyDocumentCommandStates(CMenu* menu, ProjektInfo* project);

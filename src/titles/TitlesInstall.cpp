@@ -8,6 +8,7 @@
 #include "titles/TitleEditorDialog.h"
 #include "titles/TitleFiles.h"
 #include "titles/TitleInsertion.h"
+#include "titles/TitlePreview.h"
 #include "titles/TitleRender.h"
 #include "titles/TitleSettings.h"
 #include "titles/TitleSettings.h"
@@ -82,6 +83,7 @@ void InstallTitleServices()
     titles.EditObjectTitle = &EditObjectTitle;
     titles.OpenTitleEditor = &EditInsertedTitle;
     titles.GetTitleAlignment = &TTL_GetAlignment;
+    titles.StopTitlePreview = &StopTitlePreview;
     SetTitleEditorWindow(&RunTitleEditorDialog);
     GetVideoTitleServices().CreateTitleFrame = &CreateBitmapFromRTF;
 }
@@ -106,6 +108,7 @@ void RemoveTitleServices()
     titles.EditObjectTitle = nullptr;
     titles.OpenTitleEditor = nullptr;
     titles.GetTitleAlignment = nullptr;
+    titles.StopTitlePreview = nullptr;
     SetTitleEditorWindow(nullptr);
     GetVideoTitleServices().CreateTitleFrame = nullptr;
     DestroyTitleRichEdit();

@@ -14,6 +14,7 @@
 #include "platform/mfc/WinApp.h"
 #include "platform/user/Input.h"
 #include "platform/user/UserTypes.h"
+#include "shell/SaveSampleBase.h"
 #include "video/VideoOutput.h"
 #include "views/RangeCursor.h"
 
@@ -27,6 +28,7 @@ constexpr uint32_t kCursorMoveFlags = 10;
 constexpr int32_t kDefaultSampleRate = 48000;
 constexpr double kArrowRepeatDelay = 250; // ms until a held arrow key shuttles
 constexpr int32_t kMinScrubSamples = 128;
+constexpr int32_t kFollowPlayLineOption = 0x1; // [Factors] Flags: the view follows the play line
 
 void DefaultRequestPreviewState(uint32_t target) { RequestPreviewStateChange(GetPreviewState(), target, false); }
 ProjektInfo* DefaultCurrentProject() { return GetMainFrameServices().GetCurrentProject(); }
@@ -400,7 +402,15 @@ void CTransportShuttleHandling::Step()
         return;
     switch (m_mode) {
     case SHUTTLE_CURSOR:
-    case SHUTTLE_PLAYBACK: env.setPlayCursor(m_project, Round(p)); break;
+    case SHUTTLE_PLAYBACK: {
+        // The view does not scroll after a shuttled cursor: the option that
+        // follows the play line is off while the cursor moves.
+        const int32_t follow = SaveSampleBase.Flags & kFollowPlayLineOption;
+        SaveSampleBase.Flags &= ~kFollowPlayLineOption;
+        env.setPlayCursor(m_project, Round(p));
+        SaveSampleBase.Flags |= follow;
+        break;
+    }
     case SHUTTLE_VIDEO_SCRUB: {
         const int32_t d = Round(p);
         if (d == m_lastVideoPosition)

@@ -275,7 +275,20 @@ void CNewTrakoWindowBase::GetScrollRange(double* min, double* max)
     CTransportShuttleButtons& handler = GetShuttleButtons();
     bool isPreview = false;
     ProjektInfo* project = handler.IsActive() ? handler.GetProject() : handler.GetShuttleProject(&isPreview);
-    if (project)
+    if (!project)
+        return;
+    // Samples with data of their own (a wave project's) span their own
+    // length, in positions (values over channels); tracks hold none, and an
+    // arrangement spans its length.
+    bool anyData = false;
+    for (SampleInfo* sample : TracksOf(project)) {
+        if (!FirstEntry<BlockEntry>(&sample->si_Blocks))
+            continue;
+        anyData = true;
+        const int64_t channels = sample->si_Channels > 0 ? sample->si_Channels : 1;
+        *max = std::max(*max, static_cast<double>(sample->si_Size / channels));
+    }
+    if (!anyData)
         *max = std::max(1.0, static_cast<double>(project->pi_Size));
 }
 

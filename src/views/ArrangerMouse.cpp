@@ -243,14 +243,18 @@ constexpr UINT IDR_OBJECT_SETTINGS_MENU = 920;
 constexpr UINT IDS_SOUND_AT_START_MARKER = 3336;
 constexpr UINT IDS_NO_SOUND_UNDER_SLIDE = 5133;
 
+} // namespace
+
 void MarkObjectAndPrevForRedraw(ProjektInfo* p, PlayListEntry* o)
 {
-    if (IsStoryboard(p))
+    if (!o || IsStoryboard(p))
         return;
     o->ple_Flags |= PLE_REDRAW;
     if (PlayListEntry* previous = GetPrevTrackObject(o))
         previous->ple_Flags |= PLE_REDRAW;
 }
+
+namespace {
 
 // A transition area selects the object alone and names the menu of the
 // transition before it (the intro before a track's first object) or after

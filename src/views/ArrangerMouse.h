@@ -64,6 +64,9 @@ bool IsPointOverExplorer(ProjektInfo* project, int32_t x, int32_t y);
 void SelectObjectRange(ProjektInfo* project, PlayListEntry* object, int32_t trackIndex);
 void MarkTracksWithSelection(ProjektInfo* project);
 void RedrawChangedTracks(ProjektInfo* project);
+// Outside the storyboard the object and the one before it on its track are
+// marked for their next redraw.
+void MarkObjectAndPrevForRedraw(ProjektInfo* project, PlayListEntry* object);
 
 // The lasso in the active view, drawn with a dotted NOT-XOR pen: drawing
 // it twice erases it.

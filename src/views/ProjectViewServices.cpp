@@ -172,10 +172,3 @@ void HideViewToolTip(ProjektInfo* project)
     if (auto* tip = project ? static_cast<IZQMenuToolTip*>(project->pi_ToolTip) : nullptr)
         tip->HideAndSuspend();
 }
-
-void RemoveViewToolTip(ProjektInfo* project)
-{
-    HideViewToolTip(project);
-    if (project)
-        project->pi_ToolTip = nullptr;
-}

@@ -37,5 +37,3 @@ void ReadCdVolumeName(ProjektInfo* project);
 
 // The project view's tip hides until the cursor moves on.
 void HideViewToolTip(ProjektInfo* project);
-// The tip is hidden and forgotten; its maker owns it.
-void RemoveViewToolTip(ProjektInfo* project);

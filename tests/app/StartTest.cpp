@@ -635,7 +635,6 @@ const std::set<std::string> kWaitingInBuiltSubsystems = {
     "PictureServices.MeasureFrameCacheSpeed",
     "PictureServices.TestFrameCacheReaders",
     "SettingsServices.GetDefaultFades",
-    "VideoServices.PrepareObjectMenu",
     // The marker drawing asks for them: the video engine's object-bound
     // markers and the strength of a scene cut are not made yet.
     "VideoServices.RefreshObjectMarkers",

@@ -65,6 +65,14 @@ IMPLEMENT_DYNCREATE(ShownProjectView, CView)
 // The application object with its program ini, where remembered answers live.
 struct DocumentApp : CWinApp, CProgramIni {
     DocumentApp() : CWinApp("tev4 documents") {}
+    // The commands handed to the application itself, in order.
+    BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) override
+    {
+        if (code == CN_COMMAND)
+            commands.push_back(id);
+        return CWinApp::OnCmdMsg(id, code, extra, handlerInfo);
+    }
+    std::vector<UINT> commands;
 };
 
 class DocumentTest : public loader::LoaderTest {

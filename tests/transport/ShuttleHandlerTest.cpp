@@ -10,6 +10,7 @@
 #include "platform/user/Messages.h"
 #include "platform/user/Timer.h"
 #include "platform/user/UserTypes.h"
+#include "shell/SaveSampleBase.h"
 
 #include <gtest/gtest.h>
 
@@ -120,6 +121,34 @@ TEST_F(ShuttleHandlerTest, CursorShuttleMovesThePlayCursorAtTheSpeed)
     handler.Stop();
     EXPECT_FALSE(handler.IsActive());
     EXPECT_EQ(handler.GetProject(), nullptr);
+}
+
+// The view's follow option (bit 1 of the option word) is off while a
+// shuttled cursor moves, so the view does not scroll after it; the other
+// bits and the option itself are left as they were.
+TEST_F(ShuttleHandlerTest, TheCursorMovesWithTheFollowOptionOff)
+{
+    static std::vector<int32_t> seen;
+    seen.clear();
+    GetShuttleEnvironment().setPlayCursor = [](ProjektInfo*, int32_t position) {
+        g_script->cursor = position;
+        seen.push_back(SaveSampleBase.Flags);
+    };
+    const int32_t before = SaveSampleBase.Flags;
+    for (const int32_t flags : {0x101, 0x100}) {
+        SaveSampleBase.Flags = flags;
+        seen.clear();
+        ASSERT_TRUE(handler.Start(nullptr, 0));
+        handler.SetSpeed(1.0);
+        AdvanceUserClock(100);
+        handler.OnTimer();
+        ASSERT_FALSE(seen.empty());
+        for (const int32_t during : seen)
+            EXPECT_EQ(during, 0x100) << flags;
+        EXPECT_EQ(SaveSampleBase.Flags, flags);
+        handler.Stop();
+    }
+    SaveSampleBase.Flags = before;
 }
 
 TEST_F(ShuttleHandlerTest, StopsByItselfAtEitherEnd)

@@ -261,6 +261,41 @@ TEST_F(TransportPanelTest, TheSliderFollowsThePositionExceptWhileDragged)
 
 // The slider's thumb travels along the band with the position: at the
 // start at its left end, halfway in its middle.
+// A wave project's samples hold their data: the slider spans the longest of
+// them, whatever the project's length says; tracks hold none.
+TEST_F(TransportPanelTest, TheSliderSpansTheLongestSampleThatHoldsData)
+{
+    auto* slider = dynamic_cast<ZJ_Fader*>(panel.GetControl(ID_TRAKO_SCROLL));
+    ASSERT_NE(slider, nullptr);
+    ProjektInfo& project = engine.project;
+    NewList(&project.pi_SampleInfoList, &project.pi_SampleInfoCount);
+    SampleInfo track{}, shortSample{}, longSample{};
+    BlockEntry shortBlock{}, longBlock{};
+    for (SampleInfo* s : {&track, &shortSample, &longSample}) {
+        NewList(&s->si_Blocks, &s->si_BlockCount);
+        AddTailNode(&project.pi_SampleInfoList, s, &project.pi_SampleInfoCount, 0);
+    }
+    track.si_Size = 10000000; // a track: no data of its own
+    shortSample.si_Size = 200000, shortSample.si_Channels = 1;
+    longSample.si_Size = 1920000, longSample.si_Channels = 2; // 960000 positions
+    AddTailNode(&shortSample.si_Blocks, &shortBlock, &shortSample.si_BlockCount, 0);
+    AddTailNode(&longSample.si_Blocks, &longBlock, &longSample.si_BlockCount, 0);
+    double min = -1, max = -1;
+    panel.GetScrollRange(&min, &max);
+    EXPECT_EQ(min, 0);
+    EXPECT_EQ(max, 960000) << "not the project's 480000, nor the track's size";
+    engine.cursor = 480000;
+    panel.UpdateControls();
+    EXPECT_EQ(slider->GetValue(), 16000) << "half the longest sample";
+
+    // Without data the project's length is the range again.
+    RemoveNode(&shortBlock, &shortSample.si_BlockCount, 0);
+    RemoveNode(&longBlock, &longSample.si_BlockCount, 0);
+    panel.GetScrollRange(&min, &max);
+    EXPECT_EQ(max, 480000);
+    NewList(&project.pi_SampleInfoList, &project.pi_SampleInfoCount);
+}
+
 TEST_F(TransportPanelTest, TheSlidersThumbTravelsAlongTheBand)
 {
     const RECT slider = RectOf(ID_TRAKO_SCROLL);

@@ -4,6 +4,7 @@
 #include "views/windows/ViewFileDrop.h"
 
 #include "views/DrawingContexts.h"
+#include "views/ProjectViewServices.h"
 #include "views/RangeMouse.h"
 #include "views/ViewModes.h"
 #include "views/ViewWindows.h"
@@ -451,6 +452,20 @@ void CTev4View::CreateProjectToolTip(ProjektInfo* project)
         return;
     m_projectToolTip = std::move(tip);
     project->pi_ToolTip = static_cast<IZQMenuToolTip*>(m_projectToolTip.get());
+}
+
+void RemoveViewToolTip(ProjektInfo* project)
+{
+    if (!project)
+        return;
+    HideViewToolTip(project);
+    // The view that made the tip deletes it; a tip another window lent the
+    // project is only forgotten.
+    CTev4View* view = CTev4View::OfProject(project);
+    if (view && view->m_projectToolTip &&
+        project->pi_ToolTip == static_cast<IZQMenuToolTip*>(view->m_projectToolTip.get()))
+        view->m_projectToolTip.reset();
+    project->pi_ToolTip = nullptr;
 }
 
 // The files land one after another from the drop point (see ViewFileDrop).

@@ -21,8 +21,14 @@ constexpr UINT ID_VIEW_ARRANGER_SWITCH = 33550;
 // The main frame's command behind the arranger switch.
 constexpr UINT ID_MAIN_ARRANGER_SWITCH = 33475;
 
+// The project's view tip hides and goes: the view that made it deletes it, a
+// tip lent by another window is only forgotten.
+void RemoveViewToolTip(ProjektInfo* project);
+
 class CTev4View : public CView {
     DECLARE_DYNCREATE(CTev4View)
+    friend void RemoveViewToolTip(ProjektInfo* project);
+
 public:
     CTev4View();
     ~CTev4View() override;

@@ -1,12 +1,14 @@
 // The view's mouse, keys, cursor, timers and commands.
 #include "views/windows/Tev4View.h"
 
+#include "views/windows/DrawModeSwitch.h"
 #include "views/windows/ObjectInfoTip.h"
 #include "views/windows/ViewContextMenus.h"
 
 #include "views/ArrangerMouse.h"
 #include "views/ProjectViewServices.h"
 #include "views/RangeMouse.h"
+#include "views/RedrawMarks.h"
 #include "views/TrackViewGeometry.h"
 #include "views/ScrollGadgets.h"
 #include "views/StoryboardSlides.h"
@@ -159,6 +161,7 @@ void CTev4View::OnLButtonDown(UINT flags, CPoint point)
     g_crossWindowDrag = false;
     ProjektInfo* project = GetProject();
     SetCapture();
+    GetTitleServices().StopTitlePreview();
     if (!project)
         return;
     SampleInfo* track = nullptr;
@@ -173,6 +176,8 @@ void CTev4View::OnLButtonDown(UINT flags, CPoint point)
     g_crossWindowDrag = GetGrabbedObject() != nullptr;
     if (HitTestTrackIndex(project, point.x, point.y) < 0)
         m_pressOnHandle = true;
+    if (IsStoryboardActive())
+        MarkTracksForRedraw(project, -1);
 }
 
 void CTev4View::OnMouseMove(UINT flags, CPoint point)
@@ -291,9 +296,12 @@ void CTev4View::OnRButtonDown(UINT flags, CPoint point)
     m_pressTime = timeGetTime();
     m_pressPoint = point;
     g_crossWindowDrag = false;
+    SetCapture();
+    GetTitleServices().StopTitlePreview();
     ProjektInfo* project = GetProject();
     if (!project)
         return;
+    ActivateProjektWindow(project);
     if (HandleMarkerAreaClick(project, point.x, point.y, true)) {
         const MarkerListEntry* marker = project->pi_CurrentCursor;
         const int32_t type = marker ? marker->mle_Type : 0;
@@ -340,6 +348,7 @@ void CTev4View::OnRButtonDblClk(UINT flags, CPoint point)
 
 void CTev4View::OnMButtonDown(UINT, CPoint)
 {
+    GetTitleServices().StopTitlePreview();
     if (ProjektInfo* project = GetProject())
         TogglePlayback(project, 0);
 }
@@ -419,6 +428,9 @@ void CTev4View::OnKeyDown(UINT vk, UINT repeat, UINT flags)
     if (ProjektInfo* project = GetProject()) {
         if (vk == VK_DELETE)
             SendMessage(WM_COMMAND, ID_DELETE_OBJECTS);
+        // Ctrl with F2 held opens the list of the movie's objects.
+        if (vk == VK_CONTROL && (::GetAsyncKeyState(VK_F2) & 0x8000))
+            OnObjectsListDialog();
         HandleTransportKeyDown(vk, static_cast<int32_t>(repeat), flags, project);
     }
     Default();

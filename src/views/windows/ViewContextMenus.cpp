@@ -1,5 +1,6 @@
 #include "views/windows/ViewContextMenus.h"
 
+#include "views/ArrangerMouse.h"
 #include "views/ProjectViewServices.h"
 #include "views/ScrollGadgets.h"
 #include "views/ViewModes.h"
@@ -92,6 +93,7 @@ UINT OnObjectRightClick(CWnd* window, int x, int y, ProjektInfo* project)
     if (!object || !(object->ple_Flags & PLE_SELECTED))
         return 0;
     const UINT menu = ObjectMenuFor(object);
+    MarkObjectAndPrevForRedraw(project, object);
     if (track)
         SetCurrentTrack(project, GetProjektTrackIndex(project, track));
     ShowObjectContextMenu(window, x, y, menu, nullptr);

@@ -16,6 +16,7 @@
 #include "views/ViewWindows.h"
 #include "views/windows/DrawModeSwitch.h"
 #include "views/windows/Tev4View.h"
+#include "views/windows/ViewContextMenus.h"
 #include "views/windows/ViewWindowsInstall.h"
 
 #include "views/RangeCursor.h"
@@ -28,6 +29,7 @@
 #include "gui/dialogs/MenuToolTip.h"
 #include "core/MainFrameServices.h"
 #include "listeners/MonitorServices.h"
+#include "video/SettingsDialogServices.h"
 #include "listeners/MusicServices.h"
 #include "audio/MouseModes.h"
 #include "audio/Mixdown.h"
@@ -719,6 +721,141 @@ TEST_F(ProjectView, EachViewGivesItsMovieAToolTipThatGoesWithTheView)
     Close(second);
 }
 
+TEST_F(ProjectView, ARemovedToolTipIsDeletedByItsViewAndALentOneOnlyForgotten)
+{
+    ProjektInfo* movie = NewMovie();
+    ASSERT_NE(movie, nullptr);
+    auto* tip = static_cast<CZQ_ToolTip*>(static_cast<IZQMenuToolTip*>(movie->pi_ToolTip));
+    ASSERT_NE(tip, nullptr);
+    const HWND window = tip->GetSafeHwnd();
+    ASSERT_TRUE(::IsWindow(window));
+    RemoveViewToolTip(movie);
+    EXPECT_EQ(movie->pi_ToolTip, nullptr);
+    EXPECT_FALSE(::IsWindow(window)) << "the view deleted its tip";
+    ShowWholeMovie(movie);
+    ASSERT_NE(movie->pi_ToolTip, nullptr) << "the next layout makes a new one";
+    EXPECT_TRUE(::IsWindow(static_cast<CZQ_ToolTip*>(static_cast<IZQMenuToolTip*>(movie->pi_ToolTip))->GetSafeHwnd()));
+
+    // A tip the view did not make is hidden and forgotten, not deleted.
+    void* own = movie->pi_ToolTip;
+    RecordingTip lent;
+    movie->pi_ToolTip = static_cast<IZQMenuToolTip*>(&lent);
+    RemoveViewToolTip(movie);
+    EXPECT_EQ(lent.hidden, 1);
+    EXPECT_EQ(movie->pi_ToolTip, nullptr);
+    movie->pi_ToolTip = own;
+    Close(movie);
+}
+
+namespace {
+
+// The state of the command's item in any level of the menu; -1 when absent.
+int ItemState(HMENU menu, UINT id)
+{
+    for (int i = 0, n = ::GetMenuItemCount(menu); i < n; ++i) {
+        if (HMENU sub = ::GetSubMenu(menu, i)) {
+            if (const int state = ItemState(sub, id); state >= 0)
+                return state;
+        } else if (::GetMenuItemID(menu, i) == id) {
+            return static_cast<int>(::GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION));
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+// The document's rules decide the object menu's checks and greys, down in
+// its sub-menus too: the fades item of a selected song with a fade is
+// ticked, the picture switches of the sub-menus are greyed for a song.
+TEST_F(ProjectView, AnObjectsMenuShowsTheStatesTheDocumentsRulesGive)
+{
+    ProjektInfo* movie = NewMovie();
+    ASSERT_NE(movie, nullptr);
+    ShowWholeMovie(movie);
+    ArrangementBuilder samples(1, false);
+    PlayListEntry* song = AddSong(movie, samples, 0, 441000);
+    song->ple_Flags |= PLE_SELECTED;
+    song->ple_Flags3 |= PLE3_CURRENT;
+    song->ple_StartOffset = 4410;
+    ASSERT_EQ(GetMainFrameServices().GetCurrentProject(), movie);
+    JX_Menu menu;
+    ASSERT_TRUE(BuildObjectContextMenu(menu, 781, song));
+    const int fades = ItemState(menu.GetSafeHmenu(), 33284);
+    ASSERT_GE(fades, 0);
+    EXPECT_TRUE(fades & MF_CHECKED);
+    EXPECT_FALSE(fades & MF_GRAYED);
+    const int antiFlicker = ItemState(menu.GetSafeHmenu(), 36868);
+    ASSERT_GE(antiFlicker, 0) << "in the sub-menu of the picture optimisation";
+    EXPECT_TRUE(antiFlicker & MF_GRAYED) << "a song is no picture";
+
+    song->ple_Flags &= ~PLE_SELECTED;
+    JX_Menu unselected;
+    ASSERT_TRUE(BuildObjectContextMenu(unselected, 781, song));
+    const int off = ItemState(unselected.GetSafeHmenu(), 33284);
+    EXPECT_TRUE(off & MF_GRAYED);
+    EXPECT_FALSE(off & MF_CHECKED);
+
+    // A right click on the selected song opens its menu and marks it and
+    // the song before it for their redraw.
+    PlayListEntry* later = AddSong(movie, samples, 441000, 882000);
+    song->ple_Flags3 &= ~PLE3_CURRENT;
+    later->ple_Flags |= PLE_SELECTED;
+    later->ple_Flags3 |= PLE3_CURRENT;
+    song->ple_Flags &= ~PLE_REDRAW;
+    later->ple_Flags &= ~PLE_REDRAW;
+    tev::test::OpenPopupMenu shown;
+    UINT opened = 0;
+    shown.Open([&] { opened = OnObjectRightClick(CTev4View::OfProject(movie), 5, 5, movie); });
+    EXPECT_EQ(opened, 1013u);
+    EXPECT_FALSE(shown.commands.empty());
+    EXPECT_TRUE(later->ple_Flags & PLE_REDRAW);
+    EXPECT_TRUE(song->ple_Flags & PLE_REDRAW) << "the one before it";
+    Close(movie);
+}
+
+// A press of either button ends a running title preview; in the storyboard
+// a left press redraws every track.
+TEST_F(ProjectView, APressStopsTheTitlePreviewAndRedrawsTheStoryboard)
+{
+    ProjektInfo* movie = NewMovie();
+    ASSERT_NE(movie, nullptr);
+    ShowWholeMovie(movie);
+    static int stopped = 0;
+    stopped = 0;
+    GetTitleServices().StopTitlePreview = [] { ++stopped; };
+    HWND view = CTev4View::OfProject(movie)->GetSafeHwnd();
+    const LPARAM below = MAKELPARAM(300, 2000); // under every track
+    movie->pi_FullRedraw = 0;
+    ::SendMessage(view, WM_LBUTTONDOWN, MK_LBUTTON, below);
+    ::SendMessage(view, WM_LBUTTONUP, 0, below);
+    EXPECT_EQ(stopped, 1);
+    ::SendMessage(view, WM_RBUTTONDOWN, MK_RBUTTON, below);
+    ::SendMessage(view, WM_RBUTTONUP, 0, below);
+    EXPECT_EQ(stopped, 2);
+    EXPECT_FALSE(movie->pi_FullRedraw) << "outside the storyboard";
+
+    // A right press brings its movie's window to the front.
+    ProjektInfo* other = NewMovie();
+    ASSERT_NE(other, nullptr);
+    ASSERT_EQ(GetMainFrameServices().GetCurrentProject(), other);
+    ::SendMessage(view, WM_RBUTTONDOWN, MK_RBUTTON, below);
+    EXPECT_EQ(::GetCapture(), view);
+    ::SendMessage(view, WM_RBUTTONUP, 0, below);
+    EXPECT_EQ(GetMainFrameServices().GetCurrentProject(), movie);
+    Close(other);
+
+    SwitchViewMode(movie, 1, true);
+    ASSERT_TRUE(IsStoryboardActive());
+    movie->pi_FullRedraw = 0;
+    ::SendMessage(view, WM_LBUTTONDOWN, MK_LBUTTON, below);
+    ::SendMessage(view, WM_LBUTTONUP, 0, below);
+    EXPECT_TRUE(movie->pi_FullRedraw);
+    SwitchViewMode(movie, 0, true);
+    GetTitleServices().StopTitlePreview = nullptr;
+    Close(movie);
+}
+
 TEST_F(ProjectView, WindowsAtAScreenPointCountWhenTheyShowAMovie)
 {
     ProjektInfo* movie = NewMovie();
@@ -864,6 +1001,26 @@ TEST_F(ProjectView, TheViewsCommandsWorkOnItsMovie)
     EXPECT_FALSE(g_fullScreen);
     GetMonitorServices().IsMonitorFullScreen = nullptr;
     GetMonitorServices().SetMonitorFullScreen = nullptr;
+
+    // 33066 opens the system settings on their first page; 33073 is the
+    // application's own command.
+    static std::vector<int> pages;
+    pages.clear();
+    GetSettingsDialogServices().ShowSystemPropertyDialog = [](int page, uint32_t) { pages.push_back(page); };
+    command(33066);
+    GetSettingsDialogServices().ShowSystemPropertyDialog = nullptr;
+    EXPECT_EQ(pages, std::vector<int>{0});
+    app->commands.clear();
+    command(33073);
+    EXPECT_EQ(app->commands, std::vector<UINT>{33073});
+    // Ctrl pressed while F2 is held opens the same list.
+    app->commands.clear();
+    view->SendMessage(WM_KEYDOWN, VK_CONTROL, 0);
+    EXPECT_TRUE(app->commands.empty()) << "not without F2";
+    InjectKey(VK_F2, true);
+    view->SendMessage(WM_KEYDOWN, VK_CONTROL, 0);
+    InjectKey(VK_F2, false);
+    EXPECT_EQ(app->commands, std::vector<UINT>{33073});
 }
 
 TEST_F(ProjectView, TheWheelCountsItsTurns)
