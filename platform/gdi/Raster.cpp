@@ -689,14 +689,34 @@ __attribute__((target("avx512f"))) void CopyWithoutKeyWide(const uint32_t* from,
     }
     CopyWithoutKeyScalar(from + i, to + i, n - i, key);
 }
+
+// Eight words a step: the destination's words stay where the source has
+// the key (a blend, as masked stores are slow on some processors).
+__attribute__((target("avx2"))) void CopyWithoutKeyAvx2(const uint32_t* from, uint32_t* to, int n, uint32_t key)
+{
+    const __m256i colour = _mm256_set1_epi32(0xFFFFFF), wanted = _mm256_set1_epi32(int(key));
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i words = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i));
+        const __m256i kept = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(to + i));
+        const __m256i keyed = _mm256_cmpeq_epi32(_mm256_and_si256(words, colour), wanted);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i), _mm256_blendv_epi8(words, kept, keyed));
+    }
+    CopyWithoutKeyScalar(from + i, to + i, n - i, key);
+}
 #endif
 
 void CopyWithoutKey(const uint32_t* from, uint32_t* to, int n, uint32_t key)
 {
 #if defined(TEV_AVX2_DISPATCH)
     static const bool wide = __builtin_cpu_supports("avx512f");
+    static const bool avx2 = __builtin_cpu_supports("avx2");
     if (wide) {
         CopyWithoutKeyWide(from, to, n, key);
+        return;
+    }
+    if (avx2) {
+        CopyWithoutKeyAvx2(from, to, n, key);
         return;
     }
 #endif

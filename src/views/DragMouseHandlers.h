@@ -138,6 +138,8 @@ protected:
     // 1 once the drag image is shown (0 while it was only just prepared).
     virtual int BeginDrag(ProjektInfo* project, bool active, int x, int y);
     static void DrawDropMarker(CDC* dc, void* self);
+    // Where DrawDropMarker draws, in view coordinates.
+    static bool DropMarkerBounds(void* self, RECT* covered);
 
     // Its picture is the drag image; its shown flag says the drag went on screen.
     CBigCursor m_cursor{RGB(255, 0, 255)};
@@ -146,6 +148,14 @@ protected:
     PlayListEntry* m_clip = nullptr;
     RECT m_marker{-1, -1, -1, -1};
     bool m_dragging = false;
+
+private:
+    // The line between the slides where the clip would land (view
+    // coordinates), as DropMarkerBounds found it for the marker at m_lineFor.
+    bool DropLine(RECT* line);
+    RECT m_line{};
+    RECT m_lineFor{-1, -1, -1, -1};
+    bool m_lineFound = false;
 };
 
 // A file dragged over the storyboard: the marker without moving clips.

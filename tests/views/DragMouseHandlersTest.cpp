@@ -280,6 +280,51 @@ TEST_F(DragMouseHandlers, ADraggedClipDarkensAndItsImageAndTheMarkerFollowTheMou
     handler->Release();
 }
 
+// The drag image and the marker drawn anew at every move over what the
+// last move left: after moves of a few pixels, of a slide and across the
+// strip, either way, the strip shows what it shows when the cursor is hidden
+// and drawn afresh at the same place.
+struct StoryboardDragWithCursor : CStoryBoardMouseHandler {
+    using CStoryBoardMouseHandler::m_cursor;
+};
+
+TEST_F(DragMouseHandlers, EveryMoveOfADraggedClipLeavesTheStripAsAFreshPaintShowsIt)
+{
+    std::vector<PlayListEntry*> clips;
+    for (int32_t i = 0; i < 9; ++i)
+        clips.push_back(built->Add(0, i * 44100, (i + 1) * 44100));
+    ShowAsStoryboard();
+    const TrackViewRect& strip = Strip(0);
+    const auto stripPixels = [&] {
+        std::vector<COLORREF> pixels;
+        CDC* dc = view.GetDC();
+        for (int y = strip.tv_Top; y < strip.tv_Top + strip.tv_Height; ++y)
+            for (int x = strip.tv_X; x < strip.tv_X + strip.tv_Width; ++x)
+                pixels.push_back(dc->GetPixel(x, y));
+        view.ReleaseDC(dc);
+        return pixels;
+    };
+    const std::vector<COLORREF> untouched = stripPixels();
+    auto* handler = Made<StoryboardDragWithCursor>();
+    const POINT from = Middle(clips[0]);
+    handler->OnButtonDown(p, clips[0], view.m_hWnd, MK_LBUTTON, from.x, from.y);
+    handler->OnMouseMove(p, clips[0], view.m_hWnd, MK_LBUTTON, from.x + 5, from.y, true);
+    const int step = GetStoryboardSlideWidth(true);
+    for (const int dx : {3, 3, step, step / 2, -2, 5 * step, -7 * step, 1, 2 * step}) {
+        const int x = handler->DropMarker().left + 6 + dx;
+        handler->OnMouseMove(p, clips[0], view.m_hWnd, MK_LBUTTON, x, from.y, true);
+        const std::vector<COLORREF> moved = stripPixels();
+        ASSERT_NE(moved, untouched) << "the image and the marker are shown";
+        const RECT marker = handler->DropMarker();
+        handler->m_cursor.Hide(p);
+        handler->UpdateDropCursor(p, (marker.left + marker.right) / 2, from.y);
+        ASSERT_TRUE(EqualRect(&marker, &handler->DropMarker()));
+        EXPECT_EQ(moved, stripPixels()) << "after a move by " << dx;
+    }
+    handler->OnButtonUp(p, clips[0], view.m_hWnd, 0, from.x + 5, from.y);
+    handler->Release();
+}
+
 // In a mode whose draw-mode window takes dragged moves (the multi-line
 // storyboard) a dropped file's handler hands them on: the key flags first,
 // then the point; the drag goes on while the window takes it.
