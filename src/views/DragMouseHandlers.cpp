@@ -454,7 +454,41 @@ void CStoryBoardMouseHandler::DrawDropMarker(CDC* dc, void* self)
     // The DC holds the track's strip from its own corner.
     const TrackViewRect& strip = handler->m_track->si_Views[0];
     OffsetRect(&marker, -strip.tv_X, -strip.tv_Top);
-    DrawDropMarkerShape(dc, marker, RECT{}, false);
+    if (!handler->DrawMarkerPicture(dc, marker))
+        DrawDropMarkerShape(dc, marker, RECT{}, false);
+}
+
+bool CStoryBoardMouseHandler::DrawMarkerPicture(CDC* dc, const RECT& line)
+{
+    // The shape reaches six pixels either side of the line and stands on
+    // its ends; the picture leaves one pixel more all round.
+    constexpr int kSide = 7;
+    const COLORREF colour = DestinationMarkerColour();
+    const COLORREF key = colour == kSlideKeyColour ? RGB(0, 255, 0) : kSlideKeyColour;
+    const int height = line.bottom - line.top;
+    const int w = 2 * kSide + 1, h = height + 3;
+    if (height < 0)
+        return false;
+    CDC paint;
+    if (!paint.CreateCompatibleDC(dc))
+        return false;
+    if (!m_markerPicture || m_markerHeight != height || m_markerColour != colour) {
+        m_markerPicture = std::make_unique<CBitmap>();
+        if (!m_markerPicture->CreateCompatibleBitmap(dc, w, h)) {
+            m_markerPicture.reset();
+            return false;
+        }
+        CBitmap* old = paint.SelectObject(m_markerPicture.get());
+        paint.FillSolidRect(0, 0, w, h, key);
+        DrawDropMarkerShape(&paint, RECT{kSide, 1, kSide, 1 + height}, RECT{}, false);
+        paint.SelectObject(old);
+        m_markerHeight = height;
+        m_markerColour = colour;
+    }
+    CBitmap* old = paint.SelectObject(m_markerPicture.get());
+    dc->TransparentBlt(line.left - kSide, line.top - 1, w, h, &paint, 0, 0, w, h, key);
+    paint.SelectObject(old);
+    return true;
 }
 
 bool CStoryBoardMouseHandler::OnButtonUp(ProjektInfo* project, PlayListEntry* clip, HWND window, uint32_t keys, int x,

@@ -285,6 +285,7 @@ TEST_F(DragMouseHandlers, ADraggedClipDarkensAndItsImageAndTheMarkerFollowTheMou
 // strip, either way, the strip shows what it shows when the cursor is hidden
 // and drawn afresh at the same place.
 struct StoryboardDragWithCursor : CStoryBoardMouseHandler {
+    using CStoryBoardMouseHandler::DrawMarkerPicture;
     using CStoryBoardMouseHandler::m_cursor;
 };
 
@@ -323,6 +324,36 @@ TEST_F(DragMouseHandlers, EveryMoveOfADraggedClipLeavesTheStripAsAFreshPaintShow
     }
     handler->OnButtonUp(p, clips[0], view.m_hWnd, 0, from.x + 5, from.y);
     handler->Release();
+}
+
+// The marker's shape is drawn once per height and copied: the copy shows
+// what drawing the shape shows, over a background of two colours, for lines
+// of two heights and near the DC's edge.
+TEST_F(DragMouseHandlers, TheCopiedDropMarkerIsTheShapeItself)
+{
+    CDC* screen = view.GetDC();
+    const auto canvas = [&](CDC* dc, CBitmap* bitmap) {
+        dc->CreateCompatibleDC(screen);
+        bitmap->CreateCompatibleBitmap(screen, 40, 90);
+        dc->SelectObject(bitmap);
+        dc->FillSolidRect(0, 0, 40, 90, RGB(20, 40, 60));
+        dc->FillSolidRect(0, 30, 40, 60, RGB(200, 180, 160));
+    };
+    auto* handler = Made<StoryboardDragWithCursor>();
+    for (const RECT line : {RECT{20, 10, 20, 70}, RECT{20, 5, 20, 45}, RECT{3, 0, 3, 89}, RECT{20, 10, 20, 70}}) {
+        CDC copied, drawn;
+        CBitmap copiedBitmap, drawnBitmap;
+        canvas(&copied, &copiedBitmap);
+        canvas(&drawn, &drawnBitmap);
+        ASSERT_TRUE(handler->DrawMarkerPicture(&copied, line));
+        DrawDropMarkerShape(&drawn, line, RECT{}, false);
+        for (int y = 0; y < 90; ++y)
+            for (int x = 0; x < 40; ++x)
+                ASSERT_EQ(copied.GetPixel(x, y), drawn.GetPixel(x, y))
+                    << x << "," << y << " line " << line.left << "," << line.top << "-" << line.bottom;
+    }
+    handler->Release();
+    view.ReleaseDC(screen);
 }
 
 // In a mode whose draw-mode window takes dragged moves (the multi-line
