@@ -12,6 +12,7 @@
 #include "model/TimeFormats.h"
 #include "model/TrackObjects.h"
 #include "model/TrackOperations.h"
+#include "model/Undo.h"
 #include "projectfiles/MovieProject.h"
 #include "projectfiles/ObjectChunks.h"
 #include "projectfiles/ProjectWriter.h"
@@ -368,12 +369,27 @@ TEST_F(ClipGroups, EveryEditIsSavedWithItsGroupsInPlace)
                         "0-1000:0-1000/0/0 1000-2000:0-1000/5/0 2000-3000:0-1000/0/a", "0-500:0-500/0/0"},
                        "moved");
 
+    // The pastes undone give the objects before them again; redone, the
+    // pasted ones.
+    CreateUndoProjekt(p);
+    const std::string beforePaste = saved();
     unselect();
     third->ple_Flags |= PLE_SELECTED;
     CopySelectedClips(p);
     third->ple_Flags &= ~PLE_SELECTED;
     PasteClips(p, false);
     PasteClips(p, false);
+    const std::string pasted = saved();
+    UndoProjekt(p);
+    UndoProjekt(p);
+    EXPECT_EQ(saved(), beforePaste) << "undone";
+    RedoProjekt(p);
+    RedoProjekt(p);
+    EXPECT_EQ(saved(), pasted) << "redone";
+    // Undo and redo put copies in place of the objects.
+    ASSERT_EQ(Track(0).size(), 5u);
+    second = Track(0)[0];
+    third = Track(0)[1];
     ExpectSavedObjects(saved(),
                        {"0-1000:0-1000/0/0 1000-2000:0-1000/5/0 2000-3000:0-1000/0/a 3000-4000:0-1000/1/b "
                         "4000-5000:0-1000/2/c",
