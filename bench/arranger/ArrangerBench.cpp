@@ -1,6 +1,7 @@
 // Speed of the arranger's mouse work, each case against a reference in the
 // same run: one drag step of 10 selected objects in an arrangement of
-// 20,000 objects against a walk over the same objects reading their flags
+// 20,000 objects against a walk over the same objects reading their flags,
+// the two measured in turns so that both see the same load of the machine
 // (at most 4 times as long), and an object's curve of 10,000 points drawn
 // with 1 % of the object in view against the whole curve drawn (at most a
 // tenth).
@@ -44,15 +45,15 @@ void BM_DragStepOfTenSelectedObjects(benchmark::State& state)
     built.vip->pi_TimeUnit = 1;
     SetMouseModeWord(MouseModeForCommand(MOUSE_MODE_OBJECT));
     ClearMoveState();
-    const double walk = BestSeconds([&] {
+    const auto walk = [&] {
         uint32_t selected = 0;
         for (SampleInfo* t : TracksOf(built.vip))
             for (PlayListEntry* o : ObjectsOf(t))
                 selected += o->ple_Flags & PLE_SELECTED;
         benchmark::DoNotOptimize(selected);
-    });
+    };
     int32_t direction = 1;
-    ReportAgainst(state, "drag_step_vs_walk", walk, 4.0, [&] {
+    ReportInTurns(state, "drag_step_vs_walk", walk, 4.0, [&] {
         int32_t dt = 10 * direction, dtrack = 0;
         MoveSelectedObjects(built.vip, built.vip, &dt, &dtrack, grabbed, 0, 0);
         direction = -direction;

@@ -2,16 +2,20 @@
 // counter x_reference is the title code's time divided by the reference's.
 // Targets: a decorated 1080p render at most 4 times the drawing layer
 // drawing the same text into a DIB of the output size; removing the
-// background at most 3 times a memcpy of the same bytes.
+// background at most 3 times a memcpy of the same bytes; a title frame
+// fetched from the frame cache at most 1.2 times copying it.
 #include "../BenchRatios.h"
 #include "model/ObjectExtras.h"
+#include "pictures/BitmapCache.h"
 #include "pictures/DibToolkit.h"
+#include "pictures/VideoTitleServices.h"
 #include "platform/gdi/Gdi.h"
 #include "titles/Premultiplication.h"
 #include "titles/TitleRender.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -44,18 +48,24 @@ void DrawPlainText()
     DeleteDC(dc);
 }
 
+// The title's record with the two lines in red DejaVu Sans, 30 pixels of
+// the 180-pixel reference box: 180 pixels at 1080 lines.
+void GiveTwoLines(PlayListEntry* title)
+{
+    (void)CreateTitleData(title);
+    const std::string text = std::string(kLines[0]) + "\n" + kLines[1];
+    const std::string rich = "TEVRICH 1\nF 0 0 0 0 0 450 255 DejaVu Sans\nP 3\nP 3\nR 0 " +
+                             std::to_string(text.size()) + "\n" + text + "\n";
+    (void)SetTitleText(title, rich.data(), static_cast<int32_t>(rich.size()));
+}
+
 void BM_DecoratedTitleAt1080p(benchmark::State& state)
 {
     SampleInfo sample{};
     sample.si_MediaFlags = MF_TITLE;
     PlayListEntry title{};
     title.ple_SI = &sample;
-    (void)CreateTitleData(&title);
-    // 30 pixels of the 180-pixel reference box: 180 pixels at 1080 lines.
-    const std::string text = std::string(kLines[0]) + "\n" + kLines[1];
-    const std::string rich = "TEVRICH 1\nF 0 0 0 0 0 450 255 DejaVu Sans\nP 3\nP 3\nR 0 " +
-                             std::to_string(text.size()) + "\n" + text + "\n";
-    (void)SetTitleText(&title, rich.data(), static_cast<int32_t>(rich.size()));
+    GiveTwoLines(&title);
     TitleData* t = GetTitleData(&title);
     t->td_Flags = 0x100 | 0x200 | 0x400;
     t->td_OutlineWidth = 2;
@@ -93,5 +103,56 @@ void BM_RemovePremultiplicationAt1080p(benchmark::State& state)
     FreeDib(alpha);
 }
 BENCHMARK(BM_RemovePremultiplicationAt1080p)->Unit(benchmark::kMillisecond);
+
+// The frame the video engine takes for a title already rendered at the
+// request's size: the cache's picture wrapped as a frame, against copying
+// its picture and alpha plane.
+void BM_CachedTitleFrameAt1080p(benchmark::State& state)
+{
+    GetVideoTitleServices().CreateTitleFrame = &CreateBitmapFromRTF;
+    ClearBitmapCache();
+    ProjektInfo source{};
+    source.pi_MediaFlags = MF_TITLE;
+    source.pi_AspectRatio = 16.0 / 9;
+    std::snprintf(source.pi_FileName, sizeof source.pi_FileName, "%s", "cached.ttl");
+    SampleInfo sample{};
+    sample.si_MediaFlags = MF_TITLE;
+    PlayListEntry title{};
+    title.ple_SI = &sample;
+    title.ple_PI = &source;
+    GiveTwoLines(&title);
+    const std::shared_ptr<CachedPicture> rendered = GetTitleBitmapFromCache(&title, SIZE{kW, kH}, 16.0 / 9);
+    if (!rendered || !rendered->decoded.picture || !rendered->decoded.alpha) {
+        state.SkipWithError("no title frame");
+    } else {
+        BITMAPINFOHEADER* picture = AllocDibFromHeader(*rendered->decoded.picture);
+        BITMAPINFOHEADER* alpha = AllocDibFromHeader(*rendered->decoded.alpha);
+        const auto copy = [&] {
+            (void)CopyBitmap(picture, DibBits(picture), nullptr, rendered->decoded.picture,
+                             DibBits(rendered->decoded.picture), nullptr);
+            (void)CopyBitmap(alpha, DibBits(alpha), nullptr, rendered->decoded.alpha, DibBits(rendered->decoded.alpha),
+                             nullptr);
+            benchmark::DoNotOptimize(DibBits(picture));
+        };
+        bool fetched = true;
+        ReportInTurns(state, "x_reference", copy, 1.2, [&] {
+            const std::shared_ptr<CachedPicture> cached = GetTitleBitmapFromCache(&title, SIZE{kW, kH}, 16.0 / 9);
+            CZQVideoFrame* frame = cached ? CreateVideoFrameFromDib(cached->decoded.picture, cached->decoded.alpha,
+                                                                    source.pi_AspectRatio, VFI_READ_ONLY, cached)
+                                          : nullptr;
+            fetched = fetched && frame && cached == rendered;
+            if (frame)
+                frame->Release();
+        });
+        if (!fetched)
+            state.SkipWithError("the title was rendered again");
+        FreeDib(picture);
+        FreeDib(alpha);
+    }
+    FreeTitleData(&title);
+    ClearBitmapCache();
+    GetVideoTitleServices().CreateTitleFrame = nullptr;
+}
+BENCHMARK(BM_CachedTitleFrameAt1080p)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -28,6 +28,7 @@
 #include "audio/VPointer.h"
 #include "model/ModelServices.h"
 #include "platform/mfc/Wnd.h"
+#include "platform/user/Timer.h"
 #include "shell/ProjectViewLayout.h"
 
 #include "bench/BenchRatios.h"
@@ -264,12 +265,16 @@ struct SlideStrip {
         board->GetControl()->GetClientRect(&r);
         return size_t(r.right) * size_t(r.bottom) * 4;
     }
+    // One notch of the mouse wheel, turned slowly enough to move one row.
     void ScrollOneRow(int direction)
     {
         CZQTreeListBaseV1_16* control = board->GetControl();
-        POINT at = control->GetScrollPosition();
-        at.y += direction * (board->GetItemSize().cy + 1);
-        control->SetScrollPosition(at, TRUE);
+        RECT r{};
+        control->GetWindowRect(&r);
+        const POINT middle{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        AdvanceUserClock(500);
+        control->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-direction * WHEEL_DELTA)),
+                             MAKELPARAM(middle.x, middle.y));
         control->UpdateWindow();
     }
     static constexpr RECT kPlace{0, 0, 1280, 720};
@@ -282,10 +287,12 @@ void BM_StoryboardScrolledByOneRow(benchmark::State& state)
 {
     static SlideStrip strip;
     int direction = 1;
+    UseManualUserClock(GetUserClockTime());
     ReportInTurns(state, "x_memcpy", Memcpy(strip.ItemAreaBytes()), 3, [&] {
         strip.ScrollOneRow(direction);
         direction = -direction;
     });
+    UseRealUserClock();
 }
 BENCHMARK(BM_StoryboardScrolledByOneRow)->Unit(benchmark::kMillisecond);
 

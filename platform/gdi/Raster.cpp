@@ -580,6 +580,24 @@ BOOL BlitCore(Dc& dst, int x, int y, int w, int h, const Source* src, int sx, in
         w = cx1 - cx0;
         h = cy1 - cy0;
         bool same = src->bitmap && dst.s.bitmap.get() == src->bitmap;
+        if (same && code == 0xCC && s.Is32() && !s.mono && t->Is32() && pixman_region32_n_rects(dst.Clip()) <= 1) {
+            // A plain move inside one 32-bit bitmap through a rectangular
+            // clip (a scroll): rows in the order that reads each source row
+            // before it is overwritten.
+            const pixman_box32_t* b = pixman_region32_extents(dst.Clip());
+            RECT c{std::max<LONG>(b->x1, x), std::max<LONG>(b->y1, y), std::min<LONG>(b->x2, x + w),
+                   std::min<LONG>(b->y2, y + h)};
+            if (c.left >= c.right || c.top >= c.bottom)
+                return TRUE;
+            const size_t bytes = size_t(c.right - c.left) * 4;
+            const int srcX = sx + (c.left - x);
+            const bool down = sy < y;
+            for (int i = 0, rows = c.bottom - c.top; i < rows; ++i) {
+                const int yy = down ? c.bottom - 1 - i : c.top + i;
+                std::memmove(t->Row(yy) + ptrdiff_t(c.left) * 4, s.Row(sy + (yy - y)) + ptrdiff_t(srcX) * 4, bytes);
+            }
+            return TRUE;
+        }
         if (same) {
             // Overlapping copy inside one bitmap: stage the source first.
             auto words = StageSource(*src, dst, sx, sy, w, h);
@@ -689,18 +707,26 @@ __attribute__((target("avx512f"))) void CopyWithoutKeyWide(const uint32_t* from,
     }
     CopyWithoutKeyScalar(from + i, to + i, n - i, key);
 }
+#endif
 
-// Eight words a step: the destination's words stay where the source has
-// the key (a blend, as masked stores are slow on some processors).
+#if defined(TEV_AVX2_DISPATCH)
+// Eight words a step: a vector without the key is stored whole, one all of
+// the key is passed over, and only a mixed one reads the destination to
+// keep its keyed words.
 __attribute__((target("avx2"))) void CopyWithoutKeyAvx2(const uint32_t* from, uint32_t* to, int n, uint32_t key)
 {
     const __m256i colour = _mm256_set1_epi32(0xFFFFFF), wanted = _mm256_set1_epi32(int(key));
     int i = 0;
     for (; i + 8 <= n; i += 8) {
         const __m256i words = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i));
-        const __m256i kept = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(to + i));
         const __m256i keyed = _mm256_cmpeq_epi32(_mm256_and_si256(words, colour), wanted);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i), _mm256_blendv_epi8(words, kept, keyed));
+        const int lanes = _mm256_movemask_epi8(keyed);
+        if (lanes == 0)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i), words);
+        else if (lanes != -1) {
+            const __m256i under = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(to + i));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i), _mm256_blendv_epi8(words, under, keyed));
+        }
     }
     CopyWithoutKeyScalar(from + i, to + i, n - i, key);
 }
@@ -710,11 +736,11 @@ void CopyWithoutKey(const uint32_t* from, uint32_t* to, int n, uint32_t key)
 {
 #if defined(TEV_AVX2_DISPATCH)
     static const bool wide = __builtin_cpu_supports("avx512f");
-    static const bool avx2 = __builtin_cpu_supports("avx2");
     if (wide) {
         CopyWithoutKeyWide(from, to, n, key);
         return;
     }
+    static const bool avx2 = __builtin_cpu_supports("avx2");
     if (avx2) {
         CopyWithoutKeyAvx2(from, to, n, key);
         return;

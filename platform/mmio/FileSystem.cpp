@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <poll.h>
 #include <sstream>
@@ -170,7 +171,10 @@ struct Mount {
     std::string mountPoint;
     std::string fsType;
     std::string source;
+    UINT driveType = DRIVE_UNKNOWN;
 };
+
+UINT DriveTypeOfMount(const Mount& m);
 
 // mountinfo escapes blanks and a few other bytes as \ooo.
 std::string UnescapeMountField(const std::string& s)
@@ -231,7 +235,7 @@ std::string ResolveExisting(const char* path)
     return CanonicalExisting(ToNativePath(path));
 }
 
-std::vector<Mount> ReadMountTable()
+std::vector<Mount> ParseMountTable()
 {
     std::vector<Mount> mounts;
     std::ifstream in("/proc/self/mountinfo");
@@ -246,15 +250,52 @@ std::vector<Mount> ReadMountTable()
         if (fields.size() < 5 || dash == fields.end() || fields.end() - dash < 3)
             continue;
         mounts.push_back(Mount{UnescapeMountField(fields[4]), *(dash + 1), UnescapeMountField(*(dash + 2))});
+        mounts.back().driveType = DriveTypeOfMount(mounts.back());
     }
     return mounts;
+}
+
+// The mount table as last read (with each mount's drive type), read again
+// when the kernel reports a change or the process is in another mount
+// namespace (a forked child that unshared its mounts inherits the table of
+// its parent's).
+using MountTable = std::shared_ptr<const std::vector<Mount>>;
+
+MountTable ReadMountTable()
+{
+    struct Cache {
+        std::mutex lock;
+        std::unique_ptr<CMountTableWatch> watch;
+        dev_t device = 0;
+        ino_t space = 0;
+        MountTable mounts;
+    };
+    static Cache cache;
+    struct stat space {};
+    if (stat("/proc/self/ns/mnt", &space) != 0)
+        return std::make_shared<const std::vector<Mount>>(ParseMountTable());
+    std::lock_guard<std::mutex> guard(cache.lock);
+    if (!cache.watch || cache.space != space.st_ino || cache.device != space.st_dev || cache.watch->Changed()) {
+        // Watched from before the read, so that a change while reading
+        // is told at the next question.
+        cache.watch = std::make_unique<CMountTableWatch>();
+        cache.mounts = std::make_shared<const std::vector<Mount>>(ParseMountTable());
+        cache.device = space.st_dev;
+        cache.space = space.st_ino;
+        if (!cache.watch->IsOpen()) {
+            cache.watch.reset();
+            return std::move(cache.mounts);
+        }
+    }
+    return cache.mounts;
 }
 
 bool FindMount(const std::string& canonicalPath, Mount& out)
 {
     size_t best = 0;
     bool found = false;
-    for (const Mount& m : ReadMountTable()) {
+    const MountTable table = ReadMountTable();
+    for (const Mount& m : *table) {
         const std::string& mp = m.mountPoint;
         bool inside = mp == "/" || canonicalPath == mp ||
                       (canonicalPath.compare(0, mp.size(), mp) == 0 && canonicalPath.size() > mp.size() &&
@@ -305,8 +346,9 @@ UINT DriveTypeOfMount(const Mount& m)
 std::vector<MountEntry> ListMounts()
 {
     std::vector<MountEntry> entries;
-    for (const Mount& m : ReadMountTable())
-        entries.push_back(MountEntry{m.mountPoint, m.fsType, m.source, DriveTypeOfMount(m)});
+    const MountTable table = ReadMountTable();
+    for (const Mount& m : *table)
+        entries.push_back(MountEntry{m.mountPoint, m.fsType, m.source, m.driveType});
     return entries;
 }
 
@@ -385,7 +427,7 @@ UINT GetDriveType(const char* rootOrPath)
     Mount m;
     if (!FindMount(canonical, m))
         return DRIVE_UNKNOWN;
-    return DriveTypeOfMount(m);
+    return m.driveType;
 }
 
 BOOL GetDiskFreeSpaceEx(const char* path, ULARGE_INTEGER* freeToCaller, ULARGE_INTEGER* totalBytes,

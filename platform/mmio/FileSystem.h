@@ -93,6 +93,8 @@ public:
     CMountTableWatch(const CMountTableWatch&) = delete;
     CMountTableWatch& operator=(const CMountTableWatch&) = delete;
     bool Changed();
+    // False when the table could not be opened: no change is ever told.
+    bool IsOpen() const { return m_fd >= 0; }
 
 private:
     int m_fd;

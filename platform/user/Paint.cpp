@@ -385,6 +385,74 @@ int GetUpdateRgn(HWND hwnd, HRGN region, BOOL)
     return CombineRgn(region, w->update, nullptr, RGN_COPY);
 }
 
+int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* clip, HRGN update, RECT* updateRect,
+                   UINT flags)
+{
+    State& s = S();
+    RECT area{};
+    HRGN exposed = nullptr;
+    HDC dc = nullptr;
+    {
+        Lock lock(s.mutex);
+        Window* w = FindOrError(hwnd);
+        if (!w)
+            return ERROR;
+        area = ClientBox(w);
+        if (scroll)
+            IntersectRect(&area, &area, scroll);
+        if (clip)
+            IntersectRect(&area, &area, clip);
+        exposed = CreateRectRgnIndirect(&area);
+        Window* top = TopLevelOf(w);
+        if (!IsRectEmpty(&area) && (dx || dy) && Visible(w) && w->handle != s.lockedUpdate) {
+            EnsureBacking(top);
+            if (top->backing) {
+                // Pixels survive where they were visible in the area both
+                // before and after the move.
+                HRGN kept = VisibleRegion(w, true);
+                RECT origin = ToBacking(top, ScreenClientRect(w));
+                OffsetRgn(kept, -origin.left, -origin.top);
+                Intersect(kept, area);
+                HRGN before = CreateRectRgn(0, 0, 0, 0);
+                CombineRgn(before, kept, nullptr, RGN_COPY);
+                OffsetRgn(kept, dx, dy);
+                CombineRgn(kept, kept, before, RGN_AND);
+                DeleteObject(before);
+                CombineRgn(exposed, exposed, kept, RGN_DIFF);
+                if (w->update) {
+                    HRGN inside = CreateRectRgn(0, 0, 0, 0);
+                    CombineRgn(inside, w->update, nullptr, RGN_COPY);
+                    Intersect(inside, area);
+                    OffsetRgn(inside, dx, dy);
+                    Intersect(inside, area);
+                    HRGN box = CreateRectRgnIndirect(&area);
+                    CombineRgn(w->update, w->update, box, RGN_DIFF);
+                    DeleteObject(box);
+                    AddToUpdate(w, inside);
+                    DeleteObject(inside);
+                }
+                dc = MakeDC(hwnd, true, kept);
+                DeleteObject(kept);
+            }
+        }
+    }
+    if (dc) {
+        BitBlt(dc, area.left + dx, area.top + dy, area.right - area.left, area.bottom - area.top, dc, area.left,
+               area.top, SRCCOPY);
+        ReleaseDC(hwnd, dc);
+    }
+    RECT box{};
+    const int kind = GetRgnBox(exposed, &box);
+    if (update)
+        CombineRgn(update, exposed, nullptr, RGN_COPY);
+    if (updateRect)
+        *updateRect = box;
+    if ((flags & SW_INVALIDATE) && kind != NULLREGION)
+        InvalidateRgn(hwnd, exposed, (flags & SW_ERASE) != 0);
+    DeleteObject(exposed);
+    return kind;
+}
+
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps)
 {
     if (!ps)

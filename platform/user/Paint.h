@@ -30,6 +30,19 @@ BOOL UpdateWindow(HWND hwnd); // sends WM_PAINT now when the window (or a child)
 BOOL GetUpdateRect(HWND hwnd, RECT* rect, BOOL erase);
 int GetUpdateRgn(HWND hwnd, HRGN region, BOOL erase);
 
+constexpr UINT SW_INVALIDATE = 0x0002;
+constexpr UINT SW_ERASE = 0x0004;
+
+// Moves the pixels of the client area inside `scroll` and `clip` (null: the
+// whole client area) by dx, dy in place, and moves the part of the update
+// region inside them along. What the move leaves without pixels (the
+// uncovered strip, and wherever the source was hidden) goes into `update`
+// and `updateRect` when given, and is invalidated with SW_INVALIDATE (and
+// erased with SW_ERASE). Children are not moved. Answers the kind of the
+// uncovered region, ERROR for a bad window.
+int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* clip, HRGN update, RECT* updateRect,
+                   UINT flags);
+
 // Sends WM_ERASEBKGND when erasing is pending; the DC is clipped to the
 // update region, which is then validated.
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps);

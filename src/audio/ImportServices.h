@@ -23,6 +23,12 @@ struct ImportServices : ServiceTableBase {
     // Empty: No import layer opened a reader, none to close.
     SERVICE(CloseOggFile, void(void* reader));
 
+    // Decodes the next bytes of a preview that plays from a reader (the
+    // source kind of its play unit says which) into the buffer; the bytes
+    // given, fewer at the file's end.
+    // Empty: No import layer opened a reader, so nothing is decoded.
+    SERVICE(FillPreviewFromReader, int32_t(int32_t kind, void* reader, void* buffer, int32_t bytes), 0);
+
     // Empty: No compressed-audio reader was attached, none to release.
     SERVICE(ReleaseCompressedAudioReader, void(SampleInfo* sample));
 

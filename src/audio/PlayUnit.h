@@ -24,6 +24,7 @@ constexpr int32_t PU_SOURCE_PREVIEW_FILES = 8;
 constexpr int32_t PU_SOURCE_GATER_PREVIEW = 13;   // pu_PreviewUserPtr is the gater preview's state
 constexpr int32_t PU_SOURCE_LIVE_TEMPO = 39;      // live tempo analysis: the tempo library fills the buffers
 constexpr int32_t PU_SOURCE_COMPRESSED_FILE = 41; // pu_PreviewUserPtr is the file's reader
+constexpr int32_t PU_SOURCE_STREAM_PLAYER = 42;   // pu_PreviewUserPtr is the stream player's decoder
 
 // pu_Warnings
 constexpr uint32_t PU_WARNING_OUTPUT_FROZE = 0x10;

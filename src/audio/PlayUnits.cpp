@@ -398,6 +398,27 @@ int SetupPreviewUnit(PlayUnit* unit, int32_t device, int32_t channels, int32_t b
     return !(device >= 0 && unit->pu_DirectSound) || CreateDirectSoundUnit(unit);
 }
 
+// A compressed file's preview: the import layer decodes it from its reader.
+void FillFromPreviewReader(PlayUnit* unit, uint8_t* buffer, int32_t bytes)
+{
+    std::memset(buffer, 0, static_cast<size_t>(bytes));
+    if (unit->pu_PreviewBytesLeft <= 0 || !unit->pu_PreviewUserPtr) {
+        SetPlayStopState(true);
+        return;
+    }
+    const auto want = static_cast<int32_t>(std::min<int64_t>(bytes, unit->pu_PreviewBytesLeft));
+    const int32_t read = std::clamp(
+        GetImportServices().FillPreviewFromReader(unit->pu_SourceKind, unit->pu_PreviewUserPtr, buffer, want), 0, want);
+    if (read < want)
+        SetPlayStopState(true);
+    ShiftByArrangementHeadroom(reinterpret_cast<int16_t*>(buffer), bytes / 2);
+    unit->pu_PreviewBytesLeft -= read;
+    if (unit->pu_PreviewBytesLeft <= 0) {
+        unit->pu_PreviewBytesLeft = 0;
+        SetPlayStopState(true);
+    }
+}
+
 void FillLiveTempoBuffer(PlayUnit* unit, uint8_t* buffer, int32_t bytes)
 {
     std::memset(buffer, 0, static_cast<size_t>(bytes));
@@ -519,6 +540,10 @@ int SendOneBuffer(WAVEHDR* header)
         break;
     case PU_SOURCE_GATER_PREVIEW:
         (void)GaterPreviewCallback(unit, reinterpret_cast<uint8_t*>(header->lpData), unit->pu_BufferBytes);
+        break;
+    case PU_SOURCE_COMPRESSED_FILE:
+    case PU_SOURCE_STREAM_PLAYER:
+        FillFromPreviewReader(unit, reinterpret_cast<uint8_t*>(header->lpData), unit->pu_BufferBytes);
         break;
     default: break; // the fillers of other sources belong to their subsystems
     }

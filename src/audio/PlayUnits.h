@@ -37,6 +37,9 @@ void FillFromPreviewFiles(PlayUnit* unit, uint8_t* buffer, int32_t bytes);
 // Kind 39: the live tempo analysis fills `bytes` of 16-bit frames while the
 // played range lasts; then silence and the stop request.
 void FillLiveTempoBuffer(PlayUnit* unit, uint8_t* buffer, int32_t bytes);
+// Kinds 41 and 42: `bytes` decoded from the unit's reader by the import
+// layer; silence and the stop request at the file's end.
+void FillFromPreviewReader(PlayUnit* unit, uint8_t* buffer, int32_t bytes);
 int PreloadPlayUnit(PlayUnit* unit, int32_t startPosition);
 int StartPlayUnit(PlayUnit* unit, bool setPlaying);
 int SendOneBuffer(WAVEHDR* header);

@@ -143,6 +143,8 @@ int32_t TimeUnitOfGridUnitChoice(int choice)
 // ---- the properties page ---------------------------------------------------------------
 
 BEGIN_MESSAGE_MAP(CArrangementProperties, CZQPako_BeautyDialog)
+    ON_COMMAND_RANGE(IDC_ARRPROP_TRACKS_32, IDC_ARRPROP_TRACKS_64, OnManyTracks)
+    ON_COMMAND_RANGE(IDC_ARRPROP_TRACKS_96, IDC_ARRPROP_TRACKS_99, OnManyTracks)
     ON_COMMAND_RANGE(IDC_ARRPROP_RATE_48000, IDC_ARRPROP_RATE_11025, OnRateButton)
     ON_UPDATE_COMMAND_UI_RANGE(IDC_ARRPROP_RATE_48000, IDC_ARRPROP_RATE_11025, OnUpdateRateButton)
     ON_UPDATE_COMMAND_UI(IDC_ARRPROP_RATE_SLIDER, OnUpdateSlider)
@@ -184,7 +186,8 @@ BOOL CArrangementProperties::OnInitDialog()
     if (CWnd* folder = GetDlgItem(IDC_ARRPROP_CHOOSE_FOLDER))
         folder->SendMessage(BM_SETIMAGE, IMAGE_ICON,
                             reinterpret_cast<LPARAM>(::LoadIcon(nullptr, MAKEINTRESOURCE(IDI_FOLDER))));
-    for (const int id : {IDC_ARRPROP_GRID, IDC_ARRPROP_SYSTEM_VIDEO, IDC_ARRPROP_PLAY_PARAMETERS})
+    for (const int id : {IDC_ARRPROP_GRID, IDC_ARRPROP_SYSTEM_VIDEO, IDC_ARRPROP_PLAY_PARAMETERS,
+                         IDC_ARRPROP_BUTTON_402, IDC_ARRPROP_BUTTON_405})
         EnableControl(this, id, m_project != nullptr);
     FillVideoFormats();
     SelectVideoFormat();
@@ -249,8 +252,14 @@ void CArrangementProperties::DoDataExchange(CDataExchange* dx)
         if (HasControl(this, id))
             DDX_Check(dx, id, value);
     };
+    if (HasControl(this, IDC_ARRPROP_TRACKS_4))
+        DDX_Radio(dx, IDC_ARRPROP_TRACKS_4, m_trackCountChoice);
+    if (HasControl(this, IDC_ARRPROP_VOLUME_NORMAL))
+        DDX_Radio(dx, IDC_ARRPROP_VOLUME_NORMAL, m_volumeChoice);
     exchangeText(IDC_ARRPROP_NAME, m_name);
     exchangeText(IDC_ARRPROP_FOLDER, m_folder);
+    exchangeCheck(IDC_ARRPROP_CUSTOM_DEFAULTS, m_useCustomSettings);
+    exchangeCheck(IDC_ARRPROP_AUTOSAVE, m_autoSave);
     exchangeText(IDC_ARRPROP_FRAME_RATE, m_frameRate);
     exchangeText(IDC_ARRPROP_HEIGHT, m_height);
     exchangeText(IDC_ARRPROP_WIDTH, m_width);
@@ -328,6 +337,13 @@ void CArrangementProperties::SetSampleRate(int32_t rate)
     char text[16];
     std::snprintf(text, sizeof text, "%d", rate);
     SetDlgItemText(IDC_ARRPROP_SAMPLE_RATE, text);
+}
+
+void CArrangementProperties::OnManyTracks(UINT)
+{
+    CheckDlgButton(IDC_ARRPROP_VOLUME_NORMAL, BST_UNCHECKED);
+    CheckDlgButton(IDC_ARRPROP_VOLUME_LOWER, BST_UNCHECKED);
+    CheckDlgButton(IDC_ARRPROP_VOLUME_LOWEST, BST_CHECKED);
 }
 
 void CArrangementProperties::OnRateButton(UINT id) { SetSampleRate(kButtonRates[id - IDC_ARRPROP_RATE_48000]); }

@@ -46,6 +46,14 @@ public:
 
     CString m_name;
     CString m_folder;
+    // The choices the project properties carry into the project: the track
+    // count (4, 8, 16, 32, 48, 64, 96, 99 as 0..7) and the volume (0..2),
+    // -1 for none; whether the settings become the defaults of new projects,
+    // and the automatic saving.
+    int m_trackCountChoice = -1;
+    int m_volumeChoice = -1;
+    int m_useCustomSettings = 0;
+    int m_autoSave = 0;
     CString m_frameRate;
     CString m_height;
     CString m_width;
@@ -59,6 +67,8 @@ public:
     CZQ_ScrollBar m_sampleRateSlider;
 
 protected:
+    // Many tracks take the lowest volume.
+    void OnManyTracks(UINT id);
     void OnRateButton(UINT id);
     void OnUpdateRateButton(CCmdUI* ui);
     void OnUpdateSlider(CCmdUI* ui);

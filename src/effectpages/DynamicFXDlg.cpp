@@ -673,6 +673,13 @@ void InstallDynamicFxEditor()
     services.IsDynamicFxDialogIdle = [](PlayListEntry* object) {
         return g_editor && (!object || g_editor->GetObject() == object) && !IsPlaying(nullptr, 0);
     };
+    services.RaiseObjectDialogOf = [](ProjektInfo* arrangement) {
+        if (!g_editor || !g_editor->GetSafeHwnd() || g_editor->GetArrangement() != arrangement)
+            return;
+        if (g_editor->IsIconic())
+            g_editor->ShowWindow(SW_RESTORE);
+        g_editor->BringWindowToTop();
+    };
 }
 
 void RemoveDynamicFxEditor()
@@ -683,4 +690,5 @@ void RemoveDynamicFxEditor()
     services.CloseDynamicFxDialogFor = nullptr;
     services.ReopenDynamicFxDialogFor = nullptr;
     services.IsDynamicFxDialogIdle = nullptr;
+    services.RaiseObjectDialogOf = nullptr;
 }

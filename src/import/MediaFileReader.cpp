@@ -608,6 +608,18 @@ IZQVideoImportPlugIn* CreateWmSyncReaderModule() { return CreateMediaFileReader(
 IZQVideoImportPlugIn* CreateDsAviReader() { return CreateMediaFileReader(kDsAviStream); }
 IZQVideoImportPlugIn* CreateQtmReaderModule() { return CreateMediaFileReader(kQtmModule); }
 
+IZQBasicAudioReader* CreateMediaSoundReader()
+{
+    IZQVideoImportPlugIn* module = CreateDsAviReader();
+    if (!module)
+        return nullptr;
+    IZQBasicAudioReader* reader = nullptr;
+    if (FAILED(module->QueryInterface(IID_IZQBasicAudioReader, reinterpret_cast<void**>(&reader))))
+        reader = nullptr;
+    module->Release();
+    return reader;
+}
+
 bool HasDecodableSound(const char* path)
 {
     AudioDecoder audio;

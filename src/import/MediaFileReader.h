@@ -73,6 +73,11 @@ constexpr int64_t kMaxReaderFrameBytes = 256LL << 20;
 bool DecodeAudioToWaveFile(const char* source, const char* target, bool (*progress)(void* context, double done),
                            void* context);
 
+// A reader of any file's first sound stream through the decoders (one
+// reference; its CheckFile and InitAudioStream open the file); null when
+// the libraries lack the demultiplexers of the module it belongs to.
+IZQBasicAudioReader* CreateMediaSoundReader();
+
 // Whether the decoders read a sound stream of the file.
 bool HasDecodableSound(const char* path);
 // The container's duration in milliseconds; -1 when it cannot be read or

@@ -7,6 +7,7 @@
 #include "import/MediaProjects.h"
 #include "import/Overviews.h"
 #include "import/OGGReader.h"
+#include "import/StreamPlayer.h"
 #include "import/ZQVFrameTable.h"
 #include "import/SampleData.h"
 
@@ -185,6 +186,15 @@ void InstallImportServices()
     SetIFIStore(SetIFI);
     GetImportServices().ReleaseCompressedAudioReader = ReleaseCompressedAudioReader;
     GetImportServices().CloseOggFile = [](void* reader) { CloseOggFile(static_cast<OggVorbis_File*>(reader)); };
+    GetImportServices().FillPreviewFromReader = &FillPreviewFromReader;
+    // The Ogg preview plays through the engine's preview unit.
+    OggPreviewEngine ogg;
+    ogg.StartPreviewPlayback = [](int, int kind, int channels, int bits, int rate, DWORD length, void* decoder) {
+        (void)StartPreviewPlayback(nullptr, kind, channels, bits, nullptr, 0, rate,
+                                   int64_t(length) * channels * (bits / 8), decoder);
+    };
+    ogg.SetPlayStopState = [](int state) { SetPlayStopState(state != 0); };
+    SetOggPreviewEngine(ogg);
     // The reader code that opens a reader with its description lives here.
     GetPictureServices().OpenReaderProbe = [](IUnknown* probe, const char* path, void* description, const GUID& subtype,
                                               ProjektInfo* project, const GUID&) {
@@ -256,6 +266,9 @@ void RemoveImportServices()
     SetIFIStore(nullptr);
     GetImportServices().ReleaseCompressedAudioReader = nullptr;
     GetImportServices().CloseOggFile = nullptr;
+    CloseVideoStreamPlayer();
+    GetImportServices().FillPreviewFromReader = nullptr;
+    SetOggPreviewEngine(OggPreviewEngine{});
     GetPictureServices().OpenReaderProbe = nullptr;
     GetImportServices().DeleteReaderFrameBuffer = nullptr;
     GetPictureServices().CreateWaveProjektForFile = nullptr;

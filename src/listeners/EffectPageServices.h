@@ -57,6 +57,11 @@ struct EffectPageServices : ServiceTableBase {
     // and not busy playing.
     // Empty: No dynamic-effects dialog is open.
     SERVICE(IsDynamicFxDialogIdle, bool(PlayListEntry* object), false);
+
+    // The object dialog open over the arrangement's window (the dynamic-effects
+    // dialog) comes back: restored when minimised, and on top.
+    // Empty: No object dialog is open.
+    SERVICE(RaiseObjectDialogOf, void(ProjektInfo* project));
 };
 
 inline EffectPageServices& GetEffectPageServices() { return ServiceTable<EffectPageServices>(); }

@@ -138,6 +138,11 @@ struct ModelServices : ServiceTableBase {
     // Empty: No current track known: no object.
     SERVICE(GetFirstObjectOfCurrentTrack, PlayListEntry*(ProjektInfo* project), nullptr);
 
+    // The model's reaction to a right double click on an object at the view
+    // point, with the message's key flags.
+    // Empty: A right double click on an object does nothing.
+    SERVICE(OnObjectRightDoubleClick, void(ProjektInfo* project, int32_t x, int32_t y, uint32_t flags));
+
     // The project's arrangement mode word (0 to 2).
     // Empty: A linked arrangement mode, so the Intelli bit is honoured.
     SERVICE(GetArrangementModeSetting, int32_t(const ProjektInfo* project), 1);

@@ -4,6 +4,7 @@
 
 #include "core/ServiceCall.h"
 #include "listeners/ListenerEvents.h"
+#include "platform/com/Com.h"
 #include "model/records/ModelRecords.h"
 #include "platform/shell/Shell.h"
 #include "platform/win32/Geometry.h"
@@ -26,6 +27,21 @@ struct MonitorServices : ServiceTableBase {
 
     // Empty: No video monitor to reset.
     SERVICE(ResetVideoMonitor, void());
+
+    // Opens the video monitor window (shown when asked); 0 when there is none.
+    // Empty: No video monitor to open.
+    SERVICE(OpenVideoMonitorWindow, int(bool show), 0);
+
+    // The open project of a media file, else a new preview project made
+    // from it by the import module; it becomes the monitor's project.
+    // Empty: No monitor, so no preview project is made.
+    SERVICE(OpenPreviewProject, ProjektInfo*(const char* path, const GUID& module), nullptr);
+
+    // Empty: No monitor, so it shows no project.
+    SERVICE(SetVideoMonitorProject, bool(ProjektInfo* project), false);
+
+    // Empty: No monitor, so no project to forget.
+    SERVICE(ClearVideoMonitorProject, void());
 
     // The plain file preview shows video in the monitor, or the monitor's preview flag is set.
     // Empty: No monitor, so no monitor preview runs.
@@ -150,9 +166,10 @@ struct MonitorServices : ServiceTableBase {
     // deadline has passed; false when none runs.
     // Empty: No monitor: no picture preview runs.
     SERVICE(GetMonitorPicturePreview, bool(MonitorPicturePreview* preview), false);
-    // Shows the picture at the position and keeps it as the preview's position.
+    // Shows the picture at the position and keeps it as the preview's
+    // position; a title object (may be null) shows its title.
     // Empty: No monitor to show the picture in.
-    SERVICE(ShowPreviewPictureInMonitor, bool(ProjektInfo* project, int32_t position), false);
+    SERVICE(ShowPreviewPictureInMonitor, bool(ProjektInfo* project, int32_t position, PlayListEntry* object), false);
     // Ends the plain file preview's deadline, MIDI and stream player when Escape is pressed.
     // Empty: No monitor preview: nothing else plays to be stopped.
     SERVICE(StopFilePreviewOutput, void());

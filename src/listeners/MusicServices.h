@@ -39,6 +39,11 @@ struct MusicServices : ServiceTableBase {
     // Empty: No smart preview, so no preview project.
     SERVICE(GetSmartPreviewProject, ProjektInfo*(), nullptr);
 
+    // An object the smart preview laid into a movie was dragged: the preview
+    // takes the object's new place.
+    // Empty: No smart preview to follow the object.
+    SERVICE(RefreshSmartPreviewObject, void(PlayListEntry* object));
+
     // The smart preview of the transport: 0 when it plays no project, 1
     // loaded and paused, 2 playing.
     // Empty: No smart preview plays.

@@ -4,16 +4,37 @@
 #include "audio/Playback.h"
 #include "audio/PlayUnits.h"
 #include "core/Logger.h"
+#include "core/MainFrameServices.h"
+#include "gui/core/Timers.h"
 #include "import/FileKinds.h"
+#include "import/ImportController.h"
 #include "import/MediaDecoders.h"
+#include "import/MediaProjects.h"
+#include "import/OGGReader.h"
+#include "import/StreamPlayer.h"
 #include "listeners/MonitorServices.h"
+#include "listeners/MusicServices.h"
+#include "model/PlayListEntry.h"
 #include "model/Projekt.h"
+#include "model/Sample.h"
+#include "model/TitleServices.h"
+#include "model/Queries.h"
+#include "projectfiles/ProjectReader.h"
+#include "shell/WorkFolders.h"
+#include "video/VideoOutput.h"
 #include "platform/mmio/Mmio.h"
 
+#include <filesystem>
 #include <string>
 #include <strings.h>
 
 namespace {
+
+// Type codes of the import without names of their own there.
+constexpr int kVideoKind = 123;
+constexpr int kVideoWithSoundKind = 125;
+// The object record a title's preview shows its title with.
+constexpr uint32_t kPreviewTitleObject = 0x80000000u;
 
 // Program-wide preview state; only PlayWave changes it.
 struct PreviewState {
@@ -21,6 +42,9 @@ struct PreviewState {
     DWORD startTime = 0; // 0: no timed preview
     DWORD endTime = 0;
     std::string timedFile;
+    ProjektInfo* timedProject = nullptr;   // the project whose pictures the timed preview shows
+    ProjektInfo* previewProject = nullptr; // a project file loaded for its preview
+    PlayListEntry* titleObject = nullptr;  // the title a title file's preview shows
 };
 
 PreviewState& Preview()
@@ -28,6 +52,8 @@ PreviewState& Preview()
     static PreviewState state;
     return state;
 }
+
+DWORD PreviewNow() { return timeGetTime(); }
 
 bool SamePath(const std::string& a, const char* b) { return !a.empty() && strcasecmp(a.c_str(), b) == 0; }
 
@@ -70,28 +96,181 @@ bool PreviewWaveFile(const char* path)
     return true;
 }
 
-// Compressed and streamed media: the monitor shows them for their length.
-bool PreviewTimed(const char* path)
+// A preview that runs for a time: from now for the duration.
+void StartTimedPreview(const char* path, int64_t duration, ProjektInfo* project)
+{
+    PreviewState& state = Preview();
+    state.startTime = PreviewNow();
+    state.startTime += state.startTime == 0; // 0 means none
+    state.timedFile = path;
+    state.endTime = state.startTime + DWORD(std::max<int64_t>(duration, 0));
+    state.timedProject = project;
+}
+
+// Compressed and streamed media: the stream player plays their sound for their length.
+bool PreviewStream(const char* path)
 {
     const int64_t duration = GetMediaFileDuration(path);
     if (duration < 0)
         return false;
-    PreviewState& state = Preview();
-    state.startTime = PlaybackTime();
-    state.startTime += state.startTime == 0; // 0 means none
-    state.timedFile = path;
-    state.endTime = state.startTime + DWORD(duration);
+    GetMonitorServices().OpenVideoMonitorWindow(true);
+    StartTimedPreview(path, duration, nullptr);
+    if (OpenVideoStreamPlayer(path))
+        return true;
+    Preview().startTime = 0;
+    return false;
+}
+
+// A video: its preview project's pictures in the monitor for its length
+// (the media reader's when given), moved on by the monitor's preview step.
+ProjektInfo* PreviewVideo(const char* path, const GUID& module, int64_t duration)
+{
+    MonitorServices& monitor = GetMonitorServices();
+    monitor.OpenVideoMonitorWindow(true);
+    ProjektInfo* project = monitor.OpenPreviewProject(path, module);
+    if (!project)
+        return nullptr;
+    if (duration < 0)
+        duration = project->pi_Periods > 0 ? int64_t(project->pi_Size) * 1000 / project->pi_Periods : 0;
+    project->RangeInfo.ri_Left = 0;
+    project->RangeInfo.ri_Right = project->pi_Size;
+    StartTimedPreview(path, duration, project);
+    monitor.ShowPreviewPictureInMonitor(project, 0, nullptr);
+    return project;
+}
+
+// A video previewed with its sound: the stream player plays the sound.
+bool PreviewVideoWithSound(const char* path, const GUID& module)
+{
+    if (!PreviewVideo(path, module, -1))
+        return false;
+    if (OpenVideoStreamPlayer(path))
+        return true;
+    TracePrintf("%s(%ld) PlayWave - ERROR failed to GetFormatInfo for %s\n", "MAINFRM", long(__LINE__), path);
+    return false;
+}
+
+bool PreviewPicture(const char* path)
+{
+    GetMonitorServices().OpenVideoMonitorWindow(true);
+    ProjektInfo* picture = CreatePictureProjectForFile(path, nullptr);
+    if (!picture)
+        return false;
+    GetMonitorServices().ShowPreviewPictureInMonitor(picture, 0, nullptr);
     return true;
 }
 
-bool PreviewByKind(const char* path, int kind)
+bool PreviewOgg(const char* path)
+{
+    PlayOggPreview(path, nullptr, nullptr);
+    return IsOggPreviewOpen() && IsPlaying(nullptr, 0);
+}
+
+bool PreviewForSmartPreview(const char* path)
+{
+    GetMonitorServices().OpenVideoMonitorWindow(true);
+    return GetMusicServices().RunSmartPreview(path, true);
+}
+
+// A project file: loaded (its relative names found beside it) as the
+// preview project and played from its start; the preview project before
+// goes.
+bool PreviewProjectFile(const char* path)
+{
+    HMMIO file = mmioOpen(path, nullptr, MMIO_READ);
+    if (!file)
+        return false;
+    PreviewState& state = Preview();
+    ProjektInfo* previous = state.previewProject;
+    if (previous)
+        StopPlaybackNow();
+    state.previewProject = nullptr;
+    if (GetMainFrameServices().GetCurrentProject()) {
+        const ProjectFolderScope folder(std::filesystem::path(path).parent_path().string().c_str());
+        state.previewProject = LoadRiffProjectFromOpenFile(path, file, false, 0, 0, 0, nullptr, 0, nullptr);
+    }
+    ProjektInfo* project = state.previewProject;
+    bool started = false;
+    if (project) {
+        const int32_t end = GetProjektEnd(project, false);
+        // A loaded project may state no length: it spans its objects, or
+        // playback would find nothing to play.
+        const bool video = FindFirstVideoObject(project) != nullptr;
+        if (video || project->pi_Size < end)
+            project->pi_Size = end;
+        if (video)
+            GetMonitorServices().SetVideoMonitorProject(project);
+        project->pi_PlayMode = 8;
+        project->RangeInfo.ri_Right = end;
+        started = StartPlayback(project, 0, 0, 0) != 0;
+    }
+    if (previous && previous != project && IsVIPInList(previous))
+        CloseProjekt(previous);
+    mmioClose(file, 0);
+    return started;
+}
+
+// The title object of the preview before goes, and its hold on the title's project.
+void ReleasePreviewTitle()
+{
+    PreviewState& state = Preview();
+    PlayListEntry* object = state.titleObject;
+    if (!object)
+        return;
+    state.titleObject = nullptr;
+    if (object->ple_SI)
+        UnLockSample(object->ple_SI);
+    FreePlayListEntry(object, true);
+}
+
+// A title file: loaded as a title project, its title made in an object of
+// its own and shown in the monitor.
+bool PreviewTitle(const char* path, bool openMonitor)
+{
+    MonitorServices& monitor = GetMonitorServices();
+    if (openMonitor)
+        monitor.OpenVideoMonitorWindow(true);
+    TitleServices& titles = GetTitleServices();
+    ProjektInfo* project = titles.LoadTitleProjekt(path, nullptr, -1.0);
+    SampleInfo* sample = project ? FirstEntry<SampleInfo>(&project->pi_SampleInfoList) : nullptr;
+    if (!sample)
+        return false;
+    PlayListEntry* object = CreatePlayListEntry("MAINFRM", __LINE__);
+    if (!object)
+        return false;
+    object->ple_PI = project;
+    object->ple_SI = sample;
+    LockSample(sample);
+    object->ple_Flags |= kPreviewTitleObject;
+    Preview().titleObject = object;
+    if (!titles.LoadTitleFromFile(object))
+        return false;
+    monitor.ShowPreviewPictureInMonitor(project, 0, object);
+    return true;
+}
+
+bool PreviewByKind(const char* path, int kind, const GUID& module)
 {
     switch (kind) {
     case IFK_WAVE: return PreviewWaveFile(path);
-    case IFK_ACCEPTED:
+    case IFK_ACCEPTED: return PreviewVideo(path, module, GetMediaFileDuration(path)) != nullptr;
+    case kVideoKind: return PreviewVideo(path, module, -1) != nullptr;
+    case kVideoWithSoundKind: return PreviewVideoWithSound(path, module);
+    case IFK_PICTURE: return PreviewPicture(path);
     case IFK_MULTI_AUDIO:
-    case IFK_AIFF: return PreviewTimed(path);
-    default: // MIDI has no engine here; projects, titles and pictures need the monitor
+    case IFK_AIFF: return PreviewStream(path);
+    case IFK_VIDEO_EFFECT: return PreviewForSmartPreview(path);
+    case IFK_OGG: return PreviewOgg(path);
+    case IFK_TITLE: return PreviewTitle(path, true);
+    case IFK_TITLE_EFFECT:
+        if (GetTitleFileKind(path) == 1)
+            return PreviewTitle(path, false);
+        return PreviewProjectFile(path);
+    case IFK_OBJECT_FILE:
+    case IFK_AUDIO_EFFECT:
+    case IFK_IMAGE_EFFECT:
+    case IFK_3D_EFFECT: return PreviewProjectFile(path);
+    default: // MIDI has no engine here
         return false;
     }
 }
@@ -99,19 +278,32 @@ bool PreviewByKind(const char* path, int kind)
 bool RunPreview(const char* path)
 {
     PreviewState& state = Preview();
-    GetMonitorServices().ResetVideoMonitor();
+    MonitorServices& monitor = GetMonitorServices();
+    monitor.ResetVideoMonitor();
     const bool wasPlaying = IsPlaying(nullptr, 0);
     const bool timedRunning = IsPreviewRunningFor(path);
-    if (wasPlaying)
+    if (wasPlaying) {
+        GetMusicServices().MidiStop();
         StopPlaybackNow();
+    }
+    // The monitor shows the movie being edited again.
+    if (ProjektInfo* current = GetMainFrameServices().GetCurrentProject())
+        (void)DrawVideoAtPlayCursor(current);
     state.startTime = 0;
+    state.timedProject = nullptr;
     if (SamePath(state.lastFile, path) && (wasPlaying || timedRunning)) {
         state.lastFile.clear();
         return true;
     }
+    monitor.ClearVideoMonitorProject();
+    ReleasePreviewTitle();
     CloseUnusedWaveProjekte();
     state.lastFile = path;
-    return PreviewByKind(path, GetImportFileInfoAt(path, "MAINFRM", __LINE__, nullptr));
+    GUID module{};
+    const int kind = GetImportFileInfoAt(path, "MAINFRM", __LINE__, &module);
+    if (kind != IFK_AIFF)
+        CloseVideoStreamPlayer();
+    return PreviewByKind(path, kind, module);
 }
 
 } // namespace
@@ -135,7 +327,27 @@ int64_t GetMediaFileDuration(const char* path)
 bool IsPreviewRunningFor(const char* path)
 {
     const PreviewState& state = Preview();
-    return state.startTime != 0 && SamePath(state.timedFile, path) && int32_t(state.endTime - PlaybackTime()) > 0;
+    return state.startTime != 0 && SamePath(state.timedFile, path) && int32_t(state.endTime - PreviewNow()) > 0;
+}
+
+bool GetPlainFilePicturePreview(MonitorPicturePreview* preview)
+{
+    const PreviewState& state = Preview();
+    if (!preview || state.startTime == 0 || !state.timedProject)
+        return false;
+    preview->project = state.timedProject;
+    preview->startTick = state.startTime;
+    preview->deadlinePassed = int32_t(state.endTime - PreviewNow()) <= 0;
+    return true;
+}
+
+void StopPlainFilePreviewOutput()
+{
+    PreviewState& state = Preview();
+    if (state.startTime != 0)
+        state.endTime = PreviewNow();
+    GetMusicServices().MidiStop();
+    CloseVideoStreamPlayer();
 }
 
 bool PlayWave(const char* path)

@@ -1,15 +1,23 @@
 // The preview of one media file where the user points at it with a preview
 // button: wave files through the wave-out units, compressed and streamed
-// media as a timed preview of their length. A second call for the file
-// still previewed stops it.
+// sound through the stream player, Ogg files through the Ogg preview,
+// pictures and videos in the video monitor (a video for its length, moved
+// on by the monitor's preview step), files for the smart preview through
+// it. A second call for the file still previewed stops it.
 #pragma once
 
 #include <cstdint>
+
+struct MonitorPicturePreview;
 
 // True when a preview was started or stopped, false on failure.
 bool PlayWave(const char* path);
 // Whether the timed preview of the path has not reached its end yet.
 bool IsPreviewRunningFor(const char* path);
+// The timed preview whose pictures the monitor shows; false when none runs.
+bool GetPlainFilePicturePreview(MonitorPicturePreview* preview);
+// Escape: the timed preview's end comes now, MIDI and the stream player stop.
+void StopPlainFilePreviewOutput();
 
 // The rate a wave preview plays a file's rate at: rates within 10 Hz of
 // 22050, 24000, 44100 and 48000 are taken as those.

@@ -28,6 +28,8 @@
 namespace {
 
 const char* const INTERN_MLE = "Intern_MLE";
+// The snapping exclusion bit of the play cursor as a target.
+constexpr int kSnapExcludeCursor = 0x2;
 
 struct MarkerTypeText {
     const char* name;
@@ -539,13 +541,16 @@ void MoveCursorEntryBy(ProjektInfo* p, MarkerListEntry* m, int32_t count, double
     const int32_t old = m->mle_StartSample;
     const double c = std::round(old / step);
     auto target = static_cast<int32_t>(std::llround(std::round(c + count) * step));
-    if (GetViewServices().SnapPosition) {
-        const int32_t snapStep = GetViewServices().SnapPosition(p, 100, 0);
+    if (const auto& snap = GetViewServices().SnapPositionInCurrentView) {
+        // The play cursor is no snapping target for itself: it would pull a
+        // step shorter than the snapping distance back where it was.
+        const int exclusion = m == FindStartMarker(p) ? kSnapExcludeCursor : 0;
+        const int32_t snapStep = snap(p, 100, 0.5, exclusion);
         const bool close = std::abs(static_cast<int64_t>(target) - old) < snapStep;
-        int direction = 0;
+        double rounding = 0.5;
         if (close && count != 0)
-            direction = count > 0 ? 1 : -1;
-        target = GetViewServices().SnapPosition(p, target, direction);
+            rounding = count > 0 ? 1.0 : 0.0;
+        target = snap(p, target, rounding, exclusion);
     }
     MoveCursorEntry(p, m, target < 0 ? 0 : target, margin, flags, nullptr);
 }

@@ -97,6 +97,11 @@ struct TitleServices : ServiceTableBase {
     // Empty: No title editor, the title file is not loaded.
     SERVICE(LoadTitleProjekt, ProjektInfo*(const char* path, ProjektInfo* parent, double value), nullptr);
 
+    // Fills a title object's record from its source project's file; false
+    // when the file could not be read.
+    // Empty: No titles, so nothing is loaded.
+    SERVICE(LoadTitleFromFile, bool(PlayListEntry* object), false);
+
     // A title object read from a file takes its data from that file.
     // Empty: Title data kept as read.
     SERVICE(RefreshLoadedTitleObject, void(ProjektInfo* project, PlayListEntry* object, const char* fileName));

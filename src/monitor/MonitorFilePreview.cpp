@@ -5,9 +5,12 @@
 #include "pictures/BitmapCache.h"
 #include "pictures/DibToolkit.h"
 #include "pictures/PaintVideo.h"
+#include "pictures/VideoTitleServices.h"
 #include "video/ReaderFrames.h"
 
 #include "platform/user/Paint.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -25,6 +28,27 @@ bool DrawStill(ProjektInfo* project, HDC dc, const RECT& rect)
     return true;
 }
 
+// A title object's title over black, at the picture's size.
+bool DrawTitle(PlayListEntry* object, HDC dc, const RECT& rect)
+{
+    const SIZE size{rect.right - rect.left, rect.bottom - rect.top};
+    IZQVideoFrame* frame = GetVideoTitleServices().CreateTitleFrame(object, size, double(size.cx) / size.cy);
+    if (!frame)
+        return false;
+    HBRUSH black = CreateSolidBrush(RGB(0, 0, 0));
+    FillRect(dc, &rect, black);
+    DeleteObject(black);
+    // The frame covers the title's text only: it stands in the middle.
+    const BITMAPINFOHEADER* format = frame->GetFormat();
+    const LONG width = format ? std::min<LONG>(format->biWidth, size.cx) : size.cx;
+    const LONG height = format ? std::min<LONG>(DibHeight(format), size.cy) : size.cy;
+    const RECT place{rect.left + (size.cx - width) / 2, rect.top + (size.cy - height) / 2,
+                     rect.left + (size.cx + width) / 2, rect.top + (size.cy + height) / 2};
+    const bool drawn = DrawFrameToDC(dc, place, frame);
+    frame->Release();
+    return drawn;
+}
+
 bool DrawVideoFrame(ProjektInfo* project, int32_t position, HDC dc, const RECT& rect)
 {
     if (project->pi_Periods <= 0)
@@ -40,11 +64,13 @@ bool DrawVideoFrame(ProjektInfo* project, int32_t position, HDC dc, const RECT& 
 
 } // namespace
 
-bool DrawPreviewPicture(ProjektInfo* project, int32_t position, PlayListEntry*, HDC dc, const RECT& rect)
+bool DrawPreviewPicture(ProjektInfo* project, int32_t position, PlayListEntry* object, HDC dc, const RECT& rect)
 {
-    if (!project || !dc || dc == reinterpret_cast<HDC>(-1) || rect.right == rect.left || rect.bottom == rect.top)
+    if (!project || !dc || dc == reinterpret_cast<HDC>(-1) || rect.right <= rect.left || rect.bottom <= rect.top)
         return false;
     const uint32_t kind = FirstSampleFlags(project);
+    if ((kind & MF_TITLE) && object)
+        return DrawTitle(object, dc, rect);
     if (kind & MF_PICTURE)
         return DrawStill(project, dc, rect);
     if (kind & MF_VIDEO)

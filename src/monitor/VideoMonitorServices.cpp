@@ -8,9 +8,11 @@
 #include "mainframe/Layout.h"
 #include "mainframe/LayoutWndManager.h"
 #include "mainframe/MainFrameAccess.h"
+#include "mainframe/MediaPreview.h"
 #include "model/Projekt.h"
 #include "monitor/DShowVideoMode.h"
 #include "monitor/GraphicsLayoutWnd.h"
+#include "monitor/MonitorFilePreview.h"
 #include "monitor/VideoModeHelperWindow.h"
 #include "monitor/MonitorSizes.h"
 #include "monitor/PictureTools.h"
@@ -306,6 +308,16 @@ void InstallMonitorServices()
     RegisterVideoMonitorLayoutWindow();
     MonitorServices& services = GetMonitorServices();
     services.ResetVideoMonitor = &ResetVideoMonitor;
+    services.OpenVideoMonitorWindow = &OpenVideoMonitorWindow;
+    services.OpenPreviewProject = [](const char* path, const GUID& module) {
+        return OpenVideoMonitorProjectForFile(path, nullptr, -1.0, module);
+    };
+    services.SetVideoMonitorProject = &SetVideoMonitorProject;
+    services.ClearVideoMonitorProject = &ClearVideoMonitorProject;
+    // The plain file preview's picture: its project and times are the main frame's.
+    services.GetMonitorPicturePreview = &GetPlainFilePicturePreview;
+    services.ShowPreviewPictureInMonitor = &ShowPreviewPictureInMonitor;
+    services.StopFilePreviewOutput = &StopPlainFilePreviewOutput;
     services.IsVideoMonitorPreviewActive = [] { return GetVideoMonitor() && GetVideoMonitor()->IsFilePreviewShown(); };
     services.ApplyProjectVideoFormat = [](ProjektInfo* project) {
         if (IsMovie(project))
@@ -350,6 +362,13 @@ void RemoveMonitorServices()
 {
     MonitorServices& services = GetMonitorServices();
     services.ResetVideoMonitor = nullptr;
+    services.OpenVideoMonitorWindow = nullptr;
+    services.OpenPreviewProject = nullptr;
+    services.SetVideoMonitorProject = nullptr;
+    services.ClearVideoMonitorProject = nullptr;
+    services.GetMonitorPicturePreview = nullptr;
+    services.ShowPreviewPictureInMonitor = nullptr;
+    services.StopFilePreviewOutput = nullptr;
     services.IsVideoMonitorPreviewActive = nullptr;
     services.ApplyProjectVideoFormat = nullptr;
     services.FitVideoMonitor = nullptr;

@@ -43,6 +43,7 @@ void InstallSmartPreviewServices()
     s.EndSmartPreview = [] { EndSmartPreview(); };
     s.DeleteSmartPreview = &DeleteSmartPreviewObject;
     s.GetSmartPreviewProject = &FindSmartPreviewProject;
+    s.RefreshSmartPreviewObject = &RefreshSmartPreviewObject;
     s.SyncSmartPreviewProject = [](ProjektInfo* project) { SyncSmartPreviewProject(project); };
     s.GetSmartPreviewRunState = &GetSmartPreviewRunState;
     // Sound pool files the explorer adds while the movie plays go in through
@@ -62,6 +63,7 @@ void RemoveSmartPreviewServices()
     s.EndSmartPreview = nullptr;
     s.DeleteSmartPreview = nullptr;
     s.GetSmartPreviewProject = nullptr;
+    s.RefreshSmartPreviewObject = nullptr;
     s.SyncSmartPreviewProject = nullptr;
     s.GetSmartPreviewRunState = nullptr;
     s.IsSmartPreviewOn = nullptr;

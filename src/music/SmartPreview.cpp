@@ -54,7 +54,6 @@
 namespace {
 
 constexpr const char* kSmartPreviewName = "smart.prv";
-constexpr int kProjectFolderSetting = kWorkFolderProjects;
 constexpr int32_t kTouchSamples = 5;
 constexpr int32_t kPreviewPlayMode = 8;
 constexpr int32_t k3DTransitionType = 7; // a transition whose 3D file decides
@@ -109,29 +108,6 @@ void CopyMasterMix(ProjektInfo* from, ProjektInfo* to)
     target->settings.masterVolume[0] = source->settings.masterVolume[0];
     target->settings.masterVolume[1] = source->settings.masterVolume[1];
 }
-
-// Restores the project folder setting however the load ends.
-class ProjectFolderScope {
-public:
-    explicit ProjectFolderScope(const char* folder)
-    {
-        char old[MODEL_NAME_LEN] = {};
-        m_held = SUCCEEDED(GetPathSetting(kProjectFolderSetting, nullptr, old, sizeof old, 0));
-        m_old = old;
-        SetPathSetting(kProjectFolderSetting, nullptr, folder, 0);
-    }
-    ~ProjectFolderScope()
-    {
-        if (m_held)
-            SetPathSetting(kProjectFolderSetting, nullptr, m_old.c_str(), 0);
-    }
-    ProjectFolderScope(const ProjectFolderScope&) = delete;
-    ProjectFolderScope& operator=(const ProjectFolderScope&) = delete;
-
-private:
-    bool m_held = false;
-    std::string m_old;
-};
 
 // Transition and 3D files: previewed between two demonstration clips.
 bool IsTransitionPreviewType(int type)
@@ -824,6 +800,29 @@ bool CSmartPreviewObject::OnKey(unsigned key, ProjektInfo* project)
     }
     CSmartPreviewRange* range = GetSmartPreviewRange();
     return range && range->HandleKey(key, project);
+}
+
+void CSmartPreviewObject::Refresh(PlayListEntry* object)
+{
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    if (!object || object != m_inserted || !(object->ple_Flags & PLE_PREVIEW_INSERTED))
+        return;
+    // Dragged into another arrangement, the object takes the preview along.
+    ProjektInfo* movie = m_target;
+    SampleInfo* track = movie ? FindTrackOfObjectInProjekt(movie, object) : nullptr;
+    if (!track)
+        movie = FindVIPOfObjectEx(object, &track);
+    if (!movie || !track)
+        return;
+    m_target = movie;
+    m_track = track;
+    m_position = object->ple_StartZeit;
+}
+
+void RefreshSmartPreviewObject(PlayListEntry* object)
+{
+    if (g_preview)
+        g_preview->Refresh(object);
 }
 
 CSmartPreviewObject* GetSmartPreviewObject()

@@ -68,6 +68,9 @@ public:
     // The object inserted for real, or null.
     PlayListEntry* InsertFile(const char* path, bool adaptToHarmony);
     bool OnKey(unsigned key, ProjektInfo* project);
+    // The preview's object was dragged: the preview goes on from its new
+    // track and start, where a commit then puts the file.
+    void Refresh(PlayListEntry* object);
     ProjektInfo* Target() const { return m_target; }
     ProjektInfo* Loaded() const { return m_loaded; }
     bool StartedPlayback() const { return m_startedPlayback; }
@@ -115,3 +118,5 @@ private:
 
 CSmartPreviewObject* GetSmartPreviewObject();
 void DeleteSmartPreviewObject();
+// The open smart preview follows its dragged object; nothing without one.
+void RefreshSmartPreviewObject(PlayListEntry* object);

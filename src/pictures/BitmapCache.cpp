@@ -114,9 +114,6 @@ std::shared_ptr<CachedPicture> GetTitleBitmapFromCache(PlayListEntry* title, SIZ
     // A still picture without a title record shows its file.
     if (!title->ple_pTitleData)
         return Load(source, 0);
-    // A still picture without a title record shows its file.
-    if (!title->ple_pTitleData)
-        return Load(source, 0);
     Cache& cache = TheCache();
     const std::string key = KeyOf(source);
     {

@@ -69,10 +69,28 @@ __attribute__((target("avx2"))) int32_t AlphaBlend24Avx2(BYTE* d, const BYTE* s,
     // At full weight, alpha 255 gives the source byte exactly and alpha 0
     // the destination's: runs of either are copied or left alone.
     const bool fullWeight = j == WeightFactor(256);
+    const __m256i opaque = _mm256_set1_epi8(-1);
     int32_t p = 0;
     for (; p + 8 <= pixels; p += 8) {
         BYTE* dp = d + 3 * p;
         const BYTE* sp = s + 3 * p;
+        // Thirty-two pixels with no alpha, or all of full alpha, at once:
+        // the gaps between a title's letters and their insides.
+        while (p + 32 <= pixels) {
+            const __m256i run = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + p));
+            if (_mm256_testz_si256(run, run)) {
+                p += 32;
+            } else if (fullWeight && _mm256_movemask_epi8(_mm256_cmpeq_epi8(run, opaque)) == -1) {
+                std::memcpy(d + 3 * p, s + 3 * p, 96);
+                p += 32;
+            } else {
+                break;
+            }
+            dp = d + 3 * p;
+            sp = s + 3 * p;
+        }
+        if (p + 8 > pixels)
+            break;
         uint64_t alphas;
         std::memcpy(&alphas, a + p, sizeof alphas);
         if (alphas == 0)
@@ -96,8 +114,67 @@ __attribute__((target("avx2"))) int32_t AlphaBlend24Avx2(BYTE* d, const BYTE* s,
     }
     return p;
 }
+
+// At full weight (j = 65793) the mix of a byte equals the rounded division
+// of S = a s + (255 - a) d by 255, (S + 128 + ((S + 128) >> 8)) >> 8, found
+// equal for every a, s and d; S stays below 2^16, so sixteen pixels go in
+// three vectors of 16-bit lanes. Returns the pixels done.
+__attribute__((target("avx2"))) int32_t AlphaBlend24FullAvx2(BYTE* d, const BYTE* s, const BYTE* a, int32_t pixels)
+{
+    // Each third of the 48 colour bytes with its pixels' alphas.
+    const __m128i spread[3] = {_mm_setr_epi8(0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5),
+                               _mm_setr_epi8(5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10),
+                               _mm_setr_epi8(10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15)};
+    const __m256i full = _mm256_set1_epi16(255), half = _mm256_set1_epi16(128);
+    int32_t p = 0;
+    for (; p + 16 <= pixels; p += 16) {
+        BYTE* dp = d + 3 * p;
+        const BYTE* sp = s + 3 * p;
+        const __m128i alphas = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + p));
+        if (_mm_testz_si128(alphas, alphas))
+            continue;
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(alphas, _mm_set1_epi8(-1))) == 0xFFFF) {
+            std::memcpy(dp, sp, 48);
+            continue;
+        }
+        __m256i r[3];
+        for (int i = 0; i < 3; ++i) {
+            const __m256i av = _mm256_cvtepu8_epi16(_mm_shuffle_epi8(alphas, spread[i]));
+            const __m256i sv = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sp + 16 * i)));
+            const __m256i dv = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(dp + 16 * i)));
+            const __m256i sum = _mm256_add_epi16(
+                _mm256_add_epi16(_mm256_mullo_epi16(av, sv), _mm256_mullo_epi16(_mm256_sub_epi16(full, av), dv)), half);
+            r[i] = _mm256_srli_epi16(_mm256_add_epi16(sum, _mm256_srli_epi16(sum, 8)), 8);
+        }
+        // packus takes each 128-bit half on its own: put the quarters back in order.
+        const __m256i first = _mm256_permute4x64_epi64(_mm256_packus_epi16(r[0], r[1]), 0xD8);
+        const __m256i last = _mm256_permute4x64_epi64(_mm256_packus_epi16(r[2], r[2]), 0xD8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dp), first);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dp + 32), _mm256_castsi256_si128(last));
+    }
+    return p;
+}
 #endif
 
+} // namespace
+
+namespace {
+#if defined(TEV_AVX2_DISPATCH)
+// The zero bytes at the two ends of [from, to), thirty-two at a time.
+__attribute__((target("avx2"))) void ZeroEnds32(const BYTE* a, int32_t* from, int32_t* to)
+{
+    for (; *from + 32 <= *to; *from += 32) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + *from));
+        if (!_mm256_testz_si256(v, v))
+            break;
+    }
+    for (; *to - 32 >= *from; *to -= 32) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + *to - 32));
+        if (!_mm256_testz_si256(v, v))
+            break;
+    }
+}
+#endif
 } // namespace
 
 void OpaqueSpan(const BYTE* a, int32_t pixels, int32_t* first, int32_t* end)
@@ -108,6 +185,11 @@ void OpaqueSpan(const BYTE* a, int32_t pixels, int32_t* first, int32_t* end)
         return word == 0;
     };
     int32_t from = 0, to = pixels;
+#if defined(TEV_AVX2_DISPATCH)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2)
+        ZeroEnds32(a, &from, &to);
+#endif
     while (from + 8 <= to && zeroWord(from))
         from += 8;
     while (from < to && a[from] == 0)
@@ -135,8 +217,11 @@ void VectorAlphaBlend24(BYTE* d, const BYTE* s, const BYTE* a, int32_t pixels, u
     int32_t done = 0;
 #if defined(TEV_AVX2_DISPATCH)
     static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2)
-        done = AlphaBlend24Avx2(d, s, a, pixels, j);
+    if (avx2) {
+        if (j == WeightFactor(256))
+            done = AlphaBlend24FullAvx2(d, s, a, pixels);
+        done += AlphaBlend24Avx2(d + 3 * done, s + 3 * done, a + done, pixels - done, j);
+    }
 #endif
     AlphaBlendPixels24(d, s, a, done, pixels, j);
 }

@@ -97,12 +97,8 @@ void DeleteObjectsOrCurvePoints(ProjektInfo* project)
         return;
     if (DeleteSelectedCurvePointsOf(project))
         return;
-    if (RemoveObjectsBySelection(project, 1) > 0) {
-        UpdateCrossfadeFlags(project, true);
-        MarkProjektChanged(project, __FILE__, __LINE__);
-        RedrawArrangement(project);
-        CreateUndoProjekt(project);
-    }
+    // The removal takes its own undo copy: one Ctrl+Z brings the objects back.
+    (void)RemoveObjectsBySelection(project, 1);
     UpdateProjektEndAndRange(project, 0, 1, 1);
 }
 

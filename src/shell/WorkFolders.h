@@ -4,6 +4,7 @@
 // folder is kept whole, however long: a path is never cut to fit a slot.
 #pragma once
 
+#include "platform/win32/Errors.h"
 #include "platform/win32/Types.h"
 
 #include <string>
@@ -48,3 +49,25 @@ std::string GetTempReplayPath(const char* suffix);
 // folder.
 std::string GetLastExportFile();
 void SetLastExportFile(const char* path);
+
+// The project folder set to a folder while it lives (a load that finds
+// relative names there); the one before comes back however the load ends.
+class ProjectFolderScope {
+public:
+    explicit ProjectFolderScope(const char* folder)
+    {
+        m_held = SUCCEEDED(GetPathSettingStr(kWorkFolderProjects, nullptr, &m_old, 0));
+        SetPathSetting(kWorkFolderProjects, nullptr, folder, 0);
+    }
+    ~ProjectFolderScope()
+    {
+        if (m_held)
+            SetPathSetting(kWorkFolderProjects, nullptr, m_old.c_str(), 0);
+    }
+    ProjectFolderScope(const ProjectFolderScope&) = delete;
+    ProjectFolderScope& operator=(const ProjectFolderScope&) = delete;
+
+private:
+    bool m_held = false;
+    std::string m_old;
+};

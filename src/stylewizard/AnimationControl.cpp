@@ -2,17 +2,24 @@
 
 #include "import/ImportInterfaces.h"
 #include "import/MediaFileReader.h"
+#include "pictures/DibToolkit.h"
 #include "pictures/VideoFrameInfo.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/mfc/DC.h"
 #include "platform/user/Window.h"
+#include "platform/win32/Vectorise.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <unistd.h>
+
+#if defined(TEV_AVX2_DISPATCH)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -33,6 +40,81 @@ const BYTE* DibPixels(const BITMAPINFOHEADER* dib)
     if (colours == 0 && dib->biBitCount <= 8)
         colours = 1u << dib->biBitCount;
     return reinterpret_cast<const BYTE*>(dib) + dib->biSize + colours * sizeof(RGBQUAD);
+}
+
+// A 24-bit pixel as the word a 32-bit bitmap holds for it: blue in the low
+// byte, no alpha.
+uint32_t Word24(const BYTE* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16; }
+
+// n pixels of a 24-bit row as 32-bit words, each of the key colour replaced
+// by the word under it.
+void KeyedRowScalar(const BYTE* from, const uint32_t* under, uint32_t* to, int n, uint32_t key)
+{
+    for (int i = 0; i < n; ++i, from += 3) {
+        const uint32_t word = Word24(from);
+        to[i] = word == key ? under[i] : word;
+    }
+}
+
+#if defined(TEV_AVX2_DISPATCH)
+// Eight pixels a step, spread from two loads of twelve bytes (so the last
+// step stops two pixels short of the row's end, never reading past it).
+__attribute__((target("avx2"))) void KeyedRowAvx2(const BYTE* from, const uint32_t* under, uint32_t* to, int n,
+                                                  uint32_t key)
+{
+    const __m256i spread = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 0, 1, 2, -1, 3, 4, 5,
+                                            -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m256i wanted = _mm256_set1_epi32(int(key));
+    int i = 0;
+    for (; i + 10 <= n; i += 8, from += 24) {
+        const __m256i bytes = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(from + 12),
+                                                  reinterpret_cast<const __m128i*>(from));
+        const __m256i words = _mm256_shuffle_epi8(bytes, spread);
+        const __m256i keyed = _mm256_cmpeq_epi32(words, wanted);
+        const __m256i below = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(under + i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i), _mm256_blendv_epi8(words, below, keyed));
+    }
+    KeyedRowScalar(from, under + i, to + i, n - i, key);
+}
+#endif
+
+void KeyedRow(const BYTE* from, const uint32_t* under, uint32_t* to, int n, uint32_t key)
+{
+#if defined(TEV_AVX2_DISPATCH)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) {
+        KeyedRowAvx2(from, under, to, n, key);
+        return;
+    }
+#endif
+    KeyedRowScalar(from, under, to, n, key);
+}
+
+// What one keyed paint lays into the window: the copy of the parent, and
+// over it the frame's pixels (unscaled, at x0, y0) without its key colour.
+struct KeyedPaint {
+    const BYTE* frameTop;
+    ptrdiff_t framePitch; // negative for a bottom-up frame
+    int x0, y0, width, height;
+    const uint32_t* background;
+    int backgroundWidth;
+    uint32_t key;
+};
+
+void WriteKeyedRun(void* context, uint32_t* pixels, int x, int y, int count)
+{
+    const KeyedPaint& p = *static_cast<const KeyedPaint*>(context);
+    const uint32_t* under = p.background + ptrdiff_t(y) * p.backgroundWidth + x;
+    if (y < p.y0 || y >= p.y0 + p.height) {
+        std::memcpy(pixels, under, size_t(count) * 4);
+        return;
+    }
+    // Before the picture, the picture, after it.
+    const int from = std::clamp(p.x0, x, x + count), to = std::clamp(p.x0 + p.width, from, x + count);
+    std::memcpy(pixels, under, size_t(from - x) * 4);
+    KeyedRow(p.frameTop + (y - p.y0) * p.framePitch + ptrdiff_t(from - p.x0) * 3, under + (from - x),
+             pixels + (from - x), to - from, p.key);
+    std::memcpy(pixels + (to - x), under + (to - x), size_t(x + count - to) * 4);
 }
 
 } // namespace
@@ -221,6 +303,8 @@ void CAVICtrl::OnPaint()
     const int w = client.Width(), h = client.Height();
     const HDC target = paint.m_hDC;
     const int pw = m_pictureWidth, ph = m_pictureHeight;
+    if (PaintKeyedFrame(target, frame, w, h))
+        return;
     if (!HoldPicture(target, pw, ph))
         return;
     StretchDIBits(m_picture, 0, 0, pw, ph, 0, 0, frame->biWidth, std::abs(frame->biHeight), DibPixels(frame),
@@ -234,6 +318,31 @@ void CAVICtrl::OnPaint()
         PatBlt(target, 0, 0, w, h, BLACKNESS);
     TransparentBlt(target, client.left + m_offsetX, client.top + m_offsetY, pw, ph, m_picture, 0, 0, pw, ph,
                    m_transparent);
+}
+
+bool CAVICtrl::PaintKeyedFrame(HDC target, const BITMAPINFOHEADER* frame, int width, int height)
+{
+    // An unscaled 24-bit frame is laid over the parent's copy in one pass,
+    // straight from the frame's rows.
+    if (!m_backgroundBits || m_backgroundWidth != width || m_backgroundHeight != height || frame->biBitCount != 24 ||
+        frame->biCompression != BI_RGB || frame->biWidth != m_pictureWidth ||
+        std::abs(frame->biHeight) != m_pictureHeight)
+        return false;
+    const ptrdiff_t pitch = ((ptrdiff_t(frame->biWidth) * 24 + 31) / 32) * 4;
+    const BYTE* pixels = DibPixels(frame);
+    KeyedPaint paint{};
+    paint.frameTop = frame->biHeight > 0 ? pixels + (m_pictureHeight - 1) * pitch : pixels;
+    paint.framePitch = frame->biHeight > 0 ? -pitch : pitch;
+    paint.x0 = m_offsetX;
+    paint.y0 = m_offsetY;
+    paint.width = m_pictureWidth;
+    paint.height = m_pictureHeight;
+    paint.background = m_backgroundBits;
+    paint.backgroundWidth = m_backgroundWidth;
+    paint.key = uint32_t(GetBValue(m_transparent)) | uint32_t(GetGValue(m_transparent)) << 8 |
+                uint32_t(GetRValue(m_transparent)) << 16;
+    const RECT area{0, 0, width, height};
+    return GdiWritePixels(target, &area, &WriteKeyedRun, &paint);
 }
 
 bool CAVICtrl::HoldPicture(HDC like, int width, int height)
@@ -297,9 +406,7 @@ void CAVICtrl::TakeParentBackground()
     CRect client;
     GetClientRect(&client);
     const HDC parentDc = ::GetDC(parent->GetSafeHwnd());
-    m_background = CreateCompatibleDC(parentDc);
-    m_backgroundBitmap = CreateCompatibleBitmap(parentDc, client.Width(), client.Height());
-    m_previousBitmap = SelectObject(m_background, m_backgroundBitmap);
+    HoldBackground(parentDc, client.Width(), client.Height());
     BitBlt(m_background, 0, 0, client.Width(), client.Height(), parentDc, window.left, window.top, SRCCOPY);
     ::ReleaseDC(parent->GetSafeHwnd(), parentDc);
 }
@@ -310,12 +417,25 @@ void CAVICtrl::FillWindowBackground()
     GetClientRect(&client);
     if (!m_background) {
         const HDC dc = ::GetDC(GetSafeHwnd());
-        m_background = CreateCompatibleDC(dc);
-        m_backgroundBitmap = CreateCompatibleBitmap(dc, client.Width(), client.Height());
-        m_previousBitmap = SelectObject(m_background, m_backgroundBitmap);
+        HoldBackground(dc, client.Width(), client.Height());
         ::ReleaseDC(GetSafeHwnd(), dc);
     }
     FillRect(m_background, &client, GetSysColorBrush(COLOR_WINDOW));
+}
+
+void CAVICtrl::HoldBackground(HDC like, int width, int height)
+{
+    // A 32-bit top-down section, whose words the keyed paint reads.
+    BITMAPINFO info{};
+    InitDibHeader(&info.bmiHeader, width, -height, 32);
+    void* bits = nullptr;
+    m_background = CreateCompatibleDC(like);
+    m_backgroundBitmap = width > 0 && height > 0 ? CreateDIBSection(like, &info, DIB_RGB_COLORS, &bits, nullptr, 0)
+                                                 : CreateCompatibleBitmap(like, width, height);
+    m_previousBitmap = SelectObject(m_background, m_backgroundBitmap);
+    m_backgroundBits = static_cast<const uint32_t*>(bits);
+    m_backgroundWidth = width;
+    m_backgroundHeight = height;
 }
 
 void CAVICtrl::ReleaseBackground()
@@ -328,6 +448,8 @@ void CAVICtrl::ReleaseBackground()
     m_background = nullptr;
     m_backgroundBitmap = nullptr;
     m_previousBitmap = nullptr;
+    m_backgroundBits = nullptr;
+    m_backgroundWidth = m_backgroundHeight = 0;
 }
 
 void CAVICtrl::OnTimer(UINT_PTR id)

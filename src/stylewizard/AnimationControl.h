@@ -63,7 +63,12 @@ private:
     const BITMAPINFOHEADER* Frame(uint32_t index) const;
     void TakeParentBackground();
     void FillWindowBackground();
+    // The copy of what lies under the window, a section of width x height.
+    void HoldBackground(HDC like, int width, int height);
     void ReleaseBackground();
+    // An unscaled 24-bit frame laid over the background in one pass; false
+    // (nothing painted) for other frames and targets.
+    bool PaintKeyedFrame(HDC target, const BITMAPINFOHEADER* frame, int width, int height);
     // The frame's picture at its painted size, in a memory DC kept between paints.
     bool HoldPicture(HDC like, int width, int height);
     void ReleasePicture();
@@ -73,6 +78,8 @@ private:
     HDC m_background = nullptr;
     HBITMAP m_backgroundBitmap = nullptr;
     HGDIOBJ m_previousBitmap = nullptr;
+    const uint32_t* m_backgroundBits = nullptr;
+    int m_backgroundWidth = 0, m_backgroundHeight = 0;
     bool m_backgroundDirty = true;
     HDC m_picture = nullptr;
     HBITMAP m_pictureBitmap = nullptr;

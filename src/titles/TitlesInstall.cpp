@@ -10,6 +10,7 @@
 #include "titles/TitleInsertion.h"
 #include "titles/TitleRender.h"
 #include "titles/TitleSettings.h"
+#include "titles/TitleSettings.h"
 #include "titles/TitleText.h"
 #include "titles/TitleTextLines.h"
 
@@ -66,6 +67,7 @@ void InstallTitleServices()
     TitleServices& titles = GetTitleServices();
     titles.RescaleOldTitleFonts = &RescaleOldTitleFonts;
     titles.LoadTitleProjekt = &LoadTitleProjekt;
+    titles.LoadTitleFromFile = [](PlayListEntry* object) { return LoadTitleFromFile(object) == TitleLoad::Loaded; };
     titles.InsertTitleFromFile = &InsertTitleOnTrack;
     titles.InsertDefaultTitle = &InsertDefaultTitleAt;
     titles.UpdateTitleObjectBitmap = &FinishTitleEdit;
@@ -89,6 +91,7 @@ void RemoveTitleServices()
     TitleServices& titles = GetTitleServices();
     titles.RescaleOldTitleFonts = nullptr;
     titles.LoadTitleProjekt = nullptr;
+    titles.LoadTitleFromFile = nullptr;
     titles.InsertTitleFromFile = nullptr;
     titles.InsertDefaultTitle = nullptr;
     titles.UpdateTitleObjectBitmap = nullptr;

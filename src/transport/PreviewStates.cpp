@@ -70,7 +70,7 @@ bool DefaultMonitorPicturePreview(MonitorPicturePreview* preview)
 }
 bool DefaultShowPreviewPicture(ProjektInfo* project, int32_t position)
 {
-    return GetMonitorServices().ShowPreviewPictureInMonitor(project, position);
+    return GetMonitorServices().ShowPreviewPictureInMonitor(project, position, nullptr);
 }
 bool DefaultEscapeHeld()
 {

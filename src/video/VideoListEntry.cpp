@@ -641,6 +641,8 @@ HRESULT CVideoListEntry::RenderEntry(IZQVideoFrame** destination)
                                                                                : VFX_TARGET_SINGLE;
     if (onDevice)
         onDevice->Begin(begun, 0, GUID_NULL, 0, 0);
+    else if (MixRollFromPicture(destination, EngineRequestFlags() & VRQ_EFFECT_OPTIONS))
+        return S_OK;
     IZQVideoFrame* own = GetFrameForMix(EngineRequestFlags() & VRQ_EFFECT_OPTIONS);
     if (!own) {
         if (onDevice)
@@ -709,14 +711,25 @@ IZQVideoFrame* CVideoListEntry::GetFrameTimed(uint32_t readMode)
     if (!object)
         return nullptr;
     EffectTimerScope timer("CVideoListEntry::GetFrame", 0);
+    ResetMixType();
+    return GetFrameWithFX(readMode);
+}
+
+void CVideoListEntry::ResetMixType()
+{
     if ((mixLayer == 0 && !(flags & NeedsBackground)) || !(flags & AlphaAny)) {
         flags &= ~MixByAlpha;
         mixType = GetObjectMixType(object);
     }
-    return GetFrameWithFX(readMode);
 }
 
 IZQVideoFrame* CVideoListEntry::GetFrameWithFX(uint32_t readMode)
+{
+    IZQVideoFrame* f = GetPreparedFrame();
+    return f ? PlaceWithFX(f, readMode) : nullptr;
+}
+
+IZQVideoFrame* CVideoListEntry::GetPreparedFrame()
 {
     IZQVideoFrame* f = (ObjectMediaFlags(object) & PICTURE_KIND_MASK) ? GetPictureFrame() : GetSrcVideoFrame();
     if (!f)
@@ -727,8 +740,11 @@ IZQVideoFrame* CVideoListEntry::GetFrameWithFX(uint32_t readMode)
     else
         f = PrepareSourceFrame(
             SourceFrameRequest{f, effects, GetObjectPictureFlags(object), query, object, localPosition, Allocator()});
-    if (!f)
-        return nullptr;
+    return f;
+}
+
+IZQVideoFrame* CVideoListEntry::PlaceWithFX(IZQVideoFrame* f, uint32_t readMode)
+{
     (void)ResizePosRotate(&f);
     (void)DoFX(&f, readMode);
     // A still picture's level travels in its mix weight; only its fade is drawn into it.
@@ -1128,22 +1144,14 @@ HRESULT CVideoListEntry::ResizePosRotateCPU(IZQVideoFrame* destination, IZQVideo
     const SIZE work = LimitWorkSize(sourceSize);
     const int quarter = RotationCode(object ? object->ple_PictureFlags : 0);
     const VideoFrameInfo& request = EngineRequest();
-    COLORREF fill = source->GetAlphaFormat() ? 0 : static_cast<COLORREF>(GetObjectFillColour(object, 256));
-    if (IsEffectActiveOn(object, track, FX_COLOR_BACKGROUND))
-        fill = static_cast<COLORREF>(SFXGetValue(object, FX_COLOR_BACKGROUND));
+    const COLORREF fill = PlacementFill(source);
     // A rolling still picture whose work picture would be copied into the
     // frame unmoved and unscaled (no affine map), spanning it along the roll,
     // rolls straight into the frame: the rest of the frame is cleared as the
     // work picture's would be, with no fill before it and no copy after.
-    RollPlace straight;
-    const bool rollsStraight = IsStillPicture(object) && fill == 0 && dst.HasAlpha() && srcAlphaHeader &&
-                               srcAlphaHeader == source->GetAlphaFormat() && work.cx == sourceSize.cx &&
-                               work.cy == sourceSize.cy && !Has3DPlacement() && !(flags & RotationZ) && !quarter &&
-                               (!(geometryFlags & MSF_AFFINE) ||
-                                (geometryFlags & (MSF_SUBPIXEL_SAME_SIZE | MSF_HIGH_QUALITY))) &&
-                               PlaceOnRoll(object, EnginePosition(), request.width, request.height, sourceSize.cx,
-                                           sourceSize.cy, &straight) &&
-                               RollLandsUnmoved(straight, object->ple_TitleMotion, placementRect, destRect);
+    POINT rollAt{};
+    const bool rollsStraight = dst.HasAlpha() && srcAlphaHeader && srcAlphaHeader == source->GetAlphaFormat() &&
+                               RollsStraight(source, fill, &rollAt);
     if (!(flags & Warp) && !rollsStraight) {
         if (dst.HasAlpha())
             FillDibBytes(dst.alphaHeader, dst.alphaBits, 0, nullptr);
@@ -1179,8 +1187,7 @@ HRESULT CVideoListEntry::ResizePosRotateCPU(IZQVideoFrame* destination, IZQVideo
     const SIZE frameSize{request.width, request.height};
     const double aspect = request.GetAspectRatio();
     if (rollsStraight) {
-        DrawOnRoll(dst, RECT{0, 0, frameSize.cx, frameSize.cy}, src, placementRect.left + straight.left,
-                   placementRect.top + straight.top, object->ple_TitleMotion);
+        DrawOnRoll(dst, RECT{0, 0, frameSize.cx, frameSize.cy}, src, rollAt.x, rollAt.y, object->ple_TitleMotion);
     } else if (Has3DPlacement()) {
         Quad quad = GetObjectDestCorners(object, EnginePosition(), frameSize, aspect, destRect);
         if (quarter) {
@@ -1211,6 +1218,105 @@ HRESULT CVideoListEntry::ResizePosRotateCPU(IZQVideoFrame* destination, IZQVideo
     SafeRelease(generated);
     source->Release();
     return S_OK;
+}
+
+COLORREF CVideoListEntry::PlacementFill(IZQVideoFrame* source) const
+{
+    COLORREF fill = source->GetAlphaFormat() ? 0 : static_cast<COLORREF>(GetObjectFillColour(object, 256));
+    if (IsEffectActiveOn(object, track, FX_COLOR_BACKGROUND))
+        fill = static_cast<COLORREF>(SFXGetValue(object, FX_COLOR_BACKGROUND));
+    return fill;
+}
+
+bool CVideoListEntry::RollsStraight(IZQVideoFrame* source, COLORREF fill, POINT* at) const
+{
+    const SIZE sourceSize = source->GetFrameSize();
+    const SIZE work = LimitWorkSize(sourceSize);
+    const VideoFrameInfo& request = EngineRequest();
+    RollPlace straight;
+    if (!IsStillPicture(object) || fill != 0 || work.cx != sourceSize.cx || work.cy != sourceSize.cy ||
+        Has3DPlacement() || (flags & RotationZ) || RotationCode(object ? object->ple_PictureFlags : 0) ||
+        ((geometryFlags & MSF_AFFINE) && !(geometryFlags & (MSF_SUBPIXEL_SAME_SIZE | MSF_HIGH_QUALITY))) ||
+        !PlaceOnRoll(object, EnginePosition(), request.width, request.height, sourceSize.cx, sourceSize.cy,
+                     &straight) ||
+        !RollLandsUnmoved(straight, object->ple_TitleMotion, placementRect, destRect))
+        return false;
+    *at = POINT{placementRect.left + straight.left, placementRect.top + straight.top};
+    return true;
+}
+
+bool CVideoListEntry::MixRollFromPicture(IZQVideoFrame** destination, uint32_t readMode)
+{
+    const BITMAPINFOHEADER* dh = *destination ? (*destination)->GetFormat() : nullptr;
+    // The mix takes only 24-bit destinations (VideoMixPrimitive).
+    const bool rgb24 = dh && dh->biBitCount == 24 && dh->biCompression == BI_RGB && dh->biWidth > 0 && dh->biHeight;
+    if (!prepared || frame || gpuFlags || !rgb24 || !(*destination)->GetBits() || !object || !IsStillPicture(object) ||
+        !(ObjectMediaFlags(object) & PICTURE_KIND_MASK) ||
+        !(object->ple_TitleMotion & (PLE_ROLL_HORIZONTAL | PLE_ROLL_VERTICAL)) || !(flags & Layered))
+        return false;
+    // The road up to the placement, as GetFrameTimed takes it.
+    EffectTimerScope timer("CVideoListEntry::GetFrame", 0);
+    ResetMixType();
+    IZQVideoFrame* f = GetPreparedFrame();
+    if (!f)
+        return false;
+    const BITMAPINFOHEADER* sh = f->GetFormat();
+    const BITMAPINFOHEADER* ah = f->GetAlphaFormat();
+    const SIZE size = f->GetFrameSize();
+    POINT at{};
+    // The placement's own alpha and mix type (ResizePosRotateCPU) and what
+    // the road does after it: no effect pass, no fade drawn into the frame
+    // (a picture mixed by its alpha fades through the mix weight).
+    bool straight = sh && sh->biCompression == BI_RGB && sh->biBitCount == 24 && ah && ah->biBitCount == 8 &&
+                    f->GetBits() && f->GetAlphaBits() && size.cx > 0 && size.cy > 0;
+    if (straight) {
+        mixType = 1;
+        flags |= MixByAlpha;
+        if (geometryFlags & MSF_PREMULTIPLIED)
+            flags |= FadeWithAlpha;
+        uint32_t requestFlags = readMode;
+        CEffFlags leftOut = EMPTY_EFFECT_SET;
+        uint32_t mode = 0;
+        straight = !(flags & FadeWithAlpha) && RollsStraight(f, PlacementFill(f), &at) &&
+                   !NeedsFxWork(&requestFlags, &leftOut, &mode);
+    }
+    if (!straight) {
+        frame = PlaceWithFX(f, readMode);
+        return false;
+    }
+    // The placed frame would hold the picture at `at` and nothing (alpha 0,
+    // which leaves the destination as it is) elsewhere, its rectangle the
+    // output's; the mix (MixWithDst) takes the part that the picture covers.
+    const VideoFrameInfo placed = DstVideoFrameInfo(MEDIASUBTYPE_RGB24);
+    RECT shown{0, 0, placed.width, placed.height};
+    IntersectRect(&shown, &shown, &outputRect);
+    const RECT whole{0, 0, dh->biWidth, DibHeight(dh)};
+    RECT region{};
+    if (IntersectRect(&region, &shown, &whole)) {
+        if ((*destination)->GetFlags()) {
+            IZQVideoFrame* copy = CopyFrameForWrite(*destination, Allocator(), kSource, __LINE__);
+            if (!copy) {
+                f->Release();
+                return true;
+            }
+            (*destination)->Release();
+            *destination = copy;
+        }
+        const RECT picture{at.x, at.y, at.x + size.cx, at.y + size.cy};
+        RECT covered{};
+        if (IntersectRect(&covered, &picture, &region)) {
+            RECT from = covered;
+            OffsetRect(&from, -at.x, -at.y);
+            (void)AlphaMix((*destination)->GetFormat(), (*destination)->GetBits(), &covered, f->GetFormat(),
+                           f->GetBits(), &from, f->GetAlphaFormat(), f->GetAlphaBits(), fadeWeight, 256, false);
+        }
+        const RECT before = (*destination)->GetRect();
+        RECT united{};
+        UnionRect(&united, &before, &shown);
+        (*destination)->SetRect(&united);
+    }
+    f->Release();
+    return true;
 }
 
 HRESULT RollStillPicture(PlayListEntry* object, int32_t position, int32_t outputWidth, int32_t outputHeight,
@@ -1277,25 +1383,32 @@ IZQVideoFrame* CopyToNewDstVideoFrame(CVideoListEntry* entry, IZQVideoFrame* fra
     return copy;
 }
 
+bool CVideoListEntry::NeedsFxWork(uint32_t* requestFlags, CEffFlags* leftOut, uint32_t* mode) const
+{
+    *requestFlags |= 1;
+    *leftOut = EMPTY_EFFECT_SET;
+    if (!IsEffectActiveOn(object, track, FX_ANTIFLIMMER) || !AntiFlickerWanted(object) || (*requestFlags & 4)) {
+        leftOut->Set(FX_ANTIFLIMMER);
+        *requestFlags &= ~4u;
+    }
+    *mode = 0;
+    if ((mixLayer > 0 || (flags & NeedsBackground)) && (flags & (AlphaBorder | AlphaKey)) &&
+        !(flags & (StillFrame | AlphaShape)))
+        *mode |= 1;
+    if (flags & Warp)
+        *mode |= 2;
+    return NeedsVideoFxPass(object, track, *leftOut, *requestFlags) || (*mode & 1);
+}
+
 HRESULT CVideoListEntry::DoFX(IZQVideoFrame** f, uint32_t requestFlags)
 {
     if (!*f || !(*f)->GetFormat())
         return E_INVALIDARG;
     if (device && (gpuFlags & GpuAllEffects))
         return DoFXGpu(f);
-    requestFlags |= 1;
     CEffFlags leftOut = EMPTY_EFFECT_SET;
-    if (!IsEffectActiveOn(object, track, FX_ANTIFLIMMER) || !AntiFlickerWanted(object) || (requestFlags & 4)) {
-        leftOut.Set(FX_ANTIFLIMMER);
-        requestFlags &= ~4u;
-    }
     uint32_t mode = 0;
-    if ((mixLayer > 0 || (flags & NeedsBackground)) && (flags & (AlphaBorder | AlphaKey)) &&
-        !(flags & (StillFrame | AlphaShape)))
-        mode |= 1;
-    if (flags & Warp)
-        mode |= 2;
-    if (!NeedsVideoFxPass(object, track, leftOut, requestFlags) && !(mode & 1))
+    if (!NeedsFxWork(&requestFlags, &leftOut, &mode))
         return S_OK;
     // A frame the effects leave alone is not copied for them; one whose
     // hidden plane the mix reads is, to show the plane.

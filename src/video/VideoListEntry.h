@@ -174,7 +174,27 @@ public:
 
 private:
     IZQVideoFrame* GetFrameTimed(uint32_t readMode);
+    // The mix type and alpha bit as a frame's road starts them.
+    void ResetMixType();
     IZQVideoFrame* GetFrameWithFX(uint32_t readMode);
+    // The road's two halves: the source frame read and prepared, then placed
+    // with its effects and fade.
+    IZQVideoFrame* GetPreparedFrame();
+    IZQVideoFrame* PlaceWithFX(IZQVideoFrame* f, uint32_t readMode);
+    // A rolling still picture whose road would only copy it whole-pixel into
+    // an empty frame and mix that by its alpha is mixed onto the destination
+    // straight from its own picture, with the same pixels; false when the
+    // road is taken (its frame then made, unless the source had none).
+    bool MixRollFromPicture(IZQVideoFrame** destination, uint32_t readMode);
+    // The colour the placement clears a source's frame to.
+    COLORREF PlacementFill(IZQVideoFrame* source) const;
+    // Whether a still picture of the source's size rolls straight into the
+    // frame (unmoved and unscaled, spanning it along the roll), and where its
+    // top-left corner goes.
+    bool RollsStraight(IZQVideoFrame* source, COLORREF fill, POINT* at) const;
+    // Whether the effect pass has work: DoFX's request flags, effects left
+    // out and mode, worked out from the request.
+    bool NeedsFxWork(uint32_t* requestFlags, CEffFlags* leftOut, uint32_t* mode) const;
     IZQVideoFrame* GetSrcVideoFrame();
     HRESULT GetFromDynamicCache(IZQVideoFrame** frame);
     HRESULT RequestFromDynamicCache();

@@ -8,6 +8,7 @@
 #include "audiofx/TempoSettings.h"
 #include "model/StretchPositions.h"
 #include "listeners/ProgramNotify.h"
+#include "listeners/MusicServices.h"
 #include "listeners/ViewServices.h"
 #include "listeners/EffectPageServices.h"
 #include "views/RangeCursor.h"
@@ -41,6 +42,7 @@
 #include "views/ObjectHandles.h"
 #include "views/PositionMapping.h"
 #include "views/RedrawMarks.h"
+#include "views/SkinPieces.h"
 #include "views/Snapping.h"
 #include "views/TemporaryPlayback.h"
 #include "views/TimeRuler.h"
@@ -172,6 +174,18 @@ bool OnHandle(const ObjectHandles& handles, ObjectHandle h, const TrackViewRect*
     return handles.Has(h) && PtInRectInclusive(handles.rects[h], x - strip->tv_X, y - strip->tv_Top);
 }
 
+// The storyboard's slot before the track's first slide: the transition area
+// after the slide, one slot further left, where the intro's tile is drawn.
+bool OnFrontSlot(const ObjectHandles& handles, PlayListEntry* o, ProjektInfo* p, const TrackViewRect* strip, int32_t x,
+                 int32_t y)
+{
+    if (!IsStoryboard(p) || GetPrevTrackObject(o) || !handles.Has(HANDLE_TRANSITION_LEFT))
+        return false;
+    RECT r = handles.rects[HANDLE_TRANSITION_LEFT];
+    OffsetRect(&r, -GetStoryboardSlideWidth(true), 0);
+    return PtInRectInclusive(r, x - strip->tv_X, y - strip->tv_Top);
+}
+
 // The curve handler takes a press on a point of an object's edited curve and
 // stays active until the release.
 bool PressCurveHandler(ProjektInfo* p, int32_t x, int32_t y, uint32_t keys)
@@ -221,6 +235,7 @@ struct Press {
 constexpr UINT IDR_MENU_TRANSITIONS = 987;
 constexpr UINT IDR_MENU_TRANSITIONS_INTRO = 1009;
 constexpr UINT IDR_MENU_TRANSITIONS_END = 1010;
+constexpr UINT IDR_MENU_TRANSITIONS_ARR = 4397;
 constexpr UINT IDR_POPUPMENU_AVI_DISC = 1011;
 constexpr UINT IDR_AUDIO_OBJECT_MENU = 1013;
 constexpr UINT IDR_OBJECT_SETTINGS_MENU = 920;
@@ -241,22 +256,24 @@ void MarkObjectAndPrevForRedraw(ProjektInfo* p, PlayListEntry* o)
 // transition before it (the intro before a track's first object) or after
 // it (after the track's last object). The menu's commands read the marks
 // to know where the transition goes.
-UINT PressTransitionArea(ProjektInfo* p, PlayListEntry* o, bool afterObject)
+UINT PressTransitionArea(ProjektInfo* p, SampleInfo* track, PlayListEntry* o, bool afterObject, bool frontSlot)
 {
     ClearSelectionGetLastSelected(p, o);
     o->ple_Flags3 &= ~PLE3_INTRO_TRANSITION;
     o->ple_Flags4 &= ~PLE4_END_TRANSITION;
     const bool storyboard = IsStoryboard(p);
+    if (frontSlot) {
+        o->ple_Flags3 |= PLE3_INTRO_TRANSITION;
+        return IDR_MENU_TRANSITIONS_INTRO;
+    }
     if (afterObject && !GetNextTrackObject(o)) {
         if (!storyboard)
             o->ple_Flags4 |= PLE4_END_TRANSITION;
         return IDR_MENU_TRANSITIONS_END;
     }
     if (GetPrevTrackObject(o) || storyboard) {
-        // No track keeps the arranger's own transition mark, so the
-        // arranger shows the storyboard's menu too.
         MarkObjectAndPrevForRedraw(p, o);
-        return IDR_MENU_TRANSITIONS;
+        return storyboard || !track->si_TransitionFlag ? IDR_MENU_TRANSITIONS : IDR_MENU_TRANSITIONS_ARR;
     }
     o->ple_Flags3 |= PLE3_INTRO_TRANSITION;
     return IDR_MENU_TRANSITIONS_INTRO;
@@ -306,9 +323,10 @@ Press PressObjectArea(ProjektInfo* p, PlayListEntry* o, TrackViewRect* strip, Sa
     const uint32_t media = ObjectMediaFlags(o);
     const bool generated = media & MF_EFFECT, picture = media & MF_PICTURE;
     const bool before = OnHandle(handles, HANDLE_TRANSITION_LEFT, strip, x, y);
-    if (before || OnHandle(handles, HANDLE_TRANSITION_RIGHT, strip, x, y)) {
+    const bool front = !before && OnFrontSlot(handles, o, p, strip, x, y);
+    if (before || front || OnHandle(handles, HANDLE_TRANSITION_RIGHT, strip, x, y)) {
         // The slide has one transition area, the one after it.
-        press.menu = PressTransitionArea(p, o, IsStoryboard(p) ? before : !before);
+        press.menu = PressTransitionArea(p, track, o, IsStoryboard(p) ? before : !before, front);
         press.action = PressAction::Menu;
         press.selectedAlone = true;
     } else if (picture && OnHandle(handles, HANDLE_SLIDE_ROTATE, strip, x, y)) {
@@ -727,6 +745,11 @@ void CommitDrag(ProjektInfo* p, int32_t x, int32_t y, uint32_t keys)
     PlayListEntry* grabbed = g_Drag.grabbed;
     if (!IsStoryboard(p))
         EndDragSelection(p, true);
+    // An object the smart preview laid in keeps the preview at its new place.
+    for (SampleInfo* t : TracksOf(p))
+        for (PlayListEntry* o : ObjectsOf(t))
+            if ((o->ple_Flags & (PLE_SELECTED | PLE_HIDDEN)) == (PLE_SELECTED | PLE_HIDDEN))
+                GetMusicServices().RefreshSmartPreviewObject(o);
     // The explorer takes note of a move dropped over it (takes are listed there).
     if (g_Drag.mode == DragMode::Move && IsPointOverExplorer(p, x, y))
         (void)QueryExplorerStateForProject(p);
@@ -806,7 +829,19 @@ IMouseHandler* GetObjectCurveMouseHandler()
 
 // ---- hit tests and selections ---------------------------------------------------------
 
-bool IsPointOnObject(PlayListEntry* o, const TrackViewRect* strip, ProjektInfo* p, SampleInfo*, int32_t x, int32_t y)
+namespace {
+
+// A transition of a generated source lying over the position.
+bool IsGeneratedTransitionOver(const PlayListEntry* o, int32_t position)
+{
+    return o && IsTransitionObject(o) && (ObjectMediaFlags(o) & MF_EFFECT) && o->ple_StartZeit <= position &&
+           position < o->ple_EndZeit;
+}
+
+} // namespace
+
+bool IsPointOnObject(PlayListEntry* o, const TrackViewRect* strip, ProjektInfo* p, SampleInfo* track, int32_t x,
+                     int32_t y, bool forDoubleClick)
 {
     if (!o || !strip)
         return false;
@@ -815,7 +850,17 @@ bool IsPointOnObject(PlayListEntry* o, const TrackViewRect* strip, ProjektInfo* 
     const int32_t position = ViewXToSample(x, *strip, p);
     int32_t from = o->ple_StartZeit, to = o->ple_TempEndZeit;
     GetViewServices().GetObjectDisplayExtent(p, o, &from, &to);
-    return from < position && position < to && y >= strip->tv_Top && y <= strip->tv_Top + strip->tv_Height;
+    if (from < position && position < to && y >= strip->tv_Top && y <= strip->tv_Top + strip->tv_Height)
+        return !forDoubleClick || !IsGeneratedTransitionOver(PrevEntry(o), position);
+    if (forDoubleClick && IsGeneratedTransitionOver(o, position))
+        return true;
+    if (!IsStoryboard(p) || !track)
+        return false;
+    // A slide's transition tile reaches into the next slot, and the first
+    // slide's area reaches into the slot before it.
+    ObjectHandles handles{};
+    ComputeObjectHandles(&handles, o, *strip, track, p);
+    return OnHandle(handles, HANDLE_TRANSITION_LEFT, strip, x, y) || OnFrontSlot(handles, o, p, strip, x, y);
 }
 
 bool IsPointOverExplorer(ProjektInfo* p, int32_t x, int32_t y)
@@ -828,14 +873,14 @@ bool IsPointOverExplorer(ProjektInfo* p, int32_t x, int32_t y)
     return GetExplorerServices().IsScreenPointOverExplorer(screen.x, screen.y);
 }
 
-PlayListEntry* FindPressedObject(ProjektInfo* p, int32_t x, int32_t y)
+PlayListEntry* FindPressedObject(ProjektInfo* p, int32_t x, int32_t y, bool forDoubleClick)
 {
     SampleInfo* track = nullptr;
     TrackViewRect* strip = p ? HitTestObject(p, x, y, &track) : nullptr;
     if (!strip || !track)
         return nullptr;
     for (auto* o = LastEntry<PlayListEntry>(&track->si_PlayListEntryList); o; o = PrevEntry(o))
-        if (IsPointOnObject(o, strip, p, track, x, y))
+        if (IsPointOnObject(o, strip, p, track, x, y, forDoubleClick))
             return o;
     return nullptr;
 }
@@ -1160,21 +1205,12 @@ void ResetStretchedTempo(ProjektInfo* p, PlayListEntry* o)
 
 } // namespace
 
-bool OnObjectDoubleClick(ProjektInfo* p, int32_t x, int32_t y, uint32_t)
+namespace {
+
+// What a double click on the object's areas does; whether it did anything.
+bool DoubleClickObjectArea(ProjektInfo* p, PlayListEntry* o, TrackViewRect* strip, SampleInfo* track, int32_t x,
+                           int32_t y)
 {
-    if (!p || IsCurrentMouseModeCommand(MOUSE_MODE_CONTEXT, p) || !(GetMouseModeWord() & kObjectEditing))
-        return false;
-    SampleInfo* track = nullptr;
-    TrackViewRect* strip = HitTestObject(p, x, y, &track);
-    if (!strip || !track)
-        return false;
-    PlayListEntry* o = FindPressedObject(p, x, y);
-    EndDrag();
-    ResetDragModes();
-    if (!o)
-        return false;
-    if (ResetPointAtMouse(p, track, strip, o, x, y))
-        return true;
     ObjectHandles handles{};
     ComputeObjectHandles(&handles, o, *strip, track, p);
     if (OnHandle(handles, HANDLE_VOLUME, strip, x, y) && ShowsPitchHandle(o, p)) {
@@ -1201,4 +1237,28 @@ bool OnObjectDoubleClick(ProjektInfo* p, int32_t x, int32_t y, uint32_t)
     MarkObjectForRedraw(o, p);
     CreateUndoProjekt(p);
     return true;
+}
+
+} // namespace
+
+bool OnObjectDoubleClick(ProjektInfo* p, int32_t x, int32_t y, uint32_t)
+{
+    if (!p || IsCurrentMouseModeCommand(MOUSE_MODE_CONTEXT, p) || !(GetMouseModeWord() & kObjectEditing))
+        return false;
+    SampleInfo* track = nullptr;
+    TrackViewRect* strip = HitTestObject(p, x, y, &track);
+    if (!strip || !track)
+        return false;
+    PlayListEntry* o = FindPressedObject(p, x, y, true);
+    EndDrag();
+    ResetDragModes();
+    if (!o)
+        return false;
+    if (ResetPointAtMouse(p, track, strip, o, x, y))
+        return true;
+    const bool done = DoubleClickObjectArea(p, o, strip, track, x, y);
+    // The arrangement's object dialog, when open, comes back on top of what
+    // the double click opened.
+    GetEffectPageServices().RaiseObjectDialogOf(p);
+    return done;
 }

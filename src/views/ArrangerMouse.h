@@ -48,13 +48,15 @@ bool IsRulerScrollActive();
 // Tempo factor 1.0 keeping the pitch, one undo step in its arrangement.
 void ResetObjectTempo(PlayListEntry* object, bool redraw);
 
-// The object a press at the point grabs: the last one on the track under
-// the point that the point lies on; null off the objects.
-PlayListEntry* FindPressedObject(ProjektInfo* project, int32_t x, int32_t y);
+// The object a press (or a double click) at the point grabs: the last one
+// on the track under the point that the point lies on; null off the objects.
+PlayListEntry* FindPressedObject(ProjektInfo* project, int32_t x, int32_t y, bool forDoubleClick = false);
 // The press lies on the object: strictly inside its displayed extent and
-// within the track's height.
+// within the track's height, or in the storyboard on the slide's transition
+// areas. A double click in an overlap goes to the generated transition
+// between the objects: it is on the transition, not on the object after it.
 bool IsPointOnObject(PlayListEntry* object, const TrackViewRect* viewTrack, ProjektInfo* project, SampleInfo* track,
-                     int32_t x, int32_t y);
+                     int32_t x, int32_t y, bool forDoubleClick = false);
 // The point of the project's view lies over the media explorer's pane.
 bool IsPointOverExplorer(ProjektInfo* project, int32_t x, int32_t y);
 // Shift click: every object inside the bounding box of the selection and

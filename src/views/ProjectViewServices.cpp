@@ -12,6 +12,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -49,6 +50,16 @@ TempoFromLength TempoOfLength(double x)
     if (x > 5 && x <= 10)
         return {RoundTempoToStep(16 * x), 4};
     return {-1, 0};
+}
+
+// The disc of the CD drive with the letter; empty when the letter names none.
+std::string CdDriveSource(char letter)
+{
+    const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+    for (const auto& [drive, source] : GetCdDriveSources())
+        if (upper && drive == upper)
+            return source;
+    return {};
 }
 
 } // namespace
@@ -138,18 +149,22 @@ void ReadCdVolumeName(ProjektInfo* project)
 {
     if (!project)
         return;
-    const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(project->pi_DirName[0])));
-    for (const auto& [drive, source] : GetCdDriveSources()) {
-        if (drive != letter)
-            continue;
-        const std::unique_ptr<CdAudioDevice> disc = CdAudioDevice::Open(source);
-        const std::string name = disc ? disc->ReadVolumeName() : std::string();
-        if (name.empty())
+    std::string source = CdDriveSource(project->pi_DirName[0]);
+    if (source.empty()) {
+        // A project kept elsewhere whose material is on the disc of its second drive.
+        const SampleInfo* first = FirstEntry<SampleInfo>(&project->pi_SampleInfoList);
+        if (!first || !(first->si_Flags & SI_TRACK_ON_SECOND_DRIVE))
             return;
-        TracePrintf("VolumeName%s\n", name.c_str());
-        std::snprintf(project->pi_VolumeName, sizeof project->pi_VolumeName, "%s", name.c_str());
-        return;
+        source = CdDriveSource(project->pi_SecondDrive);
+        if (source.empty())
+            return;
     }
+    const std::unique_ptr<CdAudioDevice> disc = CdAudioDevice::Open(source);
+    const std::string name = disc ? disc->ReadVolumeName() : std::string();
+    if (name.empty())
+        return;
+    TracePrintf("VolumeName%s\n", name.c_str());
+    std::snprintf(project->pi_VolumeName, sizeof project->pi_VolumeName, "%s", name.c_str());
 }
 
 void HideViewToolTip(ProjektInfo* project)

@@ -9,6 +9,7 @@
 #include "core/MainFrameServices.h"
 #include "core/SpecialFolders.h"
 #include "listeners/ViewServices.h"
+#include "model/Markers.h"
 #include "platform/mfc/Frame.h"
 #include "platform/user/Input.h"
 #include "platform/user/Timer.h"
@@ -83,20 +84,19 @@ DWORD ReadDoubleClickTime()
     return time >= 100 && time <= 900 ? time : kDefaultDoubleClickMs;
 }
 
-void MoveCursorByArrowKey(ProjektInfo* project, UINT vk, int32_t count, UINT keyFlags, int32_t acceleration,
+void MoveCursorByArrowKey(ProjektInfo* project, UINT vk, int32_t repeat, UINT keyFlags, int32_t margin,
                           ProjektInfo* second)
 {
-    if (!project || (vk != VK_LEFT && vk != VK_RIGHT))
+    if (!project)
         return;
-    const double frame = std::max(1.0, GetViewServices().GetSamplesPerFrameUnit(project));
-    int64_t steps = std::max(1, count);
-    if ((keyFlags & KEY_FLAG_REPEAT) && acceleration > 0)
-        steps = std::min<int64_t>(steps, acceleration);
-    const int64_t distance = static_cast<int64_t>(std::llround(frame * static_cast<double>(steps)));
-    const int64_t from = GetPlayCursorPos(project);
-    const int64_t to = std::clamp<int64_t>(vk == VK_LEFT ? from - distance : from + distance, 0,
-                                           std::max(0, project->pi_Size));
-    SetPlayCursorPos(project, static_cast<int32_t>(to), 0, 0);
+    // The key message's flags carry the scan code where the model looks
+    // for the modifiers: it is told the repeat bit and the held Shift and Ctrl.
+    uint32_t nudgeFlags = (keyFlags & KEY_FLAG_REPEAT) ? NUDGE_REPEAT : 0;
+    if (IsKeyHeld(VK_SHIFT))
+        nudgeFlags |= NUDGE_SHIFT;
+    if (IsKeyHeld(VK_CONTROL))
+        nudgeFlags |= NUDGE_CTRL;
+    NudgePlayCursor(project, vk, repeat, nudgeFlags, margin, second);
     if (second && second != project)
         GetViewServices().RedrawPlayCursor(second);
 }

@@ -26,9 +26,10 @@ void ForgetKeyRepeatInterval();
 // The window layer's double-click time when it lies in 100 .. 900; else 500.
 DWORD ReadDoubleClickTime();
 
-// The play cursor one video frame per step to the left or right; a repeat
-// with an acceleration moves up to that many frames per step.
-void MoveCursorByArrowKey(ProjektInfo* project, UINT vk, int32_t count, UINT keyFlags, int32_t acceleration,
+// The arrow keys' move of the play cursor (the model's nudge): with the
+// held Shift and Ctrl of the keyboard state; a margin of 0 or more lets the
+// view scroll along. The second project's cursor line is redrawn too.
+void MoveCursorByArrowKey(ProjektInfo* project, UINT vk, int32_t repeat, UINT keyFlags, int32_t margin,
                           ProjektInfo* second);
 
 // False for keys other than the arrows (Shift and Ctrl count as the held arrow).

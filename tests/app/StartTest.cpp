@@ -628,6 +628,7 @@ const std::set<std::string> kWaitingInBuiltSubsystems = {
     "ModelServices.InitVipTemplates",
     "ModelServices.SetupInitialMovieState",
     "ModelServices.ReleaseOtherProjectsObjectData",
+    "ModelServices.OnObjectRightDoubleClick",
     "PictureServices.RewriteVideoFromReader",
     "PictureServices.IsProtectedPicture",
     "PictureServices.ShowFrameCacheSettingsDialog",

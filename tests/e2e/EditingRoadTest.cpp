@@ -3,7 +3,7 @@
 // movie, a clip, a photo and a music file brought in from the desktop, the
 // arranger showing them as objects, the clip trimmed and the photo dragged
 // into a cross-fade, the movie played from the start with its sound,
-// stepped with the arrow key and scrubbed with the slider, and the dark
+// stepped with the arrow keys and scrubbed with the slider, and the dark
 // design at the next start. Each step is checked as the user sees it (the
 // screen's pixels, the device's sound) and as the program proves it (its
 // log, the saved movie read by an independent RIFF walk, ffmpeg's frames).
@@ -22,6 +22,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace tev::test;
@@ -257,6 +258,15 @@ std::vector<SavedCurvePoint> SavedCurvePoints(const std::filesystem::path& movie
     return points;
 }
 
+// The dropped music's waveform along the view.
+bool MusicShown(const Screenshot& s)
+{
+    int columns = 0;
+    for (int x = kViewLeft; x < kViewRight; ++x)
+        columns += !IsMovieView(s.At(x, kWaveformTop + 6));
+    return columns > 100;
+}
+
 class EditingRoad : public ::testing::Test {
 protected:
     void SetUp() override { PrepareProgramHome(m_dir.Path()); }
@@ -299,6 +309,41 @@ protected:
                     *objectRight = x + 1;
             return *objectRight > 600;
         })) << "the music's object";
+    }
+
+    // The program's window on the edit screen, the music dropped in its
+    // movie: its object, the middle of its waveform and the screen before a
+    // click there selects it.
+    struct DroppedMusic {
+        std::string window;
+        PlacedObject object;
+        int x = 0;
+        Screenshot unselected;
+    };
+    void StartWithMusic(DroppedMusic* dropped) const
+    {
+        dropped->window = WaitForWindowTitled("^tev4");
+        ASSERT_FALSE(dropped->window.empty()) << Output();
+        ASSERT_TRUE(WaitForLog("start-up complete")) << Output();
+        ASSERT_TRUE(ShowEditScreen(m_dir.Path() / "screen.rgb"));
+        int objectRight = 0;
+        ASSERT_NO_FATAL_FAILURE(DropMusic(dropped->window, &dropped->object, &objectRight));
+        dropped->x = (kViewOrigin + objectRight) / 2;
+        dropped->unselected = Shot();
+    }
+
+    // A click on the music selects it, the Delete key takes it away.
+    void DeleteMusic(const DroppedMusic& dropped, const char* after) const
+    {
+        const int musicX = dropped.x;
+        const Screenshot& unselected = dropped.unselected;
+        ASSERT_TRUE(Click(musicX, kWaveformTop + 6));
+        EXPECT_TRUE(WaitFor([&](const Screenshot& s) {
+            return s.At(musicX, kWaveformTop + 6) != unselected.At(musicX, kWaveformTop + 6);
+        })) << "the music selected "
+            << after;
+        ASSERT_EQ(RunCommand({"xdotool", "key", "Delete"}).exitCode, 0);
+        EXPECT_TRUE(WaitFor([&](const Screenshot& s) { return !MusicShown(s); })) << "the music deleted " << after;
     }
 
     // A counter clip of `clipSeconds`, a photo (blue with an orange box) and
@@ -538,53 +583,76 @@ TEST_F(EditingRoad, ImportArrangePlayAndScrubAMovie)
         return CounterFrameOnMonitor(s) == 0;
     })) << "stopped at the start";
     EXPECT_GE(MonitorPsnr(stopped, clip, 0, m_dir.Path() / "frame.rgb"), 30.0) << "frame 0";
-    // The right arrow steps the cursor on (by the unsnapped step of a new
-    // movie): the monitor still shows the start, the time code stays in
-    // front of the position slider under it.
-    const auto timeCodeShown = [](const Screenshot& s) {
-        int text = 0;
+    // The arrow keys step the cursor by whole frames: a new movie snaps to
+    // its grid, where a press moves it 100 ms rounded to frames, three of
+    // the clip's frames at 25 a second. Each press of the right arrow: the
+    // monitor shows the frame the step reaches, the cursor's line in the
+    // arranger moves on over that frame, and the time code in front of the
+    // position slider under it shows the new place. As many presses of the
+    // left arrow bring all of it back to the start.
+    constexpr int kFramesAPress = 3, kPresses = 5;
+    const auto timeCode = [](const Screenshot& s) {
+        std::vector<uint32_t> pixels;
         for (int y = 403; y < 416; ++y)
             for (int x = 1106; x < 1182; ++x)
-                text += Red(s.At(x, y)) < 100;
+                pixels.push_back(s.At(x, y));
+        return pixels;
+    };
+    const auto timeCodeShown = [&](const Screenshot& s) {
+        int text = 0;
+        for (uint32_t c : timeCode(s))
+            text += Red(c) < 100;
         return text > 20;
     };
-    EXPECT_TRUE(timeCodeShown(Shot()));
-    ASSERT_EQ(RunCommand({"xdotool", "key", "Right"}).exitCode, 0);
-    int hidden = 0, shots = 0;
-    for (const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
-         std::chrono::steady_clock::now() < until; ++shots) {
-        const Screenshot s = Shot();
-        hidden += !timeCodeShown(s) || CounterFrameOnMonitor(s) != 0;
-    }
-    EXPECT_EQ(hidden, 0) << "of " << shots << " screens after the step";
-    // Nineteen steps more take the cursor past the first frame: its line in
-    // the arranger stands right of the start, over the frame the monitor
-    // shows; as many steps back bring both back to the start.
     const auto cursorX = [](const Screenshot& s) {
         for (int x = kViewOrigin; x < kViewRight; ++x)
             if (s.At(x, kThumbnailRow) == kPlayCursor)
                 return x;
         return -1;
     };
-    const auto stepArrow = [](const char* key, int times) {
-        std::vector<std::string> command{"xdotool", "key", "--delay", "40"};
-        command.insert(command.end(), size_t(times), key);
-        return RunCommand(command).exitCode == 0;
+    // The line over the frame's span, before the next frame's start.
+    const auto lineOverFrame = [&](int x, int frame) {
+        return x >= xOf(long(frame * samplesPerFrame)) - 1 && x < xOf(long((frame + 1) * samplesPerFrame)) + 1;
     };
-    ASSERT_TRUE(stepArrow("Right", 19));
-    int steppedX = -1, steppedFrame = -1;
-    EXPECT_TRUE(WaitFor([&](const Screenshot& s) {
-        steppedX = cursorX(s);
-        steppedFrame = CounterFrameOnMonitor(s);
-        return steppedX > kViewOrigin + 1 && steppedFrame >= 1 &&
-               steppedX >= xOf(long(steppedFrame * samplesPerFrame)) - 1 &&
-               steppedX <= xOf(long((steppedFrame + 1) * samplesPerFrame)) + 1;
-    })) << "the cursor stepped on, its line at "
-        << steppedX << ", the monitor at frame " << steppedFrame;
-    ASSERT_TRUE(stepArrow("Left", 20));
-    EXPECT_TRUE(WaitFor([&](const Screenshot& s) {
-        return cursorX(s) == kViewOrigin && CounterFrameOnMonitor(s) == 0;
-    })) << "the cursor stepped back to the start";
+    const Screenshot atStart = Shot();
+    ASSERT_TRUE(timeCodeShown(atStart));
+    int lineX = cursorX(atStart);
+    std::vector<uint32_t> shownTime = timeCode(atStart);
+    ASSERT_EQ(lineX, kViewOrigin);
+    const auto pressArrow = [&](const char* key, int frame) {
+        ASSERT_EQ(RunCommand({"xdotool", "key", key}).exitCode, 0);
+        int x = -1, shown = -1;
+        Screenshot stepped;
+        EXPECT_TRUE(WaitFor([&](const Screenshot& s) {
+            stepped = s;
+            x = cursorX(s);
+            shown = CounterFrameOnMonitor(s);
+            return shown == frame && x != lineX && lineOverFrame(x, frame) && timeCodeShown(s) &&
+                   timeCode(s) != shownTime;
+        })) << key
+            << " to frame " << frame << ": the monitor at frame " << shown << ", the line at " << x << " from "
+            << lineX;
+        EXPECT_EQ(x < lineX, std::string(key) == "Left") << key << " moves the line from " << lineX << " to " << x;
+        lineX = x;
+        shownTime = timeCode(stepped);
+    };
+    ASSERT_NO_FATAL_FAILURE(pressArrow("Right", kFramesAPress));
+    // The time code stays in front of the slider after the step, and the
+    // monitor at the frame reached.
+    int hidden = 0, shots = 0;
+    for (const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+         std::chrono::steady_clock::now() < until; ++shots) {
+        const Screenshot s = Shot();
+        hidden += !timeCodeShown(s) || CounterFrameOnMonitor(s) != kFramesAPress;
+    }
+    EXPECT_EQ(hidden, 0) << "of " << shots << " screens after the step";
+    for (int press = 2; press <= kPresses; ++press)
+        ASSERT_NO_FATAL_FAILURE(pressArrow("Right", press * kFramesAPress));
+    EXPECT_GE(MonitorPsnr(Shot(), clip, kPresses * kFramesAPress, m_dir.Path() / "frame.rgb"), 30.0)
+        << "the frame stepped to";
+    for (int press = kPresses - 1; press >= 0; --press)
+        ASSERT_NO_FATAL_FAILURE(pressArrow("Left", press * kFramesAPress));
+    EXPECT_EQ(lineX, kViewOrigin) << "the line back at the start";
     // Scrubbing: the position slider's thumb dragged along the band shows
     // the frames under it, later ones further right, each compared still.
     const auto thumbRight = [](const Screenshot& s) {
@@ -809,47 +877,65 @@ TEST_F(EditingRoad, TheDeleteKeyRemovesTheObjectClickedInTheArranger)
         return;
     ASSERT_TRUE(MakeMedia(1));
     RunningProgram program(m_dir.Path() / "out.txt", {}, {"LSAN_OPTIONS=detect_leaks=0"}, true);
-    const std::string window = WaitForWindowTitled("^tev4");
-    ASSERT_FALSE(window.empty()) << Output();
-    ASSERT_TRUE(WaitForLog("start-up complete")) << Output();
-    ASSERT_TRUE(ShowEditScreen(m_dir.Path() / "screen.rgb"));
-    PlacedObject object;
-    int objectRight = 0;
-    ASSERT_NO_FATAL_FAILURE(DropMusic(window, &object, &objectRight));
-    const auto musicShown = [](const Screenshot& s) {
-        int columns = 0;
-        for (int x = kViewLeft; x < kViewRight; ++x)
-            columns += !IsMovieView(s.At(x, kWaveformTop + 6));
-        return columns > 100;
-    };
-    const int musicX = (kViewOrigin + objectRight) / 2;
-    const Screenshot unselected = Shot();
-    const auto deleteMusic = [&](const char* after) {
-        ASSERT_TRUE(Click(musicX, kWaveformTop + 6));
-        EXPECT_TRUE(WaitFor([&](const Screenshot& s) {
-            return s.At(musicX, kWaveformTop + 6) != unselected.At(musicX, kWaveformTop + 6);
-        })) << "the music selected "
-            << after;
-        ASSERT_EQ(RunCommand({"xdotool", "key", "Delete"}).exitCode, 0);
-        EXPECT_TRUE(WaitFor([&](const Screenshot& s) { return !musicShown(s); })) << "the music deleted " << after;
-    };
+    DroppedMusic dropped;
+    ASSERT_NO_FATAL_FAILURE(StartWithMusic(&dropped));
     // The timeline chosen again after the storyboard: its window has the keys.
     ASSERT_TRUE(Click(kStoryboardButtonX, kModeButtonsY));
-    ASSERT_TRUE(WaitFor([&](const Screenshot& s) { return !musicShown(s); })) << "the storyboard";
+    ASSERT_TRUE(WaitFor([&](const Screenshot& s) { return !MusicShown(s); })) << "the storyboard";
     ASSERT_TRUE(Click(kTimelineButtonX, kModeButtonsY));
-    ASSERT_TRUE(WaitFor(musicShown)) << "the timeline";
-    ASSERT_NO_FATAL_FAILURE(deleteMusic("in the timeline's window"));
+    ASSERT_TRUE(WaitFor(MusicShown)) << "the timeline";
+    ASSERT_NO_FATAL_FAILURE(DeleteMusic(dropped, "in the timeline's window"));
     // The music again, where it was.
-    ASSERT_EQ(DropFiles(window, kDropX, kDropY, {music}).exitCode, 0);
+    ASSERT_EQ(DropFiles(dropped.window, kDropX, kDropY, {music}).exitCode, 0);
     ASSERT_TRUE(WaitForLog(music.string() + " placed in", 2)) << ReadFileText(Log());
-    ASSERT_TRUE(WaitFor(musicShown)) << "the music dropped again";
+    ASSERT_TRUE(WaitFor(MusicShown)) << "the music dropped again";
     ASSERT_TRUE(Click(60, 114)); // a folder of the explorer takes the keys
-    ASSERT_NO_FATAL_FAILURE(deleteMusic("after the explorer had the keys"));
+    ASSERT_NO_FATAL_FAILURE(DeleteMusic(dropped, "after the explorer had the keys"));
     SaveScreenPng("music-deleted");
     SaveMovieAs("Deleted");
     const std::filesystem::path movie = m_dir.Path() / "home/Documents/tev4/Deleted.MVM";
     ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(movie) && std::filesystem::file_size(movie) > 0; }));
     EXPECT_TRUE(SavedObjects(movie).empty()) << "the saved movie keeps no object";
+    EXPECT_EQ(program.Terminate(), 0) << Output();
+}
+
+// Ctrl+Z with the keys in the view brings the music back that Delete took
+// away, on the screen and in the saved movie, as it was saved before; again
+// after the media explorer had the keys.
+TEST_F(EditingRoad, UndoBringsBackTheObjectTheDeleteKeyRemoved)
+{
+    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("import") || !OnPath("ffmpeg"))
+        GTEST_SKIP() << "Xvfb, xdotool, import and ffmpeg are needed";
+    if (!InsideDisplay(kScreen))
+        return;
+    ASSERT_TRUE(MakeMedia(1));
+    RunningProgram program(m_dir.Path() / "out.txt", {}, {"LSAN_OPTIONS=detect_leaks=0"}, true);
+    DroppedMusic dropped;
+    ASSERT_NO_FATAL_FAILURE(StartWithMusic(&dropped));
+    const auto saved = [&](const std::string& name) {
+        SaveMovieAs(name);
+        const std::filesystem::path movie = m_dir.Path() / ("home/Documents/tev4/" + name + ".MVM");
+        EXPECT_TRUE(WaitUntil([&] { return std::filesystem::exists(movie) && std::filesystem::file_size(movie) > 0; }));
+        return SavedObjects(movie);
+    };
+    const std::vector<SavedObject> placed = saved("Placed");
+    ASSERT_EQ(placed.size(), 1u);
+    EXPECT_EQ(placed[0].from, dropped.object.from);
+    EXPECT_EQ(placed[0].to, dropped.object.to);
+    const auto deleteAndUndo = [&](const char* after) {
+        ASSERT_NO_FATAL_FAILURE(DeleteMusic(dropped, after));
+        ASSERT_EQ(RunCommand({"xdotool", "key", "ctrl+z"}).exitCode, 0);
+        EXPECT_TRUE(WaitFor(MusicShown)) << "the music back " << after;
+    };
+    ASSERT_NO_FATAL_FAILURE(deleteAndUndo("in the view"));
+    ASSERT_TRUE(Click(60, 114)); // a folder of the explorer takes the keys
+    ASSERT_NO_FATAL_FAILURE(deleteAndUndo("after the explorer had the keys"));
+    const std::vector<SavedObject> undone = saved("Undone");
+    ASSERT_EQ(undone.size(), 1u) << "the music kept";
+    const auto fields = [](const SavedObject& o) {
+        return std::tuple(o.track, o.from, o.to, o.flags, o.fadeIn, o.fadeOut, o.volume, o.name);
+    };
+    EXPECT_EQ(fields(undone[0]), fields(placed[0])) << "as it was before the deletes";
     EXPECT_EQ(program.Terminate(), 0) << Output();
 }
 

@@ -10,6 +10,7 @@
 #include "DialogSteps.h"
 #include "InstalledSkin.h"
 #include "PlainWindowClass.h"
+#include "WindowScreenshot.h"
 
 #include "editing/ArrangementProperties.h"
 #include "editing/WaveProjektObjects.h"
@@ -205,6 +206,68 @@ TEST_F(ArrangementPropertiesTest, TheSampleRateStaysWithinItsRangeByEditButtonsA
     EXPECT_TRUE(buttonChecked);
     EXPECT_EQ(sliderAt32000, SliderPositionOfSampleRate(32000));
     EXPECT_EQ(vip->pi_Periods, 48000) << "Cancel keeps the rate";
+}
+
+// The choices the project properties carry into the project: the track
+// count and the volume as radio groups, two switches; 32 tracks and more
+// take the lowest volume. The resolution chooser holds none of them and
+// keeps the values it was given.
+TEST_F(ArrangementPropertiesTest, TheTrackCountVolumeAndSavingChoicesAndManyTracksTakeTheLowestVolume)
+{
+    ScriptedPage page("built", "");
+    page.m_width = "720";
+    page.m_height = "576";
+    page.m_aspectRatio = "16:9";
+    page.m_frameRate = "25";
+    page.m_trackCountChoice = 1; // 8 tracks
+    page.m_volumeChoice = 0;
+    page.m_useCustomSettings = 1;
+    const int volumes[] = {IDC_ARRPROP_VOLUME_NORMAL, IDC_ARRPROP_VOLUME_LOWER, IDC_ARRPROP_VOLUME_LOWEST};
+    const auto volume = [&](HWND h) {
+        for (int i = 0; i < 3; ++i)
+            if (Checked(h, volumes[i]))
+                return i;
+        return -1;
+    };
+    std::vector<int> shown;
+    page.script = [&](ScriptedPage& dialog) {
+        HWND h = dialog.m_hWnd;
+        PumpWindowMessages();
+        SaveWindowScreenshot(h, "arrangement_properties_choices");
+        shown = {Checked(h, IDC_ARRPROP_TRACKS_8), volume(h), Checked(h, IDC_ARRPROP_CUSTOM_DEFAULTS),
+                 Checked(h, IDC_ARRPROP_AUTOSAVE)};
+        const struct {
+            int tracks;
+            bool lowest;
+        } rows[] = {{IDC_ARRPROP_TRACKS_16, false}, {IDC_ARRPROP_TRACKS_32, true}, {IDC_ARRPROP_TRACKS_48, true},
+                    {IDC_ARRPROP_TRACKS_64, true},  {IDC_ARRPROP_TRACKS_96, true}, {IDC_ARRPROP_TRACKS_99, true},
+                    {IDC_ARRPROP_TRACKS_4, false},  {IDC_ARRPROP_TRACKS_8, false}};
+        for (const auto& r : rows) {
+            ClickDlgItem(h, IDC_ARRPROP_VOLUME_LOWER);
+            ClickDlgItem(h, r.tracks);
+            EXPECT_EQ(volume(h), r.lowest ? 2 : 1) << r.tracks;
+        }
+        ClickDlgItem(h, IDC_ARRPROP_TRACKS_96);
+        ClickDlgItem(h, IDC_ARRPROP_AUTOSAVE);
+        ClickDlgItem(h, IDC_ARRPROP_CUSTOM_DEFAULTS);
+        ClickDlgItem(h, IDOK);
+    };
+    ASSERT_EQ(page.DoModal(), IDOK);
+    EXPECT_EQ(shown, (std::vector<int>{1, 0, 1, 0}));
+    EXPECT_EQ(page.m_trackCountChoice, 6) << "96 tracks";
+    EXPECT_EQ(page.m_volumeChoice, 2);
+    EXPECT_EQ(page.m_useCustomSettings, 0);
+    EXPECT_EQ(page.m_autoSave, 1);
+
+    ScriptedPage chooser("built", "", nullptr, CArrangementProperties::kResolutionTemplate);
+    chooser.m_trackCountChoice = 3;
+    chooser.m_volumeChoice = 1;
+    chooser.m_autoSave = 1;
+    chooser.script = [](ScriptedPage& dialog) { ClickDlgItem(dialog.m_hWnd, IDOK); };
+    ASSERT_EQ(chooser.DoModal(), IDOK);
+    EXPECT_EQ(chooser.m_trackCountChoice, 3);
+    EXPECT_EQ(chooser.m_volumeChoice, 1);
+    EXPECT_EQ(chooser.m_autoSave, 1);
 }
 
 // A new rate counts the positions anew: the objects keep their times.

@@ -570,6 +570,27 @@ TEST_F(DynamicFxEditorTest, OneEditorFollowsTheObjectEventsAndMarksItsObject)
     EXPECT_EQ(Open(object), nullptr);
 }
 
+// After a double click in the arrangement the open editor of its object
+// comes back: restored when minimised and above the windows opened since.
+TEST_F(DynamicFxEditorTest, TheArrangementsObjectDialogComesBackOnTop)
+{
+    CDynamicFXDlg* editor = Open(object);
+    ASSERT_NE(editor, nullptr);
+    editor->ShowWindow(SW_MINIMIZE);
+    HWND cover = CreateWindowEx(0, tev::test::PlainWindowClass(), "", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200, nullptr,
+                                nullptr, nullptr, nullptr);
+    ASSERT_EQ(GetTopWindow(nullptr), cover);
+    ProjektInfo other{};
+    GetEffectPageServices().RaiseObjectDialogOf(&other);
+    EXPECT_TRUE(editor->IsIconic()) << "another arrangement's double click";
+    EXPECT_EQ(GetTopWindow(nullptr), cover);
+    GetEffectPageServices().RaiseObjectDialogOf(builder->vip);
+    EXPECT_FALSE(editor->IsIconic());
+    EXPECT_TRUE(editor->IsWindowVisible());
+    EXPECT_EQ(GetTopWindow(nullptr), editor->m_hWnd);
+    DestroyWindow(cover);
+}
+
 TEST_F(DynamicFxEditorTest, AnUndoFreesTheObjectAndClosesItsEditor)
 {
     MakeCurrent(object, RFX_BRIGHTNESS);

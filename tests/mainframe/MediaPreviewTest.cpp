@@ -9,12 +9,22 @@
 #include "audio/PlayUnits.h"
 #include "audio/Playback.h"
 #include "platform/media/AudioOutput.h"
+#include "platform/user/Timer.h"
+#include "projectfiles/TakeFiles.h"
+
+#include "core/MainFrameServices.h"
+#include "listeners/MusicServices.h"
+#include "listeners/VideoServices.h"
+#include "model/PlayListEntry.h"
+#include "model/Sample.h"
+#include "model/TrackObjects.h"
+#include "tests/support/ArrangementBuilder.h"
+
+#include <sstream>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-DWORD g_now = 5000;
 
 class MediaPreviewTest : public loader::LoaderTest {
 protected:
@@ -22,7 +32,7 @@ protected:
     {
         LoaderTest::SetUp();
         UseVirtualAudioDevice(&device);
-        SetPlaybackTimeSource([] { return g_now; });
+        UseManualUserClock(5000);
     }
     void TearDown() override
     {
@@ -30,7 +40,7 @@ protected:
         CloseAllPlayUnits();
         DispatchWaveOutDoneMessages(0);
         UseVirtualAudioDevice(nullptr);
-        SetPlaybackTimeSource(nullptr);
+        UseRealUserClock();
         LoaderTest::TearDown();
     }
     std::string Wave(const std::string& name, int rate, int bits)
@@ -39,6 +49,16 @@ protected:
         loader::Run({"sox", "-R", "-n", "-r", std::to_string(rate), "-c", "2", "-b", std::to_string(bits), path,
                      "synth", "1", "sine", "440", "vol", "0.5"});
         return path;
+    }
+
+    // The device plays until the engine stops at the sound's end.
+    void PlayOut()
+    {
+        for (int i = 0; i < 200 && IsPlaying(nullptr, 0); ++i) {
+            device.Step(8192);
+            DispatchWaveOutDoneMessages(0);
+        }
+        EXPECT_FALSE(IsPlaying(nullptr, 0));
     }
 
     CVirtualAudioDevice device;
@@ -93,6 +113,13 @@ TEST_F(MediaPreviewTest, FilesNoEngineCanPreviewAreRefused)
     std::ofstream(text) << "no media";
     EXPECT_FALSE(PlayWave(text.c_str()));
     EXPECT_FALSE(PlayWave(""));
+    // MIDI has no engine to play it.
+    const std::string midi = dir / "media/song.mid";
+    const char bytes[] = "MThd\0\0\0\6\0\0\0\1\0\x60MTrk\0\0\0\4\0\xFF\x2F\0";
+    std::ofstream(midi, std::ios::binary).write(bytes, sizeof bytes - 1);
+    ASSERT_EQ(GetImportFileInfoAt(midi.c_str(), "TEST", __LINE__, nullptr), IFK_MIDI);
+    EXPECT_FALSE(PlayWave(midi.c_str()));
+    EXPECT_FALSE(IsPlaying(nullptr, 0));
 }
 
 // A compressed file is previewed for its length; once that has passed the
@@ -104,15 +131,141 @@ TEST_F(MediaPreviewTest, ATimedPreviewRunsForTheFilesLength)
     EXPECT_EQ(GetMediaFileDuration((dir.Path() / "media/none.mp3").c_str()), -1);
     ASSERT_TRUE(PlayWave(mp3.c_str()));
     EXPECT_TRUE(IsPreviewRunningFor(mp3.c_str()));
-    g_now += 1000;
+    AdvanceUserClock(1000);
     EXPECT_TRUE(IsPreviewRunningFor(mp3.c_str()));
     EXPECT_TRUE(PlayWave(mp3.c_str())); // toggled off
     EXPECT_FALSE(IsPreviewRunningFor(mp3.c_str()));
     ASSERT_TRUE(PlayWave(mp3.c_str()));
-    g_now += 2100;
+    AdvanceUserClock(2100);
+    PlayOut();
     EXPECT_FALSE(IsPreviewRunningFor(mp3.c_str()));
     ASSERT_TRUE(PlayWave(mp3.c_str())); // ended, so it starts again
     EXPECT_TRUE(IsPreviewRunningFor(mp3.c_str()));
+}
+
+// Decoded bytes of a file as ffmpeg's own decoders give them: 16-bit stereo.
+std::vector<int16_t> DecodeWithFfmpeg(const std::string& path)
+{
+    const tev::test::CommandResult r = tev::test::RunCommand(
+        {"sh", "-c", "ffmpeg -v error -i '" + path + "' -f s16le -ac 2 - | od -An -v -td2"});
+    std::vector<int16_t> out;
+    std::istringstream in(r.output);
+    for (int v; in >> v;)
+        out.push_back(int16_t(v));
+    return out;
+}
+
+// Compressed and streamed sound is decoded by the import's readers into the
+// preview unit: what the device plays is the file's sound.
+TEST_F(MediaPreviewTest, CompressedSoundReachesTheDevice)
+{
+    const std::string wav = Tone("tone2.wav", 44100, 2, 1.0);
+    struct Case {
+        const char* name;
+        const char* codec;
+        int kind;
+        int tolerance; // of a sample against ffmpeg's decode
+    } cases[] = {{"tone.aiff", "pcm_s16be", 105, 0},
+                 {"tone.wma", "wmav2", 105, 0},
+                 {"tone.mp3", "libmp3lame", 53, 0},
+                 {"tone.ogg", "libvorbis", 124, 1}};
+    for (const Case& c : cases) {
+        const std::string file = Encode(wav, c.name, c.codec);
+        ASSERT_EQ(GetImportFileInfoAt(file.c_str(), "TEST", __LINE__, nullptr), c.kind) << c.name;
+        ASSERT_TRUE(PlayWave(file.c_str())) << c.name;
+        EXPECT_TRUE(IsPlaying(nullptr, 0)) << c.name;
+        EXPECT_EQ(PlayUnits[0].pu_SampleRate, 44100) << c.name;
+        for (int i = 0; i < 4; ++i) { // past the preloaded buffers
+            device.Step(8192);
+            DispatchWaveOutDoneMessages(0);
+        }
+        const std::vector<int16_t> expected = DecodeWithFfmpeg(file);
+        const auto* played = reinterpret_cast<const int16_t*>(device.Played().data());
+        const size_t count = std::min(expected.size(), device.Played().size() / 2);
+        ASSERT_GE(count, size_t(60000)) << c.name;
+        int worst = 0;
+        size_t loud = 0;
+        for (size_t i = 0; i < count; ++i) {
+            worst = std::max(worst, std::abs(int(played[i]) - int(expected[i])));
+            loud += std::abs(played[i]) > 1000;
+        }
+        EXPECT_LE(worst, c.tolerance) << c.name;
+        EXPECT_GT(loud, count / 2) << c.name << ": the tone is heard";
+        EXPECT_TRUE(PlayWave(file.c_str())) << c.name; // a second call stops it
+        EXPECT_FALSE(IsPlaying(nullptr, 0)) << c.name;
+        device.ClearPlayed();
+    }
+}
+
+// A take of a sound is loaded as the preview project and played; a second
+// call stops it.
+TEST_F(MediaPreviewTest, AProjectFileIsLoadedAndPlayed)
+{
+    const std::string wav = Tone("song.wav", 44100, 2, 1.0);
+    ProjektInfo* song = LoadProjectDefault(wav.c_str(), nullptr, 0, 0);
+    ASSERT_NE(song, nullptr);
+    ArrangementBuilder movie(2);
+    PlayListEntry* object = CreatePlayListEntry(__FILE__, __LINE__);
+    object->ple_PI = song;
+    object->ple_SI = FirstEntry<SampleInfo>(&song->pi_SampleInfoList);
+    LockSample(object->ple_SI);
+    object->ple_EndZeit = object->ple_TempEndZeit = object->ple_EndSample = object->ple_OrigEndSample = 44100;
+    object->ple_Flags |= PLE_SELECTED;
+    InsertObjectSorted(object, movie.Track(0), true);
+    const std::filesystem::path takes = dir / "takes";
+    std::filesystem::create_directories(takes);
+    ASSERT_EQ(SaveSelectedObjectsAsTakes(movie.vip, takes.c_str(), false, false), 1);
+    std::string take;
+    for (const auto& entry : std::filesystem::directory_iterator(takes))
+        if (entry.path().extension() == ".tak")
+            take = entry.path().string();
+    ASSERT_EQ(GetImportFileInfoAt(take.c_str(), "TEST", __LINE__, nullptr), IFK_OBJECT_FILE);
+
+    EXPECT_FALSE(PlayWave(take.c_str())) << "without a current project nothing is loaded";
+    static ProjektInfo* current;
+    current = movie.vip;
+    GetMainFrameServices().GetCurrentProject = [] { return current; };
+    ASSERT_TRUE(PlayWave(take.c_str()));
+    ProjektInfo* preview = GetPlayingProject();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_NE(preview, movie.vip);
+    EXPECT_EQ(preview->RangeInfo.ri_Right, 44100);
+    for (int i = 0; i < 3; ++i) {
+        device.Step(8192);
+        DispatchWaveOutDoneMessages(0);
+    }
+    const auto* played = reinterpret_cast<const int16_t*>(device.Played().data());
+    size_t loud = 0;
+    for (size_t i = 0; i < device.Played().size() / 2; ++i)
+        loud += std::abs(played[i]) > 1000;
+    EXPECT_GT(loud, size_t(20000)) << "the take's sound is heard";
+    EXPECT_TRUE(PlayWave(take.c_str()));
+    EXPECT_FALSE(IsPlaying(nullptr, 0));
+    GetMainFrameServices().GetCurrentProject = nullptr;
+}
+
+// A video effect file goes to the smart preview, which plays it; the preview
+// fails when the smart preview cannot take it.
+TEST_F(MediaPreviewTest, AVideoEffectFileGoesToTheSmartPreview)
+{
+    static std::vector<std::pair<std::string, bool>> runs;
+    static bool takes;
+    runs.clear();
+    GetVideoServices().IsVfxPluginFile = [](const char* path) { return std::string(path).ends_with(".vfx"); };
+    GetMusicServices().RunSmartPreview = [](const char* path, bool play) {
+        runs.emplace_back(path, play);
+        return takes;
+    };
+    const std::string effect = dir / "media/wave.vfx";
+    std::ofstream(effect) << "effect";
+    ASSERT_EQ(GetImportFileInfoAt(effect.c_str(), "TEST", __LINE__, nullptr), IFK_VIDEO_EFFECT);
+    takes = true;
+    EXPECT_TRUE(PlayWave(effect.c_str()));
+    takes = false;
+    EXPECT_FALSE(PlayWave(effect.c_str()));
+    EXPECT_EQ(runs, (std::vector<std::pair<std::string, bool>>{{effect, true}, {effect, true}}));
+    GetVideoServices().IsVfxPluginFile = nullptr;
+    GetMusicServices().RunSmartPreview = nullptr;
 }
 
 TEST(PreviewRate, RatesWithinTenHertzOfAStandardRateSnap)

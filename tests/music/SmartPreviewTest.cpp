@@ -166,6 +166,37 @@ TEST_F(SmartPreviewInMovie, ACommitLeavesARealObjectAndOneUndoStep)
     EXPECT_EQ(movie.project.pi_UndoPICount, undo + 1);
 }
 
+// The user drags the preview's object in the arranger: the preview goes on
+// from there and a commit puts the file where it was dropped. Another
+// object dragged changes nothing.
+TEST_F(SmartPreviewInMovie, ACommitPutsTheFileWhereThePreviewObjectWasDragged)
+{
+    PlayListEntry* other = movie.AddTone(0, 0, 20000, 200.0);
+    CSmartPreviewObject* preview = GetSmartPreviewObject();
+    ASSERT_TRUE(preview->PrepareFile(Tone("d.wav", "1").c_str(), false, false));
+    PlayListEntry* shown = preview->Run(true, true);
+    ASSERT_NE(shown, nullptr);
+    ASSERT_EQ(shown->ple_StartZeit, 44100);
+    const int32_t length = shown->ple_EndZeit - shown->ple_StartZeit;
+    for (PlayListEntry* o : {shown, other}) {
+        o->ple_StartZeit += 30000;
+        o->ple_EndZeit += 30000;
+        o->ple_TempEndZeit = o->ple_EndZeit;
+    }
+    RefreshSmartPreviewObject(other);
+    RefreshSmartPreviewObject(shown);
+    other->ple_StartZeit -= 30000; // it goes back: the preview does not follow it
+    other->ple_EndZeit -= 30000;
+    other->ple_TempEndZeit = other->ple_EndZeit;
+    RefreshSmartPreviewObject(other);
+    PlayListEntry* real = preview->Commit();
+    ASSERT_NE(real, nullptr);
+    EXPECT_FALSE(real->ple_Flags & PLE_PREVIEW_INSERTED);
+    EXPECT_EQ(real->ple_StartZeit, 74100);
+    EXPECT_EQ(real->ple_EndZeit - real->ple_StartZeit, length);
+    EXPECT_TRUE(PreviewObjects().empty());
+}
+
 TEST_F(SmartPreviewInMovie, TheExplorerInsertsThroughThePreviewWhileTheMoviePlays)
 {
     InstallMusicServices();

@@ -78,6 +78,31 @@ TEST(MixLoopsTest, RowsWithTransparentEndsGiveTheScalarLoopsBytes)
     }
 }
 
+// At full weight every alpha, source and destination byte together, with
+// the alpha changing from pixel to pixel: the vector loops give the scalar
+// loop's bytes.
+TEST(MixLoopsTest, EveryAlphaSourceAndDestinationAtFullWeightMixAsTheScalarLoop)
+{
+    constexpr int32_t kRow = 65536;
+    std::vector<BYTE> source(3 * kRow), alpha(kRow), scalar(3 * kRow), vector(3 * kRow);
+    for (int32_t i = 0; i < kRow; ++i)
+        for (int c = 0; c < 3; ++c)
+            source[size_t(3 * i + c)] = BYTE(i + 85 * c);
+    int rowsWrong = 0;
+    for (int shift = 0; shift < 256; ++shift) {
+        for (int32_t i = 0; i < kRow; ++i) {
+            alpha[size_t(i)] = BYTE(i + shift);
+            for (int c = 0; c < 3; ++c)
+                scalar[size_t(3 * i + c)] = vector[size_t(3 * i + c)] = BYTE((i >> 8) + 85 * c);
+        }
+        ScalarAlphaBlend24(scalar.data(), source.data(), alpha.data(), kRow, 256);
+        VectorAlphaBlend24(vector.data(), source.data(), alpha.data(), kRow, 256);
+        if (scalar != vector && ++rowsWrong <= 3)
+            ADD_FAILURE() << "alpha shifted by " << shift;
+    }
+    EXPECT_EQ(rowsWrong, 0);
+}
+
 TEST(MixLoopsTest, AlphaBlendCopiesAtFullAlphaAndKeepsAtNone)
 {
     std::vector<BYTE> d = {10, 20, 30, 10, 20, 30}, s = {200, 100, 0, 200, 100, 0}, a = {255, 0};

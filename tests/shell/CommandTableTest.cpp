@@ -589,6 +589,9 @@ TEST_F(SceneTest, CurveCommandsSwitchCurvesOnAndDeleteSelectedPointsBeforeObject
     EXPECT_EQ(ObjectCount(), 3);
     EXPECT_TRUE(Run(33120));
     EXPECT_EQ(ObjectCount(), 1) << "no selected points left: the selected objects go";
+    // One undo step brings them back.
+    EXPECT_TRUE(Run(33070));
+    EXPECT_EQ(ObjectCount(), 3);
 }
 
 TEST_F(SceneTest, MuteSwitchTakesOnlySelectedSound)

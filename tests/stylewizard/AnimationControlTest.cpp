@@ -55,14 +55,16 @@ protected:
         ASSERT_TRUE(control.CreateEx(0, "STATIC", "", WS_CHILD | WS_VISIBLE, CRect(20, 10, 180, 130), &parent, 2257));
         clip = temp / "preview.avi";
         // Ten frames of a red square and a stripe of almost the key colour
-        // on pure green, written raw by python and kept raw by ffmpeg, so
-        // that the key stays exact.
+        // on pure green, and both at the right edge, written raw by python
+        // and kept raw by ffmpeg, so that the key stays exact.
         frames = temp / "frames.bgr";
         const CommandResult made = RunCommand(
             {PythonInterpreter(), "-c",
              "import sys\n"
              "red, near, green = b'\\x00\\x00\\xff', b'\\x00\\xfe\\x00', b'\\x00\\xff\\x00'\n"
-             "px = lambda x, y: green if not 30 <= y < 90 else red if 40 <= x < 120 else near if x < 126 else green\n"
+             "def px(x, y):\n"
+             "    if 100 <= y < 110 and x >= 150: return red if x < 156 else near\n"
+             "    return green if not 30 <= y < 90 else red if 40 <= x < 120 else near if x < 126 else green\n"
              "frame = b''.join(px(x, y) for y in range(120) for x in range(160))\n"
              "open(sys.argv[1], 'wb').write(frame * 10)\n",
              frames});
@@ -84,6 +86,27 @@ protected:
         const COLORREF colour = GetPixel(dc, x, y);
         ::ReleaseDC(control.GetSafeHwnd(), dc);
         return colour;
+    }
+    // The 32-bit words (alpha too) that a DC shows in a rectangle.
+    static std::vector<uint32_t> Words(HDC from, int x, int y, int width, int height)
+    {
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = width;
+        info.bmiHeader.biHeight = -height;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        void* bits = nullptr;
+        HDC copy = CreateCompatibleDC(from);
+        HBITMAP section = CreateDIBSection(copy, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        const HGDIOBJ old = SelectObject(copy, section);
+        BitBlt(copy, 0, 0, width, height, from, x, y, SRCCOPY);
+        const auto* words = static_cast<const uint32_t*>(bits);
+        std::vector<uint32_t> result(words, words + size_t(width) * size_t(height));
+        SelectObject(copy, old);
+        DeleteObject(section);
+        DeleteDC(copy);
+        return result;
     }
     void Tick()
     {
@@ -112,9 +135,10 @@ TEST_F(AnimationControlTest, TheKeyColourShowsTheParentAndTheRestThePicture)
     EXPECT_EQ(Pixel(41, 31), RGB(255, 0, 0));
 }
 
-// Every pixel of the control, for pictures shrunk, centred and enlarged
-// past the window's edge, against the first frame stretched by the drawing
-// layer alone with its key pixels showing the parent.
+// Every pixel of the control, alpha too, for pictures shrunk, unscaled,
+// centred, cut by the window's edge and enlarged past it, against the first
+// frame stretched by the drawing layer alone with its key pixels showing
+// the parent.
 TEST_F(AnimationControlTest, EveryPixelIsTheStretchedFrameOrTheParentWhereTheKeyWas)
 {
     struct Layout {
@@ -124,8 +148,8 @@ TEST_F(AnimationControlTest, EveryPixelIsTheStretchedFrameOrTheParentWhereTheKey
         int x, y, pictureW, pictureH; // where the picture goes
     };
     const Layout layouts[] = {
-        {"shrunk", AVI_STRETCH, 100, 70, 0, 0, 100, 70},
-        {"centred", AVI_CENTRE, 176, 140, 8, 10, 160, 120},
+        {"shrunk", AVI_STRETCH, 100, 70, 0, 0, 100, 70},       {"unscaled", 0, 160, 120, 0, 0, 160, 120},
+        {"centred", AVI_CENTRE, 176, 140, 8, 10, 160, 120},    {"cut", AVI_CENTRE, 150, 100, 0, 0, 160, 120},
         {"enlarged", AVI_STRETCH, 180, 140, 10, 10, 180, 140},
     };
     std::ifstream in(frames, std::ios::binary);
@@ -137,27 +161,42 @@ TEST_F(AnimationControlTest, EveryPixelIsTheStretchedFrameOrTheParentWhereTheKey
     info.bmiHeader.biHeight = -120;
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 24;
+    const uint32_t key = 0x00FF00;
     for (const Layout& layout : layouts) {
         SCOPED_TRACE(layout.name);
         control.SetWindowPos(nullptr, 0, 0, layout.width, layout.height, SWP_NOMOVE | SWP_NOZORDER);
         ASSERT_EQ(control.Open(clip.c_str(), layout.options, kKey), S_OK);
+        CRect client;
+        control.GetClientRect(&client);
+        ASSERT_EQ(client.Width(), layout.width);
+        ASSERT_EQ(client.Height(), layout.height);
         parent.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
         Pump();
+        HDC parentDc = ::GetDC(parent.GetSafeHwnd());
+        const uint32_t parentWord = Words(parentDc, 2, 2, 1, 1)[0];
+        ::ReleaseDC(parent.GetSafeHwnd(), parentDc);
+        EXPECT_EQ(parentWord & 0xFFFFFF, 0xC8u) << "blue";
         HDC screen = ::GetDC(nullptr);
         HDC stretched = CreateCompatibleDC(screen);
         HBITMAP bitmap = CreateCompatibleBitmap(screen, layout.pictureW, layout.pictureH);
         const HGDIOBJ old = SelectObject(stretched, bitmap);
         StretchDIBits(stretched, 0, 0, layout.pictureW, layout.pictureH, 0, 0, 160, 120, first.data(), &info,
                       DIB_RGB_COLORS, SRCCOPY);
+        const std::vector<uint32_t> picture = Words(stretched, 0, 0, layout.pictureW, layout.pictureH);
+        HDC window = ::GetDC(control.GetSafeHwnd());
+        const std::vector<uint32_t> shown = Words(window, 0, 0, layout.width, layout.height);
+        ::ReleaseDC(control.GetSafeHwnd(), window);
         int wrong = 0;
         for (int y = 0; y < layout.height; ++y)
             for (int x = 0; x < layout.width; ++x) {
                 const bool inPicture = x >= layout.x && x < layout.x + layout.pictureW && y >= layout.y &&
                                        y < layout.y + layout.pictureH;
-                const COLORREF picture = inPicture ? GetPixel(stretched, x - layout.x, y - layout.y) : kKey;
-                const COLORREF want = picture == kKey ? kParentColour : picture;
-                if (Pixel(x, y) != want && ++wrong <= 3)
-                    ADD_FAILURE() << x << "," << y << ": " << std::hex << Pixel(x, y) << " for " << want;
+                const uint32_t word = inPicture ? picture[size_t(y - layout.y) * layout.pictureW + (x - layout.x)]
+                                                : key;
+                const uint32_t want = (word & 0xFFFFFF) == key ? parentWord : word;
+                const uint32_t got = shown[size_t(y) * layout.width + x];
+                if (got != want && ++wrong <= 3)
+                    ADD_FAILURE() << x << "," << y << ": " << std::hex << got << " for " << want;
             }
         EXPECT_EQ(wrong, 0);
         SelectObject(stretched, old);

@@ -98,50 +98,77 @@ TEST_F(TitleFramesTest, TheFrameIsTheTitleMixedOverTheVideoInTheMiddle)
     }
 }
 
-// A title rolling up through the frame, entering at the bottom, in the
-// middle and leaving at the top: every pixel is the video below, mixed with
-// the title's own picture where its place on the roll covers it.
+// A title rolling through the frame each way, at full and at half level,
+// entering, in the middle and leaving: every pixel is the video below, mixed
+// with the title's own picture (through its alpha and the level) where its
+// place on the roll covers it.
 TEST_F(TitleFramesTest, ARollingTitleIsMixedAtItsPlaceOnTheRollAndNowhereElse)
 {
     SetText(title, "Regia\nMario Rossi", 30, kText);
-    title->ple_TitleMotion = TITLE_MOTION_UP;
     const SIZE size{320, 240};
     VideoFrameInfo request;
     request.Clear();
     request.Set(MEDIASUBTYPE_RGB24, size, 4.0 / 3, 0);
-    for (const int32_t position : {4000, 30000, 48000, 90000}) {
-        SCOPED_TRACE(position);
-        IZQVideoFrame* frame = GetVideoFrameFromVIP(built->vip, position, &request, 0, nullptr);
-        ASSERT_NE(frame, nullptr);
-        const std::shared_ptr<CachedPicture> picture = GetTitleBitmapFromCache(title, size, 4.0 / 3);
-        ASSERT_TRUE(picture && picture->decoded.picture && picture->decoded.alpha);
-        const BITMAPINFOHEADER* colour = picture->decoded.picture;
-        const BITMAPINFOHEADER* alpha = picture->decoded.alpha;
-        const int32_t pw = colour->biWidth, ph = DibHeight(colour);
-        const long left = std::lround((size.cx - pw) / 2.0);
-        const long top = std::lround(size.cy + position / 96000.0 * (-ph - size.cy));
-        const uint64_t j = 256u * 65536u / 255u;
-        int wrong = 0, covered = 0;
-        for (int32_t y = 0; y < size.cy; ++y)
-            for (int32_t x = 0; x < size.cx; ++x) {
-                const BYTE below[3] = {BYTE(kBackground >> 16), BYTE(kBackground >> 8), BYTE(kBackground)};
-                BYTE want[3] = {below[0], below[1], below[2]};
-                const int32_t px = x - left, py = y - static_cast<int32_t>(top);
-                if (px >= 0 && px < pw && py >= 0 && py < ph) {
-                    const BYTE* s = DibRowAddress(colour, DibBits(colour), py) + 3 * px;
-                    const uint64_t k = j * DibRowAddress(alpha, DibBits(alpha), py)[px];
-                    covered += k > 0;
-                    for (int c = 0; c < 3; ++c)
-                        want[c] = BYTE((k * s[c] + ((uint64_t{1} << 24) - k) * below[c] + 0x800000u) >> 24);
+    struct Case {
+        int32_t motion;
+        uint16_t volume;
+        uint64_t weight;
+    };
+    const Case cases[] = {{TITLE_MOTION_UP, 0xFFFF, 256},
+                          {TITLE_MOTION_DOWN, 0xFFFF, 256},
+                          {TITLE_MOTION_RIGHT_TO_LEFT, 0xFFFF, 256},
+                          {TITLE_MOTION_LEFT_TO_RIGHT, 0xFFFF, 256},
+                          {TITLE_MOTION_UP, 0x8000, 128},
+                          {TITLE_MOTION_LEFT_TO_RIGHT, 0x8000, 128}};
+    for (const Case& c : cases) {
+        title->ple_TitleMotion = c.motion;
+        title->ple_Volume = c.volume;
+        for (const int32_t position : {4000, 30000, 48000, 90000}) {
+            SCOPED_TRACE(::testing::Message() << c.motion << " " << c.weight << " " << position);
+            IZQVideoFrame* frame = GetVideoFrameFromVIP(built->vip, position, &request, 0, nullptr);
+            ASSERT_NE(frame, nullptr);
+            const std::shared_ptr<CachedPicture> picture = GetTitleBitmapFromCache(title, size, 4.0 / 3);
+            ASSERT_TRUE(picture && picture->decoded.picture && picture->decoded.alpha);
+            const BITMAPINFOHEADER* colour = picture->decoded.picture;
+            const BITMAPINFOHEADER* alpha = picture->decoded.alpha;
+            const int32_t pw = colour->biWidth, ph = DibHeight(colour);
+            // Along the roll from outside one edge to outside the other, centred across it.
+            const double t = position / 96000.0;
+            const auto along = [t](bool reverse, int32_t output, int32_t own) {
+                const double from = reverse ? -own : output, to = reverse ? output : -own;
+                return std::lround(from + t * (to - from));
+            };
+            const bool vertical = c.motion & PLE_ROLL_VERTICAL;
+            const long left = vertical ? std::lround((size.cx - pw) / 2.0)
+                                       : along(c.motion & PLE_ROLL_REVERSE_X, size.cx, pw);
+            const long top = vertical ? along(c.motion & PLE_ROLL_REVERSE_Y, size.cy, ph)
+                                      : std::lround((size.cy - ph) / 2.0);
+            const uint64_t j = c.weight * 65536u / 255u;
+            int wrong = 0, covered = 0;
+            for (int32_t y = 0; y < size.cy; ++y)
+                for (int32_t x = 0; x < size.cx; ++x) {
+                    const BYTE below[3] = {BYTE(kBackground >> 16), BYTE(kBackground >> 8), BYTE(kBackground)};
+                    BYTE want[3] = {below[0], below[1], below[2]};
+                    const int32_t px = x - static_cast<int32_t>(left), py = y - static_cast<int32_t>(top);
+                    if (px >= 0 && px < pw && py >= 0 && py < ph) {
+                        const BYTE* s = DibRowAddress(colour, DibBits(colour), py) + 3 * px;
+                        const uint64_t k = j * DibRowAddress(alpha, DibBits(alpha), py)[px];
+                        covered += k > 0;
+                        for (int i = 0; i < 3; ++i)
+                            want[i] = BYTE((k * s[i] + ((uint64_t{1} << 24) - k) * below[i] + 0x800000u) >> 24);
+                    }
+                    const BYTE* got = DibRowAddress(frame->GetFormat(), frame->GetBits(), y) + 3 * x;
+                    if (std::memcmp(got, want, 3) != 0 && ++wrong <= 3)
+                        ADD_FAILURE() << x << "," << y << ": " << int(got[0]) << " " << int(got[1]) << " "
+                                      << int(got[2]) << " for " << int(want[0]) << " " << int(want[1]) << " "
+                                      << int(want[2]);
                 }
-                const BYTE* got = DibRowAddress(frame->GetFormat(), frame->GetBits(), y) + 3 * x;
-                if (std::memcmp(got, want, 3) != 0 && ++wrong <= 3)
-                    ADD_FAILURE() << x << "," << y << ": " << int(got[0]) << " " << int(got[1]) << " " << int(got[2])
-                                  << " for " << int(want[0]) << " " << int(want[1]) << " " << int(want[2]);
-            }
-        frame->Release();
-        EXPECT_EQ(wrong, 0);
-        EXPECT_GT(covered, 100);
+            const RECT shown = frame->GetRect();
+            EXPECT_TRUE(shown.left == 0 && shown.top == 0 && shown.right == size.cx && shown.bottom == size.cy);
+            frame->Release();
+            EXPECT_EQ(wrong, 0);
+            EXPECT_GT(covered, 50);
+        }
     }
 }
 

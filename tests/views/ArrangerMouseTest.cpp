@@ -35,13 +35,16 @@
 #include "listeners/TransportServices.h"
 #include "audio/RequesterServices.h"
 #include "video/SettingsDialogServices.h"
+#include "views/RedrawMarks.h"
 #include "views/SkinPieces.h"
+#include "platform/user/CompiledResources.h"
 #include "views/ViewModes.h"
 #include "views/RangeCursor.h"
 #include "model/ObjectNumbers.h"
 #include "video/FxHostRecord.h"
 #include "listeners/ViewServices.h"
 #include "listeners/EffectPageServices.h"
+#include "listeners/MusicServices.h"
 #include "model/ExplorerServices.h"
 #include "platform/user/Input.h"
 #include "views/TransitionPictures.h"
@@ -132,6 +135,28 @@ TEST_F(ArrangerMouse, AClickSelectsTheGroupAndNothingElse)
     Drag({{X(5000), Y(0)}}, MOUSE_KEY_CONTROL);
     EXPECT_FALSE(a->ple_Flags & PLE_SELECTED) << "Ctrl on a selected object deselects its group";
     EXPECT_FALSE(partner->ple_Flags & PLE_SELECTED);
+}
+
+std::vector<PlayListEntry*> g_PreviewRefreshed;
+
+// An object the smart preview laid into the movie is dragged like any
+// other; at the release the preview takes its new place.
+TEST_F(ArrangerMouse, TheReleaseOfADraggedSmartPreviewObjectRefreshesThePreview)
+{
+    GetMusicServices().RefreshSmartPreviewObject = [](PlayListEntry* o) { g_PreviewRefreshed.push_back(o); };
+    PlayListEntry* preview = Add(0, 2000, 8000);
+    PlayListEntry* stillPreview = Add(1, 2000, 8000);
+    PlayListEntry* real = Add(2, 2000, 8000);
+    preview->ple_Flags |= PLE_HIDDEN;
+    stillPreview->ple_Flags |= PLE_HIDDEN;
+    Drag({{X(5000), Y(0)}, {X(7000), Y(0)}});
+    EXPECT_EQ(preview->ple_StartZeit, 4000);
+    EXPECT_EQ(g_PreviewRefreshed, std::vector<PlayListEntry*>{preview}) << "the dragged one alone";
+    g_PreviewRefreshed.clear();
+    Drag({{X(5000), Y(2)}, {X(7000), Y(2)}});
+    EXPECT_EQ(real->ple_StartZeit, 4000);
+    EXPECT_TRUE(g_PreviewRefreshed.empty()) << "a real object leaves the preview alone";
+    GetMusicServices().RefreshSmartPreviewObject = nullptr;
 }
 
 TEST_F(ArrangerMouse, AClickInATimeCodeMovieLeavesAnObjectOffTheFrameGridWhereItIs)
@@ -690,6 +715,63 @@ TEST_F(ArrangerMouse, ADoubleClickOnTheBodyOpensTheEditorOfItsSource)
     GetExplorerServices().ActivateExplorerTab = nullptr;
 }
 
+std::vector<ProjektInfo*> g_RaisedDialogs;
+
+// Whatever the double click did, the arrangement's object dialog comes back
+// on top; a double click beside the objects leaves it.
+TEST_F(ArrangerMouse, ADoubleClickBringsTheObjectDialogBack)
+{
+    GetEffectPageServices().RaiseObjectDialogOf = [](ProjektInfo* project) { g_RaisedDialogs.push_back(project); };
+    GetRestorationServices().OpenAudioCleaningDialog = [](ProjektInfo*) {};
+    PlayListEntry* o = built->Add(0, 2000, 20000, MF_FILE);
+    o->ple_StartOffset = 3000;
+    EXPECT_TRUE(OnObjectDoubleClick(p, X(9000), Y(0), 0));
+    EXPECT_EQ(g_RaisedDialogs, std::vector<ProjektInfo*>{p}) << "after the editor of the body";
+    g_RaisedDialogs.clear();
+    const RECT fade = HandleRect(o, HANDLE_FADE_IN);
+    ASSERT_NE(fade.left, -1);
+    EXPECT_TRUE(OnObjectDoubleClick(p, (fade.left + fade.right) / 2, (fade.top + fade.bottom) / 2, 0));
+    EXPECT_EQ(o->ple_StartOffset, 0);
+    EXPECT_EQ(g_RaisedDialogs, std::vector<ProjektInfo*>{p}) << "after a handle's reset";
+    g_RaisedDialogs.clear();
+    EXPECT_FALSE(OnObjectDoubleClick(p, X(25000), Y(0), 0));
+    EXPECT_TRUE(g_RaisedDialogs.empty());
+    GetEffectPageServices().RaiseObjectDialogOf = nullptr;
+    GetRestorationServices().OpenAudioCleaningDialog = nullptr;
+}
+
+// In an overlap a double click goes to the generated transition between the
+// objects (its settings open), a press to the object after it.
+TEST_F(ArrangerMouse, ADoubleClickInAnOverlapFindsTheGeneratedTransition)
+{
+    PlayListEntry* before = Add(0, 2000, 10000);
+    PlayListEntry* transition = built->Add(0, 8000, 10000, MF_EFFECT);
+    transition->ple_Flags2 |= PLE2_PARKED; // a transition object
+    PlayListEntry* after = Add(0, 8000, 18000);
+    ReorderTransitionObjects(p);
+    ASSERT_EQ(NextEntry(before), transition);
+    ASSERT_EQ(NextEntry(transition), after);
+    struct Row {
+        const char* name;
+        uint32_t transitionMedia;
+        int32_t at;
+        bool doubleClick;
+        PlayListEntry* found;
+    };
+    const Row rows[] = {
+        {"a press in the overlap", MF_EFFECT, 9000, false, after},
+        {"a double click in the overlap", MF_EFFECT, 9000, true, transition},
+        {"a double click past the transition", MF_EFFECT, 12000, true, after},
+        {"a double click before the overlap", MF_EFFECT, 5000, true, before},
+        {"a transition of a video source", MF_VIDEO, 9000, true, after},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        transition->ple_SI->si_MediaFlags = r.transitionMedia;
+        EXPECT_EQ(FindPressedObject(p, X(r.at), Y(0), r.doubleClick), r.found);
+    }
+}
+
 TEST_F(ArrangerMouse, TheVolumeInfoReadsDecibels)
 {
     PlayListEntry* o = Add(0, 2000, 8000);
@@ -843,17 +925,21 @@ TEST_F(ArrangerMenus, TheTransitionAreasSelectTheObjectAloneAndOpenTheMenuOfThei
         const char* name;
         PlayListEntry* object;
         ObjectHandle area;
+        int32_t trackTransitions; // the track's transition flag
         UINT menu;
         uint32_t intro, end;
     };
     const Row rows[] = {
-        {"before the track's first object", first, HANDLE_TRANSITION_LEFT, 1009, PLE3_INTRO_TRANSITION, 0},
-        {"between two objects", last, HANDLE_TRANSITION_LEFT, 987, 0, 0},
-        {"after the track's last object", last, HANDLE_TRANSITION_RIGHT, 1010, 0, PLE4_END_TRANSITION},
+        {"before the track's first object", first, HANDLE_TRANSITION_LEFT, 0, 1009, PLE3_INTRO_TRANSITION, 0},
+        {"between two objects", last, HANDLE_TRANSITION_LEFT, 0, 987, 0, 0},
+        {"between two objects of a track with its transition flag", last, HANDLE_TRANSITION_LEFT, 1, 4397, 0, 0},
+        {"after the track's last object", last, HANDLE_TRANSITION_RIGHT, 1, 1010, 0, PLE4_END_TRANSITION},
+        {"before the first object, with the flag", first, HANDLE_TRANSITION_LEFT, 1, 1009, PLE3_INTRO_TRANSITION, 0},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         g_Menus.clear();
+        built->Track(0)->si_TransitionFlag = r.trackTransitions;
         // The icons show on selected objects; old marks go with the press.
         for (PlayListEntry* o : {first, last, partner}) {
             o->ple_Flags |= PLE_SELECTED;
@@ -874,6 +960,16 @@ TEST_F(ArrangerMenus, TheTransitionAreasSelectTheObjectAloneAndOpenTheMenuOfThei
         EXPECT_EQ(first->ple_StartZeit, 2000);
         EXPECT_EQ(last->ple_StartZeit, 12000);
     }
+    // The arranger's own menu offers the transitions as the others do.
+    HMENU own = LoadMenu(nullptr, MAKEINTRESOURCE(4397)), between = LoadMenu(nullptr, MAKEINTRESOURCE(987));
+    ASSERT_TRUE(own && between);
+    HMENU ownItems = GetSubMenu(own, 0), betweenItems = GetSubMenu(between, 0);
+    ASSERT_TRUE(ownItems && betweenItems);
+    ASSERT_EQ(GetMenuItemCount(ownItems), GetMenuItemCount(betweenItems));
+    for (int i = 0; i < GetMenuItemCount(ownItems); ++i)
+        EXPECT_EQ(GetMenuItemID(ownItems, i), GetMenuItemID(betweenItems, i));
+    DestroyMenu(own);
+    DestroyMenu(between);
 }
 
 std::vector<int32_t> g_FramesShown;
@@ -928,11 +1024,8 @@ bool SlideButtonRect(const char* section, const char* key, int32_t rect[4])
     const struct {
         const char* key;
         int32_t rect[4];
-    } buttons[] = {{"FX_BTN", {8, 44, 24, 60}},
-                   {"AUDIO_BTN", {28, 44, 44, 60}},
-                   {"ROTATE_BTN", {48, 44, 64, 60}},
-                   {"TIME", {8, 8, 40, 20}},
-                   {"TITLE_BTN", {68, 44, 84, 60}}};
+    } buttons[] = {{"FX_BTN", {8, 44, 24, 60}}, {"AUDIO_BTN", {28, 44, 44, 60}}, {"ROTATE_BTN", {48, 44, 64, 60}},
+                   {"TIME", {8, 8, 40, 20}},    {"TITLE_BTN", {68, 44, 84, 60}}, {"TRANSITION_OFFSET", {0, 30, 0, 0}}};
     for (const auto& b : buttons)
         if (std::string(section) == "ARRANGEMENT_OBJECT" && std::string(key) == b.key) {
             std::copy(std::begin(b.rect), std::end(b.rect), rect);
@@ -1003,6 +1096,70 @@ TEST_F(ArrangerMenus, TheSlideButtonsOfTheStoryboardRotateOpenAndAsk)
     GetTransportServices().GetSkinRect = nullptr;
     GetSettingsDialogServices().ShowObjectLengthDialog = nullptr;
     GetRequesterServices().ShowMessageId = nullptr;
+}
+
+// In the storyboard every slide has one transition tile, after it; the slot
+// before the first slide is the intro's, one slide further left.
+TEST_F(ArrangerMenus, TheStoryboardsSlotBeforeItsFirstSlideOpensTheIntroMenu)
+{
+    const Picture24 tile(16, 12, [](int, int) { return RGB(250, 120, 10); });
+    GetTransitionPictures().storyboardDefault = &tile.dib;
+    GetTransportServices().GetSkinRect = &SlideButtonRect;
+    SetDefaultViewModes();
+    GetStoryboardSlideMetrics() = {100, 80, 20, {4, 6, 96, 66}};
+    p->pi_DrawMode = FirstDrawModeWith(VM_STORYBOARD);
+    ASSERT_TRUE(GetViewServices().IsStoryboardViewMode(p));
+    PlayListEntry* first = built->Add(0, 10000, 20000, MF_PICTURE, 4);
+    PlayListEntry* second = built->Add(0, 20000, 30000, MF_PICTURE, 4);
+    built->Track(0)->si_TransitionFlag = 1; // the storyboard keeps its own menu
+    const int32_t slot = GetStoryboardSlideWidth(true);
+    // The presses go where the tiles are drawn (beside the play cursor's
+    // line at the first slide's left edge).
+    MarkAllTracksForRedraw(p, -1);
+    DrawStrips();
+    {
+        const RECT after = HandleRect(first, HANDLE_TRANSITION_LEFT);
+        const int x = (after.left + after.right) / 2 - 4, y = (after.top + after.bottom) / 2;
+        EXPECT_EQ(Pixel(x - slot, y), RGB(250, 120, 10)) << "the intro's tile";
+        EXPECT_EQ(Pixel(x, y), RGB(250, 120, 10));
+    }
+    struct Row {
+        const char* name;
+        PlayListEntry* object; // whose tile
+        int32_t shift;         // of the press from the tile's middle
+        PlayListEntry* selected;
+        UINT menu;
+        uint32_t intro;
+    };
+    const Row rows[] = {
+        {"the slot before the first slide", first, -slot, first, 1009, PLE3_INTRO_TRANSITION},
+        {"the tile between the slides", first, 0, first, 987, 0},
+        {"the right half of the tile past the last slide", second, 6, second, 1010, 0},
+        {"the slot before the second slide is the first's tile", second, -slot, first, 987, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        g_Menus.clear();
+        for (PlayListEntry* o : {first, second})
+            o->ple_Flags3 |= PLE3_INTRO_TRANSITION;
+        const RECT area = HandleRect(r.object, HANDLE_TRANSITION_LEFT);
+        ASSERT_NE(area.left, -1);
+        const int x = (area.left + area.right) / 2 + r.shift, y = (area.top + area.bottom) / 2;
+        OnArrangerMouseDown(view.GetDC(), p, x, y, 0, false);
+        OnArrangerMouseUp({p, x, y, 0, false, false});
+        ASSERT_EQ(g_Menus.size(), 1u);
+        EXPECT_EQ(g_Menus[0].first, r.menu);
+        EXPECT_EQ(g_Menus[0].second, r.selected);
+        EXPECT_EQ(r.selected->ple_Flags3 & PLE3_INTRO_TRANSITION, r.intro);
+        EXPECT_TRUE(r.selected->ple_Flags & PLE_SELECTED);
+        PlayListEntry* other = r.selected == first ? second : first;
+        EXPECT_FALSE(other->ple_Flags & PLE_SELECTED) << "selected alone, without its group";
+        EXPECT_EQ(first->ple_StartZeit, 10000);
+        EXPECT_EQ(second->ple_StartZeit, 20000);
+    }
+    p->pi_DrawMode = 0;
+    GetStoryboardSlideMetrics() = {};
+    GetTransportServices().GetSkinRect = nullptr;
 }
 
 TEST_F(ArrangerMouse, TheEditedPositionsAreLinesThroughTheTracksUntilTheRelease)

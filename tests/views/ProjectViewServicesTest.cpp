@@ -203,4 +203,38 @@ TEST_F(ProjectViewServices, TheVolumeNameComesFromTheDiscInTheProjectsDrive)
     SetCdDriveSource('E', nullptr);
 }
 
+TEST_F(ProjectViewServices, AProjectOffTheDiscReadsTheNameFromItsSecondDrive)
+{
+    tev::test::TempDir dir;
+    SetCdDriveSource('E', WriteDataDisc(dir.Path(), "CONCERTO").c_str());
+    struct Case {
+        const char* folder;
+        uint32_t trackFlags;
+        char secondDrive;
+        const char* name;
+    };
+    for (const Case& c :
+         {Case{"c:\\film\\", SI_TRACK_ON_SECOND_DRIVE, 'e', "CONCERTO"},
+          Case{"c:\\film\\", SI_TRACK_ON_SECOND_DRIVE | SI_MUTED, 'E', "CONCERTO"}, Case{"c:\\film\\", 0, 'E', ""},
+          Case{"c:\\film\\", SI_TRACK_ON_SECOND_DRIVE, 0, ""}, Case{"c:\\film\\", SI_TRACK_ON_SECOND_DRIVE, 'C', ""},
+          Case{"/home/film/", SI_TRACK_ON_SECOND_DRIVE, 'E', "CONCERTO"},
+          // On the disc itself the second drive is not asked.
+          Case{"e:\\", 0, 'F', "CONCERTO"}}) {
+        ArrangementBuilder movie(2);
+        std::snprintf(movie.vip->pi_DirName, sizeof movie.vip->pi_DirName, "%s", c.folder);
+        FirstEntry<SampleInfo>(&movie.vip->pi_SampleInfoList)->si_Flags = c.trackFlags;
+        movie.vip->pi_SecondDrive = c.secondDrive;
+        ReadCdVolumeName(movie.vip);
+        EXPECT_STREQ(movie.vip->pi_VolumeName, c.name) << c.folder << " " << c.trackFlags << " " << c.secondDrive;
+    }
+    // Only the first track counts.
+    ArrangementBuilder movie(2);
+    std::snprintf(movie.vip->pi_DirName, sizeof movie.vip->pi_DirName, "c:\\film\\");
+    NextEntry(FirstEntry<SampleInfo>(&movie.vip->pi_SampleInfoList))->si_Flags = SI_TRACK_ON_SECOND_DRIVE;
+    movie.vip->pi_SecondDrive = 'E';
+    ReadCdVolumeName(movie.vip);
+    EXPECT_STREQ(movie.vip->pi_VolumeName, "");
+    SetCdDriveSource('E', nullptr);
+}
+
 } // namespace

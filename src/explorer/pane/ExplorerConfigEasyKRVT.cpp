@@ -224,37 +224,15 @@ void CExplorerConfigEasyKRVT::OnListBrowsed(CZQExplorerZqtlcFileList* list, cons
         m_viewState->lastActiveDirectory = list->GetCurrentPath().GetString();
 }
 
-bool CExplorerConfigEasyKRVT::OnListBeginDrag(CZQExplorerZqtlcFileEntry* entry)
-{
-    m_dragFeedback.End();
-    m_dragged.clear();
-    auto* list = entry ? dynamic_cast<CZQExplorerZqtlcFileList*>(entry->GetList()) : nullptr;
-    CZQExplorerFileEntry* file = entry ? entry->GetEntry() : nullptr;
-    if (!list || !file)
-        return false;
-    std::vector<CString> selected;
-    if (list->GetView() && list->GetView()->IsItemSelected(entry))
-        list->GetSelectedPaths(selected);
-    else
-        selected.push_back(file->GetFullPath());
-    for (const CString& path : selected)
-        m_dragged.emplace_back(path.GetString());
-    return true;
-}
-
 int CExplorerConfigEasyKRVT::OnListButtonUp(CZQ_Sender* sender, POINT* point, CZQExplorerZqtlcFileEntry* target,
                                             CZQExplorerZqtlcFileEntry*)
 {
-    const std::vector<std::string> dragged = std::exchange(m_dragged, {});
-    POINT screen{};
-    const bool pointer = ::GetCursorPos(&screen);
-    m_dragFeedback.End(&screen);
-    if (!dragged.empty()) {
-        if (pointer)
-            (void)InjectDroppedFiles(dragged, screen.x, screen.y);
-        return 0;
-    }
-    PreviewClickedFile(sender ? static_cast<CZQExplorerZqtlcFileList*>(sender->m_pSender) : nullptr, point, target);
+    // The list's items dropped went before: a drag ends here, without a preview.
+    const bool dragged = !std::exchange(m_dragged, {}).empty();
+    m_dragFeedback.End();
+    m_dragState = 0;
+    if (!dragged)
+        PreviewClickedFile(sender ? static_cast<CZQExplorerZqtlcFileList*>(sender->m_pSender) : nullptr, point, target);
     return 0;
 }
 

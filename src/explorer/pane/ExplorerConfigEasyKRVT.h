@@ -77,14 +77,34 @@ public:
     // the entries) in the status line, or the line emptied off the entries.
     bool ShowHoverText(CZQExplorerZqtlcFileList* list, POINT client);
 
-    // Dragged out of a list, the selection (or the entry pressed, when it is
-    // not selected) is dropped where the button goes up, as files from the
-    // desktop are: on the window there that takes files. A click without a
-    // drag on a file of a list that is not a tree previews the file, unless
-    // the settings keep previews for double clicks.
+    // A drag of a list's items starts from the pressed entry: the movie's
+    // view will show where its file would land. A click without a drag on a
+    // file of a list that is not a tree previews the file, unless the
+    // settings keep previews for double clicks.
     bool OnListBeginDrag(CZQExplorerZqtlcFileEntry* entry) override;
     int OnListButtonUp(CZQ_Sender* sender, POINT* point, CZQExplorerZqtlcFileEntry* target,
                        CZQExplorerZqtlcFileEntry* pressed) override;
+    // The dragged items reached the container's screen point. Over the view
+    // of a movie inside the main window the view shows where the first file
+    // would land; over the explorer nothing changes; elsewhere the view shows
+    // its tracks again (a drag on out of the main window would be handed to
+    // other programs, which the window layer cannot). False when the first
+    // entry's file cannot be had.
+    bool OnDragMove(CZQ_ZQTLCDropContainer* dragged);
+    // The dragged items were let go at the container's point: the files of
+    // those that can be had go to the window there as files from the
+    // desktop do (a movie's view places them where it showed them). Refused
+    // (false) when the first item is no entry of a list, an entry has no file
+    // behind it, or no file can be had.
+    bool OnDropItems(CZQ_ZQTLCDropContainer* dropped);
+    bool StartOleDrag(CZQ_ZQTLCDropContainer* dragged, UINT*) override { return OnDragMove(dragged); }
+    bool OnListItemOpen(CZQ_ZQTLCDropContainer* dropped) override { return OnDropItems(dropped); }
+    // Whether the entry's file can be had now (the file of a disc that is
+    // not inserted cannot); false for an entry without a file behind it.
+    static bool IsEntryAvailable(const CZQExplorerFileEntry* entry, bool fetch);
+    // 0 no drag shown, 1 over a view that shows nothing, 2 over a view that
+    // shows the drop, 3 off the views.
+    int GetDragState() const { return m_dragState; }
 
     // The right button over a list: the menu of the entry (over free space
     // the small one, in the database its own) with the commands the pane
@@ -170,8 +190,10 @@ private:
     int m_hoverRow = -1;
     CZQExplorerZqtlcFileList* m_lendable = nullptr;
     CExplorerLayoutWindowKRVT* m_listHome = nullptr;
-    std::vector<std::string> m_dragged;
+    // The pressed entry's path while its drag goes on.
+    std::string m_dragged;
     ExplorerDragFeedback m_dragFeedback;
+    int m_dragState = 0;
     // The item last clicked for a preview; only compared, never followed.
     const CZQExplorerZqtlcFileEntry* m_lastPreviewed = nullptr;
     // The entry the last key other than Enter concerned; likewise.

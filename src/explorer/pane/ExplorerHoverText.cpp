@@ -17,8 +17,9 @@ constexpr int kHoverPathLength = 70;
 
 bool CExplorerConfigEasyKRVT::OnListMouseMove(CZQExplorerZqtlcFileList* list, POINT* point, bool dragging)
 {
+    // A drag's moves are the list's drag of its items (OnDragMove).
     if (dragging)
-        return point && !m_dragged.empty() && m_dragFeedback.Move(m_dragged.front(), *point);
+        return true;
     CZQ_ZQTLCView* view = list ? list->GetView() : nullptr;
     CWnd* control = view ? view->GetControl() : nullptr;
     if (!control || !point)

@@ -138,6 +138,12 @@ void FillExplorerServices(ExplorerServices& services)
         if (tab >= 0 && tab < kExplorerViewStateCount)
             (void)SaveExplorerViewState(ExplorerViewStates()[size_t(tab)], prefix);
     };
+    services.IsScreenPointOverExplorer = [](int x, int y) {
+        CExplorerPaneLayoutWnd* pane = GetExplorerPane();
+        RECT shown{};
+        return pane && pane->IsWindowVisible() && ::GetWindowRect(pane->m_hWnd, &shown) &&
+               PtInRect(&shown, POINT{x, y});
+    };
     services.IsExplorerInDvdMode = [] {
         CExplorerPaneLayoutWnd* pane = GetExplorerPane();
         CZQExplorerZqtlcFileList* list = pane ? pane->GetFileList() : nullptr;
@@ -184,6 +190,7 @@ void RemoveExplorerPane()
     services.ShowExplorerFolder = nullptr;
     services.GetExplorerPage = nullptr;
     services.IsExplorerInDvdMode = nullptr;
+    services.IsScreenPointOverExplorer = nullptr;
     services.LoadExplorerTabSettings = nullptr;
     services.SaveExplorerTabSettings = nullptr;
     std::erase_if(CLayoutWndManager::CreationTable(),

@@ -1,6 +1,7 @@
 // The versioned interface of the tree-list control, the records that cross
 // it, and its style words. Callers hold a CZQTreeListBase and check the
-// version they need by a dynamic cast to CZQTreeListBaseV1_16; the
+// version they need by a dynamic cast to CZQTreeListBaseV1_16 (or
+// CZQTreeListBaseV1_17 for the newest ex-style bit); the
 // program's own control (CZQTreeListCtrl) is created by
 // CreateZQTreeListCtrl.
 #pragma once
@@ -73,6 +74,13 @@ constexpr DWORD TLXS_FREE_HSCROLL = 0x100000;
 constexpr DWORD TLXS_CLIP_OWNER_DRAW = 0x200000;
 constexpr DWORD TLXS_OVERLAY_EVENT = 0x400000;
 constexpr DWORD TLXS_DRAG_ANY = 0x1000000;
+// From CZQTreeListBaseV1_17 on: the owner's background (TLS_OWNER_BACKGROUND)
+// paints every pixel of the rectangle it is given, and it looks the same
+// after the items scroll by whole rows but for the items area's top row of
+// pixels. The control then paints into a kept back buffer without clearing
+// it, and a vertical scroll by whole rows moves the pixels on screen and
+// paints only the rows uncovered and that top row where it was and went.
+constexpr DWORD TLXS_OWNER_BACKGROUND_COVERS = 0x2000000;
 
 // Codes of SetArea and GetArea; the top bit of SetArea's code applies the
 // frame layout.
@@ -318,6 +326,9 @@ public:
     virtual int DetachItemQuiet(HTLITEM item) = 0;
     virtual void SetItemCustomText(HTLITEM item, int ignored, int on) = 0;
 };
+
+// Understands TLXS_OWNER_BACKGROUND_COVERS.
+class CZQTreeListBaseV1_17 : public CZQTreeListBaseV1_16 {};
 
 // Creates the program's tree-list control with style TLS_DEFAULT, black
 // texts on white, as a visible child of the parent; null when it cannot be

@@ -970,8 +970,11 @@ LRESULT CZQTreeListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return result;
     }
     case WM_PAINT: {
+        HRGN update = ::CreateRectRgn(0, 0, 0, 0);
+        const bool region = ::GetUpdateRgn(GetSafeHwnd(), update, FALSE) == COMPLEXREGION;
         CPaintDC dc(this);
-        Paint(&dc, dc.m_ps.rcPaint);
+        Paint(&dc, dc.m_ps.rcPaint, region ? update : nullptr);
+        ::DeleteObject(update);
         return 0;
     }
     case WM_TIMER:

@@ -38,7 +38,7 @@ constexpr int TLVM_ROWS = 0;
 constexpr int TLVM_ICONS = 1;
 constexpr int TLVM_MIXED = 3;
 
-class CZQTreeListCtrl : public CZQTreeListBaseV1_16,
+class CZQTreeListCtrl : public CZQTreeListBaseV1_17,
                         public CZQTreeListCtrlListenerAccu,
                         public CZQ_LabelDlgListener,
                         private TreeItemTreeHost {
@@ -283,6 +283,11 @@ private:
     int CountRows(HTLITEM below, HTLITEM stop);
     void SetPosition(bool horizontal, int value, bool animate);
     void ApplyOffset(bool horizontal, int value);
+    // Whether a vertical scroll by delta may move the items area's pixels on
+    // screen and leave only the uncovered rows to paint.
+    bool CanMovePixels(int delta);
+    // Whether what DrawBackground paints covers the whole paint rectangle.
+    bool BackgroundCoversPaint() const;
     void LineStep(bool horizontal, int direction, bool animate);
     void PageStep(int direction);
     void ShowChildren(HTLITEM item);
@@ -309,7 +314,8 @@ private:
     SIZE HiddenBarGrowth() const;
     void ResizeSelf(SIZE delta);
     void PrepareForPaint();
-    void Paint(CDC* dc, const RECT& paint);
+    // Null update: all of the paint rectangle.
+    void Paint(CDC* dc, const RECT& paint, HRGN update = nullptr);
     void DrawBackground(CDC* dc, const RECT& paint);
     void DrawItems(CDC* dc);
     void DrawRow(CDC* dc, HTLITEM item, int depth, const RECT& row);
@@ -410,6 +416,8 @@ private:
     int m_drawRow = -1;
     int m_drawDepth = 255;
     std::unique_ptr<CZQDCLayer> m_backgroundLayer; // the cached background (TLS_CACHED_BACKGROUND)
+    CBitmap m_backBuffer;                          // kept between paints, the client area's size
+    SIZE m_backBufferSize{0, 0};
     int m_lastMouseKind = 0;
     POINT m_lastMouse{};
     UINT m_lastKeyFlags = 0;

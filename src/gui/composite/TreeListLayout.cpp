@@ -459,22 +459,86 @@ void CZQTreeListCtrl::ApplyOffset(bool horizontal, int value)
     LONG& offset = horizontal ? m_offset.x : m_offset.y;
     if (offset == value)
         return;
+    const int delta = offset - value;
     offset = value;
     if (horizontal)
         PlaceChildren();
     if (m_bandActive)
         UpdateRubberBand(m_lastMouse);
-    if (GetSafeHwnd())
-        InvalidateRect(&m_areas[kItems], FALSE);
+    if (!GetSafeHwnd())
+        return;
+    const RECT& area = m_areas[kItems];
+    if (horizontal || !CanMovePixels(delta)) {
+        InvalidateRect(&area, FALSE);
+        return;
+    }
+    ::ScrollWindowEx(GetSafeHwnd(), 0, delta, &area, &area, nullptr, nullptr, SW_INVALIDATE);
+    if (m_style & TLS_OWNER_BACKGROUND) {
+        // The owner's background may mark the area's top edge: that row of
+        // pixels is painted again where it was and where it went.
+        RECT edge{area.left, area.top, area.right, area.top + 1};
+        InvalidateRect(&edge, FALSE);
+        if (delta > 0) {
+            OffsetRect(&edge, 0, delta);
+            InvalidateRect(&edge, FALSE);
+        }
+    }
+}
+
+bool CZQTreeListCtrl::CanMovePixels(int delta)
+{
+    const RECT& area = m_areas[kItems];
+    if (delta == 0 || std::abs(delta) >= Height(area) || m_bandActive || m_snapshot.markerDrawn)
+        return false;
+    // A clip fixed to the window, an overlay the owner draws over everything,
+    // and a picture behind the items stay where they are.
+    if (m_exStyle & (TLXS_ROUND_CLIP | TLXS_OVERLAY_EVENT))
+        return false;
+    HRGN pending = ::CreateRectRgn(0, 0, 0, 0);
+    RECT box{}, inside{};
+    const bool allPending = ::GetUpdateRgn(GetSafeHwnd(), pending, FALSE) == SIMPLEREGION &&
+                            ::GetRgnBox(pending, &box) && IntersectRect(&inside, &box, &area) &&
+                            EqualRect(&inside, &area);
+    ::DeleteObject(pending);
+    if (allPending)
+        return false;
+    if (m_style & TLS_OWNER_BACKGROUND) {
+        const int row = RowHeight(nullptr);
+        if (!(m_exStyle & TLXS_OWNER_BACKGROUND_COVERS) || row <= 0 || delta % row != 0)
+            return false;
+    } else if (m_pictures[0] && !m_pictures[0]->IsEmpty()) {
+        return false;
+    }
+    // A child over the items (a label editor, a scroll bar reaching in)
+    // would have its pixels moved without itself.
+    for (HWND child = ::GetWindow(GetSafeHwnd(), GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        if (!::IsWindowVisible(child))
+            continue;
+        RECT r{}, overlap{};
+        ::GetWindowRect(child, &r);
+        ScreenToClient(&r);
+        if (IntersectRect(&overlap, &r, &area))
+            return false;
+    }
+    return true;
+}
+
+bool CZQTreeListCtrl::BackgroundCoversPaint() const
+{
+    if (m_style & TLS_OWNER_BACKGROUND)
+        return (m_exStyle & TLXS_OWNER_BACKGROUND_COVERS) != 0;
+    // A picture may be smaller than the window.
+    return (m_style & TLS_CACHED_BACKGROUND) || !m_pictures[0] || m_pictures[0]->IsEmpty();
 }
 
 bool CZQTreeListCtrl::SetScrollPosition(POINT position, int redraw)
 {
     MakeLayoutValid();
-    SetPosition(true, position.x, true);
-    SetPosition(false, position.y, true);
+    // Invalidated first, the scroll has no pixels to move.
     if (redraw)
         Redraw();
+    SetPosition(true, position.x, true);
+    SetPosition(false, position.y, true);
     return true;
 }
 
@@ -877,7 +941,7 @@ void CZQTreeListCtrl::RedrawItem(HTLITEM item)
     InvalidateRect(&r, TRUE);
 }
 
-void CZQTreeListCtrl::Paint(CDC* screen, const RECT& paint)
+void CZQTreeListCtrl::Paint(CDC* screen, const RECT& paint, HRGN update)
 {
     Notify(TLN_PAINT_BEGIN, 0);
     PrepareForPaint();
@@ -885,15 +949,28 @@ void CZQTreeListCtrl::Paint(CDC* screen, const RECT& paint)
     GetClientRect(&client);
     CDC dc;
     dc.CreateCompatibleDC(screen);
-    CBitmap bitmap;
-    bitmap.CreateCompatibleBitmap(screen, std::max(1, Width(client)), std::max(1, Height(client)));
-    CBitmap* oldBitmap = dc.SelectObject(&bitmap);
+    // The back buffer is kept: a new one starts black, and a kept one is
+    // cleared where the background does not cover.
+    const SIZE size{std::max(1, Width(client)), std::max(1, Height(client))};
+    const bool fresh = !m_backBuffer.GetSafeHandle() || size.cx != m_backBufferSize.cx ||
+                       size.cy != m_backBufferSize.cy;
+    if (fresh) {
+        m_backBuffer.DeleteObject();
+        m_backBuffer.CreateCompatibleBitmap(screen, size.cx, size.cy);
+        m_backBufferSize = size;
+    }
+    CBitmap* oldBitmap = dc.SelectObject(&m_backBuffer);
+    if (!fresh && !BackgroundCoversPaint())
+        dc.FillSolidRect(&paint, RGB(0, 0, 0));
     CPen pen(PS_SOLID, 1, m_background);
     CBrush brush(m_background);
     CPen* oldPen = dc.SelectObject(&pen);
     CBrush* oldBrush = dc.SelectObject(&brush);
     CFont* oldFont = dc.SelectObject(m_font.get());
     dc.IntersectClipRect(&paint);
+    // Only the update region is drawn: a scroll leaves a strip and a row.
+    if (update)
+        ::ExtSelectClipRgn(dc.GetSafeHdc(), update, RGN_AND);
 
     if (m_style & TLS_CACHED_BACKGROUND) {
         // The whole background is drawn once into the layer and copied from

@@ -390,6 +390,10 @@ struct ProjektInfo : ListNode {
     ListHeader pi_MidiProjects;
     int32_t pi_MidiProjectCount;
     char pi_VolumeName[VOLUME_NAME_LEN];
+    // A second drive the project names (its letter, 0 none): the CD drive its
+    // material is read from when its first track carries SI_TRACK_ON_SECOND_DRIVE
+    // and its folder lies on another drive.
+    char pi_SecondDrive;
     uint32_t pi_StateFlags;
     char pi_InitialFileName[MODEL_NAME_LEN];
     char pi_OriginalFileNameForHDP[MODEL_NAME_LEN];
@@ -619,6 +623,9 @@ struct SampleInfo : ListNode {
     RECT si_BigCursorRect;
     int32_t si_LastLineX;
     uint32_t si_FurtherFlags;
+    // The track's transition flag: while set, a press between two of its
+    // objects in the arranger opens the arranger's own transition menu.
+    int32_t si_TransitionFlag;
 
     // Engine fields.
     ListHeader si_VPointerList;
@@ -659,6 +666,7 @@ struct SampleInfo : ListNode {
 // A new sample or track starts with 0x3000, so a new track processes the end
 // fades of its objects.
 constexpr uint32_t SI_MUTED = 0x01;
+constexpr uint32_t SI_TRACK_ON_SECOND_DRIVE = 0x02; // a track of the project's second drive (pi_SecondDrive)
 constexpr uint32_t SI_TRACK_SOLO = 0x4;
 constexpr uint32_t SI_TRACK_SOLO_MUTED = 0x10; // muted because another track is soloed
 constexpr uint32_t SI_LOCKED = 0x40;

@@ -59,12 +59,44 @@ bool _tOverviewItemData::operator==(const _tOverviewItemData& o) const
            mediaFlags == o.mediaFlags && start == o.start && end == o.end;
 }
 
+namespace {
+
+// strncmp(a, b, n) == 0, inline: it runs for every item before every paint.
+bool SameText(const char* a, const char* b, size_t n)
+{
+    for (size_t i = 0; i < n; ++i) {
+        if (a[i] != b[i])
+            return false;
+        if (!a[i])
+            return true;
+    }
+    return true;
+}
+
+} // namespace
+
+// The first node after the last is the list's tail sentinel, whose own
+// successor is null.
+void PrefetchAhead(const PlayListEntry* object)
+{
+    const ListNode* next = static_cast<const ListNode*>(object)->succ;
+    if (!next || !next->succ)
+        return;
+    const char* here = reinterpret_cast<const char*>(object);
+    const char* later = reinterpret_cast<const char*>(next->succ);
+    __builtin_prefetch(later);
+    __builtin_prefetch(later + (reinterpret_cast<const char*>(object->ple_Name) - here));
+    __builtin_prefetch(later + (reinterpret_cast<const char*>(&object->ple_Flags2) - here));
+    if (const SampleInfo* material = static_cast<const PlayListEntry*>(next)->ple_SI)
+        __builtin_prefetch(&material->si_MediaFlags);
+}
+
 bool ShowsObject(const _tOverviewItemData& d, const PlayListEntry* object)
 {
     // The record holds the name's first 29 bytes: equal up to there is equal.
     return d.object == object && d.startSample == object->ple_StartSample && d.source == object->ple_PI &&
            d.mediaFlags == MediaFlagsOf(object) && d.start == object->ple_StartZeit && d.end == object->ple_EndZeit &&
-           std::strncmp(d.name, object->ple_Name, sizeof(d.name) - 1) == 0;
+           SameText(d.name, object->ple_Name, sizeof(d.name) - 1);
 }
 
 _tOverviewItemData MakeOverviewItemData(PlayListEntry* object)
@@ -184,7 +216,10 @@ BOOL CFotoOverViewBase::OnInitDialog()
     }
     m_control->SetStyle(kOverviewStyle);
     m_control->SetScrollerOptions(0, 0, kOverviewFlagWord, 0);
-    m_control->SetExStyle(kOverviewExStyle);
+    // The background covers what it is given and keeps still under whole-row
+    // scrolls (a plain fill, the storyboard's grid at the cell pitch).
+    m_control->SetExStyle(dynamic_cast<CZQTreeListBaseV1_17*>(made) ? kOverviewExStyle | TLXS_OWNER_BACKGROUND_COVERS
+                                                                    : kOverviewExStyle);
     m_control->SetTextColor(m_textColour);
     m_control->SetBkColor(m_backgroundColour);
     m_control->SetViewMode(TLVM_ICONS);
@@ -374,6 +409,10 @@ void CFotoOverViewBase::SyncItems(bool dropHints)
     HTLITEM item = itemWithDataFrom(m_control->GetChildItem(TLI_ROOT));
     if (track) {
         for (PlayListEntry* object : ObjectsOf(track)) {
+            // The walk waits on memory: the lines it reads of the object
+            // after next, and the next one's material record, are asked for
+            // while this one is compared.
+            PrefetchAhead(object);
             if (!IsShownInOverview(object))
                 continue;
             if (!item) {

@@ -183,6 +183,21 @@ void CMultiLineStoryBoard::DrawItem(TLCDrawInfo* info)
     if (!object || !dc || !GetItemRects(info->item, info->rect, &frame, &slide, &thumb, &name, &area))
         return;
     const bool selected = (info->kind & TLDI_SELECTED) != 0;
+    // Without slide bitmaps the slide's colour tells its selection, and the
+    // object takes it over.
+    auto takeOverSelection = [&] {
+        if (selected)
+            object->ple_Flags |= PLE_SELECTED;
+        else
+            object->ple_Flags &= ~PLE_SELECTED;
+    };
+    // A paint of grid pixels beside the slide (a scroll's edge row) draws
+    // nothing of it.
+    if (!dc->RectVisible(&slide)) {
+        if (!HasSlideBitmaps())
+            takeOverSelection();
+        return;
+    }
     // The picture area is painted black over the slide: the slide is drawn
     // around it only.
     dc->SaveDC();
@@ -199,10 +214,7 @@ void CMultiLineStoryBoard::DrawItem(TLCDrawInfo* info)
         bitmap->DrawBordered(dc->GetSafeHdc(), &slide, &source, &borders, 1, nullptr, nullptr, 0xFFFFFFFF);
     } else {
         dc->FillSolidRect(&slide, selected ? m_selectedBackgroundColour : m_itemBackgroundColour);
-        if (selected)
-            object->ple_Flags |= PLE_SELECTED;
-        else
-            object->ple_Flags &= ~PLE_SELECTED;
+        takeOverSelection();
     }
     dc->RestoreDC(-1);
     dc->FillSolidRect(&area, RGB(0, 0, 0));

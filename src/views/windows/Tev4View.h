@@ -71,6 +71,7 @@ protected:
     void OnLButtonDblClk(UINT flags, CPoint point);
     void OnRButtonDown(UINT flags, CPoint point);
     void OnRButtonUp(UINT flags, CPoint point);
+    void OnRButtonDblClk(UINT flags, CPoint point);
     void OnMButtonDown(UINT flags, CPoint point);
     void OnCaptureChanged(CWnd* window);
     BOOL OnSetCursor(CWnd* window, UINT hitTest, UINT message);

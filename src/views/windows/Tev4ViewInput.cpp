@@ -26,6 +26,7 @@
 #include "core/MainFrameServices.h"
 #include "gui/core/Timers.h"
 #include "listeners/MonitorServices.h"
+#include "listeners/ModelServices.h"
 #include "listeners/MusicServices.h"
 #include "listeners/TransportServices.h"
 #include "listeners/TvRecorderServices.h"
@@ -327,6 +328,14 @@ void CTev4View::OnRButtonUp(UINT flags, CPoint point)
     CPoint at;
     if (TargetOfMouse(this, point, true, &target, &at) && target)
         OnRangeViewRButtonUp(target, at.x, at.y, flags);
+}
+
+void CTev4View::OnRButtonDblClk(UINT flags, CPoint point)
+{
+    Default();
+    // With a mouse mode the presses belong to the objects' menus and drags.
+    if (ProjektInfo* project = GetProject(); project && GetMouseModeWord() == 0)
+        GetModelServices().OnObjectRightDoubleClick(project, point.x, point.y, flags);
 }
 
 void CTev4View::OnMButtonDown(UINT, CPoint)

@@ -5,8 +5,15 @@
 #include "ArrangementBuilder.h"
 #include "ModelFixture.h"
 #include "PlainWindowClass.h"
+#include "TestSupport.h"
 
+#include "explorer/pane/ExplorerConfigEasyKRVT.h"
 #include "explorer/pane/ExplorerDragFeedback.h"
+
+#include "explorer/library/DirectoryScanner.h"
+#include "explorer/library/FileList.h"
+#include "gui/composite/TreeListEvents.h"
+#include "gui/composite/TreeListViewItem.h"
 
 #include "views/DrawingDriver.h"
 #include "views/ViewsInstall.h"
@@ -18,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 namespace {
@@ -86,6 +95,43 @@ TEST_F(ExplorerDragFeedbackTest, TheTrackUnderThePointerShowsTheDropUntilTheDrag
     EXPECT_EQ(dropAt.y, expected.y);
     EXPECT_FALSE(feedback.IsActive());
     EXPECT_EQ(built->Track(1)->si_BigCursorRect.left, -1);
+}
+
+// The configuration's drag of a list's entry: over the movie's view in the
+// main window the view shows the drop, off it the view shows its tracks.
+TEST_F(ExplorerDragFeedbackTest, TheDragOfAListsEntryShowsTheDropOverTheMoviesViewInTheMainWindow)
+{
+    g_current = p;
+    static HWND mainWindow = nullptr;
+    mainWindow = view.m_hWnd;
+    GetMainFrameServices().GetMainFrameHwnd = [] { return mainWindow; };
+    tev::test::TempDir dir;
+    std::ofstream(dir.Path() / "clip.avi") << "x";
+    Win32DirectoryScanner scanner((dir.Path().string() + "/").c_str());
+    CExplorerConfigEasyKRVT config;
+    CZQExplorerZqtlcFileEntry item(&config, nullptr);
+    auto* entry = new CZQExplorerFileEntry;
+    entry->FillFromResult(dynamic_cast<IFileResultBase*>(scanner.GetFirst()), nullptr);
+    item.SetEntry(entry);
+    ASSERT_TRUE(config.OnListBeginDrag(&item));
+
+    TLCDragInfo record;
+    CZQ_ZQTLCDropContainer dragged(&record, nullptr);
+    dragged.SetPoint(OverTrack(1));
+    EXPECT_TRUE(config.OnDragMove(&dragged));
+    EXPECT_EQ(config.GetDragState(), 2);
+    EXPECT_GE(built->Track(1)->si_BigCursorRect.left, 0) << "the target track shows the drop";
+    // Off the view (and out of the main window) the tracks show again.
+    dragged.SetPoint(POINT{700, 500});
+    (void)config.OnDragMove(&dragged);
+    EXPECT_EQ(built->Track(1)->si_BigCursorRect.left, -1);
+    // A view outside the main window is not one the drop is shown on.
+    GetMainFrameServices().GetMainFrameHwnd = [] { return HWND{}; };
+    dragged.SetPoint(OverTrack(1));
+    (void)config.OnDragMove(&dragged);
+    EXPECT_NE(config.GetDragState(), 2);
+    EXPECT_EQ(built->Track(1)->si_BigCursorRect.left, -1);
+    GetMainFrameServices().GetMainFrameHwnd = nullptr;
 }
 
 } // namespace

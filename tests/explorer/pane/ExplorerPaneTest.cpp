@@ -16,6 +16,11 @@
 
 #include "effectpages/EffectPageMessagingCenter.h"
 #include "explorer/library/FileList.h"
+#include "explorer/library/Scanner.h"
+#include "gui/composite/TreeListCtrl.h"
+#include "gui/composite/TreeListEvents.h"
+#include "gui/composite/TreeListView.h"
+#include "gui/composite/TreeListViewItem.h"
 #include "projectfiles/Thumbnails.h"
 #include "core/Shortcut.h"
 #include "transport/controls/OwnerDrawnMenu.h"
@@ -981,6 +986,14 @@ TEST_F(ExplorerPane, APictureStillBeingWrittenShowsItsThumbnailOnceItIsWhole)
 // A window that takes files, as the arranger does, and keeps what it got.
 struct DropTarget : CWnd {
     std::vector<std::string> dropped;
+    // Shown at 700,0 to 900,200, beside the pane.
+    bool Open()
+    {
+        if (!CreateEx(0, CWnd::AfxRegisterWndClass(0), "", WS_POPUP | WS_VISIBLE, RECT{700, 0, 900, 200}, nullptr, 0))
+            return false;
+        DragAcceptFiles(m_hWnd, TRUE);
+        return true;
+    }
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
         if (message != WM_DROPFILES)
@@ -992,39 +1005,160 @@ struct DropTarget : CWnd {
     }
 };
 
+// The screen point in the middle of the item's row.
+POINT ItemCentre(CZQExplorerZqtlcFileList* list, CZQ_ZQTLCViewItem* item)
+{
+    CZQ_ZQTLCView* view = list->GetView();
+    CZQTreeListBaseV1_16* control = view->GetControl();
+    RECT row{};
+    control->GetItemRect(item->m_handle, &row, 0);
+    const RECT area = view->GetItemAreaRect();
+    OffsetRect(&row, area.left, area.top);
+    POINT centre{(row.left + row.right) / 2, (row.top + row.bottom) / 2};
+    control->ClientToScreen(&centre);
+    return centre;
+}
+
 TEST_F(ExplorerPane, FilesDraggedOutOfTheListDropWhereTheButtonGoesUp)
 {
     ASSERT_TRUE(MakePane());
     pane->BrowseTo(folder);
     CZQExplorerZqtlcFileList* list = pane->GetFileList();
     DropTarget target;
-    ASSERT_TRUE(target.CreateEx(0, CWnd::AfxRegisterWndClass(0), "", WS_POPUP | WS_VISIBLE, RECT{700, 0, 900, 200},
-                                nullptr, 0));
-    DragAcceptFiles(target.m_hWnd, TRUE);
+    ASSERT_TRUE(target.Open());
     CZQ_ZQTLCViewItem* first = list->GetItemAt(0);
     CZQ_ZQTLCViewItem* second = list->GetNextItem(first);
-    // Pressed on an entry, moved away and let go over the window.
-    const auto drag = [&](CZQ_ZQTLCViewItem* pressed, int x, int y) {
+    CExplorerConfigEasyKRVT& config = pane->GetConfig();
+    // The main window reaches over the window that takes files, down to y 300.
+    static HWND mainWindow = nullptr;
+    mainWindow = CreateWindowEx(0, tev::test::PlainWindowClass(), "", WS_POPUP, 0, 0, 1000, 300, nullptr, nullptr,
+                                nullptr, nullptr);
+    GetMainFrameServices().GetMainFrameHwnd = [] { return mainWindow; };
+    std::vector<int> states;
+    // Pressed on an entry, moved away in steps and let go, as the mouse does.
+    const auto drag = [&](CZQ_ZQTLCViewItem* pressed, POINT to, UINT keys = 0) {
         target.dropped.clear();
-        list->HandleLButtonDown(POINT{5, 5}, pressed);
-        POINT away{x, y};
-        SetCursorPos(x, y);
-        list->OnMouseMove(&away);
-        list->OnItemClick(POINT{x, y}, nullptr);
+        states.clear();
+        const POINT from = ItemCentre(list, pressed);
+        if (keys)
+            InjectKey(keys, true);
+        InjectMouseMove(from.x, from.y);
+        InjectMouseButton(MouseButton::Left, true, from.x, from.y);
+        PumpWindowMessages();
+        if (keys)
+            InjectKey(keys, false);
+        for (int step = 1; step <= 4; ++step) {
+            InjectMouseMove(from.x + (to.x - from.x) * step / 4, from.y + (to.y - from.y) * step / 4);
+            PumpWindowMessages();
+            states.push_back(config.GetDragState());
+        }
+        InjectMouseButton(MouseButton::Left, false, to.x, to.y);
         PumpWindowMessages();
         return target.dropped;
     };
-    EXPECT_EQ(drag(second, 800, 100), std::vector<std::string>{folder + "b.png"}) << "the entry alone";
+    // Each press is on another entry than the one before, so that no two
+    // make a double click.
+    const POINT overTarget{800, 100};
+    EXPECT_EQ(drag(second, overTarget), std::vector<std::string>{folder + "b.png"}) << "the entry alone";
+    EXPECT_EQ(states.back(), 3) << "off the views in the main window";
+    EXPECT_EQ(config.GetDragState(), 0) << "the drop ends the drag";
+    // Straight from the pane out of the main window: over no window.
+    EXPECT_TRUE(drag(first, POINT{1100, 780}).empty());
+    EXPECT_EQ(states, (std::vector<int>(4, 0))) << "no drag to other programs";
     list->SelectAll(true);
-    EXPECT_EQ(drag(second, 800, 100), (std::vector<std::string>{folder + "a.avi", folder + "b.png"}))
+    EXPECT_EQ(drag(second, overTarget), (std::vector<std::string>{folder + "a.avi", folder + "b.png"}))
         << "the selection together";
-    EXPECT_TRUE(drag(first, 300, 100).empty()) << "over the pane, which takes no files";
+    // Over the pane's tab bar, which takes no files, nothing is dropped and
+    // the drag changes nothing there.
+    EXPECT_TRUE(drag(first, POINT{ItemCentre(list, first).x, 10}).empty());
+    EXPECT_EQ(states, (std::vector<int>(4, 0)));
     // A click without a drag drops nothing.
     target.dropped.clear();
-    SetCursorPos(800, 100);
-    list->HandleLButtonDown(POINT{5, 5}, first);
-    list->OnItemClick(POINT{5, 5}, first);
+    const POINT on = ItemCentre(list, second);
+    InjectMouseButton(MouseButton::Left, true, on.x, on.y);
+    InjectMouseButton(MouseButton::Left, false, on.x, on.y);
     PumpWindowMessages();
+    EXPECT_TRUE(target.dropped.empty());
+    GetMainFrameServices().GetMainFrameHwnd = nullptr;
+    DestroyWindow(mainWindow);
+    target.DestroyWindow();
+}
+
+// The items the list lets go: those of entries without a file behind them,
+// or whose files cannot be had, are refused or left out.
+struct StubResult : IScannerResult, IFileResultBase {
+    StubResult(std::string path, bool available) : path(std::move(path)), available(available) {}
+    IScanner* GetSubScanner() override { return nullptr; }
+    const char* GetName() override { return path.c_str() + path.rfind('/') + 1; }
+    CZQ_AlphaDIB* GetThumbnail() override { return nullptr; }
+    bool GetSize(uint64_t& size) override { return size = 1, true; }
+    std::string GetPath() override { return path; }
+    FILETIME* GetTime(FILETIME* time) override { return time; }
+    bool IsCdDrive() override { return false; }
+    bool IsDirectory() override { return false; }
+    bool IsFile() override { return true; }
+    bool IsFixedDrive() override { return false; }
+    bool IsNetworkDrive() override { return false; }
+    bool IsRemovableDrive() override { return false; }
+    bool IsComputer() override { return false; }
+    bool IsAvailable(bool) override { return available; }
+    bool GetVolumeName(std::string&) override { return false; }
+    bool GetNetworkPath(std::string&) override { return false; }
+    std::string path;
+    bool available;
+};
+
+TEST_F(ExplorerPane, OnlyFilesThatCanBeHadAreDroppedAndEntriesWithoutFilesRefuseTheDrop)
+{
+    ASSERT_TRUE(MakePane());
+    pane->BrowseTo(folder);
+    CZQExplorerZqtlcFileList* list = pane->GetFileList();
+    DropTarget target;
+    ASSERT_TRUE(target.Open());
+    CExplorerConfigEasyKRVT& config = pane->GetConfig();
+    CZQ_ZQTLCViewItem* first = list->GetItemAt(0);
+    CZQ_ZQTLCViewItem* second = list->GetNextItem(first);
+    const auto give = [](CZQ_ZQTLCViewItem* item, IScannerResult* result) {
+        auto* entry = static_cast<CZQExplorerZqtlcFileEntry*>(item)->GetEntry();
+        entry->FillFromResult(dynamic_cast<IFileResultBase*>(result), "");
+    };
+    const auto dropAll = [&] {
+        target.dropped.clear();
+        list->SelectAll(true);
+        TLCDragInfo record;
+        record.count = list->GetCount();
+        record.point = POINT{800, 100};
+        CZQ_ZQTLCDropContainer* container = new CZQ_ZQTLCDropContainer(&record, list);
+        container->AddRef();
+        container->SetPoint(record.point);
+        const bool taken = config.OnDropItems(container);
+        container->Release();
+        PumpWindowMessages();
+        return taken;
+    };
+    give(first, new StubResult(folder + "a.avi", false));
+    EXPECT_TRUE(dropAll());
+    EXPECT_EQ(target.dropped, std::vector<std::string>{folder + "b.png"}) << "the disc of a.avi is not inserted";
+    give(second, new StubResult(folder + "b.png", false));
+    EXPECT_FALSE(dropAll()) << "nothing to drop";
+    EXPECT_TRUE(target.dropped.empty());
+    // A drag away from a file that cannot be had goes no further.
+    TLCDragInfo record;
+    record.count = 1;
+    CZQ_ZQTLCDropContainer moved(&record, list);
+    moved.SetPoint(POINT{800, 100});
+    EXPECT_FALSE(config.OnDragMove(&moved));
+    EXPECT_EQ(config.GetDragState(), 3);
+    // An entry that is a node of its own (no file behind it) refuses the
+    // whole drop, files that can be had beside it too.
+    give(second, new StubResult(folder + "b.png", true));
+    auto* node = new CZQExplorerFileEntry;
+    WIN32_FIND_DATA folderRecord{};
+    folderRecord.dwFileAttributes = FILE_ATTRIBUTE_DIRECTORY;
+    std::strcpy(folderRecord.cFileName, "Videos");
+    node->Set("", folderRecord, Folder);
+    static_cast<CZQExplorerZqtlcFileEntry*>(first)->SetEntry(node);
+    EXPECT_FALSE(dropAll());
     EXPECT_TRUE(target.dropped.empty());
     target.DestroyWindow();
 }

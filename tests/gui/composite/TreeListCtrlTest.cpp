@@ -60,10 +60,12 @@ struct Recorder : CZQTreeListCtrlListener {
     }
     LRESULT OnHoverItem(const CZQ_Sender&, TreeElement*) override { return Log(TLN_HOVER_ITEM); }
     COLORREF backdrop = RGB(90, 20, 120);
+    bool paintBackdrop = true;
     LRESULT OnEraseBackground(const CZQ_Sender&, TLCDrawInfo* info) override
     {
         ::SetBkColor(info->dc, backdrop);
-        ::ExtTextOut(info->dc, 0, 0, ETO_OPAQUE, &info->paint, nullptr, 0, nullptr);
+        if (paintBackdrop)
+            ::ExtTextOut(info->dc, 0, 0, ETO_OPAQUE, &info->paint, nullptr, 0, nullptr);
         return Log(TLN_ERASE_BACKGROUND);
     }
     LRESULT Log(int code)
@@ -984,4 +986,75 @@ TEST_F(TreeList, ADraggedColumnsPictureFollowsTheMouseUntilItIsDropped)
     EXPECT_EQ(at(125), red) << "the picture goes with the drop";
     EXPECT_EQ(at(165), blue);
     EXPECT_EQ(at(240), green);
+}
+
+namespace {
+
+std::vector<COLORREF> ScreenPixels(CWnd* window, const RECT& client)
+{
+    RECT r = client;
+    window->ClientToScreen(&r);
+    std::vector<COLORREF> out;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            out.push_back(PixelAt(x, y));
+    return out;
+}
+
+} // namespace
+
+// A scroll by rows moves the pixels on screen and leaves only the rows it
+// uncovers to paint, where the background holds still: the control's own
+// colour, or an owner's background that says it covers; after the paint the
+// items look as a full paint draws them.
+TEST_F(TreeList, AScrollMovesThePixelsWhereTheBackgroundHoldsStill)
+{
+    struct Case {
+        DWORD style, exStyle;
+        bool moves;
+    } const cases[] = {{TLS_DEFAULT, 0, true},
+                       {TLS_DEFAULT | TLS_OWNER_BACKGROUND, 0, false},
+                       {TLS_DEFAULT | TLS_OWNER_BACKGROUND, TLXS_OWNER_BACKGROUND_COVERS, true},
+                       {TLS_DEFAULT, TLXS_ROUND_CLIP, false}};
+    list->SetItemHeight(17);
+    const auto items = Flat(30);
+    list->SelectItem(items[3]);
+    const RECT area = list->ItemArea();
+    const POINT middle{(area.left + area.right) / 2, (area.top + area.bottom) / 2};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.style << " " << c.exStyle);
+        list->SetStyle(c.style);
+        list->SetExStyle(TLXS_LISTENERS | c.exStyle);
+        list->SetScrollPosition(POINT{0, 0}, TRUE);
+        list->UpdateWindow();
+        for (const int rows : {2, -1, 1}) {
+            list->SetScrollPosition(POINT{0, list->GetScrollPosition().y + rows * 17}, FALSE);
+            HRGN left = ::CreateRectRgn(0, 0, 0, 0);
+            ::GetUpdateRgn(list->GetSafeHwnd(), left, FALSE);
+            EXPECT_NE(::PtInRegion(left, middle.x, middle.y), c.moves) << rows << " rows";
+            ::DeleteObject(left);
+            list->UpdateWindow();
+            const auto scrolled = ScreenPixels(list, area);
+            list->Invalidate(FALSE);
+            list->UpdateWindow();
+            EXPECT_TRUE(scrolled == ScreenPixels(list, area)) << rows << " rows";
+        }
+    }
+}
+
+// A kept back buffer is cleared where an owner's background leaves pixels
+// alone, as a new one starts black.
+TEST_F(TreeList, WhatTheOwnersBackgroundLeavesIsBlackOnEveryPaint)
+{
+    list->SetStyle(TLS_DEFAULT | TLS_OWNER_BACKGROUND);
+    Flat(3);
+    list->UpdateWindow();
+    const RECT area = list->ItemArea();
+    POINT below{area.left + 5, area.bottom - 5};
+    list->ClientToScreen(&below);
+    ASSERT_EQ(PixelAt(below.x, below.y), seen.backdrop);
+    seen.paintBackdrop = false;
+    list->Invalidate(FALSE);
+    list->UpdateWindow();
+    EXPECT_EQ(PixelAt(below.x, below.y), RGB(0, 0, 0));
 }

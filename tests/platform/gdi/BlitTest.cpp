@@ -129,14 +129,18 @@ TEST(GdiBlit, MonochromeConversionsFollowTheDcColours)
 TEST(GdiBlit, MaskedCopyWithMonoMasksEqualsTransparentBlt)
 {
     // The classic mask-and-paint sequence must give what TransparentBlt gives;
-    // nineteen columns take the sixteen-pixel steps and the rest, and the
-    // key is found whatever a pixel's alpha byte holds.
+    // 43 columns take the eight- and sixteen-pixel steps (mixed ones, one
+    // all of the key at columns 8-15 and one without it at 16-23) and the
+    // rest, and the key is found whatever a pixel's alpha byte holds.
     constexpr COLORREF key = RGB(255, 0, 255);
-    constexpr int kW = 19;
+    constexpr int kW = 43;
     Canvas sprite(kW, 2);
     uint32_t px[2 * kW];
-    for (uint32_t i = 0; i < 2 * kW; ++i)
-        px[i] = i % 3 == 0 ? 0xFF00FF | (i << 26) : i % 5 == 1 ? 0xFE00FF : 0x10000 * i + 0x203 * i;
+    for (uint32_t i = 0; i < 2 * kW; ++i) {
+        const uint32_t x = i % kW;
+        const bool keyed = x >= 8 && x < 16 ? true : x >= 16 && x < 24 ? false : i % 3 == 0;
+        px[i] = keyed ? 0xFF00FF | (i << 26) : i % 5 == 1 ? 0xFE00FF : 0x10000 * i + 0x203 * i;
+    }
     for (int i = 0; i < 2 * kW; ++i)
         sprite.Put(i % kW, i / kW, px[i]);
     Canvas a(kW, 2, RGB(9, 99, 199)), b(kW, 2, RGB(9, 99, 199));

@@ -378,6 +378,33 @@ TEST(FileSystem, TheMountTableListsNewMountsAndTellsOfEachChange)
               "");
 }
 
+// The table is kept between questions: a mount, an unmount and another
+// mount namespace (the child's, whose parent asked first) are each seen at
+// the next question.
+TEST(FileSystem, DriveTypesFollowMountsAfterTheTableWasRead)
+{
+    TempDir dir;
+    const std::string point = dir.Path().string();
+    const UINT before = GetDriveType(point.c_str());
+    ASSERT_NE(before, UINT(DRIVE_RAMDISK));
+    EXPECT_EQ(tev::test::InPrivateMounts([&]() -> std::string {
+                  if (GetDriveType(point.c_str()) != before)
+                      return "another type before the mount";
+                  if (!tev::test::MountTmpfs(point).empty())
+                      return "tmpfs not mounted";
+                  if (GetDriveType(point.c_str()) != DRIVE_RAMDISK)
+                      return "the mount is not seen";
+                  if (GetDriveType(point.c_str()) != DRIVE_RAMDISK)
+                      return "the mount is not seen twice";
+                  if (umount(point.c_str()) != 0)
+                      return "not unmounted";
+                  if (GetDriveType(point.c_str()) != before)
+                      return "the unmount is not seen";
+                  return {};
+              }),
+              "");
+}
+
 TEST(FileSystem, AttributesAndFreeSpace)
 {
     TempDir dir;

@@ -418,3 +418,76 @@ TEST_F(PaintTest, RedrawingAllChildrenReachesFramesBelowAClippingChild)
     RedrawWindow(top, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
     EXPECT_EQ(At(caption.x, caption.y), painted);
 }
+
+namespace {
+
+COLORREF Pattern(int x, int y) { return RGB(x * 2, y * 4, 77); }
+
+void DrawPattern(HWND w, int width, int height)
+{
+    HDC dc = GetDC(w);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            SetPixelV(dc, x, y, Pattern(x, y));
+    ReleaseDC(w, dc);
+}
+
+bool InRegion(HRGN r, int x, int y) { return PtInRegion(r, x, y) != FALSE; }
+
+} // namespace
+
+// A scroll moves the pixels in place either way, uncovers only the strip it
+// leaves, carries a pending update along, and a source hidden under a
+// clipped child counts as uncovered.
+TEST_F(PaintTest, ScrollingMovesThePixelsAndUncoversOnlyTheStripLeft)
+{
+    struct Case {
+        int dx, dy;
+        RECT strip;
+    } const cases[] = {{0, -10, {0, 50, 100, 60}}, {0, 10, {0, 0, 100, 10}}, {7, 0, {0, 0, 7, 60}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.dx << ", " << c.dy);
+        HWND w = MakeWindow(WS_POPUP | WS_VISIBLE, 0, 0, 100, 60);
+        WindowGuard guard{w};
+        PumpPendingMessages();
+        ValidateRect(w, nullptr);
+        DrawPattern(w, 100, 60);
+        RECT pending{0, 30, 100, 32};
+        InvalidateRect(w, &pending, FALSE);
+        RECT uncovered{};
+        HRGN strip = CreateRectRgn(0, 0, 0, 0);
+        EXPECT_EQ(ScrollWindowEx(w, c.dx, c.dy, nullptr, nullptr, strip, &uncovered, SW_INVALIDATE), SIMPLEREGION);
+        EXPECT_TRUE(EqualRect(&uncovered, &c.strip));
+        DeleteObject(strip);
+        HRGN update = CreateRectRgn(0, 0, 0, 0);
+        GetUpdateRgn(w, update, FALSE);
+        for (int y = 0; y < 60; ++y) {
+            for (int x = 0; x < 100; ++x) {
+                const POINT p{x, y};
+                const bool inStrip = PtInRect(&c.strip, p);
+                const bool wasPending = PtInRect(&pending, POINT{x - c.dx, y - c.dy});
+                ASSERT_EQ(InRegion(update, x, y), inStrip || wasPending) << x << ", " << y;
+                if (!inStrip) {
+                    ASSERT_EQ(At(x, y), Pattern(x - c.dx, y - c.dy)) << x << ", " << y;
+                }
+            }
+        }
+        DeleteObject(update);
+    }
+
+    HWND top = MakeWindow(WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 100, 60);
+    HWND child = MakeWindow(WS_CHILD | WS_VISIBLE, 0, 20, 100, 10, top);
+    WindowGuard guard{top};
+    PumpPendingMessages();
+    (void)child;
+    ValidateRect(top, nullptr);
+    RECT uncovered{};
+    HRGN strip = CreateRectRgn(0, 0, 0, 0);
+    ScrollWindowEx(top, 0, -10, nullptr, nullptr, strip, &uncovered, 0);
+    EXPECT_TRUE(InRegion(strip, 5, 15)) << "the rows moved up from under the child";
+    EXPECT_TRUE(InRegion(strip, 5, 55));
+    EXPECT_FALSE(InRegion(strip, 5, 5));
+    EXPECT_FALSE(InRegion(strip, 5, 40));
+    DeleteObject(strip);
+    EXPECT_FALSE(GetUpdateRect(top, nullptr, FALSE)) << "nothing invalidated without SW_INVALIDATE";
+}

@@ -679,3 +679,74 @@ TEST_F(MultiLineStoryBoard, AnEditedRangeRecomputesWhereTheObjectsEnd)
     EXPECT_EQ(first->ple_TempEndZeit, end);
     EXPECT_EQ(second->ple_TempEndZeit, secondEnd);
 }
+
+// Scrolled by rows, the slides look as a full paint at the same place
+// draws them, and a one-row scroll leaves only that row to paint.
+TEST_F(MultiLineStoryBoard, ScrolledByRowsTheSlidesLookAsAFullPaintDrawsThem)
+{
+    for (int32_t i = 0; i < 120; ++i)
+        built->Add(0, i * 4000, (i + 1) * 4000, i % 3 ? MF_PICTURE : MF_VIDEO);
+    ASSERT_NE(Make(), nullptr);
+    CMultiLineSBDrawModeWindow* board = Storyboard();
+    const RECT place{0, 0, 800, 400};
+    board->Move(&place);
+    board->SyncStoryboard();
+    CZQTreeListBaseV1_16* control = board->GetControl();
+    int n = 0;
+    for (HTLITEM item = control->GetChildItem(TLI_ROOT); item; item = control->GetNextItem(item, TLGN_NEXT), ++n)
+        if (n % 7 == 2)
+            control->ModifyItemState(item, TLIS_SELECTED, 0);
+    PumpWindowMessages();
+    control->UpdateWindow();
+    RECT client{};
+    control->GetClientRect(&client);
+    auto pixels = [&] {
+        std::vector<COLORREF> out;
+        RECT r = client;
+        control->ClientToScreen(&r);
+        const ScreenImage& screen = ComposeScreen();
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                out.push_back(screen.ColorAt(x, y));
+        return out;
+    };
+    const int row = board->GetItemSize().cy + 1;
+    for (const int rows : {1, 1, -1, 2, -2, -1, 1}) {
+        SCOPED_TRACE(testing::Message() << "by " << rows << " rows to " << control->GetScrollPosition().y);
+        POINT at = control->GetScrollPosition();
+        at.y += rows * row;
+        control->SetScrollPosition(at, FALSE);
+        HRGN left = CreateRectRgn(0, 0, 0, 0);
+        ASSERT_NE(GetUpdateRgn(control->GetSafeHwnd(), left, FALSE), NULLREGION);
+        const int uncovered = rows > 0 ? client.bottom - row : 0;
+        EXPECT_TRUE(PtInRegion(left, 5, uncovered + 5));
+        if (rows == 1 || rows == -1) {
+            EXPECT_FALSE(PtInRegion(left, client.right / 2, client.bottom / 2)) << "only the uncovered row is left";
+        }
+        DeleteObject(left);
+        control->UpdateWindow();
+        const std::vector<COLORREF> scrolled = pixels();
+        control->Invalidate(FALSE);
+        control->UpdateWindow();
+        const std::vector<COLORREF> full = pixels();
+        ASSERT_EQ(scrolled.size(), full.size());
+        const auto differ = std::mismatch(scrolled.begin(), scrolled.end(), full.begin());
+        if (differ.first != scrolled.end()) {
+            const auto at = differ.first - scrolled.begin();
+            ADD_FAILURE() << std::count_if(scrolled.begin(), scrolled.end(),
+                                           [&, k = size_t(0)](COLORREF c) mutable { return c != full[k++]; })
+                          << " pixels differ, the first at " << at % client.right << ", " << at / client.right;
+        }
+    }
+    // Bands through the slides' pictures and names paint what a full paint
+    // draws there.
+    for (int y = 0; y < row; y += 6) {
+        SCOPED_TRACE(testing::Message() << "a band at " << y);
+        const std::vector<COLORREF> full = pixels();
+        control->ValidateRect(nullptr);
+        RECT band{0, y, client.right, y + 3};
+        control->InvalidateRect(&band, FALSE);
+        control->UpdateWindow();
+        EXPECT_TRUE(pixels() == full);
+    }
+}

@@ -38,6 +38,7 @@
 #include "model/Markers.h"
 #include "model/TitleServices.h"
 #include "model/ObjectExtras.h"
+#include "listeners/ModelServices.h"
 #include "model/Queries.h"
 #include "platform/user/Input.h"
 #include "platform/user/MessageQueue.h"
@@ -47,6 +48,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -444,6 +446,34 @@ TEST_F(ProjectView, TheRightButtonHoldsTheObjectUntilItComesUp)
     EXPECT_EQ(GetGrabbedObject(), nullptr);
     EXPECT_EQ(song->ple_StartZeit, 88200);
     SetMouseModeWord(savedMode);
+}
+
+// A right double click on the arranger is the model's to answer, only
+// without a mouse mode (with one the right button opens the menus).
+TEST_F(ProjectView, ARightDoubleClickWithoutAMouseModeGoesToTheModel)
+{
+    ProjektInfo* movie = NewMovie();
+    ASSERT_NE(movie, nullptr);
+    ASSERT_NE(ShowWholeMovie(movie), nullptr);
+    static std::vector<std::tuple<ProjektInfo*, int32_t, int32_t, uint32_t>> calls;
+    calls.clear();
+    GetModelServices().OnObjectRightDoubleClick = [](ProjektInfo* p, int32_t x, int32_t y, uint32_t flags) {
+        calls.emplace_back(p, x, y, flags);
+    };
+    const uint32_t savedMode = GetMouseModeWord();
+    HWND arranger = FindRegisteredWindow(0)->GetHwnd();
+    SetMouseModeWord(0x2);
+    ::SendMessage(arranger, WM_RBUTTONDBLCLK, MK_RBUTTON, MAKELPARAM(120, 70));
+    EXPECT_TRUE(calls.empty()) << "the object mode";
+    SetMouseModeWord(0);
+    ::SendMessage(arranger, WM_RBUTTONDBLCLK, MK_RBUTTON | MK_SHIFT, MAKELPARAM(120, 70));
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(std::get<0>(calls[0]), movie);
+    EXPECT_EQ(std::get<1>(calls[0]), 120);
+    EXPECT_EQ(std::get<2>(calls[0]), 70);
+    EXPECT_EQ(std::get<3>(calls[0]), UINT(MK_RBUTTON | MK_SHIFT));
+    SetMouseModeWord(savedMode);
+    GetModelServices().OnObjectRightDoubleClick = nullptr;
 }
 
 TEST_F(ProjectView, TheMouseSetsVolumePointsThatTheMixdownFollows)

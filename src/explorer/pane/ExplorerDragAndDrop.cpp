@@ -1,0 +1,123 @@
+// Entries dragged out of the explorer's lists: the movie's view shows where
+// the first file would land while the drag goes on, and the files go to the
+// window where the items are let go.
+#include "explorer/pane/ExplorerConfigEasyKRVT.h"
+
+#include "explorer/library/FileList.h"
+#include "gui/composite/TreeListViewItem.h"
+
+#include "core/MainFrameServices.h"
+#include "editing/ExplorerFiles.h"
+#include "listeners/AudioEngineServices.h"
+#include "model/ExplorerServices.h"
+#include "platform/mfc/Wnd.h"
+#include "platform/user/DropFiles.h"
+#include "platform/user/Input.h"
+#include "platform/user/Window.h"
+
+namespace {
+
+enum DragState { kNoDragShown = 0, kOverQuietView = 1, kViewShowsDrop = 2, kOffTheViews = 3 };
+
+bool InsideMainWindow(POINT screen)
+{
+    HWND main = GetMainFrameServices().GetMainFrameHwnd();
+    RECT frame{};
+    return main && ::GetWindowRect(main, &frame) && PtInRect(&frame, screen);
+}
+
+// The movie whose view (or one of its draw-mode windows, or a window in
+// them) is under the point.
+ProjektInfo* MovieUnder(POINT screen)
+{
+    for (HWND part = ::WindowFromPoint(screen); part; part = ::GetParent(part))
+        if (ProjektInfo* movie = FindVIPOfWindow(CWnd::FromHandle(part)))
+            return movie;
+    return nullptr;
+}
+
+CZQExplorerFileEntry* EntryOf(CZQ_ZQTLCViewItem* item)
+{
+    auto* shown = dynamic_cast<CZQExplorerZqtlcFileEntry*>(item);
+    return shown ? shown->GetEntry() : nullptr;
+}
+
+} // namespace
+
+bool CExplorerConfigEasyKRVT::IsEntryAvailable(const CZQExplorerFileEntry* entry, bool fetch)
+{
+    auto* file = entry ? dynamic_cast<IFileResultBase*>(entry->ScannerItem()) : nullptr;
+    return file && file->IsAvailable(fetch);
+}
+
+bool CExplorerConfigEasyKRVT::OnListBeginDrag(CZQExplorerZqtlcFileEntry* item)
+{
+    m_dragFeedback.End();
+    m_dragged.clear();
+    m_dragState = kNoDragShown;
+    CZQExplorerFileEntry* entry = item ? item->GetEntry() : nullptr;
+    if (!entry || (entry->ScannerItem() && !dynamic_cast<IFileResultBase*>(entry->ScannerItem())))
+        return false;
+    m_dragged = entry->GetFullPath().GetString();
+    return true;
+}
+
+bool CExplorerConfigEasyKRVT::OnDragMove(CZQ_ZQTLCDropContainer* dragged)
+{
+    if (!dragged)
+        return false;
+    const POINT point = dragged->GetPoint();
+    if (InsideMainWindow(point) && MovieUnder(point)) {
+        if (!m_dragged.empty() && m_dragFeedback.Move(m_dragged, point))
+            m_dragState = kViewShowsDrop;
+        else
+            m_dragState = kOverQuietView;
+        return true;
+    }
+    if (GetExplorerServices().IsScreenPointOverExplorer(point.x, point.y) || m_dragState == kOffTheViews)
+        return true;
+    m_dragState = kOffTheViews;
+    m_dragFeedback.End();
+    if (!IsEntryAvailable(EntryOf(dragged->GetFirst()), true))
+        return false;
+    // Out of the main window the file would be offered to other programs;
+    // the window layer has no drag between programs.
+    if (!InsideMainWindow(point))
+        m_dragState = kNoDragShown;
+    return true;
+}
+
+bool CExplorerConfigEasyKRVT::OnDropItems(CZQ_ZQTLCDropContainer* dropped)
+{
+    if (!dropped)
+        return false;
+    ::ReleaseCapture();
+    std::vector<CZQExplorerFileEntry*> entries;
+    for (CZQ_ZQTLCViewItem* item = dropped->GetFirst(); item; item = dropped->GetNext(item)) {
+        auto* shown = dynamic_cast<CZQExplorerZqtlcFileEntry*>(item);
+        if (!shown) {
+            if (entries.empty())
+                return false;
+            continue;
+        }
+        CZQExplorerFileEntry* entry = shown->GetEntry();
+        if (!entry || !dynamic_cast<IFileResultBase*>(entry->ScannerItem()))
+            return false;
+        entries.push_back(entry);
+    }
+    if (entries.empty())
+        return false;
+    GetAudioEngineServices().StopPlaying();
+    std::vector<std::string> files;
+    for (CZQExplorerFileEntry* entry : entries)
+        if (IsEntryAvailable(entry, true))
+            files.emplace_back(entry->GetFullPath().GetString());
+    // The files land where the view showed the first one.
+    POINT at = dropped->GetPoint();
+    m_dragFeedback.End(files.empty() ? nullptr : &at);
+    m_dragState = kNoDragShown;
+    if (files.empty())
+        return false;
+    (void)InjectDroppedFiles(files, at.x, at.y);
+    return true;
+}

@@ -1,0 +1,82 @@
+// A sound previewed from the media explorer in the real program on a
+// private X display: a click on an MP3 file of the Music folder plays it,
+// its 440 Hz tone reaching SDL's disk device at the file's own rate.
+#include "ProgramOnDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+using namespace tev::test;
+
+namespace {
+
+constexpr const char* kScreen = "1280x800x24";
+// The explorer's Music folder in its root list, and the first file's icon
+// in the folder.
+constexpr int kMusicFolderX = 46, kMusicFolderY = 113;
+constexpr int kFileX = 60, kFileY = 148;
+constexpr uint32_t kSoundIconGreen = Rgb(40, 160, 70);
+
+// The left channel of 16-bit stereo, from the first loud sample on.
+std::vector<int16_t> LeftFromTheTone(const std::string& bytes)
+{
+    std::vector<int16_t> left;
+    bool started = false;
+    for (size_t i = 0; i + 4 <= bytes.size(); i += 4) {
+        const auto v = int16_t(uint16_t(uint8_t(bytes[i])) | uint16_t(uint8_t(bytes[i + 1])) << 8);
+        started = started || std::abs(v) > 500;
+        if (started)
+            left.push_back(v);
+    }
+    return left;
+}
+
+using ExplorerPreviewStep = ProgramOnDisplayTest;
+
+} // namespace
+
+TEST_F(ExplorerPreviewStep, AClickOnAnMp3PlaysItsSound)
+{
+    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("import") || !OnPath("ffmpeg"))
+        GTEST_SKIP() << "Xvfb, xdotool, import and ffmpeg are needed";
+    if (!InsideDisplay(kScreen))
+        return;
+    const std::filesystem::path music = m_dir.Path() / "home/Music";
+    std::filesystem::create_directories(music);
+    ASSERT_EQ(RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=440:duration=6", "-ac",
+                          "2", "-ar", "44100", "-c:a", "libmp3lame", (music / "tone.mp3").string()})
+                  .exitCode,
+              0);
+    const std::filesystem::path played = m_dir.Path() / "played.raw";
+    m_program = std::make_unique<RunningProgram>(m_dir.Path() / "out.txt", std::vector<std::string>{},
+                                                 std::vector<std::string>{"LSAN_OPTIONS=detect_leaks=0",
+                                                                          "SDL_AUDIODRIVER=disk",
+                                                                          "SDL_DISKAUDIOFILE=" + played.string()},
+                                                 true);
+    ASSERT_FALSE(WaitForWindowTitled("^tev4$").empty()) << Output();
+    ASSERT_TRUE(WaitForLogLine(Log(), "start-up complete")) << Output();
+    ASSERT_TRUE(ShowEditScreen(m_dir.Path() / "screen.rgb"));
+    ASSERT_EQ(RunCommand({"xdotool", "mousemove", std::to_string(kMusicFolderX), std::to_string(kMusicFolderY), "click",
+                          "--repeat", "2", "--delay", "80", "1"})
+                  .exitCode,
+              0);
+    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return s.At(kFileX, kFileY) == kSoundIconGreen; }))
+        << "the Music folder's file";
+
+    ASSERT_TRUE(Click(kFileX, kFileY));
+    std::vector<int16_t> left;
+    for (int i = 0; i < 100 && left.size() < 44100; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        left = LeftFromTheTone(ReadFileText(played));
+    }
+    ASSERT_GE(left.size(), size_t(44100)) << "a second of the tone is heard";
+    int crossings = 0;
+    for (size_t i = 1; i < 44100; ++i)
+        crossings += (left[i - 1] < 0) != (left[i] < 0);
+    EXPECT_NEAR(crossings / 2, 440, 10) << "the file's tone at its own rate";
+}

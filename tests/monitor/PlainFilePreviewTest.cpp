@@ -1,0 +1,155 @@
+// The plain file preview in the video monitor: a video's pictures from its
+// start, moved on by the monitor's preview step until its end, and a still
+// picture, read back from the screen.
+#include "mainframe/MediaPreview.h"
+
+#include "tests/monitor/MonitorWindow.h"
+#include "tests/support/LoaderFixture.h"
+
+#include "listeners/MonitorServices.h"
+#include "monitor/VideoMonitorServices.h"
+#include "platform/user/Timer.h"
+#include "titles/TitlePreset.h"
+#include "titles/TitlesInstall.h"
+#include "transport/PreviewStates.h"
+
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class PlainFilePreview : public loader::LoaderTest {
+protected:
+    void SetUp() override
+    {
+        LoaderTest::SetUp();
+        UseManualUserClock(10000);
+        SetVirtualScreenSize(800, 600);
+        parent = MakeScreenWindow();
+        monitor = OpenMonitorIn(parent, 320, 240);
+        ASSERT_NE(monitor, nullptr);
+        InstallMonitorServices();
+    }
+    void TearDown() override
+    {
+        RemoveMonitorServices();
+        DestroyVideoMonitor();
+        DestroyWindow(parent);
+        PumpWindowMessages();
+        UseRealUserClock();
+        LoaderTest::TearDown();
+    }
+    std::string Make(const std::string& name, const std::vector<std::string>& input)
+    {
+        std::string path = dir / ("media/" + name);
+        std::vector<std::string> argv{"ffmpeg", "-v", "error", "-y"};
+        argv.insert(argv.end(), input.begin(), input.end());
+        argv.push_back(path);
+        loader::Run(argv);
+        return path;
+    }
+    // The centre of the monitor's picture.
+    static COLORREF Centre() { return ComposeScreen().ColorAt(6 + 160, 3 + 120); }
+
+    HWND parent = nullptr;
+    CTheNewTrakoGraphics* monitor = nullptr;
+};
+
+bool IsNear(COLORREF c, int r, int g, int b)
+{
+    return std::abs(GetRValue(c) - r) < 40 && std::abs(GetGValue(c) - g) < 40 && std::abs(GetBValue(c) - b) < 40;
+}
+
+std::string Rgb(COLORREF c)
+{
+    return std::to_string(GetRValue(c)) + "," + std::to_string(GetGValue(c)) + "," + std::to_string(GetBValue(c));
+}
+
+// A clip red for its first second and green for its second.
+TEST_F(PlainFilePreview, AVideoShowsFromItsStartAndMovesOnUntilItsEnd)
+{
+    const std::string clip = Make("two.mp4", {"-f", "lavfi", "-i", "color=c=red:s=64x48:r=25:d=1", "-f", "lavfi", "-i",
+                                              "color=c=0x00FF00:s=64x48:r=25:d=1", "-filter_complex",
+                                              "[0][1]concat=n=2:v=1", "-c:v", "mpeg4", "-q:v", "2"});
+    MonitorServices& services = GetMonitorServices();
+    ASSERT_TRUE(PlayWave(clip.c_str()));
+    EXPECT_TRUE(IsPreviewRunningFor(clip.c_str()));
+    EXPECT_TRUE(services.IsVideoMonitorPreviewActive());
+    EXPECT_TRUE(IsNear(Centre(), 255, 0, 0)) << Rgb(Centre());
+    AdvanceUserClock(1500);
+    PreviewTimerTick();
+    EXPECT_TRUE(IsNear(Centre(), 0, 255, 0)) << Rgb(Centre());
+    EXPECT_TRUE(services.IsVideoMonitorPreviewActive());
+    AdvanceUserClock(1000); // past its end: the step ends the preview
+    PreviewTimerTick();
+    EXPECT_FALSE(services.IsVideoMonitorPreviewActive());
+    EXPECT_FALSE(IsPreviewRunningFor(clip.c_str()));
+
+    // Started again, a second call while it runs stops it.
+    ASSERT_TRUE(PlayWave(clip.c_str()));
+    EXPECT_TRUE(IsPreviewRunningFor(clip.c_str()));
+    ASSERT_TRUE(PlayWave(clip.c_str()));
+    EXPECT_FALSE(IsPreviewRunningFor(clip.c_str()));
+    EXPECT_FALSE(services.IsVideoMonitorPreviewActive());
+}
+
+TEST_F(PlainFilePreview, APictureFillsTheMonitorsPicture)
+{
+    const std::string picture = Make("blue.png", {"-f", "lavfi", "-i", "color=c=0x2080E0:s=64x48", "-frames:v", "1"});
+    ASSERT_TRUE(PlayWave(picture.c_str()));
+    const COLORREF c = Centre();
+    EXPECT_NEAR(GetRValue(c), 0x20, 3);
+    EXPECT_NEAR(GetGValue(c), 0x80, 3);
+    EXPECT_NEAR(GetBValue(c), 0xE0, 3);
+    EXPECT_FALSE(GetMonitorServices().IsVideoMonitorPreviewActive()) << "a still is no timed preview";
+    const std::string broken = dir / "media/broken.png";
+    std::ofstream(broken) << "not a picture";
+    EXPECT_FALSE(PlayWave(broken.c_str()));
+}
+
+// A title file, rich text (a title) or a title preset (a title file or
+// project): its red words stand in the middle of the monitor's picture, on
+// black.
+TEST_F(PlainFilePreview, ATitleFileShowsItsWords)
+{
+    InstallTitleServices();
+    const std::string words = "Hello";
+    std::ostringstream rich;
+    rich << "TEVRICH 1\nF 0 0 0 0 0 " << 60 * 15 << " 255 DejaVu Sans\nP 3\nR 0 " << words.size() << '\n'
+         << words << '\n';
+    const std::string text = dir / "media/words.rtf";
+    std::ofstream(text, std::ios::binary) << rich.str();
+    const std::string preset = dir / "media/words.tpt";
+    {
+        CTitlePreset stored;
+        stored.SetText(rich.str().c_str(), 0);
+        CFile file(preset.c_str(), CFile::modeCreate | CFile::modeWrite);
+        CArchive archive(&file, CArchive::store);
+        stored.Serialize(archive);
+        archive.Close();
+    }
+    for (const auto& [file, kind] : {std::pair{text, IFK_TITLE}, std::pair{preset, IFK_TITLE_EFFECT}}) {
+        ASSERT_EQ(GetImportFileInfoAt(file.c_str(), "TEST", __LINE__, nullptr), kind) << file;
+        ASSERT_TRUE(PlayWave(file.c_str())) << file;
+        const ScreenImage& screen = ComposeScreen();
+        int red = 0, redAtTheEdge = 0;
+        for (int y = 3; y < 3 + 240; ++y)
+            for (int x = 6; x < 6 + 320; ++x) {
+                const COLORREF c = screen.ColorAt(x, y);
+                const bool isRed = GetRValue(c) > 160 && GetGValue(c) < 90 && GetBValue(c) < 90;
+                red += isRed;
+                redAtTheEdge += isRed && (x < 6 + 40 || x >= 6 + 280);
+            }
+        EXPECT_GT(red, 200) << file << ": the words are drawn";
+        EXPECT_EQ(redAtTheEdge, 0) << file << ": in the middle";
+        EXPECT_TRUE(IsNear(screen.ColorAt(6 + 2, 3 + 2), 0, 0, 0)) << file << " " << Rgb(screen.ColorAt(6 + 2, 3 + 2));
+        // The next preview lets the title go.
+        const std::string next = Make("next.png", {"-f", "lavfi", "-i", "color=c=white:s=64x48", "-frames:v", "1"});
+        ASSERT_TRUE(PlayWave(next.c_str()));
+    }
+    RemoveTitleServices();
+}
+
+} // namespace
