@@ -214,6 +214,34 @@ bool PaintAxisRuns(Dc& dc, const POINT* pts, int n, bool closed)
     return true;
 }
 
+// A solid one-pixel pen and a solid brush of the pen's colour, both
+// copying: the fill and the outline are one colour, so their spans and pen
+// runs are painted straight, without gathering regions (a pixel painted
+// twice keeps the same colour). False when the pen or the brush needs the
+// regions.
+bool PaintOneColourPolygon(Dc& dc, const POINT* pts, const INT* counts, int polygons,
+                           const std::vector<pixman_box32_t>& spans)
+{
+    PenContext pc;
+    if (!PenOf(dc, pc) || pc.width > 1 || !StyleRuns(pc.style).empty() || dc.s.rop2 != R2_COPYPEN)
+        return false;
+    const Pattern brush = RealizeBrush(dc, dc.s.brush.get());
+    const Pattern pen = SolidPattern(pc.color);
+    if (brush.none || !brush.solid || brush.color != pen.color)
+        return false;
+    const uint8_t rop = Rop2ToRop3(R2_COPYPEN);
+    for (const pixman_box32_t& box : spans)
+        FillBitmapRect(dc, RECT{box.x1, box.y1, box.x2, box.y2}, pen, rop);
+    for (int i = 0; i < polygons; pts += counts[i], ++i) {
+        PixelCollector on, off;
+        for (int k = 0; k < counts[i]; ++k)
+            Bresenham(pts[k], pts[(k + 1) % counts[i]], pc, on, off);
+        for (const pixman_box32_t& box : on.boxes)
+            FillBitmapRect(dc, RECT{box.x1, box.y1, box.x2, box.y2}, pen, rop);
+    }
+    return true;
+}
+
 BOOL StrokePolyline(HDC hdc, const POINT* pts, int n, bool closed)
 {
     auto dc = GetDcObj(hdc);
@@ -315,6 +343,8 @@ BOOL PolyPolygon(HDC hdc, const POINT* pts, const INT* counts, int polygons)
     std::vector<pixman_box32_t> spans;
     pixman_box32_t* e = pixman_region32_extents(dc->Clip());
     PolygonSpans(bp.data(), counts, polygons, dc->s.polyFillMode, PolygonSampling::PixelPoints, spans, e->y1, e->y2);
+    if (PaintOneColourPolygon(*dc, bp.data(), counts, polygons, spans))
+        return TRUE;
     RegionBuf fill, on, off;
     RegionFromSpans(&fill.r, spans);
     const POINT* p = bp.data();

@@ -176,6 +176,49 @@ bool CheckPhotoShowAspectsForDisc()
     return true;
 }
 
+namespace {
+
+constexpr UINT kVideoFormatQuestion = 62200;
+constexpr UINT kAdaptButton = 3938;
+constexpr UINT kCloseMovieButton = 6940;
+
+std::string VideoFormatText(const int32_t* size, double aspect, double rate)
+{
+    char name[32], text[96];
+    std::snprintf(text, sizeof text, "%dx%d (%s), %.2f fps", size[0], size[1],
+                  FormatAspectRatioName(aspect, name, sizeof name), rate);
+    return text;
+}
+
+} // namespace
+
+bool CheckVideoFormatOfNewProject(ProjektInfo* p)
+{
+    if (!p || !SampleBase)
+        return true;
+    int32_t* size = SampleBase->sb_NewProjektRes;
+    double& aspect = SampleBase->sb_NewProjektAspectRatio;
+    double& rate = SampleBase->sb_NewProjektFrameRate;
+    if (SampleBase->sb_PLProjektCount <= 1) {
+        size[0] = p->pi_Res[0];
+        size[1] = p->pi_Res[1];
+        aspect = p->pi_AspectRatio;
+        rate = p->pi_FrameRate;
+        GetMonitorServices().FitVideoMonitor();
+        return true;
+    }
+    if (p->pi_Res[0] == size[0] && p->pi_Res[1] == size[1] && SameRatio(p->pi_AspectRatio, aspect) &&
+        SameRatio(p->pi_FrameRate, rate))
+        return true;
+    const std::string text = Formatted(kVideoFormatQuestion,
+                                       VideoFormatText(p->pi_Res, p->pi_AspectRatio, p->pi_FrameRate).c_str(),
+                                       VideoFormatText(size, aspect, rate).c_str());
+    if (AskTwoButtons(text.c_str(), kAdaptButton, kCloseMovieButton, MB_ICONQUESTION) != 1)
+        return false;
+    SetFormat(p, size, aspect, rate);
+    return true;
+}
+
 void ApplyDefaultVideoFormat(ProjektInfo* p)
 {
     if (!p || !SampleBase)

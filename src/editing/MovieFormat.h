@@ -24,6 +24,11 @@ bool AskAdjustMovieFormat(double movieRate, const int32_t* movieSize, double mov
 void ApplyDefaultAspectToAll();
 bool CheckMovieAspectForDisc(ProjektInfo* arrangement);
 bool CheckPhotoShowAspectsForDisc();
+// An opened movie against the program's picture format (the new-movie video
+// defaults): the only open arrangement sets it; among several, a movie of
+// another size, aspect or frame rate is offered the conversion to it; false
+// when the user refuses.
+bool CheckVideoFormatOfNewProject(ProjektInfo* project);
 void ApplyDefaultVideoFormat(ProjektInfo* project);
 void AdoptProjektAspectAsDefault(ProjektInfo* project);
 // 1 adapt, other values not; 2 without asking when the default aspect is

@@ -64,6 +64,19 @@ void SetExportRunning(bool running)
 
 bool IsExportRunning() { return s_exportCount > 0; }
 
+bool ExportFolderExists(const char* folder, const char* name)
+{
+    if (!folder || !*folder)
+        return false;
+    std::string path = folder;
+    if (name && *name) {
+        if (path.back() != '/' && path.back() != '\\')
+            path += '/';
+        path += name;
+    }
+    return FolderExists(path);
+}
+
 HRESULT MakeFreeNumberedPath(char* path, bool mayDelete)
 {
     if (!path)

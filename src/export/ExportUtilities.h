@@ -23,6 +23,9 @@ bool IsExportRunning();
 // that already ends in "_" and three digits); with mayDelete an existing
 // candidate that could be deleted also serves. path holds MAX_PATH chars.
 HRESULT MakeFreeNumberedPath(char* path, bool mayDelete);
+// The folder made of the two parts (a separator put between them where the
+// first ends in none) exists; false without a folder.
+bool ExportFolderExists(const char* folder, const char* name);
 // The largest file the volume of the path holds; 0 for no path.
 uint64_t GetMaxFileSizeForPath(const char* path);
 

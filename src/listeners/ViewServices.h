@@ -343,6 +343,11 @@ struct ViewServices : ServiceTableBase {
     // Empty: Without the views' loader nothing is opened, so nothing is renamed or deleted.
     SERVICE(OpenProjectInteractive, ProjektInfo*(const char* path), nullptr);
 
+    // The program's open command (flags of the views' interactive open):
+    // the file requester asks for a movie; none when cancelled or failed.
+    // Empty: Without the views' loader no movie is opened.
+    SERVICE(OpenProjectCommand, ProjektInfo*(uint32_t flags), nullptr);
+
     // Empty: The view does not move.
     SERVICE(MoveView, void(ProjektInfo* project, ViewMotion motion, int32_t a, int32_t b));
 

@@ -32,6 +32,7 @@
 #include "listeners/DiscServices.h"
 #include "core/UsageCounterServices.h"
 #include "listeners/TvRecorderServices.h"
+#include "listeners/ViewServices.h"
 #include "video/SettingsDialogServices.h"
 
 #include <algorithm>
@@ -69,6 +70,7 @@ bool IsKeyDown(int key) { return (::GetAsyncKeyState(key) & 0x8000) != 0; }
 BEGIN_MESSAGE_MAP(CTev4App, CWinApp)
     ON_COMMAND(ID_APP_ABOUT, OnAppAbout)
     ON_COMMAND(ID_FILE_NEW, OnNewMovieWindow)
+    ON_COMMAND(ID_FILE_OPEN, OnOpenMovie)
     ON_COMMAND(ID_WINDOW_NEW, OnWindowNew)
     ON_COMMAND(ID_SYSTEM_SETTINGS, OnSystemSettings)
     ON_COMMAND(ID_DEBUG_DIALOG, OnDebugDialog)
@@ -266,6 +268,9 @@ void CTev4App::OnNewMovieWindow()
     else
         CreateNewProjektDocument(nullptr, 4, nullptr);
 }
+
+// "Carica film...": the views' open command asks for the movie.
+void CTev4App::OnOpenMovie() { GetViewServices().OpenProjectCommand(0); }
 
 // The developer's view of the whole model, opened on the project at work.
 void CTev4App::OnDebugDialog() { ShowVIPObjectsListDialog(GetActiveDocumentProjekt()); }

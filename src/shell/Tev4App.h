@@ -79,6 +79,7 @@ protected:
     void OnAppAbout();
     void OnWindowNew();
     void OnNewMovieWindow();
+    void OnOpenMovie();
     void OnSystemSettings();
     void OnDebugDialog();
     void OnOpenRecentFile(UINT id);

@@ -15,6 +15,7 @@
 #include "platform/user/Paint.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -255,8 +256,66 @@ void CBigCursor::RestoreStrip(CDC* dc, ProjektInfo* p, SampleInfo* track)
     ReleaseTrackDC(track, &copy, old, false);
 }
 
+void CBigCursor::DrawPicture(CDC* dc, int x, int y)
+{
+    CDC pictureDC;
+    if (!pictureDC.CreateCompatibleDC(dc))
+        return;
+    CBitmap* oldPicture = pictureDC.SelectObject(m_picture);
+    if (m_keyColour == kOpaque)
+        dc->BitBlt(x, y, m_size.cx, m_size.cy, &pictureDC, 0, 0, SRCCOPY);
+    else
+        dc->TransparentBlt(x, y, m_size.cx, m_size.cy, &pictureDC, 0, 0, m_size.cx, m_size.cy, m_keyColour);
+    pictureDC.SelectObject(oldPicture);
+}
+
+bool CBigCursor::DrawAround(CDC* dc, ProjektInfo* p, SampleInfo* track, int left, int top, BigCursorCallback callback,
+                            void* argument, const RECT& drawn)
+{
+    const TrackViewRect& strip = track->si_Views[ActiveViewSlot(p)];
+    CBitmap* cache = strip.tv_ViewIndex >= 0 && strip.tv_ViewIndex <= 2 ? CachedStrip(track, strip.tv_ViewIndex)
+                                                                        : nullptr;
+    if (!BitmapMatchesRect(cache, strip))
+        return false;
+    CDC cacheDC;
+    if (!cacheDC.CreateCompatibleDC(dc))
+        return false;
+    CBitmap* oldCache = cacheDC.SelectObject(cache);
+    if (!oldCache)
+        return false;
+    const RECT stripRect{strip.tv_X, strip.tv_Top, strip.tv_X + strip.tv_Width, strip.tv_Top + strip.tv_Height};
+    // The old and the new place as one rectangle while that is no larger
+    // than the two apart.
+    RECT parts[2] = {m_drawn, drawn};
+    int count = 2;
+    RECT both{};
+    UnionRect(&both, &m_drawn, &drawn);
+    if (Width(both) * Height(both) <= Width(m_drawn) * Height(m_drawn) + Width(drawn) * Height(drawn)) {
+        parts[0] = both;
+        count = 1;
+    }
+    for (int i = 0; i < count; ++i) {
+        RECT r{};
+        if (IntersectRect(&r, &parts[i], &stripRect))
+            dc->BitBlt(r.left, r.top, Width(r), Height(r), &cacheDC, r.left - strip.tv_X, r.top - strip.tv_Top,
+                       SRCCOPY);
+    }
+    cacheDC.SelectObject(oldCache);
+    // The callback draws in the strip's own coordinates, and nothing leaves
+    // the strip.
+    const int saved = dc->SaveDC();
+    dc->IntersectClipRect(&stripRect);
+    const CPoint origin = dc->GetViewportOrg();
+    dc->SetViewportOrg(origin.x + strip.tv_X, origin.y + strip.tv_Top);
+    if (callback)
+        callback(dc, argument);
+    DrawPicture(dc, left - strip.tv_X, top - strip.tv_Top);
+    dc->RestoreDC(saved);
+    return true;
+}
+
 void CBigCursor::DrawCursor(CDC* dc, int left, int top, int right, int bottom, ProjektInfo* p,
-                            BigCursorCallback callback, void* argument)
+                            BigCursorCallback callback, void* argument, BigCursorBounds bounds)
 {
     if (!dc || !p)
         return;
@@ -266,6 +325,7 @@ void CBigCursor::DrawCursor(CDC* dc, int left, int top, int right, int bottom, P
         else
             BuildPicture(dc, left, top, right, bottom);
         SaveBackground(dc);
+        m_drawnTrack = nullptr;
     }
     if (!m_picture || IsRectEmpty(&m_pictureRect))
         return;
@@ -277,8 +337,23 @@ void CBigCursor::DrawCursor(CDC* dc, int left, int top, int right, int bottom, P
         oldTrack->si_BigCursorRect = kNoCursor;
         RestoreStrip(dc, p, oldTrack);
     }
+    const SampleInfo* drawnBefore = std::exchange(m_drawnTrack, nullptr);
     if (!track)
         return;
+    RECT covered{};
+    const bool known = bounds && bounds(argument, &covered);
+    const RECT pictureRect{left, top, left + m_size.cx, top + m_size.cy};
+    RECT drawn = pictureRect;
+    if (known)
+        UnionRect(&drawn, &pictureRect, &covered);
+    if (known && drawnBefore == track && oldTrack == track &&
+        DrawAround(dc, p, track, left, top, callback, argument, drawn)) {
+        track->si_BigCursorRect = CursorRectOnTrack(p, wanted);
+        m_drawn = drawn;
+        m_drawnTrack = track;
+        m_rect = wanted;
+        return;
+    }
     TrackViewRect& strip = track->si_Views[ActiveViewSlot(p)];
     CBitmap* copy = nullptr;
     HGDIOBJ oldCopy = nullptr;
@@ -302,31 +377,25 @@ void CBigCursor::DrawCursor(CDC* dc, int left, int top, int right, int bottom, P
     if (callback)
         callback(&memory, argument);
     track->si_BigCursorRect = CursorRectOnTrack(p, wanted);
-
-    CDC pictureDC;
-    if (pictureDC.CreateCompatibleDC(dc)) {
-        CBitmap* oldPicture = pictureDC.SelectObject(m_picture);
-        const int x = left - strip.tv_X, y = top - strip.tv_Top;
-        if (m_keyColour == kOpaque)
-            memory.BitBlt(x, y, m_size.cx, m_size.cy, &pictureDC, 0, 0, SRCCOPY);
-        else
-            memory.TransparentBlt(x, y, m_size.cx, m_size.cy, &pictureDC, 0, 0, m_size.cx, m_size.cy, m_keyColour);
-        pictureDC.SelectObject(oldPicture);
-    }
+    DrawPicture(&memory, left - strip.tv_X, top - strip.tv_Top);
     GdiFlush();
     dc->BitBlt(strip.tv_X, strip.tv_Top, strip.tv_Width, strip.tv_Height, &memory, 0, 0, SRCCOPY);
     GdiFlush();
     memory.SelectObject(oldStrip);
     m_rect = wanted;
+    if (known) {
+        m_drawn = drawn;
+        m_drawnTrack = track;
+    }
 }
 
 void CBigCursor::Draw(ProjektInfo* project, int left, int top, int right, int bottom, BigCursorCallback callback,
-                      void* argument)
+                      void* argument, BigCursorBounds bounds)
 {
     CDC* dc = GetViewDC(project, 0);
     if (!dc)
         return;
-    DrawCursor(dc, left, top, right, bottom, project, callback, argument);
+    DrawCursor(dc, left, top, right, bottom, project, callback, argument, bounds);
     ReleaseViewDC(project, 0, dc);
 }
 
@@ -349,6 +418,7 @@ void CBigCursor::HideCursor(CDC* dc, ProjektInfo* p)
         ResetCursorRects(p);
     }
     m_shown = false;
+    m_drawnTrack = nullptr;
 }
 
 void CBigCursor::Hide(ProjektInfo* project)

@@ -10,6 +10,10 @@
 // The mouse handler's own additions, drawn into the copy of the strip
 // before the cursor.
 using BigCursorCallback = void (*)(CDC* dc, void* argument);
+// The rectangle (view coordinates) that the callback's drawing stays in.
+// With it a move redraws only around the old and the new cursor, not the
+// whole strip; false when it cannot tell.
+using BigCursorBounds = bool (*)(void* argument, RECT* covered);
 
 class CBigCursor {
 public:
@@ -35,10 +39,10 @@ public:
     void SaveBackground(CDC* dc);
     void SaveBackgroundInView(ProjektInfo* project);
     void DrawCursor(CDC* dc, int left, int top, int right, int bottom, ProjektInfo* project, BigCursorCallback callback,
-                    void* argument);
+                    void* argument, BigCursorBounds bounds = nullptr);
     // Through the DC of view 0.
     void Draw(ProjektInfo* project, int left, int top, int right, int bottom, BigCursorCallback callback,
-              void* argument);
+              void* argument, BigCursorBounds bounds = nullptr);
     void HideCursor(CDC* dc, ProjektInfo* project);
     // Only for a project still open with a view window.
     void Hide(ProjektInfo* project);
@@ -54,6 +58,12 @@ private:
     // its cached picture to the DC.
     void RestoreStrip(CDC* dc, ProjektInfo* project, SampleInfo* track);
     void DeleteBackground();
+    // The strip's cached picture put back where the last move drew and
+    // where this one draws, and the callback's drawing and the picture drawn
+    // there; false when the strip has no cached picture of its size.
+    bool DrawAround(CDC* dc, ProjektInfo* project, SampleInfo* track, int left, int top, BigCursorCallback callback,
+                    void* argument, const RECT& drawn);
+    void DrawPicture(CDC* dc, int x, int y);
 
     // Made by the views' bitmap helpers, which count their bytes.
     CBitmap* m_picture = nullptr;
@@ -63,6 +73,10 @@ private:
     SIZE m_size{};
     POINT m_hotSpot{};
     COLORREF m_keyColour = kOpaque;
+    // What the last move drew over a strip (view coordinates), and the
+    // track of that strip: none when the move could not tell.
+    RECT m_drawn{};
+    SampleInfo* m_drawnTrack = nullptr;
     bool m_shown = false;
     bool m_ownPicture = false;
 };

@@ -413,23 +413,82 @@ bool CStoryBoardMouseHandler::UpdateDropCursor(ProjektInfo* project, int x, int 
     const int top = record.tv_Top + (record.tv_Height - height) / 2;
     m_marker = {middle - kMarkerWidth / 2, top, middle - kMarkerWidth / 2 + kMarkerWidth, top + height};
     (void)y;
-    m_cursor.Draw(project, m_marker.left, m_marker.top, m_marker.right, m_marker.bottom, &DrawDropMarker, this);
+    m_cursor.Draw(project, m_marker.left, m_marker.top, m_marker.right, m_marker.bottom, &DrawDropMarker, this,
+                  &DropMarkerBounds);
+    return true;
+}
+
+bool CStoryBoardMouseHandler::DropLine(RECT* line)
+{
+    const int middle = (m_marker.left + m_marker.right) / 2;
+    const int32_t slot = DropSlotIndex(m_project, m_track, m_clip, middle, m_clip == nullptr);
+    return GetDropMarkerRect(m_project, m_track, m_clip, slot, line);
+}
+
+bool CStoryBoardMouseHandler::DropMarkerBounds(void* self, RECT* covered)
+{
+    auto* handler = static_cast<CStoryBoardMouseHandler*>(self);
+    handler->m_lineFor = handler->m_marker;
+    handler->m_lineFound = handler->DropLine(&handler->m_line);
+    *covered = RECT{};
+    if (handler->m_lineFound) {
+        // The shape's triangles reach six pixels either side of the line
+        // and stand on its ends; one pixel more all round.
+        const RECT& line = handler->m_line;
+        *covered = RECT{line.left - 7, line.top - 1, line.left + 8, line.bottom + 2};
+    }
     return true;
 }
 
 void CStoryBoardMouseHandler::DrawDropMarker(CDC* dc, void* self)
 {
     auto* handler = static_cast<CStoryBoardMouseHandler*>(self);
-    const int middle = (handler->m_marker.left + handler->m_marker.right) / 2;
-    const int32_t slot = DropSlotIndex(handler->m_project, handler->m_track, handler->m_clip, middle,
-                                       handler->m_clip == nullptr);
     RECT marker{};
-    if (!GetDropMarkerRect(handler->m_project, handler->m_track, handler->m_clip, slot, &marker))
+    // The line the bounds were just asked for, else found now.
+    const bool asked = EqualRect(&handler->m_lineFor, &handler->m_marker);
+    handler->m_lineFor = RECT{-1, -1, -1, -1};
+    if (asked ? !handler->m_lineFound : !handler->DropLine(&marker))
         return;
+    if (asked)
+        marker = handler->m_line;
     // The DC holds the track's strip from its own corner.
     const TrackViewRect& strip = handler->m_track->si_Views[0];
     OffsetRect(&marker, -strip.tv_X, -strip.tv_Top);
-    DrawDropMarkerShape(dc, marker, RECT{}, false);
+    if (!handler->DrawMarkerPicture(dc, marker))
+        DrawDropMarkerShape(dc, marker, RECT{}, false);
+}
+
+bool CStoryBoardMouseHandler::DrawMarkerPicture(CDC* dc, const RECT& line)
+{
+    // The shape reaches six pixels either side of the line and stands on
+    // its ends; the picture leaves one pixel more all round.
+    constexpr int kSide = 7;
+    const COLORREF colour = DestinationMarkerColour();
+    const COLORREF key = colour == kSlideKeyColour ? RGB(0, 255, 0) : kSlideKeyColour;
+    const int height = line.bottom - line.top;
+    const int w = 2 * kSide + 1, h = height + 3;
+    if (height < 0)
+        return false;
+    CDC paint;
+    if (!paint.CreateCompatibleDC(dc))
+        return false;
+    if (!m_markerPicture || m_markerHeight != height || m_markerColour != colour) {
+        m_markerPicture = std::make_unique<CBitmap>();
+        if (!m_markerPicture->CreateCompatibleBitmap(dc, w, h)) {
+            m_markerPicture.reset();
+            return false;
+        }
+        CBitmap* old = paint.SelectObject(m_markerPicture.get());
+        paint.FillSolidRect(0, 0, w, h, key);
+        DrawDropMarkerShape(&paint, RECT{kSide, 1, kSide, 1 + height}, RECT{}, false);
+        paint.SelectObject(old);
+        m_markerHeight = height;
+        m_markerColour = colour;
+    }
+    CBitmap* old = paint.SelectObject(m_markerPicture.get());
+    dc->TransparentBlt(line.left - kSide, line.top - 1, w, h, &paint, 0, 0, w, h, key);
+    paint.SelectObject(old);
+    return true;
 }
 
 bool CStoryBoardMouseHandler::OnButtonUp(ProjektInfo* project, PlayListEntry* clip, HWND window, uint32_t keys, int x,

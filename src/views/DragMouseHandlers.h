@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 // The arranger's press handlers hold the name IMouseHandler at file scope
@@ -138,6 +139,11 @@ protected:
     // 1 once the drag image is shown (0 while it was only just prepared).
     virtual int BeginDrag(ProjektInfo* project, bool active, int x, int y);
     static void DrawDropMarker(CDC* dc, void* self);
+    // Where DrawDropMarker draws, in view coordinates.
+    static bool DropMarkerBounds(void* self, RECT* covered);
+    // The marker's shape for a line of the height, drawn once and copied at
+    // every move; false when it cannot be made.
+    bool DrawMarkerPicture(CDC* dc, const RECT& line);
 
     // Its picture is the drag image; its shown flag says the drag went on screen.
     CBigCursor m_cursor{RGB(255, 0, 255)};
@@ -146,6 +152,17 @@ protected:
     PlayListEntry* m_clip = nullptr;
     RECT m_marker{-1, -1, -1, -1};
     bool m_dragging = false;
+
+private:
+    // The line between the slides where the clip would land (view
+    // coordinates), as DropMarkerBounds found it for the marker at m_lineFor.
+    bool DropLine(RECT* line);
+    std::unique_ptr<CBitmap> m_markerPicture;
+    int m_markerHeight = -1;
+    COLORREF m_markerColour = 0;
+    RECT m_line{};
+    RECT m_lineFor{-1, -1, -1, -1};
+    bool m_lineFound = false;
 };
 
 // A file dragged over the storyboard: the marker without moving clips.

@@ -71,13 +71,10 @@ SlideAxis::SlideAxis(const ProjektInfo* project, const TrackViewRect& record)
     auto* track = project ? FirstEntry<SampleInfo>(const_cast<ListHeader*>(&project->pi_SampleInfoList)) : nullptr;
     if (!track)
         return;
-    for (const PlayListEntry* o : ObjectsOf(track))
-        if (!IsTransitionObject(o) && o->ple_StartZeit < o->ple_TempEndZeit && o->ple_SI)
-            m_slots.push_back(GetSlideDisplayRange(o));
-    for (size_t i = 1; i < m_slots.size() && m_endsInOrder; ++i)
-        m_endsInOrder = m_slots[i - 1].end <= m_slots[i].end;
+    m_next = FirstEntry<PlayListEntry>(const_cast<ListHeader*>(&track->si_PlayListEntryList));
     if (m_slotWidth <= 0)
         return;
+    AddSlotsPast(m_firstPos);
     for (size_t i = 0; i < m_slots.size(); ++i) {
         const SlideRange& slot = m_slots[i];
         const int32_t passed = static_cast<int32_t>(i) * m_slotWidth;
@@ -93,13 +90,50 @@ SlideAxis::SlideAxis(const ProjektInfo* project, const TrackViewRect& record)
     }
 }
 
+bool SlideAxis::AddSlot() const
+{
+    while (m_next) {
+        const PlayListEntry* o = m_next;
+        m_next = static_cast<const PlayListEntry*>(GetNextNode(o));
+        if (IsTransitionObject(o) || o->ple_StartZeit >= o->ple_TempEndZeit || !o->ple_SI)
+            continue;
+        const SlideRange range = GetSlideDisplayRange(o);
+        if (!m_slots.empty() && m_slots.back().end > range.end)
+            m_endsInOrder = false;
+        m_slots.push_back(range);
+        return true;
+    }
+    return false;
+}
+
+void SlideAxis::AddSlotsPast(int32_t position) const
+{
+    // With the ends out of order a later slot may still end after the
+    // position; the first such slot is what a lookup needs.
+    const auto endsAfter = [position](const SlideRange& slot) { return position < slot.end; };
+    if (m_endsInOrder ? !m_slots.empty() && endsAfter(m_slots.back())
+                      : std::any_of(m_slots.begin(), m_slots.end(), endsAfter))
+        return;
+    while (AddSlot())
+        if (position < m_slots.back().end)
+            return;
+}
+
+void SlideAxis::AddSlotsTo(size_t index) const
+{
+    while (m_slots.size() <= index && AddSlot()) {}
+}
+
 int32_t SlideAxis::SlotLeft(size_t index) const { return m_x + m_offset + static_cast<int32_t>(index) * m_slotWidth; }
 
 int32_t SlideAxis::SamplesPerPixelPastTheEnd() const { return std::max(1, m_rate / 100); }
 
 int32_t SlideAxis::PositionToX(int32_t position) const
 {
-    if (m_slotWidth <= 0 || m_slots.empty())
+    if (m_slotWidth <= 0)
+        return m_x;
+    AddSlotsPast(position);
+    if (m_slots.empty())
         return m_x;
     // With the slots' ends in order the first slot that ends after the
     // position is the one it lies in or before: found by halving.
@@ -124,9 +158,12 @@ int32_t SlideAxis::PositionToX(int32_t position) const
 
 int32_t SlideAxis::XToPosition(int32_t x) const
 {
-    if (m_slotWidth <= 0 || m_slots.empty())
+    if (m_slotWidth <= 0)
         return m_firstPos;
     const auto index = static_cast<size_t>(std::max(0, (x - m_x - m_offset) / m_slotWidth));
+    AddSlotsTo(index);
+    if (m_slots.empty())
+        return m_firstPos;
     if (index < m_slots.size()) {
         const SlideRange& slot = m_slots[index];
         return slot.start + Rounded(static_cast<double>(x - SlotLeft(index)) * (slot.end - slot.start) / m_slotWidth);

@@ -18,6 +18,9 @@ struct SlideRange {
 // half of each crossfade with a neighbour, at least one sample long.
 SlideRange GetSlideDisplayRange(const PlayListEntry* object);
 
+// The slots are worked out from the track's start only as far as a lookup
+// needs them, so a position in view costs the slots up to it, not the whole
+// track.
 class SlideAxis {
 public:
     // The slots of the project's first track, scrolled to the record's first
@@ -32,12 +35,19 @@ private:
     int32_t SlotRight(size_t index) const { return SlotLeft(index) + m_slotWidth; }
     // Beyond the last slot one pixel stands for a hundredth of a second.
     int32_t SamplesPerPixelPastTheEnd() const;
+    // One more slot from the track; false past its last object.
+    bool AddSlot() const;
+    // Slots added until one ends after the position (or the track ends).
+    void AddSlotsPast(int32_t position) const;
+    // Slots added until there are more than the index (or the track ends).
+    void AddSlotsTo(size_t index) const;
 
-    std::vector<SlideRange> m_slots;
+    mutable std::vector<SlideRange> m_slots;
+    mutable const PlayListEntry* m_next = nullptr;
+    mutable bool m_endsInOrder = true;
     int32_t m_slotWidth = 0;
     int32_t m_x = 0;
     int32_t m_firstPos = 0;
     int32_t m_offset = 0;
     int32_t m_rate = 44100;
-    bool m_endsInOrder = true;
 };

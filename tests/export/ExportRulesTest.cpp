@@ -147,6 +147,17 @@ TEST_F(ExportRulesTest, PrefixesFileKindsAndFolders)
     EXPECT_FALSE(CreateDirectoryPath(""));
     std::ofstream(temp / "file") << "x";
     EXPECT_FALSE(CreateDirectoryPath((temp / "file/below").c_str()));
+    // The folder made of two parts, with or without a separator between them.
+    std::string root = temp / "";
+    while (!root.empty() && root.back() == '/')
+        root.pop_back();
+    EXPECT_TRUE(ExportFolderExists(root.c_str(), "a/b"));
+    EXPECT_TRUE(ExportFolderExists((root + "/").c_str(), "a"));
+    EXPECT_TRUE(ExportFolderExists((root + "/a").c_str(), ""));
+    EXPECT_FALSE(ExportFolderExists(root.c_str(), "a/missing"));
+    EXPECT_FALSE(ExportFolderExists(root.c_str(), "file")) << "a file is no folder";
+    EXPECT_FALSE(ExportFolderExists(nullptr, "a"));
+    EXPECT_FALSE(ExportFolderExists("", "a"));
 
     int32_t w = 720, h = 576;
     double aspect = 16.0 / 9.0;

@@ -53,6 +53,8 @@
 #include "video/VideoEngine.h"
 #include "core/MainFrameServices.h"
 #include "listeners/MusicServices.h"
+#include "listeners/ViewServices.h"
+#include "platform/mfc/FrameworkIds.h"
 #include "audio/ShellServices.h"
 #include "listeners/AudioEngineServices.h"
 #include "listeners/TransportServices.h"
@@ -827,6 +829,25 @@ TEST_F(AppTest, DeveloperCommandsOpenTheirWindows)
     main->DestroyWindow();
     app.ExitInstance();
     EXPECT_EQ(GetVIPObjectsListDialog(), nullptr) << "closed at exit";
+}
+
+// "Carica film..." of the frame's file menu (ID_FILE_OPEN) runs the views'
+// open command, which asks for the movie.
+TEST_F(AppTest, TheLoadMovieCommandRunsTheViewsOpenCommand)
+{
+    CTev4App app;
+    ASSERT_TRUE(app.InitInstance());
+    static std::vector<uint32_t> opens;
+    opens.clear();
+    GetViewServices().OpenProjectCommand = [](uint32_t flags) -> ProjektInfo* {
+        opens.push_back(flags);
+        return nullptr;
+    };
+    app.m_pMainWnd->SendMessage(WM_COMMAND, ID_FILE_OPEN);
+    EXPECT_EQ(opens, std::vector<uint32_t>{0});
+    GetViewServices().OpenProjectCommand = nullptr;
+    app.m_pMainWnd->DestroyWindow();
+    app.ExitInstance();
 }
 
 // From the start-up on, the lower layers ask through the shell's

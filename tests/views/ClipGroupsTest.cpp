@@ -12,12 +12,21 @@
 #include "model/TimeFormats.h"
 #include "model/TrackObjects.h"
 #include "model/TrackOperations.h"
+#include "model/Undo.h"
+#include "projectfiles/MovieProject.h"
+#include "projectfiles/ObjectChunks.h"
+#include "projectfiles/ProjectWriter.h"
 #include "shell/SaveSampleBase.h"
+
+#include "tests/support/MovieTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <map>
 #include <set>
+#include <sstream>
 
 namespace {
 
@@ -240,6 +249,186 @@ TEST_F(ClipGroups, AClipJoinsItsContinuation)
     EXPECT_EQ(first->ple_EndSample, 2000);
     EXPECT_EQ(Track(0), (std::vector<PlayListEntry*>{first, third}));
     EXPECT_FALSE(CanJoinWithNext(p)) << "the third clip is another source";
+}
+
+// The reader's lines against the expected ones. A link mark written as a
+// letter stands for a mark other than 0 that every object written with the
+// same letter carries.
+void ExpectSavedObjects(const std::string& read, const std::vector<std::string>& expected, const char* step)
+{
+    std::istringstream lines(read);
+    std::map<char, std::string> links;
+    std::string line;
+    size_t n = 0;
+    for (; std::getline(lines, line); ++n) {
+        ASSERT_LT(n, expected.size()) << step << ": more tracks than expected";
+        std::istringstream got(line), want(expected[n]);
+        std::string a, b;
+        got >> a; // the track's name
+        while (want >> b) {
+            ASSERT_TRUE(got >> a) << step << ": " << line << " lacks " << b;
+            const size_t at = a.rfind('/'), bt = b.rfind('/');
+            EXPECT_EQ(a.substr(0, at), b.substr(0, bt)) << step << ": " << line;
+            const std::string link = a.substr(at + 1), wanted = b.substr(bt + 1);
+            if (std::isalpha(static_cast<unsigned char>(wanted[0]))) {
+                EXPECT_NE(link, "0") << step << ": " << line;
+                EXPECT_EQ(links.emplace(wanted[0], link).first->second, link) << step << ": " << line;
+            } else {
+                EXPECT_EQ(link, wanted) << step << ": " << line;
+            }
+        }
+        EXPECT_FALSE(got >> a) << step << ": " << line << " has more objects";
+    }
+    EXPECT_EQ(n, expected.size()) << step;
+}
+
+// The samples of a built arrangement's objects played from media projects
+// of their own, as a save needs them: one wave project a sample, of its
+// media flags and length. Taken back when the arrangement is gone.
+class LentMedia {
+public:
+    // The media projects' files, if any, go to the folder.
+    void Lend(ProjektInfo* vip, const std::string& folder)
+    {
+        for (SampleInfo* track : TracksOf(vip))
+            for (PlayListEntry* o : ObjectsOf(track)) {
+                if (o->ple_PI)
+                    continue;
+                ProjektInfo*& media = m_media[o->ple_SI];
+                if (!media) {
+                    NewProjektParams params;
+                    params.Init();
+                    params.npp_Kind = PROJEKT_KIND_WAVE;
+                    params.nsp_MediaFlags = o->ple_SI->si_MediaFlags;
+                    params.nsp_Length = 1000000;
+                    const std::string name = "media" + std::to_string(m_media.size()) + ".wav";
+                    params.npp_Name = name.c_str();
+                    params.npp_Folder = folder.c_str();
+                    media = CreateProjekt(&params, 0);
+                    ASSERT_NE(media, nullptr);
+                    SampleInfo* own = FirstEntry<SampleInfo>(&media->pi_SampleInfoList);
+                    own->si_MediaFlags = o->ple_SI->si_MediaFlags;
+                    own->si_Size = o->ple_SI->si_Size;
+                    m_samples[o->ple_SI] = own;
+                }
+                UnLockSample(o->ple_SI);
+                o->ple_SI = m_samples[o->ple_SI];
+                LockSample(o->ple_SI);
+                o->ple_PI = media;
+            }
+    }
+    void Return()
+    {
+        for (auto& [sample, media] : m_media)
+            DeleteProjekt(media);
+        m_media.clear();
+    }
+
+private:
+    std::map<SampleInfo*, ProjektInfo*> m_media;
+    std::map<SampleInfo*, SampleInfo*> m_samples;
+};
+
+// Each edit of the storyboard's clip groups saved and the file read back by
+// an independent reader: every track's objects in file order with their
+// times, the part of their source they play, their groups and link marks.
+// The first clip goes behind the last with its sound (the title stays with
+// the second, which takes over the start); the third is pasted twice, each
+// copy a group of its own; the second is cut with its title; the third is
+// shortened from both ends of its source with its sound, the clips behind
+// it moving up; the first copy joins the second, whose sound stays.
+TEST_F(ClipGroups, EveryEditIsSavedWithItsGroupsInPlace)
+{
+    LentMedia media;
+    media.Lend(p, temp / "");
+    const std::string path = temp / "groups.MVM";
+    MovieFrameWriters writers;
+    FillObjectChunkWriters(&writers);
+    const auto saved = [&] {
+        EXPECT_TRUE(SaveProjectFile(p, path.c_str(), true, 0, &writers));
+        return tev::test::RunChecker("views/clip_groups.py", path);
+    };
+    const auto unselect = [&] {
+        for (PlayListEntry* o : Track(0))
+            o->ple_Flags &= ~PLE_SELECTED;
+    };
+    ExpectSavedObjects(saved(),
+                       {"0-1000:0-1000/0/0 1000-2000:0-1000/0/0 2000-3000:0-1000/5/0",
+                        "0-1000:0-1000/0/0 1000-2000:0-1000/0/0 2000-3000:0-1000/5/0", "1000-1500:0-500/0/0"},
+                       "as built");
+
+    first->ple_Flags |= PLE_SELECTED;
+    ClipGroupList list;
+    ASSERT_TRUE(BuildMoveGroupsForSelection(&list, p, false));
+    RemoveMoveGroupsFromTracks(&list);
+    int32_t slot = 2;
+    InsertMoveGroupsAt(&list, p, built->Track(0), &slot, false, true);
+    FreeMoveGroups(&list, false);
+    ExpectSavedObjects(saved(),
+                       {"0-1000:0-1000/0/0 1000-2000:0-1000/5/0 2000-3000:0-1000/0/a",
+                        "0-1000:0-1000/0/0 1000-2000:0-1000/5/0 2000-3000:0-1000/0/a", "0-500:0-500/0/0"},
+                       "moved");
+
+    // The pastes undone give the objects before them again; redone, the
+    // pasted ones.
+    CreateUndoProjekt(p);
+    const std::string beforePaste = saved();
+    unselect();
+    third->ple_Flags |= PLE_SELECTED;
+    CopySelectedClips(p);
+    third->ple_Flags &= ~PLE_SELECTED;
+    PasteClips(p, false);
+    PasteClips(p, false);
+    const std::string pasted = saved();
+    UndoProjekt(p);
+    UndoProjekt(p);
+    EXPECT_EQ(saved(), beforePaste) << "undone";
+    RedoProjekt(p);
+    RedoProjekt(p);
+    EXPECT_EQ(saved(), pasted) << "redone";
+    // Undo and redo put copies in place of the objects.
+    ASSERT_EQ(Track(0).size(), 5u);
+    second = Track(0)[0];
+    third = Track(0)[1];
+    ExpectSavedObjects(saved(),
+                       {"0-1000:0-1000/0/0 1000-2000:0-1000/5/0 2000-3000:0-1000/0/a 3000-4000:0-1000/1/b "
+                        "4000-5000:0-1000/2/c",
+                        "0-1000:0-1000/0/0 1000-2000:0-1000/5/0 2000-3000:0-1000/0/a 3000-4000:0-1000/1/b "
+                        "4000-5000:0-1000/2/c",
+                        "0-500:0-500/0/0"},
+                       "pasted twice");
+
+    unselect();
+    second->ple_Flags |= PLE_SELECTED;
+    CutSelectedClips(p, false, false);
+    ExpectSavedObjects(saved(),
+                       {"0-1000:0-1000/5/0 1000-2000:0-1000/0/a 2000-3000:0-1000/1/b 3000-4000:0-1000/2/c",
+                        "0-1000:0-1000/5/0 1000-2000:0-1000/0/a 2000-3000:0-1000/1/b 3000-4000:0-1000/2/c", ""},
+                       "cut");
+
+    unselect();
+    p->pi_TimeUnit = TIMEUNIT_SAMPLES; // no frame grid for the source's ends
+    EXPECT_EQ(SetClipLength(third, 600), 600);
+    ExpectSavedObjects(saved(),
+                       {"0-600:200-800/5/0 600-1600:0-1000/0/a 1600-2600:0-1000/1/b 2600-3600:0-1000/2/c",
+                        "0-600:200-800/5/0 600-1600:0-1000/0/a 1600-2600:0-1000/1/b 2600-3600:0-1000/2/c", ""},
+                       "shortened");
+
+    const std::vector<PlayListEntry*> clips = Track(0);
+    PlayListEntry* copy = clips[2];
+    PlayListEntry* continuation = clips[3];
+    continuation->ple_StartSample = copy->ple_EndSample;
+    continuation->ple_EndSample = copy->ple_EndSample + 1000;
+    copy->ple_Flags |= PLE_SELECTED;
+    ASSERT_TRUE(JoinWithNext(p));
+    ExpectSavedObjects(saved(),
+                       {"0-600:200-800/5/0 600-1600:0-1000/0/a 1600-3600:0-2000/1/b",
+                        "0-600:200-800/5/0 600-1600:0-1000/0/a 1600-2600:0-1000/1/b 2600-3600:0-1000/2/c", ""},
+                       "joined");
+
+    ClearClipboardClips();
+    built.reset();
+    media.Return();
 }
 
 } // namespace

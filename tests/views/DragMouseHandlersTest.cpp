@@ -280,6 +280,82 @@ TEST_F(DragMouseHandlers, ADraggedClipDarkensAndItsImageAndTheMarkerFollowTheMou
     handler->Release();
 }
 
+// The drag image and the marker drawn anew at every move over what the
+// last move left: after moves of a few pixels, of a slide and across the
+// strip, either way, the strip shows what it shows when the cursor is hidden
+// and drawn afresh at the same place.
+struct StoryboardDragWithCursor : CStoryBoardMouseHandler {
+    using CStoryBoardMouseHandler::DrawMarkerPicture;
+    using CStoryBoardMouseHandler::m_cursor;
+};
+
+TEST_F(DragMouseHandlers, EveryMoveOfADraggedClipLeavesTheStripAsAFreshPaintShowsIt)
+{
+    std::vector<PlayListEntry*> clips;
+    for (int32_t i = 0; i < 9; ++i)
+        clips.push_back(built->Add(0, i * 44100, (i + 1) * 44100));
+    ShowAsStoryboard();
+    const TrackViewRect& strip = Strip(0);
+    const auto stripPixels = [&] {
+        std::vector<COLORREF> pixels;
+        CDC* dc = view.GetDC();
+        for (int y = strip.tv_Top; y < strip.tv_Top + strip.tv_Height; ++y)
+            for (int x = strip.tv_X; x < strip.tv_X + strip.tv_Width; ++x)
+                pixels.push_back(dc->GetPixel(x, y));
+        view.ReleaseDC(dc);
+        return pixels;
+    };
+    const std::vector<COLORREF> untouched = stripPixels();
+    auto* handler = Made<StoryboardDragWithCursor>();
+    const POINT from = Middle(clips[0]);
+    handler->OnButtonDown(p, clips[0], view.m_hWnd, MK_LBUTTON, from.x, from.y);
+    handler->OnMouseMove(p, clips[0], view.m_hWnd, MK_LBUTTON, from.x + 5, from.y, true);
+    const int step = GetStoryboardSlideWidth(true);
+    for (const int dx : {3, 3, step, step / 2, -2, 5 * step, -7 * step, 1, 2 * step}) {
+        const int x = handler->DropMarker().left + 6 + dx;
+        handler->OnMouseMove(p, clips[0], view.m_hWnd, MK_LBUTTON, x, from.y, true);
+        const std::vector<COLORREF> moved = stripPixels();
+        ASSERT_NE(moved, untouched) << "the image and the marker are shown";
+        const RECT marker = handler->DropMarker();
+        handler->m_cursor.Hide(p);
+        handler->UpdateDropCursor(p, (marker.left + marker.right) / 2, from.y);
+        ASSERT_TRUE(EqualRect(&marker, &handler->DropMarker()));
+        EXPECT_EQ(moved, stripPixels()) << "after a move by " << dx;
+    }
+    handler->OnButtonUp(p, clips[0], view.m_hWnd, 0, from.x + 5, from.y);
+    handler->Release();
+}
+
+// The marker's shape is drawn once per height and copied: the copy shows
+// what drawing the shape shows, over a background of two colours, for lines
+// of two heights and near the DC's edge.
+TEST_F(DragMouseHandlers, TheCopiedDropMarkerIsTheShapeItself)
+{
+    CDC* screen = view.GetDC();
+    const auto canvas = [&](CDC* dc, CBitmap* bitmap) {
+        dc->CreateCompatibleDC(screen);
+        bitmap->CreateCompatibleBitmap(screen, 40, 90);
+        dc->SelectObject(bitmap);
+        dc->FillSolidRect(0, 0, 40, 90, RGB(20, 40, 60));
+        dc->FillSolidRect(0, 30, 40, 60, RGB(200, 180, 160));
+    };
+    auto* handler = Made<StoryboardDragWithCursor>();
+    for (const RECT line : {RECT{20, 10, 20, 70}, RECT{20, 5, 20, 45}, RECT{3, 0, 3, 89}, RECT{20, 10, 20, 70}}) {
+        CDC copied, drawn;
+        CBitmap copiedBitmap, drawnBitmap;
+        canvas(&copied, &copiedBitmap);
+        canvas(&drawn, &drawnBitmap);
+        ASSERT_TRUE(handler->DrawMarkerPicture(&copied, line));
+        DrawDropMarkerShape(&drawn, line, RECT{}, false);
+        for (int y = 0; y < 90; ++y)
+            for (int x = 0; x < 40; ++x)
+                ASSERT_EQ(copied.GetPixel(x, y), drawn.GetPixel(x, y))
+                    << x << "," << y << " line " << line.left << "," << line.top << "-" << line.bottom;
+    }
+    handler->Release();
+    view.ReleaseDC(screen);
+}
+
 // In a mode whose draw-mode window takes dragged moves (the multi-line
 // storyboard) a dropped file's handler hands them on: the key flags first,
 // then the point; the drag goes on while the window takes it.

@@ -4,6 +4,8 @@
 #include "core/Logger.h"
 #include "core/MainFrameServices.h"
 #include "core/PathNames.h"
+#include "editing/MovieFormat.h"
+#include "export/ExportUtilities.h"
 #include "listeners/AudioEngineServices.h"
 #include "listeners/DiscServices.h"
 #include "listeners/ListenerEvents.h"
@@ -36,6 +38,7 @@ constexpr DWORD kLoadIntoProjectsFolder = 0x40000;
 constexpr int kDiscScreenMode = 2;
 // The clip project of the media pool stays open.
 constexpr const char* kVirtualClipProject = "VirtClip";
+constexpr int kExportFolderLogLevel = 2;
 
 std::vector<ProjektInfo*> OpenArrangements()
 {
@@ -78,17 +81,25 @@ void CloseOpenArrangements()
             CloseArrangement(p);
 }
 
-// The loaded movie in its window, and the program told of it.
+// The loaded movie in its window, and the program told of it; none when its
+// video format does not fit the open movies and the user keeps it so (the
+// movie is closed again).
 ProjektInfo* CompleteOpen(ProjektInfo* loaded)
 {
     if (loaded->pi_Kind == PROJEKT_KIND_VIP && !FindProjektDocument(loaded))
         if (OpenProjektInDocument(loaded))
             ActivateProjektWindow(loaded);
+    if (loaded->pi_View && !CheckVideoFormatOfNewProject(loaded)) {
+        CloseProjekt(loaded);
+        return nullptr;
+    }
     GetDiscServices().RegisterMovieWithDisc(loaded);
     GetViewServices().RefreshProjectViews(loaded, 0);
     GetExplorerServices().RefreshExplorerUsedFiles();
     GetMainFrameServices().UpdateDiscFillLevel();
     NotifyProjectEvent(loaded, nullptr, ProjectEvent::Opened, 0);
+    LogPrintf(kExportFolderLogLevel, "export folder of \"%s\": %s\n", loaded->pi_FileName,
+              ExportFolderExists(loaded->pi_DirName, loaded->pi_FileName) ? "present" : "missing");
     return loaded;
 }
 
@@ -169,7 +180,10 @@ ProjektInfo* OpenProjectFromFile(const char* path, const CFileType* type, bool c
         LogPrintfAlways("%s could not be opened", path);
         return nullptr;
     }
-    CompleteOpen(loaded);
+    if (!CompleteOpen(loaded)) {
+        LogPrintfAlways("%s was closed again: its video format was kept", path);
+        return nullptr;
+    }
     const CTev4Doc* document = FindProjektDocument(loaded);
     LogPrintfAlways("%s opened as \"%s\"", path, document ? document->GetTitle().GetString() : loaded->pi_FileName);
     return loaded;
@@ -181,10 +195,12 @@ void InstallProjectOpening()
         OpenProjectFromFile(path, nullptr, first);
     };
     GetViewServices().OpenProjectInteractive = [](const char* path) { return OpenProjectInteractive(0, path); };
+    GetViewServices().OpenProjectCommand = &OpenProjectCommand;
 }
 
 void RemoveProjectOpening()
 {
     GetViewServices().OpenProjectFromFile = nullptr;
     GetViewServices().OpenProjectInteractive = nullptr;
+    GetViewServices().OpenProjectCommand = nullptr;
 }

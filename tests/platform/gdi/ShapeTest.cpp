@@ -242,6 +242,48 @@ TEST(GdiShapes, APolygonCoversTheGridPointsItEncloses)
     }
 }
 
+// With a pen and a brush of one colour a polygon shows what its fill
+// without a pen and its closed outline show together, also where a clip
+// rectangle cuts it.
+TEST(GdiShapes, APolygonOfOneColourIsItsFillAndItsOutline)
+{
+    const std::vector<POINT> polygons[] = {
+        {{4, 4}, {12, 4}, {8, 8}},
+        {{2, 1}, {17, 6}, {6, 13}},
+        {{1, 1}, {15, 3}, {7, 7}, {3, 14}},
+        {{3, 12}, {9, 2}, {15, 12}},
+    };
+    for (const bool clipped : {false, true})
+        for (const std::vector<POINT>& polygon : polygons) {
+            SCOPED_TRACE(testing::Message() << polygon[1].x << "," << polygon[1].y << (clipped ? " clipped" : ""));
+            Canvas whole(20, 16), parts(20, 16);
+            HPEN pen = CreatePen(PS_SOLID, 1, kRed);
+            HBRUSH brush = CreateSolidBrush(kRed);
+            for (Canvas* c : {&whole, &parts}) {
+                if (clipped)
+                    IntersectClipRect(c->dc, 3, 2, 11, 9);
+                SelectObject(c->dc, brush);
+            }
+            SelectObject(whole.dc, pen);
+            Polygon(whole.dc, polygon.data(), int(polygon.size()));
+            SelectObject(parts.dc, GetStockObject(NULL_PEN));
+            Polygon(parts.dc, polygon.data(), int(polygon.size()));
+            SelectObject(parts.dc, pen);
+            std::vector<POINT> closed = polygon;
+            closed.push_back(polygon[0]);
+            Polyline(parts.dc, closed.data(), int(closed.size()));
+            for (int y = 0; y < 16; ++y)
+                for (int x = 0; x < 20; ++x)
+                    EXPECT_EQ(whole.At(x, y), parts.At(x, y)) << x << "," << y;
+            for (Canvas* c : {&whole, &parts}) {
+                SelectObject(c->dc, GetStockObject(BLACK_PEN));
+                SelectObject(c->dc, GetStockObject(WHITE_BRUSH));
+            }
+            DeleteObject(pen);
+            DeleteObject(brush);
+        }
+}
+
 TEST(GdiShapes, BrushesFillRectsPatternsAndGradients)
 {
     Canvas c(8, 8);

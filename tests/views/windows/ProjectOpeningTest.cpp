@@ -44,11 +44,15 @@ protected:
         DocumentTest::TearDown();
         RemoveViewWindows();
     }
-    // A saved movie, closed again; its path.
-    std::string SavedMovie(const char* name)
+    // A saved movie (of the frame size when one is given), closed again; its path.
+    std::string SavedMovie(const char* name, SIZE size = {})
     {
         ProjektInfo* movie = CreateNewProjektDocument(nullptr, 4, nullptr);
         EXPECT_NE(movie, nullptr);
+        if (size.cx > 0) {
+            movie->pi_Res[0] = size.cx;
+            movie->pi_Res[1] = size.cy;
+        }
         std::snprintf(movie->pi_DirName, MODEL_NAME_LEN, "%s/", work.c_str());
         std::snprintf(movie->pi_FileName, MODEL_NAME_LEN, "%s", name);
         SetProjectNamed(movie, 1);
@@ -153,6 +157,54 @@ TEST_F(ProjectOpening, OverADiscMenuMovieTheOpenAsksWhetherTheMenuTakesTheOpened
     g_current = nullptr;
     takes = true;
     g_discCalls.clear();
+}
+
+// The first movie opened sets the program's picture format; a movie of
+// another frame size opened beside it is offered the conversion: "Chiudi
+// film" closes it again and opens nothing, "Adatta" opens it at the
+// program's format.
+TEST_F(ProjectOpening, AMovieOfAnotherVideoFormatIsConvertedOrClosedAgain)
+{
+    const auto questions = [&] { return sink.Events(UiEventKind::TwoButtons); };
+    const auto asked = [&](const char* part) {
+        for (const UiEvent& e : questions())
+            if (e.text.find(part) != std::string::npos)
+                return true;
+        return false;
+    };
+    const std::string first = SavedMovie("pal.MVM", {720, 576});
+    const std::string other = SavedMovie("hd.MVM", {1280, 720});
+    const std::string same = SavedMovie("also-pal.MVM", {720, 576});
+    ASSERT_NE(OpenProjectInteractive(OPEN_KEEP_PROJECTS, first.c_str()), nullptr);
+    PumpPendingMessages();
+    EXPECT_EQ(SampleBase->sb_NewProjektRes[0], 720) << "the only movie sets the format";
+    EXPECT_EQ(SampleBase->sb_NewProjektRes[1], 576);
+    EXPECT_TRUE(questions().empty());
+
+    sink.QueueAnswer(2); // "Chiudi film"
+    EXPECT_EQ(OpenProjectInteractive(OPEN_KEEP_PROJECTS, other.c_str()), nullptr);
+    PumpPendingMessages();
+    EXPECT_TRUE(asked("1280x720 (4:3), 25.00 fps")) << "the opened movie's format";
+    EXPECT_TRUE(asked("720x576"));
+    EXPECT_FALSE(IsShown("hd.MVM")) << "closed again";
+    EXPECT_EQ(Documents().size(), 1u);
+    sink.QueueAnswer(2);
+    EXPECT_EQ(OpenProjectFromFile(other.c_str(), nullptr, false), nullptr) << "nor opened from a file";
+    PumpPendingMessages();
+    EXPECT_FALSE(IsShown("hd.MVM"));
+
+    sink.QueueAnswer(1); // "Adatta"
+    ProjektInfo* converted = OpenProjectInteractive(OPEN_KEEP_PROJECTS, other.c_str());
+    ASSERT_NE(converted, nullptr);
+    PumpPendingMessages();
+    EXPECT_TRUE(IsShown("hd.MVM"));
+    EXPECT_EQ(converted->pi_Res[0], 720);
+    EXPECT_EQ(converted->pi_Res[1], 576);
+
+    const size_t asks = questions().size();
+    ASSERT_NE(OpenProjectInteractive(OPEN_KEEP_PROJECTS, same.c_str()), nullptr);
+    PumpPendingMessages();
+    EXPECT_EQ(questions().size(), asks) << "a movie of the same format is not asked";
 }
 
 // The open command stops playback, asks for the file and offers the opened
