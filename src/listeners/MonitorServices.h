@@ -4,7 +4,6 @@
 
 #include "core/ServiceCall.h"
 #include "listeners/ListenerEvents.h"
-#include "platform/com/Com.h"
 #include "model/records/ModelRecords.h"
 #include "platform/shell/Shell.h"
 #include "platform/win32/Geometry.h"
@@ -14,6 +13,7 @@
 #include <string>
 
 class IZqVideoMode;
+struct GUID;
 struct VideoOutputDevice;
 
 struct MonitorPicturePreview {

@@ -84,15 +84,18 @@ void CloseOpenArrangements()
 // The loaded movie in its window, and the program told of it; none when its
 // video format does not fit the open movies and the user keeps it so (the
 // movie is closed again).
-ProjektInfo* CompleteOpen(ProjektInfo* loaded)
+ProjektInfo* CompleteOpen(ProjektInfo* loaded, const char* path)
 {
     if (loaded->pi_Kind == PROJEKT_KIND_VIP && !FindProjektDocument(loaded))
         if (OpenProjektInDocument(loaded))
             ActivateProjektWindow(loaded);
     if (loaded->pi_View && !CheckVideoFormatOfNewProject(loaded)) {
         CloseProjekt(loaded);
+        LogPrintfAlways("%s was closed again: its video format was kept", path);
         return nullptr;
     }
+    const CTev4Doc* document = FindProjektDocument(loaded);
+    LogPrintfAlways("%s opened as \"%s\"", path, document ? document->GetTitle().GetString() : loaded->pi_FileName);
     GetDiscServices().RegisterMovieWithDisc(loaded);
     GetViewServices().RefreshProjectViews(loaded, 0);
     GetExplorerServices().RefreshExplorerUsedFiles();
@@ -143,7 +146,7 @@ ProjektInfo* OpenProjectInteractive(uint32_t flags, const char* path)
         CloseProjekt(loaded);
         return nullptr;
     }
-    return loaded ? CompleteOpen(loaded) : nullptr;
+    return loaded ? CompleteOpen(loaded, named.data()) : nullptr;
 }
 
 ProjektInfo* OpenProjectCommand(uint32_t flags)
@@ -180,13 +183,7 @@ ProjektInfo* OpenProjectFromFile(const char* path, const CFileType* type, bool c
         LogPrintfAlways("%s could not be opened", path);
         return nullptr;
     }
-    if (!CompleteOpen(loaded)) {
-        LogPrintfAlways("%s was closed again: its video format was kept", path);
-        return nullptr;
-    }
-    const CTev4Doc* document = FindProjektDocument(loaded);
-    LogPrintfAlways("%s opened as \"%s\"", path, document ? document->GetTitle().GetString() : loaded->pi_FileName);
-    return loaded;
+    return CompleteOpen(loaded, path);
 }
 
 void InstallProjectOpening()
