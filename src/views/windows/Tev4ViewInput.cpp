@@ -28,6 +28,7 @@
 #include "core/Messages.h"
 #include "core/MainFrameServices.h"
 #include "gui/core/Timers.h"
+#include "listeners/MixerServices.h"
 #include "listeners/MonitorServices.h"
 #include "listeners/ModelServices.h"
 #include "listeners/MusicServices.h"
@@ -61,6 +62,9 @@ constexpr uint32_t kCommercialEnd = 10;
 
 void HideTips()
 {
+    // The storyboard's part tips show on the mixer console's project.
+    if (ProjektInfo* mixer = GetMixerServices().GetMixerProject(); mixer && mixer->pi_ToolTip)
+        static_cast<IZQMenuToolTip*>(mixer->pi_ToolTip)->HideAndSuspend();
     if (CMainFrame* frame = GetMainFrame())
         frame->HideFloatingTips();
 }
@@ -108,6 +112,7 @@ constexpr int32_t kPlayMarkedRange = 0x8;
 // The video monitor's timer that repaints it after a switch of windows.
 constexpr UINT_PTR kMonitorRepaintTimer = 34395;
 constexpr UINT IDS_TRANSITION_TIP = 209;
+constexpr uint32_t kLayoutFollowsMouse = 0x1;
 
 } // namespace
 
@@ -185,6 +190,9 @@ void CTev4View::OnLButtonDown(UINT flags, CPoint point)
 void CTev4View::OnMouseMove(UINT flags, CPoint point)
 {
     SetStatusText("");
+    // In a layout that follows the mouse, the movie's window under it comes to the front.
+    if (GetMainFrameServices().GetCurrentLayoutOptions() & kLayoutFollowsMouse)
+        ActivateProjektWindow(GetProject());
     if (m_clickPending) {
         m_clickPending = timeGetTime() - m_pressTime < kClickMs;
         m_movedFar = std::abs(point.x - m_pressPoint.x) > kClickDistance ||

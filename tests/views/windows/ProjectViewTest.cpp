@@ -30,6 +30,7 @@
 #include "gui/composite/ToolTip.h"
 #include "gui/dialogs/MenuToolTip.h"
 #include "core/MainFrameServices.h"
+#include "listeners/MixerServices.h"
 #include "listeners/MonitorServices.h"
 #include "video/SettingsDialogServices.h"
 #include "listeners/MusicServices.h"
@@ -866,6 +867,56 @@ TEST_F(ProjectView, TheTransitionButtonShowsItsTip)
     EXPECT_TRUE(tip.texts.empty());
     movie->pi_ToolTip = nullptr;
     GetTransitionPictures() = TransitionPictures{};
+    Close(movie);
+}
+
+// A press in the view, and the view's message for it, put away the tip of
+// the mixer console's project, where the storyboard's part tips show.
+TEST_F(ProjectView, APressPutsAwayTheMixerProjectsTip)
+{
+    ProjektInfo* movie = NewMovie();
+    ProjektInfo* other = NewMovie();
+    ASSERT_TRUE(movie && other);
+    ShowWholeMovie(movie);
+    static ProjektInfo* mixer = nullptr;
+    mixer = other;
+    GetMixerServices().GetMixerProject = [] { return mixer; };
+    void* own = other->pi_ToolTip;
+    RecordingTip tip;
+    other->pi_ToolTip = static_cast<IZQMenuToolTip*>(&tip);
+    auto* view = static_cast<CTev4View*>(movie->pi_View);
+    view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 60));
+    view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(100, 60));
+    EXPECT_EQ(tip.hidden, 1);
+    view->SendMessage(1186);
+    EXPECT_EQ(tip.hidden, 2);
+    GetMixerServices().GetMixerProject = nullptr;
+    other->pi_ToolTip = own;
+    Close(other);
+    Close(movie);
+}
+
+// In a layout whose first option is set, a mouse move over a movie's view
+// brings that movie's window to the front; in others it does not.
+TEST_F(ProjectView, AMouseMoveBringsItsMoviesWindowToTheFrontInALayoutThatSaysSo)
+{
+    ProjektInfo* movie = NewMovie();
+    ASSERT_NE(movie, nullptr);
+    ProjektInfo* other = NewMovie();
+    ASSERT_NE(other, nullptr);
+    ASSERT_EQ(GetMainFrameServices().GetCurrentProject(), other);
+    static uint32_t options = 0;
+    options = 0x2;
+    const auto kept = GetMainFrameServices().GetCurrentLayoutOptions;
+    GetMainFrameServices().GetCurrentLayoutOptions = [] { return options; };
+    auto* view = static_cast<CTev4View*>(movie->pi_View);
+    view->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(100, 60));
+    EXPECT_EQ(GetMainFrameServices().GetCurrentProject(), other);
+    options = 0x3;
+    view->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(101, 60));
+    EXPECT_EQ(GetMainFrameServices().GetCurrentProject(), movie);
+    GetMainFrameServices().GetCurrentLayoutOptions = kept;
+    Close(other);
     Close(movie);
 }
 
