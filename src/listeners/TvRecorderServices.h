@@ -139,6 +139,11 @@ struct TvRecorderServices : ServiceTableBase {
     // marker is the current one.
     // Empty: Without the recorder the commercial markers stay as they are.
     SERVICE(RefreshCommercialMarkers, void(ProjektInfo* project, int flags));
+
+    // Offers a message to the recorder window's bottom bars before the
+    // project view handles it; true when a bar used it.
+    // Empty: No TV recorder: no bar takes a message.
+    SERVICE(ForwardBarKey, bool(UINT message, WPARAM key), false);
 };
 
 inline TvRecorderServices& GetTvRecorderServices() { return ServiceTable<TvRecorderServices>(); }

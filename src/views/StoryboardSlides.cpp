@@ -53,17 +53,6 @@ RECT OnSlide(RECT part, const TrackViewRect& rect)
 // The project's tooltip control; the view stores it as this interface.
 IZQMenuToolTip* ToolTipOf(ProjektInfo* p) { return p ? static_cast<IZQMenuToolTip*>(p->pi_ToolTip) : nullptr; }
 
-const char* PartText(int32_t part, const PlayListEntry* o)
-{
-    switch (part) {
-    case SLIDE_PART_EFFECTS: return LoadResString(kEffectsText);
-    case SLIDE_PART_AUDIO: return LoadResString(IsVideoSource(o) ? kVolumeText : kRotateText);
-    case SLIDE_PART_TITLE: return LoadResString(kTitleText);
-    case SLIDE_PART_TIME: return IsPictureSource(o) ? LoadResString(kFitLengthText) : nullptr;
-    default: return nullptr;
-    }
-}
-
 bool Contains(const TrackViewRect& r, int x, int y)
 {
     return x >= r.tv_X && x < r.tv_X + r.tv_Width && y >= r.tv_Top && y < r.tv_Top + r.tv_Height;
@@ -82,6 +71,17 @@ bool SlideHandles(ObjectHandles* handles, TrackViewRect* rect, ProjektInfo* p, S
 }
 
 } // namespace
+
+const char* SlidePartText(int32_t part, const PlayListEntry* o)
+{
+    switch (part) {
+    case SLIDE_PART_EFFECTS: return LoadResString(kEffectsText);
+    case SLIDE_PART_AUDIO: return LoadResString(IsVideoSource(o) ? kVolumeText : kRotateText);
+    case SLIDE_PART_TITLE: return LoadResString(kTitleText);
+    case SLIDE_PART_TIME: return IsPictureSource(o) ? LoadResString(kFitLengthText) : nullptr;
+    default: return nullptr;
+    }
+}
 
 const CDIB* GetSlidePicture(PlayListEntry* o, const StoryboardSlideSkin& skin)
 {
@@ -164,7 +164,7 @@ void DrawSlidePart(CDC* dc, PlayListEntry* o, const TrackViewRect& rect, int32_t
         picture->DrawTransparent(dc->GetSafeHdc(), place.left, place.top, source.left, source.top,
                                  source.right - source.left, source.bottom - source.top, kSlideKeyColour);
     IZQMenuToolTip* tip = ToolTipOf(GetMixerServices().GetMixerProject());
-    const char* text = PartText(part, o);
+    const char* text = SlidePartText(part, o);
     if (!tip || !highlighted || !text)
         return;
     RECT frame{};

@@ -36,6 +36,8 @@ const CDIB* GetSlideHoverPicture(const PlayListEntry* object, const StoryboardSl
 void SetSlidePartHandles(ObjectHandles* handles, const TrackViewRect& objectRect);
 // The part whose handle holds the point, SLIDE_PART_NONE for none.
 int32_t HitTestSlidePart(const ObjectHandles& handles, int x, int y);
+// The tip text of a part of the object's slide; null for a part without one.
+const char* SlidePartText(int32_t part, const PlayListEntry* object);
 // The skin rectangle of a part; false for none or an unknown part.
 bool GetSBRectFromMouseOver(int32_t part, const StoryboardSlideSkin& skin, RECT* rect);
 void DrawSlidePart(CDC* dc, PlayListEntry* object, const TrackViewRect& rect, int32_t part, bool highlighted);

@@ -31,8 +31,9 @@ bool In(const ObjectHandles& handles, ObjectHandle which, POINT point)
 }
 
 // The cursor over the object, 0 to keep the cursor, -1 to go on with the object before.
+// Over the transition button its rectangle (in the strip) goes to transition.
 intptr_t ObjectCursor(ProjektInfo* project, SampleInfo* track, const TrackViewRect& strip, PlayListEntry* object,
-                      POINT inStrip, bool leftDown)
+                      POINT inStrip, bool leftDown, RECT* transition)
 {
     TrackViewRect rect{};
     if (!GetObjectViewRect(&rect, strip, object, track, project, TV_LEVEL_OBJECT, TV_ORIGIN_STRIP, 0))
@@ -47,7 +48,11 @@ intptr_t ObjectCursor(ProjektInfo* project, SampleInfo* track, const TrackViewRe
     ObjectHandles handles{};
     ComputeObjectHandles(&handles, object, strip, track, project);
     const uint32_t source = object->ple_SI ? object->ple_SI->si_MediaFlags : 0;
-    if (In(handles, HANDLE_TRANSITION_LEFT, inStrip) || In(handles, HANDLE_TRANSITION_RIGHT, inStrip))
+    if (In(handles, HANDLE_TRANSITION_LEFT, inStrip)) {
+        *transition = handles.rects[HANDLE_TRANSITION_LEFT];
+        return static_cast<intptr_t>(IDC_VIEW_HAND);
+    }
+    if (In(handles, HANDLE_TRANSITION_RIGHT, inStrip))
         return static_cast<intptr_t>(IDC_VIEW_HAND);
     if (In(handles, HANDLE_FADE_IN, inStrip) || In(handles, HANDLE_FADE_OUT, inStrip)) {
         if (source & SOURCE_FIXED)
@@ -79,8 +84,10 @@ intptr_t ObjectCursor(ProjektInfo* project, SampleInfo* track, const TrackViewRe
 
 } // namespace
 
-uintptr_t ViewCursorAt(ProjektInfo* project, int x, int y, bool leftButtonDown)
+uintptr_t ViewCursorAt(ProjektInfo* project, int x, int y, bool leftButtonDown, RECT* transitionTip)
 {
+    if (transitionTip)
+        ::SetRectEmpty(transitionTip);
     if (!project)
         return Standard(IDC_ARROW);
     if (IsMarkerDragActive())
@@ -99,9 +106,15 @@ uintptr_t ViewCursorAt(ProjektInfo* project, int x, int y, bool leftButtonDown)
         const POINT inStrip{x - strip->tv_X, y - strip->tv_Top};
         for (PlayListEntry* object = LastEntry<PlayListEntry>(&track->si_PlayListEntryList); object;
              object = PrevEntry(object)) {
-            const intptr_t cursor = ObjectCursor(project, track, *strip, object, inStrip, leftButtonDown);
-            if (cursor >= 0)
-                return static_cast<uintptr_t>(cursor);
+            RECT transition{};
+            const intptr_t cursor = ObjectCursor(project, track, *strip, object, inStrip, leftButtonDown, &transition);
+            if (cursor < 0)
+                continue;
+            if (transitionTip && !::IsRectEmpty(&transition)) {
+                *transitionTip = transition;
+                ::OffsetRect(transitionTip, strip->tv_X, strip->tv_Top);
+            }
+            return static_cast<uintptr_t>(cursor);
         }
     }
     if (!storyboard) {

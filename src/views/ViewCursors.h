@@ -19,5 +19,7 @@ constexpr uintptr_t IDC_VIEW_HAND = 1030;
 constexpr uintptr_t IDC_VIEW_RULER_LABEL = 1031;
 constexpr uintptr_t IDC_VIEW_LOCKED_OBJECT = 3702;
 
-// The cursor id for the view point; 0 keeps the cursor as it is.
-uintptr_t ViewCursorAt(ProjektInfo* project, int x, int y, bool leftButtonDown);
+// The cursor id for the view point; 0 keeps the cursor as it is. Over an
+// object's transition button its rectangle (view coordinates) goes to
+// transitionTip for the button's tip; else transitionTip is left empty.
+uintptr_t ViewCursorAt(ProjektInfo* project, int x, int y, bool leftButtonDown, RECT* transitionTip = nullptr);

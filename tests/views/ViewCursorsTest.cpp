@@ -9,6 +9,11 @@
 #include "views/TimeRuler.h"
 #include "views/TrackViewGeometry.h"
 #include "views/ViewCursors.h"
+#include "views/ObjectHandles.h"
+#include "views/TransitionPictures.h"
+
+#include "model/Sample.h"
+#include "Picture24.h"
 
 #include "audio/MouseModes.h"
 #include "platform/user/Input.h"
@@ -73,6 +78,39 @@ TEST_F(ViewCursors, MouseModesChooseTheProgramsShapes)
     EXPECT_EQ(ViewCursorAt(p, x, MidY(), false), IDC_VIEW_LOCKED_OBJECT);
     object->ple_Flags &= ~0x40000000u;
     EXPECT_EQ(ViewCursorAt(p, x, MidY(), false), plain);
+}
+
+// Over a selected video object's transition buttons the hand; the first
+// button hands its rectangle on for its tip, the partner's none.
+TEST_F(ViewCursors, TheTransitionButtonGivesItsRectangleForTheTip)
+{
+    Picture24 large{24, 24, [](int, int) { return RGB(250, 120, 10); }};
+    Picture24 small{12, 12, [](int, int) { return RGB(250, 120, 10); }};
+    GetTransitionPictures().arrangerDefault = &large.dib;
+    GetTransitionPictures().arrangerSmall = &small.dib;
+    UnLockSample(object->ple_SI);
+    object->ple_SI = built->SampleOf(MF_VIDEO);
+    LockSample(object->ple_SI);
+    object->ple_Flags |= PLE_SELECTED;
+    const TrackViewRect& strip = Strip(0);
+    ObjectHandles h{};
+    ComputeObjectHandles(&h, object, strip, built->Track(0), p);
+    ASSERT_TRUE(h.Has(HANDLE_TRANSITION_LEFT) && h.Has(HANDLE_TRANSITION_RIGHT));
+    const auto inView = [&](ObjectHandle which) {
+        RECT r = h.rects[which];
+        OffsetRect(&r, strip.tv_X, strip.tv_Top);
+        return r;
+    };
+    const RECT first = inView(HANDLE_TRANSITION_LEFT), partner = inView(HANDLE_TRANSITION_RIGHT);
+    RECT tipRect{1, 1, 2, 2};
+    EXPECT_EQ(ViewCursorAt(p, first.left + 2, first.top + 2, false, &tipRect), IDC_VIEW_HAND);
+    EXPECT_TRUE(EqualRect(&tipRect, &first));
+    EXPECT_EQ(ViewCursorAt(p, partner.left + 2, partner.top + 2, false, &tipRect), IDC_VIEW_HAND);
+    EXPECT_TRUE(IsRectEmpty(&tipRect)) << "the partner's button has no tip";
+    ViewCursorAt(p, rect.tv_X + rect.tv_Width / 2, rect.tv_Top + 2, false, &tipRect);
+    EXPECT_TRUE(IsRectEmpty(&tipRect));
+    object->ple_Flags &= ~PLE_SELECTED;
+    GetTransitionPictures() = TransitionPictures{};
 }
 
 TEST_F(ViewCursors, MarkerDragShowsTheSizingShape)

@@ -3,6 +3,7 @@
 #include "core/Messages.h"
 #include "editing/ExplorerFiles.h"
 #include "model/TimeFormats.h"
+#include "views/StoryboardSlides.h"
 
 #include <cstdio>
 #include <cstring>
@@ -12,6 +13,7 @@ namespace {
 constexpr UINT IDS_UNKNOWN = 3613;
 constexpr UINT IDS_ARTIST = 3619;
 constexpr UINT IDS_ALBUM = 3620;
+constexpr UINT IDS_RECORDING_AWAITED = 7272;
 constexpr uint32_t kMediaSources = 0x23;
 constexpr int32_t kTimeFormatMinutes = 2;
 
@@ -40,4 +42,21 @@ std::string MediaTipText(ProjektInfo* project, const PlayListEntry* object)
     std::snprintf(text, sizeof text, "%s (%s)\n \n%s: %s\n%s: %s", title, length, artistLabel.c_str(), artist,
                   albumLabel.c_str(), album);
     return text;
+}
+
+std::string ObjectInfoTipText(ProjektInfo* project, const PlayListEntry* object, bool* atObject)
+{
+    if (atObject)
+        *atObject = false;
+    if (!object)
+        return {};
+    if (object->ple_MouseOverPart != SLIDE_PART_NONE) {
+        const char* text = SlidePartText(object->ple_MouseOverPart, object);
+        return text ? text : "";
+    }
+    if (const PlaceHolderRecord* slot = object->ple_PlaceHolder; slot && !(slot->ph_Word & PLACE_HOLDER_FILLED))
+        return LoadResString(IDS_RECORDING_AWAITED);
+    if (atObject)
+        *atObject = true;
+    return MediaTipText(project, object);
 }

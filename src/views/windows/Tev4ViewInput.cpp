@@ -25,8 +25,10 @@
 #include "audio/SampleBase.h"
 #include "audio/Playback.h"
 #include "core/Logger.h"
+#include "core/Messages.h"
 #include "core/MainFrameServices.h"
 #include "gui/core/Timers.h"
+#include "listeners/MixerServices.h"
 #include "listeners/MonitorServices.h"
 #include "listeners/ModelServices.h"
 #include "listeners/MusicServices.h"
@@ -60,6 +62,9 @@ constexpr uint32_t kCommercialEnd = 10;
 
 void HideTips()
 {
+    // The storyboard's part tips show on the mixer console's project.
+    if (ProjektInfo* mixer = GetMixerServices().GetMixerProject(); mixer && mixer->pi_ToolTip)
+        static_cast<IZQMenuToolTip*>(mixer->pi_ToolTip)->HideAndSuspend();
     if (CMainFrame* frame = GetMainFrame())
         frame->HideFloatingTips();
 }
@@ -106,6 +111,8 @@ constexpr UINT IDC_ZOOM_MENU_BUTTON = 1015;
 constexpr int32_t kPlayMarkedRange = 0x8;
 // The video monitor's timer that repaints it after a switch of windows.
 constexpr UINT_PTR kMonitorRepaintTimer = 34395;
+constexpr UINT IDS_TRANSITION_TIP = 209;
+constexpr uint32_t kLayoutFollowsMouse = 0x1;
 
 } // namespace
 
@@ -183,6 +190,9 @@ void CTev4View::OnLButtonDown(UINT flags, CPoint point)
 void CTev4View::OnMouseMove(UINT flags, CPoint point)
 {
     SetStatusText("");
+    // In a layout that follows the mouse, the movie's window under it comes to the front.
+    if (GetMainFrameServices().GetCurrentLayoutOptions() & kLayoutFollowsMouse)
+        ActivateProjektWindow(GetProject());
     if (m_clickPending) {
         m_clickPending = timeGetTime() - m_pressTime < kClickMs;
         m_movedFar = std::abs(point.x - m_pressPoint.x) > kClickDistance ||
@@ -208,7 +218,7 @@ PlayListEntry* CTev4View::TipCandidateAt(ProjektInfo* project, CPoint point)
         return nullptr;
     PlayListEntry* object = FindObjectAtPosition(project, GetProjektTrackIndex(project, track),
                                                  ViewXToSample(point.x, *strip, project));
-    return MediaTipText(project, object).empty() ? nullptr : object;
+    return ObjectInfoTipText(project, object).empty() ? nullptr : object;
 }
 
 void CTev4View::TrackObjectTip(ProjektInfo* project, UINT flags, CPoint point)
@@ -256,10 +266,18 @@ void CTev4View::ShowObjectInfoTip()
     auto* tip = project ? static_cast<IZQMenuToolTip*>(project->pi_ToolTip) : nullptr;
     if (!tip || !m_tipObject)
         return;
-    const std::string text = MediaTipText(project, m_tipObject);
+    bool atObject = false;
+    const std::string text = ObjectInfoTipText(project, m_tipObject, &atObject);
     if (text.empty())
         return;
     POINT anchor = m_tipPoint;
+    // A file's tip stands at the object's left edge on the bottom of its row.
+    SampleInfo* track = nullptr;
+    TrackViewRect* strip = atObject ? HitTestObject(project, m_tipPoint.x, m_tipPoint.y, &track) : nullptr;
+    if (TrackViewRect rect{};
+        strip && track &&
+        GetObjectViewRect(&rect, *strip, m_tipObject, track, project, TV_LEVEL_OBJECT, TV_ORIGIN_VIEW, 0))
+        anchor = POINT{rect.tv_X, strip->tv_Top + strip->tv_Height};
     ClientToScreen(&anchor);
     anchor.x -= 2;
     anchor.y -= 18;
@@ -360,7 +378,15 @@ BOOL CTev4View::OnSetCursor(CWnd*, UINT, UINT)
     POINT point{};
     ::GetCursorPos(&point);
     ScreenToClient(&point);
-    const uintptr_t cursor = ViewCursorAt(GetProject(), point.x, point.y, m_leftDown);
+    ProjektInfo* project = GetProject();
+    RECT transition{};
+    const uintptr_t cursor = ViewCursorAt(project, point.x, point.y, m_leftDown, &transition);
+    // The transition button names itself in its tip.
+    if (auto* tip = project ? static_cast<IZQMenuToolTip*>(project->pi_ToolTip) : nullptr;
+        tip && !::IsRectEmpty(&transition)) {
+        ClientToScreen(&transition);
+        tip->ShowToolText(LoadResString(IDS_TRANSITION_TIP), 0, transition);
+    }
     if (cursor)
         ::SetCursor(::LoadCursor(nullptr, MAKEINTRESOURCE(cursor)));
     return TRUE;
@@ -389,6 +415,10 @@ BOOL CTev4View::OnMouseWheel(UINT flags, short delta, CPoint)
 
 BOOL CTev4View::PreTranslateMessage(MSG* msg)
 {
+    // The TV recorder's bars see the messages first.
+    if (TvRecorderServices& recorder = GetTvRecorderServices();
+        recorder.GetRecorderWindow() && recorder.ForwardBarKey(msg->message, msg->wParam))
+        return TRUE;
     CWnd* fader = GetZoomFader();
     if (fader && msg->hwnd == fader->GetSafeHwnd()) {
         if (msg->message == WM_LBUTTONDOWN)

@@ -6,12 +6,14 @@
 #include "tests/support/DocumentFixture.h"
 #include "tests/support/MemorySample.h"
 #include "tests/support/OpenPopupMenu.h"
+#include "tests/support/Picture24.h"
 
 #include "views/ArrangerMouse.h"
 #include "views/CurveEditing.h"
 #include "views/ObjectHandles.h"
 #include "views/TrackViewGeometry.h"
 #include "views/ViewModes.h"
+#include "views/TransitionPictures.h"
 #include "views/StoryboardSlides.h"
 #include "views/ViewWindows.h"
 #include "views/windows/DrawModeSwitch.h"
@@ -28,6 +30,7 @@
 #include "gui/composite/ToolTip.h"
 #include "gui/dialogs/MenuToolTip.h"
 #include "core/MainFrameServices.h"
+#include "listeners/MixerServices.h"
 #include "listeners/MonitorServices.h"
 #include "video/SettingsDialogServices.h"
 #include "listeners/MusicServices.h"
@@ -35,12 +38,14 @@
 #include "audio/Mixdown.h"
 #include "audio/Playback.h"
 #include "listeners/TransportServices.h"
+#include "listeners/TvRecorderServices.h"
 #include "listeners/ViewServices.h"
 #include "mainframe/MainFrameAccess.h"
 #include "model/Markers.h"
 #include "model/TitleServices.h"
 #include "model/ObjectExtras.h"
 #include "listeners/ModelServices.h"
+#include "model/PlayListEntry.h"
 #include "model/Queries.h"
 #include "platform/user/Input.h"
 #include "platform/user/MessageQueue.h"
@@ -630,6 +635,50 @@ TEST_F(ProjectView, TheRangeKeysSeeTheKeysOfTheViewsWindowsFirstAndKeepThoseThey
     Close(movie);
 }
 
+// While the TV recorder's window is open its bars see the view's messages
+// first; a message a bar uses goes no further.
+TEST_F(ProjectView, TheRecordersBarsSeeTheViewsMessagesFirst)
+{
+    ProjektInfo* movie = NewMovie();
+    ASSERT_NE(movie, nullptr);
+    static HWND recorder = nullptr;
+    static std::vector<std::pair<UINT, WPARAM>> offered;
+    static int rangeKeys = 0;
+    offered.clear();
+    rangeKeys = 0;
+    TvRecorderServices& services = GetTvRecorderServices();
+    services.GetRecorderWindow = [] { return recorder; };
+    services.ForwardBarKey = [](UINT message, WPARAM key) {
+        offered.emplace_back(message, key);
+        return key == VK_SPACE;
+    };
+    GetMusicServices().HandleSmartPreviewRangeKey = [](unsigned, ProjektInfo*) { return ++rangeKeys, false; };
+    auto* view = static_cast<CTev4View*>(movie->pi_View);
+    const auto keyDown = [&](UINT key) {
+        MSG msg{};
+        msg.hwnd = FindRegisteredWindow(0)->GetHwnd();
+        msg.message = WM_KEYDOWN;
+        msg.wParam = key;
+        msg.lParam = 1;
+        return view->PreTranslateMessage(&msg);
+    };
+    keyDown(VK_SPACE);
+    EXPECT_TRUE(offered.empty()) << "no recorder window, no bar";
+    EXPECT_EQ(rangeKeys, 1);
+    recorder = FrameOf(movie)->GetSafeHwnd();
+    EXPECT_TRUE(keyDown(VK_SPACE));
+    EXPECT_EQ(rangeKeys, 1) << "the bar used it";
+    keyDown(VK_NUMPAD0 + 5);
+    EXPECT_EQ(rangeKeys, 2) << "a key the bar left goes on to the view";
+    EXPECT_EQ(offered, (std::vector<std::pair<UINT, WPARAM>>{{WM_KEYDOWN, WPARAM{VK_SPACE}},
+                                                             {WM_KEYDOWN, WPARAM{VK_NUMPAD0 + 5}}}));
+    recorder = nullptr;
+    services.GetRecorderWindow = nullptr;
+    services.ForwardBarKey = nullptr;
+    GetMusicServices().HandleSmartPreviewRangeKey = nullptr;
+    Close(movie);
+}
+
 TEST_F(ProjectView, APressIsAClickWithin200MsAnd30Pixels)
 {
     ProjektInfo* movie = NewMovie();
@@ -659,8 +708,13 @@ struct RecordingTip : IZQMenuToolTip {
     void Activate() override {}
     bool Deactivate() override { return true; }
     void HideAndSuspend() override { ++hidden; }
-    void ShowToolText(const char* text, DWORD, const RECT&) override { texts.push_back(text); }
+    void ShowToolText(const char* text, DWORD, const RECT& screen) override
+    {
+        texts.push_back(text);
+        at = screen;
+    }
     std::vector<std::string> texts;
+    RECT at{};
     int hidden = 0;
 };
 
@@ -690,6 +744,14 @@ TEST_F(ProjectView, TheObjectTipShowsAfterASecondAndNotForUnknownArtists)
     ASSERT_EQ(tip.texts.size(), 1u);
     EXPECT_EQ(tip.texts[0].rfind("Canzone (", 0), 0u) << tip.texts[0];
     EXPECT_NE(tip.texts[0].find("Artista: Artista A\nAlbum: Album"), std::string::npos) << tip.texts[0];
+    // It stands at the song's left edge on the bottom of its track.
+    TrackViewRect rect{};
+    ASSERT_TRUE(GetObjectViewRect(&rect, *first, song, FirstEntry<SampleInfo>(&movie->pi_SampleInfoList), movie,
+                                  TV_LEVEL_OBJECT, TV_ORIGIN_VIEW, 0));
+    POINT anchor{rect.tv_X, first->tv_Top + first->tv_Height};
+    static_cast<CTev4View*>(movie->pi_View)->ClientToScreen(&anchor);
+    EXPECT_EQ(tip.at.left, anchor.x - 2);
+    EXPECT_EQ(tip.at.top, anchor.y - 18);
 
     // Unknown tags give no tip.
     SetObjectTextNote(song, 1, "sconosciuto", 11);
@@ -700,6 +762,161 @@ TEST_F(ProjectView, TheObjectTipShowsAfterASecondAndNotForUnknownArtists)
     EXPECT_EQ(tip.texts.size(), 1u);
     UseRealUserClock();
     movie->pi_ToolTip = nullptr;
+    Close(movie);
+}
+
+// The tip over an object names the slide part lit under the mouse, or asks
+// for the recording of a template slot that still awaits it.
+TEST_F(ProjectView, TheObjectTipNamesTheLitPartOrAsksForTheAwaitedRecording)
+{
+    ProjektInfo* movie = NewMovie();
+    ASSERT_NE(movie, nullptr);
+    TrackViewRect* first = ShowWholeMovie(movie);
+    ASSERT_NE(first, nullptr);
+    ArrangementBuilder samples(1, false);
+    PlayListEntry* song = AddSong(movie, samples, 0, 441000);
+    const uint32_t sourceFlags = song->ple_SI->si_MediaFlags;
+    RecordingTip tip;
+    movie->pi_ToolTip = static_cast<IZQMenuToolTip*>(&tip);
+    UseManualUserClock(1000);
+    HWND arranger = FindRegisteredWindow(0)->GetHwnd();
+    const int y = first->tv_Top + first->tv_Height / 2;
+    int x = 200;
+    const auto tipAfterRest = [&] {
+        tip.texts.clear();
+        x += 20;
+        ::SendMessage(arranger, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+        ::SendMessage(arranger, WM_MOUSEMOVE, 0, MAKELPARAM(x + 5, y));
+        AdvanceUserClock(1010);
+        PumpPendingMessages();
+        return tip.texts.empty() ? std::string() : tip.texts.back();
+    };
+    EXPECT_EQ(tipAfterRest(), "") << "a song without tags";
+
+    const struct {
+        int32_t part;
+        uint32_t source; // added to the song's source flags
+        int32_t slot;    // -1 for no template slot
+        const char* text;
+    } cases[] = {
+        {SLIDE_PART_NONE, 0, 0, "Si prega inserire qui la registrazione."},
+        {SLIDE_PART_NONE, 0, PLACE_HOLDER_FILLED, ""},
+        {SLIDE_PART_EFFECTS, 0, -1, "Effetti"},
+        {SLIDE_PART_AUDIO, MF_VIDEO, -1, "Volume"},
+        {SLIDE_PART_AUDIO, 0, -1, "Rotazione immagine 90°"},
+        {SLIDE_PART_TITLE, 0, 0, "Titel Editor"},
+        {SLIDE_PART_TIME, MF_PICTURE, -1, "Adatta lunghezza oggetto"},
+        {SLIDE_PART_ROTATE, 0, -1, ""},
+    };
+    for (const auto& c : cases) {
+        song->ple_MouseOverPart = c.part;
+        song->ple_SI->si_MediaFlags = sourceFlags | c.source;
+        if (c.slot >= 0) {
+            if (!song->ple_PlaceHolder)
+                song->ple_PlaceHolder = NewPlaceHolderRecord();
+            song->ple_PlaceHolder->ph_Word = c.slot;
+        } else if (song->ple_PlaceHolder) {
+            song->ple_PlaceHolder->ph_Word = PLACE_HOLDER_FILLED;
+        }
+        EXPECT_EQ(tipAfterRest(), c.text) << c.part << " " << c.slot;
+    }
+    song->ple_MouseOverPart = SLIDE_PART_NONE;
+    song->ple_SI->si_MediaFlags = sourceFlags;
+    UseRealUserClock();
+    movie->pi_ToolTip = nullptr;
+    Close(movie);
+}
+
+// The pointer on a selected video's transition button: the button's tip
+// names it, over the button's rectangle.
+TEST_F(ProjectView, TheTransitionButtonShowsItsTip)
+{
+    ProjektInfo* movie = NewMovie();
+    ASSERT_NE(movie, nullptr);
+    TrackViewRect* first = ShowWholeMovie(movie);
+    ASSERT_NE(first, nullptr);
+    Picture24 large{24, 24, [](int, int) { return RGB(250, 120, 10); }};
+    Picture24 small{12, 12, [](int, int) { return RGB(250, 120, 10); }};
+    GetTransitionPictures().arrangerDefault = &large.dib;
+    GetTransitionPictures().arrangerSmall = &small.dib;
+    ArrangementBuilder samples(1, false);
+    PlayListEntry* clip = AddSong(movie, samples, 0, 441000);
+    UnLockSample(clip->ple_SI);
+    clip->ple_SI = samples.SampleOf(MF_VIDEO);
+    LockSample(clip->ple_SI);
+    clip->ple_Flags |= PLE_SELECTED;
+    SampleInfo* track = FirstEntry<SampleInfo>(&movie->pi_SampleInfoList);
+    ObjectHandles h{};
+    ComputeObjectHandles(&h, clip, *first, track, movie);
+    ASSERT_TRUE(h.Has(HANDLE_TRANSITION_LEFT));
+    RECT button = h.rects[HANDLE_TRANSITION_LEFT];
+    OffsetRect(&button, first->tv_X, first->tv_Top);
+    auto* view = static_cast<CTev4View*>(movie->pi_View);
+    view->ClientToScreen(&button);
+    RecordingTip tip;
+    movie->pi_ToolTip = static_cast<IZQMenuToolTip*>(&tip);
+    ::SetCursorPos(button.left + 2, button.top + 2);
+    view->SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(view->GetSafeHwnd()), HTCLIENT);
+    ASSERT_FALSE(tip.texts.empty());
+    EXPECT_EQ(tip.texts.back(), "Transizione");
+    EXPECT_TRUE(EqualRect(&tip.at, &button));
+    // Beside the button no tip.
+    tip.texts.clear();
+    ::SetCursorPos(button.right + 40, button.top - 10);
+    view->SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(view->GetSafeHwnd()), HTCLIENT);
+    EXPECT_TRUE(tip.texts.empty());
+    movie->pi_ToolTip = nullptr;
+    GetTransitionPictures() = TransitionPictures{};
+    Close(movie);
+}
+
+// A press in the view, and the view's message for it, put away the tip of
+// the mixer console's project, where the storyboard's part tips show.
+TEST_F(ProjectView, APressPutsAwayTheMixerProjectsTip)
+{
+    ProjektInfo* movie = NewMovie();
+    ProjektInfo* other = NewMovie();
+    ASSERT_TRUE(movie && other);
+    ShowWholeMovie(movie);
+    static ProjektInfo* mixer = nullptr;
+    mixer = other;
+    GetMixerServices().GetMixerProject = [] { return mixer; };
+    void* own = other->pi_ToolTip;
+    RecordingTip tip;
+    other->pi_ToolTip = static_cast<IZQMenuToolTip*>(&tip);
+    auto* view = static_cast<CTev4View*>(movie->pi_View);
+    view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 60));
+    view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(100, 60));
+    EXPECT_EQ(tip.hidden, 1);
+    view->SendMessage(1186);
+    EXPECT_EQ(tip.hidden, 2);
+    GetMixerServices().GetMixerProject = nullptr;
+    other->pi_ToolTip = own;
+    Close(other);
+    Close(movie);
+}
+
+// In a layout whose first option is set, a mouse move over a movie's view
+// brings that movie's window to the front; in others it does not.
+TEST_F(ProjectView, AMouseMoveBringsItsMoviesWindowToTheFrontInALayoutThatSaysSo)
+{
+    ProjektInfo* movie = NewMovie();
+    ASSERT_NE(movie, nullptr);
+    ProjektInfo* other = NewMovie();
+    ASSERT_NE(other, nullptr);
+    ASSERT_EQ(GetMainFrameServices().GetCurrentProject(), other);
+    static uint32_t options = 0;
+    options = 0x2;
+    const auto kept = GetMainFrameServices().GetCurrentLayoutOptions;
+    GetMainFrameServices().GetCurrentLayoutOptions = [] { return options; };
+    auto* view = static_cast<CTev4View*>(movie->pi_View);
+    view->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(100, 60));
+    EXPECT_EQ(GetMainFrameServices().GetCurrentProject(), other);
+    options = 0x3;
+    view->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(101, 60));
+    EXPECT_EQ(GetMainFrameServices().GetCurrentProject(), movie);
+    GetMainFrameServices().GetCurrentLayoutOptions = kept;
+    Close(other);
     Close(movie);
 }
 
