@@ -372,6 +372,9 @@ bool RestoreFromUndoProjekt(ProjektInfo* p, ProjektInfo* s)
     if (!s)
         return false;
 
+    // The tracks' view records and the state word stay: undo brings back
+    // what the arrangement holds, not the window the user looks through, and
+    // the change marks of the state word are never taken back.
     p->pi_Size = s->pi_Size;
     KeepStartAndEndMarkers(p, s);
 

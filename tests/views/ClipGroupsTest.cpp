@@ -24,9 +24,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
+#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 namespace {
 
@@ -282,6 +285,52 @@ void ExpectSavedObjects(const std::string& read, const std::vector<std::string>&
     EXPECT_EQ(n, expected.size()) << step;
 }
 
+std::string FileBytes(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+// Where the body of a chunk at the top of a RIFF file starts, 0 when it
+// has none.
+size_t TopChunkBody(const std::string& file, const char* id)
+{
+    const auto word = [&](size_t at) {
+        uint32_t v = 0;
+        std::memcpy(&v, file.data() + at, 4);
+        return v;
+    };
+    for (size_t at = 12; at + 8 <= file.size(); at += 8 + ((word(at + 4) + 1) & ~size_t(1)))
+        if (file.compare(at, 4, id) == 0)
+            return at + 8;
+    return 0;
+}
+
+// A save after undo against the save from before the undone edits: byte for
+// byte, except what undo leaves alone. The view slots of the settings (their
+// rows and windows of time; bytes 88 to 183 of PROI) stay as the user left
+// them, and the state word (byte 740) keeps the marks 0x80080000 that every
+// change sets and nothing takes back; these must be as in `edited`, the save
+// before the undo.
+void ExpectTheSaveBeforeTheEdits(const std::string& got, const std::string& before, const std::string& edited)
+{
+    ASSERT_EQ(got.size(), before.size());
+    const size_t settings = TopChunkBody(got, "PROI"), editedSettings = TopChunkBody(edited, "PROI");
+    ASSERT_NE(settings, 0u);
+    ASSERT_EQ(TopChunkBody(before, "PROI"), settings);
+    ASSERT_NE(editedSettings, 0u);
+    std::string a = got, b = before;
+    for (const auto& [at, length, name] :
+         {std::tuple{size_t(88), size_t(96), "view slots"}, std::tuple{size_t(740), size_t(4), "state word"}}) {
+        EXPECT_EQ(got.substr(settings + at, length), edited.substr(editedSettings + at, length)) << name;
+        a.replace(settings + at, length, length, '\0');
+        b.replace(settings + at, length, length, '\0');
+    }
+    const auto differs = std::mismatch(a.begin(), a.end(), b.begin()).first;
+    EXPECT_TRUE(differs == a.end()) << "first difference at byte " << differs - a.begin() << ", PROI's body at "
+                                    << settings;
+}
+
 // The samples of a built arrangement's objects played from media projects
 // of their own, as a save needs them: one wave project a sample, of its
 // media flags and length. Taken back when the arrangement is gone.
@@ -339,6 +388,11 @@ private:
 // it moving up; the first copy joins the second, whose sound stays.
 TEST_F(ClipGroups, EveryEditIsSavedWithItsGroupsInPlace)
 {
+    // Saves a second apart stay alike.
+    struct FixedSaveTime {
+        FixedSaveTime() { SetFixedSaveTime(1767225600); }
+        ~FixedSaveTime() { SetFixedSaveTime(0); }
+    } fixedSaveTime;
     LentMedia media;
     media.Lend(p, temp / "");
     const std::string path = temp / "groups.MVM";
@@ -369,23 +423,26 @@ TEST_F(ClipGroups, EveryEditIsSavedWithItsGroupsInPlace)
                         "0-1000:0-1000/0/0 1000-2000:0-1000/5/0 2000-3000:0-1000/0/a", "0-500:0-500/0/0"},
                        "moved");
 
-    // The pastes undone give the objects before them again; redone, the
-    // pasted ones.
+    // The pastes undone give the save before them again, byte for byte but
+    // for the view's window the paste widened and the change marks; redone,
+    // the pasted save.
     CreateUndoProjekt(p);
-    const std::string beforePaste = saved();
+    const std::string beforePaste = saved(), beforePasteBytes = FileBytes(path);
     unselect();
     third->ple_Flags |= PLE_SELECTED;
     CopySelectedClips(p);
     third->ple_Flags &= ~PLE_SELECTED;
     PasteClips(p, false);
     PasteClips(p, false);
-    const std::string pasted = saved();
+    const std::string pasted = saved(), pastedBytes = FileBytes(path);
     UndoProjekt(p);
     UndoProjekt(p);
     EXPECT_EQ(saved(), beforePaste) << "undone";
+    ExpectTheSaveBeforeTheEdits(FileBytes(path), beforePasteBytes, pastedBytes);
     RedoProjekt(p);
     RedoProjekt(p);
     EXPECT_EQ(saved(), pasted) << "redone";
+    EXPECT_TRUE(FileBytes(path) == pastedBytes) << "redone";
     // Undo and redo put copies in place of the objects.
     ASSERT_EQ(Track(0).size(), 5u);
     second = Track(0)[0];
