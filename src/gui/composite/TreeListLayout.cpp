@@ -943,7 +943,6 @@ void CZQTreeListCtrl::RedrawItem(HTLITEM item)
 
 void CZQTreeListCtrl::Paint(CDC* screen, const RECT& paint, HRGN update)
 {
-    Notify(TLN_PAINT_BEGIN, 0);
     PrepareForPaint();
     RECT client{};
     GetClientRect(&client);
