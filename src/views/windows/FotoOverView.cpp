@@ -390,7 +390,8 @@ void CFotoOverViewBase::Refresh(int flags)
     m_control->Invalidate(TRUE);
 }
 
-void CFotoOverViewBase::SyncItems(bool dropHints)
+// The per-object tests are inlined into the walk.
+[[gnu::flatten]] void CFotoOverViewBase::SyncItems(bool dropHints)
 {
     if (!m_control)
         return;
