@@ -970,6 +970,9 @@ LRESULT CZQTreeListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return result;
     }
     case WM_PAINT: {
+        // The owner brings the items up to date before the update region is
+        // taken: whatever that changes is drawn in this paint.
+        Notify(TLN_PAINT_BEGIN, 0);
         HRGN update = ::CreateRectRgn(0, 0, 0, 0);
         const bool region = ::GetUpdateRgn(GetSafeHwnd(), update, FALSE) == COMPLEXREGION;
         CPaintDC dc(this);

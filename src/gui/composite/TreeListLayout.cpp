@@ -943,7 +943,6 @@ void CZQTreeListCtrl::RedrawItem(HTLITEM item)
 
 void CZQTreeListCtrl::Paint(CDC* screen, const RECT& paint, HRGN update)
 {
-    Notify(TLN_PAINT_BEGIN, 0);
     PrepareForPaint();
     RECT client{};
     GetClientRect(&client);
@@ -1096,6 +1095,35 @@ void CZQTreeListCtrl::DrawItems(CDC* dc)
             m_drawDepth = Depth(item);
             if (dc && dc->RectVisible(&client))
                 DrawRow(dc, item, m_drawDepth, client);
+        }
+    } else if (m_viewMode == TLVM_ICONS && m_flow == TLFLOW_ROWS) {
+        // The cells flow in rows in list order, so the visible ones are one
+        // run: found from the first item, it spares a walk over the rows
+        // below. Drawn last to first, so the first item ends up on top.
+        HTLITEM first = nullptr, last = nullptr;
+        int index = 0, lastIndex = 0;
+        for (HTLITEM item = m_tree.Root()->FirstChild(); item; item = item->NextSibling(), ++index) {
+            const RECT client = ClientRectOf(item->rect);
+            if (client.top >= area.bottom)
+                break;
+            if (client.bottom <= area.top)
+                continue;
+            if (!first)
+                first = item;
+            last = item;
+            lastIndex = index;
+        }
+        m_drawRow = m_tree.Root()->children.count - 1 - lastIndex;
+        for (HTLITEM item = last; item; item = item->PrevSibling(), ++m_drawRow) {
+            const RECT client = ClientRectOf(item->rect);
+            if (visible(client)) {
+                NoteDrawnItem(item, client);
+                m_drawDepth = 0;
+                if (dc && dc->RectVisible(&client))
+                    DrawCell(dc, item, client);
+            }
+            if (item == first)
+                break;
         }
     } else if (m_viewMode == TLVM_ICONS || m_viewMode == TLVM_MIXED) {
         // Last to first, so the first item ends up on top.

@@ -390,16 +390,19 @@ void CFotoOverViewBase::Refresh(int flags)
     m_control->Invalidate(TRUE);
 }
 
-void CFotoOverViewBase::SyncItems(bool dropHints)
+// The per-object tests are inlined into the walk.
+[[gnu::flatten]] void CFotoOverViewBase::SyncItems(bool dropHints)
 {
     if (!m_control)
         return;
     SampleInfo* track = FirstTrack(GetProject());
-    // Runs before every paint over every item: each item's data is looked up once.
+    // Runs before every paint over every item, so it reads the items' nodes
+    // itself: a handle from the control is a real item, and so is each
+    // sibling after it. Every change still goes through the control.
     _tOverviewItemData* data = nullptr;
     auto itemWithDataFrom = [&](HTLITEM item) {
-        while (item && !(data = ItemDataOf(item))) {
-            HTLITEM next = m_control->GetNextItem(item, TLGN_NEXT);
+        while (item && !(data = reinterpret_cast<_tOverviewItemData*>(item->data))) {
+            HTLITEM next = item->NextSibling();
             if (dropHints)
                 m_control->DeleteItem(item);
             item = next;
@@ -426,13 +429,13 @@ void CFotoOverViewBase::SyncItems(bool dropHints)
             }
             // Only real changes: every change repaints, and a paint syncs again.
             const bool selected = (object->ple_Flags & PLE_SELECTED) != 0;
-            if (selected != ((m_control->GetItemState(item) & TLIS_SELECTED) != 0))
+            if (selected != ((item->state & TLIS_SELECTED) != 0))
                 m_control->ModifyItemState(item, selected ? TLIS_SELECTED : 0, selected ? 0 : TLIS_SELECTED);
-            item = itemWithDataFrom(m_control->GetNextItem(item, TLGN_NEXT));
+            item = itemWithDataFrom(item->NextSibling());
         }
     }
     while (item) {
-        HTLITEM next = m_control->GetNextItem(item, TLGN_NEXT);
+        HTLITEM next = item->NextSibling();
         delete data;
         m_control->DeleteItem(item);
         item = itemWithDataFrom(next);

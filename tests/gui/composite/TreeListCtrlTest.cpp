@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -275,6 +276,27 @@ TEST_F(TreeList, RowsCellsAndMixedLayouts)
     EXPECT_EQ(r.top, 19 + 64); // hidden or not, every top-level item is a row
     list->GetItemBounds(items[2], &r);
     EXPECT_EQ(r.top, 19 + 64 + 64); // rows without children are a cell high
+}
+
+TEST_F(TreeList, TheLastVisibleIconCellIsTheLastOfTheRowsMeetingTheArea)
+{
+    // Three cells of 64 a row, ten rows, a 150-pixel high area: the last
+    // row it meets may show only its top.
+    RECT area{0, 0, 200, 150};
+    list->SetArea(TLA_ITEMS, &area);
+    list->SetViewModeEx(TLVM_ICONS, 0);
+    const std::vector<HTLITEM> items = Flat(30);
+    for (const LONG y : {0, 64, 100, 192, 1000}) {
+        list->SetScrollPosition(POINT{0, y}, 1);
+        list->UpdateWindow();
+        const LONG at = list->GetScrollPosition().y;
+        SCOPED_TRACE(testing::Message() << "scrolled to " << at);
+        const int lastRow = std::min(9, static_cast<int>((at + 149) / 64));
+        EXPECT_EQ(list->GetLastVisibleItem(), items[static_cast<size_t>(3 * lastRow + 2)]);
+        RECT r{};
+        list->GetItemRect(list->GetLastVisibleItem(), &r, 0);
+        EXPECT_LT(r.top, area.bottom);
+    }
 }
 
 TEST_F(TreeList, LargeRowsTakeTheCellHeight)

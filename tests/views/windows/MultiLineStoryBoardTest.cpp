@@ -15,6 +15,7 @@
 
 #include "audio/Playback.h"
 #include "core/MainFrameServices.h"
+#include "core/TextFormat.h"
 #include "gui/dialogs/MenuToolTip.h"
 #include "model/Markers.h"
 #include "model/PlayListEntry.h"
@@ -76,6 +77,20 @@ struct MultiLineStoryBoard : ModelFixture {
             if (control->GetItemRect(i, &cell, 0) && IntersectRect(&inside, &cell, &client))
                 top = std::min(top, cell.top);
         return item && control->GetItemRect(item, &cell, 0) && cell.top == top;
+    }
+
+    // The control's client pixels as the screen shows them, row by row.
+    static std::vector<COLORREF> ClientPixels(CZQTreeListBaseV1_16* control)
+    {
+        RECT r{};
+        control->GetClientRect(&r);
+        control->ClientToScreen(&r);
+        std::vector<COLORREF> out;
+        const ScreenImage& screen = ComposeScreen();
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                out.push_back(screen.ColorAt(x, y));
+        return out;
     }
 
     KeptServiceTables kept;
@@ -700,16 +715,7 @@ TEST_F(MultiLineStoryBoard, ScrolledByRowsTheSlidesLookAsAFullPaintDrawsThem)
     control->UpdateWindow();
     RECT client{};
     control->GetClientRect(&client);
-    auto pixels = [&] {
-        std::vector<COLORREF> out;
-        RECT r = client;
-        control->ClientToScreen(&r);
-        const ScreenImage& screen = ComposeScreen();
-        for (int y = r.top; y < r.bottom; ++y)
-            for (int x = r.left; x < r.right; ++x)
-                out.push_back(screen.ColorAt(x, y));
-        return out;
-    };
+    auto pixels = [&] { return ClientPixels(control); };
     const int row = board->GetItemSize().cy + 1;
     for (const int rows : {1, 1, -1, 2, -2, -1, 1}) {
         SCOPED_TRACE(testing::Message() << "by " << rows << " rows to " << control->GetScrollPosition().y);
@@ -748,5 +754,53 @@ TEST_F(MultiLineStoryBoard, ScrolledByRowsTheSlidesLookAsAFullPaintDrawsThem)
         control->InvalidateRect(&band, FALSE);
         control->UpdateWindow();
         EXPECT_TRUE(pixels() == full);
+    }
+}
+
+TEST_F(MultiLineStoryBoard, AnEditBetweenTwoScrollsShowsAfterTheSecond)
+{
+    std::vector<PlayListEntry*> objects;
+    for (int32_t i = 0; i < 120; ++i)
+        objects.push_back(built->Add(0, i * 4000, (i + 1) * 4000, MF_PICTURE));
+    ASSERT_NE(Make(), nullptr);
+    CMultiLineSBDrawModeWindow* board = Storyboard();
+    const RECT place{0, 0, 800, 400};
+    board->Move(&place);
+    CZQTreeListBaseV1_16* control = board->GetControl();
+    PumpWindowMessages();
+    control->UpdateWindow();
+    const int row = board->GetItemSize().cy + 1;
+    auto scrollBy = [&](int rows) {
+        POINT at = control->GetScrollPosition();
+        at.y += rows * row;
+        control->SetScrollPosition(at, FALSE);
+        control->UpdateWindow();
+    };
+    scrollBy(2);
+    HTLITEM top = control->GetNextItem(nullptr, TLGN_FIRSTVISIBLE);
+    ASSERT_NE(top, nullptr);
+    PlayListEntry* shown = board->ObjectOfItem(control->GetNextItem(top, TLGN_NEXT));
+    ASSERT_NE(shown, nullptr);
+    // Each edit reaches the model alone, the way an edit elsewhere does,
+    // with nothing told to the storyboard.
+    const struct {
+        const char* edit;
+        void (*apply)(PlayListEntry* shown, PlayListEntry* before);
+    } edits[] = {
+        {"a shown slide renamed", [](PlayListEntry* o, PlayListEntry*) { StrCopySafe(o->ple_Name, "Renamed", 8); }},
+        {"a shown slide selected", [](PlayListEntry* o, PlayListEntry*) { o->ple_Flags ^= PLE_SELECTED; }},
+        {"an object above parked", [](PlayListEntry*, PlayListEntry* b) { b->ple_Flags2 |= PLE2_PARKED; }},
+    };
+    for (const auto& e : edits) {
+        SCOPED_TRACE(e.edit);
+        const std::vector<COLORREF> before = ClientPixels(control);
+        scrollBy(1);
+        e.apply(shown, objects.front());
+        scrollBy(-1);
+        const std::vector<COLORREF> scrolled = ClientPixels(control);
+        control->Invalidate(FALSE);
+        control->UpdateWindow();
+        EXPECT_TRUE(scrolled == ClientPixels(control)) << "the scrolled window looks as a full paint draws it";
+        EXPECT_FALSE(scrolled == before) << "the edit shows";
     }
 }
