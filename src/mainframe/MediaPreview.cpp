@@ -330,6 +330,12 @@ bool IsPreviewRunningFor(const char* path)
     return state.startTime != 0 && SamePath(state.timedFile, path) && int32_t(state.endTime - PreviewNow()) > 0;
 }
 
+bool IsTimedFilePreviewRunning()
+{
+    const PreviewState& state = Preview();
+    return state.startTime != 0 && int32_t(state.endTime - PreviewNow()) > 0;
+}
+
 bool GetPlainFilePicturePreview(MonitorPicturePreview* preview)
 {
     const PreviewState& state = Preview();

@@ -14,6 +14,9 @@ struct MonitorPicturePreview;
 bool PlayWave(const char* path);
 // Whether the timed preview of the path has not reached its end yet.
 bool IsPreviewRunningFor(const char* path);
+// A timed preview (a compressed, streamed or video file's) has started and
+// not reached its end: the plain file preview shows the file.
+bool IsTimedFilePreviewRunning();
 // The timed preview whose pictures the monitor shows; false when none runs.
 bool GetPlainFilePicturePreview(MonitorPicturePreview* preview);
 // Escape: the timed preview's end comes now, MIDI and the stream player stop.

@@ -318,7 +318,9 @@ void InstallMonitorServices()
     services.GetMonitorPicturePreview = &GetPlainFilePicturePreview;
     services.ShowPreviewPictureInMonitor = &ShowPreviewPictureInMonitor;
     services.StopFilePreviewOutput = &StopPlainFilePreviewOutput;
-    services.IsVideoMonitorPreviewActive = [] { return GetVideoMonitor() && GetVideoMonitor()->IsFilePreviewShown(); };
+    services.IsVideoMonitorPreviewActive = [] {
+        return IsTimedFilePreviewRunning() || (GetVideoMonitor() && GetVideoMonitor()->IsFilePreviewShown());
+    };
     services.ApplyProjectVideoFormat = [](ProjektInfo* project) {
         if (IsMovie(project))
             FitVideoMonitorToProject(project, 5);

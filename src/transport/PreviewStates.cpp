@@ -1,6 +1,8 @@
 #include "transport/PreviewStates.h"
 #include "transport/PreviewTakes.h"
 
+#include "audio/PlayUnit.h"
+#include "audio/PlayUnits.h"
 #include "audio/Playback.h"
 #include "core/Logger.h"
 #include "core/MainFrameServices.h"
@@ -43,10 +45,24 @@ PreviewContext& Context()
     return context;
 }
 
-bool DefaultEnginePlaying() { return IsPlaying(nullptr, 0); }
+// What fills the engine's unit while it plays, 0 while it is idle.
+int32_t PlayingSource() { return IsPlaying(nullptr, 0) ? PlayUnits[0].pu_SourceKind : 0; }
+
+// The stream player's sound goes out through the engine's unit but is the
+// plain file preview's, timed by it: it is no playback of the engine.
+bool DefaultEnginePlaying()
+{
+    const int32_t source = PlayingSource();
+    return source != 0 && source != PU_SOURCE_STREAM_PLAYER;
+}
 
 bool DefaultPlayingProjectIsUnshown()
 {
+    // A wave file's or an Ogg file's plain preview plays from the file, of
+    // no project: the project the engine played before is no longer playing.
+    const int32_t source = PlayingSource();
+    if (source == PU_SOURCE_PREVIEW_FILES || source == PU_SOURCE_COMPRESSED_FILE)
+        return true;
     ProjektInfo* playing = GetPlayingProject();
     return playing && !playing->pi_View && playing != GetMainFrameServices().GetCurrentProject();
 }
@@ -326,6 +342,7 @@ bool StopAllPlayback(bool)
     environment.resetVideoMonitor();
     bool stopped = false;
     if (IsPreviewPlaying()) {
+        environment.stopFilePreviewOutput(); // MIDI, the stream player and the timed preview end
         environment.stopPlaybackNow();
         stopped = true;
     }

@@ -1,15 +1,19 @@
 // A sound previewed from the media explorer in the real program on a
 // private X display: a click on an MP3 file of the Music folder plays it,
-// its 440 Hz tone reaching SDL's disk device at the file's own rate.
+// its 440 Hz tone reaching SDL's disk device at the file's own rate; a
+// second click stops it, and a click on another file plays that one's tone.
 #include "ProgramOnDisplay.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 using namespace tev::test;
 
@@ -36,6 +40,31 @@ std::vector<int16_t> LeftFromTheTone(const std::string& bytes)
     return left;
 }
 
+// Zero crossings of a second of the left channel, halved: its frequency.
+int Frequency(const std::vector<int16_t>& left)
+{
+    int crossings = 0;
+    for (size_t i = 1; i < 44100 && i < left.size(); ++i)
+        crossings += (left[i - 1] < 0) != (left[i] < 0);
+    return crossings / 2;
+}
+
+// Samples of 16-bit stereo bytes louder than the quiet of a stopped sound.
+size_t LoudSamples(const std::string& bytes)
+{
+    size_t loud = 0;
+    for (size_t i = 0; i + 2 <= bytes.size(); i += 2)
+        loud += std::abs(int16_t(uint16_t(uint8_t(bytes[i])) | uint16_t(uint8_t(bytes[i + 1])) << 8)) > 500;
+    return loud;
+}
+
+// What the device wrote after `before`; the disk device starts its file
+// anew whenever the output opens again.
+std::string WrittenSince(const std::string& now, size_t before)
+{
+    return now.size() >= before ? now.substr(before) : now;
+}
+
 using ExplorerPreviewStep = ProgramOnDisplayTest;
 
 } // namespace
@@ -48,10 +77,12 @@ TEST_F(ExplorerPreviewStep, AClickOnAnMp3PlaysItsSound)
         return;
     const std::filesystem::path music = m_dir.Path() / "home/Music";
     std::filesystem::create_directories(music);
-    ASSERT_EQ(RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=440:duration=6", "-ac",
-                          "2", "-ar", "44100", "-c:a", "libmp3lame", (music / "tone.mp3").string()})
-                  .exitCode,
-              0);
+    for (const auto& [name, frequency] : {std::pair{"tone.mp3", 440}, std::pair{"tune.mp3", 660}})
+        ASSERT_EQ(RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                              "sine=frequency=" + std::to_string(frequency) + ":duration=6", "-ac", "2", "-ar", "44100",
+                              "-c:a", "libmp3lame", (music / name).string()})
+                      .exitCode,
+                  0);
     const std::filesystem::path played = m_dir.Path() / "played.raw";
     m_program = std::make_unique<RunningProgram>(m_dir.Path() / "out.txt", std::vector<std::string>{},
                                                  std::vector<std::string>{"LSAN_OPTIONS=detect_leaks=0",
@@ -75,8 +106,31 @@ TEST_F(ExplorerPreviewStep, AClickOnAnMp3PlaysItsSound)
         left = LeftFromTheTone(ReadFileText(played));
     }
     ASSERT_GE(left.size(), size_t(44100)) << "a second of the tone is heard";
-    int crossings = 0;
-    for (size_t i = 1; i < 44100; ++i)
-        crossings += (left[i - 1] < 0) != (left[i] < 0);
-    EXPECT_NEAR(crossings / 2, 440, 10) << "the file's tone at its own rate";
+    EXPECT_NEAR(Frequency(left), 440, 10) << "the file's tone at its own rate";
+
+    // Clicked again, the sound stops well before its six seconds.
+    ASSERT_TRUE(Click(kFileX, kFileY));
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    const size_t stopped = ReadFileText(played).size();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_LT(LoudSamples(WrittenSince(ReadFileText(played), stopped)), size_t(200))
+        << "the second click stops the sound";
+
+    // The other file, beside the first, plays its own tone.
+    const Screenshot shot = TakeScreenshot(m_dir.Path() / "files.rgb");
+    int otherX = -1, otherY = -1;
+    for (int y = kFileY - 60; y < kFileY + 200 && otherX < 0; ++y)
+        for (int x = kFileX - 40; x < 700 && otherX < 0; ++x)
+            if (shot.At(x, y) == kSoundIconGreen && (std::abs(x - kFileX) > 40 || std::abs(y - kFileY) > 30))
+                otherX = x + 4, otherY = y + 4;
+    ASSERT_GE(otherX, 0) << "the second file's icon";
+    const size_t before = ReadFileText(played).size();
+    ASSERT_TRUE(Click(otherX, otherY));
+    std::vector<int16_t> other;
+    for (int i = 0; i < 100 && other.size() < 44100; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        other = LeftFromTheTone(WrittenSince(ReadFileText(played), before));
+    }
+    ASSERT_GE(other.size(), size_t(44100)) << "a second of the other file is heard";
+    EXPECT_NEAR(Frequency(other), 660, 10) << "the other file's tone";
 }

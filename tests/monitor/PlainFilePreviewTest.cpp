@@ -6,7 +6,16 @@
 #include "tests/monitor/MonitorWindow.h"
 #include "tests/support/LoaderFixture.h"
 
+#include "audio/PlayUnit.h"
+#include "audio/PlayUnits.h"
+#include "audio/Playback.h"
+#include "core/MainFrameServices.h"
+#include "import/StreamPlayer.h"
 #include "listeners/MonitorServices.h"
+#include "model/Projekt.h"
+#include "platform/media/AudioOutput.h"
+#include "shell/SaveSampleBase.h"
+#include "transport/TransportCommands.h"
 #include "monitor/VideoMonitorServices.h"
 #include "platform/user/Timer.h"
 #include "titles/TitlePreset.h"
@@ -150,6 +159,78 @@ TEST_F(PlainFilePreview, ATitleFileShowsItsWords)
         ASSERT_TRUE(PlayWave(next.c_str()));
     }
     RemoveTitleServices();
+}
+
+// Sound files clicked in the explorer while the movie being edited is still
+// the engine's last project: a file clicked anew is asked for twice (armed,
+// then played), clicked again once. A second click or the transport's stop
+// ends the sound, another file takes over, and its end is the preview's end.
+TEST_F(PlainFilePreview, AClickedSoundStopsOnTheNextClickOrTheStopAndGivesWayToAnother)
+{
+    CVirtualAudioDevice device;
+    UseVirtualAudioDevice(&device);
+    GetMainFrameServices().PlayWave = [](const char* path) { return BOOL(PlayWave(path)); };
+    static ProjektInfo* movie = nullptr;
+    NewProjektParams params;
+    params.Init();
+    params.npp_Name = "Film.MVM";
+    movie = CreateProjekt(&params, 0);
+    ASSERT_NE(movie, nullptr);
+    GetMainFrameServices().GetCurrentProject = [] { return movie; };
+    SetPlayingProject(movie);
+    SaveSampleBase.PreviewParameters[0] = 3; // the program's own: media files are armed first
+    ResetPreviewEnvironment();
+    ResetPreviewContext();
+    const std::string mp3 = Encode(Tone("tone.wav", 44100, 2, 2.0), "tone.mp3", "libmp3lame");
+    const std::string wav = Tone("other.wav", 32000, 2, 2.0);
+    const auto clickAnew = [](const std::string& file) {
+        const uint32_t state = GetPreviewState();
+        if (state == PREVIEW_STATE_NONE || state == PREVIEW_STATE_PREVIEW_PENDING)
+            DoPreviewAction(2, file.c_str());
+        return DoPreviewAction(2, file.c_str());
+    };
+    const auto sounding = [] { return IsPlaying(nullptr, 0) ? PlayUnits[0].pu_SourceKind : 0; };
+
+    ASSERT_TRUE(clickAnew(mp3));
+    EXPECT_EQ(sounding(), PU_SOURCE_STREAM_PLAYER) << "the stream player plays it";
+    EXPECT_EQ(GetPreviewState(), PREVIEW_STATE_PLAYWAVE_VIDEO_PREVIEW_RUNNING) << PreviewStateName(GetPreviewState());
+    PreviewTimerTick();
+    EXPECT_EQ(sounding(), PU_SOURCE_STREAM_PLAYER) << "the monitor's step leaves the sound alone";
+    ASSERT_TRUE(DoPreviewAction(2, mp3.c_str())); // clicked again
+    EXPECT_EQ(sounding(), 0);
+    EXPECT_FALSE(IsVideoStreamPlayerOpen());
+    EXPECT_EQ(GetPreviewState(), PREVIEW_STATE_PREVIEW_PENDING) << "armed again at its start";
+    ASSERT_TRUE(DoPreviewAction(2, mp3.c_str()));
+    EXPECT_EQ(sounding(), PU_SOURCE_STREAM_PLAYER) << "a further click plays it again";
+
+    ASSERT_TRUE(clickAnew(wav));
+    EXPECT_EQ(sounding(), PU_SOURCE_PREVIEW_FILES) << "the other file takes over";
+    EXPECT_EQ(PlayUnits[0].pu_SampleRate, 32000);
+    EXPECT_FALSE(IsVideoStreamPlayerOpen());
+    EXPECT_EQ(GetPreviewState(), PREVIEW_STATE_PLAYWAVE_AUDIO_PREVIEW_RUNNING) << PreviewStateName(GetPreviewState());
+    TransportStop(movie);
+    EXPECT_EQ(sounding(), 0) << "the transport's stop ends it";
+    EXPECT_EQ(GetPreviewState(), PREVIEW_STATE_PREVIEW_PENDING);
+
+    ASSERT_TRUE(clickAnew(mp3));
+    EXPECT_EQ(sounding(), PU_SOURCE_STREAM_PLAYER);
+    TransportStop(movie);
+    EXPECT_EQ(sounding(), 0);
+    ASSERT_TRUE(clickAnew(wav));
+    ASSERT_TRUE(clickAnew(mp3));
+    EXPECT_EQ(sounding(), PU_SOURCE_STREAM_PLAYER) << "a sound takes over from a wave file";
+    AdvanceUserClock(2100);
+    EXPECT_EQ(GetPreviewState(), PREVIEW_STATE_NONE) << "past its length the preview is over";
+
+    StopPlaying();
+    CloseVideoStreamPlayer();
+    CloseAllPlayUnits();
+    DispatchWaveOutDoneMessages(0);
+    DetachPlayingProject();
+    GetMainFrameServices().GetCurrentProject = nullptr;
+    GetMainFrameServices().PlayWave = nullptr;
+    ResetPreviewContext();
+    UseVirtualAudioDevice(nullptr);
 }
 
 } // namespace

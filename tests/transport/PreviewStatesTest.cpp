@@ -154,15 +154,15 @@ TEST_F(PreviewStates, RequestsForAClassEndInIt)
         {Start::SmartRunning, PREVIEW_STATECLASS_PAUSED, PREVIEW_STATE_SMARTPREVIEW_PAUSED, 1, {"pause"}},
         {Start::SmartRunning, PREVIEW_STATE_SMARTPREVIEW_RUNNING, PREVIEW_STATE_SMARTPREVIEW_RUNNING, 0, {}},
         {Start::SmartPaused, PREVIEW_STATECLASS_RUN, PREVIEW_STATE_SMARTPREVIEW_RUNNING, 1, {"resume"}},
-        {Start::SmartPaused, PREVIEW_STATECLASS_NONE, PREVIEW_STATE_NONE, 2, {"stop now"}},
-        {Start::VideoPreview, PREVIEW_STATECLASS_PAUSED, PREVIEW_STATE_NONE, 2, {"stop now"}},
+        {Start::SmartPaused, PREVIEW_STATECLASS_NONE, PREVIEW_STATE_NONE, 2, {"stop output", "stop now"}},
+        {Start::VideoPreview, PREVIEW_STATECLASS_PAUSED, PREVIEW_STATE_NONE, 2, {"stop output", "stop now"}},
         {Start::Pending, PREVIEW_STATECLASS_RUN, PREVIEW_STATE_SMARTPREVIEW_RUNNING, 1, {"smart play clip.mov"}},
         {Start::Pending,
          PREVIEW_STATECLASS_PAUSED,
          PREVIEW_STATE_SMARTPREVIEW_PAUSED,
          2,
          {"smart play clip.mov", "pause"}},
-        {Start::Pending, PREVIEW_STATECLASS_NONE, PREVIEW_STATE_NONE, 2, {"stop now"}},
+        {Start::Pending, PREVIEW_STATECLASS_NONE, PREVIEW_STATE_NONE, 2, {"stop output", "stop now"}},
     };
     int n = 0;
     for (const Row& row : rows) {
@@ -241,7 +241,7 @@ TEST_F(PreviewStates, ShowingAFileLoadsItPausedAfterStoppingWhatPlays)
 
     Arrange(s, Start::SmartRunning);
     EXPECT_TRUE(DoPreviewAction(4, clip.c_str()));
-    EXPECT_EQ(s.calls, (std::vector<std::string>{"stop now", "smart play " + clip, "pause"}));
+    EXPECT_EQ(s.calls, (std::vector<std::string>{"stop output", "stop now", "smart play " + clip, "pause"}));
     EXPECT_EQ(GetPreviewState(), PREVIEW_STATE_SMARTPREVIEW_PAUSED);
     EXPECT_STREQ(GetCurrentPreviewFile(), clip.c_str());
 
