@@ -680,6 +680,8 @@ struct PlayableArrangement {
         SampleBase->sb_StudioBuffer = 1024;
         SampleBase->sb_PlayBufferNumber = 4;
     }
+    // The engine keeps the last project it played; it goes with the fixture.
+    ~PlayableArrangement() { DetachPlayingProject(); }
     VirtualAudio audio;
 };
 
