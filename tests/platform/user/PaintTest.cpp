@@ -483,7 +483,9 @@ TEST_F(PaintTest, ScrollingMovesThePixelsAndUncoversOnlyTheStripLeft)
     ValidateRect(top, nullptr);
     RECT uncovered{};
     HRGN strip = CreateRectRgn(0, 0, 0, 0);
+    const DWORD objects = GdiGetObjectCount();
     ScrollWindowEx(top, 0, -10, nullptr, nullptr, strip, &uncovered, 0);
+    EXPECT_EQ(GdiGetObjectCount(), objects) << "the scroll keeps no region of its own";
     EXPECT_TRUE(InRegion(strip, 5, 15)) << "the rows moved up from under the child";
     EXPECT_TRUE(InRegion(strip, 5, 55));
     EXPECT_FALSE(InRegion(strip, 5, 5));
