@@ -55,7 +55,8 @@ protected:
         ASSERT_TRUE(control.CreateEx(0, "STATIC", "", WS_CHILD | WS_VISIBLE, CRect(20, 10, 180, 130), &parent, 2257));
         clip = temp / "preview.avi";
         // Ten frames of a red square and a stripe of almost the key colour
-        // on pure green, and both at the right edge, written raw by python
+        // on pure green, both at the right edge, and a red run on the top
+        // row (the picture's first row is drawn too), written raw by python
         // and kept raw by ffmpeg, so that the key stays exact.
         frames = temp / "frames.bgr";
         const CommandResult made = RunCommand(
@@ -63,6 +64,7 @@ protected:
              "import sys\n"
              "red, near, green = b'\\x00\\x00\\xff', b'\\x00\\xfe\\x00', b'\\x00\\xff\\x00'\n"
              "def px(x, y):\n"
+             "    if y == 0 and x < 8: return red\n"
              "    if 100 <= y < 110 and x >= 150: return red if x < 156 else near\n"
              "    return green if not 30 <= y < 90 else red if 40 <= x < 120 else near if x < 126 else green\n"
              "frame = b''.join(px(x, y) for y in range(120) for x in range(160))\n"
