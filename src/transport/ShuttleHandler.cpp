@@ -471,6 +471,9 @@ void CTransportShuttleButtons::EndAction(int action)
         SetSpeed(m_savedSpeed);
     Stop();
     m_buttonAction = SHUTTLE_ACTION_NONE;
+    // An arrow key let go before its repeat began must not fire the repeat
+    // on the first tick of whatever shuttle runs next.
+    m_pressTime = 0;
 }
 
 void CTransportShuttleButtons::EndCurrentAction()

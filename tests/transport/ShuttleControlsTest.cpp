@@ -75,6 +75,9 @@ struct BandFixture : ::testing::Test {
     void TearDown() override
     {
         InjectKey(VK_SHIFT, false);
+        // The key messages still waiting go to the control before it goes,
+        // so the thread's key state takes the release.
+        PumpMessages();
         GetShuttleButtons().EndCurrentAction();
         std::filesystem::remove(band);
         control.DestroyWindow();

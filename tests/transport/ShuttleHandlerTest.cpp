@@ -386,4 +386,34 @@ TEST_F(ShuttleHandlerTest, AnArrowKeyOnAPreviewStepsAFrameAndShuttlesWhenHeld)
     EXPECT_FALSE(shared.IsActive());
 }
 
+// An arrow key let go before it shuttles leaves no repeat behind: the
+// keyboard shuttle started later runs at the speed it was given, not at the
+// arrow's standing speed.
+TEST_F(ShuttleHandlerTest, AnArrowKeyTappedOnAPreviewLeavesTheNextShuttleItsSpeed)
+{
+    SetPendingPreviewFile("clip.mov");
+    script.state = PREVIEW_STATE_SMARTPREVIEW_PAUSED;
+    CTransportShuttleButtons& shared = GetShuttleButtons();
+    InjectKey(VK_RIGHT, true);
+    MSG right{};
+    right.message = WM_KEYDOWN;
+    right.wParam = VK_RIGHT;
+    ASSERT_EQ(HandleTransportKeys(&right), 1);
+    AdvanceUserClock(100);
+    InjectKey(VK_RIGHT, false);
+    shared.OnTimer();
+    ASSERT_FALSE(shared.IsActive()) << "released before the repeat";
+    script.state = PREVIEW_STATE_NONE;
+    AdvanceUserClock(1000);
+    KeyboardShuttleForward(false, true);
+    EXPECT_DOUBLE_EQ(GetKeyboardShuttleSpeed(), 1.0);
+    KeyboardShuttleForward(false, true);
+    EXPECT_DOUBLE_EQ(GetKeyboardShuttleSpeed(), 2.0);
+    const int32_t from = script.cursor;
+    AdvanceUserClock(500);
+    shared.OnTimer();
+    EXPECT_EQ(script.cursor, from + 48000) << "half a second at twice the speed";
+    KeyboardShuttleHalt();
+}
+
 } // namespace

@@ -2,10 +2,12 @@
 // virtual audio device, every buffer broadcasts its play position, stop
 // brings the cursor back, play in range mode plays the marked range (checked
 // against the WAV with numpy), and the keyboard shuttle and the arrow keys.
+#include "KeptServiceTables.h"
 #include "ModelFixture.h"
 #include "OneObjectArrangement.h"
 
 #include "transport/PreviewStates.h"
+#include "transport/ShuttleHandler.h"
 #include "transport/TransportCommands.h"
 #include "transport/controls/PlayPositionWindows.h"
 
@@ -82,17 +84,23 @@ protected:
     }
     void TearDown() override
     {
+        // The program's one shuttle handler outlives the test: an arrow key
+        // or keyboard shuttle the test began ends here, on its own project.
+        GetShuttleButtons().EndCurrentAction();
         GetProgramListenerAccu()->RemovePlayPositionListener(&log);
         RemoveTransportServices();
         StopPlaying();
         CloseAllPlayUnits();
         DispatchWaveOutDoneMessages(0);
+        // The engine keeps the last project it played; it goes with the test.
+        DetachPlayingProject();
         RemoveNode(project, &SampleBase->sb_PLProjektCount, 0);
         project->pi_View = nullptr;
         FreeCursorList(&project->pi_CursorList, &project->pi_CursorCount);
         arrangement.reset();
         UseVirtualAudioDevice(nullptr);
         SetPlaybackTimeSource(nullptr);
+        ResetPreviewContext();
         ModelFixture::TearDown();
     }
     void Play(int buffers)
@@ -109,6 +117,8 @@ protected:
     std::unique_ptr<OneObjectArrangement> arrangement;
     ProjektInfo* project = nullptr;
     PositionLog log;
+    // The main frame and recorder entries a test fills go back however it ends.
+    KeptServiceTables keptServices;
 };
 
 TEST_F(TransportCommands, EveryBufferBroadcastsARisingPositionAndStopReturnsToTheStart)
@@ -241,6 +251,8 @@ TEST_F(TransportCommands, TheRecorderWindowFollowsTheBroadcast)
     static int32_t recording = 0;
     static bool busy = false;
     shown.clear();
+    recording = 0;
+    busy = false;
     TvRecorderServices& recorder = GetTvRecorderServices();
     BroadcastPlayPosition(project, 1000, false);
     EXPECT_TRUE(shown.empty());
