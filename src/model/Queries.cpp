@@ -609,49 +609,102 @@ int32_t CountSelectedObjectsAt(ProjektInfo* p, int32_t t, bool strict)
     return n;
 }
 
+namespace {
+// The nearest object edge so far, as a distance from the position, and the
+// index of its track. Of edges at the same distance the one on the upper
+// track wins, and on one track the earlier object and the earlier edge: the
+// edge a search of one track after the other would keep.
+struct NearestEdge {
+    int64_t distance;
+    int32_t track;
+    bool BeatenBy(int64_t d, int32_t onTrack) const
+    {
+        const int64_t a = std::llabs(d), b = std::llabs(distance);
+        return a < b || (a == b && onTrack < track);
+    }
+    void Consider(int64_t d, int32_t onTrack)
+    {
+        if (BeatenBy(d, onTrack)) {
+            distance = d;
+            track = onTrack;
+        }
+    }
+};
+
+[[gnu::always_inline]] inline void ConsiderObjectEdges(const PlayListEntry* o, int64_t t, uint32_t exclusion,
+                                                       int32_t track, NearestEdge& best)
+{
+    // The times lie on the record's first cache line, beside the list link;
+    // the flags, the work record and the dragged end lie lines further on.
+    // An object none of whose edges could win is passed by on that first
+    // line alone: a snapped mouse move walks every object of the arrangement.
+    //
+    // An edge wins at a distance of at most `reach`: below the best's, or
+    // equal to it on a track above the best's. Each edge's test is one
+    // unsigned comparison.
+    const int64_t reach = std::llabs(best.distance) - (track < best.track ? 0 : 1);
+    if (reach < 0)
+        return;
+    const auto within = [&](int64_t edge) {
+        return static_cast<uint64_t>(edge - t + reach) <= static_cast<uint64_t>(2 * reach);
+    };
+    const int64_t start = o->ple_StartZeit, hotSpot = start + o->ple_HotSpot;
+    if (!(within(start) | within(o->ple_EndZeit) | within(hotSpot)))
+        return;
+    if ((o->ple_Flags & exclusion) || (o->ple_WorkRecord && (o->ple_WorkRecord[1] & 2)))
+        return;
+    best.Consider(start - t, track);
+    if (o->ple_EndZeit == o->ple_TempEndZeit)
+        best.Consider(o->ple_EndZeit - t, track);
+    best.Consider(hotSpot - t, track);
+}
+} // namespace
+
 int32_t GetSnapDistanceOnTrack(ProjektInfo*, SampleInfo* track, int32_t t, int32_t bound, uint32_t exclusion)
 {
-    int64_t best = bound;
-    auto consider = [&](int64_t edge) {
-        const int64_t d = edge - t;
-        if (std::llabs(d) < std::llabs(best))
-            best = d;
-    };
-    for (PlayListEntry* o = FirstObject(track); o; o = NextEntry(o)) {
-        // The times lie on the record's first cache line, beside the list
-        // link; the flags, the work record and the dragged end lie lines
-        // further on. An object none of whose edges could be nearer is
-        // passed by on that first line alone: a snapped mouse move walks
-        // every object of the arrangement.
-        const int64_t start = o->ple_StartZeit, hotSpot = start + o->ple_HotSpot;
-        if (std::min({std::llabs(start - t), std::llabs(int64_t{o->ple_EndZeit} - t), std::llabs(hotSpot - t)}) >=
-            std::llabs(best))
-            continue;
-        if ((o->ple_Flags & exclusion) || (o->ple_WorkRecord && (o->ple_WorkRecord[1] & 2)))
-            continue;
-        consider(start);
-        if (o->ple_EndZeit == o->ple_TempEndZeit)
-            consider(o->ple_EndZeit);
-        consider(hotSpot);
-    }
-    if (std::llabs(static_cast<int64_t>(t)) < std::llabs(best))
-        best = -static_cast<int64_t>(t);
-    return static_cast<int32_t>(best);
+    // The bound's track index comes before every track's: only a nearer edge beats it.
+    NearestEdge best{bound, -1};
+    for (PlayListEntry* o = FirstObject(track); o; o = NextEntry(o))
+        ConsiderObjectEdges(o, t, exclusion, 0, best);
+    best.Consider(-static_cast<int64_t>(t), 0);
+    return static_cast<int32_t>(best.distance);
 }
 
 int32_t GetSnapDistance(ProjektInfo* p, int32_t t, uint32_t exclusion)
 {
     if (!p)
         return 0;
-    int32_t best = p->pi_Size;
-    for (SampleInfo* tr = FirstTrack(p); tr; tr = NextEntry(tr)) {
-        const int32_t d = GetSnapDistanceOnTrack(p, tr, t, best, exclusion);
-        if (std::llabs(static_cast<int64_t>(d)) < std::llabs(static_cast<int64_t>(best)))
-            best = d;
+    // The tracks' object lists are walked side by side, one object of each
+    // in turn: the records lie far apart, and the walks of several lists
+    // wait for their next records at the same time where one list alone
+    // waits for each in turn. NearestEdge keeps the edge that a search of
+    // one track after the other would find.
+    constexpr int32_t kLanes = 8;
+    NearestEdge best{p->pi_Size, -1};
+    int32_t index = 0;
+    for (SampleInfo* tr = FirstTrack(p); tr;) {
+        PlayListEntry* at[kLanes];
+        int32_t trackOf[kLanes], lanes = 0;
+        for (; tr && lanes < kLanes; tr = NextEntry(tr), ++lanes) {
+            at[lanes] = FirstObject(tr);
+            trackOf[lanes] = index++;
+        }
+        // A track at its end gives its lane to the last one still walking.
+        while (lanes > 0)
+            for (int32_t l = 0; l < lanes;) {
+                if (PlayListEntry* o = at[l]) {
+                    ConsiderObjectEdges(o, t, exclusion, trackOf[l], best);
+                    at[l++] = NextEntry(o);
+                    continue;
+                }
+                --lanes;
+                at[l] = at[lanes];
+                trackOf[l] = trackOf[lanes];
+            }
     }
-    if (std::llabs(static_cast<int64_t>(t)) < std::llabs(static_cast<int64_t>(best)))
-        best = -t;
-    return best;
+    // Position 0 counts as an edge after the first track's objects.
+    best.Consider(-static_cast<int64_t>(t), 0);
+    return static_cast<int32_t>(best.distance);
 }
 
 int32_t DistanceToNextObjectEdge(SampleInfo* track, int32_t t)

@@ -154,6 +154,65 @@ TEST_F(QueriesTest, SnapDistanceLooksAtEveryEdgeOfAnObject)
     EXPECT_EQ(GetSnapDistanceOnTrack(b.vip, b.Track(1), 20, 10, 0), -5);
 }
 
+// The tracks are searched side by side; the edge found must be the one a
+// search of one track after the other keeps: the first strictly nearest, in
+// track order, then object order, then start, end and hot spot, with
+// position 0 after the first track's objects. Coarse times make ties common.
+TEST_F(QueriesTest, SnapDistanceOfTracksSideBySideKeepsTheFirstNearestEdge)
+{
+    for (int32_t tracks : {1, 3, 8, 11}) {
+        ArrangementBuilder b(tracks);
+        b.vip->pi_Size = 4000;
+        uint32_t state = 2024u + static_cast<uint32_t>(tracks);
+        auto random = [&](uint32_t n) {
+            state = state * 1664525u + 1013904223u;
+            return (state >> 8) % n;
+        };
+        for (int32_t tr = 0; tr < tracks; ++tr)
+            for (int32_t start = static_cast<int32_t>(random(4)) * 10; start < 3000;
+                 start += 20 + static_cast<int32_t>(random(30)) * 10) {
+                PlayListEntry* o = b.Add(tr, start, start + 10 + static_cast<int32_t>(random(40)) * 10);
+                o->ple_HotSpot = (static_cast<int32_t>(random(9)) - 4) * 10;
+                if (random(5) == 0)
+                    o->ple_Flags |= PLE_SELECTED;
+                if (random(6) == 0)
+                    o->ple_TempEndZeit = o->ple_EndZeit + 10; // its end is being dragged
+            }
+        for (int32_t t = 0; t <= 3600; t += 5) {
+            for (uint32_t exclusion : {0u, static_cast<uint32_t>(PLE_SELECTED)}) {
+                int64_t best = b.vip->pi_Size;
+                auto consider = [&](int64_t d) {
+                    if (std::llabs(d) < std::llabs(best))
+                        best = d;
+                };
+                for (int32_t tr = 0; tr < tracks; ++tr) {
+                    for (PlayListEntry* o : ListWalk<PlayListEntry>(&b.Track(tr)->si_PlayListEntryList)) {
+                        if (o->ple_Flags & exclusion)
+                            continue;
+                        consider(o->ple_StartZeit - t);
+                        if (o->ple_EndZeit == o->ple_TempEndZeit)
+                            consider(o->ple_EndZeit - t);
+                        consider(o->ple_StartZeit + o->ple_HotSpot - t);
+                    }
+                    if (tr == 0)
+                        consider(-t);
+                }
+                ASSERT_EQ(GetSnapDistance(b.vip, t, exclusion), best)
+                    << tracks << " tracks, at " << t << ", exclusion " << exclusion;
+            }
+        }
+    }
+    // Position 0 against an edge as far on the other side: the first
+    // track's edge wins, the second's loses.
+    ArrangementBuilder b(2);
+    b.vip->pi_Size = 4000;
+    b.Add(0, 1000, 2000);
+    b.Add(1, 40, 100);
+    EXPECT_EQ(GetSnapDistance(b.vip, 20, 0), -20);
+    b.Add(0, 40, 60);
+    EXPECT_EQ(GetSnapDistance(b.vip, 20, 0), 20);
+}
+
 TEST_F(QueriesTest, PartnersOnTheTrackBelow)
 {
     struct Case {
