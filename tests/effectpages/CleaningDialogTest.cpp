@@ -30,10 +30,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 using namespace tev::test;
@@ -613,8 +615,11 @@ TEST_F(CleaningDialogTest, ThePreviewShowsTheObjectsFrameWithItsEffects)
         EXPECT_GT(GetRValue(brighter), GetRValue(plain) + 20) << std::hex << brighter;
         // Painted over, the monitor gets its frame back.
         d.Monitor().InvalidateRect(nullptr, TRUE);
-        Pump();
-        EXPECT_EQ(middle(d), brighter);
+        // The frame comes back from the player's thread: it may take a while.
+        COLORREF back = 0;
+        for (int wait = 0; wait < 200 && (Pump(), back = middle(d)) != brighter; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_EQ(back, brighter);
         // The frame around the preview leaves the preview's place out.
         auto* frame = dynamic_cast<CZQ_ColorFrame*>(d.GetDlgItem(kPreviewFrame));
         ASSERT_NE(frame, nullptr);
