@@ -276,6 +276,10 @@ TEST_F(TreeList, RowsCellsAndMixedLayouts)
     EXPECT_EQ(r.top, 19 + 64); // hidden or not, every top-level item is a row
     list->GetItemBounds(items[2], &r);
     EXPECT_EQ(r.top, 19 + 64 + 64); // rows without children are a cell high
+    // In a low area the cell under the expanded row is the lowest shown.
+    area = RECT{0, 0, 200, 60};
+    list->SetArea(TLA_ITEMS, &area);
+    EXPECT_EQ(list->GetLastVisibleItem(), child);
 }
 
 TEST_F(TreeList, TheLastVisibleIconCellIsTheLastOfTheRowsMeetingTheArea)
