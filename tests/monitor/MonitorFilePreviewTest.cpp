@@ -13,6 +13,7 @@
 #include "tests/monitor/MonitorWindow.h"
 #include "tests/support/PlainWindowClass.h"
 #include "tests/support/WindowScreenshot.h"
+#include "video/VideoAllocator.h"
 
 #include "platform/gdi/Gdi.h"
 
@@ -76,6 +77,11 @@ TEST_F(MonitorFilePreview, AVideosFrameAtThePreviewPositionFillsThePicture)
         EXPECT_NEAR(GetRValue(c), GetBValue(c), 6) << "grey";
     }
     SaveWindowScreenshot(monitor->GetSafeHwnd(), "monitor_file_preview");
+    // Each picture drawn gives its frame back to the allocator.
+    const int64_t inUse = GetVideoFrameBytesInUse();
+    for (int i = 1; i <= 3; ++i)
+        ASSERT_TRUE(ShowPreviewPictureInMonitor(&project, (kFrame + i) * kRate / 25 + 10, nullptr));
+    EXPECT_EQ(GetVideoFrameBytesInUse(), inUse);
     ResetVideoMonitor();
     EXPECT_FALSE(monitor->IsFilePreviewShown());
 }
