@@ -82,9 +82,13 @@ void FreeEdgeGroups(EdgeGroupList* groups);
 
 // Crossfades and transition objects.
 void UpdateCrossfadeFlags(ProjektInfo* project, bool forceChanged);
+// The same for one track: a track's crossfades and transitions never depend
+// on another track's objects.
+void UpdateCrossfadeFlagsOnTrack(SampleInfo* track, bool forceChanged);
 void SetCrossfadePair(PlayListEntry* earlier, PlayListEntry* later, PlayListEntry* transition, bool forceChanged);
 void ClearCrossfadePair(PlayListEntry* earlier, PlayListEntry* later, PlayListEntry* transition);
 void ReorderTransitionObjects(ProjektInfo* project);
+void ReorderTransitionObjectsOnTrack(SampleInfo* track);
 
 // The current object (at most one per project carries PLE3_CURRENT).
 PlayListEntry* SetCurrentObject(ProjektInfo* project, PlayListEntry* object, bool markChanged);
