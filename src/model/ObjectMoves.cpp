@@ -656,7 +656,8 @@ namespace {
 // source end marked, the offset snapped at its start and held by its joined
 // neighbours, the object relinked and its track's crossfades refreshed. A
 // lone object has no partner to part from, so there is no edge repair.
-int32_t MoveAloneInTime(ProjektInfo* p, const Placed& m, int32_t dt, bool firstRefresh, bool firstMarks)
+int32_t MoveAloneInTime(ProjektInfo* p, const Placed& m, int32_t dt, bool plainTrack, bool firstRefresh,
+                        bool firstMarks)
 {
     PlayListEntry* o = m.object;
     const bool timeCode = p->pi_TimeUnit == TIMEUNIT_SMPTE;
@@ -670,9 +671,13 @@ int32_t MoveAloneInTime(ProjektInfo* p, const Placed& m, int32_t dt, bool firstR
         ShiftObjectInTime(o, dt, p);
         o->ple_Flags |= PLE_REDRAW;
         m.track->si_RedrawTrack = 1;
+        PlayListEntry* oldPrev = PrevEntry(o);
+        PlayListEntry* oldNext = NextEntry(o);
         Relink(m.track, m.track, o);
         if (firstRefresh) {
             RefreshCrossfades(p, 0, 0);
+        } else if (plainTrack) {
+            UpdateCrossfadesOfMovedObject(o, oldPrev, oldNext);
         } else {
             ReorderTransitionObjectsOnTrack(m.track);
             UpdateCrossfadeFlagsOnTrack(m.track, false);
@@ -703,12 +708,15 @@ void MoveObjectsInTurn(ProjektInfo* p, const std::vector<PlayListEntry*>& object
         SetMouseModeWord(MouseModeForCommand(MOUSE_MODE_OBJECT));
     bool alone = (flags & MOA_NO_GROUP) && !(flags & ~(MOA_NO_GROUP | MOA_OBJECT_MODE)) && !IsIntelliMode(p);
     std::unordered_map<const PlayListEntry*, Placed> placed;
+    std::vector<bool> plain;
     int32_t index = 0;
-    for (auto* t = FirstEntry<SampleInfo>(&p->pi_SampleInfoList); alone && t; t = NextEntry(t), ++index)
+    for (auto* t = FirstEntry<SampleInfo>(&p->pi_SampleInfoList); alone && t; t = NextEntry(t), ++index) {
+        plain.push_back(TrackHasOnlyPlainObjects(t));
         for (PlayListEntry* o : ObjectsOf(t)) {
             alone = alone && !(o->ple_SelectFlags & SELECT_MOVES_WITH_SELECTION);
             placed[o] = {t, index, o};
         }
+    }
     if (!alone) {
         SetMouseModeWord(mouseMode);
         for (PlayListEntry* o : objects)
@@ -718,7 +726,8 @@ void MoveObjectsInTurn(ProjektInfo* p, const std::vector<PlayListEntry*>& object
     // What every single move does before and after its object is done once:
     // the selection parked, the move state and redraw marks cleared, the
     // views told at the end. After the first refresh of all tracks, a move
-    // changes the crossfades of its own track only.
+    // changes the crossfades of its own track only, and on a track without
+    // transitions only the pairs beside its old and new place.
     ClearMoveState();
     ParkSelection(p);
     ClearTrackRedrawFlags(p);
@@ -731,7 +740,7 @@ void MoveObjectsInTurn(ProjektInfo* p, const std::vector<PlayListEntry*>& object
             continue;
         const uint32_t remembered = o->ple_Flags;
         o->ple_Flags |= PLE_SELECTED;
-        if (MoveAloneInTime(p, at->second, dt, firstRefresh, firstMarks) != 0)
+        if (MoveAloneInTime(p, at->second, dt, plain[size_t(at->second.index)], firstRefresh, firstMarks) != 0)
             firstRefresh = false;
         firstMarks = false;
         o->ple_Flags = (remembered & ~crossfade) | (o->ple_Flags & crossfade);

@@ -860,6 +860,46 @@ void UpdateCrossfadeFlagsOnTrack(SampleInfo* t, bool force)
     }
 }
 
+namespace {
+
+// An object the transition reorder moves: a transition, an effect or a
+// picture that plays as one.
+bool LiesLikeTransition(const PlayListEntry* s)
+{
+    const uint32_t sm = Media(s);
+    return IsTransitionObject(s) || (sm & MF_EFFECT) ||
+           ((sm & MF_VISUAL_MASK) && (s->ple_Flags5 & PLE5_TRANSITION_VIDEO));
+}
+
+// One step of UpdateCrossfadeFlagsOnTrack on a track without transitions.
+void UpdateCrossfadePair(PlayListEntry* r, PlayListEntry* o)
+{
+    if (r && o && o->ple_StartZeit < r->ple_EndZeit)
+        SetCrossfadePair(r, o, nullptr, false);
+    else if (r || o)
+        ClearCrossfadePair(r, o, nullptr);
+}
+
+} // namespace
+
+bool TrackHasOnlyPlainObjects(SampleInfo* t)
+{
+    for (PlayListEntry* o : ObjectsOf(t))
+        if (LiesLikeTransition(o))
+            return false;
+    return true;
+}
+
+void UpdateCrossfadesOfMovedObject(PlayListEntry* object, PlayListEntry* oldPrev, PlayListEntry* oldNext)
+{
+    PlayListEntry* prev = PrevEntry(object);
+    PlayListEntry* next = NextEntry(object);
+    if (prev != oldPrev || next != oldNext)
+        UpdateCrossfadePair(oldPrev, oldNext);
+    UpdateCrossfadePair(prev, object);
+    UpdateCrossfadePair(object, next);
+}
+
 void ReorderTransitionObjects(ProjektInfo* project)
 {
     for (SampleInfo* t = FirstTrack(project); t; t = NextEntry(t))
@@ -874,9 +914,7 @@ void ReorderTransitionObjectsOnTrack(SampleInfo* t)
         PlayListEntry* s = NextEntry(q);
         if (!s)
             break;
-        const uint32_t sm = Media(s);
-        const bool sLikeTransition = IsTransitionObject(s) || (sm & MF_EFFECT) ||
-                                     ((sm & MF_VISUAL_MASK) && (s->ple_Flags5 & PLE5_TRANSITION_VIDEO));
+        const bool sLikeTransition = LiesLikeTransition(s);
         const bool insideQ = sLikeTransition && s->ple_StartZeit == q->ple_StartZeit && s->ple_EndZeit < q->ple_EndZeit;
         const bool insideR = IsTransitionObject(s) && r && q->ple_StartZeit <= s->ple_StartZeit &&
                              s->ple_EndZeit <= r->ple_EndZeit;

@@ -89,6 +89,12 @@ void SetCrossfadePair(PlayListEntry* earlier, PlayListEntry* later, PlayListEntr
 void ClearCrossfadePair(PlayListEntry* earlier, PlayListEntry* later, PlayListEntry* transition);
 void ReorderTransitionObjects(ProjektInfo* project);
 void ReorderTransitionObjectsOnTrack(SampleInfo* track);
+// A track without transitions and objects that lie like them: the reorder
+// leaves it alone and each crossfade pair stands on its own.
+bool TrackHasOnlyPlainObjects(SampleInfo* track);
+// On such a track, the crossfade pairs a move of the object changed: the
+// neighbours it left, now beside each other, and its new ones.
+void UpdateCrossfadesOfMovedObject(PlayListEntry* object, PlayListEntry* oldPrev, PlayListEntry* oldNext);
 
 // The current object (at most one per project carries PLE3_CURRENT).
 PlayListEntry* SetCurrentObject(ProjektInfo* project, PlayListEntry* object, bool markChanged);

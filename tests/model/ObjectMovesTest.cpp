@@ -442,6 +442,7 @@ TEST_F(ObjectMovesTest, MovingInTurnEndsLikeTheSingleMoves)
         {"over the neighbours and onto zero", false, false, {{{1, 2}, -1203}, {{0, 4}, 977}, {{2, 1, 0}, -5000}}},
         {"a time-code project", true, false, {{{5, 4, 3, 2}, 1333}, {{0, 1, 6}, 2011}, {{2, 3}, -777}}},
         {"a locked track stays", true, true, {{{6, 7, 0}, 1401}, {{7, 1}, -3001}}},
+        {"out of a crossfade and into one", false, false, {{{0, 9}, 5000}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -466,6 +467,8 @@ TEST_F(ObjectMovesTest, MovingInTurnEndsLikeTheSingleMoves)
             }
             objects.push_back(b.Add(1, 1200, 3300, AUDIO));
             objects.push_back(b.Add(1, 3300, 4100, AUDIO));
+            for (int32_t at : {1000, 1900, 2800}) // crossfading sounds
+                objects.push_back(b.Add(2, at, at + 1000, AUDIO));
             PlayListEntry* transition = b.Add(0, 2113, 2213, MF_VIDEO);
             transition->ple_Flags2 |= PLE2_PARKED;
             for (PlayListEntry* o : objects)
@@ -486,6 +489,12 @@ TEST_F(ObjectMovesTest, MovingInTurnEndsLikeTheSingleMoves)
                 }
             }
             EXPECT_EQ(GetMouseModeWord(), MouseModeForCommand(MOUSE_MODE_INTELLI));
+            // Redraw marks are the views': the moved objects' tracks are
+            // marked whole, where the single moves' refreshes also mark
+            // again the objects moved before them.
+            for (int32_t t = 0; t < 3; ++t)
+                for (PlayListEntry* o : ObjectsOf(b.Track(t)))
+                    o->ple_Flags &= ~PLE_REDRAW;
             std::string flags;
             for (PlayListEntry* o : objects)
                 flags += std::to_string(o->ple_Flags) + ' ' + std::to_string(o->ple_Flags3) + ' ' +
