@@ -16,6 +16,7 @@
 #include "model/ProjectFileServices.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <cstdlib>
 #include <vector>
 
@@ -646,6 +647,109 @@ int32_t MoveObjectEx(ProjektInfo* p, int32_t dt, int32_t dtrack, PlayListEntry* 
 int32_t MoveObject(ProjektInfo* p, int32_t dt, int32_t dtrack, PlayListEntry* o, uint32_t flags)
 {
     return MoveObjectEx(p, dt, dtrack, o, 0, flags);
+}
+
+namespace {
+
+// One object of a batch moved alone in time, the way MoveSelectedObjects
+// moves it when it is the only object selected in the object mode: its
+// source end marked, the offset snapped at its start and held by its joined
+// neighbours, the object relinked and its track's crossfades refreshed. A
+// lone object has no partner to part from, so there is no edge repair.
+int32_t MoveAloneInTime(ProjektInfo* p, const Placed& m, int32_t dt, bool plainTrack, bool firstRefresh,
+                        bool firstMarks)
+{
+    PlayListEntry* o = m.object;
+    const bool timeCode = p->pi_TimeUnit == TIMEUNIT_SMPTE;
+    if (timeCode)
+        MarkObjectSourceEnd(o, p);
+    SnapDragDelta(p, o, &dt);
+    int32_t allowed = dt;
+    ClampMoveDelta(o, &allowed);
+    NarrowDelta(&dt, allowed);
+    if (dt != 0) {
+        ShiftObjectInTime(o, dt, p);
+        o->ple_Flags |= PLE_REDRAW;
+        m.track->si_RedrawTrack = 1;
+        PlayListEntry* oldPrev = PrevEntry(o);
+        PlayListEntry* oldNext = NextEntry(o);
+        Relink(m.track, m.track, o);
+        if (firstRefresh) {
+            RefreshCrossfades(p, 0, 0);
+        } else if (plainTrack) {
+            UpdateCrossfadesOfMovedObject(o, oldPrev, oldNext);
+        } else {
+            ReorderTransitionObjectsOnTrack(m.track);
+            UpdateCrossfadeFlagsOnTrack(m.track, false);
+        }
+    }
+    if (timeCode) {
+        if (firstMarks) {
+            ClearSourceEndMarks(p);
+        } else {
+            o->ple_Flags3 &= ~PLE3_ENDS_AT_MATERIAL_END;
+            o->ple_Flags4 &= ~(PLE4_JOINED_PREV | PLE4_JOINED_NEXT);
+        }
+    }
+    return dt;
+}
+
+} // namespace
+
+void MoveObjectsInTurn(ProjektInfo* p, const std::vector<PlayListEntry*>& objects, int32_t dt, uint32_t flags)
+{
+    if (!p || objects.empty() || dt == 0)
+        return;
+    // Group members, ripple marks, kept marks and the objects that move with
+    // the selection make a move reach beyond its object: those take the
+    // single moves.
+    const uint32_t mouseMode = GetMouseModeWord();
+    if (flags & MOA_OBJECT_MODE)
+        SetMouseModeWord(MouseModeForCommand(MOUSE_MODE_OBJECT));
+    bool alone = (flags & MOA_NO_GROUP) && !(flags & ~(MOA_NO_GROUP | MOA_OBJECT_MODE)) && !IsIntelliMode(p);
+    std::unordered_map<const PlayListEntry*, Placed> placed;
+    std::vector<bool> plain;
+    int32_t index = 0;
+    for (auto* t = FirstEntry<SampleInfo>(&p->pi_SampleInfoList); alone && t; t = NextEntry(t), ++index) {
+        plain.push_back(TrackHasOnlyPlainObjects(t));
+        for (PlayListEntry* o : ObjectsOf(t)) {
+            alone = alone && !(o->ple_SelectFlags & SELECT_MOVES_WITH_SELECTION);
+            placed[o] = {t, index, o};
+        }
+    }
+    if (!alone) {
+        SetMouseModeWord(mouseMode);
+        for (PlayListEntry* o : objects)
+            (void)MoveObject(p, dt, 0, o, flags);
+        return;
+    }
+    // What every single move does before and after its object is done once:
+    // the selection parked, the move state and redraw marks cleared, the
+    // views told at the end. After the first refresh of all tracks, a move
+    // changes the crossfades of its own track only, and on a track without
+    // transitions only the pairs beside its old and new place.
+    ClearMoveState();
+    ParkSelection(p);
+    ClearTrackRedrawFlags(p);
+    bool firstRefresh = true, firstMarks = true;
+    constexpr uint32_t crossfade = PLE_CROSSFADE_NEXT | PLE_CROSSFADE_PREV;
+    for (PlayListEntry* o : objects) {
+        const auto at = placed.find(o);
+        p->RangeInfo.ri_FirstTrack = p->RangeInfo.ri_LastTrack = at == placed.end() ? -1 : at->second.index;
+        if (at == placed.end() || (at->second.track->si_Flags & SI_LOCKED))
+            continue;
+        const uint32_t remembered = o->ple_Flags;
+        o->ple_Flags |= PLE_SELECTED;
+        if (MoveAloneInTime(p, at->second, dt, plain[size_t(at->second.index)], firstRefresh, firstMarks) != 0)
+            firstRefresh = false;
+        firstMarks = false;
+        o->ple_Flags = (remembered & ~crossfade) | (o->ple_Flags & crossfade);
+    }
+    for (SampleInfo* t : TracksOf(p))
+        GetViewServices().UpdateTrackOverlaps(p, t);
+    RestoreSelection(p);
+    SetMouseModeWord(mouseMode);
+    MarkChangedTracksForRedraw(p);
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include "model/records/ModelRecords.h"
 
 #include <array>
+#include <vector>
 
 // ---- move state ---------------------------------------------
 
@@ -109,6 +110,10 @@ int32_t MoveObjectInArrangement(ProjektInfo* project, int32_t dt, int32_t dtrack
 int32_t MoveObjectEx(ProjektInfo* project, int32_t dt, int32_t dtrack, PlayListEntry* object, int32_t extra,
                      uint32_t flags);
 int32_t MoveObject(ProjektInfo* project, int32_t dt, int32_t dtrack, PlayListEntry* object, uint32_t flags);
+// MoveObject of each object in turn by the same offset, every move snapped
+// and held as it would be alone, with the arrangement walked and the views
+// told once for the whole list.
+void MoveObjectsInTurn(ProjektInfo* project, const std::vector<PlayListEntry*>& objects, int32_t dt, uint32_t flags);
 int32_t MoveObjectStartEdgeEx(ProjektInfo* project, int32_t dt, PlayListEntry* object, int32_t extra, uint32_t flags);
 int32_t MoveObjectStartEdge(ProjektInfo* project, int32_t dt, PlayListEntry* object, uint32_t flags);
 int32_t ResizeObjectEndEx(ProjektInfo* project, int32_t dt, PlayListEntry* object, int32_t extra, uint32_t flags);

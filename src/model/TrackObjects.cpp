@@ -824,74 +824,119 @@ void FitTransitionObject(PlayListEntry* h, PlayListEntry* r, PlayListEntry* q) {
 
 void UpdateCrossfadeFlags(ProjektInfo* project, bool force)
 {
-    for (SampleInfo* t = FirstTrack(project); t; t = NextEntry(t)) {
-        PlayListEntry* r = nullptr;
-        PlayListEntry* h = nullptr;
-        PlayListEntry* o = FirstEntry<PlayListEntry>(&t->si_PlayListEntryList);
-        while (o) {
-            // Fitting may drop a transition: take the successor first.
-            PlayListEntry* next = NextEntry(o);
-            if (IsTransitionObject(o)) {
-                h = o;
-            } else {
-                if (r && o->ple_StartZeit < r->ple_EndZeit)
-                    SetCrossfadePair(r, o, h, force);
-                else if (r)
-                    ClearCrossfadePair(r, o, h);
-                else if (h)
-                    SetCrossfadePair(nullptr, o, h, force);
-                else
-                    ClearCrossfadePair(nullptr, o, nullptr);
-                r = o;
-                h = nullptr;
-            }
-            o = next;
-        }
-        if (r) {
-            if (h)
-                SetCrossfadePair(r, nullptr, h, force);
+    for (SampleInfo* t = FirstTrack(project); t; t = NextEntry(t))
+        UpdateCrossfadeFlagsOnTrack(t, force);
+}
+
+void UpdateCrossfadeFlagsOnTrack(SampleInfo* t, bool force)
+{
+    PlayListEntry* r = nullptr;
+    PlayListEntry* h = nullptr;
+    PlayListEntry* o = FirstEntry<PlayListEntry>(&t->si_PlayListEntryList);
+    while (o) {
+        // Fitting may drop a transition: take the successor first.
+        PlayListEntry* next = NextEntry(o);
+        if (IsTransitionObject(o)) {
+            h = o;
+        } else {
+            if (r && o->ple_StartZeit < r->ple_EndZeit)
+                SetCrossfadePair(r, o, h, force);
+            else if (r)
+                ClearCrossfadePair(r, o, h);
+            else if (h)
+                SetCrossfadePair(nullptr, o, h, force);
             else
-                ClearCrossfadePair(r, nullptr, nullptr);
+                ClearCrossfadePair(nullptr, o, nullptr);
+            r = o;
+            h = nullptr;
         }
+        o = next;
     }
+    if (r) {
+        if (h)
+            SetCrossfadePair(r, nullptr, h, force);
+        else
+            ClearCrossfadePair(r, nullptr, nullptr);
+    }
+}
+
+namespace {
+
+// An object the transition reorder moves: a transition, an effect or a
+// picture that plays as one.
+bool LiesLikeTransition(const PlayListEntry* s)
+{
+    const uint32_t sm = Media(s);
+    return IsTransitionObject(s) || (sm & MF_EFFECT) ||
+           ((sm & MF_VISUAL_MASK) && (s->ple_Flags5 & PLE5_TRANSITION_VIDEO));
+}
+
+// One step of UpdateCrossfadeFlagsOnTrack on a track without transitions.
+void UpdateCrossfadePair(PlayListEntry* r, PlayListEntry* o)
+{
+    if (r && o && o->ple_StartZeit < r->ple_EndZeit)
+        SetCrossfadePair(r, o, nullptr, false);
+    else if (r || o)
+        ClearCrossfadePair(r, o, nullptr);
+}
+
+} // namespace
+
+bool TrackHasOnlyPlainObjects(SampleInfo* t)
+{
+    for (PlayListEntry* o : ObjectsOf(t))
+        if (LiesLikeTransition(o))
+            return false;
+    return true;
+}
+
+void UpdateCrossfadesOfMovedObject(PlayListEntry* object, PlayListEntry* oldPrev, PlayListEntry* oldNext)
+{
+    PlayListEntry* prev = PrevEntry(object);
+    PlayListEntry* next = NextEntry(object);
+    if (prev != oldPrev || next != oldNext)
+        UpdateCrossfadePair(oldPrev, oldNext);
+    UpdateCrossfadePair(prev, object);
+    UpdateCrossfadePair(object, next);
 }
 
 void ReorderTransitionObjects(ProjektInfo* project)
 {
-    for (SampleInfo* t = FirstTrack(project); t; t = NextEntry(t)) {
-        PlayListEntry* r = nullptr;
-        PlayListEntry* q = FirstEntry<PlayListEntry>(&t->si_PlayListEntryList);
-        while (q) {
-            PlayListEntry* s = NextEntry(q);
-            if (!s)
-                break;
-            const uint32_t sm = Media(s);
-            const bool sLikeTransition = IsTransitionObject(s) || (sm & MF_EFFECT) ||
-                                         ((sm & MF_VISUAL_MASK) && (s->ple_Flags5 & PLE5_TRANSITION_VIDEO));
-            const bool insideQ = sLikeTransition && s->ple_StartZeit == q->ple_StartZeit &&
-                                 s->ple_EndZeit < q->ple_EndZeit;
-            const bool insideR = IsTransitionObject(s) && r && q->ple_StartZeit <= s->ple_StartZeit &&
-                                 s->ple_EndZeit <= r->ple_EndZeit;
-            if (!insideQ && !insideR) {
-                r = q;
-                q = s;
-                continue;
-            }
-            PlayListEntry* after = nullptr;
-            {
-                CListAccess lock;
-                bool dropped = false;
-                if (IsTransitionObject(s) && r)
-                    dropped = FitTransition(s, r, q);
-                after = dropped ? NextEntry(q) : NextEntry(s);
-                if (!dropped && after && PrevEntry(after) == s) {
-                    RemoveNode(s, &t->si_PlayListEntryCount, -2);
-                    InsertNodeBefore(&t->si_PlayListEntryList, s, q, &t->si_PlayListEntryCount);
-                }
-            }
+    for (SampleInfo* t = FirstTrack(project); t; t = NextEntry(t))
+        ReorderTransitionObjectsOnTrack(t);
+}
+
+void ReorderTransitionObjectsOnTrack(SampleInfo* t)
+{
+    PlayListEntry* r = nullptr;
+    PlayListEntry* q = FirstEntry<PlayListEntry>(&t->si_PlayListEntryList);
+    while (q) {
+        PlayListEntry* s = NextEntry(q);
+        if (!s)
+            break;
+        const bool sLikeTransition = LiesLikeTransition(s);
+        const bool insideQ = sLikeTransition && s->ple_StartZeit == q->ple_StartZeit && s->ple_EndZeit < q->ple_EndZeit;
+        const bool insideR = IsTransitionObject(s) && r && q->ple_StartZeit <= s->ple_StartZeit &&
+                             s->ple_EndZeit <= r->ple_EndZeit;
+        if (!insideQ && !insideR) {
             r = q;
-            q = after;
+            q = s;
+            continue;
         }
+        PlayListEntry* after = nullptr;
+        {
+            CListAccess lock;
+            bool dropped = false;
+            if (IsTransitionObject(s) && r)
+                dropped = FitTransition(s, r, q);
+            after = dropped ? NextEntry(q) : NextEntry(s);
+            if (!dropped && after && PrevEntry(after) == s) {
+                RemoveNode(s, &t->si_PlayListEntryCount, -2);
+                InsertNodeBefore(&t->si_PlayListEntryList, s, q, &t->si_PlayListEntryCount);
+            }
+        }
+        r = q;
+        q = after;
     }
 }
 

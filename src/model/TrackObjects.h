@@ -82,9 +82,19 @@ void FreeEdgeGroups(EdgeGroupList* groups);
 
 // Crossfades and transition objects.
 void UpdateCrossfadeFlags(ProjektInfo* project, bool forceChanged);
+// The same for one track: a track's crossfades and transitions never depend
+// on another track's objects.
+void UpdateCrossfadeFlagsOnTrack(SampleInfo* track, bool forceChanged);
 void SetCrossfadePair(PlayListEntry* earlier, PlayListEntry* later, PlayListEntry* transition, bool forceChanged);
 void ClearCrossfadePair(PlayListEntry* earlier, PlayListEntry* later, PlayListEntry* transition);
 void ReorderTransitionObjects(ProjektInfo* project);
+void ReorderTransitionObjectsOnTrack(SampleInfo* track);
+// A track without transitions and objects that lie like them: the reorder
+// leaves it alone and each crossfade pair stands on its own.
+bool TrackHasOnlyPlainObjects(SampleInfo* track);
+// On such a track, the crossfade pairs a move of the object changed: the
+// neighbours it left, now beside each other, and its new ones.
+void UpdateCrossfadesOfMovedObject(PlayListEntry* object, PlayListEntry* oldPrev, PlayListEntry* oldNext);
 
 // The current object (at most one per project carries PLE3_CURRENT).
 PlayListEntry* SetCurrentObject(ProjektInfo* project, PlayListEntry* object, bool markChanged);

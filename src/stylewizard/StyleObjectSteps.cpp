@@ -81,9 +81,7 @@ std::vector<PlayListEntry*> Companions(ProjektInfo* project, SampleInfo* track, 
 
 void MoveWithCompanions(ProjektInfo* project, const std::vector<PlayListEntry*>& objects, int32_t dt)
 {
-    if (dt != 0)
-        for (PlayListEntry* o : objects)
-            (void)MoveObject(project, dt, 0, o, kMoveFlags);
+    MoveObjectsInTurn(project, objects, dt, kMoveFlags);
 }
 
 // Every object starting at or after `from` on the tracks of the movie (the

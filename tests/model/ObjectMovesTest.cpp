@@ -8,9 +8,12 @@
 #include "model/Groups.h"
 #include "model/ObjectMoves.h"
 #include "model/Queries.h"
+#include "model/TimeFormats.h"
+#include "listeners/ViewServices.h"
 #include "core/SettingsServices.h"
 
 #include <cstring>
+#include <sstream>
 #include <vector>
 
 namespace {
@@ -420,6 +423,94 @@ TEST_F(ObjectMovesTest, FittingToTheSourceEndUsesTheMaterialLeft)
     a->ple_SI->si_Size = 2 * 9000;
     FitObjectToSourceEnd(a, b.vip);
     EXPECT_EQ(a->ple_EndZeit, 5500) << "no shortening to a source that ends earlier";
+}
+
+// Moving a list in turn leaves the arrangement exactly as the single moves
+// do: spans, source ranges, crossfade and selection bits, list order,
+// with moves snapped to the frames, held at zero, overlapping their
+// neighbours, on a locked track and in a time-code project.
+TEST_F(ObjectMovesTest, MovingInTurnEndsLikeTheSingleMoves)
+{
+    struct Case {
+        const char* name;
+        bool timeCode;
+        bool lockSecond;
+        std::vector<std::pair<std::vector<size_t>, int32_t>> batches; // objects by index, offset
+    };
+    const Case cases[] = {
+        {"back to front and back", false, false, {{{5, 4, 3}, 1517}, {{3, 4, 5}, -1517}}},
+        {"over the neighbours and onto zero", false, false, {{{1, 2}, -1203}, {{0, 4}, 977}, {{2, 1, 0}, -5000}}},
+        {"a time-code project", true, false, {{{5, 4, 3, 2}, 1333}, {{0, 1, 6}, 2011}, {{2, 3}, -777}}},
+        {"a locked track stays", true, true, {{{6, 7, 0}, 1401}, {{7, 1}, -3001}}},
+        {"out of a crossfade and into one", false, false, {{{0, 9}, 5000}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ViewServices& views = GetViewServices();
+        views.SnapPositionToTargets = [](ProjektInfo*, int32_t position, double, uint32_t) {
+            return (position + 20) / 40 * 40;
+        };
+        SetMouseModeWord(MouseModeForCommand(MOUSE_MODE_INTELLI));
+        std::vector<std::string> dumps;
+        for (bool inTurn : {false, true}) {
+            ArrangementBuilder b(3);
+            b.vip->pi_Size = 100000;
+            if (c.timeCode)
+                b.vip->pi_TimeUnit = TIMEUNIT_SMPTE;
+            std::vector<PlayListEntry*> objects;
+            int32_t start = 1000;
+            for (int32_t length : {1013, 2207, 1499, 3001, 977, 1760}) {
+                objects.push_back(b.Add(0, start, start + length, MF_VIDEO));
+                objects.back()->ple_StartSample = 117;
+                objects.back()->ple_EndSample = 117 + length;
+                start += length - 100; // crossfades of 100
+            }
+            objects.push_back(b.Add(1, 1200, 3300, AUDIO));
+            objects.push_back(b.Add(1, 3300, 4100, AUDIO));
+            for (int32_t at : {1000, 1900, 2800}) // crossfading sounds
+                objects.push_back(b.Add(2, at, at + 1000, AUDIO));
+            PlayListEntry* transition = b.Add(0, 2113, 2213, MF_VIDEO);
+            transition->ple_Flags2 |= PLE2_PARKED;
+            for (PlayListEntry* o : objects)
+                o->ple_Flags &= ~PLE_REDRAW; // as drawn
+            objects[2]->ple_Flags |= PLE_SELECTED;
+            objects[7]->ple_Flags |= PLE_SELECTED;
+            if (c.lockSecond)
+                b.Track(1)->si_Flags |= SI_LOCKED;
+            for (const auto& [which, dt] : c.batches) {
+                std::vector<PlayListEntry*> list;
+                for (size_t i : which)
+                    list.push_back(objects[i]);
+                if (inTurn) {
+                    MoveObjectsInTurn(b.vip, list, dt, MOA_NO_GROUP | MOA_OBJECT_MODE);
+                } else {
+                    for (PlayListEntry* o : list)
+                        (void)MoveObject(b.vip, dt, 0, o, MOA_NO_GROUP | MOA_OBJECT_MODE);
+                }
+            }
+            EXPECT_EQ(GetMouseModeWord(), MouseModeForCommand(MOUSE_MODE_INTELLI));
+            // Redraw marks are the views': the moved objects' tracks are
+            // marked whole, where the single moves' refreshes also mark
+            // again the objects moved before them.
+            for (int32_t t = 0; t < 3; ++t)
+                for (PlayListEntry* o : ObjectsOf(b.Track(t)))
+                    o->ple_Flags &= ~PLE_REDRAW;
+            std::string flags;
+            for (PlayListEntry* o : objects)
+                flags += std::to_string(o->ple_Flags) + ' ' + std::to_string(o->ple_Flags3) + ' ' +
+                         std::to_string(o->ple_Flags4) + ' ' + std::to_string(o->ple_StartOffset) + ' ' +
+                         std::to_string(o->ple_EndOffset) + '\n';
+            // Object numbers count on across arrangements.
+            std::istringstream lines(CanonicalDump(b.vip));
+            std::string dump;
+            for (std::string line; std::getline(lines, line);)
+                if (line.find("ple_ID") == std::string::npos && line.find("ple_ObjectNumber") == std::string::npos)
+                    dump += line + '\n';
+            dumps.push_back(dump + flags);
+        }
+        EXPECT_TRUE(SameDump(dumps[1], dumps[0]));
+        views.SnapPositionToTargets = nullptr;
+    }
 }
 
 TEST(MouseModeWords, MapCommandsToWordsAndBack)

@@ -4,7 +4,9 @@
 #include "StyleTestFixture.h"
 #include "tests/support/ArrangementBuilder.h"
 
+#include "listeners/ViewServices.h"
 #include "model/Markers.h"
+#include "model/TimeFormats.h"
 #include "model/TrackObjects.h"
 #include "model/Undo.h"
 #include "stylewizard/StyleMusic.h"
@@ -629,6 +631,77 @@ TEST_F(StyleObjectStepsTest, WhileBeatsAreFittedAnObjectEndsOnTheNearestBeat)
     EXPECT_TRUE(o->ple_StyleFlags & STYLE_MARK_FITTED);
     ExpectButtedWithAudio(true);
     arrangement.reset();
+}
+
+} // namespace
+
+namespace {
+
+// Every object of the arrangement: track, name, span and source range.
+std::string ArrangementDump(ProjektInfo* project)
+{
+    std::string all;
+    int32_t index = 0;
+    for (SampleInfo* t : ListWalk<SampleInfo>(&project->pi_SampleInfoList)) {
+        for (PlayListEntry* o : ObjectsOf(t))
+            all += std::to_string(index) + o->ple_Name + ':' + std::to_string(o->ple_StartZeit) + '-' +
+                   std::to_string(o->ple_EndZeit) + '/' + std::to_string(o->ple_StartSample) + '-' +
+                   std::to_string(o->ple_EndSample) + ' ';
+        ++index;
+    }
+    return all;
+}
+
+// A shuffle's moves snap to the video frames one by one, so lengths off the
+// frame grid land where the single moves put them: these spans are the ones
+// the moves made one at a time, for fixed draws.
+TEST_F(StyleObjectStepsTest, ShufflingSnapsEachMoveToTheFramesAsSingleMovesDo)
+{
+    struct Case {
+        uint32_t seed;
+        bool timeCode;
+        const char* spans;
+    };
+    const Case cases[] = {
+        {3, false,
+         "0e:1000-1977/120-1097 0c:1960-3459/120-1619 0b:3440-5647/120-2327 0g:5640-7973/120-2453 "
+         "0d:7960-10961/120-3121 0f:10960-12720/120-1880 0a:12720-13733/120-1133 1e:1000-1977/0-977 "
+         "1c:1960-3459/0-1499 1b:3440-5647/0-2207 1g:5640-7973/0-2333 1d:7960-10961/0-3001 "
+         "1f:10960-12720/0-1760 1a:12720-13733/0-1013 "},
+        {5, false,
+         "0a:1000-2013/120-1133 0c:2000-3499/120-1619 0g:3480-5813/120-2453 0b:5800-8007/120-2327 "
+         "0e:8000-8977/120-1097 0f:8960-10720/120-1880 0d:10720-13721/120-3121 1a:1000-2013/0-1013 "
+         "1c:2000-3499/0-1499 1g:3480-5813/0-2333 1b:5800-8007/0-2207 1e:8000-8977/0-977 "
+         "1f:8960-10720/0-1760 1d:10720-13721/0-3001 "},
+        {7, true,
+         "0d:1000-4001/120-3121 0b:4000-6207/120-2327 0f:6200-7960/120-1880 0e:7960-8937/120-1097 "
+         "0a:8920-9933/120-1133 0g:9920-12253/120-2453 0c:12240-13739/120-1619 1d:1000-4001/0-3001 "
+         "1b:4000-6207/0-2207 1f:6200-7960/0-1760 1e:7960-8937/0-977 1a:8920-9933/0-1013 "
+         "1g:9920-12253/0-2333 1c:12240-13739/0-1499 "},
+        {9, true,
+         "0f:1000-2760/120-1880 0g:2760-5093/120-2453 0d:5080-8081/120-3121 0a:8080-9093/120-1133 "
+         "0e:9080-10057/120-1097 0b:10040-12247/120-2327 0c:12240-13739/120-1619 1f:1000-2760/0-1760 "
+         "1g:2760-5093/0-2333 1d:5080-8081/0-3001 1a:8080-9093/0-1013 1e:9080-10057/0-977 "
+         "1b:10040-12247/0-2207 1c:12240-13739/0-1499 "},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        Entry(STYLE_SHUFFLING);
+        GetViewServices().SnapPositionToTargets = [](ProjektInfo*, int32_t position, double, uint32_t) {
+            return (position + 20) / 40 * 40; // 25 frames a second
+        };
+        std::vector<PlayListEntry*> objects = Movie({1013, 2207, 1499, 3001, 977, 1760, 2333}, MF_VIDEO);
+        for (PlayListEntry* o : objects)
+            o->ple_StartSample = 117, o->ple_EndSample = 117 + o->ple_EndZeit - o->ple_StartZeit;
+        if (c.timeCode)
+            run.vsw_Project->pi_TimeUnit = TIMEUNIT_SMPTE;
+        SeedStyleRandom(c.seed);
+        ShuffleObjects(run, style);
+        EXPECT_EQ(ArrangementDump(run.vsw_Project), c.spans) << c.seed << ' ' << c.timeCode;
+        GetViewServices().SnapPositionToTargets = nullptr;
+        TearDown();
+    }
+    SetUp();
 }
 
 } // namespace
