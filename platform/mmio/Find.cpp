@@ -13,12 +13,13 @@
 
 namespace {
 
-// An open listing: the folder, its stream and how many of "." and ".." are
-// still to come.
+// An open listing: the folder, its stream, how many of "." and ".." are
+// still to come and whether its records hold names and types only.
 struct FindListing {
     std::string folder;
     DIR* stream = nullptr;
     int dotsLeft = 2;
+    bool namesOnly = false;
 };
 
 FILETIME ToFileTime(const timespec& time)
@@ -27,17 +28,23 @@ FILETIME ToFileTime(const timespec& time)
     return FILETIME{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
 }
 
-void FillFromFacts(const struct stat& facts, const char* name, WIN32_FIND_DATA* data)
+// A record holding the name and the attributes: directory, hidden for a dot
+// name, read-only; NORMAL when none applies.
+void FillNameAndAttributes(const char* name, bool directory, bool readOnly, WIN32_FIND_DATA* data)
 {
     *data = WIN32_FIND_DATA{};
-    DWORD attributes = 0;
-    if (S_ISDIR(facts.st_mode))
-        attributes |= FILE_ATTRIBUTE_DIRECTORY;
+    DWORD attributes = directory ? FILE_ATTRIBUTE_DIRECTORY : 0;
     if (name[0] == '.' && strcmp(name, ".") != 0 && strcmp(name, "..") != 0)
         attributes |= FILE_ATTRIBUTE_HIDDEN;
-    if (!(facts.st_mode & S_IWUSR))
+    if (readOnly)
         attributes |= FILE_ATTRIBUTE_READONLY;
     data->dwFileAttributes = attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
+    strncpy(data->cFileName, name, MAX_PATH - 1);
+}
+
+void FillFromFacts(const struct stat& facts, const char* name, WIN32_FIND_DATA* data)
+{
+    FillNameAndAttributes(name, S_ISDIR(facts.st_mode), !(facts.st_mode & S_IWUSR), data);
     data->ftCreationTime = ToFileTime(facts.st_ctim);
     data->ftLastAccessTime = ToFileTime(facts.st_atim);
     data->ftLastWriteTime = ToFileTime(facts.st_mtim);
@@ -46,10 +53,25 @@ void FillFromFacts(const struct stat& facts, const char* name, WIN32_FIND_DATA* 
         data->nFileSizeHigh = static_cast<DWORD>(size >> 32);
         data->nFileSizeLow = static_cast<DWORD>(size);
     }
-    strncpy(data->cFileName, name, MAX_PATH - 1);
 }
 
 bool IsWildcard(const std::string& name) { return name == "*" || name == "*.*"; }
+
+// A names record: the directory bit from the entry's type where the folder
+// tells it; a link, or an entry of a file system that keeps no types, is
+// looked up in the open folder (a dangling link as itself).
+bool FillNameOnly(int folder, const char* name, unsigned char type, WIN32_FIND_DATA* data)
+{
+    bool directory = type == DT_DIR;
+    if (type == DT_UNKNOWN || type == DT_LNK) {
+        struct stat facts {};
+        if (fstatat(folder, name, &facts, 0) != 0 && fstatat(folder, name, &facts, AT_SYMLINK_NOFOLLOW) != 0)
+            return false;
+        directory = S_ISDIR(facts.st_mode);
+    }
+    FillNameAndAttributes(name, directory, false, data);
+    return true;
+}
 
 bool NextEntry(FindListing& listing, WIN32_FIND_DATA* data)
 {
@@ -62,11 +84,16 @@ bool NextEntry(FindListing& listing, WIN32_FIND_DATA* data)
         FillFromFacts(facts, name, data);
         return true;
     };
-    if (listing.dotsLeft > 0)
-        return fill(listing.dotsLeft-- == 2 ? "." : "..");
-    while (dirent* entry = readdir(listing.stream))
-        if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0 && fill(entry->d_name))
+    if (listing.dotsLeft > 0) {
+        const char* dots = listing.dotsLeft-- == 2 ? "." : "..";
+        return listing.namesOnly ? FillNameOnly(folder, dots, DT_DIR, data) : fill(dots);
+    }
+    while (dirent* entry = readdir(listing.stream)) {
+        if (strcmp(entry->d_name, ".") == 0 || strcmp(entry->d_name, "..") == 0)
+            continue;
+        if (listing.namesOnly ? FillNameOnly(folder, entry->d_name, entry->d_type, data) : fill(entry->d_name))
             return true;
+    }
     return false;
 }
 
@@ -81,7 +108,9 @@ bool FillFindData(const char* path, const char* name, WIN32_FIND_DATA* data)
     return true;
 }
 
-HANDLE FindFirstFile(const char* pattern, WIN32_FIND_DATA* data)
+namespace {
+
+HANDLE OpenListing(const char* pattern, WIN32_FIND_DATA* data, bool namesOnly)
 {
     if (!pattern || !*pattern)
         return INVALID_HANDLE_VALUE;
@@ -90,6 +119,7 @@ HANDLE FindFirstFile(const char* pattern, WIN32_FIND_DATA* data)
     const size_t slash = path.rfind('/');
     const std::string last = slash == std::string::npos ? path : path.substr(slash + 1);
     auto* listing = new FindListing;
+    listing->namesOnly = namesOnly;
     if (IsWildcard(last)) {
         listing->folder = path.substr(0, slash + 1);
         listing->stream = opendir(listing->folder.empty() ? "." : listing->folder.c_str());
@@ -111,6 +141,12 @@ HANDLE FindFirstFile(const char* pattern, WIN32_FIND_DATA* data)
     listing->dotsLeft = 0;
     return listing;
 }
+
+} // namespace
+
+HANDLE FindFirstFile(const char* pattern, WIN32_FIND_DATA* data) { return OpenListing(pattern, data, false); }
+
+HANDLE FindFirstFileNames(const char* pattern, WIN32_FIND_DATA* data) { return OpenListing(pattern, data, true); }
 
 BOOL FindNextFile(HANDLE find, WIN32_FIND_DATA* data)
 {

@@ -30,6 +30,14 @@ HANDLE FindFirstFile(const char* pattern, WIN32_FIND_DATA* data);
 BOOL FindNextFile(HANDLE find, WIN32_FIND_DATA* data);
 BOOL FindClose(HANDLE find);
 
+// The same listing with lighter records, for readers that want names and
+// the directory bit only: a folder entry's own type tells a folder from a
+// file, and only an entry whose type the folder does not tell (a link, a
+// file system that keeps no types) is looked up. Attributes are directory,
+// hidden or NORMAL; times, sizes and read-only stay empty. One thing named
+// by its own path gets the full record. FindNextFile and FindClose serve it.
+HANDLE FindFirstFileNames(const char* pattern, WIN32_FIND_DATA* data);
+
 // The record of one file-system thing, as a listing would give it; false
 // when it cannot be stat-ed. A name longer than the record holds is cut.
 bool FillFindData(const char* path, const char* name, WIN32_FIND_DATA* data);

@@ -129,7 +129,7 @@ std::string CGlobalCDTarniskInfo::FindCollectionRoot(const std::string& given, c
     auto listNames = [this](const std::string& at) {
         std::vector<std::string> names;
         WIN32_FIND_DATA data{};
-        HANDLE find = FindFirstEntry((at + "*.*").c_str(), &data);
+        HANDLE find = FindFirstName((at + "*.*").c_str(), &data);
         if (find == nullptr || find == INVALID_HANDLE_VALUE)
             return names;
         do
@@ -264,6 +264,11 @@ bool CGlobalCDTarniskInfo::IsCurrentRootValid()
 HANDLE CGlobalCDTarniskInfo::FindFirstEntry(const char* pattern, WIN32_FIND_DATA* data)
 {
     return FindFirstFile(pattern, data);
+}
+
+HANDLE CGlobalCDTarniskInfo::FindFirstName(const char* pattern, WIN32_FIND_DATA* data)
+{
+    return FindFirstFileNames(pattern, data);
 }
 
 bool CGlobalCDTarniskInfo::FindNextEntry(HANDLE find, WIN32_FIND_DATA* data) { return FindNextFile(find, data); }

@@ -37,6 +37,9 @@ public:
     static constexpr const char* kOwnCollectionLabel = "My tarnisk";
     static constexpr const char* kContentLabel = "Content";
 
+protected:
+    HANDLE FindFirstName(const char* pattern, WIN32_FIND_DATA* data) override;
+
 private:
     CollectionPlaces m_places;
     std::string m_opticalDrives; // a letter each, of the last scan

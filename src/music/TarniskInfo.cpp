@@ -170,7 +170,7 @@ std::vector<WIN32_FIND_DATA> CTarniskInfo::ListFolder(const std::string& pattern
 {
     std::vector<WIN32_FIND_DATA> found;
     WIN32_FIND_DATA data{};
-    HANDLE find = FindFirstEntry(pattern.c_str(), &data);
+    HANDLE find = FindFirstName(pattern.c_str(), &data);
     if (find == nullptr || find == INVALID_HANDLE_VALUE)
         return found;
     do {
@@ -223,7 +223,7 @@ bool CTarniskInfo::FolderHasLoopFiles(const std::string& folder)
 {
     const std::string pattern = folder + (folder.empty() || folder.back() != kSeparator ? "/" : "") + "*.*";
     WIN32_FIND_DATA data{};
-    HANDLE find = FindFirstEntry(pattern.c_str(), &data);
+    HANDLE find = FindFirstName(pattern.c_str(), &data);
     if (find == nullptr || find == INVALID_HANDLE_VALUE)
         return false;
     bool found = false;
@@ -448,7 +448,7 @@ int CTarniskInfo::LoadSubStyle(int style, int substyle)
                     sub->groups[static_cast<size_t>(variant)].push_back(name);
                 const size_t at = InsertSorted(sub->files, name);
                 sub->entries.insert(sub->entries.begin() + static_cast<std::ptrdiff_t>(at),
-                                    std::make_unique<WIN32_FIND_DATA>(entry));
+                                    std::make_unique<FileRecord>(FileRecord{entry}));
                 const int known = IndexOfText(sub->loops, base);
                 if (known >= 0) {
                     ++sub->loopFileCounts[static_cast<size_t>(known)];
@@ -471,7 +471,7 @@ int CTarniskInfo::LoadSubStyle(int style, int substyle)
                 return byType != 0 ? byType < 0 : LessText(sub->files[a], sub->files[b]);
             });
             std::vector<std::string> files;
-            std::vector<std::unique_ptr<WIN32_FIND_DATA>> entries;
+            std::vector<std::unique_ptr<FileRecord>> entries;
             for (size_t i : order) {
                 files.push_back(sub->files[i]);
                 entries.push_back(std::move(sub->entries[i]));
@@ -716,8 +716,21 @@ void CTarniskInfo::GetLoopFileInfo(int style, int substyle, const std::string& n
     if (name.empty() || !entry || !sub)
         return;
     const int at = IndexOfText(sub->files, name);
-    if (at >= 0)
-        *entry = sub->entries[static_cast<size_t>(at)].get();
+    if (at < 0)
+        return;
+    FileRecord& record = *sub->entries[static_cast<size_t>(at)];
+    const std::string* styleName = At(m_styleNames, style);
+    if (!record.complete && styleName) {
+        // The folder as read: no second look at the root here.
+        const std::string path = m_root + *styleName + kSeparator + sub->name + kSeparator + name;
+        WIN32_FIND_DATA full{};
+        HANDLE find = FindFirstEntry(path.c_str(), &full);
+        if (find != nullptr && find != INVALID_HANDLE_VALUE) {
+            CloseFind(find);
+            record = {full, true};
+        }
+    }
+    *entry = &record.data;
 }
 
 std::string CTarniskInfo::GetLoopFilePath(int style, int substyle, int loop, int which, WIN32_FIND_DATA** entry)

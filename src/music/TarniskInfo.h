@@ -1,7 +1,7 @@
 // One loop collection read from its root folder: up to 16 styles, up to 32
 // substyles each, and per substyle the loop files sorted into loops, variant
 // groups 0 … 9, intro and end files. Folders are read only through the
-// three find operations, which the derived class supplies together with the
+// find operations, which the derived class supplies together with the
 // collection list and the choice of root.
 #pragma once
 
@@ -79,6 +79,11 @@ public:
     static constexpr int kRandomVariant = -2147483647 - 1;
 
 protected:
+    // The listing the folder reading goes through: its records need hold
+    // the name and the directory bit only (a loop file's full record is
+    // looked up when it is asked for); FindNextEntry and CloseFind go on
+    // with it. The full listing unless the derived class has a lighter one.
+    virtual HANDLE FindFirstName(const char* pattern, WIN32_FIND_DATA* data) { return FindFirstEntry(pattern, data); }
     // Forgets everything read (on every change of root or collection).
     void Reset();
     bool HasLoopExtension(const std::string& name) const;
@@ -92,13 +97,18 @@ protected:
     std::vector<std::string> m_extensions;
 
 private:
+    // A loop file's directory entry, complete once it has been asked for.
+    struct FileRecord {
+        WIN32_FIND_DATA data;
+        bool complete = false;
+    };
     struct SubStyle {
         std::string name;
         bool harmonies = true;
         std::vector<std::string> loops; // distinct base names, sorted
         std::vector<int> loopFileCounts;
         std::vector<std::string> files; // without intro and end files
-        std::vector<std::unique_ptr<WIN32_FIND_DATA>> entries;
+        std::vector<std::unique_ptr<FileRecord>> entries;
         std::array<std::vector<std::string>, kVariantGroups> groups;
         std::vector<std::string> intros;
         std::vector<std::string> ends; // sorted

@@ -7,6 +7,7 @@
 #include "audio/PluginHost.h"
 #include "audio/SampleBase.h"
 #include "core/Logger.h"
+#include "core/Memory.h"
 #include "core/SpecialFolders.h"
 #include "core/File.h"
 #include "diagnostics/DeveloperWindows.h"
@@ -26,6 +27,7 @@
 #include "shell/SingleInstanceGuard.h"
 #include "shell/StartUpLinks.h"
 #include "shell/SystemHelpers.h"
+#include "video/FxHostRecord.h"
 #include "core/MainFrameServices.h"
 #include "listeners/MusicServices.h"
 #include "listeners/MixerServices.h"
@@ -100,6 +102,11 @@ int CTev4App::ExitInstance()
     if (GetDxPluginHost().IsInitialized())
         GetDxPluginHost().Shutdown();
     ExitAudioEngine();
+    TracePrintf("Before delete VFX globals:  Memory[MEMTYPE_VFX] = %ld\n",
+                long(g_AllocCategoryBytes[VFX_MEMORY_CATEGORY].load()));
+    DeleteVideoPluginGlobals();
+    TracePrintf("After  delete VFX globals:  Memory[MEMTYPE_VFX] = %ld\n",
+                long(g_AllocCategoryBytes[VFX_MEMORY_CATEGORY].load()));
     RemoveStartUpLinks();
     RemoveServiceTables();
     std::error_code error;

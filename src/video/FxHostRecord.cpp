@@ -25,7 +25,6 @@
 
 namespace {
 
-constexpr int CAT_PLUGIN = 22;
 constexpr int kPixelRecords = 3;
 // Settings offsets of a 3D module transition.
 constexpr int32_t kThreeDRect = 264, kThreeDAspect = 280, kThreeDFlags = 288, kThreeDSettingsSize = 296;
@@ -46,7 +45,7 @@ void* NewBlock(int32_t size)
 {
     if (size < 0)
         return nullptr;
-    auto* raw = static_cast<uint8_t*>(AllocMem(size + static_cast<LONG>(kHidden), CAT_PLUGIN));
+    auto* raw = static_cast<uint8_t*>(AllocMem(size + static_cast<LONG>(kHidden), VFX_MEMORY_CATEGORY));
     if (!raw)
         return nullptr;
     std::memset(raw, 0, size + kHidden);
@@ -64,7 +63,7 @@ void DisposeBlock(void* block)
     uint8_t* raw = static_cast<uint8_t*>(block) - kHidden;
     int32_t size;
     std::memcpy(&size, raw, sizeof size);
-    FreeMem(raw, size + static_cast<LONG>(kHidden), CAT_PLUGIN);
+    FreeMem(raw, size + static_cast<LONG>(kHidden), VFX_MEMORY_CATEGORY);
 }
 
 int32_t StoredSize(const void* block)
@@ -284,9 +283,11 @@ void FreeFxPluginHostRecord(FxHostRecord* record)
     delete record;
 }
 
-void FreeFxPluginSharedTables()
+void DeleteVideoPluginGlobals()
 {
     std::lock_guard lock(g_tablesLock);
+    DisposeBlock(g_handleCell);
+    g_handleCell = nullptr;
     for (FxPixelRecord*& p : g_pixels) {
         delete p;
         p = nullptr;

@@ -14,6 +14,9 @@
 
 #include <cstdint>
 
+// The memory category of everything the video plug-in host allocates.
+constexpr int VFX_MEMORY_CATEGORY = 22;
+
 class CObjectVfxPlugin;
 
 // Pixel record: bounds, size, row bytes, bit count and the pixels.
@@ -101,7 +104,10 @@ uint32_t* ThreeDModuleStateWord();
 FxHostRecord* CreateFxPluginHostRecord();
 FxHostRecord* CopyFxPluginHostRecord(const FxHostRecord* record);
 void FreeFxPluginHostRecord(FxHostRecord* record);
-void FreeFxPluginSharedTables();
+// The plug-in host's global buffers: the shared tables and pixel records,
+// and a block a plug-in left in the handle cell. Freed at exit; made again
+// on the next use.
+void DeleteVideoPluginGlobals();
 // The three shared pixel records (made once).
 FxPixelRecord* GetFxPixelRecord(int index);
 // A settings block of the size (its size in its first four bytes); null for below 4.

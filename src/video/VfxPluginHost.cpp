@@ -40,7 +40,6 @@
 namespace {
 
 const char* const kSource = "Video4";
-constexpr int CAT_PLUGIN = 22;
 constexpr uint32_t PLE_USED_BY_3D_SERIES = 0x20000;
 
 using DllGetClassObjectFn = HRESULT (*)(REFCLSID classId, REFIID iid, void** factory);
@@ -294,7 +293,7 @@ CVFXPluginPrivateData::~CVFXPluginPrivateData() { FreeBlock(); }
 void CVFXPluginPrivateData::FreeBlock()
 {
     if (m_block)
-        FreeMem(m_block, m_size, CAT_PLUGIN);
+        FreeMem(m_block, m_size, VFX_MEMORY_CATEGORY);
     m_block = nullptr;
     m_size = 0;
 }
@@ -309,7 +308,7 @@ HRESULT CVFXPluginPrivateData::Allocate(int32_t size, void** data)
     if (size < 1 || !data)
         return E_FAIL;
     FreeBlock();
-    m_block = AllocMem(size, CAT_PLUGIN);
+    m_block = AllocMem(size, VFX_MEMORY_CATEGORY);
     if (!m_block)
         return E_OUTOFMEMORY;
     std::memset(m_block, 0, size);
@@ -508,7 +507,7 @@ HRESULT CVFXPluginHost::AllocMemory(void** block, int32_t size)
     *block = nullptr;
     if (size < 0)
         return E_INVALIDARG;
-    auto* raw = static_cast<uint8_t*>(AllocMem(size + 16, CAT_PLUGIN));
+    auto* raw = static_cast<uint8_t*>(AllocMem(size + 16, VFX_MEMORY_CATEGORY));
     if (!raw)
         return E_OUTOFMEMORY;
     std::memcpy(raw, &size, sizeof size);
@@ -524,7 +523,7 @@ HRESULT CVFXPluginHost::FreeMemory(void** block)
         uint8_t* raw = static_cast<uint8_t*>(*block) - 16;
         int32_t size;
         std::memcpy(&size, raw, sizeof size);
-        FreeMem(raw, size + 16, CAT_PLUGIN);
+        FreeMem(raw, size + 16, VFX_MEMORY_CATEGORY);
         *block = nullptr;
     }
     // Plug-ins were written against this answer.

@@ -221,6 +221,15 @@ TEST(InternalStreams, CamcorderTransportStreamsAreFlagged)
         OpenStream open(&CreateDsAviReader, path, 0);
         ASSERT_NE(open.stream, nullptr);
         EXPECT_EQ((open.Info().vsi_SourceFlags & VSI_FLAG_TRANSPORT_STREAM) != 0, name == "clip.mts") << name;
+        // Times count from the first picture, whatever time stamp the file
+        // starts at (a transport stream's first one lies past a second).
+        LONGLONG start = -1, end = -1;
+        ASSERT_EQ(open.stream->GetStreamTime(1, ZQ_TIME_FORMAT_MILLISECONDS, &start), S_OK);
+        ASSERT_EQ(open.stream->GetStreamTime(2, ZQ_TIME_FORMAT_MILLISECONDS, &end), S_OK);
+        EXPECT_EQ(start, 0) << name;
+        EXPECT_NEAR(double(end), 2000.0, 40.0) << name;
+        EXPECT_EQ(open.FrameNumber(0), 0) << name;
+        EXPECT_EQ(open.FrameNumber(1999), 49) << name;
     }
 }
 

@@ -65,6 +65,31 @@ TEST_F(GlobalCollection, TheContentAndOwnFoldersGiveOneEntryEach)
     EXPECT_EQ(index.GetCurrentCollection(), 1);
 }
 
+TEST_F(GlobalCollection, LinkedStyleFoldersCountAndALoopFileHandsOutItsWholeRecord)
+{
+    File(own, "Mine/Drums/Beat1.wav");
+    File(own, "Readme.wav"); // a file beside the styles is no style
+    File(content, "Elsewhere/Bass/Bass1.wav");
+    std::filesystem::create_directory_symlink(content.Path() / "Elsewhere", own.Path() / "Linked");
+    std::filesystem::permissions(own.Path() / "Mine/Drums/Beat1.wav", std::filesystem::perms::owner_read);
+    CGlobalCDTarniskInfo index({"", Folder(own)});
+    ASSERT_EQ(index.GetStyleCount(), 2);
+    const int mine = index.GetStyleName(0) == "Mine" ? 0 : 1;
+    EXPECT_EQ(index.GetStyleName(1 - mine), "Linked");
+    EXPECT_EQ(index.GetSubStyleName(1 - mine, 0), "Bass");
+
+    WIN32_FIND_DATA* entry = nullptr;
+    EXPECT_EQ(index.GetVariantFileName(mine, 0, 0, 0, &entry), "Beat1.wav");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_STREQ(entry->cFileName, "Beat1.wav");
+    EXPECT_EQ(entry->nFileSizeLow, 4u);
+    EXPECT_EQ(entry->dwFileAttributes, static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+    EXPECT_NE(entry->ftLastWriteTime.dwHighDateTime, 0u);
+    WIN32_FIND_DATA* again = nullptr;
+    EXPECT_EQ(index.GetLoopFilePath(mine, 0, 0, 1, &again), Folder(own) + "Mine/Drums/Beat1.wav");
+    EXPECT_EQ(again, entry);
+}
+
 TEST_F(GlobalCollection, NothingToFindGivesAnEmptyListAndAGoneRootIsInvalid)
 {
     std::filesystem::create_directories(own.Path() / "empty");

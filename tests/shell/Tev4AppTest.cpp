@@ -42,6 +42,7 @@
 #include "platform/user/Timer.h"
 #include "platform/user/Window.h"
 #include "recording/RecordDialog.h"
+#include "video/FxHostRecord.h"
 #include "shell/AboutBundle.h"
 #include "shell/AutoPlayServer.h"
 #include "shell/CommonSkin.h"
@@ -478,6 +479,21 @@ TEST_F(AppTest, ExitEndsTheFrameCacheReader)
     app.m_pMainWnd->DestroyWindow();
     app.ExitInstance();
     EXPECT_EQ(GetVideoFrameCache(), nullptr);
+}
+
+TEST_F(AppTest, ExitFreesTheVideoPluginGlobals)
+{
+    CTev4App app;
+    ASSERT_TRUE(app.InitInstance());
+    FxHostRecord* record = CreateFxPluginHostRecord();
+    ASSERT_NE(record, nullptr);
+    const LONG before = g_AllocCategoryBytes[VFX_MEMORY_CATEGORY];
+    ASSERT_NE(record->standard->memory->newHandle(64), nullptr); // left to the exit
+    FreeFxPluginHostRecord(record);
+    EXPECT_GT(g_AllocCategoryBytes[VFX_MEMORY_CATEGORY], before);
+    app.m_pMainWnd->DestroyWindow();
+    app.ExitInstance();
+    EXPECT_EQ(g_AllocCategoryBytes[VFX_MEMORY_CATEGORY], before);
 }
 
 TEST(IdleGate, MainFrameIdleWorkRunsOnlyWhenTheProgramIsQuiet)

@@ -8,6 +8,7 @@
 #include "video/FxHostRecord.h"
 #include "video/VfxPluginHost.h"
 #include "core/MainFrameServices.h"
+#include "core/Memory.h"
 #include "audio/ShellServices.h"
 #include "listeners/AudioEngineServices.h"
 #include "listeners/VideoServices.h"
@@ -93,6 +94,28 @@ TEST(FxHostRecords, TablesAndSettingsCopies)
     EXPECT_EQ(bounds[2], 7);
     EXPECT_EQ(record->standard->pixels->getRowBytes(&dp), 4);
     EXPECT_EQ(record->standard->pixels->getPixels(&dp), target);
+    FreeFxPluginHostRecord(record);
+}
+
+TEST(FxHostRecords, TheGlobalsGoWithTheBlockAPlugInLeftInTheHandleCell)
+{
+    FxHostRecord* record = CreateFxPluginHostRecord();
+    ASSERT_NE(record, nullptr);
+    const LONG before = g_AllocCategoryBytes[VFX_MEMORY_CATEGORY];
+    void** handle = record->standard->memory->newHandle(100);
+    ASSERT_NE(handle, nullptr);
+    EXPECT_GT(g_AllocCategoryBytes[VFX_MEMORY_CATEGORY], before + 99);
+    FreeFxPluginHostRecord(record);
+    DeleteVideoPluginGlobals();
+    EXPECT_EQ(g_AllocCategoryBytes[VFX_MEMORY_CATEGORY], before);
+    DeleteVideoPluginGlobals(); // nothing left to free twice
+
+    // The next record has its tables again.
+    record = CreateFxPluginHostRecord();
+    ASSERT_NE(record, nullptr);
+    ASSERT_NE(record->standard, nullptr);
+    EXPECT_EQ(record->standard->version, 1);
+    EXPECT_NE(GetFxPixelRecord(0), nullptr);
     FreeFxPluginHostRecord(record);
 }
 
