@@ -71,9 +71,9 @@ void CTevMDIChildWnd::OnGetMinMaxInfo(MINMAXINFO* info)
 
 BOOL CTevMDIChildWnd::PreCreateWindow(CREATESTRUCT& cs)
 {
-    // The view covers the client. A frame whose size stays when it is
-    // maximised or restored is painted after its view, and its background
-    // must not cover it.
+    // The view keeps its own windows out of its painting: a frame painting
+    // over its whole client (maximised or restored at the same size) would
+    // leave them covered until they next change.
     cs.style |= WS_CLIPCHILDREN;
     return CMDIChildWnd::PreCreateWindow(cs);
 }
