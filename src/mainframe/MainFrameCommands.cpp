@@ -22,7 +22,6 @@
 #include "model/ExplorerServices.h"
 #include "model/records/ModelRecords.h"
 #include "platform/user/CompiledResources.h"
-#include "platform/user/Mdi.h"
 #include "platform/user/Window.h"
 #include "shell/ExternalProgramLinks.h"
 #include "shell/KeyboardShortcuts.h"
@@ -205,20 +204,8 @@ void CMainFrameCommands::ShowMenuAtButton(UINT button)
 
 void CMainFrameCommands::ShowWindowMenu(HMENU windows, const RECT& at)
 {
-    // Without a menu bar a maximised movie window has no caption buttons:
-    // the menu offers its restoring while it is maximised.
-    auto* active = reinterpret_cast<HWND>(::SendMessage(m_frame.m_hWndMDIClient, WM_MDIGETACTIVE, 0, 0));
-    const bool zoomed = active && ::IsZoomed(active);
-    if (zoomed) {
-        ::InsertMenu(windows, 0, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
-        ::InsertMenu(windows, 0, MF_BYPOSITION | MF_STRING, SC_RESTORE, StringTableText(SC_RESTORE).c_str());
-    }
     const PopupPlace place = PlacePopupMenu(at, VirtualScreenRect(), false);
     ::TrackPopupMenu(windows, place.flags, place.x, place.y, 0, m_frame.m_hWnd, nullptr);
-    if (zoomed) {
-        ::DeleteMenu(windows, SC_RESTORE, MF_BYCOMMAND);
-        ::DeleteMenu(windows, 0, MF_BYPOSITION);
-    }
 }
 
 void CMainFrameCommands::ShowPopupMenu(UINT menuId, const RECT& at, bool rightAligned)

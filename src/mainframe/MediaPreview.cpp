@@ -38,6 +38,7 @@ constexpr uint32_t kPreviewTitleObject = 0x80000000u;
 
 // Program-wide preview state; only PlayWave changes it.
 struct PreviewState {
+    bool busy = false; // while PlayWave runs
     std::string lastFile;
     DWORD startTime = 0; // 0: no timed preview
     DWORD endTime = 0;
@@ -75,6 +76,10 @@ HMMIO OpenWaveData(const char* path)
     return file;
 }
 
+// The engine plays a project through its units: a movie, or a project
+// file's preview.
+bool PlaysAProject() { return IsPlaying(nullptr, 0) && PlayUnits[0].pu_SourceKind == PU_SOURCE_PROJECT; }
+
 bool PreviewWaveFile(const char* path)
 {
     MediaFileInfo ifi{};
@@ -83,6 +88,9 @@ bool PreviewWaveFile(const char* path)
         return false;
     }
     if (ifi.ifi_Bits > 16)
+        return false;
+    // The units play the movie: a wave file has none to play on.
+    if (PlaysAProject())
         return false;
     HMMIO file = OpenWaveData(path);
     if (!file)
@@ -282,17 +290,22 @@ bool RunPreview(const char* path)
     monitor.ResetVideoMonitor();
     const bool wasPlaying = IsPlaying(nullptr, 0);
     const bool timedRunning = IsPreviewRunningFor(path);
-    if (wasPlaying) {
+    // A movie that plays goes on playing; anything else stops.
+    if (!PlaysAProject() || GetPlayingProject() == state.previewProject) {
         GetMusicServices().MidiStop();
-        StopPlaybackNow();
+        if (wasPlaying)
+            StopPlaybackNow();
+        // The monitor shows the movie being edited again.
+        if (ProjektInfo* current = GetMainFrameServices().GetCurrentProject())
+            (void)DrawVideoAtPlayCursor(current);
+        state.startTime = 0;
+        state.timedProject = nullptr;
     }
-    // The monitor shows the movie being edited again.
-    if (ProjektInfo* current = GetMainFrameServices().GetCurrentProject())
-        (void)DrawVideoAtPlayCursor(current);
-    state.startTime = 0;
-    state.timedProject = nullptr;
     if (SamePath(state.lastFile, path) && (wasPlaying || timedRunning)) {
         state.lastFile.clear();
+        // The file's own preview stops, also beside a playing movie.
+        state.startTime = 0;
+        state.timedProject = nullptr;
         return true;
     }
     monitor.ClearVideoMonitorProject();
@@ -356,11 +369,19 @@ void StopPlainFilePreviewOutput()
     CloseVideoStreamPlayer();
 }
 
+bool IsPlayWaveBusy() { return Preview().busy; }
+
 bool PlayWave(const char* path)
 {
     if (!path || !*path)
         return false;
     // The path may be the caller's copy of the last previewed file.
     const std::string copy = path;
-    return RunPreview(copy.c_str());
+    PreviewState& state = Preview();
+    const bool outer = !state.busy;
+    state.busy = true;
+    const bool result = RunPreview(copy.c_str());
+    if (outer)
+        state.busy = false;
+    return result;
 }

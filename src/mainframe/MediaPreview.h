@@ -3,7 +3,8 @@
 // sound through the stream player, Ogg files through the Ogg preview,
 // pictures and videos in the video monitor (a video for its length, moved
 // on by the monitor's preview step), files for the smart preview through
-// it. A second call for the file still previewed stops it.
+// it. A second call for the file still previewed stops it. A movie that
+// plays goes on playing beside a preview, and no wave file starts then.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,8 @@ struct MonitorPicturePreview;
 
 // True when a preview was started or stopped, false on failure.
 bool PlayWave(const char* path);
+// True while PlayWave runs.
+bool IsPlayWaveBusy();
 // Whether the timed preview of the path has not reached its end yet.
 bool IsPreviewRunningFor(const char* path);
 // A timed preview (a compressed, streamed or video file's) has started and

@@ -59,6 +59,23 @@ void CTevMDIChildWnd::OnGetMinMaxInfo(MINMAXINFO* info)
 {
     Default();
     info->ptMinTrackSize = {kMinimumWidth, kMinimumHeight};
+    // A frame that draws its own caption buttons keeps its caption in the
+    // client when maximised: the program's window has no menu bar to carry
+    // the buttons in its place.
+    RECT client{};
+    if (m_look && ::GetClientRect(::GetParent(m_hWnd), &client)) {
+        info->ptMaxPosition = {0, 0};
+        info->ptMaxSize = {client.right, client.bottom};
+    }
+}
+
+BOOL CTevMDIChildWnd::PreCreateWindow(CREATESTRUCT& cs)
+{
+    // The view keeps its own windows out of its painting: a frame painting
+    // over its whole client (maximised or restored at the same size) would
+    // leave them covered until they next change.
+    cs.style |= WS_CLIPCHILDREN;
+    return CMDIChildWnd::PreCreateWindow(cs);
 }
 
 namespace {
@@ -297,8 +314,14 @@ LRESULT CTevMDIChildWnd::OnGetText(WPARAM size, LPARAM buffer)
 {
     if (CDocument* document = GetActiveDocument()) {
         const CString title = document->GetTitle();
-        // Set without WM_SETTEXT: that would repaint the frame on every read.
-        ::DefWindowProc(m_hWnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(static_cast<const char*>(title)));
+        // Storing the text paints the caption plainly over the buttons, so
+        // only a changed title is stored, and the buttons are drawn again.
+        char current[MAX_PATH] = {};
+        ::DefWindowProc(m_hWnd, WM_GETTEXT, sizeof current, reinterpret_cast<LPARAM>(current));
+        if (title.Compare(current) != 0) {
+            ::DefWindowProc(m_hWnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(static_cast<const char*>(title)));
+            DrawCaptionButtons();
+        }
     }
     return ::DefWindowProc(m_hWnd, WM_GETTEXT, size, buffer);
 }

@@ -46,6 +46,7 @@ public:
     bool IsCaptionButtonLit(CaptionButton button) const;
 
 protected:
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     int OnCreate(LPCREATESTRUCT cs);
     void OnNcPaint();
     // WM_NCACTIVATE and WM_SETTEXT: their default paints the frame.

@@ -344,7 +344,7 @@ bool IsCaption(uint32_t c) { return c == Rgb(153, 180, 209) || c == Rgb(191, 205
 
 // The window commands as a user gives them on an X display: the message
 // about a disc project of the command line ends with Escape; the first movie
-// window maximised comes back through the top bar's Finestra menu;
+// window maximised and restored by its caption button keeps its caption;
 // minimised by a quick click on its button it shows as a caption along
 // the bottom, is listed in the top bar's Finestra menu and comes back by
 // cascading; a second start shows its question and ends on "No". The main
@@ -374,14 +374,20 @@ TEST_F(ProgramStart, AMinimisedMovieComesBackAndASecondStartAsksOnADisplay)
     EXPECT_TRUE(WaitForScreen(
         shot, [](const Screenshot& s) { return s.At(1230, 200) == kEmptyClient && s.At(100, 60) == kEmptyClient; }));
 
-    // Maximised it loses its caption; the Finestra menu restores it.
+    // Maximised it keeps its caption and view, the restore picture in its
+    // maximise button's place (light where the maximise square's corner is
+    // dark); the button restores it.
+    const auto maximiseCorner = [](const Screenshot& s) { return (s.At(1231, 482) & 0xFF) < 0x60; };
+    EXPECT_TRUE(WaitForScreen(shot, maximiseCorner)) << "the maximise picture";
     ASSERT_TRUE(Click(1235, 487)); // its maximise button
-    EXPECT_TRUE(WaitForScreen(shot, [](const Screenshot& s) {
-        return !IsCaption(s.At(300, 487)) && IsMovieView(s.At(300, 600));
+    EXPECT_TRUE(WaitForScreen(shot, [&](const Screenshot& s) {
+        return IsCaption(s.At(300, 487)) && IsMovieView(s.At(300, 600)) && !maximiseCorner(s);
     })) << "maximised";
-    ASSERT_TRUE(Click(232, 40) && (std::this_thread::sleep_for(500ms), Click(260, 63))); // Ripristina dimensioni
-    EXPECT_TRUE(WaitForScreen(shot, [](const Screenshot& s) { return IsCaption(s.At(300, 487)); }))
-        << "restored in its place";
+    std::this_thread::sleep_for(600ms); // no double click
+    ASSERT_TRUE(Click(1235, 487));      // its restore button
+    EXPECT_TRUE(WaitForScreen(shot, [&](const Screenshot& s) {
+        return IsCaption(s.At(300, 487)) && IsMovieView(s.At(300, 600)) && maximiseCorner(s);
+    })) << "restored in its place";
 
     ASSERT_TRUE(Click(1217, 487)); // its minimise button
     EXPECT_TRUE(WaitForScreen(shot, [](const Screenshot& s) {

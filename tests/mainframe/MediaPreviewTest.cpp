@@ -51,6 +51,21 @@ protected:
         return path;
     }
 
+    // A second of sound placed on the movie's first track.
+    void PlaceSound(ArrangementBuilder& movie)
+    {
+        const std::string wav = Tone("song.wav", 44100, 2, 1.0);
+        ProjektInfo* song = LoadProjectDefault(wav.c_str(), nullptr, 0, 0);
+        ASSERT_NE(song, nullptr);
+        PlayListEntry* object = CreatePlayListEntry(__FILE__, __LINE__);
+        object->ple_PI = song;
+        object->ple_SI = FirstEntry<SampleInfo>(&song->pi_SampleInfoList);
+        LockSample(object->ple_SI);
+        object->ple_EndZeit = object->ple_TempEndZeit = object->ple_EndSample = object->ple_OrigEndSample = 44100;
+        object->ple_Flags |= PLE_SELECTED;
+        InsertObjectSorted(object, movie.Track(0), true);
+    }
+
     // The device plays until the engine stops at the sound's end.
     void PlayOut()
     {
@@ -201,17 +216,8 @@ TEST_F(MediaPreviewTest, CompressedSoundReachesTheDevice)
 // call stops it.
 TEST_F(MediaPreviewTest, AProjectFileIsLoadedAndPlayed)
 {
-    const std::string wav = Tone("song.wav", 44100, 2, 1.0);
-    ProjektInfo* song = LoadProjectDefault(wav.c_str(), nullptr, 0, 0);
-    ASSERT_NE(song, nullptr);
     ArrangementBuilder movie(2);
-    PlayListEntry* object = CreatePlayListEntry(__FILE__, __LINE__);
-    object->ple_PI = song;
-    object->ple_SI = FirstEntry<SampleInfo>(&song->pi_SampleInfoList);
-    LockSample(object->ple_SI);
-    object->ple_EndZeit = object->ple_TempEndZeit = object->ple_EndSample = object->ple_OrigEndSample = 44100;
-    object->ple_Flags |= PLE_SELECTED;
-    InsertObjectSorted(object, movie.Track(0), true);
+    PlaceSound(movie);
     const std::filesystem::path takes = dir / "takes";
     std::filesystem::create_directories(takes);
     ASSERT_EQ(SaveSelectedObjectsAsTakes(movie.vip, takes.c_str(), false, false), 1);
@@ -244,8 +250,33 @@ TEST_F(MediaPreviewTest, AProjectFileIsLoadedAndPlayed)
     GetMainFrameServices().GetCurrentProject = nullptr;
 }
 
+// A movie that plays goes on playing: a wave file has no unit to play on
+// then, and a second call only forgets the file. Once the movie stops the
+// file plays.
+TEST_F(MediaPreviewTest, AMovieThatPlaysGoesOnAndNoWaveFileStarts)
+{
+    ArrangementBuilder movie(2);
+    PlaceSound(movie);
+    movie.vip->pi_Size = movie.vip->RangeInfo.ri_Right = 44100;
+    const std::string wave = Wave("tone.wav", 44100, 16);
+    ASSERT_NE(StartPlayback(movie.vip, 0, 0, 0), 0);
+    ASSERT_EQ(GetPlayingProject(), movie.vip);
+    for (bool toggled : {false, true}) {
+        SCOPED_TRACE(toggled);
+        EXPECT_EQ(PlayWave(wave.c_str()), toggled);
+        EXPECT_TRUE(IsPlaying(nullptr, 0));
+        EXPECT_EQ(GetPlayingProject(), movie.vip);
+        EXPECT_EQ(PlayUnits[0].pu_SourceKind, PU_SOURCE_PROJECT);
+    }
+    StopPlaybackNow();
+    ASSERT_TRUE(PlayWave(wave.c_str()));
+    EXPECT_EQ(PlayUnits[0].pu_SourceKind, PU_SOURCE_PREVIEW_FILES);
+    EXPECT_TRUE(PlayWave(wave.c_str())); // a second call stops it
+    EXPECT_FALSE(IsPlaying(nullptr, 0));
+}
+
 // A video effect file goes to the smart preview, which plays it; the preview
-// fails when the smart preview cannot take it.
+// fails when the smart preview cannot take it. The preview is busy meanwhile.
 TEST_F(MediaPreviewTest, AVideoEffectFileGoesToTheSmartPreview)
 {
     static std::vector<std::pair<std::string, bool>> runs;
@@ -254,6 +285,7 @@ TEST_F(MediaPreviewTest, AVideoEffectFileGoesToTheSmartPreview)
     GetVideoServices().IsVfxPluginFile = [](const char* path) { return std::string(path).ends_with(".vfx"); };
     GetMusicServices().RunSmartPreview = [](const char* path, bool play) {
         runs.emplace_back(path, play);
+        EXPECT_TRUE(IsPlayWaveBusy());
         return takes;
     };
     const std::string effect = dir / "media/wave.vfx";
@@ -264,6 +296,7 @@ TEST_F(MediaPreviewTest, AVideoEffectFileGoesToTheSmartPreview)
     takes = false;
     EXPECT_FALSE(PlayWave(effect.c_str()));
     EXPECT_EQ(runs, (std::vector<std::pair<std::string, bool>>{{effect, true}, {effect, true}}));
+    EXPECT_FALSE(IsPlayWaveBusy());
     GetVideoServices().IsVfxPluginFile = nullptr;
     GetMusicServices().RunSmartPreview = nullptr;
 }

@@ -4,6 +4,7 @@
 #include "mainframe/MediaPreview.h"
 
 #include "tests/monitor/MonitorWindow.h"
+#include "tests/support/ArrangementBuilder.h"
 #include "tests/support/LoaderFixture.h"
 
 #include "audio/PlayUnit.h"
@@ -12,7 +13,10 @@
 #include "core/MainFrameServices.h"
 #include "import/StreamPlayer.h"
 #include "listeners/MonitorServices.h"
+#include "model/PlayListEntry.h"
 #include "model/Projekt.h"
+#include "model/Sample.h"
+#include "model/TrackObjects.h"
 #include "platform/media/AudioOutput.h"
 #include "shell/SaveSampleBase.h"
 #include "transport/TransportCommands.h"
@@ -102,6 +106,39 @@ TEST_F(PlainFilePreview, AVideoShowsFromItsStartAndMovesOnUntilItsEnd)
     ASSERT_TRUE(PlayWave(clip.c_str()));
     EXPECT_FALSE(IsPreviewRunningFor(clip.c_str()));
     EXPECT_FALSE(services.IsVideoMonitorPreviewActive());
+}
+
+// Beside a movie that plays, a video is shown for its length, and a second
+// call ends its preview while the movie goes on.
+TEST_F(PlainFilePreview, BesideAPlayingMovieASecondCallEndsTheVideosPreview)
+{
+    CVirtualAudioDevice device;
+    UseVirtualAudioDevice(&device);
+    ArrangementBuilder movie(1);
+    const std::string wav = Tone("song.wav", 44100, 2, 1.0);
+    ProjektInfo* song = LoadProjectDefault(wav.c_str(), nullptr, 0, 0);
+    ASSERT_NE(song, nullptr);
+    PlayListEntry* object = CreatePlayListEntry(__FILE__, __LINE__);
+    object->ple_PI = song;
+    object->ple_SI = FirstEntry<SampleInfo>(&song->pi_SampleInfoList);
+    LockSample(object->ple_SI);
+    object->ple_EndZeit = object->ple_TempEndZeit = object->ple_EndSample = object->ple_OrigEndSample = 44100;
+    InsertObjectSorted(object, movie.Track(0), true);
+    movie.vip->pi_Size = movie.vip->RangeInfo.ri_Right = 44100;
+    const std::string clip = Make("red.mp4",
+                                  {"-f", "lavfi", "-i", "color=c=red:s=64x48:r=25:d=2", "-c:v", "mpeg4", "-q:v", "2"});
+    ASSERT_NE(StartPlayback(movie.vip, 0, 0, 0), 0);
+    ASSERT_TRUE(PlayWave(clip.c_str()));
+    EXPECT_TRUE(IsPreviewRunningFor(clip.c_str()));
+    EXPECT_EQ(GetPlayingProject(), movie.vip);
+    ASSERT_TRUE(PlayWave(clip.c_str()));
+    EXPECT_FALSE(IsPreviewRunningFor(clip.c_str()));
+    EXPECT_EQ(GetPlayingProject(), movie.vip) << "the movie goes on";
+    EXPECT_TRUE(IsPlaying(nullptr, 0));
+    StopPlaying();
+    CloseAllPlayUnits();
+    DispatchWaveOutDoneMessages(0);
+    UseVirtualAudioDevice(nullptr);
 }
 
 TEST_F(PlainFilePreview, APictureFillsTheMonitorsPicture)

@@ -164,7 +164,18 @@ TEST_F(ChildFrame, PressAndReleaseMaximisesMinimisesRestoresAndCloses)
 {
     Click(CaptionButton::Maximize);
     EXPECT_TRUE(::IsZoomed(frame->m_hWnd));
-    Press(CaptionButton::Maximize);
+    // Maximised, the frame fills the client with its caption on it, and the
+    // restore picture stands in the maximise button's place, there to be
+    // clicked.
+    RECT window{}, client{};
+    ::GetWindowRect(frame->m_hWnd, &window);
+    HWND mdiClient = ::GetParent(frame->m_hWnd);
+    ::GetClientRect(mdiClient, &client);
+    ::MapWindowPoints(mdiClient, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    EXPECT_TRUE(::EqualRect(&window, &client));
+    EXPECT_EQ(ColourAt(CaptionButton::Maximize), kNormal[kCaptionRestore]);
+    EXPECT_EQ(ColourAt(CaptionButton::Close), kNormal[kCaptionClose]);
+    Click(CaptionButton::Maximize);
     EXPECT_FALSE(::IsZoomed(frame->m_hWnd));
     MDIRestore();
 
@@ -223,6 +234,56 @@ TEST_F(ChildFrame, ADoubleClickOnTheCaptionMaximisesOrRestoresAndTheTextIsTheDoc
     char text[64] = "";
     frame->SendMessage(WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
     EXPECT_STREQ(text, "Vacanze 2026");
+}
+
+// A frame that already fills the client keeps its size when maximised and
+// restored: its caption buttons and its view are painted again all the same.
+// (A press: a click at the same spot as the one before would be a double-click.)
+TEST_F(ChildFrame, AFrameFillingTheClientShowsItsViewAndButtonsMaximisedAndRestored)
+{
+    HWND mdiClient = ::GetParent(frame->m_hWnd);
+    RECT client{};
+    ::GetClientRect(mdiClient, &client);
+    frame->SetWindowPos(nullptr, 0, 0, client.right, client.bottom, SWP_NOZORDER);
+    PumpPendingMessages();
+    CView* view = frame->GetActiveView();
+    ASSERT_NE(view, nullptr);
+    // A pane of the view in a colour of its own, as the arranger's windows
+    // are; the view keeps its background off them.
+    view->ModifyStyle(0, WS_CLIPCHILDREN);
+    constexpr COLORREF kPane = RGB(20, 200, 40);
+    HBRUSH paneBrush = ::CreateSolidBrush(kPane);
+    WNDCLASS paneClass{};
+    paneClass.lpfnWndProc = ::DefWindowProc;
+    paneClass.hbrBackground = paneBrush;
+    paneClass.lpszClassName = "ChildFrameTestPane";
+    ::RegisterClass(&paneClass);
+    RECT inView{};
+    view->GetClientRect(&inView);
+    HWND pane = ::CreateWindowEx(0, "ChildFrameTestPane", "", WS_CHILD | WS_VISIBLE, 0, 0, inView.right, inView.bottom,
+                                 view->m_hWnd, nullptr, nullptr, nullptr);
+    ASSERT_NE(pane, nullptr);
+    PumpPendingMessages();
+    view->GetWindowRect(&inView);
+    const POINT middle{(inView.left + inView.right) / 2, (inView.top + inView.bottom) / 2};
+    ASSERT_EQ(ComposeScreen().ColorAt(middle.x, middle.y), kPane);
+    for (bool maximise : {true, false}) {
+        SCOPED_TRACE(maximise);
+        Press(CaptionButton::Maximize);
+        ASSERT_EQ(::IsZoomed(frame->m_hWnd) != FALSE, maximise);
+        EXPECT_EQ(ColourAt(CaptionButton::Maximize), kNormal[maximise ? kCaptionRestore : kCaptionMaximize]);
+        EXPECT_EQ(ColourAt(CaptionButton::Close), kNormal[kCaptionClose]);
+        // The frame painted afresh on its own does not cover its view.
+        frame->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        EXPECT_EQ(ComposeScreen().ColorAt(middle.x, middle.y), kPane);
+        // Reading the title, as the program's caption does, keeps them.
+        char text[64] = "";
+        frame->SendMessage(WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
+        EXPECT_EQ(ColourAt(CaptionButton::Close), kNormal[kCaptionClose]);
+    }
+    ::DestroyWindow(pane);
+    ::UnregisterClass("ChildFrameTestPane", nullptr);
+    ::DeleteObject(paneBrush);
 }
 
 TEST_F(ChildFrame, IsNeverSmallerThan360By270)
