@@ -1462,6 +1462,12 @@ int32_t CAudioEffect::GetLatencySamples(bool recompute, bool raw)
     return raw ? latencySamples_ : std::max(0, latencySamples_);
 }
 
+int32_t CAudioEffect::UpdatePreviewOffset()
+{
+    previewOffset_ = UserGetPreviewOffsetInSamples();
+    return previewOffset_;
+}
+
 int32_t CAudioEffect::ResetLatency(bool force)
 {
     if (!force && (state_ & EFFECT_LOCAL_PLAYING) && !(state_ & EFFECT_RESET_LATENCY))
@@ -1611,8 +1617,11 @@ int CAudioEffect::ConnectToSourceEffect(CAudioEffect* source)
     owner->owned = true;
     owner->size = 0;
     int64_t start = 0;
-    if (HasProperty(AFX_PROP_NEED_GLOBAL_PLAY_POSITION) && source->GetPosition(3) >= 0)
-        start = source->GetPosition(3);
+    if (HasProperty(AFX_PROP_NEED_GLOBAL_PLAY_POSITION)) {
+        if (source->GetPosition(3) >= 0)
+            start = source->GetPosition(3);
+        UserSourceNotice(0, 0);
+    }
     const int r = SetAsynchronFillFunction(owner, start, &PullFromSourceEffect);
     if (r != 0) {
         owner->data = nullptr;

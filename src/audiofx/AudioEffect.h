@@ -502,6 +502,10 @@ public:
     int32_t DetermineLatency(bool force);
     int32_t GetLatencyBytes(bool withoutA, bool withoutB) const;
     int32_t GetLatencySamples(bool recompute, bool raw);
+    // The preview offset the effect last reported (negative becomes 0 unless raw).
+    int32_t GetPreviewOffset(bool raw) const { return raw ? previewOffset_ : std::max(0, previewOffset_); }
+    // Asks the effect for its preview offset now and keeps the answer.
+    int32_t UpdatePreviewOffset();
     int32_t ResetLatency(bool force);
     void SetLatencyPart(int part, int32_t bytes);
     void MarkPendingChange(uint32_t bits);
@@ -567,6 +571,8 @@ protected:
     virtual int UserLocalPlayStart() { return 0; }
     virtual int UserLocalPlayStop() { return 0; }
     virtual int32_t UserGetPreviewOffsetInSamples() { return 0; }
+    // Told when the effect is connected to a source whose play position it needs.
+    virtual int UserSourceNotice(int32_t, int32_t) { return 10; }
     // Processes `length` bytes of the calculation format in place (in each
     // channel when channelBuffers is given); 0 or an error.
     virtual int UserSynchronCalc(void* buffer, int32_t length, CAEMultiChannelBuffer* channelBuffers);

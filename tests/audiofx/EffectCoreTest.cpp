@@ -246,6 +246,27 @@ TEST(EffectProcessing, LocalStartRefusesFormatsThatDoNotMeet)
     EXPECT_EQ(sync.LocalPlayStart(0), -1);
 }
 
+// Only an effect that needs the play position is told of its source.
+TEST(EffectProcessing, SourceNoticeAndPreviewOffset)
+{
+    struct Listening : PlainEffect {
+        using PlainEffect::PlainEffect;
+        int notices = 0;
+        int UserSourceNotice(int32_t, int32_t) override { return ++notices; }
+    };
+    Listening plain, needing(AFX_PROPERTY_SUPPORT_ASYNCHRON | AFX_PROP_NEED_GLOBAL_PLAY_POSITION);
+    PlainEffect source;
+    ASSERT_EQ(plain.ConnectToSourceEffect(&source), 0);
+    ASSERT_EQ(needing.ConnectToSourceEffect(&source), 0);
+    EXPECT_EQ(plain.notices, 0);
+    EXPECT_EQ(needing.notices, 1);
+    EXPECT_EQ(needing.GetPosition(2), 0); // the source has no position yet
+    plain.latency = -5;
+    EXPECT_EQ(plain.UpdatePreviewOffset(), -5);
+    EXPECT_EQ(plain.GetPreviewOffset(false), 0);
+    EXPECT_EQ(plain.GetPreviewOffset(true), -5);
+}
+
 // A unity-gain run on 16-bit stereo with a latency in frames.
 void StartUnity(PlainEffect& e, int32_t latency, uint32_t mode)
 {
