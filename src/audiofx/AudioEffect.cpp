@@ -2178,8 +2178,8 @@ int CAudioEffect::DoEffect(void* buffer, int32_t length, int32_t processLength, 
         if (processLength <= 0)
             return -3;
         // A calculation written for one buffer must never be handed channels.
-        if (channelBuffers && CheckCalcTarget(buffer, processLength, channelBuffers) < 0)
-            return -1;
+        if (const int check = channelBuffers ? CheckCalcTarget(buffer, processLength, channelBuffers) : 0; check < 0)
+            return check;
         if (IsBypassed() || !IsActive(0))
             return processLength;
         const uint32_t saved = GetState();

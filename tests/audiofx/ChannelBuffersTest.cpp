@@ -276,6 +276,22 @@ TEST(ChannelBuffers, ProcessedReadsKeepTheStreamsApartAndTheBeatsFrames)
     EXPECT_EQ(markers[0].position, 160 - 100);
 }
 
+// In place, each channel over the length to process.
+TEST(ChannelBuffers, SynchronChannelsAreProcessedInPlace)
+{
+    GainEffect e;
+    std::vector<int16_t> a(100, 3), b(100, 4);
+    CAEMultiChannelBuffer two;
+    two.SetChannel(0, a.data(), 200);
+    two.SetChannel(1, b.data(), 200);
+    StartRun(e, PLAY_MODE_SYNCHRON, 6, 6);
+    EXPECT_EQ(e.DoEffect(nullptr, 0, 100, nullptr, &two), 100);
+    EXPECT_EQ(a[49], 6);
+    EXPECT_EQ(a[50], 3);
+    EXPECT_EQ(b[0], 8);
+    EXPECT_EQ(b[99], 4);
+}
+
 TEST(ChannelBuffers, TargetsAreCheckedBeforeAnyCalculation)
 {
     GainEffect multi, single(0);
