@@ -19,8 +19,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <memory>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -490,7 +490,8 @@ public:
     // holder with the bytes handed out. With channelBuffers `length` counts
     // per channel and the bytes are copied into the channels (an empty
     // buffer gets channels of its own); the data buffer then holds the
-    // channels frame by frame. Null when the data cannot be had.
+    // channels frame by frame and the result points at them there. Null
+    // when the data cannot be had.
     const uint8_t* ReadProcessedData(int32_t length, bool reset, CAEMultiChannelBuffer* channelBuffers = nullptr);
     // Gives the unused tail of a read (from `position`, `length` bytes) back.
     int SetDataBufferPosition(const uint8_t* position, int32_t length);
