@@ -2114,6 +2114,9 @@ int CAudioEffect::DoEffect(void* buffer, int32_t length, int32_t processLength, 
                     GetEffectName());
         return -1;
     }
+    // A calculation written for one buffer must never be handed channels.
+    if (channelBuffers && CheckCalcTarget(buffer, length, channelBuffers) == -1)
+        return -1;
     EffectLock lock(this, 8);
     if (GetState() != EFFECT_OPENED && GetState() != EFFECT_CALC_ASYNCH)
         return -2;
@@ -2177,7 +2180,6 @@ int CAudioEffect::DoEffect(void* buffer, int32_t length, int32_t processLength, 
         }
         if (processLength <= 0)
             return -3;
-        // A calculation written for one buffer must never be handed channels.
         if (const int check = channelBuffers ? CheckCalcTarget(buffer, processLength, channelBuffers) : 0; check < 0)
             return check;
         if (IsBypassed() || !IsActive(0))

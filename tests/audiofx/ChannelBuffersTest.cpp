@@ -322,6 +322,12 @@ TEST(ChannelBuffers, TargetsAreCheckedBeforeAnyCalculation)
     EXPECT_EQ(single.DoEffect(nullptr, 0, -1, nullptr, &two), -1);
     EXPECT_EQ(a[0], 3);
     EXPECT_EQ(single.DoAsynchronEffect(nullptr, 0, nullptr, &two), -1);
+    GainEffect delaying(0);
+    delaying.latency = 10;
+    StartRun(delaying, PLAY_MODE_SYNCHRON_LATENCY, 6, 6);
+    EXPECT_EQ(delaying.DoEffect(nullptr, 0, -1, nullptr, &two), -1);
+    EXPECT_EQ(a[0], 3); // no silence written
+    EXPECT_EQ(delaying.GetBufferedBytes(), 0);
     EXPECT_EQ(multi.DoEffect(nullptr, 0, -1, nullptr, &empty), -3);
     chain->Release();
 }
