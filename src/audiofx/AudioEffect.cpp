@@ -12,6 +12,7 @@
 #include "core/PathNames.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -1921,17 +1922,19 @@ int CAudioEffect::PostProcess(void* buffer, int32_t length, CAEMultiChannelBuffe
     const uint8_t* dry = dataBuffer2_->GetDataPointer(length * streams);
     if (!dry)
         return -4;
-    // Each wet stream with its dry one.
-    std::vector<std::pair<void*, const uint8_t*>> pairs;
+    // Each wet stream with its dry one (no allocation on the audio path).
+    std::array<std::pair<void*, const uint8_t*>, CAEMultiChannelBuffer::kChannels> pairs{};
+    int count = 0;
     if (channelBuffers)
         ForEachChannel(*channelBuffers, [&](int k, int, uint8_t* p) {
-            pairs.emplace_back(p, dry + static_cast<ptrdiff_t>(k) * length);
+            pairs[static_cast<size_t>(count++)] = {p, dry + static_cast<ptrdiff_t>(k) * length};
         });
     else
-        pairs.emplace_back(buffer, dry);
+        pairs[static_cast<size_t>(count++)] = {buffer, dry};
     auto mix = [&](bool write, float m, float* left, float* right) {
         *left = *right = 0.0f;
-        for (auto [wet, d] : pairs) {
+        for (int j = 0; j < count; ++j) {
+            auto [wet, d] = pairs[static_cast<size_t>(j)];
             float l = 0, r = 0;
             MixAndMeasure(write ? wet : nullptr, d, wet, length, calcFormat_, m, &l, &r);
             *left = std::max(*left, l);
