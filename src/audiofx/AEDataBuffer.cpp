@@ -331,12 +331,18 @@ void* CAEMultiChannelBuffer::RemoveChannel(int index)
     return p;
 }
 
+int32_t CAEMultiChannelBuffer::ChannelCapacity(int index) const
+{
+    if (index < 0 || index >= kChannels || !channels_[index])
+        return 0;
+    return channels_[index] == owned_[index].block ? owned_[index].size : length_;
+}
+
 void* CAEMultiChannelBuffer::GetChannel(int index, int32_t minimumLength) const
 {
     if (index < 0 || index >= kChannels || !channels_[index])
         return nullptr;
-    const int32_t capacity = channels_[index] == owned_[index].block ? owned_[index].size : length_;
-    return minimumLength > 0 && minimumLength > capacity ? nullptr : channels_[index];
+    return minimumLength > 0 && minimumLength > ChannelCapacity(index) ? nullptr : channels_[index];
 }
 
 void CAEMultiChannelBuffer::ZeroChannels(int32_t length)

@@ -88,7 +88,10 @@ private:
 class CAEMultiChannelBuffer {
 public:
     static constexpr int kChannels = 32;
+    CAEMultiChannelBuffer() = default;
     ~CAEMultiChannelBuffer() { FreeOwnedChannels(); }
+    CAEMultiChannelBuffer(const CAEMultiChannelBuffer&) = delete;
+    CAEMultiChannelBuffer& operator=(const CAEMultiChannelBuffer&) = delete;
 
     // Owned zeroed block of `length` bytes when pointer is null; returns whether the count grew.
     bool SetChannel(int index, void* pointer, int32_t length);
@@ -96,6 +99,8 @@ public:
     void* GetChannel(int index, int32_t minimumLength) const;
     int CountChannels() const { return count_; }
     int32_t ChannelLength() const { return length_; }
+    // The bytes a channel can take: its owned block's size, else the common length.
+    int32_t ChannelCapacity(int index) const;
     void ZeroChannels(int32_t length);
     void ResetChannels();
     void FreeOwnedChannels();

@@ -845,12 +845,13 @@ int CAudioEffChain::UnprepareLocalPlay()
     return r;
 }
 
-int CAudioEffChain::DoEffect(void* buffer, int32_t length, int32_t processLength, AEOwnerData* ownerData)
+int CAudioEffChain::DoEffect(void* buffer, int32_t length, int32_t processLength, AEOwnerData* ownerData,
+                             CAEMultiChannelBuffer* channelBuffers)
 {
     const uint32_t mode = playSpec_.Mode();
     if (GetEffectKind() != AFX_KIND_CHAIN ||
         (mode != PLAY_MODE_SYNCHRON && mode != PLAY_MODE_SYNCHRON_OFFSET && mode != PLAY_MODE_SYNCHRON_LATENCY))
-        return CAudioEffect::DoEffect(buffer, length, processLength, ownerData);
+        return CAudioEffect::DoEffect(buffer, length, processLength, ownerData, channelBuffers);
     ChainLock lock(this, 8);
     int result = 0;
     if (playSpec_.words[0] & 0x1000) {
@@ -860,34 +861,37 @@ int CAudioEffChain::DoEffect(void* buffer, int32_t length, int32_t processLength
             TracePrintf("CAudioEffChain::DoEffect (%s) error: owner data missing\n", GetEffectName());
             return -4;
         }
-        result = GetSourceData(buffer, length);
+        result = GetSourceData(buffer, channelBuffers ? channelBuffers->ChannelLength() : length, channelBuffers);
     }
     if (!(state_ & EFFECT_GLOBAL_PLAYING))
         return -4;
     for (CAudioEffect* e : Effects())
         if (e->IsOn(true) && !e->IsBypassed(true) && (e->GetEffectType() < 141 || e->GetEffectType() > 168))
-            e->DoEffect(buffer, length, processLength, ownerData);
+            e->DoEffect(buffer, length, processLength, ownerData, channelBuffers);
     return result;
 }
 
-int CAudioEffChain::UserSynchronCalc(void* buffer, int32_t length)
+int CAudioEffChain::UserSynchronCalc(void* buffer, int32_t length, CAEMultiChannelBuffer* channelBuffers)
 {
+    CAEMultiChannelBuffer view; // the channels with the length asked for
+    if (channelBuffers)
+        ViewChannels(view, *channelBuffers, 0, length);
     for (CAudioEffect* e : Effects())
         if (!(e->GetModeFlags() & (AFX_MODE_BYPASSED | AFX_MODE_OFF)))
-            e->DoEffect(buffer, length, -1);
+            e->DoEffect(buffer, length, -1, nullptr, channelBuffers ? &view : nullptr);
     return 0;
 }
 
-int CAudioEffChain::UserAsynchronCalc(void* buffer, int32_t length, double*)
+int CAudioEffChain::UserAsynchronCalc(void* buffer, int32_t length, double*, CAEMultiChannelBuffer* channelBuffers)
 {
-    if (!buffer || length <= 0)
-        return -8;
+    if (const int check = CheckCalcTarget(buffer, length, channelBuffers); check < 0)
+        return check;
     std::vector<CAudioEffect*> all = Effects();
     std::erase_if(all, [](CAudioEffect* e) { return e->GetEffectKind() == AFX_KIND_VIRTUAL; });
     if (all.empty() || !CAudioEffect::IsOn()) {
-        const int r = GetSourceData(buffer, ConvertLength(length, calcFormat_, outputFormat_));
+        const int r = GetSourceData(buffer, ConvertLength(length, calcFormat_, outputFormat_), channelBuffers);
         if (r == 0)
-            ConvertInPlace(buffer, length, calcFormat_, outputFormat_);
+            ConvertInPlace(buffer, channelBuffers, length, calcFormat_, outputFormat_);
         return r;
     }
     CAudioEffect* last = all.back();
@@ -895,19 +899,23 @@ int CAudioEffChain::UserAsynchronCalc(void* buffer, int32_t length, double*)
     if (bypass)
         last->SetModeFlags(last->GetModeFlags() | AFX_MODE_BYPASSED, false);
     const int32_t lastLength = ConvertLength(length, last->GetOutputFormat(), outputFormat_);
-    int r = last->DoAsynchronEffect(buffer, lastLength);
+    CAEMultiChannelBuffer view; // the channels with the last effect's length
+    if (channelBuffers)
+        ViewChannels(view, *channelBuffers, 0, lastLength);
+    int r = last->DoAsynchronEffect(buffer, lastLength, nullptr, channelBuffers ? &view : nullptr);
     if (bypass)
         last->SetModeFlags(last->GetModeFlags() & ~AFX_MODE_BYPASSED, false);
     if (r >= 0 && last->GetOutputFormat() != outputFormat_)
-        r = ConvertInPlace(buffer, length, last->GetOutputFormat(), outputFormat_);
+        r = ConvertInPlace(buffer, channelBuffers, length, last->GetOutputFormat(), outputFormat_);
     return r == 1 ? 0 : r;
 }
 
 int CAudioEffChain::FillStep(AEOwnerDataHolder* holder)
 {
     CAudioEffect* requester = holder->effect;
-    if (!holder->target || holder->length < 1)
-        return holder->target ? 0 : -16;
+    const bool target = holder->target || holder->channelBuffers;
+    if (!target || holder->length < 1)
+        return target ? 0 : -16;
     const std::vector<CAudioEffect*> all = Effects();
     CAudioEffect* before = nullptr;
     for (CAudioEffect* e : all) {
@@ -917,7 +925,8 @@ int CAudioEffChain::FillStep(AEOwnerDataHolder* holder)
             before = e;
     }
     if (!before) {
-        const int r = GetSourceData(holder->target, ConvertLength(holder->length, calcFormat_, inputFormat_));
+        const int r = GetSourceData(holder->target, ConvertLength(holder->length, calcFormat_, inputFormat_),
+                                    holder->channelBuffers);
         // The source's markers go on to the member that asked.
         AEOwnerDataHolder* own = GetOwnerDataHolder();
         if (own && own != holder)
@@ -928,7 +937,7 @@ int CAudioEffChain::FillStep(AEOwnerDataHolder* holder)
     if (bypass)
         before->SetModeFlags(before->GetModeFlags() | AFX_MODE_BYPASSED, false);
     calculating_ = requester;
-    const int r = before->DoAsynchronEffect(holder->target, holder->length);
+    const int r = before->DoAsynchronEffect(holder->target, holder->length, nullptr, holder->channelBuffers);
     if (calculating_ == requester)
         calculating_ = nullptr;
     if (bypass)

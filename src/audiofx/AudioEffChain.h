@@ -95,7 +95,8 @@ public:
     int LocalPlayStop() override;
     int UnprepareGlobalPlay() override;
     int UnprepareLocalPlay() override;
-    int DoEffect(void* buffer, int32_t length, int32_t processLength, AEOwnerData* ownerData = nullptr) override;
+    int DoEffect(void* buffer, int32_t length, int32_t processLength, AEOwnerData* ownerData = nullptr,
+                 CAEMultiChannelBuffer* channelBuffers = nullptr) override;
 
     // Settings of the chain and its effects as 32-bit words: the chain's
     // header (word count, type, mode flags, effect count, words of the
@@ -121,8 +122,8 @@ public:
 protected:
     // Called when a member has left the chain, before the chain lets it go.
     virtual void MemberLeft(CAudioEffect*) {}
-    int UserSynchronCalc(void* buffer, int32_t length) override;
-    int UserAsynchronCalc(void* buffer, int32_t length, double* factor) override;
+    int UserSynchronCalc(void* buffer, int32_t length, CAEMultiChannelBuffer* channelBuffers) override;
+    int UserAsynchronCalc(void* buffer, int32_t length, double* factor, CAEMultiChannelBuffer* channelBuffers) override;
     void SwitchOnNotice(bool on) override;
     bool IsPulling(bool force) const;
     int PlaceOf(int32_t type) const;

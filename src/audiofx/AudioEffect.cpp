@@ -12,6 +12,7 @@
 #include "core/PathNames.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -42,7 +43,67 @@ private:
     int reason_;
 };
 
+std::atomic<int32_t> g_engineOutputChannelMode{0};
+
+// Calls f(k, index, bytes) for the channels present, k counting them from 0.
+template <class F>
+void ForEachChannel(const CAEMultiChannelBuffer& channels, F&& f)
+{
+    for (int i = 0, k = 0; i < CAEMultiChannelBuffer::kChannels; ++i)
+        if (auto* p = static_cast<uint8_t*>(channels.GetChannel(i, 0)))
+            f(k++, i, p);
+}
+
+int32_t StreamCount(const CAEMultiChannelBuffer* channels) { return channels ? channels->CountChannels() : 1; }
+
+// Channel streams lie in a data buffer frame by frame: frame 0 of every
+// channel, then frame 1 of every channel, and so on. `bytes` per channel.
+void InterleaveChannels(uint8_t* block, const CAEMultiChannelBuffer& channels, int32_t bytes, int32_t frameBytes)
+{
+    const int32_t n = channels.CountChannels();
+    ForEachChannel(channels, [&](int k, int, const uint8_t* p) {
+        for (int32_t at = 0; at < bytes; at += frameBytes) {
+            const int32_t take = std::min(frameBytes, bytes - at);
+            std::memcpy(block + static_cast<ptrdiff_t>(at) * n + k * take, p + at, static_cast<size_t>(take));
+        }
+    });
+}
+
+// The first channels of a block of n streams into as many channels as there
+// are, each up to what it can take.
+void DeinterleaveChannels(const uint8_t* block, int32_t n, CAEMultiChannelBuffer& channels, int32_t bytes,
+                          int32_t frameBytes)
+{
+    ForEachChannel(channels, [&](int k, int i, uint8_t* p) {
+        if (k >= n)
+            return;
+        const int32_t end = std::min(bytes, channels.ChannelCapacity(i));
+        for (int32_t at = 0; at < end; at += frameBytes) {
+            const int32_t take = std::min(frameBytes, bytes - at);
+            std::memcpy(p + at, block + static_cast<ptrdiff_t>(at) * n + k * take,
+                        static_cast<size_t>(std::min(take, end - at)));
+        }
+    });
+}
+
+void ZeroTarget(void* buffer, CAEMultiChannelBuffer* channels, int32_t bytes)
+{
+    if (channels)
+        channels->ZeroChannels(bytes);
+    else if (buffer)
+        std::memset(buffer, 0, static_cast<size_t>(bytes));
+}
+
 } // namespace
+
+void SetEngineOutputChannelMode(int32_t mode) { g_engineOutputChannelMode = mode; }
+int32_t GetEngineOutputChannelMode() { return g_engineOutputChannelMode; }
+
+void ViewChannels(CAEMultiChannelBuffer& view, const CAEMultiChannelBuffer& from, int32_t offset, int32_t length)
+{
+    view.ResetChannels();
+    ForEachChannel(from, [&](int, int i, uint8_t* p) { view.SetChannel(i, p + offset, length); });
+}
 
 AFXPlaySpec MakeDefaultPlaySpec(int32_t sampleRate)
 {
@@ -235,6 +296,19 @@ int ConvertInPlace(void* buffer, int32_t bytes, int fromFormat, int toFormat)
         }
     }
     return 0;
+}
+
+int ConvertInPlace(void* buffer, CAEMultiChannelBuffer* channelBuffers, int32_t bytes, int fromFormat, int toFormat)
+{
+    if (!channelBuffers)
+        return ConvertInPlace(buffer, bytes, fromFormat, toFormat);
+    int result = 0;
+    ForEachChannel(*channelBuffers, [&](int, int i, uint8_t* p) {
+        const int r = ConvertInPlace(p, std::min(channelBuffers->ChannelCapacity(i), bytes), fromFormat, toFormat);
+        if (r < 0)
+            result = r;
+    });
+    return result;
 }
 
 int MixAndMeasure(void* target, const void* dry, const void* wet, int32_t bytes, int format, float m, float* leftPeak,
@@ -1389,6 +1463,12 @@ int32_t CAudioEffect::GetLatencySamples(bool recompute, bool raw)
     return raw ? latencySamples_ : std::max(0, latencySamples_);
 }
 
+int32_t CAudioEffect::UpdatePreviewOffset()
+{
+    previewOffset_ = UserGetPreviewOffsetInSamples();
+    return previewOffset_;
+}
+
 int32_t CAudioEffect::ResetLatency(bool force)
 {
     if (!force && (state_ & EFFECT_LOCAL_PLAYING) && !(state_ & EFFECT_RESET_LATENCY))
@@ -1521,9 +1601,9 @@ namespace {
 int PullFromSourceEffect(AEOwnerDataHolder* holder)
 {
     auto* source = static_cast<CAudioEffect*>(holder->ownerData ? holder->ownerData->data : nullptr);
-    if (!source || !holder->target)
+    if (!source || (!holder->target && !holder->channelBuffers))
         return -3;
-    return source->DoAsynchronEffect(holder->target, holder->length);
+    return source->DoAsynchronEffect(holder->target, holder->length, nullptr, holder->channelBuffers);
 }
 
 } // namespace
@@ -1538,8 +1618,11 @@ int CAudioEffect::ConnectToSourceEffect(CAudioEffect* source)
     owner->owned = true;
     owner->size = 0;
     int64_t start = 0;
-    if (HasProperty(AFX_PROP_NEED_GLOBAL_PLAY_POSITION) && source->GetPosition(3) >= 0)
-        start = source->GetPosition(3);
+    if (HasProperty(AFX_PROP_NEED_GLOBAL_PLAY_POSITION)) {
+        if (source->GetPosition(3) >= 0)
+            start = source->GetPosition(3);
+        UserSourceNotice(0, 0);
+    }
     const int r = SetAsynchronFillFunction(owner, start, &PullFromSourceEffect);
     if (r != 0) {
         owner->data = nullptr;
@@ -1561,9 +1644,9 @@ int CAudioEffect::ClearAsynchronFillFunction()
     return 0;
 }
 
-int CAudioEffect::GetSourceData(void* buffer, int32_t length)
+int CAudioEffect::GetSourceData(void* buffer, int32_t length, CAEMultiChannelBuffer* channelBuffers)
 {
-    if (!buffer)
+    if (channelBuffers ? channelBuffers->CountChannels() == 0 : !buffer)
         return -3;
     if (length == 0)
         return 0;
@@ -1573,22 +1656,32 @@ int CAudioEffect::GetSourceData(void* buffer, int32_t length)
         if ((GetState() != EFFECT_CALC_ASYNCH && !(state_ & EFFECT_LOCAL_PLAYING)) || !holder_ || !fill_) {
             r = -4;
         } else {
-            holder_->target = buffer;
             holder_->length = ConvertLength(length, inputFormat_, calcFormat_);
+            // The source sees the channels with the length it is asked for.
+            CAEMultiChannelBuffer view;
+            if (channelBuffers)
+                ViewChannels(view, *channelBuffers, 0, holder_->length);
+            holder_->target = channelBuffers ? nullptr : buffer;
+            holder_->channelBuffers = channelBuffers ? &view : nullptr;
             outputPosition_ += length;
             holder_->floatSamples = IsFloatFormat(inputFormat_);
             holder_->format = inputFormat_;
             const int32_t kind = holder_->ownerData ? holder_->ownerData->kind : 0;
             const int answer = fill_(holder_);
+            holder_->channelBuffers = nullptr;
             r = kind == AE_OWNER_EFFECT ? (answer < 0 ? answer : 0) : (answer ? 0 : -2);
             if (r == 0)
-                r = ConvertInPlace(buffer, length, inputFormat_, calcFormat_) < 0 ? -1 : 0;
+                r = ConvertInPlace(buffer, channelBuffers, length, inputFormat_, calcFormat_) < 0 ? -1 : 0;
         }
     } else if (mode == PLAY_MODE_SYNCHRON_OFFSET || mode == PLAY_MODE_SYNCHRON_LATENCY) {
+        const int32_t n = StreamCount(channelBuffers);
         if (!dataBuffer_) {
             r = -4;
-        } else if (const uint8_t* p = dataBuffer_->GetDataPointer(length)) {
-            std::memcpy(buffer, p, static_cast<size_t>(length));
+        } else if (const uint8_t* p = dataBuffer_->GetDataPointer(length * n)) {
+            if (channelBuffers)
+                DeinterleaveChannels(p, n, *channelBuffers, length, FormatFrameBytes(calcFormat_));
+            else
+                std::memcpy(buffer, p, static_cast<size_t>(length));
             r = 0;
         } else {
             r = -15;
@@ -1597,26 +1690,32 @@ int CAudioEffect::GetSourceData(void* buffer, int32_t length)
         r = -14;
     }
     if (r < 0)
-        std::memset(buffer, 0, static_cast<size_t>(length));
+        ZeroTarget(buffer, channelBuffers, length);
     return r;
 }
 
-// The play record's chunk, not longer than the read and not shorter than
-// the record's minimum.
+// The play record's chunk (halved for 16-bit input of a kind-4 owner while
+// the engine's output runs in channel mode 2), not longer than the read and
+// not shorter than the record's minimum.
 int32_t CAudioEffect::ProcessedChunkLength(int32_t length) const
 {
-    int32_t chunk = playSpec_.ChunkLength() >= 1 ? std::min(playSpec_.ChunkLength(), length) : length;
+    int32_t chunk = playSpec_.ChunkLength() >= 1 ? playSpec_.ChunkLength() : length;
+    if (playSpec_.OwnerKind() == 4 && IsValidFormat(inputFormat_) && !IsFloatFormat(inputFormat_) &&
+        GetEngineOutputChannelMode() == 2)
+        chunk /= 2;
+    chunk = std::min(chunk, length);
     if (playSpec_.MinimumChunkLength() > 0)
         chunk = std::max(chunk, playSpec_.MinimumChunkLength());
     return chunk;
 }
 
-// The holder's markers count in frames from the start of the block being written.
+// The holder's markers count in frames from the start of the block being
+// written; in the data buffer a frame holds every stream.
 void CAudioEffect::AttachHolderMarkers(uint8_t* block)
 {
     if (!holder_ || holder_->markers.empty())
         return;
-    const int32_t frameBytes = FormatFrameBytes(calcFormat_);
+    const int32_t frameBytes = FormatFrameBytes(calcFormat_) * dataChannels_;
     std::vector<TAEMarker> markers = holder_->markers;
     for (TAEMarker& m : markers) {
         m.position *= frameBytes;
@@ -1637,14 +1736,27 @@ void CAudioEffect::CollectBlockMarkers(const uint8_t* block)
         return;
     std::vector<TAEMarker> markers(static_cast<size_t>(count));
     dataBuffer_->GetMarkers(block, markers.data(), count);
-    const int32_t frameBytes = FormatFrameBytes(calcFormat_);
+    const int32_t frameBytes = FormatFrameBytes(calcFormat_) * dataChannels_;
     for (TAEMarker& m : markers) {
         m.position /= frameBytes;
         holder_->markers.push_back(m);
     }
 }
 
-const uint8_t* CAudioEffect::ReadProcessedData(int32_t length, bool reset)
+int CAudioEffect::FetchSourceChannels(uint8_t* block, int32_t bytes, int32_t channels)
+{
+    if (!sourceChannels_)
+        sourceChannels_ = std::make_unique<CAEMultiChannelBuffer>();
+    sourceChannels_->ResetChannels();
+    for (int k = 0; k < channels; ++k)
+        if (!sourceChannels_->SetChannel(k, nullptr, bytes))
+            return -2;
+    const int r = GetSourceData(nullptr, bytes, sourceChannels_.get());
+    InterleaveChannels(block, *sourceChannels_, bytes, FormatFrameBytes(calcFormat_));
+    return r;
+}
+
+const uint8_t* CAudioEffect::ReadProcessedData(int32_t length, bool reset, CAEMultiChannelBuffer* channelBuffers)
 {
     if (!dataBuffer_)
         dataBuffer_ = new CAEDataBuffer(length);
@@ -1654,30 +1766,42 @@ const uint8_t* CAudioEffect::ReadProcessedData(int32_t length, bool reset)
     // it; without this the buffer would keep the whole stream.
     if (playSpec_.Mode() == PLAY_MODE_ASYNCHRON)
         dataBuffer_->Invalidate(-1);
+    // Channels read what the data buffer holds; an empty one takes as many
+    // streams as the reader brings (at least one).
+    if (dataBuffer_->Held() == 0)
+        dataChannels_ = channelBuffers ? std::max(1, channelBuffers->CountChannels()) : 1;
+    const int32_t n = channelBuffers ? dataChannels_ : 1;
     const int32_t chunk = ProcessedChunkLength(length);
-    const int32_t hint = std::max({GetLatencyBytes(false, false), length, calcLength_});
+    const int32_t hint = std::max({GetLatencyBytes(false, false), length, calcLength_}) * n;
     bool failed = false;
-    while (dataBuffer_->Unread() < length) {
+    while (dataBuffer_->Unread() < length * n) {
         if (playSpec_.Mode() != PLAY_MODE_ASYNCHRON) {
-            dataBuffer_->GetDataPointer(length); // records the underrun
+            dataBuffer_->GetDataPointer(length * n); // records the underrun
             failed = true;
             break;
         }
-        uint8_t* block = dataBuffer_->RequestBuffer(chunk, hint);
-        if (!block || GetSourceData(block, chunk) < 0) {
+        uint8_t* block = dataBuffer_->RequestBuffer(chunk * n, hint);
+        if (!block || (channelBuffers ? FetchSourceChannels(block, chunk, n) : GetSourceData(block, chunk)) < 0) {
             failed = true;
             break;
         }
         AttachHolderMarkers(block);
-        dataBuffer_->ValidateBuffer(block, chunk);
+        dataBuffer_->ValidateBuffer(block, chunk * n);
     }
     if (holder_)
         holder_->markers.clear();
     if (failed)
         return nullptr;
-    const uint8_t* data = dataBuffer_->GetDataPointer(length);
-    if (data)
-        CollectBlockMarkers(data);
+    const uint8_t* data = dataBuffer_->GetDataPointer(length * n);
+    if (!data)
+        return nullptr;
+    CollectBlockMarkers(data);
+    if (channelBuffers) {
+        if (channelBuffers->CountChannels() == 0)
+            for (int k = 0; k < n; ++k)
+                channelBuffers->SetChannel(k, nullptr, length);
+        DeinterleaveChannels(data, n, *channelBuffers, length, FormatFrameBytes(calcFormat_));
+    }
     return data;
 }
 
@@ -1697,7 +1821,7 @@ int32_t CAudioEffect::GetBufferedBytes() const
 
 int32_t CAudioEffect::GetBufferedSamples() const
 {
-    const int32_t frameBytes = IsValidFormat(inputFormat_) ? FormatFrameBytes(inputFormat_) : 0;
+    const int32_t frameBytes = IsValidFormat(inputFormat_) ? FormatFrameBytes(inputFormat_) * dataChannels_ : 0;
     return frameBytes > 0 ? GetBufferedBytes() / frameBytes : 0;
 }
 
@@ -1711,21 +1835,55 @@ int32_t CAudioEffect::CopyMarkersToList(std::vector<TAEMarker>* list) const
     return static_cast<int32_t>(list->size());
 }
 
-int CAudioEffect::UserSynchronCalc(void*, int32_t) { return 0; }
+int CAudioEffect::UserSynchronCalc(void*, int32_t, CAEMultiChannelBuffer*) { return 0; }
 
-int CAudioEffect::UserAsynchronCalc(void* buffer, int32_t length, double*)
+int CAudioEffect::CheckCalcTarget(const void* buffer, int32_t length, const CAEMultiChannelBuffer* channelBuffers) const
 {
-    if (!buffer || length == 0)
+    if (!channelBuffers)
+        return buffer && length > 0 ? 0 : -8;
+    if (channelBuffers->CountChannels() == 0 ||
+        (GetEffectKind() < AFX_KIND_CHAIN && !HasProperty(AFX_PROP_SUPPORT_MULTI_CHANNELS)))
+        return -1;
+    if (length <= 0)
         return -8;
+    int r = 0;
+    ForEachChannel(*channelBuffers, [&](int, int i, uint8_t*) {
+        if (channelBuffers->ChannelCapacity(i) < length)
+            r = -8;
+    });
+    return r;
+}
+
+int CAudioEffect::UserAsynchronCalc(void* buffer, int32_t length, double*, CAEMultiChannelBuffer* channelBuffers)
+{
+    if (const int check = CheckCalcTarget(buffer, length, channelBuffers); check < 0)
+        return check;
     const uint32_t mode = playSpec_.Mode();
     int r;
     if (mode == PLAY_MODE_ASYNCHRON) {
-        r = GetSourceData(buffer, length);
+        r = GetSourceData(buffer, length, channelBuffers);
     } else if (mode == PLAY_MODE_SYNCHRON_OFFSET || mode == PLAY_MODE_SYNCHRON_LATENCY) {
-        const uint8_t* p = ReadProcessedData(length, false);
-        if (!p)
-            return -2;
-        std::memcpy(buffer, p, static_cast<size_t>(length));
+        if (channelBuffers) {
+            // Read into channels of the effect's own, then copy what both have.
+            if (!readChannels_)
+                readChannels_ = std::make_unique<CAEMultiChannelBuffer>();
+            readChannels_->ResetChannels();
+            if (!ReadProcessedData(length, false, readChannels_.get()))
+                return -2;
+            ForEachChannel(*channelBuffers, [&](int k, int i, uint8_t* p) {
+                const void* from = readChannels_->GetChannel(k, 0);
+                if (!from)
+                    return;
+                const int32_t bytes = std::min(
+                    {length, channelBuffers->ChannelCapacity(i), readChannels_->ChannelCapacity(k)});
+                std::memcpy(p, from, static_cast<size_t>(bytes));
+            });
+        } else {
+            const uint8_t* p = ReadProcessedData(length, false);
+            if (!p)
+                return -2;
+            std::memcpy(buffer, p, static_cast<size_t>(length));
+        }
         r = 0;
     } else {
         return -2;
@@ -1739,27 +1897,50 @@ int CAudioEffect::UserAsynchronCalc(void* buffer, int32_t length, double*)
             GetEffectName());
         return -1;
     }
-    // Keep the dry input for the wet/dry and meter stage.
+    // Keep the dry input for the wet/dry and meter stage, channel after channel.
     if (postFlag_ && dataBuffer2_ == nullptr)
-        dataBuffer2_ = new CAEDataBuffer(length);
+        dataBuffer2_ = new CAEDataBuffer(length * StreamCount(channelBuffers));
     if (postFlag_) {
         dataBuffer2_->Clear();
-        dataBuffer2_->WriteData(buffer, length);
+        if (channelBuffers)
+            ForEachChannel(*channelBuffers, [&](int, int, uint8_t* p) { dataBuffer2_->WriteData(p, length); });
+        else
+            dataBuffer2_->WriteData(buffer, length);
     }
     const uint32_t saved = GetState();
     SetState(EFFECT_CALC);
-    r = UserSynchronCalc(buffer, length);
+    r = UserSynchronCalc(buffer, length, channelBuffers);
     SetState(saved);
     return r;
 }
 
-int CAudioEffect::PostProcess(void* buffer, int32_t length)
+int CAudioEffect::PostProcess(void* buffer, int32_t length, CAEMultiChannelBuffer* channelBuffers)
 {
     if (!dataBuffer2_)
         return -4;
-    const uint8_t* dry = dataBuffer2_->GetDataPointer(length);
+    const int32_t streams = StreamCount(channelBuffers);
+    const uint8_t* dry = dataBuffer2_->GetDataPointer(length * streams);
     if (!dry)
         return -4;
+    // Each wet stream with its dry one (no allocation on the audio path).
+    std::array<std::pair<void*, const uint8_t*>, CAEMultiChannelBuffer::kChannels> pairs{};
+    int count = 0;
+    if (channelBuffers)
+        ForEachChannel(*channelBuffers, [&](int k, int, uint8_t* p) {
+            pairs[static_cast<size_t>(count++)] = {p, dry + static_cast<ptrdiff_t>(k) * length};
+        });
+    else
+        pairs[static_cast<size_t>(count++)] = {buffer, dry};
+    auto mix = [&](bool write, float m, float* left, float* right) {
+        *left = *right = 0.0f;
+        for (int j = 0; j < count; ++j) {
+            auto [wet, d] = pairs[static_cast<size_t>(j)];
+            float l = 0, r = 0;
+            MixAndMeasure(write ? wet : nullptr, d, wet, length, calcFormat_, m, &l, &r);
+            *left = std::max(*left, l);
+            *right = std::max(*right, r);
+        }
+    };
     float m = 1.0f;
     const int wetDry = IndexOfParameter(AFX_PARAM_WET_DRY);
     if (wetDry >= 0)
@@ -1775,7 +1956,7 @@ int CAudioEffect::PostProcess(void* buffer, int32_t length)
     const bool meters = (meterL >= 0 && parameters_[static_cast<size_t>(meterL)].value >= 0.0f) ||
                         (meterR >= 0 && parameters_[static_cast<size_t>(meterR)].value >= 0.0f);
     if (m != 1.0f || meters) {
-        MixAndMeasure(wetDry >= 0 ? buffer : nullptr, dry, buffer, length, calcFormat_, m, &left, &right);
+        mix(wetDry >= 0, m, &left, &right);
         raise(AFX_PARAM_METER_LEFT, left);
         raise(AFX_PARAM_METER_RIGHT, right);
     }
@@ -1783,11 +1964,11 @@ int CAudioEffect::PostProcess(void* buffer, int32_t length)
     const bool differenceOut = diff >= 0 && parameters_[static_cast<size_t>(diff)].value == 1.0f;
     const int dl = IndexOfParameter(AFX_PARAM_DIFF_METER_LEFT), dr = IndexOfParameter(AFX_PARAM_DIFF_METER_RIGHT);
     if (differenceOut || dl >= 0 || dr >= 0) {
-        MixAndMeasure(differenceOut ? buffer : nullptr, dry, buffer, length, calcFormat_, -0.5f, &left, &right);
+        mix(differenceOut, -0.5f, &left, &right);
         raise(AFX_PARAM_DIFF_METER_LEFT, left);
         raise(AFX_PARAM_DIFF_METER_RIGHT, right);
     }
-    dataBuffer2_->Invalidate(length);
+    dataBuffer2_->Invalidate(length * streams);
     return 0;
 }
 
@@ -1799,11 +1980,14 @@ bool CAudioEffect::TrySetAsynchronOwner(AEOwnerData* ownerData, AEOwnerData** sa
     return ownerData || (holder_ && holder_->ownerData);
 }
 
-int CAudioEffect::DoAsynchronEffect(void* buffer, int32_t length, AEOwnerData* ownerData)
+int CAudioEffect::DoAsynchronEffect(void* buffer, int32_t length, AEOwnerData* ownerData,
+                                    CAEMultiChannelBuffer* channelBuffers)
 {
+    if (channelBuffers)
+        length = channelBuffers->ChannelLength();
     if (length == 0)
         return 1;
-    if (!buffer || length <= 3)
+    if ((channelBuffers ? channelBuffers->CountChannels() == 0 : !buffer) || length <= 3)
         return -3;
     if (!HasProperty(AFX_PROPERTY_SUPPORT_ASYNCHRON))
         return -1;
@@ -1812,6 +1996,9 @@ int CAudioEffect::DoAsynchronEffect(void* buffer, int32_t length, AEOwnerData* o
                     GetEffectName());
         return -1;
     }
+    // A calculation written for one buffer must never be handed channels.
+    if (channelBuffers && CheckCalcTarget(buffer, length, channelBuffers) == -1)
+        return -1;
     EffectLock lock(this, 9);
     AEOwnerData* saved = nullptr;
     const bool owned = TrySetAsynchronOwner(ownerData, &saved);
@@ -1842,6 +2029,8 @@ int CAudioEffect::DoAsynchronEffect(void* buffer, int32_t length, AEOwnerData* o
     const int32_t calcLength = isChain ? length : ConvertLength(length, calcFormat_, outputFormat_);
     if (result == 0 && calcLength == 0)
         result = -1;
+    // The data buffer holds every stream of a frame together.
+    const int32_t streams = StreamCount(channelBuffers);
     if (result == 0) {
         calcLength_ = calcLength;
         if (calculates) {
@@ -1854,15 +2043,19 @@ int CAudioEffect::DoAsynchronEffect(void* buffer, int32_t length, AEOwnerData* o
             double factor = 1.0;
             if (IsBypassed()) {
                 // Prepared but neutral or bypassed: the input passes unchanged.
-                result = GetSourceData(buffer, calcLength);
+                result = GetSourceData(buffer, calcLength, channelBuffers);
                 if (result == 0 && mode != PLAY_MODE_ASYNCHRON && dataBuffer_)
-                    dataBuffer_->Invalidate(calcLength);
+                    dataBuffer_->Invalidate(calcLength * streams);
             } else {
-                result = UserAsynchronCalc(buffer, calcLength, &factor);
+                result = UserAsynchronCalc(buffer, calcLength, &factor, channelBuffers);
+                if (holder_) {
+                    holder_->target = nullptr;
+                    holder_->length = 0;
+                }
                 if (result >= 0 && postFlag_)
-                    PostProcess(buffer, calcLength);
+                    PostProcess(buffer, calcLength, channelBuffers);
                 if (result >= 0 && mode != PLAY_MODE_ASYNCHRON && dataBuffer_)
-                    dataBuffer_->Invalidate(calcLength, factor, FormatFrameBytes(calcFormat_));
+                    dataBuffer_->Invalidate(calcLength * streams, factor, FormatFrameBytes(calcFormat_) * streams);
             }
             if (result == -2 && dataBuffer_ && (dataBuffer_->Status() & 0x8))
                 result = -15;
@@ -1871,9 +2064,9 @@ int CAudioEffect::DoAsynchronEffect(void* buffer, int32_t length, AEOwnerData* o
         } else {
             if (state_ & EFFECT_LOCAL_PREPARED)
                 UnprepareLocalPlay();
-            result = GetSourceData(buffer, calcLength);
+            result = GetSourceData(buffer, calcLength, channelBuffers);
             if (result == 0 && mode != PLAY_MODE_ASYNCHRON && dataBuffer_)
-                dataBuffer_->Invalidate(calcLength);
+                dataBuffer_->Invalidate(calcLength * streams);
             inputPosition_ += calcLength;
         }
     }
@@ -1883,15 +2076,39 @@ int CAudioEffect::DoAsynchronEffect(void* buffer, int32_t length, AEOwnerData* o
         temporaryBypass_ = false;
     }
     if (result >= 0 && !(isChain && calculates) && calcFormat_ != outputFormat_ && IsValidFormat(outputFormat_))
-        ConvertInPlace(buffer, length, calcFormat_, outputFormat_);
+        ConvertInPlace(buffer, channelBuffers, length, calcFormat_, outputFormat_);
     if (holder_ && ownerData)
         holder_->ownerData = saved;
     return result;
 }
 
-int CAudioEffect::DoEffect(void* buffer, int32_t length, int32_t processLength, AEOwnerData* ownerData)
+int CAudioEffect::AppendToDataBuffer(const void* buffer, int32_t bytes, const CAEMultiChannelBuffer* channelBuffers)
 {
-    if (!buffer || length < 4)
+    const int32_t n = StreamCount(channelBuffers);
+    if (dataBuffer_->Held() == 0)
+        dataChannels_ = n;
+    if (!channelBuffers)
+        return dataBuffer_->WriteData(buffer, bytes);
+    if (bytes <= 0)
+        return -3;
+    uint8_t* block = dataBuffer_->RequestBuffer(bytes * n, 0);
+    if (!block)
+        return -2;
+    InterleaveChannels(block, *channelBuffers, bytes, FormatFrameBytes(calcFormat_));
+    return dataBuffer_->ValidateBuffer(block, bytes * n) == bytes * n ? 0 : -2;
+}
+
+int CAudioEffect::DoEffect(void* buffer, int32_t length, int32_t processLength, AEOwnerData* ownerData,
+                           CAEMultiChannelBuffer* channelBuffers)
+{
+    if (channelBuffers) {
+        if (channelBuffers->CountChannels() == 0)
+            return -3;
+        length = channelBuffers->ChannelLength();
+    } else if (!buffer) {
+        return -3;
+    }
+    if (length < 4)
         return -3;
     if (processLength < 0)
         processLength = length;
@@ -1900,6 +2117,9 @@ int CAudioEffect::DoEffect(void* buffer, int32_t length, int32_t processLength, 
                     GetEffectName());
         return -1;
     }
+    // A calculation written for one buffer must never be handed channels.
+    if (channelBuffers && CheckCalcTarget(buffer, length, channelBuffers) == -1)
+        return -1;
     EffectLock lock(this, 8);
     if (GetState() != EFFECT_OPENED && GetState() != EFFECT_CALC_ASYNCH)
         return -2;
@@ -1916,14 +2136,16 @@ int CAudioEffect::DoEffect(void* buffer, int32_t length, int32_t processLength, 
             return 0;
     }
     auto* bytes = static_cast<uint8_t*>(buffer);
+    // What the data buffer holds counts per stream.
+    const int32_t streams = StreamCount(channelBuffers);
     switch (playSpec_.Mode()) {
     case PLAY_MODE_SYNCHRON_OFFSET: {
         if (!dataBuffer_)
             return -4;
-        dataBuffer_->WriteData(bytes, processLength);
-        if (dataBuffer_->Unread() < GetLatencyBytes(false, false))
+        AppendToDataBuffer(bytes, processLength, channelBuffers);
+        if (dataBuffer_->Unread() / streams < GetLatencyBytes(false, false))
             return 0;
-        const int r = DoAsynchronEffect(buffer, length, ownerData);
+        const int r = DoAsynchronEffect(buffer, length, ownerData, channelBuffers);
         return r < 0 ? r : length;
     }
     case PLAY_MODE_SYNCHRON_LATENCY: {
@@ -1934,15 +2156,19 @@ int CAudioEffect::DoEffect(void* buffer, int32_t length, int32_t processLength, 
         const int32_t latency = GetLatencyBytes(false, false);
         const int64_t p = outputPosition_;
         const int32_t silence = p < latency ? static_cast<int32_t>(std::min<int64_t>(latency - p, length)) : 0;
-        dataBuffer_->WriteData(bytes, processLength);
+        AppendToDataBuffer(bytes, processLength, channelBuffers);
         outputPosition_ += processLength;
-        std::memset(bytes, 0, static_cast<size_t>(silence));
+        ZeroTarget(bytes, channelBuffers, silence);
         const int32_t rest = length - silence;
-        if (rest <= 0 || (silence > 0 && dataBuffer_->Unread() < rest + latency))
+        if (rest <= 0 || (silence > 0 && dataBuffer_->Unread() / streams < rest + latency))
             return length;
-        const int r = DoAsynchronEffect(bytes + silence, rest, ownerData);
+        CAEMultiChannelBuffer behind; // the channels behind the silence
+        if (channelBuffers)
+            ViewChannels(behind, *channelBuffers, silence, rest);
+        const int r = channelBuffers ? DoAsynchronEffect(nullptr, rest, ownerData, &behind)
+                                     : DoAsynchronEffect(bytes + silence, rest, ownerData);
         if (r == -15)
-            RecoverLatencyUnderrun(latency, rest);
+            RecoverLatencyUnderrun(latency, rest, streams);
         return r < 0 ? r : length;
     }
     case PLAY_MODE_SYNCHRON: {
@@ -1957,11 +2183,13 @@ int CAudioEffect::DoEffect(void* buffer, int32_t length, int32_t processLength, 
         }
         if (processLength <= 0)
             return -3;
+        if (const int check = channelBuffers ? CheckCalcTarget(buffer, processLength, channelBuffers) : 0; check < 0)
+            return check;
         if (IsBypassed() || !IsActive(0))
             return processLength;
         const uint32_t saved = GetState();
         SetState(EFFECT_CALC);
-        const int r = UserSynchronCalc(buffer, processLength);
+        const int r = UserSynchronCalc(buffer, processLength, channelBuffers);
         SetState(saved);
         return r < 0 ? r : processLength;
     }
@@ -1971,27 +2199,28 @@ int CAudioEffect::DoEffect(void* buffer, int32_t length, int32_t processLength, 
 
 // After an underrun in the latency mode the latency is measured again and
 // the data buffer restarts holding exactly that much: silence, then the
-// newest bytes it held.
-void CAudioEffect::RecoverLatencyUnderrun(int32_t oldLatency, int32_t rest)
+// newest bytes it held (of every stream).
+void CAudioEffect::RecoverLatencyUnderrun(int32_t oldLatency, int32_t rest, int32_t channels)
 {
     UnprepareLocalPlay();
     DetermineLatency(false);
     const int32_t latency = GetLatencyBytes(false, false);
-    uint8_t* block = latency > 0 ? dataBuffer_->RequestBuffer(latency, 0) : nullptr;
+    const int32_t latencyBytes = latency * channels;
+    uint8_t* block = latency > 0 ? dataBuffer_->RequestBuffer(latencyBytes, 0) : nullptr;
     if (!block)
         return;
     const int32_t held = std::max(0, dataBuffer_->Unread());
-    const int32_t kept = std::min(held, latency);
-    if (held >= rest + latency)
+    const int32_t kept = std::min(held, latencyBytes);
+    if (held / channels >= rest + latency)
         TracePrintf(
             "warning CAudioEffect::DoEffect (%s): There is data enough so why there was a buffer underrun? "
             "Please check your UserGetPreviewOffsetInSamples function!\n",
             GetEffectName());
     // The held bytes lie right before the block.
-    std::memmove(block + (latency - kept), block - kept, static_cast<size_t>(kept));
-    std::memset(block, 0, static_cast<size_t>(latency - kept));
-    outputPosition_ += latency - kept;
-    dataBuffer_->ValidateBuffer(block, latency);
+    std::memmove(block + (latencyBytes - kept), block - kept, static_cast<size_t>(kept));
+    std::memset(block, 0, static_cast<size_t>(latencyBytes - kept));
+    outputPosition_ += (latencyBytes - kept) / channels;
+    dataBuffer_->ValidateBuffer(block, latencyBytes);
     if (held > 0 && dataBuffer_->GetDataPointer(held))
         dataBuffer_->Invalidate(dataBuffer_->Fetched());
     if (latency < oldLatency)

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -144,6 +145,8 @@ struct AEOwnerDataHolder {
     int32_t size = 408;
     void* target = nullptr;
     int32_t length = 0; // bytes in the input format
+    // A request for several channels: each takes `length` bytes, target is null.
+    CAEMultiChannelBuffer* channelBuffers = nullptr;
     bool floatSamples = false;
     int32_t format = 0;
     AEOwnerData* ownerData = nullptr;
@@ -263,9 +266,18 @@ int32_t GetAudioMixBufferSamples();
 // Bytes of one frame of a format, 0 outside 4 to 7.
 int FormatFrameBytes(int format);
 int32_t ConvertLength(int32_t bytes, int toFormat, int fromFormat);
+// The engine's output channel mode; 2 halves the processed-data chunks of
+// 16-bit input for owners of kind 4.
+void SetEngineOutputChannelMode(int32_t mode);
+int32_t GetEngineOutputChannelMode();
 // `bytes` counted in toFormat; widening conversions only (16-bit to float,
 // mono to stereo); -1 for the others, -8 for an unknown target.
 int ConvertInPlace(void* buffer, int32_t bytes, int fromFormat, int toFormat);
+// The same for the buffer or, when given, for each channel over what it can
+// take of `bytes`; the last negative result.
+int ConvertInPlace(void* buffer, CAEMultiChannelBuffer* channelBuffers, int32_t bytes, int fromFormat, int toFormat);
+// `view` refers to the channels of `from` from `offset` on, `length` bytes each.
+void ViewChannels(CAEMultiChannelBuffer& view, const CAEMultiChannelBuffer& from, int32_t offset, int32_t length);
 // out = dry * (1 - |m|) + wet * m, with the peaks per channel.
 int MixAndMeasure(void* target, const void* dry, const void* wet, int32_t bytes, int format, float m, float* leftPeak,
                   float* rightPeak);
@@ -461,18 +473,26 @@ public:
     virtual int UnprepareGlobalPlay();
     int PrepareLocalPlay();
     virtual int UnprepareLocalPlay();
-    virtual int DoEffect(void* buffer, int32_t length, int32_t processLength, AEOwnerData* ownerData = nullptr);
-    virtual int DoAsynchronEffect(void* buffer, int32_t length, AEOwnerData* ownerData = nullptr);
+    // With channelBuffers the buffer is ignored: each channel holds a stream
+    // of the effect's formats, and the length is the channels' length.
+    virtual int DoEffect(void* buffer, int32_t length, int32_t processLength, AEOwnerData* ownerData = nullptr,
+                         CAEMultiChannelBuffer* channelBuffers = nullptr);
+    virtual int DoAsynchronEffect(void* buffer, int32_t length, AEOwnerData* ownerData = nullptr,
+                                  CAEMultiChannelBuffer* channelBuffers = nullptr);
     int FillAudioBufferAsynchron(void* buffer, int32_t length, AEOwnerData* ownerData, int64_t position,
                                  int inputFormat, int outputFormat, AEFillFunction fill);
     int SetAsynchronFillFunction(AEOwnerData* ownerData, int64_t startPosition, AEFillFunction fill);
     int ConnectToSourceEffect(CAudioEffect* source);
     int ClearAsynchronFillFunction();
-    int GetSourceData(void* buffer, int32_t length);
+    int GetSourceData(void* buffer, int32_t length, CAEMultiChannelBuffer* channelBuffers = nullptr);
     // `length` processed bytes; the beat markers of the owner-data holder
     // go into the data buffer with the source data and come back to the
-    // holder with the bytes handed out.
-    const uint8_t* ReadProcessedData(int32_t length, bool reset);
+    // holder with the bytes handed out. With channelBuffers `length` counts
+    // per channel and the bytes are copied into the channels (an empty
+    // buffer gets channels of its own); the data buffer then holds the
+    // channels frame by frame and the result points at them there. Null
+    // when the data cannot be had.
+    const uint8_t* ReadProcessedData(int32_t length, bool reset, CAEMultiChannelBuffer* channelBuffers = nullptr);
     // Gives the unused tail of a read (from `position`, `length` bytes) back.
     int SetDataBufferPosition(const uint8_t* position, int32_t length);
     int32_t GetBufferedBytes() const;
@@ -483,12 +503,19 @@ public:
     int32_t DetermineLatency(bool force);
     int32_t GetLatencyBytes(bool withoutA, bool withoutB) const;
     int32_t GetLatencySamples(bool recompute, bool raw);
+    // The preview offset the effect last reported (negative becomes 0 unless raw).
+    int32_t GetPreviewOffset(bool raw) const { return raw ? previewOffset_ : std::max(0, previewOffset_); }
+    // Asks the effect for its preview offset now and keeps the answer.
+    int32_t UpdatePreviewOffset();
     int32_t ResetLatency(bool force);
     void SetLatencyPart(int part, int32_t bytes);
     void MarkPendingChange(uint32_t bits);
     int ApplyPendingChanges();
     int WaitWhileCalculating();
     int CreateDataBuffer(int32_t size);
+    // 0 when the target takes `length` bytes (every channel of channelBuffers),
+    // -8 when not, -1 for channels given to a single effect that cannot take them.
+    int CheckCalcTarget(const void* buffer, int32_t length, const CAEMultiChannelBuffer* channelBuffers) const;
     void FreeDataBuffers();
     CAEDataBuffer* GetDataBuffer() const { return dataBuffer_; }
     AEOwnerDataHolder* GetOwnerDataHolder() const { return holder_; }
@@ -545,9 +572,12 @@ protected:
     virtual int UserLocalPlayStart() { return 0; }
     virtual int UserLocalPlayStop() { return 0; }
     virtual int32_t UserGetPreviewOffsetInSamples() { return 0; }
-    // Processes `length` bytes of the calculation format in place; 0 or an error.
-    virtual int UserSynchronCalc(void* buffer, int32_t length);
-    virtual int UserAsynchronCalc(void* buffer, int32_t length, double* factor);
+    // Told when the effect is connected to a source whose play position it needs.
+    virtual int UserSourceNotice(int32_t, int32_t) { return 10; }
+    // Processes `length` bytes of the calculation format in place (in each
+    // channel when channelBuffers is given); 0 or an error.
+    virtual int UserSynchronCalc(void* buffer, int32_t length, CAEMultiChannelBuffer* channelBuffers);
+    virtual int UserAsynchronCalc(void* buffer, int32_t length, double* factor, CAEMultiChannelBuffer* channelBuffers);
     virtual int UserApplyChanges(uint32_t, uint32_t) { return 0; }
     virtual void UserParameterChanging(int32_t, float) {}
     virtual void UserReset() {}
@@ -555,12 +585,16 @@ protected:
     // The two values QueryValue answers for codes 8 and 10.
     virtual intptr_t UserHookValue(int) { return 10; }
     virtual void SwitchOnNotice(bool on) { UserSwitchOnNotice(on); }
-    int PostProcess(void* buffer, int32_t length);
+    int PostProcess(void* buffer, int32_t length, CAEMultiChannelBuffer* channelBuffers);
     int32_t SetLatencyBytesFromSamples(int32_t samples);
     int32_t ProcessedChunkLength(int32_t length) const;
     void AttachHolderMarkers(uint8_t* block);
     void CollectBlockMarkers(const uint8_t* block);
-    void RecoverLatencyUnderrun(int32_t oldLatency, int32_t rest);
+    void RecoverLatencyUnderrun(int32_t oldLatency, int32_t rest, int32_t channels);
+    // Puts the caller's bytes (or channels, frame by frame) behind the data buffer's.
+    int AppendToDataBuffer(const void* buffer, int32_t bytes, const CAEMultiChannelBuffer* channelBuffers);
+    // Source data for `channels` streams into a data-buffer block, frame by frame.
+    int FetchSourceChannels(uint8_t* block, int32_t bytes, int32_t channels);
     bool TrySetAsynchronOwner(AEOwnerData* ownerData, AEOwnerData** saved);
 
     std::atomic<int32_t> refCount_{1};
@@ -583,6 +617,9 @@ protected:
     AEFillFunction fill_ = nullptr;
     CAEDataBuffer* dataBuffer_ = nullptr;
     CAEDataBuffer* dataBuffer2_ = nullptr;
+    int32_t dataChannels_ = 1; // the streams the data buffer holds frame by frame
+    // Channels of the effect's own for source fetches and processed reads.
+    std::unique_ptr<CAEMultiChannelBuffer> sourceChannels_, readChannels_;
     AFXPlaySpec playSpec_{};
     std::recursive_mutex lock_;
     uint32_t pendingChanges_ = 0, pendingForce_ = 0;

@@ -20,11 +20,12 @@ CAFXShortFloatConverter::CAFXShortFloatConverter(const AFXPlaySpec* playSpec)
     type_ = 15;
 }
 
-int CAFXShortFloatConverter::UserAsynchronCalc(void* buffer, int32_t length, double* factor)
+int CAFXShortFloatConverter::UserAsynchronCalc(void* buffer, int32_t length, double* factor,
+                                               CAEMultiChannelBuffer* channelBuffers)
 {
     if ((calcFormat_ & 1) && outputFormat_ && !(outputFormat_ & 1))
         calcFormat_ = outputFormat_;
-    return CAudioEffect::UserAsynchronCalc(buffer, length, factor);
+    return CAudioEffect::UserAsynchronCalc(buffer, length, factor, channelBuffers);
 }
 
 CAFXMonoStereoConverter::CAFXMonoStereoConverter(const AFXPlaySpec* playSpec)
@@ -114,7 +115,7 @@ void CTempoPitchEff::FillControl(void* buffer, int32_t length)
 
 // The engine pulls the source the block needs; without an engine the
 // source passes unchanged.
-int CTempoPitchEff::UserAsynchronCalc(void* buffer, int32_t length, double* factor)
+int CTempoPitchEff::UserAsynchronCalc(void* buffer, int32_t length, double* factor, CAEMultiChannelBuffer*)
 {
     if (!buffer || length < FormatFrameBytes(calcFormat_))
         return -8;

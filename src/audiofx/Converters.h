@@ -18,7 +18,7 @@ public:
     const char* GetEffectName() const override { return "short to float converter"; }
 
 protected:
-    int UserAsynchronCalc(void* buffer, int32_t length, double* factor) override;
+    int UserAsynchronCalc(void* buffer, int32_t length, double* factor, CAEMultiChannelBuffer* channelBuffers) override;
 };
 
 class CAFXMonoStereoConverter : public CAudioEffect {
@@ -52,7 +52,7 @@ public:
     virtual uint32_t AlgorithmBit() const;
 
 protected:
-    int UserAsynchronCalc(void* buffer, int32_t length, double* factor) override;
+    int UserAsynchronCalc(void* buffer, int32_t length, double* factor, CAEMultiChannelBuffer* channelBuffers) override;
     int UserLocalPlayStart() override;
     int UserLocalPlayStop() override;
 

@@ -18,7 +18,7 @@ CSampleEffect::CSampleEffect(int32_t type, const AFXPlaySpec* playSpec, uint32_t
     type_ = type;
 }
 
-int CSampleEffect::UserSynchronCalc(void* buffer, int32_t length)
+int CSampleEffect::UserSynchronCalc(void* buffer, int32_t length, CAEMultiChannelBuffer*)
 {
     const int format = calcFormat_ ? calcFormat_ : AFX_FORMAT_STEREO_FLOAT;
     const int channels = (format & 2) ? 2 : 1;

@@ -13,7 +13,7 @@ public:
     CSampleEffect(int32_t type, const AFXPlaySpec* playSpec, uint32_t modeFlags = 0);
 
 protected:
-    int UserSynchronCalc(void* buffer, int32_t length) override;
+    int UserSynchronCalc(void* buffer, int32_t length, CAEMultiChannelBuffer* channelBuffers) override;
     int UserLocalPlayStart() override;
     int UserApplyChanges(uint32_t changes, uint32_t force) override;
     void ParameterChanged(int32_t id) override;

@@ -297,7 +297,7 @@ RestorationEngineHolder* EngineHolderSlot::GetOrMake(CAudioEffect* effect)
 
 CCompoundDenoisDehiss::~CCompoundDenoisDehiss() = default;
 
-int CCompoundDenoisDehiss::UserSynchronCalc(void* buffer, int32_t length)
+int CCompoundDenoisDehiss::UserSynchronCalc(void* buffer, int32_t length, CAEMultiChannelBuffer*)
 {
     const int r = GetRestorationEngineServices().ProcessEngineBuffer(Holder(), this, buffer, length, GetCalcFormat());
     return r < 0 ? r : 0;
@@ -325,7 +325,7 @@ int CCompoundDenoisDehiss::ReadAhead(int32_t length, double* factor)
     for (; remaining > 0; remaining -= bytes, bytes = length) {
         if (bytes == 0)
             bytes = length;
-        const int r = CCompoundEffChain::UserAsynchronCalc(piece.data(), bytes, factor);
+        const int r = CCompoundEffChain::UserAsynchronCalc(piece.data(), bytes, factor, nullptr);
         if (r < 0)
             return r;
         GetRestorationEngineServices().ProcessEngineBuffer(Holder(), this, piece.data(), bytes, GetOutputFormat());
@@ -333,14 +333,17 @@ int CCompoundDenoisDehiss::ReadAhead(int32_t length, double* factor)
     return 0;
 }
 
-int CCompoundDenoisDehiss::UserAsynchronCalc(void* buffer, int32_t length, double* factor)
+int CCompoundDenoisDehiss::UserAsynchronCalc(void* buffer, int32_t length, double* factor,
+                                             CAEMultiChannelBuffer* channelBuffers)
 {
+    if (channelBuffers)
+        return -1; // the engine works on one buffer
     if (readAhead_ && Holder()) {
         readAhead_ = false;
         if (const int r = ReadAhead(length, factor); r < 0)
             return r;
     }
-    const int r = CCompoundEffChain::UserAsynchronCalc(buffer, length, factor);
+    const int r = CCompoundEffChain::UserAsynchronCalc(buffer, length, factor, nullptr);
     if (r < 0)
         return r;
     const int processed = GetRestorationEngineServices().ProcessEngineBuffer(Holder(), this, buffer, length,
@@ -389,14 +392,14 @@ CAEDeclipper::CAEDeclipper(const AFXPlaySpec* playSpec)
 
 CAEDeclipper::~CAEDeclipper() = default;
 
-int CAEDeclipper::UserAsynchronCalc(void* buffer, int32_t length, double* factor)
+int CAEDeclipper::UserAsynchronCalc(void* buffer, int32_t length, double* factor, CAEMultiChannelBuffer* channelBuffers)
 {
     // The holder pulls the input itself, ahead of the output.
     if (RestorationEngineHolder* holder = Holder()) {
         const int r = GetRestorationEngineServices().ProcessEngineBuffer(holder, this, buffer, length, GetCalcFormat());
         return r < 0 ? r : 0;
     }
-    return CAudioEffect::UserAsynchronCalc(buffer, length, factor);
+    return CAudioEffect::UserAsynchronCalc(buffer, length, factor, channelBuffers);
 }
 
 int CAEDeclipper::UserLocalPlayStop()

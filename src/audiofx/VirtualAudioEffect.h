@@ -58,7 +58,7 @@ protected:
     int UserGlobalPlayStop() override { return Refuse(); }
     int UserLocalPlayStart() override { return Refuse(); }
     int UserLocalPlayStop() override { return Refuse(); }
-    int UserAsynchronCalc(void*, int32_t, double*) override { return Refuse(); }
+    int UserAsynchronCalc(void*, int32_t, double*, CAEMultiChannelBuffer*) override { return Refuse(); }
 
 private:
     int Refuse() const;
@@ -123,8 +123,8 @@ public:
 
 protected:
     void MemberLeft(CAudioEffect* member) override;
-    int UserSynchronCalc(void* buffer, int32_t length) override;
-    int UserAsynchronCalc(void* buffer, int32_t length, double* factor) override;
+    int UserSynchronCalc(void* buffer, int32_t length, CAEMultiChannelBuffer* channelBuffers) override;
+    int UserAsynchronCalc(void* buffer, int32_t length, double* factor, CAEMultiChannelBuffer* channelBuffers) override;
     // The engine's delay.
     int32_t UserGetPreviewOffsetInSamples() override;
     int UserApplyChanges(uint32_t changes, uint32_t force) override;
@@ -171,7 +171,7 @@ public:
     int SpecialCommand(int32_t code, void* data);
 
 protected:
-    int UserAsynchronCalc(void* buffer, int32_t length, double* factor) override;
+    int UserAsynchronCalc(void* buffer, int32_t length, double* factor, CAEMultiChannelBuffer* channelBuffers) override;
     int UserLocalPlayStop() override;
     void UserReset() override;
 

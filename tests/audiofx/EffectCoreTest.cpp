@@ -131,7 +131,7 @@ public:
 
 protected:
     int32_t UserGetPreviewOffsetInSamples() override { return latency; }
-    int UserSynchronCalc(void* buffer, int32_t length) override
+    int UserSynchronCalc(void* buffer, int32_t length, CAEMultiChannelBuffer*) override
     {
         if (calcFormat_ & 1) {
             auto* f = static_cast<float*>(buffer);
@@ -246,6 +246,27 @@ TEST(EffectProcessing, LocalStartRefusesFormatsThatDoNotMeet)
     EXPECT_EQ(sync.LocalPlayStart(0), -1);
 }
 
+// Only an effect that needs the play position is told of its source.
+TEST(EffectProcessing, SourceNoticeAndPreviewOffset)
+{
+    struct Listening : PlainEffect {
+        using PlainEffect::PlainEffect;
+        int notices = 0;
+        int UserSourceNotice(int32_t, int32_t) override { return ++notices; }
+    };
+    Listening plain, needing(AFX_PROPERTY_SUPPORT_ASYNCHRON | AFX_PROP_NEED_GLOBAL_PLAY_POSITION);
+    PlainEffect source;
+    ASSERT_EQ(plain.ConnectToSourceEffect(&source), 0);
+    ASSERT_EQ(needing.ConnectToSourceEffect(&source), 0);
+    EXPECT_EQ(plain.notices, 0);
+    EXPECT_EQ(needing.notices, 1);
+    EXPECT_EQ(needing.GetPosition(2), 0); // the source has no position yet
+    plain.latency = -5;
+    EXPECT_EQ(plain.UpdatePreviewOffset(), -5);
+    EXPECT_EQ(plain.GetPreviewOffset(false), 0);
+    EXPECT_EQ(plain.GetPreviewOffset(true), -5);
+}
+
 // A unity-gain run on 16-bit stereo with a latency in frames.
 void StartUnity(PlainEffect& e, int32_t latency, uint32_t mode)
 {
@@ -343,16 +364,17 @@ TEST(EffectProcessing, AnUnderrunInTheLatencyModeStartsTheDelayAgain)
 // marker at frame 20 of every fill.
 class ProcessedDataTest : public ::testing::Test {
 protected:
-    void Start(int32_t chunk, int32_t minimumChunk)
+    void Start(int32_t chunk, int32_t minimumChunk, uint32_t ownerKind = 0, int format = 6)
     {
         AFXPlaySpec playSpec = PlaySpec(PLAY_MODE_ASYNCHRON);
         playSpec.words[1] = static_cast<uint32_t>(chunk);
         playSpec.words[2] = static_cast<uint32_t>(minimumChunk);
+        playSpec.words[7] = ownerKind;
         fills.clear();
         counter = 0;
         ASSERT_EQ(e.GlobalPlayStart(&playSpec), 0);
-        e.SetAudioProperty(4, 6);
-        e.SetAudioProperty(5, 6);
+        e.SetAudioProperty(4, format);
+        e.SetAudioProperty(5, format);
         AEOwnerData owner;
         ASSERT_EQ(e.SetAsynchronFillFunction(&owner, 0, &Fill), 0);
         ASSERT_EQ(e.LocalPlayStart(0), 0);
@@ -394,6 +416,30 @@ TEST_F(ProcessedDataTest, ChunksFollowThePlayRecordWithinTheReadAndItsMinimum)
         EXPECT_EQ(data[199], 199);
         e.GlobalPlayStop();
     }
+}
+
+// While the engine's output runs in channel mode 2, an owner of kind 4
+// reading 16-bit input fetches half chunks.
+TEST_F(ProcessedDataTest, ChunksHalveFor16BitInputOfKind4OwnersInChannelMode2)
+{
+    const struct {
+        int32_t chunk, mode;
+        uint32_t ownerKind;
+        int format;
+        std::vector<int32_t> fills;
+    } cases[] = {{400, 2, 4, 6, {200, 200}},
+                 {0, 2, 4, 6, {200, 200}},
+                 {400, 0, 4, 6, {400}},
+                 {400, 2, 3, 6, {400}},
+                 {400, 2, 4, 7, {400}}};
+    for (const auto& c : cases) {
+        SetEngineOutputChannelMode(c.mode);
+        Start(c.chunk, 0, c.ownerKind, c.format);
+        EXPECT_NE(e.ReadProcessedData(400, false), nullptr);
+        EXPECT_EQ(fills, c.fills) << c.chunk << " " << c.mode << " " << c.ownerKind << " " << c.format;
+        e.GlobalPlayStop();
+    }
+    SetEngineOutputChannelMode(0);
 }
 
 TEST_F(ProcessedDataTest, BeatMarkersComeBackWithTheBytesTheyCameWith)
