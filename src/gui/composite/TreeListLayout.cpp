@@ -946,21 +946,37 @@ void CZQTreeListCtrl::Paint(CDC* screen, const RECT& paint, HRGN update)
     PrepareForPaint();
     RECT client{};
     GetClientRect(&client);
-    CDC dc;
-    dc.CreateCompatibleDC(screen);
-    // The back buffer is kept: a new one starts black, and a kept one is
-    // cleared where the background does not cover.
-    const SIZE size{std::max(1, Width(client)), std::max(1, Height(client))};
-    const bool fresh = !m_backBuffer.GetSafeHandle() || size.cx != m_backBufferSize.cx ||
-                       size.cy != m_backBufferSize.cy;
-    if (fresh) {
-        m_backBuffer.DeleteObject();
-        m_backBuffer.CreateCompatibleBitmap(screen, size.cx, size.cy);
-        m_backBufferSize = size;
+    // The window shows nothing of a paint before the paint returns, so where
+    // the background covers all of it the paint goes straight to the window.
+    // Elsewhere a back buffer is drawn and copied: it is kept, a new one
+    // starts black, and a kept one is cleared where the background does not
+    // cover.
+    const bool direct = BackgroundCoversPaint();
+    auto excludeScrollers = [&] {
+        for (bool horizontal : {false, true})
+            if (CWnd* scroller = Scroller(horizontal); scroller && scroller->IsWindowVisible())
+                screen->ExcludeClipRect(&m_areas[horizontal ? kHScroll : kVScroll]);
+    };
+    CDC buffer;
+    CBitmap* oldBitmap = nullptr;
+    if (direct) {
+        screen->SaveDC();
+        excludeScrollers();
+    } else {
+        buffer.CreateCompatibleDC(screen);
+        const SIZE size{std::max(1, Width(client)), std::max(1, Height(client))};
+        const bool fresh = !m_backBuffer.GetSafeHandle() || size.cx != m_backBufferSize.cx ||
+                           size.cy != m_backBufferSize.cy;
+        if (fresh) {
+            m_backBuffer.DeleteObject();
+            m_backBuffer.CreateCompatibleBitmap(screen, size.cx, size.cy);
+            m_backBufferSize = size;
+        }
+        oldBitmap = buffer.SelectObject(&m_backBuffer);
+        if (!fresh)
+            buffer.FillSolidRect(&paint, RGB(0, 0, 0));
     }
-    CBitmap* oldBitmap = dc.SelectObject(&m_backBuffer);
-    if (!fresh && !BackgroundCoversPaint())
-        dc.FillSolidRect(&paint, RGB(0, 0, 0));
+    CDC& dc = direct ? *screen : buffer;
     CPen pen(PS_SOLID, 1, m_background);
     CBrush brush(m_background);
     CPen* oldPen = dc.SelectObject(&pen);
@@ -1026,14 +1042,16 @@ void CZQTreeListCtrl::Paint(CDC* screen, const RECT& paint, HRGN update)
     DrawItems(&dc);
     dc.RestoreDC(-1);
 
-    for (bool horizontal : {false, true})
-        if (CWnd* scroller = Scroller(horizontal); scroller && scroller->IsWindowVisible())
-            screen->ExcludeClipRect(&m_areas[horizontal ? kHScroll : kVScroll]);
-    screen->BitBlt(paint.left, paint.top, Width(paint), Height(paint), &dc, paint.left, paint.top, SRCCOPY);
     dc.SelectObject(oldFont);
     dc.SelectObject(oldBrush);
     dc.SelectObject(oldPen);
-    dc.SelectObject(oldBitmap);
+    if (direct) {
+        screen->RestoreDC(-1);
+    } else {
+        excludeScrollers();
+        screen->BitBlt(paint.left, paint.top, Width(paint), Height(paint), &buffer, paint.left, paint.top, SRCCOPY);
+        buffer.SelectObject(oldBitmap);
+    }
     if ((m_style & TLS_RUBBER_BAND) && m_bandActive) {
         m_bandDrawn = false;
         DrawBandFrame();

@@ -73,11 +73,12 @@ bool SameText(const char* a, const char* b, size_t n)
     return true;
 }
 
-} // namespace
+// The sync's per-object steps live here, where its walk inlines them: the
+// program's functions of the same tests (below) are calls it would make.
 
 // The first node after the last is the list's tail sentinel, whose own
 // successor is null.
-void PrefetchAhead(const PlayListEntry* object)
+inline void PrefetchAhead(const PlayListEntry* object)
 {
     const ListNode* next = static_cast<const ListNode*>(object)->succ;
     if (!next || !next->succ)
@@ -91,13 +92,27 @@ void PrefetchAhead(const PlayListEntry* object)
         __builtin_prefetch(&material->si_MediaFlags);
 }
 
-bool ShowsObject(const _tOverviewItemData& d, const PlayListEntry* object)
+inline bool Shows(const _tOverviewItemData& d, const PlayListEntry* object)
 {
     // The record holds the name's first 29 bytes: equal up to there is equal.
     return d.object == object && d.startSample == object->ple_StartSample && d.source == object->ple_PI &&
            d.mediaFlags == MediaFlagsOf(object) && d.start == object->ple_StartZeit && d.end == object->ple_EndZeit &&
            SameText(d.name, object->ple_Name, sizeof(d.name) - 1);
 }
+
+inline bool Shown(const PlayListEntry* object)
+{
+    if (!object || (object->ple_Flags2 & PLE2_PARKED))
+        return false;
+    const uint32_t media = MediaFlagsOf(object);
+    if (!(media & (MF_VIDEO | MF_PICTURE)) || (media & MF_EFFECT))
+        return false;
+    return (object->ple_Flags3 & PLE3_NOT_IN_OVERVIEW) == 0;
+}
+
+} // namespace
+
+bool ShowsObject(const _tOverviewItemData& d, const PlayListEntry* object) { return Shows(d, object); }
 
 _tOverviewItemData MakeOverviewItemData(PlayListEntry* object)
 {
@@ -114,15 +129,7 @@ _tOverviewItemData MakeOverviewItemData(PlayListEntry* object)
     return data;
 }
 
-bool IsShownInOverview(const PlayListEntry* object)
-{
-    if (!object || (object->ple_Flags2 & PLE2_PARKED))
-        return false;
-    const uint32_t media = MediaFlagsOf(object);
-    if (!(media & (MF_VIDEO | MF_PICTURE)) || (media & MF_EFFECT))
-        return false;
-    return (object->ple_Flags3 & PLE3_NOT_IN_OVERVIEW) == 0;
-}
+bool IsShownInOverview(const PlayListEntry* object) { return Shown(object); }
 
 int64_t OverviewFrameTime(const PlayListEntry* object)
 {
@@ -390,8 +397,7 @@ void CFotoOverViewBase::Refresh(int flags)
     m_control->Invalidate(TRUE);
 }
 
-// The per-object tests are inlined into the walk.
-[[gnu::flatten]] void CFotoOverViewBase::SyncItems(bool dropHints)
+void CFotoOverViewBase::SyncItems(bool dropHints)
 {
     if (!m_control)
         return;
@@ -416,14 +422,14 @@ void CFotoOverViewBase::Refresh(int flags)
             // after next, and the next one's material record, are asked for
             // while this one is compared.
             PrefetchAhead(object);
-            if (!IsShownInOverview(object))
+            if (!Shown(object))
                 continue;
             if (!item) {
                 InsertItem(object, m_control->GetCount());
                 continue;
             }
             // Compared in place, copied only when it differs.
-            if (!ShowsObject(*data, object)) {
+            if (!Shows(*data, object)) {
                 *data = MakeOverviewItemData(object);
                 m_control->SetItemText(item, object->ple_Name);
             }

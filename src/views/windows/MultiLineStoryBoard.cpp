@@ -200,9 +200,9 @@ void CMultiLineStoryBoard::DrawItem(TLCDrawInfo* info)
     }
     // The picture area is painted black over the slide: the slide is drawn
     // around it only.
-    dc->SaveDC();
-    dc->ExcludeClipRect(&area);
     if (HasSlideBitmaps()) {
+        dc->SaveDC();
+        dc->ExcludeClipRect(&area);
         const bool video = object->ple_SI && (object->ple_SI->si_MediaFlags & MF_VIDEO);
         const CZQ_DIB* bitmap = video ? (selected ? m_slides.videoSelected : m_slides.video).get()
                                       : (selected ? m_slides.pictureSelected : m_slides.picture).get();
@@ -212,11 +212,24 @@ void CMultiLineStoryBoard::DrawItem(TLCDrawInfo* info)
         const RECT borders{m_placementBorders.left, m_placementBorders.top, m_placementBorders.right,
                            m_placementBorders.bottom};
         bitmap->DrawBordered(dc->GetSafeHdc(), &slide, &source, &borders, 1, nullptr, nullptr, 0xFFFFFFFF);
+        dc->RestoreDC(-1);
     } else {
-        dc->FillSolidRect(&slide, selected ? m_selectedBackgroundColour : m_itemBackgroundColour);
+        // The bands of the slide around the area, without a clip to set up.
+        const COLORREF colour = selected ? m_selectedBackgroundColour : m_itemBackgroundColour;
+        RECT inside{};
+        if (!IntersectRect(&inside, &slide, &area)) {
+            dc->FillSolidRect(&slide, colour);
+        } else {
+            const RECT bands[] = {{slide.left, slide.top, slide.right, inside.top},
+                                  {slide.left, inside.bottom, slide.right, slide.bottom},
+                                  {slide.left, inside.top, inside.left, inside.bottom},
+                                  {inside.right, inside.top, slide.right, inside.bottom}};
+            for (const RECT& band : bands)
+                if (!IsRectEmpty(&band))
+                    dc->FillSolidRect(&band, colour);
+        }
         takeOverSelection();
     }
-    dc->RestoreDC(-1);
     dc->FillSolidRect(&area, RGB(0, 0, 0));
     DrawThumbnail(dc, thumb, area, object);
     dc->SetBkMode(TRANSPARENT);

@@ -804,3 +804,72 @@ TEST_F(MultiLineStoryBoard, AnEditBetweenTwoScrollsShowsAfterTheSecond)
         EXPECT_FALSE(scrolled == before) << "the edit shows";
     }
 }
+
+// Without the skin's slide bitmaps a slide is a plain face around its black
+// picture area: every side of the face shows, in a full paint and in a row
+// that a scroll uncovers.
+TEST_F(MultiLineStoryBoard, AnUnskinnedSlideIsAFaceAroundItsBlackPictureArea)
+{
+    for (int32_t i = 0; i < 60; ++i)
+        built->Add(0, i * 4000, (i + 1) * 4000, MF_PICTURE);
+    ASSERT_NE(Make(), nullptr);
+    CMultiLineSBDrawModeWindow* board = Storyboard();
+    const RECT place{0, 0, 800, 400};
+    board->Move(&place);
+    board->SetSlideBitmaps({}, {});
+    ASSERT_FALSE(board->HasSlideBitmaps());
+    CZQTreeListBaseV1_16* control = board->GetControl();
+    PumpWindowMessages();
+    control->Invalidate(FALSE);
+    control->UpdateWindow();
+    RECT client{};
+    control->GetClientRect(&client);
+    const int row = board->GetItemSize().cy + 1;
+    for (const bool scrolled : {false, true}) {
+        SCOPED_TRACE(scrolled ? "a row scrolled in" : "a full paint");
+        if (scrolled) {
+            POINT at = control->GetScrollPosition();
+            at.y += row;
+            control->SetScrollPosition(at, FALSE);
+            control->UpdateWindow();
+        }
+        // The first slide of the lowest row wholly in the window: after the
+        // scroll, the row that was painted alone.
+        HTLITEM lowest = nullptr;
+        RECT cell{}, inside{}, best{};
+        for (HTLITEM item = control->GetChildItem(TLI_ROOT); item; item = control->GetNextItem(item, TLGN_NEXT))
+            if (control->GetItemRect(item, &cell, 0) && IntersectRect(&inside, &cell, &client) &&
+                EqualRect(&inside, &cell) &&
+                (!lowest || cell.top > best.top || (cell.top == best.top && cell.left < best.left))) {
+                lowest = item;
+                best = cell;
+            }
+        ASSERT_NE(lowest, nullptr);
+        cell = best;
+        EXPECT_GT(cell.bottom, client.bottom - row) << "in the lowest row";
+        RECT slide{}, area{};
+        ASSERT_TRUE(board->GetItemRects(lowest, cell, nullptr, &slide, nullptr, nullptr, &area));
+        ASSERT_TRUE(slide.left < area.left && area.right < slide.right && slide.top < area.top &&
+                    area.bottom < slide.bottom);
+        auto at = [&](int x, int y) {
+            POINT p{x, y};
+            control->ClientToScreen(&p);
+            return ComposeScreen().ColorAt(p.x, p.y);
+        };
+        // The middle of each side of the face.
+        const int left = (slide.left + area.left) / 2, right = (area.right + slide.right) / 2;
+        const int top = (slide.top + area.top) / 2, bottom = (area.bottom + slide.bottom) / 2;
+        const struct {
+            const char* side;
+            int x, y;
+        } faces[] = {
+            {"left", left, area.top + 2},
+            {"right", right, area.top + 2},
+            {"top", area.left + 2, top},
+            {"bottom", left, bottom},
+        };
+        for (const auto& f : faces)
+            EXPECT_EQ(at(f.x, f.y), RGB(255, 255, 255)) << f.side;
+        EXPECT_EQ(at((area.left + area.right) / 2, (area.top + area.bottom) / 2), RGB(0, 0, 0)) << "the picture area";
+    }
+}
