@@ -122,6 +122,8 @@ void BM_MidiFileReadAgainstNumberPass(benchmark::State& state)
         benchmark::DoNotOptimize(DecodeDeltas(song));
         passSeconds += Seconds(t0);
     }
+    state.counters["read_ms"] = readSeconds * 1000 / static_cast<double>(state.iterations());
+    state.counters["pass_ms"] = passSeconds * 1000 / static_cast<double>(state.iterations());
     state.counters["vs_number_pass"] = readSeconds / passSeconds; // at most 5
 }
 BENCHMARK(BM_MidiFileReadAgainstNumberPass)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
