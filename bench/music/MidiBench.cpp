@@ -184,7 +184,7 @@ void BM_ScheduleBufferAgainstCopy(benchmark::State& state)
     for (auto _ : state) {
         PrepareMidiPlayback(&movie, false);
         auto t0 = std::chrono::steady_clock::now();
-        ScheduleMidiObject(&movie, &track, &object, kRate);
+        ScheduleMidiObject(&movie, nullptr, &track, &object, kRate);
         scheduleSeconds += Seconds(t0);
         flushAllJobs(); // the engine forgets the buffer
         t0 = std::chrono::steady_clock::now();
