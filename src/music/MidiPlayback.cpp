@@ -883,7 +883,7 @@ bool PlayMidiProject(ProjektInfo* midi, int64_t start, int device)
         device = g.device;
     if (!midi || device < 0 || device >= MidiEngineDeviceCount())
         return false;
-    StopMidiPlayback(nullptr);
+    StopMidiPlayback(GetPlayingProject()); // the notes a playing movie sounds end too
     if (initMidiDevice(device, 0) != 0)
         return false;
     // The jobs are queued at once, so which notes still sound at a stop is
