@@ -288,27 +288,41 @@ ProjektInfo* ImportMidiFile(const char* path, ProjektInfo* movie, ProjektInfo* r
         }
         if (t < 0)
             break;
+        // The run works on copies: the entries' stores could otherwise
+        // reach the cursor, which would be read back after each.
         TrackCursor& c = cursors[t];
-        do {
+        const SmfEvent* next = c.next;
+        const SmfEvent* const end = c.end;
+        uint32_t tick = c.tick;
+        uint64_t ticks = c.ticks;
+        int at = search;
+        for (;;) {
             if (placed == nextUpdate) {
                 UpdateProgress(static_cast<int64_t>(placed), true);
                 nextUpdate += step;
             }
-            const double seconds = MidiTicksToSeconds(c.tick, initial, tempos.data(), tempoCount, &search) * factor;
-            const double beat = static_cast<double>(c.tick) / division;
-            const SmfEvent& record = *c.next;
+            const double seconds = MidiTicksToSeconds(tick, initial, tempos.data(), tempoCount, &at) * factor;
+            const double beat = static_cast<double>(tick) / division;
+            const SmfEvent record = *next;
             FillEvent(&events[placed++], seconds, beat, t - first, record);
             notes += (record.status & 0xF0) == 0x90 && record.data2;
             largestSecond = std::max(largestSecond, static_cast<int64_t>(seconds));
             largestBeat = std::max(largestBeat, beat);
-            if (++c.next == c.end) {
-                c.tick = kNoTick;
+            if (++next == end) {
+                tick = kNoTick;
                 break;
             }
-            c.ticks += c.next->time;
-            if (c.next->time < kLargestDelta)
-                c.tick += c.next->time;
-        } while (c.tick < bound || (c.tick == bound && t < boundTrack));
+            const uint32_t delta = next->time;
+            ticks += delta;
+            if (delta < kLargestDelta)
+                tick += delta;
+            if (tick > bound || (tick == bound && t > boundTrack))
+                break;
+        }
+        c.next = next;
+        c.tick = tick;
+        c.ticks = ticks;
+        search = at;
     }
     // A track whose tick ran up to the end mark leaves records unplaced.
     if (placed < count)

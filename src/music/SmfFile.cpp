@@ -268,6 +268,11 @@ bool ReadChannelMessage(const SmfFile* file, SmfTrack& track, SmfEvent* event)
     return true;
 }
 
+// Whether a channel message of the status's kind (its high four bits) has
+// a second data byte: note-off, note-on, key pressure, controller, bend.
+constexpr bool kTwoDataBytes[16] = {false, false, false, false, false, false, false, false,
+                                    true,  true,  true,  true,  false, false, true,  false};
+
 // ReadChannelMessage for as many records as follow one another, up to
 // `room` of them into `events`: the track's state stays in registers until
 // the run ends. How many were read.
@@ -284,10 +289,20 @@ int ReadChannelRun(const SmfFile* file, SmfTrack& track, SmfEvent* events, int r
     bool statusRead = false;
     int read = 0;
     while (read < room && at <= last) {
-        uint32_t delta = 0;
-        const uint8_t* p = NumberAt(at, &delta);
-        if (!p)
-            break;
+        // The delta time, as NumberAt reads it: one byte nearly always.
+        const uint8_t* p = at;
+        uint32_t delta = *p++;
+        if (delta & 0x80) {
+            delta &= 0x7F;
+            int length = 1;
+            uint8_t byte = 0;
+            do {
+                byte = *p++;
+                delta = delta << 7 | (byte & 0x7F);
+            } while ((byte & 0x80) && ++length < kLongestNumber);
+            if (byte & 0x80)
+                break; // too long: damaged
+        }
         uint8_t status = *p;
         if (status >= 0x80) {
             if (status >= 0xF0)
@@ -300,10 +315,11 @@ int ReadChannelRun(const SmfFile* file, SmfTrack& track, SmfEvent* events, int r
         } else {
             status = running;
         }
-        SmfEvent& event = events[read++];
-        event = SmfEvent{delta + carried, status, *p++, 0, 0};
-        if (SmfDataBytes(status) == 2)
-            event.data2 = *p++;
+        const uint8_t data1 = *p++;
+        uint8_t data2 = 0;
+        if (status < 0xF0 ? kTwoDataBytes[status >> 4] : SmfDataBytes(status) == 2)
+            data2 = *p++;
+        events[read++] = SmfEvent{delta + carried, status, data1, data2, 0};
         carried = 0;
         at = p;
     }
