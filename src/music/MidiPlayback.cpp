@@ -307,19 +307,25 @@ MidiGroove PlaybackGroove(const ProjektInfo* project, const PlayListEntry* o, co
 void NotesOffIfObjectEnds(ProjektInfo* project, SampleInfo* track, MidiChannelRecord* s, double end, int64_t p,
                           int32_t samples);
 
-// A note-on's velocity for the play unit's level display, handed on at
-// most every 100 ms as the largest since the last time.
-void ShowLevel(uint8_t velocity, double ms)
-{
-    Glue& g = G();
-    g.levelPeak = std::max(g.levelPeak, velocity);
-    if (ms - g.levelShownAt < kLevelInterval)
-        return;
-    if (g.levelUnit)
-        g.levelUnit->pu_MidiLevel = g.levelPeak * 256;
-    g.levelPeak = 0;
-    g.levelShownAt = ms;
-}
+// The play unit's level display: the largest note-on velocity since the
+// last update, handed on at most every 100 ms. A copy of the glue's state
+// works through a buffer's events and is kept afterwards.
+struct LevelMeter {
+    PlayUnit* unit;
+    uint8_t peak;
+    double shownAt;
+
+    void Note(uint8_t velocity, double ms)
+    {
+        peak = std::max(peak, velocity);
+        if (ms - shownAt < kLevelInterval)
+            return;
+        if (unit)
+            unit->pu_MidiLevel = peak * 256;
+        peak = 0;
+        shownAt = ms;
+    }
+};
 
 // The events of one object (or loop chunk) that fall into the buffer.
 void ScheduleMidiObjectPart(ProjektInfo* project, SampleInfo* track, PlayListEntry* o, MidiChannelRecord* s, int64_t p,
@@ -369,6 +375,7 @@ void ScheduleMidiObjectPart(ProjektInfo* project, SampleInfo* track, PlayListEnt
     const bool scaled = (!(flags & MIDI_SET_ALL_CHANNELS) && o->ple_Volume != 0xFFFF) || ts.volume != 0x7FFF ||
                         o->ple_StartOffset > 0 || o->ple_EndOffset > 0;
     bool noteStarted = false;
+    LevelMeter level{G().levelUnit, G().levelPeak, G().levelShownAt};
     for (size_t i = first; i < n; ++i) {
         const MidiEventEntry& e = events[i];
         const double source = e.me_Time * rate;
@@ -410,7 +417,7 @@ void ScheduleMidiObjectPart(ProjektInfo* project, SampleInfo* track, PlayListEnt
                 ms += shift;
                 ts.touched |= static_cast<uint16_t>(1u << out);
                 noteStarted = true;
-                ShowLevel(d2, ms);
+                level.Note(d2, ms);
             } else if (kind == 0x80 || kind == 0x90) {
                 d1 = Transposed(s, channel, d1);
                 uint8_t& count = ts.sounding[out][d1];
@@ -434,6 +441,8 @@ void ScheduleMidiObjectPart(ProjektInfo* project, SampleInfo* track, PlayListEnt
         }
         AddJob(ms, MidiEventTrack(e), status, d1, d2);
     }
+    G().levelPeak = level.peak;
+    G().levelShownAt = level.shownAt;
     if (noteStarted)
         FlagsOf(s) |= MIDI_SET_NOTES_SOUNDING;
     HandOn();
