@@ -122,6 +122,8 @@ void BM_MidiFileReadAgainstNumberPass(benchmark::State& state)
         benchmark::DoNotOptimize(DecodeDeltas(song));
         passSeconds += Seconds(t0);
     }
+    state.counters["read_ms"] = readSeconds * 1000 / static_cast<double>(state.iterations());
+    state.counters["pass_ms"] = passSeconds * 1000 / static_cast<double>(state.iterations());
     state.counters["vs_number_pass"] = readSeconds / passSeconds; // at most 5
 }
 BENCHMARK(BM_MidiFileReadAgainstNumberPass)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
@@ -182,7 +184,7 @@ void BM_ScheduleBufferAgainstCopy(benchmark::State& state)
     for (auto _ : state) {
         PrepareMidiPlayback(&movie, false);
         auto t0 = std::chrono::steady_clock::now();
-        ScheduleMidiObject(&movie, &track, &object, kRate);
+        ScheduleMidiObject(&movie, nullptr, &track, &object, kRate);
         scheduleSeconds += Seconds(t0);
         flushAllJobs(); // the engine forgets the buffer
         t0 = std::chrono::steady_clock::now();

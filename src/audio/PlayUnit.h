@@ -62,6 +62,7 @@ struct PlayUnit {
     int32_t pu_WriteOffset; // frames inside the current buffer
     bool pu_RecordsPositions;
     int32_t pu_MeterPosition; // output position of the buffer being made
+    int32_t pu_MidiLevel;     // for the level display: the largest note-on velocity × 256 MIDI playback sent last
 
     // The device side: buffers queued on wave-out (or copied into the ring
     // of the DirectSound output) and the state of one playback.

@@ -37,6 +37,7 @@ struct PlayState {
     bool preloading = false;
     bool stopRequest = false;
     bool busy = false;
+    bool noOutput = false;
     ProjektInfo* project = nullptr;
     int32_t lastFrame = -1;
     int32_t freeBuffers = 0;
@@ -99,6 +100,8 @@ void SetProjectSampleRate(ProjektInfo* project, int32_t rate)
 
 void SetPlayStopState(bool stop) { g_play.stopRequest = stop; }
 bool GetPlayStopState() { return g_play.stopRequest; }
+void SetNoPlaybackOutput(bool none) { g_play.noOutput = none; }
+bool HasNoPlaybackOutput() { return g_play.noOutput; }
 void SetPlayingFlag(bool playing) { g_play.playing = playing; }
 void SetPreloadingFlag(bool preloading) { g_play.preloading = preloading; }
 void SetEngineBusy(bool busy) { g_play.busy = busy; }

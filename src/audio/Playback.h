@@ -21,6 +21,10 @@ void SetProjectSampleRate(ProjektInfo* project, int32_t rate);
 
 void SetPlayStopState(bool stop);
 bool GetPlayStopState();
+// The program-wide no-output flag: while it is set, playback hands nothing
+// to its outputs (MIDI objects are not scheduled).
+void SetNoPlaybackOutput(bool none);
+bool HasNoPlaybackOutput();
 void SetPlayingFlag(bool playing);
 void SetPreloadingFlag(bool preloading);
 void SetEngineBusy(bool busy);

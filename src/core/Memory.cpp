@@ -12,6 +12,7 @@
 #include <malloc.h>
 #include <mutex>
 #include <pthread.h>
+#include <sys/mman.h>
 #include <string>
 #include <vector>
 
@@ -260,7 +261,9 @@ void CopyMmxNoCacheBlocks(unsigned char* d, const unsigned char* s, size_t n, bo
 
 } // namespace
 
-void* AllocMem(LONG size, int category)
+namespace {
+
+void* Allocate(LONG size, int category, bool clear)
 {
     LONG error = 0;
     void* block = nullptr;
@@ -273,7 +276,7 @@ void* AllocMem(LONG size, int category)
                 g_AllocCategoryBytes[category].fetch_add(size, std::memory_order_relaxed);
             else
                 error = ALLOCATION_ERROR_BAD_MEMTYPE;
-            if (IsZeroFilled(category))
+            if (clear && IsZeroFilled(category))
                 std::memset(block, 0, static_cast<size_t>(size));
             g_AllocLiveBlocks.fetch_add(1, std::memory_order_relaxed);
         }
@@ -283,6 +286,22 @@ void* AllocMem(LONG size, int category)
     if (error)
         FailureReport(true, error, category, size);
     return block;
+}
+
+} // namespace
+
+void* AllocMem(LONG size, int category) { return Allocate(size, category, true); }
+
+void* AllocMemUncleared(LONG size, int category) { return Allocate(size, category, false); }
+
+void PreferLargePages(void* block, size_t size)
+{
+    constexpr uintptr_t kLargePage = uintptr_t{2} << 20;
+    const auto start = reinterpret_cast<uintptr_t>(block);
+    const uintptr_t from = (start + kLargePage - 1) & ~(kLargePage - 1);
+    const uintptr_t to = (start + size) & ~(kLargePage - 1);
+    if (block && to > from)
+        (void)madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
 }
 
 void FreeMem(void* block, LONG size, int category)

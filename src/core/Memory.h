@@ -26,6 +26,13 @@ extern std::atomic<LONG> g_AllocLastError; // 0 until a failure
 // heap has none. A category outside 0..55 is reported but the block is
 // still returned.
 void* AllocMem(LONG size, int category);
+// The same block left as the heap hands it out, whatever the category: for
+// a caller that writes every byte itself.
+void* AllocMemUncleared(LONG size, int category);
+// Asks the system to back the whole 2 MB pages inside the block with large
+// pages: a large block written from end to end at once is then mapped in a
+// few steps instead of one for every 4 KB. Only a hint.
+void PreferLargePages(void* block, size_t size);
 // Releases a block; the caller passes the size and category it allocated.
 void FreeMem(void* block, LONG size, int category);
 

@@ -28,7 +28,6 @@
 namespace {
 
 constexpr uint8_t kMetaTimeSignature = 0x58;
-constexpr uint8_t kMetaTrackName = 0x03;
 constexpr uint8_t kMetaSequencer = 0x7F;
 constexpr uint32_t kNoTick = std::numeric_limits<uint32_t>::max();
 constexpr uint32_t kLargestDelta = 0x78000000;
@@ -55,26 +54,10 @@ double TempoOf(const char* data, int length, double previous)
     return value ? 60000000.0 / value : previous;
 }
 
-using TrackEvents = std::vector<SmfEvent>;
-
-// The end position in quarter notes: where the last event track ends, or
-// the time signatures of the first track.
-double EndInQuarters(SmfFile* file, const std::vector<TrackEvents>& tracks, int first, int32_t division,
-                     int* lastTrackWithEvents, size_t* events, int32_t* notes)
+// The end position in quarter notes the time signatures of the first track
+// give, or `end` when it has none.
+double EndOfSignatures(SmfFile* file, int32_t division, double end)
 {
-    double end = 0;
-    for (int t = first; t < static_cast<int>(tracks.size()); ++t) {
-        uint64_t tick = 0;
-        for (const SmfEvent& e : tracks[t]) {
-            tick += e.time;
-            *notes += (e.status & 0xF0) == 0x90 && e.data2;
-        }
-        *events += tracks[t].size();
-        if (!tracks[t].empty()) {
-            *lastTrackWithEvents = t;
-            end = static_cast<double>(tick) / division;
-        }
-    }
     const char* data = nullptr;
     int length = 0;
     for (int32_t tick; (tick = SmfReadMeta(file, 0, kMetaTimeSignature, &data, &length)) >= 0 && length == 4;)
@@ -83,32 +66,36 @@ double EndInQuarters(SmfFile* file, const std::vector<TrackEvents>& tracks, int 
     return end;
 }
 
+using TrackEvents = std::vector<SmfEvent>;
+
 // Where the merge stands in one track.
 struct TrackCursor {
     const SmfEvent* next = nullptr;
     const SmfEvent* end = nullptr;
     uint32_t tick = kNoTick;
+    uint64_t ticks = 0; // every delta time summed, the huge ones too
 };
 
-void TraceTrackNames(SmfFile* file, int tracks)
+void TraceTrackNames(const std::vector<std::vector<std::string>>& names)
 {
-    for (int t = 1; t < tracks; ++t) {
-        const char* name = nullptr;
-        while (SmfReadMeta(file, t, kMetaTrackName, &name, nullptr) >= 0)
-            if (name)
-                TracePrintf("MIDI Name: %s\n", name);
-    }
+    for (const auto& track : names)
+        for (const std::string& name : track)
+            TracePrintf("MIDI Name: %s\n", name.c_str());
 }
 
-void FillEvent(MidiEventEntry* e, double seconds, double beat, int track, const SmfEvent& record)
+inline void FillEvent(MidiEventEntry* e, double seconds, double beat, int track, const SmfEvent& record)
 {
-    std::memset(e, 0, sizeof *e);
+    // Every field is written (the array is not cleared beforehand), each
+    // straight into the entry: an entry put together on the stack and
+    // copied was read back before its stores had landed.
     const auto whole = static_cast<int64_t>(seconds);
     e->me_Words[0] = static_cast<int32_t>(whole & 0xFFFF);
     e->me_Words[1] = static_cast<int32_t>((seconds - static_cast<double>(whole)) * 1000.0);
     SetMidiEventMessage(e, static_cast<uint8_t>(track), record.status, record.data1, record.data2, record.data3);
+    e->me_Words[3] = 0;
     e->me_Time = seconds;
     e->me_SecondTime = beat;
+    std::memset(e->me_More, 0, sizeof e->me_More);
 }
 
 std::string LocalTimeText()
@@ -207,19 +194,6 @@ void BuildMidiTempoMap(SmfFile* file, int32_t* division, MidiTempoSegment* initi
     }
 }
 
-double MidiTicksToSeconds(int64_t tick, const MidiTempoSegment& initial, const MidiTempoSegment* entries, int count,
-                          int* searchPosition)
-{
-    int i = std::clamp(*searchPosition, 0, count);
-    while (i < count && entries[i].tick < tick)
-        ++i;
-    *searchPosition = i;
-    if (i == 0)
-        return static_cast<double>(tick) * initial.secondsPerTick;
-    const MidiTempoSegment& at = entries[i - 1];
-    return static_cast<double>(tick - at.tick) * at.secondsPerTick + at.seconds;
-}
-
 ProjektInfo* ImportMidiFile(const char* path, ProjektInfo* movie, ProjektInfo* refill, ProjektInfo** created,
                             uint32_t* flags)
 {
@@ -247,21 +221,27 @@ ProjektInfo* ImportMidiFile(const char* path, ProjektInfo* movie, ProjektInfo* r
     BuildMidiTempoMap(file, &division, &initial, &initialBpm, &tempoCount, tempos.data());
     SmfRewind(file);
 
+    // Each track is read once: a second read of a large file cost as much again.
     std::vector<TrackEvents> read(static_cast<size_t>(tracks));
-    for (int t = first; t < tracks; ++t)
-        read[t] = SmfReadTrack(file, t); // once: a second read of a large file cost as much again
+    std::vector<std::vector<std::string>> names(static_cast<size_t>(tracks));
     int lastTrack = 0;
     size_t count = 0;
-    int32_t notes = 0;
-    double largestBeat = EndInQuarters(file, read, first, division, &lastTrack, &count, &notes);
+    for (int t = first; t < tracks; ++t) {
+        read[t] = SmfReadTrack(file, t, tracks > 1 ? &names[t] : nullptr);
+        count += read[t].size();
+        if (!read[t].empty())
+            lastTrack = t;
+    }
+    SmfRewind(file);
 
     MidiEventEntry* events = nullptr;
     if (count) {
-        events = static_cast<MidiEventEntry*>(AllocMem(static_cast<LONG>(count * sizeof(MidiEventEntry)), 16));
+        events = static_cast<MidiEventEntry*>(AllocMemUncleared(static_cast<LONG>(count * sizeof(MidiEventEntry)), 16));
         if (!events) {
             SmfClose(&file);
             return nullptr;
         }
+        PreferLargePages(events, count * sizeof(MidiEventEntry));
     }
     std::vector<TrackCursor> cursors(static_cast<size_t>(tracks));
     for (int t = first; t < tracks; ++t) {
@@ -270,6 +250,7 @@ ProjektInfo* ImportMidiFile(const char* path, ProjektInfo* movie, ProjektInfo* r
         c.end = c.next + read[t].size();
         if (c.next != c.end)
             c.tick = c.next->time;
+        c.ticks = c.tick == kNoTick ? 0 : c.tick;
     }
 
     const bool shown = !movie || HasProjektView(movie);
@@ -279,33 +260,81 @@ ProjektInfo* ImportMidiFile(const char* path, ProjektInfo* movie, ProjektInfo* r
 
     StartGlobalProgressRes(0, static_cast<int64_t>(count), IDS_MIDI_IMPORT, 0, 0, 0);
     const size_t step = std::max<size_t>(1, count / kProgressSteps);
+    size_t nextUpdate = 0;
     int search = 0;
     int64_t largestSecond = 0;
+    double largestBeat = 0;
+    int32_t notes = 0;
     size_t placed = 0;
-    for (; placed < count; ++placed) {
-        int t = -1;
-        for (int i = first; i < tracks; ++i)
-            if (cursors[i].tick != kNoTick && (t < 0 || cursors[i].tick < cursors[t].tick))
+    while (placed < count) {
+        // The track with the smallest next tick (ties: the lowest index) and
+        // the next tick of the others: its records up to there go in a run.
+        int t = -1, boundTrack = tracks;
+        uint32_t bound = kNoTick;
+        for (int i = first; i < tracks; ++i) {
+            const uint32_t tick = cursors[i].tick;
+            if (tick == kNoTick)
+                continue;
+            if (t < 0 || tick < cursors[t].tick) {
+                if (t >= 0) {
+                    bound = cursors[t].tick;
+                    boundTrack = t;
+                }
                 t = i;
+            } else if (tick < bound) {
+                bound = tick;
+                boundTrack = i;
+            }
+        }
         if (t < 0)
             break;
-        if (placed % step == 0)
-            UpdateProgress(static_cast<int64_t>(placed), true);
+        // The run works on copies: the entries' stores could otherwise
+        // reach the cursor, which would be read back after each.
         TrackCursor& c = cursors[t];
-        const double seconds = MidiTicksToSeconds(c.tick, initial, tempos.data(), tempoCount, &search) * factor;
-        const double beat = static_cast<double>(c.tick) / division;
-        FillEvent(&events[placed], seconds, beat, t - first, *c.next);
-        largestSecond = std::max(largestSecond, static_cast<int64_t>(seconds));
-        largestBeat = std::max(largestBeat, beat);
-        if (++c.next == c.end)
-            c.tick = kNoTick;
-        else if (c.next->time < kLargestDelta)
-            c.tick += c.next->time;
+        const SmfEvent* next = c.next;
+        const SmfEvent* const end = c.end;
+        uint32_t tick = c.tick;
+        uint64_t ticks = c.ticks;
+        int at = search;
+        for (;;) {
+            if (placed == nextUpdate) {
+                UpdateProgress(static_cast<int64_t>(placed), true);
+                nextUpdate += step;
+            }
+            const double seconds = MidiTicksToSeconds(tick, initial, tempos.data(), tempoCount, &at) * factor;
+            const double beat = static_cast<double>(tick) / division;
+            const SmfEvent record = *next;
+            FillEvent(&events[placed++], seconds, beat, t - first, record);
+            notes += (record.status & 0xF0) == 0x90 && record.data2;
+            largestSecond = std::max(largestSecond, static_cast<int64_t>(seconds));
+            largestBeat = std::max(largestBeat, beat);
+            if (++next == end) {
+                tick = kNoTick;
+                break;
+            }
+            const uint32_t delta = next->time;
+            ticks += delta;
+            if (delta < kLargestDelta)
+                tick += delta;
+            if (tick > bound || (tick == bound && t > boundTrack))
+                break;
+        }
+        c.next = next;
+        c.tick = tick;
+        c.ticks = ticks;
+        search = at;
     }
-    // Each placed entry was cleared as it was filled; the rest is cleared here.
-    if (events)
+    // A track whose tick ran up to the end mark leaves records unplaced.
+    if (placed < count)
         std::memset(events + placed, 0, (count - placed) * sizeof(MidiEventEntry));
     EndProgress();
+    // The end of the last track with records, or where the time signatures
+    // of the first track put it.
+    double end = 0;
+    for (int t = first; t < tracks; ++t)
+        if (!read[t].empty())
+            end = static_cast<double>(cursors[t].ticks) / division;
+    largestBeat = std::max(largestBeat, EndOfSignatures(file, division, end));
 
     const int32_t rate = movie && movie->pi_Periods > 0 ? movie->pi_Periods : 48000;
     int zero = 0;
@@ -361,7 +390,7 @@ ProjektInfo* ImportMidiFile(const char* path, ProjektInfo* movie, ProjektInfo* r
     project->pi_MidiNoteCount = notes;
     project->pi_BPM = initialBpm;
     project->pi_UserNamed = 1;
-    TraceTrackNames(file, tracks);
+    TraceTrackNames(names);
 
     ProjektInfo* result = project;
     if (movie && !refill && flags) {

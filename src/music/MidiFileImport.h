@@ -6,6 +6,7 @@
 #include "model/records/ModelRecords.h"
 #include "music/SmfFile.h"
 
+#include <algorithm>
 #include <cstdint>
 
 constexpr int kMidiTempoMapEntries = 1024;
@@ -25,8 +26,20 @@ struct MidiTempoSegment {
 
 void BuildMidiTempoMap(SmfFile* file, int32_t* division, MidiTempoSegment* initial, double* initialBpm, int* count,
                        MidiTempoSegment* entries);
-double MidiTicksToSeconds(int64_t tick, const MidiTempoSegment& initial, const MidiTempoSegment* entries, int count,
-                          int* searchPosition);
+// (Inline: the import asks it for every event.)
+inline double MidiTicksToSeconds(int64_t tick, const MidiTempoSegment& initial, const MidiTempoSegment* entries,
+                                 int count, int* searchPosition)
+{
+    int i = std::clamp(*searchPosition, 0, count);
+    while (i < count && entries[i].tick < tick)
+        ++i;
+    *searchPosition = i;
+    if (i == 0)
+        return static_cast<double>(tick) * initial.secondsPerTick;
+    const MidiTempoSegment& at = entries[i - 1];
+    return static_cast<double>(tick - at.tick) * at.secondsPerTick + at.seconds;
+}
+
 ProjektInfo* ImportMidiFile(const char* path, ProjektInfo* movie, ProjektInfo* refill, ProjektInfo** created,
                             uint32_t* flags);
 // 0 without a project or its events, when cancelled or when the file

@@ -1,5 +1,8 @@
 #include "music/MidiPlayback.h"
 
+#include "audio/MixerChannel.h"
+#include "audio/PlayUnit.h"
+#include "audio/Playback.h"
 #include "core/Logger.h"
 #include "core/Messages.h"
 #include "core/SpecialFolders.h"
@@ -12,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <thread>
 #include <unordered_map>
@@ -24,12 +28,17 @@ constexpr UINT IDS_MIDI_DEVICE_MISSING = 3997;
 constexpr UINT IDS_NO_MIDI_DEVICE = 3999;
 constexpr int kControllerBankMsb = 0, kControllerBankLsb = 32, kControllerVolume = 7, kControllerSustain = 64;
 constexpr int kProgramSlot = 128, kPressureSlot = 129, kBendSlot = 130;
+constexpr uint32_t kPlaySoloObjects = 0x80000000; // play mode: only the project's two solo objects play
+constexpr double kLevelInterval = 100;            // ms between level display updates
 
 struct Glue {
     int outputDevices = 0;
     bool noDevices = false;
     int device = 0;
     bool running = false;
+    bool previewRunning = false;
+    ProjektInfo* previewProject = nullptr; // the MIDI project PlayMidiProject plays
+    int previewDevice = 0;
     bool timerRunning = false;
     int64_t startPosition = 0;
     double clockOffset = 0;
@@ -45,6 +54,10 @@ struct Glue {
     uint32_t lastJobMs = 0;  // the due time of the latest job gathered
     bool jobsInOrder = true; // no job is earlier than the one before it
     std::unordered_map<SampleInfo*, MidiTrackState> tracks;
+    // The level display: the largest velocity since the last update.
+    PlayUnit* levelUnit = nullptr;
+    uint8_t levelPeak = 0;
+    double levelShownAt = -kLevelInterval;
 };
 
 // A plain global rather than a function's static: every job reaches it,
@@ -291,14 +304,37 @@ MidiGroove PlaybackGroove(const ProjektInfo* project, const PlayListEntry* o, co
     return MakeMidiGroove(project->pi_BarMeasures[0], project->pi_BPM, s->mc_Bytes[1], origin);
 }
 
+void NotesOffIfObjectEnds(ProjektInfo* project, SampleInfo* track, MidiChannelRecord* s, double end, int64_t p,
+                          int32_t samples);
+
+// The play unit's level display: the largest note-on velocity since the
+// last update, handed on at most every 100 ms. A copy of the glue's state
+// works through a buffer's events and is kept afterwards.
+struct LevelMeter {
+    PlayUnit* unit;
+    uint8_t peak;
+    double shownAt;
+
+    void Note(uint8_t velocity, double ms)
+    {
+        peak = std::max(peak, velocity);
+        if (ms - shownAt < kLevelInterval)
+            return;
+        if (unit)
+            unit->pu_MidiLevel = peak * 256;
+        peak = 0;
+        shownAt = ms;
+    }
+};
+
 // The events of one object (or loop chunk) that fall into the buffer.
 void ScheduleMidiObjectPart(ProjektInfo* project, SampleInfo* track, PlayListEntry* o, MidiChannelRecord* s, int64_t p,
                             int32_t samples, double soundingEnd, bool loopPass)
 {
     ProjektInfo* midi = o->ple_PI;
-    if (!MidiEventCount(midi))
-        return;
     MidiTrackState& ts = GetMidiTrackState(track);
+    if (!MidiEventCount(midi) || ts.midiStopped)
+        return;
     const uint8_t flags = FlagsOf(s);
     const uint16_t mask = flags & MIDI_SET_ALL_CHANNELS ? 0xFFFF : static_cast<uint16_t>(s->mc_Words[0]);
     const int32_t rate = RateOf(project);
@@ -306,6 +342,10 @@ void ScheduleMidiObjectPart(ProjektInfo* project, SampleInfo* track, PlayListEnt
     const MidiGroove groove = PlaybackGroove(project, o, s, rate);
     if (flags & MIDI_SET_START_STATE)
         SendStartState(ts, s, mask);
+    if (s->mc_NotesOffRequest) {
+        NotesOffIfObjectEnds(project, track, s, static_cast<double>(p), p, samples);
+        s->mc_NotesOffRequest = 0;
+    }
 
     double window = static_cast<double>(p);
     if (flags & MIDI_SET_FIRST_BUFFER)
@@ -335,6 +375,7 @@ void ScheduleMidiObjectPart(ProjektInfo* project, SampleInfo* track, PlayListEnt
     const bool scaled = (!(flags & MIDI_SET_ALL_CHANNELS) && o->ple_Volume != 0xFFFF) || ts.volume != 0x7FFF ||
                         o->ple_StartOffset > 0 || o->ple_EndOffset > 0;
     bool noteStarted = false;
+    LevelMeter level{G().levelUnit, G().levelPeak, G().levelShownAt};
     for (size_t i = first; i < n; ++i) {
         const MidiEventEntry& e = events[i];
         const double source = e.me_Time * rate;
@@ -376,6 +417,7 @@ void ScheduleMidiObjectPart(ProjektInfo* project, SampleInfo* track, PlayListEnt
                 ms += shift;
                 ts.touched |= static_cast<uint16_t>(1u << out);
                 noteStarted = true;
+                level.Note(d2, ms);
             } else if (kind == 0x80 || kind == 0x90) {
                 d1 = Transposed(s, channel, d1);
                 uint8_t& count = ts.sounding[out][d1];
@@ -399,6 +441,8 @@ void ScheduleMidiObjectPart(ProjektInfo* project, SampleInfo* track, PlayListEnt
         }
         AddJob(ms, MidiEventTrack(e), status, d1, d2);
     }
+    G().levelPeak = level.peak;
+    G().levelShownAt = level.shownAt;
     if (noteStarted)
         FlagsOf(s) |= MIDI_SET_NOTES_SOUNDING;
     HandOn();
@@ -466,6 +510,66 @@ void ScheduleLoopChunks(ProjektInfo* project, SampleInfo* track, PlayListEntry* 
         remaining -= length;
     }
     FlagsOf(s) = FlagsOf(&settings);
+    s->mc_NotesOffRequest = settings.mc_NotesOffRequest;
+}
+
+// The notes the MIDI preview sounds, ended at the engine time; the preview
+// is over. The messages sent.
+int EndPreviewNotes(uint32_t engineMs)
+{
+    Glue& g = G();
+    int messages = 0;
+    if (g.previewRunning && g.previewProject)
+        for (SampleInfo* track : TracksOf(g.previewProject))
+            messages += AllNotesOff(track, engineMs, g.previewDevice, 0xFFFF);
+    g.previewRunning = false;
+    g.previewProject = nullptr;
+    return messages;
+}
+
+// Jobs of the preview, handed on in batches.
+struct PreviewJobs {
+    int device;
+    std::vector<MidiEngineJob> jobs;
+
+    void Add(uint32_t ms, uint8_t status, uint8_t data1, uint8_t data2)
+    {
+        jobs.push_back(
+            {static_cast<uint16_t>(ms / 1000), 0, static_cast<uint16_t>(ms % 1000), 0, status, data1, data2, 0, 0});
+        if (jobs.size() == kMidiJobBatch)
+            Flush();
+    }
+    void Flush()
+    {
+        if (!jobs.empty())
+            G().lastBatch = startMidiJob(static_cast<int>(jobs.size()), 0, jobs.data(), device);
+        jobs.clear();
+    }
+};
+
+// The controllers and programs of the events before the start, into the
+// state, sent at time 0.
+void SendPreviewChase(ProjektInfo* midi, MidiTrackState& ts, double startSeconds, PreviewJobs& out)
+{
+    ts.status.Reset();
+    const MidiEventEntry* events = MidiEvents(midi);
+    for (size_t i = 0, n = MidiEventCount(midi); i < n && events[i].me_Time < startSeconds; ++i) {
+        const uint8_t status = MidiEventStatus(events[i]);
+        MidiChannelStatus& c = ts.status.channels[status & 0x0F];
+        if ((status & 0xF0) == 0xB0)
+            Remember(c, MidiEventData(events[i], 1) & 0x7F, MidiEventData(events[i], 2), events[i].me_Time);
+        else if ((status & 0xF0) == 0xC0)
+            Remember(c, kProgramSlot, MidiEventData(events[i], 1), events[i].me_Time);
+    }
+    for (int channel = 0; channel < 16; ++channel) {
+        const MidiChannelStatus& c = ts.status.channels[static_cast<size_t>(channel)];
+        for (int k = 0; k < 128; ++k)
+            if (c.controllers[static_cast<size_t>(k)] != 255)
+                out.Add(0, static_cast<uint8_t>(0xB0 | channel), static_cast<uint8_t>(k),
+                        c.controllers[static_cast<size_t>(k)]);
+        if (c.program != 255)
+            out.Add(0, static_cast<uint8_t>(0xC0 | channel), c.program, 0);
+    }
 }
 
 } // namespace
@@ -570,7 +674,10 @@ int PrepareMidiPlayback(ProjektInfo* project, bool noDevice)
         for (auto& channel : ts.sounding)
             channel.fill(0);
         ts.touched = 0;
+        ts.midiStopped = false;
     }
+    g.levelPeak = 0;
+    g.levelShownAt = -kLevelInterval;
     if (g.running && !noDevice)
         return 1;
     g.outputDevices = MidiEngineDeviceCount();
@@ -644,11 +751,21 @@ void AdvanceMidiClock(ProjektInfo* project, int32_t samples)
     G().clockOffset += samples * 1000.0 / RateOf(project);
 }
 
-int ScheduleMidiObject(ProjektInfo* project, SampleInfo* track, PlayListEntry* o, int32_t samples)
+int ScheduleMidiObject(ProjektInfo* project, PlayUnit* unit, SampleInfo* track, PlayListEntry* o, int32_t samples)
 {
+    if (HasNoPlaybackOutput()) {
+        TracePrintf("No MidiOutput (AbortPlayback)!!!\n");
+        return 0;
+    }
     if (!o || !track)
         return 0;
+    if (project && (static_cast<uint32_t>(project->pi_PlayMode) & kPlaySoloObjects)) {
+        const ProjectMixState* mix = GetProjectMixState(project);
+        if (!mix || (o != mix->soloObjects[0] && o != mix->soloObjects[1]))
+            return samples;
+    }
     Glue& g = G();
+    g.levelUnit = unit;
     g.jobsInBuffer = 0;
     MidiChannelRecord* s = SettingsOf(o);
     MidiTrackState& ts = GetMidiTrackState(track);
@@ -661,7 +778,9 @@ int ScheduleMidiObject(ProjektInfo* project, SampleInfo* track, PlayListEntry* o
     const double soundingEnd = SoundingEndOf(project, o);
     if (p + samples <= o->ple_StartZeit || static_cast<double>(p) > soundingEnd) {
         if (FlagsOf(s) & MIDI_SET_NOTES_SOUNDING) {
-            AllNotesOff(track, static_cast<uint32_t>(g.clockOffset), g.device, 0);
+            // A preview that plays without running MIDI ends them at once.
+            const double at = !g.running && g.previewRunning ? 0 : g.clockOffset;
+            AllNotesOff(track, static_cast<uint32_t>(at), g.device, 0);
             FlagsOf(s) &= static_cast<uint8_t>(~MIDI_SET_NOTES_SOUNDING);
         }
         ts.chasePosition = p;
@@ -716,6 +835,11 @@ void StopMidiPlayback(ProjektInfo* project)
 {
     Glue& g = G();
     if (!g.running) {
+        if (g.previewRunning) {
+            MidiEngineTime now{};
+            getMidiTime(&now);
+            EndPreviewNotes(now.seconds * 1000u + now.milliseconds);
+        }
         stopMidi();
         return;
     }
@@ -723,10 +847,11 @@ void StopMidiPlayback(ProjektInfo* project)
     getMidiTime(&now);
     const uint32_t at = now.seconds * 1000u + now.milliseconds + 8;
     int messages = 0, tracks = 0;
-    if (project)
+    if (project && project != g.previewProject)
         for (SampleInfo* track : TracksOf(project))
             if (tracks++ < 128)
                 messages += AllNotesOff(track, at, g.device, 0xFFFF);
+    messages += EndPreviewNotes(at);
     flushAllJobs();
     int wait = 100;
     if (g.jobsInBuffer > 50)
@@ -759,3 +884,59 @@ void MarkTrackChannel(SampleInfo* track, int channel)
 {
     MarkTrackChannels(track, channel == 255 ? 0xFFFF : static_cast<uint16_t>(1u << (channel & 0x0F)));
 }
+
+bool PlayMidiProject(ProjektInfo* midi, int64_t start, int device)
+{
+    Glue& g = G();
+    if (device == -1)
+        device = g.device;
+    if (!midi || device < 0 || device >= MidiEngineDeviceCount())
+        return false;
+    StopMidiPlayback(GetPlayingProject()); // the notes a playing movie sounds end too
+    if (initMidiDevice(device, 0) != 0)
+        return false;
+    // The jobs are queued at once, so which notes still sound at a stop is
+    // not known here: every key the preview starts (and every sustain it
+    // presses) is marked on the project's track, and a stop ends them all.
+    SampleInfo* track = FirstEntry<SampleInfo>(&midi->pi_SampleInfoList);
+    MidiTrackState scratch;
+    MidiTrackState& ts = track ? GetMidiTrackState(track) : scratch;
+    for (auto& channel : ts.sounding)
+        channel.fill(0);
+    ts.sustain = ts.touched = 0;
+    PreviewJobs out{device, {}};
+    const double startSeconds = static_cast<double>(start) / RateOf(midi);
+    if (start > 0)
+        SendPreviewChase(midi, ts, startSeconds, out);
+    const MidiEventEntry* events = MidiEvents(midi);
+    const size_t n = MidiEventCount(midi);
+    size_t i = static_cast<size_t>(
+        std::lower_bound(events, events + n, startSeconds,
+                         [](const MidiEventEntry& e, double time) { return e.me_Time < time; }) -
+        events);
+    for (; i < n; ++i) {
+        const MidiEventEntry& e = events[i];
+        const uint8_t status = MidiEventStatus(e), d1 = MidiEventData(e, 1), d2 = MidiEventData(e, 2);
+        if (status == 0xFF || status < 0x80)
+            continue;
+        const int channel = status & 0x0F;
+        if ((status & 0xF0) == 0x90 && d2) {
+            ts.sounding[channel][d1 & 0x7F] = 1;
+            ts.touched |= static_cast<uint16_t>(1u << channel);
+        } else if ((status & 0xF0) == 0xB0 && d1 == kControllerSustain && d2 >= 64) {
+            ts.sustain |= static_cast<uint16_t>(1u << channel);
+        }
+        out.Add(static_cast<uint32_t>(std::max<long long>(0, std::llround((e.me_Time - startSeconds) * 1000.0))),
+                status, d1, d2);
+    }
+    out.Flush();
+    g.running = true;
+    g.previewRunning = track != nullptr;
+    g.previewProject = track ? midi : nullptr;
+    g.previewDevice = device;
+    const MidiTimerRecord timer{1000, 1000, 1};
+    g.timerRunning = startMidiTimer(&timer) == 0;
+    return true;
+}
+
+bool IsMidiPreviewRunning() { return G().previewRunning; }

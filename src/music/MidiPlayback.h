@@ -5,6 +5,8 @@
 #pragma once
 
 #include "model/records/ModelRecords.h"
+
+struct PlayUnit;
 #include "platform/media/MidiEngine.h"
 
 #include <array>
@@ -42,6 +44,7 @@ struct MidiTrackState {
     int16_t volume = 0x7FFF; // unchanged
     bool deviceOpened = false;
     int64_t chasePosition = -1;
+    bool midiStopped = false; // its objects send nothing until playback is prepared again
     bool chaseDone = false;
     uint16_t sustain = 0; // per channel
     uint16_t touched = 0;
@@ -67,12 +70,19 @@ void StartMidiClock();
 void LocateMidi(ProjektInfo* project, int64_t position);
 void AdvanceMidiClock(ProjektInfo* project, int32_t samples);
 // The MIDI of one object for the device buffer of `samples` samples at the
-// MIDI start position; the samples handled.
-int ScheduleMidiObject(ProjektInfo* project, SampleInfo* track, PlayListEntry* object, int32_t samples);
+// MIDI start position; the samples handled (0 while playback has no
+// output). The note-on velocities feed the unit's level display.
+int ScheduleMidiObject(ProjektInfo* project, PlayUnit* unit, SampleInfo* track, PlayListEntry* object, int32_t samples);
 // Note-offs for the notes the track sounds on the channels of the mask (0:
 // the touched ones) at the engine time; the messages sent.
 int AllNotesOff(SampleInfo* track, uint32_t engineMs, int device, uint16_t mask);
 void StopMidiPlayback(ProjektInfo* project);
+// Plays one MIDI project from the start position (its samples) on the
+// device (-1: the configured one): the state chased up to the start first,
+// then every event from there. False when the device is missing or does
+// not open.
+bool PlayMidiProject(ProjektInfo* midi, int64_t start, int device);
+bool IsMidiPreviewRunning();
 // Ends the notes every track of the movie sounds, now.
 void NotesOffAllTracks(ProjektInfo* movie);
 void MarkTrackChannels(SampleInfo* track, uint16_t mask);

@@ -107,12 +107,6 @@ void SetMidiEventMilliseconds(MidiEventEntry* e, int64_t total)
     e->me_Words[1] = (e->me_Words[1] & static_cast<int32_t>(0xFFFF0000u)) | static_cast<int32_t>(total % 1000);
 }
 
-void SetMidiEventMessage(MidiEventEntry* e, uint8_t track, uint8_t status, uint8_t data1, uint8_t data2, uint8_t data3)
-{
-    e->me_Words[1] = (e->me_Words[1] & 0xFFFF) | static_cast<int32_t>(static_cast<uint32_t>(track) << 16);
-    e->me_Words[2] = static_cast<int32_t>(status | data1 << 8 | data2 << 16 | static_cast<uint32_t>(data3) << 24);
-}
-
 double MidiGroove::Snap(double ms) const { return grid > 0 ? origin + std::round((ms - origin) / grid) * grid : ms; }
 
 MidiGroove MakeMidiGroove(int beatsPerBar, double tempo, int steps, double origin)

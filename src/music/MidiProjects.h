@@ -36,7 +36,12 @@ inline int32_t MidiEventMilliseconds(const MidiEventEntry& e)
     return (e.me_Words[0] & 0xFFFF) * 1000 + (e.me_Words[1] & 0xFFFF);
 }
 void SetMidiEventMilliseconds(MidiEventEntry* e, int64_t total);
-void SetMidiEventMessage(MidiEventEntry* e, uint8_t track, uint8_t status, uint8_t data1, uint8_t data2, uint8_t data3);
+inline void SetMidiEventMessage(MidiEventEntry* e, uint8_t track, uint8_t status, uint8_t data1, uint8_t data2,
+                                uint8_t data3)
+{
+    e->me_Words[1] = (e->me_Words[1] & 0xFFFF) | static_cast<int32_t>(static_cast<uint32_t>(track) << 16);
+    e->me_Words[2] = static_cast<int32_t>(status | data1 << 8 | data2 << 16 | static_cast<uint32_t>(data3) << 24);
+}
 
 // The groove of an object's MIDI settings: note starts moved to the nearest
 // line of a grid of `steps` lines per bar. A grid of 0 moves nothing.

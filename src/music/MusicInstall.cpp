@@ -14,6 +14,7 @@
 #include "music/SmartPreviewRange.h"
 #include "music/SongWizard.h"
 
+#include "audio/PlayUnits.h"
 #include "listeners/AudioEngineServices.h"
 #include "listeners/MusicServices.h"
 
@@ -31,7 +32,8 @@ void InstallMidiPlaybackServices()
     s.MidiStop = [] { StopMidiPlayback(PlayingProject()); };
     s.MidiLocate = [](int32_t position) { LocateMidi(PlayingProject(), position); };
     s.ScheduleMidiObject = [](SampleInfo* track, PlayListEntry* object, int32_t, int32_t frames, int32_t) {
-        return ScheduleMidiObject(PlayingProject(), track, object, frames);
+        ProjektInfo* project = PlayingProject();
+        return ScheduleMidiObject(project, GetPlayUnitFor(project), track, object, frames);
     };
     s.MidiSyncEnd = [](int32_t running) { AdvanceMidiClock(PlayingProject(), running); };
     s.ResetTrackMidiState = [](SampleInfo* track, int32_t channel) { MarkTrackChannel(track, channel); };

@@ -17,6 +17,7 @@ constexpr size_t kLargestFile = 256u << 20; // bytes a MIDI file may have
 constexpr int kLongestNumber = 4;           // bytes of a variable-length quantity
 constexpr size_t kMetaBufferSize = 1024;
 constexpr int kMetaTypes = 128;
+constexpr uint8_t kMetaTrackName = 0x03;
 
 struct SmfTrack {
     size_t start = 0, end = 0; // the data, within the file
@@ -267,8 +268,72 @@ bool ReadChannelMessage(const SmfFile* file, SmfTrack& track, SmfEvent* event)
     return true;
 }
 
-// One record, false when the track is finished.
-bool ReadRecord(SmfFile* file, SmfTrack& track, SmfEvent* event)
+// Whether a channel message of the status's kind (its high four bits) has
+// a second data byte: note-off, note-on, key pressure, controller, bend.
+constexpr bool kTwoDataBytes[16] = {false, false, false, false, false, false, false, false,
+                                    true,  true,  true,  true,  false, false, true,  false};
+
+// ReadChannelMessage for as many records as follow one another, up to
+// `room` of them into `events`: the track's state stays in registers until
+// the run ends. How many were read.
+int ReadChannelRun(const SmfFile* file, SmfTrack& track, SmfEvent* events, int room)
+{
+    constexpr size_t kLongestMessage = kLongestNumber + 3;
+    if (track.ended || (track.inSysEx && track.sysExPending > 0) || track.end - track.position < kLongestMessage)
+        return 0;
+    const uint8_t* const data = file->data.data();
+    const uint8_t* const last = data + track.end - kLongestMessage; // the longest still fits from here
+    const uint8_t* at = data + track.position;
+    uint8_t running = track.runningStatus;
+    uint32_t carried = track.carried;
+    bool statusRead = false;
+    int read = 0;
+    while (read < room && at <= last) {
+        // The delta time, as NumberAt reads it: one byte nearly always.
+        const uint8_t* p = at;
+        uint32_t delta = *p++;
+        if (delta & 0x80) {
+            delta &= 0x7F;
+            int length = 1;
+            uint8_t byte = 0;
+            do {
+                byte = *p++;
+                delta = delta << 7 | (byte & 0x7F);
+            } while ((byte & 0x80) && ++length < kLongestNumber);
+            if (byte & 0x80)
+                break; // too long: damaged
+        }
+        uint8_t status = *p;
+        if (status >= 0x80) {
+            if (status >= 0xF0)
+                break;
+            running = status;
+            statusRead = true;
+            ++p;
+        } else if (running == 0) {
+            break;
+        } else {
+            status = running;
+        }
+        const uint8_t data1 = *p++;
+        uint8_t data2 = 0;
+        if (status < 0xF0 ? kTwoDataBytes[status >> 4] : SmfDataBytes(status) == 2)
+            data2 = *p++;
+        events[read++] = SmfEvent{delta + carried, status, data1, data2, 0};
+        carried = 0;
+        at = p;
+    }
+    track.position = static_cast<size_t>(at - data);
+    track.runningStatus = running;
+    track.carried = carried;
+    if (statusRead)
+        track.inSysEx = false;
+    return read;
+}
+
+// One record, false when the track is finished. The track names passed
+// on the way are added to `names` when there is one.
+bool ReadRecord(SmfFile* file, SmfTrack& track, SmfEvent* event, std::vector<std::string>* names = nullptr)
 {
     for (;;) {
         if (track.ended)
@@ -306,6 +371,9 @@ bool ReadRecord(SmfFile* file, SmfTrack& track, SmfEvent* event)
                 track.carried = time;
                 return true;
             }
+            if (names && type == kMetaTrackName && length > 0 && length <= track.end - track.position)
+                names->emplace_back(reinterpret_cast<const char*>(&file->data[track.position]),
+                                    std::min<size_t>(length, kMetaBufferSize - 1));
             if (!Skip(track, length))
                 return false;
             track.carried = time;
@@ -533,34 +601,41 @@ int32_t SmfSetDivision(SmfFile* file, int32_t ticks)
     return ticks;
 }
 
-int SmfReadEvents(SmfFile* file, int track, SmfEvent* events, int maximum)
+int SmfReadEvents(SmfFile* file, int track, SmfEvent* events, int maximum, std::vector<std::string>* names)
 {
     SmfTrack* t = TrackOf(file, track);
     if (!t || !events)
         return 0;
     int filled = 0;
-    while (filled < maximum && ReadRecord(file, *t, &events[filled])) {
-        if (events[filled].status == kSmfTempoStatus)
-            continue; // its time rides on in the carried time
-        ++filled;
+    while (filled < maximum) {
+        // One record at a time goes the plain way; a buffer is filled by
+        // runs of channel messages between the other records.
+        if (maximum > 1) {
+            filled += ReadChannelRun(file, *t, events + filled, maximum - filled);
+            if (filled == maximum)
+                break;
+        }
+        if (!ReadRecord(file, *t, &events[filled], names))
+            break;
+        if (events[filled].status != kSmfTempoStatus) // its time rides on in the carried time
+            ++filled;
     }
     return filled;
 }
 
-std::vector<SmfEvent> SmfReadTrack(SmfFile* file, int track)
+std::vector<SmfEvent> SmfReadTrack(SmfFile* file, int track, std::vector<std::string>* names)
 {
     std::vector<SmfEvent> events;
-    SmfTrack* t = TrackOf(file, track);
+    const SmfTrack* t = TrackOf(file, track);
     if (!t)
         return events;
     // A channel message takes two bytes at the least, so this is room for
     // nearly every track (only a system-exclusive byte takes one); pages
     // reserved but never filled cost nothing.
     events.reserve((t->end - t->position) / 2);
-    SmfEvent event{};
-    while (ReadRecord(file, *t, &event))
-        if (event.status != kSmfTempoStatus)
-            events.push_back(event);
+    SmfEvent chunk[1024];
+    for (int n; (n = SmfReadEvents(file, track, chunk, 1024, names)) > 0;)
+        events.insert(events.end(), chunk, chunk + n);
     return events;
 }
 

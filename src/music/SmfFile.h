@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/mmio/Mmio.h"
@@ -63,9 +64,10 @@ int32_t SmfGetDivision(const SmfFile* file);
 int32_t SmfSetDivision(SmfFile* file, int32_t ticks);
 // Up to `maximum` records of the track from where it stopped; tempo records
 // are handed on in the array only as their delta time carried into the next.
-int SmfReadEvents(SmfFile* file, int track, SmfEvent* events, int maximum);
+// The track names met on the way are added to `names` when it is given.
+int SmfReadEvents(SmfFile* file, int track, SmfEvent* events, int maximum, std::vector<std::string>* names = nullptr);
 // The rest of the track's records, as SmfReadEvents hands them on.
-std::vector<SmfEvent> SmfReadTrack(SmfFile* file, int track);
+std::vector<SmfEvent> SmfReadTrack(SmfFile* file, int track, std::vector<std::string>* names = nullptr);
 // The next meta event of the type in the track: its tick time from the
 // track's start, its data (zero-terminated, null when it has none) and
 // length; -1 when no further one exists.

@@ -413,6 +413,24 @@ std::string CSongWizard::FittingFile(int instrument, int tone, const std::string
     return path;
 }
 
+int CSongWizard::GetIntroSubStyle(int instrument, int tone)
+{
+    const int style = m_collection.GetCurrentStyle();
+    SampleInfo* track = GetInstrumentSI(instrument);
+    PlayListEntry* first = track ? FirstEntry<PlayListEntry>(&track->si_PlayListEntryList) : nullptr;
+    std::string base;
+    if (first)
+        m_collection.FindLoopIndex(style, ObjectFile(first), &base);
+    bool hasFile = false;
+    for (int n = 0; !base.empty() && !hasFile && n < m_collection.GetVariantGroupCount(style, instrument, tone); ++n)
+        hasFile = m_collection.GetVariantGroupFile(style, instrument, tone, n).find(base) != std::string::npos;
+    for (int loop = 0; hasFile && loop < m_collection.GetLoopCount(style, instrument); ++loop)
+        if (m_collection.GetLoopName(style, instrument, loop, nullptr).find(base) != std::string::npos)
+            return m_collection.GetLoopFileCount(style, instrument, loop);
+    TracePrintf("GetIntroSubStyle failed to find intro substyle\n");
+    return 0;
+}
+
 void CSongWizard::PlaceIntro(int32_t introEnd)
 {
     const auto trackIndexOf = [this](int i) { return GetProjektTrackIndex(m_arrangement, GetInstrumentSI(i)); };
@@ -453,6 +471,9 @@ void CSongWizard::GenerateSong(int32_t startBar)
             int tone = ToneOf(startBar, h);
             if (tone == -1)
                 tone = RandomTone();
+            // Asked, but the first bar is chosen like any other.
+            if (h == 0 && m_introBarsInUse > 0)
+                (void)GetIntroSubStyle(i, tone);
             const bool harmony = m_collection.HasHarmonies(style, i);
             const std::string file = harmony ? PickHarmonyFile(i, tone, run) : PickLoopFile(i, run);
             if (file.empty() || run.base.empty() || tone <= 0) {

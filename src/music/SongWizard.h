@@ -57,6 +57,10 @@ public:
     void MixSong();
     void GetSongRange(int32_t* from, int32_t* to);
     void SetSongRangeMarkers();
+    // Whether the instrument's loop in its first object (the intro) goes on
+    // in the tone: the file count of the loop of its base name when the
+    // instrument has a file of that tone and loop, else 0.
+    int GetIntroSubStyle(int instrument, int tone);
 
     CGlobalCDTarniskInfo& Collection() { return m_collection; }
     ProjektInfo* Arrangement() const { return m_arrangement; }

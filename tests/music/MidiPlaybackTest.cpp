@@ -3,6 +3,9 @@
 // chase and the start state, notes ended at stop, looped events once each.
 #include "ModelFixture.h"
 
+#include "audio/MixerChannel.h"
+#include "audio/PlayUnit.h"
+#include "audio/Playback.h"
 #include "core/List.h"
 #include "listeners/AudioEngineServices.h"
 #include "core/Memory.h"
@@ -72,6 +75,8 @@ protected:
     {
         // The playback is process-wide: the next test starts from a stopped one.
         StopMidiPlayback(&movie);
+        SetNoPlaybackOutput(false);
+        ReleaseProjectMixing(&movie);
         ClearMidiEngineDevices();
         UseSteppedMidiClock(false);
         ClearMidiTrackStates();
@@ -111,8 +116,14 @@ protected:
     {
         ASSERT_EQ(PrepareMidiPlayback(&movie, false), 1);
         StartMidiClock();
+        Continue(buffers, samples);
+    }
+    // Plays on, each buffer for every object of the track.
+    void Continue(int buffers, int32_t samples = kBuffer)
+    {
         for (int b = 0; b < buffers; ++b) {
-            EXPECT_EQ(ScheduleMidiObject(&movie, &track, &object, samples), samples);
+            for (PlayListEntry* o : ListWalk<PlayListEntry>(&track.si_PlayListEntryList))
+                EXPECT_EQ(ScheduleMidiObject(&movie, &unit, &track, o, samples), samples);
             AdvanceMidiClock(&movie, samples);
             StepMidiClock(static_cast<uint32_t>(samples * 1000 / kRate));
         }
@@ -127,6 +138,7 @@ protected:
     }
 
     ProjektInfo movie{};
+    PlayUnit unit{};
     SampleInfo track{};
     SampleInfo midiSample{};
     PlayListEntry object{};
@@ -257,6 +269,87 @@ TEST_F(MidiPlayback, TransposingWhilePlayingEndsTheNotesOfTheOldPitch)
     StepMidiClock(1);
     EXPECT_EQ(Log(), "100:90 60 90\n300:80 60 0\n");
     EXPECT_EQ(object.ple_Transpose, 5);
+}
+
+TEST_F(MidiPlayback, NoteOnVelocitiesReachTheLevelDisplayAtMost10TimesASecond)
+{
+    // 120 comes 50 ms after 90 was shown: it waits for the next update.
+    Play({{100, 0x90, 60, 90}, {150, 0x90, 61, 120}, {250, 0x90, 62, 40}}, 1);
+    Run(2);
+    EXPECT_EQ(unit.pu_MidiLevel, 90 * 256);
+    Continue(1);
+    EXPECT_EQ(unit.pu_MidiLevel, 120 * 256);
+}
+
+TEST_F(MidiPlayback, WithoutOutputOrWithTheTracksMidiStoppedNothingIsSent)
+{
+    Play({{100, 0x90, 60, 90}, {300, 0x80, 60, 0}}, 1);
+    SetNoPlaybackOutput(true);
+    ASSERT_EQ(PrepareMidiPlayback(&movie, false), 1);
+    EXPECT_EQ(ScheduleMidiObject(&movie, &unit, &track, &object, kBuffer), 0);
+    SetNoPlaybackOutput(false);
+    GetMidiTrackState(&track).midiStopped = true;
+    Continue(5);
+    EXPECT_EQ(Log(), "");
+    // Preparing playback again lets the track play.
+    StopMidiPlayback(&movie);
+    GetMidiTrackState(&track).midiStopped = true;
+    Run(5);
+    EXPECT_EQ(Log(), "100:90 60 90\n300:80 60 0\n");
+}
+
+TEST_F(MidiPlayback, InTheSoloPlayModeOnlyTheProjectsTwoSoloObjectsPlay)
+{
+    Play({{100, 0x90, 60, 90}, {200, 0x80, 60, 0}}, 1);
+    PlayListEntry later = object, last = object;
+    later.ple_MidiChannels = last.ple_MidiChannels = nullptr;
+    later.ple_StartZeit = kRate, later.ple_EndZeit = 2 * kRate;
+    last.ple_StartZeit = 2 * kRate, last.ple_EndZeit = 3 * kRate;
+    AddTailNode(&track.si_PlayListEntryList, &later, &track.si_PlayListEntryCount, 0);
+    AddTailNode(&track.si_PlayListEntryList, &last, &track.si_PlayListEntryCount, 0);
+    movie.pi_PlayMode = static_cast<int32_t>(0x80000000u);
+    GetProjectMixState(&movie)->soloObjects[0] = &last;
+    GetProjectMixState(&movie)->soloObjects[1] = &object;
+    Run(30);
+    EXPECT_EQ(Log(), "100:90 60 90\n200:80 60 0\n2100:90 60 90\n2200:80 60 0\n");
+    FreeObjectMidiChannels(&later);
+    FreeObjectMidiChannels(&last);
+}
+
+TEST_F(MidiPlayback, ANotesOffRequestEndsTheObjectsNotesAtItsNextBuffer)
+{
+    Play({{100, 0x90, 60, 90}, {900, 0x80, 60, 0}}, 2);
+    Run(3);
+    MidiChannelRecord* s = GetObjectMidiChannels(&object, true);
+    s->mc_NotesOffRequest = 1;
+    Continue(8);
+    EXPECT_EQ(Log(), "100:90 60 90\n301:80 60 0\n900:80 60 0\n");
+    EXPECT_EQ(s->mc_NotesOffRequest, 0);
+}
+
+TEST_F(MidiPlayback, APreviewPlaysTheProjectFromItsStartAfterTheStateBeforeIt)
+{
+    Play({{100, 0xB0, 7, 80},
+          {150, 0xC0, 5, 0},
+          {200, 0xB0, 7, 90},
+          {600, 0x90, 60, 90},
+          {700, 0x80, 60, 0},
+          {1200, 0x90, 62, 90},
+          {1400, 0x80, 62, 0}},
+         2);
+    midi->pi_Periods = kRate;
+    EXPECT_FALSE(PlayMidiProject(midi, 0, 3)); // no such device
+    ASSERT_TRUE(PlayMidiProject(midi, kRate / 2, -1));
+    EXPECT_TRUE(IsMidiPreviewRunning());
+    StepMidiClock(800);
+    StopMidiPlayback(nullptr);
+    // Every key the preview started gets a note-off at the stop; the queued
+    // note-off still goes out.
+    EXPECT_EQ(Log(),
+              "0:b0 7 90\n0:c0 5 0\n100:90 60 90\n200:80 60 0\n700:90 62 90\n808:80 60 0\n808:80 62 0\n"
+              "900:80 62 0\n");
+    EXPECT_FALSE(IsMidiPreviewRunning());
+    EXPECT_FALSE(IsMidiRunning());
 }
 
 TEST_F(MidiPlayback, TheSynthesizerSoundsTheNotesAtTheirTimes)

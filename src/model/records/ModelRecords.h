@@ -731,6 +731,7 @@ struct MidiChannelRecord {
         uint8_t mc_More[2];
     } mc_Channels[16];
     int16_t mc_Words[2];
+    uint16_t mc_NotesOffRequest; // playback ends the object's sounding notes at its next buffer
     uint8_t mc_Bytes[2];
 };
 

@@ -1,0 +1,305 @@
+// Random MIDI files read the quick way (whole tracks, the import's merge)
+// against the plain way: record by record through SmfReadEvents, merged by
+// the smallest tick as the import describes it.
+#include "ModelFixture.h"
+#include "TestSupport.h"
+
+#include "core/List.h"
+#include "model/Projekt.h"
+#include "music/MidiFileImport.h"
+#include "music/MidiProjects.h"
+#include "music/SmfFile.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+void PutNumber(Bytes& out, uint32_t value, int atLeast = 1)
+{
+    uint8_t groups[5];
+    int n = 0;
+    do {
+        groups[n++] = value & 0x7F;
+        value >>= 7;
+    } while (value || n < atLeast);
+    while (n--)
+        out.push_back(static_cast<uint8_t>(groups[n] | (n ? 0x80 : 0)));
+}
+
+// One track of every kind of record: channel messages with and without
+// their status, system statuses that run on, system-exclusive messages of
+// both forms, meta events (tempos, names, time signatures), long and
+// huge delta times; sometimes damaged near its end.
+Bytes RandomTrack(std::mt19937& random, bool tempoTrack)
+{
+    auto pick = [&](uint32_t n) { return static_cast<uint32_t>(random() % n); };
+    Bytes t;
+    uint8_t running = 0;
+    const uint32_t records = pick(4) == 0 ? pick(5) : 50 + pick(400);
+    for (uint32_t r = 0; r < records; ++r) {
+        uint32_t delta = pick(3)   ? pick(100)
+                         : pick(5) ? pick(20000)
+                         : pick(8) ? pick(1u << 27)
+                                   : 0x78000000 + pick(1000);
+        PutNumber(t, delta, pick(20) ? 1 : 2);
+        const uint32_t kind = pick(100);
+        if (kind < 60 || (tempoTrack && kind < 70)) {
+            const uint8_t statuses[] = {0x80, 0x90, 0x90, 0xA0, 0xB0, 0xC0, 0xD0, 0xE0};
+            const auto status = static_cast<uint8_t>(statuses[pick(8)] | pick(16));
+            if (status != running || pick(8) == 0)
+                t.push_back(status);
+            running = status;
+            t.push_back(static_cast<uint8_t>(pick(128)));
+            if (SmfDataBytes(status) == 2)
+                t.push_back(static_cast<uint8_t>(pick(4) ? pick(128) : 0));
+        } else if (kind < 72) {
+            const uint8_t type = std::array<uint8_t, 6>{0x51, 0x51, 0x58, 0x03, 0x01, 0x7F}[pick(6)];
+            Bytes data(type == 0x51 ? 3 : type == 0x58 ? (pick(6) ? 4 : 3) : pick(30));
+            for (auto& b : data)
+                b = static_cast<uint8_t>(pick(256));
+            if (type == 0x51 && pick(10) == 0)
+                data = {0, 0, 0};
+            if (type == 0x03 && !data.empty())
+                for (auto& b : data)
+                    b = static_cast<uint8_t>('a' + pick(26));
+            t.push_back(0xFF);
+            t.push_back(type);
+            PutNumber(t, static_cast<uint32_t>(data.size()));
+            t.insert(t.end(), data.begin(), data.end());
+        } else if (kind < 78) {
+            const bool escape = pick(3) == 0;
+            const uint32_t length = 1 + pick(12);
+            t.push_back(escape ? 0xF7 : 0xF0);
+            PutNumber(t, length);
+            for (uint32_t i = 0; i + 1 < length; ++i)
+                t.push_back(static_cast<uint8_t>(pick(128)));
+            t.push_back(0xF7);
+            running = 0;
+        } else if (kind < 80) {
+            const uint8_t status = std::array<uint8_t, 3>{0xF1, 0xF2, 0xF3}[pick(3)];
+            t.push_back(status);
+            for (int i = 0; i < SmfDataBytes(status); ++i)
+                t.push_back(static_cast<uint8_t>(pick(128)));
+            running = status;
+        } else if (running) {
+            t.push_back(static_cast<uint8_t>(pick(128)));
+            if (SmfDataBytes(running) == 2)
+                t.push_back(static_cast<uint8_t>(pick(128)));
+        } else {
+            t.push_back(0x90);
+            t.push_back(60);
+            t.push_back(64);
+            running = 0x90;
+        }
+    }
+    switch (pick(12)) {
+    case 0: // a number of five bytes
+        t.insert(t.end(), {0x81, 0x81, 0x81, 0x81, 0x01, 0x90, 1, 1});
+        break;
+    case 1: // a data byte before any status
+        if (running == 0)
+            t.insert(t.end(), {0, 0x40, 0x40});
+        break;
+    case 2: // no end of track
+        return t;
+    default: break;
+    }
+    t.insert(t.end(), {0, 0xFF, 0x2F, 0});
+    if (pick(6) == 0)
+        t.insert(t.end(), {0, 0x90, 1, 2}); // bytes behind the end of track
+    return t;
+}
+
+Bytes RandomSong(uint32_t seed)
+{
+    std::mt19937 random(seed);
+    auto pick = [&](uint32_t n) { return static_cast<uint32_t>(random() % n); };
+    const uint32_t trackCount = 1 + pick(pick(6) ? 5 : 140);
+    const uint32_t division = pick(8) ? 24 + pick(1000) : 0xE728; // sometimes -25 frames of 40 ticks
+    Bytes file = {'M',
+                  'T',
+                  'h',
+                  'd',
+                  0,
+                  0,
+                  0,
+                  6,
+                  0,
+                  uint8_t(trackCount > 1),
+                  uint8_t(trackCount >> 8),
+                  uint8_t(trackCount),
+                  uint8_t(division >> 8),
+                  uint8_t(division)};
+    for (uint32_t i = 0; i < trackCount; ++i) {
+        const Bytes track = RandomTrack(random, i == 0);
+        const auto size = static_cast<uint32_t>(track.size()) + (i + 1 == trackCount && pick(8) == 0 ? 100 : 0);
+        file.insert(file.end(),
+                    {'M', 'T', 'r', 'k', uint8_t(size >> 24), uint8_t(size >> 16), uint8_t(size >> 8), uint8_t(size)});
+        file.insert(file.end(), track.begin(), track.end());
+    }
+    return file;
+}
+
+void Write(const std::string& path, const Bytes& bytes)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<SmfEvent> OneByOne(SmfFile* file, int track)
+{
+    std::vector<SmfEvent> events;
+    for (SmfEvent e{}; SmfReadEvents(file, track, &e, 1) == 1;)
+        events.push_back(e);
+    return events;
+}
+
+bool SameEvents(const std::vector<SmfEvent>& a, const std::vector<SmfEvent>& b)
+{
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(SmfEvent)) == 0;
+}
+
+constexpr uint32_t kSeeds = 300;
+
+TEST(MidiReadAgreement, AWholeTrackReadsAsItsRecordsOneByOne)
+{
+    tev::test::TempDir dir;
+    for (uint32_t seed = 0; seed < kSeeds; ++seed) {
+        const std::string path = dir / "song.mid";
+        Write(path, RandomSong(seed));
+        SmfFile *quick = nullptr, *plain = nullptr;
+        int format = 0;
+        const int tracks = SmfOpen(&quick, path.c_str(), &format, 'r');
+        ASSERT_EQ(SmfOpen(&plain, path.c_str(), &format, 'r'), tracks);
+        for (int t = 0; t < tracks; ++t) {
+            ASSERT_TRUE(SameEvents(SmfReadTrack(quick, t), OneByOne(plain, t))) << "seed " << seed << " track " << t;
+            EXPECT_EQ(SmfTrackDamaged(quick, t), SmfTrackDamaged(plain, t)) << "seed " << seed << " track " << t;
+        }
+        SmfClose(&quick);
+        SmfClose(&plain);
+    }
+}
+
+class MidiImportAgreement : public ModelFixture {
+protected:
+    // The project's events as the import describes them, from records read
+    // one by one and merged by the smallest tick (ties: the lowest track).
+    struct Expected {
+        std::vector<MidiEventEntry> events;
+        int32_t notes = 0, lastTrack = 0, length = 0;
+        double bpm = 0;
+    };
+    static Expected Plain(const std::string& path)
+    {
+        Expected x;
+        SmfFile* file = nullptr;
+        int format = 0;
+        const int tracks = std::min(SmfOpen(&file, path.c_str(), &format, 'r'), kMidiImportTracks);
+        const int first = tracks > 1 ? 1 : 0;
+        int32_t division = 0;
+        MidiTempoSegment initial{};
+        int count = kMidiTempoMapEntries;
+        std::vector<MidiTempoSegment> tempos(static_cast<size_t>(count));
+        BuildMidiTempoMap(file, &division, &initial, &x.bpm, &count, tempos.data());
+        SmfRewind(file);
+        std::vector<std::vector<SmfEvent>> records(static_cast<size_t>(tracks));
+        double end = 0;
+        for (int t = first; t < tracks; ++t) {
+            records[t] = OneByOne(file, t);
+            uint64_t tick = 0;
+            for (const SmfEvent& e : records[t]) {
+                tick += e.time;
+                x.notes += (e.status & 0xF0) == 0x90 && e.data2;
+            }
+            if (!records[t].empty()) {
+                x.lastTrack = t;
+                end = static_cast<double>(tick) / division;
+            }
+        }
+        SmfRewind(file);
+        const char* data = nullptr;
+        int length = 0;
+        for (int32_t tick; (tick = SmfReadMeta(file, 0, 0x58, &data, &length)) >= 0 && length == 4;)
+            end = static_cast<double>(tick) / division;
+        SmfClose(&file);
+
+        const double factor = x.bpm / 120.0;
+        std::vector<size_t> next(static_cast<size_t>(tracks), 0);
+        std::vector<uint32_t> ticks(static_cast<size_t>(tracks), std::numeric_limits<uint32_t>::max());
+        for (int t = first; t < tracks; ++t)
+            if (!records[t].empty())
+                ticks[t] = records[t][0].time;
+        int search = 0;
+        int64_t largestSecond = 0;
+        double largestBeat = end;
+        for (;;) {
+            int t = -1;
+            for (int i = first; i < tracks; ++i)
+                if (ticks[i] != std::numeric_limits<uint32_t>::max() && (t < 0 || ticks[i] < ticks[t]))
+                    t = i;
+            if (t < 0)
+                break;
+            const SmfEvent& r = records[t][next[t]];
+            const double seconds = MidiTicksToSeconds(ticks[t], initial, tempos.data(), count, &search) * factor;
+            MidiEventEntry e;
+            std::memset(&e, 0, sizeof e);
+            const auto whole = static_cast<int64_t>(seconds);
+            e.me_Words[0] = static_cast<int32_t>(whole & 0xFFFF);
+            e.me_Words[1] = static_cast<int32_t>((seconds - static_cast<double>(whole)) * 1000.0);
+            SetMidiEventMessage(&e, static_cast<uint8_t>(t - first), r.status, r.data1, r.data2, r.data3);
+            e.me_Time = seconds;
+            e.me_SecondTime = static_cast<double>(ticks[t]) / division;
+            x.events.push_back(e);
+            largestSecond = std::max(largestSecond, whole);
+            largestBeat = std::max(largestBeat, e.me_SecondTime);
+            if (++next[t] == records[t].size())
+                ticks[t] = std::numeric_limits<uint32_t>::max();
+            else if (records[t][next[t]].time < 0x78000000)
+                ticks[t] += records[t][next[t]].time;
+        }
+        int zero = 0;
+        const double endSeconds = MidiTicksToSeconds(static_cast<int64_t>(std::ceil(largestBeat * division)), initial,
+                                                     tempos.data(), count, &zero) *
+                                  factor;
+        const double samples = std::max(static_cast<double>(largestSecond + 1) * 48000, endSeconds * 48000);
+        x.length = static_cast<int32_t>(std::min(samples, static_cast<double>(std::numeric_limits<int32_t>::max())));
+        return x;
+    }
+};
+
+TEST_F(MidiImportAgreement, TheImportedEventsAreTheMergedRecordsOfEveryTrack)
+{
+    for (uint32_t seed = 0; seed < kSeeds; ++seed) {
+        const std::string path = temp / "song.mid";
+        Write(path, RandomSong(seed));
+        const Expected x = Plain(path);
+        ProjektInfo* created = nullptr;
+        uint32_t flags = 0;
+        ProjektInfo* p = ImportMidiFile(path.c_str(), nullptr, nullptr, &created, &flags);
+        ASSERT_NE(p, nullptr) << "seed " << seed;
+        ASSERT_EQ(MidiEventCount(p), x.events.size()) << "seed " << seed;
+        for (size_t i = 0; i < x.events.size(); ++i)
+            ASSERT_EQ(std::memcmp(&MidiEvents(p)[i], &x.events[i], sizeof(MidiEventEntry)), 0)
+                << "seed " << seed << " event " << i;
+        EXPECT_EQ(p->pi_MidiNoteCount, x.notes) << "seed " << seed;
+        EXPECT_EQ(p->pi_MidiUsedTracks, x.lastTrack) << "seed " << seed;
+        EXPECT_EQ(p->pi_Size, x.length) << "seed " << seed;
+        EXPECT_EQ(p->pi_BPM, x.bpm) << "seed " << seed;
+        DeleteProjekt(p);
+    }
+}
+
+} // namespace
