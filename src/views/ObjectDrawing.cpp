@@ -103,10 +103,13 @@ bool RenderObject(CDC* viewDC, TrackViewRect* strip, CDC* trackDC, ProjektInfo* 
     // An object drawn for the first time has no image on the screen yet: it
     // shows its placeholders until its content is complete.
     const bool shown = o->ple_PictureCache.pc_Bits != nullptr;
+    // Drawn straight into its new saved picture where it can be.
+    const RECT painted = PaintedFirst(strip, o, track, p, flags, slide);
+    NewObjectPicture picture;
+    const bool inPlace = picture.Prepare(o, rect, trackDC, painted);
     CBitmap* bitmap = nullptr;
     HGDIOBJ old = nullptr;
-    if (!PrepareObjectDC(o, rect, trackDC, &bitmap, &old, OBJECT_DC_NEW, spare,
-                         PaintedFirst(strip, o, track, p, flags, slide)))
+    if (!inPlace && !PrepareObjectDC(o, rect, trackDC, &bitmap, &old, OBJECT_DC_NEW, spare, painted))
         return false;
     const int result = DrawObject(viewDC, strip, ObjectDC(o), rect, p, track, o, flags, mode);
     UpdateObjectPictureState(o, rect, mode, result != OBJECT_CONTENT_INCOMPLETE);
@@ -120,7 +123,10 @@ bool RenderObject(CDC* viewDC, TrackViewRect* strip, CDC* trackDC, ProjektInfo* 
     const bool placed = GetObjectViewRect(&place, *strip, o, track, p, TV_LEVEL_OBJECT, TV_ORIGIN_STRIP, slide ? 2 : 0);
     if (placed)
         CopyObjectIntoTrack(trackDC, ObjectDC(o), place, spacing, slide, kSlideKeyColour);
-    ReleaseObjectDC(o, bitmap, old, true, spare);
+    if (inPlace)
+        picture.Save();
+    else
+        ReleaseObjectDC(o, bitmap, old, true, spare);
     return placed;
 }
 
