@@ -426,6 +426,93 @@ bool ReleaseObjectDC(PlayListEntry* object, CBitmap* bitmap, HGDIOBJ oldBitmap, 
     return ok;
 }
 
+NewObjectPicture::~NewObjectPicture() { Drop(); }
+
+bool NewObjectPicture::Prepare(PlayListEntry* object, const TrackViewRect& rect, CDC* trackDC, const RECT& painted)
+{
+    Drop();
+    if (!object || !trackDC || rect.tv_Width <= 0 || rect.tv_Height <= 0)
+        return false;
+    // The bitmap a track DC makes for an object has the depth of the strip's.
+    BITMAP strip{};
+    const HGDIOBJ drawnOn = ::GetCurrentObject(trackDC->GetSafeHdc(), OBJ_BITMAP);
+    if (!drawnOn || ::GetObject(drawnOn, sizeof strip, &strip) < int(sizeof strip) || strip.bmBitsPixel != 32)
+        return false;
+    const int64_t rows = int64_t{rect.tv_Width} * 4 * rect.tv_Height;
+    if (rows > INT32_MAX - int64_t{sizeof(BITMAP)})
+        return false;
+    m_size = static_cast<LONG>(sizeof(BITMAP) + rows);
+    m_block = static_cast<uint8_t*>(AllocMem(m_size, PICTURE_CACHE_CATEGORY));
+    if (!m_block)
+        return false;
+    // The header GetObject gives of the bitmap, without its bits.
+    BITMAP header{};
+    header.bmWidth = rect.tv_Width;
+    header.bmHeight = rect.tv_Height;
+    header.bmWidthBytes = rect.tv_Width * 4;
+    header.bmPlanes = 1;
+    header.bmBitsPixel = 32;
+    std::memcpy(m_block, &header, sizeof header);
+    struct {
+        BITMAPINFOHEADER header;
+        DWORD masks[3]; // the drawing layer reads them behind every header
+    } info{};
+    info.header.biSize = sizeof info.header;
+    info.header.biWidth = rect.tv_Width;
+    info.header.biHeight = -rect.tv_Height; // rows from the top, as the saved picture keeps them
+    info.header.biPlanes = 1;
+    info.header.biBitCount = 32;
+    info.header.biCompression = BI_RGB;
+    m_bitmap = GdiCreateDibView(reinterpret_cast<const BITMAPINFO*>(&info), m_block + sizeof(BITMAP));
+    CDC* memory = m_bitmap ? CreateMemoryDC(trackDC) : nullptr;
+    if (!memory) {
+        Drop();
+        return false;
+    }
+    m_object = object;
+    object->ple_TempDC = memory;
+    m_old = ::SelectObject(memory->GetSafeHdc(), m_bitmap);
+    if (!m_old || !ClearAround(memory, rect.tv_Width, rect.tv_Height, painted)) {
+        TracePrintf("%s(%ld) NewObjectPicture: Failed to prepare the picture in ple_TempDC\n", kSource,
+                    static_cast<long>(__LINE__));
+        Drop();
+        return false;
+    }
+    return true;
+}
+
+bool NewObjectPicture::Save()
+{
+    if (!m_object)
+        return false;
+    ObjectPictureCache& slot = m_object->ple_PictureCache;
+    FreeSavedPicture(&slot);
+    slot.pc_Bits = m_block;
+    slot.pc_Size = m_size;
+    MarkSavedPictureChanged(&slot);
+    m_block = nullptr;
+    Drop();
+    return true;
+}
+
+void NewObjectPicture::Drop()
+{
+    if (m_object) {
+        if (m_old)
+            ::SelectObject(ObjectDC(m_object)->GetSafeHdc(), m_old);
+        DeleteCDCObject(reinterpret_cast<CDC**>(&m_object->ple_TempDC));
+    }
+    if (m_bitmap)
+        ::DeleteObject(m_bitmap);
+    if (m_block)
+        FreeMem(m_block, m_size, PICTURE_CACHE_CATEGORY);
+    m_object = nullptr;
+    m_block = nullptr;
+    m_size = 0;
+    m_bitmap = nullptr;
+    m_old = nullptr;
+}
+
 CDC* GetViewDC(ProjektInfo* project, int32_t viewIndex)
 {
     if (!project || !project->pi_View || viewIndex < 0 || viewIndex >= project->pi_ViewCount)

@@ -99,6 +99,36 @@ bool PrepareObjectDC(PlayListEntry* object, const TrackViewRect& rect, CDC* trac
 bool ReleaseObjectDC(PlayListEntry* object, CBitmap* bitmap, HGDIOBJ oldBitmap, bool saveBits,
                      SpareObjectBitmap* spare = nullptr);
 
+// An object's new picture drawn straight into the block that becomes its
+// saved picture, the one SaveBitmapBits would make of a bitmap the track DC
+// made for it: keeping the drawing copies nothing. While it is prepared,
+// ple_TempDC of the object draws on it.
+class NewObjectPicture {
+public:
+    NewObjectPicture() = default;
+    // Still prepared, the picture is dropped and the object keeps its saved
+    // picture.
+    ~NewObjectPicture();
+    NewObjectPicture(const NewObjectPicture&) = delete;
+    NewObjectPicture& operator=(const NewObjectPicture&) = delete;
+    // A picture of the rectangle's size showing what a new bitmap shows but
+    // inside `painted` (at the object's origin), which the caller paints all
+    // over first; false where the track DC makes other than 32-bit bitmaps,
+    // or memory is short.
+    bool Prepare(PlayListEntry* object, const TrackViewRect& rect, CDC* trackDC, const RECT& painted);
+    // The picture becomes the object's saved picture, in place of the one it
+    // had.
+    bool Save();
+
+private:
+    void Drop();
+    PlayListEntry* m_object = nullptr;
+    uint8_t* m_block = nullptr;
+    LONG m_size = 0;
+    HBITMAP m_bitmap = nullptr;
+    HGDIOBJ m_old = nullptr;
+};
+
 // The DC of a view of the project's view window; none for a view the
 // project does not have.
 CDC* GetViewDC(ProjektInfo* project, int32_t viewIndex);

@@ -79,20 +79,6 @@ COLORREF BodyFillColour(ProjektInfo* p, const PlayListEntry* o)
     return (GetViewModeFlags(p) & VM_OBJECT_BACKGROUND) ? GetObjectFillColor(o) : SKIN_COLOR_NONE;
 }
 
-// Where DrawObject paints the picture all over before it draws anything
-// else (at the object's origin): a timeline object's body filled with a
-// plain colour; empty for any other.
-RECT PaintedFirst(TrackViewRect* strip, PlayListEntry* o, SampleInfo* track, ProjektInfo* p, uint32_t flags, bool slide)
-{
-    TrackViewRect body{};
-    if (slide || (BodyFillColour(p, o) >> 24) != 0 ||
-        !GetObjectViewRect(&body, *strip, o, track, p, TV_LEVEL_BODY, TV_ORIGIN_OBJECT,
-                           (flags & OBJECT_DRAW_BARE) ? VIEW_RECT_WITH_CAPTION : 0))
-        return RECT{};
-    return RECT{body.tv_X, body.tv_Top, body.tv_X + std::max(body.tv_Width, 0),
-                body.tv_Top + std::max(body.tv_Height, 0)};
-}
-
 // Renders the object into a new picture, keeps it as the saved picture and
 // copies it into the track DC, over the whole of its place but for slides;
 // false when it could not.
@@ -103,10 +89,13 @@ bool RenderObject(CDC* viewDC, TrackViewRect* strip, CDC* trackDC, ProjektInfo* 
     // An object drawn for the first time has no image on the screen yet: it
     // shows its placeholders until its content is complete.
     const bool shown = o->ple_PictureCache.pc_Bits != nullptr;
+    // Drawn straight into its new saved picture where it can be.
+    const RECT painted = ObjectPaintedFirst(strip, o, track, p, flags);
+    NewObjectPicture picture;
+    const bool inPlace = picture.Prepare(o, rect, trackDC, painted);
     CBitmap* bitmap = nullptr;
     HGDIOBJ old = nullptr;
-    if (!PrepareObjectDC(o, rect, trackDC, &bitmap, &old, OBJECT_DC_NEW, spare,
-                         PaintedFirst(strip, o, track, p, flags, slide)))
+    if (!inPlace && !PrepareObjectDC(o, rect, trackDC, &bitmap, &old, OBJECT_DC_NEW, spare, painted))
         return false;
     const int result = DrawObject(viewDC, strip, ObjectDC(o), rect, p, track, o, flags, mode);
     UpdateObjectPictureState(o, rect, mode, result != OBJECT_CONTENT_INCOMPLETE);
@@ -120,7 +109,10 @@ bool RenderObject(CDC* viewDC, TrackViewRect* strip, CDC* trackDC, ProjektInfo* 
     const bool placed = GetObjectViewRect(&place, *strip, o, track, p, TV_LEVEL_OBJECT, TV_ORIGIN_STRIP, slide ? 2 : 0);
     if (placed)
         CopyObjectIntoTrack(trackDC, ObjectDC(o), place, spacing, slide, kSlideKeyColour);
-    ReleaseObjectDC(o, bitmap, old, true, spare);
+    if (inPlace)
+        picture.Save();
+    else
+        ReleaseObjectDC(o, bitmap, old, true, spare);
     return placed;
 }
 
@@ -392,6 +384,19 @@ void UpdateObjectPictureState(PlayListEntry* o, const TrackViewRect& rect, int m
         o->ple_Flags |= PLE_WAS_SELECTED;
     else
         o->ple_Flags &= ~PLE_WAS_SELECTED;
+}
+
+RECT ObjectPaintedFirst(TrackViewRect* strip, PlayListEntry* o, SampleInfo* track, ProjektInfo* p, uint32_t flags)
+{
+    // The fill is a solid one whatever the colour: with no colour of its
+    // own a body is white.
+    TrackViewRect body{};
+    if (!strip || IsObjectInStoryboardMode(track, p) ||
+        !GetObjectViewRect(&body, *strip, o, track, p, TV_LEVEL_BODY, TV_ORIGIN_OBJECT,
+                           (flags & OBJECT_DRAW_BARE) ? VIEW_RECT_WITH_CAPTION : 0))
+        return RECT{};
+    return RECT{body.tv_X, body.tv_Top, body.tv_X + std::max(body.tv_Width, 0),
+                body.tv_Top + std::max(body.tv_Height, 0)};
 }
 
 int DrawObject(CDC* viewDC, TrackViewRect* strip, CDC* objectDC, const TrackViewRect& rect, ProjektInfo* p,

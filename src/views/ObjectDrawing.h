@@ -78,6 +78,11 @@ private:
 bool ObjectNeedsRendering(PlayListEntry* object, const TrackViewRect& rect, const TrackViewRect& content,
                           SampleInfo* track, ProjektInfo* project, int* mode);
 void UpdateObjectPictureState(PlayListEntry* object, const TrackViewRect& rect, int mode, bool drawn);
+// Where DrawObject paints the object's picture all over before it draws
+// anything else (at the object's origin): a timeline object's body; empty
+// for a slide. What a new picture shows elsewhere must be there before.
+RECT ObjectPaintedFirst(TrackViewRect* strip, PlayListEntry* object, SampleInfo* track, ProjektInfo* project,
+                        uint32_t flags);
 // Draws the object into its DC (rect is the object's rectangle at 0, 0);
 // the content's result.
 int DrawObject(CDC* viewDC, TrackViewRect* strip, CDC* objectDC, const TrackViewRect& rect, ProjektInfo* project,

@@ -40,7 +40,9 @@ StoryboardBackground& GetStoryboardBackground()
 
 void FillStripRect(CDC* dc, const TrackViewRect& s, COLORREF colour)
 {
-    if (FillPlainRect(dc, RECT{s.tv_X, s.tv_Top, s.tv_X + s.tv_Width, s.tv_Top + s.tv_Height}, colour))
+    // A solid brush takes no notice of the colour's high byte (a strip of no
+    // colour is white): its fill is the plain one without it.
+    if (FillPlainRect(dc, RECT{s.tv_X, s.tv_Top, s.tv_X + s.tv_Width, s.tv_Top + s.tv_Height}, colour & 0xFFFFFF))
         return;
     CBrush brush(colour);
     CBrush* oldBrush = dc->SelectObject(&brush);

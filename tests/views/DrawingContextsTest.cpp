@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -151,6 +154,62 @@ TEST_F(DrawingContexts, ABitmapFromTheSpareIsClearedButWhereTheDrawingPaints)
         EXPECT_GT(GetBitmapMemoryCount(), counted);
     }
     EXPECT_EQ(GetBitmapMemoryCount(), counted);
+}
+
+// An object's picture drawn in place becomes the saved picture that the same
+// drawing on a new bitmap of the track DC's leaves, header and rows, even in
+// memory that held other pixels; one not saved leaves the saved picture
+// as it was.
+TEST_F(DrawingContexts, APictureDrawnInPlaceIsTheSavedPictureOfTheSameDrawingOnANewBitmap)
+{
+    PlayListEntry* o = arrangement->Add(0, 0, 1000);
+    TrackViewRect r{};
+    r.tv_Width = 10;
+    r.tv_Height = 8;
+    const RECT painted{2, 1, 7, 5};
+    HGDIOBJ stripOld = nullptr;
+    ASSERT_TRUE(PrepareTrackDC(arrangement->vip, track, strip, 1, &screen, &CachedStrip(track, 0), &stripOld,
+                               TrackDCKind::IntoCache, 0));
+    const auto draw = [&] {
+        ObjectDC(o)->FillSolidRect(&painted, kRed);
+        ObjectDC(o)->FillSolidRect(4, 6, 3, 1, kBlue);
+    };
+    const auto saved = [&] {
+        const auto* bytes = static_cast<const uint8_t*>(o->ple_PictureCache.pc_Bits);
+        return std::vector<uint8_t>(bytes, bytes + o->ple_PictureCache.pc_Size);
+    };
+    CBitmap* bitmap = nullptr;
+    HGDIOBJ old = nullptr;
+    ASSERT_TRUE(PrepareObjectDC(o, r, TrackDC(track), &bitmap, &old, OBJECT_DC_NEW));
+    draw();
+    ASSERT_TRUE(ReleaseObjectDC(o, bitmap, old, true));
+    const std::vector<uint8_t> expected = saved();
+    const int32_t afterCache = GetBitmapMemoryCount();
+    {
+        // A freed block of the size, as full of other pixels as a freed
+        // picture, is what the allocator hands out next.
+        void* used = std::malloc(expected.size());
+        std::memset(used, 0xAB, expected.size());
+        std::free(used);
+        NewObjectPicture picture;
+        ASSERT_TRUE(picture.Prepare(o, r, TrackDC(track), painted));
+        draw();
+        EXPECT_EQ(GetBitmapMemoryCount(), afterCache) << "no bitmap memory is held for it";
+        const uint64_t stamp = o->ple_PictureCache.pc_Stamp;
+        EXPECT_TRUE(saved() == expected) << "the saved picture stays until it is saved";
+        ASSERT_TRUE(picture.Save());
+        EXPECT_EQ(o->ple_TempDC, nullptr);
+        EXPECT_NE(o->ple_PictureCache.pc_Stamp, stamp);
+        EXPECT_TRUE(saved() == expected);
+    }
+    {
+        NewObjectPicture dropped;
+        ASSERT_TRUE(dropped.Prepare(o, r, TrackDC(track), RECT{}));
+        ObjectDC(o)->FillSolidRect(0, 0, 10, 8, kBlue);
+    }
+    EXPECT_EQ(o->ple_TempDC, nullptr);
+    EXPECT_TRUE(saved() == expected) << "dropped";
+    ASSERT_TRUE(ReleaseTrackDC(track, &CachedStrip(track, 0), stripOld, true));
 }
 
 TEST(BitmapCount, DeletingNoBitmapSucceedsAndCountsNothing)

@@ -254,21 +254,26 @@ TEST(PlainFills, CoverWhatTheirShapesCover)
                 outlined.dc.Rectangle(r.left, r.top, r.right, r.bottom);
                 EXPECT_TRUE(framed.Pixels() == outlined.Pixels()) << "outlined in another colour";
                 outlined.dc.SelectObject(::GetStockObject(BLACK_PEN));
-                Canvas strip(screen), bare(screen);
-                for (Canvas* c : {&strip, &bare}) {
-                    c->dc.SetViewportOrg(origin.x, origin.y);
-                    c->dc.SetROP2(rop);
+                // Also of no colour, and of colours with a high byte.
+                for (const COLORREF fill : {colour, COLORREF{0xFFFFFFFF}, COLORREF{0x02123456}}) {
+                    Canvas strip(screen), bare(screen);
+                    for (Canvas* c : {&strip, &bare}) {
+                        c->dc.SetViewportOrg(origin.x, origin.y);
+                        c->dc.SetROP2(rop);
+                    }
+                    TrackViewRect s{};
+                    s.tv_X = r.left;
+                    s.tv_Top = r.top;
+                    s.tv_Width = r.right - r.left;
+                    s.tv_Height = r.bottom - r.top;
+                    FillStripRect(&strip.dc, s, fill);
+                    CBrush stripBrush(fill);
+                    bare.dc.SelectObject(&stripBrush);
+                    bare.dc.SelectObject(::GetStockObject(NULL_PEN));
+                    bare.dc.Rectangle(r.left, r.top, r.right + 1, r.bottom + 1);
+                    EXPECT_TRUE(strip.Pixels() == bare.Pixels()) << "a strip's rectangle of " << std::hex << fill;
+                    bare.dc.SelectObject(::GetStockObject(WHITE_BRUSH));
                 }
-                TrackViewRect s{};
-                s.tv_X = r.left;
-                s.tv_Top = r.top;
-                s.tv_Width = r.right - r.left;
-                s.tv_Height = r.bottom - r.top;
-                FillStripRect(&strip.dc, s, colour);
-                bare.dc.SelectObject(&brush);
-                bare.dc.SelectObject(::GetStockObject(NULL_PEN));
-                bare.dc.Rectangle(r.left, r.top, r.right + 1, r.bottom + 1);
-                EXPECT_TRUE(strip.Pixels() == bare.Pixels()) << "a strip's rectangle";
                 shaped.dc.SelectObject(oldPen);
                 shaped.dc.SelectObject(oldBrush);
             }

@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -107,6 +108,50 @@ struct ObjectDrawing : ModelFixture {
     CBitmap bitmap;
     CBitmap* old = nullptr;
 };
+
+// A new picture need not be cleared where the drawing paints first: drawn
+// over other pixels there, an object shows what it shows drawn on a cleared
+// one, in every look, kind and form.
+TEST_F(ObjectDrawing, WhereTheDrawingPaintsFirstThePicturesOldPixelsNeverShow)
+{
+    const uint32_t looks[] = {VM_OBJECT_BACKGROUND, 0, VM_CONTENTS | VM_CAPTION_NAME,
+                              VM_CONTENTS | VM_OBJECT_BACKGROUND | VM_CAPTION_NAME};
+    PlayListEntry* objects[] = {object, built->Add(1, 20000, 30000, MF_VIDEO), built->Add(1, 30000, 40000, MF_TITLE),
+                                built->Add(0, 0, 40000, MF_VIDEO)};
+    std::strcpy(objects[2]->ple_Name, "a title");
+    for (const uint32_t look : looks)
+        for (PlayListEntry* o : objects)
+            for (const uint32_t flags : {0u, OBJECT_DRAW_BARE}) {
+                SCOPED_TRACE(::testing::Message() << "look " << look << ", flags " << flags << ", "
+                                                  << (o == objects[3] ? "first track " : "") << o->ple_StartZeit);
+                GetViewModeEntry(p->pi_DrawMode)->flags = look;
+                SampleInfo* track = o == objects[3] ? built->Track(0) : built->Track(1);
+                TrackViewRect* on = &track->si_Views[0];
+                on->tv_FirstPos = 0;
+                on->tv_LastPos = 40000;
+                TrackViewRect rect{};
+                ASSERT_TRUE(GetObjectViewRect(&rect, *on, o, track, p, TV_LEVEL_OBJECT, TV_ORIGIN_OBJECT, 0));
+                const RECT painted = ObjectPaintedFirst(on, o, track, p, flags);
+                ASSERT_FALSE(::IsRectEmpty(&painted));
+                const auto drawn = [&](bool overOtherPixels) {
+                    CDC picture;
+                    picture.CreateCompatibleDC(&screen);
+                    CBitmap pixels;
+                    pixels.CreateCompatibleBitmap(&screen, rect.tv_Width, rect.tv_Height);
+                    CBitmap* before = picture.SelectObject(&pixels);
+                    if (overOtherPixels)
+                        picture.FillSolidRect(&painted, RGB(1, 2, 3));
+                    DrawObject(nullptr, on, &picture, rect, p, track, o, flags, DRAW_MODE_NORMAL);
+                    std::vector<COLORREF> shown;
+                    for (int y = 0; y < rect.tv_Height; ++y)
+                        for (int x = 0; x < rect.tv_Width; ++x)
+                            shown.push_back(picture.GetPixel(x, y));
+                    picture.SelectObject(before);
+                    return shown;
+                };
+                EXPECT_TRUE(drawn(true) == drawn(false));
+            }
+}
 
 TEST_F(ObjectDrawing, ABodyShowsItsFillAndAShortLoopItsRepetitionsApart)
 {

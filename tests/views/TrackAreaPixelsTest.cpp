@@ -1,8 +1,8 @@
 // The track area of a movie drawn from nothing, drawn again from the saved
 // pictures (and again, keeping what the strips' caches show already), and
 // scrolled away and back (a fast pass, then the complete one): every way of
-// drawing it shows the same pixels. A redraw after a change shows what a
-// redraw from nothing shows.
+// drawing it shows the same pixels. A redraw after a change, and a zoom
+// step, show what a redraw from nothing shows.
 #include "ArrangementBuilder.h"
 #include "MemorySample.h"
 #include "ModelFixture.h"
@@ -12,7 +12,10 @@
 #include "views/DragMouseHandlers.h"
 #include "views/DrawingContexts.h"
 #include "views/DrawingDriver.h"
+#include "views/RedrawMarks.h"
 #include "views/TrackViewGeometry.h"
+#include "views/ViewWindows.h"
+#include "views/ViewZoom.h"
 #include "views/ViewsInstall.h"
 
 #include "model/Markers.h"
@@ -102,6 +105,10 @@ struct ShownMovie {
             strip.tv_LastPos += by;
         }
         DrawAllViewsFastThenSlow(p);
+        DrawSlowPass();
+    }
+    void DrawSlowPass()
+    {
         AdvanceUserClock(kSlowDrawDelayMs);
         MSG msg;
         while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
@@ -185,6 +192,49 @@ TEST_F(TrackAreaPixels, EveryWayOfDrawingAMovieShowsTheSamePixels)
         EXPECT_FALSE(shown.TrackArea() == drawn) << "scrolled";
         shown.ScrollEveryStrip(-tenth);
         EXPECT_TRUE(shown.TrackArea() == drawn) << "scrolled back";
+    }
+}
+
+// The fast pass of a zoom step, and the complete drawing after it, show
+// what the same passes drawn from nothing at that zoom show.
+TEST_F(TrackAreaPixels, AZoomStepShowsWhatARepaintAtItsZoomShows)
+{
+    ShownMovie shown;
+    const uint32_t kinds[] = {MF_VIDEO, MF_TITLE, MF_PICTURE};
+    for (int32_t i = 0; i < 120; ++i)
+        shown.built->Add(i % kTracks, (i / kTracks) * 6000, (i / kTracks) * 6000 + 5300, kinds[i % 3]);
+    shown.AddSound(3, 200000, 260000);
+    LayOutSingleView(shown.p, kViewWidth, kHeaderWidth);
+    shown.p->pi_Size = 300000;
+    ApplyViewRangeToAllTracks(shown.p, 0);
+    const TrackViewRect& first = shown.built->Track(0)->si_Views[0];
+    shown.p->RangeInfo.ri_Left = shown.p->RangeInfo.ri_Right = 90000;
+    ZoomToProject(shown.p, true);
+    RedrawArrangement(shown.p, REDRAW_WITHOUT_VIDEO);
+    // From nothing: no saved picture and no cached strip is left.
+    const auto repainted = [&](int mode) {
+        FreeTrackBitmaps(shown.p, 0);
+        for (int32_t n = 0; n < kTracks; ++n)
+            MarkTrackForRedraw(shown.built->Track(n), 0);
+        DrawAllViewsQuick(shown.p, mode);
+        return shown.TrackArea();
+    };
+    const struct {
+        const char* name;
+        void (*zoom)(ProjektInfo*, bool);
+    } steps[] = {{"in", ZoomInAtCursor}, {"in again", ZoomInAtCursor}, {"out", ZoomOutAtCenter},
+                 {"in", ZoomInAtCursor}, {"out", ZoomOutAtCenter},     {"out again", ZoomOutAtCenter}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        const int32_t length = first.tv_LastPos - first.tv_FirstPos;
+        step.zoom(shown.p, true);
+        ASSERT_NE(first.tv_LastPos - first.tv_FirstPos, length) << "zoomed";
+        const std::vector<COLORREF> fast = shown.TrackArea();
+        shown.DrawSlowPass();
+        const std::vector<COLORREF> complete = shown.TrackArea();
+        EXPECT_GT(std::set<COLORREF>(complete.begin(), complete.end()).size(), 2u) << "the objects show";
+        EXPECT_TRUE(fast == repainted(DRAW_MODE_FAST)) << "the fast pass";
+        EXPECT_TRUE(complete == repainted(DRAW_MODE_NORMAL)) << "the complete drawing";
     }
 }
 
