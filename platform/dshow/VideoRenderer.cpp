@@ -267,7 +267,7 @@ struct ShownPixels {
 };
 
 // The window's pixels scaled from a sample as they are written, each run
-// kept in the shrunk picture too, for repainting.
+// kept in the shrunk picture too, for repainting, by the same pass.
 struct ScaledSample {
     const NearestRows24To32& rows;
     const BYTE* bits;
@@ -282,9 +282,8 @@ struct ScaledSample {
         const PlacedRun run = BlackAroundPlace(sample.place, pixels, x, y, count);
         if (run.count <= 0)
             return;
-        sample.rows.Row(run.pixels, sample.bits, run.x, y - sample.place.top, run.count);
-        std::memcpy(sample.shown + size_t(y - sample.place.top) * sample.size.cx + run.x, run.pixels,
-                    sizeof(uint32_t) * size_t(run.count));
+        sample.rows.Row(run.pixels, sample.bits, run.x, y - sample.place.top, run.count,
+                        sample.shown + size_t(y - sample.place.top) * sample.size.cx + run.x);
         sample.written += run.count;
     }
 };

@@ -25,7 +25,8 @@ public:
 
     // Columns x .. x + count - 1 of the scaled row y, read from the
     // picture's pixels; black where the part reaches past the picture.
-    void Row(uint32_t* out, const BYTE* bits, int x, int y, int count) const;
+    // With `kept` the same words go there too, in the same pass.
+    void Row(uint32_t* out, const BYTE* bits, int x, int y, int count, uint32_t* kept = nullptr) const;
 
 private:
     const BITMAPINFOHEADER* m_source;

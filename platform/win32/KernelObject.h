@@ -9,6 +9,7 @@
 
 struct KernelObject {
     std::atomic<int> refs{1};
+    int waiters = 0; // threads waiting on the object, under the wait layer's state lock
     virtual ~KernelObject() = default;
     // Both called with the wait layer's state lock held.
     virtual bool IsSignalled(DWORD thread) const = 0;

@@ -11,8 +11,10 @@
 #include <vector>
 
 // Every kernel object keeps its state under one process-wide mutex, and
-// every change of state wakes all waiters; this makes waits on several
-// objects at once simple and exact, and our waits are few. The two are never
+// every change of state that a thread waits for wakes all waiters; this
+// makes waits on several objects at once simple and exact, and our waits
+// are few. A change nobody waits for wakes no one: a mutex taken and given
+// back for each frame would otherwise wake every waiting thread each time. The two are never
 // destroyed: a detached thread may still signal its end while the process
 // exits.
 namespace {
@@ -159,11 +161,13 @@ static BOOL SetEventState(HANDLE h, bool state)
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
+    bool wake = false;
     {
         std::lock_guard lock(StateLock());
         e->signalled = state;
+        wake = state && e->waiters > 0;
     }
-    if (state)
+    if (wake)
         StateChanged().notify_all();
     return TRUE;
 }
@@ -192,6 +196,8 @@ BOOL ReleaseMutex(HANDLE h)
         if (--m->count != 0)
             return TRUE;
         m->owner = 0;
+        if (m->waiters == 0)
+            return TRUE;
     }
     StateChanged().notify_all();
     return TRUE;
@@ -218,6 +224,8 @@ BOOL ReleaseSemaphore(HANDLE h, LONG releaseCount, LONG* previousCount)
         if (previousCount)
             *previousCount = s->count;
         s->count += releaseCount;
+        if (s->waiters == 0)
+            return TRUE;
     }
     StateChanged().notify_all();
     return TRUE;
@@ -313,10 +321,16 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, D
         return false;
     };
     std::unique_lock lock(StateLock());
+    if (ready() || milliseconds == 0)
+        return result;
+    for (auto* o : objects)
+        ++o->waiters;
     if (milliseconds == INFINITE)
         StateChanged().wait(lock, ready);
     else
         StateChanged().wait_for(lock, std::chrono::milliseconds(milliseconds), ready);
+    for (auto* o : objects)
+        --o->waiters;
     return result;
 }
 

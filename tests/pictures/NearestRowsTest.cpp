@@ -36,17 +36,21 @@ std::vector<uint32_t> Reference(const BITMAPINFOHEADER* source, const Case& c)
 }
 
 // The rows read in runs of `run` columns, each run into a buffer of 0xEE
-// bytes with a guard word after it.
-std::vector<uint32_t> Read(const BITMAPINFOHEADER* source, const Case& c, int run, bool vectors)
+// bytes with a guard word after it; with `keep` each run is read with a
+// second copy, which must match the first.
+std::vector<uint32_t> Read(const BITMAPINFOHEADER* source, const Case& c, int run, bool vectors, bool keep)
 {
     const NearestRows24To32 rows(source, c.part, c.size, vectors);
     std::vector<uint32_t> words;
     for (int y = 0; y < c.size.cy; ++y)
         for (int x = 0; x < c.size.cx; x += run) {
             const int count = std::min(run, int(c.size.cx) - x);
-            std::vector<uint32_t> out(size_t(count) + 1, 0xEEEEEEEEu);
-            rows.Row(out.data(), DibBits(source), x, y, count);
+            std::vector<uint32_t> out(size_t(count) + 1, 0xEEEEEEEEu), kept(out);
+            rows.Row(out.data(), DibBits(source), x, y, count, keep ? kept.data() : nullptr);
             EXPECT_EQ(out.back(), 0xEEEEEEEEu) << "written past the run at " << x << "," << y;
+            if (keep) {
+                EXPECT_EQ(kept, out) << "the kept copy of the run at " << x << "," << y;
+            }
             words.insert(words.end(), out.begin(), out.end() - 1);
         }
     return words;
@@ -74,8 +78,9 @@ TEST(NearestRows, ScaledRowsHoldTheNearestPixelsAsWords)
         const std::vector<uint32_t> expected = Reference(source, c);
         for (const bool vectors : {true, false})
             for (const int run : {int(c.size.cx), 16, 7})
-                EXPECT_EQ(Read(source, c, run, vectors), expected)
-                    << (vectors ? "vectors, " : "plain, ") << "runs of " << run;
+                for (const bool keep : {false, true})
+                    EXPECT_EQ(Read(source, c, run, vectors, keep), expected)
+                        << (vectors ? "vectors, " : "plain, ") << "runs of " << run << (keep ? ", kept" : "");
         FreeDib(source);
     }
 }
@@ -92,11 +97,15 @@ TEST(NearestRows, OutsideTheScaledSizeAndOtherDepthsReadBlack)
     NearestRows24To32(grey, part, SIZE{4, 4}).Row(out.data(), DibBits(grey), 0, 0, 4);
     EXPECT_EQ(out, (std::vector<uint32_t>{0, 0, 0, 0, 1, 1}));
     const NearestRows24To32 rows(colour, part, SIZE{4, 4});
-    rows.Row(out.data(), DibBits(colour), -1, 0, 6);
+    std::vector<uint32_t> kept(6, 1u);
+    rows.Row(out.data(), DibBits(colour), -1, 0, 6, kept.data());
     EXPECT_EQ(out, (std::vector<uint32_t>{0, 0xC8C8C8, 0xC8C8C8, 0xC8C8C8, 0xC8C8C8, 0}));
-    rows.Row(out.data(), DibBits(colour), 0, 4, 2);
+    EXPECT_EQ(kept, out);
+    kept.assign(6, 1u);
+    rows.Row(out.data(), DibBits(colour), 0, 4, 2, kept.data());
     EXPECT_EQ(out[0], 0u);
     EXPECT_EQ(out[1], 0u);
+    EXPECT_EQ(kept, (std::vector<uint32_t>{0, 0, 1, 1, 1, 1}));
     FreeDib(grey);
     FreeDib(colour);
 }

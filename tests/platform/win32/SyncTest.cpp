@@ -151,6 +151,43 @@ TEST(Mutex, ReentrantForOwnerAndBlocksOthers)
     CloseHandle(m);
 }
 
+// Each kind of object wakes the thread waiting on it as soon as it is given
+// back, also while an unrelated wait goes on in another thread.
+TEST(Waits, AWaiterWakesWhenItsObjectIsGivenBackOrSet)
+{
+    struct Kind {
+        const char* name;
+        HANDLE (*make)();
+        void (*give)(HANDLE);
+    };
+    const Kind kinds[] = {
+        {"mutex", [] { return CreateMutex(nullptr, TRUE, nullptr); }, [](HANDLE h) { ReleaseMutex(h); }},
+        {"semaphore", [] { return CreateSemaphore(nullptr, 0, 1, nullptr); },
+         [](HANDLE h) { ReleaseSemaphore(h, 1, nullptr); }},
+        {"event", [] { return CreateEvent(nullptr, FALSE, FALSE, nullptr); }, [](HANDLE h) { SetEvent(h); }},
+    };
+    auto waitOn = [](void* p) -> DWORD { return WaitForSingleObject(static_cast<HANDLE>(p), 20000); };
+    HANDLE unrelated = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    HANDLE bystander = CreateThread(nullptr, 0, waitOn, unrelated, 0, nullptr);
+    for (const Kind& kind : kinds) {
+        HANDLE object = kind.make();
+        HANDLE waiter = CreateThread(nullptr, 0, waitOn, object, 0, nullptr);
+        EXPECT_EQ(WaitForSingleObject(waiter, 30), WAIT_TIMEOUT) << kind.name;
+        kind.give(object);
+        EXPECT_EQ(WaitForSingleObject(waiter, 2000), WAIT_OBJECT_0) << kind.name << ": the waiter slept on";
+        WaitForSingleObject(waiter, INFINITE);
+        DWORD code = 0;
+        GetExitCodeThread(waiter, &code);
+        EXPECT_EQ(code, WAIT_OBJECT_0) << kind.name;
+        CloseHandle(waiter);
+        CloseHandle(object);
+    }
+    SetEvent(unrelated);
+    EXPECT_EQ(WaitForSingleObject(bystander, 2000), WAIT_OBJECT_0);
+    CloseHandle(bystander);
+    CloseHandle(unrelated);
+}
+
 TEST(Time, FileTimeAndSystemTimeRoundTrip)
 {
     SYSTEMTIME st{2026, 12, 0, 17, 7, 44, 42, 123};
