@@ -108,6 +108,13 @@ struct MusicServices : ServiceTableBase {
     // Empty: No MIDI playback to stop.
     SERVICE(MidiStop, void());
 
+    // A file's preview: one MIDI project played from its start on the configured device.
+    // Empty: No MIDI engine: nothing plays.
+    SERVICE(PlayMidiPreview, bool(ProjektInfo* midi), false);
+
+    // Empty: No MIDI engine: no preview plays.
+    SERVICE(MidiPreviewRunning, bool(), false);
+
     // Empty: No MIDI engine, the file is not loaded.
     SERVICE(LoadMidiProjekt, ProjektInfo*(const char* path, ProjektInfo* parent), nullptr);
 

@@ -19,6 +19,7 @@
 #include "model/Sample.h"
 #include "model/TitleServices.h"
 #include "model/Queries.h"
+#include "projectfiles/ProjectLoader.h"
 #include "projectfiles/ProjectReader.h"
 #include "shell/WorkFolders.h"
 #include "video/VideoOutput.h"
@@ -27,6 +28,7 @@
 #include <filesystem>
 #include <string>
 #include <strings.h>
+#include <utility>
 
 namespace {
 
@@ -46,6 +48,7 @@ struct PreviewState {
     ProjektInfo* timedProject = nullptr;   // the project whose pictures the timed preview shows
     ProjektInfo* previewProject = nullptr; // a project file loaded for its preview
     PlayListEntry* titleObject = nullptr;  // the title a title file's preview shows
+    ProjektInfo* midiProject = nullptr;    // the MIDI project a MIDI file's preview plays
 };
 
 PreviewState& Preview()
@@ -257,6 +260,38 @@ bool PreviewTitle(const char* path, bool openMonitor)
     return true;
 }
 
+// The MIDI project of a MIDI file's preview keeps its sample locked while it
+// may sound, so that closing the unused wave projects leaves it.
+void HoldPreviewMidi(ProjektInfo* midi, bool hold)
+{
+    if (SampleInfo* sample = midi ? FirstEntry<SampleInfo>(&midi->pi_SampleInfoList) : nullptr)
+        hold ? LockSample(sample) : UnLockSample(sample);
+}
+
+void ReleasePreviewMidi()
+{
+    PreviewState& state = Preview();
+    HoldPreviewMidi(std::exchange(state.midiProject, nullptr), false);
+}
+
+// A MIDI file: loaded as a project and played from its start through the
+// MIDI engine, which stops what it played before. The project before is
+// let go once the new one plays.
+bool PreviewMidi(const char* path)
+{
+    ProjektInfo* midi = LoadProject(path, 5, nullptr, 0, 0, 0, 120.0f, nullptr);
+    if (!midi)
+        return false;
+    HoldPreviewMidi(midi, true);
+    if (!GetMusicServices().PlayMidiPreview(midi)) {
+        HoldPreviewMidi(midi, false);
+        return false;
+    }
+    ReleasePreviewMidi();
+    Preview().midiProject = midi;
+    return true;
+}
+
 bool PreviewByKind(const char* path, int kind, const GUID& module)
 {
     switch (kind) {
@@ -278,8 +313,8 @@ bool PreviewByKind(const char* path, int kind, const GUID& module)
     case IFK_AUDIO_EFFECT:
     case IFK_IMAGE_EFFECT:
     case IFK_3D_EFFECT: return PreviewProjectFile(path);
-    default: // MIDI has no engine here
-        return false;
+    case IFK_MIDI: return PreviewMidi(path);
+    default: return false;
     }
 }
 
@@ -290,9 +325,11 @@ bool RunPreview(const char* path)
     monitor.ResetVideoMonitor();
     const bool wasPlaying = IsPlaying(nullptr, 0);
     const bool timedRunning = IsPreviewRunningFor(path);
+    const bool midiRunning = GetMusicServices().MidiPreviewRunning();
     // A movie that plays goes on playing; anything else stops.
     if (!PlaysAProject() || GetPlayingProject() == state.previewProject) {
         GetMusicServices().MidiStop();
+        ReleasePreviewMidi();
         if (wasPlaying)
             StopPlaybackNow();
         // The monitor shows the movie being edited again.
@@ -301,7 +338,7 @@ bool RunPreview(const char* path)
         state.startTime = 0;
         state.timedProject = nullptr;
     }
-    if (SamePath(state.lastFile, path) && (wasPlaying || timedRunning)) {
+    if (SamePath(state.lastFile, path) && (wasPlaying || timedRunning || midiRunning)) {
         state.lastFile.clear();
         // The file's own preview stops, also beside a playing movie.
         state.startTime = 0;

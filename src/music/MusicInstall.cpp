@@ -37,6 +37,8 @@ void InstallMidiPlaybackServices()
     };
     s.MidiSyncEnd = [](int32_t running) { AdvanceMidiClock(PlayingProject(), running); };
     s.ResetTrackMidiState = [](SampleInfo* track, int32_t channel) { MarkTrackChannel(track, channel); };
+    s.PlayMidiPreview = [](ProjektInfo* midi) { return PlayMidiProject(midi, 0, -1); };
+    s.MidiPreviewRunning = &IsMidiPreviewRunning;
 }
 
 void InstallSmartPreviewServices()
@@ -86,6 +88,8 @@ void RemoveMidiPlaybackServices()
     s.ScheduleMidiObject = nullptr;
     s.MidiSyncEnd = nullptr;
     s.ResetTrackMidiState = nullptr;
+    s.PlayMidiPreview = nullptr;
+    s.MidiPreviewRunning = nullptr;
 }
 
 } // namespace

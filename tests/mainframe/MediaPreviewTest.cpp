@@ -16,10 +16,16 @@
 #include "listeners/MusicServices.h"
 #include "listeners/VideoServices.h"
 #include "model/PlayListEntry.h"
+#include "model/Projekt.h"
 #include "model/Sample.h"
 #include "model/TrackObjects.h"
+#include "music/MidiPlayback.h"
+#include "music/MusicInstall.h"
+#include "platform/media/MidiEngine.h"
 #include "tests/support/ArrangementBuilder.h"
 
+#include <cstdio>
+#include <memory>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -135,6 +141,103 @@ TEST_F(MediaPreviewTest, FilesNoEngineCanPreviewAreRefused)
     ASSERT_EQ(GetImportFileInfoAt(midi.c_str(), "TEST", __LINE__, nullptr), IFK_MIDI);
     EXPECT_FALSE(PlayWave(midi.c_str()));
     EXPECT_FALSE(IsPlaying(nullptr, 0));
+}
+
+// A MIDI recording device of the engine, on the engine's stepped clock.
+class HeardNotes : public MidiOutputDevice {
+public:
+    explicit HeardNotes(std::string* log) : m_log(log) {}
+    std::string Name() const override { return "notes"; }
+    bool Open() override { return true; }
+    void Send(const MidiEngineJob& job, uint32_t engineMs) override
+    {
+        char line[32];
+        std::snprintf(line, sizeof line, "%u:%02x %u\n", engineMs, job.status, job.data1);
+        *m_log += line;
+    }
+
+private:
+    std::string* m_log;
+};
+
+// The music services on a recording MIDI device. Each test ends its last
+// MIDI preview with a second call, which lets the preview's project go.
+class MidiPreviewTest : public MediaPreviewTest {
+protected:
+    void SetUp() override
+    {
+        MediaPreviewTest::SetUp();
+        InstallMusicServices();
+        ClearMidiEngineDevices();
+        UseSteppedMidiClock(true);
+        AddMidiEngineDevice(std::make_unique<HeardNotes>(&heard));
+        InitMidi();
+        SetMidiOutDevice(0);
+    }
+    void TearDown() override
+    {
+        GetMusicServices().MidiStop();
+        ClearMidiEngineDevices();
+        UseSteppedMidiClock(false);
+        RemoveMusicServices();
+        MediaPreviewTest::TearDown();
+    }
+    // One note from tick 96 to 192 at 96 ticks a quarter and 120 bpm: from
+    // 500 to 1000 ms.
+    std::string MidiFile(const std::string& name)
+    {
+        const std::string path = dir / ("media/" + name);
+        const char bytes[] = "MThd\0\0\0\6\0\0\0\1\0\x60MTrk\0\0\0\x0c\x60\x90\x3c\x50\x60\x80\x3c\0\0\xFF\x2F\0";
+        std::ofstream(path, std::ios::binary).write(bytes, sizeof bytes - 1);
+        return path;
+    }
+    static int LoadedMidiProjects()
+    {
+        CloseUnusedWaveProjekte();
+        int loaded = 0;
+        for (ProjektInfo* p = FirstEntry<ProjektInfo>(&SampleBase->sb_ProjektList); p; p = NextEntry(p))
+            loaded += (FirstEntry<SampleInfo>(&p->pi_SampleInfoList)->si_MediaFlags & MF_MIDI) != 0;
+        return loaded;
+    }
+    std::string heard;
+};
+
+// A MIDI file is loaded as a project and its notes go to the MIDI engine's
+// device from its start; a second call ends the preview, a third plays it
+// again, and only the project that plays stays loaded.
+TEST_F(MidiPreviewTest, AMidiFilesNotesReachTheMidiDeviceAndASecondCallEndsThem)
+{
+    const std::string midi = MidiFile("note.mid");
+    ASSERT_TRUE(PlayWave(midi.c_str()));
+    EXPECT_TRUE(GetMusicServices().MidiPreviewRunning());
+    StepMidiClock(1200);
+    EXPECT_NE(heard.find("500:90 60"), std::string::npos) << heard;
+    EXPECT_NE(heard.find("1000:80 60"), std::string::npos) << heard;
+    EXPECT_TRUE(PlayWave(midi.c_str())) << "the toggle-off";
+    EXPECT_FALSE(GetMusicServices().MidiPreviewRunning());
+    EXPECT_TRUE(PlayWave(midi.c_str()));
+    EXPECT_TRUE(GetMusicServices().MidiPreviewRunning());
+    EXPECT_EQ(LoadedMidiProjects(), 1);
+    EXPECT_TRUE(PlayWave(midi.c_str()));
+    EXPECT_EQ(LoadedMidiProjects(), 0);
+}
+
+// Loading a MIDI file stops playback; a movie started again before the next
+// MIDI preview keeps that preview from stopping the first one's, which
+// lets the first project go itself.
+TEST_F(MidiPreviewTest, TheMidiPreviewBeforeIsLetGoAlsoBesideAMovieStartedAgain)
+{
+    ArrangementBuilder movie(2);
+    PlaceSound(movie);
+    movie.vip->pi_Size = movie.vip->RangeInfo.ri_Right = 44100;
+    const std::string first = MidiFile("first.mid"), second = MidiFile("second.mid");
+    ASSERT_TRUE(PlayWave(first.c_str()));
+    ASSERT_NE(StartPlayback(movie.vip, 0, 0, 0), 0);
+    ASSERT_TRUE(PlayWave(second.c_str()));
+    EXPECT_FALSE(IsPlaying(nullptr, 0)) << "the file's load stops the movie";
+    EXPECT_EQ(LoadedMidiProjects(), 1);
+    EXPECT_TRUE(PlayWave(second.c_str()));
+    EXPECT_FALSE(GetMusicServices().MidiPreviewRunning());
 }
 
 // A compressed file is previewed for its length; once that has passed the
