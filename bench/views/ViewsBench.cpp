@@ -4,8 +4,8 @@
 // scroll against a memcpy of the strips' pixels, one snapped mouse move of
 // a marker drag against a plain scan of the 2,000 object edges, and the
 // waveform's peak scan against a plain min/max loop over the same 16-bit
-// samples; the multi-line storyboard with 1,000 slides scrolled by one row
-// against a memcpy of its item area's pixels; a clip dragged over a
+// samples; the multi-line storyboard with 1,000 skinned slides scrolled by
+// one row against a memcpy of its item area's pixels; a clip dragged over a
 // storyboard of 1,000 clips (its drag image and the drop marker at every
 // mouse move) against a memcpy of the drag image's pixels.
 #include "ArrangementBuilder.h"
@@ -241,7 +241,8 @@ void BM_PeakScan16(benchmark::State& state)
 }
 BENCHMARK(BM_PeakScan16)->Unit(benchmark::kMillisecond);
 
-// The storyboard of 1,000 slides in a window of 1280 x 720, painted once.
+// The storyboard of 1,000 slides in a window of 1280 x 720, painted once,
+// its layout and slide pictures from the program's skin beside the bench.
 struct SlideStrip {
     SlideStrip()
     {
@@ -286,6 +287,10 @@ struct SlideStrip {
 void BM_StoryboardScrolledByOneRow(benchmark::State& state)
 {
     static SlideStrip strip;
+    if (!strip.board->HasSlideBitmaps()) {
+        state.SkipWithError("no skin beside the bench program: the slides would be drawn unskinned");
+        return;
+    }
     int direction = 1;
     UseManualUserClock(GetUserClockTime());
     ReportInTurns(state, "x_memcpy", Memcpy(strip.ItemAreaBytes()), 3, [&] {

@@ -140,6 +140,41 @@ void CMultiLineStoryBoard::SetSlideBitmaps(SlideBitmaps bitmaps, const SlideBord
 {
     m_slides = std::move(bitmaps);
     m_placementBorders = placementBorders;
+    for (DrawnSlide& drawn : m_drawnSlides)
+        drawn = DrawnSlide{};
+}
+
+const CZQ_DIB* CMultiLineStoryBoard::SlideBitmap(bool video, bool selected) const
+{
+    const CZQ_DIB* bitmap = video ? (selected ? m_slides.videoSelected : m_slides.video).get()
+                                  : (selected ? m_slides.pictureSelected : m_slides.picture).get();
+    return bitmap ? bitmap : m_slides.picture.get();
+}
+
+HDC CMultiLineStoryBoard::DrawnSlideFace(int kind, const CZQ_DIB* bitmap, SIZE size, HDC like)
+{
+    if (!bitmap || bitmap->HasAlpha() || size.cx <= 0 || size.cy <= 0)
+        return nullptr;
+    DrawnSlide& drawn = m_drawnSlides[kind];
+    if (drawn.layer && drawn.bitmap == bitmap && drawn.size.cx == size.cx && drawn.size.cy == size.cy)
+        return drawn.layer->GetDC();
+    BITMAPINFO header{};
+    header.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    header.bmiHeader.biWidth = size.cx;
+    header.bmiHeader.biHeight = size.cy;
+    header.bmiHeader.biPlanes = 1;
+    header.bmiHeader.biBitCount = 32;
+    header.bmiHeader.biCompression = BI_RGB;
+    auto layer = std::make_unique<CZQDCLayer>(like, &header);
+    if (!layer->GetDC())
+        return nullptr;
+    const RECT target{0, 0, size.cx, size.cy};
+    const RECT source{0, 0, bitmap->GetWidth(), bitmap->GetHeight()};
+    const RECT borders{m_placementBorders.left, m_placementBorders.top, m_placementBorders.right,
+                       m_placementBorders.bottom};
+    bitmap->DrawBordered(layer->GetDC(), &target, &source, &borders, 1, nullptr, nullptr, 0xFFFFFFFF);
+    drawn = DrawnSlide{bitmap, size, std::move(layer)};
+    return drawn.layer->GetDC();
 }
 
 void CMultiLineStoryBoard::CalcBaseItemSize() { m_baseItemSize = SlideBaseSize(Height(m_itemArea), m_pictureSlide); }
@@ -201,18 +236,21 @@ void CMultiLineStoryBoard::DrawItem(TLCDrawInfo* info)
     // The picture area is painted black over the slide: the slide is drawn
     // around it only.
     if (HasSlideBitmaps()) {
-        dc->SaveDC();
-        dc->ExcludeClipRect(&area);
         const bool video = object->ple_SI && (object->ple_SI->si_MediaFlags & MF_VIDEO);
-        const CZQ_DIB* bitmap = video ? (selected ? m_slides.videoSelected : m_slides.video).get()
-                                      : (selected ? m_slides.pictureSelected : m_slides.picture).get();
-        if (!bitmap)
-            bitmap = m_slides.picture.get();
-        const RECT source{0, 0, bitmap->GetWidth(), bitmap->GetHeight()};
-        const RECT borders{m_placementBorders.left, m_placementBorders.top, m_placementBorders.right,
-                           m_placementBorders.bottom};
-        bitmap->DrawBordered(dc->GetSafeHdc(), &slide, &source, &borders, 1, nullptr, nullptr, 0xFFFFFFFF);
-        dc->RestoreDC(-1);
+        const CZQ_DIB* bitmap = SlideBitmap(video, selected);
+        if (HDC face = DrawnSlideFace(int(video) * 2 + int(selected), bitmap, {Width(slide), Height(slide)},
+                                      dc->GetSafeHdc())) {
+            // The area is painted over below.
+            ::BitBlt(dc->GetSafeHdc(), slide.left, slide.top, Width(slide), Height(slide), face, 0, 0, SRCCOPY);
+        } else {
+            dc->SaveDC();
+            dc->ExcludeClipRect(&area);
+            const RECT source{0, 0, bitmap->GetWidth(), bitmap->GetHeight()};
+            const RECT borders{m_placementBorders.left, m_placementBorders.top, m_placementBorders.right,
+                               m_placementBorders.bottom};
+            bitmap->DrawBordered(dc->GetSafeHdc(), &slide, &source, &borders, 1, nullptr, nullptr, 0xFFFFFFFF);
+            dc->RestoreDC(-1);
+        }
     } else {
         // The bands of the slide around the area, without a clip to set up.
         const COLORREF colour = selected ? m_selectedBackgroundColour : m_itemBackgroundColour;

@@ -8,6 +8,7 @@
 #include "views/windows/DrawModeWindowBase.h"
 #include "views/windows/FotoOverView.h"
 
+#include "gui/core/DCLayer.h"
 #include "gui/core/DIB.h"
 
 #include <memory>
@@ -43,8 +44,12 @@ public:
     // borders when they are stretched.
     void SetSlideBitmaps(SlideBitmaps bitmaps, const SlideBorders& placementBorders);
     bool HasSlideBitmaps() const { return m_slides.picture != nullptr; }
+    // The slide bitmap of an object's kind and state: the picture slide
+    // where the skin has none of the kind; null without slide bitmaps.
+    const CZQ_DIB* SlideBitmap(bool video, bool selected) const;
     SIZE GetPictureSlideSize() const { return m_pictureSlide; }
     const SlideBorders& GetThumbBorders() const { return m_thumbBorders; }
+    const SlideBorders& GetPlacementBorders() const { return m_placementBorders; }
     // The hint item when the project has no objects at all, and the slides.
     void SyncStoryboard();
     // The selection of the items becomes the project's; the first selected
@@ -69,6 +74,17 @@ protected:
     SlideBorders m_textBorders;
     SlideBitmaps m_slides;
     SlideBorders m_placementBorders;
+    // A slide bitmap drawn at the slides' size, kept until the size or the
+    // bitmaps change: each slide of a paint is then a copy of it.
+    struct DrawnSlide {
+        const CZQ_DIB* bitmap = nullptr;
+        SIZE size{0, 0};
+        std::unique_ptr<CZQDCLayer> layer;
+    };
+    DrawnSlide m_drawnSlides[4]; // by kind (video or picture) and state
+    // The bitmap drawn at that size, null when it cannot be kept (a bitmap
+    // with alpha blends with what lies below it).
+    HDC DrawnSlideFace(int kind, const CZQ_DIB* bitmap, SIZE size, HDC like);
     int32_t m_lastCursorObject[2] = {-1, -1};
     POINT m_lastTipPoint{-1, -1};
 };

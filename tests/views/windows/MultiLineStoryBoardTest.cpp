@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -754,6 +755,119 @@ TEST_F(MultiLineStoryBoard, ScrolledByRowsTheSlidesLookAsAFullPaintDrawsThem)
         control->InvalidateRect(&band, FALSE);
         control->UpdateWindow();
         EXPECT_TRUE(pixels() == full);
+    }
+}
+
+// Every slide around its picture area and name looks as its skin bitmap
+// drawn bordered at the slide's place: at rest and selected, for pictures
+// and videos, after a zoom step, in a row a scroll uncovers and after new
+// slide bitmaps.
+TEST_F(MultiLineStoryBoard, SkinnedSlidesLookAsTheirBitmapDrawnAtTheirPlace)
+{
+    for (int32_t i = 0; i < 40; ++i)
+        if (PlayListEntry* o = built->Add(0, i * 4000, (i + 1) * 4000, i % 3 ? MF_PICTURE : MF_VIDEO);
+            i % 5 == 1 || i % 5 == 3)
+            o->ple_Flags |= PLE_SELECTED;
+    ASSERT_NE(Make(), nullptr);
+    CMultiLineSBDrawModeWindow* board = Storyboard();
+    const RECT place{0, 0, 800, 400};
+    board->Move(&place);
+    ASSERT_TRUE(board->HasSlideBitmaps());
+    CZQTreeListBaseV1_16* control = board->GetControl();
+    PumpWindowMessages();
+    RECT client{};
+    control->GetClientRect(&client);
+
+    // The slide bitmaps with rest and selection swapped, each a copy.
+    auto swapped = [&] {
+        auto copy = [](const CZQ_DIB* from) {
+            auto dib = std::make_unique<CZQ_DIB>();
+            const RECT all{0, 0, from->GetWidth(), from->GetHeight()};
+            dib->CopyFrom(*from, &all);
+            return dib;
+        };
+        SlideBitmaps bitmaps;
+        bitmaps.video = copy(board->SlideBitmap(true, true));
+        bitmaps.videoSelected = copy(board->SlideBitmap(true, false));
+        bitmaps.picture = copy(board->SlideBitmap(false, true));
+        bitmaps.pictureSelected = copy(board->SlideBitmap(false, false));
+        board->SetSlideBitmaps(std::move(bitmaps), board->GetPlacementBorders());
+    };
+    // A row scrolled in is painted alone; the other steps paint all.
+    auto scrollByRow = [&] {
+        POINT at = control->GetScrollPosition();
+        at.y += board->GetItemSize().cy + 1;
+        control->SetScrollPosition(at, FALSE);
+    };
+    const struct {
+        const char* step;
+        std::function<void()> apply;
+        bool resizes, paintAll;
+    } steps[] = {
+        {"as made", [] {}, false, true},
+        {"a zoom step in", [&] { board->ZoomIn(); }, true, true},
+        {"a row scrolled in", scrollByRow, false, false},
+        {"new slide bitmaps", swapped, false, true},
+        {"a zoom step out", [&] { board->ZoomOut(); }, true, true},
+        {"another row scrolled in", scrollByRow, false, false},
+    };
+    SIZE lastItem = board->GetItemSize();
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.step);
+        step.apply();
+        PumpWindowMessages();
+        if (step.paintAll)
+            control->Invalidate(FALSE);
+        control->UpdateWindow();
+        const std::vector<COLORREF> shown = ClientPixels(control);
+        const SIZE slideCell = board->GetItemSize();
+        EXPECT_EQ(slideCell.cx != lastItem.cx || slideCell.cy != lastItem.cy, step.resizes);
+        lastItem = slideCell;
+
+        // The bitmaps drawn the way a slide's skin is drawn, straight at
+        // each slide's place.
+        HDC screen = ::GetDC(nullptr);
+        HDC drawn = CreateCompatibleDC(screen);
+        HBITMAP surface = CreateCompatibleBitmap(screen, client.right, client.bottom);
+        HGDIOBJ old = SelectObject(drawn, surface);
+        const SlideBorders& b = board->GetPlacementBorders();
+        const RECT borders{b.left, b.top, b.right, b.bottom};
+        int slides = 0, kinds = 0, differ = 0;
+        POINT first{-1, -1};
+        for (HTLITEM item = control->GetChildItem(TLI_ROOT); item; item = control->GetNextItem(item, TLGN_NEXT)) {
+            RECT cell{}, inside{}, slide{}, area{}, name{};
+            if (!control->GetItemRect(item, &cell, 0) || !IntersectRect(&inside, &cell, &client) ||
+                !EqualRect(&inside, &cell))
+                continue;
+            // The slide is drawn in the cell less its grid line.
+            cell.right = cell.left + slideCell.cx;
+            cell.bottom = cell.top + slideCell.cy;
+            ASSERT_TRUE(board->GetItemRects(item, cell, nullptr, &slide, nullptr, &name, &area));
+            const PlayListEntry* object = board->ObjectOfItem(item);
+            const bool video = object->ple_SI && (object->ple_SI->si_MediaFlags & MF_VIDEO);
+            const bool selected = (object->ple_Flags & PLE_SELECTED) != 0;
+            kinds |= 1 << (int(video) * 2 + int(selected));
+            const CZQ_DIB* bitmap = board->SlideBitmap(video, selected);
+            const RECT source{0, 0, bitmap->GetWidth(), bitmap->GetHeight()};
+            bitmap->DrawBordered(drawn, &slide, &source, &borders, 1, nullptr, nullptr, 0xFFFFFFFF);
+            ++slides;
+            for (int y = slide.top; y < slide.bottom; ++y)
+                for (int x = slide.left; x < slide.right; ++x) {
+                    const POINT p{x, y};
+                    if (!PtInRect(&area, p) && !PtInRect(&name, p) &&
+                        GetPixel(drawn, x, y) != shown[size_t(y) * client.right + x])
+                        if (differ++ == 0)
+                            first = p;
+                }
+        }
+        SelectObject(drawn, old);
+        DeleteObject(surface);
+        DeleteDC(drawn);
+        ::ReleaseDC(nullptr, screen);
+        EXPECT_GE(slides, 8);
+        EXPECT_EQ(kinds, 15) << "slides of both kinds, at rest and selected";
+        EXPECT_EQ(differ, 0) << "pixels of the slides that differ from their bitmap, the first at " << first.x << ", "
+                             << first.y;
     }
 }
 
