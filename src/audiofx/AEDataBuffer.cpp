@@ -13,6 +13,7 @@ namespace {
 
 constexpr size_t kAlign = 32;
 bool g_allocFailed = false;
+bool g_freeFailed = false;
 
 } // namespace
 
@@ -28,9 +29,19 @@ void* AllocAudioBlock(size_t size)
 
 void FreeAudioBlock(void* block, size_t size)
 {
-    if (block && size > 0)
-        std::free(block);
+    if (!block)
+        return;
+    // A block without its size is a caller's mistake: kept, and noted.
+    if (size == 0) {
+        g_freeFailed = true;
+        return;
+    }
+    std::free(block);
 }
+
+bool AudioBlockAllocationFailed() { return g_allocFailed; }
+bool AudioBlockFreeFailed() { return g_freeFailed; }
+void ClearAudioBlockFailures() { g_allocFailed = g_freeFailed = false; }
 
 namespace {
 

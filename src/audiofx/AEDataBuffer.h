@@ -42,7 +42,12 @@ const char* GetMarkerTypeName(const TAEMarker& marker);
 
 // Aligned blocks of the framework (32 bytes); null for a size of 0.
 void* AllocAudioBlock(size_t size);
+// A block with a size of 0 is not freed: the free-failure flag is set.
 void FreeAudioBlock(void* block, size_t size);
+// Whether an allocation, or a free, of these blocks ever failed.
+bool AudioBlockAllocationFailed();
+bool AudioBlockFreeFailed();
+void ClearAudioBlockFailures();
 
 class CAEDataBuffer {
 public:

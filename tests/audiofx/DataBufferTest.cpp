@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -132,6 +133,23 @@ TEST(AEDataBuffer, ProjectMarkersGiveTheirTypesAndTypesTheirNames)
         EXPECT_STREQ(GetMarkerTypeName(m), n.name) << n.type;
     }
     EXPECT_EQ(GetMarkerTypeName(Marker(64, 0)), nullptr);
+}
+
+TEST(AudioBlocks, AlignedAndAFreeWithoutSizeIsRefused)
+{
+    EXPECT_EQ(AllocAudioBlock(0), nullptr);
+    void* block = AllocAudioBlock(100);
+    ASSERT_TRUE(block);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % 32, 0u);
+    EXPECT_FALSE(AudioBlockFreeFailed());
+    FreeAudioBlock(nullptr, 0);
+    EXPECT_FALSE(AudioBlockFreeFailed());
+    FreeAudioBlock(block, 0);
+    EXPECT_TRUE(AudioBlockFreeFailed());
+    std::memset(block, 1, 100); // still ours
+    FreeAudioBlock(block, 100);
+    EXPECT_FALSE(AudioBlockAllocationFailed());
+    ClearAudioBlockFailures();
 }
 
 TEST(MultiChannelBuffer, FlagsCountAndTheExtraPointer)
