@@ -4,9 +4,11 @@
 #include "model/records/ModelRecords.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <strings.h>
 
 namespace {
@@ -83,7 +85,23 @@ const char* GetMarkerTypeName(const TAEMarker& marker)
 CAEDataBuffer::CAEDataBuffer(int32_t size)
 {
     if (size > 0)
+        Grow(size);
+}
+
+// False, with the buffer emptied, when the storage can't be had.
+bool CAEDataBuffer::Grow(int64_t size)
+{
+    if (size > INT32_MAX) {
+        Reset();
+        return false;
+    }
+    try {
         storage_.resize(static_cast<size_t>(size));
+    } catch (const std::bad_alloc&) {
+        Reset();
+        return false;
+    }
+    return true;
 }
 
 CAEDataBuffer::~CAEDataBuffer() = default;
@@ -101,9 +119,7 @@ bool CAEDataBuffer::MakeRoom(int32_t length)
         lastBlock_ = nullptr;
         lastBlockLength_ = 0;
     }
-    if (Size() - write_ < length)
-        storage_.resize(static_cast<size_t>(held + length));
-    return true;
+    return Size() - write_ >= length || Grow(static_cast<int64_t>(held) + length);
 }
 
 uint8_t* CAEDataBuffer::RequestBuffer(int32_t length, int32_t sizeHint)

@@ -104,6 +104,7 @@ private:
     bool Counting() const { return (countingFlags_ & kCountingOn) != 0; }
 
     bool MakeRoom(int32_t length);
+    bool Grow(int64_t size);
 
     std::vector<uint8_t> storage_;
     int32_t oldest_ = 0; // offsets into storage_

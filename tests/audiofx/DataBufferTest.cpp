@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -41,6 +42,21 @@ TEST(AEDataBuffer, CountingFollowsTheValidatedBytesAndHoldsTheHintBack)
     EXPECT_EQ(buffer.GetCount(), -1);
     ASSERT_EQ(buffer.WriteData(bytes.data(), 4), 0);
     EXPECT_EQ(buffer.GetCount(), -1); // Clear ended the count
+}
+
+// Room beyond what 32 bits count is no room: the buffer empties, nothing is
+// thrown, and it takes data again afterwards.
+TEST(AEDataBuffer, RoomThatCannotBeHadEmptiesTheBuffer)
+{
+    CAEDataBuffer buffer(0);
+    const std::vector<uint8_t> bytes(16, 5);
+    ASSERT_EQ(buffer.WriteData(bytes.data(), 16), 0);
+    EXPECT_EQ(buffer.RequestBuffer(INT32_MAX - 8, 0), nullptr);
+    EXPECT_EQ(buffer.Held(), 0);
+    EXPECT_EQ(buffer.Size(), 0);
+    ASSERT_EQ(buffer.WriteData(bytes.data(), 16), 0);
+    ASSERT_EQ(buffer.WriteData(bytes.data(), INT32_MAX - 4), -2);
+    EXPECT_EQ(buffer.Held(), 0);
 }
 
 TEST(AEDataBuffer, SetReadPositionAnswers)
