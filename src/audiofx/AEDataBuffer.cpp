@@ -1,16 +1,21 @@
 #include "audiofx/AEDataBuffer.h"
 
 #include "core/Logger.h"
+#include "model/records/ModelRecords.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <strings.h>
 
 namespace {
 
 constexpr size_t kAlign = 32;
 bool g_allocFailed = false;
+bool g_freeFailed = false;
 
 } // namespace
 
@@ -26,14 +31,77 @@ void* AllocAudioBlock(size_t size)
 
 void FreeAudioBlock(void* block, size_t size)
 {
-    if (block && size > 0)
-        std::free(block);
+    if (!block)
+        return;
+    // A block without its size is a caller's mistake: kept, and noted.
+    if (size == 0) {
+        g_freeFailed = true;
+        return;
+    }
+    std::free(block);
+}
+
+bool AudioBlockAllocationFailed() { return g_allocFailed; }
+bool AudioBlockFreeFailed() { return g_freeFailed; }
+void ClearAudioBlockFailures() { g_allocFailed = g_freeFailed = false; }
+
+namespace {
+
+struct MarkerTypeName {
+    int32_t type;
+    const char* name;
+};
+constexpr MarkerTypeName kMarkerTypeNames[] = {
+    {AE_MARKER_DATA_END, "Data end"}, {AE_MARKER_LOOP_END, "Loop end"}, {AE_MARKER_BEAT, "Beat"},
+    {AE_MARKER_QUARTER, "Quar"},      {AE_MARKER_BAR, "Bar"},
+};
+
+} // namespace
+
+int32_t GetMarkerTypeFromProjectMarker(const MarkerListEntry& marker)
+{
+    constexpr uint32_t kNamedMarker = 0x4000;
+    if (marker.mle_Flags & kNamedMarker)
+        return AE_MARKER_NAMED;
+    const char* name = marker.mle_Name;
+    if (!name[0])
+        return AE_MARKER_NONE;
+    for (const MarkerTypeName& t : kMarkerTypeNames)
+        if (strcasecmp(name, t.name) == 0)
+            return t.type;
+    return strcasestr(name, "Bar") ? AE_MARKER_BAR : AE_MARKER_NONE;
+}
+
+const char* GetMarkerTypeName(const TAEMarker& marker)
+{
+    if (marker.type == AE_MARKER_NAMED)
+        return marker.name;
+    for (const MarkerTypeName& t : kMarkerTypeNames)
+        if (marker.type == t.type)
+            return t.name;
+    return nullptr;
 }
 
 CAEDataBuffer::CAEDataBuffer(int32_t size)
 {
     if (size > 0)
+        Grow(size);
+}
+
+// False, with the buffer emptied, when the storage can't be had.
+bool CAEDataBuffer::Grow(int64_t size)
+{
+    if (size > INT32_MAX) {
+        Reset();
+        return false;
+    }
+    try {
         storage_.resize(static_cast<size_t>(size));
+    } catch (const std::bad_alloc&) {
+        Reset();
+        return false;
+    }
+    return true;
 }
 
 CAEDataBuffer::~CAEDataBuffer() = default;
@@ -51,16 +119,16 @@ bool CAEDataBuffer::MakeRoom(int32_t length)
         lastBlock_ = nullptr;
         lastBlockLength_ = 0;
     }
-    if (Size() - write_ < length)
-        storage_.resize(static_cast<size_t>(held + length));
-    return true;
+    return Size() - write_ >= length || Grow(static_cast<int64_t>(held) + length);
 }
 
 uint8_t* CAEDataBuffer::RequestBuffer(int32_t length, int32_t sizeHint)
 {
     if (length <= 0)
         return nullptr;
-    const int32_t wanted = sizeHint > length ? sizeHint : length;
+    // The hint sizes a growth, except while a count is running.
+    const bool counted = Counting() && count_ != 0;
+    const int32_t wanted = sizeHint > length && !counted ? sizeHint : length;
     if (Held() == 0)
         oldest_ = read_ = write_ = 0;
     if (Size() - write_ < length && !MakeRoom(wanted))
@@ -82,6 +150,8 @@ int32_t CAEDataBuffer::ValidateBuffer(const uint8_t* pointer, int32_t length)
     }
     write_ += length;
     validatedTotal_ += length;
+    if (Counting())
+        count_ += length;
     return length;
 }
 
@@ -135,6 +205,7 @@ int32_t CAEDataBuffer::Invalidate(int32_t length, double factor, int32_t blockAl
     if (storage_.empty())
         return 0;
     const int32_t oldestPosition = validatedTotal_ - Held();
+    oldestPosition_ = oldestPosition;
     blockAlign = std::max(1, blockAlign);
     if (std::fabs(factor - 1.0) > 1e-6 && length > 0) {
         const double x = factor * length + remainder_;
@@ -161,6 +232,7 @@ int32_t CAEDataBuffer::Invalidate(int32_t length, double factor, int32_t blockAl
     read_ = std::max(read_, oldest_);
     lastBlock_ = nullptr;
     lastBlockLength_ = 0;
+    newestPosition_ = validatedTotal_ - Held();
     std::erase_if(markers_, [&](const TAEMarker& m) { return m.position < oldestPosition; });
     if (Held() == 0) {
         // The stream starts again at 0: markers of the released bytes go, and
@@ -168,6 +240,7 @@ int32_t CAEDataBuffer::Invalidate(int32_t length, double factor, int32_t blockAl
         std::erase_if(markers_, [&](const TAEMarker& m) { return m.position < validatedTotal_; });
         for (TAEMarker& m : markers_)
             m.position -= validatedTotal_;
+        pendingEnd_.position -= validatedTotal_;
         validatedTotal_ = 0;
         readTotal_ = 0;
         oldest_ = read_ = write_ = 0;
@@ -223,7 +296,7 @@ int32_t CAEDataBuffer::AddMarkers(const uint8_t* writePointer, const TAEMarker* 
         } else {
             take = m.type == AE_MARKER_NAMED;
         }
-        if (!take)
+        if (!take || (m.type == AE_MARKER_DATA_END && hasPendingEnd_))
             continue;
         markers_.push_back(m);
         ++taken;
@@ -254,20 +327,42 @@ int32_t CAEDataBuffer::GetMarkers(const uint8_t* blockPointer, TAEMarker* out, i
     if (out && capacity > 0)
         std::memset(out, 0, sizeof(TAEMarker) * static_cast<size_t>(capacity));
     int32_t found = 0;
+    bool endGiven = false;
+    bool pendingGiven = !hasPendingEnd_;
+    auto emit = [&](const TAEMarker& m, int64_t position) {
+        if (out && found < capacity) {
+            out[found] = m;
+            out[found].position = position;
+        }
+        ++found;
+        endGiven = endGiven || m.type == AE_MARKER_DATA_END;
+    };
+    auto emitPending = [&] {
+        if (!pendingGiven && !endGiven)
+            emit(pendingEnd_, std::max<int64_t>(0, pendingEnd_.position - from));
+        pendingGiven = true;
+    };
+    // The stream ended before this block: its end comes first.
+    if (!pendingGiven && pendingEnd_.position < from)
+        emitPending();
     for (const TAEMarker& m : markers_) {
         if (m.position < from || m.position >= to)
             continue;
-        if (out && found < capacity) {
-            out[found] = m;
-            out[found].position = m.position - from;
-        }
-        ++found;
+        if (!pendingGiven && m.position >= pendingEnd_.position)
+            emitPending();
+        emit(m, m.position - from);
     }
+    if (!pendingGiven && pendingEnd_.position < to)
+        emitPending();
     return found;
 }
 
 int CAEDataBuffer::SetReadPosition(const uint8_t* pointer, int32_t length)
 {
+    if (!pointer)
+        return -8;
+    if (storage_.empty())
+        return -4;
     if (!lastBlock_ || pointer < lastBlock_ || pointer >= lastBlock_ + lastBlockLength_)
         return -3;
     const auto start = lastBlock_;
@@ -293,13 +388,45 @@ void CAEDataBuffer::Clear()
     validatedTotal_ = readTotal_ = 0;
     remainder_ = 0.0;
     markers_.clear();
+    hasPendingEnd_ = false;
+    countingFlags_ = 0;
+    count_ = -1;
+    oldestPosition_ = newestPosition_ = 0;
 }
+
+void CAEDataBuffer::SetPendingEndMarker(const TAEMarker* marker)
+{
+    hasPendingEnd_ = marker != nullptr;
+    if (marker) {
+        pendingEnd_ = *marker;
+        pendingEnd_.type = AE_MARKER_DATA_END;
+    }
+}
+
+void CAEDataBuffer::StartCounting()
+{
+    oldestPosition_ = validatedTotal_ - Held();
+    count_ = 0;
+    countingFlags_ |= kCountingOn;
+}
+
+void CAEDataBuffer::StopCounting()
+{
+    count_ = -1;
+    countingFlags_ &= ~kCountingOn;
+    status_ &= ~kCountingOn;
+}
+
+int32_t CAEDataBuffer::GetCount() const { return storage_.empty() ? -1 : count_; }
 
 bool CAEMultiChannelBuffer::SetChannel(int index, void* pointer, int32_t length)
 {
     if (index < 0 || index >= kChannels || channels_[index])
         return false;
-    if (!pointer) {
+    const bool owned = !pointer;
+    if (owned) {
+        if (length <= 0)
+            return false;
         Owned& o = owned_[index];
         if (o.size < length) {
             FreeAudioBlock(o.block, static_cast<size_t>(o.size));
@@ -311,9 +438,10 @@ bool CAEMultiChannelBuffer::SetChannel(int index, void* pointer, int32_t length)
         std::memset(o.block, 0, static_cast<size_t>(length));
         pointer = o.block;
     }
-    if (count_ == 0)
+    // Channel 0 of the buffer's own sets the length the others follow.
+    if (count_ == 0 || (owned && index == 0))
         length_ = length;
-    else if (length < length_)
+    else if (owned ? length != length_ : length < length_)
         return false;
     channels_[index] = pointer;
     ++count_;
@@ -345,6 +473,40 @@ void* CAEMultiChannelBuffer::GetChannel(int index, int32_t minimumLength) const
     return minimumLength > 0 && minimumLength > ChannelCapacity(index) ? nullptr : channels_[index];
 }
 
+int CAEMultiChannelBuffer::CountChannels(uint32_t flags) const
+{
+    if (flags == 0)
+        return count_;
+    int n = 0;
+    for (int i = 0; i < kChannels; ++i) {
+        if (channels_[i] && (flags_[i] & flags) == flags) {
+            ++n;
+            if (flags & CHANNEL_COUNT_FIRST)
+                break;
+        }
+    }
+    return n;
+}
+
+bool CAEMultiChannelBuffer::HasChannelFlags(int index, uint32_t flags) const
+{
+    return index >= 0 && index < kChannels && (flags_[index] & flags) == flags;
+}
+
+void CAEMultiChannelBuffer::SetChannelFlags(int index, uint32_t flags)
+{
+    if (index >= 0 && index < kChannels)
+        flags_[index] = flags;
+}
+
+void* CAEMultiChannelBuffer::TakeExtra(bool clear)
+{
+    void* extra = extra_;
+    if (clear)
+        extra_ = nullptr;
+    return extra;
+}
+
 void CAEMultiChannelBuffer::ZeroChannels(int32_t length)
 {
     for (void* c : channels_)
@@ -356,13 +518,20 @@ void CAEMultiChannelBuffer::ResetChannels()
 {
     for (void*& c : channels_)
         c = nullptr;
+    for (uint32_t& f : flags_)
+        f = 0;
     count_ = 0;
     length_ = 0;
+    extra_ = nullptr;
 }
 
 void CAEMultiChannelBuffer::FreeOwnedChannels()
 {
-    for (Owned& o : owned_) {
+    for (int i = 0; i < kChannels; ++i) {
+        Owned& o = owned_[i];
+        // A channel taking the block must not outlive it.
+        if (o.block && channels_[i] == o.block)
+            RemoveChannel(i);
         FreeAudioBlock(o.block, static_cast<size_t>(o.size));
         o = Owned{};
     }

@@ -12,14 +12,18 @@
 #include <cstdint>
 #include <vector>
 
-// A marker (160 bytes when stored): type, stream position in bytes, name for type 32.
+// A marker, copied as a whole: type, stream position in bytes, the name of
+// a type-32 marker at byte 32; the other bytes belong to the producer.
 struct TAEMarker {
     int32_t type;
     int32_t reserved;
     int64_t position;
     int32_t value;
+    uint8_t producer[12];
     char name[30];
+    uint8_t producerTail[98];
 };
+static_assert(sizeof(TAEMarker) == 160 && offsetof(TAEMarker, position) == 8 && offsetof(TAEMarker, name) == 32);
 
 constexpr int32_t AE_MARKER_BEAT = 1;
 constexpr int32_t AE_MARKER_DATA_END = 2;
@@ -27,10 +31,23 @@ constexpr int32_t AE_MARKER_LOOP_END = 4;
 constexpr int32_t AE_MARKER_BAR = 8;
 constexpr int32_t AE_MARKER_QUARTER = 16;
 constexpr int32_t AE_MARKER_NAMED = 32;
+constexpr int32_t AE_MARKER_NONE = 0x8000;
+
+struct MarkerListEntry;
+// The marker type a project marker carries to the effects: 32 for a named
+// marker (flag 0x4000), else by its name; AE_MARKER_NONE for no type.
+int32_t GetMarkerTypeFromProjectMarker(const MarkerListEntry& marker);
+// The name shown for a marker: its own for type 32, null for an unknown type.
+const char* GetMarkerTypeName(const TAEMarker& marker);
 
 // Aligned blocks of the framework (32 bytes); null for a size of 0.
 void* AllocAudioBlock(size_t size);
+// A block with a size of 0 is not freed: the free-failure flag is set.
 void FreeAudioBlock(void* block, size_t size);
+// Whether an allocation, or a free, of these blocks ever failed.
+bool AudioBlockAllocationFailed();
+bool AudioBlockFreeFailed();
+void ClearAudioBlockFailures();
 
 class CAEDataBuffer {
 public:
@@ -57,7 +74,17 @@ public:
     // bytes): they are read again. -3 when the pointer is not in that block.
     int SetReadPosition(const uint8_t* pointer, int32_t length);
     int32_t AddMarkers(const uint8_t* writePointer, const TAEMarker* markers, int32_t count, double factor);
+    // The markers of the last block, positions from its start; the count may
+    // exceed the capacity. A pending data-end marker goes out with them.
     int32_t GetMarkers(const uint8_t* blockPointer, TAEMarker* out, int32_t capacity);
+    // A data-end marker held back at an absolute stream position; it stops
+    // data-end markers from the calculation. Null clears it.
+    void SetPendingEndMarker(const TAEMarker* marker);
+    // Counts the bytes validated from now on; the count is -1 while off.
+    void StartCounting();
+    void StopCounting();
+    int32_t GetCount() const;
+    void ClearCountingFlags(uint32_t bits) { countingFlags_ &= ~bits; }
     void Reset();
     void Clear();
 
@@ -67,9 +94,17 @@ public:
     int32_t Size() const { return static_cast<int32_t>(storage_.size()); }
     uint32_t Status() const { return status_; }
     int32_t ValidatedTotal() const { return validatedTotal_; }
+    // Stream positions of the oldest byte held, before and after the last Invalidate.
+    int32_t OldestPosition() const { return oldestPosition_; }
+    int32_t NewestPosition() const { return newestPosition_; }
+
+    static constexpr uint32_t kCountingOn = 0x4;
 
 private:
+    bool Counting() const { return (countingFlags_ & kCountingOn) != 0; }
+
     bool MakeRoom(int32_t length);
+    bool Grow(int64_t size);
 
     std::vector<uint8_t> storage_;
     int32_t oldest_ = 0; // offsets into storage_
@@ -83,6 +118,12 @@ private:
     uint32_t status_ = 1;
     double remainder_ = 0.0;
     std::vector<TAEMarker> markers_;
+    bool hasPendingEnd_ = false;
+    TAEMarker pendingEnd_{};
+    int32_t oldestPosition_ = 0;
+    int32_t newestPosition_ = 0;
+    uint32_t countingFlags_ = 0;
+    int32_t count_ = -1;
 };
 
 class CAEMultiChannelBuffer {
@@ -97,8 +138,17 @@ public:
     bool SetChannel(int index, void* pointer, int32_t length);
     void* RemoveChannel(int index);
     void* GetChannel(int index, int32_t minimumLength) const;
-    int CountChannels() const { return count_; }
+    // The channels present whose flag word holds all of `flags` (0: all);
+    // with CHANNEL_COUNT_FIRST in the request the count stops at the first.
+    int CountChannels(uint32_t flags = 0) const;
+    bool HasChannelFlags(int index, uint32_t flags) const;
+    void SetChannelFlags(int index, uint32_t flags);
+    // A pointer handed along with the channels; TakeExtra(true) takes it out.
+    void SetExtra(void* extra) { extra_ = extra; }
+    void* TakeExtra(bool clear);
     int32_t ChannelLength() const { return length_; }
+
+    static constexpr uint32_t CHANNEL_COUNT_FIRST = 0x2;
     // The bytes a channel can take: its owned block's size, else the common length.
     int32_t ChannelCapacity(int index) const;
     void ZeroChannels(int32_t length);
@@ -109,6 +159,8 @@ private:
     void* channels_[kChannels]{};
     int count_ = 0;
     int32_t length_ = 0;
+    uint32_t flags_[kChannels]{};
+    void* extra_ = nullptr;
     struct Owned {
         void* block = nullptr;
         int32_t size = 0;

@@ -1745,6 +1745,9 @@ void CAudioEffect::CollectBlockMarkers(const uint8_t* block)
 
 int CAudioEffect::FetchSourceChannels(uint8_t* block, int32_t bytes, int32_t channels)
 {
+    // One stream is the block itself: sources that know one buffer only serve it.
+    if (channels == 1)
+        return GetSourceData(block, bytes);
     if (!sourceChannels_)
         sourceChannels_ = std::make_unique<CAEMultiChannelBuffer>();
     sourceChannels_->ResetChannels();

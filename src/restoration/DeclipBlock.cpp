@@ -48,31 +48,39 @@ float MeasureInto(DeclipLevelRecord& level, const EngineArray& values, int32_t n
     return MeasurePeakLevels(nullptr, n, 0x50 | (isFloat ? 0 : 1), 1.0f, 1, buffers, &level.levels);
 }
 
-// The effect's input, in 16-bit units, into each channel's first work buffer.
+// The effect's input, in 16-bit units, into each channel's first work
+// buffer: the effect hands one stream per channel buffer.
 void GetInputFromAECUni(DeclipContext& c, int32_t frames, bool isFloat, bool reset)
 {
     const int32_t n = Values(frames, c.mono);
-    // The effect hands its data as one buffer.
-    if (c.channels != 1) {
+    const int32_t valueBytes = isFloat ? 4 : 2;
+    CAEMultiChannelBuffer& input = c.buffers->input;
+    input.ResetChannels();
+    for (int ch = 0; ch < c.channels; ++ch)
+        input.SetChannel(ch, nullptr, n * valueBytes);
+    const bool read = c.effect->ReadProcessedData(n * valueBytes, reset, &input) != nullptr;
+    if (input.CountChannels() != c.channels) {
         TracePrintf(isFloat ? "#### CFFTMBFX::GetInputFromAECUni - Float: Number of buffers not equal\n"
                             : "#### CFFTMBFX::GetInputFromAECUni - Short: Number of buffers not equal\n");
         return;
     }
-    float* target = c.buffers->channels[0].work[0].data;
-    const uint8_t* data = c.effect->ReadProcessedData(n * (isFloat ? 4 : 2), reset);
-    if (!data) {
-        std::fill(target, target + n, 0.0f);
-        return;
-    }
-    for (int32_t i = 0; i < n; ++i) {
-        if (isFloat) {
-            float v;
-            std::memcpy(&v, data + 4 * i, 4);
-            target[i] = v * kFullScale;
-        } else {
-            int16_t v;
-            std::memcpy(&v, data + 2 * i, 2);
-            target[i] = v;
+    for (int ch = 0; ch < c.channels; ++ch) {
+        float* target = c.buffers->channels[ch].work[0].data;
+        const auto* data = static_cast<const uint8_t*>(input.GetChannel(ch, 0));
+        if (!read) {
+            std::fill(target, target + n, 0.0f);
+            continue;
+        }
+        for (int32_t i = 0; i < n; ++i) {
+            if (isFloat) {
+                float v;
+                std::memcpy(&v, data + 4 * i, 4);
+                target[i] = v * kFullScale;
+            } else {
+                int16_t v;
+                std::memcpy(&v, data + 2 * i, 2);
+                target[i] = v;
+            }
         }
     }
 }
@@ -206,6 +214,8 @@ void ReleaseDeclipBuffers(DeclipContext& c)
         FreeRing(c.rings->input[ch]);
         FreeRing(c.rings->output[ch]);
     }
+    c.buffers->input.ResetChannels();
+    c.buffers->input.FreeOwnedChannels();
 }
 
 bool DeclipBuffersHold(const DeclipContext& c, int32_t frames)

@@ -7,6 +7,7 @@
 // lays them out, sizes them and runs them.
 #pragma once
 
+#include "audiofx/AEDataBuffer.h"
 #include "restoration/Declip.h"
 #include "restoration/EngineArray.h"
 #include "restoration/SpectralKernels.h"
@@ -40,6 +41,7 @@ struct DeclipBuffers {
     int32_t room;       // values a block of one channel buffer may hold
     int32_t workLength; // 2054 for mono data, 4102 for interleaved stereo
     DeclipChannelBuffers channels[kDeclipMaxChannels];
+    CAEMultiChannelBuffer input; // the effect's streams as they are read, one per channel buffer
 };
 
 struct DeclipRings {

@@ -233,4 +233,88 @@ TEST_F(DeclipBlockTest, RepairsNumpyClippedAudioAsSixteenBitStereo)
     }
 }
 
+// Two channel buffers of mono data: the effect hands one stream per buffer
+// and each buffer leaves with its own samples.
+struct ChannelSource {
+    std::vector<float> values[2]; // in 16-bit units
+    bool isFloat = true;
+    size_t read[2]{};
+};
+
+int FillChannels(AEOwnerDataHolder* holder)
+{
+    auto* source = static_cast<ChannelSource*>(holder->ownerData->data);
+    const int bytes = source->isFloat ? 4 : 2;
+    if (!holder->channelBuffers || holder->channelBuffers->CountChannels() != 2)
+        return 0;
+    for (int ch = 0; ch < 2; ++ch) {
+        auto* target = static_cast<char*>(holder->channelBuffers->GetChannel(ch, holder->length));
+        if (!target)
+            return 0;
+        const std::vector<float>& values = source->values[ch];
+        for (int32_t i = 0; i < holder->length / bytes; ++i, ++source->read[ch]) {
+            const float v = source->read[ch] < values.size() ? values[source->read[ch]] : 0.0f;
+            if (source->isFloat) {
+                const float f = v / 32768;
+                std::memcpy(target + 4 * i, &f, 4);
+            } else {
+                const auto s = static_cast<int16_t>(v);
+                std::memcpy(target + 2 * i, &s, 2);
+            }
+        }
+    }
+    return 1;
+}
+
+TEST_F(DeclipBlockTest, EachChannelBufferGetsItsOwnStream)
+{
+    effect->SetParameterValueById(DECLIP_LIMITER, 0);
+    const std::vector<float> signals[2] = {Sine(12000, 1, 20000, 97.3), Sine(12000, 1, 9000, 31.7)};
+    struct Case {
+        bool isFloat, bypass;
+    };
+    for (const Case c : {Case{true, true}, {false, true}, {true, false}, {false, false}}) {
+        SCOPED_TRACE(testing::Message() << "float " << c.isFloat << " bypass " << c.bypass);
+        effect->SetBypass(c.bypass);
+        ChannelSource channels;
+        channels.values[0] = signals[0];
+        channels.values[1] = signals[1];
+        channels.isFloat = c.isFloat;
+        const int format = AFX_FORMAT_MONO16 | (c.isFloat ? 1 : 0);
+        effect->SetAudioProperty(4, format);
+        effect->SetAudioProperty(5, format);
+        AFXPlaySpec spec = MakeDefaultPlaySpec(44100);
+        ASSERT_GE(effect->GlobalPlayStart(&spec), 0);
+        owner.data = &channels;
+        ASSERT_EQ(effect->SetAsynchronFillFunction(&owner, 0, &FillChannels), 0);
+        ASSERT_GE(effect->LocalPlayStart(0), 0);
+        context.mono = true;
+        context.channels = 2;
+        constexpr int32_t frames = 700;
+        ASSERT_TRUE(PrepareDeclipBuffers(context, frames, 600));
+        std::vector<float> floats[2];
+        std::vector<int16_t> shorts[2];
+        void* outputs[2];
+        for (int ch = 0; ch < 2; ++ch) {
+            floats[ch].resize(frames);
+            shorts[ch].resize(frames);
+            outputs[ch] = c.isFloat ? static_cast<void*>(floats[ch].data()) : static_cast<void*>(shorts[ch].data());
+        }
+        context.outputs = outputs;
+        std::vector<float> out[2];
+        for (int32_t done = 0; done < 12000; done += frames) {
+            ProcessDeclipBlock(context, c.isFloat, done == 0, frames);
+            for (int ch = 0; ch < 2; ++ch)
+                for (int32_t i = 0; i < frames; ++i)
+                    out[ch].push_back(c.isFloat ? floats[ch][i] * 32768 : shorts[ch][i]);
+        }
+        ReleaseDeclipBuffers(context);
+        effect->LocalPlayStop();
+        effect->GlobalPlayStop();
+        for (int ch = 0; ch < 2; ++ch)
+            for (size_t i = 0; i < signals[ch].size(); ++i)
+                ASSERT_NEAR(out[ch][i], signals[ch][i], c.bypass ? 0.0 : 0.01) << "channel " << ch << " at " << i;
+    }
+}
+
 } // namespace
