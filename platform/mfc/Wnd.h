@@ -28,6 +28,7 @@ constexpr UINT WM_REFLECT_BASE = 0xBC00;
 // The framework's private messages.
 constexpr UINT WM_KICKIDLE = 0x036A;
 constexpr UINT WM_COMMANDHELP = 0x0365;
+constexpr UINT WM_HELPHITTEST = 0x0366; // lParam: the client point; answers a help context id
 
 #define TEV_PT() CPoint(static_cast<DWORD>(lParam))
 

@@ -95,6 +95,18 @@ bool DrawChangedProjectTitle(const StaticDrawTextInfo& info)
     return true;
 }
 
+LRESULT ViewHelpHitTest(HWND window, LPARAM point)
+{
+    const POINT at{static_cast<int16_t>(LOWORD(point)), static_cast<int16_t>(HIWORD(point))};
+    HWND child = ::ChildWindowFromPointEx(window, at, CWP_SKIPINVISIBLE);
+    if (child && child != window)
+        if (const int id = ::GetDlgCtrlID(child); id > 0)
+            return id + 0x10000;
+    if (const int id = ::GetDlgCtrlID(window); id != 0)
+        return id + 0x50000;
+    return 0;
+}
+
 bool IsWindowOrInside(HWND own, HWND window)
 {
     if (!own)

@@ -48,6 +48,11 @@ bool DrawChangedProjectTitle(const StaticDrawTextInfo& info);
 // True when window is own or lies inside it.
 bool IsWindowOrInside(HWND own, HWND window);
 
+// The context-help id at a client point of a view's window (WM_HELPHITTEST):
+// the id of the visible child there + 0x10000, else the window's own control
+// id + 0x50000, else 0.
+LRESULT ViewHelpHitTest(HWND window, LPARAM point);
+
 // The number of the registered message "WM_DISPLAYCHANGE_NO_TOPMOST".
 UINT DisplayChangeNoTopmostMessage();
 
@@ -203,6 +208,7 @@ protected:
             }
             return ::SendMessage(mainFrame, message, wParam, lParam);
         }
+        case WM_HELPHITTEST: return ViewHelpHitTest(this->m_hWnd, lParam);
         case WM_DROPFILES:
             if (HWND parent = ::GetParent(this->m_hWnd))
                 return ::SendMessage(parent, message, wParam, lParam);

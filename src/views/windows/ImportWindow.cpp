@@ -97,6 +97,8 @@ LRESULT CImportWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED && IsPanelButton(LOWORD(wParam)))
         if (HWND mainFrame = GetMainFrameServices().GetMainFrameHwnd())
             return ::SendMessage(mainFrame, WM_COMMAND, LOWORD(wParam), 0);
+    if (message == WM_HELPHITTEST)
+        return ViewHelpHitTest(m_hWnd, lParam);
     if (message == WM_NOTIFY) {
         const auto* header = reinterpret_cast<const NMHDR*>(lParam);
         HWND mainFrame = GetMainFrameServices().GetMainFrameHwnd();

@@ -1,5 +1,6 @@
 #include "views/windows/VipSelector.h"
 
+#include "views/windows/DrawModeWindowBase.h"
 #include "views/windows/ImportWindow.h"
 #include "views/windows/MainScreenPanel.h"
 
@@ -585,6 +586,7 @@ LRESULT CVipSelector::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         DrawName(CDC::FromHandle(reinterpret_cast<HDC>(wParam)));
         return result;
     }
+    case WM_HELPHITTEST: return ViewHelpHitTest(m_hWnd, lParam);
     default: return CZQPako_BeautyDialog::WindowProc(message, wParam, lParam);
     }
 }

@@ -16,6 +16,7 @@
 #include "core/HeadlessUiSink.h"
 #include "gui/controls/SkinnedControlClasses.h"
 #include "platform/mfc/String.h"
+#include "platform/mfc/Wnd.h"
 
 #include <gtest/gtest.h>
 
@@ -90,6 +91,24 @@ TEST_F(ImportWindow, AClickOnAButtonIsTheMainFramesCommand)
         EXPECT_EQ(g_mainFrameCommands, std::vector<WPARAM>{button});
     }
     DestroyWindow(g_mainFrame);
+}
+
+// Context help asks for the id under a point: a shown button's own id, else
+// the window's control id, each in its range.
+TEST_F(ImportWindow, TheHelpHitTestNamesTheButtonUnderThePointOrTheWindow)
+{
+    SetWindowLongPtr(window.m_hWnd, GWLP_ID, 77);
+    HWND button = GetDlgItem(window.m_hWnd, static_cast<int>(ID_IMPORT_MEDIA));
+    RECT r{};
+    GetWindowRect(button, &r);
+    POINT middle{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    ScreenToClient(window.m_hWnd, &middle);
+    const auto ask = [&](POINT at) { return ::SendMessage(window.m_hWnd, WM_HELPHITTEST, 0, MAKELPARAM(at.x, at.y)); };
+    EXPECT_EQ(ask(middle), LRESULT(ID_IMPORT_MEDIA + 0x10000));
+    ::ShowWindow(button, SW_HIDE);
+    EXPECT_EQ(ask(middle), LRESULT(77 + 0x50000)) << "a hidden button is passed over";
+    SetWindowLongPtr(window.m_hWnd, GWLP_ID, 0);
+    EXPECT_EQ(ask(middle), 0);
 }
 
 TEST_F(ImportWindow, ButtonsAndCaptionsGetTheirTexts)

@@ -129,6 +129,27 @@ TEST_F(MultiLineStoryBoard, AnswersTheFiveInterfacesWithOneCount)
     EXPECT_EQ(other->Release(), 0u);
 }
 
+// Context help over the draw-mode window names a shown control under the
+// point, else the window itself.
+TEST_F(MultiLineStoryBoard, TheHelpHitTestNamesTheControlUnderThePointOrTheWindow)
+{
+    ASSERT_NE(Make(), nullptr);
+    HWND board = window->GetHwnd();
+    SetWindowLongPtr(board, GWLP_ID, 78);
+    HWND control = nullptr;
+    for (HWND c = GetWindow(board, GW_CHILD); c && !control; c = GetWindow(c, GW_HWNDNEXT))
+        if (IsWindowVisible(c) && GetDlgCtrlID(c) > 0)
+            control = c;
+    ASSERT_NE(control, nullptr);
+    RECT r{};
+    GetWindowRect(control, &r);
+    POINT middle{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    ScreenToClient(board, &middle);
+    EXPECT_EQ(::SendMessage(board, WM_HELPHITTEST, 0, MAKELPARAM(middle.x, middle.y)),
+              LRESULT(GetDlgCtrlID(ChildWindowFromPointEx(board, middle, CWP_SKIPINVISIBLE)) + 0x10000));
+    EXPECT_EQ(::SendMessage(board, WM_HELPHITTEST, 0, MAKELPARAM(-3, -3)), LRESULT(78 + 0x50000));
+}
+
 TEST_F(MultiLineStoryBoard, ZoomStepsStayBetweenTheFirstAndTheHighestLevel)
 {
     ASSERT_NE(Make(), nullptr);

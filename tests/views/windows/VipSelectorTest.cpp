@@ -403,6 +403,9 @@ TEST_F(VipSelector, IsTheLayoutWindowVipSelectorOfType256)
     EXPECT_EQ(s.GetStyle() & (WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS),
               DWORD(WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS));
     EXPECT_EQ(s.GetList()->GetView()->GetViewMode(), 6);
+    SetWindowLongPtr(s.m_hWnd, GWLP_ID, 79);
+    EXPECT_EQ(::SendMessage(s.m_hWnd, WM_HELPHITTEST, 0, MAKELPARAM(-3, -3)), LRESULT(79 + 0x50000))
+        << "context help names the selector";
 
     auto& table = CLayoutWndManager::CreationTable();
     RegisterVipSelectorLayoutWindow();
