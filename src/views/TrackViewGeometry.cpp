@@ -165,6 +165,21 @@ int32_t SampleToViewX(int32_t position, const ProjektInfo* project)
 
 int32_t ViewXToSample(int32_t x, const ProjektInfo* project) { return ViewXToSample(x, ZeroContentRecord(), project); }
 
+bool FindPlainSlideSlot(int32_t x, const TrackViewRect& record, const ProjektInfo* project, int32_t* slot,
+                        const PlayListEntry** object, const PlayListEntry** previous)
+{
+    const TrackViewRect r = ContentArea(record);
+    if (!slot || !object || !previous || !OnSlideAxis(r, project))
+        return false;
+    return OnAxis(project, r, [&](const SlideAxis& axis) {
+               size_t index = 0;
+               if (!axis.PlainSlotAt(x, &index, object, previous))
+                   return false;
+               *slot = static_cast<int32_t>(index);
+               return true;
+           }) != 0;
+}
+
 bool GetView(TrackViewRect* destination, const TrackViewRect& content, const PlayListEntry* o, const SampleInfo* track,
              const ProjektInfo* project, uint32_t flags)
 {

@@ -39,6 +39,13 @@ public:
 };
 int32_t ViewXToSample(int32_t x, const ProjektInfo* project);
 
+// In the slide layout, the slot under x on the record's content while the
+// slots up to it are a plain row (see SlideAxis::PlainSlotAt): its index,
+// which is its object's index on the first track, the object and the one
+// before it. False off the slide layout and wherever the row is not plain.
+bool FindPlainSlideSlot(int32_t x, const TrackViewRect& record, const ProjektInfo* project, int32_t* slot,
+                        const PlayListEntry** object, const PlayListEntry** previous);
+
 // The rectangle of an object inside a content area; false when the object
 // lies outside the area's time range (unless VIEW_RECT_UNCLIPPED) or has no
 // width there.
