@@ -712,7 +712,8 @@ __attribute__((target("avx512f"))) void CopyWithoutKeyWide(const uint32_t* from,
 #if defined(TEV_AVX2_DISPATCH)
 // Eight words a step: a vector without the key is stored whole, one all of
 // the key is passed over, and only a mixed one reads the destination to
-// keep its keyed words.
+// keep its keyed words. The last few words go under a mask of the row's
+// end as well.
 __attribute__((target("avx2"))) void CopyWithoutKeyAvx2(const uint32_t* from, uint32_t* to, int n, uint32_t key)
 {
     const __m256i colour = _mm256_set1_epi32(0xFFFFFF), wanted = _mm256_set1_epi32(int(key));
@@ -728,7 +729,12 @@ __attribute__((target("avx2"))) void CopyWithoutKeyAvx2(const uint32_t* from, ui
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i), _mm256_blendv_epi8(words, under, keyed));
         }
     }
-    CopyWithoutKeyScalar(from + i, to + i, n - i, key);
+    if (i == n)
+        return;
+    const __m256i inside = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    const __m256i words = _mm256_maskload_epi32(reinterpret_cast<const int*>(from + i), inside);
+    const __m256i keyed = _mm256_cmpeq_epi32(_mm256_and_si256(words, colour), wanted);
+    _mm256_maskstore_epi32(reinterpret_cast<int*>(to + i), _mm256_andnot_si256(keyed, inside), words);
 }
 #endif
 

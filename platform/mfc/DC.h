@@ -23,6 +23,9 @@ public:
     HDC Detach();
     // A wrapper for a DC owned elsewhere (kept per thread, never deletes it).
     static CDC* FromHandle(HDC dc);
+    // The wrapper FromHandle made for a DC that was given back, dropped:
+    // every GetDC hands out a new DC, and its wrapper would stay for good.
+    static void DeleteTempHandle(HDC dc);
 
     BOOL CreateCompatibleDC(CDC* dc);
     BOOL CreateDC(LPCSTR driver, LPCSTR device, LPCSTR output, const void* init);

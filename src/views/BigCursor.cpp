@@ -123,6 +123,7 @@ RECT CursorRectOnTrack(ProjektInfo* p, RECT r)
 
 CBigCursor::~CBigCursor()
 {
+    ReleasePictureDC();
     DeleteBitmap(m_picture);
     DeleteBitmap(m_background);
     m_rect = RECT{};
@@ -131,6 +132,7 @@ CBigCursor::~CBigCursor()
 
 void CBigCursor::TakePicture(CDC* dc, const RECT& rect)
 {
+    ReleasePictureDC();
     DeleteBitmap(m_picture);
     m_picture = nullptr;
     m_size = SIZE{Width(rect), Height(rect)};
@@ -256,17 +258,37 @@ void CBigCursor::RestoreStrip(CDC* dc, ProjektInfo* p, SampleInfo* track)
     ReleaseTrackDC(track, &copy, old, false);
 }
 
+CDC* CBigCursor::PictureDC(CDC* dc)
+{
+    if (m_pictureDC || !m_picture)
+        return m_pictureDC.get();
+    auto made = std::make_unique<CDC>();
+    if (!made->CreateCompatibleDC(dc))
+        return nullptr;
+    m_pictureDCBitmap = made->SelectObject(m_picture->m_hObject);
+    m_pictureDC = std::move(made);
+    return m_pictureDC.get();
+}
+
+void CBigCursor::ReleasePictureDC()
+{
+    if (!m_pictureDC)
+        return;
+    if (m_pictureDCBitmap)
+        m_pictureDC->SelectObject(m_pictureDCBitmap);
+    m_pictureDCBitmap = nullptr;
+    m_pictureDC.reset();
+}
+
 void CBigCursor::DrawPicture(CDC* dc, int x, int y)
 {
-    CDC pictureDC;
-    if (!pictureDC.CreateCompatibleDC(dc))
+    CDC* pictureDC = PictureDC(dc);
+    if (!pictureDC)
         return;
-    CBitmap* oldPicture = pictureDC.SelectObject(m_picture);
     if (m_keyColour == kOpaque)
-        dc->BitBlt(x, y, m_size.cx, m_size.cy, &pictureDC, 0, 0, SRCCOPY);
+        dc->BitBlt(x, y, m_size.cx, m_size.cy, pictureDC, 0, 0, SRCCOPY);
     else
-        dc->TransparentBlt(x, y, m_size.cx, m_size.cy, &pictureDC, 0, 0, m_size.cx, m_size.cy, m_keyColour);
-    pictureDC.SelectObject(oldPicture);
+        dc->TransparentBlt(x, y, m_size.cx, m_size.cy, pictureDC, 0, 0, m_size.cx, m_size.cy, m_keyColour);
 }
 
 bool CBigCursor::DrawAround(CDC* dc, ProjektInfo* p, SampleInfo* track, int left, int top, BigCursorCallback callback,

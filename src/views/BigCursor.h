@@ -7,6 +7,8 @@
 #include "model/records/ModelRecords.h"
 #include "platform/mfc/DC.h"
 
+#include <memory>
+
 // The mouse handler's own additions, drawn into the copy of the strip
 // before the cursor.
 using BigCursorCallback = void (*)(CDC* dc, void* argument);
@@ -64,10 +66,16 @@ private:
     bool DrawAround(CDC* dc, ProjektInfo* project, SampleInfo* track, int left, int top, BigCursorCallback callback,
                     void* argument, const RECT& drawn);
     void DrawPicture(CDC* dc, int x, int y);
+    // The picture selected into a memory DC of its own, made at the first
+    // draw and kept until the picture goes: a move draws without making one.
+    CDC* PictureDC(CDC* dc);
+    void ReleasePictureDC();
 
     // Made by the views' bitmap helpers, which count their bytes.
     CBitmap* m_picture = nullptr;
     CBitmap* m_background = nullptr;
+    std::unique_ptr<CDC> m_pictureDC;
+    HGDIOBJ m_pictureDCBitmap = nullptr;
     RECT m_rect{};
     RECT m_pictureRect{};
     SIZE m_size{};
