@@ -712,29 +712,35 @@ __attribute__((target("avx512f"))) void CopyWithoutKeyWide(const uint32_t* from,
 #if defined(TEV_AVX2_DISPATCH)
 // Eight words a step: a vector without the key is stored whole, one all of
 // the key is passed over, and only a mixed one reads the destination to
-// keep its keyed words. The last few words go under a mask of the row's
-// end as well.
+// keep its keyed words. A row of eight words or more ends with the step over
+// its last eight: the words it takes again come out as they did (a masked
+// store costs more here than the overlap).
+__attribute__((target("avx2"))) inline void CopyEightWithoutKey(const uint32_t* from, uint32_t* to, __m256i colour,
+                                                                __m256i wanted)
+{
+    const __m256i words = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+    const __m256i keyed = _mm256_cmpeq_epi32(_mm256_and_si256(words, colour), wanted);
+    const int lanes = _mm256_movemask_epi8(keyed);
+    if (lanes == 0)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), words);
+    else if (lanes != -1) {
+        const __m256i under = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(to));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), _mm256_blendv_epi8(words, under, keyed));
+    }
+}
+
 __attribute__((target("avx2"))) void CopyWithoutKeyAvx2(const uint32_t* from, uint32_t* to, int n, uint32_t key)
 {
+    if (n < 8) {
+        CopyWithoutKeyScalar(from, to, n, key);
+        return;
+    }
     const __m256i colour = _mm256_set1_epi32(0xFFFFFF), wanted = _mm256_set1_epi32(int(key));
     int i = 0;
-    for (; i + 8 <= n; i += 8) {
-        const __m256i words = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i));
-        const __m256i keyed = _mm256_cmpeq_epi32(_mm256_and_si256(words, colour), wanted);
-        const int lanes = _mm256_movemask_epi8(keyed);
-        if (lanes == 0)
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i), words);
-        else if (lanes != -1) {
-            const __m256i under = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(to + i));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i), _mm256_blendv_epi8(words, under, keyed));
-        }
-    }
-    if (i == n)
-        return;
-    const __m256i inside = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-    const __m256i words = _mm256_maskload_epi32(reinterpret_cast<const int*>(from + i), inside);
-    const __m256i keyed = _mm256_cmpeq_epi32(_mm256_and_si256(words, colour), wanted);
-    _mm256_maskstore_epi32(reinterpret_cast<int*>(to + i), _mm256_andnot_si256(keyed, inside), words);
+    for (; i + 8 <= n; i += 8)
+        CopyEightWithoutKey(from + i, to + i, colour, wanted);
+    if (i < n)
+        CopyEightWithoutKey(from + n - 8, to + n - 8, colour, wanted);
 }
 #endif
 

@@ -326,10 +326,10 @@ TEST(GdiBlit, TransparentBltStretchesAndKeepsKeyPixelsOut)
     EXPECT_FALSE(TransparentBlt(dst.dc, 0, 0, 4, 2, src.dc, 1, 0, 2, 1, 0)); // source leaves its bitmap
 }
 
-// Unscaled between 32-bit bitmaps the copy runs eight pixels a step and the
-// rest under a mask of the row's end: key pixels in both parts, and a key
-// with another top byte, leave the destination, and nothing right of the
-// copied width changes, for widths of whole steps and with a rest.
+// Unscaled between 32-bit bitmaps the copy runs eight pixels a step, a row
+// with a rest ending on a step over its last eight, a short row one by one:
+// key pixels in every part, and a key with another top byte, leave the
+// destination, and nothing right of the copied width changes.
 TEST(GdiBlit, AnUnscaledTransparentCopyLeavesEveryKeyPixelOut)
 {
     constexpr int kW = 24;
