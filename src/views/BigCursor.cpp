@@ -299,10 +299,15 @@ bool CBigCursor::DrawAround(CDC* dc, ProjektInfo* p, SampleInfo* track, int left
                                                                         : nullptr;
     if (!BitmapMatchesRect(cache, strip))
         return false;
-    CDC cacheDC;
-    if (!cacheDC.CreateCompatibleDC(dc))
-        return false;
-    CBitmap* oldCache = cacheDC.SelectObject(cache);
+    // The strip's picture goes into a DC kept from move to move, and out again.
+    if (!m_stripDC) {
+        auto made = std::make_unique<CDC>();
+        if (!made->CreateCompatibleDC(dc))
+            return false;
+        m_stripDC = std::move(made);
+    }
+    CDC& cacheDC = *m_stripDC;
+    const HGDIOBJ oldCache = cacheDC.SelectObject(cache->m_hObject);
     if (!oldCache)
         return false;
     const RECT stripRect{strip.tv_X, strip.tv_Top, strip.tv_X + strip.tv_Width, strip.tv_Top + strip.tv_Height};
@@ -324,15 +329,21 @@ bool CBigCursor::DrawAround(CDC* dc, ProjektInfo* p, SampleInfo* track, int left
     }
     cacheDC.SelectObject(oldCache);
     // The callback draws in the strip's own coordinates, and nothing leaves
-    // the strip.
-    const int saved = dc->SaveDC();
-    dc->IntersectClipRect(&stripRect);
+    // the strip: a clip to it is needed only when the drawing reaches out.
+    RECT inside{};
+    const bool clipped = !IntersectRect(&inside, &drawn, &stripRect) || !EqualRect(&inside, &drawn);
+    const int saved = clipped ? dc->SaveDC() : 0;
+    if (clipped)
+        dc->IntersectClipRect(&stripRect);
     const CPoint origin = dc->GetViewportOrg();
     dc->SetViewportOrg(origin.x + strip.tv_X, origin.y + strip.tv_Top);
     if (callback)
         callback(dc, argument);
     DrawPicture(dc, left - strip.tv_X, top - strip.tv_Top);
-    dc->RestoreDC(saved);
+    if (clipped)
+        dc->RestoreDC(saved);
+    else
+        dc->SetViewportOrg(origin.x, origin.y);
     return true;
 }
 

@@ -75,6 +75,8 @@ private:
     CBitmap* m_picture = nullptr;
     CBitmap* m_background = nullptr;
     std::unique_ptr<CDC> m_pictureDC;
+    // Takes the strip's cached picture while a move puts it back.
+    std::unique_ptr<CDC> m_stripDC;
     HGDIOBJ m_pictureDCBitmap = nullptr;
     RECT m_rect{};
     RECT m_pictureRect{};
