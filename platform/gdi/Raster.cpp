@@ -711,22 +711,25 @@ __attribute__((target("avx512f"))) void CopyWithoutKeyWide(const uint32_t* from,
 
 #if defined(TEV_AVX2_DISPATCH)
 // Eight words a step: a vector without the key is stored whole, one all of
-// the key is passed over, and only a mixed one reads the destination to
-// keep its keyed words. A row of eight words or more ends with the step over
-// its last eight: the words it takes again come out as they did (a masked
-// store costs more here than the overlap).
-__attribute__((target("avx2"))) inline void CopyEightWithoutKey(const uint32_t* from, uint32_t* to, __m256i colour,
-                                                                __m256i wanted)
+// the key is passed over, and only a mixed one takes the destination's words
+// for its keyed ones. A row of eight words or more with a rest ends on its
+// last eight, read before the row is written: the words it takes again come
+// out as they did, and no read waits for the stores before it (a masked
+// store costs more here).
+__attribute__((target("avx2"))) inline __m256i LoadEight(const uint32_t* at)
 {
-    const __m256i words = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+}
+
+__attribute__((target("avx2"))) inline void StoreWithoutKey(uint32_t* to, __m256i words, __m256i under, __m256i colour,
+                                                            __m256i wanted)
+{
     const __m256i keyed = _mm256_cmpeq_epi32(_mm256_and_si256(words, colour), wanted);
     const int lanes = _mm256_movemask_epi8(keyed);
     if (lanes == 0)
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), words);
-    else if (lanes != -1) {
-        const __m256i under = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(to));
+    else if (lanes != -1)
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), _mm256_blendv_epi8(words, under, keyed));
-    }
 }
 
 __attribute__((target("avx2"))) void CopyWithoutKeyAvx2(const uint32_t* from, uint32_t* to, int n, uint32_t key)
@@ -736,11 +739,21 @@ __attribute__((target("avx2"))) void CopyWithoutKeyAvx2(const uint32_t* from, ui
         return;
     }
     const __m256i colour = _mm256_set1_epi32(0xFFFFFF), wanted = _mm256_set1_epi32(int(key));
-    int i = 0;
-    for (; i + 8 <= n; i += 8)
-        CopyEightWithoutKey(from + i, to + i, colour, wanted);
-    if (i < n)
-        CopyEightWithoutKey(from + n - 8, to + n - 8, colour, wanted);
+    const bool rest = n % 8 != 0;
+    const __m256i lastWords = rest ? LoadEight(from + n - 8) : colour,
+                  lastUnder = rest ? LoadEight(to + n - 8) : colour;
+    for (int i = 0; i + 8 <= n; i += 8) {
+        const __m256i words = LoadEight(from + i);
+        const __m256i keyed = _mm256_cmpeq_epi32(_mm256_and_si256(words, colour), wanted);
+        const int lanes = _mm256_movemask_epi8(keyed);
+        if (lanes == 0)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i), words);
+        else if (lanes != -1)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i),
+                                _mm256_blendv_epi8(words, LoadEight(to + i), keyed));
+    }
+    if (rest)
+        StoreWithoutKey(to + n - 8, lastWords, lastUnder, colour, wanted);
 }
 #endif
 
