@@ -90,32 +90,26 @@ int32_t GroupSlot(PlayListEntry* matched, int32_t index, int32_t x, bool firstSh
 }
 
 // DropSlotIndex on the slides' row without a walk: the slide under x is
-// reckoned from the row and checked against its own rectangle and that of
-// the slide before it, which stand for all before them (their ends come in
-// order, and so do their right edges). Empty whenever the walk must tell.
+// reckoned from the row and checked against the pixels it shows and those
+// of the slide before it, which stand for all before them (their ends come
+// in order, and so do their right edges). Empty whenever the walk must tell.
 std::optional<int32_t> SlotInPlainRow(ProjektInfo* project, SampleInfo* track, int32_t x, bool exact)
 {
     if (!IsObjectInStoryboardMode(track, project) || track != FirstEntry<SampleInfo>(&project->pi_SampleInfoList))
         return std::nullopt;
-    int32_t slot = 0;
-    const PlayListEntry* object = nullptr;
-    const PlayListEntry* previous = nullptr;
-    if (!FindPlainSlideSlot(x, track->si_Views[0], project, &slot, &object, &previous))
-        return std::nullopt;
-    auto* matched = const_cast<PlayListEntry*>(object);
-    RECT rect{};
-    if (!ShownRect(project, track, matched, &rect) || x < rect.left || x >= rect.right)
+    PlainSlideSlot found;
+    if (!FindPlainSlideSlot(x, track->si_Views[0], project, &found) || x < found.left || x >= found.right)
         return std::nullopt;
     // Whether a slide before this one is shown: none is when the one before
     // ends where the view starts or earlier, else that one is, left of x.
     bool first = true;
-    if (previous && track->si_Views[0].tv_FirstPos < GetSlideDisplayRange(previous).end) {
-        RECT before{};
-        if (!ShownRect(project, track, const_cast<PlayListEntry*>(previous), &before) || x < before.right)
+    if (found.previous && track->si_Views[0].tv_FirstPos < found.previousEnd) {
+        if (!found.previousShown || x < found.previousRight)
             return std::nullopt;
         first = false;
     }
-    return exact ? slot : GroupSlot(matched, slot, x, first, project, track);
+    auto* matched = const_cast<PlayListEntry*>(found.object);
+    return exact ? found.index : GroupSlot(matched, found.index, x, first, project, track);
 }
 
 } // namespace

@@ -178,7 +178,7 @@ int32_t SlideAxis::XToPosition(int32_t x) const
     return m_slots[last].end + (x - SlotRight(last)) * SamplesPerPixelPastTheEnd();
 }
 
-bool SlideAxis::PlainSlotAt(int32_t x, size_t* slot, const PlayListEntry** object, const PlayListEntry** previous) const
+bool SlideAxis::PlainSlotAt(int32_t x, size_t* slot) const
 {
     if (m_slotWidth <= 0 || x < SlotLeft(0))
         return false;
@@ -187,7 +187,15 @@ bool SlideAxis::PlainSlotAt(int32_t x, size_t* slot, const PlayListEntry** objec
     if (index >= m_slots.size() || index >= m_plainSlots || !m_endsInOrder)
         return false;
     *slot = index;
-    *object = m_slots[index].object;
-    *previous = index > 0 ? m_slots[index - 1].object : nullptr;
     return true;
+}
+
+bool SlideAxis::ShownSlot(size_t slot, int32_t first, int32_t last, int32_t* left, int32_t* right) const
+{
+    const SlideRange& range = m_slots[slot];
+    if (last < range.start || first >= range.end)
+        return false;
+    *left = PositionToX(std::max(range.start, first));
+    *right = PositionToX(std::min(range.end, last));
+    return *right > *left;
 }

@@ -34,9 +34,13 @@ public:
     // The slot whose pixels hold x, while every slot up to it is the track's
     // object of the same index and the slots' ends are in order (PositionToX
     // grows with the position there); false otherwise, and before the first
-    // slot or past the last. The object and the one before it (null for the
-    // first slot) come with it.
-    bool PlainSlotAt(int32_t x, size_t* slot, const PlayListEntry** object, const PlayListEntry** previous) const;
+    // slot or past the last.
+    bool PlainSlotAt(int32_t x, size_t* slot) const;
+    const PlayListEntry* SlotObject(size_t slot) const { return m_slots[slot].object; }
+    const SlideRange& SlotRange(size_t slot) const { return m_slots[slot]; }
+    // The pixels of a slot's range cut to the time range from first to last,
+    // as an object's rectangle shows them; false when none are left.
+    bool ShownSlot(size_t slot, int32_t first, int32_t last, int32_t* left, int32_t* right) const;
 
 private:
     int32_t SlotLeft(size_t index) const;
