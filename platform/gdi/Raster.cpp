@@ -7,7 +7,7 @@
 #include <array>
 #include <cmath>
 #include <cwchar>
-#include <optional>
+#include <memory>
 
 #if defined(TEV_AVX2_DISPATCH)
 #include <immintrin.h>
@@ -608,9 +608,10 @@ BOOL BlitCore(Dc& dst, int x, int y, int w, int h, const Source* src, int sx, in
         bool direct = s.Is32() && !s.mono && !IsMonoDest(*t);
         const bool keyToBits = code == 0xCC && CopiesKeyToBits(*src, *t);
         const uint32_t key = ColorToPixel(src->bkColor);
-        std::optional<MaskWords> maskWords;
+        // The table is 8 KiB: made only for a blit that uses it, not cleared on the stack for every one.
+        std::unique_ptr<MaskWords> maskWords;
         if (s.mono && s.bpp == 1 && t->Is32() && int64_t{w} * h >= kMaskTablePixels && WithSourceRop(code, [](auto) {}))
-            maskWords.emplace(ColorToPixel(dst.s.textColor), ColorToPixel(dst.s.bkColor));
+            maskWords = std::make_unique<MaskWords>(ColorToPixel(dst.s.textColor), ColorToPixel(dst.s.bkColor));
         // A plain copy of 24-bit pixels into 32 bits converts straight into the destination row.
         const bool convertInPlace = code == 0xCC && s.bpp == 24 && s.masks[0] == 0 && t->Is32();
         // A plain copy between 32-bit surfaces copies whole rows.

@@ -11,7 +11,7 @@ namespace {
 
 constexpr int32_t kRateWithoutProject = 44100;
 // A screenful of slides and more, so that a lookup rarely grows the row.
-constexpr size_t kSlotsReserved = 128;
+constexpr size_t kSlotsReserved = 64;
 
 const PlayListEntry* PreviousSlideObject(const PlayListEntry* o)
 {
