@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -119,6 +120,55 @@ RECT CursorRectOnTrack(ProjektInfo* p, RECT r)
     return r;
 }
 
+// The largest rectangle of the picture without a pixel of the key colour
+// (empty when it cannot be read): over its rows, the runs of key-free pixels
+// above each column as a histogram, and the largest rectangle under it.
+RECT KeyFreeRect(CBitmap* picture, SIZE size, COLORREF keyColour)
+{
+    const int w = size.cx, h = size.cy;
+    if (!picture || w <= 0 || h <= 0)
+        return RECT{};
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = -h;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    std::vector<uint32_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h));
+    HDC screen = ::CreateCompatibleDC(nullptr);
+    const bool read = screen && ::GetDIBits(screen, static_cast<HBITMAP>(picture->m_hObject), 0, UINT(h), pixels.data(),
+                                            &info, DIB_RGB_COLORS) == h;
+    if (screen)
+        ::DeleteDC(screen);
+    if (!read)
+        return RECT{};
+    const uint32_t key = (uint32_t{GetRValue(keyColour)} << 16) | (uint32_t{GetGValue(keyColour)} << 8) |
+                         GetBValue(keyColour);
+    std::vector<int> heights(static_cast<size_t>(w) + 1, 0);
+    std::vector<int> open;
+    RECT best{};
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const bool keyed = (pixels[static_cast<size_t>(y) * w + x] & 0xFFFFFF) == key;
+            heights[size_t(x)] = keyed ? 0 : heights[size_t(x)] + 1;
+        }
+        // Columns of rising height wait on the stack; a lower one closes them.
+        open.clear();
+        for (int x = 0; x <= w; ++x) {
+            while (!open.empty() && heights[size_t(open.back())] >= heights[size_t(x)]) {
+                const int tall = heights[size_t(open.back())];
+                open.pop_back();
+                const int from = open.empty() ? 0 : open.back() + 1;
+                if (int64_t{tall} * (x - from) > int64_t{Width(best)} * Height(best))
+                    best = RECT{from, y + 1 - tall, x, y + 1};
+            }
+            open.push_back(x);
+        }
+    }
+    return best;
+}
+
 } // namespace
 
 CBigCursor::~CBigCursor()
@@ -137,6 +187,7 @@ void CBigCursor::TakePicture(CDC* dc, const RECT& rect)
     m_picture = nullptr;
     m_size = SIZE{Width(rect), Height(rect)};
     m_pictureRect = RECT{0, 0, m_size.cx, m_size.cy};
+    m_opaque = RECT{};
     m_hotSpot = POINT{-m_size.cx / 2, -m_size.cy / 2};
     CDC* memory = CreateMemoryDC(dc);
     if (!memory)
@@ -160,7 +211,9 @@ void CBigCursor::TakePicture(CDC* dc, const RECT& rect)
         if (m_picture && !DeleteBitmap(m_picture))
             TracePrintf("%s, line %ld, Failed to delete bitmap\n", kSource, static_cast<long>(__LINE__));
         m_picture = nullptr;
+        return;
     }
+    m_opaque = m_keyColour == kOpaque ? m_pictureRect : KeyFreeRect(m_picture, m_size, m_keyColour);
 }
 
 void CBigCursor::SetPicture(CDC* dc, const RECT& rect)
@@ -321,11 +374,28 @@ bool CBigCursor::DrawAround(CDC* dc, ProjektInfo* p, SampleInfo* track, int left
         parts[0] = both;
         count = 1;
     }
-    for (int i = 0; i < count; ++i) {
-        RECT r{};
-        if (IntersectRect(&r, &parts[i], &stripRect))
+    // What the picture covers with pixels of its own shows the picture
+    // whatever lies under it: the rest is put back.
+    RECT core = m_opaque;
+    OffsetRect(&core, left, top);
+    const auto restore = [&](const RECT& r) {
+        if (!IsRectEmpty(&r))
             dc->BitBlt(r.left, r.top, Width(r), Height(r), &cacheDC, r.left - strip.tv_X, r.top - strip.tv_Top,
                        SRCCOPY);
+    };
+    for (int i = 0; i < count; ++i) {
+        RECT r{};
+        if (!IntersectRect(&r, &parts[i], &stripRect))
+            continue;
+        RECT hidden{};
+        if (!IntersectRect(&hidden, &r, &core)) {
+            restore(r);
+            continue;
+        }
+        restore(RECT{r.left, r.top, r.right, hidden.top});
+        restore(RECT{r.left, hidden.top, hidden.left, hidden.bottom});
+        restore(RECT{hidden.right, hidden.top, r.right, hidden.bottom});
+        restore(RECT{r.left, hidden.bottom, r.right, r.bottom});
     }
     cacheDC.SelectObject(oldCache);
     // The callback draws in the strip's own coordinates, and nothing leaves

@@ -80,6 +80,9 @@ private:
     HGDIOBJ m_pictureDCBitmap = nullptr;
     RECT m_rect{};
     RECT m_pictureRect{};
+    // The largest part of the picture without a pixel of the key colour
+    // (picture coordinates): a move draws it whatever lies under it.
+    RECT m_opaque{};
     SIZE m_size{};
     POINT m_hotSpot{};
     COLORREF m_keyColour = kOpaque;

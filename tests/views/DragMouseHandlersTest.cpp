@@ -378,7 +378,8 @@ TEST_F(DragMouseHandlers, ADraggedClipDarkensAndItsImageAndTheMarkerFollowTheMou
 // The drag image and the marker drawn anew at every move over what the
 // last move left: after moves of a few pixels, of a slide and across the
 // strip, either way, the strip shows what it shows when the cursor is hidden
-// and drawn afresh at the same place.
+// and drawn afresh at the same place. The image has pixels of the key colour
+// at its edge and in its middle, where what lies under it shows.
 struct StoryboardDragWithCursor : CStoryBoardMouseHandler {
     using CStoryBoardMouseHandler::DrawMarkerPicture;
     using CStoryBoardMouseHandler::m_cursor;
@@ -390,6 +391,17 @@ TEST_F(DragMouseHandlers, EveryMoveOfADraggedClipLeavesTheStripAsAFreshPaintShow
     for (int32_t i = 0; i < 9; ++i)
         clips.push_back(built->Add(0, i * 44100, (i + 1) * 44100));
     ShowAsStoryboard();
+    ObjectPictureCache& saved = clips[0]->ple_PictureCache;
+    ASSERT_NE(saved.pc_Bits, nullptr);
+    BITMAP header{};
+    std::memcpy(&header, saved.pc_Bits, sizeof header);
+    ASSERT_EQ(header.bmBitsPixel, 32);
+    auto* image = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(saved.pc_Bits) + sizeof header);
+    for (int y = 0; y < header.bmHeight; ++y)
+        for (int x = 0; x < header.bmWidth; ++x)
+            if (x == 2 || (y > header.bmHeight / 3 && y < header.bmHeight / 2 && x > 20 && x < 30) ||
+                (y == header.bmHeight - 3 && x > header.bmWidth / 2))
+                image[y * header.bmWidth + x] = 0x00FF00FF;
     const TrackViewRect& strip = Strip(0);
     const auto stripPixels = [&] {
         std::vector<COLORREF> pixels;
