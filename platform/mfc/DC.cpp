@@ -45,6 +45,8 @@ CDC* CDC::FromHandle(HDC dc)
     return slot.get();
 }
 
+size_t CDC::CountTempHandles() { return ThreadTempDCs().dcs.size(); }
+
 void CDC::DeleteTempHandle(HDC dc)
 {
     auto& dcs = ThreadTempDCs().dcs;

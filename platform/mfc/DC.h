@@ -7,6 +7,8 @@
 #include "platform/mfc/String.h"
 #include "platform/user/UserTypes.h"
 
+#include <cstddef>
+
 class CWnd;
 
 class CDC : public CObject {
@@ -26,6 +28,8 @@ public:
     // The wrapper FromHandle made for a DC that was given back, dropped:
     // every GetDC hands out a new DC, and its wrapper would stay for good.
     static void DeleteTempHandle(HDC dc);
+    // How many wrappers FromHandle keeps on this thread.
+    static size_t CountTempHandles();
 
     BOOL CreateCompatibleDC(CDC* dc);
     BOOL CreateDC(LPCSTR driver, LPCSTR device, LPCSTR output, const void* init);
