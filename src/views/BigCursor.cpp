@@ -338,7 +338,8 @@ void CBigCursor::DrawPicture(CDC* dc, int x, int y)
     CDC* pictureDC = PictureDC(dc);
     if (!pictureDC)
         return;
-    if (m_keyColour == kOpaque)
+    // A picture without the key colour anywhere is copied as it is.
+    if (m_keyColour == kOpaque || EqualRect(&m_opaque, &m_pictureRect))
         dc->BitBlt(x, y, m_size.cx, m_size.cy, pictureDC, 0, 0, SRCCOPY);
     else
         dc->TransparentBlt(x, y, m_size.cx, m_size.cy, pictureDC, 0, 0, m_size.cx, m_size.cy, m_keyColour);
