@@ -7,7 +7,7 @@
 #include <array>
 #include <cmath>
 #include <cwchar>
-#include <optional>
+#include <memory>
 
 #if defined(TEV_AVX2_DISPATCH)
 #include <immintrin.h>
@@ -608,9 +608,10 @@ BOOL BlitCore(Dc& dst, int x, int y, int w, int h, const Source* src, int sx, in
         bool direct = s.Is32() && !s.mono && !IsMonoDest(*t);
         const bool keyToBits = code == 0xCC && CopiesKeyToBits(*src, *t);
         const uint32_t key = ColorToPixel(src->bkColor);
-        std::optional<MaskWords> maskWords;
+        // The table is 8 KiB: made only for a blit that uses it, not cleared on the stack for every one.
+        std::unique_ptr<MaskWords> maskWords;
         if (s.mono && s.bpp == 1 && t->Is32() && int64_t{w} * h >= kMaskTablePixels && WithSourceRop(code, [](auto) {}))
-            maskWords.emplace(ColorToPixel(dst.s.textColor), ColorToPixel(dst.s.bkColor));
+            maskWords = std::make_unique<MaskWords>(ColorToPixel(dst.s.textColor), ColorToPixel(dst.s.bkColor));
         // A plain copy of 24-bit pixels into 32 bits converts straight into the destination row.
         const bool convertInPlace = code == 0xCC && s.bpp == 24 && s.masks[0] == 0 && t->Is32();
         // A plain copy between 32-bit surfaces copies whole rows.
@@ -711,24 +712,49 @@ __attribute__((target("avx512f"))) void CopyWithoutKeyWide(const uint32_t* from,
 
 #if defined(TEV_AVX2_DISPATCH)
 // Eight words a step: a vector without the key is stored whole, one all of
-// the key is passed over, and only a mixed one reads the destination to
-// keep its keyed words.
+// the key is passed over, and only a mixed one takes the destination's words
+// for its keyed ones. A row of eight words or more with a rest ends on its
+// last eight, read before the row is written: the words it takes again come
+// out as they did, and no read waits for the stores before it (a masked
+// store costs more here).
+__attribute__((target("avx2"))) inline __m256i LoadEight(const uint32_t* at)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+}
+
+__attribute__((target("avx2"))) inline void StoreWithoutKey(uint32_t* to, __m256i words, __m256i under, __m256i colour,
+                                                            __m256i wanted)
+{
+    const __m256i keyed = _mm256_cmpeq_epi32(_mm256_and_si256(words, colour), wanted);
+    const int lanes = _mm256_movemask_epi8(keyed);
+    if (lanes == 0)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), words);
+    else if (lanes != -1)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), _mm256_blendv_epi8(words, under, keyed));
+}
+
 __attribute__((target("avx2"))) void CopyWithoutKeyAvx2(const uint32_t* from, uint32_t* to, int n, uint32_t key)
 {
+    if (n < 8) {
+        CopyWithoutKeyScalar(from, to, n, key);
+        return;
+    }
     const __m256i colour = _mm256_set1_epi32(0xFFFFFF), wanted = _mm256_set1_epi32(int(key));
-    int i = 0;
-    for (; i + 8 <= n; i += 8) {
-        const __m256i words = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i));
+    const bool rest = n % 8 != 0;
+    const __m256i lastWords = rest ? LoadEight(from + n - 8) : colour,
+                  lastUnder = rest ? LoadEight(to + n - 8) : colour;
+    for (int i = 0; i + 8 <= n; i += 8) {
+        const __m256i words = LoadEight(from + i);
         const __m256i keyed = _mm256_cmpeq_epi32(_mm256_and_si256(words, colour), wanted);
         const int lanes = _mm256_movemask_epi8(keyed);
         if (lanes == 0)
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i), words);
-        else if (lanes != -1) {
-            const __m256i under = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(to + i));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i), _mm256_blendv_epi8(words, under, keyed));
-        }
+        else if (lanes != -1)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i),
+                                _mm256_blendv_epi8(words, LoadEight(to + i), keyed));
     }
-    CopyWithoutKeyScalar(from + i, to + i, n - i, key);
+    if (rest)
+        StoreWithoutKey(to + n - 8, lastWords, lastUnder, colour, wanted);
 }
 #endif
 

@@ -23,6 +23,12 @@ struct TempDCs {
     }
 };
 
+TempDCs& ThreadTempDCs()
+{
+    thread_local TempDCs temps;
+    return temps;
+}
+
 } // namespace
 
 CDC::~CDC() { DeleteDC(); }
@@ -31,13 +37,24 @@ CDC* CDC::FromHandle(HDC dc)
 {
     if (!dc)
         return nullptr;
-    thread_local TempDCs temps;
-    auto& slot = temps.dcs[dc];
+    auto& slot = ThreadTempDCs().dcs[dc];
     if (!slot) {
         slot = std::make_unique<CDC>();
         slot->m_hDC = dc;
     }
     return slot.get();
+}
+
+size_t CDC::CountTempHandles() { return ThreadTempDCs().dcs.size(); }
+
+void CDC::DeleteTempHandle(HDC dc)
+{
+    auto& dcs = ThreadTempDCs().dcs;
+    const auto found = dcs.find(dc);
+    if (found == dcs.end())
+        return;
+    found->second->Detach();
+    dcs.erase(found);
 }
 
 BOOL CDC::Attach(HDC dc)

@@ -7,6 +7,8 @@
 #include "platform/mfc/String.h"
 #include "platform/user/UserTypes.h"
 
+#include <cstddef>
+
 class CWnd;
 
 class CDC : public CObject {
@@ -23,6 +25,11 @@ public:
     HDC Detach();
     // A wrapper for a DC owned elsewhere (kept per thread, never deletes it).
     static CDC* FromHandle(HDC dc);
+    // The wrapper FromHandle made for a DC that was given back, dropped:
+    // every GetDC hands out a new DC, and its wrapper would stay for good.
+    static void DeleteTempHandle(HDC dc);
+    // How many wrappers FromHandle keeps on this thread.
+    static size_t CountTempHandles();
 
     BOOL CreateCompatibleDC(CDC* dc);
     BOOL CreateDC(LPCSTR driver, LPCSTR device, LPCSTR output, const void* init);

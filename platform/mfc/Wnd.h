@@ -336,7 +336,15 @@ public:
     BOOL RedrawWindow(const RECT* r = nullptr, CRgn* region = nullptr, UINT flags = 0x0001 | 0x0100 | 0x0004);
     CDC* GetDC() { return CDC::FromHandle(::GetDC(m_hWnd)); }
     CDC* GetWindowDC() { return CDC::FromHandle(::GetWindowDC(m_hWnd)); }
-    int ReleaseDC(CDC* dc) { return dc ? ::ReleaseDC(m_hWnd, dc->m_hDC) : 0; }
+    int ReleaseDC(CDC* dc)
+    {
+        if (!dc)
+            return 0;
+        const HDC handle = dc->m_hDC;
+        const int released = ::ReleaseDC(m_hWnd, handle);
+        CDC::DeleteTempHandle(handle);
+        return released;
+    }
     UINT_PTR SetTimer(UINT_PTR id, UINT elapse, TIMERPROC proc = nullptr)
     {
         return ::SetTimer(m_hWnd, id, elapse, proc);

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -119,10 +120,60 @@ RECT CursorRectOnTrack(ProjektInfo* p, RECT r)
     return r;
 }
 
+// The largest rectangle of the picture without a pixel of the key colour
+// (empty when it cannot be read): over its rows, the runs of key-free pixels
+// above each column as a histogram, and the largest rectangle under it.
+RECT KeyFreeRect(CBitmap* picture, SIZE size, COLORREF keyColour)
+{
+    const int w = size.cx, h = size.cy;
+    if (!picture || w <= 0 || h <= 0)
+        return RECT{};
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = -h;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    std::vector<uint32_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h));
+    HDC screen = ::CreateCompatibleDC(nullptr);
+    const bool read = screen && ::GetDIBits(screen, static_cast<HBITMAP>(picture->m_hObject), 0, UINT(h), pixels.data(),
+                                            &info, DIB_RGB_COLORS) == h;
+    if (screen)
+        ::DeleteDC(screen);
+    if (!read)
+        return RECT{};
+    const uint32_t key = (uint32_t{GetRValue(keyColour)} << 16) | (uint32_t{GetGValue(keyColour)} << 8) |
+                         GetBValue(keyColour);
+    std::vector<int> heights(static_cast<size_t>(w) + 1, 0);
+    std::vector<int> open;
+    RECT best{};
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const bool keyed = (pixels[static_cast<size_t>(y) * w + x] & 0xFFFFFF) == key;
+            heights[size_t(x)] = keyed ? 0 : heights[size_t(x)] + 1;
+        }
+        // Columns of rising height wait on the stack; a lower one closes them.
+        open.clear();
+        for (int x = 0; x <= w; ++x) {
+            while (!open.empty() && heights[size_t(open.back())] >= heights[size_t(x)]) {
+                const int tall = heights[size_t(open.back())];
+                open.pop_back();
+                const int from = open.empty() ? 0 : open.back() + 1;
+                if (int64_t{tall} * (x - from) > int64_t{Width(best)} * Height(best))
+                    best = RECT{from, y + 1 - tall, x, y + 1};
+            }
+            open.push_back(x);
+        }
+    }
+    return best;
+}
+
 } // namespace
 
 CBigCursor::~CBigCursor()
 {
+    ReleasePictureDC();
     DeleteBitmap(m_picture);
     DeleteBitmap(m_background);
     m_rect = RECT{};
@@ -131,10 +182,12 @@ CBigCursor::~CBigCursor()
 
 void CBigCursor::TakePicture(CDC* dc, const RECT& rect)
 {
+    ReleasePictureDC();
     DeleteBitmap(m_picture);
     m_picture = nullptr;
     m_size = SIZE{Width(rect), Height(rect)};
     m_pictureRect = RECT{0, 0, m_size.cx, m_size.cy};
+    m_opaque = RECT{};
     m_hotSpot = POINT{-m_size.cx / 2, -m_size.cy / 2};
     CDC* memory = CreateMemoryDC(dc);
     if (!memory)
@@ -158,7 +211,9 @@ void CBigCursor::TakePicture(CDC* dc, const RECT& rect)
         if (m_picture && !DeleteBitmap(m_picture))
             TracePrintf("%s, line %ld, Failed to delete bitmap\n", kSource, static_cast<long>(__LINE__));
         m_picture = nullptr;
+        return;
     }
+    m_opaque = m_keyColour == kOpaque ? m_pictureRect : KeyFreeRect(m_picture, m_size, m_keyColour);
 }
 
 void CBigCursor::SetPicture(CDC* dc, const RECT& rect)
@@ -256,17 +311,38 @@ void CBigCursor::RestoreStrip(CDC* dc, ProjektInfo* p, SampleInfo* track)
     ReleaseTrackDC(track, &copy, old, false);
 }
 
+CDC* CBigCursor::PictureDC(CDC* dc)
+{
+    if (m_pictureDC || !m_picture)
+        return m_pictureDC.get();
+    auto made = std::make_unique<CDC>();
+    if (!made->CreateCompatibleDC(dc))
+        return nullptr;
+    m_pictureDCBitmap = made->SelectObject(m_picture->m_hObject);
+    m_pictureDC = std::move(made);
+    return m_pictureDC.get();
+}
+
+void CBigCursor::ReleasePictureDC()
+{
+    if (!m_pictureDC)
+        return;
+    if (m_pictureDCBitmap)
+        m_pictureDC->SelectObject(m_pictureDCBitmap);
+    m_pictureDCBitmap = nullptr;
+    m_pictureDC.reset();
+}
+
 void CBigCursor::DrawPicture(CDC* dc, int x, int y)
 {
-    CDC pictureDC;
-    if (!pictureDC.CreateCompatibleDC(dc))
+    CDC* pictureDC = PictureDC(dc);
+    if (!pictureDC)
         return;
-    CBitmap* oldPicture = pictureDC.SelectObject(m_picture);
-    if (m_keyColour == kOpaque)
-        dc->BitBlt(x, y, m_size.cx, m_size.cy, &pictureDC, 0, 0, SRCCOPY);
+    // A picture without the key colour anywhere is copied as it is.
+    if (m_keyColour == kOpaque || EqualRect(&m_opaque, &m_pictureRect))
+        dc->BitBlt(x, y, m_size.cx, m_size.cy, pictureDC, 0, 0, SRCCOPY);
     else
-        dc->TransparentBlt(x, y, m_size.cx, m_size.cy, &pictureDC, 0, 0, m_size.cx, m_size.cy, m_keyColour);
-    pictureDC.SelectObject(oldPicture);
+        dc->TransparentBlt(x, y, m_size.cx, m_size.cy, pictureDC, 0, 0, m_size.cx, m_size.cy, m_keyColour);
 }
 
 bool CBigCursor::DrawAround(CDC* dc, ProjektInfo* p, SampleInfo* track, int left, int top, BigCursorCallback callback,
@@ -277,10 +353,15 @@ bool CBigCursor::DrawAround(CDC* dc, ProjektInfo* p, SampleInfo* track, int left
                                                                         : nullptr;
     if (!BitmapMatchesRect(cache, strip))
         return false;
-    CDC cacheDC;
-    if (!cacheDC.CreateCompatibleDC(dc))
-        return false;
-    CBitmap* oldCache = cacheDC.SelectObject(cache);
+    // The strip's picture goes into a DC kept from move to move, and out again.
+    if (!m_stripDC) {
+        auto made = std::make_unique<CDC>();
+        if (!made->CreateCompatibleDC(dc))
+            return false;
+        m_stripDC = std::move(made);
+    }
+    CDC& cacheDC = *m_stripDC;
+    const HGDIOBJ oldCache = cacheDC.SelectObject(cache->m_hObject);
     if (!oldCache)
         return false;
     const RECT stripRect{strip.tv_X, strip.tv_Top, strip.tv_X + strip.tv_Width, strip.tv_Top + strip.tv_Height};
@@ -294,23 +375,46 @@ bool CBigCursor::DrawAround(CDC* dc, ProjektInfo* p, SampleInfo* track, int left
         parts[0] = both;
         count = 1;
     }
-    for (int i = 0; i < count; ++i) {
-        RECT r{};
-        if (IntersectRect(&r, &parts[i], &stripRect))
+    // What the picture covers with pixels of its own shows the picture
+    // whatever lies under it: the rest is put back.
+    RECT core = m_opaque;
+    OffsetRect(&core, left, top);
+    const auto restore = [&](const RECT& r) {
+        if (!IsRectEmpty(&r))
             dc->BitBlt(r.left, r.top, Width(r), Height(r), &cacheDC, r.left - strip.tv_X, r.top - strip.tv_Top,
                        SRCCOPY);
+    };
+    for (int i = 0; i < count; ++i) {
+        RECT r{};
+        if (!IntersectRect(&r, &parts[i], &stripRect))
+            continue;
+        RECT hidden{};
+        if (!IntersectRect(&hidden, &r, &core)) {
+            restore(r);
+            continue;
+        }
+        restore(RECT{r.left, r.top, r.right, hidden.top});
+        restore(RECT{r.left, hidden.top, hidden.left, hidden.bottom});
+        restore(RECT{hidden.right, hidden.top, r.right, hidden.bottom});
+        restore(RECT{r.left, hidden.bottom, r.right, r.bottom});
     }
     cacheDC.SelectObject(oldCache);
     // The callback draws in the strip's own coordinates, and nothing leaves
-    // the strip.
-    const int saved = dc->SaveDC();
-    dc->IntersectClipRect(&stripRect);
+    // the strip: a clip to it is needed only when the drawing reaches out.
+    RECT inside{};
+    const bool clipped = !IntersectRect(&inside, &drawn, &stripRect) || !EqualRect(&inside, &drawn);
+    const int saved = clipped ? dc->SaveDC() : 0;
+    if (clipped)
+        dc->IntersectClipRect(&stripRect);
     const CPoint origin = dc->GetViewportOrg();
     dc->SetViewportOrg(origin.x + strip.tv_X, origin.y + strip.tv_Top);
     if (callback)
         callback(dc, argument);
     DrawPicture(dc, left - strip.tv_X, top - strip.tv_Top);
-    dc->RestoreDC(saved);
+    if (clipped)
+        dc->RestoreDC(saved);
+    else
+        dc->SetViewportOrg(origin.x, origin.y);
     return true;
 }
 

@@ -7,6 +7,8 @@
 #include "model/records/ModelRecords.h"
 #include "platform/mfc/DC.h"
 
+#include <memory>
+
 // The mouse handler's own additions, drawn into the copy of the strip
 // before the cursor.
 using BigCursorCallback = void (*)(CDC* dc, void* argument);
@@ -64,12 +66,23 @@ private:
     bool DrawAround(CDC* dc, ProjektInfo* project, SampleInfo* track, int left, int top, BigCursorCallback callback,
                     void* argument, const RECT& drawn);
     void DrawPicture(CDC* dc, int x, int y);
+    // The picture selected into a memory DC of its own, made at the first
+    // draw and kept until the picture goes: a move draws without making one.
+    CDC* PictureDC(CDC* dc);
+    void ReleasePictureDC();
 
     // Made by the views' bitmap helpers, which count their bytes.
     CBitmap* m_picture = nullptr;
     CBitmap* m_background = nullptr;
+    std::unique_ptr<CDC> m_pictureDC;
+    // Takes the strip's cached picture while a move puts it back.
+    std::unique_ptr<CDC> m_stripDC;
+    HGDIOBJ m_pictureDCBitmap = nullptr;
     RECT m_rect{};
     RECT m_pictureRect{};
+    // The largest part of the picture without a pixel of the key colour
+    // (picture coordinates): a move draws it whatever lies under it.
+    RECT m_opaque{};
     SIZE m_size{};
     POINT m_hotSpot{};
     COLORREF m_keyColour = kOpaque;

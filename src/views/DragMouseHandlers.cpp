@@ -469,25 +469,20 @@ bool CStoryBoardMouseHandler::DrawMarkerPicture(CDC* dc, const RECT& line)
     const int w = 2 * kSide + 1, h = height + 3;
     if (height < 0)
         return false;
-    CDC paint;
-    if (!paint.CreateCompatibleDC(dc))
-        return false;
     if (!m_markerPicture || m_markerHeight != height || m_markerColour != colour) {
-        m_markerPicture = std::make_unique<CBitmap>();
-        if (!m_markerPicture->CreateCompatibleBitmap(dc, w, h)) {
+        // The picture stays selected in its DC from one move to the next.
+        m_markerPicture = std::make_unique<MarkerPicture>();
+        if (!m_markerPicture->dc.CreateCompatibleDC(dc) || !m_markerPicture->bitmap.CreateCompatibleBitmap(dc, w, h)) {
             m_markerPicture.reset();
             return false;
         }
-        CBitmap* old = paint.SelectObject(m_markerPicture.get());
-        paint.FillSolidRect(0, 0, w, h, key);
-        DrawDropMarkerShape(&paint, RECT{kSide, 1, kSide, 1 + height}, RECT{}, false);
-        paint.SelectObject(old);
+        m_markerPicture->old = m_markerPicture->dc.SelectObject(m_markerPicture->bitmap.m_hObject);
+        m_markerPicture->dc.FillSolidRect(0, 0, w, h, key);
+        DrawDropMarkerShape(&m_markerPicture->dc, RECT{kSide, 1, kSide, 1 + height}, RECT{}, false);
         m_markerHeight = height;
         m_markerColour = colour;
     }
-    CBitmap* old = paint.SelectObject(m_markerPicture.get());
-    dc->TransparentBlt(line.left - kSide, line.top - 1, w, h, &paint, 0, 0, w, h, key);
-    paint.SelectObject(old);
+    dc->TransparentBlt(line.left - kSide, line.top - 1, w, h, &m_markerPicture->dc, 0, 0, w, h, key);
     return true;
 }
 

@@ -157,7 +157,21 @@ private:
     // The line between the slides where the clip would land (view
     // coordinates), as DropMarkerBounds found it for the marker at m_lineFor.
     bool DropLine(RECT* line);
-    std::unique_ptr<CBitmap> m_markerPicture;
+    // The marker's shape, selected into a DC of its own while it lives.
+    struct MarkerPicture {
+        MarkerPicture() = default;
+        MarkerPicture(const MarkerPicture&) = delete;
+        MarkerPicture& operator=(const MarkerPicture&) = delete;
+        ~MarkerPicture()
+        {
+            if (old)
+                dc.SelectObject(old);
+        }
+        CBitmap bitmap;
+        CDC dc;
+        HGDIOBJ old = nullptr;
+    };
+    std::unique_ptr<MarkerPicture> m_markerPicture;
     int m_markerHeight = -1;
     COLORREF m_markerColour = 0;
     RECT m_line{};

@@ -1,5 +1,6 @@
 #include "views/DropPositions.h"
 
+#include "views/SlideLayout.h"
 #include "views/Snapping.h"
 #include "views/TrackViewGeometry.h"
 #include "views/ViewHitTests.h"
@@ -88,6 +89,29 @@ int32_t GroupSlot(PlayListEntry* matched, int32_t index, int32_t x, bool firstSh
     return x - left.tv_X < right.tv_X + right.tv_Width - x ? firstSlot : lastSlot + 1;
 }
 
+// DropSlotIndex on the slides' row without a walk: the slide under x is
+// reckoned from the row and checked against the pixels it shows and those
+// of the slide before it, which stand for all before them (their ends come
+// in order, and so do their right edges). Empty whenever the walk must tell.
+std::optional<int32_t> SlotInPlainRow(ProjektInfo* project, SampleInfo* track, int32_t x, bool exact)
+{
+    if (!IsObjectInStoryboardMode(track, project) || track != FirstEntry<SampleInfo>(&project->pi_SampleInfoList))
+        return std::nullopt;
+    PlainSlideSlot found;
+    if (!FindPlainSlideSlot(x, track->si_Views[0], project, &found) || x < found.left || x >= found.right)
+        return std::nullopt;
+    // Whether a slide before this one is shown: none is when the one before
+    // ends where the view starts or earlier, else that one is, left of x.
+    bool first = true;
+    if (found.previous && track->si_Views[0].tv_FirstPos < found.previousEnd) {
+        if (!found.previousShown || x < found.previousRight)
+            return std::nullopt;
+        first = false;
+    }
+    auto* matched = const_cast<PlayListEntry*>(found.object);
+    return exact ? found.index : GroupSlot(matched, found.index, x, first, project, track);
+}
+
 } // namespace
 
 bool IsStoryboardLikeMode(const ProjektInfo* project)
@@ -138,6 +162,8 @@ int32_t DropSlotIndex(ProjektInfo* project, SampleInfo* track, PlayListEntry*, i
         return 0;
     // The model does not change while the slot is looked for.
     const SlideAxisReuse reuse;
+    if (const std::optional<int32_t> slot = SlotInPlainRow(project, track, x, exact))
+        return *slot;
     // The first shown object that x does not lie beyond (nor, past the
     // first shown, before), with its index on the track (placeholders counted).
     int32_t index = 0;

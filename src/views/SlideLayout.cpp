@@ -10,6 +10,8 @@
 namespace {
 
 constexpr int32_t kRateWithoutProject = 44100;
+// A screenful of slides and more, so that a lookup rarely grows the row.
+constexpr size_t kSlotsReserved = 64;
 
 const PlayListEntry* PreviousSlideObject(const PlayListEntry* o)
 {
@@ -95,12 +97,16 @@ bool SlideAxis::AddSlot() const
     while (m_next) {
         const PlayListEntry* o = m_next;
         m_next = static_cast<const PlayListEntry*>(GetNextNode(o));
-        if (IsTransitionObject(o) || o->ple_StartZeit >= o->ple_TempEndZeit || !o->ple_SI)
+        if (IsTransitionObject(o) || o->ple_StartZeit >= o->ple_TempEndZeit || !o->ple_SI) {
+            m_plainSlots = std::min(m_plainSlots, m_slots.size());
             continue;
+        }
         const SlideRange range = GetSlideDisplayRange(o);
         if (!m_slots.empty() && m_slots.back().end > range.end)
             m_endsInOrder = false;
-        m_slots.push_back(range);
+        if (m_slots.empty())
+            m_slots.reserve(kSlotsReserved);
+        m_slots.push_back({range, o});
         return true;
     }
     return false;
@@ -170,4 +176,26 @@ int32_t SlideAxis::XToPosition(int32_t x) const
     }
     const size_t last = m_slots.size() - 1;
     return m_slots[last].end + (x - SlotRight(last)) * SamplesPerPixelPastTheEnd();
+}
+
+bool SlideAxis::PlainSlotAt(int32_t x, size_t* slot) const
+{
+    if (m_slotWidth <= 0 || x < SlotLeft(0))
+        return false;
+    const auto index = static_cast<size_t>((x - SlotLeft(0)) / m_slotWidth);
+    AddSlotsTo(index);
+    if (index >= m_slots.size() || index >= m_plainSlots || !m_endsInOrder)
+        return false;
+    *slot = index;
+    return true;
+}
+
+bool SlideAxis::ShownSlot(size_t slot, int32_t first, int32_t last, int32_t* left, int32_t* right) const
+{
+    const SlideRange& range = m_slots[slot];
+    if (last < range.start || first >= range.end)
+        return false;
+    *left = PositionToX(std::max(range.start, first));
+    *right = PositionToX(std::min(range.end, last));
+    return *right > *left;
 }

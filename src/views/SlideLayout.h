@@ -6,6 +6,7 @@
 
 #include "model/records/ModelRecords.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -30,6 +31,17 @@ public:
     int32_t PositionToX(int32_t position) const;
     int32_t XToPosition(int32_t x) const;
 
+    // The slot whose pixels hold x, while every slot up to it is the track's
+    // object of the same index and the slots' ends are in order (PositionToX
+    // grows with the position there); false otherwise, and before the first
+    // slot or past the last.
+    bool PlainSlotAt(int32_t x, size_t* slot) const;
+    const PlayListEntry* SlotObject(size_t slot) const { return m_slots[slot].object; }
+    const SlideRange& SlotRange(size_t slot) const { return m_slots[slot]; }
+    // The pixels of a slot's range cut to the time range from first to last,
+    // as an object's rectangle shows them; false when none are left.
+    bool ShownSlot(size_t slot, int32_t first, int32_t last, int32_t* left, int32_t* right) const;
+
 private:
     int32_t SlotLeft(size_t index) const;
     int32_t SlotRight(size_t index) const { return SlotLeft(index) + m_slotWidth; }
@@ -42,9 +54,15 @@ private:
     // Slots added until there are more than the index (or the track ends).
     void AddSlotsTo(size_t index) const;
 
-    mutable std::vector<SlideRange> m_slots;
+    struct Slot : SlideRange {
+        const PlayListEntry* object = nullptr;
+    };
+    mutable std::vector<Slot> m_slots;
     mutable const PlayListEntry* m_next = nullptr;
     mutable bool m_endsInOrder = true;
+    // The slot count when the first object without a slot was passed: the
+    // slots before it stand at their objects' indices on the track.
+    mutable size_t m_plainSlots = SIZE_MAX;
     int32_t m_slotWidth = 0;
     int32_t m_x = 0;
     int32_t m_firstPos = 0;

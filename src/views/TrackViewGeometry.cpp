@@ -165,6 +165,31 @@ int32_t SampleToViewX(int32_t position, const ProjektInfo* project)
 
 int32_t ViewXToSample(int32_t x, const ProjektInfo* project) { return ViewXToSample(x, ZeroContentRecord(), project); }
 
+bool FindPlainSlideSlot(int32_t x, const TrackViewRect& record, const ProjektInfo* project, PlainSlideSlot* found)
+{
+    const TrackViewRect r = ContentArea(record);
+    if (!found || !OnSlideAxis(r, project))
+        return false;
+    return OnAxis(project, r, [&](const SlideAxis& axis) {
+               size_t index = 0;
+               PlainSlideSlot slot;
+               if (!axis.PlainSlotAt(x, &index) ||
+                   !axis.ShownSlot(index, r.tv_FirstPos, r.tv_LastPos, &slot.left, &slot.right))
+                   return false;
+               slot.index = static_cast<int32_t>(index);
+               slot.object = axis.SlotObject(index);
+               if (index > 0) {
+                   slot.previous = axis.SlotObject(index - 1);
+                   slot.previousEnd = axis.SlotRange(index - 1).end;
+                   int32_t left = 0;
+                   slot.previousShown = axis.ShownSlot(index - 1, r.tv_FirstPos, r.tv_LastPos, &left,
+                                                       &slot.previousRight);
+               }
+               *found = slot;
+               return true;
+           }) != 0;
+}
+
 bool GetView(TrackViewRect* destination, const TrackViewRect& content, const PlayListEntry* o, const SampleInfo* track,
              const ProjektInfo* project, uint32_t flags)
 {

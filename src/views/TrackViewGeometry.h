@@ -39,6 +39,26 @@ public:
 };
 int32_t ViewXToSample(int32_t x, const ProjektInfo* project);
 
+// In the slide layout, the slot under x on the record's content while the
+// slots up to it are a plain row (see SlideAxis::PlainSlotAt), with the
+// pixels that it and the slot before it show in the record's time range.
+struct PlainSlideSlot {
+    // Also its object's index on the first track.
+    int32_t index = 0;
+    const PlayListEntry* object = nullptr;
+    int32_t left = 0;
+    int32_t right = 0;
+    // The slot before (none before the first), where its range ends and,
+    // when it is shown, its right edge.
+    const PlayListEntry* previous = nullptr;
+    int32_t previousEnd = 0;
+    bool previousShown = false;
+    int32_t previousRight = 0;
+};
+// False off the slide layout, where the row is not plain, and when the slot
+// under x shows no pixels.
+bool FindPlainSlideSlot(int32_t x, const TrackViewRect& record, const ProjektInfo* project, PlainSlideSlot* found);
+
 // The rectangle of an object inside a content area; false when the object
 // lies outside the area's time range (unless VIEW_RECT_UNCLIPPED) or has no
 // width there.

@@ -22,6 +22,7 @@
 #include "listeners/VideoServices.h"
 #include "import/FileKinds.h"
 #include "listeners/MusicServices.h"
+#include "model/PlayListEntry.h"
 #include "model/Queries.h"
 #include "platform/mmio/FileSystem.h"
 #include "platform/user/Messages.h"
@@ -228,6 +229,100 @@ TEST_F(DragMouseHandlers, AClipDraggedInTheStoryboardViewChangesItsSlotWithItsGr
     EXPECT_EQ(p->RangeInfo.ri_Left, 88200) << "the play cursor follows the clip";
 }
 
+// The slot under a point, reckoned from the slides' row, is the one the walk
+// over the track's objects finds: the first shown slide that the point does
+// not lie beyond (nor, past the first shown, before), or the slot before or
+// after the whole group of a grouped clip. Rows of equal and of uneven
+// slides with gaps, crossfades, overlaps, a transition, a slide of no length,
+// clips ending out of order, and groups, each scrolled to several places.
+struct RowObject {
+    int32_t start, end;
+    int32_t group = 0;
+    uint32_t flags = 0;
+    uint32_t flags2 = 0;
+};
+
+TEST_F(DragMouseHandlers, TheSlotUnderEveryPointIsTheOneTheWalkOverTheSlidesFinds)
+{
+    constexpr int32_t s = 44100;
+    std::vector<std::vector<RowObject>> rows;
+    rows.emplace_back();
+    for (int32_t i = 0; i < 12; ++i)
+        rows.back().push_back({i * s, (i + 1) * s});
+    rows.push_back({{0, s / 3}, {s, 3 * s}, {3 * s + 7, 4 * s}, {5 * s, 5 * s + 100}, {6 * s, 9 * s}, {9 * s, 10 * s}});
+    rows.push_back({{0, s, 0, PLE_CROSSFADE_NEXT},
+                    {s - 4410, 2 * s, 0, PLE_CROSSFADE_PREV | PLE_CROSSFADE_NEXT},
+                    {2 * s - 4410, 3 * s, 0, PLE_CROSSFADE_PREV},
+                    {3 * s, 4 * s},
+                    {4 * s, 5 * s}});
+    rows.push_back(
+        {{0, s}, {s, 2 * s}, {2 * s - 4410, 2 * s + 4410, 0, 0, PLE2_PARKED}, {2 * s, 3 * s}, {3 * s, 4 * s}});
+    rows.push_back({{0, 2 * s}, {s, 3 * s}, {2 * s, 4 * s}, {3 * s, 5 * s}});
+    rows.push_back({{0, s}, {s, s}, {2 * s, 3 * s}, {3 * s, 4 * s}});
+    rows.push_back({{0, 6 * s}, {s, 2 * s}, {6 * s, 7 * s}, {7 * s, 8 * s}});
+    rows.emplace_back();
+    for (int32_t i = 0; i < 10; ++i)
+        rows.back().push_back({i * s, (i + 1) * s, i >= 2 && i < 5 ? 1 : i >= 6 && i < 8 ? 2 : 0});
+    ShowAsStoryboard();
+    SampleInfo* track = built->Track(0);
+    const TrackViewRect& strip = Strip(0);
+    const auto rectOf = [&](PlayListEntry* o, uint32_t flags, TrackViewRect* r) {
+        return GetObjectViewRect(r, strip, o, track, p, TV_LEVEL_OBJECT, TV_ORIGIN_VIEW, flags);
+    };
+    // The walk, and for a grouped clip the slot before or after its group
+    // (the groups here hold no transitions).
+    const auto walked = [&](int32_t x, bool exact) {
+        const std::vector<PlayListEntry*> objects = Objects(0);
+        bool firstShown = true;
+        for (int32_t at = 0; at < int32_t(objects.size()); ++at) {
+            TrackViewRect r{};
+            if (!rectOf(objects[size_t(at)], VIEW_RECT_FLAT, &r))
+                continue;
+            const bool first = std::exchange(firstShown, false);
+            if (x >= r.tv_X + r.tv_Width || (!first && x < r.tv_X))
+                continue;
+            const int32_t group = objects[size_t(at)]->ple_Group;
+            if (exact || group == 0)
+                return at;
+            int32_t from = at, to = at;
+            while (from > 0 && objects[size_t(from - 1)]->ple_Group == group)
+                --from;
+            while (to + 1 < int32_t(objects.size()) && objects[size_t(to + 1)]->ple_Group == group)
+                ++to;
+            if (from == to)
+                return at;
+            if (first)
+                return x >= 0 ? from : to + 1;
+            TrackViewRect left{}, right{};
+            rectOf(objects[size_t(from)], VIEW_RECT_FLAT | VIEW_RECT_UNCLIPPED, &left);
+            rectOf(objects[size_t(to)], VIEW_RECT_FLAT | VIEW_RECT_UNCLIPPED, &right);
+            return x - left.tv_X < right.tv_X + right.tv_Width - x ? from : to + 1;
+        }
+        return track->si_PlayListEntryCount;
+    };
+    for (size_t row = 0; row < rows.size(); ++row) {
+        while (ListNode* gone = RemoveHeadNode(&track->si_PlayListEntryList, &track->si_PlayListEntryCount, 0)) {
+            auto* o = reinterpret_cast<PlayListEntry*>(gone);
+            UnLockSample(o->ple_SI);
+            FreePlayListEntry(o, true);
+        }
+        for (const RowObject& o : rows[row]) {
+            PlayListEntry* added = built->Add(0, o.start, o.end, MF_VIDEO, o.group);
+            added->ple_Flags |= o.flags;
+            added->ple_Flags2 |= o.flags2;
+        }
+        for (const auto& [first, last] : {std::pair{0, 20 * s}, std::pair{s / 2, 20 * s}, std::pair{2 * s, 20 * s},
+                                          std::pair{3 * s + 100, 5 * s}, std::pair{s, 2 * s - 1}}) {
+            SetWindow(first, last);
+            for (int32_t x = strip.tv_X - 3; x < strip.tv_X + strip.tv_Width + 3; ++x)
+                for (const bool exact : {true, false})
+                    ASSERT_EQ(DropSlotIndex(p, track, nullptr, x, exact), walked(x, exact))
+                        << "row " << row << ", view from " << first << " to " << last << ", x " << x
+                        << (exact ? " exact" : "");
+        }
+    }
+}
+
 // While a clip is dragged its slide shows at half brightness, its image
 // follows the mouse and the marker stands at the slot it would land in.
 TEST_F(DragMouseHandlers, ADraggedClipDarkensAndItsImageAndTheMarkerFollowTheMouse)
@@ -283,7 +378,8 @@ TEST_F(DragMouseHandlers, ADraggedClipDarkensAndItsImageAndTheMarkerFollowTheMou
 // The drag image and the marker drawn anew at every move over what the
 // last move left: after moves of a few pixels, of a slide and across the
 // strip, either way, the strip shows what it shows when the cursor is hidden
-// and drawn afresh at the same place.
+// and drawn afresh at the same place. The image has pixels of the key colour
+// at its edge and in its middle, where what lies under it shows.
 struct StoryboardDragWithCursor : CStoryBoardMouseHandler {
     using CStoryBoardMouseHandler::DrawMarkerPicture;
     using CStoryBoardMouseHandler::m_cursor;
@@ -295,6 +391,17 @@ TEST_F(DragMouseHandlers, EveryMoveOfADraggedClipLeavesTheStripAsAFreshPaintShow
     for (int32_t i = 0; i < 9; ++i)
         clips.push_back(built->Add(0, i * 44100, (i + 1) * 44100));
     ShowAsStoryboard();
+    ObjectPictureCache& saved = clips[0]->ple_PictureCache;
+    ASSERT_NE(saved.pc_Bits, nullptr);
+    BITMAP header{};
+    std::memcpy(&header, saved.pc_Bits, sizeof header);
+    ASSERT_EQ(header.bmBitsPixel, 32);
+    auto* image = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(saved.pc_Bits) + sizeof header);
+    for (int y = 0; y < header.bmHeight; ++y)
+        for (int x = 0; x < header.bmWidth; ++x)
+            if (x == 2 || (y > header.bmHeight / 3 && y < header.bmHeight / 2 && x > 20 && x < 30) ||
+                (y == header.bmHeight - 3 && x > header.bmWidth / 2))
+                image[y * header.bmWidth + x] = 0x00FF00FF;
     const TrackViewRect& strip = Strip(0);
     const auto stripPixels = [&] {
         std::vector<COLORREF> pixels;

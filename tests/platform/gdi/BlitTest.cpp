@@ -326,20 +326,23 @@ TEST(GdiBlit, TransparentBltStretchesAndKeepsKeyPixelsOut)
     EXPECT_FALSE(TransparentBlt(dst.dc, 0, 0, 4, 2, src.dc, 1, 0, 2, 1, 0)); // source leaves its bitmap
 }
 
-// Unscaled between 32-bit bitmaps the copy runs eight pixels a step and the
-// rest one by one: key pixels in both parts, and a key with another top byte,
-// leave the destination.
+// Unscaled between 32-bit bitmaps the copy runs eight pixels a step, a row
+// with a rest ending on a step over its last eight, a short row one by one:
+// key pixels in every part, and a key with another top byte, leave the
+// destination, and nothing right of the copied width changes.
 TEST(GdiBlit, AnUnscaledTransparentCopyLeavesEveryKeyPixelOut)
 {
-    constexpr int kW = 21;
+    constexpr int kW = 24;
     Canvas src(kW, 1);
     for (int x = 0; x < kW; ++x)
         src.Put(x, 0, x % 3 == 0 ? 0x00FF00FF : x == 7 ? 0xFFFF00FF : 0x00102030 + uint32_t(x));
-    Canvas dst(kW, 1, RGB(1, 1, 1));
-    EXPECT_TRUE(TransparentBlt(dst.dc, 0, 0, kW, 1, src.dc, 0, 0, kW, 1, RGB(255, 0, 255)));
-    for (int x = 0; x < kW; ++x) {
-        const bool key = x % 3 == 0 || x == 7;
-        EXPECT_EQ(dst.At(x, 0), key ? RGB(1, 1, 1) : RGB(0x10, 0x20, 0x30 + x)) << x;
+    for (const int width : {1, 2, 5, 8, 13, 16, 21}) {
+        Canvas dst(kW, 1, RGB(1, 1, 1));
+        EXPECT_TRUE(TransparentBlt(dst.dc, 0, 0, width, 1, src.dc, 0, 0, width, 1, RGB(255, 0, 255)));
+        for (int x = 0; x < kW; ++x) {
+            const bool kept = x >= width || x % 3 == 0 || x == 7;
+            EXPECT_EQ(dst.At(x, 0), kept ? RGB(1, 1, 1) : RGB(0x10, 0x20, 0x30 + x)) << x << " of " << width;
+        }
     }
 }
 

@@ -85,3 +85,21 @@ TEST(PaintTest, TemporaryWrappersGoWithTheirHandleOrAtIdleTime)
     EXPECT_EQ(CountGdiTempObjects(), 0u);
     EXPECT_NE(brush.m_hObject, nullptr) << "a wrapper never owns its handle";
 }
+
+// Every GetDC hands out a new DC: giving it back drops the wrapper made for
+// it, so that a window drawn into at every mouse move keeps no trail of them.
+TEST(PaintTest, AWindowDCGivenBackLeavesNoWrapperBehind)
+{
+    CPaintedWnd wnd;
+    ASSERT_TRUE(wnd.CreateEx(0, nullptr, "dc", WS_POPUP | WS_VISIBLE, 0, 0, 40, 30, nullptr, nullptr));
+    const size_t before = CDC::CountTempHandles();
+    for (int i = 0; i < 50; ++i) {
+        CDC* dc = wnd.GetDC();
+        ASSERT_NE(dc, nullptr);
+        dc->SetPixel(1, 1, RGB(0, i, 0));
+        EXPECT_EQ(wnd.ReleaseDC(dc), 1);
+    }
+    EXPECT_EQ(CDC::CountTempHandles(), before);
+    CClientDC check(&wnd);
+    EXPECT_EQ(check.GetPixel(1, 1), RGB(0, 49, 0));
+}
