@@ -858,6 +858,7 @@ IZQVideoFrame* CVideoListEntry::GetPictureFrame()
     BITMAPINFOHEADER* alpha = picture->decoded.alpha;
     CZQVideoFrame* wrapped = CreateVideoFrameFromDib(picture->decoded.picture, alpha, object->ple_PI->pi_AspectRatio,
                                                      VFI_READ_ONLY, picture);
+    shownPicture = picture;
     if (wrapped && !(ObjectMediaFlags(object) & MF_VIDEO)) {
         // A picture's size is the decoded one.
         sourceRect = RECT{0, 0, picture->decoded.picture->biWidth, DibHeight(picture->decoded.picture)};
@@ -1258,8 +1259,16 @@ bool CVideoListEntry::MixRollFromPicture(IZQVideoFrame** destination, uint32_t r
     EffectTimerScope timer("CVideoListEntry::GetFrame", 0);
     ResetMixType();
     IZQVideoFrame* f = GetPreparedFrame();
+    // The spans hold for the cached picture's own planes, not for a frame
+    // the preparation made from it.
+    const std::shared_ptr<const CachedPicture> cached = std::move(shownPicture);
+    shownPicture.reset();
     if (!f)
         return false;
+    const std::vector<AlphaRowSpan>* spans = cached && cached->decoded.alpha &&
+                                                     f->GetAlphaFormat() == cached->decoded.alpha
+                                                 ? &cached->alphaSpans
+                                                 : nullptr;
     const BITMAPINFOHEADER* sh = f->GetFormat();
     const BITMAPINFOHEADER* ah = f->GetAlphaFormat();
     const SIZE size = f->GetFrameSize();
@@ -1308,7 +1317,8 @@ bool CVideoListEntry::MixRollFromPicture(IZQVideoFrame** destination, uint32_t r
             RECT from = covered;
             OffsetRect(&from, -at.x, -at.y);
             (void)AlphaMix((*destination)->GetFormat(), (*destination)->GetBits(), &covered, f->GetFormat(),
-                           f->GetBits(), &from, f->GetAlphaFormat(), f->GetAlphaBits(), fadeWeight, 256, false);
+                           f->GetBits(), &from, f->GetAlphaFormat(), f->GetAlphaBits(), fadeWeight, 256, false,
+                           spans && !spans->empty() ? spans : nullptr);
         }
         const RECT before = (*destination)->GetRect();
         RECT united{};

@@ -10,8 +10,10 @@
 #include "video/VideoObjects.h"
 
 #include <cstdint>
+#include <memory>
 
 class CVideoEngine;
+struct CachedPicture;
 
 // Entry flags (CVideoListEntry::flags).
 enum VideoEntryFlag : uint32_t {
@@ -186,6 +188,9 @@ private:
     // straight from its own picture, with the same pixels; false when the
     // road is taken (its frame then made, unless the source had none).
     bool MixRollFromPicture(IZQVideoFrame** destination, uint32_t readMode);
+    // The cached picture GetPictureFrame wrapped last: the roll's mix takes
+    // its alpha row spans, then lets go of it.
+    std::shared_ptr<const CachedPicture> shownPicture;
     // The colour the placement clears a source's frame to.
     COLORREF PlacementFill(IZQVideoFrame* source) const;
     // Whether a still picture of the source's size rolls straight into the
