@@ -181,16 +181,15 @@ private:
     IZQVideoFrame* GetFrameWithFX(uint32_t readMode);
     // The road's two halves: the source frame read and prepared, then placed
     // with its effects and fade.
-    IZQVideoFrame* GetPreparedFrame();
+    // With `shown`, a picture object's frame also gives the cached picture
+    // it wraps (for its alpha row spans).
+    IZQVideoFrame* GetPreparedFrame(std::shared_ptr<const CachedPicture>* shown = nullptr);
     IZQVideoFrame* PlaceWithFX(IZQVideoFrame* f, uint32_t readMode);
     // A rolling still picture whose road would only copy it whole-pixel into
     // an empty frame and mix that by its alpha is mixed onto the destination
     // straight from its own picture, with the same pixels; false when the
     // road is taken (its frame then made, unless the source had none).
     bool MixRollFromPicture(IZQVideoFrame** destination, uint32_t readMode);
-    // The cached picture GetPictureFrame wrapped last: the roll's mix takes
-    // its alpha row spans, then lets go of it.
-    std::shared_ptr<const CachedPicture> shownPicture;
     // The colour the placement clears a source's frame to.
     COLORREF PlacementFill(IZQVideoFrame* source) const;
     // Whether a still picture of the source's size rolls straight into the
@@ -203,7 +202,7 @@ private:
     IZQVideoFrame* GetSrcVideoFrame();
     HRESULT GetFromDynamicCache(IZQVideoFrame** frame);
     HRESULT RequestFromDynamicCache();
-    IZQVideoFrame* GetPictureFrame();
+    IZQVideoFrame* GetPictureFrame(std::shared_ptr<const CachedPicture>* shown = nullptr);
     // A frame placed as it is that brings the alpha plane its mix reads
     // goes on as it is; true when it does.
     bool PassesOwnAlpha(IZQVideoFrame* f);
