@@ -5,6 +5,7 @@
 #pragma once
 
 #include "model/records/ModelRecords.h"
+#include "pictures/MixLoops.h"
 #include "pictures/PictureFiles.h"
 #include "pictures/VideoFrame.h"
 
@@ -31,6 +32,9 @@ constexpr uint32_t BITMAP_CACHE_PRELOADED = 0x20;
 struct CachedPicture {
     DecodedPicture decoded;
     IZQVideoFrame* rendered = nullptr;
+    // A rendered title's alpha row spans (FindAlphaRowSpans), found when it
+    // is made: a rolling title is mixed from them frame after frame.
+    std::vector<AlphaRowSpan> alphaSpans;
     CachedPicture() = default;
     CachedPicture(const CachedPicture&) = delete;
     CachedPicture& operator=(const CachedPicture&) = delete;

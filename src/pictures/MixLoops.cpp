@@ -1,5 +1,6 @@
 #include "pictures/MixLoops.h"
 
+#include "pictures/DibToolkit.h"
 #include "platform/win32/Vectorise.h"
 
 #include <algorithm>
@@ -118,14 +119,16 @@ __attribute__((target("avx2"))) int32_t AlphaBlend24Avx2(BYTE* d, const BYTE* s,
 // At full weight (j = 65793) the mix of a byte equals the rounded division
 // of S = a s + (255 - a) d by 255, (S + 128 + ((S + 128) >> 8)) >> 8, found
 // equal for every a, s and d; S stays below 2^16, so sixteen pixels go in
-// three vectors of 16-bit lanes. Returns the pixels done.
+// three vectors of 16-bit lanes. With x = S + 128 below 2^16 that is the
+// high half of 257 x: (256 x + x) >> 16 = (x + x / 256) >> 8, whose floor
+// the fraction of x / 256 cannot move. Returns the pixels done.
 __attribute__((target("avx2"))) int32_t AlphaBlend24FullAvx2(BYTE* d, const BYTE* s, const BYTE* a, int32_t pixels)
 {
     // Each third of the 48 colour bytes with its pixels' alphas.
     const __m128i spread[3] = {_mm_setr_epi8(0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5),
                                _mm_setr_epi8(5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10),
                                _mm_setr_epi8(10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15)};
-    const __m256i full = _mm256_set1_epi16(255), half = _mm256_set1_epi16(128);
+    const __m256i full = _mm256_set1_epi16(255), half = _mm256_set1_epi16(128), by257 = _mm256_set1_epi16(257);
     int32_t p = 0;
     for (; p + 16 <= pixels; p += 16) {
         BYTE* dp = d + 3 * p;
@@ -144,7 +147,7 @@ __attribute__((target("avx2"))) int32_t AlphaBlend24FullAvx2(BYTE* d, const BYTE
             const __m256i dv = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(dp + 16 * i)));
             const __m256i sum = _mm256_add_epi16(
                 _mm256_add_epi16(_mm256_mullo_epi16(av, sv), _mm256_mullo_epi16(_mm256_sub_epi16(full, av), dv)), half);
-            r[i] = _mm256_srli_epi16(_mm256_add_epi16(sum, _mm256_srli_epi16(sum, 8)), 8);
+            r[i] = _mm256_mulhi_epu16(sum, by257);
         }
         // packus takes each 128-bit half on its own: put the quarters back in order.
         const __m256i first = _mm256_permute4x64_epi64(_mm256_packus_epi16(r[0], r[1]), 0xD8);
@@ -202,18 +205,27 @@ void OpaqueSpan(const BYTE* a, int32_t pixels, int32_t* first, int32_t* end)
     *end = to;
 }
 
-void VectorAlphaBlend24(BYTE* d, const BYTE* s, const BYTE* a, int32_t pixels, uint32_t weight)
+std::vector<AlphaRowSpan> FindAlphaRowSpans(const BITMAPINFOHEADER* alpha, const BYTE* bits)
 {
+    std::vector<AlphaRowSpan> spans;
+    if (!alpha || !bits || alpha->biBitCount != 8 || alpha->biWidth <= 0)
+        return spans;
+    spans.resize(static_cast<size_t>(DibHeight(alpha)));
+    for (int32_t y = 0; y < DibHeight(alpha); ++y)
+        if (const BYTE* row = DibRowAddress(alpha, bits, y))
+            OpaqueSpan(row, alpha->biWidth, &spans[size_t(y)].first, &spans[size_t(y)].end);
+    return spans;
+}
+
+void VectorAlphaBlend24Span(BYTE* d, const BYTE* s, const BYTE* a, int32_t first, int32_t end, uint32_t weight)
+{
+    if (end <= first)
+        return;
     const uint32_t j = WeightFactor(weight);
-    // No alpha keeps the destination exactly: d = (2^24 d + 2^23) >> 24.
-    // The transparent ends of a row (a title's or a picture's surroundings)
-    // are left alone.
-    int32_t first = 0, end = 0;
-    OpaqueSpan(a, pixels, &first, &end);
     d += 3 * first;
     s += 3 * first;
     a += first;
-    pixels = end - first;
+    const int32_t pixels = end - first;
     int32_t done = 0;
 #if defined(TEV_AVX2_DISPATCH)
     static const bool avx2 = __builtin_cpu_supports("avx2");
@@ -224,6 +236,16 @@ void VectorAlphaBlend24(BYTE* d, const BYTE* s, const BYTE* a, int32_t pixels, u
     }
 #endif
     AlphaBlendPixels24(d, s, a, done, pixels, j);
+}
+
+void VectorAlphaBlend24(BYTE* d, const BYTE* s, const BYTE* a, int32_t pixels, uint32_t weight)
+{
+    // No alpha keeps the destination exactly: d = (2^24 d + 2^23) >> 24.
+    // The transparent ends of a row (a title's or a picture's surroundings)
+    // are left alone.
+    int32_t first = 0, end = 0;
+    OpaqueSpan(a, pixels, &first, &end);
+    VectorAlphaBlend24Span(d, s, a, first, end, weight);
 }
 
 void ScalarAlphaBlendPremultiplied24(BYTE* d, const BYTE* s, const BYTE* a, int32_t pixels, uint32_t weight)

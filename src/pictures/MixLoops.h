@@ -4,9 +4,11 @@
 // the same bytes. Weights are 8.8 levels (256 full); alpha bytes 255 opaque.
 #pragma once
 
+#include "platform/gdi/GdiTypes.h"
 #include "platform/win32/Types.h"
 
 #include <cstdint>
+#include <vector>
 
 // Whether the vector loops run ("usekatmai" of section "system", default on).
 bool SimdMixEnabled();
@@ -16,10 +18,24 @@ void SetSimdMixEnabled(bool on);
 // end), empty when the row has none. Eight bytes are tested at a time.
 void OpaqueSpan(const BYTE* alpha, int32_t pixels, int32_t* first, int32_t* end);
 
+// The OpaqueSpan of one row of an alpha plane, [first, end) in its columns.
+struct AlphaRowSpan {
+    int32_t first = 0, end = 0;
+};
+// The span of every row of an 8-bit plane, by DibRowAddress row: found once
+// for a picture that is mixed again and again (a title rolling over the
+// video), so that each mix skips its empty rows and transparent ends without
+// reading them. Empty for a plane that is not 8-bit.
+std::vector<AlphaRowSpan> FindAlphaRowSpans(const BITMAPINFOHEADER* alpha, const BYTE* bits);
+
 // Straight alpha over `pixels` 24-bit pixels with weight J = weight x 65536 / 255:
 // d = (J a s + (2^24 - J a) d + 2^23) >> 24.
 void ScalarAlphaBlend24(BYTE* destination, const BYTE* source, const BYTE* alpha, int32_t pixels, uint32_t weight);
 void VectorAlphaBlend24(BYTE* destination, const BYTE* source, const BYTE* alpha, int32_t pixels, uint32_t weight);
+// The same over a row of `pixels` whose alpha is 0 outside [first, end), a
+// span known beforehand: only the span is read and mixed.
+void VectorAlphaBlend24Span(BYTE* destination, const BYTE* source, const BYTE* alpha, int32_t first, int32_t end,
+                            uint32_t weight);
 // Premultiplied alpha: d = min(255, s + (d (2^24 - C a) >> 24)),
 // C = weight x 65536 / 255. A colour above its alpha saturates rather than
 // wrapping a bright pixel round to a dark one.

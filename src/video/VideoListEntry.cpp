@@ -729,9 +729,9 @@ IZQVideoFrame* CVideoListEntry::GetFrameWithFX(uint32_t readMode)
     return f ? PlaceWithFX(f, readMode) : nullptr;
 }
 
-IZQVideoFrame* CVideoListEntry::GetPreparedFrame()
+IZQVideoFrame* CVideoListEntry::GetPreparedFrame(std::shared_ptr<const CachedPicture>* shown)
 {
-    IZQVideoFrame* f = (ObjectMediaFlags(object) & PICTURE_KIND_MASK) ? GetPictureFrame() : GetSrcVideoFrame();
+    IZQVideoFrame* f = (ObjectMediaFlags(object) & PICTURE_KIND_MASK) ? GetPictureFrame(shown) : GetSrcVideoFrame();
     if (!f)
         return nullptr;
     const uint32_t query = EffectQueryParam();
@@ -843,7 +843,7 @@ IZQVideoFrame* CVideoListEntry::GetSrcVideoFrame()
     return read;
 }
 
-IZQVideoFrame* CVideoListEntry::GetPictureFrame()
+IZQVideoFrame* CVideoListEntry::GetPictureFrame(std::shared_ptr<const CachedPicture>* shown)
 {
     if (!object->ple_PI)
         return nullptr;
@@ -858,6 +858,8 @@ IZQVideoFrame* CVideoListEntry::GetPictureFrame()
     BITMAPINFOHEADER* alpha = picture->decoded.alpha;
     CZQVideoFrame* wrapped = CreateVideoFrameFromDib(picture->decoded.picture, alpha, object->ple_PI->pi_AspectRatio,
                                                      VFI_READ_ONLY, picture);
+    if (shown && wrapped)
+        *shown = picture;
     if (wrapped && !(ObjectMediaFlags(object) & MF_VIDEO)) {
         // A picture's size is the decoded one.
         sourceRect = RECT{0, 0, picture->decoded.picture->biWidth, DibHeight(picture->decoded.picture)};
@@ -1257,9 +1259,16 @@ bool CVideoListEntry::MixRollFromPicture(IZQVideoFrame** destination, uint32_t r
     // The road up to the placement, as GetFrameTimed takes it.
     EffectTimerScope timer("CVideoListEntry::GetFrame", 0);
     ResetMixType();
-    IZQVideoFrame* f = GetPreparedFrame();
+    std::shared_ptr<const CachedPicture> cached;
+    IZQVideoFrame* f = GetPreparedFrame(&cached);
     if (!f)
         return false;
+    // The spans hold for the cached picture's own planes, not for a frame
+    // the preparation made from it.
+    const std::vector<AlphaRowSpan>* spans = cached && cached->decoded.alpha &&
+                                                     f->GetAlphaFormat() == cached->decoded.alpha
+                                                 ? &cached->alphaSpans
+                                                 : nullptr;
     const BITMAPINFOHEADER* sh = f->GetFormat();
     const BITMAPINFOHEADER* ah = f->GetAlphaFormat();
     const SIZE size = f->GetFrameSize();
@@ -1308,7 +1317,8 @@ bool CVideoListEntry::MixRollFromPicture(IZQVideoFrame** destination, uint32_t r
             RECT from = covered;
             OffsetRect(&from, -at.x, -at.y);
             (void)AlphaMix((*destination)->GetFormat(), (*destination)->GetBits(), &covered, f->GetFormat(),
-                           f->GetBits(), &from, f->GetAlphaFormat(), f->GetAlphaBits(), fadeWeight, 256, false);
+                           f->GetBits(), &from, f->GetAlphaFormat(), f->GetAlphaBits(), fadeWeight, 256, false,
+                           spans && !spans->empty() ? spans : nullptr);
         }
         const RECT before = (*destination)->GetRect();
         RECT united{};

@@ -10,8 +10,10 @@
 #include "video/VideoObjects.h"
 
 #include <cstdint>
+#include <memory>
 
 class CVideoEngine;
+struct CachedPicture;
 
 // Entry flags (CVideoListEntry::flags).
 enum VideoEntryFlag : uint32_t {
@@ -179,7 +181,9 @@ private:
     IZQVideoFrame* GetFrameWithFX(uint32_t readMode);
     // The road's two halves: the source frame read and prepared, then placed
     // with its effects and fade.
-    IZQVideoFrame* GetPreparedFrame();
+    // With `shown`, a picture object's frame also gives the cached picture
+    // it wraps (for its alpha row spans).
+    IZQVideoFrame* GetPreparedFrame(std::shared_ptr<const CachedPicture>* shown = nullptr);
     IZQVideoFrame* PlaceWithFX(IZQVideoFrame* f, uint32_t readMode);
     // A rolling still picture whose road would only copy it whole-pixel into
     // an empty frame and mix that by its alpha is mixed onto the destination
@@ -198,7 +202,7 @@ private:
     IZQVideoFrame* GetSrcVideoFrame();
     HRESULT GetFromDynamicCache(IZQVideoFrame** frame);
     HRESULT RequestFromDynamicCache();
-    IZQVideoFrame* GetPictureFrame();
+    IZQVideoFrame* GetPictureFrame(std::shared_ptr<const CachedPicture>* shown = nullptr);
     // A frame placed as it is that brings the alpha plane its mix reads
     // goes on as it is; true when it does.
     bool PassesOwnAlpha(IZQVideoFrame* f);

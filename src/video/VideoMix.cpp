@@ -46,14 +46,16 @@ void ForRows(const BITMAPINFOHEADER* dh, BYTE* db, const BITMAPINFOHEADER* sh, c
     }
 }
 
-// The alpha row for source row y: the plane has the source's size, or the
+// Where source row y's alpha lies: the plane has the source's size, or the
 // size of the clipped source rectangle (covering just that part).
-const BYTE* AlphaRow(const BITMAPINFOHEADER* sh, const RECT& clippedSource, const BITMAPINFOHEADER* ah, const BYTE* ab,
-                     LONG y)
+struct AlphaPlace {
+    LONG row, column; // of the plane
+};
+AlphaPlace AlphaRowPlace(const BITMAPINFOHEADER* sh, const RECT& clippedSource, const BITMAPINFOHEADER* ah, LONG y)
 {
     if (ah->biWidth == sh->biWidth && DibHeight(ah) == DibHeight(sh))
-        return DibRowAddress(ah, ab, y) + clippedSource.left;
-    return DibRowAddress(ah, ab, y - clippedSource.top);
+        return AlphaPlace{y, clippedSource.left};
+    return AlphaPlace{y - clippedSource.top, 0};
 }
 
 bool AlphaPlaneFits(const BITMAPINFOHEADER* sh, const RECT& clippedSource, const BITMAPINFOHEADER* ah)
@@ -64,7 +66,8 @@ bool AlphaPlaneFits(const BITMAPINFOHEADER* sh, const RECT& clippedSource, const
            DibHeight(ah) == clippedSource.bottom - clippedSource.top;
 }
 
-// The straight and premultiplied alpha mixes share their checks and walk.
+// The straight and premultiplied alpha mixes share their checks and walk:
+// row(d, s, a, n, place) with the alpha row's place in its plane.
 template <class Row>
 bool AlphaWalk(const BITMAPINFOHEADER* dh, BYTE* db, const RECT* dr, const BITMAPINFOHEADER* sh, const BYTE* sb,
                const RECT* sr, const BITMAPINFOHEADER* ah, const BYTE* ab, uint32_t weight, Row row)
@@ -88,11 +91,18 @@ bool AlphaWalk(const BITMAPINFOHEADER* dh, BYTE* db, const RECT* dr, const BITMA
         return false;
     }
     const int32_t n = s.right - s.left;
-    for (LONG y = s.bottom - 1; y >= s.top; --y) {
-        BYTE* dp = DibRowAddress(dh, db, d.top + (y - s.top)) + d.left * 3;
-        const BYTE* sp = DibRowAddress(sh, sb, y) + s.left * 3;
-        row(dp, sp, AlphaRow(sh, clippedSource, ah, ab, y), n);
-    }
+    // Row y - 1 of a picture lies one row's bytes away from row y, above or
+    // below it by the picture's orientation: the walk steps from row to row.
+    const auto rowStep = [](const BITMAPINFOHEADER* h) {
+        return h->biHeight > 0 ? static_cast<ptrdiff_t>(DibRowBytes(h)) : -static_cast<ptrdiff_t>(DibRowBytes(h));
+    };
+    const ptrdiff_t dStep = rowStep(dh), sStep = rowStep(sh), aStep = rowStep(ah);
+    AlphaPlace place = AlphaRowPlace(sh, clippedSource, ah, s.bottom - 1);
+    BYTE* dp = DibRowAddress(dh, db, d.bottom - 1) + d.left * 3;
+    const BYTE* sp = DibRowAddress(sh, sb, s.bottom - 1) + s.left * 3;
+    const BYTE* ap = DibRowAddress(ah, ab, place.row) + place.column;
+    for (LONG y = s.bottom - 1; y >= s.top; --y, --place.row, dp += dStep, sp += sStep, ap += aStep)
+        row(dp, sp, ap, n, place);
     return true;
 }
 
@@ -103,32 +113,43 @@ bool AlphaMixPremultiplied(const BITMAPINFOHEADER* dh, BYTE* db, const RECT* dr,
 {
     const uint32_t w = std::min(weight, 256u);
     const bool simd = SimdMixEnabled();
-    return AlphaWalk(dh, db, dr, sh, sb, sr, ah, ab, w, [&](BYTE* d, const BYTE* s, const BYTE* a, int32_t n) {
-        (simd ? VectorAlphaBlendPremultiplied24 : ScalarAlphaBlendPremultiplied24)(d, s, a, n, w);
-    });
+    return AlphaWalk(dh, db, dr, sh, sb, sr, ah, ab, w,
+                     [&](BYTE* d, const BYTE* s, const BYTE* a, int32_t n, AlphaPlace) {
+                         (simd ? VectorAlphaBlendPremultiplied24 : ScalarAlphaBlendPremultiplied24)(d, s, a, n, w);
+                     });
 }
 
 bool AlphaMix(const BITMAPINFOHEADER* dh, BYTE* db, const RECT* dr, const BITMAPINFOHEADER* sh, const BYTE* sb,
               const RECT* sr, const BITMAPINFOHEADER* ah, const BYTE* ab, uint32_t weight, uint32_t scale,
-              bool premultiplied)
+              bool premultiplied, const std::vector<AlphaRowSpan>* rowSpans)
 {
     if (premultiplied)
         return AlphaMixPremultiplied(dh, db, dr, sh, sb, sr, ah, ab, weight);
     const uint32_t w = std::min(weight, 256u);
     const bool simd = SimdMixEnabled() && scale == 256;
     const uint32_t j = w * 65536u / 255u;
-    return AlphaWalk(dh, db, dr, sh, sb, sr, ah, ab, w, [&](BYTE* d, const BYTE* s, const BYTE* a, int32_t n) {
-        if (simd) {
-            VectorAlphaBlend24(d, s, a, n, w);
-            return;
-        }
-        const uint64_t full = static_cast<uint64_t>(scale) * 65536u;
-        for (int32_t p = 0; p < n; ++p) {
-            const uint64_t k = static_cast<uint64_t>(j) * a[p];
-            for (int c = 0; c < 3; ++c)
-                d[3 * p + c] = static_cast<BYTE>((k * s[3 * p + c] + (full - k) * d[3 * p + c] + 0x800000u) >> 24);
-        }
-    });
+    if (rowSpans && ah && rowSpans->size() != static_cast<size_t>(DibHeight(ah)))
+        rowSpans = nullptr;
+    return AlphaWalk(
+        dh, db, dr, sh, sb, sr, ah, ab, w, [&](BYTE* d, const BYTE* s, const BYTE* a, int32_t n, AlphaPlace place) {
+            if (simd && rowSpans) {
+                // The row's span in the plane, as columns of this row's part.
+                const AlphaRowSpan span = (*rowSpans)[size_t(place.row)];
+                const int32_t first = std::clamp(span.first - place.column, 0, n);
+                VectorAlphaBlend24Span(d, s, a, first, std::clamp(span.end - place.column, first, n), w);
+                return;
+            }
+            if (simd) {
+                VectorAlphaBlend24(d, s, a, n, w);
+                return;
+            }
+            const uint64_t full = static_cast<uint64_t>(scale) * 65536u;
+            for (int32_t p = 0; p < n; ++p) {
+                const uint64_t k = static_cast<uint64_t>(j) * a[p];
+                for (int c = 0; c < 3; ++c)
+                    d[3 * p + c] = static_cast<BYTE>((k * s[3 * p + c] + (full - k) * d[3 * p + c] + 0x800000u) >> 24);
+            }
+        });
 }
 
 bool AlphaMixRGBA32(const BITMAPINFOHEADER* dh, BYTE* db, const RECT* dr, const BITMAPINFOHEADER* sh, const BYTE* sb,

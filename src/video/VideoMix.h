@@ -6,10 +6,12 @@
 // allocate no frames.
 #pragma once
 
+#include "pictures/MixLoops.h"
 #include "pictures/VideoFrame.h"
 #include "video/VideoObjects.h"
 
 #include <cstdint>
+#include <vector>
 
 // HRESULTs of the mix road.
 constexpr HRESULT VE_NO_FRAME = static_cast<HRESULT>(0x80041000u);
@@ -30,10 +32,12 @@ HRESULT VideoMixPrimitive(IZQVideoFrame* destination, IZQVideoFrame* source, uin
                           const MixContext& entry, IZQVideoFrame* alphaFrame = nullptr);
 
 // Straight alpha through an 8-bit plane (premultiplied: through
-// AlphaMixPremultiplied); scale 256 is the full destination.
+// AlphaMixPremultiplied); scale 256 is the full destination. With the
+// plane's row spans (FindAlphaRowSpans, one per plane row) the mix reads only
+// the part of each row that has alpha.
 bool AlphaMix(const BITMAPINFOHEADER* dh, BYTE* db, const RECT* dr, const BITMAPINFOHEADER* sh, const BYTE* sb,
               const RECT* sr, const BITMAPINFOHEADER* ah, const BYTE* ab, uint32_t weight, uint32_t scale,
-              bool premultiplied);
+              bool premultiplied, const std::vector<AlphaRowSpan>* rowSpans = nullptr);
 // Premultiplied colours: d = min(255, s + d (1 - w a)).
 bool AlphaMixPremultiplied(const BITMAPINFOHEADER* dh, BYTE* db, const RECT* dr, const BITMAPINFOHEADER* sh,
                            const BYTE* sb, const RECT* sr, const BITMAPINFOHEADER* ah, const BYTE* ab, uint32_t weight);

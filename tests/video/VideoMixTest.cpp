@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <memory>
@@ -116,6 +117,93 @@ TEST(VideoMixTest, AlphaMixCopiesAtFullAlphaAndKeepsAtNone)
     EXPECT_EQ(d.At(0, 0), 200);
     EXPECT_EQ(d.At(3, 1), 10);
     EXPECT_FALSE(AlphaMix(d.h, d.bits(), &r, s.h, s.bits(), &r, a.h, a.bits(), 0, 256, false));
+}
+
+// A picture whose alpha rows are empty, transparent at both ends, opaque,
+// or mixed to the last pixel: mixed through its row spans (as a cached title
+// is) it gives the bytes of the mix that scans every row, for the whole
+// picture and for parts of it, onto destinations of either orientation.
+TEST(VideoMixTest, RowSpansOfThePictureMixAsTheScanningMix)
+{
+    constexpr int kW = 100, kH = 6;
+    Dib s(kW, kH, 24, 0), a(kW, kH, 8, 0);
+    uint32_t seed = 7;
+    const auto next = [&seed] { return static_cast<BYTE>((seed = seed * 1103515245u + 12345u) >> 16); };
+    for (int y = 0; y < kH; ++y) {
+        BYTE* c = DibRowAddress(s.h, s.bits(), y);
+        BYTE* m = DibRowAddress(a.h, a.bits(), y);
+        for (int x = 0; x < 3 * kW; ++x)
+            c[x] = next();
+        for (int x = 0; x < kW; ++x) {
+            const BYTE v = next();
+            switch (y) {
+            case 1: // transparent ends, with 0 and 255 inside
+                m[x] = x < 13 || x >= 70 ? 0 : x % 9 == 0 ? 255 : x % 7 == 0 ? 0 : v;
+                break;
+            case 2: // opaque
+                m[x] = 255;
+                break;
+            case 4: // only the last pixel
+                m[x] = x == kW - 1 ? v | 1 : 0;
+                break;
+            case 5: m[x] = v; break;
+            default: // rows 0 and 3 empty
+                break;
+            }
+        }
+    }
+    const std::vector<AlphaRowSpan> spans = FindAlphaRowSpans(a.h, a.bits());
+    ASSERT_EQ(spans.size(), size_t{kH});
+    EXPECT_EQ(spans[0].end, spans[0].first);
+    EXPECT_EQ(spans[1].first, 13);
+    EXPECT_EQ(spans[1].end, 70);
+    EXPECT_EQ(spans[2].first, 0);
+    EXPECT_EQ(spans[2].end, kW);
+    EXPECT_EQ(spans[3].end, spans[3].first);
+    EXPECT_EQ(spans[4].first, kW - 1);
+    struct Part {
+        RECT from;
+        POINT to;
+    };
+    const Part parts[] = {{{0, 0, kW, kH}, {0, 0}},
+                          {{0, 0, kW, kH}, {17, 3}},
+                          {{7, 1, 90, 6}, {2, 0}},
+                          {{20, 2, 99, 5}, {31, 4}},
+                          {{60, 0, kW, kH}, {100, 2}}}; // cut by the destination's right edge
+    for (const bool topDown : {false, true})
+        for (const uint32_t weight : {256u, 128u})
+            for (const Part& part : parts) {
+                SCOPED_TRACE(testing::Message() << "top-down " << topDown << " weight " << weight << " from "
+                                                << part.from.left << "," << part.from.top);
+                Dib scanned(130, 12, 24, 0), spanned(130, 12, 24, 0);
+                for (Dib* d : {&scanned, &spanned}) {
+                    if (topDown)
+                        d->h->biHeight = -d->h->biHeight;
+                    seed = 99;
+                    for (int32_t i = 0; i < DibImageBytes(d->h); ++i)
+                        d->bits()[i] = next();
+                }
+                const RECT to{part.to.x, part.to.y, 0, 0};
+                ASSERT_TRUE(AlphaMix(scanned.h, scanned.bits(), &to, s.h, s.bits(), &part.from, a.h, a.bits(), weight,
+                                     256, false));
+                ASSERT_TRUE(AlphaMix(spanned.h, spanned.bits(), &to, s.h, s.bits(), &part.from, a.h, a.bits(), weight,
+                                     256, false, &spans));
+                EXPECT_EQ(std::memcmp(scanned.bits(), spanned.bits(), size_t(DibImageBytes(scanned.h))), 0);
+                // Both as the plain loop row by row, the destination clipped on the right.
+                Dib direct(130, 12, 24, 0);
+                if (topDown)
+                    direct.h->biHeight = -direct.h->biHeight;
+                seed = 99;
+                for (int32_t i = 0; i < DibImageBytes(direct.h); ++i)
+                    direct.bits()[i] = next();
+                const int n = std::min<int>(part.from.right - part.from.left, 130 - part.to.x);
+                for (int y = part.from.top; y < part.from.bottom; ++y)
+                    ScalarAlphaBlend24(DibRowAddress(direct.h, direct.bits(), part.to.y + y - part.from.top) +
+                                           3 * part.to.x,
+                                       DibRowAddress(s.h, s.bits(), y) + 3 * part.from.left,
+                                       DibRowAddress(a.h, a.bits(), y) + part.from.left, n, weight);
+                EXPECT_EQ(std::memcmp(direct.bits(), spanned.bits(), size_t(DibImageBytes(direct.h))), 0);
+            }
 }
 
 TEST(VideoMixTest, AlphaPlaneMayCoverJustTheClippedSource)
