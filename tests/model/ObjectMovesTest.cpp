@@ -428,7 +428,8 @@ TEST_F(ObjectMovesTest, FittingToTheSourceEndUsesTheMaterialLeft)
 // Moving a list in turn leaves the arrangement exactly as the single moves
 // do: spans, source ranges, crossfade and selection bits, list order,
 // with moves snapped to the frames, held at zero, overlapping their
-// neighbours, on a locked track and in a time-code project.
+// neighbours, landing on another object's start, on a locked track and in a
+// time-code project.
 TEST_F(ObjectMovesTest, MovingInTurnEndsLikeTheSingleMoves)
 {
     struct Case {
@@ -443,6 +444,8 @@ TEST_F(ObjectMovesTest, MovingInTurnEndsLikeTheSingleMoves)
         {"a time-code project", true, false, {{{5, 4, 3, 2}, 1333}, {{0, 1, 6}, 2011}, {{2, 3}, -777}}},
         {"a locked track stays", true, true, {{{6, 7, 0}, 1401}, {{7, 1}, -3001}}},
         {"out of a crossfade and into one", false, false, {{{0, 9}, 5000}}},
+        {"onto a later object's start", false, false, {{{8}, 1800}}},
+        {"back over one onto an earlier start", false, false, {{{9}, 900}, {{9}, -1800}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -500,6 +503,9 @@ TEST_F(ObjectMovesTest, MovingInTurnEndsLikeTheSingleMoves)
                 flags += std::to_string(o->ple_Flags) + ' ' + std::to_string(o->ple_Flags3) + ' ' +
                          std::to_string(o->ple_Flags4) + ' ' + std::to_string(o->ple_StartOffset) + ' ' +
                          std::to_string(o->ple_EndOffset) + '\n';
+            for (int32_t t = 0; t < 3; ++t)
+                for (PlayListEntry* o : ObjectsOf(b.Track(t)))
+                    flags += std::to_string(std::find(objects.begin(), objects.end(), o) - objects.begin()) + ' ';
             // Object numbers count on across arrangements.
             std::istringstream lines(CanonicalDump(b.vip));
             std::string dump;
