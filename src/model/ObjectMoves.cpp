@@ -679,6 +679,14 @@ void RelinkInOrder(SampleInfo* track, PlayListEntry* o)
 // table that grows as they are added.
 class PlacedObjects {
 public:
+    // Room for the count without growing.
+    explicit PlacedObjects(size_t count)
+    {
+        size_t size = 16;
+        while (size < 2 * (count + 1))
+            size *= 2;
+        m_slots.assign(size, Placed{nullptr, 0, nullptr});
+    }
     void Add(const Placed& m)
     {
         if (2 * (m_count + 1) > m_slots.size())
@@ -715,7 +723,7 @@ private:
     }
     void Grow()
     {
-        std::vector<Placed> old(std::max<size_t>(256, 2 * m_slots.size()), Placed{nullptr, 0, nullptr});
+        std::vector<Placed> old(2 * m_slots.size(), Placed{nullptr, 0, nullptr});
         old.swap(m_slots);
         m_count = 0;
         for (const Placed& m : old)
@@ -726,17 +734,6 @@ private:
     std::vector<Placed> m_slots;
     size_t m_count = 0;
 };
-
-bool LiesInStartOrder(SampleInfo* t)
-{
-    const PlayListEntry* before = nullptr;
-    for (PlayListEntry* o : ObjectsOf(t)) {
-        if (before && before->ple_StartZeit > o->ple_StartZeit)
-            return false;
-        before = o;
-    }
-    return true;
-}
 
 // One object of a batch moved alone in time, the way MoveSelectedObjects
 // moves it when it is the only object selected in the object mode: its
@@ -804,16 +801,23 @@ void MoveObjectsInTurn(ProjektInfo* p, const std::vector<PlayListEntry*>& object
     // Where each object lies. A track without transitions never has its
     // objects reordered by a crossfade refresh, so one in start order stays
     // so through the moves.
-    PlacedObjects placed;
+    size_t count = 0;
+    for (SampleInfo* t : TracksOf(p))
+        count += size_t(std::max<LONG>(t->si_PlayListEntryCount, 0));
+    PlacedObjects placed(count);
     std::vector<bool> plain, ordered;
     int32_t index = 0;
     for (auto* t = FirstEntry<SampleInfo>(&p->pi_SampleInfoList); alone && t; t = NextEntry(t), ++index) {
         plain.push_back(TrackHasOnlyPlainObjects(t));
-        ordered.push_back(LiesInStartOrder(t));
+        bool inOrder = true;
+        const PlayListEntry* before = nullptr;
         for (PlayListEntry* o : ObjectsOf(t)) {
             alone = alone && !(o->ple_SelectFlags & SELECT_MOVES_WITH_SELECTION);
+            inOrder = inOrder && !(before && before->ple_StartZeit > o->ple_StartZeit);
+            before = o;
             placed.Add({t, index, o});
         }
+        ordered.push_back(inOrder);
     }
     if (!alone) {
         SetMouseModeWord(mouseMode);
