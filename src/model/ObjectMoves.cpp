@@ -789,7 +789,13 @@ int32_t MoveAloneInTime(ProjektInfo* p, const Placed& m, int32_t dt, bool plainT
 
 void MoveObjectsInTurn(ProjektInfo* p, const std::vector<PlayListEntry*>& objects, int32_t dt, uint32_t flags)
 {
-    if (!p || objects.empty() || dt == 0)
+    MoveListsInTurn(p, {{&objects, dt}}, flags);
+}
+
+void MoveListsInTurn(ProjektInfo* p, const std::vector<ObjectsMovedBy>& lists, uint32_t flags)
+{
+    const auto moves = [](const ObjectsMovedBy& l) { return l.objects && !l.objects->empty() && l.dt != 0; };
+    if (!p || std::none_of(lists.begin(), lists.end(), moves))
         return;
     // Group members, ripple marks, kept marks and the objects that move with
     // the selection make a move reach beyond its object: those take the
@@ -798,9 +804,9 @@ void MoveObjectsInTurn(ProjektInfo* p, const std::vector<PlayListEntry*>& object
     if (flags & MOA_OBJECT_MODE)
         SetMouseModeWord(MouseModeForCommand(MOUSE_MODE_OBJECT));
     bool alone = (flags & MOA_NO_GROUP) && !(flags & ~(MOA_NO_GROUP | MOA_OBJECT_MODE)) && !IsIntelliMode(p);
-    // Where each object lies. A track without transitions never has its
-    // objects reordered by a crossfade refresh, so one in start order stays
-    // so through the moves.
+    // Where each object lies: moves in time keep every object on its track.
+    // A track without transitions never has its objects reordered by a
+    // crossfade refresh, so one in start order stays so through the moves.
     size_t count = 0;
     for (SampleInfo* t : TracksOf(p))
         count += size_t(std::max<LONG>(t->si_PlayListEntryCount, 0));
@@ -821,32 +827,39 @@ void MoveObjectsInTurn(ProjektInfo* p, const std::vector<PlayListEntry*>& object
     }
     if (!alone) {
         SetMouseModeWord(mouseMode);
-        for (PlayListEntry* o : objects)
-            (void)MoveObject(p, dt, 0, o, flags);
+        for (const ObjectsMovedBy& l : lists)
+            if (moves(l))
+                for (PlayListEntry* o : *l.objects)
+                    (void)MoveObject(p, l.dt, 0, o, flags);
         return;
     }
     // What every single move does before and after its object is done once:
     // the selection parked, the move state and redraw marks cleared, the
     // views told at the end. After the first refresh of all tracks, a move
     // changes the crossfades of its own track only, and on a track without
-    // transitions only the pairs beside its old and new place.
+    // transitions only the pairs beside its old and new place; after the
+    // first clearing of the source-end and join marks no lone move sets them.
     ClearMoveState();
     ParkSelection(p);
     ClearTrackRedrawFlags(p);
     bool firstRefresh = true, firstMarks = true;
     constexpr uint32_t crossfade = PLE_CROSSFADE_NEXT | PLE_CROSSFADE_PREV;
-    for (PlayListEntry* o : objects) {
-        const Placed* at = placed.Find(o);
-        p->RangeInfo.ri_FirstTrack = p->RangeInfo.ri_LastTrack = at ? at->index : -1;
-        if (!at || (at->track->si_Flags & SI_LOCKED))
+    for (const ObjectsMovedBy& l : lists) {
+        if (!moves(l))
             continue;
-        const uint32_t remembered = o->ple_Flags;
-        o->ple_Flags |= PLE_SELECTED;
-        const auto track = size_t(at->index);
-        if (MoveAloneInTime(p, *at, dt, plain[track], ordered[track], firstRefresh, firstMarks) != 0)
-            firstRefresh = false;
-        firstMarks = false;
-        o->ple_Flags = (remembered & ~crossfade) | (o->ple_Flags & crossfade);
+        for (PlayListEntry* o : *l.objects) {
+            const Placed* at = placed.Find(o);
+            p->RangeInfo.ri_FirstTrack = p->RangeInfo.ri_LastTrack = at ? at->index : -1;
+            if (!at || (at->track->si_Flags & SI_LOCKED))
+                continue;
+            const uint32_t remembered = o->ple_Flags;
+            o->ple_Flags |= PLE_SELECTED;
+            const auto track = size_t(at->index);
+            if (MoveAloneInTime(p, *at, l.dt, plain[track], ordered[track], firstRefresh, firstMarks) != 0)
+                firstRefresh = false;
+            firstMarks = false;
+            o->ple_Flags = (remembered & ~crossfade) | (o->ple_Flags & crossfade);
+        }
     }
     for (SampleInfo* t : TracksOf(p))
         GetViewServices().UpdateTrackOverlaps(p, t);

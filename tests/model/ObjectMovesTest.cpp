@@ -455,7 +455,8 @@ TEST_F(ObjectMovesTest, MovingInTurnEndsLikeTheSingleMoves)
         };
         SetMouseModeWord(MouseModeForCommand(MOUSE_MODE_INTELLI));
         std::vector<std::string> dumps;
-        for (bool inTurn : {false, true}) {
+        // One by one, each list in turn, all lists in one call.
+        for (int way : {0, 1, 2}) {
             ArrangementBuilder b(3);
             b.vip->pi_Size = 100000;
             if (c.timeCode)
@@ -480,17 +481,23 @@ TEST_F(ObjectMovesTest, MovingInTurnEndsLikeTheSingleMoves)
             objects[7]->ple_Flags |= PLE_SELECTED;
             if (c.lockSecond)
                 b.Track(1)->si_Flags |= SI_LOCKED;
+            std::vector<std::vector<PlayListEntry*>> lists;
+            std::vector<ObjectsMovedBy> moves;
             for (const auto& [which, dt] : c.batches) {
-                std::vector<PlayListEntry*> list;
+                std::vector<PlayListEntry*>& list = lists.emplace_back();
                 for (size_t i : which)
                     list.push_back(objects[i]);
-                if (inTurn) {
+                if (way == 1) {
                     MoveObjectsInTurn(b.vip, list, dt, MOA_NO_GROUP | MOA_OBJECT_MODE);
-                } else {
+                } else if (way == 0) {
                     for (PlayListEntry* o : list)
                         (void)MoveObject(b.vip, dt, 0, o, MOA_NO_GROUP | MOA_OBJECT_MODE);
                 }
             }
+            for (size_t i = 0; way == 2 && i < lists.size(); ++i)
+                moves.push_back({&lists[i], c.batches[i].second});
+            if (way == 2)
+                MoveListsInTurn(b.vip, moves, MOA_NO_GROUP | MOA_OBJECT_MODE);
             EXPECT_EQ(GetMouseModeWord(), MouseModeForCommand(MOUSE_MODE_INTELLI));
             // Redraw marks are the views': the moved objects' tracks are
             // marked whole, where the single moves' refreshes also mark
@@ -515,6 +522,7 @@ TEST_F(ObjectMovesTest, MovingInTurnEndsLikeTheSingleMoves)
             dumps.push_back(dump + flags);
         }
         EXPECT_TRUE(SameDump(dumps[1], dumps[0]));
+        EXPECT_TRUE(SameDump(dumps[2], dumps[0]));
         views.SnapPositionToTargets = nullptr;
     }
 }
