@@ -16,7 +16,6 @@
 #include "model/ProjectFileServices.h"
 
 #include <algorithm>
-#include <unordered_map>
 #include <cstdlib>
 #include <vector>
 
@@ -651,18 +650,107 @@ int32_t MoveObject(ProjektInfo* p, int32_t dt, int32_t dtrack, PlayListEntry* o,
 
 namespace {
 
+// On a plain track whose objects lie in start order the object's new place
+// is sought from its old one; it is the place InsertObjectSorted finds from
+// the list's end: behind the last object starting no later than it.
+void RelinkInOrder(SampleInfo* track, PlayListEntry* o)
+{
+    const int32_t key = o->ple_StartZeit;
+    PlayListEntry* before = PrevEntry(o);
+    PlayListEntry* behind = NextEntry(o);
+    if (before && before->ple_StartZeit > key) {
+        while (before && before->ple_StartZeit > key)
+            before = PrevEntry(before);
+    } else {
+        while (behind && behind->ple_StartZeit <= key) {
+            before = behind;
+            behind = NextEntry(behind);
+        }
+    }
+    if (before == PrevEntry(o))
+        return;
+    CListAccess lock;
+    RemoveNode(o, &track->si_PlayListEntryCount, -2);
+    o->succ = o->pred = nullptr;
+    InsertNode(&track->si_PlayListEntryList, o, before, &track->si_PlayListEntryCount);
+}
+
+// The places of an arrangement's objects by object, in an open-addressed
+// table that grows as they are added.
+class PlacedObjects {
+public:
+    // Room for the count without growing.
+    explicit PlacedObjects(size_t count)
+    {
+        size_t size = 16;
+        while (size < 2 * (count + 1))
+            size *= 2;
+        m_slots.assign(size, Placed{nullptr, 0, nullptr});
+    }
+    void Add(const Placed& m)
+    {
+        if (2 * (m_count + 1) > m_slots.size())
+            Grow();
+        Insert(m);
+    }
+    const Placed* Find(const PlayListEntry* o) const
+    {
+        if (m_slots.empty())
+            return nullptr;
+        for (size_t i = Slot(o);; i = (i + 1) & (m_slots.size() - 1)) {
+            const Placed& m = m_slots[i];
+            if (m.object == o)
+                return &m;
+            if (!m.object)
+                return nullptr;
+        }
+    }
+
+private:
+    size_t Slot(const PlayListEntry* o) const
+    {
+        const auto key = reinterpret_cast<uintptr_t>(o);
+        return size_t((key >> 4) * 0x9E3779B97F4A7C15ull >> 32) & (m_slots.size() - 1);
+    }
+    void Insert(const Placed& m)
+    {
+        size_t i = Slot(m.object);
+        while (m_slots[i].object && m_slots[i].object != m.object)
+            i = (i + 1) & (m_slots.size() - 1);
+        if (!m_slots[i].object)
+            ++m_count;
+        m_slots[i] = m;
+    }
+    void Grow()
+    {
+        std::vector<Placed> old(2 * m_slots.size(), Placed{nullptr, 0, nullptr});
+        old.swap(m_slots);
+        m_count = 0;
+        for (const Placed& m : old)
+            if (m.object)
+                Insert(m);
+    }
+
+    std::vector<Placed> m_slots;
+    size_t m_count = 0;
+};
+
 // One object of a batch moved alone in time, the way MoveSelectedObjects
 // moves it when it is the only object selected in the object mode: its
 // source end marked, the offset snapped at its start and held by its joined
 // neighbours, the object relinked and its track's crossfades refreshed. A
 // lone object has no partner to part from, so there is no edge repair.
-int32_t MoveAloneInTime(ProjektInfo* p, const Placed& m, int32_t dt, bool plainTrack, bool firstRefresh,
-                        bool firstMarks)
+int32_t MoveAloneInTime(ProjektInfo* p, const Placed& m, int32_t dt, bool plainTrack, bool inStartOrder,
+                        bool firstRefresh, bool firstMarks)
 {
     PlayListEntry* o = m.object;
     const bool timeCode = p->pi_TimeUnit == TIMEUNIT_SMPTE;
-    if (timeCode)
-        MarkObjectSourceEnd(o, p);
+    // Of the marks a single move gives its selected objects, the one of an
+    // end at the material's end is read by no step of a lone move and taken
+    // away at its end; the mark of a source end on a frame stays, and it
+    // does not depend on the object's place.
+    if (timeCode && !(o->ple_Flags3 & PLE3_SOURCE_END_ON_FRAME) && IsSourceEndOnFrame(p, o))
+        o->ple_Flags3 |= PLE3_SOURCE_END_ON_FRAME;
     SnapDragDelta(p, o, &dt);
     int32_t allowed = dt;
     ClampMoveDelta(o, &allowed);
@@ -673,7 +761,10 @@ int32_t MoveAloneInTime(ProjektInfo* p, const Placed& m, int32_t dt, bool plainT
         m.track->si_RedrawTrack = 1;
         PlayListEntry* oldPrev = PrevEntry(o);
         PlayListEntry* oldNext = NextEntry(o);
-        Relink(m.track, m.track, o);
+        if (plainTrack && inStartOrder)
+            RelinkInOrder(m.track, o);
+        else
+            Relink(m.track, m.track, o);
         if (firstRefresh) {
             RefreshCrossfades(p, 0, 0);
         } else if (plainTrack) {
@@ -698,7 +789,13 @@ int32_t MoveAloneInTime(ProjektInfo* p, const Placed& m, int32_t dt, bool plainT
 
 void MoveObjectsInTurn(ProjektInfo* p, const std::vector<PlayListEntry*>& objects, int32_t dt, uint32_t flags)
 {
-    if (!p || objects.empty() || dt == 0)
+    MoveListsInTurn(p, {{&objects, dt}}, flags);
+}
+
+void MoveListsInTurn(ProjektInfo* p, const std::vector<ObjectsMovedBy>& lists, uint32_t flags)
+{
+    const auto moves = [](const ObjectsMovedBy& l) { return l.objects && !l.objects->empty() && l.dt != 0; };
+    if (!p || std::none_of(lists.begin(), lists.end(), moves))
         return;
     // Group members, ripple marks, kept marks and the objects that move with
     // the selection make a move reach beyond its object: those take the
@@ -707,43 +804,62 @@ void MoveObjectsInTurn(ProjektInfo* p, const std::vector<PlayListEntry*>& object
     if (flags & MOA_OBJECT_MODE)
         SetMouseModeWord(MouseModeForCommand(MOUSE_MODE_OBJECT));
     bool alone = (flags & MOA_NO_GROUP) && !(flags & ~(MOA_NO_GROUP | MOA_OBJECT_MODE)) && !IsIntelliMode(p);
-    std::unordered_map<const PlayListEntry*, Placed> placed;
-    std::vector<bool> plain;
+    // Where each object lies: moves in time keep every object on its track.
+    // A track without transitions never has its objects reordered by a
+    // crossfade refresh, so one in start order stays so through the moves.
+    size_t count = 0;
+    for (SampleInfo* t : TracksOf(p))
+        count += size_t(std::max<LONG>(t->si_PlayListEntryCount, 0));
+    PlacedObjects placed(count);
+    std::vector<bool> plain, ordered;
     int32_t index = 0;
     for (auto* t = FirstEntry<SampleInfo>(&p->pi_SampleInfoList); alone && t; t = NextEntry(t), ++index) {
         plain.push_back(TrackHasOnlyPlainObjects(t));
+        bool inOrder = true;
+        const PlayListEntry* before = nullptr;
         for (PlayListEntry* o : ObjectsOf(t)) {
             alone = alone && !(o->ple_SelectFlags & SELECT_MOVES_WITH_SELECTION);
-            placed[o] = {t, index, o};
+            inOrder = inOrder && !(before && before->ple_StartZeit > o->ple_StartZeit);
+            before = o;
+            placed.Add({t, index, o});
         }
+        ordered.push_back(inOrder);
     }
     if (!alone) {
         SetMouseModeWord(mouseMode);
-        for (PlayListEntry* o : objects)
-            (void)MoveObject(p, dt, 0, o, flags);
+        for (const ObjectsMovedBy& l : lists)
+            if (moves(l))
+                for (PlayListEntry* o : *l.objects)
+                    (void)MoveObject(p, l.dt, 0, o, flags);
         return;
     }
     // What every single move does before and after its object is done once:
     // the selection parked, the move state and redraw marks cleared, the
     // views told at the end. After the first refresh of all tracks, a move
     // changes the crossfades of its own track only, and on a track without
-    // transitions only the pairs beside its old and new place.
+    // transitions only the pairs beside its old and new place; after the
+    // first clearing of the source-end and join marks no lone move sets them.
     ClearMoveState();
     ParkSelection(p);
     ClearTrackRedrawFlags(p);
     bool firstRefresh = true, firstMarks = true;
     constexpr uint32_t crossfade = PLE_CROSSFADE_NEXT | PLE_CROSSFADE_PREV;
-    for (PlayListEntry* o : objects) {
-        const auto at = placed.find(o);
-        p->RangeInfo.ri_FirstTrack = p->RangeInfo.ri_LastTrack = at == placed.end() ? -1 : at->second.index;
-        if (at == placed.end() || (at->second.track->si_Flags & SI_LOCKED))
+    for (const ObjectsMovedBy& l : lists) {
+        if (!moves(l))
             continue;
-        const uint32_t remembered = o->ple_Flags;
-        o->ple_Flags |= PLE_SELECTED;
-        if (MoveAloneInTime(p, at->second, dt, plain[size_t(at->second.index)], firstRefresh, firstMarks) != 0)
-            firstRefresh = false;
-        firstMarks = false;
-        o->ple_Flags = (remembered & ~crossfade) | (o->ple_Flags & crossfade);
+        for (PlayListEntry* o : *l.objects) {
+            const Placed* at = placed.Find(o);
+            p->RangeInfo.ri_FirstTrack = p->RangeInfo.ri_LastTrack = at ? at->index : -1;
+            if (!at || (at->track->si_Flags & SI_LOCKED))
+                continue;
+            const uint32_t remembered = o->ple_Flags;
+            o->ple_Flags |= PLE_SELECTED;
+            const auto track = size_t(at->index);
+            if (MoveAloneInTime(p, *at, l.dt, plain[track], ordered[track], firstRefresh, firstMarks) != 0)
+                firstRefresh = false;
+            firstMarks = false;
+            o->ple_Flags = (remembered & ~crossfade) | (o->ple_Flags & crossfade);
+        }
     }
     for (SampleInfo* t : TracksOf(p))
         GetViewServices().UpdateTrackOverlaps(p, t);

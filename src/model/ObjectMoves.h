@@ -114,6 +114,14 @@ int32_t MoveObject(ProjektInfo* project, int32_t dt, int32_t dtrack, PlayListEnt
 // and held as it would be alone, with the arrangement walked and the views
 // told once for the whole list.
 void MoveObjectsInTurn(ProjektInfo* project, const std::vector<PlayListEntry*>& objects, int32_t dt, uint32_t flags);
+// MoveObjectsInTurn of each list in turn, with the arrangement walked and
+// the views told once for all of them (their redraw marks aside, the
+// arrangement ends as after the calls one by one).
+struct ObjectsMovedBy {
+    const std::vector<PlayListEntry*>* objects;
+    int32_t dt;
+};
+void MoveListsInTurn(ProjektInfo* project, const std::vector<ObjectsMovedBy>& lists, uint32_t flags);
 int32_t MoveObjectStartEdgeEx(ProjektInfo* project, int32_t dt, PlayListEntry* object, int32_t extra, uint32_t flags);
 int32_t MoveObjectStartEdge(ProjektInfo* project, int32_t dt, PlayListEntry* object, uint32_t flags);
 int32_t ResizeObjectEndEx(ProjektInfo* project, int32_t dt, PlayListEntry* object, int32_t extra, uint32_t flags);

@@ -47,6 +47,20 @@
 bool g_KeepWaveProjekte = false;
 
 namespace {
+std::vector<ProjektInfo*> g_WaveProjekteKeptOpen;
+} // namespace
+
+WaveProjekteKeptOpen::WaveProjekteKeptOpen(const std::vector<ProjektInfo*>& projects) : m_count(projects.size())
+{
+    g_WaveProjekteKeptOpen.insert(g_WaveProjekteKeptOpen.end(), projects.begin(), projects.end());
+}
+
+WaveProjekteKeptOpen::~WaveProjekteKeptOpen()
+{
+    g_WaveProjekteKeptOpen.resize(g_WaveProjekteKeptOpen.size() - m_count);
+}
+
+namespace {
 
 constexpr const char* INTERN_PI = "Intern_PI";
 constexpr int CAT_PI = 7;
@@ -581,7 +595,9 @@ void CloseWaveProjekte(bool markedOnly)
     while (p) {
         auto* next = NextEntry(p);
         const bool playing = GetAudioEngineServices().IsPlaying() && GetAudioEngineServices().GetPlayingProject() == p;
-        if ((!markedOnly || (p->pi_StateFlags & PI_STATE_CLOSE_MARK)) && !playing)
+        const bool kept = std::find(g_WaveProjekteKeptOpen.begin(), g_WaveProjekteKeptOpen.end(), p) !=
+                          g_WaveProjekteKeptOpen.end();
+        if ((!markedOnly || (p->pi_StateFlags & PI_STATE_CLOSE_MARK)) && !playing && !kept)
             CloseProjekt(p);
         p = next;
     }

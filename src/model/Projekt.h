@@ -5,6 +5,8 @@
 
 #include "model/records/ModelRecords.h"
 
+#include <vector>
+
 // CreateProjekt options.
 constexpr uint32_t CP_NO_OVERVIEWS = 0x02;
 constexpr uint32_t CP_KEEP_STORYBOARD_INDICATOR = 0x04;
@@ -47,6 +49,18 @@ void CloseUnusedWaveProjekte();
 bool CloseAllVIPs();
 // The program-wide flag that keeps wave projects open.
 extern bool g_KeepWaveProjekte;
+// While one lives, CloseUnusedWaveProjekte leaves the given wave projects
+// open. Scopes nest.
+class WaveProjekteKeptOpen {
+public:
+    explicit WaveProjekteKeptOpen(const std::vector<ProjektInfo*>& projects);
+    ~WaveProjekteKeptOpen();
+    WaveProjekteKeptOpen(const WaveProjekteKeptOpen&) = delete;
+    WaveProjekteKeptOpen& operator=(const WaveProjekteKeptOpen&) = delete;
+
+private:
+    size_t m_count;
+};
 
 bool SaveProjekt(ProjektInfo* project, int mode = 0);
 bool SaveWaveProjektHeader(ProjektInfo* project);

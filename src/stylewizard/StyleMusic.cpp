@@ -1,6 +1,7 @@
 #include "stylewizard/StyleMusic.h"
 
 #include "audio/RequesterServices.h"
+#include "audio/SampleBase.h"
 #include "core/Messages.h"
 #include "editing/AddFile.h"
 #include "editing/ObjectVolume.h"
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <climits>
 #include <strings.h>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -66,6 +68,31 @@ void MoveToStart(ProjektInfo* project, PlayListEntry* object, int32_t start)
     (void)MoveObject(project, start - object->ple_StartZeit, 0, object, kMoveFlags);
 }
 
+// A file's size and change time (nanoseconds); false when it cannot be read.
+bool FileStamp(const std::string& path, int64_t* size, int64_t* changed)
+{
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0)
+        return false;
+    *size = int64_t(info.st_size);
+    *changed = int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    return true;
+}
+
+void RememberLoadedMusic(StyleRunState& run, const std::string& path, ProjektInfo* wave)
+{
+    auto& loaded = run.vsw_LoadedMusic;
+    const auto same = std::find_if(loaded.begin(), loaded.end(), [&](const auto& m) { return m.path == path; });
+    if (same != loaded.end()) {
+        if (same->project == wave)
+            return;
+        loaded.erase(same);
+    }
+    StyleRunState::LoadedMusic m{path, wave, 0, 0};
+    if (wave && FileStamp(path, &m.size, &m.changed))
+        loaded.push_back(m);
+}
+
 // One music file on the music track, behind the last music object by the
 // style's cross-fade; null when it cannot be inserted.
 PlayListEntry* LayMusicFile(StyleRunState& run, VideoStyleListEntry* style, const std::string& path,
@@ -83,6 +110,7 @@ PlayListEntry* LayMusicFile(StyleRunState& run, VideoStyleListEntry* style, cons
     MoveToStart(project, music, std::max(start, 0));
     music->ple_StyleFlags |= STYLE_MARK_STYLED;
     RebuildBeatMarkers(project, path.c_str());
+    RememberLoadedMusic(run, path, music->ple_PI);
     return music;
 }
 
@@ -215,6 +243,25 @@ void InsertMusic(StyleRunState& run, VideoStyleListEntry* style)
     UpdateRangeBounds(run);
     (void)ClearRange(run, run.vsw_FirstStart, run.vsw_LastEnd, false);
     MarkChangedTracksForRedraw(run.vsw_Project);
+}
+
+std::vector<ProjektInfo*> UnchangedMusicProjects(StyleRunState& run)
+{
+    std::vector<ProjektInfo*> open;
+    auto& loaded = run.vsw_LoadedMusic;
+    const auto gone = [&](const StyleRunState::LoadedMusic& m) {
+        bool listed = false;
+        if (SampleBase)
+            for (const ProjektInfo* p : ListWalk<ProjektInfo>(&SampleBase->sb_ProjektList))
+                listed = listed || p == m.project;
+        int64_t size = 0, changed = 0;
+        if (!listed || !FileStamp(m.path, &size, &changed) || size != m.size || changed != m.changed)
+            return true;
+        open.push_back(m.project);
+        return false;
+    };
+    loaded.erase(std::remove_if(loaded.begin(), loaded.end(), gone), loaded.end());
+    return open;
 }
 
 PlayListEntry* AppendNextMusicFile(StyleRunState& run, VideoStyleListEntry* style)

@@ -9,6 +9,7 @@
 #include "stylewizard/VideoStyles.h"
 
 #include <cstdint>
+#include <vector>
 
 // vsw_MusicFitState: no fitting, music looped under the movie, music cut to
 // the movie, movie fitted to the music.
@@ -30,6 +31,10 @@ void InsertMusic(StyleRunState& run, VideoStyleListEntry* style);
 // The list's file after the last music object's, cross-faded behind it;
 // null when the music already reaches the movie's end.
 PlayListEntry* AppendNextMusicFile(StyleRunState& run, VideoStyleListEntry* style);
+// The wave projects of music laid by earlier runs whose files are unchanged
+// since they were loaded: a next run may find them open instead of loading
+// the files again. The others are forgotten.
+std::vector<ProjektInfo*> UnchangedMusicProjects(StyleRunState& run);
 // Surplus music removed, the last piece ending with the movie and fading
 // out, and the balance volume of the music.
 void FitMusicToMovie(StyleRunState& run, VideoStyleListEntry* style);

@@ -120,13 +120,12 @@ void MoveToFront(StyleRunState& run, SampleInfo* track, PlayListEntry* object)
         if (std::find(travelling.begin(), travelling.end(), o) == travelling.end())
             (o->ple_StartZeit < oldStart ? before : after).push_back(o);
     // From the back, so that nothing passes over another object.
-    std::reverse(after.begin(), after.end());
-    MoveWithCompanions(project, after, length);
+    const std::vector<PlayListEntry*> afterFromBack(after.rbegin(), after.rend());
     std::reverse(before.begin(), before.end());
-    MoveWithCompanions(project, before, length);
-    MoveWithCompanions(project, travelling, run.vsw_FirstStart - oldStart);
-    std::reverse(after.begin(), after.end());
-    MoveWithCompanions(project, after, -length);
+    MoveListsInTurn(
+        project,
+        {{&afterFromBack, length}, {&before, length}, {&travelling, run.vsw_FirstStart - oldStart}, {&after, -length}},
+        kMoveFlags);
 }
 
 // Deletes the object with its audio and the still over it; everything

@@ -12,6 +12,7 @@
 #include "model/Markers.h"
 #include "model/ObjectMoves.h"
 #include "model/PlayListEntry.h"
+#include "model/Projekt.h"
 #include "model/Queries.h"
 #include "model/TimeFormats.h"
 #include "model/TrackOperations.h"
@@ -366,7 +367,12 @@ void ApplyStyle(StyleRunState& run)
         run.vsw_Busy = 0;
         return;
     }
-    (void)CreateUndoProjekt(run.vsw_Project);
+    {
+        // The snapshot closes the wave projects nothing uses; the music of
+        // the run before is laid again.
+        const WaveProjekteKeptOpen music(UnchangedMusicProjects(run));
+        (void)CreateUndoProjekt(run.vsw_Project);
+    }
     run.vsw_UndoSnapshot = MarkCurrentUndoProjekt(run.vsw_Project);
     ClearMarksOfAllObjects(run.vsw_Project, kClearedMarks);
     PrepareRange(run);

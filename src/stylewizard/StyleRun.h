@@ -73,6 +73,15 @@ struct StyleRunState {
     int32_t vsw_LengthSlider = 100, vsw_LengthPrevious = 100, vsw_LengthSliderOn = 1;
     // The seed of the run's random choices; 0: the time in seconds.
     uint32_t vsw_Seed = 0;
+    // The wave projects the music files were loaded into, with each file's
+    // size and change time then: a next run keeps them open while the files
+    // stay as they were.
+    struct LoadedMusic {
+        std::string path;
+        ProjektInfo* project = nullptr;
+        int64_t size = 0, changed = 0;
+    };
+    std::vector<LoadedMusic> vsw_LoadedMusic;
 };
 
 // The style's factor of the intensity slider: 1.0 up to 50, then 0.1 more

@@ -428,7 +428,8 @@ TEST_F(ObjectMovesTest, FittingToTheSourceEndUsesTheMaterialLeft)
 // Moving a list in turn leaves the arrangement exactly as the single moves
 // do: spans, source ranges, crossfade and selection bits, list order,
 // with moves snapped to the frames, held at zero, overlapping their
-// neighbours, on a locked track and in a time-code project.
+// neighbours, landing on another object's start, on a locked track and in a
+// time-code project.
 TEST_F(ObjectMovesTest, MovingInTurnEndsLikeTheSingleMoves)
 {
     struct Case {
@@ -443,6 +444,8 @@ TEST_F(ObjectMovesTest, MovingInTurnEndsLikeTheSingleMoves)
         {"a time-code project", true, false, {{{5, 4, 3, 2}, 1333}, {{0, 1, 6}, 2011}, {{2, 3}, -777}}},
         {"a locked track stays", true, true, {{{6, 7, 0}, 1401}, {{7, 1}, -3001}}},
         {"out of a crossfade and into one", false, false, {{{0, 9}, 5000}}},
+        {"onto a later object's start", false, false, {{{8}, 1800}}},
+        {"back over one onto an earlier start", false, false, {{{9}, 900}, {{9}, -1800}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -452,7 +455,8 @@ TEST_F(ObjectMovesTest, MovingInTurnEndsLikeTheSingleMoves)
         };
         SetMouseModeWord(MouseModeForCommand(MOUSE_MODE_INTELLI));
         std::vector<std::string> dumps;
-        for (bool inTurn : {false, true}) {
+        // One by one, each list in turn, all lists in one call.
+        for (int way : {0, 1, 2}) {
             ArrangementBuilder b(3);
             b.vip->pi_Size = 100000;
             if (c.timeCode)
@@ -477,17 +481,23 @@ TEST_F(ObjectMovesTest, MovingInTurnEndsLikeTheSingleMoves)
             objects[7]->ple_Flags |= PLE_SELECTED;
             if (c.lockSecond)
                 b.Track(1)->si_Flags |= SI_LOCKED;
+            std::vector<std::vector<PlayListEntry*>> lists;
+            std::vector<ObjectsMovedBy> moves;
             for (const auto& [which, dt] : c.batches) {
-                std::vector<PlayListEntry*> list;
+                std::vector<PlayListEntry*>& list = lists.emplace_back();
                 for (size_t i : which)
                     list.push_back(objects[i]);
-                if (inTurn) {
+                if (way == 1) {
                     MoveObjectsInTurn(b.vip, list, dt, MOA_NO_GROUP | MOA_OBJECT_MODE);
-                } else {
+                } else if (way == 0) {
                     for (PlayListEntry* o : list)
                         (void)MoveObject(b.vip, dt, 0, o, MOA_NO_GROUP | MOA_OBJECT_MODE);
                 }
             }
+            for (size_t i = 0; way == 2 && i < lists.size(); ++i)
+                moves.push_back({&lists[i], c.batches[i].second});
+            if (way == 2)
+                MoveListsInTurn(b.vip, moves, MOA_NO_GROUP | MOA_OBJECT_MODE);
             EXPECT_EQ(GetMouseModeWord(), MouseModeForCommand(MOUSE_MODE_INTELLI));
             // Redraw marks are the views': the moved objects' tracks are
             // marked whole, where the single moves' refreshes also mark
@@ -500,6 +510,9 @@ TEST_F(ObjectMovesTest, MovingInTurnEndsLikeTheSingleMoves)
                 flags += std::to_string(o->ple_Flags) + ' ' + std::to_string(o->ple_Flags3) + ' ' +
                          std::to_string(o->ple_Flags4) + ' ' + std::to_string(o->ple_StartOffset) + ' ' +
                          std::to_string(o->ple_EndOffset) + '\n';
+            for (int32_t t = 0; t < 3; ++t)
+                for (PlayListEntry* o : ObjectsOf(b.Track(t)))
+                    flags += std::to_string(std::find(objects.begin(), objects.end(), o) - objects.begin()) + ' ';
             // Object numbers count on across arrangements.
             std::istringstream lines(CanonicalDump(b.vip));
             std::string dump;
@@ -509,6 +522,7 @@ TEST_F(ObjectMovesTest, MovingInTurnEndsLikeTheSingleMoves)
             dumps.push_back(dump + flags);
         }
         EXPECT_TRUE(SameDump(dumps[1], dumps[0]));
+        EXPECT_TRUE(SameDump(dumps[2], dumps[0]));
         views.SnapPositionToTargets = nullptr;
     }
 }

@@ -338,3 +338,46 @@ TEST_F(StyleMusicFileTest, WithoutBarMarkersObjectsEndOnTheMusicsSoundStarts)
 }
 
 } // namespace
+
+namespace {
+
+// A later run lays the music from the sample project the run before loaded,
+// and loads a file again once it has been edited.
+TEST_F(StyleMusicFileTest, ALaterRunKeepsTheMusicLoadedUntilItsFileChanges)
+{
+    Movie();
+    auto chosen = std::make_unique<VideoStyleListEntry>();
+    std::strcpy(chosen->vsle_Name, "Music");
+    chosen->vsle_Crossfade = 2;
+    chosen->vsle_Effects.push_back(std::make_unique<VideoStyleEffectEntry>());
+    VideoStyleEffectEntry& entry = *chosen->vsle_Effects.back();
+    entry.vsee_Type = STYLE_SHUFFLING;
+    entry.vsee_Frequency = 1;
+    entry.vsee_Flags = VSEE_ACTIVE;
+    entry.vsee_MinLength = entry.vsee_MaxLength = entry.vsee_MinPos = entry.vsee_MaxPos = -1;
+    GetStyleList().push_back(std::move(chosen));
+    run.vsw_Mode = VSW_MODE_AUTOMATIC;
+    run.vsw_UseMusic = 1;
+    run.vsw_FitToMusic = 0;
+    run.vsw_Seed = 3;
+    run.vsw_MusicFiles = {Tone("one.wav")};
+    auto firstMusic = [&] { return FirstEntry<PlayListEntry>(&arrangement->Track(4)->si_PlayListEntryList); };
+
+    ApplyStyle(run);
+    ASSERT_TRUE(firstMusic());
+    const std::string laid = MusicTrack();
+    firstMusic()->ple_PI->pi_UserNamed = 7; // a mark a newly loaded project lacks
+    ApplyStyle(run);
+    EXPECT_EQ(MusicTrack(), laid);
+    ASSERT_TRUE(firstMusic());
+    EXPECT_EQ(firstMusic()->ple_PI->pi_UserNamed, 7) << "the same sample project";
+
+    Tone("one.wav", "6");
+    ApplyStyle(run);
+    ASSERT_TRUE(firstMusic());
+    EXPECT_NE(firstMusic()->ple_PI->pi_UserNamed, 7) << "loaded again";
+    EXPECT_NEAR(firstMusic()->ple_EndZeit - firstMusic()->ple_StartZeit, 48000, 40) << "six seconds now";
+    FreeAllStyles();
+}
+
+} // namespace
