@@ -1,4 +1,4 @@
-#include "GlobalLogCapture.h"
+#include "tests/support/GlobalLogCapture.h"
 
 #include "core/AutoCriticalSection.h"
 #include "core/HeadlessUiSink.h"

@@ -1,4 +1,4 @@
-#include "GlobalLogCapture.h"
+#include "tests/support/GlobalLogCapture.h"
 
 #include "core/HeadlessUiSink.h"
 #include "core/Memory.h"

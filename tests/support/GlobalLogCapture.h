@@ -2,7 +2,7 @@
 // every level written, for tests of code that reports through the log.
 #pragma once
 
-#include "LogTestHelpers.h"
+#include "TestSupport.h"
 
 #include "core/Logger.h"
 
