@@ -5,7 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+
+#include <algorithm>
 #include <array>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <utility>
 #include <cstring>
 #include <numeric>
 #include <thread>
@@ -291,6 +298,40 @@ TEST(MemoryTest, ClearZeroesExactlyTheBlock)
     }
     SetMemCopySseEnabled(true);
     ClearMem(nullptr, 100);
+}
+
+// The advice for large pages covers the whole large pages inside the block
+// and nothing past its ends (the kernel marks the advised part's mapping).
+TEST(MemoryTest, LargePagesAreAskedForOnlyInsideTheBlock)
+{
+    constexpr size_t kMb = size_t{1} << 20, kArea = 16 * kMb;
+    void* area = mmap(nullptr, kArea, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(area, MAP_FAILED);
+    const uintptr_t aligned = (reinterpret_cast<uintptr_t>(area) + 2 * kMb - 1) & ~(2 * kMb - 1);
+    if (madvise(reinterpret_cast<void*>(aligned), 2 * kMb, MADV_NOHUGEPAGE) != 0) {
+        munmap(area, kArea);
+        GTEST_SKIP() << "no large-page advice on this system";
+    }
+    // From 1 MB past a boundary to 1234 bytes past the third boundary after it.
+    PreferLargePages(reinterpret_cast<void*>(aligned + kMb), 5 * kMb + 1234);
+    std::ifstream maps("/proc/self/smaps");
+    std::string line;
+    uintptr_t start = 0, end = 0;
+    std::vector<std::pair<uintptr_t, uintptr_t>> advised;
+    while (std::getline(maps, line)) {
+        unsigned long a = 0, b = 0;
+        if (std::sscanf(line.c_str(), "%lx-%lx ", &a, &b) == 2) // a mapping's first line
+            start = a, end = b;
+        else if (line.rfind("VmFlags:", 0) == 0 && line.find(" hg") != std::string::npos)
+            advised.emplace_back(start, end);
+    }
+    munmap(area, kArea);
+    const std::pair<uintptr_t, uintptr_t> inside{aligned + 2 * kMb, aligned + 6 * kMb};
+    EXPECT_NE(std::find(advised.begin(), advised.end(), inside), advised.end());
+    for (const auto& [from, to] : advised)
+        EXPECT_TRUE(to <= aligned + kMb || from >= aligned + 6 * kMb + 1234 ||
+                    (from == inside.first && to == inside.second))
+            << std::hex << from << "-" << to;
 }
 
 TEST(MemoryTest, DebugAllocationHelpers)
