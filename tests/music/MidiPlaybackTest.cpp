@@ -273,8 +273,9 @@ TEST_F(MidiPlayback, TransposingWhilePlayingEndsTheNotesOfTheOldPitch)
 
 TEST_F(MidiPlayback, NoteOnVelocitiesReachTheLevelDisplayAtMost10TimesASecond)
 {
-    // 120 comes 50 ms after 90 was shown: it waits for the next update.
-    Play({{100, 0x90, 60, 90}, {150, 0x90, 61, 120}, {250, 0x90, 62, 40}}, 1);
+    // 120 comes 50 ms after 90 was shown: it waits for the next update, at
+    // the note 100 ms after the 90.
+    Play({{100, 0x90, 60, 90}, {150, 0x90, 61, 120}, {200, 0x90, 62, 40}}, 1);
     Run(2);
     EXPECT_EQ(unit.pu_MidiLevel, 90 * 256);
     Continue(1);

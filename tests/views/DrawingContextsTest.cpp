@@ -3,6 +3,8 @@
 #include "ArrangementBuilder.h"
 #include "ModelFixture.h"
 
+#include "core/Memory.h"
+#include "model/records/ModelRecords.h"
 #include "views/DrawingContexts.h"
 #include "views/StripRanges.h"
 
@@ -191,6 +193,7 @@ TEST_F(DrawingContexts, APictureDrawnInPlaceIsTheSavedPictureOfTheSameDrawingOnA
         void* used = std::malloc(expected.size());
         std::memset(used, 0xAB, expected.size());
         std::free(used);
+        const LONG cacheBytes = g_AllocCategoryBytes[PICTURE_CACHE_CATEGORY].load();
         NewObjectPicture picture;
         ASSERT_TRUE(picture.Prepare(o, r, TrackDC(track), painted));
         draw();
@@ -201,6 +204,7 @@ TEST_F(DrawingContexts, APictureDrawnInPlaceIsTheSavedPictureOfTheSameDrawingOnA
         EXPECT_EQ(o->ple_TempDC, nullptr);
         EXPECT_NE(o->ple_PictureCache.pc_Stamp, stamp);
         EXPECT_TRUE(saved() == expected);
+        EXPECT_EQ(g_AllocCategoryBytes[PICTURE_CACHE_CATEGORY].load(), cacheBytes) << "the picture before is freed";
     }
     {
         NewObjectPicture dropped;
