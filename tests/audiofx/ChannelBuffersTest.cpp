@@ -60,7 +60,7 @@ private:
     }
 };
 
-AFXPlaySpec Spec(uint32_t mode, int32_t chunk = 0)
+AFXPlaySpec PlaySpecOfMode(uint32_t mode, int32_t chunk = 0)
 {
     AFXPlaySpec playSpec = MakeDefaultPlaySpec(48000);
     playSpec.words[0] = mode;
@@ -70,7 +70,7 @@ AFXPlaySpec Spec(uint32_t mode, int32_t chunk = 0)
 
 void StartRun(CAudioEffect& e, uint32_t mode, int input, int output, int32_t chunk = 0)
 {
-    const AFXPlaySpec playSpec = Spec(mode, chunk);
+    const AFXPlaySpec playSpec = PlaySpecOfMode(mode, chunk);
     ASSERT_EQ(e.GlobalPlayStart(&playSpec), 0);
     e.SetAudioProperty(4, input);
     e.SetAudioProperty(5, output);

@@ -283,8 +283,8 @@ TEST_F(DeclipBlockTest, EachChannelBufferGetsItsOwnStream)
         const int format = AFX_FORMAT_MONO16 | (c.isFloat ? 1 : 0);
         effect->SetAudioProperty(4, format);
         effect->SetAudioProperty(5, format);
-        AFXPlaySpec spec = MakeDefaultPlaySpec(44100);
-        ASSERT_GE(effect->GlobalPlayStart(&spec), 0);
+        AFXPlaySpec playSpec = MakeDefaultPlaySpec(44100);
+        ASSERT_GE(effect->GlobalPlayStart(&playSpec), 0);
         owner.data = &channels;
         ASSERT_EQ(effect->SetAsynchronFillFunction(&owner, 0, &FillChannels), 0);
         ASSERT_GE(effect->LocalPlayStart(0), 0);
