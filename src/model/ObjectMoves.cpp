@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -675,66 +676,6 @@ void RelinkInOrder(SampleInfo* track, PlayListEntry* o)
     InsertNode(&track->si_PlayListEntryList, o, before, &track->si_PlayListEntryCount);
 }
 
-// The places of an arrangement's objects by object, in an open-addressed
-// table that grows as they are added.
-class PlacedObjects {
-public:
-    // Room for the count without growing.
-    explicit PlacedObjects(size_t count)
-    {
-        size_t size = 16;
-        while (size < 2 * (count + 1))
-            size *= 2;
-        m_slots.assign(size, Placed{nullptr, 0, nullptr});
-    }
-    void Add(const Placed& m)
-    {
-        if (2 * (m_count + 1) > m_slots.size())
-            Grow();
-        Insert(m);
-    }
-    const Placed* Find(const PlayListEntry* o) const
-    {
-        if (m_slots.empty())
-            return nullptr;
-        for (size_t i = Slot(o);; i = (i + 1) & (m_slots.size() - 1)) {
-            const Placed& m = m_slots[i];
-            if (m.object == o)
-                return &m;
-            if (!m.object)
-                return nullptr;
-        }
-    }
-
-private:
-    size_t Slot(const PlayListEntry* o) const
-    {
-        const auto key = reinterpret_cast<uintptr_t>(o);
-        return size_t((key >> 4) * 0x9E3779B97F4A7C15ull >> 32) & (m_slots.size() - 1);
-    }
-    void Insert(const Placed& m)
-    {
-        size_t i = Slot(m.object);
-        while (m_slots[i].object && m_slots[i].object != m.object)
-            i = (i + 1) & (m_slots.size() - 1);
-        if (!m_slots[i].object)
-            ++m_count;
-        m_slots[i] = m;
-    }
-    void Grow()
-    {
-        std::vector<Placed> old(2 * m_slots.size(), Placed{nullptr, 0, nullptr});
-        old.swap(m_slots);
-        m_count = 0;
-        for (const Placed& m : old)
-            if (m.object)
-                Insert(m);
-    }
-
-    std::vector<Placed> m_slots;
-    size_t m_count = 0;
-};
-
 // One object of a batch moved alone in time, the way MoveSelectedObjects
 // moves it when it is the only object selected in the object mode: its
 // source end marked, the offset snapped at its start and held by its joined
@@ -810,7 +751,8 @@ void MoveListsInTurn(ProjektInfo* p, const std::vector<ObjectsMovedBy>& lists, u
     size_t count = 0;
     for (SampleInfo* t : TracksOf(p))
         count += size_t(std::max<LONG>(t->si_PlayListEntryCount, 0));
-    PlacedObjects placed(count);
+    std::unordered_map<const PlayListEntry*, Placed> placed;
+    placed.reserve(count);
     std::vector<bool> plain, ordered;
     int32_t index = 0;
     for (auto* t = FirstEntry<SampleInfo>(&p->pi_SampleInfoList); alone && t; t = NextEntry(t), ++index) {
@@ -821,7 +763,7 @@ void MoveListsInTurn(ProjektInfo* p, const std::vector<ObjectsMovedBy>& lists, u
             alone = alone && !(o->ple_SelectFlags & SELECT_MOVES_WITH_SELECTION);
             inOrder = inOrder && !(before && before->ple_StartZeit > o->ple_StartZeit);
             before = o;
-            placed.Add({t, index, o});
+            placed[o] = {t, index, o};
         }
         ordered.push_back(inOrder);
     }
@@ -848,7 +790,8 @@ void MoveListsInTurn(ProjektInfo* p, const std::vector<ObjectsMovedBy>& lists, u
         if (!moves(l))
             continue;
         for (PlayListEntry* o : *l.objects) {
-            const Placed* at = placed.Find(o);
+            const auto found = placed.find(o);
+            const Placed* at = found == placed.end() ? nullptr : &found->second;
             p->RangeInfo.ri_FirstTrack = p->RangeInfo.ri_LastTrack = at ? at->index : -1;
             if (!at || (at->track->si_Flags & SI_LOCKED))
                 continue;
