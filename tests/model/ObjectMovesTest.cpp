@@ -469,6 +469,10 @@ TEST_F(ObjectMovesTest, MovingInTurnEndsLikeTheSingleMoves)
                 objects.back()->ple_EndSample = 117 + length;
                 start += length - 100; // crossfades of 100
             }
+            // The videos' source ends on a video frame, which a time-code move marks.
+            SampleInfo* video = objects[0]->ple_SI;
+            const int32_t channels = std::max<int32_t>(video->si_Channels, 1);
+            video->si_Size = SnapToVideoFrame(b.vip, int32_t(video->si_Size / channels), 0.5) * channels;
             objects.push_back(b.Add(1, 1200, 3300, AUDIO));
             objects.push_back(b.Add(1, 3300, 4100, AUDIO));
             for (int32_t at : {1000, 1900, 2800}) // crossfading sounds

@@ -119,6 +119,21 @@ TEST_F(ProjektTest, CloseKeepsAWaveProjectWhoseSampleIsUsed)
     EXPECT_EQ(SampleBase->sb_ProjektCount, 0);
 }
 
+// Projects kept open for a scope outlive the closing of unused ones only
+// while the scope lasts.
+TEST_F(ProjektTest, AWaveProjectKeptOpenGoesWithTheFirstCloseAfterItsScope)
+{
+    ProjektInfo* wave = CreateMemoryWaveProject("music", 1000);
+    ASSERT_NE(wave, nullptr);
+    {
+        const WaveProjekteKeptOpen kept({wave});
+        CloseUnusedWaveProjekte();
+        EXPECT_TRUE(IsWaveProjektInList(wave));
+    }
+    CloseUnusedWaveProjekte();
+    EXPECT_EQ(SampleBase->sb_ProjektCount, 0);
+}
+
 // A playing arrangement without a view is stopped rather than deleted
 // under the playback; any other one goes at once.
 TEST_F(ProjektTest, CloseStopsTheArrangementThatPlaysWithoutAView)
