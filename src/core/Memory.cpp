@@ -1,5 +1,6 @@
 #include "core/Memory.h"
 
+#include "core/LargeBlocks.h"
 #include "core/Logger.h"
 #include "core/ServiceCall.h"
 #include "core/TextFormat.h"
@@ -268,7 +269,15 @@ void* Allocate(LONG size, int category, bool clear)
     LONG error = 0;
     void* block = nullptr;
     if (size > 0) {
-        block = std::malloc(static_cast<size_t>(size));
+        const auto bytes = static_cast<size_t>(size);
+        bool zeroed = false;
+        if (bytes >= kLargeBlockBytes) {
+            const LargeBlock large = TakeLargeBlock(bytes);
+            block = large.block;
+            zeroed = large.zeroed;
+        } else {
+            block = std::malloc(bytes);
+        }
         if (!block) {
             error = ALLOCATION_ERROR_NULL_POINTER;
         } else {
@@ -276,8 +285,8 @@ void* Allocate(LONG size, int category, bool clear)
                 g_AllocCategoryBytes[category].fetch_add(size, std::memory_order_relaxed);
             else
                 error = ALLOCATION_ERROR_BAD_MEMTYPE;
-            if (clear && IsZeroFilled(category))
-                std::memset(block, 0, static_cast<size_t>(size));
+            if (clear && IsZeroFilled(category) && !zeroed)
+                std::memset(block, 0, bytes);
             g_AllocLiveBlocks.fetch_add(1, std::memory_order_relaxed);
         }
     } else {
@@ -296,7 +305,9 @@ void* AllocMemUncleared(LONG size, int category) { return Allocate(size, categor
 
 void PreferLargePages(void* block, size_t size)
 {
-    constexpr uintptr_t kLargePage = uintptr_t{2} << 20;
+    constexpr uintptr_t kLargePage = kLargePageBytes;
+    if (AdviseLargeBlock(block))
+        return; // the whole mapping: it ends on a large-page boundary
     const auto start = reinterpret_cast<uintptr_t>(block);
     const uintptr_t from = (start + kLargePage - 1) & ~(kLargePage - 1);
     const uintptr_t to = (start + size) & ~(kLargePage - 1);
@@ -308,7 +319,8 @@ void FreeMem(void* block, LONG size, int category)
 {
     LONG error = 0;
     if (size > 0 && block) {
-        std::free(block);
+        if (!GiveLargeBlock(block))
+            std::free(block);
         g_AllocLiveBlocks.fetch_sub(1, std::memory_order_relaxed);
         if (category >= 0 && category < ALLOC_CATEGORY_COUNT)
             g_AllocCategoryBytes[category].fetch_sub(size, std::memory_order_relaxed);

@@ -7,6 +7,10 @@
 #include "platform/win32/Types.h"
 
 #include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <utility>
 
 constexpr int ALLOC_CATEGORY_COUNT = 56;
 
@@ -24,17 +28,60 @@ extern std::atomic<LONG> g_AllocLastError; // 0 until a failure
 // A block of size bytes in the category (zero-filled for categories 0, 5,
 // 7, 8, 9, 10, 16, 33, 37 and 39); null for a size of 0 or below or when the
 // heap has none. A category outside 0..55 is reported but the block is
-// still returned.
+// still returned. Blocks of 1 MB and more are large blocks
+// (core/LargeBlocks.h): aligned to 2 MB, taken from the last ones freed
+// while one fits.
 void* AllocMem(LONG size, int category);
 // The same block left as the heap hands it out, whatever the category: for
 // a caller that writes every byte itself.
 void* AllocMemUncleared(LONG size, int category);
 // Asks the system to back the whole 2 MB pages inside the block with large
 // pages: a large block written from end to end at once is then mapped in a
-// few steps instead of one for every 4 KB. Only a hint.
+// few steps instead of one for every 4 KB. For a large block the advice
+// covers its whole mapping. Only a hint.
 void PreferLargePages(void* block, size_t size);
 // Releases a block; the caller passes the size and category it allocated.
 void FreeMem(void* block, LONG size, int category);
+
+// A standard allocator over the blocks of one category, for buffers each
+// element of which is written before it is read: the blocks are uncleared
+// (large pages asked for), and an element made without a value is left as
+// it is, so that growing a buffer to read into it clears nothing.
+template <typename T, int Category>
+struct UnclearedAllocator {
+    using value_type = T;
+    template <typename U>
+    struct rebind {
+        using other = UnclearedAllocator<U, Category>;
+    };
+    UnclearedAllocator() = default;
+    template <typename U>
+    UnclearedAllocator(const UnclearedAllocator<U, Category>&)
+    {
+    }
+    T* allocate(size_t n)
+    {
+        if (n > static_cast<size_t>(INT32_MAX) / sizeof(T))
+            throw std::bad_alloc();
+        void* block = AllocMemUncleared(static_cast<LONG>(n * sizeof(T)), Category);
+        if (!block)
+            throw std::bad_alloc();
+        PreferLargePages(block, n * sizeof(T));
+        return static_cast<T*>(block);
+    }
+    void deallocate(T* block, size_t n) { FreeMem(block, static_cast<LONG>(n * sizeof(T)), Category); }
+    template <typename U>
+    void construct(U* at)
+    {
+        ::new (static_cast<void*>(at)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* at, Args&&... args)
+    {
+        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+    }
+    friend bool operator==(const UnclearedAllocator&, const UnclearedAllocator&) { return true; }
+};
 
 // Copies n bytes; the regions must not overlap.
 void CopyMem(void* target, const void* source, size_t n);

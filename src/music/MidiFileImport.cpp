@@ -66,7 +66,7 @@ double EndOfSignatures(SmfFile* file, int32_t division, double end)
     return end;
 }
 
-using TrackEvents = std::vector<SmfEvent>;
+using TrackEvents = SmfEvents;
 
 // Where the merge stands in one track.
 struct TrackCursor {

@@ -41,7 +41,7 @@ uint32_t BigEndian(const uint8_t* bytes, int count)
 }
 
 // The first occurrence of the id at or after `from`, or the size.
-size_t FindId(const std::vector<uint8_t>& data, size_t from, const char* id)
+size_t FindId(const SmfBytes& data, size_t from, const char* id)
 {
     if (data.size() < 4)
         return data.size();
@@ -76,7 +76,7 @@ struct SmfFile {
     int format = 0;
     int trackCount = 0;
     int32_t division = kSmfDefaultDivision;
-    std::vector<uint8_t> data; // reading: the file; writing: what is written
+    SmfBytes data; // reading: the file; writing: what is written
     std::vector<SmfTrack> tracks;
     int current = -1;
     char meta[kMetaBufferSize] = {};
@@ -452,7 +452,7 @@ void PutNumber(SmfFile* file, uint32_t value)
         Put(file, static_cast<uint8_t>(groups[count] | (count ? 0x80 : 0)));
 }
 
-void PutBigEndian(std::vector<uint8_t>& data, size_t at, uint32_t value, int count)
+void PutBigEndian(SmfBytes& data, size_t at, uint32_t value, int count)
 {
     for (int i = count - 1; i >= 0; --i, value >>= 8)
         data[at + static_cast<size_t>(i)] = static_cast<uint8_t>(value);
@@ -536,21 +536,22 @@ int SmfOpen(SmfFile** file, const char* path, int* format, char mode)
     std::FILE* in = std::fopen(path, "rb");
     if (!in)
         return -1;
-    // Read straight into the buffer at the size the file has; the loop
-    // still takes whatever more there is, up to one step past the limit.
+    // Read straight into the buffer at the size the file has and one byte
+    // more, so that the first read already meets the end; the loop still
+    // takes whatever more there is, up to one step past the limit.
     constexpr size_t kStep = 65536;
     struct stat status {};
     size_t size = 0;
     if (fstat(fileno(in), &status) == 0 && status.st_size > 0)
         size = std::min(static_cast<size_t>(status.st_size), kLargestFile + 1);
-    size_t want = std::max(size, kStep);
+    size_t want = std::max(size + 1, kStep);
     while (made->data.size() <= kLargestFile) {
         const size_t had = made->data.size();
         made->data.resize(had + want);
         const size_t got = std::fread(made->data.data() + had, 1, want, in);
         made->data.resize(had + got);
-        if (got == 0)
-            break;
+        if (got < want)
+            break; // the end, or a read error
         want = kStep;
     }
     std::fclose(in);
@@ -623,19 +624,29 @@ int SmfReadEvents(SmfFile* file, int track, SmfEvent* events, int maximum, std::
     return filled;
 }
 
-std::vector<SmfEvent> SmfReadTrack(SmfFile* file, int track, std::vector<std::string>* names)
+SmfEvents SmfReadTrack(SmfFile* file, int track, std::vector<std::string>* names)
 {
-    std::vector<SmfEvent> events;
+    SmfEvents events;
     const SmfTrack* t = TrackOf(file, track);
     if (!t)
         return events;
     // A channel message takes two bytes at the least, so this is room for
-    // nearly every track (only a system-exclusive byte takes one); pages
-    // reserved but never filled cost nothing.
-    events.reserve((t->end - t->position) / 2);
-    SmfEvent chunk[1024];
-    for (int n; (n = SmfReadEvents(file, track, chunk, 1024, names)) > 0;)
-        events.insert(events.end(), chunk, chunk + n);
+    // nearly every track (only a system-exclusive byte takes one); the
+    // records are read straight into it, and pages never filled cost
+    // nothing (growing the buffer clears nothing).
+    constexpr size_t kLeast = 1024;
+    events.resize(std::max((t->end - t->position) / 2, kLeast));
+    size_t filled = 0;
+    for (;;) {
+        if (filled == events.size())
+            events.resize(2 * filled);
+        const int room = static_cast<int>(std::min<size_t>(events.size() - filled, INT32_MAX));
+        const int n = SmfReadEvents(file, track, events.data() + filled, room, names);
+        if (n <= 0)
+            break;
+        filled += static_cast<size_t>(n);
+    }
+    events.resize(filled);
     return events;
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Memory.h"
 #include "platform/mmio/Mmio.h"
 
 // One record in both directions. Status 0 is a tempo (data1..3 the
@@ -24,6 +25,11 @@ struct SmfEvent {
     uint8_t data3;
 };
 static_assert(sizeof(SmfEvent) == 8);
+
+// The reader's buffers, in the memory report's "Temporary" category.
+constexpr int kSmfBufferCategory = 12;
+using SmfBytes = std::vector<uint8_t, UnclearedAllocator<uint8_t, kSmfBufferCategory>>;
+using SmfEvents = std::vector<SmfEvent, UnclearedAllocator<SmfEvent, kSmfBufferCategory>>;
 
 constexpr uint8_t kSmfTempoStatus = 0;
 constexpr uint8_t kSmfSysEx = 0xF0;
@@ -67,7 +73,7 @@ int32_t SmfSetDivision(SmfFile* file, int32_t ticks);
 // The track names met on the way are added to `names` when it is given.
 int SmfReadEvents(SmfFile* file, int track, SmfEvent* events, int maximum, std::vector<std::string>* names = nullptr);
 // The rest of the track's records, as SmfReadEvents hands them on.
-std::vector<SmfEvent> SmfReadTrack(SmfFile* file, int track, std::vector<std::string>* names = nullptr);
+SmfEvents SmfReadTrack(SmfFile* file, int track, std::vector<std::string>* names = nullptr);
 // The next meta event of the type in the track: its tick time from the
 // track's start, its data (zero-terminated, null when it has none) and
 // length; -1 when no further one exists.

@@ -20,6 +20,7 @@
 #include <fstream>
 #include <limits>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -167,7 +168,7 @@ std::vector<SmfEvent> OneByOne(SmfFile* file, int track)
     return events;
 }
 
-bool SameEvents(const std::vector<SmfEvent>& a, const std::vector<SmfEvent>& b)
+bool SameEvents(std::span<const SmfEvent> a, std::span<const SmfEvent> b)
 {
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(SmfEvent)) == 0;
 }

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -245,7 +246,7 @@ TEST_F(SmfFiles, RecordsAmongMetaEventsReadAlikeInStepsAndWhole)
     const std::string expected =
         "0:90 3c 40|128:90 3e 40|16:c1 5 0|8:c1 7 0|0:f6 0 0|4:f6 33 0|5:90 40 0|"
         "2097152:90 41 50|";
-    const auto text = [](const std::vector<SmfEvent>& events) {
+    const auto text = [](std::span<const SmfEvent> events) {
         std::string out;
         char one[48];
         for (const SmfEvent& e : events) {
