@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+#include <emmintrin.h>
+
 namespace {
 
 constexpr uint8_t kMetaTimeSignature = 0x58;
@@ -96,6 +98,146 @@ inline void FillEvent(MidiEventEntry* e, double seconds, double beat, int track,
     e->me_Time = seconds;
     e->me_SecondTime = beat;
     std::memset(e->me_More, 0, sizeof e->me_More);
+}
+
+// The conversion of ticks to time.
+struct TimeBase {
+    const MidiTempoSegment& initial;
+    const MidiTempoSegment* tempos;
+    int tempoCount;
+    double factor;
+    double division;
+};
+
+// What the merge counts over all entries.
+struct MergeTotals {
+    int32_t notes = 0;
+    int64_t largestSecond = 0;
+    double largestBeat = 0;
+};
+
+// The entries of two records in one tempo segment whose ticks are below
+// 2^31, their times computed two at a time: the same operations on the same
+// values as FillEvent's, so the same bits. False, with nothing written, when
+// the seconds reach 2^31 (the whole seconds are taken as 32-bit values).
+inline bool FillPair(MidiEventEntry* e, const SmfEvent* records, const uint32_t* ticks, const TimeBase& base,
+                     const MidiTempoSegment* segment, __m128i trackWord)
+{
+    const __m128i tick = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(ticks));
+    __m128d seconds;
+    if (segment) {
+        const __m128i from = _mm_sub_epi32(tick, _mm_set1_epi32(segment->tick));
+        seconds = _mm_add_pd(_mm_mul_pd(_mm_cvtepi32_pd(from), _mm_set1_pd(segment->secondsPerTick)),
+                             _mm_set1_pd(segment->seconds));
+    } else {
+        seconds = _mm_mul_pd(_mm_cvtepi32_pd(tick), _mm_set1_pd(base.initial.secondsPerTick));
+    }
+    seconds = _mm_mul_pd(seconds, _mm_set1_pd(base.factor));
+    if (_mm_movemask_pd(_mm_cmpge_pd(seconds, _mm_set1_pd(2147483648.0))))
+        return false;
+    const __m128d beat = _mm_div_pd(_mm_cvtepi32_pd(tick), _mm_set1_pd(base.division));
+    const __m128i whole = _mm_cvttpd_epi32(seconds);
+    const __m128i milliseconds = _mm_cvttpd_epi32(
+        _mm_mul_pd(_mm_sub_pd(seconds, _mm_cvtepi32_pd(whole)), _mm_set1_pd(1000.0)));
+    const __m128i low = _mm_set1_epi32(0xFFFF);
+    const __m128i words01 = _mm_unpacklo_epi32(_mm_and_si128(whole, low),
+                                               _mm_or_si128(_mm_and_si128(milliseconds, low), trackWord));
+    // A record's last four bytes are the message as the entry holds it.
+    const __m128i both = _mm_loadu_si128(reinterpret_cast<const __m128i*>(records));
+    const __m128i messages = _mm_unpacklo_epi32(_mm_shuffle_epi32(both, _MM_SHUFFLE(3, 1, 3, 1)), _mm_setzero_si128());
+    auto* at = reinterpret_cast<__m128i*>(e);
+    _mm_storeu_si128(at, _mm_unpacklo_epi64(words01, messages));
+    _mm_storeu_pd(&e[0].me_Time, _mm_unpacklo_pd(seconds, beat));
+    _mm_storeu_si128(at + 2, _mm_setzero_si128());
+    _mm_storeu_si128(at + 3, _mm_unpackhi_epi64(words01, messages));
+    _mm_storeu_pd(&e[1].me_Time, _mm_unpackhi_pd(seconds, beat));
+    _mm_storeu_si128(at + 5, _mm_setzero_si128());
+    return true;
+}
+
+// The entries of `n` records of a track with the given ticks, the search
+// in the tempo map moving on as it goes.
+void FillBlock(MidiEventEntry* e, const SmfEvent* records, const uint32_t* ticks, size_t n, int track,
+               const TimeBase& base, int& search, MergeTotals& totals)
+{
+    int32_t notes = 0;
+    for (size_t i = 0; i < n; ++i)
+        notes += (records[i].status & 0xF0) == 0x90 && records[i].data2;
+    totals.notes += notes;
+    // Ticks below 2^31 never wrap, so they rise through the block: when its
+    // first and last fall in one tempo segment, all do, and the last entry
+    // holds the largest times.
+    size_t done = 0;
+    if (n >= 2 && ticks[n - 1] < 0x80000000u) {
+        int first = search;
+        MidiTicksToSeconds(ticks[0], base.initial, base.tempos, base.tempoCount, &first);
+        int last = first;
+        MidiTicksToSeconds(ticks[n - 1], base.initial, base.tempos, base.tempoCount, &last);
+        if (first == last) {
+            const MidiTempoSegment* segment = first ? &base.tempos[first - 1] : nullptr;
+            const __m128i trackWord = _mm_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(track & 0xFF) << 16));
+            while (done + 2 <= n && FillPair(e + done, records + done, ticks + done, base, segment, trackWord))
+                done += 2;
+            if (done) {
+                search = first;
+                const double seconds = e[done - 1].me_Time, beat = e[done - 1].me_SecondTime;
+                totals.largestSecond = std::max(totals.largestSecond, static_cast<int64_t>(seconds));
+                totals.largestBeat = std::max(totals.largestBeat, beat);
+            }
+        }
+    }
+    for (size_t i = done; i < n; ++i) {
+        const double seconds = MidiTicksToSeconds(ticks[i], base.initial, base.tempos, base.tempoCount, &search) *
+                               base.factor;
+        const double beat = static_cast<double>(ticks[i]) / base.division;
+        FillEvent(e + i, seconds, beat, track, records[i]);
+        totals.largestSecond = std::max(totals.largestSecond, static_cast<int64_t>(seconds));
+        totals.largestBeat = std::max(totals.largestBeat, beat);
+    }
+}
+
+// Places the track's records from its next one while their tick is at most
+// `last`, and at most `room` of them, from `out` on; how many. The cursor
+// moves on past them. The ticks of a block of records are summed first,
+// then its entries filled.
+size_t PlaceRun(TrackCursor& cursor, int64_t last, MidiEventEntry* out, size_t room, int track, const TimeBase& base,
+                int& search, MergeTotals& totals)
+{
+    constexpr size_t kBlock = 256;
+    uint32_t ticks[kBlock];
+    const SmfEvent* next = cursor.next;
+    const SmfEvent* const end = cursor.end;
+    uint32_t tick = cursor.tick;
+    uint64_t sum = cursor.ticks;
+    size_t placed = 0;
+    bool more = true;
+    while (more && placed < room) {
+        const SmfEvent* const from = next;
+        const size_t most = std::min(kBlock, room - placed);
+        size_t n = 0;
+        while (n < most) {
+            ticks[n++] = tick;
+            if (++next == end) {
+                tick = kNoTick;
+                more = false;
+                break;
+            }
+            const uint32_t delta = next->time;
+            sum += delta;
+            if (delta < kLargestDelta)
+                tick += delta;
+            if (static_cast<int64_t>(tick) > last) {
+                more = false;
+                break;
+            }
+        }
+        FillBlock(out + placed, from, ticks, n, track, base, search, totals);
+        placed += n;
+    }
+    cursor.next = next;
+    cursor.tick = tick;
+    cursor.ticks = sum;
+    return placed;
 }
 
 std::string LocalTimeText()
@@ -262,9 +404,8 @@ ProjektInfo* ImportMidiFile(const char* path, ProjektInfo* movie, ProjektInfo* r
     const size_t step = std::max<size_t>(1, count / kProgressSteps);
     size_t nextUpdate = 0;
     int search = 0;
-    int64_t largestSecond = 0;
-    double largestBeat = 0;
-    int32_t notes = 0;
+    const TimeBase base{initial, tempos.data(), tempoCount, factor, static_cast<double>(division)};
+    MergeTotals totals;
     size_t placed = 0;
     while (placed < count) {
         // The track with the smallest next tick (ties: the lowest index) and
@@ -288,42 +429,18 @@ ProjektInfo* ImportMidiFile(const char* path, ProjektInfo* movie, ProjektInfo* r
         }
         if (t < 0)
             break;
-        // The run works on copies: the entries' stores could otherwise
-        // reach the cursor, which would be read back after each.
-        TrackCursor& c = cursors[t];
-        const SmfEvent* next = c.next;
-        const SmfEvent* const end = c.end;
-        uint32_t tick = c.tick;
-        uint64_t ticks = c.ticks;
-        int at = search;
-        for (;;) {
-            if (placed == nextUpdate) {
-                UpdateProgress(static_cast<int64_t>(placed), true);
-                nextUpdate += step;
-            }
-            const double seconds = MidiTicksToSeconds(tick, initial, tempos.data(), tempoCount, &at) * factor;
-            const double beat = static_cast<double>(tick) / division;
-            const SmfEvent record = *next;
-            FillEvent(&events[placed++], seconds, beat, t - first, record);
-            notes += (record.status & 0xF0) == 0x90 && record.data2;
-            largestSecond = std::max(largestSecond, static_cast<int64_t>(seconds));
-            largestBeat = std::max(largestBeat, beat);
-            if (++next == end) {
-                tick = kNoTick;
-                break;
-            }
-            const uint32_t delta = next->time;
-            ticks += delta;
-            if (delta < kLargestDelta)
-                tick += delta;
-            if (tick > bound || (tick == bound && t > boundTrack))
-                break;
+        if (placed == nextUpdate) {
+            UpdateProgress(static_cast<int64_t>(placed), true);
+            nextUpdate += step;
         }
-        c.next = next;
-        c.tick = tick;
-        c.ticks = ticks;
-        search = at;
+        // A run ends before the bound, or at it for a track after the bound's.
+        const int64_t last = static_cast<int64_t>(bound) - (t > boundTrack ? 1 : 0);
+        placed += PlaceRun(cursors[t], last, events + placed, std::min(nextUpdate, count) - placed, t - first, base,
+                           search, totals);
     }
+    const int32_t notes = totals.notes;
+    const int64_t largestSecond = totals.largestSecond;
+    double largestBeat = totals.largestBeat;
     // A track whose tick ran up to the end mark leaves records unplaced.
     if (placed < count)
         std::memset(events + placed, 0, (count - placed) * sizeof(MidiEventEntry));

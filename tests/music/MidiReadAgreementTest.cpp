@@ -303,4 +303,36 @@ TEST_F(MidiImportAgreement, TheImportedEventsAreTheMergedRecordsOfEveryTrack)
     }
 }
 
+// A tempo far faster than the one that follows it stretches the later
+// times past 2^31 seconds: those entries keep the low bits of the whole
+// seconds as every other entry does.
+TEST_F(MidiImportAgreement, TimesPastTwoToTheThirtyOneSecondsAgreeToo)
+{
+    Bytes tempo = {0, 0xFF, 0x51, 3, 0, 0, 1, 10, 0xFF, 0x51, 3, 0xFF, 0xFF, 0xFF, 0, 0xFF, 0x2F, 0};
+    Bytes notes = {0, 0x90, 0x3C, 0x40};
+    for (int i = 0; i < 41; ++i)
+        notes.insert(notes.end(), {0x64, static_cast<uint8_t>(0x3C + i % 8), 0x40});
+    notes.insert(notes.end(), {0, 0xFF, 0x2F, 0});
+    Bytes file = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 2, 0, 1};
+    for (const Bytes* track : {&tempo, &notes}) {
+        const auto size = static_cast<uint8_t>(track->size());
+        file.insert(file.end(), {'M', 'T', 'r', 'k', 0, 0, 0, size});
+        file.insert(file.end(), track->begin(), track->end());
+    }
+    const std::string path = temp / "slow.mid";
+    Write(path, file);
+    const Expected x = Plain(path);
+    ASSERT_EQ(x.events.size(), 42u);
+    EXPECT_GT(x.events.back().me_Time, 2147483648.0);
+    ProjektInfo* created = nullptr;
+    uint32_t flags = 0;
+    ProjektInfo* p = ImportMidiFile(path.c_str(), nullptr, nullptr, &created, &flags);
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(MidiEventCount(p), x.events.size());
+    for (size_t i = 0; i < x.events.size(); ++i)
+        EXPECT_EQ(std::memcmp(&MidiEvents(p)[i], &x.events[i], sizeof(MidiEventEntry)), 0) << "event " << i;
+    EXPECT_EQ(p->pi_Size, x.length);
+    DeleteProjekt(p);
+}
+
 } // namespace
