@@ -285,6 +285,9 @@ int ReadChannelRun(const SmfFile* file, SmfTrack& track, SmfEvent* events, int r
     const uint8_t* const last = data + track.end - kLongestMessage; // the longest still fits from here
     const uint8_t* at = data + track.position;
     uint8_t running = track.runningStatus;
+    // Whether the running status has a second data byte (a system status
+    // may run here too).
+    bool two = running < 0xF0 ? kTwoDataBytes[running >> 4] : SmfDataBytes(running) == 2;
     uint32_t carried = track.carried;
     bool statusRead = false;
     int read = 0;
@@ -308,6 +311,7 @@ int ReadChannelRun(const SmfFile* file, SmfTrack& track, SmfEvent* events, int r
             if (status >= 0xF0)
                 break;
             running = status;
+            two = kTwoDataBytes[status >> 4];
             statusRead = true;
             ++p;
         } else if (running == 0) {
@@ -315,10 +319,11 @@ int ReadChannelRun(const SmfFile* file, SmfTrack& track, SmfEvent* events, int r
         } else {
             status = running;
         }
-        const uint8_t data1 = *p++;
-        uint8_t data2 = 0;
-        if (status < 0xF0 ? kTwoDataBytes[status >> 4] : SmfDataBytes(status) == 2)
-            data2 = *p++;
+        // The longest message fits, so the byte after the first data byte
+        // can be read whether it belongs to the message or not.
+        const uint8_t data1 = p[0];
+        const auto data2 = static_cast<uint8_t>(p[1] & -static_cast<int>(two));
+        p += 1 + two;
         events[read++] = SmfEvent{delta + carried, status, data1, data2, 0};
         carried = 0;
         at = p;
