@@ -94,13 +94,12 @@ struct ReleaseAtEnd {
 
 } // namespace
 
-LargeBlock TakeLargeBlock(size_t size)
+void* TakeLargeBlock(size_t size)
 {
     State& s = TheState();
     const size_t bytes = MappedBytes(size);
     if (bytes < size)
-        return {};
-    LargeBlock result;
+        return nullptr;
     uintptr_t start = 0;
     {
         std::lock_guard lock(s.mutex);
@@ -114,18 +113,16 @@ LargeBlock TakeLargeBlock(size_t size)
             start = MapAligned(bytes);
         }
         if (!start)
-            return {};
-        result.zeroed = true;
+            return nullptr;
     }
     try {
         std::lock_guard lock(s.mutex);
         s.live.emplace(start, bytes);
     } catch (const std::bad_alloc&) {
         Unmap(start, bytes);
-        return {};
+        return nullptr;
     }
-    result.block = reinterpret_cast<void*>(start);
-    return result;
+    return reinterpret_cast<void*>(start);
 }
 
 bool GiveLargeBlock(void* block)

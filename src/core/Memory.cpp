@@ -270,14 +270,9 @@ void* Allocate(LONG size, int category, bool clear)
     void* block = nullptr;
     if (size > 0) {
         const auto bytes = static_cast<size_t>(size);
-        bool zeroed = false;
-        if (bytes >= kLargeBlockBytes) {
-            const LargeBlock large = TakeLargeBlock(bytes);
-            block = large.block;
-            zeroed = large.zeroed;
-        } else {
-            block = std::malloc(bytes);
-        }
+        // A large block kept from before would have to be cleared byte by
+        // byte: cleared blocks come from the heap.
+        block = !clear && bytes >= kLargeBlockBytes ? TakeLargeBlock(bytes) : std::malloc(bytes);
         if (!block) {
             error = ALLOCATION_ERROR_NULL_POINTER;
         } else {
@@ -285,7 +280,7 @@ void* Allocate(LONG size, int category, bool clear)
                 g_AllocCategoryBytes[category].fetch_add(size, std::memory_order_relaxed);
             else
                 error = ALLOCATION_ERROR_BAD_MEMTYPE;
-            if (clear && IsZeroFilled(category) && !zeroed)
+            if (clear && IsZeroFilled(category))
                 std::memset(block, 0, bytes);
             g_AllocLiveBlocks.fetch_add(1, std::memory_order_relaxed);
         }

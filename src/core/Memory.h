@@ -28,12 +28,12 @@ extern std::atomic<LONG> g_AllocLastError; // 0 until a failure
 // A block of size bytes in the category (zero-filled for categories 0, 5,
 // 7, 8, 9, 10, 16, 33, 37 and 39); null for a size of 0 or below or when the
 // heap has none. A category outside 0..55 is reported but the block is
-// still returned. Blocks of 1 MB and more are large blocks
-// (core/LargeBlocks.h): aligned to 2 MB, taken from the last ones freed
-// while one fits.
+// still returned.
 void* AllocMem(LONG size, int category);
 // The same block left as the heap hands it out, whatever the category: for
-// a caller that writes every byte itself.
+// a caller that writes every byte itself. Blocks of 1 MB and more are large
+// blocks (core/LargeBlocks.h): aligned to 2 MB, taken as they are from the
+// last ones freed while one fits.
 void* AllocMemUncleared(LONG size, int category);
 // Asks the system to back the whole 2 MB pages inside the block with large
 // pages: a large block written from end to end at once is then mapped in a

@@ -60,13 +60,12 @@ protected:
 
 } // namespace
 
-TEST_F(LargeBlocksTest, AFreedBlockIsHandedOutAgainClearedOnlyWhereTheCategoryAsks)
+TEST_F(LargeBlocksTest, AFreedUnclearedBlockIsHandedOutAgainAndClearedBlocksStayZeroed)
 {
     const LONG blocks = g_AllocLiveBlocks, bytes = g_AllocCategoryBytes[kMidiArray];
-    auto* first = static_cast<unsigned char*>(AllocMem(3 * kMb, kMidiArray));
+    auto* first = static_cast<unsigned char*>(AllocMemUncleared(3 * kMb, kMidiArray));
     ASSERT_NE(first, nullptr);
     EXPECT_TRUE(OnLargePageBoundary(first));
-    EXPECT_TRUE(AllBytesAre(first, 3 * kMb, 0));
     EXPECT_EQ(g_AllocCategoryBytes[kMidiArray], bytes + 3 * kMb);
     std::fill(first, first + 3 * kMb, 0xAB);
     FreeMem(first, 3 * kMb, kMidiArray);
@@ -75,25 +74,22 @@ TEST_F(LargeBlocksTest, AFreedBlockIsHandedOutAgainClearedOnlyWhereTheCategoryAs
     EXPECT_EQ(g_AllocLiveBlocks, blocks);
     EXPECT_EQ(g_AllocCategoryBytes[kMidiArray], bytes);
 
-    // The same pages again, cleared for the zero-filled category.
-    auto* again = static_cast<unsigned char*>(AllocMem(3 * kMb + 5, kMidiArray));
+    // A cleared block of the zero-filled category never gets the kept pages.
+    auto* cleared = static_cast<unsigned char*>(AllocMem(3 * kMb, kMidiArray));
+    ASSERT_NE(cleared, nullptr);
+    EXPECT_EQ(KeptLargeBlockCount(), 1);
+    EXPECT_TRUE(AllBytesAre(cleared, 3 * kMb, 0));
+    FreeMem(cleared, 3 * kMb, kMidiArray);
+    EXPECT_EQ(KeptLargeBlockCount(), 1);
+
+    // The same pages again, as they are, for any size they hold.
+    auto* again = static_cast<unsigned char*>(AllocMemUncleared(4 * kMb, kTemporary));
     EXPECT_EQ(again, first);
     EXPECT_EQ(KeptLargeBlockCount(), 0);
-    EXPECT_TRUE(AllBytesAre(again, 3 * kMb + 5, 0));
-    std::fill(again, again + 3 * kMb, 0xCD);
-    FreeMem(again, 3 * kMb + 5, kMidiArray);
-
-    // Uncleared on request: the block is ours to write, every byte of it.
-    auto* uncleared = static_cast<unsigned char*>(AllocMemUncleared(4 * kMb, kMidiArray));
-    EXPECT_EQ(uncleared, first);
-    std::fill(uncleared, uncleared + 4 * kMb, 0x11);
-    FreeMem(uncleared, 4 * kMb, kMidiArray);
-    auto* temporary = static_cast<unsigned char*>(AllocMem(4 * kMb, kTemporary));
-    EXPECT_EQ(temporary, first);
-    EXPECT_TRUE(AllBytesAre(temporary, 4 * kMb, 0x11) ||
-                AllBytesAre(temporary, 4 * kMb, 0)) // 0: the system took the pages
-        << "a category left uncleared gets the pages as they are";
-    FreeMem(temporary, 4 * kMb, kTemporary);
+    EXPECT_TRUE(AllBytesAre(again, 3 * kMb, 0xAB) || AllBytesAre(again, 3 * kMb, 0)) // 0: the system took them
+        << "the pages come back as they were left";
+    std::fill(again, again + 4 * kMb, 0x11); // every byte is ours to write
+    FreeMem(again, 4 * kMb, kTemporary);
     EXPECT_EQ(g_AllocLiveBlocks, blocks);
 }
 
@@ -158,7 +154,7 @@ TEST_F(LargeBlocksTest, LargePagesCoverTheWholeMappingOfALargeBlock)
     EXPECT_TRUE(AdvisedExactly(start, start + 6 * kMb));
     FreeMem(block, 5 * kMb + 100, kTemporary);
     // Blocks below the size stay with the heap.
-    void* small = AllocMem(kMb - 64, kTemporary);
+    void* small = AllocMemUncleared(kMb - 64, kTemporary);
     EXPECT_EQ(KeptLargeBlockCount(), 1);
     FreeMem(small, kMb - 64, kTemporary);
     EXPECT_EQ(KeptLargeBlockCount(), 1);
@@ -166,25 +162,30 @@ TEST_F(LargeBlocksTest, LargePagesCoverTheWholeMappingOfALargeBlock)
 
 TEST_F(LargeBlocksTest, SeveralThreadsTakeAndGiveBlocks)
 {
-    const LONG blocks = g_AllocLiveBlocks, bytes = g_AllocCategoryBytes[kMidiArray];
+    const LONG blocks = g_AllocLiveBlocks, bytes = g_AllocCategoryBytes[kTemporary];
     std::vector<std::thread> threads;
     std::vector<int> wrong(4, 0);
     for (int t = 0; t < 4; ++t)
         threads.emplace_back([t, &wrong] {
+            const auto mine = static_cast<unsigned char>(t + 1);
             for (int i = 0; i < 40; ++i) {
                 const LONG size = (1 + (i + t) % 3) * kMb + 17;
-                auto* block = static_cast<unsigned char*>(AllocMem(size, kMidiArray));
-                if (!block || !AllBytesAre(block, static_cast<size_t>(size), 0))
+                auto* block = static_cast<unsigned char*>(AllocMemUncleared(size, kTemporary));
+                if (!block || !OnLargePageBoundary(block)) {
                     ++wrong[t];
-                else
-                    std::fill(block, block + size, static_cast<unsigned char>(t + 1));
-                FreeMem(block, size, kMidiArray);
+                    continue;
+                }
+                std::fill(block, block + size, mine);
+                std::this_thread::yield();
+                if (!AllBytesAre(block, static_cast<size_t>(size), mine)) // handed to another thread as well
+                    ++wrong[t];
+                FreeMem(block, size, kTemporary);
             }
         });
     for (auto& t : threads)
         t.join();
     EXPECT_EQ(wrong, std::vector<int>(4, 0));
     EXPECT_EQ(g_AllocLiveBlocks, blocks);
-    EXPECT_EQ(g_AllocCategoryBytes[kMidiArray], bytes);
+    EXPECT_EQ(g_AllocCategoryBytes[kTemporary], bytes);
     EXPECT_LE(KeptLargeBlockCount(), kKeptLargeBlocks);
 }
