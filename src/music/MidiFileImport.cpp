@@ -145,6 +145,10 @@ inline bool FillPair(MidiEventEntry* e, const SmfEvent* records, const uint32_t*
     // A record's last four bytes are the message as the entry holds it.
     const __m128i both = _mm_loadu_si128(reinterpret_cast<const __m128i*>(records));
     const __m128i messages = _mm_unpacklo_epi32(_mm_shuffle_epi32(both, _MM_SHUFFLE(3, 1, 3, 1)), _mm_setzero_si128());
+    // The lines 40 entries on are asked for now: the stores find them in
+    // the cache instead of each waiting for its line.
+    _mm_prefetch(reinterpret_cast<const char*>(e + 40), _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(e + 40) + 64, _MM_HINT_T0);
     auto* at = reinterpret_cast<__m128i*>(e);
     _mm_storeu_si128(at, _mm_unpacklo_epi64(words01, messages));
     _mm_storeu_pd(&e[0].me_Time, _mm_unpacklo_pd(seconds, beat));
