@@ -179,6 +179,16 @@ bool AdviseLargeBlock(void* block)
     return true;
 }
 
+size_t LargeBlockBytes(const void* block)
+{
+    const auto start = reinterpret_cast<uintptr_t>(block);
+    if (!block || (start & (kLargePageBytes - 1)))
+        return 0;
+    std::lock_guard lock(TheState().mutex);
+    const auto found = TheState().live.find(start);
+    return found == TheState().live.end() ? 0 : found->second;
+}
+
 void ReleaseKeptLargeBlocks()
 {
     State& s = TheState();

@@ -26,6 +26,8 @@ bool GiveLargeBlock(void* block);
 // Asks for large pages over the whole mapping of a block TakeLargeBlock
 // handed out; false for any other address.
 bool AdviseLargeBlock(void* block);
+// The bytes mapped for a block TakeLargeBlock handed out; 0 for any other address.
+size_t LargeBlockBytes(const void* block);
 // Unmaps every kept block; also done when the program ends.
 void ReleaseKeptLargeBlocks();
 // The kept blocks and their bytes (for the tests and the memory report).

@@ -631,4 +631,9 @@ void* DebugAlloc(size_t size) { return std::malloc(size); }
 
 void DebugFree(void* block) { std::free(block); }
 
-size_t GetBlockSize(void* block) { return block ? malloc_usable_size(block) : 0; }
+size_t GetBlockSize(void* block)
+{
+    if (const size_t mapped = LargeBlockBytes(block))
+        return mapped;
+    return block ? malloc_usable_size(block) : 0;
+}

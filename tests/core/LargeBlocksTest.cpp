@@ -66,6 +66,7 @@ TEST_F(LargeBlocksTest, AFreedUnclearedBlockIsHandedOutAgainAndClearedBlocksStay
     auto* first = static_cast<unsigned char*>(AllocMemUncleared(3 * kMb, kMidiArray));
     ASSERT_NE(first, nullptr);
     EXPECT_TRUE(OnLargePageBoundary(first));
+    EXPECT_EQ(GetBlockSize(first), 4u * kMb); // the whole mapping is the caller's
     EXPECT_EQ(g_AllocCategoryBytes[kMidiArray], bytes + 3 * kMb);
     std::fill(first, first + 3 * kMb, 0xAB);
     FreeMem(first, 3 * kMb, kMidiArray);
