@@ -117,18 +117,40 @@ __attribute__((target("avx2"))) int32_t AlphaBlend24Avx2(BYTE* d, const BYTE* s,
 }
 
 // At full weight (j = 65793) the mix of a byte equals the rounded division
-// of S = a s + (255 - a) d by 255, (S + 128 + ((S + 128) >> 8)) >> 8, found
-// equal for every a, s and d; S stays below 2^16, so sixteen pixels go in
-// three vectors of 16-bit lanes. With x = S + 128 below 2^16 that is the
-// high half of 257 x: (256 x + x) >> 16 = (x + x / 256) >> 8, whose floor
-// the fraction of x / 256 cannot move. Returns the pixels done.
+// of S = a s + (255 - a) d by 255, (x + (x >> 8)) >> 8 with x = S + 128,
+// found equal for every a, s and d: x stays below 2^16, and the high half
+// of 257 x, (256 x + x) >> 16, is the same floor. S comes from one
+// multiply-add of byte pairs: with the colours moved down by 128 into
+// signed bytes, a (s - 128) + (255 - a)(d - 128) = S - 32640 lies within
+// 16 signed bits, and adding 32768 to it (flipping its top bit) gives x.
+// Colour bytes with their pixels' alphas; the pairs are made and the words
+// packed back within each 128-bit half, so the bytes keep their order.
+__attribute__((target("avx2"))) inline __m256i BlendFullBytes(__m256i alphas, __m256i source, __m256i destination)
+{
+    const __m256i down = _mm256_set1_epi8(-128), top = _mm256_set1_epi16(-32768), by257 = _mm256_set1_epi16(257);
+    const __m256i rest = _mm256_xor_si256(alphas, _mm256_set1_epi8(-1)); // 255 - a
+    const __m256i s = _mm256_xor_si256(source, down), d = _mm256_xor_si256(destination, down);
+    const __m256i low = _mm256_maddubs_epi16(_mm256_unpacklo_epi8(alphas, rest), _mm256_unpacklo_epi8(s, d));
+    const __m256i high = _mm256_maddubs_epi16(_mm256_unpackhi_epi8(alphas, rest), _mm256_unpackhi_epi8(s, d));
+    return _mm256_packus_epi16(_mm256_mulhi_epu16(_mm256_xor_si256(low, top), by257),
+                               _mm256_mulhi_epu16(_mm256_xor_si256(high, top), by257));
+}
+// The same over sixteen bytes: each 128-bit half is mixed on its own.
+__attribute__((target("avx2"))) inline __m128i BlendFullBytes(__m128i alphas, __m128i source, __m128i destination)
+{
+    return _mm256_castsi256_si128(BlendFullBytes(_mm256_castsi128_si256(alphas), _mm256_castsi128_si256(source),
+                                                 _mm256_castsi128_si256(destination)));
+}
+
+// Sixteen pixels a step in two parts: colour bytes 0-31 (pixels 0-10) with
+// the block's alphas in both halves, bytes 32-47 (pixels 10-15). Runs of
+// no alpha are left and runs of full alpha copied. Returns the pixels done.
 __attribute__((target("avx2"))) int32_t AlphaBlend24FullAvx2(BYTE* d, const BYTE* s, const BYTE* a, int32_t pixels)
 {
-    // Each third of the 48 colour bytes with its pixels' alphas.
-    const __m128i spread[3] = {_mm_setr_epi8(0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5),
-                               _mm_setr_epi8(5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10),
-                               _mm_setr_epi8(10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15)};
-    const __m256i full = _mm256_set1_epi16(255), half = _mm256_set1_epi16(128), by257 = _mm256_set1_epi16(257);
+    // Each colour byte's pixel, within the alphas of its 128-bit half.
+    const __m256i spread = _mm256_setr_epi8(0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5, 5, 5, 6, 6, 6, 7, 7, 7, 8,
+                                            8, 8, 9, 9, 9, 10, 10);
+    const __m128i spreadLast = _mm_setr_epi8(10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15);
     int32_t p = 0;
     for (; p + 16 <= pixels; p += 16) {
         BYTE* dp = d + 3 * p;
@@ -140,20 +162,14 @@ __attribute__((target("avx2"))) int32_t AlphaBlend24FullAvx2(BYTE* d, const BYTE
             std::memcpy(dp, sp, 48);
             continue;
         }
-        __m256i r[3];
-        for (int i = 0; i < 3; ++i) {
-            const __m256i av = _mm256_cvtepu8_epi16(_mm_shuffle_epi8(alphas, spread[i]));
-            const __m256i sv = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sp + 16 * i)));
-            const __m256i dv = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(dp + 16 * i)));
-            const __m256i sum = _mm256_add_epi16(
-                _mm256_add_epi16(_mm256_mullo_epi16(av, sv), _mm256_mullo_epi16(_mm256_sub_epi16(full, av), dv)), half);
-            r[i] = _mm256_mulhi_epu16(sum, by257);
-        }
-        // packus takes each 128-bit half on its own: put the quarters back in order.
-        const __m256i first = _mm256_permute4x64_epi64(_mm256_packus_epi16(r[0], r[1]), 0xD8);
-        const __m256i last = _mm256_permute4x64_epi64(_mm256_packus_epi16(r[2], r[2]), 0xD8);
+        const __m256i first = BlendFullBytes(_mm256_shuffle_epi8(_mm256_broadcastsi128_si256(alphas), spread),
+                                             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sp)),
+                                             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dp)));
+        const __m128i last = BlendFullBytes(_mm_shuffle_epi8(alphas, spreadLast),
+                                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(sp + 32)),
+                                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(dp + 32)));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(dp), first);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dp + 32), _mm256_castsi256_si128(last));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dp + 32), last);
     }
     return p;
 }
