@@ -236,7 +236,8 @@ TEST_F(DragMouseHandlers, AClipDraggedInTheStoryboardViewChangesItsSlotWithItsGr
 // not lie beyond (nor, past the first shown, before), or the slot before or
 // after the whole group of a grouped clip. Rows of equal and of uneven
 // slides with gaps, crossfades, overlaps, a transition, a slide of no length,
-// clips ending out of order, and groups, each scrolled to several places.
+// clips ending out of order, and groups, each scrolled to several places;
+// the marker found with the slot is the one placed at it.
 struct RowObject {
     int32_t start, end;
     int32_t group = 0;
@@ -317,10 +318,24 @@ TEST_F(DragMouseHandlers, TheSlotUnderEveryPointIsTheOneTheWalkOverTheSlidesFind
                                           std::pair{3 * s + 100, 5 * s}, std::pair{s, 2 * s - 1}}) {
             SetWindow(first, last);
             for (int32_t x = strip.tv_X - 3; x < strip.tv_X + strip.tv_Width + 3; ++x)
-                for (const bool exact : {true, false})
-                    ASSERT_EQ(DropSlotIndex(p, track, nullptr, x, exact), walked(x, exact))
+                for (const bool exact : {true, false}) {
+                    const int32_t slot = walked(x, exact);
+                    ASSERT_EQ(DropSlotIndex(p, track, nullptr, x, exact), slot)
                         << "row " << row << ", view from " << first << " to " << last << ", x " << x
                         << (exact ? " exact" : "");
+                    // The marker found with the slot is the one placed at the slot.
+                    RECT marker{}, placed{};
+                    int32_t found = -1;
+                    const bool known = GetDropMarkerRect(p, track, nullptr, slot, &placed);
+                    ASSERT_EQ(GetDropSlotAndMarker(p, track, nullptr, x, exact, &found, &marker), known);
+                    ASSERT_EQ(found, slot);
+                    if (known) {
+                        ASSERT_TRUE(EqualRect(&marker, &placed))
+                            << "row " << row << ", view from " << first << " to " << last << ", x " << x
+                            << (exact ? " exact" : "") << ": " << marker.left << "," << marker.top << "-"
+                            << marker.bottom << " against " << placed.left << "," << placed.top << "-" << placed.bottom;
+                    }
+                }
         }
     }
 }
