@@ -493,15 +493,12 @@ TEST_F(DragMouseHandlers, EveryMoveOfADraggedClipLeavesTheStripAsAFreshPaintShow
             handler->OnMouseMove(p, clips[0], view.m_hWnd, MK_LBUTTON, gesture.moves[m], from.y, true);
         }
         const std::vector<COLORREF> moved = stripPixels();
-        if (gesture.before != Scrolled) {
-            ASSERT_NE(moved, untouched) << "the image and the marker are shown";
-        }
+        ASSERT_NE(moved, untouched) << "the image and the marker are shown";
         const RECT marker = handler->DropMarker();
         handler->m_cursor.Hide(p);
         handler->UpdateDropCursor(p, (marker.left + marker.right) / 2, from.y);
         ASSERT_TRUE(EqualRect(&marker, &handler->DropMarker()));
-        const std::vector<COLORREF> fresh = stripPixels();
-        EXPECT_EQ(moved, fresh) << "after gesture " << g;
+        EXPECT_EQ(moved, stripPixels()) << "after gesture " << g;
     }
     handler->OnButtonUp(p, clips[0], view.m_hWnd, 0, from.x + 5, from.y);
     handler->Release();
