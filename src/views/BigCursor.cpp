@@ -12,6 +12,7 @@
 #include "model/Projekt.h"
 #include "pictures/DIB.h"
 #include "platform/mfc/Wnd.h"
+#include "platform/user/Compositor.h"
 #include "platform/user/Paint.h"
 
 #include <algorithm>
@@ -173,6 +174,7 @@ RECT KeyFreeRect(CBitmap* picture, SIZE size, COLORREF keyColour)
 
 CBigCursor::~CBigCursor()
 {
+    ReleaseKeptViewDC();
     ReleasePictureDC();
     DeleteBitmap(m_picture);
     DeleteBitmap(m_background);
@@ -346,7 +348,7 @@ void CBigCursor::DrawPicture(CDC* dc, int x, int y)
 }
 
 bool CBigCursor::DrawAround(CDC* dc, ProjektInfo* p, SampleInfo* track, int left, int top, BigCursorCallback callback,
-                            void* argument, const RECT& drawn)
+                            void* argument, const RECT& covered)
 {
     const TrackViewRect& strip = track->si_Views[ActiveViewSlot(p)];
     CBitmap* cache = strip.tv_ViewIndex >= 0 && strip.tv_ViewIndex <= 2 ? CachedStrip(track, strip.tv_ViewIndex)
@@ -365,24 +367,32 @@ bool CBigCursor::DrawAround(CDC* dc, ProjektInfo* p, SampleInfo* track, int left
     if (!oldCache)
         return false;
     const RECT stripRect{strip.tv_X, strip.tv_Top, strip.tv_X + strip.tv_Width, strip.tv_Top + strip.tv_Height};
-    // The old and the new place as one rectangle while that is no larger
-    // than the two apart.
-    RECT parts[2] = {m_drawn, drawn};
-    int count = 2;
+    // Only what the last move drew and this one does not cover goes back:
+    // the old picture, and the old drawing of the callback when it moved.
+    const bool moved = !EqualRect(&covered, &m_drawnCovered);
+    RECT parts[2] = {m_drawnPicture, moved ? m_drawnCovered : RECT{}};
+    int count = IsRectEmpty(&parts[1]) ? 1 : 2;
     RECT both{};
-    UnionRect(&both, &m_drawn, &drawn);
-    if (Width(both) * Height(both) <= Width(m_drawn) * Height(m_drawn) + Width(drawn) * Height(drawn)) {
+    UnionRect(&both, &parts[0], &parts[1]);
+    if (count == 2 &&
+        Width(both) * Height(both) <= Width(parts[0]) * Height(parts[0]) + Width(parts[1]) * Height(parts[1])) {
         parts[0] = both;
         count = 1;
     }
+    // The callback draws again unless the window shows what the last move
+    // left there (nothing else drew since) and nothing put back reaches
+    // its drawing.
+    bool drawCallback = moved || !ShowsLastDrawing(dc);
     // What the picture covers with pixels of its own shows the picture
     // whatever lies under it: the rest is put back.
     RECT core = m_opaque;
     OffsetRect(&core, left, top);
     const auto restore = [&](const RECT& r) {
-        if (!IsRectEmpty(&r))
-            dc->BitBlt(r.left, r.top, Width(r), Height(r), &cacheDC, r.left - strip.tv_X, r.top - strip.tv_Top,
-                       SRCCOPY);
+        if (IsRectEmpty(&r))
+            return;
+        dc->BitBlt(r.left, r.top, Width(r), Height(r), &cacheDC, r.left - strip.tv_X, r.top - strip.tv_Top, SRCCOPY);
+        RECT reached{};
+        drawCallback = drawCallback || IntersectRect(&reached, &r, &covered);
     };
     for (int i = 0; i < count; ++i) {
         RECT r{};
@@ -401,6 +411,8 @@ bool CBigCursor::DrawAround(CDC* dc, ProjektInfo* p, SampleInfo* track, int left
     cacheDC.SelectObject(oldCache);
     // The callback draws in the strip's own coordinates, and nothing leaves
     // the strip: a clip to it is needed only when the drawing reaches out.
+    RECT drawn{left, top, left + m_size.cx, top + m_size.cy};
+    UnionRect(&drawn, &drawn, &covered);
     RECT inside{};
     const bool clipped = !IntersectRect(&inside, &drawn, &stripRect) || !EqualRect(&inside, &drawn);
     const int saved = clipped ? dc->SaveDC() : 0;
@@ -408,7 +420,7 @@ bool CBigCursor::DrawAround(CDC* dc, ProjektInfo* p, SampleInfo* track, int left
         dc->IntersectClipRect(&stripRect);
     const CPoint origin = dc->GetViewportOrg();
     dc->SetViewportOrg(origin.x + strip.tv_X, origin.y + strip.tv_Top);
-    if (callback)
+    if (callback && drawCallback)
         callback(dc, argument);
     DrawPicture(dc, left - strip.tv_X, top - strip.tv_Top);
     if (clipped)
@@ -416,6 +428,21 @@ bool CBigCursor::DrawAround(CDC* dc, ProjektInfo* p, SampleInfo* track, int left
     else
         dc->SetViewportOrg(origin.x, origin.y);
     return true;
+}
+
+bool CBigCursor::ShowsLastDrawing(CDC* dc) const
+{
+    const auto bitmap = static_cast<HBITMAP>(::GetCurrentObject(dc->GetSafeHdc(), OBJ_BITMAP));
+    return bitmap && bitmap == m_drawnOn && GdiGetBitmapGeneration(bitmap) == m_drawnGeneration;
+}
+
+void CBigCursor::KeepDrawn(CDC* dc, SampleInfo* track, const RECT& picture, const RECT& covered)
+{
+    m_drawnTrack = track;
+    m_drawnPicture = picture;
+    m_drawnCovered = covered;
+    m_drawnOn = static_cast<HBITMAP>(::GetCurrentObject(dc->GetSafeHdc(), OBJ_BITMAP));
+    m_drawnGeneration = m_drawnOn ? GdiGetBitmapGeneration(m_drawnOn) : 0;
 }
 
 void CBigCursor::DrawCursor(CDC* dc, int left, int top, int right, int bottom, ProjektInfo* p,
@@ -447,14 +474,10 @@ void CBigCursor::DrawCursor(CDC* dc, int left, int top, int right, int bottom, P
     RECT covered{};
     const bool known = bounds && bounds(argument, &covered);
     const RECT pictureRect{left, top, left + m_size.cx, top + m_size.cy};
-    RECT drawn = pictureRect;
-    if (known)
-        UnionRect(&drawn, &pictureRect, &covered);
     if (known && drawnBefore == track && oldTrack == track &&
-        DrawAround(dc, p, track, left, top, callback, argument, drawn)) {
+        DrawAround(dc, p, track, left, top, callback, argument, covered)) {
         track->si_BigCursorRect = CursorRectOnTrack(p, wanted);
-        m_drawn = drawn;
-        m_drawnTrack = track;
+        KeepDrawn(dc, track, pictureRect, covered);
         m_rect = wanted;
         return;
     }
@@ -487,20 +510,48 @@ void CBigCursor::DrawCursor(CDC* dc, int left, int top, int right, int bottom, P
     GdiFlush();
     memory.SelectObject(oldStrip);
     m_rect = wanted;
-    if (known) {
-        m_drawn = drawn;
-        m_drawnTrack = track;
+    if (known)
+        KeepDrawn(dc, track, pictureRect, covered);
+}
+
+CDC* CBigCursor::ViewDC(ProjektInfo* project)
+{
+    CWnd* window = GetViewWindow(project, 0);
+    const HWND handle = window ? window->GetSafeHwnd() : nullptr;
+    // A change of the windows' places, order or visibility may change where
+    // the window's DC draws: then it is made anew.
+    const DWORD arrangement = GetScreenChangeCount();
+    if (m_viewDC && (handle != m_viewWindow || arrangement != m_viewArrangement))
+        ReleaseKeptViewDC();
+    if (!m_viewDC && handle) {
+        const HDC made = ::GetDC(handle);
+        if (!made)
+            return nullptr;
+        m_viewDC = std::make_unique<CDC>();
+        m_viewDC->Attach(made);
+        m_viewWindow = handle;
+        m_viewArrangement = arrangement;
     }
+    return m_viewDC.get();
+}
+
+void CBigCursor::ReleaseKeptViewDC()
+{
+    if (!m_viewDC)
+        return;
+    const HDC dc = m_viewDC->Detach();
+    // A window destroyed meanwhile has forgotten its DCs: this one goes alone.
+    if (!::ReleaseDC(m_viewWindow, dc))
+        ::DeleteDC(dc);
+    m_viewDC.reset();
+    m_viewWindow = nullptr;
 }
 
 void CBigCursor::Draw(ProjektInfo* project, int left, int top, int right, int bottom, BigCursorCallback callback,
                       void* argument, BigCursorBounds bounds)
 {
-    CDC* dc = GetViewDC(project, 0);
-    if (!dc)
-        return;
-    DrawCursor(dc, left, top, right, bottom, project, callback, argument, bounds);
-    ReleaseViewDC(project, 0, dc);
+    if (CDC* dc = ViewDC(project))
+        DrawCursor(dc, left, top, right, bottom, project, callback, argument, bounds);
 }
 
 void CBigCursor::HideCursor(CDC* dc, ProjektInfo* p)
@@ -527,11 +578,7 @@ void CBigCursor::HideCursor(CDC* dc, ProjektInfo* p)
 
 void CBigCursor::Hide(ProjektInfo* project)
 {
-    if (!IsVIPInList(project) || !project->pi_View)
-        return;
-    CDC* dc = GetViewDC(project, 0);
-    if (!dc)
-        return;
-    HideCursor(dc, project);
-    ReleaseViewDC(project, 0, dc);
+    if (IsVIPInList(project) && project->pi_View)
+        HideCursor(ViewDC(project), project);
+    ReleaseKeptViewDC();
 }

@@ -42,7 +42,8 @@ public:
     void SaveBackgroundInView(ProjektInfo* project);
     void DrawCursor(CDC* dc, int left, int top, int right, int bottom, ProjektInfo* project, BigCursorCallback callback,
                     void* argument, BigCursorBounds bounds = nullptr);
-    // Through the DC of view 0.
+    // Through the DC of view 0, kept from one draw to the next until the
+    // cursor is hidden.
     void Draw(ProjektInfo* project, int left, int top, int right, int bottom, BigCursorCallback callback,
               void* argument, BigCursorBounds bounds = nullptr);
     void HideCursor(CDC* dc, ProjektInfo* project);
@@ -60,12 +61,20 @@ private:
     // its cached picture to the DC.
     void RestoreStrip(CDC* dc, ProjektInfo* project, SampleInfo* track);
     void DeleteBackground();
-    // The strip's cached picture put back where the last move drew and
-    // where this one draws, and the callback's drawing and the picture drawn
-    // there; false when the strip has no cached picture of its size.
+    // The strip's cached picture put back where the last move drew and this
+    // one does not, then the callback's drawing (covering `covered`) and the
+    // picture; false when the strip has no cached picture of its size.
     bool DrawAround(CDC* dc, ProjektInfo* project, SampleInfo* track, int left, int top, BigCursorCallback callback,
-                    void* argument, const RECT& drawn);
+                    void* argument, const RECT& covered);
+    // Whether the DC draws on the bitmap the last move drew on, and nothing
+    // drew there since.
+    bool ShowsLastDrawing(CDC* dc) const;
+    void KeepDrawn(CDC* dc, SampleInfo* track, const RECT& picture, const RECT& covered);
     void DrawPicture(CDC* dc, int x, int y);
+    // The DC of view 0's window, kept while the windows stay as they were
+    // when it was made; null without the view.
+    CDC* ViewDC(ProjektInfo* project);
+    void ReleaseKeptViewDC();
     // The picture selected into a memory DC of its own, made at the first
     // draw and kept until the picture goes: a move draws without making one.
     CDC* PictureDC(CDC* dc);
@@ -75,6 +84,9 @@ private:
     CBitmap* m_picture = nullptr;
     CBitmap* m_background = nullptr;
     std::unique_ptr<CDC> m_pictureDC;
+    std::unique_ptr<CDC> m_viewDC;
+    HWND m_viewWindow = nullptr;
+    DWORD m_viewArrangement = 0;
     // Takes the strip's cached picture while a move puts it back.
     std::unique_ptr<CDC> m_stripDC;
     HGDIOBJ m_pictureDCBitmap = nullptr;
@@ -86,10 +98,15 @@ private:
     SIZE m_size{};
     POINT m_hotSpot{};
     COLORREF m_keyColour = kOpaque;
-    // What the last move drew over a strip (view coordinates), and the
-    // track of that strip: none when the move could not tell.
-    RECT m_drawn{};
+    // What the last move drew over a strip (view coordinates): the picture
+    // and the callback's drawing; the track of that strip (none when the
+    // move could not tell), and the bitmap it drew on with its count of
+    // drawings after the move.
+    RECT m_drawnPicture{};
+    RECT m_drawnCovered{};
     SampleInfo* m_drawnTrack = nullptr;
+    HBITMAP m_drawnOn = nullptr;
+    DWORD m_drawnGeneration = 0;
     bool m_shown = false;
     bool m_ownPicture = false;
 };

@@ -421,8 +421,8 @@ bool CStoryBoardMouseHandler::UpdateDropCursor(ProjektInfo* project, int x, int 
 bool CStoryBoardMouseHandler::DropLine(RECT* line)
 {
     const int middle = (m_marker.left + m_marker.right) / 2;
-    const int32_t slot = DropSlotIndex(m_project, m_track, m_clip, middle, m_clip == nullptr);
-    return GetDropMarkerRect(m_project, m_track, m_clip, slot, line);
+    int32_t slot = 0;
+    return GetDropSlotAndMarker(m_project, m_track, m_clip, middle, m_clip == nullptr, &slot, line);
 }
 
 bool CStoryBoardMouseHandler::DropMarkerBounds(void* self, RECT* covered)

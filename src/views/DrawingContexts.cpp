@@ -513,11 +513,17 @@ void NewObjectPicture::Drop()
     m_old = nullptr;
 }
 
-CDC* GetViewDC(ProjektInfo* project, int32_t viewIndex)
+CWnd* GetViewWindow(const ProjektInfo* project, int32_t viewIndex)
 {
     if (!project || !project->pi_View || viewIndex < 0 || viewIndex >= project->pi_ViewCount)
         return nullptr;
-    return ViewWindow(project)->GetDC();
+    return ViewWindow(project);
+}
+
+CDC* GetViewDC(ProjektInfo* project, int32_t viewIndex)
+{
+    CWnd* window = GetViewWindow(project, viewIndex);
+    return window ? window->GetDC() : nullptr;
 }
 
 void ReleaseViewDC(ProjektInfo* project, int32_t viewIndex, CDC* dc)

@@ -129,6 +129,9 @@ private:
     HGDIOBJ m_old = nullptr;
 };
 
+// The window a view of the project draws into; none for a view the
+// project does not have.
+CWnd* GetViewWindow(const ProjektInfo* project, int32_t viewIndex);
 // The DC of a view of the project's view window; none for a view the
 // project does not have.
 CDC* GetViewDC(ProjektInfo* project, int32_t viewIndex);

@@ -93,11 +93,11 @@ int32_t GroupSlot(PlayListEntry* matched, int32_t index, int32_t x, bool firstSh
 // reckoned from the row and checked against the pixels it shows and those
 // of the slide before it, which stand for all before them (their ends come
 // in order, and so do their right edges). Empty whenever the walk must tell.
-std::optional<int32_t> SlotInPlainRow(ProjektInfo* project, SampleInfo* track, int32_t x, bool exact)
+std::optional<int32_t> SlotInPlainRow(ProjektInfo* project, SampleInfo* track, int32_t x, bool exact,
+                                      PlainSlideSlot& found)
 {
     if (!IsObjectInStoryboardMode(track, project) || track != FirstEntry<SampleInfo>(&project->pi_SampleInfoList))
         return std::nullopt;
-    PlainSlideSlot found;
     if (!FindPlainSlideSlot(x, track->si_Views[0], project, &found) || x < found.left || x >= found.right)
         return std::nullopt;
     // Whether a slide before this one is shown: none is when the one before
@@ -162,7 +162,8 @@ int32_t DropSlotIndex(ProjektInfo* project, SampleInfo* track, PlayListEntry*, i
         return 0;
     // The model does not change while the slot is looked for.
     const SlideAxisReuse reuse;
-    if (const std::optional<int32_t> slot = SlotInPlainRow(project, track, x, exact))
+    PlainSlideSlot found;
+    if (const std::optional<int32_t> slot = SlotInPlainRow(project, track, x, exact, found))
         return *slot;
     // The first shown object that x does not lie beyond (nor, past the
     // first shown, before), with its index on the track (placeholders counted).
@@ -211,6 +212,25 @@ bool GetDropMarkerRect(ProjektInfo* project, SampleInfo* track, PlayListEntry*, 
     const int32_t x = slot == count ? rect.tv_X + rect.tv_Width : rect.tv_X;
     *marker = {x, rect.tv_Top, x, rect.tv_Top + rect.tv_Height};
     return true;
+}
+
+bool GetDropSlotAndMarker(ProjektInfo* project, SampleInfo* track, PlayListEntry* object, int32_t x, bool exact,
+                          int32_t* slot, RECT* marker)
+{
+    if (!slot || !marker)
+        return false;
+    const SlideAxisReuse reuse;
+    PlainSlideSlot found;
+    const std::optional<int32_t> plain = project && track ? SlotInPlainRow(project, track, x, exact, found)
+                                                          : std::nullopt;
+    *slot = plain ? *plain : DropSlotIndex(project, track, object, x, exact);
+    // At the slide under x of a plain row the marker stands at the slide's
+    // left edge, as the object's unclipped rectangle has it.
+    if (plain && *plain == found.index && found.wholeRight > found.wholeLeft) {
+        *marker = {found.wholeLeft, found.top, found.wholeLeft, found.bottom};
+        return true;
+    }
+    return GetDropMarkerRect(project, track, object, *slot, marker);
 }
 
 void DrawDropMarkerShape(CDC* dc, const RECT& marker, const RECT& gap, bool noColour)

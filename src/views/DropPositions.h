@@ -41,6 +41,11 @@ int32_t DropSlotIndex(ProjektInfo* project, SampleInfo* track, PlayListEntry* ob
 // track.
 bool GetDropMarkerRect(ProjektInfo* project, SampleInfo* track, PlayListEntry* object, int32_t slot, RECT* marker);
 
+// DropSlotIndex and the marker GetDropMarkerRect places at that slot, found
+// together; false when the marker has no place.
+bool GetDropSlotAndMarker(ProjektInfo* project, SampleInfo* track, PlayListEntry* object, int32_t x, bool exact,
+                          int32_t* slot, RECT* marker);
+
 // Two triangles and the line between them, interrupted by the gap (no gap:
 // top == bottom); black with noColour, else the destination colour.
 void DrawDropMarkerShape(CDC* dc, const RECT& marker, const RECT& gap, bool noColour);

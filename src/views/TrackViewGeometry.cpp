@@ -44,6 +44,12 @@ bool OnSlideAxis(const TrackViewRect& r, const ProjektInfo* project)
 
 bool IsAudioSource(const PlayListEntry* o) { return o->ple_SI && (o->ple_SI->si_MediaFlags & kAudioSourceMedia); }
 
+// A slide stands in the middle of the content area's height.
+int32_t SlideTop(const TrackViewRect& content)
+{
+    return content.tv_Top + (content.tv_Height - GetStoryboardSlideHeight()) / 2;
+}
+
 SlideRange DisplayRange(const PlayListEntry* o, bool asSlide)
 {
     return asSlide ? GetSlideDisplayRange(o) : SlideRange{o->ple_StartZeit, o->ple_TempEndZeit};
@@ -178,6 +184,10 @@ bool FindPlainSlideSlot(int32_t x, const TrackViewRect& record, const ProjektInf
                    return false;
                slot.index = static_cast<int32_t>(index);
                slot.object = axis.SlotObject(index);
+               slot.wholeLeft = axis.PositionToX(axis.SlotRange(index).start);
+               slot.wholeRight = axis.PositionToX(axis.SlotRange(index).end);
+               slot.top = SlideTop(r);
+               slot.bottom = slot.top + GetStoryboardSlideHeight();
                if (index > 0) {
                    slot.previous = axis.SlotObject(index - 1);
                    slot.previousEnd = axis.SlotRange(index - 1).end;
@@ -217,7 +227,7 @@ bool GetView(TrackViewRect* destination, const TrackViewRect& content, const Pla
     int32_t top = content.tv_Top;
     int32_t bottom = ValueToY(content, content.tv_ValueBottom);
     if (asSlide) {
-        top = content.tv_Top + (content.tv_Height - GetStoryboardSlideHeight()) / 2;
+        top = SlideTop(content);
         bottom = top + GetStoryboardSlideHeight();
     } else if (!IsProjectInSlideLayout(project) && track && (track->si_Flags & kTrackVolumeHeights) &&
                !(flags & VIEW_RECT_FLAT)) {

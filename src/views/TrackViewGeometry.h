@@ -48,6 +48,12 @@ struct PlainSlideSlot {
     const PlayListEntry* object = nullptr;
     int32_t left = 0;
     int32_t right = 0;
+    // All of its pixels, not cut to the time range, as the object's
+    // unclipped rectangle has them, and the rectangle's top and bottom.
+    int32_t wholeLeft = 0;
+    int32_t wholeRight = 0;
+    int32_t top = 0;
+    int32_t bottom = 0;
     // The slot before (none before the first), where its range ends and,
     // when it is shown, its right edge.
     const PlayListEntry* previous = nullptr;

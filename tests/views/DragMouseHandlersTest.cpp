@@ -11,9 +11,11 @@
 #include "views/ArrangerMouse.h"
 #include "views/DragMouseHandlers.h"
 #include "views/DropPositions.h"
+#include "views/RangeCursor.h"
 #include "views/SkinPieces.h"
 #include "views/TrackViewGeometry.h"
 #include "views/ViewModes.h"
+#include "views/ViewZoom.h"
 
 #include "core/MainFrameServices.h"
 #include "core/SettingsServices.h"
@@ -234,7 +236,8 @@ TEST_F(DragMouseHandlers, AClipDraggedInTheStoryboardViewChangesItsSlotWithItsGr
 // not lie beyond (nor, past the first shown, before), or the slot before or
 // after the whole group of a grouped clip. Rows of equal and of uneven
 // slides with gaps, crossfades, overlaps, a transition, a slide of no length,
-// clips ending out of order, and groups, each scrolled to several places.
+// clips ending out of order, and groups, each scrolled to several places;
+// the marker found with the slot is the one placed at it.
 struct RowObject {
     int32_t start, end;
     int32_t group = 0;
@@ -315,10 +318,24 @@ TEST_F(DragMouseHandlers, TheSlotUnderEveryPointIsTheOneTheWalkOverTheSlidesFind
                                           std::pair{3 * s + 100, 5 * s}, std::pair{s, 2 * s - 1}}) {
             SetWindow(first, last);
             for (int32_t x = strip.tv_X - 3; x < strip.tv_X + strip.tv_Width + 3; ++x)
-                for (const bool exact : {true, false})
-                    ASSERT_EQ(DropSlotIndex(p, track, nullptr, x, exact), walked(x, exact))
+                for (const bool exact : {true, false}) {
+                    const int32_t slot = walked(x, exact);
+                    ASSERT_EQ(DropSlotIndex(p, track, nullptr, x, exact), slot)
                         << "row " << row << ", view from " << first << " to " << last << ", x " << x
                         << (exact ? " exact" : "");
+                    // The marker found with the slot is the one placed at the slot.
+                    RECT marker{}, placed{};
+                    int32_t found = -1;
+                    const bool known = GetDropMarkerRect(p, track, nullptr, slot, &placed);
+                    ASSERT_EQ(GetDropSlotAndMarker(p, track, nullptr, x, exact, &found, &marker), known);
+                    ASSERT_EQ(found, slot);
+                    if (known) {
+                        ASSERT_TRUE(EqualRect(&marker, &placed))
+                            << "row " << row << ", view from " << first << " to " << last << ", x " << x
+                            << (exact ? " exact" : "") << ": " << marker.left << "," << marker.top << "-"
+                            << marker.bottom << " against " << placed.left << "," << placed.top << "-" << placed.bottom;
+                    }
+                }
         }
     }
 }
@@ -376,10 +393,13 @@ TEST_F(DragMouseHandlers, ADraggedClipDarkensAndItsImageAndTheMarkerFollowTheMou
 }
 
 // The drag image and the marker drawn anew at every move over what the
-// last move left: after moves of a few pixels, of a slide and across the
-// strip, either way, the strip shows what it shows when the cursor is hidden
-// and drawn afresh at the same place. The image has pixels of the key colour
-// at its edge and in its middle, where what lies under it shows.
+// last moves left: after moves of a few pixels (the slot unchanged), of half
+// a slide (old and new image overlapping), of a slide and across the strip
+// (more than the image's width), either way, one after another, and with the
+// strip painted again, scrolled, or the window moved or grown between two
+// moves, the strip shows what it shows when the cursor is hidden and drawn
+// afresh at the same place. The image has pixels of the key colour at its
+// edge and in its middle, where what lies under it shows.
 struct StoryboardDragWithCursor : CStoryBoardMouseHandler {
     using CStoryBoardMouseHandler::DrawMarkerPicture;
     using CStoryBoardMouseHandler::m_cursor;
@@ -390,6 +410,9 @@ TEST_F(DragMouseHandlers, EveryMoveOfADraggedClipLeavesTheStripAsAFreshPaintShow
     std::vector<PlayListEntry*> clips;
     for (int32_t i = 0; i < 9; ++i)
         clips.push_back(built->Add(0, i * 44100, (i + 1) * 44100));
+    // The play cursor stands beyond the slides in view: a repaint of the
+    // strip draws no line of it.
+    SetPlayCursorPos(p, 9 * 44100, -1, 0);
     ShowAsStoryboard();
     ObjectPictureCache& saved = clips[0]->ple_PictureCache;
     ASSERT_NE(saved.pc_Bits, nullptr);
@@ -412,22 +435,70 @@ TEST_F(DragMouseHandlers, EveryMoveOfADraggedClipLeavesTheStripAsAFreshPaintShow
         view.ReleaseDC(dc);
         return pixels;
     };
+    // What happens to the view between two moves.
+    enum Between { Nothing, Painted, Scrolled, WindowMoved, WindowGrown };
+    int scrolls = 0;
+    const auto happen = [&](Between what) {
+        switch (what) {
+        case Nothing: break;
+        case Painted:
+            built->Track(0)->si_RedrawTrack = 1;
+            RedrawDirtyTracks(p);
+            break;
+        case Scrolled: ScrollViewByPercent(p, scrolls++ % 2 ? -10 : 10, 0); break;
+        case WindowMoved: view.SetWindowPos(nullptr, 3, 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE); break;
+        case WindowGrown:
+            view.SetWindowPos(nullptr, 0, 0, kViewWidth, kViewHeight + 20, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+            built->Track(0)->si_RedrawTrack = 1;
+            RedrawDirtyTracks(p);
+            break;
+        }
+    };
     const std::vector<COLORREF> untouched = stripPixels();
     auto* handler = Made<StoryboardDragWithCursor>();
     const POINT from = Middle(clips[0]);
     handler->OnButtonDown(p, clips[0], view.m_hWnd, MK_LBUTTON, from.x, from.y);
     handler->OnMouseMove(p, clips[0], view.m_hWnd, MK_LBUTTON, from.x + 5, from.y, true);
     const int step = GetStoryboardSlideWidth(true);
-    for (const int dx : {3, 3, step, step / 2, -2, 5 * step, -7 * step, 1, 2 * step}) {
-        const int x = handler->DropMarker().left + 6 + dx;
-        handler->OnMouseMove(p, clips[0], view.m_hWnd, MK_LBUTTON, x, from.y, true);
+    // The mouse's x at the middle of a slide and a little right of its left
+    // edge, where the image covers the marker left of it.
+    const auto mid = [&](int slide) { return Middle(clips[size_t(slide)]).x; };
+    const auto edge = [&](int slide) { return Middle(clips[size_t(slide)]).x - step / 2 + 8; };
+    struct Gesture {
+        std::vector<int> moves;
+        Between before = Nothing; // the last move
+    };
+    const std::vector<Gesture> gestures = {
+        {{mid(1) + 3}},
+        {{mid(1), mid(1) + 3, mid(1) + 6, mid(1) + 4}},
+        {{edge(2), edge(2) + 3}},
+        {{edge(2) + 3, edge(2)}},
+        {{mid(1), mid(1) + step / 2, mid(1) + step / 2 - 2}},
+        {{mid(1), mid(2)}},
+        {{mid(0), mid(3)}},
+        {{mid(3), mid(0)}},
+        {{mid(1), strip.tv_X + strip.tv_Width + 50}},
+        {{mid(1), mid(1) + 3}, Painted},
+        {{edge(2), edge(2) + 3}, Painted},
+        {{mid(1), mid(1) + 3}, Scrolled},
+        {{mid(2), mid(2) - step / 2}, Scrolled},
+        {{mid(1), mid(1) + 3}, WindowMoved},
+        {{mid(1), mid(1) + 3}, WindowGrown},
+    };
+    for (size_t g = 0; g < gestures.size(); ++g) {
+        const Gesture& gesture = gestures[g];
+        for (size_t m = 0; m < gesture.moves.size(); ++m) {
+            if (m + 1 == gesture.moves.size())
+                happen(gesture.before);
+            handler->OnMouseMove(p, clips[0], view.m_hWnd, MK_LBUTTON, gesture.moves[m], from.y, true);
+        }
         const std::vector<COLORREF> moved = stripPixels();
         ASSERT_NE(moved, untouched) << "the image and the marker are shown";
         const RECT marker = handler->DropMarker();
         handler->m_cursor.Hide(p);
         handler->UpdateDropCursor(p, (marker.left + marker.right) / 2, from.y);
         ASSERT_TRUE(EqualRect(&marker, &handler->DropMarker()));
-        EXPECT_EQ(moved, stripPixels()) << "after a move by " << dx;
+        EXPECT_EQ(moved, stripPixels()) << "after gesture " << g;
     }
     handler->OnButtonUp(p, clips[0], view.m_hWnd, 0, from.x + 5, from.y);
     handler->Release();
