@@ -171,6 +171,68 @@ __attribute__((target("avx2,fma"), always_inline)) inline void SolveSixteenAvx2(
                      _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_packus_epi16(end, end), 0x08)));
 }
 
+// Which grey the pixels were drawn over: black and white need no level
+// subtracted, white taking 255 - c (one byte flip) against a negated slope,
+// which the fused step computes exactly as (c - 255) times the slope.
+enum class Ground { Black, White, Grey };
+
+// The slopes of pixels 4m..4m+3 and 16+4m..19+4m of thirty-two alphas.
+__attribute__((target("avx2,fma"), always_inline)) inline __m256 QuarterSlopesAvx2(__m256i alphas, int m)
+{
+    const char b = static_cast<char>(4 * m);
+    return SlopesAvx2(alphas, PickBytes(b, b + 1, b + 2, b + 3, b, b + 1, b + 2, b + 3));
+}
+
+// Eight lanes: four channel bytes at 4 (n % 4) in each half of the source,
+// each with its pixel's slope: bytes 4n.. lie over pixels 4 (n / 3) + 0,0,0,1
+// for n % 3 = 0, + 1,1,2,2 for 1 and + 2,3,3,3 for 2, in both halves.
+template <Ground G>
+__attribute__((target("avx2,fma"), always_inline)) inline __m256i SolveQuarterLanesAvx2(__m256i source, int n,
+                                                                                        __m256i level, __m256 base,
+                                                                                        __m256 slopes)
+{
+    const char b = static_cast<char>(4 * (n % 4));
+    __m256i mixes = _mm256_shuffle_epi8(source, PickBytes(b, b + 1, b + 2, b + 3, b, b + 1, b + 2, b + 3));
+    if (G == Ground::Grey)
+        mixes = _mm256_sub_epi32(mixes, level);
+    // The spread as an immediate keeps three vector registers free.
+    const __m256 s = n % 3 == 0   ? _mm256_permute_ps(slopes, 0x40)
+                     : n % 3 == 1 ? _mm256_permute_ps(slopes, 0xA5)
+                                  : _mm256_permute_ps(slopes, 0xFE);
+    const __m256 d = _mm256_cvtepi32_ps(mixes);
+    return _mm256_cvttps_epi32(G == Ground::White ? _mm256_fnmadd_ps(d, s, base) : _mm256_fmadd_ps(d, s, base));
+}
+
+// Thirty-two pixels are 96 colour bytes. Each vector holds 16 bytes of the
+// first 48 in its low half and the same 16 of the last 48 in its high half,
+// so four slope vectors (pixels 4m.. beside 16+4m..) serve all twelve
+// channel vectors with in-half spreads; two slopes fewer than sixteen-pixel
+// steps divide for. Packing gives bytes 16q.. beside 48+16q.., which two
+// cross-half moves put back in order.
+template <Ground G>
+__attribute__((target("avx2,fma"), always_inline)) inline void SolveThirtyTwoAvx2(BYTE* c, const BYTE* a, __m256i level,
+                                                                                  __m256 base)
+{
+    const __m256i alphas = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a));
+    __m256 slopes[4];
+    for (int m = 0; m < 4; ++m)
+        slopes[m] = QuarterSlopesAvx2(alphas, m);
+    __m256i packed[3];
+    for (int q = 0; q < 3; ++q) {
+        __m256i source = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(c + 48 + 16 * q),
+                                             reinterpret_cast<const __m128i*>(c + 16 * q));
+        if (G == Ground::White)
+            source = _mm256_xor_si256(source, _mm256_set1_epi8(-1));
+        __m256i lanes[4];
+        for (int k = 0; k < 4; ++k)
+            lanes[k] = SolveQuarterLanesAvx2<G>(source, 4 * q + k, level, base, slopes[(4 * q + k) / 3]);
+        packed[q] = _mm256_packus_epi16(_mm256_packs_epi32(lanes[0], lanes[1]), _mm256_packs_epi32(lanes[2], lanes[3]));
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(c), _mm256_permute2x128_si256(packed[0], packed[1], 0x20));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(c + 32), _mm256_permute2x128_si256(packed[2], packed[0], 0x30));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(c + 64), _mm256_permute2x128_si256(packed[1], packed[2], 0x31));
+}
+
 // Where the run of alpha bytes equal to value that reaches x ends, in
 // steps of sixteen: text leaves wide spans of no cover and of full cover.
 __attribute__((target("avx2"))) int32_t UniformRunEndAvx2(const BYTE* a, int32_t x, int32_t width, BYTE value)
@@ -187,9 +249,11 @@ __attribute__((target("avx2"))) int32_t UniformRunEndAvx2(const BYTE* a, int32_t
     return x;
 }
 
-// Sixteen pixels a step; a run of sixteen or more of full alpha keeps its
-// colour and one without any becomes black, as the table has them.
-__attribute__((target("avx2,fma"))) int32_t SolveRowAvx2(BYTE* c, const BYTE* a, int32_t width, int level)
+// Sixty-four or thirty-two pixels a step, sixteen at a row's end; a run of
+// sixteen or more of full alpha keeps its colour and one without any
+// becomes black, as the table has them.
+template <Ground G>
+__attribute__((target("avx2,fma"))) int32_t SolveRowOverAvx2(BYTE* c, const BYTE* a, int32_t width, int level)
 {
     const __m256i levels = _mm256_set1_epi32(level);
     const __m256 base = _mm256_set1_ps(float(level) + 0.5f + kQuotientMargin);
@@ -204,10 +268,31 @@ __attribute__((target("avx2,fma"))) int32_t SolveRowAvx2(BYTE* c, const BYTE* a,
             x = end;
             continue;
         }
+        // Two blocks a turn where they fit, behind one test for a run.
+        if (x + 64 <= width) {
+            SolveThirtyTwoAvx2<G>(c + 3 * x, a + x, levels, base);
+            SolveThirtyTwoAvx2<G>(c + 3 * x + 96, a + x + 32, levels, base);
+            x += 64;
+            continue;
+        }
+        if (x + 32 <= width) {
+            SolveThirtyTwoAvx2<G>(c + 3 * x, a + x, levels, base);
+            x += 32;
+            continue;
+        }
         SolveSixteenAvx2(c + 3 * x, a + x, levels, base);
         x += 16;
     }
     return x;
+}
+
+__attribute__((target("avx2,fma"))) int32_t SolveRowAvx2(BYTE* c, const BYTE* a, int32_t width, int level)
+{
+    if (level == 0)
+        return SolveRowOverAvx2<Ground::Black>(c, a, width, level);
+    if (level == 255)
+        return SolveRowOverAvx2<Ground::White>(c, a, width, level);
+    return SolveRowOverAvx2<Ground::Grey>(c, a, width, level);
 }
 
 // Sixteen lanes of one channel vector: the mixes and each lane's pixel's
