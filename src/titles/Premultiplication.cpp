@@ -249,9 +249,18 @@ __attribute__((target("avx2"))) int32_t UniformRunEndAvx2(const BYTE* a, int32_t
     return x;
 }
 
+// Whether sixteen alphas are all full or all none.
+__attribute__((target("avx2"), always_inline)) inline bool UniformSixteenAvx2(const BYTE* a)
+{
+    const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(sixteen, _mm_set1_epi8(-1))) == 0xFFFF || _mm_testz_si128(sixteen, sixteen);
+}
+
 // Sixty-four or thirty-two pixels a step, sixteen at a row's end; a run of
 // sixteen or more of full alpha keeps its colour and one without any
-// becomes black, as the table has them.
+// becomes black, as the table has them. The inner loop takes two blocks a
+// turn behind one test for a run and calls nothing, so that its constants
+// stay in registers.
 template <Ground G>
 __attribute__((target("avx2,fma"))) int32_t SolveRowOverAvx2(BYTE* c, const BYTE* a, int32_t width, int level)
 {
@@ -259,29 +268,25 @@ __attribute__((target("avx2,fma"))) int32_t SolveRowOverAvx2(BYTE* c, const BYTE
     const __m256 base = _mm256_set1_ps(float(level) + 0.5f + kQuotientMargin);
     int32_t x = 0;
     while (x + 16 <= width) {
-        const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x));
-        const bool full = _mm_movemask_epi8(_mm_cmpeq_epi8(sixteen, _mm_set1_epi8(-1))) == 0xFFFF;
-        if (full || _mm_testz_si128(sixteen, sixteen)) {
+        for (; x + 64 <= width && !UniformSixteenAvx2(a + x); x += 64) {
+            SolveThirtyTwoAvx2<G>(c + 3 * x, a + x, levels, base);
+            SolveThirtyTwoAvx2<G>(c + 3 * x + 96, a + x + 32, levels, base);
+        }
+        if (x + 16 > width)
+            break;
+        if (UniformSixteenAvx2(a + x)) {
+            const bool full = a[x] == 255;
             const int32_t end = UniformRunEndAvx2(a, x + 16, width, full ? 255 : 0);
             if (!full)
                 std::memset(c + 3 * x, 0, size_t(3 * (end - x)));
             x = end;
-            continue;
-        }
-        // Two blocks a turn where they fit, behind one test for a run.
-        if (x + 64 <= width) {
-            SolveThirtyTwoAvx2<G>(c + 3 * x, a + x, levels, base);
-            SolveThirtyTwoAvx2<G>(c + 3 * x + 96, a + x + 32, levels, base);
-            x += 64;
-            continue;
-        }
-        if (x + 32 <= width) {
+        } else if (x + 32 <= width) { // the inner loop stopped at the row's end
             SolveThirtyTwoAvx2<G>(c + 3 * x, a + x, levels, base);
             x += 32;
-            continue;
+        } else {
+            SolveSixteenAvx2(c + 3 * x, a + x, levels, base);
+            x += 16;
         }
-        SolveSixteenAvx2(c + 3 * x, a + x, levels, base);
-        x += 16;
     }
     return x;
 }
