@@ -176,61 +176,99 @@ __attribute__((target("avx2,fma"), always_inline)) inline void SolveSixteenAvx2(
 // which the fused step computes exactly as (c - 255) times the slope.
 enum class Ground { Black, White, Grey };
 
-// The slopes of pixels 4m..4m+3 and 16+4m..19+4m of thirty-two alphas.
-__attribute__((target("avx2,fma"), always_inline)) inline __m256 QuarterSlopesAvx2(__m256i alphas, int m)
+// Thirty-two pixels are 96 colour bytes, taken as three sources: source q
+// holds bytes 16q..16q+15 in its low half and the same sixteen of pixels 16
+// on in its high half, so that a place in a half names one channel of two
+// pixels 16 apart, which share a lane of a slope vector. Each source holds
+// four whole pixels (0-3, 6-9, 12-15 and those 16 on): its blue, green and
+// red lanes meet their slopes as the division leaves them. The four bytes
+// between (of pixels 4-5, 5 and 10, 10-11) take the slopes of pixels 4, 5,
+// 10 and 11 spread within the half. The packed bytes (the three channels of
+// the whole pixels, then the four bytes between) are put back in order by
+// one shuffle per source.
+struct ThirtyTwoShuffles {
+    int8_t pick[3][4][32]; // blue, green, red of the whole pixels; the bytes between
+    int8_t order[3][32];
+};
+
+constexpr ThirtyTwoShuffles MakeThirtyTwoShuffles()
 {
-    const char b = static_cast<char>(4 * m);
-    return SlopesAvx2(alphas, PickBytes(b, b + 1, b + 2, b + 3, b, b + 1, b + 2, b + 3));
+    ThirtyTwoShuffles t{};
+    constexpr int kWhole[3] = {0, 2, 4}; // where the first whole pixel starts in a half
+    constexpr int kBetween[3][4] = {{12, 13, 14, 15}, {0, 1, 14, 15}, {0, 1, 2, 3}};
+    for (int half = 0; half < 32; half += 16) {
+        for (int q = 0; q < 3; ++q) {
+            for (int lane = 0; lane < 4; ++lane) {
+                for (int byte = 0; byte < 4; ++byte) {
+                    for (int channel = 0; channel < 3; ++channel)
+                        t.pick[q][channel][half + 4 * lane + byte] = static_cast<int8_t>(
+                            byte == 0 ? kWhole[q] + 3 * lane + channel : -128);
+                    t.pick[q][3][half + 4 * lane + byte] = static_cast<int8_t>(byte == 0 ? kBetween[q][lane] : -128);
+                }
+            }
+            for (int place = 0; place < 16; ++place) {
+                int from = (place - kWhole[q]) % 3 * 4 + (place - kWhole[q]) / 3;
+                for (int lane = 0; lane < 4; ++lane)
+                    if (kBetween[q][lane] == place)
+                        from = 12 + lane;
+                t.order[q][half + place] = static_cast<int8_t>(from);
+            }
+        }
+    }
+    return t;
 }
 
-// Eight lanes: four channel bytes at 4 (n % 4) in each half of the source,
-// each with its pixel's slope: bytes 4n.. lie over pixels 4 (n / 3) + 0,0,0,1
-// for n % 3 = 0, + 1,1,2,2 for 1 and + 2,3,3,3 for 2, in both halves.
-template <Ground G>
-__attribute__((target("avx2,fma"), always_inline)) inline __m256i SolveQuarterLanesAvx2(__m256i source, int n,
-                                                                                        __m256i level, __m256 base,
-                                                                                        __m256 slopes)
+alignas(32) constexpr ThirtyTwoShuffles kThirtyTwoShuffles = MakeThirtyTwoShuffles();
+
+__attribute__((target("avx2"), always_inline)) inline __m256i ShuffleOf(const int8_t (&bytes)[32])
 {
-    const char b = static_cast<char>(4 * (n % 4));
-    __m256i mixes = _mm256_shuffle_epi8(source, PickBytes(b, b + 1, b + 2, b + 3, b, b + 1, b + 2, b + 3));
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(bytes));
+}
+
+// Eight lanes of one channel vector with their slopes.
+template <Ground G>
+__attribute__((target("avx2,fma"), always_inline)) inline __m256i SolveLanesOverAvx2(__m256i mixes, __m256i level,
+                                                                                     __m256 base, __m256 slopes)
+{
     if (G == Ground::Grey)
         mixes = _mm256_sub_epi32(mixes, level);
-    // The spread as an immediate keeps three vector registers free.
-    const __m256 s = n % 3 == 0   ? _mm256_permute_ps(slopes, 0x40)
-                     : n % 3 == 1 ? _mm256_permute_ps(slopes, 0xA5)
-                                  : _mm256_permute_ps(slopes, 0xFE);
     const __m256 d = _mm256_cvtepi32_ps(mixes);
-    return _mm256_cvttps_epi32(G == Ground::White ? _mm256_fnmadd_ps(d, s, base) : _mm256_fmadd_ps(d, s, base));
+    return _mm256_cvttps_epi32(G == Ground::White ? _mm256_fnmadd_ps(d, slopes, base)
+                                                  : _mm256_fmadd_ps(d, slopes, base));
 }
 
-// Thirty-two pixels are 96 colour bytes. Each vector holds 16 bytes of the
-// first 48 in its low half and the same 16 of the last 48 in its high half,
-// so four slope vectors (pixels 4m.. beside 16+4m..) serve all twelve
-// channel vectors with in-half spreads; two slopes fewer than sixteen-pixel
-// steps divide for. Packing gives bytes 16q.. beside 48+16q.., which two
-// cross-half moves put back in order.
 template <Ground G>
 __attribute__((target("avx2,fma"), always_inline)) inline void SolveThirtyTwoAvx2(BYTE* c, const BYTE* a, __m256i level,
                                                                                   __m256 base)
 {
     const __m256i alphas = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a));
-    __m256 slopes[4];
-    for (int m = 0; m < 4; ++m)
-        slopes[m] = QuarterSlopesAvx2(alphas, m);
-    __m256i packed[3];
+    const __m256 whole[3] = {SlopesAvx2(alphas, PickBytes(0, 1, 2, 3, 0, 1, 2, 3)),
+                             SlopesAvx2(alphas, PickBytes(6, 7, 8, 9, 6, 7, 8, 9)),
+                             SlopesAvx2(alphas, PickBytes(12, 13, 14, 15, 12, 13, 14, 15))};
+    const __m256 between = SlopesAvx2(alphas, PickBytes(4, 5, 10, 11, 4, 5, 10, 11));
+    // Pixels 4,4,4,5 / 5,5,10,10 / 10,11,11,11 of 4, 5, 10, 11; as
+    // immediates, so that they hold no vector register.
+    const __m256 spread[3] = {_mm256_permute_ps(between, 0x40), _mm256_permute_ps(between, 0xA5),
+                              _mm256_permute_ps(between, 0xFE)};
+    __m256i ordered[3];
     for (int q = 0; q < 3; ++q) {
         __m256i source = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(c + 48 + 16 * q),
                                              reinterpret_cast<const __m128i*>(c + 16 * q));
         if (G == Ground::White)
             source = _mm256_xor_si256(source, _mm256_set1_epi8(-1));
+        const ThirtyTwoShuffles& t = kThirtyTwoShuffles;
         __m256i lanes[4];
-        for (int k = 0; k < 4; ++k)
-            lanes[k] = SolveQuarterLanesAvx2<G>(source, 4 * q + k, level, base, slopes[(4 * q + k) / 3]);
-        packed[q] = _mm256_packus_epi16(_mm256_packs_epi32(lanes[0], lanes[1]), _mm256_packs_epi32(lanes[2], lanes[3]));
+        for (int channel = 0; channel < 3; ++channel)
+            lanes[channel] = SolveLanesOverAvx2<G>(_mm256_shuffle_epi8(source, ShuffleOf(t.pick[q][channel])), level,
+                                                   base, whole[q]);
+        lanes[3] = SolveLanesOverAvx2<G>(_mm256_shuffle_epi8(source, ShuffleOf(t.pick[q][3])), level, base, spread[q]);
+        const __m256i packed = _mm256_packus_epi16(_mm256_packs_epi32(lanes[0], lanes[1]),
+                                                   _mm256_packs_epi32(lanes[2], lanes[3]));
+        ordered[q] = _mm256_shuffle_epi8(packed, ShuffleOf(t.order[q]));
     }
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(c), _mm256_permute2x128_si256(packed[0], packed[1], 0x20));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(c + 32), _mm256_permute2x128_si256(packed[2], packed[0], 0x30));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(c + 64), _mm256_permute2x128_si256(packed[1], packed[2], 0x31));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(c), _mm256_permute2x128_si256(ordered[0], ordered[1], 0x20));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(c + 32), _mm256_permute2x128_si256(ordered[2], ordered[0], 0x30));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(c + 64), _mm256_permute2x128_si256(ordered[1], ordered[2], 0x31));
 }
 
 // Where the run of alpha bytes equal to value that reaches x ends, in
