@@ -252,8 +252,10 @@ __attribute__((target("avx2,fma"), always_inline)) inline void SolveThirtyTwoAvx
                               _mm256_permute_ps(between, 0xFE)};
     __m256i ordered[3];
     for (int q = 0; q < 3; ++q) {
-        __m256i source = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(c + 48 + 16 * q),
-                                             reinterpret_cast<const __m128i*>(c + 16 * q));
+        // Two loads blended: a move of a half across costs more.
+        __m256i source = _mm256_blend_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(c + 16 * q)),
+                                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c + 32 + 16 * q)),
+                                            0xF0);
         if (G == Ground::White)
             source = _mm256_xor_si256(source, _mm256_set1_epi8(-1));
         const ThirtyTwoShuffles& t = kThirtyTwoShuffles;
