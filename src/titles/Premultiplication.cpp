@@ -268,9 +268,15 @@ __attribute__((target("avx2,fma"), always_inline)) inline void SolveThirtyTwoAvx
                                                    _mm256_packs_epi32(lanes[2], lanes[3]));
         ordered[q] = _mm256_shuffle_epi8(packed, ShuffleOf(t.order[q]));
     }
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(c), _mm256_permute2x128_si256(ordered[0], ordered[1], 0x20));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(c + 32), _mm256_permute2x128_si256(ordered[2], ordered[0], 0x30));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(c + 64), _mm256_permute2x128_si256(ordered[1], ordered[2], 0x31));
+    // Bytes 0-15, 16-31, 32-47 are the low halves of the three, 48-63, 64-79
+    // and 80-95 their high halves. Whole stores of the last two, each laid
+    // over by the next store where it holds the wrong half, then the middle
+    // blended and the first two low halves, move no half across.
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(c + 64), ordered[2]);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(c + 48), ordered[1]);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(c + 32), _mm256_blend_epi32(ordered[2], ordered[0], 0xF0));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(c), _mm256_castsi256_si128(ordered[0]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(c + 16), _mm256_castsi256_si128(ordered[1]));
 }
 
 // Where the run of alpha bytes equal to value that reaches x ends, in
