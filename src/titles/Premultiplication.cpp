@@ -268,10 +268,10 @@ __attribute__((target("avx2,fma"), always_inline)) inline void SolveThirtyTwoAvx
                                                    _mm256_packs_epi32(lanes[2], lanes[3]));
         ordered[q] = _mm256_shuffle_epi8(packed, ShuffleOf(t.order[q]));
     }
-    // Bytes 0-15, 16-31, 32-47 are the low halves of the three, 48-63, 64-79
-    // and 80-95 their high halves. Whole stores of the last two, each laid
-    // over by the next store where it holds the wrong half, then the middle
-    // blended and the first two low halves, move no half across.
+    // Bytes 0-47 are the low halves of the three in turn, 48-95 their high
+    // halves. The last two are stored whole, each wrong half laid over by
+    // the next store, then the middle one blended and the first two low
+    // halves: no half moves across.
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(c + 64), ordered[2]);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(c + 48), ordered[1]);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(c + 32), _mm256_blend_epi32(ordered[2], ordered[0], 0xF0));
