@@ -302,11 +302,11 @@ __attribute__((target("avx2"), always_inline)) inline bool UniformSixteenAvx2(co
     return _mm_movemask_epi8(_mm_cmpeq_epi8(sixteen, _mm_set1_epi8(-1))) == 0xFFFF || _mm_testz_si128(sixteen, sixteen);
 }
 
-// Sixty-four or thirty-two pixels a step, sixteen at a row's end; a run of
-// sixteen or more of full alpha keeps its colour and one without any
-// becomes black, as the table has them. The inner loop takes two blocks a
-// turn behind one test for a run and calls nothing, so that its constants
-// stay in registers.
+// 128 or 32 pixels a step, sixteen at a row's end; a run of sixteen or more
+// of full alpha keeps its colour and one without any becomes black, as the
+// table has them. The inner loop takes four blocks a turn behind one test
+// for a run (faster than one or two) and calls nothing, so that its
+// constants stay in registers.
 template <Ground G>
 __attribute__((target("avx2,fma"))) int32_t SolveRowOverAvx2(BYTE* c, const BYTE* a, int32_t width, int level)
 {
@@ -314,10 +314,9 @@ __attribute__((target("avx2,fma"))) int32_t SolveRowOverAvx2(BYTE* c, const BYTE
     const __m256 base = _mm256_set1_ps(float(level) + 0.5f + kQuotientMargin);
     int32_t x = 0;
     while (x + 16 <= width) {
-        for (; x + 64 <= width && !UniformSixteenAvx2(a + x); x += 64) {
-            SolveThirtyTwoAvx2<G>(c + 3 * x, a + x, levels, base);
-            SolveThirtyTwoAvx2<G>(c + 3 * x + 96, a + x + 32, levels, base);
-        }
+        for (; x + 128 <= width && !UniformSixteenAvx2(a + x); x += 128)
+            for (int block = 0; block < 4; ++block)
+                SolveThirtyTwoAvx2<G>(c + 3 * x + 96 * block, a + x + 32 * block, levels, base);
         if (x + 16 > width)
             break;
         if (UniformSixteenAvx2(a + x)) {
