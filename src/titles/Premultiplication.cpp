@@ -508,7 +508,11 @@ int RemovePremultiplication(const BITMAPINFOHEADER* colour, BYTE* colourBits, co
         return RemovePremultiplicationSlow(colour, colourBits, alpha, alphaBits, background) ? 1 : 0;
     static const std::vector<UnpremultiplyRowLoop> loops = UnpremultiplyRowLoops();
     const UnpremultiplyRowLoop solve = loops.empty() ? nullptr : loops.front();
-    for (int32_t y = 0; y < DibHeight(colour); ++y) {
+    // Rows in the order they lie in memory, which the prefetch follows
+    // better than a bottom-up picture's descending addresses.
+    const int32_t height = DibHeight(colour);
+    for (int32_t row = 0; row < height; ++row) {
+        const int32_t y = colour->biHeight > 0 ? height - 1 - row : row;
         BYTE* c = DibRowAddress(colour, colourBits, y);
         const BYTE* a = DibRowAddress(alpha, alphaBits, y);
         const int32_t done = solve ? solve(c, a, colour->biWidth, r) : 0;
