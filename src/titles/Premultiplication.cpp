@@ -171,6 +171,114 @@ __attribute__((target("avx2,fma"), always_inline)) inline void SolveSixteenAvx2(
                      _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_packus_epi16(end, end), 0x08)));
 }
 
+// Which grey the pixels were drawn over: black and white need no level
+// subtracted, white taking 255 - c (one byte flip) against a negated slope,
+// which the fused step computes exactly as (c - 255) times the slope.
+enum class Ground { Black, White, Grey };
+
+// Thirty-two pixels are 96 colour bytes, taken as three sources: source q
+// holds bytes 16q..16q+15 in its low half and the same sixteen of pixels 16
+// on in its high half, so that a place in a half names one channel of two
+// pixels 16 apart, which share a lane of a slope vector. Each source holds
+// four whole pixels (0-3, 6-9, 12-15 and those 16 on): its blue, green and
+// red lanes meet their slopes as the division leaves them. The four bytes
+// between (of pixels 4-5, 5 and 10, 10-11) take the slopes of pixels 4, 5,
+// 10 and 11 spread within the half. The packed bytes (the three channels of
+// the whole pixels, then the four bytes between) are put back in order by
+// one shuffle per source.
+struct ThirtyTwoShuffles {
+    int8_t pick[3][4][32]; // blue, green, red of the whole pixels; the bytes between
+    int8_t order[3][32];
+};
+
+constexpr ThirtyTwoShuffles MakeThirtyTwoShuffles()
+{
+    ThirtyTwoShuffles t{};
+    constexpr int kWhole[3] = {0, 2, 4}; // where the first whole pixel starts in a half
+    constexpr int kBetween[3][4] = {{12, 13, 14, 15}, {0, 1, 14, 15}, {0, 1, 2, 3}};
+    for (int half = 0; half < 32; half += 16) {
+        for (int q = 0; q < 3; ++q) {
+            for (int lane = 0; lane < 4; ++lane) {
+                for (int byte = 0; byte < 4; ++byte) {
+                    for (int channel = 0; channel < 3; ++channel)
+                        t.pick[q][channel][half + 4 * lane + byte] = static_cast<int8_t>(
+                            byte == 0 ? kWhole[q] + 3 * lane + channel : -128);
+                    t.pick[q][3][half + 4 * lane + byte] = static_cast<int8_t>(byte == 0 ? kBetween[q][lane] : -128);
+                }
+            }
+            for (int place = 0; place < 16; ++place) {
+                int from = (place - kWhole[q]) % 3 * 4 + (place - kWhole[q]) / 3;
+                for (int lane = 0; lane < 4; ++lane)
+                    if (kBetween[q][lane] == place)
+                        from = 12 + lane;
+                t.order[q][half + place] = static_cast<int8_t>(from);
+            }
+        }
+    }
+    return t;
+}
+
+alignas(32) constexpr ThirtyTwoShuffles kThirtyTwoShuffles = MakeThirtyTwoShuffles();
+
+__attribute__((target("avx2"), always_inline)) inline __m256i ShuffleOf(const int8_t (&bytes)[32])
+{
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(bytes));
+}
+
+// Eight lanes of one channel vector with their slopes.
+template <Ground G>
+__attribute__((target("avx2,fma"), always_inline)) inline __m256i SolveLanesOverAvx2(__m256i mixes, __m256i level,
+                                                                                     __m256 base, __m256 slopes)
+{
+    if (G == Ground::Grey)
+        mixes = _mm256_sub_epi32(mixes, level);
+    const __m256 d = _mm256_cvtepi32_ps(mixes);
+    return _mm256_cvttps_epi32(G == Ground::White ? _mm256_fnmadd_ps(d, slopes, base)
+                                                  : _mm256_fmadd_ps(d, slopes, base));
+}
+
+template <Ground G>
+__attribute__((target("avx2,fma"), always_inline)) inline void SolveThirtyTwoAvx2(BYTE* c, const BYTE* a, __m256i level,
+                                                                                  __m256 base)
+{
+    const __m256i alphas = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a));
+    const __m256 whole[3] = {SlopesAvx2(alphas, PickBytes(0, 1, 2, 3, 0, 1, 2, 3)),
+                             SlopesAvx2(alphas, PickBytes(6, 7, 8, 9, 6, 7, 8, 9)),
+                             SlopesAvx2(alphas, PickBytes(12, 13, 14, 15, 12, 13, 14, 15))};
+    const __m256 between = SlopesAvx2(alphas, PickBytes(4, 5, 10, 11, 4, 5, 10, 11));
+    // Pixels 4,4,4,5 / 5,5,10,10 / 10,11,11,11 of 4, 5, 10, 11; as
+    // immediates, so that they hold no vector register.
+    const __m256 spread[3] = {_mm256_permute_ps(between, 0x40), _mm256_permute_ps(between, 0xA5),
+                              _mm256_permute_ps(between, 0xFE)};
+    __m256i ordered[3];
+    for (int q = 0; q < 3; ++q) {
+        // Two loads blended: a move of a half across costs more.
+        __m256i source = _mm256_blend_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(c + 16 * q)),
+                                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c + 32 + 16 * q)),
+                                            0xF0);
+        if (G == Ground::White)
+            source = _mm256_xor_si256(source, _mm256_set1_epi8(-1));
+        const ThirtyTwoShuffles& t = kThirtyTwoShuffles;
+        __m256i lanes[4];
+        for (int channel = 0; channel < 3; ++channel)
+            lanes[channel] = SolveLanesOverAvx2<G>(_mm256_shuffle_epi8(source, ShuffleOf(t.pick[q][channel])), level,
+                                                   base, whole[q]);
+        lanes[3] = SolveLanesOverAvx2<G>(_mm256_shuffle_epi8(source, ShuffleOf(t.pick[q][3])), level, base, spread[q]);
+        const __m256i packed = _mm256_packus_epi16(_mm256_packs_epi32(lanes[0], lanes[1]),
+                                                   _mm256_packs_epi32(lanes[2], lanes[3]));
+        ordered[q] = _mm256_shuffle_epi8(packed, ShuffleOf(t.order[q]));
+    }
+    // Bytes 0-47 are the low halves of the three in turn, 48-95 their high
+    // halves. The last two are stored whole, each wrong half laid over by
+    // the next store, then the middle one blended and the first two low
+    // halves: no half moves across.
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(c + 64), ordered[2]);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(c + 48), ordered[1]);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(c + 32), _mm256_blend_epi32(ordered[2], ordered[0], 0xF0));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(c), _mm256_castsi256_si128(ordered[0]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(c + 16), _mm256_castsi256_si128(ordered[1]));
+}
+
 // Where the run of alpha bytes equal to value that reaches x ends, in
 // steps of sixteen: text leaves wide spans of no cover and of full cover.
 __attribute__((target("avx2"))) int32_t UniformRunEndAvx2(const BYTE* a, int32_t x, int32_t width, BYTE value)
@@ -187,27 +295,54 @@ __attribute__((target("avx2"))) int32_t UniformRunEndAvx2(const BYTE* a, int32_t
     return x;
 }
 
-// Sixteen pixels a step; a run of sixteen or more of full alpha keeps its
-// colour and one without any becomes black, as the table has them.
-__attribute__((target("avx2,fma"))) int32_t SolveRowAvx2(BYTE* c, const BYTE* a, int32_t width, int level)
+// Whether sixteen alphas are all full or all none.
+__attribute__((target("avx2"), always_inline)) inline bool UniformSixteenAvx2(const BYTE* a)
+{
+    const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(sixteen, _mm_set1_epi8(-1))) == 0xFFFF || _mm_testz_si128(sixteen, sixteen);
+}
+
+// 128 or 32 pixels a step, sixteen at a row's end; a run of sixteen or more
+// of full alpha keeps its colour and one without any becomes black, as the
+// table has them. The inner loop takes four blocks a turn behind one test
+// for a run (faster than one or two) and calls nothing, so that its
+// constants stay in registers.
+template <Ground G>
+__attribute__((target("avx2,fma"))) int32_t SolveRowOverAvx2(BYTE* c, const BYTE* a, int32_t width, int level)
 {
     const __m256i levels = _mm256_set1_epi32(level);
     const __m256 base = _mm256_set1_ps(float(level) + 0.5f + kQuotientMargin);
     int32_t x = 0;
     while (x + 16 <= width) {
-        const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x));
-        const bool full = _mm_movemask_epi8(_mm_cmpeq_epi8(sixteen, _mm_set1_epi8(-1))) == 0xFFFF;
-        if (full || _mm_testz_si128(sixteen, sixteen)) {
+        for (; x + 128 <= width && !UniformSixteenAvx2(a + x); x += 128)
+            for (int block = 0; block < 4; ++block)
+                SolveThirtyTwoAvx2<G>(c + 3 * x + 96 * block, a + x + 32 * block, levels, base);
+        if (x + 16 > width)
+            break;
+        if (UniformSixteenAvx2(a + x)) {
+            const bool full = a[x] == 255;
             const int32_t end = UniformRunEndAvx2(a, x + 16, width, full ? 255 : 0);
             if (!full)
                 std::memset(c + 3 * x, 0, size_t(3 * (end - x)));
             x = end;
-            continue;
+        } else if (x + 32 <= width) { // the inner loop stopped at the row's end
+            SolveThirtyTwoAvx2<G>(c + 3 * x, a + x, levels, base);
+            x += 32;
+        } else {
+            SolveSixteenAvx2(c + 3 * x, a + x, levels, base);
+            x += 16;
         }
-        SolveSixteenAvx2(c + 3 * x, a + x, levels, base);
-        x += 16;
     }
     return x;
+}
+
+__attribute__((target("avx2,fma"))) int32_t SolveRowAvx2(BYTE* c, const BYTE* a, int32_t width, int level)
+{
+    if (level == 0)
+        return SolveRowOverAvx2<Ground::Black>(c, a, width, level);
+    if (level == 255)
+        return SolveRowOverAvx2<Ground::White>(c, a, width, level);
+    return SolveRowOverAvx2<Ground::Grey>(c, a, width, level);
 }
 
 // Sixteen lanes of one channel vector: the mixes and each lane's pixel's
@@ -373,7 +508,11 @@ int RemovePremultiplication(const BITMAPINFOHEADER* colour, BYTE* colourBits, co
         return RemovePremultiplicationSlow(colour, colourBits, alpha, alphaBits, background) ? 1 : 0;
     static const std::vector<UnpremultiplyRowLoop> loops = UnpremultiplyRowLoops();
     const UnpremultiplyRowLoop solve = loops.empty() ? nullptr : loops.front();
-    for (int32_t y = 0; y < DibHeight(colour); ++y) {
+    // Rows in the order they lie in memory, which the prefetch follows
+    // better than a bottom-up picture's descending addresses.
+    const int32_t height = DibHeight(colour);
+    for (int32_t row = 0; row < height; ++row) {
+        const int32_t y = colour->biHeight > 0 ? height - 1 - row : row;
         BYTE* c = DibRowAddress(colour, colourBits, y);
         const BYTE* a = DibRowAddress(alpha, alphaBits, y);
         const int32_t done = solve ? solve(c, a, colour->biWidth, r) : 0;

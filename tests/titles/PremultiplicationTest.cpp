@@ -161,6 +161,48 @@ TEST(Premultiplication, EachVectorLoopGivesTheTablesEntries)
     }
 }
 
+// Each vector loop on rows of every width up to 130, over black, a grey and
+// white: it answers at most the width, solves the pixels it answers as the
+// table does and leaves the rest of the row and the bytes after it alone.
+// Some rows start with a run of no cover or of full cover that ends at or
+// near the row's end.
+TEST(Premultiplication, EachVectorLoopStopsAtTheRowsEnd)
+{
+    constexpr size_t kGuard = 64;
+    for (const UnpremultiplyRowLoop loop : UnpremultiplyRowLoops()) {
+        for (int level : {0, 100, 255}) {
+            UnpremultiplyTableHolder holder;
+            const BYTE* table = BuildUnpremultiplyTable(level, &holder);
+            ASSERT_NE(table, nullptr);
+            for (int32_t width = 1; width <= 130; ++width) {
+                for (int run : {0, 1, 2}) {
+                    std::vector<BYTE> coverage(static_cast<size_t>(width)),
+                        mixes(static_cast<size_t>(3 * width) + kGuard);
+                    for (int32_t x = 0; x < width; ++x) {
+                        const int32_t runEnd = width - (width % 7);
+                        const int value = x < runEnd && run == 1 ? 0 : x < runEnd && run == 2 ? 255 : x * 37 + width;
+                        coverage[size_t(x)] = static_cast<BYTE>(value);
+                    }
+                    for (size_t j = 0; j < mixes.size(); ++j)
+                        mixes[j] = static_cast<BYTE>(j * 53 + size_t(width) * 11);
+                    std::vector<BYTE> solved = mixes;
+                    const int32_t done = loop(solved.data(), coverage.data(), width, level);
+                    ASSERT_GE(done, 0);
+                    ASSERT_LE(done, width) << "level " << level << " width " << width;
+                    int wrong = 0;
+                    for (size_t j = 0; j < solved.size(); ++j) {
+                        const BYTE a = j < size_t(3 * done) ? coverage[j / 3] : 255;
+                        const BYTE want = a == 255 ? mixes[j] : table[mixes[j] * 256 + a];
+                        if (solved[j] != want && ++wrong <= 3)
+                            ADD_FAILURE() << "level " << level << " width " << width << " run " << run << " byte " << j
+                                          << " of " << 3 * done << ": " << int(solved[j]) << " for " << int(want);
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(Premultiplication, RefusesPairsItCannotWalk)
 {
     Dib colour(4, 4, 24), alpha(4, 4, 8), wide(5, 4, 8), deep(4, 4, 24), tall(4, 3, 8);
