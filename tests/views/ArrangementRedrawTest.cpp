@@ -163,6 +163,7 @@ std::vector<std::string> g_shownTitles;
 // The view window is handed the title when it changes, and only then.
 TEST_F(Redraw, TheViewWindowShowsTheTitleEachTimeItChanges)
 {
+    g_shownTitles.clear();
     GetDocumentServices().ShowProjectTitle = [](ProjektInfo*, const char* title) { g_shownTitles.push_back(title); };
     ArrangementBuilder built(1);
     ProjektInfo* p = built.vip;

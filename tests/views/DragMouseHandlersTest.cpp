@@ -582,6 +582,7 @@ TEST_F(DragMouseHandlers, AFileOverADrawModeWindowThatTakesMovesHandsThemOn)
 TEST_F(DragMouseHandlers, PreviewWhileDraggingStopsPlaybackThenShowsTheDropPositionsPicture)
 {
     static std::vector<std::string> calls;
+    calls.clear();
     GetSettingsServices().GetProgramFlagWord = [](int word) { return word == 0 ? uint32_t{0x2000000} : 0u; };
     GetAudioEngineServices().StopPlaying = [] { calls.push_back("stop"); };
     GetVideoServices().ShowVideoFrameAt = [](ProjektInfo*, int32_t position, bool) {

@@ -230,6 +230,8 @@ int32_t g_cursor = 0;
 
 TEST_F(DrawingDriver, RedrawnTracksGetTheirMarkersOnceAndTheirPlayCursorLine)
 {
+    g_markerDrawings = 0;
+    g_cursor = 0;
     GetViewServices().DrawMarkersInViews = [](ProjektInfo*) { ++g_markerDrawings; };
     GetViewServices().GetPlayCursorPos = [](ProjektInfo*) { return g_cursor; };
     RedrawDirtyTracks(p);

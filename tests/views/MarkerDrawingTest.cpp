@@ -227,6 +227,7 @@ TEST_F(MarkerDrawing, AFullDrawRefreshesTheMarkersAndShowsStrongCutsOnly)
     static int refreshes = 0, commercials = 0;
     static bool strong = true;
     refreshes = commercials = 0;
+    strong = true;
     GetVideoServices().RefreshObjectMarkers = [](ProjektInfo*) { ++refreshes; };
     GetTvRecorderServices().RefreshCommercialMarkers = [](ProjektInfo*, int) { ++commercials; };
     GetVideoServices().IsStrongSceneCut = [](const MarkerListEntry*) { return strong; };

@@ -731,6 +731,7 @@ int g_curves = 0;
 
 TEST_F(ObjectDrawing, ThumbnailsStillLoadingKeepTheObjectMarkedUntilTheyAreAllThere)
 {
+    g_painted = g_answer = g_curves = 0;
     ShowVideoContent();
     GetObjectPainters().videoThumbnails = [](CDC* dc, ProjektInfo*, const TrackViewRect& body, PlayListEntry*,
                                              const ContentPlace& place) {
