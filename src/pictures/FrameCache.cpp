@@ -318,20 +318,37 @@ CDynamicFrameCache::ProjectFrameShown CDynamicFrameCache::TakeProjectFrame(const
     auto found = std::find_if(m_projectFrames.begin(), m_projectFrames.end(), [&](const ProjectSlot& s) {
         return s.project == project && s.frameNumber == frameNumber;
     });
-    if (found != m_projectFrames.end()) {
-        for (auto passed = m_projectFrames.begin(); passed != found; ++passed)
-            passed->frame->Release();
-        m_projectFrames.erase(m_projectFrames.begin(), found);
-    } else {
+    if (found == m_projectFrames.end()) {
         const bool before = (m_state.fetch_or(FRAME_CACHE_OVERLOADED) & FRAME_CACHE_OVERLOADED) != 0;
         shown.how = before ? ProjectFrameTake::MissedAgain : ProjectFrameTake::Missed;
+        found = m_projectFrames.begin();
     }
-    if (!m_projectFrames.empty()) {
-        shown.frame = m_projectFrames.front().frame;
+    if (found != m_projectFrames.end()) {
+        shown.frame = found->frame;
         shown.frame->AddRef();
-        shown.position = m_projectFrames.front().position;
+        shown.position = found->position;
     }
+    PassProjectSlots(project, frameNumber);
     return shown;
+}
+
+void CDynamicFrameCache::PassProjectFrames(const ProjektInfo* project, int32_t frameNumber)
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    PassProjectSlots(project, frameNumber);
+}
+
+void CDynamicFrameCache::PassProjectSlots(const ProjektInfo* project, int32_t frameNumber)
+{
+    auto found = std::find_if(m_projectFrames.begin(), m_projectFrames.end(), [&](const ProjectSlot& s) {
+        return s.project == project && s.frameNumber == frameNumber;
+    });
+    if (found == m_projectFrames.end() &&
+        m_projectFrames.size() < static_cast<size_t>(std::max(1, m_settings.maxFrameCaches)))
+        return;
+    for (auto passed = m_projectFrames.begin(); passed != found; ++passed)
+        passed->frame->Release();
+    m_projectFrames.erase(m_projectFrames.begin(), found);
 }
 
 size_t CDynamicFrameCache::CountProjectFrames() const

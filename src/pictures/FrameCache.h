@@ -130,11 +130,16 @@ public:
         ProjectFrameTake how;
     };
     // The frame playback shows for the number: none and Unchanged when it
-    // is the number shown last. Found, it is Shown and the frames loaded
-    // before it, which playback has passed, are dropped. Missing, the
-    // overload bit is set (Missed the first time, MissedAgain after) and the
-    // first kept frame stands in (none when none is kept).
+    // is the number shown last. Found, it is Shown. Missing, the overload
+    // bit is set (Missed the first time, MissedAgain after) and the first
+    // kept frame stands in (none when none is kept). Playback then passes
+    // the number (PassProjectFrames).
     ProjectFrameShown TakeProjectFrame(const ProjektInfo* project, int32_t frameNumber);
+    // Playback shows the number: the frames loaded before its frame have
+    // been passed and go. A full cache without it holds nothing playback
+    // still needs (frames are loaded from the one shown on), so it is
+    // emptied and loading can go on.
+    void PassProjectFrames(const ProjektInfo* project, int32_t frameNumber);
     size_t CountProjectFrames() const;
     // Drops the frames of an arrangement, or of every arrangement (null).
     void DropProjectFrames(const ProjektInfo* project);
@@ -173,6 +178,7 @@ private:
     void DropSlots(Match match);
     // Under the lock.
     void DropProjectSlots(const ProjektInfo* project);
+    void PassProjectSlots(const ProjektInfo* project, int32_t frameNumber);
     void Work();
 
     FrameMaker m_maker;

@@ -107,13 +107,16 @@ void ShowCachedFrameAt(ProjektInfo* project, int32_t position)
 {
     if (!project)
         return;
+    CDynamicFrameCache* cache = ProgramFrameCache();
+    const int32_t number = ProjectFrameNumber(project, position);
     bool ready = false;
     if (!VideoModeHasExtension(&ready) || !ready) {
+        // The drawing at the position takes the loaded frame.
+        cache->PassProjectFrames(project, number);
         (void)DrawVideoAtPositionMaybeCached(project, position, 0);
         return;
     }
-    const CDynamicFrameCache::ProjectFrameShown shown = ProgramFrameCache()->TakeProjectFrame(
-        project, ProjectFrameNumber(project, position));
+    const CDynamicFrameCache::ProjectFrameShown shown = cache->TakeProjectFrame(project, number);
     if (shown.how == CDynamicFrameCache::ProjectFrameTake::Missed)
         GetMainFrameServices().PostToMainFrame(WM_FRAME_CACHE_OVERLOADED, 0, 0);
     if (!shown.frame)

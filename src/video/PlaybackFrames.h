@@ -8,6 +8,7 @@
 #pragma once
 
 #include "model/records/ModelRecords.h"
+#include "platform/user/Messages.h"
 
 #include <cstdint>
 
@@ -27,9 +28,10 @@ bool VideoModeHasExtension(bool* ready);
 // interface, reports ready.
 bool IsFrameCacheInUse();
 
-// The private message the main window gets when playback first misses a
-// frame in the cache (the cache then counts as overloaded).
-constexpr uint32_t WM_FRAME_CACHE_OVERLOADED = 0x8010;
+// The notice the main window gets when playback first misses a frame in the
+// cache (the cache then counts as overloaded); the main window takes no
+// action on it.
+constexpr UINT WM_FRAME_CACHE_OVERLOADED = WM_APP + 0x10;
 
 // Counts a load and computes the arrangement frame of the position (its
 // frame's start) in the output's size into the frame cache; 0.

@@ -303,6 +303,29 @@ TEST(FrameCacheTest, ShowingAFrameDropsThosePassedAndAMissShowsTheFirstAndOverlo
     SafeRelease(again.frame);
 }
 
+// Frames are loaded from the one shown on, so a full cache without the frame
+// shown holds none that playback still needs.
+TEST(FrameCacheTest, PassingAFrameDropsThoseBeforeItAndAFullCacheWithoutItEmpties)
+{
+    CDynamicFrameCache cache(nullptr, Capacity(3));
+    ProjektInfo arrangement{};
+    KeepNumbered(cache, &arrangement, {1, 2, 3});
+    cache.PassProjectFrames(&arrangement, 2);
+    EXPECT_EQ(cache.CountProjectFrames(), 2u);
+    EXPECT_FALSE(cache.HasProjectFrame(&arrangement, 1));
+    cache.PassProjectFrames(&arrangement, 9);
+    EXPECT_EQ(cache.CountProjectFrames(), 2u) << "not full: the frames may still come";
+    KeepNumbered(cache, &arrangement, {4});
+    cache.PassProjectFrames(&arrangement, 9);
+    EXPECT_EQ(cache.CountProjectFrames(), 0u);
+    // Taking the frame to show passes it the same way, after the stand-in was taken.
+    KeepNumbered(cache, &arrangement, {5, 6, 7});
+    CDynamicFrameCache::ProjectFrameShown shown = cache.TakeProjectFrame(&arrangement, 9);
+    EXPECT_EQ(FirstByte(shown.frame), 5);
+    SafeRelease(shown.frame);
+    EXPECT_EQ(cache.CountProjectFrames(), 0u);
+}
+
 TEST(FrameCacheTest, AChangeOfAnySourceOrObjectDropsEveryArrangementFrame)
 {
     CDynamicFrameCache cache(nullptr, Capacity(8));

@@ -192,6 +192,7 @@ TEST_F(PlaybackFramesTest, AFrameLoadedAheadIsShownAsADirectDrawingShowsItAndIsN
         const int32_t position = ProjectFramePosition(b->vip, frame);
         ShowCachedFrameAt(b->vip, position);
         EXPECT_EQ(Fetches(), computed) << "frame " << frame << " came from the cache";
+        EXPECT_EQ(cache.CountProjectFrames(), 3u - frame) << "the frames before were passed";
         const std::vector<COLORREF> shown = Window();
         EXPECT_EQ(shown[18 * 64 + 32], kFrameColors[frame]) << "frame " << frame;
         // The same position drawn without the cache.
