@@ -13,14 +13,12 @@
 #include "video/VideoModeInterfaces.h"
 #include "video/VideoOutput.h"
 
-#include <atomic>
 #include <mutex>
 #include <string>
 
 namespace {
 
 CDynamicFrameCache* g_madeCache = nullptr;
-std::atomic<int32_t> g_loads{0};
 
 bool IsEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
 
@@ -78,9 +76,9 @@ bool IsFrameCacheInUse()
 
 int LoadCacheFrameAt(ProjektInfo* project, int32_t position)
 {
-    ++g_loads;
+    // Only an arrangement has frames to compute.
     const int32_t number = ProjectFrameNumber(project, position);
-    if (number < 0)
+    if (number < 0 || project->pi_Kind != PROJEKT_KIND_VIP)
         return 0;
     const int32_t at = ProjectFramePosition(project, number);
     CDynamicFrameCache* cache = ProgramFrameCache();
@@ -100,8 +98,6 @@ int LoadCacheFrameAt(ProjektInfo* project, int32_t position)
     ReleaseVideoOutputDevice(context);
     return 0;
 }
-
-int32_t CountFrameCacheLoads() { return g_loads.load(); }
 
 void ShowCachedFrameAt(ProjektInfo* project, int32_t position)
 {

@@ -33,10 +33,10 @@ bool IsFrameCacheInUse();
 // action on it.
 constexpr UINT WM_FRAME_CACHE_OVERLOADED = WM_APP + 0x10;
 
-// Counts a load and computes the arrangement frame of the position (its
-// frame's start) in the output's size into the frame cache; 0.
+// Computes the arrangement frame of the position (its
+// frame's start) in the output's size into the frame cache; 0. Other
+// projects have no arrangement frames to load.
 int LoadCacheFrameAt(ProjektInfo* project, int32_t position);
-int32_t CountFrameCacheLoads();
 void ShowCachedFrameAt(ProjektInfo* project, int32_t position);
 // False for a project that is no valid one or has no tracks; else the
 // pictures ahead of the position are preloaded.

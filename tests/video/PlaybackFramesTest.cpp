@@ -7,6 +7,9 @@
 // drop the loaded frames.
 #include "VideoTestReader.h"
 
+#include "audio/PlayUnits.h"
+#include "audio/Playback.h"
+
 #include "listeners/DiscServices.h"
 #include "listeners/MonitorServices.h"
 #include "listeners/PictureServices.h"
@@ -202,6 +205,47 @@ TEST_F(PlaybackFramesTest, AFrameLoadedAheadIsShownAsADirectDrawingShowsItAndIsN
         EXPECT_EQ(shown, Window()) << "frame " << frame;
         loadAll();
     }
+}
+
+// Playback from end to end: the main frame's tick loads the frames from the
+// last one shown on, and the display update then shows each of them from the
+// cache, as a direct drawing shows it, without computing it again.
+TEST_F(PlaybackFramesTest, DuringPlaybackTheFramesTheTickLoadsAreTheOnesShownNext)
+{
+    InstallPictureServices();
+    InstallPlaybackFrameServices();
+    GetPictureServices().FrameCacheInUse = &IsFrameCacheInUse;
+    PlayUnit& unit = PlayUnits[0];
+    unit.pu_Project = b->vip;
+    unit.pu_RangeStart = 0;
+    unit.pu_RangeEnd = kClipStarts[3];
+    unit.pu_DisplayedPosition = -1;
+    b->vip->pi_PlayMode |= 0x08; // once: no frame comes round again
+    SetPlayingFlag(true);
+    SetFreeBufferCount(0); // the device runs short: every new frame is shown
+    const auto showAt = [&](int32_t position) {
+        unit.pu_PlayPosition = position;
+        UpdatePlayDisplay(&unit);
+    };
+    showAt(0); // nothing loaded yet: drawn at the position
+    for (int frame = 1; frame < 3; ++frame) {
+        PrepCacheFrame(&unit);
+        ASSERT_TRUE(cache.HasProjectFrame(b->vip, frame)) << "frame " << frame << " loaded ahead";
+        const int computed = Fetches();
+        showAt(frame * kFrameSamples + 100);
+        EXPECT_EQ(Fetches(), computed) << "frame " << frame << " came from the cache";
+        const std::vector<COLORREF> shown = Window();
+        EXPECT_EQ(shown[18 * 64 + 32], kFrameColors[frame]) << "frame " << frame;
+        cache.DropProjectFrames(nullptr);
+        ASSERT_EQ(DrawVideoAtPosition(b->vip, ProjectFramePosition(b->vip, frame), 0), S_OK);
+        EXPECT_EQ(shown, Window()) << "frame " << frame << " as drawn directly";
+    }
+    SetPlayingFlag(false);
+    unit = PlayUnit{};
+    SetLastFrameNumber(-1, true);
+    GetPictureServices().FrameCacheInUse = nullptr;
+    RemovePlaybackFrameServices();
+    RemovePictureServices();
 }
 
 TEST_F(PlaybackFramesTest, AReadyModeShowsTheCachedFramesAndAMissOverloadsOnceAndShowsTheFirstFrame)
