@@ -6,6 +6,7 @@
 #include "listeners/VideoServices.h"
 #include "model/Projekt.h"
 #include "pictures/FrameCache.h"
+#include "platform/gdi/Rect.h"
 #include "video/SingleObjectFrames.h"
 #include "video/SourceFrames.h"
 #include "video/VideoAllocator.h"
@@ -19,8 +20,6 @@
 namespace {
 
 CDynamicFrameCache* g_madeCache = nullptr;
-
-bool IsEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
 
 } // namespace
 
@@ -86,7 +85,7 @@ int LoadCacheFrameAt(ProjektInfo* project, int32_t position)
     VideoOutputDevice* context = CreateVideoOutputDevicePtr(project);
     if (!context)
         return 0;
-    if (!IsEmpty(context->rect)) {
+    if (!IsRectEmpty(&context->rect)) {
         const VideoFrameInfo request = OutputFrameInfo(project, context);
         IZQVideoAllocator* allocator = GetDefaultVideoAllocator();
         if (IZQVideoFrame* frame = GetArrangementVideoFrame(project, at, &request, VRQ_READ_ONLY_OK, allocator)) {
@@ -120,7 +119,7 @@ void ShowCachedFrameAt(ProjektInfo* project, int32_t position)
     {
         std::lock_guard<std::recursive_mutex> hold(VideoDrawMutex());
         if (VideoOutputDevice* context = CreateVideoOutputDevicePtr(project)) {
-            if (!IsEmpty(context->rect)) {
+            if (!IsRectEmpty(&context->rect)) {
                 IZQVideoAllocator* allocator = GetDefaultVideoAllocator();
                 (void)ShowArrangementFrameOnDevice(context, project, shown.position, 0, allocator, shown.frame);
                 SafeRelease(allocator);

@@ -444,6 +444,7 @@ TEST_F(PlaybackTest, TheTickLoadsTheFramesAheadOfTheLastOneShownWithinItsLimits)
         std::initializer_list<int32_t> loaded;
     } cases[] = {
         {"a tick's share", 3, 8, 2, {}, 0, 20000, false, false, 1, {2, 3, 4}},
+        {"from the first frame", 3, 8, 0, {}, 0, 20000, false, false, 1, {0, 1, 2}},
         {"kept frames are skipped", 3, 8, 2, {3}, 0, 20000, false, false, 1, {2, 4, 5}},
         {"kept frames count among the next", 3, 3, 2, {3}, 0, 20000, false, false, 1, {2, 4}},
         {"a full cache", 3, 2, 2, {5, 6}, 0, 20000, false, false, 1, {}},
@@ -488,6 +489,22 @@ TEST_F(PlaybackTest, TheTickLoadsTheFramesAheadOfTheLastOneShownWithinItsLimits)
         FakeFrameCache::loaded.clear();
         PrepCacheFrame(&unit);
         EXPECT_EQ(FakeFrameCache::loaded, FramePositions(tick));
+    }
+    // With CursorDrawMode 1 the cursor follows what was heard while each
+    // frame was loaded; otherwise it waits for the next tick.
+    ClearPlayTimeline(); // what the device was given is heard later
+    for (int32_t mode : {1, 0}) {
+        FakeFrameCache::settings = FrameCachePlaySettings{true, 8, 1, mode};
+        FakeFrameCache::kept.clear();
+        unit.pu_PlayPosition = 100;
+        GetVideoServices().LoadCacheFrameAt = [](ProjektInfo*, int32_t position) {
+            FakeFrameCache::kept.push_back(position);
+            AddTimelinePosition(-1, 4321); // heard while the frame was made
+            return 0;
+        };
+        PrepCacheFrame(&unit);
+        EXPECT_EQ(unit.pu_PlayPosition, mode == 1 ? 4321 : 100) << "cursor draw mode " << mode;
+        ClearPlayTimeline();
     }
     // The video engine learns the play position on every tick; without the
     // frame cache in use nothing is loaded.

@@ -248,6 +248,16 @@ TEST_F(PlaybackFramesTest, DuringPlaybackTheFramesTheTickLoadsAreTheOnesShownNex
     RemovePictureServices();
 }
 
+TEST_F(PlaybackFramesTest, AnOutputWithoutAreaHasNoFrameLoaded)
+{
+    for (const SIZE size : {SIZE{64, 0}, SIZE{0, 36}}) {
+        SetWindowPos(s_window, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER);
+        LoadCacheFrameAt(b->vip, kFrameSamples);
+        EXPECT_EQ(cache.CountProjectFrames(), 0u) << size.cx << " x " << size.cy;
+    }
+    EXPECT_EQ(Fetches(), 0);
+}
+
 TEST_F(PlaybackFramesTest, AReadyModeShowsTheCachedFramesAndAMissOverloadsOnceAndShowsTheFirstFrame)
 {
     UseMixerMode();
