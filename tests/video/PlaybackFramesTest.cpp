@@ -258,6 +258,19 @@ TEST_F(PlaybackFramesTest, AnOutputWithoutAreaHasNoFrameLoaded)
     EXPECT_EQ(Fetches(), 0);
 }
 
+TEST_F(PlaybackFramesTest, TheVideoEngineFollowsOnlyAValidProjectWithTracks)
+{
+    EXPECT_TRUE(SetVideoEnginePlayPosition(b->vip, kFrameSamples));
+    ProjektInfo unknown{};
+    unknown.pi_SampleInfoList = b->vip->pi_SampleInfoList;
+    EXPECT_FALSE(SetVideoEnginePlayPosition(&unknown, kFrameSamples));
+    const ListHeader tracks = b->vip->pi_SampleInfoList;
+    b->vip->pi_SampleInfoList = ListHeader{};
+    EXPECT_FALSE(SetVideoEnginePlayPosition(b->vip, kFrameSamples)) << "no tracks";
+    b->vip->pi_SampleInfoList = tracks;
+    EXPECT_FALSE(SetVideoEnginePlayPosition(nullptr, 0));
+}
+
 TEST_F(PlaybackFramesTest, AReadyModeShowsTheCachedFramesAndAMissOverloadsOnceAndShowsTheFirstFrame)
 {
     UseMixerMode();
