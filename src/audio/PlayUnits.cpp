@@ -672,7 +672,7 @@ void StopPlayUnit(PlayUnit* unit)
         if (unit->pu_Project)
             unit->pu_Project->pi_PlayMode &= ~0x80;
         unit->pu_State = PU_STATE_STOPPED;
-        GetPictureServices().SetFrameCachePlayMode(0, 0);
+        GetPictureServices().FrameCachePlaybackStopped(unit->pu_Project);
     }
     GetAudioEngineServices().FinishOutputRecording();
     if (unit->pu_SourceKind == PU_SOURCE_COMPRESSED_FILE && unit->pu_PreviewUserPtr)

@@ -9,6 +9,7 @@
 #include "audio/PlayUnits.h"
 #include "audio/SampleBase.h"
 #include "core/Logger.h"
+#include "core/PerformanceTimers.h"
 #include "listeners/GeneralProgramListenerAccu.h"
 #include "listeners/ProgramNotify.h"
 #include "platform/media/WaveIn.h"
@@ -23,6 +24,8 @@
 #include "listeners/VideoServices.h"
 #include "listeners/ModelServices.h"
 #include "listeners/DiscServices.h"
+#include "listeners/PictureServices.h"
+#include "platform/user/Input.h"
 #include "audio/TvCaptureServices.h"
 #include "audio/CaptureServices.h"
 
@@ -477,6 +480,20 @@ namespace {
 // video. Recording reads the same bit as OPTION_KEEP_SPEED_FACTOR.
 constexpr uint32_t PROGRAM_FLAG_TIMER_DRAWS_VIDEO = 0x400000;
 
+// The project's frame of a position and the position a frame starts at, as
+// the frame cache numbers them, for a project with a frame and sample rate.
+bool HasFrameRaster(const ProjektInfo* project) { return project->pi_FrameRate > 0 && project->pi_Periods > 0; }
+
+int32_t FrameOfPosition(const ProjektInfo* project, int32_t position)
+{
+    return RoundToLong(position * project->pi_FrameRate / project->pi_Periods, ROUND_NEAREST);
+}
+
+int32_t PositionOfFrame(const ProjektInfo* project, int32_t frame)
+{
+    return RoundToLong(frame * (project->pi_Periods / project->pi_FrameRate), ROUND_UP);
+}
+
 // The video frame at the play position, when nothing else draws it: the
 // ring-buffer output's timer draws it itself when the program asks for that.
 // There is no separate video timer here, so it never takes the step over.
@@ -496,7 +513,45 @@ void ShowPlayFrame(PlayUnit* unit)
         return;
     SetLastFrameNumber(frame, false);
     if ((ProgramOptionFlags() & PROGRAM_FLAG_TIMER_DRAWS_VIDEO) || g_play.freeBuffers < 2)
-        GetVideoServices().ShowVideoFrameAt(project, snapped, true);
+        GetVideoServices().ShowCachedFrameAt(project, snapped);
+}
+
+CPerfTimer** PrepCacheFrameTimer()
+{
+    static const int row = FindPerformanceTimerRow("PrepCacheFrame");
+    return PerformanceTimerSlot(row);
+}
+
+// Loads the frames from the last one shown on into the frame cache, as many
+// as the tick may load; the play range wraps unless it plays once.
+void LoadFramesAhead(PlayUnit* unit, ProjektInfo* project, const FrameCachePlaySettings& settings)
+{
+    if (g_play.lastFrame < 0 || GetPictureServices().CountCachedProjectFrames() >= settings.maxFrameCaches)
+        return;
+    const bool playOnce = project->pi_PlayMode & 0x08;
+    const int32_t rangeStart = std::max(0, FrameOfPosition(project, unit->pu_RangeStart));
+    int32_t next = g_play.lastFrame, loaded = 0;
+    for (int32_t i = 0; i < settings.maxFrameCaches && loaded < settings.numberOfReLoadFrames; ++i) {
+        int32_t frame = next++;
+        if (PositionOfFrame(project, frame) >= unit->pu_RangeEnd) {
+            if (playOnce)
+                break;
+            frame = rangeStart;
+            next = frame + 1;
+        }
+        const int32_t position = PositionOfFrame(project, frame);
+        if (GetPictureServices().FindCachedFrame(project, position))
+            continue;
+        StartPerformanceTimer(PrepCacheFrameTimer(), true, false);
+        GetVideoServices().LoadCacheFrameAt(project, position);
+        StopPerformanceTimer(PrepCacheFrameTimer(), false);
+        ++loaded;
+        if (settings.cursorDrawMode == 1)
+            ProcessPlayTimeline(unit, true, false);
+        if (GetPictureServices().IsFrameCacheOverloaded() &&
+            GetModelServices().CountVideoObjectsAt(project, position) > 1 && !(GetAsyncKeyState(VK_SUBTRACT) & 0x8000))
+            break;
+    }
 }
 
 } // namespace
@@ -516,7 +571,20 @@ void UpdatePlayDisplay(PlayUnit* unit)
     ShowPlayFrame(unit);
 }
 
-void PrepCacheFrame(PlayUnit* unit) { ProcessPlayTimeline(unit, true, !IsPlaying(nullptr, 0)); }
+// No output device here offers a sequence interface that names the frames
+// it needs, so the frames ahead are always loaded from the last one shown.
+void PrepCacheFrame(PlayUnit* unit)
+{
+    ProcessPlayTimeline(unit, true, !IsPlaying(nullptr, 0));
+    if (!IsPlaying(nullptr, 0) || !unit)
+        return;
+    ProjektInfo* project = unit->pu_Project;
+    if (!project)
+        return;
+    GetVideoServices().SetVideoEnginePlayPosition(project, unit->pu_PlayPosition);
+    if (GetPictureServices().FrameCacheInUse() && HasFrameRaster(project))
+        LoadFramesAhead(unit, project, GetVideoServices().GetFrameCachePlaySettings());
+}
 
 void ResetPlayMeters(ProjektInfo* project, int flag)
 {

@@ -83,7 +83,11 @@ int32_t GetTimelinePosition();
 // frame at it.
 void UpdatePlayDisplay(PlayUnit* unit);
 // The main frame's 20 ms tick while the unit plays: the cursor, the time
-// code and the monitor follow what is heard between the device's buffers.
+// code and the monitor follow what is heard between the device's buffers;
+// the video engine learns the play position, and with the dynamic frame
+// cache in use the frames from the last one shown on are loaded into it
+// (NumberOfReLoadFrames a tick at most, among the next MaxFrameCaches), so
+// that the display update shows them without computing them.
 void PrepCacheFrame(PlayUnit* unit);
 // Resets the mixer console's meters of the project (flag 1 at opening, 0 at
 // stop). An arrangement whose draw mode shows meters in its view waits for

@@ -70,6 +70,10 @@ struct ModelServices : ServiceTableBase {
     SERVICE(SnapToVideoFrame, int32_t(ProjektInfo* project, int32_t position, double mode),
             [](ProjektInfo*, int32_t position, double) { return position; });
 
+    // The video objects that play at a position.
+    // Empty: No model: no video object plays.
+    SERVICE(CountVideoObjectsAt, int32_t(ProjektInfo* project, int32_t position), 0);
+
     // Empty: The cursor is not rewound.
     SERVICE(RewindPlayCursor, void(ProjektInfo*));
 

@@ -82,6 +82,24 @@ struct PictureServices : ServiceTableBase {
     // Empty: The processing flag word stays unchanged.
     SERVICE(SetVideoProcessingFlags, void(uint32_t bits));
 
+    // The arrangement frames playback loaded ahead (pictures/FrameCache.h):
+    // dropped when their project goes; the end of a playback; whether the
+    // frame of a position is kept; the overload bit; how many are kept.
+    // Empty: No frame cache holds frames of the project.
+    SERVICE(ReleaseProjectFrames, void(ProjektInfo* project));
+
+    // Empty: No frame cache has a playback to end.
+    SERVICE(FrameCachePlaybackStopped, void(ProjektInfo* project));
+
+    // Empty: No frame cache: no frame is kept.
+    SERVICE(FindCachedFrame, bool(ProjektInfo* project, int32_t position), false);
+
+    // Empty: No frame cache to fall behind.
+    SERVICE(IsFrameCacheOverloaded, bool(), false);
+
+    // Empty: No frame cache: it keeps no frames.
+    SERVICE(CountCachedProjectFrames, int32_t(), 0);
+
     // The dynamic frame cache is on and the video output mode (when it has
     // the extension interface) reports ready.
     // Empty: No frame cache in use: timers are shown plain.

@@ -17,6 +17,14 @@ class IZQVideoFrame;
 struct BITMAPINFOHEADER;
 struct VideoFrameInfo;
 
+// The frame cache's settings that playback reads (program ini, section "Video").
+struct FrameCachePlaySettings {
+    bool useDynamicFrameCache = false; // UseDynamicFrameCache
+    int32_t maxFrameCaches = 0;        // MaxFrameCaches
+    int32_t numberOfReLoadFrames = 0;  // NumberOfReLoadFrames
+    int32_t cursorDrawMode = 0;        // CursorDrawMode
+};
+
 struct VideoServices : ServiceTableBase {
     static constexpr ServiceProvider kProvider{"VideoServices", 7, "video engine"};
 
@@ -40,6 +48,22 @@ struct VideoServices : ServiceTableBase {
 
     // Empty: No video frame is drawn.
     SERVICE(ShowVideoFrameAt, void(ProjektInfo* project, int32_t position, bool cached));
+
+    // Playback's frames (video/PlaybackFrames.h): the play position that the
+    // engine follows (false for a project that is no valid one or has no
+    // tracks); the frame of a position computed into the frame cache; the
+    // cached frame shown; the cache's settings of playback.
+    // Empty: No video engine follows playback.
+    SERVICE(SetVideoEnginePlayPosition, bool(ProjektInfo* project, int32_t position), false);
+
+    // Empty: No frame is computed.
+    SERVICE(LoadCacheFrameAt, int(ProjektInfo* project, int32_t position), 0);
+
+    // Empty: No video frame is drawn.
+    SERVICE(ShowCachedFrameAt, void(ProjektInfo* project, int32_t position));
+
+    // Empty: No frame cache: nothing is loaded ahead.
+    SERVICE(GetFrameCachePlaySettings, FrameCachePlaySettings(), FrameCachePlaySettings{});
 
     // Empty: No video plug-in instance on the track.
     SERVICE(ReleaseTrackVideoPlugin, void(SampleInfo* track));

@@ -102,6 +102,7 @@ void InstallModelServices()
     model.GetPlayCursorMarker = &GetStartMarkerPosition;
     model.RewindPlayCursor = &LocatePlayCursorToStart;
     model.SnapToVideoFrame = &SnapToVideoFrame;
+    model.CountVideoObjectsAt = &CountVideoObjectsAt;
     model.ReplacePositionMarker = [](ProjektInfo* p) { SetCursorEntry(p, nullptr, MARKER_START, 0, 0); };
 
     // The delta an object's end edge allows: its material, then its fades.
@@ -155,6 +156,7 @@ void RemoveModelServices()
     GetModelServices().GetPlayCursorMarker = nullptr;
     GetModelServices().RewindPlayCursor = nullptr;
     GetModelServices().SnapToVideoFrame = nullptr;
+    GetModelServices().CountVideoObjectsAt = nullptr;
     GetModelServices().ReplacePositionMarker = nullptr;
     GetModelServices().LimitObjectDelta = nullptr;
     GetModelServices().MoveObjectContent = nullptr;

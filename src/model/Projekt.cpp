@@ -31,6 +31,7 @@
 #include "listeners/MixerServices.h"
 #include "audio/EffectServices.h"
 #include "listeners/VideoServices.h"
+#include "listeners/PictureServices.h"
 #include "listeners/MonitorServices.h"
 #include "listeners/DiscServices.h"
 
@@ -333,6 +334,7 @@ void DeleteProjekt(ProjektInfo* p)
     GetImportServices().DeleteReaderFrameBuffer(p);
     GetVideoServices().ReleaseProjectVfxPlugin(p);
     GetVideoServices().ReleaseJpxSession(p);
+    GetPictureServices().ReleaseProjectFrames(p);
     NotifyProjectEvent(p, nullptr, ProjectEvent::Deleted, 0);
 
     char lastOwnless[MODEL_NAME_LEN] = "";

@@ -1,5 +1,6 @@
 #include "pictures/FrameCache.h"
 
+#include "core/Rounding.h"
 #include "platform/profile/Profile.h"
 #include "platform/win32/ProgramThread.h"
 
@@ -32,6 +33,39 @@ std::atomic<bool>& DynamicFrameCacheSwitch()
     return cacheEverything;
 }
 
+int32_t ProjectFrameNumber(const ProjektInfo* project, int32_t position)
+{
+    if (!project || project->pi_FrameRate <= 0 || project->pi_Periods <= 0)
+        return -1;
+    return RoundToLong(position * project->pi_FrameRate / project->pi_Periods, ROUND_NEAREST);
+}
+
+int32_t ProjectFramePosition(const ProjektInfo* project, int32_t frameNumber)
+{
+    if (!project || project->pi_FrameRate <= 0 || project->pi_Periods <= 0)
+        return 0;
+    return RoundToLong(frameNumber * (project->pi_Periods / project->pi_FrameRate), ROUND_UP);
+}
+
+bool FindCachedFrame(const ProjektInfo* project, int32_t position)
+{
+    CDynamicFrameCache* cache = GetVideoFrameCache();
+    const int32_t frame = ProjectFrameNumber(project, position);
+    return cache && frame >= 0 && cache->HasProjectFrame(project, frame);
+}
+
+bool IsFrameCacheOverloaded()
+{
+    CDynamicFrameCache* cache = GetVideoFrameCache();
+    return cache && cache->IsOverloaded();
+}
+
+void FrameCachePlaybackStopped(const ProjektInfo* project)
+{
+    if (CDynamicFrameCache* cache = GetVideoFrameCache(); cache && project)
+        cache->PlaybackStopped();
+}
+
 bool FrameCacheTakesProject(const ProjektInfo*) { return DynamicFrameCacheSwitch().load(); }
 
 int32_t QueueFrameForCacheDisplay(ProjektInfo*, IZQVideoFrame*, void*) { return 0; }
@@ -54,6 +88,7 @@ CDynamicFrameCache::~CDynamicFrameCache()
             r.callback->Release();
     for (Slot& s : m_slots)
         s.frame->Release();
+    DropProjectSlots(nullptr);
 }
 
 IZQVideoFrame* CDynamicFrameCache::Lookup(ProjektInfo* source, int64_t mediaTime, SIZE size)
@@ -154,6 +189,15 @@ void CDynamicFrameCache::PrepareForPlayback(ProjektInfo* source, int64_t startTi
     m_wake.notify_one();
 }
 
+void CDynamicFrameCache::PlaybackStopped()
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_playing = false;
+    m_state &= ~FRAME_CACHE_OVERLOADED;
+    m_shownProject = nullptr;
+    m_shownFrame = -1;
+}
+
 void CDynamicFrameCache::SetPlayMode(int32_t mode)
 {
     std::lock_guard<std::mutex> hold(m_lock);
@@ -161,10 +205,13 @@ void CDynamicFrameCache::SetPlayMode(int32_t mode)
     m_state &= ~FRAME_CACHE_OVERLOADED;
 }
 
+// An arrangement frame holds every object and source at its position, so
+// whatever drops source frames drops all arrangement frames as well.
 template <class Match>
 void CDynamicFrameCache::DropSlots(Match match)
 {
     std::lock_guard<std::mutex> hold(m_lock);
+    DropProjectSlots(nullptr);
     m_slots.remove_if([&](Slot& s) {
         if (!match(s))
             return false;
@@ -207,6 +254,113 @@ void CDynamicFrameCache::ForgetSource(const ProjektInfo* source)
 void CDynamicFrameCache::Flush()
 {
     DropSlots([](const Slot&) { return true; });
+}
+
+void CDynamicFrameCache::DropProjectSlots(const ProjektInfo* project)
+{
+    std::erase_if(m_projectFrames, [&](ProjectSlot& s) {
+        if (project && s.project != project)
+            return false;
+        s.frame->Release();
+        return true;
+    });
+}
+
+void CDynamicFrameCache::KeepProjectFrame(const ProjektInfo* project, int32_t frameNumber, int32_t position,
+                                          IZQVideoFrame* frame)
+{
+    if (!project || !frame)
+        return;
+    // Shown again and again, the frame is shared: whoever draws on it copies it first.
+    frame->SetFlags(frame->GetFlags() | VFI_READ_ONLY);
+    frame->AddRef();
+    std::lock_guard<std::mutex> hold(m_lock);
+    std::erase_if(m_projectFrames, [&](ProjectSlot& s) {
+        if (s.project != project || s.frameNumber != frameNumber)
+            return false;
+        s.frame->Release();
+        return true;
+    });
+    m_projectFrames.push_back(ProjectSlot{project, frameNumber, position, frame->GetFrameSize(), frame});
+    while (m_projectFrames.size() > static_cast<size_t>(std::max(1, m_settings.maxFrameCaches))) {
+        m_projectFrames.front().frame->Release();
+        m_projectFrames.pop_front();
+    }
+}
+
+bool CDynamicFrameCache::HasProjectFrame(const ProjektInfo* project, int32_t frameNumber) const
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    return std::any_of(m_projectFrames.begin(), m_projectFrames.end(),
+                       [&](const ProjectSlot& s) { return s.project == project && s.frameNumber == frameNumber; });
+}
+
+IZQVideoFrame* CDynamicFrameCache::PeekProjectFrame(const ProjektInfo* project, int32_t position, SIZE size) const
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    for (const ProjectSlot& s : m_projectFrames)
+        if (s.project == project && s.position == position && s.size.cx == size.cx && s.size.cy == size.cy) {
+            s.frame->AddRef();
+            return s.frame;
+        }
+    return nullptr;
+}
+
+CDynamicFrameCache::ProjectFrameShown CDynamicFrameCache::TakeProjectFrame(const ProjektInfo* project,
+                                                                           int32_t frameNumber)
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    if (project == m_shownProject && frameNumber == m_shownFrame)
+        return {nullptr, 0, ProjectFrameTake::Unchanged};
+    m_shownProject = project;
+    m_shownFrame = frameNumber;
+    ProjectFrameShown shown{nullptr, 0, ProjectFrameTake::Shown};
+    auto found = std::find_if(m_projectFrames.begin(), m_projectFrames.end(), [&](const ProjectSlot& s) {
+        return s.project == project && s.frameNumber == frameNumber;
+    });
+    if (found == m_projectFrames.end()) {
+        const bool before = (m_state.fetch_or(FRAME_CACHE_OVERLOADED) & FRAME_CACHE_OVERLOADED) != 0;
+        shown.how = before ? ProjectFrameTake::MissedAgain : ProjectFrameTake::Missed;
+        found = m_projectFrames.begin();
+    }
+    if (found != m_projectFrames.end()) {
+        shown.frame = found->frame;
+        shown.frame->AddRef();
+        shown.position = found->position;
+    }
+    PassProjectSlots(project, frameNumber);
+    return shown;
+}
+
+void CDynamicFrameCache::PassProjectFrames(const ProjektInfo* project, int32_t frameNumber)
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    PassProjectSlots(project, frameNumber);
+}
+
+void CDynamicFrameCache::PassProjectSlots(const ProjektInfo* project, int32_t frameNumber)
+{
+    auto found = std::find_if(m_projectFrames.begin(), m_projectFrames.end(), [&](const ProjectSlot& s) {
+        return s.project == project && s.frameNumber == frameNumber;
+    });
+    if (found == m_projectFrames.end() &&
+        m_projectFrames.size() < static_cast<size_t>(std::max(1, m_settings.maxFrameCaches)))
+        return;
+    for (auto passed = m_projectFrames.begin(); passed != found; ++passed)
+        passed->frame->Release();
+    m_projectFrames.erase(m_projectFrames.begin(), found);
+}
+
+size_t CDynamicFrameCache::CountProjectFrames() const
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_projectFrames.size();
+}
+
+void CDynamicFrameCache::DropProjectFrames(const ProjektInfo* project)
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    DropProjectSlots(project);
 }
 
 void CDynamicFrameCache::WaitIdle()

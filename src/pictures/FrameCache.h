@@ -4,7 +4,9 @@
 // the cache's one worker thread, which makes the frame, keeps it and hands
 // it to the request's callback. Playback preparation queues the frames
 // ahead of the play position; a frame missing when playback wants it marks
-// the cache overloaded.
+// the cache overloaded. Beside the source frames it keeps the arrangement
+// frames playback loads ahead, by the project's frame number, so that the
+// frame shown is the one loaded and is computed once.
 #pragma once
 
 #include "model/records/ModelRecords.h"
@@ -98,7 +100,8 @@ public:
     // Queues the frames ahead of a playback start (one frame duration apart).
     void PrepareForPlayback(ProjektInfo* source, int64_t startTime, int64_t frameDuration, PlayListEntry* object,
                             SIZE size);
-    void PlaybackStopped() { SetPlayMode(0); }
+    // Ends a playback: the play mode, the overload bit and the frame shown last are reset.
+    void PlaybackStopped();
     // 1 while the program plays (a miss then marks the cache overloaded), 0 after.
     void SetPlayMode(int32_t mode);
     bool IsOverloaded() const { return (m_state.load() & FRAME_CACHE_OVERLOADED) != 0; }
@@ -108,7 +111,39 @@ public:
     // Before a source goes away: its waiting requests are dropped, a frame
     // the worker is making of it is waited for, and its frames are dropped.
     void ForgetSource(const ProjektInfo* source);
+    // Drops every frame, of the sources and of the arrangements.
     void Flush();
+
+    // Arrangement frames, kept in the order they were loaded, at most
+    // MaxFrameCaches of them (the oldest goes first). A frame is kept with
+    // the position it was computed at and its size; one of the same number
+    // replaces the one before.
+    void KeepProjectFrame(const ProjektInfo* project, int32_t frameNumber, int32_t position, IZQVideoFrame* frame);
+    bool HasProjectFrame(const ProjektInfo* project, int32_t frameNumber) const;
+    // The frame computed at exactly that position in that size (a reference
+    // for the caller), or null.
+    IZQVideoFrame* PeekProjectFrame(const ProjektInfo* project, int32_t position, SIZE size) const;
+    enum class ProjectFrameTake { Shown, Unchanged, Missed, MissedAgain };
+    struct ProjectFrameShown {
+        IZQVideoFrame* frame; // a reference for the caller, or null
+        int32_t position;     // where it was computed
+        ProjectFrameTake how;
+    };
+    // The frame playback shows for the number: none and Unchanged when it
+    // is the number shown last. Found, it is Shown. Missing, the overload
+    // bit is set (Missed the first time, MissedAgain after) and the first
+    // kept frame stands in (none when none is kept). Playback then passes
+    // the number (PassProjectFrames).
+    ProjectFrameShown TakeProjectFrame(const ProjektInfo* project, int32_t frameNumber);
+    // Playback shows the number: the frames loaded before its frame have
+    // been passed and go. A full cache without it holds nothing playback
+    // still needs (frames are loaded from the one shown on), so it is
+    // emptied and loading can go on.
+    void PassProjectFrames(const ProjektInfo* project, int32_t frameNumber);
+    size_t CountProjectFrames() const;
+    // Drops the frames of an arrangement, or of every arrangement (null).
+    void DropProjectFrames(const ProjektInfo* project);
+
     // Waits until the worker has nothing queued (for tests and shutdown).
     void WaitIdle();
     size_t Count() const;
@@ -132,8 +167,18 @@ private:
     IZQVideoFrame* Lookup(ProjektInfo* source, int64_t mediaTime, SIZE size);
     void Keep(const DynamicFrameCacheRequest& request, IZQVideoFrame* frame);
     IZQVideoFrame* Make(const DynamicFrameCacheRequest& request);
+    struct ProjectSlot {
+        const ProjektInfo* project;
+        int32_t frameNumber;
+        int32_t position;
+        SIZE size;
+        IZQVideoFrame* frame;
+    };
     template <class Match>
     void DropSlots(Match match);
+    // Under the lock.
+    void DropProjectSlots(const ProjektInfo* project);
+    void PassProjectSlots(const ProjektInfo* project, int32_t frameNumber);
     void Work();
 
     FrameMaker m_maker;
@@ -142,6 +187,9 @@ private:
     std::condition_variable m_wake, m_idle;
     std::list<Slot> m_slots; // most recently used first
     std::deque<DynamicFrameCacheRequest> m_queue;
+    std::deque<ProjectSlot> m_projectFrames; // oldest first
+    const ProjektInfo* m_shownProject = nullptr;
+    int32_t m_shownFrame = -1;
     bool m_busy = false, m_stop = false, m_playing = false;
     const ProjektInfo* m_making = nullptr; // the source the worker reads from
     std::atomic<uint32_t> m_state{0};
@@ -152,6 +200,19 @@ private:
 // their video frames from; none until the program makes one.
 void SetVideoFrameCache(CDynamicFrameCache* cache);
 CDynamicFrameCache* GetVideoFrameCache();
+
+// The project's frame of a position, rounded to the nearest frame, and the
+// position a frame starts at (as video frames are snapped); -1 and 0
+// without a frame rate or sample rate.
+int32_t ProjectFrameNumber(const ProjektInfo* project, int32_t position);
+int32_t ProjectFramePosition(const ProjektInfo* project, int32_t frameNumber);
+
+// The program cache's side of playback: whether it holds the frame of the
+// position; bit 0x10 of its state; the end of a playback (nothing without a
+// project or without a cache).
+bool FindCachedFrame(const ProjektInfo* project, int32_t position);
+bool IsFrameCacheOverloaded();
+void FrameCachePlaybackStopped(const ProjektInfo* project);
 
 // The frame cache's state display has no window in this program.
 inline void DrawFrameCacheStateBar(int, int64_t, int64_t) {}

@@ -24,9 +24,12 @@ void DropObjectFrames(PlayListEntry* object)
 }
 
 // A change drops the object's source frames unless the level a page set on
-// the source keeps them through changes of that kind.
+// the source keeps them through changes of that kind. The arrangement
+// frames playback loaded show every change, so they go in any case.
 void InvalidateObjectFrames(PlayListEntry* object, int kind)
 {
+    if (CDynamicFrameCache* cache = GetVideoFrameCache(); cache && object)
+        cache->DropProjectFrames(nullptr);
     if (!object || !object->ple_SI || !(object->ple_SI->si_MediaFlags & (MF_VIDEO | MF_PICTURE | MF_TITLE)))
         return;
     if (!FrameCacheKeepsSource(object->ple_PI, kind)) {
@@ -58,6 +61,17 @@ void InstallPictureServices()
             cache->SetPlayMode(mode);
     };
     s.ResetPictureCacheFlags = &ResetPreloadFlags;
+    s.ReleaseProjectFrames = [](ProjektInfo* project) {
+        if (CDynamicFrameCache* cache = GetVideoFrameCache())
+            cache->DropProjectFrames(project);
+    };
+    s.FrameCachePlaybackStopped = [](ProjektInfo* project) { ::FrameCachePlaybackStopped(project); };
+    s.FindCachedFrame = [](ProjektInfo* project, int32_t position) { return ::FindCachedFrame(project, position); };
+    s.IsFrameCacheOverloaded = [] { return ::IsFrameCacheOverloaded(); };
+    s.CountCachedProjectFrames = [] {
+        CDynamicFrameCache* cache = GetVideoFrameCache();
+        return cache ? static_cast<int32_t>(cache->CountProjectFrames()) : 0;
+    };
     s.GetProjektAspectRatio = [](ProjektInfo* project) { return ::GetProjektAspectRatio(project); };
     s.SwitchVideoProcessingToCpu = [] { SwitchVideoProcessingGpuCpu(0, 0); };
     s.SetVideoProcessingFlags = [](uint32_t bits) { VideoProcessingFlags() |= bits; };
@@ -72,6 +86,11 @@ void RemovePictureServices()
     s.RefreshAllFrameCaches = nullptr;
     s.SetFrameCachePlayMode = nullptr;
     s.ResetPictureCacheFlags = nullptr;
+    s.ReleaseProjectFrames = nullptr;
+    s.FrameCachePlaybackStopped = nullptr;
+    s.FindCachedFrame = nullptr;
+    s.IsFrameCacheOverloaded = nullptr;
+    s.CountCachedProjectFrames = nullptr;
     s.GetProjektAspectRatio = nullptr;
     s.SwitchVideoProcessingToCpu = nullptr;
     s.SetVideoProcessingFlags = nullptr;

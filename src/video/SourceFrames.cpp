@@ -21,6 +21,7 @@
 #include "video/JpxPictures.h"
 #include "video/ObjectGeometry.h"
 #include "video/ObjectVideoCommands.h"
+#include "video/PlaybackFrames.h"
 #include "video/ReaderFrames.h"
 #include "video/ThreeDManager.h"
 #include "video/VideoAllocator.h"
@@ -345,23 +346,7 @@ void InstallProcessingFlagServices()
     GetVideoServices().ThreadedArrangerHandlingFlags = [] {
         return GetVideoEngineSettings().threadedArrangerHandlingFlags;
     };
-    // The cache is in use when it exists and, for a mode with a hardware mixer, that mixer is ready.
-    GetPictureServices().FrameCacheInUse = [] {
-        if (!GetVideoFrameCache())
-            return false;
-        IZqVideoMode* mode = GetMonitorServices().GetActiveVideoMode();
-        if (!mode)
-            return true;
-        void* mixer = nullptr;
-        bool ready = true;
-        if (SUCCEEDED(mode->QueryInterface(IID_IZqHardwareMixer, &mixer)) && mixer) {
-            uint32_t state = 0;
-            ready = SUCCEEDED(static_cast<IZqHardwareMixer*>(mixer)->GetReady(0, &state));
-            static_cast<IZqHardwareMixer*>(mixer)->Release();
-        }
-        mode->Release();
-        return ready;
-    };
+    GetPictureServices().FrameCacheInUse = &IsFrameCacheInUse;
 }
 
 void InstallVideoSourceServices()
@@ -383,6 +368,7 @@ void InstallVideoSourceServices()
         ResetSelectedObjectsVideoSettings(project, mode != 0);
     };
     InstallProcessingFlagServices();
+    InstallPlaybackFrameServices();
 }
 
 void RemoveVideoSourceServices()
@@ -396,6 +382,7 @@ void RemoveVideoSourceServices()
     GetVideoServices().DrawObjectVideoFrame = nullptr;
     GetVideoServices().RemoveAllVideoEffects = nullptr;
     GetPictureServices().FrameCacheInUse = nullptr;
+    RemovePlaybackFrameServices();
 }
 
 bool ReadStreamInfo(const ProjektInfo* source, VideoStreamInfo* info)

@@ -484,18 +484,28 @@ HRESULT DrawArrangementFrameOnDevice(VideoOutputDevice* context, ProjektInfo* pr
     static thread_local CPerfTimer timer("DrawArrangementFrame");
     timer.Start();
     const VideoFrameInfo request = OutputFrameInfo(project, context);
-    IZQVideoFrame* frame = GetArrangementVideoFrame(project, position, &request, flags | VRQ_READ_ONLY_OK, allocator);
-    if (!frame) {
-        timer.Stop();
-        return E_FAIL;
-    }
+    // A frame playback loaded ahead at this position in this size is not
+    // computed again.
+    CDynamicFrameCache* cache = GetVideoFrameCache();
+    IZQVideoFrame* frame = cache && !(flags & ~VRQ_READ_ONLY_OK)
+                               ? cache->PeekProjectFrame(project, position, SIZE{request.width, request.height})
+                               : nullptr;
+    if (!frame)
+        frame = GetArrangementVideoFrame(project, position, &request, flags | VRQ_READ_ONLY_OK, allocator);
+    const HRESULT hr = frame ? ShowArrangementFrameOnDevice(context, project, position, flags, allocator, frame)
+                             : E_FAIL;
+    SafeRelease(frame);
+    timer.Stop();
+    return hr;
+}
+
+HRESULT ShowArrangementFrameOnDevice(VideoOutputDevice* context, ProjektInfo* project, int32_t position, uint32_t flags,
+                                     IZQVideoAllocator* allocator, IZQVideoFrame* frame)
+{
     IZQVideoFrame* prepared = PrepareFrameForOutput(context, frame, allocator, project, position,
                                                     GetDrawOverlayFlags(flags));
-    frame->Release();
-    if (!prepared) {
-        timer.Stop();
+    if (!prepared)
         return E_FAIL;
-    }
     HRESULT hr = S_OK;
     if (context->videoMode && context->outputType == VIDEO_MODE_OUTPUT_DEVICE) {
         PaintOnOutputDevice(context, project, prepared);
@@ -509,7 +519,6 @@ HRESULT DrawArrangementFrameOnDevice(VideoOutputDevice* context, ProjektInfo* pr
             hr = PaintVideoDirect(context, project, prepared);
     }
     prepared->Release();
-    timer.Stop();
     return SUCCEEDED(hr) ? S_OK : hr;
 }
 

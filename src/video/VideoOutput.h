@@ -88,8 +88,15 @@ HRESULT DrawObjectVideoFrame(PlayListEntry* object, int32_t position, uint32_t f
 HRESULT DrawObjectVideoFrameMaybeMarked(PlayListEntry* object, int32_t position, uint32_t flags);
 HRESULT DrawObjectFrameOnDevice(VideoOutputDevice* context, PlayListEntry* object, int32_t position, uint32_t flags,
                                 IZQVideoAllocator* allocator);
+// Computes the arrangement's frame at the position for the output (a frame
+// the frame cache keeps of that position and size, for plain requests) and
+// shows it.
 HRESULT DrawArrangementFrameOnDevice(VideoOutputDevice* context, ProjektInfo* project, int32_t position, uint32_t flags,
                                      IZQVideoAllocator* allocator);
+// Prepares an arrangement frame of the position for the output (overlays,
+// fit) and paints it there.
+HRESULT ShowArrangementFrameOnDevice(VideoOutputDevice* context, ProjektInfo* project, int32_t position, uint32_t flags,
+                                     IZQVideoAllocator* allocator, IZQVideoFrame* frame);
 IZQVideoFrame* PrepareFrameForOutput(VideoOutputDevice* context, IZQVideoFrame* frame, IZQVideoAllocator* allocator,
                                      ProjektInfo* project, int32_t position, uint32_t overlays);
 HRESULT PaintVideoDirect(VideoOutputDevice* context, ProjektInfo* project, IZQVideoFrame* frame);

@@ -5,13 +5,12 @@
 #include "views/VideoThumbnails.h"
 
 #include "audio/SampleBase.h"
-#include "core/SpecialFolders.h"
 #include "gui/core/Timers.h"
 #include "model/Projekt.h"
 #include "model/TrackObjects.h"
 #include "pictures/FrameCache.h"
 #include "pictures/PaintVideo.h"
-#include "video/SourceFrames.h"
+#include "video/PlaybackFrames.h"
 
 #include <algorithm>
 #include <mutex>
@@ -103,27 +102,6 @@ private:
     AskedFrame m_asked;
 };
 
-CDynamicFrameCache* g_ownCache = nullptr;
-
-// The program's frame cache, made with the program ini's settings at the
-// first thumbnail. Its worker reads the frames without the object, which
-// may be deleted while the request waits.
-CDynamicFrameCache* ProgramFrameCache()
-{
-    if (CDynamicFrameCache* cache = GetVideoFrameCache())
-        return cache;
-    CProgramIniAccess* ini = GetProgramIniAccess();
-    const std::string path = ini ? ini->GetProgramIniPath() : std::string();
-    g_ownCache = new CDynamicFrameCache(
-        [](ProjektInfo* source, int64_t time, const VideoFrameInfo& wanted, PlayListEntry*) {
-            VideoFrameInfo info = wanted;
-            return GetVideoFrameFromPhysicalPI(source, time, 0, &info, 0, nullptr);
-        },
-        path.empty() ? FrameCacheSettings{} : LoadFrameCacheSettings(path.c_str()));
-    SetVideoFrameCache(g_ownCache);
-    return g_ownCache;
-}
-
 void RequestFrame(CDynamicFrameCache* cache, ProjektInfo* source, int64_t time, SIZE size, PlayListEntry* o)
 {
     const AskedFrame asked{source, time, size};
@@ -214,9 +192,5 @@ void InstallThumbnailPainter() { GetObjectPainters().videoThumbnails = &DrawObje
 void RemoveThumbnailPainter()
 {
     GetObjectPainters().videoThumbnails = nullptr;
-    if (g_ownCache && GetVideoFrameCache() == g_ownCache) {
-        SetVideoFrameCache(nullptr);
-        delete g_ownCache;
-    }
-    g_ownCache = nullptr;
+    ReleaseProgramFrameCache();
 }

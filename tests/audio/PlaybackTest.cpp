@@ -33,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -366,6 +367,159 @@ TEST_F(PlaybackTest, TheFramesTickMovesTheCursorBetweenTheDevicesBuffers)
     EXPECT_EQ(PlayUnits[0].pu_PlayPosition, -1);
 }
 
+// The frame cache as the tick sees it: the frames kept (by start position),
+// the frames loaded, the settings, the overload bit and the video objects
+// at a position.
+struct FakeFrameCache {
+    static inline std::vector<int32_t> kept, loaded, told;
+    static inline FrameCachePlaySettings settings;
+    static inline bool inUse = true, overloaded = false;
+    static inline int32_t videoObjects = 1;
+
+    static void Install()
+    {
+        kept.clear();
+        loaded.clear();
+        told.clear();
+        inUse = true;
+        overloaded = false;
+        videoObjects = 1;
+        GetPictureServices().FrameCacheInUse = [] { return inUse; };
+        GetVideoServices().GetFrameCachePlaySettings = [] { return settings; };
+        GetPictureServices().CountCachedProjectFrames = [] { return static_cast<int32_t>(kept.size()); };
+        GetPictureServices().FindCachedFrame = [](ProjektInfo*, int32_t position) {
+            return std::find(kept.begin(), kept.end(), position) != kept.end();
+        };
+        GetVideoServices().LoadCacheFrameAt = [](ProjektInfo*, int32_t position) {
+            loaded.push_back(position);
+            kept.push_back(position);
+            return 0;
+        };
+        GetPictureServices().IsFrameCacheOverloaded = [] { return overloaded; };
+        GetModelServices().CountVideoObjectsAt = [](ProjektInfo*, int32_t) { return videoObjects; };
+        GetVideoServices().SetVideoEnginePlayPosition = [](ProjektInfo*, int32_t position) {
+            told.push_back(position);
+            return true;
+        };
+    }
+    static void Remove()
+    {
+        GetPictureServices().FrameCacheInUse = nullptr;
+        GetVideoServices().GetFrameCachePlaySettings = nullptr;
+        GetPictureServices().CountCachedProjectFrames = nullptr;
+        GetPictureServices().FindCachedFrame = nullptr;
+        GetVideoServices().LoadCacheFrameAt = nullptr;
+        GetPictureServices().IsFrameCacheOverloaded = nullptr;
+        GetModelServices().CountVideoObjectsAt = nullptr;
+        GetVideoServices().SetVideoEnginePlayPosition = nullptr;
+    }
+};
+
+constexpr int32_t kFrameSamples = 1764; // 25 frames a second at 44.1 kHz
+
+std::vector<int32_t> FramePositions(std::initializer_list<int32_t> frames)
+{
+    std::vector<int32_t> positions;
+    for (int32_t f : frames)
+        positions.push_back(f * kFrameSamples);
+    return positions;
+}
+
+// From the last frame shown on, a tick loads the frames the cache lacks:
+// at most NumberOfReLoadFrames of them, among the next MaxFrameCaches frames;
+// the range end stops a play-once and wraps a loop to the range start.
+TEST_F(PlaybackTest, TheTickLoadsTheFramesAheadOfTheLastOneShownWithinItsLimits)
+{
+    project.pi_FrameRate = 25;
+    FakeFrameCache::Install();
+    ASSERT_EQ(StartPlayback(&project, 0, 0, 0), 1);
+    PlayUnit& unit = PlayUnits[0];
+    const struct {
+        const char* name;
+        int32_t reload, max, last;
+        std::initializer_list<int32_t> cached;
+        int32_t rangeStart, rangeEnd;
+        bool playOnce, overloaded;
+        int32_t videoObjects;
+        std::initializer_list<int32_t> loaded;
+    } cases[] = {
+        {"a tick's share", 3, 8, 2, {}, 0, 20000, false, false, 1, {2, 3, 4}},
+        {"from the first frame", 3, 8, 0, {}, 0, 20000, false, false, 1, {0, 1, 2}},
+        {"kept frames are skipped", 3, 8, 2, {3}, 0, 20000, false, false, 1, {2, 4, 5}},
+        {"kept frames count among the next", 3, 3, 2, {3}, 0, 20000, false, false, 1, {2, 4}},
+        {"a full cache", 3, 2, 2, {5, 6}, 0, 20000, false, false, 1, {}},
+        {"no frame shown yet", 3, 8, -1, {}, 0, 20000, false, false, 1, {}},
+        {"play once ends at the range end", 8, 8, 8, {}, 0, 10 * kFrameSamples, true, false, 1, {8, 9}},
+        {"a loop goes on at the range start",
+         8,
+         8,
+         8,
+         {},
+         kFrameSamples + 5,
+         10 * kFrameSamples,
+         false,
+         false,
+         1,
+         {8, 9, 1, 2, 3, 4, 5, 6}},
+        {"overloaded with two videos playing", 3, 8, 2, {}, 0, 20000, false, true, 2, {2}},
+        {"overloaded with one video playing", 3, 8, 2, {}, 0, 20000, false, true, 1, {2, 3, 4}},
+    };
+    for (const auto& c : cases) {
+        FakeFrameCache::settings = FrameCachePlaySettings{true, c.max, c.reload, 0};
+        FakeFrameCache::kept = FramePositions(c.cached);
+        FakeFrameCache::loaded.clear();
+        FakeFrameCache::overloaded = c.overloaded;
+        FakeFrameCache::videoObjects = c.videoObjects;
+        project.pi_PlayMode = c.playOnce ? (project.pi_PlayMode | 0x08) : (project.pi_PlayMode & ~0x08);
+        unit.pu_RangeStart = c.rangeStart;
+        unit.pu_RangeEnd = c.rangeEnd;
+        SetLastFrameNumber(c.last, true);
+        PrepCacheFrame(&unit);
+        EXPECT_EQ(FakeFrameCache::loaded, FramePositions(c.loaded)) << c.name;
+    }
+
+    // Tick after tick the cache fills up to MaxFrameCaches, then waits.
+    FakeFrameCache::settings = FrameCachePlaySettings{true, 8, 3, 0};
+    FakeFrameCache::kept.clear();
+    FakeFrameCache::overloaded = false;
+    unit.pu_RangeStart = 0;
+    unit.pu_RangeEnd = 20000;
+    SetLastFrameNumber(2, true);
+    for (std::initializer_list<int32_t> tick : {std::initializer_list<int32_t>{2, 3, 4}, {5, 6, 7}, {8, 9}, {}}) {
+        FakeFrameCache::loaded.clear();
+        PrepCacheFrame(&unit);
+        EXPECT_EQ(FakeFrameCache::loaded, FramePositions(tick));
+    }
+    // With CursorDrawMode 1 the cursor follows what was heard while each
+    // frame was loaded; otherwise it waits for the next tick.
+    ClearPlayTimeline(); // what the device was given is heard later
+    for (int32_t mode : {1, 0}) {
+        FakeFrameCache::settings = FrameCachePlaySettings{true, 8, 1, mode};
+        FakeFrameCache::kept.clear();
+        unit.pu_PlayPosition = 100;
+        GetVideoServices().LoadCacheFrameAt = [](ProjektInfo*, int32_t position) {
+            FakeFrameCache::kept.push_back(position);
+            AddTimelinePosition(-1, 4321); // heard while the frame was made
+            return 0;
+        };
+        PrepCacheFrame(&unit);
+        EXPECT_EQ(unit.pu_PlayPosition, mode == 1 ? 4321 : 100) << "cursor draw mode " << mode;
+        ClearPlayTimeline();
+    }
+    // The video engine learns the play position on every tick; without the
+    // frame cache in use nothing is loaded.
+    unit.pu_PlayPosition = 777;
+    FakeFrameCache::kept.clear();
+    FakeFrameCache::loaded.clear();
+    FakeFrameCache::inUse = false;
+    PrepCacheFrame(&unit);
+    EXPECT_TRUE(FakeFrameCache::loaded.empty());
+    EXPECT_EQ(FakeFrameCache::told.back(), 777);
+    StopPlaying();
+    SetLastFrameNumber(-1, true);
+    FakeFrameCache::Remove();
+}
+
 TEST_F(PlaybackTest, TheDeviceWakesTheOpeningThreadAndItsReportsMoveTheCursor)
 {
     ASSERT_EQ(StartPlayback(&project, 0, 0, 0), 1);
@@ -423,19 +577,18 @@ TEST_F(PlaybackTest, MetersShownInTheViewAreResetOnlyWhileTheViewGivesADrawingCo
 TEST_F(PlaybackTest, AStopTellsTheRecordingWindowAndTheFrameCache)
 {
     static int marks;
-    static std::vector<int32_t> modes;
+    static std::vector<ProjektInfo*> stopped;
     marks = 0;
-    modes.clear();
+    stopped.clear();
     GetAudioEngineServices().MarkRangeEndStop = [] { ++marks; };
-    GetPictureServices().SetFrameCachePlayMode = [](int, int32_t mode) { modes.push_back(mode); };
+    GetPictureServices().FrameCachePlaybackStopped = [](ProjektInfo* p) { stopped.push_back(p); };
     ASSERT_EQ(StartPlayback(&project, 0, 0, 0), 1);
-    modes.clear();
+    EXPECT_TRUE(stopped.empty());
     StopPlayingProject(&project);
     EXPECT_EQ(marks, 1);
-    ASSERT_FALSE(modes.empty());
-    EXPECT_EQ(modes.front(), 0);
+    EXPECT_EQ(stopped, std::vector<ProjektInfo*>{&project});
     GetAudioEngineServices().MarkRangeEndStop = nullptr;
-    GetPictureServices().SetFrameCachePlayMode = nullptr;
+    GetPictureServices().FrameCachePlaybackStopped = nullptr;
 }
 
 TEST_F(PlaybackTest, EscapeStopsAtTheNextBufferUnlessTheProjectOrThePlayModeWordForbidsIt)
@@ -511,14 +664,11 @@ protected:
         project.pi_FrameRate = 25.0;
         PlayUnits[0].pu_Project = &project;
         SetLastFrameNumber(-1, true);
-        GetVideoServices().ShowVideoFrameAt = [](ProjektInfo*, int32_t position, bool cached) {
-            EXPECT_TRUE(cached);
-            shown.push_back(position);
-        };
+        GetVideoServices().ShowCachedFrameAt = [](ProjektInfo*, int32_t position) { shown.push_back(position); };
     }
     void TearDown() override
     {
-        GetVideoServices().ShowVideoFrameAt = nullptr;
+        GetVideoServices().ShowCachedFrameAt = nullptr;
         GetSettingsServices().GetProgramOptionFlags = nullptr;
         GetViewServices().IsArrangerInsertRipple = nullptr;
         PlayUnits[0] = PlayUnit{};

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -219,6 +220,161 @@ TEST(FrameCacheTest, AForgottenSourceIsNoLongerReadFrom)
         EXPECT_NE(f.source, &gone);
     EXPECT_EQ(cache.Count(), 1u) << "the other source's frame";
     collect->Release();
+}
+
+// Arrangement frames of playback: the first byte tells the frame number.
+IZQVideoFrame* NumberedFrame(int number)
+{
+    VideoFrameInfo wanted;
+    wanted.Clear();
+    wanted.Set(MEDIASUBTYPE_RGB24, SIZE{8, 4}, -1.0, 0);
+    CZQVideoFrame* f = CreateVideoFrame(wanted, VFA_BLACK, 18, __FILE__, __LINE__);
+    f->GetBits()[0] = static_cast<BYTE>(number);
+    return f;
+}
+
+void KeepNumbered(CDynamicFrameCache& cache, const ProjektInfo* project, std::initializer_list<int> numbers)
+{
+    for (int n : numbers) {
+        IZQVideoFrame* f = NumberedFrame(n);
+        cache.KeepProjectFrame(project, n, n * 1764, f);
+        f->Release();
+    }
+}
+
+int FirstByte(IZQVideoFrame* f) { return f ? f->GetBits()[0] : -1; }
+
+TEST(FrameCacheTest, ArrangementFramesAreBoundedOldestFirstAndANumberKeptAgainReplacesItsFrame)
+{
+    CDynamicFrameCache cache(nullptr, Capacity(3));
+    ProjektInfo arrangement{};
+    KeepNumbered(cache, &arrangement, {10, 11, 12, 13});
+    EXPECT_EQ(cache.CountProjectFrames(), 3u);
+    EXPECT_FALSE(cache.HasProjectFrame(&arrangement, 10));
+    EXPECT_TRUE(cache.HasProjectFrame(&arrangement, 13));
+    KeepNumbered(cache, &arrangement, {12});
+    EXPECT_EQ(cache.CountProjectFrames(), 3u);
+    EXPECT_TRUE(cache.HasProjectFrame(&arrangement, 11));
+    // Found by the position it was computed at and its size only.
+    IZQVideoFrame* peeked = cache.PeekProjectFrame(&arrangement, 12 * 1764, SIZE{8, 4});
+    EXPECT_EQ(FirstByte(peeked), 12);
+    SafeRelease(peeked);
+    EXPECT_EQ(cache.PeekProjectFrame(&arrangement, 12 * 1764 + 1, SIZE{8, 4}), nullptr);
+    EXPECT_EQ(cache.PeekProjectFrame(&arrangement, 12 * 1764, SIZE{16, 8}), nullptr);
+    ProjektInfo other{};
+    EXPECT_FALSE(cache.HasProjectFrame(&other, 12));
+}
+
+TEST(FrameCacheTest, ShowingAFrameDropsThosePassedAndAMissShowsTheFirstAndOverloadsOnce)
+{
+    CDynamicFrameCache cache(nullptr, Capacity(8));
+    ProjektInfo arrangement{};
+    KeepNumbered(cache, &arrangement, {10, 11, 12});
+    using Take = CDynamicFrameCache::ProjectFrameTake;
+    const struct {
+        int number;
+        Take how;
+        int shown; // first byte of the frame shown, -1 none
+        size_t left;
+        bool overloaded;
+    } steps[] = {
+        {11, Take::Shown, 11, 2, false},      // 10 was passed
+        {11, Take::Unchanged, -1, 2, false},  // the frame shown last
+        {20, Take::Missed, 11, 2, true},      // the first kept frame stands in
+        {21, Take::MissedAgain, 11, 2, true}, // the notice went already
+        {12, Take::Shown, 12, 1, true},
+    };
+    for (const auto& s : steps) {
+        CDynamicFrameCache::ProjectFrameShown shown = cache.TakeProjectFrame(&arrangement, s.number);
+        EXPECT_EQ(shown.how, s.how) << s.number;
+        EXPECT_EQ(FirstByte(shown.frame), s.shown) << s.number;
+        if (shown.frame) {
+            EXPECT_EQ(shown.position, s.shown * 1764);
+        }
+        SafeRelease(shown.frame);
+        EXPECT_EQ(cache.CountProjectFrames(), s.left) << s.number;
+        EXPECT_EQ(cache.IsOverloaded(), s.overloaded) << s.number;
+    }
+    // A new playback starts clean: the overload is gone and frame 12 counts as new.
+    cache.PlaybackStopped();
+    EXPECT_FALSE(cache.IsOverloaded());
+    CDynamicFrameCache::ProjectFrameShown again = cache.TakeProjectFrame(&arrangement, 12);
+    EXPECT_EQ(again.how, Take::Shown);
+    SafeRelease(again.frame);
+}
+
+// Frames are loaded from the one shown on, so a full cache without the frame
+// shown holds none that playback still needs.
+TEST(FrameCacheTest, PassingAFrameDropsThoseBeforeItAndAFullCacheWithoutItEmpties)
+{
+    CDynamicFrameCache cache(nullptr, Capacity(3));
+    ProjektInfo arrangement{};
+    KeepNumbered(cache, &arrangement, {1, 2, 3});
+    cache.PassProjectFrames(&arrangement, 2);
+    EXPECT_EQ(cache.CountProjectFrames(), 2u);
+    EXPECT_FALSE(cache.HasProjectFrame(&arrangement, 1));
+    cache.PassProjectFrames(&arrangement, 9);
+    EXPECT_EQ(cache.CountProjectFrames(), 2u) << "not full: the frames may still come";
+    KeepNumbered(cache, &arrangement, {4});
+    cache.PassProjectFrames(&arrangement, 9);
+    EXPECT_EQ(cache.CountProjectFrames(), 0u);
+    // Taking the frame to show passes it the same way, after the stand-in was taken.
+    KeepNumbered(cache, &arrangement, {5, 6, 7});
+    CDynamicFrameCache::ProjectFrameShown shown = cache.TakeProjectFrame(&arrangement, 9);
+    EXPECT_EQ(FirstByte(shown.frame), 5);
+    SafeRelease(shown.frame);
+    EXPECT_EQ(cache.CountProjectFrames(), 0u);
+}
+
+TEST(FrameCacheTest, AChangeOfAnySourceOrObjectDropsEveryArrangementFrame)
+{
+    CDynamicFrameCache cache(nullptr, Capacity(8));
+    ProjektInfo arrangement{}, other{}, source{};
+    PlayListEntry object{};
+    const struct {
+        const char* change;
+        std::function<void()> apply;
+        size_t left;
+    } changes[] = {
+        {"object", [&] { cache.InvalidateObject(&object); }, 0},
+        {"source", [&] { cache.InvalidateProject(&source); }, 0},
+        {"flush", [&] { cache.Flush(); }, 0},
+        {"one arrangement", [&] { cache.DropProjectFrames(&other); }, 2},
+        {"every arrangement", [&] { cache.DropProjectFrames(nullptr); }, 0},
+    };
+    for (const auto& c : changes) {
+        KeepNumbered(cache, &arrangement, {1, 2});
+        KeepNumbered(cache, &other, {1});
+        c.apply();
+        EXPECT_EQ(cache.CountProjectFrames(), c.left) << c.change;
+        cache.DropProjectFrames(nullptr);
+    }
+}
+
+TEST(FrameCacheTest, AKeptArrangementFrameIsReadOnlySoNoDrawingChangesItInPlace)
+{
+    CDynamicFrameCache cache(nullptr, Capacity(8));
+    ProjektInfo arrangement{};
+    KeepNumbered(cache, &arrangement, {4});
+    IZQVideoFrame* kept = cache.PeekProjectFrame(&arrangement, 4 * 1764, SIZE{8, 4});
+    ASSERT_NE(kept, nullptr);
+    EXPECT_TRUE(kept->GetFlags() & VFI_READ_ONLY);
+    kept->Release();
+}
+
+TEST(FrameCacheTest, AProjectsFrameNumbersRoundToTheNearestFrameAndStartWhereFramesSnap)
+{
+    ProjektInfo project{};
+    project.pi_Periods = 48000;
+    project.pi_FrameRate = 29.97;
+    for (int frame : {0, 1, 2, 29, 30, 1000}) {
+        const int32_t start = ProjectFramePosition(&project, frame);
+        EXPECT_EQ(ProjectFrameNumber(&project, start), frame);
+        EXPECT_EQ(ProjectFrameNumber(&project, start + 700), frame) << "less than half a frame in";
+        EXPECT_EQ(ProjectFrameNumber(&project, start + 900), frame + 1) << "more than half a frame in";
+    }
+    project.pi_FrameRate = 0;
+    EXPECT_EQ(ProjectFrameNumber(&project, 100), -1);
 }
 
 } // namespace

@@ -129,3 +129,39 @@ TEST_F(PictureServicesTest, TheSourcesLevelKeepsItsFramesThroughTheChangesAboveI
     EXPECT_EQ(SetObjectFrameCacheLevel(&audio, 2), FRAME_CACHE_LEVEL_NONE);
     EXPECT_EQ(GetSourceFrameCacheLevel(&source), FRAME_CACHE_LEVEL_NONE) << "no source frames to keep";
 }
+
+// The arrangement frames playback loaded show every change of an object,
+// even one whose source frames the source's level keeps; a project that
+// goes takes its arrangement frames along.
+TEST_F(PictureServicesTest, AnObjectChangeDropsTheArrangementFramesAndAClosedProjectTakesItsOwn)
+{
+    ProjektInfo arrangement{}, other{};
+    const auto keepArrangementFrames = [&] {
+        VideoFrameInfo wanted;
+        wanted.Clear();
+        wanted.Set(MEDIASUBTYPE_RGB24, SIZE{8, 4}, -1.0, 0);
+        for (ProjektInfo* p : {&arrangement, &other}) {
+            CZQVideoFrame* f = CreateVideoFrame(wanted, VFA_BLACK, 18, __FILE__, __LINE__);
+            cache.KeepProjectFrame(p, 1, 1764, f);
+            f->Release();
+        }
+    };
+    a.ple_PI = &source;
+    keepArrangementFrames();
+    EXPECT_EQ(SetObjectFrameCacheLevel(&a, 4), FRAME_CACHE_LEVEL_NONE);
+    const size_t sourceFrames = cache.Count();
+    GetPictureServices().InvalidateObjectFrameCache(&a, 5);
+    EXPECT_EQ(cache.Count(), sourceFrames) << "the level keeps the source frames";
+    EXPECT_EQ(cache.CountProjectFrames(), 0u);
+    EXPECT_EQ(SetObjectFrameCacheLevel(&a, FRAME_CACHE_LEVEL_NONE), 4);
+
+    keepArrangementFrames();
+    GetPictureServices().ReleaseProjectFrames(&other);
+    EXPECT_TRUE(cache.HasProjectFrame(&arrangement, 1));
+    EXPECT_FALSE(cache.HasProjectFrame(&other, 1));
+    arrangement.pi_Periods = 44100;
+    arrangement.pi_FrameRate = 25;
+    EXPECT_TRUE(GetPictureServices().FindCachedFrame(&arrangement, 1764 + 800));
+    EXPECT_FALSE(GetPictureServices().FindCachedFrame(&arrangement, 1764 + 1000));
+    EXPECT_EQ(GetPictureServices().CountCachedProjectFrames(), 1);
+}
