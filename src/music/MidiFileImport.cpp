@@ -75,8 +75,47 @@ struct TrackCursor {
     const SmfEvent* next = nullptr;
     const SmfEvent* end = nullptr;
     uint32_t tick = kNoTick;
-    uint64_t ticks = 0; // every delta time summed, the huge ones too
+    uint32_t lastTick = 0; // the tick of the last record, once `next` met `end`
+    uint64_t ticks = 0;    // every delta time summed, the huge ones too
 };
+
+// The largest track is not read whole before the merge: it is read a block
+// at a time into a buffer that stays in the cache, and the merge places
+// each block straight into the entries.
+constexpr int kStreamBlock = 256;
+struct StreamedTrack {
+    int track = -1;
+    size_t records = 0; // read so far
+    bool ended = false;
+    std::array<SmfEvent, kStreamBlock> block;
+};
+
+// The next block of the streamed track behind its cursor, its first tick
+// following the last one placed; false, with the cursor left at its end,
+// when the track has no more records.
+bool ReadNextBlock(SmfFile* file, StreamedTrack& s, TrackCursor& c, std::vector<std::string>* names)
+{
+    if (s.ended)
+        return false;
+    const int n = SmfReadEvents(file, s.track, s.block.data(), kStreamBlock, names);
+    if (n <= 0) {
+        s.ended = true;
+        return false;
+    }
+    const bool first = s.records == 0;
+    s.records += static_cast<size_t>(n);
+    c.next = s.block.data();
+    c.end = c.next + n;
+    const uint32_t delta = c.next->time;
+    if (first) {
+        c.tick = delta;
+        c.ticks = delta;
+    } else {
+        c.ticks += delta;
+        c.tick = delta < kLargestDelta ? c.lastTick + delta : c.lastTick;
+    }
+    return true;
+}
 
 void TraceTrackNames(const std::vector<std::vector<std::string>>& names)
 {
@@ -222,6 +261,7 @@ size_t PlaceRun(TrackCursor& cursor, int64_t last, MidiEventEntry* out, size_t r
         while (n < most) {
             ticks[n++] = tick;
             if (++next == end) {
+                cursor.lastTick = tick;
                 tick = kNoTick;
                 more = false;
                 break;
@@ -367,18 +407,35 @@ ProjektInfo* ImportMidiFile(const char* path, ProjektInfo* movie, ProjektInfo* r
     BuildMidiTempoMap(file, &division, &initial, &initialBpm, &tempoCount, tempos.data());
     SmfRewind(file);
 
-    // Each track is read once: a second read of a large file cost as much again.
+    // Each track is read once: a second read of a large file cost as much
+    // again. The largest is streamed when the entries for as many records
+    // as it has bytes (each record takes one at the least) can be asked for.
+    StreamedTrack streamed;
+    size_t streamedBytes = 0;
+    for (int t = first; t < tracks; ++t)
+        if (const size_t bytes = SmfTrackBytesLeft(file, t); bytes > streamedBytes) {
+            streamed.track = t;
+            streamedBytes = bytes;
+        }
     std::vector<TrackEvents> read(static_cast<size_t>(tracks));
     std::vector<std::vector<std::string>> names(static_cast<size_t>(tracks));
-    int lastTrack = 0;
-    size_t count = 0;
+    auto namesOf = [&](int t) { return tracks > 1 ? &names[t] : nullptr; };
+    size_t readCount = 0;
     for (int t = first; t < tracks; ++t) {
-        read[t] = SmfReadTrack(file, t, tracks > 1 ? &names[t] : nullptr);
-        count += read[t].size();
-        if (!read[t].empty())
-            lastTrack = t;
+        if (t == streamed.track)
+            continue;
+        read[t] = SmfReadTrack(file, t, namesOf(t));
+        readCount += read[t].size();
     }
-    SmfRewind(file);
+    constexpr size_t kLargestArray = std::numeric_limits<LONG>::max() / sizeof(MidiEventEntry);
+    if (streamed.track >= 0 && streamedBytes > kLargestArray - readCount) {
+        read[streamed.track] = SmfReadTrack(file, streamed.track, namesOf(streamed.track));
+        readCount += read[streamed.track].size();
+        streamed.track = -1;
+    }
+    // The entries for every record at the most: cut to those there are
+    // once the streamed track is read to its end.
+    size_t count = readCount + (streamed.track >= 0 ? streamedBytes : 0);
 
     MidiEventEntry* events = nullptr;
     if (count) {
@@ -392,6 +449,10 @@ ProjektInfo* ImportMidiFile(const char* path, ProjektInfo* movie, ProjektInfo* r
     std::vector<TrackCursor> cursors(static_cast<size_t>(tracks));
     for (int t = first; t < tracks; ++t) {
         TrackCursor& c = cursors[t];
+        if (t == streamed.track) {
+            ReadNextBlock(file, streamed, c, namesOf(t));
+            continue;
+        }
         c.next = read[t].data();
         c.end = c.next + read[t].size();
         if (c.next != c.end)
@@ -439,8 +500,22 @@ ProjektInfo* ImportMidiFile(const char* path, ProjektInfo* movie, ProjektInfo* r
         }
         // A run ends before the bound, or at it for a track after the bound's.
         const int64_t last = static_cast<int64_t>(bound) - (t > boundTrack ? 1 : 0);
-        placed += PlaceRun(cursors[t], last, events + placed, std::min(nextUpdate, count) - placed, t - first, base,
-                           search, totals);
+        TrackCursor& c = cursors[t];
+        placed += PlaceRun(c, last, events + placed, std::min(nextUpdate, count) - placed, t - first, base, search,
+                           totals);
+        if (t == streamed.track && c.next == c.end)
+            ReadNextBlock(file, streamed, c, namesOf(t));
+    }
+    if (streamed.track >= 0) {
+        // Records a tick run up to the end mark left unplaced still count.
+        for (int n; !streamed.ended && (n = SmfReadEvents(file, streamed.track, streamed.block.data(), kStreamBlock,
+                                                          namesOf(streamed.track))) > 0;)
+            streamed.records += static_cast<size_t>(n);
+        SmfRewind(file);
+        const size_t records = readCount + streamed.records;
+        events = static_cast<MidiEventEntry*>(ShrinkMem(events, static_cast<LONG>(count * sizeof(MidiEventEntry)),
+                                                        static_cast<LONG>(records * sizeof(MidiEventEntry)), 16));
+        count = records;
     }
     const int32_t notes = totals.notes;
     const int64_t largestSecond = totals.largestSecond;
@@ -452,9 +527,12 @@ ProjektInfo* ImportMidiFile(const char* path, ProjektInfo* movie, ProjektInfo* r
     // The end of the last track with records, or where the time signatures
     // of the first track put it.
     double end = 0;
+    int lastTrack = 0;
     for (int t = first; t < tracks; ++t)
-        if (!read[t].empty())
+        if (t == streamed.track ? streamed.records > 0 : !read[t].empty()) {
             end = static_cast<double>(cursors[t].ticks) / division;
+            lastTrack = t;
+        }
     largestBeat = std::max(largestBeat, EndOfSignatures(file, division, end));
 
     const int32_t rate = movie && movie->pi_Periods > 0 ? movie->pi_Periods : 48000;
