@@ -465,8 +465,11 @@ ProjektInfo* ImportMidiFile(const char* path, ProjektInfo* movie, ProjektInfo* r
     if (movie && shown && !FindFirstVisualObject(movie))
         SetProjektMasterTempo(movie, initialBpm, 1.0, nullptr);
 
-    StartGlobalProgressRes(0, static_cast<int64_t>(count), IDS_MIDI_IMPORT, 0, 0, 0);
-    const size_t step = std::max<size_t>(1, count / kProgressSteps);
+    // The progress counts a streamed track's records as its notes in
+    // running status would be, three bytes each.
+    const size_t expected = streamed.track >= 0 ? readCount + streamedBytes / 3 : count;
+    StartGlobalProgressRes(0, static_cast<int64_t>(expected), IDS_MIDI_IMPORT, 0, 0, 0);
+    const size_t step = std::max<size_t>(1, expected / kProgressSteps);
     size_t nextUpdate = 0;
     int search = 0;
     const TimeBase base{initial, tempos.data(), tempoCount, factor, static_cast<double>(division)};
@@ -495,7 +498,7 @@ ProjektInfo* ImportMidiFile(const char* path, ProjektInfo* movie, ProjektInfo* r
         if (t < 0)
             break;
         if (placed == nextUpdate) {
-            UpdateProgress(static_cast<int64_t>(placed), true);
+            UpdateProgress(static_cast<int64_t>(std::min(placed, expected)), true);
             nextUpdate += step;
         }
         // A run ends before the bound, or at it for a track after the bound's.
