@@ -198,15 +198,34 @@ inline bool FillPair(MidiEventEntry* e, const SmfEvent* records, const uint32_t*
     return true;
 }
 
+// The note-ons with a velocity among `n` records, four at a time: a
+// record's last four bytes are its status and data bytes.
+int32_t CountNotes(const SmfEvent* records, size_t n)
+{
+    __m128i counts = _mm_setzero_si128();
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128 a = _mm_loadu_ps(reinterpret_cast<const float*>(records + i));
+        const __m128 b = _mm_loadu_ps(reinterpret_cast<const float*>(records + i + 2));
+        const __m128i messages = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+        const __m128i noteOn = _mm_cmpeq_epi32(_mm_and_si128(messages, _mm_set1_epi32(0xF0)), _mm_set1_epi32(0x90));
+        const __m128i silent = _mm_cmpeq_epi32(_mm_and_si128(messages, _mm_set1_epi32(0xFF0000)), _mm_setzero_si128());
+        counts = _mm_sub_epi32(counts, _mm_andnot_si128(silent, noteOn));
+    }
+    alignas(16) int32_t lanes[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), counts);
+    int32_t notes = lanes[0] + lanes[1] + lanes[2] + lanes[3];
+    for (; i < n; ++i)
+        notes += (records[i].status & 0xF0) == 0x90 && records[i].data2;
+    return notes;
+}
+
 // The entries of `n` records of a track with the given ticks, the search
 // in the tempo map moving on as it goes.
 void FillBlock(MidiEventEntry* e, const SmfEvent* records, const uint32_t* ticks, size_t n, int track,
                const TimeBase& base, int& search, MergeTotals& totals)
 {
-    int32_t notes = 0;
-    for (size_t i = 0; i < n; ++i)
-        notes += (records[i].status & 0xF0) == 0x90 && records[i].data2;
-    totals.notes += notes;
+    totals.notes += CountNotes(records, n);
     // Ticks below 2^31 never wrap, so they rise through the block: when its
     // first and last fall in one tempo segment, all do, and the last entry
     // holds the largest times.
