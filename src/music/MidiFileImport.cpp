@@ -1,6 +1,7 @@
 #include "music/MidiFileImport.h"
 
 #include "audio/VPointer.h"
+#include "core/LargeBlocks.h"
 #include "core/List.h"
 #include "core/Logger.h"
 #include "core/Memory.h"
@@ -427,8 +428,10 @@ ProjektInfo* ImportMidiFile(const char* path, ProjektInfo* movie, ProjektInfo* r
     SmfRewind(file);
 
     // Each track is read once: a second read of a large file cost as much
-    // again. The largest is streamed when the entries for as many records
-    // as it has bytes (each record takes one at the least) can be asked for.
+    // again. The largest is streamed when entries for as many records as it
+    // has bytes (each record takes one at the least) still make a block the
+    // memory keeps once freed: larger arrays would land in fresh pages on
+    // every import.
     StreamedTrack streamed;
     size_t streamedBytes = 0;
     for (int t = first; t < tracks; ++t)
@@ -446,8 +449,8 @@ ProjektInfo* ImportMidiFile(const char* path, ProjektInfo* movie, ProjektInfo* r
         read[t] = SmfReadTrack(file, t, namesOf(t));
         readCount += read[t].size();
     }
-    constexpr size_t kLargestArray = std::numeric_limits<LONG>::max() / sizeof(MidiEventEntry);
-    if (streamed.track >= 0 && streamedBytes > kLargestArray - readCount) {
+    constexpr size_t kLargestArray = kKeptLargeBytes / sizeof(MidiEventEntry);
+    if (streamed.track >= 0 && (readCount > kLargestArray || streamedBytes > kLargestArray - readCount)) {
         read[streamed.track] = SmfReadTrack(file, streamed.track, namesOf(streamed.track));
         readCount += read[streamed.track].size();
         streamed.track = -1;

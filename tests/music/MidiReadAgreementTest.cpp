@@ -378,6 +378,9 @@ TEST_F(MidiImportAgreement, TheLargestTrackReadInBlocksAgreesAtEveryEdge)
         {"no end of track", {tempoAtZero, TrackBuilder().Notes(513, 4).bytes}},
         {"a chunk past the file's end", {tempoAtZero, TrackBuilder().Notes(600, 4).End().bytes}, 100},
         {"a tempo track and empty tracks", {tempoAtZero, TrackBuilder().End().bytes, TrackBuilder().End().bytes}},
+        // Entries for as many records as bytes would pass the largest block
+        // kept: this one is read whole first.
+        {"a track too long to stream", {tempoAtZero, TrackBuilder().Notes(480000, 10).End().bytes}},
     };
     for (const Case& c : cases) {
         const std::string path = temp / "edges.mid";
