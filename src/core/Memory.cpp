@@ -330,6 +330,24 @@ void FreeMem(void* block, LONG size, int category)
         FailureReport(false, error, category, size);
 }
 
+void* ShrinkMem(void* block, LONG size, LONG newSize, int category)
+{
+    if (!block || newSize >= size)
+        return block;
+    if (newSize <= 0) {
+        FreeMem(block, size, category);
+        return nullptr;
+    }
+    if (!LargeBlockBytes(block)) {
+        // A heap block that cannot shrink where it is stays as it was.
+        if (void* moved = std::realloc(block, static_cast<size_t>(newSize)))
+            block = moved;
+    }
+    if (category >= 0 && category < ALLOC_CATEGORY_COUNT)
+        g_AllocCategoryBytes[category].fetch_sub(size - newSize, std::memory_order_relaxed);
+    return block;
+}
+
 void CopyMem(void* target, const void* source, size_t n)
 {
     if (n == 0)

@@ -42,6 +42,12 @@ void* AllocMemUncleared(LONG size, int category);
 void PreferLargePages(void* block, size_t size);
 // Releases a block; the caller passes the size and category it allocated.
 void FreeMem(void* block, LONG size, int category);
+// The block, allocated with `size` bytes, cut to its first `newSize` ones:
+// from then on it is freed with `newSize`. A large block keeps its mapping
+// (the pages past the part written were never touched); a heap block may
+// move. Null, with the block freed, for a `newSize` of 0 or less; a
+// `newSize` of `size` or more leaves the block as it is.
+void* ShrinkMem(void* block, LONG size, LONG newSize, int category);
 
 // A standard allocator over the blocks of one category, for buffers each
 // element of which is written before it is read: the blocks are uncleared

@@ -1,6 +1,7 @@
 #include "music/MidiFileImport.h"
 
 #include "audio/VPointer.h"
+#include "core/LargeBlocks.h"
 #include "core/List.h"
 #include "core/Logger.h"
 #include "core/Memory.h"
@@ -75,8 +76,47 @@ struct TrackCursor {
     const SmfEvent* next = nullptr;
     const SmfEvent* end = nullptr;
     uint32_t tick = kNoTick;
-    uint64_t ticks = 0; // every delta time summed, the huge ones too
+    uint32_t lastTick = 0; // the tick of the last record, once `next` met `end`
+    uint64_t ticks = 0;    // every delta time summed, the huge ones too
 };
+
+// The largest track is not read whole before the merge: it is read a block
+// at a time into a buffer that stays in the cache, and the merge places
+// each block straight into the entries.
+constexpr int kStreamBlock = 256;
+struct StreamedTrack {
+    int track = -1;
+    size_t records = 0; // read so far
+    bool ended = false;
+    std::array<SmfEvent, kStreamBlock> block;
+};
+
+// The next block of the streamed track behind its cursor, its first tick
+// following the last one placed; false, with the cursor left at its end,
+// when the track has no more records.
+bool ReadNextBlock(SmfFile* file, StreamedTrack& s, TrackCursor& c, std::vector<std::string>* names)
+{
+    if (s.ended)
+        return false;
+    const int n = SmfReadEvents(file, s.track, s.block.data(), kStreamBlock, names);
+    if (n <= 0) {
+        s.ended = true;
+        return false;
+    }
+    const bool first = s.records == 0;
+    s.records += static_cast<size_t>(n);
+    c.next = s.block.data();
+    c.end = c.next + n;
+    const uint32_t delta = c.next->time;
+    if (first) {
+        c.tick = delta;
+        c.ticks = delta;
+    } else {
+        c.ticks += delta;
+        c.tick = delta < kLargestDelta ? c.lastTick + delta : c.lastTick;
+    }
+    return true;
+}
 
 void TraceTrackNames(const std::vector<std::vector<std::string>>& names)
 {
@@ -159,15 +199,34 @@ inline bool FillPair(MidiEventEntry* e, const SmfEvent* records, const uint32_t*
     return true;
 }
 
+// The note-ons with a velocity among `n` records, four at a time: a
+// record's last four bytes are its status and data bytes.
+int32_t CountNotes(const SmfEvent* records, size_t n)
+{
+    __m128i counts = _mm_setzero_si128();
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128 a = _mm_loadu_ps(reinterpret_cast<const float*>(records + i));
+        const __m128 b = _mm_loadu_ps(reinterpret_cast<const float*>(records + i + 2));
+        const __m128i messages = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+        const __m128i noteOn = _mm_cmpeq_epi32(_mm_and_si128(messages, _mm_set1_epi32(0xF0)), _mm_set1_epi32(0x90));
+        const __m128i silent = _mm_cmpeq_epi32(_mm_and_si128(messages, _mm_set1_epi32(0xFF0000)), _mm_setzero_si128());
+        counts = _mm_sub_epi32(counts, _mm_andnot_si128(silent, noteOn));
+    }
+    alignas(16) int32_t lanes[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), counts);
+    int32_t notes = lanes[0] + lanes[1] + lanes[2] + lanes[3];
+    for (; i < n; ++i)
+        notes += (records[i].status & 0xF0) == 0x90 && records[i].data2;
+    return notes;
+}
+
 // The entries of `n` records of a track with the given ticks, the search
 // in the tempo map moving on as it goes.
 void FillBlock(MidiEventEntry* e, const SmfEvent* records, const uint32_t* ticks, size_t n, int track,
                const TimeBase& base, int& search, MergeTotals& totals)
 {
-    int32_t notes = 0;
-    for (size_t i = 0; i < n; ++i)
-        notes += (records[i].status & 0xF0) == 0x90 && records[i].data2;
-    totals.notes += notes;
+    totals.notes += CountNotes(records, n);
     // Ticks below 2^31 never wrap, so they rise through the block: when its
     // first and last fall in one tempo segment, all do, and the last entry
     // holds the largest times.
@@ -222,6 +281,7 @@ size_t PlaceRun(TrackCursor& cursor, int64_t last, MidiEventEntry* out, size_t r
         while (n < most) {
             ticks[n++] = tick;
             if (++next == end) {
+                cursor.lastTick = tick;
                 tick = kNoTick;
                 more = false;
                 break;
@@ -367,18 +427,37 @@ ProjektInfo* ImportMidiFile(const char* path, ProjektInfo* movie, ProjektInfo* r
     BuildMidiTempoMap(file, &division, &initial, &initialBpm, &tempoCount, tempos.data());
     SmfRewind(file);
 
-    // Each track is read once: a second read of a large file cost as much again.
+    // Each track is read once: a second read of a large file cost as much
+    // again. The largest is streamed when entries for as many records as it
+    // has bytes (each record takes one at the least) still make a block the
+    // memory keeps once freed: larger arrays would land in fresh pages on
+    // every import.
+    StreamedTrack streamed;
+    size_t streamedBytes = 0;
+    for (int t = first; t < tracks; ++t)
+        if (const size_t bytes = SmfTrackBytesLeft(file, t); bytes > streamedBytes) {
+            streamed.track = t;
+            streamedBytes = bytes;
+        }
     std::vector<TrackEvents> read(static_cast<size_t>(tracks));
     std::vector<std::vector<std::string>> names(static_cast<size_t>(tracks));
-    int lastTrack = 0;
-    size_t count = 0;
+    auto namesOf = [&](int t) { return tracks > 1 ? &names[t] : nullptr; };
+    size_t readCount = 0;
     for (int t = first; t < tracks; ++t) {
-        read[t] = SmfReadTrack(file, t, tracks > 1 ? &names[t] : nullptr);
-        count += read[t].size();
-        if (!read[t].empty())
-            lastTrack = t;
+        if (t == streamed.track)
+            continue;
+        read[t] = SmfReadTrack(file, t, namesOf(t));
+        readCount += read[t].size();
     }
-    SmfRewind(file);
+    constexpr size_t kLargestArray = kKeptLargeBytes / sizeof(MidiEventEntry);
+    if (streamed.track >= 0 && (readCount > kLargestArray || streamedBytes > kLargestArray - readCount)) {
+        read[streamed.track] = SmfReadTrack(file, streamed.track, namesOf(streamed.track));
+        readCount += read[streamed.track].size();
+        streamed.track = -1;
+    }
+    // The entries for every record at the most: cut to those there are
+    // once the streamed track is read to its end.
+    size_t count = readCount + (streamed.track >= 0 ? streamedBytes : 0);
 
     MidiEventEntry* events = nullptr;
     if (count) {
@@ -392,6 +471,10 @@ ProjektInfo* ImportMidiFile(const char* path, ProjektInfo* movie, ProjektInfo* r
     std::vector<TrackCursor> cursors(static_cast<size_t>(tracks));
     for (int t = first; t < tracks; ++t) {
         TrackCursor& c = cursors[t];
+        if (t == streamed.track) {
+            ReadNextBlock(file, streamed, c, namesOf(t));
+            continue;
+        }
         c.next = read[t].data();
         c.end = c.next + read[t].size();
         if (c.next != c.end)
@@ -404,8 +487,11 @@ ProjektInfo* ImportMidiFile(const char* path, ProjektInfo* movie, ProjektInfo* r
     if (movie && shown && !FindFirstVisualObject(movie))
         SetProjektMasterTempo(movie, initialBpm, 1.0, nullptr);
 
-    StartGlobalProgressRes(0, static_cast<int64_t>(count), IDS_MIDI_IMPORT, 0, 0, 0);
-    const size_t step = std::max<size_t>(1, count / kProgressSteps);
+    // The progress counts a streamed track's records as its notes in
+    // running status would be, three bytes each.
+    const size_t expected = streamed.track >= 0 ? readCount + streamedBytes / 3 : count;
+    StartGlobalProgressRes(0, static_cast<int64_t>(expected), IDS_MIDI_IMPORT, 0, 0, 0);
+    const size_t step = std::max<size_t>(1, expected / kProgressSteps);
     size_t nextUpdate = 0;
     int search = 0;
     const TimeBase base{initial, tempos.data(), tempoCount, factor, static_cast<double>(division)};
@@ -434,13 +520,27 @@ ProjektInfo* ImportMidiFile(const char* path, ProjektInfo* movie, ProjektInfo* r
         if (t < 0)
             break;
         if (placed == nextUpdate) {
-            UpdateProgress(static_cast<int64_t>(placed), true);
+            UpdateProgress(static_cast<int64_t>(std::min(placed, expected)), true);
             nextUpdate += step;
         }
         // A run ends before the bound, or at it for a track after the bound's.
         const int64_t last = static_cast<int64_t>(bound) - (t > boundTrack ? 1 : 0);
-        placed += PlaceRun(cursors[t], last, events + placed, std::min(nextUpdate, count) - placed, t - first, base,
-                           search, totals);
+        TrackCursor& c = cursors[t];
+        placed += PlaceRun(c, last, events + placed, std::min(nextUpdate, count) - placed, t - first, base, search,
+                           totals);
+        if (t == streamed.track && c.next == c.end)
+            ReadNextBlock(file, streamed, c, namesOf(t));
+    }
+    if (streamed.track >= 0) {
+        // Records a tick run up to the end mark left unplaced still count.
+        for (int n; !streamed.ended && (n = SmfReadEvents(file, streamed.track, streamed.block.data(), kStreamBlock,
+                                                          namesOf(streamed.track))) > 0;)
+            streamed.records += static_cast<size_t>(n);
+        SmfRewind(file);
+        const size_t records = readCount + streamed.records;
+        events = static_cast<MidiEventEntry*>(ShrinkMem(events, static_cast<LONG>(count * sizeof(MidiEventEntry)),
+                                                        static_cast<LONG>(records * sizeof(MidiEventEntry)), 16));
+        count = records;
     }
     const int32_t notes = totals.notes;
     const int64_t largestSecond = totals.largestSecond;
@@ -452,9 +552,12 @@ ProjektInfo* ImportMidiFile(const char* path, ProjektInfo* movie, ProjektInfo* r
     // The end of the last track with records, or where the time signatures
     // of the first track put it.
     double end = 0;
+    int lastTrack = 0;
     for (int t = first; t < tracks; ++t)
-        if (!read[t].empty())
+        if (t == streamed.track ? streamed.records > 0 : !read[t].empty()) {
             end = static_cast<double>(cursors[t].ticks) / division;
+            lastTrack = t;
+        }
     largestBeat = std::max(largestBeat, EndOfSignatures(file, division, end));
 
     const int32_t rate = movie && movie->pi_Periods > 0 ? movie->pi_Periods : 48000;

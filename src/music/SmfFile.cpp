@@ -629,6 +629,14 @@ int SmfReadEvents(SmfFile* file, int track, SmfEvent* events, int maximum, std::
     return filled;
 }
 
+size_t SmfTrackBytesLeft(const SmfFile* file, int track)
+{
+    if (!file || file->mode != 'r' || track < 0 || track >= file->trackCount)
+        return 0;
+    const SmfTrack& t = file->tracks[static_cast<size_t>(track)];
+    return t.ended ? 0 : t.end - t.position;
+}
+
 SmfEvents SmfReadTrack(SmfFile* file, int track, std::vector<std::string>* names)
 {
     SmfEvents events;

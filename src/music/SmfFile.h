@@ -72,6 +72,9 @@ int32_t SmfSetDivision(SmfFile* file, int32_t ticks);
 // are handed on in the array only as their delta time carried into the next.
 // The track names met on the way are added to `names` when it is given.
 int SmfReadEvents(SmfFile* file, int track, SmfEvent* events, int maximum, std::vector<std::string>* names = nullptr);
+// The bytes of the track not read yet; every record SmfReadEvents hands on
+// takes one of them at the least.
+size_t SmfTrackBytesLeft(const SmfFile* file, int track);
 // The rest of the track's records, as SmfReadEvents hands them on.
 SmfEvents SmfReadTrack(SmfFile* file, int track, std::vector<std::string>* names = nullptr);
 // The next meta event of the type in the track: its tick time from the

@@ -235,6 +235,36 @@ TEST(MemoryTest, AccountingHoldsUnderSeveralThreads)
     EXPECT_EQ(g_AllocLiveBlocks, blocks);
 }
 
+TEST(MemoryTest, AShrunkBlockKeepsItsBytesAndIsFreedWithItsNewSize)
+{
+    // A heap block and a large one (a mapping of its own).
+    for (const LONG size : {LONG{4000}, LONG{3 << 20}}) {
+        const LONG before = g_AllocCategoryBytes[46];
+        const LONG blocks = g_AllocLiveBlocks;
+        auto* block = static_cast<unsigned char*>(AllocMemUncleared(size, 46));
+        ASSERT_NE(block, nullptr);
+        for (LONG i = 0; i < size; ++i)
+            block[i] = static_cast<unsigned char>(i * 7);
+        const LONG kept = size / 3;
+        auto* shrunk = static_cast<unsigned char*>(ShrinkMem(block, size, kept, 46));
+        ASSERT_NE(shrunk, nullptr) << size;
+        EXPECT_EQ(g_AllocCategoryBytes[46], before + kept) << size;
+        bool same = true;
+        for (LONG i = 0; i < kept; ++i)
+            same = same && shrunk[i] == static_cast<unsigned char>(i * 7);
+        EXPECT_TRUE(same) << size;
+        EXPECT_EQ(ShrinkMem(shrunk, kept, kept, 46), shrunk) << "no smaller size leaves it";
+        FreeMem(shrunk, kept, 46);
+        EXPECT_EQ(g_AllocCategoryBytes[46], before) << size;
+        EXPECT_EQ(g_AllocLiveBlocks, blocks) << size;
+
+        block = static_cast<unsigned char*>(AllocMemUncleared(size, 46));
+        EXPECT_EQ(ShrinkMem(block, size, 0, 46), nullptr) << "cut to nothing, it is freed";
+        EXPECT_EQ(g_AllocCategoryBytes[46], before) << size;
+        EXPECT_EQ(g_AllocLiveBlocks, blocks) << size;
+    }
+}
+
 namespace {
 
 // Copies with the routine into a guarded target and checks every byte: the

@@ -279,6 +279,25 @@ protected:
         x.length = static_cast<int32_t>(std::min(samples, static_cast<double>(std::numeric_limits<int32_t>::max())));
         return x;
     }
+
+    // The import of the file against Plain's, entry by entry.
+    static void ExpectSameImport(const std::string& path, const std::string& label)
+    {
+        const Expected x = Plain(path);
+        ProjektInfo* created = nullptr;
+        uint32_t flags = 0;
+        ProjektInfo* p = ImportMidiFile(path.c_str(), nullptr, nullptr, &created, &flags);
+        ASSERT_NE(p, nullptr) << label;
+        ASSERT_EQ(MidiEventCount(p), x.events.size()) << label;
+        for (size_t i = 0; i < x.events.size(); ++i)
+            ASSERT_EQ(std::memcmp(&MidiEvents(p)[i], &x.events[i], sizeof(MidiEventEntry)), 0)
+                << label << " event " << i;
+        EXPECT_EQ(p->pi_MidiNoteCount, x.notes) << label;
+        EXPECT_EQ(p->pi_MidiUsedTracks, x.lastTrack) << label;
+        EXPECT_EQ(p->pi_Size, x.length) << label;
+        EXPECT_EQ(p->pi_BPM, x.bpm) << label;
+        DeleteProjekt(p);
+    }
 };
 
 TEST_F(MidiImportAgreement, TheImportedEventsAreTheMergedRecordsOfEveryTrack)
@@ -286,20 +305,87 @@ TEST_F(MidiImportAgreement, TheImportedEventsAreTheMergedRecordsOfEveryTrack)
     for (uint32_t seed = 0; seed < kSeeds; ++seed) {
         const std::string path = temp / "song.mid";
         Write(path, RandomSong(seed));
-        const Expected x = Plain(path);
-        ProjektInfo* created = nullptr;
-        uint32_t flags = 0;
-        ProjektInfo* p = ImportMidiFile(path.c_str(), nullptr, nullptr, &created, &flags);
-        ASSERT_NE(p, nullptr) << "seed " << seed;
-        ASSERT_EQ(MidiEventCount(p), x.events.size()) << "seed " << seed;
-        for (size_t i = 0; i < x.events.size(); ++i)
-            ASSERT_EQ(std::memcmp(&MidiEvents(p)[i], &x.events[i], sizeof(MidiEventEntry)), 0)
-                << "seed " << seed << " event " << i;
-        EXPECT_EQ(p->pi_MidiNoteCount, x.notes) << "seed " << seed;
-        EXPECT_EQ(p->pi_MidiUsedTracks, x.lastTrack) << "seed " << seed;
-        EXPECT_EQ(p->pi_Size, x.length) << "seed " << seed;
-        EXPECT_EQ(p->pi_BPM, x.bpm) << "seed " << seed;
-        DeleteProjekt(p);
+        ExpectSameImport(path, "seed " + std::to_string(seed));
+    }
+}
+
+// Tracks of one long run of notes in running status, where the largest
+// track is read block by block while the merge places it: the edges of
+// those blocks and of the runs the other tracks cut.
+struct TrackBuilder {
+    Bytes bytes;
+    TrackBuilder& Notes(int count, uint32_t delta, uint32_t first = 0, uint8_t key = 40)
+    {
+        PutNumber(bytes, first);
+        bytes.insert(bytes.end(), {0x90, key, 100});
+        for (int i = 1; i < count; ++i) {
+            PutNumber(bytes, delta + static_cast<uint32_t>(i % 3));
+            bytes.insert(bytes.end(), {static_cast<uint8_t>(key + i % 30), static_cast<uint8_t>(i % 2 ? 0 : 90)});
+        }
+        return *this;
+    }
+    TrackBuilder& Raw(std::initializer_list<uint8_t> raw)
+    {
+        bytes.insert(bytes.end(), raw);
+        return *this;
+    }
+    TrackBuilder& End() { return Raw({0, 0xFF, 0x2F, 0}); }
+};
+
+Bytes SongOf(const std::vector<Bytes>& tracks, uint32_t padLast = 0)
+{
+    const auto count = static_cast<uint8_t>(tracks.size());
+    Bytes file = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, uint8_t(count > 1), 0, count, 0x01, 0xE0};
+    for (size_t i = 0; i < tracks.size(); ++i) {
+        const auto size = static_cast<uint32_t>(tracks[i].size()) + (i + 1 == tracks.size() ? padLast : 0);
+        file.insert(file.end(),
+                    {'M', 'T', 'r', 'k', uint8_t(size >> 24), uint8_t(size >> 16), uint8_t(size >> 8), uint8_t(size)});
+        file.insert(file.end(), tracks[i].begin(), tracks[i].end());
+    }
+    return file;
+}
+
+TEST_F(MidiImportAgreement, TheLargestTrackReadInBlocksAgreesAtEveryEdge)
+{
+    const Bytes tempoAtZero = TrackBuilder().Raw({0, 0xFF, 0x51, 3, 7, 0xA1, 0x20}).End().bytes;
+    // Inside the run: a system-exclusive message and a name around the
+    // first block's edge (record 256), a tempo, and a time past the largest
+    // delta counted on the first record of the third block (record 512).
+    TrackBuilder mixed;
+    mixed.Notes(254, 5);
+    mixed.Raw({3, 0xF0, 4, 1, 2, 3, 0xF7, 0, 0xFF, 0x03, 2, 'a', 'b', 0, 0x90, 50, 60});
+    mixed.Notes(252, 4, 2).Raw({0, 0xFF, 0x51, 3, 3, 0xD0, 0x90});
+    for (int i = 0; i < 8; ++i) // their delta times carried on add up past the largest one counted
+        mixed.Raw({0xFF, 0xFF, 0xFF, 0x7F, 0xFF, 0x01, 0});
+    mixed.Raw({0, 0x41, 0});
+    mixed.Notes(300, 3, 1).End();
+    struct Case {
+        const char* name;
+        std::vector<Bytes> tracks;
+        uint32_t padLast = 0;
+    } cases[] = {
+        {"a tempo track at tick 0 and one run", {tempoAtZero, TrackBuilder().Notes(1000, 10).End().bytes}},
+        {"format 0, one track", {TrackBuilder().Raw({0, 0xFF, 0x51, 3, 7, 0xA1, 0x20}).Notes(700, 7).End().bytes}},
+        {"two tracks interleaving",
+         {tempoAtZero, TrackBuilder().Notes(600, 2).End().bytes, TrackBuilder().Notes(500, 2, 1, 70).End().bytes}},
+        {"ties with a shorter track",
+         {tempoAtZero, TrackBuilder().Notes(300, 3, 0, 70).End().bytes, TrackBuilder().Notes(800, 3).End().bytes}},
+        {"a short track inside the long one's run",
+         {tempoAtZero, TrackBuilder().Notes(900, 10).End().bytes, TrackBuilder().Notes(40, 1, 2600, 70).End().bytes}},
+        {"system-exclusive and metas inside the run", {tempoAtZero, mixed.bytes}},
+        {"a five-byte number ends it",
+         {tempoAtZero, TrackBuilder().Notes(600, 4).Raw({0x81, 0x81, 0x81, 0x81, 0x01, 0x90, 1, 1}).End().bytes}},
+        {"no end of track", {tempoAtZero, TrackBuilder().Notes(513, 4).bytes}},
+        {"a chunk past the file's end", {tempoAtZero, TrackBuilder().Notes(600, 4).End().bytes}, 100},
+        {"a tempo track and empty tracks", {tempoAtZero, TrackBuilder().End().bytes, TrackBuilder().End().bytes}},
+        // Entries for as many records as bytes would pass the largest block
+        // kept: this one is read whole first.
+        {"a track too long to stream", {tempoAtZero, TrackBuilder().Notes(480000, 10).End().bytes}},
+    };
+    for (const Case& c : cases) {
+        const std::string path = temp / "edges.mid";
+        Write(path, SongOf(c.tracks, c.padLast));
+        ExpectSameImport(path, c.name);
     }
 }
 
