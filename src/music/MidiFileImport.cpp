@@ -92,16 +92,16 @@ struct StreamedTrack {
 };
 
 // The next block of the streamed track behind its cursor, its first tick
-// following the last one placed; false, with the cursor left at its end,
-// when the track has no more records.
-bool ReadNextBlock(SmfFile* file, StreamedTrack& s, TrackCursor& c, std::vector<std::string>* names)
+// following the last one placed; the cursor stays at its end when the
+// track has no more records.
+void ReadNextBlock(SmfFile* file, StreamedTrack& s, TrackCursor& c, std::vector<std::string>* names)
 {
     if (s.ended)
-        return false;
+        return;
     const int n = SmfReadEvents(file, s.track, s.block.data(), kStreamBlock, names);
     if (n <= 0) {
         s.ended = true;
-        return false;
+        return;
     }
     const bool first = s.records == 0;
     s.records += static_cast<size_t>(n);
@@ -115,7 +115,6 @@ bool ReadNextBlock(SmfFile* file, StreamedTrack& s, TrackCursor& c, std::vector<
         c.ticks += delta;
         c.tick = delta < kLargestDelta ? c.lastTick + delta : c.lastTick;
     }
-    return true;
 }
 
 void TraceTrackNames(const std::vector<std::vector<std::string>>& names)
