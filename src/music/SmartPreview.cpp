@@ -147,6 +147,14 @@ void CloseLoadedMovie(ProjektInfo* movie)
     CloseMarkedWaveProjekte();
 }
 
+// The movie the preview went into while it is still one of the program's:
+// a movie closed since is gone with its objects.
+ProjektInfo* LiveTarget(const CSmartPreviewObject* preview)
+{
+    ProjektInfo* target = preview->Target();
+    return IsVIPInList(target) ? target : nullptr;
+}
+
 } // namespace
 
 bool IsSmartPreviewProject(const ProjektInfo* project)
@@ -256,7 +264,7 @@ bool RemovePreviewObjects(ProjektInfo* project, SampleInfo* keep)
 bool EndSmartPreview()
 {
     CSmartPreviewObject* preview = GetSmartPreviewObject();
-    ProjektInfo* target = preview->Target();
+    ProjektInfo* target = LiveTarget(preview);
     preview->Reset();
     return RemovePreviewObjects(target, nullptr);
 }
@@ -273,8 +281,7 @@ void SetSmartPreviewPlaying(bool playing)
         s_stopping = false;
     }
     const bool wasPlaying = preview->SetPlaying(playing);
-    ProjektInfo* target = preview->Target();
-    if (!playing && wasPlaying && target && !IsPreviewProjekt(target))
+    if (!playing && wasPlaying && preview->Target() && !IsPreviewProjekt(LiveTarget(preview)))
         EndSmartPreview();
 }
 
@@ -322,7 +329,7 @@ bool IsPreviewSource(const ProjektInfo* project)
     if (preview->Loaded() == project && project->pi_Kind == PROJEKT_KIND_WAVE)
         return true;
     bool source = false;
-    for (ProjektInfo* movie : {preview->Loaded(), preview->Target()})
+    for (ProjektInfo* movie : {preview->Loaded(), LiveTarget(preview)})
         if (movie && movie->pi_Kind == PROJEKT_KIND_VIP && (movie == preview->Loaded() || IsPreviewProjekt(movie)))
             ForEachObject(movie, [&](SampleInfo*, PlayListEntry* o) { source |= o->ple_PI == project; });
     return source;

@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 #include "ToneArrangement.h"
 
+#include "core/List.h"
 #include "core/MainFrameServices.h"
 #include "core/SettingsServices.h"
 #include "import/FileInfoCache.h"
@@ -14,6 +15,7 @@
 #include "model/Markers.h"
 #include "model/Projekt.h"
 #include "model/Queries.h"
+#include "model/TrackOperations.h"
 #include "audio/MixerChannel.h"
 #include "music/SmartPreview.h"
 #include "music/SmartPreviewRange.h"
@@ -90,11 +92,14 @@ protected:
         GetAudioEngineServices().GetPlayingProject = [] { return g_playing; };
         GetSettingsServices().GetProgramOptionFlags = [] { return kPreviewInMovieOption; };
         SetStartEndMarkers(&movie.project, 44100, 441000);
+        // One of the program's movies, as a movie the user plays is.
+        AddTailNode(&SampleBase->sb_PLProjektList, &movie.project, &SampleBase->sb_PLProjektCount, 0);
     }
     void TearDown() override
     {
         EndSmartPreview();
         DeleteSmartPreviewObject();
+        CloseMovie();
         GetAudioEngineServices().IsPlaying = nullptr;
         GetAudioEngineServices().GetPlayingProject = nullptr;
         GetSettingsServices().GetProgramOptionFlags = nullptr;
@@ -120,6 +125,13 @@ protected:
                 if (o->ple_Flags & PLE_PREVIEW_INSERTED)
                     found.push_back(o);
         return found;
+    }
+    // The movie leaves the program's list, as a closed one does (its
+    // records stay with the fixture).
+    void CloseMovie()
+    {
+        if (IsVIPInList(&movie.project))
+            RemoveNode(&movie.project, &SampleBase->sb_PLProjektCount, 0);
     }
     int viewStandIn = 0;
     tev::test::TempDir temp;
@@ -223,6 +235,31 @@ TEST_F(SmartPreviewInMovie, StoppingPlaybackRemovesThePreview)
     ASSERT_NE(preview->Run(true, true), nullptr);
     SetSmartPreviewPlaying(false);
     EXPECT_TRUE(PreviewObjects().empty());
+}
+
+// The movie a preview went into was closed meanwhile: ending the preview,
+// by the stop or by Backspace, reaches no further into it.
+TEST_F(SmartPreviewInMovie, APreviewOfAClosedMovieEndsWithoutTouchingIt)
+{
+    for (const bool byStop : {true, false}) {
+        SCOPED_TRACE(byStop ? "stop" : "Backspace");
+        SetSmartPreviewPlaying(true);
+        CSmartPreviewObject* preview = GetSmartPreviewObject();
+        ASSERT_TRUE(preview->PrepareFile(Tone("f.wav", "1").c_str(), false, false));
+        ASSERT_NE(preview->Run(true, true), nullptr);
+        ASSERT_EQ(preview->Target(), &movie.project);
+        CloseMovie();
+        if (byStop)
+            SetSmartPreviewPlaying(false);
+        else
+            EXPECT_FALSE(EndSmartPreview());
+        EXPECT_EQ(preview->Target(), nullptr);
+        EXPECT_EQ(PreviewObjects().size(), 1u); // left to the closed movie
+        // The next run starts from a movie of the program's again.
+        for (PlayListEntry* o : PreviewObjects())
+            RemovePlayListEntry(FindTrackOfObjectInProjekt(&movie.project, o), o);
+        AddTailNode(&SampleBase->sb_PLProjektList, &movie.project, &SampleBase->sb_PLProjektCount, 0);
+    }
 }
 
 TEST_F(SmartPreviewInMovie, AnObjectFileOfOneSoundPlaysAlongAndIsCommittedByItsPath)
