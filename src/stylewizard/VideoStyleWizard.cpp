@@ -276,8 +276,9 @@ void CVideoStyleWizard::SelectStyle(int index)
         run.vsw_DetectScenes = (style->vsle_Flags & VSLE_NO_VIDEO_PROCESSING) ? 0 : 1;
         CheckDlgButton(IDC_VSW_DETECT_SCENES, run.vsw_DetectScenes ? BST_CHECKED : BST_UNCHECKED);
     }
+    // Opening closes the animation shown before, also for a style without one.
     const std::string preview = JoinStyleValue(style->vsle_Folder, style->vsle_ThumbAvi);
-    if (!preview.empty() && SUCCEEDED(animation.Open(preview.c_str(), AVI_STRETCH, kAnimationKey)))
+    if (SUCCEEDED(animation.Open(preview.c_str(), AVI_STRETCH, kAnimationKey)))
         (void)animation.Play(false);
 }
 

@@ -4,6 +4,7 @@
 // range.
 #include "ConfigTestFixture.h"
 #include "DialogScripts.h"
+#include "TestSupport.h"
 #include "tests/support/ArrangementBuilder.h"
 
 #include "audio/RequesterServices.h"
@@ -202,6 +203,33 @@ TEST_F(StyleWizardTest, ARunIsTriedAndCancelGivesTheMovieBack)
     EXPECT_EQ(tried, "2000 2000 2000 2000 ");
     EXPECT_EQ(timeCode, "00:00:02:01") << "the position broadcast shows in the wizard; -1 changes nothing";
     EXPECT_EQ(Lengths(), before);
+}
+
+// Choosing a style shows its preview animation, and a style without one
+// leaves no other style's animation playing.
+TEST_F(StyleWizardTest, EachStyleShowsItsOwnPreviewAnimationOrNone)
+{
+    const fs::path calm = m_dir.Path() / "Styles/Calm";
+    fs::create_directories(calm);
+    std::ofstream(calm / "style.ini") << "[Style]\nname=Calm\n[Thumbavi]\nfile=thumb.avi\n[1]\nname=Zoom\ntype=5\n";
+    const CommandResult made = RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                           "color=red:s=32x24:r=10:d=1", "-c:v", "rawvideo", "-pix_fmt", "bgr24",
+                                           (calm / "thumb.avi").string()});
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    ASSERT_TRUE(ScanStyleFolders(p, GetStyleRoot().c_str(), 0));
+    std::vector<std::string> shown;
+    ScriptedWizard wizard(p, nullptr, nullptr, VSW_MODE_NO_MUSIC);
+    wizard.vsw_OpenSnapshot = MarkCurrentUndoProjekt(p);
+    wizard.script = [&](ScriptedWizard& d) {
+        auto* list = static_cast<CComboBox*>(d.GetDlgItem(IDC_VSW_STYLE));
+        for (const char* name : {"Calm", "Party", "Calm"}) {
+            d.SelectStyle(list->FindStringExact(-1, name));
+            shown.push_back(std::string(name) + (d.animation.IsPlaying() ? " playing" : " still"));
+        }
+        Click(d, IDCANCEL);
+    };
+    EXPECT_EQ(wizard.DoModal(), IDCANCEL);
+    EXPECT_EQ(shown, (std::vector<std::string>{"Calm playing", "Party still", "Calm playing"}));
 }
 
 TEST_F(StyleWizardTest, TheIntensityBoxTakesOneToAHundredOnly)
