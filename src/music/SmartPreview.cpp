@@ -354,6 +354,14 @@ void ShowPreviewProject(ProjektInfo* project)
 bool FindInsertPlace(ProjektInfo* movie, const char* path, SampleInfo** track, int32_t* position)
 {
     const int32_t length = std::max(1, GetFileLengthInProject(movie, path));
+    if (movie->pi_PlayMode & kPreviewPlayMode) {
+        // The preview started this playback: the file joins at the next bar
+        // the play cursor reaches.
+        const auto now = static_cast<int32_t>(std::clamp<int64_t>(UpdatePlayPositionFromClock(), 0, INT_MAX - length));
+        *position = SnapToBars(now, movie, 1);
+        *track = FindTrackForFile(movie, path, *position, *position + length, nullptr);
+        return true;
+    }
     const int32_t start = std::max(0, GetStartMarkerPosition(movie));
     const int32_t rangeEnd = movie->RangeInfo.ri_Right > start ? movie->RangeInfo.ri_Right : INT_MAX;
     const auto tryTrack = [&](SampleInfo* t) {

@@ -17,6 +17,7 @@
 #include "model/Queries.h"
 #include "model/TrackOperations.h"
 #include "audio/MixerChannel.h"
+#include "audio/Playback.h"
 #include "music/SmartPreview.h"
 #include "music/SmartPreviewRange.h"
 #include "music/MusicInstall.h"
@@ -137,6 +138,24 @@ protected:
     tev::test::TempDir temp;
     ToneArrangement movie{1, 44100, 2000000};
 };
+
+// In a playback the preview started, the file joins at the next bar the
+// play cursor reaches, not at the start marker.
+TEST_F(SmartPreviewInMovie, InThePreviewsOwnPlaybackTheFileJoinsAtTheNextBar)
+{
+    SetPlaybackTimeSource([] { return DWORD(5000); });
+    ClearPlayClock();
+    RebasePlayClock(100000, 44100);
+    movie.project.pi_PlayMode = 8;
+    CSmartPreviewObject* preview = GetSmartPreviewObject();
+    ASSERT_TRUE(preview->PrepareFile(Tone("bar.wav", "1").c_str(), false, false));
+    PlayListEntry* o = preview->Run(true, true);
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->ple_StartZeit, 2 * 88200); // bars of 88200 samples at 120 bpm
+    movie.project.pi_PlayMode = 0;
+    ClearPlayClock();
+    SetPlaybackTimeSource(nullptr);
+}
 
 TEST_F(SmartPreviewInMovie, FilesGoInAtTheStartMarkerInAlternatingColours)
 {
