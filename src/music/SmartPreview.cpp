@@ -463,26 +463,28 @@ bool CSmartPreviewObject::PrepareFile(const char* path, bool adaptToHarmony, boo
     if (!path || !*path || IsRemoteSource(path))
         return false;
     const bool inMovie = IsInMoviePreviewMode();
-    const int type = GetImportFileType(path, __FILE__, __LINE__);
-    if (!IsPreviewableType(path, type)) {
-        EndSmartPreview();
-        return false;
-    }
-    // Not prepared for another reason: the preview ends, the file was taken.
-    auto unprepared = [] {
-        EndSmartPreview();
-        return true;
+    // Whatever becomes of the file, the preview's own playback outside the
+    // movie ends first; a file not prepared for another reason than room
+    // ends the preview.
+    const auto finish = [&](bool result, bool end) {
+        StopOwnPlayback(inMovie);
+        if (end)
+            EndSmartPreview();
+        return result;
     };
+    const int type = GetImportFileType(path, __FILE__, __LINE__);
+    if (!IsPreviewableType(path, type))
+        return finish(false, true);
     if (inMovie && !CanPreviewInMovie(path, type))
-        return unprepared();
+        return finish(true, true);
     SetLoadedProject(nullptr);
     ProjektInfo* target = GetSmartPreviewTarget();
     if (!target)
-        return unprepared();
+        return finish(true, true);
     SampleInfo* track = nullptr;
     int32_t position = 0;
     if (inMovie && !FindInsertPlace(target, path, &track, &position))
-        return true;
+        return finish(true, false);
     std::string file = path;
     if (IsTransitionPreviewType(type)) {
         std::lock_guard<std::recursive_mutex> hold(m_lock);
@@ -493,8 +495,7 @@ bool CSmartPreviewObject::PrepareFile(const char* path, bool adaptToHarmony, boo
         m_position = 0;
         m_harmony = false;
         m_prepared = true;
-        StopOwnPlayback(inMovie);
-        return true;
+        return finish(true, false);
     }
     m_harmony = IsHarmonyFile(file);
     const bool samePlaying = GetAudioEngineServices().IsPlaying() && replace && (m_inserted || m_startedPlayback) &&
@@ -503,14 +504,14 @@ bool CSmartPreviewObject::PrepareFile(const char* path, bool adaptToHarmony, boo
     ProjektInfo* loaded = load ? LoadPreviewFile(file.c_str(), type, target, replace) : nullptr;
     // An object file that did not load is still inserted by its path.
     if (!loaded && !(type == IFK_OBJECT_FILE && !replace))
-        return unprepared();
+        return finish(true, true);
     if (!track) {
         const int32_t length = GetFileLengthInProject(target, file.c_str());
         track = FindTrackForFile(target, file.c_str(), position, position + std::max(length, 1), nullptr);
         if (!track)
             track = GetProjektTrackAt(target, std::max(0, GetDefaultTrackForFile(target, file.c_str())));
         if (!track)
-            return true;
+            return finish(true, false);
     }
     std::lock_guard<std::recursive_mutex> hold(m_lock);
     SetLoadedProject(loaded);
@@ -520,8 +521,7 @@ bool CSmartPreviewObject::PrepareFile(const char* path, bool adaptToHarmony, boo
     m_track = track;
     m_position = position;
     m_prepared = true;
-    StopOwnPlayback(inMovie);
-    return true;
+    return finish(true, false);
 }
 
 void CSmartPreviewObject::StopOwnPlayback(bool inMovie)
