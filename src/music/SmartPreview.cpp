@@ -3,6 +3,7 @@
 #include "audio/MixerChannel.h"
 #include "audio/Playback.h"
 #include "audio/SampleBase.h"
+#include "audio/WaveFile.h"
 #include "core/ProgramOptions.h"
 #include "core/PathNames.h"
 #include "core/TextFormat.h"
@@ -580,6 +581,10 @@ bool CSmartPreviewObject::PlayPreviewProject(bool play)
     ProjektInfo* played = IsPreviewProjekt(m_loaded) ? m_loaded : IsPreviewProjekt(m_target) ? m_target : nullptr;
     if (!played)
         return false;
+    // The loaded file's choice of the taken mix flag plays with it.
+    const ProjectMixState* own = m_loaded && m_loaded != played ? GetProjectMixState(m_loaded) : nullptr;
+    if (ProjectMixState* mix = own ? GetProjectMixState(played) : nullptr)
+        mix->settings.flags = (mix->settings.flags & ~kMixFlagTaken) | (own->settings.flags & kMixFlagTaken);
     // Played at the current project's tempo, as the material would be there.
     const ProjektInfo* current = GetMainFrameServices().GetCurrentProject();
     double currentTempo = 120.0;
@@ -587,8 +592,8 @@ bool CSmartPreviewObject::PlayPreviewProject(bool play)
         currentTempo = current->pi_Kind == PROJEKT_KIND_VIP
                            ? current->pi_BPM
                            : GetAudioEngineServices().GetSampleTempo(const_cast<ProjektInfo*>(current));
-    const double loadedTempo = m_loaded ? GetAudioEngineServices().GetSampleTempo(m_loaded) : -1.0;
-    const double sourceTempo = loadedTempo > 0 ? loadedTempo : currentTempo;
+    // The file's own tempo: the first of its three stored values that is set.
+    const double sourceTempo = GetEffectiveSampleTempo(m_loaded, currentTempo);
     const bool currentHasAudio = current && FindFirstAudioObject(const_cast<ProjektInfo*>(current));
     played->pi_BPMInitial = currentHasAudio || sourceTempo <= 0 || currentTempo <= 0
                                 ? sourceTempo

@@ -455,6 +455,42 @@ TEST_F(SmartPreviewProject, AFileGoesIntoThePreviewProjectAndIsPlayedThere)
     EXPECT_EQ(CountObjects(project), 0);
 }
 
+// The preview project plays the file at its own stored tempo (the first of
+// its three values that is set) against 120 without a current project, and
+// with the mix flag the file takes.
+TEST_F(SmartPreviewProject, ThePreviewPlaysAtTheFilesStoredTempoWithItsMixFlag)
+{
+    const std::string path = temp / "t.wav";
+    ASSERT_EQ(
+        tev::test::RunCommand({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", path, "synth", "1", "sine", "300"})
+            .exitCode,
+        0);
+    struct Case {
+        int32_t first, second, stored;
+        double initial;
+        bool flag;
+    };
+    for (const Case& c : {Case{100, 80, 90, 144.0, true}, Case{0, 80, 90, 180.0, false}, Case{0, 0, 0, 120.0, true}}) {
+        SCOPED_TRACE(c.initial);
+        CSmartPreviewObject* preview = GetSmartPreviewObject();
+        ASSERT_TRUE(preview->PrepareFile(path.c_str(), false, false));
+        ProjektInfo* wave = preview->Loaded();
+        ASSERT_NE(wave, nullptr);
+        wave->pi_Pako.pako_BPM_Int_Patch_Ovx = c.first;
+        wave->pi_Pako.pako_BPM_Int_Patch_Auto = c.second;
+        wave->pi_Pako.pako_BPM_Integer = c.stored;
+        wave->pi_Pako.pako_BPM_Frc_Patch_Ovx = wave->pi_Pako.pako_BPM_Frc_Patch_Auto = wave->pi_Pako.pako_BPM_Fraction =
+            0;
+        ProjectMixState* own = GetProjectMixState(wave);
+        own->settings.flags = c.flag ? (own->settings.flags | 0x2) : (own->settings.flags & ~0x2u);
+        ASSERT_NE(preview->Run(true, false), nullptr);
+        ProjektInfo* project = FindSmartPreviewProject();
+        ASSERT_NE(project, nullptr);
+        EXPECT_DOUBLE_EQ(project->pi_BPMInitial, c.initial);
+        EXPECT_EQ((GetProjectMixState(project)->settings.flags & 0x2) != 0, c.flag);
+    }
+}
+
 TEST_F(SmartPreviewProject, ThePreviewProjectTakesTheMastersOfTheProjectItPlaysFor)
 {
     EXPECT_EQ(SyncSmartPreviewProject(nullptr), nullptr); // none made yet
