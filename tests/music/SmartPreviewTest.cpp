@@ -70,6 +70,16 @@ std::string SaveToneAsObjectFile(const std::string& tone, const std::string& pat
     return path;
 }
 
+// A 300 Hz stereo tone of 16 bits at 44.1 kHz.
+std::string MakeTone(const tev::test::TempDir& temp, const char* name, const char* seconds)
+{
+    const std::string path = temp / name;
+    const auto made = tev::test::RunCommand(
+        {"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", path, "synth", seconds, "sine", "300"});
+    EXPECT_EQ(made.exitCode, 0) << made.output;
+    return path;
+}
+
 int CountEntries(ProjektInfo* project)
 {
     int objects = 0;
@@ -110,14 +120,7 @@ protected:
         DestroyImportController();
         ModelFixture::TearDown();
     }
-    std::string Tone(const char* name, const char* seconds)
-    {
-        const std::string path = temp / name;
-        const auto made = tev::test::RunCommand(
-            {"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", path, "synth", seconds, "sine", "300"});
-        EXPECT_EQ(made.exitCode, 0) << made.output;
-        return path;
-    }
+    std::string Tone(const char* name, const char* seconds) { return MakeTone(temp, name, seconds); }
     std::vector<PlayListEntry*> PreviewObjects()
     {
         std::vector<PlayListEntry*> found;
@@ -393,16 +396,13 @@ protected:
         DestroyImportController();
         ModelFixture::TearDown();
     }
+    std::string Tone(const char* name, const char* seconds) { return MakeTone(temp, name, seconds); }
     tev::test::TempDir temp;
 };
 
 TEST_F(SmartPreviewProject, AFileGoesIntoThePreviewProjectAndIsPlayedThere)
 {
-    const std::string path = temp / "p.wav";
-    ASSERT_EQ(
-        tev::test::RunCommand({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", path, "synth", "1.5", "sine", "300"})
-            .exitCode,
-        0);
+    const std::string path = Tone("p.wav", "1.5");
     EXPECT_EQ(FindSmartPreviewProject(), nullptr);
     CSmartPreviewObject* preview = GetSmartPreviewObject();
     ASSERT_TRUE(preview->PrepareFile(path.c_str(), false, false));
@@ -460,11 +460,7 @@ TEST_F(SmartPreviewProject, AFileGoesIntoThePreviewProjectAndIsPlayedThere)
 // with the mix flag the file takes.
 TEST_F(SmartPreviewProject, ThePreviewPlaysAtTheFilesStoredTempoWithItsMixFlag)
 {
-    const std::string path = temp / "t.wav";
-    ASSERT_EQ(
-        tev::test::RunCommand({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", path, "synth", "1", "sine", "300"})
-            .exitCode,
-        0);
+    const std::string path = Tone("t.wav", "1");
     struct Case {
         int32_t first, second, stored;
         double initial;
@@ -563,11 +559,7 @@ TEST_F(SmartPreviewProject, AnObjectFileIsPreviewedAsAMovieOfItsOwn)
     InstallProjectFileServices();
     GetMusicServices().LoadObjectFileProjekt = &LoadObjectFileProjekt;
     GetAudioEngineServices().GetPlayingProject = [] { return g_playing; };
-    const std::string tone = temp / "t.wav";
-    ASSERT_EQ(
-        tev::test::RunCommand({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", tone, "synth", "1", "sine", "300"})
-            .exitCode,
-        0);
+    const std::string tone = Tone("t.wav", "1");
     const std::string objects = SaveToneAsObjectFile(tone, temp / "clip.tak");
     CSmartPreviewObject* preview = GetSmartPreviewObject();
     ASSERT_TRUE(preview->PrepareFile(objects.c_str(), false, false));
@@ -602,11 +594,7 @@ TEST_F(SmartPreviewProject, AMovieOfOneSoundTakesTheTempoOfTheProjectItIsHeardFo
 {
     InstallProjectFileServices();
     GetMusicServices().LoadObjectFileProjekt = &LoadObjectFileProjekt;
-    const std::string tone = temp / "s.wav";
-    ASSERT_EQ(
-        tev::test::RunCommand({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", tone, "synth", "1", "sine", "300"})
-            .exitCode,
-        0);
+    const std::string tone = Tone("s.wav", "1");
     const std::string objects = SaveToneAsObjectFile(tone, temp / "one.tak");
     ToneArrangement current{1, 44100, 441000};
     current.AddTone(0, 0, 4410, 200.0);
