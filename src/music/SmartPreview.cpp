@@ -3,6 +3,7 @@
 #include "audio/MixerChannel.h"
 #include "audio/Playback.h"
 #include "audio/SampleBase.h"
+#include "audio/WaveFile.h"
 #include "core/ProgramOptions.h"
 #include "core/PathNames.h"
 #include "core/TextFormat.h"
@@ -197,7 +198,8 @@ bool IsPreviewableType(const char* path, int type)
     case IFK_OGG:
     case IFK_3D_OBJECT:
     case IFK_3D_TITLE: return true;
-    case IFK_AIFF: return path && EndsWithMp3(path);
+    case IFK_AIFF:
+    case IFK_MULTI_AUDIO: return path && EndsWithMp3(path); // MP3 files come through either module
     default: return IsProjectFileType(type);
     }
 }
@@ -212,7 +214,8 @@ bool CanPreviewInMovie(const char* path, int type)
     case IFK_OGG: return true;
     case IFK_ACCEPTED: return path && IsVisualFile(path);
     case IFK_OBJECT_FILE: return path && IsSingleAudioObjectFile(path);
-    case IFK_AIFF: return path && EndsWithMp3(path);
+    case IFK_AIFF:
+    case IFK_MULTI_AUDIO: return path && EndsWithMp3(path);
     default: return false;
     }
 }
@@ -352,6 +355,14 @@ void ShowPreviewProject(ProjektInfo* project)
 bool FindInsertPlace(ProjektInfo* movie, const char* path, SampleInfo** track, int32_t* position)
 {
     const int32_t length = std::max(1, GetFileLengthInProject(movie, path));
+    if (movie->pi_PlayMode & kPreviewPlayMode) {
+        // The preview started this playback: the file joins at the next bar
+        // the play cursor reaches.
+        const auto now = static_cast<int32_t>(std::clamp<int64_t>(UpdatePlayPositionFromClock(), 0, INT_MAX - length));
+        *position = SnapToBars(now, movie, 1);
+        *track = FindTrackForFile(movie, path, *position, *position + length, nullptr);
+        return true;
+    }
     const int32_t start = std::max(0, GetStartMarkerPosition(movie));
     const int32_t rangeEnd = movie->RangeInfo.ri_Right > start ? movie->RangeInfo.ri_Right : INT_MAX;
     const auto tryTrack = [&](SampleInfo* t) {
@@ -453,26 +464,28 @@ bool CSmartPreviewObject::PrepareFile(const char* path, bool adaptToHarmony, boo
     if (!path || !*path || IsRemoteSource(path))
         return false;
     const bool inMovie = IsInMoviePreviewMode();
-    const int type = GetImportFileType(path, __FILE__, __LINE__);
-    if (!IsPreviewableType(path, type)) {
-        EndSmartPreview();
-        return false;
-    }
-    // Not prepared for another reason: the preview ends, the file was taken.
-    auto unprepared = [] {
-        EndSmartPreview();
-        return true;
+    // Whatever becomes of the file, the preview's own playback outside the
+    // movie ends first; a file not prepared for another reason than room
+    // ends the preview.
+    const auto finish = [&](bool result, bool end) {
+        StopOwnPlayback(inMovie);
+        if (end)
+            EndSmartPreview();
+        return result;
     };
+    const int type = GetImportFileType(path, __FILE__, __LINE__);
+    if (!IsPreviewableType(path, type))
+        return finish(false, true);
     if (inMovie && !CanPreviewInMovie(path, type))
-        return unprepared();
+        return finish(true, true);
     SetLoadedProject(nullptr);
     ProjektInfo* target = GetSmartPreviewTarget();
     if (!target)
-        return unprepared();
+        return finish(true, true);
     SampleInfo* track = nullptr;
     int32_t position = 0;
     if (inMovie && !FindInsertPlace(target, path, &track, &position))
-        return true;
+        return finish(true, false);
     std::string file = path;
     if (IsTransitionPreviewType(type)) {
         std::lock_guard<std::recursive_mutex> hold(m_lock);
@@ -483,8 +496,7 @@ bool CSmartPreviewObject::PrepareFile(const char* path, bool adaptToHarmony, boo
         m_position = 0;
         m_harmony = false;
         m_prepared = true;
-        StopOwnPlayback(inMovie);
-        return true;
+        return finish(true, false);
     }
     m_harmony = IsHarmonyFile(file);
     const bool samePlaying = GetAudioEngineServices().IsPlaying() && replace && (m_inserted || m_startedPlayback) &&
@@ -493,14 +505,14 @@ bool CSmartPreviewObject::PrepareFile(const char* path, bool adaptToHarmony, boo
     ProjektInfo* loaded = load ? LoadPreviewFile(file.c_str(), type, target, replace) : nullptr;
     // An object file that did not load is still inserted by its path.
     if (!loaded && !(type == IFK_OBJECT_FILE && !replace))
-        return unprepared();
+        return finish(true, true);
     if (!track) {
         const int32_t length = GetFileLengthInProject(target, file.c_str());
         track = FindTrackForFile(target, file.c_str(), position, position + std::max(length, 1), nullptr);
         if (!track)
             track = GetProjektTrackAt(target, std::max(0, GetDefaultTrackForFile(target, file.c_str())));
         if (!track)
-            return true;
+            return finish(true, false);
     }
     std::lock_guard<std::recursive_mutex> hold(m_lock);
     SetLoadedProject(loaded);
@@ -510,8 +522,7 @@ bool CSmartPreviewObject::PrepareFile(const char* path, bool adaptToHarmony, boo
     m_track = track;
     m_position = position;
     m_prepared = true;
-    StopOwnPlayback(inMovie);
-    return true;
+    return finish(true, false);
 }
 
 void CSmartPreviewObject::StopOwnPlayback(bool inMovie)
@@ -570,6 +581,10 @@ bool CSmartPreviewObject::PlayPreviewProject(bool play)
     ProjektInfo* played = IsPreviewProjekt(m_loaded) ? m_loaded : IsPreviewProjekt(m_target) ? m_target : nullptr;
     if (!played)
         return false;
+    // The loaded file's choice of the taken mix flag plays with it.
+    const ProjectMixState* own = m_loaded && m_loaded != played ? GetProjectMixState(m_loaded) : nullptr;
+    if (ProjectMixState* mix = own ? GetProjectMixState(played) : nullptr)
+        mix->settings.flags = (mix->settings.flags & ~kMixFlagTaken) | (own->settings.flags & kMixFlagTaken);
     // Played at the current project's tempo, as the material would be there.
     const ProjektInfo* current = GetMainFrameServices().GetCurrentProject();
     double currentTempo = 120.0;
@@ -577,8 +592,8 @@ bool CSmartPreviewObject::PlayPreviewProject(bool play)
         currentTempo = current->pi_Kind == PROJEKT_KIND_VIP
                            ? current->pi_BPM
                            : GetAudioEngineServices().GetSampleTempo(const_cast<ProjektInfo*>(current));
-    const double loadedTempo = m_loaded ? GetAudioEngineServices().GetSampleTempo(m_loaded) : -1.0;
-    const double sourceTempo = loadedTempo > 0 ? loadedTempo : currentTempo;
+    // The file's own tempo: the first of its three stored values that is set.
+    const double sourceTempo = GetEffectiveSampleTempo(m_loaded, currentTempo);
     const bool currentHasAudio = current && FindFirstAudioObject(const_cast<ProjektInfo*>(current));
     played->pi_BPMInitial = currentHasAudio || sourceTempo <= 0 || currentTempo <= 0
                                 ? sourceTempo

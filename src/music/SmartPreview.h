@@ -45,7 +45,9 @@ bool RemovePreviewObjects(ProjektInfo* project, SampleInfo* keep);
 bool EndSmartPreview();
 void SetSmartPreviewPlaying(bool playing);
 // Where a file of the movie's length goes: the first free place from the
-// start marker on the tracks the file may go to; false when none.
+// start marker on the tracks the file may go to; false when none. In a
+// playback the preview started, the next bar from the play position (the
+// track null when the file's tracks have no room there).
 bool FindInsertPlace(ProjektInfo* movie, const char* path, SampleInfo** track, int32_t* position);
 // Loads a ".PRV" project with the project folder setting pointed at its
 // folder for the load; the setting is restored on every path.

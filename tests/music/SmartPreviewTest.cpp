@@ -17,6 +17,7 @@
 #include "model/Queries.h"
 #include "model/TrackOperations.h"
 #include "audio/MixerChannel.h"
+#include "audio/Playback.h"
 #include "music/SmartPreview.h"
 #include "music/SmartPreviewRange.h"
 #include "music/MusicInstall.h"
@@ -69,6 +70,16 @@ std::string SaveToneAsObjectFile(const std::string& tone, const std::string& pat
     return path;
 }
 
+// A 300 Hz stereo tone of 16 bits at 44.1 kHz.
+std::string MakeTone(const tev::test::TempDir& temp, const char* name, const char* seconds)
+{
+    const std::string path = temp / name;
+    const auto made = tev::test::RunCommand(
+        {"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", path, "synth", seconds, "sine", "300"});
+    EXPECT_EQ(made.exitCode, 0) << made.output;
+    return path;
+}
+
 int CountEntries(ProjektInfo* project)
 {
     int objects = 0;
@@ -109,14 +120,7 @@ protected:
         DestroyImportController();
         ModelFixture::TearDown();
     }
-    std::string Tone(const char* name, const char* seconds)
-    {
-        const std::string path = temp / name;
-        const auto made = tev::test::RunCommand(
-            {"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", path, "synth", seconds, "sine", "300"});
-        EXPECT_EQ(made.exitCode, 0) << made.output;
-        return path;
-    }
+    std::string Tone(const char* name, const char* seconds) { return MakeTone(temp, name, seconds); }
     std::vector<PlayListEntry*> PreviewObjects()
     {
         std::vector<PlayListEntry*> found;
@@ -137,6 +141,24 @@ protected:
     tev::test::TempDir temp;
     ToneArrangement movie{1, 44100, 2000000};
 };
+
+// In a playback the preview started, the file joins at the next bar the
+// play cursor reaches, not at the start marker.
+TEST_F(SmartPreviewInMovie, InThePreviewsOwnPlaybackTheFileJoinsAtTheNextBar)
+{
+    SetPlaybackTimeSource([] { return DWORD(5000); });
+    ClearPlayClock();
+    RebasePlayClock(100000, 44100);
+    movie.project.pi_PlayMode = 8;
+    CSmartPreviewObject* preview = GetSmartPreviewObject();
+    ASSERT_TRUE(preview->PrepareFile(Tone("bar.wav", "1").c_str(), false, false));
+    PlayListEntry* o = preview->Run(true, true);
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->ple_StartZeit, 2 * 88200); // bars of 88200 samples at 120 bpm
+    movie.project.pi_PlayMode = 0;
+    ClearPlayClock();
+    SetPlaybackTimeSource(nullptr);
+}
 
 TEST_F(SmartPreviewInMovie, FilesGoInAtTheStartMarkerInAlternatingColours)
 {
@@ -311,6 +333,33 @@ TEST_F(SmartPreviewInMovie, RemoteSourcesAndUnknownTypesAreRefused)
     EXPECT_FALSE(CanPreviewInMovie("a.png", 51));
 }
 
+// The import hands an MP3 to the multi-audio module: it still plays along
+// in the movie. Another file of that module's type does not.
+TEST_F(SmartPreviewInMovie, AnMp3PlaysAlongInTheMovie)
+{
+    InstallImportServices();
+    const std::string mp3 = temp / "tone.MP3";
+    const auto made = tev::test::RunCommand({"ffmpeg", "-v", "error", "-f", "lavfi", "-i",
+                                             "sine=frequency=300:duration=1", "-ar", "44100", "-c:a", "libmp3lame",
+                                             "-f", "mp3", mp3});
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    const int type = GetImportFileType(mp3.c_str(), __FILE__, __LINE__);
+    ASSERT_EQ(type, 53);
+    EXPECT_FALSE(IsPreviewableType("a.wav", 53));
+    EXPECT_FALSE(CanPreviewInMovie("a.wav", 53));
+    CSmartPreviewObject* preview = GetSmartPreviewObject();
+    ASSERT_TRUE(preview->PrepareFile(mp3.c_str(), false, false));
+    ASSERT_TRUE(preview->Prepared());
+    PlayListEntry* o = preview->Run(true, true);
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->ple_StartZeit, 44100);
+    // The decoder keeps the encoder's delay and padding, under two frames at each end.
+    EXPECT_NEAR(o->ple_EndZeit - o->ple_StartZeit, 44100, 4 * 1152);
+    EXPECT_EQ(PreviewObjects(), std::vector<PlayListEntry*>{o});
+    EndSmartPreview();
+    RemoveImportServices();
+}
+
 TEST_F(SmartPreviewInMovie, AFailedPreviewProjectLoadRestoresTheProjectFolder)
 {
     char before[MODEL_NAME_LEN] = {}, after[MODEL_NAME_LEN] = {};
@@ -347,16 +396,13 @@ protected:
         DestroyImportController();
         ModelFixture::TearDown();
     }
+    std::string Tone(const char* name, const char* seconds) { return MakeTone(temp, name, seconds); }
     tev::test::TempDir temp;
 };
 
 TEST_F(SmartPreviewProject, AFileGoesIntoThePreviewProjectAndIsPlayedThere)
 {
-    const std::string path = temp / "p.wav";
-    ASSERT_EQ(
-        tev::test::RunCommand({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", path, "synth", "1.5", "sine", "300"})
-            .exitCode,
-        0);
+    const std::string path = Tone("p.wav", "1.5");
     EXPECT_EQ(FindSmartPreviewProject(), nullptr);
     CSmartPreviewObject* preview = GetSmartPreviewObject();
     ASSERT_TRUE(preview->PrepareFile(path.c_str(), false, false));
@@ -407,6 +453,38 @@ TEST_F(SmartPreviewProject, AFileGoesIntoThePreviewProjectAndIsPlayedThere)
     EXPECT_EQ(objects, 1);
     EXPECT_TRUE(EndSmartPreview());
     EXPECT_EQ(CountObjects(project), 0);
+}
+
+// The preview project plays the file at its own stored tempo (the first of
+// its three values that is set) against 120 without a current project, and
+// with the mix flag the file takes.
+TEST_F(SmartPreviewProject, ThePreviewPlaysAtTheFilesStoredTempoWithItsMixFlag)
+{
+    const std::string path = Tone("t.wav", "1");
+    struct Case {
+        int32_t first, second, stored;
+        double initial;
+        bool flag;
+    };
+    for (const Case& c : {Case{100, 80, 90, 144.0, true}, Case{0, 80, 90, 180.0, false}, Case{0, 0, 0, 120.0, true}}) {
+        SCOPED_TRACE(c.initial);
+        CSmartPreviewObject* preview = GetSmartPreviewObject();
+        ASSERT_TRUE(preview->PrepareFile(path.c_str(), false, false));
+        ProjektInfo* wave = preview->Loaded();
+        ASSERT_NE(wave, nullptr);
+        wave->pi_Pako.pako_BPM_Int_Patch_Ovx = c.first;
+        wave->pi_Pako.pako_BPM_Int_Patch_Auto = c.second;
+        wave->pi_Pako.pako_BPM_Integer = c.stored;
+        wave->pi_Pako.pako_BPM_Frc_Patch_Ovx = wave->pi_Pako.pako_BPM_Frc_Patch_Auto = wave->pi_Pako.pako_BPM_Fraction =
+            0;
+        ProjectMixState* own = GetProjectMixState(wave);
+        own->settings.flags = c.flag ? (own->settings.flags | 0x2) : (own->settings.flags & ~0x2u);
+        ASSERT_NE(preview->Run(true, false), nullptr);
+        ProjektInfo* project = FindSmartPreviewProject();
+        ASSERT_NE(project, nullptr);
+        EXPECT_DOUBLE_EQ(project->pi_BPMInitial, c.initial);
+        EXPECT_EQ((GetProjectMixState(project)->settings.flags & 0x2) != 0, c.flag);
+    }
 }
 
 TEST_F(SmartPreviewProject, ThePreviewProjectTakesTheMastersOfTheProjectItPlaysFor)
@@ -481,11 +559,7 @@ TEST_F(SmartPreviewProject, AnObjectFileIsPreviewedAsAMovieOfItsOwn)
     InstallProjectFileServices();
     GetMusicServices().LoadObjectFileProjekt = &LoadObjectFileProjekt;
     GetAudioEngineServices().GetPlayingProject = [] { return g_playing; };
-    const std::string tone = temp / "t.wav";
-    ASSERT_EQ(
-        tev::test::RunCommand({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", tone, "synth", "1", "sine", "300"})
-            .exitCode,
-        0);
+    const std::string tone = Tone("t.wav", "1");
     const std::string objects = SaveToneAsObjectFile(tone, temp / "clip.tak");
     CSmartPreviewObject* preview = GetSmartPreviewObject();
     ASSERT_TRUE(preview->PrepareFile(objects.c_str(), false, false));
@@ -520,11 +594,7 @@ TEST_F(SmartPreviewProject, AMovieOfOneSoundTakesTheTempoOfTheProjectItIsHeardFo
 {
     InstallProjectFileServices();
     GetMusicServices().LoadObjectFileProjekt = &LoadObjectFileProjekt;
-    const std::string tone = temp / "s.wav";
-    ASSERT_EQ(
-        tev::test::RunCommand({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", tone, "synth", "1", "sine", "300"})
-            .exitCode,
-        0);
+    const std::string tone = Tone("s.wav", "1");
     const std::string objects = SaveToneAsObjectFile(tone, temp / "one.tak");
     ToneArrangement current{1, 44100, 441000};
     current.AddTone(0, 0, 4410, 200.0);

@@ -55,4 +55,21 @@ TEST_F(SmartPreviewThroughTheTransport, AVideoPlaysInTheMonitorAndTheStopPausesI
     EXPECT_EQ(GetVideoMonitorProject(), preview); // the paused file stays shown
 }
 
+// The user goes on to a file the preview cannot play: the last file's
+// preview stops with it.
+TEST_F(SmartPreviewThroughTheTransport, AFileThatCannotBePreviewedStopsThePreviewPlaying)
+{
+    const std::string clip = MakeClip(dir / "media", ContainerClips()[0]);
+    ASSERT_FALSE(clip.empty());
+    ASSERT_TRUE(DoPreviewAction(6, clip.c_str()));
+    CSmartPreviewObject* preview = GetSmartPreviewObject();
+    ASSERT_TRUE(preview->StartedPlayback());
+    ASSERT_TRUE(IsPlaying(nullptr, 0));
+    const std::string notes = dir / "media/notes.txt";
+    tev::test::WriteFileText(notes, "not a medium");
+    EXPECT_FALSE(preview->PrepareFile(notes.c_str(), false, true));
+    EXPECT_FALSE(IsPlaying(nullptr, 0));
+    EXPECT_FALSE(preview->StartedPlayback());
+}
+
 } // namespace
