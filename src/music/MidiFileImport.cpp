@@ -483,7 +483,7 @@ ProjektInfo* ImportMidiFile(const char* path, ProjektInfo* movie, ProjektInfo* r
 
     const bool shown = !movie || HasProjektView(movie);
     const double factor = shown ? initialBpm / 120.0 : 1.0;
-    if (movie && shown && !FindFirstVisualObject(movie))
+    if (movie && shown && CountVisualObjects(movie) == 0)
         SetProjektMasterTempo(movie, initialBpm, 1.0, nullptr);
 
     // The progress counts a streamed track's records as its notes in

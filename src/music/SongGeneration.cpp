@@ -675,8 +675,8 @@ void CSongWizard::ClearSong(bool onlyMarked)
         RemoveWizardObjects(track, onlyMarked);
     m_insertPositions.fill(0);
     m_endPlaced.fill(false);
-    // With material left the arrangement keeps its tempo.
-    m_tempoSet = CountObjects(m_arrangement) > 0;
+    // With pictures left the arrangement keeps its tempo.
+    m_tempoSet = CountVisualObjects(m_arrangement) > 0;
     m_modified = false;
 }
 

@@ -575,10 +575,15 @@ TEST_F(SongWizardTest, LoopsLoadedAtAnotherTempoKeepItAndUnusedOnesClose)
     const std::vector<std::string> loops = StyleLoops();
     const std::vector<std::string> used = {loops[0], loops[2]}; // objects on the first track hold them
     PreloadAt100(loops, used);
+    // A picture in the arrangement holds its tempo: the loops have none.
+    ASSERT_FALSE(Objects(0).empty());
+    SampleInfo* held = Objects(0).front()->ple_SI;
+    held->si_MediaFlags |= MF_PICTURE;
     const std::filesystem::path folder = std::filesystem::current_path();
     Open();
     wizard->SetDlgItemText(IDC_SWZ_DURATION, "60");
     Click(IDC_SWZ_NEW_SONG);
+    held->si_MediaFlags &= ~MF_PICTURE;
     ASSERT_TRUE(wizard->SongExists()) << LastBox();
     EXPECT_EQ(std::filesystem::current_path(), folder);
 
