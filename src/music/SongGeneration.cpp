@@ -89,6 +89,13 @@ PlayListEntry* LastObject(SampleInfo* track)
     return last;
 }
 
+// The file a wave project was made from: its source, else its own path.
+std::string SourceOfProject(ProjektInfo* project)
+{
+    return project->pi_SourceFileName[0] ? std::string(project->pi_SourceFileName)
+                                         : JoinPathString(project->pi_DirName, project->pi_FileName);
+}
+
 } // namespace
 
 int CSongWizard::RandomTone() const { return std::rand() % std::max(1, m_toneCount) + 1; }
@@ -599,6 +606,9 @@ int32_t CSongWizard::AddObject(ProjektInfo* loop, int32_t trackIndex, int32_t po
         position = InsertPosition(trackIndex);
     if (position == -1 || !loop)
         return 0;
+    // The new object takes the colours of its file's name, also for a loop
+    // loaded long before.
+    SetLastLoadedFileNameKey(ComputeFileNameKey(SourceOfProject(loop).c_str()));
     PlayListEntry* o = AddFileToProjekt(loop, trackIndex, position, m_arrangement, 2, 0,
                                         ADD_NO_CURSOR | ADD_KEEP_TRACK);
     if (!o)
@@ -749,13 +759,6 @@ std::string CSongWizard::LocalLoopCopyPath(const std::string& path)
 }
 
 namespace {
-
-// The file a wave project was made from: its source, else its own path.
-std::string SourceOfProject(ProjektInfo* project)
-{
-    return project->pi_SourceFileName[0] ? std::string(project->pi_SourceFileName)
-                                         : JoinPathString(project->pi_DirName, project->pi_FileName);
-}
 
 bool SameTempo(double a, double b) { return std::fabs(a - b) < 1e-6; }
 

@@ -446,6 +446,8 @@ TEST_F(SongWizardTest, TypedDurationKeepsItsDigits)
 
 TEST_F(SongWizardTest, ANewSongFillsThirtyTwoBarsAndAppendAndMixKeepTheTones)
 {
+    for (int i = 0; i < 32; ++i)
+        SampleBase->sb_ObjectFGColors[i] = static_cast<COLORREF>(0x010101 * (i + 1));
     Open();
     wizard->SetDlgItemText(IDC_SWZ_DURATION, "60");
     Click(IDC_SWZ_NEW_SONG);
@@ -463,6 +465,11 @@ TEST_F(SongWizardTest, ANewSongFillsThirtyTwoBarsAndAppendAndMixKeepTheTones)
     EXPECT_EQ(wizard->ToneAt(32), -1);
     EXPECT_EQ(GetStartMarkerPosition(arrangement), 0);
     EXPECT_EQ(GetEndMarkerPosition(arrangement), 32 * kBar);
+    // Each object is coloured after its own file's name.
+    for (int track : {4, 5})
+        for (PlayListEntry* o : Objects(track))
+            EXPECT_EQ(o->ple_FGColor, SampleBase->sb_ObjectFGColors[ComputeFileNameKey(o->ple_SourceFileName) & 31])
+                << o->ple_SourceFileName;
 
     // Appending continues after the last planned bar with a song of 64 s.
     Click(IDC_SWZ_APPEND);
