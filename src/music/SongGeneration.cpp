@@ -17,6 +17,7 @@
 #include "core/TextFormat.h"
 #include "core/UiSink.h"
 #include "editing/AddFile.h"
+#include "editing/VirtClip.h"
 #include "audio/ShellServices.h"
 #include "model/Markers.h"
 #include "model/ObjectNumbers.h"
@@ -242,12 +243,14 @@ bool CSongWizard::PrepareSong(UINT command)
         m_songBars = PlanSongLength(0, m_endBars);
         if (!m_songBars && !m_endBars)
             return nothingToPlace("Can't load any suitable wave files to append to song!\n");
+        // The song ends where its longest track does, also that of an
+        // instrument left out of this continuation.
         int32_t songEnd = 0;
-        for (int i = 0; i < kSongWizardInstruments; ++i)
-            if (InstrumentFlag(i))
-                if (SampleInfo* track = GetInstrumentSI(i))
-                    for (PlayListEntry* o : ObjectsOf(track))
-                        songEnd = std::max(songEnd, o->ple_EndZeit);
+        const int instruments = std::min(m_collection.GetSubStyleCount(m_collection.GetCurrentStyle()),
+                                         kSongWizardInstruments);
+        for (int i = 0; i < instruments; ++i)
+            if (SampleInfo* track = GetInstrumentSI(i))
+                songEnd = std::max(songEnd, GetTrackEndTime(track));
         m_insertPositions.fill(songEnd);
         m_lastDuration += m_duration;
         break;

@@ -756,6 +756,26 @@ TEST_F(SongWizardTest, UnreadableLoopsGiveNoSong)
     EXPECT_EQ(CountObjects(arrangement), 0);
 }
 
+// A continuation starts behind the longest instrument's track, also when
+// that instrument takes no part in it.
+TEST_F(SongWizardTest, AnAppendStartsBehindEveryInstrumentsTrack)
+{
+    Open();
+    wizard->SetDlgItemText(IDC_SWZ_DURATION, "60");
+    Click(IDC_SWZ_NEW_SONG);
+    ASSERT_TRUE(wizard->SongExists()) << LastBox();
+    ASSERT_EQ(Objects(5).back()->ple_EndZeit, 32 * kBar);
+    SampleInfo* drums = GetProjektTrackAt(arrangement, 4);
+    while (!Objects(4).empty() && Objects(4).back()->ple_EndZeit > 28 * kBar)
+        RemovePlayListEntry(drums, Objects(4).back());
+    const size_t kept = Objects(4).size(), bass = Objects(5).size();
+    static_cast<CListCtrl*>(wizard->GetDlgItem(IDC_SWZ_INSTRUMENTS))->SetCheck(1, FALSE);
+    Click(IDC_SWZ_APPEND);
+    ASSERT_GT(Objects(4).size(), kept);
+    EXPECT_EQ(Objects(4)[kept]->ple_StartZeit, 32 * kBar);
+    EXPECT_EQ(Objects(5).size(), bass);
+}
+
 TEST_F(SongWizardTest, RefusedRequestsLeaveTheArrangementAlone)
 {
     Open();
