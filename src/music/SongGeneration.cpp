@@ -14,6 +14,7 @@
 #include "core/File.h"
 #include "core/Logger.h"
 #include "core/PathNames.h"
+#include "core/SettingsServices.h"
 #include "core/TextFormat.h"
 #include "core/UiSink.h"
 #include "editing/AddFile.h"
@@ -96,6 +97,38 @@ std::string SourceOfProject(ProjektInfo* project)
     return project->pi_SourceFileName[0] ? std::string(project->pi_SourceFileName)
                                          : JoinPathString(project->pi_DirName, project->pi_FileName);
 }
+
+// While loops are copied from a disc, a loaded loop longer than this many
+// bytes is kept in a file of the hard-disk folder rather than in memory; the
+// program setting is back as it was afterwards, whatever the load gave.
+class LoweredWaveLength {
+public:
+    explicit LoweredWaveLength(bool lower)
+    {
+        constexpr int32_t kWhileCopying = 49152, kDefault = 2097152;
+        if (!lower)
+            return;
+        m_kept = GetSettingsServices().GetProgramSetting("Factors", "MaxWaveLen", kDefault);
+        m_lowered = m_kept > kWhileCopying;
+        if (m_lowered)
+            Write(kWhileCopying);
+    }
+    ~LoweredWaveLength()
+    {
+        if (m_lowered)
+            Write(m_kept);
+    }
+    LoweredWaveLength(const LoweredWaveLength&) = delete;
+    LoweredWaveLength& operator=(const LoweredWaveLength&) = delete;
+
+private:
+    static void Write(int32_t value)
+    {
+        GetSettingsServices().SetProgramSettingString("Factors", "MaxWaveLen", std::to_string(value).c_str());
+    }
+    int32_t m_kept = 0;
+    bool m_lowered = false;
+};
 
 } // namespace
 
@@ -795,7 +828,8 @@ ProjektInfo* CSongWizard::LoadLoopAsProject(const std::string& path)
     // collection's name and their place on the disc, and read from there
     // afterwards: the disc is slow and may be gone.
     std::string source = path, localCopy;
-    if (!m_useDiscLoopsDirectly && m_collection.IsCurrentCollectionOnDisc()) {
+    const bool copyMode = !m_useDiscLoopsDirectly && m_collection.IsCurrentCollectionOnDisc();
+    if (copyMode) {
         localCopy = LocalLoopCopyPath(path);
         const std::string localWave = SetFileExtensionString(localCopy.c_str(), ".WAV");
         std::string recorded;
@@ -828,6 +862,7 @@ ProjektInfo* CSongWizard::LoadLoopAsProject(const std::string& path)
     {
         GetShellServices().SetWaitCursor(true);
         KeptWorkDirectory kept;
+        const LoweredWaveLength lowered(copyMode);
         std::error_code ignored;
         std::filesystem::current_path(std::filesystem::path(source).parent_path(), ignored);
         if (otherTempo) {

@@ -18,6 +18,7 @@
 
 #include "core/HeadlessUiSink.h"
 #include "core/PathNames.h"
+#include "core/SettingsServices.h"
 #include "core/TextFormat.h"
 #include "editing/EditingInstall.h"
 #include "listeners/MusicServices.h"
@@ -41,6 +42,8 @@
 #include "shell/WorkFolders.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 #include <chrono>
 #include <filesystem>
@@ -508,6 +511,19 @@ TEST_F(SongWizardTest, DiscLoopsComeFromTheirCopiesOnTheHardDisk)
     struct DriveGone {
         ~DriveGone() { SetDriveRoot('L', nullptr); }
     } driveGone;
+    // The loader's memory limit, lowered for each load and given back.
+    static std::map<std::string, std::string> ini;
+    static std::vector<std::string> written;
+    ini = {{"MaxWaveLen", "4000000"}};
+    written.clear();
+    GetSettingsServices().GetProgramSetting = [](const char*, const char* key, int32_t fallback) {
+        const auto it = ini.find(key);
+        return it == ini.end() ? fallback : std::stoi(it->second);
+    };
+    GetSettingsServices().SetProgramSettingString = [](const char*, const char* key, const char* value) {
+        ini[key] = value;
+        written.push_back(std::string(key) + "=" + value);
+    };
     Open();
     ASSERT_TRUE(wizard->Collection().IsCurrentCollectionOnDisc());
     wizard->SetDlgItemText(IDC_SWZ_DURATION, "60");
@@ -521,6 +537,10 @@ TEST_F(SongWizardTest, DiscLoopsComeFromTheirCopiesOnTheHardDisk)
             bass = o->ple_PI;
     ASSERT_NE(bass, nullptr) << "a bass object of the disc's first bass loop";
     EXPECT_EQ(JoinPathString(bass->pi_DirName, bass->pi_FileName), copy);
+    // Copied loops load under the lowered limit, which is then given back.
+    ASSERT_GE(written.size(), 2u);
+    for (size_t i = 0; i < written.size(); ++i)
+        EXPECT_EQ(written[i], i % 2 ? "MaxWaveLen=4000000" : "MaxWaveLen=49152") << i;
 
     // The copy is a wave of the loop's length beside its sample project,
     // which records where it came from.
@@ -568,10 +588,12 @@ TEST_F(SongWizardTest, DiscLoopsComeFromTheirCopiesOnTheHardDisk)
     // Told to use the disc's loops where they are, the wizard copies nothing.
     closeSong();
     std::filesystem::remove(copy);
+    written.clear();
     bass = newSong(true);
     ASSERT_NE(bass, nullptr);
     EXPECT_NE(JoinPathString(bass->pi_DirName, bass->pi_FileName), copy);
     EXPECT_FALSE(std::filesystem::exists(copy));
+    EXPECT_TRUE(written.empty());
 }
 
 // Loops loaded before at another tempo under another name keep their tempo:
