@@ -560,6 +560,16 @@ int32_t CountObjects(ProjektInfo* p)
     return n;
 }
 
+int32_t CountVisualObjects(ProjektInfo* p)
+{
+    int32_t n = 0;
+    FirstInTrackOrder(p, nullptr, [&](PlayListEntry* o) {
+        n += !IsHiddenObject(o) && HasMedia(o, MF_VIDEO_PICTURE_TITLE_MASK) ? 1 : 0;
+        return false;
+    });
+    return n;
+}
+
 bool HasUnhiddenObjects(ProjektInfo* p)
 {
     return FirstInTrackOrder(p, nullptr, [](PlayListEntry* o) { return !IsHiddenObject(o); }) != nullptr;

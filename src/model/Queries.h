@@ -49,6 +49,9 @@ PlayListEntry* FindNextOverlappingObjectOnTrack(PlayListEntry* object, SampleInf
 bool IsPartnerObject(PlayListEntry* first, PlayListEntry* second);
 
 int32_t CountObjects(ProjektInfo* arrangement);
+// The objects shown in the picture: video, picture and title objects that
+// are not hidden.
+int32_t CountVisualObjects(ProjektInfo* arrangement);
 bool HasUnhiddenObjects(ProjektInfo* arrangement); // CountObjects > 0, stopping at the first
 int32_t CountObjectsAt(ProjektInfo* arrangement, int32_t position);
 

@@ -303,7 +303,7 @@ double GetFileTempo(const char* path)
 
 double GetFileTempoFactor(ProjektInfo* project, double fileTempo)
 {
-    if (!project || !IsValidTempo(project->pi_BPM) || CountObjects(project) <= 0 || !IsValidTempo(fileTempo))
+    if (!project || !IsValidTempo(project->pi_BPM) || CountVisualObjects(project) <= 0 || !IsValidTempo(fileTempo))
         return 1.0;
     double factor = 1.0;
     return ComputeStretchLimits(kLowestFactor, kHighestFactor, fileTempo, project->pi_BPM, 1.0, &factor) ? factor : 1.0;

@@ -483,7 +483,7 @@ ProjektInfo* ImportMidiFile(const char* path, ProjektInfo* movie, ProjektInfo* r
 
     const bool shown = !movie || HasProjektView(movie);
     const double factor = shown ? initialBpm / 120.0 : 1.0;
-    if (movie && shown && !FindFirstVisualObject(movie))
+    if (movie && shown && CountVisualObjects(movie) == 0)
         SetProjektMasterTempo(movie, initialBpm, 1.0, nullptr);
 
     // The progress counts a streamed track's records as its notes in
@@ -648,12 +648,14 @@ int ExportMidi(const char* path, ProjektInfo* project, double tempo, bool askOve
     project->pi_UserNamed = 1;
     SmfFile* file = nullptr;
     int format = 0;
-    if (SmfOpen(&file, chosen, &format, 'w') < 0) {
+    const auto writeFailed = [&chosen] {
         char text[MODEL_NAME_LEN + 128] = {};
         std::snprintf(text, sizeof text, LoadResString(IDS_MIDI_WRITE_FAILED), chosen);
         ShowMessageText(text, MB_ICONERROR);
         return 0;
-    }
+    };
+    if (SmfOpen(&file, chosen, &format, 'w') < 0)
+        return writeFailed();
     if (tempo == 0)
         tempo = 120.0;
     WriteTempoAndSignature(file, tempo);
@@ -665,7 +667,8 @@ int ExportMidi(const char* path, ProjektInfo* project, double tempo, bool askOve
         return 0;
     }
     WriteEvents(file, MidiEvents(project), MidiEventCount(project), ticksPerMillisecond);
-    SmfClose(&file);
+    if (SmfClose(&file) != 0)
+        return writeFailed(); // the project stays changed
     char folder[MODEL_NAME_LEN] = {}, name[MODEL_NAME_LEN] = {};
     SplitPathParts(chosen, folder, name);
     std::snprintf(project->pi_DirName, sizeof project->pi_DirName, "%s", folder);

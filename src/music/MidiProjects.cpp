@@ -11,6 +11,7 @@
 #include "model/StretchPositions.h"
 #include "music/MidiPlayback.h"
 #include "music/ObjectWalk.h"
+#include "views/NamedRanges.h"
 #include "listeners/AudioEngineServices.h"
 
 #include <bitset>
@@ -166,6 +167,7 @@ ProjektInfo* DuplicateMidiProject(ProjektInfo* movie, ProjektInfo* source, int t
     copy->pi_BarMeasures[1] = source->pi_BarMeasures[1];
     copy->RangeInfo = source->RangeInfo;
     RecountMidiProject(copy);
+    CopyRangesToProject(source, copy, 0, source->pi_Size);
     CopyMarkersInRange(source, copy, 0, source->pi_Size);
     copy->pi_MidiOrigin = source;
     copy->pi_Flags |= PI_FLAG_UNCHANGED;

@@ -572,22 +572,30 @@ int SmfOpen(SmfFile** file, const char* path, int* format, char mode)
     return tracks;
 }
 
-void SmfClose(SmfFile** file)
+int SmfClose(SmfFile** file)
 {
     if (!file || !*file)
-        return;
+        return 0;
     SmfFile* f = *file;
+    int result = 0;
     if (f->mode == 'w') {
         if (f->current >= 0)
             EndTrack(f);
         WriteHeader(f);
-        if (std::FILE* out = std::fopen(f->path.c_str(), "wb")) {
-            std::fwrite(f->data.data(), 1, f->data.size(), out);
-            std::fclose(out);
+        // Every byte written and the file closed cleanly, or the file is not
+        // there: a full disc shows up at the latest when the buffer is flushed.
+        std::FILE* out = std::fopen(f->path.c_str(), "wb");
+        if (!out)
+            result = -1;
+        else {
+            const bool written = std::fwrite(f->data.data(), 1, f->data.size(), out) == f->data.size();
+            if (std::fclose(out) != 0 || !written)
+                result = -1;
         }
     }
     delete f;
     *file = nullptr;
+    return result;
 }
 
 void SmfRewind(SmfFile* file)

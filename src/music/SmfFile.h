@@ -62,9 +62,10 @@ inline int SmfDataBytes(uint8_t status)
 // 'r': the track count, the format read (2 is reported as 1); 'w': 0, with
 // the format to write. -1 on any failure, with `file` left empty.
 int SmfOpen(SmfFile** file, const char* path, int* format, char mode);
-// A writer's file is finished (end of the last track, the header); the
-// handle is freed and cleared.
-void SmfClose(SmfFile** file);
+// A writer's file is finished (end of the last track, the header) and
+// written out; the handle is freed and cleared. -1 when the writer's file
+// could not be written whole, else 0.
+int SmfClose(SmfFile** file);
 void SmfRewind(SmfFile* file);
 int32_t SmfGetDivision(const SmfFile* file);
 int32_t SmfSetDivision(SmfFile* file, int32_t ticks);

@@ -14,9 +14,11 @@
 #include "core/File.h"
 #include "core/Logger.h"
 #include "core/PathNames.h"
+#include "core/SettingsServices.h"
 #include "core/TextFormat.h"
 #include "core/UiSink.h"
 #include "editing/AddFile.h"
+#include "editing/VirtClip.h"
 #include "audio/ShellServices.h"
 #include "model/Markers.h"
 #include "model/ObjectNumbers.h"
@@ -88,6 +90,45 @@ PlayListEntry* LastObject(SampleInfo* track)
         last = o;
     return last;
 }
+
+// The file a wave project was made from: its source, else its own path.
+std::string SourceOfProject(ProjektInfo* project)
+{
+    return project->pi_SourceFileName[0] ? std::string(project->pi_SourceFileName)
+                                         : JoinPathString(project->pi_DirName, project->pi_FileName);
+}
+
+// While loops are copied from a disc, a loaded loop longer than this many
+// bytes is kept in a file of the hard-disk folder rather than in memory; the
+// program setting is back as it was afterwards, whatever the load gave.
+class LoweredWaveLength {
+public:
+    explicit LoweredWaveLength(bool lower)
+    {
+        constexpr int32_t kWhileCopying = 49152, kDefault = 2097152;
+        if (!lower)
+            return;
+        m_kept = GetSettingsServices().GetProgramSetting("Factors", "MaxWaveLen", kDefault);
+        m_lowered = m_kept > kWhileCopying;
+        if (m_lowered)
+            Write(kWhileCopying);
+    }
+    ~LoweredWaveLength()
+    {
+        if (m_lowered)
+            Write(m_kept);
+    }
+    LoweredWaveLength(const LoweredWaveLength&) = delete;
+    LoweredWaveLength& operator=(const LoweredWaveLength&) = delete;
+
+private:
+    static void Write(int32_t value)
+    {
+        GetSettingsServices().SetProgramSettingString("Factors", "MaxWaveLen", std::to_string(value).c_str());
+    }
+    int32_t m_kept = 0;
+    bool m_lowered = false;
+};
 
 } // namespace
 
@@ -235,12 +276,14 @@ bool CSongWizard::PrepareSong(UINT command)
         m_songBars = PlanSongLength(0, m_endBars);
         if (!m_songBars && !m_endBars)
             return nothingToPlace("Can't load any suitable wave files to append to song!\n");
+        // The song ends where its longest track does, also that of an
+        // instrument left out of this continuation.
         int32_t songEnd = 0;
-        for (int i = 0; i < kSongWizardInstruments; ++i)
-            if (InstrumentFlag(i))
-                if (SampleInfo* track = GetInstrumentSI(i))
-                    for (PlayListEntry* o : ObjectsOf(track))
-                        songEnd = std::max(songEnd, o->ple_EndZeit);
+        const int instruments = std::min(m_collection.GetSubStyleCount(m_collection.GetCurrentStyle()),
+                                         kSongWizardInstruments);
+        for (int i = 0; i < instruments; ++i)
+            if (SampleInfo* track = GetInstrumentSI(i))
+                songEnd = std::max(songEnd, GetTrackEndTime(track));
         m_insertPositions.fill(songEnd);
         m_lastDuration += m_duration;
         break;
@@ -599,6 +642,9 @@ int32_t CSongWizard::AddObject(ProjektInfo* loop, int32_t trackIndex, int32_t po
         position = InsertPosition(trackIndex);
     if (position == -1 || !loop)
         return 0;
+    // The new object takes the colours of its file's name, also for a loop
+    // loaded long before.
+    SetLastLoadedFileNameKey(ComputeFileNameKey(SourceOfProject(loop).c_str()));
     PlayListEntry* o = AddFileToProjekt(loop, trackIndex, position, m_arrangement, 2, 0,
                                         ADD_NO_CURSOR | ADD_KEEP_TRACK);
     if (!o)
@@ -675,8 +721,8 @@ void CSongWizard::ClearSong(bool onlyMarked)
         RemoveWizardObjects(track, onlyMarked);
     m_insertPositions.fill(0);
     m_endPlaced.fill(false);
-    // With material left the arrangement keeps its tempo.
-    m_tempoSet = CountObjects(m_arrangement) > 0;
+    // With pictures left the arrangement keeps its tempo.
+    m_tempoSet = CountVisualObjects(m_arrangement) > 0;
     m_modified = false;
 }
 
@@ -750,13 +796,6 @@ std::string CSongWizard::LocalLoopCopyPath(const std::string& path)
 
 namespace {
 
-// The file a wave project was made from: its source, else its own path.
-std::string SourceOfProject(ProjektInfo* project)
-{
-    return project->pi_SourceFileName[0] ? std::string(project->pi_SourceFileName)
-                                         : JoinPathString(project->pi_DirName, project->pi_FileName);
-}
-
 bool SameTempo(double a, double b) { return std::fabs(a - b) < 1e-6; }
 
 // A loaded wave project made from the file other than `except`; with a
@@ -789,7 +828,8 @@ ProjektInfo* CSongWizard::LoadLoopAsProject(const std::string& path)
     // collection's name and their place on the disc, and read from there
     // afterwards: the disc is slow and may be gone.
     std::string source = path, localCopy;
-    if (!m_useDiscLoopsDirectly && m_collection.IsCurrentCollectionOnDisc()) {
+    const bool copyMode = !m_useDiscLoopsDirectly && m_collection.IsCurrentCollectionOnDisc();
+    if (copyMode) {
         localCopy = LocalLoopCopyPath(path);
         const std::string localWave = SetFileExtensionString(localCopy.c_str(), ".WAV");
         std::string recorded;
@@ -822,6 +862,7 @@ ProjektInfo* CSongWizard::LoadLoopAsProject(const std::string& path)
     {
         GetShellServices().SetWaitCursor(true);
         KeptWorkDirectory kept;
+        const LoweredWaveLength lowered(copyMode);
         std::error_code ignored;
         std::filesystem::current_path(std::filesystem::path(source).parent_path(), ignored);
         if (otherTempo) {

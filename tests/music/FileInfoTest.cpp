@@ -46,13 +46,21 @@ protected:
             std::ofstream(style / "BPM.inf") << "[Tempo]\nBPM=" << tempo << "\n";
         return path;
     }
+    // A picture object on the movie's first track, so that its tempo counts.
+    void ShowPicture(ToneArrangement& movie)
+    {
+        picture.si_MediaFlags = MF_PICTURE;
+        movie.Add(0, &picture, 0, 4800)->ple_TempEndZeit = 4800;
+    }
     tev::test::TempDir temp;
+    SampleInfo picture{};
 };
 
 TEST_F(FileInfoInProject, AFileOfAnotherRateTakesTheSamplesOfTheProjectsRate)
 {
     ToneArrangement movie(1, 48000, 48000);
     movie.AddTone(0, 0, 4800, 200.0);
+    ShowPicture(movie);
     movie.project.pi_BPM = 120.0;
     const std::string path = Loop("Rates", 44100, "10", 100);
     EXPECT_EQ(GetFileLengthSamples(path.c_str()), 441000);
@@ -66,7 +74,7 @@ TEST_F(FileInfoInProject, AFileOfAnotherRateTakesTheSamplesOfTheProjectsRate)
 TEST_F(FileInfoInProject, LoopsTakeTheProjectsTempoWithinHalfAndDouble)
 {
     ToneArrangement movie(1, 44100, 441000);
-    movie.AddTone(0, 0, 4410, 200.0);
+    ShowPicture(movie);
     movie.project.pi_BPM = 120.0;
     struct Case {
         const char* style;
@@ -83,10 +91,15 @@ TEST_F(FileInfoInProject, LoopsTakeTheProjectsTempoWithinHalfAndDouble)
         EXPECT_EQ(GetFileLengthInProject(&movie.project, path.c_str()), static_cast<int32_t>(88200 / c.factor))
             << c.style;
     }
-    // Without objects the project has no tempo to match.
+    // Without objects, or with sound only, or with the picture hidden, the
+    // project has no tempo to match.
     ToneArrangement empty(1, 44100, 441000);
     empty.project.pi_BPM = 120.0;
     EXPECT_DOUBLE_EQ(GetFileTempoFactor(&empty.project, 100.0), 1.0);
+    empty.AddTone(0, 0, 4410, 200.0);
+    EXPECT_DOUBLE_EQ(GetFileTempoFactor(&empty.project, 100.0), 1.0);
+    movie.objects.back()->ple_Flags |= PLE_HIDDEN;
+    EXPECT_DOUBLE_EQ(GetFileTempoFactor(&movie.project, 100.0), 1.0);
 }
 
 // A loaded project answers for its file while it is loaded; once it is

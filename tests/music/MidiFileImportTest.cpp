@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -179,6 +180,18 @@ TEST_F(MidiFileImport, AnExportSkipsEntriesThatFallBackAndAnswers0WhenItCannotWr
 
     const std::string blocked = temp / "missing/x.mid";
     EXPECT_EQ(ExportMidi(blocked.c_str(), p, 120.0, false), 0);
+    EXPECT_TRUE(ShowedBoxContaining("Impossibile scrivere il file MIDI"));
+
+    // A file that opens but takes no bytes (a full disc) is no export: the
+    // project keeps its name and stays changed.
+    const std::string full = temp / "full.mid";
+    std::filesystem::create_symlink("/dev/full", full);
+    std::snprintf(p->pi_FileName, sizeof p->pi_FileName, "%s", "in.mid");
+    p->pi_Flags &= ~PI_FLAG_UNCHANGED;
+    sink.Clear();
+    EXPECT_EQ(ExportMidi(full.c_str(), p, 120.0, false), 0);
+    EXPECT_FALSE(p->pi_Flags & PI_FLAG_UNCHANGED);
+    EXPECT_STREQ(p->pi_FileName, "in.mid");
     EXPECT_TRUE(ShowedBoxContaining("Impossibile scrivere il file MIDI"));
 }
 

@@ -5,6 +5,7 @@
 #include "core/List.h"
 #include "core/Memory.h"
 #include "model/Projekt.h"
+#include "model/Ranges.h"
 #include "music/MidiProjects.h"
 
 #include <gtest/gtest.h>
@@ -126,6 +127,8 @@ TEST_F(MidiProjects, DuplicatesKeepTheEventsThatPassTrackChannelsAndFlags)
         {1, 0x0001, 0, {}},
     };
     ProjektInfo* source = Source(kMixed);
+    const RangeDescription verse{48000, 96000, "Verse", "V"};
+    ASSERT_NE(AddRangeEntry(source, &verse), nullptr);
     for (const Case& c : cases) {
         ProjektInfo* copy = DuplicateMidiProject(nullptr, source, c.track, c.mask, c.flags);
         if (c.statuses.empty()) {
@@ -138,6 +141,11 @@ TEST_F(MidiProjects, DuplicatesKeepTheEventsThatPassTrackChannelsAndFlags)
         EXPECT_EQ(copy->pi_MidiOrigin, source);
         EXPECT_DOUBLE_EQ(copy->pi_BPM, 120.0);
         EXPECT_FALSE(IsMidiProjectFlagged(copy));
+        const RangeListEntry* range = FindRangeByShortName(copy, "V");
+        ASSERT_NE(range, nullptr);
+        EXPECT_EQ(range->rle_Start, 48000);
+        EXPECT_EQ(range->rle_End, 96000);
+        EXPECT_STREQ(range->rle_LongName, "Verse");
     }
 }
 

@@ -18,6 +18,7 @@
 
 #include "core/HeadlessUiSink.h"
 #include "core/PathNames.h"
+#include "core/SettingsServices.h"
 #include "core/TextFormat.h"
 #include "editing/EditingInstall.h"
 #include "listeners/MusicServices.h"
@@ -41,6 +42,8 @@
 #include "shell/WorkFolders.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 #include <chrono>
 #include <filesystem>
@@ -446,6 +449,8 @@ TEST_F(SongWizardTest, TypedDurationKeepsItsDigits)
 
 TEST_F(SongWizardTest, ANewSongFillsThirtyTwoBarsAndAppendAndMixKeepTheTones)
 {
+    for (int i = 0; i < 32; ++i)
+        SampleBase->sb_ObjectFGColors[i] = static_cast<COLORREF>(0x010101 * (i + 1));
     Open();
     wizard->SetDlgItemText(IDC_SWZ_DURATION, "60");
     Click(IDC_SWZ_NEW_SONG);
@@ -463,6 +468,11 @@ TEST_F(SongWizardTest, ANewSongFillsThirtyTwoBarsAndAppendAndMixKeepTheTones)
     EXPECT_EQ(wizard->ToneAt(32), -1);
     EXPECT_EQ(GetStartMarkerPosition(arrangement), 0);
     EXPECT_EQ(GetEndMarkerPosition(arrangement), 32 * kBar);
+    // Each object is coloured after its own file's name.
+    for (int track : {4, 5})
+        for (PlayListEntry* o : Objects(track))
+            EXPECT_EQ(o->ple_FGColor, SampleBase->sb_ObjectFGColors[ComputeFileNameKey(o->ple_SourceFileName) & 31])
+                << o->ple_SourceFileName;
 
     // Appending continues after the last planned bar with a song of 64 s.
     Click(IDC_SWZ_APPEND);
@@ -501,6 +511,19 @@ TEST_F(SongWizardTest, DiscLoopsComeFromTheirCopiesOnTheHardDisk)
     struct DriveGone {
         ~DriveGone() { SetDriveRoot('L', nullptr); }
     } driveGone;
+    // The loader's memory limit, lowered for each load and given back.
+    static std::map<std::string, std::string> ini;
+    static std::vector<std::string> written;
+    ini = {{"MaxWaveLen", "4000000"}};
+    written.clear();
+    GetSettingsServices().GetProgramSetting = [](const char*, const char* key, int32_t fallback) {
+        const auto it = ini.find(key);
+        return it == ini.end() ? fallback : std::stoi(it->second);
+    };
+    GetSettingsServices().SetProgramSettingString = [](const char*, const char* key, const char* value) {
+        ini[key] = value;
+        written.push_back(std::string(key) + "=" + value);
+    };
     Open();
     ASSERT_TRUE(wizard->Collection().IsCurrentCollectionOnDisc());
     wizard->SetDlgItemText(IDC_SWZ_DURATION, "60");
@@ -514,6 +537,10 @@ TEST_F(SongWizardTest, DiscLoopsComeFromTheirCopiesOnTheHardDisk)
             bass = o->ple_PI;
     ASSERT_NE(bass, nullptr) << "a bass object of the disc's first bass loop";
     EXPECT_EQ(JoinPathString(bass->pi_DirName, bass->pi_FileName), copy);
+    // Copied loops load under the lowered limit, which is then given back.
+    ASSERT_GE(written.size(), 2u);
+    for (size_t i = 0; i < written.size(); ++i)
+        EXPECT_EQ(written[i], i % 2 ? "MaxWaveLen=4000000" : "MaxWaveLen=49152") << i;
 
     // The copy is a wave of the loop's length beside its sample project,
     // which records where it came from.
@@ -561,10 +588,12 @@ TEST_F(SongWizardTest, DiscLoopsComeFromTheirCopiesOnTheHardDisk)
     // Told to use the disc's loops where they are, the wizard copies nothing.
     closeSong();
     std::filesystem::remove(copy);
+    written.clear();
     bass = newSong(true);
     ASSERT_NE(bass, nullptr);
     EXPECT_NE(JoinPathString(bass->pi_DirName, bass->pi_FileName), copy);
     EXPECT_FALSE(std::filesystem::exists(copy));
+    EXPECT_TRUE(written.empty());
 }
 
 // Loops loaded before at another tempo under another name keep their tempo:
@@ -575,10 +604,15 @@ TEST_F(SongWizardTest, LoopsLoadedAtAnotherTempoKeepItAndUnusedOnesClose)
     const std::vector<std::string> loops = StyleLoops();
     const std::vector<std::string> used = {loops[0], loops[2]}; // objects on the first track hold them
     PreloadAt100(loops, used);
+    // A picture in the arrangement holds its tempo: the loops have none.
+    ASSERT_FALSE(Objects(0).empty());
+    SampleInfo* held = Objects(0).front()->ple_SI;
+    held->si_MediaFlags |= MF_PICTURE;
     const std::filesystem::path folder = std::filesystem::current_path();
     Open();
     wizard->SetDlgItemText(IDC_SWZ_DURATION, "60");
     Click(IDC_SWZ_NEW_SONG);
+    held->si_MediaFlags &= ~MF_PICTURE;
     ASSERT_TRUE(wizard->SongExists()) << LastBox();
     EXPECT_EQ(std::filesystem::current_path(), folder);
 
@@ -742,6 +776,26 @@ TEST_F(SongWizardTest, UnreadableLoopsGiveNoSong)
     EXPECT_EQ(LastBox(), "Impossibile trovare un file wave adatto per creare un brano.");
     EXPECT_FALSE(wizard->SongExists());
     EXPECT_EQ(CountObjects(arrangement), 0);
+}
+
+// A continuation starts behind the longest instrument's track, also when
+// that instrument takes no part in it.
+TEST_F(SongWizardTest, AnAppendStartsBehindEveryInstrumentsTrack)
+{
+    Open();
+    wizard->SetDlgItemText(IDC_SWZ_DURATION, "60");
+    Click(IDC_SWZ_NEW_SONG);
+    ASSERT_TRUE(wizard->SongExists()) << LastBox();
+    ASSERT_EQ(Objects(5).back()->ple_EndZeit, 32 * kBar);
+    SampleInfo* drums = GetProjektTrackAt(arrangement, 4);
+    while (!Objects(4).empty() && Objects(4).back()->ple_EndZeit > 28 * kBar)
+        RemovePlayListEntry(drums, Objects(4).back());
+    const size_t kept = Objects(4).size(), bass = Objects(5).size();
+    static_cast<CListCtrl*>(wizard->GetDlgItem(IDC_SWZ_INSTRUMENTS))->SetCheck(1, FALSE);
+    Click(IDC_SWZ_APPEND);
+    ASSERT_GT(Objects(4).size(), kept);
+    EXPECT_EQ(Objects(4)[kept]->ple_StartZeit, 32 * kBar);
+    EXPECT_EQ(Objects(5).size(), bass);
 }
 
 TEST_F(SongWizardTest, RefusedRequestsLeaveTheArrangementAlone)
