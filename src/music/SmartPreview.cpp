@@ -300,7 +300,7 @@ ProjektInfo* PrepareSmartPreviewProject()
     if (!current || current == preview)
         return preview;
     SetStartEndMarkers(preview, 0, std::max(0, GetProjektEnd(preview, false)));
-    preview->pi_BPM = CountObjects(current) > 0 ? current->pi_BPM : -1;
+    preview->pi_BPM = CountVisualObjects(current) > 0 ? current->pi_BPM : -1;
     if (current->pi_Res[0] > 0 && current->pi_Res[1] > 0) {
         preview->pi_Res[0] = current->pi_Res[0];
         preview->pi_Res[1] = current->pi_Res[1];

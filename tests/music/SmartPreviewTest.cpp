@@ -506,6 +506,27 @@ TEST_F(SmartPreviewProject, ThePreviewProjectTakesTheMastersOfTheProjectItPlaysF
     ReleaseProjectMixing(&movie.project);
 }
 
+// The preview takes the tempo of a movie only while pictures hold it: a
+// sound-only movie leaves the preview without a tempo of its own.
+TEST_F(SmartPreviewProject, ThePreviewTakesTheTempoOfAMovieWithPicturesOnly)
+{
+    ToneArrangement movie{1, 44100, 441000};
+    movie.project.pi_BPM = 100;
+    PlayListEntry* object = movie.AddTone(0, 0, 44100, 440.0);
+    static ProjektInfo* current = nullptr;
+    current = &movie.project;
+    GetMainFrameServices().GetCurrentProject = [] { return current; };
+    const ProjektInfo* preview = PrepareSmartPreviewProject();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->pi_BPM, -1) << "a sound object";
+    SampleInfo picture = *object->ple_SI;
+    picture.si_MediaFlags = MF_PICTURE;
+    object->ple_SI = &picture;
+    EXPECT_EQ(PrepareSmartPreviewProject()->pi_BPM, 100) << "a picture";
+    object->ple_SI = &movie.samples.back()->info;
+    GetMainFrameServices().GetCurrentProject = nullptr;
+}
+
 int g_pauses = 0;
 
 TEST_F(SmartPreviewProject, AVideoShowsInTheMonitorAndTheTransportPausesItWhenItStops)
