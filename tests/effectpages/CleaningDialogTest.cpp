@@ -605,20 +605,27 @@ TEST_F(CleaningDialogTest, ThePreviewShowsTheObjectsFrameWithItsEffects)
         return ComposeScreen().ColorAt(r.CenterPoint().x, r.CenterPoint().y);
     };
     Run(shown, [&](ScriptedCleaning& d) {
+        // Frames come from the player's thread: a loaded machine may take a while.
+        const auto waitFor = [&](auto shown) {
+            COLORREF now = middle(d);
+            for (int wait = 0; wait < 200 && !shown(now); ++wait) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                Pump();
+                now = middle(d);
+            }
+            return now;
+        };
         d.ShowPreviewFrame();
-        const COLORREF plain = middle(d);
+        const COLORREF plain = waitFor([](COLORREF c) { return std::abs(GetRValue(c) - 100) <= 3; });
         EXPECT_NEAR(GetRValue(plain), 100, 3) << std::hex << plain;
         EXPECT_NEAR(GetGValue(plain), 100, 3);
         Move(d.BrightnessPage(), kBrightnessFader, 80);
         d.ShowPreviewFrame();
-        const COLORREF brighter = middle(d);
+        const COLORREF brighter = waitFor([&](COLORREF c) { return GetRValue(c) > GetRValue(plain) + 20; });
         EXPECT_GT(GetRValue(brighter), GetRValue(plain) + 20) << std::hex << brighter;
         // Painted over, the monitor gets its frame back.
         d.Monitor().InvalidateRect(nullptr, TRUE);
-        // The frame comes back from the player's thread: it may take a while.
-        COLORREF back = 0;
-        for (int wait = 0; wait < 200 && (Pump(), back = middle(d)) != brighter; ++wait)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const COLORREF back = waitFor([&](COLORREF c) { return c == brighter; });
         EXPECT_EQ(back, brighter);
         // The frame around the preview leaves the preview's place out.
         auto* frame = dynamic_cast<CZQ_ColorFrame*>(d.GetDlgItem(kPreviewFrame));
