@@ -481,7 +481,9 @@ namespace {
 constexpr uint32_t PROGRAM_FLAG_TIMER_DRAWS_VIDEO = 0x400000;
 
 // The project's frame of a position and the position a frame starts at, as
-// the frame cache numbers them, for a project with a frame and sample rate.
+// the frame cache numbers them (ProjectFrameNumber and ProjectFramePosition
+// of the model, which the audio engine lies below), for a project with a
+// frame and sample rate.
 bool HasFrameRaster(const ProjektInfo* project) { return project->pi_FrameRate > 0 && project->pi_Periods > 0; }
 
 int32_t FrameOfPosition(const ProjektInfo* project, int32_t position)

@@ -148,6 +148,20 @@ double GetProjektFrameRate(ProjektInfo* project)
     return HookProjectFrameRate();
 }
 
+int32_t ProjectFrameNumber(const ProjektInfo* project, int32_t position)
+{
+    if (!project || project->pi_FrameRate <= 0 || project->pi_Periods <= 0)
+        return -1;
+    return RoundToLong(position * project->pi_FrameRate / project->pi_Periods, ROUND_NEAREST);
+}
+
+int32_t ProjectFramePosition(const ProjektInfo* project, int32_t frameNumber)
+{
+    if (!project || project->pi_FrameRate <= 0 || project->pi_Periods <= 0)
+        return 0;
+    return RoundToLong(frameNumber * (project->pi_Periods / project->pi_FrameRate), ROUND_UP);
+}
+
 int32_t GetUnitFrameRate(ProjektInfo* project, int32_t unit)
 {
     if (unit == TIMEUNIT_SMPTE_MS)

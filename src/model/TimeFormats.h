@@ -62,6 +62,11 @@ int32_t SnapToVideoFrameAtRate(double rate, int32_t position, double fps, double
 int32_t SnapToVideoFrame(ProjektInfo* project, int32_t position, double mode);
 // pi_FrameRate, or the current project's when not set.
 double GetProjektFrameRate(ProjektInfo* project);
+// The project's frame of a position, rounded to the nearest frame, and the
+// position a frame starts at (as video frames are snapped); -1 and 0
+// without a frame rate or sample rate.
+int32_t ProjectFrameNumber(const ProjektInfo* project, int32_t position);
+int32_t ProjectFramePosition(const ProjektInfo* project, int32_t frameNumber);
 
 // Formatting.
 int FormatPositionByUnit(ProjektInfo* project, int32_t samples, char* text, uint32_t flags, bool withSuffix);

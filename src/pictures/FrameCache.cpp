@@ -1,6 +1,6 @@
 #include "pictures/FrameCache.h"
 
-#include "core/Rounding.h"
+#include "model/TimeFormats.h"
 #include "platform/profile/Profile.h"
 #include "platform/win32/ProgramThread.h"
 
@@ -31,20 +31,6 @@ std::atomic<bool>& DynamicFrameCacheSwitch()
 {
     static std::atomic<bool> cacheEverything{false};
     return cacheEverything;
-}
-
-int32_t ProjectFrameNumber(const ProjektInfo* project, int32_t position)
-{
-    if (!project || project->pi_FrameRate <= 0 || project->pi_Periods <= 0)
-        return -1;
-    return RoundToLong(position * project->pi_FrameRate / project->pi_Periods, ROUND_NEAREST);
-}
-
-int32_t ProjectFramePosition(const ProjektInfo* project, int32_t frameNumber)
-{
-    if (!project || project->pi_FrameRate <= 0 || project->pi_Periods <= 0)
-        return 0;
-    return RoundToLong(frameNumber * (project->pi_Periods / project->pi_FrameRate), ROUND_UP);
 }
 
 bool FindCachedFrame(const ProjektInfo* project, int32_t position)

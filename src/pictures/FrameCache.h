@@ -201,12 +201,6 @@ private:
 void SetVideoFrameCache(CDynamicFrameCache* cache);
 CDynamicFrameCache* GetVideoFrameCache();
 
-// The project's frame of a position, rounded to the nearest frame, and the
-// position a frame starts at (as video frames are snapped); -1 and 0
-// without a frame rate or sample rate.
-int32_t ProjectFrameNumber(const ProjektInfo* project, int32_t position);
-int32_t ProjectFramePosition(const ProjektInfo* project, int32_t frameNumber);
-
 // The program cache's side of playback: whether it holds the frame of the
 // position; bit 0x10 of its state; the end of a playback (nothing without a
 // project or without a cache).

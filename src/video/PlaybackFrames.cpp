@@ -5,6 +5,7 @@
 #include "listeners/MonitorServices.h"
 #include "listeners/VideoServices.h"
 #include "model/Projekt.h"
+#include "model/TimeFormats.h"
 #include "pictures/FrameCache.h"
 #include "platform/gdi/Rect.h"
 #include "video/SingleObjectFrames.h"

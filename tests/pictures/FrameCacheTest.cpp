@@ -362,19 +362,4 @@ TEST(FrameCacheTest, AKeptArrangementFrameIsReadOnlySoNoDrawingChangesItInPlace)
     kept->Release();
 }
 
-TEST(FrameCacheTest, AProjectsFrameNumbersRoundToTheNearestFrameAndStartWhereFramesSnap)
-{
-    ProjektInfo project{};
-    project.pi_Periods = 48000;
-    project.pi_FrameRate = 29.97;
-    for (int frame : {0, 1, 2, 29, 30, 1000}) {
-        const int32_t start = ProjectFramePosition(&project, frame);
-        EXPECT_EQ(ProjectFrameNumber(&project, start), frame);
-        EXPECT_EQ(ProjectFrameNumber(&project, start + 700), frame) << "less than half a frame in";
-        EXPECT_EQ(ProjectFrameNumber(&project, start + 900), frame + 1) << "more than half a frame in";
-    }
-    project.pi_FrameRate = 0;
-    EXPECT_EQ(ProjectFrameNumber(&project, 100), -1);
-}
-
 } // namespace

@@ -19,6 +19,7 @@
 #include "platform/user/Compositor.h"
 #include "platform/user/Window.h"
 #include "video/PlaybackFrames.h"
+#include "model/TimeFormats.h"
 #include "video/VideoModeInterfaces.h"
 #include "video/VideoOutput.h"
 
