@@ -124,6 +124,9 @@ TEST_F(LargeBlocksTest, TheKeptBlocksStayBounded)
     for (void* block : blocks)
         FreeMem(block, 2 * kMb, kTemporary);
     EXPECT_EQ(KeptLargeBlockCount(), kKeptLargeBlocks);
+    // The oldest went back to the system: their pages are no longer mapped.
+    for (int i = 0; i < 2; ++i)
+        EXPECT_NE(msync(blocks[size_t(i)], 4096, MS_ASYNC), 0) << i;
     // The newest are kept.
     void* again = AllocMemUncleared(2 * kMb, kTemporary);
     EXPECT_NE(std::find(blocks.end() - kKeptLargeBlocks, blocks.end(), again), blocks.end());

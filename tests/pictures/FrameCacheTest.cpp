@@ -265,6 +265,23 @@ TEST(FrameCacheTest, ArrangementFramesAreBoundedOldestFirstAndANumberKeptAgainRe
     EXPECT_FALSE(cache.HasProjectFrame(&other, 12));
 }
 
+// A frame passed by the one shown is given back, not only forgotten.
+TEST(FrameCacheTest, APassedFrameIsGivenBack)
+{
+    CDynamicFrameCache cache(nullptr, Capacity(8));
+    ProjektInfo arrangement{};
+    IZQVideoFrame* passed = NumberedFrame(10);
+    cache.KeepProjectFrame(&arrangement, 10, 10 * 1764, passed);
+    KeepNumbered(cache, &arrangement, {11});
+    EXPECT_EQ(passed->AddRef(), 3u) << "ours and the cache's";
+    passed->Release();
+    IZQVideoFrame* shown = cache.TakeProjectFrame(&arrangement, 11).frame;
+    SafeRelease(shown);
+    EXPECT_EQ(passed->AddRef(), 2u) << "ours alone";
+    passed->Release();
+    passed->Release();
+}
+
 TEST(FrameCacheTest, ShowingAFrameDropsThosePassedAndAMissShowsTheFirstAndOverloadsOnce)
 {
     CDynamicFrameCache cache(nullptr, Capacity(8));
