@@ -319,6 +319,23 @@ TEST_F(SmartPreviewInMovie, AnObjectFileOfOneSoundPlaysAlongAndIsCommittedByItsP
     RemoveProjectFileServices();
 }
 
+// A picture is previewed, but not laid into the playing movie: taking it
+// ends the sound's preview there.
+TEST_F(SmartPreviewInMovie, AFileThatCannotPlayAlongEndsThePreviewInTheMovie)
+{
+    CSmartPreviewObject* preview = GetSmartPreviewObject();
+    ASSERT_TRUE(preview->PrepareFile(Tone("a.wav", "1").c_str(), false, false));
+    ASSERT_NE(preview->Run(true, true), nullptr);
+    ASSERT_EQ(PreviewObjects().size(), 1u);
+    const std::string picture = temp / "still.png";
+    ASSERT_EQ(tev::test::RunCommand(
+                  {"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "color=red:s=8x8", "-frames:v", "1", picture})
+                  .exitCode,
+              0);
+    EXPECT_TRUE(preview->PrepareFile(picture.c_str(), false, false));
+    EXPECT_TRUE(PreviewObjects().empty());
+}
+
 TEST_F(SmartPreviewInMovie, RemoteSourcesAndUnknownTypesAreRefused)
 {
     CSmartPreviewObject* preview = GetSmartPreviewObject();
