@@ -4,6 +4,7 @@
 // xdotool and looked at through screenshots of the display.
 #pragma once
 
+#include "ScreenCapture.h"
 #include "TestSupport.h"
 #include "core/CompanyName.h"
 
@@ -266,15 +267,14 @@ struct Screenshot {
     }
 };
 
+// The screen now; its bytes are also left in `file`, so that the last look
+// of a failing test can be seen afterwards.
 inline Screenshot TakeScreenshot(const std::filesystem::path& file)
 {
     Screenshot shot;
-    const CommandResult size = RunCommand({"xdotool", "getdisplaygeometry"});
-    shot.width = std::atoi(size.output.c_str());
-    if (RunCommand({"import", "-window", "root", "-depth", "8", "rgb:" + file.string()}).exitCode == 0) {
-        const std::string bytes = ReadFileText(file);
-        shot.rgb.assign(bytes.begin(), bytes.end());
-    }
+    if (tev::test::CaptureScreen(shot.width, shot.rgb))
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(shot.rgb.data()), std::streamsize(shot.rgb.size()));
     return shot;
 }
 
