@@ -9,6 +9,7 @@
 #include "tests/support/ArrangementBuilder.h"
 
 #include "audio/RequesterServices.h"
+#include "audio/ShellServices.h"
 #include "core/HeadlessUiSink.h"
 #include "core/SettingsServices.h"
 #include "core/SpecialFolders.h"
@@ -1279,6 +1280,66 @@ TEST_F(TitleEditorPreview, TheStillFrameShowsAFadingTitleWhole)
     ASSERT_FALSE(fades.empty());
     EXPECT_EQ(fades, std::vector<int32_t>(fades.size(), 0));
     EXPECT_EQ(first->ple_StartOffset, 500);
+}
+
+// The editor as the program runs it, noting each showing of its data.
+class DataShownEditor : public ScriptedEditor {
+public:
+    using ScriptedEditor::ScriptedEditor;
+    void DoDataExchange(CDataExchange* dx) override
+    {
+        if (!dx->m_bSaveAndValidate)
+            ++shown;
+    }
+    int shown = 0;
+};
+
+// A refresh drops the frames and draws under the wait cursor, and shows
+// the dialog's data at its end.
+TEST_F(TitleEditorPreview, ARefreshWorksUnderTheWaitCursorAndShowsTheDialogData)
+{
+    static bool waiting, watching;
+    static std::vector<std::string> steps;
+    waiting = watching = false;
+    steps.clear();
+    GetShellServices().SetWaitCursor = [](bool on) {
+        EXPECT_NE(on, waiting) << "shown and taken away in turn";
+        waiting = on;
+    };
+    GetPictureServices().InvalidateObjectFrameCache = [](PlayListEntry*, int) {
+        if (watching)
+            steps.push_back(waiting ? "dropped waiting" : "dropped");
+    };
+    GetVideoServices().ShowVideoFrameAt = [](ProjektInfo*, int32_t, bool) {
+        if (watching)
+            steps.push_back(waiting ? "drawn waiting" : "drawn");
+    };
+    std::vector<int> shown;
+    bool waitingAfter = true;
+    SetTitleEditorWindow([&](TitleEditSession& session) {
+        DataShownEditor editor(session);
+        editor.script = [&](ScriptedEditor& d) {
+            shown.push_back(editor.shown);
+            Type(d, IDC_TTL_TEXT, "Good day");
+            watching = true;
+            d.RefreshPreview(true, false, true);
+            Click(d, IDC_TTL_PREVIEW);
+            watching = false;
+            waitingAfter = waiting;
+            shown.push_back(editor.shown);
+            Click(d, IDOK);
+        };
+        (void)editor.DoModal();
+    });
+    PlayListEntry* object = first;
+    EXPECT_TRUE(OpenTitleEditor(&object, p));
+    GetShellServices().SetWaitCursor = nullptr;
+    GetPictureServices().InvalidateObjectFrameCache = nullptr;
+    EXPECT_FALSE(waitingAfter) << "the cursor comes back";
+    EXPECT_EQ(steps, (std::vector<std::string>{"dropped waiting", "drawn waiting", "drawn waiting"}));
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_GE(shown[0], 1) << "the opening refresh";
+    EXPECT_EQ(shown[1], shown[0] + 2) << "the still frame and playing";
 }
 
 } // namespace
