@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <iterator>
 #include <strings.h>
+#include <utility>
 
 namespace {
 
@@ -146,9 +147,18 @@ bool CVideoTitle::CreateTemplateList()
     const int width = place.right - place.left, height = place.bottom - place.top;
     // The skin's background and scroll bar cover the whole area; the group
     // rows stand beside the scroll bar.
+    // Without them the list is plain in its colour, the bar's thumb in the
+    // group rows'.
     int slot = 0;
-    for (const TemplateListSkinPart* part : {&look.background, &look.vFader}) {
-        if (const auto fitted = FitSkinPart(*part, width, height, kAreaStretch))
+    for (const auto& [part, plain] :
+         {std::pair{&look.background, kListBackground}, std::pair{&look.vFader, kGroupRow}}) {
+        std::unique_ptr<CZQ_DIB> fitted = FitSkinPart(*part, width, height, kAreaStretch);
+        if (!fitted && width > 0 && height > 0) {
+            fitted = std::make_unique<CZQ_DIB>();
+            fitted->Create(width, height, 24, 0);
+            fitted->Fill24(plain);
+        }
+        if (fitted && !fitted->IsEmpty())
             m_templateList->SetBackgroundPicture(&fitted->GetHeader()->bmiHeader, fitted->GetBits(), slot);
         ++slot;
     }
