@@ -786,8 +786,14 @@ int OpenVideoStyleWizard(ProjektInfo* project, const StyleWizardParams* params,
     return result == IDCANCEL || result == STYLE_WIZARD_AUTOMATIC_FAILED || result == -1 ? 0 : 1;
 }
 
+bool CVideoStyleWizard::PreviewOn() const
+{
+    HWND preview = GetSafeHwnd() ? ::GetDlgItem(GetSafeHwnd(), IDC_VSW_PREVIEW) : nullptr;
+    return preview && ::IsWindowVisible(preview);
+}
+
 void UpdateStyleWizardTimeCode(int32_t position)
 {
-    if (CVideoStyleWizard* wizard = OpenWizard(); wizard && IsTimeCodeWindowVisible())
+    if (CVideoStyleWizard* wizard = OpenWizard(); wizard && IsTimeCodeWindowVisible() && wizard->PreviewOn())
         wizard->ShowTimeCode(position);
 }

@@ -55,6 +55,9 @@ public:
     void RunStyle();
     // The play position in the time-code display and on the position fader.
     void ShowTimeCode(int32_t position);
+    // Whether the preview shows: its monitor's place (control 988) is there
+    // and visible; a layout may leave it out.
+    bool PreviewOn() const;
 
     StyleRunState run;
     ProjektInfo* vsw_OpenSnapshot = nullptr;

@@ -201,11 +201,23 @@ void CreateTitlesForOtherObjects(ProjektInfo* project, PlayListEntry* source, Pl
         if (o != source &&
             (IsAudio(source) ? HasAudioInfo(project, o, title, false) : HasEpgInfo(project, o, title, false)))
             others.push_back(o);
+    // A copy needs the title's track free, and the tracks of the other
+    // members of the series the title leads too.
+    std::vector<SampleInfo*> tracks{titleTrack};
+    for (PlayListEntry* member : LinkedTitleSeries(project, title))
+        if (SampleInfo* track = member != title ? FindTrackOfObjectInProjekt(project, member) : nullptr;
+            track && std::find(tracks.begin(), tracks.end(), track) == tracks.end())
+            tracks.push_back(track);
+    const auto taken = [&](const PlayListEntry* o) {
+        return std::any_of(tracks.begin(), tracks.end(), [o](SampleInfo* track) {
+            for (PlayListEntry* t : ObjectsOf(track))
+                if (t->ple_StartZeit < o->ple_EndZeit && o->ple_StartZeit < t->ple_EndZeit)
+                    return true;
+            return false;
+        });
+    };
     for (PlayListEntry* o : others) {
-        bool taken = false;
-        for (PlayListEntry* t : ObjectsOf(titleTrack))
-            taken |= t->ple_StartZeit < o->ple_EndZeit && o->ple_StartZeit < t->ple_EndZeit;
-        if (taken)
+        if (taken(o))
             continue;
         PlayListEntry* copy = DuplicatePlayListEntry(title);
         if (!copy || !GetTitleData(copy)) {

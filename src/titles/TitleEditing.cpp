@@ -12,6 +12,7 @@
 #include "model/Queries.h"
 #include "model/TrackOperations.h"
 #include "model/ObjectAudioInfo.h"
+#include "model/ProjectFileServices.h"
 #include "model/Undo.h"
 #include "listeners/TvRecorderServices.h"
 #include "projectfiles/VideoDescription.h"
@@ -35,6 +36,8 @@ constexpr uint32_t kAudioMedia = 0x23;
 constexpr int kMediaTextAlbum = 0, kMediaTextArtist = 1, kMediaTextName = 2;
 // The partner search that finds the first half of a split stereo pair.
 constexpr uint32_t kSplitPairSearch = 7;
+constexpr int32_t kSeriesLeader = 1; // ple_LinkMaster of the title that leads a linked series
+constexpr int32_t kMaxSeriesObjects = 4096;
 
 uint32_t MediaOf(const PlayListEntry* object) { return object->ple_SI ? object->ple_SI->si_MediaFlags : 0; }
 
@@ -142,4 +145,14 @@ PlayListEntry* FindObjectForFileInfo(ProjektInfo* project, PlayListEntry* title)
             if (HasAudioInfo(project, o, title, true) || HasEpgInfo(project, o, title, true))
                 return o;
     return nullptr;
+}
+
+std::vector<PlayListEntry*> LinkedTitleSeries(ProjektInfo* project, PlayListEntry* title)
+{
+    if (!project || !title || !title->ple_Link || title->ple_LinkMaster != kSeriesLeader)
+        return {};
+    std::vector<PlayListEntry*> series(kMaxSeriesObjects);
+    series.resize(static_cast<size_t>(
+        std::max(0, GetProjectFileServices().FindObjectsWithEffect(project, title, series.data(), kMaxSeriesObjects))));
+    return series;
 }

@@ -6,6 +6,7 @@
 #include "model/records/ModelRecords.h"
 
 #include <cstdint>
+#include <vector>
 
 // td_Flags marks of the title editor.
 constexpr uint32_t TD_BEING_EDITED = 0x40000000;
@@ -22,6 +23,11 @@ void ClearTitleEditMarks(ProjektInfo* project);
 // track is taken): the marks are cleared, and a title marked for deletion is
 // removed and freed, *object then null.
 void UpdateTitleObjectBitmap(PlayListEntry** object, ProjektInfo* project, bool keepObject);
+
+// The objects of the linked series a title leads (its link with the
+// leader's master word), in track order and the title among them; empty
+// when it leads none.
+std::vector<PlayListEntry*> LinkedTitleSeries(ProjektInfo* project, PlayListEntry* title);
 
 // The object's audio information. An object that has none yet takes the
 // texts its media file gave it at import: the album, artist and title of its

@@ -40,8 +40,6 @@
 namespace {
 
 constexpr uint32_t kMoveFlags = 20;
-constexpr int32_t kSeriesMaster = 1; // ple_LinkMaster of the title that leads a linked series
-constexpr int32_t kMaxSeriesObjects = 4096;
 
 std::string WindowText(HWND window)
 {
@@ -291,15 +289,13 @@ void CVideoTitle::ApplyLength(int32_t length)
     const int32_t change = current->ple_StartZeit + length - oldEnd;
     if (change == 0)
         return;
-    if (!current->ple_Link || current->ple_LinkMaster != kSeriesMaster) {
+    const std::vector<PlayListEntry*> series = LinkedTitleSeries(m_prevNext.project, current);
+    if (series.empty()) {
         (void)ResizeObjectEnd(m_prevNext.project, change, current, kMoveFlags);
         return;
     }
     // The series follows: what runs across the old end grows with the
     // title, what comes after it moves along.
-    std::vector<PlayListEntry*> series(kMaxSeriesObjects);
-    series.resize(static_cast<size_t>(std::max(0, GetProjectFileServices().FindObjectsWithEffect(
-                                                      m_prevNext.project, current, series.data(), kMaxSeriesObjects))));
     for (PlayListEntry* o : series) {
         if (o->ple_EndZeit < oldEnd)
             continue;

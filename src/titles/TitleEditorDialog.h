@@ -14,6 +14,7 @@
 #include "settings/BasePrevNextDialog.h"
 #include "titles/TitleEditor.h"
 #include "titles/TitleMotionSample.h"
+#include "titles/TitleTemplateListLook.h"
 #include "titles/TitleTemplates.h"
 #include "views/timecode/SmpteEdit.h"
 
@@ -72,6 +73,8 @@ public:
     HFONT FontButtonFont() const { return m_fontButtonFont; }
     const CZQ_ColorFrame& MonitorFrame() const { return m_monitorFrame; }
     CZQTreeListBase* TemplateList() const { return m_templateList; }
+    // The list's look as the layout gave it.
+    const TitleTemplateListLook& TemplateListLook() const { return m_templateLook; }
     // A template row's pictures (null for a group).
     const TemplatePictures* PicturesOfTemplateRow(HTLITEM item) const { return TemplatePicturesOf(item); }
 
@@ -84,6 +87,9 @@ public:
     // A template's minimum length: asked for, and the title lengthened; a
     // lengthened title gets its length back from a template without one.
     bool CheckTemplateMinLength(const std::string& path);
+    // The layout's list look is read with the control templates it uses.
+    void DispatchTemplateFileLoaded(CZQIniFileReader* reader, CZQControlTemplateCacheEntry* shared,
+                                    CZQControlTemplateCacheEntry* own) override;
     int AlignmentChoice() const { return m_alignmentChoice; }
     int MotionChoice() const { return m_motionChoice; }
     // The running samples beside the motion choices, made at opening.
@@ -200,6 +206,10 @@ private:
     // By group and template, as m_templates.
     std::vector<std::vector<TemplatePictures>> m_templatePictures;
     HFONT m_templateFont = nullptr;
+    TitleTemplateListLook m_templateLook;
+    // The group rows made to the list's width, closed and open (null: the
+    // skin gives none and the rows are filled).
+    std::unique_ptr<CZQ_DIB> m_groupRowPictures[2];
     int32_t m_lengthBeforeTemplates = -1;
     bool m_lengthStretched = false;
     std::vector<std::unique_ptr<CTitleMotionSample>> m_motionSamples;

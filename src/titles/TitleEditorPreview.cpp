@@ -2,10 +2,12 @@
 // with the text, one still frame, or the title played frame by frame.
 #include "titles/TitleEditorDialog.h"
 
+#include "audio/ShellServices.h"
 #include "listeners/PictureServices.h"
 #include "listeners/VideoServices.h"
 #include "model/DocumentServices.h"
 #include "model/Markers.h"
+#include "model/ObjectExtras.h"
 #include "model/ObjectNumbers.h"
 #include "ResourceIds.h"
 #include "titles/TitlePlacement.h"
@@ -16,6 +18,7 @@
 namespace {
 
 constexpr int kFrameCacheLevel = 1;
+constexpr uint32_t kHighResolution = 0x800;
 
 } // namespace
 
@@ -47,11 +50,14 @@ void CVideoTitle::RefreshPreview(bool keepPosition, bool play, bool middle)
         // A new picture gets a project of its own; without one the old stays.
         (void)RenewTitleProject(current);
         StoreText(current);
+        GetShellServices().SetWaitCursor(true);
         GetPictureServices().InvalidateObjectFrameCache(current, kFrameCacheLevel);
+        GetShellServices().SetWaitCursor(false);
     }
     if (!m_monitorAvailable)
         return;
     ProjektInfo* project = m_prevNext.project;
+    GetShellServices().SetWaitCursor(true);
     if (play) {
         DrawFrame(current->ple_StartZeit);
         m_playedFrames = 0;
@@ -76,9 +82,15 @@ void CVideoTitle::RefreshPreview(bool keepPosition, bool play, bool middle)
         DrawFrame(position);
         current->ple_StartOffset = fadeIn;
     }
-    if (keepPosition) {
+    GetShellServices().SetWaitCursor(false);
+    if (keepPosition)
         SetTextPosition(GetTitlePosY(current), GetTitlePosX(current), false);
-    }
+    // A layout may give the editor the high-resolution switch.
+    const TitleData* title = GetTitleData(current);
+    if (HWND highResolution = Item(IDC_TTA_HIGH_RESOLUTION); highResolution && title)
+        ::SendMessage(highResolution, BM_SETCHECK, (title->td_Flags & kHighResolution) ? BST_CHECKED : BST_UNCHECKED,
+                      0);
+    UpdateData(FALSE);
 }
 
 void CVideoTitle::PlayNextFrame()

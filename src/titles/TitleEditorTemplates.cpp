@@ -20,7 +20,9 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <strings.h>
+#include <utility>
 
 namespace {
 
@@ -33,16 +35,14 @@ constexpr uint32_t kMoveFlags = 20;
 // shown when needed, keys, no dragging.
 constexpr DWORD kListStyle = TLS_AUTOHIDE_SCROLLBARS | TLS_OWNER_MEASURE | TLS_KEYBOARD | TLS_VSCROLL |
                              TLS_NO_DRAGDROP | TLS_OWNER_ITEMS;
-constexpr int kGroupHeight = 26, kTemplateHeight = 44;
-constexpr int kPictureWidth = 48, kPictureHeight = 36;
-constexpr RECT kPictureMargins{8, 2, 8, 2};
-constexpr COLORREF kGroupText = RGB(0xF6, 0xF6, 0xF6);
-constexpr COLORREF kTemplateText = 0x81746C;
-constexpr COLORREF kSelected = 0x92D6FF;
-constexpr COLORREF kPictureBackground = 0;
-// The skin's group row and list background.
+// Where the group row's text stands in it, and the row bitmap's height.
+constexpr RECT kGroupTextInset{35, 0, 15, 2};
+constexpr int kGroupRowBitmapHeight = 26;
+// The fills of the group rows and the list without a skin for them.
 constexpr COLORREF kGroupRow = RGB(70, 78, 96), kGroupRowOpen = RGB(50, 58, 76);
 constexpr COLORREF kListBackground = RGB(255, 255, 255);
+// Stretch modes of the skin pieces: group rows, and the list's area.
+constexpr int kRowStretch = 2, kAreaStretch = 6;
 
 // Item data: the group in the high word, the template + 1 in the low one
 // (0 for the group row).
@@ -52,24 +52,24 @@ size_t TemplateOf(DWORD_PTR data) { return static_cast<size_t>(data & 0xFFFF); }
 
 // A picture of the list's size from a template's icon: unchanged at that
 // size, scaled into it when larger, else at its top, centred, on `fill`.
-HBITMAP FitPicture(CZQ_DIB& icon, COLORREF fill)
+HBITMAP FitPicture(CZQ_DIB& icon, SIZE size, COLORREF fill)
 {
     HDC screen = ::GetDC(nullptr);
     HDC dc = ::CreateCompatibleDC(screen);
-    HBITMAP picture = ::CreateCompatibleBitmap(screen, kPictureWidth, kPictureHeight);
+    HBITMAP picture = ::CreateCompatibleBitmap(screen, size.cx, size.cy);
     ::ReleaseDC(nullptr, screen);
     const HGDIOBJ old = ::SelectObject(dc, picture);
-    const RECT all{0, 0, kPictureWidth, kPictureHeight};
+    const RECT all{0, 0, size.cx, size.cy};
     HBRUSH brush = ::CreateSolidBrush(fill);
     ::FillRect(dc, &all, brush);
     ::DeleteObject(brush);
     const int w = icon.GetWidth(), h = icon.GetHeight();
-    if (w == kPictureWidth && h == kPictureHeight)
+    if (w == size.cx && h == size.cy)
         icon.Draw(dc, 0, 0, SRCCOPY);
-    else if (w > kPictureWidth || h > kPictureHeight)
-        icon.StretchDraw(dc, 0, 0, kPictureWidth, kPictureHeight, 0, 0, w, h, SRCCOPY);
+    else if (w > size.cx || h > size.cy)
+        icon.StretchDraw(dc, 0, 0, size.cx, size.cy, 0, 0, w, h, SRCCOPY);
     else
-        icon.Draw(dc, (kPictureWidth - w) / 2, 0, SRCCOPY);
+        icon.Draw(dc, (size.cx - w) / 2, 0, SRCCOPY);
     ::SelectObject(dc, old);
     ::DeleteDC(dc);
     return picture;
@@ -77,12 +77,12 @@ HBITMAP FitPicture(CZQ_DIB& icon, COLORREF fill)
 
 // The picture of a template without one of its own: a title's line on the
 // picture background.
-HBITMAP DefaultPicture(COLORREF fill)
+HBITMAP DefaultPicture(SIZE size, COLORREF fill)
 {
     CZQ_DIB drawn;
-    drawn.Create(kPictureWidth, kPictureHeight, 24, 0);
+    drawn.Create(size.cx, size.cy, 24, 0);
     drawn.Fill24(RGB(40, 40, 48));
-    HBITMAP picture = FitPicture(drawn, fill);
+    HBITMAP picture = FitPicture(drawn, size, fill);
     HDC dc = ::CreateCompatibleDC(nullptr);
     const HGDIOBJ old = ::SelectObject(dc, picture);
     HBRUSH line = ::CreateSolidBrush(RGB(235, 235, 235));
@@ -107,19 +107,26 @@ std::string IconOf(const std::string& path)
     return {};
 }
 
-void DrawPicture(HDC target, HBITMAP picture, int x, int y)
+// The picture less its margins at the same place as it would stand whole.
+void DrawPicture(HDC target, HBITMAP picture, int x, int y, SIZE size, const RECT& margins)
 {
     HDC dc = ::CreateCompatibleDC(target);
     const HGDIOBJ old = ::SelectObject(dc, picture);
-    ::BitBlt(target, x + kPictureMargins.left, y + kPictureMargins.top,
-             kPictureWidth - kPictureMargins.left - kPictureMargins.right,
-             kPictureHeight - kPictureMargins.top - kPictureMargins.bottom, dc, kPictureMargins.left,
-             kPictureMargins.top, SRCCOPY);
+    ::BitBlt(target, x + margins.left, y + margins.top, size.cx - margins.left - margins.right,
+             size.cy - margins.top - margins.bottom, dc, margins.left, margins.top, SRCCOPY);
     ::SelectObject(dc, old);
     ::DeleteDC(dc);
 }
 
 } // namespace
+
+void CVideoTitle::DispatchTemplateFileLoaded(CZQIniFileReader* reader, CZQControlTemplateCacheEntry* shared,
+                                             CZQControlTemplateCacheEntry* own)
+{
+    CBasePrevNextDialog<CZQPako_BeautyDialog>::DispatchTemplateFileLoaded(reader, shared, own);
+    m_templateLook = TitleTemplateListLook{};
+    ReadTitleTemplateListLook(m_templateLook, reader, shared ? shared : own);
+}
 
 bool CVideoTitle::CreateTemplateList()
 {
@@ -132,20 +139,50 @@ bool CVideoTitle::CreateTemplateList()
     m_templateList = CreateZQTreeListCtrl(this, place, nullptr, nullptr, 0xFFFFFFFF, 0, 0, 0);
     if (!m_templateList)
         return false;
+    const TitleTemplateListLook& look = m_templateLook;
     m_templateList->SetStyle(kListStyle);
     m_templateList->SetNotifyTarget(static_cast<int>(kTemplateListMessage), this);
     m_templateList->SetBkColor(kListBackground);
     m_templateList->SetIndent(0);
-    // The areas are in the list's own coordinates.
-    const RECT items{0, 0, place.right - place.left, place.bottom - place.top};
-    m_templateList->SetArea(TLA_FRAME, &items);
-    m_templateList->SetArea(TLA_ITEMS, &items);
-    LOGFONT font{};
-    font.lfHeight = -14;
-    font.lfWeight = FW_BOLD;
-    font.lfCharSet = DEFAULT_CHARSET;
-    std::snprintf(font.lfFaceName, sizeof font.lfFaceName, "Arial");
+    const int width = place.right - place.left, height = place.bottom - place.top;
+    // The skin's background and scroll bar cover the whole area; the group
+    // rows stand beside the scroll bar.
+    // Without them the list is plain in its colour, the bar's thumb in the
+    // group rows'.
+    int slot = 0;
+    for (const auto& [part, plain] :
+         {std::pair{&look.background, kListBackground}, std::pair{&look.vFader, kGroupRow}}) {
+        std::unique_ptr<CZQ_DIB> fitted = FitSkinPart(*part, width, height, kAreaStretch);
+        if (!fitted && width > 0 && height > 0) {
+            fitted = std::make_unique<CZQ_DIB>();
+            fitted->Create(width, height, 24, 0);
+            fitted->Fill24(plain);
+        }
+        if (fitted && !fitted->IsEmpty())
+            m_templateList->SetBackgroundPicture(&fitted->GetHeader()->bmiHeader, fitted->GetBits(), slot);
+        ++slot;
+    }
+    const int rowWidth = width - look.vFaderWidth - 2;
+    m_groupRowPictures[0] = FitSkinPart(look.groupRow, rowWidth, kGroupRowBitmapHeight, kRowStretch);
+    m_groupRowPictures[1] = FitSkinPart(look.groupRowOpen, rowWidth, kGroupRowBitmapHeight, kRowStretch);
+    LOGFONT font = look.font;
     m_templateFont = ::CreateFontIndirect(&font);
+    if (width <= 0 || height <= 0)
+        return true;
+    // The items beside the vertical scroll bar and above the horizontal
+    // one's place; the bar's top and bottom parts and its track between.
+    const int bar = look.vFaderWidth, foot = ::GetSystemMetrics(SM_CYHSCROLL);
+    const RECT areas[] = {
+        place,
+        {place.left, place.top, place.right - bar, place.bottom - foot},
+        {place.left, place.bottom - foot, place.right, place.bottom},
+        {place.right - bar, place.top, place.right, place.top + look.faderTop},
+        {place.right - bar, place.bottom - look.faderBottom, place.right, place.bottom},
+        {place.right - bar, place.top + look.faderTop, place.right, place.bottom - look.faderBottom},
+    };
+    const int codes[] = {TLA_FRAME, TLA_ITEMS, TLA_HSCROLL, TLA_UP_ARROW, TLA_DOWN_ARROW, TLA_VSCROLL | TLA_APPLY};
+    for (size_t i = 0; i < std::size(codes); ++i)
+        m_templateList->SetArea(codes[i], &areas[i]);
     return true;
 }
 
@@ -182,12 +219,13 @@ void CVideoTitle::BuildTemplatePictures()
             TemplatePictures pictures;
             CZQ_DIB icon;
             const std::string file = IconOf(entry.path);
+            const TitleTemplateListLook& look = m_templateLook;
             if (!file.empty() && icon.LoadFile(file.c_str()) && icon.GetWidth() > 0) {
-                pictures.normal = FitPicture(icon, kPictureBackground);
-                pictures.selected = FitPicture(icon, kSelected);
+                pictures.normal = FitPicture(icon, look.iconSize, look.pictureBackground);
+                pictures.selected = FitPicture(icon, look.iconSize, look.selected);
             } else {
-                pictures.normal = DefaultPicture(kPictureBackground);
-                pictures.selected = DefaultPicture(kSelected);
+                pictures.normal = DefaultPicture(look.iconSize, look.pictureBackground);
+                pictures.selected = DefaultPicture(look.iconSize, look.selected);
             }
             m_templatePictures[g].push_back(pictures);
         }
@@ -219,6 +257,7 @@ void CVideoTitle::DrawTemplateRow(const TLCDrawInfo& info)
     HDC dc = info.dc;
     if (!dc || !m_templateList)
         return;
+    const TitleTemplateListLook& look = m_templateLook;
     const bool group = m_templateList->ItemHasChildren(info.item);
     const bool selected = (info.kind & TLDI_SELECTED) != 0;
     const RECT row = info.rect;
@@ -227,26 +266,34 @@ void CVideoTitle::DrawTemplateRow(const TLCDrawInfo& info)
     ::SetBkMode(dc, TRANSPARENT);
     if (group) {
         const bool open = (m_templateList->GetItemState(info.item) & TLIS_EXPANDED) != 0;
-        HBRUSH fill = ::CreateSolidBrush(open ? kGroupRowOpen : kGroupRow);
-        const RECT bar{text.left, text.top, text.right, text.top + kGroupHeight - 2};
-        ::FillRect(dc, &bar, fill);
-        ::DeleteObject(fill);
-        RECT caption{bar.left + 35, bar.top, bar.right - 15, bar.bottom - 2};
-        ::SetTextColor(dc, kGroupText);
+        RECT bar{text.left, text.top, text.right, text.top + kGroupRowBitmapHeight - 2};
+        if (const CZQ_DIB* picture = m_groupRowPictures[open ? 1 : 0].get()) {
+            bar.right = bar.left + picture->GetWidth();
+            bar.bottom = bar.top + picture->GetHeight();
+            picture->Draw(dc, bar.left, bar.top, SRCCOPY);
+        } else {
+            HBRUSH fill = ::CreateSolidBrush(open ? kGroupRowOpen : kGroupRow);
+            ::FillRect(dc, &bar, fill);
+            ::DeleteObject(fill);
+        }
+        RECT caption{bar.left + kGroupTextInset.left, bar.top + kGroupTextInset.top, bar.right - kGroupTextInset.right,
+                     bar.bottom - kGroupTextInset.bottom};
+        ::SetTextColor(dc, look.groupText);
         const std::string name = m_templateList->GetItemText(info.item).GetString();
         ::DrawText(dc, name.c_str(), -1, &caption,
                    DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP | DT_END_ELLIPSIS);
     } else {
         if (selected) {
-            HBRUSH fill = ::CreateSolidBrush(kSelected);
+            HBRUSH fill = ::CreateSolidBrush(look.selected);
             ::FillRect(dc, &row, fill);
             ::DeleteObject(fill);
         }
         ::OffsetRect(&text, 5, 2);
         if (const TemplatePictures* pictures = TemplatePicturesOf(info.item))
-            DrawPicture(dc, selected ? pictures->selected : pictures->normal, text.left, text.top);
-        RECT caption{text.left + kPictureWidth + 5, text.top, text.right - 10, row.bottom};
-        ::SetTextColor(dc, kTemplateText);
+            DrawPicture(dc, selected ? pictures->selected : pictures->normal, text.left, text.top, look.iconSize,
+                        look.iconMargins);
+        RECT caption{text.left + look.iconSize.cx + 5, text.top, text.right - 10, row.bottom};
+        ::SetTextColor(dc, look.templateText);
         const std::string name = m_templateList->GetItemText(info.item).GetString();
         ::DrawText(dc, name.c_str(), -1, &caption, DT_WORDBREAK | DT_NOCLIP | DT_NOPREFIX | DT_END_ELLIPSIS);
     }
@@ -258,7 +305,8 @@ LRESULT CVideoTitle::OnTemplateListEvent(WPARAM code, LPARAM record)
     switch (static_cast<int>(code)) {
     case TLN_MEASURE_ITEM:
         if (auto* measure = reinterpret_cast<TLCMeasureInfo*>(record); measure && m_templateList) {
-            measure->height = m_templateList->ItemHasChildren(measure->item) ? kGroupHeight : kTemplateHeight;
+            measure->height = m_templateList->ItemHasChildren(measure->item) ? m_templateLook.groupHeight
+                                                                             : m_templateLook.templateHeight;
             return 0;
         }
         return 1;

@@ -205,6 +205,35 @@ TEST_F(StyleWizardTest, ARunIsTriedAndCancelGivesTheMovieBack)
     EXPECT_EQ(Lengths(), before);
 }
 
+// The play position shows in the wizard only while its preview is there,
+// it has nothing running and the position is one.
+TEST_F(StyleWizardTest, ThePlayPositionShowsOnlyWhileThePreviewIsOnAndTheWizardIdle)
+{
+    std::vector<std::string> shown;
+    ScriptedWizard wizard(p, nullptr, nullptr, VSW_MODE_NO_MUSIC);
+    wizard.vsw_OpenSnapshot = MarkCurrentUndoProjekt(p);
+    wizard.script = [&](ScriptedWizard& d) {
+        const auto show = [&](int32_t position) {
+            d.SetDlgItemText(IDC_IE_TIME_DISPLAY, "-");
+            UpdateStyleWizardTimeCode(position);
+            CString text;
+            d.GetDlgItemText(IDC_IE_TIME_DISPLAY, text);
+            shown.push_back(text.GetString());
+        };
+        d.GetDlgItem(IDC_VSW_PREVIEW)->ShowWindow(SW_HIDE);
+        show(1000);
+        d.GetDlgItem(IDC_VSW_PREVIEW)->ShowWindow(SW_SHOW);
+        d.run.vsw_Busy = 1;
+        show(1000);
+        d.run.vsw_Busy = 0;
+        show(-1);
+        show(1000);
+        Click(d, IDCANCEL);
+    };
+    EXPECT_EQ(wizard.DoModal(), IDCANCEL);
+    EXPECT_EQ(shown, (std::vector<std::string>{"-", "-", "-", "00:00:01:00"}));
+}
+
 // Choosing a style shows its preview animation, and a style without one
 // leaves no other style's animation playing.
 TEST_F(StyleWizardTest, EachStyleShowsItsOwnPreviewAnimationOrNone)

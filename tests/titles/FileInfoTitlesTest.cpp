@@ -10,6 +10,7 @@
 #include "listeners/MonitorServices.h"
 #include "listeners/TvRecorderServices.h"
 #include "model/ObjectAudioInfo.h"
+#include "model/ProjectFileServices.h"
 #include "model/TrackObjects.h"
 #include "projectfiles/VideoDescription.h"
 #include "platform/mfc/WinApp.h"
@@ -126,6 +127,47 @@ TEST_F(FileInfoTitlesTest, EveryOtherSongGetsACopyWhereTheTitleTrackIsFree)
         << "the third song's place is taken, the fourth has no information";
     for (PlayListEntry* o : ObjectsOf(arrangement->Track(1)))
         SetObjectAudioInfo(o, {});
+}
+
+// A title that leads a linked series is copied only where the tracks of
+// its series are free too.
+TEST_F(FileInfoTitlesTest, ASeriesTitleIsCopiedOnlyWhereItsSeriesTracksAreFree)
+{
+    GetProjectFileServices().FindObjectsWithEffect = [](ProjektInfo* project, PlayListEntry* object,
+                                                        PlayListEntry** out, int32_t max) {
+        int32_t n = 0;
+        for (SampleInfo* t : TracksOf(project))
+            for (PlayListEntry* o : ObjectsOf(t))
+                if (o->ple_Link == object->ple_Link && n < max)
+                    out[n++] = o;
+        return n;
+    };
+    PlayListEntry* first = Song(0, 4000, {"One", "", "A"});
+    Song(4000, 9000, {"Two", "", "B"});
+    Song(9000, 12000, {"Three", "", "C"});
+    PlayListEntry* title = Title(0, 4000, "Old");
+    PlayListEntry* member = arrangement->Add(0, 9500, 10500, MF_PICTURE);
+    int key = 0;
+    title->ple_Link = member->ple_Link = &key;
+    title->ple_LinkMaster = 1;
+    const auto made = [&] {
+        std::vector<std::string> copies;
+        for (PlayListEntry* t : ObjectsOf(arrangement->Track(2)))
+            if (t != title)
+                copies.push_back(std::to_string(t->ple_StartZeit) + " " + Words(t));
+        return copies;
+    };
+    CreateTitlesForOtherObjects(p, first, title, FILE_INFO_SONG);
+    EXPECT_EQ(made(), (std::vector<std::string>{"4000 Two"})) << "the member lies under the third song";
+    title->ple_LinkMaster = 0; // no longer the series' lead: its track alone counts
+    CreateTitlesForOtherObjects(p, first, title, FILE_INFO_SONG);
+    EXPECT_EQ(made(), (std::vector<std::string>{"4000 Two", "9000 Three"}));
+    for (PlayListEntry* o : ObjectsOf(arrangement->Track(2)))
+        o->ple_Link = nullptr;
+    member->ple_Link = nullptr;
+    for (PlayListEntry* o : ObjectsOf(arrangement->Track(1)))
+        SetObjectAudioInfo(o, {});
+    GetProjectFileServices().FindObjectsWithEffect = nullptr;
 }
 
 // A moving title over a video gets seven seconds for each monitor its

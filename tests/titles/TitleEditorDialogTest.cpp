@@ -9,6 +9,7 @@
 #include "tests/support/ArrangementBuilder.h"
 
 #include "audio/RequesterServices.h"
+#include "audio/ShellServices.h"
 #include "core/HeadlessUiSink.h"
 #include "core/SettingsServices.h"
 #include "core/SpecialFolders.h"
@@ -50,6 +51,9 @@
 #include "gui/controls/ColorChooser.h"
 #include "model/ObjectMoves.h"
 #include "titles/TitleEditorDialog.h"
+#include "titles/TitleTemplateListLook.h"
+#include "gui/dialogs/BeautyDialogDesigner.h"
+#include "gui/core/SkinIni.h"
 #include "titles/TitleFiles.h"
 #include "titles/TitleInsertion.h"
 #include "titles/TitleText.h"
@@ -64,6 +68,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 
 using namespace tev::test;
@@ -1277,6 +1282,66 @@ TEST_F(TitleEditorPreview, TheStillFrameShowsAFadingTitleWhole)
     EXPECT_EQ(first->ple_StartOffset, 500);
 }
 
+// The editor as the program runs it, noting each showing of its data.
+class DataShownEditor : public ScriptedEditor {
+public:
+    using ScriptedEditor::ScriptedEditor;
+    void DoDataExchange(CDataExchange* dx) override
+    {
+        if (!dx->m_bSaveAndValidate)
+            ++shown;
+    }
+    int shown = 0;
+};
+
+// A refresh drops the frames and draws under the wait cursor, and shows
+// the dialog's data at its end.
+TEST_F(TitleEditorPreview, ARefreshWorksUnderTheWaitCursorAndShowsTheDialogData)
+{
+    static bool waiting, watching;
+    static std::vector<std::string> steps;
+    waiting = watching = false;
+    steps.clear();
+    GetShellServices().SetWaitCursor = [](bool on) {
+        EXPECT_NE(on, waiting) << "shown and taken away in turn";
+        waiting = on;
+    };
+    GetPictureServices().InvalidateObjectFrameCache = [](PlayListEntry*, int) {
+        if (watching)
+            steps.push_back(waiting ? "dropped waiting" : "dropped");
+    };
+    GetVideoServices().ShowVideoFrameAt = [](ProjektInfo*, int32_t, bool) {
+        if (watching)
+            steps.push_back(waiting ? "drawn waiting" : "drawn");
+    };
+    std::vector<int> shown;
+    bool waitingAfter = true;
+    SetTitleEditorWindow([&](TitleEditSession& session) {
+        DataShownEditor editor(session);
+        editor.script = [&](ScriptedEditor& d) {
+            shown.push_back(editor.shown);
+            Type(d, IDC_TTL_TEXT, "Good day");
+            watching = true;
+            d.RefreshPreview(true, false, true);
+            Click(d, IDC_TTL_PREVIEW);
+            watching = false;
+            waitingAfter = waiting;
+            shown.push_back(editor.shown);
+            Click(d, IDOK);
+        };
+        (void)editor.DoModal();
+    });
+    PlayListEntry* object = first;
+    EXPECT_TRUE(OpenTitleEditor(&object, p));
+    GetShellServices().SetWaitCursor = nullptr;
+    GetPictureServices().InvalidateObjectFrameCache = nullptr;
+    EXPECT_FALSE(waitingAfter) << "the cursor comes back";
+    EXPECT_EQ(steps, (std::vector<std::string>{"dropped waiting", "drawn waiting", "drawn waiting"}));
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_GE(shown[0], 1) << "the opening refresh";
+    EXPECT_EQ(shown[1], shown[0] + 2) << "the still frame and playing";
+}
+
 } // namespace
 
 namespace {
@@ -1369,6 +1434,127 @@ TEST_F(TitleTemplateList, EachTemplateShowsItsPictureFromTheIconsFolder)
 } // namespace
 
 namespace {
+
+// The list's look comes from the layout: keys it leaves out keep the
+// standard look, keys it gives change what is drawn.
+TEST_F(TitleTemplateList, TheListsLookIsReadFromTheLayoutWithTheStandardLookForMissingKeys)
+{
+    const fs::path partial = folder.Path() / "partial.ini";
+    std::ofstream(partial) << "[initialization]\nzqtlc_preset_heighttitle=50\nzqtlc_preset_textcolortitle=0x0000FF\n"
+                              "zqtlc_preset_bkgcolor=40,50,60\nzqtlc_preset_font.name=Courier\n"
+                              "zqtlc_preset_iconmargins=1,2,3,4\n[IDC_TTL_PRESETS]\nfaderBottom=9\n";
+    TitleTemplateListLook read;
+    ReadTitleTemplateListLook(read, GetCachedIniFile(partial.c_str(), true), nullptr);
+    const TitleTemplateListLook standard;
+    EXPECT_EQ(read.templateHeight, 50);
+    EXPECT_EQ(read.templateText, 0x0000FFu);
+    EXPECT_EQ(read.pictureBackground, RGB(40, 50, 60));
+    EXPECT_STREQ(read.font.lfFaceName, "Courier");
+    EXPECT_EQ(read.font.lfHeight, -14) << "a font key not given keeps its value";
+    EXPECT_EQ(read.iconMargins.right, 3);
+    EXPECT_EQ(read.faderBottom, 9);
+    EXPECT_EQ(read.groupHeight, 26);
+    EXPECT_EQ(read.vFaderWidth, 17);
+    EXPECT_EQ(read.selected, 0x92D6FFu);
+    EXPECT_EQ(read.groupText, 0xF6F6F6u);
+    EXPECT_EQ(read.faderTop, 25);
+    EXPECT_EQ(read.iconSize.cx, 48);
+    EXPECT_EQ(read.iconSize.cy, 36);
+    EXPECT_EQ(read.groupRow.picture, nullptr) << "no group row without its place named";
+    EXPECT_EQ(read.groupRow.borders.left, standard.groupRow.borders.left);
+
+    // The shipped layout gives the standard look.
+    TitleTemplateListLook shipped;
+    PlayListEntry* object = first;
+    EXPECT_TRUE(Edit(&object, [&](ScriptedEditor& d) {
+        const TitleTemplateListLook& look = d.TemplateListLook();
+        shipped.groupHeight = look.groupHeight;
+        shipped.templateHeight = look.templateHeight;
+        shipped.selected = look.selected;
+        shipped.iconSize = look.iconSize;
+        EXPECT_EQ(look.groupRow.picture, nullptr);
+        Click(d, IDOK);
+    }));
+    EXPECT_EQ(shipped.groupHeight, 26);
+    EXPECT_EQ(shipped.templateHeight, 44);
+    EXPECT_EQ(shipped.selected, 0x92D6FFu);
+    EXPECT_EQ(shipped.iconSize.cx, 48);
+}
+
+// A pixel of a 24-bit BMP file, read straight from its rows.
+COLORREF BmpPixel(const fs::path& file, int x, int y)
+{
+    std::ifstream in(file, std::ios::binary);
+    const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto u32 = [&](size_t at) {
+        uint32_t v = 0;
+        std::memcpy(&v, data.data() + at, 4);
+        return v;
+    };
+    const uint32_t offset = u32(10), width = u32(18), height = u32(22);
+    const size_t stride = (width * 3 + 3) / 4 * 4;
+    const size_t at = offset + (height - 1 - static_cast<uint32_t>(y)) * stride + static_cast<size_t>(x) * 3;
+    return RGB(static_cast<uint8_t>(data[at + 2]), static_cast<uint8_t>(data[at + 1]), static_cast<uint8_t>(data[at]));
+}
+
+TEST_F(TitleTemplateList, ASkinWithItsOwnListKeysChangesTheRowsDrawn)
+{
+    const fs::path skin = TEV_SOURCE_DIR "/resources/skin/zqgui.4.0/";
+    const fs::path overlay = folder.Path() / "layouts";
+    fs::create_directories(overlay);
+    {
+        std::ifstream shipped(skin / "CVideoTitle.ini");
+        std::ofstream layout(overlay / "CVideoTitle.ini");
+        layout << shipped.rdbuf()
+               << "\n[initialization]\nzqtlc_preset_heightgroup=30\nzqtlc_preset_heighttitle=50\n"
+                  "zqtlc_preset_textcolortitleselected=0x00FF00\nzqtlc_preset_iconsize=0,0,40,30\n"
+                  // The face of the standard button closed, its frame open.
+                  "[IDC_TTL_PRESETS]\npreset=10,12,150,22\npresetBorder=0,0,0,0\n"
+                  "presetExp=0,0,1,24\npresetExpBorder=0,0,0,0\n";
+    }
+    CZQ_BeautyDialogDesigner::SetLayoutOverlayFolder((overlay.string() + "/").c_str());
+    const COLORREF face = BmpPixel(skin / "debug_button.bmp", 80, 16);
+    const COLORREF frame = BmpPixel(skin / "debug_button.bmp", 80, 0);
+    ASSERT_NE(face, frame);
+    int groupHeight = 0, templateHeight = 0;
+    BITMAP picture{};
+    COLORREF selectedRow = 0, closedRow = 0, openRow = 0;
+    PlayListEntry* object = first;
+    EXPECT_TRUE(Edit(&object, [&](ScriptedEditor& d) {
+        CZQTreeListBase* list = d.TemplateList();
+        HTLITEM group = list->GetRootItem();
+        HTLITEM entry = list->GetChildItem(group);
+        list->Expand(group, TLE_COLLAPSE);
+        RECT r{};
+        // Left of the group's name; at the foot of a template's row.
+        const auto rowPixel = [&](HTLITEM item, bool foot) {
+            ::RedrawWindow(d.GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+            Pump();
+            list->GetItemRect(item, &r, 0);
+            POINT at = foot ? POINT{r.right - 3, r.bottom - 2} : POINT{r.left + 10, r.top + 5};
+            ::ClientToScreen(list->GetSafeHwnd(), &at);
+            return ComposeScreen().ColorAt(at.x, at.y);
+        };
+        closedRow = rowPixel(group, false);
+        groupHeight = r.bottom - r.top;
+        list->Expand(group, TLE_EXPAND);
+        openRow = rowPixel(group, false);
+        list->SelectItem(entry);
+        selectedRow = rowPixel(entry, true);
+        templateHeight = r.bottom - r.top;
+        if (const TemplatePictures* pictures = d.PicturesOfTemplateRow(entry))
+            ::GetObject(pictures->selected, sizeof picture, &picture);
+        Click(d, IDOK);
+    }));
+    CZQ_BeautyDialogDesigner::SetLayoutOverlayFolder("");
+    EXPECT_EQ(groupHeight, 30);
+    EXPECT_EQ(templateHeight, 50);
+    EXPECT_EQ(picture.bmWidth, 40);
+    EXPECT_EQ(picture.bmHeight, 30);
+    EXPECT_EQ(selectedRow, RGB(0, 255, 0)) << std::hex << selectedRow;
+    EXPECT_EQ(closedRow, face) << std::hex << closedRow << " " << face;
+    EXPECT_EQ(openRow, frame) << std::hex << openRow << " " << frame;
+}
 
 // Under a track layout a template chosen moves the title to the track its
 // kind of title keeps.

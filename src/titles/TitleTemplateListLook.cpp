@@ -1,0 +1,126 @@
+#include "titles/TitleTemplateListLook.h"
+
+#include "core/IniFileReader.h"
+#include "gui/core/ControlTemplate.h"
+#include "gui/core/SkinIni.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr const char* kLookSection = "initialization";
+
+std::string Value(CZQIniFileReader* reader, const char* section, const char* key)
+{
+    char text[260] = {};
+    if (reader->GetString(section, key, "", text, static_cast<int>(sizeof text)) <= 0)
+        return {};
+    return text;
+}
+
+void ReadInt(CZQIniFileReader* reader, const char* section, const char* key, int& value)
+{
+    const std::string text = Value(reader, section, key);
+    char* end = nullptr;
+    const long read = std::strtol(text.c_str(), &end, 0);
+    if (!text.empty() && end != text.c_str())
+        value = static_cast<int>(read);
+}
+
+// A colour as a COLORREF number, or as "r,g,b".
+void ReadColour(CZQIniFileReader* reader, const char* key, COLORREF& colour)
+{
+    const std::string text = Value(reader, kLookSection, key);
+    if (text.empty())
+        return;
+    if (text.find(',') != std::string::npos) {
+        (void)ParseColorString(text.c_str(), &colour);
+        return;
+    }
+    char* end = nullptr;
+    const unsigned long read = std::strtoul(text.c_str(), &end, 0);
+    if (end != text.c_str())
+        colour = static_cast<COLORREF>(read & 0xFFFFFF);
+}
+
+// "left,top,right,bottom"; true when the key gave all four.
+bool ReadRect(CZQIniFileReader* reader, const char* section, const char* key, RECT& rect)
+{
+    const std::string text = Value(reader, section, key);
+    RECT r{};
+    if (std::sscanf(text.c_str(), "%d , %d , %d , %d", &r.left, &r.top, &r.right, &r.bottom) != 4)
+        return false;
+    rect = r;
+    return true;
+}
+
+// The piece is cut only when the layout names its place.
+void ReadSkinPart(CZQIniFileReader* reader, const char* key, CZQ_DIB* bitmap, TemplateListSkinPart& part)
+{
+    const bool named = ReadRect(reader, kTemplateListSkinSection, key, part.rect);
+    (void)ReadRect(reader, kTemplateListSkinSection, (std::string(key) + "Border").c_str(), part.borders);
+    part.picture.reset();
+    if (!named || !bitmap || bitmap->IsEmpty())
+        return;
+    const RECT cut = bitmap->ClampRect(part.rect);
+    if (cut.right <= cut.left || cut.bottom <= cut.top)
+        return;
+    auto picture = std::make_unique<CZQ_DIB>();
+    if (picture->CopyFrom(*bitmap, &cut))
+        part.picture = std::move(picture);
+}
+
+} // namespace
+
+TitleTemplateListLook::TitleTemplateListLook()
+{
+    font.lfHeight = -14;
+    font.lfWeight = 700;
+    font.lfCharSet = 1;
+    std::snprintf(font.lfFaceName, sizeof font.lfFaceName, "Arial");
+}
+
+void ReadTitleTemplateListLook(TitleTemplateListLook& look, CZQIniFileReader* layout,
+                               CZQControlTemplateCacheEntry* templates)
+{
+    if (!layout)
+        return;
+    ReadInt(layout, kLookSection, "zqtlc_preset_heightgroup", look.groupHeight);
+    ReadInt(layout, kLookSection, "zqtlc_preset_heighttitle", look.templateHeight);
+    ReadInt(layout, kLookSection, "zqtlc_preset_vfaderwidth", look.vFaderWidth);
+    ReadColour(layout, "zqtlc_preset_textcolorgroup", look.groupText);
+    ReadColour(layout, "zqtlc_preset_textcolortitle", look.templateText);
+    ReadColour(layout, "zqtlc_preset_textcolortitleselected", look.selected);
+    ReadColour(layout, "zqtlc_preset_bkgcolor", look.pictureBackground);
+    LOGFONT font = look.font;
+    if (ReadIniFont(&font, layout, kLookSection, "zqtlc_preset_font"))
+        look.font = font;
+    (void)ReadRect(layout, kLookSection, "zqtlc_preset_iconmargins", look.iconMargins);
+    RECT size{0, 0, look.iconSize.cx, look.iconSize.cy};
+    if (ReadRect(layout, kLookSection, "zqtlc_preset_iconsize", size) && size.right > size.left &&
+        size.bottom > size.top)
+        look.iconSize = SIZE{size.right - size.left, size.bottom - size.top};
+
+    CZQ_DIB* standard = templates ? templates->GetStateDib(ZQ_STATE_STANDARD) : nullptr;
+    CZQ_DIB* pressed = templates ? templates->GetStateDib(ZQ_STATE_PRESSED) : nullptr;
+    ReadSkinPart(layout, "preset", standard, look.groupRow);
+    ReadSkinPart(layout, "presetExp", standard, look.groupRowOpen);
+    ReadSkinPart(layout, "presetVFader", pressed, look.vFader);
+    ReadSkinPart(layout, "presetBkg", standard, look.background);
+    ReadInt(layout, kTemplateListSkinSection, "faderTop", look.faderTop);
+    ReadInt(layout, kTemplateListSkinSection, "faderBottom", look.faderBottom);
+}
+
+std::unique_ptr<CZQ_DIB> FitSkinPart(const TemplateListSkinPart& part, int width, int height, int mode)
+{
+    if (!part.picture || width <= 0 || height <= 0)
+        return nullptr;
+    const RECT whole{0, 0, part.picture->GetWidth(), part.picture->GetHeight()};
+    auto fitted = std::make_unique<CZQ_DIB>();
+    if (!fitted->CopyFromEx(*part.picture, &whole, &part.borders, width, height, mode, nullptr, 1))
+        return nullptr;
+    return fitted;
+}
