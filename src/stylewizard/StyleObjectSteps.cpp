@@ -10,10 +10,10 @@
 #include "model/TrackOperations.h"
 #include "model/TimeFormats.h"
 #include "model/Undo.h"
-#include "pictures/ImageInfo.h"
 #include "model/Curves.h"
 #include "model/Groups.h"
 #include "model/ObjectMoves.h"
+#include "pictures/ImageInfo.h"
 #include "stylewizard/StyleMusic.h"
 #include "stylewizard/StyleFiles.h"
 #include "stylewizard/StylePlacement.h"
@@ -346,6 +346,12 @@ double ReaderFrameRate(const ProjektInfo* source)
     return ReadStreamInfo(source, &info) && info.vsi_FramesPerSecond > 0 ? info.vsi_FramesPerSecond : 0.0;
 }
 
+double SourceFrameRate(const ProjektInfo* source)
+{
+    const double fps = ReaderFrameRate(source);
+    return fps > 0 ? fps : kFallbackFrameRate;
+}
+
 // The limits a cut keeps: the first cut of the movie leaves the first
 // scene's minimum in front, the last object the last scene's behind.
 struct SceneLimits {
@@ -426,7 +432,7 @@ int32_t DetectScenesInVideo(StyleRunState& run, ProjektInfo* source, int32_t fro
     ShowIndexedText(run, IDS_FINDING_SCENES, index, count);
     SetStyleProgressRange(run, from, to);
     const double rate = source->pi_Periods;
-    const double fps = rate / step;
+    const double fps = SourceFrameRate(source);
     CImageInfo previous, current;
     int32_t added = 0;
     for (double p = from; p < to && !IsStyleRunCancelled(run); p += step) {

@@ -1,6 +1,7 @@
 // Style run steps that change the styled objects of the first track
-// themselves: shortening and deleting scenes down to the planned video
-// length and putting the objects in a random order; and the conversions
+// themselves: cutting videos into scenes, shortening and deleting scenes
+// down to the planned video length, putting the objects in a random order
+// and fitting them to the music's beats; and the conversions
 // between arrangement positions and positions in a music source.
 #pragma once
 
