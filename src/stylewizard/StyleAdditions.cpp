@@ -1,7 +1,6 @@
 #include "stylewizard/StyleAdditions.h"
 
 #include "audio/RequesterServices.h"
-#include "audio/ShellServices.h"
 #include "core/LogChannels.h"
 #include "core/Messages.h"
 #include "core/PathNames.h"
@@ -87,15 +86,6 @@ void ShowStep(StyleRunState& run, const char* status, UINT text)
 }
 
 int32_t OneSecond(const StyleRunState& run) { return run.vsw_SampleRate; }
-
-// The wait cursor of a step, shown until the step returns by any road.
-class StepWaitCursor {
-public:
-    StepWaitCursor() { GetShellServices().SetWaitCursor(true); }
-    ~StepWaitCursor() { GetShellServices().SetWaitCursor(false); }
-    StepWaitCursor(const StepWaitCursor&) = delete;
-    StepWaitCursor& operator=(const StepWaitCursor&) = delete;
-};
 
 SampleInfo* Track(ProjektInfo* project, int32_t index) { return GetProjektTrackAt(project, index); }
 

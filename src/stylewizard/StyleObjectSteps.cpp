@@ -2,14 +2,18 @@
 
 #include "audio/EffectServices.h"
 #include "core/Messages.h"
+#include "import/ImportInterfaces.h"
 #include "listeners/AudioEngineServices.h"
 #include "model/PlayListEntry.h"
 #include "model/Queries.h"
 #include "model/TrackObjects.h"
 #include "model/TrackOperations.h"
+#include "model/TimeFormats.h"
 #include "model/Undo.h"
+#include "model/Curves.h"
 #include "model/Groups.h"
 #include "model/ObjectMoves.h"
+#include "pictures/ImageInfo.h"
 #include "stylewizard/StyleMusic.h"
 #include "stylewizard/StyleFiles.h"
 #include "stylewizard/StylePlacement.h"
@@ -17,6 +21,9 @@
 #include "tempo/SoundOnsets.h"
 #include "listeners/ViewServices.h"
 #include "stylewizard/StyleQueries.h"
+#include "video/ReaderFrames.h"
+#include "video/SceneCutMarkers.h"
+#include "video/SourceFrames.h"
 #include "video/TransitionServices.h"
 
 #include <algorithm>
@@ -33,6 +40,11 @@ constexpr uint32_t kMusicTimeFactorFlags = 1024;
 constexpr int32_t kMinSceneSeconds = 5;
 constexpr UINT IDS_DELETING_VIDEOS = 3592;
 constexpr UINT IDS_MIXING_OBJECTS = 3593;
+
+int32_t Snap(ProjektInfo* project, int32_t position)
+{
+    return GetViewServices().SnapPositionInCurrentView(project, position, 0.5, 6);
+}
 
 int32_t LengthOf(const PlayListEntry* o) { return o->ple_EndZeit - o->ple_StartZeit; }
 
@@ -302,6 +314,8 @@ void GivePlainCuts(ProjektInfo* project)
 namespace {
 
 constexpr UINT IDS_CUTTING_VIDEOS = 3591;
+constexpr UINT IDS_FINDING_SCENES = 3866;
+constexpr double kFallbackFrameRate = 25.0;
 
 // Cuts the object and its audio at the position; the piece behind is styled.
 PlayListEntry* SplitWithAudio(ProjektInfo* project, SampleInfo* track, PlayListEntry* object, int32_t position)
@@ -318,7 +332,131 @@ PlayListEntry* SplitWithAudio(ProjektInfo* project, SampleInfo* track, PlayListE
     return piece;
 }
 
+void ShowIndexedText(StyleRunState& run, UINT id, int32_t index, int32_t count)
+{
+    char text[256];
+    std::snprintf(text, sizeof text, LoadResString(id), int(index), int(count));
+    run.vsw_StatusText = text;
+}
+
+// The frame rate of the source's video reader; 0 when it does not answer.
+double ReaderFrameRate(const ProjektInfo* source)
+{
+    VideoStreamInfo info;
+    return ReadStreamInfo(source, &info) && info.vsi_FramesPerSecond > 0 ? info.vsi_FramesPerSecond : 0.0;
+}
+
+double SourceFrameRate(const ProjektInfo* source)
+{
+    const double fps = ReaderFrameRate(source);
+    return fps > 0 ? fps : kFallbackFrameRate;
+}
+
+// The limits a cut keeps: the first cut of the movie leaves the first
+// scene's minimum in front, the last object the last scene's behind.
+struct SceneLimits {
+    PlayListEntry* first = nullptr;
+    PlayListEntry* last = nullptr;
+    int32_t firstMinimum = 0, lastMinimum = 0;
+    bool cutMade = false;
+
+    bool Allows(const PlayListEntry* original, const PlayListEntry* piece, int32_t cut) const
+    {
+        if (!cutMade && original == first && cut - piece->ple_StartZeit < firstMinimum)
+            return false;
+        return original != last || piece->ple_EndZeit - cut >= lastMinimum;
+    }
+};
+
+// Cuts the object at the strong scene cuts of its source, analysing the
+// source first when it has none in the object's range.
+void CutAtSceneMarkers(StyleRunState& run, SampleInfo* track, PlayListEntry* object, SceneLimits& limits, int32_t index,
+                       int32_t count)
+{
+    ProjektInfo* project = run.vsw_Project;
+    ProjektInfo* source = object->ple_PI;
+    const int32_t from = object->ple_StartSample;
+    const int32_t to = from + LengthOf(object);
+    const double fps = ReaderFrameRate(source);
+    const double step = fps > 0 && source->pi_Periods > 0
+                            ? source->pi_Periods / fps
+                            : std::ceil(GetViewServices().GetSamplesPerFrameUnit(project));
+    SetStyleProgressRange(run, from, to);
+    if (CountSceneCuts(source, from, to) == 0)
+        (void)DetectScenesInVideo(run, source, from, to, step, index, count);
+    PlayListEntry* original = object;
+    for (const MarkerListEntry* marker : SceneCutMarkersFrom(source, from)) {
+        if (marker->mle_StartSample >= to || IsStyleRunCancelled(run))
+            break;
+        if (!IsStrongSceneCut(marker))
+            continue;
+        SetStyleProgressPos(run, marker->mle_StartSample);
+        const int32_t cut = Snap(project, GetArrangementPosFromLocal(object, marker->mle_StartSample));
+        if (cut <= object->ple_StartZeit || cut >= object->ple_EndZeit || !limits.Allows(original, object, cut))
+            continue;
+        object = SplitWithAudio(project, track, object, cut);
+        limits.cutMade = true;
+        if (!object)
+            break;
+    }
+}
+
+// Cuts the object into pieces of the scene entry's random lengths; the
+// rest keeps at least a second.
+void CutIntoRandomPieces(StyleRunState& run, SampleInfo* track, PlayListEntry* object,
+                         const VideoStyleEffectEntry* entry, SceneLimits& limits)
+{
+    ProjektInfo* project = run.vsw_Project;
+    PlayListEntry* original = object;
+    SetStyleProgressRange(run, object->ple_StartZeit, object->ple_EndZeit);
+    for (int32_t piece = RandomEntryLength(project, entry); object && piece > 0;
+         piece = RandomEntryLength(project, entry)) {
+        const int32_t remaining = LengthOf(object);
+        if (piece >= remaining || remaining - piece < run.vsw_SampleRate ||
+            !limits.Allows(original, object, object->ple_StartZeit + piece))
+            break;
+        object = SplitWithAudio(project, track, object, object->ple_StartZeit + piece);
+        limits.cutMade = true;
+        if (object)
+            SetStyleProgressPos(run, object->ple_StartZeit);
+    }
+}
+
 } // namespace
+
+int32_t DetectScenesInVideo(StyleRunState& run, ProjektInfo* source, int32_t from, int32_t to, double step,
+                            int32_t index, int32_t count)
+{
+    if (!source || source->pi_Periods <= 0 || from >= to || step <= 0 || IsStyleRunCancelled(run))
+        return 0;
+    ShowIndexedText(run, IDS_FINDING_SCENES, index, count);
+    SetStyleProgressRange(run, from, to);
+    const double rate = source->pi_Periods;
+    const double fps = SourceFrameRate(source);
+    CImageInfo previous, current;
+    int32_t added = 0;
+    for (double p = from; p < to && !IsStyleRunCancelled(run); p += step) {
+        const int32_t at = SnapToVideoFrameAtRate(rate, static_cast<int32_t>(p), fps, 0.5);
+        SetStyleProgressPos(run, at);
+        LONGLONG time = static_cast<LONGLONG>(int64_t(at) * 1000 / source->pi_Periods + 1);
+        IZQVideoFrame* frame = nullptr;
+        const HRESULT read = ProjektReader_GetFrameRGB24(source, &time, &frame, 0, __FILE__, __LINE__);
+        if (FAILED(read) || !frame) {
+            if (frame)
+                frame->Release();
+            continue; // an unreadable frame is skipped
+        }
+        const uint32_t result = current.Analyze(frame->GetFormat(), frame->GetBits(), previous);
+        frame->Release();
+        if (result & IMAGE_SCENE_CHANGE) {
+            const auto number = static_cast<int64_t>(std::llround(at * fps / rate));
+            if (AddCallbackMarker(source, at, MakeSceneCutRecord(current, number)))
+                ++added;
+        }
+        previous.CopyFrom(current);
+    }
+    return added;
+}
 
 void CutScenes(StyleRunState& run, VideoStyleListEntry* style)
 {
@@ -334,38 +472,24 @@ void CutScenes(StyleRunState& run, VideoStyleListEntry* style)
     for (const auto& e : style->vsle_Effects)
         if (!entry && EntryMatches(e.get(), STYLE_SCENE_CUT, -1, 0))
             entry = e.get();
-    // The analysis of the sources' frames runs only without a scene entry
-    // giving the lengths.
-    if (videos.empty() || !entry || run.vsw_AnalyseScenes)
+    // Without a scene entry only the analysis of the sources' frames cuts.
+    if (videos.empty() || (!entry && !run.vsw_AnalyseScenes))
         return;
+    const StepWaitCursor wait;
     const int32_t second = run.vsw_SampleRate;
-    const int32_t firstMinimum = run.vsw_UseFirst ? SumMinLengthOfFlagged(style, VSEE_FIRST_OBJECT, second) : 0;
-    const int32_t lastMinimum = run.vsw_UseLast ? SumMinLengthOfFlagged(style, VSEE_LAST_OBJECT, second) : 0;
+    SceneLimits limits;
+    limits.firstMinimum = run.vsw_UseFirst ? SumMinLengthOfFlagged(style, VSEE_FIRST_OBJECT, second) : 0;
+    limits.lastMinimum = run.vsw_UseLast ? SumMinLengthOfFlagged(style, VSEE_LAST_OBJECT, second) : 0;
     GivePlainCuts(project);
-    PlayListEntry* first = GetFirstStyledObject(project);
-    PlayListEntry* last = GetLastStyledObject(project);
-    bool cutMade = false;
-    for (size_t index = 0; index < videos.size() && !IsStyleRunCancelled(run); ++index) {
-        char text[256];
-        std::snprintf(text, sizeof text, LoadResString(IDS_CUTTING_VIDEOS), int(index + 1), int(videos.size()));
-        run.vsw_StatusText = text;
-        PlayListEntry* object = videos[index];
-        SetStyleProgressRange(run, object->ple_StartZeit, object->ple_EndZeit);
-        const bool isLast = object == last;
-        for (int32_t piece = RandomEntryLength(project, entry); object && piece > 0;
-             piece = RandomEntryLength(project, entry)) {
-            const int32_t remaining = LengthOf(object);
-            if (piece >= remaining || remaining - piece < second)
-                break;
-            if (!cutMade && object == first && piece < firstMinimum)
-                break;
-            if (isLast && remaining - piece < lastMinimum)
-                break;
-            object = SplitWithAudio(project, track, object, object->ple_StartZeit + piece);
-            cutMade = true;
-            if (object)
-                SetStyleProgressPos(run, object->ple_StartZeit);
-        }
+    limits.first = GetFirstStyledObject(project);
+    limits.last = GetLastStyledObject(project);
+    const auto count = static_cast<int32_t>(videos.size());
+    for (int32_t index = 0; index < count && !IsStyleRunCancelled(run); ++index) {
+        ShowIndexedText(run, IDS_CUTTING_VIDEOS, index + 1, count);
+        if (run.vsw_AnalyseScenes)
+            CutAtSceneMarkers(run, track, videos[index], limits, index + 1, count);
+        else
+            CutIntoRandomPieces(run, track, videos[index], entry, limits);
     }
     MarkChangedTracksForRedraw(project);
 }
@@ -650,11 +774,6 @@ int32_t GetBeatAlignOffset(ProjektInfo* project, PlayListEntry* object, VideoSty
 namespace {
 
 constexpr UINT IDS_FITTING_TO_BARS = 3982;
-
-int32_t Snap(ProjektInfo* project, int32_t position)
-{
-    return GetViewServices().SnapPositionInCurrentView(project, position, 0.5, 6);
-}
 
 double MusicFactor(PlayListEntry* music)
 {

@@ -1,6 +1,7 @@
 // Style run steps that change the styled objects of the first track
-// themselves: shortening and deleting scenes down to the planned video
-// length and putting the objects in a random order; and the conversions
+// themselves: cutting videos into scenes, shortening and deleting scenes
+// down to the planned video length, putting the objects in a random order
+// and fitting them to the music's beats; and the conversions
 // between arrangement positions and positions in a music source.
 #pragma once
 
@@ -38,9 +39,16 @@ int32_t GetBeatAlignOffset(ProjektInfo* project, PlayListEntry* object, VideoSty
 
 // Gives every junction of the first track a plain cut.
 void GivePlainCuts(ProjektInfo* project);
-// Cuts the styled videos into scenes of the scene entry's random lengths,
-// keeping the first and last scenes the minimums of their entries.
+// Cuts the styled videos at the strong scene cuts of their sources (with
+// the scene analysis on; a source without any in a video's range is
+// analysed first), or else into scenes of the scene entry's random lengths;
+// the first and last scenes keep the minimums of their entries.
 void CutScenes(StyleRunState& run, VideoStyleListEntry* style);
+// Sets a scene-cut marker in the source at every frame of [from, to) whose
+// colours changed from the frame before, reading a frame every `step`
+// samples; the number of markers set. Escape ends it.
+int32_t DetectScenesInVideo(StyleRunState& run, ProjektInfo* source, int32_t from, int32_t to, double step,
+                            int32_t index, int32_t count);
 // Shortens and deletes styled videos until the planned video length is
 // reached; objects never get shorter than the style's shortest scene.
 void DeleteScenes(StyleRunState& run, VideoStyleListEntry* style);

@@ -7,23 +7,16 @@
 #include "model/Markers.h"
 #include "model/Projekt.h"
 #include "model/Queries.h"
-#include "pictures/DibToolkit.h"
+#include "pictures/ImageInfo.h"
 #include "pictures/VideoFrameInfo.h"
+#include "video/SceneCutMarkers.h"
 #include "video/SingleObjectFrames.h"
 #include "video/VideoAllocator.h"
-
-#include <array>
-#include <cstdlib>
 
 namespace {
 
 constexpr int kWidth = 64, kHeight = 36; // enough pixels for a histogram
-constexpr int kBins = 16;
-// The share of pixels that must change their luma bin for a strong cut.
-constexpr double kStrongCut = 0.5;
-constexpr int64_t kFirstMediaTime = 1; // milliseconds + 1
-
-using Histogram = std::array<int32_t, kBins>;
+constexpr int64_t kFirstMediaTime = 1;   // milliseconds + 1
 
 VideoFrameInfo SmallRequest()
 {
@@ -34,33 +27,15 @@ VideoFrameInfo SmallRequest()
 }
 
 // False when the engine gives no frame.
-bool LumaHistogram(PlayListEntry* object, int32_t position, Histogram* out)
+bool AnalyseFrame(PlayListEntry* object, int32_t position, const CImageInfo& previous, CImageInfo* out,
+                  uint32_t* result)
 {
     IZQVideoFrame* frame = GetVideoFrameForObjectWithAllocator(object, position, SmallRequest(), 0, nullptr);
     if (!frame)
         return false;
-    out->fill(0);
-    const BITMAPINFOHEADER* h = frame->GetFormat();
-    for (int y = 0; y < DibHeight(h); ++y) {
-        const BYTE* p = DibRowAddress(h, frame->GetBits(), y);
-        for (int x = 0; x < h->biWidth; ++x, p += 3) {
-            const int luma = (29 * p[0] + 150 * p[1] + 77 * p[2]) >> 8;
-            ++(*out)[luma * kBins / 256];
-        }
-    }
+    *result = out->Analyze(frame->GetFormat(), frame->GetBits(), previous);
     frame->Release();
     return true;
-}
-
-// 0 for equal histograms, 1 when no pixel kept its bin.
-double Difference(const Histogram& a, const Histogram& b)
-{
-    int64_t changed = 0, pixels = 0;
-    for (int i = 0; i < kBins; ++i) {
-        changed += std::abs(a[i] - b[i]);
-        pixels += a[i];
-    }
-    return pixels ? static_cast<double>(changed) / (2.0 * static_cast<double>(pixels)) : 0.0;
 }
 
 // The object's reader gives its first frame.
@@ -94,25 +69,18 @@ std::vector<int32_t> CSceneRecognition::Run(int32_t start, int32_t end) const
         return cuts;
     const double fps = m_project->pi_FrameRate > 0 ? m_project->pi_FrameRate : 25.0;
     const double frame = m_project->pi_Periods / fps;
-    Histogram previous{}, current{};
-    bool havePrevious = false;
+    // A frame the engine does not give breaks the comparison.
+    CImageInfo previous, current;
     for (double at = start; at < end; at += frame) {
         const auto position = static_cast<int32_t>(at);
-        const bool read = LumaHistogram(m_object, position, &current);
-        if (read && havePrevious && Difference(previous, current) > kStrongCut)
+        uint32_t result = 0;
+        if (!AnalyseFrame(m_object, position, previous, &current, &result))
+            current.Reset();
+        else if ((result & IMAGE_SCENE_CHANGE) && current.Change() >= IMAGE_STRONG_CHANGE_SHARE)
             cuts.push_back(position);
-        havePrevious = read;
-        previous = current;
+        previous.CopyFrom(current);
     }
     return cuts;
-}
-
-int32_t CountSceneCuts(PlayListEntry* object, int32_t start, int32_t end)
-{
-    CSceneRecognition recognition;
-    if (!recognition.Setup(object))
-        return 0;
-    return static_cast<int32_t>(recognition.Run(start, end).size());
 }
 
 void RunSceneRecognition(PlayListEntry* object)
@@ -149,10 +117,12 @@ void InstallSceneRecognitionServices()
 {
     GetVideoServices().RunSceneRecognition = &RunSceneRecognition;
     GetVideoServices().GetVideoAnalysisState = &GetVideoAnalysisState;
+    GetVideoServices().IsStrongSceneCut = &IsStrongSceneCut;
 }
 
 void RemoveSceneRecognitionServices()
 {
     GetVideoServices().RunSceneRecognition = nullptr;
     GetVideoServices().GetVideoAnalysisState = nullptr;
+    GetVideoServices().IsStrongSceneCut = nullptr;
 }

@@ -1,5 +1,5 @@
-// Scene cuts of a video object: a new scene starts at a frame whose luma
-// histogram differs strongly from the one of the frame before it. The
+// Scene cuts of a video object: a new scene starts at a frame whose colour
+// histograms differ strongly from those of the frame before it. The
 // frames come from the object's reader, one per video frame of the
 // arrangement, in a small picture (the histogram needs no detail).
 #pragma once
@@ -21,12 +21,11 @@ private:
     ProjektInfo* m_project = nullptr;
 };
 
-int32_t CountSceneCuts(PlayListEntry* object, int32_t start, int32_t end);
-
 // Scene markers at the object's scene cuts.
 void RunSceneRecognition(PlayListEntry* object);
 // 0 ready for an analysis, 2 no usable reader, 4 no object.
 int GetVideoAnalysisState(PlayListEntry* object);
 
+// With the strength of the scene-cut markers.
 void InstallSceneRecognitionServices();
 void RemoveSceneRecognitionServices();

@@ -641,10 +641,9 @@ const std::set<std::string> kWaitingInBuiltSubsystems = {
     "PictureServices.MeasureFrameCacheSpeed",
     "PictureServices.TestFrameCacheReaders",
     "SettingsServices.GetDefaultFades",
-    // The marker drawing asks for them: the video engine's object-bound
-    // markers and the strength of a scene cut are not made yet.
+    // The marker drawing asks for it: the video engine's object-bound
+    // markers are not made yet.
     "VideoServices.RefreshObjectMarkers",
-    "VideoServices.IsStrongSceneCut",
 };
 
 // The README's list of what waits for its provider, one line a table:

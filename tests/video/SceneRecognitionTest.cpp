@@ -3,6 +3,7 @@
 #include "VideoTestReader.h"
 
 #include "model/Markers.h"
+#include "video/SceneCutMarkers.h"
 #include "video/SceneRecognition.h"
 #include "video/VideoEngine.h"
 
@@ -51,21 +52,22 @@ protected:
     PlayListEntry* clip = nullptr;
 };
 
-TEST_F(SceneRecognitionTest, StrongChangesOfTheLumaHistogramAreSceneCuts)
+TEST_F(SceneRecognitionTest, StrongChangesOfTheColourHistogramsAreSceneCuts)
 {
     CSceneRecognition recognition;
     ASSERT_TRUE(recognition.Setup(clip));
     EXPECT_EQ(recognition.Run(0, 10 * Frame()), (std::vector<int32_t>{4 * Frame(), 7 * Frame()}));
     reader[clip].fetches = 0;
-    EXPECT_EQ(CountSceneCuts(clip, 0, 4 * Frame()), 0); // the range ends before the first cut
+    EXPECT_TRUE(recognition.Run(0, 4 * Frame()).empty()) << "the range ends before the first cut";
     EXPECT_FALSE(recognition.Setup(nullptr));
-    EXPECT_EQ(CountSceneCuts(nullptr, 0, 10 * Frame()), 0);
+    EXPECT_TRUE(recognition.Run(0, 10 * Frame()).empty());
 }
 
 TEST_F(SceneRecognitionTest, RunningItSetsSceneMarkersAtTheCuts)
 {
     RunSceneRecognition(clip);
     EXPECT_EQ(SceneMarkers(), (std::vector<int32_t>{4 * Frame(), 7 * Frame()}));
+    EXPECT_EQ(CountSceneCuts(built->vip, 0, 10 * Frame()), 2) << "both are strong cuts";
 }
 
 TEST_F(SceneRecognitionTest, TheAnalysisStateTellsWhyAnObjectCannotBeAnalysed)
