@@ -197,13 +197,13 @@ int32_t GetIFILenSamples(MediaFileInfo* ifi)
     // The WAVE reader's records (40) give the bytes of the container word.
     const int32_t bytes = ifi->ifi_FormatCode == 40 && knownBits ? BytesPerSampleFromBitsPacked(ifi->ifi_Bits)
                                                                  : ifi->ifi_Bytes;
-    const int32_t divisor = ifi->ifi_Mode * bytes;
+    const int64_t divisor = int64_t(ifi->ifi_Mode) * bytes;
     if (divisor <= 0) {
         TracePrintf("%s(%ld) GetIFILenSamples ERROR - invalid ifi_Bytes or ifi_Mode\n", __FILE__,
                     static_cast<long>(__LINE__));
         return 0;
     }
-    return ifi->ifi_Length / divisor;
+    return static_cast<int32_t>(ifi->ifi_Length / divisor);
 }
 
 int GetFileChannelCount(const char* path, bool report)
