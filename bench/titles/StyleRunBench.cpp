@@ -90,7 +90,7 @@ void BM_StyleRunOverSixtyClips(benchmark::State& state)
     InstallProjectFileServices();
     InstallEditingServices();
     ClearImportFileInfoCache();
-    ClearIFICache();
+    ClearFileInfoCache();
     const std::filesystem::path work = dir / "work";
     std::filesystem::create_directories(work);
     std::snprintf(SampleBase->ssb_HDDirectory, MODEL_NAME_LEN, "%s/", work.c_str());
@@ -143,7 +143,7 @@ void BM_StyleRunOverSixtyClips(benchmark::State& state)
             DeleteProjekt(p);
     DestroyImportController();
     ClearImportFileInfoCache();
-    ClearIFICache();
+    ClearFileInfoCache();
     RemoveEditingServices();
     ExitAudioEngine();
     RemoveAudioEngineLinks();

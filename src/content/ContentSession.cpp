@@ -96,7 +96,7 @@ ContentSession::~ContentSession()
         RemoveEditingServices();
         DestroyImportController();
         ClearImportFileInfoCache();
-        ClearIFICache();
+        ClearFileInfoCache();
         ExitAudioEngine();
         RemoveAudioEngineLinks();
         RemoveProjectFileServices();

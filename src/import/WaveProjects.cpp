@@ -183,7 +183,7 @@ std::string NoiseSampleFolder()
 
 void InstallImportServices()
 {
-    SetIFIStore(SetIFI);
+    SetIFIStore([](const char* path, const MediaFileInfo* ifi) { (void)SetIFI(path, *ifi); });
     GetImportServices().ReleaseCompressedAudioReader = ReleaseCompressedAudioReader;
     GetImportServices().CloseOggFile = [](void* reader) { CloseOggFile(static_cast<OggVorbis_File*>(reader)); };
     GetImportServices().FillPreviewFromReader = &FillPreviewFromReader;
@@ -326,7 +326,7 @@ ProjektInfo* LoadHDProjektBody(HMMIO, ProjektInfo* parentProject, DWORD mode, co
     params.Init();
     params.npp_Kind = PROJEKT_KIND_WAVE;
     params.npp_TrackCount = 1; // one sample holds all channels
-    params.nsp_Length = GetIFILenSamples(ifi);
+    params.nsp_Length = GetIFILenSamples(&ifi);
     params.nsp_Bits = ifi.ifi_Bits;
     params.npp_SampleRate = ifi.ifi_Rate;
     params.nsp_MediaFlags = (ifi.ifi_MediaFlags & MF_NO_OWN_FILE) | MF_FILE | MF_EXISTS | MF_WAVEFILE |
@@ -397,7 +397,7 @@ ProjektInfo* LoadWaveProjectQuick(const char* path, bool findExisting, bool viaR
         }
         params.nsp_MediaFlags = MF_FILE | MF_EXISTS | MF_WAVEFILE | ChannelFlags(ifi.ifi_Mode);
     }
-    params.nsp_Length = GetIFILenSamples(ifi);
+    params.nsp_Length = GetIFILenSamples(&ifi);
     params.nsp_Bits = ifi.ifi_Bits;
     params.npp_SampleRate = ifi.ifi_Rate;
     StrCopySafe(params.nsp_FileName, path, sizeof params.nsp_FileName);
@@ -496,7 +496,7 @@ ProjektInfo* ImportFileNameOldStyle(const char* path, int, DWORD flags, int, Pro
                 case 24: ifi.ifi_FormatCode = mono ? SDF_MONO24 : SDF_STEREO24; break;
                 default: break;
                 }
-                SetIFI(path, &ifi);
+                (void)SetIFI(path, ifi);
                 result = CreatePIForWaveOnly(&params, file, path, vip, tempo, name, folder);
             } else
                 TracePrintf("%s(%ld) ImportFileNameOldStyle - ERROR failed to get IFI for %s\n", __FILE__,
@@ -519,7 +519,7 @@ ProjektInfo* CreatePIForWaveOnly(const NewProjektParams* callerParams, HMMIO sou
     if (!callerParams || !source)
         return nullptr;
     MediaFileInfo ifi{};
-    if (!GetIFI(path, &ifi)) {
+    if (!GetIFI(path, &ifi, false)) {
         TracePrintf("%s(%ld) CreatePIForWaveOnly - ERROR failed to get IFI for %s\n", __FILE__, long(__LINE__),
                     path ? path : "");
         return nullptr;
@@ -527,7 +527,7 @@ ProjektInfo* CreatePIForWaveOnly(const NewProjektParams* callerParams, HMMIO sou
     NewProjektParams params = *callerParams;
     params.npp_TrackCount = 1;
     params.npp_Kind = PROJEKT_KIND_WAVE;
-    params.nsp_Length = GetIFILenSamples(ifi);
+    params.nsp_Length = GetIFILenSamples(&ifi);
     params.npp_SampleRate = ifi.ifi_Rate;
     params.nsp_Bits = ifi.ifi_Bits;
     params.npp_Name = name;

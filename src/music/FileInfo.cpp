@@ -26,12 +26,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <list>
-#include <mutex>
 #include <string>
 #include <strings.h>
-
-#include <sys/stat.h>
 
 namespace {
 
@@ -48,8 +44,6 @@ struct TempoMemory {
 };
 TempoMemory g_tempo;
 bool g_matchingSuspended = false;
-
-bool IsPcmCode(int32_t code) { return code >= 10 && code <= 40; }
 
 struct LengthAndRate {
     int32_t length = -1, rate = -1;
@@ -151,34 +145,6 @@ LengthAndRate FromOtherMedia(const char* path, int type)
     return {};
 }
 
-// The file as its entry last read it: a file rewritten since (a new
-// recording) is read again.
-FileStamp StampOf(const char* path)
-{
-    struct stat status {};
-    if (!path || stat(path, &status) != 0)
-        return {};
-    return {true, int64_t(status.st_size), int64_t(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec};
-}
-
-// The file's type: a WAVE file by its header, other media by the import
-// modules.
-int TypeOf(const char* path, MediaFileInfo* ifi)
-{
-    if (GetFileInfo(path, ifi) && IsPcmCode(ifi->ifi_FormatCode))
-        return ifi->ifi_FormatCode;
-    return GetImportFileType(path, __FILE__, __LINE__);
-}
-
-bool IsUnusableType(int type) { return type == 0 || (type >= -3 && type <= -1); }
-
-std::mutex g_entriesLock;
-std::list<FileInfoEntry>& Entries()
-{
-    static std::list<FileInfoEntry> entries; // newest first
-    return entries;
-}
-
 LengthAndRate FromFile(const char* path)
 {
     if (ProjektInfo* project = FindProjectForFile(path)) {
@@ -196,8 +162,8 @@ LengthAndRate FromFile(const char* path)
     if (!entry->triedFile) {
         entry->triedFile = true;
         MediaFileInfo ifi{};
-        const LengthAndRate read = IsPcmCode(entry->type) && GetFileInfo(path, &ifi)
-                                       ? LengthAndRate{GetIFILenSamples(ifi), ifi.ifi_Rate}
+        const LengthAndRate read = IsPcmWaveCode(entry->type) && GetFileInfo(path, &ifi)
+                                       ? LengthAndRate{GetIFILenSamples(&ifi), ifi.ifi_Rate}
                                        : FromOtherMedia(path, entry->type);
         entry->length = read.length;
         entry->rate = read.rate;
@@ -213,39 +179,6 @@ ProjektInfo* ProjectOrCurrent(ProjektInfo* project)
 }
 
 } // namespace
-
-FileInfoEntry* GetFileInfoEntry(const char* path, bool create)
-{
-    if (!path || !*path)
-        return nullptr;
-    std::lock_guard<std::mutex> hold(g_entriesLock);
-    std::list<FileInfoEntry>& entries = Entries();
-    const FileStamp stamp = StampOf(path);
-    for (auto it = entries.begin(); it != entries.end(); ++it) {
-        if (strcasecmp(it->path.c_str(), path) != 0)
-            continue;
-        if (it->stamp == stamp)
-            return &*it;
-        entries.erase(it); // the file changed since
-        break;
-    }
-    if (!create)
-        return nullptr;
-    MediaFileInfo ifi{};
-    const int type = TypeOf(path, &ifi);
-    if (IsUnusableType(type))
-        return nullptr;
-    entries.push_front(FileInfoEntry{path, type, stamp});
-    if (entries.size() > kFileInfoEntries)
-        entries.pop_back();
-    return &entries.front();
-}
-
-void ClearFileInfoCache()
-{
-    std::lock_guard<std::mutex> hold(g_entriesLock);
-    Entries().clear();
-}
 
 ProjektInfo* FindProjectForFile(const char* path)
 {

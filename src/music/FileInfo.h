@@ -3,38 +3,11 @@
 // once placed in a project (played at the project's rate and tempo).
 #pragma once
 
+#include "import/FileInfoCache.h"
+
 #include <cstdint>
-#include <string>
 
 struct ProjektInfo;
-
-// The file as its entry read it.
-struct FileStamp {
-    bool known = false;
-    int64_t size = 0;
-    int64_t modified = 0; // ns
-
-    bool operator==(const FileStamp&) const = default;
-};
-
-// What is known of one file: its type, and its length and rate once read
-// (-1 until known).
-struct FileInfoEntry {
-    std::string path;
-    int type = 0;
-    FileStamp stamp;
-    int32_t length = -1, rate = -1;
-    bool triedFile = false;   // the file itself was read
-    bool fromProject = false; // the values came from a loaded project
-};
-
-// The newest entries, at most this many, are kept.
-constexpr size_t kFileInfoEntries = 5;
-// The path's entry (null for an empty path); a missing one is made only
-// when asked, and never for a file of no usable type. An entry of a file
-// changed since is dropped. Finding an entry does not move it.
-FileInfoEntry* GetFileInfoEntry(const char* path, bool create);
-void ClearFileInfoCache();
 
 // The loaded project of the file, else the one of its smart-preview form
 // (the same path with the extension ".PRV").

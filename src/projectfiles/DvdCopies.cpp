@@ -327,7 +327,7 @@ std::string ImportTypeKey(const char* path)
     std::string name = path;
     if (HasExtensionNoCase(name, ".jpg") && Exists(PathWithoutExtension(name) + ".jpx"))
         name = PathWithoutExtension(name) + ".jpg-jpx";
-    else if (GetFileChannelCount(path) > 2)
+    else if (GetFileChannelCount(path, false) > 2)
         name += "_Surround";
     if (CProjectFileName(path).IsMovieFile(0) && IsDemoProject())
         name += "_Demo";

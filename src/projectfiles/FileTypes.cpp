@@ -45,7 +45,7 @@ int CFileType::GetFromFile(const char* path, const DWORD* options)
     }
     if (m_TypeCode >= -3 && m_TypeCode <= 0)
         return 0;
-    const int channels = GetFileChannelCount(path);
+    const int channels = GetFileChannelCount(path, false);
     if (channels > 2)
         m_Surround = 1;
     else if (channels == 0) {
@@ -65,7 +65,7 @@ int CFileType::Requery(const char* path, GUID* info)
     if (code == 0)
         return 0;
     m_TypeCode = code;
-    if (GetFileChannelCount(path) > 2)
+    if (GetFileChannelCount(path, false) > 2)
         m_Surround = 1;
     return code;
 }

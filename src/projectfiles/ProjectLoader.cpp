@@ -910,7 +910,7 @@ HRESULT CProjectLoader::LoadAudioWithReader(ProjektInfo** out, int mode, Projekt
     NewProjektParams params;
     params.Init();
     params.npp_Kind = PROJEKT_KIND_WAVE;
-    params.nsp_Length = GetIFILenSamples(ifi);
+    params.nsp_Length = GetIFILenSamples(&ifi);
     params.nsp_Bits = ifi.ifi_Bits;
     params.nsp_MediaFlags = ifi.ifi_MediaFlags;
     StrCopySafe(params.nsp_FileName, file, sizeof params.nsp_FileName);

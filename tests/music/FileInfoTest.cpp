@@ -30,7 +30,6 @@ protected:
     {
         SuspendFileTempoMatching(false);
         ClearFileInfoCache();
-        ClearIFICache();
         ModelFixture::TearDown();
     }
     // A stereo tone of the rate and seconds in Style/Sub, with the tempo in Style/BPM.inf (0: none).

@@ -204,7 +204,7 @@ TEST_F(LoopHarmony, ALoopDroppedIntoThePlayingMovieComesInTheHarmonyPlayingThere
     GetSettingsServices().GetProgramOptionFlags = nullptr;
     movie.project.pi_View = nullptr;
     FreeCursorList(&movie.project.pi_CursorList, &movie.project.pi_CursorCount);
-    ClearIFICache();
+    ClearFileInfoCache();
     DestroyImportController();
 }
 

@@ -116,7 +116,7 @@ protected:
         GetSettingsServices().GetProgramOptionFlags = nullptr;
         movie.project.pi_View = nullptr;
         FreeCursorList(&movie.project.pi_CursorList, &movie.project.pi_CursorCount);
-        ClearIFICache();
+        ClearFileInfoCache();
         DestroyImportController();
         ModelFixture::TearDown();
     }
@@ -382,7 +382,7 @@ protected:
         DeleteSmartPreviewObject();
         GetAudioEngineServices().SetPlayingProject = nullptr;
         g_playing = nullptr;
-        ClearIFICache();
+        ClearFileInfoCache();
         DestroyImportController();
         ModelFixture::TearDown();
     }

@@ -53,7 +53,7 @@ protected:
         InstallImportServices();
         InstallProjectFileServices();
         ClearImportFileInfoCache();
-        ClearIFICache();
+        ClearFileInfoCache();
         work = dir / "work";
         std::filesystem::create_directories(work);
         std::snprintf(SampleBase->ssb_HDDirectory, MODEL_NAME_LEN, "%s/", work.c_str());
@@ -67,7 +67,7 @@ protected:
                 DeleteProjekt(p);
         DestroyImportController();
         ClearImportFileInfoCache();
-        ClearIFICache();
+        ClearFileInfoCache();
         ExitAudioEngine();
         RemoveAudioEngineLinks();
         RemoveProjectFileServices();
