@@ -48,7 +48,7 @@ void CloseAllProjects()
         while (ProjektInfo* p = FirstEntry<ProjektInfo>(list))
             DeleteProjekt(p);
     ClearImportFileInfoCache();
-    ClearIFICache();
+    ClearFileInfoCache();
 }
 
 } // namespace tev::fuzz
