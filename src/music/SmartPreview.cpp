@@ -198,7 +198,8 @@ bool IsPreviewableType(const char* path, int type)
     case IFK_OGG:
     case IFK_3D_OBJECT:
     case IFK_3D_TITLE: return true;
-    case IFK_AIFF: return path && EndsWithMp3(path);
+    case IFK_AIFF:
+    case IFK_MULTI_AUDIO: return path && EndsWithMp3(path); // MP3 files come through either module
     default: return IsProjectFileType(type);
     }
 }
@@ -213,7 +214,8 @@ bool CanPreviewInMovie(const char* path, int type)
     case IFK_OGG: return true;
     case IFK_ACCEPTED: return path && IsVisualFile(path);
     case IFK_OBJECT_FILE: return path && IsSingleAudioObjectFile(path);
-    case IFK_AIFF: return path && EndsWithMp3(path);
+    case IFK_AIFF:
+    case IFK_MULTI_AUDIO: return path && EndsWithMp3(path);
     default: return false;
     }
 }

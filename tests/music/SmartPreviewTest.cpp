@@ -350,6 +350,33 @@ TEST_F(SmartPreviewInMovie, RemoteSourcesAndUnknownTypesAreRefused)
     EXPECT_FALSE(CanPreviewInMovie("a.png", 51));
 }
 
+// The import hands an MP3 to the multi-audio module: it still plays along
+// in the movie. Another file of that module's type does not.
+TEST_F(SmartPreviewInMovie, AnMp3PlaysAlongInTheMovie)
+{
+    InstallImportServices();
+    const std::string mp3 = temp / "tone.MP3";
+    const auto made = tev::test::RunCommand({"ffmpeg", "-v", "error", "-f", "lavfi", "-i",
+                                             "sine=frequency=300:duration=1", "-ar", "44100", "-c:a", "libmp3lame",
+                                             "-f", "mp3", mp3});
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    const int type = GetImportFileType(mp3.c_str(), __FILE__, __LINE__);
+    ASSERT_EQ(type, 53);
+    EXPECT_FALSE(IsPreviewableType("a.wav", 53));
+    EXPECT_FALSE(CanPreviewInMovie("a.wav", 53));
+    CSmartPreviewObject* preview = GetSmartPreviewObject();
+    ASSERT_TRUE(preview->PrepareFile(mp3.c_str(), false, false));
+    ASSERT_TRUE(preview->Prepared());
+    PlayListEntry* o = preview->Run(true, true);
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->ple_StartZeit, 44100);
+    // The decoder keeps the encoder's delay and padding, under two frames at each end.
+    EXPECT_NEAR(o->ple_EndZeit - o->ple_StartZeit, 44100, 4 * 1152);
+    EXPECT_EQ(PreviewObjects(), std::vector<PlayListEntry*>{o});
+    EndSmartPreview();
+    RemoveImportServices();
+}
+
 TEST_F(SmartPreviewInMovie, AFailedPreviewProjectLoadRestoresTheProjectFolder)
 {
     char before[MODEL_NAME_LEN] = {}, after[MODEL_NAME_LEN] = {};
