@@ -3,6 +3,7 @@
 #include "audio/MixerChannel.h"
 #include "audio/Playback.h"
 #include "audio/SampleBase.h"
+#include "audio/ShellServices.h"
 #include "audio/WaveFile.h"
 #include "core/ProgramOptions.h"
 #include "core/PathNames.h"
@@ -41,6 +42,7 @@
 #include "transport/PreviewStates.h"
 #include "video/TransitionInfo.h"
 #include "video/TransitionPreview.h"
+#include "video/TransitionSeries.h"
 #include "video/VideoOutput.h"
 #include "views/PositionMapping.h"
 
@@ -109,6 +111,8 @@ void CopyMasterMix(ProjektInfo* from, ProjektInfo* to)
     target->settings.masterVolume[0] = source->settings.masterVolume[0];
     target->settings.masterVolume[1] = source->settings.masterVolume[1];
 }
+
+bool IsThreeDType(int type) { return type == IFK_3D_OBJECT || type == IFK_3D_TITLE; }
 
 // Transition and 3D files: previewed between two demonstration clips.
 bool IsTransitionPreviewType(int type)
@@ -488,6 +492,9 @@ bool CSmartPreviewObject::PrepareFile(const char* path, bool adaptToHarmony, boo
         return finish(true, false);
     std::string file = path;
     if (IsTransitionPreviewType(type)) {
+        // A series plays from the file it resolves to.
+        if (Is3DSeriesFile(path))
+            file = GetSeriesFilePath(path);
         std::lock_guard<std::recursive_mutex> hold(m_lock);
         m_path = file;
         m_type = type;
@@ -601,7 +608,7 @@ bool CSmartPreviewObject::PlayPreviewProject(bool play)
     return HandOver(played, play && m_type != IFK_PICTURE);
 }
 
-bool CSmartPreviewObject::HandOver(ProjektInfo* played, bool play)
+bool CSmartPreviewObject::HandOver(ProjektInfo* played, bool play, bool prepare3D)
 {
     // Whatever happens, the preview leaves the project unchanged for the user.
     struct Unchanged {
@@ -618,6 +625,10 @@ bool CSmartPreviewObject::HandOver(ProjektInfo* played, bool play)
     }
     engine.SetPlayingProject(played);
     SetVideoMonitorProject(played);
+    if (prepare3D) {
+        const ScopedWaitCursor wait;
+        (void)Prepare3DSeries(played);
+    }
     if (!play) {
         (void)DrawVideoAtPosition(played, 0, 0);
         return false;
@@ -759,7 +770,7 @@ PlayListEntry* CSmartPreviewObject::PreviewTransition(bool play)
     m_target->pi_Size = second->ple_EndZeit;
     SetStartEndMarkers(m_target, first->ple_StartZeit, second->ple_EndZeit);
     m_target->pi_PlayMode = kPreviewPlayMode;
-    HandOver(m_target, play);
+    HandOver(m_target, play, IsThreeDType(m_type));
     return first;
 }
 

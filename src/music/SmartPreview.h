@@ -74,6 +74,7 @@ public:
     // track and start, where a commit then puts the file.
     void Refresh(PlayListEntry* object);
     ProjektInfo* Target() const { return m_target; }
+    const std::string& Path() const { return m_path; }
     ProjektInfo* Loaded() const { return m_loaded; }
     bool StartedPlayback() const { return m_startedPlayback; }
     PlayListEntry* Inserted() const { return m_inserted; }
@@ -100,8 +101,9 @@ private:
     bool PlayPreviewProject(bool play);
     // The project becomes the engine's and the monitor's and plays when
     // asked (else its first frame is drawn), unless running playback does
-    // not stop; false when nothing plays.
-    bool HandOver(ProjektInfo* played, bool play);
+    // not stop; false when nothing plays. A 3D file's rendering is readied
+    // first, under the wait cursor.
+    bool HandOver(ProjektInfo* played, bool play, bool prepare3D = false);
 
     std::recursive_mutex m_lock;
     std::string m_path;

@@ -88,15 +88,6 @@ void ShowStep(StyleRunState& run, const char* status, UINT text)
 
 int32_t OneSecond(const StyleRunState& run) { return run.vsw_SampleRate; }
 
-// The wait cursor of a step, shown until the step returns by any road.
-class StepWaitCursor {
-public:
-    StepWaitCursor() { GetShellServices().SetWaitCursor(true); }
-    ~StepWaitCursor() { GetShellServices().SetWaitCursor(false); }
-    StepWaitCursor(const StepWaitCursor&) = delete;
-    StepWaitCursor& operator=(const StepWaitCursor&) = delete;
-};
-
 SampleInfo* Track(ProjektInfo* project, int32_t index) { return GetProjektTrackAt(project, index); }
 
 std::vector<PlayListEntry*> ObjectsOfTrack(SampleInfo* track)
@@ -305,7 +296,7 @@ void InsertTransitions(StyleRunState& run, VideoStyleListEntry* style)
     ProjektInfo* project = run.vsw_Project;
     if (!project || !style || (run.vsw_RunFlags & VSW_RUN_CANCELLED))
         return;
-    const StepWaitCursor wait;
+    const ScopedWaitCursor wait;
     ShowStep(run, "inserting transitions", IDS_INSERTING_TRANSITIONS);
     char file[STYLE_TEXT_SIZE] = {};
     GetPrivateProfileString("Transition", "file", "", file, sizeof file,
@@ -402,7 +393,7 @@ void Insert3DSeries(StyleRunState& run, VideoStyleListEntry* style)
         run.vsw_RunFlags |= VSW_RUN_CANCELLED;
         return;
     }
-    const StepWaitCursor wait;
+    const ScopedWaitCursor wait;
     ShowStep(run, "inserting 3D series transitions", IDS_INSERTING_TRANSITIONS);
     (void)GetVideoServices().ApplyTransitionSeries(first, last, every, file.c_str(), length,
                                                    ReadTransitionStaticLength(file.c_str()), SERIES_OVER_RUN);
@@ -413,7 +404,7 @@ void InsertIntro(StyleRunState& run, VideoStyleListEntry* style)
     ProjektInfo* project = run.vsw_Project;
     if (!project || !style || (run.vsw_Mode & VSW_MODE_NO_INTRO) || (run.vsw_RunFlags & VSW_RUN_CANCELLED))
         return;
-    const StepWaitCursor wait;
+    const ScopedWaitCursor wait;
     ShowStep(run, "applying intro", IDS_INSERTING_INTRO);
     SetStyleProgressRange(run, 0, static_cast<int32_t>(style->vsle_Effects.size()));
     VideoStyleEffectEntry* entry = FindEntryOfType(style, STYLE_INTRO);
@@ -517,7 +508,7 @@ void InsertOutro(StyleRunState& run, VideoStyleListEntry* style)
     ProjektInfo* project = run.vsw_Project;
     if (!project || !style || (run.vsw_Mode & VSW_MODE_NO_OUTRO) || (run.vsw_RunFlags & VSW_RUN_CANCELLED))
         return;
-    const StepWaitCursor wait;
+    const ScopedWaitCursor wait;
     ShowStep(run, "applying extro", IDS_INSERTING_OUTRO);
     VideoStyleEffectEntry* entry = FindEntryOfType(style, STYLE_OUTRO);
     const std::string path = entry ? EntryFile(style, entry) : std::string();
@@ -543,7 +534,7 @@ void ApplyEffectsAndInserts(StyleRunState& run, VideoStyleListEntry* style)
     ProjektInfo* project = run.vsw_Project;
     if (!project || !style || (run.vsw_RunFlags & VSW_RUN_CANCELLED))
         return;
-    const StepWaitCursor wait;
+    const ScopedWaitCursor wait;
     PlayListEntry* firstObject = GetFirstStyledObject(project);
     PlayListEntry* lastObject = GetLastStyledObject(project);
     if (!run.vsw_UseFirst || !firstObject || !(firstObject->ple_StyleFlags & STYLE_MARK_COMBI))

@@ -9,6 +9,7 @@
 #include "core/List.h"
 #include "core/MainFrameServices.h"
 #include "core/SettingsServices.h"
+#include "audio/ShellServices.h"
 #include "import/FileInfoCache.h"
 #include "import/ImportController.h"
 #include "listeners/AudioEngineServices.h"
@@ -44,6 +45,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -654,22 +656,42 @@ TEST_F(SmartPreviewProject, AMovieOfOneSoundTakesTheTempoOfTheProjectItIsHeardFo
     RemoveProjectFileServices();
 }
 
+// Transition and 3D files in a program folder with the two demonstration
+// pictures.
+class SmartPreviewOfTransitions : public SmartPreviewProject {
+protected:
+    void SetUp() override
+    {
+        SmartPreviewProject::SetUp();
+        const std::filesystem::path program = temp.Path() / "prog";
+        std::filesystem::create_directories(program);
+        std::filesystem::create_directory_symlink(TEV_SOURCE_DIR "/resources/skin", program / "Bitmaps");
+        tev::test::WriteFileText((program / "tev4").string(), "");
+        tev::test::WriteFileText((program / "Install.cfg").string(), "[install]\nUserShareConfigAndData=0\n");
+        manager = std::make_unique<CConfigurationManager>((program / "tev4").c_str());
+        factory = std::make_unique<FixedConfigManFactory>(manager.get());
+        SetConfigManFactory(factory.get());
+        InstallImportServices();
+        GetVideoServices().IsVfxPluginFile = [](const char* path) {
+            return std::filesystem::path(path).extension() == ".vfx";
+        };
+    }
+    void TearDown() override
+    {
+        EndSmartPreview();
+        GetVideoServices().IsVfxPluginFile = nullptr;
+        RemoveImportServices();
+        SetConfigManFactory(nullptr);
+        SmartPreviewProject::TearDown();
+    }
+    std::unique_ptr<CConfigurationManager> manager;
+    std::unique_ptr<FixedConfigManFactory> factory;
+};
+
 // A transition file is previewed between the program's two demonstration
 // pictures, half a second apart, in the preview project.
-TEST_F(SmartPreviewProject, ATransitionFileIsPreviewedBetweenTheDemonstrationClips)
+TEST_F(SmartPreviewOfTransitions, ATransitionFileIsPreviewedBetweenTheDemonstrationClips)
 {
-    const std::filesystem::path program = temp.Path() / "prog";
-    std::filesystem::create_directories(program);
-    std::filesystem::create_directory_symlink(TEV_SOURCE_DIR "/resources/skin", program / "Bitmaps");
-    tev::test::WriteFileText((program / "tev4").string(), "");
-    tev::test::WriteFileText((program / "Install.cfg").string(), "[install]\nUserShareConfigAndData=0\n");
-    CConfigurationManager manager((program / "tev4").c_str());
-    FixedConfigManFactory factory(&manager);
-    SetConfigManFactory(&factory);
-    InstallImportServices();
-    GetVideoServices().IsVfxPluginFile = [](const char* path) {
-        return std::filesystem::path(path).extension() == ".vfx";
-    };
     const std::string wipe = temp / "wipe.vfx";
     tev::test::WriteFileText(wipe, "[ORVEX VFX Plugin]\nPluginType=Transition\n");
     CSmartPreviewObject* preview = GetSmartPreviewObject();
@@ -699,9 +721,40 @@ TEST_F(SmartPreviewProject, ATransitionFileIsPreviewedBetweenTheDemonstrationCli
     EXPECT_EQ(CountEntries(project), 0);
     for (ProjektInfo* p : ListWalk<ProjektInfo>(&SampleBase->sb_ProjektList))
         EXPECT_STRNE(p->pi_FileName, "Dummy_A.bmp") << "the pictures went with the preview";
-    GetVideoServices().IsVfxPluginFile = nullptr;
-    RemoveImportServices();
-    SetConfigManFactory(nullptr);
+}
+
+std::vector<std::string> g_cursor;
+
+// A 3D series plays from the file its path resolves to; its rendering is
+// readied under the wait cursor once the monitor shows the preview. A
+// plug-in transition needs no such step.
+TEST_F(SmartPreviewOfTransitions, A3DSeriesIsReadiedUnderTheWaitCursor)
+{
+    std::filesystem::create_directories(temp.Path() / "series");
+    tev::test::WriteFileText(temp / "series/wave.S3D", "[ORVEX VFX Plugin]\nDefaultLength=1000\n");
+    tev::test::WriteFileText(temp / "wipe.vfx", "[ORVEX VFX Plugin]\nPluginType=Transition\n");
+    GetShellServices().SetWaitCursor = [](bool on) {
+        g_cursor.push_back(std::string(on ? "on" : "off") + (GetVideoMonitorProject() ? " shown" : ""));
+    };
+    struct Case {
+        std::string path;
+        int type;
+        std::vector<std::string> cursor;
+    };
+    const std::string resolved = std::filesystem::weakly_canonical(temp.Path() / "series/wave.S3D").string();
+    for (const Case& c : {Case{temp / "series/../series/./wave.S3D", IFK_3D_OBJECT, {"on shown", "off shown"}},
+                          Case{temp / "wipe.vfx", IFK_VIDEO_EFFECT, {}}}) {
+        SCOPED_TRACE(c.path);
+        g_cursor.clear();
+        ASSERT_EQ(GetImportFileType(c.path.c_str(), __FILE__, __LINE__), c.type);
+        CSmartPreviewObject* preview = GetSmartPreviewObject();
+        ASSERT_TRUE(preview->PrepareFile(c.path.c_str(), false, true));
+        EXPECT_EQ(preview->Path(), c.type == IFK_3D_OBJECT ? resolved : c.path);
+        ASSERT_NE(preview->Run(true, false), nullptr);
+        EXPECT_EQ(g_cursor, c.cursor);
+        EndSmartPreview();
+    }
+    GetShellServices().SetWaitCursor = nullptr;
 }
 
 TEST_F(SmartPreviewProject, APreviewedVideosFirstFrameIsDrawnInTheMonitor)
