@@ -112,6 +112,15 @@ void CopyMasterMix(ProjektInfo* from, ProjektInfo* to)
     target->settings.masterVolume[1] = source->settings.masterVolume[1];
 }
 
+// The track drawn again in the project's first view.
+void DrawTrackInFirstView(ProjektInfo* project, SampleInfo* track)
+{
+    if (!project || !track)
+        return;
+    GetViewServices().MarkTrackForRedraw(track, 0);
+    GetViewServices().RedrawDirtyTracks(project);
+}
+
 bool IsThreeDType(int type) { return type == IFK_3D_OBJECT || type == IFK_3D_TITLE; }
 
 // Transition and 3D files: previewed between two demonstration clips.
@@ -656,6 +665,8 @@ PlayListEntry* CSmartPreviewObject::Run(bool preview, bool play)
     if (preview) {
         PlayListEntry* o = m_loaded->pi_Kind == PROJEKT_KIND_VIP ? PreviewLoadedMovie() : InsertLoaded(true);
         m_inserted = o;
+        if (o && !IsPreviewProjekt(m_target))
+            NoteSourceOf(o);
         if (o)
             PlayPreviewProject(play);
         // A preview project keeps only the MIDI material of the last file.
@@ -664,6 +675,8 @@ PlayListEntry* CSmartPreviewObject::Run(bool preview, bool play)
         return o;
     }
     PlayListEntry* o = m_loaded && m_loaded->pi_Kind == PROJEKT_KIND_WAVE ? InsertLoaded(false) : InsertByPath();
+    if (o)
+        NoteSourceOf(o);
     if (o && m_harmony)
         ReadHarmonyTable(o); // the loop's style brings its harmonies
     if (o)
@@ -782,12 +795,16 @@ PlayListEntry* CSmartPreviewObject::InsertByPath()
     const int32_t position = playing ? m_position : ENDLESS;
     const uint32_t insertOptions = playing && CountObjects(m_target) > 0 ? kInsertBesideObjects : 2u;
     const bool noVideoSound = ProgramFlagWord(PROGRAM_FLAGS_FIRST) & kNoVideoSoundFlag;
-    PlayListEntry* o = AddFileToArrangement(m_path.c_str(), m_path.c_str(), trackIndex, position, m_target,
-                                            insertOptions, 0, m_harmony ? PLE2_HARMONY_LOOP : 0u,
-                                            noVideoSound ? 36868u : 4100u, -1);
-    if (o && (IsRemoteSource(m_path.c_str()) || m_type == IFK_OBJECT_FILE))
-        StrCopySafe(o->ple_SourceFileName, m_path.c_str(), sizeof o->ple_SourceFileName);
-    return o;
+    return AddFileToArrangement(m_path.c_str(), m_path.c_str(), trackIndex, position, m_target, insertOptions, 0,
+                                m_harmony ? PLE2_HARMONY_LOOP : 0u, noVideoSound ? 36868u : 4100u, -1);
+}
+
+void CSmartPreviewObject::NoteSourceOf(PlayListEntry* object)
+{
+    if (!IsRemoteSource(m_path.c_str()) && m_type != IFK_OBJECT_FILE)
+        return;
+    StrCopySafe(object->ple_SourceFileName, m_path.c_str(), sizeof object->ple_SourceFileName);
+    DrawTrackInFirstView(m_target, FindTrackOfObjectInProjekt(m_target, object));
 }
 
 PlayListEntry* CSmartPreviewObject::Commit()

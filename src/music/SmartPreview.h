@@ -95,6 +95,9 @@ private:
     PlayListEntry* PreviewTransition(bool play);
     // Outside the movie the preview's own playback ends before the next file.
     void StopOwnPlayback(bool inMovie);
+    // A remote source or an object file names itself in the object it
+    // became, whose track the first view draws again.
+    void NoteSourceOf(PlayListEntry* object);
     // The prepared file added to the target for real by its path.
     PlayListEntry* InsertByPath();
     // Plays the preview project the file went into; false when nothing plays.

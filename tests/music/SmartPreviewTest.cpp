@@ -24,6 +24,7 @@
 #include "music/MusicInstall.h"
 #include "listeners/MusicServices.h"
 #include "listeners/VideoServices.h"
+#include "listeners/ViewServices.h"
 #include "shell/WorkFolders.h"
 #include "import/WaveProjects.h"
 #include "monitor/Graphics.h"
@@ -286,8 +287,22 @@ TEST_F(SmartPreviewInMovie, APreviewOfAClosedMovieEndsWithoutTouchingIt)
     }
 }
 
+std::vector<std::string> g_redraws;
+
+// The object file's path names the objects it gave, and their track is
+// drawn again in the first view, both in the preview and the commit.
 TEST_F(SmartPreviewInMovie, AnObjectFileOfOneSoundPlaysAlongAndIsCommittedByItsPath)
 {
+    static ProjektInfo* shown;
+    shown = &movie.project;
+    g_redraws.clear();
+    GetViewServices().MarkTrackForRedraw = [](SampleInfo* track, int view) {
+        g_redraws.push_back("track " + std::to_string(GetProjektTrackIndex(shown, track)) + " in view " +
+                            std::to_string(view));
+    };
+    GetViewServices().RedrawDirtyTracks = [](ProjektInfo* project) {
+        g_redraws.push_back(project == shown ? "drawn" : "another drawn");
+    };
     InstallProjectFileServices();
     GetMusicServices().LoadObjectFileProjekt = &LoadObjectFileProjekt;
     const std::string objects = SaveToneAsObjectFile(Tone("o.wav", "1"), temp / "one.tak");
@@ -304,19 +319,26 @@ TEST_F(SmartPreviewInMovie, AnObjectFileOfOneSoundPlaysAlongAndIsCommittedByItsP
     EXPECT_EQ(moved->ple_EndZeit - moved->ple_StartZeit, 44100);
     EXPECT_EQ(moved->ple_FGColor, 0x8A2F12u);
     EXPECT_STREQ(moved->ple_SourceFileName, objects.c_str());
+    EXPECT_EQ(g_redraws, (std::vector<std::string>{"track 0 in view 0", "drawn"}));
     EXPECT_EQ(PreviewObjects(), std::vector<PlayListEntry*>{moved});
     EXPECT_EQ(preview->Loaded(), nullptr); // the emptied movie is closed
     for (ProjektInfo* p : ListWalk<ProjektInfo>(&SampleBase->sb_PLProjektList))
         EXPECT_NE(p, loaded);
 
     const int32_t undo = movie.project.pi_UndoPICount;
+    g_redraws.clear();
     PlayListEntry* real = preview->Commit();
     ASSERT_NE(real, nullptr);
     EXPECT_TRUE(PreviewObjects().empty());
     EXPECT_EQ(CountEntries(&movie.project), 1);
     EXPECT_EQ(real->ple_StartZeit, 44100);
     EXPECT_STREQ(real->ple_SourceFileName, objects.c_str());
+    ASSERT_GE(g_redraws.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(g_redraws.end() - 2, g_redraws.end()),
+              (std::vector<std::string>{"track 0 in view 0", "drawn"}));
     EXPECT_EQ(movie.project.pi_UndoPICount, undo + 1);
+    GetViewServices().MarkTrackForRedraw = nullptr;
+    GetViewServices().RedrawDirtyTracks = nullptr;
     GetMusicServices().LoadObjectFileProjekt = nullptr;
     RemoveProjectFileServices();
 }
