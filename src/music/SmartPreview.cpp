@@ -8,6 +8,7 @@
 #include "core/ProgramOptions.h"
 #include "core/PathNames.h"
 #include "core/TextFormat.h"
+#include "core/File.h"
 #include "core/List.h"
 #include "editing/AddFile.h"
 #include "editing/EditingServices.h"
@@ -407,7 +408,13 @@ ProjektInfo* LoadPreviewProjectFile(const char* path, ProjektInfo*, uint32_t loa
         return nullptr;
     ProjektInfo* loaded = nullptr;
     {
-        const ProjectFolderScope folder(std::filesystem::path(path).parent_path().string().c_str());
+        // The project's relative names are found from its own folder, both
+        // the project folder setting and the work directory pointing there.
+        const std::filesystem::path folder = std::filesystem::absolute(path).parent_path();
+        const ProjectFolderScope projects(folder.string().c_str());
+        const KeptWorkDirectory work;
+        std::error_code ignored;
+        std::filesystem::current_path(folder, ignored);
         loaded = LoadRiffProjectFromOpenFile(path, file, false, 0, 0, 0, nullptr, loadFlags, nullptr);
     }
     mmioClose(file, 0);

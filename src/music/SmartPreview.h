@@ -49,8 +49,9 @@ void SetSmartPreviewPlaying(bool playing);
 // playback the preview started, the next bar from the play position (the
 // track null when the file's tracks have no room there).
 bool FindInsertPlace(ProjektInfo* movie, const char* path, SampleInfo** track, int32_t* position);
-// Loads a ".PRV" project with the project folder setting pointed at its
-// folder for the load; the setting is restored on every path.
+// Loads a ".PRV" project with the project folder setting and the work
+// directory pointed at its folder for the load; both are restored on every
+// path.
 ProjektInfo* LoadPreviewProjectFile(const char* path, ProjektInfo* project, uint32_t loadFlags);
 bool HandleSmartPreviewKey(unsigned key, ProjektInfo* project);
 // What the transport shows of a preview in the preview project: 0 none,

@@ -9,6 +9,7 @@
 #include "core/List.h"
 #include "core/MainFrameServices.h"
 #include "core/SettingsServices.h"
+#include "core/UiSink.h"
 #include "audio/ShellServices.h"
 #include "import/FileInfoCache.h"
 #include "import/ImportController.h"
@@ -401,17 +402,43 @@ TEST_F(SmartPreviewInMovie, AnMp3PlaysAlongInTheMovie)
     RemoveImportServices();
 }
 
-TEST_F(SmartPreviewInMovie, AFailedPreviewProjectLoadRestoresTheProjectFolder)
+// What the folders are while the reader reports a damaged file.
+class FolderWitness : public ProgressPassingUiSink {
+public:
+    FolderWitness() : ProgressPassingUiSink(GetUiSink()) {}
+    int ShowBox(const UiMessageBox&) override
+    {
+        char projects[MODEL_NAME_LEN] = {};
+        (void)GetPathSetting(kWorkFolderProjects, nullptr, projects, sizeof projects, 0);
+        seen.push_back(std::filesystem::current_path().string() + " | " + projects);
+        return IDOK;
+    }
+    int AskTwoButtons(const UiTwoButtonQuestion&) override { return 0; }
+    std::vector<std::string> seen;
+};
+
+// The preview project is read from its own folder, the work directory and
+// the project folder setting pointing there, and a failed load gives both
+// back.
+TEST_F(SmartPreviewInMovie, APreviewProjectIsReadFromItsFolderAndAFailedLoadRestoresTheFolders)
 {
     char before[MODEL_NAME_LEN] = {}, after[MODEL_NAME_LEN] = {};
     ASSERT_TRUE(SUCCEEDED(GetPathSetting(kWorkFolderProjects, nullptr, before, sizeof before, 0)));
-    const std::filesystem::path folder = temp.Path() / "previews";
+    const std::filesystem::path work = std::filesystem::current_path();
+    const std::filesystem::path folder = std::filesystem::weakly_canonical(temp.Path() / "previews");
     std::filesystem::create_directories(folder);
     const std::string damaged = (folder / "x.PRV").string();
-    tev::test::WriteFileText(damaged, "RIFF\x10\0\0\0QOWAjunkjunk");
-    EXPECT_EQ(LoadPreviewProjectFile(damaged.c_str(), nullptr, 0), nullptr);
+    // A chunk that claims more bytes than the form holds.
+    tev::test::WriteFileText(damaged, std::string("RIFF\x14\0\0\0QOWAjunk\xff\0\0\0junk", 20));
+    FolderWitness witness;
+    {
+        const UiSinkScope scope(witness);
+        EXPECT_EQ(LoadPreviewProjectFile(damaged.c_str(), nullptr, 0), nullptr);
+    }
+    EXPECT_EQ(witness.seen, std::vector<std::string>{folder.string() + " | " + folder.string()});
     ASSERT_TRUE(SUCCEEDED(GetPathSetting(kWorkFolderProjects, nullptr, after, sizeof after, 0)));
     EXPECT_STREQ(after, before);
+    EXPECT_EQ(std::filesystem::current_path(), work);
     EXPECT_EQ(LoadPreviewProjectFile("http://example.invalid/x.PRV", nullptr, 0), nullptr);
 }
 
