@@ -530,12 +530,16 @@ bool CSmartPreviewObject::PrepareFile(const char* path, bool adaptToHarmony, boo
     if (!loaded && !(type == IFK_OBJECT_FILE && !replace))
         return finish(true, true);
     if (!track) {
-        const int32_t length = GetFileLengthInProject(target, file.c_str());
+        // An object file inserted by its path counts a bar for its length.
+        const int32_t length = loaded ? GetFileLengthInProject(target, file.c_str()) : SnapToBars(100, target, 1);
         track = FindTrackForFile(target, file.c_str(), position, position + std::max(length, 1), nullptr);
-        if (!track)
-            track = GetProjektTrackAt(target, std::max(0, GetDefaultTrackForFile(target, file.c_str())));
-        if (!track)
+        if (!track) {
+            // No room: the object stays unprepared, and a movie loaded for
+            // it goes again.
+            if (loaded && loaded->pi_Kind == PROJEKT_KIND_VIP)
+                CloseLoadedMovie(loaded);
             return finish(true, false);
+        }
     }
     std::lock_guard<std::recursive_mutex> hold(m_lock);
     SetLoadedProject(loaded);

@@ -164,6 +164,39 @@ TEST_F(SmartPreviewInMovie, InThePreviewsOwnPlaybackTheFileJoinsAtTheNextBar)
     SetPlaybackTimeSource(nullptr);
 }
 
+// In the preview's own playback a file goes on the first empty track when
+// its tracks have no room at the next bar; without such a track the
+// preview stays unprepared and lays nothing over the playing material.
+TEST_F(SmartPreviewInMovie, WithoutRoomAtTheNextBarThePreviewStaysUnprepared)
+{
+    SetPlaybackTimeSource([] { return DWORD(5000); });
+    ClearPlayClock();
+    RebasePlayClock(100000, 44100);
+    movie.project.pi_PlayMode = 8;
+    movie.AddTone(0, 0, 2000000, 200.0);
+    CSmartPreviewObject* preview = GetSmartPreviewObject();
+    ASSERT_TRUE(preview->PrepareFile(Tone("busy.wav", "1").c_str(), false, false));
+    EXPECT_FALSE(preview->Prepared());
+    EXPECT_EQ(preview->Loaded(), nullptr);
+    EXPECT_EQ(preview->Run(true, true), nullptr);
+    EXPECT_TRUE(PreviewObjects().empty());
+
+    auto empty = std::make_unique<SampleInfo>();
+    NewList(&empty->si_PlayListEntryList, &empty->si_PlayListEntryCount);
+    empty->si_Channels = 2;
+    AddTailNode(&movie.project.pi_SampleInfoList, empty.get(), &movie.project.pi_SampleInfoCount, 0);
+    ASSERT_TRUE(preview->PrepareFile(Tone("free.wav", "1").c_str(), false, false));
+    ASSERT_TRUE(preview->Prepared());
+    PlayListEntry* o = preview->Run(true, true);
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(FindTrackOfObjectInProjekt(&movie.project, o), empty.get());
+    EndSmartPreview();
+    movie.tracks.push_back(std::move(empty));
+    movie.project.pi_PlayMode = 0;
+    ClearPlayClock();
+    SetPlaybackTimeSource(nullptr);
+}
+
 TEST_F(SmartPreviewInMovie, FilesGoInAtTheStartMarkerInAlternatingColours)
 {
     // An object that ends 3 samples past the start marker is moved back to end there.
