@@ -151,3 +151,12 @@ struct ShellServices : ServiceTableBase {
 };
 
 inline ShellServices& GetShellServices() { return ServiceTable<ShellServices>(); }
+
+// The wait cursor, shown until the block it lives in is left by any road.
+class ScopedWaitCursor {
+public:
+    ScopedWaitCursor() { GetShellServices().SetWaitCursor(true); }
+    ~ScopedWaitCursor() { GetShellServices().SetWaitCursor(false); }
+    ScopedWaitCursor(const ScopedWaitCursor&) = delete;
+    ScopedWaitCursor& operator=(const ScopedWaitCursor&) = delete;
+};

@@ -445,9 +445,14 @@ SampleInfo* FindTrackForFolder(ProjektInfo* arrangement, const char* folder, int
             ShiftObjectInTime(touching, start - touching->ple_EndZeit, arrangement);
         return t;
     }
-    if (withPositions)
-        return nullptr;
+    // Else the first track after `after` that is empty or holds only one
+    // hidden helper object, which leaves any range free.
+    passed = after == nullptr;
     for (SampleInfo* t : TracksOf(arrangement)) {
+        if (!passed) {
+            passed = t == after;
+            continue;
+        }
         PlayListEntry* first = GetFirstTrackObject(t);
         if (!first || (t->si_PlayListEntryCount == 1 && (first->ple_Flags & PLE_HIDDEN)))
             return t;

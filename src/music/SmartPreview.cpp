@@ -3,10 +3,12 @@
 #include "audio/MixerChannel.h"
 #include "audio/Playback.h"
 #include "audio/SampleBase.h"
+#include "audio/ShellServices.h"
 #include "audio/WaveFile.h"
 #include "core/ProgramOptions.h"
 #include "core/PathNames.h"
 #include "core/TextFormat.h"
+#include "core/File.h"
 #include "core/List.h"
 #include "editing/AddFile.h"
 #include "editing/EditingServices.h"
@@ -41,6 +43,7 @@
 #include "transport/PreviewStates.h"
 #include "video/TransitionInfo.h"
 #include "video/TransitionPreview.h"
+#include "video/TransitionSeries.h"
 #include "video/VideoOutput.h"
 #include "views/PositionMapping.h"
 
@@ -109,6 +112,17 @@ void CopyMasterMix(ProjektInfo* from, ProjektInfo* to)
     target->settings.masterVolume[0] = source->settings.masterVolume[0];
     target->settings.masterVolume[1] = source->settings.masterVolume[1];
 }
+
+// The track drawn again in the project's first view.
+void DrawTrackInFirstView(ProjektInfo* project, SampleInfo* track)
+{
+    if (!project || !track)
+        return;
+    GetViewServices().MarkTrackForRedraw(track, 0);
+    GetViewServices().RedrawDirtyTracks(project);
+}
+
+bool IsThreeDType(int type) { return type == IFK_3D_OBJECT || type == IFK_3D_TITLE; }
 
 // Transition and 3D files: previewed between two demonstration clips.
 bool IsTransitionPreviewType(int type)
@@ -198,7 +212,8 @@ bool IsPreviewableType(const char* path, int type)
     case IFK_OGG:
     case IFK_3D_OBJECT:
     case IFK_3D_TITLE: return true;
-    case IFK_AIFF: return path && EndsWithMp3(path);
+    case IFK_AIFF:
+    case IFK_MULTI_AUDIO: return path && EndsWithMp3(path); // MP3 files come through either module
     default: return IsProjectFileType(type);
     }
 }
@@ -213,7 +228,8 @@ bool CanPreviewInMovie(const char* path, int type)
     case IFK_OGG: return true;
     case IFK_ACCEPTED: return path && IsVisualFile(path);
     case IFK_OBJECT_FILE: return path && IsSingleAudioObjectFile(path);
-    case IFK_AIFF: return path && EndsWithMp3(path);
+    case IFK_AIFF:
+    case IFK_MULTI_AUDIO: return path && EndsWithMp3(path);
     default: return false;
     }
 }
@@ -392,7 +408,13 @@ ProjektInfo* LoadPreviewProjectFile(const char* path, ProjektInfo*, uint32_t loa
         return nullptr;
     ProjektInfo* loaded = nullptr;
     {
-        const ProjectFolderScope folder(std::filesystem::path(path).parent_path().string().c_str());
+        // The project's relative names are found from its own folder, both
+        // the project folder setting and the work directory pointing there.
+        const std::filesystem::path folder = std::filesystem::absolute(path).parent_path();
+        const ProjectFolderScope projects(folder.string().c_str());
+        const KeptWorkDirectory work;
+        std::error_code ignored;
+        std::filesystem::current_path(folder, ignored);
         loaded = LoadRiffProjectFromOpenFile(path, file, false, 0, 0, 0, nullptr, loadFlags, nullptr);
     }
     mmioClose(file, 0);
@@ -486,6 +508,9 @@ bool CSmartPreviewObject::PrepareFile(const char* path, bool adaptToHarmony, boo
         return finish(true, false);
     std::string file = path;
     if (IsTransitionPreviewType(type)) {
+        // A series plays from the file it resolves to.
+        if (Is3DSeriesFile(path))
+            file = GetSeriesFilePath(path);
         std::lock_guard<std::recursive_mutex> hold(m_lock);
         m_path = file;
         m_type = type;
@@ -505,12 +530,16 @@ bool CSmartPreviewObject::PrepareFile(const char* path, bool adaptToHarmony, boo
     if (!loaded && !(type == IFK_OBJECT_FILE && !replace))
         return finish(true, true);
     if (!track) {
-        const int32_t length = GetFileLengthInProject(target, file.c_str());
+        // An object file inserted by its path counts a bar for its length.
+        const int32_t length = loaded ? GetFileLengthInProject(target, file.c_str()) : SnapToBars(100, target, 1);
         track = FindTrackForFile(target, file.c_str(), position, position + std::max(length, 1), nullptr);
-        if (!track)
-            track = GetProjektTrackAt(target, std::max(0, GetDefaultTrackForFile(target, file.c_str())));
-        if (!track)
+        if (!track) {
+            // No room: the object stays unprepared, and a movie loaded for
+            // it goes again.
+            if (loaded && loaded->pi_Kind == PROJEKT_KIND_VIP)
+                CloseLoadedMovie(loaded);
             return finish(true, false);
+        }
     }
     std::lock_guard<std::recursive_mutex> hold(m_lock);
     SetLoadedProject(loaded);
@@ -599,7 +628,7 @@ bool CSmartPreviewObject::PlayPreviewProject(bool play)
     return HandOver(played, play && m_type != IFK_PICTURE);
 }
 
-bool CSmartPreviewObject::HandOver(ProjektInfo* played, bool play)
+bool CSmartPreviewObject::HandOver(ProjektInfo* played, bool play, bool prepare3D)
 {
     // Whatever happens, the preview leaves the project unchanged for the user.
     struct Unchanged {
@@ -616,6 +645,10 @@ bool CSmartPreviewObject::HandOver(ProjektInfo* played, bool play)
     }
     engine.SetPlayingProject(played);
     SetVideoMonitorProject(played);
+    if (prepare3D) {
+        const ScopedWaitCursor wait;
+        (void)Prepare3DSeries(played);
+    }
     if (!play) {
         (void)DrawVideoAtPosition(played, 0, 0);
         return false;
@@ -643,6 +676,8 @@ PlayListEntry* CSmartPreviewObject::Run(bool preview, bool play)
     if (preview) {
         PlayListEntry* o = m_loaded->pi_Kind == PROJEKT_KIND_VIP ? PreviewLoadedMovie() : InsertLoaded(true);
         m_inserted = o;
+        if (o && !IsPreviewProjekt(m_target))
+            NoteSourceOf(o);
         if (o)
             PlayPreviewProject(play);
         // A preview project keeps only the MIDI material of the last file.
@@ -651,6 +686,8 @@ PlayListEntry* CSmartPreviewObject::Run(bool preview, bool play)
         return o;
     }
     PlayListEntry* o = m_loaded && m_loaded->pi_Kind == PROJEKT_KIND_WAVE ? InsertLoaded(false) : InsertByPath();
+    if (o)
+        NoteSourceOf(o);
     if (o && m_harmony)
         ReadHarmonyTable(o); // the loop's style brings its harmonies
     if (o)
@@ -757,7 +794,7 @@ PlayListEntry* CSmartPreviewObject::PreviewTransition(bool play)
     m_target->pi_Size = second->ple_EndZeit;
     SetStartEndMarkers(m_target, first->ple_StartZeit, second->ple_EndZeit);
     m_target->pi_PlayMode = kPreviewPlayMode;
-    HandOver(m_target, play);
+    HandOver(m_target, play, IsThreeDType(m_type));
     return first;
 }
 
@@ -769,12 +806,16 @@ PlayListEntry* CSmartPreviewObject::InsertByPath()
     const int32_t position = playing ? m_position : ENDLESS;
     const uint32_t insertOptions = playing && CountObjects(m_target) > 0 ? kInsertBesideObjects : 2u;
     const bool noVideoSound = ProgramFlagWord(PROGRAM_FLAGS_FIRST) & kNoVideoSoundFlag;
-    PlayListEntry* o = AddFileToArrangement(m_path.c_str(), m_path.c_str(), trackIndex, position, m_target,
-                                            insertOptions, 0, m_harmony ? PLE2_HARMONY_LOOP : 0u,
-                                            noVideoSound ? 36868u : 4100u, -1);
-    if (o && (IsRemoteSource(m_path.c_str()) || m_type == IFK_OBJECT_FILE))
-        StrCopySafe(o->ple_SourceFileName, m_path.c_str(), sizeof o->ple_SourceFileName);
-    return o;
+    return AddFileToArrangement(m_path.c_str(), m_path.c_str(), trackIndex, position, m_target, insertOptions, 0,
+                                m_harmony ? PLE2_HARMONY_LOOP : 0u, noVideoSound ? 36868u : 4100u, -1);
+}
+
+void CSmartPreviewObject::NoteSourceOf(PlayListEntry* object)
+{
+    if (!IsRemoteSource(m_path.c_str()) && m_type != IFK_OBJECT_FILE)
+        return;
+    StrCopySafe(object->ple_SourceFileName, m_path.c_str(), sizeof object->ple_SourceFileName);
+    DrawTrackInFirstView(m_target, FindTrackOfObjectInProjekt(m_target, object));
 }
 
 PlayListEntry* CSmartPreviewObject::Commit()

@@ -49,8 +49,9 @@ void SetSmartPreviewPlaying(bool playing);
 // playback the preview started, the next bar from the play position (the
 // track null when the file's tracks have no room there).
 bool FindInsertPlace(ProjektInfo* movie, const char* path, SampleInfo** track, int32_t* position);
-// Loads a ".PRV" project with the project folder setting pointed at its
-// folder for the load; the setting is restored on every path.
+// Loads a ".PRV" project with the project folder setting and the work
+// directory pointed at its folder for the load; both are restored on every
+// path.
 ProjektInfo* LoadPreviewProjectFile(const char* path, ProjektInfo* project, uint32_t loadFlags);
 bool HandleSmartPreviewKey(unsigned key, ProjektInfo* project);
 // What the transport shows of a preview in the preview project: 0 none,
@@ -74,6 +75,7 @@ public:
     // track and start, where a commit then puts the file.
     void Refresh(PlayListEntry* object);
     ProjektInfo* Target() const { return m_target; }
+    const std::string& Path() const { return m_path; }
     ProjektInfo* Loaded() const { return m_loaded; }
     bool StartedPlayback() const { return m_startedPlayback; }
     PlayListEntry* Inserted() const { return m_inserted; }
@@ -94,14 +96,18 @@ private:
     PlayListEntry* PreviewTransition(bool play);
     // Outside the movie the preview's own playback ends before the next file.
     void StopOwnPlayback(bool inMovie);
+    // A remote source or an object file names itself in the object it
+    // became, whose track the first view draws again.
+    void NoteSourceOf(PlayListEntry* object);
     // The prepared file added to the target for real by its path.
     PlayListEntry* InsertByPath();
     // Plays the preview project the file went into; false when nothing plays.
     bool PlayPreviewProject(bool play);
     // The project becomes the engine's and the monitor's and plays when
     // asked (else its first frame is drawn), unless running playback does
-    // not stop; false when nothing plays.
-    bool HandOver(ProjektInfo* played, bool play);
+    // not stop; false when nothing plays. A 3D file's rendering is readied
+    // first, under the wait cursor.
+    bool HandOver(ProjektInfo* played, bool play, bool prepare3D = false);
 
     std::recursive_mutex m_lock;
     std::string m_path;

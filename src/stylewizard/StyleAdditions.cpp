@@ -295,7 +295,7 @@ void InsertTransitions(StyleRunState& run, VideoStyleListEntry* style)
     ProjektInfo* project = run.vsw_Project;
     if (!project || !style || (run.vsw_RunFlags & VSW_RUN_CANCELLED))
         return;
-    const StepWaitCursor wait;
+    const ScopedWaitCursor wait;
     ShowStep(run, "inserting transitions", IDS_INSERTING_TRANSITIONS);
     char file[STYLE_TEXT_SIZE] = {};
     GetPrivateProfileString("Transition", "file", "", file, sizeof file,
@@ -392,7 +392,7 @@ void Insert3DSeries(StyleRunState& run, VideoStyleListEntry* style)
         run.vsw_RunFlags |= VSW_RUN_CANCELLED;
         return;
     }
-    const StepWaitCursor wait;
+    const ScopedWaitCursor wait;
     ShowStep(run, "inserting 3D series transitions", IDS_INSERTING_TRANSITIONS);
     (void)GetVideoServices().ApplyTransitionSeries(first, last, every, file.c_str(), length,
                                                    ReadTransitionStaticLength(file.c_str()), SERIES_OVER_RUN);
@@ -403,7 +403,7 @@ void InsertIntro(StyleRunState& run, VideoStyleListEntry* style)
     ProjektInfo* project = run.vsw_Project;
     if (!project || !style || (run.vsw_Mode & VSW_MODE_NO_INTRO) || (run.vsw_RunFlags & VSW_RUN_CANCELLED))
         return;
-    const StepWaitCursor wait;
+    const ScopedWaitCursor wait;
     ShowStep(run, "applying intro", IDS_INSERTING_INTRO);
     SetStyleProgressRange(run, 0, static_cast<int32_t>(style->vsle_Effects.size()));
     VideoStyleEffectEntry* entry = FindEntryOfType(style, STYLE_INTRO);
@@ -507,7 +507,7 @@ void InsertOutro(StyleRunState& run, VideoStyleListEntry* style)
     ProjektInfo* project = run.vsw_Project;
     if (!project || !style || (run.vsw_Mode & VSW_MODE_NO_OUTRO) || (run.vsw_RunFlags & VSW_RUN_CANCELLED))
         return;
-    const StepWaitCursor wait;
+    const ScopedWaitCursor wait;
     ShowStep(run, "applying extro", IDS_INSERTING_OUTRO);
     VideoStyleEffectEntry* entry = FindEntryOfType(style, STYLE_OUTRO);
     const std::string path = entry ? EntryFile(style, entry) : std::string();
@@ -533,7 +533,7 @@ void ApplyEffectsAndInserts(StyleRunState& run, VideoStyleListEntry* style)
     ProjektInfo* project = run.vsw_Project;
     if (!project || !style || (run.vsw_RunFlags & VSW_RUN_CANCELLED))
         return;
-    const StepWaitCursor wait;
+    const ScopedWaitCursor wait;
     PlayListEntry* firstObject = GetFirstStyledObject(project);
     PlayListEntry* lastObject = GetLastStyledObject(project);
     if (!run.vsw_UseFirst || !firstObject || !(firstObject->ple_StyleFlags & STYLE_MARK_COMBI))

@@ -2,6 +2,7 @@
 
 #include "core/IniFileReader.h"
 #include "model/TrackObjects.h"
+#include "video/ThreeDManager.h"
 
 #include <filesystem>
 #include <strings.h>
@@ -37,6 +38,20 @@ bool Is3DSeriesFile(const char* path)
     const std::filesystem::path file(path);
     std::error_code error;
     return strcasecmp(file.extension().c_str(), ".S3D") == 0 && std::filesystem::is_regular_file(file, error);
+}
+
+std::string GetSeriesFilePath(const char* path)
+{
+    if (!Is3DSeriesFile(path))
+        return {};
+    std::error_code error;
+    const std::filesystem::path resolved = std::filesystem::weakly_canonical(std::filesystem::absolute(path), error);
+    return error ? std::string() : resolved.string();
+}
+
+bool Prepare3DSeries(ProjektInfo* project)
+{
+    return project && CheckThreeDInitialisation(nullptr, project->pi_Res[0], project->pi_Res[1]) == 0;
 }
 
 int32_t ReadTransitionDefaultLength(const char* path)

@@ -12,6 +12,7 @@
 #include "video/TransitionInfo.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 constexpr int32_t kSeriesDefaultLengthMs = 3000;
@@ -21,6 +22,13 @@ constexpr int SERIES_OVER_RUN = 2;
 
 // A ".S3D" file (case ignored) that exists.
 bool Is3DSeriesFile(const char* path);
+// The file a series path names: absolute, its links and "." and ".."
+// resolved; empty for a path that is no series file.
+std::string GetSeriesFilePath(const char* path);
+// Readies the 3D rendering of a preview project at its frame size before it
+// plays (the render manager logs on when it is there); false when the
+// manager cannot render at that size.
+bool Prepare3DSeries(ProjektInfo* project);
 // The lengths a description file names, in milliseconds (the defaults above
 // when it names none or does not read).
 int32_t ReadTransitionDefaultLength(const char* path);

@@ -1,7 +1,8 @@
 // A sound previewed from the media explorer in the real program on a
-// private X display: a click on an MP3 file of the Music folder plays it,
-// its 440 Hz tone reaching SDL's disk device at the file's own rate; a
-// second click stops it, and a click on another file plays that one's tone.
+// private X display: a click on an MP3 file of the Music folder plays it in
+// the preview project, its 44.1 kHz file's 440 Hz tone reaching SDL's disk
+// device at the project's 48 kHz; a second click stops it, and a click on
+// another file plays that one's tone.
 #include "ProgramOnDisplay.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,8 @@ constexpr const char* kScreen = "1280x800x24";
 constexpr int kMusicFolderX = 46, kMusicFolderY = 113;
 constexpr int kFileX = 60, kFileY = 148;
 constexpr uint32_t kSoundIconGreen = Rgb(40, 160, 70);
+// The device plays at the preview project's rate, that of a new movie.
+constexpr size_t kDeviceRate = 48000;
 
 // The left channel of 16-bit stereo, from the first loud sample on.
 std::vector<int16_t> LeftFromTheTone(const std::string& bytes)
@@ -44,7 +47,7 @@ std::vector<int16_t> LeftFromTheTone(const std::string& bytes)
 int Frequency(const std::vector<int16_t>& left)
 {
     int crossings = 0;
-    for (size_t i = 1; i < 44100 && i < left.size(); ++i)
+    for (size_t i = 1; i < kDeviceRate && i < left.size(); ++i)
         crossings += (left[i - 1] < 0) != (left[i] < 0);
     return crossings / 2;
 }
@@ -101,12 +104,12 @@ TEST_F(ExplorerPreviewStep, AClickOnAnMp3PlaysItsSound)
 
     ASSERT_TRUE(Click(kFileX, kFileY));
     std::vector<int16_t> left;
-    for (int i = 0; i < 100 && left.size() < 44100; ++i) {
+    for (int i = 0; i < 100 && left.size() < kDeviceRate; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         left = LeftFromTheTone(ReadFileText(played));
     }
-    ASSERT_GE(left.size(), size_t(44100)) << "a second of the tone is heard";
-    EXPECT_NEAR(Frequency(left), 440, 10) << "the file's tone at its own rate";
+    ASSERT_GE(left.size(), kDeviceRate) << "a second of the tone is heard";
+    EXPECT_NEAR(Frequency(left), 440, 10) << "the file's tone at its pitch";
 
     // Clicked again, the sound stops well before its six seconds.
     ASSERT_TRUE(Click(kFileX, kFileY));
@@ -127,10 +130,10 @@ TEST_F(ExplorerPreviewStep, AClickOnAnMp3PlaysItsSound)
     const size_t before = ReadFileText(played).size();
     ASSERT_TRUE(Click(otherX, otherY));
     std::vector<int16_t> other;
-    for (int i = 0; i < 100 && other.size() < 44100; ++i) {
+    for (int i = 0; i < 100 && other.size() < kDeviceRate; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         other = LeftFromTheTone(WrittenSince(ReadFileText(played), before));
     }
-    ASSERT_GE(other.size(), size_t(44100)) << "a second of the other file is heard";
+    ASSERT_GE(other.size(), kDeviceRate) << "a second of the other file is heard";
     EXPECT_NEAR(Frequency(other), 660, 10) << "the other file's tone";
 }

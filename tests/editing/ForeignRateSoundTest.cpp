@@ -78,7 +78,7 @@ TEST_F(ForeignRateSoundTest, AFileOfAnotherRateLastsAndSoundsAsItWasRecorded)
         // The tone keeps its pitch (played sample for sample it is 8 % to
         // 50 % off) and nothing modulates it: a resampler started anew on
         // each block would leave sidebands a block's rate apart.
-        const auto tone = tev::test::RunPythonScript("editing/tone_frequency.py", {mix, "0.5", "3.5"});
+        const auto tone = tev::test::RunPythonScript("support/tone_frequency.py", {mix, "0.5", "3.5"});
         ASSERT_EQ(tone.exitCode, 0) << tone.output;
         std::istringstream measured(tone.output);
         double frequency = 0, sidebands = 0;

@@ -9,6 +9,8 @@
 #include "core/List.h"
 #include "core/MainFrameServices.h"
 #include "core/SettingsServices.h"
+#include "core/UiSink.h"
+#include "audio/ShellServices.h"
 #include "import/FileInfoCache.h"
 #include "import/ImportController.h"
 #include "listeners/AudioEngineServices.h"
@@ -23,6 +25,7 @@
 #include "music/MusicInstall.h"
 #include "listeners/MusicServices.h"
 #include "listeners/VideoServices.h"
+#include "listeners/ViewServices.h"
 #include "shell/WorkFolders.h"
 #include "import/WaveProjects.h"
 #include "monitor/Graphics.h"
@@ -44,6 +47,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -155,6 +159,39 @@ TEST_F(SmartPreviewInMovie, InThePreviewsOwnPlaybackTheFileJoinsAtTheNextBar)
     PlayListEntry* o = preview->Run(true, true);
     ASSERT_NE(o, nullptr);
     EXPECT_EQ(o->ple_StartZeit, 2 * 88200); // bars of 88200 samples at 120 bpm
+    movie.project.pi_PlayMode = 0;
+    ClearPlayClock();
+    SetPlaybackTimeSource(nullptr);
+}
+
+// In the preview's own playback a file goes on the first empty track when
+// its tracks have no room at the next bar; without such a track the
+// preview stays unprepared and lays nothing over the playing material.
+TEST_F(SmartPreviewInMovie, WithoutRoomAtTheNextBarThePreviewStaysUnprepared)
+{
+    SetPlaybackTimeSource([] { return DWORD(5000); });
+    ClearPlayClock();
+    RebasePlayClock(100000, 44100);
+    movie.project.pi_PlayMode = 8;
+    movie.AddTone(0, 0, 2000000, 200.0);
+    CSmartPreviewObject* preview = GetSmartPreviewObject();
+    ASSERT_TRUE(preview->PrepareFile(Tone("busy.wav", "1").c_str(), false, false));
+    EXPECT_FALSE(preview->Prepared());
+    EXPECT_EQ(preview->Loaded(), nullptr);
+    EXPECT_EQ(preview->Run(true, true), nullptr);
+    EXPECT_TRUE(PreviewObjects().empty());
+
+    auto empty = std::make_unique<SampleInfo>();
+    NewList(&empty->si_PlayListEntryList, &empty->si_PlayListEntryCount);
+    empty->si_Channels = 2;
+    AddTailNode(&movie.project.pi_SampleInfoList, empty.get(), &movie.project.pi_SampleInfoCount, 0);
+    ASSERT_TRUE(preview->PrepareFile(Tone("free.wav", "1").c_str(), false, false));
+    ASSERT_TRUE(preview->Prepared());
+    PlayListEntry* o = preview->Run(true, true);
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(FindTrackOfObjectInProjekt(&movie.project, o), empty.get());
+    EndSmartPreview();
+    movie.tracks.push_back(std::move(empty));
     movie.project.pi_PlayMode = 0;
     ClearPlayClock();
     SetPlaybackTimeSource(nullptr);
@@ -284,8 +321,22 @@ TEST_F(SmartPreviewInMovie, APreviewOfAClosedMovieEndsWithoutTouchingIt)
     }
 }
 
+std::vector<std::string> g_redraws;
+
+// The object file's path names the objects it gave, and their track is
+// drawn again in the first view, both in the preview and the commit.
 TEST_F(SmartPreviewInMovie, AnObjectFileOfOneSoundPlaysAlongAndIsCommittedByItsPath)
 {
+    static ProjektInfo* shown;
+    shown = &movie.project;
+    g_redraws.clear();
+    GetViewServices().MarkTrackForRedraw = [](SampleInfo* track, int view) {
+        g_redraws.push_back("track " + std::to_string(GetProjektTrackIndex(shown, track)) + " in view " +
+                            std::to_string(view));
+    };
+    GetViewServices().RedrawDirtyTracks = [](ProjektInfo* project) {
+        g_redraws.push_back(project == shown ? "drawn" : "another drawn");
+    };
     InstallProjectFileServices();
     GetMusicServices().LoadObjectFileProjekt = &LoadObjectFileProjekt;
     const std::string objects = SaveToneAsObjectFile(Tone("o.wav", "1"), temp / "one.tak");
@@ -302,19 +353,26 @@ TEST_F(SmartPreviewInMovie, AnObjectFileOfOneSoundPlaysAlongAndIsCommittedByItsP
     EXPECT_EQ(moved->ple_EndZeit - moved->ple_StartZeit, 44100);
     EXPECT_EQ(moved->ple_FGColor, 0x8A2F12u);
     EXPECT_STREQ(moved->ple_SourceFileName, objects.c_str());
+    EXPECT_EQ(g_redraws, (std::vector<std::string>{"track 0 in view 0", "drawn"}));
     EXPECT_EQ(PreviewObjects(), std::vector<PlayListEntry*>{moved});
     EXPECT_EQ(preview->Loaded(), nullptr); // the emptied movie is closed
     for (ProjektInfo* p : ListWalk<ProjektInfo>(&SampleBase->sb_PLProjektList))
         EXPECT_NE(p, loaded);
 
     const int32_t undo = movie.project.pi_UndoPICount;
+    g_redraws.clear();
     PlayListEntry* real = preview->Commit();
     ASSERT_NE(real, nullptr);
     EXPECT_TRUE(PreviewObjects().empty());
     EXPECT_EQ(CountEntries(&movie.project), 1);
     EXPECT_EQ(real->ple_StartZeit, 44100);
     EXPECT_STREQ(real->ple_SourceFileName, objects.c_str());
+    ASSERT_GE(g_redraws.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(g_redraws.end() - 2, g_redraws.end()),
+              (std::vector<std::string>{"track 0 in view 0", "drawn"}));
     EXPECT_EQ(movie.project.pi_UndoPICount, undo + 1);
+    GetViewServices().MarkTrackForRedraw = nullptr;
+    GetViewServices().RedrawDirtyTracks = nullptr;
     GetMusicServices().LoadObjectFileProjekt = nullptr;
     RemoveProjectFileServices();
 }
@@ -350,17 +408,70 @@ TEST_F(SmartPreviewInMovie, RemoteSourcesAndUnknownTypesAreRefused)
     EXPECT_FALSE(CanPreviewInMovie("a.png", 51));
 }
 
-TEST_F(SmartPreviewInMovie, AFailedPreviewProjectLoadRestoresTheProjectFolder)
+// The import hands an MP3 to the multi-audio module: it still plays along
+// in the movie. Another file of that module's type does not.
+TEST_F(SmartPreviewInMovie, AnMp3PlaysAlongInTheMovie)
+{
+    InstallImportServices();
+    const std::string mp3 = temp / "tone.MP3";
+    const auto made = tev::test::RunCommand({"ffmpeg", "-v", "error", "-f", "lavfi", "-i",
+                                             "sine=frequency=300:duration=1", "-ar", "44100", "-c:a", "libmp3lame",
+                                             "-f", "mp3", mp3});
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    const int type = GetImportFileType(mp3.c_str(), __FILE__, __LINE__);
+    ASSERT_EQ(type, 53);
+    EXPECT_FALSE(IsPreviewableType("a.wav", 53));
+    EXPECT_FALSE(CanPreviewInMovie("a.wav", 53));
+    CSmartPreviewObject* preview = GetSmartPreviewObject();
+    ASSERT_TRUE(preview->PrepareFile(mp3.c_str(), false, false));
+    ASSERT_TRUE(preview->Prepared());
+    PlayListEntry* o = preview->Run(true, true);
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->ple_StartZeit, 44100);
+    // The decoder keeps the encoder's delay and padding, under two frames at each end.
+    EXPECT_NEAR(o->ple_EndZeit - o->ple_StartZeit, 44100, 4 * 1152);
+    EXPECT_EQ(PreviewObjects(), std::vector<PlayListEntry*>{o});
+    EndSmartPreview();
+    RemoveImportServices();
+}
+
+// What the folders are while the reader reports a damaged file.
+class FolderWitness : public ProgressPassingUiSink {
+public:
+    FolderWitness() : ProgressPassingUiSink(GetUiSink()) {}
+    int ShowBox(const UiMessageBox&) override
+    {
+        char projects[MODEL_NAME_LEN] = {};
+        (void)GetPathSetting(kWorkFolderProjects, nullptr, projects, sizeof projects, 0);
+        seen.push_back(std::filesystem::current_path().string() + " | " + projects);
+        return IDOK;
+    }
+    int AskTwoButtons(const UiTwoButtonQuestion&) override { return 0; }
+    std::vector<std::string> seen;
+};
+
+// The preview project is read from its own folder, the work directory and
+// the project folder setting pointing there, and a failed load gives both
+// back.
+TEST_F(SmartPreviewInMovie, APreviewProjectIsReadFromItsFolderAndAFailedLoadRestoresTheFolders)
 {
     char before[MODEL_NAME_LEN] = {}, after[MODEL_NAME_LEN] = {};
     ASSERT_TRUE(SUCCEEDED(GetPathSetting(kWorkFolderProjects, nullptr, before, sizeof before, 0)));
-    const std::filesystem::path folder = temp.Path() / "previews";
+    const std::filesystem::path work = std::filesystem::current_path();
+    const std::filesystem::path folder = std::filesystem::weakly_canonical(temp.Path() / "previews");
     std::filesystem::create_directories(folder);
     const std::string damaged = (folder / "x.PRV").string();
-    tev::test::WriteFileText(damaged, "RIFF\x10\0\0\0QOWAjunkjunk");
-    EXPECT_EQ(LoadPreviewProjectFile(damaged.c_str(), nullptr, 0), nullptr);
+    // A chunk that claims more bytes than the form holds.
+    tev::test::WriteFileText(damaged, std::string("RIFF\x14\0\0\0QOWAjunk\xff\0\0\0junk", 20));
+    FolderWitness witness;
+    {
+        const UiSinkScope scope(witness);
+        EXPECT_EQ(LoadPreviewProjectFile(damaged.c_str(), nullptr, 0), nullptr);
+    }
+    EXPECT_EQ(witness.seen, std::vector<std::string>{folder.string() + " | " + folder.string()});
     ASSERT_TRUE(SUCCEEDED(GetPathSetting(kWorkFolderProjects, nullptr, after, sizeof after, 0)));
     EXPECT_STREQ(after, before);
+    EXPECT_EQ(std::filesystem::current_path(), work);
     EXPECT_EQ(LoadPreviewProjectFile("http://example.invalid/x.PRV", nullptr, 0), nullptr);
 }
 
@@ -627,22 +738,42 @@ TEST_F(SmartPreviewProject, AMovieOfOneSoundTakesTheTempoOfTheProjectItIsHeardFo
     RemoveProjectFileServices();
 }
 
+// Transition and 3D files in a program folder with the two demonstration
+// pictures.
+class SmartPreviewOfTransitions : public SmartPreviewProject {
+protected:
+    void SetUp() override
+    {
+        SmartPreviewProject::SetUp();
+        const std::filesystem::path program = temp.Path() / "prog";
+        std::filesystem::create_directories(program);
+        std::filesystem::create_directory_symlink(TEV_SOURCE_DIR "/resources/skin", program / "Bitmaps");
+        tev::test::WriteFileText((program / "tev4").string(), "");
+        tev::test::WriteFileText((program / "Install.cfg").string(), "[install]\nUserShareConfigAndData=0\n");
+        manager = std::make_unique<CConfigurationManager>((program / "tev4").c_str());
+        factory = std::make_unique<FixedConfigManFactory>(manager.get());
+        SetConfigManFactory(factory.get());
+        InstallImportServices();
+        GetVideoServices().IsVfxPluginFile = [](const char* path) {
+            return std::filesystem::path(path).extension() == ".vfx";
+        };
+    }
+    void TearDown() override
+    {
+        EndSmartPreview();
+        GetVideoServices().IsVfxPluginFile = nullptr;
+        RemoveImportServices();
+        SetConfigManFactory(nullptr);
+        SmartPreviewProject::TearDown();
+    }
+    std::unique_ptr<CConfigurationManager> manager;
+    std::unique_ptr<FixedConfigManFactory> factory;
+};
+
 // A transition file is previewed between the program's two demonstration
 // pictures, half a second apart, in the preview project.
-TEST_F(SmartPreviewProject, ATransitionFileIsPreviewedBetweenTheDemonstrationClips)
+TEST_F(SmartPreviewOfTransitions, ATransitionFileIsPreviewedBetweenTheDemonstrationClips)
 {
-    const std::filesystem::path program = temp.Path() / "prog";
-    std::filesystem::create_directories(program);
-    std::filesystem::create_directory_symlink(TEV_SOURCE_DIR "/resources/skin", program / "Bitmaps");
-    tev::test::WriteFileText((program / "tev4").string(), "");
-    tev::test::WriteFileText((program / "Install.cfg").string(), "[install]\nUserShareConfigAndData=0\n");
-    CConfigurationManager manager((program / "tev4").c_str());
-    FixedConfigManFactory factory(&manager);
-    SetConfigManFactory(&factory);
-    InstallImportServices();
-    GetVideoServices().IsVfxPluginFile = [](const char* path) {
-        return std::filesystem::path(path).extension() == ".vfx";
-    };
     const std::string wipe = temp / "wipe.vfx";
     tev::test::WriteFileText(wipe, "[ORVEX VFX Plugin]\nPluginType=Transition\n");
     CSmartPreviewObject* preview = GetSmartPreviewObject();
@@ -672,9 +803,40 @@ TEST_F(SmartPreviewProject, ATransitionFileIsPreviewedBetweenTheDemonstrationCli
     EXPECT_EQ(CountEntries(project), 0);
     for (ProjektInfo* p : ListWalk<ProjektInfo>(&SampleBase->sb_ProjektList))
         EXPECT_STRNE(p->pi_FileName, "Dummy_A.bmp") << "the pictures went with the preview";
-    GetVideoServices().IsVfxPluginFile = nullptr;
-    RemoveImportServices();
-    SetConfigManFactory(nullptr);
+}
+
+std::vector<std::string> g_cursor;
+
+// A 3D series plays from the file its path resolves to; its rendering is
+// readied under the wait cursor once the monitor shows the preview. A
+// plug-in transition needs no such step.
+TEST_F(SmartPreviewOfTransitions, A3DSeriesIsReadiedUnderTheWaitCursor)
+{
+    std::filesystem::create_directories(temp.Path() / "series");
+    tev::test::WriteFileText(temp / "series/wave.S3D", "[ORVEX VFX Plugin]\nDefaultLength=1000\n");
+    tev::test::WriteFileText(temp / "wipe.vfx", "[ORVEX VFX Plugin]\nPluginType=Transition\n");
+    GetShellServices().SetWaitCursor = [](bool on) {
+        g_cursor.push_back(std::string(on ? "on" : "off") + (GetVideoMonitorProject() ? " shown" : ""));
+    };
+    struct Case {
+        std::string path;
+        int type;
+        std::vector<std::string> cursor;
+    };
+    const std::string resolved = std::filesystem::weakly_canonical(temp.Path() / "series/wave.S3D").string();
+    for (const Case& c : {Case{temp / "series/../series/./wave.S3D", IFK_3D_OBJECT, {"on shown", "off shown"}},
+                          Case{temp / "wipe.vfx", IFK_VIDEO_EFFECT, {}}}) {
+        SCOPED_TRACE(c.path);
+        g_cursor.clear();
+        ASSERT_EQ(GetImportFileType(c.path.c_str(), __FILE__, __LINE__), c.type);
+        CSmartPreviewObject* preview = GetSmartPreviewObject();
+        ASSERT_TRUE(preview->PrepareFile(c.path.c_str(), false, true));
+        EXPECT_EQ(preview->Path(), c.type == IFK_3D_OBJECT ? resolved : c.path);
+        ASSERT_NE(preview->Run(true, false), nullptr);
+        EXPECT_EQ(g_cursor, c.cursor);
+        EndSmartPreview();
+    }
+    GetShellServices().SetWaitCursor = nullptr;
 }
 
 TEST_F(SmartPreviewProject, APreviewedVideosFirstFrameIsDrawnInTheMonitor)
