@@ -1,5 +1,6 @@
 #include "stylewizard/StyleAdditions.h"
 
+#include "audio/ShellServices.h"
 #include "audio/RequesterServices.h"
 #include "core/LogChannels.h"
 #include "core/Messages.h"

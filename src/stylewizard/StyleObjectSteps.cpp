@@ -1,5 +1,6 @@
 #include "stylewizard/StyleObjectSteps.h"
 
+#include "audio/ShellServices.h"
 #include "audio/EffectServices.h"
 #include "core/Messages.h"
 #include "import/ImportInterfaces.h"
@@ -475,7 +476,7 @@ void CutScenes(StyleRunState& run, VideoStyleListEntry* style)
     // Without a scene entry only the analysis of the sources' frames cuts.
     if (videos.empty() || (!entry && !run.vsw_AnalyseScenes))
         return;
-    const StepWaitCursor wait;
+    const ScopedWaitCursor wait;
     const int32_t second = run.vsw_SampleRate;
     SceneLimits limits;
     limits.firstMinimum = run.vsw_UseFirst ? SumMinLengthOfFlagged(style, VSEE_FIRST_OBJECT, second) : 0;

@@ -1,7 +1,6 @@
 #include "stylewizard/StyleRun.h"
 
 #include "audio/RequesterServices.h"
-#include "audio/ShellServices.h"
 #include "core/Messages.h"
 #include "core/PathNames.h"
 #include "core/TextFormat.h"
@@ -442,10 +441,6 @@ void SetStyleProgressPos(StyleRunState& run, int32_t position)
 }
 
 void StepStyleProgress(StyleRunState& run, int32_t by) { SetStyleProgressPos(run, run.vsw_BarPos + by); }
-
-StepWaitCursor::StepWaitCursor() { GetShellServices().SetWaitCursor(true); }
-
-StepWaitCursor::~StepWaitCursor() { GetShellServices().SetWaitCursor(false); }
 
 bool IsStyleRunCancelled(StyleRunState& run)
 {

@@ -125,14 +125,6 @@ void PumpTimerMessages(StyleRunState& run, int32_t progress);
 void SetStyleProgressRange(StyleRunState& run, int32_t lower, int32_t upper);
 void SetStyleProgressPos(StyleRunState& run, int32_t position);
 void StepStyleProgress(StyleRunState& run, int32_t by = 1);
-// The wait cursor of a step, shown until the step returns by any road.
-class StepWaitCursor {
-public:
-    StepWaitCursor();
-    ~StepWaitCursor();
-    StepWaitCursor(const StepWaitCursor&) = delete;
-    StepWaitCursor& operator=(const StepWaitCursor&) = delete;
-};
 // True (and the run marked cancelled) once Escape is held down.
 bool IsStyleRunCancelled(StyleRunState& run);
 // Gives each object of the first track the next unused entry and logs it
