@@ -27,9 +27,13 @@ void OpaqueSpan(const BYTE* alpha, int32_t pixels, int32_t* first, int32_t* end)
 // that is mixed again and again (a title rolling over the video), so that
 // each mix neither reads nor tests the empty blocks, and copies or mixes the
 // others without testing them.
+// With the picture's colour plane, a run whose pixels with alpha are all of
+// one colour keeps it: the mix need not read the run's colour bytes.
 struct AlphaRun {
     int32_t first = 0, end = 0; // columns [first, end)
     bool opaque = false;
+    bool plain = false;
+    BYTE colour[3] = {}; // of a plain run, in the picture's byte order
 };
 struct AlphaRowRuns {
     std::vector<AlphaRun> runs;
@@ -37,8 +41,10 @@ struct AlphaRowRuns {
     std::vector<uint32_t> rowFirst;
     int32_t Rows() const { return rowFirst.empty() ? 0 : static_cast<int32_t>(rowFirst.size()) - 1; }
 };
-// Empty (no rows) for a plane that is not 8-bit.
-AlphaRowRuns FindAlphaRowRuns(const BITMAPINFOHEADER* alpha, const BYTE* bits);
+// Empty (no rows) for a plane that is not 8-bit. The colour plane, when
+// given, is 24-bit and of the alpha plane's size.
+AlphaRowRuns FindAlphaRowRuns(const BITMAPINFOHEADER* alpha, const BYTE* bits, const BITMAPINFOHEADER* colour = nullptr,
+                              const BYTE* colourBits = nullptr);
 
 // Straight alpha over `pixels` 24-bit pixels with weight J = weight x 65536 / 255:
 // d = (J a s + (2^24 - J a) d + 2^23) >> 24.

@@ -1263,9 +1263,10 @@ bool CVideoListEntry::MixRollFromPicture(IZQVideoFrame** destination, uint32_t r
     IZQVideoFrame* f = GetPreparedFrame(&cached);
     if (!f)
         return false;
-    // The runs hold for the cached picture's own planes, not for a frame
-    // the preparation made from it.
-    const AlphaRowRuns* runs = cached && cached->decoded.alpha && f->GetAlphaFormat() == cached->decoded.alpha
+    // The runs (and their colours) hold for the cached picture's own planes,
+    // not for a frame the preparation made from it.
+    const AlphaRowRuns* runs = cached && cached->decoded.alpha && f->GetAlphaFormat() == cached->decoded.alpha &&
+                                       f->GetFormat() == cached->decoded.picture
                                    ? &cached->alphaRuns
                                    : nullptr;
     const BITMAPINFOHEADER* sh = f->GetFormat();

@@ -160,7 +160,8 @@ TEST(VideoMixTest, RowRunsOfThePictureMixAsTheScanningMix)
             }
         }
     }
-    const AlphaRowRuns runs = FindAlphaRowRuns(a.h, a.bits());
+    // Random colours leave the runs reading their colours.
+    const AlphaRowRuns runs = FindAlphaRowRuns(a.h, a.bits(), s.h, s.bits());
     ASSERT_EQ(runs.Rows(), kH);
     struct Run {
         int32_t first, end;
@@ -181,6 +182,22 @@ TEST(VideoMixTest, RowRunsOfThePictureMixAsTheScanningMix)
         for (size_t r = 0; r < expected[y].size(); ++r)
             EXPECT_TRUE(expected[y][r] == runs.runs[runs.rowFirst[y] + r]) << "run " << r;
     }
+    for (int y = 0; y < kH; ++y)
+        for (uint32_t r = runs.rowFirst[y]; r < runs.rowFirst[y + 1]; ++r)
+            EXPECT_EQ(runs.runs[r].plain, y == 4) << "row " << y << " run " << r; // row 4: a single pixel
+    // One colour wherever there is alpha (only there: the rest keeps its
+    // random colours) makes every run plain.
+    Dib oneColour(kW, kH, 24, 0);
+    std::memcpy(oneColour.bits(), s.bits(), size_t(DibImageBytes(s.h)));
+    const Bgr colour{30, 160, 220};
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            if (DibRowAddress(a.h, a.bits(), y)[x])
+                std::copy(colour.begin(), colour.end(), DibRowAddress(oneColour.h, oneColour.bits(), y) + 3 * x);
+    const AlphaRowRuns plainRuns = FindAlphaRowRuns(a.h, a.bits(), oneColour.h, oneColour.bits());
+    ASSERT_EQ(plainRuns.runs.size(), runs.runs.size());
+    for (const AlphaRun& r : plainRuns.runs)
+        EXPECT_TRUE(r.plain && Bgr({r.colour[0], r.colour[1], r.colour[2]}) == colour) << r.first << ".." << r.end;
     struct Part {
         RECT from;
         POINT to;
@@ -188,40 +205,47 @@ TEST(VideoMixTest, RowRunsOfThePictureMixAsTheScanningMix)
     const Part parts[] = {
         {{0, 0, kW, kH}, {0, 0}},  {{0, 0, kW, kH}, {17, 3}},  {{7, 1, 190, 8}, {2, 0}}, {{20, 2, 99, 5}, {31, 4}},
         {{70, 5, 150, 8}, {9, 1}}, {{60, 0, kW, kH}, {150, 2}}}; // cut by the destination's right edge
-    for (const bool topDown : {false, true})
-        for (const uint32_t weight : {256u, 128u})
-            for (const Part& part : parts) {
-                SCOPED_TRACE(testing::Message() << "top-down " << topDown << " weight " << weight << " from "
-                                                << part.from.left << "," << part.from.top);
-                Dib scanned(230, 12, 24, 0), spanned(230, 12, 24, 0);
-                for (Dib* d : {&scanned, &spanned}) {
+    struct Source {
+        const Dib* colours;
+        const AlphaRowRuns* runs;
+    };
+    for (const Source source : {Source{&s, &runs}, Source{&oneColour, &plainRuns}})
+        for (const bool topDown : {false, true})
+            for (const uint32_t weight : {256u, 128u})
+                for (const Part& part : parts) {
+                    const Dib& s = *source.colours;
+                    SCOPED_TRACE(testing::Message()
+                                 << "one colour " << (&s == &oneColour) << " top-down " << topDown << " weight "
+                                 << weight << " from " << part.from.left << "," << part.from.top);
+                    Dib scanned(230, 12, 24, 0), spanned(230, 12, 24, 0);
+                    for (Dib* d : {&scanned, &spanned}) {
+                        if (topDown)
+                            d->h->biHeight = -d->h->biHeight;
+                        seed = 99;
+                        for (int32_t i = 0; i < DibImageBytes(d->h); ++i)
+                            d->bits()[i] = next();
+                    }
+                    const RECT to{part.to.x, part.to.y, 0, 0};
+                    ASSERT_TRUE(AlphaMix(scanned.h, scanned.bits(), &to, s.h, s.bits(), &part.from, a.h, a.bits(),
+                                         weight, 256, false));
+                    ASSERT_TRUE(AlphaMix(spanned.h, spanned.bits(), &to, s.h, s.bits(), &part.from, a.h, a.bits(),
+                                         weight, 256, false, source.runs));
+                    EXPECT_EQ(std::memcmp(scanned.bits(), spanned.bits(), size_t(DibImageBytes(scanned.h))), 0);
+                    // Both as the plain loop row by row, the destination clipped on the right.
+                    Dib direct(230, 12, 24, 0);
                     if (topDown)
-                        d->h->biHeight = -d->h->biHeight;
+                        direct.h->biHeight = -direct.h->biHeight;
                     seed = 99;
-                    for (int32_t i = 0; i < DibImageBytes(d->h); ++i)
-                        d->bits()[i] = next();
+                    for (int32_t i = 0; i < DibImageBytes(direct.h); ++i)
+                        direct.bits()[i] = next();
+                    const int n = std::min<int>(part.from.right - part.from.left, 230 - part.to.x);
+                    for (int y = part.from.top; y < part.from.bottom; ++y)
+                        ScalarAlphaBlend24(DibRowAddress(direct.h, direct.bits(), part.to.y + y - part.from.top) +
+                                               3 * part.to.x,
+                                           DibRowAddress(s.h, s.bits(), y) + 3 * part.from.left,
+                                           DibRowAddress(a.h, a.bits(), y) + part.from.left, n, weight);
+                    EXPECT_EQ(std::memcmp(direct.bits(), spanned.bits(), size_t(DibImageBytes(direct.h))), 0);
                 }
-                const RECT to{part.to.x, part.to.y, 0, 0};
-                ASSERT_TRUE(AlphaMix(scanned.h, scanned.bits(), &to, s.h, s.bits(), &part.from, a.h, a.bits(), weight,
-                                     256, false));
-                ASSERT_TRUE(AlphaMix(spanned.h, spanned.bits(), &to, s.h, s.bits(), &part.from, a.h, a.bits(), weight,
-                                     256, false, &runs));
-                EXPECT_EQ(std::memcmp(scanned.bits(), spanned.bits(), size_t(DibImageBytes(scanned.h))), 0);
-                // Both as the plain loop row by row, the destination clipped on the right.
-                Dib direct(230, 12, 24, 0);
-                if (topDown)
-                    direct.h->biHeight = -direct.h->biHeight;
-                seed = 99;
-                for (int32_t i = 0; i < DibImageBytes(direct.h); ++i)
-                    direct.bits()[i] = next();
-                const int n = std::min<int>(part.from.right - part.from.left, 230 - part.to.x);
-                for (int y = part.from.top; y < part.from.bottom; ++y)
-                    ScalarAlphaBlend24(DibRowAddress(direct.h, direct.bits(), part.to.y + y - part.from.top) +
-                                           3 * part.to.x,
-                                       DibRowAddress(s.h, s.bits(), y) + 3 * part.from.left,
-                                       DibRowAddress(a.h, a.bits(), y) + part.from.left, n, weight);
-                EXPECT_EQ(std::memcmp(direct.bits(), spanned.bits(), size_t(DibImageBytes(direct.h))), 0);
-            }
 }
 
 TEST(VideoMixTest, AlphaPlaneMayCoverJustTheClippedSource)
