@@ -130,7 +130,8 @@ std::shared_ptr<CachedPicture> GetTitleBitmapFromCache(PlayListEntry* title, SIZ
     picture->rendered = frame;
     picture->decoded.picture = frame->GetFormat();
     picture->decoded.alpha = frame->GetAlphaFormat();
-    picture->alphaSpans = FindAlphaRowSpans(picture->decoded.alpha, frame->GetAlphaBits());
+    picture->alphaRuns = FindAlphaRowRuns(picture->decoded.alpha, frame->GetAlphaBits(), picture->decoded.picture,
+                                          frame->GetBits());
     std::lock_guard<std::mutex> guard(cache.lock);
     CacheSlot& slot = cache.slots[key];
     slot.picture = picture;

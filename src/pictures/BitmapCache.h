@@ -32,9 +32,9 @@ constexpr uint32_t BITMAP_CACHE_PRELOADED = 0x20;
 struct CachedPicture {
     DecodedPicture decoded;
     IZQVideoFrame* rendered = nullptr;
-    // A rendered title's alpha row spans (FindAlphaRowSpans), found when it
+    // A rendered title's alpha row runs (FindAlphaRowRuns), found when it
     // is made: a rolling title is mixed from them frame after frame.
-    std::vector<AlphaRowSpan> alphaSpans;
+    AlphaRowRuns alphaRuns;
     CachedPicture() = default;
     CachedPicture(const CachedPicture&) = delete;
     CachedPicture& operator=(const CachedPicture&) = delete;

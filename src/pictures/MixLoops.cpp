@@ -142,15 +142,27 @@ __attribute__((target("avx2"))) inline __m128i BlendFullBytes(__m128i alphas, __
                                                  _mm256_castsi128_si256(destination)));
 }
 
-// Sixteen pixels a step in two parts: colour bytes 0-31 (pixels 0-10) with
-// the block's alphas in both halves, bytes 32-47 (pixels 10-15). Runs of
-// no alpha are left and runs of full alpha copied. Returns the pixels done.
-__attribute__((target("avx2"))) int32_t AlphaBlend24FullAvx2(BYTE* d, const BYTE* s, const BYTE* a, int32_t pixels)
+// Sixteen pixels in two parts: colour bytes 0-31 (pixels 0-10) with the
+// block's alphas in both halves, bytes 32-47 (pixels 10-15).
+__attribute__((target("avx2"))) inline void BlendFull16(BYTE* d, __m256i sourceFirst, __m128i sourceLast,
+                                                        __m128i alphas)
 {
     // Each colour byte's pixel, within the alphas of its 128-bit half.
     const __m256i spread = _mm256_setr_epi8(0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5, 5, 5, 6, 6, 6, 7, 7, 7, 8,
                                             8, 8, 9, 9, 9, 10, 10);
     const __m128i spreadLast = _mm_setr_epi8(10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15);
+    const __m256i first = BlendFullBytes(_mm256_shuffle_epi8(_mm256_broadcastsi128_si256(alphas), spread), sourceFirst,
+                                         _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d)));
+    const __m128i last = BlendFullBytes(_mm_shuffle_epi8(alphas, spreadLast), sourceLast,
+                                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 32)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), first);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 32), last);
+}
+
+// Sixteen pixels a step; runs of no alpha are left and runs of full alpha
+// copied. Returns the pixels done.
+__attribute__((target("avx2"))) int32_t AlphaBlend24FullAvx2(BYTE* d, const BYTE* s, const BYTE* a, int32_t pixels)
+{
     int32_t p = 0;
     for (; p + 16 <= pixels; p += 16) {
         BYTE* dp = d + 3 * p;
@@ -162,16 +174,95 @@ __attribute__((target("avx2"))) int32_t AlphaBlend24FullAvx2(BYTE* d, const BYTE
             std::memcpy(dp, sp, 48);
             continue;
         }
-        const __m256i first = BlendFullBytes(_mm256_shuffle_epi8(_mm256_broadcastsi128_si256(alphas), spread),
-                                             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sp)),
-                                             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dp)));
-        const __m128i last = BlendFullBytes(_mm_shuffle_epi8(alphas, spreadLast),
-                                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(sp + 32)),
-                                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(dp + 32)));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dp), first);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dp + 32), last);
+        BlendFull16(dp, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sp)),
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(sp + 32)), alphas);
     }
     return p;
+}
+
+// The colour bytes of thirty-two pixels of one colour, in three vectors.
+__attribute__((target("avx2"))) inline void PlainColourBytes(const BYTE* colour, __m256i bytes[3])
+{
+    const __m256i three = _mm256_broadcastsi128_si256(_mm_cvtsi32_si128(colour[0] | colour[1] << 8 | colour[2] << 16));
+    // Byte i of vector k is colour byte (32 k + i) mod 3.
+    bytes[0] = _mm256_shuffle_epi8(three, _mm256_setr_epi8(0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1,
+                                                           2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1));
+    bytes[1] = _mm256_shuffle_epi8(three, _mm256_setr_epi8(2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0,
+                                                           1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0));
+    bytes[2] = _mm256_shuffle_epi8(three, _mm256_setr_epi8(1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2,
+                                                           0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2));
+}
+
+// Vector i of thirty-two pixels' colour bytes: read, or of one colour.
+__attribute__((target("avx2"))) inline __m256i SourceBytes(const BYTE* s, const __m256i* plain, int i)
+{
+    return plain ? plain[i] : _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 32 * i));
+}
+
+// Thirty-two pixels a step, every one mixed: the run is known to hold alpha
+// throughout. Three whole vectors of colour bytes, each with the sixteen
+// alphas that cover its two halves; with `plain` (PlainColourBytes) the
+// source's colour bytes are not read. Returns the pixels done.
+__attribute__((target("avx2"))) int32_t AlphaBlend24FullRunAvx2(BYTE* d, const BYTE* s, const BYTE* a, int32_t pixels,
+                                                                const __m256i* plain)
+{
+    // Colour bytes 0-31 take alphas 0-15, bytes 32-63 alphas 10-25 and
+    // bytes 64-95 alphas 16-31; each byte's pixel within them.
+    const __m256i spread[3] = {_mm256_setr_epi8(0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5, 5, 5, 6, 6, 6, 7, 7, 7,
+                                                8, 8, 8, 9, 9, 9, 10, 10),
+                               _mm256_setr_epi8(0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5, 5, 5, 6, 6, 6, 7, 7, 7, 8, 8,
+                                                8, 9, 9, 9, 10, 10, 10, 11),
+                               _mm256_setr_epi8(5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10, 10, 11, 11, 11, 12,
+                                                12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15)};
+    constexpr int32_t alphaAt[3] = {0, 10, 16};
+    int32_t p = 0;
+    for (; p + 32 <= pixels; p += 32) {
+        BYTE* dp = d + 3 * p;
+        const BYTE* sp = s + 3 * p;
+        for (int i = 0; i < 3; ++i) {
+            const __m128i alphas = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + p + alphaAt[i]));
+            const __m256i mixed = BlendFullBytes(_mm256_shuffle_epi8(_mm256_broadcastsi128_si256(alphas), spread[i]),
+                                                 SourceBytes(sp, plain, i),
+                                                 _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dp + 32 * i)));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dp + 32 * i), mixed);
+        }
+    }
+    if (p + 16 <= pixels) {
+        const BYTE* sp = s + 3 * p;
+        BlendFull16(d + 3 * p, SourceBytes(sp, plain, 0),
+                    plain ? _mm256_castsi256_si128(plain[1])
+                          : _mm_loadu_si128(reinterpret_cast<const __m128i*>(sp + 32)),
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + p)));
+        p += 16;
+    }
+    return p;
+}
+
+// Thirty-two pixels of one colour a step (PlainColourBytes). Returns the
+// pixels done.
+__attribute__((target("avx2"))) int32_t FillPlain24Avx2(BYTE* d, int32_t pixels, const __m256i* plain)
+{
+    int32_t p = 0;
+    for (; p + 32 <= pixels; p += 32)
+        for (int i = 0; i < 3; ++i)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 3 * p + 32 * i), plain[i]);
+    return p;
+}
+
+// A run of the rows' runs at full weight: copied or mixed, from the
+// source's bytes or from the run's one colour.
+__attribute__((target("avx2"))) int32_t MixRunFullAvx2(BYTE* d, const BYTE* s, const BYTE* a, int32_t pixels,
+                                                       const AlphaRun& run)
+{
+    __m256i plain[3];
+    if (run.plain)
+        PlainColourBytes(run.colour, plain);
+    if (run.opaque) {
+        const int32_t done = run.plain ? FillPlain24Avx2(d, pixels, plain) : 0;
+        std::memcpy(d + 3 * done, s + 3 * done, 3 * size_t(pixels - done));
+        return pixels;
+    }
+    return AlphaBlend24FullRunAvx2(d, s, a, pixels, run.plain ? plain : nullptr);
 }
 #endif
 
@@ -221,16 +312,126 @@ void OpaqueSpan(const BYTE* a, int32_t pixels, int32_t* first, int32_t* end)
     *end = to;
 }
 
-std::vector<AlphaRowSpan> FindAlphaRowSpans(const BITMAPINFOHEADER* alpha, const BYTE* bits)
+namespace {
+constexpr int32_t kAlphaBlock = 16;
+// Opaque runs shorter than this are mixed rather than copied.
+constexpr int32_t kShortestCopy = 4 * kAlphaBlock;
+
+enum class AlphaBlock { None, Opaque, Mixed };
+
+AlphaBlock ClassifyBlock(const BYTE* a, int32_t pixels)
 {
-    std::vector<AlphaRowSpan> spans;
+    bool none = true, opaque = true;
+    for (int32_t p = 0; p < pixels; ++p) {
+        none = none && a[p] == 0;
+        opaque = opaque && a[p] == 255;
+    }
+    return none ? AlphaBlock::None : opaque ? AlphaBlock::Opaque : AlphaBlock::Mixed;
+}
+// Whether the run's pixels with alpha are all of one colour.
+void FindPlainColour(const BYTE* alpha, const BYTE* colours, AlphaRun* run)
+{
+    const BYTE* seen = nullptr;
+    for (int32_t x = run->first; x < run->end; ++x) {
+        if (alpha[x] == 0)
+            continue;
+        const BYTE* c = colours + 3 * x;
+        if (!seen)
+            seen = c;
+        else if (std::memcmp(c, seen, 3) != 0)
+            return;
+    }
+    if (!seen)
+        return;
+    run->plain = true;
+    std::memcpy(run->colour, seen, 3);
+}
+} // namespace
+
+AlphaRowRuns FindAlphaRowRuns(const BITMAPINFOHEADER* alpha, const BYTE* bits, const BITMAPINFOHEADER* colour,
+                              const BYTE* colourBits)
+{
+    AlphaRowRuns found;
     if (!alpha || !bits || alpha->biBitCount != 8 || alpha->biWidth <= 0)
-        return spans;
-    spans.resize(static_cast<size_t>(DibHeight(alpha)));
-    for (int32_t y = 0; y < DibHeight(alpha); ++y)
-        if (const BYTE* row = DibRowAddress(alpha, bits, y))
-            OpaqueSpan(row, alpha->biWidth, &spans[size_t(y)].first, &spans[size_t(y)].end);
-    return spans;
+        return found;
+    const int32_t width = alpha->biWidth, height = DibHeight(alpha);
+    if (!colour || !colourBits || colour->biBitCount != 24 || colour->biWidth != width || DibHeight(colour) != height)
+        colour = nullptr;
+    found.rowFirst.reserve(size_t(height) + 1);
+    std::vector<AlphaRun> blocks;
+    for (int32_t y = 0; y < height; ++y) {
+        found.rowFirst.push_back(static_cast<uint32_t>(found.runs.size()));
+        const BYTE* row = DibRowAddress(alpha, bits, y);
+        // The row's blocks with alpha, neighbours of one kind joined.
+        blocks.clear();
+        for (int32_t x = 0; row && x < width; x += kAlphaBlock) {
+            const int32_t end = std::min(x + kAlphaBlock, width);
+            const AlphaBlock kind = ClassifyBlock(row + x, end - x);
+            if (kind == AlphaBlock::None)
+                continue;
+            const bool opaque = kind == AlphaBlock::Opaque;
+            if (!blocks.empty() && blocks.back().end == x && blocks.back().opaque == opaque)
+                blocks.back().end = end;
+            else
+                blocks.push_back(AlphaRun{x, end, opaque});
+        }
+        // Mixing a pixel of alpha 0 or 255 at full weight gives what leaving
+        // or copying it gives, and a run costs a branch and a tail: short
+        // opaque runs are mixed, and mixed runs take in a single empty block
+        // between them.
+        const size_t rowStart = found.runs.size();
+        for (AlphaRun run : blocks) {
+            if (run.opaque && run.end - run.first < kShortestCopy)
+                run.opaque = false;
+            AlphaRun* last = found.runs.size() > rowStart ? &found.runs.back() : nullptr;
+            if (last && !run.opaque && !last->opaque && run.first - last->end <= kAlphaBlock)
+                last->end = run.end;
+            else
+                found.runs.push_back(run);
+        }
+        if (const BYTE* colours = colour && row ? DibRowAddress(colour, colourBits, y) : nullptr)
+            for (size_t r = rowStart; r < found.runs.size(); ++r)
+                FindPlainColour(row, colours, &found.runs[r]);
+    }
+    found.rowFirst.push_back(static_cast<uint32_t>(found.runs.size()));
+    return found;
+}
+
+void VectorAlphaBlend24Runs(BYTE* d, const BYTE* s, const BYTE* a, const AlphaRun* runs, size_t count, int32_t column,
+                            int32_t pixels, uint32_t weight)
+{
+    if (count == 0)
+        return;
+    // Below full weight every pixel is mixed: one span over the runs.
+    if (WeightFactor(weight) != WeightFactor(256)) {
+        VectorAlphaBlend24Span(d, s, a, std::clamp(runs[0].first - column, 0, pixels),
+                               std::clamp(runs[count - 1].end - column, 0, pixels), weight);
+        return;
+    }
+#if defined(TEV_AVX2_DISPATCH)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+#else
+    constexpr bool avx2 = false;
+#endif
+    for (size_t r = 0; r < count; ++r) {
+        const int32_t first = std::max(runs[r].first - column, 0), end = std::min(runs[r].end - column, pixels);
+        if (end <= first)
+            continue;
+        BYTE* dp = d + 3 * first;
+        const BYTE* sp = s + 3 * first;
+        int32_t done = 0;
+#if defined(TEV_AVX2_DISPATCH)
+        if (avx2)
+            done = MixRunFullAvx2(dp, sp, a + first, end - first, runs[r]);
+#endif
+        // Alpha 255 at full weight gives the source byte exactly.
+        if (runs[r].opaque && done == 0) {
+            std::memcpy(dp, sp, 3 * size_t(end - first));
+            continue;
+        }
+        AlphaBlendPixels24(dp, sp, a + first, done, end - first, WeightFactor(256));
+    }
+    (void)avx2;
 }
 
 void VectorAlphaBlend24Span(BYTE* d, const BYTE* s, const BYTE* a, int32_t first, int32_t end, uint32_t weight)

@@ -18,15 +18,33 @@ void SetSimdMixEnabled(bool on);
 // end), empty when the row has none. Eight bytes are tested at a time.
 void OpaqueSpan(const BYTE* alpha, int32_t pixels, int32_t* first, int32_t* end);
 
-// The OpaqueSpan of one row of an alpha plane, [first, end) in its columns.
-struct AlphaRowSpan {
-    int32_t first = 0, end = 0;
+// The parts of the rows of an 8-bit alpha plane that hold alpha, found in
+// blocks of sixteen pixels from column 0 (the last block of a row may be
+// shorter): runs to copy (blocks all of alpha 255, four or more) and runs to
+// mix, the empty blocks between them left out. A run to mix may take in
+// short opaque runs and single empty blocks: at full weight the mix gives
+// their bytes as copying or leaving them would. Found once for a picture
+// that is mixed again and again (a title rolling over the video), so that
+// each mix neither reads nor tests the empty blocks, and copies or mixes the
+// others without testing them.
+// With the picture's colour plane, a run whose pixels with alpha are all of
+// one colour keeps it: the mix need not read the run's colour bytes.
+struct AlphaRun {
+    int32_t first = 0, end = 0; // columns [first, end)
+    bool opaque = false;
+    bool plain = false;
+    BYTE colour[3] = {}; // of a plain run, in the picture's byte order
 };
-// The span of every row of an 8-bit plane, by DibRowAddress row: found once
-// for a picture that is mixed again and again (a title rolling over the
-// video), so that each mix skips its empty rows and transparent ends without
-// reading them. Empty for a plane that is not 8-bit.
-std::vector<AlphaRowSpan> FindAlphaRowSpans(const BITMAPINFOHEADER* alpha, const BYTE* bits);
+struct AlphaRowRuns {
+    std::vector<AlphaRun> runs;
+    // The runs of row y (by DibRowAddress row) are [rowFirst[y], rowFirst[y + 1]).
+    std::vector<uint32_t> rowFirst;
+    int32_t Rows() const { return rowFirst.empty() ? 0 : static_cast<int32_t>(rowFirst.size()) - 1; }
+};
+// Empty (no rows) for a plane that is not 8-bit. The colour plane, when
+// given, is 24-bit and of the alpha plane's size.
+AlphaRowRuns FindAlphaRowRuns(const BITMAPINFOHEADER* alpha, const BYTE* bits, const BITMAPINFOHEADER* colour = nullptr,
+                              const BYTE* colourBits = nullptr);
 
 // Straight alpha over `pixels` 24-bit pixels with weight J = weight x 65536 / 255:
 // d = (J a s + (2^24 - J a) d + 2^23) >> 24.
@@ -36,6 +54,11 @@ void VectorAlphaBlend24(BYTE* destination, const BYTE* source, const BYTE* alpha
 // span known beforehand: only the span is read and mixed.
 void VectorAlphaBlend24Span(BYTE* destination, const BYTE* source, const BYTE* alpha, int32_t first, int32_t end,
                             uint32_t weight);
+// The same over the part [column, column + pixels) of a plane row whose
+// alpha lies in `count` runs (FindAlphaRowRuns); the pointers address the
+// part's first pixel.
+void VectorAlphaBlend24Runs(BYTE* destination, const BYTE* source, const BYTE* alpha, const AlphaRun* runs,
+                            size_t count, int32_t column, int32_t pixels, uint32_t weight);
 // Premultiplied alpha: d = min(255, s + (d (2^24 - C a) >> 24)),
 // C = weight x 65536 / 255. A colour above its alpha saturates rather than
 // wrapping a bright pixel round to a dark one.

@@ -1263,12 +1263,12 @@ bool CVideoListEntry::MixRollFromPicture(IZQVideoFrame** destination, uint32_t r
     IZQVideoFrame* f = GetPreparedFrame(&cached);
     if (!f)
         return false;
-    // The spans hold for the cached picture's own planes, not for a frame
-    // the preparation made from it.
-    const std::vector<AlphaRowSpan>* spans = cached && cached->decoded.alpha &&
-                                                     f->GetAlphaFormat() == cached->decoded.alpha
-                                                 ? &cached->alphaSpans
-                                                 : nullptr;
+    // The runs (and their colours) hold for the cached picture's own planes,
+    // not for a frame the preparation made from it.
+    const AlphaRowRuns* runs = cached && cached->decoded.alpha && f->GetAlphaFormat() == cached->decoded.alpha &&
+                                       f->GetFormat() == cached->decoded.picture
+                                   ? &cached->alphaRuns
+                                   : nullptr;
     const BITMAPINFOHEADER* sh = f->GetFormat();
     const BITMAPINFOHEADER* ah = f->GetAlphaFormat();
     const SIZE size = f->GetFrameSize();
@@ -1318,7 +1318,7 @@ bool CVideoListEntry::MixRollFromPicture(IZQVideoFrame** destination, uint32_t r
             OffsetRect(&from, -at.x, -at.y);
             (void)AlphaMix((*destination)->GetFormat(), (*destination)->GetBits(), &covered, f->GetFormat(),
                            f->GetBits(), &from, f->GetAlphaFormat(), f->GetAlphaBits(), fadeWeight, 256, false,
-                           spans && !spans->empty() ? spans : nullptr);
+                           runs && runs->Rows() > 0 ? runs : nullptr);
         }
         const RECT before = (*destination)->GetRect();
         RECT united{};

@@ -182,7 +182,7 @@ private:
     // The road's two halves: the source frame read and prepared, then placed
     // with its effects and fade.
     // With `shown`, a picture object's frame also gives the cached picture
-    // it wraps (for its alpha row spans).
+    // it wraps (for its alpha row runs).
     IZQVideoFrame* GetPreparedFrame(std::shared_ptr<const CachedPicture>* shown = nullptr);
     IZQVideoFrame* PlaceWithFX(IZQVideoFrame* f, uint32_t readMode);
     // A rolling still picture whose road would only copy it whole-pixel into

@@ -121,22 +121,21 @@ bool AlphaMixPremultiplied(const BITMAPINFOHEADER* dh, BYTE* db, const RECT* dr,
 
 bool AlphaMix(const BITMAPINFOHEADER* dh, BYTE* db, const RECT* dr, const BITMAPINFOHEADER* sh, const BYTE* sb,
               const RECT* sr, const BITMAPINFOHEADER* ah, const BYTE* ab, uint32_t weight, uint32_t scale,
-              bool premultiplied, const std::vector<AlphaRowSpan>* rowSpans)
+              bool premultiplied, const AlphaRowRuns* rowRuns)
 {
     if (premultiplied)
         return AlphaMixPremultiplied(dh, db, dr, sh, sb, sr, ah, ab, weight);
     const uint32_t w = std::min(weight, 256u);
     const bool simd = SimdMixEnabled() && scale == 256;
     const uint32_t j = w * 65536u / 255u;
-    if (rowSpans && ah && rowSpans->size() != static_cast<size_t>(DibHeight(ah)))
-        rowSpans = nullptr;
+    if (rowRuns && ah && rowRuns->Rows() != DibHeight(ah))
+        rowRuns = nullptr;
     return AlphaWalk(
         dh, db, dr, sh, sb, sr, ah, ab, w, [&](BYTE* d, const BYTE* s, const BYTE* a, int32_t n, AlphaPlace place) {
-            if (simd && rowSpans) {
-                // The row's span in the plane, as columns of this row's part.
-                const AlphaRowSpan span = (*rowSpans)[size_t(place.row)];
-                const int32_t first = std::clamp(span.first - place.column, 0, n);
-                VectorAlphaBlend24Span(d, s, a, first, std::clamp(span.end - place.column, first, n), w);
+            if (simd && rowRuns) {
+                const uint32_t from = rowRuns->rowFirst[size_t(place.row)];
+                VectorAlphaBlend24Runs(d, s, a, rowRuns->runs.data() + from,
+                                       rowRuns->rowFirst[size_t(place.row) + 1] - from, place.column, n, w);
                 return;
             }
             if (simd) {

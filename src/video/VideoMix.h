@@ -33,11 +33,11 @@ HRESULT VideoMixPrimitive(IZQVideoFrame* destination, IZQVideoFrame* source, uin
 
 // Straight alpha through an 8-bit plane (premultiplied: through
 // AlphaMixPremultiplied); scale 256 is the full destination. With the
-// plane's row spans (FindAlphaRowSpans, one per plane row) the mix reads only
-// the part of each row that has alpha.
+// plane's row runs (FindAlphaRowRuns) the mix reads only the parts of each
+// row that have alpha.
 bool AlphaMix(const BITMAPINFOHEADER* dh, BYTE* db, const RECT* dr, const BITMAPINFOHEADER* sh, const BYTE* sb,
               const RECT* sr, const BITMAPINFOHEADER* ah, const BYTE* ab, uint32_t weight, uint32_t scale,
-              bool premultiplied, const std::vector<AlphaRowSpan>* rowSpans = nullptr);
+              bool premultiplied, const AlphaRowRuns* rowRuns = nullptr);
 // Premultiplied colours: d = min(255, s + d (1 - w a)).
 bool AlphaMixPremultiplied(const BITMAPINFOHEADER* dh, BYTE* db, const RECT* dr, const BITMAPINFOHEADER* sh,
                            const BYTE* sb, const RECT* sr, const BITMAPINFOHEADER* ah, const BYTE* ab, uint32_t weight);

@@ -120,12 +120,13 @@ TEST(VideoMixTest, AlphaMixCopiesAtFullAlphaAndKeepsAtNone)
 }
 
 // A picture whose alpha rows are empty, transparent at both ends, opaque,
-// or mixed to the last pixel: mixed through its row spans (as a cached title
-// is) it gives the bytes of the mix that scans every row, for the whole
-// picture and for parts of it, onto destinations of either orientation.
-TEST(VideoMixTest, RowSpansOfThePictureMixAsTheScanningMix)
+// mixed to the last pixel, or copied and mixed in turns: mixed through its
+// row runs (as a cached title is) it gives the bytes of the mix that scans
+// every row, for the whole picture and for parts of it, onto destinations of
+// either orientation.
+TEST(VideoMixTest, RowRunsOfThePictureMixAsTheScanningMix)
 {
-    constexpr int kW = 100, kH = 6;
+    constexpr int kW = 200, kH = 8;
     Dib s(kW, kH, 24, 0), a(kW, kH, 8, 0);
     uint32_t seed = 7;
     const auto next = [&seed] { return static_cast<BYTE>((seed = seed * 1103515245u + 12345u) >> 16); };
@@ -136,6 +137,7 @@ TEST(VideoMixTest, RowSpansOfThePictureMixAsTheScanningMix)
             c[x] = next();
         for (int x = 0; x < kW; ++x) {
             const BYTE v = next();
+            const bool mixed = x < 16 || (x >= 48 && x < 64) || (x >= 144 && x < 160) || (x >= 176 && x < 192);
             switch (y) {
             case 1: // transparent ends, with 0 and 255 inside
                 m[x] = x < 13 || x >= 70 ? 0 : x % 9 == 0 ? 255 : x % 7 == 0 ? 0 : v;
@@ -146,64 +148,104 @@ TEST(VideoMixTest, RowSpansOfThePictureMixAsTheScanningMix)
             case 4: // only the last pixel
                 m[x] = x == kW - 1 ? v | 1 : 0;
                 break;
-            case 5: m[x] = v; break;
+            case 5: m[x] = x < 100 ? v : 0; break;
+            case 6: // mixed, two empty blocks, mixed, opaque, mixed, one empty block, mixed
+                m[x] = mixed ? v : x >= 64 && x < 144 ? 255 : 0;
+                break;
+            case 7: // two opaque blocks
+                m[x] = x < 32 ? 255 : 0;
+                break;
             default: // rows 0 and 3 empty
                 break;
             }
         }
     }
-    const std::vector<AlphaRowSpan> spans = FindAlphaRowSpans(a.h, a.bits());
-    ASSERT_EQ(spans.size(), size_t{kH});
-    EXPECT_EQ(spans[0].end, spans[0].first);
-    EXPECT_EQ(spans[1].first, 13);
-    EXPECT_EQ(spans[1].end, 70);
-    EXPECT_EQ(spans[2].first, 0);
-    EXPECT_EQ(spans[2].end, kW);
-    EXPECT_EQ(spans[3].end, spans[3].first);
-    EXPECT_EQ(spans[4].first, kW - 1);
+    // Random colours leave the runs reading their colours.
+    const AlphaRowRuns runs = FindAlphaRowRuns(a.h, a.bits(), s.h, s.bits());
+    ASSERT_EQ(runs.Rows(), kH);
+    struct Run {
+        int32_t first, end;
+        bool opaque;
+        bool operator==(const AlphaRun& r) const { return first == r.first && end == r.end && opaque == r.opaque; }
+    };
+    const std::vector<Run> expected[kH] = {{},
+                                           {{0, 80, false}},
+                                           {{0, kW, true}},
+                                           {},
+                                           {{192, kW, false}},
+                                           {{0, 112, false}},
+                                           {{0, 16, false}, {48, 64, false}, {64, 144, true}, {144, 192, false}},
+                                           {{0, 32, false}}};
+    for (int y = 0; y < kH; ++y) {
+        SCOPED_TRACE(y);
+        ASSERT_EQ(runs.rowFirst[y + 1] - runs.rowFirst[y], expected[y].size());
+        for (size_t r = 0; r < expected[y].size(); ++r)
+            EXPECT_TRUE(expected[y][r] == runs.runs[runs.rowFirst[y] + r]) << "run " << r;
+    }
+    for (int y = 0; y < kH; ++y)
+        for (uint32_t r = runs.rowFirst[y]; r < runs.rowFirst[y + 1]; ++r)
+            EXPECT_EQ(runs.runs[r].plain, y == 4) << "row " << y << " run " << r; // row 4: a single pixel
+    // One colour wherever there is alpha (only there: the rest keeps its
+    // random colours) makes every run plain.
+    Dib oneColour(kW, kH, 24, 0);
+    std::memcpy(oneColour.bits(), s.bits(), size_t(DibImageBytes(s.h)));
+    const Bgr colour{30, 160, 220};
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            if (DibRowAddress(a.h, a.bits(), y)[x])
+                std::copy(colour.begin(), colour.end(), DibRowAddress(oneColour.h, oneColour.bits(), y) + 3 * x);
+    const AlphaRowRuns plainRuns = FindAlphaRowRuns(a.h, a.bits(), oneColour.h, oneColour.bits());
+    ASSERT_EQ(plainRuns.runs.size(), runs.runs.size());
+    for (const AlphaRun& r : plainRuns.runs)
+        EXPECT_TRUE(r.plain && Bgr({r.colour[0], r.colour[1], r.colour[2]}) == colour) << r.first << ".." << r.end;
     struct Part {
         RECT from;
         POINT to;
     };
-    const Part parts[] = {{{0, 0, kW, kH}, {0, 0}},
-                          {{0, 0, kW, kH}, {17, 3}},
-                          {{7, 1, 90, 6}, {2, 0}},
-                          {{20, 2, 99, 5}, {31, 4}},
-                          {{60, 0, kW, kH}, {100, 2}}}; // cut by the destination's right edge
-    for (const bool topDown : {false, true})
-        for (const uint32_t weight : {256u, 128u})
-            for (const Part& part : parts) {
-                SCOPED_TRACE(testing::Message() << "top-down " << topDown << " weight " << weight << " from "
-                                                << part.from.left << "," << part.from.top);
-                Dib scanned(130, 12, 24, 0), spanned(130, 12, 24, 0);
-                for (Dib* d : {&scanned, &spanned}) {
+    const Part parts[] = {
+        {{0, 0, kW, kH}, {0, 0}},  {{0, 0, kW, kH}, {17, 3}},  {{7, 1, 190, 8}, {2, 0}}, {{20, 2, 99, 5}, {31, 4}},
+        {{70, 5, 150, 8}, {9, 1}}, {{60, 0, kW, kH}, {150, 2}}}; // cut by the destination's right edge
+    struct Source {
+        const Dib* colours;
+        const AlphaRowRuns* runs;
+    };
+    for (const Source source : {Source{&s, &runs}, Source{&oneColour, &plainRuns}})
+        for (const bool topDown : {false, true})
+            for (const uint32_t weight : {256u, 128u})
+                for (const Part& part : parts) {
+                    const Dib& s = *source.colours;
+                    SCOPED_TRACE(testing::Message()
+                                 << "one colour " << (&s == &oneColour) << " top-down " << topDown << " weight "
+                                 << weight << " from " << part.from.left << "," << part.from.top);
+                    Dib scanned(230, 12, 24, 0), spanned(230, 12, 24, 0);
+                    for (Dib* d : {&scanned, &spanned}) {
+                        if (topDown)
+                            d->h->biHeight = -d->h->biHeight;
+                        seed = 99;
+                        for (int32_t i = 0; i < DibImageBytes(d->h); ++i)
+                            d->bits()[i] = next();
+                    }
+                    const RECT to{part.to.x, part.to.y, 0, 0};
+                    ASSERT_TRUE(AlphaMix(scanned.h, scanned.bits(), &to, s.h, s.bits(), &part.from, a.h, a.bits(),
+                                         weight, 256, false));
+                    ASSERT_TRUE(AlphaMix(spanned.h, spanned.bits(), &to, s.h, s.bits(), &part.from, a.h, a.bits(),
+                                         weight, 256, false, source.runs));
+                    EXPECT_EQ(std::memcmp(scanned.bits(), spanned.bits(), size_t(DibImageBytes(scanned.h))), 0);
+                    // Both as the plain loop row by row, the destination clipped on the right.
+                    Dib direct(230, 12, 24, 0);
                     if (topDown)
-                        d->h->biHeight = -d->h->biHeight;
+                        direct.h->biHeight = -direct.h->biHeight;
                     seed = 99;
-                    for (int32_t i = 0; i < DibImageBytes(d->h); ++i)
-                        d->bits()[i] = next();
+                    for (int32_t i = 0; i < DibImageBytes(direct.h); ++i)
+                        direct.bits()[i] = next();
+                    const int n = std::min<int>(part.from.right - part.from.left, 230 - part.to.x);
+                    for (int y = part.from.top; y < part.from.bottom; ++y)
+                        ScalarAlphaBlend24(DibRowAddress(direct.h, direct.bits(), part.to.y + y - part.from.top) +
+                                               3 * part.to.x,
+                                           DibRowAddress(s.h, s.bits(), y) + 3 * part.from.left,
+                                           DibRowAddress(a.h, a.bits(), y) + part.from.left, n, weight);
+                    EXPECT_EQ(std::memcmp(direct.bits(), spanned.bits(), size_t(DibImageBytes(direct.h))), 0);
                 }
-                const RECT to{part.to.x, part.to.y, 0, 0};
-                ASSERT_TRUE(AlphaMix(scanned.h, scanned.bits(), &to, s.h, s.bits(), &part.from, a.h, a.bits(), weight,
-                                     256, false));
-                ASSERT_TRUE(AlphaMix(spanned.h, spanned.bits(), &to, s.h, s.bits(), &part.from, a.h, a.bits(), weight,
-                                     256, false, &spans));
-                EXPECT_EQ(std::memcmp(scanned.bits(), spanned.bits(), size_t(DibImageBytes(scanned.h))), 0);
-                // Both as the plain loop row by row, the destination clipped on the right.
-                Dib direct(130, 12, 24, 0);
-                if (topDown)
-                    direct.h->biHeight = -direct.h->biHeight;
-                seed = 99;
-                for (int32_t i = 0; i < DibImageBytes(direct.h); ++i)
-                    direct.bits()[i] = next();
-                const int n = std::min<int>(part.from.right - part.from.left, 130 - part.to.x);
-                for (int y = part.from.top; y < part.from.bottom; ++y)
-                    ScalarAlphaBlend24(DibRowAddress(direct.h, direct.bits(), part.to.y + y - part.from.top) +
-                                           3 * part.to.x,
-                                       DibRowAddress(s.h, s.bits(), y) + 3 * part.from.left,
-                                       DibRowAddress(a.h, a.bits(), y) + part.from.left, n, weight);
-                EXPECT_EQ(std::memcmp(direct.bits(), spanned.bits(), size_t(DibImageBytes(direct.h))), 0);
-            }
 }
 
 TEST(VideoMixTest, AlphaPlaneMayCoverJustTheClippedSource)
