@@ -164,7 +164,8 @@ private:
     void OnTemplateClicked(HTLITEM item);
     const TemplatePictures* TemplatePicturesOf(HTLITEM item) const;
     void SetFontButtonFont(bool bold, bool italic);
-    // The text control, its frame and new text take the background colour.
+    // The text control, its frame, its characters and new text take the
+    // background colour.
     void ShowBackgroundColour(COLORREF colour);
     void EndMotionSamples();
     void PlayNextFrame();

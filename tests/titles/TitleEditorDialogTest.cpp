@@ -34,6 +34,7 @@
 #include "platform/user/Compositor.h"
 #include "platform/user/ListView.h"
 #include "platform/user/RichEdit.h"
+#include "platform/user/RichTextForm.h"
 #include "platform/user/ScrollBar.h"
 #include "platform/user/TreeView.h"
 #include "platform/user/UpDown.h"
@@ -52,6 +53,7 @@
 #include "titles/TitleEditorDialog.h"
 #include "titles/TitleFiles.h"
 #include "titles/TitleInsertion.h"
+#include "titles/TitleSettings.h"
 #include "titles/TitleText.h"
 
 #include <gtest/gtest.h>
@@ -465,6 +467,88 @@ TEST_F(TitleEditorDialog, TextThatWouldVanishSwitchesTheBackground)
     EXPECT_EQ(frame, (std::vector<COLORREF>{RGB(255, 255, 255), RGB(0, 0, 0), RGB(255, 255, 255)}));
     EXPECT_EQ(afterWhite & (PLE_TITLE_BLACK_BACKGROUND | PLE_TITLE_WHITE_BACKGROUND), PLE_TITLE_BLACK_BACKGROUND);
     EXPECT_EQ(afterBlack & (PLE_TITLE_BLACK_BACKGROUND | PLE_TITLE_WHITE_BACKGROUND), PLE_TITLE_WHITE_BACKGROUND);
+}
+
+// The back colour every character of a stored title text stands on (-1
+// for none or a mix).
+COLORREF TextBackColour(const PlayListEntry* title)
+{
+    int32_t length = 0;
+    const char* text = GetTitleText(title, &length);
+    RichTextDocument document;
+    if (!text || !ParseRichTextForm(std::string(text, static_cast<size_t>(length)), &document) ||
+        document.formats.empty())
+        return static_cast<COLORREF>(-1);
+    for (const RichTextFormat& f : document.formats)
+        if ((f.effects & CFE_AUTOBACKCOLOR) || f.back != document.formats.front().back)
+            return static_cast<COLORREF>(-1);
+    return document.formats.front().back;
+}
+
+// Switching the editing background colours the characters' back, keeps the
+// view and selection where they were, and the title keeps that back colour
+// through its file.
+TEST_F(TitleEditorDialog, TheBackgroundSwitchGoesIntoTheTextAndKeepsTheViewAndSelection)
+{
+    std::string lines;
+    for (int i = 0; i < 30; ++i)
+        lines += "Line " + std::to_string(i) + (i < 29 ? "\n" : "");
+    SetText(first, lines);
+    first->ple_PictureFlags = PLE_TITLE_WHITE_BACKGROUND;
+    LONG firstBefore = -1, firstAfter = -1;
+    CHARRANGE selected{-1, -1};
+    bool visible = false;
+    CHARFORMAT2 whole{}, standard{};
+    PlayListEntry* object = first;
+    EXPECT_TRUE(Edit(&object, [&](ScriptedEditor& d) {
+        HWND text = Item(d, IDC_TTL_TEXT);
+        ::SendMessage(text, EM_LINESCROLL, 0, 6);
+        CHARRANGE some{60, 64};
+        ::SendMessage(text, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&some));
+        firstBefore = static_cast<LONG>(::SendMessage(text, EM_GETFIRSTVISIBLELINE, 0, 0));
+        d.SetDarkBackground(false);
+        firstAfter = static_cast<LONG>(::SendMessage(text, EM_GETFIRSTVISIBLELINE, 0, 0));
+        ::SendMessage(text, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&selected));
+        visible = ::IsWindowVisible(text) != FALSE;
+        CHARRANGE all{0, -1};
+        ::SendMessage(text, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&all));
+        whole.cbSize = standard.cbSize = sizeof(CHARFORMAT2);
+        ::SendMessage(text, EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&whole));
+        ::SendMessage(text, EM_GETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&standard));
+        Click(d, IDOK);
+    }));
+    EXPECT_GT(firstBefore, 0);
+    EXPECT_EQ(firstAfter, firstBefore);
+    EXPECT_EQ(selected.cpMin, 60);
+    EXPECT_EQ(selected.cpMax, 64);
+    EXPECT_TRUE(visible);
+    EXPECT_EQ(whole.dwMask & CFM_BACKCOLOR, CFM_BACKCOLOR);
+    EXPECT_EQ(whole.crBackColor, RGB(0, 0, 0));
+    EXPECT_FALSE(standard.dwEffects & (CFE_AUTOBACKCOLOR | CFE_AUTOCOLOR)) << "new text is typed on black";
+    EXPECT_EQ(standard.crBackColor, RGB(0, 0, 0));
+    EXPECT_EQ(TextBackColour(first), RGB(0, 0, 0));
+
+    // Saved as a title file and loaded into another title, the text keeps it.
+    int32_t length = 0;
+    const char* stored = GetTitleText(first, &length);
+    const fs::path file = folder.Path() / "Dark.ttl";
+    std::ofstream(file, std::ios::binary).write(stored, length);
+    ProjektInfo* source = CreateTitleProjekt(file.c_str(), nullptr);
+    ProjektInfo* kept = second->ple_PI;
+    second->ple_PI = source;
+    EXPECT_EQ(LoadTitleFromFile(second), TitleLoad::Loaded);
+    second->ple_PI = kept;
+    DeleteProjekt(source);
+    EXPECT_EQ(TextBackColour(second), RGB(0, 0, 0));
+
+    // Back to light: the characters stand on white again.
+    object = first;
+    EXPECT_TRUE(Edit(&object, [&](ScriptedEditor& d) {
+        d.SetLightBackground(false);
+        Click(d, IDOK);
+    }));
+    EXPECT_TRUE(first->ple_PictureFlags & PLE_TITLE_WHITE_BACKGROUND);
+    EXPECT_EQ(TextBackColour(first), RGB(255, 255, 255));
 }
 
 WORD AlignmentOf(HWND text, LONG at)
