@@ -9,6 +9,7 @@
 #include "gui/controls/ColorFrame.h"
 #include "gui/composite/TreeListBase.h"
 #include "gui/composite/TreeListEvents.h"
+#include "gui/controls/RichEditCtrlEx.h"
 #include "gui/controls/UniButton.h"
 #include "gui/dialogs/PakoBeautyDialog.h"
 #include "settings/BasePrevNextDialog.h"
@@ -27,7 +28,7 @@ struct TemplatePictures {
     HBITMAP selected = nullptr;
 };
 
-class CVideoTitle : public CBasePrevNextDialog<CZQPako_BeautyDialog> {
+class CVideoTitle : public CBasePrevNextDialog<CZQPako_BeautyDialog>, public CZQ_BeautyDialogDesignerListener {
 public:
     CVideoTitle(TitleEditSession& session, CWnd* parent = nullptr);
     ~CVideoTitle() override;
@@ -71,6 +72,7 @@ public:
     COLORREF ShownColour() const { return m_shownColour; }
     HFONT FontButtonFont() const { return m_fontButtonFont; }
     const CZQ_ColorFrame& MonitorFrame() const { return m_monitorFrame; }
+    const CZQ_RichEditCtrlEx& TextControl() const { return m_text; }
     CZQTreeListBase* TemplateList() const { return m_templateList; }
     // A template row's pictures (null for a group).
     const TemplatePictures* PicturesOfTemplateRow(HTLITEM item) const { return TemplatePicturesOf(item); }
@@ -88,6 +90,11 @@ public:
     int MotionChoice() const { return m_motionChoice; }
     // The running samples beside the motion choices, made at opening.
     const std::vector<std::unique_ptr<CTitleMotionSample>>& MotionSamples() const { return m_motionSamples; }
+
+    // The layout's text control ("IDC_RICHEDIT") gets its skinned bars.
+    void OnSetupUnknownControl(CZQ_Sender* sender, const std::string& name, const std::string& templateName,
+                               const RECT& position, bool create, HWND* window, int* id,
+                               CZQControlTemplateCacheEntry* file) override;
 
 protected:
     void OnDeleteTitle();
@@ -186,6 +193,8 @@ private:
     // The length as minutes, seconds and frames; its fields step alone.
     CSmpteEdit m_lengthEdit;
     CZQ_UniButton m_colourButton;
+    // The text, with skinned scroll bars of its own.
+    CZQ_RichEditCtrlEx m_text;
     // The frame around the text, in the editing background's colour.
     CZQ_ColorFrame m_monitorFrame;
     COLORREF m_shownColour = static_cast<COLORREF>(-1);

@@ -158,7 +158,8 @@ void CVideoTitle::LoadControlsFromTitle()
         SetTextPosition(GetTitlePosY(current), GetTitlePosX(current), false);
     }
     LoadTitleTextIntoRichEdit(current, text);
-    ::SendMessage(text, EM_SETEVENTMASK, 0, ENM_CHANGE | ENM_SELCHANGE);
+    const auto mask = static_cast<LPARAM>(::SendMessage(text, EM_GETEVENTMASK, 0, 0));
+    ::SendMessage(text, EM_SETEVENTMASK, 0, mask | ENM_CHANGE | ENM_SELCHANGE);
     const bool dark = (current->ple_PictureFlags & PLE_TITLE_BLACK_BACKGROUND) != 0;
     ShowBackgroundColour(dark ? RGB(0, 0, 0) : RGB(255, 255, 255));
     CHARRANGE start{0, 0};

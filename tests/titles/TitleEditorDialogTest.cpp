@@ -55,6 +55,8 @@
 #include "titles/TitleInsertion.h"
 #include "titles/TitleSettings.h"
 #include "titles/TitleText.h"
+#include "titles/TitleTextScrollBars.h"
+#include "gui/core/SkinIni.h"
 
 #include <gtest/gtest.h>
 
@@ -1227,6 +1229,109 @@ TEST_F(TitleEditorDialog, ACentredTitleStandsInTheMiddleOfTheTextControl)
     EXPECT_EQ(format.right - format.left, box.right - box.left) << "the lines break as in the frame";
     ASSERT_GT(client.right, format.right - format.left);
     EXPECT_NEAR(first - client.left, client.right - end, 2) << first << " to " << end << " in " << client.right;
+}
+
+// The text control has skinned bars of its own, cut from the editor's
+// pictures, beside its text; they follow and drive its scrolling.
+TEST_F(TitleEditorDialog, TheTextHasSkinnedScrollBarsThatScrollIt)
+{
+    std::string lines;
+    for (int i = 0; i < 30; ++i)
+        lines += "Line " + std::to_string(i) + (i < 29 ? "\n" : "");
+    SetText(first, lines);
+    bool both = false, skinned = false, systemHidden = false;
+    std::vector<int> ids;
+    RECT text{}, up{}, down{}, corner{}, left{};
+    COLORREF arrow = 0, rightOfArrow = 0;
+    LONG lineBefore = -1, lineAfter = -1;
+    int barPosition = -1;
+    PlayListEntry* object = first;
+    EXPECT_TRUE(Edit(&object, [&](ScriptedEditor& d) {
+        const CZQ_RichEditCtrlEx& control = d.TextControl();
+        CZQ_ScrollBar* vertical = control.GetScrollBar(true);
+        CZQ_ScrollBar* horizontal = control.GetScrollBar(false);
+        both = vertical && horizontal && vertical->GetSafeHwnd() && horizontal->GetSafeHwnd();
+        if (!both)
+            return Click(d, IDCANCEL);
+        skinned = vertical->IsSkinned() && horizontal->IsSkinned() && vertical->IsVertical();
+        const auto rect = [](CWnd* w) {
+            RECT r{};
+            if (w && w->GetSafeHwnd())
+                w->GetWindowRect(&r);
+            return r;
+        };
+        ::GetWindowRect(Item(d, IDC_TTL_TEXT), &text);
+        up = rect(vertical->GetSubControl(CZQ_ScrollBar::kLessButton, false));
+        down = rect(vertical->GetSubControl(CZQ_ScrollBar::kMoreButton, false));
+        corner = rect(vertical->GetSubControl(CZQ_ScrollBar::kMoreStatic, false));
+        left = rect(horizontal->GetSubControl(CZQ_ScrollBar::kLessButton, false));
+        for (CZQ_ScrollBar* bar : {vertical, horizontal})
+            for (int part : {CZQ_ScrollBar::kLessButton, CZQ_ScrollBar::kMoreButton, CZQ_ScrollBar::kFader})
+                if (CWnd* w = bar->GetSubControl(part, false))
+                    ids.push_back(w->GetDlgCtrlID());
+        ::UpdateWindow(d.GetSafeHwnd());
+        Pump();
+        systemHidden = !vertical->IsWindowVisible() && !horizontal->IsWindowVisible();
+        // The up button's arrow, from the editor's picture.
+        const ScreenImage& screen = ComposeScreen();
+        arrow = screen.ColorAt((up.left + up.right) / 2, (up.top + up.bottom) / 2);
+        rightOfArrow = screen.ColorAt(up.right - 3, (up.top + up.bottom) / 2);
+        // Pressing the down button scrolls the text, and the bar follows.
+        lineBefore = static_cast<LONG>(::SendMessage(Item(d, IDC_TTL_TEXT), EM_GETFIRSTVISIBLELINE, 0, 0));
+        for (int i = 0; i < 3; ++i)
+            ClickAt((down.left + down.right) / 2, (down.top + down.bottom) / 2);
+        lineAfter = static_cast<LONG>(::SendMessage(Item(d, IDC_TTL_TEXT), EM_GETFIRSTVISIBLELINE, 0, 0));
+        SCROLLINFO info{};
+        info.cbSize = sizeof info;
+        info.fMask = SIF_ALL;
+        if (vertical->GetScrollInfo(&info))
+            barPosition = info.nPos;
+        Click(d, IDOK);
+    }));
+    ASSERT_TRUE(both);
+    EXPECT_TRUE(skinned);
+    EXPECT_TRUE(systemHidden) << "the system bar hides behind its pieces";
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), IDC_TTL_TEXT), 0);
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(std::unique(ids.begin(), ids.end()), ids.end()) << "each piece has an id of its own";
+    EXPECT_EQ(ids.size(), 6u);
+    // Sized as the pieces in the picture, on the text's right and bottom.
+    EXPECT_EQ(up.right - up.left, 14);
+    EXPECT_EQ(up.bottom - up.top, 25);
+    EXPECT_EQ(left.right - left.left, 25);
+    EXPECT_LE(up.right, text.right);
+    EXPECT_GE(up.left, text.left + (text.right - text.left) / 2);
+    EXPECT_EQ(corner.top, down.bottom) << "the corner piece below the vertical bar";
+    EXPECT_EQ(corner.right - corner.left, 15);
+    EXPECT_EQ(arrow, RGB(50, 56, 72));
+    EXPECT_EQ(rightOfArrow, RGB(232, 235, 241));
+    EXPECT_GT(lineAfter, lineBefore);
+    EXPECT_GT(barPosition, 0);
+}
+
+// The pieces' places: a key of the layout's section moves its piece, the
+// others keep their defaults.
+TEST(TitleTextScrollBars, PlacementsComeFromTheLayoutOrTheirDefaults)
+{
+    TempDir folder;
+    const fs::path layout = folder.Path() / "layout.ini";
+    std::ofstream(layout) << "[IDC_RICHEDIT]\nplacementScrollUp=1,2,15,27\noffsetScrollVert=0,-2,0,0\n";
+    InitIniFileCache();
+    const TitleTextBarPlacements moved = ReadTitleTextBarPlacements(GetCachedIniFile(layout.c_str(), false),
+                                                                    "IDC_RICHEDIT");
+    const TitleTextBarPlacements standard = ReadTitleTextBarPlacements(nullptr, nullptr);
+    ShutdownIniFileCache();
+    const auto same = [](const RECT& a, const RECT& b) {
+        return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+    };
+    EXPECT_TRUE(same(moved.up, {1, 2, 15, 27}));
+    EXPECT_TRUE(same(moved.offsetVertical, {0, -2, 0, 0}));
+    EXPECT_TRUE(same(moved.down, {105, 132, 119, 157}));
+    EXPECT_TRUE(same(standard.up, {105, 53, 119, 78}));
+    EXPECT_TRUE(same(standard.corner, {105, 157, 120, 172}));
+    EXPECT_TRUE(same(standard.horizontalThumb, {27, 159, 79, 169}));
+    EXPECT_TRUE(same(standard.bordersVertical, {0, 5, 0, 5}));
+    EXPECT_TRUE(same(standard.offsetHorizontal, {-4, 0, 0, 0}));
 }
 
 } // namespace
