@@ -59,6 +59,8 @@ private:
     UINT LineAlignment(size_t pos) const override;
     void Notify(WORD code) override;
     void SelectionChanged() override;
+    // A rich edit with a horizontal bar scrolls to the caret sideways.
+    bool ScrollsHorizontally() const override { return EditControl::ScrollsHorizontally() || (Style() & WS_HSCROLL); }
     HBRUSH Background(HDC dc, bool plain) override;
     void FontChanged() override;
 

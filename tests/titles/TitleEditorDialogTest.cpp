@@ -1309,6 +1309,32 @@ TEST_F(TitleEditorDialog, TheTextHasSkinnedScrollBarsThatScrollIt)
     EXPECT_GT(barPosition, 0);
 }
 
+// A ticker's one long line scrolls sideways with the skinned bar's buttons.
+TEST_F(TitleEditorDialog, ATickersLongLineScrollsSidewaysWithTheSkinnedBar)
+{
+    SetText(first, "A ticker running far past the right edge of the text box, on and on and on");
+    first->ple_TitleMotion = TITLE_MOTION_RIGHT_TO_LEFT;
+    int before = 0, after = 0;
+    PlayListEntry* object = first;
+    EXPECT_TRUE(Edit(&object, [&](ScriptedEditor& d) {
+        HWND text = Item(d, IDC_TTL_TEXT);
+        CZQ_ScrollBar* bar = d.TextControl().GetScrollBar(false);
+        CWnd* right = bar ? bar->GetSubControl(CZQ_ScrollBar::kMoreButton, false) : nullptr;
+        if (right) {
+            ::UpdateWindow(d.GetSafeHwnd());
+            Pump();
+            RECT r{};
+            right->GetWindowRect(&r);
+            before = GET_X_LPARAM(::SendMessage(text, EM_POSFROMCHAR, 0, 0));
+            for (int i = 0; i < 3; ++i)
+                ClickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+            after = GET_X_LPARAM(::SendMessage(text, EM_POSFROMCHAR, 0, 0));
+        }
+        Click(d, IDOK);
+    }));
+    EXPECT_LT(after, before) << "the text moved left under the box";
+}
+
 // The pieces' places: a key of the layout's section moves its piece, the
 // others keep their defaults.
 TEST(TitleTextScrollBars, PlacementsComeFromTheLayoutOrTheirDefaults)

@@ -313,3 +313,43 @@ TEST_F(RichEditTest, BackColourIsKeptPerRunStreamedAndDrawnBehindTheCharacters)
     EXPECT_FALSE(read(copy).dwEffects & CFE_AUTOBACKCOLOR);
     EXPECT_EQ(read(copy).crBackColor, RGB(0, 0, 0));
 }
+
+// A rich edit with a horizontal bar that does not wrap: the bar spans the
+// widest line, scrolls the text sideways and follows the caret.
+TEST_F(RichEditTest, AHorizontalBarScrollsALongLineSideways)
+{
+    HWND r = Control(RICHEDIT_CLASS, "", ES_MULTILINE | WS_HSCROLL, 10, 10, 200, 60, 83);
+    SendMessage(r, EM_SETTARGETDEVICE, 0, 0x7FFFFFFF);
+    SetWindowText(r, "a long ticker line that runs far beyond the right edge of the box");
+    auto info = [r] {
+        SCROLLINFO si{};
+        si.cbSize = sizeof si;
+        si.fMask = SIF_ALL;
+        GetScrollInfo(r, SB_HORZ, &si);
+        return si;
+    };
+    auto start = [r] { return GET_X_LPARAM(SendMessage(r, EM_POSFROMCHAR, 0, 0)); };
+    SendMessage(r, EM_SETSEL, 0, 0);
+    const int atLeft = start();
+    SCROLLINFO si = info();
+    EXPECT_EQ(si.nPos, 0);
+    EXPECT_GT(si.nMax + 1, static_cast<int>(si.nPage) + 50) << "the line runs well beyond the box";
+    SendMessage(r, WM_HSCROLL, SB_LINERIGHT, 0);
+    EXPECT_LT(start(), atLeft);
+    EXPECT_EQ(info().nPos, atLeft - start());
+    SendMessage(r, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 40), 0);
+    EXPECT_EQ(info().nPos, 40);
+    EXPECT_EQ(start(), atLeft - 40);
+    SendMessage(r, WM_HSCROLL, SB_RIGHT, 0);
+    si = info();
+    EXPECT_EQ(si.nPos + static_cast<int>(si.nPage), si.nMax + 1) << "no further than the line's end";
+    SendMessage(r, WM_HSCROLL, SB_LEFT, 0);
+    EXPECT_EQ(info().nPos, 0);
+    // The caret at the end brings the end into view.
+    const auto length = static_cast<WPARAM>(GetWindowTextLength(r));
+    SendMessage(r, EM_SETSEL, length, static_cast<LPARAM>(length));
+    EXPECT_GT(info().nPos, 0);
+    RECT client{};
+    GetClientRect(r, &client);
+    EXPECT_LT(GET_X_LPARAM(SendMessage(r, EM_POSFROMCHAR, length - 1, 0)), client.right);
+}
