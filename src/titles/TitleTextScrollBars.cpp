@@ -43,18 +43,22 @@ tagsZQBDescription Button(CZQ_DIB* standard, CZQ_DIB* pressed, const RECT& place
     return b;
 }
 
-tagsZQFDescription Track(CZQ_DIB* standard, CZQ_DIB* pressed, const RECT& track, const RECT& thumb, const RECT& borders)
+tagsZQFDescription Track(CZQ_DIB* standard, CZQ_DIB* pressed, const RECT& track, const RECT& thumb, const RECT& borders,
+                         bool vertical)
 {
     tagsZQFDescription f;
     f.options = ZQF_OPT_INIT | ZQF_OPT_BKGDIB | ZQF_OPT_THUMBDIB | ZQF_OPT_PREGENERICSTRUCT |
                 ZQF_OPT_PREGENERICSTRUCT_THUMB;
-    f.flags = ZQF_GADGETFADER;
+    f.flags = ZQF_GADGETFADER | ZQF_GENERIC_DRAWING | (vertical ? 0u : ZQF_HORIZONTAL);
     f.backgroundDib = standard;
     f.backgroundPlacement = track;
     f.thumbDib = pressed;
     f.thumbPlacement = thumb;
-    f.genericBackground.borders = borders;
-    f.genericThumb.borders = borders;
+    // The borders at their size, the rest stretched.
+    for (tagsZQGUIGenericOptions* o : {&f.genericBackground, &f.genericThumb}) {
+        o->borders = borders;
+        o->center = ZQDIB_IMG_STRETCH;
+    }
     return f;
 }
 
@@ -107,12 +111,12 @@ bool AttachTitleTextScrollBars(CZQ_RichEditCtrlEx& text, CWnd* dialog, CZQContro
         return false;
     BarPieces horizontal{Button(standard, pressed, at.left),
                          Button(standard, pressed, at.right),
-                         Track(standard, pressed, at.horizontalTrack, at.horizontalThumb, at.bordersHorizontal),
+                         Track(standard, pressed, at.horizontalTrack, at.horizontalThumb, at.bordersHorizontal, false),
                          {}};
     Describe(horizontal, false, at.left, at.right, at.horizontalTrack, at.offsetHorizontal);
     BarPieces vertical{Button(standard, pressed, at.up),
                        Button(standard, pressed, at.down),
-                       Track(standard, pressed, at.verticalTrack, at.verticalThumb, at.bordersVertical),
+                       Track(standard, pressed, at.verticalTrack, at.verticalThumb, at.bordersVertical, true),
                        {}};
     Describe(vertical, true, at.up, at.down, at.verticalTrack, at.offsetVertical);
 

@@ -1243,6 +1243,7 @@ TEST_F(TitleEditorDialog, TheTextHasSkinnedScrollBarsThatScrollIt)
     std::vector<int> ids;
     RECT text{}, up{}, down{}, corner{}, left{};
     COLORREF arrow = 0, rightOfArrow = 0;
+    int thumbPixels = 0, trackWidth = 0;
     LONG lineBefore = -1, lineAfter = -1;
     int barPosition = -1;
     PlayListEntry* object = first;
@@ -1276,6 +1277,11 @@ TEST_F(TitleEditorDialog, TheTextHasSkinnedScrollBarsThatScrollIt)
         const ScreenImage& screen = ComposeScreen();
         arrow = screen.ColorAt((up.left + up.right) / 2, (up.top + up.bottom) / 2);
         rightOfArrow = screen.ColorAt(up.right - 3, (up.top + up.bottom) / 2);
+        // The horizontal thumb fills its track while the line fits.
+        const RECT track = rect(horizontal->GetSubControl(CZQ_ScrollBar::kFader, false));
+        for (int x = track.left; x < track.right; ++x)
+            thumbPixels += screen.ColorAt(x, (track.top + track.bottom) / 2) == RGB(140, 152, 182);
+        trackWidth = track.right - track.left;
         // Pressing the down button scrolls the text, and the bar follows.
         lineBefore = static_cast<LONG>(::SendMessage(Item(d, IDC_TTL_TEXT), EM_GETFIRSTVISIBLELINE, 0, 0));
         for (int i = 0; i < 3; ++i)
@@ -1305,6 +1311,8 @@ TEST_F(TitleEditorDialog, TheTextHasSkinnedScrollBarsThatScrollIt)
     EXPECT_EQ(corner.right - corner.left, 15);
     EXPECT_EQ(arrow, RGB(50, 56, 72));
     EXPECT_EQ(rightOfArrow, RGB(232, 235, 241));
+    EXPECT_GT(trackWidth, 100);
+    EXPECT_GT(thumbPixels, trackWidth - 12);
     EXPECT_GT(lineAfter, lineBefore);
     EXPECT_GT(barPosition, 0);
 }
