@@ -129,10 +129,6 @@ bool AttachTitleTextScrollBars(CZQ_RichEditCtrlEx& text, CWnd* dialog, CZQContro
     d.scrollBarV.style = WS_CHILD | WS_VISIBLE | SBS_VERT;
     if (!text.Setup(dialog, text.GetDlgCtrlID(), &d))
         return false;
-    // The bars scroll the text, not the dialog they stand in.
-    for (bool vertical : {false, true})
-        if (CZQ_ScrollBar* bar = text.GetScrollBar(vertical))
-            bar->SetOwnerWindow(&text);
     // Where the two bars meet: a piece of its own below the vertical one.
     if (CZQ_ScrollBar* bar = text.GetScrollBar(true)) {
         tagsZQSDescription corner;

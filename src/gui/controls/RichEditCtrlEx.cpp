@@ -136,6 +136,8 @@ void CZQ_RichEditCtrlEx::CreateScrollBar(bool vertical, int id, DWORD style, uns
     }
     if (bar->GetSafeHwnd())
         ::SetWindowLongPtr(bar->GetSafeHwnd(), GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(GetSafeHwnd()));
+    // The bar stands in the parent but scrolls this edit.
+    bar->SetOwnerWindow(this);
 }
 
 void CZQ_RichEditCtrlEx::DeleteScrollBars(int which)
