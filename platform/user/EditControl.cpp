@@ -192,9 +192,38 @@ void EditControl::UpdateScrollBars()
         SetScrollInfo(hwnd(), SB_VERT, &si, TRUE);
     }
     if (Style() & WS_HSCROLL) {
-        SCROLLINFO si{sizeof si, SIF_POS, 0, 0, 0, m_xOffset, 0};
+        // Pixels: the widest line against the formatting rectangle's width.
+        const int page = std::max<int>(1, f.right - f.left);
+        SCROLLINFO si{sizeof si,
+                      SIF_RANGE | SIF_PAGE | SIF_POS,
+                      0,
+                      std::max(page, ContentRight() - static_cast<int>(f.left)) - 1,
+                      static_cast<UINT>(page),
+                      m_xOffset,
+                      0};
         SetScrollInfo(hwnd(), SB_HORZ, &si, TRUE);
     }
+}
+
+int EditControl::ContentRight() const
+{
+    int right = Format().left;
+    for (size_t i = 0; i < m_lines.size(); ++i)
+        right = std::max(right, LineX(i) + SpanWidth(m_lines[i].start, m_lines[i].start + m_lines[i].length));
+    return right;
+}
+
+void EditControl::ScrollColumns(int pixels)
+{
+    const RECT f = Format();
+    const int xOffset = std::clamp(m_xOffset + pixels, 0, std::max(0, ContentRight() - static_cast<int>(f.right)));
+    if (xOffset == m_xOffset)
+        return;
+    m_xOffset = xOffset;
+    UpdateScrollBars();
+    Invalidate();
+    UpdateCaret();
+    Notify(EN_HSCROLL);
 }
 
 void EditControl::ScrollToCaret()
@@ -208,7 +237,7 @@ void EditControl::ScrollToCaret()
     else if (line >= first + visible)
         first = line - visible + 1;
     int xOffset = m_xOffset;
-    bool hscroll = !Multiline() || (Style() & ES_AUTOHSCROLL);
+    bool hscroll = ScrollsHorizontally();
     if (hscroll) {
         int x = LineX(line) + SpanWidth(m_lines[line].start, m_caret);
         int width = f.right - f.left;
@@ -646,6 +675,21 @@ LRESULT EditControl::Handle(UINT msg, WPARAM wParam, LPARAM lParam)
         }
         return 0;
     }
+    case WM_HSCROLL: {
+        const int page = std::max<int>(1, Format().right - Format().left), line = LineHeight();
+        switch (LOWORD(static_cast<DWORD>(wParam))) {
+        case SB_LINELEFT: ScrollColumns(-line); break;
+        case SB_LINERIGHT: ScrollColumns(line); break;
+        case SB_PAGELEFT: ScrollColumns(-page); break;
+        case SB_PAGERIGHT: ScrollColumns(page); break;
+        case SB_LEFT: ScrollColumns(-m_xOffset); break;
+        case SB_RIGHT: ScrollColumns(ContentRight()); break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION: ScrollColumns(static_cast<int>(HIWORD(static_cast<DWORD>(wParam))) - m_xOffset); break;
+        default: break;
+        }
+        return 0;
+    }
     case WM_CUT: Cut(); return 0;
     case WM_COPY: Copy(); return 0;
     case WM_PASTE: Paste(); return 0;
@@ -713,8 +757,7 @@ LRESULT EditControl::Handle(UINT msg, WPARAM wParam, LPARAM lParam)
     case EM_LINESCROLL:
         if (Multiline())
             ScrollLines(static_cast<int>(lParam));
-        m_xOffset = std::max(0, m_xOffset + static_cast<int>(wParam));
-        Invalidate();
+        ScrollColumns(static_cast<int>(wParam));
         return TRUE;
     case EM_SCROLL: {
         int page = std::max(1, static_cast<int>((Format().bottom - Format().top) / LineHeight()));

@@ -46,6 +46,8 @@ protected:
     virtual UINT LineAlignment(size_t) const { return Style() & (ES_CENTER | ES_RIGHT); }
     virtual void Notify(WORD code) { NotifyCommand(hwnd(), code); } // EN_* to the parent
     virtual void SelectionChanged() {}
+    // Whether the view follows the caret sideways.
+    virtual bool ScrollsHorizontally() const { return !Multiline() || (Style() & ES_AUTOHSCROLL); }
     virtual HBRUSH Background(HDC dc, bool plain)
     {
         return ParentBrush(hwnd(), dc, plain ? WM_CTLCOLOREDIT : WM_CTLCOLORSTATIC);
@@ -66,6 +68,8 @@ private:
     void UpdateCaret();
     void UpdateScrollBars();
     void ScrollLines(int lines);
+    void ScrollColumns(int pixels);
+    int ContentRight() const; // the right end of the widest line, before scrolling
     size_t WordStart(size_t pos) const;
     size_t WordEnd(size_t pos) const;
     bool Editable();

@@ -1,11 +1,13 @@
 // A small rich edit ("RichEdit20A"): the edit control with character
-// formats (face, size, bold, italic, underline, strike-out, colour) kept in
-// runs over the text and an alignment per paragraph, streamed in and out as
-// plain text or as the program's own rich text form (SF_RTF here):
+// formats (face, size, bold, italic, underline, strike-out, colour, back
+// colour) kept in runs over the text and an alignment per paragraph, streamed
+// in and out as plain text or as the program's own rich text form (SF_RTF
+// here):
 //   "TEVRICH 1\n", then lines "F <n> <bold> <italic> <underline> <strike>
-//   <twips> <colour or -1> <face>" for each format, "P <alignment>" for each
-//   paragraph, and "R <format> <bytes>" each followed by that many bytes of
-//   text and a newline.
+//   <twips> <colour or -1> <face>" for each format, each followed by
+//   "B <n> <back colour>" when the format has a back colour of its own,
+//   "P <alignment>" for each paragraph, and "R <format> <bytes>" each
+//   followed by that many bytes of text and a newline.
 // Change notifications come only as the event mask asks (ENM_CHANGE).
 #pragma once
 
@@ -47,12 +49,14 @@ constexpr DWORD CFM_STRIKEOUT = 0x00000008;
 constexpr DWORD CFM_SIZE = 0x80000000;
 constexpr DWORD CFM_COLOR = 0x40000000;
 constexpr DWORD CFM_FACE = 0x20000000;
+constexpr DWORD CFM_BACKCOLOR = 0x04000000; // only with a CHARFORMAT2 (cbSize)
 constexpr DWORD CFM_ALL = CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT | CFM_SIZE | CFM_COLOR | CFM_FACE;
 constexpr DWORD CFE_BOLD = 0x00000001;
 constexpr DWORD CFE_ITALIC = 0x00000002;
 constexpr DWORD CFE_UNDERLINE = 0x00000004;
 constexpr DWORD CFE_STRIKEOUT = 0x00000008;
-constexpr DWORD CFE_AUTOCOLOR = 0x40000000; // the window text colour
+constexpr DWORD CFE_AUTOCOLOR = 0x40000000;     // the window text colour
+constexpr DWORD CFE_AUTOBACKCOLOR = 0x04000000; // no back colour: the control's background shows
 struct CHARFORMAT {
     UINT cbSize;
     DWORD dwMask; // on reading a selection: the properties that are the same all over it
@@ -65,8 +69,8 @@ struct CHARFORMAT {
     char szFaceName[32];
 };
 
-// The larger form: the fields above, then these, which this edit neither
-// applies nor fills in.
+// The larger form: the fields above, then these, of which this edit applies
+// and fills in only the back colour (CFM_BACKCOLOR).
 struct CHARFORMAT2 : CHARFORMAT {
     WORD wWeight;
     SHORT sSpacing;

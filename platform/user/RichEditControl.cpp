@@ -59,6 +59,8 @@ private:
     UINT LineAlignment(size_t pos) const override;
     void Notify(WORD code) override;
     void SelectionChanged() override;
+    // A rich edit with a horizontal bar scrolls to the caret sideways.
+    bool ScrollsHorizontally() const override { return EditControl::ScrollsHorizontally() || (Style() & WS_HSCROLL); }
     HBRUSH Background(HDC dc, bool plain) override;
     void FontChanged() override;
 
@@ -212,10 +214,17 @@ void RichEditControl::DrawSpan(HDC dc, int x, int y, size_t from, size_t to, COL
         HGDIOBJ old = SelectObject(dc, FontOf(f));
         TEXTMETRIC tm{};
         GetTextMetrics(dc, &tm);
-        SetTextColor(dc, selected || (format.effects & CFE_AUTOCOLOR) ? color : format.color);
-        TextOut(dc, x, y + m_ascent - tm.tmAscent, Text().data() + a, static_cast<int>(b - a));
         SIZE size{};
         GetTextExtentPoint32(dc, Text().data() + a, static_cast<int>(b - a), &size);
+        // The selection's highlight stands in for the back colour.
+        if (!selected && !(format.effects & CFE_AUTOBACKCOLOR)) {
+            HBRUSH back = CreateSolidBrush(format.back);
+            RECT behind{x, y, x + size.cx, y + m_lineHeight};
+            FillRect(dc, &behind, back);
+            DeleteObject(back);
+        }
+        SetTextColor(dc, selected || (format.effects & CFE_AUTOCOLOR) ? color : format.color);
+        TextOut(dc, x, y + m_ascent - tm.tmAscent, Text().data() + a, static_cast<int>(b - a));
         x += size.cx;
         SelectObject(dc, old);
     });
@@ -280,6 +289,10 @@ RunFormat RichEditControl::Apply(RunFormat f, DWORD mask, const CHARFORMAT& cf) 
         f.twips = std::min<LONG>(cf.yHeight, 32767);
     if (mask & CFM_FACE)
         f.face = std::string(cf.szFaceName, strnlen(cf.szFaceName, sizeof cf.szFaceName));
+    if ((mask & CFM_BACKCOLOR) && cf.cbSize >= sizeof(CHARFORMAT2)) {
+        f.effects = (f.effects & ~CFE_AUTOBACKCOLOR) | (cf.dwEffects & CFE_AUTOBACKCOLOR);
+        f.back = (f.effects & CFE_AUTOBACKCOLOR) ? 0 : static_cast<const CHARFORMAT2&>(cf).crBackColor & 0xFFFFFF;
+    }
     return f;
 }
 
@@ -314,7 +327,8 @@ DWORD RichEditControl::GetCharFormat(WPARAM scope, CHARFORMAT* cf) const
                      : from < to          ? m_byteFormat[from]
                                           : CaretFormat(from);
     const RunFormat& f = m_formats[first];
-    DWORD same = CFM_ALL;
+    const bool large = cf->cbSize >= sizeof(CHARFORMAT2);
+    DWORD same = CFM_ALL | (large ? CFM_BACKCOLOR : 0);
     if (scope != SCF_DEFAULT)
         for (size_t i = from; i < to; ++i) {
             const RunFormat& g = At(i);
@@ -325,9 +339,13 @@ DWORD RichEditControl::GetCharFormat(WPARAM scope, CHARFORMAT* cf) const
                 same &= ~CFM_COLOR;
             if (f.face != g.face)
                 same &= ~CFM_FACE;
+            if (f.back != g.back || ((f.effects ^ g.effects) & CFE_AUTOBACKCOLOR))
+                same &= ~CFM_BACKCOLOR;
         }
     cf->dwMask = same;
-    cf->dwEffects = f.effects;
+    cf->dwEffects = large ? f.effects : f.effects & ~CFE_AUTOBACKCOLOR;
+    if (large)
+        static_cast<CHARFORMAT2*>(cf)->crBackColor = f.back;
     cf->yHeight = f.twips;
     cf->crTextColor = f.color;
     std::strncpy(cf->szFaceName, f.face.c_str(), sizeof cf->szFaceName - 1);
@@ -351,6 +369,8 @@ std::string RichEditControl::Rich(size_t from, size_t to) const
             << ((format.effects & CFE_ITALIC) ? 1 : 0) << ' ' << ((format.effects & CFE_UNDERLINE) ? 1 : 0) << ' '
             << ((format.effects & CFE_STRIKEOUT) ? 1 : 0) << ' ' << format.twips << ' ' << color << ' ' << format.face
             << '\n';
+        if (!(format.effects & CFE_AUTOBACKCOLOR))
+            out << "B " << n << ' ' << format.back << '\n';
     });
     for (size_t p = ParagraphOf(from), last = ParagraphOf(to); p <= last && p < m_aligns.size(); ++p)
         out << "P " << m_aligns[p] << '\n';

@@ -26,7 +26,7 @@ bool ParseRichTextForm(const std::string& data, RichTextDocument* out)
                 return false;
             RichTextFormat f;
             f.effects = (bold ? CFE_BOLD : 0u) | (italic ? CFE_ITALIC : 0u) | (underline ? CFE_UNDERLINE : 0u) |
-                        (strike ? CFE_STRIKEOUT : 0u) | (color < 0 ? CFE_AUTOCOLOR : 0u);
+                        (strike ? CFE_STRIKEOUT : 0u) | (color < 0 ? CFE_AUTOCOLOR : 0u) | CFE_AUTOBACKCOLOR;
             f.twips = twips;
             f.color = color < 0 ? 0 : static_cast<COLORREF>(color) & 0xFFFFFF;
             line >> std::ws;
@@ -34,6 +34,14 @@ bool ParseRichTextForm(const std::string& data, RichTextDocument* out)
             if (f.face.size() > 31)
                 return false;
             table.push_back(f);
+        } else if (kind == 'B') {
+            // The back colour of the format declared just before.
+            size_t index;
+            long back;
+            if (!(line >> index >> back) || table.empty() || index != table.size() - 1 || back < 0 || back > 0xFFFFFF)
+                return false;
+            table.back().effects &= ~CFE_AUTOBACKCOLOR;
+            table.back().back = static_cast<COLORREF>(back);
         } else if (kind == 'P') {
             int align;
             if (!(line >> align) || align < PFA_LEFT || align > PFA_CENTER)

@@ -13,9 +13,10 @@ constexpr const char* kRichTextFormHeader = "TEVRICH 1\n";
 constexpr size_t kRichTextFormMaxFormats = 4096;
 
 struct RichTextFormat {
-    DWORD effects = CFE_AUTOCOLOR;
+    DWORD effects = CFE_AUTOCOLOR | CFE_AUTOBACKCOLOR;
     LONG twips = 160; // 8 points
     COLORREF color = 0;
+    COLORREF back = 0; // without CFE_AUTOBACKCOLOR
     std::string face = "Tahoma";
     bool operator==(const RichTextFormat&) const = default;
 };

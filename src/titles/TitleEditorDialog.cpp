@@ -30,11 +30,14 @@
 #include "titles/TitlePlacement.h"
 #include "titles/TitleSettings.h"
 #include "titles/TitleText.h"
+#include "titles/TitleTextScrollBars.h"
+#include "gui/core/SkinIni.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 namespace {
@@ -120,6 +123,16 @@ void CVideoTitle::OnDestroy()
     CBasePrevNextDialog<CZQPako_BeautyDialog>::OnDestroy();
 }
 
+void CVideoTitle::OnSetupUnknownControl(CZQ_Sender*, const std::string& name, const std::string&, const RECT&, bool,
+                                        HWND*, int*, CZQControlTemplateCacheEntry* file)
+{
+    if (name != "IDC_RICHEDIT" || (!m_text.GetSafeHwnd() && !m_text.SubclassDlgItem(IDC_TTL_TEXT, this)))
+        return;
+    const std::string layout = (std::filesystem::path(GetLayoutFolder()) / GetLayoutFile()).string();
+    (void)AttachTitleTextScrollBars(m_text, this, file,
+                                    ReadTitleTextBarPlacements(GetCachedIniFile(layout.c_str(), false), name.c_str()));
+}
+
 BOOL CVideoTitle::OnInitDialog()
 {
     CZQPako_BeautyDialog::OnInitDialog();
@@ -130,6 +143,9 @@ BOOL CVideoTitle::OnInitDialog()
     RegisterControlName("IDC_COLOR", IDC_TTL_COLOR, &m_colourButton, nullptr);
     RegisterControlName("IDC_STATIC_MONITOR_FRAME", IDC_TTL_MONITOR_FRAME, &m_monitorFrame, nullptr);
     RegisterControlName("IDC_LENGTH", IDC_TTL_LENGTH, &m_lengthEdit, nullptr);
+    RegisterControlName("IDC_RICHEDIT", IDC_TTL_TEXT, nullptr, nullptr);
+    // Event 6: a control the layout does not know.
+    CZQ_BeautyDialogDesigner::AddListener(static_cast<CZQ_BeautyDialogDesignerListener*>(this), 1u << 5);
     if (!LoadDialogLayout("CVideoTitle.ini", false) ||
         !SetCaptionTexFont("IDC_TITLE_CAPTION", "zqgui4_0_caption", false, true)) {
         m_updating = false;

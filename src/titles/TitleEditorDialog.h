@@ -9,6 +9,7 @@
 #include "gui/controls/ColorFrame.h"
 #include "gui/composite/TreeListBase.h"
 #include "gui/composite/TreeListEvents.h"
+#include "gui/controls/RichEditCtrlEx.h"
 #include "gui/controls/UniButton.h"
 #include "gui/dialogs/PakoBeautyDialog.h"
 #include "settings/BasePrevNextDialog.h"
@@ -28,7 +29,7 @@ struct TemplatePictures {
     HBITMAP selected = nullptr;
 };
 
-class CVideoTitle : public CBasePrevNextDialog<CZQPako_BeautyDialog> {
+class CVideoTitle : public CBasePrevNextDialog<CZQPako_BeautyDialog>, public CZQ_BeautyDialogDesignerListener {
 public:
     CVideoTitle(TitleEditSession& session, CWnd* parent = nullptr);
     ~CVideoTitle() override;
@@ -72,6 +73,7 @@ public:
     COLORREF ShownColour() const { return m_shownColour; }
     HFONT FontButtonFont() const { return m_fontButtonFont; }
     const CZQ_ColorFrame& MonitorFrame() const { return m_monitorFrame; }
+    const CZQ_RichEditCtrlEx& TextControl() const { return m_text; }
     CZQTreeListBase* TemplateList() const { return m_templateList; }
     // The list's look as the layout gave it.
     const TitleTemplateListLook& TemplateListLook() const { return m_templateLook; }
@@ -94,6 +96,11 @@ public:
     int MotionChoice() const { return m_motionChoice; }
     // The running samples beside the motion choices, made at opening.
     const std::vector<std::unique_ptr<CTitleMotionSample>>& MotionSamples() const { return m_motionSamples; }
+
+    // The layout's text control ("IDC_RICHEDIT") gets its skinned bars.
+    void OnSetupUnknownControl(CZQ_Sender* sender, const std::string& name, const std::string& templateName,
+                               const RECT& position, bool create, HWND* window, int* id,
+                               CZQControlTemplateCacheEntry* file) override;
 
 protected:
     void OnDeleteTitle();
@@ -170,7 +177,8 @@ private:
     void OnTemplateClicked(HTLITEM item);
     const TemplatePictures* TemplatePicturesOf(HTLITEM item) const;
     void SetFontButtonFont(bool bold, bool italic);
-    // The text control, its frame and new text take the background colour.
+    // The text control, its frame, its characters and new text take the
+    // background colour.
     void ShowBackgroundColour(COLORREF colour);
     void EndMotionSamples();
     void PlayNextFrame();
@@ -191,6 +199,8 @@ private:
     // The length as minutes, seconds and frames; its fields step alone.
     CSmpteEdit m_lengthEdit;
     CZQ_UniButton m_colourButton;
+    // The text, with skinned scroll bars of its own.
+    CZQ_RichEditCtrlEx m_text;
     // The frame around the text, in the editing background's colour.
     CZQ_ColorFrame m_monitorFrame;
     COLORREF m_shownColour = static_cast<COLORREF>(-1);

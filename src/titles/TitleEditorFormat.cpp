@@ -158,7 +158,8 @@ void CVideoTitle::LoadControlsFromTitle()
         SetTextPosition(GetTitlePosY(current), GetTitlePosX(current), false);
     }
     LoadTitleTextIntoRichEdit(current, text);
-    ::SendMessage(text, EM_SETEVENTMASK, 0, ENM_CHANGE | ENM_SELCHANGE);
+    const auto mask = static_cast<LPARAM>(::SendMessage(text, EM_GETEVENTMASK, 0, 0));
+    ::SendMessage(text, EM_SETEVENTMASK, 0, mask | ENM_CHANGE | ENM_SELCHANGE);
     const bool dark = (current->ple_PictureFlags & PLE_TITLE_BLACK_BACKGROUND) != 0;
     ShowBackgroundColour(dark ? RGB(0, 0, 0) : RGB(255, 255, 255));
     CHARRANGE start{0, 0};
@@ -296,10 +297,26 @@ void CVideoTitle::SetBackground(bool dark, bool force)
     HWND text = Item(IDC_TTL_TEXT);
     const bool already = dark ? (current->ple_PictureFlags & wanted) != 0 : !(current->ple_PictureFlags & other);
     if (!already || force) {
+        // Hidden while the whole text is selected and coloured, then shown
+        // where it stood.
+        ::ShowWindow(text, SW_HIDE);
         m_updating = true;
         current->ple_PictureFlags = (current->ple_PictureFlags & ~other) | wanted;
+        const auto firstLine = static_cast<LONG>(::SendMessage(text, EM_GETFIRSTVISIBLELINE, 0, 0));
+        CHARRANGE selection{0, 0};
+        ::SendMessage(text, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&selection));
         ShowBackgroundColour(dark ? RGB(0, 0, 0) : RGB(255, 255, 255));
+        ::SendMessage(text, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&selection));
+        const auto nowFirst = static_cast<LONG>(::SendMessage(text, EM_GETFIRSTVISIBLELINE, 0, 0));
+        ::SendMessage(text, EM_LINESCROLL, 0, firstLine - nowFirst);
+        CHARFORMAT2 standard{};
+        standard.cbSize = sizeof standard;
+        ::SendMessage(text, EM_GETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&standard));
+        standard.dwMask = CFM_COLOR;
+        standard.dwEffects &= ~CFE_AUTOCOLOR;
+        ::SendMessage(text, EM_SETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&standard));
         m_updating = false;
+        ::ShowWindow(text, SW_SHOW);
         m_textChanged = true;
     }
     ::SetFocus(text);
@@ -308,6 +325,7 @@ void CVideoTitle::SetBackground(bool dark, bool force)
 void CVideoTitle::ShowBackgroundColour(COLORREF colour)
 {
     ::SendMessage(Item(IDC_TTL_TEXT), EM_SETBKGNDCOLOR, FALSE, colour);
+    SetTitleTextBackColour(Item(IDC_TTL_TEXT), colour, true);
     if (m_monitorFrame.GetSafeHwnd()) {
         m_monitorFrame.SetColor(ZQCOLF_COLOR_BACKGROUND, colour, false);
         m_monitorFrame.SetColor(ZQCOLF_COLOR_BORDER, colour, true);

@@ -135,10 +135,12 @@ void TakePresetFormat(PlayListEntry* object, const CTitlePreset& preset)
     (void)StoreTitleTextFromRichEdit(object, control);
 }
 
-// Characters in the colour of the new background take the old one.
+// The text stands on the new background; characters in its colour take the
+// old one.
 void RecolourForBackground(PlayListEntry* object, COLORREF background, COLORREF replacement)
 {
     HWND control = GetTitleRichEdit(object);
+    SetTitleTextBackColour(control, background, false);
     for (auto at = static_cast<LONG>(::GetWindowTextLength(control)); at-- > 0;) {
         Select(control, at, at + 1);
         CHARFORMAT2 format = FormatOf(control, SCF_SELECTION);
@@ -150,12 +152,15 @@ void RecolourForBackground(PlayListEntry* object, COLORREF background, COLORREF 
         }
     }
     CHARFORMAT2 standard = FormatOf(control, SCF_DEFAULT);
+    standard.dwMask = CFM_BACKCOLOR;
+    standard.dwEffects &= ~CFE_AUTOBACKCOLOR;
+    standard.crBackColor = background;
     if (standard.crTextColor == background || (standard.dwEffects & CFE_AUTOCOLOR)) {
-        standard.dwMask = CFM_COLOR;
+        standard.dwMask |= CFM_COLOR;
         standard.dwEffects &= ~CFE_AUTOCOLOR;
         standard.crTextColor = replacement;
-        ::SendMessage(control, EM_SETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&standard));
     }
+    ::SendMessage(control, EM_SETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&standard));
     (void)StoreTitleTextFromRichEdit(object, control);
 }
 
@@ -166,10 +171,11 @@ void TextFromPresetName(PlayListEntry* object, const CTitlePreset& preset)
     HWND control = GetTitleRichEdit(object);
     ::SetWindowText(control, preset.name.GetString());
     Select(control, 0, -1);
-    CHARFORMAT format{};
+    CHARFORMAT2 format{};
     format.cbSize = sizeof format;
-    format.dwMask = CFM_COLOR;
+    format.dwMask = CFM_COLOR | CFM_BACKCOLOR;
     format.crTextColor = kWhite - static_cast<COLORREF>(preset.background);
+    format.crBackColor = static_cast<COLORREF>(preset.background);
     ::SendMessage(control, EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format));
     (void)StoreTitleTextFromRichEdit(object, control);
 }
@@ -373,6 +379,12 @@ void SetTitleDataFromRecord(PlayListEntry* object, const TitleData& record, bool
     t->td_Size = record.td_Size;
     if (withText)
         (void)SetTitleText(object, record.td_pRTF, record.td_pRTF ? record.td_RTFLength : 0);
+    // The text stands on the title's background.
+    if (int32_t length = 0; GetTitleText(object, &length) && length > 0) {
+        HWND control = GetTitleRichEdit(object);
+        SetTitleTextBackColour(control, (object->ple_PictureFlags & PLE_TITLE_BLACK_BACKGROUND) ? 0 : kWhite, false);
+        (void)StoreTitleTextFromRichEdit(object, control);
+    }
     CopyRecordBytes(t, record, offsetof(TitleData, td_ReadPos), offsetof(TitleData, td_Flags));
     t->td_Flags = (t->td_Flags & kOwnFlagBits) | (record.td_Flags & ~kOwnFlagBits);
     CopyRecordBytes(t, record, offsetof(TitleData, td_Reserved3), kRecordEnd);

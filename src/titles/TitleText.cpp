@@ -38,6 +38,21 @@ DWORD StreamIn(DWORD_PTR cookie, BYTE* buffer, LONG size, LONG* done)
 
 bool IsTitleObject(const PlayListEntry* object) { return (ObjectMediaFlags(object) & MF_TITLE) != 0; }
 
+void SetTitleTextBackColour(HWND control, COLORREF colour, bool standard)
+{
+    if (!control)
+        return;
+    CHARRANGE all{0, -1};
+    SendMessage(control, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&all));
+    CHARFORMAT2 format{};
+    format.cbSize = sizeof format;
+    format.dwMask = CFM_BACKCOLOR;
+    format.crBackColor = colour;
+    SendMessage(control, EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format));
+    if (standard)
+        SendMessage(control, EM_SETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&format));
+}
+
 DWORD TitleTextStreamOut(DWORD_PTR cookie, BYTE* block, LONG size, LONG* done)
 {
     *done = 0;

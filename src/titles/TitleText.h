@@ -22,6 +22,11 @@ HWND GetTitleRichEdit(PlayListEntry* object);
 // Destroys the title control (at exit).
 void DestroyTitleRichEdit();
 
+// Every character of the control takes the back colour, and with
+// `standard` the default character format too (what is typed into an empty
+// text). The whole text is left selected.
+void SetTitleTextBackColour(HWND control, COLORREF colour, bool standard);
+
 // The stream-out callback of StoreTitleTextFromRichEdit (the cookie is the
 // object): appends the block to the text. Non-zero stops the stream when
 // the grown text cannot be held.

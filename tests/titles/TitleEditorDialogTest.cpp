@@ -35,6 +35,7 @@
 #include "platform/user/Compositor.h"
 #include "platform/user/ListView.h"
 #include "platform/user/RichEdit.h"
+#include "platform/user/RichTextForm.h"
 #include "platform/user/ScrollBar.h"
 #include "platform/user/TreeView.h"
 #include "platform/user/UpDown.h"
@@ -56,7 +57,10 @@
 #include "gui/core/SkinIni.h"
 #include "titles/TitleFiles.h"
 #include "titles/TitleInsertion.h"
+#include "titles/TitleSettings.h"
 #include "titles/TitleText.h"
+#include "titles/TitleTextScrollBars.h"
+#include "gui/core/SkinIni.h"
 
 #include <gtest/gtest.h>
 
@@ -470,6 +474,88 @@ TEST_F(TitleEditorDialog, TextThatWouldVanishSwitchesTheBackground)
     EXPECT_EQ(frame, (std::vector<COLORREF>{RGB(255, 255, 255), RGB(0, 0, 0), RGB(255, 255, 255)}));
     EXPECT_EQ(afterWhite & (PLE_TITLE_BLACK_BACKGROUND | PLE_TITLE_WHITE_BACKGROUND), PLE_TITLE_BLACK_BACKGROUND);
     EXPECT_EQ(afterBlack & (PLE_TITLE_BLACK_BACKGROUND | PLE_TITLE_WHITE_BACKGROUND), PLE_TITLE_WHITE_BACKGROUND);
+}
+
+// The back colour every character of a stored title text stands on (-1
+// for none or a mix).
+COLORREF TextBackColour(const PlayListEntry* title)
+{
+    int32_t length = 0;
+    const char* text = GetTitleText(title, &length);
+    RichTextDocument document;
+    if (!text || !ParseRichTextForm(std::string(text, static_cast<size_t>(length)), &document) ||
+        document.formats.empty())
+        return static_cast<COLORREF>(-1);
+    for (const RichTextFormat& f : document.formats)
+        if ((f.effects & CFE_AUTOBACKCOLOR) || f.back != document.formats.front().back)
+            return static_cast<COLORREF>(-1);
+    return document.formats.front().back;
+}
+
+// Switching the editing background colours the characters' back, keeps the
+// view and selection where they were, and the title keeps that back colour
+// through its file.
+TEST_F(TitleEditorDialog, TheBackgroundSwitchGoesIntoTheTextAndKeepsTheViewAndSelection)
+{
+    std::string lines;
+    for (int i = 0; i < 30; ++i)
+        lines += "Line " + std::to_string(i) + (i < 29 ? "\n" : "");
+    SetText(first, lines);
+    first->ple_PictureFlags = PLE_TITLE_WHITE_BACKGROUND;
+    LONG firstBefore = -1, firstAfter = -1;
+    CHARRANGE selected{-1, -1};
+    bool visible = false;
+    CHARFORMAT2 whole{}, standard{};
+    PlayListEntry* object = first;
+    EXPECT_TRUE(Edit(&object, [&](ScriptedEditor& d) {
+        HWND text = Item(d, IDC_TTL_TEXT);
+        ::SendMessage(text, EM_LINESCROLL, 0, 6);
+        CHARRANGE some{60, 64};
+        ::SendMessage(text, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&some));
+        firstBefore = static_cast<LONG>(::SendMessage(text, EM_GETFIRSTVISIBLELINE, 0, 0));
+        d.SetDarkBackground(false);
+        firstAfter = static_cast<LONG>(::SendMessage(text, EM_GETFIRSTVISIBLELINE, 0, 0));
+        ::SendMessage(text, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&selected));
+        visible = ::IsWindowVisible(text) != FALSE;
+        CHARRANGE all{0, -1};
+        ::SendMessage(text, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&all));
+        whole.cbSize = standard.cbSize = sizeof(CHARFORMAT2);
+        ::SendMessage(text, EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&whole));
+        ::SendMessage(text, EM_GETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&standard));
+        Click(d, IDOK);
+    }));
+    EXPECT_GT(firstBefore, 0);
+    EXPECT_EQ(firstAfter, firstBefore);
+    EXPECT_EQ(selected.cpMin, 60);
+    EXPECT_EQ(selected.cpMax, 64);
+    EXPECT_TRUE(visible);
+    EXPECT_EQ(whole.dwMask & CFM_BACKCOLOR, CFM_BACKCOLOR);
+    EXPECT_EQ(whole.crBackColor, RGB(0, 0, 0));
+    EXPECT_FALSE(standard.dwEffects & (CFE_AUTOBACKCOLOR | CFE_AUTOCOLOR)) << "new text is typed on black";
+    EXPECT_EQ(standard.crBackColor, RGB(0, 0, 0));
+    EXPECT_EQ(TextBackColour(first), RGB(0, 0, 0));
+
+    // Saved as a title file and loaded into another title, the text keeps it.
+    int32_t length = 0;
+    const char* stored = GetTitleText(first, &length);
+    const fs::path file = folder.Path() / "Dark.ttl";
+    std::ofstream(file, std::ios::binary).write(stored, length);
+    ProjektInfo* source = CreateTitleProjekt(file.c_str(), nullptr);
+    ProjektInfo* kept = second->ple_PI;
+    second->ple_PI = source;
+    EXPECT_EQ(LoadTitleFromFile(second), TitleLoad::Loaded);
+    second->ple_PI = kept;
+    DeleteProjekt(source);
+    EXPECT_EQ(TextBackColour(second), RGB(0, 0, 0));
+
+    // Back to light: the characters stand on white again.
+    object = first;
+    EXPECT_TRUE(Edit(&object, [&](ScriptedEditor& d) {
+        d.SetLightBackground(false);
+        Click(d, IDOK);
+    }));
+    EXPECT_TRUE(first->ple_PictureFlags & PLE_TITLE_WHITE_BACKGROUND);
+    EXPECT_EQ(TextBackColour(first), RGB(255, 255, 255));
 }
 
 WORD AlignmentOf(HWND text, LONG at)
@@ -1148,6 +1234,143 @@ TEST_F(TitleEditorDialog, ACentredTitleStandsInTheMiddleOfTheTextControl)
     EXPECT_EQ(format.right - format.left, box.right - box.left) << "the lines break as in the frame";
     ASSERT_GT(client.right, format.right - format.left);
     EXPECT_NEAR(first - client.left, client.right - end, 2) << first << " to " << end << " in " << client.right;
+}
+
+// The text control has skinned bars of its own, cut from the editor's
+// pictures, beside its text; they follow and drive its scrolling.
+TEST_F(TitleEditorDialog, TheTextHasSkinnedScrollBarsThatScrollIt)
+{
+    std::string lines;
+    for (int i = 0; i < 30; ++i)
+        lines += "Line " + std::to_string(i) + (i < 29 ? "\n" : "");
+    SetText(first, lines);
+    bool both = false, skinned = false, systemHidden = false;
+    std::vector<int> ids;
+    RECT text{}, up{}, down{}, corner{}, left{};
+    COLORREF arrow = 0, rightOfArrow = 0;
+    int thumbPixels = 0, trackWidth = 0;
+    LONG lineBefore = -1, lineAfter = -1;
+    int barPosition = -1;
+    PlayListEntry* object = first;
+    EXPECT_TRUE(Edit(&object, [&](ScriptedEditor& d) {
+        const CZQ_RichEditCtrlEx& control = d.TextControl();
+        CZQ_ScrollBar* vertical = control.GetScrollBar(true);
+        CZQ_ScrollBar* horizontal = control.GetScrollBar(false);
+        both = vertical && horizontal && vertical->GetSafeHwnd() && horizontal->GetSafeHwnd();
+        if (!both)
+            return Click(d, IDCANCEL);
+        skinned = vertical->IsSkinned() && horizontal->IsSkinned() && vertical->IsVertical();
+        const auto rect = [](CWnd* w) {
+            RECT r{};
+            if (w && w->GetSafeHwnd())
+                w->GetWindowRect(&r);
+            return r;
+        };
+        ::GetWindowRect(Item(d, IDC_TTL_TEXT), &text);
+        up = rect(vertical->GetSubControl(CZQ_ScrollBar::kLessButton, false));
+        down = rect(vertical->GetSubControl(CZQ_ScrollBar::kMoreButton, false));
+        corner = rect(vertical->GetSubControl(CZQ_ScrollBar::kMoreStatic, false));
+        left = rect(horizontal->GetSubControl(CZQ_ScrollBar::kLessButton, false));
+        for (CZQ_ScrollBar* bar : {vertical, horizontal})
+            for (int part : {CZQ_ScrollBar::kLessButton, CZQ_ScrollBar::kMoreButton, CZQ_ScrollBar::kFader})
+                if (CWnd* w = bar->GetSubControl(part, false))
+                    ids.push_back(w->GetDlgCtrlID());
+        ::UpdateWindow(d.GetSafeHwnd());
+        Pump();
+        systemHidden = !vertical->IsWindowVisible() && !horizontal->IsWindowVisible();
+        // The up button's arrow, from the editor's picture.
+        const ScreenImage& screen = ComposeScreen();
+        arrow = screen.ColorAt((up.left + up.right) / 2, (up.top + up.bottom) / 2);
+        rightOfArrow = screen.ColorAt(up.right - 3, (up.top + up.bottom) / 2);
+        // The horizontal thumb fills its track while the line fits.
+        const RECT track = rect(horizontal->GetSubControl(CZQ_ScrollBar::kFader, false));
+        for (int x = track.left; x < track.right; ++x)
+            thumbPixels += screen.ColorAt(x, (track.top + track.bottom) / 2) == RGB(140, 152, 182);
+        trackWidth = track.right - track.left;
+        // Pressing the down button scrolls the text, and the bar follows.
+        lineBefore = static_cast<LONG>(::SendMessage(Item(d, IDC_TTL_TEXT), EM_GETFIRSTVISIBLELINE, 0, 0));
+        for (int i = 0; i < 3; ++i)
+            ClickAt((down.left + down.right) / 2, (down.top + down.bottom) / 2);
+        lineAfter = static_cast<LONG>(::SendMessage(Item(d, IDC_TTL_TEXT), EM_GETFIRSTVISIBLELINE, 0, 0));
+        SCROLLINFO info{};
+        info.cbSize = sizeof info;
+        info.fMask = SIF_ALL;
+        if (vertical->GetScrollInfo(&info))
+            barPosition = info.nPos;
+        Click(d, IDOK);
+    }));
+    ASSERT_TRUE(both);
+    EXPECT_TRUE(skinned);
+    EXPECT_TRUE(systemHidden) << "the system bar hides behind its pieces";
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), IDC_TTL_TEXT), 0);
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(std::unique(ids.begin(), ids.end()), ids.end()) << "each piece has an id of its own";
+    EXPECT_EQ(ids.size(), 6u);
+    // Sized as the pieces in the picture, on the text's right and bottom.
+    EXPECT_EQ(up.right - up.left, 14);
+    EXPECT_EQ(up.bottom - up.top, 25);
+    EXPECT_EQ(left.right - left.left, 25);
+    EXPECT_LE(up.right, text.right);
+    EXPECT_GE(up.left, text.left + (text.right - text.left) / 2);
+    EXPECT_EQ(corner.top, down.bottom) << "the corner piece below the vertical bar";
+    EXPECT_EQ(corner.right - corner.left, 15);
+    EXPECT_EQ(arrow, RGB(50, 56, 72));
+    EXPECT_EQ(rightOfArrow, RGB(232, 235, 241));
+    EXPECT_GT(trackWidth, 100);
+    EXPECT_GT(thumbPixels, trackWidth - 12);
+    EXPECT_GT(lineAfter, lineBefore);
+    EXPECT_GT(barPosition, 0);
+}
+
+// A ticker's one long line scrolls sideways with the skinned bar's buttons.
+TEST_F(TitleEditorDialog, ATickersLongLineScrollsSidewaysWithTheSkinnedBar)
+{
+    SetText(first, "A ticker running far past the right edge of the text box, on and on and on");
+    first->ple_TitleMotion = TITLE_MOTION_RIGHT_TO_LEFT;
+    int before = 0, after = 0;
+    PlayListEntry* object = first;
+    EXPECT_TRUE(Edit(&object, [&](ScriptedEditor& d) {
+        HWND text = Item(d, IDC_TTL_TEXT);
+        CZQ_ScrollBar* bar = d.TextControl().GetScrollBar(false);
+        CWnd* right = bar ? bar->GetSubControl(CZQ_ScrollBar::kMoreButton, false) : nullptr;
+        if (right) {
+            ::UpdateWindow(d.GetSafeHwnd());
+            Pump();
+            RECT r{};
+            right->GetWindowRect(&r);
+            before = GET_X_LPARAM(::SendMessage(text, EM_POSFROMCHAR, 0, 0));
+            for (int i = 0; i < 3; ++i)
+                ClickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+            after = GET_X_LPARAM(::SendMessage(text, EM_POSFROMCHAR, 0, 0));
+        }
+        Click(d, IDOK);
+    }));
+    EXPECT_LT(after, before) << "the text moved left under the box";
+}
+
+// The pieces' places: a key of the layout's section moves its piece, the
+// others keep their defaults.
+TEST(TitleTextScrollBars, PlacementsComeFromTheLayoutOrTheirDefaults)
+{
+    TempDir folder;
+    const fs::path layout = folder.Path() / "layout.ini";
+    std::ofstream(layout) << "[IDC_RICHEDIT]\nplacementScrollUp=1,2,15,27\noffsetScrollVert=0,-2,0,0\n";
+    InitIniFileCache();
+    const TitleTextBarPlacements moved = ReadTitleTextBarPlacements(GetCachedIniFile(layout.c_str(), false),
+                                                                    "IDC_RICHEDIT");
+    const TitleTextBarPlacements standard = ReadTitleTextBarPlacements(nullptr, nullptr);
+    ShutdownIniFileCache();
+    const auto same = [](const RECT& a, const RECT& b) {
+        return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+    };
+    EXPECT_TRUE(same(moved.up, {1, 2, 15, 27}));
+    EXPECT_TRUE(same(moved.offsetVertical, {0, -2, 0, 0}));
+    EXPECT_TRUE(same(moved.down, {105, 132, 119, 157}));
+    EXPECT_TRUE(same(standard.up, {105, 53, 119, 78}));
+    EXPECT_TRUE(same(standard.corner, {105, 157, 120, 172}));
+    EXPECT_TRUE(same(standard.horizontalThumb, {27, 159, 79, 169}));
+    EXPECT_TRUE(same(standard.bordersVertical, {0, 5, 0, 5}));
+    EXPECT_TRUE(same(standard.offsetHorizontal, {-4, 0, 0, 0}));
 }
 
 } // namespace

@@ -7,8 +7,10 @@
 
 #include "core/Memory.h"
 #include "model/ObjectExtras.h"
+#include "platform/mfc/File.h"
 #include "platform/user/Edit.h"
 #include "platform/user/RichEdit.h"
+#include "platform/user/RichTextForm.h"
 #include "platform/user/User.h"
 #include "platform/user/Window.h"
 #include "titles/TitleDecorations.h"
@@ -136,11 +138,19 @@ TEST_F(TitleSettingsTest, APresetKeepsTheWordsAndBlackBecomesWhiteOnABlackBackgr
     EXPECT_EQ(TTL_GetAlignment(&title.object), TITLE_ALIGN_RIGHT);
     CHARRANGE all{0, -1};
     ::SendMessage(control, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&all));
-    CHARFORMAT format{};
+    CHARFORMAT2 format{};
     format.cbSize = sizeof format;
     ::SendMessage(control, EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format));
     EXPECT_EQ(format.crTextColor, RGB(255, 255, 255)) << "black letters turn white on black";
     EXPECT_EQ(format.yHeight, 50 * 15) << "the preset's size";
+    EXPECT_EQ(format.dwMask & CFM_BACKCOLOR, CFM_BACKCOLOR);
+    EXPECT_FALSE(format.dwEffects & CFE_AUTOBACKCOLOR);
+    EXPECT_EQ(format.crBackColor, RGB(0, 0, 0)) << "and stand on black";
+    // New text is typed white on black.
+    ::SendMessage(control, EM_GETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&format));
+    EXPECT_EQ(format.crTextColor, RGB(255, 255, 255));
+    EXPECT_FALSE(format.dwEffects & (CFE_AUTOCOLOR | CFE_AUTOBACKCOLOR));
+    EXPECT_EQ(format.crBackColor, RGB(0, 0, 0));
 }
 
 TEST_F(TitleSettingsTest, ABrokenPresetFileLeavesTheTitleAsItWas)
@@ -183,6 +193,38 @@ TEST_F(TitleSettingsTest, ABrokenPresetFileLeavesTheTitleAsItWas)
     EXPECT_EQ(TextOf(&title.object), rich);
     title.object.ple_PI = nullptr;
     DeleteProjekt(source);
+}
+
+// A preset file without rich text gives the title its name, in the colour
+// opposite to the preset's background and standing on that background.
+TEST_F(TitleSettingsTest, APresetWithoutTextGivesItsNameOnItsBackground)
+{
+    for (const COLORREF background : {RGB(0, 0, 0), RGB(255, 255, 255)}) {
+        const fs::path file = temp.Path() / "Named.tpt";
+        {
+            CTitlePreset preset;
+            preset.name = "Named look";
+            preset.background = static_cast<LONG>(background);
+            CFile out(file.c_str(), CFile::modeCreate | CFile::modeWrite);
+            CArchive archive(&out, CArchive::store);
+            preset.Serialize(archive);
+            archive.Close();
+        }
+        ProjektInfo* source = CreateTitleProjekt(file.c_str(), nullptr);
+        ASSERT_NE(source, nullptr);
+        TitleObject title;
+        title.object.ple_PI = source;
+        EXPECT_EQ(LoadTitleFromFile(&title.object), TitleLoad::Loaded);
+        title.object.ple_PI = nullptr;
+        DeleteProjekt(source);
+        RichTextDocument document;
+        ASSERT_TRUE(ParseRichTextForm(TextOf(&title.object), &document));
+        EXPECT_EQ(document.text, "Named look");
+        ASSERT_FALSE(document.formats.empty());
+        EXPECT_EQ(document.formats.front().color, RGB(255, 255, 255) - background);
+        EXPECT_FALSE(document.formats.front().effects & CFE_AUTOBACKCOLOR);
+        EXPECT_EQ(document.formats.front().back, background);
+    }
 }
 
 TEST_F(TitleSettingsTest, ACopysSharedRecordStaysWithItsSource)
@@ -239,11 +281,23 @@ TEST(TitleRecords, ARecordTakenOutAndPutIntoAnotherTitleCarriesItsLookAndText)
     EXPECT_EQ(t->td_PosX, 0.25f);
     EXPECT_EQ(t->td_3DWidth, 7);
     EXPECT_EQ(t->td_ShadowColor, 0x00AA00u);
-    int32_t a = 0, b = 0;
-    const char* textA = GetTitleText(&from.object, &a);
-    const char* textB = GetTitleText(&to.object, &b);
-    ASSERT_EQ(a, b);
-    EXPECT_EQ(std::memcmp(textA, textB, size_t(a)), 0);
+    // The same words and look, standing on the title's (white) background.
+    RichTextDocument source, copied;
+    ASSERT_TRUE(ParseRichTextForm(TextOf(&from.object), &source));
+    ASSERT_TRUE(ParseRichTextForm(TextOf(&to.object), &copied));
+    EXPECT_EQ(copied.text, source.text);
+    ASSERT_EQ(copied.formats.size(), source.formats.size());
+    for (size_t i = 0; i < copied.formats.size(); ++i) {
+        RichTextFormat expected = source.formats[i];
+        expected.effects &= ~CFE_AUTOBACKCOLOR;
+        expected.back = RGB(255, 255, 255);
+        EXPECT_EQ(copied.formats[i], expected) << i;
+    }
+    to.object.ple_PictureFlags = PLE_TITLE_BLACK_BACKGROUND;
+    SetTitleDataFromRecord(&to.object, record, false);
+    ASSERT_TRUE(ParseRichTextForm(TextOf(&to.object), &(copied = {})));
+    EXPECT_EQ(copied.formats.front().back, RGB(0, 0, 0)) << "a black title's text stands on black";
+    EXPECT_FALSE(copied.formats.front().effects & CFE_AUTOBACKCOLOR);
     FreeMem(record.td_pRTF, record.td_RTFLength, CAT_TITLE);
 
     TitleObject plain;
@@ -251,7 +305,8 @@ TEST(TitleRecords, ARecordTakenOutAndPutIntoAnotherTitleCarriesItsLookAndText)
     SetTitleDataFromRecord(&plain.object, *from.Record(), false);
     ASSERT_NE(plain.Record(), nullptr) << "a title without a record gets one";
     EXPECT_EQ(plain.Record()->td_3DWidth, 7);
-    EXPECT_EQ(GetTitleText(&plain.object, &a), nullptr) << "without the text";
+    int32_t length = 0;
+    EXPECT_EQ(GetTitleText(&plain.object, &length), nullptr) << "without the text";
 }
 
 TEST_F(TitleSettingsTest, ASwitchedOnEffectIsMadeVisible)

@@ -136,6 +136,8 @@ void CZQ_RichEditCtrlEx::CreateScrollBar(bool vertical, int id, DWORD style, uns
     }
     if (bar->GetSafeHwnd())
         ::SetWindowLongPtr(bar->GetSafeHwnd(), GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(GetSafeHwnd()));
+    // The bar stands in the parent but scrolls this edit.
+    bar->SetOwnerWindow(this);
 }
 
 void CZQ_RichEditCtrlEx::DeleteScrollBars(int which)
@@ -186,6 +188,16 @@ LRESULT CZQ_RichEditCtrlEx::SetParaFormat(PARAFORMAT2* format)
 
 // ---- messages ----
 
+CZQ_RichEditCtrlEx::ScrollState CZQ_RichEditCtrlEx::ReadScrollState(int side) const
+{
+    SCROLLINFO info{};
+    info.cbSize = sizeof(info);
+    info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    if (!::GetScrollInfo(GetSafeHwnd(), side, &info))
+        return {};
+    return {info.nMin, info.nMax, info.nPage, info.nPos};
+}
+
 void CZQ_RichEditCtrlEx::MirrorScrollState()
 {
     const std::pair<int, CZQ_ScrollBar*> bars[] = {{SB_HORZ, m_horizontal.get()}, {SB_VERT, m_vertical.get()}};
@@ -210,6 +222,21 @@ BOOL CZQ_RichEditCtrlEx::OnChildNotify(UINT message, WPARAM wParam, LPARAM lPara
 }
 
 LRESULT CZQ_RichEditCtrlEx::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const LRESULT result = Handle(message, wParam, lParam);
+    // Scrolling, moving the caret or new line breaks change no text: the
+    // skinned bars follow every change of the system scroll state.
+    if ((m_horizontal || m_vertical) && (GetFlags() & ZQRE_FLAG_USEZQSCROLLBARS) && GetSafeHwnd()) {
+        const std::array<ScrollState, 2> now = {ReadScrollState(SB_HORZ), ReadScrollState(SB_VERT)};
+        if (now != m_mirrored) {
+            m_mirrored = now;
+            MirrorScrollState();
+        }
+    }
+    return result;
+}
+
+LRESULT CZQ_RichEditCtrlEx::Handle(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message != WM_NCCALCSIZE || !lParam)
         return CRichEditCtrl::WindowProc(message, wParam, lParam);

@@ -9,6 +9,7 @@
 #include "platform/mfc/CommonControls.h"
 #include "platform/user/RichEdit.h"
 
+#include <array>
 #include <memory>
 
 constexpr DWORD ZQRE_OPT_NONE = 0x0;
@@ -56,10 +57,19 @@ public:
     BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
 private:
+    struct ScrollState {
+        int min = 0, max = 0;
+        UINT page = 0;
+        int pos = 0;
+        bool operator==(const ScrollState&) const = default;
+    };
     RECT WindowRectInParent() const;
+    LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+    ScrollState ReadScrollState(int side) const;
     void MirrorScrollState();
 
     std::unique_ptr<CZQ_ScrollBar> m_horizontal;
     std::unique_ptr<CZQ_ScrollBar> m_vertical;
     RECT m_frameMargins{};
+    std::array<ScrollState, 2> m_mirrored{}; // horizontal, vertical: as the bars last showed them
 };

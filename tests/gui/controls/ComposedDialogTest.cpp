@@ -96,23 +96,9 @@ TEST(ComposedDialog, DesignerMakesEachSkinnedKind)
     fader.backgroundPlacement = {0, 0, 160, 20};
     fader.thumbDib = thumb.get();
     fader.thumbPlacement = {0, 0, 11, 20};
-    tagsZQBDescription arrowButton;
-    arrowButton.options = ZQB_OPT_INIT;
-    arrowButton.standardDib = arrowButton.pressedDib = arrow.get();
-    arrowButton.placement = {0, 0, 16, 16};
-    tagsZQFDescription barFader = fader;
-    barFader.flags = ZQF_GADGETFADER;
-    barFader.options = ZQF_OPT_INIT | ZQF_OPT_BKGDIB | ZQF_OPT_THUMBDIB;
-    tagsZQSBDescription bar;
-    bar.options = ZQSB_OPT_INIT | ZQSB_OPT_CREATEZQCONTROLS | ZQSB_OPT_BUTTONLESS | ZQSB_OPT_BUTTONMORE |
-                  ZQSB_OPT_FADERSCROLL;
-    bar.flags = ZQSB_FLAG_USEZQCONTROLS | ZQSB_FLAG_VERTICAL;
-    bar.buttonLess.templateRecord = bar.buttonMore.templateRecord = &arrowButton;
-    bar.faderScroll.templateRecord = &barFader;
-    for (tagsZQScrollBarPart* part : {&bar.buttonLess, &bar.buttonMore, &bar.faderScroll}) {
-        part->style = WS_CHILD | WS_VISIBLE;
-        part->windowRect = {0, 0, 16, 16};
-    }
+    SkinnedBarRecords skinnedBar(arrow.get(), {0, 0, 16, 16}, track.get(), {0, 0, 160, 20}, thumb.get(),
+                                 {0, 0, 11, 20});
+    tagsZQSBDescription& bar = skinnedBar.bar;
     tagsZQEDescription edit;
     edit.options = ZQE_OPT_INIT | ZQE_OPT_FORMATSTRING;
     edit.flags = ZQE_FLOAT_EDIT;

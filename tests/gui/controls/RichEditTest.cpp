@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -188,6 +189,39 @@ TEST_F(RichEditFixture, SkinnedBarsOnlyWithTheirFlag)
     skinned->CreateScrollBar(true, 650, 0, 0, nullptr);
     ASSERT_NE(skinned->GetScrollBar(true), nullptr);
     EXPECT_EQ(skinned->GetScrollBar(true)->GetDlgCtrlID(), 650);
+}
+
+// A skinned bar's buttons scroll the edit it belongs to, not the window
+// the bar stands in.
+TEST_F(RichEditFixture, SkinnedBarButtonsScrollTheEdit)
+{
+    parent.logged = {WM_VSCROLL};
+    auto picture = MakeStrip(16, 16, {RGB(100, 100, 100)});
+    SkinnedBarRecords bar(picture.get(), {0, 0, 16, 16}, picture.get(), {0, 0, 16, 16}, picture.get(), {0, 0, 16, 16});
+    tagsZQREDescription d = Record(ZQRE_OPT_ZQSCROLLBARV | ZQRE_OPT_CREATEZQSCROLLBARS, ZQRE_FLAG_USEZQSCROLLBARS,
+                                   {10, 10, 210, 150});
+    d.scrollBarV.templateRecord = &bar.bar;
+    CZQ_RichEditCtrlEx* edit = Make(d);
+    for (int line = 0; line < 30; ++line)
+        edit->ReplaceSel("another line of text\n");
+    edit->SetSel(0, 0);
+    PumpMessages();
+    ASSERT_EQ(edit->SendMessage(EM_GETFIRSTVISIBLELINE), 0);
+    CZQ_ScrollBar* skinned = edit->GetScrollBar(true);
+    ASSERT_NE(skinned, nullptr);
+    CWnd* more = skinned->GetSubControl(CZQ_ScrollBar::kMoreButton, false);
+    ASSERT_TRUE(more && more->GetSafeHwnd());
+    more->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+    more->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+    PumpMessages();
+    EXPECT_EQ(edit->SendMessage(EM_GETFIRSTVISIBLELINE), 1);
+    EXPECT_EQ(std::count_if(parent.messages.begin(), parent.messages.end(),
+                            [](const ParentMessage& m) { return m.message == WM_VSCROLL; }),
+              0);
+    // The bar follows the scroll.
+    SCROLLINFO info{.cbSize = sizeof(SCROLLINFO), .fMask = SIF_ALL};
+    ASSERT_TRUE(skinned->GetScrollInfo(&info));
+    EXPECT_EQ(info.nPos, 1);
 }
 
 TEST_F(RichEditFixture, SetupFailures)

@@ -227,3 +227,129 @@ TEST_F(RichEditTest, LinesBreakAtTheLineWidthOrTheFormattingRectangle)
     SendMessage(r, EM_SETRECTNP, 0, 0);
     EXPECT_EQ(lines(), wrapped) << "null: the default rectangle";
 }
+
+// The back colour is a character format like the others: kept per run,
+// read only through the larger CHARFORMAT2, streamed, and drawn behind the
+// characters (not behind the selection).
+TEST_F(RichEditTest, BackColourIsKeptPerRunStreamedAndDrawnBehindTheCharacters)
+{
+    HWND r = Rich("plain back plain");
+    auto back = [](HWND r, WPARAM scope, DWORD effects, COLORREF colour) {
+        CHARFORMAT2 cf{};
+        cf.cbSize = sizeof cf;
+        cf.dwMask = CFM_BACKCOLOR;
+        cf.dwEffects = effects;
+        cf.crBackColor = colour;
+        SendMessage(r, EM_SETCHARFORMAT, scope, reinterpret_cast<LPARAM>(&cf));
+    };
+    auto read = [](HWND r) {
+        CHARFORMAT2 cf{};
+        cf.cbSize = sizeof cf;
+        SendMessage(r, EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&cf));
+        return cf;
+    };
+    SendMessage(r, EM_SETSEL, 6, 10);
+    back(r, SCF_SELECTION, 0, RGB(0, 0, 255));
+    CHARFORMAT2 cf = read(r);
+    EXPECT_EQ(cf.dwMask & CFM_BACKCOLOR, CFM_BACKCOLOR);
+    EXPECT_EQ(cf.dwEffects & CFE_AUTOBACKCOLOR, 0u);
+    EXPECT_EQ(cf.crBackColor, RGB(0, 0, 255));
+    SendMessage(r, EM_SETSEL, 0, 6);
+    EXPECT_TRUE(read(r).dwEffects & CFE_AUTOBACKCOLOR) << "the rest has none";
+    SendMessage(r, EM_SETSEL, 4, 8);
+    EXPECT_EQ(read(r).dwMask & CFM_BACKCOLOR, 0u) << "not the same over the selection";
+    // The small form neither reports nor takes it.
+    struct {
+        CHARFORMAT small;
+        COLORREF after;
+    } guarded{};
+    guarded.small.cbSize = sizeof guarded.small;
+    guarded.after = 0x12345678;
+    SendMessage(r, EM_SETSEL, 6, 10);
+    SendMessage(r, EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&guarded.small));
+    EXPECT_EQ(guarded.small.dwMask & CFM_BACKCOLOR, 0u);
+    EXPECT_EQ(guarded.after, 0x12345678u);
+    guarded.small.dwMask = CFM_BACKCOLOR;
+    guarded.small.dwEffects = CFE_AUTOBACKCOLOR;
+    SendMessage(r, EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&guarded.small));
+    EXPECT_EQ(read(r).crBackColor, RGB(0, 0, 255));
+
+    // Drawn behind the run only; the selection's highlight covers it.
+    SendMessage(r, EM_SETSEL, 0, 0);
+    PumpPendingMessages();
+    const int inRun = GET_X_LPARAM(SendMessage(r, EM_POSFROMCHAR, 6, 0)) + 1;
+    const int before = GET_X_LPARAM(SendMessage(r, EM_POSFROMCHAR, 2, 0));
+    EXPECT_EQ(ComposeScreen().ColorAt(110 + inRun, 110), RGB(0, 0, 255));
+    EXPECT_EQ(ComposeScreen().ColorAt(110 + before, 110), GetSysColor(COLOR_WINDOW));
+    SendMessage(r, EM_SETSEL, 6, 10);
+    PumpPendingMessages();
+    EXPECT_EQ(ComposeScreen().ColorAt(110 + inRun, 110), GetSysColor(COLOR_HIGHLIGHT));
+
+    // The rich form carries it; a copy reads it back and writes the same.
+    const std::string rich = StreamOut(r, SF_RTF);
+    EXPECT_NE(rich.find("B 1 " + std::to_string(RGB(0, 0, 255)) + "\n"), std::string::npos) << rich;
+    HWND copy = Control(RICHEDIT_CLASS, "", ES_MULTILINE, 10, 140, 260, 50, 81);
+    ASSERT_EQ(StreamIn(copy, SF_RTF, rich), 0u);
+    EXPECT_EQ(StreamOut(copy, SF_RTF), rich);
+    SendMessage(copy, EM_SETSEL, 7, 9);
+    EXPECT_EQ(read(copy).crBackColor, RGB(0, 0, 255));
+    SendMessage(copy, EM_SETSEL, 11, 12);
+    EXPECT_TRUE(read(copy).dwEffects & CFE_AUTOBACKCOLOR);
+    // Automatic again: no back colour streamed.
+    SendMessage(copy, EM_SETSEL, 0, -1);
+    back(copy, SCF_SELECTION, CFE_AUTOBACKCOLOR, 0);
+    EXPECT_EQ(StreamOut(copy, SF_RTF).find("\nB "), std::string::npos);
+    // A back colour for no format just declared, or out of range, is damage.
+    for (const char* bad : {"TEVRICH 1\nB 0 0\nF 0 0 0 0 0 200 -1 X\nR 0 1\na\n",
+                            "TEVRICH 1\nF 0 0 0 0 0 200 -1 X\nB 0 16777216\nR 0 1\na\n",
+                            "TEVRICH 1\nF 0 0 0 0 0 200 -1 X\nF 1 0 0 0 0 200 -1 X\nB 0 5\nR 0 1\na\n"})
+        EXPECT_NE(StreamIn(copy, SF_RTF, bad), 0u) << bad;
+    // The default format takes it too: typed text into an empty document.
+    ASSERT_EQ(StreamIn(copy, SF_RTF, ""), 0u);
+    back(copy, SCF_DEFAULT, 0, RGB(0, 0, 0));
+    SetFocus(copy);
+    Type("x");
+    SendMessage(copy, EM_SETSEL, 0, 1);
+    EXPECT_FALSE(read(copy).dwEffects & CFE_AUTOBACKCOLOR);
+    EXPECT_EQ(read(copy).crBackColor, RGB(0, 0, 0));
+}
+
+// A rich edit with a horizontal bar that does not wrap: the bar spans the
+// widest line, scrolls the text sideways and follows the caret.
+TEST_F(RichEditTest, AHorizontalBarScrollsALongLineSideways)
+{
+    HWND r = Control(RICHEDIT_CLASS, "", ES_MULTILINE | WS_HSCROLL, 10, 10, 200, 60, 83);
+    SendMessage(r, EM_SETTARGETDEVICE, 0, 0x7FFFFFFF);
+    SetWindowText(r, "a long ticker line that runs far beyond the right edge of the box");
+    auto info = [r] {
+        SCROLLINFO si{};
+        si.cbSize = sizeof si;
+        si.fMask = SIF_ALL;
+        GetScrollInfo(r, SB_HORZ, &si);
+        return si;
+    };
+    auto start = [r] { return GET_X_LPARAM(SendMessage(r, EM_POSFROMCHAR, 0, 0)); };
+    SendMessage(r, EM_SETSEL, 0, 0);
+    const int atLeft = start();
+    SCROLLINFO si = info();
+    EXPECT_EQ(si.nPos, 0);
+    EXPECT_GT(si.nMax + 1, static_cast<int>(si.nPage) + 50) << "the line runs well beyond the box";
+    SendMessage(r, WM_HSCROLL, SB_LINERIGHT, 0);
+    EXPECT_LT(start(), atLeft);
+    EXPECT_EQ(info().nPos, atLeft - start());
+    SendMessage(r, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 40), 0);
+    EXPECT_EQ(info().nPos, 40);
+    EXPECT_EQ(start(), atLeft - 40);
+    SendMessage(r, WM_HSCROLL, SB_RIGHT, 0);
+    si = info();
+    EXPECT_EQ(si.nPos + static_cast<int>(si.nPage), si.nMax + 1) << "no further than the line's end";
+    SendMessage(r, WM_HSCROLL, SB_LEFT, 0);
+    EXPECT_EQ(info().nPos, 0);
+    // The caret at the end brings the end into view.
+    const auto length = static_cast<WPARAM>(GetWindowTextLength(r));
+    SendMessage(r, EM_SETSEL, length, static_cast<LPARAM>(length));
+    EXPECT_GT(info().nPos, 0);
+    RECT client{};
+    GetClientRect(r, &client);
+    EXPECT_LT(GET_X_LPARAM(SendMessage(r, EM_POSFROMCHAR, length - 1, 0)), client.right);
+}
