@@ -616,18 +616,25 @@ ProjektInfo* ImportMidiFile(const char* path, ProjektInfo* movie, ProjektInfo* r
     TraceTrackNames(names);
 
     ProjektInfo* result = project;
-    if (movie && !refill && flags) {
-        if (!(*flags & kMidiImportDecided))
-            *flags = static_cast<uint32_t>(MidiProjectKeepDecision(project, movie));
-        if (*flags & kMidiImportDrop) {
+    if (movie && !refill) {
+        uint32_t decision = flags ? *flags : 0;
+        if (!(decision & kMidiImportDecided))
+            decision = static_cast<uint32_t>(MidiProjectKeepDecision(project, movie));
+        // A movie the program does not hold takes the project along, but
+        // hands out none.
+        if (!IsWaveProjektInList(project))
+            result = nullptr;
+        if (decision & kMidiImportDrop) {
             RemoveNode(project, &movie->pi_MidiProjectCount, 0);
             CloseProjekt(project);
-            project = result = nullptr;
-        }
-        if (*flags & kMidiImportNoResult)
             result = nullptr;
+        }
         if (created)
-            *created = project;
+            *created = result;
+        if (decision & kMidiImportNoResult)
+            result = nullptr;
+        if (flags)
+            *flags = decision;
     }
     SmfClose(&file);
     return result;
