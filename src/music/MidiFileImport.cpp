@@ -220,17 +220,31 @@ int32_t CountNotes(const SmfEvent* records, size_t n)
     return notes;
 }
 
+// Whether every one of `n` ticks is below 2^31.
+bool AllBelowTwoTo31(const uint32_t* ticks, size_t n)
+{
+    __m128i high = _mm_setzero_si128();
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4)
+        high = _mm_or_si128(high, _mm_loadu_si128(reinterpret_cast<const __m128i*>(ticks + i)));
+    uint32_t rest = 0;
+    for (; i < n; ++i)
+        rest |= ticks[i];
+    return !_mm_movemask_ps(_mm_castsi128_ps(high)) && !(rest & 0x80000000u);
+}
+
 // The entries of `n` records of a track with the given ticks, the search
 // in the tempo map moving on as it goes.
 void FillBlock(MidiEventEntry* e, const SmfEvent* records, const uint32_t* ticks, size_t n, int track,
                const TimeBase& base, int& search, MergeTotals& totals)
 {
     totals.notes += CountNotes(records, n);
-    // Ticks below 2^31 never wrap, so they rise through the block: when its
-    // first and last fall in one tempo segment, all do, and the last entry
-    // holds the largest times.
+    // Ticks below 2^31 never wrap (a delta that is counted is below 2^31
+    // too), so when all are, they rise through the block: when its first
+    // and last fall in one tempo segment, all do, and the last entry holds
+    // the largest times. A block whose ticks wrap past 2^32 goes one by one.
     size_t done = 0;
-    if (n >= 2 && ticks[n - 1] < 0x80000000u) {
+    if (n >= 2 && AllBelowTwoTo31(ticks, n)) {
         int first = search;
         MidiTicksToSeconds(ticks[0], base.initial, base.tempos, base.tempoCount, &first);
         int last = first;
