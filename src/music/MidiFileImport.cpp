@@ -155,35 +155,52 @@ struct MergeTotals {
     double largestBeat = 0;
 };
 
-// The entries of two records in one tempo segment whose ticks are below
-// 2^31, their times computed two at a time: the same operations on the same
-// values as FillEvent's, so the same bits. False, with nothing written, when
-// the seconds reach 2^31 (the whole seconds are taken as 32-bit values).
-inline bool FillPair(MidiEventEntry* e, const SmfEvent* records, const uint32_t* ticks, const TimeBase& base,
-                     const MidiTempoSegment* segment, __m128i trackWord)
+// A tempo segment's values and the rest a pair of entries is made from,
+// held in registers; the first segment counts as one at tick 0 and 0 s,
+// which gives the same bits.
+struct PairTiming {
+    __m128i from;
+    __m128d perTick, start, factor, division;
+    __m128i trackWord;
+};
+
+PairTiming TimingOf(const MidiTempoSegment* segment, const TimeBase& base, int track)
 {
-    const __m128i tick = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(ticks));
-    __m128d seconds;
-    if (segment) {
-        const __m128i from = _mm_sub_epi32(tick, _mm_set1_epi32(segment->tick));
-        seconds = _mm_add_pd(_mm_mul_pd(_mm_cvtepi32_pd(from), _mm_set1_pd(segment->secondsPerTick)),
-                             _mm_set1_pd(segment->seconds));
-    } else {
-        seconds = _mm_mul_pd(_mm_cvtepi32_pd(tick), _mm_set1_pd(base.initial.secondsPerTick));
-    }
-    seconds = _mm_mul_pd(seconds, _mm_set1_pd(base.factor));
+    const MidiTempoSegment s = segment ? *segment : MidiTempoSegment{0, 0, base.initial.secondsPerTick, 0};
+    return {
+        _mm_set1_epi32(s.tick),     _mm_set1_pd(s.secondsPerTick),
+        _mm_set1_pd(s.seconds),     _mm_set1_pd(base.factor),
+        _mm_set1_pd(base.division), _mm_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(track & 0xFF) << 16))};
+}
+
+// The entries of two records in one tempo segment whose ticks (the low two
+// lanes) are below 2^31, their times computed two at a time: the same
+// operations on the same values as FillEvent's, so the same bits. False,
+// with nothing written, when the seconds reach 2^31 (the whole seconds are
+// taken as 32-bit values). With `notes`, its lanes count the note-ons with
+// a velocity.
+inline bool FillPair(MidiEventEntry* e, const SmfEvent* records, __m128i ticks, const PairTiming& t, __m128i* notes)
+{
+    const __m128d seconds = _mm_mul_pd(
+        _mm_add_pd(_mm_mul_pd(_mm_cvtepi32_pd(_mm_sub_epi32(ticks, t.from)), t.perTick), t.start), t.factor);
     if (_mm_movemask_pd(_mm_cmpge_pd(seconds, _mm_set1_pd(2147483648.0))))
         return false;
-    const __m128d beat = _mm_div_pd(_mm_cvtepi32_pd(tick), _mm_set1_pd(base.division));
+    const __m128d beat = _mm_div_pd(_mm_cvtepi32_pd(ticks), t.division);
     const __m128i whole = _mm_cvttpd_epi32(seconds);
     const __m128i milliseconds = _mm_cvttpd_epi32(
         _mm_mul_pd(_mm_sub_pd(seconds, _mm_cvtepi32_pd(whole)), _mm_set1_pd(1000.0)));
     const __m128i low = _mm_set1_epi32(0xFFFF);
     const __m128i words01 = _mm_unpacklo_epi32(_mm_and_si128(whole, low),
-                                               _mm_or_si128(_mm_and_si128(milliseconds, low), trackWord));
+                                               _mm_or_si128(_mm_and_si128(milliseconds, low), t.trackWord));
     // A record's last four bytes are the message as the entry holds it.
     const __m128i both = _mm_loadu_si128(reinterpret_cast<const __m128i*>(records));
     const __m128i messages = _mm_unpacklo_epi32(_mm_shuffle_epi32(both, _MM_SHUFFLE(3, 1, 3, 1)), _mm_setzero_si128());
+    if (notes) {
+        // (The empty lanes count none.)
+        const __m128i noteOn = _mm_cmpeq_epi32(_mm_and_si128(messages, _mm_set1_epi32(0xF0)), _mm_set1_epi32(0x90));
+        const __m128i silent = _mm_cmpeq_epi32(_mm_and_si128(messages, _mm_set1_epi32(0xFF0000)), _mm_setzero_si128());
+        *notes = _mm_sub_epi32(*notes, _mm_andnot_si128(silent, noteOn));
+    }
     // The lines 40 entries on are asked for now: the stores find them in
     // the cache instead of each waiting for its line.
     _mm_prefetch(reinterpret_cast<const char*>(e + 40), _MM_HINT_T0);
@@ -196,6 +213,13 @@ inline bool FillPair(MidiEventEntry* e, const SmfEvent* records, const uint32_t*
     _mm_storeu_pd(&e[1].me_Time, _mm_unpackhi_pd(seconds, beat));
     _mm_storeu_si128(at + 5, _mm_setzero_si128());
     return true;
+}
+
+int32_t SumOfLanes(__m128i counts)
+{
+    alignas(16) int32_t lanes[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), counts);
+    return lanes[0] + lanes[1] + lanes[2] + lanes[3];
 }
 
 // The note-ons with a velocity among `n` records, four at a time: a
@@ -212,12 +236,23 @@ int32_t CountNotes(const SmfEvent* records, size_t n)
         const __m128i silent = _mm_cmpeq_epi32(_mm_and_si128(messages, _mm_set1_epi32(0xFF0000)), _mm_setzero_si128());
         counts = _mm_sub_epi32(counts, _mm_andnot_si128(silent, noteOn));
     }
-    alignas(16) int32_t lanes[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), counts);
-    int32_t notes = lanes[0] + lanes[1] + lanes[2] + lanes[3];
+    int32_t notes = SumOfLanes(counts);
     for (; i < n; ++i)
         notes += (records[i].status & 0xF0) == 0x90 && records[i].data2;
     return notes;
+}
+
+// Whether every one of `n` ticks is below 2^31.
+bool AllBelowTwoTo31(const uint32_t* ticks, size_t n)
+{
+    __m128i high = _mm_setzero_si128();
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4)
+        high = _mm_or_si128(high, _mm_loadu_si128(reinterpret_cast<const __m128i*>(ticks + i)));
+    uint32_t rest = 0;
+    for (; i < n; ++i)
+        rest |= ticks[i];
+    return !_mm_movemask_ps(_mm_castsi128_ps(high)) && !(rest & 0x80000000u);
 }
 
 // The entries of `n` records of a track with the given ticks, the search
@@ -226,19 +261,21 @@ void FillBlock(MidiEventEntry* e, const SmfEvent* records, const uint32_t* ticks
                const TimeBase& base, int& search, MergeTotals& totals)
 {
     totals.notes += CountNotes(records, n);
-    // Ticks below 2^31 never wrap, so they rise through the block: when its
-    // first and last fall in one tempo segment, all do, and the last entry
-    // holds the largest times.
+    // Ticks below 2^31 never wrap (a delta that is counted is below 2^31
+    // too), so when all are, they rise through the block: when its first
+    // and last fall in one tempo segment, all do, and the last entry holds
+    // the largest times. A block whose ticks wrap past 2^32 goes one by one.
     size_t done = 0;
-    if (n >= 2 && ticks[n - 1] < 0x80000000u) {
+    if (n >= 2 && AllBelowTwoTo31(ticks, n)) {
         int first = search;
         MidiTicksToSeconds(ticks[0], base.initial, base.tempos, base.tempoCount, &first);
         int last = first;
         MidiTicksToSeconds(ticks[n - 1], base.initial, base.tempos, base.tempoCount, &last);
         if (first == last) {
-            const MidiTempoSegment* segment = first ? &base.tempos[first - 1] : nullptr;
-            const __m128i trackWord = _mm_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(track & 0xFF) << 16));
-            while (done + 2 <= n && FillPair(e + done, records + done, ticks + done, base, segment, trackWord))
+            const PairTiming timing = TimingOf(first ? &base.tempos[first - 1] : nullptr, base, track);
+            while (done + 2 <= n &&
+                   FillPair(e + done, records + done, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(ticks + done)),
+                            timing, nullptr))
                 done += 2;
             if (done) {
                 search = first;
@@ -258,48 +295,116 @@ void FillBlock(MidiEventEntry* e, const SmfEvent* records, const uint32_t* ticks
     }
 }
 
+// Where PlaceRun stands in a track's records: the next one, its tick and
+// every delta time summed up to it.
+struct RunState {
+    const SmfEvent* next;
+    const SmfEvent* end;
+    uint32_t tick;
+    uint64_t sum;
+    bool more = true; // false once the track's block ends or a tick passes the run's last
+};
+
+// The run of notes most files are made of, placed a pair of records at a
+// time straight from the track's records: while both ticks stay below 2^31,
+// at most `last` and in the tempo segment of the first, with no delta too
+// large to count. Each pair's entries take FillPair's operations on the
+// same values (the first segment as one at tick 0 and 0 s: the same bits),
+// with the segment's values held in registers. How many were placed; the
+// rest of the run goes the general way.
+size_t PlacePairs(RunState& s, uint32_t& lastTick, int64_t last, MidiEventEntry* out, size_t room, int track,
+                  const TimeBase& base, int& search, MergeTotals& totals)
+{
+    if (room < 2 || s.end - s.next < 2 || s.tick >= 0x80000000u)
+        return 0;
+    int at = search;
+    MidiTicksToSeconds(s.tick, base.initial, base.tempos, base.tempoCount, &at);
+    // A tick past the next tempo entry falls in a later segment.
+    const int64_t segmentEnd = at < base.tempoCount ? base.tempos[at].tick : std::numeric_limits<int64_t>::max();
+    const int64_t limit = std::min({segmentEnd, last, int64_t{0x7FFFFFFF}});
+    const PairTiming timing = TimingOf(at ? &base.tempos[at - 1] : nullptr, base, track);
+    __m128i notes = _mm_setzero_si128();
+    size_t placed = 0;
+    uint32_t tick = s.tick;
+    while (placed + 2 <= room && s.end - s.next >= 2) {
+        // The first tick is at most `limit` (a later one stops the pairs
+        // here): below 2^31, and with a counted delta no wrap.
+        const uint32_t second = s.next[1].time;
+        const uint32_t next = tick + second;
+        if (second >= kLargestDelta || next > limit)
+            break;
+        const __m128i ticks = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int32_t>(tick)),
+                                                 _mm_cvtsi32_si128(static_cast<int32_t>(next)));
+        if (!FillPair(out + placed, s.next, ticks, timing, &notes))
+            break;
+        placed += 2;
+        s.sum += second;
+        s.next += 2;
+        if (s.next == s.end) {
+            lastTick = next;
+            tick = kNoTick;
+            s.more = false;
+            break;
+        }
+        const uint32_t delta = s.next->time;
+        s.sum += delta;
+        tick = delta < kLargestDelta ? next + delta : next;
+        if (static_cast<int64_t>(tick) > last) {
+            s.more = false;
+            break;
+        }
+    }
+    s.tick = tick;
+    if (placed) {
+        search = at;
+        totals.notes += SumOfLanes(notes);
+        totals.largestSecond = std::max(totals.largestSecond, static_cast<int64_t>(out[placed - 1].me_Time));
+        totals.largestBeat = std::max(totals.largestBeat, out[placed - 1].me_SecondTime);
+    }
+    return placed;
+}
+
 // Places the track's records from its next one while their tick is at most
 // `last`, and at most `room` of them, from `out` on; how many. The cursor
-// moves on past them. The ticks of a block of records are summed first,
-// then its entries filled.
+// moves on past them. Pairs go first; where they stop, the ticks of a
+// block of records are summed first, then its entries filled.
 size_t PlaceRun(TrackCursor& cursor, int64_t last, MidiEventEntry* out, size_t room, int track, const TimeBase& base,
                 int& search, MergeTotals& totals)
 {
     constexpr size_t kBlock = 256;
     uint32_t ticks[kBlock];
-    const SmfEvent* next = cursor.next;
-    const SmfEvent* const end = cursor.end;
-    uint32_t tick = cursor.tick;
-    uint64_t sum = cursor.ticks;
+    RunState s{cursor.next, cursor.end, cursor.tick, cursor.ticks};
     size_t placed = 0;
-    bool more = true;
-    while (more && placed < room) {
-        const SmfEvent* const from = next;
+    while (s.more && placed < room) {
+        placed += PlacePairs(s, cursor.lastTick, last, out + placed, room - placed, track, base, search, totals);
+        if (!s.more || placed == room)
+            break;
+        const SmfEvent* const from = s.next;
         const size_t most = std::min(kBlock, room - placed);
         size_t n = 0;
         while (n < most) {
-            ticks[n++] = tick;
-            if (++next == end) {
-                cursor.lastTick = tick;
-                tick = kNoTick;
-                more = false;
+            ticks[n++] = s.tick;
+            if (++s.next == s.end) {
+                cursor.lastTick = s.tick;
+                s.tick = kNoTick;
+                s.more = false;
                 break;
             }
-            const uint32_t delta = next->time;
-            sum += delta;
+            const uint32_t delta = s.next->time;
+            s.sum += delta;
             if (delta < kLargestDelta)
-                tick += delta;
-            if (static_cast<int64_t>(tick) > last) {
-                more = false;
+                s.tick += delta;
+            if (static_cast<int64_t>(s.tick) > last) {
+                s.more = false;
                 break;
             }
         }
         FillBlock(out + placed, from, ticks, n, track, base, search, totals);
         placed += n;
     }
-    cursor.next = next;
-    cursor.tick = tick;
-    cursor.ticks = sum;
+    cursor.next = s.next;
+    cursor.tick = s.tick;
+    cursor.ticks = s.sum;
     return placed;
 }
 
@@ -616,18 +721,25 @@ ProjektInfo* ImportMidiFile(const char* path, ProjektInfo* movie, ProjektInfo* r
     TraceTrackNames(names);
 
     ProjektInfo* result = project;
-    if (movie && !refill && flags) {
-        if (!(*flags & kMidiImportDecided))
-            *flags = static_cast<uint32_t>(MidiProjectKeepDecision(project, movie));
-        if (*flags & kMidiImportDrop) {
+    if (movie && !refill) {
+        uint32_t decision = flags ? *flags : 0;
+        if (!(decision & kMidiImportDecided))
+            decision = static_cast<uint32_t>(MidiProjectKeepDecision(project, movie));
+        // A movie the program does not hold takes the project along, but
+        // hands out none.
+        if (!IsWaveProjektInList(project))
+            result = nullptr;
+        if (decision & kMidiImportDrop) {
             RemoveNode(project, &movie->pi_MidiProjectCount, 0);
             CloseProjekt(project);
-            project = result = nullptr;
-        }
-        if (*flags & kMidiImportNoResult)
             result = nullptr;
+        }
         if (created)
-            *created = project;
+            *created = result;
+        if (decision & kMidiImportNoResult)
+            result = nullptr;
+        if (flags)
+            *flags = decision;
     }
     SmfClose(&file);
     return result;

@@ -31,13 +31,20 @@ protected:
         movie.pi_Periods = 48000;
         movie.pi_BPM = 120.0;
         movie.pi_TicksPerBeat = 384;
+        AddTailNode(&SampleBase->sb_PLProjektList, &movie, &SampleBase->sb_PLProjektCount, 0);
     }
     void TearDown() override
+    {
+        if (IsVIPInList(&movie))
+            RemoveNode(&movie, &SampleBase->sb_PLProjektCount, 0);
+        DeleteImported();
+        ModelFixture::TearDown();
+    }
+    void DeleteImported()
     {
         while (
             auto* m = static_cast<ProjektInfo*>(RemoveHeadNode(&movie.pi_MidiProjects, &movie.pi_MidiProjectCount, 0)))
             DeleteProjekt(m);
-        ModelFixture::TearDown();
     }
     std::string Song(const char* name, const std::string& description)
     {
@@ -138,6 +145,54 @@ TEST_F(MidiFileImport, AFileThatIsNoMidiFileLeavesTheMovieAlone)
     tev::test::WriteFileText(path, "RIFF1234WAVEfmt ");
     EXPECT_EQ(Import(path), nullptr);
     EXPECT_EQ(movie.pi_MidiProjectCount, 0);
+}
+
+TEST_F(MidiFileImport, TheFlagsDecideWhetherTheMovieKeepsTheProjectAndWhatIsHandedOut)
+{
+    const std::string path = Song("keep.mid", R"({"type":0,"ticks":96,"tracks":[[
+        ["note_on",96,{"note":60,"velocity":100}]]]})");
+    struct Case {
+        const char* what;
+        uint32_t flags;
+        bool listed;   // the movie is one of the program's projects
+        bool returned; // the project comes back
+        bool created;  // the out argument holds it
+        LONG kept;     // projects left in the movie's list
+        uint32_t flagsOut;
+    } cases[] = {
+        {"undecided: the movie keeps it", 0, true, true, true, 1, kMidiImportDecided},
+        {"decided to close it again", kMidiImportDecided | kMidiImportDrop, true, false, false, 0,
+         kMidiImportDecided | kMidiImportDrop},
+        {"kept but not handed back", kMidiImportDecided | kMidiImportNoResult, true, false, true, 1,
+         kMidiImportDecided | kMidiImportNoResult},
+        {"a movie the program does not hold", 0, false, false, false, 1, kMidiImportDecided},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.listed)
+            RemoveNode(&movie, &SampleBase->sb_PLProjektCount, 0);
+        ProjektInfo* created = &movie; // overwritten either way
+        uint32_t flags = c.flags;
+        ProjektInfo* p = ImportMidiFile(path.c_str(), &movie, nullptr, &created, &flags);
+        EXPECT_EQ(p != nullptr, c.returned);
+        EXPECT_EQ(created != nullptr, c.created);
+        EXPECT_EQ(movie.pi_MidiProjectCount, c.kept);
+        EXPECT_EQ(flags, c.flagsOut);
+        auto* imported = FirstEntry<ProjektInfo>(&movie.pi_MidiProjects);
+        if (created) {
+            EXPECT_EQ(created, imported);
+        }
+        if (p) {
+            EXPECT_EQ(MidiEventCount(p), 1u);
+        }
+        DeleteImported();
+        if (!c.listed)
+            AddTailNode(&SampleBase->sb_PLProjektList, &movie, &SampleBase->sb_PLProjektCount, 0);
+    }
+    // Without flags to read the decision is taken all the same.
+    ProjektInfo* p = ImportMidiFile(path.c_str(), &movie, nullptr, nullptr, nullptr);
+    EXPECT_NE(p, nullptr);
+    EXPECT_EQ(movie.pi_MidiProjectCount, 1);
 }
 
 TEST_F(MidiFileImport, ExportedProjectsReadBackThroughMido)

@@ -359,6 +359,22 @@ TEST_F(MidiImportAgreement, TheLargestTrackReadInBlocksAgreesAtEveryEdge)
         mixed.Raw({0xFF, 0xFF, 0xFF, 0x7F, 0xFF, 0x01, 0});
     mixed.Raw({0, 0x41, 0});
     mixed.Notes(300, 3, 1).End();
+    // The longest delta a number holds, 20 times over: the ticks climb past
+    // 2^31 and wrap round to small ones, next to a note track long enough
+    // to be read in blocks of records that hold the wrap.
+    TrackBuilder wrapping;
+    wrapping.Raw({0, 0x90, 60, 100});
+    for (int i = 0; i < 20; ++i)
+        wrapping.Raw({0xFF, 0xFF, 0xFF, 0x7F, static_cast<uint8_t>(61 + i), 90});
+    wrapping.Notes(600, 1).End();
+    // A tempo change the climbing ticks pass before they wrap back below it
+    // (at three of those deltas, behind two texts that carry them on).
+    const Bytes tempoChanges = TrackBuilder()
+                                   .Raw({0, 0xFF, 0x51, 3, 7, 0xA1, 0x20})
+                                   .Raw({0xFF, 0xFF, 0xFF, 0x7F, 0xFF, 0x01, 0, 0xFF, 0xFF, 0xFF, 0x7F, 0xFF, 0x01, 0})
+                                   .Raw({0xFF, 0xFF, 0xFF, 0x7F, 0xFF, 0x51, 3, 3, 0xD0, 0x90})
+                                   .End()
+                                   .bytes;
     struct Case {
         const char* name;
         std::vector<Bytes> tracks;
@@ -378,6 +394,8 @@ TEST_F(MidiImportAgreement, TheLargestTrackReadInBlocksAgreesAtEveryEdge)
         {"no end of track", {tempoAtZero, TrackBuilder().Notes(513, 4).bytes}},
         {"a chunk past the file's end", {tempoAtZero, TrackBuilder().Notes(600, 4).End().bytes}, 100},
         {"a tempo track and empty tracks", {tempoAtZero, TrackBuilder().End().bytes, TrackBuilder().End().bytes}},
+        {"ticks that pass 2^31 and wrap past 2^32", {tempoAtZero, wrapping.bytes}},
+        {"ticks that wrap round a tempo change", {tempoChanges, wrapping.bytes}},
         // Entries for as many records as bytes would pass the largest block
         // kept: this one is read whole first.
         {"a track too long to stream", {tempoAtZero, TrackBuilder().Notes(480000, 10).End().bytes}},
