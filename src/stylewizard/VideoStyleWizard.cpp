@@ -10,6 +10,8 @@
 #include "listeners/AudioEngineServices.h"
 #include "listeners/ViewServices.h"
 #include "model/Markers.h"
+#include "model/Projekt.h"
+#include "monitor/PlayerGeometry.h"
 #include "model/PlayListEntry.h"
 #include "model/Queries.h"
 #include "model/TimeFormats.h"
@@ -72,6 +74,12 @@ CVideoStyleWizard*& OpenWizard()
 {
     static CVideoStyleWizard* wizard = nullptr;
     return wizard;
+}
+
+const StylePreviewFrame*& CurrentPreviewFrame()
+{
+    static const StylePreviewFrame* frame = nullptr;
+    return frame;
 }
 
 // Why a project cannot be styled; 0 when it can.
@@ -165,6 +173,8 @@ CVideoStyleWizard::~CVideoStyleWizard()
     animation.Close();
     if (OpenWizard() == this)
         OpenWizard() = nullptr;
+    if (CurrentPreviewFrame() == &previewFrame)
+        CurrentPreviewFrame() = nullptr;
     SetStyleWizardWindow(nullptr);
 }
 
@@ -207,6 +217,9 @@ BOOL CVideoStyleWizard::OnInitDialog()
     run.vsw_SampleRate = run.vsw_Project->pi_Periods;
     if (!(run.vsw_Mode & VSW_MODE_RANGE_GIVEN))
         InitRangeFromMarkers(run);
+    previewFrame = StylePreviewFrame{};
+    CurrentPreviewFrame() = &previewFrame;
+    PlacePreviewMonitor();
     vsw_IntensityShown = run.vsw_Intensity;
     ShowNumber(run.vsw_Intensity);
     GetDlgItem(IDOK)->EnableWindow(FALSE);
@@ -232,6 +245,28 @@ BOOL CVideoStyleWizard::OnInitDialog()
         SetTimer(kAutomaticTimer, kTimerStep, nullptr);
     MarkChanged();
     return TRUE;
+}
+
+void CVideoStyleWizard::PlacePreviewMonitor()
+{
+    CWnd* item = GetDlgItem(IDC_VSW_PREVIEW);
+    if (!item)
+        return;
+    if (!preview.GetSafeHwnd())
+        (void)preview.SubclassWindow(item->GetSafeHwnd());
+    CRect area;
+    item->GetClientRect(&area);
+    item->ClientToScreen(&area);
+    ScreenToClient(&area);
+    const ProjektInfo* project = run.vsw_Project;
+    const RECT fitted = CalcAspectCorrectRect(area, SIZE{project->pi_Res[0], project->pi_Res[1]},
+                                              GetProjektAspectRatio(project));
+    vsw_PreviewRect = IsRectEmpty(&fitted) ? RECT(area) : fitted;
+    const RECT& r = vsw_PreviewRect;
+    item->MoveWindow(r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+    // The picture fills the moved control.
+    previewFrame.window = item->GetSafeHwnd();
+    (void)SetRectValues(&previewFrame.rect, 0, 0, r.right - r.left, r.bottom - r.top);
 }
 
 void CVideoStyleWizard::FillStyleList()
@@ -597,7 +632,27 @@ void CVideoStyleWizard::StartPreviewTimer()
 void CVideoStyleWizard::OnMove(int x, int y)
 {
     CZQPako_BeautyDialog::OnMove(x, y);
+    if (preview.GetSafeHwnd())
+        preview.SendMessage(WM_MOVE, 0, MAKELPARAM(x, y));
     StartPreviewTimer();
+}
+
+bool CStylePreviewMonitor::DrawPicture(HDC dc)
+{
+    if (CPreviewMonitor::DrawPicture(dc))
+        return true;
+    // Painted black: the frame at the play cursor goes back at once, as
+    // playback would draw it, unless a run is changing the arrangement.
+    if (CVideoStyleWizard* wizard = OpenWizard(); wizard && wizard->preview.GetSafeHwnd() == GetSafeHwnd())
+        wizard->RepaintPreview();
+    return false;
+}
+
+void CVideoStyleWizard::RepaintPreview()
+{
+    if (!run.vsw_Project || run.vsw_Busy)
+        return;
+    (void)DrawVideoAtPosition(run.vsw_Project, GetViewServices().GetPlayCursorPos(run.vsw_Project), 0);
 }
 
 void CVideoStyleWizard::ShowPreviewFrame(int32_t at)
@@ -784,6 +839,19 @@ int OpenVideoStyleWizard(ProjektInfo* project, const StyleWizardParams* params,
     GetViewServices().SwitchViewMode(project, viewMode, 1);
     GetMainFrameServices().UpdateDiscFillLevel();
     return result == IDCANCEL || result == STYLE_WIZARD_AUTOMATIC_FAILED || result == -1 ? 0 : 1;
+}
+
+bool GetStylePreviewWindow(HWND* window, RECT* rect)
+{
+    const StylePreviewFrame* frame = CurrentPreviewFrame();
+    if (!frame || !IsTimeCodeWindowVisible() || !frame->window || !::IsWindow(frame->window) ||
+        IsRectEmpty(&frame->rect))
+        return false;
+    if (window)
+        *window = frame->window;
+    if (rect)
+        *rect = frame->rect;
+    return true;
 }
 
 void UpdateStyleWizardTimeCode(int32_t position)
