@@ -13,6 +13,9 @@
 #include "audio/SampleBase.h"
 #include "core/HeadlessUiSink.h"
 #include "core/MainFrameServices.h"
+#include "core/StringTable.h"
+#include "import/ImportController.h"
+#include "import/ImportFileFilters.h"
 #include "core/UsageCounterServices.h"
 #include "gui/controls/SkinnedControlClasses.h"
 #include "gui/core/GuiLibrary.h"
@@ -34,6 +37,7 @@
 #include "video/VideoAllocator.h"
 #include "video/VideoEngine.h"
 #include "platform/mfc/WinApp.h"
+#include "shell/OnlineServices.h"
 #include "shell/SaveSampleBase.h"
 #include "stylewizard/StyleFiles.h"
 #include "stylewizard/StyleQueries.h"
@@ -616,6 +620,179 @@ TEST_F(StyleWizardTest, ThePreviewMonitorKeepsTheProjectsAspect)
     }
     HWND window = nullptr;
     EXPECT_FALSE(GetTitleServices().GetStylePreviewWindow(&window, nullptr)) << "no wizard, no preview";
+}
+
+} // namespace
+
+namespace {
+
+struct ContentAsked {
+    int request;
+    int kind;
+};
+std::vector<ContentAsked> g_contentAsked;
+bool g_contentBrings = false;
+std::string g_broughtStyle;
+
+bool RecordContentService(CWnd*, int, int request, int kind, int)
+{
+    g_contentAsked.push_back({request, kind});
+    if (g_contentBrings && !g_broughtStyle.empty()) {
+        fs::create_directories(g_broughtStyle);
+        std::ofstream(fs::path(g_broughtStyle) / "style.ini") << "[Style]\nname=Autumn\n[1]\nname=Zoom\ntype=5\n";
+    }
+    return g_contentBrings;
+}
+
+class StyleWizardContentTest : public StyleWizardTest {
+protected:
+    void SetUp() override
+    {
+        StyleWizardTest::SetUp();
+        g_contentAsked.clear();
+        g_broughtStyle = (m_dir.Path() / "Styles/Autumn").string();
+        GetOnlineServices().RunContentServiceDialog = &RecordContentService;
+    }
+    void TearDown() override
+    {
+        GetOnlineServices().RunContentServiceDialog = nullptr;
+        GetRequesterServices().AskFileNameEx = nullptr;
+        GetRequesterServices().AskMessage = nullptr;
+        StyleWizardTest::TearDown();
+    }
+    static std::vector<std::string> Items(CWnd& dialog)
+    {
+        auto* list = static_cast<CComboBox*>(dialog.GetDlgItem(IDC_VSW_STYLE));
+        std::vector<std::string> items;
+        for (int i = 0; i < list->GetCount(); ++i) {
+            CString text;
+            list->GetLBText(i, text);
+            items.emplace_back(text.GetString());
+        }
+        return items;
+    }
+};
+
+// "Altri stili..." asks the content service for styles; what it brought
+// joins the list, and the first style is chosen either way.
+TEST_F(StyleWizardContentTest, MoreStylesComeFromTheContentService)
+{
+    struct Case {
+        bool brings;
+        std::vector<std::string> items;
+    } cases[] = {
+        {false, {"Party", "Altri stili..."}},
+        {true, {"Autumn", "Party", "Altri stili..."}},
+    };
+    for (const Case& c : cases) {
+        g_contentBrings = c.brings;
+        g_contentAsked.clear();
+        std::vector<std::string> items;
+        int selected = -1;
+        std::string chosen;
+        ScriptedWizard wizard(p, nullptr, nullptr, 0);
+        wizard.vsw_OpenSnapshot = MarkCurrentUndoProjekt(p);
+        wizard.script = [&](ScriptedWizard& d) {
+            auto* list = static_cast<CComboBox*>(d.GetDlgItem(IDC_VSW_STYLE));
+            list->SetCurSel(d.vsw_MoreStylesIndex);
+            d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_VSW_STYLE, CBN_SELCHANGE), LPARAM(list->GetSafeHwnd()));
+            items = Items(d);
+            selected = list->GetCurSel();
+            chosen = GetChosenStyle() ? GetChosenStyle()->vsle_Name : "";
+            Click(d, IDCANCEL);
+        };
+        ASSERT_TRUE(ScanStyleFolders(p, GetStyleRoot().c_str(), 0));
+        (void)wizard.DoModal();
+        ASSERT_EQ(g_contentAsked.size(), 1u) << c.brings;
+        EXPECT_EQ(g_contentAsked[0].request, 308);
+        EXPECT_EQ(g_contentAsked[0].kind, 13);
+        EXPECT_EQ(items, c.items) << c.brings;
+        EXPECT_EQ(selected, 0) << c.brings;
+        EXPECT_EQ(chosen, c.items.front()) << c.brings;
+    }
+}
+
+struct FileAsked {
+    std::string title, folder, name, filter;
+};
+std::vector<FileAsked> g_fileAsked;
+std::string g_fileAnswer;
+struct MessageAsked {
+    int32_t text;
+    std::vector<int32_t> buttons;
+    std::string key;
+};
+std::vector<MessageAsked> g_messageAsked;
+int g_messageAnswer = 0;
+
+// "..." opens the file dialog on the first music file with the import's
+// audio filter; a chosen file becomes the music, none chosen offers the
+// online library, whose first button asks the content service for music.
+TEST_F(StyleWizardContentTest, TheMusicDialogTakesAFileOrSuggestsTheOnlineLibrary)
+{
+    CreateImportController();
+    GetRequesterServices().AskFileNameEx = [](char* path, const char* title, const char* folder, const char* name,
+                                              const char* filter, int, DWORD, void*) {
+        g_fileAsked.push_back({title, folder, name, filter});
+        std::snprintf(path, MAX_PATH, "%s", g_fileAnswer.c_str());
+        return g_fileAnswer.empty() ? 0 : 1;
+    };
+    GetRequesterServices().AskMessage = [](int32_t text, const int32_t* buttons, int count, const char* key) {
+        g_messageAsked.push_back({text, std::vector<int32_t>(buttons, buttons + count), key ? key : ""});
+        return g_messageAnswer;
+    };
+    struct Case {
+        std::string answer;
+        int button;
+        std::vector<std::string> music;
+        size_t messages, contents;
+    } cases[] = {
+        {"/music/other.ogg", 0, {"/music/other.ogg"}, 0, 0},
+        {"", 0, {"/music/song.wav"}, 1, 1},
+        {"", 1, {"/music/song.wav"}, 1, 0},
+    };
+    const std::vector<std::string> given{"/music/song.wav"};
+    for (const Case& c : cases) {
+        g_fileAsked.clear();
+        g_messageAsked.clear();
+        g_contentAsked.clear();
+        g_fileAnswer = c.answer;
+        g_messageAnswer = c.button;
+        std::vector<std::string> music;
+        std::string shown;
+        ScriptedWizard wizard(p, nullptr, &given, 0);
+        wizard.vsw_OpenSnapshot = MarkCurrentUndoProjekt(p);
+        wizard.script = [&](ScriptedWizard& d) {
+            Click(d, IDC_VSW_CHOOSE_MUSIC);
+            music = d.run.vsw_MusicFiles;
+            CString text;
+            d.GetDlgItemText(IDC_VSW_MUSIC_FILE, text);
+            shown = text.GetString();
+            Click(d, IDCANCEL);
+        };
+        ASSERT_TRUE(ScanStyleFolders(p, GetStyleRoot().c_str(), 0));
+        (void)wizard.DoModal();
+        ASSERT_EQ(g_fileAsked.size(), 1u) << c.answer;
+        EXPECT_EQ(g_fileAsked[0].title, "Scegli file audio...");
+        EXPECT_EQ(g_fileAsked[0].folder, "/music/");
+        EXPECT_EQ(g_fileAsked[0].name, "song.wav");
+        EXPECT_EQ(g_fileAsked[0].filter, BuildImportFileFilter(FILTER_AUDIO));
+        EXPECT_EQ(g_fileAsked[0].filter.rfind("File audio|*.WAV;", 0), 0u) << g_fileAsked[0].filter;
+        EXPECT_EQ(music, c.music) << c.answer;
+        EXPECT_EQ(shown, c.music.front()) << c.answer;
+        ASSERT_EQ(g_messageAsked.size(), c.messages) << c.answer;
+        if (c.messages) {
+            EXPECT_EQ(g_messageAsked[0].text, 5718);
+            EXPECT_EQ(g_messageAsked[0].buttons, (std::vector<int32_t>{5717, 1583}));
+            EXPECT_EQ(g_messageAsked[0].key, "ShowSuggestionOpenJVQ");
+        }
+        ASSERT_EQ(g_contentAsked.size(), c.contents) << c.answer << " " << c.button;
+        if (c.contents) {
+            EXPECT_EQ(g_contentAsked[0].kind, 14);
+        }
+    }
+    DestroyImportController();
+    EXPECT_STREQ(StringTableText(5717).c_str(), "Ricerca online...");
 }
 
 } // namespace
