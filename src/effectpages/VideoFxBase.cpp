@@ -31,8 +31,6 @@ constexpr int32_t FRAME_CACHE_LEVEL_IMAGE_PAGES = 4;
 
 constexpr const char* kPageLayoutFolder = "Bitmaps/zqgui.4.0/mainscreen/easyfx/";
 constexpr UINT IDS_RESET_TIP = 9127;
-// The request record the online content catalogue takes.
-constexpr int CONTENT_SERVICE_REQUEST_SIZE = 308;
 
 void ShowControl(CWnd& page, int32_t id, bool show)
 {

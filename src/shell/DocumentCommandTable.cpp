@@ -1026,7 +1026,7 @@ BEGIN_MESSAGE_MAP(CTev4Doc, CDocument)
     DOC_COMMAND_RANGE(7426, 7446, GetOnlineServices().RunAlbumRangeCommand(command, P))
     DOC_COMMAND(34408, GetOnlineServices().OpenContentCatalogue(AfxGetMainWnd(), 1, 1))
     DOC_COMMAND(34379, GetOnlineServices().OpenContentCatalogue(AfxGetMainWnd(), 1, 1))
-    DOC_COMMAND(34738, GetOnlineServices().RunContentServiceDialog(AfxGetMainWnd(), 1, 308, 6, 1))
+    DOC_COMMAND(34738, GetOnlineServices().RunContentServiceDialog(AfxGetMainWnd(), 1, CONTENT_SERVICE_REQUEST_SIZE, 6, 1))
 
     // Always available.
     DOC_UPDATE(33192, ui->Enable(TRUE)) DOC_UPDATE(32827, ui->Enable(TRUE)) DOC_UPDATE(33289, ui->Enable(TRUE))

@@ -11,6 +11,10 @@
 #include <memory>
 #include <string>
 
+// The content service's request record, and kinds of content it offers.
+constexpr int CONTENT_SERVICE_REQUEST_SIZE = 308;
+constexpr int CONTENT_KIND_MORE_STYLES = 13, CONTENT_KIND_MUSIC = 14;
+
 struct OnlineServices : ServiceTableBase {
     static constexpr ServiceProvider kProvider{"OnlineServices", 33, "online services"};
 
@@ -66,8 +70,10 @@ struct OnlineServices : ServiceTableBase {
     // Empty: No catalogue opens.
     SERVICE(OpenContentCatalogue, void(CWnd* owner, int a, int b));
 
-    // Empty: No content service dialog opens.
-    SERVICE(RunContentServiceDialog, void(CWnd* owner, int mode, int request, int subKind, int flags));
+    // The content service dialog for a request record of `request` bytes and
+    // a kind: true when it imported content.
+    // Empty: No content service dialog opens, so nothing is imported.
+    SERVICE(RunContentServiceDialog, bool(CWnd* owner, int mode, int request, int subKind, int flags), false);
 
     // The knowledge base on one of its pages.
     // Empty: No online services: the knowledge base does not open.

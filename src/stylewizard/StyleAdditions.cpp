@@ -47,7 +47,6 @@ constexpr UINT IDS_INSERTING_OUTRO = 3588;
 constexpr UINT IDS_INSERTING_TRANSITIONS = 3590;
 constexpr UINT IDS_SERIES_DOES_NOT_FIT = 6574;
 constexpr UINT IDS_GO_ON = 1633;
-constexpr UINT IDS_CANCEL = 1583;
 constexpr uint32_t kIntroOutroFlags = 0x1101;
 constexpr uint32_t kIntroOutroFlagsAutomatic = 0x3101;
 constexpr int32_t kAddFileMode = 2;

@@ -51,7 +51,6 @@ constexpr int32_t kAddFileMode = 2;
 constexpr UINT IDS_SELECT_AN_EFFECT = 3585;
 constexpr UINT IDS_CLEAR_RANGE_QUESTION = 5984;
 constexpr UINT IDS_OK = 2719;
-constexpr UINT IDS_CANCEL = 1583;
 constexpr int32_t kFitStateStart = 3;
 constexpr int32_t kNoPosition = 0;
 constexpr int32_t kProgressScenesCut = 7;

@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+// The "Annulla" button of the wizard's questions.
+constexpr UINT IDS_CANCEL = 1583;
+
 // vsw_Mode: given when the wizard opens.
 constexpr uint32_t VSW_MODE_AUTOMATIC = 0x1;
 constexpr uint32_t VSW_MODE_NO_ADVANCED = 0x2;

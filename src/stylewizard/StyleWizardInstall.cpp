@@ -43,6 +43,7 @@ void InstallStyleWizardServices()
     GetTitleServices().ApplyTransitionCompanion = &ApplyLaidCompanion;
     GetTitleServices().TakeCompanionObjects = &TakeCompanionObjects;
     GetTitleServices().IsObjectInStyleScope = &IsObjectInStyleScope;
+    GetTitleServices().GetStylePreviewWindow = &GetStylePreviewWindow;
 }
 
 void RemoveStyleWizardServices()
@@ -56,5 +57,6 @@ void RemoveStyleWizardServices()
     GetTitleServices().ApplyTransitionCompanion = nullptr;
     GetTitleServices().TakeCompanionObjects = nullptr;
     GetTitleServices().IsObjectInStyleScope = nullptr;
+    GetTitleServices().GetStylePreviewWindow = nullptr;
     FreeAllStyles();
 }

@@ -4,12 +4,16 @@
 #include "audio/RequesterServices.h"
 #include "core/Messages.h"
 #include "core/PathNames.h"
+#include "core/StringTable.h"
 #include "core/UsageCounterServices.h"
 #include "gui/core/GuiLibrary.h"
 #include "core/MainFrameServices.h"
 #include "listeners/AudioEngineServices.h"
 #include "listeners/ViewServices.h"
+#include "import/ImportFileFilters.h"
 #include "model/Markers.h"
+#include "model/Projekt.h"
+#include "monitor/PlayerGeometry.h"
 #include "model/PlayListEntry.h"
 #include "model/Queries.h"
 #include "model/TimeFormats.h"
@@ -26,6 +30,7 @@
 #include "stylewizard/StylePlacement.h"
 #include "stylewizard/StyleQueries.h"
 #include "video/VideoOutput.h"
+#include "shell/OnlineServices.h"
 #include "shell/SaveSampleBase.h"
 #include "titles/TitleTextLines.h"
 #include "transport/ShuttleHandler.h"
@@ -50,7 +55,8 @@ constexpr UINT IDS_FEW_TRACKS_GO_ON = 3637;
 constexpr UINT IDS_FEW_TRACKS_STOP = 3636;
 constexpr UINT IDS_MORE_STYLES = 5715;
 constexpr UINT IDS_CHOOSE_MUSIC = 2714;
-constexpr UINT IDS_MUSIC_FILTER = 2713;
+constexpr int32_t IDS_MUSIC_SUGGESTION = 5718, IDS_SEARCH_ONLINE = 5717;
+constexpr const char* kMusicSuggestionKey = "ShowSuggestionOpenJVQ";
 constexpr UINT kProjectPropertiesCommand = 33310;
 constexpr uint32_t kTrackLocked = 0x40;
 constexpr int32_t kNeededTracks = 5;
@@ -72,6 +78,12 @@ CVideoStyleWizard*& OpenWizard()
 {
     static CVideoStyleWizard* wizard = nullptr;
     return wizard;
+}
+
+const StylePreviewFrame*& CurrentPreviewFrame()
+{
+    static const StylePreviewFrame* frame = nullptr;
+    return frame;
 }
 
 // Why a project cannot be styled; 0 when it can.
@@ -165,6 +177,8 @@ CVideoStyleWizard::~CVideoStyleWizard()
     animation.Close();
     if (OpenWizard() == this)
         OpenWizard() = nullptr;
+    if (CurrentPreviewFrame() == &previewFrame)
+        CurrentPreviewFrame() = nullptr;
     SetStyleWizardWindow(nullptr);
 }
 
@@ -207,6 +221,9 @@ BOOL CVideoStyleWizard::OnInitDialog()
     run.vsw_SampleRate = run.vsw_Project->pi_Periods;
     if (!(run.vsw_Mode & VSW_MODE_RANGE_GIVEN))
         InitRangeFromMarkers(run);
+    previewFrame = StylePreviewFrame{};
+    CurrentPreviewFrame() = &previewFrame;
+    PlacePreviewMonitor();
     vsw_IntensityShown = run.vsw_Intensity;
     ShowNumber(run.vsw_Intensity);
     GetDlgItem(IDOK)->EnableWindow(FALSE);
@@ -232,6 +249,28 @@ BOOL CVideoStyleWizard::OnInitDialog()
         SetTimer(kAutomaticTimer, kTimerStep, nullptr);
     MarkChanged();
     return TRUE;
+}
+
+void CVideoStyleWizard::PlacePreviewMonitor()
+{
+    CWnd* item = GetDlgItem(IDC_VSW_PREVIEW);
+    if (!item)
+        return;
+    if (!preview.GetSafeHwnd())
+        (void)preview.SubclassWindow(item->GetSafeHwnd());
+    CRect area;
+    item->GetClientRect(&area);
+    item->ClientToScreen(&area);
+    ScreenToClient(&area);
+    const ProjektInfo* project = run.vsw_Project;
+    const RECT fitted = CalcAspectCorrectRect(area, SIZE{project->pi_Res[0], project->pi_Res[1]},
+                                              GetProjektAspectRatio(project));
+    vsw_PreviewRect = IsRectEmpty(&fitted) ? RECT(area) : fitted;
+    const RECT& r = vsw_PreviewRect;
+    item->MoveWindow(r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+    // The picture fills the moved control.
+    previewFrame.window = item->GetSafeHwnd();
+    (void)SetRectValues(&previewFrame.rect, 0, 0, r.right - r.left, r.bottom - r.top);
 }
 
 void CVideoStyleWizard::FillStyleList()
@@ -412,14 +451,21 @@ void CVideoStyleWizard::OnFaderPositionChanged(const CZQ_Sender& sender, long at
 
 void CVideoStyleWizard::OnStyleChosen()
 {
-    const int index = static_cast<CComboBox*>(GetDlgItem(IDC_VSW_STYLE))->GetCurSel();
+    ReadSettings();
+    auto* list = static_cast<CComboBox*>(GetDlgItem(IDC_VSW_STYLE));
+    int index = list->GetCurSel();
     if (index == vsw_MoreStylesIndex) {
-        // No content service: the first style is chosen again.
-        static_cast<CComboBox*>(GetDlgItem(IDC_VSW_STYLE))->SetCurSel(0);
-        SelectStyle(0);
-    } else {
-        SelectStyle(index);
+        // Styles the content service brought join the list; either way the
+        // first style is chosen.
+        if (GetOnlineServices().RunContentServiceDialog(AfxGetMainWnd(), 1, CONTENT_SERVICE_REQUEST_SIZE,
+                                                        CONTENT_KIND_MORE_STYLES, 1)) {
+            (void)ScanStyleFolders(run.vsw_Project, GetStyleRoot().c_str(), 0);
+            FillStyleList();
+        }
+        index = 0;
+        list->SetCurSel(index);
     }
+    SelectStyle(index);
     MarkChanged();
 }
 
@@ -503,13 +549,24 @@ void CVideoStyleWizard::OnIntroSwitch()
 
 void CVideoStyleWizard::OnChooseMusic()
 {
+    std::string folder, name;
+    if (!run.vsw_MusicFiles.empty()) {
+        const std::string& first = run.vsw_MusicFiles.front();
+        const size_t slash = first.find_last_of('/');
+        folder = slash == std::string::npos ? std::string() : first.substr(0, slash + 1);
+        name = slash == std::string::npos ? first : first.substr(slash + 1);
+    }
     char path[MAX_PATH] = {};
-    if (!run.vsw_MusicFiles.empty())
-        std::snprintf(path, sizeof path, "%s", run.vsw_MusicFiles.front().c_str());
-    bool changed = false;
-    if (!GetRequesterServices().AskFileName(IDS_CHOOSE_MUSIC, IDS_MUSIC_FILTER, path, path, sizeof path, &changed) ||
-        !*path)
+    if (!AskImportFileName(path, StringTableText(IDS_CHOOSE_MUSIC).c_str(), folder.c_str(), name.c_str(), FILTER_AUDIO,
+                           0, nullptr) ||
+        !*path) {
+        // No music of his own: the online library is offered.
+        const int32_t buttons[] = {IDS_SEARCH_ONLINE, int32_t(IDS_CANCEL)};
+        if (GetRequesterServices().AskMessage(IDS_MUSIC_SUGGESTION, buttons, 2, kMusicSuggestionKey) == 0)
+            (void)GetOnlineServices().RunContentServiceDialog(AfxGetMainWnd(), 1, CONTENT_SERVICE_REQUEST_SIZE,
+                                                              CONTENT_KIND_MUSIC, 1);
         return;
+    }
     SetDlgItemText(IDC_VSW_MUSIC_FILE, ShortenPathForDisplay(path, kShownMusicLength, false).c_str());
     if (GetChosenStyle()) {
         run.vsw_MusicFiles = {path};
@@ -597,7 +654,27 @@ void CVideoStyleWizard::StartPreviewTimer()
 void CVideoStyleWizard::OnMove(int x, int y)
 {
     CZQPako_BeautyDialog::OnMove(x, y);
+    if (preview.GetSafeHwnd())
+        preview.SendMessage(WM_MOVE, 0, MAKELPARAM(x, y));
     StartPreviewTimer();
+}
+
+bool CStylePreviewMonitor::DrawPicture(HDC dc)
+{
+    if (CPreviewMonitor::DrawPicture(dc))
+        return true;
+    // Painted black: the frame at the play cursor goes back at once, as
+    // playback would draw it, unless a run is changing the arrangement.
+    if (CVideoStyleWizard* wizard = OpenWizard(); wizard && wizard->preview.GetSafeHwnd() == GetSafeHwnd())
+        wizard->RepaintPreview();
+    return false;
+}
+
+void CVideoStyleWizard::RepaintPreview()
+{
+    if (!run.vsw_Project || run.vsw_Busy)
+        return;
+    (void)DrawVideoAtPosition(run.vsw_Project, GetViewServices().GetPlayCursorPos(run.vsw_Project), 0);
 }
 
 void CVideoStyleWizard::ShowPreviewFrame(int32_t at)
@@ -790,6 +867,19 @@ bool CVideoStyleWizard::PreviewOn() const
 {
     HWND preview = GetSafeHwnd() ? ::GetDlgItem(GetSafeHwnd(), IDC_VSW_PREVIEW) : nullptr;
     return preview && ::IsWindowVisible(preview);
+}
+
+bool GetStylePreviewWindow(HWND* window, RECT* rect)
+{
+    const StylePreviewFrame* frame = CurrentPreviewFrame();
+    if (!frame || !IsTimeCodeWindowVisible() || !frame->window || !::IsWindow(frame->window) ||
+        IsRectEmpty(&frame->rect))
+        return false;
+    if (window)
+        *window = frame->window;
+    if (rect)
+        *rect = frame->rect;
+    return true;
 }
 
 void UpdateStyleWizardTimeCode(int32_t position)

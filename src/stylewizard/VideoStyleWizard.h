@@ -9,6 +9,7 @@
 #include "gui/controls/ProgressCtrl.h"
 #include "gui/controls/UniButton.h"
 #include "gui/dialogs/PakoBeautyDialog.h"
+#include "monitor/PreviewMonitor.h"
 #include "stylewizard/AnimationControl.h"
 #include "stylewizard/StyleRun.h"
 
@@ -27,6 +28,20 @@ struct StyleWizardParams {
 
 // Dialog results beyond OK and Cancel.
 constexpr int STYLE_WIZARD_AUTOMATIC_FAILED = 3;
+
+// The program's current preview frame: the window the video output takes a
+// device context from and the picture's place in it.
+struct StylePreviewFrame {
+    HWND window = nullptr;
+    RECT rect{0, 0, 0, 0};
+};
+
+// The wizard's preview monitor. Without a video mode of its own it has the
+// wizard draw the frame at the play cursor again when it is painted.
+class CStylePreviewMonitor : public CPreviewMonitor {
+public:
+    bool DrawPicture(HDC dc) override;
+};
 
 class CVideoStyleWizard : public CZQPako_BeautyDialog, public CZQ_FaderListener, public CZQ_UniButtonListener {
 public:
@@ -58,6 +73,10 @@ public:
     // Whether the preview shows: its monitor's place (control 988) is there
     // and visible; a layout may leave it out.
     bool PreviewOn() const;
+    // The preview timer, when nothing plays.
+    void StartPreviewTimer();
+    // The frame at the play cursor on the preview again.
+    void RepaintPreview();
 
     StyleRunState run;
     ProjektInfo* vsw_OpenSnapshot = nullptr;
@@ -69,6 +88,9 @@ public:
     int32_t vsw_Dirty = 0;
     int32_t vsw_PreviewPos = 0, vsw_PreviewStart = 0, vsw_PreviewEnd = 0;
     int32_t vsw_PreviewValid = 0;
+    // Where the preview monitor lies in the dialog: control 988's area
+    // fitted to the project's picture.
+    RECT vsw_PreviewRect{0, 0, 0, 0};
 
     CZQ_Fader balance;
     CZQ_Fader length;
@@ -80,6 +102,9 @@ public:
     CAVICtrl animation;
     CZQ_UniButton rewind;
     CZQ_UniButton forward;
+    // Control 988: the arrangement's frames are drawn into it.
+    CStylePreviewMonitor preview;
+    StylePreviewFrame previewFrame;
 
 protected:
     void OnStyleChosen();
@@ -117,7 +142,7 @@ private:
     bool TransportAllowed() const;
     // The frame at the position on the preview, the play cursor there.
     void ShowPreviewFrame(int32_t position);
-    void StartPreviewTimer();
+    void PlacePreviewMonitor();
 
     bool m_sliderHeld = false;
     bool m_resumeAfterDrag = false;
@@ -131,3 +156,8 @@ int OpenVideoStyleWizard(ProjektInfo* project, const StyleWizardParams* params,
                          const std::vector<std::string>* musicList, uint32_t mode);
 // The play-position broadcast: the open wizard shows the position.
 void UpdateStyleWizardTimeCode(int32_t position);
+
+// Where the video output draws while the wizard is on screen: its preview
+// monitor's window and the picture's rectangle in that window. False while
+// no wizard shows a placed preview.
+bool GetStylePreviewWindow(HWND* window, RECT* rect);

@@ -292,6 +292,7 @@ TEST_F(DecoratePageTest, TheOnlineCatalogueAddsDecorationsThePageThenLists)
         EXPECT_EQ(request, 308);
         EXPECT_EQ(category, 16);
         fs::copy_file(g_onlineSource, g_onlineTarget);
+        return true;
     };
     const size_t before = page->Catalogue()->Tabs()[0].size();
     ASSERT_TRUE(Click(page, DECORATION_LINK_PATH));

@@ -669,6 +669,7 @@ TEST_F(CommandTableTest, RowsOfOtherSubsystemsReachTheirEntriesBehindTheirGuards
     GetOnlineServices().RunContentServiceDialog = [](CWnd*, int mode, int request, int subKind, int flags) {
         calls.push_back("content " + std::to_string(mode) + " " + std::to_string(request) + " " +
                         std::to_string(subKind) + " " + std::to_string(flags));
+        return false;
     };
     struct Case {
         const char* what;

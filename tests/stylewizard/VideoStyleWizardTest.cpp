@@ -7,19 +7,37 @@
 #include "TestSupport.h"
 #include "tests/support/ArrangementBuilder.h"
 
+#include "audio/PlayUnits.h"
+#include "audio/Playback.h"
 #include "audio/RequesterServices.h"
 #include "audio/SampleBase.h"
 #include "core/HeadlessUiSink.h"
+#include "core/MainFrameServices.h"
+#include "core/StringTable.h"
+#include "import/ImportController.h"
+#include "import/ImportFileFilters.h"
 #include "core/UsageCounterServices.h"
 #include "gui/controls/SkinnedControlClasses.h"
 #include "gui/core/GuiLibrary.h"
 #include "listeners/AudioEngineServices.h"
 #include "listeners/TransportServices.h"
+#include "listeners/VideoServices.h"
 #include "listeners/ViewServices.h"
 #include "model/ModelServices.h"
+#include "model/TitleServices.h"
 #include "model/TrackObjects.h"
 #include "model/Undo.h"
+#include "pictures/DibToolkit.h"
+#include "pictures/FrameCache.h"
+#include "platform/media/AudioOutput.h"
+#include "platform/user/Compositor.h"
+#include "video/DrawingWorker.h"
+#include "video/VideoOutput.h"
+#include "video/PlaybackFrames.h"
+#include "video/VideoAllocator.h"
+#include "video/VideoEngine.h"
 #include "platform/mfc/WinApp.h"
+#include "shell/OnlineServices.h"
 #include "shell/SaveSampleBase.h"
 #include "stylewizard/StyleFiles.h"
 #include "stylewizard/StyleQueries.h"
@@ -33,9 +51,11 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace tev::test;
@@ -440,6 +460,368 @@ TEST_F(StyleWizardTest, TheApplyButtonBlinksUntilARunWhoseStepsTheBarShows)
     EXPECT_EQ(barAfterRun, 0) << "the bar is cleared after the run";
     EXPECT_FALSE(AreGuiAnimationsEnabled()) << "the program's switch is given back";
     (void)EnableGuiAnimations(animationsBefore);
+}
+
+} // namespace
+
+namespace {
+
+// The template's place of the preview monitor, in dialog units.
+constexpr RECT kPreviewArea{180, 8, 180 + 232, 8 + 120};
+
+int ColourDistance(COLORREF a, COLORREF b)
+{
+    return std::max({std::abs(GetRValue(a) - GetRValue(b)), std::abs(GetGValue(a) - GetGValue(b)),
+                     std::abs(GetBValue(a) - GetBValue(b))});
+}
+
+// Each picture of the movie shows a colour of its own, so that a frame
+// drawn elsewhere or of another position shows.
+class StyleWizardPreviewTest : public StyleWizardTest {
+protected:
+    void SetUp() override
+    {
+        StyleWizardTest::SetUp();
+        SetVirtualScreenSize(1024, 768);
+        const char* colours[] = {"red", "0x00FF00", "blue", "yellow"};
+        int i = 0;
+        for (PlayListEntry* o : ObjectsOf(arrangement->Track(0))) {
+            const std::string path = (m_dir.Path() / ("picture" + std::to_string(i) + ".png")).string();
+            const CommandResult made = RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                                   std::string("color=c=") + colours[i] + ":s=64x48", "-frames:v", "1",
+                                                   path});
+            ASSERT_EQ(made.exitCode, 0) << made.output;
+            std::snprintf(pictures[i].pi_FileName, sizeof pictures[i].pi_FileName, "%s", path.c_str());
+            o->ple_PI = &pictures[i];
+            ++i;
+        }
+        // A rate the sound output takes.
+        p->pi_Periods = 48000;
+        InstallPlaybackFrameServices();
+        // Frames the cache kept of earlier tests' movies, which nobody here
+        // tells it were closed, may stand at this movie's address.
+        ProgramFrameCache()->DropProjectFrames(nullptr);
+        // The current movie: a picture that arrives late is drawn when it comes.
+        s_movie = p;
+        GetMainFrameServices().GetCurrentProject = [] { return s_movie; };
+        // The play cursor follows the played position, as the views move it.
+        GetViewServices().MoveViewCursors = [](ProjektInfo*, int32_t at) { s_cursor = at; };
+        GetViewServices().GetPlayCursorPos = [](ProjektInfo*) { return s_cursor; };
+    }
+    void TearDown() override
+    {
+        GetMainFrameServices().GetCurrentProject = nullptr;
+        GetViewServices().MoveViewCursors = nullptr;
+        GetViewServices().GetPlayCursorPos = nullptr;
+        RemovePlaybackFrameServices();
+        StyleWizardTest::TearDown();
+    }
+    // The monitor's pixels on the screen against the arrangement's frame at
+    // the position computed at the monitor's size: how many differ.
+    static int DifferingPixels(CWnd& monitor, ProjektInfo* project, int32_t position)
+    {
+        CRect r;
+        monitor.GetWindowRect(&r);
+        VideoFrameInfo request;
+        request.Clear();
+        request.Set(MEDIASUBTYPE_RGB24, SIZE{r.Width(), r.Height()}, -1.0, 0);
+        IZQVideoAllocator* allocator = GetDefaultVideoAllocator();
+        IZQVideoFrame* frame = GetVideoFrameFromVIP(project, position, &request, 0, allocator);
+        allocator->Release();
+        if (!frame)
+            return -1;
+        const BITMAPINFOHEADER* header = frame->GetFormat();
+        const BYTE* bits = frame->GetBits();
+        const int row = DibRowBytes(header->biWidth, 24);
+        const ScreenImage& screen = ComposeScreen();
+        int differing = 0;
+        for (int y = 0; y < r.Height(); ++y)
+            for (int x = 0; x < r.Width(); ++x) {
+                const int line = header->biHeight > 0 ? r.Height() - 1 - y : y;
+                const BYTE* p = bits + static_cast<size_t>(line) * row + 3 * x;
+                const COLORREF shown = screen.ColorAt(r.left + x, r.top + y);
+                differing += ColourDistance(shown, RGB(p[2], p[1], p[0])) > 8;
+            }
+        frame->Release();
+        return differing;
+    }
+
+    std::array<ProjektInfo, 4> pictures{};
+    static inline ProjektInfo* s_movie = nullptr;
+    static inline int32_t s_cursor = 0;
+};
+
+TEST_F(StyleWizardPreviewTest, PlayingThePreviewPaintsTheArrangementIntoItsOwnMonitor)
+{
+    CVirtualAudioDevice device;
+    UseVirtualAudioDevice(&device);
+    ASSERT_TRUE(ScanStyleFolders(p, GetStyleRoot().c_str(), 0));
+    std::vector<int> differing;
+    bool played = false;
+    COLORREF shown[2] = {};
+    ScriptedWizard wizard(p, nullptr, nullptr, VSW_MODE_NO_MUSIC);
+    wizard.vsw_OpenSnapshot = MarkCurrentUndoProjekt(p);
+    wizard.script = [&](ScriptedWizard& d) {
+        Click(d, IDC_VSW_APPLY_VIDEO_STYLE);
+        std::vector<int32_t> middles;
+        for (PlayListEntry* o : ObjectsOf(arrangement->Track(0))) {
+            middles.push_back((o->ple_StartZeit + o->ple_EndZeit) / 2);
+            p->pi_Size = o->ple_EndZeit;
+        }
+        ASSERT_EQ(middles.size(), 4u);
+        Click(d, IDC_IE_PLAY);
+        played = GetAudioEngineServices().IsPlaying();
+        // The frames the engine shows as it plays on, one in each picture,
+        // as when the device has few buffers left.
+        SetLastFrameNumber(-1, true);
+        // The play display hands each frame to the drawing worker; it is
+        // looked at once the worker drew it.
+        static std::atomic<int> drawn;
+        drawn = 0;
+        CThreadedDRBAA& worker = CThreadedDRBAA::Instance();
+        const auto draw = worker.draw;
+        worker.draw = [](ProjektInfo* movie, int32_t at, uint32_t flags) {
+            const HRESULT hr = DrawVideoAtPosition(movie, at, flags);
+            ++drawn;
+            return hr;
+        };
+        int i = 0;
+        for (int32_t at : {middles[0], middles[1]}) {
+            Pump();
+            SetFreeBufferCount(0);
+            const int before = drawn;
+            PlayUnits[0].pu_PlayPosition = at;
+            UpdatePlayDisplay(&PlayUnits[0]);
+            for (int tries = 0; tries < 200 && (drawn == before || worker.IsBusy()); ++tries)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            differing.push_back(DifferingPixels(d.preview, p, at));
+            CRect r;
+            d.preview.GetWindowRect(&r);
+            shown[i++] = ComposeScreen().ColorAt(r.CenterPoint().x, r.CenterPoint().y);
+        }
+        worker.draw = draw;
+        Screenshot(d.m_hWnd, "style-wizard-preview");
+        Click(d, IDC_IE_PLAY);
+        Click(d, IDCANCEL);
+    };
+    EXPECT_EQ(wizard.DoModal(), IDCANCEL);
+    UseVirtualAudioDevice(nullptr);
+    EXPECT_TRUE(played);
+    EXPECT_EQ(differing, (std::vector<int>{0, 0}));
+    EXPECT_LT(ColourDistance(shown[0], RGB(255, 0, 0)), 8) << std::hex << shown[0];
+    EXPECT_LT(ColourDistance(shown[1], RGB(0, 255, 0)), 8) << std::hex << shown[1];
+}
+
+// The monitor keeps the project's picture shape, centred in its place.
+TEST_F(StyleWizardTest, ThePreviewMonitorKeepsTheProjectsAspect)
+{
+    struct Case {
+        SIZE picture;
+        double aspect;
+    } cases[] = {{{720, 576}, 4.0 / 3}, {{1920, 1080}, 16.0 / 9}};
+    for (const Case& c : cases) {
+        p->pi_Res[0] = c.picture.cx;
+        p->pi_Res[1] = c.picture.cy;
+        p->pi_AspectRatio = c.aspect;
+        RECT area = kPreviewArea, placed{}, drawn{};
+        HWND window = nullptr, monitor = nullptr;
+        ScriptedWizard wizard(p, nullptr, nullptr, 0);
+        wizard.vsw_OpenSnapshot = MarkCurrentUndoProjekt(p);
+        wizard.script = [&](ScriptedWizard& d) {
+            d.MapDialogRect(&area);
+            placed = d.vsw_PreviewRect;
+            monitor = d.preview.GetSafeHwnd();
+            (void)GetTitleServices().GetStylePreviewWindow(&window, &drawn);
+            Click(d, IDCANCEL);
+        };
+        (void)wizard.DoModal();
+        const double width = placed.right - placed.left, height = placed.bottom - placed.top;
+        EXPECT_NEAR(width / height, c.aspect, 1.0 / height) << c.aspect;
+        EXPECT_TRUE(width >= 0.9 * (area.right - area.left) || height >= 0.9 * (area.bottom - area.top))
+            << "fills one side";
+        EXPECT_LE(width, area.right - area.left);
+        EXPECT_LE(height, area.bottom - area.top);
+        EXPECT_NEAR(placed.left - area.left, area.right - placed.right, 1) << "centred";
+        EXPECT_NEAR(placed.top - area.top, area.bottom - placed.bottom, 1) << "centred";
+        EXPECT_EQ(window, monitor);
+        EXPECT_EQ(drawn.right - drawn.left, width);
+        EXPECT_EQ(drawn.bottom - drawn.top, height);
+    }
+    HWND window = nullptr;
+    EXPECT_FALSE(GetTitleServices().GetStylePreviewWindow(&window, nullptr)) << "no wizard, no preview";
+}
+
+} // namespace
+
+namespace {
+
+struct ContentAsked {
+    int request;
+    int kind;
+};
+std::vector<ContentAsked> g_contentAsked;
+bool g_contentBrings = false;
+std::string g_broughtStyle;
+
+bool RecordContentService(CWnd*, int, int request, int kind, int)
+{
+    g_contentAsked.push_back({request, kind});
+    if (g_contentBrings && !g_broughtStyle.empty()) {
+        fs::create_directories(g_broughtStyle);
+        std::ofstream(fs::path(g_broughtStyle) / "style.ini") << "[Style]\nname=Autumn\n[1]\nname=Zoom\ntype=5\n";
+    }
+    return g_contentBrings;
+}
+
+class StyleWizardContentTest : public StyleWizardTest {
+protected:
+    void SetUp() override
+    {
+        StyleWizardTest::SetUp();
+        g_contentAsked.clear();
+        g_broughtStyle = (m_dir.Path() / "Styles/Autumn").string();
+        GetOnlineServices().RunContentServiceDialog = &RecordContentService;
+    }
+    void TearDown() override
+    {
+        GetOnlineServices().RunContentServiceDialog = nullptr;
+        GetRequesterServices().AskFileNameEx = nullptr;
+        GetRequesterServices().AskMessage = nullptr;
+        StyleWizardTest::TearDown();
+    }
+    static std::vector<std::string> Items(CWnd& dialog)
+    {
+        auto* list = static_cast<CComboBox*>(dialog.GetDlgItem(IDC_VSW_STYLE));
+        std::vector<std::string> items;
+        for (int i = 0; i < list->GetCount(); ++i) {
+            CString text;
+            list->GetLBText(i, text);
+            items.emplace_back(text.GetString());
+        }
+        return items;
+    }
+};
+
+// "Altri stili..." asks the content service for styles; what it brought
+// joins the list, and the first style is chosen either way.
+TEST_F(StyleWizardContentTest, MoreStylesComeFromTheContentService)
+{
+    struct Case {
+        bool brings;
+        std::vector<std::string> items;
+    } cases[] = {
+        {false, {"Party", "Altri stili..."}},
+        {true, {"Autumn", "Party", "Altri stili..."}},
+    };
+    for (const Case& c : cases) {
+        g_contentBrings = c.brings;
+        g_contentAsked.clear();
+        std::vector<std::string> items;
+        int selected = -1;
+        std::string chosen;
+        ScriptedWizard wizard(p, nullptr, nullptr, 0);
+        wizard.vsw_OpenSnapshot = MarkCurrentUndoProjekt(p);
+        wizard.script = [&](ScriptedWizard& d) {
+            auto* list = static_cast<CComboBox*>(d.GetDlgItem(IDC_VSW_STYLE));
+            list->SetCurSel(d.vsw_MoreStylesIndex);
+            d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_VSW_STYLE, CBN_SELCHANGE), LPARAM(list->GetSafeHwnd()));
+            items = Items(d);
+            selected = list->GetCurSel();
+            chosen = GetChosenStyle() ? GetChosenStyle()->vsle_Name : "";
+            Click(d, IDCANCEL);
+        };
+        ASSERT_TRUE(ScanStyleFolders(p, GetStyleRoot().c_str(), 0));
+        (void)wizard.DoModal();
+        ASSERT_EQ(g_contentAsked.size(), 1u) << c.brings;
+        EXPECT_EQ(g_contentAsked[0].request, 308);
+        EXPECT_EQ(g_contentAsked[0].kind, 13);
+        EXPECT_EQ(items, c.items) << c.brings;
+        EXPECT_EQ(selected, 0) << c.brings;
+        EXPECT_EQ(chosen, c.items.front()) << c.brings;
+    }
+}
+
+struct FileAsked {
+    std::string title, folder, name, filter;
+};
+std::vector<FileAsked> g_fileAsked;
+std::string g_fileAnswer;
+struct MessageAsked {
+    int32_t text;
+    std::vector<int32_t> buttons;
+    std::string key;
+};
+std::vector<MessageAsked> g_messageAsked;
+int g_messageAnswer = 0;
+
+// "..." opens the file dialog on the first music file with the import's
+// audio filter; a chosen file becomes the music, none chosen offers the
+// online library, whose first button asks the content service for music.
+TEST_F(StyleWizardContentTest, TheMusicDialogTakesAFileOrSuggestsTheOnlineLibrary)
+{
+    CreateImportController();
+    GetRequesterServices().AskFileNameEx = [](char* path, const char* title, const char* folder, const char* name,
+                                              const char* filter, int, DWORD, void*) {
+        g_fileAsked.push_back({title, folder, name, filter});
+        std::snprintf(path, MAX_PATH, "%s", g_fileAnswer.c_str());
+        return g_fileAnswer.empty() ? 0 : 1;
+    };
+    GetRequesterServices().AskMessage = [](int32_t text, const int32_t* buttons, int count, const char* key) {
+        g_messageAsked.push_back({text, std::vector<int32_t>(buttons, buttons + count), key ? key : ""});
+        return g_messageAnswer;
+    };
+    struct Case {
+        std::string answer;
+        int button;
+        std::vector<std::string> music;
+        size_t messages, contents;
+    } cases[] = {
+        {"/music/other.ogg", 0, {"/music/other.ogg"}, 0, 0},
+        {"", 0, {"/music/song.wav"}, 1, 1},
+        {"", 1, {"/music/song.wav"}, 1, 0},
+    };
+    const std::vector<std::string> given{"/music/song.wav"};
+    for (const Case& c : cases) {
+        g_fileAsked.clear();
+        g_messageAsked.clear();
+        g_contentAsked.clear();
+        g_fileAnswer = c.answer;
+        g_messageAnswer = c.button;
+        std::vector<std::string> music;
+        std::string shown;
+        ScriptedWizard wizard(p, nullptr, &given, 0);
+        wizard.vsw_OpenSnapshot = MarkCurrentUndoProjekt(p);
+        wizard.script = [&](ScriptedWizard& d) {
+            Click(d, IDC_VSW_CHOOSE_MUSIC);
+            music = d.run.vsw_MusicFiles;
+            CString text;
+            d.GetDlgItemText(IDC_VSW_MUSIC_FILE, text);
+            shown = text.GetString();
+            Click(d, IDCANCEL);
+        };
+        ASSERT_TRUE(ScanStyleFolders(p, GetStyleRoot().c_str(), 0));
+        (void)wizard.DoModal();
+        ASSERT_EQ(g_fileAsked.size(), 1u) << c.answer;
+        EXPECT_EQ(g_fileAsked[0].title, "Scegli file audio...");
+        EXPECT_EQ(g_fileAsked[0].folder, "/music/");
+        EXPECT_EQ(g_fileAsked[0].name, "song.wav");
+        EXPECT_EQ(g_fileAsked[0].filter, BuildImportFileFilter(FILTER_AUDIO));
+        EXPECT_EQ(g_fileAsked[0].filter.rfind("File audio|*.WAV;", 0), 0u) << g_fileAsked[0].filter;
+        EXPECT_EQ(music, c.music) << c.answer;
+        EXPECT_EQ(shown, c.music.front()) << c.answer;
+        ASSERT_EQ(g_messageAsked.size(), c.messages) << c.answer;
+        if (c.messages) {
+            EXPECT_EQ(g_messageAsked[0].text, 5718);
+            EXPECT_EQ(g_messageAsked[0].buttons, (std::vector<int32_t>{5717, 1583}));
+            EXPECT_EQ(g_messageAsked[0].key, "ShowSuggestionOpenJVQ");
+        }
+        ASSERT_EQ(g_contentAsked.size(), c.contents) << c.answer << " " << c.button;
+        if (c.contents) {
+            EXPECT_EQ(g_contentAsked[0].kind, 14);
+        }
+    }
+    DestroyImportController();
+    EXPECT_STREQ(StringTableText(5717).c_str(), "Ricerca online...");
 }
 
 } // namespace
