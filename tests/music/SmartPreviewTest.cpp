@@ -42,7 +42,9 @@
 #include "platform/mmio/Mmio.h"
 #include "projectfiles/EffectFiles.h"
 #include "projectfiles/ProjectFileServices.h"
+#include "projectfiles/ProjectLoader.h"
 #include "projectfiles/ProjectReader.h"
+#include "projectfiles/ProjectWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -735,6 +737,75 @@ TEST_F(SmartPreviewProject, AMovieOfOneSoundTakesTheTempoOfTheProjectItIsHeardFo
     DeleteSmartPreviewObject();
     GetMainFrameServices().GetCurrentProject = nullptr;
     GetMusicServices().LoadObjectFileProjekt = nullptr;
+    RemoveProjectFileServices();
+}
+
+// A preview project the program wrote opens through the project loader as
+// the movie it holds; a damaged one opens nothing, and the folders it was
+// read from are given back.
+TEST_F(SmartPreviewProject, APreviewProjectFileOpensThroughTheLoader)
+{
+    InstallProjectFileServices();
+    InstallMusicServices();
+    const std::string tone = Tone("l.wav", "1");
+    const std::filesystem::path folder = std::filesystem::weakly_canonical(temp.Path() / "previews");
+    std::filesystem::create_directories(folder);
+    ProjektInfo* source = CreateProjektForFile("Clip.MVM", nullptr);
+    ProjektInfo* wave = LoadFileAsWaveProjekt(tone.c_str(), source, 0, -1, 0);
+    ASSERT_NE(wave, nullptr);
+    PlayListEntry* saved = AddFileToProjekt(wave, 0, 1000, source, 2, 0, 0x1000);
+    ASSERT_NE(saved, nullptr);
+    const int32_t start = saved->ple_StartZeit, end = saved->ple_EndZeit;
+    // The writer writes no preview path: the movie is saved and renamed.
+    const std::string written = (folder / "Clip.MVM").string(), prv = (folder / "Clip.PRV").string();
+    ASSERT_TRUE(SaveProjectFile(source, written.c_str(), true, 0));
+    std::filesystem::rename(written, prv);
+    CloseProjekt(source);
+
+    char before[MODEL_NAME_LEN] = {}, after[MODEL_NAME_LEN] = {};
+    ASSERT_TRUE(SUCCEEDED(GetPathSetting(kWorkFolderProjects, nullptr, before, sizeof before, 0)));
+    const std::filesystem::path work = std::filesystem::current_path();
+    ProjektInfo* movie = nullptr;
+    ASSERT_EQ(LoadProjectEx(&movie, prv.c_str(), LOAD_MODE_STANDALONE, nullptr, 0, LO_UNATTENDED, -1, 120.0f, nullptr),
+              S_OK);
+    ASSERT_NE(movie, nullptr);
+    EXPECT_EQ(movie->pi_Kind, PROJEKT_KIND_VIP);
+    std::vector<PlayListEntry*> objects;
+    for (SampleInfo* t : TracksOf(movie))
+        for (PlayListEntry* o : ObjectsOf(t))
+            objects.push_back(o);
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_EQ(objects[0]->ple_StartZeit, start);
+    EXPECT_EQ(objects[0]->ple_EndZeit, end);
+    ASSERT_NE(objects[0]->ple_PI, nullptr);
+    EXPECT_STREQ(objects[0]->ple_PI->pi_OriginalFileNameForHDP, tone.c_str());
+    ASSERT_TRUE(SUCCEEDED(GetPathSetting(kWorkFolderProjects, nullptr, after, sizeof after, 0)));
+    EXPECT_STREQ(after, before);
+    EXPECT_EQ(std::filesystem::current_path(), work);
+    CloseProjekt(movie);
+
+    // Cut in the middle of its objects' list: the reader names the file
+    // while the folders point at it, and nothing opens.
+    const std::string damaged = (folder / "Cut.PRV").string();
+    const std::string bytes = tev::test::ReadFileText(prv);
+    tev::test::WriteFileText(damaged, bytes.substr(0, bytes.size() * 2 / 3));
+    FolderWitness witness;
+    ProjektInfo standIn{};
+    movie = &standIn;
+    {
+        const UiSinkScope scope(witness);
+        EXPECT_EQ(LoadProjectEx(&movie, damaged.c_str(), LOAD_MODE_STANDALONE, nullptr, LF_SHOW_ERRORS, 0, -1, 120.0f,
+                                nullptr),
+                  E_PROJECT_NOT_LOADED);
+    }
+    EXPECT_EQ(movie, nullptr);
+    EXPECT_EQ(witness.seen, std::vector<std::string>{folder.string() + " | " + folder.string()});
+    for (ProjektInfo* p : ListWalk<ProjektInfo>(&SampleBase->sb_PLProjektList))
+        EXPECT_STRNE(p->pi_FileName, "Cut.PRV");
+    ASSERT_TRUE(SUCCEEDED(GetPathSetting(kWorkFolderProjects, nullptr, after, sizeof after, 0)));
+    EXPECT_STREQ(after, before);
+    EXPECT_EQ(std::filesystem::current_path(), work);
+    RemoveMusicServices();
     RemoveProjectFileServices();
 }
 
