@@ -121,6 +121,11 @@ struct MusicServices : ServiceTableBase {
     // Empty: Not loaded.
     SERVICE(LoadObjectFileProjekt, ProjektInfo*(const char* path, ProjektInfo* parent, int option), nullptr);
 
+    // A preview project file (".PRV") read with its own folder as the
+    // project folder; the load flags are the project reader's.
+    // Empty: No smart preview, the preview project is not loaded.
+    SERVICE(LoadPreviewProjectFile, ProjektInfo*(const char* path, ProjektInfo* parent, uint32_t loadFlags), nullptr);
+
     // Empty: No MIDI engine: the MIDI projects are skipped.
     SERVICE(ReadMidiProjects, MediaLoad(ProjektInfo* movie, std::vector<MidiProjectRead>& projects), MediaLoad::Loaded);
 

@@ -50,6 +50,7 @@ void InstallSmartPreviewServices()
     s.RefreshSmartPreviewObject = &RefreshSmartPreviewObject;
     s.SyncSmartPreviewProject = [](ProjektInfo* project) { SyncSmartPreviewProject(project); };
     s.GetSmartPreviewRunState = &GetSmartPreviewRunState;
+    s.LoadPreviewProjectFile = &LoadPreviewProjectFile;
     // Sound pool files the explorer adds while the movie plays go in through
     // the preview, at the place it finds beside the playing material.
     s.IsSmartPreviewOn = &IsInMoviePreviewMode;
@@ -70,6 +71,7 @@ void RemoveSmartPreviewServices()
     s.RefreshSmartPreviewObject = nullptr;
     s.SyncSmartPreviewProject = nullptr;
     s.GetSmartPreviewRunState = nullptr;
+    s.LoadPreviewProjectFile = nullptr;
     s.IsSmartPreviewOn = nullptr;
     s.PreviewFileAsObject = nullptr;
     s.SetSmartPreviewActive = nullptr;

@@ -38,6 +38,7 @@
 #include "projectfiles/ProjectFilePeeks.h"
 #include "projectfiles/ProjectLoader.h"
 #include "projectfiles/ProjectReader.h"
+#include "projectfiles/ProjectWriter.h"
 #include "import/WebStream.h"
 #include "shell/WorkFolders.h"
 #include "transport/PreviewStates.h"
@@ -415,6 +416,9 @@ ProjektInfo* LoadPreviewProjectFile(const char* path, ProjektInfo*, uint32_t loa
         const KeptWorkDirectory work;
         std::error_code ignored;
         std::filesystem::current_path(folder, ignored);
+        // Media that earlier saves or loads numbered must not stand in for
+        // a media file of this one that does not load.
+        ResetMediaFileNumbers();
         loaded = LoadRiffProjectFromOpenFile(path, file, false, 0, 0, 0, nullptr, loadFlags, nullptr);
     }
     mmioClose(file, 0);

@@ -195,6 +195,10 @@ HRESULT CProjectLoader::Load(ProjektInfo** out, int loadMode, ProjektInfo* paren
     if (!out)
         return E_POINTER;
     *out = nullptr;
+    // A preview project is a movie the smart preview reads with the file's
+    // own folder as the project folder.
+    if (m_FileName.HasExtension(".PRV"))
+        return LoadPreviewProject(out, parentProject, loadFlags, loadOptions);
     if (m_FileName.IsDipFile() || m_FileName.IsDiscProjectFile(1))
         return LoadDiscProject(out, loadFlags, loadOptions);
     if (m_FileName.IsMovieFile((loadOptions & LO_MOVIE_BY_CONTENT) ? 1 : 0) || m_FileName.IsAlbumFile())
@@ -218,6 +222,16 @@ HRESULT CProjectLoader::LoadDiscProject(ProjektInfo** out, DWORD flags, DWORD op
         return E_PROJECT_NOT_LOADED;
     GetProjectFileServices().CountImportType(m_FileName.Path(), flags, options);
     return S_OK;
+}
+
+HRESULT CProjectLoader::LoadPreviewProject(ProjektInfo** out, ProjektInfo* parent, DWORD flags, DWORD options)
+{
+    // The reader takes the flags the movie road gives it.
+    const DWORD open = OpenFlags(flags & 0x19, options & 0x103000);
+    return Guarded([&] {
+        *out = GetMusicServices().LoadPreviewProjectFile(m_FileName.Path(), parent, open);
+        return *out ? S_OK : E_PROJECT_NOT_LOADED;
+    });
 }
 
 HRESULT CProjectLoader::LoadVirtualProjectGuarded(ProjektInfo** out, int mode, DWORD flags, DWORD options)

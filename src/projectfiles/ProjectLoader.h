@@ -1,9 +1,10 @@
 // The one entry through which every file the program opens is loaded:
 // LoadProject identifies the file, reuses a loaded project of it, hands a
 // movie project to the project-file reader, a disc project to the disc
-// authoring, and any other (physical) file to the loading step of its kind,
-// framed by the steps of the load mode. Results are COM-style codes; the
-// loader never throws.
+// authoring, a preview project (".PRV") to the smart preview, and any
+// other (physical) file to the loading step of its kind, framed by the
+// steps of the load mode. Results are COM-style codes; the loader never
+// throws.
 #pragma once
 
 #include "projectfiles/FileTypes.h"
@@ -99,6 +100,7 @@ public:
 
 private:
     HRESULT LoadDiscProject(ProjektInfo** out, DWORD flags, DWORD options);
+    HRESULT LoadPreviewProject(ProjektInfo** out, ProjektInfo* parent, DWORD flags, DWORD options);
     HRESULT LoadVirtualProjectGuarded(ProjektInfo** out, int mode, DWORD flags, DWORD options);
     HRESULT LoadVirtualProject(ProjektInfo** out, int mode, DWORD flags, DWORD options);
     HRESULT LoadPhysicalFileGuarded(ProjektInfo** out, int mode, ProjektInfo* parent, DWORD flags, DWORD options,

@@ -2,6 +2,7 @@
 // requester answers lands in the current movie, or in a new one when the
 // user says so, and an empty movie takes the file's name.
 #include "tests/support/DocumentFixture.h"
+#include "tests/support/ProjectObjects.h"
 
 #include "disc/DiscImport.h"
 
@@ -59,14 +60,7 @@ protected:
         DocumentTest::TearDown();
     }
 
-    static std::vector<PlayListEntry*> Objects(ProjektInfo* project)
-    {
-        std::vector<PlayListEntry*> objects;
-        for (SampleInfo* track : TracksOf(project))
-            for (PlayListEntry* object : ObjectsOf(track))
-                objects.push_back(object);
-        return objects;
-    }
+    static std::vector<PlayListEntry*> Objects(ProjektInfo* project) { return tev::test::AllObjectsOf(project); }
     std::vector<ProjektInfo*> Movies() const
     {
         std::vector<ProjektInfo*> movies;

@@ -5,6 +5,8 @@
 #include "ModelFixture.h"
 #include "TestSupport.h"
 #include "ToneArrangement.h"
+#include "ProjectObjects.h"
+#include "ResourceIds.h"
 
 #include "core/List.h"
 #include "core/MainFrameServices.h"
@@ -42,7 +44,9 @@
 #include "platform/mmio/Mmio.h"
 #include "projectfiles/EffectFiles.h"
 #include "projectfiles/ProjectFileServices.h"
+#include "projectfiles/ProjectLoader.h"
 #include "projectfiles/ProjectReader.h"
+#include "projectfiles/ProjectWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -736,6 +740,118 @@ TEST_F(SmartPreviewProject, AMovieOfOneSoundTakesTheTempoOfTheProjectItIsHeardFo
     GetMainFrameServices().GetCurrentProject = nullptr;
     GetMusicServices().LoadObjectFileProjekt = nullptr;
     RemoveProjectFileServices();
+}
+
+// Preview projects the program wrote: a movie of one object of a tone,
+// saved by the project writer (which writes no preview path) and renamed.
+class PreviewProjectFiles : public SmartPreviewProject {
+protected:
+    void SetUp() override
+    {
+        SmartPreviewProject::SetUp();
+        InstallProjectFileServices();
+        InstallMusicServices();
+        std::filesystem::create_directories(folder);
+        ASSERT_TRUE(SUCCEEDED(GetPathSetting(kWorkFolderProjects, nullptr, before, sizeof before, 0)));
+    }
+    void TearDown() override
+    {
+        RemoveMusicServices();
+        RemoveProjectFileServices();
+        SmartPreviewProject::TearDown();
+    }
+    // The path of the preview project; the object's place in `saved`.
+    std::string SaveToneMovie(const char* title, const std::string& tone, PlayListEntry* saved = nullptr)
+    {
+        ProjektInfo* source = CreateProjektForFile((std::string(title) + ".MVM").c_str(), nullptr);
+        ProjektInfo* wave = LoadFileAsWaveProjekt(tone.c_str(), source, 0, -1, 0);
+        EXPECT_NE(wave, nullptr);
+        PlayListEntry* o = wave ? AddFileToProjekt(wave, 0, 1000, source, 2, 0, 0x1000) : nullptr;
+        EXPECT_NE(o, nullptr);
+        if (o && saved)
+            *saved = *o;
+        const std::string written = (folder / title).string() + ".MVM", prv = (folder / title).string() + ".PRV";
+        EXPECT_TRUE(SaveProjectFile(source, written.c_str(), true, 0));
+        CloseProjekt(source);
+        std::filesystem::rename(written, prv);
+        return prv;
+    }
+    HRESULT Open(const std::string& path, ProjektInfo** movie, DWORD flags, DWORD options)
+    {
+        return LoadProjectEx(movie, path.c_str(), LOAD_MODE_STANDALONE, nullptr, flags, options, -1, 120.0f, nullptr);
+    }
+    // The folders are what they were before the load.
+    void ExpectFoldersGivenBack()
+    {
+        char after[MODEL_NAME_LEN] = {};
+        ASSERT_TRUE(SUCCEEDED(GetPathSetting(kWorkFolderProjects, nullptr, after, sizeof after, 0)));
+        EXPECT_STREQ(after, before);
+        EXPECT_EQ(std::filesystem::current_path(), work);
+    }
+    const std::filesystem::path folder = std::filesystem::weakly_canonical(temp.Path() / "previews");
+    const std::filesystem::path work = std::filesystem::current_path();
+    char before[MODEL_NAME_LEN] = {};
+};
+
+// Opened through the project loader, a preview project is the movie it
+// holds; a damaged one opens nothing, and the folders it was read from are
+// given back.
+TEST_F(PreviewProjectFiles, APreviewProjectOpensThroughTheLoader)
+{
+    const std::string tone = Tone("l.wav", "1");
+    PlayListEntry saved{};
+    const std::string prv = SaveToneMovie("Clip", tone, &saved);
+    ProjektInfo* movie = nullptr;
+    ASSERT_EQ(Open(prv, &movie, 0, LO_UNATTENDED), S_OK);
+    ASSERT_NE(movie, nullptr);
+    EXPECT_EQ(movie->pi_Kind, PROJEKT_KIND_VIP);
+    const std::vector<PlayListEntry*> objects = tev::test::AllObjectsOf(movie);
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_EQ(objects[0]->ple_StartZeit, saved.ple_StartZeit);
+    EXPECT_EQ(objects[0]->ple_EndZeit, saved.ple_EndZeit);
+    ASSERT_NE(objects[0]->ple_PI, nullptr);
+    EXPECT_STREQ(objects[0]->ple_PI->pi_OriginalFileNameForHDP, tone.c_str());
+    ExpectFoldersGivenBack();
+    CloseProjekt(movie);
+
+    // Cut in the middle of its objects' list: the reader names the file
+    // while the folders point at it, and nothing opens.
+    const std::string damaged = (folder / "Cut.PRV").string();
+    const std::string bytes = tev::test::ReadFileText(prv);
+    tev::test::WriteFileText(damaged, bytes.substr(0, bytes.size() * 2 / 3));
+    FolderWitness witness;
+    ProjektInfo standIn{};
+    movie = &standIn;
+    {
+        const UiSinkScope scope(witness);
+        EXPECT_EQ(Open(damaged, &movie, LF_SHOW_ERRORS, 0), E_PROJECT_NOT_LOADED);
+    }
+    EXPECT_EQ(movie, nullptr);
+    EXPECT_EQ(witness.seen, std::vector<std::string>{folder.string() + " | " + folder.string()});
+    for (ProjektInfo* p : ListWalk<ProjektInfo>(&SampleBase->sb_PLProjektList))
+        EXPECT_STRNE(p->pi_FileName, "Cut.PRV");
+    ExpectFoldersGivenBack();
+}
+
+// The media file of a preview project is gone and the user skips it: its
+// object stays out, and no sound that an earlier save numbered like it
+// takes its place.
+TEST_F(PreviewProjectFiles, AnObjectWhoseMediaIsSkippedStaysOut)
+{
+    const std::string gone = Tone("gone.wav", "1");
+    const std::string prv = SaveToneMovie("Gone", gone);
+    for (ProjektInfo* p; (p = FirstEntry<ProjektInfo>(&SampleBase->sb_ProjektList));)
+        DeleteProjekt(p);
+    std::filesystem::remove(gone);
+    SaveToneMovie("Other", Tone("other.wav", "2")); // its sound stays loaded, numbered as the first
+    sink.QueueAnswer(IDC_FILEMISSING_SKIP);
+    ProjektInfo* movie = nullptr;
+    ASSERT_EQ(Open(prv, &movie, 0, 0), S_OK);
+    ASSERT_EQ(sink.Events(UiEventKind::Box).size(), 1u);
+    EXPECT_NE(sink.Events(UiEventKind::Box)[0].text.find(gone), std::string::npos);
+    for (PlayListEntry* o : tev::test::AllObjectsOf(movie))
+        ADD_FAILURE() << "an object of " << (o->ple_PI ? o->ple_PI->pi_OriginalFileNameForHDP : "nothing");
+    ExpectFoldersGivenBack();
 }
 
 // Transition and 3D files in a program folder with the two demonstration

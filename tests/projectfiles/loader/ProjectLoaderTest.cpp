@@ -12,6 +12,7 @@
 #include "ResourceIds.h"
 #include "core/SpecialFolders.h"
 #include "audio/RequesterServices.h"
+#include "listeners/MusicServices.h"
 
 #include <chrono>
 #include <set>
@@ -619,4 +620,59 @@ TEST_F(ProjectLoading, AMovedSoundBehindItsSampleProjectIsAskedFor)
     EXPECT_NE(boxes[0].text.find(b), std::string::npos) << boxes[0].text;
     ASSERT_NE(GetLoadedMediaProject(m, 0), nullptr);
     EXPECT_STREQ(GetLoadedMediaProject(m, 0)->pi_SourceFileName, movedB.c_str());
+}
+
+namespace {
+
+struct PreviewLoadCall {
+    std::string path;
+    ProjektInfo* parent;
+    uint32_t readerFlags;
+};
+std::vector<PreviewLoadCall> g_previewLoads;
+ProjektInfo* g_previewAnswer = nullptr;
+
+} // namespace
+
+// A preview project goes to the smart preview, whatever its content says,
+// with the reader's flags; no preview project read is no project.
+TEST_F(ProjectLoading, APreviewProjectFileIsReadByTheSmartPreview)
+{
+    const std::string a = Tone("a.wav", 44100, 1, 0.3);
+    const std::string movie = dir / "Film.MVM";
+    WriteMovie(movie, {a});
+    const std::string preview = dir / "Film.PRV";
+    const std::string lower = dir / "other.prv";
+    fs::copy_file(movie, preview);
+    fs::copy_file(movie, lower);
+    ProjektInfo answer{};
+    g_previewLoads.clear();
+    g_previewAnswer = &answer;
+    GetMusicServices().LoadPreviewProjectFile = [](const char* path, ProjektInfo* parent, uint32_t flags) {
+        g_previewLoads.push_back({path, parent, flags});
+        return g_previewAnswer;
+    };
+    ProjektInfo* p = nullptr;
+    EXPECT_EQ(Load(preview, LOAD_MODE_STANDALONE, &p, 0, LO_MOVIE_BY_CONTENT | LO_UNATTENDED, vip), S_OK);
+    EXPECT_EQ(p, &answer);
+    EXPECT_EQ(Load(lower, LOAD_MODE_EDIT, &p, LF_SHOW_ERRORS | LF_NOT_WORKING_MOVIE | LF_NO_REUSE), S_OK);
+    ASSERT_EQ(g_previewLoads.size(), 2u);
+    EXPECT_EQ(g_previewLoads[0].path, preview);
+    EXPECT_EQ(g_previewLoads[0].parent, vip);
+    // The flags a movie gets: unattended, the reader asks nothing and
+    // reports no damage.
+    EXPECT_EQ(g_previewLoads[0].readerFlags, LOAD_UNATTENDED | LOAD_SKIP_VERSION_TEST | LOAD_CREATION_FLAG_08);
+    EXPECT_EQ(g_previewLoads[1].path, lower);
+    EXPECT_EQ(g_previewLoads[1].parent, nullptr);
+    EXPECT_EQ(g_previewLoads[1].readerFlags, LOAD_DIRECT_CREATION);
+
+    g_previewAnswer = nullptr;
+    p = &answer;
+    EXPECT_EQ(Load(preview, LOAD_MODE_STANDALONE, &p, LF_SHOW_ERRORS), E_PROJECT_NOT_LOADED);
+    EXPECT_EQ(p, nullptr);
+    GetMusicServices().LoadPreviewProjectFile = nullptr;
+    EXPECT_EQ(Load(preview, LOAD_MODE_STANDALONE, &p), E_PROJECT_NOT_LOADED) << "no smart preview";
+    EXPECT_EQ(g_previewLoads.size(), 3u);
+    EXPECT_EQ(FirstEntry<ProjektInfo>(&SampleBase->sb_PLProjektList), vip) << "no movie was read besides";
+    EXPECT_EQ(NextEntry(vip), nullptr);
 }
