@@ -82,12 +82,13 @@ int LoadCacheFrameAt(ProjektInfo* project, int32_t position)
         return 0;
     const int32_t at = ProjectFramePosition(project, number);
     CDynamicFrameCache* cache = ProgramFrameCache();
+    ScopedVideoOutputDevice context;
     std::lock_guard<std::recursive_mutex> hold(VideoDrawMutex());
-    VideoOutputDevice* context = CreateVideoOutputDevicePtr(project);
+    context.reset(CreateVideoOutputDevicePtr(project));
     if (!context)
         return 0;
     if (!IsRectEmpty(&context->rect)) {
-        const VideoFrameInfo request = OutputFrameInfo(project, context);
+        const VideoFrameInfo request = OutputFrameInfo(project, context.get());
         IZQVideoAllocator* allocator = GetDefaultVideoAllocator();
         if (IZQVideoFrame* frame = GetArrangementVideoFrame(project, at, &request, VRQ_READ_ONLY_OK, allocator)) {
             cache->KeepProjectFrame(project, number, at, frame);
@@ -95,7 +96,6 @@ int LoadCacheFrameAt(ProjektInfo* project, int32_t position)
         }
         SafeRelease(allocator);
     }
-    ReleaseVideoOutputDevice(context);
     return 0;
 }
 
@@ -118,14 +118,13 @@ void ShowCachedFrameAt(ProjektInfo* project, int32_t position)
     if (!shown.frame)
         return;
     {
+        ScopedVideoOutputDevice context;
         std::lock_guard<std::recursive_mutex> hold(VideoDrawMutex());
-        if (VideoOutputDevice* context = CreateVideoOutputDevicePtr(project)) {
-            if (!IsRectEmpty(&context->rect)) {
-                IZQVideoAllocator* allocator = GetDefaultVideoAllocator();
-                (void)ShowArrangementFrameOnDevice(context, project, shown.position, 0, allocator, shown.frame);
-                SafeRelease(allocator);
-            }
-            ReleaseVideoOutputDevice(context);
+        context.reset(CreateVideoOutputDevicePtr(project));
+        if (context && !IsRectEmpty(&context->rect)) {
+            IZQVideoAllocator* allocator = GetDefaultVideoAllocator();
+            (void)ShowArrangementFrameOnDevice(context.get(), project, shown.position, 0, allocator, shown.frame);
+            SafeRelease(allocator);
         }
     }
     shown.frame->Release();

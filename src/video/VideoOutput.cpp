@@ -387,14 +387,14 @@ namespace {
 template <class Draw>
 HRESULT DrawOnProjectOutput(ProjektInfo* project, Draw draw)
 {
+    ScopedVideoOutputDevice context;
     std::lock_guard<std::recursive_mutex> hold(VideoDrawMutex());
-    VideoOutputDevice* context = CreateVideoOutputDevicePtr(project);
+    context.reset(CreateVideoOutputDevicePtr(project));
     if (!context)
         return E_FAIL;
     IZQVideoAllocator* allocator = GetDefaultVideoAllocator();
-    const HRESULT hr = draw(context, allocator);
+    const HRESULT hr = draw(context.get(), allocator);
     SafeRelease(allocator);
-    ReleaseVideoOutputDevice(context);
     return hr;
 }
 
@@ -716,17 +716,17 @@ public:
             return S_FALSE;
         for (CVideoListEntry* e = m_engine->FirstListEntry(); e; e = e->Next())
             e->flags |= UseDynamicCache | MustBeCached;
+        ScopedVideoOutputDevice context;
         std::lock_guard<std::recursive_mutex> hold(VideoDrawMutex());
-        VideoOutputDevice* context = CreateVideoOutputDevicePtr(project);
+        context.reset(CreateVideoOutputDevicePtr(project));
         if (!context)
             return E_FAIL;
         IZQVideoFrame* frame = m_engine->ComputeFrame();
-        const HRESULT hr = frame ? PrepareAndPaintFrame(context, frame, m_engine->Allocator(), project,
+        const HRESULT hr = frame ? PrepareAndPaintFrame(context.get(), frame, m_engine->Allocator(), project,
                                                         m_engine->Position(),
                                                         GetDrawOverlayFlags(m_engine->RequestFlags()))
                                  : E_FAIL;
         SafeRelease(frame);
-        ReleaseVideoOutputDevice(context);
         return SUCCEEDED(hr) ? S_OK : hr;
     }
 

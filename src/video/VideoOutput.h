@@ -12,6 +12,7 @@
 #include "platform/win32/Geometry.h"
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -76,6 +77,14 @@ VideoOutputDevice* CreateVideoOutputDeviceFromVideoMode(IZqVideoMode* mode);
 // A context painting into a window's client area (its DC is given back on release).
 VideoOutputDevice* CreateVideoOutputDeviceForWindow(HWND window, int32_t kind);
 void ReleaseVideoOutputDevice(VideoOutputDevice* context);
+// A context released at the end of its scope. Declared before a lock of the
+// video-draw mutex, it is released after the lock is given back: dropping a
+// video mode's last reference ends the mode on its window's thread, which may
+// itself be waiting for the mutex.
+struct VideoOutputDeviceRelease {
+    void operator()(VideoOutputDevice* context) const { ReleaseVideoOutputDevice(context); }
+};
+using ScopedVideoOutputDevice = std::unique_ptr<VideoOutputDevice, VideoOutputDeviceRelease>;
 
 HRESULT DrawVideoAtPlayCursor(ProjektInfo* project);
 HRESULT DrawVideoAtPosition(ProjektInfo* project, int32_t position, uint32_t flags);

@@ -25,7 +25,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <future>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -36,6 +39,19 @@ constexpr COLORREF kColors[3] = {0x0000FF, 0x00FF00, 0xFF0000};
 // what a frame shows is the picture at its start.
 constexpr int32_t kClipStarts[4] = {0, kFrameSamples + 300, 2 * kFrameSamples + 300, 6000};
 constexpr COLORREF kFrameColors[3] = {kColors[0], kColors[0], kColors[1]};
+
+// Whether another thread could take the video-draw lock now.
+bool DrawLockFree()
+{
+    return std::async(std::launch::async,
+                      [] {
+                          const bool free = VideoDrawMutex().try_lock();
+                          if (free)
+                              VideoDrawMutex().unlock();
+                          return free;
+                      })
+        .get();
+}
 
 // A mode that paints pushed frames and has a hardware mixer, ready or not;
 // it remembers the centre of each frame it painted.
@@ -59,8 +75,16 @@ public:
         return S_OK;
     }
     ULONG AddRef() override { return ++references; }
-    ULONG Release() override { return --references; }
+    ULONG Release() override
+    {
+        // Down to the test's own reference: where the owner had dropped the
+        // mode meanwhile, this would have been the last one.
+        if (--references == 1)
+            lastReleases.push_back(DrawLockFree() ? "free" : "held");
+        return references;
+    }
     int references = 1;
+    std::vector<std::string> lastReleases;
 
     HRESULT Create(const VideoModeDescription*, void*, IUnknown*) override { return E_NOTIMPL; }
     HRESULT Destroy(uint32_t) override { return S_OK; }
@@ -338,3 +362,18 @@ TEST_F(PlaybackFramesTest, AnEditOrAClosedProjectDropsTheLoadedFrames)
 }
 
 } // namespace
+
+// Ending a video mode talks to its window's thread, which may itself be
+// waiting for the draw lock: a drawing that held the mode's last reference
+// under the lock froze the program when the owner let the mode go meanwhile.
+TEST_F(PlaybackFramesTest, TheDrawingsGiveTheModeBackAfterTheDrawLock)
+{
+    UseMixerMode();
+    LoadCacheFrameAt(b->vip, kFrameSamples);
+    ShowCachedFrameAt(b->vip, kFrameSamples); // from the cache
+    mode.ready = false;
+    ShowCachedFrameAt(b->vip, 0); // drawn at the position
+    ASSERT_GE(mode.lastReleases.size(), 3u);
+    EXPECT_EQ(std::count(mode.lastReleases.begin(), mode.lastReleases.end(), "held"), 0)
+        << testing::PrintToString(mode.lastReleases);
+}
