@@ -56,6 +56,23 @@ TEST_F(FileInfoRecords, ARewrittenFileIsExaminedAgain)
     EXPECT_EQ(stored.ifi_Length, ifi.ifi_Length);
 }
 
+// The stale entry goes: the file read again does not push another out.
+TEST_F(FileInfoRecords, ARewrittenFileTakesTheRoomOfItsOldEntry)
+{
+    std::vector<std::string> files;
+    for (int i = 0; i < 5; ++i) {
+        files.push_back(Tone("f" + std::to_string(i) + ".wav", "0.1"));
+        MediaFileInfo ifi{};
+        ASSERT_TRUE(GetFileInfo(files.back().c_str(), &ifi));
+    }
+    Tone("f2.wav", "0.3");
+    MediaFileInfo ifi{};
+    ASSERT_TRUE(GetFileInfo(files[2].c_str(), &ifi));
+    EXPECT_EQ(GetIFILenSamples(&ifi), 13230);
+    for (size_t i = 0; i < 5; ++i)
+        EXPECT_TRUE(Known(files[i])) << i;
+}
+
 TEST_F(FileInfoRecords, TheFiveNewestFilesAreKeptAndAnOlderOneIsReadAnew)
 {
     std::vector<std::string> files;
