@@ -19,6 +19,14 @@ struct Queued {
 };
 
 struct Engine {
+    // The queue's room is taken and touched once: queueing a buffer's jobs
+    // while playing never waits for fresh pages.
+    Engine()
+    {
+        queue.resize(kMidiEngineQueueLimit);
+        queue.clear();
+    }
+
     std::mutex lock;
     std::vector<std::unique_ptr<MidiOutputDevice>> devices;
     std::vector<bool> opened;
