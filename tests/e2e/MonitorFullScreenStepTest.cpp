@@ -26,6 +26,18 @@ constexpr int kPanelX = 300, kPanelY = 300;
 
 bool IsFace(uint32_t c) { return c == Rgb(255, 255, 255); }
 
+// The docked monitor shows a picture: most of its pixels are not black. The
+// empty movie's picture is black, and stays so until the dropped clip's
+// first frame is on the screen.
+bool MonitorShowsPicture(const Screenshot& s)
+{
+    int lit = 0, all = 0;
+    for (int y = kMonitorTop; y < kMonitorBottom; ++y)
+        for (int x = kMonitorLeft; x < kMonitorRight; ++x, ++all)
+            lit += s.At(x, y) != Rgb(0, 0, 0);
+    return lit * 2 > all;
+}
+
 // The share of the docked monitor's pixels that two screens have alike.
 double MonitorAlike(const Screenshot& a, const Screenshot& b)
 {
@@ -50,10 +62,11 @@ TEST_F(MonitorFullScreenStep, EscapePutsTheFullScreenMonitorBackWithItsTransport
     ASSERT_TRUE(MakeCounterClip(clip.string(), 4));
     const std::string window = StartWithNewMovie(kDropX, kDropY, {clip});
     ASSERT_FALSE(window.empty()) << Output() << ReadFileText(Log());
-    // Two screens alike in a row: the docked monitor has settled.
+    // Two screens alike in a row with the clip's frame in the monitor: the
+    // docked monitor has settled.
     Screenshot docked = TakeScreenshot(m_dir.Path() / "screen.rgb");
     ASSERT_TRUE(WaitFor([&](const Screenshot& s) {
-        const bool settled = IsFace(s.At(kPanelX, kPanelY)) && MonitorAlike(s, docked) == 1.0;
+        const bool settled = IsFace(s.At(kPanelX, kPanelY)) && MonitorShowsPicture(s) && MonitorAlike(s, docked) == 1.0;
         docked = s;
         return settled;
     }));
