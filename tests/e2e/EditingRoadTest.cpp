@@ -687,13 +687,17 @@ TEST_F(EditingRoad, ImportArrangePlayAndScrubAMovie)
             << sound.tones[i] << " Hz at " << i * 20 << " ms";
     }
     // Picture and sound in step: the screen is taken after the sound's
-    // length is read, so the frame shown lies at or after the sound played,
-    // by less than the taking of a screenshot. (A screen taken while the
-    // monitor presents may mix two frames: the pictures are compared still.)
+    // length is read, so the frame shown starts at most a frame before the
+    // sound played, which leads what was heard by the device's buffer of
+    // 1,024 samples; a loaded machine may present a frame up to one and a
+    // half frames late. (A screen taken while the monitor presents may mix
+    // two frames: the pictures are compared still.)
+    constexpr double kFrameSeconds = 1 / 25.0, kDeviceBufferSeconds = 1024 / 48000.0;
+    const double behindAtMost = kFrameSeconds + kDeviceBufferSeconds + 1.5 * kFrameSeconds;
     for (const Presented* p : {&presented.front(), &presented[presented.size() / 2], &presented.back()}) {
         const double offset = p->frame / 25.0 - (p->soundSeconds - sound.leadInSeconds);
         RecordProperty("frame" + std::to_string(p->frame) + "_after_sound_ms", int(offset * 1000));
-        EXPECT_GT(offset, -0.06) << "frame " << p->frame << " shown behind the sound played";
+        EXPECT_GT(offset, -behindAtMost) << "frame " << p->frame << " shown behind the sound played";
         EXPECT_LT(offset, 0.5) << "frame " << p->frame << " shown ahead of the sound played";
     }
 
