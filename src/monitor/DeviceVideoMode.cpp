@@ -5,6 +5,7 @@
 #include "monitor/VfwVideoMode.h"
 #include "monitor/VideoModeSettings.h"
 #include "monitor/Vmr9VideoMode.h"
+#include "platform/win32/Sync.h"
 
 #include <algorithm>
 #include <cstring>
@@ -86,11 +87,11 @@ HRESULT CZqDShowDeviceVideoMode::QueryInterface(REFIID iid, void** object)
     return S_OK;
 }
 
-ULONG CZqDShowDeviceVideoMode::AddRef() { return ++m_references; }
+ULONG CZqDShowDeviceVideoMode::AddRef() { return InterlockedIncrement(&m_references); }
 
 ULONG CZqDShowDeviceVideoMode::Release()
 {
-    const ULONG left = --m_references;
+    const LONG left = InterlockedDecrement(&m_references);
     if (left == 0) {
         Destroy(31);
         delete this;

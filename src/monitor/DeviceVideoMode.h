@@ -96,7 +96,8 @@ private:
     HRESULT WithMode(tDShowVMDevice* device, Call call);
     void MakeOnlyPrimary(const tDShowVMDevice& device);
 
-    ULONG m_references = 1;
+    // The drawing worker and the interface thread count references at once.
+    volatile LONG m_references = 1;
     IZqVideoModeLock* m_lock = nullptr; // stays empty: each inner mode makes its own
     std::vector<std::unique_ptr<tDShowVMDevice>> m_devices;
     int32_t m_modeId;

@@ -410,8 +410,9 @@ HRESULT CVFXPluginConnector::GetInputFrame(uint32_t which, uint32_t flags, doubl
         allocator->Release();
         return result;
     }
+    ScopedVideoOutputDevice context;
     std::lock_guard lock(VideoDrawMutex());
-    VideoOutputDevice* context = CreateVideoOutputDevicePtr(arrangement);
+    context.reset(CreateVideoOutputDevicePtr(arrangement));
     if (!context) {
         allocator->Release();
         return E_FAIL;
@@ -424,7 +425,6 @@ HRESULT CVFXPluginConnector::GetInputFrame(uint32_t which, uint32_t flags, doubl
     else
         *frame = GetObjectEntryFrame(source, track, arrangement, time, request,
                                      m_description.type == VFX_TYPE_SINGLE ? 1 : 0, allocator);
-    ReleaseVideoOutputDevice(context);
     allocator->Release();
     return *frame ? S_OK : E_FAIL;
 }

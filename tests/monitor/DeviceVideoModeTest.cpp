@@ -10,6 +10,8 @@
 #include "tests/monitor/VideoModeFrames.h"
 
 #include <cstring>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -246,6 +248,34 @@ TEST_F(DeviceVideoModeTest, ACallbackGoesToTheDeviceItNamesElseToTheActiveOne)
     ASSERT_EQ(mode->SetCallback(0, 0, 0, 0, &first), S_OK); // no such device: the active one
     EXPECT_EQ(InnerOf<CZqDShowVMR9VideoMode>(added)->Callback(), &other);
     EXPECT_EQ(InnerOf<CZqDShowOverlayVideoMode>(primary)->Callback(), &first);
+}
+
+// The monitor's drawing worker and the interface thread take and give back
+// references to the running mode at the same time: a count that lost one
+// would end the mode under its owner, or never end it.
+TEST(DeviceVideoModeReferences, ReferencesTakenOnSeveralThreadsAtOnceAllCount)
+{
+    // A reserve keeps the mode alive even where counting goes wrong, so
+    // that a lost reference shows in the count instead of ending the mode.
+    constexpr ULONG kReserve = 1u << 23;
+    constexpr int kThreads = 4, kRounds = 400000;
+    IZqVideoMode* mode = new CZqDShowDeviceVideoMode(VIDEO_MODE_VFW);
+    for (ULONG i = 0; i < kReserve; ++i)
+        mode->AddRef();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([mode] {
+            for (int i = 0; i < kRounds; ++i) {
+                mode->AddRef();
+                mode->Release();
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    const ULONG count = mode->Release();
+    ASSERT_EQ(count, kReserve) << "references lost or gained across threads";
+    for (ULONG i = 0; i < kReserve; ++i)
+        mode->Release();
 }
 
 } // namespace

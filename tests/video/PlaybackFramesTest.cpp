@@ -5,6 +5,7 @@
 // shows the cached frame itself, and a frame missing there overloads the
 // cache once and shows the first kept frame. An edit and a closed project
 // drop the loaded frames.
+#include "DrawLockProbe.h"
 #include "VideoTestReader.h"
 
 #include "audio/PlayUnits.h"
@@ -26,7 +27,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,22 +40,12 @@ constexpr COLORREF kColors[3] = {0x0000FF, 0x00FF00, 0xFF0000};
 constexpr int32_t kClipStarts[4] = {0, kFrameSamples + 300, 2 * kFrameSamples + 300, 6000};
 constexpr COLORREF kFrameColors[3] = {kColors[0], kColors[0], kColors[1]};
 
-// Whether another thread could take the video-draw lock now.
-bool DrawLockFree()
-{
-    return std::async(std::launch::async,
-                      [] {
-                          const bool free = VideoDrawMutex().try_lock();
-                          if (free)
-                              VideoDrawMutex().unlock();
-                          return free;
-                      })
-        .get();
-}
-
 // A mode that paints pushed frames and has a hardware mixer, ready or not;
 // it remembers the centre of each frame it painted.
-class MixerMode final : public IZqVideoMode, public IZqPlaybackVideoMode, public IZqHardwareMixer {
+class MixerMode final : public IZqVideoMode,
+                        public IZqPlaybackVideoMode,
+                        public IZqHardwareMixer,
+                        public LockNotingReferences {
 public:
     bool ready = true;
     std::vector<Bgr> painted;
@@ -74,17 +64,8 @@ public:
         ++references;
         return S_OK;
     }
-    ULONG AddRef() override { return ++references; }
-    ULONG Release() override
-    {
-        // Down to the test's own reference: where the owner had dropped the
-        // mode meanwhile, this would have been the last one.
-        if (--references == 1)
-            lastReleases.push_back(DrawLockFree() ? "free" : "held");
-        return references;
-    }
-    int references = 1;
-    std::vector<std::string> lastReleases;
+    ULONG AddRef() override { return TakeReference(); }
+    ULONG Release() override { return DropReference(); }
 
     HRESULT Create(const VideoModeDescription*, void*, IUnknown*) override { return E_NOTIMPL; }
     HRESULT Destroy(uint32_t) override { return S_OK; }

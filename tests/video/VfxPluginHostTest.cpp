@@ -2,6 +2,7 @@
 // descriptions, where libraries may load from, the render protocol, the
 // settings kept by the host, and the connector's answers.
 #include "TargetRecordingDevice.h"
+#include "DrawLockProbe.h"
 #include "VideoTestReader.h"
 
 #include "import/FileKinds.h"
@@ -20,6 +21,7 @@
 #include "video/VfxPluginHost.h"
 #include "video/VideoAllocator.h"
 #include "video/VideoListEntry.h"
+#include "video/VideoModeInterfaces.h"
 #include "video/VideoOutput.h"
 #include "listeners/ViewServices.h"
 #include "listeners/AudioEngineServices.h"
@@ -34,6 +36,8 @@
 #include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -98,6 +102,34 @@ TEST(VfxPluginDescriptions, ValidityOfTheKeys)
     EXPECT_STREQ(d.displayName, "Fade test");
     EXPECT_EQ(d.version, 3);
 }
+
+// The running mode as the monitor gives it out.
+class LockNotingMode final : public IZqVideoMode, public LockNotingReferences {
+public:
+    HRESULT QueryInterface(REFIID iid, void** object) override
+    {
+        if (iid != IID_IUnknown && iid != IID_IZqVideoMode)
+            return E_NOINTERFACE;
+        *object = static_cast<IZqVideoMode*>(this);
+        AddRef();
+        return S_OK;
+    }
+    ULONG AddRef() override { return TakeReference(); }
+    ULONG Release() override { return DropReference(); }
+    HRESULT Create(const VideoModeDescription*, void*, IUnknown*) override { return E_NOTIMPL; }
+    HRESULT Destroy(uint32_t) override { return S_OK; }
+    HRESULT Invalidate(uint32_t) override { return S_OK; }
+    HRESULT GetInfo(VideoModeInfo*) override { return E_NOTIMPL; }
+    HRESULT GetDescription(VideoModeDescription* d) override
+    {
+        d->window = nullptr;
+        d->windowRect = RECT{0, 0, 8, 4};
+        d->modeId = 0;
+        return S_OK;
+    }
+    HRESULT SetDescription(const VideoModeDescription*) override { return E_NOTIMPL; }
+    HRESULT GetDeinterlaceModeName(const GUID&, char*, uint32_t) override { return E_NOTIMPL; }
+};
 
 class VfxPluginHostTest : public ModelFixture {
 protected:
@@ -531,6 +563,29 @@ TEST_F(VfxPluginHostTest, TheConnectorAnswersHostValuesAndInputFrames)
     EXPECT_EQ(c->GetInputFrame(1, 0, 0.5, &frame), E_FAIL);
     atStart->Release();
     c->Release();
+}
+
+// A plug-in asks for its input frames while the monitor may let its mode go:
+// ending a mode talks to its window's thread, which may be waiting for the
+// draw lock, so the connector gives its output back after the lock.
+TEST_F(VfxPluginHostTest, TheConnectorGivesTheModeBackAfterTheDrawLock)
+{
+    ProjektInfo* source = Source("fade.VXX", Description("Transition", "testvfx.dll"));
+    PlayListEntry* o = PluginObject(source);
+    CVFXPluginConnector* c = new CVFXPluginConnector(o, GetVfxPluginSource(source)->description);
+    static LockNotingMode mode;
+    GetMonitorServices().GetActiveVideoMode = []() -> IZqVideoMode* {
+        mode.AddRef();
+        return &mode;
+    };
+    IZQVideoFrame* frame = nullptr;
+    c->GetInputFrame(1, 0, 0.5, &frame);
+    if (frame)
+        frame->Release();
+    c->Release();
+    EXPECT_EQ(mode.references, 1);
+    ASSERT_FALSE(mode.lastReleases.empty());
+    EXPECT_EQ(mode.lastReleases.back(), "free") << testing::PrintToString(mode.lastReleases);
 }
 
 TEST_F(VfxPluginHostTest, AnArrangementMixesAPluginTransitionAndFallsBackWhenItFails)
