@@ -443,9 +443,9 @@ void CVideoStyleWizard::OnFaderPositionChanged(const CZQ_Sender& sender, long at
         return;
     }
     MarkChanged();
-    if (intensity.GetPos() != run.vsw_Intensity && at == intensity.GetPos())
+    if (sender.m_pSender == &intensity)
         SetIntensity(at);
-    else if (at == length.GetPos() && run.vsw_LengthSliderOn)
+    else if (sender.m_pSender == &length && run.vsw_LengthSliderOn)
         ScaleObjectLengths(run, at);
 }
 
@@ -587,7 +587,10 @@ void CVideoStyleWizard::OnUseMusic()
 void CVideoStyleWizard::OnFitToMusic()
 {
     ReadSettings();
-    if (run.vsw_FitToMusic && !run.vsw_LengthSliderOn && run.vsw_UndoSnapshot) {
+    // Fitting to the music undoes the lengths the slider scaled: the
+    // slider is off while it goes back to 100.
+    if (run.vsw_FitToMusic && run.vsw_UndoSnapshot) {
+        run.vsw_LengthSliderOn = 0;
         RevertToUndoProjekt(run.vsw_Project, run.vsw_UndoSnapshot);
         (void)CreateUndoProjekt(run.vsw_Project);
         run.vsw_UndoSnapshot = MarkCurrentUndoProjekt(run.vsw_Project);
@@ -801,9 +804,11 @@ void CVideoStyleWizard::OnOK()
     animation.Close();
     EndAnimations();
     ProjektInfo* project = run.vsw_Project;
-    for (PlayListEntry* o : ObjectsOf(GetProjektTrackAt(project, STYLE_MUSIC_TRACK)))
-        if (o->ple_PI && o->ple_PI != project)
-            RemoveBeatMarkers(o->ple_PI);
+    // A movie of fewer tracks than a style fills may have no music track.
+    if (SampleInfo* music = GetProjektTrackAt(project, STYLE_MUSIC_TRACK))
+        for (PlayListEntry* o : ObjectsOf(music))
+            if (o->ple_PI && o->ple_PI != project)
+                RemoveBeatMarkers(o->ple_PI);
     for (SampleInfo* track : TracksOf(project))
         for (PlayListEntry* o : ObjectsOf(track))
             o->ple_StyleFlags &= ~kAllStyleMarks;

@@ -225,6 +225,61 @@ TEST_F(StyleWizardTest, ARunIsTriedAndCancelGivesTheMovieBack)
     EXPECT_EQ(Lengths(), before);
 }
 
+// After a run: the balance fader scales nothing, the length fader scales
+// the pictures, and switching "fit to the music" on brings back the movie
+// the run started from, with the length fader at 100.
+TEST_F(StyleWizardTest, OnlyTheLengthFaderScalesAndFittingToTheMusicUndoesIt)
+{
+    ASSERT_TRUE(ScanStyleFolders(p, GetStyleRoot().c_str(), 0));
+    const std::string before = Lengths();
+    std::string ran, balanced, scaled, fitted;
+    long lengthShown = 0;
+    ScriptedWizard wizard(p, nullptr, nullptr, VSW_MODE_NO_MUSIC);
+    wizard.vsw_OpenSnapshot = MarkCurrentUndoProjekt(p);
+    wizard.script = [&](ScriptedWizard& d) {
+        Click(d, IDC_VSW_APPLY_VIDEO_STYLE);
+        ran = Lengths();
+        // The balance at the length fader's own value.
+        d.balance.SetPos(100, FALSE, FALSE);
+        d.OnFaderPositionChanged(CZQ_Sender(&d.balance, IDC_VSW_SLIDER_BALANCE), 100, 1);
+        balanced = Lengths();
+        d.length.SetPos(150, FALSE, FALSE);
+        d.OnFaderPositionChanged(CZQ_Sender(&d.length, IDC_VSW_SLIDER_VIP_LENGTH), 150, 1);
+        scaled = Lengths();
+        // (Without music the box is disabled: its click is sent.)
+        d.CheckDlgButton(IDC_VSW_FIT_TO_MUSIC, BST_CHECKED);
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_VSW_FIT_TO_MUSIC, BN_CLICKED),
+                      reinterpret_cast<LPARAM>(d.GetDlgItem(IDC_VSW_FIT_TO_MUSIC)->m_hWnd));
+        fitted = Lengths();
+        lengthShown = d.length.GetPos();
+        Click(d, IDCANCEL);
+    };
+    (void)wizard.DoModal();
+    EXPECT_EQ(balanced, ran);
+    EXPECT_NE(scaled, ran);
+    EXPECT_EQ(fitted, before);
+    EXPECT_EQ(lengthShown, 100);
+}
+
+// A movie of fewer tracks than a style fills, styled all the same: OK
+// finds no music track and keeps the result.
+TEST_F(StyleWizardTest, OkKeepsTheRunOfAMovieWithoutAMusicTrack)
+{
+    ArrangementBuilder small(2);
+    small.vip->pi_Periods = 1000;
+    small.vip->pi_FrameRate = 25.0;
+    for (int i = 0; i < 4; ++i)
+        small.Add(0, i * 4000, (i + 1) * 4000, MF_PICTURE);
+    (void)CreateUndoProjekt(small.vip);
+    GetRequesterServices().AskThreeButtons = [](const char*, UINT, UINT, UINT) { return 2; }; // go on
+    StyleWizardParams params;
+    params.style = "Party";
+    EXPECT_EQ(OpenVideoStyleWizard(small.vip, &params, nullptr, VSW_MODE_AUTOMATIC | VSW_MODE_NO_MUSIC), 1);
+    GetRequesterServices().AskThreeButtons = nullptr;
+    for (PlayListEntry* o : ObjectsOf(small.Track(0)))
+        EXPECT_EQ(o->ple_EndZeit - o->ple_StartZeit, 2000);
+}
+
 // The play position shows in the wizard only while its preview is there,
 // it has nothing running and the position is one.
 TEST_F(StyleWizardTest, ThePlayPositionShowsOnlyWhileThePreviewIsOnAndTheWizardIdle)
