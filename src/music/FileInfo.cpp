@@ -160,11 +160,18 @@ LengthAndRate FromFile(const char* path)
     if (!entry)
         return {};
     if (!entry->triedFile) {
-        entry->triedFile = true;
+        const int32_t type = entry->type;
         MediaFileInfo ifi{};
-        const LengthAndRate read = IsPcmWaveCode(entry->type) && GetFileInfo(path, &ifi)
+        const LengthAndRate read = IsPcmWaveCode(type) && GetFileInfo(path, &ifi)
                                        ? LengthAndRate{GetIFILenSamples(&ifi), ifi.ifi_Rate}
-                                       : FromOtherMedia(path, entry->type);
+                                       : FromOtherMedia(path, type);
+        // Reading looks the file up again, and the entry of a file that
+        // changed meanwhile (one still being recorded) is replaced: the
+        // entry to fill is found anew.
+        entry = GetFileInfoEntry(path, true);
+        if (!entry)
+            return {};
+        entry->triedFile = true;
         entry->length = read.length;
         entry->rate = read.rate;
     }
