@@ -279,6 +279,8 @@ int32_t MusicObjectExtraLength(ProjektInfo* project, VideoStyleListEntry* style,
         if (bars == -1) {
             if (length > bar)
                 extra += bar / 2;
+        } else if (bars < 1) {
+            continue; // a style file's count of no bars fits nothing
         } else if (length >= int64_t(bars) * bar) {
             extra += length % (int64_t(bars) * bar);
         } else if (music->ple_PI) {

@@ -192,6 +192,8 @@ TEST_F(StyleObjectStepsTest, BeatFittingSurplusOfTheVideosUnderAMusicObject)
     EXPECT_EQ(MusicObjectExtraLength(run.vsw_Project, style, music), 1000 + 200);
     style->vsle_Effects.back()->vsee_MinLength = -1;
     EXPECT_EQ(MusicObjectExtraLength(run.vsw_Project, style, music), 2000) << "half a bar for each video over a bar";
+    style->vsle_Effects.back()->vsee_MinLength = 0; // as a style file may say
+    EXPECT_EQ(MusicObjectExtraLength(run.vsw_Project, style, music), 0) << "no bars to fit to";
     music->ple_PI = nullptr;
     EXPECT_EQ(MusicObjectExtraLength(run.vsw_Project, style, music), 0) << "no bar length without material";
 }
