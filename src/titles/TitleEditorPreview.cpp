@@ -76,11 +76,13 @@ void CVideoTitle::RefreshPreview(bool keepPosition, bool play, bool middle)
             if (position < current->ple_StartZeit || position > current->ple_EndZeit)
                 position = centre;
         }
-        // The still frame shows the title whole, not faded in.
-        const int32_t fadeIn = current->ple_StartOffset;
-        current->ple_StartOffset = 0;
+        // The still frame shows the title whole, not faded in (the video
+        // engine fades by the working copy of the fade).
+        const int32_t fadeIn = current->ple_StartOffset, workingFadeIn = current->ple_TempStartOffset;
+        current->ple_StartOffset = current->ple_TempStartOffset = 0;
         DrawFrame(position);
         current->ple_StartOffset = fadeIn;
+        current->ple_TempStartOffset = workingFadeIn;
     }
     GetShellServices().SetWaitCursor(false);
     if (keepPosition)

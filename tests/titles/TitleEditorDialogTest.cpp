@@ -1487,22 +1487,25 @@ TEST_F(TitleEditorDialog, TheFontButtonIsBoldOrItalicAsTheText)
 
 namespace {
 
-// The still frame of a title that fades in shows it whole; the fade stays.
+// The still frame of a title that fades in shows it whole (the video
+// engine fades by the working copy of the fade); the fade stays.
 TEST_F(TitleEditorPreview, TheStillFrameShowsAFadingTitleWhole)
 {
     static PlayListEntry* watched;
     static std::vector<int32_t> fades;
     watched = first;
     fades.clear();
-    first->ple_StartOffset = 500;
+    first->ple_StartOffset = first->ple_TempStartOffset = 500;
     GetVideoServices().ShowVideoFrameAt = [](ProjektInfo*, int32_t, bool) {
         fades.push_back(watched->ple_StartOffset);
+        fades.push_back(watched->ple_TempStartOffset);
     };
     PlayListEntry* object = first;
     EXPECT_TRUE(Edit(&object, [&](ScriptedEditor& d) { Click(d, IDOK); }));
     ASSERT_FALSE(fades.empty());
     EXPECT_EQ(fades, std::vector<int32_t>(fades.size(), 0));
     EXPECT_EQ(first->ple_StartOffset, 500);
+    EXPECT_EQ(first->ple_TempStartOffset, 500);
 }
 
 // The editor as the program runs it, noting each showing of its data.
