@@ -205,6 +205,9 @@ BOOL CVideoTitle::OnObjectChanged(PlayListEntry* left)
         KeepLastSettings(left);
     }
     PlayListEntry* current = m_prevNext.current;
+    // The length remembered before templates stretched a title is that title's.
+    m_lengthBeforeTemplates = -1;
+    m_lengthStretched = false;
     m_updating = true;
     TitleEditorModule& module = GetTitleEditorModule();
     if (module.applyLastTitleSettings) {

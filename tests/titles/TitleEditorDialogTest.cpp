@@ -857,6 +857,26 @@ TEST_F(TitleTemplateList, ATemplatesMinimumLengthIsAskedForAndGivenBack)
     EXPECT_EQ(lengths, (std::vector<int32_t>{2000, 10000, 2000}));
 }
 
+// The length a template stretched is that title's: the next title, given a
+// template without a minimum, keeps its own.
+TEST_F(TitleTemplateList, TheNextTitleKeepsItsLengthAfterAnotherWasStretched)
+{
+    const std::string gold = (root / "Elegant/Gold.tfx").string(), silver = (root / "Elegant/Silver.tfx").string();
+    int32_t stretched = 0, next = 0;
+    PlayListEntry* object = first;
+    g_answers["Hidden Dialogs/TtlLengthHint"] = 1;
+    EXPECT_TRUE(Edit(&object, [&](ScriptedEditor& d) {
+        (void)d.CheckTemplateMinLength(gold);
+        stretched = first->ple_EndZeit - first->ple_StartZeit;
+        Click(d, IDC_TTL_NEXT);
+        (void)d.CheckTemplateMinLength(silver);
+        next = second->ple_EndZeit - second->ple_StartZeit;
+        Click(d, IDOK);
+    }));
+    EXPECT_EQ(stretched, 10000);
+    EXPECT_EQ(next, 1000);
+}
+
 TEST_F(TitleTemplateList, ASavedTemplateIsListedAndChoosingItPlaysItOnTheTitle)
 {
     static std::string proposal, target;
