@@ -21,15 +21,6 @@ std::string Value(CZQIniFileReader* reader, const char* section, const char* key
     return text;
 }
 
-void ReadInt(CZQIniFileReader* reader, const char* section, const char* key, int& value)
-{
-    const std::string text = Value(reader, section, key);
-    char* end = nullptr;
-    const long read = std::strtol(text.c_str(), &end, 0);
-    if (!text.empty() && end != text.c_str())
-        value = static_cast<int>(read);
-}
-
 // A colour as a COLORREF number, or as "r,g,b".
 void ReadColour(CZQIniFileReader* reader, const char* key, COLORREF& colour)
 {
@@ -46,22 +37,11 @@ void ReadColour(CZQIniFileReader* reader, const char* key, COLORREF& colour)
         colour = static_cast<COLORREF>(read & 0xFFFFFF);
 }
 
-// "left,top,right,bottom"; true when the key gave all four.
-bool ReadRect(CZQIniFileReader* reader, const char* section, const char* key, RECT& rect)
-{
-    const std::string text = Value(reader, section, key);
-    RECT r{};
-    if (std::sscanf(text.c_str(), "%d , %d , %d , %d", &r.left, &r.top, &r.right, &r.bottom) != 4)
-        return false;
-    rect = r;
-    return true;
-}
-
 // The piece is cut only when the layout names its place.
 void ReadSkinPart(CZQIniFileReader* reader, const char* key, CZQ_DIB* bitmap, TemplateListSkinPart& part)
 {
-    const bool named = ReadRect(reader, kTemplateListSkinSection, key, part.rect);
-    (void)ReadRect(reader, kTemplateListSkinSection, (std::string(key) + "Border").c_str(), part.borders);
+    const bool named = ReadIniRect(reader, kTemplateListSkinSection, key, &part.rect, nullptr);
+    (void)ReadIniRect(reader, kTemplateListSkinSection, (std::string(key) + "Border").c_str(), &part.borders, nullptr);
     part.picture.reset();
     if (!named || !bitmap || bitmap->IsEmpty())
         return;
@@ -88,9 +68,9 @@ void ReadTitleTemplateListLook(TitleTemplateListLook& look, CZQIniFileReader* la
 {
     if (!layout)
         return;
-    ReadInt(layout, kLookSection, "zqtlc_preset_heightgroup", look.groupHeight);
-    ReadInt(layout, kLookSection, "zqtlc_preset_heighttitle", look.templateHeight);
-    ReadInt(layout, kLookSection, "zqtlc_preset_vfaderwidth", look.vFaderWidth);
+    look.groupHeight = ReadIniInt(layout, kLookSection, "zqtlc_preset_heightgroup", look.groupHeight);
+    look.templateHeight = ReadIniInt(layout, kLookSection, "zqtlc_preset_heighttitle", look.templateHeight);
+    look.vFaderWidth = ReadIniInt(layout, kLookSection, "zqtlc_preset_vfaderwidth", look.vFaderWidth);
     ReadColour(layout, "zqtlc_preset_textcolorgroup", look.groupText);
     ReadColour(layout, "zqtlc_preset_textcolortitle", look.templateText);
     ReadColour(layout, "zqtlc_preset_textcolortitleselected", look.selected);
@@ -98,9 +78,9 @@ void ReadTitleTemplateListLook(TitleTemplateListLook& look, CZQIniFileReader* la
     LOGFONT font = look.font;
     if (ReadIniFont(&font, layout, kLookSection, "zqtlc_preset_font"))
         look.font = font;
-    (void)ReadRect(layout, kLookSection, "zqtlc_preset_iconmargins", look.iconMargins);
+    (void)ReadIniRect(layout, kLookSection, "zqtlc_preset_iconmargins", &look.iconMargins, nullptr);
     RECT size{0, 0, look.iconSize.cx, look.iconSize.cy};
-    if (ReadRect(layout, kLookSection, "zqtlc_preset_iconsize", size) && size.right > size.left &&
+    if (ReadIniRect(layout, kLookSection, "zqtlc_preset_iconsize", &size, nullptr) && size.right > size.left &&
         size.bottom > size.top)
         look.iconSize = SIZE{size.right - size.left, size.bottom - size.top};
 
@@ -110,8 +90,8 @@ void ReadTitleTemplateListLook(TitleTemplateListLook& look, CZQIniFileReader* la
     ReadSkinPart(layout, "presetExp", standard, look.groupRowOpen);
     ReadSkinPart(layout, "presetVFader", pressed, look.vFader);
     ReadSkinPart(layout, "presetBkg", standard, look.background);
-    ReadInt(layout, kTemplateListSkinSection, "faderTop", look.faderTop);
-    ReadInt(layout, kTemplateListSkinSection, "faderBottom", look.faderBottom);
+    look.faderTop = ReadIniInt(layout, kTemplateListSkinSection, "faderTop", look.faderTop);
+    look.faderBottom = ReadIniInt(layout, kTemplateListSkinSection, "faderBottom", look.faderBottom);
 }
 
 std::unique_ptr<CZQ_DIB> FitSkinPart(const TemplateListSkinPart& part, int width, int height, int mode)
