@@ -334,7 +334,13 @@ TEST_F(RichEditTest, AHorizontalBarScrollsALongLineSideways)
     SCROLLINFO si = info();
     EXPECT_EQ(si.nPos, 0);
     EXPECT_GT(si.nMax + 1, static_cast<int>(si.nPage) + 50) << "the line runs well beyond the box";
+    const auto scrolls = [this] {
+        const std::vector<WORD> codes = CommandCodes(83);
+        return std::count(codes.begin(), codes.end(), EN_HSCROLL);
+    };
+    const auto before = scrolls();
     SendMessage(r, WM_HSCROLL, SB_LINERIGHT, 0);
+    EXPECT_GT(scrolls(), before) << "the parent hears of the scroll";
     EXPECT_LT(start(), atLeft);
     EXPECT_EQ(info().nPos, atLeft - start());
     SendMessage(r, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 40), 0);
