@@ -267,6 +267,7 @@ TEST_F(StyleSceneCuts, WithoutAnalysisOrSceneEntryNothingIsCut)
     CutScenes(run, style.get());
     EXPECT_EQ(Starts(0), (std::vector<int32_t>{1000}));
     EXPECT_TRUE(SourceMarkers().empty());
+    EXPECT_EQ(run.vsw_StatusText, "") << "the step did not begin";
 }
 
 } // namespace
