@@ -398,12 +398,33 @@ TEST_F(StyleWizardTest, ThePreviewStopsBeforeTheSmallDialogsAndWhenTheWizardEnds
     EXPECT_FALSE(FakePlayback::playing) << "the wizard's end stops it";
 }
 
+// The transport's shuttle moves the movie (no preview), its play cursor
+// kept in `cursor`.
+ProjektInfo* g_shuttleMovie = nullptr;
+int32_t* g_shuttleCursor = nullptr;
+void ShuttleTheMovie(ProjektInfo* movie, int32_t* cursor)
+{
+    g_shuttleMovie = movie;
+    g_shuttleCursor = cursor;
+    ShuttleEnvironment& env = GetShuttleEnvironment();
+    env.previewState = [] { return uint32_t{1}; };
+    env.resolvePendingPreview = [] { return true; };
+    env.playbackProject = [] { return g_shuttleMovie; };
+    env.currentProject = [] { return g_shuttleMovie; };
+    env.playCursor = [](const ProjektInfo*) { return *g_shuttleCursor; };
+    env.setPlayCursor = [](ProjektInfo*, int32_t at) { *g_shuttleCursor = at; };
+    env.masterTempo = [](ProjektInfo*) { return 0.0; };
+    env.setMasterTempo = [](ProjektInfo*, double) {};
+    env.idle = [] {};
+}
+
 // The transport works only on a movie still open in the program.
 TEST_F(StyleWizardTest, TheTransportMovesOnlyAMovieStillInTheProjectList)
 {
     static int32_t cursor;
     GetViewServices().SetPlayCursorPos = [](ProjektInfo*, int32_t at, int32_t, uint32_t) { cursor = at; };
     GetViewServices().GetPlayCursorPos = [](ProjektInfo*) { return cursor; };
+    ShuttleTheMovie(p, &cursor);
     for (const bool listed : {true, false}) {
         cursor = 6000;
         p->pi_PlayMode = 1;
@@ -417,21 +438,22 @@ TEST_F(StyleWizardTest, TheTransportMovesOnlyAMovieStillInTheProjectList)
                 RemoveNode(p, &SampleBase->sb_PLProjektCount, 0);
             Click(d, IDC_IE_HOME);
             homed = cursor;
+            d.OnButtonDown(CZQ_Sender(&d.rewind, IDC_IE_REWIND), 0, nullptr);
+            shuttle = GetShuttleButtons().GetButtonAction();
+            d.OnButtonUp(CZQ_Sender(&d.rewind, IDC_IE_REWIND), 0, nullptr);
             if (!listed) {
                 Click(d, IDC_IE_PLAY);
-                d.OnButtonDown(CZQ_Sender(&d.rewind, IDC_IE_REWIND), 0, nullptr);
-                shuttle = GetShuttleButtons().GetButtonAction();
                 AddTailNode(&SampleBase->sb_PLProjektList, p, &SampleBase->sb_PLProjektCount, 0);
             }
             Click(d, IDCANCEL);
         };
         (void)wizard.DoModal();
         EXPECT_EQ(homed, listed ? 0 : 6000) << listed;
-        if (!listed) {
-            EXPECT_EQ(p->pi_PlayMode, 1) << "Play did not start";
-            EXPECT_EQ(shuttle, SHUTTLE_ACTION_NONE);
-        }
+        EXPECT_EQ(shuttle, listed ? SHUTTLE_ACTION_REWIND : SHUTTLE_ACTION_NONE) << listed;
+        EXPECT_EQ(p->pi_PlayMode, 1) << "Play did not start";
     }
+    GetShuttleButtons().EndCurrentAction();
+    ResetShuttleEnvironment();
     GetViewServices().SetPlayCursorPos = nullptr;
     GetViewServices().GetPlayCursorPos = nullptr;
 }
@@ -621,20 +643,9 @@ namespace {
 // began.
 TEST_F(StyleWizardTest, RewindAndFastForwardShuttleWhileHeld)
 {
-    static ProjektInfo* movie;
     static int32_t cursor;
-    movie = p;
     cursor = 8000;
-    ShuttleEnvironment& env = GetShuttleEnvironment();
-    env.previewState = [] { return uint32_t{1}; }; // no preview: the arrangement shuttles
-    env.resolvePendingPreview = [] { return true; };
-    env.playbackProject = [] { return movie; };
-    env.currentProject = [] { return movie; };
-    env.playCursor = [](const ProjektInfo*) { return cursor; };
-    env.setPlayCursor = [](ProjektInfo*, int32_t at) { cursor = at; };
-    env.masterTempo = [](ProjektInfo*) { return 0.0; };
-    env.setMasterTempo = [](ProjektInfo*, double) {};
-    env.idle = [] {};
+    ShuttleTheMovie(p, &cursor);
     struct Seen {
         int action;
         bool negative;
