@@ -240,6 +240,16 @@ int32_t SourceBound(int32_t position, double factor)
 {
     return position == -1 ? -1 : ToSourcePosition(position, factor);
 }
+// The first position whose source position lies past the marker's: below
+// speed 1 the position right after a marker may map back onto it.
+int32_t PositionPastMarker(int32_t marker, double factor)
+{
+    const int32_t source = ToSourcePosition(marker, factor);
+    double next = std::max<double>(marker + 1.0, std::floor((source + 0.5) / factor));
+    while (next < INT32_MAX && ToSourcePosition(static_cast<int32_t>(next), factor) <= source)
+        ++next;
+    return static_cast<int32_t>(std::min<double>(next, INT32_MAX));
+}
 } // namespace
 
 int32_t NearestBarMarker(ProjektInfo* source, int32_t position, int32_t from, int32_t to, bool preferQuarter,
@@ -840,7 +850,8 @@ bool FitMusicObjectToBeats(StyleRunState& run, PlayListEntry* music, int32_t bar
         // A video keeps at least a second: later markers are tried.
         while (marker >= 0 && video &&
                Snap(project, ToArrangement(music, marker) + offset) - p->ple_StartZeit < run.vsw_SampleRate)
-            marker = NthMarker(music->ple_PI, marker + 1, ToLocal(music, music->ple_EndZeit), 1, -1, factor);
+            marker = NthMarker(music->ple_PI, PositionPastMarker(marker, factor), ToLocal(music, music->ple_EndZeit), 1,
+                               -1, factor);
         if (marker < 0)
             continue;
         const int32_t end = Snap(project, ToArrangement(music, marker) + offset);

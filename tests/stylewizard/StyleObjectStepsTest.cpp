@@ -4,6 +4,7 @@
 #include "StyleTestFixture.h"
 #include "tests/support/ArrangementBuilder.h"
 
+#include "audio/EffectServices.h"
 #include "listeners/ViewServices.h"
 #include "model/Markers.h"
 #include "model/TimeFormats.h"
@@ -22,6 +23,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -512,6 +514,46 @@ TEST_F(StyleObjectStepsTest, AVideoIsCutOnABarInsideItOrItsNearestBeat)
         TearDown();
     }
     SetUp();
+}
+
+// Below speed 1 the position after a marker may map back onto the marker
+// in the source: the search for a later one must still move on. A snap
+// counter bounds the search so that a search finding the same marker again
+// fails the test instead of hanging it.
+TEST_F(StyleObjectStepsTest, AVideoTooShortForItsBarTakesTheNextMarkerAtASlowMusicSpeed)
+{
+    ArrangementBuilder material(1, false);
+    MarkerPlacement at;
+    // At 0.3 the bar lies at 903 in the music, 904 maps back to 271.
+    for (auto [type, position] : {std::pair{MARKER_TYPE_BAR, 271}, {MARKER_TYPE_QUARTER, 600}}) {
+        at.mp_Position = position;
+        ASSERT_NE(NewCursorEntry(material.vip, type, &at, nullptr), nullptr);
+    }
+    PlayListEntry* music = arrangement->Add(4, 1000, 41000, MF_WAVEFILE);
+    music->ple_StyleFlags = STYLE_MARK_STYLED;
+    music->ple_PI = material.vip;
+    run.vsw_DetectScenes = 0;
+    PlayListEntry* video = Movie({12000}).front();
+    GetEffectServices().GetPlayListEntryTimeFactor = [](PlayListEntry*, uint32_t) { return 0.3f; };
+    static int snaps;
+    snaps = 0;
+    GetViewServices().SnapPositionInCurrentView = [](ProjektInfo*, int32_t position, double, int) {
+        if (++snaps > 1000)
+            throw std::runtime_error("the marker search does not move on");
+        return position;
+    };
+    bool fitted = false, endless = false;
+    try {
+        fitted = FitMusicObjectToBeats(run, music, 1, 1, style, nullptr);
+    } catch (const std::runtime_error&) {
+        endless = true;
+    }
+    GetEffectServices().GetPlayListEntryTimeFactor = nullptr;
+    GetViewServices().SnapPositionInCurrentView = nullptr;
+    ASSERT_FALSE(endless) << "the same marker was found again and again";
+    EXPECT_TRUE(fitted);
+    EXPECT_EQ(video->ple_EndZeit, 3000) << "the quarter at 600 in the source, 2000 in the music";
+    ExpectButtedWithAudio(true);
 }
 
 TEST_F(StyleObjectStepsTest, VideosAreCutIntoScenesOfTheSceneEntrysLengths)
