@@ -389,7 +389,7 @@ void CutAtSceneMarkers(StyleRunState& run, SampleInfo* track, PlayListEntry* obj
     ProjektInfo* project = run.vsw_Project;
     ProjektInfo* source = object->ple_PI;
     const int32_t from = object->ple_StartSample;
-    const int32_t to = from + LengthOf(object);
+    const int32_t to = object->ple_EndSample;
     const double fps = ReaderFrameRate(source);
     const double step = fps > 0 && source->pi_Periods > 0
                             ? source->pi_Periods / fps
