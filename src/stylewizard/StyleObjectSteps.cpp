@@ -2,6 +2,7 @@
 
 #include "audio/ShellServices.h"
 #include "audio/EffectServices.h"
+#include "audio/Mixer.h"
 #include "core/Messages.h"
 #include "import/ImportInterfaces.h"
 #include "listeners/AudioEngineServices.h"
@@ -539,6 +540,7 @@ void DeleteScenes(StyleRunState& run, VideoStyleListEntry* style)
             changedInPass = false;
             continue;
         }
+        UpdateTrackOverlapsForMix(project, track);
         const int32_t length = LengthOf(object);
         const int32_t free = std::max(0, length - OutgoingOverlap(object));
         int32_t wanted = static_cast<int32_t>(std::lround(double(target) / videoLength * free)) + (length - free);

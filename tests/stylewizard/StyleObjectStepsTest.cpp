@@ -272,6 +272,20 @@ TEST_F(StyleObjectStepsTest, DeletingNeedsItsFlagsAndALongerMovie)
     SetUp();
 }
 
+// Scenes at the shortest length are only marked: nothing moves, yet the
+// track's effective times are brought up to date before a scene is measured.
+TEST_F(StyleObjectStepsTest, DeletingMeasuresScenesWithTheTracksOverlapsUpToDate)
+{
+    Movie({5000, 5000, 5000, 5000});
+    for (PlayListEntry* o : ObjectsOf(arrangement->Track(0)))
+        o->ple_TempEndZeit = o->ple_StartZeit; // as a stale overlap pass left them
+    run.vsw_PlanVideo = 14000;
+    DeleteScenes(run, style);
+    EXPECT_EQ(VideoLength(), 20000) << "every scene at the five-second minimum";
+    for (PlayListEntry* o : ObjectsOf(arrangement->Track(0)))
+        EXPECT_EQ(o->ple_TempEndZeit, o->ple_EndZeit) << o->ple_Name;
+}
+
 TEST_F(StyleObjectStepsTest, TheMinimumSceneComesFromTheEffectsOrTheSceneEntry)
 {
     Entry(STYLE_COMBI_EFFECT, 8000);
