@@ -26,6 +26,7 @@
 #include "video/ReaderFrames.h"
 #include "video/SceneCutMarkers.h"
 #include "video/SourceFrames.h"
+#include "video/TransitionInfo.h"
 #include "video/TransitionServices.h"
 
 #include <algorithm>
@@ -76,17 +77,22 @@ PlayListEntry* FindStillOver(ProjektInfo* project, PlayListEntry* object)
     return nullptr;
 }
 
+// The sound belonging to an object: its partner, or else the sound lying
+// under it on the next track.
+PlayListEntry* FindPartnerAudio(PlayListEntry* object, SampleInfo* track)
+{
+    if (PlayListEntry* partner = FindNextObjectOnTrackBySample(object, track))
+        return partner;
+    PlayListEntry* under = FindObjectOnNextTrackAny(object, track);
+    return under && HasMediaFlags(under, MF_AUDIO_MASK) ? under : nullptr;
+}
+
 // The objects that travel with a styled object: its audio, an overlay
 // picture and a still over it.
 std::vector<PlayListEntry*> Companions(ProjektInfo* project, SampleInfo* track, PlayListEntry* object)
 {
     std::vector<PlayListEntry*> companions;
-    PlayListEntry* audio = FindNextObjectOnTrackBySample(object, track);
-    if (!audio) {
-        audio = FindObjectOnNextTrackAny(object, track);
-        if (audio && !HasMediaFlags(audio, MF_AUDIO_MASK))
-            audio = nullptr;
-    }
+    PlayListEntry* audio = FindPartnerAudio(object, track);
     for (PlayListEntry* o : {audio, FindOverlayPictureForObject(object, track), FindStillOver(project, object)})
         if (o && std::find(companions.begin(), companions.end(), o) == companions.end())
             companions.push_back(o);
@@ -334,9 +340,7 @@ constexpr double kFallbackFrameRate = 25.0;
 // Cuts the object and its audio at the position; the piece behind is styled.
 PlayListEntry* SplitWithAudio(ProjektInfo* project, SampleInfo* track, PlayListEntry* object, int32_t position)
 {
-    PlayListEntry* audio = FindNextObjectOnTrackBySample(object, track);
-    if (!audio)
-        audio = FindObjectOnNextTrackAny(object, track);
+    PlayListEntry* audio = FindPartnerAudio(object, track);
     PlayListEntry* piece = SplitObjectAt(object, position);
     if (audio && audio->ple_StartZeit < position && position < audio->ple_EndZeit)
         (void)SplitObjectAt(audio, position);
@@ -737,14 +741,15 @@ void InsertPictureRepeats(StyleRunState& run, int32_t copies)
             PlayListEntry* q = PickOneRandomObject(project, track, PICK_INNER_OBJECTS, MF_PICTURE, -1);
             if (!q)
                 break;
-            int32_t transition = 0, type = 0, sub = 0;
-            if (!GetObjectTransition(project, q, &transition, &type, &sub))
-                transition = 0;
+            // The copy comes in as Q does, overlapping P by Q's incoming transition.
+            CTransitionInfo incoming;
+            (void)incoming.ReadFromObject(GetPrevTrackObject(q));
+            const int32_t transition = incoming.GetLength(project);
             const int32_t start = p->ple_StartZeit;
             std::vector<PlayListEntry*> behind = ObjectsFrom(project, start);
             std::reverse(behind.begin(), behind.end());
             MoveWithCompanions(project, behind, LengthOf(q) - transition);
-            PlayListEntry* audio = FindNextObjectOnTrackBySample(q, track);
+            PlayListEntry* audio = FindPartnerAudio(q, track);
             const bool grouped = audio && q->ple_Group && audio->ple_Group == q->ple_Group;
             const int32_t group = grouped ? FindFreeGroupNumber() : q->ple_Group;
             if (audio)

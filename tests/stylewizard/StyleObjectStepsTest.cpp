@@ -465,6 +465,28 @@ TEST_F(StyleObjectStepsTest, RepeatedPicturesGoInFrontOfTheMarkedOne)
     EXPECT_EQ(pictures[4]->ple_EndZeit, 9000);
 }
 
+// d cross-fades in from c over 400 samples and cuts to e; its sound lies
+// under it in a group of its own.
+TEST_F(StyleObjectStepsTest, ARepeatedPictureKeepsItsIncomingTransitionAndBringsItsSound)
+{
+    std::vector<PlayListEntry*> pictures = Movie({1000, 1000, 1000, 2000, 1000}, MF_PICTURE);
+    for (SampleInfo* t : {arrangement->Track(0), arrangement->Track(1)})
+        for (PlayListEntry* o : ObjectsOf(t))
+            if (o->ple_Name[0] >= 'd') {
+                o->ple_StartZeit -= 400;
+                o->ple_EndZeit = o->ple_TempEndZeit = o->ple_EndZeit - 400;
+                if (o->ple_Name[0] == 'd' && t == arrangement->Track(1))
+                    o->ple_Group = 9;
+            }
+    pictures[2]->ple_StyleFlags |= STYLE_MARK_COMBI;
+    InsertPictureRepeats(run, 1);
+    EXPECT_EQ(Order(0), "abdcde");
+    EXPECT_EQ(Order(1), "abdcde") << "the sound of d is copied with it";
+    EXPECT_EQ(TrackSpans(arrangement->Track(0)), "1000-2000 2000-3000 3000-5000 4600-5600 5200-7200 7200-8200 ")
+        << "c and all behind it later by the length of d less its cross-fade in";
+    EXPECT_EQ(TrackSpans(arrangement->Track(1)), TrackSpans(arrangement->Track(0)));
+}
+
 TEST_F(StyleObjectStepsTest, ObjectsUnderMusicWithBeatMarkersEndOnItsBars)
 {
     ArrangementBuilder material(1, false);
