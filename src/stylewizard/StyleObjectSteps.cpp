@@ -301,9 +301,12 @@ int32_t MusicObjectExtraLength(ProjektInfo* project, VideoStyleListEntry* style,
         } else if (length >= int64_t(bars) * bar) {
             extra += length % (int64_t(bars) * bar);
         } else if (music->ple_PI) {
-            // Shorter than the bars: cut back to the beat before its end.
+            // Shorter than the bars: cut back to the beat before its end, or
+            // without markers to the sound start before it.
             const int32_t local = o->ple_EndZeit - music->ple_StartZeit + music->ple_StartSample;
-            const int32_t beat = NearestBarMarker(music->ple_PI, local, 0, local, true, factor);
+            int32_t beat = NearestBarMarker(music->ple_PI, local, 0, local, true, factor);
+            if (beat < 0)
+                beat = PrevSoundStart(music, local, factor);
             if (beat >= 0)
                 extra += local - beat;
         }
