@@ -644,8 +644,8 @@ void ScaleObjectLengths(StyleRunState& run, int32_t value)
     for (PlayListEntry* o : objects) {
         const double factor = HasMediaFlags(o, MF_VIDEO) ? videoFactor : pictureFactor;
         const int32_t length = static_cast<int32_t>(std::lround(LengthOf(o) * factor));
-        // No object is scaled below a second.
-        SetLengthWithFollowers(project, track, o, std::max(length, std::min(LengthOf(o), run.vsw_SampleRate)));
+        // An object scaled below a second lasts a second.
+        SetLengthWithFollowers(project, track, o, std::max(length, run.vsw_SampleRate));
     }
     MarkChangedTracksForRedraw(project);
     run.vsw_LengthPrevious = percentage;

@@ -384,6 +384,20 @@ TEST_F(StyleObjectStepsTest, TheLengthSliderScalesPicturesFasterThanVideos)
     EXPECT_EQ(run.vsw_FitToMusic, 0);
 }
 
+TEST_F(StyleObjectStepsTest, TheLengthSliderBringsAnObjectUnderASecondToASecond)
+{
+    run.vsw_ApplyState = 0;
+    std::vector<PlayListEntry*> objects = Movie({500, 500, 500}, MF_PICTURE);
+    objects[1]->ple_SI = arrangement->SampleOf(MF_VIDEO);
+    ScaleObjectLengths(run, 150);
+    // Pictures five times (2500), the video by 1: short of a second.
+    EXPECT_EQ(TrackSpans(arrangement->Track(0)), "1000-3500 3500-4500 4500-7000 ");
+    ExpectButtedWithAudio(true);
+    ScaleObjectLengths(run, 110);
+    EXPECT_EQ(TrackSpans(arrangement->Track(0)), "1000-2000 2000-3000 3000-4000 ")
+        << "a fifth of the pictures would be under a second";
+}
+
 TEST_F(StyleObjectStepsTest, TheLengthSliderOnlyMovesWhileTheDialogIsNotResettingIt)
 {
     Movie({2000, 2000}, MF_PICTURE);
