@@ -522,6 +522,7 @@ void DeleteScenes(StyleRunState& run, VideoStyleListEntry* style)
     if (!track || !style || !run.vsw_DetectScenes || !(run.vsw_RunFlags & VSW_RUN_DELETING) ||
         CountStyledObjects(project, MF_VIDEO) == 0)
         return;
+    const ScopedWaitCursor wait;
     GivePlainCuts(project);
     int32_t videoLength = 0;
     (void)CountStyledObjects(project, MF_VIDEO, &videoLength);
@@ -592,12 +593,14 @@ void ShuffleObjects(StyleRunState& run, VideoStyleListEntry* style)
     SampleInfo* track = project ? GetProjektTrackAt(project, STYLE_RUN_TRACK) : nullptr;
     if (!track || !HasFreeEntryOfType(style, STYLE_SHUFFLING))
         return;
+    const ScopedWaitCursor wait;
     GivePlainCuts(project);
     ShowStepText(run, IDS_MIXING_OBJECTS);
     UpdateRangeBounds(run);
     PlayListEntry* last = run.vsw_UseLast ? GetLastStyledObject(project) : nullptr;
     if (last)
         last->ple_StyleFlags |= STYLE_MARK_FINISHED;
+    SetStyleProgressRange(run, 0, CountStyledObjects(project, -1) - (last ? 1 : 0));
     // Each object drawn goes to the front: they end in reverse order of the draws.
     while (!IsStyleRunCancelled(run)) {
         PlayListEntry* object = PickOneRandomObject(project, track, PICK_FREE_OF_EFFECTS, -1, -1);
@@ -605,6 +608,7 @@ void ShuffleObjects(StyleRunState& run, VideoStyleListEntry* style)
             break;
         MoveToFront(run, track, object);
         object->ple_StyleFlags |= STYLE_MARK_FINISHED;
+        StepStyleProgress(run);
     }
     ClearFinishedMarks(project);
     MarkChangedTracksForRedraw(project);
@@ -866,8 +870,10 @@ bool FitMusicObjectToBeats(StyleRunState& run, PlayListEntry* music, int32_t bar
             continue;
         const int32_t end = Snap(project, ToArrangement(music, marker) + offset);
         // A video cut in its first half leaves the rest as a scene of its own.
-        if (video && end < p->ple_StartZeit + LengthOf(p) / 2 && run.vsw_DetectScenes)
-            (void)SplitObjectWithPartner(project, p, end, true);
+        const bool split = video && end < p->ple_StartZeit + LengthOf(p) / 2 && run.vsw_DetectScenes &&
+                           SplitObjectWithPartner(project, p, end, true);
+        if (!split)
+            StepStyleProgress(run);
         SetObjectEnd(project, track, p, end);
         fitted = true;
     }
@@ -905,6 +911,7 @@ bool FitMusicObjectToBars(StyleRunState& run, PlayListEntry* music, int32_t beat
             if (!HasMediaFlags(inserted, MF_VIDEO) || LengthOf(inserted) > beatLength)
                 SetObjectEnd(project, track, inserted, Snap(project, inserted->ple_StartZeit + beatLength));
         }
+        StepStyleProgress(run);
     }
     return fitted;
 }
@@ -920,6 +927,7 @@ void FitObjectsToMusic(StyleRunState& run, VideoStyleListEntry* style)
                 entry = e.get();
     if (!track || !entry || entry->vsee_MinLength == -1)
         return;
+    const ScopedWaitCursor wait;
     const int32_t bars = entry->vsee_MinLength;
     run.vsw_RunFlags |= VSW_RUN_BEAT_FITTING;
     PlayListEntry* first = GetFirstStyledAudioObject(project);

@@ -5,6 +5,7 @@
 #include "tests/support/ArrangementBuilder.h"
 
 #include "audio/EffectServices.h"
+#include "audio/ShellServices.h"
 #include "listeners/ViewServices.h"
 #include "model/Markers.h"
 #include "model/TimeFormats.h"
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -45,6 +47,8 @@ protected:
     void TearDown() override
     {
         FreeAllStyles();
+        arrangement.reset(); // the objects before their source
+        material.reset();
         StyleMovieTest::TearDown();
     }
     void Entry(int32_t type, int32_t minLength = -1)
@@ -128,7 +132,25 @@ protected:
         return total;
     }
 
+    // A styled music object over 40 seconds from one second on, its source
+    // with markers of the types given every second from 0, bars every four.
+    PlayListEntry* MusicWithMarkers(const std::vector<int32_t>& types)
+    {
+        material = std::make_unique<ArrangementBuilder>(1, false);
+        MarkerPlacement at;
+        for (int32_t beat = 0; beat <= 40000 && !types.empty(); beat += 1000) {
+            at.mp_Position = beat;
+            const int32_t type = beat % 4000 ? types.back() : types.front();
+            EXPECT_NE(NewCursorEntry(material->vip, type, &at, nullptr), nullptr);
+        }
+        PlayListEntry* music = arrangement->Add(4, 1000, 41000, MF_WAVEFILE);
+        music->ple_StyleFlags = STYLE_MARK_STYLED;
+        music->ple_PI = material->vip;
+        return music;
+    }
+
     VideoStyleListEntry* style = nullptr;
+    std::unique_ptr<ArrangementBuilder> material;
 };
 
 TEST(StyleSourcePositions, FactorScalesPositionsIntoTheSourceAndBack)
@@ -503,16 +525,7 @@ TEST_F(StyleObjectStepsTest, ARepeatedPictureKeepsItsIncomingTransitionAndBrings
 
 TEST_F(StyleObjectStepsTest, ObjectsUnderMusicWithBeatMarkersEndOnItsBars)
 {
-    ArrangementBuilder material(1, false);
-    MarkerPlacement at;
-    for (int32_t beat = 0; beat <= 40000; beat += 1000) {
-        at.mp_Position = beat;
-        ASSERT_NE(NewCursorEntry(material.vip, beat % 4000 ? MARKER_TYPE_QUARTER : MARKER_TYPE_BAR, &at, nullptr),
-                  nullptr);
-    }
-    PlayListEntry* music = arrangement->Add(4, 1000, 41000, MF_WAVEFILE);
-    music->ple_StyleFlags = STYLE_MARK_STYLED;
-    music->ple_PI = material.vip;
+    MusicWithMarkers({MARKER_TYPE_BAR, MARKER_TYPE_QUARTER});
     run.vsw_DetectScenes = 0;
     std::vector<PlayListEntry*> objects = Movie({3000, 3000, 10000, 3000}, MF_PICTURE);
     objects[2]->ple_SI = arrangement->SampleOf(MF_VIDEO);
@@ -604,6 +617,72 @@ TEST_F(StyleObjectStepsTest, AVideoTooShortForItsBarTakesTheNextMarkerAtASlowMus
     EXPECT_TRUE(fitted);
     EXPECT_EQ(video->ple_EndZeit, 3000) << "the quarter at 600 in the source, 2000 in the music";
     ExpectButtedWithAudio(true);
+}
+
+// Each step runs under a wait cursor, and its bar ends full: the length
+// deleted, or the objects shuffled or fitted one by one.
+TEST_F(StyleObjectStepsTest, TheStepsRunUnderAWaitCursorAndFillTheirBar)
+{
+    static int cursors;
+    static bool shownWithoutCursor;
+    GetShellServices().SetWaitCursor = [](bool on) { cursors += on ? 1 : -1; };
+    const struct {
+        const char* step;
+        std::function<void()> steps;
+        std::array<int32_t, 3> bar;
+    } cases[] = {
+        {"delete",
+         [this] {
+             Movie({4000, 4000, 4000, 4000});
+             run.vsw_PlanVideo = 8000;
+             DeleteScenes(run, style);
+         },
+         {0, 8000, 8000}},
+        {"shuffle",
+         [this] {
+             Entry(STYLE_SHUFFLING);
+             Movie({1000, 2000, 3000, 4000, 5000}, MF_PICTURE);
+             run.vsw_UseLast = 1;
+             ShuffleObjects(run, style);
+         },
+         {0, 4, 4}},
+        {"fit to beats",
+         [this] {
+             MusicWithMarkers({MARKER_TYPE_BAR, MARKER_TYPE_QUARTER});
+             run.vsw_DetectScenes = 0;
+             Movie({3000, 3000, 3000}, MF_PICTURE);
+             Entry(STYLE_BEAT_FITTING, 1);
+             FitObjectsToMusic(run, style);
+         },
+         {0, 3, 3}},
+        {"fit to sound starts",
+         [this] {
+             MusicWithMarkers({});
+             Movie({3000, 3000, 3000}, MF_PICTURE);
+             Entry(STYLE_BEAT_FITTING, 1);
+             FitObjectsToMusic(run, style);
+         },
+         {0, 3, 3}},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        cursors = 0;
+        shownWithoutCursor = false;
+        static std::array<int32_t, 3> bar;
+        bar = {};
+        run.vsw_ShowProgress = [](const StyleRunState& r) {
+            shownWithoutCursor = shownWithoutCursor || cursors != 1;
+            bar = {r.vsw_BarLower, r.vsw_BarUpper, r.vsw_BarPos};
+        };
+        c.steps();
+        run.vsw_ShowProgress = nullptr;
+        EXPECT_FALSE(shownWithoutCursor) << c.step;
+        EXPECT_EQ(cursors, 0) << c.step << ": the cursor is back";
+        EXPECT_EQ(bar, c.bar) << c.step;
+        TearDown();
+    }
+    GetShellServices().SetWaitCursor = nullptr;
+    SetUp();
 }
 
 TEST_F(StyleObjectStepsTest, VideosAreCutIntoScenesOfTheSceneEntrysLengths)
