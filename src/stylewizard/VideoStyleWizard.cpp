@@ -447,8 +447,11 @@ void CVideoStyleWizard::OnFaderPositionChanged(const CZQ_Sender& sender, long at
     MarkChanged();
     if (sender.m_pSender == &intensity)
         SetIntensity(at);
-    else if (sender.m_pSender == &length && run.vsw_LengthSliderOn)
+    else if (sender.m_pSender == &length && run.vsw_LengthSliderOn) {
         ScaleObjectLengths(run, at);
+        length.SetPos(run.vsw_LengthSlider, FALSE, FALSE);
+        CheckDlgButton(IDC_VSW_FIT_TO_MUSIC, run.vsw_FitToMusic ? BST_CHECKED : BST_UNCHECKED);
+    }
 }
 
 void CVideoStyleWizard::OnStyleChosen()

@@ -265,6 +265,28 @@ TEST_F(StyleWizardTest, OnlyTheLengthFaderScalesAndFittingToTheMusicUndoesIt)
     EXPECT_EQ(lengthShown, 100);
 }
 
+// The length fader stands at 10 at least, and scaling switches fitting to
+// the music off in its box too.
+TEST_F(StyleWizardTest, TheLengthFaderStopsAtTenAndClearsTheFitToMusicBox)
+{
+    ASSERT_TRUE(ScanStyleFolders(p, GetStyleRoot().c_str(), 0));
+    UINT boxBefore = BST_UNCHECKED, boxAfter = BST_CHECKED;
+    long shown = -1;
+    ScriptedWizard wizard(p, nullptr, nullptr, 0);
+    wizard.script = [&](ScriptedWizard& d) {
+        boxBefore = d.IsDlgButtonChecked(IDC_VSW_FIT_TO_MUSIC);
+        d.length.SetPos(4, FALSE, FALSE);
+        d.OnFaderPositionChanged(CZQ_Sender(&d.length, IDC_VSW_SLIDER_VIP_LENGTH), 4, 1);
+        shown = d.length.GetPos();
+        boxAfter = d.IsDlgButtonChecked(IDC_VSW_FIT_TO_MUSIC);
+        Click(d, IDCANCEL);
+    };
+    (void)wizard.DoModal();
+    EXPECT_EQ(boxBefore, UINT(BST_CHECKED));
+    EXPECT_EQ(shown, 10);
+    EXPECT_EQ(boxAfter, UINT(BST_UNCHECKED));
+}
+
 // A movie of fewer tracks than a style fills, styled all the same: OK
 // finds no music track and keeps the result.
 TEST_F(StyleWizardTest, OkKeepsTheRunOfAMovieWithoutAMusicTrack)
