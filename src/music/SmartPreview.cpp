@@ -54,6 +54,7 @@
 #include <filesystem>
 #include <memory>
 #include <strings.h>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -580,6 +581,11 @@ PlayListEntry* CSmartPreviewObject::InsertLoaded(bool preview)
         insertOptions = kInsertBesideObjects;
     }
     const uint32_t insertFlags = (ProgramFlagWord(PROGRAM_FLAGS_FIRST) & kNoVideoSoundFlag) ? 0x9000u : 0x1000u;
+    // What the insertion lays in besides the object (a video's sound on the
+    // next track) belongs to the preview as well.
+    std::unordered_set<const PlayListEntry*> before;
+    if (preview)
+        ForEachObject(m_target, [&](SampleInfo*, PlayListEntry* x) { before.insert(x); });
     PlayListEntry* o = AddFileToProjekt(m_loaded, trackIndex, position, m_target, insertOptions,
                                         m_harmony ? PLE2_HARMONY_LOOP : 0u, insertFlags);
     if (!o)
@@ -590,11 +596,18 @@ PlayListEntry* CSmartPreviewObject::InsertLoaded(bool preview)
         return o;
     const COLORREF* pair = kPreviewColors[m_colorToggle ? 0 : 1];
     m_colorToggle = !m_colorToggle;
-    o->ple_BGColor = pair[0];
-    o->ple_FGColor = pair[1];
-    o->ple_Flags |= PLE_PREVIEW_INSERTED | PLE_REDRAW;
-    if (m_loaded->pi_BPM > 0)
-        o->ple_BPM = static_cast<float>(m_loaded->pi_BPM);
+    ForEachObject(m_target, [&](SampleInfo*, PlayListEntry* x) {
+        if (before.count(x))
+            return;
+        x->ple_BGColor = pair[0];
+        x->ple_FGColor = pair[1];
+        x->ple_Flags |= PLE_PREVIEW_INSERTED | PLE_REDRAW;
+        if (m_harmony)
+            x->ple_Flags2 |= PLE2_HARMONY_LOOP;
+        const ProjektInfo* own = x == o ? m_loaded : x->ple_PI;
+        if (own && own->pi_BPM > 0)
+            x->ple_BPM = static_cast<float>(own->pi_BPM);
+    });
     if (IsPreviewProjekt(m_target)) {
         // The preview project is the file: its range and markers frame it.
         const int32_t first = std::max(0, GetFirstObjectStart(m_target));

@@ -9,6 +9,7 @@
 #include "ResourceIds.h"
 
 #include "core/List.h"
+#include "core/TextFormat.h"
 #include "core/MainFrameServices.h"
 #include "core/SettingsServices.h"
 #include "core/UiSink.h"
@@ -991,5 +992,41 @@ TEST_F(SmartPreviewProject, APreviewedVideosFirstFrameIsDrawnInTheMonitor)
     DestroyWindow(screen);
     PumpWindowMessages();
     RemoveVideoSourceServices();
+    RemoveImportServices();
+}
+
+// A video's sound goes onto the next track with the video as a preview
+// object of its own: the end of the preview takes both, and the next file
+// finds no sound of the video left in the preview project.
+TEST_F(SmartPreviewProject, AVideosSoundIsPreviewedWithItAndGoesWithIt)
+{
+    InstallImportServices();
+    InstallProjectFileServices(); // the video's sound is extracted into the work folder
+    const std::string hd = SampleBase->ssb_HDDirectory;
+    StrCopySafe(SampleBase->ssb_HDDirectory, temp.Path().c_str(), sizeof SampleBase->ssb_HDDirectory);
+    const std::string video = temp / "sounding.avi";
+    const auto made = tev::test::RunCommand(
+        {"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc=size=64x48:rate=25:duration=1", "-f", "lavfi", "-i",
+         "sine=frequency=440:duration=1:sample_rate=48000", "-c:v", "mpeg4", "-c:a", "pcm_s16le", "-shortest", video});
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    CSmartPreviewObject* preview = GetSmartPreviewObject();
+    ASSERT_TRUE(preview->PrepareFile(video.c_str(), false, false));
+    ProjektInfo* project = FindSmartPreviewProject();
+    ASSERT_NE(project, nullptr);
+    PlayListEntry* shown = preview->Run(true, false);
+    ASSERT_NE(shown, nullptr);
+    std::vector<std::string> objects;
+    for (SampleInfo* t : TracksOf(project))
+        for (PlayListEntry* o : ObjectsOf(t))
+            objects.push_back(std::string(o->ple_SI && (o->ple_SI->si_MediaFlags & MF_VIDEO) ? "video" : "sound") +
+                              " on " + std::to_string(GetProjektTrackIndex(project, t)) +
+                              ((o->ple_Flags & PLE_PREVIEW_INSERTED) ? " previewed" : " real") + " " +
+                              std::to_string(o->ple_FGColor));
+    const std::string colour = std::to_string(0x8A2F12);
+    EXPECT_EQ(objects, (std::vector<std::string>{"video on 0 previewed " + colour, "sound on 1 previewed " + colour}));
+    EXPECT_TRUE(EndSmartPreview());
+    EXPECT_EQ(CountEntries(project), 0);
+    StrCopySafe(SampleBase->ssb_HDDirectory, hd.c_str(), sizeof SampleBase->ssb_HDDirectory);
+    RemoveProjectFileServices();
     RemoveImportServices();
 }
