@@ -675,9 +675,22 @@ bool CSmartPreviewObject::HandOver(ProjektInfo* played, bool play, bool prepare3
     return m_startedPlayback;
 }
 
+bool CSmartPreviewObject::DropClosedTarget()
+{
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    if (!m_target || IsVIPInList(m_target))
+        return false;
+    // The movie went with its tracks and objects: nothing of the preview's
+    // may be looked at there.
+    Reset();
+    return true;
+}
+
 PlayListEntry* CSmartPreviewObject::Run(bool preview, bool play)
 {
     std::lock_guard<std::recursive_mutex> hold(m_lock);
+    if (DropClosedTarget())
+        return nullptr;
     if (preview && !m_loaded && m_prepared && IsTransitionPreviewType(m_type) && IsPreviewProjekt(m_target)) {
         m_prepared = false;
         m_inserted = PreviewTransition(play);
@@ -838,7 +851,7 @@ void CSmartPreviewObject::NoteSourceOf(PlayListEntry* object)
 PlayListEntry* CSmartPreviewObject::Commit()
 {
     std::lock_guard<std::recursive_mutex> hold(m_lock);
-    if (!m_inserted || !m_target)
+    if (DropClosedTarget() || !m_inserted || !m_target)
         return nullptr;
     // The file is prepared anew for the insertion; a loaded file keeps the
     // place it was previewed at.
@@ -883,7 +896,7 @@ bool CSmartPreviewObject::OnKey(unsigned key, ProjektInfo* project)
 void CSmartPreviewObject::Refresh(PlayListEntry* object)
 {
     std::lock_guard<std::recursive_mutex> hold(m_lock);
-    if (!object || object != m_inserted || !(object->ple_Flags & PLE_PREVIEW_INSERTED))
+    if (DropClosedTarget() || !object || object != m_inserted || !(object->ple_Flags & PLE_PREVIEW_INSERTED))
         return;
     // Dragged into another arrangement, the object takes the preview along.
     ProjektInfo* movie = m_target;

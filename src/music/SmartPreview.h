@@ -86,6 +86,9 @@ public:
     bool SetPlaying(bool playing);
 
 private:
+    // A target movie closed since is forgotten with the whole preview: true
+    // when it was.
+    bool DropClosedTarget();
     PlayListEntry* InsertLoaded(bool preview);
     // A loaded movie previewed: its objects moved into the playing movie, or
     // the movie itself made the preview project; the first object.

@@ -326,6 +326,36 @@ TEST_F(SmartPreviewInMovie, APreviewOfAClosedMovieEndsWithoutTouchingIt)
     }
 }
 
+// The movie a preview was prepared for or laid into was closed before the
+// preview ran, was committed or the explorer inserted the file: none of
+// them reaches into the closed movie, and the preview is idle again.
+TEST_F(SmartPreviewInMovie, AClosedMovieIsNeitherPreviewedNorCommittedInto)
+{
+    const std::string path = Tone("g.wav", "1");
+    enum class Step { Run, Commit, InsertFile };
+    for (const Step step : {Step::Run, Step::Commit, Step::InsertFile}) {
+        SCOPED_TRACE(static_cast<int>(step));
+        CSmartPreviewObject* preview = GetSmartPreviewObject();
+        ASSERT_TRUE(preview->PrepareFile(path.c_str(), false, false));
+        const size_t laid = step == Step::Run ? 0u : 1u;
+        if (laid) {
+            ASSERT_NE(preview->Run(true, true), nullptr);
+        }
+        CloseMovie();
+        PlayListEntry* o = step == Step::Run      ? preview->Run(true, true)
+                           : step == Step::Commit ? preview->Commit()
+                                                  : preview->InsertFile(path.c_str(), false);
+        EXPECT_EQ(o, nullptr);
+        EXPECT_EQ(CountEntries(&movie.project), int(laid)) << "the closed movie was changed";
+        EXPECT_EQ(PreviewObjects().size(), laid);
+        EXPECT_EQ(preview->Target(), nullptr);
+        EXPECT_FALSE(preview->Prepared());
+        for (PlayListEntry* left : PreviewObjects())
+            RemovePlayListEntry(FindTrackOfObjectInProjekt(&movie.project, left), left);
+        AddTailNode(&SampleBase->sb_PLProjektList, &movie.project, &SampleBase->sb_PLProjektCount, 0);
+    }
+}
+
 std::vector<std::string> g_redraws;
 
 // The object file's path names the objects it gave, and their track is
