@@ -2,6 +2,7 @@
 
 #include "audio/MixerChannel.h"
 #include "audio/Playback.h"
+#include "audio/PlayUnits.h"
 #include "audio/SampleBase.h"
 #include "audio/ShellServices.h"
 #include "audio/WaveFile.h"
@@ -239,6 +240,9 @@ bool CanPreviewInMovie(const char* path, int type)
 bool IsInMoviePreviewMode()
 {
     if (!GetAudioEngineServices().IsPlaying() || !(ProgramOptionFlags() & kPreviewInMovieOption))
+        return false;
+    // The engine plays the arrangement, not a file's own preview.
+    if (PlayUnits[0].pu_SourceKind != PU_SOURCE_PROJECT)
         return false;
     ProjektInfo* played = GetAudioEngineServices().GetPlayingProject();
     return played && played->pi_Kind == PROJEKT_KIND_VIP && HasProjektView(played) && !IsPreviewProjekt(played);

@@ -23,6 +23,7 @@
 #include "model/TrackOperations.h"
 #include "audio/MixerChannel.h"
 #include "audio/Playback.h"
+#include "audio/PlayUnits.h"
 #include "music/SmartPreview.h"
 #include "music/SmartPreviewRange.h"
 #include "music/MusicInstall.h"
@@ -112,6 +113,7 @@ protected:
         GetAudioEngineServices().GetPlayingProject = [] { return g_playing; };
         GetSettingsServices().GetProgramOptionFlags = [] { return kPreviewInMovieOption; };
         SetStartEndMarkers(&movie.project, 44100, 441000);
+        PlayUnits[0].pu_SourceKind = PU_SOURCE_PROJECT; // the engine plays the arrangement
         // One of the program's movies, as a movie the user plays is.
         AddTailNode(&SampleBase->sb_PLProjektList, &movie.project, &SampleBase->sb_PLProjektCount, 0);
     }
@@ -123,6 +125,7 @@ protected:
         GetAudioEngineServices().IsPlaying = nullptr;
         GetAudioEngineServices().GetPlayingProject = nullptr;
         GetSettingsServices().GetProgramOptionFlags = nullptr;
+        PlayUnits[0].pu_SourceKind = 0;
         movie.project.pi_View = nullptr;
         FreeCursorList(&movie.project.pi_CursorList, &movie.project.pi_CursorCount);
         ClearFileInfoCache();
@@ -353,6 +356,19 @@ TEST_F(SmartPreviewInMovie, AClosedMovieIsNeitherPreviewedNorCommittedInto)
         for (PlayListEntry* left : PreviewObjects())
             RemovePlayListEntry(FindTrackOfObjectInProjekt(&movie.project, left), left);
         AddTailNode(&SampleBase->sb_PLProjektList, &movie.project, &SampleBase->sb_PLProjektCount, 0);
+    }
+}
+
+// Files go into the movie only while the engine plays the arrangement: a
+// file's own preview through the engine is no playing movie.
+TEST_F(SmartPreviewInMovie, OnlyAPlayingArrangementTakesFiles)
+{
+    for (const int32_t source : {PU_SOURCE_PROJECT, PU_SOURCE_PREVIEW_FILES, PU_SOURCE_GATER_PREVIEW,
+                                 PU_SOURCE_COMPRESSED_FILE, PU_SOURCE_STREAM_PLAYER}) {
+        SCOPED_TRACE(source);
+        PlayUnits[0].pu_SourceKind = source;
+        EXPECT_EQ(IsInMoviePreviewMode(), source == PU_SOURCE_PROJECT);
+        EXPECT_EQ(GetSmartPreviewTarget() == &movie.project, source == PU_SOURCE_PROJECT);
     }
 }
 
