@@ -9,6 +9,7 @@
 
 #include "import/FileInfoCache.h"
 #include "import/ImportController.h"
+#include "import/WaveProjects.h"
 #include "core/MainFrameServices.h"
 #include "listeners/VideoServices.h"
 #include "core/TextFormat.h"
@@ -28,7 +29,7 @@ class FileInfoInProject : public ModelFixture {
 protected:
     void TearDown() override
     {
-        SuspendFileTempoMatching(false);
+        SuspendAddTempoMatch(false);
         ClearFileInfoCache();
         ModelFixture::TearDown();
     }
@@ -65,9 +66,17 @@ TEST_F(FileInfoInProject, AFileOfAnotherRateTakesTheSamplesOfTheProjectsRate)
     EXPECT_EQ(GetFileLengthSamples(path.c_str()), 441000);
     EXPECT_EQ(GetFileSampleRate(path.c_str()), 44100);
     EXPECT_EQ(GetFileLengthInProject(&movie.project, path.c_str()), 400000); // 480000 at 1.2 times the tempo
-    SuspendFileTempoMatching(true);
+    // Tempo matching of added files suspended, by the music generator or by
+    // the import's tempo word: one flag.
+    EXPECT_FALSE(SuspendAddTempoMatch(true));
     EXPECT_EQ(GetFileLengthInProject(&movie.project, path.c_str()), 480000);
     EXPECT_EQ(GetFileLengthInProject(&movie.project, (temp / "missing.wav").c_str()), -1);
+    EXPECT_TRUE(SuspendAddTempoMatch(false));
+    EXPECT_EQ(GetFileLengthInProject(&movie.project, path.c_str()), 400000);
+    SetTempoMatchOptions(0, kKeepAddedFileTempo, 0);
+    EXPECT_TRUE(IsAddTempoMatchSuspended());
+    EXPECT_EQ(GetFileLengthInProject(&movie.project, path.c_str()), 480000);
+    SetTempoMatchOptions(0, 0, 0);
 }
 
 TEST_F(FileInfoInProject, LoopsTakeTheProjectsTempoWithinHalfAndDouble)
