@@ -162,9 +162,12 @@ LengthAndRate FromFile(const char* path)
     if (!entry->triedFile) {
         const int32_t type = entry->type;
         MediaFileInfo ifi{};
-        const LengthAndRate read = IsPcmWaveCode(type) && GetFileInfo(path, &ifi)
-                                       ? LengthAndRate{GetIFILenSamples(&ifi), ifi.ifi_Rate}
-                                       : FromOtherMedia(path, type);
+        // A wave file without a record has neither (GetFileInfo traced why).
+        LengthAndRate read;
+        if (!IsPcmWaveCode(type))
+            read = FromOtherMedia(path, type);
+        else if (GetFileInfo(path, &ifi))
+            read = {GetIFILenSamples(&ifi), ifi.ifi_Rate};
         // Reading looks the file up again, and the entry of a file that
         // changed meanwhile (one still being recorded) is replaced: the
         // entry to fill is found anew.

@@ -3,6 +3,7 @@
 // it one.
 #include "ModelFixture.h"
 #include "TestSupport.h"
+#include "tests/support/GlobalLogCapture.h"
 #include "ToneArrangement.h"
 
 #include "music/FileInfo.h"
@@ -10,6 +11,7 @@
 #include "import/FileInfoCache.h"
 #include "import/ImportController.h"
 #include "import/WaveProjects.h"
+#include "core/Logger.h"
 #include "core/MainFrameServices.h"
 #include "listeners/VideoServices.h"
 #include "core/TextFormat.h"
@@ -244,3 +246,30 @@ TEST_F(FileInfoInProject, AVideoTakesItsContainersDurationAtTheCurrentRate)
 }
 
 } // namespace
+
+// A wave file whose format cannot be read any more (its header damaged,
+// its size and time as they were) has no length or rate: the record's
+// failure is traced, not an unknown file type.
+TEST_F(FileInfoInProject, AWaveFileWhoseRecordCannotBeReadHasNoLength)
+{
+    const std::string path = Loop("Damaged", 44100, "0.1", 0);
+    FileInfoEntry* entry = GetFileInfoEntry(path.c_str(), true);
+    ASSERT_NE(entry, nullptr);
+    ASSERT_EQ(entry->type, IFK_WAVE);
+    const auto written = std::filesystem::last_write_time(path);
+    {
+        std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(8);
+        file.write("JUNK", 4); // no WAVE form any more
+    }
+    std::filesystem::last_write_time(path, written);
+    ASSERT_EQ(GetFileInfoEntry(path.c_str(), false), entry) << "the file counts as unchanged";
+    tev::test::GlobalLogCapture log;
+    EXPECT_EQ(GetFileLengthSamples(path.c_str()), -1);
+    EXPECT_EQ(GetFileSampleRate(path.c_str()), -1);
+    TracePrintf("end of the reading\n");
+    ASSERT_TRUE(log.WaitFor("end of the reading"));
+    const std::string traced = log.Text();
+    EXPECT_NE(traced.find("GetIFI ERROR: FileInfo for " + path), std::string::npos) << traced;
+    EXPECT_EQ(traced.find("unknown file type"), std::string::npos) << traced;
+}
