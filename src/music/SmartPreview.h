@@ -37,6 +37,9 @@ bool IsRemoteSource(const char* path);
 bool IsPreviewableType(const char* path, int type);
 bool CanPreviewInMovie(const char* path, int type);
 bool IsProjectFileType(int type);
+// While the engine plays the arrangement of a movie with a view (no
+// preview project) and the program option allows it, files are previewed
+// inside that movie.
 bool IsInMoviePreviewMode();
 // Removes the preview objects of every movie (the project's first) with the
 // pictures only they showed; the project is redrawn when one went from a
