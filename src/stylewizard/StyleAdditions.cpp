@@ -7,7 +7,6 @@
 #include "core/PathNames.h"
 #include "core/TextFormat.h"
 #include "editing/AddFile.h"
-#include "editing/BlockEdit.h"
 #include "listeners/VideoServices.h"
 #include "listeners/ViewServices.h"
 #include "model/Groups.h"
@@ -134,11 +133,16 @@ std::string EntryFile(const VideoStyleListEntry* style, const VideoStyleEffectEn
     return entry->vsee_FileCount > 0 ? JoinStyleValue(style->vsle_Folder, entry->vsee_Files[0]) : std::string();
 }
 
-// Moves everything at and behind the position on every track.
+// Moves everything at and behind the position on every track; an object
+// reaching across the position (the intro itself) stays whole.
 void InsertTimeAt(ProjektInfo* project, int32_t position, int32_t length)
 {
     for (SampleInfo* track : TracksOf(project))
-        InsertSpaceInTrack(track, position, position + length);
+        for (PlayListEntry* o : ObjectsOf(track))
+            if (o->ple_StartZeit >= position) {
+                ShiftTrackFrom(o, length, project);
+                break;
+            }
 }
 
 void MoveMusicLater(StyleRunState& run, int32_t delta)

@@ -384,6 +384,35 @@ TEST_F(StyleIntroTest, AnIntroEntryMakesRoomInFrontAndMovesTheMusic)
     EXPECT_EQ(cursor.substr(cursor.size() - 1), "-");
 }
 
+// An intro longer or shorter than the room its entry makes: the movie and
+// the music behind it move by the difference, and nothing is cut apart.
+TEST_F(StyleIntroTest, TimeIsInsertedBehindAnIntroThatDoesNotFitItsRoom)
+{
+    const struct {
+        const char* seconds;
+        const char* movie;
+        const char* music;
+        int32_t firstStart;
+    } cases[] = {
+        {"3", "8000-32000 32000-48000 48000-64000 ", "32000-64000 ", 32000},
+        {"1", "8000-16000 16000-32000 32000-48000 ", "16000-48000 ", 16000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        TearDown();
+        SetUp();
+        ASSERT_EQ(tev::test::RunCommand({"sox", "-n", "-r", "8000", "-c", "2", "-b", "16", work + "/sting.wav", "synth",
+                                         c.seconds, "sine", "440"})
+                      .exitCode,
+                  0);
+        AddEntry(&style, STYLE_INTRO, "sting.wav", 16000);
+        InsertIntro(run, &style);
+        EXPECT_EQ(Track(0), c.movie) << "the intro whole, the styled objects behind it";
+        EXPECT_EQ(Track(4), c.music);
+        EXPECT_EQ(run.vsw_FirstStart, c.firstStart);
+    }
+}
+
 TEST_F(StyleIntroTest, TheIntroFollowsTheTransitionIntoTheFirstStyledObject)
 {
     // An unstyled picture before the movie, cross-fading into it for 1000.
