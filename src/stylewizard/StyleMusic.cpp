@@ -109,7 +109,8 @@ PlayListEntry* LayMusicFile(StyleRunState& run, VideoStyleListEntry* style, cons
         return nullptr;
     MoveToStart(project, music, std::max(start, 0));
     music->ple_StyleFlags |= STYLE_MARK_STYLED;
-    RebuildBeatMarkers(project, path.c_str());
+    // The beat fitting reads the bars from the music's source.
+    RebuildBeatMarkers(music->ple_PI, path.c_str());
     RememberLoadedMusic(run, path, music->ple_PI);
     return music;
 }

@@ -10,9 +10,11 @@
 #include "tests/support/ArrangementBuilder.h"
 
 #include "audio/RequesterServices.h"
+#include "model/Markers.h"
 #include "model/TrackObjects.h"
 #include "stylewizard/StyleMusic.h"
 #include "stylewizard/StyleObjectSteps.h"
+#include "stylewizard/StylePlacement.h"
 #include "stylewizard/StyleQueries.h"
 
 #include <gtest/gtest.h>
@@ -299,6 +301,35 @@ TEST_F(StyleMusicFileTest, NoMoreMusicIsAppendedWithinTwentySecondsOfTheEnd)
     // 18 s after "two", the list starts again with "one" up to 26 s.
     EXPECT_EQ(MusicTrack(), "0-80000 styled 64000-144000 styled 128000-208000 styled ");
     EXPECT_EQ(AppendNextMusicFile(run, &style), nullptr);
+}
+
+// The bar and quarter markers of an Ogg file's comments belong to the
+// music's source; the movie's own beat markers stay as they were.
+TEST_F(StyleMusicFileTest, AnOggFilesBeatMarkersGoToItsSourceAndNotToTheMovie)
+{
+    const std::string path = work + "/beats.ogg";
+    ASSERT_EQ(tev::test::RunCommand({"sox", "-n", "-r", "8000", "-c", "2", "--add-comment", "Marker1=8000 BAR",
+                                     "--add-comment", "Marker2=12000 QUARTER", path, "synth", "40", "sine", "440"})
+                  .exitCode,
+              0);
+    Movie();
+    run.vsw_Mode = VSW_MODE_AUTOMATIC;
+    MarkerPlacement at;
+    at.mp_Position = 5000;
+    ASSERT_TRUE(NewCursorEntry(run.vsw_Project, MARKER_TYPE_BAR, &at, nullptr));
+    run.vsw_MusicFiles = {path};
+    InsertMusic(run, &style);
+    PlayListEntry* music = GetLastMusicObject(run.vsw_Project);
+    ASSERT_TRUE(music && music->ple_PI);
+    auto beats = [](ProjektInfo* project) {
+        std::string all;
+        for (MarkerListEntry* m : ListWalk<MarkerListEntry>(&project->pi_CursorList))
+            if (m->mle_Type == MARKER_TYPE_BAR || m->mle_Type == MARKER_TYPE_QUARTER)
+                all += std::to_string(m->mle_Type) + '@' + std::to_string(m->mle_StartSample) + ' ';
+        return all;
+    };
+    EXPECT_EQ(beats(run.vsw_Project), "7@5000 ");
+    EXPECT_EQ(beats(music->ple_PI), "7@8000 8@12000 ");
 }
 
 TEST_F(StyleMusicFileTest, WithoutBarMarkersObjectsEndOnTheMusicsSoundStarts)
