@@ -68,6 +68,14 @@ void MoveToStart(ProjektInfo* project, PlayListEntry* object, int32_t start)
     (void)MoveObject(project, start - object->ple_StartZeit, 0, object, kMoveFlags);
 }
 
+// The object's end moved to `end`, its start and sound where they are: the
+// cross-fade into it stays as it was laid.
+void EndAt(ProjektInfo* project, PlayListEntry* object, int32_t end)
+{
+    (void)ResizeObjectEnd(project, end - object->ple_EndZeit, object, kMoveFlags);
+    object->ple_Flags |= PLE_REDRAW;
+}
+
 // A file's size and change time (nanoseconds); false when it cannot be read.
 bool FileStamp(const std::string& path, int64_t* size, int64_t* changed)
 {
@@ -305,11 +313,11 @@ void FitMusicToMovie(StyleRunState& run, VideoStyleListEntry* style)
                 RemovePlayListEntry(track, o);
                 continue;
             }
-            // A piece that would only sound briefly is dropped rather than moved.
+            // A piece that would only sound briefly is dropped rather than cut.
             if (o != music.front() && run.vsw_LastEnd - o->ple_StartZeit < kMissingMusicSeconds * second)
                 RemovePlayListEntry(track, o);
             else
-                (void)MoveObject(project, run.vsw_LastEnd - o->ple_EndZeit, 0, o, kMoveFlags);
+                EndAt(project, o, run.vsw_LastEnd);
             break;
         }
     } else if (movie > MusicLength(run)) {
@@ -322,7 +330,7 @@ void FitMusicToMovie(StyleRunState& run, VideoStyleListEntry* style)
         }
         if (music && MusicLength(run) >= movie) {
             music->ple_StyleFlags |= STYLE_MARK_STYLED;
-            (void)MoveObject(project, run.vsw_LastEnd - music->ple_EndZeit, 0, music, kMoveFlags);
+            EndAt(project, music, run.vsw_LastEnd);
         }
     }
     if (PlayListEntry* last = GetLastMusicObject(project)) {

@@ -135,7 +135,7 @@ TEST_F(StyleMusicTest, SurplusMusicGoesAndTheLastPieceEndsWithTheMovie)
     Music(116000, 170000);
     run.vsw_MusicVolume = 0.5;
     FitMusicToMovie(run, &style);
-    EXPECT_EQ(Track(4), "0-60000 40000-100000 ");
+    EXPECT_EQ(Track(4), "0-60000 58000-100000 ") << "the cross-fade kept, the end cut";
     PlayListEntry* last = GetLastMusicObject(run.vsw_Project);
     EXPECT_EQ(last->ple_EndOffset, 2000) << "the cross-fade's two seconds of fade-out";
     for (PlayListEntry* o : ObjectsOf(arrangement->Track(4)))
@@ -153,11 +153,13 @@ TEST_F(StyleMusicTest, ALastPieceThatWouldSoundBrieflyIsRemoved)
     EXPECT_EQ(GetLastMusicObject(run.vsw_Project)->ple_Volume, 0xFFFF);
 }
 
-TEST_F(StyleMusicTest, TheFirstPieceIsMovedHoweverBrieflyItSounds)
+TEST_F(StyleMusicTest, TheFirstPieceIsCutHoweverBrieflyItSounds)
 {
-    Music(85000, 145000);
+    PlayListEntry* first = Music(85000, 145000);
+    const int32_t sourceStart = first->ple_StartSample;
     FitMusicToMovie(run, &style);
-    EXPECT_EQ(Track(4), "40000-100000 ");
+    EXPECT_EQ(Track(4), "85000-100000 ");
+    EXPECT_EQ(first->ple_StartSample, sourceStart) << "it starts with the same sound";
 }
 
 TEST_F(StyleMusicTest, MusicIsLeftAloneWithoutFittingOrMusic)
@@ -283,7 +285,7 @@ TEST_F(StyleMusicFileTest, ShortMusicIsExtendedFromTheListAndEndsWithTheMovie)
     InsertMusic(run, &style);
     ASSERT_EQ(MusicTrack(), "0-80000 styled ") << "no fitting: the first file is enough";
     FitMusicToMovie(run, &style);
-    EXPECT_EQ(MusicTrack(), "0-80000 styled 40000-400000 styled ");
+    EXPECT_EQ(MusicTrack(), "0-80000 styled 64000-400000 styled ");
     EXPECT_EQ(GetLastMusicObject(run.vsw_Project)->ple_EndOffset, 16000);
 }
 
