@@ -231,6 +231,7 @@ void InsertMusic(StyleRunState& run, VideoStyleListEntry* style)
     int32_t more = 1;
     bool firstPass = true;
     while (more == 1) {
+        const int32_t reachedBefore = MusicLength(run);
         for (size_t i = 0; i < run.vsw_MusicFiles.size() && more == 1; ++i) {
             if (IsStyleRunCancelled(run)) {
                 more = 0;
@@ -246,6 +247,10 @@ void InsertMusic(StyleRunState& run, VideoStyleListEntry* style)
                 run.vsw_MusicFitState = MUSIC_FIT_NONE;
         }
         firstPass = false;
+        // Files shorter than the cross-fade take the music no further: the
+        // list would be laid again and again.
+        if (more == 1 && MusicLength(run) <= reachedBefore)
+            more = 0;
     }
     if (run.vsw_FitToMusic && run.vsw_MusicFitState == MUSIC_FIT_LOOP)
         run.vsw_MusicFitState = MUSIC_FIT_MOVIE;

@@ -273,6 +273,16 @@ TEST_F(StyleMusicFileTest, TheListsFilesFollowEachOtherWithTheCrossFadeUntilTheM
     EXPECT_EQ(run.vsw_StatusText, "Inserimento musica di sottofondo in corso...");
 }
 
+TEST_F(StyleMusicFileTest, AListThatCannotReachFurtherEndsThePasses)
+{
+    Movie();
+    run.vsw_Mode = VSW_MODE_AUTOMATIC;
+    run.vsw_MusicFiles = {Tone("jingle.wav", "1")};
+    InsertMusic(run, &style);
+    // The second pass lays the jingle two seconds before the first one's end.
+    EXPECT_EQ(MusicTrack(), "0-8000 styled 0-8000 styled ");
+}
+
 TEST_F(StyleMusicFileTest, ShortMusicIsExtendedFromTheListAndEndsWithTheMovie)
 {
     Movie();
