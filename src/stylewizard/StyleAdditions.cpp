@@ -2,7 +2,6 @@
 
 #include "audio/ShellServices.h"
 #include "audio/RequesterServices.h"
-#include "core/LogChannels.h"
 #include "core/Messages.h"
 #include "core/PathNames.h"
 #include "core/TextFormat.h"
@@ -70,19 +69,6 @@ bool IsFile(const std::string& path)
 int32_t LengthOf(const PlayListEntry* o) { return o->ple_EndZeit - o->ple_StartZeit; }
 
 bool InRun(const PlayListEntry* o) { return (o->ple_StyleFlags & (STYLE_MARK_STYLED | STYLE_MARK_INSERT)) != 0; }
-
-CLoggerRegistryItem& StyleLog()
-{
-    static CLoggerRegistryItem channel("ASP: StyleWizard", 1);
-    return channel;
-}
-
-// The status line of a step in the log and in the dialog's progress line.
-void ShowStep(StyleRunState& run, const char* status, UINT text)
-{
-    (void)LogPrintfEx(StyleLog().GetLevel(), 0, "Style Wizard Status : %s\n", status);
-    run.vsw_StatusText = LoadResString(text);
-}
 
 int32_t OneSecond(const StyleRunState& run) { return run.vsw_SampleRate; }
 
@@ -300,7 +286,7 @@ void InsertTransitions(StyleRunState& run, VideoStyleListEntry* style)
     if (!project || !style || (run.vsw_RunFlags & VSW_RUN_CANCELLED))
         return;
     const ScopedWaitCursor wait;
-    ShowStep(run, "inserting transitions", IDS_INSERTING_TRANSITIONS);
+    ShowStyleStep(run, "inserting transitions", IDS_INSERTING_TRANSITIONS);
     char file[STYLE_TEXT_SIZE] = {};
     GetPrivateProfileString("Transition", "file", "", file, sizeof file,
                             JoinPathString(style->vsle_Folder, "style.ini").c_str());
@@ -397,7 +383,7 @@ void Insert3DSeries(StyleRunState& run, VideoStyleListEntry* style)
         return;
     }
     const ScopedWaitCursor wait;
-    ShowStep(run, "inserting 3D series transitions", IDS_INSERTING_TRANSITIONS);
+    ShowStyleStep(run, "inserting 3D series transitions", IDS_INSERTING_TRANSITIONS);
     (void)GetVideoServices().ApplyTransitionSeries(first, last, every, file.c_str(), length,
                                                    ReadTransitionStaticLength(file.c_str()), SERIES_OVER_RUN);
 }
@@ -408,7 +394,7 @@ void InsertIntro(StyleRunState& run, VideoStyleListEntry* style)
     if (!project || !style || (run.vsw_Mode & VSW_MODE_NO_INTRO) || (run.vsw_RunFlags & VSW_RUN_CANCELLED))
         return;
     const ScopedWaitCursor wait;
-    ShowStep(run, "applying intro", IDS_INSERTING_INTRO);
+    ShowStyleStep(run, "applying intro", IDS_INSERTING_INTRO);
     SetStyleProgressRange(run, 0, static_cast<int32_t>(style->vsle_Effects.size()));
     VideoStyleEffectEntry* entry = FindEntryOfType(style, STYLE_INTRO);
     if (entry) {
@@ -512,7 +498,7 @@ void InsertOutro(StyleRunState& run, VideoStyleListEntry* style)
     if (!project || !style || (run.vsw_Mode & VSW_MODE_NO_OUTRO) || (run.vsw_RunFlags & VSW_RUN_CANCELLED))
         return;
     const ScopedWaitCursor wait;
-    ShowStep(run, "applying extro", IDS_INSERTING_OUTRO);
+    ShowStyleStep(run, "applying extro", IDS_INSERTING_OUTRO);
     VideoStyleEffectEntry* entry = FindEntryOfType(style, STYLE_OUTRO);
     const std::string path = entry ? EntryFile(style, entry) : std::string();
     if (path.empty() || !IsFile(path))
@@ -544,7 +530,7 @@ void ApplyEffectsAndInserts(StyleRunState& run, VideoStyleListEntry* style)
         firstObject = nullptr;
     if (!run.vsw_UseLast || !lastObject || !(lastObject->ple_StyleFlags & STYLE_MARK_COMBI))
         lastObject = nullptr;
-    ShowStep(run, "applying combi and insert fx", IDS_APPLYING_EFFECTS);
+    ShowStyleStep(run, "applying combi and insert fx", IDS_APPLYING_EFFECTS);
     SetStyleProgressRange(run, 0, CountStyledObjects(project, -1));
     PlayListEntry* next = nullptr;
     for (PlayListEntry* o = GetFirstStyledObject(project); o && InRun(o); o = next) {

@@ -226,7 +226,7 @@ void InsertMusic(StyleRunState& run, VideoStyleListEntry* style)
 {
     if (run.vsw_MusicFiles.empty() || !style || !run.vsw_Project || IsStyleRunCancelled(run))
         return;
-    run.vsw_StatusText = LoadResString(IDS_INSERTING_MUSIC);
+    ShowStyleStep(run, "inserting audio files", IDS_INSERTING_MUSIC);
     const uint32_t insertFlags = Automatic(run) ? kAutomaticInsertFlags : kInsertFlags;
     int32_t more = 1;
     bool firstPass = true;

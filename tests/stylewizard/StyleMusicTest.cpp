@@ -4,6 +4,7 @@
 #include "ModelFixture.h"
 #include "StyleTestFixture.h"
 #include "TestSupport.h"
+#include "tests/support/GlobalLogCapture.h"
 #include "tests/support/LoaderFixture.h"
 
 #include "editing/EditingInstall.h"
@@ -264,7 +265,9 @@ TEST_F(StyleMusicFileTest, TheListsFilesFollowEachOtherWithTheCrossFadeUntilTheM
     Movie();
     run.vsw_Mode = VSW_MODE_AUTOMATIC;
     run.vsw_MusicFiles = {Tone("one.wav"), Tone("two.wav")};
+    tev::test::GlobalLogCapture log;
     InsertMusic(run, &style);
+    EXPECT_TRUE(log.WaitFor("Style Wizard Status : inserting audio files"));
     // Twenty seconds missing after the first file, twelve after the second.
     EXPECT_EQ(MusicTrack(), "0-80000 styled 64000-144000 styled ");
     EXPECT_EQ(run.vsw_MusicFitState, MUSIC_FIT_MOVIE);
