@@ -13,6 +13,14 @@
 #include "listeners/VideoServices.h"
 #include "shell/SaveSampleBase.h"
 #include "stylewizard/StyleAdditions.h"
+#include "model/TrackOperations.h"
+#include "titles/TitleText.h"
+#include "core/SpecialFolders.h"
+#include "model/Sample.h"
+#include "model/Projekt.h"
+#include "model/ObjectExtras.h"
+#include "editing/EffectFileCommands.h"
+#include "titles/TitlesInstall.h"
 #include "stylewizard/StyleQueries.h"
 #include "stylewizard/StyleRandom.h"
 #include "video/TransitionInfo.h"
@@ -447,6 +455,112 @@ TEST_F(StyleIntroTest, AnOutroGoesBehindTheStyledObjectsAndWidensTheRange)
     EXPECT_EQ(run.vsw_StatusText, "Inserimento outro in corso...");
     EXPECT_EQ(cursor.substr(0, 1), "+");
     EXPECT_EQ(cursor.substr(cursor.size() - 1), "-");
+}
+
+// The intro text without an intro entry: a title from the program's own
+// "title.tfx" over the first styled object, which becomes the intro.
+class StyleIntroTitleTest : public StyleIntroTest {
+protected:
+    void SetUp() override
+    {
+        StyleIntroTest::SetUp();
+        InstallTitleServices();
+        titles = dir / "titles";
+        fs::create_directories(titles);
+        ASSERT_TRUE(SetPathSettingOfKey("Paths", "TitleDirectory", (titles.string() + "/").c_str()));
+        GetRequesterServices().AskFileName = [](UINT, UINT, const char*, char* path, int size, bool*) {
+            std::snprintf(path, size_t(size), "%s", answer.c_str());
+            return !answer.empty();
+        };
+        WriteTitleFile(3 * 8000);
+    }
+    void TearDown() override
+    {
+        GetRequesterServices().AskFileName = nullptr;
+        (void)SetPathSettingOfKey("Paths", "TitleDirectory", "");
+        RemoveTitleServices();
+        StyleIntroTest::TearDown();
+    }
+    // "title.tfx" of a title `length` long, saved by the program's writer.
+    void WriteTitleFile(int32_t length)
+    {
+        NewProjektParams params;
+        params.Init();
+        params.npp_Kind = PROJEKT_KIND_WAVE;
+        params.nsp_MediaFlags = MF_TITLE;
+        params.nsp_Bits = 16;
+        params.nsp_Length = length;
+        params.npp_Name = "look.tfx";
+        const std::string folder = titles.string();
+        params.npp_Folder = folder.c_str();
+        params.npp_SampleRate = 8000;
+        ProjektInfo* media = CreateProjekt(&params, 0);
+        ASSERT_NE(media, nullptr);
+        PlayListEntry* model = CreatePlayListEntry(__FILE__, __LINE__);
+        model->ple_PI = media;
+        model->ple_SI = FirstEntry<SampleInfo>(&media->pi_SampleInfoList);
+        LockSample(model->ple_SI);
+        model->ple_StartZeit = 100000;
+        model->ple_EndZeit = model->ple_TempEndZeit = 100000 + length;
+        model->ple_EndSample = model->ple_OrigEndSample = length;
+        InsertObjectSorted(model, arrangement->Track(3), true);
+        ASSERT_TRUE(CreateTitleData(model));
+        ASSERT_TRUE(SetTitleText(model, "Modello", 7));
+        answer = (titles / "title.tfx").string();
+        ASSERT_EQ(SaveTitleEffectFile(run.vsw_Project, model, nullptr, nullptr), 1);
+        answer.clear();
+        RemovePlayListEntry(arrangement->Track(3), model);
+    }
+    std::vector<PlayListEntry*> Titles()
+    {
+        std::vector<PlayListEntry*> found;
+        for (SampleInfo* track : TracksOf(run.vsw_Project))
+            for (PlayListEntry* o : ObjectsOf(track))
+                if (o->ple_SI && (o->ple_SI->si_MediaFlags & MF_TITLE))
+                    found.push_back(o);
+        return found;
+    }
+    static std::string TextOf(const PlayListEntry* title)
+    {
+        int32_t length = 0;
+        const char* text = GetTitleText(title, &length);
+        return text ? std::string(text, size_t(length)) : std::string();
+    }
+
+    fs::path titles;
+    static inline std::string answer;
+};
+
+TEST_F(StyleIntroTitleTest, WithoutAnIntroEntryTheFirstObjectBecomesTheIntroUnderATitle)
+{
+    // A picture takes the three seconds of the title; a video keeps its two
+    // and shortens the title instead.
+    for (const uint32_t media : {MF_PICTURE, MF_VIDEO}) {
+        SCOPED_TRACE(media);
+        TearDown();
+        SetUp();
+        PlayListEntry* first = GetFirstStyledObject(run.vsw_Project);
+        first->ple_SI->si_MediaFlags = media;
+        const int32_t length = media == MF_VIDEO ? 16000 : 24000;
+        run.vsw_IntroText = 1;
+        run.vsw_IntroTitle = "Benvenuti";
+        InsertIntro(run, &style);
+        const auto titles = Titles();
+        ASSERT_EQ(titles.size(), 1u);
+        PlayListEntry* title = titles[0];
+        EXPECT_EQ(title->ple_StartZeit, 8000);
+        EXPECT_NE(TextOf(title).find("Benvenuti"), std::string::npos) << TextOf(title);
+        EXPECT_TRUE(GetTitleData(title)->td_Flags & 0x10000000) << "set by the wizard";
+        EXPECT_EQ(title->ple_StartOffset, 8000) << "a second of fade-in";
+        EXPECT_EQ(title->ple_EndOffset, 8000) << "and of fade-out";
+        EXPECT_EQ(first->ple_EndZeit - first->ple_StartZeit, length);
+        EXPECT_EQ(title->ple_EndZeit - title->ple_StartZeit, length);
+        EXPECT_FALSE(first->ple_StyleFlags & STYLE_MARK_STYLED) << "it is the intro now";
+        EXPECT_EQ(run.vsw_RangeStart, 8000);
+        EXPECT_EQ(run.vsw_FirstStart, 8000 + length) << "the follower, behind the cut";
+        EXPECT_EQ(Track(4), std::to_string(8000 + length) + '-' + std::to_string(40000 + length) + ' ')
+            << "the music moves by the intro's length";
+    }
 }
 
 } // namespace
