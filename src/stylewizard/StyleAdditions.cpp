@@ -480,6 +480,12 @@ PlayListEntry* EnsureIntroTitle(StyleRunState& run, PlayListEntry* carrier, int3
     for (PlayListEntry* o : carriers)
         if (MediaOf(o) & MF_TITLE)
             return o;
+    // An intro without an effect link has no carriers: the title made for
+    // it before lies over it, and the text is edited again and again.
+    if (carrier)
+        if (PlayListEntry* over = FindOverlappingVisualObject(carrier, FindTrackOfObjectInProjekt(project, carrier),
+                                                              MF_TITLE, 0))
+            return over;
     PlayListEntry* title = InsertTitleFromFile(project, run.vsw_RangeStart, kDefaultTitle, false, -1);
     if (!title)
         return nullptr;

@@ -563,4 +563,27 @@ TEST_F(StyleIntroTitleTest, WithoutAnIntroEntryTheFirstObjectBecomesTheIntroUnde
     }
 }
 
+// A picture as the intro: the intro text needs a title over it, made once.
+TEST_F(StyleIntroTitleTest, AnIntroWithoutATitleGetsOneForTheIntroText)
+{
+    const auto made = tev::test::RunCommand({"/usr/bin/python3", "-c",
+                                             "from PIL import Image\nimport sys\n"
+                                             "Image.new('RGB', (64, 48), (20, 90, 200)).save(sys.argv[1])\n",
+                                             work + "/intro.png"});
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    AddEntry(&style, STYLE_INTRO, "intro.png", 16000);
+    run.vsw_IntroText = 1;
+    run.vsw_IntroTitle = "Ciao";
+    InsertIntro(run, &style);
+    ASSERT_GT(run.vsw_FirstStart, run.vsw_RangeStart);
+    const auto titles = Titles();
+    ASSERT_EQ(titles.size(), 1u);
+    EXPECT_EQ(titles[0]->ple_StartZeit, run.vsw_RangeStart);
+    EXPECT_EQ(titles[0]->ple_EndZeit, run.vsw_FirstStart) << "as long as the intro";
+    EXPECT_NE(TextOf(titles[0]).find("Ciao"), std::string::npos) << TextOf(titles[0]);
+    EXPECT_TRUE(GetTitleData(titles[0])->td_Flags & 0x10000000);
+    EXPECT_EQ(FindIntroTitle(run), titles[0]) << "found again, not made twice";
+    EXPECT_EQ(Titles().size(), 1u);
+}
+
 } // namespace
