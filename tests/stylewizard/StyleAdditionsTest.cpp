@@ -586,4 +586,33 @@ TEST_F(StyleIntroTitleTest, AnIntroWithoutATitleGetsOneForTheIntroText)
     EXPECT_EQ(Titles().size(), 1u);
 }
 
+// A picture drawn as the insert before the object marked for one: its
+// entry's length, the objects behind it moved, its transition_in laid.
+TEST_F(StyleIntroTitleTest, AnInsertGoesBeforeItsObjectWithTheTransitionsOfItsEntry)
+{
+    const auto made = tev::test::RunCommand({"/usr/bin/python3", "-c",
+                                             "from PIL import Image\nimport sys\n"
+                                             "Image.new('RGB', (64, 48), (200, 90, 20)).save(sys.argv[1])\n",
+                                             work + "/insert.png"});
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    run.vsw_Project->pi_FrameRate = 25;
+    PlayListEntry* marked = GetLastStyledObject(run.vsw_Project);
+    marked->ple_StyleFlags |= STYLE_MARK_INSERT;
+    VideoStyleEffectEntry* entry = AddEntry(&style, STYLE_INSERT_EFFECT, "insert.png", 24000);
+    entry->vsee_MaxLength = 24000;
+    std::strcpy(entry->vsee_TransitionIn, "thrublack");
+    ApplyEffectsAndInserts(run, &style);
+    EXPECT_FALSE(marked->ple_StyleFlags & STYLE_MARK_INSERT);
+    PlayListEntry* inserted = GetPrevTrackObject(marked);
+    ASSERT_TRUE(inserted && inserted->ple_SI);
+    EXPECT_TRUE(inserted->ple_SI->si_MediaFlags & MF_PICTURE);
+    EXPECT_EQ(inserted->ple_EndZeit - inserted->ple_StartZeit, 24000) << "the entry's length";
+    EXPECT_TRUE(inserted->ple_StyleFlags & STYLE_MARK_INSERT);
+    CTransitionInfo before;
+    ASSERT_TRUE(before.ReadFromObject(GetPrevTrackObject(inserted)));
+    EXPECT_EQ(before.type, CTransitionInfo::kThroughBlack) << "transition_in of the entry";
+    EXPECT_EQ(entry->vsee_Availability, 0) << "frequency 1: used up";
+    EXPECT_EQ(Track(0), "8000-24000 24000-48000 48000-64000 ") << "through black: no overlap";
+}
+
 } // namespace
