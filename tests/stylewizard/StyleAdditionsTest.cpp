@@ -442,6 +442,34 @@ TEST_F(StyleIntroTest, AnIntroFileThatCannotBeOpenedLeavesTheArrangementAlone)
     EXPECT_EQ(cursor, "+-") << "the wait cursor goes with the early return";
 }
 
+// A transition into an object whose neighbour spans two layers of an
+// effect: the lone side is copied onto the other layer for the transition.
+TEST_F(StyleIntroTest, ATransitionCoversEveryLayerOfTheEffectBesideIt)
+{
+    for (const bool earlierLayered : {true, false}) {
+        SCOPED_TRACE(earlierLayered);
+        TearDown();
+        SetUp();
+        PlayListEntry* previous = GetFirstStyledObject(run.vsw_Project);
+        PlayListEntry* object = GetNextTrackObject(previous);
+        PlayListEntry* layered = earlierLayered ? previous : object;
+        PlayListEntry* lone = earlierLayered ? object : previous;
+        PlayListEntry* layer = arrangement->Add(2, layered->ple_StartZeit, layered->ple_EndZeit, MF_PICTURE);
+        static int link;
+        layered->ple_Link = layer->ple_Link = &link;
+        layered->ple_Group = layer->ple_Group = 7;
+        lone->ple_StartOffset = lone->ple_EndOffset = 500;
+        CoverOverlapLayers(run.vsw_Project, object, 12000);
+        PlayListEntry* copy = earlierLayered ? LastEntry<PlayListEntry>(&arrangement->Track(2)->si_PlayListEntryList)
+                                             : GetFirstTrackObject(arrangement->Track(2));
+        ASSERT_NE(copy, layer);
+        EXPECT_EQ(Track(2), earlierLayered ? "8000-24000 24000-36000 " : "12000-24000 24000-40000 ");
+        EXPECT_NE(lone->ple_Group, 0) << "a free group for the copied side";
+        EXPECT_EQ(copy->ple_Group, lone->ple_Group);
+        EXPECT_EQ(earlierLayered ? copy->ple_EndOffset : copy->ple_StartOffset, 0) << "no fade into the transition";
+    }
+}
+
 TEST_F(StyleIntroTest, AnOutroGoesBehindTheStyledObjectsAndWidensTheRange)
 {
     AddEntry(&style, STYLE_OUTRO, "sting.wav", 16000);
