@@ -125,6 +125,30 @@ TEST_F(StyleAdditionsTest, TheStylesTransitionFileGoesBetweenAllObjectsWithOneSe
     EXPECT_EQ(run.vsw_StatusText, "Inserimento transizioni in corso...");
 }
 
+// A transition file of the style: found by name in any sub-folder of the
+// transitions folder, laid after the first styled object.
+TEST_F(StyleAdditionsTest, TheStylesTransitionFileIsFoundInTheTransitionsFolder)
+{
+    static std::vector<std::pair<PlayListEntry*, std::string>> laid;
+    laid.clear();
+    GetVideoServices().ApplyTransitionFile = [](PlayListEntry* object, const char* path, int32_t*) {
+        laid.emplace_back(object, path);
+        return true;
+    };
+    const fs::path folder = temp.Path() / "transitions" / "Fancy";
+    fs::create_directories(folder);
+    std::ofstream(folder / "Swirl.VXX") << "x";
+    std::snprintf(SaveSampleBase.SlideDirectory, MAX_PATH, "%s/", (temp.Path() / "transitions").c_str());
+    const auto objects = Movie(3);
+    StyleIni("[Transition]\nfile=swirl.vxx\n");
+    InsertTransitions(run, &style);
+    ASSERT_FALSE(laid.empty());
+    EXPECT_EQ(laid[0].first, objects[0]);
+    EXPECT_EQ(laid[0].second, (folder / "Swirl.VXX").string()) << "the file's own name";
+    GetVideoServices().ApplyTransitionFile = nullptr;
+    SaveSampleBase.SlideDirectory[0] = 0;
+}
+
 TEST_F(StyleAdditionsTest, EachStyledObjectDrawsATransitionEntryAndTheMovieEndsInCuts)
 {
     const auto objects = Movie(4);
