@@ -494,6 +494,18 @@ TEST_F(StyleIntroTest, ATransitionCoversEveryLayerOfTheEffectBesideIt)
     }
 }
 
+TEST_F(StyleIntroTest, AnOutroMakesRoomBehindTheMovieAndClearsIt)
+{
+    PlayListEntry* follower = arrangement->Add(0, 40000, 48000, MF_PICTURE);
+    arrangement->Add(2, 44000, 50000, MF_PICTURE); // foreign to the style
+    arrangement->Add(2, 60000, 64000, MF_PICTURE); // behind the outro's room
+    AddEntry(&style, STYLE_OUTRO, "sting.wav", 16000);
+    InsertOutro(run, &style);
+    EXPECT_EQ(follower->ple_StartZeit, 56000) << "moved by the outro's room";
+    EXPECT_EQ(Track(2), "60000-64000 ");
+    EXPECT_EQ(run.vsw_RangeEnd, 56000);
+}
+
 TEST_F(StyleIntroTest, AnOutroGoesBehindTheStyledObjectsAndWidensTheRange)
 {
     AddEntry(&style, STYLE_OUTRO, "sting.wav", 16000);
