@@ -134,7 +134,9 @@ void InsertTimeAt(ProjektInfo* project, int32_t position, int32_t length)
 void MoveMusicLater(StyleRunState& run, int32_t delta)
 {
     std::vector<PlayListEntry*> music = ObjectsOfTrack(Track(run.vsw_Project, kMusicTrack));
-    std::reverse(music.begin(), music.end());
+    // From the end that makes room for the next one.
+    if (delta > 0)
+        std::reverse(music.begin(), music.end());
     for (PlayListEntry* o : music)
         (void)MoveObject(run.vsw_Project, delta, 0, o, kMoveFlags);
 }
@@ -410,8 +412,14 @@ void InsertIntro(StyleRunState& run, VideoStyleListEntry* style)
         ShiftTrackFrom(first, transition + room, project);
         MoveMusicLater(run, room);
         PlayListEntry* intro = InsertStyleFile(run, path, run.vsw_FirstStart);
-        if (!intro)
+        if (!intro) {
+            // A file that does not load takes its room back.
+            MoveMusicLater(run, -room);
+            ShiftTrackFrom(first, -(transition + room), project);
+            run.vsw_FirstStart -= transition;
+            SetStyleProgressPos(run, run.vsw_BarUpper);
             return;
+        }
         const int32_t end = EndOfEffect(project, intro);
         if (end != first->ple_StartZeit)
             InsertTimeAt(project, first->ple_StartZeit, end - first->ple_StartZeit);

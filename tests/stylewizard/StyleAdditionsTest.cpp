@@ -494,6 +494,19 @@ TEST_F(StyleIntroTest, ATransitionCoversEveryLayerOfTheEffectBesideIt)
     }
 }
 
+TEST_F(StyleIntroTest, AnIntroFileThatDoesNotLoadLeavesTheArrangementAlone)
+{
+    std::ofstream(work + "/broken.wav") << "not a wave file";
+    PlayListEntry* before = arrangement->Add(0, 0, 9000, MF_PICTURE);
+    before->ple_EndOffset = 1000;
+    AddEntry(&style, STYLE_INTRO, "broken.wav", 16000);
+    const std::string tracks = Track(0) + Track(4);
+    InsertIntro(run, &style);
+    EXPECT_EQ(Track(0) + Track(4), tracks);
+    EXPECT_EQ(run.vsw_FirstStart, 8000);
+    EXPECT_EQ(run.vsw_BarPos, run.vsw_BarUpper);
+}
+
 TEST_F(StyleIntroTest, AnOutroMakesRoomBehindTheMovieAndClearsIt)
 {
     PlayListEntry* follower = arrangement->Add(0, 40000, 48000, MF_PICTURE);
