@@ -519,11 +519,14 @@ void InsertOutro(StyleRunState& run, VideoStyleListEntry* style)
         return;
     const int32_t room = std::max(0, entry->vsee_MinLength);
     PlayListEntry* last = GetLastStyledObject(project);
-    if (PlayListEntry* follower = last ? GetNextTrackObject(last) : nullptr)
+    PlayListEntry* follower = last ? GetNextTrackObject(last) : nullptr;
+    if (follower)
         ShiftTrackFrom(follower, room, project);
     (void)ClearRange(run, run.vsw_LastEnd, run.vsw_LastEnd + room, false);
     PlayListEntry* outro = InsertStyleFile(run, path, run.vsw_LastEnd);
-    if (outro) {
+    if (!outro && follower) {
+        ShiftTrackFrom(follower, -room, project); // a file that does not load takes its room back
+    } else if (outro) {
         if (entry->vsee_Text[0])
             SetTitleTextLines(project, outro, entry->vsee_Text);
         run.vsw_RangeEnd += room;

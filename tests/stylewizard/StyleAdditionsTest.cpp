@@ -517,6 +517,13 @@ TEST_F(StyleIntroTest, AnOutroMakesRoomBehindTheMovieAndClearsIt)
     EXPECT_EQ(follower->ple_StartZeit, 56000) << "moved by the outro's room";
     EXPECT_EQ(Track(2), "60000-64000 ");
     EXPECT_EQ(run.vsw_RangeEnd, 56000);
+
+    std::ofstream(work + "/broken.wav") << "not a wave file";
+    std::strcpy(style.vsle_Effects[0]->vsee_Files[0], "broken.wav");
+    run.vsw_LastEnd = 56000;
+    InsertOutro(run, &style);
+    EXPECT_EQ(follower->ple_StartZeit, 56000) << "an outro that does not load takes no room";
+    EXPECT_EQ(run.vsw_RangeEnd, 56000);
 }
 
 TEST_F(StyleIntroTest, AnOutroGoesBehindTheStyledObjectsAndWidensTheRange)
