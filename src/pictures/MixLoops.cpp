@@ -264,6 +264,32 @@ __attribute__((target("avx2"))) int32_t MixRunFullAvx2(BYTE* d, const BYTE* s, c
     }
     return AlphaBlend24FullRunAvx2(d, s, a, pixels, run.plain ? plain : nullptr);
 }
+
+inline const BYTE* VectorSource(const BYTE* s, const BYTE* colours, const AlphaVector& v)
+{
+    return v.colour == AlphaVector::kNoColour ? s + v.byte : colours + 32 * size_t(v.colour);
+}
+
+__attribute__((target("avx2"))) void MixVectorsAvx2(BYTE* d, const BYTE* s, const AlphaVector* vectors,
+                                                    const AlphaVectorBytes* alphas, size_t count, const BYTE* colours)
+{
+    for (size_t i = 0; i < count; ++i) {
+        BYTE* dp = d + vectors[i].byte;
+        const __m256i mixed = BlendFullBytes(
+            _mm256_load_si256(reinterpret_cast<const __m256i*>(alphas[i].alpha)),
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(VectorSource(s, colours, vectors[i]))),
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dp)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dp), mixed);
+    }
+}
+
+__attribute__((target("avx2"))) void CopyVectorsAvx2(BYTE* d, const BYTE* s, const AlphaVector* vectors, size_t count,
+                                                     const BYTE* colours)
+{
+    for (size_t i = 0; i < count; ++i)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + vectors[i].byte),
+                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(VectorSource(s, colours, vectors[i]))));
+}
 #endif
 
 } // namespace
@@ -348,6 +374,74 @@ void FindPlainColour(const BYTE* alpha, const BYTE* colours, AlphaRun* run)
 }
 } // namespace
 
+namespace {
+// The colours' bytes as PlainColourBytes lays them out: byte i of vector k
+// is colour byte (32 k + i) mod 3.
+uint16_t ColourIndex(const BYTE* colour, std::vector<uint32_t>* known, std::vector<BYTE>* bytes)
+{
+    const uint32_t key = colour[0] | colour[1] << 8 | colour[2] << 16;
+    for (size_t i = 0; i < known->size(); ++i)
+        if ((*known)[i] == key)
+            return static_cast<uint16_t>(i);
+    if (3 * known->size() + 3 >= AlphaVector::kNoColour)
+        return AlphaVector::kNoColour;
+    known->push_back(key);
+    for (int i = 0; i < 96; ++i)
+        bytes->push_back(colour[i % 3]);
+    return static_cast<uint16_t>(known->size() - 1);
+}
+
+void FindAlphaVectors(const BITMAPINFOHEADER* alpha, const BYTE* bits, const BITMAPINFOHEADER* colour,
+                      const BYTE* colourBits, AlphaRowRuns* found)
+{
+    const int32_t groups = alpha->biWidth / 32, height = DibHeight(alpha);
+    // A vector's place is kept in 16 bits.
+    if (groups == 0 || 96 * groups > 0xFFFF)
+        return;
+    found->vectorPixels = 32 * groups;
+    found->mixedFirst.reserve(size_t(height) + 1);
+    found->copiedFirst.reserve(size_t(height) + 1);
+    std::vector<uint32_t> known;
+    for (int32_t y = 0; y < height; ++y) {
+        found->mixedFirst.push_back(static_cast<uint32_t>(found->mixed.size()));
+        found->copiedFirst.push_back(static_cast<uint32_t>(found->copied.size()));
+        const BYTE* row = DibRowAddress(alpha, bits, y);
+        const BYTE* colours = colour && row ? DibRowAddress(colour, colourBits, y) : nullptr;
+        for (uint32_t v = 0; row && v < 3u * uint32_t(groups); ++v) {
+            // The pixels whose bytes the vector holds.
+            const int32_t first = static_cast<int32_t>(32 * v / 3), last = static_cast<int32_t>((32 * v + 31) / 3);
+            bool none = true, opaque = true, plain = colours != nullptr;
+            const BYTE* seen = nullptr;
+            for (int32_t x = first; x <= last; ++x) {
+                none = none && row[x] == 0;
+                opaque = opaque && row[x] == 255;
+                if (row[x] && plain) {
+                    plain = !seen || std::memcmp(seen, colours + 3 * x, 3) == 0;
+                    seen = colours + 3 * x;
+                }
+            }
+            if (none)
+                continue;
+            AlphaVector vector;
+            vector.byte = static_cast<uint16_t>(32 * v);
+            const uint16_t colourAt = plain ? ColourIndex(seen, &known, &found->colours) : AlphaVector::kNoColour;
+            if (colourAt != AlphaVector::kNoColour)
+                vector.colour = static_cast<uint16_t>(3 * colourAt + v % 3);
+            if (opaque) {
+                found->copied.push_back(vector);
+                continue;
+            }
+            found->mixed.push_back(vector);
+            AlphaVectorBytes& alphas = found->mixedAlphas.emplace_back();
+            for (uint32_t i = 0; i < 32; ++i)
+                alphas.alpha[i] = row[(32 * v + i) / 3];
+        }
+    }
+    found->mixedFirst.push_back(static_cast<uint32_t>(found->mixed.size()));
+    found->copiedFirst.push_back(static_cast<uint32_t>(found->copied.size()));
+}
+} // namespace
+
 AlphaRowRuns FindAlphaRowRuns(const BITMAPINFOHEADER* alpha, const BYTE* bits, const BITMAPINFOHEADER* colour,
                               const BYTE* colourBits)
 {
@@ -394,6 +488,7 @@ AlphaRowRuns FindAlphaRowRuns(const BITMAPINFOHEADER* alpha, const BYTE* bits, c
                 FindPlainColour(row, colours, &found.runs[r]);
     }
     found.rowFirst.push_back(static_cast<uint32_t>(found.runs.size()));
+    FindAlphaVectors(alpha, bits, colour, colourBits, &found);
     return found;
 }
 
@@ -432,6 +527,28 @@ void VectorAlphaBlend24Runs(BYTE* d, const BYTE* s, const BYTE* a, const AlphaRu
         AlphaBlendPixels24(dp, sp, a + first, done, end - first, WeightFactor(256));
     }
     (void)avx2;
+}
+
+void VectorAlphaBlend24Row(BYTE* d, const BYTE* s, const BYTE* a, const AlphaRowRuns& runs, int32_t row, int32_t pixels)
+{
+    const uint32_t first = runs.rowFirst[size_t(row)], count = runs.rowFirst[size_t(row) + 1] - first;
+#if defined(TEV_AVX2_DISPATCH)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    const int32_t covered = runs.vectorPixels;
+    if (avx2 && covered > 0 && covered <= pixels && runs.mixedFirst.size() == runs.rowFirst.size()) {
+        const uint32_t mixedFrom = runs.mixedFirst[size_t(row)], copiedFrom = runs.copiedFirst[size_t(row)];
+        MixVectorsAvx2(d, s, runs.mixed.data() + mixedFrom, runs.mixedAlphas.data() + mixedFrom,
+                       runs.mixedFirst[size_t(row) + 1] - mixedFrom, runs.colours.data());
+        CopyVectorsAvx2(d, s, runs.copied.data() + copiedFrom, runs.copiedFirst[size_t(row) + 1] - copiedFrom,
+                        runs.colours.data());
+        // The pixels past the vectors.
+        if (count && runs.runs[first + count - 1].end > covered)
+            VectorAlphaBlend24Runs(d + 3 * covered, s + 3 * covered, a + covered, runs.runs.data() + first, count,
+                                   covered, pixels - covered, 256);
+        return;
+    }
+#endif
+    VectorAlphaBlend24Runs(d, s, a, runs.runs.data() + first, count, 0, pixels, 256);
 }
 
 void VectorAlphaBlend24Span(BYTE* d, const BYTE* s, const BYTE* a, int32_t first, int32_t end, uint32_t weight)

@@ -35,10 +35,34 @@ struct AlphaRun {
     bool plain = false;
     BYTE colour[3] = {}; // of a plain run, in the picture's byte order
 };
+// The same rows cut into vectors of 32 colour bytes from each row's start,
+// over the row's whole groups of 32 pixels, for a mix of whole rows at full
+// weight: a vector whose bytes all have alpha 255 is copied, one with other
+// alpha is mixed and one without any left out, none of them tested or cut
+// by runs as it is mixed. The pixels past the last whole group are mixed
+// through the runs. A vector whose pixels with alpha are all of one colour
+// takes that colour's bytes from `colours` instead of reading the picture.
+struct AlphaVector {
+    static constexpr uint16_t kNoColour = 0xFFFF;
+    uint16_t byte = 0;           // bytes [byte, byte + 32) of its row
+    uint16_t colour = kNoColour; // its bytes at 32 colour in `colours`
+};
+// The alpha of each byte of a vector to mix, read as one.
+struct alignas(32) AlphaVectorBytes {
+    BYTE alpha[32];
+};
 struct AlphaRowRuns {
     std::vector<AlphaRun> runs;
     // The runs of row y (by DibRowAddress row) are [rowFirst[y], rowFirst[y + 1]).
     std::vector<uint32_t> rowFirst;
+    // Row y's vectors to mix are [mixedFirst[y], mixedFirst[y + 1]), their
+    // alphas beside them in mixedAlphas, and to copy [copiedFirst[y],
+    // copiedFirst[y + 1]); they cover pixels [0, vectorPixels).
+    std::vector<AlphaVector> mixed, copied;
+    std::vector<AlphaVectorBytes> mixedAlphas;
+    std::vector<uint32_t> mixedFirst, copiedFirst;
+    std::vector<BYTE> colours; // per colour, its bytes as they fall in each of a group's three vectors
+    int32_t vectorPixels = 0;
     int32_t Rows() const { return rowFirst.empty() ? 0 : static_cast<int32_t>(rowFirst.size()) - 1; }
 };
 // Empty (no rows) for a plane that is not 8-bit. The colour plane, when
@@ -59,6 +83,10 @@ void VectorAlphaBlend24Span(BYTE* destination, const BYTE* source, const BYTE* a
 // part's first pixel.
 void VectorAlphaBlend24Runs(BYTE* destination, const BYTE* source, const BYTE* alpha, const AlphaRun* runs,
                             size_t count, int32_t column, int32_t pixels, uint32_t weight);
+// The same over the whole of row `row` of the plane of `runs`, `pixels`
+// wide, at full weight: through its vectors where it has them.
+void VectorAlphaBlend24Row(BYTE* destination, const BYTE* source, const BYTE* alpha, const AlphaRowRuns& runs,
+                           int32_t row, int32_t pixels);
 // Premultiplied alpha: d = min(255, s + (d (2^24 - C a) >> 24)),
 // C = weight x 65536 / 255. A colour above its alpha saturates rather than
 // wrapping a bright pixel round to a dark one.

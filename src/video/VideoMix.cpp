@@ -132,6 +132,11 @@ bool AlphaMix(const BITMAPINFOHEADER* dh, BYTE* db, const RECT* dr, const BITMAP
         rowRuns = nullptr;
     return AlphaWalk(
         dh, db, dr, sh, sb, sr, ah, ab, w, [&](BYTE* d, const BYTE* s, const BYTE* a, int32_t n, AlphaPlace place) {
+            // Whole rows at full weight go by the rows' vectors.
+            if (simd && rowRuns && w == 256 && place.column == 0 && n == ah->biWidth) {
+                VectorAlphaBlend24Row(d, s, a, *rowRuns, place.row, n);
+                return;
+            }
             if (simd && rowRuns) {
                 const uint32_t from = rowRuns->rowFirst[size_t(place.row)];
                 VectorAlphaBlend24Runs(d, s, a, rowRuns->runs.data() + from,

@@ -248,6 +248,54 @@ TEST(VideoMixTest, RowRunsOfThePictureMixAsTheScanningMix)
                 }
 }
 
+// Whole rows at full weight go by the picture's vectors of 32 colour bytes:
+// a vector all of alpha 255 but one pixel, pixels whose colours differ in
+// their last byte only, two colours in separate vectors, alpha only past the
+// last whole group of 32 pixels. Each mixes as the plain loop does.
+TEST(VideoMixTest, VectorsOfWholeRowsMixAsThePlainLoop)
+{
+    constexpr int kW = 100, kH = 5; // three groups of 32 pixels and four more
+    Dib s(kW, kH, 24, 0), a(kW, kH, 8, 0);
+    uint32_t seed = 11;
+    const auto next = [&seed] { return static_cast<BYTE>((seed = seed * 1103515245u + 12345u) >> 16); };
+    const auto paint = [&](int x, int y, Bgr colour, BYTE alpha) {
+        std::copy(colour.begin(), colour.end(), DibRowAddress(s.h, s.bits(), y) + 3 * x);
+        DibRowAddress(a.h, a.bits(), y)[x] = alpha;
+    };
+    const Bgr one{10, 20, 30}, other{10, 20, 31}, third{200, 100, 50};
+    for (int x = 0; x < kW; ++x) {
+        paint(x, 0, one, x == 40 ? 254 : 255);
+        paint(x, 1, x % 2 ? one : other, x < 64 ? 255 : 128);
+        paint(x, 2, x < 48 ? one : third, x % 5 ? 255 : 60);
+        paint(x, 3, one, x >= 96 ? 200 : 0);
+        paint(x, 4, Bgr{next(), next(), next()}, next());
+    }
+    const AlphaRowRuns runs = FindAlphaRowRuns(a.h, a.bits(), s.h, s.bits());
+    ASSERT_EQ(runs.vectorPixels, 96);
+    EXPECT_EQ(runs.mixedFirst[4] - runs.mixedFirst[3], 0u); // row 3 has alpha past the vectors only
+    for (const bool topDown : {false, true}) {
+        SCOPED_TRACE(topDown);
+        Dib mixed(kW + 20, kH + 2, 24, 0), direct(kW + 20, kH + 2, 24, 0);
+        for (Dib* d : {&mixed, &direct}) {
+            if (topDown)
+                d->h->biHeight = -d->h->biHeight;
+            seed = 5;
+            for (int32_t i = 0; i < DibImageBytes(d->h); ++i)
+                d->bits()[i] = next();
+        }
+        const RECT to{7, 1, 0, 0}, from{0, 0, kW, kH};
+        ASSERT_TRUE(AlphaMix(mixed.h, mixed.bits(), &to, s.h, s.bits(), &from, a.h, a.bits(), 256, 256, false, &runs));
+        for (int y = 0; y < kH; ++y)
+            ScalarAlphaBlend24(DibRowAddress(direct.h, direct.bits(), 1 + y) + 3 * 7, DibRowAddress(s.h, s.bits(), y),
+                               DibRowAddress(a.h, a.bits(), y), kW, 256);
+        for (int y = 0; y < kH + 2; ++y)
+            EXPECT_EQ(std::memcmp(DibRowAddress(mixed.h, mixed.bits(), y), DibRowAddress(direct.h, direct.bits(), y),
+                                  size_t(DibRowBytes(mixed.h))),
+                      0)
+                << "row " << y;
+    }
+}
+
 TEST(VideoMixTest, AlphaPlaneMayCoverJustTheClippedSource)
 {
     Dib d(4, 4, 24, 0), s(4, 4, 24, 100), a(2, 2, 8, 255);
