@@ -116,7 +116,6 @@ void RemoveBeatMarkers(ProjektInfo* source)
 
 BEGIN_MESSAGE_MAP(CVideoStyleWizard, CZQPako_BeautyDialog)
     ON_CONTROL(CBN_SELCHANGE, IDC_VSW_STYLE, OnStyleChosen)
-    ON_CONTROL(EN_CHANGE, IDC_VSW_EFFECT_INTENSITY, OnIntensityTyped)
     ON_BN_CLICKED(IDC_VSW_ADVANCED, OnAdvanced)
     ON_BN_CLICKED(IDC_VSW_EDIT_INTRO, OnEditIntro)
     ON_BN_CLICKED(IDC_VSW_INTRO_TEXT_ON, OnIntroSwitch)
@@ -185,6 +184,10 @@ CVideoStyleWizard::~CVideoStyleWizard()
 BOOL CVideoStyleWizard::OnInitDialog()
 {
     CZQPako_BeautyDialog::OnInitDialog();
+    RegisterControlName("IDC_VSW_STYLE", IDC_VSW_STYLE, &styles, nullptr);
+    RegisterControlName("IDC_VSW_EFFECT_INTENSITY", IDC_VSW_EFFECT_INTENSITY, &intensityBox, nullptr);
+    RegisterControlName("IDC_IE_TIME_DISPLAY", IDC_IE_TIME_DISPLAY, &timeDisplay, nullptr);
+    RegisterControlName("IDC_VSW_ACTIVE_PROGRESS", IDC_VSW_ACTIVE_PROGRESS, &stepText, nullptr);
     RegisterControlName("IDC_VSW_SLIDER_BALANCE", IDC_VSW_SLIDER_BALANCE, &balance, nullptr);
     RegisterControlName("IDC_VSW_SLIDER_VIP_LENGTH", IDC_VSW_SLIDER_VIP_LENGTH, &length, nullptr);
     RegisterControlName("IDC_VSW_SLIDER_EFFECT_INTENSITY", IDC_VSW_SLIDER_EFFECT_INTENSITY, &intensity, nullptr);
@@ -201,6 +204,9 @@ BOOL CVideoStyleWizard::OnInitDialog()
     (void)SetCaptionTexFont("IDC_STATIC_TITLE_CAPTION", "zqgui4_0_caption", false, true);
     m_loaded = true;
     SetStyleWizardWindow(GetSafeHwnd());
+    // The music file's name has no place in the layout; it is skinned here
+    // so that its changes reach the listener as the intensity box's do.
+    (void)musicFile.SubclassDlgItem(IDC_VSW_MUSIC_FILE, this);
     progress.SetRange32(0, kIdleProgressRange);
     balance.SetRange(0, 100, 50);
     balance.SetPos(run.vsw_Balance, FALSE, FALSE);
@@ -210,6 +216,10 @@ BOOL CVideoStyleWizard::OnInitDialog()
     intensity.SetPos(run.vsw_Intensity, FALSE, FALSE);
     for (CZQ_UniButton* button : {&rewind, &forward})
         button->CZQ_UniButtonListenerAccu::AddListener(this);
+    styles.CZQ_ComboBoxListenerAccu::AddListener(static_cast<CZQ_ComboBoxListener*>(this),
+                                                 CZQ_ComboBoxListenerAccu::kSelectionChanged);
+    for (CZQ_Edit* edit : {&intensityBox, &musicFile})
+        edit->CZQ_EditListenerAccu::AddListener(static_cast<CZQ_EditListener*>(this), CZQ_EditListenerAccu::kChanged);
     for (CZQ_Fader* fader : {&balance, &length, &intensity, &position}) {
         fader->CZQ_FaderListenerAccu::AddListener(this);
         fader->CWnd::Invalidate();
@@ -275,28 +285,34 @@ void CVideoStyleWizard::PlacePreviewMonitor()
 
 void CVideoStyleWizard::FillStyleList()
 {
-    auto* list = static_cast<CComboBox*>(GetDlgItem(IDC_VSW_STYLE));
     std::vector<std::string> names;
     std::string current;
     GetSortedStyles(&names, &current, nullptr);
-    list->ResetContent();
+    styles.ResetContent();
+    // Each item is one to choose: the skinned list greys an item and
+    // ignores its choice unless its data says it is enabled.
+    const auto add = [this](const char* text) {
+        const int index = styles.AddString(text);
+        if (index >= 0)
+            styles.SetItemData(index, ZQCB_DATA_ENABLE);
+        return index;
+    };
     int selected = 0;
     for (size_t i = 0; i < names.size(); ++i) {
-        list->AddString(names[i].c_str());
+        add(names[i].c_str());
         if (names[i] == current)
             selected = static_cast<int>(i);
     }
-    vsw_MoreStylesIndex = list->AddString(LoadResString(IDS_MORE_STYLES));
-    list->SetCurSel(selected);
+    vsw_MoreStylesIndex = add(LoadResString(IDS_MORE_STYLES));
+    styles.SetCurSel(selected);
     SelectStyle(selected);
 }
 
 void CVideoStyleWizard::SelectStyle(int index)
 {
-    auto* list = static_cast<CComboBox*>(GetDlgItem(IDC_VSW_STYLE));
     CString name;
     if (index >= 0 && index != vsw_MoreStylesIndex)
-        list->GetLBText(index, name);
+        styles.GetLBText(index, name);
     ClearStyleFlags(VSLE_CURRENT);
     (void)ChooseStyleByName(name.GetString());
     run.vsw_UseFirst = run.vsw_UseLast = 0;
@@ -421,10 +437,7 @@ void CVideoStyleWizard::ShowTimeCode(int32_t at)
         position.SetPos(at, FALSE, FALSE);
 }
 
-void CVideoStyleWizard::ShowNumber(int32_t value)
-{
-    SetDlgItemText(IDC_VSW_EFFECT_INTENSITY, std::to_string(value).c_str());
-}
+void CVideoStyleWizard::ShowNumber(int32_t value) { intensityBox.SetEditText(std::to_string(value).c_str()); }
 
 void CVideoStyleWizard::SetIntensity(int32_t value)
 {
@@ -437,9 +450,12 @@ void CVideoStyleWizard::SetIntensity(int32_t value)
 void CVideoStyleWizard::OnFaderPositionChanged(const CZQ_Sender& sender, long at, int)
 {
     if (sender.m_pSender == &position) {
-        // A drag shows the frame under the slider.
+        // A drag shows the frame under the slider; a move without the mouse
+        // held (the wheel) goes there at once.
         if (m_sliderHeld)
             ShowPreviewFrame(static_cast<int32_t>(at));
+        else
+            MovePreviewTo(static_cast<int32_t>(at));
         return;
     }
     MarkChanged();
@@ -449,11 +465,25 @@ void CVideoStyleWizard::OnFaderPositionChanged(const CZQ_Sender& sender, long at
         ScaleObjectLengths(run, at);
 }
 
+void CVideoStyleWizard::OnEditChanged(const CZQ_Sender& sender)
+{
+    // The intensity box marks the settings changed only when it takes a value.
+    if (sender.m_pSender == &intensityBox)
+        OnIntensityTyped();
+    else if (sender.m_pSender == &musicFile)
+        MarkChanged();
+}
+
+void CVideoStyleWizard::OnSelectionChanged(const CZQ_Sender& sender)
+{
+    if (sender.m_pSender == &styles)
+        MarkChanged();
+}
+
 void CVideoStyleWizard::OnStyleChosen()
 {
     ReadSettings();
-    auto* list = static_cast<CComboBox*>(GetDlgItem(IDC_VSW_STYLE));
-    int index = list->GetCurSel();
+    int index = styles.GetCurSel();
     if (index == vsw_MoreStylesIndex) {
         // Styles the content service brought join the list; either way the
         // first style is chosen.
@@ -463,10 +493,9 @@ void CVideoStyleWizard::OnStyleChosen()
             FillStyleList();
         }
         index = 0;
-        list->SetCurSel(index);
+        styles.SetCurSel(index);
     }
     SelectStyle(index);
-    MarkChanged();
 }
 
 void CVideoStyleWizard::OnIntensityTyped()
@@ -474,7 +503,7 @@ void CVideoStyleWizard::OnIntensityTyped()
     if (!m_loaded)
         return;
     CString typed;
-    GetDlgItemText(IDC_VSW_EFFECT_INTENSITY, typed);
+    intensityBox.GetEditText(typed);
     const char* text = typed.GetString();
     const int32_t value = std::atoi(text);
     if (value >= 1 && value <= 100) {
@@ -580,7 +609,6 @@ void CVideoStyleWizard::OnUseMusic()
     ReadSettings();
     for (int id : {IDC_VSW_MUSIC_FILE, IDC_VSW_CHOOSE_MUSIC, IDC_VSW_FIT_TO_MUSIC})
         GetDlgItem(id)->EnableWindow(run.vsw_UseMusic != 0);
-    GetDlgItem(IDC_VSW_MUSIC_FILE)->EnableWindow(FALSE);
     MarkChanged();
 }
 
@@ -685,6 +713,19 @@ void CVideoStyleWizard::ShowPreviewFrame(int32_t at)
     GetViewServices().SetPlayCursorPos(run.vsw_Project, at, -1, 0);
     (void)DrawVideoAtPosition(run.vsw_Project, at, 0);
     ShowTimeCode(at);
+}
+
+void CVideoStyleWizard::MovePreviewTo(int32_t at)
+{
+    if (!run.vsw_Project)
+        return;
+    const bool playing = GetAudioEngineServices().IsPlaying();
+    if (playing)
+        GetAudioEngineServices().StopPlaying();
+    vsw_PreviewPos = at;
+    ShowPreviewFrame(at);
+    if (playing)
+        (void)StartPlayback(run.vsw_Project, 0, 0, at);
 }
 
 bool CVideoStyleWizard::TransportAllowed() const { return run.vsw_Project && !run.vsw_Busy; }
