@@ -467,10 +467,12 @@ void CVideoStyleWizard::OnFaderPositionChanged(const CZQ_Sender& sender, long at
 
 void CVideoStyleWizard::OnEditChanged(const CZQ_Sender& sender)
 {
-    // The intensity box marks the settings changed only when it takes a value.
+    // Every change of the two boxes marks the settings changed, a refused
+    // intensity put back too; the intensity box first takes or refuses what
+    // was typed.
     if (sender.m_pSender == &intensityBox)
         OnIntensityTyped();
-    else if (sender.m_pSender == &musicFile)
+    if (sender.m_pSender == &intensityBox || sender.m_pSender == &musicFile)
         MarkChanged();
 }
 
@@ -510,7 +512,6 @@ void CVideoStyleWizard::OnIntensityTyped()
         if (value != vsw_IntensityShown) {
             intensity.SetPos(value, FALSE, FALSE);
             SetIntensity(value);
-            MarkChanged();
         }
     } else if (value > 100 || (value == 0 && text[0])) {
         ShowNumber(vsw_IntensityShown);

@@ -909,8 +909,8 @@ void Press(UINT key)
 }
 
 // The style list and the intensity box are the skin's own controls; a style
-// chosen in the list, a value the box takes and a new music name mark the
-// settings changed, a value the box refuses does not.
+// chosen in the list, any change of the intensity box (a refused value is
+// put back) and a new music name mark the settings changed.
 TEST_F(StyleWizardTest, TheStyleListAndTheIntensityBoxAreSkinnedAndTellWhatChanged)
 {
     const fs::path calm = m_dir.Path() / "Styles/Calm";
@@ -945,10 +945,7 @@ TEST_F(StyleWizardTest, TheStyleListAndTheIntensityBoxAreSkinnedAndTellWhatChang
             seen.push_back(std::string(what) + (d.vsw_Dirty ? " changed " : " same ") + intensity.GetString() + " " +
                            (GetChosenStyle() ? GetChosenStyle()->vsle_Name : "-"));
         };
-        step("refused", [&] {
-            d.SetDlgItemText(IDC_VSW_EFFECT_INTENSITY, "150");
-            d.SetDlgItemText(IDC_VSW_EFFECT_INTENSITY, "0");
-        });
+        step("refused", [&] { d.SetDlgItemText(IDC_VSW_EFFECT_INTENSITY, "150"); });
         step("typed", [&] {
             d.intensityBox.SetFocus();
             d.intensityBox.SetSel(0, -1);
@@ -967,8 +964,8 @@ TEST_F(StyleWizardTest, TheStyleListAndTheIntensityBoxAreSkinnedAndTellWhatChang
     EXPECT_EQ(wizard.DoModal(), IDCANCEL);
     EXPECT_EQ(skinned, expected);
     EXPECT_LT(darkestStyleText, 64) << "not greyed as a disabled item";
-    EXPECT_EQ(seen, (std::vector<std::string>{"refused same 50 Calm", "typed changed 7 Calm", "picked changed 7 Party",
-                                              "music changed 7 Party"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"refused changed 50 Calm", "typed changed 7 Calm",
+                                              "picked changed 7 Party", "music changed 7 Party"}));
 }
 
 // "Utilizza file audio" switches the music file's name, its "..." and the
