@@ -439,11 +439,12 @@ void CVideoStyleWizard::ShowTimeCode(int32_t at)
 
 void CVideoStyleWizard::ShowNumber(int32_t value) { intensityBox.SetEditText(std::to_string(value).c_str()); }
 
-void CVideoStyleWizard::SetIntensity(int32_t value)
+void CVideoStyleWizard::SetIntensity(int32_t value, bool show)
 {
     run.vsw_Intensity = std::max(1, value);
     vsw_IntensityShown = run.vsw_Intensity;
-    ShowNumber(run.vsw_Intensity);
+    if (show)
+        ShowNumber(run.vsw_Intensity);
     ApplyIntensityToEntries(GetChosenStyle());
 }
 
@@ -511,7 +512,9 @@ void CVideoStyleWizard::OnIntensityTyped()
     if (value >= 1 && value <= 100) {
         if (value != vsw_IntensityShown) {
             intensity.SetPos(value, FALSE, FALSE);
-            SetIntensity(value);
+            // The box shows it already: written again, it would put the
+            // caret back before the digits typed so far.
+            SetIntensity(value, false);
         }
     } else if (value > 100 || (value == 0 && text[0])) {
         ShowNumber(vsw_IntensityShown);

@@ -152,7 +152,7 @@ private:
     void ShowProgress(const StyleRunState& state);
     // Stops the blinking and gives back the program's animation switch.
     void EndAnimations();
-    void SetIntensity(int32_t value);
+    void SetIntensity(int32_t value, bool show = true);
     void ShowNumber(int32_t value);
     void SetIntroTitleText();
     bool TransportAllowed() const;

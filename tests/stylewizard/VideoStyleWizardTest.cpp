@@ -949,7 +949,8 @@ TEST_F(StyleWizardTest, TheStyleListAndTheIntensityBoxAreSkinnedAndTellWhatChang
         step("typed", [&] {
             d.intensityBox.SetFocus();
             d.intensityBox.SetSel(0, -1);
-            InjectChar('7');
+            for (char digit : {'7', '0'})
+                InjectChar(digit);
             Pump();
         });
         step("picked", [&] {
@@ -964,8 +965,8 @@ TEST_F(StyleWizardTest, TheStyleListAndTheIntensityBoxAreSkinnedAndTellWhatChang
     EXPECT_EQ(wizard.DoModal(), IDCANCEL);
     EXPECT_EQ(skinned, expected);
     EXPECT_LT(darkestStyleText, 64) << "not greyed as a disabled item";
-    EXPECT_EQ(seen, (std::vector<std::string>{"refused changed 50 Calm", "typed changed 7 Calm",
-                                              "picked changed 7 Party", "music changed 7 Party"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"refused changed 50 Calm", "typed changed 70 Calm",
+                                              "picked changed 70 Party", "music changed 70 Party"}));
 }
 
 // "Utilizza file audio" switches the music file's name, its "..." and the
