@@ -901,6 +901,26 @@ int DarkestChannel(const RECT& r)
     return darkest;
 }
 
+// Where the fader's amber thumb stands along its track, 0 at the left end
+// and 1 at the right; -1 when no thumb shows.
+double ThumbAlong(CWnd& fader)
+{
+    fader.UpdateWindow();
+    RECT r{};
+    fader.GetWindowRect(&r);
+    const ScreenImage& screen = ComposeScreen();
+    const int y = (r.top + r.bottom) / 2;
+    int sum = 0, count = 0;
+    for (int x = r.left; x < r.right; ++x) {
+        const COLORREF c = screen.ColorAt(x, y);
+        if (GetRValue(c) > 200 && GetGValue(c) > 140 && GetBValue(c) < 100) {
+            sum += x;
+            ++count;
+        }
+    }
+    return count ? (double(sum) / count - r.left) / double(r.right - r.left) : -1.0;
+}
+
 void Press(UINT key)
 {
     InjectKey(key, true);
@@ -920,6 +940,7 @@ TEST_F(StyleWizardTest, TheStyleListAndTheIntensityBoxAreSkinnedAndTellWhatChang
     std::vector<CWnd*> skinned, expected;
     std::vector<std::string> seen;
     int darkestStyleText = 0;
+    double thumbTyped = -1;
     ScriptedWizard wizard(p, nullptr, nullptr, VSW_MODE_NO_MUSIC);
     wizard.vsw_OpenSnapshot = MarkCurrentUndoProjekt(p);
     wizard.script = [&](ScriptedWizard& d) {
@@ -952,6 +973,7 @@ TEST_F(StyleWizardTest, TheStyleListAndTheIntensityBoxAreSkinnedAndTellWhatChang
             for (char digit : {'7', '0'})
                 InjectChar(digit);
             Pump();
+            thumbTyped = ThumbAlong(d.intensity);
         });
         step("picked", [&] {
             d.styles.SetFocus();
@@ -965,6 +987,7 @@ TEST_F(StyleWizardTest, TheStyleListAndTheIntensityBoxAreSkinnedAndTellWhatChang
     EXPECT_EQ(wizard.DoModal(), IDCANCEL);
     EXPECT_EQ(skinned, expected);
     EXPECT_LT(darkestStyleText, 64) << "not greyed as a disabled item";
+    EXPECT_NEAR(thumbTyped, 0.7, 0.05) << "the intensity fader's thumb stands at the typed value along its track";
     EXPECT_EQ(seen, (std::vector<std::string>{"refused changed 50 Calm", "typed changed 70 Calm",
                                               "picked changed 70 Party", "music changed 70 Party"}));
 }
