@@ -624,6 +624,16 @@ void SetTempoMatchOptions(DWORD word0, DWORD word1, DWORD word2)
     g_tempoOptions[2] = word2;
 }
 
+bool SuspendAddTempoMatch(bool suspend)
+{
+    const bool was = IsAddTempoMatchSuspended();
+    g_tempoOptions[1] = suspend ? (g_tempoOptions[1] | kKeepAddedFileTempo)
+                                : (g_tempoOptions[1] & ~kKeepAddedFileTempo);
+    return was;
+}
+
+bool IsAddTempoMatchSuspended() { return (g_tempoOptions[1] & kKeepAddedFileTempo) != 0; }
+
 void SetStretchedCopyRenderer(StretchedCopyRenderer renderer) { g_renderer = renderer; }
 
 ProjektInfo* MatchWaveProjectTempo(ProjektInfo* vip, ProjektInfo* wave, float target)
@@ -643,7 +653,7 @@ ProjektInfo* MatchWaveProjectTempo(ProjektInfo* vip, ProjektInfo* wave, float ta
     const bool stretchAllowed = isLong ? (g_tempoOptions[0] & 0x80) != 0
                                        : (tempo >= 2.0 || !(g_tempoOptions[0] & 0x40));
     const bool visual = HasVisualObjects(vip) || (vip->pi_Flags & 0x20);
-    const bool adapt = !(g_tempoOptions[1] & 0x8000) && IsValidTempo(tempo) && std::fabs(tempo - target) >= 0.000001 &&
+    const bool adapt = !IsAddTempoMatchSuspended() && IsValidTempo(tempo) && std::fabs(tempo - target) >= 0.000001 &&
                        visual && stretchAllowed;
     // Material shot together with the object at the arrangement's sync time
     // is brought to that object's sync position.

@@ -41,8 +41,27 @@ PlayListEntry* FindObjectWithSyncReferenceAt(ProjektInfo* vip, int32_t position)
 // The global tempo options (three words of program settings): word 0 bit
 // 0x40 short material keeps a tempo under 2, 0x80 long material may be
 // stretched, 0x100 no real-time adaption; word 1 bit 0x8000 no tempo
-// matching. All 0 at start.
+// matching (kKeepAddedFileTempo). All 0 at start.
 void SetTempoMatchOptions(DWORD word0, DWORD word1, DWORD word2);
+// Bit 15 of the second tempo word, the one flag that suspends the tempo
+// matching of added files: their wave projects are not adapted, and the
+// length a file takes in a project is not matched to its tempo. The music
+// generator sets it while it places its own material.
+constexpr DWORD kKeepAddedFileTempo = 0x8000;
+// Sets or clears the flag; its state before.
+bool SuspendAddTempoMatch(bool suspend);
+bool IsAddTempoMatchSuspended();
+// The flag set while it lives, put back as it was however the work ends.
+class AddTempoMatchSuspension {
+public:
+    AddTempoMatchSuspension() : m_was(SuspendAddTempoMatch(true)) {}
+    ~AddTempoMatchSuspension() { SuspendAddTempoMatch(m_was); }
+    AddTempoMatchSuspension(const AddTempoMatchSuspension&) = delete;
+    AddTempoMatchSuspension& operator=(const AddTempoMatchSuspension&) = delete;
+
+private:
+    bool m_was;
+};
 // Renders a time-stretched copy of a wave project (the audio engine
 // installs it); without it the wave project is used unstretched.
 using StretchedCopyRenderer = ProjektInfo* (*)(ProjektInfo* wave, double factor, int32_t mode, int32_t shift);

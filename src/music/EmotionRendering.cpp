@@ -11,6 +11,7 @@
 #include "editing/WaveProjektObjects.h"
 #include "export/Export.h"
 #include "export/WavExport.h"
+#include "import/WaveProjects.h"
 
 #include "audio/MixerChannel.h"
 #include "core/File.h"
@@ -222,6 +223,8 @@ bool CECAWrapper::RenderPattern(const SECAPattern* pattern)
     }
     if (!m_patternProject)
         return true;
+    // The pattern files are mixed at the style's tempo: they go in as they are.
+    const AddTempoMatchSuspension keepTempo;
 
     // The loops that sound, and their span.
     int32_t lowest = INT_MAX, highest = 0;
@@ -285,6 +288,8 @@ bool CECAWrapper::PlaceEmotion(int32_t position, SECAObjectInfo* info)
 {
     if (!m_patternProject || !m_arrangement)
         return true;
+    // The emotion's file is mixed at the arrangement's tempo: it goes in as it is.
+    const AddTempoMatchSuspension keepTempo;
     const int32_t number = info->objectIndex < 0 ? NextEmotionNumber(m_arrangement) : info->objectIndex;
     PlayListEntry* replaced = info->objectIndex < 0 ? nullptr : FindGeneratedObjectByNumber(m_arrangement, number);
     MarkerListEntry* endMarker = FindEndEmotionMarker(m_arrangement);

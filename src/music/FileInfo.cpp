@@ -11,6 +11,7 @@
 #include "import/MP3Reader.h"
 #include "import/MediaFileReader.h"
 #include "import/OGGReader.h"
+#include "import/WaveProjects.h"
 #include "listeners/AudioEngineServices.h"
 #include "model/Projekt.h"
 #include "model/Queries.h"
@@ -43,7 +44,6 @@ struct TempoMemory {
     bool fromFile = false;
 };
 TempoMemory g_tempo;
-bool g_matchingSuspended = false;
 
 struct LengthAndRate {
     int32_t length = -1, rate = -1;
@@ -162,9 +162,12 @@ LengthAndRate FromFile(const char* path)
     if (!entry->triedFile) {
         const int32_t type = entry->type;
         MediaFileInfo ifi{};
-        const LengthAndRate read = IsPcmWaveCode(type) && GetFileInfo(path, &ifi)
-                                       ? LengthAndRate{GetIFILenSamples(&ifi), ifi.ifi_Rate}
-                                       : FromOtherMedia(path, type);
+        // A wave file without a record has neither (GetFileInfo traced why).
+        LengthAndRate read;
+        if (!IsPcmWaveCode(type))
+            read = FromOtherMedia(path, type);
+        else if (GetFileInfo(path, &ifi))
+            read = {GetIFILenSamples(&ifi), ifi.ifi_Rate};
         // Reading looks the file up again, and the entry of a file that
         // changed meanwhile (one still being recorded) is replaced: the
         // entry to fill is found anew.
@@ -258,7 +261,7 @@ int32_t GetFileLengthInProject(ProjektInfo* project, const char* path)
     double factor = file.rate > 0 && file.rate != project->pi_Periods && project->pi_Periods > 0
                         ? double(file.rate) / project->pi_Periods
                         : 1.0;
-    if (!g_matchingSuspended) {
+    if (!IsAddTempoMatchSuspended()) {
         factor *= GetFileTempoFactor(project, GetFileTempo(path));
         if (factor <= 0)
             factor = 1.0;
@@ -267,8 +270,6 @@ int32_t GetFileLengthInProject(ProjektInfo* project, const char* path)
         return file.length;
     return static_cast<int32_t>(file.length / factor);
 }
-
-void SuspendFileTempoMatching(bool suspend) { g_matchingSuspended = suspend; }
 
 void SetSourceProjectFlags(ProjektInfo* movie, uint32_t stateFlags, uint32_t mediaFlags)
 {

@@ -28,7 +28,7 @@ double GetFileTempo(const char* path);
 // Project tempo / file tempo, brought into 0.5 .. 2 by doubling or halving
 // the file tempo; 1.0 unless both tempos are valid and the project has objects.
 double GetFileTempoFactor(ProjektInfo* project, double fileTempo);
-// The samples the file takes in the project (null: the current one).
+// The samples the file takes in the project (null: the current one); not
+// matched to the project's tempo while the tempo matching of added files is
+// suspended (SuspendAddTempoMatch).
 int32_t GetFileLengthInProject(ProjektInfo* project, const char* path);
-// While the music tools place their own material, added files keep their tempo.
-void SuspendFileTempoMatching(bool suspend);

@@ -2,6 +2,7 @@
 
 #include "audio/MixerChannel.h"
 #include "audio/Playback.h"
+#include "audio/PlayUnits.h"
 #include "audio/SampleBase.h"
 #include "audio/ShellServices.h"
 #include "audio/WaveFile.h"
@@ -54,6 +55,7 @@
 #include <filesystem>
 #include <memory>
 #include <strings.h>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -238,6 +240,9 @@ bool CanPreviewInMovie(const char* path, int type)
 bool IsInMoviePreviewMode()
 {
     if (!GetAudioEngineServices().IsPlaying() || !(ProgramOptionFlags() & kPreviewInMovieOption))
+        return false;
+    // The engine plays the arrangement, not a file's own preview.
+    if (PlayUnits[0].pu_SourceKind != PU_SOURCE_PROJECT)
         return false;
     ProjektInfo* played = GetAudioEngineServices().GetPlayingProject();
     return played && played->pi_Kind == PROJEKT_KIND_VIP && HasProjektView(played) && !IsPreviewProjekt(played);
@@ -580,6 +585,11 @@ PlayListEntry* CSmartPreviewObject::InsertLoaded(bool preview)
         insertOptions = kInsertBesideObjects;
     }
     const uint32_t insertFlags = (ProgramFlagWord(PROGRAM_FLAGS_FIRST) & kNoVideoSoundFlag) ? 0x9000u : 0x1000u;
+    // What the insertion lays in besides the object (a video's sound on the
+    // next track) belongs to the preview as well.
+    std::unordered_set<const PlayListEntry*> before;
+    if (preview)
+        ForEachObject(m_target, [&](SampleInfo*, PlayListEntry* x) { before.insert(x); });
     PlayListEntry* o = AddFileToProjekt(m_loaded, trackIndex, position, m_target, insertOptions,
                                         m_harmony ? PLE2_HARMONY_LOOP : 0u, insertFlags);
     if (!o)
@@ -590,11 +600,18 @@ PlayListEntry* CSmartPreviewObject::InsertLoaded(bool preview)
         return o;
     const COLORREF* pair = kPreviewColors[m_colorToggle ? 0 : 1];
     m_colorToggle = !m_colorToggle;
-    o->ple_BGColor = pair[0];
-    o->ple_FGColor = pair[1];
-    o->ple_Flags |= PLE_PREVIEW_INSERTED | PLE_REDRAW;
-    if (m_loaded->pi_BPM > 0)
-        o->ple_BPM = static_cast<float>(m_loaded->pi_BPM);
+    ForEachObject(m_target, [&](SampleInfo*, PlayListEntry* x) {
+        if (before.count(x))
+            return;
+        x->ple_BGColor = pair[0];
+        x->ple_FGColor = pair[1];
+        x->ple_Flags |= PLE_PREVIEW_INSERTED | PLE_REDRAW;
+        if (m_harmony)
+            x->ple_Flags2 |= PLE2_HARMONY_LOOP;
+        const ProjektInfo* own = x == o ? m_loaded : x->ple_PI;
+        if (own && own->pi_BPM > 0)
+            x->ple_BPM = static_cast<float>(own->pi_BPM);
+    });
     if (IsPreviewProjekt(m_target)) {
         // The preview project is the file: its range and markers frame it.
         const int32_t first = std::max(0, GetFirstObjectStart(m_target));
@@ -662,9 +679,22 @@ bool CSmartPreviewObject::HandOver(ProjektInfo* played, bool play, bool prepare3
     return m_startedPlayback;
 }
 
+bool CSmartPreviewObject::DropClosedTarget()
+{
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    if (!m_target || IsVIPInList(m_target))
+        return false;
+    // The movie went with its tracks and objects: nothing of the preview's
+    // may be looked at there.
+    Reset();
+    return true;
+}
+
 PlayListEntry* CSmartPreviewObject::Run(bool preview, bool play)
 {
     std::lock_guard<std::recursive_mutex> hold(m_lock);
+    if (DropClosedTarget())
+        return nullptr;
     if (preview && !m_loaded && m_prepared && IsTransitionPreviewType(m_type) && IsPreviewProjekt(m_target)) {
         m_prepared = false;
         m_inserted = PreviewTransition(play);
@@ -825,7 +855,7 @@ void CSmartPreviewObject::NoteSourceOf(PlayListEntry* object)
 PlayListEntry* CSmartPreviewObject::Commit()
 {
     std::lock_guard<std::recursive_mutex> hold(m_lock);
-    if (!m_inserted || !m_target)
+    if (DropClosedTarget() || !m_inserted || !m_target)
         return nullptr;
     // The file is prepared anew for the insertion; a loaded file keeps the
     // place it was previewed at.
@@ -870,7 +900,7 @@ bool CSmartPreviewObject::OnKey(unsigned key, ProjektInfo* project)
 void CSmartPreviewObject::Refresh(PlayListEntry* object)
 {
     std::lock_guard<std::recursive_mutex> hold(m_lock);
-    if (!object || object != m_inserted || !(object->ple_Flags & PLE_PREVIEW_INSERTED))
+    if (DropClosedTarget() || !object || object != m_inserted || !(object->ple_Flags & PLE_PREVIEW_INSERTED))
         return;
     // Dragged into another arrangement, the object takes the preview along.
     ProjektInfo* movie = m_target;

@@ -37,6 +37,9 @@ bool IsRemoteSource(const char* path);
 bool IsPreviewableType(const char* path, int type);
 bool CanPreviewInMovie(const char* path, int type);
 bool IsProjectFileType(int type);
+// While the engine plays the arrangement of a movie with a view (no
+// preview project) and the program option allows it, files are previewed
+// inside that movie.
 bool IsInMoviePreviewMode();
 // Removes the preview objects of every movie (the project's first) with the
 // pictures only they showed; the project is redrawn when one went from a
@@ -86,6 +89,9 @@ public:
     bool SetPlaying(bool playing);
 
 private:
+    // A target movie closed since is forgotten with the whole preview: true
+    // when it was.
+    bool DropClosedTarget();
     PlayListEntry* InsertLoaded(bool preview);
     // A loaded movie previewed: its objects moved into the playing movie, or
     // the movie itself made the preview project; the first object.

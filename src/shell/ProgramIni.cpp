@@ -176,6 +176,15 @@ void CProgramIni::GetIniSection(const char* section, std::vector<std::string>& k
     Loaded().KeysInFileOrder(section, keys);
 }
 
+bool CProgramIni::HasIniKey(const char* section, const char* key)
+{
+    if (!key)
+        return false;
+    std::vector<std::string> keys;
+    GetIniSection(section, keys);
+    return std::any_of(keys.begin(), keys.end(), [&](const std::string& k) { return strcasecmp(k.c_str(), key) == 0; });
+}
+
 void CProgramIni::DeleteIniSection(const char* section) { WriteIniSection(section, nullptr); }
 
 int32_t CProgramIni::GetIniIntText(const char* section, const char* key, int32_t defaultValue)

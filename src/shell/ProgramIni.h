@@ -59,6 +59,8 @@ public:
     // The keys of the section's entries in file order (a line without an
     // equals sign is an entry whose key and value are the line).
     virtual void GetIniSection(const char* section, std::vector<std::string>& keys);
+    // Whether the section has the key (compared without regard to case).
+    bool HasIniKey(const char* section, const char* key);
     virtual void DeleteIniSection(const char* section);
 
     // An integer that other writers may store as text; the default when the

@@ -1,6 +1,7 @@
 #include "shell/WorkFolders.h"
 
 #include "core/PathNames.h"
+#include "core/TextFormat.h"
 #include "export/ExportConfigEasy.h"
 #include "platform/registry/Registry.h"
 #include "platform/win32/Errors.h"
@@ -117,6 +118,35 @@ HRESULT SetPathSetting(int kind, ProjektInfo*, const char* text, DWORD flags)
     if (kind == kWorkFolderProjects && (flags & kPathRememberProject))
         RememberedProjectFolder().clear();
     return S_OK;
+}
+
+PathSettingSnapshot TakePathSetting(int kind)
+{
+    PathSettingSnapshot snapshot;
+    snapshot.kind = kind;
+    const WorkFolder* folder = FindWorkFolder(kind);
+    if (!folder)
+        return snapshot;
+    snapshot.set = Slot(kind);
+    snapshot.record = folder->setting;
+    if (CProgramIni* ini = GetAppIni(); ini && ini->HasIniKey(folder->section, folder->key))
+        snapshot.stored = ini->GetIniText(folder->section, folder->key, "");
+    return snapshot;
+}
+
+void RestorePathSetting(const PathSettingSnapshot& snapshot)
+{
+    const WorkFolder* folder = FindWorkFolder(snapshot.kind);
+    if (!folder)
+        return;
+    if (snapshot.set) {
+        SetPathSetting(snapshot.kind, nullptr, snapshot.set->c_str(), 0);
+        return;
+    }
+    Slot(snapshot.kind).reset();
+    StrCopySafe(folder->setting, snapshot.record.c_str(), sizeof(SettingPath));
+    if (CProgramIni* ini = GetAppIni())
+        ini->WriteIniText(folder->section, folder->key, snapshot.stored ? snapshot.stored->c_str() : nullptr, nullptr);
 }
 
 HRESULT StorePathSetting(int kind, ProjektInfo* project, const char* text, DWORD flags)

@@ -7,6 +7,7 @@
 #include "platform/win32/Errors.h"
 #include "platform/win32/Types.h"
 
+#include <optional>
 #include <string>
 
 struct ProjektInfo;
@@ -50,24 +51,32 @@ std::string GetTempReplayPath(const char* suffix);
 std::string GetLastExportFile();
 void SetLastExportFile(const char* path);
 
+// A work folder setting as it stands, to be put back exactly: a folder set
+// while the program runs comes back as set; without one, none is set again,
+// the settings record gets its copy back and the program ini its key, or
+// loses the key when it had none.
+struct PathSettingSnapshot {
+    int kind = 0;
+    std::optional<std::string> set;
+    std::string record;
+    std::optional<std::string> stored;
+};
+PathSettingSnapshot TakePathSetting(int kind);
+void RestorePathSetting(const PathSettingSnapshot& snapshot);
+
 // The project folder set to a folder while it lives (a load that finds
-// relative names there); the one before comes back however the load ends.
+// relative names there); the setting before comes back however the load
+// ends.
 class ProjectFolderScope {
 public:
-    explicit ProjectFolderScope(const char* folder)
+    explicit ProjectFolderScope(const char* folder) : m_before(TakePathSetting(kWorkFolderProjects))
     {
-        m_held = SUCCEEDED(GetPathSettingStr(kWorkFolderProjects, nullptr, &m_old, 0));
         SetPathSetting(kWorkFolderProjects, nullptr, folder, 0);
     }
-    ~ProjectFolderScope()
-    {
-        if (m_held)
-            SetPathSetting(kWorkFolderProjects, nullptr, m_old.c_str(), 0);
-    }
+    ~ProjectFolderScope() { RestorePathSetting(m_before); }
     ProjectFolderScope(const ProjectFolderScope&) = delete;
     ProjectFolderScope& operator=(const ProjectFolderScope&) = delete;
 
 private:
-    bool m_held = false;
-    std::string m_old;
+    PathSettingSnapshot m_before;
 };

@@ -2,6 +2,7 @@
 
 #include "audio/ShellServices.h"
 #include "audio/EffectServices.h"
+#include "audio/Mixer.h"
 #include "core/Messages.h"
 #include "import/ImportInterfaces.h"
 #include "listeners/AudioEngineServices.h"
@@ -25,6 +26,7 @@
 #include "video/ReaderFrames.h"
 #include "video/SceneCutMarkers.h"
 #include "video/SourceFrames.h"
+#include "video/TransitionInfo.h"
 #include "video/TransitionServices.h"
 
 #include <algorithm>
@@ -75,17 +77,22 @@ PlayListEntry* FindStillOver(ProjektInfo* project, PlayListEntry* object)
     return nullptr;
 }
 
+// The sound belonging to an object: its partner, or else the sound lying
+// under it on the next track.
+PlayListEntry* FindPartnerAudio(PlayListEntry* object, SampleInfo* track)
+{
+    if (PlayListEntry* partner = FindNextObjectOnTrackBySample(object, track))
+        return partner;
+    PlayListEntry* under = FindObjectOnNextTrackAny(object, track);
+    return under && HasMediaFlags(under, MF_AUDIO_MASK) ? under : nullptr;
+}
+
 // The objects that travel with a styled object: its audio, an overlay
 // picture and a still over it.
 std::vector<PlayListEntry*> Companions(ProjektInfo* project, SampleInfo* track, PlayListEntry* object)
 {
     std::vector<PlayListEntry*> companions;
-    PlayListEntry* audio = FindNextObjectOnTrackBySample(object, track);
-    if (!audio) {
-        audio = FindObjectOnNextTrackAny(object, track);
-        if (audio && !HasMediaFlags(audio, MF_AUDIO_MASK))
-            audio = nullptr;
-    }
+    PlayListEntry* audio = FindPartnerAudio(object, track);
     for (PlayListEntry* o : {audio, FindOverlayPictureForObject(object, track), FindStillOver(project, object)})
         if (o && std::find(companions.begin(), companions.end(), o) == companions.end())
             companions.push_back(o);
@@ -240,6 +247,16 @@ int32_t SourceBound(int32_t position, double factor)
 {
     return position == -1 ? -1 : ToSourcePosition(position, factor);
 }
+// The first position whose source position lies past the marker's: below
+// speed 1 the position right after a marker may map back onto it.
+int32_t PositionPastMarker(int32_t marker, double factor)
+{
+    const int32_t source = ToSourcePosition(marker, factor);
+    double next = std::max<double>(marker + 1.0, std::floor((source + 0.5) / factor));
+    while (next < INT32_MAX && ToSourcePosition(static_cast<int32_t>(next), factor) <= source)
+        ++next;
+    return static_cast<int32_t>(std::min<double>(next, INT32_MAX));
+}
 } // namespace
 
 int32_t NearestBarMarker(ProjektInfo* source, int32_t position, int32_t from, int32_t to, bool preferQuarter,
@@ -284,9 +301,12 @@ int32_t MusicObjectExtraLength(ProjektInfo* project, VideoStyleListEntry* style,
         } else if (length >= int64_t(bars) * bar) {
             extra += length % (int64_t(bars) * bar);
         } else if (music->ple_PI) {
-            // Shorter than the bars: cut back to the beat before its end.
+            // Shorter than the bars: cut back to the beat before its end, or
+            // without markers to the sound start before it.
             const int32_t local = o->ple_EndZeit - music->ple_StartZeit + music->ple_StartSample;
-            const int32_t beat = NearestBarMarker(music->ple_PI, local, 0, local, true, factor);
+            int32_t beat = NearestBarMarker(music->ple_PI, local, 0, local, true, factor);
+            if (beat < 0)
+                beat = PrevSoundStart(music, local, factor);
             if (beat >= 0)
                 extra += local - beat;
         }
@@ -323,9 +343,7 @@ constexpr double kFallbackFrameRate = 25.0;
 // Cuts the object and its audio at the position; the piece behind is styled.
 PlayListEntry* SplitWithAudio(ProjektInfo* project, SampleInfo* track, PlayListEntry* object, int32_t position)
 {
-    PlayListEntry* audio = FindNextObjectOnTrackBySample(object, track);
-    if (!audio)
-        audio = FindObjectOnNextTrackAny(object, track);
+    PlayListEntry* audio = FindPartnerAudio(object, track);
     PlayListEntry* piece = SplitObjectAt(object, position);
     if (audio && audio->ple_StartZeit < position && position < audio->ple_EndZeit)
         (void)SplitObjectAt(audio, position);
@@ -379,7 +397,7 @@ void CutAtSceneMarkers(StyleRunState& run, SampleInfo* track, PlayListEntry* obj
     ProjektInfo* project = run.vsw_Project;
     ProjektInfo* source = object->ple_PI;
     const int32_t from = object->ple_StartSample;
-    const int32_t to = from + LengthOf(object);
+    const int32_t to = object->ple_EndSample;
     const double fps = ReaderFrameRate(source);
     const double step = fps > 0 && source->pi_Periods > 0
                             ? source->pi_Periods / fps
@@ -504,6 +522,7 @@ void DeleteScenes(StyleRunState& run, VideoStyleListEntry* style)
     if (!track || !style || !run.vsw_DetectScenes || !(run.vsw_RunFlags & VSW_RUN_DELETING) ||
         CountStyledObjects(project, MF_VIDEO) == 0)
         return;
+    const ScopedWaitCursor wait;
     GivePlainCuts(project);
     int32_t videoLength = 0;
     (void)CountStyledObjects(project, MF_VIDEO, &videoLength);
@@ -529,6 +548,7 @@ void DeleteScenes(StyleRunState& run, VideoStyleListEntry* style)
             changedInPass = false;
             continue;
         }
+        UpdateTrackOverlapsForMix(project, track);
         const int32_t length = LengthOf(object);
         const int32_t free = std::max(0, length - OutgoingOverlap(object));
         int32_t wanted = static_cast<int32_t>(std::lround(double(target) / videoLength * free)) + (length - free);
@@ -573,12 +593,14 @@ void ShuffleObjects(StyleRunState& run, VideoStyleListEntry* style)
     SampleInfo* track = project ? GetProjektTrackAt(project, STYLE_RUN_TRACK) : nullptr;
     if (!track || !HasFreeEntryOfType(style, STYLE_SHUFFLING))
         return;
+    const ScopedWaitCursor wait;
     GivePlainCuts(project);
     ShowStepText(run, IDS_MIXING_OBJECTS);
     UpdateRangeBounds(run);
     PlayListEntry* last = run.vsw_UseLast ? GetLastStyledObject(project) : nullptr;
     if (last)
         last->ple_StyleFlags |= STYLE_MARK_FINISHED;
+    SetStyleProgressRange(run, 0, CountStyledObjects(project, -1) - (last ? 1 : 0));
     // Each object drawn goes to the front: they end in reverse order of the draws.
     while (!IsStyleRunCancelled(run)) {
         PlayListEntry* object = PickOneRandomObject(project, track, PICK_FREE_OF_EFFECTS, -1, -1);
@@ -586,6 +608,7 @@ void ShuffleObjects(StyleRunState& run, VideoStyleListEntry* style)
             break;
         MoveToFront(run, track, object);
         object->ple_StyleFlags |= STYLE_MARK_FINISHED;
+        StepStyleProgress(run);
     }
     ClearFinishedMarks(project);
     MarkChangedTracksForRedraw(project);
@@ -625,8 +648,8 @@ void ScaleObjectLengths(StyleRunState& run, int32_t value)
     for (PlayListEntry* o : objects) {
         const double factor = HasMediaFlags(o, MF_VIDEO) ? videoFactor : pictureFactor;
         const int32_t length = static_cast<int32_t>(std::lround(LengthOf(o) * factor));
-        // No object is scaled below a second.
-        SetLengthWithFollowers(project, track, o, std::max(length, std::min(LengthOf(o), run.vsw_SampleRate)));
+        // An object scaled below a second lasts a second.
+        SetLengthWithFollowers(project, track, o, std::max(length, run.vsw_SampleRate));
     }
     MarkChangedTracksForRedraw(project);
     run.vsw_LengthPrevious = percentage;
@@ -725,14 +748,15 @@ void InsertPictureRepeats(StyleRunState& run, int32_t copies)
             PlayListEntry* q = PickOneRandomObject(project, track, PICK_INNER_OBJECTS, MF_PICTURE, -1);
             if (!q)
                 break;
-            int32_t transition = 0, type = 0, sub = 0;
-            if (!GetObjectTransition(project, q, &transition, &type, &sub))
-                transition = 0;
+            // The copy comes in as Q does, overlapping P by Q's incoming transition.
+            CTransitionInfo incoming;
+            (void)incoming.ReadFromObject(GetPrevTrackObject(q));
+            const int32_t transition = incoming.GetLength(project);
             const int32_t start = p->ple_StartZeit;
             std::vector<PlayListEntry*> behind = ObjectsFrom(project, start);
             std::reverse(behind.begin(), behind.end());
             MoveWithCompanions(project, behind, LengthOf(q) - transition);
-            PlayListEntry* audio = FindNextObjectOnTrackBySample(q, track);
+            PlayListEntry* audio = FindPartnerAudio(q, track);
             const bool grouped = audio && q->ple_Group && audio->ple_Group == q->ple_Group;
             const int32_t group = grouped ? FindFreeGroupNumber() : q->ple_Group;
             if (audio)
@@ -840,13 +864,16 @@ bool FitMusicObjectToBeats(StyleRunState& run, PlayListEntry* music, int32_t bar
         // A video keeps at least a second: later markers are tried.
         while (marker >= 0 && video &&
                Snap(project, ToArrangement(music, marker) + offset) - p->ple_StartZeit < run.vsw_SampleRate)
-            marker = NthMarker(music->ple_PI, marker + 1, ToLocal(music, music->ple_EndZeit), 1, -1, factor);
+            marker = NthMarker(music->ple_PI, PositionPastMarker(marker, factor), ToLocal(music, music->ple_EndZeit), 1,
+                               -1, factor);
         if (marker < 0)
             continue;
         const int32_t end = Snap(project, ToArrangement(music, marker) + offset);
         // A video cut in its first half leaves the rest as a scene of its own.
-        if (video && end < p->ple_StartZeit + LengthOf(p) / 2 && run.vsw_DetectScenes)
-            (void)SplitObjectWithPartner(project, p, end, true);
+        const bool split = video && end < p->ple_StartZeit + LengthOf(p) / 2 && run.vsw_DetectScenes &&
+                           SplitObjectWithPartner(project, p, end, true);
+        if (!split)
+            StepStyleProgress(run);
         SetObjectEnd(project, track, p, end);
         fitted = true;
     }
@@ -884,6 +911,7 @@ bool FitMusicObjectToBars(StyleRunState& run, PlayListEntry* music, int32_t beat
             if (!HasMediaFlags(inserted, MF_VIDEO) || LengthOf(inserted) > beatLength)
                 SetObjectEnd(project, track, inserted, Snap(project, inserted->ple_StartZeit + beatLength));
         }
+        StepStyleProgress(run);
     }
     return fitted;
 }
@@ -899,6 +927,7 @@ void FitObjectsToMusic(StyleRunState& run, VideoStyleListEntry* style)
                 entry = e.get();
     if (!track || !entry || entry->vsee_MinLength == -1)
         return;
+    const ScopedWaitCursor wait;
     const int32_t bars = entry->vsee_MinLength;
     run.vsw_RunFlags |= VSW_RUN_BEAT_FITTING;
     PlayListEntry* first = GetFirstStyledAudioObject(project);

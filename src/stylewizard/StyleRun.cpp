@@ -474,13 +474,13 @@ void PrepareRange(StyleRunState& run)
     run.vsw_RangeEnd = run.vsw_LastEnd = end;
 }
 
-void InitRangeFromMarkers(StyleRunState& run)
+bool InitRangeFromMarkers(StyleRunState& run)
 {
     ProjektInfo* project = run.vsw_Project;
     MarkerListEntry* start = project ? FindMarkerOfType(project, MARKER_TYPE_START) : nullptr;
     MarkerListEntry* end = project ? FindMarkerOfType(project, MARKER_TYPE_END) : nullptr;
     if (!start || !end)
-        return;
+        return false;
     SampleInfo* first = GetProjektTrackAt(project, STYLE_RUN_TRACK);
     PlayListEntry* head = first ? FirstEntry<PlayListEntry>(&first->si_PlayListEntryList) : nullptr;
     const int32_t movieEnd = GetProjektEnd(project, false);
@@ -488,10 +488,12 @@ void InitRangeFromMarkers(StyleRunState& run)
         MoveCursorEntry(project, start, head->ple_StartZeit, 0, 0, nullptr);
         MoveCursorEntry(project, end, movieEnd, 0, 0, nullptr);
     }
-    if (head && start->mle_StartSample == head->ple_StartZeit && end->mle_StartSample == movieEnd)
+    const bool wholeMovie = head && start->mle_StartSample == head->ple_StartZeit && end->mle_StartSample == movieEnd;
+    if (wholeMovie)
         run.vsw_UseMarkerRange = 0;
     run.vsw_MarkerStart = run.vsw_RangeStart = run.vsw_FirstStart = start->mle_StartSample;
     run.vsw_MarkerEnd = run.vsw_RangeEnd = run.vsw_LastEnd = end->mle_StartSample;
+    return wholeMovie;
 }
 
 void MarkRangeObjects(StyleRunState& run)

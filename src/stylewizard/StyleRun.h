@@ -103,8 +103,9 @@ MarkerListEntry* FindMarkerOfType(ProjektInfo* project, int32_t type);
 void MoveRangeMarkers(ProjektInfo* project, int32_t start, int32_t end);
 // The marker range as the range of a wizard opened without one: both
 // markers moved to the movie when no picture or video lies between them,
-// and switched off when they span the whole movie.
-void InitRangeFromMarkers(StyleRunState& run);
+// and switched off when they span the whole movie (true: its check box
+// is hidden).
+bool InitRangeFromMarkers(StyleRunState& run);
 // The wizard's cancel: the arrangement as before the last run and the
 // markers where they were when the wizard opened.
 void RevertStyleRuns(StyleRunState& run);

@@ -129,6 +129,7 @@ BEGIN_MESSAGE_MAP(CVideoStyleWizard, CZQPako_BeautyDialog)
     ON_BN_CLICKED(IDC_VSW_CLOSE, OnCancel)
     ON_WM_TIMER()
     ON_WM_MOVE()
+    ON_WM_ERASEBKGND()
     ON_BN_CLICKED(IDC_IE_PLAY, OnPlay)
     ON_BN_CLICKED(IDC_IE_STOP, OnStop)
     ON_BN_CLICKED(IDC_IE_HOME, OnHome)
@@ -156,8 +157,8 @@ CVideoStyleWizard::CVideoStyleWizard(ProjektInfo* project, const StyleWizardPara
             vsw_MusicGiven = 1;
         }
         if (params->rangeStart >= 0 && params->rangeEnd >= 0) {
-            run.vsw_MarkerStart = params->rangeStart;
-            run.vsw_MarkerEnd = params->rangeEnd;
+            run.vsw_MarkerStart = run.vsw_RangeStart = run.vsw_FirstStart = params->rangeStart;
+            run.vsw_MarkerEnd = run.vsw_RangeEnd = run.vsw_LastEnd = params->rangeEnd;
             run.vsw_UseMarkerRange = 1;
             run.vsw_Mode |= VSW_MODE_RANGE_GIVEN;
         }
@@ -171,6 +172,7 @@ CVideoStyleWizard::CVideoStyleWizard(ProjektInfo* project, const StyleWizardPara
 
 CVideoStyleWizard::~CVideoStyleWizard()
 {
+    StopPreview();
     if (GetSafeHwnd())
         KillTimer(kPreviewTimer);
     animation.Close();
@@ -229,8 +231,8 @@ BOOL CVideoStyleWizard::OnInitDialog()
     run.vsw_ShowProgress = [this](const StyleRunState& state) { ShowProgress(state); };
 
     run.vsw_SampleRate = run.vsw_Project->pi_Periods;
-    if (!(run.vsw_Mode & VSW_MODE_RANGE_GIVEN))
-        InitRangeFromMarkers(run);
+    if (!(run.vsw_Mode & VSW_MODE_RANGE_GIVEN) && InitRangeFromMarkers(run))
+        GetDlgItem(IDC_VSW_MARKER_RANGE)->ShowWindow(SW_HIDE);
     previewFrame = StylePreviewFrame{};
     CurrentPreviewFrame() = &previewFrame;
     PlacePreviewMonitor();
@@ -462,8 +464,11 @@ void CVideoStyleWizard::OnFaderPositionChanged(const CZQ_Sender& sender, long at
     MarkChanged();
     if (sender.m_pSender == &intensity)
         SetIntensity(at);
-    else if (sender.m_pSender == &length && run.vsw_LengthSliderOn)
+    else if (sender.m_pSender == &length && run.vsw_LengthSliderOn) {
         ScaleObjectLengths(run, at);
+        length.SetPos(run.vsw_LengthSlider, FALSE, FALSE);
+        CheckDlgButton(IDC_VSW_FIT_TO_MUSIC, run.vsw_FitToMusic ? BST_CHECKED : BST_UNCHECKED);
+    }
 }
 
 void CVideoStyleWizard::OnEditChanged(const CZQ_Sender& sender)
@@ -526,6 +531,7 @@ void CVideoStyleWizard::OnAdvanced()
     VideoStyleListEntry* style = GetChosenStyle();
     if (!style)
         return;
+    StopPreview();
     ReadSettings();
     CEffectTuningDlg tuning(this);
     tuning.style = style;
@@ -553,6 +559,7 @@ void CVideoStyleWizard::SetIntroTitleText()
 
 void CVideoStyleWizard::OnEditIntro()
 {
+    StopPreview();
     CIntroEditDlg editor(this);
     editor.text = vsw_IntroTextValue.c_str();
     if (editor.DoModal() == IDOK)
@@ -694,6 +701,20 @@ void CVideoStyleWizard::OnMove(int x, int y)
     StartPreviewTimer();
 }
 
+BOOL CVideoStyleWizard::OnEraseBkgnd(CDC* dc)
+{
+    const BOOL erased = CZQPako_BeautyDialog::OnEraseBkgnd(dc);
+    StartPreviewTimer();
+    // Laying a music file in takes long enough for the wiped preview to
+    // show; its frame goes back at once.
+    if ((run.vsw_RunFlags & VSW_RUN_MUSIC_INSERT) && run.vsw_Project) {
+        const int32_t at = GetViewServices().GetPlayCursorPos(run.vsw_Project);
+        (void)DrawVideoAtPosition(run.vsw_Project, at, 0);
+        UpdateStyleWizardTimeCode(at);
+    }
+    return erased;
+}
+
 bool CStylePreviewMonitor::DrawPicture(HDC dc)
 {
     if (CPreviewMonitor::DrawPicture(dc))
@@ -732,7 +753,13 @@ void CVideoStyleWizard::MovePreviewTo(int32_t at)
         (void)StartPlayback(run.vsw_Project, 0, 0, at);
 }
 
-bool CVideoStyleWizard::TransportAllowed() const { return run.vsw_Project && !run.vsw_Busy; }
+bool CVideoStyleWizard::TransportAllowed() const { return IsVIPInList(run.vsw_Project) && !run.vsw_Busy; }
+
+void CVideoStyleWizard::StopPreview()
+{
+    if (GetAudioEngineServices().IsPlaying())
+        GetAudioEngineServices().StopPlaying();
+}
 
 void CVideoStyleWizard::OnPlay()
 {
@@ -770,7 +797,7 @@ void CVideoStyleWizard::OnHome()
 
 void CVideoStyleWizard::OnButtonDown(const CZQ_Sender& sender, UINT, POINT*)
 {
-    if (!run.vsw_Project)
+    if (!IsVIPInList(run.vsw_Project))
         return;
     if (sender.m_pSender == &rewind)
         (void)GetShuttleButtons().BeginButtonAction(SHUTTLE_ACTION_REWIND, -kShuttleButtonSpeed);
@@ -789,7 +816,7 @@ void CVideoStyleWizard::OnButtonUp(const CZQ_Sender& sender, UINT, POINT*)
 
 void CVideoStyleWizard::OnFaderMouseButton(const CZQ_Sender& sender, int action, int)
 {
-    if (sender.m_pSender != &position || !run.vsw_Project)
+    if (sender.m_pSender != &position || !IsVIPInList(run.vsw_Project))
         return;
     if (action == kFaderButtonDown) {
         m_sliderHeld = true;
@@ -827,6 +854,7 @@ void CVideoStyleWizard::OnTimer(UINT_PTR id)
         OnOK();
     } else if (run.vsw_RunFlags & VSW_RUN_NOT_STARTED) {
         KillTimer(kAutomaticTimer);
+        StopPreview();
         EndAnimations();
         EndDialog(STYLE_WIZARD_AUTOMATIC_FAILED);
     } else {
@@ -890,6 +918,10 @@ int OpenVideoStyleWizard(ProjektInfo* project, const StyleWizardParams* params,
         return 0;
     }
     if (project->pi_SampleInfoCount < kNeededTracks) {
+        // Only a user who opened the wizard is asked; a caller's record and
+        // the automatic mode stop here.
+        if (params || (mode & VSW_MODE_AUTOMATIC))
+            return 0;
         const int answer = GetRequesterServices().AskThreeButtons(
             LoadResString(IDS_FEW_TRACKS), IDS_FEW_TRACKS_PROPERTIES, IDS_FEW_TRACKS_GO_ON, IDS_FEW_TRACKS_STOP);
         if (answer == 1)

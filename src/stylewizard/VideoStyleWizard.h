@@ -137,6 +137,8 @@ protected:
     void OnTest();
     void OnTimer(UINT_PTR id);
     void OnMove(int x, int y);
+    // An erased background wipes the preview: its frame comes back.
+    BOOL OnEraseBkgnd(CDC* dc);
     // The preview transport.
     void OnPlay();
     void OnStop();
@@ -156,6 +158,8 @@ private:
     void ShowNumber(int32_t value);
     void SetIntroTitleText();
     bool TransportAllowed() const;
+    // Playback of the preview ends where it is.
+    void StopPreview();
     // The frame at the position on the preview, the play cursor there.
     void ShowPreviewFrame(int32_t position);
     // A move of the position slider made in one step: playback, when it

@@ -282,23 +282,31 @@ TEST(AsyncVideoPlayer, ScrubsPostedDuringOneFrameGiveOneMoreFrameForTheLast)
     HWND display = CreateWindowEx(0, tev::test::PlainWindowClass(), "time", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
                                   nullptr, nullptr);
     ASSERT_NE(display, nullptr);
-    CVideo player(nullptr, 0, 0, 320, 240, nullptr, &object, 0, 48000, 5);
-    player.SetTimeDisplay(display);
-
-    // The worker's first frame waits for this thread to take its time text.
-    player.ShowVideoAtPositionAsynch(100);
-    for (int i = 0; i < 500 && player.GetFramesServed() == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_EQ(player.GetFramesServed(), 1);
-    for (int32_t position : {200, 300, 400, 500, 600})
-        player.ShowVideoAtPositionAsynch(position);
-    for (int i = 0; i < 200; ++i) {
-        PumpPendingMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // The worker's first frame waits for this thread to take its time text,
+    // but only for a while: on a loaded machine the wait can lapse before
+    // all five scrubs are posted, and then the round proves nothing.
+    bool heldDuringPosts = false;
+    for (int round = 0; round < 5 && !heldDuringPosts; ++round) {
+        CVideo player(nullptr, 0, 0, 320, 240, nullptr, &object, 0, 48000, 5);
+        player.SetTimeDisplay(display);
+        player.ShowVideoAtPositionAsynch(100);
+        for (int i = 0; i < 500 && player.GetFramesServed() == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_EQ(player.GetFramesServed(), 1);
+        for (int32_t position : {200, 300, 400, 500, 600})
+            player.ShowVideoAtPositionAsynch(position);
+        heldDuringPosts = player.GetFramesServed() == 1;
+        for (int i = 0; i < 200; ++i) {
+            PumpPendingMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (heldDuringPosts) {
+            EXPECT_EQ(player.GetFramesServed(), 2);
+            EXPECT_EQ(player.GetCurrentPosition(), 600);
+        }
+        player.Shutdown();
     }
-    EXPECT_EQ(player.GetFramesServed(), 2);
-    EXPECT_EQ(player.GetCurrentPosition(), 600);
-    player.Shutdown();
+    EXPECT_TRUE(heldDuringPosts) << "the worker was never held by its first frame";
     DestroyWindow(display);
 }
 } // namespace

@@ -7,10 +7,13 @@
 #include "music/ECAWrapper.h"
 
 #include "core/File.h"
+#include "import/WaveProjects.h"
+#include "listeners/AudioEngineServices.h"
 #include "model/SmallRecords.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <regex>
 
@@ -138,6 +141,26 @@ TEST_F(EmotionRenderingTest, TwoPatternsBecomeOneEmotionFileOnTheMusicTrack)
     const std::vector<std::pair<uint32_t, uint32_t>> head(grid.begin(), grid.begin() + 6);
     EXPECT_EQ(head, (std::vector<std::pair<uint32_t, uint32_t>>{
                         {0, 3}, {0, 32}, {24000, 2}, {48000, 2}, {72000, 2}, {96000, 3}}));
+}
+
+// The pattern files and the emotion's file are mixed at the tempo they are
+// used in: while they are added, their tempo is not matched again, and the
+// flag is as it was afterwards.
+TEST_F(EmotionRenderingTest, TheRenderedFilesGoInWithoutTempoMatching)
+{
+    static std::vector<bool> s_suspended;
+    static double (*kept)(ProjektInfo*) = nullptr;
+    s_suspended.clear();
+    kept = GetAudioEngineServices().GetSampleTempo.Provided();
+    GetAudioEngineServices().GetSampleTempo = [](ProjektInfo* wave) {
+        s_suspended.push_back(IsAddTempoMatchSuspended());
+        return kept ? kept(wave) : -1.0;
+    };
+    Place(0, -1);
+    GetAudioEngineServices().GetSampleTempo = kept;
+    ASSERT_FALSE(s_suspended.empty()) << "no file was added";
+    EXPECT_EQ(std::count(s_suspended.begin(), s_suspended.end(), false), 0);
+    EXPECT_FALSE(IsAddTempoMatchSuspended());
 }
 
 TEST_F(EmotionRenderingTest, ReplacedEmotionKeepsItsNumberAndItsOldFileGoesWithTheWrapper)

@@ -3,12 +3,15 @@
 // it one.
 #include "ModelFixture.h"
 #include "TestSupport.h"
+#include "tests/support/GlobalLogCapture.h"
 #include "ToneArrangement.h"
 
 #include "music/FileInfo.h"
 
 #include "import/FileInfoCache.h"
 #include "import/ImportController.h"
+#include "import/WaveProjects.h"
+#include "core/Logger.h"
 #include "core/MainFrameServices.h"
 #include "listeners/VideoServices.h"
 #include "core/TextFormat.h"
@@ -28,7 +31,7 @@ class FileInfoInProject : public ModelFixture {
 protected:
     void TearDown() override
     {
-        SuspendFileTempoMatching(false);
+        SuspendAddTempoMatch(false);
         ClearFileInfoCache();
         ModelFixture::TearDown();
     }
@@ -65,9 +68,17 @@ TEST_F(FileInfoInProject, AFileOfAnotherRateTakesTheSamplesOfTheProjectsRate)
     EXPECT_EQ(GetFileLengthSamples(path.c_str()), 441000);
     EXPECT_EQ(GetFileSampleRate(path.c_str()), 44100);
     EXPECT_EQ(GetFileLengthInProject(&movie.project, path.c_str()), 400000); // 480000 at 1.2 times the tempo
-    SuspendFileTempoMatching(true);
+    // Tempo matching of added files suspended, by the music generator or by
+    // the import's tempo word: one flag.
+    EXPECT_FALSE(SuspendAddTempoMatch(true));
     EXPECT_EQ(GetFileLengthInProject(&movie.project, path.c_str()), 480000);
     EXPECT_EQ(GetFileLengthInProject(&movie.project, (temp / "missing.wav").c_str()), -1);
+    EXPECT_TRUE(SuspendAddTempoMatch(false));
+    EXPECT_EQ(GetFileLengthInProject(&movie.project, path.c_str()), 400000);
+    SetTempoMatchOptions(0, kKeepAddedFileTempo, 0);
+    EXPECT_TRUE(IsAddTempoMatchSuspended());
+    EXPECT_EQ(GetFileLengthInProject(&movie.project, path.c_str()), 480000);
+    SetTempoMatchOptions(0, 0, 0);
 }
 
 TEST_F(FileInfoInProject, LoopsTakeTheProjectsTempoWithinHalfAndDouble)
@@ -235,3 +246,30 @@ TEST_F(FileInfoInProject, AVideoTakesItsContainersDurationAtTheCurrentRate)
 }
 
 } // namespace
+
+// A wave file whose format cannot be read any more (its header damaged,
+// its size and time as they were) has no length or rate: the record's
+// failure is traced, not an unknown file type.
+TEST_F(FileInfoInProject, AWaveFileWhoseRecordCannotBeReadHasNoLength)
+{
+    const std::string path = Loop("Damaged", 44100, "0.1", 0);
+    FileInfoEntry* entry = GetFileInfoEntry(path.c_str(), true);
+    ASSERT_NE(entry, nullptr);
+    ASSERT_EQ(entry->type, IFK_WAVE);
+    const auto written = std::filesystem::last_write_time(path);
+    {
+        std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(8);
+        file.write("JUNK", 4); // no WAVE form any more
+    }
+    std::filesystem::last_write_time(path, written);
+    ASSERT_EQ(GetFileInfoEntry(path.c_str(), false), entry) << "the file counts as unchanged";
+    tev::test::GlobalLogCapture log;
+    EXPECT_EQ(GetFileLengthSamples(path.c_str()), -1);
+    EXPECT_EQ(GetFileSampleRate(path.c_str()), -1);
+    TracePrintf("end of the reading\n");
+    ASSERT_TRUE(log.WaitFor("end of the reading"));
+    const std::string traced = log.Text();
+    EXPECT_NE(traced.find("GetIFI ERROR: FileInfo for " + path), std::string::npos) << traced;
+    EXPECT_EQ(traced.find("unknown file type"), std::string::npos) << traced;
+}

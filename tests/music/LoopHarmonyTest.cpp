@@ -7,6 +7,7 @@
 #include "TestSupport.h"
 #include "ToneArrangement.h"
 
+#include "audio/PlayUnits.h"
 #include "core/MainFrameServices.h"
 #include "core/SettingsServices.h"
 #include "import/FileInfoCache.h"
@@ -179,6 +180,9 @@ TEST_F(LoopHarmony, ALoopDroppedIntoThePlayingMovieComesInTheHarmonyPlayingThere
     GetAudioEngineServices().IsPlaying = [] { return true; };
     GetAudioEngineServices().GetPlayingProject = [] { return s_playing; };
     GetSettingsServices().GetProgramOptionFlags = [] { return kPreviewInMovieOption; };
+    PlayUnits[0].pu_SourceKind = PU_SOURCE_PROJECT;
+    // One of the program's movies, as a movie the user plays is.
+    AddTailNode(&SampleBase->sb_PLProjektList, &movie.project, &SampleBase->sb_PLProjektCount, 0);
     SetStartEndMarkers(&movie.project, 44100, 441000);
     LoopObject(1, "Keys/Keys3.wav", 0, 441000, true);
 
@@ -202,6 +206,8 @@ TEST_F(LoopHarmony, ALoopDroppedIntoThePlayingMovieComesInTheHarmonyPlayingThere
     GetAudioEngineServices().IsPlaying = nullptr;
     GetAudioEngineServices().GetPlayingProject = nullptr;
     GetSettingsServices().GetProgramOptionFlags = nullptr;
+    PlayUnits[0].pu_SourceKind = 0;
+    RemoveNode(&movie.project, &SampleBase->sb_PLProjektCount, 0);
     movie.project.pi_View = nullptr;
     FreeCursorList(&movie.project.pi_CursorList, &movie.project.pi_CursorCount);
     ClearFileInfoCache();

@@ -9,6 +9,7 @@
 #include "ResourceIds.h"
 
 #include "core/List.h"
+#include "core/TextFormat.h"
 #include "core/MainFrameServices.h"
 #include "core/SettingsServices.h"
 #include "core/UiSink.h"
@@ -22,6 +23,7 @@
 #include "model/TrackOperations.h"
 #include "audio/MixerChannel.h"
 #include "audio/Playback.h"
+#include "audio/PlayUnits.h"
 #include "music/SmartPreview.h"
 #include "music/SmartPreviewRange.h"
 #include "music/MusicInstall.h"
@@ -111,6 +113,7 @@ protected:
         GetAudioEngineServices().GetPlayingProject = [] { return g_playing; };
         GetSettingsServices().GetProgramOptionFlags = [] { return kPreviewInMovieOption; };
         SetStartEndMarkers(&movie.project, 44100, 441000);
+        PlayUnits[0].pu_SourceKind = PU_SOURCE_PROJECT; // the engine plays the arrangement
         // One of the program's movies, as a movie the user plays is.
         AddTailNode(&SampleBase->sb_PLProjektList, &movie.project, &SampleBase->sb_PLProjektCount, 0);
     }
@@ -122,6 +125,7 @@ protected:
         GetAudioEngineServices().IsPlaying = nullptr;
         GetAudioEngineServices().GetPlayingProject = nullptr;
         GetSettingsServices().GetProgramOptionFlags = nullptr;
+        PlayUnits[0].pu_SourceKind = 0;
         movie.project.pi_View = nullptr;
         FreeCursorList(&movie.project.pi_CursorList, &movie.project.pi_CursorCount);
         ClearFileInfoCache();
@@ -322,6 +326,49 @@ TEST_F(SmartPreviewInMovie, APreviewOfAClosedMovieEndsWithoutTouchingIt)
         for (PlayListEntry* o : PreviewObjects())
             RemovePlayListEntry(FindTrackOfObjectInProjekt(&movie.project, o), o);
         AddTailNode(&SampleBase->sb_PLProjektList, &movie.project, &SampleBase->sb_PLProjektCount, 0);
+    }
+}
+
+// The movie a preview was prepared for or laid into was closed before the
+// preview ran, was committed or the explorer inserted the file: none of
+// them reaches into the closed movie, and the preview is idle again.
+TEST_F(SmartPreviewInMovie, AClosedMovieIsNeitherPreviewedNorCommittedInto)
+{
+    const std::string path = Tone("g.wav", "1");
+    enum class Step { Run, Commit, InsertFile };
+    for (const Step step : {Step::Run, Step::Commit, Step::InsertFile}) {
+        SCOPED_TRACE(static_cast<int>(step));
+        CSmartPreviewObject* preview = GetSmartPreviewObject();
+        ASSERT_TRUE(preview->PrepareFile(path.c_str(), false, false));
+        const size_t laid = step == Step::Run ? 0u : 1u;
+        if (laid) {
+            ASSERT_NE(preview->Run(true, true), nullptr);
+        }
+        CloseMovie();
+        PlayListEntry* o = step == Step::Run      ? preview->Run(true, true)
+                           : step == Step::Commit ? preview->Commit()
+                                                  : preview->InsertFile(path.c_str(), false);
+        EXPECT_EQ(o, nullptr);
+        EXPECT_EQ(CountEntries(&movie.project), int(laid)) << "the closed movie was changed";
+        EXPECT_EQ(PreviewObjects().size(), laid);
+        EXPECT_EQ(preview->Target(), nullptr);
+        EXPECT_FALSE(preview->Prepared());
+        for (PlayListEntry* left : PreviewObjects())
+            RemovePlayListEntry(FindTrackOfObjectInProjekt(&movie.project, left), left);
+        AddTailNode(&SampleBase->sb_PLProjektList, &movie.project, &SampleBase->sb_PLProjektCount, 0);
+    }
+}
+
+// Files go into the movie only while the engine plays the arrangement: a
+// file's own preview through the engine is no playing movie.
+TEST_F(SmartPreviewInMovie, OnlyAPlayingArrangementTakesFiles)
+{
+    for (const int32_t source : {PU_SOURCE_PROJECT, PU_SOURCE_PREVIEW_FILES, PU_SOURCE_GATER_PREVIEW,
+                                 PU_SOURCE_COMPRESSED_FILE, PU_SOURCE_STREAM_PLAYER}) {
+        SCOPED_TRACE(source);
+        PlayUnits[0].pu_SourceKind = source;
+        EXPECT_EQ(IsInMoviePreviewMode(), source == PU_SOURCE_PROJECT);
+        EXPECT_EQ(GetSmartPreviewTarget() == &movie.project, source == PU_SOURCE_PROJECT);
     }
 }
 
@@ -991,5 +1038,41 @@ TEST_F(SmartPreviewProject, APreviewedVideosFirstFrameIsDrawnInTheMonitor)
     DestroyWindow(screen);
     PumpWindowMessages();
     RemoveVideoSourceServices();
+    RemoveImportServices();
+}
+
+// A video's sound goes onto the next track with the video as a preview
+// object of its own: the end of the preview takes both, and the next file
+// finds no sound of the video left in the preview project.
+TEST_F(SmartPreviewProject, AVideosSoundIsPreviewedWithItAndGoesWithIt)
+{
+    InstallImportServices();
+    InstallProjectFileServices(); // the video's sound is extracted into the work folder
+    const std::string hd = SampleBase->ssb_HDDirectory;
+    StrCopySafe(SampleBase->ssb_HDDirectory, temp.Path().c_str(), sizeof SampleBase->ssb_HDDirectory);
+    const std::string video = temp / "sounding.avi";
+    const auto made = tev::test::RunCommand(
+        {"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc=size=64x48:rate=25:duration=1", "-f", "lavfi", "-i",
+         "sine=frequency=440:duration=1:sample_rate=48000", "-c:v", "mpeg4", "-c:a", "pcm_s16le", "-shortest", video});
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    CSmartPreviewObject* preview = GetSmartPreviewObject();
+    ASSERT_TRUE(preview->PrepareFile(video.c_str(), false, false));
+    ProjektInfo* project = FindSmartPreviewProject();
+    ASSERT_NE(project, nullptr);
+    PlayListEntry* shown = preview->Run(true, false);
+    ASSERT_NE(shown, nullptr);
+    std::vector<std::string> objects;
+    for (SampleInfo* t : TracksOf(project))
+        for (PlayListEntry* o : ObjectsOf(t))
+            objects.push_back(std::string(o->ple_SI && (o->ple_SI->si_MediaFlags & MF_VIDEO) ? "video" : "sound") +
+                              " on " + std::to_string(GetProjektTrackIndex(project, t)) +
+                              ((o->ple_Flags & PLE_PREVIEW_INSERTED) ? " previewed" : " real") + " " +
+                              std::to_string(o->ple_FGColor));
+    const std::string colour = std::to_string(0x8A2F12);
+    EXPECT_EQ(objects, (std::vector<std::string>{"video on 0 previewed " + colour, "sound on 1 previewed " + colour}));
+    EXPECT_TRUE(EndSmartPreview());
+    EXPECT_EQ(CountEntries(project), 0);
+    StrCopySafe(SampleBase->ssb_HDDirectory, hd.c_str(), sizeof SampleBase->ssb_HDDirectory);
+    RemoveProjectFileServices();
     RemoveImportServices();
 }

@@ -103,6 +103,60 @@ TEST(WorkFolders, ForgottenFoldersGiveTheSettingsRecordBack)
     }
 }
 
+// A load from a folder of its own sets the project folder for its time
+// and gives back exactly what was there: a folder set while the program
+// ran, or no folder set at all, the program ini saved without the key it
+// did not have.
+TEST(WorkFolders, AProjectFolderScopeGivesTheSettingBackAsItWas)
+{
+    struct Case {
+        const char* name;
+        const char* ini;       // the program ini before
+        const char* setBefore; // a folder set while the program runs, or none
+        const char* after;     // the folder in force afterwards
+        const char* saved;     // the saved [Paths] VipDirectory, or none
+    };
+    for (const Case& c : {
+             Case{"no setting", "[Paths]\nHDDirectory=/hd/\n", nullptr, "/record/projects/", nullptr},
+             Case{"a stored key", "[Paths]\nVipDirectory=/stored/\n", nullptr, "/record/projects/", "/stored/"},
+             Case{"set while running", "[Paths]\nHDDirectory=/hd/\n", "/mine/", "/mine/", "/mine/"},
+         }) {
+        SCOPED_TRACE(c.name);
+        const KeptWorkFolders kept;
+        TempDir home;
+        const std::string path = home / "tev4.ini";
+        WriteFileText(path, c.ini);
+        TestApp app;
+        app.SetProgramIniPath(path.c_str());
+        std::strcpy(SaveSampleBase.VipDirectory, "/record/projects/");
+        if (c.setBefore) {
+            ASSERT_EQ(SetPathSetting(kWorkFolderProjects, nullptr, c.setBefore, 0), S_OK);
+        }
+        std::string folder;
+        {
+            const ProjectFolderScope scope("/previews/");
+            ASSERT_EQ(GetPathSettingStr(kWorkFolderProjects, nullptr, &folder, 0), S_OK);
+            EXPECT_EQ(folder, "/previews/");
+        }
+        ASSERT_EQ(GetPathSettingStr(kWorkFolderProjects, nullptr, &folder, 0), S_OK);
+        EXPECT_EQ(folder, c.after);
+        EXPECT_STREQ(SaveSampleBase.VipDirectory, c.setBefore ? c.setBefore : "/record/projects/");
+        if (!c.setBefore) { // none is set: the settings record's copy is in force
+            std::strcpy(SaveSampleBase.VipDirectory, "/record/later/");
+            ASSERT_EQ(GetPathSettingStr(kWorkFolderProjects, nullptr, &folder, 0), S_OK);
+            EXPECT_EQ(folder, "/record/later/");
+        }
+        app.SaveProgramIni();
+        const std::string ini = RunPythonScript("shell/dump_ini.py", {path}).output;
+        const std::string saved = c.saved ? std::string("Paths.VipDirectory=") + c.saved + "\n" : "";
+        EXPECT_EQ(ini.find("Paths.VipDirectory=") != std::string::npos, c.saved != nullptr) << ini;
+        EXPECT_NE(ini.find(saved), std::string::npos) << ini;
+        EXPECT_EQ(ini.find("Paths.HDDirectory=/hd/\n") != std::string::npos,
+                  std::strstr(c.ini, "HDDirectory") != nullptr)
+            << ini;
+    }
+}
+
 TEST(PathHelpers, AppendFileExtensionKeepsOrReplacesTheOldOne)
 {
     struct Case {

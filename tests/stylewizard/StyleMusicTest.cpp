@@ -219,6 +219,26 @@ protected:
         EXPECT_EQ(r.exitCode, 0);
         return path;
     }
+    // Bursts of sine every two seconds from half a second on, silence between.
+    std::string Bursts()
+    {
+        const std::string path = work + "/bursts.wav";
+        EXPECT_EQ(tev::test::RunCommand({"sox", "-n",   "-r",  "8000", "-c",  "2",   "-b",  "16",  path,     "synth",
+                                         "0.3", "sine", "440", "vol",  "0.5", "pad", "0.5", "1.2", "repeat", "9"})
+                      .exitCode,
+                  0);
+        return path;
+    }
+    VideoStyleEffectEntry* BeatFitting(int32_t bars)
+    {
+        style.vsle_Effects.push_back(std::make_unique<VideoStyleEffectEntry>());
+        VideoStyleEffectEntry* fitting = style.vsle_Effects.back().get();
+        fitting->vsee_Type = STYLE_BEAT_FITTING;
+        fitting->vsee_Flags = VSEE_ACTIVE;
+        fitting->vsee_MinLength = bars;
+        fitting->vsee_MaxLength = -1;
+        return fitting;
+    }
     std::string MusicTrack()
     {
         std::string music;
@@ -303,26 +323,15 @@ TEST_F(StyleMusicFileTest, NoMoreMusicIsAppendedWithinTwentySecondsOfTheEnd)
 
 TEST_F(StyleMusicFileTest, WithoutBarMarkersObjectsEndOnTheMusicsSoundStarts)
 {
-    // Bursts of sine every two seconds from half a second on, silence between.
-    const std::string path = work + "/bursts.wav";
-    ASSERT_EQ(tev::test::RunCommand({"sox", "-n",   "-r",  "8000", "-c",  "2",   "-b",  "16",  path,     "synth",
-                                     "0.3", "sine", "440", "vol",  "0.5", "pad", "0.5", "1.2", "repeat", "9"})
-                  .exitCode,
-              0);
     // Pictures may grow to the next sound start, unlike videos.
     Movie(MF_PICTURE);
     run.vsw_Mode = VSW_MODE_AUTOMATIC;
-    run.vsw_MusicFiles = {path};
+    run.vsw_MusicFiles = {Bursts()};
     InsertMusic(run, &style);
     ASSERT_EQ(MusicTrack(), "0-160000 styled ");
     for (int32_t start = 240000; start < 288000; start += 12000)
         arrangement->Add(0, start, start + 12000, MF_PICTURE)->ple_StyleFlags = STYLE_MARK_STYLED;
-    style.vsle_Effects.push_back(std::make_unique<VideoStyleEffectEntry>());
-    VideoStyleEffectEntry* fitting = style.vsle_Effects.back().get();
-    fitting->vsee_Type = STYLE_BEAT_FITTING;
-    fitting->vsee_Flags = VSEE_ACTIVE;
-    fitting->vsee_MinLength = 1;
-    fitting->vsee_MaxLength = -1;
+    BeatFitting(1);
     FitObjectsToMusic(run, &style);
     // Each made two seconds long, then ended on the nearer sound start.
     int32_t start = 0;
@@ -335,6 +344,26 @@ TEST_F(StyleMusicFileTest, WithoutBarMarkersObjectsEndOnTheMusicsSoundStarts)
     }
     EXPECT_EQ((*ObjectsOf(arrangement->Track(0)).begin())->ple_EndZeit, 20000)
         << "two seconds, then on to the sound start half a second later, nearer than the one before";
+}
+
+// Without markers a video shorter than its bars gives up what lies after
+// the last sound start before its end; a longer one its bars' remainder.
+TEST_F(StyleMusicFileTest, WithoutBarMarkersAShortVideoGivesUpTheTailAfterItsLastSoundStart)
+{
+    Movie();
+    run.vsw_Mode = VSW_MODE_AUTOMATIC;
+    run.vsw_MusicFiles = {Bursts()};
+    InsertMusic(run, &style);
+    PlayListEntry* music = GetLastMusicObject(run.vsw_Project);
+    ASSERT_NE(music, nullptr);
+    PlayListEntry* video = *ObjectsOf(arrangement->Track(0)).begin();
+    // Two bars of two seconds; the video ends 3.75 s in, before the burst at 4.5 s.
+    BeatFitting(2);
+    video->ple_EndZeit = video->ple_TempEndZeit = video->ple_EndSample = 30000;
+    EXPECT_NEAR(MusicObjectExtraLength(run.vsw_Project, &style, music), 30000 - 20000, 150)
+        << "from the sound start at 2.5 s to the end";
+    video->ple_EndZeit = video->ple_TempEndZeit = video->ple_EndSample = 40000;
+    EXPECT_EQ(MusicObjectExtraLength(run.vsw_Project, &style, music), 40000 - 32000);
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "StyleTestFixture.h"
 #include "tests/support/ArrangementBuilder.h"
 
+#include "audio/EffectServices.h"
+#include "audio/ShellServices.h"
 #include "listeners/ViewServices.h"
 #include "model/Markers.h"
 #include "model/TimeFormats.h"
@@ -21,7 +23,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -43,6 +47,8 @@ protected:
     void TearDown() override
     {
         FreeAllStyles();
+        arrangement.reset(); // the objects before their source
+        material.reset();
         StyleMovieTest::TearDown();
     }
     void Entry(int32_t type, int32_t minLength = -1)
@@ -126,7 +132,25 @@ protected:
         return total;
     }
 
+    // A styled music object over 40 seconds from one second on, its source
+    // with markers of the types given every second from 0, bars every four.
+    PlayListEntry* MusicWithMarkers(const std::vector<int32_t>& types)
+    {
+        material = std::make_unique<ArrangementBuilder>(1, false);
+        MarkerPlacement at;
+        for (int32_t beat = 0; beat <= 40000 && !types.empty(); beat += 1000) {
+            at.mp_Position = beat;
+            const int32_t type = beat % 4000 ? types.back() : types.front();
+            EXPECT_NE(NewCursorEntry(material->vip, type, &at, nullptr), nullptr);
+        }
+        PlayListEntry* music = arrangement->Add(4, 1000, 41000, MF_WAVEFILE);
+        music->ple_StyleFlags = STYLE_MARK_STYLED;
+        music->ple_PI = material->vip;
+        return music;
+    }
+
     VideoStyleListEntry* style = nullptr;
+    std::unique_ptr<ArrangementBuilder> material;
 };
 
 TEST(StyleSourcePositions, FactorScalesPositionsIntoTheSourceAndBack)
@@ -270,6 +294,20 @@ TEST_F(StyleObjectStepsTest, DeletingNeedsItsFlagsAndALongerMovie)
     SetUp();
 }
 
+// Scenes at the shortest length are only marked: nothing moves, yet the
+// track's effective times are brought up to date before a scene is measured.
+TEST_F(StyleObjectStepsTest, DeletingMeasuresScenesWithTheTracksOverlapsUpToDate)
+{
+    Movie({5000, 5000, 5000, 5000});
+    for (PlayListEntry* o : ObjectsOf(arrangement->Track(0)))
+        o->ple_TempEndZeit = o->ple_StartZeit; // as a stale overlap pass left them
+    run.vsw_PlanVideo = 14000;
+    DeleteScenes(run, style);
+    EXPECT_EQ(VideoLength(), 20000) << "every scene at the five-second minimum";
+    for (PlayListEntry* o : ObjectsOf(arrangement->Track(0)))
+        EXPECT_EQ(o->ple_TempEndZeit, o->ple_EndZeit) << o->ple_Name;
+}
+
 TEST_F(StyleObjectStepsTest, TheMinimumSceneComesFromTheEffectsOrTheSceneEntry)
 {
     Entry(STYLE_COMBI_EFFECT, 8000);
@@ -368,6 +406,20 @@ TEST_F(StyleObjectStepsTest, TheLengthSliderScalesPicturesFasterThanVideos)
     EXPECT_EQ(run.vsw_FitToMusic, 0);
 }
 
+TEST_F(StyleObjectStepsTest, TheLengthSliderBringsAnObjectUnderASecondToASecond)
+{
+    run.vsw_ApplyState = 0;
+    std::vector<PlayListEntry*> objects = Movie({500, 500, 500}, MF_PICTURE);
+    objects[1]->ple_SI = arrangement->SampleOf(MF_VIDEO);
+    ScaleObjectLengths(run, 150);
+    // Pictures five times (2500), the video by 1: short of a second.
+    EXPECT_EQ(TrackSpans(arrangement->Track(0)), "1000-3500 3500-4500 4500-7000 ");
+    ExpectButtedWithAudio(true);
+    ScaleObjectLengths(run, 110);
+    EXPECT_EQ(TrackSpans(arrangement->Track(0)), "1000-2000 2000-3000 3000-4000 ")
+        << "a fifth of the pictures would be under a second";
+}
+
 TEST_F(StyleObjectStepsTest, TheLengthSliderOnlyMovesWhileTheDialogIsNotResettingIt)
 {
     Movie({2000, 2000}, MF_PICTURE);
@@ -449,18 +501,31 @@ TEST_F(StyleObjectStepsTest, RepeatedPicturesGoInFrontOfTheMarkedOne)
     EXPECT_EQ(pictures[4]->ple_EndZeit, 9000);
 }
 
+// d cross-fades in from c over 400 samples and cuts to e; its sound lies
+// under it in a group of its own.
+TEST_F(StyleObjectStepsTest, ARepeatedPictureKeepsItsIncomingTransitionAndBringsItsSound)
+{
+    std::vector<PlayListEntry*> pictures = Movie({1000, 1000, 1000, 2000, 1000}, MF_PICTURE);
+    for (SampleInfo* t : {arrangement->Track(0), arrangement->Track(1)})
+        for (PlayListEntry* o : ObjectsOf(t))
+            if (o->ple_Name[0] >= 'd') {
+                o->ple_StartZeit -= 400;
+                o->ple_EndZeit = o->ple_TempEndZeit = o->ple_EndZeit - 400;
+                if (o->ple_Name[0] == 'd' && t == arrangement->Track(1))
+                    o->ple_Group = 9;
+            }
+    pictures[2]->ple_StyleFlags |= STYLE_MARK_COMBI;
+    InsertPictureRepeats(run, 1);
+    EXPECT_EQ(Order(0), "abdcde");
+    EXPECT_EQ(Order(1), "abdcde") << "the sound of d is copied with it";
+    EXPECT_EQ(TrackSpans(arrangement->Track(0)), "1000-2000 2000-3000 3000-5000 4600-5600 5200-7200 7200-8200 ")
+        << "c and all behind it later by the length of d less its cross-fade in";
+    EXPECT_EQ(TrackSpans(arrangement->Track(1)), TrackSpans(arrangement->Track(0)));
+}
+
 TEST_F(StyleObjectStepsTest, ObjectsUnderMusicWithBeatMarkersEndOnItsBars)
 {
-    ArrangementBuilder material(1, false);
-    MarkerPlacement at;
-    for (int32_t beat = 0; beat <= 40000; beat += 1000) {
-        at.mp_Position = beat;
-        ASSERT_NE(NewCursorEntry(material.vip, beat % 4000 ? MARKER_TYPE_QUARTER : MARKER_TYPE_BAR, &at, nullptr),
-                  nullptr);
-    }
-    PlayListEntry* music = arrangement->Add(4, 1000, 41000, MF_WAVEFILE);
-    music->ple_StyleFlags = STYLE_MARK_STYLED;
-    music->ple_PI = material.vip;
+    MusicWithMarkers({MARKER_TYPE_BAR, MARKER_TYPE_QUARTER});
     run.vsw_DetectScenes = 0;
     std::vector<PlayListEntry*> objects = Movie({3000, 3000, 10000, 3000}, MF_PICTURE);
     objects[2]->ple_SI = arrangement->SampleOf(MF_VIDEO);
@@ -511,6 +576,112 @@ TEST_F(StyleObjectStepsTest, AVideoIsCutOnABarInsideItOrItsNearestBeat)
         material.reset();
         TearDown();
     }
+    SetUp();
+}
+
+// Below speed 1 the position after a marker may map back onto the marker
+// in the source: the search for a later one must still move on. A snap
+// counter bounds the search so that a search finding the same marker again
+// fails the test instead of hanging it.
+TEST_F(StyleObjectStepsTest, AVideoTooShortForItsBarTakesTheNextMarkerAtASlowMusicSpeed)
+{
+    ArrangementBuilder material(1, false);
+    MarkerPlacement at;
+    // At 0.3 the bar lies at 903 in the music, 904 maps back to 271.
+    for (auto [type, position] : {std::pair{MARKER_TYPE_BAR, 271}, {MARKER_TYPE_QUARTER, 600}}) {
+        at.mp_Position = position;
+        ASSERT_NE(NewCursorEntry(material.vip, type, &at, nullptr), nullptr);
+    }
+    PlayListEntry* music = arrangement->Add(4, 1000, 41000, MF_WAVEFILE);
+    music->ple_StyleFlags = STYLE_MARK_STYLED;
+    music->ple_PI = material.vip;
+    run.vsw_DetectScenes = 0;
+    PlayListEntry* video = Movie({12000}).front();
+    GetEffectServices().GetPlayListEntryTimeFactor = [](PlayListEntry*, uint32_t) { return 0.3f; };
+    static int snaps;
+    snaps = 0;
+    GetViewServices().SnapPositionInCurrentView = [](ProjektInfo*, int32_t position, double, int) {
+        if (++snaps > 1000)
+            throw std::runtime_error("the marker search does not move on");
+        return position;
+    };
+    bool fitted = false, endless = false;
+    try {
+        fitted = FitMusicObjectToBeats(run, music, 1, 1, style, nullptr);
+    } catch (const std::runtime_error&) {
+        endless = true;
+    }
+    GetEffectServices().GetPlayListEntryTimeFactor = nullptr;
+    GetViewServices().SnapPositionInCurrentView = nullptr;
+    ASSERT_FALSE(endless) << "the same marker was found again and again";
+    EXPECT_TRUE(fitted);
+    EXPECT_EQ(video->ple_EndZeit, 3000) << "the quarter at 600 in the source, 2000 in the music";
+    ExpectButtedWithAudio(true);
+}
+
+// Each step runs under a wait cursor, and its bar ends full: the length
+// deleted, or the objects shuffled or fitted one by one.
+TEST_F(StyleObjectStepsTest, TheStepsRunUnderAWaitCursorAndFillTheirBar)
+{
+    static int cursors;
+    static bool shownWithoutCursor;
+    GetShellServices().SetWaitCursor = [](bool on) { cursors += on ? 1 : -1; };
+    const struct {
+        const char* step;
+        std::function<void()> steps;
+        std::array<int32_t, 3> bar;
+    } cases[] = {
+        {"delete",
+         [this] {
+             Movie({4000, 4000, 4000, 4000});
+             run.vsw_PlanVideo = 8000;
+             DeleteScenes(run, style);
+         },
+         {0, 8000, 8000}},
+        {"shuffle",
+         [this] {
+             Entry(STYLE_SHUFFLING);
+             Movie({1000, 2000, 3000, 4000, 5000}, MF_PICTURE);
+             run.vsw_UseLast = 1;
+             ShuffleObjects(run, style);
+         },
+         {0, 4, 4}},
+        {"fit to beats",
+         [this] {
+             MusicWithMarkers({MARKER_TYPE_BAR, MARKER_TYPE_QUARTER});
+             run.vsw_DetectScenes = 0;
+             Movie({3000, 3000, 3000}, MF_PICTURE);
+             Entry(STYLE_BEAT_FITTING, 1);
+             FitObjectsToMusic(run, style);
+         },
+         {0, 3, 3}},
+        {"fit to sound starts",
+         [this] {
+             MusicWithMarkers({});
+             Movie({3000, 3000, 3000}, MF_PICTURE);
+             Entry(STYLE_BEAT_FITTING, 1);
+             FitObjectsToMusic(run, style);
+         },
+         {0, 3, 3}},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        cursors = 0;
+        shownWithoutCursor = false;
+        static std::array<int32_t, 3> bar;
+        bar = {};
+        run.vsw_ShowProgress = [](const StyleRunState& r) {
+            shownWithoutCursor = shownWithoutCursor || cursors != 1;
+            bar = {r.vsw_BarLower, r.vsw_BarUpper, r.vsw_BarPos};
+        };
+        c.steps();
+        run.vsw_ShowProgress = nullptr;
+        EXPECT_FALSE(shownWithoutCursor) << c.step;
+        EXPECT_EQ(cursors, 0) << c.step << ": the cursor is back";
+        EXPECT_EQ(bar, c.bar) << c.step;
+        TearDown();
+    }
+    GetShellServices().SetWaitCursor = nullptr;
     SetUp();
 }
 

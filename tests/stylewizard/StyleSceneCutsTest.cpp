@@ -209,6 +209,27 @@ TEST_F(StyleSceneCuts, VideosAreCutAtTheStrongSceneChangesOfTheirClip)
                                                "Taglio oggetti video (2/2) in corso..."}));
 }
 
+// The analysis and the bar run over the samples the object plays, however
+// long it lasts in the arrangement.
+TEST_F(StyleSceneCuts, TheAnalysisCoversTheObjectsSourceRange)
+{
+    PlayListEntry* video = AddVideo(500, 4000);
+    video->ple_EndSample = 2500;
+    static std::vector<std::pair<int32_t, int32_t>> ranges;
+    ranges.clear();
+    run.vsw_ShowProgress = [](const StyleRunState& r) {
+        if (ranges.empty() || ranges.back() != std::pair{r.vsw_BarLower, r.vsw_BarUpper})
+            ranges.emplace_back(r.vsw_BarLower, r.vsw_BarUpper);
+    };
+    CutScenes(run, style.get());
+    run.vsw_ShowProgress = nullptr;
+    std::vector<int32_t> found;
+    for (const MarkerListEntry* m : SourceMarkers())
+        found.push_back(m->mle_StartSample);
+    ExpectNear(found, {1000, 2200}, "markers inside 500-2500");
+    EXPECT_EQ(ranges, (std::vector<std::pair<int32_t, int32_t>>{{500, 2500}}));
+}
+
 TEST_F(StyleSceneCuts, TheFirstAndLastScenesKeepTheirMinimums)
 {
     struct Case {

@@ -4,6 +4,7 @@
 // range.
 #include "ConfigTestFixture.h"
 #include "DialogScripts.h"
+#include "DialogSteps.h"
 #include "TestSupport.h"
 #include "tests/support/ArrangementBuilder.h"
 
@@ -23,6 +24,7 @@
 #include "listeners/TransportServices.h"
 #include "listeners/VideoServices.h"
 #include "listeners/ViewServices.h"
+#include "core/List.h"
 #include "model/Markers.h"
 #include "model/ModelServices.h"
 #include "model/TitleServices.h"
@@ -32,6 +34,7 @@
 #include "pictures/FrameCache.h"
 #include "platform/media/AudioOutput.h"
 #include "platform/user/Compositor.h"
+#include "platform/user/Timer.h"
 #include "video/DrawingWorker.h"
 #include "video/VideoOutput.h"
 #include "video/PlaybackFrames.h"
@@ -263,6 +266,28 @@ TEST_F(StyleWizardTest, OnlyTheLengthFaderScalesAndFittingToTheMusicUndoesIt)
     EXPECT_EQ(lengthShown, 100);
 }
 
+// The length fader stands at 10 at least, and scaling switches fitting to
+// the music off in its box too.
+TEST_F(StyleWizardTest, TheLengthFaderStopsAtTenAndClearsTheFitToMusicBox)
+{
+    ASSERT_TRUE(ScanStyleFolders(p, GetStyleRoot().c_str(), 0));
+    UINT boxBefore = BST_UNCHECKED, boxAfter = BST_CHECKED;
+    long shown = -1;
+    ScriptedWizard wizard(p, nullptr, nullptr, 0);
+    wizard.script = [&](ScriptedWizard& d) {
+        boxBefore = d.IsDlgButtonChecked(IDC_VSW_FIT_TO_MUSIC);
+        d.length.SetPos(4, FALSE, FALSE);
+        d.OnFaderPositionChanged(CZQ_Sender(&d.length, IDC_VSW_SLIDER_VIP_LENGTH), 4, 1);
+        shown = d.length.GetPos();
+        boxAfter = d.IsDlgButtonChecked(IDC_VSW_FIT_TO_MUSIC);
+        Click(d, IDCANCEL);
+    };
+    (void)wizard.DoModal();
+    EXPECT_EQ(boxBefore, UINT(BST_CHECKED));
+    EXPECT_EQ(shown, 10);
+    EXPECT_EQ(boxAfter, UINT(BST_UNCHECKED));
+}
+
 // A movie of fewer tracks than a style fills, styled all the same: OK
 // finds no music track and keeps the result.
 TEST_F(StyleWizardTest, OkKeepsTheRunOfAMovieWithoutAMusicTrack)
@@ -273,13 +298,242 @@ TEST_F(StyleWizardTest, OkKeepsTheRunOfAMovieWithoutAMusicTrack)
     for (int i = 0; i < 4; ++i)
         small.Add(0, i * 4000, (i + 1) * 4000, MF_PICTURE);
     (void)CreateUndoProjekt(small.vip);
-    GetRequesterServices().AskThreeButtons = [](const char*, UINT, UINT, UINT) { return 2; }; // go on
-    StyleWizardParams params;
-    params.style = "Party";
-    EXPECT_EQ(OpenVideoStyleWizard(small.vip, &params, nullptr, VSW_MODE_AUTOMATIC | VSW_MODE_NO_MUSIC), 1);
-    GetRequesterServices().AskThreeButtons = nullptr;
+    ASSERT_TRUE(ScanStyleFolders(small.vip, GetStyleRoot().c_str(), 0));
+    ScriptedWizard wizard(small.vip, nullptr, nullptr, VSW_MODE_NO_MUSIC);
+    wizard.vsw_OpenSnapshot = MarkCurrentUndoProjekt(small.vip);
+    wizard.script = [&](ScriptedWizard& d) {
+        Click(d, IDC_VSW_APPLY_VIDEO_STYLE);
+        Click(d, IDOK);
+    };
+    EXPECT_EQ(wizard.DoModal(), IDOK);
     for (PlayListEntry* o : ObjectsOf(small.Track(0)))
         EXPECT_EQ(o->ple_EndZeit - o->ple_StartZeit, 2000);
+}
+
+// Before a movie of fewer than five tracks the user is asked whether to
+// open its properties, go on or stop; a caller's record and the automatic
+// mode are never asked and stop.
+TEST_F(StyleWizardTest, OnlyTheUserIsAskedAboutAMovieOfFewTracks)
+{
+    ArrangementBuilder small(2);
+    small.vip->pi_Periods = 1000;
+    for (int i = 0; i < 4; ++i)
+        small.Add(0, i * 4000, (i + 1) * 4000, MF_PICTURE);
+    (void)CreateUndoProjekt(small.vip);
+    static int asked, answer;
+    static std::vector<uintptr_t> posted;
+    GetRequesterServices().AskThreeButtons = [](const char*, UINT first, UINT second, UINT third) {
+        EXPECT_EQ((std::array<UINT, 3>{first, second, third}), (std::array<UINT, 3>{3635, 3637, 3636}));
+        ++asked;
+        return answer;
+    };
+    GetMainFrameServices().PostToMainFrame = [](uint32_t message, uintptr_t command, intptr_t) {
+        if (message == WM_COMMAND)
+            posted.push_back(command);
+    };
+    StyleWizardParams params;
+    params.style = "Party";
+    struct Case {
+        bool record;
+        uint32_t mode;
+        int answer;
+        int asked, opened;
+        std::vector<uintptr_t> posted;
+    } cases[] = {
+        {false, 0, 1, 1, 0, {33310}}, // the project's properties first
+        {false, 0, 2, 1, 1, {}},      // go on
+        {false, 0, 3, 1, 0, {}},      // stop
+        {true, VSW_MODE_AUTOMATIC, 2, 0, 0, {}},
+        {true, 0, 2, 0, 0, {}},
+        {false, VSW_MODE_AUTOMATIC, 2, 0, 0, {}},
+    };
+    for (const Case& c : cases) {
+        asked = 0;
+        answer = c.answer;
+        posted.clear();
+        DialogSteps steps("Cadrelle", {[](HWND dialog) { PostMessage(dialog, WM_COMMAND, IDCANCEL, 0); }});
+        EXPECT_EQ(OpenVideoStyleWizard(small.vip, c.record ? &params : nullptr, nullptr, c.mode | VSW_MODE_NO_MUSIC),
+                  0);
+        EXPECT_EQ(asked, c.asked) << c.record << " " << c.mode << " " << c.answer;
+        EXPECT_EQ(steps.opened, c.opened) << c.record << " " << c.mode << " " << c.answer;
+        EXPECT_EQ(posted, c.posted) << c.answer;
+    }
+    GetRequesterServices().AskThreeButtons = nullptr;
+    GetMainFrameServices().PostToMainFrame = nullptr;
+}
+
+// Playback of the preview as the engine sees it, without a sound device.
+struct FakePlayback {
+    FakePlayback()
+    {
+        playing = false;
+        GetAudioEngineServices().IsPlaying = [] { return playing; };
+        GetAudioEngineServices().StopPlaying = [] { playing = false; };
+    }
+    ~FakePlayback() { kept.Restore(); }
+    static inline bool playing = false;
+    ServiceSnapshot kept;
+};
+
+// The preview stops before the effect tuning and the intro text open, when
+// the automatic run failed and when the wizard goes.
+TEST_F(StyleWizardTest, ThePreviewStopsBeforeTheSmallDialogsAndWhenTheWizardEnds)
+{
+    FakePlayback playback;
+    struct Case {
+        int button;
+        const char* caption;
+    } cases[] = {{IDC_VSW_ADVANCED, "Impostazioni"}, {IDC_VSW_EDIT_INTRO, "Elaborazione testo intro"}};
+    for (const Case& c : cases) {
+        static bool playingAtOpen;
+        playingAtOpen = true;
+        DialogSteps steps(c.caption, {[](HWND dialog) {
+                              playingAtOpen = FakePlayback::playing;
+                              PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+                          }});
+        ScriptedWizard wizard(p, nullptr, nullptr, 0);
+        wizard.vsw_OpenSnapshot = MarkCurrentUndoProjekt(p);
+        wizard.script = [&](ScriptedWizard& d) {
+            FakePlayback::playing = true;
+            d.SendMessage(WM_COMMAND, MAKEWPARAM(c.button, BN_CLICKED), 0);
+            Click(d, IDCANCEL);
+        };
+        ASSERT_TRUE(ScanStyleFolders(p, GetStyleRoot().c_str(), 0));
+        (void)wizard.DoModal();
+        EXPECT_EQ(steps.opened, 1) << c.caption;
+        EXPECT_FALSE(playingAtOpen) << c.caption;
+    }
+
+    bool playingAfterFailure = true;
+    {
+        ScriptedWizard wizard(p, nullptr, nullptr, VSW_MODE_AUTOMATIC);
+        wizard.vsw_OpenSnapshot = MarkCurrentUndoProjekt(p);
+        wizard.script = [&](ScriptedWizard& d) {
+            d.run.vsw_RunFlags |= VSW_RUN_NOT_STARTED;
+            FakePlayback::playing = true;
+            d.SendMessage(WM_TIMER, CVideoStyleWizard::kAutomaticTimer, 0);
+            playingAfterFailure = FakePlayback::playing;
+        };
+        EXPECT_EQ(wizard.DoModal(), STYLE_WIZARD_AUTOMATIC_FAILED);
+        EXPECT_FALSE(playingAfterFailure);
+        FakePlayback::playing = true;
+    }
+    EXPECT_FALSE(FakePlayback::playing) << "the wizard's end stops it";
+}
+
+// The transport's shuttle moves the movie (no preview), its play cursor
+// kept in `cursor`.
+ProjektInfo* g_shuttleMovie = nullptr;
+int32_t* g_shuttleCursor = nullptr;
+void ShuttleTheMovie(ProjektInfo* movie, int32_t* cursor)
+{
+    g_shuttleMovie = movie;
+    g_shuttleCursor = cursor;
+    ShuttleEnvironment& env = GetShuttleEnvironment();
+    env.previewState = [] { return uint32_t{1}; };
+    env.resolvePendingPreview = [] { return true; };
+    env.playbackProject = [] { return g_shuttleMovie; };
+    env.currentProject = [] { return g_shuttleMovie; };
+    env.playCursor = [](const ProjektInfo*) { return *g_shuttleCursor; };
+    env.setPlayCursor = [](ProjektInfo*, int32_t at) { *g_shuttleCursor = at; };
+    env.masterTempo = [](ProjektInfo*) { return 0.0; };
+    env.setMasterTempo = [](ProjektInfo*, double) {};
+    env.idle = [] {};
+}
+
+// The transport works only on a movie still open in the program.
+TEST_F(StyleWizardTest, TheTransportMovesOnlyAMovieStillInTheProjectList)
+{
+    static int32_t cursor;
+    GetViewServices().SetPlayCursorPos = [](ProjektInfo*, int32_t at, int32_t, uint32_t) { cursor = at; };
+    GetViewServices().GetPlayCursorPos = [](ProjektInfo*) { return cursor; };
+    ShuttleTheMovie(p, &cursor);
+    for (const bool listed : {true, false}) {
+        cursor = 6000;
+        p->pi_PlayMode = 1;
+        int32_t homed = -1;
+        int shuttle = -1;
+        ScriptedWizard wizard(p, nullptr, nullptr, 0);
+        wizard.vsw_OpenSnapshot = MarkCurrentUndoProjekt(p);
+        wizard.script = [&](ScriptedWizard& d) {
+            cursor = 6000;
+            if (!listed)
+                RemoveNode(p, &SampleBase->sb_PLProjektCount, 0);
+            Click(d, IDC_IE_HOME);
+            homed = cursor;
+            d.OnButtonDown(CZQ_Sender(&d.rewind, IDC_IE_REWIND), 0, nullptr);
+            shuttle = GetShuttleButtons().GetButtonAction();
+            d.OnButtonUp(CZQ_Sender(&d.rewind, IDC_IE_REWIND), 0, nullptr);
+            if (!listed) {
+                Click(d, IDC_IE_PLAY);
+                AddTailNode(&SampleBase->sb_PLProjektList, p, &SampleBase->sb_PLProjektCount, 0);
+            }
+            Click(d, IDCANCEL);
+        };
+        (void)wizard.DoModal();
+        EXPECT_EQ(homed, listed ? 0 : 6000) << listed;
+        EXPECT_EQ(shuttle, listed ? SHUTTLE_ACTION_REWIND : SHUTTLE_ACTION_NONE) << listed;
+        EXPECT_EQ(p->pi_PlayMode, 1) << "Play did not start";
+    }
+    GetShuttleButtons().EndCurrentAction();
+    ResetShuttleEnvironment();
+    GetViewServices().SetPlayCursorPos = nullptr;
+    GetViewServices().GetPlayCursorPos = nullptr;
+}
+
+// A caller's range is where the preview and the markers start; markers
+// around the whole movie switch the marker range off and hide its box.
+TEST_F(StyleWizardTest, TheRangeAtOpeningComesFromTheCallerOrTheMarkers)
+{
+    p->pi_Size = 16000;
+    MarkerPlacement at;
+    at.mp_Position = 0;
+    NewCursorEntry(p, MARKER_TYPE_START, &at, nullptr);
+    at.mp_Position = 16000;
+    NewCursorEntry(p, MARKER_TYPE_END, &at, nullptr);
+    (void)CreateUndoProjekt(p); // Cancel gives back the movie with its markers
+    StyleWizardParams params;
+    params.style = "Party";
+    params.rangeStart = 4000;
+    params.rangeEnd = 12000;
+    struct Case {
+        const StyleWizardParams* record;
+        std::array<int32_t, 2> markersBefore;
+        std::array<int32_t, 2> range;
+        bool boxShown, boxChecked;
+    } cases[] = {
+        {&params, {0, 16000}, {4000, 12000}, true, true},
+        {nullptr, {0, 16000}, {0, 16000}, false, false},
+        {nullptr, {4000, 8000}, {4000, 8000}, true, false},
+    };
+    for (const Case& c : cases) {
+        MoveRangeMarkers(p, c.markersBefore[0], c.markersBefore[1]);
+        std::array<int32_t, 2> preview{}, markers{};
+        std::array<long, 2> slider{};
+        bool shown = false, checked = false;
+        std::string time;
+        ASSERT_TRUE(ScanStyleFolders(p, GetStyleRoot().c_str(), 0));
+        ScriptedWizard wizard(p, c.record, nullptr, VSW_MODE_NO_MUSIC);
+        wizard.vsw_OpenSnapshot = MarkCurrentUndoProjekt(p);
+        wizard.script = [&](ScriptedWizard& d) {
+            preview = {d.vsw_PreviewStart, d.vsw_PreviewEnd};
+            slider = {d.position.GetMinValue(), d.position.GetMaxValue()};
+            markers = {FindMarkerOfType(p, MARKER_TYPE_START)->mle_StartSample,
+                       FindMarkerOfType(p, MARKER_TYPE_END)->mle_StartSample};
+            shown = d.GetDlgItem(IDC_VSW_MARKER_RANGE)->IsWindowVisible();
+            checked = d.IsDlgButtonChecked(IDC_VSW_MARKER_RANGE) == BST_CHECKED;
+            time = DlgItemText(d.m_hWnd, IDC_IE_TIME_DISPLAY);
+            Click(d, IDCANCEL);
+        };
+        (void)wizard.DoModal();
+        const char* name = c.record ? "given" : "markers";
+        EXPECT_EQ(preview, c.range) << name;
+        EXPECT_EQ(slider, (std::array<long, 2>{c.range[0], c.range[1] - 1})) << name;
+        EXPECT_EQ(markers, c.range) << name;
+        EXPECT_EQ(shown, c.boxShown) << name << " " << c.markersBefore[0];
+        EXPECT_EQ(checked, c.boxChecked) << name;
+        EXPECT_EQ(time, c.range[0] == 4000 ? "00:00:04:00" : "00:00:00:00") << name;
+    }
 }
 
 // The play position shows in the wizard only while its preview is there,
@@ -412,20 +666,9 @@ namespace {
 // began.
 TEST_F(StyleWizardTest, RewindAndFastForwardShuttleWhileHeld)
 {
-    static ProjektInfo* movie;
     static int32_t cursor;
-    movie = p;
     cursor = 8000;
-    ShuttleEnvironment& env = GetShuttleEnvironment();
-    env.previewState = [] { return uint32_t{1}; }; // no preview: the arrangement shuttles
-    env.resolvePendingPreview = [] { return true; };
-    env.playbackProject = [] { return movie; };
-    env.currentProject = [] { return movie; };
-    env.playCursor = [](const ProjektInfo*) { return cursor; };
-    env.setPlayCursor = [](ProjektInfo*, int32_t at) { cursor = at; };
-    env.masterTempo = [](ProjektInfo*) { return 0.0; };
-    env.setMasterTempo = [](ProjektInfo*, double) {};
-    env.idle = [] {};
+    ShuttleTheMovie(p, &cursor);
     struct Seen {
         int action;
         bool negative;
@@ -669,6 +912,73 @@ TEST_F(StyleWizardPreviewTest, PlayingThePreviewPaintsTheArrangementIntoItsOwnMo
     EXPECT_EQ(differing, (std::vector<int>{0, 0}));
     EXPECT_LT(ColourDistance(shown[0], RGB(255, 0, 0)), 8) << std::hex << shown[0];
     EXPECT_LT(ColourDistance(shown[1], RGB(0, 255, 0)), 8) << std::hex << shown[1];
+}
+
+// An erased background wipes the preview: with nothing playing the
+// preview timer brings the frame back, and while a music file is laid in
+// it comes back at once.
+TEST_F(StyleWizardPreviewTest, ErasingTheBackgroundBringsThePreviewFrameBack)
+{
+    FakePlayback playback;
+    ASSERT_TRUE(ScanStyleFolders(p, GetStyleRoot().c_str(), 0));
+    constexpr int32_t kGreen = 6000; // the second picture
+    struct Case {
+        uint32_t flags;
+        bool playing;
+        bool atOnce, byTimer;
+    } cases[] = {
+        {0, false, false, true},
+        {0, true, false, false},
+        {VSW_RUN_MUSIC_INSERT, false, true, true},
+    };
+    for (const Case& c : cases) {
+        int primed = -1, atOnce = -1, afterTimer = -1;
+        int32_t valid = -1;
+        ScriptedWizard wizard(p, nullptr, nullptr, VSW_MODE_NO_MUSIC);
+        wizard.vsw_OpenSnapshot = MarkCurrentUndoProjekt(p);
+        wizard.script = [&](ScriptedWizard& d) {
+            // The frame shown once, pictures loaded.
+            s_cursor = kGreen;
+            for (int tries = 0; tries < 100 && primed != 0; ++tries) {
+                d.SendMessage(WM_TIMER, CVideoStyleWizard::kPreviewTimer, 0);
+                Pump();
+                primed = DifferingPixels(d.preview, p, kGreen);
+                if (primed)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            UseManualUserClock(GetUserClockTime());
+            AdvanceUserClock(1000);
+            Pump();
+            d.KillTimer(CVideoStyleWizard::kPreviewTimer);
+            HDC dc = GetDC(d.preview.m_hWnd);
+            RECT client{};
+            d.preview.GetClientRect(&client);
+            FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+            ReleaseDC(d.preview.m_hWnd, dc);
+            d.vsw_PreviewValid = 0;
+            FakePlayback::playing = c.playing;
+            d.run.vsw_RunFlags |= c.flags;
+            d.run.vsw_Busy = c.flags != 0;
+            dc = GetDC(d.m_hWnd);
+            d.SendMessage(WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+            ReleaseDC(d.m_hWnd, dc);
+            atOnce = DifferingPixels(d.preview, p, kGreen);
+            AdvanceUserClock(150);
+            Pump();
+            valid = d.vsw_PreviewValid;
+            afterTimer = DifferingPixels(d.preview, p, kGreen);
+            UseRealUserClock();
+            d.run.vsw_RunFlags &= ~c.flags;
+            d.run.vsw_Busy = 0;
+            FakePlayback::playing = false;
+            Click(d, IDCANCEL);
+        };
+        (void)wizard.DoModal();
+        ASSERT_EQ(primed, 0);
+        EXPECT_EQ(atOnce == 0, c.atOnce) << c.flags << " " << c.playing << ": " << atOnce;
+        EXPECT_EQ(valid == 1, c.byTimer) << c.flags << " " << c.playing;
+        EXPECT_EQ(afterTimer == 0, c.byTimer) << c.flags << " " << c.playing << ": " << afterTimer;
+    }
 }
 
 // The monitor keeps the project's picture shape, centred in its place.
