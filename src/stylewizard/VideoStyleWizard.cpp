@@ -742,7 +742,8 @@ void CVideoStyleWizard::ShowPreviewFrame(int32_t at)
 
 void CVideoStyleWizard::MovePreviewTo(int32_t at)
 {
-    if (!run.vsw_Project)
+    // As a drag: only on a movie still in the list.
+    if (!IsVIPInList(run.vsw_Project))
         return;
     const bool playing = GetAudioEngineServices().IsPlaying();
     if (playing)

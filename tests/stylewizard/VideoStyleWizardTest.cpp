@@ -451,7 +451,7 @@ TEST_F(StyleWizardTest, TheTransportMovesOnlyAMovieStillInTheProjectList)
     for (const bool listed : {true, false}) {
         cursor = 6000;
         p->pi_PlayMode = 1;
-        int32_t homed = -1;
+        int32_t homed = -1, wheeled = -1;
         int shuttle = -1;
         ScriptedWizard wizard(p, nullptr, nullptr, 0);
         wizard.vsw_OpenSnapshot = MarkCurrentUndoProjekt(p);
@@ -464,6 +464,10 @@ TEST_F(StyleWizardTest, TheTransportMovesOnlyAMovieStillInTheProjectList)
             d.OnButtonDown(CZQ_Sender(&d.rewind, IDC_IE_REWIND), 0, nullptr);
             shuttle = GetShuttleButtons().GetButtonAction();
             d.OnButtonUp(CZQ_Sender(&d.rewind, IDC_IE_REWIND), 0, nullptr);
+            // A move of the position slider without a drag, as the wheel makes.
+            cursor = 6000;
+            d.position.SetPos(80, FALSE, TRUE);
+            wheeled = cursor;
             if (!listed) {
                 Click(d, IDC_IE_PLAY);
                 AddTailNode(&SampleBase->sb_PLProjektList, p, &SampleBase->sb_PLProjektCount, 0);
@@ -472,6 +476,7 @@ TEST_F(StyleWizardTest, TheTransportMovesOnlyAMovieStillInTheProjectList)
         };
         (void)wizard.DoModal();
         EXPECT_EQ(homed, listed ? 0 : 6000) << listed;
+        EXPECT_EQ(wheeled, listed ? 80 : 6000) << listed;
         EXPECT_EQ(shuttle, listed ? SHUTTLE_ACTION_REWIND : SHUTTLE_ACTION_NONE) << listed;
         EXPECT_EQ(p->pi_PlayMode, 1) << "Play did not start";
     }
