@@ -2,12 +2,10 @@
 
 #include "audio/ShellServices.h"
 #include "audio/RequesterServices.h"
-#include "core/LogChannels.h"
 #include "core/Messages.h"
 #include "core/PathNames.h"
 #include "core/TextFormat.h"
 #include "editing/AddFile.h"
-#include "editing/BlockEdit.h"
 #include "listeners/VideoServices.h"
 #include "listeners/ViewServices.h"
 #include "model/Groups.h"
@@ -72,19 +70,6 @@ int32_t LengthOf(const PlayListEntry* o) { return o->ple_EndZeit - o->ple_StartZ
 
 bool InRun(const PlayListEntry* o) { return (o->ple_StyleFlags & (STYLE_MARK_STYLED | STYLE_MARK_INSERT)) != 0; }
 
-CLoggerRegistryItem& StyleLog()
-{
-    static CLoggerRegistryItem channel("ASP: StyleWizard", 1);
-    return channel;
-}
-
-// The status line of a step in the log and in the dialog's progress line.
-void ShowStep(StyleRunState& run, const char* status, UINT text)
-{
-    (void)LogPrintfEx(StyleLog().GetLevel(), 0, "Style Wizard Status : %s\n", status);
-    run.vsw_StatusText = LoadResString(text);
-}
-
 int32_t OneSecond(const StyleRunState& run) { return run.vsw_SampleRate; }
 
 SampleInfo* Track(ProjektInfo* project, int32_t index) { return GetProjektTrackAt(project, index); }
@@ -134,17 +119,24 @@ std::string EntryFile(const VideoStyleListEntry* style, const VideoStyleEffectEn
     return entry->vsee_FileCount > 0 ? JoinStyleValue(style->vsle_Folder, entry->vsee_Files[0]) : std::string();
 }
 
-// Moves everything at and behind the position on every track.
+// Moves everything at and behind the position on every track; an object
+// reaching across the position (the intro itself) stays whole.
 void InsertTimeAt(ProjektInfo* project, int32_t position, int32_t length)
 {
     for (SampleInfo* track : TracksOf(project))
-        InsertSpaceInTrack(track, position, position + length);
+        for (PlayListEntry* o : ObjectsOf(track))
+            if (o->ple_StartZeit >= position) {
+                ShiftTrackFrom(o, length, project);
+                break;
+            }
 }
 
 void MoveMusicLater(StyleRunState& run, int32_t delta)
 {
     std::vector<PlayListEntry*> music = ObjectsOfTrack(Track(run.vsw_Project, kMusicTrack));
-    std::reverse(music.begin(), music.end());
+    // From the end that makes room for the next one.
+    if (delta > 0)
+        std::reverse(music.begin(), music.end());
     for (PlayListEntry* o : music)
         (void)MoveObject(run.vsw_Project, delta, 0, o, kMoveFlags);
 }
@@ -296,7 +288,7 @@ void InsertTransitions(StyleRunState& run, VideoStyleListEntry* style)
     if (!project || !style || (run.vsw_RunFlags & VSW_RUN_CANCELLED))
         return;
     const ScopedWaitCursor wait;
-    ShowStep(run, "inserting transitions", IDS_INSERTING_TRANSITIONS);
+    ShowStyleStep(run, "inserting transitions", IDS_INSERTING_TRANSITIONS);
     char file[STYLE_TEXT_SIZE] = {};
     GetPrivateProfileString("Transition", "file", "", file, sizeof file,
                             JoinPathString(style->vsle_Folder, "style.ini").c_str());
@@ -393,7 +385,7 @@ void Insert3DSeries(StyleRunState& run, VideoStyleListEntry* style)
         return;
     }
     const ScopedWaitCursor wait;
-    ShowStep(run, "inserting 3D series transitions", IDS_INSERTING_TRANSITIONS);
+    ShowStyleStep(run, "inserting 3D series transitions", IDS_INSERTING_TRANSITIONS);
     (void)GetVideoServices().ApplyTransitionSeries(first, last, every, file.c_str(), length,
                                                    ReadTransitionStaticLength(file.c_str()), SERIES_OVER_RUN);
 }
@@ -404,7 +396,7 @@ void InsertIntro(StyleRunState& run, VideoStyleListEntry* style)
     if (!project || !style || (run.vsw_Mode & VSW_MODE_NO_INTRO) || (run.vsw_RunFlags & VSW_RUN_CANCELLED))
         return;
     const ScopedWaitCursor wait;
-    ShowStep(run, "applying intro", IDS_INSERTING_INTRO);
+    ShowStyleStep(run, "applying intro", IDS_INSERTING_INTRO);
     SetStyleProgressRange(run, 0, static_cast<int32_t>(style->vsle_Effects.size()));
     VideoStyleEffectEntry* entry = FindEntryOfType(style, STYLE_INTRO);
     if (entry) {
@@ -420,8 +412,14 @@ void InsertIntro(StyleRunState& run, VideoStyleListEntry* style)
         ShiftTrackFrom(first, transition + room, project);
         MoveMusicLater(run, room);
         PlayListEntry* intro = InsertStyleFile(run, path, run.vsw_FirstStart);
-        if (!intro)
+        if (!intro) {
+            // A file that does not load takes its room back.
+            MoveMusicLater(run, -room);
+            ShiftTrackFrom(first, -(transition + room), project);
+            run.vsw_FirstStart -= transition;
+            SetStyleProgressPos(run, run.vsw_BarUpper);
             return;
+        }
         const int32_t end = EndOfEffect(project, intro);
         if (end != first->ple_StartZeit)
             InsertTimeAt(project, first->ple_StartZeit, end - first->ple_StartZeit);
@@ -490,6 +488,12 @@ PlayListEntry* EnsureIntroTitle(StyleRunState& run, PlayListEntry* carrier, int3
     for (PlayListEntry* o : carriers)
         if (MediaOf(o) & MF_TITLE)
             return o;
+    // An intro without an effect link has no carriers: the title made for
+    // it before lies over it, and the text is edited again and again.
+    if (carrier)
+        if (PlayListEntry* over = FindOverlappingVisualObject(carrier, FindTrackOfObjectInProjekt(project, carrier),
+                                                              MF_TITLE, 0))
+            return over;
     PlayListEntry* title = InsertTitleFromFile(project, run.vsw_RangeStart, kDefaultTitle, false, -1);
     if (!title)
         return nullptr;
@@ -508,18 +512,21 @@ void InsertOutro(StyleRunState& run, VideoStyleListEntry* style)
     if (!project || !style || (run.vsw_Mode & VSW_MODE_NO_OUTRO) || (run.vsw_RunFlags & VSW_RUN_CANCELLED))
         return;
     const ScopedWaitCursor wait;
-    ShowStep(run, "applying extro", IDS_INSERTING_OUTRO);
+    ShowStyleStep(run, "applying extro", IDS_INSERTING_OUTRO);
     VideoStyleEffectEntry* entry = FindEntryOfType(style, STYLE_OUTRO);
     const std::string path = entry ? EntryFile(style, entry) : std::string();
     if (path.empty() || !IsFile(path))
         return;
     const int32_t room = std::max(0, entry->vsee_MinLength);
     PlayListEntry* last = GetLastStyledObject(project);
-    if (PlayListEntry* follower = last ? GetNextTrackObject(last) : nullptr)
+    PlayListEntry* follower = last ? GetNextTrackObject(last) : nullptr;
+    if (follower)
         ShiftTrackFrom(follower, room, project);
     (void)ClearRange(run, run.vsw_LastEnd, run.vsw_LastEnd + room, false);
     PlayListEntry* outro = InsertStyleFile(run, path, run.vsw_LastEnd);
-    if (outro) {
+    if (!outro && follower) {
+        ShiftTrackFrom(follower, -room, project); // a file that does not load takes its room back
+    } else if (outro) {
         if (entry->vsee_Text[0])
             SetTitleTextLines(project, outro, entry->vsee_Text);
         run.vsw_RangeEnd += room;
@@ -540,7 +547,7 @@ void ApplyEffectsAndInserts(StyleRunState& run, VideoStyleListEntry* style)
         firstObject = nullptr;
     if (!run.vsw_UseLast || !lastObject || !(lastObject->ple_StyleFlags & STYLE_MARK_COMBI))
         lastObject = nullptr;
-    ShowStep(run, "applying combi and insert fx", IDS_APPLYING_EFFECTS);
+    ShowStyleStep(run, "applying combi and insert fx", IDS_APPLYING_EFFECTS);
     SetStyleProgressRange(run, 0, CountStyledObjects(project, -1));
     PlayListEntry* next = nullptr;
     for (PlayListEntry* o = GetFirstStyledObject(project); o && InRun(o); o = next) {

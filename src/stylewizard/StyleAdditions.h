@@ -45,7 +45,8 @@ void CoverOverlapLayers(ProjektInfo* project, PlayListEntry* object, int32_t len
 // The title carrying the intro's text; null when the run has no intro.
 PlayListEntry* FindIntroTitle(StyleRunState& run);
 // A title over the objects of the effect link, made from "title.tfx" when
-// none of them is a still picture; the title, or null.
+// none of them is a still picture and none lies over the carrier; the
+// title, or null.
 PlayListEntry* EnsureIntroTitle(StyleRunState& run, PlayListEntry* carrier, int32_t length);
 
 // Every k-th junction of a 3D series: k from the intensity, 1..10.

@@ -68,6 +68,14 @@ void MoveToStart(ProjektInfo* project, PlayListEntry* object, int32_t start)
     (void)MoveObject(project, start - object->ple_StartZeit, 0, object, kMoveFlags);
 }
 
+// The object's end moved to `end`, its start and sound where they are: the
+// cross-fade into it stays as it was laid.
+void EndAt(ProjektInfo* project, PlayListEntry* object, int32_t end)
+{
+    (void)ResizeObjectEnd(project, end - object->ple_EndZeit, object, kMoveFlags);
+    object->ple_Flags |= PLE_REDRAW;
+}
+
 // A file's size and change time (nanoseconds); false when it cannot be read.
 bool FileStamp(const std::string& path, int64_t* size, int64_t* changed)
 {
@@ -109,7 +117,8 @@ PlayListEntry* LayMusicFile(StyleRunState& run, VideoStyleListEntry* style, cons
         return nullptr;
     MoveToStart(project, music, std::max(start, 0));
     music->ple_StyleFlags |= STYLE_MARK_STYLED;
-    RebuildBeatMarkers(project, path.c_str());
+    // The beat fitting reads the bars from the music's source.
+    RebuildBeatMarkers(music->ple_PI, path.c_str());
     RememberLoadedMusic(run, path, music->ple_PI);
     return music;
 }
@@ -217,11 +226,12 @@ void InsertMusic(StyleRunState& run, VideoStyleListEntry* style)
 {
     if (run.vsw_MusicFiles.empty() || !style || !run.vsw_Project || IsStyleRunCancelled(run))
         return;
-    run.vsw_StatusText = LoadResString(IDS_INSERTING_MUSIC);
+    ShowStyleStep(run, "inserting audio files", IDS_INSERTING_MUSIC);
     const uint32_t insertFlags = Automatic(run) ? kAutomaticInsertFlags : kInsertFlags;
     int32_t more = 1;
     bool firstPass = true;
     while (more == 1) {
+        const int32_t reachedBefore = MusicLength(run);
         for (size_t i = 0; i < run.vsw_MusicFiles.size() && more == 1; ++i) {
             if (IsStyleRunCancelled(run)) {
                 more = 0;
@@ -237,6 +247,10 @@ void InsertMusic(StyleRunState& run, VideoStyleListEntry* style)
                 run.vsw_MusicFitState = MUSIC_FIT_NONE;
         }
         firstPass = false;
+        // Files shorter than the cross-fade take the music no further: the
+        // list would be laid again and again.
+        if (more == 1 && MusicLength(run) <= reachedBefore)
+            more = 0;
     }
     if (run.vsw_FitToMusic && run.vsw_MusicFitState == MUSIC_FIT_LOOP)
         run.vsw_MusicFitState = MUSIC_FIT_MOVIE;
@@ -304,11 +318,11 @@ void FitMusicToMovie(StyleRunState& run, VideoStyleListEntry* style)
                 RemovePlayListEntry(track, o);
                 continue;
             }
-            // A piece that would only sound briefly is dropped rather than moved.
+            // A piece that would only sound briefly is dropped rather than cut.
             if (o != music.front() && run.vsw_LastEnd - o->ple_StartZeit < kMissingMusicSeconds * second)
                 RemovePlayListEntry(track, o);
             else
-                (void)MoveObject(project, run.vsw_LastEnd - o->ple_EndZeit, 0, o, kMoveFlags);
+                EndAt(project, o, run.vsw_LastEnd);
             break;
         }
     } else if (movie > MusicLength(run)) {
@@ -321,7 +335,7 @@ void FitMusicToMovie(StyleRunState& run, VideoStyleListEntry* style)
         }
         if (music && MusicLength(run) >= movie) {
             music->ple_StyleFlags |= STYLE_MARK_STYLED;
-            (void)MoveObject(project, run.vsw_LastEnd - music->ple_EndZeit, 0, music, kMoveFlags);
+            EndAt(project, music, run.vsw_LastEnd);
         }
     }
     if (PlayListEntry* last = GetLastMusicObject(project)) {

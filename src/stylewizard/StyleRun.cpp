@@ -1,6 +1,7 @@
 #include "stylewizard/StyleRun.h"
 
 #include "audio/RequesterServices.h"
+#include "core/LogChannels.h"
 #include "core/Messages.h"
 #include "core/PathNames.h"
 #include "core/TextFormat.h"
@@ -440,6 +441,13 @@ void SetStyleProgressPos(StyleRunState& run, int32_t position)
 }
 
 void StepStyleProgress(StyleRunState& run, int32_t by) { SetStyleProgressPos(run, run.vsw_BarPos + by); }
+
+void ShowStyleStep(StyleRunState& run, const char* status, UINT text)
+{
+    static CLoggerRegistryItem channel("ASP: StyleWizard", 1);
+    (void)LogPrintfEx(channel.GetLevel(), 0, "Style Wizard Status : %s\n", status);
+    run.vsw_StatusText = LoadResString(text);
+}
 
 bool IsStyleRunCancelled(StyleRunState& run)
 {

@@ -131,6 +131,9 @@ void SetStyleProgressPos(StyleRunState& run, int32_t position);
 void StepStyleProgress(StyleRunState& run, int32_t by = 1);
 // True (and the run marked cancelled) once Escape is held down.
 bool IsStyleRunCancelled(StyleRunState& run);
+// A step's status line in the log channel "ASP: StyleWizard", its text in
+// the dialog's progress line.
+void ShowStyleStep(StyleRunState& run, const char* status, UINT text);
 // Gives each object of the first track the next unused entry and logs it
 // in "test.tst" of the project folder.
 void RunStyleTest(StyleRunState& run, VideoStyleListEntry* style);

@@ -13,6 +13,14 @@
 #include "listeners/VideoServices.h"
 #include "shell/SaveSampleBase.h"
 #include "stylewizard/StyleAdditions.h"
+#include "model/TrackOperations.h"
+#include "titles/TitleText.h"
+#include "core/SpecialFolders.h"
+#include "model/Sample.h"
+#include "model/Projekt.h"
+#include "model/ObjectExtras.h"
+#include "editing/EffectFileCommands.h"
+#include "titles/TitlesInstall.h"
 #include "stylewizard/StyleQueries.h"
 #include "stylewizard/StyleRandom.h"
 #include "video/TransitionInfo.h"
@@ -115,6 +123,30 @@ TEST_F(StyleAdditionsTest, TheStylesTransitionFileGoesBetweenAllObjectsWithOneSe
     EXPECT_EQ(FirstTrackJunctions(), "2:1000 2:1000 ");
     EXPECT_EQ(unused->vsee_Availability, 1) << "no transition entry is drawn";
     EXPECT_EQ(run.vsw_StatusText, "Inserimento transizioni in corso...");
+}
+
+// A transition file of the style: found by name in any sub-folder of the
+// transitions folder, laid after the first styled object.
+TEST_F(StyleAdditionsTest, TheStylesTransitionFileIsFoundInTheTransitionsFolder)
+{
+    static std::vector<std::pair<PlayListEntry*, std::string>> laid;
+    laid.clear();
+    GetVideoServices().ApplyTransitionFile = [](PlayListEntry* object, const char* path, int32_t*) {
+        laid.emplace_back(object, path);
+        return true;
+    };
+    const fs::path folder = temp.Path() / "transitions" / "Fancy";
+    fs::create_directories(folder);
+    std::ofstream(folder / "Swirl.VXX") << "x";
+    std::snprintf(SaveSampleBase.SlideDirectory, MAX_PATH, "%s/", (temp.Path() / "transitions").c_str());
+    const auto objects = Movie(3);
+    StyleIni("[Transition]\nfile=swirl.vxx\n");
+    InsertTransitions(run, &style);
+    ASSERT_FALSE(laid.empty());
+    EXPECT_EQ(laid[0].first, objects[0]);
+    EXPECT_EQ(laid[0].second, (folder / "Swirl.VXX").string()) << "the file's own name";
+    GetVideoServices().ApplyTransitionFile = nullptr;
+    SaveSampleBase.SlideDirectory[0] = 0;
 }
 
 TEST_F(StyleAdditionsTest, EachStyledObjectDrawsATransitionEntryAndTheMovieEndsInCuts)
@@ -384,6 +416,35 @@ TEST_F(StyleIntroTest, AnIntroEntryMakesRoomInFrontAndMovesTheMusic)
     EXPECT_EQ(cursor.substr(cursor.size() - 1), "-");
 }
 
+// An intro longer or shorter than the room its entry makes: the movie and
+// the music behind it move by the difference, and nothing is cut apart.
+TEST_F(StyleIntroTest, TimeIsInsertedBehindAnIntroThatDoesNotFitItsRoom)
+{
+    const struct {
+        const char* seconds;
+        const char* movie;
+        const char* music;
+        int32_t firstStart;
+    } cases[] = {
+        {"3", "8000-32000 32000-48000 48000-64000 ", "32000-64000 ", 32000},
+        {"1", "8000-16000 16000-32000 32000-48000 ", "16000-48000 ", 16000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        TearDown();
+        SetUp();
+        ASSERT_EQ(tev::test::RunCommand({"sox", "-n", "-r", "8000", "-c", "2", "-b", "16", work + "/sting.wav", "synth",
+                                         c.seconds, "sine", "440"})
+                      .exitCode,
+                  0);
+        AddEntry(&style, STYLE_INTRO, "sting.wav", 16000);
+        InsertIntro(run, &style);
+        EXPECT_EQ(Track(0), c.movie) << "the intro whole, the styled objects behind it";
+        EXPECT_EQ(Track(4), c.music);
+        EXPECT_EQ(run.vsw_FirstStart, c.firstStart);
+    }
+}
+
 TEST_F(StyleIntroTest, TheIntroFollowsTheTransitionIntoTheFirstStyledObject)
 {
     // An unstyled picture before the movie, cross-fading into it for 1000.
@@ -405,6 +466,66 @@ TEST_F(StyleIntroTest, AnIntroFileThatCannotBeOpenedLeavesTheArrangementAlone)
     EXPECT_EQ(cursor, "+-") << "the wait cursor goes with the early return";
 }
 
+// A transition into an object whose neighbour spans two layers of an
+// effect: the lone side is copied onto the other layer for the transition.
+TEST_F(StyleIntroTest, ATransitionCoversEveryLayerOfTheEffectBesideIt)
+{
+    for (const bool earlierLayered : {true, false}) {
+        SCOPED_TRACE(earlierLayered);
+        TearDown();
+        SetUp();
+        PlayListEntry* previous = GetFirstStyledObject(run.vsw_Project);
+        PlayListEntry* object = GetNextTrackObject(previous);
+        PlayListEntry* layered = earlierLayered ? previous : object;
+        PlayListEntry* lone = earlierLayered ? object : previous;
+        PlayListEntry* layer = arrangement->Add(2, layered->ple_StartZeit, layered->ple_EndZeit, MF_PICTURE);
+        static int link;
+        layered->ple_Link = layer->ple_Link = &link;
+        layered->ple_Group = layer->ple_Group = 7;
+        lone->ple_StartOffset = lone->ple_EndOffset = 500;
+        CoverOverlapLayers(run.vsw_Project, object, 12000);
+        PlayListEntry* copy = earlierLayered ? LastEntry<PlayListEntry>(&arrangement->Track(2)->si_PlayListEntryList)
+                                             : GetFirstTrackObject(arrangement->Track(2));
+        ASSERT_NE(copy, layer);
+        EXPECT_EQ(Track(2), earlierLayered ? "8000-24000 24000-36000 " : "12000-24000 24000-40000 ");
+        EXPECT_NE(lone->ple_Group, 0) << "a free group for the copied side";
+        EXPECT_EQ(copy->ple_Group, lone->ple_Group);
+        EXPECT_EQ(earlierLayered ? copy->ple_EndOffset : copy->ple_StartOffset, 0) << "no fade into the transition";
+    }
+}
+
+TEST_F(StyleIntroTest, AnIntroFileThatDoesNotLoadLeavesTheArrangementAlone)
+{
+    std::ofstream(work + "/broken.wav") << "not a wave file";
+    PlayListEntry* before = arrangement->Add(0, 0, 9000, MF_PICTURE);
+    before->ple_EndOffset = 1000;
+    AddEntry(&style, STYLE_INTRO, "broken.wav", 16000);
+    const std::string tracks = Track(0) + Track(4);
+    InsertIntro(run, &style);
+    EXPECT_EQ(Track(0) + Track(4), tracks);
+    EXPECT_EQ(run.vsw_FirstStart, 8000);
+    EXPECT_EQ(run.vsw_BarPos, run.vsw_BarUpper);
+}
+
+TEST_F(StyleIntroTest, AnOutroMakesRoomBehindTheMovieAndClearsIt)
+{
+    PlayListEntry* follower = arrangement->Add(0, 40000, 48000, MF_PICTURE);
+    arrangement->Add(2, 44000, 50000, MF_PICTURE); // foreign to the style
+    arrangement->Add(2, 60000, 64000, MF_PICTURE); // behind the outro's room
+    AddEntry(&style, STYLE_OUTRO, "sting.wav", 16000);
+    InsertOutro(run, &style);
+    EXPECT_EQ(follower->ple_StartZeit, 56000) << "moved by the outro's room";
+    EXPECT_EQ(Track(2), "60000-64000 ");
+    EXPECT_EQ(run.vsw_RangeEnd, 56000);
+
+    std::ofstream(work + "/broken.wav") << "not a wave file";
+    std::strcpy(style.vsle_Effects[0]->vsee_Files[0], "broken.wav");
+    run.vsw_LastEnd = 56000;
+    InsertOutro(run, &style);
+    EXPECT_EQ(follower->ple_StartZeit, 56000) << "an outro that does not load takes no room";
+    EXPECT_EQ(run.vsw_RangeEnd, 56000);
+}
+
 TEST_F(StyleIntroTest, AnOutroGoesBehindTheStyledObjectsAndWidensTheRange)
 {
     AddEntry(&style, STYLE_OUTRO, "sting.wav", 16000);
@@ -418,6 +539,164 @@ TEST_F(StyleIntroTest, AnOutroGoesBehindTheStyledObjectsAndWidensTheRange)
     EXPECT_EQ(run.vsw_StatusText, "Inserimento outro in corso...");
     EXPECT_EQ(cursor.substr(0, 1), "+");
     EXPECT_EQ(cursor.substr(cursor.size() - 1), "-");
+}
+
+// The intro text without an intro entry: a title from the program's own
+// "title.tfx" over the first styled object, which becomes the intro.
+class StyleIntroTitleTest : public StyleIntroTest {
+protected:
+    void SetUp() override
+    {
+        StyleIntroTest::SetUp();
+        InstallTitleServices();
+        titles = dir / "titles";
+        fs::create_directories(titles);
+        ASSERT_TRUE(SetPathSettingOfKey("Paths", "TitleDirectory", (titles.string() + "/").c_str()));
+        GetRequesterServices().AskFileName = [](UINT, UINT, const char*, char* path, int size, bool*) {
+            std::snprintf(path, size_t(size), "%s", answer.c_str());
+            return !answer.empty();
+        };
+        WriteTitleFile(3 * 8000);
+    }
+    void TearDown() override
+    {
+        GetRequesterServices().AskFileName = nullptr;
+        (void)SetPathSettingOfKey("Paths", "TitleDirectory", "");
+        RemoveTitleServices();
+        StyleIntroTest::TearDown();
+    }
+    // "title.tfx" of a title `length` long, saved by the program's writer.
+    void WriteTitleFile(int32_t length)
+    {
+        NewProjektParams params;
+        params.Init();
+        params.npp_Kind = PROJEKT_KIND_WAVE;
+        params.nsp_MediaFlags = MF_TITLE;
+        params.nsp_Bits = 16;
+        params.nsp_Length = length;
+        params.npp_Name = "look.tfx";
+        const std::string folder = titles.string();
+        params.npp_Folder = folder.c_str();
+        params.npp_SampleRate = 8000;
+        ProjektInfo* media = CreateProjekt(&params, 0);
+        ASSERT_NE(media, nullptr);
+        PlayListEntry* model = CreatePlayListEntry(__FILE__, __LINE__);
+        model->ple_PI = media;
+        model->ple_SI = FirstEntry<SampleInfo>(&media->pi_SampleInfoList);
+        LockSample(model->ple_SI);
+        model->ple_StartZeit = 100000;
+        model->ple_EndZeit = model->ple_TempEndZeit = 100000 + length;
+        model->ple_EndSample = model->ple_OrigEndSample = length;
+        InsertObjectSorted(model, arrangement->Track(3), true);
+        ASSERT_TRUE(CreateTitleData(model));
+        ASSERT_TRUE(SetTitleText(model, "Modello", 7));
+        answer = (titles / "title.tfx").string();
+        ASSERT_EQ(SaveTitleEffectFile(run.vsw_Project, model, nullptr, nullptr), 1);
+        answer.clear();
+        RemovePlayListEntry(arrangement->Track(3), model);
+    }
+    std::vector<PlayListEntry*> Titles()
+    {
+        std::vector<PlayListEntry*> found;
+        for (SampleInfo* track : TracksOf(run.vsw_Project))
+            for (PlayListEntry* o : ObjectsOf(track))
+                if (o->ple_SI && (o->ple_SI->si_MediaFlags & MF_TITLE))
+                    found.push_back(o);
+        return found;
+    }
+    static std::string TextOf(const PlayListEntry* title)
+    {
+        int32_t length = 0;
+        const char* text = GetTitleText(title, &length);
+        return text ? std::string(text, size_t(length)) : std::string();
+    }
+
+    fs::path titles;
+    static inline std::string answer;
+};
+
+TEST_F(StyleIntroTitleTest, WithoutAnIntroEntryTheFirstObjectBecomesTheIntroUnderATitle)
+{
+    // A picture takes the three seconds of the title; a video keeps its two
+    // and shortens the title instead.
+    for (const uint32_t media : {MF_PICTURE, MF_VIDEO}) {
+        SCOPED_TRACE(media);
+        TearDown();
+        SetUp();
+        PlayListEntry* first = GetFirstStyledObject(run.vsw_Project);
+        first->ple_SI->si_MediaFlags = media;
+        const int32_t length = media == MF_VIDEO ? 16000 : 24000;
+        run.vsw_IntroText = 1;
+        run.vsw_IntroTitle = "Benvenuti";
+        InsertIntro(run, &style);
+        const auto titles = Titles();
+        ASSERT_EQ(titles.size(), 1u);
+        PlayListEntry* title = titles[0];
+        EXPECT_EQ(title->ple_StartZeit, 8000);
+        EXPECT_NE(TextOf(title).find("Benvenuti"), std::string::npos) << TextOf(title);
+        EXPECT_TRUE(GetTitleData(title)->td_Flags & 0x10000000) << "set by the wizard";
+        EXPECT_EQ(title->ple_StartOffset, 8000) << "a second of fade-in";
+        EXPECT_EQ(title->ple_EndOffset, 8000) << "and of fade-out";
+        EXPECT_EQ(first->ple_EndZeit - first->ple_StartZeit, length);
+        EXPECT_EQ(title->ple_EndZeit - title->ple_StartZeit, length);
+        EXPECT_FALSE(first->ple_StyleFlags & STYLE_MARK_STYLED) << "it is the intro now";
+        EXPECT_EQ(run.vsw_RangeStart, 8000);
+        EXPECT_EQ(run.vsw_FirstStart, 8000 + length) << "the follower, behind the cut";
+        EXPECT_EQ(Track(4), std::to_string(8000 + length) + '-' + std::to_string(40000 + length) + ' ')
+            << "the music moves by the intro's length";
+    }
+}
+
+// A picture as the intro: the intro text needs a title over it, made once.
+TEST_F(StyleIntroTitleTest, AnIntroWithoutATitleGetsOneForTheIntroText)
+{
+    const auto made = tev::test::RunCommand({"/usr/bin/python3", "-c",
+                                             "from PIL import Image\nimport sys\n"
+                                             "Image.new('RGB', (64, 48), (20, 90, 200)).save(sys.argv[1])\n",
+                                             work + "/intro.png"});
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    AddEntry(&style, STYLE_INTRO, "intro.png", 16000);
+    run.vsw_IntroText = 1;
+    run.vsw_IntroTitle = "Ciao";
+    InsertIntro(run, &style);
+    ASSERT_GT(run.vsw_FirstStart, run.vsw_RangeStart);
+    const auto titles = Titles();
+    ASSERT_EQ(titles.size(), 1u);
+    EXPECT_EQ(titles[0]->ple_StartZeit, run.vsw_RangeStart);
+    EXPECT_EQ(titles[0]->ple_EndZeit, run.vsw_FirstStart) << "as long as the intro";
+    EXPECT_NE(TextOf(titles[0]).find("Ciao"), std::string::npos) << TextOf(titles[0]);
+    EXPECT_TRUE(GetTitleData(titles[0])->td_Flags & 0x10000000);
+    EXPECT_EQ(FindIntroTitle(run), titles[0]) << "found again, not made twice";
+    EXPECT_EQ(Titles().size(), 1u);
+}
+
+// A picture drawn as the insert before the object marked for one: its
+// entry's length, the objects behind it moved, its transition_in laid.
+TEST_F(StyleIntroTitleTest, AnInsertGoesBeforeItsObjectWithTheTransitionsOfItsEntry)
+{
+    const auto made = tev::test::RunCommand({"/usr/bin/python3", "-c",
+                                             "from PIL import Image\nimport sys\n"
+                                             "Image.new('RGB', (64, 48), (200, 90, 20)).save(sys.argv[1])\n",
+                                             work + "/insert.png"});
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    run.vsw_Project->pi_FrameRate = 25;
+    PlayListEntry* marked = GetLastStyledObject(run.vsw_Project);
+    marked->ple_StyleFlags |= STYLE_MARK_INSERT;
+    VideoStyleEffectEntry* entry = AddEntry(&style, STYLE_INSERT_EFFECT, "insert.png", 24000);
+    entry->vsee_MaxLength = 24000;
+    std::strcpy(entry->vsee_TransitionIn, "thrublack");
+    ApplyEffectsAndInserts(run, &style);
+    EXPECT_FALSE(marked->ple_StyleFlags & STYLE_MARK_INSERT);
+    PlayListEntry* inserted = GetPrevTrackObject(marked);
+    ASSERT_TRUE(inserted && inserted->ple_SI);
+    EXPECT_TRUE(inserted->ple_SI->si_MediaFlags & MF_PICTURE);
+    EXPECT_EQ(inserted->ple_EndZeit - inserted->ple_StartZeit, 24000) << "the entry's length";
+    EXPECT_TRUE(inserted->ple_StyleFlags & STYLE_MARK_INSERT);
+    CTransitionInfo before;
+    ASSERT_TRUE(before.ReadFromObject(GetPrevTrackObject(inserted)));
+    EXPECT_EQ(before.type, CTransitionInfo::kThroughBlack) << "transition_in of the entry";
+    EXPECT_EQ(entry->vsee_Availability, 0) << "frequency 1: used up";
+    EXPECT_EQ(Track(0), "8000-24000 24000-48000 48000-64000 ") << "through black: no overlap";
 }
 
 } // namespace

@@ -4,15 +4,18 @@
 #include "ModelFixture.h"
 #include "StyleTestFixture.h"
 #include "TestSupport.h"
+#include "tests/support/GlobalLogCapture.h"
 #include "tests/support/LoaderFixture.h"
 
 #include "editing/EditingInstall.h"
 #include "tests/support/ArrangementBuilder.h"
 
 #include "audio/RequesterServices.h"
+#include "model/Markers.h"
 #include "model/TrackObjects.h"
 #include "stylewizard/StyleMusic.h"
 #include "stylewizard/StyleObjectSteps.h"
+#include "stylewizard/StylePlacement.h"
 #include "stylewizard/StyleQueries.h"
 
 #include <gtest/gtest.h>
@@ -133,7 +136,7 @@ TEST_F(StyleMusicTest, SurplusMusicGoesAndTheLastPieceEndsWithTheMovie)
     Music(116000, 170000);
     run.vsw_MusicVolume = 0.5;
     FitMusicToMovie(run, &style);
-    EXPECT_EQ(Track(4), "0-60000 40000-100000 ");
+    EXPECT_EQ(Track(4), "0-60000 58000-100000 ") << "the cross-fade kept, the end cut";
     PlayListEntry* last = GetLastMusicObject(run.vsw_Project);
     EXPECT_EQ(last->ple_EndOffset, 2000) << "the cross-fade's two seconds of fade-out";
     for (PlayListEntry* o : ObjectsOf(arrangement->Track(4)))
@@ -151,11 +154,13 @@ TEST_F(StyleMusicTest, ALastPieceThatWouldSoundBrieflyIsRemoved)
     EXPECT_EQ(GetLastMusicObject(run.vsw_Project)->ple_Volume, 0xFFFF);
 }
 
-TEST_F(StyleMusicTest, TheFirstPieceIsMovedHoweverBrieflyItSounds)
+TEST_F(StyleMusicTest, TheFirstPieceIsCutHoweverBrieflyItSounds)
 {
-    Music(85000, 145000);
+    PlayListEntry* first = Music(85000, 145000);
+    const int32_t sourceStart = first->ple_StartSample;
     FitMusicToMovie(run, &style);
-    EXPECT_EQ(Track(4), "40000-100000 ");
+    EXPECT_EQ(Track(4), "85000-100000 ");
+    EXPECT_EQ(first->ple_StartSample, sourceStart) << "it starts with the same sound";
 }
 
 TEST_F(StyleMusicTest, MusicIsLeftAloneWithoutFittingOrMusic)
@@ -280,13 +285,25 @@ TEST_F(StyleMusicFileTest, TheListsFilesFollowEachOtherWithTheCrossFadeUntilTheM
     Movie();
     run.vsw_Mode = VSW_MODE_AUTOMATIC;
     run.vsw_MusicFiles = {Tone("one.wav"), Tone("two.wav")};
+    tev::test::GlobalLogCapture log;
     InsertMusic(run, &style);
+    EXPECT_TRUE(log.WaitFor("Style Wizard Status : inserting audio files"));
     // Twenty seconds missing after the first file, twelve after the second.
     EXPECT_EQ(MusicTrack(), "0-80000 styled 64000-144000 styled ");
     EXPECT_EQ(run.vsw_MusicFitState, MUSIC_FIT_MOVIE);
     EXPECT_FALSE(run.vsw_RunFlags & VSW_RUN_MUSIC_INSERT);
     EXPECT_EQ(g_questions, 0);
     EXPECT_EQ(run.vsw_StatusText, "Inserimento musica di sottofondo in corso...");
+}
+
+TEST_F(StyleMusicFileTest, AListThatCannotReachFurtherEndsThePasses)
+{
+    Movie();
+    run.vsw_Mode = VSW_MODE_AUTOMATIC;
+    run.vsw_MusicFiles = {Tone("jingle.wav", "1")};
+    InsertMusic(run, &style);
+    // The second pass lays the jingle two seconds before the first one's end.
+    EXPECT_EQ(MusicTrack(), "0-8000 styled 0-8000 styled ");
 }
 
 TEST_F(StyleMusicFileTest, ShortMusicIsExtendedFromTheListAndEndsWithTheMovie)
@@ -301,7 +318,7 @@ TEST_F(StyleMusicFileTest, ShortMusicIsExtendedFromTheListAndEndsWithTheMovie)
     InsertMusic(run, &style);
     ASSERT_EQ(MusicTrack(), "0-80000 styled ") << "no fitting: the first file is enough";
     FitMusicToMovie(run, &style);
-    EXPECT_EQ(MusicTrack(), "0-80000 styled 40000-400000 styled ");
+    EXPECT_EQ(MusicTrack(), "0-80000 styled 64000-400000 styled ");
     EXPECT_EQ(GetLastMusicObject(run.vsw_Project)->ple_EndOffset, 16000);
 }
 
@@ -319,6 +336,35 @@ TEST_F(StyleMusicFileTest, NoMoreMusicIsAppendedWithinTwentySecondsOfTheEnd)
     // 18 s after "two", the list starts again with "one" up to 26 s.
     EXPECT_EQ(MusicTrack(), "0-80000 styled 64000-144000 styled 128000-208000 styled ");
     EXPECT_EQ(AppendNextMusicFile(run, &style), nullptr);
+}
+
+// The bar and quarter markers of an Ogg file's comments belong to the
+// music's source; the movie's own beat markers stay as they were.
+TEST_F(StyleMusicFileTest, AnOggFilesBeatMarkersGoToItsSourceAndNotToTheMovie)
+{
+    const std::string path = work + "/beats.ogg";
+    ASSERT_EQ(tev::test::RunCommand({"sox", "-n", "-r", "8000", "-c", "2", "--add-comment", "Marker1=8000 BAR",
+                                     "--add-comment", "Marker2=12000 QUARTER", path, "synth", "40", "sine", "440"})
+                  .exitCode,
+              0);
+    Movie();
+    run.vsw_Mode = VSW_MODE_AUTOMATIC;
+    MarkerPlacement at;
+    at.mp_Position = 5000;
+    ASSERT_TRUE(NewCursorEntry(run.vsw_Project, MARKER_TYPE_BAR, &at, nullptr));
+    run.vsw_MusicFiles = {path};
+    InsertMusic(run, &style);
+    PlayListEntry* music = GetLastMusicObject(run.vsw_Project);
+    ASSERT_TRUE(music && music->ple_PI);
+    auto beats = [](ProjektInfo* project) {
+        std::string all;
+        for (MarkerListEntry* m : ListWalk<MarkerListEntry>(&project->pi_CursorList))
+            if (m->mle_Type == MARKER_TYPE_BAR || m->mle_Type == MARKER_TYPE_QUARTER)
+                all += std::to_string(m->mle_Type) + '@' + std::to_string(m->mle_StartSample) + ' ';
+        return all;
+    };
+    EXPECT_EQ(beats(run.vsw_Project), "7@5000 ");
+    EXPECT_EQ(beats(music->ple_PI), "7@8000 8@12000 ");
 }
 
 TEST_F(StyleMusicFileTest, WithoutBarMarkersObjectsEndOnTheMusicsSoundStarts)
