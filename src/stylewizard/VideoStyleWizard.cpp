@@ -116,7 +116,6 @@ void RemoveBeatMarkers(ProjektInfo* source)
 
 BEGIN_MESSAGE_MAP(CVideoStyleWizard, CZQPako_BeautyDialog)
     ON_CONTROL(CBN_SELCHANGE, IDC_VSW_STYLE, OnStyleChosen)
-    ON_CONTROL(EN_CHANGE, IDC_VSW_EFFECT_INTENSITY, OnIntensityTyped)
     ON_BN_CLICKED(IDC_VSW_ADVANCED, OnAdvanced)
     ON_BN_CLICKED(IDC_VSW_EDIT_INTRO, OnEditIntro)
     ON_BN_CLICKED(IDC_VSW_INTRO_TEXT_ON, OnIntroSwitch)
@@ -187,6 +186,10 @@ CVideoStyleWizard::~CVideoStyleWizard()
 BOOL CVideoStyleWizard::OnInitDialog()
 {
     CZQPako_BeautyDialog::OnInitDialog();
+    RegisterControlName("IDC_VSW_STYLE", IDC_VSW_STYLE, &styles, nullptr);
+    RegisterControlName("IDC_VSW_EFFECT_INTENSITY", IDC_VSW_EFFECT_INTENSITY, &intensityBox, nullptr);
+    RegisterControlName("IDC_IE_TIME_DISPLAY", IDC_IE_TIME_DISPLAY, &timeDisplay, nullptr);
+    RegisterControlName("IDC_VSW_ACTIVE_PROGRESS", IDC_VSW_ACTIVE_PROGRESS, &stepText, nullptr);
     RegisterControlName("IDC_VSW_SLIDER_BALANCE", IDC_VSW_SLIDER_BALANCE, &balance, nullptr);
     RegisterControlName("IDC_VSW_SLIDER_VIP_LENGTH", IDC_VSW_SLIDER_VIP_LENGTH, &length, nullptr);
     RegisterControlName("IDC_VSW_SLIDER_EFFECT_INTENSITY", IDC_VSW_SLIDER_EFFECT_INTENSITY, &intensity, nullptr);
@@ -203,6 +206,9 @@ BOOL CVideoStyleWizard::OnInitDialog()
     (void)SetCaptionTexFont("IDC_STATIC_TITLE_CAPTION", "zqgui4_0_caption", false, true);
     m_loaded = true;
     SetStyleWizardWindow(GetSafeHwnd());
+    // The music file's name has no place in the layout; it is skinned here
+    // so that its changes reach the listener as the intensity box's do.
+    (void)musicFile.SubclassDlgItem(IDC_VSW_MUSIC_FILE, this);
     progress.SetRange32(0, kIdleProgressRange);
     balance.SetRange(0, 100, 50);
     balance.SetPos(run.vsw_Balance, FALSE, FALSE);
@@ -212,6 +218,10 @@ BOOL CVideoStyleWizard::OnInitDialog()
     intensity.SetPos(run.vsw_Intensity, FALSE, FALSE);
     for (CZQ_UniButton* button : {&rewind, &forward})
         button->CZQ_UniButtonListenerAccu::AddListener(this);
+    styles.CZQ_ComboBoxListenerAccu::AddListener(static_cast<CZQ_ComboBoxListener*>(this),
+                                                 CZQ_ComboBoxListenerAccu::kSelectionChanged);
+    for (CZQ_Edit* edit : {&intensityBox, &musicFile})
+        edit->CZQ_EditListenerAccu::AddListener(static_cast<CZQ_EditListener*>(this), CZQ_EditListenerAccu::kChanged);
     for (CZQ_Fader* fader : {&balance, &length, &intensity, &position}) {
         fader->CZQ_FaderListenerAccu::AddListener(this);
         fader->CWnd::Invalidate();
@@ -277,28 +287,34 @@ void CVideoStyleWizard::PlacePreviewMonitor()
 
 void CVideoStyleWizard::FillStyleList()
 {
-    auto* list = static_cast<CComboBox*>(GetDlgItem(IDC_VSW_STYLE));
     std::vector<std::string> names;
     std::string current;
     GetSortedStyles(&names, &current, nullptr);
-    list->ResetContent();
+    styles.ResetContent();
+    // Each item is one to choose: the skinned list greys an item and
+    // ignores its choice unless its data says it is enabled.
+    const auto add = [this](const char* text) {
+        const int index = styles.AddString(text);
+        if (index >= 0)
+            styles.SetItemData(index, ZQCB_DATA_ENABLE);
+        return index;
+    };
     int selected = 0;
     for (size_t i = 0; i < names.size(); ++i) {
-        list->AddString(names[i].c_str());
+        add(names[i].c_str());
         if (names[i] == current)
             selected = static_cast<int>(i);
     }
-    vsw_MoreStylesIndex = list->AddString(LoadResString(IDS_MORE_STYLES));
-    list->SetCurSel(selected);
+    vsw_MoreStylesIndex = add(LoadResString(IDS_MORE_STYLES));
+    styles.SetCurSel(selected);
     SelectStyle(selected);
 }
 
 void CVideoStyleWizard::SelectStyle(int index)
 {
-    auto* list = static_cast<CComboBox*>(GetDlgItem(IDC_VSW_STYLE));
     CString name;
     if (index >= 0 && index != vsw_MoreStylesIndex)
-        list->GetLBText(index, name);
+        styles.GetLBText(index, name);
     ClearStyleFlags(VSLE_CURRENT);
     (void)ChooseStyleByName(name.GetString());
     run.vsw_UseFirst = run.vsw_UseLast = 0;
@@ -423,25 +439,26 @@ void CVideoStyleWizard::ShowTimeCode(int32_t at)
         position.SetPos(at, FALSE, FALSE);
 }
 
-void CVideoStyleWizard::ShowNumber(int32_t value)
-{
-    SetDlgItemText(IDC_VSW_EFFECT_INTENSITY, std::to_string(value).c_str());
-}
+void CVideoStyleWizard::ShowNumber(int32_t value) { intensityBox.SetEditText(std::to_string(value).c_str()); }
 
-void CVideoStyleWizard::SetIntensity(int32_t value)
+void CVideoStyleWizard::SetIntensity(int32_t value, bool show)
 {
     run.vsw_Intensity = std::max(1, value);
     vsw_IntensityShown = run.vsw_Intensity;
-    ShowNumber(run.vsw_Intensity);
+    if (show)
+        ShowNumber(run.vsw_Intensity);
     ApplyIntensityToEntries(GetChosenStyle());
 }
 
 void CVideoStyleWizard::OnFaderPositionChanged(const CZQ_Sender& sender, long at, int)
 {
     if (sender.m_pSender == &position) {
-        // A drag shows the frame under the slider.
+        // A drag shows the frame under the slider; a move without the mouse
+        // held (the wheel) goes there at once.
         if (m_sliderHeld)
             ShowPreviewFrame(static_cast<int32_t>(at));
+        else
+            MovePreviewTo(static_cast<int32_t>(at));
         return;
     }
     MarkChanged();
@@ -454,11 +471,27 @@ void CVideoStyleWizard::OnFaderPositionChanged(const CZQ_Sender& sender, long at
     }
 }
 
+void CVideoStyleWizard::OnEditChanged(const CZQ_Sender& sender)
+{
+    // Every change of the two boxes marks the settings changed, a refused
+    // intensity put back too; the intensity box first takes or refuses what
+    // was typed.
+    if (sender.m_pSender == &intensityBox)
+        OnIntensityTyped();
+    if (sender.m_pSender == &intensityBox || sender.m_pSender == &musicFile)
+        MarkChanged();
+}
+
+void CVideoStyleWizard::OnSelectionChanged(const CZQ_Sender& sender)
+{
+    if (sender.m_pSender == &styles)
+        MarkChanged();
+}
+
 void CVideoStyleWizard::OnStyleChosen()
 {
     ReadSettings();
-    auto* list = static_cast<CComboBox*>(GetDlgItem(IDC_VSW_STYLE));
-    int index = list->GetCurSel();
+    int index = styles.GetCurSel();
     if (index == vsw_MoreStylesIndex) {
         // Styles the content service brought join the list; either way the
         // first style is chosen.
@@ -468,10 +501,9 @@ void CVideoStyleWizard::OnStyleChosen()
             FillStyleList();
         }
         index = 0;
-        list->SetCurSel(index);
+        styles.SetCurSel(index);
     }
     SelectStyle(index);
-    MarkChanged();
 }
 
 void CVideoStyleWizard::OnIntensityTyped()
@@ -479,14 +511,15 @@ void CVideoStyleWizard::OnIntensityTyped()
     if (!m_loaded)
         return;
     CString typed;
-    GetDlgItemText(IDC_VSW_EFFECT_INTENSITY, typed);
+    intensityBox.GetEditText(typed);
     const char* text = typed.GetString();
     const int32_t value = std::atoi(text);
     if (value >= 1 && value <= 100) {
         if (value != vsw_IntensityShown) {
             intensity.SetPos(value, FALSE, FALSE);
-            SetIntensity(value);
-            MarkChanged();
+            // The box shows it already: written again, it would put the
+            // caret back before the digits typed so far.
+            SetIntensity(value, false);
         }
     } else if (value > 100 || (value == 0 && text[0])) {
         ShowNumber(vsw_IntensityShown);
@@ -587,7 +620,6 @@ void CVideoStyleWizard::OnUseMusic()
     ReadSettings();
     for (int id : {IDC_VSW_MUSIC_FILE, IDC_VSW_CHOOSE_MUSIC, IDC_VSW_FIT_TO_MUSIC})
         GetDlgItem(id)->EnableWindow(run.vsw_UseMusic != 0);
-    GetDlgItem(IDC_VSW_MUSIC_FILE)->EnableWindow(FALSE);
     MarkChanged();
 }
 
@@ -706,6 +738,20 @@ void CVideoStyleWizard::ShowPreviewFrame(int32_t at)
     GetViewServices().SetPlayCursorPos(run.vsw_Project, at, -1, 0);
     (void)DrawVideoAtPosition(run.vsw_Project, at, 0);
     ShowTimeCode(at);
+}
+
+void CVideoStyleWizard::MovePreviewTo(int32_t at)
+{
+    // As a drag: only on a movie still in the list.
+    if (!IsVIPInList(run.vsw_Project))
+        return;
+    const bool playing = GetAudioEngineServices().IsPlaying();
+    if (playing)
+        GetAudioEngineServices().StopPlaying();
+    vsw_PreviewPos = at;
+    ShowPreviewFrame(at);
+    if (playing)
+        (void)StartPlayback(run.vsw_Project, 0, 0, at);
 }
 
 bool CVideoStyleWizard::TransportAllowed() const { return IsVIPInList(run.vsw_Project) && !run.vsw_Busy; }

@@ -5,8 +5,11 @@
 // automatic mode it runs once and closes by itself.
 #pragma once
 
+#include "gui/controls/ComboBox.h"
+#include "gui/controls/Edit.h"
 #include "gui/controls/Fader.h"
 #include "gui/controls/ProgressCtrl.h"
+#include "gui/controls/Static.h"
 #include "gui/controls/UniButton.h"
 #include "gui/dialogs/PakoBeautyDialog.h"
 #include "monitor/PreviewMonitor.h"
@@ -43,7 +46,11 @@ public:
     bool DrawPicture(HDC dc) override;
 };
 
-class CVideoStyleWizard : public CZQPako_BeautyDialog, public CZQ_FaderListener, public CZQ_UniButtonListener {
+class CVideoStyleWizard : public CZQPako_BeautyDialog,
+                          public CZQ_FaderListener,
+                          public CZQ_UniButtonListener,
+                          public CZQ_EditListener,
+                          public CZQ_ComboBoxListener {
 public:
     static constexpr UINT_PTR kAutomaticTimer = 34556;
     static constexpr UINT_PTR kPreviewTimer = 34199;
@@ -61,6 +68,8 @@ public:
     // Rewind and fast forward shuttle while they are held.
     void OnButtonDown(const CZQ_Sender& sender, UINT keys, POINT* point) override;
     void OnButtonUp(const CZQ_Sender& sender, UINT keys, POINT* point) override;
+    void OnEditChanged(const CZQ_Sender& sender) override;
+    void OnSelectionChanged(const CZQ_Sender& sender) override;
 
     // Makes the style of the list text current and takes its music, entries
     // and preview animation.
@@ -92,6 +101,10 @@ public:
     // fitted to the project's picture.
     RECT vsw_PreviewRect{0, 0, 0, 0};
 
+    CZQ_ComboBox styles;
+    CZQ_Edit intensityBox;
+    // Control 2251: the first music file's name, shortened.
+    CZQ_Edit musicFile;
     CZQ_Fader balance;
     CZQ_Fader length;
     CZQ_Fader intensity;
@@ -99,6 +112,9 @@ public:
     // Blinks while the settings changed since the last run.
     CZQ_UniButton apply;
     CZQ_ProgressCtrl progress;
+    // The running step's text.
+    CZQ_Static stepText;
+    CZQ_Static timeDisplay;
     CAVICtrl animation;
     CZQ_UniButton rewind;
     CZQ_UniButton forward;
@@ -138,7 +154,7 @@ private:
     void ShowProgress(const StyleRunState& state);
     // Stops the blinking and gives back the program's animation switch.
     void EndAnimations();
-    void SetIntensity(int32_t value);
+    void SetIntensity(int32_t value, bool show = true);
     void ShowNumber(int32_t value);
     void SetIntroTitleText();
     bool TransportAllowed() const;
@@ -146,6 +162,9 @@ private:
     void StopPreview();
     // The frame at the position on the preview, the play cursor there.
     void ShowPreviewFrame(int32_t position);
+    // A move of the position slider made in one step: playback, when it
+    // runs, goes on from there.
+    void MovePreviewTo(int32_t position);
     void PlacePreviewMonitor();
 
     bool m_sliderHeld = false;

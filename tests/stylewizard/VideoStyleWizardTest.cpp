@@ -58,6 +58,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -450,7 +451,7 @@ TEST_F(StyleWizardTest, TheTransportMovesOnlyAMovieStillInTheProjectList)
     for (const bool listed : {true, false}) {
         cursor = 6000;
         p->pi_PlayMode = 1;
-        int32_t homed = -1;
+        int32_t homed = -1, wheeled = -1;
         int shuttle = -1;
         ScriptedWizard wizard(p, nullptr, nullptr, 0);
         wizard.vsw_OpenSnapshot = MarkCurrentUndoProjekt(p);
@@ -463,6 +464,10 @@ TEST_F(StyleWizardTest, TheTransportMovesOnlyAMovieStillInTheProjectList)
             d.OnButtonDown(CZQ_Sender(&d.rewind, IDC_IE_REWIND), 0, nullptr);
             shuttle = GetShuttleButtons().GetButtonAction();
             d.OnButtonUp(CZQ_Sender(&d.rewind, IDC_IE_REWIND), 0, nullptr);
+            // A move of the position slider without a drag, as the wheel makes.
+            cursor = 6000;
+            d.position.SetPos(80, FALSE, TRUE);
+            wheeled = cursor;
             if (!listed) {
                 Click(d, IDC_IE_PLAY);
                 AddTailNode(&SampleBase->sb_PLProjektList, p, &SampleBase->sb_PLProjektCount, 0);
@@ -471,6 +476,7 @@ TEST_F(StyleWizardTest, TheTransportMovesOnlyAMovieStillInTheProjectList)
         };
         (void)wizard.DoModal();
         EXPECT_EQ(homed, listed ? 0 : 6000) << listed;
+        EXPECT_EQ(wheeled, listed ? 80 : 6000) << listed;
         EXPECT_EQ(shuttle, listed ? SHUTTLE_ACTION_REWIND : SHUTTLE_ACTION_NONE) << listed;
         EXPECT_EQ(p->pi_PlayMode, 1) << "Play did not start";
     }
@@ -904,6 +910,8 @@ TEST_F(StyleWizardPreviewTest, PlayingThePreviewPaintsTheArrangementIntoItsOwnMo
         Click(d, IDCANCEL);
     };
     EXPECT_EQ(wizard.DoModal(), IDCANCEL);
+    // The play unit goes with the device it played on.
+    CloseAllPlayUnits();
     UseVirtualAudioDevice(nullptr);
     EXPECT_TRUE(played);
     EXPECT_EQ(differing, (std::vector<int>{0, 0}));
@@ -1188,6 +1196,213 @@ TEST_F(StyleWizardContentTest, TheMusicDialogTakesAFileOrSuggestsTheOnlineLibrar
     }
     DestroyImportController();
     EXPECT_STREQ(StringTableText(5717).c_str(), "Ricerca online...");
+}
+
+} // namespace
+
+namespace {
+
+// How dark the darkest pixel of the rectangle (screen) is: its brightest
+// channel.
+int DarkestChannel(const RECT& r)
+{
+    const ScreenImage& screen = ComposeScreen();
+    int darkest = 255;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) {
+            const COLORREF c = screen.ColorAt(x, y);
+            darkest = std::min(darkest, int(std::max({GetRValue(c), GetGValue(c), GetBValue(c)})));
+        }
+    return darkest;
+}
+
+// Where the fader's amber thumb stands along its track, 0 at the left end
+// and 1 at the right; -1 when no thumb shows.
+double ThumbAlong(CWnd& fader)
+{
+    fader.UpdateWindow();
+    RECT r{};
+    fader.GetWindowRect(&r);
+    const ScreenImage& screen = ComposeScreen();
+    const int y = (r.top + r.bottom) / 2;
+    int sum = 0, count = 0;
+    for (int x = r.left; x < r.right; ++x) {
+        const COLORREF c = screen.ColorAt(x, y);
+        if (GetRValue(c) > 200 && GetGValue(c) > 140 && GetBValue(c) < 100) {
+            sum += x;
+            ++count;
+        }
+    }
+    return count ? (double(sum) / count - r.left) / double(r.right - r.left) : -1.0;
+}
+
+void Press(UINT key)
+{
+    InjectKey(key, true);
+    InjectKey(key, false);
+    Pump();
+}
+
+// The style list and the intensity box are the skin's own controls; a style
+// chosen in the list, any change of the intensity box (a refused value is
+// put back) and a new music name mark the settings changed.
+TEST_F(StyleWizardTest, TheStyleListAndTheIntensityBoxAreSkinnedAndTellWhatChanged)
+{
+    const fs::path calm = m_dir.Path() / "Styles/Calm";
+    fs::create_directories(calm);
+    std::ofstream(calm / "style.ini") << "[Style]\nname=Calm\n[1]\nname=Zoom\ntype=5\n";
+    ASSERT_TRUE(ScanStyleFolders(p, GetStyleRoot().c_str(), 0));
+    std::vector<CWnd*> skinned, expected;
+    std::vector<std::string> seen;
+    int darkestStyleText = 0;
+    double thumbTyped = -1;
+    ScriptedWizard wizard(p, nullptr, nullptr, VSW_MODE_NO_MUSIC);
+    wizard.vsw_OpenSnapshot = MarkCurrentUndoProjekt(p);
+    wizard.script = [&](ScriptedWizard& d) {
+        for (int id : {IDC_VSW_STYLE, IDC_VSW_EFFECT_INTENSITY, IDC_VSW_MUSIC_FILE, IDC_IE_TIME_DISPLAY,
+                       IDC_VSW_ACTIVE_PROGRESS})
+            skinned.push_back(d.GetDlgItem(id));
+        expected = {&d.styles, &d.intensityBox, &d.musicFile, &d.timeDisplay, &d.stepText};
+        // The chosen style's name is drawn as an enabled item, in the text's
+        // colour rather than greyed (the list has no focus, so no highlight).
+        d.GetDlgItem(IDC_VSW_APPLY_VIDEO_STYLE)->SetFocus();
+        Pump();
+        d.styles.UpdateWindow();
+        RECT field{};
+        d.styles.GetWindowRect(&field);
+        darkestStyleText = DarkestChannel(RECT{field.left + 3, field.top + 3, field.left + 40, field.bottom - 3});
+        Screenshot(d.m_hWnd, "style-wizard-skinned");
+        // After a run nothing is changed; each step says whether it changed.
+        const auto step = [&](const char* what, const std::function<void()>& change) {
+            Click(d, IDC_VSW_APPLY_VIDEO_STYLE);
+            change();
+            CString intensity;
+            d.intensityBox.GetEditText(intensity);
+            seen.push_back(std::string(what) + (d.vsw_Dirty ? " changed " : " same ") + intensity.GetString() + " " +
+                           (GetChosenStyle() ? GetChosenStyle()->vsle_Name : "-"));
+        };
+        step("refused", [&] { d.SetDlgItemText(IDC_VSW_EFFECT_INTENSITY, "150"); });
+        step("typed", [&] {
+            d.intensityBox.SetFocus();
+            d.intensityBox.SetSel(0, -1);
+            for (char digit : {'7', '0'})
+                InjectChar(digit);
+            Pump();
+            thumbTyped = ThumbAlong(d.intensity);
+        });
+        step("picked", [&] {
+            d.styles.SetFocus();
+            Press(VK_F4);
+            Press(VK_DOWN);
+            Press(VK_RETURN);
+        });
+        step("music", [&] { d.musicFile.SetEditText("song.wav"); });
+        Click(d, IDCANCEL);
+    };
+    EXPECT_EQ(wizard.DoModal(), IDCANCEL);
+    EXPECT_EQ(skinned, expected);
+    EXPECT_LT(darkestStyleText, 64) << "not greyed as a disabled item";
+    EXPECT_NEAR(thumbTyped, 0.7, 0.05) << "the intensity fader's thumb stands at the typed value along its track";
+    EXPECT_EQ(seen, (std::vector<std::string>{"refused changed 50 Calm", "typed changed 70 Calm",
+                                              "picked changed 70 Party", "music changed 70 Party"}));
+}
+
+// "Utilizza file audio" switches the music file's name, its "..." and the
+// fitting to the music with it; the name starts disabled.
+TEST_F(StyleWizardTest, UsingTheMusicSwitchesItsControlsWithIt)
+{
+    std::vector<std::string> states;
+    ScriptedWizard wizard(p, nullptr, nullptr, 0);
+    wizard.vsw_OpenSnapshot = MarkCurrentUndoProjekt(p);
+    wizard.script = [&](ScriptedWizard& d) {
+        const auto note = [&] {
+            std::string state;
+            for (int id : {IDC_VSW_MUSIC_FILE, IDC_VSW_CHOOSE_MUSIC, IDC_VSW_FIT_TO_MUSIC})
+                state += d.GetDlgItem(id)->IsWindowEnabled() ? '1' : '0';
+            states.push_back(state);
+        };
+        note();
+        Click(d, IDC_VSW_USE_MUSIC);
+        note();
+        Click(d, IDC_VSW_USE_MUSIC);
+        note();
+        Click(d, IDCANCEL);
+    };
+    (void)wizard.DoModal();
+    EXPECT_EQ(states, (std::vector<std::string>{"011", "000", "111"}));
+}
+
+// A wheel turn over the position slider moves the preview there at once:
+// the frame, the time and the position the preview plays from; playback
+// that runs goes on from there.
+TEST_F(StyleWizardPreviewTest, TheWheelMovesThePreviewToTheSliderPosition)
+{
+    CVirtualAudioDevice device;
+    UseVirtualAudioDevice(&device);
+    MarkerPlacement at;
+    at.mp_Position = 0;
+    NewCursorEntry(p, MARKER_TYPE_START, &at, nullptr);
+    at.mp_Position = 16000;
+    NewCursorEntry(p, MARKER_TYPE_END, &at, nullptr);
+    p->pi_Size = 16000;
+    // The play cursor goes where it is put, as the views put it.
+    GetViewServices().SetPlayCursorPos = [](ProjektInfo*, int32_t at, int32_t, uint32_t) { s_cursor = at; };
+    int differing = -1;
+    COLORREF centre = 0;
+    std::string time;
+    int32_t previewPos = -1, cursor = -1;
+    bool playingAfter = false;
+    int32_t playedFrom = -1;
+    ScriptedWizard wizard(p, nullptr, nullptr, VSW_MODE_NO_MUSIC);
+    wizard.vsw_OpenSnapshot = MarkCurrentUndoProjekt(p);
+    wizard.script = [&](ScriptedWizard& d) {
+        RECT slider{};
+        d.position.GetWindowRect(&slider);
+        // The wheel goes to the window with the focus, which passes it on
+        // to the dialog, and that to the window under the pointer.
+        d.position.SetFocus();
+        const auto wheel = [&](int delta) {
+            InjectMouseWheel(delta, false, (slider.left + slider.right) / 2, (slider.top + slider.bottom) / 2);
+            Pump();
+        };
+        // Just before the green picture; a notch up steps 10 samples into it.
+        d.position.SetPos(3995, FALSE, FALSE);
+        wheel(120);
+        previewPos = d.vsw_PreviewPos;
+        cursor = s_cursor;
+        CString text;
+        d.GetDlgItemText(IDC_IE_TIME_DISPLAY, text);
+        time = text.GetString();
+        // The green picture may be read after the frame was asked for; it is
+        // drawn when it comes.
+        for (int tries = 0; tries < 100 && (differing = DifferingPixels(d.preview, p, previewPos)) != 0; ++tries) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            Pump();
+        }
+        CRect r;
+        d.preview.GetWindowRect(&r);
+        centre = ComposeScreen().ColorAt(r.CenterPoint().x, r.CenterPoint().y);
+        Click(d, IDC_IE_PLAY);
+        if (!GetAudioEngineServices().IsPlaying())
+            return Click(d, IDCANCEL);
+        d.position.SetPos(8000, FALSE, FALSE);
+        wheel(120);
+        playingAfter = GetAudioEngineServices().IsPlaying();
+        playedFrom = PlayUnits[0].pu_Position;
+        Click(d, IDCANCEL);
+    };
+    EXPECT_EQ(wizard.DoModal(), IDCANCEL);
+    // The play unit goes with the device it played on.
+    CloseAllPlayUnits();
+    UseVirtualAudioDevice(nullptr);
+    GetViewServices().SetPlayCursorPos = nullptr;
+    EXPECT_EQ(previewPos, 4005);
+    EXPECT_EQ(cursor, 4005);
+    EXPECT_EQ(time, "00:00:00:02");
+    EXPECT_EQ(differing, 0);
+    EXPECT_LT(ColourDistance(centre, RGB(0, 255, 0)), 8) << std::hex << centre;
+    EXPECT_TRUE(playingAfter);
+    EXPECT_EQ(playedFrom, 8010);
 }
 
 } // namespace
