@@ -89,7 +89,19 @@ void BM_ScrollingTitlePreviewFrame(benchmark::State& state)
     const auto reference = [&] { frameOf(without); };
     for (auto _ : state)
         step();
-    state.counters["x_reference"] = BestRatio(step, reference);
+    // A frame's cost follows how much of the roll is on screen, so the
+    // ratio is taken over every frame of that middle half, not over the
+    // few frames where the timed loop happened to stop.
+    constexpr int kFramesInWay = kLength / 2 / 1920;
+    const auto way = [&] {
+        for (int i = 0; i < kFramesInWay; ++i)
+            step();
+    };
+    const auto referenceWay = [&] {
+        for (int i = 0; i < kFramesInWay; ++i)
+            reference();
+    };
+    state.counters["x_reference"] = BestRatio(way, referenceWay);
     if (!drawn)
         state.SkipWithError("the engine made no frame");
     state.counters["limit"] = 1.3;
