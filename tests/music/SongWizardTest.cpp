@@ -22,6 +22,7 @@
 #include "core/TextFormat.h"
 #include "editing/EditingInstall.h"
 #include "listeners/MusicServices.h"
+#include "listeners/ViewServices.h"
 #include "model/Projekt.h"
 #include "model/Queries.h"
 #include "model/TrackOperations.h"
@@ -40,6 +41,7 @@
 #include "audio/Playback.h"
 #include "shell/ProgramIni.h"
 #include "shell/WorkFolders.h"
+#include "views/PositionMapping.h"
 
 #include <gtest/gtest.h>
 
@@ -642,11 +644,13 @@ TEST_F(SongWizardTest, TheLoopGivingTheTempoComesFromAnEarlierProjectOfItsFile)
 {
     const std::vector<std::string> loops = StyleLoops();
     PreloadAt100(loops, {}, true);
+    arrangement->pi_BPMInitial = 120.0;
     Open();
     wizard->SetDlgItemText(IDC_SWZ_DURATION, "60");
     Click(IDC_SWZ_NEW_SONG);
     ASSERT_TRUE(wizard->SongExists()) << LastBox();
     EXPECT_DOUBLE_EQ(arrangement->pi_BPM, 100.0);
+    EXPECT_DOUBLE_EQ(arrangement->pi_BPMInitial, 100.0); // the objects are placed at it
     ASSERT_FALSE(Objects(5).empty());
     for (int track : {4, 5})
         for (PlayListEntry* o : Objects(track))
@@ -816,6 +820,94 @@ TEST_F(SongWizardTest, RefusedRequestsLeaveTheArrangementAlone)
     EXPECT_EQ(LastBox().rfind("Il numero di strumenti selezionato", 0), 0u) << LastBox();
     EXPECT_FALSE(wizard->SongExists());
     EXPECT_EQ(CountObjects(arrangement), 0);
+}
+
+// A style folder's tempo becomes the movie's, with the tempo its objects
+// are placed at and a raster of that tempo, bars snapped to.
+TEST_F(SongWizardTest, TheMovieTakesTheFolderTempoWithItsRaster)
+{
+    const std::string style = root + "Slow/";
+    std::filesystem::create_directories(style + "Drums");
+    std::ofstream(style + "BPM.inf") << "[Tempo]\nBPM=100\n";
+    ASSERT_FALSE(emotionstyle::MakeLoop(style + "Drums", "Beat", 880, 4).empty());
+    arrangement->pi_BPMInitial = 120.0;
+    arrangement->pi_RasterOn = 0;
+    arrangement->pi_GridDivision = 1; // a bar
+    arrangement->pi_BarMeasures[0] = 4;
+    const double rasterAt120 = GetGridLengthInSamples(arrangement, -1);
+    Open("Slow");
+    wizard->SetDlgItemText(IDC_SWZ_DURATION, "24");
+    Click(IDC_SWZ_NEW_SONG);
+    ASSERT_TRUE(wizard->SongExists()) << LastBox();
+    EXPECT_DOUBLE_EQ(arrangement->pi_BPM, 100.0);
+    EXPECT_DOUBLE_EQ(arrangement->pi_BPMInitial, 100.0);
+    EXPECT_EQ(arrangement->pi_RasterOn, 1);
+    EXPECT_DOUBLE_EQ(rasterAt120, 2.0 * emotionstyle::kRate);
+    EXPECT_DOUBLE_EQ(arrangement->pi_GridLength, 2.4 * emotionstyle::kRate);
+}
+
+// The wizard's undo and redo are the main frame's commands; without a frame
+// the wizard takes the same steps on its movie, whose views are drawn anew.
+TEST_F(SongWizardTest, UndoAndRedoAreTheMainFramesCommands)
+{
+    Open();
+    wizard->SetDlgItemText(IDC_SWZ_DURATION, "16");
+    Click(IDC_SWZ_NEW_SONG);
+    ASSERT_TRUE(wizard->SongExists()) << LastBox();
+    const int objects = CountObjects(arrangement);
+    ASSERT_GT(objects, 0);
+    static ProjektInfo* movie;
+    static int refreshed;
+    movie = arrangement;
+    refreshed = 0;
+    GetViewServices().RefreshProjectViews = [](ProjektInfo* p, int) { refreshed += p == movie; };
+    Click(IDC_SWZ_UNDO);
+    EXPECT_EQ(CountObjects(arrangement), 0);
+    EXPECT_EQ(refreshed, 1);
+    EXPECT_EQ(GetEndMarkerPosition(arrangement), GetStartMarkerPosition(arrangement)); // no song left
+    Click(IDC_SWZ_REDO);
+    EXPECT_EQ(CountObjects(arrangement), objects);
+    EXPECT_EQ(refreshed, 2);
+    EXPECT_EQ(GetEndMarkerPosition(arrangement), 8 * kBar);
+
+    struct CommandWnd : CWnd {
+        std::vector<UINT> commands;
+        LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+        {
+            if (message == WM_COMMAND)
+                commands.push_back(LOWORD(wParam));
+            return CWnd::WindowProc(message, wParam, lParam);
+        }
+    } frame;
+    ASSERT_TRUE(frame.CreateEx(0, nullptr, "main", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+    app.m_pMainWnd = &frame;
+    Click(IDC_SWZ_UNDO);
+    Click(IDC_SWZ_REDO);
+    app.m_pMainWnd = nullptr;
+    frame.DestroyWindow();
+    EXPECT_EQ(frame.commands, (std::vector<UINT>{33070, 33071}));
+    EXPECT_EQ(CountObjects(arrangement), objects); // the frame's business
+}
+
+// A song of all 1800 bars leaves no bar to append: its ends stay.
+TEST_F(SongWizardTest, AppendingToAFullSongChangesNothing)
+{
+    ASSERT_FALSE(emotionstyle::MakeLoop(root + "Pop/Bass", "Bassend", 55, 4).empty());
+    Open();
+    wizard->SetDlgItemText(IDC_SWZ_DURATION, "3600");
+    Click(IDC_SWZ_NEW_SONG);
+    ASSERT_TRUE(wizard->SongExists()) << LastBox();
+    ASSERT_EQ(wizard->SongBars(), 1799); // and the end
+    ASSERT_EQ(wizard->ToneAt(1799), -1);
+    Click(IDC_SWZ_APPEND); // the last bar, and the end again
+    ASSERT_NE(wizard->ToneAt(1799), -1);
+    ASSERT_STREQ(Objects(5).back()->ple_PI->pi_FileName, "Bassend.HDP");
+    const int objects = CountObjects(arrangement);
+    const int32_t end = Objects(5).back()->ple_EndZeit;
+    Click(IDC_SWZ_APPEND);
+    EXPECT_EQ(CountObjects(arrangement), objects);
+    EXPECT_STREQ(Objects(5).back()->ple_PI->pi_FileName, "Bassend.HDP");
+    EXPECT_EQ(Objects(5).back()->ple_EndZeit, end);
 }
 
 } // namespace
