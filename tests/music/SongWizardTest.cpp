@@ -186,6 +186,8 @@ protected:
     }
     void TearDown() override
     {
+        if (discInDrive)
+            SetDriveRoot('L', nullptr);
         if (wizard && wizard->GetSafeHwnd())
             wizard->DestroyWindow();
         wizard.reset();
@@ -254,6 +256,7 @@ protected:
             EXPECT_EQ(o->ple_StartZeit, at);
             at = o->ple_EndZeit;
             EXPECT_TRUE(o->ple_Flags2 & PLE2_SONG_WIZARD_OBJECT);
+            EXPECT_EQ(o->ple_Volume, 0xFFFF); // at full volume
         }
         EXPECT_EQ(at, bars * kBar);
     }
@@ -299,7 +302,20 @@ protected:
         return count;
     }
 
+    // The collection copied onto a content disc in drive L, with the label.
+    std::filesystem::path PutOnDisc(const char* label)
+    {
+        const std::filesystem::path disc = dir / "disc";
+        std::filesystem::create_directories(disc);
+        std::filesystem::copy(root, disc / "Styles", std::filesystem::copy_options::recursive);
+        SetDriveRoot('L', disc.c_str(), DRIVE_CDROM);
+        SetDriveLabel('L', label);
+        discInDrive = true;
+        return disc;
+    }
+
     KeptServiceTables kept;
+    bool discInDrive = false;
     HeadlessUiSink ui;
     UiSinkScope scope{ui};
     WizardApp app;
@@ -505,14 +521,7 @@ TEST_F(SongWizardTest, ANewSongFillsThirtyTwoBarsAndAppendAndMixKeepTheTones)
 // of the disc's file.
 TEST_F(SongWizardTest, DiscLoopsComeFromTheirCopiesOnTheHardDisk)
 {
-    const std::filesystem::path disc = dir / "disc";
-    std::filesystem::create_directories(disc);
-    std::filesystem::copy(root, disc / "Styles", std::filesystem::copy_options::recursive);
-    SetDriveRoot('L', disc.c_str(), DRIVE_CDROM);
-    SetDriveLabel('L', "GROOVES_1");
-    struct DriveGone {
-        ~DriveGone() { SetDriveRoot('L', nullptr); }
-    } driveGone;
+    const std::filesystem::path disc = PutOnDisc("GROOVES_1");
     // The loader's memory limit, lowered for each load and given back.
     static std::map<std::string, std::string> ini;
     static std::vector<std::string> written;
@@ -908,6 +917,39 @@ TEST_F(SongWizardTest, AppendingToAFullSongChangesNothing)
     EXPECT_EQ(CountObjects(arrangement), objects);
     EXPECT_STREQ(Objects(5).back()->ple_PI->pi_FileName, "Bassend.HDP");
     EXPECT_EQ(Objects(5).back()->ple_EndZeit, end);
+}
+
+// The ticked instruments of a style are stored under the collection's name
+// (the disc's), that style's entry first before the defaults, and tick the
+// list when the style comes again.
+TEST_F(SongWizardTest, TheTickedInstrumentsAreRememberedPerStyle)
+{
+    PutOnDisc("Kesto_6B");
+    Open();
+    ASSERT_EQ(wizard->Collection().GetCollectionName(wizard->Collection().GetCurrentCollection()), "Kesto_6B");
+    auto* list = static_cast<CListCtrl*>(wizard->GetDlgItem(IDC_SWZ_INSTRUMENTS));
+    ASSERT_EQ(list->GetItemCount(), 2);
+    ASSERT_TRUE(list->GetCheck(0) && list->GetCheck(1)); // no entry for the style
+    list->SetCheck(0, FALSE);                            // Drums
+    wizard->SetDlgItemText(IDC_SWZ_DURATION, "16");
+    Click(IDC_SWZ_NEW_SONG);
+    ASSERT_TRUE(wizard->SongExists()) << LastBox();
+    const auto stored = [&] { return app.GetIniText("SongWizard", "Kesto_6B", ""); };
+    EXPECT_EQ(stored(), std::string("Pop:Bass;") + DefaultInstrumentLists("Kesto_6B"));
+
+    app.WriteIniText("SongWizard", "Kesto_6B", "Rock:Keys;pop:Drums;Jazz:Bass;");
+    wizard->DestroyWindow();
+    Open();
+    list = static_cast<CListCtrl*>(wizard->GetDlgItem(IDC_SWZ_INSTRUMENTS));
+    EXPECT_TRUE(list->GetCheck(0));
+    EXPECT_FALSE(list->GetCheck(1));
+    list->SetCheck(1, TRUE);
+    Click(IDC_SWZ_NEW_SONG);
+    EXPECT_EQ(stored(), "Pop:Drums,Bass;Rock:Keys;Jazz:Bass;");
+    app.WriteIniText("SongWizard", "Kesto_6B", "Jazz:Bass;");
+    Click(IDC_SWZ_MIX); // a mix stores nothing
+    ASSERT_TRUE(wizard->SongExists());
+    EXPECT_EQ(stored(), "Jazz:Bass;");
 }
 
 } // namespace
