@@ -952,4 +952,47 @@ TEST_F(SongWizardTest, TheTickedInstrumentsAreRememberedPerStyle)
     EXPECT_EQ(stored(), "Jazz:Bass;");
 }
 
+// Idle over the movie's frame, the wizard holds the mouse: a click there goes
+// on to the window under the cursor, and the wizard lets go of the mouse
+// once the cursor is back over it.
+TEST_F(SongWizardTest, AClickBesideTheWizardGoesToTheWindowUnderIt)
+{
+    struct ClickWnd : CWnd {
+        std::vector<CPoint> clicks;
+        LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+        {
+            if (message == WM_LBUTTONDOWN)
+                clicks.emplace_back(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+            return CWnd::WindowProc(message, wParam, lParam);
+        }
+    } frame;
+    ASSERT_TRUE(frame.CreateEx(0, nullptr, "main", WS_POPUP | WS_VISIBLE, 600, 100, 400, 300, nullptr, nullptr));
+    app.m_pMainWnd = &frame;
+    struct FrameGone {
+        WizardApp& app;
+        ~FrameGone() { app.m_pMainWnd = nullptr; }
+    } frameGone{app};
+    Open();
+    wizard->SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    const auto captured = [&](bool wanted) {
+        for (int i = 0; i < 100 && (::GetCapture() == wizard->GetSafeHwnd()) != wanted; ++i) {
+            Pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return ::GetCapture() == wizard->GetSafeHwnd();
+    };
+    InjectMouseMove(700, 200);
+    wizard->SendMessage(WM_LBUTTONUP, 0, 0); // idle from here on
+    ASSERT_TRUE(captured(true));
+    InjectMouseButton(MouseButton::Left, true, 700, 200);
+    InjectMouseButton(MouseButton::Left, false, 700, 200);
+    Pump();
+    EXPECT_EQ(frame.clicks, (std::vector<CPoint>{CPoint(100, 100)}));
+    ASSERT_TRUE(captured(true));
+    InjectMouseMove(20, 20);
+    Pump();
+    EXPECT_FALSE(captured(false));
+    frame.DestroyWindow();
+}
+
 } // namespace
