@@ -780,15 +780,49 @@ TEST_F(SongWizardTest, ALongerHarmonyLoopHoldsItsToneForEveryInstrument)
     }
 }
 
-TEST_F(SongWizardTest, UnreadableLoopsGiveNoSong)
+TEST_F(SongWizardTest, UnreadableOrMissingLoopsGiveNoSong)
 {
     std::filesystem::create_directories(root + "Broken/Noise");
     std::ofstream(root + "Broken/Noise/Hiss1.wav") << "RIFF....WAVEnot a wave";
-    Open("Broken");
+    for (const char* style : {"Broken", "Pop"}) {
+        Open(style);
+        tev::test::GlobalLogCapture log;
+        // The style's loops gone once it is listed.
+        const bool gone = std::string(style) == "Pop";
+        for (const std::string& loop : StyleLoops())
+            if (gone)
+                std::filesystem::remove(loop);
+        Click(IDC_SWZ_NEW_SONG);
+        EXPECT_EQ(LastBox(), "Impossibile trovare un file wave adatto per creare un brano.") << style;
+        EXPECT_FALSE(wizard->SongExists());
+        EXPECT_EQ(CountObjects(arrangement), 0);
+        if (gone) {
+            EXPECT_TRUE(log.WaitFor("SongWiz can't find any wave files to set the BPM"));
+        }
+        wizard->DestroyWindow();
+    }
+}
+
+// Another disc in the drive: the request is refused, the collection read
+// from the new disc and its style asked for again.
+TEST_F(SongWizardTest, AChangedDiscAsksForTheStyleAgain)
+{
+    PutOnDisc("GROOVES_1");
+    Open();
+    SetDriveLabel('L', "GROOVES_2");
+    std::this_thread::sleep_for(std::chrono::milliseconds(2100)); // the label is read anew
+    wizard->picked = false;
+    wizard->SetTimer(kPickStyleTimer, 5);
     Click(IDC_SWZ_NEW_SONG);
-    EXPECT_EQ(LastBox(), "Impossibile trovare un file wave adatto per creare un brano.");
+    EXPECT_EQ(LastBox(), "Attenzione! Il CD-ROM è stato cambiato!");
+    EXPECT_TRUE(wizard->picked);
     EXPECT_FALSE(wizard->SongExists());
     EXPECT_EQ(CountObjects(arrangement), 0);
+    CGlobalCDTarniskInfo& collection = wizard->Collection();
+    EXPECT_EQ(collection.GetCollectionName(collection.GetCurrentCollection()), "GROOVES_2");
+    wizard->SetUseDiscLoopsDirectly(true);
+    Click(IDC_SWZ_NEW_SONG);
+    EXPECT_TRUE(wizard->SongExists()) << LastBox();
 }
 
 // A continuation starts behind the longest instrument's track, also when
