@@ -21,6 +21,7 @@
 #include "core/SettingsServices.h"
 #include "core/TextFormat.h"
 #include "editing/EditingInstall.h"
+#include "listeners/AudioEngineServices.h"
 #include "listeners/MusicServices.h"
 #include "listeners/ViewServices.h"
 #include "model/Projekt.h"
@@ -219,8 +220,9 @@ protected:
     }
     void Click(int id)
     {
-        wizard->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
-                            reinterpret_cast<LPARAM>(wizard->GetDlgItem(id)->GetSafeHwnd()));
+        wizard->SendMessage(
+            WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+            reinterpret_cast<LPARAM>(wizard->GetDlgItem(id) ? wizard->GetDlgItem(id)->GetSafeHwnd() : nullptr));
         Pump();
     }
     std::string Text(int id)
@@ -1027,6 +1029,36 @@ TEST_F(SongWizardTest, AClickBesideTheWizardGoesToTheWindowUnderIt)
     Pump();
     EXPECT_FALSE(captured(false));
     frame.DestroyWindow();
+}
+
+// A finished song plays; play and stop act only on the state they change,
+// the toggle and the stop command in either state.
+TEST_F(SongWizardTest, TheSongPlaysAfterItsGenerationAndStopsOnCommand)
+{
+    Open();
+    wizard->SetDlgItemText(IDC_SWZ_DURATION, "16");
+    Click(IDC_SWZ_NEW_SONG);
+    ASSERT_TRUE(wizard->SongExists()) << LastBox();
+    const auto playing = [] { return GetAudioEngineServices().IsPlaying(); };
+    EXPECT_TRUE(playing());
+    Click(IDC_SWZ_PLAY);
+    EXPECT_TRUE(playing());
+    Click(IDC_SWZ_STOP);
+    EXPECT_FALSE(playing());
+    Click(IDC_SWZ_STOP);
+    EXPECT_FALSE(playing());
+    Click(IDC_SWZ_STOP_PLAYBACK);
+    EXPECT_FALSE(playing());
+    Click(IDC_SWZ_TOGGLE_PLAY);
+    EXPECT_TRUE(playing());
+    Click(IDC_SWZ_STOP_PLAYBACK);
+    EXPECT_FALSE(playing());
+    Click(IDC_SWZ_PLAY);
+    EXPECT_TRUE(playing());
+    // Undo stops the song; with nothing left it stays stopped.
+    Click(IDC_SWZ_UNDO);
+    EXPECT_EQ(CountObjects(arrangement), 0);
+    EXPECT_FALSE(playing());
 }
 
 } // namespace
