@@ -14,6 +14,7 @@
 #include "core/File.h"
 #include "core/Logger.h"
 #include "core/PathNames.h"
+#include "core/Rounding.h"
 #include "core/SettingsServices.h"
 #include "core/TextFormat.h"
 #include "core/UiSink.h"
@@ -31,10 +32,13 @@
 #include "model/Undo.h"
 #include "platform/win32/MessageBoxCodes.h"
 #include "listeners/AudioEngineServices.h"
+#include "listeners/ViewServices.h"
 #include "projectfiles/LoadedProjects.h"
 #include "projectfiles/ProjectFilePeeks.h"
 #include "projectfiles/ProjectLoader.h"
 #include "shell/WorkFolders.h"
+#include "views/PositionMapping.h"
+#include "views/ProjectViewServices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -158,11 +162,13 @@ void CSongWizard::AppendSong()
         NewSong();
         return;
     }
-    const int previousEndVariant = m_endVariant;
-    if (!CheckGenerateRequest(IDC_SWZ_APPEND))
-        return;
+    // A song of all 1800 bars has no room left: the request takes no end
+    // away and plans nothing.
     const auto free = std::find(m_tones.begin(), m_tones.end(), -1);
     if (free == m_tones.end())
+        return;
+    const int previousEndVariant = m_endVariant;
+    if (!CheckGenerateRequest(IDC_SWZ_APPEND))
         return;
     const int32_t first = static_cast<int32_t>(free - m_tones.begin());
     *free = previousEndVariant != -1 ? previousEndVariant : RandomTone();
@@ -261,6 +267,7 @@ bool CSongWizard::PrepareSong(UINT command)
         m_songBars = PlanSongLength(m_introBars, m_endBars);
         if (!m_songBars && (m_introBars || m_endBars)) {
             m_introProjects.fill(nullptr);
+            m_longestIntro = nullptr;
             m_endProjects.fill(nullptr);
             m_introBars = m_introBarsInUse = m_endBars = 0;
             m_songBars = PlanSongLength(0, 0);
@@ -339,7 +346,9 @@ bool CSongWizard::PrepareTempo()
 int32_t CSongWizard::PrepareLoops(bool intro)
 {
     auto& projects = intro ? m_introProjects : m_endProjects;
-    if (!intro)
+    if (intro)
+        m_longestIntro = nullptr;
+    else
         projects.fill(nullptr);
     const int style = m_collection.GetCurrentStyle();
     int variant = -1;
@@ -374,7 +383,11 @@ int32_t CSongWizard::PrepareLoops(bool intro)
         }
         ProjektInfo* loaded = LoadLoopAsProject(LoopPath(i, file));
         projects[static_cast<size_t>(i)] = loaded;
-        longest = std::max(longest, ProjectBars(loaded));
+        if (const int32_t bars = ProjectBars(loaded); bars > longest) {
+            longest = bars;
+            if (intro)
+                m_longestIntro = loaded;
+        }
     }
     (intro ? m_introVariant : m_endVariant) = variant;
     return longest;
@@ -483,6 +496,7 @@ void CSongWizard::PlaceIntro(int32_t introEnd)
             m_insertPositions[static_cast<size_t>(i)] = introEnd;
     }
     m_introProjects.fill(nullptr);
+    m_longestIntro = nullptr;
 }
 
 void CSongWizard::GenerateSong(int32_t startBar)
@@ -554,6 +568,7 @@ void CSongWizard::FinishGeneration()
 {
     m_songExists = true;
     m_lastDuration = SongDurationSeconds();
+    GetViewServices().RedrawArrangement(m_arrangement, 0);
     RefreshProjektViews(m_arrangement);
     CreateUndoProjekt(m_arrangement);
     if (!m_lastDuration)
@@ -908,13 +923,25 @@ ProjektInfo* CSongWizard::LoadLoopAsProject(const std::string& path)
     ShowPreviewProject(loop);
     const double sampleTempo = GetAudioEngineServices().GetSampleTempo(loop);
     const double tempo = sampleTempo > 1 ? sampleTempo : fileTempo;
+    if (!m_tempoSet && tempo > 1)
+        AdoptLoopTempo(loop, tempo);
     if (tempo > 1)
         loop->pi_BPM = tempo;
-    if (!m_tempoSet && tempo > 1) {
-        m_arrangement->pi_BPM = tempo;
-        m_arrangement->pi_RasterOn = 1;
-        RefreshProjektViews(m_arrangement);
-        m_tempoSet = true;
-    }
     return loop;
+}
+
+void CSongWizard::AdoptLoopTempo(ProjektInfo* loop, double tempo)
+{
+    // A loop with a tempo of its own gives it with its raster; one without
+    // gives its folder's tempo, and the song's objects are placed at it.
+    if (IsValidTempo(GetAudioEngineServices().GetSampleTempo(loop))) {
+        AdoptSampleTempo(m_arrangement, loop);
+    } else {
+        m_arrangement->pi_BPM = m_arrangement->pi_BPMInitial = tempo;
+        m_arrangement->pi_GridLength = GetGridLengthInSamples(m_arrangement, -1);
+    }
+    m_arrangement->pi_RasterOn = 1;
+    GetViewServices().RedrawArrangement(m_arrangement, 0);
+    RefreshProjektViews(m_arrangement);
+    m_tempoSet = true;
 }

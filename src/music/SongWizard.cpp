@@ -8,9 +8,10 @@
 #include "core/UiSink.h"
 #include "listeners/AudioEngineServices.h"
 #include "model/Queries.h"
-#include "model/Undo.h"
 #include "platform/user/Input.h"
 #include "platform/user/WindowData.h"
+#include "platform/mfc/WinApp.h"
+#include "shell/ArrangementCommands.h"
 #include "shell/ProgramIni.h"
 
 #include <algorithm>
@@ -29,6 +30,9 @@ constexpr UINT kAskForStyleMs = 10;
 constexpr UINT kFlashMs = 500;
 constexpr int kDurationDigits = 9;
 constexpr int kInitiallyTicked = 5;
+// The main frame's undo and redo commands.
+constexpr UINT kUndoCommand = 33070;
+constexpr UINT kRedoCommand = 33071;
 
 } // namespace
 
@@ -160,10 +164,14 @@ void CSongWizard::UndoOrRedo(bool redo)
 {
     const bool wasPlaying = m_playing;
     StopPlaying();
-    if (redo)
-        RedoProjekt(m_arrangement);
+    // The main frame's own undo and redo, which also redraw the movie; the
+    // same steps on the wizard's movie when there is no frame.
+    if (CWnd* frame = AfxGetMainWnd(); frame && frame->GetSafeHwnd())
+        frame->SendMessage(WM_COMMAND, redo ? kRedoCommand : kUndoCommand);
+    else if (redo)
+        RedoStep(m_arrangement);
     else
-        UndoProjekt(m_arrangement);
+        UndoStep(m_arrangement);
     SetSongRangeMarkers();
     if (wasPlaying && (redo || CountObjects(m_arrangement) > 0))
         TogglePlay();
@@ -211,7 +219,9 @@ void CSongWizard::OnTimerId(UINT_PTR id)
         GetCursorPos(&cursor);
         if (IsOverWizard(cursor) || !GetForegroundWindow() || !IsWindowEnabled() || m_captured)
             return;
-        HWND frame = m_parent ? m_parent->GetSafeHwnd() : nullptr;
+        // The cursor over the main frame's client area, else over the parent's.
+        CWnd* main = AfxGetMainWnd();
+        HWND frame = main && main->GetSafeHwnd() ? main->GetSafeHwnd() : m_parent ? m_parent->GetSafeHwnd() : nullptr;
         RECT client{};
         if (!frame || !::GetClientRect(frame, &client))
             return;
@@ -287,8 +297,10 @@ void CSongWizard::ExchangeDuration(bool save)
         CString text;
         GetDlgItemText(IDC_SWZ_DURATION, text);
         m_duration = std::atoi(text);
+        m_optionChecked = IsDlgButtonChecked(IDC_SWZ_OPTION) == BST_CHECKED;
     } else {
         SetDlgItemText(IDC_SWZ_DURATION, std::to_string(m_duration).c_str());
+        CheckDlgButton(IDC_SWZ_OPTION, m_optionChecked ? BST_CHECKED : BST_UNCHECKED);
     }
 }
 

@@ -83,6 +83,7 @@ private:
     void Play(bool on);
     void UndoOrRedo(bool redo);
     void SelectDurationText();
+    // The duration field and check box 996 with their fields.
     void ExchangeDuration(bool save);
     bool ReadInstrumentChecks();
     int CheckedCount() const;
@@ -120,6 +121,8 @@ private:
     int32_t AddLoop(const std::string& path, int32_t trackIndex, int32_t barsLimit);
     int32_t AddObject(ProjektInfo* loop, int32_t trackIndex, int32_t position, int32_t bars, bool endAligned);
     ProjektInfo* LoadLoopAsProject(const std::string& path);
+    // The arrangement takes the first loop's tempo.
+    void AdoptLoopTempo(ProjektInfo* loop, double tempo);
     // An intro or end loop this wizard keeps for the song.
     bool HoldsLoopProject(ProjektInfo* project) const;
     // Where a loop of a disc collection is copied to on the hard disk.
@@ -133,6 +136,7 @@ private:
 
     CGlobalCDTarniskInfo m_collection;
     int m_duration = 60;
+    bool m_optionChecked = false; // check box 996, only recorded
     std::string m_styleName;
     std::array<int, kSongWizardInstruments> m_instrumentFlags{};
     CButton m_generateButton, m_playButton, m_stopButton;
@@ -149,6 +153,7 @@ private:
     int m_maximumInstruments = 0;
     uint16_t m_instrument = 0;
     std::array<ProjektInfo*, kSongWizardInstruments> m_introProjects{};
+    ProjektInfo* m_longestIntro = nullptr;
     int32_t m_introBars = 0, m_introBarsInUse = 0;
     int m_introVariant = -1;
     std::array<ProjektInfo*, kSongWizardInstruments> m_endProjects{};

@@ -21,7 +21,9 @@
 #include "core/SettingsServices.h"
 #include "core/TextFormat.h"
 #include "editing/EditingInstall.h"
+#include "listeners/AudioEngineServices.h"
 #include "listeners/MusicServices.h"
+#include "listeners/ViewServices.h"
 #include "model/Projekt.h"
 #include "model/Queries.h"
 #include "model/TrackOperations.h"
@@ -40,6 +42,7 @@
 #include "audio/Playback.h"
 #include "shell/ProgramIni.h"
 #include "shell/WorkFolders.h"
+#include "views/PositionMapping.h"
 
 #include <gtest/gtest.h>
 
@@ -184,6 +187,8 @@ protected:
     }
     void TearDown() override
     {
+        if (discInDrive)
+            SetDriveRoot('L', nullptr);
         if (wizard && wizard->GetSafeHwnd())
             wizard->DestroyWindow();
         wizard.reset();
@@ -215,8 +220,9 @@ protected:
     }
     void Click(int id)
     {
-        wizard->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
-                            reinterpret_cast<LPARAM>(wizard->GetDlgItem(id)->GetSafeHwnd()));
+        wizard->SendMessage(
+            WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+            reinterpret_cast<LPARAM>(wizard->GetDlgItem(id) ? wizard->GetDlgItem(id)->GetSafeHwnd() : nullptr));
         Pump();
     }
     std::string Text(int id)
@@ -252,6 +258,7 @@ protected:
             EXPECT_EQ(o->ple_StartZeit, at);
             at = o->ple_EndZeit;
             EXPECT_TRUE(o->ple_Flags2 & PLE2_SONG_WIZARD_OBJECT);
+            EXPECT_EQ(o->ple_Volume, 0xFFFF); // at full volume
         }
         EXPECT_EQ(at, bars * kBar);
     }
@@ -297,7 +304,20 @@ protected:
         return count;
     }
 
+    // The collection copied onto a content disc in drive L, with the label.
+    std::filesystem::path PutOnDisc(const char* label)
+    {
+        const std::filesystem::path disc = dir / "disc";
+        std::filesystem::create_directories(disc);
+        std::filesystem::copy(root, disc / "Styles", std::filesystem::copy_options::recursive);
+        SetDriveRoot('L', disc.c_str(), DRIVE_CDROM);
+        SetDriveLabel('L', label);
+        discInDrive = true;
+        return disc;
+    }
+
     KeptServiceTables kept;
+    bool discInDrive = false;
     HeadlessUiSink ui;
     UiSinkScope scope{ui};
     WizardApp app;
@@ -503,14 +523,7 @@ TEST_F(SongWizardTest, ANewSongFillsThirtyTwoBarsAndAppendAndMixKeepTheTones)
 // of the disc's file.
 TEST_F(SongWizardTest, DiscLoopsComeFromTheirCopiesOnTheHardDisk)
 {
-    const std::filesystem::path disc = dir / "disc";
-    std::filesystem::create_directories(disc);
-    std::filesystem::copy(root, disc / "Styles", std::filesystem::copy_options::recursive);
-    SetDriveRoot('L', disc.c_str(), DRIVE_CDROM);
-    SetDriveLabel('L', "GROOVES_1");
-    struct DriveGone {
-        ~DriveGone() { SetDriveRoot('L', nullptr); }
-    } driveGone;
+    const std::filesystem::path disc = PutOnDisc("GROOVES_1");
     // The loader's memory limit, lowered for each load and given back.
     static std::map<std::string, std::string> ini;
     static std::vector<std::string> written;
@@ -642,11 +655,13 @@ TEST_F(SongWizardTest, TheLoopGivingTheTempoComesFromAnEarlierProjectOfItsFile)
 {
     const std::vector<std::string> loops = StyleLoops();
     PreloadAt100(loops, {}, true);
+    arrangement->pi_BPMInitial = 120.0;
     Open();
     wizard->SetDlgItemText(IDC_SWZ_DURATION, "60");
     Click(IDC_SWZ_NEW_SONG);
     ASSERT_TRUE(wizard->SongExists()) << LastBox();
     EXPECT_DOUBLE_EQ(arrangement->pi_BPM, 100.0);
+    EXPECT_DOUBLE_EQ(arrangement->pi_BPMInitial, 100.0); // the objects are placed at it
     ASSERT_FALSE(Objects(5).empty());
     for (int track : {4, 5})
         for (PlayListEntry* o : Objects(track))
@@ -767,15 +782,49 @@ TEST_F(SongWizardTest, ALongerHarmonyLoopHoldsItsToneForEveryInstrument)
     }
 }
 
-TEST_F(SongWizardTest, UnreadableLoopsGiveNoSong)
+TEST_F(SongWizardTest, UnreadableOrMissingLoopsGiveNoSong)
 {
     std::filesystem::create_directories(root + "Broken/Noise");
     std::ofstream(root + "Broken/Noise/Hiss1.wav") << "RIFF....WAVEnot a wave";
-    Open("Broken");
+    for (const char* style : {"Broken", "Pop"}) {
+        Open(style);
+        tev::test::GlobalLogCapture log;
+        // The style's loops gone once it is listed.
+        const bool gone = std::string(style) == "Pop";
+        for (const std::string& loop : StyleLoops())
+            if (gone)
+                std::filesystem::remove(loop);
+        Click(IDC_SWZ_NEW_SONG);
+        EXPECT_EQ(LastBox(), "Impossibile trovare un file wave adatto per creare un brano.") << style;
+        EXPECT_FALSE(wizard->SongExists());
+        EXPECT_EQ(CountObjects(arrangement), 0);
+        if (gone) {
+            EXPECT_TRUE(log.WaitFor("SongWiz can't find any wave files to set the BPM"));
+        }
+        wizard->DestroyWindow();
+    }
+}
+
+// Another disc in the drive: the request is refused, the collection read
+// from the new disc and its style asked for again.
+TEST_F(SongWizardTest, AChangedDiscAsksForTheStyleAgain)
+{
+    PutOnDisc("GROOVES_1");
+    Open();
+    SetDriveLabel('L', "GROOVES_2");
+    std::this_thread::sleep_for(std::chrono::milliseconds(2100)); // the label is read anew
+    wizard->picked = false;
+    wizard->SetTimer(kPickStyleTimer, 5);
     Click(IDC_SWZ_NEW_SONG);
-    EXPECT_EQ(LastBox(), "Impossibile trovare un file wave adatto per creare un brano.");
+    EXPECT_EQ(LastBox(), "Attenzione! Il CD-ROM è stato cambiato!");
+    EXPECT_TRUE(wizard->picked);
     EXPECT_FALSE(wizard->SongExists());
     EXPECT_EQ(CountObjects(arrangement), 0);
+    CGlobalCDTarniskInfo& collection = wizard->Collection();
+    EXPECT_EQ(collection.GetCollectionName(collection.GetCurrentCollection()), "GROOVES_2");
+    wizard->SetUseDiscLoopsDirectly(true);
+    Click(IDC_SWZ_NEW_SONG);
+    EXPECT_TRUE(wizard->SongExists()) << LastBox();
 }
 
 // A continuation starts behind the longest instrument's track, also when
@@ -816,6 +865,200 @@ TEST_F(SongWizardTest, RefusedRequestsLeaveTheArrangementAlone)
     EXPECT_EQ(LastBox().rfind("Il numero di strumenti selezionato", 0), 0u) << LastBox();
     EXPECT_FALSE(wizard->SongExists());
     EXPECT_EQ(CountObjects(arrangement), 0);
+}
+
+// A style folder's tempo becomes the movie's, with the tempo its objects
+// are placed at and a raster of that tempo, bars snapped to.
+TEST_F(SongWizardTest, TheMovieTakesTheFolderTempoWithItsRaster)
+{
+    const std::string style = root + "Slow/";
+    std::filesystem::create_directories(style + "Drums");
+    std::ofstream(style + "BPM.inf") << "[Tempo]\nBPM=100\n";
+    ASSERT_FALSE(emotionstyle::MakeLoop(style + "Drums", "Beat", 880, 4).empty());
+    arrangement->pi_BPMInitial = 120.0;
+    arrangement->pi_RasterOn = 0;
+    arrangement->pi_GridDivision = 1; // a bar
+    arrangement->pi_BarMeasures[0] = 4;
+    const double rasterAt120 = GetGridLengthInSamples(arrangement, -1);
+    Open("Slow");
+    wizard->SetDlgItemText(IDC_SWZ_DURATION, "24");
+    Click(IDC_SWZ_NEW_SONG);
+    ASSERT_TRUE(wizard->SongExists()) << LastBox();
+    EXPECT_DOUBLE_EQ(arrangement->pi_BPM, 100.0);
+    EXPECT_DOUBLE_EQ(arrangement->pi_BPMInitial, 100.0);
+    EXPECT_EQ(arrangement->pi_RasterOn, 1);
+    EXPECT_DOUBLE_EQ(rasterAt120, 2.0 * emotionstyle::kRate);
+    EXPECT_DOUBLE_EQ(arrangement->pi_GridLength, 2.4 * emotionstyle::kRate);
+}
+
+// The wizard's undo and redo are the main frame's commands; without a frame
+// the wizard takes the same steps on its movie, whose views are drawn anew.
+TEST_F(SongWizardTest, UndoAndRedoAreTheMainFramesCommands)
+{
+    Open();
+    wizard->SetDlgItemText(IDC_SWZ_DURATION, "16");
+    Click(IDC_SWZ_NEW_SONG);
+    ASSERT_TRUE(wizard->SongExists()) << LastBox();
+    const int objects = CountObjects(arrangement);
+    ASSERT_GT(objects, 0);
+    static ProjektInfo* movie;
+    static int refreshed;
+    movie = arrangement;
+    refreshed = 0;
+    GetViewServices().RefreshProjectViews = [](ProjektInfo* p, int) { refreshed += p == movie; };
+    Click(IDC_SWZ_UNDO);
+    EXPECT_EQ(CountObjects(arrangement), 0);
+    EXPECT_EQ(refreshed, 1);
+    EXPECT_EQ(GetEndMarkerPosition(arrangement), GetStartMarkerPosition(arrangement)); // no song left
+    Click(IDC_SWZ_REDO);
+    EXPECT_EQ(CountObjects(arrangement), objects);
+    EXPECT_EQ(refreshed, 2);
+    EXPECT_EQ(GetEndMarkerPosition(arrangement), 8 * kBar);
+
+    struct CommandWnd : CWnd {
+        std::vector<UINT> commands;
+        LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+        {
+            if (message == WM_COMMAND)
+                commands.push_back(LOWORD(wParam));
+            return CWnd::WindowProc(message, wParam, lParam);
+        }
+    } frame;
+    ASSERT_TRUE(frame.CreateEx(0, nullptr, "main", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+    app.m_pMainWnd = &frame;
+    Click(IDC_SWZ_UNDO);
+    Click(IDC_SWZ_REDO);
+    app.m_pMainWnd = nullptr;
+    frame.DestroyWindow();
+    EXPECT_EQ(frame.commands, (std::vector<UINT>{33070, 33071}));
+    EXPECT_EQ(CountObjects(arrangement), objects); // the frame's business
+}
+
+// A song of all 1800 bars leaves no bar to append: its ends stay.
+TEST_F(SongWizardTest, AppendingToAFullSongChangesNothing)
+{
+    ASSERT_FALSE(emotionstyle::MakeLoop(root + "Pop/Bass", "Bassend", 55, 4).empty());
+    Open();
+    wizard->SetDlgItemText(IDC_SWZ_DURATION, "3600");
+    Click(IDC_SWZ_NEW_SONG);
+    ASSERT_TRUE(wizard->SongExists()) << LastBox();
+    ASSERT_EQ(wizard->SongBars(), 1799); // and the end
+    ASSERT_EQ(wizard->ToneAt(1799), -1);
+    Click(IDC_SWZ_APPEND); // the last bar, and the end again
+    ASSERT_NE(wizard->ToneAt(1799), -1);
+    ASSERT_STREQ(Objects(5).back()->ple_PI->pi_FileName, "Bassend.HDP");
+    const int objects = CountObjects(arrangement);
+    const int32_t end = Objects(5).back()->ple_EndZeit;
+    Click(IDC_SWZ_APPEND);
+    EXPECT_EQ(CountObjects(arrangement), objects);
+    EXPECT_STREQ(Objects(5).back()->ple_PI->pi_FileName, "Bassend.HDP");
+    EXPECT_EQ(Objects(5).back()->ple_EndZeit, end);
+}
+
+// The ticked instruments of a style are stored under the collection's name
+// (the disc's), that style's entry first before the defaults, and tick the
+// list when the style comes again.
+TEST_F(SongWizardTest, TheTickedInstrumentsAreRememberedPerStyle)
+{
+    PutOnDisc("Kesto_6B");
+    Open();
+    ASSERT_EQ(wizard->Collection().GetCollectionName(wizard->Collection().GetCurrentCollection()), "Kesto_6B");
+    auto* list = static_cast<CListCtrl*>(wizard->GetDlgItem(IDC_SWZ_INSTRUMENTS));
+    ASSERT_EQ(list->GetItemCount(), 2);
+    ASSERT_TRUE(list->GetCheck(0) && list->GetCheck(1)); // no entry for the style
+    list->SetCheck(0, FALSE);                            // Drums
+    wizard->SetDlgItemText(IDC_SWZ_DURATION, "16");
+    Click(IDC_SWZ_NEW_SONG);
+    ASSERT_TRUE(wizard->SongExists()) << LastBox();
+    const auto stored = [&] { return app.GetIniText("SongWizard", "Kesto_6B", ""); };
+    EXPECT_EQ(stored(), std::string("Pop:Bass;") + DefaultInstrumentLists("Kesto_6B"));
+
+    app.WriteIniText("SongWizard", "Kesto_6B", "Rock:Keys;pop:Drums;Jazz:Bass;");
+    wizard->DestroyWindow();
+    Open();
+    list = static_cast<CListCtrl*>(wizard->GetDlgItem(IDC_SWZ_INSTRUMENTS));
+    EXPECT_TRUE(list->GetCheck(0));
+    EXPECT_FALSE(list->GetCheck(1));
+    list->SetCheck(1, TRUE);
+    Click(IDC_SWZ_NEW_SONG);
+    EXPECT_EQ(stored(), "Pop:Drums,Bass;Rock:Keys;Jazz:Bass;");
+    app.WriteIniText("SongWizard", "Kesto_6B", "Jazz:Bass;");
+    Click(IDC_SWZ_MIX); // a mix stores nothing
+    ASSERT_TRUE(wizard->SongExists());
+    EXPECT_EQ(stored(), "Jazz:Bass;");
+}
+
+// Idle over the movie's frame, the wizard holds the mouse: a click there goes
+// on to the window under the cursor, and the wizard lets go of the mouse
+// once the cursor is back over it.
+TEST_F(SongWizardTest, AClickBesideTheWizardGoesToTheWindowUnderIt)
+{
+    struct ClickWnd : CWnd {
+        std::vector<CPoint> clicks;
+        LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+        {
+            if (message == WM_LBUTTONDOWN)
+                clicks.emplace_back(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+            return CWnd::WindowProc(message, wParam, lParam);
+        }
+    } frame;
+    ASSERT_TRUE(frame.CreateEx(0, nullptr, "main", WS_POPUP | WS_VISIBLE, 600, 100, 400, 300, nullptr, nullptr));
+    app.m_pMainWnd = &frame;
+    struct FrameGone {
+        WizardApp& app;
+        ~FrameGone() { app.m_pMainWnd = nullptr; }
+    } frameGone{app};
+    Open();
+    wizard->SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    const auto captured = [&](bool wanted) {
+        for (int i = 0; i < 100 && (::GetCapture() == wizard->GetSafeHwnd()) != wanted; ++i) {
+            Pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return ::GetCapture() == wizard->GetSafeHwnd();
+    };
+    InjectMouseMove(700, 200);
+    wizard->SendMessage(WM_LBUTTONUP, 0, 0); // idle from here on
+    ASSERT_TRUE(captured(true));
+    InjectMouseButton(MouseButton::Left, true, 700, 200);
+    InjectMouseButton(MouseButton::Left, false, 700, 200);
+    Pump();
+    EXPECT_EQ(frame.clicks, (std::vector<CPoint>{CPoint(100, 100)}));
+    ASSERT_TRUE(captured(true));
+    InjectMouseMove(20, 20);
+    Pump();
+    EXPECT_FALSE(captured(false));
+    frame.DestroyWindow();
+}
+
+// A finished song plays; play and stop act only on the state they change,
+// the toggle and the stop command in either state.
+TEST_F(SongWizardTest, TheSongPlaysAfterItsGenerationAndStopsOnCommand)
+{
+    Open();
+    wizard->SetDlgItemText(IDC_SWZ_DURATION, "16");
+    Click(IDC_SWZ_NEW_SONG);
+    ASSERT_TRUE(wizard->SongExists()) << LastBox();
+    const auto playing = [] { return GetAudioEngineServices().IsPlaying(); };
+    EXPECT_TRUE(playing());
+    Click(IDC_SWZ_PLAY);
+    EXPECT_TRUE(playing());
+    Click(IDC_SWZ_STOP);
+    EXPECT_FALSE(playing());
+    Click(IDC_SWZ_STOP);
+    EXPECT_FALSE(playing());
+    Click(IDC_SWZ_STOP_PLAYBACK);
+    EXPECT_FALSE(playing());
+    Click(IDC_SWZ_TOGGLE_PLAY);
+    EXPECT_TRUE(playing());
+    Click(IDC_SWZ_STOP_PLAYBACK);
+    EXPECT_FALSE(playing());
+    Click(IDC_SWZ_PLAY);
+    EXPECT_TRUE(playing());
+    // Undo stops the song; with nothing left it stays stopped.
+    Click(IDC_SWZ_UNDO);
+    EXPECT_EQ(CountObjects(arrangement), 0);
+    EXPECT_FALSE(playing());
 }
 
 } // namespace
