@@ -235,6 +235,12 @@ void ShowStyledRange(StyleRunState& run)
     GetViewServices().ZoomViewToRange(run.vsw_Project, run.vsw_RangeStart, run.vsw_RangeEnd);
 }
 
+void EnableRunButtons(StyleRunState& run, bool enable)
+{
+    if (run.vsw_EnableButtons)
+        run.vsw_EnableButtons(enable);
+}
+
 bool HasActiveEntry(VideoStyleListEntry* style) { return CountEntriesOfType(style, -1) > 0; }
 
 // Without scene detection the effect step leaves videos alone; then the
@@ -361,9 +367,11 @@ void ApplyStyle(StyleRunState& run)
         run.vsw_Busy = 0;
         return;
     }
+    EnableRunButtons(run, false);
     style->vsle_IntensityFactor = StyleIntensityFactor(run.vsw_Intensity);
     ComputeBalanceVolumes(run);
     if (!PrepareArrangement(run)) {
+        EnableRunButtons(run, true);
         run.vsw_Busy = 0;
         return;
     }
@@ -384,6 +392,7 @@ void ApplyStyle(StyleRunState& run)
     }
     (void)DeselectObjectsInRange(run.vsw_Project, 0, INT32_MAX);
     ShowStyledRange(run);
+    EnableRunButtons(run, true);
     run.vsw_Busy = 0;
     run.vsw_ApplyState |= VSW_APPLY_SCALE_FROM_SNAPSHOT | VSW_APPLY_RESTORE_FIRST;
     run.vsw_RunFlags |= VSW_RUN_FINISHED;

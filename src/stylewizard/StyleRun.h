@@ -67,6 +67,9 @@ struct StyleRunState {
     int32_t vsw_BarLower = 0, vsw_BarUpper = 1, vsw_BarPos = 0;
     // Shows the line and the bar where a dialog runs the style.
     std::function<void(const StyleRunState&)> vsw_ShowProgress;
+    // The dialog's buttons a run must not be left to: off while it changes
+    // the arrangement, back as they were when it ends or gives up.
+    std::function<void(bool)> vsw_EnableButtons;
     double vsw_OrigVolume = -1.0, vsw_MusicVolume = -1.0;
     int32_t vsw_PlanTotal = 0, vsw_PlanVideo = 0, vsw_PlanPictures = 0, vsw_PlanTransitions = 0;
     int32_t vsw_AvgTransition = 0, vsw_PlanInserts = 0, vsw_PlanExtra = 0;

@@ -176,6 +176,8 @@ CVideoStyleWizard::~CVideoStyleWizard()
     if (GetSafeHwnd())
         KillTimer(kPreviewTimer);
     animation.Close();
+    if (m_loaded)
+        (void)EnableGuiAnimations(m_guiAnimationsBefore);
     if (OpenWizard() == this)
         OpenWizard() = nullptr;
     if (CurrentPreviewFrame() == &previewFrame)
@@ -229,6 +231,7 @@ BOOL CVideoStyleWizard::OnInitDialog()
     apply.SetAnimation(kBlinkAnimation, kBlinkInterval, 0, 0, true);
     m_guiAnimationsBefore = EnableGuiAnimations(true);
     run.vsw_ShowProgress = [this](const StyleRunState& state) { ShowProgress(state); };
+    run.vsw_EnableButtons = [this](bool enable) { EnableRunButtons(enable); };
 
     run.vsw_SampleRate = run.vsw_Project->pi_Periods;
     if (!(run.vsw_Mode & VSW_MODE_RANGE_GIVEN) && InitRangeFromMarkers(run))
@@ -659,6 +662,8 @@ void CVideoStyleWizard::RunStyle()
         (void)apply.StopGuiAnimation();
     ReadSettings();
     run.vsw_StatusText.clear();
+    // The flags say how this run ended.
+    run.vsw_RunFlags &= ~(VSW_RUN_FINISHED | VSW_RUN_NOT_STARTED);
     ApplyStyle(run);
     // What the run itself changed in the controls is no change to try.
     vsw_Dirty = 0;
@@ -669,9 +674,37 @@ void CVideoStyleWizard::RunStyle()
         progress.SetRange32(0, 1);
         progress.SetPos(0);
     }
-    GetDlgItem(IDOK)->EnableWindow(TRUE);
-    if (!(run.vsw_RunFlags & (VSW_RUN_NOT_STARTED | VSW_RUN_CANCELLED)))
+    // A run that went through shows its movie from the start; one that
+    // stopped early changed nothing to show.
+    if (run.vsw_RunFlags & VSW_RUN_FINISHED) {
         ResetPreview();
+        ShowPreviewFrame(vsw_PreviewStart);
+        if (!(run.vsw_Mode & VSW_MODE_AUTOMATIC) && TransportAllowed())
+            PlayPreview();
+    }
+    if ((run.vsw_Mode & VSW_MODE_BLINK) && apply.GetSafeHwnd())
+        (void)apply.StartGuiAnimation(true);
+}
+
+void CVideoStyleWizard::EnableRunButtons(bool enable)
+{
+    constexpr int kHeld[] = {IDOK, IDCANCEL, IDC_VSW_CHOOSE_MUSIC, IDC_VSW_ADVANCED, IDC_VSW_EDIT_INTRO};
+    if (!enable) {
+        m_buttonsBeforeRun.clear();
+        for (int id : kHeld) {
+            CWnd* button = GetDlgItem(id);
+            m_buttonsBeforeRun.push_back(button && button->IsWindowEnabled());
+            if (button)
+                button->EnableWindow(FALSE);
+        }
+        return;
+    }
+    // A run leaves a result to keep: OK comes on.
+    const bool held = m_buttonsBeforeRun.size() == std::size(kHeld);
+    for (size_t i = 0; i < std::size(kHeld); ++i)
+        if (CWnd* button = GetDlgItem(kHeld[i]); button && (kHeld[i] == IDOK || held))
+            button->EnableWindow(kHeld[i] == IDOK || m_buttonsBeforeRun[i]);
+    m_buttonsBeforeRun.clear();
 }
 
 void CVideoStyleWizard::OnApply()
@@ -773,6 +806,12 @@ void CVideoStyleWizard::OnPlay()
         ShowTimeCode(vsw_PreviewPos);
         return;
     }
+    PlayPreview();
+}
+
+void CVideoStyleWizard::PlayPreview()
+{
+    ProjektInfo* project = run.vsw_Project;
     project->pi_PlayMode = kPreviewPlayMode;
     vsw_PreviewPos = GetViewServices().GetPlayCursorPos(project);
     (void)StartPlayback(project, 0, 0, vsw_PreviewPos);

@@ -158,6 +158,11 @@ private:
     void ShowNumber(int32_t value);
     void SetIntroTitleText();
     bool TransportAllowed() const;
+    // OK, Cancel, "...", "Avanzate..." and "Elabora testo..." while a run
+    // changes the arrangement: off, then back as they were with OK on.
+    void EnableRunButtons(bool enable);
+    // Playback of the preview from the play cursor.
+    void PlayPreview();
     // Playback of the preview ends where it is.
     void StopPreview();
     // The frame at the position on the preview, the play cursor there.
@@ -168,6 +173,7 @@ private:
     void PlacePreviewMonitor();
 
     bool m_sliderHeld = false;
+    std::vector<bool> m_buttonsBeforeRun;
     bool m_resumeAfterDrag = false;
 
     bool m_loaded = false;

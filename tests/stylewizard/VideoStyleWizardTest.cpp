@@ -124,6 +124,15 @@ protected:
         RemoveModelServices();
         InstalledProgramTest::TearDown();
     }
+    // New start and end markers.
+    void AddRangeMarkers(int32_t start, int32_t end)
+    {
+        MarkerPlacement at;
+        at.mp_Position = start;
+        NewCursorEntry(p, MARKER_TYPE_START, &at, nullptr);
+        at.mp_Position = end;
+        NewCursorEntry(p, MARKER_TYPE_END, &at, nullptr);
+    }
     std::string Lengths()
     {
         std::string all;
@@ -228,6 +237,79 @@ TEST_F(StyleWizardTest, ARunIsTriedAndCancelGivesTheMovieBack)
     EXPECT_EQ(tried, "2000 2000 2000 2000 ");
     EXPECT_EQ(timeCode, "00:00:02:01") << "the position broadcast shows in the wizard; -1 changes nothing";
     EXPECT_EQ(Lengths(), before);
+}
+
+// OK, Cancel, "...", "Avanzate..." and "Elabora testo...", on or off.
+std::string RunButtons(CWnd& dialog)
+{
+    std::string states;
+    for (int id : {IDOK, IDCANCEL, int(IDC_VSW_CHOOSE_MUSIC), int(IDC_VSW_ADVANCED), int(IDC_VSW_EDIT_INTRO)})
+        states += dialog.GetDlgItem(id)->IsWindowEnabled() ? '1' : '0';
+    return states;
+}
+
+// While a run changes the arrangement its buttons are off; then they are as
+// before with OK on, also when the question about foreign objects stops the
+// run, which leaves the markers where they were. With mode bit 0x4 the
+// apply button blinks again after the run.
+TEST_F(StyleWizardTest, ARunHoldsItsButtonsAndGivesThemBackAsTheyWere)
+{
+    ASSERT_TRUE(ScanStyleFolders(p, GetStyleRoot().c_str(), 0));
+    arrangement->Add(1, 2000, 3000, MF_VIDEO); // foreign to the style
+    p->pi_Size = 16000;
+    AddRangeMarkers(1000, 9000);
+    (void)CreateUndoProjekt(p);
+    static int answer;
+    static std::vector<std::string> during;
+    static CWnd* shown;
+    GetRequesterServices().AskTwoButtons = [](const char*, UINT, UINT) {
+        during.push_back(RunButtons(*shown));
+        return answer;
+    };
+    struct Case {
+        int answer;
+        uint32_t mode;
+        std::string before, after;
+        std::array<int32_t, 2> markers;
+        bool blinking;
+    } cases[] = {
+        {2, 0, "01110", "11110", {1000, 9000}, false},
+        {1, VSW_MODE_NO_MUSIC | VSW_MODE_BLINK, "01010", "11010", {0, 8000}, true},
+    };
+    for (const Case& c : cases) {
+        answer = c.answer;
+        during.clear();
+        std::string before, after;
+        std::array<int32_t, 2> markers{};
+        bool blinking = !c.blinking;
+        ScriptedWizard wizard(p, nullptr, nullptr, c.mode);
+        wizard.vsw_OpenSnapshot = MarkCurrentUndoProjekt(p);
+        wizard.script = [&](ScriptedWizard& d) {
+            shown = &d;
+            const auto show = d.run.vsw_ShowProgress;
+            d.run.vsw_ShowProgress = [&d, show](const StyleRunState& state) {
+                if (during.size() < 2)
+                    during.push_back(RunButtons(d));
+                show(state);
+            };
+            before = RunButtons(d);
+            Click(d, IDC_VSW_APPLY_VIDEO_STYLE);
+            after = RunButtons(d);
+            markers = {FindMarkerOfType(p, MARKER_TYPE_START)->mle_StartSample,
+                       FindMarkerOfType(p, MARKER_TYPE_END)->mle_StartSample};
+            blinking = d.apply.IsAnimationRunning();
+            Click(d, IDCANCEL);
+        };
+        (void)wizard.DoModal();
+        EXPECT_EQ(before, c.before) << c.answer;
+        ASSERT_FALSE(during.empty()) << c.answer;
+        EXPECT_EQ(during.front(), "00000") << c.answer;
+        EXPECT_EQ(during.back(), "00000") << c.answer;
+        EXPECT_EQ(after, c.after) << c.answer;
+        EXPECT_EQ(markers, c.markers) << c.answer;
+        EXPECT_EQ(blinking, c.blinking) << c.answer;
+    }
+    GetRequesterServices().AskTwoButtons = nullptr;
 }
 
 // After a run: the balance fader scales nothing, the length fader scales
@@ -491,11 +573,7 @@ TEST_F(StyleWizardTest, TheTransportMovesOnlyAMovieStillInTheProjectList)
 TEST_F(StyleWizardTest, TheRangeAtOpeningComesFromTheCallerOrTheMarkers)
 {
     p->pi_Size = 16000;
-    MarkerPlacement at;
-    at.mp_Position = 0;
-    NewCursorEntry(p, MARKER_TYPE_START, &at, nullptr);
-    at.mp_Position = 16000;
-    NewCursorEntry(p, MARKER_TYPE_END, &at, nullptr);
+    AddRangeMarkers(0, 16000);
     (void)CreateUndoProjekt(p); // Cancel gives back the movie with its markers
     StyleWizardParams params;
     params.style = "Party";
@@ -856,26 +934,34 @@ protected:
     static inline int32_t s_cursor = 0;
 };
 
+// A run that went through plays the styled movie from the start of its
+// range, each frame drawn into the wizard's own monitor.
 TEST_F(StyleWizardPreviewTest, PlayingThePreviewPaintsTheArrangementIntoItsOwnMonitor)
 {
     CVirtualAudioDevice device;
     UseVirtualAudioDevice(&device);
     ASSERT_TRUE(ScanStyleFolders(p, GetStyleRoot().c_str(), 0));
+    p->pi_Size = 16000;
+    // The play cursor goes where it is put, as the views put it.
+    GetViewServices().SetPlayCursorPos = [](ProjektInfo*, int32_t at, int32_t, uint32_t) { s_cursor = at; };
+    s_cursor = 6000;
     std::vector<int> differing;
     bool played = false;
+    int32_t playedFrom = -1, playMode = 0;
     COLORREF shown[2] = {};
     ScriptedWizard wizard(p, nullptr, nullptr, VSW_MODE_NO_MUSIC);
     wizard.vsw_OpenSnapshot = MarkCurrentUndoProjekt(p);
     wizard.script = [&](ScriptedWizard& d) {
         Click(d, IDC_VSW_APPLY_VIDEO_STYLE);
+        played = GetAudioEngineServices().IsPlaying();
+        playedFrom = PlayUnits[0].pu_Position;
+        playMode = p->pi_PlayMode;
         std::vector<int32_t> middles;
         for (PlayListEntry* o : ObjectsOf(arrangement->Track(0))) {
             middles.push_back((o->ple_StartZeit + o->ple_EndZeit) / 2);
             p->pi_Size = o->ple_EndZeit;
         }
         ASSERT_EQ(middles.size(), 4u);
-        Click(d, IDC_IE_PLAY);
-        played = GetAudioEngineServices().IsPlaying();
         // The frames the engine shows as it plays on, one in each picture,
         // as when the device has few buffers left.
         SetLastFrameNumber(-1, true);
@@ -913,7 +999,10 @@ TEST_F(StyleWizardPreviewTest, PlayingThePreviewPaintsTheArrangementIntoItsOwnMo
     // The play unit goes with the device it played on.
     CloseAllPlayUnits();
     UseVirtualAudioDevice(nullptr);
+    GetViewServices().SetPlayCursorPos = nullptr;
     EXPECT_TRUE(played);
+    EXPECT_EQ(playedFrom, 0) << "the range's start";
+    EXPECT_EQ(playMode, 8);
     EXPECT_EQ(differing, (std::vector<int>{0, 0}));
     EXPECT_LT(ColourDistance(shown[0], RGB(255, 0, 0)), 8) << std::hex << shown[0];
     EXPECT_LT(ColourDistance(shown[1], RGB(0, 255, 0)), 8) << std::hex << shown[1];
@@ -1339,11 +1428,7 @@ TEST_F(StyleWizardPreviewTest, TheWheelMovesThePreviewToTheSliderPosition)
 {
     CVirtualAudioDevice device;
     UseVirtualAudioDevice(&device);
-    MarkerPlacement at;
-    at.mp_Position = 0;
-    NewCursorEntry(p, MARKER_TYPE_START, &at, nullptr);
-    at.mp_Position = 16000;
-    NewCursorEntry(p, MARKER_TYPE_END, &at, nullptr);
+    AddRangeMarkers(0, 16000);
     p->pi_Size = 16000;
     // The play cursor goes where it is put, as the views put it.
     GetViewServices().SetPlayCursorPos = [](ProjektInfo*, int32_t at, int32_t, uint32_t) { s_cursor = at; };
