@@ -516,7 +516,11 @@ void CVideoStyleWizard::OnIntensityTyped()
     CString typed;
     intensityBox.GetEditText(typed);
     const char* text = typed.GetString();
-    const int32_t value = std::atoi(text);
+    // The leading digits, a sign or a space being none; past 100 they stop
+    // counting.
+    int32_t value = 0;
+    for (const char* c = text; *c >= '0' && *c <= '9' && value <= 100; ++c)
+        value = value * 10 + (*c - '0');
     if (value >= 1 && value <= 100) {
         if (value != vsw_IntensityShown) {
             intensity.SetPos(value, FALSE, FALSE);
