@@ -1397,6 +1397,25 @@ TEST_F(StyleWizardTest, TheStyleListAndTheIntensityBoxAreSkinnedAndTellWhatChang
                                               "picked changed 70 Party", "music changed 70 Party"}));
 }
 
+// Escape leaves the wizard open; it asks a run to stop.
+TEST_F(StyleWizardTest, EscapeAsksTheRunToStopAndKeepsTheWizardOpen)
+{
+    bool open = false;
+    uint32_t flags = 0;
+    ScriptedWizard wizard(p, nullptr, nullptr, VSW_MODE_NO_MUSIC);
+    wizard.vsw_OpenSnapshot = MarkCurrentUndoProjekt(p);
+    wizard.script = [&](ScriptedWizard& d) {
+        d.GetDlgItem(IDC_VSW_APPLY_VIDEO_STYLE)->SetFocus();
+        Press(VK_ESCAPE);
+        open = d.IsWindowVisible();
+        flags = d.run.vsw_RunFlags;
+        Click(d, IDCANCEL);
+    };
+    EXPECT_EQ(wizard.DoModal(), IDCANCEL);
+    EXPECT_TRUE(open);
+    EXPECT_EQ(flags & VSW_RUN_CANCELLED, VSW_RUN_CANCELLED);
+}
+
 // "Utilizza file audio" switches the music file's name, its "..." and the
 // fitting to the music with it; the name starts disabled.
 TEST_F(StyleWizardTest, UsingTheMusicSwitchesItsControlsWithIt)
