@@ -14,6 +14,7 @@
 #include "audio/SampleBase.h"
 #include "core/HeadlessUiSink.h"
 #include "core/MainFrameServices.h"
+#include "core/PathNames.h"
 #include "core/StringTable.h"
 #include "import/ImportController.h"
 #include "import/ImportFileFilters.h"
@@ -1286,6 +1287,57 @@ TEST_F(StyleWizardContentTest, TheMusicDialogTakesAFileOrSuggestsTheOnlineLibrar
     }
     DestroyImportController();
     EXPECT_STREQ(StringTableText(5717).c_str(), "Ricerca online...");
+}
+
+// Choosing a style lays its own music, unless the caller or "..." gave the
+// music: that stays whatever style is chosen.
+TEST_F(StyleWizardContentTest, AStyleChosenKeepsTheMusicTheUserGave)
+{
+    CreateImportController();
+    const fs::path music = m_dir.Path() / "Music";
+    std::snprintf(SaveSampleBase.AudioDirectoryForStyles, MAX_PATH, "%s/", music.c_str());
+    const fs::path root = m_dir.Path() / "Styles";
+    std::ofstream(root / "Party/style.ini") << "[Style]\nname=Party\n[Sound]\nfile=party.wav\n[1]\nname=Zoom\ntype=5\n";
+    fs::create_directories(root / "Calm");
+    std::ofstream(root / "Calm/style.ini") << "[Style]\nname=Calm\n[Sound]\nfile=calm.wav\n[1]\nname=Zoom\ntype=5\n";
+    GetRequesterServices().AskFileNameEx = [](char* path, const char*, const char*, const char*, const char*, int,
+                                              DWORD, void*) {
+        std::snprintf(path, MAX_PATH, "/mine/song.ogg");
+        return 1;
+    };
+    const std::string calm = (music / "calm.wav").string(), party = (music / "party.wav").string();
+    const std::vector<std::string> given{"/given/a.wav", "/given/b.wav"};
+    struct Case {
+        const std::vector<std::string>* list;
+        bool pick;
+        std::vector<std::string> calm, party;
+    } cases[] = {
+        {nullptr, false, {calm}, {party}},
+        {nullptr, true, {"/mine/song.ogg"}, {"/mine/song.ogg"}},
+        {&given, false, given, given},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> calmMusic, partyMusic;
+        std::string shown;
+        ASSERT_TRUE(ScanStyleFolders(p, GetStyleRoot().c_str(), 0));
+        ScriptedWizard wizard(p, nullptr, c.list, 0);
+        wizard.vsw_OpenSnapshot = MarkCurrentUndoProjekt(p);
+        wizard.script = [&](ScriptedWizard& d) {
+            if (c.pick)
+                Click(d, IDC_VSW_CHOOSE_MUSIC);
+            d.SelectStyle(d.styles.FindStringExact(-1, "Calm"));
+            calmMusic = d.run.vsw_MusicFiles;
+            d.SelectStyle(d.styles.FindStringExact(-1, "Party"));
+            partyMusic = d.run.vsw_MusicFiles;
+            shown = DlgItemText(d.m_hWnd, IDC_VSW_MUSIC_FILE);
+            Click(d, IDCANCEL);
+        };
+        (void)wizard.DoModal();
+        EXPECT_EQ(calmMusic, c.calm) << c.pick;
+        EXPECT_EQ(partyMusic, c.party) << c.pick;
+        EXPECT_EQ(shown, ShortenPathForDisplay(c.party.front().c_str(), 36, false)) << c.pick;
+    }
+    DestroyImportController();
 }
 
 } // namespace
