@@ -896,10 +896,20 @@ protected:
     void TearDown() override
     {
         GetMainFrameServices().GetCurrentProject = nullptr;
+        GetViewServices().SetPlayCursorPos = nullptr;
         GetViewServices().MoveViewCursors = nullptr;
         GetViewServices().GetPlayCursorPos = nullptr;
         RemovePlaybackFrameServices();
         StyleWizardTest::TearDown();
+    }
+    // The styles read, a movie of 16 s and the play cursor at 6 s, going
+    // where it is put as the views put it.
+    void StyledMovieOfSixteenSeconds()
+    {
+        ASSERT_TRUE(ScanStyleFolders(p, GetStyleRoot().c_str(), 0));
+        p->pi_Size = 16000;
+        GetViewServices().SetPlayCursorPos = [](ProjektInfo*, int32_t at, int32_t, uint32_t) { s_cursor = at; };
+        s_cursor = 6000;
     }
     // The monitor's pixels on the screen against the arrangement's frame at
     // the position computed at the monitor's size: how many differ.
@@ -942,11 +952,7 @@ TEST_F(StyleWizardPreviewTest, PlayingThePreviewPaintsTheArrangementIntoItsOwnMo
 {
     CVirtualAudioDevice device;
     UseVirtualAudioDevice(&device);
-    ASSERT_TRUE(ScanStyleFolders(p, GetStyleRoot().c_str(), 0));
-    p->pi_Size = 16000;
-    // The play cursor goes where it is put, as the views put it.
-    GetViewServices().SetPlayCursorPos = [](ProjektInfo*, int32_t at, int32_t, uint32_t) { s_cursor = at; };
-    s_cursor = 6000;
+    StyledMovieOfSixteenSeconds();
     std::vector<int> differing;
     bool played = false;
     int32_t playedFrom = -1, playMode = 0;
@@ -1001,13 +1007,38 @@ TEST_F(StyleWizardPreviewTest, PlayingThePreviewPaintsTheArrangementIntoItsOwnMo
     // The play unit goes with the device it played on.
     CloseAllPlayUnits();
     UseVirtualAudioDevice(nullptr);
-    GetViewServices().SetPlayCursorPos = nullptr;
     EXPECT_TRUE(played);
     EXPECT_EQ(playedFrom, 0) << "the range's start";
     EXPECT_EQ(playMode, 8);
     EXPECT_EQ(differing, (std::vector<int>{0, 0}));
     EXPECT_LT(ColourDistance(shown[0], RGB(255, 0, 0)), 8) << std::hex << shown[0];
     EXPECT_LT(ColourDistance(shown[1], RGB(0, 255, 0)), 8) << std::hex << shown[1];
+}
+
+// The automatic run shows its movie from the start without playing it,
+// and closes with OK at the next tick.
+TEST_F(StyleWizardPreviewTest, TheAutomaticRunDoesNotPlayThePreview)
+{
+    CVirtualAudioDevice device;
+    UseVirtualAudioDevice(&device);
+    StyledMovieOfSixteenSeconds();
+    bool played = true;
+    int32_t cursor = -1;
+    StyleWizardParams params;
+    params.style = "Party";
+    ScriptedWizard wizard(p, &params, nullptr, VSW_MODE_AUTOMATIC | VSW_MODE_NO_MUSIC);
+    wizard.vsw_OpenSnapshot = MarkCurrentUndoProjekt(p);
+    wizard.script = [&](ScriptedWizard& d) {
+        d.SendMessage(WM_TIMER, CVideoStyleWizard::kAutomaticTimer, 0);
+        played = GetAudioEngineServices().IsPlaying();
+        cursor = s_cursor;
+        d.SendMessage(WM_TIMER, CVideoStyleWizard::kAutomaticTimer, 0);
+    };
+    EXPECT_EQ(wizard.DoModal(), IDOK);
+    CloseAllPlayUnits();
+    UseVirtualAudioDevice(nullptr);
+    EXPECT_FALSE(played);
+    EXPECT_EQ(cursor, 0) << "at the range's start";
 }
 
 // An erased background wipes the preview: with nothing playing the
