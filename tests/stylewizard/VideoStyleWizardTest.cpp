@@ -15,6 +15,7 @@
 #include "core/HeadlessUiSink.h"
 #include "core/MainFrameServices.h"
 #include "core/PathNames.h"
+#include "core/SpecialFolders.h"
 #include "core/StringTable.h"
 #include "import/ImportController.h"
 #include "import/ImportFileFilters.h"
@@ -311,6 +312,51 @@ TEST_F(StyleWizardTest, ARunHoldsItsButtonsAndGivesThemBackAsTheyWere)
         EXPECT_EQ(blinking, c.blinking) << c.answer;
     }
     GetRequesterServices().AskTwoButtons = nullptr;
+}
+
+// What the wizard shows at opening follows the caller's mode and record
+// and the program's switch for the test button.
+TEST_F(StyleWizardTest, TheOpeningFollowsTheModeTheRecordAndTheTestSwitch)
+{
+    ASSERT_TRUE(ScanStyleFolders(p, GetStyleRoot().c_str(), 0));
+    CProgramIniAccess* ini = GetProgramIniAccess();
+    ASSERT_NE(ini, nullptr);
+    StyleWizardParams params;
+    params.style = "Party";
+    params.introText = "Estate";
+    struct Case {
+        uint32_t mode;
+        bool record;
+        const char* testSwitch;
+        // Advanced and test shown; music, fit and intro boxes; intro
+        // editing enabled; the intensity.
+        std::string expected;
+    } cases[] = {
+        {0, false, "0", "10 110 0 50"},
+        {VSW_MODE_NO_ADVANCED | VSW_MODE_NO_MUSIC_FIT, false, "1", "01 100 0 50"},
+        {VSW_MODE_NO_MUSIC, true, "0", "10 011 1 100"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(ini->WriteIniText("Special", "EnableTestBtnForStyleWizard", c.testSwitch));
+        std::string seen;
+        ScriptedWizard wizard(p, c.record ? &params : nullptr, nullptr, c.mode);
+        wizard.vsw_OpenSnapshot = MarkCurrentUndoProjekt(p);
+        wizard.script = [&](ScriptedWizard& d) {
+            const auto on = [&](bool b) { seen += b ? '1' : '0'; };
+            on(d.GetDlgItem(IDC_VSW_ADVANCED)->IsWindowVisible());
+            on(d.GetDlgItem(IDC_VSW_TEST)->IsWindowVisible());
+            seen += ' ';
+            for (int id : {IDC_VSW_USE_MUSIC, IDC_VSW_FIT_TO_MUSIC, IDC_VSW_INTRO_TEXT_ON})
+                on(d.IsDlgButtonChecked(id) == BST_CHECKED);
+            seen += ' ';
+            on(d.GetDlgItem(IDC_VSW_EDIT_INTRO)->IsWindowEnabled());
+            seen += ' ' + DlgItemText(d.m_hWnd, IDC_VSW_EFFECT_INTENSITY);
+            Click(d, IDCANCEL);
+        };
+        (void)wizard.DoModal();
+        EXPECT_EQ(seen, c.expected) << c.mode << " " << c.record;
+    }
+    (void)ini->WriteIniText("Special", "EnableTestBtnForStyleWizard", "0");
 }
 
 // After a run: the balance fader scales nothing, the length fader scales
