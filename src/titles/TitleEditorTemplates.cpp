@@ -29,6 +29,7 @@ namespace {
 constexpr UINT kMinLengthQuestion = 6111;
 constexpr UINT kLengthenButton = 1638;
 constexpr UINT kIgnoreButton = 1089;
+constexpr const char* kMinLengthKey = "TtlLengthHint";
 constexpr uint32_t kMoveFlags = 20;
 
 // The list's look: owner-drawn and measured rows, a vertical scroll bar
@@ -380,8 +381,8 @@ bool CVideoTitle::CheckTemplateMinLength(const std::string& path)
             m_lengthBeforeTemplates = TypedLength();
         const int64_t needed = static_cast<int64_t>(minimum) * project->pi_Periods;
         if (m_lengthBeforeTemplates < needed) {
-            if (AskYesNoRemembered("TtlLengthHint", StringTableText(kMinLengthQuestion), kLengthenButton, kIgnoreButton,
-                                   false) != 1)
+            if (AskKeyedRequester(StringTableText(kMinLengthQuestion), {kLengthenButton, kIgnoreButton},
+                                  MB_ICONEXCLAMATION, kMinLengthKey) != 1)
                 return false;
             (void)ResizeObjectEnd(project, static_cast<int32_t>(needed) - m_lengthBeforeTemplates, current, kMoveFlags);
             m_lengthStretched = true;

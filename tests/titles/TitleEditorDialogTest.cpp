@@ -44,6 +44,7 @@
 #include "titles/TitlePlacement.h"
 #include "titles/TitleRender.h"
 #include "ResourceIds.h"
+#include "export/ModuleHost.h"
 #include "titles/TitleEditing.h"
 #include "titles/TitleEditor.h"
 #include "audio/SampleBase.h"
@@ -65,6 +66,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -87,6 +89,26 @@ std::string TextOf(HWND window)
     char text[256] = {};
     ::GetWindowText(window, text, sizeof text);
     return text;
+}
+
+// The requesters shown through the shell, each answered with a button.
+struct ShownRequest {
+    std::string text;
+    std::vector<std::string> buttons;
+    uint32_t icon = 0;
+    std::string key;
+};
+std::vector<ShownRequest> g_requests;
+int g_requestAnswer = 1;
+
+int RecordRequest(FlexRequest* request)
+{
+    ShownRequest shown{request->text ? request->text : "", {}, request->icon, request->key ? request->key : ""};
+    for (const char* button : request->buttons)
+        if (button)
+            shown.buttons.emplace_back(button);
+    g_requests.push_back(shown);
+    return g_requestAnswer;
 }
 
 class TitleEditorDialog : public ModelFixture {
@@ -143,6 +165,25 @@ protected:
         }
     }
     static HWND Item(CWnd& dialog, int id) { return dialog.GetDlgItem(id)->GetSafeHwnd(); }
+    static std::string NumberedLines(int count)
+    {
+        std::string lines;
+        for (int i = 0; i < count; ++i)
+            lines += "Line " + std::to_string(i) + (i + 1 < count ? "\n" : "");
+        return lines;
+    }
+    static LONG FirstVisibleLine(HWND text)
+    {
+        return static_cast<LONG>(::SendMessage(text, EM_GETFIRSTVISIBLELINE, 0, 0));
+    }
+    // Six lines down, characters 60 to 64 selected; the first line seen.
+    static LONG ScrollDownAndSelect(HWND text)
+    {
+        ::SendMessage(text, EM_LINESCROLL, 0, 6);
+        CHARRANGE some{60, 64};
+        ::SendMessage(text, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&some));
+        return FirstVisibleLine(text);
+    }
 
     TempDir folder;
     InstalledSkin skin{folder.Path()};
@@ -497,10 +538,7 @@ COLORREF TextBackColour(const PlayListEntry* title)
 // through its file.
 TEST_F(TitleEditorDialog, TheBackgroundSwitchGoesIntoTheTextAndKeepsTheViewAndSelection)
 {
-    std::string lines;
-    for (int i = 0; i < 30; ++i)
-        lines += "Line " + std::to_string(i) + (i < 29 ? "\n" : "");
-    SetText(first, lines);
+    SetText(first, NumberedLines(30));
     first->ple_PictureFlags = PLE_TITLE_WHITE_BACKGROUND;
     LONG firstBefore = -1, firstAfter = -1;
     CHARRANGE selected{-1, -1};
@@ -509,12 +547,9 @@ TEST_F(TitleEditorDialog, TheBackgroundSwitchGoesIntoTheTextAndKeepsTheViewAndSe
     PlayListEntry* object = first;
     EXPECT_TRUE(Edit(&object, [&](ScriptedEditor& d) {
         HWND text = Item(d, IDC_TTL_TEXT);
-        ::SendMessage(text, EM_LINESCROLL, 0, 6);
-        CHARRANGE some{60, 64};
-        ::SendMessage(text, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&some));
-        firstBefore = static_cast<LONG>(::SendMessage(text, EM_GETFIRSTVISIBLELINE, 0, 0));
+        firstBefore = ScrollDownAndSelect(text);
         d.SetDarkBackground(false);
-        firstAfter = static_cast<LONG>(::SendMessage(text, EM_GETFIRSTVISIBLELINE, 0, 0));
+        firstAfter = FirstVisibleLine(text);
         ::SendMessage(text, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&selected));
         visible = ::IsWindowVisible(text) != FALSE;
         CHARRANGE all{0, -1};
@@ -613,6 +648,88 @@ TEST_F(TitleEditorDialog, ATickerIsLeftAlignedAndLocksTheAlignmentUntilItStops)
     EXPECT_EQ(lines[2], lines[0]);
 }
 
+// Turned into a ticker the text keeps its view and selection, and the
+// keys go on into the text whatever had the focus.
+TEST_F(TitleEditorDialog, ATickerKeepsTheViewOfTheTextAndGivesItTheFocus)
+{
+    SetText(first, NumberedLines(30));
+    LONG firstBefore = -1, firstAfter = -1;
+    CHARRANGE selected{-1, -1};
+    std::vector<bool> focused;
+    PlayListEntry* object = first;
+    EXPECT_TRUE(Edit(&object, [&](ScriptedEditor& d) {
+        HWND text = Item(d, IDC_TTL_TEXT);
+        firstBefore = ScrollDownAndSelect(text);
+        for (int motion : {IDC_TTL_MOTION_RIGHT_TO_LEFT, IDC_TTL_MOTION_UP}) {
+            ::SetFocus(Item(d, IDC_TTL_LENGTH));
+            Click(d, motion);
+            focused.push_back(::GetFocus() == text);
+        }
+        Click(d, IDC_TTL_MOTION_RIGHT_TO_LEFT);
+        firstAfter = FirstVisibleLine(text);
+        ::SendMessage(text, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&selected));
+        Click(d, IDOK);
+    }));
+    EXPECT_GT(firstBefore, 0);
+    EXPECT_EQ(firstAfter, firstBefore);
+    EXPECT_EQ(selected.cpMin, 60);
+    EXPECT_EQ(selected.cpMax, 64);
+    EXPECT_EQ(focused, (std::vector<bool>{true, true}));
+}
+
+// A title with neither background bit gets the light one when asked,
+// which sets its bit; asked again, nothing changes.
+TEST_F(TitleEditorDialog, ATitleWithoutABackgroundBitTakesTheLightOne)
+{
+    constexpr COLORREF kOdd = RGB(1, 2, 3);
+    first->ple_PictureFlags = 0;
+    std::vector<COLORREF> backgrounds;
+    PlayListEntry* object = first;
+    EXPECT_TRUE(Edit(&object, [&](ScriptedEditor& d) {
+        HWND text = Item(d, IDC_TTL_TEXT);
+        for (int i = 0; i < 2; ++i) {
+            ::SendMessage(text, EM_SETBKGNDCOLOR, FALSE, kOdd);
+            d.SetLightBackground(false);
+            backgrounds.push_back(static_cast<COLORREF>(::SendMessage(text, EM_SETBKGNDCOLOR, FALSE, kOdd)));
+        }
+        Click(d, IDOK);
+    }));
+    EXPECT_EQ(backgrounds, (std::vector<COLORREF>{RGB(255, 255, 255), kOdd})) << "the second time it was light";
+    EXPECT_EQ(first->ple_PictureFlags & (PLE_TITLE_WHITE_BACKGROUND | PLE_TITLE_BLACK_BACKGROUND),
+              PLE_TITLE_WHITE_BACKGROUND);
+}
+
+// A paint shows the title's position on the faders and the text's format
+// on the format controls, whatever changed them.
+TEST_F(TitleEditorDialog, APaintShowsThePositionAndTheFormatAgain)
+{
+    LRESULT horizontal = -1, vertical = -1;
+    COLORREF shown = 0;
+    PlayListEntry* object = first;
+    EXPECT_TRUE(Edit(&object, [&](ScriptedEditor& d) {
+        HWND text = Item(d, IDC_TTL_TEXT);
+        SetTitlePosX(first, 0.3);
+        SetTitlePosY(first, 0.8);
+        CHARFORMAT format{};
+        format.cbSize = sizeof format;
+        format.dwMask = CFM_COLOR;
+        format.crTextColor = RGB(10, 200, 30);
+        ::SendMessage(text, EM_SETCHARFORMAT, SCF_ALL, reinterpret_cast<LPARAM>(&format));
+        d.Invalidate();
+        d.UpdateWindow();
+        horizontal = ::SendMessage(Item(d, IDC_TTL_HORIZONTAL), SBM_GETPOS, 0, 0);
+        vertical = ::SendMessage(Item(d, IDC_TTL_VERTICAL), SBM_GETPOS, 0, 0);
+        shown = d.ShownColour();
+        Click(d, IDOK);
+    }));
+    // The position is kept in steps finer than the fader's.
+    EXPECT_EQ(horizontal, 1000 - std::lround(GetTitlePosX(first) * 1000));
+    EXPECT_EQ(vertical, 1000 - std::lround(GetTitlePosY(first) * 1000));
+    EXPECT_NEAR(horizontal, 700, 2);
+    EXPECT_NEAR(vertical, 200, 2);
+    EXPECT_EQ(shown, RGB(10, 200, 30));
+}
+
 TEST_F(TitleEditorDialog, UnderA3DDistortionTheMotionKeepsItsAxis)
 {
     first->ple_TitleMotion = TITLE_MOTION_UP;
@@ -628,8 +745,8 @@ TEST_F(TitleEditorDialog, UnderA3DDistortionTheMotionKeepsItsAxis)
     int choice = -1;
     BOOL upChecked = FALSE;
     PlayListEntry* object = first;
-    HeadlessUiSink sink;
-    UiSinkScope scope(sink);
+    g_requests.clear();
+    GetRequesterServices().ShowFlexRequester = &RecordRequest;
     EXPECT_TRUE(Edit(&object, [&](ScriptedEditor& d) {
         Click(d, IDC_TTL_MOTION_LEFT_TO_RIGHT);
         choice = d.MotionChoice();
@@ -639,7 +756,12 @@ TEST_F(TitleEditorDialog, UnderA3DDistortionTheMotionKeepsItsAxis)
     }));
     EXPECT_EQ(choice, 1);
     EXPECT_TRUE(upChecked);
-    EXPECT_EQ(sink.Events(UiEventKind::Box).size(), 1u);
+    GetRequesterServices().ShowFlexRequester = nullptr;
+    ASSERT_EQ(g_requests.size(), 1u);
+    EXPECT_EQ(g_requests[0].text.substr(0, 23), "Il movimento del titolo");
+    EXPECT_EQ(g_requests[0].buttons, (std::vector<std::string>{"OK"}));
+    EXPECT_EQ(g_requests[0].icon, static_cast<uint32_t>(MB_ICONEXCLAMATION));
+    EXPECT_FALSE(g_requests[0].key.empty()) << "the user may choose not to be told again";
     EXPECT_EQ(first->ple_TitleMotion, TITLE_MOTION_DOWN);
     const struct {
         int32_t motion;
@@ -761,15 +883,13 @@ protected:
         WriteSubjectFile(root / ".hidden/Secret.tfx", "Secret: one");
         std::ofstream(root / "Plain/readme.txt") << "x";
         ASSERT_TRUE(SetPathSettingOfKey("Paths", "TitleDirectory", (root.string() + "/").c_str()));
-        g_answers.clear();
-        GetSettingsServices().GetProgramSetting = [](const char* section, const char* key, int32_t fallback) {
-            const auto found = g_answers.find(std::string(section) + "/" + key);
-            return found == g_answers.end() ? fallback : found->second;
-        };
+        g_requests.clear();
+        g_requestAnswer = 1;
+        GetRequesterServices().ShowFlexRequester = &RecordRequest;
     }
     void TearDown() override
     {
-        GetSettingsServices().GetProgramSetting = nullptr;
+        GetRequesterServices().ShowFlexRequester = nullptr;
         (void)SetPathSettingOfKey("Paths", "TitleDirectory", "");
         TitleEditorDialog::TearDown();
     }
@@ -808,7 +928,6 @@ protected:
     }
 
     fs::path root;
-    static inline std::map<std::string, int32_t> g_answers;
 };
 
 TEST_F(TitleTemplateList, TemplatesAreGroupedByFolderAndNamedByTranslationOrSubject)
@@ -841,11 +960,11 @@ TEST_F(TitleTemplateList, ATemplatesMinimumLengthIsAskedForAndGivenBack)
     std::vector<int32_t> lengths;
     std::vector<bool> agreed;
     PlayListEntry* object = first;
-    g_answers["Hidden Dialogs/TtlLengthHint"] = 2;
+    g_requestAnswer = 2;
     EXPECT_TRUE(Edit(&object, [&](ScriptedEditor& d) {
         agreed.push_back(d.CheckTemplateMinLength(gold));
         lengths.push_back(first->ple_EndZeit - first->ple_StartZeit);
-        g_answers["Hidden Dialogs/TtlLengthHint"] = 1;
+        g_requestAnswer = 1;
         agreed.push_back(d.CheckTemplateMinLength(gold));
         lengths.push_back(first->ple_EndZeit - first->ple_StartZeit);
         agreed.push_back(d.CheckTemplateMinLength(silver));
@@ -855,6 +974,11 @@ TEST_F(TitleTemplateList, ATemplatesMinimumLengthIsAskedForAndGivenBack)
     }));
     EXPECT_EQ(agreed, (std::vector<bool>{false, true, true}));
     EXPECT_EQ(lengths, (std::vector<int32_t>{2000, 10000, 2000}));
+    ASSERT_EQ(g_requests.size(), 2u) << "asked for the template with a minimum only";
+    EXPECT_EQ(g_requests[0].text.substr(0, 28), "La durata di default attuale");
+    EXPECT_EQ(g_requests[0].buttons, (std::vector<std::string>{"Sì", "Ignora"}));
+    EXPECT_EQ(g_requests[0].icon, static_cast<uint32_t>(MB_ICONEXCLAMATION));
+    EXPECT_EQ(g_requests[0].key, "TtlLengthHint") << "the user may choose not to be asked again";
 }
 
 // The length a template stretched is that title's: the next title, given a
@@ -864,7 +988,6 @@ TEST_F(TitleTemplateList, TheNextTitleKeepsItsLengthAfterAnotherWasStretched)
     const std::string gold = (root / "Elegant/Gold.tfx").string(), silver = (root / "Elegant/Silver.tfx").string();
     int32_t stretched = 0, next = 0;
     PlayListEntry* object = first;
-    g_answers["Hidden Dialogs/TtlLengthHint"] = 1;
     EXPECT_TRUE(Edit(&object, [&](ScriptedEditor& d) {
         (void)d.CheckTemplateMinLength(gold);
         stretched = first->ple_EndZeit - first->ple_StartZeit;
@@ -976,6 +1099,25 @@ TEST_F(TitleEditorPreview, PreviewPlaysToTheEndAndStopsOnTheStillFrame)
     expected.push_back(1000);
     expected.push_back(1000);
     EXPECT_EQ(drawn, expected);
+}
+
+// "Anteprima" takes the choices as the buttons show them before it plays.
+TEST_F(TitleEditorPreview, ThePreviewButtonTakesTheChoicesShown)
+{
+    int alignment = -1;
+    BOOL rightChecked = FALSE;
+    PlayListEntry* object = first;
+    EXPECT_TRUE(Edit(&object, [&](ScriptedEditor& d) {
+        for (int id : {IDC_TTL_ALIGN_LEFT, IDC_TTL_ALIGN_CENTRE})
+            ::SendMessage(Item(d, id), BM_SETCHECK, BST_UNCHECKED, 0);
+        ::SendMessage(Item(d, IDC_TTL_ALIGN_RIGHT), BM_SETCHECK, BST_CHECKED, 0);
+        Click(d, IDC_TTL_PREVIEW);
+        alignment = d.AlignmentChoice();
+        rightChecked = ::SendMessage(Item(d, IDC_TTL_ALIGN_RIGHT), BM_GETCHECK, 0, 0) == BST_CHECKED;
+        Click(d, IDOK);
+    }));
+    EXPECT_EQ(alignment, 2);
+    EXPECT_TRUE(rightChecked) << "shown again as taken";
 }
 
 TEST_F(TitleEditorPreview, TheButtonStopsPlayingAndTypingRendersOncePerPause)
@@ -1260,10 +1402,7 @@ TEST_F(TitleEditorDialog, ACentredTitleStandsInTheMiddleOfTheTextControl)
 // pictures, beside its text; they follow and drive its scrolling.
 TEST_F(TitleEditorDialog, TheTextHasSkinnedScrollBarsThatScrollIt)
 {
-    std::string lines;
-    for (int i = 0; i < 30; ++i)
-        lines += "Line " + std::to_string(i) + (i < 29 ? "\n" : "");
-    SetText(first, lines);
+    SetText(first, NumberedLines(30));
     bool both = false, skinned = false, systemHidden = false;
     std::vector<int> ids;
     RECT text{}, up{}, down{}, corner{}, left{};
