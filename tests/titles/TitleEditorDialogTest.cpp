@@ -1180,11 +1180,39 @@ TEST_F(TitleEditorPreview, TogglingTheSameFileAgainStopsThePreviewAndFreesTheObj
     EXPECT_EQ(frames, (std::vector<int32_t>{100, 140, 180}));
     EXPECT_FALSE(IsTitlePreviewRunning()) << "it stopped at the end, freeing its object";
     // The file stays the previewed one: toggling it again does not restart
-    // but frees the object given.
+    // and leaves an object the caller keeps alone.
+    SampleInfo* sample = GetProjektTrackAt(source, 0);
+    int32_t users = sample->si_Users;
     EXPECT_EQ(ToggleTitlePreview(objects[1], false), 0u);
     EXPECT_FALSE(IsTitlePreviewRunning());
+    EXPECT_EQ(sample->si_Users, users) << "not the preview's to free";
+    UnLockSample(objects[1]->ple_SI);
+    FreePlayListEntry(objects[1]);
+    users = sample->si_Users;
     StopTitlePreview();
     EXPECT_EQ(ToggleTitlePreview(nullptr, false), 0u);
+
+    // The preview's own object toggled again is freed once: by the stop.
+    PlayListEntry* own = CreatePlayListEntry(__FILE__, __LINE__);
+    own->ple_PI = source;
+    own->ple_SI = sample;
+    LockSample(sample);
+    own->ple_EndZeit = 1000;
+    EXPECT_NE(ToggleTitlePreview(own, true), 0u);
+    EXPECT_EQ(ToggleTitlePreview(own, true), 0u);
+    EXPECT_FALSE(IsTitlePreviewRunning());
+    EXPECT_EQ(sample->si_Users, users) << "its hold on the sample let go once";
+    // Another object given of the file playing stops it and goes too.
+    PlayListEntry* pair[2] = {CreatePlayListEntry(__FILE__, __LINE__), CreatePlayListEntry(__FILE__, __LINE__)};
+    for (PlayListEntry* o : pair) {
+        o->ple_PI = source;
+        o->ple_SI = sample;
+        LockSample(sample);
+        o->ple_EndZeit = 1000;
+    }
+    EXPECT_NE(ToggleTitlePreview(pair[0], true), 0u);
+    EXPECT_EQ(ToggleTitlePreview(pair[1], true), 0u);
+    EXPECT_EQ(sample->si_Users, users) << "both freed";
 
     // A running preview ends when the editor opens.
     PlayListEntry* third = CreatePlayListEntry(__FILE__, __LINE__);
