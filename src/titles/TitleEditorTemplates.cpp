@@ -6,6 +6,7 @@
 #include "audio/SampleBase.h"
 #include "editing/WaveProjektObjects.h"
 #include "model/TrackObjects.h"
+#include "core/MainFrameServices.h"
 #include "core/SpecialFolders.h"
 #include "core/StringTable.h"
 #include "editing/EffectFileCommands.h"
@@ -51,9 +52,9 @@ DWORD_PTR ItemData(size_t group, size_t item) { return static_cast<DWORD_PTR>((g
 size_t GroupOf(DWORD_PTR data) { return static_cast<size_t>(data >> 16); }
 size_t TemplateOf(DWORD_PTR data) { return static_cast<size_t>(data & 0xFFFF); }
 
-// A picture of the list's size from a template's icon: unchanged at that
-// size, scaled into it when larger, else at its top, centred, on `fill`.
-HBITMAP FitPicture(CZQ_DIB& icon, SIZE size, COLORREF fill)
+// A picture of that size filled with `fill`, then drawn on by `draw` (DC).
+template <typename Draw>
+HBITMAP PaintPicture(SIZE size, COLORREF fill, Draw draw)
 {
     HDC screen = ::GetDC(nullptr);
     HDC dc = ::CreateCompatibleDC(screen);
@@ -64,22 +65,57 @@ HBITMAP FitPicture(CZQ_DIB& icon, SIZE size, COLORREF fill)
     HBRUSH brush = ::CreateSolidBrush(fill);
     ::FillRect(dc, &all, brush);
     ::DeleteObject(brush);
-    const int w = icon.GetWidth(), h = icon.GetHeight();
-    if (w == size.cx && h == size.cy)
-        icon.Draw(dc, 0, 0, SRCCOPY);
-    else if (w > size.cx || h > size.cy)
-        icon.StretchDraw(dc, 0, 0, size.cx, size.cy, 0, 0, w, h, SRCCOPY);
-    else
-        icon.Draw(dc, (size.cx - w) / 2, 0, SRCCOPY);
+    draw(dc);
     ::SelectObject(dc, old);
     ::DeleteDC(dc);
     return picture;
 }
 
-// The picture of a template without one of its own: a title's line on the
-// picture background.
+// A picture of the list's size from a template's icon: unchanged at that
+// size, scaled into it when larger, else at its top, centred, on `fill`.
+HBITMAP FitPicture(CZQ_DIB& icon, SIZE size, COLORREF fill)
+{
+    return PaintPicture(size, fill, [&](HDC dc) {
+        const int w = icon.GetWidth(), h = icon.GetHeight();
+        if (w == size.cx && h == size.cy)
+            icon.Draw(dc, 0, 0, SRCCOPY);
+        else if (w > size.cx || h > size.cy)
+            icon.StretchDraw(dc, 0, 0, size.cx, size.cy, 0, 0, w, h, SRCCOPY);
+        else
+            icon.Draw(dc, (size.cx - w) / 2, 0, SRCCOPY);
+    });
+}
+
+// The program's picture for a template without one of its own: tile 36 of
+// the skin's large icon strip (tiles of 48 x 36), its white see-through
+// onto the black it is drawn on; null without the strip.
+HBITMAP SkinDefaultPicture(SIZE size, COLORREF fill)
+{
+    constexpr int kTile = 36;
+    constexpr SIZE kTileSize{48, 36};
+    constexpr COLORREF kSeeThrough = RGB(255, 255, 255);
+    const std::string path = GetMainFrameServices().GetExplorerImagesPath(true);
+    CZQ_DIB strip, tile;
+    const RECT cut{kTile * kTileSize.cx, 0, (kTile + 1) * kTileSize.cx, kTileSize.cy};
+    if (path.empty() || !strip.LoadFile(path.c_str()) || strip.GetWidth() < cut.right ||
+        strip.GetHeight() < cut.bottom || !tile.CopyFrom(strip, &cut))
+        return nullptr;
+    if (tile.GetBitCount() != 24)
+        (void)tile.ConvertTo(24);
+    HBITMAP keyed = PaintPicture(kTileSize, RGB(0, 0, 0),
+                                 [&](HDC dc) { tile.DrawColorKeyed(dc, 0, 0, kSeeThrough, 0, false); });
+    CZQ_DIB picture;
+    const bool made = picture.LoadFromHBITMAP(keyed) != 0;
+    ::DeleteObject(keyed);
+    return made ? FitPicture(picture, size, fill) : nullptr;
+}
+
+// The picture of a template without one of its own: the skin's, else a
+// title's line on the picture background.
 HBITMAP DefaultPicture(SIZE size, COLORREF fill)
 {
+    if (HBITMAP skin = SkinDefaultPicture(size, fill))
+        return skin;
     CZQ_DIB drawn;
     drawn.Create(size.cx, size.cy, 24, 0);
     drawn.Fill24(RGB(40, 40, 48));

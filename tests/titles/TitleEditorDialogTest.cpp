@@ -11,6 +11,7 @@
 #include "audio/RequesterServices.h"
 #include "audio/ShellServices.h"
 #include "core/HeadlessUiSink.h"
+#include "core/MainFrameServices.h"
 #include "core/SettingsServices.h"
 #include "core/SpecialFolders.h"
 #include "core/UiSink.h"
@@ -1844,9 +1845,64 @@ TEST_F(TitleTemplateList, EachTemplateShowsItsPictureFromTheIconsFolder)
     EXPECT_TRUE(Near(drawnRow, RGB(255, 0, 0))) << std::hex << drawnRow;
 }
 
+// A template without any picture shows tile 36 of the skin's large icon
+// strip, its white showing the black beneath, in both its rows.
+TEST_F(TitleTemplateList, WithoutAPictureATemplateShowsTheSkinsDefaultTile)
+{
+    if (!tev::test::OnPath("ffmpeg"))
+        GTEST_SKIP() << "ffmpeg makes the strip";
+    // Green tiles, the 37th red with a white patch.
+    static std::string strip;
+    strip = (folder.Path() / "ImagesExplorerLarge.bmp").string();
+    ASSERT_EQ(
+        tev::test::RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "color=c=0x00FF00:s=2400x36", "-vf",
+                               "drawbox=x=1728:y=0:w=48:h=36:color=0xFF0000:t=fill,"
+                               "drawbox=x=1738:y=10:w=20:h=10:color=0xFFFFFF:t=fill",
+                               "-frames:v", "1", "-pix_fmt", "bgr24", strip})
+            .exitCode,
+        0);
+    GetMainFrameServices().GetExplorerImagesPath = [](bool large) { return large ? strip : std::string(); };
+    COLORREF face = 0, patch = 1, selectedFace = 0, selectedPatch = 1;
+    PlayListEntry* object = first;
+    EXPECT_TRUE(Edit(&object, [&](ScriptedEditor& d) {
+        CZQTreeListBase* list = d.TemplateList();
+        for (HTLITEM group = list->GetRootItem(); group; group = list->GetNextSiblingItem(group))
+            for (HTLITEM item = list->GetChildItem(group); item; item = list->GetNextSiblingItem(item))
+                if (std::string(list->GetItemText(item).GetString()) == "Balloons")
+                    if (const TemplatePictures* pictures = d.PicturesOfTemplateRow(item)) {
+                        face = PixelOf(pictures->normal, 3, 3);
+                        patch = PixelOf(pictures->normal, 15, 14);
+                        selectedFace = PixelOf(pictures->selected, 40, 30);
+                        selectedPatch = PixelOf(pictures->selected, 25, 12);
+                    }
+        Click(d, IDOK);
+    }));
+    GetMainFrameServices().GetExplorerImagesPath = nullptr;
+    EXPECT_TRUE(Near(face, RGB(255, 0, 0))) << std::hex << face;
+    EXPECT_EQ(patch, RGB(0, 0, 0)) << std::hex << patch;
+    EXPECT_TRUE(Near(selectedFace, RGB(255, 0, 0))) << std::hex << selectedFace;
+    EXPECT_EQ(selectedPatch, RGB(0, 0, 0)) << std::hex << selectedPatch;
+}
+
 } // namespace
 
 namespace {
+
+// A pixel of a 24-bit BMP file, read straight from its rows.
+COLORREF BmpPixel(const fs::path& file, int x, int y)
+{
+    std::ifstream in(file, std::ios::binary);
+    const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto u32 = [&](size_t at) {
+        uint32_t v = 0;
+        std::memcpy(&v, data.data() + at, 4);
+        return v;
+    };
+    const uint32_t offset = u32(10), width = u32(18), height = u32(22);
+    const size_t stride = (width * 3 + 3) / 4 * 4;
+    const size_t at = offset + (height - 1 - static_cast<uint32_t>(y)) * stride + static_cast<size_t>(x) * 3;
+    return RGB(static_cast<uint8_t>(data[at + 2]), static_cast<uint8_t>(data[at + 1]), static_cast<uint8_t>(data[at]));
+}
 
 // The list's look comes from the layout: keys it leaves out keep the
 // standard look, keys it gives change what is drawn.
@@ -1873,11 +1929,14 @@ TEST_F(TitleTemplateList, TheListsLookIsReadFromTheLayoutWithTheStandardLookForM
     EXPECT_EQ(read.faderTop, 25);
     EXPECT_EQ(read.iconSize.cx, 48);
     EXPECT_EQ(read.iconSize.cy, 36);
-    EXPECT_EQ(read.groupRow.picture, nullptr) << "no group row without its place named";
+    EXPECT_EQ(read.groupRow.picture, nullptr) << "no bitmap to cut it from";
     EXPECT_EQ(read.groupRow.borders.left, standard.groupRow.borders.left);
 
     // The shipped layout gives the standard look.
     TitleTemplateListLook shipped;
+    SIZE groupRowSize{};
+    COLORREF groupRowPixel = 0;
+    bool openRowCut = true;
     PlayListEntry* object = first;
     EXPECT_TRUE(Edit(&object, [&](ScriptedEditor& d) {
         const TitleTemplateListLook& look = d.TemplateListLook();
@@ -1885,29 +1944,24 @@ TEST_F(TitleTemplateList, TheListsLookIsReadFromTheLayoutWithTheStandardLookForM
         shipped.templateHeight = look.templateHeight;
         shipped.selected = look.selected;
         shipped.iconSize = look.iconSize;
-        EXPECT_EQ(look.groupRow.picture, nullptr);
+        // Its places are the standard ones, inside the standard bitmap or
+        // beyond it.
+        if (const CZQ_DIB* row = look.groupRow.picture.get()) {
+            groupRowSize = SIZE{row->GetWidth(), row->GetHeight()};
+            groupRowPixel = row->GetPixelColorAt(80, 16);
+        }
+        openRowCut = look.groupRowOpen.picture != nullptr;
         Click(d, IDOK);
     }));
+    const fs::path skin = TEV_SOURCE_DIR "/resources/skin/zqgui.4.0/";
+    EXPECT_EQ(groupRowSize.cx, 160) << "0,0,179,26 of the 160 x 24 button";
+    EXPECT_EQ(groupRowSize.cy, 24);
+    EXPECT_EQ(groupRowPixel, BmpPixel(skin / "debug_button.bmp", 80, 16));
+    EXPECT_FALSE(openRowCut) << "0,26,179,52 lies below it";
     EXPECT_EQ(shipped.groupHeight, 26);
     EXPECT_EQ(shipped.templateHeight, 44);
     EXPECT_EQ(shipped.selected, 0x92D6FFu);
     EXPECT_EQ(shipped.iconSize.cx, 48);
-}
-
-// A pixel of a 24-bit BMP file, read straight from its rows.
-COLORREF BmpPixel(const fs::path& file, int x, int y)
-{
-    std::ifstream in(file, std::ios::binary);
-    const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const auto u32 = [&](size_t at) {
-        uint32_t v = 0;
-        std::memcpy(&v, data.data() + at, 4);
-        return v;
-    };
-    const uint32_t offset = u32(10), width = u32(18), height = u32(22);
-    const size_t stride = (width * 3 + 3) / 4 * 4;
-    const size_t at = offset + (height - 1 - static_cast<uint32_t>(y)) * stride + static_cast<size_t>(x) * 3;
-    return RGB(static_cast<uint8_t>(data[at + 2]), static_cast<uint8_t>(data[at + 1]), static_cast<uint8_t>(data[at]));
 }
 
 TEST_F(TitleTemplateList, ASkinWithItsOwnListKeysChangesTheRowsDrawn)
