@@ -235,7 +235,8 @@ void ReleasePreviewTitle()
 }
 
 // A title file: loaded as a title project, its title made in an object of
-// its own and shown in the monitor.
+// its own and shown in the monitor (a second time, a moving title's
+// preview stops).
 bool PreviewTitle(const char* path, bool openMonitor)
 {
     MonitorServices& monitor = GetMonitorServices();
@@ -256,7 +257,10 @@ bool PreviewTitle(const char* path, bool openMonitor)
     Preview().titleObject = object;
     if (!titles.LoadTitleFromFile(object))
         return false;
-    monitor.ShowPreviewPictureInMonitor(project, 0, object);
+    // Shown, the object is the monitor's: drawn and let go, or played by
+    // the title preview, which lets it go at its end.
+    if (monitor.ShowPreviewPictureInMonitor(project, 0, object) && (sample->si_MediaFlags & MF_TITLE))
+        Preview().titleObject = nullptr;
     return true;
 }
 

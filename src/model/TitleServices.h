@@ -139,6 +139,12 @@ struct TitleServices : ServiceTableBase {
     // Empty: No title preview runs that a press would stop.
     SERVICE(StopTitlePreview, void());
 
+    // Plays a moving title in the video monitor, or stops its preview when
+    // a title of the same file plays; with `owner` the preview frees the
+    // object. The preview's timer, 0 when none runs.
+    // Empty: No titles: nothing plays (an object given stays the caller's).
+    SERVICE(ToggleTitlePreview, UINT_PTR(PlayListEntry* object, bool owner), UINT_PTR(0));
+
     // Shows the play position in the open title editor and moves its cursor.
     // Empty: No title editor is open to follow the play position.
     SERVICE(UpdateTitleEditorPosition, void(int32_t position));

@@ -90,6 +90,8 @@ UINT_PTR ToggleTitlePreview(PlayListEntry* object, bool owner)
     if (!object)
         return 0;
     ProgramPreview& p = Preview();
+    // The object the stop below frees, when it is the one given again.
+    const bool freedByStop = p.running && p.owner && p.object == object;
     if (p.running)
         StopTitlePreview();
     const char* file = object->ple_PI ? object->ple_PI->pi_FileName : "";
@@ -104,7 +106,10 @@ UINT_PTR ToggleTitlePreview(PlayListEntry* object, bool owner)
         return p.timer;
     }
     p.file.clear();
-    FreePreviewObject(object);
+    // Toggled off: an object given to the preview goes, once; one the
+    // caller keeps stays.
+    if (owner && !freedByStop)
+        FreePreviewObject(object);
     return 0;
 }
 

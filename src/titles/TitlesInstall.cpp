@@ -84,6 +84,7 @@ void InstallTitleServices()
     titles.OpenTitleEditor = &EditInsertedTitle;
     titles.GetTitleAlignment = &TTL_GetAlignment;
     titles.StopTitlePreview = &StopTitlePreview;
+    titles.ToggleTitlePreview = &ToggleTitlePreview;
     SetTitleEditorWindow(&RunTitleEditorDialog);
     GetVideoTitleServices().CreateTitleFrame = &CreateBitmapFromRTF;
 }
@@ -109,6 +110,7 @@ void RemoveTitleServices()
     titles.OpenTitleEditor = nullptr;
     titles.GetTitleAlignment = nullptr;
     titles.StopTitlePreview = nullptr;
+    titles.ToggleTitlePreview = nullptr;
     SetTitleEditorWindow(nullptr);
     GetVideoTitleServices().CreateTitleFrame = nullptr;
     DestroyTitleRichEdit();
