@@ -1,6 +1,7 @@
 #include "music/SmfFile.h"
 
 #include "core/File.h"
+#include "core/LargeBlocks.h"
 
 #include <algorithm>
 #include <array>
@@ -550,6 +551,11 @@ int SmfOpen(SmfFile** file, const char* path, int* format, char mode)
     if (fstat(fileno(in), &status) == 0 && status.st_size > 0)
         size = std::min(static_cast<size_t>(status.st_size), kLargestFile + 1);
     size_t want = std::max(size + 1, kStep);
+    // A file of half a large block or more is read into a large block: one
+    // large page for all of it, where fresh small pages would each take a
+    // page fault of their own.
+    if (want >= kLargeBlockBytes / 2)
+        made->data.reserve(std::max(want, kLargeBlockBytes));
     while (made->data.size() <= kLargestFile) {
         const size_t had = made->data.size();
         made->data.resize(had + want);

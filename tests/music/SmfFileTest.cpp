@@ -6,6 +6,7 @@
 #include "music/SmfFile.h"
 
 #include "core/File.h"
+#include "core/LargeBlocks.h"
 
 #include <gtest/gtest.h>
 
@@ -274,3 +275,27 @@ TEST_F(SmfFiles, RecordsAmongMetaEventsReadAlikeInStepsAndWhole)
 }
 
 } // namespace
+
+// A large file is read into one of the large blocks, which stays for the
+// next file's bytes once closed; a small one takes the heap's memory.
+TEST_F(SmfFiles, AFileOfHalfALargeBlockOrMoreIsReadIntoAKeptLargeBlock)
+{
+    const struct {
+        size_t bytes;
+        int kept;
+    } cases[] = {{kLargeBlockBytes / 2, 1}, {kLargeBlockBytes / 2 - 64, 0}, {3 * kLargeBlockBytes / 2, 1}};
+    for (const auto& c : cases) {
+        Bytes notes = {0, 0x90, 60, 100};
+        while (notes.size() + 4 < c.bytes - 22 - 1)
+            notes.insert(notes.end(), {10, 61, 90});
+        notes.insert(notes.end(), {0, 0xFF, 0x2F, 0});
+        ReleaseKeptLargeBlocks();
+        SmfFile* file = nullptr;
+        int format = 0;
+        ASSERT_EQ(SmfOpen(&file, OneTrack(notes).c_str(), &format, 'r'), 1) << c.bytes;
+        EXPECT_GT(ReadAll(file, 0).size(), 0u);
+        SmfClose(&file);
+        EXPECT_EQ(KeptLargeBlockCount(), c.kept) << c.bytes;
+    }
+    ReleaseKeptLargeBlocks();
+}
