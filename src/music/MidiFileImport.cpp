@@ -83,7 +83,7 @@ struct TrackCursor {
 // The largest track is not read whole before the merge: it is read a block
 // at a time into a buffer that stays in the cache, and the merge places
 // each block straight into the entries.
-constexpr int kStreamBlock = 256;
+constexpr int kStreamBlock = kMidiStreamBlock;
 struct StreamedTrack {
     int track = -1;
     size_t records = 0; // read so far
