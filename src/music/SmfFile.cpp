@@ -293,19 +293,22 @@ int ReadChannelRun(const SmfFile* file, SmfTrack& track, SmfEvent* events, int r
     bool statusRead = false;
     int read = 0;
     while (read < room && at <= last) {
-        // The delta time, as NumberAt reads it: one byte nearly always.
+        // The delta time, as NumberAt reads it: one byte nearly always, two
+        // most of the rest.
         const uint8_t* p = at;
         uint32_t delta = *p++;
         if (delta & 0x80) {
-            delta &= 0x7F;
-            int length = 1;
-            uint8_t byte = 0;
-            do {
-                byte = *p++;
-                delta = delta << 7 | (byte & 0x7F);
-            } while ((byte & 0x80) && ++length < kLongestNumber);
-            if (byte & 0x80)
-                break; // too long: damaged
+            delta = (delta & 0x7F) << 7 | (*p & 0x7F);
+            if (*p++ & 0x80) {
+                int length = 2;
+                uint8_t byte = 0;
+                do {
+                    byte = *p++;
+                    delta = delta << 7 | (byte & 0x7F);
+                } while ((byte & 0x80) && ++length < kLongestNumber);
+                if (byte & 0x80)
+                    break; // too long: damaged
+            }
         }
         uint8_t status = *p;
         if (status >= 0x80) {
