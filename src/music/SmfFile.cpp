@@ -1,6 +1,7 @@
 #include "music/SmfFile.h"
 
 #include "core/File.h"
+#include "core/LargeBlocks.h"
 
 #include <algorithm>
 #include <array>
@@ -292,19 +293,22 @@ int ReadChannelRun(const SmfFile* file, SmfTrack& track, SmfEvent* events, int r
     bool statusRead = false;
     int read = 0;
     while (read < room && at <= last) {
-        // The delta time, as NumberAt reads it: one byte nearly always.
+        // The delta time, as NumberAt reads it: one byte nearly always, two
+        // most of the rest.
         const uint8_t* p = at;
         uint32_t delta = *p++;
         if (delta & 0x80) {
-            delta &= 0x7F;
-            int length = 1;
-            uint8_t byte = 0;
-            do {
-                byte = *p++;
-                delta = delta << 7 | (byte & 0x7F);
-            } while ((byte & 0x80) && ++length < kLongestNumber);
-            if (byte & 0x80)
-                break; // too long: damaged
+            delta = (delta & 0x7F) << 7 | (*p & 0x7F);
+            if (*p++ & 0x80) {
+                int length = 2;
+                uint8_t byte = 0;
+                do {
+                    byte = *p++;
+                    delta = delta << 7 | (byte & 0x7F);
+                } while ((byte & 0x80) && ++length < kLongestNumber);
+                if (byte & 0x80)
+                    break; // too long: damaged
+            }
         }
         uint8_t status = *p;
         if (status >= 0x80) {
@@ -550,6 +554,11 @@ int SmfOpen(SmfFile** file, const char* path, int* format, char mode)
     if (fstat(fileno(in), &status) == 0 && status.st_size > 0)
         size = std::min(static_cast<size_t>(status.st_size), kLargestFile + 1);
     size_t want = std::max(size + 1, kStep);
+    // A file of half a large block or more is read into a large block: one
+    // large page for all of it, where fresh small pages would each take a
+    // page fault of their own.
+    if (want >= kLargeBlockBytes / 2)
+        made->data.reserve(std::max(want, kLargeBlockBytes));
     while (made->data.size() <= kLargestFile) {
         const size_t had = made->data.size();
         made->data.resize(had + want);

@@ -6,6 +6,7 @@
 #include "music/SmfFile.h"
 
 #include "core/File.h"
+#include "core/LargeBlocks.h"
 
 #include <gtest/gtest.h>
 
@@ -274,3 +275,55 @@ TEST_F(SmfFiles, RecordsAmongMetaEventsReadAlikeInStepsAndWhole)
 }
 
 } // namespace
+
+// A large file is read into one of the large blocks, which stays for the
+// next file's bytes once closed; a small one takes the heap's memory.
+TEST_F(SmfFiles, AFileOfHalfALargeBlockOrMoreIsReadIntoAKeptLargeBlock)
+{
+    const struct {
+        size_t bytes;
+        int kept;
+    } cases[] = {{kLargeBlockBytes / 2, 1}, {kLargeBlockBytes / 2 - 64, 0}, {3 * kLargeBlockBytes / 2, 1}};
+    for (const auto& c : cases) {
+        Bytes notes = {0, 0x90, 60, 100};
+        while (notes.size() + 4 < c.bytes - 22 - 1)
+            notes.insert(notes.end(), {10, 61, 90});
+        notes.insert(notes.end(), {0, 0xFF, 0x2F, 0});
+        ReleaseKeptLargeBlocks();
+        SmfFile* file = nullptr;
+        int format = 0;
+        ASSERT_EQ(SmfOpen(&file, OneTrack(notes).c_str(), &format, 'r'), 1) << c.bytes;
+        EXPECT_GT(ReadAll(file, 0).size(), 0u);
+        SmfClose(&file);
+        EXPECT_EQ(KeptLargeBlockCount(), c.kept) << c.bytes;
+    }
+    ReleaseKeptLargeBlocks();
+}
+
+// Records of seven bytes each (a four-byte delta time, a status and two
+// data bytes), the last one cut off before its last byte where the chunk
+// ends and the next track's chunk begins: none of the next chunk is read.
+TEST_F(SmfFiles, ARunOfTheLongestRecordsStopsWhereItsChunkEnds)
+{
+    Bytes first;
+    for (int i = 0; i < 20; ++i)
+        first.insert(first.end(), {0x81, 0x80, 0x80, 0x00, 0x90, 60, 100});
+    first.insert(first.end(), {0x81, 0x80, 0x80, 0x00, 0x90, 60});
+    const Bytes second = {0, 0x90, 61, 100, 0, 0xFF, 0x2F, 0};
+    Bytes bytes = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 2, 0, 96};
+    for (const Bytes* chunk : {static_cast<const Bytes*>(&first), &second}) {
+        const auto size = static_cast<uint32_t>(chunk->size());
+        bytes.insert(bytes.end(), {'M', 'T', 'r', 'k', 0, 0, uint8_t(size >> 8), uint8_t(size)});
+        bytes.insert(bytes.end(), chunk->begin(), chunk->end());
+    }
+    const std::string path = Path("longest.mid");
+    Write(path, bytes);
+    SmfFile* file = nullptr;
+    int format = 0;
+    ASSERT_EQ(SmfOpen(&file, path.c_str(), &format, 'r'), 2);
+    const std::vector<SmfEvent> events = ReadAll(file, 0);
+    ASSERT_EQ(events.size(), 20u);
+    EXPECT_EQ(events.back().time, 1u << 21);
+    EXPECT_EQ(ReadAll(file, 1).size(), 1u);
+    SmfClose(&file);
+}
