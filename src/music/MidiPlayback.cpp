@@ -45,6 +45,7 @@ struct Glue {
     int32_t latency = 0;
     int lastBatch = 0;
     int jobsInBuffer = 0;
+    bool bufferStarts = true; // the next object scheduled is the first of a buffer
     bool firstStart = true;
     int status = 1;
     // The batch being gathered: a fixed array, as a job is added for
@@ -465,12 +466,16 @@ void NotesOffIfObjectEnds(ProjektInfo* project, SampleInfo* track, MidiChannelRe
         FlagsOf(s) &= static_cast<uint8_t>(~MIDI_SET_NOTES_SOUNDING);
 }
 
-double SoundingEndOf(ProjektInfo* project, PlayListEntry* o)
+double SoundingEndOf(ProjektInfo* project, const PlayUnit* unit, PlayListEntry* o)
 {
     double end = o->ple_TempEndZeit > o->ple_EndZeit ? o->ple_TempEndZeit : o->ple_EndZeit;
     if (PlayListEntry* next = NextEntry(o))
         end = std::min<double>(end, next->ple_StartZeit);
-    if (project && project->pi_Size > 0)
+    // Nothing sounds on beyond where the unit stops (or turns back to the
+    // range's start).
+    if (unit && unit->pu_RangeEnd > 0)
+        end = std::min<double>(end, unit->pu_RangeEnd - 1);
+    else if (project && project->pi_Size > 0)
         end = std::min<double>(end, project->pi_Size - 1);
     return end;
 }
@@ -664,6 +669,31 @@ int OpenMidiDevice(ProjektInfo* project, int device, bool first, int prepareOnly
     return initMidiDevice(device, 0) == 0 ? 1 : 0;
 }
 
+namespace {
+
+// A sample project that holds MIDI material plays it on the configured
+// device, which must open.
+int PrepareMidiSampleProject(ProjektInfo* project, bool noDevice)
+{
+    Glue& g = G();
+    if (noDevice || !(project->pi_MediaFlags & MF_MIDI) || g.device == kMidiNoDevice || g.outputDevices == 0)
+        return 1;
+    if (g.noDevices) {
+        ShowMessageId(IDS_NO_MIDI_DEVICE, MB_ICONEXCLAMATION);
+        return 0;
+    }
+    if (OpenMidiDevice(project, g.device, true, 0) != 1) {
+        g.status = 100;
+        ShowMidiDeviceMessage(g.device);
+        g.status = 1;
+        return 0;
+    }
+    g.running = true;
+    return 1;
+}
+
+} // namespace
+
 int PrepareMidiPlayback(ProjektInfo* project, bool noDevice)
 {
     Glue& g = G();
@@ -682,8 +712,9 @@ int PrepareMidiPlayback(ProjektInfo* project, bool noDevice)
         return 1;
     g.outputDevices = MidiEngineDeviceCount();
     g.jobsInBuffer = 0;
+    g.bufferStarts = true;
     if (project->pi_Kind != PROJEKT_KIND_VIP)
-        return 1;
+        return PrepareMidiSampleProject(project, noDevice);
     bool midi = false, other = false;
     for (SampleInfo* track : TracksOf(project)) {
         GetMidiTrackState(track).chasePosition = -1;
@@ -747,6 +778,7 @@ void LocateMidi(ProjektInfo* project, int64_t position)
 
 void AdvanceMidiClock(ProjektInfo* project, int32_t samples)
 {
+    G().bufferStarts = true;
     G().startPosition += samples;
     G().clockOffset += samples * 1000.0 / RateOf(project);
 }
@@ -766,7 +798,10 @@ int ScheduleMidiObject(ProjektInfo* project, PlayUnit* unit, SampleInfo* track, 
     }
     Glue& g = G();
     g.levelUnit = unit;
-    g.jobsInBuffer = 0;
+    // Every object of the buffer counts towards the jobs a stop waits for.
+    if (g.bufferStarts)
+        g.jobsInBuffer = 0;
+    g.bufferStarts = false;
     MidiChannelRecord* s = SettingsOf(o);
     MidiTrackState& ts = GetMidiTrackState(track);
     const int64_t p = g.startPosition;
@@ -775,7 +810,7 @@ int ScheduleMidiObject(ProjektInfo* project, PlayUnit* unit, SampleInfo* track, 
         ChaseTrack(project, track, p);
         ts.chasePosition = p;
     }
-    const double soundingEnd = SoundingEndOf(project, o);
+    const double soundingEnd = SoundingEndOf(project, unit, o);
     if (p + samples <= o->ple_StartZeit || static_cast<double>(p) > soundingEnd) {
         if (FlagsOf(s) & MIDI_SET_NOTES_SOUNDING) {
             // A preview that plays without running MIDI ends them at once.

@@ -8,6 +8,7 @@
 #include "audio/Playback.h"
 #include "core/List.h"
 #include "listeners/AudioEngineServices.h"
+#include "core/HeadlessUiSink.h"
 #include "core/Memory.h"
 #include "model/PlayListEntry.h"
 #include "model/Projekt.h"
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <iterator>
 #include <sstream>
@@ -43,6 +45,14 @@ public:
 
 private:
     std::vector<Heard>* m_log;
+};
+
+// A device that is there but does not open.
+class Refuser : public MidiOutputDevice {
+public:
+    std::string Name() const override { return "refuser"; }
+    bool Open() override { return false; }
+    void Send(const MidiEngineJob&, uint32_t) override {}
 };
 
 struct Event {
@@ -240,6 +250,92 @@ TEST_F(MidiPlayback, StoppingEndsEverySoundingNote)
     StopMidiPlayback(&movie);
     EXPECT_EQ(Log(), "100:90 60 90\n100:93 64 90\n150:b3 64 127\n308:80 60 0\n308:83 64 0\n308:b3 64 0\n");
     EXPECT_FALSE(IsMidiRunning());
+}
+
+TEST_F(MidiPlayback, NotesEndWhereThePlayUnitStops)
+{
+    // The unit plays the movie's first second and turns back: the long
+    // note ends before the turn.
+    Play({{100, 0x90, 60, 90}, {5000, 0x80, 60, 0}}, 10);
+    unit.pu_RangeEnd = kRate;
+    Run(10);
+    EXPECT_EQ(Log(), "100:90 60 90\n1000:80 60 0\n");
+}
+
+TEST_F(MidiPlayback, TheStopWaitsForTheJobsOfTheLastBufferAndTheNotesItEnds)
+{
+    struct Case {
+        const char* what;
+        int objects, notes; // note-ons per object in the last buffer
+        bool ended;         // their note-offs come in the same buffer
+        int atLeastMs;
+    };
+    // 100 ms, 2 ms per job of the buffer above 50 and per note-off of the
+    // stop above 20.
+    const Case cases[] = {
+        {"30 notes sounding", 1, 30, false, 160},
+        {"two objects' 60 jobs in the buffer", 2, 15, true, 220},
+    };
+    for (const Case& c : cases) {
+        std::vector<Event> events;
+        for (int n = 0; n < c.notes; ++n) {
+            events.push_back({10, 0x90, static_cast<uint8_t>(40 + n), 90});
+            if (c.ended)
+                events.push_back({20, 0x80, static_cast<uint8_t>(40 + n), 0});
+        }
+        Play(events, 1);
+        std::vector<PlayListEntry> more(static_cast<size_t>(c.objects - 1), object);
+        int32_t start = 0;
+        for (PlayListEntry& o : more) {
+            o.ple_MidiChannels = nullptr;
+            o.ple_StartZeit = start += kBuffer / 2 / c.objects; // all of them in the one buffer
+            AddTailNode(&track.si_PlayListEntryList, &o, &track.si_PlayListEntryCount, 0);
+        }
+        Run(1);
+        const auto before = std::chrono::steady_clock::now();
+        StopMidiPlayback(&movie);
+        const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                                  before);
+        EXPECT_GE(waited.count(), c.atLeastMs) << c.what;
+        for (PlayListEntry& o : more) {
+            RemoveNode(&o, &track.si_PlayListEntryCount, 0);
+            FreeObjectMidiChannels(&o);
+        }
+        RemoveNode(&object, &track.si_PlayListEntryCount, 0);
+        FreeObjectMidiChannels(&object);
+        DeleteProjekt(midi);
+        midi = nullptr;
+    }
+}
+
+TEST_F(MidiPlayback, ASampleProjectWithMidiMaterialPlaysOnlyWhenTheDeviceOpens)
+{
+    ProjektInfo sample{};
+    NewList(&sample.pi_SampleInfoList, &sample.pi_SampleInfoCount);
+    sample.pi_Kind = PROJEKT_KIND_WAVE;
+    sample.pi_Periods = kRate;
+    EXPECT_EQ(PrepareMidiPlayback(&sample, false), 1);
+    EXPECT_FALSE(IsMidiRunning()); // no MIDI material
+    sample.pi_MediaFlags = MF_MIDI;
+    EXPECT_EQ(PrepareMidiPlayback(&sample, false), 1);
+    EXPECT_TRUE(IsMidiRunning());
+    StopMidiPlayback(&sample);
+
+    HeadlessUiSink sink;
+    UiSinkScope scope(sink);
+    ClearMidiEngineDevices();
+    AddMidiEngineDevice(std::make_unique<Refuser>());
+    InitMidi();
+    SetMidiOutDevice(0);
+    EXPECT_EQ(PrepareMidiPlayback(&sample, false), 0);
+    EXPECT_FALSE(IsMidiRunning());
+    const auto boxes = sink.Events(UiEventKind::Box);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("refuser"), std::string::npos) << boxes[0].text;
+    // No device wanted: nothing to open, nothing said.
+    SetMidiOutDevice(kMidiNoDevice);
+    EXPECT_EQ(PrepareMidiPlayback(&sample, false), 1);
+    EXPECT_EQ(sink.Events(UiEventKind::Box).size(), 1u);
 }
 
 TEST_F(MidiPlayback, ALoopedObjectHandsOnEachEventOnce)
