@@ -279,6 +279,10 @@ uint8_t Transposed(const MidiChannelRecord* s, int channel, uint8_t key)
     return static_cast<uint8_t>(std::clamp(key + s->mc_Channels[channel].mc_Transpose, 0, 127));
 }
 
+// The fades are those the mixer plays: from the object's start over its
+// effective fade-in, before its extended end over its effective fade-out.
+bool Fades(const PlayListEntry* o) { return o->ple_TempStartOffset > 0 || o->ple_TempEndOffset > 0; }
+
 uint8_t ScaledVelocity(uint8_t velocity, const PlayListEntry* o, const MidiTrackState& ts, uint8_t flags, double pos)
 {
     double v = velocity;
@@ -286,11 +290,12 @@ uint8_t ScaledVelocity(uint8_t velocity, const PlayListEntry* o, const MidiTrack
         v = v * o->ple_Volume / 65535.0;
     if (ts.volume != 0x7FFF)
         v = v * (ts.volume + 32768) / 65535.0;
-    if (o->ple_StartOffset > 0 && pos < o->ple_StartZeit + o->ple_StartOffset)
-        v = v * (pos - o->ple_StartZeit) / o->ple_StartOffset;
+    const int32_t in = o->ple_TempStartOffset, out = o->ple_TempEndOffset;
+    if (in > 0 && pos < o->ple_StartZeit + in)
+        v = v * (pos - o->ple_StartZeit) / in;
     const int32_t end = o->ple_TempEndZeit > 0 ? o->ple_TempEndZeit : o->ple_EndZeit;
-    if (o->ple_EndOffset > 0 && pos > end - o->ple_EndOffset)
-        v = v * (end - pos) / o->ple_EndOffset;
+    if (out > 0 && pos > end - out)
+        v = v * (end - pos) / out;
     return static_cast<uint8_t>(std::clamp(v, 1.0, 127.0) + 0.499);
 }
 
@@ -329,8 +334,10 @@ struct LevelMeter {
 };
 
 // The events of one object (or loop chunk) that fall into the buffer.
+// `whole` is the object itself, whose volume and fades scale the
+// velocities, where `o` is a loop chunk's copy.
 void ScheduleMidiObjectPart(ProjektInfo* project, SampleInfo* track, PlayListEntry* o, MidiChannelRecord* s, int64_t p,
-                            int32_t samples, double soundingEnd, bool loopPass)
+                            int32_t samples, double soundingEnd, bool loopPass, const PlayListEntry* whole)
 {
     ProjektInfo* midi = o->ple_PI;
     MidiTrackState& ts = GetMidiTrackState(track);
@@ -373,8 +380,8 @@ void ScheduleMidiObjectPart(ProjektInfo* project, SampleInfo* track, PlayListEnt
     const bool grooved = groove.grid > 0;
     // Velocities pass unscaled unless the object's or the track's volume or
     // a fade scales them.
-    const bool scaled = (!(flags & MIDI_SET_ALL_CHANNELS) && o->ple_Volume != 0xFFFF) || ts.volume != 0x7FFF ||
-                        o->ple_StartOffset > 0 || o->ple_EndOffset > 0;
+    const bool scaled = (!(flags & MIDI_SET_ALL_CHANNELS) && whole->ple_Volume != 0xFFFF) || ts.volume != 0x7FFF ||
+                        Fades(whole);
     bool noteStarted = false;
     LevelMeter level{G().levelUnit, G().levelPeak, G().levelShownAt};
     for (size_t i = first; i < n; ++i) {
@@ -404,7 +411,7 @@ void ScheduleMidiObjectPart(ProjektInfo* project, SampleInfo* track, PlayListEnt
             if (kind == 0x90 && d2) {
                 if (pos > soundingEnd - rate / 1000.0)
                     continue;
-                d2 = scaled ? ScaledVelocity(d2, o, ts, flags, pos) : std::min<uint8_t>(d2, 127);
+                d2 = scaled ? ScaledVelocity(d2, whole, ts, flags, pos) : std::min<uint8_t>(d2, 127);
                 d1 = Transposed(s, channel, d1);
                 uint8_t& count = ts.sounding[out][d1];
                 count = static_cast<uint8_t>(std::min(count + 1, kMidiMaxNotesPerKey));
@@ -505,10 +512,9 @@ void ScheduleLoopChunks(ProjektInfo* project, SampleInfo* track, PlayListEntry* 
         copy.ple_EndSample = static_cast<int32_t>(from + length);
         copy.ple_StartZeit = static_cast<int32_t>(at);
         copy.ple_EndZeit = copy.ple_TempEndZeit = static_cast<int32_t>(at + length);
-        copy.ple_StartOffset = at == o->ple_StartZeit ? o->ple_StartOffset : 0;
-        copy.ple_EndOffset = 0;
         const double chunkEnd = std::min<double>(soundingEnd, static_cast<double>(at + o->ple_LoopEnd - from));
-        ScheduleMidiObjectPart(project, track, &copy, &settings, p, samples, chunkEnd, !first || t != o->ple_StartZeit);
+        ScheduleMidiObjectPart(project, track, &copy, &settings, p, samples, chunkEnd, !first || t != o->ple_StartZeit,
+                               o);
         if (from + length == o->ple_LoopEnd)
             NotesOffIfObjectEnds(project, track, &settings, static_cast<double>(at + length), p, samples);
         at += length;
@@ -832,7 +838,7 @@ int ScheduleMidiObject(ProjektInfo* project, PlayUnit* unit, SampleInfo* track, 
     if ((o->ple_Flags & PLE_LOOP_INIT) && o->ple_LoopEnd > o->ple_LoopStart)
         ScheduleLoopChunks(project, track, o, s, p, samples, soundingEnd);
     else
-        ScheduleMidiObjectPart(project, track, o, s, p, samples, soundingEnd, false);
+        ScheduleMidiObjectPart(project, track, o, s, p, samples, soundingEnd, false, o);
     NotesOffIfObjectEnds(project, track, s, soundingEnd, p, samples);
     FlagsOf(s) &= static_cast<uint8_t>(~MIDI_SET_FIRST_BUFFER);
     ts.chasePosition = p;

@@ -197,9 +197,26 @@ TEST_F(MidiPlayback, TheEngineHandsOnQueuedJobsInTheOrderOfTheirTimes)
 TEST_F(MidiPlayback, AFadeInScalesTheVelocityAndNeverDropsBelow1)
 {
     Play({{0, 0x90, 60, 100}, {500, 0x90, 61, 100}, {1500, 0x90, 62, 100}}, 2);
-    object.ple_StartOffset = kRate; // one second of fade-in
-    Run(21);                        // the object's end ends its notes
+    object.ple_TempStartOffset = kRate; // one second of fade-in, as the mixer plays it
+    Run(21);                            // the object's end ends its notes
     EXPECT_EQ(Log(), "0:90 60 1\n500:90 61 50\n1500:90 62 100\n2001:80 60 0\n2001:80 61 0\n2001:80 62 0\n");
+}
+
+TEST_F(MidiPlayback, TheFadesOfALoopedObjectRunOverAllItsPasses)
+{
+    // A 500 ms loop in a 3-second object that fades in over its first
+    // second and out over the last one before its extended end.
+    Play({{100, 0x90, 60, 100}, {200, 0x80, 60, 0}}, 1);
+    object.ple_Flags |= PLE_LOOP_INIT;
+    object.ple_LoopEnd = kRate / 2;
+    object.ple_EndZeit = object.ple_TempEndZeit = 3 * kRate;
+    object.ple_TempStartOffset = object.ple_TempEndOffset = kRate;
+    Run(30);
+    std::string onVelocities;
+    for (const Heard& h : heard)
+        if (h.status == 0x90)
+            onVelocities += std::to_string(h.data2) + " ";
+    EXPECT_EQ(onVelocities, "10 60 100 100 90 40 ");
 }
 
 TEST_F(MidiPlayback, AnObjectStartedBeforeThePlayPositionChasesItsProgramAndControllers)
