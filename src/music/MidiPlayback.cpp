@@ -827,13 +827,23 @@ int ScheduleMidiObject(ProjektInfo* project, PlayUnit* unit, SampleInfo* track, 
         ts.chasePosition = p;
         return samples;
     }
-    if (chaseNeeded && o->ple_StartZeit + samples > p) {
+    // An object that starts in this buffer begins in the state its source
+    // has where the object cuts it: the events before its source start are
+    // chased (they are never played).
+    const int64_t start = o->ple_StartZeit;
+    if (chaseNeeded && start + samples > p) {
         ts.status.Reset();
-        ChaseObject(project, track, o, p);
+        ChaseObject(project, track, o, std::max<int64_t>(p, start));
         FlagsOf(s) |= MIDI_SET_FIRST_BUFFER | MIDI_SET_START_STATE;
-    } else if (p < ts.chasePosition) {
-        ChaseTrack(project, track, p);
-        FlagsOf(s) |= MIDI_SET_FIRST_BUFFER | MIDI_SET_START_STATE;
+    } else {
+        if (p < ts.chasePosition) {
+            ChaseTrack(project, track, p);
+            FlagsOf(s) |= MIDI_SET_FIRST_BUFFER | MIDI_SET_START_STATE;
+        }
+        if (start >= p && (FlagsOf(s) & MIDI_SET_START_STATE)) {
+            ts.status.Reset();
+            ChaseObject(project, track, o, start);
+        }
     }
     if ((o->ple_Flags & PLE_LOOP_INIT) && o->ple_LoopEnd > o->ple_LoopStart)
         ScheduleLoopChunks(project, track, o, s, p, samples, soundingEnd);

@@ -227,6 +227,24 @@ TEST_F(MidiPlayback, AnObjectStartedBeforeThePlayPositionChasesItsProgramAndCont
     EXPECT_EQ(Log(), "0:b0 0 3\n0:b0 32 4\n0:c0 9 0\n0:b0 10 64\n200:90 60 90\n");
 }
 
+TEST_F(MidiPlayback, AnObjectThatCutsItsSourceAfterAProgramChangeStartsWithThatProgram)
+{
+    // The object plays its source from 500 ms on, at 1 s into the movie;
+    // playback starts before it, and again on it.
+    Play({{100, 0xC0, 9, 0}, {200, 0xB0, 10, 64}, {700, 0x90, 60, 90}, {900, 0x80, 60, 0}}, 2);
+    object.ple_StartZeit = kRate;
+    object.ple_StartSample = kRate / 2;
+    object.ple_EndZeit = 2 * kRate;
+    const std::string expected = "1000:c0 9 0\n1000:b0 10 64\n1200:90 60 90\n1400:80 60 0\n";
+    Run(15);
+    EXPECT_EQ(Log(), expected);
+    StopMidiPlayback(&movie);
+    heard.clear();
+    movie.RangeInfo.ri_Left = kRate;
+    Run(5);
+    EXPECT_EQ(Log(), "0:c0 9 0\n0:b0 10 64\n200:90 60 90\n400:80 60 0\n");
+}
+
 TEST_F(MidiPlayback, TheObjectsSettingsSendBankMsbAndLsbBeforeTheProgram)
 {
     Play({{100, 0x90, 60, 90}}, 1);
