@@ -820,8 +820,12 @@ int ScheduleMidiObject(ProjektInfo* project, PlayUnit* unit, SampleInfo* track, 
     if (p + samples <= o->ple_StartZeit || static_cast<double>(p) > soundingEnd) {
         if (FlagsOf(s) & MIDI_SET_NOTES_SOUNDING) {
             // A preview that plays without running MIDI ends them at once.
+            // Every channel the track plays on: a held pedal is released
+            // too where no note was counted.
             const double at = !g.running && g.previewRunning ? 0 : g.clockOffset;
-            AllNotesOff(track, static_cast<uint32_t>(at), g.device, 0);
+            const auto channels = static_cast<uint16_t>(ts.forcedChannel != 255 ? 1u << (ts.forcedChannel & 0x0F)
+                                                                                : 0xFFFF);
+            AllNotesOff(track, static_cast<uint32_t>(at), g.device, channels);
             FlagsOf(s) &= static_cast<uint8_t>(~MIDI_SET_NOTES_SOUNDING);
         }
         ts.chasePosition = p;

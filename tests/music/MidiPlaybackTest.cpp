@@ -373,6 +373,15 @@ TEST_F(MidiPlayback, ASampleProjectWithMidiMaterialPlaysOnlyWhenTheDeviceOpens)
     EXPECT_EQ(sink.Events(UiEventKind::Box).size(), 1u);
 }
 
+TEST_F(MidiPlayback, BehindTheObjectThePedalItHoldsIsReleased)
+{
+    // The pedal of channel 2 holds no counted note; the note of channel 1
+    // has ended when the object does.
+    Play({{100, 0xB1, 64, 127}, {150, 0x90, 60, 90}, {300, 0x80, 60, 0}}, 1);
+    Run(12);
+    EXPECT_EQ(Log(), "100:b1 64 127\n150:90 60 90\n300:80 60 0\n1100:b1 64 0\n");
+}
+
 TEST_F(MidiPlayback, ALoopedObjectHandsOnEachEventOnce)
 {
     Play({{100, 0x90, 60, 90}, {300, 0x80, 60, 0}}, 2);
