@@ -31,6 +31,9 @@ struct SmfTrack {
     uint32_t carried = 0;
     std::array<int64_t, kMetaTypes> metaPosition{};
     std::array<int32_t, kMetaTypes> metaTime{};
+    // The running status where each search stopped: the data bytes behind
+    // a meta event may still run under it.
+    std::array<uint8_t, kMetaTypes> metaStatus{};
 };
 
 uint32_t BigEndian(const uint8_t* bytes, int count)
@@ -693,7 +696,7 @@ int32_t SmfReadMeta(SmfFile* file, int track, uint8_t type, const char** data, i
     SmfTrack scan = *t;
     scan.position = static_cast<size_t>(t->metaPosition[type]);
     scan.ended = false;
-    scan.runningStatus = 0;
+    scan.runningStatus = t->metaStatus[type];
     int64_t ticks = 0;
     int32_t found = -1;
     uint32_t dataLength = 0;
@@ -757,6 +760,7 @@ int32_t SmfReadMeta(SmfFile* file, int track, uint8_t type, const char** data, i
     }
     t->metaPosition[type] = position;
     t->metaTime[type] = found;
+    t->metaStatus[type] = scan.runningStatus;
     const size_t copied = std::min<size_t>(dataLength, kMetaBufferSize - 1);
     std::memcpy(file->meta, &file->data[dataAt], copied);
     file->meta[copied] = '\0';

@@ -274,6 +274,26 @@ TEST_F(SmfFiles, RecordsAmongMetaEventsReadAlikeInStepsAndWhole)
     SmfClose(&file);
 }
 
+TEST_F(SmfFiles, EachMetaSearchGoesOnUnderTheRunningStatusItStoppedIn)
+{
+    // Notes under one status with tempo events between them, as the writer
+    // puts them down: the second search starts among data bytes.
+    const Bytes data{0,    0x90, 0x3C, 0x40, 0x10, 0xFF, 0x51, 3,    0x07, 0xA1, 0x20, 0x10, 0x3C, 0,    0x10, 0x3E,
+                     0x40, 0x10, 0xFF, 0x51, 3,    0x0F, 0x42, 0x40, 0x10, 0x3E, 0,    0,    0xFF, 0x2F, 0};
+    SmfFile* file = nullptr;
+    int format = 0;
+    ASSERT_EQ(SmfOpen(&file, OneTrack(data).c_str(), &format, 'r'), 1);
+    const char* found = nullptr;
+    int length = 0;
+    EXPECT_EQ(SmfReadMeta(file, 0, kSmfMetaTempo, &found, &length), 16);
+    EXPECT_EQ(SmfReadMeta(file, 0, kSmfMetaTempo, &found, &length), 64);
+    ASSERT_EQ(length, 3);
+    EXPECT_EQ(static_cast<uint8_t>(found[0]), 0x0F);
+    EXPECT_EQ(SmfReadMeta(file, 0, kSmfMetaTempo, &found, &length), -1);
+    EXPECT_EQ(ReadAll(file, 0).size(), 4u);
+    SmfClose(&file);
+}
+
 } // namespace
 
 // A large file is read into one of the large blocks, which stays for the
