@@ -797,6 +797,7 @@ int SmfWriteEvents(SmfFile* file, int track, const SmfEvent* events, int count)
             PutNumber(file, e.time);
             for (uint8_t byte : {uint8_t(0xFF), kSmfMetaTempo, uint8_t(3), e.data1, e.data2, e.data3})
                 Put(file, byte);
+            file->lastStatus = 0; // a meta event ends the running status for strict readers
         } else {
             PutNumber(file, e.time);
             if (e.status != file->lastStatus)
@@ -825,6 +826,7 @@ void SmfWriteMeta(SmfFile* file, int track, uint8_t type, const void* data, uint
     const auto* bytes = static_cast<const uint8_t*>(data);
     for (uint32_t i = 0; i < length && bytes; ++i)
         Put(file, bytes[i]);
+    file->lastStatus = 0;
 }
 
 bool IsMidiFileHeader(const uint8_t* bytes, size_t size)

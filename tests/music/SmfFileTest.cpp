@@ -99,6 +99,29 @@ TEST_F(SmfFiles, NotesUnderOneStatusAreWrittenWithRunningStatusAndTwoTracksMakeF
     EXPECT_NE(report.find("1 200 MetaMessage('set_tempo', tempo=500000"), std::string::npos) << report;
 }
 
+// A meta event ends the running status: a strict reader would take the
+// data bytes behind it for another event.
+TEST_F(SmfFiles, TheStatusIsWrittenAgainBehindAMetaEvent)
+{
+    const std::string path = Path("meta.mid");
+    SmfFile* file = nullptr;
+    int format = 0;
+    ASSERT_EQ(SmfOpen(&file, path.c_str(), &format, 'w'), 0);
+    SmfSetDivision(file, 96);
+    const SmfEvent notes[] = {{0, 0x90, 0x3C, 0x40, 0}, {0, kSmfTempoStatus, 0x07, 0xA1, 0x20}, {96, 0x90, 0x3C, 0, 0}};
+    SmfWriteEvents(file, 0, notes, 3);
+    const char name[] = "Piano";
+    SmfWriteMeta(file, 0, 0x03, name, 0);
+    const SmfEvent last[] = {{0, 0x90, 0x40, 0x40, 0}};
+    SmfWriteEvents(file, 0, last, 1);
+    SmfClose(&file);
+    const Bytes bytes = Read(path);
+    const Bytes track{0x00, 0x90, 0x3C, 0x40, 0x00, 0xFF, 0x51, 3,   0x07, 0xA1, 0x20, 0x60, 0x90, 0x3C, 0x00, 0x00,
+                      0xFF, 0x03, 5,    'P',  'i',  'a',  'n',  'o', 0x00, 0x90, 0x40, 0x40, 0x00, 0xFF, 0x2F, 0x00};
+    ASSERT_GE(bytes.size(), 22 + track.size());
+    EXPECT_EQ(Bytes(bytes.begin() + 22, bytes.end()), track);
+}
+
 TEST_F(SmfFiles, AFileWithoutTracksHoldsOnlyItsHeaderAndAShorterOneOverALongerEndsWhereItShould)
 {
     const std::string path = Path("out.mid");
