@@ -21,6 +21,7 @@ BOOL CIntroEditDlg::OnInitDialog()
 
 void CIntroEditDlg::OnOK()
 {
+    (void)UpdateData(TRUE);
     if (CWnd* edit = GetDlgItem(IDC_VSW_INTRO_TEXT))
         edit->GetWindowText(text);
     CZQPako_BeautyDialog::OnOK();

@@ -15,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 using namespace tev::test;
 
@@ -31,6 +33,15 @@ std::string TextOf(HWND window)
 }
 
 void Click(CWnd& dialog, int id) { dialog.GetDlgItem(id)->SendMessage(BM_CLICK); }
+
+// The eleven values the dialog saves when it opens.
+std::vector<int64_t> Look(const PlayListEntry& object)
+{
+    const TitleData* t = GetTitleData(&object);
+    return {object.ple_PictureFlags, t->td_Flags,         t->td_ShadowColor,   t->td_OutlineColor,
+            t->td_3DColor,           t->td_OutlineFilled, t->td_ShadowOffsetX, t->td_ShadowOffsetY,
+            t->td_OutlineWidth,      t->td_3DWidth,       t->td_3DHeight};
+}
 
 int Spin(CWnd& dialog, int id) { return static_cast<int>(dialog.GetDlgItem(id)->SendMessage(UDM_GETPOS32)); }
 
@@ -126,6 +137,68 @@ TEST_F(TitleAdvancedDialog, ASwitchedOnShadowStaysVisibleAndCancelPutsEverything
     EXPECT_EQ(t->td_ShadowOffsetY, 0);
     EXPECT_EQ(t->td_OutlineFilled, 0);
     EXPECT_EQ(t->td_OutlineColor, 0x123456u);
+}
+
+// The dialog shows the title's look as it stands; a look switched off
+// takes its controls with it; Cancel gives every saved value back.
+TEST_F(TitleAdvancedDialog, ItOpensWithTheTitlesLookAndCancelPutsTheElevenValuesBack)
+{
+    TitleData* t = title.Record();
+    t->td_Flags = TD_SHADOW_ON | TD_3D_ON | 0x800;
+    t->td_ShadowColor = 0x00FF00;
+    t->td_ShadowOffsetX = 5;
+    t->td_ShadowOffsetY = -6;
+    t->td_3DColor = 0x0000FF;
+    t->td_3DWidth = -7;
+    t->td_3DHeight = 8;
+    t->td_OutlineFilled = 1;
+    title.object.ple_PictureFlags = PLE_TITLE_BLACK_BACKGROUND | 0x80000000u;
+    const std::vector<int64_t> saved = Look(title.object);
+    struct Shown {
+        std::string boxes, enabled;
+        std::vector<int> spins;
+        bool highResolutionEnabled = true;
+    } open, afterSwitches;
+    const auto read = [](ScriptedAdvanced& d) {
+        Shown s;
+        for (int id : {IDC_TTL_SHADOW, IDC_TTL_OUTLINE, IDC_TTL_3D, IDC_TTA_OUTLINE_FILLED, IDC_TTA_HIGH_RESOLUTION,
+                       IDC_TTA_SOFT_EDGES, IDC_TTA_WHITE, IDC_TTA_BLACK})
+            s.boxes += d.IsDlgButtonChecked(id) == BST_CHECKED ? '1' : '0';
+        // shadow's, outline's and 3D's controls, '|' between the groups
+        for (UINT id :
+             {IDC_TTA_SHADOW_COLOR, IDC_TTA_SHADOW_X, IDC_TTA_SHADOW_Y, IDC_TTA_SHADOW_X_LABEL, IDC_TTA_SHADOW_Y_LABEL,
+              0u, IDC_TTA_OUTLINE_COLOR, IDC_TTA_OUTLINE_WIDTH, IDC_TTA_OUTLINE_WIDTH_LABEL, IDC_TTA_OUTLINE_FILLED, 0u,
+              IDC_TTA_3D_COLOR, IDC_TTA_3D_WIDTH, IDC_TTA_3D_HEIGHT, IDC_TTA_3D_WIDTH_LABEL, IDC_TTA_3D_HEIGHT_LABEL})
+            s.enabled += id == 0 ? '|' : d.GetDlgItem(id)->IsWindowEnabled() ? '1' : '0';
+        for (int id : {IDC_TTA_SHADOW_X_SPIN, IDC_TTA_SHADOW_Y_SPIN, IDC_TTA_OUTLINE_WIDTH_SPIN, IDC_TTA_3D_WIDTH_SPIN,
+                       IDC_TTA_3D_HEIGHT_SPIN})
+            s.spins.push_back(Spin(d, id));
+        s.highResolutionEnabled = d.GetDlgItem(IDC_TTA_HIGH_RESOLUTION)->IsWindowEnabled() != FALSE;
+        return s;
+    };
+    ScriptedAdvanced dialog;
+    dialog.object = &title.object;
+    dialog.script = [&](ScriptedAdvanced& d) {
+        open = read(d);
+        Click(d, IDC_TTL_SHADOW);
+        Click(d, IDC_TTL_3D);
+        Click(d, IDC_TTL_OUTLINE);
+        Click(d, IDC_TTA_OUTLINE_FILLED);
+        Click(d, IDC_TTA_WHITE);
+        Click(d, IDC_TTA_SOFT_EDGES);
+        d.GetDlgItem(IDC_TTA_3D_WIDTH)->SetWindowText("12");
+        afterSwitches = read(d);
+        Click(d, IDCANCEL);
+    };
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_EQ(open.boxes, "10111101");
+    EXPECT_EQ(open.enabled, "11111|0000|11111");
+    EXPECT_EQ(open.spins, (std::vector<int>{5, -6, 4, -7, 8}));
+    EXPECT_FALSE(open.highResolutionEnabled);
+    EXPECT_EQ(afterSwitches.boxes, "01001010");
+    EXPECT_EQ(afterSwitches.enabled, "00000|1111|00000");
+    EXPECT_EQ(afterSwitches.spins, (std::vector<int>{5, -6, 4, 12, 8}));
+    EXPECT_EQ(Look(title.object), saved);
 }
 
 TEST_F(TitleAdvancedDialog, OnTheBlackBackgroundAWhiteOutlineTurnsBlack)
