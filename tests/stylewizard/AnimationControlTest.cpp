@@ -293,6 +293,10 @@ TEST_F(AnimationControlTest, SpeedsSizesAndRefusals)
     EXPECT_FALSE(SUCCEEDED(control.Open((temp / "missing.avi").c_str(), 0, kKey)));
     EXPECT_EQ(control.Play(false), 0);
 
+    ASSERT_EQ(control.Open(clip.c_str(), AVI_STRETCH, RGB(1, 2, 3)), S_OK);
+    EXPECT_EQ(control.TransparentColor(), RGB(1, 2, 3));
+    ASSERT_EQ(control.Open(clip.c_str(), AVI_STRETCH | AVI_KEY_FROM_FIRST_PIXEL, RGB(1, 2, 3)), S_OK);
+    EXPECT_EQ(control.TransparentColor(), kKey) << "frames without a palette key on green";
     ASSERT_EQ(control.Open(clip.c_str(), AVI_HALF_SPEED | AVI_DOUBLE_SPEED, kKey), S_OK);
     EXPECT_EQ(control.FrameInterval(), 200u) << "half speed wins";
     ASSERT_EQ(control.Open(clip.c_str(), AVI_DOUBLE_SPEED | AVI_STRETCH, kKey), S_OK);
