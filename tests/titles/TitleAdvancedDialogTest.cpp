@@ -139,6 +139,46 @@ TEST_F(TitleAdvancedDialog, ASwitchedOnShadowStaysVisibleAndCancelPutsEverything
     EXPECT_EQ(t->td_OutlineColor, 0x123456u);
 }
 
+// Characters typed one by one: the caret moves back by what the cleaning
+// or the clamping took away.
+TEST_F(TitleAdvancedDialog, TypingKeepsTheCaretWhereTheNextCharacterGoes)
+{
+    struct Typed {
+        std::string text;
+        DWORD caret;
+    };
+    std::vector<Typed> seen;
+    ScriptedAdvanced dialog;
+    dialog.object = &title.object;
+    dialog.script = [&](ScriptedAdvanced& d) {
+        CWnd* edit = d.GetDlgItem(IDC_TTA_3D_WIDTH);
+        edit->SetWindowText("");
+        const auto type = [&](const char* keys, int caret) {
+            if (caret >= 0)
+                edit->SendMessage(EM_SETSEL, static_cast<WPARAM>(caret), caret);
+            for (const char* k = keys; *k; ++k) {
+                const char one[2] = {*k, 0};
+                edit->SendMessage(EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(one));
+            }
+            DWORD at = 0;
+            edit->SendMessage(EM_GETSEL, reinterpret_cast<WPARAM>(&at), 0);
+            seen.push_back({TextOf(edit->GetSafeHwnd()), at});
+        };
+        type("1a2", -1);
+        type("b", 1);
+        type("7", 0);
+        Click(d, IDCANCEL);
+    };
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].text, "12");
+    EXPECT_EQ(seen[0].caret, 2u);
+    EXPECT_EQ(seen[1].text, "12");
+    EXPECT_EQ(seen[1].caret, 1u) << "the letter is gone and the caret back between the digits";
+    EXPECT_EQ(seen[2].text, "99");
+    EXPECT_EQ(seen[2].caret, 0u) << "712 is clamped, one character shorter: the caret moves back by one";
+}
+
 // The dialog shows the title's look as it stands; a look switched off
 // takes its controls with it; Cancel gives every saved value back.
 TEST_F(TitleAdvancedDialog, ItOpensWithTheTitlesLookAndCancelPutsTheElevenValuesBack)
