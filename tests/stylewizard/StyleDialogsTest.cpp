@@ -180,6 +180,31 @@ TEST_F(StyleDialogsTest, DeselectingAllSwitchesTheEndsOffAndCancelGivesTheFlagsB
     EXPECT_EQ(after, before);
 }
 
+// Without its skin the dialog stays unfilled, and its Cancel leaves the
+// entries as they are instead of giving them flags saved at another time.
+TEST_F(StyleDialogsTest, CancelOfAnUnskinnedTuningLeavesTheEntriesAlone)
+{
+    fs::remove(m_dir.Path() / "prog/Bitmaps");
+    std::vector<uint32_t> before;
+    for (const auto& e : m_style.vsle_Effects) {
+        e->vsee_SavedFlags = 0;
+        before.push_back(e->vsee_Flags);
+    }
+    int items = -1;
+    ScriptedTuning dialog;
+    dialog.style = &m_style;
+    dialog.script = [&](ScriptedTuning& d) {
+        items = d.list.GetItemCount();
+        Click(d, IDCANCEL);
+    };
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_EQ(items, 0);
+    std::vector<uint32_t> after;
+    for (const auto& e : m_style.vsle_Effects)
+        after.push_back(e->vsee_Flags);
+    EXPECT_EQ(after, before);
+}
+
 TEST_F(StyleDialogsTest, TheIntroTextIsTakenOnApplyOnly)
 {
     const struct {

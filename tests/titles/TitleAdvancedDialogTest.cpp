@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -239,6 +240,30 @@ TEST_F(TitleAdvancedDialog, ItOpensWithTheTitlesLookAndCancelPutsTheElevenValues
     EXPECT_EQ(afterSwitches.enabled, "00000|1111|00000");
     EXPECT_EQ(afterSwitches.spins, (std::vector<int>{5, -6, 4, 12, 8}));
     EXPECT_EQ(Look(title.object), saved);
+}
+
+// Without its layout the dialog is not filled, and neither its OK nor its
+// Cancel puts zeros into the title's look.
+TEST_F(TitleAdvancedDialog, WithoutTheLayoutOkAndCancelLeaveTheLookAlone)
+{
+    std::filesystem::remove(folder.Path() / "prog/Bitmaps");
+    title.Record()->td_Flags = TD_SHADOW_ON | TD_3D_ON;
+    title.Record()->td_3DWidth = 4;
+    title.Record()->td_ShadowOffsetX = -2;
+    const std::vector<int64_t> before = Look(title.object);
+    for (const int button : {IDCANCEL, IDOK}) {
+        SCOPED_TRACE(button);
+        bool filled = true;
+        ScriptedAdvanced dialog;
+        dialog.object = &title.object;
+        dialog.script = [&](ScriptedAdvanced& d) {
+            filled = d.IsDlgButtonChecked(IDC_TTL_SHADOW) == BST_CHECKED;
+            Click(d, button);
+        };
+        EXPECT_EQ(dialog.DoModal(), button);
+        EXPECT_FALSE(filled);
+        EXPECT_EQ(Look(title.object), before);
+    }
 }
 
 TEST_F(TitleAdvancedDialog, OnTheBlackBackgroundAWhiteOutlineTurnsBlack)
