@@ -22,7 +22,8 @@ BOOL CIntroEditDlg::OnInitDialog()
 void CIntroEditDlg::OnOK()
 {
     (void)UpdateData(TRUE);
-    if (CWnd* edit = GetDlgItem(IDC_VSW_INTRO_TEXT))
+    // An edit that never showed the text would only give back an empty one.
+    if (CWnd* edit = m_skinned ? GetDlgItem(IDC_VSW_INTRO_TEXT) : nullptr)
         edit->GetWindowText(text);
     CZQPako_BeautyDialog::OnOK();
 }

@@ -205,6 +205,16 @@ TEST_F(StyleDialogsTest, CancelOfAnUnskinnedTuningLeavesTheEntriesAlone)
     EXPECT_EQ(after, before);
 }
 
+TEST_F(StyleDialogsTest, AnUnskinnedIntroEditKeepsTheTextOnApply)
+{
+    fs::remove(m_dir.Path() / "prog/Bitmaps");
+    ScriptedIntro dialog;
+    dialog.text = "Summer 2026";
+    dialog.script = [](ScriptedIntro& d) { Click(d, IDOK); };
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_STREQ(dialog.text.GetString(), "Summer 2026");
+}
+
 TEST_F(StyleDialogsTest, TheIntroTextIsTakenOnApplyOnly)
 {
     const struct {
