@@ -263,7 +263,9 @@ void CAVICtrl::Close()
         m_stream->Release();
         m_stream = nullptr;
     }
+    // The next stream takes the parent's pixels again at its first paint.
     ReleaseBackground();
+    m_backgroundDirty = true;
     ReleasePicture();
     if (!m_temporaryFile.empty()) {
         unlink(m_temporaryFile.c_str());
