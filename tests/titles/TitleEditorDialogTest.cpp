@@ -892,8 +892,28 @@ protected:
     {
         GetRequesterServices().ShowFlexRequester = nullptr;
         (void)SetPathSettingOfKey("Paths", "TitleDirectory", "");
+        if (overlaid)
+            CZQ_BeautyDialogDesigner::SetLayoutOverlayFolder("");
         TitleEditorDialog::TearDown();
     }
+    // An overlay of the shipped layout without its list section, and with
+    // `more` added; in use until the test ends.
+    void OverlayShippedLayout(const std::string& more)
+    {
+        std::ifstream in(fs::path(TEV_SOURCE_DIR "/resources/skin/zqgui.4.0/CVideoTitle.ini"));
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const size_t section = text.find("[IDC_TTL_PRESETS]");
+        if (section != std::string::npos) {
+            const size_t next = text.find("\n[", section);
+            text.erase(section, next == std::string::npos ? std::string::npos : next + 1 - section);
+        }
+        const fs::path overlay = folder.Path() / "layouts";
+        fs::create_directories(overlay);
+        std::ofstream(overlay / "CVideoTitle.ini") << text << "\n" << more;
+        CZQ_BeautyDialogDesigner::SetLayoutOverlayFolder((overlay.string() + "/").c_str());
+        overlaid = true;
+    }
+    bool overlaid = false;
     static std::vector<std::string> Rows(CZQTreeListBase* list)
     {
         std::vector<std::string> rows;
@@ -1932,12 +1952,24 @@ TEST_F(TitleTemplateList, TheListsLookIsReadFromTheLayoutWithTheStandardLookForM
     EXPECT_EQ(read.groupRow.picture, nullptr) << "no bitmap to cut it from";
     EXPECT_EQ(read.groupRow.borders.left, standard.groupRow.borders.left);
 
-    // The shipped layout gives the standard look.
+    // The shipped layout draws the list plainly: its pictures hold only the
+    // text's scroll bars.
+    bool shippedPieces = true;
+    PlayListEntry* object = first;
+    EXPECT_TRUE(Edit(&object, [&](ScriptedEditor& d) {
+        const TitleTemplateListLook& look = d.TemplateListLook();
+        shippedPieces = look.groupRow.picture || look.groupRowOpen.picture || look.vFader.picture ||
+                        look.background.picture;
+        Click(d, IDOK);
+    }));
+    EXPECT_FALSE(shippedPieces);
+
+    // Without the list's section the standard look is cut at its places.
+    OverlayShippedLayout("");
     TitleTemplateListLook shipped;
     SIZE groupRowSize{};
     COLORREF groupRowPixel = 0;
     bool openRowCut = true;
-    PlayListEntry* object = first;
     EXPECT_TRUE(Edit(&object, [&](ScriptedEditor& d) {
         const TitleTemplateListLook& look = d.TemplateListLook();
         shipped.groupHeight = look.groupHeight;
@@ -1967,19 +1999,12 @@ TEST_F(TitleTemplateList, TheListsLookIsReadFromTheLayoutWithTheStandardLookForM
 TEST_F(TitleTemplateList, ASkinWithItsOwnListKeysChangesTheRowsDrawn)
 {
     const fs::path skin = TEV_SOURCE_DIR "/resources/skin/zqgui.4.0/";
-    const fs::path overlay = folder.Path() / "layouts";
-    fs::create_directories(overlay);
-    {
-        std::ifstream shipped(skin / "CVideoTitle.ini");
-        std::ofstream layout(overlay / "CVideoTitle.ini");
-        layout << shipped.rdbuf()
-               << "\n[initialization]\nzqtlc_preset_heightgroup=30\nzqtlc_preset_heighttitle=50\n"
-                  "zqtlc_preset_textcolortitleselected=0x00FF00\nzqtlc_preset_iconsize=0,0,40,30\n"
-                  // The face of the standard button closed, its frame open.
-                  "[IDC_TTL_PRESETS]\npreset=10,12,150,22\npresetBorder=0,0,0,0\n"
-                  "presetExp=0,0,1,24\npresetExpBorder=0,0,0,0\n";
-    }
-    CZQ_BeautyDialogDesigner::SetLayoutOverlayFolder((overlay.string() + "/").c_str());
+    OverlayShippedLayout(
+        "[initialization]\nzqtlc_preset_heightgroup=30\nzqtlc_preset_heighttitle=50\n"
+        "zqtlc_preset_textcolortitleselected=0x00FF00\nzqtlc_preset_iconsize=0,0,40,30\n"
+        // The face of the standard button closed, its frame open.
+        "[IDC_TTL_PRESETS]\npreset=10,12,150,22\npresetBorder=0,0,0,0\n"
+        "presetExp=0,0,1,24\npresetExpBorder=0,0,0,0\n");
     const COLORREF face = BmpPixel(skin / "debug_button.bmp", 80, 16);
     const COLORREF frame = BmpPixel(skin / "debug_button.bmp", 80, 0);
     ASSERT_NE(face, frame);
@@ -2013,7 +2038,6 @@ TEST_F(TitleTemplateList, ASkinWithItsOwnListKeysChangesTheRowsDrawn)
             ::GetObject(pictures->selected, sizeof picture, &picture);
         Click(d, IDOK);
     }));
-    CZQ_BeautyDialogDesigner::SetLayoutOverlayFolder("");
     EXPECT_EQ(groupHeight, 30);
     EXPECT_EQ(templateHeight, 50);
     EXPECT_EQ(picture.bmWidth, 40);
