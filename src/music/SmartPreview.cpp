@@ -20,6 +20,7 @@
 #include "listeners/ViewServices.h"
 #include "model/ObjectNumbers.h"
 #include "model/Markers.h"
+#include "model/ObjectMoves.h"
 #include "model/Projekt.h"
 #include "model/Queries.h"
 #include "model/Sample.h"
@@ -391,18 +392,19 @@ bool FindInsertPlace(ProjektInfo* movie, const char* path, SampleInfo** track, i
         if (!t || !FreePlaceOnTrack(t, length, rangeEnd, &at, &touching))
             return false;
         if (touching) // it ends a few samples into the place: it ends there now
-            ShiftObjectInTime(touching, at - touching->ple_EndZeit, movie);
+            (void)ResizeObjectEndEx(movie, at - touching->ple_EndZeit, touching, 0, MOA_KEEP_MARKED | MOA_NO_GROUP);
         *track = t;
         *position = at;
         return true;
     };
-    // Tracks that hold material of the file's folder first, then the file's
-    // default track.
-    for (SampleInfo* t = FindTrackForFile(movie, path, start, start + length, nullptr); t;
-         t = FindTrackForFile(movie, path, start, start + length, t))
+    // The tracks the file may go to, in the order they are offered (those
+    // holding material of its folder, then an empty one), each walked for a
+    // free place from the start marker.
+    for (SampleInfo* t = FindTrackForFile(movie, path, -1, -1, nullptr); t;
+         t = FindTrackForFile(movie, path, -1, -1, t))
         if (tryTrack(t))
             return true;
-    return tryTrack(GetProjektTrackAt(movie, std::max(0, GetDefaultTrackForFile(movie, path))));
+    return false;
 }
 
 ProjektInfo* LoadPreviewProjectFile(const char* path, ProjektInfo*, uint32_t loadFlags)

@@ -133,6 +133,15 @@ protected:
         ModelFixture::TearDown();
     }
     std::string Tone(const char* name, const char* seconds) { return MakeTone(temp, name, seconds); }
+    // A tone of the movie's track 0 whose material lies in the folder of the
+    // previewed files, which offers its track to them.
+    PlayListEntry* AddToneOfFileFolder(int32_t start, int32_t end)
+    {
+        StrCopySafe(fileFolder.pi_DirName, temp.Path().string().c_str(), sizeof fileFolder.pi_DirName);
+        PlayListEntry* o = movie.AddTone(0, start, end, 200.0);
+        o->ple_PI = &fileFolder;
+        return o;
+    }
     std::vector<PlayListEntry*> PreviewObjects()
     {
         std::vector<PlayListEntry*> found;
@@ -151,6 +160,7 @@ protected:
     }
     int viewStandIn = 0;
     tev::test::TempDir temp;
+    ProjektInfo fileFolder{};
     ToneArrangement movie{1, 44100, 2000000};
 };
 
@@ -205,14 +215,30 @@ TEST_F(SmartPreviewInMovie, WithoutRoomAtTheNextBarThePreviewStaysUnprepared)
     SetPlaybackTimeSource(nullptr);
 }
 
+// Only tracks holding material of the file's folder, or an empty one, take
+// a preview: a track of other material is no place for it.
+TEST_F(SmartPreviewInMovie, ATrackOfOtherMaterialOffersNoPlace)
+{
+    PlayListEntry* other = movie.AddTone(0, 0, 20000, 200.0);
+    const std::string path = Tone("other.wav", "1");
+    SampleInfo* track = nullptr;
+    int32_t position = -1;
+    EXPECT_FALSE(FindInsertPlace(&movie.project, path.c_str(), &track, &position));
+    other->ple_PI = AddToneOfFileFolder(30000, 40000)->ple_PI;
+    ASSERT_TRUE(FindInsertPlace(&movie.project, path.c_str(), &track, &position));
+    EXPECT_EQ(track, movie.tracks[0].get());
+    EXPECT_EQ(position, 44100);
+}
+
 TEST_F(SmartPreviewInMovie, FilesGoInAtTheStartMarkerInAlternatingColours)
 {
     // An object that ends 3 samples past the start marker is moved back to end there.
-    PlayListEntry* before = movie.AddTone(0, 0, 44103, 200.0);
+    PlayListEntry* before = AddToneOfFileFolder(0, 44103);
     CSmartPreviewObject* preview = GetSmartPreviewObject();
     ASSERT_TRUE(preview->PrepareFile(Tone("a.wav", "1").c_str(), false, false));
     ASSERT_TRUE(preview->Prepared());
     EXPECT_EQ(before->ple_EndZeit, 44100);
+    EXPECT_EQ(before->ple_StartZeit, 0); // its end moved, not the whole object
     PlayListEntry* first = preview->Run(true, true);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->ple_StartZeit, 44100);
@@ -250,7 +276,7 @@ TEST_F(SmartPreviewInMovie, ACommitLeavesARealObjectAndOneUndoStep)
 // object dragged changes nothing.
 TEST_F(SmartPreviewInMovie, ACommitPutsTheFileWhereThePreviewObjectWasDragged)
 {
-    PlayListEntry* other = movie.AddTone(0, 0, 20000, 200.0);
+    PlayListEntry* other = AddToneOfFileFolder(0, 20000);
     CSmartPreviewObject* preview = GetSmartPreviewObject();
     ASSERT_TRUE(preview->PrepareFile(Tone("d.wav", "1").c_str(), false, false));
     PlayListEntry* shown = preview->Run(true, true);
