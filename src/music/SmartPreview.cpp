@@ -134,14 +134,14 @@ bool IsTransitionPreviewType(int type)
     return type == IFK_VIDEO_EFFECT || type == IFK_3D_OBJECT || type == IFK_3D_TITLE;
 }
 
-// A preview's media file as a sample project, a project file as a movie.
+// A preview's file through the loader, as a sample project or a movie:
+// replacing the previewed file it is an auxiliary load. Transition and 3D
+// files are loaded afresh, never taken from a loaded project.
 ProjektInfo* LoadPreviewFile(const char* path, int type, ProjektInfo* target, bool replace)
 {
-    ProjektInfo* loaded = nullptr;
-    if (IsProjectFileType(type))
-        loaded = LoadProject(path, replace ? LOAD_MODE_AUXILIARY : LOAD_MODE_EDIT, target, 0, 0, -1, 120.0f, nullptr);
-    else
-        loaded = LoadFileAsWaveProjekt(path, target, 0, -1, 0);
+    const DWORD flags = IsTransitionPreviewType(type) ? LF_PREVIEW | LF_NO_REUSE : LF_PREVIEW;
+    ProjektInfo* loaded = LoadProject(path, replace ? LOAD_MODE_AUXILIARY : LOAD_MODE_EDIT, target, flags, 0, -1,
+                                      120.0f, nullptr);
     if (!loaded || (loaded->pi_Kind != PROJEKT_KIND_WAVE && loaded->pi_Kind != PROJEKT_KIND_VIP))
         return nullptr;
     const ProjectMixState* preview = GetProjectMixState(FindSmartPreviewProject());
@@ -518,47 +518,47 @@ bool CSmartPreviewObject::PrepareFile(const char* path, bool adaptToHarmony, boo
     if (inMovie && !FindInsertPlace(target, path, &track, &position))
         return finish(true, false);
     std::string file = path;
-    if (IsTransitionPreviewType(type)) {
-        // A series plays from the file it resolves to.
-        if (Is3DSeriesFile(path))
-            file = GetSeriesFilePath(path);
-        std::lock_guard<std::recursive_mutex> hold(m_lock);
-        m_path = file;
-        m_type = type;
-        m_target = target;
-        m_track = GetProjektTrackAt(target, 0);
-        m_position = 0;
-        m_harmony = false;
-        m_prepared = true;
-        return finish(true, false);
-    }
     m_harmony = IsHarmonyFile(file);
     const bool samePlaying = GetAudioEngineServices().IsPlaying() && replace && (m_inserted || m_startedPlayback) &&
                              m_path == file;
     const bool load = adaptToHarmony && m_harmony ? AdaptFileToHarmony(target, position, file) : !samePlaying;
     ProjektInfo* loaded = load ? LoadPreviewFile(file.c_str(), type, target, replace) : nullptr;
     // An object file that did not load is still inserted by its path.
-    if (!loaded && !(type == IFK_OBJECT_FILE && !replace))
-        return finish(true, true);
-    if (!track) {
-        // An object file inserted by its path counts a bar for its length.
-        const int32_t length = loaded ? GetFileLengthInProject(target, file.c_str()) : SnapToBars(100, target, 1);
-        track = FindTrackForFile(target, file.c_str(), position, position + std::max(length, 1), nullptr);
+    if (loaded || (type == IFK_OBJECT_FILE && !replace)) {
         if (!track) {
-            // No room: the object stays unprepared, and a movie loaded for
-            // it goes again.
-            if (loaded && loaded->pi_Kind == PROJEKT_KIND_VIP)
-                CloseLoadedMovie(loaded);
-            return finish(true, false);
+            // An object file inserted by its path counts a bar for its length.
+            const int32_t length = loaded ? GetFileLengthInProject(target, file.c_str()) : SnapToBars(100, target, 1);
+            track = FindTrackForFile(target, file.c_str(), position, position + std::max(length, 1), nullptr);
+            if (!track) {
+                // No room: the object stays unprepared, and a movie loaded for
+                // it goes again.
+                if (loaded && loaded->pi_Kind == PROJEKT_KIND_VIP)
+                    CloseLoadedMovie(loaded);
+                return finish(true, false);
+            }
         }
+        std::lock_guard<std::recursive_mutex> hold(m_lock);
+        SetLoadedProject(loaded);
+        m_path = file;
+        m_type = type;
+        m_target = target;
+        m_track = track;
+        m_position = position;
+        m_prepared = true;
+        return finish(true, false);
     }
+    if (!IsTransitionPreviewType(type))
+        return finish(true, true);
+    // A transition or 3D file the loader gave no project for plays between
+    // the demonstration clips; a series plays from the file it resolves to.
+    if (Is3DSeriesFile(path))
+        file = GetSeriesFilePath(path);
     std::lock_guard<std::recursive_mutex> hold(m_lock);
-    SetLoadedProject(loaded);
     m_path = file;
     m_type = type;
     m_target = target;
-    m_track = track;
-    m_position = position;
+    m_track = GetProjektTrackAt(target, 0);
+    m_position = 0;
     m_prepared = true;
     return finish(true, false);
 }

@@ -17,6 +17,7 @@
 #include "import/FileInfoCache.h"
 #include "import/ImportController.h"
 #include "listeners/AudioEngineServices.h"
+#include "model/ObjectNumbers.h"
 #include "model/Markers.h"
 #include "model/Projekt.h"
 #include "model/Queries.h"
@@ -578,6 +579,24 @@ protected:
     tev::test::TempDir temp;
 };
 
+// The file is loaded as a preview of it, which carries the preview's
+// extension: replacing the previewed file as an auxiliary file, else as a
+// file opened for the arrangement.
+TEST_F(SmartPreviewProject, APreviewLoadsTheFileAsAPreviewAndReplacingAsAnAuxiliaryFile)
+{
+    const std::string path = Tone("q.wav", "1");
+    for (const bool replace : {true, false}) {
+        CSmartPreviewObject* preview = GetSmartPreviewObject();
+        ASSERT_TRUE(preview->PrepareFile(path.c_str(), false, replace));
+        ASSERT_NE(preview->Loaded(), nullptr);
+        EXPECT_EQ(std::filesystem::path(preview->Loaded()->pi_FileName).extension(), ".PRV") << replace;
+        // Only a file opened for the arrangement is framed whole by the loader.
+        EXPECT_EQ(preview->Loaded()->RangeInfo.ri_Right, replace ? 0 : 44100);
+        EndSmartPreview();
+        CloseUnusedWaveProjekte();
+    }
+}
+
 TEST_F(SmartPreviewProject, AFileGoesIntoThePreviewProjectAndIsPlayedThere)
 {
     const std::string path = Tone("p.wav", "1.5");
@@ -992,6 +1011,31 @@ TEST_F(SmartPreviewOfTransitions, ATransitionFileIsPreviewedBetweenTheDemonstrat
     EXPECT_EQ(CountEntries(project), 0);
     for (ProjektInfo* p : ListWalk<ProjektInfo>(&SampleBase->sb_ProjektList))
         EXPECT_STRNE(p->pi_FileName, "Dummy_A.bmp") << "the pictures went with the preview";
+}
+
+int g_pluginLoads = 0;
+
+// A transition file is offered to the loader like any file; only a load
+// that does not replace the previewed file reaches the plug-in, and one that
+// gives no project still previews the file between the clips.
+TEST_F(SmartPreviewOfTransitions, ATransitionFileIsLoadedUnlessItReplacesThePreviewedFile)
+{
+    const std::string wipe = temp / "wipe.vfx";
+    tev::test::WriteFileText(wipe, "[ORVEX VFX Plugin]\nPluginType=Transition\n");
+    GetVideoServices().LoadVideoPluginProjekt = [](const char*, ProjektInfo*, double) -> ProjektInfo* {
+        ++g_pluginLoads;
+        return nullptr;
+    };
+    for (const bool replace : {true, false}) {
+        g_pluginLoads = 0;
+        CSmartPreviewObject* preview = GetSmartPreviewObject();
+        ASSERT_TRUE(preview->PrepareFile(wipe.c_str(), false, replace));
+        EXPECT_EQ(g_pluginLoads, replace ? 0 : 1);
+        EXPECT_TRUE(preview->Prepared());
+        EXPECT_EQ(preview->Loaded(), nullptr);
+        EndSmartPreview();
+    }
+    GetVideoServices().LoadVideoPluginProjekt = nullptr;
 }
 
 std::vector<std::string> g_cursor;
