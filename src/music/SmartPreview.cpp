@@ -537,14 +537,7 @@ bool CSmartPreviewObject::PrepareFile(const char* path, bool adaptToHarmony, boo
                 return finish(true, false);
             }
         }
-        std::lock_guard<std::recursive_mutex> hold(m_lock);
-        SetLoadedProject(loaded);
-        m_path = file;
-        m_type = type;
-        m_target = target;
-        m_track = track;
-        m_position = position;
-        m_prepared = true;
+        Store(loaded, file, type, target, track, position);
         return finish(true, false);
     }
     if (!IsTransitionPreviewType(type))
@@ -553,14 +546,21 @@ bool CSmartPreviewObject::PrepareFile(const char* path, bool adaptToHarmony, boo
     // the demonstration clips; a series plays from the file it resolves to.
     if (Is3DSeriesFile(path))
         file = GetSeriesFilePath(path);
+    Store(nullptr, file, type, target, GetProjektTrackAt(target, 0), 0);
+    return finish(true, false);
+}
+
+void CSmartPreviewObject::Store(ProjektInfo* loaded, const std::string& path, int type, ProjektInfo* target,
+                                SampleInfo* track, int32_t position)
+{
     std::lock_guard<std::recursive_mutex> hold(m_lock);
-    m_path = file;
+    SetLoadedProject(loaded);
+    m_path = path;
     m_type = type;
     m_target = target;
-    m_track = GetProjektTrackAt(target, 0);
-    m_position = 0;
+    m_track = track;
+    m_position = position;
     m_prepared = true;
-    return finish(true, false);
 }
 
 void CSmartPreviewObject::StopOwnPlayback(bool inMovie)

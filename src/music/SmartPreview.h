@@ -92,6 +92,9 @@ private:
     // A target movie closed since is forgotten with the whole preview: true
     // when it was.
     bool DropClosedTarget();
+    // The prepared file: its loaded project (or none), where it goes.
+    void Store(ProjektInfo* loaded, const std::string& path, int type, ProjektInfo* target, SampleInfo* track,
+               int32_t position);
     PlayListEntry* InsertLoaded(bool preview);
     // A loaded movie previewed: its objects moved into the playing movie, or
     // the movie itself made the preview project; the first object.
