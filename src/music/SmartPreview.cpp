@@ -705,22 +705,30 @@ PlayListEntry* CSmartPreviewObject::Run(bool preview, bool play)
     }
     // An object file that did not load goes in for real by its path.
     const bool byPath = !m_loaded && m_type == IFK_OBJECT_FILE && !preview;
-    if ((!m_loaded && !byPath) || !m_prepared || !m_target)
-        return nullptr;
-    m_prepared = false;
-    RemovePreviewObjects(m_target, m_track);
-    if (preview) {
-        PlayListEntry* o = m_loaded->pi_Kind == PROJEKT_KIND_VIP ? PreviewLoadedMovie() : InsertLoaded(true);
+    PlayListEntry* o = nullptr;
+    if ((m_loaded || byPath) && m_prepared && m_target) {
+        m_prepared = false;
+        RemovePreviewObjects(m_target, m_track);
+        if (!preview)
+            return InsertForReal();
+        o = m_loaded->pi_Kind == PROJEKT_KIND_VIP ? PreviewLoadedMovie() : InsertLoaded(true);
         m_inserted = o;
         if (o && !IsPreviewProjekt(m_target))
             NoteSourceOf(o);
-        if (o)
-            PlayPreviewProject(play);
-        // A preview project keeps only the MIDI material of the last file.
-        if (IsPreviewProjekt(m_target))
-            KeepLastMidiProject(m_target);
-        return o;
     }
+    if (!preview)
+        return nullptr;
+    // A preview project, the file's own or the one it went into, plays
+    // again, also when nothing new was prepared for it.
+    PlayPreviewProject(play);
+    // A preview project keeps only the MIDI material of the last file.
+    if (IsPreviewProjekt(m_target))
+        KeepLastMidiProject(m_target);
+    return o;
+}
+
+PlayListEntry* CSmartPreviewObject::InsertForReal()
+{
     PlayListEntry* o = m_loaded && m_loaded->pi_Kind == PROJEKT_KIND_WAVE ? InsertLoaded(false) : InsertByPath();
     if (o)
         NoteSourceOf(o);

@@ -96,6 +96,9 @@ private:
     void Store(ProjektInfo* loaded, const std::string& path, int type, ProjektInfo* target, SampleInfo* track,
                int32_t position);
     PlayListEntry* InsertLoaded(bool preview);
+    // The prepared file inserted into the target for real, with one undo
+    // step; the preview is idle afterwards.
+    PlayListEntry* InsertForReal();
     // A loaded movie previewed: its objects moved into the playing movie, or
     // the movie itself made the preview project; the first object.
     PlayListEntry* PreviewLoadedMovie();

@@ -597,6 +597,20 @@ TEST_F(SmartPreviewProject, APreviewLoadsTheFileAsAPreviewAndReplacingAsAnAuxili
     }
 }
 
+// Run again without a new file hands the preview project to playback again.
+TEST_F(SmartPreviewProject, ThePreviewProjectIsHandedOverAgainWithoutANewFile)
+{
+    CSmartPreviewObject* preview = GetSmartPreviewObject();
+    ASSERT_TRUE(preview->PrepareFile(Tone("r.wav", "1").c_str(), false, true));
+    ASSERT_NE(preview->Run(true, false), nullptr);
+    ProjektInfo* project = FindSmartPreviewProject();
+    ASSERT_EQ(g_playing, project);
+    g_playing = nullptr;
+    EXPECT_EQ(preview->Run(true, false), nullptr); // nothing new inserted
+    EXPECT_EQ(g_playing, project);
+    EXPECT_EQ(CountEntries(project), 1);
+}
+
 TEST_F(SmartPreviewProject, AFileGoesIntoThePreviewProjectAndIsPlayedThere)
 {
     const std::string path = Tone("p.wav", "1.5");
