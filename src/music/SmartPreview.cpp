@@ -135,11 +135,14 @@ bool IsTransitionPreviewType(int type)
 }
 
 // A preview's file through the loader, as a sample project or a movie:
-// replacing the previewed file it is an auxiliary load. Transition and 3D
-// files are loaded afresh, never taken from a loaded project.
+// replacing the previewed file as an auxiliary file loaded as a preview of
+// it. A file loaded to be inserted for real is loaded as a file of the
+// arrangement: a preview of it would carry the preview's extension into the
+// saved movie, which could not find it again. Transition and 3D files are
+// loaded afresh, never taken from a loaded project.
 ProjektInfo* LoadPreviewFile(const char* path, int type, ProjektInfo* target, bool replace)
 {
-    const DWORD flags = IsTransitionPreviewType(type) ? LF_PREVIEW | LF_NO_REUSE : LF_PREVIEW;
+    const DWORD flags = IsTransitionPreviewType(type) ? LF_PREVIEW | LF_NO_REUSE : replace ? LF_PREVIEW : 0;
     ProjektInfo* loaded = LoadProject(path, replace ? LOAD_MODE_AUXILIARY : LOAD_MODE_EDIT, target, flags, 0, -1,
                                       120.0f, nullptr);
     if (!loaded || (loaded->pi_Kind != PROJEKT_KIND_WAVE && loaded->pi_Kind != PROJEKT_KIND_VIP))

@@ -8,6 +8,7 @@
 #include "ProjectObjects.h"
 #include "ResourceIds.h"
 
+#include "core/PathNames.h"
 #include "core/List.h"
 #include "core/TextFormat.h"
 #include "core/MainFrameServices.h"
@@ -579,19 +580,23 @@ protected:
     tev::test::TempDir temp;
 };
 
-// The file is loaded as a preview of it, which carries the preview's
-// extension: replacing the previewed file as an auxiliary file, else as a
-// file opened for the arrangement.
+// Replacing the previewed file, the file is loaded as an auxiliary file and
+// a preview of it, which carries the preview's extension; else as a file
+// opened for the arrangement, framed whole by the loader.
 TEST_F(SmartPreviewProject, APreviewLoadsTheFileAsAPreviewAndReplacingAsAnAuxiliaryFile)
 {
     const std::string path = Tone("q.wav", "1");
-    for (const bool replace : {true, false}) {
+    struct Case {
+        bool replace;
+        const char* extension;
+        int32_t rangeEnd;
+    };
+    for (const Case& c : {Case{true, ".PRV", 0}, Case{false, ".HDP", 44100}}) {
         CSmartPreviewObject* preview = GetSmartPreviewObject();
-        ASSERT_TRUE(preview->PrepareFile(path.c_str(), false, replace));
+        ASSERT_TRUE(preview->PrepareFile(path.c_str(), false, c.replace));
         ASSERT_NE(preview->Loaded(), nullptr);
-        EXPECT_EQ(std::filesystem::path(preview->Loaded()->pi_FileName).extension(), ".PRV") << replace;
-        // Only a file opened for the arrangement is framed whole by the loader.
-        EXPECT_EQ(preview->Loaded()->RangeInfo.ri_Right, replace ? 0 : 44100);
+        EXPECT_EQ(std::filesystem::path(preview->Loaded()->pi_FileName).extension(), c.extension) << c.replace;
+        EXPECT_EQ(preview->Loaded()->RangeInfo.ri_Right, c.rangeEnd) << c.replace;
         EndSmartPreview();
         CloseUnusedWaveProjekte();
     }
@@ -898,6 +903,30 @@ protected:
     const std::filesystem::path work = std::filesystem::current_path();
     char before[MODEL_NAME_LEN] = {};
 };
+
+// A file the preview inserts for real is saved with the movie it went into
+// and read back from there, its sound found again.
+TEST_F(PreviewProjectFiles, AFileInsertedForRealIsSavedAndReadBackWithItsMovie)
+{
+    const std::string tone = Tone("k.wav", "1");
+    CSmartPreviewObject* preview = GetSmartPreviewObject();
+    ASSERT_NE(preview->InsertFile(tone.c_str(), false), nullptr);
+    ProjektInfo* target = preview->Target();
+    ASSERT_NE(target, nullptr);
+    const std::string written = (folder / "Kept.MVM").string();
+    ASSERT_TRUE(SaveProjectFile(target, written.c_str(), true, 0));
+    EndSmartPreview();
+    DeleteSmartPreviewObject();
+    CloseProjekt(target);
+    CloseUnusedWaveProjekte();
+    ProjektInfo* movie = nullptr;
+    ASSERT_EQ(Open(written, &movie, 0, LO_UNATTENDED), S_OK);
+    const std::vector<PlayListEntry*> objects = tev::test::AllObjectsOf(movie);
+    ASSERT_EQ(objects.size(), 1u);
+    ASSERT_NE(objects[0]->ple_PI, nullptr);
+    EXPECT_TRUE(SamePath(objects[0]->ple_PI->pi_SourceFileName, tone.c_str())) << objects[0]->ple_PI->pi_SourceFileName;
+    CloseProjekt(movie);
+}
 
 // Opened through the project loader, a preview project is the movie it
 // holds; a damaged one opens nothing, and the folders it was read from are
