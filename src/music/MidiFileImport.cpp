@@ -13,6 +13,8 @@
 #include "model/Projekt.h"
 #include "model/Queries.h"
 #include "music/MidiProjects.h"
+#include "shell/WorkFolders.h"
+#include "transport/PreviewStates.h"
 #include "audio/RequesterServices.h"
 
 #include <algorithm>
@@ -411,13 +413,17 @@ std::string LocalTimeText()
     return text;
 }
 
+// The project's name as a MIDI file in the current project folder.
 bool AskForPath(ProjektInfo* project, char* path, size_t size)
 {
-    char proposal[MODEL_NAME_LEN] = {};
-    std::snprintf(proposal, sizeof proposal, "%s", project->pi_FileName);
-    SetFileExtension(proposal, ".MID", true);
+    char name[MODEL_NAME_LEN] = {};
+    std::snprintf(name, sizeof name, "%s", project->pi_FileName);
+    SetFileExtension(name, ".MID", true);
+    std::string folder;
+    (void)GetPathSettingStr(kWorkFolderProjects, nullptr, &folder, 0);
+    const std::string proposal = folder.empty() ? std::string(name) : JoinPathString(folder.c_str(), name);
     bool changed = false;
-    return GetRequesterServices().AskFileName(IDS_MIDI_EXPORT_TITLE, IDS_MIDI_FILTER, proposal, path,
+    return GetRequesterServices().AskFileName(IDS_MIDI_EXPORT_TITLE, IDS_MIDI_FILTER, proposal.c_str(), path,
                                               static_cast<int>(size), &changed);
 }
 
@@ -502,6 +508,9 @@ ProjektInfo* ImportMidiFile(const char* path, ProjektInfo* movie, ProjektInfo* r
 {
     if (created)
         *created = nullptr;
+    // Whatever plays stops: the file previews (a MIDI file's among them)
+    // and the engine.
+    (void)StopAllPlayback(false);
     GetAudioEngineServices().StopPlaying();
     if (refill && refill->pi_MidiArray) {
         FreeMem(refill->pi_MidiArray, static_cast<LONG>(refill->pi_MidiArraySize), 16);
