@@ -210,8 +210,8 @@ TEST_F(AnimationControlTest, EveryPixelIsTheStretchedFrameOrTheParentWhereTheKey
         int x, y, pictureW, pictureH; // where the picture goes
     };
     const Layout layouts[] = {
-        {"shrunk", AVI_STRETCH, 100, 70, 0, 0, 100, 70},       {"unscaled", 0, 160, 120, 0, 0, 160, 120},
-        {"centred", AVI_CENTRE, 176, 140, 8, 10, 160, 120},    {"cut", AVI_CENTRE, 150, 100, 0, 0, 160, 120},
+        {"shrunk", AVI_STRETCH, 100, 70, 0, 0, 100, 70},     {"unscaled", 0, 160, 120, 0, 0, 160, 120},
+        {"centred", AVI_CENTRE, 176, 140, 8, 10, 160, 120},  {"cut", AVI_CENTRE, 150, 100, 0, 0, 160, 120},
         {"enlarged", AVI_STRETCH, 180, 140, 0, 0, 180, 140},
     };
     std::ifstream in(frames, std::ios::binary);
