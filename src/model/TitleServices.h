@@ -11,6 +11,7 @@
 #include <string>
 
 struct Jpeg2000Info;
+struct TitleData;
 
 struct TitleServices : ServiceTableBase {
     static constexpr ServiceProvider kProvider{"TitleServices", 23, "titles and video style wizard"};
@@ -41,6 +42,17 @@ struct TitleServices : ServiceTableBase {
             bool(ProjektInfo* project, PlayListEntry* target, const char* file, PlayListEntry* const* objects,
                  int32_t count),
             false);
+
+    // An effect file's title record given to an object: the look and the
+    // low 24 bits of the flags, the object keeping the top 8 (whose text it
+    // is, the editor's states) and its text standing on its background.
+    // Empty: No titles: false, and the caller copies the record itself.
+    SERVICE(SetTitleDataFromRecord, bool(PlayListEntry* object, const TitleData& record, bool withText), false);
+
+    // A horizontally scrolling title's text aligned left; false for any
+    // other object.
+    // Empty: No titles: the text keeps its alignment.
+    SERVICE(LeftAlignTickerTitle, bool(PlayListEntry* title), false);
 
     // The paragraph alignment of the title's text: 1 left, 2 right, else
     // centred.

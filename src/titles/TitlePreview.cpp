@@ -66,6 +66,7 @@ ProjektInfo* DuplicateTTLProject(ProjektInfo* project)
     if (!copy)
         return nullptr;
     std::snprintf(copy->pi_SourceFileName, sizeof copy->pi_SourceFileName, "%s", project->pi_SourceFileName);
+    copy->pi_Pako.pako_FG = 0xFFFFFFFF; // the default colour
     copy->pi_BPM = project->pi_BPM;
     SetProjektChangeCount(copy, 0);
     SetProjectNamed(copy, 1);

@@ -83,6 +83,11 @@ void InstallTitleServices()
     titles.EditObjectTitle = &EditObjectTitle;
     titles.OpenTitleEditor = &EditInsertedTitle;
     titles.GetTitleAlignment = &TTL_GetAlignment;
+    titles.SetTitleDataFromRecord = [](PlayListEntry* object, const TitleData& record, bool withText) {
+        SetTitleDataFromRecord(object, record, withText);
+        return GetTitleData(object) != nullptr;
+    };
+    titles.LeftAlignTickerTitle = &LeftAlignTickerTitle;
     titles.StopTitlePreview = &StopTitlePreview;
     titles.ToggleTitlePreview = &ToggleTitlePreview;
     SetTitleEditorWindow(&RunTitleEditorDialog);
@@ -109,6 +114,8 @@ void RemoveTitleServices()
     titles.EditObjectTitle = nullptr;
     titles.OpenTitleEditor = nullptr;
     titles.GetTitleAlignment = nullptr;
+    titles.SetTitleDataFromRecord = nullptr;
+    titles.LeftAlignTickerTitle = nullptr;
     titles.StopTitlePreview = nullptr;
     titles.ToggleTitlePreview = nullptr;
     SetTitleEditorWindow(nullptr);
