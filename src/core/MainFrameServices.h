@@ -7,6 +7,7 @@
 #include "platform/win32/Types.h"
 
 #include <cstdint>
+#include <string>
 
 class CDIB;
 class CFrameWnd;
@@ -28,6 +29,11 @@ struct MainFrameServices : ServiceTableBase {
     // The arrangement being worked on
     // Empty: No main frame: no arrangement is being worked on.
     SERVICE(GetCurrentProject, ProjektInfo*(), nullptr);
+
+    // The skin's strip of the media explorer's icons, large (48 x 36 each)
+    // or small; empty when the skin has none.
+    // Empty: No main frame: no icon strip.
+    SERVICE(GetExplorerImagesPath, std::string(bool large), std::string());
 
     // Empty: No main frame to refresh.
     SERVICE(RefreshMainFrame, void(int flags));

@@ -141,7 +141,10 @@ public:
             uint8_t r[TITLE_RECORD_SIZE] = {};
             if (!ReadWhole(ck, r, TITLE_RECORD_SIZE))
                 return false;
-            DecodeTitleRecord(r, TITLE_RECORD_SIZE, title);
+            TitleData record{};
+            DecodeTitleRecord(r, TITLE_RECORD_SIZE, &record);
+            if (!GetTitleServices().SetTitleDataFromRecord(m_target, record, false))
+                DecodeTitleRecord(r, TITLE_RECORD_SIZE, title);
             return true;
         }
         case CK_OPIC: {
@@ -361,11 +364,14 @@ void PlaceGroupAroundTarget(ProjektInfo* movie, PlayListEntry* target, std::vect
     }
 }
 
-// A title draws itself anew with the settings a file gave it.
+// A title draws itself anew with the settings a file gave it, a ticker's
+// text aligned left.
 void RefreshLoadedTitle(PlayListEntry* object)
 {
-    if (ObjectMediaFlags(object) & MF_TITLE)
-        GetPictureServices().InvalidateObjectFrameCache(object, 1);
+    if (!(ObjectMediaFlags(object) & MF_TITLE))
+        return;
+    (void)GetTitleServices().LeftAlignTickerTitle(object);
+    GetPictureServices().InvalidateObjectFrameCache(object, 1);
 }
 
 bool IsKindChunk(FOURCC id)

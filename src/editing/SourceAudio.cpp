@@ -19,6 +19,7 @@
 #include "core/PathNames.h"
 #include "core/RecordFields.h"
 #include "core/UiSink.h"
+#include "listeners/MusicServices.h"
 #include "model/Markers.h"
 #include "model/ModelServices.h"
 #include "model/ObjectNumbers.h"
@@ -462,6 +463,12 @@ int ProcessSelectedObjectsAudio(ProcessRequest& r, bool redraw)
             r.rate = source->pi_Periods ? source->pi_Periods : 44100;
             const uint32_t bits = r.command == PROCESS_RENDER_EFFECTS ? PrepareEffectRendering(r, o) : 0;
             const uint32_t media = source->pi_MediaFlags;
+            if (media & MF_MIDI) {
+                // MIDI material is changed where it is: no copy, no switch.
+                GetMusicServices().ProcessMidiObject(vip, o, r.command, r.factor);
+                processed = true;
+                continue;
+            }
             if (!(media & (MF_MEMORY | MF_FILE)))
                 continue;
             ProjektInfo* copy = nullptr;

@@ -144,6 +144,13 @@ struct MonitorServices : ServiceTableBase {
     // Empty: No video monitor: nothing to draw into.
     SERVICE(GetVideoMonitorWindow, HWND(ProjektInfo* project), nullptr);
 
+    // The size of the video monitor's picture.
+    // Empty: No video monitor: its size is unknown (0).
+    SERVICE(GetVideoMonitorWidth, int(), 0);
+
+    // Empty: No video monitor: its size is unknown (0).
+    SERVICE(GetVideoMonitorHeight, int(), 0);
+
     // The output capabilities (OUTPUT_CAP_*) of a device without a video
     // mode, and the area it shows pictures in: its picture rectangle, or its
     // full rectangle.

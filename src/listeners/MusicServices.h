@@ -27,6 +27,11 @@ struct MusicServices : ServiceTableBase {
     // Empty: No MIDI engine: the tempo stays unchanged.
     SERVICE(SetMidiObjectTempo, bool(PlayListEntry* object, double tempo), false);
 
+    // A block command on a MIDI object: 33153 transposes it by the value in
+    // semitones, 33155 adapts it to the arrangement's tempo.
+    // Empty: No MIDI engine: the object stays as it is.
+    SERVICE(ProcessMidiObject, void(ProjektInfo* arrangement, PlayListEntry* object, int32_t command, double value));
+
     // Empty: No MIDI engine: no notes sound on the track.
     SERVICE(ResetTrackMidiState, void(SampleInfo* track, int32_t value));
 

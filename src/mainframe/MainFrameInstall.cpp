@@ -8,6 +8,7 @@
 #include "mainframe/LinkActions.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/MainFrameAccess.h"
+#include "mainframe/MainFrameSkin.h"
 #include "mainframe/MainFrameLayoutWnd.h"
 #include "mainframe/MDIChildLayoutWnd.h"
 #include "mainframe/MediaPreview.h"
@@ -125,6 +126,7 @@ void InstallMainFrameServices()
         PostToMainFrame(message, wParam, lParam);
     };
     services.SetStatusText = &SetStatusText;
+    services.GetExplorerImagesPath = &GetExplorerImagesPath;
     services.DoMainFrameIdleWork = [] {
         if (CMainFrame* frame = GetMainFrame())
             frame->OnIdleWork();
@@ -197,6 +199,7 @@ void RemoveMainFrameServices()
     RemoveProgramDeviceEvents();
     RemoveProgramLinkActions();
     services.SetStatusText = nullptr;
+    services.GetExplorerImagesPath = nullptr;
     services.DoMainFrameIdleWork = nullptr;
     services.ReportProgramStartError = nullptr;
     services.OpenDownloadLink = nullptr;

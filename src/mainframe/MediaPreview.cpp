@@ -47,6 +47,7 @@ struct PreviewState {
     std::string timedFile;
     ProjektInfo* timedProject = nullptr;   // the project whose pictures the timed preview shows
     ProjektInfo* previewProject = nullptr; // a project file loaded for its preview
+    std::string previewName;               // its folder and name when it was loaded
     PlayListEntry* titleObject = nullptr;  // the title a title file's preview shows
     ProjektInfo* midiProject = nullptr;    // the MIDI project a MIDI file's preview plays
 };
@@ -58,6 +59,25 @@ PreviewState& Preview()
 }
 
 DWORD PreviewNow() { return timeGetTime(); }
+
+std::string FolderAndName(const ProjektInfo* project)
+{
+    return std::string(project->pi_DirName) + '\n' + project->pi_FileName;
+}
+
+// The preview project while it is still the one loaded: one closed
+// elsewhere is forgotten, so that a movie made later in its memory is never
+// taken for it (stopped or closed in its place).
+ProjektInfo* LivePreviewProject()
+{
+    PreviewState& state = Preview();
+    ProjektInfo* project = state.previewProject;
+    if (project && (!IsVIPInList(project) || FolderAndName(project) != state.previewName)) {
+        state.previewProject = nullptr;
+        state.previewName.clear();
+    }
+    return state.previewProject;
+}
 
 bool SamePath(const std::string& a, const char* b) { return !a.empty() && strcasecmp(a.c_str(), b) == 0; }
 
@@ -192,15 +212,18 @@ bool PreviewProjectFile(const char* path)
     if (!file)
         return false;
     PreviewState& state = Preview();
-    ProjektInfo* previous = state.previewProject;
+    ProjektInfo* previous = LivePreviewProject();
     if (previous)
         StopPlaybackNow();
     state.previewProject = nullptr;
+    state.previewName.clear();
     if (GetMainFrameServices().GetCurrentProject()) {
         const ProjectFolderScope folder(std::filesystem::path(path).parent_path().string().c_str());
         state.previewProject = LoadRiffProjectFromOpenFile(path, file, false, 0, 0, 0, nullptr, 0, nullptr);
     }
     ProjektInfo* project = state.previewProject;
+    if (project)
+        state.previewName = FolderAndName(project);
     bool started = false;
     if (project) {
         const int32_t end = GetProjektEnd(project, false);
@@ -235,7 +258,8 @@ void ReleasePreviewTitle()
 }
 
 // A title file: loaded as a title project, its title made in an object of
-// its own and shown in the monitor.
+// its own and shown in the monitor (a second time, a moving title's
+// preview stops).
 bool PreviewTitle(const char* path, bool openMonitor)
 {
     MonitorServices& monitor = GetMonitorServices();
@@ -256,7 +280,10 @@ bool PreviewTitle(const char* path, bool openMonitor)
     Preview().titleObject = object;
     if (!titles.LoadTitleFromFile(object))
         return false;
-    monitor.ShowPreviewPictureInMonitor(project, 0, object);
+    // Shown, the object is the monitor's: drawn and let go, or played by
+    // the title preview, which lets it go at its end.
+    if (monitor.ShowPreviewPictureInMonitor(project, 0, object) && (sample->si_MediaFlags & MF_TITLE))
+        Preview().titleObject = nullptr;
     return true;
 }
 
@@ -327,7 +354,7 @@ bool RunPreview(const char* path)
     const bool timedRunning = IsPreviewRunningFor(path);
     const bool midiRunning = GetMusicServices().MidiPreviewRunning();
     // A movie that plays goes on playing; anything else stops.
-    if (!PlaysAProject() || GetPlayingProject() == state.previewProject) {
+    if (!PlaysAProject() || GetPlayingProject() == LivePreviewProject()) {
         GetMusicServices().MidiStop();
         ReleasePreviewMidi();
         if (wasPlaying)

@@ -11,6 +11,7 @@
 #include <string>
 
 struct Jpeg2000Info;
+struct TitleData;
 
 struct TitleServices : ServiceTableBase {
     static constexpr ServiceProvider kProvider{"TitleServices", 23, "titles and video style wizard"};
@@ -41,6 +42,17 @@ struct TitleServices : ServiceTableBase {
             bool(ProjektInfo* project, PlayListEntry* target, const char* file, PlayListEntry* const* objects,
                  int32_t count),
             false);
+
+    // An effect file's title record given to an object: the look and the
+    // low 24 bits of the flags, the object keeping the top 8 (whose text it
+    // is, the editor's states) and its text standing on its background.
+    // Empty: No titles: false, and the caller copies the record itself.
+    SERVICE(SetTitleDataFromRecord, bool(PlayListEntry* object, const TitleData& record, bool withText), false);
+
+    // A horizontally scrolling title's text aligned left; false for any
+    // other object.
+    // Empty: No titles: the text keeps its alignment.
+    SERVICE(LeftAlignTickerTitle, bool(PlayListEntry* title), false);
 
     // The paragraph alignment of the title's text: 1 left, 2 right, else
     // centred.
@@ -138,6 +150,12 @@ struct TitleServices : ServiceTableBase {
     // Ends a running title preview and frees its temporary object.
     // Empty: No title preview runs that a press would stop.
     SERVICE(StopTitlePreview, void());
+
+    // Plays a moving title in the video monitor, or stops its preview when
+    // a title of the same file plays; with `owner` the preview frees the
+    // object. The preview's timer, 0 when none runs.
+    // Empty: No titles: nothing plays (an object given stays the caller's).
+    SERVICE(ToggleTitlePreview, UINT_PTR(PlayListEntry* object, bool owner), UINT_PTR(0));
 
     // Shows the play position in the open title editor and moves its cursor.
     // Empty: No title editor is open to follow the play position.

@@ -1,11 +1,15 @@
 #include "monitor/MonitorFilePreview.h"
 
+#include "model/PlayListEntry.h"
+#include "model/Sample.h"
+#include "model/TitleServices.h"
 #include "model/records/ModelRecords.h"
 #include "monitor/Graphics.h"
 #include "pictures/BitmapCache.h"
 #include "pictures/DibToolkit.h"
 #include "pictures/PaintVideo.h"
 #include "pictures/VideoTitleServices.h"
+#include "video/ObjectGeometry.h"
 #include "video/ReaderFrames.h"
 
 #include "platform/user/Paint.h"
@@ -49,6 +53,32 @@ bool DrawTitle(PlayListEntry* object, HDC dc, const RECT& rect)
     return drawn;
 }
 
+// A moving title plays in the monitor for at least four seconds, longer
+// when its picture is larger than the monitor's along its way; a still one
+// is drawn once. Either way the object is the preview's now (true).
+bool PreviewTitleObject(PlayListEntry* object, HDC dc, const RECT& rect)
+{
+    TitleServices& titles = GetTitleServices();
+    if (object->ple_TitleMotion == 0 || !titles.ToggleTitlePreview) {
+        (void)DrawTitle(object, dc, rect);
+        if (object->ple_SI)
+            UnLockSample(object->ple_SI);
+        FreePlayListEntry(object);
+        return true;
+    }
+    constexpr double kShortestSeconds = 4.0;
+    const bool across = (object->ple_TitleMotion & PLE_ROLL_HORIZONTAL) != 0;
+    const RECT picture = GetObjectDestRect(object, 0,
+                                           SwapSizeForRotation(GetOriginalVideoSize(object), object->ple_FXFlags), 0);
+    const double extent = across ? picture.right - picture.left : picture.bottom - picture.top;
+    const double screen = std::max<LONG>(1, across ? rect.right - rect.left : rect.bottom - rect.top);
+    const double seconds = std::max(kShortestSeconds, kShortestSeconds * extent / screen);
+    const int32_t rate = object->ple_SI ? object->ple_SI->si_Rate : 0;
+    object->ple_EndZeit = object->ple_StartZeit + static_cast<int32_t>(seconds * rate);
+    (void)titles.ToggleTitlePreview(object, true);
+    return true;
+}
+
 bool DrawVideoFrame(ProjektInfo* project, int32_t position, HDC dc, const RECT& rect)
 {
     if (project->pi_Periods <= 0)
@@ -69,8 +99,8 @@ bool DrawPreviewPicture(ProjektInfo* project, int32_t position, PlayListEntry* o
     if (!project || !dc || dc == reinterpret_cast<HDC>(-1) || rect.right <= rect.left || rect.bottom <= rect.top)
         return false;
     const uint32_t kind = FirstSampleFlags(project);
-    if ((kind & MF_TITLE) && object)
-        return DrawTitle(object, dc, rect);
+    if (kind & MF_TITLE)
+        return object ? PreviewTitleObject(object, dc, rect) : true;
     if (kind & MF_PICTURE)
         return DrawStill(project, dc, rect);
     if (kind & MF_VIDEO)

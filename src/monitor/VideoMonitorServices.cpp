@@ -317,6 +317,8 @@ void InstallMonitorServices()
     // The plain file preview's picture: its project and times are the main frame's.
     services.GetMonitorPicturePreview = &GetPlainFilePicturePreview;
     services.ShowPreviewPictureInMonitor = &ShowPreviewPictureInMonitor;
+    services.GetVideoMonitorWidth = &GetVideoMonitorWidth;
+    services.GetVideoMonitorHeight = &GetVideoMonitorHeight;
     services.StopFilePreviewOutput = &StopPlainFilePreviewOutput;
     services.IsVideoMonitorPreviewActive = [] {
         return IsTimedFilePreviewRunning() || (GetVideoMonitor() && GetVideoMonitor()->IsFilePreviewShown());
@@ -370,6 +372,8 @@ void RemoveMonitorServices()
     services.ClearVideoMonitorProject = nullptr;
     services.GetMonitorPicturePreview = nullptr;
     services.ShowPreviewPictureInMonitor = nullptr;
+    services.GetVideoMonitorWidth = nullptr;
+    services.GetVideoMonitorHeight = nullptr;
     services.StopFilePreviewOutput = nullptr;
     services.IsVideoMonitorPreviewActive = nullptr;
     services.ApplyProjectVideoFormat = nullptr;

@@ -145,18 +145,23 @@ LengthAndRate FromOtherMedia(const char* path, int type)
     return {};
 }
 
+bool IsKnown(const FileInfoEntry* entry) { return entry && entry->length > 0 && entry->rate > 0; }
+
+// Length and rate are looked for once: then the entry answers.
 LengthAndRate FromFile(const char* path)
 {
+    FileInfoEntry* entry = GetFileInfoEntry(path, true);
+    if (IsKnown(entry))
+        return {entry->length, entry->rate};
     if (ProjektInfo* project = FindProjectForFile(path)) {
         const LengthAndRate loaded{GetProjectLengthAtRate(project, -1), project->pi_Periods};
-        if (FileInfoEntry* entry = GetFileInfoEntry(path, false)) {
+        if (entry) {
             entry->length = loaded.length;
             entry->rate = loaded.rate;
             entry->fromProject = true;
         }
         return loaded.length > 0 && loaded.rate > 0 ? loaded : LengthAndRate{};
     }
-    FileInfoEntry* entry = GetFileInfoEntry(path, true);
     if (!entry)
         return {};
     if (!entry->triedFile) {
@@ -178,7 +183,7 @@ LengthAndRate FromFile(const char* path)
         entry->length = read.length;
         entry->rate = read.rate;
     }
-    if (entry->length <= 0 || entry->rate <= 0)
+    if (!IsKnown(entry))
         return {};
     return {entry->length, entry->rate};
 }

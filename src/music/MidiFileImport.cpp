@@ -13,6 +13,8 @@
 #include "model/Projekt.h"
 #include "model/Queries.h"
 #include "music/MidiProjects.h"
+#include "shell/WorkFolders.h"
+#include "transport/PreviewStates.h"
 #include "audio/RequesterServices.h"
 
 #include <algorithm>
@@ -83,7 +85,7 @@ struct TrackCursor {
 // The largest track is not read whole before the merge: it is read a block
 // at a time into a buffer that stays in the cache, and the merge places
 // each block straight into the entries.
-constexpr int kStreamBlock = 256;
+constexpr int kStreamBlock = kMidiStreamBlock;
 struct StreamedTrack {
     int track = -1;
     size_t records = 0; // read so far
@@ -177,9 +179,8 @@ PairTiming TimingOf(const MidiTempoSegment* segment, const TimeBase& base, int t
 // lanes) are below 2^31, their times computed two at a time: the same
 // operations on the same values as FillEvent's, so the same bits. False,
 // with nothing written, when the seconds reach 2^31 (the whole seconds are
-// taken as 32-bit values). With `notes`, its lanes count the note-ons with
-// a velocity.
-inline bool FillPair(MidiEventEntry* e, const SmfEvent* records, __m128i ticks, const PairTiming& t, __m128i* notes)
+// taken as 32-bit values).
+inline bool FillPair(MidiEventEntry* e, const SmfEvent* records, __m128i ticks, const PairTiming& t)
 {
     const __m128d seconds = _mm_mul_pd(
         _mm_add_pd(_mm_mul_pd(_mm_cvtepi32_pd(_mm_sub_epi32(ticks, t.from)), t.perTick), t.start), t.factor);
@@ -195,12 +196,6 @@ inline bool FillPair(MidiEventEntry* e, const SmfEvent* records, __m128i ticks, 
     // A record's last four bytes are the message as the entry holds it.
     const __m128i both = _mm_loadu_si128(reinterpret_cast<const __m128i*>(records));
     const __m128i messages = _mm_unpacklo_epi32(_mm_shuffle_epi32(both, _MM_SHUFFLE(3, 1, 3, 1)), _mm_setzero_si128());
-    if (notes) {
-        // (The empty lanes count none.)
-        const __m128i noteOn = _mm_cmpeq_epi32(_mm_and_si128(messages, _mm_set1_epi32(0xF0)), _mm_set1_epi32(0x90));
-        const __m128i silent = _mm_cmpeq_epi32(_mm_and_si128(messages, _mm_set1_epi32(0xFF0000)), _mm_setzero_si128());
-        *notes = _mm_sub_epi32(*notes, _mm_andnot_si128(silent, noteOn));
-    }
     // The lines 40 entries on are asked for now: the stores find them in
     // the cache instead of each waiting for its line.
     _mm_prefetch(reinterpret_cast<const char*>(e + 40), _MM_HINT_T0);
@@ -273,9 +268,8 @@ void FillBlock(MidiEventEntry* e, const SmfEvent* records, const uint32_t* ticks
         MidiTicksToSeconds(ticks[n - 1], base.initial, base.tempos, base.tempoCount, &last);
         if (first == last) {
             const PairTiming timing = TimingOf(first ? &base.tempos[first - 1] : nullptr, base, track);
-            while (done + 2 <= n &&
-                   FillPair(e + done, records + done, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(ticks + done)),
-                            timing, nullptr))
+            while (done + 2 <= n && FillPair(e + done, records + done,
+                                             _mm_loadl_epi64(reinterpret_cast<const __m128i*>(ticks + done)), timing))
                 done += 2;
             if (done) {
                 search = first;
@@ -323,7 +317,7 @@ size_t PlacePairs(RunState& s, uint32_t& lastTick, int64_t last, MidiEventEntry*
     const int64_t segmentEnd = at < base.tempoCount ? base.tempos[at].tick : std::numeric_limits<int64_t>::max();
     const int64_t limit = std::min({segmentEnd, last, int64_t{0x7FFFFFFF}});
     const PairTiming timing = TimingOf(at ? &base.tempos[at - 1] : nullptr, base, track);
-    __m128i notes = _mm_setzero_si128();
+    const SmfEvent* const from = s.next;
     size_t placed = 0;
     uint32_t tick = s.tick;
     while (placed + 2 <= room && s.end - s.next >= 2) {
@@ -335,7 +329,7 @@ size_t PlacePairs(RunState& s, uint32_t& lastTick, int64_t last, MidiEventEntry*
             break;
         const __m128i ticks = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int32_t>(tick)),
                                                  _mm_cvtsi32_si128(static_cast<int32_t>(next)));
-        if (!FillPair(out + placed, s.next, ticks, timing, &notes))
+        if (!FillPair(out + placed, s.next, ticks, timing))
             break;
         placed += 2;
         s.sum += second;
@@ -357,7 +351,8 @@ size_t PlacePairs(RunState& s, uint32_t& lastTick, int64_t last, MidiEventEntry*
     s.tick = tick;
     if (placed) {
         search = at;
-        totals.notes += SumOfLanes(notes);
+        // Counted over the records placed, four at a time.
+        totals.notes += CountNotes(from, placed);
         totals.largestSecond = std::max(totals.largestSecond, static_cast<int64_t>(out[placed - 1].me_Time));
         totals.largestBeat = std::max(totals.largestBeat, out[placed - 1].me_SecondTime);
     }
@@ -418,13 +413,17 @@ std::string LocalTimeText()
     return text;
 }
 
+// The project's name as a MIDI file in the current project folder.
 bool AskForPath(ProjektInfo* project, char* path, size_t size)
 {
-    char proposal[MODEL_NAME_LEN] = {};
-    std::snprintf(proposal, sizeof proposal, "%s", project->pi_FileName);
-    SetFileExtension(proposal, ".MID", true);
+    char name[MODEL_NAME_LEN] = {};
+    std::snprintf(name, sizeof name, "%s", project->pi_FileName);
+    SetFileExtension(name, ".MID", true);
+    std::string folder;
+    (void)GetPathSettingStr(kWorkFolderProjects, nullptr, &folder, 0);
+    const std::string proposal = folder.empty() ? std::string(name) : JoinPathString(folder.c_str(), name);
     bool changed = false;
-    return GetRequesterServices().AskFileName(IDS_MIDI_EXPORT_TITLE, IDS_MIDI_FILTER, proposal, path,
+    return GetRequesterServices().AskFileName(IDS_MIDI_EXPORT_TITLE, IDS_MIDI_FILTER, proposal.c_str(), path,
                                               static_cast<int>(size), &changed);
 }
 
@@ -509,6 +508,9 @@ ProjektInfo* ImportMidiFile(const char* path, ProjektInfo* movie, ProjektInfo* r
 {
     if (created)
         *created = nullptr;
+    // Whatever plays stops: the file previews (a MIDI file's among them)
+    // and the engine.
+    (void)StopAllPlayback(false);
     GetAudioEngineServices().StopPlaying();
     if (refill && refill->pi_MidiArray) {
         FreeMem(refill->pi_MidiArray, static_cast<LONG>(refill->pi_MidiArraySize), 16);

@@ -12,6 +12,9 @@
 constexpr int kMidiTempoMapEntries = 1024;
 constexpr int kMidiImportTracks = 128;
 constexpr int32_t kMidiDefaultDivision = 384;
+// The largest track of a file is read this many records at a time, the
+// merge placing each block before the next is read.
+constexpr int kMidiStreamBlock = 1024;
 // ImportMidiFile flags.
 constexpr uint32_t kMidiImportDecided = 0x1; // the keep decision is already in the flags
 constexpr uint32_t kMidiImportDrop = 0x2;    // the project is closed again

@@ -45,6 +45,7 @@ struct Glue {
     int32_t latency = 0;
     int lastBatch = 0;
     int jobsInBuffer = 0;
+    bool bufferStarts = true; // the next object scheduled is the first of a buffer
     bool firstStart = true;
     int status = 1;
     // The batch being gathered: a fixed array, as a job is added for
@@ -278,6 +279,10 @@ uint8_t Transposed(const MidiChannelRecord* s, int channel, uint8_t key)
     return static_cast<uint8_t>(std::clamp(key + s->mc_Channels[channel].mc_Transpose, 0, 127));
 }
 
+// The fades are those the mixer plays: from the object's start over its
+// effective fade-in, before its extended end over its effective fade-out.
+bool Fades(const PlayListEntry* o) { return o->ple_TempStartOffset > 0 || o->ple_TempEndOffset > 0; }
+
 uint8_t ScaledVelocity(uint8_t velocity, const PlayListEntry* o, const MidiTrackState& ts, uint8_t flags, double pos)
 {
     double v = velocity;
@@ -285,11 +290,12 @@ uint8_t ScaledVelocity(uint8_t velocity, const PlayListEntry* o, const MidiTrack
         v = v * o->ple_Volume / 65535.0;
     if (ts.volume != 0x7FFF)
         v = v * (ts.volume + 32768) / 65535.0;
-    if (o->ple_StartOffset > 0 && pos < o->ple_StartZeit + o->ple_StartOffset)
-        v = v * (pos - o->ple_StartZeit) / o->ple_StartOffset;
+    const int32_t in = o->ple_TempStartOffset, out = o->ple_TempEndOffset;
+    if (in > 0 && pos < o->ple_StartZeit + in)
+        v = v * (pos - o->ple_StartZeit) / in;
     const int32_t end = o->ple_TempEndZeit > 0 ? o->ple_TempEndZeit : o->ple_EndZeit;
-    if (o->ple_EndOffset > 0 && pos > end - o->ple_EndOffset)
-        v = v * (end - pos) / o->ple_EndOffset;
+    if (out > 0 && pos > end - out)
+        v = v * (end - pos) / out;
     return static_cast<uint8_t>(std::clamp(v, 1.0, 127.0) + 0.499);
 }
 
@@ -328,8 +334,10 @@ struct LevelMeter {
 };
 
 // The events of one object (or loop chunk) that fall into the buffer.
+// `whole` is the object itself, whose volume and fades scale the
+// velocities, where `o` is a loop chunk's copy.
 void ScheduleMidiObjectPart(ProjektInfo* project, SampleInfo* track, PlayListEntry* o, MidiChannelRecord* s, int64_t p,
-                            int32_t samples, double soundingEnd, bool loopPass)
+                            int32_t samples, double soundingEnd, bool loopPass, const PlayListEntry* whole)
 {
     ProjektInfo* midi = o->ple_PI;
     MidiTrackState& ts = GetMidiTrackState(track);
@@ -372,8 +380,8 @@ void ScheduleMidiObjectPart(ProjektInfo* project, SampleInfo* track, PlayListEnt
     const bool grooved = groove.grid > 0;
     // Velocities pass unscaled unless the object's or the track's volume or
     // a fade scales them.
-    const bool scaled = (!(flags & MIDI_SET_ALL_CHANNELS) && o->ple_Volume != 0xFFFF) || ts.volume != 0x7FFF ||
-                        o->ple_StartOffset > 0 || o->ple_EndOffset > 0;
+    const bool scaled = (!(flags & MIDI_SET_ALL_CHANNELS) && whole->ple_Volume != 0xFFFF) || ts.volume != 0x7FFF ||
+                        Fades(whole);
     bool noteStarted = false;
     LevelMeter level{G().levelUnit, G().levelPeak, G().levelShownAt};
     for (size_t i = first; i < n; ++i) {
@@ -403,7 +411,7 @@ void ScheduleMidiObjectPart(ProjektInfo* project, SampleInfo* track, PlayListEnt
             if (kind == 0x90 && d2) {
                 if (pos > soundingEnd - rate / 1000.0)
                     continue;
-                d2 = scaled ? ScaledVelocity(d2, o, ts, flags, pos) : std::min<uint8_t>(d2, 127);
+                d2 = scaled ? ScaledVelocity(d2, whole, ts, flags, pos) : std::min<uint8_t>(d2, 127);
                 d1 = Transposed(s, channel, d1);
                 uint8_t& count = ts.sounding[out][d1];
                 count = static_cast<uint8_t>(std::min(count + 1, kMidiMaxNotesPerKey));
@@ -465,12 +473,16 @@ void NotesOffIfObjectEnds(ProjektInfo* project, SampleInfo* track, MidiChannelRe
         FlagsOf(s) &= static_cast<uint8_t>(~MIDI_SET_NOTES_SOUNDING);
 }
 
-double SoundingEndOf(ProjektInfo* project, PlayListEntry* o)
+double SoundingEndOf(ProjektInfo* project, const PlayUnit* unit, PlayListEntry* o)
 {
     double end = o->ple_TempEndZeit > o->ple_EndZeit ? o->ple_TempEndZeit : o->ple_EndZeit;
     if (PlayListEntry* next = NextEntry(o))
         end = std::min<double>(end, next->ple_StartZeit);
-    if (project && project->pi_Size > 0)
+    // Nothing sounds on beyond where the unit stops (or turns back to the
+    // range's start).
+    if (unit && unit->pu_RangeEnd > 0)
+        end = std::min<double>(end, unit->pu_RangeEnd - 1);
+    else if (project && project->pi_Size > 0)
         end = std::min<double>(end, project->pi_Size - 1);
     return end;
 }
@@ -500,10 +512,9 @@ void ScheduleLoopChunks(ProjektInfo* project, SampleInfo* track, PlayListEntry* 
         copy.ple_EndSample = static_cast<int32_t>(from + length);
         copy.ple_StartZeit = static_cast<int32_t>(at);
         copy.ple_EndZeit = copy.ple_TempEndZeit = static_cast<int32_t>(at + length);
-        copy.ple_StartOffset = at == o->ple_StartZeit ? o->ple_StartOffset : 0;
-        copy.ple_EndOffset = 0;
         const double chunkEnd = std::min<double>(soundingEnd, static_cast<double>(at + o->ple_LoopEnd - from));
-        ScheduleMidiObjectPart(project, track, &copy, &settings, p, samples, chunkEnd, !first || t != o->ple_StartZeit);
+        ScheduleMidiObjectPart(project, track, &copy, &settings, p, samples, chunkEnd, !first || t != o->ple_StartZeit,
+                               o);
         if (from + length == o->ple_LoopEnd)
             NotesOffIfObjectEnds(project, track, &settings, static_cast<double>(at + length), p, samples);
         at += length;
@@ -664,6 +675,31 @@ int OpenMidiDevice(ProjektInfo* project, int device, bool first, int prepareOnly
     return initMidiDevice(device, 0) == 0 ? 1 : 0;
 }
 
+namespace {
+
+// A sample project that holds MIDI material plays it on the configured
+// device, which must open.
+int PrepareMidiSampleProject(ProjektInfo* project, bool noDevice)
+{
+    Glue& g = G();
+    if (noDevice || !(project->pi_MediaFlags & MF_MIDI) || g.device == kMidiNoDevice || g.outputDevices == 0)
+        return 1;
+    if (g.noDevices) {
+        ShowMessageId(IDS_NO_MIDI_DEVICE, MB_ICONEXCLAMATION);
+        return 0;
+    }
+    if (OpenMidiDevice(project, g.device, true, 0) != 1) {
+        g.status = 100;
+        ShowMidiDeviceMessage(g.device);
+        g.status = 1;
+        return 0;
+    }
+    g.running = true;
+    return 1;
+}
+
+} // namespace
+
 int PrepareMidiPlayback(ProjektInfo* project, bool noDevice)
 {
     Glue& g = G();
@@ -682,8 +718,9 @@ int PrepareMidiPlayback(ProjektInfo* project, bool noDevice)
         return 1;
     g.outputDevices = MidiEngineDeviceCount();
     g.jobsInBuffer = 0;
+    g.bufferStarts = true;
     if (project->pi_Kind != PROJEKT_KIND_VIP)
-        return 1;
+        return PrepareMidiSampleProject(project, noDevice);
     bool midi = false, other = false;
     for (SampleInfo* track : TracksOf(project)) {
         GetMidiTrackState(track).chasePosition = -1;
@@ -747,6 +784,7 @@ void LocateMidi(ProjektInfo* project, int64_t position)
 
 void AdvanceMidiClock(ProjektInfo* project, int32_t samples)
 {
+    G().bufferStarts = true;
     G().startPosition += samples;
     G().clockOffset += samples * 1000.0 / RateOf(project);
 }
@@ -766,7 +804,10 @@ int ScheduleMidiObject(ProjektInfo* project, PlayUnit* unit, SampleInfo* track, 
     }
     Glue& g = G();
     g.levelUnit = unit;
-    g.jobsInBuffer = 0;
+    // Every object of the buffer counts towards the jobs a stop waits for.
+    if (g.bufferStarts)
+        g.jobsInBuffer = 0;
+    g.bufferStarts = false;
     MidiChannelRecord* s = SettingsOf(o);
     MidiTrackState& ts = GetMidiTrackState(track);
     const int64_t p = g.startPosition;
@@ -775,29 +816,43 @@ int ScheduleMidiObject(ProjektInfo* project, PlayUnit* unit, SampleInfo* track, 
         ChaseTrack(project, track, p);
         ts.chasePosition = p;
     }
-    const double soundingEnd = SoundingEndOf(project, o);
+    const double soundingEnd = SoundingEndOf(project, unit, o);
     if (p + samples <= o->ple_StartZeit || static_cast<double>(p) > soundingEnd) {
         if (FlagsOf(s) & MIDI_SET_NOTES_SOUNDING) {
             // A preview that plays without running MIDI ends them at once.
+            // Every channel the track plays on: a held pedal is released
+            // too where no note was counted.
             const double at = !g.running && g.previewRunning ? 0 : g.clockOffset;
-            AllNotesOff(track, static_cast<uint32_t>(at), g.device, 0);
+            const auto channels = static_cast<uint16_t>(ts.forcedChannel != 255 ? 1u << (ts.forcedChannel & 0x0F)
+                                                                                : 0xFFFF);
+            AllNotesOff(track, static_cast<uint32_t>(at), g.device, channels);
             FlagsOf(s) &= static_cast<uint8_t>(~MIDI_SET_NOTES_SOUNDING);
         }
         ts.chasePosition = p;
         return samples;
     }
-    if (chaseNeeded && o->ple_StartZeit + samples > p) {
+    // An object that starts in this buffer begins in the state its source
+    // has where the object cuts it: the events before its source start are
+    // chased (they are never played).
+    const int64_t start = o->ple_StartZeit;
+    if (chaseNeeded && start + samples > p) {
         ts.status.Reset();
-        ChaseObject(project, track, o, p);
+        ChaseObject(project, track, o, std::max<int64_t>(p, start));
         FlagsOf(s) |= MIDI_SET_FIRST_BUFFER | MIDI_SET_START_STATE;
-    } else if (p < ts.chasePosition) {
-        ChaseTrack(project, track, p);
-        FlagsOf(s) |= MIDI_SET_FIRST_BUFFER | MIDI_SET_START_STATE;
+    } else {
+        if (p < ts.chasePosition) {
+            ChaseTrack(project, track, p);
+            FlagsOf(s) |= MIDI_SET_FIRST_BUFFER | MIDI_SET_START_STATE;
+        }
+        if (start >= p && (FlagsOf(s) & MIDI_SET_START_STATE)) {
+            ts.status.Reset();
+            ChaseObject(project, track, o, start);
+        }
     }
     if ((o->ple_Flags & PLE_LOOP_INIT) && o->ple_LoopEnd > o->ple_LoopStart)
         ScheduleLoopChunks(project, track, o, s, p, samples, soundingEnd);
     else
-        ScheduleMidiObjectPart(project, track, o, s, p, samples, soundingEnd, false);
+        ScheduleMidiObjectPart(project, track, o, s, p, samples, soundingEnd, false, o);
     NotesOffIfObjectEnds(project, track, s, soundingEnd, p, samples);
     FlagsOf(s) &= static_cast<uint8_t>(~MIDI_SET_FIRST_BUFFER);
     ts.chasePosition = p;

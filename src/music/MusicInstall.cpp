@@ -18,6 +18,8 @@
 #include "listeners/AudioEngineServices.h"
 #include "listeners/MusicServices.h"
 
+#include <cmath>
+
 namespace {
 
 ProjektInfo* PlayingProject() { return GetAudioEngineServices().GetPlayingProject(); }
@@ -104,6 +106,11 @@ void InstallMusicServices()
     GetMusicServices().HandleSmartPreviewRangeKey = &HandleSmartPreviewRangeKey;
     GetMusicServices().UpdateSmartPreviewRange = &UpdateSmartPreviewRange;
     GetMusicServices().SetMidiObjectTempo = &SetMidiObjectTempo;
+    GetMusicServices().ProcessMidiObject = [](ProjektInfo* arrangement, PlayListEntry* object, int32_t command,
+                                              double value) {
+        ApplyBlockCommandToMidiObject(arrangement, object,
+                                      {command, static_cast<int32_t>(std::lround(value)), arrangement});
+    };
     GetMusicServices().GetFileLengthInProject = &GetFileLengthInProject;
     GetMusicServices().AgeMidiProjects = [](ProjektInfo* movie) { PurgeUnusedMidiProjects(movie); };
     GetMusicServices().CopyMidiProjectsForRange = &AdoptMidiProjects;
@@ -154,6 +161,7 @@ void RemoveMusicServices()
     GetMusicServices().HandleSmartPreviewRangeKey = nullptr;
     GetMusicServices().UpdateSmartPreviewRange = nullptr;
     GetMusicServices().SetMidiObjectTempo = nullptr;
+    GetMusicServices().ProcessMidiObject = nullptr;
     GetMusicServices().GetFileLengthInProject = nullptr;
     GetMusicServices().AgeMidiProjects = nullptr;
     GetMusicServices().CopyMidiProjectsForRange = nullptr;

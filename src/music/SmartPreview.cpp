@@ -20,6 +20,7 @@
 #include "listeners/ViewServices.h"
 #include "model/ObjectNumbers.h"
 #include "model/Markers.h"
+#include "model/ObjectMoves.h"
 #include "model/Projekt.h"
 #include "model/Queries.h"
 #include "model/Sample.h"
@@ -133,14 +134,17 @@ bool IsTransitionPreviewType(int type)
     return type == IFK_VIDEO_EFFECT || type == IFK_3D_OBJECT || type == IFK_3D_TITLE;
 }
 
-// A preview's media file as a sample project, a project file as a movie.
+// A preview's file through the loader, as a sample project or a movie:
+// replacing the previewed file as an auxiliary file loaded as a preview of
+// it. A file loaded to be inserted for real is loaded as a file of the
+// arrangement: a preview of it would carry the preview's extension into the
+// saved movie, which could not find it again. Transition and 3D files are
+// loaded afresh, never taken from a loaded project.
 ProjektInfo* LoadPreviewFile(const char* path, int type, ProjektInfo* target, bool replace)
 {
-    ProjektInfo* loaded = nullptr;
-    if (IsProjectFileType(type))
-        loaded = LoadProject(path, replace ? LOAD_MODE_AUXILIARY : LOAD_MODE_EDIT, target, 0, 0, -1, 120.0f, nullptr);
-    else
-        loaded = LoadFileAsWaveProjekt(path, target, 0, -1, 0);
+    const DWORD flags = IsTransitionPreviewType(type) ? LF_PREVIEW | LF_NO_REUSE : replace ? LF_PREVIEW : 0;
+    ProjektInfo* loaded = LoadProject(path, replace ? LOAD_MODE_AUXILIARY : LOAD_MODE_EDIT, target, flags, 0, -1,
+                                      120.0f, nullptr);
     if (!loaded || (loaded->pi_Kind != PROJEKT_KIND_WAVE && loaded->pi_Kind != PROJEKT_KIND_VIP))
         return nullptr;
     const ProjectMixState* preview = GetProjectMixState(FindSmartPreviewProject());
@@ -391,18 +395,19 @@ bool FindInsertPlace(ProjektInfo* movie, const char* path, SampleInfo** track, i
         if (!t || !FreePlaceOnTrack(t, length, rangeEnd, &at, &touching))
             return false;
         if (touching) // it ends a few samples into the place: it ends there now
-            ShiftObjectInTime(touching, at - touching->ple_EndZeit, movie);
+            (void)ResizeObjectEndEx(movie, at - touching->ple_EndZeit, touching, 0, MOA_KEEP_MARKED | MOA_NO_GROUP);
         *track = t;
         *position = at;
         return true;
     };
-    // Tracks that hold material of the file's folder first, then the file's
-    // default track.
-    for (SampleInfo* t = FindTrackForFile(movie, path, start, start + length, nullptr); t;
-         t = FindTrackForFile(movie, path, start, start + length, t))
+    // The tracks the file may go to, in the order they are offered (those
+    // holding material of its folder, then an empty one), each walked for a
+    // free place from the start marker.
+    for (SampleInfo* t = FindTrackForFile(movie, path, -1, -1, nullptr); t;
+         t = FindTrackForFile(movie, path, -1, -1, t))
         if (tryTrack(t))
             return true;
-    return tryTrack(GetProjektTrackAt(movie, std::max(0, GetDefaultTrackForFile(movie, path))));
+    return false;
 }
 
 ProjektInfo* LoadPreviewProjectFile(const char* path, ProjektInfo*, uint32_t loadFlags)
@@ -516,49 +521,49 @@ bool CSmartPreviewObject::PrepareFile(const char* path, bool adaptToHarmony, boo
     if (inMovie && !FindInsertPlace(target, path, &track, &position))
         return finish(true, false);
     std::string file = path;
-    if (IsTransitionPreviewType(type)) {
-        // A series plays from the file it resolves to.
-        if (Is3DSeriesFile(path))
-            file = GetSeriesFilePath(path);
-        std::lock_guard<std::recursive_mutex> hold(m_lock);
-        m_path = file;
-        m_type = type;
-        m_target = target;
-        m_track = GetProjektTrackAt(target, 0);
-        m_position = 0;
-        m_harmony = false;
-        m_prepared = true;
-        return finish(true, false);
-    }
     m_harmony = IsHarmonyFile(file);
     const bool samePlaying = GetAudioEngineServices().IsPlaying() && replace && (m_inserted || m_startedPlayback) &&
                              m_path == file;
     const bool load = adaptToHarmony && m_harmony ? AdaptFileToHarmony(target, position, file) : !samePlaying;
     ProjektInfo* loaded = load ? LoadPreviewFile(file.c_str(), type, target, replace) : nullptr;
     // An object file that did not load is still inserted by its path.
-    if (!loaded && !(type == IFK_OBJECT_FILE && !replace))
-        return finish(true, true);
-    if (!track) {
-        // An object file inserted by its path counts a bar for its length.
-        const int32_t length = loaded ? GetFileLengthInProject(target, file.c_str()) : SnapToBars(100, target, 1);
-        track = FindTrackForFile(target, file.c_str(), position, position + std::max(length, 1), nullptr);
+    if (loaded || (type == IFK_OBJECT_FILE && !replace)) {
         if (!track) {
-            // No room: the object stays unprepared, and a movie loaded for
-            // it goes again.
-            if (loaded && loaded->pi_Kind == PROJEKT_KIND_VIP)
-                CloseLoadedMovie(loaded);
-            return finish(true, false);
+            // An object file inserted by its path counts a bar for its length.
+            const int32_t length = loaded ? GetFileLengthInProject(target, file.c_str()) : SnapToBars(100, target, 1);
+            track = FindTrackForFile(target, file.c_str(), position, position + std::max(length, 1), nullptr);
+            if (!track) {
+                // No room: the object stays unprepared, and a movie loaded for
+                // it goes again.
+                if (loaded && loaded->pi_Kind == PROJEKT_KIND_VIP)
+                    CloseLoadedMovie(loaded);
+                return finish(true, false);
+            }
         }
+        Store(loaded, file, type, target, track, position);
+        return finish(true, false);
     }
+    if (!IsTransitionPreviewType(type))
+        return finish(true, true);
+    // A transition or 3D file the loader gave no project for plays between
+    // the demonstration clips; a series plays from the file it resolves to.
+    if (Is3DSeriesFile(path))
+        file = GetSeriesFilePath(path);
+    Store(nullptr, file, type, target, GetProjektTrackAt(target, 0), 0);
+    return finish(true, false);
+}
+
+void CSmartPreviewObject::Store(ProjektInfo* loaded, const std::string& path, int type, ProjektInfo* target,
+                                SampleInfo* track, int32_t position)
+{
     std::lock_guard<std::recursive_mutex> hold(m_lock);
     SetLoadedProject(loaded);
-    m_path = file;
+    m_path = path;
     m_type = type;
     m_target = target;
     m_track = track;
     m_position = position;
     m_prepared = true;
-    return finish(true, false);
 }
 
 void CSmartPreviewObject::StopOwnPlayback(bool inMovie)
@@ -703,22 +708,30 @@ PlayListEntry* CSmartPreviewObject::Run(bool preview, bool play)
     }
     // An object file that did not load goes in for real by its path.
     const bool byPath = !m_loaded && m_type == IFK_OBJECT_FILE && !preview;
-    if ((!m_loaded && !byPath) || !m_prepared || !m_target)
-        return nullptr;
-    m_prepared = false;
-    RemovePreviewObjects(m_target, m_track);
-    if (preview) {
-        PlayListEntry* o = m_loaded->pi_Kind == PROJEKT_KIND_VIP ? PreviewLoadedMovie() : InsertLoaded(true);
+    PlayListEntry* o = nullptr;
+    if ((m_loaded || byPath) && m_prepared && m_target) {
+        m_prepared = false;
+        RemovePreviewObjects(m_target, m_track);
+        if (!preview)
+            return InsertForReal();
+        o = m_loaded->pi_Kind == PROJEKT_KIND_VIP ? PreviewLoadedMovie() : InsertLoaded(true);
         m_inserted = o;
         if (o && !IsPreviewProjekt(m_target))
             NoteSourceOf(o);
-        if (o)
-            PlayPreviewProject(play);
-        // A preview project keeps only the MIDI material of the last file.
-        if (IsPreviewProjekt(m_target))
-            KeepLastMidiProject(m_target);
-        return o;
     }
+    if (!preview)
+        return nullptr;
+    // A preview project, the file's own or the one it went into, plays
+    // again, also when nothing new was prepared for it.
+    PlayPreviewProject(play);
+    // A preview project keeps only the MIDI material of the last file.
+    if (IsPreviewProjekt(m_target))
+        KeepLastMidiProject(m_target);
+    return o;
+}
+
+PlayListEntry* CSmartPreviewObject::InsertForReal()
+{
     PlayListEntry* o = m_loaded && m_loaded->pi_Kind == PROJEKT_KIND_WAVE ? InsertLoaded(false) : InsertByPath();
     if (o)
         NoteSourceOf(o);

@@ -92,7 +92,13 @@ private:
     // A target movie closed since is forgotten with the whole preview: true
     // when it was.
     bool DropClosedTarget();
+    // The prepared file: its loaded project (or none), where it goes.
+    void Store(ProjektInfo* loaded, const std::string& path, int type, ProjektInfo* target, SampleInfo* track,
+               int32_t position);
     PlayListEntry* InsertLoaded(bool preview);
+    // The prepared file inserted into the target for real, with one undo
+    // step; the preview is idle afterwards.
+    PlayListEntry* InsertForReal();
     // A loaded movie previewed: its objects moved into the playing movie, or
     // the movie itself made the preview project; the first object.
     PlayListEntry* PreviewLoadedMovie();

@@ -1,6 +1,7 @@
 #include "music/SmfFile.h"
 
 #include "core/File.h"
+#include "core/LargeBlocks.h"
 
 #include <algorithm>
 #include <array>
@@ -30,6 +31,9 @@ struct SmfTrack {
     uint32_t carried = 0;
     std::array<int64_t, kMetaTypes> metaPosition{};
     std::array<int32_t, kMetaTypes> metaTime{};
+    // The running status where each search stopped: the data bytes behind
+    // a meta event may still run under it.
+    std::array<uint8_t, kMetaTypes> metaStatus{};
 };
 
 uint32_t BigEndian(const uint8_t* bytes, int count)
@@ -292,19 +296,22 @@ int ReadChannelRun(const SmfFile* file, SmfTrack& track, SmfEvent* events, int r
     bool statusRead = false;
     int read = 0;
     while (read < room && at <= last) {
-        // The delta time, as NumberAt reads it: one byte nearly always.
+        // The delta time, as NumberAt reads it: one byte nearly always, two
+        // most of the rest.
         const uint8_t* p = at;
         uint32_t delta = *p++;
         if (delta & 0x80) {
-            delta &= 0x7F;
-            int length = 1;
-            uint8_t byte = 0;
-            do {
-                byte = *p++;
-                delta = delta << 7 | (byte & 0x7F);
-            } while ((byte & 0x80) && ++length < kLongestNumber);
-            if (byte & 0x80)
-                break; // too long: damaged
+            delta = (delta & 0x7F) << 7 | (*p & 0x7F);
+            if (*p++ & 0x80) {
+                int length = 2;
+                uint8_t byte = 0;
+                do {
+                    byte = *p++;
+                    delta = delta << 7 | (byte & 0x7F);
+                } while ((byte & 0x80) && ++length < kLongestNumber);
+                if (byte & 0x80)
+                    break; // too long: damaged
+            }
         }
         uint8_t status = *p;
         if (status >= 0x80) {
@@ -550,6 +557,11 @@ int SmfOpen(SmfFile** file, const char* path, int* format, char mode)
     if (fstat(fileno(in), &status) == 0 && status.st_size > 0)
         size = std::min(static_cast<size_t>(status.st_size), kLargestFile + 1);
     size_t want = std::max(size + 1, kStep);
+    // A file of half a large block or more is read into a large block: one
+    // large page for all of it, where fresh small pages would each take a
+    // page fault of their own.
+    if (want >= kLargeBlockBytes / 2)
+        made->data.reserve(std::max(want, kLargeBlockBytes));
     while (made->data.size() <= kLargestFile) {
         const size_t had = made->data.size();
         made->data.resize(had + want);
@@ -684,7 +696,7 @@ int32_t SmfReadMeta(SmfFile* file, int track, uint8_t type, const char** data, i
     SmfTrack scan = *t;
     scan.position = static_cast<size_t>(t->metaPosition[type]);
     scan.ended = false;
-    scan.runningStatus = 0;
+    scan.runningStatus = t->metaStatus[type];
     int64_t ticks = 0;
     int32_t found = -1;
     uint32_t dataLength = 0;
@@ -748,6 +760,7 @@ int32_t SmfReadMeta(SmfFile* file, int track, uint8_t type, const char** data, i
     }
     t->metaPosition[type] = position;
     t->metaTime[type] = found;
+    t->metaStatus[type] = scan.runningStatus;
     const size_t copied = std::min<size_t>(dataLength, kMetaBufferSize - 1);
     std::memcpy(file->meta, &file->data[dataAt], copied);
     file->meta[copied] = '\0';
@@ -784,6 +797,7 @@ int SmfWriteEvents(SmfFile* file, int track, const SmfEvent* events, int count)
             PutNumber(file, e.time);
             for (uint8_t byte : {uint8_t(0xFF), kSmfMetaTempo, uint8_t(3), e.data1, e.data2, e.data3})
                 Put(file, byte);
+            file->lastStatus = 0; // a meta event ends the running status for strict readers
         } else {
             PutNumber(file, e.time);
             if (e.status != file->lastStatus)
@@ -812,6 +826,7 @@ void SmfWriteMeta(SmfFile* file, int track, uint8_t type, const void* data, uint
     const auto* bytes = static_cast<const uint8_t*>(data);
     for (uint32_t i = 0; i < length && bytes; ++i)
         Put(file, bytes[i]);
+    file->lastStatus = 0;
 }
 
 bool IsMidiFileHeader(const uint8_t* bytes, size_t size)

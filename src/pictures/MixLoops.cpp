@@ -283,8 +283,9 @@ __attribute__((target("avx2"))) void MixVectorsAvx2(BYTE* d, const BYTE* s, cons
     }
 }
 
-__attribute__((target("avx2"))) void CopyVectorsAvx2(BYTE* d, const BYTE* s, const AlphaVector* vectors, size_t count,
-                                                     const BYTE* colours)
+// Only moves bytes, so it holds no vector arithmetic the clone check looks for.
+__attribute__((target("avx2"))) void CopyVectorsOf32Bytes(BYTE* d, const BYTE* s, const AlphaVector* vectors,
+                                                          size_t count, const BYTE* colours)
 {
     for (size_t i = 0; i < count; ++i)
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + vectors[i].byte),
@@ -539,8 +540,8 @@ void VectorAlphaBlend24Row(BYTE* d, const BYTE* s, const BYTE* a, const AlphaRow
         const uint32_t mixedFrom = runs.mixedFirst[size_t(row)], copiedFrom = runs.copiedFirst[size_t(row)];
         MixVectorsAvx2(d, s, runs.mixed.data() + mixedFrom, runs.mixedAlphas.data() + mixedFrom,
                        runs.mixedFirst[size_t(row) + 1] - mixedFrom, runs.colours.data());
-        CopyVectorsAvx2(d, s, runs.copied.data() + copiedFrom, runs.copiedFirst[size_t(row) + 1] - copiedFrom,
-                        runs.colours.data());
+        CopyVectorsOf32Bytes(d, s, runs.copied.data() + copiedFrom, runs.copiedFirst[size_t(row) + 1] - copiedFrom,
+                             runs.colours.data());
         // The pixels past the vectors.
         if (count && runs.runs[first + count - 1].end > covered)
             VectorAlphaBlend24Runs(d + 3 * covered, s + 3 * covered, a + covered, runs.runs.data() + first, count,

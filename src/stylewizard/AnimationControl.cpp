@@ -173,7 +173,9 @@ HRESULT CAVICtrl::Open(const char* file, uint32_t options, COLORREF transparent)
     if (options & AVI_CENTRE) {
         m_pictureWidth = frameWidth;
         m_pictureHeight = frameHeight;
-    } else if (!(options & AVI_STRETCH)) {
+    } else if (options & AVI_STRETCH) {
+        m_offsetX = m_offsetY = 0; // the picture fills the window: shifted, it would be cut
+    } else {
         SetWindowPos(nullptr, 0, 0, frameWidth, frameHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
         m_pictureWidth = frameWidth;
         m_pictureHeight = frameHeight;
@@ -263,7 +265,9 @@ void CAVICtrl::Close()
         m_stream->Release();
         m_stream = nullptr;
     }
+    // The next stream takes the parent's pixels again at its first paint.
     ReleaseBackground();
+    m_backgroundDirty = true;
     ReleasePicture();
     if (!m_temporaryFile.empty()) {
         unlink(m_temporaryFile.c_str());

@@ -4,6 +4,7 @@
 #include "core/MainFrameServices.h"
 #include "core/UiSink.h"
 #include "editing/EffectFileCommands.h"
+#include "editing/VirtClip.h"
 #include "import/ImportController.h"
 #include "listeners/ViewServices.h"
 #include "model/Groups.h"
@@ -36,8 +37,8 @@ int ApplyEffectFileToObject(PlayListEntry* object, const char* path, uint32_t fl
     if (!path)
         return 0;
     LogPrintf(2, "Filename: %s\n", path);
-    if (object && object->ple_SI)
-        LogPrintf(2, "PLE:\t\t %s\n", object->ple_SI->si_Name);
+    if (object)
+        LogPrintf(2, "PLE:\t\t %s\n", GetObjectSourcePath(object).c_str());
     const bool style = IsStyleEffectFile(path, kCfxKind) && !IsTimeCodeWindowVisible();
     const bool plainCfx = IsStyleCfxFile(path);
     const bool companion = HasCompanionFile(path, true);

@@ -32,6 +32,11 @@ CEffectTuningDlg::CEffectTuningDlg(CWnd* parent) : CZQPako_BeautyDialog(IDD_EFFE
 BOOL CEffectTuningDlg::OnInitDialog()
 {
     CZQPako_BeautyDialog::OnInitDialog();
+    // Saved before anything else, so that Cancel gives back these flags even
+    // when the dialog could not be skinned.
+    if (style)
+        for (const auto& e : style->vsle_Effects)
+            e->vsee_SavedFlags = e->vsee_Flags;
     list.SubclassDlgItem(IDC_VSW_EFFECT_LIST, this);
     RegisterControlName("IDC_VSW_SLIDER_EFFECT_INTENSITY", IDC_VSW_SLIDER_EFFECT_INTENSITY, &fader, nullptr);
     if (!LoadDialogLayout("CEffectTuningDlg.ini", false) ||
@@ -52,9 +57,6 @@ BOOL CEffectTuningDlg::OnInitDialog()
     list.GetClientRect(&client);
     list.InsertColumn(0, "", LVCFMT_LEFT, client.Width());
     fader.SetPos(intensity, FALSE, FALSE);
-    if (style)
-        for (const auto& e : style->vsle_Effects)
-            e->vsee_SavedFlags = e->vsee_Flags;
     listMode = sceneOption ? 0 : 2;
     FillList(true);
     return TRUE;

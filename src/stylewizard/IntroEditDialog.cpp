@@ -21,7 +21,9 @@ BOOL CIntroEditDlg::OnInitDialog()
 
 void CIntroEditDlg::OnOK()
 {
-    if (CWnd* edit = GetDlgItem(IDC_VSW_INTRO_TEXT))
+    (void)UpdateData(TRUE);
+    // An edit that never showed the text would only give back an empty one.
+    if (CWnd* edit = m_skinned ? GetDlgItem(IDC_VSW_INTRO_TEXT) : nullptr)
         edit->GetWindowText(text);
     CZQPako_BeautyDialog::OnOK();
 }

@@ -369,6 +369,7 @@ void Insert3DSeries(StyleRunState& run, VideoStyleListEntry* style)
     ProjektInfo* project = run.vsw_Project;
     if (!project || !style || (run.vsw_RunFlags & VSW_RUN_CANCELLED))
         return;
+    const ScopedWaitCursor wait;
     VideoStyleEffectEntry* entry = FindEntryOfType(style, STYLE_3D_SERIES);
     PlayListEntry* first = GetFirstStyledObject(project);
     PlayListEntry* last = GetLastStyledObject(project);
@@ -384,11 +385,80 @@ void Insert3DSeries(StyleRunState& run, VideoStyleListEntry* style)
         run.vsw_RunFlags |= VSW_RUN_CANCELLED;
         return;
     }
-    const ScopedWaitCursor wait;
     ShowStyleStep(run, "inserting 3D series transitions", IDS_INSERTING_TRANSITIONS);
     (void)GetVideoServices().ApplyTransitionSeries(first, last, every, file.c_str(), length,
                                                    ReadTransitionStaticLength(file.c_str()), SERIES_OVER_RUN);
 }
+
+namespace {
+
+// The intro entry's file goes before the first styled object, which moves
+// back by the entry's room; a file that does not load changes nothing.
+void ApplyIntroEntry(StyleRunState& run, VideoStyleListEntry* style, VideoStyleEffectEntry* entry)
+{
+    ProjektInfo* project = run.vsw_Project;
+    const std::string path = EntryFile(style, entry);
+    PlayListEntry* first = GetFirstStyledObject(project);
+    if (path.empty() || !first || !IsFile(path))
+        return;
+    const int32_t room = std::max(0, entry->vsee_MinLength);
+    const int32_t transition = GetTransitionLengthOfObject(project, first);
+    run.vsw_FirstStart += transition;
+    ShiftTrackFrom(first, transition + room, project);
+    MoveMusicLater(run, room);
+    PlayListEntry* intro = InsertStyleFile(run, path, run.vsw_FirstStart);
+    if (!intro) {
+        // A file that does not load takes its room back.
+        MoveMusicLater(run, -room);
+        ShiftTrackFrom(first, -(transition + room), project);
+        run.vsw_FirstStart -= transition;
+        return;
+    }
+    const int32_t end = EndOfEffect(project, intro);
+    if (end != first->ple_StartZeit)
+        InsertTimeAt(project, first->ple_StartZeit, end - first->ple_StartZeit);
+    run.vsw_RangeStart = run.vsw_FirstStart;
+    UpdateRangeBounds(run);
+    AdjustInserted(run, intro, run.vsw_MusicVolume);
+    if (run.vsw_IntroText)
+        SetIntroText(project, FindIntroTitle(run), run.vsw_IntroTitle);
+    else if (entry->vsee_Text[0])
+        SetTitleTextLines(project, intro, entry->vsee_Text);
+}
+
+// Without an intro entry the first styled object becomes the intro, under a
+// title that carries the dialog's text.
+void MakeTitleIntro(StyleRunState& run)
+{
+    ProjektInfo* project = run.vsw_Project;
+    PlayListEntry* r = GetFirstStyledObject(project);
+    if (!r)
+        return;
+    SampleInfo* track = Track(project, STYLE_RUN_TRACK);
+    if (PlayListEntry* still = FindOverlappingVisualObject(r, track, MF_TITLE, 0))
+        if (SampleInfo* below = FindTrackOfObjectInProjekt(project, still))
+            RemovePlayListEntry(below, still);
+    PlayListEntry* title = InsertTitleFromFile(project, r->ple_StartZeit, kDefaultTitle, false, -1);
+    if (title) {
+        if (!run.vsw_IntroTitle.empty())
+            SetIntroText(project, title, run.vsw_IntroTitle);
+        if (LengthOf(r) < LengthOf(title)) {
+            const int32_t length = (MediaOf(r) & MF_VIDEO) ? LengthOf(r) : LengthOf(title);
+            (void)ResizeObjectEnd(project, length - LengthOf(r), r, kMoveFlags);
+            (void)ResizeObjectEnd(project, length - LengthOf(title), title, kMoveFlags);
+        }
+        title->ple_StartOffset = title->ple_EndOffset = OneSecond(run);
+    }
+    ApplyCut(r);
+    MoveMusicLater(run, LengthOf(r));
+    if (PlayListEntry* follower = GetNextTrackObject(r)) {
+        run.vsw_RangeStart = r->ple_StartZeit;
+        run.vsw_FirstStart = follower->ple_StartZeit;
+        r->ple_StyleFlags &= ~STYLE_MARK_STYLED;
+    }
+}
+
+} // namespace
 
 void InsertIntro(StyleRunState& run, VideoStyleListEntry* style)
 {
@@ -398,65 +468,17 @@ void InsertIntro(StyleRunState& run, VideoStyleListEntry* style)
     const ScopedWaitCursor wait;
     ShowStyleStep(run, "applying intro", IDS_INSERTING_INTRO);
     SetStyleProgressRange(run, 0, static_cast<int32_t>(style->vsle_Effects.size()));
-    VideoStyleEffectEntry* entry = FindEntryOfType(style, STYLE_INTRO);
-    if (entry) {
-        const std::string path = EntryFile(style, entry);
-        PlayListEntry* first = GetFirstStyledObject(project);
-        if (path.empty() || !first || !IsFile(path)) {
-            SetStyleProgressPos(run, run.vsw_BarUpper);
-            return;
+    // The bar counts the entries looked at; only the first active intro is used.
+    bool withIntro = false;
+    for (const auto& entry : style->vsle_Effects) {
+        if (!withIntro && (entry->vsee_Flags & VSEE_ACTIVE) && entry->vsee_Type == STYLE_INTRO) {
+            withIntro = true;
+            ApplyIntroEntry(run, style, entry.get());
         }
-        const int32_t room = std::max(0, entry->vsee_MinLength);
-        const int32_t transition = GetTransitionLengthOfObject(project, first);
-        run.vsw_FirstStart += transition;
-        ShiftTrackFrom(first, transition + room, project);
-        MoveMusicLater(run, room);
-        PlayListEntry* intro = InsertStyleFile(run, path, run.vsw_FirstStart);
-        if (!intro) {
-            // A file that does not load takes its room back.
-            MoveMusicLater(run, -room);
-            ShiftTrackFrom(first, -(transition + room), project);
-            run.vsw_FirstStart -= transition;
-            SetStyleProgressPos(run, run.vsw_BarUpper);
-            return;
-        }
-        const int32_t end = EndOfEffect(project, intro);
-        if (end != first->ple_StartZeit)
-            InsertTimeAt(project, first->ple_StartZeit, end - first->ple_StartZeit);
-        run.vsw_RangeStart = run.vsw_FirstStart;
-        UpdateRangeBounds(run);
-        AdjustInserted(run, intro, run.vsw_MusicVolume);
-        if (run.vsw_IntroText)
-            SetIntroText(project, FindIntroTitle(run), run.vsw_IntroTitle);
-        else if (entry->vsee_Text[0])
-            SetTitleTextLines(project, intro, entry->vsee_Text);
-    } else if (run.vsw_IntroText) {
-        PlayListEntry* r = GetFirstStyledObject(project);
-        if (!r)
-            return;
-        SampleInfo* track = Track(project, STYLE_RUN_TRACK);
-        if (PlayListEntry* still = FindOverlappingVisualObject(r, track, MF_TITLE, 0))
-            if (SampleInfo* below = FindTrackOfObjectInProjekt(project, still))
-                RemovePlayListEntry(below, still);
-        PlayListEntry* title = InsertTitleFromFile(project, r->ple_StartZeit, kDefaultTitle, false, -1);
-        if (title) {
-            if (!run.vsw_IntroTitle.empty())
-                SetIntroText(project, title, run.vsw_IntroTitle);
-            if (LengthOf(r) < LengthOf(title)) {
-                const int32_t length = (MediaOf(r) & MF_VIDEO) ? LengthOf(r) : LengthOf(title);
-                (void)ResizeObjectEnd(project, length - LengthOf(r), r, kMoveFlags);
-                (void)ResizeObjectEnd(project, length - LengthOf(title), title, kMoveFlags);
-            }
-            title->ple_StartOffset = title->ple_EndOffset = OneSecond(run);
-        }
-        ApplyCut(r);
-        MoveMusicLater(run, LengthOf(r));
-        if (PlayListEntry* follower = GetNextTrackObject(r)) {
-            run.vsw_RangeStart = r->ple_StartZeit;
-            run.vsw_FirstStart = follower->ple_StartZeit;
-            r->ple_StyleFlags &= ~STYLE_MARK_STYLED;
-        }
+        StepStyleProgress(run);
     }
+    if (!withIntro && run.vsw_IntroText && !IsStyleRunCancelled(run))
+        MakeTitleIntro(run);
     GetViewServices().RedrawArrangement(project, 0);
 }
 

@@ -130,9 +130,9 @@ void MoveToFront(StyleRunState& run, SampleInfo* track, PlayListEntry* object)
     const int32_t oldStart = object->ple_StartZeit;
     std::vector<PlayListEntry*> travelling{object};
     for (PlayListEntry* c : Companions(project, track, object)) {
-        // A still reaching past the object is cut to end with it first.
+        // A still reaching past the object first moves back to end with it.
         if (HasMediaFlags(c, MF_TITLE) && c->ple_EndZeit > object->ple_EndZeit)
-            (void)ResizeObjectEnd(project, object->ple_EndZeit - c->ple_EndZeit, c, kMoveFlags);
+            (void)MoveObject(project, object->ple_EndZeit - c->ple_EndZeit, 0, c, kMoveFlags);
         travelling.push_back(c);
     }
     std::vector<PlayListEntry*> before, after;

@@ -142,11 +142,11 @@ void CTtlAddFileInfoDlg::OnOK()
     if (m_selected && flags) {
         const bool audio = IsAudio(m_selected);
         if (audio)
-            AdaptTitleToObject(m_project, m_selected, m_title);
+            AdaptTitleToObject(m_project, m_selected, m_title, m_text);
         ReplaceRichEditText(m_text, BuildInfoText(m_selected, flags), true);
         if (!audio) {
             (void)StoreTitleTextFromRichEdit(m_title, m_text);
-            AdaptTitleToObject(m_project, m_selected, m_title);
+            AdaptTitleToObject(m_project, m_selected, m_title, m_text);
         }
         if (HasOtherOfKind(m_project, m_selected, m_title) &&
             GetRequesterServices().AskTwoButtons(LoadResString(IDS_FOR_OTHERS_QUESTION), IDS_FOR_ALL,

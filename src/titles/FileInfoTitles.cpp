@@ -19,6 +19,8 @@
 #include "titles/TitleRender.h"
 #include "titles/TitleText.h"
 #include "titles/TitleTextLines.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/user/Paint.h"
 #include "platform/user/Window.h"
 
 #include <algorithm>
@@ -101,37 +103,54 @@ std::string AudioValue(const ObjectAudioInfo& info, uint32_t flag)
     return flag == FILE_INFO_SONG ? info.ai_Title : flag == FILE_INFO_ARTIST ? info.ai_Artist : info.ai_Album;
 }
 
+int32_t ReferenceHeight(HWND control)
+{
+    HDC dc = ::GetDC(control);
+    const int dpi = dc ? ::GetDeviceCaps(dc, LOGPIXELSY) : 0;
+    ::ReleaseDC(control, dc);
+    return TitleReferenceHeightForDpi(dpi);
+}
+
 // The length a moving title needs to cross the monitor at a readable
 // pace: seven seconds per screen of its text, at least five; 0 when the
 // monitor's size or the text's is unknown.
-int32_t CrossingLength(ProjektInfo* project, PlayListEntry* title)
+int32_t CrossingLength(ProjektInfo* project, PlayListEntry* title, HWND control)
 {
     constexpr double kSecondsPerScreen = 7.0;
     constexpr double kShortestSeconds = 5.0;
-    RECT monitor{};
-    HWND window = GetMonitorServices().GetVideoMonitorWindow(project);
-    if (!project || !window || !::GetClientRect(window, &monitor) || monitor.bottom <= 0)
-        return 0;
+    MonitorServices& monitor = GetMonitorServices();
+    const int width = monitor.GetVideoMonitorWidth(), height = monitor.GetVideoMonitorHeight();
     const bool across = (title->ple_TitleMotion & TITLE_MOTION_HORIZONTAL) != 0;
     // Laid out in the reference box the fonts are sized for, then scaled.
-    const double toMonitor = double(monitor.bottom) / kTitleReferenceHeight;
-    const auto boxWidth = static_cast<int32_t>(
-        std::lround(kTitleReferenceHeight * double(monitor.right) / monitor.bottom));
+    const int32_t reference = ReferenceHeight(control);
+    const double ratio = width > 0 && height > 0 ? double(width) / height : -1.0;
+    const auto boxWidth = static_cast<int32_t>(std::lround(reference * ratio));
+    const double screen = across ? width : height;
     int32_t length = 0;
     const char* text = GetTitleText(title, &length);
     RichTextDocument document;
-    if (!text || !ParseRichTextForm(std::string(text, static_cast<size_t>(length)), &document))
+    if (!project || screen <= 0 || reference <= 0 || !text ||
+        !ParseRichTextForm(std::string(text, static_cast<size_t>(length)), &document))
         return 0;
     const SIZE measured = TitleLayout(document, 1.0, across ? 0 : boxWidth).Size();
-    const double extent = std::round((across ? measured.cx : measured.cy) * toMonitor);
-    const double screen = across ? monitor.right : monitor.bottom;
-    if (screen <= 0 || extent <= 0)
+    const double extent = std::round((across ? measured.cx : measured.cy) * double(height) / reference);
+    if (extent <= 0)
         return 0;
     const double seconds = std::max(kShortestSeconds, std::round(kSecondsPerScreen * extent / screen));
     return static_cast<int32_t>(seconds * project->pi_Periods);
 }
 
 } // namespace
+
+int32_t TitleReferenceHeightForDpi(int dpi)
+{
+    if (dpi <= 0)
+        return kTitleReferenceHeight;
+    // Twips per pixel of the reference box, back in pixels, rounded.
+    constexpr int64_t kTwipsPerInch = 1440;
+    const int64_t twips = (dpi <= 96 ? 259200 : 311040) / dpi;
+    return static_cast<int32_t>((twips * dpi + kTwipsPerInch / 2) / kTwipsPerInch);
+}
 
 std::vector<FileInfoPiece> FileInfoPieces(PlayListEntry* source)
 {
@@ -174,7 +193,7 @@ std::string BuildInfoText(PlayListEntry* source, uint32_t flags)
     return text;
 }
 
-void AdaptTitleToObject(ProjektInfo* project, PlayListEntry* source, PlayListEntry* title)
+void AdaptTitleToObject(ProjektInfo* project, PlayListEntry* source, PlayListEntry* title, HWND control)
 {
     if (!source || !title)
         return;
@@ -182,8 +201,8 @@ void AdaptTitleToObject(ProjektInfo* project, PlayListEntry* source, PlayListEnt
         (void)MoveObject(project, source->ple_StartZeit - title->ple_StartZeit, 0, title, kMoveFlags);
         TitleDataKeeper keeper(project, title);
         keeper.SetLength(source->ple_EndZeit - source->ple_StartZeit);
-    } else if ((MediaOf(source) & MF_VIDEO) && title->ple_TitleMotion != TITLE_MOTION_NONE) {
-        if (const int32_t length = CrossingLength(project, title)) {
+    } else if ((MediaOf(source) & MF_VIDEO) && control && title->ple_TitleMotion != TITLE_MOTION_NONE) {
+        if (const int32_t length = CrossingLength(project, title, control)) {
             TitleDataKeeper keeper(project, title);
             keeper.SetLength(length);
         }
@@ -237,7 +256,7 @@ void CreateTitlesForOtherObjects(ProjektInfo* project, PlayListEntry* source, Pl
         ReplaceRichEditText(control, BuildInfoText(o, flags), true);
         (void)StoreTitleTextFromRichEdit(copy, control);
         GetPictureServices().InvalidateObjectFrameCache(copy, 1);
-        AdaptTitleToObject(project, o, copy);
+        AdaptTitleToObject(project, o, copy, control);
         GetTitleData(copy)->td_Flags |= TD_NOT_CONFIRMED;
     }
 }

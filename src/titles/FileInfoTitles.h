@@ -5,6 +5,7 @@
 
 #include "model/records/ModelRecords.h"
 #include "platform/win32/Types.h"
+#include "platform/user/UserTypes.h"
 
 #include <cstdint>
 #include <string>
@@ -33,12 +34,16 @@ struct FileInfoPiece {
 };
 // The pieces of the source present, in the dialog's order.
 std::vector<FileInfoPiece> FileInfoPieces(PlayListEntry* source);
+// The height of the box a moving title's text is measured in: 180 pixels
+// on a screen of up to 96 dots per inch, 216 on a finer one.
+int32_t TitleReferenceHeightForDpi(int dpi);
 // The chosen pieces as lines.
 std::string BuildInfoText(PlayListEntry* source, uint32_t flags);
 // An audio source: the title starts where it starts and takes its length.
 // A video source: a moving title gets seven seconds per monitor its text
-// crosses, at least five.
-void AdaptTitleToObject(ProjektInfo* project, PlayListEntry* source, PlayListEntry* title);
+// crosses, at least five, its text laid out as the title's text control
+// (its screen's resolution) shows it.
+void AdaptTitleToObject(ProjektInfo* project, PlayListEntry* source, PlayListEntry* title, HWND control);
 // A copy of the title, with the chosen information of each, for every
 // other source of the source's kind on its track where the title's track
 // is free; each copy is marked unconfirmed, so cancelling the editor

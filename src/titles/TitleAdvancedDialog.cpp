@@ -134,9 +134,24 @@ BOOL CVideoTitleAdvancedDlg::OnInitDialog()
     for (size_t i = 0; i < kGroups.size(); ++i)
         RegisterControlName(kGroups[i].colourName, kGroups[i].colour, &m_colours[i], nullptr);
     TitleData* t = GetTitleData(object);
+    // Saved before anything else: Cancel of a dialog that could not be
+    // filled gives back what the title has, not zeros.
+    if (t)
+        m_saved = {object->ple_PictureFlags,
+                   t->td_Flags,
+                   t->td_ShadowColor,
+                   t->td_OutlineColor,
+                   t->td_3DColor,
+                   t->td_OutlineFilled,
+                   t->td_ShadowOffsetX,
+                   t->td_ShadowOffsetY,
+                   t->td_OutlineWidth,
+                   t->td_3DWidth,
+                   t->td_3DHeight};
     if (!LoadDialogLayout("CVideoTitleAdvancedDlg.ini", false) ||
         !SetCaptionTexFont("IDC_TITLE_CAPTION", "zqgui4_0_caption", false, true) || !t)
         return TRUE;
+    m_filled = true;
     for (int kind = 0; kind < static_cast<int>(kGroups.size()); ++kind) {
         const EffectGroup& g = kGroups[static_cast<size_t>(kind)];
         CheckDlgButton(g.box, (t->td_Flags & g.bit) ? BST_CHECKED : BST_UNCHECKED);
@@ -153,17 +168,6 @@ BOOL CVideoTitleAdvancedDlg::OnInitDialog()
         background = (object->ple_PictureFlags & PLE_TITLE_WHITE_BACKGROUND) ? 0 : 1;
     CheckDlgButton(IDC_TTA_WHITE, background == 0 ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(IDC_TTA_BLACK, background == 1 ? BST_CHECKED : BST_UNCHECKED);
-    m_saved = {object->ple_PictureFlags,
-               t->td_Flags,
-               t->td_ShadowColor,
-               t->td_OutlineColor,
-               t->td_3DColor,
-               t->td_OutlineFilled,
-               t->td_ShadowOffsetX,
-               t->td_ShadowOffsetY,
-               t->td_OutlineWidth,
-               t->td_3DWidth,
-               t->td_3DHeight};
     ::EnableWindow(Item(IDC_TTA_HIGH_RESOLUTION), FALSE);
     return TRUE;
 }
@@ -268,7 +272,8 @@ void CVideoTitleAdvancedDlg::OnOK()
 {
     CZQPako_BeautyDialog::OnOK();
     TitleData* t = GetTitleData(object);
-    if (!t)
+    // The spins of a dialog that was never filled hold nothing of the title.
+    if (!t || !m_filled)
         return;
     for (int kind = 0; kind < static_cast<int>(kGroups.size()); ++kind) {
         const auto sizes = SizesOf(*t, kind);

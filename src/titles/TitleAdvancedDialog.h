@@ -51,5 +51,6 @@ private:
     HWND Item(int id) const { return ::GetDlgItem(GetSafeHwnd(), id); }
 
     Saved m_saved;
+    bool m_filled = false; // the controls show the title
     CZQ_UniButton m_colours[3];
 };

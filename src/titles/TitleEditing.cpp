@@ -132,8 +132,9 @@ bool HasEpgInfo(ProjektInfo* project, PlayListEntry* object, PlayListEntry* titl
         (forTitle && !LiesUnderTitle(project, object, title)))
         return false;
     const ProgramGuideRecord* guide = GetTvRecorderServices().GetProjektEpgInfo(object->ple_PI);
-    return guide && std::any_of(std::begin(guide->texts), std::end(guide->texts),
-                                [](const std::string& text) { return !text.empty(); });
+    // Its ten texts and the episode number (the first value) count.
+    return guide && (guide->values[0] > 0 || std::any_of(std::begin(guide->texts), std::end(guide->texts),
+                                                         [](const std::string& text) { return !text.empty(); }));
 }
 
 PlayListEntry* FindObjectForFileInfo(ProjektInfo* project, PlayListEntry* title)

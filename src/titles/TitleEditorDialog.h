@@ -111,7 +111,14 @@ protected:
     void OnSelectionChanged(NMHDR* header, LRESULT* result);
     LRESULT OnVerticalScroll(WPARAM wParam, LPARAM lParam);
     LRESULT OnHorizontalFader(WPARAM wParam, LPARAM lParam);
-    void OnPreview() { RefreshPreview(true, true, false); }
+    // "Anteprima": the dialog's choices taken, then playing or stopping.
+    void OnPreview();
+    // The motion and alignment choices from their radio buttons, or shown
+    // on them.
+    void DoDataExchange(CDataExchange* dx) override;
+    // The faders show the title's position again, and the format controls
+    // the text's.
+    void OnPaint();
     // "Applica a tutti": OK, then every other title takes this one's look.
     void OnApplyToAll();
     void OnSaveAsTemplate();

@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -80,6 +81,13 @@ CHARFORMAT CaretFormat(HWND text)
     const CHARFORMAT format = SelectionFormat(text);
     ::SendMessage(text, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&selection));
     return format;
+}
+
+// The text scrolls back by the lines it moved since `firstLine` was first.
+void ScrollBackTo(HWND text, LONG firstLine)
+{
+    const auto nowFirst = static_cast<LONG>(::SendMessage(text, EM_GETFIRSTVISIBLELINE, 0, 0));
+    ::SendMessage(text, EM_LINESCROLL, 0, firstLine - nowFirst);
 }
 
 void Check(HWND button, bool on) { ::SendMessage(button, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0); }
@@ -178,6 +186,40 @@ void CVideoTitle::ShowChoices()
         Check(Item(kAlignmentButtons[i]), static_cast<int>(i) == m_alignmentChoice);
 }
 
+void CVideoTitle::DoDataExchange(CDataExchange* dx)
+{
+    CBasePrevNextDialog<CZQPako_BeautyDialog>::DoDataExchange(dx);
+    if (!dx->m_bSaveAndValidate) {
+        ShowChoices();
+        return;
+    }
+    // A group without a checked button keeps its choice.
+    const auto take = [this](const auto& buttons, int& choice) {
+        for (size_t i = 0; i < buttons.size(); ++i)
+            if (::SendMessage(Item(buttons[i]), BM_GETCHECK, 0, 0) == BST_CHECKED) {
+                choice = static_cast<int>(i);
+                return;
+            }
+    };
+    take(kMotionButtons, m_motionChoice);
+    take(kAlignmentButtons, m_alignmentChoice);
+}
+
+void CVideoTitle::OnPaint()
+{
+    CBasePrevNextDialog<CZQPako_BeautyDialog>::OnPaint();
+    PlayListEntry* current = m_prevNext.current;
+    if (!current || !GetTitleData(current))
+        return;
+    UpdateFormatControls();
+    const double x = GetTitlePosX(current), y = GetTitlePosY(current);
+    const std::pair<int, double> faders[] = {{IDC_TTL_HORIZONTAL, x}, {IDC_TTL_VERTICAL, y}};
+    for (const auto& [id, value] : faders) {
+        ::SendMessage(Item(id), SBM_SETRANGE, 0, kFaderRange);
+        ::SendMessage(Item(id), SBM_SETPOS, static_cast<WPARAM>(kFaderRange - std::lround(value * kFaderRange)), TRUE);
+    }
+}
+
 void CVideoTitle::EnableAlignment(bool on)
 {
     for (int id : kAlignmentButtons)
@@ -208,6 +250,7 @@ void CVideoTitle::UpdateFormatControls()
         if ((paragraph.dwMask & PFM_ALIGNMENT) && paragraph.wAlignment == kAlignments[i])
             m_alignmentChoice = static_cast<int>(i);
     ShowChoices();
+    ::SetFocus(text);
 }
 
 void CVideoTitle::SetFontButtonFont(bool bold, bool italic)
@@ -258,6 +301,7 @@ void CVideoTitle::ApplyTextColour(COLORREF colour)
         SetLightBackground(false);
     else if (IsTooLightForWhite(colour) && (current->ple_PictureFlags & PLE_TITLE_WHITE_BACKGROUND))
         SetDarkBackground(false);
+    ::SetFocus(Item(IDC_TTL_TEXT));
     RefreshPreview(true, false, true);
     UpdateFormatControls();
 }
@@ -295,7 +339,8 @@ void CVideoTitle::SetBackground(bool dark, bool force)
     const uint32_t wanted = dark ? PLE_TITLE_BLACK_BACKGROUND : PLE_TITLE_WHITE_BACKGROUND;
     const uint32_t other = dark ? PLE_TITLE_WHITE_BACKGROUND : PLE_TITLE_BLACK_BACKGROUND;
     HWND text = Item(IDC_TTL_TEXT);
-    const bool already = dark ? (current->ple_PictureFlags & wanted) != 0 : !(current->ple_PictureFlags & other);
+    // A title with neither background bit has neither background yet.
+    const bool already = (current->ple_PictureFlags & wanted) != 0;
     if (!already || force) {
         // Hidden while the whole text is selected and coloured, then shown
         // where it stood.
@@ -307,8 +352,7 @@ void CVideoTitle::SetBackground(bool dark, bool force)
         ::SendMessage(text, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&selection));
         ShowBackgroundColour(dark ? RGB(0, 0, 0) : RGB(255, 255, 255));
         ::SendMessage(text, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&selection));
-        const auto nowFirst = static_cast<LONG>(::SendMessage(text, EM_GETFIRSTVISIBLELINE, 0, 0));
-        ::SendMessage(text, EM_LINESCROLL, 0, firstLine - nowFirst);
+        ScrollBackTo(text, firstLine);
         CHARFORMAT2 standard{};
         standard.cbSize = sizeof standard;
         ::SendMessage(text, EM_GETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&standard));
@@ -400,10 +444,12 @@ void CVideoTitle::ChangeMotion(int choice)
             // A ticker runs on one line from its left end.
             CHARRANGE saved{0, 0}, all{0, -1};
             HWND text = Item(IDC_TTL_TEXT);
+            const auto firstLine = static_cast<LONG>(::SendMessage(text, EM_GETFIRSTVISIBLELINE, 0, 0));
             ::SendMessage(text, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&saved));
             ::SendMessage(text, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&all));
             SetAlignmentOfSelection(0);
             ::SendMessage(text, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&saved));
+            ScrollBackTo(text, firstLine);
             EnableAlignment(false);
             m_alignmentChoice = 0;
         }
@@ -424,6 +470,8 @@ void CVideoTitle::ChangeMotion(int choice)
     }
     m_motionChoice = choice;
     ShowChoices();
+    if (motion != TITLE_MOTION_NONE)
+        ::SetFocus(Item(IDC_TTL_TEXT));
 }
 
 void CVideoTitle::MoveText(double y, double x)

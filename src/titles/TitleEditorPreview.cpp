@@ -31,6 +31,12 @@ void CVideoTitle::StopPreviewPlayback()
     ::SetWindowText(Item(IDC_TTL_PREVIEW), m_previewCaption.c_str());
 }
 
+void CVideoTitle::OnPreview()
+{
+    UpdateData(TRUE);
+    RefreshPreview(true, true, false);
+}
+
 void CVideoTitle::DrawFrame(int32_t position)
 {
     GetVideoServices().ShowVideoFrameAt(m_prevNext.project, position, false);

@@ -6,6 +6,7 @@
 #include "audio/SampleBase.h"
 #include "editing/WaveProjektObjects.h"
 #include "model/TrackObjects.h"
+#include "core/MainFrameServices.h"
 #include "core/SpecialFolders.h"
 #include "core/StringTable.h"
 #include "editing/EffectFileCommands.h"
@@ -29,6 +30,7 @@ namespace {
 constexpr UINT kMinLengthQuestion = 6111;
 constexpr UINT kLengthenButton = 1638;
 constexpr UINT kIgnoreButton = 1089;
+constexpr const char* kMinLengthKey = "TtlLengthHint";
 constexpr uint32_t kMoveFlags = 20;
 
 // The list's look: owner-drawn and measured rows, a vertical scroll bar
@@ -50,9 +52,9 @@ DWORD_PTR ItemData(size_t group, size_t item) { return static_cast<DWORD_PTR>((g
 size_t GroupOf(DWORD_PTR data) { return static_cast<size_t>(data >> 16); }
 size_t TemplateOf(DWORD_PTR data) { return static_cast<size_t>(data & 0xFFFF); }
 
-// A picture of the list's size from a template's icon: unchanged at that
-// size, scaled into it when larger, else at its top, centred, on `fill`.
-HBITMAP FitPicture(CZQ_DIB& icon, SIZE size, COLORREF fill)
+// A picture of that size filled with `fill`, then drawn on by `draw` (DC).
+template <typename Draw>
+HBITMAP PaintPicture(SIZE size, COLORREF fill, Draw draw)
 {
     HDC screen = ::GetDC(nullptr);
     HDC dc = ::CreateCompatibleDC(screen);
@@ -63,22 +65,57 @@ HBITMAP FitPicture(CZQ_DIB& icon, SIZE size, COLORREF fill)
     HBRUSH brush = ::CreateSolidBrush(fill);
     ::FillRect(dc, &all, brush);
     ::DeleteObject(brush);
-    const int w = icon.GetWidth(), h = icon.GetHeight();
-    if (w == size.cx && h == size.cy)
-        icon.Draw(dc, 0, 0, SRCCOPY);
-    else if (w > size.cx || h > size.cy)
-        icon.StretchDraw(dc, 0, 0, size.cx, size.cy, 0, 0, w, h, SRCCOPY);
-    else
-        icon.Draw(dc, (size.cx - w) / 2, 0, SRCCOPY);
+    draw(dc);
     ::SelectObject(dc, old);
     ::DeleteDC(dc);
     return picture;
 }
 
-// The picture of a template without one of its own: a title's line on the
-// picture background.
+// A picture of the list's size from a template's icon: unchanged at that
+// size, scaled into it when larger, else at its top, centred, on `fill`.
+HBITMAP FitPicture(CZQ_DIB& icon, SIZE size, COLORREF fill)
+{
+    return PaintPicture(size, fill, [&](HDC dc) {
+        const int w = icon.GetWidth(), h = icon.GetHeight();
+        if (w == size.cx && h == size.cy)
+            icon.Draw(dc, 0, 0, SRCCOPY);
+        else if (w > size.cx || h > size.cy)
+            icon.StretchDraw(dc, 0, 0, size.cx, size.cy, 0, 0, w, h, SRCCOPY);
+        else
+            icon.Draw(dc, (size.cx - w) / 2, 0, SRCCOPY);
+    });
+}
+
+// The program's picture for a template without one of its own: tile 36 of
+// the skin's large icon strip (tiles of 48 x 36), its white see-through
+// onto the black it is drawn on; null without the strip.
+HBITMAP SkinDefaultPicture(SIZE size, COLORREF fill)
+{
+    constexpr int kTile = 36;
+    constexpr SIZE kTileSize{48, 36};
+    constexpr COLORREF kSeeThrough = RGB(255, 255, 255);
+    const std::string path = GetMainFrameServices().GetExplorerImagesPath(true);
+    CZQ_DIB strip, tile;
+    const RECT cut{kTile * kTileSize.cx, 0, (kTile + 1) * kTileSize.cx, kTileSize.cy};
+    if (path.empty() || !strip.LoadFile(path.c_str()) || strip.GetWidth() < cut.right ||
+        strip.GetHeight() < cut.bottom || !tile.CopyFrom(strip, &cut))
+        return nullptr;
+    if (tile.GetBitCount() != 24)
+        (void)tile.ConvertTo(24);
+    HBITMAP keyed = PaintPicture(kTileSize, RGB(0, 0, 0),
+                                 [&](HDC dc) { tile.DrawColorKeyed(dc, 0, 0, kSeeThrough, 0, false); });
+    CZQ_DIB picture;
+    const bool made = picture.LoadFromHBITMAP(keyed) != 0;
+    ::DeleteObject(keyed);
+    return made ? FitPicture(picture, size, fill) : nullptr;
+}
+
+// The picture of a template without one of its own: the skin's, else a
+// title's line on the picture background.
 HBITMAP DefaultPicture(SIZE size, COLORREF fill)
 {
+    if (HBITMAP skin = SkinDefaultPicture(size, fill))
+        return skin;
     CZQ_DIB drawn;
     drawn.Create(size.cx, size.cy, 24, 0);
     drawn.Fill24(RGB(40, 40, 48));
@@ -380,8 +417,8 @@ bool CVideoTitle::CheckTemplateMinLength(const std::string& path)
             m_lengthBeforeTemplates = TypedLength();
         const int64_t needed = static_cast<int64_t>(minimum) * project->pi_Periods;
         if (m_lengthBeforeTemplates < needed) {
-            if (AskYesNoRemembered("TtlLengthHint", StringTableText(kMinLengthQuestion), kLengthenButton, kIgnoreButton,
-                                   false) != 1)
+            if (AskKeyedRequester(StringTableText(kMinLengthQuestion), {kLengthenButton, kIgnoreButton},
+                                  MB_ICONEXCLAMATION, kMinLengthKey) != 1)
                 return false;
             (void)ResizeObjectEnd(project, static_cast<int32_t>(needed) - m_lengthBeforeTemplates, current, kMoveFlags);
             m_lengthStretched = true;

@@ -1,7 +1,7 @@
 #include "titles/TitleMotion.h"
 
-#include "core/Messages.h"
 #include "core/StringTable.h"
+#include "editing/Questions.h"
 #include "model/EffectValues.h"
 #include "platform/win32/MessageBoxCodes.h"
 
@@ -12,6 +12,9 @@ namespace {
 constexpr std::array<int32_t, 5> kChoices = {TITLE_MOTION_NONE, TITLE_MOTION_UP, TITLE_MOTION_DOWN,
                                              TITLE_MOTION_RIGHT_TO_LEFT, TITLE_MOTION_LEFT_TO_RIGHT};
 constexpr UINT kDistortedMotionText = 6218;
+constexpr UINT kOkButton = 2719;
+// The user may choose not to be told again.
+constexpr const char* kDistortedMotionKey = "TtlMotionDistorted3D";
 
 } // namespace
 
@@ -37,6 +40,7 @@ bool AllowMotionChange(const PlayListEntry* object, int32_t motion, bool showMes
         !SFXIsActive(object, kTitleDistortionEffect))
         return true;
     if (showMessage)
-        (void)ShowMessageEx(StringTableText(kDistortedMotionText).c_str(), MB_OK | MB_ICONEXCLAMATION, 0);
+        (void)AskKeyedRequester(StringTableText(kDistortedMotionText), {kOkButton}, MB_ICONEXCLAMATION,
+                                kDistortedMotionKey);
     return false;
 }

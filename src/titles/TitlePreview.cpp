@@ -66,6 +66,7 @@ ProjektInfo* DuplicateTTLProject(ProjektInfo* project)
     if (!copy)
         return nullptr;
     std::snprintf(copy->pi_SourceFileName, sizeof copy->pi_SourceFileName, "%s", project->pi_SourceFileName);
+    copy->pi_Pako.pako_FG = 0xFFFFFFFF; // the default colour
     copy->pi_BPM = project->pi_BPM;
     SetProjektChangeCount(copy, 0);
     SetProjectNamed(copy, 1);
@@ -90,6 +91,8 @@ UINT_PTR ToggleTitlePreview(PlayListEntry* object, bool owner)
     if (!object)
         return 0;
     ProgramPreview& p = Preview();
+    // The object the stop below frees, when it is the one given again.
+    const bool freedByStop = p.running && p.owner && p.object == object;
     if (p.running)
         StopTitlePreview();
     const char* file = object->ple_PI ? object->ple_PI->pi_FileName : "";
@@ -104,7 +107,10 @@ UINT_PTR ToggleTitlePreview(PlayListEntry* object, bool owner)
         return p.timer;
     }
     p.file.clear();
-    FreePreviewObject(object);
+    // Toggled off: an object given to the preview goes, once; one the
+    // caller keeps stays.
+    if (owner && !freedByStop)
+        FreePreviewObject(object);
     return 0;
 }
 

@@ -15,7 +15,8 @@ bool RenewTitleProject(PlayListEntry* title);
 
 // Starts the preview of the object (owned by the preview with `owner`), or,
 // for an object of the file already previewed, stops it and frees the
-// object. The timer id, or 0 for no object or when it stopped.
+// object when it was given with `owner` (and not already freed as the
+// preview's own). The timer id, or 0 for no object or when it stopped.
 UINT_PTR ToggleTitlePreview(PlayListEntry* object, bool owner);
 // Stops a running preview (freeing an owned object); the previewed file is
 // kept so that toggling it again stops rather than restarts.

@@ -37,13 +37,14 @@ void ReadColour(CZQIniFileReader* reader, const char* key, COLORREF& colour)
         colour = static_cast<COLORREF>(read & 0xFFFFFF);
 }
 
-// The piece is cut only when the layout names its place.
+// The piece is cut where the layout places it, else at its standard place;
+// none when that lies outside the bitmap.
 void ReadSkinPart(CZQIniFileReader* reader, const char* key, CZQ_DIB* bitmap, TemplateListSkinPart& part)
 {
-    const bool named = ReadIniRect(reader, kTemplateListSkinSection, key, &part.rect, nullptr);
+    (void)ReadIniRect(reader, kTemplateListSkinSection, key, &part.rect, nullptr);
     (void)ReadIniRect(reader, kTemplateListSkinSection, (std::string(key) + "Border").c_str(), &part.borders, nullptr);
     part.picture.reset();
-    if (!named || !bitmap || bitmap->IsEmpty())
+    if (!bitmap || bitmap->IsEmpty())
         return;
     const RECT cut = bitmap->ClampRect(part.rect);
     if (cut.right <= cut.left || cut.bottom <= cut.top)

@@ -17,7 +17,7 @@ class CZQControlTemplateCacheEntry;
 struct TemplateListSkinPart {
     RECT rect{};
     RECT borders{};
-    // The cut piece; null when the layout names none or its bitmap is missing.
+    // The cut piece; null when its bitmap is missing or holds no part of it.
     std::unique_ptr<CZQ_DIB> picture;
 };
 

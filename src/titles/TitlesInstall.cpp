@@ -83,7 +83,13 @@ void InstallTitleServices()
     titles.EditObjectTitle = &EditObjectTitle;
     titles.OpenTitleEditor = &EditInsertedTitle;
     titles.GetTitleAlignment = &TTL_GetAlignment;
+    titles.SetTitleDataFromRecord = [](PlayListEntry* object, const TitleData& record, bool withText) {
+        SetTitleDataFromRecord(object, record, withText);
+        return GetTitleData(object) != nullptr;
+    };
+    titles.LeftAlignTickerTitle = &LeftAlignTickerTitle;
     titles.StopTitlePreview = &StopTitlePreview;
+    titles.ToggleTitlePreview = &ToggleTitlePreview;
     SetTitleEditorWindow(&RunTitleEditorDialog);
     GetVideoTitleServices().CreateTitleFrame = &CreateBitmapFromRTF;
 }
@@ -108,7 +114,10 @@ void RemoveTitleServices()
     titles.EditObjectTitle = nullptr;
     titles.OpenTitleEditor = nullptr;
     titles.GetTitleAlignment = nullptr;
+    titles.SetTitleDataFromRecord = nullptr;
+    titles.LeftAlignTickerTitle = nullptr;
     titles.StopTitlePreview = nullptr;
+    titles.ToggleTitlePreview = nullptr;
     SetTitleEditorWindow(nullptr);
     GetVideoTitleServices().CreateTitleFrame = nullptr;
     DestroyTitleRichEdit();

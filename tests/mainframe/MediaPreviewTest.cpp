@@ -72,6 +72,26 @@ protected:
         InsertObjectSorted(object, movie.Track(0), true);
     }
 
+    static void MakeCurrent(ProjektInfo* project)
+    {
+        static ProjektInfo* s_current;
+        s_current = project;
+        GetMainFrameServices().GetCurrentProject = [] { return s_current; };
+    }
+
+    // The movie's selected sound saved as a take file; empty when none was.
+    std::string SaveTake(ArrangementBuilder& movie)
+    {
+        const std::filesystem::path takes = dir / "takes";
+        std::filesystem::create_directories(takes);
+        if (SaveSelectedObjectsAsTakes(movie.vip, takes.c_str(), false, false) != 1)
+            return {};
+        for (const auto& entry : std::filesystem::directory_iterator(takes))
+            if (entry.path().extension() == ".tak")
+                return entry.path().string();
+        return {};
+    }
+
     // The device plays until the engine stops at the sound's end.
     void PlayOut()
     {
@@ -321,19 +341,12 @@ TEST_F(MediaPreviewTest, AProjectFileIsLoadedAndPlayed)
 {
     ArrangementBuilder movie(2);
     PlaceSound(movie);
-    const std::filesystem::path takes = dir / "takes";
-    std::filesystem::create_directories(takes);
-    ASSERT_EQ(SaveSelectedObjectsAsTakes(movie.vip, takes.c_str(), false, false), 1);
-    std::string take;
-    for (const auto& entry : std::filesystem::directory_iterator(takes))
-        if (entry.path().extension() == ".tak")
-            take = entry.path().string();
+    const std::string take = SaveTake(movie);
+    ASSERT_FALSE(take.empty());
     ASSERT_EQ(GetImportFileInfoAt(take.c_str(), "TEST", __LINE__, nullptr), IFK_OBJECT_FILE);
 
     EXPECT_FALSE(PlayWave(take.c_str())) << "without a current project nothing is loaded";
-    static ProjektInfo* current;
-    current = movie.vip;
-    GetMainFrameServices().GetCurrentProject = [] { return current; };
+    MakeCurrent(movie.vip);
     ASSERT_TRUE(PlayWave(take.c_str()));
     ProjektInfo* preview = GetPlayingProject();
     ASSERT_NE(preview, nullptr);
@@ -350,6 +363,37 @@ TEST_F(MediaPreviewTest, AProjectFileIsLoadedAndPlayed)
     EXPECT_GT(loud, size_t(20000)) << "the take's sound is heard";
     EXPECT_TRUE(PlayWave(take.c_str()));
     EXPECT_FALSE(IsPlaying(nullptr, 0));
+    GetMainFrameServices().GetCurrentProject = nullptr;
+}
+
+// The preview project of a project file, closed elsewhere since, is gone
+// for the preview: a movie made afterwards in its memory is no preview of
+// it, goes on playing and stays open when the next project file previews.
+TEST_F(MediaPreviewTest, AClosedPreviewProjectIsNotTakenForAMovieInItsPlace)
+{
+    ArrangementBuilder movie(2);
+    PlaceSound(movie);
+    const std::string take = SaveTake(movie);
+    ASSERT_FALSE(take.empty());
+    MakeCurrent(movie.vip);
+    ASSERT_TRUE(PlayWave(take.c_str()));
+    ProjektInfo* preview = GetPlayingProject();
+    ASSERT_NE(preview, nullptr);
+    StopPlaybackNow();
+    CloseProjekt(preview);
+    ArrangementBuilder later(2);
+    PlaceSound(later);
+    if (later.vip != preview)
+        GTEST_SKIP() << "the allocator gave the movie other memory";
+    later.vip->pi_Size = later.vip->RangeInfo.ri_Right = 44100;
+    ASSERT_NE(StartPlayback(later.vip, 0, 0, 0), 0);
+    const std::string wave = Wave("tone.wav", 44100, 16);
+    EXPECT_FALSE(PlayWave(wave.c_str())); // no unit beside the playing movie
+    EXPECT_EQ(GetPlayingProject(), later.vip);
+    EXPECT_TRUE(IsPlaying(nullptr, 0));
+    StopPlaybackNow();
+    (void)PlayWave(take.c_str());
+    EXPECT_TRUE(IsVIPInList(later.vip));
     GetMainFrameServices().GetCurrentProject = nullptr;
 }
 

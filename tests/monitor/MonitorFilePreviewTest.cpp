@@ -4,6 +4,9 @@
 #include "monitor/MonitorFilePreview.h"
 
 #include "core/List.h"
+#include "model/PlayListEntry.h"
+#include "model/Sample.h"
+#include "model/TitleServices.h"
 #include "model/records/ModelRecords.h"
 #include "monitor/Graphics.h"
 #include "monitor/GraphicsLayoutWnd.h"
@@ -20,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -118,6 +122,50 @@ TEST_F(MonitorFilePreview, NothingIsDrawnWithoutAPictureToDraw)
     EXPECT_FALSE(ShowPreviewPictureInMonitor(&project, 0, nullptr));
     EXPECT_FALSE(monitor->IsFilePreviewShown()) << "only a video marks the preview";
     ReleaseDC(parent, dc);
+}
+
+// A title project's object is taken: a moving title plays in the title
+// preview, which frees it, for four seconds at least; a still one is drawn
+// and freed at once.
+TEST_F(MonitorFilePreview, ATitlesObjectPlaysInTheTitlePreviewOrIsDrawnAndFreed)
+{
+    static std::vector<std::pair<PlayListEntry*, bool>> toggled;
+    static int32_t length;
+    toggled.clear();
+    GetTitleServices().ToggleTitlePreview = [](PlayListEntry* object, bool owner) {
+        toggled.emplace_back(object, owner);
+        length = object->ple_EndZeit - object->ple_StartZeit;
+        return UINT_PTR(7);
+    };
+    sample.si_MediaFlags = MF_TITLE;
+    sample.si_Rate = 1000;
+    HDC dc = GetDC(parent);
+    const RECT picture{0, 0, 64, 48};
+    EXPECT_TRUE(DrawPreviewPicture(&project, 0, nullptr, dc, picture)) << "no object: nothing to draw";
+    const auto object = [&](int32_t motion) {
+        PlayListEntry* o = CreatePlayListEntry(__FILE__, __LINE__);
+        o->ple_PI = &project;
+        o->ple_SI = &sample;
+        o->ple_TitleMotion = motion;
+        o->ple_EndZeit = 500;
+        LockSample(&sample);
+        return o;
+    };
+    PlayListEntry* moving = object(PLE_ROLL_VERTICAL);
+    EXPECT_TRUE(DrawPreviewPicture(&project, 0, moving, dc, picture));
+    ASSERT_EQ(toggled.size(), 1u);
+    EXPECT_EQ(toggled[0].first, moving);
+    EXPECT_TRUE(toggled[0].second) << "the preview frees it";
+    EXPECT_EQ(length, 4000);
+    EXPECT_EQ(sample.si_Users, 1) << "held while it plays";
+    UnLockSample(&sample);
+    FreePlayListEntry(moving);
+
+    EXPECT_TRUE(DrawPreviewPicture(&project, 0, object(0), dc, picture));
+    EXPECT_EQ(toggled.size(), 1u);
+    EXPECT_EQ(sample.si_Users, 0) << "a still title's object is let go";
+    ReleaseDC(parent, dc);
+    GetTitleServices().ToggleTitlePreview = nullptr;
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 #include "monitor/VideoMonitorServices.h"
 #include "platform/user/Timer.h"
 #include "titles/TitlePreset.h"
+#include "titles/TitlePreview.h"
 #include "titles/TitlesInstall.h"
 #include "transport/PreviewStates.h"
 
@@ -195,6 +196,34 @@ TEST_F(PlainFilePreview, ATitleFileShowsItsWords)
         const std::string next = Make("next.png", {"-f", "lavfi", "-i", "color=c=white:s=64x48", "-frames:v", "1"});
         ASSERT_TRUE(PlayWave(next.c_str()));
     }
+    RemoveTitleServices();
+}
+
+// A moving title's file plays in the monitor through the title preview,
+// which its second preview stops; the preview lets its title go each time.
+TEST_F(PlainFilePreview, AMovingTitleFilePlaysUntilItIsPreviewedAgain)
+{
+    InstallTitleServices();
+    const std::string preset = dir / "media/rolling.tpt";
+    {
+        CTitlePreset stored;
+        stored.SetText("TEVRICH 1\nF 0 0 0 0 0 600 255 DejaVu Sans\nP 3\nR 0 5\nHello\n", 0);
+        stored.SetMotion(PLE_ROLL_VERTICAL);
+        CFile file(preset.c_str(), CFile::modeCreate | CFile::modeWrite);
+        CArchive archive(&file, CArchive::store);
+        stored.Serialize(archive);
+        archive.Close();
+    }
+    ASSERT_TRUE(PlayWave(preset.c_str()));
+    EXPECT_TRUE(IsTitlePreviewRunning());
+    AdvanceUserClock(200);
+    PumpWindowMessages();
+    EXPECT_TRUE(IsTitlePreviewRunning()) << "four seconds at least";
+    ASSERT_TRUE(PlayWave(preset.c_str()));
+    EXPECT_FALSE(IsTitlePreviewRunning()) << "the second preview stops it";
+    ASSERT_TRUE(PlayWave(preset.c_str()));
+    EXPECT_TRUE(IsTitlePreviewRunning()) << "and the third plays it again";
+    StopTitlePreview();
     RemoveTitleServices();
 }
 

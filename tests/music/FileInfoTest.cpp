@@ -115,6 +115,38 @@ TEST_F(FileInfoInProject, LoopsTakeTheProjectsTempoWithinHalfAndDouble)
 // A loaded project answers for its file while it is loaded; once it is
 // gone, the folder's tempo file answers again, for the file and its
 // neighbours.
+// A file's length and rate are looked for once, in a loaded project of it
+// first; afterwards its entry answers until it leaves the cache.
+TEST_F(FileInfoInProject, TheLengthIsLookedForOnceAndThenTheEntryAnswers)
+{
+    const std::string path = Loop("Once", 44100, "1", 0);
+    NewProjektParams params;
+    params.Init();
+    params.npp_Kind = PROJEKT_KIND_WAVE;
+    params.npp_Name = "loop.wav";
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    params.npp_Folder = folder.c_str();
+    params.npp_SampleRate = 22050;
+    params.npp_TrackCount = 1;
+    params.nsp_Length = 4410;
+    params.nsp_Bits = 16;
+    params.nsp_MediaFlags = MF_MEMORY | MF_WAVEFILE | MF_STEREO;
+    ProjektInfo* loaded = CreateProjekt(&params, 0);
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_EQ(FindProjectForFile(path.c_str()), loaded);
+    EXPECT_EQ(GetFileLengthSamples(path.c_str()), 4410);
+    EXPECT_EQ(GetFileSampleRate(path.c_str()), 22050);
+    ASSERT_NE(GetFileInfoEntry(path.c_str(), false), nullptr);
+    EXPECT_TRUE(GetFileInfoEntry(path.c_str(), false)->fromProject);
+    loaded->pi_Size = 8820; // the project changes: the entry keeps what it found
+    EXPECT_EQ(GetFileLengthSamples(path.c_str()), 4410);
+    DeleteProjekt(loaded);
+    EXPECT_EQ(GetFileLengthSamples(path.c_str()), 4410);
+    ClearFileInfoCache();
+    EXPECT_EQ(GetFileLengthSamples(path.c_str()), 44100); // the file itself
+    EXPECT_EQ(GetFileSampleRate(path.c_str()), 44100);
+}
+
 TEST_F(FileInfoInProject, AClosedProjectOfTheFileLeavesItsTempoToTheTempoFile)
 {
     const std::string path = Loop("Closed", 44100, "1", 100);

@@ -2,12 +2,16 @@
 // through the tempo map, projects we export are read back by mido.
 #include "ModelFixture.h"
 #include "TestSupport.h"
+#include "tests/support/GlobalLogCapture.h"
 
 #include "core/List.h"
 #include "core/Memory.h"
 #include "model/Projekt.h"
 #include "music/MidiFileImport.h"
 #include "music/MidiProjects.h"
+#include "audio/RequesterServices.h"
+#include "shell/WorkFolders.h"
+#include "transport/PreviewStates.h"
 
 #include <gtest/gtest.h>
 
@@ -88,6 +92,29 @@ TEST_F(MidiFileImport, AFormat0FileTakesItsEventsFromTrack0)
     EXPECT_EQ(p->pi_Size, 2 * 48000); // the last whole second + 1
     EXPECT_TRUE(IsMidiProjectFlagged(p));
     EXPECT_EQ(movie.pi_MidiProjectCount, 1);
+}
+
+int g_previewOutputStops = 0;
+
+// A file preview sounding (a MIDI file's among them) ends before the import.
+TEST_F(MidiFileImport, TheImportEndsAFilePreviewThatSounds)
+{
+    PreviewEnvironment& e = GetPreviewEnvironment();
+    e.enginePlaying = [] { return g_previewOutputStops == 0; };
+    e.playingProjectIsUnshown = [] { return true; };
+    e.stopFilePreviewOutput = [] { ++g_previewOutputStops; };
+    e.stopPlaybackNow = [] {};
+    e.resetVideoMonitor = [] {};
+    e.postStateChanged = [] {};
+    e.smartPreviewState = [] { return 0; };
+    e.monitorPreviewActive = [] { return false; };
+    e.playingProject = []() -> ProjektInfo* { return nullptr; };
+    ASSERT_TRUE(IsPreviewPlaying());
+    ProjektInfo* p = Import(Song("heard.mid", R"({"type":0,"ticks":96,"tracks":[[
+        ["note_on",0,{"channel":0,"note":60,"velocity":80}], ["note_on",96,{"channel":0,"note":60,"velocity":0}]]]})"));
+    ResetPreviewEnvironment();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(g_previewOutputStops, 1);
 }
 
 TEST_F(MidiFileImport, AFormat1FileTakesTheTempoOfTrack0FromTick0AndOrdersTiesByTrack)
@@ -227,7 +254,9 @@ TEST_F(MidiFileImport, AnExportSkipsEntriesThatFallBackAndAnswers0WhenItCannotWr
     p->pi_TicksPerBeat = 96;
     MidiEvents(p)[1].me_Time = 0.1; // before its predecessor at 0.5 s
     const std::string out = temp / "sorted.mid";
+    const tev::test::GlobalLogCapture log;
     EXPECT_EQ(ExportMidi(out.c_str(), p, 120.0, false), 1);
+    EXPECT_TRUE(log.WaitFor("ExportMidi: exported array not sorted, event 643d90 at 19 ticks / 1000 ms")) << log.Text();
     const std::string dump = tev::test::RunPythonScript("music/smf_mido.py", {"dump", out}).output;
     EXPECT_NE(dump.find("0 96 note_on channel=0 note=60"), std::string::npos) << dump;
     EXPECT_EQ(dump.find("note=61"), std::string::npos) << dump;
@@ -248,6 +277,41 @@ TEST_F(MidiFileImport, AnExportSkipsEntriesThatFallBackAndAnswers0WhenItCannotWr
     EXPECT_FALSE(p->pi_Flags & PI_FLAG_UNCHANGED);
     EXPECT_STREQ(p->pi_FileName, "in.mid");
     EXPECT_TRUE(ShowedBoxContaining("Impossibile scrivere il file MIDI"));
+}
+
+std::string g_proposal;
+
+// Without a path the user is asked for one, the project's name as a MIDI
+// file in the current project folder proposed; a file there already is
+// overwritten only when the user says so.
+TEST_F(MidiFileImport, AnExportWithoutAPathAsksForOneAndBeforeOverwriting)
+{
+    ProjektInfo* p = Import(Song("ask.mid", R"({"type":0,"ticks":96,"tracks":[[
+        ["note_on",96,{"note":60,"velocity":100}]]]})"));
+    ASSERT_NE(p, nullptr);
+    const PathSettingSnapshot before = TakePathSetting(kWorkFolderProjects);
+    ASSERT_TRUE(SUCCEEDED(SetPathSetting(kWorkFolderProjects, nullptr, temp.Path().c_str(), 0)));
+    RequesterServices& r = GetRequesterServices();
+    r.AskFileName = [](UINT, UINT, const char* proposal, char* path, int size, bool*) {
+        g_proposal = proposal;
+        std::snprintf(path, size_t(size), "%s", proposal);
+        return true;
+    };
+    std::snprintf(p->pi_FileName, sizeof p->pi_FileName, "%s", "song.hdp");
+    EXPECT_EQ(ExportMidi(nullptr, p, 120.0, true), 1);
+    EXPECT_EQ(g_proposal, temp / "song.MID");
+    EXPECT_TRUE(std::filesystem::exists(temp / "song.MID"));
+    sink.QueueAnswer(0); // "Annulla"
+    EXPECT_EQ(ExportMidi(nullptr, p, 120.0, true), 0);
+    bool asked = false;
+    for (const UiEvent& e : sink.Events(UiEventKind::TwoButtons))
+        asked |= e.text.find("esiste già! Sovrascrivere?") != std::string::npos && e.firstButton == "Sovrascrivi" &&
+                 e.secondButton == "Annulla";
+    EXPECT_TRUE(asked);
+    r.AskFileName = [](UINT, UINT, const char*, char*, int, bool*) { return false; };
+    EXPECT_EQ(ExportMidi(nullptr, p, 120.0, true), 0); // cancelled
+    r.AskFileName = nullptr;
+    RestorePathSetting(before);
 }
 
 TEST_F(MidiFileImport, TheTempoMapTurnsTicksIntoSeconds)

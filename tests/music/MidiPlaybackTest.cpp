@@ -8,6 +8,7 @@
 #include "audio/Playback.h"
 #include "core/List.h"
 #include "listeners/AudioEngineServices.h"
+#include "core/HeadlessUiSink.h"
 #include "core/Memory.h"
 #include "model/PlayListEntry.h"
 #include "model/Projekt.h"
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <iterator>
 #include <sstream>
@@ -43,6 +45,14 @@ public:
 
 private:
     std::vector<Heard>* m_log;
+};
+
+// A device that is there but does not open.
+class Refuser : public MidiOutputDevice {
+public:
+    std::string Name() const override { return "refuser"; }
+    bool Open() override { return false; }
+    void Send(const MidiEngineJob&, uint32_t) override {}
 };
 
 struct Event {
@@ -187,9 +197,26 @@ TEST_F(MidiPlayback, TheEngineHandsOnQueuedJobsInTheOrderOfTheirTimes)
 TEST_F(MidiPlayback, AFadeInScalesTheVelocityAndNeverDropsBelow1)
 {
     Play({{0, 0x90, 60, 100}, {500, 0x90, 61, 100}, {1500, 0x90, 62, 100}}, 2);
-    object.ple_StartOffset = kRate; // one second of fade-in
-    Run(21);                        // the object's end ends its notes
+    object.ple_TempStartOffset = kRate; // one second of fade-in, as the mixer plays it
+    Run(21);                            // the object's end ends its notes
     EXPECT_EQ(Log(), "0:90 60 1\n500:90 61 50\n1500:90 62 100\n2001:80 60 0\n2001:80 61 0\n2001:80 62 0\n");
+}
+
+TEST_F(MidiPlayback, TheFadesOfALoopedObjectRunOverAllItsPasses)
+{
+    // A 500 ms loop in a 3-second object that fades in over its first
+    // second and out over the last one before its extended end.
+    Play({{100, 0x90, 60, 100}, {200, 0x80, 60, 0}}, 1);
+    object.ple_Flags |= PLE_LOOP_INIT;
+    object.ple_LoopEnd = kRate / 2;
+    object.ple_EndZeit = object.ple_TempEndZeit = 3 * kRate;
+    object.ple_TempStartOffset = object.ple_TempEndOffset = kRate;
+    Run(30);
+    std::string onVelocities;
+    for (const Heard& h : heard)
+        if (h.status == 0x90)
+            onVelocities += std::to_string(h.data2) + " ";
+    EXPECT_EQ(onVelocities, "10 60 100 100 90 40 ");
 }
 
 TEST_F(MidiPlayback, AnObjectStartedBeforeThePlayPositionChasesItsProgramAndControllers)
@@ -198,6 +225,24 @@ TEST_F(MidiPlayback, AnObjectStartedBeforeThePlayPositionChasesItsProgramAndCont
     movie.RangeInfo.ri_Left = kRate; // playback starts at 1 s
     Run(3);
     EXPECT_EQ(Log(), "0:b0 0 3\n0:b0 32 4\n0:c0 9 0\n0:b0 10 64\n200:90 60 90\n");
+}
+
+TEST_F(MidiPlayback, AnObjectThatCutsItsSourceAfterAProgramChangeStartsWithThatProgram)
+{
+    // The object plays its source from 500 ms on, at 1 s into the movie;
+    // playback starts before it, and again on it.
+    Play({{100, 0xC0, 9, 0}, {200, 0xB0, 10, 64}, {700, 0x90, 60, 90}, {900, 0x80, 60, 0}}, 2);
+    object.ple_StartZeit = kRate;
+    object.ple_StartSample = kRate / 2;
+    object.ple_EndZeit = 2 * kRate;
+    const std::string expected = "1000:c0 9 0\n1000:b0 10 64\n1200:90 60 90\n1400:80 60 0\n";
+    Run(15);
+    EXPECT_EQ(Log(), expected);
+    StopMidiPlayback(&movie);
+    heard.clear();
+    movie.RangeInfo.ri_Left = kRate;
+    Run(5);
+    EXPECT_EQ(Log(), "0:c0 9 0\n0:b0 10 64\n200:90 60 90\n400:80 60 0\n");
 }
 
 TEST_F(MidiPlayback, TheObjectsSettingsSendBankMsbAndLsbBeforeTheProgram)
@@ -240,6 +285,101 @@ TEST_F(MidiPlayback, StoppingEndsEverySoundingNote)
     StopMidiPlayback(&movie);
     EXPECT_EQ(Log(), "100:90 60 90\n100:93 64 90\n150:b3 64 127\n308:80 60 0\n308:83 64 0\n308:b3 64 0\n");
     EXPECT_FALSE(IsMidiRunning());
+}
+
+TEST_F(MidiPlayback, NotesEndWhereThePlayUnitStops)
+{
+    // The unit plays the movie's first second and turns back: the long
+    // note ends before the turn.
+    Play({{100, 0x90, 60, 90}, {5000, 0x80, 60, 0}}, 10);
+    unit.pu_RangeEnd = kRate;
+    Run(10);
+    EXPECT_EQ(Log(), "100:90 60 90\n1000:80 60 0\n");
+}
+
+TEST_F(MidiPlayback, TheStopWaitsForTheJobsOfTheLastBufferAndTheNotesItEnds)
+{
+    struct Case {
+        const char* what;
+        int objects, notes; // note-ons per object in the last buffer
+        bool ended;         // their note-offs come in the same buffer
+        int atLeastMs;
+    };
+    // 100 ms, 2 ms per job of the buffer above 50 and per note-off of the
+    // stop above 20.
+    const Case cases[] = {
+        {"30 notes sounding", 1, 30, false, 160},
+        {"two objects' 60 jobs in the buffer", 2, 15, true, 220},
+    };
+    for (const Case& c : cases) {
+        std::vector<Event> events;
+        for (int n = 0; n < c.notes; ++n) {
+            events.push_back({10, 0x90, static_cast<uint8_t>(40 + n), 90});
+            if (c.ended)
+                events.push_back({20, 0x80, static_cast<uint8_t>(40 + n), 0});
+        }
+        Play(events, 1);
+        std::vector<PlayListEntry> more(static_cast<size_t>(c.objects - 1), object);
+        int32_t start = 0;
+        for (PlayListEntry& o : more) {
+            o.ple_MidiChannels = nullptr;
+            o.ple_StartZeit = start += kBuffer / 2 / c.objects; // all of them in the one buffer
+            AddTailNode(&track.si_PlayListEntryList, &o, &track.si_PlayListEntryCount, 0);
+        }
+        Run(1);
+        const auto before = std::chrono::steady_clock::now();
+        StopMidiPlayback(&movie);
+        const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                                  before);
+        EXPECT_GE(waited.count(), c.atLeastMs) << c.what;
+        for (PlayListEntry& o : more) {
+            RemoveNode(&o, &track.si_PlayListEntryCount, 0);
+            FreeObjectMidiChannels(&o);
+        }
+        RemoveNode(&object, &track.si_PlayListEntryCount, 0);
+        FreeObjectMidiChannels(&object);
+        DeleteProjekt(midi);
+        midi = nullptr;
+    }
+}
+
+TEST_F(MidiPlayback, ASampleProjectWithMidiMaterialPlaysOnlyWhenTheDeviceOpens)
+{
+    ProjektInfo sample{};
+    NewList(&sample.pi_SampleInfoList, &sample.pi_SampleInfoCount);
+    sample.pi_Kind = PROJEKT_KIND_WAVE;
+    sample.pi_Periods = kRate;
+    EXPECT_EQ(PrepareMidiPlayback(&sample, false), 1);
+    EXPECT_FALSE(IsMidiRunning()); // no MIDI material
+    sample.pi_MediaFlags = MF_MIDI;
+    EXPECT_EQ(PrepareMidiPlayback(&sample, false), 1);
+    EXPECT_TRUE(IsMidiRunning());
+    StopMidiPlayback(&sample);
+
+    HeadlessUiSink sink;
+    UiSinkScope scope(sink);
+    ClearMidiEngineDevices();
+    AddMidiEngineDevice(std::make_unique<Refuser>());
+    InitMidi();
+    SetMidiOutDevice(0);
+    EXPECT_EQ(PrepareMidiPlayback(&sample, false), 0);
+    EXPECT_FALSE(IsMidiRunning());
+    const auto boxes = sink.Events(UiEventKind::Box);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("refuser"), std::string::npos) << boxes[0].text;
+    // No device wanted: nothing to open, nothing said.
+    SetMidiOutDevice(kMidiNoDevice);
+    EXPECT_EQ(PrepareMidiPlayback(&sample, false), 1);
+    EXPECT_EQ(sink.Events(UiEventKind::Box).size(), 1u);
+}
+
+TEST_F(MidiPlayback, BehindTheObjectThePedalItHoldsIsReleased)
+{
+    // The pedal of channel 2 holds no counted note; the note of channel 1
+    // has ended when the object does.
+    Play({{100, 0xB1, 64, 127}, {150, 0x90, 60, 90}, {300, 0x80, 60, 0}}, 1);
+    Run(12);
+    EXPECT_EQ(Log(), "100:b1 64 127\n150:90 60 90\n300:80 60 0\n1100:b1 64 0\n");
 }
 
 TEST_F(MidiPlayback, ALoopedObjectHandsOnEachEventOnce)

@@ -6,7 +6,10 @@
 #include "core/Memory.h"
 #include "model/Projekt.h"
 #include "model/Ranges.h"
+#include "editing/SourceAudio.h"
+#include "model/PlayListEntry.h"
 #include "music/MidiProjects.h"
+#include "music/MusicInstall.h"
 
 #include <gtest/gtest.h>
 
@@ -256,6 +259,37 @@ TEST_F(MidiProjects, AdaptingToAProjectStretchesTheObjectByTheTempoRatio)
     EXPECT_EQ(o->ple_EndSample, 98000);
     EXPECT_EQ(o->ple_EndZeit, 5000 + 96000);
     EXPECT_EQ(MidiEventMilliseconds(MidiEvents(midi)[0]), 2000);
+}
+
+TEST_F(MidiProjects, TheBlockCommandsTransposeAndAdaptTheSelectedMidiObjectsInPlace)
+{
+    ProjektInfo* midi = Source({{1000, 0, 0x90, 60, 100}});
+    PlayListEntry* chosen = Object(midi);
+    PlayListEntry* other = Object(midi);
+    chosen->ple_Flags |= PLE_SELECTED;
+    chosen->ple_EndSample = chosen->ple_EndZeit = 48000;
+    other->ple_StartZeit = 48000;
+    other->ple_EndSample = 48000;
+    other->ple_EndZeit = 96000;
+    movie.pi_BPM = 60.0;
+    InstallMusicServices();
+    for (const auto& [command, value] : {std::pair{33153, 7.0f}, std::pair{33155, 1.0f}}) {
+        ProcessRequest request;
+        request.project = &movie;
+        request.command = command;
+        request.factor = value;
+        ProcessSelectedObjectsAudio(request, false);
+    }
+    RemoveMusicServices();
+    EXPECT_EQ(chosen->ple_Transpose, 7);
+    EXPECT_EQ(GetObjectMidiChannels(chosen, true)->mc_Channels[3].mc_Transpose, 7);
+    EXPECT_EQ(other->ple_Transpose, 0);
+    // Adapted from 120 to 60 BPM: twice as long, on the same project.
+    EXPECT_EQ(chosen->ple_PI, midi);
+    EXPECT_EQ(chosen->ple_EndZeit, 96000);
+    EXPECT_EQ(MidiEventMilliseconds(MidiEvents(midi)[0]), 2000);
+    EXPECT_TRUE(chosen->ple_Flags & PLE_SELECTED);
+    FreeObjectMidiChannels(chosen);
 }
 
 TEST_F(MidiProjects, AnotherMoviesObjectsGetCopiesOfTheirOwnSharedByEqualArrays)

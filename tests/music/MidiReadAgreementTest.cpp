@@ -347,18 +347,22 @@ Bytes SongOf(const std::vector<Bytes>& tracks, uint32_t padLast = 0)
 
 TEST_F(MidiImportAgreement, TheLargestTrackReadInBlocksAgreesAtEveryEdge)
 {
+    // The record counts, given for blocks of 256 records, grow with the
+    // blocks read.
+    constexpr int B = kMidiStreamBlock;
+    const auto n = [](int records) { return records * B / 256; };
     const Bytes tempoAtZero = TrackBuilder().Raw({0, 0xFF, 0x51, 3, 7, 0xA1, 0x20}).End().bytes;
     // Inside the run: a system-exclusive message and a name around the
-    // first block's edge (record 256), a tempo, and a time past the largest
-    // delta counted on the first record of the third block (record 512).
+    // first block's edge (record B), a tempo, and a time past the largest
+    // delta counted on the first record of the third block (record 2B).
     TrackBuilder mixed;
-    mixed.Notes(254, 5);
+    mixed.Notes(B - 2, 5);
     mixed.Raw({3, 0xF0, 4, 1, 2, 3, 0xF7, 0, 0xFF, 0x03, 2, 'a', 'b', 0, 0x90, 50, 60});
-    mixed.Notes(252, 4, 2).Raw({0, 0xFF, 0x51, 3, 3, 0xD0, 0x90});
+    mixed.Notes(B - 4, 4, 2).Raw({0, 0xFF, 0x51, 3, 3, 0xD0, 0x90});
     for (int i = 0; i < 8; ++i) // their delta times carried on add up past the largest one counted
         mixed.Raw({0xFF, 0xFF, 0xFF, 0x7F, 0xFF, 0x01, 0});
     mixed.Raw({0, 0x41, 0});
-    mixed.Notes(300, 3, 1).End();
+    mixed.Notes(n(300), 3, 1).End();
     // The longest delta a number holds, 20 times over: the ticks climb past
     // 2^31 and wrap round to small ones, next to a note track long enough
     // to be read in blocks of records that hold the wrap.
@@ -366,7 +370,7 @@ TEST_F(MidiImportAgreement, TheLargestTrackReadInBlocksAgreesAtEveryEdge)
     wrapping.Raw({0, 0x90, 60, 100});
     for (int i = 0; i < 20; ++i)
         wrapping.Raw({0xFF, 0xFF, 0xFF, 0x7F, static_cast<uint8_t>(61 + i), 90});
-    wrapping.Notes(600, 1).End();
+    wrapping.Notes(n(600), 1).End();
     // A tempo change the climbing ticks pass before they wrap back below it
     // (at three of those deltas, behind two texts that carry them on).
     const Bytes tempoChanges = TrackBuilder()
@@ -380,19 +384,22 @@ TEST_F(MidiImportAgreement, TheLargestTrackReadInBlocksAgreesAtEveryEdge)
         std::vector<Bytes> tracks;
         uint32_t padLast = 0;
     } cases[] = {
-        {"a tempo track at tick 0 and one run", {tempoAtZero, TrackBuilder().Notes(1000, 10).End().bytes}},
-        {"format 0, one track", {TrackBuilder().Raw({0, 0xFF, 0x51, 3, 7, 0xA1, 0x20}).Notes(700, 7).End().bytes}},
+        {"a tempo track at tick 0 and one run", {tempoAtZero, TrackBuilder().Notes(n(1000), 10).End().bytes}},
+        {"format 0, one track", {TrackBuilder().Raw({0, 0xFF, 0x51, 3, 7, 0xA1, 0x20}).Notes(n(700), 7).End().bytes}},
         {"two tracks interleaving",
-         {tempoAtZero, TrackBuilder().Notes(600, 2).End().bytes, TrackBuilder().Notes(500, 2, 1, 70).End().bytes}},
+         {tempoAtZero, TrackBuilder().Notes(n(600), 2).End().bytes,
+          TrackBuilder().Notes(n(500), 2, 1, 70).End().bytes}},
         {"ties with a shorter track",
-         {tempoAtZero, TrackBuilder().Notes(300, 3, 0, 70).End().bytes, TrackBuilder().Notes(800, 3).End().bytes}},
+         {tempoAtZero, TrackBuilder().Notes(n(300), 3, 0, 70).End().bytes,
+          TrackBuilder().Notes(n(800), 3).End().bytes}},
         {"a short track inside the long one's run",
-         {tempoAtZero, TrackBuilder().Notes(900, 10).End().bytes, TrackBuilder().Notes(40, 1, 2600, 70).End().bytes}},
+         {tempoAtZero, TrackBuilder().Notes(n(900), 10).End().bytes,
+          TrackBuilder().Notes(40, 1, static_cast<uint32_t>(n(2600)), 70).End().bytes}},
         {"system-exclusive and metas inside the run", {tempoAtZero, mixed.bytes}},
         {"a five-byte number ends it",
-         {tempoAtZero, TrackBuilder().Notes(600, 4).Raw({0x81, 0x81, 0x81, 0x81, 0x01, 0x90, 1, 1}).End().bytes}},
-        {"no end of track", {tempoAtZero, TrackBuilder().Notes(513, 4).bytes}},
-        {"a chunk past the file's end", {tempoAtZero, TrackBuilder().Notes(600, 4).End().bytes}, 100},
+         {tempoAtZero, TrackBuilder().Notes(n(600), 4).Raw({0x81, 0x81, 0x81, 0x81, 0x01, 0x90, 1, 1}).End().bytes}},
+        {"no end of track", {tempoAtZero, TrackBuilder().Notes(2 * B + 1, 4).bytes}},
+        {"a chunk past the file's end", {tempoAtZero, TrackBuilder().Notes(n(600), 4).End().bytes}, 100},
         {"a tempo track and empty tracks", {tempoAtZero, TrackBuilder().End().bytes, TrackBuilder().End().bytes}},
         {"ticks that pass 2^31 and wrap past 2^32", {tempoAtZero, wrapping.bytes}},
         {"ticks that wrap round a tempo change", {tempoChanges, wrapping.bytes}},

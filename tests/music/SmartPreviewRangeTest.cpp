@@ -79,6 +79,38 @@ TEST_F(RangeKeys, WhilePlayingALaterStartWaitsUntilThePlayPositionPassesIt)
     GetMainFrameServices().GetCurrentProject = nullptr;
 }
 
+// The two markers end up in one group; a pending start is dropped when
+// another project becomes the current one, and nothing moves then.
+TEST_F(RangeKeys, TheMarkersAreGroupedAndAnotherCurrentProjectDropsWhatWaits)
+{
+    static ProjektInfo* s_current;
+    s_current = &movie.project;
+    GetMainFrameServices().GetCurrentProject = [] { return s_current; };
+    SetStartEndMarkers(&movie.project, 150000, 500000);
+    SetPlayingProject(&movie.project);
+    SetPlayingFlag(true);
+    InjectKey(VK_CONTROL, true);
+    ASSERT_TRUE(HandleSmartPreviewRangeKey(VK_NUMPAD0 + 2, &movie.project));
+    ASSERT_NE(FindStartMarker(&movie.project)->mle_Group, 0);
+    EXPECT_EQ(FindEndMarker(&movie.project)->mle_Group, FindStartMarker(&movie.project)->mle_Group);
+    ASSERT_EQ(GetSmartPreviewRange()->PendingStart(), 2 * 88200);
+    ToneArrangement other{1, 44100, 1000};
+    s_current = &other.project;
+    UpdateSmartPreviewRange(400000);
+    EXPECT_EQ(GetSmartPreviewRange()->PendingStart(), -1);
+    EXPECT_EQ(GetStartMarkerPosition(&movie.project), 150000);
+    // A start that would snap onto the snapped end goes back to the bar
+    // before it.
+    s_current = &movie.project;
+    SetPlayingFlag(false);
+    SetStartEndMarkers(&movie.project, 88200, 88250);
+    ASSERT_TRUE(HandleSmartPreviewRangeKey(VK_NUMPAD0 + 1, &movie.project));
+    EXPECT_EQ(GetStartMarkerPosition(&movie.project), 0);
+    EXPECT_EQ(GetEndMarkerPosition(&movie.project), 88200);
+    SetPlayingProject(nullptr);
+    GetMainFrameServices().GetCurrentProject = nullptr;
+}
+
 TEST_F(RangeKeys, AMovieWithoutMarkersTakesTheKeyAndStaysAsItIs)
 {
     InjectKey(VK_CONTROL, true);

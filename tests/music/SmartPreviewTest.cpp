@@ -8,6 +8,7 @@
 #include "ProjectObjects.h"
 #include "ResourceIds.h"
 
+#include "core/PathNames.h"
 #include "core/List.h"
 #include "core/TextFormat.h"
 #include "core/MainFrameServices.h"
@@ -17,6 +18,7 @@
 #include "import/FileInfoCache.h"
 #include "import/ImportController.h"
 #include "listeners/AudioEngineServices.h"
+#include "model/ObjectNumbers.h"
 #include "model/Markers.h"
 #include "model/Projekt.h"
 #include "model/Queries.h"
@@ -133,6 +135,15 @@ protected:
         ModelFixture::TearDown();
     }
     std::string Tone(const char* name, const char* seconds) { return MakeTone(temp, name, seconds); }
+    // A tone of the movie's track 0 whose material lies in the folder of the
+    // previewed files, which offers its track to them.
+    PlayListEntry* AddToneOfFileFolder(int32_t start, int32_t end)
+    {
+        StrCopySafe(fileFolder.pi_DirName, temp.Path().string().c_str(), sizeof fileFolder.pi_DirName);
+        PlayListEntry* o = movie.AddTone(0, start, end, 200.0);
+        o->ple_PI = &fileFolder;
+        return o;
+    }
     std::vector<PlayListEntry*> PreviewObjects()
     {
         std::vector<PlayListEntry*> found;
@@ -151,6 +162,7 @@ protected:
     }
     int viewStandIn = 0;
     tev::test::TempDir temp;
+    ProjektInfo fileFolder{};
     ToneArrangement movie{1, 44100, 2000000};
 };
 
@@ -205,14 +217,30 @@ TEST_F(SmartPreviewInMovie, WithoutRoomAtTheNextBarThePreviewStaysUnprepared)
     SetPlaybackTimeSource(nullptr);
 }
 
+// Only tracks holding material of the file's folder, or an empty one, take
+// a preview: a track of other material is no place for it.
+TEST_F(SmartPreviewInMovie, ATrackOfOtherMaterialOffersNoPlace)
+{
+    PlayListEntry* other = movie.AddTone(0, 0, 20000, 200.0);
+    const std::string path = Tone("other.wav", "1");
+    SampleInfo* track = nullptr;
+    int32_t position = -1;
+    EXPECT_FALSE(FindInsertPlace(&movie.project, path.c_str(), &track, &position));
+    other->ple_PI = AddToneOfFileFolder(30000, 40000)->ple_PI;
+    ASSERT_TRUE(FindInsertPlace(&movie.project, path.c_str(), &track, &position));
+    EXPECT_EQ(track, movie.tracks[0].get());
+    EXPECT_EQ(position, 44100);
+}
+
 TEST_F(SmartPreviewInMovie, FilesGoInAtTheStartMarkerInAlternatingColours)
 {
     // An object that ends 3 samples past the start marker is moved back to end there.
-    PlayListEntry* before = movie.AddTone(0, 0, 44103, 200.0);
+    PlayListEntry* before = AddToneOfFileFolder(0, 44103);
     CSmartPreviewObject* preview = GetSmartPreviewObject();
     ASSERT_TRUE(preview->PrepareFile(Tone("a.wav", "1").c_str(), false, false));
     ASSERT_TRUE(preview->Prepared());
     EXPECT_EQ(before->ple_EndZeit, 44100);
+    EXPECT_EQ(before->ple_StartZeit, 0); // its end moved, not the whole object
     PlayListEntry* first = preview->Run(true, true);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->ple_StartZeit, 44100);
@@ -250,7 +278,7 @@ TEST_F(SmartPreviewInMovie, ACommitLeavesARealObjectAndOneUndoStep)
 // object dragged changes nothing.
 TEST_F(SmartPreviewInMovie, ACommitPutsTheFileWhereThePreviewObjectWasDragged)
 {
-    PlayListEntry* other = movie.AddTone(0, 0, 20000, 200.0);
+    PlayListEntry* other = AddToneOfFileFolder(0, 20000);
     CSmartPreviewObject* preview = GetSmartPreviewObject();
     ASSERT_TRUE(preview->PrepareFile(Tone("d.wav", "1").c_str(), false, false));
     PlayListEntry* shown = preview->Run(true, true);
@@ -552,6 +580,42 @@ protected:
     tev::test::TempDir temp;
 };
 
+// Replacing the previewed file, the file is loaded as an auxiliary file and
+// a preview of it, which carries the preview's extension; else as a file
+// opened for the arrangement, framed whole by the loader.
+TEST_F(SmartPreviewProject, APreviewLoadsTheFileAsAPreviewAndReplacingAsAnAuxiliaryFile)
+{
+    const std::string path = Tone("q.wav", "1");
+    struct Case {
+        bool replace;
+        const char* extension;
+        int32_t rangeEnd;
+    };
+    for (const Case& c : {Case{true, ".PRV", 0}, Case{false, ".HDP", 44100}}) {
+        CSmartPreviewObject* preview = GetSmartPreviewObject();
+        ASSERT_TRUE(preview->PrepareFile(path.c_str(), false, c.replace));
+        ASSERT_NE(preview->Loaded(), nullptr);
+        EXPECT_EQ(std::filesystem::path(preview->Loaded()->pi_FileName).extension(), c.extension) << c.replace;
+        EXPECT_EQ(preview->Loaded()->RangeInfo.ri_Right, c.rangeEnd) << c.replace;
+        EndSmartPreview();
+        CloseUnusedWaveProjekte();
+    }
+}
+
+// Run again without a new file hands the preview project to playback again.
+TEST_F(SmartPreviewProject, ThePreviewProjectIsHandedOverAgainWithoutANewFile)
+{
+    CSmartPreviewObject* preview = GetSmartPreviewObject();
+    ASSERT_TRUE(preview->PrepareFile(Tone("r.wav", "1").c_str(), false, true));
+    ASSERT_NE(preview->Run(true, false), nullptr);
+    ProjektInfo* project = FindSmartPreviewProject();
+    ASSERT_EQ(g_playing, project);
+    g_playing = nullptr;
+    EXPECT_EQ(preview->Run(true, false), nullptr); // nothing new inserted
+    EXPECT_EQ(g_playing, project);
+    EXPECT_EQ(CountEntries(project), 1);
+}
+
 TEST_F(SmartPreviewProject, AFileGoesIntoThePreviewProjectAndIsPlayedThere)
 {
     const std::string path = Tone("p.wav", "1.5");
@@ -840,6 +904,30 @@ protected:
     char before[MODEL_NAME_LEN] = {};
 };
 
+// A file the preview inserts for real is saved with the movie it went into
+// and read back from there, its sound found again.
+TEST_F(PreviewProjectFiles, AFileInsertedForRealIsSavedAndReadBackWithItsMovie)
+{
+    const std::string tone = Tone("k.wav", "1");
+    CSmartPreviewObject* preview = GetSmartPreviewObject();
+    ASSERT_NE(preview->InsertFile(tone.c_str(), false), nullptr);
+    ProjektInfo* target = preview->Target();
+    ASSERT_NE(target, nullptr);
+    const std::string written = (folder / "Kept.MVM").string();
+    ASSERT_TRUE(SaveProjectFile(target, written.c_str(), true, 0));
+    EndSmartPreview();
+    DeleteSmartPreviewObject();
+    CloseProjekt(target);
+    CloseUnusedWaveProjekte();
+    ProjektInfo* movie = nullptr;
+    ASSERT_EQ(Open(written, &movie, 0, LO_UNATTENDED), S_OK);
+    const std::vector<PlayListEntry*> objects = tev::test::AllObjectsOf(movie);
+    ASSERT_EQ(objects.size(), 1u);
+    ASSERT_NE(objects[0]->ple_PI, nullptr);
+    EXPECT_TRUE(SamePath(objects[0]->ple_PI->pi_SourceFileName, tone.c_str())) << objects[0]->ple_PI->pi_SourceFileName;
+    CloseProjekt(movie);
+}
+
 // Opened through the project loader, a preview project is the movie it
 // holds; a damaged one opens nothing, and the folders it was read from are
 // given back.
@@ -966,6 +1054,31 @@ TEST_F(SmartPreviewOfTransitions, ATransitionFileIsPreviewedBetweenTheDemonstrat
     EXPECT_EQ(CountEntries(project), 0);
     for (ProjektInfo* p : ListWalk<ProjektInfo>(&SampleBase->sb_ProjektList))
         EXPECT_STRNE(p->pi_FileName, "Dummy_A.bmp") << "the pictures went with the preview";
+}
+
+int g_pluginLoads = 0;
+
+// A transition file is offered to the loader like any file; only a load
+// that does not replace the previewed file reaches the plug-in, and one that
+// gives no project still previews the file between the clips.
+TEST_F(SmartPreviewOfTransitions, ATransitionFileIsLoadedUnlessItReplacesThePreviewedFile)
+{
+    const std::string wipe = temp / "wipe.vfx";
+    tev::test::WriteFileText(wipe, "[ORVEX VFX Plugin]\nPluginType=Transition\n");
+    GetVideoServices().LoadVideoPluginProjekt = [](const char*, ProjektInfo*, double) -> ProjektInfo* {
+        ++g_pluginLoads;
+        return nullptr;
+    };
+    for (const bool replace : {true, false}) {
+        g_pluginLoads = 0;
+        CSmartPreviewObject* preview = GetSmartPreviewObject();
+        ASSERT_TRUE(preview->PrepareFile(wipe.c_str(), false, replace));
+        EXPECT_EQ(g_pluginLoads, replace ? 0 : 1);
+        EXPECT_TRUE(preview->Prepared());
+        EXPECT_EQ(preview->Loaded(), nullptr);
+        EndSmartPreview();
+    }
+    GetVideoServices().LoadVideoPluginProjekt = nullptr;
 }
 
 std::vector<std::string> g_cursor;

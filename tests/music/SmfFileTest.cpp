@@ -6,6 +6,7 @@
 #include "music/SmfFile.h"
 
 #include "core/File.h"
+#include "core/LargeBlocks.h"
 
 #include <gtest/gtest.h>
 
@@ -96,6 +97,29 @@ TEST_F(SmfFiles, NotesUnderOneStatusAreWrittenWithRunningStatusAndTwoTracksMakeF
     EXPECT_NE(report.find("type 1 ticks 96 tracks 2"), std::string::npos) << report;
     EXPECT_NE(report.find("0 96 note_on channel=0 note=60 velocity=0"), std::string::npos) << report;
     EXPECT_NE(report.find("1 200 MetaMessage('set_tempo', tempo=500000"), std::string::npos) << report;
+}
+
+// A meta event ends the running status: a strict reader would take the
+// data bytes behind it for another event.
+TEST_F(SmfFiles, TheStatusIsWrittenAgainBehindAMetaEvent)
+{
+    const std::string path = Path("meta.mid");
+    SmfFile* file = nullptr;
+    int format = 0;
+    ASSERT_EQ(SmfOpen(&file, path.c_str(), &format, 'w'), 0);
+    SmfSetDivision(file, 96);
+    const SmfEvent notes[] = {{0, 0x90, 0x3C, 0x40, 0}, {0, kSmfTempoStatus, 0x07, 0xA1, 0x20}, {96, 0x90, 0x3C, 0, 0}};
+    SmfWriteEvents(file, 0, notes, 3);
+    const char name[] = "Piano";
+    SmfWriteMeta(file, 0, 0x03, name, 0);
+    const SmfEvent last[] = {{0, 0x90, 0x40, 0x40, 0}};
+    SmfWriteEvents(file, 0, last, 1);
+    SmfClose(&file);
+    const Bytes bytes = Read(path);
+    const Bytes track{0x00, 0x90, 0x3C, 0x40, 0x00, 0xFF, 0x51, 3,   0x07, 0xA1, 0x20, 0x60, 0x90, 0x3C, 0x00, 0x00,
+                      0xFF, 0x03, 5,    'P',  'i',  'a',  'n',  'o', 0x00, 0x90, 0x40, 0x40, 0x00, 0xFF, 0x2F, 0x00};
+    ASSERT_GE(bytes.size(), 22 + track.size());
+    EXPECT_EQ(Bytes(bytes.begin() + 22, bytes.end()), track);
 }
 
 TEST_F(SmfFiles, AFileWithoutTracksHoldsOnlyItsHeaderAndAShorterOneOverALongerEndsWhereItShould)
@@ -273,4 +297,76 @@ TEST_F(SmfFiles, RecordsAmongMetaEventsReadAlikeInStepsAndWhole)
     SmfClose(&file);
 }
 
+TEST_F(SmfFiles, EachMetaSearchGoesOnUnderTheRunningStatusItStoppedIn)
+{
+    // Notes under one status with tempo events between them, as the writer
+    // puts them down: the second search starts among data bytes.
+    const Bytes data{0,    0x90, 0x3C, 0x40, 0x10, 0xFF, 0x51, 3,    0x07, 0xA1, 0x20, 0x10, 0x3C, 0,    0x10, 0x3E,
+                     0x40, 0x10, 0xFF, 0x51, 3,    0x0F, 0x42, 0x40, 0x10, 0x3E, 0,    0,    0xFF, 0x2F, 0};
+    SmfFile* file = nullptr;
+    int format = 0;
+    ASSERT_EQ(SmfOpen(&file, OneTrack(data).c_str(), &format, 'r'), 1);
+    const char* found = nullptr;
+    int length = 0;
+    EXPECT_EQ(SmfReadMeta(file, 0, kSmfMetaTempo, &found, &length), 16);
+    EXPECT_EQ(SmfReadMeta(file, 0, kSmfMetaTempo, &found, &length), 64);
+    ASSERT_EQ(length, 3);
+    EXPECT_EQ(static_cast<uint8_t>(found[0]), 0x0F);
+    EXPECT_EQ(SmfReadMeta(file, 0, kSmfMetaTempo, &found, &length), -1);
+    EXPECT_EQ(ReadAll(file, 0).size(), 4u);
+    SmfClose(&file);
+}
+
 } // namespace
+
+// A large file is read into one of the large blocks, which stays for the
+// next file's bytes once closed; a small one takes the heap's memory.
+TEST_F(SmfFiles, AFileOfHalfALargeBlockOrMoreIsReadIntoAKeptLargeBlock)
+{
+    const struct {
+        size_t bytes;
+        int kept;
+    } cases[] = {{kLargeBlockBytes / 2, 1}, {kLargeBlockBytes / 2 - 64, 0}, {3 * kLargeBlockBytes / 2, 1}};
+    for (const auto& c : cases) {
+        Bytes notes = {0, 0x90, 60, 100};
+        while (notes.size() + 4 < c.bytes - 22 - 1)
+            notes.insert(notes.end(), {10, 61, 90});
+        notes.insert(notes.end(), {0, 0xFF, 0x2F, 0});
+        ReleaseKeptLargeBlocks();
+        SmfFile* file = nullptr;
+        int format = 0;
+        ASSERT_EQ(SmfOpen(&file, OneTrack(notes).c_str(), &format, 'r'), 1) << c.bytes;
+        EXPECT_GT(ReadAll(file, 0).size(), 0u);
+        SmfClose(&file);
+        EXPECT_EQ(KeptLargeBlockCount(), c.kept) << c.bytes;
+    }
+    ReleaseKeptLargeBlocks();
+}
+
+// Records of seven bytes each (a four-byte delta time, a status and two
+// data bytes), the last one cut off before its last byte where the chunk
+// ends and the next track's chunk begins: none of the next chunk is read.
+TEST_F(SmfFiles, ARunOfTheLongestRecordsStopsWhereItsChunkEnds)
+{
+    Bytes first;
+    for (int i = 0; i < 20; ++i)
+        first.insert(first.end(), {0x81, 0x80, 0x80, 0x00, 0x90, 60, 100});
+    first.insert(first.end(), {0x81, 0x80, 0x80, 0x00, 0x90, 60});
+    const Bytes second = {0, 0x90, 61, 100, 0, 0xFF, 0x2F, 0};
+    Bytes bytes = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 2, 0, 96};
+    for (const Bytes* chunk : {static_cast<const Bytes*>(&first), &second}) {
+        const auto size = static_cast<uint32_t>(chunk->size());
+        bytes.insert(bytes.end(), {'M', 'T', 'r', 'k', 0, 0, uint8_t(size >> 8), uint8_t(size)});
+        bytes.insert(bytes.end(), chunk->begin(), chunk->end());
+    }
+    const std::string path = Path("longest.mid");
+    Write(path, bytes);
+    SmfFile* file = nullptr;
+    int format = 0;
+    ASSERT_EQ(SmfOpen(&file, path.c_str(), &format, 'r'), 2);
+    const std::vector<SmfEvent> events = ReadAll(file, 0);
+    ASSERT_EQ(events.size(), 20u);
+    EXPECT_EQ(events.back().time, 1u << 21);
+    EXPECT_EQ(ReadAll(file, 1).size(), 1u);
+    SmfClose(&file);
+}

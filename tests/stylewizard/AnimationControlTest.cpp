@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -28,7 +29,10 @@ namespace fs = std::filesystem;
 constexpr COLORREF kParentColour = RGB(0, 0, 200);
 constexpr COLORREF kKey = RGB(0, 255, 0);
 
-// A parent that paints itself one colour.
+constexpr COLORREF kStripeColour = RGB(250, 220, 0);
+
+// A parent that paints itself one colour, and a stripe of another right of
+// stripeFrom.
 class BlueParent : public CWnd {
 public:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
@@ -36,13 +40,20 @@ public:
         if (message == WM_ERASEBKGND) {
             RECT client;
             ::GetClientRect(m_hWnd, &client);
-            HBRUSH brush = CreateSolidBrush(kParentColour);
-            FillRect(reinterpret_cast<HDC>(wParam), &client, brush);
-            DeleteObject(brush);
+            Fill(reinterpret_cast<HDC>(wParam), client, kParentColour);
+            client.left = std::max(client.left, stripeFrom);
+            Fill(reinterpret_cast<HDC>(wParam), client, kStripeColour);
             return 1;
         }
         return CWnd::WindowProc(message, wParam, lParam);
     }
+    static void Fill(HDC dc, const RECT& area, COLORREF colour)
+    {
+        HBRUSH brush = CreateSolidBrush(colour);
+        FillRect(dc, &area, brush);
+        DeleteObject(brush);
+    }
+    int stripeFrom = 1 << 20;
 };
 
 class AnimationControlTest : public ::testing::Test {
@@ -137,6 +148,55 @@ TEST_F(AnimationControlTest, TheKeyColourShowsTheParentAndTheRestThePicture)
     EXPECT_EQ(Pixel(41, 31), RGB(255, 0, 0));
 }
 
+// The wizard opens the next style's animation in the same place: the copy
+// of the parent released with the first is taken again for the second.
+TEST_F(AnimationControlTest, AnAnimationOpenedInThePlaceOfAnotherShowsTheParentToo)
+{
+    for (int open = 0; open < 2; ++open) {
+        SCOPED_TRACE(open);
+        ASSERT_EQ(control.Open(clip.c_str(), AVI_STRETCH, kKey), S_OK);
+        parent.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        Pump();
+        EXPECT_EQ(Pixel(5, 5), kParentColour);
+        EXPECT_EQ(Pixel(80, 60), RGB(255, 0, 0));
+    }
+}
+
+// A moved window takes the parent's pixels again from its new place; the
+// window colour in place of the parent; a window made the frame's size
+// keeps its centre.
+TEST_F(AnimationControlTest, TheBackgroundFollowsTheWindowOrIsTheWindowColour)
+{
+    parent.stripeFrom = 100;
+    ASSERT_EQ(control.Open(clip.c_str(), AVI_STRETCH, kKey), S_OK);
+    const auto paint = [this] {
+        parent.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        Pump();
+    };
+    paint();
+    EXPECT_EQ(Pixel(5, 5), kParentColour);
+    EXPECT_EQ(Pixel(155, 5), kStripeColour);
+    control.SetWindowPos(nullptr, 90, 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    paint();
+    EXPECT_EQ(Pixel(5, 5), kParentColour);
+    EXPECT_EQ(Pixel(15, 5), kStripeColour) << "the parent's pixels under the moved window";
+
+    ASSERT_EQ(control.Open(clip.c_str(), AVI_STRETCH | AVI_WINDOW_BACKGROUND, kKey), S_OK);
+    paint();
+    EXPECT_EQ(Pixel(5, 5), GetSysColor(COLOR_WINDOW));
+    EXPECT_EQ(Pixel(80, 60), RGB(255, 0, 0));
+
+    control.SetWindowPos(nullptr, 20, 10, 180, 140, SWP_NOZORDER);
+    ASSERT_EQ(control.Open(clip.c_str(), AVI_KEEP_CENTRE, kKey), S_OK);
+    CRect window;
+    control.GetWindowRect(&window);
+    parent.ScreenToClient(&window);
+    EXPECT_EQ(window, CRect(30, 20, 190, 140));
+    paint();
+    EXPECT_EQ(Pixel(80, 60), RGB(255, 0, 0));
+    EXPECT_EQ(Pixel(0, 0), RGB(255, 0, 0)) << "the frame's top row from the window's corner";
+}
+
 // Every pixel of the control, alpha too, for pictures shrunk, unscaled,
 // centred, cut by the window's edge and enlarged past it, against the first
 // frame stretched by the drawing layer alone with its key pixels showing
@@ -150,9 +210,9 @@ TEST_F(AnimationControlTest, EveryPixelIsTheStretchedFrameOrTheParentWhereTheKey
         int x, y, pictureW, pictureH; // where the picture goes
     };
     const Layout layouts[] = {
-        {"shrunk", AVI_STRETCH, 100, 70, 0, 0, 100, 70},       {"unscaled", 0, 160, 120, 0, 0, 160, 120},
-        {"centred", AVI_CENTRE, 176, 140, 8, 10, 160, 120},    {"cut", AVI_CENTRE, 150, 100, 0, 0, 160, 120},
-        {"enlarged", AVI_STRETCH, 180, 140, 10, 10, 180, 140},
+        {"shrunk", AVI_STRETCH, 100, 70, 0, 0, 100, 70},     {"unscaled", 0, 160, 120, 0, 0, 160, 120},
+        {"centred", AVI_CENTRE, 176, 140, 8, 10, 160, 120},  {"cut", AVI_CENTRE, 150, 100, 0, 0, 160, 120},
+        {"enlarged", AVI_STRETCH, 180, 140, 0, 0, 180, 140},
     };
     std::ifstream in(frames, std::ios::binary);
     std::vector<char> first(160 * 120 * 3);
@@ -233,6 +293,10 @@ TEST_F(AnimationControlTest, SpeedsSizesAndRefusals)
     EXPECT_FALSE(SUCCEEDED(control.Open((temp / "missing.avi").c_str(), 0, kKey)));
     EXPECT_EQ(control.Play(false), 0);
 
+    ASSERT_EQ(control.Open(clip.c_str(), AVI_STRETCH, RGB(1, 2, 3)), S_OK);
+    EXPECT_EQ(control.TransparentColor(), RGB(1, 2, 3));
+    ASSERT_EQ(control.Open(clip.c_str(), AVI_STRETCH | AVI_KEY_FROM_FIRST_PIXEL, RGB(1, 2, 3)), S_OK);
+    EXPECT_EQ(control.TransparentColor(), kKey) << "frames without a palette key on green";
     ASSERT_EQ(control.Open(clip.c_str(), AVI_HALF_SPEED | AVI_DOUBLE_SPEED, kKey), S_OK);
     EXPECT_EQ(control.FrameInterval(), 200u) << "half speed wins";
     ASSERT_EQ(control.Open(clip.c_str(), AVI_DOUBLE_SPEED | AVI_STRETCH, kKey), S_OK);

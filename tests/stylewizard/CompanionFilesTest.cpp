@@ -13,6 +13,7 @@
 #include "video/TransitionInfo.h"
 #include "stylewizard/VideoStyles.h"
 #include "tests/support/ArrangementBuilder.h"
+#include "tests/support/GlobalLogCapture.h"
 #include "video/VideoObjects.h"
 
 #include "platform/mfc/Wnd.h"
@@ -276,6 +277,23 @@ TEST_F(CompanionTransitionTest, DroppedEffectFilesByTheirKindAndFolder)
         else
             EXPECT_TRUE(BoxTexts().empty()) << c.path;
     }
+}
+
+// The trace of a drop names the file and the media file of the object it
+// fell on, also for a file that is no effect file.
+TEST_F(CompanionTransitionTest, ADropIsTracedWithTheFileAndTheObjectsMediaFile)
+{
+    ProjektInfo* media = transition->ple_PI;
+    std::snprintf(media->pi_DirName, sizeof media->pi_DirName, "%s/", (slides / "Wipes").c_str());
+    std::snprintf(media->pi_FileName, sizeof media->pi_FileName, "Heart.zqv");
+    const std::string preset = Touch(temp.Path() / "Elsewhere/Look.tpt");
+    tev::test::GlobalLogCapture log;
+    EXPECT_EQ(ApplyEffectFileToObject(transition, preset.c_str(), EFFECT_DROP_NO_REDRAW), 0);
+    TracePrintf("end of the drop\n");
+    ASSERT_TRUE(log.WaitFor("end of the drop"));
+    const std::string traced = log.Text();
+    EXPECT_NE(traced.find("Filename: " + preset + "\n"), std::string::npos) << traced;
+    EXPECT_NE(traced.find("PLE:\t\t " + zqv + "\n"), std::string::npos) << traced;
 }
 
 TEST_F(CompanionTransitionTest, AStyleEffectDroppedOnAnObjectSelectsItsGroup)

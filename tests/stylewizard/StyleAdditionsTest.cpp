@@ -39,10 +39,13 @@ namespace fs = std::filesystem;
 
 int g_questions = 0;
 int g_answer = 1;
+int g_waitCursors = 0; // wait cursors shown and not yet taken back
+int g_waitCursorsAtQuestion = 0;
 
 int CountedQuestion(const char*, UINT, UINT)
 {
     ++g_questions;
+    g_waitCursorsAtQuestion = g_waitCursors;
     return g_answer;
 }
 
@@ -291,7 +294,9 @@ TEST_F(StyleAdditionsTest, TheSeriesGoesOnEveryKthJunctionWithTheLengthsOfItsFil
         EXPECT_EQ(run.vsw_StatusText, "Inserimento transizioni in corso...");
     }
 
-    // Videos too short for a series on every junction: the user decides.
+    // Videos too short for a series on every junction: the user decides,
+    // under the step's wait cursor.
+    GetShellServices().SetWaitCursor = [](bool on) { g_waitCursors += on ? 1 : -1; };
     for (const int answer : {1, 2}) {
         SCOPED_TRACE(answer);
         calls.clear();
@@ -307,13 +312,17 @@ TEST_F(StyleAdditionsTest, TheSeriesGoesOnEveryKthJunctionWithTheLengthsOfItsFil
         AddEntry(&style, STYLE_3D_SERIES, "Long.S3D");
         g_questions = 0;
         g_answer = answer;
+        g_waitCursors = g_waitCursorsAtQuestion = 0;
         Insert3DSeries(run, &style);
         EXPECT_EQ(g_questions, 1);
+        EXPECT_EQ(g_waitCursorsAtQuestion, 1);
+        EXPECT_EQ(g_waitCursors, 0);
         EXPECT_EQ(calls.size(), answer == 1 ? 1u : 0u);
         EXPECT_EQ((run.vsw_RunFlags & VSW_RUN_CANCELLED) != 0, answer == 2);
         Insert3DSeries(run, &style);
         EXPECT_EQ(g_questions, answer == 1 ? 2 : 1) << "a cancelled run does nothing";
     }
+    GetShellServices().SetWaitCursor = nullptr;
     GetVideoServices().ApplyTransitionSeries = nullptr;
     SaveSampleBase.TransitionSeriesDirectory[0] = 0;
 }
@@ -403,9 +412,15 @@ protected:
 
 TEST_F(StyleIntroTest, AnIntroEntryMakesRoomInFrontAndMovesTheMusic)
 {
+    AddEntry(&style, STYLE_COMBI_EFFECT, "combi.tfx");
     AddEntry(&style, STYLE_INTRO, "sting.wav", 16000);
+    AddEntry(&style, STYLE_INTRO, "sting.wav", 16000); // only the first intro is used
+    std::vector<int32_t> bar;
+    run.vsw_ShowProgress = [&bar](const StyleRunState& r) { bar.push_back(r.vsw_BarPos); };
     const std::string before = Track(0);
     InsertIntro(run, &style);
+    EXPECT_EQ(bar, (std::vector<int32_t>{0, 1, 2, 3})) << "one step for each entry looked at";
+    EXPECT_EQ(run.vsw_BarUpper, 3);
     EXPECT_EQ(Track(4), "24000-56000 ") << "the music moves by the intro's length";
     const std::string after = Track(0);
     EXPECT_EQ(after, "8000-24000 24000-40000 40000-56000 ") << "the two-second sting fills the room";

@@ -116,6 +116,40 @@ TEST_F(StyleDialogsTest, TheFaderListsTheEntriesOfItsIntensityAndOkKeepsTheCheck
     EXPECT_TRUE(dialog.lastEnabled);
 }
 
+// The skinned list's colours and the fader's range; message 1230 fills the
+// list again as a fader move does.
+TEST_F(StyleDialogsTest, TheSkinnedListRefillsOnItsMessage)
+{
+    COLORREF listBackground = 0;
+    long minimum = -1, maximum = -1, middle = -1;
+    std::string refilled;
+    ScriptedTuning dialog;
+    dialog.style = &m_style;
+    dialog.intensity = 70;
+    dialog.sceneOption = false;
+    dialog.script = [&](ScriptedTuning& d) {
+        CRect client;
+        d.list.GetClientRect(&client);
+        d.list.UpdateWindow();
+        HDC dc = ::GetDC(d.list.GetSafeHwnd());
+        listBackground = GetPixel(dc, client.left + 4, client.bottom - 4);
+        ::ReleaseDC(d.list.GetSafeHwnd(), dc);
+        minimum = d.fader.GetMinValue();
+        maximum = d.fader.GetMaxValue();
+        middle = d.fader.GetDefaultValue();
+        Named("Spin")->vsee_MinVal = 80;
+        d.SendMessage(1230);
+        refilled = Items(d.list);
+        Click(d, IDCANCEL);
+    };
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_EQ(listBackground, RGB(239, 238, 244));
+    EXPECT_EQ(minimum, 0);
+    EXPECT_EQ(maximum, 100);
+    EXPECT_EQ(middle, 50);
+    EXPECT_EQ(refilled, "Zoom|Opening|Closing|");
+}
+
 TEST_F(StyleDialogsTest, DeselectingAllSwitchesTheEndsOffAndCancelGivesTheFlagsBack)
 {
     Named("Zoom")->vsee_Flags = VSEE_ACTIVE | VSEE_SHOWN | VSEE_SHOWN_TOO;
@@ -144,6 +178,41 @@ TEST_F(StyleDialogsTest, DeselectingAllSwitchesTheEndsOffAndCancelGivesTheFlagsB
     for (const auto& e : m_style.vsle_Effects)
         after.push_back(e->vsee_Flags);
     EXPECT_EQ(after, before);
+}
+
+// Without its skin the dialog stays unfilled, and its Cancel leaves the
+// entries as they are instead of giving them flags saved at another time.
+TEST_F(StyleDialogsTest, CancelOfAnUnskinnedTuningLeavesTheEntriesAlone)
+{
+    fs::remove(m_dir.Path() / "prog/Bitmaps");
+    std::vector<uint32_t> before;
+    for (const auto& e : m_style.vsle_Effects) {
+        e->vsee_SavedFlags = 0;
+        before.push_back(e->vsee_Flags);
+    }
+    int items = -1;
+    ScriptedTuning dialog;
+    dialog.style = &m_style;
+    dialog.script = [&](ScriptedTuning& d) {
+        items = d.list.GetItemCount();
+        Click(d, IDCANCEL);
+    };
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_EQ(items, 0);
+    std::vector<uint32_t> after;
+    for (const auto& e : m_style.vsle_Effects)
+        after.push_back(e->vsee_Flags);
+    EXPECT_EQ(after, before);
+}
+
+TEST_F(StyleDialogsTest, AnUnskinnedIntroEditKeepsTheTextOnApply)
+{
+    fs::remove(m_dir.Path() / "prog/Bitmaps");
+    ScriptedIntro dialog;
+    dialog.text = "Summer 2026";
+    dialog.script = [](ScriptedIntro& d) { Click(d, IDOK); };
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_STREQ(dialog.text.GetString(), "Summer 2026");
 }
 
 TEST_F(StyleDialogsTest, TheIntroTextIsTakenOnApplyOnly)

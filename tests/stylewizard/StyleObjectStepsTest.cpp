@@ -360,6 +360,25 @@ TEST_F(StyleObjectStepsTest, ShufflingWithLastObjectEntriesKeepsTheLastInPlace)
     SetUp();
 }
 
+// A title over the last scene that runs on past it travels with the scene,
+// moved back to end with it and as long as it was.
+TEST_F(StyleObjectStepsTest, ShufflingMovesAStillReachingPastItsSceneBackToEndWithIt)
+{
+    for (uint32_t seed = 1; seed <= 4; ++seed) {
+        SetUp();
+        Entry(STYLE_SHUFFLING);
+        std::vector<PlayListEntry*> objects = Movie({1000, 2000, 3000});
+        PlayListEntry* title = arrangement->Add(2, 5000, 7800, MF_TITLE);
+        SeedStyleRandom(seed);
+        ShuffleObjects(run, style);
+        ExpectButtedWithAudio();
+        EXPECT_EQ(title->ple_EndZeit, objects[2]->ple_EndZeit) << seed << ' ' << Order(0);
+        EXPECT_EQ(title->ple_EndZeit - title->ple_StartZeit, 2800) << seed;
+        TearDown();
+    }
+    SetUp();
+}
+
 TEST_F(StyleObjectStepsTest, ShufflingNeedsAFreeShuffleEntry)
 {
     Movie({1000, 2000, 3000});

@@ -113,7 +113,7 @@ TEST_F(FileInfoTitlesTest, EveryOtherSongGetsACopyWhereTheTitleTrackIsFree)
     Song(12000, 15000, {});
     PlayListEntry* title = Title(500, 2500, "Old");
     PlayListEntry* blocker = Title(10000, 11000, "Taken");
-    AdaptTitleToObject(p, first, title);
+    AdaptTitleToObject(p, first, title, nullptr);
     EXPECT_EQ(title->ple_StartZeit, 0);
     EXPECT_EQ(title->ple_EndZeit, 4000);
     CreateTitlesForOtherObjects(p, first, title, FILE_INFO_SONG | FILE_INFO_ARTIST);
@@ -170,42 +170,79 @@ TEST_F(FileInfoTitlesTest, ASeriesTitleIsCopiedOnlyWhereItsSeriesTracksAreFree)
     GetProjectFileServices().FindObjectsWithEffect = nullptr;
 }
 
+TEST_F(FileInfoTitlesTest, ARecordingWithOnlyAnEpisodeNumberHasInformation)
+{
+    ProjektInfo recorded{};
+    PlayListEntry* programme = arrangement->Add(0, 0, 5000, MF_VIDEO);
+    PlayListEntry* title = Title(0, 5000, "Hello");
+    EXPECT_FALSE(HasEpgInfo(p, programme, title, true)) << "no source project";
+    programme->ple_PI = &recorded;
+    EXPECT_FALSE(HasEpgInfo(p, programme, title, true)) << "an empty block";
+    g_guide.values[0] = 4;
+    EXPECT_TRUE(HasEpgInfo(p, programme, title, true));
+    EXPECT_EQ(FindObjectForFileInfo(p, title), programme);
+    EXPECT_EQ(BuildInfoText(programme, FILE_INFO_EPISODE), "\nEpisodio 4");
+    programme->ple_PI = nullptr;
+}
+
 // A moving title over a video gets seven seconds for each monitor its
 // text crosses (the monitor 720 x 576, the text measured in the 180-high
-// reference box and scaled), five at least.
+// reference box of a 96-dpi screen and scaled), five at least.
 TEST_F(FileInfoTitlesTest, AMovingTitleOverAVideoTakesTheTimeItsTextNeedsToCross)
 {
     PlayListEntry* video = arrangement->Add(0, 0, 4000, MF_VIDEO);
     PlayListEntry* title = Title(0, 2000, "Hello");
-    auto lengthFor = [&](int32_t motion, const std::string& text, int pixels) {
+    HWND control = GetTitleRichEdit(title);
+    auto lengthFor = [&](int32_t motion, const std::string& text, int pixels, HWND in) {
         SetText(title, text, pixels);
         title->ple_TitleMotion = motion;
         title->ple_EndZeit = 2000;
-        AdaptTitleToObject(p, video, title);
+        AdaptTitleToObject(p, video, title, in);
         return title->ple_EndZeit - title->ple_StartZeit;
     };
-    EXPECT_EQ(lengthFor(TITLE_MOTION_VERTICAL, "Hello", 30), 2000) << "no monitor: the length stays";
+    EXPECT_EQ(lengthFor(TITLE_MOTION_VERTICAL, "Hello", 30, control), 2000) << "no monitor: the length stays";
 
+    // The monitor's window is not what counts: its picture size is.
     static HWND monitor;
-    monitor = ::CreateWindowEx(0, "STATIC", "", WS_POPUP, 0, 0, 720, 576, nullptr, nullptr, nullptr, nullptr);
+    monitor = ::CreateWindowEx(0, "STATIC", "", WS_POPUP, 0, 0, 300, 100, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(monitor, nullptr);
     GetMonitorServices().GetVideoMonitorWindow = [](ProjektInfo*) { return monitor; };
-    EXPECT_EQ(lengthFor(TITLE_MOTION_NONE, "Hello", 30), 2000) << "a still title keeps its length";
-    EXPECT_EQ(lengthFor(TITLE_MOTION_VERTICAL, "Hello", 30), 5000) << "one small line: the shortest";
-    const int32_t tall = lengthFor(TITLE_MOTION_VERTICAL, "Hello", 170);
+    GetMonitorServices().GetVideoMonitorWidth = [] { return 720; };
+    GetMonitorServices().GetVideoMonitorHeight = [] { return 576; };
+    EXPECT_EQ(lengthFor(TITLE_MOTION_VERTICAL, "Hello", 170, nullptr), 2000) << "no text control: no measure";
+    EXPECT_EQ(lengthFor(TITLE_MOTION_NONE, "Hello", 30, control), 2000) << "a still title keeps its length";
+    // A line of 170-pixel letters stands a little over the 180-pixel box:
+    // a little over one monitor, eight seconds, on any size of monitor.
+    EXPECT_EQ(lengthFor(TITLE_MOTION_VERTICAL, "Hello", 170, control), 8000);
+    GetMonitorServices().GetVideoMonitorWidth = [] { return 1440; };
+    GetMonitorServices().GetVideoMonitorHeight = [] { return 1152; };
+    EXPECT_EQ(lengthFor(TITLE_MOTION_VERTICAL, "Hello", 170, control), 8000);
+    GetMonitorServices().GetVideoMonitorWidth = [] { return 720; };
+    GetMonitorServices().GetVideoMonitorHeight = [] { return 576; };
+    EXPECT_EQ(lengthFor(TITLE_MOTION_VERTICAL, "Hello", 30, control), 5000) << "one small line: the shortest";
+    const int32_t tall = lengthFor(TITLE_MOTION_VERTICAL, "Hello", 170, control);
     EXPECT_GT(tall, 5000) << "a line almost a reference box high";
     EXPECT_LT(tall, 12000);
     const std::string words = "A ticker that runs across the screen with a good many words";
-    const int32_t across = lengthFor(TITLE_MOTION_HORIZONTAL, words, 30);
-    const int32_t twice = lengthFor(TITLE_MOTION_HORIZONTAL, words + " " + words, 30);
+    const int32_t across = lengthFor(TITLE_MOTION_HORIZONTAL, words, 30, control);
+    const int32_t twice = lengthFor(TITLE_MOTION_HORIZONTAL, words + " " + words, 30, control);
     EXPECT_GT(across, 5000);
     EXPECT_NEAR(twice, 2 * across, 1500) << "twice the words take twice the time";
     for (int32_t length : {tall, across, twice})
         EXPECT_EQ(length % 1000, 0) << "whole seconds";
-    EXPECT_GT(lengthFor(TITLE_MOTION_VERTICAL, words, 30), 5000)
+    EXPECT_GT(lengthFor(TITLE_MOTION_VERTICAL, words, 30, control), 5000)
         << "the words wrap in the box and their lines stack up";
+    GetMonitorServices().GetVideoMonitorWidth = nullptr;
+    GetMonitorServices().GetVideoMonitorHeight = nullptr;
     GetMonitorServices().GetVideoMonitorWindow = nullptr;
     ::DestroyWindow(monitor);
+}
+
+TEST(FileInfoTitles, TheReferenceBoxIsTallerOnAFinerScreen)
+{
+    const std::pair<int, int32_t> cases[] = {{72, 180}, {96, 180}, {97, 216}, {120, 216}, {144, 216}, {0, 180}};
+    for (const auto& [dpi, height] : cases)
+        EXPECT_EQ(TitleReferenceHeightForDpi(dpi), height) << dpi;
 }
 
 class FileInfoDialogTest : public FileInfoTitlesTest {

@@ -11,6 +11,7 @@
 #include "audio/RequesterServices.h"
 #include "audio/ShellServices.h"
 #include "core/HeadlessUiSink.h"
+#include "core/MainFrameServices.h"
 #include "core/SettingsServices.h"
 #include "core/SpecialFolders.h"
 #include "core/UiSink.h"
@@ -44,6 +45,7 @@
 #include "titles/TitlePlacement.h"
 #include "titles/TitleRender.h"
 #include "ResourceIds.h"
+#include "export/ModuleHost.h"
 #include "titles/TitleEditing.h"
 #include "titles/TitleEditor.h"
 #include "audio/SampleBase.h"
@@ -65,6 +67,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -87,6 +90,26 @@ std::string TextOf(HWND window)
     char text[256] = {};
     ::GetWindowText(window, text, sizeof text);
     return text;
+}
+
+// The requesters shown through the shell, each answered with a button.
+struct ShownRequest {
+    std::string text;
+    std::vector<std::string> buttons;
+    uint32_t icon = 0;
+    std::string key;
+};
+std::vector<ShownRequest> g_requests;
+int g_requestAnswer = 1;
+
+int RecordRequest(FlexRequest* request)
+{
+    ShownRequest shown{request->text ? request->text : "", {}, request->icon, request->key ? request->key : ""};
+    for (const char* button : request->buttons)
+        if (button)
+            shown.buttons.emplace_back(button);
+    g_requests.push_back(shown);
+    return g_requestAnswer;
 }
 
 class TitleEditorDialog : public ModelFixture {
@@ -143,6 +166,25 @@ protected:
         }
     }
     static HWND Item(CWnd& dialog, int id) { return dialog.GetDlgItem(id)->GetSafeHwnd(); }
+    static std::string NumberedLines(int count)
+    {
+        std::string lines;
+        for (int i = 0; i < count; ++i)
+            lines += "Line " + std::to_string(i) + (i + 1 < count ? "\n" : "");
+        return lines;
+    }
+    static LONG FirstVisibleLine(HWND text)
+    {
+        return static_cast<LONG>(::SendMessage(text, EM_GETFIRSTVISIBLELINE, 0, 0));
+    }
+    // Six lines down, characters 60 to 64 selected; the first line seen.
+    static LONG ScrollDownAndSelect(HWND text)
+    {
+        ::SendMessage(text, EM_LINESCROLL, 0, 6);
+        CHARRANGE some{60, 64};
+        ::SendMessage(text, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&some));
+        return FirstVisibleLine(text);
+    }
 
     TempDir folder;
     InstalledSkin skin{folder.Path()};
@@ -497,10 +539,7 @@ COLORREF TextBackColour(const PlayListEntry* title)
 // through its file.
 TEST_F(TitleEditorDialog, TheBackgroundSwitchGoesIntoTheTextAndKeepsTheViewAndSelection)
 {
-    std::string lines;
-    for (int i = 0; i < 30; ++i)
-        lines += "Line " + std::to_string(i) + (i < 29 ? "\n" : "");
-    SetText(first, lines);
+    SetText(first, NumberedLines(30));
     first->ple_PictureFlags = PLE_TITLE_WHITE_BACKGROUND;
     LONG firstBefore = -1, firstAfter = -1;
     CHARRANGE selected{-1, -1};
@@ -509,12 +548,9 @@ TEST_F(TitleEditorDialog, TheBackgroundSwitchGoesIntoTheTextAndKeepsTheViewAndSe
     PlayListEntry* object = first;
     EXPECT_TRUE(Edit(&object, [&](ScriptedEditor& d) {
         HWND text = Item(d, IDC_TTL_TEXT);
-        ::SendMessage(text, EM_LINESCROLL, 0, 6);
-        CHARRANGE some{60, 64};
-        ::SendMessage(text, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&some));
-        firstBefore = static_cast<LONG>(::SendMessage(text, EM_GETFIRSTVISIBLELINE, 0, 0));
+        firstBefore = ScrollDownAndSelect(text);
         d.SetDarkBackground(false);
-        firstAfter = static_cast<LONG>(::SendMessage(text, EM_GETFIRSTVISIBLELINE, 0, 0));
+        firstAfter = FirstVisibleLine(text);
         ::SendMessage(text, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&selected));
         visible = ::IsWindowVisible(text) != FALSE;
         CHARRANGE all{0, -1};
@@ -613,6 +649,88 @@ TEST_F(TitleEditorDialog, ATickerIsLeftAlignedAndLocksTheAlignmentUntilItStops)
     EXPECT_EQ(lines[2], lines[0]);
 }
 
+// Turned into a ticker the text keeps its view and selection, and the
+// keys go on into the text whatever had the focus.
+TEST_F(TitleEditorDialog, ATickerKeepsTheViewOfTheTextAndGivesItTheFocus)
+{
+    SetText(first, NumberedLines(30));
+    LONG firstBefore = -1, firstAfter = -1;
+    CHARRANGE selected{-1, -1};
+    std::vector<bool> focused;
+    PlayListEntry* object = first;
+    EXPECT_TRUE(Edit(&object, [&](ScriptedEditor& d) {
+        HWND text = Item(d, IDC_TTL_TEXT);
+        firstBefore = ScrollDownAndSelect(text);
+        for (int motion : {IDC_TTL_MOTION_RIGHT_TO_LEFT, IDC_TTL_MOTION_UP}) {
+            ::SetFocus(Item(d, IDC_TTL_LENGTH));
+            Click(d, motion);
+            focused.push_back(::GetFocus() == text);
+        }
+        Click(d, IDC_TTL_MOTION_RIGHT_TO_LEFT);
+        firstAfter = FirstVisibleLine(text);
+        ::SendMessage(text, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&selected));
+        Click(d, IDOK);
+    }));
+    EXPECT_GT(firstBefore, 0);
+    EXPECT_EQ(firstAfter, firstBefore);
+    EXPECT_EQ(selected.cpMin, 60);
+    EXPECT_EQ(selected.cpMax, 64);
+    EXPECT_EQ(focused, (std::vector<bool>{true, true}));
+}
+
+// A title with neither background bit gets the light one when asked,
+// which sets its bit; asked again, nothing changes.
+TEST_F(TitleEditorDialog, ATitleWithoutABackgroundBitTakesTheLightOne)
+{
+    constexpr COLORREF kOdd = RGB(1, 2, 3);
+    first->ple_PictureFlags = 0;
+    std::vector<COLORREF> backgrounds;
+    PlayListEntry* object = first;
+    EXPECT_TRUE(Edit(&object, [&](ScriptedEditor& d) {
+        HWND text = Item(d, IDC_TTL_TEXT);
+        for (int i = 0; i < 2; ++i) {
+            ::SendMessage(text, EM_SETBKGNDCOLOR, FALSE, kOdd);
+            d.SetLightBackground(false);
+            backgrounds.push_back(static_cast<COLORREF>(::SendMessage(text, EM_SETBKGNDCOLOR, FALSE, kOdd)));
+        }
+        Click(d, IDOK);
+    }));
+    EXPECT_EQ(backgrounds, (std::vector<COLORREF>{RGB(255, 255, 255), kOdd})) << "the second time it was light";
+    EXPECT_EQ(first->ple_PictureFlags & (PLE_TITLE_WHITE_BACKGROUND | PLE_TITLE_BLACK_BACKGROUND),
+              PLE_TITLE_WHITE_BACKGROUND);
+}
+
+// A paint shows the title's position on the faders and the text's format
+// on the format controls, whatever changed them.
+TEST_F(TitleEditorDialog, APaintShowsThePositionAndTheFormatAgain)
+{
+    LRESULT horizontal = -1, vertical = -1;
+    COLORREF shown = 0;
+    PlayListEntry* object = first;
+    EXPECT_TRUE(Edit(&object, [&](ScriptedEditor& d) {
+        HWND text = Item(d, IDC_TTL_TEXT);
+        SetTitlePosX(first, 0.3);
+        SetTitlePosY(first, 0.8);
+        CHARFORMAT format{};
+        format.cbSize = sizeof format;
+        format.dwMask = CFM_COLOR;
+        format.crTextColor = RGB(10, 200, 30);
+        ::SendMessage(text, EM_SETCHARFORMAT, SCF_ALL, reinterpret_cast<LPARAM>(&format));
+        d.Invalidate();
+        d.UpdateWindow();
+        horizontal = ::SendMessage(Item(d, IDC_TTL_HORIZONTAL), SBM_GETPOS, 0, 0);
+        vertical = ::SendMessage(Item(d, IDC_TTL_VERTICAL), SBM_GETPOS, 0, 0);
+        shown = d.ShownColour();
+        Click(d, IDOK);
+    }));
+    // The position is kept in steps finer than the fader's.
+    EXPECT_EQ(horizontal, 1000 - std::lround(GetTitlePosX(first) * 1000));
+    EXPECT_EQ(vertical, 1000 - std::lround(GetTitlePosY(first) * 1000));
+    EXPECT_NEAR(horizontal, 700, 2);
+    EXPECT_NEAR(vertical, 200, 2);
+    EXPECT_EQ(shown, RGB(10, 200, 30));
+}
+
 TEST_F(TitleEditorDialog, UnderA3DDistortionTheMotionKeepsItsAxis)
 {
     first->ple_TitleMotion = TITLE_MOTION_UP;
@@ -628,8 +746,8 @@ TEST_F(TitleEditorDialog, UnderA3DDistortionTheMotionKeepsItsAxis)
     int choice = -1;
     BOOL upChecked = FALSE;
     PlayListEntry* object = first;
-    HeadlessUiSink sink;
-    UiSinkScope scope(sink);
+    g_requests.clear();
+    GetRequesterServices().ShowFlexRequester = &RecordRequest;
     EXPECT_TRUE(Edit(&object, [&](ScriptedEditor& d) {
         Click(d, IDC_TTL_MOTION_LEFT_TO_RIGHT);
         choice = d.MotionChoice();
@@ -639,7 +757,12 @@ TEST_F(TitleEditorDialog, UnderA3DDistortionTheMotionKeepsItsAxis)
     }));
     EXPECT_EQ(choice, 1);
     EXPECT_TRUE(upChecked);
-    EXPECT_EQ(sink.Events(UiEventKind::Box).size(), 1u);
+    GetRequesterServices().ShowFlexRequester = nullptr;
+    ASSERT_EQ(g_requests.size(), 1u);
+    EXPECT_EQ(g_requests[0].text.substr(0, 23), "Il movimento del titolo");
+    EXPECT_EQ(g_requests[0].buttons, (std::vector<std::string>{"OK"}));
+    EXPECT_EQ(g_requests[0].icon, static_cast<uint32_t>(MB_ICONEXCLAMATION));
+    EXPECT_FALSE(g_requests[0].key.empty()) << "the user may choose not to be told again";
     EXPECT_EQ(first->ple_TitleMotion, TITLE_MOTION_DOWN);
     const struct {
         int32_t motion;
@@ -761,18 +884,36 @@ protected:
         WriteSubjectFile(root / ".hidden/Secret.tfx", "Secret: one");
         std::ofstream(root / "Plain/readme.txt") << "x";
         ASSERT_TRUE(SetPathSettingOfKey("Paths", "TitleDirectory", (root.string() + "/").c_str()));
-        g_answers.clear();
-        GetSettingsServices().GetProgramSetting = [](const char* section, const char* key, int32_t fallback) {
-            const auto found = g_answers.find(std::string(section) + "/" + key);
-            return found == g_answers.end() ? fallback : found->second;
-        };
+        g_requests.clear();
+        g_requestAnswer = 1;
+        GetRequesterServices().ShowFlexRequester = &RecordRequest;
     }
     void TearDown() override
     {
-        GetSettingsServices().GetProgramSetting = nullptr;
+        GetRequesterServices().ShowFlexRequester = nullptr;
         (void)SetPathSettingOfKey("Paths", "TitleDirectory", "");
+        if (overlaid)
+            CZQ_BeautyDialogDesigner::SetLayoutOverlayFolder("");
         TitleEditorDialog::TearDown();
     }
+    // An overlay of the shipped layout without its list section, and with
+    // `more` added; in use until the test ends.
+    void OverlayShippedLayout(const std::string& more)
+    {
+        std::ifstream in(fs::path(TEV_SOURCE_DIR "/resources/skin/zqgui.4.0/CVideoTitle.ini"));
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const size_t section = text.find("[IDC_TTL_PRESETS]");
+        if (section != std::string::npos) {
+            const size_t next = text.find("\n[", section);
+            text.erase(section, next == std::string::npos ? std::string::npos : next + 1 - section);
+        }
+        const fs::path overlay = folder.Path() / "layouts";
+        fs::create_directories(overlay);
+        std::ofstream(overlay / "CVideoTitle.ini") << text << "\n" << more;
+        CZQ_BeautyDialogDesigner::SetLayoutOverlayFolder((overlay.string() + "/").c_str());
+        overlaid = true;
+    }
+    bool overlaid = false;
     static std::vector<std::string> Rows(CZQTreeListBase* list)
     {
         std::vector<std::string> rows;
@@ -808,7 +949,6 @@ protected:
     }
 
     fs::path root;
-    static inline std::map<std::string, int32_t> g_answers;
 };
 
 TEST_F(TitleTemplateList, TemplatesAreGroupedByFolderAndNamedByTranslationOrSubject)
@@ -841,11 +981,11 @@ TEST_F(TitleTemplateList, ATemplatesMinimumLengthIsAskedForAndGivenBack)
     std::vector<int32_t> lengths;
     std::vector<bool> agreed;
     PlayListEntry* object = first;
-    g_answers["Hidden Dialogs/TtlLengthHint"] = 2;
+    g_requestAnswer = 2;
     EXPECT_TRUE(Edit(&object, [&](ScriptedEditor& d) {
         agreed.push_back(d.CheckTemplateMinLength(gold));
         lengths.push_back(first->ple_EndZeit - first->ple_StartZeit);
-        g_answers["Hidden Dialogs/TtlLengthHint"] = 1;
+        g_requestAnswer = 1;
         agreed.push_back(d.CheckTemplateMinLength(gold));
         lengths.push_back(first->ple_EndZeit - first->ple_StartZeit);
         agreed.push_back(d.CheckTemplateMinLength(silver));
@@ -855,6 +995,11 @@ TEST_F(TitleTemplateList, ATemplatesMinimumLengthIsAskedForAndGivenBack)
     }));
     EXPECT_EQ(agreed, (std::vector<bool>{false, true, true}));
     EXPECT_EQ(lengths, (std::vector<int32_t>{2000, 10000, 2000}));
+    ASSERT_EQ(g_requests.size(), 2u) << "asked for the template with a minimum only";
+    EXPECT_EQ(g_requests[0].text.substr(0, 28), "La durata di default attuale");
+    EXPECT_EQ(g_requests[0].buttons, (std::vector<std::string>{"Sì", "Ignora"}));
+    EXPECT_EQ(g_requests[0].icon, static_cast<uint32_t>(MB_ICONEXCLAMATION));
+    EXPECT_EQ(g_requests[0].key, "TtlLengthHint") << "the user may choose not to be asked again";
 }
 
 // The length a template stretched is that title's: the next title, given a
@@ -864,7 +1009,6 @@ TEST_F(TitleTemplateList, TheNextTitleKeepsItsLengthAfterAnotherWasStretched)
     const std::string gold = (root / "Elegant/Gold.tfx").string(), silver = (root / "Elegant/Silver.tfx").string();
     int32_t stretched = 0, next = 0;
     PlayListEntry* object = first;
-    g_answers["Hidden Dialogs/TtlLengthHint"] = 1;
     EXPECT_TRUE(Edit(&object, [&](ScriptedEditor& d) {
         (void)d.CheckTemplateMinLength(gold);
         stretched = first->ple_EndZeit - first->ple_StartZeit;
@@ -978,6 +1122,25 @@ TEST_F(TitleEditorPreview, PreviewPlaysToTheEndAndStopsOnTheStillFrame)
     EXPECT_EQ(drawn, expected);
 }
 
+// "Anteprima" takes the choices as the buttons show them before it plays.
+TEST_F(TitleEditorPreview, ThePreviewButtonTakesTheChoicesShown)
+{
+    int alignment = -1;
+    BOOL rightChecked = FALSE;
+    PlayListEntry* object = first;
+    EXPECT_TRUE(Edit(&object, [&](ScriptedEditor& d) {
+        for (int id : {IDC_TTL_ALIGN_LEFT, IDC_TTL_ALIGN_CENTRE})
+            ::SendMessage(Item(d, id), BM_SETCHECK, BST_UNCHECKED, 0);
+        ::SendMessage(Item(d, IDC_TTL_ALIGN_RIGHT), BM_SETCHECK, BST_CHECKED, 0);
+        Click(d, IDC_TTL_PREVIEW);
+        alignment = d.AlignmentChoice();
+        rightChecked = ::SendMessage(Item(d, IDC_TTL_ALIGN_RIGHT), BM_GETCHECK, 0, 0) == BST_CHECKED;
+        Click(d, IDOK);
+    }));
+    EXPECT_EQ(alignment, 2);
+    EXPECT_TRUE(rightChecked) << "shown again as taken";
+}
+
 TEST_F(TitleEditorPreview, TheButtonStopsPlayingAndTypingRendersOncePerPause)
 {
     bool afterSecondClick = true;
@@ -1038,11 +1201,39 @@ TEST_F(TitleEditorPreview, TogglingTheSameFileAgainStopsThePreviewAndFreesTheObj
     EXPECT_EQ(frames, (std::vector<int32_t>{100, 140, 180}));
     EXPECT_FALSE(IsTitlePreviewRunning()) << "it stopped at the end, freeing its object";
     // The file stays the previewed one: toggling it again does not restart
-    // but frees the object given.
+    // and leaves an object the caller keeps alone.
+    SampleInfo* sample = GetProjektTrackAt(source, 0);
+    int32_t users = sample->si_Users;
     EXPECT_EQ(ToggleTitlePreview(objects[1], false), 0u);
     EXPECT_FALSE(IsTitlePreviewRunning());
+    EXPECT_EQ(sample->si_Users, users) << "not the preview's to free";
+    UnLockSample(objects[1]->ple_SI);
+    FreePlayListEntry(objects[1]);
+    users = sample->si_Users;
     StopTitlePreview();
     EXPECT_EQ(ToggleTitlePreview(nullptr, false), 0u);
+
+    // The preview's own object toggled again is freed once: by the stop.
+    PlayListEntry* own = CreatePlayListEntry(__FILE__, __LINE__);
+    own->ple_PI = source;
+    own->ple_SI = sample;
+    LockSample(sample);
+    own->ple_EndZeit = 1000;
+    EXPECT_NE(ToggleTitlePreview(own, true), 0u);
+    EXPECT_EQ(ToggleTitlePreview(own, true), 0u);
+    EXPECT_FALSE(IsTitlePreviewRunning());
+    EXPECT_EQ(sample->si_Users, users) << "its hold on the sample let go once";
+    // Another object given of the file playing stops it and goes too.
+    PlayListEntry* pair[2] = {CreatePlayListEntry(__FILE__, __LINE__), CreatePlayListEntry(__FILE__, __LINE__)};
+    for (PlayListEntry* o : pair) {
+        o->ple_PI = source;
+        o->ple_SI = sample;
+        LockSample(sample);
+        o->ple_EndZeit = 1000;
+    }
+    EXPECT_NE(ToggleTitlePreview(pair[0], true), 0u);
+    EXPECT_EQ(ToggleTitlePreview(pair[1], true), 0u);
+    EXPECT_EQ(sample->si_Users, users) << "both freed";
 
     // A running preview ends when the editor opens.
     PlayListEntry* third = CreatePlayListEntry(__FILE__, __LINE__);
@@ -1260,10 +1451,7 @@ TEST_F(TitleEditorDialog, ACentredTitleStandsInTheMiddleOfTheTextControl)
 // pictures, beside its text; they follow and drive its scrolling.
 TEST_F(TitleEditorDialog, TheTextHasSkinnedScrollBarsThatScrollIt)
 {
-    std::string lines;
-    for (int i = 0; i < 30; ++i)
-        lines += "Line " + std::to_string(i) + (i < 29 ? "\n" : "");
-    SetText(first, lines);
+    SetText(first, NumberedLines(30));
     bool both = false, skinned = false, systemHidden = false;
     std::vector<int> ids;
     RECT text{}, up{}, down{}, corner{}, left{};
@@ -1677,9 +1865,64 @@ TEST_F(TitleTemplateList, EachTemplateShowsItsPictureFromTheIconsFolder)
     EXPECT_TRUE(Near(drawnRow, RGB(255, 0, 0))) << std::hex << drawnRow;
 }
 
+// A template without any picture shows tile 36 of the skin's large icon
+// strip, its white showing the black beneath, in both its rows.
+TEST_F(TitleTemplateList, WithoutAPictureATemplateShowsTheSkinsDefaultTile)
+{
+    if (!tev::test::OnPath("ffmpeg"))
+        GTEST_SKIP() << "ffmpeg makes the strip";
+    // Green tiles, the 37th red with a white patch.
+    static std::string strip;
+    strip = (folder.Path() / "ImagesExplorerLarge.bmp").string();
+    ASSERT_EQ(
+        tev::test::RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "color=c=0x00FF00:s=2400x36", "-vf",
+                               "drawbox=x=1728:y=0:w=48:h=36:color=0xFF0000:t=fill,"
+                               "drawbox=x=1738:y=10:w=20:h=10:color=0xFFFFFF:t=fill",
+                               "-frames:v", "1", "-pix_fmt", "bgr24", strip})
+            .exitCode,
+        0);
+    GetMainFrameServices().GetExplorerImagesPath = [](bool large) { return large ? strip : std::string(); };
+    COLORREF face = 0, patch = 1, selectedFace = 0, selectedPatch = 1;
+    PlayListEntry* object = first;
+    EXPECT_TRUE(Edit(&object, [&](ScriptedEditor& d) {
+        CZQTreeListBase* list = d.TemplateList();
+        for (HTLITEM group = list->GetRootItem(); group; group = list->GetNextSiblingItem(group))
+            for (HTLITEM item = list->GetChildItem(group); item; item = list->GetNextSiblingItem(item))
+                if (std::string(list->GetItemText(item).GetString()) == "Balloons")
+                    if (const TemplatePictures* pictures = d.PicturesOfTemplateRow(item)) {
+                        face = PixelOf(pictures->normal, 3, 3);
+                        patch = PixelOf(pictures->normal, 15, 14);
+                        selectedFace = PixelOf(pictures->selected, 40, 30);
+                        selectedPatch = PixelOf(pictures->selected, 25, 12);
+                    }
+        Click(d, IDOK);
+    }));
+    GetMainFrameServices().GetExplorerImagesPath = nullptr;
+    EXPECT_TRUE(Near(face, RGB(255, 0, 0))) << std::hex << face;
+    EXPECT_EQ(patch, RGB(0, 0, 0)) << std::hex << patch;
+    EXPECT_TRUE(Near(selectedFace, RGB(255, 0, 0))) << std::hex << selectedFace;
+    EXPECT_EQ(selectedPatch, RGB(0, 0, 0)) << std::hex << selectedPatch;
+}
+
 } // namespace
 
 namespace {
+
+// A pixel of a 24-bit BMP file, read straight from its rows.
+COLORREF BmpPixel(const fs::path& file, int x, int y)
+{
+    std::ifstream in(file, std::ios::binary);
+    const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto u32 = [&](size_t at) {
+        uint32_t v = 0;
+        std::memcpy(&v, data.data() + at, 4);
+        return v;
+    };
+    const uint32_t offset = u32(10), width = u32(18), height = u32(22);
+    const size_t stride = (width * 3 + 3) / 4 * 4;
+    const size_t at = offset + (height - 1 - static_cast<uint32_t>(y)) * stride + static_cast<size_t>(x) * 3;
+    return RGB(static_cast<uint8_t>(data[at + 2]), static_cast<uint8_t>(data[at + 1]), static_cast<uint8_t>(data[at]));
+}
 
 // The list's look comes from the layout: keys it leaves out keep the
 // standard look, keys it gives change what is drawn.
@@ -1706,59 +1949,62 @@ TEST_F(TitleTemplateList, TheListsLookIsReadFromTheLayoutWithTheStandardLookForM
     EXPECT_EQ(read.faderTop, 25);
     EXPECT_EQ(read.iconSize.cx, 48);
     EXPECT_EQ(read.iconSize.cy, 36);
-    EXPECT_EQ(read.groupRow.picture, nullptr) << "no group row without its place named";
+    EXPECT_EQ(read.groupRow.picture, nullptr) << "no bitmap to cut it from";
     EXPECT_EQ(read.groupRow.borders.left, standard.groupRow.borders.left);
 
-    // The shipped layout gives the standard look.
-    TitleTemplateListLook shipped;
+    // The shipped layout draws the list plainly: its pictures hold only the
+    // text's scroll bars.
+    bool shippedPieces = true;
     PlayListEntry* object = first;
+    EXPECT_TRUE(Edit(&object, [&](ScriptedEditor& d) {
+        const TitleTemplateListLook& look = d.TemplateListLook();
+        shippedPieces = look.groupRow.picture || look.groupRowOpen.picture || look.vFader.picture ||
+                        look.background.picture;
+        Click(d, IDOK);
+    }));
+    EXPECT_FALSE(shippedPieces);
+
+    // Without the list's section the standard look is cut at its places.
+    OverlayShippedLayout("");
+    TitleTemplateListLook shipped;
+    SIZE groupRowSize{};
+    COLORREF groupRowPixel = 0;
+    bool openRowCut = true;
     EXPECT_TRUE(Edit(&object, [&](ScriptedEditor& d) {
         const TitleTemplateListLook& look = d.TemplateListLook();
         shipped.groupHeight = look.groupHeight;
         shipped.templateHeight = look.templateHeight;
         shipped.selected = look.selected;
         shipped.iconSize = look.iconSize;
-        EXPECT_EQ(look.groupRow.picture, nullptr);
+        // Its places are the standard ones, inside the standard bitmap or
+        // beyond it.
+        if (const CZQ_DIB* row = look.groupRow.picture.get()) {
+            groupRowSize = SIZE{row->GetWidth(), row->GetHeight()};
+            groupRowPixel = row->GetPixelColorAt(80, 16);
+        }
+        openRowCut = look.groupRowOpen.picture != nullptr;
         Click(d, IDOK);
     }));
+    const fs::path skin = TEV_SOURCE_DIR "/resources/skin/zqgui.4.0/";
+    EXPECT_EQ(groupRowSize.cx, 160) << "0,0,179,26 of the 160 x 24 button";
+    EXPECT_EQ(groupRowSize.cy, 24);
+    EXPECT_EQ(groupRowPixel, BmpPixel(skin / "debug_button.bmp", 80, 16));
+    EXPECT_FALSE(openRowCut) << "0,26,179,52 lies below it";
     EXPECT_EQ(shipped.groupHeight, 26);
     EXPECT_EQ(shipped.templateHeight, 44);
     EXPECT_EQ(shipped.selected, 0x92D6FFu);
     EXPECT_EQ(shipped.iconSize.cx, 48);
 }
 
-// A pixel of a 24-bit BMP file, read straight from its rows.
-COLORREF BmpPixel(const fs::path& file, int x, int y)
-{
-    std::ifstream in(file, std::ios::binary);
-    const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const auto u32 = [&](size_t at) {
-        uint32_t v = 0;
-        std::memcpy(&v, data.data() + at, 4);
-        return v;
-    };
-    const uint32_t offset = u32(10), width = u32(18), height = u32(22);
-    const size_t stride = (width * 3 + 3) / 4 * 4;
-    const size_t at = offset + (height - 1 - static_cast<uint32_t>(y)) * stride + static_cast<size_t>(x) * 3;
-    return RGB(static_cast<uint8_t>(data[at + 2]), static_cast<uint8_t>(data[at + 1]), static_cast<uint8_t>(data[at]));
-}
-
 TEST_F(TitleTemplateList, ASkinWithItsOwnListKeysChangesTheRowsDrawn)
 {
     const fs::path skin = TEV_SOURCE_DIR "/resources/skin/zqgui.4.0/";
-    const fs::path overlay = folder.Path() / "layouts";
-    fs::create_directories(overlay);
-    {
-        std::ifstream shipped(skin / "CVideoTitle.ini");
-        std::ofstream layout(overlay / "CVideoTitle.ini");
-        layout << shipped.rdbuf()
-               << "\n[initialization]\nzqtlc_preset_heightgroup=30\nzqtlc_preset_heighttitle=50\n"
-                  "zqtlc_preset_textcolortitleselected=0x00FF00\nzqtlc_preset_iconsize=0,0,40,30\n"
-                  // The face of the standard button closed, its frame open.
-                  "[IDC_TTL_PRESETS]\npreset=10,12,150,22\npresetBorder=0,0,0,0\n"
-                  "presetExp=0,0,1,24\npresetExpBorder=0,0,0,0\n";
-    }
-    CZQ_BeautyDialogDesigner::SetLayoutOverlayFolder((overlay.string() + "/").c_str());
+    OverlayShippedLayout(
+        "[initialization]\nzqtlc_preset_heightgroup=30\nzqtlc_preset_heighttitle=50\n"
+        "zqtlc_preset_textcolortitleselected=0x00FF00\nzqtlc_preset_iconsize=0,0,40,30\n"
+        // The face of the standard button closed, its frame open.
+        "[IDC_TTL_PRESETS]\npreset=10,12,150,22\npresetBorder=0,0,0,0\n"
+        "presetExp=0,0,1,24\npresetExpBorder=0,0,0,0\n");
     const COLORREF face = BmpPixel(skin / "debug_button.bmp", 80, 16);
     const COLORREF frame = BmpPixel(skin / "debug_button.bmp", 80, 0);
     ASSERT_NE(face, frame);
@@ -1792,7 +2038,6 @@ TEST_F(TitleTemplateList, ASkinWithItsOwnListKeysChangesTheRowsDrawn)
             ::GetObject(pictures->selected, sizeof picture, &picture);
         Click(d, IDOK);
     }));
-    CZQ_BeautyDialogDesigner::SetLayoutOverlayFolder("");
     EXPECT_EQ(groupHeight, 30);
     EXPECT_EQ(templateHeight, 50);
     EXPECT_EQ(picture.bmWidth, 40);

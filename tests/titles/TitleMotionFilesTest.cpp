@@ -7,8 +7,15 @@
 #include "projectfiles/ProjectReader.h"
 #include "projectfiles/ProjectWriter.h"
 #include "titles/TitleDecorations.h"
+#include "titles/TitleEditing.h"
 #include "titles/TitleInsertion.h"
 #include "titles/TitleMotion.h"
+#include "titles/TitleSettings.h"
+#include "titles/TitleText.h"
+
+#include "platform/user/RichEdit.h"
+#include "platform/user/User.h"
+#include "platform/user/Window.h"
 
 #include <gtest/gtest.h>
 
@@ -167,6 +174,40 @@ TEST_F(TitleMotionFiles, AppliedToATitleTheFileSetsItsMotionAndBackgroundOnly)
     LoadTitleOrColorEffectFile(picture, (titles / "ticker.tfx").c_str(), false, false, 0);
     EXPECT_EQ(picture->ple_PictureFlags, 0x1u);
     EXPECT_EQ(picture->ple_TitleMotion, 0);
+}
+
+// A file gives a title its look, not its own marks (whose text it is, the
+// editor's states); the
+// text of a ticker comes out left-aligned, a still title's as the file has it.
+TEST_F(TitleMotionFiles, AFileKeepsTheTitlesOwnMarksAndAlignsATickerLeft)
+{
+    for (const int32_t motion : {TITLE_MOTION_RIGHT_TO_LEFT, TITLE_MOTION_NONE}) {
+        SCOPED_TRACE(motion);
+        SaveTitleFile("centred.tfx", [&](PlayListEntry* model) {
+            SetText(model, "News", 30, 0x00FFFF);
+            HWND control = GetTitleRichEdit(model);
+            CHARRANGE all{0, -1};
+            ::SendMessage(control, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&all));
+            PARAFORMAT centred{};
+            centred.cbSize = sizeof centred;
+            centred.dwMask = PFM_ALIGNMENT;
+            centred.wAlignment = PFA_CENTER;
+            ::SendMessage(control, EM_SETPARAFORMAT, 0, reinterpret_cast<LPARAM>(&centred));
+            ASSERT_GT(StoreTitleTextFromRichEdit(model, control), 0);
+            GetTitleData(model)->td_Flags |= TD_SHADOW_ON;
+            model->ple_TitleMotion = motion;
+        });
+        PlayListEntry* title = StillTitle(0);
+        GetTitleData(title)->td_Flags |= TD_TEXT_FROM_USER | TD_BEING_EDITED;
+        LoadTitleOrColorEffectFile(title, (titles / "centred.tfx").c_str(), false, false, 0);
+        const TitleData* t = GetTitleData(title);
+        ASSERT_NE(t, nullptr);
+        EXPECT_TRUE(t->td_Flags & TD_TEXT_FROM_USER) << "the user's text stays the user's";
+        EXPECT_TRUE(t->td_Flags & TD_BEING_EDITED) << "and in the editor";
+        EXPECT_TRUE(t->td_Flags & TD_SHADOW_ON) << "the file's look";
+        EXPECT_EQ(TTL_GetAlignment(title), motion ? TITLE_ALIGN_LEFT : TITLE_ALIGN_CENTRE);
+        RemovePlayListEntry(arrangement->Track(2), title);
+    }
 }
 
 } // namespace
