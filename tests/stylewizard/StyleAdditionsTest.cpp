@@ -662,6 +662,19 @@ TEST_F(StyleIntroTitleTest, WithoutAnIntroEntryTheFirstObjectBecomesTheIntroUnde
     }
 }
 
+// Material later in the movie on the title's track does not keep the run
+// from laying its intro title: the run asks nothing about the track.
+TEST_F(StyleIntroTitleTest, MaterialLaterOnTheTitlesTrackDoesNotStopTheIntroTitle)
+{
+    for (int32_t track = 1; track < 4; ++track)
+        arrangement->Add(track, 200000, 208000, MF_PICTURE);
+    run.vsw_IntroText = 1;
+    run.vsw_IntroTitle = "Benvenuti";
+    InsertIntro(run, &style);
+    ASSERT_EQ(Titles().size(), 1u);
+    EXPECT_EQ(Titles()[0]->ple_StartZeit, 8000);
+}
+
 // A picture as the intro: the intro text needs a title over it, made once.
 TEST_F(StyleIntroTitleTest, AnIntroWithoutATitleGetsOneForTheIntroText)
 {
