@@ -70,7 +70,10 @@ Bytes SongOfAboutOneMegabyte()
 }
 
 // The least a reader must do: every delta time decoded, the rest skipped.
-uint64_t DecodeDeltas(const Bytes& file)
+// A function of its own on a cache-line boundary: inlined into the bench,
+// its loop moved with the size of any code linked before it, and the pass
+// took from 0.24 to 0.32 ms with that alone.
+[[gnu::noinline, gnu::aligned(64)]] uint64_t DecodeDeltas(const Bytes& file)
 {
     uint64_t sum = 0;
     for (size_t at = 14 + 19 + 8 + 4; at + 2 < file.size();) {
