@@ -729,7 +729,7 @@ TEST_F(StyleWizardTest, TheIntensityBoxTakesOneToAHundredOnly)
     ScriptedWizard wizard(p, nullptr, nullptr, 0);
     wizard.vsw_OpenSnapshot = MarkCurrentUndoProjekt(p);
     wizard.script = [&](ScriptedWizard& d) {
-        for (const char* typed : {"70", "150", "0", "5", "-5", " 8", "99999999999", "12ab"}) {
+        for (const char* typed : {"70", "150", "0", "59", "-5", " 8", "99999999999", "12ab"}) {
             d.SetDlgItemText(IDC_VSW_EFFECT_INTENSITY, typed);
             CString text;
             d.GetDlgItemText(IDC_VSW_EFFECT_INTENSITY, text);
@@ -740,8 +740,8 @@ TEST_F(StyleWizardTest, TheIntensityBoxTakesOneToAHundredOnly)
     };
     (void)wizard.DoModal();
     // Only leading digits count; a number typed is not written back.
-    EXPECT_EQ(shown, (std::vector<std::string>{"70", "70", "70", "5", "5", "5", "5", "12ab"}));
-    EXPECT_EQ(fader, (std::vector<long>{70, 70, 70, 5, 5, 5, 5, 12}));
+    EXPECT_EQ(shown, (std::vector<std::string>{"70", "70", "70", "59", "59", "59", "59", "12ab"}));
+    EXPECT_EQ(fader, (std::vector<long>{70, 70, 70, 59, 59, 59, 59, 12}));
     EXPECT_EQ(wizard.run.vsw_Intensity, 12);
 }
 
