@@ -530,26 +530,33 @@ void VectorAlphaBlend24Runs(BYTE* d, const BYTE* s, const BYTE* a, const AlphaRu
     (void)avx2;
 }
 
-void VectorAlphaBlend24Row(BYTE* d, const BYTE* s, const BYTE* a, const AlphaRowRuns& runs, int32_t row, int32_t pixels)
+void VectorAlphaBlend24Rows(BYTE* d, ptrdiff_t dStep, const BYTE* s, ptrdiff_t sStep, const BYTE* a, ptrdiff_t aStep,
+                            const AlphaRowRuns& runs, int32_t row, int32_t rows, int32_t pixels)
 {
-    const uint32_t first = runs.rowFirst[size_t(row)], count = runs.rowFirst[size_t(row) + 1] - first;
+    const auto runsOf = [&runs](int32_t y) { return runs.runs.data() + runs.rowFirst[size_t(y)]; };
+    const auto runCount = [&runs](int32_t y) { return runs.rowFirst[size_t(y) + 1] - runs.rowFirst[size_t(y)]; };
 #if defined(TEV_AVX2_DISPATCH)
     static const bool avx2 = __builtin_cpu_supports("avx2");
     const int32_t covered = runs.vectorPixels;
     if (avx2 && covered > 0 && covered <= pixels && runs.mixedFirst.size() == runs.rowFirst.size()) {
-        const uint32_t mixedFrom = runs.mixedFirst[size_t(row)], copiedFrom = runs.copiedFirst[size_t(row)];
-        MixVectorsAvx2(d, s, runs.mixed.data() + mixedFrom, runs.mixedAlphas.data() + mixedFrom,
-                       runs.mixedFirst[size_t(row) + 1] - mixedFrom, runs.colours.data());
-        CopyVectorsOf32Bytes(d, s, runs.copied.data() + copiedFrom, runs.copiedFirst[size_t(row) + 1] - copiedFrom,
-                             runs.colours.data());
-        // The pixels past the vectors.
-        if (count && runs.runs[first + count - 1].end > covered)
-            VectorAlphaBlend24Runs(d + 3 * covered, s + 3 * covered, a + covered, runs.runs.data() + first, count,
-                                   covered, pixels - covered, 256);
+        const AlphaVector *mixed = runs.mixed.data(), *copied = runs.copied.data();
+        const AlphaVectorBytes* alphas = runs.mixedAlphas.data();
+        const BYTE* colours = runs.colours.data();
+        for (int32_t k = 0; k < rows; ++k, --row, d += dStep, s += sStep, a += aStep) {
+            const uint32_t mixedFrom = runs.mixedFirst[size_t(row)], copiedFrom = runs.copiedFirst[size_t(row)];
+            MixVectorsAvx2(d, s, mixed + mixedFrom, alphas + mixedFrom, runs.mixedFirst[size_t(row) + 1] - mixedFrom,
+                           colours);
+            CopyVectorsOf32Bytes(d, s, copied + copiedFrom, runs.copiedFirst[size_t(row) + 1] - copiedFrom, colours);
+            // The pixels past the vectors.
+            if (const uint32_t count = runCount(row); count && runsOf(row)[count - 1].end > covered)
+                VectorAlphaBlend24Runs(d + 3 * covered, s + 3 * covered, a + covered, runsOf(row), count, covered,
+                                       pixels - covered, 256);
+        }
         return;
     }
 #endif
-    VectorAlphaBlend24Runs(d, s, a, runs.runs.data() + first, count, 0, pixels, 256);
+    for (int32_t k = 0; k < rows; ++k, --row, d += dStep, s += sStep, a += aStep)
+        VectorAlphaBlend24Runs(d, s, a, runsOf(row), runCount(row), 0, pixels, 256);
 }
 
 void VectorAlphaBlend24Span(BYTE* d, const BYTE* s, const BYTE* a, int32_t first, int32_t end, uint32_t weight)
