@@ -291,6 +291,22 @@ __attribute__((target("avx2"))) void CopyVectorsOf32Bytes(BYTE* d, const BYTE* s
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + vectors[i].byte),
                             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(VectorSource(s, colours, vectors[i]))));
 }
+
+// The vectors of `rows` rows from row `row` up, the pointers stepping as
+// VectorAlphaBlend24Rows steps them.
+__attribute__((target("avx2"))) void MixVectorRowsAvx2(BYTE* d, ptrdiff_t dStep, const BYTE* s, ptrdiff_t sStep,
+                                                       const AlphaRowRuns& runs, int32_t row, int32_t rows)
+{
+    const AlphaVector *mixed = runs.mixed.data(), *copied = runs.copied.data();
+    const AlphaVectorBytes* alphas = runs.mixedAlphas.data();
+    const uint32_t *mixedFirst = runs.mixedFirst.data(), *copiedFirst = runs.copiedFirst.data();
+    const BYTE* colours = runs.colours.data();
+    for (int32_t k = 0; k < rows; ++k, --row, d += dStep, s += sStep) {
+        const uint32_t mixedFrom = mixedFirst[row], copiedFrom = copiedFirst[row];
+        MixVectorsAvx2(d, s, mixed + mixedFrom, alphas + mixedFrom, mixedFirst[row + 1] - mixedFrom, colours);
+        CopyVectorsOf32Bytes(d, s, copied + copiedFrom, copiedFirst[row + 1] - copiedFrom, colours);
+    }
+}
 #endif
 
 } // namespace
@@ -539,14 +555,8 @@ void VectorAlphaBlend24Rows(BYTE* d, ptrdiff_t dStep, const BYTE* s, ptrdiff_t s
     static const bool avx2 = __builtin_cpu_supports("avx2");
     const int32_t covered = runs.vectorPixels;
     if (avx2 && covered > 0 && covered <= pixels && runs.mixedFirst.size() == runs.rowFirst.size()) {
-        const AlphaVector *mixed = runs.mixed.data(), *copied = runs.copied.data();
-        const AlphaVectorBytes* alphas = runs.mixedAlphas.data();
-        const BYTE* colours = runs.colours.data();
+        MixVectorRowsAvx2(d, dStep, s, sStep, runs, row, rows);
         for (int32_t k = 0; k < rows; ++k, --row, d += dStep, s += sStep, a += aStep) {
-            const uint32_t mixedFrom = runs.mixedFirst[size_t(row)], copiedFrom = runs.copiedFirst[size_t(row)];
-            MixVectorsAvx2(d, s, mixed + mixedFrom, alphas + mixedFrom, runs.mixedFirst[size_t(row) + 1] - mixedFrom,
-                           colours);
-            CopyVectorsOf32Bytes(d, s, copied + copiedFrom, runs.copiedFirst[size_t(row) + 1] - copiedFrom, colours);
             // The pixels past the vectors.
             if (const uint32_t count = runCount(row); count && runsOf(row)[count - 1].end > covered)
                 VectorAlphaBlend24Runs(d + 3 * covered, s + 3 * covered, a + covered, runsOf(row), count, covered,
