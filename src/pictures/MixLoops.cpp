@@ -291,6 +291,22 @@ __attribute__((target("avx2"))) void CopyVectorsOf32Bytes(BYTE* d, const BYTE* s
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + vectors[i].byte),
                             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(VectorSource(s, colours, vectors[i]))));
 }
+
+// The vectors of `rows` rows from row `row` up, the pointers stepping as
+// VectorAlphaBlend24Rows steps them.
+__attribute__((target("avx2"))) void MixVectorRowsAvx2(BYTE* d, ptrdiff_t dStep, const BYTE* s, ptrdiff_t sStep,
+                                                       const AlphaRowRuns& runs, int32_t row, int32_t rows)
+{
+    const AlphaVector *mixed = runs.mixed.data(), *copied = runs.copied.data();
+    const AlphaVectorBytes* alphas = runs.mixedAlphas.data();
+    const uint32_t *mixedFirst = runs.mixedFirst.data(), *copiedFirst = runs.copiedFirst.data();
+    const BYTE* colours = runs.colours.data();
+    for (int32_t k = 0; k < rows; ++k, --row, d += dStep, s += sStep) {
+        const uint32_t mixedFrom = mixedFirst[row], copiedFrom = copiedFirst[row];
+        MixVectorsAvx2(d, s, mixed + mixedFrom, alphas + mixedFrom, mixedFirst[row + 1] - mixedFrom, colours);
+        CopyVectorsOf32Bytes(d, s, copied + copiedFrom, copiedFirst[row + 1] - copiedFrom, colours);
+    }
+}
 #endif
 
 } // namespace
@@ -530,26 +546,27 @@ void VectorAlphaBlend24Runs(BYTE* d, const BYTE* s, const BYTE* a, const AlphaRu
     (void)avx2;
 }
 
-void VectorAlphaBlend24Row(BYTE* d, const BYTE* s, const BYTE* a, const AlphaRowRuns& runs, int32_t row, int32_t pixels)
+void VectorAlphaBlend24Rows(BYTE* d, ptrdiff_t dStep, const BYTE* s, ptrdiff_t sStep, const BYTE* a, ptrdiff_t aStep,
+                            const AlphaRowRuns& runs, int32_t row, int32_t rows, int32_t pixels)
 {
-    const uint32_t first = runs.rowFirst[size_t(row)], count = runs.rowFirst[size_t(row) + 1] - first;
+    const auto runsOf = [&runs](int32_t y) { return runs.runs.data() + runs.rowFirst[size_t(y)]; };
+    const auto runCount = [&runs](int32_t y) { return runs.rowFirst[size_t(y) + 1] - runs.rowFirst[size_t(y)]; };
 #if defined(TEV_AVX2_DISPATCH)
     static const bool avx2 = __builtin_cpu_supports("avx2");
     const int32_t covered = runs.vectorPixels;
     if (avx2 && covered > 0 && covered <= pixels && runs.mixedFirst.size() == runs.rowFirst.size()) {
-        const uint32_t mixedFrom = runs.mixedFirst[size_t(row)], copiedFrom = runs.copiedFirst[size_t(row)];
-        MixVectorsAvx2(d, s, runs.mixed.data() + mixedFrom, runs.mixedAlphas.data() + mixedFrom,
-                       runs.mixedFirst[size_t(row) + 1] - mixedFrom, runs.colours.data());
-        CopyVectorsOf32Bytes(d, s, runs.copied.data() + copiedFrom, runs.copiedFirst[size_t(row) + 1] - copiedFrom,
-                             runs.colours.data());
-        // The pixels past the vectors.
-        if (count && runs.runs[first + count - 1].end > covered)
-            VectorAlphaBlend24Runs(d + 3 * covered, s + 3 * covered, a + covered, runs.runs.data() + first, count,
-                                   covered, pixels - covered, 256);
+        MixVectorRowsAvx2(d, dStep, s, sStep, runs, row, rows);
+        for (int32_t k = 0; k < rows; ++k, --row, d += dStep, s += sStep, a += aStep) {
+            // The pixels past the vectors.
+            if (const uint32_t count = runCount(row); count && runsOf(row)[count - 1].end > covered)
+                VectorAlphaBlend24Runs(d + 3 * covered, s + 3 * covered, a + covered, runsOf(row), count, covered,
+                                       pixels - covered, 256);
+        }
         return;
     }
 #endif
-    VectorAlphaBlend24Runs(d, s, a, runs.runs.data() + first, count, 0, pixels, 256);
+    for (int32_t k = 0; k < rows; ++k, --row, d += dStep, s += sStep, a += aStep)
+        VectorAlphaBlend24Runs(d, s, a, runsOf(row), runCount(row), 0, pixels, 256);
 }
 
 void VectorAlphaBlend24Span(BYTE* d, const BYTE* s, const BYTE* a, int32_t first, int32_t end, uint32_t weight)

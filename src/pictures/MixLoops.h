@@ -7,6 +7,7 @@
 #include "platform/gdi/GdiTypes.h"
 #include "platform/win32/Types.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -83,10 +84,13 @@ void VectorAlphaBlend24Span(BYTE* destination, const BYTE* source, const BYTE* a
 // part's first pixel.
 void VectorAlphaBlend24Runs(BYTE* destination, const BYTE* source, const BYTE* alpha, const AlphaRun* runs,
                             size_t count, int32_t column, int32_t pixels, uint32_t weight);
-// The same over the whole of row `row` of the plane of `runs`, `pixels`
-// wide, at full weight: through its vectors where it has them.
-void VectorAlphaBlend24Row(BYTE* destination, const BYTE* source, const BYTE* alpha, const AlphaRowRuns& runs,
-                           int32_t row, int32_t pixels);
+// The same over the whole of `rows` rows of the plane of `runs`, `pixels`
+// wide, at full weight, through their vectors where they have them: from
+// row `row` up to row `row - rows + 1`, the pointers addressing row `row`
+// and stepping by the given bytes from one row to the next.
+void VectorAlphaBlend24Rows(BYTE* destination, ptrdiff_t destinationStep, const BYTE* source, ptrdiff_t sourceStep,
+                            const BYTE* alpha, ptrdiff_t alphaStep, const AlphaRowRuns& runs, int32_t row, int32_t rows,
+                            int32_t pixels);
 // Premultiplied alpha: d = min(255, s + (d (2^24 - C a) >> 24)),
 // C = weight x 65536 / 255. A colour above its alpha saturates rather than
 // wrapping a bright pixel round to a dark one.

@@ -66,11 +66,22 @@ bool AlphaPlaneFits(const BITMAPINFOHEADER* sh, const RECT& clippedSource, const
            DibHeight(ah) == clippedSource.bottom - clippedSource.top;
 }
 
+// Where a walk over rows starts and how it steps: the pointers address its
+// first row, the bottom one, and step to the row above it.
+struct RowWalk {
+    BYTE* d;
+    const BYTE* s;
+    const BYTE* a;
+    ptrdiff_t dStep, sStep, aStep;
+    int32_t rows, pixels;
+};
+
 // The straight and premultiplied alpha mixes share their checks and walk:
-// row(d, s, a, n, place) with the alpha row's place in its plane.
-template <class Row>
+// row(d, s, a, n, place) with the alpha row's place in its plane, unless
+// rows(walk, place) takes the whole walk at once.
+template <class Row, class Rows>
 bool AlphaWalk(const BITMAPINFOHEADER* dh, BYTE* db, const RECT* dr, const BITMAPINFOHEADER* sh, const BYTE* sb,
-               const RECT* sr, const BITMAPINFOHEADER* ah, const BYTE* ab, uint32_t weight, Row row)
+               const RECT* sr, const BITMAPINFOHEADER* ah, const BYTE* ab, uint32_t weight, Row row, Rows rows)
 {
     if (!dh || !db || !sh || !sb || !ah || !ab || weight == 0)
         return false;
@@ -101,6 +112,8 @@ bool AlphaWalk(const BITMAPINFOHEADER* dh, BYTE* db, const RECT* dr, const BITMA
     BYTE* dp = DibRowAddress(dh, db, d.bottom - 1) + d.left * 3;
     const BYTE* sp = DibRowAddress(sh, sb, s.bottom - 1) + s.left * 3;
     const BYTE* ap = DibRowAddress(ah, ab, place.row) + place.column;
+    if (rows(RowWalk{dp, sp, ap, dStep, sStep, aStep, static_cast<int32_t>(s.bottom - s.top), n}, place))
+        return true;
     for (LONG y = s.bottom - 1; y >= s.top; --y, --place.row, dp += dStep, sp += sStep, ap += aStep)
         row(dp, sp, ap, n, place);
     return true;
@@ -113,10 +126,12 @@ bool AlphaMixPremultiplied(const BITMAPINFOHEADER* dh, BYTE* db, const RECT* dr,
 {
     const uint32_t w = std::min(weight, 256u);
     const bool simd = SimdMixEnabled();
-    return AlphaWalk(dh, db, dr, sh, sb, sr, ah, ab, w,
-                     [&](BYTE* d, const BYTE* s, const BYTE* a, int32_t n, AlphaPlace) {
-                         (simd ? VectorAlphaBlendPremultiplied24 : ScalarAlphaBlendPremultiplied24)(d, s, a, n, w);
-                     });
+    return AlphaWalk(
+        dh, db, dr, sh, sb, sr, ah, ab, w,
+        [&](BYTE* d, const BYTE* s, const BYTE* a, int32_t n, AlphaPlace) {
+            (simd ? VectorAlphaBlendPremultiplied24 : ScalarAlphaBlendPremultiplied24)(d, s, a, n, w);
+        },
+        [](const RowWalk&, AlphaPlace) { return false; });
 }
 
 bool AlphaMix(const BITMAPINFOHEADER* dh, BYTE* db, const RECT* dr, const BITMAPINFOHEADER* sh, const BYTE* sb,
@@ -131,12 +146,8 @@ bool AlphaMix(const BITMAPINFOHEADER* dh, BYTE* db, const RECT* dr, const BITMAP
     if (rowRuns && ah && rowRuns->Rows() != DibHeight(ah))
         rowRuns = nullptr;
     return AlphaWalk(
-        dh, db, dr, sh, sb, sr, ah, ab, w, [&](BYTE* d, const BYTE* s, const BYTE* a, int32_t n, AlphaPlace place) {
-            // Whole rows at full weight go by the rows' vectors.
-            if (simd && rowRuns && w == 256 && place.column == 0 && n == ah->biWidth) {
-                VectorAlphaBlend24Row(d, s, a, *rowRuns, place.row, n);
-                return;
-            }
+        dh, db, dr, sh, sb, sr, ah, ab, w,
+        [&](BYTE* d, const BYTE* s, const BYTE* a, int32_t n, AlphaPlace place) {
             if (simd && rowRuns) {
                 const uint32_t from = rowRuns->rowFirst[size_t(place.row)];
                 VectorAlphaBlend24Runs(d, s, a, rowRuns->runs.data() + from,
@@ -153,6 +164,14 @@ bool AlphaMix(const BITMAPINFOHEADER* dh, BYTE* db, const RECT* dr, const BITMAP
                 for (int c = 0; c < 3; ++c)
                     d[3 * p + c] = static_cast<BYTE>((k * s[3 * p + c] + (full - k) * d[3 * p + c] + 0x800000u) >> 24);
             }
+        },
+        [&](const RowWalk& walk, AlphaPlace place) {
+            // Whole rows at full weight go by the rows' vectors, in one walk.
+            if (!simd || !rowRuns || w != 256 || place.column != 0 || walk.pixels != ah->biWidth)
+                return false;
+            VectorAlphaBlend24Rows(walk.d, walk.dStep, walk.s, walk.sStep, walk.a, walk.aStep, *rowRuns, place.row,
+                                   walk.rows, walk.pixels);
+            return true;
         });
 }
 
