@@ -98,13 +98,15 @@ struct ShownRequest {
     std::vector<std::string> buttons;
     uint32_t icon = 0;
     std::string key;
+    uint32_t style = 0;
 };
 std::vector<ShownRequest> g_requests;
 int g_requestAnswer = 1;
 
 int RecordRequest(FlexRequest* request)
 {
-    ShownRequest shown{request->text ? request->text : "", {}, request->icon, request->key ? request->key : ""};
+    ShownRequest shown{
+        request->text ? request->text : "", {}, request->icon, request->key ? request->key : "", request->style};
     for (const char* button : request->buttons)
         if (button)
             shown.buttons.emplace_back(button);
@@ -761,6 +763,7 @@ TEST_F(TitleEditorDialog, UnderA3DDistortionTheMotionKeepsItsAxis)
     ASSERT_EQ(g_requests.size(), 1u);
     EXPECT_EQ(g_requests[0].text.substr(0, 23), "Il movimento del titolo");
     EXPECT_EQ(g_requests[0].buttons, (std::vector<std::string>{"OK"}));
+    EXPECT_EQ(g_requests[0].style, 0x402100u) << "Escape is given no button of its own";
     EXPECT_EQ(g_requests[0].icon, static_cast<uint32_t>(MB_ICONEXCLAMATION));
     EXPECT_FALSE(g_requests[0].key.empty()) << "the user may choose not to be told again";
     EXPECT_EQ(first->ple_TitleMotion, TITLE_MOTION_DOWN);
@@ -998,6 +1001,7 @@ TEST_F(TitleTemplateList, ATemplatesMinimumLengthIsAskedForAndGivenBack)
     ASSERT_EQ(g_requests.size(), 2u) << "asked for the template with a minimum only";
     EXPECT_EQ(g_requests[0].text.substr(0, 28), "La durata di default attuale");
     EXPECT_EQ(g_requests[0].buttons, (std::vector<std::string>{"Sì", "Ignora"}));
+    EXPECT_EQ(g_requests[0].style, 0x402100u | 0x400u) << "Escape answers the second";
     EXPECT_EQ(g_requests[0].icon, static_cast<uint32_t>(MB_ICONEXCLAMATION));
     EXPECT_EQ(g_requests[0].key, "TtlLengthHint") << "the user may choose not to be asked again";
 }
