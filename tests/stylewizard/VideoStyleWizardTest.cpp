@@ -1516,14 +1516,19 @@ TEST_F(StyleWizardTest, TheStyleListAndTheIntensityBoxAreSkinnedAndTellWhatChang
             Press(VK_RETURN);
         });
         step("music", [&] { d.musicFile.SetEditText("song.wav"); });
+        step("slid", [&] {
+            d.intensity.SetPos(35, FALSE, FALSE);
+            d.OnFaderPositionChanged(CZQ_Sender(&d.intensity, IDC_VSW_SLIDER_EFFECT_INTENSITY), 35, 1);
+        });
         Click(d, IDCANCEL);
     };
     EXPECT_EQ(wizard.DoModal(), IDCANCEL);
     EXPECT_EQ(skinned, expected);
     EXPECT_LT(darkestStyleText, 64) << "not greyed as a disabled item";
     EXPECT_NEAR(thumbTyped, 0.7, 0.05) << "the intensity fader's thumb stands at the typed value along its track";
-    EXPECT_EQ(seen, (std::vector<std::string>{"refused changed 50 Calm", "typed changed 70 Calm",
-                                              "picked changed 70 Party", "music changed 70 Party"}));
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{"refused changed 50 Calm", "typed changed 70 Calm", "picked changed 70 Party",
+                                        "music changed 70 Party", "slid changed 35 Party"}));
 }
 
 // Escape leaves the wizard open; it asks a run to stop.
