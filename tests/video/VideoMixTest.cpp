@@ -205,7 +205,8 @@ TEST(VideoMixTest, RowRunsOfThePictureMixAsTheScanningMix)
     const Part parts[] = {{{0, 0, kW, kH}, {0, 0}},  {{0, 0, kW, kH}, {17, 3}},
                           {{7, 1, 190, 8}, {2, 0}},  {{20, 2, 99, 5}, {31, 4}},
                           {{70, 5, 150, 8}, {9, 1}}, {{60, 0, kW, kH}, {150, 2}}, // cut by the destination's right edge
-                          {{0, 2, kW, 7}, {4, 6}}};                               // whole rows of a band
+                          {{0, 2, kW, 7}, {4, 6}},                                // whole rows of a band
+                          {{0, 1, kW, 4}, {4, 3}},   {{0, 5, kW, 7}, {4, 3}}};    // bands beside row 4's last pixel
     struct Source {
         const Dib* colours;
         const AlphaRowRuns* runs;
