@@ -51,6 +51,8 @@ function(tev_header_check target)
     list(APPEND sources ${source})
   endforeach()
   add_library(${target}_headers OBJECT ${sources})
+  # Each header alone in its compilation, or the check proves nothing.
+  set_target_properties(${target}_headers PROPERTIES UNITY_BUILD OFF)
   target_link_libraries(${target}_headers PRIVATE ${target})
   # Only parsing matters here: no optimiser, no debug information.
   target_compile_options(${target}_headers PRIVATE -O0 -g0)
@@ -106,8 +108,6 @@ function(tev_test_suite name)
   target_compile_definitions(test_${name} PRIVATE _REENTRANT)
   target_precompile_headers(test_${name} REUSE_FROM tev_test_pch)
   tev_ccache_precompiled(test_${name})
-  target_compile_definitions(test_${name} PRIVATE TEV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-                                                  TEV_BINARY_DIR="${PROJECT_BINARY_DIR}")
   if(ARG_ONE_PROCESS)
     add_test(NAME ${name} COMMAND test_${name})
     set_tests_properties(${name} PROPERTIES LABELS ${name} TIMEOUT 300 SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")

@@ -21,6 +21,7 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+#include "TestSupport.h"
 
 using namespace tev::test;
 using namespace std::chrono_literals;
@@ -215,7 +216,7 @@ TEST_F(ProgramStart, ASecondStartFindsTheFirstAndAsks)
 TEST_F(ProgramStart, AMovieProjectOnTheCommandLineOpensAsADocument)
 {
     const std::filesystem::path movie = m_dir.Path() / "My Trip.MVM";
-    std::filesystem::copy_file(std::string(TEV_SOURCE_DIR) + "/fuzz/corpus/project/movie.MVM", movie);
+    std::filesystem::copy_file(tev::test::SourceDir() + "/fuzz/corpus/project/movie.MVM", movie);
     RunningProgram program(m_dir.Path() / "out.txt", {movie.string()});
     ASSERT_TRUE(WaitForLog("start-up complete")) << ReadFileText(m_dir.Path() / "out.txt");
     EXPECT_EQ(program.Terminate(), 0);
@@ -223,7 +224,7 @@ TEST_F(ProgramStart, AMovieProjectOnTheCommandLineOpensAsADocument)
     EXPECT_NE(log.find(movie.string() + " opened as \"My Trip"), std::string::npos) << log;
     // A disc project the program cannot open is reported, not dropped.
     const std::filesystem::path disc = m_dir.Path() / "Wedding.MFI";
-    std::filesystem::copy_file(std::string(TEV_SOURCE_DIR) + "/fuzz/corpus/discproject/disc.MFI", disc);
+    std::filesystem::copy_file(tev::test::SourceDir() + "/fuzz/corpus/discproject/disc.MFI", disc);
     std::filesystem::remove(Log());
     {
         RunningProgram program(m_dir.Path() / "disc.txt", {disc.string()});
@@ -357,7 +358,7 @@ TEST_F(ProgramStart, AMinimisedMovieComesBackAndASecondStartAsksOnADisplay)
         return;
     const std::filesystem::path shot = m_dir.Path() / "screen.rgb";
     const std::filesystem::path disc = m_dir.Path() / "Wedding.MFI";
-    std::filesystem::copy_file(std::string(TEV_SOURCE_DIR) + "/fuzz/corpus/discproject/disc.MFI", disc);
+    std::filesystem::copy_file(tev::test::SourceDir() + "/fuzz/corpus/discproject/disc.MFI", disc);
     RunningProgram program(m_dir.Path() / "out.txt", {disc.string()}, {"LSAN_OPTIONS=detect_leaks=0"}, true);
     ASSERT_FALSE(WindowOf(program.Pid()).empty());
     // The message's face over the middle of the screen, then gone with Escape.
@@ -426,7 +427,7 @@ TEST_F(ProgramStart, NewAndOpenMakeAMovieWindowOnADisplay)
     if (!InsideDisplay("1280x1024x24"))
         return;
     const std::filesystem::path movie = m_dir.Path() / "Holiday.MVM";
-    std::filesystem::copy_file(std::string(TEV_SOURCE_DIR) + "/fuzz/corpus/project/movie.MVM", movie);
+    std::filesystem::copy_file(tev::test::SourceDir() + "/fuzz/corpus/project/movie.MVM", movie);
     // The sanitizers' leak check would count the X libraries' own.
     RunningProgram program(m_dir.Path() / "out.txt", {}, {"LSAN_OPTIONS=detect_leaks=0"}, true);
     ASSERT_TRUE(WaitForLog("start-up complete")) << ReadFileText(m_dir.Path() / "out.txt");
@@ -698,7 +699,7 @@ TEST_F(ProgramStart, UnwiredListsOnlyTheEntriesOfSubsystemsNotBuiltYet)
         << log;
 
     // The README says the same.
-    const std::string readme = ReadFileText(std::string(TEV_SOURCE_DIR) + "/README.md");
+    const std::string readme = ReadFileText(tev::test::SourceDir() + "/README.md");
     const std::string begin = "<!-- unwired services -->\n", end = "<!-- end of unwired services -->";
     const size_t from = readme.find(begin), to = readme.find(end);
     ASSERT_TRUE(from != std::string::npos && to != std::string::npos) << "README.md has no list of unwired services";

@@ -8,13 +8,14 @@
 #include "audiofx/EffectFactory.h"
 
 #include <memory>
+#include "TestSupport.h"
 
 class AudioObjectFixture : public ModelFixture {
 protected:
     void SetUp() override
     {
         ModelFixture::SetUp();
-        SetDspModuleFolder(TEV_BINARY_DIR "/no-modules");
+        SetDspModuleFolder((tev::test::BinaryDir() + "/no-modules").c_str());
         FreeDspModules();
         made = std::make_unique<ArrangementBuilder>(1, false);
         vip = made->vip;

@@ -344,11 +344,11 @@ TEST_F(ChainsTest, FactoryTypesAndReports)
 TEST_F(ChainsTest, ModulesLoadOnlyFromTheModuleFolder)
 {
     // A relative folder is never searched, even where the module lies.
-    ASSERT_EQ(chdir(TEV_BINARY_DIR), 0);
+    ASSERT_EQ(chdir(tev::test::BinaryDir().c_str()), 0);
     SetDspModuleFolder("DspDll");
     EXPECT_EQ(CreateAudioEffect(236, nullptr, AFX_CREATE_MODULE_ONLY, nullptr), nullptr);
     FreeDspModules();
-    SetDspModuleFolder(TEV_BINARY_DIR "/DspDll");
+    SetDspModuleFolder((tev::test::BinaryDir() + "/DspDll").c_str());
     EffectPtr limiter(CreateAudioEffect(236, nullptr, AFX_CREATE_MODULE_ONLY, nullptr));
     ASSERT_TRUE(limiter);
     EXPECT_STREQ(limiter->GetEffectName(), "Dynamics");
@@ -367,7 +367,7 @@ TEST_F(ChainsTest, ModulesLoadOnlyFromTheModuleFolder)
 
 TEST_F(ChainsTest, MissingModuleFallsBackOnceAndModuleOnlyTypesStayAbsent)
 {
-    SetDspModuleFolder(TEV_BINARY_DIR "/no-such-folder");
+    SetDspModuleFolder((tev::test::BinaryDir() + "/no-such-folder").c_str());
     for (int i = 0; i < 2; ++i) {
         EffectPtr eq(CreateAudioEffect(102, nullptr, 0, nullptr));
         ASSERT_TRUE(eq);                        // the built-in parametric equaliser
@@ -387,7 +387,7 @@ TEST_F(ChainsTest, MissingModuleFileIsAnInformationOfTheLog)
     const std::string log = (dir.Path() / "modules.log").string();
     GetGlobalLogger().SetLogFile(log.c_str());
     const int threshold = GetGlobalLogLevel();
-    SetDspModuleFolder(TEV_BINARY_DIR "/no-such-folder");
+    SetDspModuleFolder((tev::test::BinaryDir() + "/no-such-folder").c_str());
     for (int level : {3, 2}) { // above the information's level, then at it
         SetGlobalLogLevel(level);
         FreeDspModules(); // each pass tries the module again

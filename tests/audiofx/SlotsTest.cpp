@@ -31,6 +31,7 @@
 #include <memory>
 #include <thread>
 #include <vector>
+#include "TestSupport.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ protected:
     void SetUp() override
     {
         ModelFixture::SetUp();
-        SetDspModuleFolder(TEV_BINARY_DIR "/no-modules");
+        SetDspModuleFolder((tev::test::BinaryDir() + "/no-modules").c_str());
         FreeDspModules();
         project.pi_Kind = PROJEKT_KIND_VIP;
         project.pi_Periods = 48000;

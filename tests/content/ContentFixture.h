@@ -69,10 +69,11 @@ protected:
         // Made in one folder and copied beside the program, as the build does,
         // with the text content and the installation file the program ships.
         ASSERT_TRUE(WriteShippedContent(session, made.string()));
-        for (const std::filesystem::path& from : {std::filesystem::path(TEV_SOURCE_DIR "/resources/content"), made})
+        for (const std::filesystem::path& from :
+             {std::filesystem::path(tev::test::SourceDir() + "/resources/content"), made})
             std::filesystem::copy(from, program, std::filesystem::copy_options::recursive);
         std::filesystem::remove_all(made); // nothing may lead back to where it was made
-        std::filesystem::copy_file(TEV_SOURCE_DIR "/resources/Install.cfg", program / "Install.cfg");
+        std::filesystem::copy_file(tev::test::SourceDir() + "/resources/Install.cfg", program / "Install.cfg");
         std::ofstream(program / "tev4") << "";
         manager = std::make_unique<CConfigurationManager>((program / "tev4").c_str());
         factory = std::make_unique<ContentConfigManFactory>(manager.get());

@@ -19,6 +19,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include "TestSupport.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ constexpr int kRepeats = 6; // a loop is heard repeated: the detector needs a fe
 tev::test::CommandResult MakeLoops(const fs::path& folder)
 {
     return tev::test::RunCommand(
-        {tev::test::PythonInterpreter(), TEV_SOURCE_DIR "/app/content/make_loops.py", folder.string()});
+        {tev::test::PythonInterpreter(), tev::test::SourceDir() + "/app/content/make_loops.py", folder.string()});
 }
 
 // The file's samples in 16-bit scale, mono, as sox decodes them; empty when it cannot.

@@ -14,7 +14,7 @@ using tev::test::WriteFileText;
 
 TEST(PngChunks, OnlyFilesWhoseChunksFitInThemPass)
 {
-    const std::string png = ReadFileText(std::string(TEV_SOURCE_DIR) + "/fuzz/corpus/png/rgba.png");
+    const std::string png = ReadFileText(tev::test::SourceDir() + "/fuzz/corpus/png/rgba.png");
     ASSERT_GT(png.size(), 45u);
     ASSERT_EQ(png.substr(png.size() - 8, 4), "IEND");
     std::string longIhdr = png;

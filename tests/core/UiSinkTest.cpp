@@ -175,7 +175,7 @@ TEST(StringTableTest, GeneratorRejectsBrokenFiles)
         std::filesystem::create_directories(dir.Path() / "strings");
         tev::test::WriteFileText(dir.Path() / "strings" / "a.txt", c.content);
         auto result = tev::test::RunCommand({tev::test::PythonInterpreter(),
-                                             std::string(TEV_SOURCE_DIR) + "/cmake/StringTable.py",
+                                             tev::test::SourceDir() + "/cmake/StringTable.py",
                                              (dir.Path() / "strings").string(), dir / "out.cpp"});
         EXPECT_EQ(result.exitCode == 0, c.ok) << c.content << result.output;
         if (&c == &cases[0]) {

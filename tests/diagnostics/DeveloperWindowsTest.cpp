@@ -35,6 +35,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include "TestSupport.h"
 
 using namespace tev::test;
 
@@ -48,7 +49,7 @@ protected:
     {
         InstalledProgramTest::SetUp();
         UseManualUserClock(1000);
-        std::filesystem::create_directory_symlink(TEV_SOURCE_DIR "/resources/skin", m_dir / "prog/Bitmaps");
+        std::filesystem::create_directory_symlink(tev::test::SourceDir() + "/resources/skin", m_dir / "prog/Bitmaps");
         InstallDeveloperWindows();
     }
     void TearDown() override

@@ -19,6 +19,7 @@
 
 #include <sstream>
 #include <string>
+#include "TestSupport.h"
 
 namespace editing {
 namespace {
@@ -28,7 +29,7 @@ protected:
     void SetUp() override
     {
         EditingTest::SetUp();
-        SetDspModuleFolder(TEV_BINARY_DIR "/no-modules");
+        SetDspModuleFolder((tev::test::BinaryDir() + "/no-modules").c_str());
         FreeDspModules();
         BuildDitherTable(1, 0.0);
         InstallAudioEffectServices();

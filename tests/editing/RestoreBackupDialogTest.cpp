@@ -19,6 +19,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include "TestSupport.h"
 
 using namespace tev::test;
 
@@ -35,7 +36,7 @@ protected:
     {
         InstalledProgramTest::SetUp();
         UseManualUserClock(1000);
-        fs::create_directory_symlink(TEV_SOURCE_DIR "/resources/skin", m_dir.Path() / "prog/Bitmaps");
+        fs::create_directory_symlink(tev::test::SourceDir() + "/resources/skin", m_dir.Path() / "prog/Bitmaps");
         ASSERT_TRUE(m_main.CreateEx(0, "STATIC", "main", WS_POPUP | WS_VISIBLE, CRect(0, 0, 800, 600), nullptr, 0));
         m_app.m_pMainWnd = &m_main;
         m_drive = m_dir / "disc";

@@ -87,7 +87,7 @@ protected:
         ExportFixture::SetUp();
         skin = std::make_unique<InstalledSkin>(temp.Path());
         CreateImportController();
-        SetModuleLibraryFolder(TEV_BINARY_DIR "/RegModule");
+        SetModuleLibraryFolder((tev::test::BinaryDir() + "/RegModule").c_str());
         GetRequesterServices().AskFileNames = &ChooseInputs;
         GetRequesterServices().AskFileName = &ChooseConfigFile;
         g_chosen.clear();

@@ -33,6 +33,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include "TestSupport.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ protected:
     {
         ExportFixture::SetUp();
         CreateImportController();
-        SetModuleLibraryFolder(TEV_BINARY_DIR "/RegModule");
+        SetModuleLibraryFolder((tev::test::BinaryDir() + "/RegModule").c_str());
         GetVideoServices().GetVideoFrameFromPhysicalPI = &GreenFrame;
         g_exportFolder = temp / "exports";
         std::filesystem::create_directories(g_exportFolder);

@@ -26,6 +26,7 @@
 #include <functional>
 #include <string>
 #include <vector>
+#include "TestSupport.h"
 
 namespace {
 
@@ -178,7 +179,7 @@ protected:
     void SetUp() override
     {
         InstalledProgramTest::SetUp();
-        std::filesystem::create_directory_symlink(TEV_SOURCE_DIR "/resources/skin", m_dir / "prog/Bitmaps");
+        std::filesystem::create_directory_symlink(tev::test::SourceDir() + "/resources/skin", m_dir / "prog/Bitmaps");
         RegisterSkinnedControlClasses();
         module = new EncoderModule;
     }

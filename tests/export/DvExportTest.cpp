@@ -30,6 +30,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include "TestSupport.h"
 
 namespace {
 
@@ -370,7 +371,7 @@ HRESULT TakeReferences(ProjektInfo*, CSmartCopier* copier)
 
 TEST_F(DvSourceTest, ReferencesNameTheSourceForCopiedStretchesAndWriteOnlyTheRest)
 {
-    SetModuleLibraryFolder(TEV_BINARY_DIR "/RegModule");
+    SetModuleLibraryFolder((tev::test::BinaryDir() + "/RegModule").c_str());
     GetCaptureServices().TransmitToDVDevice = &TakeReferences;
     g_pieces.clear();
     MakeSource(8);

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <iterator>
+#include "TestSupport.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ TEST(EncoderList, EntriesFollowTheTableAndOwnTheirSettings)
 
 TEST(EncoderList, DescriptionsComeFromTheModulesElseTheEntrysExtension)
 {
-    SetModuleLibraryFolder(TEV_BINARY_DIR "/RegModule");
+    SetModuleLibraryFolder((tev::test::BinaryDir() + "/RegModule").c_str());
     CEncoders* list = CEncoders::Instance();
     list->Fill();
     std::string description, extension;

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include "TestSupport.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ protected:
     void SetUp() override
     {
         ExportFixture::SetUp();
-        SetModuleLibraryFolder(TEV_BINARY_DIR "/RegModule");
+        SetModuleLibraryFolder((tev::test::BinaryDir() + "/RegModule").c_str());
         GetVideoServices().GetVideoFrameFromPhysicalPI = &GreyFrame;
     }
     void TearDown() override

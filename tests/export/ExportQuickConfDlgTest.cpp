@@ -35,6 +35,7 @@
 #include <map>
 #include <string>
 #include <vector>
+#include "TestSupport.h"
 
 namespace {
 
@@ -557,7 +558,7 @@ TEST_F(ExportQuickConfDlgTest, AModuleWithoutStatusIsNotShown)
 void InstallSkin(const std::filesystem::path& program, const std::string& layoutName = "",
                  const std::string& layout = "")
 {
-    const std::filesystem::path source = TEV_SOURCE_DIR "/resources/skin/zqgui.4.0";
+    const std::filesystem::path source = tev::test::SourceDir() + "/resources/skin/zqgui.4.0";
     const std::filesystem::path folder = program / "Bitmaps/zqgui.4.0";
     std::filesystem::create_directories(folder);
     for (const auto& entry : std::filesystem::directory_iterator(source))

@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <cstring>
 #include <map>
+#include "TestSupport.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ protected:
     void SetUp() override
     {
         ExportFixture::SetUp();
-        SetModuleLibraryFolder(TEV_BINARY_DIR "/RegModule");
+        SetModuleLibraryFolder((tev::test::BinaryDir() + "/RegModule").c_str());
         GetVideoServices().GetVideoFrameFromPhysicalPI = &BlueFrame;
         g_exportFolder = temp / "exports";
         std::filesystem::create_directories(g_exportFolder);

@@ -20,7 +20,7 @@ class ModuleHostTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SetModuleLibraryFolder(TEV_BINARY_DIR "/RegModule");
+        SetModuleLibraryFolder((tev::test::BinaryDir() + "/RegModule").c_str());
         log = dir / "modules.log";
         setenv("TEV_TEST_MODULE_LOG", log.c_str(), 1);
     }
@@ -103,7 +103,7 @@ TEST_F(ModuleHostTest, LibrariesComeOnlyFromTheModuleFolderByAbsolutePath)
         EXPECT_EQ(result, E_FAIL) << name;
     }
     EXPECT_EQ(Create("testexport.so", MODULE_FULL_PATH, &result), nullptr) << "a relative full path";
-    const std::string absolute = std::string(TEV_BINARY_DIR) + "/RegModule/testexport.so";
+    const std::string absolute = tev::test::BinaryDir() + "/RegModule/testexport.so";
     IZQVideoExport* module = Create(absolute.c_str(), MODULE_FULL_PATH);
     ASSERT_NE(module, nullptr);
     module->Release();

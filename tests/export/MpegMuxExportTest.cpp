@@ -26,7 +26,7 @@ std::string ReadAll(const std::string& path)
 
 class MpegMuxExportTest : public ::testing::Test {
 protected:
-    void SetUp() override { SetModuleLibraryFolder(TEV_BINARY_DIR "/RegModule"); }
+    void SetUp() override { SetModuleLibraryFolder((tev::test::BinaryDir() + "/RegModule").c_str()); }
     void TearDown() override { SetModuleLibraryFolder(nullptr); }
 
     // Two seconds of test picture and tone as elementary streams.

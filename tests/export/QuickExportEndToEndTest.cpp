@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+#include "TestSupport.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ protected:
     {
         ExportFixture::SetUp();
         RegisterSkinnedControlClasses();
-        SetModuleLibraryFolder(TEV_BINARY_DIR "/RegModule");
+        SetModuleLibraryFolder((tev::test::BinaryDir() + "/RegModule").c_str());
         GetVideoServices().GetVideoFrameFromPhysicalPI = &GreyFrame;
         g_exportFolder = temp / "exports";
         std::filesystem::create_directories(g_exportFolder);

@@ -23,6 +23,7 @@
 #include <map>
 #include <string>
 #include <vector>
+#include "TestSupport.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ protected:
     void SetUp() override
     {
         InstalledProgramTest::SetUp();
-        std::filesystem::create_directory_symlink(TEV_SOURCE_DIR "/resources/skin", m_dir / "prog/Bitmaps");
+        std::filesystem::create_directory_symlink(tev::test::SourceDir() + "/resources/skin", m_dir / "prog/Bitmaps");
         RegisterSkinnedControlClasses();
     }
     void TearDown() override

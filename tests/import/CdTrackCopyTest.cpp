@@ -151,7 +151,7 @@ protected:
     void SetUp() override
     {
         InstalledProgramTest::SetUp();
-        std::filesystem::create_directory_symlink(TEV_SOURCE_DIR "/resources/skin", m_dir / "prog/Bitmaps");
+        std::filesystem::create_directory_symlink(tev::test::SourceDir() + "/resources/skin", m_dir / "prog/Bitmaps");
         RegisterSkinnedControlClasses();
         MakeDiscImage(m_dir);
         SetCDCopyView(nullptr);

@@ -197,7 +197,7 @@ TEST(WebStream, PicturesOfAStreamedVideoAreTheFramesAtTheirTimesForwardAndBack)
             mp4 = &clip;
     ASSERT_FALSE(MakeClip(dir.Path().string(), *mp4).empty());
     tev::test::LoopbackServer server(
-        {"python3", TEV_SOURCE_DIR "/tests/import/range_http_server.py", dir.Path().string()});
+        {"python3", tev::test::SourceDir() + "/tests/import/range_http_server.py", dir.Path().string()});
     ASSERT_GT(server.Port(), 0);
     const std::string playlist = WriteText(dir / "clip.asx",
                                            "<asx><entry><ref href=\"" + server.Url("/clip.mp4") + "\"/></entry></asx>");

@@ -34,6 +34,7 @@
 #include <cstring>
 #include <filesystem>
 #include <utime.h>
+#include "TestSupport.h"
 
 using namespace tev::test;
 namespace fs = std::filesystem;
@@ -345,7 +346,7 @@ TEST_F(EditedOutsideTest, PictureObjectsAreSavedTurnedAsJpegFilesBesideTheirSour
 
 TEST(AudioExportModules, EachSoundKindGetsTheModuleWritingItsFormat)
 {
-    SetModuleLibraryFolder(TEV_BINARY_DIR "/RegModule");
+    SetModuleLibraryFolder((tev::test::BinaryDir() + "/RegModule").c_str());
     struct Case {
         int kind;
         const char* extension; // nullptr: no module

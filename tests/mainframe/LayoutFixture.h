@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <vector>
+#include "TestSupport.h"
 
 // A plain window placed by the layouts.
 template <class TLayout = CLayoutWnd>
@@ -53,7 +54,7 @@ protected:
     }
     void WriteShippedDefaults()
     {
-        WriteDefaults(tev::test::ReadFileText(std::string(TEV_SOURCE_DIR) + "/resources/skin/default/surface.ini"));
+        WriteDefaults(tev::test::ReadFileText(tev::test::SourceDir() + "/resources/skin/default/surface.ini"));
     }
     CLayoutWndManager& Load(_tLayoutNumber initial)
     {

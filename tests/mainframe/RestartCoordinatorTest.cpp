@@ -26,9 +26,10 @@ protected:
     {
         recorder = dir.Path() / "OrvexRestart";
         log = dir.Path() / "received.txt";
-        std::ofstream(recorder) << "#!/bin/sh\nexec python3 " TEV_SOURCE_DIR
-                                   "/tests/mainframe/restart_recorder.py \"$1\" "
-                                   "\"$2\" "
+        std::ofstream(recorder) << "#!/bin/sh\nexec python3 "
+                                << tev::test::SourceDir() +
+                                       "/tests/mainframe/restart_recorder.py \"$1\" "
+                                       "\"$2\" "
                                 << log.string() << "\n";
         fs::permissions(recorder, fs::perms::owner_all);
         closes = 0;
@@ -95,8 +96,8 @@ TEST_F(RestartCoordinatorTest, AMissingRestartProgramEndsTheCoordinatorsUse)
 TEST_F(RestartCoordinatorTest, OnlyTheStartedChildIsHandedTheFiles)
 {
     const fs::path liar = dir.Path() / "liar";
-    std::ofstream(liar) << "#!/bin/sh\nexec python3 " TEV_SOURCE_DIR
-                           "/tests/mainframe/restart_recorder.py \"$1\" \"$2\" "
+    std::ofstream(liar) << "#!/bin/sh\nexec python3 "
+                        << tev::test::SourceDir() + "/tests/mainframe/restart_recorder.py \"$1\" \"$2\" "
                         << log.string() << " other\n";
     fs::permissions(liar, fs::perms::owner_all);
     CRestartCoordinator coordinator(liar.string(), "/opt/tev4", "/dl");

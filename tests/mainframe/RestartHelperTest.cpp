@@ -131,7 +131,7 @@ TEST_F(RestartHelperTest, TheRestartProgramWaitsInstallsAndStartsTheProgramAgain
     const pid_t helper = fork();
     if (helper == 0) {
         dup2(pair[1], 3);
-        execl(TEV_BINARY_DIR "/app/OrvexRestart", "OrvexRestart", "3", downloads.c_str(), nullptr);
+        execl((tev::test::BinaryDir() + "/app/OrvexRestart").c_str(), "OrvexRestart", "3", downloads.c_str(), nullptr);
         _exit(127);
     }
     close(pair[1]);

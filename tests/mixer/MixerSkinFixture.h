@@ -70,7 +70,7 @@ protected:
         ModelFixture::SetUp();
         InitMixerState();
         const tev::test::CommandResult made = tev::test::RunCommand(
-            {tev::test::PythonInterpreter(), TEV_SOURCE_DIR "/resources/skin/make_mixer_skin.py", Folder()});
+            {tev::test::PythonInterpreter(), tev::test::SourceDir() + "/resources/skin/make_mixer_skin.py", Folder()});
         ASSERT_EQ(made.exitCode, 0) << made.output;
         NSMInitBitmapList(&list, Folder().c_str());
     }

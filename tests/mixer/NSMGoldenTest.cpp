@@ -7,6 +7,7 @@
 #include "mixer/NSMPaint.h"
 
 #include <cstdlib>
+#include "TestSupport.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ protected:
         NSMPaintWindow(&window, canvas.dc);
         const std::string painted = skin / (std::string(name) + ".bmp");
         tev::test::WriteBmp(painted, width, height, [&](int x, int y) { return canvas.At(x, y); });
-        std::vector<std::string> args{painted, std::string(TEV_SOURCE_DIR) + "/tests/mixer/golden/" + name + ".png"};
+        std::vector<std::string> args{painted, tev::test::SourceDir() + "/tests/mixer/golden/" + name + ".png"};
         if (std::getenv("TEV_UPDATE_GOLDENS"))
             args.push_back("--update");
         const tev::test::CommandResult compared = tev::test::RunPythonScript("mixer/compare_golden.py", args);

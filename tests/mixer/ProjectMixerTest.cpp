@@ -43,6 +43,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include "TestSupport.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ protected:
     // `dialogKeys` go to the end of its [dialog] section.
     void UseSkin(bool single, const std::string& dialogKeys = "")
     {
-        std::ifstream in(TEV_SOURCE_DIR "/resources/skin/mixer/mixer.ini");
+        std::ifstream in(tev::test::SourceDir() + "/resources/skin/mixer/mixer.ini");
         std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         if (!single)
             text.replace(text.find("tracks_single=1"), 15, "tracks_single=0");

@@ -998,7 +998,7 @@ protected:
         SmartPreviewProject::SetUp();
         const std::filesystem::path program = temp.Path() / "prog";
         std::filesystem::create_directories(program);
-        std::filesystem::create_directory_symlink(TEV_SOURCE_DIR "/resources/skin", program / "Bitmaps");
+        std::filesystem::create_directory_symlink(tev::test::SourceDir() + "/resources/skin", program / "Bitmaps");
         tev::test::WriteFileText((program / "tev4").string(), "");
         tev::test::WriteFileText((program / "Install.cfg").string(), "[install]\nUserShareConfigAndData=0\n");
         manager = std::make_unique<CConfigurationManager>((program / "tev4").c_str());

@@ -21,6 +21,7 @@
 
 #include <fstream>
 #include <sstream>
+#include "TestSupport.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ protected:
         InstallMusicServices();
         // The sound of a file of another rate than the preview project's is
         // adapted by the effect chain of its object, as in the program.
-        SetDspModuleFolder(TEV_BINARY_DIR "/no-modules");
+        SetDspModuleFolder((tev::test::BinaryDir() + "/no-modules").c_str());
         FreeDspModules();
         BuildDitherTable(1, 0.0);
         InstallAudioEffectServices();

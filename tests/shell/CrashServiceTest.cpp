@@ -34,6 +34,7 @@
 #include <memory>
 #include <sys/time.h>
 #include <unistd.h>
+#include "TestSupport.h"
 
 using namespace tev::test;
 
@@ -131,7 +132,8 @@ protected:
     void SetUp() override
     {
         CrashServiceTest::SetUp();
-        std::filesystem::create_directory_symlink(TEV_SOURCE_DIR "/resources/skin", m_dir.Path() / "prog/Bitmaps");
+        std::filesystem::create_directory_symlink(tev::test::SourceDir() + "/resources/skin",
+                                                  m_dir.Path() / "prog/Bitmaps");
         ASSERT_TRUE(m_main.CreateEx(0, "STATIC", "main", WS_POPUP | WS_VISIBLE, CRect(0, 0, 800, 600), nullptr, 0));
         m_app.m_pMainWnd = &m_main;
     }
@@ -321,7 +323,8 @@ TEST_F(CrashServiceDialogTest, LayoutsFollowWhatIsThereAndRestoreRenames)
 TEST_F(CrashServiceDialogTest, ReportIsZippedAndSentToTheConfiguredAddress)
 {
     TempDir received;
-    LoopbackServer server({PythonInterpreter(), TEV_SOURCE_DIR "/tests/shell/upload_server.py", received.Path()});
+    LoopbackServer server(
+        {PythonInterpreter(), tev::test::SourceDir() + "/tests/shell/upload_server.py", received.Path()});
     ASSERT_GT(server.Port(), 0);
     ASSERT_TRUE(WriteInstallationString(0x3000B, "WEB", "CrashLogDestination", server.Url("/crash/upload").c_str()));
     WriteService("[System]\nlastCrashModule=lib video&audio.so\nlastCrashAddress=0x00401000\nCrashServiceVersion=1\n");
@@ -373,7 +376,7 @@ TEST_F(CrashServiceTest, RefusedUploadLeavesTheReportAndSaysSo)
 {
     TempDir received;
     LoopbackServer server(
-        {PythonInterpreter(), TEV_SOURCE_DIR "/tests/shell/upload_server.py", received.Path(), "500"});
+        {PythonInterpreter(), tev::test::SourceDir() + "/tests/shell/upload_server.py", received.Path(), "500"});
     ASSERT_GT(server.Port(), 0);
     ASSERT_TRUE(WriteInstallationString(0x3000B, "WEB", "CrashLogDestination", server.Url("/up").c_str()));
     WriteFileText(m_crash + "Crash.log", "the report");

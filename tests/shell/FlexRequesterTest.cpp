@@ -21,6 +21,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include "TestSupport.h"
 
 using namespace tev::test;
 
@@ -144,7 +145,7 @@ TEST_F(Requester, BoxGrowsToItsTextAndWrapsLongLines)
     SIZE size{};
     script.look = [&](const CReqZQGUI& box) {
         if (++boxes == 2)
-            pictured = WriteWindowPng(box.m_hWnd, std::string(TEV_BINARY_DIR) + "/requester-sized.png", &pixels, &size);
+            pictured = WriteWindowPng(box.m_hWnd, tev::test::BinaryDir() + "/requester-sized.png", &pixels, &size);
     };
     Ask(0, "Breve", {"OK"});
     const std::string path = "/home/utente/Video/" + std::string(150, 'x') + "/clip.avi";

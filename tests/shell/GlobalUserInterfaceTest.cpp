@@ -282,7 +282,7 @@ TEST(ProgressDisplay, WorkerProgressIsDrawnOnTheUiThreadAndEscapeStopsIt)
                     return TRUE;
                 },
                 reinterpret_cast<LPARAM>(&shown));
-            pictured = WriteWindowPng(shown, std::string(TEV_BINARY_DIR) + "/progress-display.png", &pixels, &size);
+            pictured = WriteWindowPng(shown, tev::test::BinaryDir() + "/progress-display.png", &pixels, &size);
             InjectKey(VK_ESCAPE, true);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

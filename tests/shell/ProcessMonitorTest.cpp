@@ -264,12 +264,12 @@ TEST_F(Monitor, ShowsTheProgramsSplashWhileOpen)
 TEST_F(Splash, TheProgramsSplashPicture)
 {
     CSplashWnd splash;
-    const std::string skin = std::string(TEV_SOURCE_DIR) + "/resources/skin/";
+    const std::string skin = tev::test::SourceDir() + "/resources/skin/";
     ASSERT_TRUE(splash.ShowSplashFrom(skin + "SplashScreen.bmp", skin + "default/surface.ini"));
     splash.SetProgressText("Inizializzazione del motore audio...");
     std::vector<uint32_t> pixels;
     SIZE size{};
-    ASSERT_TRUE(WriteWindowPng(splash.m_hWnd, std::string(TEV_BINARY_DIR) + "/splash.png", &pixels, &size));
+    ASSERT_TRUE(WriteWindowPng(splash.m_hWnd, tev::test::BinaryDir() + "/splash.png", &pixels, &size));
     EXPECT_EQ(size.cx, 360);
     const RECT line = splash.GetTextRect();
     int ink = 0;

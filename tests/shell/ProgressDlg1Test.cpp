@@ -71,7 +71,7 @@ TEST_F(ProgressDialog, ShowsProgressAndCancelIsSeenOncePerPress)
     Pump();
     std::vector<uint32_t> pixels;
     SIZE size{};
-    ASSERT_TRUE(WriteWindowPng(dialog.m_hWnd, std::string(TEV_BINARY_DIR) + "/progress-dialog.png", &pixels, &size));
+    ASSERT_TRUE(WriteWindowPng(dialog.m_hWnd, tev::test::BinaryDir() + "/progress-dialog.png", &pixels, &size));
     RECT bar{}, window{};
     ::GetWindowRect(::GetDlgItem(dialog.m_hWnd, CG_IDC_PROGDLG_PROGRESS), &bar);
     dialog.GetWindowRect(&window);

@@ -185,7 +185,7 @@ TEST_F(Requester, OpenBoxShowsItsIconTextsAndButtons)
         RECT window{};
         ::GetWindowRect(box.m_hWnd, &window);
         icon = {place.left - window.left, place.top - window.top};
-        written = WriteWindowPng(box.m_hWnd, std::string(TEV_BINARY_DIR) + "/requester.png", &pixels, &size);
+        written = WriteWindowPng(box.m_hWnd, tev::test::BinaryDir() + "/requester.png", &pixels, &size);
     };
     script.Queue({Press(1)});
     const char* texts[] = {"Il progetto è stato modificato.\nSalvare le modifiche?", "Non mostrare più", "Sì", "No",

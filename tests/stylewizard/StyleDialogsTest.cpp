@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+#include "TestSupport.h"
 
 using namespace tev::test;
 
@@ -34,7 +35,7 @@ protected:
     {
         InstalledProgramTest::SetUp();
         RegisterSkinnedControlClasses();
-        fs::create_directory_symlink(TEV_SOURCE_DIR "/resources/skin", m_dir.Path() / "prog/Bitmaps");
+        fs::create_directory_symlink(tev::test::SourceDir() + "/resources/skin", m_dir.Path() / "prog/Bitmaps");
         ASSERT_TRUE(m_main.CreateEx(0, "STATIC", "main", WS_POPUP | WS_VISIBLE, CRect(0, 0, 800, 600), nullptr, 0));
         m_app.m_pMainWnd = &m_main;
         Entry("Zoom", STYLE_COMBI_EFFECT, 0, 100);

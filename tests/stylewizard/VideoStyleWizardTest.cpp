@@ -89,7 +89,7 @@ protected:
         InstallStyleWizardServices();
         // The transport's position broadcast reaches the wizard's time code.
         GetTransportServices().BroadcastPlayPosition = &BroadcastPlayPosition;
-        fs::create_directory_symlink(TEV_SOURCE_DIR "/resources/skin", m_dir.Path() / "prog/Bitmaps");
+        fs::create_directory_symlink(tev::test::SourceDir() + "/resources/skin", m_dir.Path() / "prog/Bitmaps");
         ASSERT_TRUE(m_main.CreateEx(0, "STATIC", "main", WS_POPUP | WS_VISIBLE, CRect(0, 0, 900, 700), nullptr, 0));
         m_app.m_pMainWnd = &m_main;
         const fs::path root = m_dir.Path() / "Styles";

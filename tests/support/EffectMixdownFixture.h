@@ -14,7 +14,7 @@ protected:
     void SetUp() override
     {
         ModelFixture::SetUp();
-        SetDspModuleFolder(TEV_BINARY_DIR "/no-modules");
+        SetDspModuleFolder((tev::test::BinaryDir() + "/no-modules").c_str());
         FreeDspModules();
         BuildDitherTable(1, 0.0);
         InstallAudioEffectServices();

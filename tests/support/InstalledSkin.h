@@ -19,7 +19,7 @@ public:
         std::filesystem::create_directories(program);
         tev::test::WriteFileText(program / "tev4", "");
         tev::test::WriteFileText(program / "Install.cfg", "[install]\nUserShareConfigAndData=0\n");
-        std::filesystem::create_directory_symlink(TEV_SOURCE_DIR "/resources/skin", program / "Bitmaps");
+        std::filesystem::create_directory_symlink(tev::test::SourceDir() + "/resources/skin", program / "Bitmaps");
         m_manager = std::make_unique<CConfigurationManager>((program / "tev4").c_str());
         m_factory = std::make_unique<FixedConfigManFactory>(m_manager.get());
         SetConfigManFactory(m_factory.get());

@@ -31,7 +31,7 @@ extern char** environ;
 
 namespace tev::test {
 
-inline const std::string kProgram = std::string(TEV_BINARY_DIR) + "/app/tev4";
+inline const std::string kProgram = tev::test::BinaryDir() + "/app/tev4";
 
 // Points this process's home, XDG folders and machine root into `root` (the
 // program started later inherits them), as an installed program finds them:
@@ -295,7 +295,7 @@ inline bool WaitForScreen(const std::filesystem::path& file, const std::function
 // PNG at half size in the build folder's screenshots/ for people to look at.
 inline bool SaveScreenPng(const std::string& name, const std::string& geometry = {})
 {
-    const std::filesystem::path folder = std::filesystem::path(TEV_BINARY_DIR) / "screenshots";
+    const std::filesystem::path folder = std::filesystem::path(tev::test::BinaryDir()) / "screenshots";
     std::filesystem::create_directories(folder);
     std::vector<std::string> command{"import", "-window", "root"};
     if (!geometry.empty())

@@ -116,14 +116,18 @@ std::string PythonInterpreter()
     return access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
 }
 
+std::string SourceDir() { return TEV_SOURCE_DIR; }
+
+std::string BinaryDir() { return TEV_BINARY_DIR; }
+
 std::string FuzzRegressionInput(const std::string& targetAndName)
 {
-    return std::string(TEV_TESTS_DIR) + "/../fuzz/regressions/" + targetAndName;
+    return SourceDir() + "/fuzz/regressions/" + targetAndName;
 }
 
 CommandResult RunPythonScript(const std::string& script, const std::vector<std::string>& args)
 {
-    std::vector<std::string> argv{PythonInterpreter(), std::string(TEV_TESTS_DIR) + "/" + script};
+    std::vector<std::string> argv{PythonInterpreter(), SourceDir() + "/tests/" + script};
     argv.insert(argv.end(), args.begin(), args.end());
     return RunCommand(argv);
 }

@@ -36,6 +36,12 @@ CommandResult RunCommand(const std::vector<std::string>& argv);
 // True when a program of that name lies in a folder of PATH.
 bool OnPath(const char* program);
 
+// The source tree and the build folder. Only this file's object knows them,
+// so every other test object is the same in every checkout and the
+// compiler cache shares it between clones.
+std::string SourceDir();
+std::string BinaryDir();
+
 // The python interpreter the tests run.
 std::string PythonInterpreter();
 

@@ -79,7 +79,7 @@ class EqDesignTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SetDspModuleFolder(TEV_BINARY_DIR "/no-modules");
+        SetDspModuleFolder((tev::test::BinaryDir() + "/no-modules").c_str());
         FreeDspModules();
         InstallTempoServices();
     }

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <numbers>
 #include <vector>
+#include "TestSupport.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ protected:
     void SetUp() override
     {
         ModelFixture::SetUp();
-        SetDspModuleFolder(TEV_BINARY_DIR "/no-modules");
+        SetDspModuleFolder((tev::test::BinaryDir() + "/no-modules").c_str());
         FreeDspModules();
         InstallTempoServices();
     }

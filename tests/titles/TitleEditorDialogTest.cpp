@@ -77,6 +77,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include "TestSupport.h"
 
 using namespace tev::test;
 namespace fs = std::filesystem;
@@ -903,7 +904,7 @@ protected:
     // `more` added; in use until the test ends.
     void OverlayShippedLayout(const std::string& more)
     {
-        std::ifstream in(fs::path(TEV_SOURCE_DIR "/resources/skin/zqgui.4.0/CVideoTitle.ini"));
+        std::ifstream in(fs::path(tev::test::SourceDir() + "/resources/skin/zqgui.4.0/CVideoTitle.ini"));
         std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         const size_t section = text.find("[IDC_TTL_PRESETS]");
         if (section != std::string::npos) {
@@ -1989,7 +1990,7 @@ TEST_F(TitleTemplateList, TheListsLookIsReadFromTheLayoutWithTheStandardLookForM
         openRowCut = look.groupRowOpen.picture != nullptr;
         Click(d, IDOK);
     }));
-    const fs::path skin = TEV_SOURCE_DIR "/resources/skin/zqgui.4.0/";
+    const fs::path skin = tev::test::SourceDir() + "/resources/skin/zqgui.4.0/";
     EXPECT_EQ(groupRowSize.cx, 160) << "0,0,179,26 of the 160 x 24 button";
     EXPECT_EQ(groupRowSize.cy, 24);
     EXPECT_EQ(groupRowPixel, BmpPixel(skin / "debug_button.bmp", 80, 16));
@@ -2002,7 +2003,7 @@ TEST_F(TitleTemplateList, TheListsLookIsReadFromTheLayoutWithTheStandardLookForM
 
 TEST_F(TitleTemplateList, ASkinWithItsOwnListKeysChangesTheRowsDrawn)
 {
-    const fs::path skin = TEV_SOURCE_DIR "/resources/skin/zqgui.4.0/";
+    const fs::path skin = tev::test::SourceDir() + "/resources/skin/zqgui.4.0/";
     OverlayShippedLayout(
         "[initialization]\nzqtlc_preset_heightgroup=30\nzqtlc_preset_heighttitle=50\n"
         "zqtlc_preset_textcolortitleselected=0x00FF00\nzqtlc_preset_iconsize=0,0,40,30\n"

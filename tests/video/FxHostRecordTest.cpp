@@ -21,10 +21,11 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <filesystem>
+#include "TestSupport.h"
 
 namespace {
 
-const std::string kPlugins = TEV_BINARY_DIR "/VfxPlugins/";
+const std::string kPlugins = tev::test::BinaryDir() + "/VfxPlugins/";
 
 int32_t EntryCalls(int32_t selector)
 {

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <vector>
+#include "TestSupport.h"
 
 namespace {
 
@@ -117,7 +118,7 @@ TEST_F(ThreeDManagerTest, TheHardwareQueriesNameTheRendererAndItsMemory)
     EXPECT_FALSE(GetUsedVideoMemory(&used));
     EXPECT_EQ(description, "unchanged");
     manager.Close();
-    SetThreeDManagerModulePath(TEV_BINARY_DIR "/VfxPlugins/test3dmanager.so");
+    SetThreeDManagerModulePath((tev::test::BinaryDir() + "/VfxPlugins/test3dmanager.so").c_str());
     ASSERT_TRUE(manager.Open());
     ASSERT_TRUE(DescribeRenderer(&description, &total));
     EXPECT_EQ(description, "NVIDIA GeForce test renderer");

@@ -17,17 +17,19 @@
 
 #include <fstream>
 #include <tuple>
+#include "TestSupport.h"
 
 namespace {
 
-const std::string kPlugins = TEV_BINARY_DIR "/VfxPlugins/";
+const std::string kPlugins = tev::test::BinaryDir() + "/VfxPlugins/";
 
 class TransitionPreviewTest : public InstalledProgramTest {
 protected:
     void SetUp() override
     {
         InstalledProgramTest::SetUp();
-        std::filesystem::create_directory_symlink(TEV_SOURCE_DIR "/resources/skin", m_dir.Path() / "prog/Bitmaps");
+        std::filesystem::create_directory_symlink(tev::test::SourceDir() + "/resources/skin",
+                                                  m_dir.Path() / "prog/Bitmaps");
         InstallModelServices();
         InstallAudioEngineLinks();
         ASSERT_EQ(InitAudioEngine(), 1);

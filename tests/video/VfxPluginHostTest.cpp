@@ -38,10 +38,11 @@
 #include <fstream>
 #include <string>
 #include <vector>
+#include "TestSupport.h"
 
 namespace {
 
-const std::string kPlugins = TEV_BINARY_DIR "/VfxPlugins/";
+const std::string kPlugins = tev::test::BinaryDir() + "/VfxPlugins/";
 
 std::string Write(const std::filesystem::path& path, const std::string& text)
 {

@@ -34,7 +34,7 @@ protected:
         SetDownloadDirectory(Downloads().c_str());
         std::filesystem::create_directories(Downloads());
         m_server = std::make_unique<LoopbackServer>(std::vector<std::string>{
-            tev::test::PythonInterpreter(), TEV_SOURCE_DIR "/tests/explorer/library/album_server.py", Log()});
+            tev::test::PythonInterpreter(), tev::test::SourceDir() + "/tests/explorer/library/album_server.py", Log()});
         ASSERT_GT(m_server->Port(), 0);
     }
 

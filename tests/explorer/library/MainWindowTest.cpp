@@ -29,7 +29,7 @@ using tev::test::TempDir;
 
 namespace {
 
-const std::string kLayoutFolder = TEV_SOURCE_DIR "/resources/skin/zqgui.4.0/explorer/";
+const std::string kLayoutFolder = tev::test::SourceDir() + "/resources/skin/zqgui.4.0/explorer/";
 
 class ExplorerConfig : public CZQExplorerConfig {
 public:

@@ -119,7 +119,7 @@ protected:
                "[PIC]\nLNK_PLACEMENT=0,0,48,20\nLNK_ACTIONFLAG=2\nLNK_ACTION=picture\n"
                "[PICBUTTON]\nLNK_PLACEMENT=0,0,48,20\nLNK_ACTIONFLAG=0\nLNK_STRETCH=6,6\nLNK_TEXT=Open the manual\n"
                "[OWNPIC]\nLNK_PLACEMENT=0,0,48,20\nLNK_ACTIONFLAG=0\nLNK_DIBPlain="
-            << TEV_SOURCE_DIR << "/resources/skin/LnkD.bmp\n"
+            << tev::test::SourceDir() << "/resources/skin/LnkD.bmp\n"
             << "[NOPLACE]\nLNK_ACTIONFLAG=0\n"
                "[BADGE]\nTT_STATIC_RECT=48,2,64,18\nTT_STATIC_RGN=2\n"
                "[OUTSIDE]\nTT_STATIC_RECT=200,200,300,300\n"
@@ -204,7 +204,7 @@ TEST_F(ToolTipWindow, RowsComeFromTheStyleSection)
     tip.UpdateWindow();
     RECT window{};
     tip.GetWindowRect(&window);
-    ASSERT_TRUE(WriteScreenPng(TEV_BINARY_DIR "/tooltip.png", window));
+    ASSERT_TRUE(WriteScreenPng(tev::test::BinaryDir() + "/tooltip.png", window));
     EXPECT_EQ(PixelAt(window.left + 5, window.top + 5), RGB(200, 220, 255));    // head band
     EXPECT_EQ(PixelAt(window.left + 5, window.bottom - 5), RGB(230, 230, 230)); // footer band
     EXPECT_EQ(PixelAt(window.left, window.top), RGB(0, 0, 0));                  // border
@@ -217,7 +217,7 @@ TEST_F(ToolTipWindow, RowsComeFromTheStyleSection)
 struct SkinTip : CZQ_ToolTip {
     std::string AdjustBitmapPath(const std::string& path) override
     {
-        return std::string(TEV_SOURCE_DIR "/resources/skin/") + path.substr(path.find_last_of('/') + 1);
+        return std::string(tev::test::SourceDir() + "/resources/skin/") + path.substr(path.find_last_of('/') + 1);
     }
 };
 
@@ -239,7 +239,7 @@ TEST_F(ToolTipWindow, PictureLinksShowTheirStatePictureAndMeasureByIt)
     EXPECT_GE(skin.CurrentTool()->lines[0].cy, 20) << "the picture raises the line";
     RECT window{};
     skin.GetWindowRect(&window);
-    ASSERT_TRUE(WriteScreenPng(TEV_BINARY_DIR "/tooltip-picture-link.png", window));
+    ASSERT_TRUE(WriteScreenPng(tev::test::BinaryDir() + "/tooltip-picture-link.png", window));
     EXPECT_GE(CountColor(window, kPlainButton), 40) << "a row of the plain button";
     EXPECT_EQ(CountColor(window, kKey), 0) << "the key colour is left out";
 
@@ -267,7 +267,7 @@ TEST_F(ToolTipWindow, PictureLinksShowTheirStatePictureAndMeasureByIt)
     const RECT button = skin.CurrentTool()->links.at(0).rect;
     EXPECT_EQ(button.right - button.left, 6 + caption + 6);
     skin.GetWindowRect(&window);
-    ASSERT_TRUE(WriteScreenPng(TEV_BINARY_DIR "/tooltip-picture-button.png", window));
+    ASSERT_TRUE(WriteScreenPng(tev::test::BinaryDir() + "/tooltip-picture-button.png", window));
     EXPECT_GE(CountColor(window, RGB(203, 220, 243)), caption) << "its top row stretched over the caption";
     ASSERT_TRUE(skin.ShowText("<GL INI=\"OWNPIC\">x</GL>", &at, 0));
     skin.UpdateWindow();
@@ -295,7 +295,7 @@ TEST_F(ToolTipWindow, StaticPicturesAreCutFromTheSharedSheetAndPlacedInTheirRow)
     ASSERT_EQ(skin.CurrentTool()->statics.size(), 1u) << "an empty cut-out adds nothing";
     RECT window{};
     skin.GetWindowRect(&window);
-    ASSERT_TRUE(WriteScreenPng(TEV_BINARY_DIR "/tooltip-static-picture.png", window));
+    ASSERT_TRUE(WriteScreenPng(tev::test::BinaryDir() + "/tooltip-static-picture.png", window));
     const ScreenImage& screen = ComposeScreen();
     RECT badge{window.right, window.bottom, window.left, window.top}, body{0, window.bottom, 0, window.top};
     for (int y = window.top; y < window.bottom; ++y)
@@ -449,7 +449,7 @@ TEST_F(ToolTipWindow, BalloonAndRoundedOutlinesShapeTheWindow)
     tip.UpdateWindow();
     RECT window{};
     tip.GetWindowRect(&window);
-    ASSERT_TRUE(WriteScreenPng(TEV_BINARY_DIR "/tooltip-balloon.png",
+    ASSERT_TRUE(WriteScreenPng(tev::test::BinaryDir() + "/tooltip-balloon.png",
                                RECT{window.left - 4, window.top - 4, window.right + 4, window.bottom + 4}));
     EXPECT_EQ(window.top, at.y + 18) << "the pointer sits on top, at the show point";
     EXPECT_EQ(PixelAt(window.left + 13, window.top + 10), RGB(255, 255, 225)) << "inside the pointer";
@@ -490,7 +490,7 @@ TEST_F(ToolTipWindow, OneLineAndRoundedTipsAreFramedAlongTheirRegion)
     ASSERT_TRUE(tip.ShowTip(0, &at, 0));
     tip.UpdateWindow();
     tip.GetWindowRect(&window);
-    ASSERT_TRUE(WriteScreenPng(TEV_BINARY_DIR "/tooltip-rounded.png", window));
+    ASSERT_TRUE(WriteScreenPng(tev::test::BinaryDir() + "/tooltip-rounded.png", window));
     EXPECT_EQ(PixelAt(window.left, (window.top + window.bottom) / 2), RGB(0, 0, 0));
     EXPECT_EQ(PixelAt((window.left + window.right) / 2, window.top), RGB(0, 0, 0));
     EXPECT_EQ(PixelAt(window.left + 3, (window.top + window.bottom) / 2), RGB(255, 255, 225));

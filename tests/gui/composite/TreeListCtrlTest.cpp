@@ -21,6 +21,7 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include "TestSupport.h"
 
 using namespace tev::test;
 
@@ -769,8 +770,8 @@ TEST_F(TreeList, SkinnedScrollersFollowTheContentAndScrollIt)
     const int left = kX + 10 + kW - 16;
     EXPECT_EQ(PixelAt(left + 8, kY + 10 + 3), kThumb) << "the thumb at the top";
     EXPECT_EQ(PixelAt(left + 8, kY + 10 + kH - 5), kTrack);
-    ASSERT_TRUE(
-        WriteScreenPng(TEV_BINARY_DIR "/tree-list-scroller.png", RECT{kX + 10, kY + 10, kX + 10 + kW, kY + 10 + kH}));
+    ASSERT_TRUE(WriteScreenPng(tev::test::BinaryDir() + "/tree-list-scroller.png",
+                               RECT{kX + 10, kY + 10, kX + 10 + kW, kY + 10 + kH}));
 
     list->SetScrollPosition(POINT{0, 95}, TRUE);
     list->UpdateWindow();
@@ -817,7 +818,7 @@ TEST_F(TreeList, PaintsRowsSelectionLinesAndColumns)
     list->SelectItem(child);
     list->UpdateWindow();
     const RECT screen{kX + 10, kY + 10, kX + 10 + kW, kY + 10 + kH};
-    ASSERT_TRUE(WriteScreenPng(TEV_BINARY_DIR "/tree-list.png", screen));
+    ASSERT_TRUE(WriteScreenPng(tev::test::BinaryDir() + "/tree-list.png", screen));
 
     RECT r{};
     list->GetItemRect(child, &r, 0);
@@ -870,7 +871,7 @@ TEST_F(TreeList, OwnerPaintedScrollersTakeTheOwnersLooksAndTheWheelPagesOverThem
     const int left = kX + 10 + kW - 16;
     EXPECT_EQ(PixelAt(left + 8, kY + 10 + 3), kThumb) << "the thumb in the owner's pressed look";
     EXPECT_EQ(PixelAt(left + 8, kY + 10 + kH - 5), kTrack) << "the track in its normal look";
-    ASSERT_TRUE(WriteScreenPng(TEV_BINARY_DIR "/tree-list-owner-scroller.png",
+    ASSERT_TRUE(WriteScreenPng(tev::test::BinaryDir() + "/tree-list-owner-scroller.png",
                                RECT{kX + 10, kY + 10, kX + 10 + kW, kY + 10 + kH}));
 
     // A wheel turn forwarded to the vertical scroller pages the list (a
@@ -1003,7 +1004,7 @@ TEST_F(TreeList, ADraggedColumnsPictureFollowsTheMouseUntilItIsDropped)
     EXPECT_TRUE(isBlueOver(at(125), red)) << "and moves with the mouse";
     EXPECT_TRUE(isBlueOver(at(165), green));
     EXPECT_EQ(at(205), blue);
-    EXPECT_TRUE(WriteScreenPng(TEV_BINARY_DIR "/tree-list-column-drag.png", bar));
+    EXPECT_TRUE(WriteScreenPng(tev::test::BinaryDir() + "/tree-list-column-drag.png", bar));
     LeftMouse(bar.left + 160, y, -1);
 
     int order[4] = {};

@@ -440,7 +440,7 @@ TEST_F(ListBox, PaintsAlternatingRowsSelectionAndColumns)
     box.SelectItem(items[2], true, false);
     control->UpdateWindow();
     const RECT screen{kX + 10, kY + 10, kX + 310, kY + 230};
-    ASSERT_TRUE(WriteScreenPng(TEV_BINARY_DIR "/tree-list-listbox.png", screen));
+    ASSERT_TRUE(WriteScreenPng(tev::test::BinaryDir() + "/tree-list-listbox.png", screen));
 
     auto rowPixel = [&](CZQ_ZQTLCViewItem* item) {
         RECT r{};
@@ -587,7 +587,8 @@ TEST_F(ListBox, TilesFitTheWidestLabelAndMarkOnlyTheSelectedLabel)
     const RECT area = view->GetItemAreaRect();
     OffsetRect(&r, area.left, area.top);
     control->ClientToScreen(&r);
-    ASSERT_TRUE(WriteScreenPng(TEV_BINARY_DIR "/tree-list-tiles.png", RECT{kX + 10, kY + 10, kX + 310, kY + 230}));
+    ASSERT_TRUE(
+        WriteScreenPng(tev::test::BinaryDir() + "/tree-list-tiles.png", RECT{kX + 10, kY + 10, kX + 310, kY + 230}));
     const int y = r.top + 2;
     EXPECT_EQ(PixelAt(r.left + 1, y), RGB(30, 80, 200)) << "the selected label is marked";
     EXPECT_EQ(PixelAt(r.right - 3, y), RGB(250, 250, 250)) << "the rest of its tile is not";
@@ -618,8 +619,8 @@ TEST_F(ListBox, CheckIconsComeFromAnImageListPerViewMode)
     view->SetItemChecked(items[1], true);
     view->SetItemThirdState(items[2], true);
     control->UpdateWindow();
-    ASSERT_TRUE(
-        WriteScreenPng(TEV_BINARY_DIR "/tree-list-check-icons.png", RECT{kX + 10, kY + 10, kX + 310, kY + 230}));
+    ASSERT_TRUE(WriteScreenPng(tev::test::BinaryDir() + "/tree-list-check-icons.png",
+                               RECT{kX + 10, kY + 10, kX + 310, kY + 230}));
     const auto rowHas = [&](CZQ_ZQTLCViewItem* item, COLORREF colour) {
         RECT r{};
         control->GetItemRect(item->m_handle, &r, 0);
@@ -682,7 +683,7 @@ TEST_F(ListBox, ExpandIconsCutFromABitmapShowTheState)
     EXPECT_EQ(CountColor(screen, kExpanded), 0);
     view->Expand(items[0], true, false);
     control->UpdateWindow();
-    ASSERT_TRUE(WriteScreenPng(TEV_BINARY_DIR "/tree-list-expand-icons.png", screen));
+    ASSERT_TRUE(WriteScreenPng(tev::test::BinaryDir() + "/tree-list-expand-icons.png", screen));
     EXPECT_EQ(CountColor(screen, kExpanded), 144);
     EXPECT_EQ(CountColor(screen, kCollapsed), 0);
     view->SetExpandIcons(false, nullptr);

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include "TestSupport.h"
 
 using namespace tev::test;
 
@@ -28,7 +29,7 @@ TEST(CaptionButton, TheCloseButtonIsSkinnedFromItsTemplateAndClosesTheDialog)
     button->UpdateWindow();
     RECT r{};
     button->GetWindowRect(&r);
-    ASSERT_TRUE(WriteScreenPng(TEV_BINARY_DIR "/skinned-close-button.png",
+    ASSERT_TRUE(WriteScreenPng(tev::test::BinaryDir() + "/skinned-close-button.png",
                                RECT{r.left - 20, r.top - 5, r.right + 5, r.bottom + 5}));
     for (const POINT p : {POINT{1, 1}, POINT{8, 6}}) // the template's cut of the skin picture
         EXPECT_EQ(PixelAt(r.left + p.x, r.top + p.y), SkinBackgroundAt(p.x, p.y));

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include "TestSupport.h"
 
 using namespace tev::test;
 
@@ -128,7 +129,7 @@ TEST(ComposedDialog, DesignerMakesEachSkinnedKind)
     controls[4]->GetWindowText(text);
     EXPECT_EQ(text, "12.5 dB") << "formatted by the skin's format";
 
-    const std::string png = std::string(TEV_BINARY_DIR) + "/composed-controls.png";
+    const std::string png = tev::test::BinaryDir() + "/composed-controls.png";
     EXPECT_TRUE(WriteScreenPng(png.c_str(), {kX, kY, kX + 320, kY + 200}));
     EXPECT_GT(std::filesystem::file_size(png), 100u);
     for (auto& c : controls)
@@ -195,7 +196,7 @@ TEST(ComposedDialog, DesignerMakesTheStandardControlSkins)
     RECT statusRect;
     status->GetWindowRect(&statusRect);
     EXPECT_EQ(statusRect.bottom, kY + 200) << "the bar sits at the bottom";
-    const std::string png = std::string(TEV_BINARY_DIR) + "/composed-standard-skins.png";
+    const std::string png = tev::test::BinaryDir() + "/composed-standard-skins.png";
     EXPECT_TRUE(WriteScreenPng(png.c_str(), {kX, kY, kX + 320, kY + 200}));
     status->DestroyWindow();
     for (auto& c : controls)

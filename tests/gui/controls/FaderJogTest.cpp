@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include "TestSupport.h"
 
 using namespace tev::test;
 
@@ -258,7 +259,7 @@ TEST_F(JogFixture, ThumbIsDrawnInPiecesWhileTheSpringIsPulled)
     };
     EXPECT_TRUE(near(PixelAt(kX + t.left - 60, kY + t.top + 10), kLeft));
     EXPECT_TRUE(near(PixelAt(kX + t.left - 56, kY + t.top + 10), RGB(0, 0, 0))) << "the spring's end bar";
-    EXPECT_TRUE(WriteScreenPng(TEV_BINARY_DIR "/jog-fader.png", {kX, kY, kX + 260, kY + 60}));
+    EXPECT_TRUE(WriteScreenPng(tev::test::BinaryDir() + "/jog-fader.png", {kX, kY, kX + 260, kY + 60}));
     Mouse(t.left - 60, 10, -1);
     EXPECT_EQ(at(1), kLeft);
 }

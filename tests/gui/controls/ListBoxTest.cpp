@@ -10,6 +10,7 @@
 #include "platform/user/Timer.h"
 
 #include <gtest/gtest.h>
+#include "TestSupport.h"
 
 using namespace tev::test;
 
@@ -137,7 +138,7 @@ TEST_F(ListBoxFixture, TakenOverItemDrawsItsItemsInItsColours)
     EXPECT_LE(std::abs(above - below), 2) << above << " rows above, " << below << " below";
     // The empty area below the items has the list's background.
     EXPECT_EQ(PixelAt(normal.left + 5, selected.bottom + 5), kBack);
-    WriteScreenPng(TEV_BINARY_DIR "/list-box.png", {kX, kY, kX + 300, kY + 160});
+    WriteScreenPng(tev::test::BinaryDir() + "/list-box.png", {kX, kY, kX + 300, kY + 160});
 }
 
 TEST_F(ListBoxFixture, SkinnedBarsFollowTopIndexAndWidestText)
@@ -179,7 +180,7 @@ TEST_F(ListBoxFixture, SkinnedBarsFollowTopIndexAndWidestText)
     EXPECT_GT(l->GetMaxTextWidth(), narrow);
     EXPECT_EQ(h.nMax, l->GetMaxTextWidth());
     EXPECT_EQ(h.nPage, static_cast<UINT>(client.right));
-    WriteScreenPng(TEV_BINARY_DIR "/list-box-bars.png", {kX, kY, kX + 300, kY + 160});
+    WriteScreenPng(tev::test::BinaryDir() + "/list-box-bars.png", {kX, kY, kX + 300, kY + 160});
 }
 
 TEST_F(ListBoxFixture, SelectionChangeReachesParentUnlessKept)

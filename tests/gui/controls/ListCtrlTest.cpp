@@ -10,6 +10,7 @@
 #include "platform/user/Timer.h"
 
 #include <gtest/gtest.h>
+#include "TestSupport.h"
 
 using namespace tev::test;
 
@@ -146,7 +147,7 @@ TEST_F(ListCtrlFixture, RowsAndTitlesAreDrawnIntoTheLayer)
     watcher.screen = l->GetSafeHwnd();
     l->Invalidate(TRUE);
     EXPECT_EQ(PixelAt(kX + 10 + r2.right - 3, kY + 10 + r2.top + 1), kFore);
-    WriteScreenPng(TEV_BINARY_DIR "/report-list.png", {kX, kY, kX + 260, kY + 170});
+    WriteScreenPng(tev::test::BinaryDir() + "/report-list.png", {kX, kY, kX + 260, kY + 170});
 }
 
 TEST_F(ListCtrlFixture, RowCutByTheBottomEdgeIsLeftOut)

@@ -14,6 +14,7 @@
 
 #include <cstring>
 #include <string>
+#include "TestSupport.h"
 
 using namespace tev::test;
 
@@ -318,7 +319,7 @@ TEST(SkinnedMenu, TrackedMenuShowsItsColoursAndIsPickedWithKeys)
         }
     EXPECT_GT(back, (p.right - p.left) * (p.bottom - p.top) / 2) << "the items fill the popup in the skin colour";
     EXPECT_GT(text, 10);
-    const std::string png = std::string(TEV_BINARY_DIR) + "/skinned-menu.png";
+    const std::string png = tev::test::BinaryDir() + "/skinned-menu.png";
     EXPECT_TRUE(WriteImagePng(png.c_str(), owner.seen, {p.left - 4, p.top - 4, p.right + 4, p.bottom + 4}));
 }
 

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include "TestSupport.h"
 
 using namespace tev::test;
 
@@ -139,7 +140,7 @@ TEST_F(TabFixture, ButtonsLieSideBySideOverTheCutOffTabRow)
     EXPECT_EQ(painter.area.top, 24);
     EXPECT_EQ(PixelAt(kX + 150, kY + 120), kPage);
     EXPECT_EQ(PixelAt(kX + 21, kY + 21), kFace);
-    WriteScreenPng(TEV_BINARY_DIR "/tab-buttons.png", {kX, kY, kX + 320, kY + 200});
+    WriteScreenPng(tev::test::BinaryDir() + "/tab-buttons.png", {kX, kY, kX + 320, kY + 200});
 
     // A hidden button leaves no gap.
     t->GetTabButton(1)->ShowWindow(SW_HIDE);

@@ -15,6 +15,7 @@
 
 #include <cstring>
 #include <string>
+#include "TestSupport.h"
 
 using namespace tev::test;
 
@@ -330,7 +331,7 @@ TEST_F(ButtonFixture, MarkupCaptionIsCentredLineByLineAndKeepsItsFirstLayout)
     EXPECT_GT(second.right - second.left, first.right - first.left);
     EXPECT_GE(first.top, 6);
     EXPECT_GT(second.top, first.bottom - 2);
-    const std::string png = std::string(TEV_BINARY_DIR) + "/markup-caption.png";
+    const std::string png = tev::test::BinaryDir() + "/markup-caption.png";
     EXPECT_TRUE(WriteScreenPng(png.c_str(), face));
 
     // A new caption and a narrower button change nothing of the first layout.
@@ -353,8 +354,8 @@ TEST_F(ButtonFixture, MarkupCaptionIsCentredLineByLineAndKeepsItsFirstLayout)
 // and each is a push button of its dialog.
 TEST_F(ButtonFixture, ThePlainDialogsButtonFaceFitsEverySize)
 {
-    CZQControlTemplateCacheEntry* file = GetControlTemplate(TEV_SOURCE_DIR "/resources/skin/zqgui.4.0/",
-                                                            "templates.ini");
+    CZQControlTemplateCacheEntry* file = GetControlTemplate(
+        (tev::test::SourceDir() + "/resources/skin/zqgui.4.0/").c_str(), "templates.ini");
     ASSERT_NE(file, nullptr);
     auto* plain = dynamic_cast<tagsZQBDescription*>(file->FindRecord("Button.Debug"));
     ASSERT_NE(plain, nullptr);
@@ -385,7 +386,7 @@ TEST_F(ButtonFixture, ThePlainDialogsButtonFaceFitsEverySize)
                       std::abs(GetBValue(inside) - GetBValue(face)),
                   4);
         if (c.width == 185) {
-            EXPECT_TRUE(WriteScreenPng(TEV_BINARY_DIR "/plain-button-wide.png", r));
+            EXPECT_TRUE(WriteScreenPng(tev::test::BinaryDir() + "/plain-button-wide.png", r));
         }
         // A push button of its dialog, so the dialog's keys (Escape, Return,
         // Tab) are not handed to the button.
@@ -420,7 +421,7 @@ TEST_F(ButtonFixture, ColourButtonTakesItsMarkerFromTheColourChooser)
             if (c.key == VK_RETURN) {
                 RECT r;
                 GetWindowRect(chooser, &r);
-                EXPECT_TRUE(WriteScreenPng(TEV_BINARY_DIR "/colour-chooser.png", r));
+                EXPECT_TRUE(WriteScreenPng(tev::test::BinaryDir() + "/colour-chooser.png", r));
             }
             InjectKey(c.key, true);
             InjectKey(c.key, false);

@@ -17,6 +17,7 @@
 
 #include <cstdio>
 #include <vector>
+#include "TestSupport.h"
 
 using namespace tev::test;
 
@@ -425,7 +426,7 @@ TEST_F(SkinnedDialog, SwitchedOnTooltipsShowTheListenersTextWhileTheMouseRestsOn
     RECT tip;
     tips->GetWindowRect(&tip);
     EXPECT_GT(tip.top, r.top + 5) << "below the cursor";
-    ASSERT_TRUE(WriteScreenPng(TEV_BINARY_DIR "/skinned-dialog-tooltip.png",
+    ASSERT_TRUE(WriteScreenPng(tev::test::BinaryDir() + "/skinned-dialog-tooltip.png",
                                RECT{r.left - 60, r.top - 20, tip.right + 10, tip.bottom + 10}));
     EXPECT_EQ(ScreenAt(tip.left + 2, tip.top + 2), RGB(255, 255, 225));
     // Leaving the control takes the tip away; the body has none.
@@ -481,8 +482,8 @@ TEST(SkinnedDialogVistaLook, KeepsTheSystemFrameMovesControlsUpAndReadsItsOwnGen
         EXPECT_EQ(r.top, ignore ? 40 : 40 - 24) << "moved up by the caption bar";
         RECT w;
         dialog.GetWindowRect(&w);
-        EXPECT_TRUE(WriteScreenPng(ignore ? TEV_BINARY_DIR "/skinned-dialog-own-look.png"
-                                          : TEV_BINARY_DIR "/skinned-dialog-vista-look.png",
+        EXPECT_TRUE(WriteScreenPng(ignore ? (tev::test::BinaryDir() + "/skinned-dialog-own-look.png").c_str()
+                                          : tev::test::BinaryDir() + "/skinned-dialog-vista-look.png",
                                    w));
         dialog.DestroyWindow();
         Pump();

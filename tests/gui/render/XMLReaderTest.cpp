@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 #include <vector>
+#include "TestSupport.h"
 
 using namespace common::general::io;
 
@@ -115,14 +116,13 @@ TEST(XMLReader, WellFormednessAgreesWithPython)
                                                 "<a b='<'/>",
                                                 "<!--c--><a/><!--d-->",
                                                 "<a/>trailing"};
-    const std::string input = std::string(TEV_BINARY_DIR) + "/gui_render_documents.bin";
+    const std::string input = tev::test::BinaryDir() + "/gui_render_documents.bin";
     {
         std::ofstream out(input, std::ios::binary);
         for (size_t i = 0; i < documents.size(); ++i)
             out << documents[i] << (i + 1 < documents.size() ? std::string(1, '\0') : "");
     }
-    const std::string command = "python3 " + std::string(TEV_SOURCE_DIR) + "/tests/gui/render/well_formed.py < " +
-                                input;
+    const std::string command = "python3 " + tev::test::SourceDir() + "/tests/gui/render/well_formed.py < " + input;
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     char line[16];

@@ -9,6 +9,7 @@
 #include "platform/user/StatusBar.h"
 #include "platform/user/TabControl.h"
 #include "platform/user/UpDown.h"
+#include "TestSupport.h"
 
 using namespace tev::test;
 
@@ -110,7 +111,7 @@ TEST_F(CommonControlsTest, WindowsScrollBarsLieInTheirFrameAndAreClickedThere)
     EXPECT_EQ(hit(right, bottom), HTGROWBOX);
     PumpPendingMessages();
     const ScreenImage& screen = ComposeScreen();
-    SaveBitmap(screen, TEV_BINARY_DIR "/scrollbars.bmp");
+    SaveBitmap(screen, (tev::test::BinaryDir() + "/scrollbars.bmp").c_str());
     EXPECT_EQ(screen.ColorAt(right, window.top + 3), GetSysColor(COLOR_BTNFACE)) << "the up arrow";
     EXPECT_EQ(screen.ColorAt(right, window.top + 1 + 16 + 4), GetSysColor(COLOR_BTNFACE)) << "the thumb at the top";
     EXPECT_EQ(screen.ColorAt(right, window.top + 80), GetSysColor(COLOR_SCROLLBAR)) << "the page below it";

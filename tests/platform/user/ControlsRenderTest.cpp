@@ -9,6 +9,7 @@
 #include "platform/user/ListView.h"
 #include "platform/user/StatusBar.h"
 #include "platform/user/TabControl.h"
+#include "TestSupport.h"
 
 using namespace tev::test;
 
@@ -40,7 +41,7 @@ TEST_F(ControlsRenderTest, ADialogOfControlsPaintsEachPart)
     SendMessage(edit, EM_SETSEL, 0, 8);
     PumpPendingMessages();
     const ScreenImage& s = ComposeScreen();
-    SaveBitmap(s, TEV_BINARY_DIR "/controls.bmp");
+    SaveBitmap(s, (tev::test::BinaryDir() + "/controls.bmp").c_str());
 
     auto has = [&](HWND w, COLORREF color) {
         RECT r;

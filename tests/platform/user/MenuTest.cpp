@@ -8,6 +8,7 @@
 #include "platform/user/Menu.h"
 
 #include <gtest/gtest.h>
+#include "TestSupport.h"
 
 using namespace tev::test;
 
@@ -371,7 +372,7 @@ TEST_F(MenuBarTest, ClickingATitleOpensItsMenuAndMovingAlongTheBarSwitchesIt)
             GetWindowRect(popup, &popupRect);
             RECT edit = Title(1);
             lit = ComposeScreen().ColorAt(edit.left + 2, edit.top + 2);
-            SaveBitmap(ComposeScreen(), TEV_BINARY_DIR "/menubar.bmp");
+            SaveBitmap(ComposeScreen(), (tev::test::BinaryDir() + "/menubar.bmp").c_str());
             POINT file = Middle(Title(0));
             InjectMouseMove(file.x, file.y);
             PostMessage(m_frame, WM_TEST_STEP, 1, 0);

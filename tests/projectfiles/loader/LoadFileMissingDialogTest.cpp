@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <string>
+#include "TestSupport.h"
 
 using namespace tev::test;
 
@@ -54,7 +55,7 @@ protected:
     {
         InstalledProgramTest::SetUp();
         UseManualUserClock(1000);
-        std::filesystem::create_directory_symlink(TEV_SOURCE_DIR "/resources/skin", m_dir / "prog/Bitmaps");
+        std::filesystem::create_directory_symlink(tev::test::SourceDir() + "/resources/skin", m_dir / "prog/Bitmaps");
         ASSERT_TRUE(m_main.CreateEx(0, "STATIC", "main", WS_POPUP | WS_VISIBLE, CRect(0, 0, 800, 500), nullptr, 0));
         m_app.m_pMainWnd = &m_main;
         GetRequesterServices().AskFileName = Requester;
