@@ -37,7 +37,8 @@ endfunction()
 
 # Compiles every header of the current folder on its own, so that each one
 # includes what it uses: one generated source per header, in an object
-# library that sees what <target> sees. Part of the normal build.
+# library that sees what <target> sees, parsed and not compiled. Part of the
+# normal build.
 function(tev_header_check target)
   file(GLOB headers CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   if(NOT headers)
@@ -54,8 +55,11 @@ function(tev_header_check target)
   # Each header alone in its compilation, or the check proves nothing.
   set_target_properties(${target}_headers PROPERTIES UNITY_BUILD OFF)
   target_link_libraries(${target}_headers PRIVATE ${target})
-  # Only parsing matters here: no optimiser, no debug information.
-  target_compile_options(${target}_headers PRIVATE -O0 -g0)
+  set(launcher ${PROJECT_SOURCE_DIR}/cmake/syntax-only)
+  if(CCACHE_PROGRAM)
+    list(APPEND launcher ${CCACHE_PROGRAM})
+  endif()
+  set_property(TARGET ${target}_headers PROPERTY CXX_COMPILER_LAUNCHER ${launcher})
 endfunction()
 
 # Adds every immediate subfolder that has a CMakeLists.txt. Targets may link
