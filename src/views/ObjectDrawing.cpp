@@ -23,7 +23,6 @@
 #include "core/Messages.h"
 #include "model/TimeFormats.h"
 #include "shell/CommonSkin.h"
-#include "model/ObjectNumbers.h"
 #include "model/PlayListEntry.h"
 #include "model/Queries.h"
 #include "model/TrackObjects.h"
@@ -457,7 +456,7 @@ int DrawObject(CDC* viewDC, TrackViewRect* strip, CDC* objectDC, const TrackView
     } else if (!(flags & OBJECT_DRAW_BARE)) {
         const bool fades = o->ple_StartOffset || o->ple_EndOffset || o->ple_TempStartOffset || o->ple_TempEndOffset ||
                            (o->ple_Flags & (PLE_CROSSFADE_NEXT | PLE_CROSSFADE_PREV));
-        if (fades && !AreObjectHandlesHidden())
+        if (fades)
             DrawFadeLines(objectDC, p, track, rect, o, *strip, false);
         DrawObjectDecorations(objectDC, p, track, rect, o, *strip);
     }

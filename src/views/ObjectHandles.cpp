@@ -435,7 +435,11 @@ void DrawFadeLines(CDC* dc, ProjektInfo* p, SampleInfo* track, const TrackViewRe
     // Not clamped: the DC clips what the strip's range cuts off, which
     // leaves the visible part of each line where it was.
     const auto x = [&](int32_t position) { return SampleToRangeX(rect, position); };
-    const int32_t fadeIn = GetFadeInLength(o), fadeOut = GetFadeOutLength(o);
+    // Hidden handles hide an object's own fades, not a crossfade: without
+    // its lines the next object seems to cover the end of this one.
+    const bool ownFades = !AreObjectHandlesHidden();
+    const int32_t fadeIn = ownFades || (o->ple_Flags & PLE_CROSSFADE_PREV) ? GetFadeInLength(o) : 0;
+    const int32_t fadeOut = ownFades || (o->ple_Flags & PLE_CROSSFADE_NEXT) ? GetFadeOutLength(o) : 0;
     int32_t top = rect.tv_Top;
     TrackViewRect inStrip{};
     if ((track->si_Flags & kTrackHeightFollowsVolume) &&

@@ -49,7 +49,8 @@ void DrawObjectDecorations(CDC* dc, ProjektInfo* project, SampleInfo* track, con
                            PlayListEntry* object, const TrackViewRect& strip);
 // The fade-in and fade-out lines over the body in the object's rectangle,
 // on a track that shows fades; a crossfade from the object before shows
-// that object's fade-out too.
+// that object's fade-out too. With the volume and fade handles hidden only
+// the crossfades are drawn.
 void DrawFadeLines(CDC* dc, ProjektInfo* project, SampleInfo* track, const TrackViewRect& rect, PlayListEntry* object,
                    const TrackViewRect& strip, bool onlyFadeOut);
 

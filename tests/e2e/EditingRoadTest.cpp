@@ -45,8 +45,9 @@ constexpr uint32_t kObjectFrame = Rgb(188, 195, 206);
 // bit that hides the objects' volume and fade handles.
 constexpr uint32_t kFlagsWithHandlesShown = 0x3400183 & ~0x1000000u;
 // The top bar's row, its edit menu, the menu's "Modalità mouse" and its
-// submenu's "Gomma" (the rubber mode).
-constexpr int kMenuBarY = 40, kEditMenuX = 96, kMouseModesY = 183, kRubberModeY = 213;
+// submenu's rows "Intelli", "Oggetto" and "Gomma" (the rubber mode).
+constexpr int kMenuBarY = 40, kEditMenuX = 96, kMouseModesY = 183, kIntelliModeY = 183, kObjectModeY = 198,
+              kRubberModeY = 213;
 // The right borders of the edit menu and of the mouse modes' submenu.
 constexpr int kEditMenuRight = 263, kMouseModesRight = 360;
 constexpr uint32_t kMenuBorder = Rgb(160, 160, 160);
@@ -228,6 +229,16 @@ std::vector<SavedObject> SavedObjects(const std::filesystem::path& movie)
     return objects;
 }
 
+// The saved object of that name (a failure when there is none).
+SavedObject SavedNamed(const std::vector<SavedObject>& saved, const std::string& name)
+{
+    for (const SavedObject& o : saved)
+        if (o.name == name)
+            return o;
+    ADD_FAILURE() << name << " not in the saved movie";
+    return SavedObject{};
+}
+
 // A point of an object's curve in a saved movie ("orup" chunks under the
 // track's objects), as the independent RIFF dump shows it.
 struct SavedCurvePoint {
@@ -288,6 +299,20 @@ protected:
         ASSERT_TRUE(WaitFor([](const Screenshot& s) { return s.At(640, 560) == Rgb(240, 240, 240); }));
         ASSERT_EQ(RunCommand({"xdotool", "type", "--delay", "20", name}).exitCode, 0);
         ASSERT_EQ(RunCommand({"xdotool", "key", "Return"}).exitCode, 0);
+    }
+
+    // Modifica > Modalità mouse > the mode on the submenu's row y.
+    void ChooseMouseMode(int y) const
+    {
+        const auto menuEdge = [](int x, int y) {
+            return [x, y](const Screenshot& s) { return s.At(x, y) == kMenuBorder; };
+        };
+        ASSERT_TRUE(Click(kEditMenuX, kMenuBarY));
+        ASSERT_TRUE(WaitFor(menuEdge(kEditMenuRight, 120))) << "the edit menu";
+        ASSERT_EQ(RunCommand({"xdotool", "mousemove", "100", std::to_string(kMouseModesY)}).exitCode, 0);
+        ASSERT_TRUE(WaitFor(menuEdge(kMouseModesRight, y))) << "the mouse modes";
+        ASSERT_TRUE(Click(300, y));
+        ASSERT_TRUE(WaitFor([&](const Screenshot& s) { return !menuEdge(kEditMenuRight, 120)(s); }));
     }
 
     // The music dropped from the desktop on the new movie's second track:
@@ -532,15 +557,8 @@ TEST_F(EditingRoad, ImportArrangePlayAndScrubAMovie)
     const std::filesystem::path movie = m_dir.Path() / "home/Documents/tev4/Road.MVM";
     ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(movie) && std::filesystem::file_size(movie) > 0; }));
     const std::vector<SavedObject> saved = SavedObjects(movie);
-    const auto savedNamed = [&](const std::string& name) {
-        for (const SavedObject& o : saved)
-            if (o.name == name)
-                return o;
-        ADD_FAILURE() << name << " not in the saved movie";
-        return SavedObject{};
-    };
-    const SavedObject trimmed = savedNamed("clip.avi"), trimmedSound = savedNamed("clip_avi.WAV"),
-                      moved = savedNamed("photo.png");
+    const SavedObject trimmed = SavedNamed(saved, "clip.avi"), trimmedSound = SavedNamed(saved, "clip_avi.WAV"),
+                      moved = SavedNamed(saved, "photo.png");
     const double samplesPerPixel = 1 / pixelsPerSample;
     EXPECT_NEAR(trimmed.to, sampleAt(trimmedEnd), 2 * samplesPerPixel + samplesPerFrame) << "trimmed";
     EXPECT_EQ(trimmed.to % long(samplesPerFrame), 0) << "on a frame";
@@ -961,16 +979,7 @@ TEST_F(EditingRoad, TheRubberModeSetsAVolumePointThatTheSavedMovieKeeps)
     int objectRight = 0;
     ASSERT_NO_FATAL_FAILURE(DropMusic(window, &object, &objectRight));
 
-    // Modifica > Modalità mouse > Gomma.
-    ASSERT_TRUE(Click(kEditMenuX, kMenuBarY));
-    const auto menuEdge = [](int x, int y) {
-        return [x, y](const Screenshot& s) { return s.At(x, y) == kMenuBorder; };
-    };
-    ASSERT_TRUE(WaitFor(menuEdge(kEditMenuRight, 120))) << "the edit menu";
-    ASSERT_EQ(RunCommand({"xdotool", "mousemove", "100", std::to_string(kMouseModesY)}).exitCode, 0);
-    ASSERT_TRUE(WaitFor(menuEdge(kMouseModesRight, kRubberModeY))) << "the mouse modes";
-    ASSERT_TRUE(Click(300, kRubberModeY));
-    ASSERT_TRUE(WaitFor([&](const Screenshot& s) { return !menuEdge(kEditMenuRight, 120)(s); }));
+    ASSERT_NO_FATAL_FAILURE(ChooseMouseMode(kRubberModeY));
 
     // A click on the music shows its volume curve: a line along the top of
     // its band, at full volume.
@@ -1004,5 +1013,95 @@ TEST_F(EditingRoad, TheRubberModeSetsAVolumePointThatTheSavedMovieKeeps)
     // point lies where the drag let it go.
     const double valuePerPixel = 65535.0 / (kWaveformBottom - kWaveformTop);
     EXPECT_NEAR(points[0].value, 32767 - lowered * valuePerPixel, valuePerPixel / 4) << "lowered by the drag";
+    EXPECT_EQ(program.Terminate(), 0) << Output();
+}
+
+// The photo dragged onto the clip's end in the mouse modes that move
+// objects, each chosen in the edit menu: every object keeps its material
+// (the clip, its sound and the music their spans, the photo its length;
+// in the Intelli mode the music behind the photo moves with it), the clip
+// shows its pictures up to the photo, and the overlap, a cross-fade, is
+// drawn on the track as its two lines although the program hides the
+// objects' fade lines. Ctrl+Z takes the drag back before the next mode.
+TEST_F(EditingRoad, ThePhotoDraggedOntoTheClipInEachMouseModeCrossFadesAndKeepsEveryObject)
+{
+    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("import") || !OnPath("ffmpeg"))
+        GTEST_SKIP() << "Xvfb, xdotool, import and ffmpeg are needed";
+    if (!InsideDisplay(kScreen))
+        return;
+    ASSERT_TRUE(MakeMedia(4));
+    RunningProgram program(m_dir.Path() / "out.txt", {}, {"LSAN_OPTIONS=detect_leaks=0"}, true);
+    const std::string window = WaitForWindowTitled("^tev4");
+    ASSERT_FALSE(window.empty()) << Output();
+    ASSERT_TRUE(WaitForLog("start-up complete")) << Output();
+    ASSERT_TRUE(NewMovieWithDroppedFiles(window, Log(), kDropX, kDropY, {clip, photo, music}));
+    const std::vector<PlacedObject> placed = PlacedObjects(ReadFileText(Log()));
+    ASSERT_EQ(placed.size(), 3u);
+    const PlacedObject &clipObject = placed[0], &photoObject = placed[1], &musicObject = placed[2];
+    ASSERT_EQ(photoObject.file, photo.string());
+    // The objects' left edges along the thumbnails' row: the photo's, the music's.
+    std::vector<int> placedEdges;
+    ASSERT_TRUE(WaitFor([&](const Screenshot& s) {
+        placedEdges = ObjectEdges(s, kThumbnailRow);
+        return placedEdges.size() >= 2 && placedEdges[0] > kViewOrigin + 100 && placedEdges[1] > placedEdges[0] + 100;
+    })) << testing::PrintToString(placedEdges);
+    const int photoLeft = placedEdges[0], musicLeft = placedEdges[1];
+    const double samplesPerPixel = double(photoObject.from) / (photoLeft - kViewOrigin);
+    const int clipEnd = photoLeft, overlap = 60, grip = (photoLeft + musicLeft) / 2;
+    // The photo's body above its caption band, and the colour of the
+    // selected object's lines.
+    constexpr int kBodyTop = 578, kBodyBottom = 592;
+    constexpr uint32_t kSelectedLine = Rgb(38, 99, 204);
+
+    struct Mode {
+        const char* name;
+        int menuY;
+        bool musicFollows;
+    };
+    for (const Mode& mode : {Mode{"Intelli", kIntelliModeY, true}, Mode{"Oggetto", kObjectModeY, false}}) {
+        SCOPED_TRACE(mode.name);
+        ASSERT_NO_FATAL_FAILURE(ChooseMouseMode(mode.menuY));
+
+        ASSERT_TRUE(Drag(grip, kThumbnailRow + 6, grip - overlap, kThumbnailRow + 6));
+        // The photo's new left edge; the lines counted from there to the
+        // clip's end, right of the transition icon at the photo's start.
+        int movedLeft = 0, lines = 0, columns = 0, clipThumbnails = 0;
+        const auto drawn = [&](const Screenshot& s) {
+            const std::vector<int> edges = ObjectEdges(s, kThumbnailRow);
+            movedLeft = edges.empty() ? 0 : edges[0];
+            lines = columns = 0;
+            for (int x = movedLeft + 20; x < clipEnd - 3; ++x, ++columns)
+                for (int y = kBodyTop; y <= kBodyBottom; ++y)
+                    lines += s.At(x, y) == kSelectedLine;
+            std::vector<PixelRun> thumbnails = RunsOnRow(s, kThumbnailRow, kViewOrigin + 1, movedLeft, IsGrey);
+            std::erase_if(thumbnails, [](const PixelRun& run) { return run.right - run.left < 8; });
+            clipThumbnails = int(thumbnails.size());
+            // Two lines corner to corner: twice the pixels of one.
+            return movedLeft < clipEnd - overlap / 2 && columns > 10 && lines >= 3 * columns / 2 &&
+                   clipThumbnails >= 3;
+        };
+        EXPECT_TRUE(WaitFor(drawn)) << "the photo from " << movedLeft << ": " << lines << " line pixels over "
+                                    << columns << " columns, " << clipThumbnails << " of the clip's thumbnails";
+        SaveScreenPng(std::string("photo-cross-fade-") + mode.name);
+
+        ASSERT_NO_FATAL_FAILURE(SaveMovieAs(mode.name));
+        const std::filesystem::path movie = m_dir.Path() / ("home/Documents/tev4/" + std::string(mode.name) + ".MVM");
+        ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(movie) && std::filesystem::file_size(movie) > 0; }));
+        const std::vector<SavedObject> saved = SavedObjects(movie);
+        const SavedObject savedClip = SavedNamed(saved, "clip.avi"), sound = SavedNamed(saved, "clip_avi.WAV"),
+                          moved = SavedNamed(saved, "photo.png"), song = SavedNamed(saved, "music.HDP");
+        EXPECT_EQ(saved.size(), 4u);
+        EXPECT_EQ(std::pair(savedClip.from, savedClip.to), std::pair(clipObject.from, clipObject.to));
+        EXPECT_EQ(std::pair(sound.from, sound.to), std::pair(clipObject.from, clipObject.to)) << "the clip's sound";
+        EXPECT_EQ(moved.to - moved.from, photoObject.to - photoObject.from) << "moved, not trimmed";
+        EXPECT_NEAR(moved.from, photoObject.from - overlap * samplesPerPixel, 12 * samplesPerPixel);
+        EXPECT_TRUE(savedClip.flags & kCrossFadesIntoTheNext) << "the overlap is a cross-fade";
+        EXPECT_EQ(song.to - song.from, musicObject.to - musicObject.from) << "the music's length";
+        EXPECT_EQ(song.from, mode.musicFollows ? moved.to : musicObject.from) << "the music";
+
+        ASSERT_EQ(RunCommand({"xdotool", "key", "ctrl+z"}).exitCode, 0);
+        EXPECT_TRUE(WaitFor([&](const Screenshot& s) { return ObjectEdges(s, kThumbnailRow) == placedEdges; }))
+            << "the drag taken back";
+    }
     EXPECT_EQ(program.Terminate(), 0) << Output();
 }

@@ -14,6 +14,7 @@
 #include "views/RedrawMarks.h"
 #include "views/SkinPieces.h"
 #include "views/StripRanges.h"
+#include "views/TrackOverlaps.h"
 #include "views/TrackViewGeometry.h"
 #include "views/TransitionPictures.h"
 #include "views/ViewModes.h"
@@ -27,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -371,6 +373,46 @@ TEST_F(Handles, ATrackThatShowsFadesDrawsTheFadeLineUnlessVolumeLinesAreHidden)
     EXPECT_GT(linePixels(), 20);
     g_optionFlags = 0x1000000;
     EXPECT_EQ(linePixels(), 0);
+}
+
+// A crossfade is drawn as its two lines across the overlap whether or not
+// the volume and fade lines are hidden; hidden, an object's own fade is not.
+TEST_F(Handles, ACrossfadeShowsItsLinesEvenWithTheVolumeLinesHidden)
+{
+    built->Track(1)->si_Flags |= 0x1000;
+    Of(100);
+    object->ple_StartOffset = 30; // its own fade-in over 10..40
+    object->ple_Flags |= PLE_CROSSFADE_NEXT;
+    PlayListEntry* next = built->Add(1, 70, 170, MF_MEMORY);
+    next->ple_BGColor = kFill;
+    next->ple_Flags |= PLE_CROSSFADE_PREV;
+    UpdateTrackOverlaps(p, built->Track(1));
+    ASSERT_EQ(next->ple_TempStartOffset, 40);
+    const TrackViewRect body = Body();
+    ASSERT_GT(body.tv_Height, 40);
+    // Line pixels inside the body (its frame left out) over positions from..to.
+    const auto linePixels = [&](int32_t from, int32_t to) {
+        object->ple_Flags |= PLE_REDRAW;
+        next->ple_Flags |= PLE_REDRAW;
+        Draw();
+        int count = 0;
+        for (int32_t position = from; position < to; ++position)
+            for (int y = body.tv_Top + 1; y < body.tv_Top + body.tv_Height - 1; ++y)
+                count += dc.GetPixel(SampleToViewX(position, *strip, p), y) == GetObjectVolumeLineColor(next);
+        return count;
+    };
+    for (const uint32_t options : {0u, 0x1000000u}) {
+        g_optionFlags = options;
+        SCOPED_TRACE(options ? "volume lines hidden" : "volume lines shown");
+        // Two lines corner to corner, where one would hold a pixel a row.
+        EXPECT_GE(linePixels(72, 108), 3 * body.tv_Height / 2);
+        EXPECT_EQ(linePixels(12, 38) > 0, options == 0) << "the object's own fade-in";
+    }
+    // Without the crossfade the next object cuts this one: no lines.
+    object->ple_Flags &= ~PLE_CROSSFADE_NEXT;
+    next->ple_Flags &= ~PLE_CROSSFADE_PREV;
+    UpdateTrackOverlaps(p, built->Track(1));
+    EXPECT_EQ(linePixels(72, 108), 0);
 }
 
 TEST_F(Handles, HiddenVolumeLinesLeaveNoVolumeOrFadeHandles)
