@@ -4,11 +4,13 @@
 #include "core/PathNames.h"
 #include "core/Rounding.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -431,4 +433,22 @@ std::string AnsiToUtf8(const std::string& text)
         return text;
     DecodeCp1252(reinterpret_cast<const unsigned char*>(text.c_str()), wide);
     return Utf16ToUtf8(wide);
+}
+
+std::string Utf8ToCp1252(const std::string& text)
+{
+    std::u16string wide;
+    if (!DecodeUtf8(reinterpret_cast<const unsigned char*>(text.c_str()), wide))
+        return text;
+    std::string out;
+    out.reserve(wide.size());
+    for (const char16_t c : wide) {
+        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+            out.push_back(static_cast<char>(c));
+            continue;
+        }
+        const char16_t* high = std::find(std::begin(kCp1252High), std::end(kCp1252High), c);
+        out.push_back(high != std::end(kCp1252High) ? static_cast<char>(0x80 + (high - kCp1252High)) : '?');
+    }
+    return out;
 }

@@ -54,3 +54,7 @@ bool AnsiToWide(const char* text, WCHAR** out, UINT codePage);
 std::u16string Utf8ToUtf16(const std::string& text);
 std::string Utf16ToUtf8(const std::u16string& text);
 std::string AnsiToUtf8(const std::string& text);
+// The other way, for glyph sheets laid out in Windows-1252: valid UTF-8
+// becomes that page's bytes (a character the page lacks becomes '?'); text
+// that is not valid UTF-8 is taken as already in the page.
+std::string Utf8ToCp1252(const std::string& text);

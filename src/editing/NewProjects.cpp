@@ -65,7 +65,9 @@ void InitNewProjektParamsForVip(NewMovieParams& out)
     NewProjektParams& params = out.params;
     params.Init();
     out.folder = MovieFolder();
-    out.name = GetDefaultVipName() + ".MVM";
+    // A second new movie beside one not yet saved gets a name of its own, so
+    // that saving one never writes over the other.
+    out.name = MakeFreeMovieName(out.folder, GetDefaultVipName() + ".MVM", nullptr);
     params.npp_Name = out.name.c_str();
     params.npp_Folder = out.folder.c_str();
     params.npp_Kind = PROJEKT_KIND_VIP;

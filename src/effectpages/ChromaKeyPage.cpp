@@ -101,10 +101,7 @@ bool CEasyFxChromakeyPage::CreatePageControls()
 
 void CEasyFxChromakeyPage::GetToolTipText(CString& text, int controlId)
 {
-    if (controlId == IDC_EASYFX_CHROMA_RESET)
-        text = LoadStringChecked(IDS_RESET_TIP).c_str();
-    else
-        text = LoadStringChecked(static_cast<UINT>(controlId)).c_str();
+    ControlIdToolTip(text, controlId == IDC_EASYFX_CHROMA_RESET ? int(IDS_RESET_TIP) : controlId);
 }
 
 int CEasyFxChromakeyPage::GetModeIndex() const

@@ -6,7 +6,7 @@
 #include "core/IniFileReader.h"
 #include "core/MainFrameServices.h"
 #include "core/PathNames.h"
-#include "core/ResourceString.h"
+#include "effectpages/NonModalObjectDialog.h"
 #include "core/SpecialFolders.h"
 #include "effectpages/Decorations.h"
 #include "effectpages/RangeObjects.h"
@@ -266,8 +266,7 @@ void CEasyFx_DecorateSubPage::GetToolTipText(CString& text, int controlId)
 {
     if (TabOf(UINT(controlId)) >= 0)
         return;
-    const UINT id = ContentButtonOf(UINT(controlId)) >= 0 ? IDC_EASYFX_FUN_CONTENT_BUTTON_1 : UINT(controlId);
-    text = LoadStringChecked(id).c_str();
+    ControlIdToolTip(text, ContentButtonOf(UINT(controlId)) >= 0 ? IDC_EASYFX_FUN_CONTENT_BUTTON_1 : controlId);
 }
 
 // ---- the controls ----

@@ -1,6 +1,6 @@
 #include "effectpages/SizePosPage.h"
 
-#include "core/ResourceString.h"
+#include "effectpages/NonModalObjectDialog.h"
 #include "core/UiSink.h"
 #include "effectpages/EffectItems.h"
 #include "model/EffectTable.h"
@@ -68,10 +68,10 @@ bool CEasyFxSizePosPage::CreatePageControls()
 
 void CEasyFxSizePosPage::GetToolTipText(CString& text, int controlId)
 {
-    const UINT id = controlId == IDC_EASYFXSP_FIXED_ASPECT ? IDS_FIXED_ASPECT_TIP
-                    : controlId == IDC_EASYFXSP_RESET      ? IDS_RESET_TIP
-                                                           : static_cast<UINT>(controlId);
-    text = LoadStringChecked(id).c_str();
+    const int id = controlId == IDC_EASYFXSP_FIXED_ASPECT ? int(IDS_FIXED_ASPECT_TIP)
+                   : controlId == IDC_EASYFXSP_RESET      ? int(IDS_RESET_TIP)
+                                                          : controlId;
+    ControlIdToolTip(text, id);
 }
 
 void CEasyFxSizePosPage::StoreChange()

@@ -1,6 +1,6 @@
 #include "effectpages/ThreeDDistPage.h"
 
-#include "core/ResourceString.h"
+#include "effectpages/NonModalObjectDialog.h"
 #include "effectpages/EffectItems.h"
 #include "model/EffectTable.h"
 #include "video/DragGeometry.h"
@@ -50,8 +50,7 @@ bool CEasyFx3dDistPage::CreatePageControls()
 
 void CEasyFx3dDistPage::GetToolTipText(CString& text, int controlId)
 {
-    text =
-        LoadStringChecked(controlId == IDC_EASYFX3DDIST_RESET ? IDS_RESET_TIP : static_cast<UINT>(controlId)).c_str();
+    ControlIdToolTip(text, controlId == IDC_EASYFX3DDIST_RESET ? int(IDS_RESET_TIP) : controlId);
 }
 
 void CEasyFx3dDistPage::UpdateControls()

@@ -3,7 +3,7 @@
 #include "effectpages/CopyTargets.h"
 #include "effectpages/RedrawAtCursor.h"
 
-#include "core/ResourceString.h"
+#include "effectpages/NonModalObjectDialog.h"
 #include "gui/controls/Fader.h"
 #include "listeners/PictureServices.h"
 #include "pictures/FrameCacheLevels.h"
@@ -122,7 +122,7 @@ bool CEasyFx_Base_VideoFx::LoadPageLayout(const char* file) { return LoadDialogL
 
 void CEasyFx_Base_VideoFx::ControlToolTip(CString& text, int controlId, int resetId)
 {
-    text = LoadStringChecked(controlId == resetId ? IDS_RESET_TIP : static_cast<UINT>(controlId)).c_str();
+    ControlIdToolTip(text, controlId == resetId ? int(IDS_RESET_TIP) : controlId);
 }
 
 void CEasyFx_Base_VideoFx::ShowControls(std::initializer_list<int> ids, bool show)

@@ -85,8 +85,14 @@ LRESULT CMainFrame::OnPaintCaption(WPARAM, LPARAM lParam)
             plain.replace(amp, 4, " & ");
         const int height = std::max(1, record->height - 6);
         const int room = place.right - place.left;
+        // Shortened a whole character at a time: a cut UTF-8 sequence would not read as UTF-8.
         while (!plain.empty() && m_captionFont.MeasureLine(plain.c_str(), int(plain.size()), height) > room)
-            plain.pop_back();
+            while (!plain.empty()) {
+                const unsigned char last = static_cast<unsigned char>(plain.back());
+                plain.pop_back();
+                if ((last & 0xC0) != 0x80)
+                    break;
+            }
         m_captionFont.SetTextColor(kCaptionText);
         m_captionFont.SetBackground(dc, &place);
         m_captionFont.DrawTextLine(dc, place.left, (record->height - height) / 2, plain.c_str(), int(plain.size()),

@@ -10,7 +10,7 @@
 namespace {
 
 constexpr UINT kVersionText = 3526; // "Versione %s"
-constexpr UINT kTitleText = 5533;   // "Più di %s"
+constexpr UINT kTitleText = 5533;   // "Informazioni su %s"
 
 void SetControlText(CWnd* dialog, int id, const std::string& text)
 {

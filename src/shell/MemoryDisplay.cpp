@@ -83,14 +83,16 @@ std::vector<std::string> DriveFreeSpaceLines(bool inKilobytes)
     std::vector<std::string> lines;
     for (char letter = 'C'; letter <= 'Y'; ++letter) {
         const std::string root = std::string(1, letter) + ":\\";
-        if (letter != 'C' && GetDriveRoot(letter).empty())
+        std::string mountPoint = GetDriveRoot(letter);
+        if (letter != 'C' && mountPoint.empty())
             continue;
         ULARGE_INTEGER free{};
         if (!GetDiskFreeSpaceEx(root.c_str(), &free, nullptr, nullptr))
             continue;
         char number[32];
         FormatThousands64(int64_t(inKilobytes ? free.QuadPart / 1024 : free.QuadPart), number);
-        std::string line = std::string(1, letter) + ": " + number;
+        // Drive letters mean nothing here: each drive shows as the folder it is mounted on.
+        std::string line = (mountPoint.empty() ? "/" : mountPoint) + "  " + number;
         if (GetDriveType(root.c_str()) == DRIVE_CDROM)
             line += " (CD-ROM)";
         lines.push_back(line);

@@ -31,7 +31,7 @@ public:
 uint64_t MemoryGraphScale(uint32_t firstVisibleSample);
 // The process's resident set in bytes.
 uint64_t GetProcessWorkingSet();
-// "C: 12.345.678" lines of the drives whose free space can be read.
+// "/media/usb  12.345.678" lines (mount point, free space) of the drives whose free space can be read.
 std::vector<std::string> DriveFreeSpaceLines(bool inKilobytes);
 
 class CMemoryDisplay : public CDialog {

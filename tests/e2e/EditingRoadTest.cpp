@@ -745,10 +745,11 @@ TEST_F(EditingRoad, ImportArrangePlayAndScrubAMovie)
 }
 
 // The start panel's "Importazione file" asks for a file in the program's own
-// chooser (the path typed, Return): the clip starts the movie, which takes
-// its name, and the photo and the music join it ("Allega", the question's
-// first button). The arranger shows the clip's thumbnails, and the saved
-// movie holds each object where the program said it placed it.
+// chooser (the path typed, Return): the clip starts the second new movie
+// ("Film - 02" beside the first "Film"), which takes its name, and the photo
+// and the music join it ("Allega", the question's first button). The
+// arranger shows the clip's thumbnails, and the saved movie holds each
+// object where the program said it placed it.
 TEST_F(EditingRoad, TheImportWindowBringsAClipAPhotoAndMusicIntoTheMovie)
 {
     if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("import") || !OnPath("ffmpeg"))
@@ -793,7 +794,7 @@ TEST_F(EditingRoad, TheImportWindowBringsAClipAPhotoAndMusicIntoTheMovie)
     importThroughTheWindow(photo, true);
     importThroughTheWindow(music, true);
     const std::string log = ReadFileText(Log());
-    EXPECT_NE(log.find(clip.string() + " placed in \"Film.MVM\" from 0 to "), std::string::npos) << log;
+    EXPECT_NE(log.find(clip.string() + " placed in \"Film - 02.MVM\" from 0 to "), std::string::npos) << log;
     EXPECT_NE(log.find(photo.string() + " placed in \"clip.MVM\""), std::string::npos) << log;
     EXPECT_NE(log.find(music.string() + " placed in \"clip.MVM\""), std::string::npos) << log;
     // The start's movie and Ctrl+N's, and no third.

@@ -78,6 +78,20 @@ TEST_F(NewProjectsTest, DefaultParametersMakeAMovieOfTheDefaultLayout)
     DeleteProjekt(movie);
 }
 
+TEST_F(NewProjectsTest, ANewMovieBesideALoadedOneOfItsNameIsNumbered)
+{
+    GetSettingsServices().GetWorkFolder = [](int, char* out, int size) { std::snprintf(out, size, "/movies/"); };
+    NewMovieParams defaults;
+    InitNewProjektParamsForVip(defaults);
+    ProjektInfo* first = CreateProjekt(&defaults.params, 0);
+    ASSERT_NE(first, nullptr);
+    NewMovieParams next;
+    InitNewProjektParamsForVip(next);
+    EXPECT_EQ(next.name, std::string(SampleBase->sb_DefaultProjektName) + " - 02.MVM");
+    EXPECT_STREQ(next.params.npp_Name, next.name.c_str());
+    DeleteProjekt(first);
+}
+
 TEST_F(NewProjectsTest, AWaveProjectPassesOnItsFirstSample)
 {
     ProjektInfo* wave = FilledWaveProjekt("voice.HDP", 1000, 1);

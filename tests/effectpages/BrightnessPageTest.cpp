@@ -229,3 +229,14 @@ TEST_F(BrightnessPageTest, TheDraggedFaderShowsItsNewPosition)
 }
 
 } // namespace
+
+TEST_F(BrightnessPageTest, ControlsWithoutATextOfTheirOwnHaveNoTip)
+{
+    CString tip = "stale";
+    page->GetToolTipText(tip, IDC_EASYFX_BRT_BRTFADER);
+    EXPECT_STREQ(tip, "");
+    page->GetToolTipText(tip, IDC_EASYFX_BRT_BRTEDIT);
+    EXPECT_STREQ(tip, "");
+    page->GetToolTipText(tip, IDC_EASYFX_BRT_RESET);
+    EXPECT_STREQ(tip, "Ripristina le impostazioni di questa pagina del dialogo e cancella il processo temporale.");
+}

@@ -7,6 +7,7 @@
 #include "WindowPicture.h"
 #include "core/StringTable.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/mfc/StandardControls.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/user/Compositor.h"
 #include "platform/user/ListBox.h"
@@ -125,7 +126,7 @@ TEST_F(DiagnosticWindows, MemoryWindowOpensOnceAndDrawsItsSamples)
 TEST_F(DiagnosticWindows, SystemInformationFillsItsFields)
 {
     Scripted<CSysInfo> info;
-    std::string time, memory;
+    std::string time, memory, firstDrive;
     int drives = 0;
     info.script = [&](auto& dialog) {
         CString text;
@@ -133,14 +134,20 @@ TEST_F(DiagnosticWindows, SystemInformationFillsItsFields)
         time = text.GetString();
         dialog.GetDlgItemText(IDC_SYS_VIRTUAL, text);
         memory = text.GetString();
-        drives = int(dialog.GetDlgItem(IDC_MEM_DRIVES)->SendMessage(LB_GETCOUNT));
+        auto* list = static_cast<CListBox*>(dialog.GetDlgItem(IDC_MEM_DRIVES));
+        drives = list->GetCount();
+        if (drives > 0)
+            list->GetText(0, text);
+        firstDrive = text.GetString();
         KeepPicture(dialog.m_hWnd, "system-information");
         dialog.EndDialog(IDOK);
     };
     info.DoModal();
     EXPECT_EQ(time.size(), 24u) << time; // "Thu Dec 17 10:00:00 2026"
     EXPECT_FALSE(memory.empty());
-    EXPECT_GE(drives, 1) << "C: is the root";
+    ASSERT_GE(drives, 1);
+    // The root folder, named as it is mounted, not as a drive letter.
+    EXPECT_EQ(firstDrive.rfind("/  ", 0), 0u) << firstDrive;
 }
 
 TEST_F(DiagnosticWindows, ForcedReaderCountNeedsMoreThanOne)

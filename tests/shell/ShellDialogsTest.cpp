@@ -134,7 +134,7 @@ TEST_F(CompanionPromptTest, AboutBoxShowsNameVersionAndLinks)
     };
     EXPECT_EQ(about.DoModal(), IDOK);
     SaveSampleBase.ProgName[0] = 0;
-    EXPECT_EQ(title, "Più di Cinavo 4");
+    EXPECT_EQ(title, "Informazioni su Cinavo 4");
     EXPECT_EQ(product, "Cinavo 4");
     EXPECT_EQ(version.rfind("Versione ", 0), 0u) << version;
     EXPECT_EQ(mail, kMakerInfoMail);

@@ -44,6 +44,11 @@ bool IsValidFileName(const std::string& name);
 // which show it beside their page ("IDC_ZQTLC1" in their layouts).
 class CExplorerConfigEasyKRVT : public CZQExplorerConfig, public UberDialogSubWindowCreationInterface {
 public:
+    // Installs the translation handler that asks TranslateSubPath.
+    CExplorerConfigEasyKRVT();
+    // The name a "translation.ini" beside a file of the program's own
+    // folders gives it; false (the file keeps its name) for any other file.
+    bool TranslateSubPath(const char* path, std::string* displayName) override;
     // Entries show the icon of their kind, small or in the large-icon look
     // large; there a picture file shows its thumbnail.
     bool DrawFileEntryImage(CZQExplorerZqtlcFileEntry* item, CDC* dc, RECT* rect, int state) override;

@@ -1,5 +1,6 @@
 #include "gui/core/TexFontMapper.h"
 
+#include "core/TextFormat.h"
 #include "platform/gdi/Gdi.h"
 
 #include <algorithm>
@@ -125,22 +126,33 @@ int CZQTexFontMapper::ScaledWidth(int code, int height) const
     return int(std::lround(double(height) / m_values[3] * m_widths[code]));
 }
 
-int CZQTexFontMapper::MeasureLine(const char* text, int length, int height) const
+namespace {
+
+// The sheet holds its glyphs at their Windows-1252 codes; the program's texts are UTF-8.
+std::string SheetCodesOf(const char* text, int length) { return Utf8ToCp1252(std::string(text, size_t(std::max(length, 0)))); }
+
+} // namespace
+
+int CZQTexFontMapper::MeasureCodes(const std::string& codes, int height) const
 {
     int total = 0;
-    for (int i = 0; text && i < length; ++i) {
-        int c = static_cast<unsigned char>(text[i]);
-        if (c >= m_first && c <= m_last)
+    for (const char byte : codes)
+        if (const int c = static_cast<unsigned char>(byte); c >= m_first && c <= m_last)
             total += ScaledWidth(c, height);
-    }
     return total;
+}
+
+int CZQTexFontMapper::MeasureLine(const char* text, int length, int height) const
+{
+    return text ? MeasureCodes(SheetCodesOf(text, length), height) : 0;
 }
 
 bool CZQTexFontMapper::DrawTextLine(HDC dc, int x, int y, const char* text, int length, int height)
 {
     if (!m_loaded || !dc || !text || height <= 0)
         return false;
-    int W = MeasureLine(text, length, height);
+    const std::string codes = SheetCodesOf(text, length);
+    int W = MeasureCodes(codes, height);
     if (W <= 0)
         return false;
     HDC mem = CreateCompatibleDC(dc);
@@ -161,8 +173,8 @@ bool CZQTexFontMapper::DrawTextLine(HDC dc, int x, int y, const char* text, int 
         DeleteObject(b);
     }
     int p = 0;
-    for (int i = 0; i < length; ++i) {
-        int c = static_cast<unsigned char>(text[i]);
+    for (const char byte : codes) {
+        int c = static_cast<unsigned char>(byte);
         if (c < m_first || c > m_last)
             continue;
         int w = ScaledWidth(c, height);

@@ -7,6 +7,8 @@
 #include "gui/core/DCLayer.h"
 #include "gui/core/DIB.h"
 
+#include <string>
+
 constexpr DWORD ZQTFM_SCANBACKGROUND = 1;
 
 class CZQTexFontMapper {
@@ -31,12 +33,13 @@ public:
     int GetGlyphHeight() const { return m_values[3]; }
     int GetFirstCode() const { return m_first; }
     int GetLastCode() const { return m_last; }
-    // The drawn width of a line at `height` pixels.
+    // The drawn width of a line (UTF-8) at `height` pixels.
     int MeasureLine(const char* text, int length, int height) const;
 
 private:
     bool ParseDescription(FILE* file);
     int ScaledWidth(int code, int height) const;
+    int MeasureCodes(const std::string& codes, int height) const;
     void DrawGlyph(HDC target, int code, int gx, int gw, int gh, int sx, int sy);
 
     FILE* m_descriptionFile = nullptr;

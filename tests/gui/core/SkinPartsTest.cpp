@@ -108,6 +108,24 @@ protected:
     TempDir m_dir;
 };
 
+TEST_F(TexFont, ATextInUtf8IsDrawnWithTheSheetsGlyphsOfItsCharacters)
+{
+    // The sheet's glyphs at 0xF9 and 0xFA, the page's u with grave and with acute.
+    WriteBmp(m_dir / "accents.bmp", 9, 10, [](int, int) { return RGB(0, 0, 0); });
+    Describe("accents", "Accents\n1\n2\n3\n10\nGlyph. 249: 4\nGlyph. 250: 5\n");
+    CZQTexFontMapper font;
+    ASSERT_TRUE(font.LoadFont(Name("accents").c_str()));
+    // One glyph for the two bytes of each character, not glyphs of the bytes' own codes.
+    EXPECT_EQ(font.MeasureLine("\xC3\xB9\xC3\xBA", 4, 10), 4 + 5);
+    EXPECT_EQ(font.MeasureLine("\xF9\xFA", 2, 10), 4 + 5) << "text that is not UTF-8 keeps its codes";
+    PictureCanvas canvas(20, 12, RGB(0, 0, 255));
+    font.SetTextColor(RGB(200, 0, 0));
+    font.SetBackgroundColor(RGB(0, 255, 0));
+    ASSERT_TRUE(font.DrawTextLine(canvas.dc, 0, 0, "\xC3\xBA", 2, 10));
+    EXPECT_EQ(canvas.At(4, 5), RGB(200, 0, 0));
+    EXPECT_EQ(canvas.At(5, 5), RGB(0, 0, 255)) << "one glyph five pixels wide";
+}
+
 TEST_F(TexFont, LoadsGlyphsAndDrawsScaledLinesInTheTextColour)
 {
     CZQTexFontMapper font;
