@@ -68,7 +68,7 @@ void CExplorerLayoutWindowKRVT::AddTabWindow(int tabId, std::shared_ptr<CWnd> wi
 {
     if (!window || !window->m_hWnd)
         return;
-    const RECT client = GetPageArea();
+    const RECT client = GetPageArea(tabId);
     window->MoveWindow(&client);
     m_pages.push_back({tabId, std::move(window), {}});
     ShowPagesOfCurrentTab();
@@ -110,7 +110,7 @@ CWnd* CExplorerLayoutWindowKRVT::AddPage(int tabId, std::shared_ptr<CWnd> window
     // switched off again below.
     if (!page->CreatePage(this))
         return nullptr;
-    const RECT client = GetPageArea();
+    const RECT client = GetPageArea(tabId);
     page->MoveWindow(&client);
     page->InitPageCursor();
     m_pages.push_back({tabId, window, {}});
@@ -126,7 +126,7 @@ CWnd* CExplorerLayoutWindowKRVT::AddContainer(int tabId, UberDialog* container, 
 {
     if (!m_hWnd || !container->CreateContainer(this))
         return nullptr;
-    const RECT client = GetPageArea();
+    const RECT client = GetPageArea(tabId);
     container->MoveWindow(&client);
     m_pages.push_back({tabId, std::move(window), {}});
     ShowPagesOfCurrentTab();
@@ -150,6 +150,20 @@ RECT CExplorerLayoutWindowKRVT::GetPageArea() const
         GetClientRect(&client);
     client.top = std::min(client.bottom, client.top + m_pageTop);
     return client;
+}
+
+void CExplorerLayoutWindowKRVT::SetPageRightStrip(int tabId, int width)
+{
+    m_rightStrips[tabId] = width;
+    FitPagesToClient();
+}
+
+RECT CExplorerLayoutWindowKRVT::GetPageArea(int tabId) const
+{
+    RECT area = GetPageArea();
+    if (const auto it = m_rightStrips.find(tabId); it != m_rightStrips.end())
+        area.right = std::max(area.left, area.right - it->second);
+    return area;
 }
 
 std::vector<CWnd*> CExplorerLayoutWindowKRVT::GetSubWindows() const
@@ -186,13 +200,14 @@ void CExplorerLayoutWindowKRVT::ShowPagesOfCurrentTab()
 
 void CExplorerLayoutWindowKRVT::FitPagesToClient()
 {
-    const RECT client = GetPageArea();
     // Containers first: a container's layout places what it borrows even
     // while it is back here, where it then takes its own place again.
     for (bool containers : {true, false})
         for (Page& page : m_pages)
-            if (IsAtHome(page) && (dynamic_cast<UberDialog*>(page.window.get()) != nullptr) == containers)
-                page.window->MoveWindow(&client);
+            if (IsAtHome(page) && (dynamic_cast<UberDialog*>(page.window.get()) != nullptr) == containers) {
+                const RECT area = GetPageArea(page.tabId);
+                page.window->MoveWindow(&area);
+            }
 }
 
 int CExplorerLayoutWindowKRVT::ActivateTab(int tabId)

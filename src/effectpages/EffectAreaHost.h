@@ -74,6 +74,11 @@ public:
     // The pages lie below the top rows of the window (a tab bar's).
     void SetPageTop(int top);
     RECT GetPageArea() const;
+    // On the tab the pages leave a strip of that width free at the right
+    // (for the tab's own buttons).
+    void SetPageRightStrip(int tabId, int width);
+    // The area of the pages of the tab, without its strip.
+    RECT GetPageArea(int tabId) const;
 
     CExplorerLayoutWindowKRVTListenerAccu& GetListeners() { return m_listeners; }
     // The pages in the order they were added.
@@ -100,6 +105,7 @@ private:
     std::vector<Page> m_pages;
     // Per tab, the dialog name of the one page it shows.
     std::map<int, std::string> m_subPages;
+    std::map<int, int> m_rightStrips;
     int m_currentTab = EXPLORER_TAB_EFFECTS;
     int m_pageTop = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "explorer/library/FileList.h"
 #include "explorer/pane/ExplorerEntryImages.h"
+#include "effectpages/EffectAreaHost.h"
 #include "gui/composite/TreeListView.h"
 
 #include "editing/ExplorerFiles.h"
@@ -139,8 +140,12 @@ bool CExplorerConfigEasyKRVT::OnKey(const CZQ_Sender& sender, TLCKeyInfo* record
     if (!list)
         return false;
     if (record->flags & TLKI_DOWN) {
+        const bool system = record->flags & TLKI_SYSTEM;
         if (record->key == VK_RETURN && list->GetViewMode() != TreeMode)
             ActivateEntry(list, CZQExplorerZqtlcFileList::GetItemFileEntry(list->GetFocusItem()));
+        else if ((record->key == VK_BACK && !system) || (record->key == VK_UP && system))
+            ExecuteCommand(kExplorerParentFolderCommand,
+                           m_listHome && m_listHome->GetCurrentTab() == EXPLORER_TAB_FIRST);
         return false;
     }
     // The list moves its focus after it reported the key going down, so the
@@ -183,7 +188,7 @@ void CExplorerConfigEasyKRVT::ExecuteCommand(int command, bool filesTabShown)
         for (int i = 0; CZQExplorerZqtlcFileList* list = GetFileListAt(i); ++i)
             list->Refresh();
         break;
-    case 15: {
+    case kExplorerParentFolderCommand: {
         CZQExplorerFileEntry* shown = filesTabShown ? GetCurrentHistoryEntry(active) : nullptr;
         CString parent;
         if (shown && shown->GetParentPath(&parent))

@@ -21,6 +21,8 @@ constexpr int32_t EXPLORER_MARK_USED = 4;
 // Item mark: the large image was looked for once.
 constexpr int32_t EXPLORER_MARK_LARGE_IMAGE_TRIED = 2;
 constexpr COLORREF EXPLORER_USED_MARK_COLOUR = RGB(255, 0, 0);
+// The explorer command that takes the active list to its parent folder.
+constexpr int kExplorerParentFolderCommand = 15;
 
 // Whether an object of an arrangement shown in a view uses the file (case
 // does not matter; border decorations do not count).
@@ -65,7 +67,8 @@ public:
     // Enter on a file of a list brings the focused file into the movie, as
     // a double click does; folders the list opens itself. An arrow key that
     // moves to another file previews it once (no arming first), unless the
-    // settings keep previews for double clicks.
+    // settings keep previews for double clicks. Backspace and Alt+Up take
+    // the list of the files tab to the parent folder.
     bool OnKey(const CZQ_Sender& sender, TLCKeyInfo* record) override;
     // A list browsed somewhere watches that folder alone from then on, so
     // that it follows the changes made there.

@@ -33,8 +33,11 @@ constexpr const char* kSubPageSuffix = "_SUB_PAGE";
 // The tab buttons' captions, tabs 1391..1395 in order.
 constexpr UINT kTabCaptions[] = {2538, 5816, 5815, 2540, 7822};
 constexpr int kTabButtonWidth = 104, kTabButtonSpace = 1, kTabLeftSpace = 5, kTabButtonTop = 2;
-// The effects tab's first button.
-constexpr const char* kFirstEffectButton = "IDC_BUTTON_SM_BRIGHTNESS_SUB_PAGE";
+constexpr int kUpButtonWidth = 130;
+// The page buttons: their control ids from here on, their rows in the column.
+constexpr UINT kFirstPageButtonId = 1600;
+constexpr int kPageButtonHeight = 22, kPageButtonSpace = 2, kPageButtonMargin = 4;
+constexpr int kPageButtonTabs[] = {EXPLORER_TAB_EFFECTS, EXPLORER_TAB_LAST_SWITCHED};
 
 bool StartsWith(const std::string& text, const std::string& start) { return text.rfind(start, 0) == 0; }
 
@@ -59,6 +62,25 @@ std::string HomeFolder()
 }
 
 } // namespace
+
+const std::vector<ExplorerPageButton>& ExplorerPageButtons()
+{
+    static const std::vector<ExplorerPageButton> buttons{
+        {EXPLORER_TAB_EFFECTS, "IDC_BUTTON_SM_BRIGHTNESS_SUB_PAGE", 8932},
+        {EXPLORER_TAB_EFFECTS, "IDC_BUTTON_SM_SHARPEN_SUB_PAGE", 8933},
+        {EXPLORER_TAB_EFFECTS, "IDC_BUTTON_SM_COLOR_SUB_PAGE", 8949},
+        {EXPLORER_TAB_EFFECTS, "IDC_BUTTON_SM_OPTIMIZE_SUB_PAGE", 7830},
+        {EXPLORER_TAB_EFFECTS, "IDC_BUTTON_SM_ARTFILTERS_SUB_PAGE", 8665},
+        {EXPLORER_TAB_EFFECTS, "IDC_BUTTON_SM_DISTORTION_SUB_PAGE", 8628},
+        {EXPLORER_TAB_EFFECTS, "IDC_BUTTON_SM_PLAYSPEED_SUB_PAGE", 8690},
+        {EXPLORER_TAB_EFFECTS, "IDC_BUTTON_SM_DECORATE_SUB_PAGE", 7826},
+        {EXPLORER_TAB_LAST_SWITCHED, "IDC_BUTTON_SM_MOVE_SUB_PAGE", 7824},
+        {EXPLORER_TAB_LAST_SWITCHED, "IDC_BUTTON_SM_SIZEPOS_SUB_PAGE", 8779},
+        {EXPLORER_TAB_LAST_SWITCHED, "IDC_BUTTON_SM_ROT_SUB_PAGE", 8781},
+        {EXPLORER_TAB_LAST_SWITCHED, "IDC_BUTTON_SM_3DDIST_SUB_PAGE", 8784},
+    };
+    return buttons;
+}
 
 std::string SubPageOfButton(const std::string& buttonName)
 {
@@ -96,6 +118,7 @@ int CExplorerPaneLayoutWnd::CreateLayoutWindow(HWND parent, _tLayoutWndID id, co
     ModifyStyle(0, WS_CLIPCHILDREN | WS_CLIPSIBLINGS);
     RegisterLayoutWindow(title.c_str(), id, nullptr);
     CreateTabBar();
+    CreatePageButtons();
 
     m_config.BindViewState(NextViewState());
     const ExplorerViewState& state = *m_config.GetViewState();
@@ -147,6 +170,67 @@ void CExplorerPaneLayoutWnd::CreateTabBar()
             m_tabButtons.push_back(std::move(button));
         left += kTabButtonWidth + kTabButtonSpace;
     }
+    // Its caption is the status half of the text, the tip's names the key.
+    const std::string up = StringTableText(IDC_EXPLORER_BROWSE_UP);
+    m_upButton = std::make_unique<CButton>();
+    const RECT place{left + kTabLeftSpace, kTabButtonTop, left + kTabLeftSpace + kUpButtonWidth,
+                     EXPLORER_TAB_BAR_HEIGHT - 2};
+    if (!m_upButton->Create(up.substr(0, up.find('\n')).c_str(), WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, place, this,
+                            IDC_EXPLORER_BROWSE_UP))
+        m_upButton.reset();
+}
+
+void CExplorerPaneLayoutWnd::CreatePageButtons()
+{
+    for (int tab : kPageButtonTabs)
+        SetPageRightStrip(tab, EXPLORER_PAGE_BUTTONS_WIDTH);
+    UINT id = kFirstPageButtonId;
+    for (const ExplorerPageButton& entry : ExplorerPageButtons()) {
+        auto button = std::make_unique<CButton>();
+        (void)button->Create(StringTableText(entry.caption).c_str(), WS_CHILD | BS_AUTORADIOBUTTON | BS_PUSHLIKE,
+                             RECT{}, this, id++);
+        m_pageButtons.push_back(std::move(button));
+    }
+    PlacePageButtons();
+}
+
+void CExplorerPaneLayoutWnd::PlacePageButtons()
+{
+    RECT client{};
+    GetClientRect(&client);
+    const int left = client.right - EXPLORER_PAGE_BUTTONS_WIDTH + kPageButtonMargin;
+    std::map<int, int> rows;
+    for (size_t i = 0; i < m_pageButtons.size(); ++i) {
+        const int row = rows[ExplorerPageButtons()[i].tabId]++;
+        const int top = EXPLORER_TAB_BAR_HEIGHT + kPageButtonMargin + row * (kPageButtonHeight + kPageButtonSpace);
+        if (m_pageButtons[i]->m_hWnd)
+            m_pageButtons[i]->MoveWindow(left, top, EXPLORER_PAGE_BUTTONS_WIDTH - 2 * kPageButtonMargin,
+                                         kPageButtonHeight);
+    }
+}
+
+void CExplorerPaneLayoutWnd::UpdatePageButtons()
+{
+    const int tab = GetCurrentTab();
+    if (m_upButton)
+        m_upButton->ShowWindow(tab == EXPLORER_TAB_FIRST ? SW_SHOW : SW_HIDE);
+    for (size_t i = 0; i < m_pageButtons.size(); ++i) {
+        const ExplorerPageButton& entry = ExplorerPageButtons()[i];
+        CButton& button = *m_pageButtons[i];
+        if (!button.m_hWnd)
+            continue;
+        button.ShowWindow(entry.tabId == tab ? SW_SHOW : SW_HIDE);
+        const bool shown = GetShownSubPage(entry.tabId) == SubPageOfButton(entry.name);
+        button.SetCheck(shown ? BST_CHECKED : BST_UNCHECKED);
+    }
+}
+
+CButton* CExplorerPaneLayoutWnd::GetPageButton(const std::string& name) const
+{
+    for (size_t i = 0; i < m_pageButtons.size(); ++i)
+        if (name == ExplorerPageButtons()[i].name)
+            return m_pageButtons[i].get();
+    return nullptr;
 }
 
 CButton* CExplorerPaneLayoutWnd::GetTabButton(int tabId)
@@ -163,6 +247,22 @@ LRESULT CExplorerPaneLayoutWnd::WindowProc(UINT message, WPARAM wParam, LPARAM l
     if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED && GetTabButton(id)) {
         OnTabCommand(id);
         return 0;
+    }
+    if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED && id == int(IDC_EXPLORER_BROWSE_UP)) {
+        m_config.ExecuteCommand(kExplorerParentFolderCommand, GetCurrentTab() == EXPLORER_TAB_FIRST);
+        return 0;
+    }
+    if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED && id >= int(kFirstPageButtonId) &&
+        size_t(id - kFirstPageButtonId) < ExplorerPageButtons().size()) {
+        const ExplorerPageButton& entry = ExplorerPageButtons()[size_t(id - kFirstPageButtonId)];
+        (void)ShowSubPage(entry.tabId, SubPageOfButton(entry.name).c_str());
+        UpdatePageButtons();
+        return 0;
+    }
+    if (message == WM_SIZE) {
+        const LRESULT result = CLayoutWndTmpl::WindowProc(message, wParam, lParam);
+        PlacePageButtons();
+        return result;
     }
     // Closed as a free window, the pane is only hidden.
     if (message == WM_CLOSE) {
@@ -184,9 +284,14 @@ int CExplorerPaneLayoutWnd::OnTabCommand(int tabId)
     const int previous = GetCurrentTab();
     if (tabId < EXPLORER_TAB_FIRST || tabId > EXPLORER_TAB_LAST_SWITCHED)
         return previous;
-    // The effects tab shows its first page until a button chose another.
-    if (tabId == EXPLORER_TAB_EFFECTS && GetShownSubPage(tabId).empty())
-        ShowSubPage(tabId, SubPageOfButton(kFirstEffectButton).c_str());
+    // The effects and motion tabs show their first page until a button
+    // chose another.
+    if (GetShownSubPage(tabId).empty())
+        for (const ExplorerPageButton& entry : ExplorerPageButtons())
+            if (entry.tabId == tabId) {
+                (void)ShowSubPage(tabId, SubPageOfButton(entry.name).c_str());
+                break;
+            }
     // One list serves the tabs that show it: each gets back its own folder.
     if (m_fileList && tabId != previous) {
         if (ShowsTheList(previous))
@@ -198,6 +303,7 @@ int CExplorerPaneLayoutWnd::OnTabCommand(int tabId)
     ActivateTab(tabId);
     for (const auto& button : m_tabButtons)
         button->SetCheck(button->GetDlgCtrlID() == tabId ? BST_CHECKED : BST_UNCHECKED);
+    UpdatePageButtons();
     m_config.UpdateUsedFileMarks();
     return previous;
 }
@@ -205,7 +311,9 @@ int CExplorerPaneLayoutWnd::OnTabCommand(int tabId)
 bool CExplorerPaneLayoutWnd::PressToolbarButton(const char* buttonName)
 {
     const std::string page = SubPageOfButton(buttonName ? buttonName : "");
-    return !page.empty() && ShowSubPage(EXPLORER_TAB_EFFECTS, page.c_str());
+    const bool shown = !page.empty() && ShowSubPage(EXPLORER_TAB_EFFECTS, page.c_str());
+    UpdatePageButtons();
+    return shown;
 }
 
 std::string CExplorerPaneLayoutWnd::FolderOfTab(int tabId) const

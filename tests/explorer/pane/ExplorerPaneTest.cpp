@@ -46,6 +46,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -360,6 +361,103 @@ TEST_F(ExplorerPane, TheEffectsTabOpensOnItsFirstPage)
     ASSERT_TRUE(MakePane());
     GetExplorerServices().ActivateExplorerTab(EXPLORER_TAB_EFFECTS);
     EXPECT_EQ(pane->GetShownSubPage(EXPLORER_TAB_EFFECTS), "IDC_DIALOG_SM_BRIGHTNESS_SUB_PAGE");
+}
+
+TEST_F(ExplorerPane, TheFilesTabGoesUpByItsButtonBackspaceAndAltUp)
+{
+    const std::string inner = folder + "inner/";
+    std::filesystem::create_directories(inner);
+    ASSERT_TRUE(MakePane());
+    CZQExplorerZqtlcFileList& list = *pane->GetFileList();
+    CWnd* control = pane->GetFileListWindow();
+    ASSERT_TRUE(pane->GetUpButton());
+    CString caption;
+    pane->GetUpButton()->GetWindowText(caption);
+    EXPECT_STREQ(caption, "Directory precedente");
+    struct Way {
+        const char* name;
+        std::function<void()> go;
+    };
+    const std::vector<Way> ways{
+        {"button", [&] { pane->GetUpButton()->SendMessage(BM_CLICK); }},
+        {"Backspace", [&] { control->SendMessage(WM_KEYDOWN, VK_BACK, 1); }},
+        {"Alt+Up", [&] { control->SendMessage(WM_SYSKEYDOWN, VK_UP, 0x20000001); }},
+    };
+    for (const Way& way : ways) {
+        pane->BrowseTo(inner);
+        way.go();
+        EXPECT_EQ(std::string(list.GetCurrentPath()), "fs::" + folder.substr(0, folder.size() - 1)) << way.name;
+    }
+    // Keys that only look alike stay in the folder: Alt+Backspace, a plain Up.
+    pane->BrowseTo(inner);
+    control->SendMessage(WM_SYSKEYDOWN, VK_BACK, 0x20000001);
+    control->SendMessage(WM_KEYDOWN, VK_UP, 1);
+    EXPECT_EQ(std::string(list.GetCurrentPath()), "fs::" + inner);
+    // The titles tab shows the list too, but only the files tab goes up.
+    pane->OnTabCommand(EXPLORER_TAB_TITLES);
+    EXPECT_FALSE(Shows(pane->GetUpButton()));
+    pane->BrowseTo(inner);
+    control->SendMessage(WM_KEYDOWN, VK_BACK, 1);
+    EXPECT_EQ(std::string(list.GetCurrentPath()), "fs::" + inner);
+    pane->OnTabCommand(EXPLORER_TAB_FIRST);
+    EXPECT_TRUE(Shows(pane->GetUpButton()));
+}
+
+TEST_F(ExplorerPane, TheEffectsAndMotionTabsOfferEachOfTheirPagesBesideThem)
+{
+    ASSERT_TRUE(MakePane());
+    PumpWindowMessages();
+    struct Case {
+        int tab;
+        const char* button;
+        const char* caption;
+        const char* page;
+    };
+    const std::vector<Case> cases{
+        {EXPLORER_TAB_EFFECTS, "IDC_BUTTON_SM_COLOR_SUB_PAGE", "Colore", "IDC_DIALOG_SM_COLOR_SUB_PAGE"},
+        {EXPLORER_TAB_EFFECTS, "IDC_BUTTON_SM_DECORATE_SUB_PAGE", "Decorazioni", "IDC_DIALOG_SM_DECORATE_SUB_PAGE"},
+        {EXPLORER_TAB_LAST_SWITCHED, "IDC_BUTTON_SM_SIZEPOS_SUB_PAGE", "Altezza && Posizione",
+         "IDC_DIALOG_SM_SIZEPOS_SUB_PAGE"},
+        {EXPLORER_TAB_LAST_SWITCHED, "IDC_BUTTON_SM_3DDIST_SUB_PAGE", "Inclinare && Forma",
+         "IDC_DIALOG_SM_3DDIST_SUB_PAGE"},
+    };
+    // The motion tab opens on its first page, not empty.
+    pane->OnTabCommand(EXPLORER_TAB_LAST_SWITCHED);
+    EXPECT_EQ(pane->GetShownSubPage(EXPLORER_TAB_LAST_SWITCHED), "IDC_DIALOG_SM_MOVE_SUB_PAGE");
+    for (const Case& c : cases) {
+        pane->OnTabCommand(c.tab);
+        CButton* button = pane->GetPageButton(c.button);
+        ASSERT_TRUE(button) << c.button;
+        EXPECT_TRUE(Shows(button)) << c.button;
+        button->SendMessage(BM_CLICK);
+        EXPECT_EQ(pane->GetShownSubPage(c.tab), c.page);
+        EXPECT_EQ(button->GetCheck(), BST_CHECKED) << c.button;
+        CString caption;
+        button->GetWindowText(caption);
+        EXPECT_STREQ(caption, c.caption);
+        // The page leaves the column of buttons free.
+        CWnd* page = nullptr;
+        for (CWnd* each : pane->GetSubWindows())
+            if (Shows(each))
+                page = each;
+        ASSERT_TRUE(page) << c.page;
+        RECT pageRect{}, buttonRect{};
+        page->GetWindowRect(&pageRect);
+        button->GetWindowRect(&buttonRect);
+        EXPECT_LE(pageRect.right, buttonRect.left) << c.page;
+        // The other tab's buttons are hidden.
+        const int other = c.tab == EXPLORER_TAB_EFFECTS ? EXPLORER_TAB_LAST_SWITCHED : EXPLORER_TAB_EFFECTS;
+        for (const ExplorerPageButton& entry : ExplorerPageButtons())
+            if (entry.tabId == other) {
+                EXPECT_FALSE(Shows(pane->GetPageButton(entry.name))) << entry.name;
+            }
+    }
+    // A page an object's menu brings to the front lights its button alone.
+    GetExplorerServices().OpenExplorerEffectSubPage(52603);
+    EXPECT_EQ(pane->GetPageButton("IDC_BUTTON_SM_SHARPEN_SUB_PAGE")->GetCheck(), BST_CHECKED);
+    EXPECT_EQ(pane->GetPageButton("IDC_BUTTON_SM_COLOR_SUB_PAGE")->GetCheck(), BST_UNCHECKED);
+    for (CWnd* window : {pane->GetFileListWindow(), static_cast<CWnd*>(pane->GetUpButton())})
+        EXPECT_FALSE(Shows(window));
 }
 
 TEST_F(ExplorerPane, EffectCommandTable)
