@@ -4,5 +4,5 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 scripts/setup
-dir=$(scripts/build)
+dir=$(scripts/build --program)
 exec "$dir/app/tev4" "$@"

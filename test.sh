@@ -10,7 +10,19 @@ if [ "${1:-}" = "--asan" ]; then
   mode=(--asan)
   shift
 fi
+phase() { echo "test.sh: $1 took $((SECONDS - started)) s" >&2; started=$SECONDS; }
+started=$SECONDS
 dir=$(scripts/build "${mode[@]}")
+phase build
+# The suite's short fuzz pass runs the libFuzzer programs of a clang build
+# beside this one (fuzz/CMakeLists.txt registers its tests where clang is).
+if command -v clang++-14 >/dev/null || command -v clang++ >/dev/null; then
+  scripts/fuzz --build-only --build-dir "$PWD/$dir/fuzz-clang" >&2
+  phase "fuzz build"
+fi
 export ASAN_OPTIONS=detect_leaks=1
 export UBSAN_OPTIONS=print_stacktrace=1
-ctest --test-dir "$dir" -j "$(nproc)" --output-on-failure --no-tests=error "$@"
+status=0
+ctest --test-dir "$dir" -j "$(nproc)" --output-on-failure --no-tests=error "$@" || status=$?
+phase tests
+exit $status

@@ -7,11 +7,9 @@
 // writes.
 #pragma once
 
-#include "platform/win32/Sync.h" // CloseHandle
+#include "platform/win32/SecurityTypes.h" // GENERIC_READ, GENERIC_WRITE
+#include "platform/win32/Sync.h"          // CloseHandle
 #include "platform/win32/Types.h"
-
-constexpr DWORD GENERIC_READ = 0x80000000u;
-constexpr DWORD GENERIC_WRITE = 0x40000000u;
 
 constexpr DWORD FILE_SHARE_READ = 0x1;
 constexpr DWORD FILE_SHARE_WRITE = 0x2;

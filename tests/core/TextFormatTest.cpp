@@ -226,8 +226,8 @@ TEST(TextFormat, Utf8ToCp1252)
     } cases[] = {
         {"vacanze pi\xC3\xB9 belle", "vacanze pi\xF9 belle"},
         {"\xE2\x82\xAC 5 \xE2\x80\x93 \xE2\x80\x9Cok\xE2\x80\x9D", "\x80 5 \x96 \x93ok\x94"}, // euro, dash, quotes
-        {"\xE4\xB8\xAD", "?"},                                      // not on the page
-        {"pi\xF9", "pi\xF9"},                                        // not UTF-8: already the page's
+        {"\xE4\xB8\xAD", "?"},                                                                // not on the page
+        {"pi\xF9", "pi\xF9"}, // not UTF-8: already the page's
         {"", ""},
     };
     for (const auto& c : cases)

@@ -1078,8 +1078,7 @@ TEST_F(EditingRoad, ThePhotoDraggedOntoTheClipInEachMouseModeCrossFadesAndKeepsE
             std::erase_if(thumbnails, [](const PixelRun& run) { return run.right - run.left < 8; });
             clipThumbnails = int(thumbnails.size());
             // Two lines corner to corner: twice the pixels of one.
-            return movedLeft < clipEnd - overlap / 2 && columns > 10 && lines >= 3 * columns / 2 &&
-                   clipThumbnails >= 3;
+            return movedLeft < clipEnd - overlap / 2 && columns > 10 && lines >= 3 * columns / 2 && clipThumbnails >= 3;
         };
         EXPECT_TRUE(WaitFor(drawn)) << "the photo from " << movedLeft << ": " << lines << " line pixels over "
                                     << columns << " columns, " << clipThumbnails << " of the clip's thumbnails";

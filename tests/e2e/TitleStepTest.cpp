@@ -207,7 +207,9 @@ TEST_F(TitleStep, ATitleTypedInTheTitleEditorShowsOverTheClipInTheMonitor)
     ASSERT_TRUE(WaitFor(exportDialog)) << "the export dialog";
     ASSERT_TRUE(Click(747, 674));
     ASSERT_TRUE(WaitFor([&](const Screenshot& s) { return !exportDialog(s); }));
-    const std::filesystem::path bmp = Documents() / "Film.BMP";
+    // The start's empty "Film" stays open beside Ctrl+N's movie, so the
+    // new one is numbered.
+    const std::filesystem::path bmp = Documents() / "Film - 02.BMP";
     ASSERT_TRUE(WaitUntil([&] {
         std::error_code unknown;
         return std::filesystem::file_size(bmp, unknown) == 768u * 576 * 3 + 54;

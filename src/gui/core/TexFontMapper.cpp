@@ -129,7 +129,10 @@ int CZQTexFontMapper::ScaledWidth(int code, int height) const
 namespace {
 
 // The sheet holds its glyphs at their Windows-1252 codes; the program's texts are UTF-8.
-std::string SheetCodesOf(const char* text, int length) { return Utf8ToCp1252(std::string(text, size_t(std::max(length, 0)))); }
+std::string SheetCodesOf(const char* text, int length)
+{
+    return Utf8ToCp1252(std::string(text, size_t(std::max(length, 0))));
+}
 
 } // namespace
 
