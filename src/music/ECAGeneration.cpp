@@ -27,6 +27,7 @@ constexpr UINT kNoMarkerText = 6030;     // "Non è stato posizionato nessun mar
 constexpr UINT kLengthQuestion = 6031;   // "L'emotion %s deve essere veramente generata tramite %s? ..."
 constexpr UINT kStyleOpenFailed = 6035;  // "Impossibile aprire il progetto dello stile:\n%s"
 constexpr int32_t kLongestOverlap = 100; // samples of one emotion that reach into the next
+
 // A text of the string table with its placeholders filled.
 template <class... Args>
 std::string FormatText(UINT id, Args... args)
