@@ -15,8 +15,6 @@ namespace {
 CECAEngine* g_engine = nullptr;
 bool g_engineCreated = false;
 
-constexpr const char* kMarkerSeparators = "{},; ";
-
 } // namespace
 
 CECAEngine* GetEngine()

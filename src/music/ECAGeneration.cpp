@@ -6,6 +6,7 @@
 #include "music/ECASequencer.h"
 #include "music/EmotionProgress.h"
 #include "music/EmotionText.h"
+#include "music/MusicTexts.h"
 
 #include "core/ResourceString.h"
 #include "core/Rounding.h"
@@ -22,14 +23,10 @@
 
 namespace {
 
-constexpr UINT kNoStyleText = 6029;     // "Selezionare prima uno stile ..."
-constexpr UINT kNoMarkerText = 6030;    // "Non è stato posizionato nessun marker emotion ..."
-constexpr UINT kLengthQuestion = 6031;  // "L'emotion %s deve essere veramente generata tramite %s? ..."
-constexpr UINT kStyleOpenFailed = 6035; // "Impossibile aprire il progetto dello stile:\n%s"
-constexpr UINT kSecondsText = 6352, kMinuteText = 6353, kMinutesText = 6354;
-constexpr UINT kOkButton = 2719, kCancelButton = 1583, kYesButton = 1638, kNoButton = 1940;
+constexpr UINT kNoMarkerText = 6030;     // "Non è stato posizionato nessun marker emotion ..."
+constexpr UINT kLengthQuestion = 6031;   // "L'emotion %s deve essere veramente generata tramite %s? ..."
+constexpr UINT kStyleOpenFailed = 6035;  // "Impossibile aprire il progetto dello stile:\n%s"
 constexpr int32_t kLongestOverlap = 100; // samples of one emotion that reach into the next
-constexpr const char* kMarkerSeparators = "{},; ";
 
 // A text of the string table with its placeholders filled.
 template <class... Args>

@@ -5,6 +5,7 @@
 #include "music/ECAWrapper.h"
 #include "music/EmotionMarkers.h"
 #include "music/EmotionStyles.h"
+#include "music/MusicTexts.h"
 
 #include "core/ResourceString.h"
 #include "core/Rounding.h"
@@ -25,8 +26,6 @@ namespace {
 constexpr const char* kEndName = "-1";
 constexpr double kNearSeconds = 2.0;    // a marker this near is reused
 constexpr UINT kOutsideQuestion = 6440; // "La Emotion %s è al di fuori dell'area consigliata ..."
-constexpr UINT kSecondsText = 6352, kMinuteText = 6353, kMinutesText = 6354;
-constexpr UINT kYesButton = 1638, kNoButton = 1940;
 constexpr uint32_t kMadeByGenerator = 1;
 constexpr uint32_t kEndMarkerFlags = 3;
 

@@ -3,6 +3,7 @@
 #include "music/ECATrackVariator.h"
 #include "music/EmotionProgress.h"
 #include "music/EmotionText.h"
+#include "music/LoopFileHelpers.h"
 
 #include <algorithm>
 #include <cctype>
@@ -18,8 +19,6 @@ namespace {
 CECASequencer* g_sequencer = nullptr;
 bool g_sequencerCreated = false;
 
-constexpr const char* kMarkerSeparators = "{},; ";
-
 // The word after the braces of a pattern's start marker; false when the
 // parser refuses the name.
 bool StartWord(const SECAPattern* pattern, std::string* word)
@@ -31,13 +30,6 @@ bool StartWord(const SECAPattern* pattern, std::string* word)
         return false;
     *word = text;
     return true;
-}
-
-std::string Lower(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
 }
 
 std::vector<SECAPattern*> Patterns(const SECAEmotion* emotion)

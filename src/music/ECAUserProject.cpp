@@ -5,6 +5,7 @@
 #include "music/ECAWrapper.h"
 #include "music/EmotionMarkers.h"
 #include "music/ObjectWalk.h"
+#include "music/MusicTexts.h"
 
 #include "shell/SaveSampleBase.h"
 
@@ -28,10 +29,7 @@ namespace {
 
 constexpr int32_t kCheckedMusicTrack = 4;
 constexpr UINT kOverwrittenQuestion = 6260; // "ORVEX Barcadon sta operando sulla traccia: %s. ..."
-constexpr UINT kYesButton = 1638, kNoButton = 1940;
-constexpr int kPreviewReset = 5; // the preview state machine's action
-
-bool IsGenerated(const PlayListEntry* object) { return object->ple_Flags2 & PLE2_EMOTION_MUSIC; }
+constexpr int kPreviewReset = 5;            // the preview state machine's action
 
 // Whether a user's object lies over the range from a to b.
 bool IsOverwrittenObject(const PlayListEntry* object, int32_t a, int32_t b)

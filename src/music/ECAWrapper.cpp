@@ -29,7 +29,7 @@
 
 namespace {
 
-constexpr double kTempoWithoutStyle = 125.0;
+constexpr double kStyleTempoWithoutProject = 125.0;
 constexpr float kStyleLoadTempo = 120.0f;
 // The style project never becomes the working movie.
 constexpr DWORD kStyleLoadFlags = LF_NOT_WORKING_MOVIE;
@@ -241,7 +241,10 @@ bool CECAWrapper::OpenStyleProject(const char* path)
     return alreadyOpen || (loaded == S_OK && m_styleProject);
 }
 
-double CECAWrapper::GetStyleTempo() { return m_styleProject ? ProjectTempo(m_styleProject) : kTempoWithoutStyle; }
+double CECAWrapper::GetStyleTempo()
+{
+    return m_styleProject ? ProjectTempo(m_styleProject) : kStyleTempoWithoutProject;
+}
 
 bool CECAWrapper::NextSectionMarker(int32_t* position, SECAVIPMarker* out)
 {

@@ -9,6 +9,8 @@
 #include "music/StyleVIP.h"
 #include "music/UserProject.h"
 
+#include "model/records/ModelRecords.h"
+
 #include <cstdint>
 #include <map>
 #include <string>
@@ -17,6 +19,9 @@
 struct ProjektInfo;
 struct PlayListEntry;
 struct SECAStyleInfo;
+
+// Whether the emotion music generator made the object.
+inline bool IsGenerated(const PlayListEntry* object) { return object->ple_Flags2 & PLE2_EMOTION_MUSIC; }
 
 // The generator's numbers of its objects in an arrangement: -1 for an object
 // without one.

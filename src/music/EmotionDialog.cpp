@@ -1,6 +1,7 @@
 #include "music/EmotionDialog.h"
 #include "music/EmotionMarkers.h"
 #include "music/EmotionProgress.h"
+#include "music/MusicTexts.h"
 
 #include "ResourceIds.h"
 
@@ -86,12 +87,11 @@ void UpdateOnGridOfSixteenths(ProjektInfo* arrangement)
     arrangement->pi_GridLength = std::trunc(former);
 }
 
-constexpr UINT kNoStyleText = 6029;
 constexpr UINT kSelectEmotionText = 6032;
 constexpr UINT kCreateText = 6033, kVaryText = 6034;
 constexpr UINT kShopText = 6216;
 constexpr UINT kPlayText = 1974, kStopText = 1975;
-constexpr UINT kInstallQuestion = 6571, kNextButton = 1633, kCancelButton = 1583, kOkButton = 2719;
+constexpr UINT kInstallQuestion = 6571, kNextButton = 1633;
 constexpr uint32_t kCursorMoveFlags = 10;
 constexpr int kExplorerLayoutWindow = 4;
 constexpr UINT kDialogIcon = 101;

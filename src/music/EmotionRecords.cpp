@@ -4,12 +4,12 @@
 
 namespace {
 
-bool SameText(const char* a, const char* b, size_t size) { return std::strncmp(a, b, size) == 0; }
+bool SameField(const char* a, const char* b, size_t size) { return std::strncmp(a, b, size) == 0; }
 
 template <size_t N>
-bool SameText(const char (&a)[N], const char (&b)[N])
+bool SameField(const char (&a)[N], const char (&b)[N])
 {
-    return SameText(a, b, N);
+    return SameField(a, b, N);
 }
 
 } // namespace
@@ -19,14 +19,14 @@ bool operator==(const SECAInstrument& a, const SECAInstrument& b)
     if ((a.owner == nullptr) != (b.owner == nullptr))
         return false;
     if (a.owner && (a.owner->tempo != b.owner->tempo || a.owner->sampleRate != b.owner->sampleRate ||
-                    !SameText(a.owner->name, b.owner->name)))
+                    !SameField(a.owner->name, b.owner->name)))
         return false;
-    return SameText(a.name, b.name);
+    return SameField(a.name, b.name);
 }
 
 bool operator==(const SECATrack& a, const SECATrack& b)
 {
-    return SameText(a.name, b.name) && a.kind == b.kind && a.trackIndex == b.trackIndex &&
+    return SameField(a.name, b.name) && a.kind == b.kind && a.trackIndex == b.trackIndex &&
            a.sampleRate == b.sampleRate && a.instrument == b.instrument;
 }
 
@@ -65,7 +65,7 @@ bool operator==(const SECAPattern& a, const SECAPattern& b)
     static const char kNoName[kEcaNameSize] = {};
     const char* nameA = a.emotion ? a.emotion->name : kNoName;
     const char* nameB = b.emotion ? b.emotion->name : kNoName;
-    return a.sampleId == b.sampleId && a.lengthBeats == b.lengthBeats && SameText(nameA, nameB, kEcaNameSize);
+    return a.sampleId == b.sampleId && a.lengthBeats == b.lengthBeats && SameField(nameA, nameB, kEcaNameSize);
 }
 
 SECAEmotion::~SECAEmotion()

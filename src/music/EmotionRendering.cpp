@@ -123,8 +123,6 @@ PlayListEntry* FindObjectByIndex(ProjektInfo* project, int32_t n)
     return found;
 }
 
-bool IsGenerated(const PlayListEntry* object) { return object->ple_Flags2 & PLE2_EMOTION_MUSIC; }
-
 // The first track from the second on whose objects all end at or before the
 // position; the index after the last track when every one is busy.
 int32_t FreePatternTrack(ProjektInfo* project, int32_t position)

@@ -9,6 +9,9 @@
 #include <cstdint>
 #include <string>
 
+// The characters between the tokens of a marker name.
+constexpr const char* kMarkerSeparators = "{},; ";
+
 // Fills the head from a marker name, splitting at the separators. False only
 // when "e{" is followed by no token. `word` (30 characters) may be null.
 bool ParseMarkerName(const char* text, SECAEmotionHead* head, bool* hasParams, bool* isClosing, char* word,

@@ -16,7 +16,7 @@ constexpr DWORD kLabelCacheMs = 2000;
 
 bool IsShare(const std::string& path) { return path.size() > 2 && path[0] == '/' && path[1] == '/'; }
 
-std::string FolderOfPath(const std::string& path)
+std::string FolderOfEitherSlash(const std::string& path)
 {
     const size_t slash = path.find_last_of("/\\");
     return slash == std::string::npos ? "" : path.substr(0, slash + 1);
@@ -49,7 +49,7 @@ bool PathExistsQuietly(const std::string& path)
 {
     if (path.empty())
         return false;
-    const std::string folder = FolderOfPath(path);
+    const std::string folder = FolderOfEitherSlash(path);
     struct stat info {};
     return !folder.empty() && stat(ToNativePath(folder.c_str()).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }

@@ -9,6 +9,13 @@
 struct ProjektInfo;
 
 void MakeLowerInPlace(std::string& text);
+// A lower-case copy.
+inline std::string Lower(std::string text)
+{
+    MakeLowerInPlace(text);
+    return text;
+}
+
 // Letters compared without case.
 bool SameText(const std::string& a, const std::string& b);
 bool ContainsText(const std::string& text, const std::string& part);

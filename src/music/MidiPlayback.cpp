@@ -171,8 +171,6 @@ void ChaseObject(ProjektInfo* project, SampleInfo* track, PlayListEntry* o, int6
     ts.chaseDone = true;
 }
 
-bool PlaysMidi(const PlayListEntry* o) { return o->ple_PI && o->ple_SI && (o->ple_SI->si_MediaFlags & MF_MIDI); }
-
 void ChaseTrack(ProjektInfo* project, SampleInfo* track, int64_t position)
 {
     GetMidiTrackState(track).status.Reset();

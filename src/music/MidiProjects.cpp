@@ -63,11 +63,6 @@ bool InMovieList(ProjektInfo* movie, const ProjektInfo* project)
     return false;
 }
 
-bool PlaysMidi(const PlayListEntry* object)
-{
-    return object->ple_SI && (object->ple_SI->si_MediaFlags & MF_MIDI) && object->ple_PI;
-}
-
 void ClearUnusedMarksOf(ProjektInfo* project)
 {
     ForEachObject(project, [](SampleInfo*, PlayListEntry* o) {

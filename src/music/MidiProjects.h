@@ -11,6 +11,13 @@
 
 constexpr uint16_t kMidiAllChannels = 0xFFFF;
 constexpr int kMidiAllTracks = -1;
+
+// Whether the object plays a MIDI project.
+inline bool PlaysMidi(const PlayListEntry* object)
+{
+    return object->ple_SI && (object->ple_SI->si_MediaFlags & MF_MIDI) && object->ple_PI;
+}
+
 // DuplicateMidiProject flags.
 constexpr uint32_t kMidiDuplicateEvenEmpty = 0x1;
 constexpr uint32_t kMidiDuplicateNoSystem = 0x2;

@@ -20,6 +20,9 @@ constexpr size_t kMetaBufferSize = 1024;
 constexpr int kMetaTypes = 128;
 constexpr uint8_t kMetaTrackName = 0x03;
 
+} // namespace
+
+// The reading state of one track, held in the file's record.
 struct SmfTrack {
     size_t start = 0, end = 0; // the data, within the file
     size_t position = 0;
@@ -35,6 +38,8 @@ struct SmfTrack {
     // a meta event may still run under it.
     std::array<uint8_t, kMetaTypes> metaStatus{};
 };
+
+namespace {
 
 uint32_t BigEndian(const uint8_t* bytes, int count)
 {

@@ -58,8 +58,6 @@ constexpr int kMaxVariants = 32;
 constexpr int kHarmonyRepetitions = 4;
 constexpr int kLoopDrawAttempts = 100;
 constexpr int32_t kBeatsPerBar = 4;
-constexpr UINT_PTR kCaptureTimer = 1114;
-constexpr UINT kCaptureTimerMs = 200;
 
 int RandomIndex(size_t count) { return count ? std::rand() % static_cast<int>(count) : 0; }
 

@@ -24,8 +24,6 @@ CSongWizard* g_wizard = nullptr;
 // Timers of the window.
 constexpr UINT_PTR kAskForStyleTimer = 1112;
 constexpr UINT_PTR kFlashTimer = 1113;
-constexpr UINT_PTR kCaptureTimer = 1114;
-constexpr UINT kCaptureTimerMs = 200;
 constexpr UINT kAskForStyleMs = 10;
 constexpr UINT kFlashMs = 500;
 constexpr int kDurationDigits = 9;

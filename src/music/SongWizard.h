@@ -24,6 +24,10 @@ constexpr int kSongWizardInstruments = 32;
 // The first tracks of an arrangement hold its pictures and titles; the
 // instruments go after the track with this index.
 constexpr int32_t kLastPictureTrack = 3;
+// The wizard's timer that watches for the cursor over the main frame; the song
+// generation starts it again when it is done.
+constexpr UINT_PTR kCaptureTimer = 1114;
+constexpr UINT kCaptureTimerMs = 200;
 
 class CSongWizStyleDlg;
 

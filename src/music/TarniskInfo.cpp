@@ -17,13 +17,6 @@
 
 namespace {
 
-std::string Lower(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
 bool LessText(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) < 0; }
 
 // Before the first element that compares greater; the index it got.
@@ -643,7 +636,7 @@ void LastTwoComponents(std::string folder, std::string* own, std::string* parent
     *parent = upSlash == std::string::npos ? up : up.substr(upSlash + 1);
 }
 
-std::string FolderOf(const std::string& path)
+std::string FolderOfInfoPath(const std::string& path)
 {
     const size_t slash = path.rfind(CTarniskInfo::kSeparator);
     return slash == std::string::npos ? "" : path.substr(0, slash + 1);
@@ -654,7 +647,7 @@ std::string ParentFolder(std::string folder)
 {
     while (!folder.empty() && folder.back() == CTarniskInfo::kSeparator)
         folder.pop_back();
-    return FolderOf(folder);
+    return FolderOfInfoPath(folder);
 }
 
 } // namespace
@@ -808,7 +801,7 @@ bool CTarniskInfo::FindLoopOfFile(const std::string& path, int* style, int* subs
     // Only files of the current collection: two folders up is the root,
     // which a collection not yet read has still to find.
     EnsureCollectionLoaded();
-    const std::string folder = FolderOf(path);
+    const std::string folder = FolderOfInfoPath(path);
     const std::string root = ParentFolder(ParentFolder(folder));
     if (!root.empty() && !SameText(root, m_root))
         return false;
@@ -871,7 +864,7 @@ bool CTarniskInfo::FindVariantFile(int style, int substyle, std::string* out, co
 
 int CTarniskInfo::FindLoopIndex(int style, const std::string& path, std::string* base)
 {
-    std::string folder = FolderOf(path);
+    std::string folder = FolderOfInfoPath(path);
     const std::string name = path.substr(folder.size());
     std::string parsed;
     ParseLoopFileName(name, &parsed, nullptr, nullptr);

@@ -2,9 +2,11 @@
 
 #include "core/Logger.h"
 #include "pictures/DibToolkit.h"
+#include "video/GeometryInternal.h"
 #include "video/ObjectGeometry.h"
 #include "video/SmoothMove.h"
 #include "video/VideoObjects.h"
+#include "video/TraceSources.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,10 +15,8 @@
 
 namespace {
 
-const char* const kSource = "Video3";
-
-bool Near(double a, double b) { return std::fabs(a - b) <= 1e-6; }
-LONG Round(double v) { return static_cast<LONG>(std::lround(v)); }
+using video_geometry::Near;
+using video_geometry::Round;
 
 RECT RoundRect(const DoubleRect& r) { return RECT{Round(r.left), Round(r.top), Round(r.right), Round(r.bottom)}; }
 RECT OutwardRect(const DoubleRect& r)
@@ -595,7 +595,7 @@ HRESULT MoveStretchRotateBuffers_HQ(const PictureBuffers& d, const PictureBuffer
         RotateBitmapQuarter(turned.header, turned.bits, s.header, s.bits, sr, quarter);
         if (alpha &&
             !RotateBitmapQuarter(turned.alphaHeader, turned.alphaBits, s.alphaHeader, s.alphaBits, sr, quarter)) {
-            TracePrintf("%s(%ld) MoveStretchRotateBuffers_HQ ERROR: failed to rotate alpha channel\n", kSource,
+            TracePrintf("%s(%ld) MoveStretchRotateBuffers_HQ ERROR: failed to rotate alpha channel\n", kVideo3Source,
                         0L + __LINE__);
             turned.alphaHeader = nullptr;
             turned.alphaBits = nullptr;
@@ -641,7 +641,7 @@ void MoveStretchRotateBuffers(const PictureBuffers& d, const PictureBuffers& s, 
         TracePrintf(
             "%s(%ld) MoveStretchRotateBuffers WARNING: HQ stretch/rotate disabled for this call because no "
             "plMoveStretchFlags supplied\n",
-            kSource, 0L + __LINE__);
+            kVideo3Source, 0L + __LINE__);
         MoveStretchRotateBuffersIpl(d, s, aspect, angle, dr, sr);
     } else if (*flags & MSF_HIGH_QUALITY) {
         (void)MoveStretchRotateBuffers_HQ(d, s, aspect, dr, sr, *flags, angle, -1);
@@ -670,7 +670,7 @@ HRESULT WarpPerspective(const PictureBuffers& d, const Quad& quad, RECT* bounds,
         TracePrintf(
             "%s(%ld) iplGetPerspectiveTransformParams ERROR: iplStatus = %s  (Bad argument -> most likely a "
             "concave or empty quad).\n",
-            kSource, 0L + __LINE__, "bad argument");
+            kVideo3Source, 0L + __LINE__, "bad argument");
         return E_FAIL;
     }
     WarpThroughMap(d, s, sourceRect, map, GetQuadBoundsInt(quad));

@@ -2,6 +2,7 @@
 
 #include "model/Curves.h"
 #include "model/EffectValues.h"
+#include "video/GeometryInternal.h"
 #include "video/ObjectGeometry.h"
 
 #include <cmath>
@@ -32,11 +33,7 @@ Quad RotateCorrected(const Quad& q, double angle, DPoint centre, double f)
     return c;
 }
 
-DoubleRect CurrentRect(PlayListEntry* object, const ProjektInfo* arrangement, int32_t position, SIZE output,
-                       double outputAspect)
-{
-    return GetObjectDestQuad(object, arrangement, position, output, outputAspect, SOURCE_RECT_UNROUNDED, 0);
-}
+using video_geometry::CurrentRect;
 
 bool HasCornerPoint(PlayListEntry* object, int32_t position)
 {

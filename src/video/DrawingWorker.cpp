@@ -6,10 +6,10 @@
 #include "platform/user/Hooks.h"
 #include "platform/user/Messages.h"
 #include "video/VideoOutput.h"
+#include "video/TraceSources.h"
 
 namespace {
 
-const char* const kSource = "Video0_threaded";
 constexpr DWORD kReadyTimeout = 2000;
 constexpr DWORD kStopTimeout = 300;
 
@@ -75,7 +75,7 @@ void CThreadedDRBAA::WaitForReady()
         return;
     if (WaitForSingleObject(m_readyEvent, kReadyTimeout) == WAIT_TIMEOUT)
         TracePrintf("%s(%ld): CThreadedDRBAA::WaitForReady WARNING timeout while waiting for DrawRealTimeBMPandAvi\n",
-                    kSource, 0L + __LINE__);
+                    kVideo0ThreadedSource, 0L + __LINE__);
 }
 
 void CThreadedDRBAA::Stop()

@@ -15,6 +15,7 @@
 #include "video/VideoAllocator.h"
 #include "video/VideoEffectGroups.h"
 #include "video/VideoEffects.h"
+#include "video/TraceSources.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,7 +23,6 @@
 
 namespace {
 
-const char* const kSource = "Video2";
 constexpr uint32_t PARAMETER_SET = 1, PARAMETER_QUERY = 2;
 constexpr uint32_t VALUE_MIX_TYPE = 1, VALUE_FADE = 2, VALUE_FIELD_ORDER = 3, VALUE_EFFECT = 7, VALUE_PICTURE = 9,
                    VALUE_WHITE_BACKGROUND = 18;
@@ -186,11 +186,11 @@ HRESULT CVideoListEntry::ResizePosRotateGPU(IZQVideoFrame** f)
             TracePrintf(
                 "%s(%ld) CVideoListEntry::ResizePosRotateGPU WARNING: input video frame res too large - is it "
                 "worth doing this on GPU if we have to stretch on CPU as well anyway? \n",
-                kSource, 0L + __LINE__);
+                kVideo2Source, 0L + __LINE__);
             const DWORD alpha = (*f)->GetAlphaFormat() ? VFA_ALPHA : 0;
             IZQVideoAllocator* fallback = Allocator() ? nullptr : GetDefaultVideoAllocator();
-            IZQVideoFrame* copy = CopyVideoFrameRect(*f, reduced, Allocator() ? Allocator() : fallback, alpha, kSource,
-                                                     __LINE__);
+            IZQVideoFrame* copy = CopyVideoFrameRect(*f, reduced, Allocator() ? Allocator() : fallback, alpha,
+                                                     kVideo2Source, __LINE__);
             SafeRelease(fallback);
             SafeRelease(*f);
             *f = copy;

@@ -15,6 +15,7 @@
 #include "pictures/VideoFrameInfo.h"
 #include "platform/gdi/Rect.h"
 #include "video/JpxPictures.h"
+#include "video/GeometryInternal.h"
 #include "video/SourceFrames.h"
 #include "video/VideoObjects.h"
 #include "listeners/VideoServices.h"
@@ -25,8 +26,9 @@
 
 namespace {
 
-bool Near(double a, double b, double eps = 1e-6) { return std::fabs(a - b) <= eps; }
-LONG Round(double v) { return static_cast<LONG>(std::lround(v)); }
+using video_geometry::CurrentRect;
+using video_geometry::Near;
+using video_geometry::Round;
 bool IsEmptySize(SIZE s) { return s.cx <= 0 || s.cy <= 0; }
 
 // A static value when its effect is on, and the curve's value when its
@@ -800,12 +802,6 @@ void SetOffsetTotal(PlayListEntry* object, int32_t position, int32_t id, double 
 } // namespace
 
 namespace {
-
-DoubleRect CurrentRect(PlayListEntry* object, const ProjektInfo* arrangement, int32_t position, SIZE output,
-                       double outputAspect)
-{
-    return GetObjectDestQuad(object, arrangement, position, output, outputAspect, SOURCE_RECT_UNROUNDED, 0);
-}
 
 // The x (units of the placement width) and y (of its height, upwards) that
 // put the current rectangle's left or top edge on the wanted value.

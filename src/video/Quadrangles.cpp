@@ -5,13 +5,13 @@
 #include "model/EffectTable.h"
 #include "model/EffectValues.h"
 #include "video/ObjectGeometry.h"
+#include "video/TraceSources.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
-const char* const kSource = "Video3";
 constexpr double kLowest = std::numeric_limits<double>::lowest();
 constexpr double kHighest = std::numeric_limits<double>::max();
 
@@ -61,7 +61,7 @@ int32_t DegToEffectValue(double degrees, int32_t units)
 {
     const double high = 2147483647.0 / units * 360.0, low = -2147483648.0 / units * 360.0;
     if (degrees > high || degrees < low) {
-        TracePrintf("%s(%ld) DegToEffectValue ERROR: %s - reducing to 0->360 range\n", kSource, 0L + __LINE__,
+        TracePrintf("%s(%ld) DegToEffectValue ERROR: %s - reducing to 0->360 range\n", kVideo3Source, 0L + __LINE__,
                     degrees > high ? "OVERFLOW" : "UNDERFFLOW");
         degrees = NormalizeDegrees(degrees);
     }
@@ -72,7 +72,7 @@ int64_t CheckRotationValue(int64_t value, int32_t id)
 {
     if (value >= INT32_MIN && value <= INT32_MAX)
         return value;
-    TracePrintf("%s(%ld) ROTATION EFFECT VALUE ERROR: %s - reducing to 0->360 range\n", kSource, 0L + __LINE__,
+    TracePrintf("%s(%ld) ROTATION EFFECT VALUE ERROR: %s - reducing to 0->360 range\n", kVideo3Source, 0L + __LINE__,
                 value < INT32_MIN ? "UNDERFFLOW" : "OVERFLOW");
     const int64_t units = UnitsOf(id);
     if (value < 0)
@@ -407,7 +407,8 @@ HRESULT CDbl3DQuad::GetPerspectiveQuad(Quad* out, const D3Point& v) const
         hz = std::max(hz, c.z);
     }
     if (v.x >= lx && v.x <= hx && v.y >= ly && v.y <= hy && hz >= v.z) {
-        TracePrintf("%s(%ld) CDbl3DQuad::GetPerspectiveQuad ERROR: view point not in front\n", kSource, 0L + __LINE__);
+        TracePrintf("%s(%ld) CDbl3DQuad::GetPerspectiveQuad ERROR: view point not in front\n", kVideo3Source,
+                    0L + __LINE__);
         return E_FAIL;
     }
     for (int i = 0; i < 4; ++i) {

@@ -4,14 +4,13 @@
 #include "pictures/DibToolkit.h"
 #include "video/VideoAllocator.h"
 #include "video/VideoListEntry.h"
+#include "video/TraceSources.h"
 
 #include <algorithm>
 #include <cinttypes>
 #include <vector>
 
 namespace {
-
-const char* const kSource = "ReaderFrames";
 
 template <class T>
 T* Ask(IUnknown* reader, REFIID iid)
@@ -31,7 +30,7 @@ IZQVideoFrame* SplitAlpha(IZQVideoFrame* source)
     request.Set(MEDIASUBTYPE_RGB24, size, -1.0, 0);
     IZQVideoAllocator* allocator = GetDefaultVideoAllocator();
     IZQVideoFrame* split = nullptr;
-    const HRESULT hr = allocator->AllocVideoFrame(&split, &request, VFA_ALPHA, kSource, __LINE__);
+    const HRESULT hr = allocator->AllocVideoFrame(&split, &request, VFA_ALPHA, kReaderFramesSource, __LINE__);
     allocator->Release();
     if (FAILED(hr) || !split)
         return nullptr;
@@ -103,7 +102,7 @@ HRESULT VideoReader_GetFrame_internal(IUnknown* reader, DWORD timeFormat, LONGLO
                      : nullptr;
         if (!*frame)
             return E_FAIL;
-        TracePrintf("%s(%ld): WARNING VideoReader_GetFrame cannot get a threadsafe video frame\n", kSource,
+        TracePrintf("%s(%ld): WARNING VideoReader_GetFrame cannot get a threadsafe video frame\n", kReaderFramesSource,
                     0L + __LINE__);
     }
     const SIZE size = *frame ? (*frame)->GetFrameSize() : SIZE{0, 0};
@@ -116,7 +115,7 @@ HRESULT VideoReader_GetFrame_internal(IUnknown* reader, DWORD timeFormat, LONGLO
     if (FAILED(hr))
         return hr;
     if (IsEqualGUID(info.subtype, GUID_NULL))
-        TracePrintf("%s(%ld): got an unknown color subtype from reader\n", kSource, 0L + __LINE__);
+        TracePrintf("%s(%ld): got an unknown color subtype from reader\n", kReaderFramesSource, 0L + __LINE__);
     if (IsEqualGUID(info.subtype, MEDIASUBTYPE_RGB32) || (*frame)->GetFormat()->biBitCount == 32) {
         IZQVideoFrame* split = SplitAlpha(*frame);
         (*frame)->Release();
@@ -144,7 +143,7 @@ HRESULT VideoReader_GetFrame(IUnknown* reader, DWORD timeFormat, LONGLONG* time,
     (*frame)->SetFlags(3);
     if ((*frame)->GetFlags() & 0x2) {
         IZQVideoAllocator* allocator = GetDefaultVideoAllocator();
-        IZQVideoFrame* copy = CopyFrameForWrite(*frame, allocator, kSource, __LINE__, aspectRatio);
+        IZQVideoFrame* copy = CopyFrameForWrite(*frame, allocator, kReaderFramesSource, __LINE__, aspectRatio);
         allocator->Release();
         if (copy) {
             (*frame)->Release();

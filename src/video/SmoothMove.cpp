@@ -2,13 +2,12 @@
 
 #include "core/Logger.h"
 #include "pictures/DibToolkit.h"
+#include "video/TraceSources.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
-
-const char* const kSource = "Video4";
 
 enum class Blend { ColorsOnly, Premultiplied, Straight };
 
@@ -96,7 +95,7 @@ bool PremultipliedAlphaUsable(const BITMAPINFOHEADER* dah, BYTE* dab, const BITM
     if (dah && dab && sah && sab)
         return true;
     if (dah || sah || sab)
-        TracePrintf("%s(%ld) %s WARNING: src or dest alpha channel missing\n", kSource, 0L + line, name);
+        TracePrintf("%s(%ld) %s WARNING: src or dest alpha channel missing\n", kVideo4Source, 0L + line, name);
     return false;
 }
 
@@ -106,7 +105,7 @@ bool PlainAlphaUsable(const BITMAPINFOHEADER* dah, BYTE* dab, const BITMAPINFOHE
     if (dah && dab && sah && sab)
         return true;
     if (dah || dab || sah || sab)
-        TracePrintf("%s(%ld) %s WARNING: src or dest alpha channel missing\n", kSource, 0L + line, name);
+        TracePrintf("%s(%ld) %s WARNING: src or dest alpha channel missing\n", kVideo4Source, 0L + line, name);
     return false;
 }
 

@@ -30,6 +30,7 @@
 #include "video/VideoListEntry.h"
 #include "video/VideoModeInterfaces.h"
 #include "video/VideoOutput.h"
+#include "video/TraceSources.h"
 #include "listeners/ExportServices.h"
 #include "listeners/MonitorServices.h"
 #include "listeners/VideoServices.h"
@@ -42,8 +43,6 @@
 #include <string>
 
 namespace {
-
-const char* const kSource = "Video3";
 
 bool IsActive(const PlayListEntry* object, int32_t id) { return SFXIsActive(object, id); }
 
@@ -101,7 +100,7 @@ int32_t CalcLocalPositionIn(ProjektInfo* arrangement, const PlayListEntry* o, in
     }
     DoEffectsForCalcLocalPosition(o, &local);
     DoLoopingForCalcLocalPosition(o, &local, flags);
-    CheckStretchConsistency(object, factor, kSource, __LINE__, "CalcLocalPosition");
+    CheckStretchConsistency(object, factor, kVideo3Source, __LINE__, "CalcLocalPosition");
     VideoStreamInfo info;
     if ((ObjectMediaFlags(o) & MF_VIDEO) && arrangement && ReadStreamInfo(o->ple_PI, &info)) {
         const bool looping = (flags & LOCAL_HONOUR_LOOPING) && (o->ple_Flags & PLE_LOOP_INIT);
@@ -150,7 +149,7 @@ void DoEffectsForCalcLocalPosition(const PlayListEntry* o, int32_t* position)
         TracePrintf(
             "%s(%ld) DoEffectsForCalcLocalPosition - ERROR original variables more restrictive than "
             "stretched variables for PLE %s -> orginal and stretched variables inconsistent\n",
-            kSource, 0L + __LINE__, o->ple_Name);
+            kVideo3Source, 0L + __LINE__, o->ple_Name);
     };
     if (v >= o->ple_EndSample) {
         if (v > o->ple_EndSample)
@@ -177,7 +176,7 @@ void DoLoopingForCalcLocalPosition(const PlayListEntry* o, int32_t* position, ui
         TracePrintf(
             "%s(%ld) DoLoopingForCalcLocalPosition - ERROR loop length is ZERO OR LESS for PLE %s returning "
             "ZERO\n",
-            kSource, 0L + __LINE__, o->ple_Name);
+            kVideo3Source, 0L + __LINE__, o->ple_Name);
         *position = 0;
         return;
     }
@@ -190,11 +189,12 @@ void DoLoopingForCalcLocalPosition(const PlayListEntry* o, int32_t* position, ui
 int64_t SamplesToMilliSecondsForGetVideoFrame(const PlayListEntry* object, int64_t samples)
 {
     if (!object) {
-        TracePrintf("%s(%ld) SamplesToMilliSecondsForGetVideoFrame() error: PLE is NULL\n", kSource, 0L + __LINE__);
+        TracePrintf("%s(%ld) SamplesToMilliSecondsForGetVideoFrame() error: PLE is NULL\n", kVideo3Source,
+                    0L + __LINE__);
         return -1;
     }
     if (!object->ple_PI) {
-        TracePrintf("%s(%ld) SamplesToMilliSecondsForGetVideoFrame() error: PLE has no physical PI\n", kSource,
+        TracePrintf("%s(%ld) SamplesToMilliSecondsForGetVideoFrame() error: PLE has no physical PI\n", kVideo3Source,
                     0L + __LINE__);
         return -1;
     }
@@ -265,8 +265,8 @@ IZQVideoFrame* GetVideoFrameFromPhysicalPI(ProjektInfo* source, int64_t time, in
     }
     FlushTimerMessages();
     if (object && !CacheObjectFrameSize(object)) {
-        TracePrintf("%s(%ld) GetVideoFrameFromPhysicalPI() error: no original size values set in PLE for %s\n", kSource,
-                    0L + __LINE__, source->pi_FileName);
+        TracePrintf("%s(%ld) GetVideoFrameFromPhysicalPI() error: no original size values set in PLE for %s\n",
+                    kVideo3Source, 0L + __LINE__, source->pi_FileName);
         return nullptr;
     }
     IZQVideoFrame* frame = nullptr;
@@ -288,11 +288,11 @@ IZQVideoFrame* GetVideoFrameFromPhysicalPI(ProjektInfo* source, int64_t time, in
         LONGLONG at = time;
         const double aspect = object ? GetObjectAspectRatio(object) : GetProjektAspectRatio(source);
         SourceReadTimer timer;
-        const HRESULT hr = GetVideoFrame(source, &at, &frame, info, 0, flags, kSource, __LINE__, aspect);
+        const HRESULT hr = GetVideoFrame(source, &at, &frame, info, 0, flags, kVideo3Source, __LINE__, aspect);
         if (hr != S_OK)
             TracePrintf("%s(%ld): Failed to GetVideoFrame (hr=0x%08lXL) for %s at %ld local_ms = %9" PRId64
                         ", and %ld arrangement samples\n",
-                        kSource, 0L + __LINE__, static_cast<unsigned long>(hr), source->pi_FileName, long(time),
+                        kVideo3Source, 0L + __LINE__, static_cast<unsigned long>(hr), source->pi_FileName, long(time),
                         int64_t(time), long(position));
     } else if (media & PICTURE_KIND_MASK) {
         SourceReadTimer timer;
@@ -307,9 +307,9 @@ IZQVideoFrame* GetVideoFrameFromPhysicalPI(ProjektInfo* source, int64_t time, in
         TracePrintf(
             "%s(%ld): WARNING! GetVideoFrameFromPhysicalPI got an video frame which should be released "
             "asap\n",
-            kSource, 0L + __LINE__);
+            kVideo3Source, 0L + __LINE__);
         IZQVideoAllocator* allocator = GetDefaultVideoAllocator();
-        IZQVideoFrame* copy = CopyFrameForWrite(frame, allocator, kSource, __LINE__);
+        IZQVideoFrame* copy = CopyFrameForWrite(frame, allocator, kVideo3Source, __LINE__);
         allocator->Release();
         if (copy) {
             frame->Release();
@@ -325,8 +325,8 @@ void GetVideoFrameInfo(VideoFrameInfo* info, IZQVideoFrame* frame)
         return;
     info->Clear();
     if (frame && FAILED(frame->GetVideoFrameInfo(info))) {
-        TracePrintf("%s(%ld) GetVideoFrameInfo WARNING: failed to get video frame info from video frame\n", kSource,
-                    0L + __LINE__);
+        TracePrintf("%s(%ld) GetVideoFrameInfo WARNING: failed to get video frame info from video frame\n",
+                    kVideo3Source, 0L + __LINE__);
         info->Clear();
     }
 }

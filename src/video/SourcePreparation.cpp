@@ -13,6 +13,7 @@
 #include "video/VideoAllocator.h"
 #include "video/VideoEffects.h"
 #include "video/VideoListEntry.h"
+#include "video/TraceSources.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,8 +24,6 @@
 const GUID IID_IZQVideoFrameNoRestore = {0xBC5CF473, 0x3F5D, 0x48CE, {0x99, 0x10, 0x90, 0x0C, 0x87, 0x12, 0x18, 0xD0}};
 
 namespace {
-
-const char* const kSource = "Video4";
 
 bool AnswersNoRestore(IZQVideoFrame* frame)
 {
@@ -104,7 +103,7 @@ IZQVideoFrame* DoYUY2Restore(IZQVideoFrame* frame, ProjektInfo* project, PlayLis
     // The field shown at the time is kept; the other is rebuilt from it. The
     // stream's field order says which picture lines come first in time.
     const bool topFirst = info.vsi_Interlace == 1;
-    IZQVideoFrame* restored = CopyVideoFrameWritable(frame, DefaultAllocator(), kSource, __LINE__,
+    IZQVideoFrame* restored = CopyVideoFrameWritable(frame, DefaultAllocator(), kVideo4Source, __LINE__,
                                                      project->pi_AspectRatio);
     if (!restored)
         return nullptr;

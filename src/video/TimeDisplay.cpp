@@ -6,13 +6,12 @@
 #include "platform/gdi/Gdi.h"
 #include "video/VideoEngine.h"
 #include "video/VideoListEntry.h"
+#include "video/TraceSources.h"
 
 #include <algorithm>
 #include <cctype>
 
 namespace {
-
-const char* const kSource = "Video0_time";
 
 int GlyphIndex(char c) { return std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : 10; }
 
@@ -57,7 +56,8 @@ void BlendGlyph(const BITMAPINFOHEADER* header, BYTE* bits, int32_t left, int32_
 
 void Fail(const char* what, int line)
 {
-    TracePrintf("%s(%ld) CVideoTimeDisplay::CreateAlphaBitmaps ERROR - %s\n", kSource, static_cast<long>(line), what);
+    TracePrintf("%s(%ld) CVideoTimeDisplay::CreateAlphaBitmaps ERROR - %s\n", kVideo0TimeSource,
+                static_cast<long>(line), what);
 }
 
 } // namespace
@@ -152,7 +152,7 @@ HRESULT CVideoTimeDisplay::CreateAlphaBitmaps(IZQVideoAllocator* allocator, int3
         static const char kChars[kGlyphs + 1] = "0123456789:";
         for (int i = 0; i < kGlyphs && SUCCEEDED(hr); ++i) {
             IZQVideoFrame* frame = nullptr;
-            if (FAILED(allocator->AllocVideoFrame(&frame, &info, VFA_BLACK, kSource, __LINE__)) || !frame) {
+            if (FAILED(allocator->AllocVideoFrame(&frame, &info, VFA_BLACK, kVideo0TimeSource, __LINE__)) || !frame) {
                 Fail("failed to allocate bitmap", __LINE__);
                 hr = i == 0 ? E_OUTOFMEMORY : E_FAIL;
                 break;
@@ -236,7 +236,7 @@ void CVideoTimeDisplay::TrimGlyphs(IZQVideoAllocator* allocator)
     info.Set(MEDIASUBTYPE_RGB24, SIZE{trim.right - trim.left, trim.bottom - trim.top}, -1.0, 0);
     for (IZQVideoFrame*& g : m_glyphs) {
         IZQVideoFrame* cut = nullptr;
-        if (!g || FAILED(allocator->AllocVideoFrame(&cut, &info, 0, kSource, __LINE__)) || !cut)
+        if (!g || FAILED(allocator->AllocVideoFrame(&cut, &info, 0, kVideo0TimeSource, __LINE__)) || !cut)
             continue;
         const RECT whole{0, 0, trim.right - trim.left, trim.bottom - trim.top};
         CopyBitmap(cut->GetFormat(), cut->GetBits(), &whole, g->GetFormat(), g->GetBits(), &trim);
@@ -284,7 +284,7 @@ HRESULT DrawTime(IZQVideoFrame** frame, IZQVideoAllocator* allocator, ProjektInf
     if (SUCCEEDED(hr))
         hr = GetTimeDisplay().Draw((*frame)->GetFormat(), (*frame)->GetBits(), allocator, project, position);
     if (FAILED(hr)) {
-        TracePrintf("%s(%ld) DrawTime: failed\n", kSource, 0L + __LINE__);
+        TracePrintf("%s(%ld) DrawTime: failed\n", kVideo0TimeSource, 0L + __LINE__);
         return E_FAIL;
     }
     return S_OK;

@@ -3,6 +3,7 @@
 #include "core/IniFileReader.h"
 #include "model/TrackObjects.h"
 #include "video/ThreeDManager.h"
+#include "video/VfxPluginDescription.h"
 
 #include <filesystem>
 #include <strings.h>
@@ -10,15 +11,12 @@
 
 namespace {
 
-// Series are read by the import of 3D transitions, with the plug-in descriptions' section.
-constexpr char kSection[] = "ORVEX VFX Plugin";
-
 int32_t ReadLength(const char* path, const char* key, int32_t missing)
 {
     CZQIniFileReader ini;
     if (!path || !ini.Open(path))
         return missing;
-    return ini.GetInt(kSection, key, missing);
+    return ini.GetInt(kVfxDescriptionSection, key, missing);
 }
 
 bool FollowsOnTrack(PlayListEntry* first, PlayListEntry* last)

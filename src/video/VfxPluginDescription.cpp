@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr char kSection[] = "ORVEX VFX Plugin";
 constexpr int kTextSize = 1024;
 // Big enough for any plug-in library we would accept; larger files are not read.
 constexpr std::streamsize kLargestLibrary = 64 << 20;
@@ -34,30 +33,30 @@ void CopyText(char* target, size_t size, const char* text)
 bool FillFromIni(CZQIniFileReader& ini, VfxPluginDescription* d)
 {
     char text[kTextSize];
-    d->version = ini.GetInt(kSection, "Version", 0);
-    d->compatibleVersion = ini.GetInt(kSection, "CompatibleVersion", 0);
-    ini.GetString(kSection, "DisplayName", "", text, kTextSize);
+    d->version = ini.GetInt(kVfxDescriptionSection, "Version", 0);
+    d->compatibleVersion = ini.GetInt(kVfxDescriptionSection, "CompatibleVersion", 0);
+    ini.GetString(kVfxDescriptionSection, "DisplayName", "", text, kTextSize);
     CopyText(d->displayName, sizeof d->displayName, text);
-    ini.GetString(kSection, "PluginType", "", text, kTextSize);
+    ini.GetString(kVfxDescriptionSection, "PluginType", "", text, kTextSize);
     d->type = !strcasecmp(text, "Transition") ? VFX_TYPE_TRANSITION
               : !strcasecmp(text, "SingleFx") ? VFX_TYPE_SINGLE
                                               : 0;
-    ini.GetString(kSection, "Creation", "", text, kTextSize);
+    ini.GetString(kVfxDescriptionSection, "Creation", "", text, kTextSize);
     d->creation = !strcasecmp(text, "CoCreate") ? VFX_CREATION_COCREATE
                   : !strcasecmp(text, "ComDll") ? VFX_CREATION_MODULE
                                                 : 0;
     bool valid = d->type != 0 && d->creation != 0;
     if (d->creation == VFX_CREATION_MODULE) {
-        ini.GetString(kSection, "ComDll", "", text, kTextSize);
+        ini.GetString(kVfxDescriptionSection, "ComDll", "", text, kTextSize);
         if (std::strlen(text) >= sizeof d->modulePath)
             valid = false;
         CopyText(d->modulePath, sizeof d->modulePath, text);
         valid = valid && d->modulePath[0] != 0;
     } else if (d->creation == VFX_CREATION_COCREATE) {
-        ini.GetString(kSection, "RegKey", "", text, kTextSize);
+        ini.GetString(kVfxDescriptionSection, "RegKey", "", text, kTextSize);
         valid = valid && GuidFromString(text, &d->classId);
     }
-    ini.GetString(kSection, "Interface", "", text, kTextSize);
+    ini.GetString(kVfxDescriptionSection, "Interface", "", text, kTextSize);
     if (!strcasecmp(text, "IZQVFXPlugin"))
         d->interfaceId = IID_IZQVFXPlugin;
     else

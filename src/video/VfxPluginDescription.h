@@ -10,6 +10,8 @@
 
 constexpr uint32_t VFX_CREATION_COCREATE = 1, VFX_CREATION_MODULE = 2;
 constexpr int VFX_DISPLAY_NAME_LEN = 255, VFX_MODULE_PATH_LEN = 261;
+// The ini section of a description; the series of 3D transitions keep their lengths in it too.
+constexpr char kVfxDescriptionSection[] = "ORVEX VFX Plugin";
 
 struct VfxPluginDescription {
     int32_t version;

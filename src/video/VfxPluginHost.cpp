@@ -24,6 +24,7 @@
 #include "video/VideoAllocator.h"
 #include "video/VideoObjects.h"
 #include "video/VideoOutput.h"
+#include "video/TraceSources.h"
 #include "core/MainFrameServices.h"
 #include "audio/ShellServices.h"
 #include "listeners/AudioEngineServices.h"
@@ -39,7 +40,6 @@
 
 namespace {
 
-const char* const kSource = "Video4";
 constexpr uint32_t PLE_USED_BY_3D_SERIES = 0x20000;
 
 using DllGetClassObjectFn = HRESULT (*)(REFCLSID classId, REFIID iid, void** factory);
@@ -227,7 +227,7 @@ ProjektInfo* CreatePluginSourceProject(const char* path, ProjektInfo* project)
         const std::string installed = VfxPluginLibraryPath(GetVfxPluginFolder(), FileNameOf(path).c_str());
         source->library = OpenLibrary(installed);
         if (!source->library) {
-            TracePrintf("%s(%ld) CreatePluginSourceProject: plug-in <%s> is not installed in <%s>\n", kSource,
+            TracePrintf("%s(%ld) CreatePluginSourceProject: plug-in <%s> is not installed in <%s>\n", kVideo4Source,
                         0L + __LINE__, path, GetVfxPluginFolder().c_str());
             return nullptr;
         }
@@ -606,7 +606,7 @@ bool CObjectVfxPlugin::LoadPlugin(const VfxPluginDescription& description)
     if (description.creation != VFX_CREATION_MODULE) {
         // Classes registered with the system's object broker do not exist here.
         TracePrintf("%s(%ld) CObjectVfxPlugin::LoadPlugin ERROR: registered plug-in classes are not supported\n",
-                    kSource, 0L + __LINE__);
+                    kVideo4Source, 0L + __LINE__);
         return false;
     }
     void* instance = nullptr;
@@ -622,7 +622,7 @@ bool CObjectVfxPlugin::LoadPlugin(const VfxPluginDescription& description)
         dlclose(library);
     }
     if (!instance) {
-        TracePrintf("%s(%ld) CObjectVfxPlugin::LoadPlugin ERROR: plug-in module <%s> not found\n", kSource,
+        TracePrintf("%s(%ld) CObjectVfxPlugin::LoadPlugin ERROR: plug-in module <%s> not found\n", kVideo4Source,
                     0L + __LINE__, description.modulePath);
         return false;
     }

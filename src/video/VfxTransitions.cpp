@@ -15,6 +15,7 @@
 #include "video/VideoListEntry.h"
 #include "video/VideoMix.h"
 #include "video/VideoObjects.h"
+#include "video/TraceSources.h"
 #include "core/MainFrameServices.h"
 
 #include <algorithm>
@@ -23,7 +24,6 @@
 
 namespace {
 
-const char* const kSource = "Video1";
 constexpr uint32_t PLE2_VFX_COVERS_OUTPUT = 0x20000;
 constexpr uint32_t PLE2_VFX_KEEPS_UPPER_RECT = 0x40000;
 constexpr uint32_t TRANSITION_APPLY_FADE = 0x1;
@@ -135,7 +135,7 @@ IZQVideoFrame* MakeFrameFromAlphaPlane(IZQVideoAllocator* allocator, const BITMA
     VideoFrameInfo info{};
     info.Set(MEDIASUBTYPE_RGB24, SIZE{std::max<LONG>(alpha->biWidth, 0), DibHeight(alpha)}, aspectRatio, 0);
     IZQVideoFrame* grey = nullptr;
-    if (FAILED(allocator->AllocVideoFrame(&grey, &info, VFA_REUSABLE, kSource, __LINE__)) || !grey)
+    if (FAILED(allocator->AllocVideoFrame(&grey, &info, VFA_REUSABLE, kVideo1Source, __LINE__)) || !grey)
         return nullptr;
     AlphaToGray24(alpha, alphaBits, grey->GetFormat(), grey->GetBits());
     return grey;
@@ -211,13 +211,13 @@ IZQVideoFrame* CVideoEngine::GetFrameForTransition(CVideoListEntry* entry, uint3
         }
     }
     if ((needs & TRANSITION_WRITABLE) && (!f || (f->GetFlags() & VFI_READ_ONLY_MASK))) {
-        IZQVideoFrame* copy = f ? CopyToNewDstVideoFrame(entry, f, kSource, __LINE__) : nullptr;
+        IZQVideoFrame* copy = f ? CopyToNewDstVideoFrame(entry, f, kVideo1Source, __LINE__) : nullptr;
         SafeRelease(f);
         if (!copy) {
             TracePrintf(
                 "%s(%ld) GetFrameForTransition ERROR - failed to copy read only frame (out of memory?) -> failed to "
                 "calculate SingleFX\n",
-                kSource, 0L + __LINE__);
+                kVideo1Source, 0L + __LINE__);
             return nullptr;
         }
         f = copy;
@@ -230,7 +230,7 @@ IZQVideoFrame* CVideoEngine::GetFrameForTransition(CVideoListEntry* entry, uint3
             TracePrintf(
                 "%s(%ld) CVideoEngine::GetFrameForTransition ERROR: ALPHA_REQUIRED but no alpha has been "
                 "allocated\n",
-                kSource, 0L + __LINE__);
+                kVideo1Source, 0L + __LINE__);
         } else {
             GenAlphaForFrame(f, entry->object);
             entry->flags |= MixByAlpha;
@@ -251,7 +251,7 @@ IZQVideoFrame* CVideoEngine::GetFrameForTransitionOrBlank(CVideoListEntry* entry
         info.ForceRGB24();
     IZQVideoFrame* blank = nullptr;
     const DWORD alpha = (needs & TRANSITION_ALPHA_REQUIRED) ? VFA_ALPHA : 0;
-    if (FAILED(m_allocator->AllocVideoFrame(&blank, &info, VFA_REUSABLE | VFA_BLACK | alpha, kSource, __LINE__)))
+    if (FAILED(m_allocator->AllocVideoFrame(&blank, &info, VFA_REUSABLE | VFA_BLACK | alpha, kVideo1Source, __LINE__)))
         return nullptr;
     return blank;
 }
@@ -283,7 +283,7 @@ CVideoListEntry* CVideoEngine::StoreVfxMixResult(CVideoListEntry* lower, IZQVide
     IZQVideoFrame* chosen = ChooseVfxResult(a, b, record);
     CVideoListEntry* target = chosen == a ? (lower ? lower : upper) : (upper ? upper : lower);
     if (!target || !chosen) {
-        TracePrintf("%s(%ld) CVideoEngine::StoreVfxMixResult ERROR: unable to store vfx mix result\n", kSource,
+        TracePrintf("%s(%ld) CVideoEngine::StoreVfxMixResult ERROR: unable to store vfx mix result\n", kVideo1Source,
                     0L + __LINE__);
         return target;
     }
@@ -451,7 +451,7 @@ void CVideoEngine::MixVfxAlphaPlanes(CVideoListEntry* lower, CVideoListEntry* t,
     if (g && g->biWidth == resultAlpha->biWidth && DibHeight(g) == DibHeight(resultAlpha)) {
         Gray24ToAlpha(g, grey->GetBits(), resultAlpha, result->GetAlphaBits(), IsFxHostFlagSet8(record));
     } else {
-        TracePrintf("%s(%ld) CVideoEngine::MixVfxTransition ERROR: failed to mix 24 bit alphas\n", kSource,
+        TracePrintf("%s(%ld) CVideoEngine::MixVfxTransition ERROR: failed to mix 24 bit alphas\n", kVideo1Source,
                     0L + __LINE__);
         result->SetFlags(result->GetFlags() | VFI_ALPHA_HIDDEN);
         for (CVideoListEntry* e : {lower, t, upper})

@@ -9,6 +9,7 @@
 #include "video/ObjectGeometry.h"
 #include "video/VideoAllocator.h"
 #include "video/VideoEffects.h"
+#include "video/TraceSources.h"
 #include "pictures/FrameCache.h"
 #include "listeners/ModelServices.h"
 
@@ -18,7 +19,6 @@
 
 namespace {
 
-const char* const kSource = "Video1";
 std::atomic<int64_t> g_maxBitmapPixels{0};
 
 // The busy word of the arrangement entry point: one computation at a time.
@@ -44,7 +44,7 @@ bool TakeGate(bool wait)
         TracePrintf(
             "%s(%ld) GetVideoFrameFromVIP ERROR: called recursively by the same thread or simultaneously "
             "by two or more threads\n",
-            kSource, 0L + __LINE__);
+            kVideo1Source, 0L + __LINE__);
         return false;
     }
     g.freed.wait(hold, [&] { return !g.busy; });
@@ -291,7 +291,7 @@ void CVideoEngine::PrepareList()
                 TracePrintf(
                     "%s(%ld) CVideoEngine::PrepareList ERROR: preparing a mix that has already been "
                     "completed - we're not ready for this\n",
-                    kSource, 0L + __LINE__);
+                    kVideo1Source, 0L + __LINE__);
             const int32_t own = FindMixPartnerEntry(e, true) ? (layer > 0 ? layer - 1 : 0) : layer;
             if (!e->prepared)
                 e->Prepare(own);
@@ -496,7 +496,7 @@ HRESULT CVideoEngine::EnsureWritableResult()
         TracePrintf(
             "%s(%ld) VIDEO ENGINE ERROR - failed to copy read only frame (out of memory?) -> cannot return "
             "non read only frame\n",
-            kSource, 0L + __LINE__);
+            kVideo1Source, 0L + __LINE__);
         return E_FAIL;
     }
     return S_OK;
@@ -530,7 +530,7 @@ IZQVideoFrame* CVideoEngine::ComputeFrame(HRESULT* mixResult)
     if (!DirectFormat())
         black.ForceRGB24();
     IZQVideoFrame* frame = nullptr;
-    if (FAILED(m_allocator->AllocVideoFrame(&frame, &black, VFA_REUSABLE | VFA_BLACK, kSource, __LINE__)))
+    if (FAILED(m_allocator->AllocVideoFrame(&frame, &black, VFA_REUSABLE | VFA_BLACK, kVideo1Source, __LINE__)))
         return nullptr;
     return frame;
 }

@@ -23,6 +23,7 @@
 #include "pictures/MixLoops.h"
 #include "platform/gdi/Rect.h"
 #include "video/VideoEngine.h"
+#include "video/TraceSources.h"
 #include "pictures/FrameCache.h"
 #include "listeners/VideoServices.h"
 
@@ -33,8 +34,6 @@
 #include <vector>
 
 namespace {
-
-const char* const kSource = "Video3";
 
 CPerfTimer& ResizeTimer()
 {
@@ -345,7 +344,7 @@ bool DoCrossFadeFirst(const CVideoListEntry* left, const CVideoListEntry* right)
         TracePrintf(
             "%s(%ld) DoCrossFadeFirst: ERROR - we should be able to use CrossFade function but we can't "
             "because %s PLE (%s) is not using an alpha channel for its key mix\n",
-            kSource, 0L + __LINE__, side, e->object ? e->object->ple_Name : "");
+            kVideo3Source, 0L + __LINE__, side, e->object ? e->object->ple_Name : "");
     };
     if (left->mixLayer == 0 && !(left->flags & NeedsBackground) &&
         (!(right->flags & NeedsBackground) || (rm & MIX_PLAIN_ALPHA) || (ra && rk)))
@@ -545,7 +544,7 @@ VideoFrameInfo CVideoListEntry::DstVideoFrameInfo(const GUID& subtype) const
         info.ForceRGB24();
         return info;
     }
-    TracePrintf("%s(%ld) CVideoListEntry::DstVideoFrameInfo ERROR: MediaSubType incompatible\n", kSource,
+    TracePrintf("%s(%ld) CVideoListEntry::DstVideoFrameInfo ERROR: MediaSubType incompatible\n", kVideo3Source,
                 0L + __LINE__);
     return EmptyVideoFrameInfo();
 }
@@ -686,7 +685,7 @@ IZQVideoFrame* CVideoListEntry::NewDstFrame()
                              : MEDIASUBTYPE_RGB24;
     const VideoFrameInfo info = DstVideoFrameInfo(subtype);
     const DWORD allocation = background || white ? VFA_REUSABLE : VFA_REUSABLE | VFA_BLACK;
-    if (FAILED(allocator->AllocVideoFrame(&created, &info, allocation, kSource, __LINE__)))
+    if (FAILED(allocator->AllocVideoFrame(&created, &info, allocation, kVideo3Source, __LINE__)))
         return nullptr;
     if (background)
         FillVideoFrame(created, static_cast<COLORREF>(SFXGetValue(object, FX_COLOR_BACKGROUND)));
@@ -822,7 +821,7 @@ IZQVideoFrame* CVideoListEntry::GetSrcVideoFrame()
             TracePrintf(
                 "%s(%ld): CVideoListEntry::GetSrcVideoFrame WARNING: cannot get the frame from the dynamic "
                 "cache even it should be in the cache, code: 0x%08lx\n",
-                kSource, 0L + __LINE__, static_cast<unsigned long>(hr));
+                kVideo3Source, 0L + __LINE__, static_cast<unsigned long>(hr));
         const HRESULT requested = RequestFromDynamicCache();
         if (requested == S_OK) {
             flags |= FrameRequested;
@@ -831,7 +830,7 @@ IZQVideoFrame* CVideoListEntry::GetSrcVideoFrame()
         TracePrintf(
             "%s(%ld): CVideoListEntry::GetSrcVideoFrame WARNING: cannot get or request the frame from the "
             "dynamic cache, code: 0x%08lx\n",
-            kSource, 0L + __LINE__, static_cast<unsigned long>(requested));
+            kVideo3Source, 0L + __LINE__, static_cast<unsigned long>(requested));
     }
     const VideoFrameInfo wanted = GetSrcVideoFrameInfo();
     IZQVideoFrame* read = GetVideoServices().GetVideoFrameFromPhysicalPI(object->ple_PI, mediaTime, EnginePosition(),
@@ -897,8 +896,8 @@ HRESULT CVideoListEntry::ResizePosRotate(IZQVideoFrame** f)
     const VideoFrameInfo info = DstVideoFrameInfo(MEDIASUBTYPE_RGB24);
     const bool alpha = (flags & Layered) != 0;
     IZQVideoFrame* placed = nullptr;
-    if (!allocator ||
-        FAILED(allocator->AllocVideoFrame(&placed, &info, VFA_REUSABLE | (alpha ? VFA_ALPHA : 0), kSource, __LINE__))) {
+    if (!allocator || FAILED(allocator->AllocVideoFrame(&placed, &info, VFA_REUSABLE | (alpha ? VFA_ALPHA : 0),
+                                                        kVideo3Source, __LINE__))) {
         timer.Stop();
         return E_OUTOFMEMORY;
     }
@@ -906,7 +905,7 @@ HRESULT CVideoListEntry::ResizePosRotate(IZQVideoFrame** f)
     if (size.cx > 0 && size.cy > 0) {
         hr = ResizePosRotateCPU(placed, *f);
     } else {
-        TracePrintf("%s(%ld) CVideoListEntry::ResizePosRotate ERROR: color format unsupported\n", kSource,
+        TracePrintf("%s(%ld) CVideoListEntry::ResizePosRotate ERROR: color format unsupported\n", kVideo3Source,
                     0L + __LINE__);
         hr = E_INVALIDARG;
     }
@@ -991,8 +990,8 @@ HRESULT CVideoListEntry::ShrinkFrameToLimit(IZQVideoFrame** f, SIZE target)
     const RECT old = (*f)->GetRect();
     const RECT part = (flags & HasSourceRect) ? sourceRect : RECT{0, 0, size.cx, size.cy};
     (*f)->SetRect(&part);
-    IZQVideoFrame* copy = CopyVideoFrameRect(*f, target, Allocator(), (*f)->GetAlphaFormat() ? VFA_ALPHA : 0, kSource,
-                                             __LINE__);
+    IZQVideoFrame* copy = CopyVideoFrameRect(*f, target, Allocator(), (*f)->GetAlphaFormat() ? VFA_ALPHA : 0,
+                                             kVideo3Source, __LINE__);
     (*f)->SetRect(&old);
     if (!copy)
         return E_OUTOFMEMORY;
@@ -1107,13 +1106,13 @@ HRESULT CVideoListEntry::ResizePosRotateCPU(IZQVideoFrame* destination, IZQVideo
                                  (geometryFlags & (MSF_SUBPIXEL_SAME_SIZE | MSF_HIGH_QUALITY))) &&
                                 !subPixelMove;
         if ((flags & AlphaShape) && !srcAlphaHeader && !plainShape) {
-            generated = GenSrcAlpha(source, kSource, __LINE__);
+            generated = GenSrcAlpha(source, kVideo3Source, __LINE__);
             if (generated) {
                 srcAlphaHeader = generated->GetFormat();
                 srcAlphaBits = generated->GetBits();
             } else {
                 TracePrintf("%s(%ld) CVideoListEntry::ResizePosRotate ERROR: failed to create source alpha channel\n",
-                            kSource, 0L + __LINE__);
+                            kVideo3Source, 0L + __LINE__);
                 dst.alphaHeader = nullptr;
                 dst.alphaBits = nullptr;
             }
@@ -1138,7 +1137,7 @@ HRESULT CVideoListEntry::ResizePosRotateCPU(IZQVideoFrame* destination, IZQVideo
         TracePrintf(
             "%s(%ld) CVideoListEntry::ResizePosRotate ERROR: unable to write dest alpha channel -> expect alpha "
             "problems\n",
-            kSource, 0L + __LINE__);
+            kVideo3Source, 0L + __LINE__);
         flags &= ~AlphaShape;
     }
     // Oversized sources are halved before they are warped.
@@ -1303,7 +1302,7 @@ bool CVideoListEntry::MixRollFromPicture(IZQVideoFrame** destination, uint32_t r
     RECT region{};
     if (IntersectRect(&region, &shown, &whole)) {
         if ((*destination)->GetFlags()) {
-            IZQVideoFrame* copy = CopyFrameForWrite(*destination, Allocator(), kSource, __LINE__);
+            IZQVideoFrame* copy = CopyFrameForWrite(*destination, Allocator(), kVideo3Source, __LINE__);
             if (!copy) {
                 f->Release();
                 return true;
@@ -1371,7 +1370,7 @@ IZQVideoFrame* CopyToNewDstVideoFrame(CVideoListEntry* entry, IZQVideoFrame* fra
     VideoFrameInfo own;
     GetVideoFrameInfo(&own, frame);
     if (!wanted.IsValid() || !IsSameFrameFormat(wanted, own)) {
-        TracePrintf("%s(%ld) CopyToNewDstVideoFrame ERROR - incorrect source video frame format\n", kSource,
+        TracePrintf("%s(%ld) CopyToNewDstVideoFrame ERROR - incorrect source video frame format\n", kVideo3Source,
                     0L + __LINE__);
         return nullptr;
     }
@@ -1476,7 +1475,7 @@ HRESULT CVideoListEntry::PrepareFadeFrame(IZQVideoFrame** f)
         TracePrintf(
             "%s(%ld) DoSingleFX ERROR - failed to copy read only frame (out of memory?) -> failed to "
             "calculate SingleFX\n",
-            kSource, 0L + __LINE__);
+            kVideo3Source, 0L + __LINE__);
         return E_OUTOFMEMORY;
     }
     return S_OK;
@@ -1491,12 +1490,12 @@ HRESULT CVideoListEntry::MixWithDst(IZQVideoFrame** destination)
     if ((gpuFlags & GpuDevice) && GpuMixWithDst() == S_OK)
         return S_OK;
     if ((*destination)->GetFlags()) {
-        IZQVideoFrame* copy = CopyFrameForWrite(*destination, Allocator(), kSource, __LINE__);
+        IZQVideoFrame* copy = CopyFrameForWrite(*destination, Allocator(), kVideo3Source, __LINE__);
         if (!copy) {
             TracePrintf(
                 "%s(%ld) CVideoListEntry::MixWithDst ERROR - failed to copy read only frame (out of "
                 "memory?) -> failed to calculate mix\n",
-                kSource, 0L + __LINE__);
+                kVideo3Source, 0L + __LINE__);
             return E_FAIL;
         }
         (*destination)->Release();
@@ -1533,7 +1532,7 @@ HRESULT MakeFrameWritable(IZQVideoFrame** f, IZQVideoAllocator* allocator)
         return E_FAIL;
     if (IsFrameWritable(*f))
         return S_OK;
-    return ReplaceByWritableCopy(f, allocator, kSource, __LINE__) ? S_OK : E_FAIL;
+    return ReplaceByWritableCopy(f, allocator, kVideo3Source, __LINE__) ? S_OK : E_FAIL;
 }
 
 HRESULT EnsureVideoFrameWriteable(IZQVideoFrame** f, IZQVideoAllocator* allocator, const char* file, int line)

@@ -6,6 +6,7 @@
 #include "pictures/MixLoops.h"
 #include "platform/gdi/Rect.h"
 #include "platform/win32/Vectorise.h"
+#include "video/TraceSources.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,8 +14,6 @@
 #include <vector>
 
 namespace {
-
-const char* const kSource = "Video2";
 
 bool IsRgb24(const BITMAPINFOHEADER* h)
 {
@@ -94,11 +93,11 @@ bool AlphaWalk(const BITMAPINFOHEADER* dh, BYTE* db, const RECT* dr, const BITMA
     if (!ClipBlitRects(dh, &d, sh, &s))
         return false;
     if (!DibRowAddress(dh, db, d.top) || !DibRowAddress(sh, sb, s.top)) {
-        TracePrintf("%s(%ld) AlphaMix failed to GetBits for source or dest bitmap\n", kSource, 0L + __LINE__);
+        TracePrintf("%s(%ld) AlphaMix failed to GetBits for source or dest bitmap\n", kVideo2Source, 0L + __LINE__);
         return false;
     }
     if (!AlphaPlaneFits(sh, clippedSource, ah)) {
-        TracePrintf("%s(%ld) AlphaMix failed to GetBits for source alpha bitmap\n", kSource, 0L + __LINE__);
+        TracePrintf("%s(%ld) AlphaMix failed to GetBits for source alpha bitmap\n", kVideo2Source, 0L + __LINE__);
         return false;
     }
     const int32_t n = s.right - s.left;
@@ -188,7 +187,7 @@ bool AlphaMixRGBA32(const BITMAPINFOHEADER* dh, BYTE* db, const RECT* dr, const 
         BYTE* dp = DibRowAddress(dh, db, d.top + (y - s.top));
         const BYTE* sp = DibRowAddress(sh, sb, y);
         if (!dp || !sp) {
-            TracePrintf("%s(%ld) AlphaMix ERROR - failed to GetBits for source or dest bitmap\n", kSource,
+            TracePrintf("%s(%ld) AlphaMix ERROR - failed to GetBits for source or dest bitmap\n", kVideo2Source,
                         0L + __LINE__);
             return false;
         }
@@ -457,7 +456,8 @@ bool AddMix8Bit(const BITMAPINFOHEADER* dh, BYTE* db, const RECT* dr, const BITM
         BYTE* dp = DibRowAddress(dh, db, d.top + (y - s.top));
         const BYTE* sp = DibRowAddress(sh, sb, y);
         if (!dp || !sp) {
-            TracePrintf("%s(%ld) AddMix8Bit failed to GetBits for source or dest bitmap\n", kSource, 0L + __LINE__);
+            TracePrintf("%s(%ld) AddMix8Bit failed to GetBits for source or dest bitmap\n", kVideo2Source,
+                        0L + __LINE__);
             return false;
         }
         AddSaturated(dp + d.left, sp + s.left, static_cast<size_t>(s.right - s.left));
@@ -534,7 +534,7 @@ HRESULT CrossFade(const BITMAPINFOHEADER* dh, BYTE* db, const RECT* dr, const BI
         TracePrintf(
             "%s(%ld) CrossFade:  dest alpha channel may be lost because 0==pbDstAlphaActive and we assume "
             "dest alpha channel is blank/black (false==*pbDstAlphaActive)\n",
-            kSource, 0L + __LINE__);
+            kVideo2Source, 0L + __LINE__);
     else
         active = *destinationAlphaActive;
     if (!active)
@@ -562,7 +562,7 @@ HRESULT CrossFade(const BITMAPINFOHEADER* dh, BYTE* db, const RECT* dr, const BI
     if (!IsRgb24(dh) || !IsRgb24(sh))
         return E_FAIL;
     if (n + s >= 257) {
-        TracePrintf("%s(%ld) CrossFade:  overflow likely because ulDstVolume + ulSrcVolume > 256\n", kSource,
+        TracePrintf("%s(%ld) CrossFade:  overflow likely because ulDstVolume + ulSrcVolume > 256\n", kVideo2Source,
                     0L + __LINE__);
         s = static_cast<uint32_t>(std::lround(s * 256.0 / (n + s)));
         n = 256 - s;
@@ -573,7 +573,8 @@ HRESULT CrossFade(const BITMAPINFOHEADER* dh, BYTE* db, const RECT* dr, const BI
         BYTE* dp = DibRowAddress(dh, db, d.top + y);
         const BYTE* sp = DibRowAddress(sh, sb, src.top + y);
         if (!dp || !sp) {
-            TracePrintf("%s(%ld) CrossFade failed to GetBits for source or dest bitmap\n", kSource, 0L + __LINE__);
+            TracePrintf("%s(%ld) CrossFade failed to GetBits for source or dest bitmap\n", kVideo2Source,
+                        0L + __LINE__);
             return E_FAIL;
         }
         dp += d.left * 3;
@@ -674,7 +675,7 @@ HRESULT VideoMixPrimitive(IZQVideoFrame* destination, IZQVideoFrame* source, uin
     if (!destination || !source)
         return E_INVALIDARG;
     if (entry.onDevice)
-        TracePrintf("%s(%ld) VideoMixPrimitive: WARNING mix on GPU not implimented\n", kSource, 0L + __LINE__);
+        TracePrintf("%s(%ld) VideoMixPrimitive: WARNING mix on GPU not implimented\n", kVideo2Source, 0L + __LINE__);
     BITMAPINFOHEADER* dh = destination->GetFormat();
     BITMAPINFOHEADER* sh = source->GetFormat();
     BYTE* db = destination->GetBits();
@@ -682,19 +683,20 @@ HRESULT VideoMixPrimitive(IZQVideoFrame* destination, IZQVideoFrame* source, uin
     BITMAPINFOHEADER* ah = alphaFrame ? alphaFrame->GetAlphaFormat() : source->GetAlphaFormat();
     const BYTE* ab = alphaFrame ? alphaFrame->GetAlphaBits() : source->GetAlphaBits();
     if (!dh || !sh || !db || !sb) {
-        TracePrintf("%s(%ld) VideoMixPrimitive ERROR - source or dest bitmap missing\n", kSource, 0L + __LINE__);
+        TracePrintf("%s(%ld) VideoMixPrimitive ERROR - source or dest bitmap missing\n", kVideo2Source, 0L + __LINE__);
         return E_INVALIDARG;
     }
     if (!IsRgb24(dh) || !(IsRgb24(sh) || IsRgba32(sh))) {
-        TracePrintf("%s(%ld) VideoMixPrimitive ERROR - source or dest bitmap not RGB24\n", kSource, 0L + __LINE__);
+        TracePrintf("%s(%ld) VideoMixPrimitive ERROR - source or dest bitmap not RGB24\n", kVideo2Source,
+                    0L + __LINE__);
         return E_INVALIDARG;
     }
     const RECT sourceRect = source->GetRect();
     const RECT destinationWhole = Whole(dh);
     RECT region{};
     if (!IntersectRect(&region, &sourceRect, &destinationWhole)) {
-        TracePrintf("%s(%ld) VideoMixPrimitive WARNING - empty region of interest - this is inefficient\n", kSource,
-                    0L + __LINE__);
+        TracePrintf("%s(%ld) VideoMixPrimitive WARNING - empty region of interest - this is inefficient\n",
+                    kVideo2Source, 0L + __LINE__);
         return 1;
     }
     const bool sourceIs24 = IsRgb24(sh);
@@ -739,7 +741,7 @@ HRESULT VideoMixPrimitive(IZQVideoFrame* destination, IZQVideoFrame* source, uin
                          region.bottom - region.top);
         }
         break;
-    default: TracePrintf("%s(%ld) VideoMixPrimitive ERROR - invalid mix type\n", kSource, 0L + __LINE__); break;
+    default: TracePrintf("%s(%ld) VideoMixPrimitive ERROR - invalid mix type\n", kVideo2Source, 0L + __LINE__); break;
     }
     const RECT destinationRect = destination->GetRect();
     RECT united{};

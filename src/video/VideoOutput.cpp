@@ -25,6 +25,7 @@
 #include "video/VfxPluginInterfaces.h"
 #include "video/VideoListEntry.h"
 #include "video/VideoModeInterfaces.h"
+#include "video/TraceSources.h"
 #include "listeners/ViewServices.h"
 #include "core/MainFrameServices.h"
 #include "listeners/AudioEngineServices.h"
@@ -39,8 +40,6 @@
 #include <string>
 
 namespace {
-
-const char* const kSource = "Video0_draw";
 
 bool IsEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
 
@@ -100,7 +99,7 @@ void ActivateRegion(IZqVideoModeOutputDevice* action, const VideoOutputDevice* c
     if (readFirst)
         (void)action->DoDeviceAction(&record, DEVICE_ACTION_READ);
     if (FAILED(action->DoDeviceAction(&record, DEVICE_ACTION_ACTIVATE)))
-        TracePrintf("%s(%ld): DoDeviceAction failed\n", kSource, 0L + __LINE__);
+        TracePrintf("%s(%ld): DoDeviceAction failed\n", kVideo0DrawSource, 0L + __LINE__);
 }
 
 // The output's regions: its list, or once the whole output.
@@ -348,15 +347,15 @@ VideoOutputDevice* CreateVideoOutputDevicePtr(ProjektInfo* project)
     } else if (mode) {
         context = CreateVideoOutputDeviceFromVideoMode(mode);
     } else if (HWND monitor = GetMonitorServices().GetVideoMonitorWindow(project)) {
-        TracePrintf("%s(%ld): WARNING! We didn't get the active video mode - was it destroyed by anyone?\n", kSource,
-                    0L + __LINE__);
+        TracePrintf("%s(%ld): WARNING! We didn't get the active video mode - was it destroyed by anyone?\n",
+                    kVideo0DrawSource, 0L + __LINE__);
         context = CreateVideoOutputDeviceForWindow(monitor, VOD_KIND_MONITOR);
     }
     SafeRelease(mode);
     if (!context)
         TracePrintf(
             "%s(%ld): CreateVideoOutputDevicePtr: ERROR: no VideoOutputDevice pointer available - drawing will fail\n",
-            kSource, 0L + __LINE__);
+            kVideo0DrawSource, 0L + __LINE__);
     return context;
 }
 
@@ -365,7 +364,7 @@ void ReleaseVideoOutputDevice(VideoOutputDevice* context)
     if (!context)
         return;
     if ((context->flags & VOD_RELEASE_DC) && (!context->window || !ReleaseDC(context->window, context->dc)))
-        TracePrintf("%s(%ld) ReleaseVideoOutputDevice: failed to release DC\n", kSource, 0L + __LINE__);
+        TracePrintf("%s(%ld) ReleaseVideoOutputDevice: failed to release DC\n", kVideo0DrawSource, 0L + __LINE__);
     SafeRelease(context->videoMode);
     delete context;
 }
@@ -625,7 +624,7 @@ bool PaintThroughVideoMode(VideoOutputDevice* context, IZQVideoFrame* frame)
         painted = SUCCEEDED(format->PaintVideo(frame, 0));
         Present(context->videoMode);
     } else if (!frame->GetBits()) {
-        TracePrintf("%s(%ld): ERROR: PaintVideoDirect: GetBits() failed \n", kSource, 0L + __LINE__);
+        TracePrintf("%s(%ld): ERROR: PaintVideoDirect: GetBits() failed \n", kVideo0DrawSource, 0L + __LINE__);
         format->Release();
         return true; // nothing to paint anywhere
     } else {
@@ -641,7 +640,7 @@ bool PaintThroughVideoMode(VideoOutputDevice* context, IZQVideoFrame* frame)
         }
         SafeRelease(action);
         if (!painted)
-            TracePrintf("%s(%ld): PaintVideoDirect: PaintVideoFrame with active videomode failed!\n", kSource,
+            TracePrintf("%s(%ld): PaintVideoDirect: PaintVideoFrame with active videomode failed!\n", kVideo0DrawSource,
                         0L + __LINE__);
     }
     format->Release();
@@ -653,7 +652,7 @@ bool PaintThroughVideoMode(VideoOutputDevice* context, IZQVideoFrame* frame)
 HRESULT PaintVideoDirect(VideoOutputDevice* context, ProjektInfo*, IZQVideoFrame* frame)
 {
     if (!context || !frame || !frame->GetFormat()) {
-        TracePrintf("%s(%ld): ERROR: PaintVideoDirect called with bad parameters\n", kSource, 0L + __LINE__);
+        TracePrintf("%s(%ld): ERROR: PaintVideoDirect called with bad parameters\n", kVideo0DrawSource, 0L + __LINE__);
         return E_INVALIDARG;
     }
     static thread_local CPerfTimer timer("PaintVideo Direct");
@@ -672,7 +671,7 @@ HRESULT PaintVideoDirect(VideoOutputDevice* context, ProjektInfo*, IZQVideoFrame
         TracePrintf(
             "%s(%ld) PaintVideoDirect() - VFWPaintVideo: ASPECT RATIO ERROR - paint bitmap aspect ratio (%g) "
             "incompatible with paint aspect ratio (%g) (error in PaintVideoPrepareLPBI?)\n",
-            kSource, 0L + __LINE__, size.cy > 0 ? static_cast<double>(size.cx) / size.cy : -1.0, aspect);
+            kVideo0DrawSource, 0L + __LINE__, size.cy > 0 ? static_cast<double>(size.cx) / size.cy : -1.0, aspect);
     const RECT whole{0, 0, size.cx, size.cy};
     const bool painted = PaintVideo(context->dc, context->rect, frame->GetFormat(), frame->GetBits(), &whole);
     timer.Stop();
@@ -777,7 +776,7 @@ IZQVideoFrame* FitVideoToOutput(VideoOutputDevice* context, IZQVideoFrame* frame
     if (!frame)
         return nullptr;
     if (!context) {
-        TracePrintf("%s(%ld): FitVideo ERROR: no output device\n", kSource, 0L + __LINE__);
+        TracePrintf("%s(%ld): FitVideo ERROR: no output device\n", kVideo0DrawSource, 0L + __LINE__);
         frame->AddRef();
         return frame;
     }
@@ -808,13 +807,13 @@ IZQVideoFrame* FitVideo(const RECT& outputRect, IZQVideoFrame* frame, bool keepA
     info.Set(MEDIASUBTYPE_RGB24, SIZE{ow, oh}, -1.0, 0);
     IZQVideoFrame* paint = nullptr;
     if (allocator) {
-        if (FAILED(allocator->AllocVideoFrame(&paint, &info, VFA_REUSABLE, kSource, __LINE__)))
+        if (FAILED(allocator->AllocVideoFrame(&paint, &info, VFA_REUSABLE, kVideo0DrawSource, __LINE__)))
             paint = nullptr;
     } else {
-        paint = CreateVideoFrame(info, 0, 18, kSource, __LINE__);
+        paint = CreateVideoFrame(info, 0, 18, kVideo0DrawSource, __LINE__);
     }
     if (!paint) {
-        TracePrintf("%s(%ld): FitVideo error: couldn't generate paint bitmap\n", kSource, 0L + __LINE__);
+        TracePrintf("%s(%ld): FitVideo error: couldn't generate paint bitmap\n", kVideo0DrawSource, 0L + __LINE__);
         return nullptr;
     }
     RECT into{target.left - outputRect.left, target.top - outputRect.top, target.right - outputRect.left,
@@ -840,7 +839,7 @@ IZQVideoFrame* DrawTVCropFrame(ProjektInfo* project, IZQVideoFrame* frame, IZQVi
     if (!project || !GetVideoEngineSettings().antiCroppingShowFrame || IsVideoExportRunning())
         return frame;
     if (FAILED(MakeFrameWritable(&frame, allocator))) {
-        TracePrintf("%s(%ld) DrawTVCropFrame: failed\n", kSource, 0L + __LINE__);
+        TracePrintf("%s(%ld) DrawTVCropFrame: failed\n", kVideo0DrawSource, 0L + __LINE__);
         return frame;
     }
     const SIZE size = frame->GetFrameSize();
@@ -859,7 +858,7 @@ IZQVideoFrame* MarkFramesForDebugging(IZQVideoFrame* frame, IZQVideoAllocator* a
         return nullptr;
     frame->AddRef();
     if (FAILED(MakeFrameWritable(&frame, allocator))) {
-        TracePrintf("%s(%ld) MarkFramesForDebugging: failed\n", kSource, 0L + __LINE__);
+        TracePrintf("%s(%ld) MarkFramesForDebugging: failed\n", kVideo0DrawSource, 0L + __LINE__);
         return frame;
     }
     const SIZE size = frame->GetFrameSize();

@@ -88,8 +88,9 @@ void RampColour(int32_t threshold, int32_t o, BYTE* out)
     out[2] = static_cast<BYTE>(std::lround(r * 255));
 }
 
+// Runs `per` over every pixel (blue, green, red) of the frame with its byte offset in the bits.
 template <class Per>
-void ForEachPixel(const FxFrame& f, Per per)
+void ForEachPixelAtOffset(const FxFrame& f, Per per)
 {
     for (int32_t y = 0; y < f.Height(); ++y) {
         BYTE* p = f.bits + static_cast<ptrdiff_t>(y) * f.Stride();
@@ -101,7 +102,7 @@ void ForEachPixel(const FxFrame& f, Per per)
 template <class Per>
 void ForEachColourByte(const FxFrame& f, Per per)
 {
-    ForEachPixel(f, [&](BYTE* p, size_t) {
+    ForEachPixelAtOffset(f, [&](BYTE* p, size_t) {
         p[0] = per(p[0]);
         p[1] = per(p[1]);
         p[2] = per(p[2]);
@@ -136,7 +137,7 @@ void DoEchoFX(const FxFrame& f, const FxCall& call)
     double x[3];
     for (int c = 0; c < 3; ++c)
         x[c] = (strength + 32767) / 65536.0 * factor[c];
-    ForEachPixel(f, [&](BYTE* p, size_t offset) {
+    ForEachPixelAtOffset(f, [&](BYTE* p, size_t offset) {
         BYTE* previous = e->buffer.data() + offset;
         const BYTE current[3] = {p[0], p[1], p[2]};
         if (current[0] + current[1] + current[2] > 1) {
@@ -173,7 +174,7 @@ void DoMotionDetectFX(const FxFrame& f, const FxCall& call)
         if (!levels || levels->buffer.size() != bytes * 2)
             return;
     }
-    ForEachPixel(f, [&](BYTE* p, size_t offset) {
+    ForEachPixelAtOffset(f, [&](BYTE* p, size_t offset) {
         BYTE* old = previous->buffer.data() + offset;
         const int32_t d = std::abs(p[0] - old[0]) + std::abs(p[1] - old[1]) + std::abs(p[2] - old[2]);
         old[0] = p[0], old[1] = p[1], old[2] = p[2];
@@ -211,13 +212,14 @@ void DoPaletteFX(const FxFrame& f, const FxCall& call)
                 palette[i][c] = static_cast<BYTE>(std::lround(k * v * 255));
             }
         }
-        ForEachPixel(f, [&](BYTE* p, size_t) {
+        ForEachPixelAtOffset(f, [&](BYTE* p, size_t) {
             const int y = (p[2] * 77 + p[1] * 150 + p[0] * 29) >> 8;
             p[0] = palette[y][0], p[1] = palette[y][1], p[2] = palette[y][2];
         });
     }
     if (call.object && (ObjectMixFlags(call.object) & 0x8000))
-        ForEachPixel(f, [](BYTE* p, size_t) { p[0] = p[1] = p[2] = static_cast<BYTE>((p[0] + p[1] + p[2]) / 3); });
+        ForEachPixelAtOffset(f,
+                             [](BYTE* p, size_t) { p[0] = p[1] = p[2] = static_cast<BYTE>((p[0] + p[1] + p[2]) / 3); });
 }
 
 void DoColorShiftFX(const FxFrame& f, const FxCall& call)
@@ -231,17 +233,17 @@ void DoColorShiftFX(const FxFrame& f, const FxCall& call)
         for (BYTE *p = f.bits, *end = f.bits + static_cast<size_t>(f.Stride()) * f.Height(); p < end; ++p)
             *p = static_cast<BYTE>(255 - *p);
     if (one)
-        ForEachPixel(f, [](BYTE* p, size_t) {
+        ForEachPixelAtOffset(f, [](BYTE* p, size_t) {
             const BYTE b = p[0], g = p[1], r = p[2];
             p[0] = g, p[1] = r, p[2] = b;
         });
     if (two)
-        ForEachPixel(f, [](BYTE* p, size_t) {
+        ForEachPixelAtOffset(f, [](BYTE* p, size_t) {
             const BYTE b = p[0], g = p[1], r = p[2];
             p[0] = r, p[1] = b, p[2] = g;
         });
     if (three)
-        ForEachPixel(f, [](BYTE* p, size_t) {
+        ForEachPixelAtOffset(f, [](BYTE* p, size_t) {
             p[0] &= 0x70;
             p[1] &= 0x70;
             p[2] &= 0xE0;

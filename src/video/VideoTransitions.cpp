@@ -10,6 +10,7 @@
 #include "video/VideoEffects.h"
 #include "video/VideoListEntry.h"
 #include "video/VideoMix.h"
+#include "video/TraceSources.h"
 
 #include <algorithm>
 #include <list>
@@ -17,8 +18,6 @@
 #include <vector>
 
 namespace {
-
-const char* const kSource = "Video1";
 
 struct MixResultRecord {
     IZQVideoFrame* result;
@@ -112,14 +111,14 @@ IZQVideoFrame* CVideoEngine::GetFrameForCrossFade(CVideoListEntry* entry, uint32
     // becomes the caller's and the entry takes one more. False (and no
     // frame left) when it cannot be made.
     auto replaceByCopy = [&]() {
-        IZQVideoFrame* copy = CopyToNewDstVideoFrame(entry, f, kSource, __LINE__);
+        IZQVideoFrame* copy = CopyToNewDstVideoFrame(entry, f, kVideo1Source, __LINE__);
         f->Release();
         f = copy;
         if (!copy) {
             TracePrintf(
                 "%s(%ld) GetFrameForCrossFade ERROR - failed to copy read only frame (out of memory?) -> failed to "
                 "calculate SingleFX\n",
-                kSource, 0L + __LINE__);
+                kVideo1Source, 0L + __LINE__);
             return false;
         }
         SafeRelease(entry->frame);
@@ -132,14 +131,14 @@ IZQVideoFrame* CVideoEngine::GetFrameForCrossFade(CVideoListEntry* entry, uint32
             TracePrintf(
                 "%s(%ld) CVideoEngine::GetFrameForCrossFade WARNING: ALPHA_REQUIRED but no alpha has been "
                 "allocated\n",
-                kSource, 0L + __LINE__);
+                kVideo1Source, 0L + __LINE__);
         if (!replaceByCopy())
             return nullptr;
         f->SetFlags(f->GetFlags() & ~VFI_ALPHA_HIDDEN);
         if (!f->GetAlphaFormat()) {
             TracePrintf(
                 "%s(%ld) CVideoEngine::GetFrameForCrossFade ERROR: ALPHA_REQUIRED but no alpha has been allocated\n",
-                kSource, 0L + __LINE__);
+                kVideo1Source, 0L + __LINE__);
         } else {
             GenAlphaForFrame(f, entry->object);
             entry->flags |= MixByAlpha;
@@ -160,14 +159,14 @@ CVideoListEntry* CVideoEngine::MixTransition(CVideoListEntry* entry)
     if (GetCrossFadePartner(entry)) {
         if (CVideoListEntry* survivor = MixCrossFadePair(entry, &code))
             return survivor;
-        TracePrintf("%s(%ld) MixTransition: WARNING - cross fade failed\n", kSource, 0L + __LINE__);
+        TracePrintf("%s(%ld) MixTransition: WARNING - cross fade failed\n", kVideo1Source, 0L + __LINE__);
         successor = entry->Next();
         DeleteEntry(entry);
         return successor;
     }
     CVideoListEntry* t = GetTransitionEntry(entry);
     if (!t) {
-        TracePrintf("%s(%ld) MixTransition: ERROR - not a transition\n", kSource, 0L + __LINE__);
+        TracePrintf("%s(%ld) MixTransition: ERROR - not a transition\n", kVideo1Source, 0L + __LINE__);
         DeleteEntry(entry);
         return successor;
     }
@@ -227,7 +226,7 @@ CVideoListEntry* CVideoEngine::MixTransitionFallback(CVideoListEntry* lower, CVi
 CVideoListEntry* CVideoEngine::MixCrossFade(CVideoListEntry* lower, CVideoListEntry* upper, HRESULT* code)
 {
     if (!lower || !upper) {
-        TracePrintf("%s(%ld) CVideoEngine::MixCrossFade ERROR: NULL argument\n", kSource, 0L + __LINE__);
+        TracePrintf("%s(%ld) CVideoEngine::MixCrossFade ERROR: NULL argument\n", kVideo1Source, 0L + __LINE__);
         *code = E_INVALIDARG;
         return nullptr;
     }
@@ -240,7 +239,7 @@ CVideoListEntry* CVideoEngine::MixCrossFade(CVideoListEntry* lower, CVideoListEn
     if (upper->fadeWeight > 255) {
         TracePrintf(
             "%s(%ld) CVideoEngine::MixCrossFade WARNING: this is not a cross fade - just taking right video frame\n",
-            kSource, 0L + __LINE__);
+            kVideo1Source, 0L + __LINE__);
         DeleteEntry(lower);
         *code = 1;
         upper->flags &= ~CrossFadeRight;
@@ -303,7 +302,7 @@ CVideoListEntry* CVideoEngine::MixCrossFade(CVideoListEntry* lower, CVideoListEn
             TracePrintf(
                 "%s(%ld) CVideoEngine::MixCrossFade WARNING: this is not a cross fade but we've called CrossFade. "
                 "How did that happen?\n",
-                kSource, 0L + __LINE__);
+                kVideo1Source, 0L + __LINE__);
         DeleteEntry(upper);
     } else {
         DeleteEntry(lower);
@@ -415,7 +414,7 @@ CVideoListEntry* CVideoEngine::MixAlphaTransition(CVideoListEntry* lower, CVideo
     if (upper) {
         if (a->GetFlags() != 0 || !a->GetAlphaFormat()) {
             upper->flags |= Layered;
-            if (IZQVideoFrame* copy = CopyToNewDstVideoFrame(upper, a, kSource, __LINE__)) {
+            if (IZQVideoFrame* copy = CopyToNewDstVideoFrame(upper, a, kVideo1Source, __LINE__)) {
                 a->Release();
                 a = copy;
                 SafeRelease(upper->frame);
@@ -433,7 +432,7 @@ CVideoListEntry* CVideoEngine::MixAlphaTransition(CVideoListEntry* lower, CVideo
                 TracePrintf(
                     "%s(%ld) CVideoEngine::MixAlphaTransition ERROR: alpha required but no alpha has been "
                     "allocated\n",
-                    kSource, 0L + __LINE__);
+                    kVideo1Source, 0L + __LINE__);
             }
         } else if (a->GetAlphaFormat()) {
             GenAlphaForFrame(a, upper->object);
@@ -442,10 +441,11 @@ CVideoListEntry* CVideoEngine::MixAlphaTransition(CVideoListEntry* lower, CVideo
         VideoFrameInfo info = m_request;
         if (!DirectFormat())
             info.ForceRGB24();
-        if (FAILED(m_allocator->AllocVideoFrame(&a, &info, VFA_REUSABLE | VFA_BLACK | VFA_ALPHA, kSource, __LINE__)) ||
+        if (FAILED(m_allocator->AllocVideoFrame(&a, &info, VFA_REUSABLE | VFA_BLACK | VFA_ALPHA, kVideo1Source,
+                                                __LINE__)) ||
             !a) {
             TracePrintf("%s(%ld) CVideoEngine::MixAlphaTransition ERROR: no info to initialise alpha channel\n",
-                        kSource, 0L + __LINE__);
+                        kVideo1Source, 0L + __LINE__);
             a = nullptr;
         } else {
             FillDibBytes(a->GetAlphaFormat(), a->GetAlphaBits(), 255, nullptr);

@@ -14,14 +14,14 @@
 
 namespace {
 
-constexpr int64_t kFrames = 32000;
-constexpr int kBuffer = 1024;
+constexpr int64_t kSoundFrames = 32000;
+constexpr int kPreviewBuffer = 1024;
 
 class GaterPreviewTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        sound.resize(kFrames * 2);
+        sound.resize(kSoundFrames * 2);
         for (size_t i = 0; i < sound.size(); ++i)
             sound[i] = int16_t(8000.0 * std::sin(0.02 * double(i / 2)) + (i % 2 ? 3000 : -3000));
         ResetGaterSettings(source.settings);
@@ -33,9 +33,9 @@ protected:
     void TearDown() override { UnhookGaterPreview(); }
     std::vector<int16_t> PlayAll()
     {
-        std::vector<int16_t> out(sound.size() + kBuffer);
-        for (size_t at = 0; at < sound.size(); at += kBuffer)
-            FillGaterPreview(state, out.data() + at, kBuffer);
+        std::vector<int16_t> out(sound.size() + kPreviewBuffer);
+        for (size_t at = 0; at < sound.size(); at += kPreviewBuffer)
+            FillGaterPreview(state, out.data() + at, kPreviewBuffer);
         out.resize(sound.size());
         return out;
     }
@@ -95,15 +95,15 @@ TEST_F(GaterPreviewTest, EachBufferTakesOneWholeSetOfSettings)
         }
     });
     int mixed = 0;
-    std::vector<int16_t> buffer(kBuffer);
+    std::vector<int16_t> buffer(kPreviewBuffer);
     for (int n = 0; n < 400; ++n) {
-        if (state.position + kBuffer >= int64_t(sound.size()))
+        if (state.position + kPreviewBuffer >= int64_t(sound.size()))
             StartGaterPreview(state);
         const int64_t at = state.position;
-        FillGaterPreview(state, buffer.data(), kBuffer);
+        FillGaterPreview(state, buffer.data(), kPreviewBuffer);
         // Away from the steps' seams a buffer is either all full or all half level.
         int full = 0, halfLevel = 0;
-        for (int i = 0; i < kBuffer; ++i) {
+        for (int i = 0; i < kPreviewBuffer; ++i) {
             const int64_t o = at + i;
             const int64_t inStep = o % (int64_t(sound.size()) / 16);
             if (inStep < 100 || inStep > int64_t(sound.size()) / 16 - 100 || sound[o] == 0)
@@ -123,9 +123,9 @@ TEST_F(GaterPreviewTest, EachBufferTakesOneWholeSetOfSettings)
 TEST_F(GaterPreviewTest, AnUnhookedDialogGivesSilence)
 {
     UnhookGaterPreview();
-    std::vector<int16_t> buffer(kBuffer, 7);
-    EXPECT_FALSE(FillGaterPreview(state, buffer.data(), kBuffer));
-    EXPECT_EQ(buffer, std::vector<int16_t>(kBuffer, 0));
+    std::vector<int16_t> buffer(kPreviewBuffer, 7);
+    EXPECT_FALSE(FillGaterPreview(state, buffer.data(), kPreviewBuffer));
+    EXPECT_EQ(buffer, std::vector<int16_t>(kPreviewBuffer, 0));
 }
 
 } // namespace

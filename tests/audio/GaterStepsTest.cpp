@@ -19,16 +19,16 @@
 
 namespace {
 
-constexpr int64_t kFrames = 32000;
+constexpr int64_t kRunFrames = 32000;
 
 struct GaterRun {
     std::vector<int16_t> source, target;
-    explicit GaterRun(const GaterSettings& settings) : source(kFrames * 2), target(kFrames * 2, 0)
+    explicit GaterRun(const GaterSettings& settings) : source(kRunFrames * 2), target(kRunFrames * 2, 0)
     {
         for (size_t i = 0; i < source.size(); ++i) // the right channel differs from the left
             source[i] = int16_t(10000.0 * std::sin(0.01 * double(i / 2) * (i % 2 ? 1.3 : 1.0)) + 5000);
         for (int channel = 0; channel < 2; ++channel)
-            GaterPass16(settings, source.data(), target.data(), kFrames, 2, channel, 44100);
+            GaterPass16(settings, source.data(), target.data(), kRunFrames, 2, channel, 44100);
     }
 };
 
@@ -42,14 +42,14 @@ GaterSettings Defaults()
 TEST(GaterStepsTest, DefaultsGiveTheInputButFadeInAndOutAtTheEnds)
 {
     const GaterRun run(Defaults());
-    for (int64_t f = 50; f < kFrames - 100; ++f)
+    for (int64_t f = 50; f < kRunFrames - 100; ++f)
         for (int c = 0; c < 2; ++c)
             ASSERT_EQ(run.target[f * 2 + c], run.source[f * 2 + c]) << "frame " << f << " channel " << c;
     // The fade-in's first 100 positions are 50 frames of each channel.
     EXPECT_EQ(run.target[0], 0);
     EXPECT_NEAR(run.target[50], run.source[50] * 0.5, 1.0);
-    EXPECT_NEAR(run.target[(kFrames - 50) * 2], run.source[(kFrames - 50) * 2] * 0.5, 1.0);
-    EXPECT_NEAR(run.target[(kFrames - 1) * 2 + 1], run.source[(kFrames - 1) * 2 + 1] * 0.01, 1.0);
+    EXPECT_NEAR(run.target[(kRunFrames - 50) * 2], run.source[(kRunFrames - 50) * 2] * 0.5, 1.0);
+    EXPECT_NEAR(run.target[(kRunFrames - 1) * 2 + 1], run.source[(kRunFrames - 1) * 2 + 1] * 0.01, 1.0);
 }
 
 TEST(GaterStepsTest, AColumnLevelScalesItsStepsAndGlidesIntoTheNext)
@@ -57,7 +57,7 @@ TEST(GaterStepsTest, AColumnLevelScalesItsStepsAndGlidesIntoTheNext)
     GaterSettings settings = Defaults();
     SetGaterFader(settings, 3, 50);
     const GaterRun run(settings);
-    const int64_t step = kFrames / 16;
+    const int64_t step = kRunFrames / 16;
     for (int64_t f = 3 * step + 10; f < 4 * step - 100; ++f)
         ASSERT_NEAR(run.target[f * 2], run.source[f * 2] * 0.5, 1.0) << f;
     // Step 2 ends gliding from 100 % to the 50 % of column 3.
@@ -66,7 +66,7 @@ TEST(GaterStepsTest, AColumnLevelScalesItsStepsAndGlidesIntoTheNext)
     // 32 steps: steps 16 to 31 take columns 0 to 15 again.
     settings.steps = 32;
     const GaterRun twice(settings);
-    const int64_t half = kFrames / 32;
+    const int64_t half = kRunFrames / 32;
     EXPECT_NEAR(twice.target[(19 * half + 200) * 2], twice.source[(19 * half + 200) * 2] * 0.5, 1.0);
 }
 
@@ -76,7 +76,7 @@ TEST(GaterStepsTest, SwappedSlicesMoveTheMaterialWithFadesAtTheSeams)
     settings.steps = 32;
     std::swap(settings.slice[4], settings.slice[5]);
     const GaterRun run(settings);
-    const int64_t step = kFrames / 32;
+    const int64_t step = kRunFrames / 32;
     // Step 4 plays slice 5, step 20 plays slice 21.
     for (int64_t from : {4, 20})
         for (int64_t f = 100; f < step - 100; f += 37)

@@ -42,8 +42,8 @@
 
 namespace {
 
-constexpr int32_t kFrames = 20000;
-constexpr int32_t kBuffer = 1024;
+constexpr int32_t kObjectFrames = 20000;
+constexpr int32_t kStudioBuffer = 1024;
 
 int16_t Value(int32_t frame, int channel) { return static_cast<int16_t>((frame * 7 + channel * 1000) % 20000 - 10000); }
 
@@ -66,7 +66,7 @@ protected:
                 g_posted.push_back(m == 0x0111 ? static_cast<uint32_t>(w) : m);
         };
         UseVirtualAudioDevice(&device);
-        SampleBase->sb_StudioBuffer = kBuffer;
+        SampleBase->sb_StudioBuffer = kStudioBuffer;
         SampleBase->sb_PlayBufferNumber = 4;
 
         AddTailNode(&SampleBase->sb_PLProjektList, &project, &SampleBase->sb_PLProjektCount, 0);
@@ -127,14 +127,14 @@ protected:
         }
         CloseWaveOutUnit(&unit);
         StopPlayingProject(&project);
-        bytes.resize(static_cast<size_t>(buffers) * kBuffer * 4);
+        bytes.resize(static_cast<size_t>(buffers) * kStudioBuffer * 4);
         return bytes;
     }
     // Steps the device one buffer at a time and hands the finished ones back.
     void Play(int buffers)
     {
         for (int i = 0; i < buffers; ++i) {
-            device.Step(kBuffer);
+            device.Step(kStudioBuffer);
             g_now += 23;
             DispatchWaveOutDoneMessages(0);
         }
@@ -142,8 +142,8 @@ protected:
 
     static std::vector<int16_t> Values()
     {
-        std::vector<int16_t> values(2 * kFrames);
-        for (int32_t i = 0; i < kFrames; ++i)
+        std::vector<int16_t> values(2 * kObjectFrames);
+        for (int32_t i = 0; i < kObjectFrames; ++i)
             for (int c = 0; c < 2; ++c)
                 values[static_cast<size_t>(2 * i + c)] = Value(i, c);
         return values;
@@ -175,7 +175,7 @@ TEST_F(PlaybackTest, StopIsHeardAtOnceAndEveryBufferComesBack)
 {
     ASSERT_EQ(StartPlayback(&project, 0, 0, 0), 1);
     Play(3);
-    device.Step(kBuffer / 2);
+    device.Step(kStudioBuffer / 2);
     EXPECT_FALSE(StopPlaying());
     EXPECT_FALSE(IsPlaying(nullptr, 0));
     const size_t before = device.Played().size();
@@ -360,7 +360,7 @@ TEST_F(PlaybackTest, TheFramesTickMovesTheCursorBetweenTheDevicesBuffers)
         EXPECT_LE(PlayUnits[0].pu_PlayPosition, 882 * tick) << "tick " << tick;
         last = PlayUnits[0].pu_PlayPosition;
     }
-    EXPECT_GT(last, 882 * 3 - kBuffer);
+    EXPECT_GT(last, 882 * 3 - kStudioBuffer);
     StopPlaying();
     g_now += 20;
     PrepCacheFrame(&PlayUnits[0]);
@@ -524,7 +524,7 @@ TEST_F(PlaybackTest, TheDeviceWakesTheOpeningThreadAndItsReportsMoveTheCursor)
 {
     ASSERT_EQ(StartPlayback(&project, 0, 0, 0), 1);
     PlayUnits[0].pu_PlayPosition = -1;
-    device.Step(kBuffer);
+    device.Step(kStudioBuffer);
     g_now += 50; // 2205 frames at 44.1 kHz
     MSG wake{};
     ASSERT_TRUE(PeekMessage(&wake, reinterpret_cast<HWND>(-1), WOM_DONE, WOM_DONE, PM_REMOVE));

@@ -12,6 +12,7 @@
 #include "core/HeadlessUiSink.h"
 #include "core/Logger.h"
 
+#include "AudioEffectPtr.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -24,11 +25,6 @@
 #include <vector>
 
 namespace {
-
-struct EffectDeleter {
-    void operator()(CAudioEffect* e) const { e->Release(); }
-};
-using EffectPtr = std::unique_ptr<CAudioEffect, EffectDeleter>;
 
 AFXPlaySpec PlaySpec() { return MakeDefaultPlaySpec(48000); }
 

@@ -13,6 +13,8 @@
 #include "audiofx/StereoEffects.h"
 #include "audiofx/Volume.h"
 
+#include "AudioEffectPtr.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -25,11 +27,6 @@
 namespace {
 
 constexpr int32_t kRate = 48000;
-
-struct EffectDeleter {
-    void operator()(CAudioEffect* e) const { e->Release(); }
-};
-using EffectPtr = std::unique_ptr<CAudioEffect, EffectDeleter>;
 
 EffectPtr Make(int32_t type)
 {

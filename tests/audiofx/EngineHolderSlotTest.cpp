@@ -40,8 +40,6 @@ struct EngineHolderSlotTest : testing::Test {
     }
 };
 
-} // namespace
-
 TEST_F(EngineHolderSlotTest, TwoFirstUsersShareOneHolderAndNoneIsLost)
 {
     RestorationEngineHolder* seen[2] = {};
@@ -66,3 +64,5 @@ TEST_F(EngineHolderSlotTest, WithoutTheRestorationLibraryThereIsNoHolder)
     EXPECT_EQ(slot.GetOrMake(nullptr), nullptr);
     EXPECT_EQ(slot.Current(), nullptr);
 }
+
+} // namespace

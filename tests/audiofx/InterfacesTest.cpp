@@ -14,11 +14,11 @@
 
 namespace {
 
-constexpr int32_t kRate = 48000;
+constexpr int32_t kPlayRate = 48000;
 
 CAudioEffect* MakeEffect(int32_t type)
 {
-    AFXPlaySpec playSpec = MakeDefaultPlaySpec(kRate);
+    AFXPlaySpec playSpec = MakeDefaultPlaySpec(kPlayRate);
     return CreateAudioEffect(type, &playSpec, 0, nullptr);
 }
 
@@ -26,7 +26,7 @@ void StartLocalPlay(CAudioEffect* e)
 {
     e->SetAudioProperty(4, AFX_FORMAT_STEREO_FLOAT);
     e->SetAudioProperty(5, AFX_FORMAT_STEREO_FLOAT);
-    AFXPlaySpec playSpec = MakeDefaultPlaySpec(kRate);
+    AFXPlaySpec playSpec = MakeDefaultPlaySpec(kPlayRate);
     playSpec.words[0] = PLAY_MODE_SYNCHRON;
     ASSERT_EQ(e->GlobalPlayStart(&playSpec), 0);
     ASSERT_EQ(e->LocalPlayStart(0), 0);

@@ -5,6 +5,7 @@
 // showing the text its folder's translation gives it.
 #include "ArrangementBuilder.h"
 #include "ContentFixture.h"
+#include "TitleBackground.h"
 
 #include "content/DecorationSet.h"
 #include "content/TitleTemplateSet.h"
@@ -173,17 +174,6 @@ TEST_F(Decorations, EachShowsItsColoursAtTheEdgeAndTheClipInTheMiddleOfTheEngine
         ClearMixResultCache();
     }
     RemoveVideoSourceServices();
-}
-
-// What the video below the decorations shows.
-IZQVideoFrame* BackgroundFrame(ProjektInfo*, int64_t, int32_t, const VideoFrameInfo* wanted, uint32_t, PlayListEntry*,
-                               IZQVideoAllocator* allocator)
-{
-    IZQVideoFrame* frame = nullptr;
-    if (!wanted || FAILED(allocator->AllocVideoFrame(&frame, wanted, VFA_REUSABLE, __FILE__, __LINE__)))
-        return nullptr;
-    FillDibRectColor(frame->GetFormat(), frame->GetBits(), 0x806040, nullptr);
-    return frame;
 }
 
 // A title decoration's title is made from the default title and takes its

@@ -34,8 +34,6 @@ protected:
 
 double Db(double gain) { return 20 * std::log10(std::max(gain, 1e-9)); }
 
-} // namespace
-
 TEST_F(FilterPresetsTest, EachLoadsItsCurveUnderItsItalianName)
 {
     // What each preset must do to the ear: gains in dB at a few frequencies,
@@ -74,3 +72,5 @@ TEST_F(FilterPresetsTest, EachLoadsItsCurveUnderItsItalianName)
     }
     EXPECT_TRUE(sink.Events(UiEventKind::Box).empty()) << "no preset asks or warns";
 }
+
+} // namespace

@@ -65,8 +65,6 @@ protected:
     std::filesystem::path userPrints = dir.Path() / "user" / "NoiseSample";
 };
 
-} // namespace
-
 TEST_F(NoisePrintsTest, EachPrintTakesItsOwnNoiseDownByAtLeast15dB)
 {
     const int64_t frames = int64_t(kNoisePrintRate) * kSignalSeconds;
@@ -131,3 +129,5 @@ TEST_F(NoisePrintsTest, AUsersPrintOfAShippedNameIsKeptAndTheOthersAreAdded)
         EXPECT_GE(panel.m_NoisePrintList.FindStringExact(kNoisePrintListId, -1, listed.c_str()), 0);
     }
 }
+
+} // namespace

@@ -4,6 +4,7 @@
 // descriptions say.
 #include "ArrangementBuilder.h"
 #include "ContentFixture.h"
+#include "TitleBackground.h"
 
 #include "content/TitleTemplateSet.h"
 #include "core/SpecialFolders.h"
@@ -174,19 +175,6 @@ TEST_F(TitleTemplates, EachLoadsAsOneTitleDrawnAsItsDescriptionSays)
         EXPECT_EQ(RenderedBytes(title), expected);
     }
     EXPECT_TRUE(sink.Events(UiEventKind::Box).empty()) << "no template asks or warns";
-}
-
-// What the video below the titles shows.
-constexpr COLORREF kBackground = 0x806040;
-
-IZQVideoFrame* BackgroundFrame(ProjektInfo*, int64_t, int32_t, const VideoFrameInfo* wanted, uint32_t, PlayListEntry*,
-                               IZQVideoAllocator* allocator)
-{
-    IZQVideoFrame* frame = nullptr;
-    if (!wanted || FAILED(allocator->AllocVideoFrame(&frame, wanted, VFA_REUSABLE, __FILE__, __LINE__)))
-        return nullptr;
-    FillDibRectColor(frame->GetFormat(), frame->GetBits(), kBackground, nullptr);
-    return frame;
 }
 
 // The arrangement's frame at the position shows the title alone (PNG with

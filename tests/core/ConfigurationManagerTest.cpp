@@ -3,6 +3,7 @@
 
 #include "core/IniFile.h"
 #include "core/Security.h"
+#include "FileMode.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -17,13 +18,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-mode_t ModeOf(const std::string& path)
-{
-    struct stat st {};
-    EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;
-    return st.st_mode & 07777;
-}
 
 bool WorldWritable(const std::string& path) { return (ModeOf(path) & 0002) != 0; }
 
@@ -62,8 +56,6 @@ protected:
     std::string m_program;
     mode_t m_oldMask = 0;
 };
-
-} // namespace
 
 TEST_F(ConfigManagerTest, FirstStartWithoutInstallationIsPortable)
 {
@@ -353,3 +345,5 @@ TEST(ConfigManagerFactory, OneFallbackManagerEvenWhenThreadsRace)
     SetConfigManFactory(nullptr);
     EXPECT_EQ(GetConfigurationManager(), seen[0]);
 }
+
+} // namespace

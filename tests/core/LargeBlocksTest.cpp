@@ -58,8 +58,6 @@ protected:
     void TearDown() override { ReleaseKeptLargeBlocks(); }
 };
 
-} // namespace
-
 TEST_F(LargeBlocksTest, AFreedUnclearedBlockIsHandedOutAgainAndClearedBlocksStayZeroed)
 {
     const LONG blocks = g_AllocLiveBlocks, bytes = g_AllocCategoryBytes[kMidiArray];
@@ -193,3 +191,5 @@ TEST_F(LargeBlocksTest, SeveralThreadsTakeAndGiveBlocks)
     EXPECT_EQ(g_AllocCategoryBytes[kTemporary], bytes);
     EXPECT_LE(KeptLargeBlockCount(), kKeptLargeBlocks);
 }
+
+} // namespace

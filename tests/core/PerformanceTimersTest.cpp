@@ -45,8 +45,6 @@ size_t CountNodes(const std::vector<std::unique_ptr<PerformanceTimerNode>>& node
     return n;
 }
 
-} // namespace
-
 TEST_F(PerformanceTimers, PermanentTimersFormTheFrameTree)
 {
     RegisterPermanentTimers();
@@ -117,3 +115,5 @@ TEST_F(PerformanceTimers, FrameBracketFoldsEachChildOnceAFrame)
     ResetAllPerformanceTimers();
     EXPECT_EQ(frame->GetCount(), 0);
 }
+
+} // namespace

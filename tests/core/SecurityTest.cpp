@@ -1,5 +1,6 @@
 #include "core/Security.h"
 
+#include "FileMode.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -8,17 +9,6 @@
 #include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-namespace {
-
-mode_t ModeOf(const std::string& path)
-{
-    struct stat st {};
-    EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;
-    return st.st_mode & 07777;
-}
-
-} // namespace
 
 TEST(Security, WellKnownIdentifiers)
 {

@@ -73,8 +73,6 @@ protected:
     std::string tone;
 };
 
-} // namespace
-
 // The first file of an empty movie: placed at its start without a question,
 // the movie named after it; the requester starts at the file's folder next
 // time, and the work directory is as it was.
@@ -170,3 +168,5 @@ TEST_F(DiscImportTest, AMovieChosenOpensAsAProjectAndAddsNothing)
     EXPECT_TRUE(Objects(movie).empty());
     EXPECT_TRUE(sink.Events(UiEventKind::TwoButtons).empty());
 }
+
+} // namespace

@@ -1,3 +1,4 @@
+#include "AudioReaderPtr.h"
 #include "MediaFiles.h"
 
 #include "import/ACMReader.h"
@@ -11,11 +12,6 @@ using tev::test::TempDir;
 
 namespace {
 
-struct ReleaseReader {
-    void operator()(IZQBasicAudioReader* r) const { r->Release(); }
-};
-using ReaderPtr = std::unique_ptr<IZQBasicAudioReader, ReleaseReader>;
-
 struct WaveCase {
     const char* name;
     std::vector<std::string> soxEncoding; // sox output options
@@ -26,8 +22,6 @@ struct WaveCase {
 void PrintTo(const WaveCase& c, std::ostream* os) { *os << c.name; }
 
 class CompressedWave : public ::testing::TestWithParam<WaveCase> {};
-
-} // namespace
 
 // Every PCM-like format decodes to exactly the samples ffmpeg's own decoder
 // gives; sequential pieces continue where the last read stopped, and reads
@@ -222,3 +216,5 @@ TEST(ACMReader, DamagedFilesGiveClearErrors)
     EXPECT_TRUE(std::all_of(all.begin() + 1200, all.end(), [](int16_t v) { return v == 0; }))
         << "what the cut file lacks is silence";
 }
+
+} // namespace

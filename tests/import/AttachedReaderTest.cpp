@@ -81,8 +81,6 @@ protected:
     UiSinkScope scope{sink};
 };
 
-} // namespace
-
 TEST_F(AttachedReader, FrameTableTravelsInTheMp3tChunk)
 {
     SampleInfo* s = NewSampleOf("song.hdp");
@@ -185,3 +183,5 @@ TEST_F(AttachedReader, ReaderChoiceAndFormatRecords)
     info.asi_Format.nChannels = 0;
     EXPECT_FALSE(MakeIFIFromReaderInfo(info, &ifi));
 }
+
+} // namespace

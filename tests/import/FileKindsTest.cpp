@@ -52,8 +52,6 @@ protected:
     UiSinkScope scope{sink};
 };
 
-} // namespace
-
 TEST_F(FileKinds, WhatEachFileIsAndWhichModuleClaimsIt)
 {
     std::string wav = media::MakeTone(dir, "tone.wav", 8000, 1, 0.3);
@@ -293,3 +291,5 @@ TEST_F(FileKinds, DamagedWaveFilesAreReportedAndNotClaimedAsWave)
     EXPECT_TRUE(HasWaveDataChunk(f));
     mmioClose(f, 0);
 }
+
+} // namespace

@@ -1,3 +1,4 @@
+#include "AudioReaderPtr.h"
 #include "MediaFiles.h"
 
 #include "import/ID3Tags.h"
@@ -13,10 +14,6 @@
 using tev::test::TempDir;
 
 namespace {
-
-struct ReleaseReader {
-    void operator()(IZQBasicAudioReader* r) const { r->Release(); }
-};
 
 // An MP3 with an ID3v2.3 tag in front and an ID3v1 tag at the end, without
 // the encoder's info frame so that every frame is audio.

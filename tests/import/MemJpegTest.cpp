@@ -125,8 +125,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(MemJpeg, RgbStreamIsStandardJpegAndDecodesLikeTheReferenceDecoder)
 {
     Picture pic = RgbPicture(70, 45);
@@ -285,3 +283,5 @@ TEST_F(MemJpeg, SnapshotFileIsReadByTheReferenceDecoder)
     EXPECT_GT(Psnr(decoded.data(), TopDownRgb(pic.Header(), 40, 30).data(), decoded.size()), 32.0);
     EXPECT_EQ(WriteDibToJpegFile(pic.Header(), nullptr, (dir / "no/such/folder.jpg").c_str(), 85), 0);
 }
+
+} // namespace

@@ -1,3 +1,4 @@
+#include "AudioReaderPtr.h"
 #include "MediaFiles.h"
 
 #include "import/OGGReader.h"
@@ -30,10 +31,6 @@ std::string MakeOgg(const TempDir& dir, const std::string& name, int channels, c
     media::Run(argv);
     return path;
 }
-
-struct ReleaseReader {
-    void operator()(IZQBasicAudioReader* r) const { r->Release(); }
-};
 
 } // namespace
 

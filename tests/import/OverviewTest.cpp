@@ -73,8 +73,6 @@ protected:
     UiSinkScope scope{sink};
 };
 
-} // namespace
-
 TEST_F(Overview, PeaksOfMonoBlocksAndTheLimits)
 {
     SampleInfo* s16 = NewSample(1024, 16, MF_MEMORY);
@@ -144,3 +142,5 @@ TEST_F(Overview, StereoBlocksSwitchAndChains)
     expected = {100, 300, 7777, 60};
     EXPECT_EQ(Read(s->si_Overview, 4), expected) << "the whole sample";
 }
+
+} // namespace

@@ -90,8 +90,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(Riff64, WrittenTreeIsWhatAnIndependentWalkerReads)
 {
     const tev::test::CommandResult r = tev::test::RunPythonScript("import/riff64_walk.py", {path});
@@ -206,3 +204,5 @@ TEST(Riff64Files, SizeByName)
     tev::test::WriteFileText(dir.Path() / "five", "12345");
     EXPECT_EQ(R64GetFileSize((dir / "five").c_str()), 5);
 }
+
+} // namespace

@@ -74,8 +74,6 @@ protected:
     UiSinkScope scope{sink};
 };
 
-} // namespace
-
 TEST_F(SampleData, SixteenBitStereoInOneSampleRoundTrips)
 {
     std::string source = media::MakeTone(dir, "stereo.wav", 22050, 2, 1.2);
@@ -169,3 +167,5 @@ TEST_F(SampleData, ExportRefusesOtherWidths)
     EXPECT_EQ(boxes.back().text, "Si possono esportare come file wave solo campioni a 8 o 16 bit.");
     DeleteProjekt(p);
 }
+
+} // namespace

@@ -47,8 +47,6 @@ struct DesignSkinKeys : ::testing::Test {
     }
 };
 
-} // namespace
-
 TEST_F(DesignSkinKeys, TheActiveDesignsTwinComesFirstAndTheKeyAfterIt)
 {
     g_skin = {{"BOTH", 1}, {"BOTH_SKIN01", 2}, {"LIGHT_ONLY", 3}, {"DARK_ONLY_SKIN01", 4}, {"BOTH_SKIN12", 5}};
@@ -72,3 +70,5 @@ TEST_F(DesignSkinKeys, TheActiveDesignsTwinComesFirstAndTheKeyAfterIt)
     EXPECT_EQ(DesignSkinKey("KEY", 1), "KEY_SKIN01");
     EXPECT_EQ(DesignSkinKey("KEY", 0), "KEY");
 }
+
+} // namespace

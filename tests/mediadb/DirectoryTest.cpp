@@ -1,3 +1,4 @@
+#include "NoDriveResult.h"
 #include "MediaDbFolderTest.h"
 #include "MediaDbInstance.h"
 #include "StatSerial.h"
@@ -20,8 +21,6 @@ using namespace zqdba;
 using tev::test::gInstance;
 using MediaDbDirectory = tev::test::MediaDbFolderTest;
 using tev::test::SerialByStat;
-
-constexpr int32_t kNoDrive = static_cast<int32_t>(0x80000014);
 
 TEST_F(MediaDbDirectory, APathGivesTheTextBelowItsDriveAndTheDrivesVolume)
 {

@@ -1,3 +1,4 @@
+#include "NoDriveResult.h"
 #include "MediaDbInstance.h"
 #include "mediadb/DBAccessMap.h"
 #include "mediadb/DataSet.h"
@@ -16,7 +17,6 @@ namespace {
 using namespace zqdba;
 using tev::test::gInstance;
 
-constexpr int32_t kNoDrive = static_cast<int32_t>(0x80000014);
 constexpr int32_t kUnknownColumn = static_cast<int32_t>(0x8000000B);
 
 // Five files on four volumes (fixed, removable, optical, network); names

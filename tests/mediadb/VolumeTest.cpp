@@ -1,3 +1,4 @@
+#include "NoDriveResult.h"
 #include "PrivateMounts.h"
 #include "StatSerial.h"
 #include "TestSupport.h"
@@ -17,8 +18,6 @@ using tev::test::InPrivateMounts;
 using tev::test::MountTmpfs;
 using tev::test::SerialByStat;
 using tev::test::TempDir;
-
-constexpr int32_t kNoDrive = static_cast<int32_t>(0x80000014);
 
 // What went wrong in a private namespace, one line each.
 struct Failures {

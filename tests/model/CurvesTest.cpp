@@ -44,8 +44,6 @@ protected:
     std::unique_ptr<ArrangementBuilder> builder;
 };
 
-} // namespace
-
 TEST_F(CurvesTest, LinearValuesHoldBeyondTheEnds)
 {
     PlayListEntry* o = Object();
@@ -401,5 +399,7 @@ TEST_F(CurvesTest, TheCurrentDynamicEffectIsTheEditedCurveWhileOn)
     EXPECT_EQ(GetCurrentRubberId(o), -1);
     EXPECT_EQ(GetCurrentRubberId(nullptr), -1);
 }
+
+} // namespace
 
 } // namespace

@@ -17,8 +17,6 @@
 
 namespace {
 
-const uint32_t AUDIO = MF_WAVEFILE;
-
 class DragModesTest : public ModelFixture {
 protected:
     void SetUp() override

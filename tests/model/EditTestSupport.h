@@ -1,11 +1,14 @@
 // Helpers of the editing tests: the model's call tables restored around
-// each test, and the canonical dump that undo round trips compare.
+// each test, the canonical dump that undo round trips compare, and the
+// short forms their tables of cases use.
 #pragma once
 
 #include "KeptServiceTables.h"
+#include "model/Markers.h"
 #include "model/ModelDump.h"
 #include "model/ModelServices.h"
 #include "model/ObjectMoves.h"
+#include "model/records/ModelRecords.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +16,18 @@
 #include <string>
 #include <tuple>
 #include <type_traits>
+
+// The kind word of an audio object, short for the tables of moves.
+const uint32_t AUDIO = MF_WAVEFILE;
+
+// A marker at position, named or not.
+inline MarkerPlacement At(int32_t position, const char* name = nullptr)
+{
+    MarkerPlacement m;
+    m.mp_Position = m.mp_Position2 = position;
+    m.mp_Name = name;
+    return m;
+}
 
 // Restores the tables the edit commands call up through, and the move
 // state, after a test.

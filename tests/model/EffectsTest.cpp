@@ -49,8 +49,6 @@ protected:
     EventLog log;
 };
 
-} // namespace
-
 TEST(EffectTable, NamesRangesAndFallbacks)
 {
     EXPECT_STREQ(GetEffectIdName(0), "RFX_VOLUME");
@@ -257,3 +255,5 @@ TEST_F(EffectValuesTest, ReverseMovesOntoTheGridAndCacheLevels)
     RemoveEffectIds(audio, ImageEffects());
     EXPECT_FALSE(SFXIsActive(audio, RFX_BLUR));
 }
+
+} // namespace

@@ -27,14 +27,6 @@ protected:
     ModelCallTablesScope callTables;
 };
 
-MarkerPlacement At(int32_t position, const char* name = nullptr)
-{
-    MarkerPlacement m;
-    m.mp_Position = m.mp_Position2 = position;
-    m.mp_Name = name;
-    return m;
-}
-
 std::vector<std::string> Names(ProjektInfo* p)
 {
     std::vector<std::string> names;

@@ -68,8 +68,6 @@ private:
     uint32_t (*m_saved)();
 };
 
-const uint32_t AUDIO = MF_WAVEFILE;
-
 TEST_F(ObjectMovesTest, MovesInEveryMouseMode)
 {
     // clang-format off

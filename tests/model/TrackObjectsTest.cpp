@@ -73,8 +73,6 @@ protected:
     const uint32_t savedMouseMode = GetMouseModeWord();
 };
 
-} // namespace
-
 TEST_F(TrackObjectsTest, SortedInsertionAroundEqualStarts)
 {
     SampleInfo* t = builder->Track(3);
@@ -517,5 +515,7 @@ TEST_F(TrackObjectsTest, AnEditedObjectsRangeAndLevelsGoToItsSourceWhichBecomesC
     DeleteProjekt(wave);
     EXPECT_EQ(SampleBase->sb_CurrentWaveProjekt, nullptr);
 }
+
+} // namespace
 
 } // namespace

@@ -38,14 +38,6 @@ void ExpectKeptObjects(ArrangementBuilder& b, int64_t first, int64_t second)
     EXPECT_EQ(b.vip->pi_KeptObjects[1]->ple_ID, second);
 }
 
-MarkerPlacement At(int32_t position, const char* name = nullptr)
-{
-    MarkerPlacement m;
-    m.mp_Position = m.mp_Position2 = position;
-    m.mp_Name = name;
-    return m;
-}
-
 TEST_F(UndoTest, EveryEditKindRoundTripsThroughUndoAndRedo)
 {
     const EditCase cases[] = {

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int32_t kBeat = 22050; // at 120 BPM and 44100 Hz
+constexpr int32_t kBeatAt120 = 22050; // at 120 BPM and 44100 Hz
 
 class ECASequencerTest : public testing::Test {
 protected:
@@ -36,7 +36,7 @@ protected:
         p->emotion = &emotion;
         std::strcpy(p->startMarker.name, label);
         p->startMarker.position = emotion.endMarker.position;
-        emotion.endMarker.position += static_cast<int32_t>(beats * kBeat);
+        emotion.endMarker.position += static_cast<int32_t>(beats * kBeatAt120);
         p->endMarker.position = emotion.endMarker.position;
         emotion.patterns.AddTail(p);
         return p;

@@ -166,8 +166,6 @@ TEST_F(ECAWrapperTest, ObjectsOfASampleComeInTrackOrderWithTheirPlaces)
     EXPECT_EQ(after.position, 12 * kBeat - 1);
 }
 
-} // namespace
-
 TEST_F(ECAWrapperTest, NewStyleRemovesGeneratedMusicAndOnlyItsFilesInTheAudioFolderGo)
 {
     // Two generated objects, one of a file in the audio folder and one of a
@@ -193,3 +191,5 @@ TEST_F(ECAWrapperTest, NewStyleRemovesGeneratedMusicAndOnlyItsFilesInTheAudioFol
     EXPECT_TRUE(std::filesystem::exists(outside));
     EXPECT_TRUE(std::filesystem::exists(own));
 }
+
+} // namespace

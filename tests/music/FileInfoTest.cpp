@@ -277,8 +277,6 @@ TEST_F(FileInfoInProject, AVideoTakesItsContainersDurationAtTheCurrentRate)
     EXPECT_NEAR(GetFileLengthSamples(video.c_str()), seconds * rate, rate / 1000.0); // whole milliseconds
 }
 
-} // namespace
-
 // A wave file whose format cannot be read any more (its header damaged,
 // its size and time as they were) has no length or rate: the record's
 // failure is traced, not an unknown file type.
@@ -305,3 +303,5 @@ TEST_F(FileInfoInProject, AWaveFileWhoseRecordCannotBeReadHasNoLength)
     EXPECT_NE(traced.find("GetIFI ERROR: FileInfo for " + path), std::string::npos) << traced;
     EXPECT_EQ(traced.find("unknown file type"), std::string::npos) << traced;
 }
+
+} // namespace

@@ -19,7 +19,7 @@
 
 namespace {
 
-struct Event {
+struct TrackEvent {
     int32_t ms;
     uint8_t track, status, data1, data2;
 };
@@ -49,7 +49,7 @@ protected:
         ModelFixture::TearDown();
     }
     // A MIDI project outside any movie holding the events, at 120 BPM.
-    ProjektInfo* Source(const std::vector<Event>& events)
+    ProjektInfo* Source(const std::vector<TrackEvent>& events)
     {
         NewProjektParams params;
         params.Init();
@@ -109,7 +109,7 @@ protected:
     std::vector<ProjektInfo*> loose;
 };
 
-const std::vector<Event> kMixed = {
+const std::vector<TrackEvent> kMixed = {
     {0, 0, 0xC0, 5, 0},     {0, 1, 0xC1, 7, 0},    {10, 0, 0xF0, 0xF0, 0}, {10, 0, 0xF7, 0, 0},
     {20, 0, 0xFF, 0x51, 0}, {30, 0, 0x90, 60, 64}, {40, 1, 0x91, 62, 0},   {50, 0, 0x80, 60, 0},
 };

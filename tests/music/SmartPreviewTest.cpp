@@ -825,7 +825,7 @@ TEST_F(SmartPreviewProject, AnObjectFileIsPreviewedAsAMovieOfItsOwn)
     RemoveProjectFileServices();
 }
 
-ProjektInfo* g_current = nullptr;
+ProjektInfo* g_heardFor = nullptr;
 
 TEST_F(SmartPreviewProject, AMovieOfOneSoundTakesTheTempoOfTheProjectItIsHeardFor)
 {
@@ -836,8 +836,8 @@ TEST_F(SmartPreviewProject, AMovieOfOneSoundTakesTheTempoOfTheProjectItIsHeardFo
     ToneArrangement current{1, 44100, 441000};
     current.AddTone(0, 0, 4410, 200.0);
     current.project.pi_BPM = 60.0;
-    g_current = &current.project;
-    GetMainFrameServices().GetCurrentProject = [] { return g_current; };
+    g_heardFor = &current.project;
+    GetMainFrameServices().GetCurrentProject = [] { return g_heardFor; };
     CSmartPreviewObject* preview = GetSmartPreviewObject();
     ASSERT_TRUE(preview->PrepareFile(objects.c_str(), false, false));
     ProjektInfo* movie = preview->Loaded();

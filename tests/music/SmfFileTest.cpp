@@ -317,8 +317,6 @@ TEST_F(SmfFiles, EachMetaSearchGoesOnUnderTheRunningStatusItStoppedIn)
     SmfClose(&file);
 }
 
-} // namespace
-
 // A large file is read into one of the large blocks, which stays for the
 // next file's bytes once closed; a small one takes the heap's memory.
 TEST_F(SmfFiles, AFileOfHalfALargeBlockOrMoreIsReadIntoAKeptLargeBlock)
@@ -370,3 +368,5 @@ TEST_F(SmfFiles, ARunOfTheLongestRecordsStopsWhereItsChunkEnds)
     EXPECT_EQ(ReadAll(file, 1).size(), 1u);
     SmfClose(&file);
 }
+
+} // namespace

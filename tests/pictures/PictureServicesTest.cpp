@@ -100,8 +100,6 @@ TEST_F(PictureServicesTest, AVideoObjectsFramesGoAndItIsRedrawnOtherObjectsKeepT
     EXPECT_EQ(cache.Count(), 0u);
 }
 
-} // namespace
-
 // A page that raised the source's level keeps its decoded frames through the
 // changes of every kind above that level; the level goes back afterwards.
 TEST_F(PictureServicesTest, TheSourcesLevelKeepsItsFramesThroughTheChangesAboveIt)
@@ -165,3 +163,5 @@ TEST_F(PictureServicesTest, AnObjectChangeDropsTheArrangementFramesAndAClosedPro
     EXPECT_FALSE(GetPictureServices().FindCachedFrame(&arrangement, 1764 + 1000));
     EXPECT_EQ(GetPictureServices().CountCachedProjectFrames(), 1);
 }
+
+} // namespace

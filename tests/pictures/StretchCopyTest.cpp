@@ -13,12 +13,12 @@
 
 namespace {
 
-struct Case {
+struct StretchCase {
     int sourceWidth, sourceHeight, destinationWidth, destinationHeight;
     RECT from, to;
 };
 
-std::vector<BYTE> Stretched(const Case& c, WORD bits, bool vectors)
+std::vector<BYTE> Stretched(const StretchCase& c, WORD bits, bool vectors)
 {
     std::mt19937 rng(static_cast<unsigned>(c.sourceWidth * 31 + c.destinationWidth));
     BITMAPINFOHEADER* source = AllocDib(c.sourceWidth, c.sourceHeight, bits);
@@ -37,7 +37,7 @@ std::vector<BYTE> Stretched(const Case& c, WORD bits, bool vectors)
 
 TEST(StretchCopy, VectorPicksGiveTheBytesOfThePlainLoop)
 {
-    const Case cases[] = {
+    const StretchCase cases[] = {
         {1920, 12, 1920, 9, {0, 0, 1920, 12}, {240, 0, 1680, 9}}, // three quarters, into the middle
         {640, 8, 640, 8, {0, 0, 640, 8}, {0, 0, 637, 8}},         // nearly the same size
         {101, 5, 333, 7, {0, 0, 101, 5}, {-5, -1, 340, 8}},       // growing past both edges
@@ -48,7 +48,7 @@ TEST(StretchCopy, VectorPicksGiveTheBytesOfThePlainLoop)
         {64, 3, 200, 3, {-10, 0, 70, 3}, {0, 0, 200, 3}},         // a source reaching past the bitmap
         {17, 2, 21, 2, {0, 0, 17, 2}, {0, 0, 21, 2}},             // rows of one group and a tail
     };
-    for (const Case& c : cases)
+    for (const StretchCase& c : cases)
         for (WORD bits : {WORD(8), WORD(24)})
             EXPECT_EQ(Stretched(c, bits, true), Stretched(c, bits, false))
                 << c.sourceWidth << " to " << c.to.right - c.to.left << " wide, " << bits << " bits";

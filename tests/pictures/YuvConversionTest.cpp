@@ -9,10 +9,10 @@ namespace {
 
 // A packed picture and its three planes, the planes' lines wider than
 // their pixels so that a write past a line's end shows.
-struct Picture {
+struct PlanedPicture {
     int32_t width, height, rowBytes;
     std::vector<BYTE> pixels, y, u, v;
-    Picture(int32_t w, int32_t h)
+    PlanedPicture(int32_t w, int32_t h)
         : width(w), height(h), rowBytes(3 * w + 4), pixels(static_cast<size_t>(rowBytes) * h),
           y(static_cast<size_t>(w + 8) * h, 0xEE), u(static_cast<size_t>(w / 2 + 8) * (h / 2), 0xEE), v(u.size(), 0xEE)
     {
@@ -32,7 +32,7 @@ struct Picture {
 TEST(YuvConversionTest, VectorLoopGivesTheScalarLoopsBytesReadEitherWay)
 {
     // 742 columns: 46 vector steps and a tail of six; extremes and noise.
-    Picture a(742, 10), b(742, 10);
+    PlanedPicture a(742, 10), b(742, 10);
     std::mt19937 rng(7);
     for (BYTE& p : a.pixels)
         p = static_cast<BYTE>(rng());
@@ -65,7 +65,7 @@ TEST(YuvConversionTest, ColoursTakeTheirStudioRangeValues)
                           {0xFF0000, 81, 90, 240},  {0x00FF00, 145, 54, 34},   {0x0000FF, 41, 240, 110}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rgb);
-        Picture p(32, 2);
+        PlanedPicture p(32, 2);
         p.Fill(c.rgb);
         ScalarBgr24ToYuv420(p.pixels.data(), p.rowBytes, p.width, p.height, p.Planes());
         for (int32_t x = 0; x < p.width; ++x) {
@@ -83,7 +83,7 @@ TEST(YuvConversionTest, ChromaIsTheMeanOfEachBlockAndABottomUpPictureTurns)
 {
     // Rows 0-1 red over blue in each block's columns, rows 2-3 black: read
     // bottom-up, the black rows come first.
-    Picture p(16, 4);
+    PlanedPicture p(16, 4);
     for (int32_t x = 0; x < p.width; ++x) {
         p.Pixel(x, 0)[2] = 255;
         p.Pixel(x, 1)[0] = 255;

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int kW = 32, kH = 18;
+constexpr int kDeviceW = 32, kDeviceH = 18;
 
 class DeviceTransitionsTest : public ModelFixture {
 protected:
@@ -31,7 +31,7 @@ protected:
         left->ple_EndOffset = right->ple_StartOffset = 1000;
         reader[left].color = 0x0000FF;
         reader[right].color = 0xFF0000;
-        return PreparedForDevice(b.vip, 1500, RequestOf(kW, kH), &device);
+        return PreparedForDevice(b.vip, 1500, RequestOf(kDeviceW, kDeviceH), &device);
     }
 
     VideoTestReader reader;
@@ -54,7 +54,7 @@ TEST_F(DeviceTransitionsTest, TheDeviceMixesBothSidesWithTheirWeightsAndMixTypes
         const std::string w = std::to_string(e->fadeWeight);
         weights += "fade 2=" + w + ";fade 20=" + w + ";fade 1=" + std::to_string(e->mixType) + ";frame fade;";
     }
-    VideoFrameInfo info = RequestOf(kW, kH);
+    VideoFrameInfo info = RequestOf(kDeviceW, kDeviceH);
     CZQVideoFrame* mixed = CreateVideoFrame(info, 0, 18, __FILE__, __LINE__);
     FillVideoFrame(mixed, 0x00FF00);
     device.mixed = mixed;

@@ -19,8 +19,7 @@
 
 namespace {
 
-constexpr int kW = 64, kH = 36;
-constexpr COLORREF kRed = 0x0000FF, kBlue = 0xFF0000;
+constexpr int kPreparedW = 64, kPreparedH = 36;
 
 // A rectangle's edges, comparable and printable.
 std::array<LONG, 4> Edges(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
@@ -50,7 +49,7 @@ protected:
     // An engine whose entries are prepared (layers, occlusion) at the position.
     CVideoEngine* Prepared(ArrangementBuilder& b, int position, uint32_t flags = 0)
     {
-        const VideoFrameInfo request = RequestOf(kW, kH);
+        const VideoFrameInfo request = RequestOf(kPreparedW, kPreparedH);
         IZQVideoAllocator* allocator = GetDefaultVideoAllocator();
         CVideoEngine* engine = CVideoEngine::Create(b.vip, position, request, flags, allocator);
         allocator->Release();
@@ -74,7 +73,7 @@ protected:
     }
     IZQVideoFrame* Frame(ArrangementBuilder& b, int position, uint32_t flags = 0)
     {
-        const VideoFrameInfo request = RequestOf(kW, kH);
+        const VideoFrameInfo request = RequestOf(kPreparedW, kPreparedH);
         return GetVideoFrameFromVIP(b.vip, position, &request, flags, nullptr);
     }
     VideoTestReader reader;
@@ -89,9 +88,9 @@ TEST_F(EntryPreparationTest, ScaleQualityHintsAndWholePixelPlacementFollowTheMov
         uint32_t hints;
         RECT placement;
     } rows[] = {
-        {"still and whole", [](PlayListEntry*) {}, 0, 0, {0, 0, kW, kH}},
+        {"still and whole", [](PlayListEntry*) {}, 0, 0, {0, 0, kPreparedW, kPreparedH}},
         // x = 0.1 of the width: 6.4 pixels, rounded unless the position moves.
-        {"placed still", [](PlayListEntry* o) { SetEffect(o, RFX_X_POSITION, 3277); }, 0, 0, {6, 0, 70, kH}},
+        {"placed still", [](PlayListEntry* o) { SetEffect(o, RFX_X_POSITION, 3277); }, 0, 0, {6, 0, 70, kPreparedH}},
         {"moving sideways",
          [](PlayListEntry* o) {
              SetEffect(o, RFX_X_POSITION, 3277);
@@ -99,8 +98,8 @@ TEST_F(EntryPreparationTest, ScaleQualityHintsAndWholePixelPlacementFollowTheMov
          },
          0,
          MSF_AFFINE | MSF_SUBPIXEL_SAME_SIZE,
-         {6, 0, 71, kH}},
-        {"growing", [](PlayListEntry* o) { Animate(o, RFX_WIDTH); }, 0, MSF_AFFINE, {0, 0, kW, kH}},
+         {6, 0, 71, kPreparedH}},
+        {"growing", [](PlayListEntry* o) { Animate(o, RFX_WIDTH); }, 0, MSF_AFFINE, {0, 0, kPreparedW, kPreparedH}},
         {"shrunk below half while growing, for picture geometry",
          [](PlayListEntry* o) {
              SetEffect(o, RFX_WIDTH, EffectValueToPoint(0.25));
@@ -108,13 +107,17 @@ TEST_F(EntryPreparationTest, ScaleQualityHintsAndWholePixelPlacementFollowTheMov
          },
          VRQ_PICTURE_GEOMETRY,
          MSF_AFFINE | MSF_HIGH_QUALITY,
-         {24, 0, 40, kH}},
-        {"turned about Z", [](PlayListEntry* o) { SetEffect(o, RFX_ROTATION_Z, 4096); }, 0, MSF_AFFINE, {0, 0, kW, kH}},
+         {24, 0, 40, kPreparedH}},
+        {"turned about Z",
+         [](PlayListEntry* o) { SetEffect(o, RFX_ROTATION_Z, 4096); },
+         0,
+         MSF_AFFINE,
+         {0, 0, kPreparedW, kPreparedH}},
         {"quarter turn",
          [](PlayListEntry* o) { o->ple_PictureFlags = 1; },
          0,
          MSF_AFFINE | MSF_HIGH_QUALITY,
-         {0, 0, kW, kH}},
+         {0, 0, kPreparedW, kPreparedH}},
     };
     for (const auto& row : rows) {
         ArrangementBuilder b(1);
@@ -173,7 +176,7 @@ TEST_F(EntryPreparationTest, ATurnedPictureThatStillCoversTheFrameHidesWhatLiesB
             SetEffect(above, RFX_Z_POSITION, EffectValueToPoint(2.0));
         IZQVideoFrame* f = Frame(b, 100);
         ASSERT_NE(f, nullptr);
-        EXPECT_EQ(PixelAt(f, kW / 2, kH / 2), (Bgr{0, 0, 255})) << zoomed;
+        EXPECT_EQ(PixelAt(f, kPreparedW / 2, kPreparedH / 2), (Bgr{0, 0, 255})) << zoomed;
         EXPECT_EQ(PixelAt(f, 0, 0), zoomed ? (Bgr{0, 0, 255}) : (Bgr{255, 0, 0})) << zoomed;
         EXPECT_EQ(reader[below].fetches, zoomed ? 0 : 1) << zoomed;
         f->Release();
@@ -195,17 +198,17 @@ TEST_F(EntryPreparationTest, ATurnedEntryLandsInItsBoundsAndAnAntiFlickeredOneOn
     // A 16 x 9 rectangle turned by 45 degrees in square pixels: about 18 x 18 around the centre.
     EXPECT_NEAR(t->outputRect.right - t->outputRect.left, 18, 1);
     EXPECT_NEAR(t->outputRect.bottom - t->outputRect.top, 18, 1);
-    EXPECT_NEAR((t->outputRect.left + t->outputRect.right) / 2.0, kW / 2.0, 1);
+    EXPECT_NEAR((t->outputRect.left + t->outputRect.right) / 2.0, kPreparedW / 2.0, 1);
     EXPECT_FALSE(t->flags & Warp);
-    EXPECT_EQ(Edges(engine->FindEntry(small)->outputRect), Edges(RECT{0, 9, kW, 27})); // no export: no filter
+    EXPECT_EQ(Edges(engine->FindEntry(small)->outputRect), Edges(RECT{0, 9, kPreparedW, 27})); // no export: no filter
     engine->Release();
 
     GetExportServices().IsExportRunning = [] { return true; };
     engine = Prepared(b, 100);
-    EXPECT_EQ(Edges(engine->FindEntry(small)->outputRect), Edges(RECT{0, 8, kW, 28}));
+    EXPECT_EQ(Edges(engine->FindEntry(small)->outputRect), Edges(RECT{0, 8, kPreparedW, 28}));
     engine->Release();
     engine = Prepared(b, 100, FX_REQ_NO_ANTIFLICKER);
-    EXPECT_EQ(Edges(engine->FindEntry(small)->outputRect), Edges(RECT{0, 9, kW, 27}));
+    EXPECT_EQ(Edges(engine->FindEntry(small)->outputRect), Edges(RECT{0, 9, kPreparedW, 27}));
     engine->Release();
 }
 
@@ -215,7 +218,7 @@ TEST_F(EntryPreparationTest, AKeyedLayerMixesThroughTheAlphaItsEffectPassBuilds)
     PlayListEntry* below = Video(b, 0);
     PlayListEntry* above = Video(b, 1, MIX_BLUE_KEY);
     reader[below].color = 0x204060;
-    reader[above].pixel = [](int x, int) { return x < kW / 2 ? kBlue : kRed; };
+    reader[above].pixel = [](int x, int) { return x < kPreparedW / 2 ? kBlue : kRed; };
     above->ple_EffectDefaults[6] = 50; // transparent from 50 % of the blue measure
     above->ple_EffectDefaults[7] = 20;
     CVideoEngine* engine = Prepared(b, 100);
@@ -227,7 +230,7 @@ TEST_F(EntryPreparationTest, AKeyedLayerMixesThroughTheAlphaItsEffectPassBuilds)
     IZQVideoFrame* f = Frame(b, 100);
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(PixelAt(f, 2, 2), (Bgr{0x20, 0x40, 0x60})); // keyed out: the layer below
-    EXPECT_EQ(PixelAt(f, kW - 2, 2), (Bgr{0, 0, 255}));
+    EXPECT_EQ(PixelAt(f, kPreparedW - 2, 2), (Bgr{0, 0, 255}));
     f->Release();
 }
 
@@ -249,7 +252,7 @@ TEST_F(EntryPreparationTest, ATurnedStillPictureNeedsItsBackgroundAndMixesByItsA
     IZQVideoFrame* f = Frame(b, 100);
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(PixelAt(f, 0, 0), (Bgr{0, 0, 0}));
-    EXPECT_EQ(PixelAt(f, kW / 2, kH / 2), (Bgr{0, 255, 0}));
+    EXPECT_EQ(PixelAt(f, kPreparedW / 2, kPreparedH / 2), (Bgr{0, 255, 0}));
     f->Release();
     still->ple_PI = nullptr;
 }
@@ -319,7 +322,7 @@ TEST_F(EntryPreparationTest, FramesTravelInTheRequestedFormatOnlyWhereNothingNee
         PlayListEntry* o = Video(b, 1);
         row.setup(o);
         VideoFrameInfo request{};
-        request.Set(MEDIASUBTYPE_YUY2, SIZE{kW, kH}, -1.0, 0);
+        request.Set(MEDIASUBTYPE_YUY2, SIZE{kPreparedW, kPreparedH}, -1.0, 0);
         IZQVideoAllocator* allocator = GetDefaultVideoAllocator();
         CVideoEngine* engine = CVideoEngine::Create(b.vip, 500, request, 0, allocator);
         allocator->Release();
@@ -386,9 +389,9 @@ TEST_F(EntryPreparationTest, AMissingBottomIsMadeInTheColourTheObjectAsksFor)
         ASSERT_NE(entry, nullptr);
         IZQVideoFrame* bottom = entry->NewDstFrame();
         ASSERT_NE(bottom, nullptr);
-        EXPECT_EQ(bottom->GetFormat()->biWidth, kW);
+        EXPECT_EQ(bottom->GetFormat()->biWidth, kPreparedW);
         EXPECT_EQ(PixelAt(bottom, 0, 0), row.colour);
-        EXPECT_EQ(PixelAt(bottom, kW - 1, kH - 1), row.colour);
+        EXPECT_EQ(PixelAt(bottom, kPreparedW - 1, kPreparedH - 1), row.colour);
         bottom->Release();
         engine->Release();
         o->ple_PI = nullptr;
@@ -578,7 +581,7 @@ TEST_F(EntryPreparationTest, AMissingBottomIsBlackTheBackgroundColourOrWhiteUnde
         IZQVideoFrame* bottom = entry->NewDstFrame();
         ASSERT_NE(bottom, nullptr) << row.name;
         EXPECT_EQ(PixelAt(bottom, 3, 2), row.expected) << row.name;
-        EXPECT_EQ(bottom->GetFrameSize().cx, kW) << row.name;
+        EXPECT_EQ(bottom->GetFrameSize().cx, kPreparedW) << row.name;
         bottom->Release();
         engine->Release();
         o->ple_PI = nullptr;
@@ -596,7 +599,7 @@ TEST_F(EntryPreparationTest, AReadOnlyDestinationIsCopiedBeforeTheMixAndStaysAsI
     IZQVideoFrame* own = entry->GetFrameForMix(0);
     ASSERT_NE(own, nullptr);
     own->Release();
-    const VideoFrameInfo info = RequestOf(kW, kH);
+    const VideoFrameInfo info = RequestOf(kPreparedW, kPreparedH);
     IZQVideoFrame* below = nullptr;
     ASSERT_EQ(engine->Allocator()->AllocVideoFrame(&below, &info, VFA_REUSABLE, __FILE__, __LINE__), S_OK);
     FillVideoFrame(below, kBlue);

@@ -21,11 +21,10 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <filesystem>
+#include "TestPluginFolder.h"
 #include "TestSupport.h"
 
 namespace {
-
-const std::string kPlugins = tev::test::BinaryDir() + "/VfxPlugins/";
 
 int32_t EntryCalls(int32_t selector)
 {

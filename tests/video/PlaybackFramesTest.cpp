@@ -342,8 +342,6 @@ TEST_F(PlaybackFramesTest, AnEditOrAClosedProjectDropsTheLoadedFrames)
     RemovePictureServices();
 }
 
-} // namespace
-
 // Ending a video mode talks to its window's thread, which may itself be
 // waiting for the draw lock: a drawing that held the mode's last reference
 // under the lock froze the program when the owner let the mode go meanwhile.
@@ -358,3 +356,5 @@ TEST_F(PlaybackFramesTest, TheDrawingsGiveTheModeBackAfterTheDrawLock)
     EXPECT_EQ(std::count(mode.lastReleases.begin(), mode.lastReleases.end(), "held"), 0)
         << testing::PrintToString(mode.lastReleases);
 }
+
+} // namespace

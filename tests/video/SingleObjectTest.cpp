@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr int kW = 64, kH = 36;
+constexpr int kMovieW = 64, kMovieH = 36;
 
 class SingleObjectTest : public ModelFixture {
 protected:
@@ -37,10 +37,10 @@ protected:
     // Places the object at (left, top) with the size in output pixels.
     void Place(ArrangementBuilder& b, PlayListEntry* o, double left, double top, double width, double height)
     {
-        SetObjectSizePosFromScale(o, b.vip, 0, SIZE{kW, kH}, -1.0, left, top, width, height);
+        SetObjectSizePosFromScale(o, b.vip, 0, SIZE{kMovieW, kMovieH}, -1.0, left, top, width, height);
     }
     VideoTestReader reader;
-    const VideoFrameInfo request = RequestOf(kW, kH);
+    const VideoFrameInfo request = RequestOf(kMovieW, kMovieH);
 };
 
 TEST_F(SingleObjectTest, OneObjectIsMixedAloneAndAnInactiveOneGivesBlack)
@@ -92,7 +92,7 @@ TEST_F(SingleObjectTest, TheEntryFrameIsTheObjectsOwnBeforeTheMix)
     PlayListEntry* above = Video(b, 1, 0, 5000);
     reader[below].color = 0xFF0000;
     reader[above].color = 0x00FF00;
-    Place(b, above, 0, 0, kW / 2, kH / 2);
+    Place(b, above, 0, 0, kMovieW / 2, kMovieH / 2);
     IZQVideoFrame* f = GetObjectEntryFrame(above, nullptr, b.vip, 100, request, 0, nullptr);
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(PixelAt(f, 2, 2), (Bgr{0, 255, 0}));
@@ -108,7 +108,7 @@ TEST_F(SingleObjectTest, TheHitTestFindsTheTopmostPlacedObjectThatIsNoOverlay)
     PlayListEntry* left = Video(b, 1, 0, 5000);
     PlayListEntry* corner = Video(b, 2, 0, 5000);
     PlayListEntry* mask = Video(b, 3, 0, 5000);
-    Place(b, left, 0, 0, kW / 2, kH);
+    Place(b, left, 0, 0, kMovieW / 2, kMovieH);
     Place(b, corner, 8, 4, 8, 8);
     mask->ple_VideoFXFlags[0] |= MIX_ALPHA_TRANSITION; // an overlay covering everything
     struct Case {
@@ -118,9 +118,9 @@ TEST_F(SingleObjectTest, TheHitTestFindsTheTopmostPlacedObjectThatIsNoOverlay)
     for (const Case& c : {Case{{10, 6}, corner}, Case{{20, 20}, left}, Case{{50, 20}, full}, Case{{70, 20}, nullptr},
                           Case{{-1, 5}, nullptr}}) {
         SCOPED_TRACE(std::to_string(c.point.x) + "," + std::to_string(c.point.y));
-        EXPECT_EQ(FindObjectAtVideoPoint(b.vip, 100, SIZE{kW, kH}, -1.0, c.point), c.expected);
+        EXPECT_EQ(FindObjectAtVideoPoint(b.vip, 100, SIZE{kMovieW, kMovieH}, -1.0, c.point), c.expected);
     }
-    EXPECT_EQ(FindObjectAtVideoPoint(b.vip, 6000, SIZE{kW, kH}, -1.0, POINT{10, 6}), nullptr);
+    EXPECT_EQ(FindObjectAtVideoPoint(b.vip, 6000, SIZE{kMovieW, kMovieH}, -1.0, POINT{10, 6}), nullptr);
 }
 
 TEST_F(SingleObjectTest, ATransitionsNeighboursAreTheClipsAroundIt)
@@ -148,7 +148,7 @@ TEST_F(SingleObjectTest, PicturesAreLoadedWithinTheLeadTimeAndForgottenOutsideIt
     // The disc maker's preview stands for the output.
     GetDiscServices().IsDiscMakerVisible = [] { return true; };
     GetDiscServices().GetDiscMakerPreview = [](HDC*, RECT* rect) {
-        *rect = RECT{0, 0, kW, kH};
+        *rect = RECT{0, 0, kMovieW, kMovieH};
         return true;
     };
     ArrangementBuilder b(1);

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int kW = 320, kH = 240;
+constexpr int kPictureW = 320, kPictureH = 240;
 
 // A picture decoded by ImageMagick: rows top-down of red, green, blue.
 struct Rgb {
@@ -81,7 +81,7 @@ TEST_F(TimeDisplayTest, TheTimeIsDrawnCentredAtTheBottomInTheTextColour)
     ArrangementBuilder b(1);
     GetVideoEngineSettings().timeWindowFlags = 0x3;     // shown, no background band
     GetVideoEngineSettings().timeWindowFont = 0x00FFFF; // yellow
-    IZQVideoFrame* frame = Black(kW, kH);
+    IZQVideoFrame* frame = Black(kPictureW, kPictureH);
     const int32_t position = 7 * b.vip->pi_Periods + 1234;
     ASSERT_EQ(DrawTime(&frame, allocator, b.vip, position), S_OK);
     char text[64] = {};
@@ -90,12 +90,12 @@ TEST_F(TimeDisplayTest, TheTimeIsDrawnCentredAtTheBottomInTheTextColour)
     const RECT where = display.GetTextRect(frame->GetFormat(), text);
     const Rgb picture = ThroughPng(frame);
     frame->Release();
-    ASSERT_EQ(picture.width, kW);
-    EXPECT_EQ(where.bottom, kH);
-    EXPECT_NEAR(where.left, kW - where.right, 1);
+    ASSERT_EQ(picture.width, kPictureW);
+    EXPECT_EQ(where.bottom, kPictureH);
+    EXPECT_NEAR(where.left, kPictureW - where.right, 1);
     int inked = 0, brightest = 0, outside = 0, blue = 0;
-    for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x) {
+    for (int y = 0; y < kPictureH; ++y)
+        for (int x = 0; x < kPictureW; ++x) {
             const unsigned char* p = picture.At(x, y);
             const bool inText = x >= where.left && x < where.right && y >= where.top && y < where.bottom;
             blue += p[2];
@@ -113,7 +113,7 @@ TEST_F(TimeDisplayTest, TheTimeIsDrawnCentredAtTheBottomInTheTextColour)
 TEST_F(TimeDisplayTest, TheBandTheSwitchAndTooNarrowFrames)
 {
     ArrangementBuilder b(1);
-    IZQVideoFrame* frame = Black(kW, kH);
+    IZQVideoFrame* frame = Black(kPictureW, kPictureH);
     GetVideoEngineSettings().timeWindowFlags = 0x0;
     EXPECT_EQ(GetTimeDisplay().Draw(frame->GetFormat(), frame->GetBits(), allocator, b.vip, 0), 1);
     EXPECT_EQ(GetTimeDisplay().Glyph(0), nullptr);
@@ -125,13 +125,13 @@ TEST_F(TimeDisplayTest, TheBandTheSwitchAndTooNarrowFrames)
     ASSERT_GT(glyphHeight, 0);
     const Rgb picture = ThroughPng(frame);
     frame->Release();
-    EXPECT_EQ(picture.At(kW / 2, 0)[1], 0x40); // the margin above the digits
-    EXPECT_EQ(picture.At(kW / 2, glyphHeight + 1)[0], 0);
+    EXPECT_EQ(picture.At(kPictureW / 2, 0)[1], 0x40); // the margin above the digits
+    EXPECT_EQ(picture.At(kPictureW / 2, glyphHeight + 1)[0], 0);
     EXPECT_EQ(picture.At(2, 1)[0], 0); // the band is only as wide as the text
     // The glyphs made for this size are kept; a frame narrower than the text is refused.
     IZQVideoFrame* narrow = Black(24, 240);
     EXPECT_EQ(GetTimeDisplay().Draw(narrow->GetFormat(), narrow->GetBits(), allocator, b.vip, 0), E_FAIL);
-    EXPECT_EQ(GetTimeDisplay().FrameSize().cx, kW);
+    EXPECT_EQ(GetTimeDisplay().FrameSize().cx, kPictureW);
     narrow->Release();
     // Glyphs are refused for an empty size.
     GetTimeDisplay().ReleaseGlyphs();

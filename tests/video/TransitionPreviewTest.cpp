@@ -17,11 +17,10 @@
 
 #include <fstream>
 #include <tuple>
+#include "TestPluginFolder.h"
 #include "TestSupport.h"
 
 namespace {
-
-const std::string kPlugins = tev::test::BinaryDir() + "/VfxPlugins/";
 
 class TransitionPreviewTest : public InstalledProgramTest {
 protected:
@@ -82,8 +81,6 @@ const BYTE* Pixel(IZQVideoFrame* frame, int x, int y)
 {
     return DibRowAddress(frame->GetFormat(), frame->GetBits(), frame->GetFrameSize().cy - 1 - y) + 3 * x;
 }
-
-} // namespace
 
 TEST_F(TransitionPreviewTest, ThePreviewIsTheTransitionHalfwayBetweenTheDummyPictures)
 {
@@ -156,3 +153,5 @@ TEST_F(TransitionPreviewTest, ThePreviewModePlaysTheTransitionWithItsNeighboursA
             EXPECT_FALSE(o->ple_Flags3 & PLE3_PREVIEW);
     EXPECT_FALSE(EnterTransitionPreviewMode(nullptr, vip));
 }
+
+} // namespace

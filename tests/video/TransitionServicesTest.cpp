@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int kW = 16, kH = 8;
+constexpr int kTransitionW = 16, kTransitionH = 8;
 constexpr int32_t kClip = 100000; // samples: longer than the default transition
 
 class TransitionServicesTest : public ModelFixture {
@@ -180,7 +180,7 @@ TEST_F(TransitionServicesTest, TheEngineCrossFadesTheLaidOutOverlap)
     ASSERT_TRUE(t.ApplyToObject(clips[0], 2000));
     const int32_t from = clips[1]->ple_StartZeit;
     ASSERT_EQ(from, kClip - 2000);
-    const VideoFrameInfo request = RequestOf(kW, kH);
+    const VideoFrameInfo request = RequestOf(kTransitionW, kTransitionH);
     for (const auto& [position, grey] : {std::pair{from - 1000, 0x40},
                                          {from + 500, 0x60},
                                          {from + 1000, 0x80},

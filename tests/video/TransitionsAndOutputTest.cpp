@@ -41,8 +41,7 @@
 
 namespace {
 
-constexpr int kW = 48, kH = 32;
-constexpr COLORREF kRed = 0x0000FF, kBlue = 0xFF0000;
+constexpr int kOutputW = 48, kOutputH = 32;
 
 class TransitionsTest : public ModelFixture {
 protected:
@@ -60,7 +59,7 @@ protected:
     }
     IZQVideoFrame* Frame(ArrangementBuilder& b, int position)
     {
-        const VideoFrameInfo request = RequestOf(kW, kH);
+        const VideoFrameInfo request = RequestOf(kOutputW, kOutputH);
         return GetVideoFrameFromVIP(b.vip, position, &request, 0, nullptr);
     }
     VideoTestReader reader;
@@ -75,18 +74,18 @@ TEST_F(TransitionsTest, AnAlphaTransitionShowsTheUpperClipWhereItsMaskIsBright)
     mask->ple_EffectDefaults[15] = 100; // luma 0..100 % opens the mask
     reader[lower].color = kBlue;
     reader[upper].color = kRed;
-    reader[mask].pixel = [](int x, int) { return x < kW / 2 ? 0xFFFFFFu : 0u; };
+    reader[mask].pixel = [](int x, int) { return x < kOutputW / 2 ? 0xFFFFFFu : 0u; };
     IZQVideoFrame* f = Frame(b, 100);
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(PixelAt(f, 3, 5), (Bgr{0, 0, 255}));
-    EXPECT_EQ(PixelAt(f, kW - 3, 5), (Bgr{255, 0, 0}));
+    EXPECT_EQ(PixelAt(f, kOutputW - 3, 5), (Bgr{255, 0, 0}));
     f->Release();
     // Without an upper clip the mask darkens the lower one where it is bright.
     upper->ple_Flags |= PLE_MUTED;
     f = Frame(b, 100);
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(PixelAt(f, 3, 5), (Bgr{0, 0, 0}));
-    EXPECT_EQ(PixelAt(f, kW - 3, 5), (Bgr{255, 0, 0}));
+    EXPECT_EQ(PixelAt(f, kOutputW - 3, 5), (Bgr{255, 0, 0}));
     f->Release();
 }
 
@@ -134,7 +133,7 @@ TEST_F(TransitionsTest, EveryTransitionKindRunsOverItsWholeDuration)
         transition->ple_EffectDefaults[15] = 100;
         reader[lower].color = 0x404040;
         reader[upper].color = 0xC0C0C0;
-        reader[transition].pixel = [](int x, int) { return x < kW / 2 ? 0xFFFFFFu : 0u; };
+        reader[transition].pixel = [](int x, int) { return x < kOutputW / 2 ? 0xFFFFFFu : 0u; };
         for (int position = 0; position < 4000; position += 250) {
             IZQVideoFrame* f = Frame(b, position);
             ASSERT_NE(f, nullptr) << position;

@@ -38,11 +38,10 @@
 #include <fstream>
 #include <string>
 #include <vector>
+#include "TestPluginFolder.h"
 #include "TestSupport.h"
 
 namespace {
-
-const std::string kPlugins = tev::test::BinaryDir() + "/VfxPlugins/";
 
 std::string Write(const std::filesystem::path& path, const std::string& text)
 {

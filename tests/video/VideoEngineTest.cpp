@@ -16,8 +16,7 @@
 
 namespace {
 
-constexpr int kW = 64, kH = 36;
-constexpr COLORREF kRed = 0x0000FF, kBlue = 0xFF0000;
+constexpr int kEngineW = 64, kEngineH = 36;
 
 class VideoEngineTest : public ModelFixture {
 protected:
@@ -50,7 +49,7 @@ protected:
     }
     IZQVideoFrame* Frame(ArrangementBuilder& b, int position, uint32_t flags = 0)
     {
-        const VideoFrameInfo request = RequestOf(kW, kH);
+        const VideoFrameInfo request = RequestOf(kEngineW, kEngineH);
         return GetVideoFrameFromVIP(b.vip, position, &request, flags, nullptr);
     }
     // Writes the frame as PNG and reads one pixel back with ImageMagick.
@@ -79,8 +78,8 @@ TEST_F(VideoEngineTest, AnEmptyPositionGivesABlackFrameOfTheRequestedSize)
     reader[only].color = kRed;
     IZQVideoFrame* f = Frame(b, 5000);
     ASSERT_NE(f, nullptr);
-    EXPECT_EQ(f->GetFrameSize().cx, kW);
-    EXPECT_EQ(f->GetFrameSize().cy, kH);
+    EXPECT_EQ(f->GetFrameSize().cx, kEngineW);
+    EXPECT_EQ(f->GetFrameSize().cy, kEngineH);
     EXPECT_EQ(PixelAt(f, 10, 10), (Bgr{0, 0, 0}));
     EXPECT_EQ(f->GetFlags(), 0u);
     f->Release();
@@ -134,7 +133,7 @@ TEST_F(VideoEngineTest, APictureOfTheFrameSizeMixesAsItIsAndItsEffectLeavesTheCa
     PlayListEntry* below = Video(b, 0, 0, 5000);
     reader[below].color = 0x204060;
     ProjektInfo source{};
-    PlayListEntry* above = Picture(b, 1, source, 0xF0A010, 128, SIZE{kW, kH});
+    PlayListEntry* above = Picture(b, 1, source, 0xF0A010, 128, SIZE{kEngineW, kEngineH});
     auto mix = [](int s, int d) {
         const uint64_t k = (256u * 65536u / 255u) * 128u;
         return static_cast<int>((k * s + (0x1000000u - k) * d + 0x800000u) >> 24);
@@ -207,7 +206,7 @@ TEST_F(VideoEngineTest, BlueKeyRampFollowsItsThresholds)
             return 255;
         return m > hi ? 0 : (65280u - 255u * ((static_cast<uint32_t>(m - lo) * step) >> 16)) >> 8;
     };
-    for (int x = 0; x < kW; ++x) {
+    for (int x = 0; x < kEngineW; ++x) {
         const int blue = std::min(255, 4 * x);
         const int expected = static_cast<int>((65792u * alpha(2 * blue) * blue + 0x800000u) >> 24);
         EXPECT_EQ(PixelAt(f, x, 7).b, expected) << "column " << x;
@@ -272,7 +271,7 @@ TEST_F(VideoEngineTest, CrossFadeHalvesShareALayerAndAnOpaquePairCullsWhatLiesBe
     left->ple_Flags |= PLE_CROSSFADE_NEXT;
     right->ple_Flags |= PLE_CROSSFADE_PREV;
     left->ple_EndOffset = right->ple_StartOffset = 1000;
-    const VideoFrameInfo request = RequestOf(kW, kH);
+    const VideoFrameInfo request = RequestOf(kEngineW, kEngineH);
     IZQVideoAllocator* allocator = GetDefaultVideoAllocator();
     CVideoEngine* engine = CVideoEngine::Create(b.vip, 1500, request, 0, allocator);
     allocator->Release();
@@ -296,7 +295,7 @@ TEST_F(VideoEngineTest, GeneratedMediaAloneGiveBlackAndOnlyOnePerTrackIsTaken)
     ArrangementBuilder b(2);
     b.Add(0, 0, 5000, MF_EFFECT);
     b.Add(0, 0, 5000, MF_EFFECT);
-    const VideoFrameInfo request = RequestOf(kW, kH);
+    const VideoFrameInfo request = RequestOf(kEngineW, kEngineH);
     CVideoEngine* engine = CVideoEngine::Create(b.vip, 10, request, 0, GetDefaultVideoAllocator());
     engine->Allocator()->Release(); // the engine holds its own reference
     ASSERT_TRUE(engine->BuildList());
@@ -325,7 +324,7 @@ TEST_F(VideoEngineTest, ACachedEntryIsPendingUntilTheCacheHasItsFrame)
         FrameCacheSettings{});
     SetVideoFrameCache(&cache);
     auto compute = [&](HRESULT* pending) {
-        const VideoFrameInfo request = RequestOf(kW, kH);
+        const VideoFrameInfo request = RequestOf(kEngineW, kEngineH);
         IZQVideoAllocator* allocator = GetDefaultVideoAllocator();
         CVideoEngine* engine = CVideoEngine::Create(b.vip, 100, request, 0, allocator);
         allocator->Release();
@@ -398,7 +397,7 @@ TEST_F(VideoEngineTest, APartialPlacementMixesThroughItsShapeAndKeepsTheRest)
     IZQVideoFrame* f = Frame(b, 100);
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(PixelAt(f, 5, 5), (Bgr{0, 0, 255}));
-    EXPECT_EQ(PixelAt(f, kW - 5, 5), (Bgr{255, 0, 0}));
+    EXPECT_EQ(PixelAt(f, kEngineW - 5, 5), (Bgr{255, 0, 0}));
     EXPECT_EQ(reader[below].fetches, 1);
     f->Release();
 }
@@ -429,7 +428,7 @@ TEST_F(VideoEngineTest, APictureObjectShowsItsFileScaledToTheFrame)
     EXPECT_NE(GetBitmapCacheFlags(&source) & BITMAP_CACHE_PRELOADED, 0u);
     IZQVideoFrame* f = Frame(b, 10);
     ASSERT_NE(f, nullptr);
-    EXPECT_EQ(PixelAt(f, kW - 1, kH - 1), (Bgr{0x30, 0x80, 0xFF}));
+    EXPECT_EQ(PixelAt(f, kEngineW - 1, kEngineH - 1), (Bgr{0x30, 0x80, 0xFF}));
     EXPECT_EQ(PixelAt(f, 0, 0), (Bgr{0x30, 0x80, 0xFF}));
     f->Release();
     // Dropping the object's cached pictures empties its material's entry.
@@ -465,7 +464,7 @@ TEST_F(VideoEngineTest, ASecondCallerIsRefusedWhileAnExportWaitsItsTurn)
     IZQVideoFrame* exported = nullptr;
     HRESULT exportResult = E_FAIL;
     std::thread exporter([&] {
-        const VideoFrameInfo request = RequestOf(kW, kH);
+        const VideoFrameInfo request = RequestOf(kEngineW, kEngineH);
         exportResult = GetArrangementVideoFrameForExport(b.vip, 10, &request, 0, nullptr, &exported);
     });
     {
@@ -494,7 +493,7 @@ TEST_F(VideoEngineTest, AFailedMixIsBlackForTheScreenAndAnErrorForAnExport)
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(PixelAt(shown, 0, 0), (Bgr{0, 0, 0}));
     shown->Release();
-    const VideoFrameInfo request = RequestOf(kW, kH);
+    const VideoFrameInfo request = RequestOf(kEngineW, kEngineH);
     IZQVideoFrame* exported = nullptr;
     EXPECT_EQ(GetArrangementVideoFrameForExport(b.vip, 10, &request, 0, nullptr, &exported), E_UNEXPECTED);
     EXPECT_EQ(exported, nullptr);

@@ -12,10 +12,13 @@
 
 namespace {
 
-struct Dib {
+struct FilledDib {
     BITMAPINFOHEADER* h;
-    Dib(int w, int hgt, int bits, BYTE fill) : h(AllocDib(w, hgt, bits)) { FillDibBytes(h, DibBits(h), fill, nullptr); }
-    ~Dib() { FreeDib(h); }
+    FilledDib(int w, int hgt, int bits, BYTE fill) : h(AllocDib(w, hgt, bits))
+    {
+        FillDibBytes(h, DibBits(h), fill, nullptr);
+    }
+    ~FilledDib() { FreeDib(h); }
     BYTE* bits() const { return DibBits(h); }
     BYTE At(int x, int y, int c = 0) const { return DibRowAddress(h, bits(), y)[x * (h->biBitCount / 8) + c]; }
 };
@@ -23,8 +26,8 @@ struct Dib {
 using Bgr = std::array<BYTE, 3>;
 
 // One row of pixels (blue, green, red), plus one more pixel after them.
-struct Row : Dib {
-    explicit Row(const std::vector<Bgr>& pixels) : Dib(static_cast<int>(pixels.size()) + 1, 1, 24, 0)
+struct Row : FilledDib {
+    explicit Row(const std::vector<Bgr>& pixels) : FilledDib(static_cast<int>(pixels.size()) + 1, 1, 24, 0)
     {
         for (size_t x = 0; x < pixels.size(); ++x)
             std::copy(pixels[x].begin(), pixels[x].end(), DibBits(h) + 3 * x);
@@ -110,7 +113,7 @@ TEST(VideoMixTest, KeyKernelsMixColouredPixelsByTheirMeasure)
 
 TEST(VideoMixTest, AlphaMixCopiesAtFullAlphaAndKeepsAtNone)
 {
-    Dib d(4, 2, 24, 10), s(4, 2, 24, 200), a(4, 2, 8, 255);
+    FilledDib d(4, 2, 24, 10), s(4, 2, 24, 200), a(4, 2, 8, 255);
     DibRowAddress(a.h, a.bits(), 1)[3] = 0;
     const RECT r{0, 0, 4, 2};
     ASSERT_TRUE(AlphaMix(d.h, d.bits(), &r, s.h, s.bits(), &r, a.h, a.bits(), 256, 256, false));
@@ -127,7 +130,7 @@ TEST(VideoMixTest, AlphaMixCopiesAtFullAlphaAndKeepsAtNone)
 TEST(VideoMixTest, RowRunsOfThePictureMixAsTheScanningMix)
 {
     constexpr int kW = 200, kH = 8;
-    Dib s(kW, kH, 24, 0), a(kW, kH, 8, 0);
+    FilledDib s(kW, kH, 24, 0), a(kW, kH, 8, 0);
     uint32_t seed = 7;
     const auto next = [&seed] { return static_cast<BYTE>((seed = seed * 1103515245u + 12345u) >> 16); };
     for (int y = 0; y < kH; ++y) {
@@ -187,7 +190,7 @@ TEST(VideoMixTest, RowRunsOfThePictureMixAsTheScanningMix)
             EXPECT_EQ(runs.runs[r].plain, y == 4) << "row " << y << " run " << r; // row 4: a single pixel
     // One colour wherever there is alpha (only there: the rest keeps its
     // random colours) makes every run plain.
-    Dib oneColour(kW, kH, 24, 0);
+    FilledDib oneColour(kW, kH, 24, 0);
     std::memcpy(oneColour.bits(), s.bits(), size_t(DibImageBytes(s.h)));
     const Bgr colour{30, 160, 220};
     for (int y = 0; y < kH; ++y)
@@ -208,19 +211,19 @@ TEST(VideoMixTest, RowRunsOfThePictureMixAsTheScanningMix)
                           {{0, 2, kW, 7}, {4, 6}},                                // whole rows of a band
                           {{0, 1, kW, 4}, {4, 3}},   {{0, 5, kW, 7}, {4, 3}}};    // bands beside row 4's last pixel
     struct Source {
-        const Dib* colours;
+        const FilledDib* colours;
         const AlphaRowRuns* runs;
     };
     for (const Source source : {Source{&s, &runs}, Source{&oneColour, &plainRuns}})
         for (const bool topDown : {false, true})
             for (const uint32_t weight : {256u, 128u})
                 for (const Part& part : parts) {
-                    const Dib& s = *source.colours;
+                    const FilledDib& s = *source.colours;
                     SCOPED_TRACE(testing::Message()
                                  << "one colour " << (&s == &oneColour) << " top-down " << topDown << " weight "
                                  << weight << " from " << part.from.left << "," << part.from.top);
-                    Dib scanned(230, 12, 24, 0), spanned(230, 12, 24, 0);
-                    for (Dib* d : {&scanned, &spanned}) {
+                    FilledDib scanned(230, 12, 24, 0), spanned(230, 12, 24, 0);
+                    for (FilledDib* d : {&scanned, &spanned}) {
                         if (topDown)
                             d->h->biHeight = -d->h->biHeight;
                         seed = 99;
@@ -234,7 +237,7 @@ TEST(VideoMixTest, RowRunsOfThePictureMixAsTheScanningMix)
                                          weight, 256, false, source.runs));
                     EXPECT_EQ(std::memcmp(scanned.bits(), spanned.bits(), size_t(DibImageBytes(scanned.h))), 0);
                     // Both as the plain loop row by row, the destination clipped on the right.
-                    Dib direct(230, 12, 24, 0);
+                    FilledDib direct(230, 12, 24, 0);
                     if (topDown)
                         direct.h->biHeight = -direct.h->biHeight;
                     seed = 99;
@@ -257,7 +260,7 @@ TEST(VideoMixTest, RowRunsOfThePictureMixAsTheScanningMix)
 TEST(VideoMixTest, VectorsOfWholeRowsMixAsThePlainLoop)
 {
     constexpr int kW = 100, kH = 5; // three groups of 32 pixels and four more
-    Dib s(kW, kH, 24, 0), a(kW, kH, 8, 0);
+    FilledDib s(kW, kH, 24, 0), a(kW, kH, 8, 0);
     uint32_t seed = 11;
     const auto next = [&seed] { return static_cast<BYTE>((seed = seed * 1103515245u + 12345u) >> 16); };
     const auto paint = [&](int x, int y, Bgr colour, BYTE alpha) {
@@ -277,8 +280,8 @@ TEST(VideoMixTest, VectorsOfWholeRowsMixAsThePlainLoop)
     EXPECT_EQ(runs.mixedFirst[4] - runs.mixedFirst[3], 0u); // row 3 has alpha past the vectors only
     for (const bool topDown : {false, true}) {
         SCOPED_TRACE(topDown);
-        Dib mixed(kW + 20, kH + 2, 24, 0), direct(kW + 20, kH + 2, 24, 0);
-        for (Dib* d : {&mixed, &direct}) {
+        FilledDib mixed(kW + 20, kH + 2, 24, 0), direct(kW + 20, kH + 2, 24, 0);
+        for (FilledDib* d : {&mixed, &direct}) {
             if (topDown)
                 d->h->biHeight = -d->h->biHeight;
             seed = 5;
@@ -300,16 +303,16 @@ TEST(VideoMixTest, VectorsOfWholeRowsMixAsThePlainLoop)
 
 TEST(VideoMixTest, AlphaPlaneMayCoverJustTheClippedSource)
 {
-    Dib d(4, 4, 24, 0), s(4, 4, 24, 100), a(2, 2, 8, 255);
+    FilledDib d(4, 4, 24, 0), s(4, 4, 24, 100), a(2, 2, 8, 255);
     const RECT dr{1, 1, 0, 0}, sr{2, 2, 4, 4};
     ASSERT_TRUE(AlphaMix(d.h, d.bits(), &dr, s.h, s.bits(), &sr, a.h, a.bits(), 256, 256, false));
     EXPECT_EQ(d.At(1, 1), 100);
     EXPECT_EQ(d.At(3, 3), 0);
-    Dib wrong(3, 3, 8, 255);
+    FilledDib wrong(3, 3, 8, 255);
     EXPECT_FALSE(AlphaMix(d.h, d.bits(), &dr, s.h, s.bits(), &sr, wrong.h, wrong.bits(), 256, 256, false));
     // As wide as the source but only as high as the clipped rows: its rows
     // count from the clipped top.
-    Dib e(4, 4, 24, 0), rows(4, 2, 8, 255);
+    FilledDib e(4, 4, 24, 0), rows(4, 2, 8, 255);
     std::memset(DibRowAddress(rows.h, rows.bits(), 1), 0, 4);
     const RECT whole{0, 0, 0, 0}, lower{0, 2, 4, 4};
     ASSERT_TRUE(AlphaMix(e.h, e.bits(), &whole, s.h, s.bits(), &lower, rows.h, rows.bits(), 256, 256, false));
@@ -320,14 +323,14 @@ TEST(VideoMixTest, AlphaPlaneMayCoverJustTheClippedSource)
 
 TEST(VideoMixTest, CrossFadeRescalesVolumesThatOverflow)
 {
-    Dib d(2, 1, 24, 100), s(2, 1, 24, 200);
+    FilledDib d(2, 1, 24, 100), s(2, 1, 24, 200);
     bool active = false;
     EXPECT_EQ(CrossFade(d.h, d.bits(), nullptr, nullptr, nullptr, &active, 200, s.h, s.bits(), nullptr, nullptr,
                         nullptr, 100),
               S_OK);
     // s = round(100 x 256 / 300) = 85, n = 171
     EXPECT_EQ(d.At(0, 0), (200 * 85 + 100 * 171) >> 8);
-    Dib e(2, 1, 24, 7);
+    FilledDib e(2, 1, 24, 7);
     EXPECT_EQ(
         CrossFade(e.h, e.bits(), nullptr, nullptr, nullptr, &active, 256, s.h, s.bits(), nullptr, nullptr, nullptr, 0),
         1); // a destination volume above 255 changes nothing
@@ -336,7 +339,7 @@ TEST(VideoMixTest, CrossFadeRescalesVolumesThatOverflow)
 
 TEST(VideoMixTest, CrossFadeThroughASourceAlphaStartsTheDestinationAlpha)
 {
-    Dib d(1, 1, 24, 100), da(1, 1, 8, 0), s(1, 1, 24, 200), sa(1, 1, 8, 255);
+    FilledDib d(1, 1, 24, 100), da(1, 1, 8, 0), s(1, 1, 24, 200), sa(1, 1, 8, 255);
     bool active = false;
     ASSERT_EQ(
         CrossFade(d.h, d.bits(), nullptr, da.h, da.bits(), &active, 128, s.h, s.bits(), nullptr, sa.h, sa.bits(), 128),
@@ -347,10 +350,10 @@ TEST(VideoMixTest, CrossFadeThroughASourceAlphaStartsTheDestinationAlpha)
 
 TEST(VideoMixTest, AdditiveMixesSaturate)
 {
-    Dib d8(2, 1, 8, 200), s8(2, 1, 8, 100);
+    FilledDib d8(2, 1, 8, 200), s8(2, 1, 8, 100);
     ASSERT_TRUE(AddMix8Bit(d8.h, d8.bits(), nullptr, s8.h, s8.bits(), nullptr));
     EXPECT_EQ(d8.At(0, 0), 255);
-    Dib d(2, 1, 24, 100), s(2, 1, 24, 200), a(2, 1, 8, 128);
+    FilledDib d(2, 1, 24, 100), s(2, 1, 24, 200), a(2, 1, 8, 128);
     AddWeightedThroughAlpha24(d.h, d.bits(), s.h, s.bits(), RECT{0, 0, 2, 1}, 128, a.h, a.bits());
     EXPECT_EQ(d.At(0, 0), 100 + 128 * (128 * 200) / 65280);
 }
@@ -359,7 +362,7 @@ TEST(VideoMixTest, AdditiveMixesSaturate)
 TEST(VideoMixTest, AdditiveMixesSaturateByteByByteAcrossWholeRows)
 {
     constexpr int kWidth = 259, kRows = 4; // whole words and a tail
-    Dib d(kWidth, kRows, 8, 0), s(kWidth, kRows, 8, 0);
+    FilledDib d(kWidth, kRows, 8, 0), s(kWidth, kRows, 8, 0);
     const auto source = [](int x, int y) { return (x * (37 + 2 * y) + 11 * y) & 255; };
     for (int y = 0; y < kRows; ++y)
         for (int x = 0; x < kWidth; ++x) {
@@ -391,7 +394,7 @@ TEST(VideoMixTest, AnEmptyRegionIsReportedAndChangesNothing)
 
 TEST(VideoMixTest, ReliefKeepsFlatAreasAndShadesEdges)
 {
-    Dib d(4, 4, 24, 100), s(4, 4, 24, 50);
+    FilledDib d(4, 4, 24, 100), s(4, 4, 24, 50);
     // A bright column on the right of the source is an edge.
     for (int y = 0; y < 4; ++y)
         for (int c = 0; c < 3; ++c)

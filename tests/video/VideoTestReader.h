@@ -15,6 +15,9 @@
 #include <map>
 #include <vector>
 
+// Pattern colours, 0x00BBGGRR.
+constexpr COLORREF kRed = 0x0000FF, kBlue = 0xFF0000;
+
 struct TestPattern {
     COLORREF color = 0;                            // 0x00BBGGRR
     COLORREF second = 0;                           // the checker's other colour
