@@ -7,7 +7,6 @@
 
 namespace {
 constexpr LONG kIdleWidth = 720, kIdleHeight = 576;
-int RgbRowBytes(LONG width) { return int((3 * width + 3) & ~3); }
 } // namespace
 
 bool IsDrawableVideoType(const AM_MEDIA_TYPE& type)

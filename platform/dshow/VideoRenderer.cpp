@@ -27,8 +27,6 @@ void YuvToBgr(int y, int u, int v, BYTE* bgr)
     bgr[0] = Clip((c + 516 * d + 128) >> 8);
 }
 
-int RgbRowBytes(int width) { return (3 * width + 3) & ~3; }
-
 void RegisterRendererClass()
 {
     static const bool registered = [] {

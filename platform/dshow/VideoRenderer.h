@@ -101,6 +101,10 @@ private:
     std::atomic<int> m_samplesDrawn{0}; // counted by the streaming thread, read by any
 };
 
+// Bytes in one RGB24 row of a picture `width` pixels wide, padded to a whole
+// DWORD as DIB rows are.
+inline int RgbRowBytes(LONG width) { return int((3 * width + 3) & ~3); }
+
 // The colour formats the renderer takes, into top-down RGB24 rows of
 // `targetRowBytes` (BT.601 studio range). False for any other subtype or a
 // sample too small for the picture.

@@ -12,7 +12,9 @@
 #include <new>
 #include <vector>
 
-namespace {
+// In a named namespace rather than a file-local one: the stream handle, a
+// type of the whole program, holds these facts.
+namespace acm {
 
 enum class StreamKind { Bulk, Block, Mpeg };
 
@@ -23,6 +25,13 @@ struct SourceFacts {
     int outPerBlock = 0; // destination bytes of one block or frame
     int mpegLayer = 0;
 };
+
+} // namespace acm
+
+namespace {
+
+using acm::SourceFacts;
+using acm::StreamKind;
 
 std::atomic<int> g_mpegDrivers{0};
 

@@ -11,13 +11,13 @@ IMPLEMENT_DYNAMIC(CMenu, CObject)
 
 namespace {
 
-std::mutex& MapLock()
+std::mutex& MenuMapLock()
 {
     static std::mutex lock;
     return lock;
 }
 
-std::unordered_map<HMENU, CMenu*>& PermanentMap()
+std::unordered_map<HMENU, CMenu*>& PermanentMenus()
 {
     static std::unordered_map<HMENU, CMenu*> map;
     return map;
@@ -35,9 +35,9 @@ CMenu::~CMenu() { DestroyMenu(); }
 
 CMenu* CMenu::FromHandlePermanent(HMENU menu)
 {
-    std::lock_guard lock(MapLock());
-    auto it = PermanentMap().find(menu);
-    return it == PermanentMap().end() ? nullptr : it->second;
+    std::lock_guard lock(MenuMapLock());
+    auto it = PermanentMenus().find(menu);
+    return it == PermanentMenus().end() ? nullptr : it->second;
 }
 
 CMenu* CMenu::FromHandle(HMENU menu)
@@ -60,8 +60,8 @@ BOOL CMenu::Attach(HMENU menu)
     if (!menu || m_hMenu)
         return FALSE;
     m_hMenu = menu;
-    std::lock_guard lock(MapLock());
-    PermanentMap()[menu] = this;
+    std::lock_guard lock(MenuMapLock());
+    PermanentMenus()[menu] = this;
     return TRUE;
 }
 
@@ -69,10 +69,10 @@ HMENU CMenu::Detach()
 {
     HMENU menu = m_hMenu;
     if (menu) {
-        std::lock_guard lock(MapLock());
-        auto it = PermanentMap().find(menu);
-        if (it != PermanentMap().end() && it->second == this)
-            PermanentMap().erase(it);
+        std::lock_guard lock(MenuMapLock());
+        auto it = PermanentMenus().find(menu);
+        if (it != PermanentMenus().end() && it->second == this)
+            PermanentMenus().erase(it);
     }
     m_hMenu = nullptr;
     return menu;

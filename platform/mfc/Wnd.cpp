@@ -42,7 +42,7 @@ struct TempWnds {
         wnds.clear();
     }
 };
-TempWnds& Temps()
+TempWnds& TempWindows()
 {
     thread_local TempWnds temps;
     return temps;
@@ -129,7 +129,7 @@ CWnd* CWnd::FromHandle(HWND hwnd)
         return nullptr;
     if (CWnd* wnd = FromHandlePermanent(hwnd))
         return wnd;
-    auto& slot = Temps().wnds[hwnd];
+    auto& slot = TempWindows().wnds[hwnd];
     if (!slot) {
         slot = std::make_unique<CWnd>();
         slot->m_hWnd = hwnd;
@@ -137,7 +137,7 @@ CWnd* CWnd::FromHandle(HWND hwnd)
     return slot.get();
 }
 
-void CWnd::DeleteTempMap() { Temps().Clear(); }
+void CWnd::DeleteTempMap() { TempWindows().Clear(); }
 
 BOOL CWnd::Attach(HWND hwnd)
 {

@@ -14,11 +14,11 @@
 namespace {
 
 constexpr const char* kChooserClass = "TevColorChooser";
-constexpr int kFieldWidth = 44, kRowHeight = 22, kButtonWidth = 72, kButtonHeight = 24;
+constexpr int kFieldWidth = 44, kRowHeight = 22, kOkCancelWidth = 72, kOkCancelHeight = 24;
 constexpr int kGridWidth = kColorGridColumns * kColorSwatchSize, kGridHeight = kColorGridRows * kColorSwatchSize;
 constexpr int kPanelLeft = kColorGridLeft + kGridWidth + 14;
 
-struct Chooser {
+struct ColorChooser {
     CHOOSECOLOR* record;
     COLORREF colour;
     bool answered = false;
@@ -26,7 +26,7 @@ struct Chooser {
     bool updating = false; // the fields are being set from the colour
 };
 
-Chooser* Of(HWND hwnd) { return reinterpret_cast<Chooser*>(GetWindowLongPtr(hwnd, GWLP_USERDATA)); }
+ColorChooser* Of(HWND hwnd) { return reinterpret_cast<ColorChooser*>(GetWindowLongPtr(hwnd, GWLP_USERDATA)); }
 
 RECT SwatchRect(int column, int row)
 {
@@ -36,7 +36,7 @@ RECT SwatchRect(int column, int row)
 
 RECT PreviewRect() { return RECT{kPanelLeft, kColorGridTop, kPanelLeft + 100, kColorGridTop + 40}; }
 
-void ShowColour(HWND hwnd, Chooser& c)
+void ShowColour(HWND hwnd, ColorChooser& c)
 {
     c.updating = true;
     const int parts[] = {GetRValue(c.colour), GetGValue(c.colour), GetBValue(c.colour)};
@@ -64,7 +64,7 @@ COLORREF ColourOfFields(HWND hwnd)
     return RGB(parts[0], parts[1], parts[2]);
 }
 
-void Paint(HWND hwnd, const Chooser& c)
+void Paint(HWND hwnd, const ColorChooser& c)
 {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd, &ps);
@@ -94,9 +94,9 @@ void Paint(HWND hwnd, const Chooser& c)
     EndPaint(hwnd, &ps);
 }
 
-LRESULT CALLBACK ChooserProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+LRESULT CALLBACK ColorChooserProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    Chooser* c = Of(hwnd);
+    ColorChooser* c = Of(hwnd);
     switch (msg) {
     case WM_NCCREATE:
         SetWindowLongPtr(hwnd, GWLP_USERDATA,
@@ -148,7 +148,7 @@ void RegisterChooserClass()
     static std::once_flag once;
     std::call_once(once, [] {
         WNDCLASS wc{};
-        wc.lpfnWndProc = ChooserProc;
+        wc.lpfnWndProc = ColorChooserProc;
         wc.lpszClassName = kChooserClass;
         wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
         RegisterClass(&wc);
@@ -194,7 +194,7 @@ BOOL ChooseColor(CHOOSECOLOR* choice)
     const bool full = (choice->Flags & CC_FULLOPEN) != 0;
     const int clientWidth = (full ? kPanelLeft + 110 : kColorGridLeft + kGridWidth + 10);
     const int clientHeight = kColorGridTop + std::max(kGridHeight, full ? 40 + 3 * kRowHeight + 8 : 0) + 12 +
-                             kButtonHeight + 10;
+                             kOkCancelHeight + 10;
     const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_BORDER;
     RECT frame{0, 0, clientWidth, clientHeight};
     AdjustWindowRectEx(&frame, style, FALSE, WS_EX_DLGMODALFRAME);
@@ -205,7 +205,7 @@ BOOL ChooseColor(CHOOSECOLOR* choice)
     const int x = std::max<int>(0, (around.left + around.right - width) / 2);
     const int y = std::max<int>(0, (around.top + around.bottom - height) / 2);
 
-    Chooser c{choice, (choice->Flags & CC_RGBINIT) ? choice->rgbResult : RGB(0, 0, 0)};
+    ColorChooser c{choice, (choice->Flags & CC_RGBINIT) ? choice->rgbResult : RGB(0, 0, 0)};
     HWND hwnd = CreateWindowEx(WS_EX_DLGMODALFRAME, kChooserClass, "Color", style, x, y, width, height, owner, nullptr,
                                nullptr, &c);
     if (!hwnd)
@@ -224,11 +224,11 @@ BOOL ChooseColor(CHOOSECOLOR* choice)
         }
         ShowColour(hwnd, c);
     }
-    const int buttonsY = clientHeight - kButtonHeight - 10;
-    HWND ok = MakeChild(hwnd, "Button", "OK", WS_TABSTOP | BS_DEFPUSHBUTTON, clientWidth - 2 * kButtonWidth - 18,
-                        buttonsY, kButtonWidth, kButtonHeight, IDOK);
-    MakeChild(hwnd, "Button", "Cancel", WS_TABSTOP | BS_PUSHBUTTON, clientWidth - kButtonWidth - 10, buttonsY,
-              kButtonWidth, kButtonHeight, IDCANCEL);
+    const int buttonsY = clientHeight - kOkCancelHeight - 10;
+    HWND ok = MakeChild(hwnd, "Button", "OK", WS_TABSTOP | BS_DEFPUSHBUTTON, clientWidth - 2 * kOkCancelWidth - 18,
+                        buttonsY, kOkCancelWidth, kOkCancelHeight, IDOK);
+    MakeChild(hwnd, "Button", "Cancel", WS_TABSTOP | BS_PUSHBUTTON, clientWidth - kOkCancelWidth - 10, buttonsY,
+              kOkCancelWidth, kOkCancelHeight, IDCANCEL);
     if ((choice->Flags & CC_ENABLEHOOK) && choice->lpfnHook)
         choice->lpfnHook(hwnd, WM_INITDIALOG, 0, reinterpret_cast<LPARAM>(choice));
     if (!tev::user::RunDialogLoop(hwnd, owner, first ? first : ok, &c.done))

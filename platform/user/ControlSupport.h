@@ -26,6 +26,7 @@ LRESULT NotifyParent(HWND control, NMHDR* header, UINT code);
 // The brush (and DC colours) the parent wants through `ctlColorMsg`.
 HBRUSH ParentBrush(HWND control, HDC dc, UINT ctlColorMsg);
 std::string WindowTextOf(HWND hwnd);
+inline DWORD WindowStyle(HWND hwnd) { return static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)); }
 // Sends WM_DRAWITEM to the parent; false when there is none.
 bool SendDrawItem(HWND control, DRAWITEMSTRUCT* item);
 
@@ -45,6 +46,9 @@ private:
     HDC m_dc;
     HGDIOBJ m_old;
 };
+
+// The timer a control sets on its own window while a held press repeats.
+constexpr UINT_PTR kRepeatTimer = 1;
 
 // The base of the controls' window objects. The object lives from
 // WM_NCCREATE to WM_NCDESTROY; `Handle` gets every message in between.

@@ -17,11 +17,11 @@ constexpr int kState = 0;                        // check state | BST_PUSHED | B
 constexpr int kFont = sizeof(LONG_PTR);          // WM_SETFONT
 constexpr int kImage = 2 * sizeof(LONG_PTR);     // BM_SETIMAGE / STM_SETIMAGE
 constexpr int kImageType = 3 * sizeof(LONG_PTR); // IMAGE_BITMAP or IMAGE_ICON
-constexpr int kExtra = 4 * sizeof(LONG_PTR);
+constexpr int kWindowExtra = 4 * sizeof(LONG_PTR);
 constexpr int kBox = 13; // check box and radio circle size
 
-DWORD Style(HWND h) { return static_cast<DWORD>(GetWindowLong(h, GWL_STYLE)); }
-DWORD Type(HWND h) { return Style(h) & BS_TYPEMASK; }
+using tev::user::WindowStyle;
+DWORD Type(HWND h) { return WindowStyle(h) & BS_TYPEMASK; }
 LONG_PTR ButtonState(HWND h) { return GetWindowLongPtr(h, kState); }
 void SetButtonState(HWND h, LONG_PTR s) { SetWindowLongPtr(h, kState, s); }
 
@@ -73,7 +73,7 @@ void PaintButton(HWND hwnd, HDC dc)
 {
     RECT rc;
     GetClientRect(hwnd, &rc);
-    DWORD style = Style(hwnd), type = style & BS_TYPEMASK;
+    DWORD style = WindowStyle(hwnd), type = style & BS_TYPEMASK;
     LONG_PTR state = ButtonState(hwnd);
     bool enabled = IsWindowEnabled(hwnd);
     bool pushed = (state & BST_PUSHED) != 0;
@@ -256,7 +256,7 @@ LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_LBUTTONDBLCLK:
         if (Type(hwnd) == BS_GROUPBOX)
             return 0;
-        if (msg == WM_LBUTTONDBLCLK && (Style(hwnd) & BS_NOTIFY))
+        if (msg == WM_LBUTTONDBLCLK && (WindowStyle(hwnd) & BS_NOTIFY))
             tev::user::NotifyCommand(hwnd, BN_DBLCLK);
         SetCapture(hwnd);
         SetFocus(hwnd);
@@ -296,7 +296,7 @@ LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         SetButtonState(hwnd, msg == WM_SETFOCUS ? (ButtonState(hwnd) | BST_FOCUS) : (ButtonState(hwnd) & ~BST_FOCUS));
         if (msg == WM_KILLFOCUS)
             SetPushed(hwnd, false);
-        if (Style(hwnd) & BS_NOTIFY)
+        if (WindowStyle(hwnd) & BS_NOTIFY)
             tev::user::NotifyCommand(hwnd, msg == WM_SETFOCUS ? BN_SETFOCUS : BN_KILLFOCUS);
         InvalidateRect(hwnd, nullptr, FALSE);
         return 0;
@@ -327,7 +327,7 @@ LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case BM_SETSTATE: SetPushed(hwnd, wParam != 0); return 0;
     case BM_SETSTYLE:
         SetWindowLongPtr(hwnd, GWL_STYLE,
-                         static_cast<LONG_PTR>((Style(hwnd) & ~0xFFFFu) | (static_cast<DWORD>(wParam) & 0xFFFF)));
+                         static_cast<LONG_PTR>((WindowStyle(hwnd) & ~0xFFFFu) | (static_cast<DWORD>(wParam) & 0xFFFF)));
         if (LOWORD(static_cast<DWORD>(lParam)))
             InvalidateRect(hwnd, nullptr, TRUE);
         return 0;
@@ -349,7 +349,7 @@ LRESULT StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     LRESULT common = CommonMessage(hwnd, msg, wParam, lParam, &handled);
     if (handled)
         return common;
-    DWORD style = Style(hwnd), type = style & SS_TYPEMASK;
+    DWORD style = WindowStyle(hwnd), type = style & SS_TYPEMASK;
     switch (msg) {
     case WM_NCHITTEST: {
         // Statics let the mouse through unless they report clicks.
@@ -448,7 +448,7 @@ void RegisterBuiltinClasses(State& s)
         cls->name = b.name;
         cls->style = b.style;
         cls->proc = b.proc;
-        cls->wndExtra = kExtra;
+        cls->wndExtra = kWindowExtra;
         cls->cursor = LoadCursor(nullptr, IDC_ARROW);
         cls->builtin = true;
         s.classes[Lower(b.name)] = cls;

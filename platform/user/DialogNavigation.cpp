@@ -1,5 +1,6 @@
 #include "platform/user/DialogNavigation.h"
 
+#include "platform/user/ControlSupport.h"
 #include "platform/user/Controls.h"
 #include "platform/user/Edit.h"
 
@@ -13,9 +14,9 @@
 
 namespace {
 
-bool Usable(HWND h) { return IsWindowVisible(h) && IsWindowEnabled(h); }
+using tev::user::WindowStyle;
 
-DWORD Style(HWND h) { return static_cast<DWORD>(GetWindowLong(h, GWL_STYLE)); }
+bool Usable(HWND h) { return IsWindowVisible(h) && IsWindowEnabled(h); }
 
 // The dialog's controls in tab order, entering WS_EX_CONTROLPARENT children.
 void TabOrder(HWND parent, std::vector<HWND>& out)
@@ -65,7 +66,8 @@ bool PressMnemonic(HWND dialog, char ch)
         char text[256] = {};
         GetWindowText(control, text, sizeof text);
         LRESULT code = SendMessage(control, WM_GETDLGCODE, 0, 0);
-        if (!Usable(control) || MnemonicOf(text) != ch || ((code & DLGC_STATIC) && (Style(control) & SS_NOPREFIX)))
+        if (!Usable(control) || MnemonicOf(text) != ch ||
+            ((code & DLGC_STATIC) && (WindowStyle(control) & SS_NOPREFIX)))
             continue;
         if (code & DLGC_STATIC) {
             if (HWND next = GetNextDlgTabItem(dialog, control, FALSE))
@@ -102,7 +104,7 @@ HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous)
         return nullptr;
     std::vector<HWND> list;
     TabOrder(dialog, list);
-    return Step(list, control, previous, [](HWND h) { return Usable(h) && (Style(h) & WS_TABSTOP) != 0; });
+    return Step(list, control, previous, [](HWND h) { return Usable(h) && (WindowStyle(h) & WS_TABSTOP) != 0; });
 }
 
 HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous)
@@ -117,10 +119,10 @@ HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous)
     // The group: back to its WS_GROUP control, forward to the next one.
     size_t i = static_cast<size_t>(it - list.begin());
     size_t first = i;
-    while (first > 0 && !(Style(list[first]) & WS_GROUP))
+    while (first > 0 && !(WindowStyle(list[first]) & WS_GROUP))
         --first;
     size_t last = i + 1;
-    while (last < list.size() && !(Style(list[last]) & WS_GROUP))
+    while (last < list.size() && !(WindowStyle(list[last]) & WS_GROUP))
         ++last;
     std::vector<HWND> group(list.begin() + static_cast<ptrdiff_t>(first), list.begin() + static_cast<ptrdiff_t>(last));
     return Step(group, control, previous, Usable);

@@ -19,13 +19,13 @@ struct ImageList {
     std::vector<std::vector<uint32_t>> images; // premultiplied 0xAARRGGBB, top-down
 };
 
-std::mutex g_mutex;
+std::mutex g_listsMutex;
 std::set<ImageList*> g_lists;
 
 ImageList* Get(HIMAGELIST h)
 {
     auto* list = reinterpret_cast<ImageList*>(h);
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_listsMutex);
     return g_lists.count(list) ? list : nullptr;
 }
 
@@ -120,7 +120,7 @@ HIMAGELIST ImageList_Create(int cx, int cy, UINT flags, int, int)
     if (cx <= 0 || cy <= 0)
         return nullptr;
     auto* list = new ImageList{cx, cy, flags, CLR_NONE, {}};
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_listsMutex);
     g_lists.insert(list);
     return reinterpret_cast<HIMAGELIST>(list);
 }
@@ -131,7 +131,7 @@ BOOL ImageList_Destroy(HIMAGELIST h)
     if (!list)
         return FALSE;
     {
-        std::lock_guard lock(g_mutex);
+        std::lock_guard lock(g_listsMutex);
         g_lists.erase(list);
     }
     delete list;

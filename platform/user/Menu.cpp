@@ -151,7 +151,7 @@ constexpr int kTextItemHeight = 20;
 constexpr int kSeparatorHeight = 8;
 constexpr int kCheckColumn = 22;
 constexpr int kArrowColumn = 18;
-constexpr int kBorder = 2;
+constexpr int kPopupBorder = 2;
 
 struct Level {
     HMENU menu = nullptr;
@@ -320,12 +320,12 @@ SIZE LayOut(Tracker& t, Level& level)
     SelectObject(dc, oldFont);
     ReleaseDC(nullptr, dc);
     level.rects.clear();
-    int y = kBorder;
+    int y = kPopupBorder;
     for (int h : heights) {
-        level.rects.push_back(RECT{kBorder, y, kBorder + width, y + h});
+        level.rects.push_back(RECT{kPopupBorder, y, kPopupBorder + width, y + h});
         y += h;
     }
-    return SIZE{width + 2 * kBorder, y + kBorder};
+    return SIZE{width + 2 * kPopupBorder, y + kPopupBorder};
 }
 
 void NotifySelect(Tracker& t, const Level& level)
@@ -401,7 +401,7 @@ bool OpenSubmenu(Tracker& t, bool hiliteFirst)
     if (!item.subMenu || !IsSelectable(item))
         return false;
     RECT r = level.rects[static_cast<size_t>(level.hilite)];
-    POINT at{r.right, r.top - kBorder};
+    POINT at{r.right, r.top - kPopupBorder};
     ClientToScreen(level.window, &at);
     OpenLevel(t, item.subMenu, at.x, at.y, level.hilite);
     if (hiliteFirst) {

@@ -13,16 +13,16 @@ namespace tev::user {
 
 namespace {
 
-constexpr UINT_PTR kRepeatTimer = 0xFFF0; // above the ids programs give their timers
+constexpr UINT_PTR kFrameBarRepeatTimer = 0xFFF0; // above the ids programs give their timers
 
 // The part held down, for painting it sunken and the thumb where it is dragged.
-struct Pressed {
+struct HeldPart {
     HWND hwnd = nullptr;
     int bar = -1;
     int part = ScrollBarLayout::kNoPart;
     int trackPos = 0;
 };
-thread_local Pressed t_pressed;
+thread_local HeldPart t_pressed;
 
 DWORD StyleOfBar(int bar) { return bar == SB_VERT ? WS_VSCROLL : WS_HSCROLL; }
 
@@ -88,14 +88,14 @@ void TrackNonClientScrollBar(HWND hwnd, int bar, POINT press)
         if (Window* w = Find(hwnd))
             w->scroll[bar].trackPos = pos;
     };
-    t_pressed = Pressed{hwnd, bar, part, layout.info.nPos};
+    t_pressed = HeldPart{hwnd, bar, part, layout.info.nPos};
     int dragOffset = 0;
     SetCapture(hwnd);
     if (part == ScrollBarLayout::kThumb) {
         dragOffset = layout.Along(press) - layout.Thumb(layout.info.nPos).first;
         setTrackPos(layout.info.nPos);
     } else {
-        SetTimer(hwnd, kRepeatTimer, kScrollRepeatDelay, nullptr);
+        SetTimer(hwnd, kFrameBarRepeatTimer, kScrollRepeatDelay, nullptr);
         send(static_cast<WORD>(part));
     }
     SendMessage(hwnd, WM_NCPAINT, 1, 0);
@@ -116,8 +116,8 @@ void TrackNonClientScrollBar(HWND hwnd, int bar, POINT press)
             }
             continue;
         }
-        if (msg.message == WM_TIMER && msg.hwnd == hwnd && msg.wParam == kRepeatTimer) {
-            SetTimer(hwnd, kRepeatTimer, kScrollRepeatRate, nullptr);
+        if (msg.message == WM_TIMER && msg.hwnd == hwnd && msg.wParam == kFrameBarRepeatTimer) {
+            SetTimer(hwnd, kFrameBarRepeatTimer, kScrollRepeatRate, nullptr);
             POINT at;
             GetCursorPos(&at);
             // Page clicks stop once the thumb reaches the pointer.
@@ -129,11 +129,11 @@ void TrackNonClientScrollBar(HWND hwnd, int bar, POINT press)
         }
         DispatchUnlessMouse(msg);
     }
-    KillTimer(hwnd, kRepeatTimer);
+    KillTimer(hwnd, kFrameBarRepeatTimer);
     if (GetCapture() == hwnd)
         ReleaseCapture();
     const int dropped = t_pressed.trackPos;
-    t_pressed = Pressed{};
+    t_pressed = HeldPart{};
     if (part == ScrollBarLayout::kThumb)
         send(SB_THUMBPOSITION, dropped);
     send(SB_ENDSCROLL);

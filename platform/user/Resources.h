@@ -14,7 +14,6 @@
 void SetResourceFolder(const char* folder); // null or empty: back to the default
 std::string GetResourceFolder();
 
-constexpr UINT IMAGE_BITMAP = 0;
 constexpr UINT LR_DEFAULTCOLOR = 0x0000;
 constexpr UINT LR_LOADFROMFILE = 0x0010;
 constexpr UINT LR_CREATEDIBSECTION = 0x2000;

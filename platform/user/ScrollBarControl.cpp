@@ -13,7 +13,6 @@ namespace tev::user {
 
 namespace {
 
-constexpr UINT_PTR kRepeatTimer = 1;
 constexpr int kNoPart = ScrollBarLayout::kNoPart;
 constexpr int kThumb = ScrollBarLayout::kThumb;
 

@@ -9,7 +9,7 @@ namespace tev::user {
 
 namespace {
 
-struct Part {
+struct StatusPart {
     int right = -1;
     std::string text;
     UINT type = 0;
@@ -25,12 +25,12 @@ private:
     int Height() const;
     void Dock() const; // along the bottom of the parent's client area
     RECT PartRect(size_t i) const;
-    Part* PartOf(WPARAM index);
+    StatusPart* PartOf(WPARAM index);
     void Paint(HDC dc) override;
     void FontChanged() override { Dock(); }
 
-    std::vector<Part> m_parts = {Part{}};
-    Part m_simplePart;
+    std::vector<StatusPart> m_parts = {StatusPart{}};
+    StatusPart m_simplePart;
     bool m_simple = false;
     int m_minHeight = 0;
 };
@@ -68,7 +68,7 @@ RECT StatusBarControl::PartRect(size_t i) const
     return RECT{left, rc.top, std::max(left, right), rc.bottom};
 }
 
-Part* StatusBarControl::PartOf(WPARAM index)
+StatusPart* StatusBarControl::PartOf(WPARAM index)
 {
     UINT part = static_cast<UINT>(index) & 0xFF;
     if (part == SB_SIMPLEID)
@@ -84,7 +84,7 @@ void StatusBarControl::Paint(HDC dc)
     SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
     size_t count = m_simple ? 1 : m_parts.size();
     for (size_t i = 0; i < count; ++i) {
-        const Part& part = m_simple ? m_simplePart : m_parts[i];
+        const StatusPart& part = m_simple ? m_simplePart : m_parts[i];
         RECT r = PartRect(i);
         if (!(part.type & SBT_NOBORDERS))
             DrawEdge(dc, &r, (part.type & SBT_POPOUT) ? BDR_RAISEDINNER : BDR_SUNKENOUTER, BF_RECT);
@@ -147,7 +147,7 @@ LRESULT StatusBarControl::Handle(UINT msg, WPARAM wParam, LPARAM lParam)
             return SendMessage(GetAncestor(hwnd(), GA_ROOT), WM_NCLBUTTONDOWN, wParam, lParam);
         return Default(msg, wParam, lParam);
     case SB_SETTEXT: {
-        Part* part = PartOf(wParam);
+        StatusPart* part = PartOf(wParam);
         if (!part)
             return FALSE;
         part->type = static_cast<UINT>(wParam) & 0xFF00;
@@ -160,7 +160,7 @@ LRESULT StatusBarControl::Handle(UINT msg, WPARAM wParam, LPARAM lParam)
     }
     case SB_GETTEXT:
     case SB_GETTEXTLENGTH: {
-        Part* part = PartOf(wParam);
+        StatusPart* part = PartOf(wParam);
         if (!part)
             return 0;
         if (part->type & SBT_OWNERDRAW)

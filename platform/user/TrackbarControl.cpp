@@ -11,7 +11,6 @@ namespace tev::user {
 
 namespace {
 
-constexpr UINT_PTR kRepeatTimer = 1;
 // The first repeat of a held page press waits longer than the next ones.
 constexpr UINT kFirstRepeatMs = 400, kRepeatMs = 100;
 // The thumb's length along the channel and the channel's thickness.

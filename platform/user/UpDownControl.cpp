@@ -14,7 +14,6 @@ namespace {
 
 constexpr const char* kBuddyProcProp = "tev.updown.buddyproc";
 constexpr const char* kUpDownProp = "tev.updown";
-constexpr UINT_PTR kRepeatTimer = 1;
 
 // "-1234567" as "-1,234,567".
 std::string Grouped(const std::string& digits)

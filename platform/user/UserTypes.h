@@ -169,3 +169,7 @@ constexpr DWORD ERROR_NOT_CHILD_WINDOW = 1442;
 // Resource names: a small number stands for a numbered resource.
 inline LPCSTR MAKEINTRESOURCE(uintptr_t id) { return reinterpret_cast<LPCSTR>(id); }
 inline bool IS_INTRESOURCE(LPCSTR name) { return (reinterpret_cast<uintptr_t>(name) >> 16) == 0; }
+
+// Image types: of LoadImage, and of the image messages of buttons and statics.
+constexpr UINT IMAGE_BITMAP = 0;
+constexpr UINT IMAGE_ICON = 1;

@@ -38,7 +38,7 @@ namespace {
 constexpr int kCsidlCommonDocuments = 0x002E; // all users' documents
 const char* const kPortableDataFolder = "Vu Dezor Eduzu/";
 
-std::string Join(const std::string& root, const char* name)
+std::string PathBelow(const std::string& root, const char* name)
 {
     std::string n = ForwardSlashes(name ? name : "");
     while (!n.empty() && n.front() == '/')
@@ -247,7 +247,7 @@ bool CConfigurationManager::CopyDefaultFile(const std::string& path, const char*
 {
     if (!relativeName || PathExists(path))
         return false;
-    std::string source = Join(m_programFolder, relativeName);
+    std::string source = PathBelow(m_programFolder, relativeName);
     struct stat st {};
     if (stat(source.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return false;
@@ -573,35 +573,35 @@ std::string CConfigurationManager::GetUserIniPath()
 
 std::string CConfigurationManager::GetContentFilePath(const char* name, int mode)
 {
-    std::string path = Join(GetContentPath(), name);
+    std::string path = PathBelow(GetContentPath(), name);
     PrepareConfigPath(path, name, mode, true);
     return path;
 }
 
 std::string CConfigurationManager::GetSharedConfigFilePath(const char* name, int mode)
 {
-    std::string path = Join(GetSharedConfigPath(), name);
+    std::string path = PathBelow(GetSharedConfigPath(), name);
     PrepareConfigPath(path, name, mode, true);
     return path;
 }
 
 std::string CConfigurationManager::GetCommonDataFilePath(const char* name, int mode)
 {
-    std::string path = Join(GetCommonDataPath(), name);
+    std::string path = PathBelow(GetCommonDataPath(), name);
     PrepareConfigPath(path, name, mode, true);
     return path;
 }
 
 std::string CConfigurationManager::GetUserDataFilePath(const char* name, int mode)
 {
-    std::string path = Join(GetUserDataPath(), name);
+    std::string path = PathBelow(GetUserDataPath(), name);
     PrepareConfigPath(path, name, mode, !IsUserProfilesEnabled());
     return path;
 }
 
 std::string CConfigurationManager::GetUserConfigFilePath(const char* name, int mode)
 {
-    std::string path = Join(GetUserConfigPath(), name);
+    std::string path = PathBelow(GetUserConfigPath(), name);
     PrepareConfigPath(path, name, mode, !IsUserProfilesEnabled());
     return path;
 }
@@ -697,7 +697,7 @@ CZQIniFile* CConfigurationManager::OpenSharedIniFile(const char* fileName)
         return nullptr;
     CSecurityAttributes sa;
     RootsSharedAccess(sa);
-    std::string path = Join(GetSharedConfigPath(), fileName);
+    std::string path = PathBelow(GetSharedConfigPath(), fileName);
     if (!PathExists(path))
         PrepareConfigPath(path, nullptr, CONFIG_CREATE_FILE, true);
     return OpenCachedIniFile(path.c_str(), sa.GetSecurityAttributes());
@@ -707,7 +707,7 @@ CZQIniFile* CConfigurationManager::OpenUserIniFile(const char* fileName)
 {
     if (!fileName)
         return nullptr;
-    return OpenCachedIniFile(Join(GetUserConfigPath(), fileName).c_str(), nullptr);
+    return OpenCachedIniFile(PathBelow(GetUserConfigPath(), fileName).c_str(), nullptr);
 }
 
 DWORD CConfigurationManager::GetProfileState()
@@ -1039,4 +1039,10 @@ CConfigurationManager* GetConfigurationManager()
     }
     delete fresh; // another thread won
     return expected;
+}
+
+std::string CurrentProgramFolder()
+{
+    CConfigurationManager* manager = GetConfigurationManager();
+    return manager ? manager->GetProgramFolder() : std::string();
 }

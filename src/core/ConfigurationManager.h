@@ -140,3 +140,6 @@ public:
 // manager is made on first use and deleted at exit.
 void SetConfigManFactory(CConfigManFactory* factory);
 CConfigurationManager* GetConfigurationManager();
+// The folder of the program file of the manager in use, with a trailing '/';
+// empty when there is none.
+std::string CurrentProgramFolder();

@@ -34,12 +34,6 @@ std::string CommonFolder(int type, int csidl)
     return MachineRootFolder() + (csidl == CSIDL_COMMON_APPDATA ? "/shared" : "/common-files");
 }
 
-std::string ProgramFolder()
-{
-    CConfigurationManager* manager = GetConfigurationManager();
-    return manager ? manager->GetProgramFolder() : std::string();
-}
-
 std::string ReadProfile(const std::string& file, const char* section, const char* key, const std::string& value)
 {
     char buffer[4096] = {};
@@ -68,7 +62,7 @@ std::string SurfaceIniPath()
 {
     static std::mutex lock;
     static std::string keptFolder, keptPath;
-    const std::string folder = ProgramFolder();
+    const std::string folder = CurrentProgramFolder();
     {
         std::lock_guard<std::mutex> hold(lock);
         if (folder == keptFolder && PathExists(keptPath))
@@ -94,7 +88,7 @@ std::string GetEpgDataFolder(DWORD kind)
                "/Common/EPG/";
     case 0x0E:
     case 0x30: return manager ? manager->GetUserConfigFilePath("MediaCenter\\", CONFIG_CREATE_FOLDER) : std::string();
-    case 0x0F: return WithTrailingSlash(FindPathIgnoringCase(ProgramFolder(), "Bitmaps/Default/SatFiles"));
+    case 0x0F: return WithTrailingSlash(FindPathIgnoringCase(CurrentProgramFolder(), "Bitmaps/Default/SatFiles"));
     case 0x10: {
         char folder[MAX_PATH] = {};
         GetProgramFolderPath(folder, "EPG", nullptr, false);
@@ -106,7 +100,7 @@ std::string GetEpgDataFolder(DWORD kind)
     case 0x50:
         return WithTrailingSlash(CommonFolder(FOLDER_COMMON_FILES, CSIDL_PROGRAM_FILES_COMMON)) + kCompanyName +
                " Shared";
-    default: return ProgramFolder();
+    default: return CurrentProgramFolder();
     }
 }
 

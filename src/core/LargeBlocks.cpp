@@ -14,7 +14,7 @@ struct Kept {
 };
 
 // Never destroyed: blocks may still be freed while the program ends.
-struct State {
+struct LargeBlockState {
     std::mutex mutex;
     std::unordered_map<uintptr_t, size_t> live; // start -> mapped bytes
     Kept kept[kKeptLargeBlocks];                // oldest first
@@ -23,9 +23,9 @@ struct State {
     bool keeping = true;
 };
 
-State& TheState()
+LargeBlockState& TheState()
 {
-    static State* state = new State;
+    static LargeBlockState* state = new LargeBlockState;
     return *state;
 }
 
@@ -53,7 +53,7 @@ uintptr_t MapAligned(size_t bytes)
 
 // The smallest kept block that holds `bytes`, taken off the list; its
 // pages past `bytes` go back to the system.
-uintptr_t TakeKept(State& s, size_t bytes)
+uintptr_t TakeKept(LargeBlockState& s, size_t bytes)
 {
     int best = -1;
     for (int i = 0; i < s.keptCount; ++i)
@@ -71,7 +71,7 @@ uintptr_t TakeKept(State& s, size_t bytes)
 }
 
 // Takes every kept block off the list, for the caller to unmap outside the lock.
-int TakeAllKept(State& s, Kept* out)
+int TakeAllKept(LargeBlockState& s, Kept* out)
 {
     const int count = s.keptCount;
     for (int i = 0; i < count; ++i)
@@ -96,7 +96,7 @@ struct ReleaseAtEnd {
 
 void* TakeLargeBlock(size_t size)
 {
-    State& s = TheState();
+    LargeBlockState& s = TheState();
     const size_t bytes = MappedBytes(size);
     if (bytes < size)
         return nullptr;
@@ -130,7 +130,7 @@ bool GiveLargeBlock(void* block)
     const auto start = reinterpret_cast<uintptr_t>(block);
     if (!block || (start & (kLargePageBytes - 1)))
         return false; // ours start on a large-page boundary
-    State& s = TheState();
+    LargeBlockState& s = TheState();
     Kept evicted[kKeptLargeBlocks + 1];
     int evictedCount = 0;
     {
@@ -166,7 +166,7 @@ bool AdviseLargeBlock(void* block)
     const auto start = reinterpret_cast<uintptr_t>(block);
     if (!block || (start & (kLargePageBytes - 1)))
         return false;
-    State& s = TheState();
+    LargeBlockState& s = TheState();
     size_t bytes = 0;
     {
         std::lock_guard lock(s.mutex);
@@ -191,7 +191,7 @@ size_t LargeBlockBytes(const void* block)
 
 void ReleaseKeptLargeBlocks()
 {
-    State& s = TheState();
+    LargeBlockState& s = TheState();
     Kept all[kKeptLargeBlocks];
     int count = 0;
     {

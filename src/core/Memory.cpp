@@ -42,7 +42,7 @@ struct CategoryRow {
 };
 
 // The memory report's rows, in report order.
-constexpr CategoryRow kRows[] = {
+constexpr CategoryRow kCategoryRows[] = {
     {0, "Base", 2},
     {5, "PE", 2},
     {6, "Pages", 2},
@@ -131,7 +131,7 @@ std::string Thousands(int64_t value)
 
 const CategoryRow* FindRow(int category)
 {
-    for (const CategoryRow& row : kRows)
+    for (const CategoryRow& row : kCategoryRows)
         if (row.id == category)
             return &row;
     return nullptr;
@@ -512,7 +512,7 @@ int GetMemoryStatisticsText(char* buffer, LONG* length, int flags)
     const bool values = flags & MEMSTAT_VALUES;
 
     std::vector<std::string> rows;
-    for (const CategoryRow& row : kRows) {
+    for (const CategoryRow& row : kCategoryRows) {
         if (row.id == kSeparator) {
             rows.emplace_back("\r\n");
             continue;

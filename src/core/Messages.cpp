@@ -1,6 +1,7 @@
 #include "core/Messages.h"
 
 #include "core/StringTable.h"
+#include "core/TextFormat.h"
 #include "core/UiSink.h"
 
 #include <cstdio>
@@ -13,17 +14,6 @@ namespace {
 constexpr size_t kInternalErrorMax = 259;
 
 std::string g_resString;
-
-// Cuts to at most max bytes without splitting a UTF-8 sequence.
-size_t Utf8Cut(const std::string& text, size_t max)
-{
-    if (text.size() <= max)
-        return text.size();
-    size_t n = max;
-    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
-        --n;
-    return n;
-}
 
 std::string FormatInternalError(const std::string& message, const char* file, LONG line, const char* time)
 {

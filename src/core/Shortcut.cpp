@@ -163,7 +163,7 @@ bool ParseLink(const std::vector<BYTE>& data, LinkData& link)
     return true;
 }
 
-std::string ExpandEnvironment(const std::string& text)
+std::string ExpandLinkEnvironment(const std::string& text)
 {
     std::string out;
     size_t i = 0;
@@ -391,7 +391,7 @@ bool CShortcut::Load()
     else if (!link.localPath.empty())
         m_target = link.localPath;
     else if (!link.envTarget.empty())
-        m_target = ExpandEnvironment(link.envTarget);
+        m_target = ExpandLinkEnvironment(link.envTarget);
     else if (!link.relativePath.empty())
         m_target = (std::filesystem::path(m_linkFile).parent_path() / link.relativePath).lexically_normal().string();
     else
@@ -400,7 +400,7 @@ bool CShortcut::Load()
     m_description = link.name;
     m_arguments = link.arguments;
     if (!link.iconLocation.empty()) {
-        m_iconFile = ExpandEnvironment(link.iconLocation);
+        m_iconFile = ExpandLinkEnvironment(link.iconLocation);
         m_iconIndex = link.iconIndex;
     } else {
         m_iconFile.clear();

@@ -58,12 +58,6 @@ std::string RootFile(std::string (CConfigurationManager::*op)(const char*, int),
     }
 }
 
-std::string ProgramFolder()
-{
-    CConfigurationManager* manager = GetConfigurationManager();
-    return manager ? manager->GetProgramFolder() : std::string();
-}
-
 } // namespace
 
 void SetProgramIniAccess(CProgramIniAccess* access) { g_programIni.store(access); }
@@ -207,7 +201,7 @@ int GetProgramFolderPath(char* out, const char* folderName, const char* fileName
     // A content or user folder; names below the program folder are found whatever their case.
     bool elsewhere = false;
     if (!folderName) {
-        folder = ProgramFolder();
+        folder = CurrentProgramFolder();
     } else {
         std::string name = ForwardSlashes(folderName);
         static const char* const contentFolders[] = {"Default", "VideoPlugins", "Plugins",
@@ -231,7 +225,7 @@ int GetProgramFolderPath(char* out, const char* folderName, const char* fileName
             }
         }
         if (!elsewhere)
-            folder = WithTrailingSlash(FindPathIgnoringCase(ProgramFolder(), name));
+            folder = WithTrailingSlash(FindPathIgnoringCase(CurrentProgramFolder(), name));
     }
     std::string result = !fileName   ? folder
                          : elsewhere ? folder + ForwardSlashes(fileName)
@@ -245,7 +239,7 @@ int GetProgramFolderPath(char* out, const char* folderName, const char* fileName
 
 std::string ProgramFilePath(const std::string& relativePath)
 {
-    return FindPathIgnoringCase(ProgramFolder(), relativePath);
+    return FindPathIgnoringCase(CurrentProgramFolder(), relativePath);
 }
 
 int GetProgramFilePath(char* out, const char* relativePath, int size)

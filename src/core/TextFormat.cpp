@@ -111,6 +111,15 @@ bool AppendIndexLetters(char* path, size_t bufferSize, int index)
     return true;
 }
 
+size_t Utf8Cut(std::string_view text, size_t max)
+{
+    if (text.size() <= max)
+        return text.size();
+    while (max > 0 && (static_cast<unsigned char>(text[max]) & 0xC0) == 0x80)
+        --max;
+    return max;
+}
+
 char* StrCopyN(char* out, const char* text, size_t length)
 {
     if (!out || !text)

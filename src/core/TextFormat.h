@@ -5,6 +5,7 @@
 #include "platform/win32/Types.h"
 
 #include <string>
+#include <string_view>
 
 // Each returns the number of characters written into `out`, which must
 // hold the result (at most 27 characters for the 64-bit forms).
@@ -16,6 +17,10 @@ int FormatInt64Thousands(int64_t value, char* out);
 // a positive threshold. Returns the characters written, -1 for a null buffer
 // or a failed format.
 int FormatByteSize(int64_t bytes, int bufferSize, char* out, float threshold, int decimals);
+
+// The length of `text` cut to at most `max` bytes without splitting a UTF-8
+// sequence.
+size_t Utf8Cut(std::string_view text, size_t max);
 
 // Copies at most `length` characters and always terminates at length - 1.
 char* StrCopyN(char* out, const char* text, size_t length);

@@ -1,6 +1,7 @@
 #include "core/WinApiErrException.h"
 
 #include "core/StringTable.h"
+#include "core/TextFormat.h"
 #include "core/UiSink.h"
 #include "platform/win32/Errors.h"
 
@@ -17,16 +18,6 @@ constexpr UINT kMessageFormatId = 4384;
 // and keeps a stray worker thread from tearing it.
 std::mutex g_historyMutex;
 std::string g_history;
-
-size_t Utf8Cut(const char* text, size_t max)
-{
-    size_t n = std::strlen(text);
-    if (n <= max)
-        return n;
-    while (max > 0 && (static_cast<unsigned char>(text[max]) & 0xC0) == 0x80)
-        --max;
-    return max;
-}
 
 std::string HistoryLine(DWORD code, const char* file, LONG line)
 {

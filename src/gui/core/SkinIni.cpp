@@ -12,7 +12,7 @@
 namespace {
 
 constexpr unsigned kMinimumLimit = 0x80000;
-constexpr int kValueSize = 512;
+constexpr int kSkinValueSize = 512;
 
 std::vector<IniCacheEntry>* g_iniCache = nullptr;
 unsigned g_iniCacheLimit = 0;
@@ -50,12 +50,12 @@ IniCacheEntry* FindEntry(CZQIniFileReader* reader)
 }
 
 // The value of the key, or false when the reader, the key or the value is missing.
-bool ReadValue(CZQIniFileReader* reader, const char* section, const char* key, char (&value)[kValueSize])
+bool ReadValue(CZQIniFileReader* reader, const char* section, const char* key, char (&value)[kSkinValueSize])
 {
     value[0] = '\0';
     if (!reader)
         return false;
-    reader->GetString(section, key, "", value, kValueSize, nullptr);
+    reader->GetString(section, key, "", value, kSkinValueSize, nullptr);
     return value[0] != '\0';
 }
 
@@ -188,7 +188,7 @@ void SetLibraryCharSet(BYTE charSet) { g_libraryCharSet = charSet; }
 
 bool ReadIniRect(CZQIniFileReader* reader, const char* section, const char* key, RECT* out, const RECT* def)
 {
-    char value[kValueSize];
+    char value[kSkinValueSize];
     if (!ReadValue(reader, section, key, value)) {
         if (out && def)
             *out = *def;
@@ -203,7 +203,7 @@ bool ReadIniRect(CZQIniFileReader* reader, const char* section, const char* key,
 
 bool ReadIniPair(CZQIniFileReader* reader, const char* section, const char* key, int out[2], const int def[2])
 {
-    char value[kValueSize];
+    char value[kSkinValueSize];
     if (!ReadValue(reader, section, key, value)) {
         if (out && def) {
             out[0] = def[0];
@@ -222,7 +222,7 @@ bool ReadIniPair(CZQIniFileReader* reader, const char* section, const char* key,
 
 COLORREF ReadIniColor(CZQIniFileReader* reader, const char* section, const char* key, COLORREF def)
 {
-    char value[kValueSize];
+    char value[kSkinValueSize];
     if (!ReadValue(reader, section, key, value))
         return def;
     COLORREF c = def;
@@ -232,7 +232,7 @@ COLORREF ReadIniColor(CZQIniFileReader* reader, const char* section, const char*
 
 int ReadIniInt(CZQIniFileReader* reader, const char* section, const char* key, int def)
 {
-    char value[kValueSize];
+    char value[kSkinValueSize];
     if (!ReadValue(reader, section, key, value))
         return def;
     return static_cast<int>(std::atol(value));
@@ -240,7 +240,7 @@ int ReadIniInt(CZQIniFileReader* reader, const char* section, const char* key, i
 
 int ReadIniFlags(CZQIniFileReader* reader, const char* section, const char* key, int def)
 {
-    char value[kValueSize];
+    char value[kSkinValueSize];
     if (!ReadValue(reader, section, key, value))
         return def;
     return ParseFlagsText(value, def);
@@ -252,7 +252,7 @@ int ReadIniOptions(CZQIniFileReader* reader, const char* section, const char* se
     if (!reader || !GetStringAndIntTable())
         return def;
     int result = def;
-    char value[kValueSize];
+    char value[kSkinValueSize];
     if (setKey && ReadValue(reader, section, setKey, value))
         result = ParseFlagsText(value, 0);
     if (addKey && ReadValue(reader, section, addKey, value))
@@ -318,7 +318,7 @@ bool ParseIntAfterKey(const char* text, int* out, const char* delimiter, int n)
 {
     if (!out)
         return false;
-    char field[kValueSize] = {};
+    char field[kSkinValueSize] = {};
     if (!ExtractAfterKey(text, field, delimiter, n, sizeof field))
         return false;
     *out = static_cast<int>(std::strtol(field, nullptr, 10));

@@ -5,6 +5,7 @@
 #include "gui/core/DecorationWindowEffect.h"
 #include "gui/core/Timers.h"
 #include "platform/win32/Time.h"
+#include "tests/support/WindowScreenshot.h"
 
 #include <gtest/gtest.h>
 
@@ -15,21 +16,12 @@ using zqlibs::timing::TimerTick;
 
 namespace {
 
-void Pump()
-{
-    MSG msg;
-    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessage(&msg);
-    }
-}
-
 // Moves the clock in steps and lets the timers fire after each one.
 void Advance(unsigned ms, unsigned step = 30)
 {
     for (unsigned done = 0; done < ms; done += step) {
         AdvanceUserClock(std::min(step, ms - done));
-        Pump();
+        PumpWindowMessages();
     }
 }
 
@@ -80,12 +72,10 @@ struct ManualClock : ::testing::Test {
     void TearDown() override
     {
         ReleaseSharedAnimationHelper();
-        Pump();
+        PumpWindowMessages();
         UseRealUserClock();
     }
 };
-
-} // namespace
 
 TEST(SmoothInterpolation, WorkedExampleAndTheEndJustShortOfTheDistance)
 {
@@ -342,7 +332,7 @@ TEST_F(ManualClock, WindowsTimerMeasuresRealElapsedTime)
     timer.Start();
     EXPECT_TRUE(timer.IsRunning());
     AdvanceUserClock(45); // one late tick reports the whole 45 ms
-    Pump();
+    PumpWindowMessages();
     ASSERT_EQ(listener.ticks.size(), 1u);
     EXPECT_EQ(listener.ticks[0].elapsedMs, 45u);
     EXPECT_EQ(listener.ticks[0].periodMs, 30u);
@@ -554,3 +544,5 @@ TEST_F(ManualClock, AThreadThatRunsOnlyTheAnimationTicksStillEndsAFade)
     MSG msg;
     EXPECT_TRUE(PeekMessage(&msg, window->GetSafeHwnd(), WM_USER + 7, WM_USER + 7, PM_REMOVE)) << "left waiting";
 }
+
+} // namespace

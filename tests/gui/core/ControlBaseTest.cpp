@@ -13,7 +13,7 @@
 
 namespace {
 
-struct Recorder : CZQPropertyChangedListener {
+struct ChangeRecorder : CZQPropertyChangedListener {
     std::vector<int> ids;
     void OnPropertyChanged(CZQ_Sender*, int id) override { ids.push_back(id); }
 };
@@ -53,7 +53,7 @@ TEST(ControlBase, DefaultsAndStoredProperties)
 TEST(ControlBase, StateChangeRaisesOneEventToMatchingMasks)
 {
     CZQ_ControlBase c;
-    Recorder all, stateBit, otherBit;
+    ChangeRecorder all, stateBit, otherBit;
     c.AddListener(&all, 0);
     c.AddListener(&stateBit, 0x1);
     c.AddListener(&otherBit, 0x2);

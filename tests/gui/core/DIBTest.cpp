@@ -44,8 +44,6 @@ protected:
 };
 TempDir* PictureFiles::s_dir = nullptr;
 
-} // namespace
-
 TEST_F(PictureFiles, BmpOfEveryDepthLoadsToTheExpectedColours)
 {
     struct Case {
@@ -245,8 +243,6 @@ TEST(DIBBase, ConvertToGreyAndRefusals)
     EXPECT_EQ(borrowed.ConvertTo(24), 0) << "only owned pictures convert";
 }
 
-namespace {
-
 // An owned bottom-up picture of any depth with a colour table (or the three
 // bit-field masks red, green, blue) and its rows given top first, each as
 // the bytes of one stored row.
@@ -276,8 +272,6 @@ void AttachRaw(CZQ_DIBBase& dib, const RawPicture& raw)
         std::memcpy(GetDibRowAddress(&h, bits, int(r)), raw.rows[r].data(), raw.rows[r].size());
     dib.Attach(header, bits, true, false);
 }
-
-} // namespace
 
 TEST(DIBBase, ConvertTo24ExpandsEveryDepth)
 {
@@ -586,3 +580,5 @@ TEST_F(PictureFiles, BitmapResourcesLoadByNumberAndNameFromTheResourceFolder)
     EXPECT_EQ(missing.LoadFromResource(13), 0);
     SetResourceFolder(nullptr);
 }
+
+} // namespace

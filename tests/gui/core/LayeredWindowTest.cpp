@@ -1,6 +1,7 @@
 // Layered, constant-alpha, decoration and per-pixel-alpha windows, checked
 // on the composed in-memory screen.
 #include "gui/core/LayeredWindow.h"
+#include "tests/support/WindowScreenshot.h"
 
 #include <gtest/gtest.h>
 
@@ -8,24 +9,15 @@ namespace {
 
 constexpr COLORREF kDesktop = RGB(10, 60, 110);
 
-void Pump()
-{
-    MSG msg;
-    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessage(&msg);
-    }
-}
-
 struct Screen : ::testing::Test {
     void SetUp() override
     {
         SetDesktopColor(kDesktop);
-        Pump();
+        PumpWindowMessages();
     }
     COLORREF At(int x, int y)
     {
-        Pump();
+        PumpWindowMessages();
         return ComposeScreen().ColorAt(x, y);
     }
 };
@@ -41,8 +33,6 @@ struct HalfPainter : IZQ_LayeredWindowListener {
         dc->FillSolidRect(mid, r->top, r->right - mid, r->bottom - r->top, RGB(255, 0, 255));
     }
 };
-
-} // namespace
 
 TEST_F(Screen, LayeredWindowRecordsPlacementAndShowsNothingUntilAlpha)
 {
@@ -192,3 +182,5 @@ TEST_F(Screen, CopyWindowRegionTakesTheSourceOutline)
     ASSERT_NE(GetWindowRgnBox(copy.GetSafeHwnd(), &box), ERROR) << "a source without region changes nothing";
     copy.CopyWindowRegion(nullptr);
 }
+
+} // namespace

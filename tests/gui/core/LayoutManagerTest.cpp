@@ -2,25 +2,18 @@
 // the placement of real child windows when the parent is resized.
 #include "gui/core/LayoutManager.h"
 #include "gui/core/SafeWindow.h"
+#include "tests/support/PlainWindowClass.h"
+#include "WindowRects.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-const char* PlainClass()
-{
-    static const char* name = [] {
-        WNDCLASS wc{};
-        wc.lpfnWndProc = &DefWindowProc;
-        wc.lpszClassName = "LayoutTestPlain";
-        RegisterClass(&wc);
-        return "LayoutTestPlain";
-    }();
-    return name;
-}
+using tev::test::InParent;
+using tev::test::PlainWindowClass;
 
 struct Parent {
-    Parent() { top.CreateEx(0, PlainClass(), "top", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr); }
+    Parent() { top.CreateEx(0, PlainWindowClass(), "top", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr); }
     ~Parent()
     {
         for (auto& c : children)
@@ -30,25 +23,13 @@ struct Parent {
     CWnd* Child(RECT r)
     {
         auto& c = children.emplace_back(std::make_unique<CWnd>());
-        c->CreateEx(0, PlainClass(), "c", WS_CHILD | WS_VISIBLE, r.left, r.top, r.right - r.left, r.bottom - r.top,
-                    top.m_hWnd, nullptr);
+        c->CreateEx(0, PlainWindowClass(), "c", WS_CHILD | WS_VISIBLE, r.left, r.top, r.right - r.left,
+                    r.bottom - r.top, top.m_hWnd, nullptr);
         return c.get();
     }
     CWnd top;
     std::vector<std::unique_ptr<CWnd>> children;
 };
-
-RECT InParent(CWnd* w)
-{
-    RECT r;
-    SafeGetWindowRectInParent(w, &r);
-    return r;
-}
-
-bool SameRect(const RECT& a, const RECT& b)
-{
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
 
 CWnd* const kA = reinterpret_cast<CWnd*>(0x10);
 CWnd* const kB = reinterpret_cast<CWnd*>(0x20);
@@ -150,9 +131,9 @@ TEST(LayoutManager, RecalculateMovesChildrenByTheirAnchors)
     m.AddAnchorRule(0, okButton, label, ZQGUI_NONE, ZQGUI_TOP, ZQGUI_LEFT, ZQGUI_NONE, 0, 0, 0, 5, 0);
     p.top.SetWindowPos(nullptr, 0, 0, 500, 400, SWP_NOMOVE | SWP_NOZORDER);
     EXPECT_TRUE(m.Recalculate(500, 400));
-    EXPECT_TRUE(SameRect(InParent(okButton), {420, 360, 490, 390}));
-    EXPECT_TRUE(SameRect(InParent(list), {10, 10, 490, 350}));
-    EXPECT_TRUE(SameRect(InParent(label), {365, 360, 415, 380}));
+    EXPECT_EQ(InParent(okButton), CRect(420, 360, 490, 390));
+    EXPECT_EQ(InParent(list), CRect(10, 10, 490, 350));
+    EXPECT_EQ(InParent(label), CRect(365, 360, 415, 380));
 
     // The outermost window by its normal placement, and the text form.
     EXPECT_EQ(m.FindOutermostWindow(ZQGUI_RIGHT, false), okButton);

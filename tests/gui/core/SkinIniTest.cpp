@@ -40,8 +40,6 @@ protected:
     TempDir m_dir;
 };
 
-} // namespace
-
 TEST_F(SkinIniTest, ValueReaders)
 {
     std::string path = m_dir / "skin.ini";
@@ -246,3 +244,5 @@ TEST(GuiLibraryTest, InitFromTheLibrarySection)
     InitGuiLibrary(init);
     SetDialogFontMode(0);
 }
+
+} // namespace

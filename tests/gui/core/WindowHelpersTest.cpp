@@ -10,6 +10,8 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/mfc/Dialog.h"
 #include "platform/user/Menu.h"
+#include "tests/support/PlainWindowClass.h"
+#include "WindowRects.h"
 
 #include <gtest/gtest.h>
 
@@ -17,37 +19,21 @@
 #include <ostream>
 #include <memory>
 
-void PrintTo(const CRect& r, std::ostream* os)
-{
-    *os << "(" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ")";
-}
-
 namespace {
 
-const char* PlainClass()
-{
-    // clang-format off
-    static const char* name = [] {
-        WNDCLASS wc{};
-        wc.lpfnWndProc = &DefWindowProc;
-        wc.lpszClassName = "GuiCoreTestPlain";
-        RegisterClass(&wc);
-        return "GuiCoreTestPlain";
-    }();
-    // clang-format on
-    return name;
-}
+using tev::test::InParent;
+using tev::test::PlainWindowClass;
 
 // A top-level window with numbered children, destroyed at the end.
 struct Fixture {
     explicit Fixture(RECT frame = {100, 100, 400, 300})
     {
-        top.CreateEx(0, PlainClass(), "top", WS_POPUP | WS_VISIBLE, frame.left, frame.top, frame.right - frame.left,
-                     frame.bottom - frame.top, nullptr, nullptr);
+        top.CreateEx(0, PlainWindowClass(), "top", WS_POPUP | WS_VISIBLE, frame.left, frame.top,
+                     frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr);
     }
     CWnd* AddChild(int id, RECT r, DWORD style = WS_CHILD | WS_VISIBLE, const char* cls = nullptr)
     {
-        HWND h = CreateWindowEx(0, cls ? cls : PlainClass(), "child", style, r.left, r.top, r.right - r.left,
+        HWND h = CreateWindowEx(0, cls ? cls : PlainWindowClass(), "child", style, r.left, r.top, r.right - r.left,
                                 r.bottom - r.top, top.m_hWnd, reinterpret_cast<HMENU>(static_cast<uintptr_t>(id)),
                                 nullptr, nullptr);
         return CWnd::FromHandle(h);
@@ -60,13 +46,6 @@ struct Fixture {
     CWnd top;
 };
 
-CRect InParent(CWnd* w)
-{
-    CRect r;
-    SafeGetWindowRectInParent(w, &r);
-    return r;
-}
-
 } // namespace
 
 TEST(SafeWindowTest, MissingWindowsGiveTheFixedResults)
@@ -74,7 +53,7 @@ TEST(SafeWindowTest, MissingWindowsGiveTheFixedResults)
     CWnd gone;
     Fixture f;
     CWnd* child = f.AddChild(1001, {0, 0, 10, 10});
-    HWND dead = CreateWindowEx(0, PlainClass(), "", WS_POPUP, 0, 0, 5, 5, nullptr, nullptr, nullptr, nullptr);
+    HWND dead = CreateWindowEx(0, PlainWindowClass(), "", WS_POPUP, 0, 0, 5, 5, nullptr, nullptr, nullptr, nullptr);
     CWnd* destroyed = CWnd::FromHandle(dead);
     DestroyWindow(dead);
 
@@ -176,7 +155,7 @@ TEST(SafeWindowTest, FreeIdsAndContainedSiblings)
 TEST(SafeWindowTest, AdjustWindowRectCountsTheMenuBar)
 {
     CWnd frame;
-    frame.CreateEx(0, PlainClass(), "frame", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, nullptr);
+    frame.CreateEx(0, PlainWindowClass(), "frame", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, nullptr);
     RECT plain{0, 0, 100, 100};
     EXPECT_TRUE(SafeAdjustWindowRect(&frame, &plain));
     EXPECT_LT(plain.top, 0); // the caption
@@ -275,7 +254,7 @@ DialogTemplate SmallTemplate()
     t.cx = 100;
     t.cy = 80;
     DialogItemTemplate plain;
-    plain.className = PlainClass();
+    plain.className = PlainWindowClass();
     plain.x = 8;
     plain.y = 8;
     plain.cx = 40;

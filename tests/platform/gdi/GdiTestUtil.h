@@ -9,8 +9,10 @@
 
 namespace tev::test {
 
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+
 struct Canvas {
-    Canvas(int width, int height, COLORREF fill = 0xFFFFFF, int bpp = 32, bool topDown = true) : w(width), h(height)
+    Canvas(int width, int height, COLORREF fill = kWhite, int bpp = 32, bool topDown = true) : w(width), h(height)
     {
         BITMAPINFO bi{};
         bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);

@@ -5,9 +5,9 @@
 #include <vector>
 
 using tev::test::Canvas;
+using tev::test::kWhite;
 
 namespace {
-constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kBlack = RGB(0, 0, 0);
 constexpr COLORREF kRed = RGB(255, 0, 0);
 } // namespace

@@ -14,10 +14,9 @@
 #include <vector>
 
 using tev::test::Canvas;
+using tev::test::kWhite;
 
 namespace {
-
-constexpr COLORREF kWhite = RGB(255, 255, 255);
 
 HFONT MakeFont(int height, LONG weight = FW_NORMAL, BYTE quality = DEFAULT_QUALITY, const char* face = "DejaVu Sans")
 {

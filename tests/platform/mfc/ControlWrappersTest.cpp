@@ -35,8 +35,6 @@ protected:
     CWnd m_parent;
 };
 
-} // namespace
-
 TEST_F(WrappersTest, EditListComboAndScrollBar)
 {
     CEdit edit;
@@ -216,3 +214,5 @@ TEST_F(WrappersTest, FileDialogTakesMfcFiltersAndReadsBackThePath)
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
     SetFileDialogAnswer({});
 }
+
+} // namespace

@@ -20,7 +20,7 @@ LONG WriteText(HMMIO h, const std::string& s) { return mmioWrite(h, s.data(), st
 
 // RIFF 'TEST' { 'odd1'(3) LIST 'sub ' { 'evn2'(4) 'odd3'(5) } 'emp4'(0) }
 // written with created sizes of 0 and one wrong one, so ascend must fix them.
-void WriteSample(const std::string& path)
+void WriteSampleWithWrongSizes(const std::string& path)
 {
     HMMIO h = mmioOpen(path.c_str(), nullptr, MMIO_CREATE | MMIO_READWRITE | MMIO_DENYNONE);
     ASSERT_NE(h, nullptr);
@@ -63,7 +63,7 @@ TEST(Mmio, ChunksWithOddSizesAreReadByAnIndependentWalker)
 {
     TempDir dir;
     std::string path = dir / "sample.riff";
-    WriteSample(path);
+    WriteSampleWithWrongSizes(path);
     auto result = tev::test::RunPythonScript("platform/mmio/riff_walk.py", {path});
     EXPECT_EQ(result.exitCode, 0) << result.output;
     EXPECT_EQ(result.output,
@@ -79,7 +79,7 @@ TEST(Mmio, DescendFindsChunksInsideTheirParentAndAscendSkipsPadding)
 {
     TempDir dir;
     std::string path = dir / "sample.riff";
-    WriteSample(path);
+    WriteSampleWithWrongSizes(path);
     HMMIO h = mmioOpen(path.c_str(), nullptr, MMIO_READ | MMIO_DENYNONE);
     ASSERT_NE(h, nullptr);
 

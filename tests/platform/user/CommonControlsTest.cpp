@@ -29,8 +29,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(CommonControlsTest, ScrollBarReportsClicksAndDragsToItsParent)
 {
     HWND bar = Control("ScrollBar", "", SBS_VERT, 10, 10, 16, 116, 21);
@@ -515,3 +513,5 @@ TEST_F(CommonControlsTest, DatePickerEditsItsPartsWithinTheRange)
     EXPECT_EQ(now.wHour, 7);
     EXPECT_EQ(now.wMinute, 45);
 }
+
+} // namespace

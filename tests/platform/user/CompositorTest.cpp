@@ -16,7 +16,6 @@ using namespace tev::test;
 namespace {
 
 constexpr int kScreenW = 320, kScreenH = 240;
-constexpr COLORREF kDesktop = RGB(10, 20, 30);
 constexpr COLORREF kKey = RGB(255, 0, 255);
 
 int Div255(int v) { return (v + 127) / 255; }
@@ -128,8 +127,6 @@ protected:
     void TearDown() override { PumpPendingMessages(); }
 };
 
-} // namespace
-
 TEST_F(CompositorTest, EveryPixelIsWhatPaintingTheWindowsBottomToTopGives)
 {
     constexpr DWORD kPopup = WS_POPUP | WS_VISIBLE;
@@ -213,3 +210,5 @@ TEST_F(CompositorTest, TheScreenDcShowsTheComposedScreen)
     ReleaseDC(nullptr, screen);
     DestroyWindow(window);
 }
+
+} // namespace

@@ -40,8 +40,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(EditTest, TypingEditsTheTextWithOneChangeNotificationPerChange)
 {
     HWND e = Edit();
@@ -298,3 +296,5 @@ TEST_F(EditTest, FocusShowsTheCaretAndPaintsTheSelection)
     for (int y = 0; y < 14; ++y)
         EXPECT_NE(ComposeScreen().ColorAt(110 + x, 110 + y), GetSysColor(COLOR_HIGHLIGHT));
 }
+
+} // namespace

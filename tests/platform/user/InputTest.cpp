@@ -34,8 +34,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(InputTest, FocusAndActivationMessagesCarryTheOtherWindow)
 {
     HWND a = MakeWindow(WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
@@ -422,3 +420,5 @@ TEST_F(InputTest, DialogKeysMoveFocusAndSendCommands)
     EXPECT_EQ(Log().Count(tabber, WM_KEYDOWN), 1);
     EXPECT_EQ(Log().Count(tabber, WM_CHAR), 1);
 }
+
+} // namespace

@@ -41,8 +41,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(ListBoxTest, ItemMessagesAsATableOfCases)
 {
     HWND sorted = List(LBS_SORT | LBS_HASSTRINGS, {"delta", "Alpha", "charlie"});
@@ -317,3 +315,5 @@ TEST_F(ListBoxTest, OwnerDrawnComboDrawsItsFieldThroughTheParent)
     ASSERT_FALSE(states.empty());
     EXPECT_EQ(states.back(), 42u);
 }
+
+} // namespace

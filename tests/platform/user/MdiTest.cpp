@@ -101,8 +101,6 @@ protected:
     WindowGuard m_guard;
 };
 
-} // namespace
-
 TEST_F(MdiTest, ChildrenAreMadeActivatedAndListedInTheWindowMenu)
 {
     HWND a = Child("Uno");
@@ -356,3 +354,5 @@ TEST_F(MdiTest, TheFramesFocusGoesOnToTheActiveChild)
     focusFrame();
     EXPECT_EQ(GetFocus(), m_frame) << "a minimised frame keeps them";
 }
+
+} // namespace

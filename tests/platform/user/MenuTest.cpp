@@ -251,8 +251,6 @@ TEST_F(MenuTest, AcceleratorsSendCommandsUnlessTheMenuGreysThem)
     EXPECT_FALSE(DestroyAcceleratorTable(table));
 }
 
-} // namespace
-
 // A framed window with a menu bar: "&File" (Open, Save), "&Edit" (Copy)
 // and "&Help", a command on the bar itself.
 class MenuBarTest : public MenuTest {
@@ -507,3 +505,5 @@ TEST_F(MenuBarTest, TypedLettersChooseItemsAndAShortcutLeavesTheLitBar)
     EXPECT_TRUE(reached) << "Ctrl+N was not swallowed";
     EXPECT_TRUE(Picked().empty());
 }
+
+} // namespace

@@ -65,8 +65,6 @@ private:
     DWORD m_threadId = 0;
 };
 
-} // namespace
-
 TEST_F(MessageTest, PostedMessagesComeInOrderWithFilters)
 {
     HWND a = MakeWindow(WS_POPUP, 0, 0, 10, 10);
@@ -389,3 +387,5 @@ TEST_F(MessageTest, ARefreshOfTheScreenAsksTheThreadsWaiterWithoutWaiting)
     RefreshThreadScreen();
     EXPECT_EQ(waits, std::vector<DWORD>{0});
 }
+
+} // namespace

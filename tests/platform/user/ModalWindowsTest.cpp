@@ -57,18 +57,12 @@ protected:
     }
 };
 
-} // namespace
-
-namespace {
-
 UINT_PTR CALLBACK TitleHook(HWND chooser, UINT message, WPARAM, LPARAM record)
 {
     if (message == WM_INITDIALOG)
         SetWindowText(chooser, reinterpret_cast<const char*>(reinterpret_cast<CHOOSECOLOR*>(record)->lCustData));
     return 0;
 }
-
-} // namespace
 
 TEST_F(ModalWindowsTest, TheColourChooserAnswersTheSwatchOrTheValuesPicked)
 {
@@ -600,3 +594,5 @@ TEST_F(ModalWindowsTest, SendMessageTimeoutGivesUpOnABusyThread)
     EXPECT_TRUE(SendMessageTimeout(m_dialog, WM_NULL, 0, 0, SMTO_NORMAL, 0, &result)); // own thread: direct
     worker.join();
 }
+
+} // namespace

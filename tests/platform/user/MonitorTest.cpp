@@ -40,8 +40,6 @@ BOOL CountMonitor(HMONITOR, HDC, RECT* clipped, LPARAM data)
     return TRUE;
 }
 
-} // namespace
-
 TEST_F(MonitorTest, TheVirtualScreenHoldsEveryMonitorAndTheMetricsNameThePrimary)
 {
     EXPECT_EQ(GetSystemMetrics(SM_CMONITORS), 2);
@@ -105,3 +103,5 @@ TEST_F(MonitorTest, EnumerationClipsAndTheListChangeReachesTopLevelWindows)
     EXPECT_EQ(Log().Count(top, WM_DISPLAYCHANGE), 1);
     EXPECT_EQ(MonitorFromWindow(top, MONITOR_DEFAULTTONULL), nullptr); // it stayed where the first monitor was
 }
+
+} // namespace

@@ -11,8 +11,6 @@ using namespace tev::test;
 
 namespace {
 
-constexpr COLORREF kDesktop = RGB(10, 20, 30);
-
 class PaintTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -48,8 +46,6 @@ Handler Painter(COLORREF color)
 
 // Expected channel of `src` at constant alpha `a` over `dst`.
 int Mix(int src, int dst, int a) { return (src * a + dst * (255 - a) + 127) / 255; }
-
-} // namespace
 
 TEST_F(PaintTest, PaintComesWhenTheQueueIsEmptyAndValidates)
 {
@@ -419,8 +415,6 @@ TEST_F(PaintTest, RedrawingAllChildrenReachesFramesBelowAClippingChild)
     EXPECT_EQ(At(caption.x, caption.y), painted);
 }
 
-namespace {
-
 COLORREF Pattern(int x, int y) { return RGB(x * 2, y * 4, 77); }
 
 void DrawPattern(HWND w, int width, int height)
@@ -433,8 +427,6 @@ void DrawPattern(HWND w, int width, int height)
 }
 
 bool InRegion(HRGN r, int x, int y) { return PtInRegion(r, x, y) != FALSE; }
-
-} // namespace
 
 // A scroll moves the pixels in place either way, uncovers only the strip it
 // leaves, carries a pending update along, and a source hidden under a
@@ -493,3 +485,5 @@ TEST_F(PaintTest, ScrollingMovesThePixelsAndUncoversOnlyTheStripLeft)
     DeleteObject(strip);
     EXPECT_FALSE(GetUpdateRect(top, nullptr, FALSE)) << "nothing invalidated without SW_INVALIDATE";
 }
+
+} // namespace

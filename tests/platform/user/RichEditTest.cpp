@@ -70,8 +70,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(RichEditTest, FormatsApplyToRunsAndFollowEdits)
 {
     HWND r = Rich("plain bold plain");
@@ -359,3 +357,5 @@ TEST_F(RichEditTest, AHorizontalBarScrollsALongLineSideways)
     GetClientRect(r, &client);
     EXPECT_LT(GET_X_LPARAM(SendMessage(r, EM_POSFROMCHAR, length - 1, 0)), client.right);
 }
+
+} // namespace

@@ -40,8 +40,6 @@ std::string Rows(HWND tree)
 
 class TreeView : public ControlFixture {};
 
-} // namespace
-
 TEST_F(TreeView, RowsFollowExpansionAndClicksSelectOrToggle)
 {
     HWND tree = Control(WC_TREEVIEW, "", WS_BORDER | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT, 10, 10, 200, 200,
@@ -87,3 +85,5 @@ TEST_F(TreeView, RowsFollowExpansionAndClicksSelectOrToggle)
     EXPECT_EQ(SendMessage(tree, TVM_GETCOUNT, 0, 0), 0);
     EXPECT_EQ(Next(tree, nullptr, TVGN_CARET), nullptr);
 }
+
+} // namespace

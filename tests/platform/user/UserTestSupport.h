@@ -20,6 +20,9 @@
 
 namespace tev::test {
 
+// The desktop colour the screen tests set: no window of theirs has it.
+constexpr COLORREF kDesktop = RGB(10, 20, 30);
+
 struct LoggedMessage {
     HWND hwnd;
     UINT msg;

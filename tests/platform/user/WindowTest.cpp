@@ -25,8 +25,6 @@ protected:
 
 LRESULT PlainProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProc(h, m, w, l); }
 
-} // namespace
-
 TEST_F(WindowTest, ClassesAreRegisteredOnceByNameWithoutRegardToCase)
 {
     WNDCLASS wc{};
@@ -538,7 +536,6 @@ TEST_F(WindowTest, LockedWindowsWaitToBePainted)
     EXPECT_EQ(Log().Count(w, WM_PAINT), 1);
 }
 
-namespace {
 HHOOK g_cbt = nullptr;
 std::vector<std::pair<int, size_t>> g_cbtSeen; // hook code, messages the window had got by then
 std::string g_refuseName;
@@ -554,7 +551,6 @@ LRESULT CbtProc(int code, WPARAM wParam, LPARAM lParam)
     }
     return CallNextHookEx(g_cbt, code, wParam, lParam);
 }
-} // namespace
 
 TEST_F(WindowTest, CbtHookSeesCreationFirstAndCanRefuse)
 {
@@ -580,3 +576,5 @@ TEST_F(WindowTest, CbtHookSeesCreationFirstAndCanRefuse)
     EXPECT_FALSE(UnhookWindowsHookEx(g_cbt));
     EXPECT_EQ(SetWindowsHookEx(WH_CBT, CbtProc, nullptr, 0), nullptr); // no system-wide hooks
 }
+
+} // namespace
