@@ -1,4 +1,5 @@
 #include "transport/controls/ColorButton.h"
+#include "transport/controls/ControlColours.h"
 
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/Rect.h"
@@ -15,8 +16,6 @@
 
 namespace {
 
-constexpr COLORREF kWhite = RGB(255, 255, 255);
-constexpr COLORREF kGrey = RGB(128, 128, 128);
 constexpr COLORREF kSilver = RGB(192, 192, 192);
 constexpr COLORREF kNearBlack = RGB(1, 1, 1);
 constexpr int kFocusInset = 4;
