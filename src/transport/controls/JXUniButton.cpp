@@ -1,6 +1,6 @@
 #include "transport/controls/JXUniButton.h"
 #include "transport/controls/KeyFlags.h"
-#include "transport/controls/RectSize.h"
+#include "gui/controls/RectSize.h"
 
 #include "core/Logger.h"
 #include "core/MainFrameServices.h"

@@ -1,5 +1,5 @@
 #include "transport/controls/PeakMeterCtrl.h"
-#include "transport/controls/RectSize.h"
+#include "gui/controls/RectSize.h"
 
 #include "core/Logger.h"
 #include "core/UiSink.h"

@@ -1,6 +1,6 @@
 #include "transport/controls/SkinnedButton.h"
 #include "transport/controls/ControlColours.h"
-#include "transport/controls/RectSize.h"
+#include "gui/controls/RectSize.h"
 
 #include "core/Logger.h"
 #include "core/ServiceCall.h"
