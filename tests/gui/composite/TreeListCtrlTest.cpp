@@ -933,10 +933,6 @@ TEST_F(TreeList, HeaderColumnsMoveByDraggingExceptTheFirstTwo)
     EXPECT_EQ(drag(3, 2), "0123");
 }
 
-} // namespace
-
-namespace {
-
 // A 24-bit header skin of three stacked state bands, 10 rows each: red on
 // top (state 0), then green and blue.
 std::vector<BYTE> ThreeStateHeaderSkin(BITMAPINFOHEADER& header)
@@ -957,8 +953,6 @@ std::vector<BYTE> ThreeStateHeaderSkin(BITMAPINFOHEADER& header)
         }
     return bits;
 }
-
-} // namespace
 
 TEST_F(TreeList, ADraggedColumnsPictureFollowsTheMouseUntilItIsDropped)
 {
@@ -1015,8 +1009,6 @@ TEST_F(TreeList, ADraggedColumnsPictureFollowsTheMouseUntilItIsDropped)
     EXPECT_EQ(at(240), green);
 }
 
-namespace {
-
 std::vector<COLORREF> ScreenPixels(CWnd* window, const RECT& client)
 {
     RECT r = client;
@@ -1027,8 +1019,6 @@ std::vector<COLORREF> ScreenPixels(CWnd* window, const RECT& client)
             out.push_back(PixelAt(x, y));
     return out;
 }
-
-} // namespace
 
 // A scroll by rows moves the pixels on screen and leaves only the rows it
 // uncovers to paint, where the background holds still: the control's own
@@ -1085,3 +1075,5 @@ TEST_F(TreeList, WhatTheOwnersBackgroundLeavesIsBlackOnEveryPaint)
     list->UpdateWindow();
     EXPECT_EQ(PixelAt(below.x, below.y), RGB(0, 0, 0));
 }
+
+} // namespace

@@ -735,10 +735,6 @@ TEST_F(ListBox, ViewTemplatesTakeOverWhatTheFileGives)
     EXPECT_FALSE(view->GetStyle() & TLS_STANDARD_SCROLLBARS) << "areas from a template mean skinned scrollers";
 }
 
-} // namespace
-
-namespace {
-
 // A list box that writes down which of its hooks the control's events reach.
 class HookedListbox : public CZQ_ZQTLCBaseListbox {
 public:
@@ -815,8 +811,6 @@ std::string DriveHooks(bool throughListeners)
     box.DestroyWindow();
     return box.log;
 }
-
-} // namespace
 
 TEST(ListBoxHooks, TheControlsEventsReachTheSameHooksAsMessagesAndAsListenerCalls)
 {
@@ -1010,3 +1004,5 @@ TEST_F(ListBox, TheViewCountsTickedChildrenAndConvertsThroughItsControl)
     EXPECT_STREQ(font.font.lfFaceName, "Arial");
     EXPECT_EQ(std::abs(font.font.lfHeight), 16);
 }
+
+} // namespace

@@ -238,10 +238,6 @@ TEST(ComposedDialog, DesignerMakesTheListAndTabSkins)
     UseRealUserClock();
 }
 
-} // namespace
-
-namespace {
-
 // A dialog's button taken over by the skinned button keeps its caption
 // when the layout names none, and takes the layout's when it does.
 TEST(ComposedDialog, TakenOverButtonKeepsItsCaption)
@@ -278,8 +274,6 @@ TEST(ComposedDialog, TakenOverButtonKeepsItsCaption)
     }
 }
 
-} // namespace
-
 // A layout's fader starts at range 100 and value 50, whatever its template
 // says, when the template asks for initial values.
 TEST(ComposedDialog, LayoutFaderStartsAtRangeHundredAndValueFifty)
@@ -298,3 +292,5 @@ TEST(ComposedDialog, LayoutFaderStartsAtRangeHundredAndValueFifty)
     EXPECT_EQ(f->GetMaxValue(), 100);
     EXPECT_EQ(f->GetPos(), 50);
 }
+
+} // namespace

@@ -223,8 +223,6 @@ TEST_F(FaderFixture, DrawsTheTrackAndTheThumbOfItsPosition)
     EXPECT_EQ(PixelAt(kX + 10 + t, kY + 20), kTrack);
 }
 
-} // namespace
-
 TEST_F(FaderFixture, AZoomFadersThumbEdgesShowTheResizeCursorAndResizeTheThumb)
 {
     CZQ_Fader* f = Make({0, 0, 100, 20}, ZQF_HORIZONTAL | ZQF_ZOOMFADER, 50);
@@ -330,3 +328,5 @@ TEST_F(FaderFixture, AnAnimatedMoveGlidesToItsEndAndASecondMoveReplacesTheFirst)
     zqlibs::animation::ReleaseSharedAnimationHelper();
     PumpMessages();
 }
+
+} // namespace

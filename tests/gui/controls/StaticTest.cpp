@@ -203,8 +203,6 @@ TEST_F(StaticFixture, CaptionStaticFollowsItsSkinnedDialog)
     dialog.DispatchDialogTextSet(&dialog); // detached: nothing reaches the gone static
 }
 
-} // namespace
-
 // A static drawn into a transparent picture starts from a cleared picture,
 // so nothing of what the picture held before shows through its text.
 TEST_F(StaticFixture, ATransparentPictureIsClearedBeforeTheStaticDrawsIntoIt)
@@ -251,3 +249,5 @@ TEST_F(StaticFixture, StateColoursAndFontsOneByOne)
     s->SetNormalLogFont(font);
     EXPECT_EQ(s->GetNormalLogFont().Get(), font.Get()) << "shared, not copied";
 }
+
+} // namespace

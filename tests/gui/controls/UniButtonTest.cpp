@@ -347,8 +347,6 @@ TEST_F(ButtonFixture, MarkupCaptionIsCentredLineByLineAndKeepsItsFirstLayout)
     button.DestroyWindow();
 }
 
-} // namespace
-
 // The program's plain dialogs take their buttons from one template: its
 // framed face fits buttons of any size, wider or narrower than the picture,
 // and each is a push button of its dialog.
@@ -465,3 +463,5 @@ TEST_F(ButtonFixture, CheckedStatesTakeTheirOwnPictures)
     PumpMessages();
     EXPECT_EQ(b->GetCurrentPicture(), -1) << "an index beyond the pictures reads back as none";
 }
+
+} // namespace
