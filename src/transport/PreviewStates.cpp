@@ -96,7 +96,7 @@ bool DefaultEscapeHeld()
 void DefaultStopFilePreviewOutput() { GetMonitorServices().StopFilePreviewOutput(); }
 uint32_t DefaultNow() { return timeGetTime(); }
 
-constexpr PreviewEnvironment kProgramEnvironment{
+constexpr PreviewEnvironment kProgramPreviewEnvironment{
     &DefaultEnginePlaying,
     &GetPlayingProject,
     &DefaultPlayingProjectIsUnshown,
@@ -171,13 +171,11 @@ bool IsStreamAddress(const char* path)
 
 bool ShowsVideoFirst() { return SaveSampleBase.BasicsettingFlags & kShowVideoPreviews; }
 
-void Request(uint32_t target, bool intstate) { RequestPreviewStateChange(GetPreviewState(), target, intstate); }
-
 // SHOW, then back to NONE: the file is shown in the monitor without playing.
 void ShowThenNone()
 {
-    Request(PREVIEW_STATECLASS_SHOW, true);
-    Request(PREVIEW_STATECLASS_NONE, false);
+    RequestFromPreviewState(PREVIEW_STATECLASS_SHOW, true);
+    RequestFromPreviewState(PREVIEW_STATECLASS_NONE, false);
 }
 
 bool PlayFileAction(int action, const char* path)
@@ -196,12 +194,12 @@ bool PlayFileAction(int action, const char* path)
     }
     if (stateClass == PREVIEW_STATECLASS_NONE) {
         if (action == 6 && video) {
-            Request(PREVIEW_STATECLASS_PENDING, true);
-            Request(PREVIEW_STATECLASS_RUN, false);
+            RequestFromPreviewState(PREVIEW_STATECLASS_PENDING, true);
+            RequestFromPreviewState(PREVIEW_STATECLASS_RUN, false);
         } else if (show) {
             ShowThenNone();
         } else {
-            Request(video ? PREVIEW_STATECLASS_PENDING : PREVIEW_STATECLASS_RUN, false);
+            RequestFromPreviewState(video ? PREVIEW_STATECLASS_PENDING : PREVIEW_STATECLASS_RUN, false);
         }
         return true;
     }
@@ -212,19 +210,19 @@ bool PlayFileAction(int action, const char* path)
             target = state;
         else if (PreviewClass(state) == PREVIEW_STATECLASS_RUN)
             target = context.currentIsVideo ? PREVIEW_STATE_PREVIEW_PENDING : PREVIEW_STATE_NONE;
-        Request(target, false);
+        RequestFromPreviewState(target, false);
         return true;
     }
-    Request(PREVIEW_STATE_NONE, true);
+    RequestFromPreviewState(PREVIEW_STATE_NONE, true);
     if (state == PREVIEW_STATE_ARRANGER_PLAYBACK)
-        Request(state, false);
+        RequestFromPreviewState(state, false);
     else if (show)
         ShowThenNone();
     else if (PreviewClass(state) == PREVIEW_STATECLASS_RUN || state == PREVIEW_STATE_PREVIEW_MONITOR_RUNNING ||
              state == PREVIEW_STATE_EXTERNAL)
-        Request(PREVIEW_STATECLASS_RUN, false);
+        RequestFromPreviewState(PREVIEW_STATECLASS_RUN, false);
     else
-        Request(video ? PREVIEW_STATECLASS_PENDING : PREVIEW_STATECLASS_RUN, false);
+        RequestFromPreviewState(video ? PREVIEW_STATECLASS_PENDING : PREVIEW_STATECLASS_RUN, false);
     return true;
 }
 
@@ -243,11 +241,16 @@ bool PlayExplorerFile()
 
 PreviewEnvironment& GetPreviewEnvironment()
 {
-    static PreviewEnvironment environment = kProgramEnvironment;
+    static PreviewEnvironment environment = kProgramPreviewEnvironment;
     return environment;
 }
 
-void ResetPreviewEnvironment() { GetPreviewEnvironment() = kProgramEnvironment; }
+void RequestFromPreviewState(uint32_t target, bool intstate)
+{
+    RequestPreviewStateChange(GetPreviewState(), target, intstate);
+}
+
+void ResetPreviewEnvironment() { GetPreviewEnvironment() = kProgramPreviewEnvironment; }
 
 const char* PreviewStateName(uint32_t state)
 {
@@ -431,7 +434,7 @@ bool DoPreviewAction(int action, const char* path)
     case 0:
         if (stateClass != PREVIEW_STATECLASS_NONE) {
             if (stateClass != PREVIEW_STATECLASS_ARRANGER_PLAYBACK)
-                Request(PREVIEW_STATE_NONE, false);
+                RequestFromPreviewState(PREVIEW_STATE_NONE, false);
             return false;
         }
         return PlayExplorerFile();
@@ -441,16 +444,16 @@ bool DoPreviewAction(int action, const char* path)
             return false;
         if (IsPlainFilePreview(state)) {
             const uint32_t target = context.currentIsVideo ? PREVIEW_STATE_PREVIEW_PENDING : PREVIEW_STATE_NONE;
-            Request(PREVIEW_STATE_NONE, target != PREVIEW_STATE_NONE);
-            Request(target, false);
+            RequestFromPreviewState(PREVIEW_STATE_NONE, target != PREVIEW_STATE_NONE);
+            RequestFromPreviewState(target, false);
         } else if (state == PREVIEW_STATE_SMARTPREVIEW_RUNNING) {
-            Request(PREVIEW_STATE_SMARTPREVIEW_PAUSED, false);
+            RequestFromPreviewState(PREVIEW_STATE_SMARTPREVIEW_PAUSED, false);
         } else if (state == PREVIEW_STATE_PREVIEW_PENDING) {
-            Request(PREVIEW_STATE_NONE, false);
+            RequestFromPreviewState(PREVIEW_STATE_NONE, false);
         } else {
             if (state != PREVIEW_STATE_SMARTPREVIEW_PAUSED)
-                Request(PREVIEW_STATE_NONE, false);
-            Request(state, false);
+                RequestFromPreviewState(PREVIEW_STATE_NONE, false);
+            RequestFromPreviewState(state, false);
         }
         return true;
     case 2:
@@ -459,21 +462,21 @@ bool DoPreviewAction(int action, const char* path)
         return PlayFileAction(action, path);
     case 3:
         if (stateClass != PREVIEW_STATECLASS_PENDING)
-            Request(PREVIEW_STATECLASS_PAUSED, false);
+            RequestFromPreviewState(PREVIEW_STATECLASS_PAUSED, false);
         return true;
     case 4:
         if (!path || !*path || stateClass == PREVIEW_STATECLASS_ARRANGER_PLAYBACK || !IsUsableFile(path))
             return false;
         if (IsPreviewPlaying())
-            Request(PREVIEW_STATE_NONE, true);
+            RequestFromPreviewState(PREVIEW_STATE_NONE, true);
         context.currentFile = path;
         context.currentIsVideo = IsVideoPreviewFile(path);
-        Request(PREVIEW_STATECLASS_PAUSED, false);
+        RequestFromPreviewState(PREVIEW_STATECLASS_PAUSED, false);
         return true;
     case 5: {
         const bool plain = state == PREVIEW_STATE_NONE || state == PREVIEW_STATE_ARRANGER_PLAYBACK ||
                            state == PREVIEW_STATE_PREVIEW_MONITOR_RUNNING || state == PREVIEW_STATE_EXTERNAL;
-        Request(plain ? state : PREVIEW_STATECLASS_NONE, false);
+        RequestFromPreviewState(plain ? state : PREVIEW_STATECLASS_NONE, false);
         return true;
     }
     default: return false;

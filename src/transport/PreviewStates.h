@@ -85,6 +85,8 @@ bool IsVideoPreviewFile(const char* path);
 uint32_t ComputePreviewState();
 uint32_t GetPreviewState();
 int RequestPreviewStateChange(uint32_t current, uint32_t target, bool intstate);
+// The change from the present state.
+void RequestFromPreviewState(uint32_t target, bool intstate);
 // Actions: 0 play the explorer's file, 1 stop, 2 play a file, 3 pause, 4
 // cue a file, 5 end any file preview, 6 play a file as video.
 bool DoPreviewAction(int action, const char* path);

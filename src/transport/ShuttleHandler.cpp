@@ -1,6 +1,7 @@
 #include "transport/ShuttleHandler.h"
 
 #include "transport/PreviewStates.h"
+#include "transport/RoundNearest.h"
 
 #include "audio/Playback.h"
 #include "audiofx/TempoSettings.h"
@@ -58,7 +59,7 @@ void DefaultIdle()
 // The keyboard's default repeat; the view's input fills in the user's setting.
 unsigned DefaultKeyRepeatInterval() { return 35; }
 
-constexpr ShuttleEnvironment kProgramEnvironment{
+constexpr ShuttleEnvironment kProgramShuttleEnvironment{
     &GetPreviewState,          &ResolvePendingPreview, &DefaultRequestPreviewState,
     &GetPlayingProject,        &DefaultCurrentProject, &DefaultMonitorProject,
     &GetPlayPosition,          &GetPlayCursorPos,      &DefaultSetPlayCursor,
@@ -69,7 +70,7 @@ constexpr ShuttleEnvironment kProgramEnvironment{
 
 ShuttleEnvironment& Environment()
 {
-    static ShuttleEnvironment environment = kProgramEnvironment;
+    static ShuttleEnvironment environment = kProgramShuttleEnvironment;
     return environment;
 }
 
@@ -85,8 +86,6 @@ bool EnginePlaysIn(uint32_t state)
            IsRunState(state);
 }
 
-int32_t Round(double value) { return RoundToLong(value, ROUND_NEAREST); }
-
 // Factors of a held arrow key with Shift, one per key-repeat interval.
 constexpr double kArrowShiftFactors[46] = {5,  6,  7,  8,  9,  10, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
                                            22, 23, 24, 25, 26, 27, 29, 30, 35, 40, 45, 50, 50, 50, 50, 50,
@@ -95,7 +94,7 @@ constexpr double kArrowShiftFactors[46] = {5,  6,  7,  8,  9,  10, 12, 13, 14, 1
 } // namespace
 
 ShuttleEnvironment& GetShuttleEnvironment() { return Environment(); }
-void ResetShuttleEnvironment() { Environment() = kProgramEnvironment; }
+void ResetShuttleEnvironment() { Environment() = kProgramShuttleEnvironment; }
 
 double QuantizeShuttleSpeed(double speed)
 {

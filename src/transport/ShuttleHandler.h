@@ -18,6 +18,9 @@ constexpr int SHUTTLE_VARISPEED = 4;
 constexpr int SHUTTLE_AUDIO_SCRUB = 8;
 constexpr int SHUTTLE_PLAYBACK = 16;
 
+// The text of the shuttle speed, a format of one double.
+constexpr UINT IDS_SHUTTLE_SPEED = 5278;
+
 // Start flags: stop by itself at either end of the project.
 constexpr int SHUTTLE_STOP_AT_ENDS = 0x1;
 

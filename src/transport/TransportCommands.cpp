@@ -42,7 +42,6 @@
 
 namespace {
 
-constexpr UINT IDS_SHUTTLE_SPEED = 5278;
 constexpr int32_t kPlayMarkedRange = 0x08;    // pi_PlayMode: play the marked range
 constexpr uint32_t kStopAtPlayPosition = 0x2; // BasicsettingFlags: the cursor stays where playback stopped
 constexpr double kMaxShuttleSpeed = 128;
@@ -64,8 +63,6 @@ bool IsPlainState(uint32_t state)
 }
 
 uint32_t ArmedOrNone() { return IsCurrentPreviewFileVideo() ? PREVIEW_STATECLASS_PENDING : PREVIEW_STATECLASS_NONE; }
-
-void Request(uint32_t target, bool intstate) { RequestPreviewStateChange(GetPreviewState(), target, intstate); }
 
 void ShowShuttleSpeed(double speed)
 {
@@ -130,11 +127,11 @@ int TransportPlay(ProjektInfo* project)
     } else if (state == PREVIEW_STATE_ARRANGER_PLAYBACK || state == PREVIEW_STATE_PREVIEW_MONITOR_RUNNING) {
         StopPlaybackAndLocate(project, false);
     } else if (IsPlainFilePreview(state)) {
-        Request(ArmedOrNone(), false);
+        RequestFromPreviewState(ArmedOrNone(), false);
     } else if (state == PREVIEW_STATE_SMARTPREVIEW_RUNNING) {
-        Request(PREVIEW_STATECLASS_PAUSED, false);
+        RequestFromPreviewState(PREVIEW_STATECLASS_PAUSED, false);
     } else if (state != PREVIEW_STATE_EXTERNAL) {
-        Request(PREVIEW_STATECLASS_RUN, false);
+        RequestFromPreviewState(PREVIEW_STATECLASS_RUN, false);
     }
     return 1;
 }
@@ -150,7 +147,7 @@ void TransportStop(ProjektInfo* project)
         return;
     }
     if (IsPlainFilePreview(state) || state == PREVIEW_STATE_SMARTPREVIEW_RUNNING)
-        Request(ArmedOrNone(), false);
+        RequestFromPreviewState(ArmedOrNone(), false);
 }
 
 void TransportRewind(ProjektInfo* project)
@@ -163,12 +160,12 @@ void TransportRewind(ProjektInfo* project)
         return;
     }
     const bool smartRunning = state == PREVIEW_STATE_SMARTPREVIEW_RUNNING;
-    Request(smartRunning ? PREVIEW_STATECLASS_PAUSED : state, true);
+    RequestFromPreviewState(smartRunning ? PREVIEW_STATECLASS_PAUSED : state, true);
     if (state != PREVIEW_STATE_EXTERNAL && !IsPlainFilePreview(state) && state != PREVIEW_STATE_PREVIEW_PENDING)
         if (ProjektInfo* playing = GetPlayingProject())
             StepPlayCursorBack(playing);
     if (smartRunning)
-        Request(PREVIEW_STATECLASS_RUN, false);
+        RequestFromPreviewState(PREVIEW_STATECLASS_RUN, false);
 }
 
 void TransportFastForward(ProjektInfo* project)
@@ -182,12 +179,12 @@ void TransportFastForward(ProjektInfo* project)
     }
     const bool smartRunning = state == PREVIEW_STATE_SMARTPREVIEW_RUNNING;
     const bool pause = smartRunning || state == PREVIEW_STATE_PREVIEW_PENDING;
-    Request(pause ? PREVIEW_STATECLASS_PAUSED : state, smartRunning);
+    RequestFromPreviewState(pause ? PREVIEW_STATECLASS_PAUSED : state, smartRunning);
     if (PreviewClass(GetPreviewState()) == PREVIEW_STATECLASS_PAUSED)
         if (ProjektInfo* playing = GetPlayingProject())
             StepPlayCursorForward(playing);
     if (smartRunning)
-        Request(PREVIEW_STATE_SMARTPREVIEW_RUNNING, false);
+        RequestFromPreviewState(PREVIEW_STATE_SMARTPREVIEW_RUNNING, false);
 }
 
 void TransportLocate(ProjektInfo* project, int32_t position)
@@ -204,12 +201,12 @@ void TransportLocate(ProjektInfo* project, int32_t position)
         target = PREVIEW_STATECLASS_NONE;
     else if (state == PREVIEW_STATE_SMARTPREVIEW_RUNNING)
         target = PREVIEW_STATECLASS_PAUSED;
-    Request(target, true);
+    RequestFromPreviewState(target, true);
     if (state != PREVIEW_STATE_EXTERNAL && !IsPlainFilePreview(state) && state != PREVIEW_STATE_PREVIEW_PENDING)
         if (ProjektInfo* playing = GetPlayingProject())
             LocatePlayCursor(playing, position);
     if (PreviewClass(GetPreviewState()) == PREVIEW_STATECLASS_RUN)
-        Request(PREVIEW_STATECLASS_RUN, false);
+        RequestFromPreviewState(PREVIEW_STATECLASS_RUN, false);
 }
 
 void TransportStopAndRewind(ProjektInfo* project) { TransportLocate(project, 0); }
@@ -218,7 +215,7 @@ void TransportRecord(ProjektInfo*)
 {
     if (ConsumeHelpCommandFlag())
         return;
-    Request(PREVIEW_STATECLASS_NONE, false);
+    RequestFromPreviewState(PREVIEW_STATECLASS_NONE, false);
     ChooseRecordingSource();
 }
 
@@ -227,7 +224,7 @@ void LocateFromSlider(ProjektInfo* project, int32_t value, int32_t minimum, int3
 {
     uint32_t state = GetPreviewState();
     if (state == PREVIEW_STATE_SMARTPREVIEW_RUNNING || state == PREVIEW_STATE_PREVIEW_PENDING)
-        Request(PREVIEW_STATECLASS_PAUSED, false);
+        RequestFromPreviewState(PREVIEW_STATECLASS_PAUSED, false);
     state = GetPreviewState();
     if (IsPlainFilePreview(state))
         return;
@@ -377,7 +374,7 @@ int HandleTransportKeys(MSG* message)
     // The arrows step the file preview frame by frame from a pause, and
     // shuttle once held for 250 ms.
     if (state != PREVIEW_STATE_SMARTPREVIEW_PAUSED)
-        Request(PREVIEW_STATE_SMARTPREVIEW_PAUSED, false);
+        RequestFromPreviewState(PREVIEW_STATE_SMARTPREVIEW_PAUSED, false);
     const bool left = message->wParam == VK_LEFT;
     handler.EndCurrentAction();
     if (handler.Start(nullptr, 0)) {

@@ -2,6 +2,7 @@
 
 #include "transport/PreviewStates.h"
 #include "transport/PreviewTakes.h"
+#include "transport/RoundNearest.h"
 #include "transport/ShuttleControls.h"
 #include "transport/ShuttleHandler.h"
 
@@ -50,7 +51,7 @@
 
 namespace {
 
-constexpr UINT IDS_SHUTTLE_SPEED = 5278, IDS_JOG_OFFSET = 5279;
+constexpr UINT IDS_JOG_OFFSET = 5279;
 constexpr UINT IDM_FILE_TO_ARRANGEMENT = 5288; // the main frame's insert-mode popup
 
 constexpr TrakoControlRow kControls[] = {
@@ -116,7 +117,6 @@ int Span(LONG from, LONG to)
 int Width(const RECT& r) { return Span(r.left, r.right); }
 int Height(const RECT& r) { return Span(r.top, r.bottom); }
 bool IsEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
-LONG Round(double v) { return RoundToLong(v, ROUND_NEAREST); }
 
 std::string Key(const TrakoControlRow& row, const char* suffix) { return std::string(row.name) + suffix; }
 

@@ -25,12 +25,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Preview {
+struct FilePreview {
     ProjektInfo* project = nullptr;
     int32_t cursor = 0;
     std::vector<uint32_t> requested;
 };
-Preview* g_preview = nullptr;
+FilePreview* g_filePreview = nullptr;
 
 // A wave project of the media file, as the video readers make it.
 ProjektInfo* StandInProjekt(const char* path, int32_t length, ProjektInfo* parent)
@@ -66,14 +66,14 @@ protected:
         ASSERT_TRUE(static_cast<CFileImportController*>(GetImportController())->AddModule(module, nullptr));
         GetPictureServices().CreateWaveProjektForFile = [](const char* path, ProjektInfo* parent, double, const GUID&,
                                                            int, char*) { return StandInProjekt(path, 96000, parent); };
-        g_preview = &preview;
+        g_filePreview = &preview;
         ShuttleEnvironment& env = GetShuttleEnvironment();
         env.previewState = [] { return PREVIEW_STATE_SMARTPREVIEW_PAUSED; };
         env.resolvePendingPreview = [] { return true; };
-        env.requestPreviewState = [](uint32_t target) { g_preview->requested.push_back(target); };
-        env.monitorProject = [] { return g_preview->project; };
-        env.playCursor = [](const ProjektInfo*) { return g_preview->cursor; };
-        env.setPlayCursor = [](ProjektInfo*, int32_t position) { g_preview->cursor = position; };
+        env.requestPreviewState = [](uint32_t target) { g_filePreview->requested.push_back(target); };
+        env.monitorProject = [] { return g_filePreview->project; };
+        env.playCursor = [](const ProjektInfo*) { return g_filePreview->cursor; };
+        env.setPlayCursor = [](ProjektInfo*, int32_t position) { g_filePreview->cursor = position; };
         env.masterTempo = [](ProjektInfo*) { return 0.0; };
         env.setMasterTempo = [](ProjektInfo*, double) {};
         env.drawVideo = [](ProjektInfo*, int32_t, int32_t) {};
@@ -89,7 +89,7 @@ protected:
         RemoveEditingServices();
         LoaderTest::TearDown();
     }
-    Preview preview;
+    FilePreview preview;
 };
 
 TEST_F(PreviewTakeFile, SavingATakeWritesTheRangeOfThePreviewedClip)

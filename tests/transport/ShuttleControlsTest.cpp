@@ -23,13 +23,13 @@ using namespace tev::test;
 
 namespace {
 
-constexpr int kParentX = 100, kParentY = 100, kX = 20, kY = 10, kWidth = 200, kHeight = 30;
+constexpr int kBandParentX = 100, kBandParentY = 100, kBandX = 20, kBandY = 10, kBandWidth = 200, kBandHeight = 30;
 
-struct Engine {
+struct BandEngine {
     ProjektInfo project{};
     int32_t cursor = 24000;
 };
-Engine* g_engine = nullptr;
+BandEngine* g_bandEngine = nullptr;
 
 // A band of 400 x 8 whose red channel counts the column (x / 2), green 100.
 std::string WriteBand()
@@ -55,20 +55,20 @@ struct BandFixture : ::testing::Test {
         engine.project.pi_Size = 480000;
         engine.project.pi_Periods = 48000;
         engine.project.pi_FrameRate = 25;
-        g_engine = &engine;
+        g_bandEngine = &engine;
         ShuttleEnvironment& env = GetShuttleEnvironment();
         env.previewState = [] { return PREVIEW_STATE_NONE_VALUE; };
         env.resolvePendingPreview = [] { return true; };
-        env.playbackProject = [] { return &g_engine->project; };
-        env.currentProject = [] { return &g_engine->project; };
-        env.playCursor = [](const ProjektInfo*) { return g_engine->cursor; };
-        env.setPlayCursor = [](ProjektInfo*, int32_t position) { g_engine->cursor = position; };
+        env.playbackProject = [] { return &g_bandEngine->project; };
+        env.currentProject = [] { return &g_bandEngine->project; };
+        env.playCursor = [](const ProjektInfo*) { return g_bandEngine->cursor; };
+        env.setPlayCursor = [](ProjektInfo*, int32_t position) { g_bandEngine->cursor = position; };
         env.masterTempo = [](ProjektInfo*) { return 0.0; };
         env.setMasterTempo = [](ProjektInfo*, double) {};
         env.idle = [] {};
         control.SetBand(band.c_str(), std::is_same_v<Control, CTrakoJogControl_CButton>);
-        ASSERT_TRUE(
-            control.Create("", WS_CHILD | WS_VISIBLE, CRect(kX, kY, kX + kWidth, kY + kHeight), &parent, 52421));
+        ASSERT_TRUE(control.Create("", WS_CHILD | WS_VISIBLE,
+                                   CRect(kBandX, kBandY, kBandX + kBandWidth, kBandY + kBandHeight), &parent, 52421));
         ASSERT_TRUE(control.IsBandLoaded());
         PumpMessages();
     }
@@ -86,11 +86,14 @@ struct BandFixture : ::testing::Test {
         UseRealUserClock();
     }
     static constexpr uint32_t PREVIEW_STATE_NONE_VALUE = 0x00000001;
-    void Mouse(int x, int button) { LeftMouse(kParentX + kX + x, kParentY + kY + kHeight / 2, button); }
+    void Mouse(int x, int button)
+    {
+        LeftMouse(kBandParentX + kBandX + x, kBandParentY + kBandY + kBandHeight / 2, button);
+    }
 
     std::string band = WriteBand();
-    Engine engine;
-    RecordingParent parent{kParentX, kParentY, 300, 100};
+    BandEngine engine;
+    RecordingParent parent{kBandParentX, kBandParentY, 300, 100};
     Control control;
 };
 
@@ -193,7 +196,7 @@ TEST_F(JogBand, TheWheelOverTheBandJogsWithoutTheFocus)
     wheel.wParam = MAKEWPARAM(0, 120);
     EXPECT_EQ(HandleTransportKeys(&wheel), 1);
     EXPECT_EQ(engine.cursor, 24000 - 1920);
-    LeftMouse(kParentX + 5, kParentY + 90, 0); // elsewhere the wheel is not the transport's
+    LeftMouse(kBandParentX + 5, kBandParentY + 90, 0); // elsewhere the wheel is not the transport's
     EXPECT_EQ(HandleTransportKeys(&wheel), 0);
     EXPECT_EQ(engine.cursor, 24000 - 1920);
 }

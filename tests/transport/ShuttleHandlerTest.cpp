@@ -21,7 +21,7 @@
 namespace {
 
 // What the scripted environment saw and answers.
-struct Script {
+struct ShuttleScript {
     uint32_t state = PREVIEW_STATE_NONE;
     ProjektInfo* project = nullptr;
     int32_t engine = 0;
@@ -29,7 +29,7 @@ struct Script {
     std::vector<std::string> calls;
     std::vector<int32_t> drawn;
 };
-Script* g_script = nullptr;
+ShuttleScript* g_script = nullptr;
 
 struct ShuttleHandlerTest : ::testing::Test {
     void SetUp() override
@@ -77,7 +77,7 @@ struct ShuttleHandlerTest : ::testing::Test {
         g_script = nullptr;
     }
 
-    Script script;
+    ShuttleScript script;
     std::unique_ptr<ProjektInfo> project;
     CTransportShuttleButtons handler;
 };

@@ -28,7 +28,7 @@ using namespace tev::test;
 
 namespace {
 
-constexpr int kParentX = 50, kParentY = 50;
+constexpr int kPanelParentX = 50, kPanelParentY = 50;
 
 struct Engine {
     uint32_t state = PREVIEW_STATE_NONE_VALUE;
@@ -94,7 +94,7 @@ struct TransportPanelTest : ::testing::Test {
     bool Visible(UINT id) { return panel.GetControl(id) && panel.GetControl(id)->IsWindowVisible(); }
 
     Engine engine;
-    RecordingParent parent{kParentX, kParentY, 1300, 200};
+    RecordingParent parent{kPanelParentX, kPanelParentY, 1300, 200};
     CTransportPanel panel{kTransportSkinFile, kTransportSkinSection};
 };
 
@@ -200,7 +200,8 @@ TEST_F(TransportPanelTest, AControlCanTakeItsFacesFromTheMainFramesSkin)
     const std::unique_ptr<CDIB> owned(frame);
     // The record button's rectangle (168, 28) .. (204, 64) cut from the main frame's face.
     for (const POINT p : {POINT{170, 30}, POINT{185, 45}, POINT{200, 60}})
-        EXPECT_EQ(PixelAt(kParentX + p.x, kParentY + 80 + p.y), PicturePixel(*frame, p.x, p.y)) << p.x << "," << p.y;
+        EXPECT_EQ(PixelAt(kPanelParentX + p.x, kPanelParentY + 80 + p.y), PicturePixel(*frame, p.x, p.y))
+            << p.x << "," << p.y;
     custom.DestroyWindow();
     std::filesystem::remove(ini);
 }
@@ -304,7 +305,7 @@ TEST_F(TransportPanelTest, TheSlidersThumbTravelsAlongTheBand)
         int right = -1;
         const int y = (slider.top + slider.bottom) / 2;
         for (int x = slider.left; x < slider.right; ++x) {
-            const COLORREF c = PixelAt(kParentX + x, kParentY + y);
+            const COLORREF c = PixelAt(kPanelParentX + x, kPanelParentY + y);
             if (GetBValue(c) > 150 && GetRValue(c) < 120)
                 right = x;
         }
@@ -357,7 +358,7 @@ TEST_F(TransportPanelTest, HoldingRewindShuttlesBackAtTwiceTheSpeedAndLightsTheB
 TEST_F(TransportPanelTest, HoldingRewindShowsItsSpeedInATipUntilReleased)
 {
     const RECT rewind = RectOf(ID_TRAKO_REWIND);
-    const int x = kParentX + rewind.left + 10, y = kParentY + rewind.top + 10;
+    const int x = kPanelParentX + rewind.left + 10, y = kPanelParentY + rewind.top + 10;
     LeftMouse(x, y, 1);
     ASSERT_EQ(GetShuttleButtons().GetButtonAction(), SHUTTLE_ACTION_REWIND);
     EXPECT_EQ(panel.ShuttleToolTipText(), "Velocità -2.00 volte");
@@ -437,17 +438,17 @@ TEST_F(TransportPanelTest, TheGoToStartButtonPutsTheCursorAtZero)
 
 TEST_F(TransportPanelTest, TheSkinShowsBehindTheControlsAndTheButtonsCarryTheirFaces)
 {
-    const RECT area{kParentX, kParentY, kParentX + 640, kParentY + 72};
+    const RECT area{kPanelParentX, kPanelParentY, kPanelParentX + 640, kPanelParentY + 72};
     WriteScreenPng("transport_panel.png", area);
     // The panel's surface between the buttons is the skin's "panel" colour of the light design.
-    EXPECT_EQ(PixelAt(kParentX + 240, kParentY + 40), RGB(228, 232, 238));
+    EXPECT_EQ(PixelAt(kPanelParentX + 240, kPanelParentY + 40), RGB(228, 232, 238));
     // The record button's ring is drawn in the danger colour, the play button's triangle in the text colour.
     int red = 0, dark = 0;
     for (int y = 28; y < 64; ++y)
         for (int x = 0; x < 36; ++x) {
-            const COLORREF record = PixelAt(kParentX + 168 + x, kParentY + y);
+            const COLORREF record = PixelAt(kPanelParentX + 168 + x, kPanelParentY + y);
             red += GetRValue(record) > 170 && GetGValue(record) < 120 && GetBValue(record) < 120;
-            const COLORREF play = PixelAt(kParentX + 88 + x, kParentY + y);
+            const COLORREF play = PixelAt(kPanelParentX + 88 + x, kPanelParentY + y);
             dark += GetRValue(play) < 100 && GetGValue(play) < 100 && GetBValue(play) < 100;
         }
     EXPECT_GT(red, 10);

@@ -1,4 +1,5 @@
 #include "gui/composite/ScrollView.h"
+#include "gui/controls/RectSize.h"
 
 #include "gui/core/GuiLibrary.h"
 
@@ -7,12 +8,9 @@
 
 namespace {
 
-constexpr DWORD kViewStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
-constexpr DWORD kCanvasStyle = kViewStyle | 0x100;
+constexpr DWORD kScrollViewStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
+constexpr DWORD kCanvasStyle = kScrollViewStyle | 0x100;
 constexpr DWORD kCanvasOptions = ZQS_OPT_CREATE | ZQS_OPT_STYLEEX | ZQS_OPT_INIT | ZQS_OPT_BKGCOLOR;
-
-int Width(const RECT& r) { return r.right - r.left; }
-int Height(const RECT& r) { return r.bottom - r.top; }
 
 RECT RectIn(const CWnd* window, const CWnd* frame)
 {
@@ -52,7 +50,7 @@ CZQ_ScrollView::CZQ_ScrollView(CWnd* parent)
         return;
     const int id = GetFreeControlId(parent->m_hWnd);
     DialogTemplate t;
-    t.style = kViewStyle;
+    t.style = kScrollViewStyle;
     t.exStyle = WS_EX_CONTROLPARENT;
     t.title = "ZQ ScrollView Control";
     if (!CreateIndirect(t, parent))

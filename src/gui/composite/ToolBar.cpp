@@ -1,4 +1,5 @@
 #include "gui/composite/ToolBar.h"
+#include "gui/controls/RectSize.h"
 
 #include "core/IniFileReader.h"
 #include "gui/composite/TreeAlignmentBuilder.h"
@@ -22,9 +23,6 @@ RECT WindowRectOf(const CWnd& window)
         window.GetWindowRect(&r);
     return r;
 }
-
-int Width(const RECT& r) { return r.right - r.left; }
-int Height(const RECT& r) { return r.bottom - r.top; }
 
 void SizeWindow(CWnd& window, int width, int height)
 {

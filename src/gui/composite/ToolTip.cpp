@@ -1,4 +1,5 @@
 #include "gui/composite/ToolTip.h"
+#include "gui/controls/RectSize.h"
 
 #include "core/File.h"
 #include "core/ProgramVersion.h"
@@ -44,8 +45,6 @@ std::string& DescriptionPath()
     }();
     return path;
 }
-
-int Width(const RECT& r) { return r.right - r.left; }
 
 // The row a line of a tool's n lines belongs to: the head the first lines,
 // the footer the last (its settings rule a line both count), the body the rest.

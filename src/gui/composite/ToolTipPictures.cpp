@@ -16,7 +16,7 @@ namespace {
 
 // Link pictures leave out this colour.
 constexpr COLORREF kPictureKey = 0xFF00FF;
-constexpr int kMaxIniText = 1024;
+constexpr int kMaxPictureIniText = 1024;
 enum { kPlain, kMouseOver, kPressed };
 
 struct SharedPictures {
@@ -107,7 +107,7 @@ bool CZQ_ToolTip::AddPictureLink(tagsZQTTLink& link, const std::string& section)
         return false;
     const RECT placement{v[0], v[1], v[2], v[3]};
     auto fileKey = [&](const char* key, bool* present) {
-        char text[kMaxIniText] = {};
+        char text[kMaxPictureIniText] = {};
         GetPrivateProfileString(section.c_str(), key, "\x01", text, sizeof(text), file);
         *present = text[0] != '\x01';
         return *present && text[0] ? ProgramFolderPath(text) : std::string();

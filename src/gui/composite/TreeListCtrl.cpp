@@ -21,7 +21,6 @@
 namespace {
 
 constexpr UINT_PTR kTimerDrag = 1;
-constexpr UINT_PTR kTimerArrow = 2;
 constexpr UINT_PTR kTimerSmooth = 3;
 constexpr int kDefaultHeaderHeight = 20;
 constexpr int kDefaultBarSize = 16;
@@ -986,7 +985,7 @@ LRESULT CZQTreeListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         else if (wParam == kTimerDrag) {
             OnDragAutoScroll();
             HoverTick();
-        } else if (wParam == kTimerArrow)
+        } else if (wParam == kTreeListArrowTimer)
             StepArrow(0);
         return 0;
     case WM_MOUSEMOVE: OnMouse(1, flags, point, 0); return 0;

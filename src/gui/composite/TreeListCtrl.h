@@ -32,6 +32,8 @@ constexpr UINT kTreeListVScrollId = 1003;
 constexpr UINT kTreeListHScrollId = 1004;
 constexpr UINT kTreeListVScrollerId = 1006;
 constexpr UINT kTreeListHScrollerId = 1007;
+// The timer that repeats a held arrow key.
+constexpr UINT_PTR kTreeListArrowTimer = 2;
 
 // Codes of GetRelatedItem live beside the item tree; view modes here.
 constexpr int TLVM_ROWS = 0;

@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr UINT_PTR kTimerArrow = 2;
 constexpr int kFirstRepeatMs = 600;
 constexpr int kWheelStep = 120;
 
@@ -232,7 +231,7 @@ void CZQTreeListCtrl::OnLButtonDown(UINT flags, POINT point)
         m_arrowPressed = true;
         m_arrowRepeats = 0;
         StepArrow(area);
-        SetTimer(kTimerArrow, kFirstRepeatMs, nullptr);
+        SetTimer(kTreeListArrowTimer, kFirstRepeatMs, nullptr);
         return;
     }
     HTLITEM item = HitTest(point.x, point.y, 0);
@@ -274,7 +273,7 @@ void CZQTreeListCtrl::OnLButtonUp(UINT flags, POINT point)
     if (m_arrowPressed) {
         m_arrowPressed = false;
         m_arrowRepeats = 0;
-        KillTimer(kTimerArrow);
+        KillTimer(kTreeListArrowTimer);
         Redraw();
         return;
     }
@@ -333,13 +332,13 @@ void CZQTreeListCtrl::StepArrow(int area)
     const bool repeat = area == 0;
     if (repeat) {
         if (!m_arrowPressed) {
-            KillTimer(kTimerArrow);
+            KillTimer(kTreeListArrowTimer);
             return;
         }
         area = m_hotArea;
         ++m_arrowRepeats;
         const int period = m_arrowRepeats < 8 ? kFirstRepeatMs / (2 * m_arrowRepeats) : kFirstRepeatMs / 16;
-        SetTimer(kTimerArrow, static_cast<UINT>(period), nullptr);
+        SetTimer(kTreeListArrowTimer, static_cast<UINT>(period), nullptr);
     }
     switch (area) {
     case TLPA_UP: LineStep(false, -1, true); break;

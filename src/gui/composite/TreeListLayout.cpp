@@ -1,6 +1,7 @@
 // Layout, scrolling and painting of the tree-list control.
 #include "gui/composite/TreeListCtrl.h"
 #include "gui/composite/TreeListHeader.h"
+#include "gui/controls/RectSize.h"
 #include "gui/controls/Fader.h"
 #include "gui/controls/ScrollBar.h"
 #include "gui/core/DCLayer.h"
@@ -50,9 +51,6 @@ HTLITEM FirstLaidOut(HTLITEM root)
             return item;
     return nullptr;
 }
-
-int Width(const RECT& r) { return r.right - r.left; }
-int Height(const RECT& r) { return r.bottom - r.top; }
 
 // Cuts a label into the lines that fit `width` (breaking at spaces) and at
 // most `height` pixels; a cut is marked with "..".

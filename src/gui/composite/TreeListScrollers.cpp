@@ -1,6 +1,7 @@
 // The tree list's skinned scrollers: two faders in place of the standard
 // bars, skinned from the background pictures at the scroll-bar areas.
 #include "gui/composite/TreeListCtrl.h"
+#include "gui/controls/RectSize.h"
 
 #include "gui/controls/Fader.h"
 #include "gui/core/DIB.h"
@@ -10,9 +11,6 @@
 #include <algorithm>
 
 namespace {
-
-int Width(const RECT& r) { return r.right - r.left; }
-int Height(const RECT& r) { return r.bottom - r.top; }
 
 constexpr UINT kScrollerLook = ZQF_GENERIC_DRAWING;
 // The static-control style the scrollers are created with.

@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr COLORREF kNoColour = static_cast<COLORREF>(-1);
 constexpr COLORREF kOpaque = 0xFF000000;
 constexpr int kHeaderHeight = 18;
 constexpr int kBarSize = 16;

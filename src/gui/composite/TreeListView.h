@@ -45,6 +45,8 @@ constexpr int kViewColourCount = 14;
 // background and items, key events, standard bars that hide themselves,
 // the owner's drag cursor and no selection change by clicks.
 constexpr DWORD kViewStyle = 0xF28007;
+// A colour entry that leaves the control's own colour.
+constexpr COLORREF kNoColour = static_cast<COLORREF>(-1);
 // Ex-style bit of the control the view reads as "alternate odd rows".
 constexpr DWORD kViewAlternateRows = 0x100;
 

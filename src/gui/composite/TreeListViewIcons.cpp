@@ -4,6 +4,7 @@
 #include "gui/composite/TreeListCtrl.h"
 #include "gui/composite/TreeListListBox.h"
 #include "gui/composite/TreeListView.h"
+#include "gui/controls/RectSize.h"
 #include "gui/core/DIB.h"
 #include "platform/mfc/CommonControls.h"
 #include "platform/mfc/DC.h"
@@ -16,9 +17,6 @@ namespace {
 // Pixels of this colour are left out of expand icons cut from a skin.
 constexpr COLORREF kIconMaskColour = RGB(255, 0, 255);
 constexpr DWORD kExpandStyleBits = 0x838; // buttons, tree lines, top-level lines, children on demand
-
-int Width(const RECT& r) { return r.right - r.left; }
-int Height(const RECT& r) { return r.bottom - r.top; }
 
 // The point of a rectangle an alignment code refers to.
 POINT ReferencePoint(const RECT& r, int alignment)

@@ -5,6 +5,7 @@
 #include "gui/composite/TreeListHeader.h"
 #include "gui/composite/TreeListListBox.h"
 #include "gui/composite/TreeListView.h"
+#include "gui/controls/RectSize.h"
 #include "gui/core/DCLayer.h"
 #include "gui/core/DIB.h"
 #include "platform/mfc/CommonControls.h"
@@ -18,16 +19,13 @@
 
 namespace {
 
-constexpr COLORREF kNoColour = static_cast<COLORREF>(-1);
 constexpr UINT kSelectedLabelFormat = 0x2811; // centred, word breaks, no prefix, edit control
-constexpr UINT kLabelFormat = 0xA811;         // the same with an end ellipsis
+constexpr UINT kPaintedLabelFormat = 0xA811;  // the same with an end ellipsis
 constexpr DWORD kDrawSelected = 0x2;
 constexpr DWORD kDrawIconCell = 0x8;
 constexpr DWORD kDrawBottomClipped = 0x40;
 constexpr DWORD kDrawOddRow = 0x100;
 constexpr DWORD kNoCellFrames = 0x800000; // control ex-style bit the view reads
-
-int Width(const RECT& r) { return r.right - r.left; }
 
 // A text wider than its rectangle: "..." at the rectangle's left, and the
 // text right-aligned after it so that its end shows.
@@ -414,7 +412,7 @@ HRESULT CZQ_ZQTLCView::DrawIconItem(CDC* dc, const RECT& rect, DWORD flags, CZQ_
     const DWORD state = m_control->GetItemState(item->m_handle);
     CFont* oldFont = dc->SelectObject(m_font.get());
     const CString text = item->GetText();
-    UINT format = kLabelFormat;
+    UINT format = kPaintedLabelFormat;
     if (selected) {
         dc->SetTextColor(m_colours[4]);
         format = kSelectedLabelFormat;

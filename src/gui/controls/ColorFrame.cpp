@@ -1,12 +1,11 @@
 #include "gui/controls/ColorFrame.h"
+#include "gui/controls/RectSize.h"
 
 #include <cmath>
 
 IMPLEMENT_DYNAMIC(CZQ_ColorFrame, CZQ_SimpleControl)
 
 namespace {
-
-bool IsEmptyRect(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
 
 } // namespace
 

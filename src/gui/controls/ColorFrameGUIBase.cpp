@@ -1,20 +1,11 @@
 #include "gui/controls/ColorFrameGUIBase.h"
 
+#include "gui/controls/SolidLine.h"
 #include "gui/controls/ColorFrame.h"
 
 namespace {
 
-using R = CZQ_ColorFrameGUIBase;
-
-void SolidLine(HDC dc, int x0, int y0, int x1, int y1, COLORREF colour)
-{
-    HPEN pen = CreatePen(PS_SOLID, 1, colour);
-    HGDIOBJ previous = SelectObject(dc, pen);
-    MoveToEx(dc, x0, y0, nullptr);
-    LineTo(dc, x1, y1);
-    SelectObject(dc, previous);
-    DeleteObject(pen);
-}
+using FrameGUI = CZQ_ColorFrameGUIBase;
 
 RGBAColor<short> SystemColour(int index)
 {
@@ -27,11 +18,12 @@ RGBAColor<short> SystemColour(int index)
 CZQ_ColorFrame* ColorFrameOf(CZQ_ControlBase* control) { return dynamic_cast<CZQ_ColorFrame*>(control); }
 
 CZQ_ColorFrameGUIBase::CZQ_ColorFrameGUIBase()
-    : m_data(new ColorFrameDrawData), FrameMargins(&m_frameOwner, &R::GetFrameMargins, &R::SetFrameMargins),
-      GenericOptions(&m_frameOwner, &R::GetGenericOptions, &R::SetGenericOptions),
-      CaptionFont(&m_frameOwner, &R::GetCaptionFont, &R::SetCaptionFont),
-      CaptionHeight(&m_frameOwner, &R::GetCaptionHeight, &R::SetCaptionHeight),
-      TransparencyColor(&m_frameOwner, &R::GetTransparencyColor, &R::SetTransparencyColor)
+    : m_data(new ColorFrameDrawData),
+      FrameMargins(&m_frameOwner, &FrameGUI::GetFrameMargins, &FrameGUI::SetFrameMargins),
+      GenericOptions(&m_frameOwner, &FrameGUI::GetGenericOptions, &FrameGUI::SetGenericOptions),
+      CaptionFont(&m_frameOwner, &FrameGUI::GetCaptionFont, &FrameGUI::SetCaptionFont),
+      CaptionHeight(&m_frameOwner, &FrameGUI::GetCaptionHeight, &FrameGUI::SetCaptionHeight),
+      TransparencyColor(&m_frameOwner, &FrameGUI::GetTransparencyColor, &FrameGUI::SetTransparencyColor)
 {
     m_data->colours = {{{0, 0, 0, 0},
                         {128, 128, 128, 0},

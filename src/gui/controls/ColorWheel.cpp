@@ -1,5 +1,6 @@
 #include "gui/controls/ColorWheel.h"
 
+#include "gui/controls/SolidLine.h"
 #include "gui/controls/Fader.h"
 #include "gui/core/DCLayer.h"
 #include "gui/core/SkinIni.h"
@@ -65,16 +66,6 @@ void HsvToBgr(double h, double s, double l, BYTE* out)
     out[0] = static_cast<BYTE>(b * 255);
     out[1] = static_cast<BYTE>(g * 255);
     out[2] = static_cast<BYTE>(r * 255);
-}
-
-void SolidLine(HDC dc, int x0, int y0, int x1, int y1, COLORREF colour)
-{
-    HPEN pen = CreatePen(PS_SOLID, 1, colour);
-    HGDIOBJ previous = SelectObject(dc, pen);
-    MoveToEx(dc, x0, y0, nullptr);
-    LineTo(dc, x1, y1);
-    SelectObject(dc, previous);
-    DeleteObject(pen);
 }
 
 } // namespace

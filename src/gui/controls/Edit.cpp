@@ -13,7 +13,7 @@ namespace {
 
 constexpr UINT kUpdateInterval = 50;
 // The edit's buffers hold this many characters with the terminator.
-constexpr size_t kTextBuffer = 512;
+constexpr size_t kEditTextBuffer = 512;
 
 bool KeyDown(int vk) { return (GetAsyncKeyState(vk) & 0x8000) != 0; }
 
@@ -201,7 +201,7 @@ CString CZQ_Edit::WindowText() const
 void CZQ_Edit::SetWindowTextValue(const CString& text)
 {
     if (GetSafeHwnd())
-        SetWindowText(text.Left(static_cast<int>(kTextBuffer - 1)));
+        SetWindowText(text.Left(static_cast<int>(kEditTextBuffer - 1)));
 }
 
 void CZQ_Edit::SetEditText(const char* text)
@@ -567,7 +567,7 @@ LRESULT CZQ_Edit::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_SETTEXT && IsNumeric() && (m_extendedFlags & ZQE_XFLG_FORMATSETTEXT) && lParam) {
         // The text is looked at in a bounded copy; a longer text is cut there.
-        char buffer[kTextBuffer];
+        char buffer[kEditTextBuffer];
         std::strncpy(buffer, reinterpret_cast<const char*>(lParam), sizeof(buffer) - 1);
         buffer[sizeof(buffer) - 1] = '\0';
         double v = 0;

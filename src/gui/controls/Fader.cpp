@@ -1,5 +1,6 @@
 #include "gui/controls/Fader.h"
 
+#include "gui/controls/ShiftKey.h"
 #include "gui/controls/TarvekFaderState.h"
 #include "gui/core/Animation.h"
 
@@ -10,8 +11,6 @@
 IMPLEMENT_DYNAMIC(CZQ_Fader, CZQ_SimpleControl)
 
 namespace {
-
-bool ShiftHeld() { return (GetAsyncKeyState(VK_SHIFT) & 0x8000) != 0; }
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "gui/controls/FaderGUIBase.h"
 
+#include "gui/controls/UsablePicture.h"
 #include "gui/controls/TarvekFaderState.h"
 
 #include "gui/controls/Fader.h"
@@ -34,7 +35,6 @@ CZQ_Fader* FaderOf(CZQ_ControlBase* control) { return dynamic_cast<CZQ_Fader*>(c
 bool IsHorizontal(const CZQ_Fader* f) { return f->GetFlags() & ZQF_HORIZONTAL; }
 // Small and smart controls span the whole client area.
 bool SpansClient(const CZQ_ControlBase* c) { return c->GetFlags() & (ZQF_SMALLCONTROL | ZQF_SMART_CONTROL); }
-bool Usable(const CZQ_DIB* d) { return d && !d->IsEmpty(); }
 
 } // namespace
 

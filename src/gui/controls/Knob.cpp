@@ -1,5 +1,6 @@
 #include "gui/controls/Knob.h"
 
+#include "gui/controls/ShiftKey.h"
 #include "gui/controls/Fader.h"
 #include "platform/gdi/Rect.h"
 
@@ -13,9 +14,7 @@ namespace {
 
 using K = CZQ_Knob;
 // Pi as the single-precision value.
-constexpr double kPi = static_cast<double>(3.1415927f);
-
-bool ShiftHeld() { return (GetAsyncKeyState(VK_SHIFT) & 0x8000) != 0; }
+constexpr double kFloatPi = static_cast<double>(3.1415927f);
 
 } // namespace
 
@@ -226,7 +225,7 @@ double CZQ_Knob::AngleToFraction(double dx, double dy, BOOL fullCircle)
 {
     // Clockwise from straight up on the screen, in -pi..pi.
     const double a = (dx == 0 && dy == 0) ? 0.0 : std::atan2(dx, -dy);
-    return fullCircle ? a * 0.5 / kPi + 0.5 : a * 0.6 / kPi + 0.5;
+    return fullCircle ? a * 0.5 / kFloatPi + 0.5 : a * 0.6 / kFloatPi + 0.5;
 }
 
 void CZQ_Knob::DragTo(int x, int y, RECT client)
@@ -238,7 +237,7 @@ void CZQ_Knob::DragTo(int x, int y, RECT client)
         const double f0 = static_cast<double>(m_value) / m_maximum;
         if (m_rotary == 1) {
             // Puts the cursor on the rim where the value points, a pixel inside.
-            const double alpha = full ? kPi * (3 - 4 * f0) / 2 : kPi * (4 - 5 * f0) / 3;
+            const double alpha = full ? kFloatPi * (3 - 4 * f0) / 2 : kFloatPi * (4 - 5 * f0) / 3;
             POINT rim{client.left + r + static_cast<LONG>(std::trunc((r - 1) * std::cos(alpha))),
                       client.top + r - static_cast<LONG>(std::trunc((r - 1) * std::sin(alpha)))};
             ClientToScreen(&rim);

@@ -8,18 +8,19 @@
 
 namespace {
 
-using R = CZQ_KnobGUIBase;
+using KnobGUI = CZQ_KnobGUIBase;
 constexpr COLORREF kMagenta = RGB(255, 0, 255);
 
 } // namespace
 
 CZQ_KnobGUIBase::CZQ_KnobGUIBase()
-    : m_data(new tagsZQKDrawing), BackgroundPicture(&m_knobOwner, &R::GetBackgroundPicture, &R::SetBackgroundPicture),
-      BackgroundColor(&m_knobOwner, &R::GetBackgroundColor, &R::SetBackgroundColor),
-      PenColor(&m_knobOwner, &R::GetPenColor, &R::SetPenColor),
-      DefaultColor(&m_knobOwner, &R::GetDefaultColor, &R::SetDefaultColor),
-      NeedleReduction(&m_knobOwner, &R::GetNeedleReduction, &R::SetNeedleReduction),
-      Pivot(&m_knobOwner, &R::GetPivot, &R::SetPivotPoint)
+    : m_data(new tagsZQKDrawing),
+      BackgroundPicture(&m_knobOwner, &KnobGUI::GetBackgroundPicture, &KnobGUI::SetBackgroundPicture),
+      BackgroundColor(&m_knobOwner, &KnobGUI::GetBackgroundColor, &KnobGUI::SetBackgroundColor),
+      PenColor(&m_knobOwner, &KnobGUI::GetPenColor, &KnobGUI::SetPenColor),
+      DefaultColor(&m_knobOwner, &KnobGUI::GetDefaultColor, &KnobGUI::SetDefaultColor),
+      NeedleReduction(&m_knobOwner, &KnobGUI::GetNeedleReduction, &KnobGUI::SetNeedleReduction),
+      Pivot(&m_knobOwner, &KnobGUI::GetPivot, &KnobGUI::SetPivotPoint)
 {
     m_knobOwner = this;
 }

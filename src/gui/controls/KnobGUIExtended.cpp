@@ -8,7 +8,7 @@
 
 namespace {
 
-using R = CZQ_KnobGUIExtended;
+using KnobGUIExt = CZQ_KnobGUIExtended;
 
 // (x, y) turned about (cx, cy) by `radians`, clockwise on the screen,
 // each coordinate rounded halves away from zero.
@@ -24,8 +24,8 @@ int HeightOf(const CZQ_DIB& d) { return std::abs(d.GetHeight()); }
 
 CZQ_KnobGUIExtended::CZQ_KnobGUIExtended()
     : m_ext(new tagsZQKExtendedDrawing),
-      IndicatorPicture(&m_extOwner, &R::GetIndicatorPicture, &R::SetIndicatorPicture),
-      KnobPicture(&m_extOwner, &R::GetKnobPicture, &R::SetKnobPicture)
+      IndicatorPicture(&m_extOwner, &KnobGUIExt::GetIndicatorPicture, &KnobGUIExt::SetIndicatorPicture),
+      KnobPicture(&m_extOwner, &KnobGUIExt::GetKnobPicture, &KnobGUIExt::SetKnobPicture)
 {
     m_extOwner = this;
 }

@@ -8,7 +8,7 @@ IMPLEMENT_DYNAMIC(CZQ_ListBox, CListBox)
 namespace {
 // The height of the skinned bars' strips; the bar draws itself at the
 // thickness of its own pictures.
-constexpr int kBarThickness = 15;
+constexpr int kListBoxBarThickness = 15;
 } // namespace
 
 CZQ_ListBox::CZQ_ListBox()
@@ -117,8 +117,8 @@ RECT CZQ_ListBox::GetScrollBarRect(bool horizontal) const
     GetWindowRect(&w);
     if (CWnd* parent = GetParent())
         ::MapWindowPoints(nullptr, parent->GetSafeHwnd(), reinterpret_cast<POINT*>(&w), 2);
-    return horizontal ? RECT{w.left, w.bottom, w.right, w.bottom + kBarThickness}
-                      : RECT{w.right, w.top, w.right + kBarThickness, w.bottom};
+    return horizontal ? RECT{w.left, w.bottom, w.right, w.bottom + kListBoxBarThickness}
+                      : RECT{w.right, w.top, w.right + kListBoxBarThickness, w.bottom};
 }
 
 void CZQ_ListBox::UpdateScrollBars()

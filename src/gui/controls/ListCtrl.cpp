@@ -11,7 +11,7 @@ IMPLEMENT_DYNAMIC(CZQ_ListCtrl, CListCtrl)
 
 namespace {
 constexpr COLORREF kCellText = RGB(113, 125, 139);
-constexpr int kBarThickness = 15;
+constexpr int kListBarThickness = 15;
 constexpr int kHorizontalUnit = 10; // pixels per horizontal scroll position
 constexpr UINT kRedrawNow = RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW;
 
@@ -174,8 +174,8 @@ bool CZQ_ListCtrl::InitSkin(unsigned flags, CWnd* verticalBar, CWnd* horizontalB
     GetWindowRect(&w);
     if (parent)
         ::MapWindowPoints(nullptr, parent->GetSafeHwnd(), reinterpret_cast<POINT*>(&w), 2);
-    const RECT verticalRect{w.right, w.top, w.right + kBarThickness, w.bottom};
-    const RECT horizontalRect{w.left, w.bottom, w.right, w.bottom + kBarThickness};
+    const RECT verticalRect{w.right, w.top, w.right + kListBarThickness, w.bottom};
+    const RECT horizontalRect{w.left, w.bottom, w.right, w.bottom + kListBarThickness};
     const auto make = [&](bool vertical) -> CWnd* {
         auto* bar = new CZQ_ScrollBar;
         const DWORD style = WS_CHILD | WS_VISIBLE | (vertical ? SBS_VERT : 0);

@@ -1,5 +1,7 @@
 #include "gui/controls/PeakMeterCtrlGUIBase.h"
 
+#include "gui/controls/RectSize.h"
+#include "gui/controls/UsablePicture.h"
 #include "gui/controls/PeakMeterCtrl.h"
 #include "gui/core/DCLayer.h"
 #include "gui/core/GuiLibrary.h"
@@ -31,8 +33,6 @@ struct PeakMeterDrawing {
 namespace {
 
 CZQ_PeakMeterCtrl* MeterOf(CZQ_ControlBase* control) { return dynamic_cast<CZQ_PeakMeterCtrl*>(control); }
-bool Usable(const CZQ_DIB* d) { return d && !d->IsEmpty(); }
-bool IsEmptyRect(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
 
 RECT Intersect(const RECT& a, const RECT& b)
 {
@@ -60,20 +60,22 @@ void CopyPart(HDC dc, const CZQ_DIB& picture, const RECT& r, int fromBottom)
     picture.DrawRect(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, r.left, fromBottom);
 }
 
-using R = CZQ_PeakMeterCtrlGUIBase;
+using MeterGUI = CZQ_PeakMeterCtrlGUIBase;
 
 } // namespace
 
 CZQ_PeakMeterCtrlGUIBase::CZQ_PeakMeterCtrlGUIBase()
-    : m_data(new PeakMeterDrawing), SeparationColor(&m_meterOwner, &R::GetSeparationColor, &R::SetSeparationColor),
-      UnlitPicture(&m_meterOwner, &R::GetUnlitPicture, &R::SetUnlitPicture),
-      LitPicture(&m_meterOwner, &R::GetLitPicture, &R::SetLitPicture),
-      GenericOptions(&m_meterOwner, &R::GetGenericOptions, &R::SetGenericOptions),
-      Length(&m_meterOwner, &R::GetLength, &R::SetLength),
-      HeadBuffer(&m_meterOwner, &R::GetHeadBuffer, &R::SetHeadBuffer),
-      HighPosition(&m_meterOwner, &R::GetHighPosition, &R::SetHighPosition),
-      LowPosition(&m_meterOwner, &R::GetLowPosition, &R::SetLowPosition),
-      PeakInsets(&m_meterOwner, &R::GetPeakInsets, &R::SetPeakInsets), BarDrawing(&m_meterOwner, &R::GetBarDrawing)
+    : m_data(new PeakMeterDrawing),
+      SeparationColor(&m_meterOwner, &MeterGUI::GetSeparationColor, &MeterGUI::SetSeparationColor),
+      UnlitPicture(&m_meterOwner, &MeterGUI::GetUnlitPicture, &MeterGUI::SetUnlitPicture),
+      LitPicture(&m_meterOwner, &MeterGUI::GetLitPicture, &MeterGUI::SetLitPicture),
+      GenericOptions(&m_meterOwner, &MeterGUI::GetGenericOptions, &MeterGUI::SetGenericOptions),
+      Length(&m_meterOwner, &MeterGUI::GetLength, &MeterGUI::SetLength),
+      HeadBuffer(&m_meterOwner, &MeterGUI::GetHeadBuffer, &MeterGUI::SetHeadBuffer),
+      HighPosition(&m_meterOwner, &MeterGUI::GetHighPosition, &MeterGUI::SetHighPosition),
+      LowPosition(&m_meterOwner, &MeterGUI::GetLowPosition, &MeterGUI::SetLowPosition),
+      PeakInsets(&m_meterOwner, &MeterGUI::GetPeakInsets, &MeterGUI::SetPeakInsets),
+      BarDrawing(&m_meterOwner, &MeterGUI::GetBarDrawing)
 {
     // The renderer's options with no borders.
     m_data->options = NewRendererOptions(0);

@@ -10,7 +10,7 @@ IMPLEMENT_DYNAMIC(CZQ_PointField, CZQ_SimpleControl)
 
 namespace {
 
-constexpr COLORREF kKey = RGB(255, 0, 255);
+constexpr COLORREF kPointPictureKey = RGB(255, 0, 255);
 
 int IndexWord(int index) { return index >= 0 ? (index & 0xFFFF) : -1; }
 
@@ -559,7 +559,7 @@ void CZQ_PointField::MakeSurface(CDC* reference)
 void CZQ_PointField::ClearToKey()
 {
     const RECT r{0, 0, m_valueArea.right, m_valueArea.bottom};
-    HBRUSH key = CreateSolidBrush(kKey);
+    HBRUSH key = CreateSolidBrush(kPointPictureKey);
     FillRect(m_surface.dc, &r, key);
     DeleteObject(key);
 }
@@ -680,9 +680,9 @@ void CZQ_PointField::DrawPoints(CDC* cdc)
         if (pt.picture >= 1 && n < m_pictures.size() && n < m_hotSpots.size() && m_pictures[n]) {
             const int x = p.x - m_hotSpots[n].x, y = p.y - m_hotSpots[n].y;
             if ((!layered && m_opacity != 255) || m_oldWindows)
-                m_pictures[n]->DrawAlphaKeyed(dc, x, y, kKey, alpha);
+                m_pictures[n]->DrawAlphaKeyed(dc, x, y, kPointPictureKey, alpha);
             else
-                m_pictures[n]->DrawColorKeyed(dc, x, y, kKey, 0, false);
+                m_pictures[n]->DrawColorKeyed(dc, x, y, kPointPictureKey, 0, false);
         }
         if (m_callback)
             m_callback->DrawPoint(pt.userValue, p, cdc);
@@ -759,11 +759,11 @@ void CZQ_PointField::ComposeLayers(CDC* target)
         if (!layer.IsValid())
             return;
         if (layer.GetAlpha() == 255) {
-            TransparentBlitRect(result.GetDC(), &r, layer.GetDC(), &r, kKey);
+            TransparentBlitRect(result.GetDC(), &r, layer.GetDC(), &r, kPointPictureKey);
             return;
         }
         CZQDCLayer mixed(result);
-        TransparentBlitRect(mixed.GetDC(), &r, layer.GetDC(), &r, kKey);
+        TransparentBlitRect(mixed.GetDC(), &r, layer.GetDC(), &r, kPointPictureKey);
         mixed.SetAlpha(layer.GetAlpha());
         result.BlendLayer(mixed);
     };

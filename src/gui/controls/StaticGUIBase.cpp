@@ -28,7 +28,7 @@ struct StaticDrawData {
 
 namespace {
 
-constexpr size_t kTextBuffer = 2048;
+constexpr size_t kStaticTextBuffer = 2048;
 
 DWORD StyleOf(CZQ_ControlBase* control)
 {
@@ -261,8 +261,8 @@ void CZQ_StaticGUIBase::DrawText(IZQMemoryRC* rc, CZQ_ControlBase* control)
     if (!dc)
         return;
     std::string text = control->GetText().GetString();
-    if (text.size() > kTextBuffer - 1)
-        text.resize(kTextBuffer - 1);
+    if (text.size() > kStaticTextBuffer - 1)
+        text.resize(kStaticTextBuffer - 1);
     const CZQSize<int> size = control->GetSize();
     const RECT offset = MarginsOf(m_data->textOffset);
     RECT t{offset.left, offset.top, size.cx - offset.right, size.cy - offset.bottom};

@@ -1,4 +1,7 @@
 #include "transport/controls/ColorButton.h"
+#include "transport/controls/ControlColours.h"
+
+#include "gui/controls/SolidLine.h"
 
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/Rect.h"
@@ -15,8 +18,6 @@
 
 namespace {
 
-constexpr COLORREF kWhite = RGB(255, 255, 255);
-constexpr COLORREF kGrey = RGB(128, 128, 128);
 constexpr COLORREF kSilver = RGB(192, 192, 192);
 constexpr COLORREF kNearBlack = RGB(1, 1, 1);
 constexpr int kFocusInset = 4;
@@ -24,23 +25,13 @@ constexpr int kAutoBitmapSize = 50;
 
 COLORREF GreyLevel(int level) { return RGB(level, level, level); }
 
-void Line(HDC dc, int x1, int y1, int x2, int y2, COLORREF colour)
-{
-    HPEN pen = CreatePen(PS_SOLID, 1, colour);
-    HGDIOBJ old = SelectObject(dc, pen);
-    MoveToEx(dc, x1, y1, nullptr);
-    LineTo(dc, x2, y2);
-    SelectObject(dc, old);
-    DeleteObject(pen);
-}
-
 // Top and left edges in one colour, bottom and right in the other.
 void Frame(HDC dc, const RECT& r, COLORREF topLeft, COLORREF bottomRight)
 {
-    Line(dc, r.left, r.bottom - 1, r.left, r.top, topLeft);
-    Line(dc, r.left, r.top, r.right, r.top, topLeft);
-    Line(dc, r.right - 1, r.top + 1, r.right - 1, r.bottom, bottomRight);
-    Line(dc, r.left + 1, r.bottom - 1, r.right, r.bottom - 1, bottomRight);
+    SolidLine(dc, r.left, r.bottom - 1, r.left, r.top, topLeft);
+    SolidLine(dc, r.left, r.top, r.right, r.top, topLeft);
+    SolidLine(dc, r.right - 1, r.top + 1, r.right - 1, r.bottom, bottomRight);
+    SolidLine(dc, r.left + 1, r.bottom - 1, r.right, r.bottom - 1, bottomRight);
 }
 
 void Fill(HDC dc, const RECT& rect, COLORREF colour)
@@ -188,11 +179,11 @@ void CColoredFrame::OnPaint()
     GetClientRect(&r);
     if (m_frameStyle & kFrameEtchedLine) {
         if (r.right - r.left > r.bottom - r.top) {
-            Line(dc, r.left + 1, r.top + 1, r.right, r.top + 1, kWhite);
-            Line(dc, r.left, r.top, r.right - 1, r.top, kNearBlack);
+            SolidLine(dc, r.left + 1, r.top + 1, r.right, r.top + 1, kWhite);
+            SolidLine(dc, r.left, r.top, r.right - 1, r.top, kNearBlack);
         } else {
-            Line(dc, r.left + 1, r.top + 1, r.left + 1, r.bottom, kWhite);
-            Line(dc, r.left, r.top, r.left, r.bottom - 1, kNearBlack);
+            SolidLine(dc, r.left + 1, r.top + 1, r.left + 1, r.bottom, kWhite);
+            SolidLine(dc, r.left, r.top, r.left, r.bottom - 1, kNearBlack);
         }
     }
     if (m_frameStyle & kFrameGroupBox) {

@@ -1,4 +1,6 @@
 #include "transport/controls/JXFader.h"
+#include "transport/controls/KeyFlags.h"
+#include "gui/controls/RectSize.h"
 
 #include "core/Logger.h"
 #include "core/MainFrameServices.h"
@@ -21,13 +23,8 @@ constexpr int kInitialPageStep = 2;
 constexpr int kSliceEnd = 4;
 // No value: the next SetValue applies and reports whatever it is given.
 constexpr int32_t kNoValue = INT32_MIN;
-// Bit 0x4000 of the key flags: the key was already down (a repeat).
-constexpr UINT kKeyWasDown = 0x4000;
 
-enum MissingPicture : unsigned { kMissingBackground = 1, kMissingThumb = 2, kMissingDefaultThumb = 4 };
-
-int Width(const RECT& r) { return r.right - r.left; }
-int Height(const RECT& r) { return r.bottom - r.top; }
+enum MissingFaderPicture : unsigned { kMissingBackground = 1, kMissingThumb = 2, kMissingDefaultThumb = 4 };
 
 // Pictures stored bottom-up: source y counts from the bottom row.
 void Stretch(CDC& dc, const CDIB& picture, const RECT& target, int sx, int sy, int sw, int sh)
@@ -35,7 +32,7 @@ void Stretch(CDC& dc, const CDIB& picture, const RECT& target, int sx, int sy, i
     picture.StretchDraw(dc.GetSafeHdc(), target.left, target.top, Width(target), Height(target), sx, sy, sw, sh);
 }
 
-CDIB* LoadPicture(const char* path) { return path ? GetMainFrameServices().LoadFrameBitmap(path) : nullptr; }
+CDIB* LoadFaderPicture(const char* path) { return path ? GetMainFrameServices().LoadFrameBitmap(path) : nullptr; }
 
 } // namespace
 
@@ -59,8 +56,8 @@ JX_Fader::~JX_Fader() { m_surface.Release(); }
 void JX_Fader::Create(int id, int maximum, int defaultValue, int spare, int initialValue, CWnd* notifyWindow,
                       const char* thumbPath, const char* defaultThumbPath, const char* backgroundPath, DWORD flags)
 {
-    SetUp(id, maximum, defaultValue, spare, initialValue, notifyWindow, LoadPicture(thumbPath),
-          LoadPicture(defaultThumbPath), LoadPicture(backgroundPath), flags);
+    SetUp(id, maximum, defaultValue, spare, initialValue, notifyWindow, LoadFaderPicture(thumbPath),
+          LoadFaderPicture(defaultThumbPath), LoadFaderPicture(backgroundPath), flags);
 }
 
 void JX_Fader::SetUp(int id, int maximum, int defaultValue, int spare, int initialValue, CWnd* notifyWindow,

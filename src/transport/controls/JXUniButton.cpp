@@ -1,4 +1,6 @@
 #include "transport/controls/JXUniButton.h"
+#include "transport/controls/KeyFlags.h"
+#include "gui/controls/RectSize.h"
 
 #include "core/Logger.h"
 #include "core/MainFrameServices.h"
@@ -21,15 +23,16 @@ constexpr COLORREF kKeyColour = RGB(255, 0, 255);
 constexpr COLORREF kShadowColour = RGB(255, 255, 255);
 constexpr COLORREF kDisabledTextColour = RGB(100, 100, 100);
 constexpr int kCaptionHeight = 14;
-constexpr UINT kKeyWasDown = 0x4000;
 
-enum MissingPicture : unsigned { kMissingNormal = 1, kMissingPressed = 2, kMissingHover = 4, kMissingDisabled = 8 };
-
-int Width(const RECT& r) { return r.right - r.left; }
-int Height(const RECT& r) { return r.bottom - r.top; }
+enum MissingButtonPicture : unsigned {
+    kMissingNormal = 1,
+    kMissingPressed = 2,
+    kMissingHover = 4,
+    kMissingDisabled = 8
+};
 
 // A picture by its path, or null: none given, or it could not be loaded.
-std::unique_ptr<CDIB> LoadPicture(const char* path)
+std::unique_ptr<CDIB> LoadButtonPicture(const char* path)
 {
     if (!path || !*path)
         return nullptr;
@@ -124,11 +127,11 @@ void JX_UniButton::Init(const JXUniButtonParams& params)
     if ((m_flags & JXB_KEEP_USER_VALUE) && params.userValue != 0)
         m_userValue = params.userValue;
 
-    m_normal = LoadPicture(params.normalPicture);
-    m_pressed = LoadPicture(params.pressedPicture);
+    m_normal = LoadButtonPicture(params.normalPicture);
+    m_pressed = LoadButtonPicture(params.pressedPicture);
     m_noPressedPicture = !params.pressedPicture;
-    m_disabled = LoadPicture(params.disabledPicture);
-    m_hover = LoadPicture(params.hoverPicture);
+    m_disabled = LoadButtonPicture(params.disabledPicture);
+    m_hover = LoadButtonPicture(params.hoverPicture);
     m_hoverLoaded = m_hover != nullptr;
     m_reportedMissing = 0;
 

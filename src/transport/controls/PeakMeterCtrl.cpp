@@ -1,4 +1,5 @@
 #include "transport/controls/PeakMeterCtrl.h"
+#include "gui/controls/RectSize.h"
 
 #include "core/Logger.h"
 #include "core/UiSink.h"
@@ -26,9 +27,6 @@ constexpr float kBarFall = 0.05f;
 constexpr float kSpecialSteps = 20.0f; // the timer does not quantise a meter of 20 steps
 constexpr COLORREF kNeedleColour = RGB(255, 255, 255);
 const RECT kFallbackRect{0, 0, 10, 10};
-
-int Width(const RECT& r) { return r.right - r.left; }
-int Height(const RECT& r) { return r.bottom - r.top; }
 
 RECT Normalised(int left, int top, int right, int bottom)
 {

@@ -1,4 +1,6 @@
 #include "transport/controls/SkinnedButton.h"
+#include "transport/controls/ControlColours.h"
+#include "gui/controls/RectSize.h"
 
 #include "core/Logger.h"
 #include "core/ServiceCall.h"
@@ -21,12 +23,8 @@
 
 namespace {
 
-constexpr COLORREF kMagenta = RGB(255, 0, 255), kWhite = RGB(255, 255, 255);
 constexpr size_t kMaxCaption = 255;
 constexpr int kDefaultFontHeight = 14;
-
-int Width(const RECT& r) { return r.right - r.left; }
-int Height(const RECT& r) { return r.bottom - r.top; }
 
 // The highest font-size bit wins: 0x10 gives 8 pixels, 0x400 gives 14.
 int FontHeightOfFlags(DWORD flags)

@@ -1,4 +1,6 @@
 #include "transport/controls/SkinnedFader.h"
+#include "transport/controls/ControlColours.h"
+#include "gui/controls/RectSize.h"
 
 #include "core/Logger.h"
 #include "gui/core/DIB.h"
@@ -17,7 +19,6 @@
 
 namespace {
 
-constexpr COLORREF kMagenta = RGB(255, 0, 255);
 constexpr COLORREF kBarBorder = RGB(50, 50, 50), kBarBorderAtZero = RGB(240, 13, 13), kBarRest = RGB(190, 190, 190);
 constexpr int kMinThumbLength = 8;
 constexpr int kThumbEnd = 4;
@@ -27,9 +28,6 @@ constexpr int kDefaultPageStep = 10;
 
 // Halves rounded up.
 int Nearest(double value) { return static_cast<int>(std::floor(value + 0.5)); }
-
-int Width(const RECT& r) { return r.right - r.left; }
-int Height(const RECT& r) { return r.bottom - r.top; }
 
 } // namespace
 

@@ -1,4 +1,6 @@
 #include "transport/controls/SkinnedStatic.h"
+#include "transport/controls/ControlColours.h"
+#include "gui/controls/RectSize.h"
 
 #include "core/Logger.h"
 #include "gui/core/ProgramFont.h"
@@ -18,10 +20,6 @@
 namespace {
 
 constexpr size_t kMaxText = 255;
-constexpr COLORREF kGrey = RGB(128, 128, 128), kWhite = RGB(255, 255, 255);
-
-int Width(const RECT& r) { return r.right - r.left; }
-int Height(const RECT& r) { return r.bottom - r.top; }
 
 // Split at each line break; an empty piece after a final break is no line.
 std::vector<std::string> SplitLines(const std::string& text)

@@ -22,11 +22,11 @@ using namespace tev::test;
 
 namespace {
 
-constexpr int kX = 100, kY = 100;
-constexpr COLORREF kCanvas = RGB(30, 30, 30), kContent = RGB(40, 160, 90), kTrack = RGB(50, 50, 50),
-                   kArrowFace = RGB(200, 200, 40);
+constexpr int kViewX = 100, kViewY = 100;
+constexpr COLORREF kCanvas = RGB(30, 30, 30), kContent = RGB(40, 160, 90), kViewTrack = RGB(50, 50, 50),
+                   kViewArrowFace = RGB(200, 200, 40);
 
-constexpr const char* kTemplates = R"([general]
+constexpr const char* kViewTemplates = R"([general]
 dibStandard=arrow.bmp
 dibPressed=arrow.bmp
 dib2=track.bmp
@@ -72,7 +72,7 @@ flags=ZQSB_FLAG_HORIZONTAL
 
 // The canvas leaves 16 pixels on the right for the vertical bar and 16 at
 // the bottom for the horizontal one, in the rule sets that show them.
-constexpr const char* kLayout = R"([dialog]
+constexpr const char* kViewLayout = R"([dialog]
 template=Dialog.View
 position=0,0,200,150
 controlTemplateFile=templates.ini
@@ -131,11 +131,11 @@ protected:
     {
         UseManualUserClock(950000);
         RegisterSkinnedControlClasses();
-        WriteBmp(dir.Path() / "arrow.bmp", 16, 16, [](int, int) { return kArrowFace; });
-        WriteBmp(dir.Path() / "track.bmp", 16, 100, [](int, int) { return kTrack; });
+        WriteBmp(dir.Path() / "arrow.bmp", 16, 16, [](int, int) { return kViewArrowFace; });
+        WriteBmp(dir.Path() / "track.bmp", 16, 100, [](int, int) { return kViewTrack; });
         WriteBmp(dir.Path() / "thumb.bmp", 16, 11, [](int, int) { return RGB(240, 180, 40); });
-        WriteFileText(dir.Path() / "templates.ini", kTemplates);
-        WriteFileText(dir.Path() / "view.ini", kLayout);
+        WriteFileText(dir.Path() / "templates.ini", kViewTemplates);
+        WriteFileText(dir.Path() / "view.ini", kViewLayout);
         GetCachedIniFile((dir.Path() / "view.ini").c_str(), true);
     }
     void TearDown() override
@@ -170,7 +170,7 @@ protected:
     }
 
     TempDir dir;
-    RecordingParent parent{kX, kY, 300, 250};
+    RecordingParent parent{kViewX, kViewY, 300, 250};
     std::unique_ptr<CZQ_ScrollView> view;
 };
 
@@ -293,13 +293,13 @@ TEST_F(ScrollViewTest, RendersCanvasContentAndBar)
     DragVerticalBar(40);
     PumpMessages();
     const std::string png = (dir.Path() / "scrollview.png").string();
-    ASSERT_TRUE(WriteScreenPng(png.c_str(), RECT{kX, kY, kX + 300, kY + 250}));
+    ASSERT_TRUE(WriteScreenPng(png.c_str(), RECT{kViewX, kViewY, kViewX + 300, kViewY + 250}));
     if (const char* keep = std::getenv("TEV_KEEP_PNG"))
         std::filesystem::copy_file(png, std::string(keep) + "/scrollview.png",
                                    std::filesystem::copy_options::overwrite_existing);
-    EXPECT_EQ(PixelAt(kX + 50, kY + 50), kContent);
-    EXPECT_EQ(PixelAt(kX + 170, kY + 50), kCanvas) << "the canvas right of the narrower content";
-    EXPECT_EQ(PixelAt(kX + 190, kY + 5), kArrowFace) << "the upper arrow of the vertical bar";
+    EXPECT_EQ(PixelAt(kViewX + 50, kViewY + 50), kContent);
+    EXPECT_EQ(PixelAt(kViewX + 170, kViewY + 50), kCanvas) << "the canvas right of the narrower content";
+    EXPECT_EQ(PixelAt(kViewX + 190, kViewY + 5), kViewArrowFace) << "the upper arrow of the vertical bar";
     v.SetContent(nullptr);
 }
 

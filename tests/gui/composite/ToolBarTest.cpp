@@ -23,11 +23,11 @@ using namespace tev::test;
 
 namespace {
 
-constexpr int kX = 200, kY = 150;
-constexpr COLORREF kFace = RGB(60, 90, 160), kArrowFace = RGB(200, 200, 40), kTrack = RGB(50, 50, 50),
-                   kThumb = RGB(240, 180, 40), kBackground = RGB(30, 30, 30);
+constexpr int kBarX = 200, kBarY = 150;
+constexpr COLORREF kFace = RGB(60, 90, 160), kBarArrowFace = RGB(200, 200, 40), kBarTrack = RGB(50, 50, 50),
+                   kBarThumb = RGB(240, 180, 40), kBackground = RGB(30, 30, 30);
 
-constexpr const char* kTemplates = R"([general]
+constexpr const char* kBarTemplates = R"([general]
 dibStandard=face.bmp
 dibPressed=face.bmp
 dib1=arrow.bmp
@@ -78,7 +78,7 @@ faderScroll.style=WS_CHILD|WS_VISIBLE
 
 // Two groups: A with the children A1 and A2, and B; a fixed button F; the
 // scroll bar on the right edge; a static the toolbar does not take.
-constexpr const char* kLayout = R"([dialog]
+constexpr const char* kBarLayout = R"([dialog]
 name=Bar
 template=Dialog.Bar
 position=0,0,300,100
@@ -149,7 +149,7 @@ T.02.00=IDC_B
 // The same toolbar without an outline: the buttons stay where the layout puts them.
 std::string FlatLayout()
 {
-    std::string text = kLayout;
+    std::string text = kBarLayout;
     text.erase(text.find("[TREE_ELEMENTS]"));
     const auto place = [&](const char* section, const char* position) {
         const size_t at = text.find(std::string("[") + section + "]");
@@ -163,7 +163,7 @@ std::string FlatLayout()
     return text;
 }
 
-struct Recorder : CZQ_ToolBarListener {
+struct ToolBarRecorder : CZQ_ToolBarListener {
     std::vector<std::string> log;
     bool exactArea = false;
     RECT area{};
@@ -205,11 +205,11 @@ protected:
         UseManualUserClock(900000);
         RegisterSkinnedControlClasses();
         WriteBmp(dir.Path() / "face.bmp", 60, 20, [](int, int) { return kFace; });
-        WriteBmp(dir.Path() / "arrow.bmp", 16, 16, [](int, int) { return kArrowFace; });
-        WriteBmp(dir.Path() / "track.bmp", 16, 100, [](int, int) { return kTrack; });
-        WriteBmp(dir.Path() / "thumb.bmp", 16, 11, [](int, int) { return kThumb; });
-        WriteFileText(dir.Path() / "templates.ini", kTemplates);
-        Write("bar.ini", kLayout);
+        WriteBmp(dir.Path() / "arrow.bmp", 16, 16, [](int, int) { return kBarArrowFace; });
+        WriteBmp(dir.Path() / "track.bmp", 16, 100, [](int, int) { return kBarTrack; });
+        WriteBmp(dir.Path() / "thumb.bmp", 16, 11, [](int, int) { return kBarThumb; });
+        WriteFileText(dir.Path() / "templates.ini", kBarTemplates);
+        Write("bar.ini", kBarLayout);
         Write("flat.ini", FlatLayout());
     }
     void TearDown() override
@@ -265,9 +265,9 @@ protected:
     }
 
     TempDir dir;
-    RecordingParent parent{kX, kY, 400, 200};
+    RecordingParent parent{kBarX, kBarY, 400, 200};
     std::unique_ptr<CZQ_ToolBar> bar;
-    Recorder recorder;
+    ToolBarRecorder recorder;
 };
 
 TEST_F(ToolBarTest, TakesButtonsAndScrollBarsOnlyAndBuildsItsWindows)
@@ -525,13 +525,13 @@ TEST_F(ToolBarTest, RendersButtonsSheetAndScrollBar)
     Click(Button("IDC_A1"));
     PumpMessages();
     const std::string png = (dir.Path() / "toolbar.png").string();
-    ASSERT_TRUE(WriteScreenPng(png.c_str(), RECT{kX, kY, kX + 400, kY + 200}));
+    ASSERT_TRUE(WriteScreenPng(png.c_str(), RECT{kBarX, kBarY, kBarX + 400, kBarY + 200}));
     if (const char* keep = std::getenv("TEV_KEEP_PNG"))
         std::filesystem::copy_file(png, std::string(keep) + "/toolbar.png",
                                    std::filesystem::copy_options::overwrite_existing);
-    EXPECT_EQ(PixelAt(kX + 5, kY + 5), kFace);
-    EXPECT_EQ(PixelAt(kX + 290, kY + 5), kArrowFace) << "the upper arrow";
-    EXPECT_EQ(PixelAt(kX + 150, kY + 50), kBackground) << "the sheet shows the dialog's colour";
+    EXPECT_EQ(PixelAt(kBarX + 5, kBarY + 5), kFace);
+    EXPECT_EQ(PixelAt(kBarX + 290, kBarY + 5), kBarArrowFace) << "the upper arrow";
+    EXPECT_EQ(PixelAt(kBarX + 150, kBarY + 50), kBackground) << "the sheet shows the dialog's colour";
 }
 
 } // namespace

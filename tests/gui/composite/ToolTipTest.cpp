@@ -605,8 +605,6 @@ TEST_F(ToolTipWindow, OwnerHotSpotsShowTheirTextAndKeepTheTipWhileTheirContextLa
     UseRealUserClock();
 }
 
-} // namespace
-
 TEST_F(ToolTipWindow, RectanglesMoveByTheirSectionsOffsetWhenAsked)
 {
     struct Case {
@@ -627,3 +625,5 @@ TEST_F(ToolTipWindow, RectanglesMoveByTheirSectionsOffsetWhenAsked)
         EXPECT_TRUE(EqualRect(&r, &c.expected)) << r.left << "," << r.top << "," << r.right << "," << r.bottom;
     }
 }
+
+} // namespace

@@ -27,9 +27,9 @@ using namespace tev::test;
 
 namespace {
 
-constexpr int kX = 40, kY = 40, kW = 300, kH = 200;
+constexpr int kTreeX = 40, kTreeY = 40, kW = 300, kH = 200;
 
-struct Recorder : CZQTreeListCtrlListener {
+struct TreeListRecorder : CZQTreeListCtrlListener {
     std::vector<int> events;
     std::vector<int> causes;
     LRESULT cursor = 0;
@@ -82,7 +82,7 @@ class TreeList : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        parent = std::make_unique<RecordingParent>(kX, kY, kW + 20, kH + 20);
+        parent = std::make_unique<RecordingParent>(kTreeX, kTreeY, kW + 20, kH + 20);
         parent->logged = {WM_USER};
         base = CreateZQTreeListCtrl(parent.get(), RECT{10, 10, 10 + kW, 10 + kH}, nullptr, nullptr, 77, 0, 0, 0);
         ASSERT_NE(base, nullptr);
@@ -163,7 +163,7 @@ protected:
     std::unique_ptr<RecordingParent> parent;
     CZQTreeListBase* base = nullptr;
     CZQTreeListCtrl* list = nullptr;
-    Recorder seen;
+    TreeListRecorder seen;
 };
 
 TEST_F(TreeList, StartsWithTheDefaultStyleHeaderAndColours)
@@ -379,7 +379,7 @@ TEST_F(TreeList, WheelStepsGrowWhenTheWheelTurnsFast)
 
 TEST_F(TreeList, ListenersGetTheirMaskedEventsAndTheLastCursorAnswer)
 {
-    Recorder selectionOnly, second;
+    TreeListRecorder selectionOnly, second;
     list->AddListener(&selectionOnly, CZQTreeListCtrlListenerAccu::EventBit(TLN_SELECTION_CHANGED));
     const auto items = Flat(3);
     list->SelectItem(items[1]);
@@ -703,7 +703,7 @@ TEST_F(TreeList, CachedBackgroundIsDrawnOnceUntilReleased)
     repaint();
     repaint();
     EXPECT_EQ(seen.Count(TLN_ERASE_BACKGROUND), 1);
-    const POINT below{kX + 10 + 150, kY + 10 + kH - 30};
+    const POINT below{kTreeX + 10 + 150, kTreeY + 10 + kH - 30};
     EXPECT_EQ(PixelAt(below.x, below.y), seen.backdrop) << "copied from the layer";
     seen.backdrop = RGB(200, 120, 20);
     list->RefreshBackgroundLayer();
@@ -767,21 +767,21 @@ TEST_F(TreeList, SkinnedScrollersFollowTheContentAndScrollIt)
     ASSERT_NE(scroller, nullptr);
     EXPECT_EQ(scroller->GetMaxValue(), 380 - kH);
     EXPECT_EQ(scroller->GetPos(), 380 - kH) << "the top of the list is the scroller's maximum";
-    const int left = kX + 10 + kW - 16;
-    EXPECT_EQ(PixelAt(left + 8, kY + 10 + 3), kThumb) << "the thumb at the top";
-    EXPECT_EQ(PixelAt(left + 8, kY + 10 + kH - 5), kTrack);
+    const int left = kTreeX + 10 + kW - 16;
+    EXPECT_EQ(PixelAt(left + 8, kTreeY + 10 + 3), kThumb) << "the thumb at the top";
+    EXPECT_EQ(PixelAt(left + 8, kTreeY + 10 + kH - 5), kTrack);
     ASSERT_TRUE(WriteScreenPng(tev::test::BinaryDir() + "/tree-list-scroller.png",
-                               RECT{kX + 10, kY + 10, kX + 10 + kW, kY + 10 + kH}));
+                               RECT{kTreeX + 10, kTreeY + 10, kTreeX + 10 + kW, kTreeY + 10 + kH}));
 
     list->SetScrollPosition(POINT{0, 95}, TRUE);
     list->UpdateWindow();
     EXPECT_EQ(scroller->GetPos(), 380 - kH - 95);
 
     // Dragging the thumb to the bottom scrolls the list to its end.
-    LeftMouse(left + 8, kY + 10 + 100, 0); // on the thumb, which now lies at 50..155
-    LeftMouse(left + 8, kY + 10 + 100, 1);
-    LeftMouse(left + 8, kY + 10 + kH + 40, 0);
-    LeftMouse(left + 8, kY + 10 + kH + 40, -1);
+    LeftMouse(left + 8, kTreeY + 10 + 100, 0); // on the thumb, which now lies at 50..155
+    LeftMouse(left + 8, kTreeY + 10 + 100, 1);
+    LeftMouse(left + 8, kTreeY + 10 + kH + 40, 0);
+    LeftMouse(left + 8, kTreeY + 10 + kH + 40, -1);
     EXPECT_EQ(list->GetScrollPosition().y, 10 * 19) << "the end (180), snapped forward to a row top";
     EXPECT_EQ(::GetFocus(), list->GetSafeHwnd()) << "a click on the scroller focuses the list";
 
@@ -817,16 +817,16 @@ TEST_F(TreeList, PaintsRowsSelectionLinesAndColumns)
     list->Expand(items[0], TLE_EXPAND);
     list->SelectItem(child);
     list->UpdateWindow();
-    const RECT screen{kX + 10, kY + 10, kX + 10 + kW, kY + 10 + kH};
+    const RECT screen{kTreeX + 10, kTreeY + 10, kTreeX + 10 + kW, kTreeY + 10 + kH};
     ASSERT_TRUE(WriteScreenPng(tev::test::BinaryDir() + "/tree-list.png", screen));
 
     RECT r{};
     list->GetItemRect(child, &r, 0);
     const RECT area = list->ItemArea();
-    POINT inRow{kX + 10 + area.left + 250, kY + 10 + area.top + r.top + 2};
+    POINT inRow{kTreeX + 10 + area.left + 250, kTreeY + 10 + area.top + r.top + 2};
     EXPECT_EQ(PixelAt(inRow.x, inRow.y), RGB(40, 90, 200)); // the whole selected row
     list->GetItemRect(items[2], &r, 0);
-    EXPECT_EQ(PixelAt(inRow.x, kY + 10 + area.top + r.top + 2), 0xFFFFFFu);
+    EXPECT_EQ(PixelAt(inRow.x, kTreeY + 10 + area.top + r.top + 2), 0xFFFFFFu);
     // Some grey tree-line dots and the column texts in dark text.
     EXPECT_GT(CountColor(RECT{screen.left + area.left, screen.top + area.top, screen.left + area.left + 40,
                               screen.top + area.top + 19 * 5},
@@ -868,11 +868,11 @@ TEST_F(TreeList, OwnerPaintedScrollersTakeTheOwnersLooksAndTheWheelPagesOverThem
     list->UpdateWindow();
     auto* scroller = dynamic_cast<CZQ_Fader*>(list->GetDlgItem(kTreeListVScrollerId));
     ASSERT_NE(scroller, nullptr);
-    const int left = kX + 10 + kW - 16;
-    EXPECT_EQ(PixelAt(left + 8, kY + 10 + 3), kThumb) << "the thumb in the owner's pressed look";
-    EXPECT_EQ(PixelAt(left + 8, kY + 10 + kH - 5), kTrack) << "the track in its normal look";
+    const int left = kTreeX + 10 + kW - 16;
+    EXPECT_EQ(PixelAt(left + 8, kTreeY + 10 + 3), kThumb) << "the thumb in the owner's pressed look";
+    EXPECT_EQ(PixelAt(left + 8, kTreeY + 10 + kH - 5), kTrack) << "the track in its normal look";
     ASSERT_TRUE(WriteScreenPng(tev::test::BinaryDir() + "/tree-list-owner-scroller.png",
-                               RECT{kX + 10, kY + 10, kX + 10 + kW, kY + 10 + kH}));
+                               RECT{kTreeX + 10, kTreeY + 10, kTreeX + 10 + kW, kTreeY + 10 + kH}));
 
     // A wheel turn forwarded to the vertical scroller pages the list (a
     // line would be one row of 19).
@@ -881,7 +881,7 @@ TEST_F(TreeList, OwnerPaintedScrollersTakeTheOwnersLooksAndTheWheelPagesOverThem
     EXPECT_GE(paged, 19 * 9) << "a page down";
     list->UpdateWindow();
     EXPECT_LT(scroller->GetPos(), scroller->GetMaxValue()) << "the thumb follows";
-    POINT over{left + 8, kY + 10 + 100};
+    POINT over{left + 8, kTreeY + 10 + 100};
     scroller->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, 120), MAKELPARAM(over.x, over.y));
     EXPECT_EQ(list->GetScrollPosition().y, 0) << "a page up";
     list->RemoveListener(&looks);
@@ -933,10 +933,6 @@ TEST_F(TreeList, HeaderColumnsMoveByDraggingExceptTheFirstTwo)
     EXPECT_EQ(drag(3, 2), "0123");
 }
 
-} // namespace
-
-namespace {
-
 // A 24-bit header skin of three stacked state bands, 10 rows each: red on
 // top (state 0), then green and blue.
 std::vector<BYTE> ThreeStateHeaderSkin(BITMAPINFOHEADER& header)
@@ -957,8 +953,6 @@ std::vector<BYTE> ThreeStateHeaderSkin(BITMAPINFOHEADER& header)
         }
     return bits;
 }
-
-} // namespace
 
 TEST_F(TreeList, ADraggedColumnsPictureFollowsTheMouseUntilItIsDropped)
 {
@@ -1015,8 +1009,6 @@ TEST_F(TreeList, ADraggedColumnsPictureFollowsTheMouseUntilItIsDropped)
     EXPECT_EQ(at(240), green);
 }
 
-namespace {
-
 std::vector<COLORREF> ScreenPixels(CWnd* window, const RECT& client)
 {
     RECT r = client;
@@ -1027,8 +1019,6 @@ std::vector<COLORREF> ScreenPixels(CWnd* window, const RECT& client)
             out.push_back(PixelAt(x, y));
     return out;
 }
-
-} // namespace
 
 // A scroll by rows moves the pixels on screen and leaves only the rows it
 // uncovers to paint, where the background holds still: the control's own
@@ -1085,3 +1075,5 @@ TEST_F(TreeList, WhatTheOwnersBackgroundLeavesIsBlackOnEveryPaint)
     list->UpdateWindow();
     EXPECT_EQ(PixelAt(below.x, below.y), RGB(0, 0, 0));
 }
+
+} // namespace

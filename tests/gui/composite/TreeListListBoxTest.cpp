@@ -27,7 +27,7 @@ using namespace tev::test;
 
 namespace {
 
-constexpr int kX = 60, kY = 60;
+constexpr int kBoxX = 60, kBoxY = 60;
 constexpr UINT kId = 500;
 
 struct Clip : CZQ_ZQTLCViewItem {
@@ -67,7 +67,7 @@ class ListBox : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        parent = std::make_unique<RecordingParent>(kX, kY, 340, 260);
+        parent = std::make_unique<RecordingParent>(kBoxX, kBoxY, 340, 260);
         parent->logged = {WM_COMMAND};
         ASSERT_EQ(box.Create(parent.get(), kId, RECT{10, 10, 310, 230}), 0);
         view = box.GetView();
@@ -340,7 +340,7 @@ TEST_F(ListBox, DraggingOutCarriesTheSelectionToTheDrop)
     const HCURSOR none = reinterpret_cast<HCURSOR>(INT_PTR(-1));
     EXPECT_EQ(drag(Centre(items[1])), none) << "still on the pressed item";
     EXPECT_EQ(box.GetDropContainer(), nullptr);
-    EXPECT_EQ(drag(POINT{kX + 400, kY + 40}), ::LoadCursor(nullptr, IDC_SIZEALL));
+    EXPECT_EQ(drag(POINT{kBoxX + 400, kBoxY + 40}), ::LoadCursor(nullptr, IDC_SIZEALL));
     ASSERT_NE(box.GetDropContainer(), nullptr);
     EXPECT_EQ(box.GetDropContainer()->GetCount(), 2) << "the selected items";
     EXPECT_NE(drag(Centre(items[1])), none) << "once out, coming back goes on dragging";
@@ -353,7 +353,7 @@ TEST_F(ListBox, DraggingOutCarriesTheSelectionToTheDrop)
     const POINT empty{Centre(items[2]).x, Centre(items[2]).y + 100};
     LeftMouse(empty.x, empty.y, 1);
     EXPECT_TRUE(CZQ_ZQTLCBaseListbox::IsDragRefused());
-    EXPECT_EQ(drag(POINT{kX + 400, kY + 40}), none);
+    EXPECT_EQ(drag(POINT{kBoxX + 400, kBoxY + 40}), none);
     EXPECT_EQ(box.GetDropContainer(), nullptr);
     LeftMouse(empty.x, empty.y, -1);
     EXPECT_FALSE(CZQ_ZQTLCBaseListbox::IsDragRefused()) << "the release ends the refusal";
@@ -405,7 +405,7 @@ TEST_F(ListBox, BackgroundBitmapsSkinTheListAndStayWhenACopyFails)
     ASSERT_TRUE(view->SetBackgroundBitmaps(0x1, strip.get(), &whole, nullptr));
     control->Invalidate(TRUE);
     control->UpdateWindow();
-    const POINT below{kX + 10 + 150, kY + 10 + 200};
+    const POINT below{kBoxX + 10 + 150, kBoxY + 10 + 200};
     EXPECT_EQ(PixelAt(below.x, below.y), kSkin) << "the standard bitmap under the items";
     CZQ_DIB empty;
     EXPECT_FALSE(view->SetBackgroundBitmaps(0x2, &empty, &whole, nullptr));
@@ -439,7 +439,7 @@ TEST_F(ListBox, PaintsAlternatingRowsSelectionAndColumns)
     control->SetExStyle(control->GetExStyle() | kViewAlternateRows);
     box.SelectItem(items[2], true, false);
     control->UpdateWindow();
-    const RECT screen{kX + 10, kY + 10, kX + 310, kY + 230};
+    const RECT screen{kBoxX + 10, kBoxY + 10, kBoxX + 310, kBoxY + 230};
     ASSERT_TRUE(WriteScreenPng(tev::test::BinaryDir() + "/tree-list-listbox.png", screen));
 
     auto rowPixel = [&](CZQ_ZQTLCViewItem* item) {
@@ -551,7 +551,7 @@ TEST_F(ListBox, ASelectionColourWithAlphaIsLaidOverTheRow)
 
 TEST_F(ListBox, MovingIntoAnotherParentTakesTheControlAlong)
 {
-    RecordingParent other(kX + 400, kY, 340, 260);
+    RecordingParent other(kBoxX + 400, kBoxY, 340, 260);
     box.SetParent(&other);
     EXPECT_EQ(::GetParent(box.GetSafeHwnd()), other.GetSafeHwnd());
     EXPECT_EQ(::GetParent(control->GetSafeHwnd()), other.GetSafeHwnd()) << "the visible control goes too";
@@ -587,8 +587,8 @@ TEST_F(ListBox, TilesFitTheWidestLabelAndMarkOnlyTheSelectedLabel)
     const RECT area = view->GetItemAreaRect();
     OffsetRect(&r, area.left, area.top);
     control->ClientToScreen(&r);
-    ASSERT_TRUE(
-        WriteScreenPng(tev::test::BinaryDir() + "/tree-list-tiles.png", RECT{kX + 10, kY + 10, kX + 310, kY + 230}));
+    ASSERT_TRUE(WriteScreenPng(tev::test::BinaryDir() + "/tree-list-tiles.png",
+                               RECT{kBoxX + 10, kBoxY + 10, kBoxX + 310, kBoxY + 230}));
     const int y = r.top + 2;
     EXPECT_EQ(PixelAt(r.left + 1, y), RGB(30, 80, 200)) << "the selected label is marked";
     EXPECT_EQ(PixelAt(r.right - 3, y), RGB(250, 250, 250)) << "the rest of its tile is not";
@@ -620,7 +620,7 @@ TEST_F(ListBox, CheckIconsComeFromAnImageListPerViewMode)
     view->SetItemThirdState(items[2], true);
     control->UpdateWindow();
     ASSERT_TRUE(WriteScreenPng(tev::test::BinaryDir() + "/tree-list-check-icons.png",
-                               RECT{kX + 10, kY + 10, kX + 310, kY + 230}));
+                               RECT{kBoxX + 10, kBoxY + 10, kBoxX + 310, kBoxY + 230}));
     const auto rowHas = [&](CZQ_ZQTLCViewItem* item, COLORREF colour) {
         RECT r{};
         control->GetItemRect(item->m_handle, &r, 0);
@@ -678,7 +678,7 @@ TEST_F(ListBox, ExpandIconsCutFromABitmapShowTheState)
     const auto items = Add({"p"});
     box.InsertItem(new Leaf, items[0], nullptr);
     control->UpdateWindow();
-    const RECT screen{kX + 10, kY + 10, kX + 310, kY + 230};
+    const RECT screen{kBoxX + 10, kBoxY + 10, kBoxX + 310, kBoxY + 230};
     EXPECT_EQ(CountColor(screen, kCollapsed), 144);
     EXPECT_EQ(CountColor(screen, kExpanded), 0);
     view->Expand(items[0], true, false);
@@ -735,10 +735,6 @@ TEST_F(ListBox, ViewTemplatesTakeOverWhatTheFileGives)
     EXPECT_FALSE(view->GetStyle() & TLS_STANDARD_SCROLLBARS) << "areas from a template mean skinned scrollers";
 }
 
-} // namespace
-
-namespace {
-
 // A list box that writes down which of its hooks the control's events reach.
 class HookedListbox : public CZQ_ZQTLCBaseListbox {
 public:
@@ -781,7 +777,7 @@ public:
 // list; answers what the hooks saw.
 std::string DriveHooks(bool throughListeners)
 {
-    RecordingParent parent(kX, kY, 340, 260);
+    RecordingParent parent(kBoxX, kBoxY, 340, 260);
     HookedListbox box;
     EXPECT_EQ(box.Create(&parent, kId, RECT{10, 10, 310, 230}), 0);
     CZQ_ZQTLCView* view = box.GetView();
@@ -815,8 +811,6 @@ std::string DriveHooks(bool throughListeners)
     box.DestroyWindow();
     return box.log;
 }
-
-} // namespace
 
 TEST(ListBoxHooks, TheControlsEventsReachTheSameHooksAsMessagesAndAsListenerCalls)
 {
@@ -1010,3 +1004,5 @@ TEST_F(ListBox, TheViewCountsTickedChildrenAndConvertsThroughItsControl)
     EXPECT_STREQ(font.font.lfFaceName, "Arial");
     EXPECT_EQ(std::abs(font.font.lfHeight), 16);
 }
+
+} // namespace

@@ -14,7 +14,7 @@ using namespace tev::test;
 
 namespace {
 
-constexpr int kX = 700, kY = 500;
+constexpr int kAnimationX = 700, kAnimationY = 500;
 
 struct ButtonAnimation : ::testing::Test {
     void SetUp() override
@@ -53,7 +53,7 @@ struct ButtonAnimation : ::testing::Test {
     {
         return {dib->GetBits(), dib->GetBits() + static_cast<size_t>(dib->GetStride()) * dib->GetHeight()};
     }
-    RecordingParent parent{kX, kY, 100, 60};
+    RecordingParent parent{kAnimationX, kAnimationY, 100, 60};
     std::unique_ptr<CZQ_DIB> face, pressed;
     std::vector<std::unique_ptr<CZQ_UniButton>> buttons;
     bool wasOn = false;
@@ -84,7 +84,7 @@ TEST_F(ButtonAnimation, HoverPausesTheAttentionAnimationUntilTheMouseLeaves)
     const std::vector<BYTE> before = Pixels(b->GetStatePicture(ZQB_DIB_STANDARD));
     ASSERT_TRUE(b->StartGuiAnimation(true));
     AdvanceClock(100, 25);
-    InjectMouseMove(kX + 30, kY + 20);
+    InjectMouseMove(kAnimationX + 30, kAnimationY + 20);
     PumpMessages();
     EXPECT_FALSE(b->IsAnimationRunning()) << "paused under the mouse";
     EXPECT_EQ(Pixels(b->GetStatePicture(ZQB_DIB_STANDARD)), before);

@@ -13,7 +13,7 @@ using namespace tev::test;
 
 namespace {
 
-constexpr int kX = 80, kY = 200;
+constexpr int kFrameX = 80, kFrameY = 200;
 constexpr COLORREF kFill = RGB(20, 90, 160), kCaption = RGB(255, 255, 0), kGraphic = RGB(200, 60, 60);
 
 struct ClickLog : CZQ_ColorFrameListener {
@@ -60,7 +60,7 @@ struct FrameFixture : ::testing::Test {
                 return x;
         return -1;
     }
-    RecordingParent parent{kX, kY, 420, 300};
+    RecordingParent parent{kFrameX, kFrameY, 420, 300};
     std::unique_ptr<CZQ_DIB> graphic = MakeStrip(20, 20, {kGraphic});
     std::vector<std::unique_ptr<CZQ_ColorFrame>> frames;
 };
@@ -68,31 +68,31 @@ struct FrameFixture : ::testing::Test {
 TEST_F(FrameFixture, EtchedLinesFollowTheShape)
 {
     Make({0, 0, 100, 2}, ZQCOLF_FLG_AS_LINE | ZQCOLF_FLG_SOLID);
-    EXPECT_EQ(PixelAt(kX + 50, kY + 0), RGB(1, 1, 1));
-    EXPECT_EQ(PixelAt(kX + 50, kY + 1), RGB(255, 255, 255));
+    EXPECT_EQ(PixelAt(kFrameX + 50, kFrameY + 0), RGB(1, 1, 1));
+    EXPECT_EQ(PixelAt(kFrameX + 50, kFrameY + 1), RGB(255, 255, 255));
     Make({0, 10, 2, 110}, ZQCOLF_FLG_AS_LINE | ZQCOLF_FLG_SOLID);
-    EXPECT_EQ(PixelAt(kX + 0, kY + 60), RGB(1, 1, 1));
-    EXPECT_EQ(PixelAt(kX + 1, kY + 60), RGB(255, 255, 255));
+    EXPECT_EQ(PixelAt(kFrameX + 0, kFrameY + 60), RGB(1, 1, 1));
+    EXPECT_EQ(PixelAt(kFrameX + 1, kFrameY + 60), RGB(255, 255, 255));
     Make({10, 10, 20, 20}, ZQCOLF_FLG_AS_LINE | ZQCOLF_FLG_SOLID);
-    EXPECT_EQ(PixelAt(kX + 10, kY + 15), RGB(1, 1, 1)) << "a square gets a vertical line";
-    EXPECT_EQ(PixelAt(kX + 15, kY + 10), kFill);
+    EXPECT_EQ(PixelAt(kFrameX + 10, kFrameY + 15), RGB(1, 1, 1)) << "a square gets a vertical line";
+    EXPECT_EQ(PixelAt(kFrameX + 15, kFrameY + 10), kFill);
     // With a static edge the line starts a pixel up and left: only the
     // light line shows, on the top row.
     Make({30, 10, 130, 14}, ZQCOLF_FLG_AS_LINE | ZQCOLF_FLG_SOLID, 0, WS_EX_STATICEDGE);
-    EXPECT_EQ(PixelAt(kX + 80, kY + 10), RGB(255, 255, 255));
-    EXPECT_EQ(PixelAt(kX + 80, kY + 11), kFill);
+    EXPECT_EQ(PixelAt(kFrameX + 80, kFrameY + 10), RGB(255, 255, 255));
+    EXPECT_EQ(PixelAt(kFrameX + 80, kFrameY + 11), kFill);
 }
 
 TEST_F(FrameFixture, SolidFillBorderAndGraphic)
 {
     CZQ_ColorFrame* simple = Make({0, 0, 50, 50}, ZQCOLF_FLG_SIMPLE | ZQCOLF_FLG_SOLID, ZQCOLF_OPT_FRAMECOLOR);
-    EXPECT_EQ(PixelAt(kX + 25, kY + 25), kFill);
-    EXPECT_EQ(PixelAt(kX + 0, kY + 25), RGB(0, 0, 0));
-    EXPECT_EQ(PixelAt(kX + 49, kY + 49), RGB(0, 0, 0));
+    EXPECT_EQ(PixelAt(kFrameX + 25, kFrameY + 25), kFill);
+    EXPECT_EQ(PixelAt(kFrameX + 0, kFrameY + 25), RGB(0, 0, 0));
+    EXPECT_EQ(PixelAt(kFrameX + 49, kFrameY + 49), RGB(0, 0, 0));
     EXPECT_EQ(MarginsOf(simple->GetRenderer()->FrameMargins.Get()).left, 1);
 
     CZQ_ColorFrame* plain = Make({60, 0, 110, 50}, ZQCOLF_FLG_EXTENDEDDESIGN | ZQCOLF_FLG_SOLID | ZQCOLF_FLG_NOCAPTION);
-    EXPECT_EQ(PixelAt(kX + 85, kY + 25), kGraphic) << "the graphic is stretched over the frame";
+    EXPECT_EQ(PixelAt(kFrameX + 85, kFrameY + 25), kGraphic) << "the graphic is stretched over the frame";
     auto* ext = dynamic_cast<CZQ_ColorFrameExtended*>(plain->GetRenderer());
     ASSERT_NE(ext, nullptr);
     const RECT beyond{0, 0, 21, 20};
@@ -111,14 +111,14 @@ TEST_F(FrameFixture, SolidFillBorderAndGraphic)
 
     CZQ_ColorFrame* noGraphic = Make({120, 0, 170, 50}, ZQCOLF_FLG_EXTENDEDDESIGN | ZQCOLF_FLG_SOLID);
     noGraphic->GetRenderer()->SetGraphic(0, nullptr, nullptr, noGraphic);
-    EXPECT_EQ(PixelAt(kX + 145, kY + 40), kGraphic);
+    EXPECT_EQ(PixelAt(kFrameX + 145, kFrameY + 40), kGraphic);
 
     // Colour slots: out of range changes nothing, slot 11 repaints at once.
     CZQ_ColorFrame* f = Make({180, 0, 230, 50}, ZQCOLF_FLG_SOLID);
     EXPECT_EQ(f->SetColor(14, RGB(1, 2, 3), true), 0);
     EXPECT_EQ(f->SetColor(-1, RGB(1, 2, 3), true), 0);
     f->SetColor(ZQCOLF_COLOR_BACKGROUND, RGB(0, 200, 0), true);
-    EXPECT_EQ(PixelAt(kX + 205, kY + 25), RGB(0, 200, 0));
+    EXPECT_EQ(PixelAt(kFrameX + 205, kFrameY + 25), RGB(0, 200, 0));
 }
 
 TEST_F(FrameFixture, CaptionBoxesAlignmentAndFont)
@@ -145,8 +145,8 @@ TEST_F(FrameFixture, CaptionBoxesAlignmentAndFont)
     PumpMessages();
     auto firstCaptionColumn = [&](int top) {
         for (int y = top; y < top + 20; ++y)
-            if (int x = FirstColumn(kX, kX + 200, kY + y, kCaption); x >= 0)
-                return x - kX;
+            if (int x = FirstColumn(kFrameX, kFrameX + 200, kFrameY + y, kCaption); x >= 0)
+                return x - kFrameX;
         return -1;
     };
     const int l = firstCaptionColumn(0), r = firstCaptionColumn(50), c = firstCaptionColumn(100);
@@ -168,10 +168,10 @@ TEST_F(FrameFixture, InteriorMarginsAndClipAreasStayUnpainted)
 {
     // Not solid: the interior inside the margins is left to what lies below.
     CZQ_ColorFrame* hollow = Make({0, 0, 60, 60}, ZQCOLF_FLG_SIMPLE, ZQCOLF_OPT_FRAMECOLOR);
-    EXPECT_EQ(PixelAt(kX + 0, kY + 30), RGB(0, 0, 0));
+    EXPECT_EQ(PixelAt(kFrameX + 0, kFrameY + 30), RGB(0, 0, 0));
     hollow->SetColor(ZQCOLF_COLOR_BORDER, kFill, true);
-    EXPECT_EQ(PixelAt(kX + 0, kY + 30), kFill);
-    EXPECT_NE(PixelAt(kX + 30, kY + 30), kFill);
+    EXPECT_EQ(PixelAt(kFrameX + 0, kFrameY + 30), kFill);
+    EXPECT_NE(PixelAt(kFrameX + 30, kFrameY + 30), kFill);
 
     CZQ_ColorFrame* f = Make({100, 0, 200, 100}, ZQCOLF_FLG_SOLID);
     const RECT area{140, 40, 160, 60}; // parent coordinates
@@ -181,12 +181,12 @@ TEST_F(FrameFixture, InteriorMarginsAndClipAreasStayUnpainted)
     // Repainted in a new colour, the cut keeps what it showed.
     constexpr COLORREF kNew = RGB(0, 200, 0);
     f->SetColor(ZQCOLF_COLOR_BACKGROUND, kNew, true);
-    EXPECT_EQ(PixelAt(kX + 139, kY + 50), kFill) << "two pixels larger on every side";
-    EXPECT_EQ(PixelAt(kX + 137, kY + 50), kNew);
+    EXPECT_EQ(PixelAt(kFrameX + 139, kFrameY + 50), kFill) << "two pixels larger on every side";
+    EXPECT_EQ(PixelAt(kFrameX + 137, kFrameY + 50), kNew);
     EXPECT_EQ(f->GetClipAreas()[0].area.left, 40);
     f->ClearClipAreas();
     f->SetColor(ZQCOLF_COLOR_BACKGROUND, kNew, true);
-    EXPECT_EQ(PixelAt(kX + 150, kY + 50), kNew);
+    EXPECT_EQ(PixelAt(kFrameX + 150, kFrameY + 50), kNew);
 }
 
 TEST_F(FrameFixture, CaptionClicksInsideTheStripOnly)

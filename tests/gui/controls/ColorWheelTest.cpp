@@ -16,7 +16,7 @@ using namespace tev::test;
 
 namespace {
 
-constexpr int kX = 60, kY = 120;
+constexpr int kWheelX = 60, kWheelY = 120;
 constexpr COLORREF kReticle = RGB(10, 10, 10);
 
 struct WheelLog : CZQ_ColorWheelListener {
@@ -58,7 +58,7 @@ struct WheelFixture : ::testing::Test {
     {
         return w->SendMessage(message, keys, MAKELPARAM(x, y));
     }
-    RecordingParent parent{kX, kY, 500, 260};
+    RecordingParent parent{kWheelX, kWheelY, 500, 260};
     std::unique_ptr<CZQ_DIB> reticle = MakeStrip(10, 10, {kReticle});
     std::vector<std::unique_ptr<CZQ_ColorWheel>> wheels;
     WheelLog log;
@@ -84,7 +84,7 @@ TEST_F(WheelFixture, HueSaturationAndDiscColoursAgreeWithColorsys)
         EXPECT_NEAR(hue, wantHue, 0.01) << x << "," << y;
         EXPECT_NEAR(sat, wantSat, 0.01) << x << "," << y;
         // Without a reticle picture its corner is the point itself.
-        const COLORREF c = PixelAt(kX + 100 + static_cast<int>(x), kY + 100 - static_cast<int>(y));
+        const COLORREF c = PixelAt(kWheelX + 100 + static_cast<int>(x), kWheelY + 100 - static_cast<int>(y));
         const int want[3] = {std::stoi(hex.substr(0, 2), nullptr, 16), std::stoi(hex.substr(2, 2), nullptr, 16),
                              std::stoi(hex.substr(4, 2), nullptr, 16)};
         EXPECT_NEAR(GetRValue(c), want[0], 6) << x << "," << y;
@@ -148,7 +148,7 @@ TEST_F(WheelFixture, DragOntoTheRimAndTheDoubleClickToggle)
     Send(w, WM_LBUTTONUP, 400, 101);
     EXPECT_GE(log.changed, 1);
     EXPECT_EQ(log.picked, 1);
-    EXPECT_EQ(PixelAt(kX + 195, kY + 100), kReticle);
+    EXPECT_EQ(PixelAt(kWheelX + 195, kWheelY + 100), kReticle);
 
     Send(w, WM_LBUTTONDBLCLK, 10, 10);
     w->GetReticlePercent(&x, &y);
@@ -168,7 +168,7 @@ TEST_F(WheelFixture, DiscBitmapSizes)
     // A wheel that is not square paints a disc of the smaller side.
     CZQ_ColorWheel* wide = Make({240, 0, 400, 100}, ZQCW_FLG_MARK_FUNDAMENTAL_COLORS, false);
     EXPECT_EQ(wide->GetWheelSize().cx, 100);
-    WriteScreenPng("colour-wheels.png", {kX, kY, kX + 410, kY + 210});
+    WriteScreenPng("colour-wheels.png", {kWheelX, kWheelY, kWheelX + 410, kWheelY + 210});
 }
 
 } // namespace

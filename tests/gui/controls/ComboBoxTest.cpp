@@ -400,8 +400,6 @@ TEST_F(ComboFixture, CustomComboPassesArrowPressesToTheSystemList)
     EXPECT_TRUE(combo->GetDroppedState()) << "the arrow press drops the system list";
 }
 
-} // namespace
-
 TEST_F(ComboFixture, SafeShowWindowShowsOnlyTheMenuStyleButton)
 {
     Make(ZQCB_STYLE_OTHER, {"One"});
@@ -414,3 +412,5 @@ TEST_F(ComboFixture, SafeShowWindowShowsOnlyTheMenuStyleButton)
     EXPECT_TRUE(combo->GetButton()->IsWindowVisible());
     EXPECT_EQ(combo->IsWindowVisible() != FALSE, comboVisible);
 }
+
+} // namespace

@@ -24,9 +24,9 @@ using namespace tev::test;
 
 namespace {
 
-constexpr int kX = 400, kY = 300;
-constexpr COLORREF kButton = RGB(60, 90, 160), kTrack = RGB(50, 50, 50), kThumb = RGB(240, 180, 40),
-                   kArrow = RGB(120, 120, 120), kLabel = RGB(30, 100, 40);
+constexpr int kDialogX = 400, kDialogY = 300;
+constexpr COLORREF kButton = RGB(60, 90, 160), kScrollTrack = RGB(50, 50, 50), kScrollThumb = RGB(240, 180, 40),
+                   kScrollArrow = RGB(120, 120, 120), kLabel = RGB(30, 100, 40);
 
 // One control of a layout file: its type, template record, place, style and text.
 struct LayoutItem {
@@ -69,11 +69,11 @@ TEST(ComposedDialog, DesignerMakesEachSkinnedKind)
 {
     UseManualUserClock(700000);
     RegisterSkinnedControlClasses();
-    RecordingParent dialog{kX, kY, 320, 200};
+    RecordingParent dialog{kDialogX, kDialogY, 320, 200};
     auto buttonFace = MakeStrip(100, 30, {kButton});
-    auto track = MakeStrip(160, 20, {kTrack});
-    auto thumb = MakeStrip(11, 20, {kThumb});
-    auto arrow = MakeStrip(16, 16, {kArrow});
+    auto track = MakeStrip(160, 20, {kScrollTrack});
+    auto thumb = MakeStrip(11, 20, {kScrollThumb});
+    auto arrow = MakeStrip(16, 16, {kScrollArrow});
 
     tagsZQBDescription button;
     button.options = ZQB_OPT_INIT | ZQB_OPT_TEXTCOLOR;
@@ -119,18 +119,19 @@ TEST(ComposedDialog, DesignerMakesEachSkinnedKind)
     static_cast<CZQ_Edit*>(controls[4].get())->SetValue(12.5, nullptr, false);
     PumpMessages();
 
-    EXPECT_EQ(PixelAt(kX + 12, kY + 12), kButton);
-    EXPECT_EQ(PixelAt(kX + 275, kY + 12), kLabel);
-    EXPECT_EQ(PixelAt(kX + 150, kY + 62), kTrack);
+    EXPECT_EQ(PixelAt(kDialogX + 12, kDialogY + 12), kButton);
+    EXPECT_EQ(PixelAt(kDialogX + 275, kDialogY + 12), kLabel);
+    EXPECT_EQ(PixelAt(kDialogX + 150, kDialogY + 62), kScrollTrack);
     const auto* f = static_cast<CZQ_Fader*>(controls[2].get());
-    EXPECT_EQ(PixelAt(kX + 10 + static_cast<int>(f->GetRenderer()->GetThumbPixel()), kY + 70), kThumb);
-    EXPECT_EQ(PixelAt(kX + 298, kY + 12), kArrow) << "the bar's up button";
+    EXPECT_EQ(PixelAt(kDialogX + 10 + static_cast<int>(f->GetRenderer()->GetThumbPixel()), kDialogY + 70),
+              kScrollThumb);
+    EXPECT_EQ(PixelAt(kDialogX + 298, kDialogY + 12), kScrollArrow) << "the bar's up button";
     CString text;
     controls[4]->GetWindowText(text);
     EXPECT_EQ(text, "12.5 dB") << "formatted by the skin's format";
 
     const std::string png = tev::test::BinaryDir() + "/composed-controls.png";
-    EXPECT_TRUE(WriteScreenPng(png.c_str(), {kX, kY, kX + 320, kY + 200}));
+    EXPECT_TRUE(WriteScreenPng(png.c_str(), {kDialogX, kDialogY, kDialogX + 320, kDialogY + 200}));
     EXPECT_GT(std::filesystem::file_size(png), 100u);
     for (auto& c : controls)
         if (c->GetSafeHwnd())
@@ -143,8 +144,8 @@ TEST(ComposedDialog, DesignerMakesTheStandardControlSkins)
 {
     UseManualUserClock(710000);
     RegisterSkinnedControlClasses();
-    RecordingParent dialog{kX, kY, 320, 200};
-    auto spinFace = MakeStrip(16, 24, {kButton, kThumb});
+    RecordingParent dialog{kDialogX, kDialogY, 320, 200};
+    auto spinFace = MakeStrip(16, 24, {kButton, kScrollThumb});
     tagsZQSPDescription spin;
     spin.options = ZQSP_OPT_INIT | ZQSP_OPT_SETDIBS;
     spin.flags = ZQSP_FLAG_OWNERDRAWN;
@@ -190,14 +191,14 @@ TEST(ComposedDialog, DesignerMakesTheStandardControlSkins)
     EXPECT_EQ(statusBar->GetText(0), "Ready");
     PumpMessages();
 
-    EXPECT_EQ(PixelAt(kX + 18, kY + 12), kButton) << "the spin's up picture";
-    EXPECT_EQ(PixelAt(kX + 18, kY + 50), kThumb) << "the spin's down picture";
-    EXPECT_EQ(PixelAt(kX + 295, kY + 85), kLabel) << "the rich edit's background colour";
+    EXPECT_EQ(PixelAt(kDialogX + 18, kDialogY + 12), kButton) << "the spin's up picture";
+    EXPECT_EQ(PixelAt(kDialogX + 18, kDialogY + 50), kScrollThumb) << "the spin's down picture";
+    EXPECT_EQ(PixelAt(kDialogX + 295, kDialogY + 85), kLabel) << "the rich edit's background colour";
     RECT statusRect;
     status->GetWindowRect(&statusRect);
-    EXPECT_EQ(statusRect.bottom, kY + 200) << "the bar sits at the bottom";
+    EXPECT_EQ(statusRect.bottom, kDialogY + 200) << "the bar sits at the bottom";
     const std::string png = tev::test::BinaryDir() + "/composed-standard-skins.png";
-    EXPECT_TRUE(WriteScreenPng(png.c_str(), {kX, kY, kX + 320, kY + 200}));
+    EXPECT_TRUE(WriteScreenPng(png.c_str(), {kDialogX, kDialogY, kDialogX + 320, kDialogY + 200}));
     status->DestroyWindow();
     for (auto& c : controls)
         if (c->GetSafeHwnd())
@@ -210,7 +211,7 @@ TEST(ComposedDialog, DesignerMakesTheListAndTabSkins)
 {
     UseManualUserClock(720000);
     RegisterSkinnedControlClasses();
-    RecordingParent dialog{kX, kY, 320, 200};
+    RecordingParent dialog{kDialogX, kDialogY, 320, 200};
     tagsZQLDescription listBox;
     listBox.options = ZQL_OPT_SETCOLOR;
     listBox.backgroundColor = kLabel;
@@ -230,7 +231,7 @@ TEST(ComposedDialog, DesignerMakesTheListAndTabSkins)
         ::GetClassName(controls[i]->GetSafeHwnd(), name, sizeof name);
         EXPECT_STRCASEEQ(name, windowClasses[i]);
     }
-    EXPECT_EQ(PixelAt(kX + 50, kY + 50), kLabel) << "the list box's own background";
+    EXPECT_EQ(PixelAt(kDialogX + 50, kDialogY + 50), kLabel) << "the list box's own background";
     for (auto& c : controls)
         if (c->GetSafeHwnd())
             c->DestroyWindow();
@@ -238,16 +239,12 @@ TEST(ComposedDialog, DesignerMakesTheListAndTabSkins)
     UseRealUserClock();
 }
 
-} // namespace
-
-namespace {
-
 // A dialog's button taken over by the skinned button keeps its caption
 // when the layout names none, and takes the layout's when it does.
 TEST(ComposedDialog, TakenOverButtonKeepsItsCaption)
 {
     RegisterSkinnedControlClasses();
-    RecordingParent dialog{kX, kY, 320, 200};
+    RecordingParent dialog{kDialogX, kDialogY, 320, 200};
     const DesignerControlClass* c = FindDesignerControlClass("CZQ_UniButton", true);
     ASSERT_NE(c, nullptr);
     auto face = MakeStrip(100, 30, {kButton});
@@ -278,14 +275,12 @@ TEST(ComposedDialog, TakenOverButtonKeepsItsCaption)
     }
 }
 
-} // namespace
-
 // A layout's fader starts at range 100 and value 50, whatever its template
 // says, when the template asks for initial values.
 TEST(ComposedDialog, LayoutFaderStartsAtRangeHundredAndValueFifty)
 {
     RegisterSkinnedControlClasses();
-    RecordingParent dialog{kX, kY, 320, 200};
+    RecordingParent dialog{kDialogX, kDialogY, 320, 200};
     tagsZQFDescription fader;
     fader.options = ZQF_OPT_INIT;
     fader.flags = ZQF_GADGETFADER;
@@ -298,3 +293,5 @@ TEST(ComposedDialog, LayoutFaderStartsAtRangeHundredAndValueFifty)
     EXPECT_EQ(f->GetMaxValue(), 100);
     EXPECT_EQ(f->GetPos(), 50);
 }
+
+} // namespace

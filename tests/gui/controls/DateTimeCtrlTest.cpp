@@ -14,9 +14,9 @@ using namespace tev::test;
 
 namespace {
 
-constexpr int kX = 320, kY = 240;
+constexpr int kPickerX = 320, kPickerY = 240;
 constexpr UINT kPickerId = 500;
-constexpr COLORREF kArrow = RGB(220, 120, 20), kBackground = RGB(30, 60, 90), kEdge = RGB(250, 250, 40);
+constexpr COLORREF kDropArrow = RGB(220, 120, 20), kBackground = RGB(30, 60, 90), kEdge = RGB(250, 250, 40);
 
 struct TakeOver : CZQ_DateTimeCtrlListener {
     bool answer = true;
@@ -37,7 +37,7 @@ struct DateTimeFixture : ::testing::Test {
     void SetUp() override
     {
         UseManualUserClock(900000);
-        arrowPicture = MakeStrip(20, 24, {kArrow});
+        arrowPicture = MakeStrip(20, 24, {kDropArrow});
         button.options = ZQB_OPT_INIT;
         button.standardDib = button.pressedDib = arrowPicture.get();
         button.placement = {0, 0, 20, 24};
@@ -94,7 +94,7 @@ struct DateTimeFixture : ::testing::Test {
         return p;
     }
 
-    RecordingParent parent{kX, kY, 220, 120};
+    RecordingParent parent{kPickerX, kPickerY, 220, 120};
     std::unique_ptr<CZQ_DIB> arrowPicture, background;
     tagsZQBDescription button;
     tagsZQSPDescription spin;
@@ -117,7 +117,7 @@ TEST_F(DateTimeFixture, DropDownButtonCoversTheArrowAndHandsPressesOn)
     const RECT drop = picker->GetDropDownRect();
     EXPECT_EQ(drop.right - drop.left, ::GetSystemMetrics(SM_CXVSCROLL));
     const POINT middle = OnScreen(picker.get(), (drop.left + drop.right) / 2, (drop.top + drop.bottom) / 2);
-    EXPECT_EQ(PixelAt(middle.x, middle.y), kArrow);
+    EXPECT_EQ(PixelAt(middle.x, middle.y), kDropArrow);
     // The picker's arrow strip steps the day: up in its upper half, down in
     // its lower half, so the press must arrive at the matching point.
     const struct {
@@ -130,7 +130,7 @@ TEST_F(DateTimeFixture, DropDownButtonCoversTheArrowAndHandsPressesOn)
         EXPECT_EQ(Day(), press.day) << press.y;
     }
     EXPECT_EQ(listener.buttons, 1);
-    WriteScreenPng("date-time-dropdown.png", {kX, kY, kX + 190, kY + 50});
+    WriteScreenPng("date-time-dropdown.png", {kPickerX, kPickerY, kPickerX + 190, kPickerY + 50});
 }
 
 TEST_F(DateTimeFixture, ListenerTakesTheButtonSetUpOver)
@@ -140,7 +140,7 @@ TEST_F(DateTimeFixture, ListenerTakesTheButtonSetUpOver)
     ASSERT_TRUE(picker->GetDropDownButton()->GetSafeHwnd());
     const RECT drop = picker->GetDropDownRect();
     const POINT middle = OnScreen(picker.get(), (drop.left + drop.right) / 2, (drop.top + drop.bottom) / 2);
-    EXPECT_NE(PixelAt(middle.x, middle.y), kArrow);
+    EXPECT_NE(PixelAt(middle.x, middle.y), kDropArrow);
 }
 
 TEST_F(DateTimeFixture, SkinnedSpinReplacesThePickersUpDown)
@@ -168,7 +168,7 @@ TEST_F(DateTimeFixture, SkinnedSpinReplacesThePickersUpDown)
     s->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
     s->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
     EXPECT_EQ(Day(), 16);
-    WriteScreenPng("date-time-spin.png", {kX, kY, kX + 190, kY + 50});
+    WriteScreenPng("date-time-spin.png", {kPickerX, kPickerY, kPickerX + 190, kPickerY + 50});
 
     // A picker without a spin has none to skin; its set-up still succeeds.
     CZQ_DateTimeCtrl plain;
@@ -196,7 +196,7 @@ TEST_F(DateTimeFixture, BackgroundAndNonClientEdgeComeFromTheSkin)
     EXPECT_EQ(PixelAt(window.right - 2, window.bottom - 2), kEdge);
     EXPECT_EQ(PixelAt(window.left + 6, window.top + 4), kBackground);
     EXPECT_GT(CountColor({window.left + 3, window.top + 3, window.right - 3, window.bottom - 3}, kBackground), 1500);
-    WriteScreenPng("date-time-background.png", {kX, kY, kX + 190, kY + 50});
+    WriteScreenPng("date-time-background.png", {kPickerX, kPickerY, kPickerX + 190, kPickerY + 50});
 
     // All zero widths: the system calculates and paints the frame again.
     const RECT none{};

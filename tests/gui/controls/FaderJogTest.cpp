@@ -20,8 +20,8 @@ using namespace tev::test;
 
 namespace {
 
-constexpr int kX = 100, kY = 300;
-constexpr COLORREF kTrack = RGB(40, 40, 90), kLeft = RGB(220, 30, 30), kMiddle = RGB(30, 200, 30),
+constexpr int kJogX = 100, kJogY = 300;
+constexpr COLORREF kJogTrack = RGB(40, 40, 90), kLeft = RGB(220, 30, 30), kMiddle = RGB(30, 200, 30),
                    kRight = RGB(30, 30, 220);
 constexpr LONGLONG kSecond = 1'000'000'000;
 
@@ -94,7 +94,7 @@ struct JogFixture : ::testing::Test {
     {
         UseManualUserClock(700000);
         UseManualPerformanceCounter(50 * kSecond);
-        track = MakeStrip(200, 20, {kTrack});
+        track = MakeStrip(200, 20, {kJogTrack});
         thumb = MakeStrip(5, 20, {kLeft, kMiddle, kMiddle, kRight});
     }
     void TearDown() override
@@ -129,7 +129,7 @@ struct JogFixture : ::testing::Test {
         PumpMessages();
         return fader.get();
     }
-    void Mouse(int x, int y, int button) { LeftMouse(kX + x, kY + y, button); }
+    void Mouse(int x, int y, int button) { LeftMouse(kJogX + x, kJogY + y, button); }
     void Step(double seconds)
     {
         AdvancePerformanceCounter(static_cast<LONGLONG>(seconds * kSecond));
@@ -138,7 +138,7 @@ struct JogFixture : ::testing::Test {
     }
     RECT Thumb() const { return fader->GetRenderer()->GetThumbRect(); }
 
-    RecordingParent parent{kX, kY, 260, 60};
+    RecordingParent parent{kJogX, kJogY, 260, 60};
     std::unique_ptr<CZQ_DIB> track, thumb;
     std::unique_ptr<CZQ_Fader> fader;
 };
@@ -187,10 +187,10 @@ TEST_F(JogFixture, PullRunsTheValueAndReleaseSnapsBack)
     EXPECT_TRUE(s->side);
     RECT w{};
     s->window->GetWindowRect(&w);
-    const int screenLeft = kX + t.left;
+    const int screenLeft = kJogX + t.left;
     EXPECT_EQ(w.left, screenLeft - 43);
     EXPECT_EQ(w.right, screenLeft + 5); // up to the end of the left piece
-    EXPECT_EQ(w.top, kY + t.top);
+    EXPECT_EQ(w.top, kJogY + t.top);
 
     Step(0.5);
     EXPECT_NEAR(s->value, 100 - 0.5 * speed, 1e-9);
@@ -240,7 +240,7 @@ TEST_F(JogFixture, ThumbIsDrawnInPiecesWhileTheSpringIsPulled)
     ASSERT_TRUE(f->UpdateTarvekState());
     f->Redraw(TRUE);
     const RECT t = Thumb();
-    const auto at = [&](int x) { return PixelAt(kX + t.left + x, kY + t.top + 10); };
+    const auto at = [&](int x) { return PixelAt(kJogX + t.left + x, kJogY + t.top + 10); };
     EXPECT_EQ(at(1), kLeft);
     EXPECT_EQ(at(8), kMiddle);
     EXPECT_EQ(at(18), kRight);
@@ -257,9 +257,9 @@ TEST_F(JogFixture, ThumbIsDrawnInPiecesWhileTheSpringIsPulled)
         return std::abs(GetRValue(a) - GetRValue(b)) <= 1 && std::abs(GetGValue(a) - GetGValue(b)) <= 1 &&
                std::abs(GetBValue(a) - GetBValue(b)) <= 1;
     };
-    EXPECT_TRUE(near(PixelAt(kX + t.left - 60, kY + t.top + 10), kLeft));
-    EXPECT_TRUE(near(PixelAt(kX + t.left - 56, kY + t.top + 10), RGB(0, 0, 0))) << "the spring's end bar";
-    EXPECT_TRUE(WriteScreenPng(tev::test::BinaryDir() + "/jog-fader.png", {kX, kY, kX + 260, kY + 60}));
+    EXPECT_TRUE(near(PixelAt(kJogX + t.left - 60, kJogY + t.top + 10), kLeft));
+    EXPECT_TRUE(near(PixelAt(kJogX + t.left - 56, kJogY + t.top + 10), RGB(0, 0, 0))) << "the spring's end bar";
+    EXPECT_TRUE(WriteScreenPng(tev::test::BinaryDir() + "/jog-fader.png", {kJogX, kJogY, kJogX + 260, kJogY + 60}));
     Mouse(t.left - 60, 10, -1);
     EXPECT_EQ(at(1), kLeft);
 }

@@ -15,8 +15,8 @@ using namespace tev::test;
 
 namespace {
 
-constexpr int kX = 100, kY = 400;
-constexpr COLORREF kTrack = RGB(40, 40, 90), kThumb = RGB(230, 200, 20), kThumbAtDefault = RGB(20, 230, 230);
+constexpr int kFaderX = 100, kFaderY = 400;
+constexpr COLORREF kTrackFill = RGB(40, 40, 90), kThumbFill = RGB(230, 200, 20), kThumbAtDefault = RGB(20, 230, 230);
 
 struct StepLog : CZQ_FaderListener {
     bool veto = false;
@@ -34,8 +34,8 @@ struct FaderFixture : ::testing::Test {
     {
         UseManualUserClock(400000);
         parent.logged = {WM_HSCROLL, WM_VSCROLL};
-        track = MakeStrip(100, 20, {kTrack});
-        thumb = MakeStrip(11, 20, {kThumb});
+        track = MakeStrip(100, 20, {kTrackFill});
+        thumb = MakeStrip(11, 20, {kThumbFill});
         thumbAtDefault = MakeStrip(11, 20, {kThumbAtDefault});
     }
     void TearDown() override
@@ -71,7 +71,7 @@ struct FaderFixture : ::testing::Test {
         PumpMessages();
         return f.get();
     }
-    void Mouse(int x, int y, int button) { LeftMouse(kX + x, kY + y, button); }
+    void Mouse(int x, int y, int button) { LeftMouse(kFaderX + x, kFaderY + y, button); }
     std::vector<int> ScrollCodes()
     {
         PumpMessages();
@@ -82,7 +82,7 @@ struct FaderFixture : ::testing::Test {
         return codes;
     }
 
-    RecordingParent parent{kX, kY, 300, 200};
+    RecordingParent parent{kFaderX, kFaderY, 300, 200};
     std::unique_ptr<CZQ_DIB> track, thumb, thumbAtDefault;
     std::vector<std::unique_ptr<CZQ_Fader>> faders;
     StepLog log;
@@ -215,15 +215,13 @@ TEST_F(FaderFixture, DrawsTheTrackAndTheThumbOfItsPosition)
 {
     CZQ_Fader* f = Make({10, 10, 110, 30}, ZQF_HORIZONTAL, 30);
     const int t = static_cast<int>(f->GetRenderer()->GetThumbPixel());
-    EXPECT_EQ(PixelAt(kX + 10 + t, kY + 20), kThumb);
-    EXPECT_EQ(PixelAt(kX + 10 + t + 8, kY + 20), kTrack);
+    EXPECT_EQ(PixelAt(kFaderX + 10 + t, kFaderY + 20), kThumbFill);
+    EXPECT_EQ(PixelAt(kFaderX + 10 + t + 8, kFaderY + 20), kTrackFill);
     f->SetPos(50, FALSE, FALSE);
     const int d = static_cast<int>(f->GetRenderer()->GetThumbPixel());
-    EXPECT_EQ(PixelAt(kX + 10 + d, kY + 20), kThumbAtDefault) << "the default position has its own thumb";
-    EXPECT_EQ(PixelAt(kX + 10 + t, kY + 20), kTrack);
+    EXPECT_EQ(PixelAt(kFaderX + 10 + d, kFaderY + 20), kThumbAtDefault) << "the default position has its own thumb";
+    EXPECT_EQ(PixelAt(kFaderX + 10 + t, kFaderY + 20), kTrackFill);
 }
-
-} // namespace
 
 TEST_F(FaderFixture, AZoomFadersThumbEdgesShowTheResizeCursorAndResizeTheThumb)
 {
@@ -253,14 +251,14 @@ TEST_F(FaderFixture, AZoomFadersThumbEdgesShowTheResizeCursorAndResizeTheThumb)
 TEST_F(FaderFixture, AStripGivesTheThumbPicturesOneThumbApart)
 {
     const COLORREF blink = RGB(200, 40, 200);
-    auto sheet = MakeStrip(11, 20, {kThumb, kThumbAtDefault, blink}); // 33 x 20
+    auto sheet = MakeStrip(11, 20, {kThumbFill, kThumbAtDefault, blink}); // 33 x 20
     struct Case {
         unsigned flags;
         COLORREF thumb, atDefault, blinking;
         int thumbWidth;
     } cases[] = {
-        {ZQF_HORIZONTAL, kThumb, kThumbAtDefault, blink, 11},
-        {ZQF_HORIZONTAL | ZQF_GADGETFADER, kThumb, 0, 0, 33}, // the whole placement is the thumb
+        {ZQF_HORIZONTAL, kThumbFill, kThumbAtDefault, blink, 11},
+        {ZQF_HORIZONTAL | ZQF_GADGETFADER, kThumbFill, 0, 0, 33}, // the whole placement is the thumb
     };
     UINT id = 800;
     for (const Case& c : cases) {
@@ -289,7 +287,7 @@ TEST_F(FaderFixture, AStripGivesTheThumbPicturesOneThumbApart)
         EXPECT_EQ(colourOf(kFaderThumbBlink), c.blinking);
         EXPECT_EQ(f->GetRenderer()->GetPicture(kFaderBackground)->GetWidth(), 33);
     }
-    auto shortStrip = MakeStrip(11, 20, {kThumb, kThumbAtDefault}); // no third picture
+    auto shortStrip = MakeStrip(11, 20, {kThumbFill, kThumbAtDefault}); // no third picture
     auto& broken = faders.emplace_back(std::make_unique<CZQ_Fader>());
     ZQFaderStripSetup s;
     s.id = 900;
@@ -330,3 +328,5 @@ TEST_F(FaderFixture, AnAnimatedMoveGlidesToItsEndAndASecondMoveReplacesTheFirst)
     zqlibs::animation::ReleaseSharedAnimationHelper();
     PumpMessages();
 }
+
+} // namespace

@@ -11,7 +11,7 @@ using namespace tev::test;
 
 namespace {
 
-constexpr int kX = 70, kY = 90;
+constexpr int kBoardX = 70, kBoardY = 90;
 constexpr COLORREF kTable = RGB(200, 180, 40);
 
 struct TableFixture : ::testing::Test {
@@ -44,7 +44,7 @@ struct TableFixture : ::testing::Test {
         return n;
     }
     void Send(UINT message, int x, int y) { table.SendMessage(message, MK_LBUTTON, MAKELPARAM(x, y)); }
-    RecordingParent parent{kX, kY, 300, 200};
+    RecordingParent parent{kBoardX, kBoardY, 300, 200};
     std::unique_ptr<CZQ_DIB> picture = MakeStrip(120, 60, {kTable});
     CZQ_FarbTafelCtrl table;
 };
@@ -76,7 +76,7 @@ TEST_F(TableFixture, ValuesFollowTheCrossHairWithYGrowingUpwards)
     EXPECT_EQ(Posted(), 1u) << "a double click always posts";
 
     // The cross-hair: two pixels each way, the end points left out.
-    const int cx = kX + 10 + 50, cy = kY + 10 + 40;
+    const int cx = kBoardX + 10 + 50, cy = kBoardY + 10 + 40;
     EXPECT_EQ(PixelAt(cx - 2, cy), RGB(0, 0, 0));
     EXPECT_EQ(PixelAt(cx + 1, cy), RGB(0, 0, 0));
     EXPECT_EQ(PixelAt(cx + 2, cy), kTable);

@@ -16,8 +16,8 @@ using namespace tev::test;
 
 namespace {
 
-constexpr int kX = 100, kY = 250;
-constexpr COLORREF kBack = RGB(30, 30, 60), kPen = RGB(250, 250, 0), kDefault = RGB(0, 250, 250);
+constexpr int kKnobX = 100, kKnobY = 250;
+constexpr COLORREF kKnobBack = RGB(30, 30, 60), kPen = RGB(250, 250, 0), kDefault = RGB(0, 250, 250);
 constexpr COLORREF kLitScale = RGB(240, 120, 0), kKnobFace = RGB(90, 90, 90), kKnobMark = RGB(255, 255, 255);
 
 struct PropertyLog : CZQPropertyChangedListener {
@@ -31,7 +31,7 @@ struct KnobFixture : ::testing::Test {
         parent.logged = {ZQK_MSG_VALUE};
         // Background, indicator and knob side by side in one skin picture;
         // the knob is grey with a white bar from its centre upwards.
-        skin = MakeStrip(100, 100, {kBack, kLitScale, kKnobFace});
+        skin = MakeStrip(100, 100, {kKnobBack, kLitScale, kKnobFace});
         for (int y = 10; y < 50; ++y)
             for (int x = 48; x < 52; ++x) {
                 BYTE* p = skin->GetRowAddress(y) + (200 + x) * 3;
@@ -64,7 +64,7 @@ struct KnobFixture : ::testing::Test {
         d.colorDefault = kDefault;
         auto& k = knobs.emplace_back(std::make_unique<CZQ_Knob>());
         EXPECT_TRUE(k->Setup(&parent, 800 + static_cast<UINT>(knobs.size()), &d));
-        k->GetRenderer()->BackgroundColor.Set(FromColorRef(kBack));
+        k->GetRenderer()->BackgroundColor.Set(FromColorRef(kKnobBack));
         k->Update(TRUE);
         PumpMessages();
         return k.get();
@@ -82,7 +82,7 @@ struct KnobFixture : ::testing::Test {
     {
         return k->SendMessage(message, keys, MAKELPARAM(x, y));
     }
-    RecordingParent parent{kX, kY, 400, 250};
+    RecordingParent parent{kKnobX, kKnobY, 400, 250};
     std::unique_ptr<CZQ_DIB> skin;
     std::vector<std::unique_ptr<CZQ_Knob>> knobs;
 };
@@ -111,18 +111,18 @@ TEST_F(KnobFixture, PlainNeedleColoursAndDisabledLook)
 {
     // Arc knob, maximum 300, default 150: value 150 points straight up.
     CZQ_Knob* k = Make({0, 0, 100, 100}, 0, 150);
-    EXPECT_EQ(PixelAt(kX + 50, kY + 20), kDefault) << "at the default, the default colour";
-    EXPECT_EQ(PixelAt(kX + 50, kY + 70), kBack);
+    EXPECT_EQ(PixelAt(kKnobX + 50, kKnobY + 20), kDefault) << "at the default, the default colour";
+    EXPECT_EQ(PixelAt(kKnobX + 50, kKnobY + 70), kKnobBack);
     k->SetValue(151, FALSE);
-    EXPECT_EQ(PixelAt(kX + 50, kY + 20), kPen);
+    EXPECT_EQ(PixelAt(kKnobX + 50, kKnobY + 20), kPen);
     // Value 0: 30 degrees; with pi taken as 3.1416 the needle ends at
     // (27, 88), so the pixel beside its end is drawn.
     k->SetValue(0, FALSE);
-    EXPECT_EQ(PixelAt(kX + 28, kY + 86), kPen);
-    EXPECT_EQ(PixelAt(kX + 72, kY + 86), kBack);
+    EXPECT_EQ(PixelAt(kKnobX + 28, kKnobY + 86), kPen);
+    EXPECT_EQ(PixelAt(kKnobX + 72, kKnobY + 86), kKnobBack);
     k->EnableWindow(FALSE);
     PumpMessages();
-    EXPECT_EQ(PixelAt(kX + 28, kY + 86), kBack) << "a disabled knob shows its background alone";
+    EXPECT_EQ(PixelAt(kKnobX + 28, kKnobY + 86), kKnobBack) << "a disabled knob shows its background alone";
 
     // A resize centres the pivot of a plain knob.
     k->SetSize({80, 60});
@@ -153,11 +153,11 @@ TEST_F(KnobFixture, AKnobOfADialogWithoutAPictureShowsItsPlainFaceAndNeedleAbout
     k->Update(TRUE);
     PumpMessages();
     const COLORREF face = RGB(100, 100, 100), needle = RGB(160, 160, 160); // at its default
-    EXPECT_EQ(PixelAt(kX + 3, kY + 3), face) << "the plain face, not the picture";
+    EXPECT_EQ(PixelAt(kKnobX + 3, kKnobY + 3), face) << "the plain face, not the picture";
     EXPECT_EQ(k->GetRenderer()->GetPivot().x, 20);
     // Half a turn, the default, points straight up from the centre.
-    EXPECT_EQ(PixelAt(kX + 20, kY + 10), needle);
-    EXPECT_EQ(PixelAt(kX + 20, kY + 30), face);
+    EXPECT_EQ(PixelAt(kKnobX + 20, kKnobY + 10), needle);
+    EXPECT_EQ(PixelAt(kKnobX + 20, kKnobY + 30), face);
 }
 
 TEST_F(KnobFixture, ExtendedStartPointSectorAndRotatedKnob)
@@ -174,12 +174,12 @@ TEST_F(KnobFixture, ExtendedStartPointSectorAndRotatedKnob)
     auto* full = dynamic_cast<CZQ_KnobGUIExtended*>(k->GetRenderer());
     full->SetKnobPicture({});
     k->Update(TRUE);
-    EXPECT_EQ(PixelAt(kX + 150 + 10, kY + 90), kBack) << "value 0 hides the indicator";
+    EXPECT_EQ(PixelAt(kKnobX + 150 + 10, kKnobY + 90), kKnobBack) << "value 0 hides the indicator";
     k->SetValue(75, FALSE); // 90 degrees: the lower left quarter is lit
-    EXPECT_EQ(PixelAt(kX + 150 + 10, kY + 90), kLitScale);
-    EXPECT_EQ(PixelAt(kX + 150 + 10, kY + 10), kBack);
+    EXPECT_EQ(PixelAt(kKnobX + 150 + 10, kKnobY + 90), kLitScale);
+    EXPECT_EQ(PixelAt(kKnobX + 150 + 10, kKnobY + 10), kKnobBack);
     k->SetValue(300, FALSE);
-    EXPECT_EQ(PixelAt(kX + 150 + 90, kY + 10), kLitScale) << "the maximum shows the whole indicator";
+    EXPECT_EQ(PixelAt(kKnobX + 150 + 90, kKnobY + 10), kLitScale) << "the maximum shows the whole indicator";
 
     // The knob picture turned by 90 degrees, against a nearest-pixel
     // rotation done here: the white bar points to the right.
@@ -195,13 +195,13 @@ TEST_F(KnobFixture, ExtendedStartPointSectorAndRotatedKnob)
             const int sx = 50 + (y - 50), sy = 50 - (x - 50);
             const bool bar = sx >= 48 && sx < 52 && sy >= 10 && sy < 50;
             const COLORREF expected = bar ? kKnobMark : kKnobFace;
-            if (PixelAt(kX + 150 + x, kY + y) != expected)
+            if (PixelAt(kKnobX + 150 + x, kKnobY + y) != expected)
                 ++mismatches;
         }
     EXPECT_LT(mismatches, 200) << "edges of the turned bar may differ";
-    EXPECT_EQ(PixelAt(kX + 150 + 80, kY + 50), kKnobMark);
-    EXPECT_EQ(PixelAt(kX + 150 + 50, kY + 20), kKnobFace);
-    WriteScreenPng("knobs.png", {kX, kY, kX + 260, kY + 110});
+    EXPECT_EQ(PixelAt(kKnobX + 150 + 80, kKnobY + 50), kKnobMark);
+    EXPECT_EQ(PixelAt(kKnobX + 150 + 50, kKnobY + 20), kKnobFace);
+    WriteScreenPng("knobs.png", {kKnobX, kKnobY, kKnobX + 260, kKnobY + 110});
 }
 
 TEST_F(KnobFixture, ClicksDoubleClicksAndTheRememberedValue)
@@ -283,8 +283,8 @@ TEST_F(KnobFixture, LinearAndRotaryDragging)
     GetCursorPos(&cursor);
     // The rim at 74/300 of the circle, a pixel inside the edge.
     const double alpha = 3.1415927 * (3 - 4 * (74.0 / 300)) / 2;
-    EXPECT_EQ(cursor.x - (kX + 150), 50 + static_cast<int>(49 * std::cos(alpha)));
-    EXPECT_EQ(cursor.y - kY, 50 - static_cast<int>(49 * std::sin(alpha)));
+    EXPECT_EQ(cursor.x - (kKnobX + 150), 50 + static_cast<int>(49 * std::cos(alpha)));
+    EXPECT_EQ(cursor.y - kKnobY, 50 - static_cast<int>(49 * std::sin(alpha)));
     EXPECT_EQ(r->GetValue(), 74) << "placing the cursor changes nothing";
     Send(r, WM_MOUSEMOVE, 50, 10, MK_LBUTTON); // the placement's own move
     Send(r, WM_MOUSEMOVE, 50, 10, MK_LBUTTON); // straight up: half

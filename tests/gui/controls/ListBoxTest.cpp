@@ -16,10 +16,10 @@ using namespace tev::test;
 
 namespace {
 
-constexpr int kX = 120, kY = 200;
-constexpr UINT kListId = 410;
-constexpr COLORREF kText = RGB(250, 250, 0), kBack = RGB(20, 30, 70), kSelText = RGB(0, 0, 0),
-                   kSelBack = RGB(200, 120, 40);
+constexpr int kListBoxX = 120, kListBoxY = 200;
+constexpr UINT kListBoxId = 410;
+constexpr COLORREF kItemText = RGB(250, 250, 0), kItemBack = RGB(20, 30, 70), kSelectedText = RGB(0, 0, 0),
+                   kSelectedBack = RGB(200, 120, 40);
 
 // A parent that counts the selection changes its own command handling sees
 // (a notification the list box handled itself never gets there).
@@ -51,10 +51,10 @@ struct ListBoxFixture : ::testing::Test {
         d.style = WS_CHILD | WS_VISIBLE | LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS;
         d.windowRect = {10, 10, 130, 70};
         d.flags = flags;
-        d.textColor = kText;
-        d.backgroundColor = kBack;
-        d.selectedTextColor = kSelText;
-        d.backgroundSelectedColor = kSelBack;
+        d.textColor = kItemText;
+        d.backgroundColor = kItemBack;
+        d.selectedTextColor = kSelectedText;
+        d.backgroundSelectedColor = kSelectedBack;
         d.itemHeight = 20;
         d.verticalScrollBar = &verticalBar;
         d.horizontalScrollBar = &horizontalBar;
@@ -64,7 +64,7 @@ struct ListBoxFixture : ::testing::Test {
     CZQ_ListBox* Make(const tagsZQLDescription& d, int items)
     {
         list = std::make_unique<CZQ_ListBox>();
-        EXPECT_EQ(list->Setup(&parent, static_cast<int>(kListId), &d), 1);
+        EXPECT_EQ(list->Setup(&parent, static_cast<int>(kListBoxId), &d), 1);
         for (int i = 0; i < items; ++i)
             list->AddString(("item " + std::to_string(i)).c_str());
         PumpMessages();
@@ -87,7 +87,7 @@ struct ListBoxFixture : ::testing::Test {
         return n;
     }
 
-    SelectionParent parent{kX, kY, 300, 160};
+    SelectionParent parent{kListBoxX, kListBoxY, 300, 160};
     tagsZQSBDescription verticalBar, horizontalBar;
     std::unique_ptr<CZQ_ListBox> list;
 };
@@ -96,7 +96,7 @@ TEST_F(ListBoxFixture, TakenOverItemDrawsItsItemsInItsColours)
 {
     // A dialog's item: a plain list box without an object of its own.
     const HWND item = CreateWindowEx(0, "ListBox", "", WS_CHILD | WS_VISIBLE | LBS_NOTIFY, 10, 10, 120, 60,
-                                     parent.GetSafeHwnd(), reinterpret_cast<HMENU>(static_cast<intptr_t>(kListId)),
+                                     parent.GetSafeHwnd(), reinterpret_cast<HMENU>(static_cast<intptr_t>(kListBoxId)),
                                      nullptr, nullptr);
     ASSERT_TRUE(item);
     CZQ_ListBox* l = Make(Record(ZQL_OPT_SUBCLASS, 0), 2);
@@ -114,31 +114,31 @@ TEST_F(ListBoxFixture, TakenOverItemDrawsItsItemsInItsColours)
         return RECT{p.x, p.y, p.x + r.right - r.left, p.y + r.bottom - r.top};
     };
     const RECT normal = screen(rows[0]), selected = screen(rows[1]);
-    EXPECT_EQ(PixelAt(normal.right - 3, normal.top + 1), kBack);
-    EXPECT_EQ(PixelAt(selected.right - 3, selected.top + 1), kSelBack);
-    EXPECT_GT(CountColor(normal, kText), 10);
-    EXPECT_GT(CountColor(selected, kSelText), 10);
-    EXPECT_EQ(CountColor(selected, kText), 0);
+    EXPECT_EQ(PixelAt(normal.right - 3, normal.top + 1), kItemBack);
+    EXPECT_EQ(PixelAt(selected.right - 3, selected.top + 1), kSelectedBack);
+    EXPECT_GT(CountColor(normal, kItemText), 10);
+    EXPECT_GT(CountColor(selected, kSelectedText), 10);
+    EXPECT_EQ(CountColor(selected, kItemText), 0);
     // Left-aligned and vertically centred: the text's first column lies at
     // the left edge and its ink is balanced about the middle line.
     int firstColumn = -1, above = 0, below = 0;
     const int middle = (normal.top + normal.bottom) / 2;
     for (int x = normal.left; x < normal.right && firstColumn < 0; ++x)
         for (int y = normal.top; y < normal.bottom; ++y)
-            if (PixelAt(x, y) == kText) {
+            if (PixelAt(x, y) == kItemText) {
                 firstColumn = x - normal.left;
                 break;
             }
     for (int y = normal.top; y < normal.bottom; ++y) {
-        const int ink = CountColor({normal.left, y, normal.right, y + 1}, kText);
+        const int ink = CountColor({normal.left, y, normal.right, y + 1}, kItemText);
         (y < middle ? above : below) += ink ? 1 : 0;
     }
     EXPECT_GE(firstColumn, 0);
     EXPECT_LE(firstColumn, 5); // the first glyph's own margin
     EXPECT_LE(std::abs(above - below), 2) << above << " rows above, " << below << " below";
     // The empty area below the items has the list's background.
-    EXPECT_EQ(PixelAt(normal.left + 5, selected.bottom + 5), kBack);
-    WriteScreenPng(tev::test::BinaryDir() + "/list-box.png", {kX, kY, kX + 300, kY + 160});
+    EXPECT_EQ(PixelAt(normal.left + 5, selected.bottom + 5), kItemBack);
+    WriteScreenPng(tev::test::BinaryDir() + "/list-box.png", {kListBoxX, kListBoxY, kListBoxX + 300, kListBoxY + 160});
 }
 
 TEST_F(ListBoxFixture, SkinnedBarsFollowTopIndexAndWidestText)
@@ -180,7 +180,8 @@ TEST_F(ListBoxFixture, SkinnedBarsFollowTopIndexAndWidestText)
     EXPECT_GT(l->GetMaxTextWidth(), narrow);
     EXPECT_EQ(h.nMax, l->GetMaxTextWidth());
     EXPECT_EQ(h.nPage, static_cast<UINT>(client.right));
-    WriteScreenPng(tev::test::BinaryDir() + "/list-box-bars.png", {kX, kY, kX + 300, kY + 160});
+    WriteScreenPng(tev::test::BinaryDir() + "/list-box-bars.png",
+                   {kListBoxX, kListBoxY, kListBoxX + 300, kListBoxY + 160});
 }
 
 TEST_F(ListBoxFixture, SelectionChangeReachesParentUnlessKept)
@@ -208,7 +209,7 @@ TEST_F(ListBoxFixture, NewColoursTakeEffectAtTheNextColourRequest)
     constexpr COLORREF kNewBack = RGB(90, 160, 90), kNewText = RGB(255, 255, 255);
     LRESULT brush = parent.SendMessage(WM_CTLCOLORLISTBOX, 0, reinterpret_cast<LPARAM>(l->GetSafeHwnd()));
     ASSERT_NE(brush, 0);
-    l->SetColors(kNewText, kNewBack, kSelText, kSelBack);
+    l->SetColors(kNewText, kNewBack, kSelectedText, kSelectedBack);
     CDC dc;
     ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
     brush = parent.SendMessage(WM_CTLCOLORLISTBOX, reinterpret_cast<WPARAM>(dc.GetSafeHdc()),

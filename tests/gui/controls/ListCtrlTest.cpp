@@ -16,10 +16,10 @@ using namespace tev::test;
 
 namespace {
 
-constexpr int kX = 100, kY = 150;
-constexpr UINT kListId = 420;
+constexpr int kListCtrlX = 100, kListCtrlY = 150;
+constexpr UINT kListCtrlId = 420;
 constexpr COLORREF kBody = RGB(30, 35, 50), kHead = RGB(80, 20, 20), kFore = RGB(240, 240, 240),
-                   kBack = RGB(10, 10, 10), kCellText = RGB(113, 125, 139);
+                   kCellBack = RGB(10, 10, 10), kCellText = RGB(113, 125, 139);
 
 // Keeps a copy of each painted layer and, as an owning dialog does, puts
 // it on the screen over the list.
@@ -60,7 +60,7 @@ struct ListCtrlFixture : ::testing::Test {
     CZQ_ListCtrl* Make(int rows, int width = 100, bool ownBars = false)
     {
         list = std::make_unique<CZQ_ListCtrl>();
-        EXPECT_TRUE(list->Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, {10, 10, 210, 130}, &parent, kListId));
+        EXPECT_TRUE(list->Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, {10, 10, 210, 130}, &parent, kListCtrlId));
         list->InsertColumn(0, "Scene", LVCFMT_LEFT, width);
         list->InsertColumn(1, "Start", LVCFMT_LEFT, width);
         if (ownBars) {
@@ -78,7 +78,7 @@ struct ListCtrlFixture : ::testing::Test {
         EXPECT_TRUE(list->SetSkinDib(1, head.get(), &headPlacement, &margins));
         EXPECT_FALSE(list->SetSkinDib(2, body.get(), &placement, &margins));
         list->SetForegroundColor(kFore);
-        list->SetBackgroundColor(kBack);
+        list->SetBackgroundColor(kCellBack);
         list->CZQ_ListCtrlListenerAccu::AddListener(&watcher, 0);
         for (int i = 0; i < rows; ++i) {
             list->InsertItem(i, ("scene " + std::to_string(i + 1)).c_str());
@@ -107,7 +107,7 @@ struct ListCtrlFixture : ::testing::Test {
         PumpMessages();
     }
 
-    RecordingParent parent{kX, kY, 260, 170};
+    RecordingParent parent{kListCtrlX, kListCtrlY, 260, 170};
     std::unique_ptr<CZQ_DIB> body, head;
     std::unique_ptr<CZQ_ScrollBar> vertical, horizontal;
     std::unique_ptr<CZQ_ListCtrl> list;
@@ -119,7 +119,7 @@ TEST_F(ListCtrlFixture, RowsAndTitlesAreDrawnIntoTheLayer)
     CZQ_ListCtrl* l = Make(3);
     Redraw();
     ASSERT_GT(watcher.paints, 0);
-    EXPECT_EQ(watcher.id, kListId);
+    EXPECT_EQ(watcher.id, kListCtrlId);
     const RECT r0 = Row(0);
     EXPECT_GT(Count(r0, kCellText), 10) << "row text";
     EXPECT_EQ(watcher.picture.GetPixelColorAt(r0.right - 3, r0.top + 1), kBody);
@@ -133,7 +133,7 @@ TEST_F(ListCtrlFixture, RowsAndTitlesAreDrawnIntoTheLayer)
     l->SetItemSelected(0, true);
     Redraw();
     EXPECT_EQ(watcher.picture.GetPixelColorAt(r0.right - 3, r0.top + 1), kFore);
-    EXPECT_GT(Count(r0, kBack), 10);
+    EXPECT_GT(Count(r0, kCellBack), 10);
     EXPECT_EQ(l->GetHighlightedRow(), 0);
     l->SetItemSelected(0, false);
     l->SetItemSelected(2, true);
@@ -146,8 +146,9 @@ TEST_F(ListCtrlFixture, RowsAndTitlesAreDrawnIntoTheLayer)
 
     watcher.screen = l->GetSafeHwnd();
     l->Invalidate(TRUE);
-    EXPECT_EQ(PixelAt(kX + 10 + r2.right - 3, kY + 10 + r2.top + 1), kFore);
-    WriteScreenPng(tev::test::BinaryDir() + "/report-list.png", {kX, kY, kX + 260, kY + 170});
+    EXPECT_EQ(PixelAt(kListCtrlX + 10 + r2.right - 3, kListCtrlY + 10 + r2.top + 1), kFore);
+    WriteScreenPng(tev::test::BinaryDir() + "/report-list.png",
+                   {kListCtrlX, kListCtrlY, kListCtrlX + 260, kListCtrlY + 170});
 }
 
 TEST_F(ListCtrlFixture, RowCutByTheBottomEdgeIsLeftOut)

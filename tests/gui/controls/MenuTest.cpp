@@ -20,10 +20,10 @@ using namespace tev::test;
 
 namespace {
 
-constexpr COLORREF kBack = RGB(20, 30, 40);
-constexpr COLORREF kSelBack = RGB(200, 60, 10);
-constexpr COLORREF kText = RGB(250, 250, 0);
-constexpr COLORREF kSelText = RGB(0, 255, 255);
+constexpr COLORREF kMenuBack = RGB(20, 30, 40);
+constexpr COLORREF kMenuSelBack = RGB(200, 60, 10);
+constexpr COLORREF kMenuText = RGB(250, 250, 0);
+constexpr COLORREF kMenuSelText = RGB(0, 255, 255);
 
 // A 24-bit memory DC the items are drawn into.
 class Canvas {
@@ -63,8 +63,8 @@ DRAWITEMSTRUCT DrawStruct(const CZQ_Menu& menu, UINT position, HDC dc, RECT r, U
 
 void Colour(CZQ_Menu& menu)
 {
-    menu.SetBackgroundColors(kBack, kSelBack);
-    menu.SetItemTextColors(kText, kSelText);
+    menu.SetBackgroundColors(kMenuBack, kMenuSelBack);
+    menu.SetItemTextColors(kMenuText, kMenuSelText);
 }
 
 TEST(SkinnedMenu, ResourcePopupBecomesOwnerDrawnItemsWithTheirTexts)
@@ -129,9 +129,9 @@ TEST(SkinnedMenu, CopiedMenuKeepsStatesAndItsSubmenuSharesTheLook)
         Colour(menu);
         menu.SetTextMargins(1, 2, 3, 4);
         const tagsZQMenuDescription& b = sub->GetDescription();
-        EXPECT_EQ(b.bkgColor, kBack);
-        EXPECT_EQ(b.selTextColor, kSelText);
-        EXPECT_EQ(b.selDefaultItemColor, kSelText) << "the default item follows the text colours";
+        EXPECT_EQ(b.bkgColor, kMenuBack);
+        EXPECT_EQ(b.selTextColor, kMenuSelText);
+        EXPECT_EQ(b.selDefaultItemColor, kMenuSelText) << "the default item follows the text colours";
         EXPECT_STREQ(b.font.lfFaceName, "DejaVu Sans");
         EXPECT_EQ(b.font.lfHeight, -11);
         EXPECT_EQ(b.fontHeadline.lfWeight, FW_BOLD);
@@ -157,24 +157,24 @@ TEST(SkinnedMenu, DrawsItemsHeadlinesAndSeparatorsInItsColours)
 
     DRAWITEMSTRUCT ticked = DrawStruct(menu, 0, canvas.dc(), r, ODS_CHECKED);
     menu.DrawItem(&ticked);
-    EXPECT_EQ(canvas.At(60, 1), kBack);
+    EXPECT_EQ(canvas.At(60, 1), kMenuBack);
     // The tick's seven bars: tops c-1, c, c+1, c, c-1, c-2, c-3 with c = 10, three high.
     const int tops[7] = {9, 10, 11, 10, 9, 8, 7};
     for (int i = 0; i < 7; ++i) {
-        EXPECT_EQ(canvas.At(4 + i, tops[i]), kText) << "bar " << i;
-        EXPECT_EQ(canvas.At(4 + i, tops[i] + 2), kText) << "bar " << i;
-        EXPECT_EQ(canvas.At(4 + i, tops[i] + 3), kBack) << "bar " << i;
+        EXPECT_EQ(canvas.At(4 + i, tops[i]), kMenuText) << "bar " << i;
+        EXPECT_EQ(canvas.At(4 + i, tops[i] + 2), kMenuText) << "bar " << i;
+        EXPECT_EQ(canvas.At(4 + i, tops[i] + 3), kMenuBack) << "bar " << i;
     }
 
     DRAWITEMSTRUCT picked = DrawStruct(menu, 3, canvas.dc(), r, ODS_SELECTED);
     menu.DrawItem(&picked);
-    EXPECT_EQ(canvas.At(1, 1), kSelBack);
+    EXPECT_EQ(canvas.At(1, 1), kMenuSelBack);
 
     DRAWITEMSTRUCT separator = DrawStruct(menu, 1, canvas.dc(), r, 0);
     menu.DrawItem(&separator);
     EXPECT_EQ(canvas.At(60, 10), RGB(128, 128, 128));
     EXPECT_EQ(canvas.At(60, 11), RGB(255, 255, 255));
-    EXPECT_EQ(canvas.At(2, 10), kBack);
+    EXPECT_EQ(canvas.At(2, 10), kMenuBack);
     MEASUREITEMSTRUCT mis{ODT_MENU, 0, 0, 0, 0, separator.itemData};
     menu.MeasureItem(&mis);
     EXPECT_EQ(mis.itemHeight, 10u);
@@ -191,13 +191,13 @@ TEST(SkinnedMenu, DrawsItemsHeadlinesAndSeparatorsInItsColours)
 void DrawExpected(HDC dc, const CZQ_Menu& menu, const char* left, const char* right, UINT format)
 {
     RECT r{0, 0, 200, 20};
-    HBRUSH back = ::CreateSolidBrush(kBack);
+    HBRUSH back = ::CreateSolidBrush(kMenuBack);
     ::FillRect(dc, &r, back);
     ::DeleteObject(back);
     HFONT font = ::CreateFontIndirect(&menu.GetDescription().font);
     HGDIOBJ old = ::SelectObject(dc, font);
     ::SetBkMode(dc, TRANSPARENT);
-    ::SetTextColor(dc, kText);
+    ::SetTextColor(dc, kMenuText);
     if (right) {
         RECT rr = r;
         ::DrawText(dc, right, -1, &rr, format | DT_RIGHT);
@@ -232,7 +232,7 @@ TEST(SkinnedMenu, ItemTextsSplitAtTheTabAndLoseSingleAmpersands)
         for (int y = 0; y < 20; ++y)
             for (int x = 0; x < 200; ++x) {
                 differ += drawn.At(x, y) != expected.At(x, y);
-                ink += drawn.At(x, y) != kBack;
+                ink += drawn.At(x, y) != kMenuBack;
             }
         EXPECT_GT(ink, 20) << c.text;
         EXPECT_EQ(differ, 0) << c.text;
@@ -314,8 +314,8 @@ TEST(SkinnedMenu, TrackedMenuShowsItsColoursAndIsPickedWithKeys)
     int back = 0, text = 0;
     for (int y = p.top; y < p.bottom; ++y)
         for (int x = p.left; x < p.right; ++x) {
-            back += owner.seen.ColorAt(x, y) == kBack;
-            text += owner.seen.ColorAt(x, y) == kText;
+            back += owner.seen.ColorAt(x, y) == kMenuBack;
+            text += owner.seen.ColorAt(x, y) == kMenuText;
         }
     EXPECT_GT(back, (p.right - p.left) * (p.bottom - p.top) / 2) << "the items fill the popup in the skin colour";
     EXPECT_GT(text, 10);

@@ -12,7 +12,7 @@ using namespace tev::test;
 
 namespace {
 
-constexpr int kX = 100, kY = 300;
+constexpr int kMeterX = 100, kMeterY = 300;
 constexpr COLORREF kUnlit = RGB(20, 40, 20), kLit = RGB(60, 240, 60), kSeparation = RGB(200, 0, 200);
 
 struct MeterFixture : ::testing::Test {
@@ -53,7 +53,7 @@ struct MeterFixture : ::testing::Test {
         PumpMessages();
         return m;
     }
-    RecordingParent parent{kX, kY, 300, 200};
+    RecordingParent parent{kMeterX, kMeterY, 300, 200};
     std::unique_ptr<CZQ_DIB> unlit, lit;
     std::vector<std::unique_ptr<CZQ_PeakMeterCtrl>> meters;
 };
@@ -202,18 +202,18 @@ TEST_F(MeterFixture, DrawsLitUnlitSeparationAndPeakMarks)
         {59, 5, RGB(255, 0, 0)},                                                  // bar 0's peak equals its level
     };
     for (const Sample& s : samples)
-        EXPECT_EQ(PixelAt(kX + s.x, kY + s.y), s.colour) << s.x << "," << s.y;
+        EXPECT_EQ(PixelAt(kMeterX + s.x, kMeterY + s.y), s.colour) << s.x << "," << s.y;
 
     // A vertical reversed meter grows downwards, its peak mark too.
     CZQ_PeakMeterCtrl* v = Make({150, 0, 170, 100}, ZQP_REVERSE | ZQP_DRAWPEAKMAX, 100, ZQPM_OPT_MAXCOLOR);
     v->SetMaxColor(RGB(0, 0, 255), 5, 0);
     v->SetLevel(70, FALSE, 0, TRUE);
     v->SetLevel(40, FALSE, 0, TRUE);
-    EXPECT_EQ(PixelAt(kX + 160, kY + 10), kLit);
-    EXPECT_EQ(PixelAt(kX + 160, kY + 50), kUnlit);
-    EXPECT_EQ(PixelAt(kX + 160, kY + 66), RGB(0, 0, 255));
-    EXPECT_EQ(PixelAt(kX + 160, kY + 71), kUnlit);
-    WriteScreenPng("peak-meters.png", {kX, kY, kX + 180, kY + 110});
+    EXPECT_EQ(PixelAt(kMeterX + 160, kMeterY + 10), kLit);
+    EXPECT_EQ(PixelAt(kMeterX + 160, kMeterY + 50), kUnlit);
+    EXPECT_EQ(PixelAt(kMeterX + 160, kMeterY + 66), RGB(0, 0, 255));
+    EXPECT_EQ(PixelAt(kMeterX + 160, kMeterY + 71), kUnlit);
+    WriteScreenPng("peak-meters.png", {kMeterX, kMeterY, kMeterX + 180, kMeterY + 110});
 }
 
 TEST_F(MeterFixture, ResizeRescalesTheBars)
@@ -246,10 +246,10 @@ TEST_F(MeterFixture, ProgressBarBoundsStepsAndDisplayOffset)
     p->SetRange(5, 10);
     p->SetPos(5);
     PumpMessages();
-    EXPECT_EQ(PixelAt(kX + 2, kY + 10), kUnlit);
+    EXPECT_EQ(PixelAt(kMeterX + 2, kMeterY + 10), kUnlit);
     p->SetPos(10);
     PumpMessages();
-    EXPECT_EQ(PixelAt(kX + 98, kY + 10), kLit);
+    EXPECT_EQ(PixelAt(kMeterX + 98, kMeterY + 10), kLit);
 }
 
 } // namespace

@@ -14,10 +14,10 @@ using namespace tev::test;
 
 namespace {
 
-constexpr int kX = 40, kY = 60;
-constexpr COLORREF kBack = RGB(10, 20, 30), kDot = RGB(240, 240, 0), kDot2 = RGB(0, 240, 240);
+constexpr int kFieldX = 40, kFieldY = 60;
+constexpr COLORREF kFieldBack = RGB(10, 20, 30), kDot = RGB(240, 240, 0), kDot2 = RGB(0, 240, 240);
 
-struct EventLog : CZQ_PointFieldListener {
+struct PointFieldLog : CZQ_PointFieldListener {
     std::vector<int> downs, positions, ups;
     bool allowMove = true;
     void OnPointFieldButtonDown(CZQ_Sender*, UINT, int, int, int index) override { downs.push_back(index); }
@@ -42,7 +42,7 @@ struct FieldFixture : ::testing::Test {
         parent.logged = {ZQPF_MSG_POINT, ZQPF_MSG_RIGHTCLICK};
         // Value area 200 x 100 for 0..100 on both axes: 2 pixels per x unit.
         field.SetAreas({0, 0, 200, 100}, {10, 10, 190, 90}, {0, 0, 200, 100}, {0, 0, 200, 100});
-        field.SetColors(kBack, RGB(50, 50, 50), RGB(255, 255, 255));
+        field.SetColors(kFieldBack, RGB(50, 50, 50), RGB(255, 255, 255));
         auto dot = MakeStrip(5, 5, {kDot});
         auto dot2 = MakeStrip(5, 5, {kDot2});
         field.AddPicture(std::move(dot), {2, 2});
@@ -69,9 +69,9 @@ struct FieldFixture : ::testing::Test {
         parent.messages.clear();
         return out;
     }
-    RecordingParent parent{kX, kY, 260, 160};
+    RecordingParent parent{kFieldX, kFieldY, 260, 160};
     CZQ_PointField field{&parent, nullptr, nullptr};
-    EventLog log;
+    PointFieldLog log;
 };
 
 TEST_F(FieldFixture, MappingBothWaysAndEmptyRanges)
@@ -233,19 +233,19 @@ TEST_F(FieldFixture, PaintsPointsInfoBoxAndLayers)
     std::snprintf(a.title, sizeof(a.title), "Gain");
     field.SetPoints({a, b, hidden});
     field.InvalidateRect(nullptr, TRUE);
-    EXPECT_EQ(PixelAt(kX + 100, kY + 50), kDot2) << "the higher order key lies on top";
-    EXPECT_EQ(PixelAt(kX + 20, kY + 10), kBack);
-    EXPECT_EQ(PixelAt(kX + 2, kY + 90), kBack) << "the hidden point is not drawn";
+    EXPECT_EQ(PixelAt(kFieldX + 100, kFieldY + 50), kDot2) << "the higher order key lies on top";
+    EXPECT_EQ(PixelAt(kFieldX + 20, kFieldY + 10), kFieldBack);
+    EXPECT_EQ(PixelAt(kFieldX + 2, kFieldY + 90), kFieldBack) << "the hidden point is not drawn";
     field.SetReverseOrder(true);
     field.InvalidateRect(nullptr, TRUE);
-    EXPECT_EQ(PixelAt(kX + 100, kY + 50), kDot);
+    EXPECT_EQ(PixelAt(kFieldX + 100, kFieldY + 50), kDot);
 
     // The info box of a pressed point near the corner sits at (0, 0).
     field.ShowInfoBox(true);
     field.SetPoints({MakePoint(10, 90)});
     field.PointAt(0)->pressed = 1;
     field.InvalidateRect(nullptr, TRUE);
-    EXPECT_EQ(PixelAt(kX + 40, kY + 20), RGB(50, 50, 50));
+    EXPECT_EQ(PixelAt(kFieldX + 40, kFieldY + 20), RGB(50, 50, 50));
     EXPECT_EQ(field.PointAt(0)->pressed, 0) << "the box consumes the pressed mark";
     CDC* none = nullptr;
     EXPECT_FALSE(field.DrawInfoBox(none)) << "nothing pressed";
@@ -256,11 +256,11 @@ TEST_F(FieldFixture, PaintsPointsInfoBoxAndLayers)
     field.SetPointOpacity(128);
     field.SetPoints({MakePoint(50, 50)});
     field.InvalidateRect(nullptr, TRUE);
-    const COLORREF mixed = PixelAt(kX + 100, kY + 50);
+    const COLORREF mixed = PixelAt(kFieldX + 100, kFieldY + 50);
     EXPECT_NEAR(GetRValue(mixed), (240 + 10) / 2, 3);
     EXPECT_NEAR(GetBValue(mixed), (0 + 30) / 2, 3);
-    EXPECT_EQ(PixelAt(kX + 20, kY + 10), kBack);
-    WriteScreenPng("point-field.png", {kX, kY, kX + 200, kY + 100});
+    EXPECT_EQ(PixelAt(kFieldX + 20, kFieldY + 10), kFieldBack);
+    WriteScreenPng("point-field.png", {kFieldX, kFieldY, kFieldX + 200, kFieldY + 100});
 }
 
 } // namespace

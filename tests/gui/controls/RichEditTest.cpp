@@ -19,7 +19,7 @@ using namespace tev::test;
 
 namespace {
 
-constexpr int kX = 360, kY = 260;
+constexpr int kEditorX = 360, kEditorY = 260;
 constexpr int kEditId = 600;
 
 DWORD ToFile(DWORD_PTR cookie, BYTE* buffer, LONG size, LONG* done)
@@ -64,7 +64,7 @@ struct RichEditFixture : ::testing::Test {
         return d;
     }
 
-    RecordingParent parent{kX, kY, 300, 260};
+    RecordingParent parent{kEditorX, kEditorY, 300, 260};
     std::vector<std::unique_ptr<CZQ_RichEditCtrlEx>> edits;
 };
 
@@ -86,7 +86,7 @@ TEST_F(RichEditFixture, FormatsSetSavedAndReadBack)
     centred.wAlignment = PFA_CENTER;
     EXPECT_NE(writer->SetParaFormat(&centred), 0);
     EXPECT_EQ(centred.cbSize, 188u);
-    WriteScreenPng("rich-edit.png", {kX, kY, kX + 230, kY + 130});
+    WriteScreenPng("rich-edit.png", {kEditorX, kEditorY, kEditorX + 230, kEditorY + 130});
 
     const std::filesystem::path file = std::filesystem::temp_directory_path() / "tev-rich-edit-test.tev";
     {

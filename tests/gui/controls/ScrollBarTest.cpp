@@ -183,8 +183,6 @@ TEST_F(ScrollBarFixture, HorizontalLessButtonSendsEvenAtTheLeftEnd)
     EXPECT_EQ(LOWORD(m[0].wParam), SB_LINELEFT);
 }
 
-} // namespace
-
 // The parts follow the bar: a move carries them along, a wider horizontal
 // bar stretches the fader and keeps the more button at the right end.
 TEST_F(ScrollBarFixture, PartsMoveWithTheBarAndTheFaderStretchesWithIt)
@@ -229,3 +227,5 @@ TEST_F(ScrollBarFixture, APageOverTheWholeRangeHidesTheParts)
     b->SetScrollInfo(&info, TRUE);
     EXPECT_EQ(shown(), (std::vector<bool>{true, true, true}));
 }
+
+} // namespace

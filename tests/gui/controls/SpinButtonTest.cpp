@@ -15,7 +15,7 @@ using namespace tev::test;
 
 namespace {
 
-constexpr int kX = 300, kY = 200;
+constexpr int kSpinX = 300, kSpinY = 200;
 constexpr UINT kSpinId = 400;
 // Picture colours in picture index order.
 const std::vector<COLORREF> kStates = {RGB(200, 0, 0),   RGB(0, 200, 0),   RGB(0, 0, 200),
@@ -67,7 +67,7 @@ struct SpinFixture : ::testing::Test {
         return p;
     }
 
-    RecordingParent parent{kX, kY, 200, 120};
+    RecordingParent parent{kSpinX, kSpinY, 200, 120};
     std::unique_ptr<CZQ_DIB> skin;
     std::unique_ptr<CZQ_SpinButtonCtrl> spin;
 };
@@ -78,7 +78,7 @@ TEST_F(SpinFixture, HalvesGiveTheOddRowToTheDownPartAndTheCorrectionGrowsTheWind
     RECT window;
     spin->GetWindowRect(&window);
     EXPECT_EQ(window.right - window.left, 24);
-    EXPECT_EQ(window.left, kX + 18);
+    EXPECT_EQ(window.left, kSpinX + 18);
     const RECT* up = spin->GetPartRect(4);
     const RECT* down = spin->GetPartRect(3);
     ASSERT_TRUE(up && down);
@@ -141,7 +141,7 @@ TEST_F(SpinFixture, OwnerDrawnHalvesShowPressAndHoverPictures)
     spin->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 5));
     EXPECT_EQ(Half(true), kStates[2]);
     spin->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(10, 5));
-    WriteScreenPng("spin-button.png", {kX, kY, kX + 60, kY + 60});
+    WriteScreenPng("spin-button.png", {kSpinX, kSpinY, kSpinX + 60, kSpinY + 60});
 }
 
 TEST_F(SpinFixture, HoverMovesWithTheTimerAndEndsWhenTheMouseLeaves)

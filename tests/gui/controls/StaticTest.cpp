@@ -14,8 +14,8 @@ using namespace tev::test;
 
 namespace {
 
-constexpr int kX = 300, kY = 100;
-constexpr COLORREF kBack = RGB(20, 60, 20), kInk = RGB(250, 250, 250);
+constexpr int kStaticX = 300, kStaticY = 100;
+constexpr COLORREF kStaticBack = RGB(20, 60, 20), kInk = RGB(250, 250, 250);
 
 struct TextSpy : CZQ_StaticListener {
     std::string drawn;
@@ -46,7 +46,7 @@ struct StaticFixture : ::testing::Test {
         std::snprintf(d.text, sizeof(d.text), "%s", text);
         d.textHeight = 14;
         d.textColor = kInk;
-        d.backgroundColor = kBack;
+        d.backgroundColor = kStaticBack;
         auto& s = statics.emplace_back(std::make_unique<CZQ_Static>());
         s->CZQ_StaticListenerAccu::AddListener(&spy, 0);
         EXPECT_TRUE(s->Setup(&parent, 600 + static_cast<UINT>(statics.size()), &d));
@@ -59,13 +59,13 @@ struct StaticFixture : ::testing::Test {
         int left = 10000, right = -1;
         for (int x = r.left; x < r.right; ++x)
             for (int y = r.top; y < r.bottom; ++y)
-                if (PixelAt(kX + x, kY + y) != kBack) {
+                if (PixelAt(kStaticX + x, kStaticY + y) != kStaticBack) {
                     left = std::min(left, x - static_cast<int>(r.left));
                     right = std::max(right, x - static_cast<int>(r.left));
                 }
         return {left, right};
     }
-    RecordingParent parent{kX, kY, 300, 150};
+    RecordingParent parent{kStaticX, kStaticY, 300, 150};
     std::vector<std::unique_ptr<CZQ_Static>> statics;
     TextSpy spy;
 };
@@ -73,7 +73,7 @@ struct StaticFixture : ::testing::Test {
 TEST_F(StaticFixture, DrawsItsBackgroundAndCentredText)
 {
     CZQ_Static* s = Make("Label", {10, 10, 150, 40}, 0);
-    EXPECT_EQ(PixelAt(kX + 12, kY + 12), kBack);
+    EXPECT_EQ(PixelAt(kStaticX + 12, kStaticY + 12), kStaticBack);
     auto [left, right] = InkColumns({10, 10, 150, 40});
     ASSERT_LE(left, right);
     EXPECT_NEAR((left + right) / 2, 70, 3) << "centred horizontally";
@@ -181,7 +181,7 @@ public:
 
 TEST_F(StaticFixture, CaptionStaticFollowsItsSkinnedDialog)
 {
-    CaptionDialog dialog{kX, kY + 200, 200, 60};
+    CaptionDialog dialog{kStaticX, kStaticY + 200, 200, 60};
     dialog.SetWindowText("First");
     tagsZQSDescription d;
     d.options = ZQS_OPT_CREATE | ZQS_OPT_INIT;
@@ -202,8 +202,6 @@ TEST_F(StaticFixture, CaptionStaticFollowsItsSkinnedDialog)
     caption.DestroyWindow();
     dialog.DispatchDialogTextSet(&dialog); // detached: nothing reaches the gone static
 }
-
-} // namespace
 
 // A static drawn into a transparent picture starts from a cleared picture,
 // so nothing of what the picture held before shows through its text.
@@ -245,9 +243,12 @@ TEST_F(StaticFixture, StateColoursAndFontsOneByOne)
     EXPECT_EQ(s->GetDisabledTextColor(), blue);
     EXPECT_EQ(s->GetColor(2), RGB(0, 255, 0)) << "the same value as the masked accessors";
     s->SetActive(true);
-    EXPECT_GT(CountColor(RECT{kX + 10, kY + 10, kX + 110, kY + 40}, RGB(0, 255, 0)), 0) << "active text is green";
+    EXPECT_GT(CountColor(RECT{kStaticX + 10, kStaticY + 10, kStaticX + 110, kStaticY + 40}, RGB(0, 255, 0)), 0)
+        << "active text is green";
     SmartPointer<LOGFONT> font(new LOGFONT{});
     font->lfHeight = 20;
     s->SetNormalLogFont(font);
     EXPECT_EQ(s->GetNormalLogFont().Get(), font.Get()) << "shared, not copied";
 }
+
+} // namespace

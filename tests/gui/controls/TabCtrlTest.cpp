@@ -17,7 +17,7 @@ using namespace tev::test;
 
 namespace {
 
-constexpr int kX = 150, kY = 250;
+constexpr int kTabsX = 150, kTabsY = 250;
 constexpr UINT kTabId = 500;
 constexpr COLORREF kFace = RGB(70, 110, 170), kPage = RGB(40, 160, 60);
 
@@ -95,9 +95,9 @@ struct TabFixture : ::testing::Test {
     void Click(int i)
     {
         const RECT r = ButtonRect(i);
-        InjectMouseButton(MouseButton::Left, true, kX + r.left + 5, kY + r.top + 5);
+        InjectMouseButton(MouseButton::Left, true, kTabsX + r.left + 5, kTabsY + r.top + 5);
         PumpMessages();
-        InjectMouseButton(MouseButton::Left, false, kX + r.left + 5, kY + r.top + 5);
+        InjectMouseButton(MouseButton::Left, false, kTabsX + r.left + 5, kTabsY + r.top + 5);
         PumpMessages();
         AdvanceUserClock(1000);
     }
@@ -116,7 +116,7 @@ struct TabFixture : ::testing::Test {
         return static_cast<int>(n);
     }
 
-    NotifiedParent parent{kX, kY, 320, 200};
+    NotifiedParent parent{kTabsX, kTabsY, 320, 200};
     std::unique_ptr<CZQ_DIB> face;
     std::unique_ptr<CZQ_TabCtrl> tabs;
     PagePainter painter;
@@ -138,9 +138,9 @@ TEST_F(TabFixture, ButtonsLieSideBySideOverTheCutOffTabRow)
     EXPECT_EQ(region.top, 24);
     EXPECT_GT(painter.paints, 0);
     EXPECT_EQ(painter.area.top, 24);
-    EXPECT_EQ(PixelAt(kX + 150, kY + 120), kPage);
-    EXPECT_EQ(PixelAt(kX + 21, kY + 21), kFace);
-    WriteScreenPng(tev::test::BinaryDir() + "/tab-buttons.png", {kX, kY, kX + 320, kY + 200});
+    EXPECT_EQ(PixelAt(kTabsX + 150, kTabsY + 120), kPage);
+    EXPECT_EQ(PixelAt(kTabsX + 21, kTabsY + 21), kFace);
+    WriteScreenPng(tev::test::BinaryDir() + "/tab-buttons.png", {kTabsX, kTabsY, kTabsX + 320, kTabsY + 200});
 
     // A hidden button leaves no gap.
     t->GetTabButton(1)->ShowWindow(SW_HIDE);

@@ -22,9 +22,9 @@ using namespace tev::test;
 namespace {
 
 constexpr COLORREF kStandard = RGB(200, 30, 30), kPressed = RGB(30, 200, 30), kOver = RGB(30, 30, 200),
-                   kDisabled = RGB(90, 90, 90), kBack = RGB(5, 5, 5);
+                   kDisabled = RGB(90, 90, 90), kButtonBack = RGB(5, 5, 5);
 
-struct EventLog : CZQ_UniButtonListener {
+struct ButtonEventLog : CZQ_UniButtonListener {
     std::vector<std::string> events;
     bool refuse = false;
     bool OnQueryButtonDown(const CZQ_Sender&, UINT, POINT*) override
@@ -69,7 +69,7 @@ struct ButtonFixture : ::testing::Test {
         d.pressedDib = pressed.get();
         d.hiliteDib = over.get();
         d.placement = d.hilitePlacement = {0, 0, 60, 24};
-        d.backgroundColor = kBack;
+        d.backgroundColor = kButtonBack;
         return d;
     }
     CZQ_UniButton* Make(UINT id, RECT rect = {10, 10, 70, 34}, unsigned flags = 0)
@@ -95,7 +95,7 @@ struct ButtonFixture : ::testing::Test {
     RecordingParent parent{kX, kY, 200, 120};
     std::unique_ptr<CZQ_DIB> standard, pressed, over, disabled;
     std::vector<std::unique_ptr<CZQ_UniButton>> buttons;
-    EventLog log;
+    ButtonEventLog log;
 };
 
 ParentMessage Command(const CZQ_UniButton* b, WORD code)
@@ -347,8 +347,6 @@ TEST_F(ButtonFixture, MarkupCaptionIsCentredLineByLineAndKeepsItsFirstLayout)
     button.DestroyWindow();
 }
 
-} // namespace
-
 // The program's plain dialogs take their buttons from one template: its
 // framed face fits buttons of any size, wider or narrower than the picture,
 // and each is a push button of its dialog.
@@ -465,3 +463,5 @@ TEST_F(ButtonFixture, CheckedStatesTakeTheirOwnPictures)
     PumpMessages();
     EXPECT_EQ(b->GetCurrentPicture(), -1) << "an index beyond the pictures reads back as none";
 }
+
+} // namespace

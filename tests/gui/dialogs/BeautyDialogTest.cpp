@@ -55,8 +55,6 @@ struct SkinnedDialog : ::testing::Test {
 
 bool Same(const RECT& a, const RECT& b) { return EqualRect(&a, &b) != FALSE; }
 
-} // namespace
-
 TEST_F(SkinnedDialog, RendersBackgroundShapeAndCaptionFromTheSkin)
 {
     RECT w = Window();
@@ -212,8 +210,6 @@ TEST_F(SkinnedDialog, WheelIsForwardedToTheWindowUnderTheCursor)
     spy.UnsubclassWindow();
 }
 
-namespace {
-
 // A tooltip that writes down what the dialog asks of it.
 struct RecordingTip : IZQMenuToolTip {
     std::string calls;
@@ -240,8 +236,6 @@ struct MenuTips : CZQ_BeautyDialogDesignerListener {
         return position == 1 ? "Opens a file" : "";
     }
 };
-
-} // namespace
 
 TEST_F(SkinnedDialog, MenuItemsShowTheTipTheirListenerGives)
 {
@@ -279,8 +273,6 @@ TEST_F(SkinnedDialog, MenuItemsShowTheTipTheirListenerGives)
     static_cast<CZQ_BeautyDialogDesigner&>(dialog).DetachListener(&tips);
 }
 
-namespace {
-
 // A menu object that writes down the items it is asked to measure.
 struct MeasuringMenu : CMenu {
     std::vector<UINT> measured;
@@ -298,8 +290,6 @@ struct ToolTexts : CZQ_BeautyDialogDesignerListener {
         return true;
     }
 };
-
-} // namespace
 
 TEST_F(SkinnedDialog, MenuItemsAreMeasuredByTheMenuThatHoldsThemOnlyWithTheFlag)
 {
@@ -579,3 +569,5 @@ TEST(SkinnedDialogColour, ADialogThatColoursItselfIsErasedInItsColour)
         Pump();
     }
 }
+
+} // namespace

@@ -91,8 +91,6 @@ std::string ReadText(const std::string& path)
     return s.str();
 }
 
-} // namespace
-
 TEST(Designer, DescriptionsRegistryAndUnknownControls)
 {
     UseManualUserClock(500000);
@@ -216,3 +214,5 @@ TEST(Designer, LayoutIsWrittenToTheOverlayAndReadBackFirst)
     again.DestroyWindow();
     UseRealUserClock();
 }
+
+} // namespace

@@ -67,8 +67,6 @@ struct ProgramDialog : ::testing::Test {
     UiSinkScope scope{sink};
 };
 
-} // namespace
-
 TEST_F(ProgramDialog, MissingLayoutIsReportedUnlessQuiet)
 {
     for (bool quiet : {false, true}) {
@@ -135,8 +133,6 @@ TEST_F(ProgramDialog, SelectedSkinPicksTheVariantOfTheTemplateFile)
         RemoveControlTemplate(entry);
 }
 
-namespace {
-
 // A modal program dialog that notes its parent and ends at once.
 class CParentProbe : public CZQPako_BeautyDialog {
 public:
@@ -161,8 +157,6 @@ public:
 };
 
 bool g_layoutWindow = false;
-
-} // namespace
 
 TEST_F(ProgramDialog, ModalDialogOverALayoutWindowBelongsToTheMainWindow)
 {
@@ -214,3 +208,5 @@ TEST(FileDropData, PathUnderTheProgramsFormatAndAsADropList)
     EXPECT_FALSE(SetFileDropData(CString(std::string(261, 'a').c_str()), &source));
     EXPECT_EQ(source.GetCachedData(CLIPFORMAT(CF_HDROP)), drop) << "what was cached stays";
 }
+
+} // namespace

@@ -23,9 +23,9 @@ using namespace tev::test;
 
 namespace {
 
-constexpr COLORREF kGround = RGB(30, 60, 90), kThumb = RGB(230, 30, 30), kDefaultThumb = RGB(30, 230, 30);
-constexpr int kParentX = 120, kParentY = 120, kX = 10, kY = 10;
-constexpr UINT kId = 9;
+constexpr COLORREF kGround = RGB(30, 60, 90), kJXThumb = RGB(230, 30, 30), kJXDefaultThumb = RGB(30, 230, 30);
+constexpr int kJXFaderParentX = 120, kJXFaderParentY = 120, kJXFaderX = 10, kJXFaderY = 10;
+constexpr UINT kJXFaderId = 9;
 
 struct JXFaderFixture : ::testing::Test {
     void SetUp() override
@@ -46,13 +46,14 @@ struct JXFaderFixture : ::testing::Test {
     void Make(int width, int height, DWORD flags, int maximum, int defaultValue, int initial, bool withPictures = true,
               int thumbWidth = 20, int thumbHeight = 18)
     {
-        ASSERT_TRUE(
-            fader.Create("", WS_CHILD | WS_VISIBLE | SS_NOTIFY, CRect(kX, kY, kX + width, kY + height), &parent, kId));
+        ASSERT_TRUE(fader.Create("", WS_CHILD | WS_VISIBLE | SS_NOTIFY,
+                                 CRect(kJXFaderX, kJXFaderY, kJXFaderX + width, kJXFaderY + height), &parent,
+                                 kJXFaderId));
         CDIB* background = withPictures ? MakeSkinPicture(width, height, {kGround}).release() : nullptr;
-        CDIB* thumb = withPictures ? MakeSkinPicture(thumbWidth, thumbHeight, {kThumb}).release() : nullptr;
-        CDIB* defaultThumb = withPictures ? MakeSkinPicture(thumbWidth, thumbHeight, {kDefaultThumb}).release()
+        CDIB* thumb = withPictures ? MakeSkinPicture(thumbWidth, thumbHeight, {kJXThumb}).release() : nullptr;
+        CDIB* defaultThumb = withPictures ? MakeSkinPicture(thumbWidth, thumbHeight, {kJXDefaultThumb}).release()
                                           : nullptr;
-        fader.SetUp(kId, maximum, defaultValue, 0, initial, &parent, thumb, defaultThumb, background, flags);
+        fader.SetUp(kJXFaderId, maximum, defaultValue, 0, initial, &parent, thumb, defaultThumb, background, flags);
         fader.SetThumbSize(thumbWidth, thumbHeight);
         PumpMessages();
         parent.messages.clear();
@@ -61,7 +62,7 @@ struct JXFaderFixture : ::testing::Test {
     {
         fader.SendMessage(message, keys, MAKELPARAM(x, y));
     }
-    COLORREF Pixel(int x, int y) { return PixelAt(kParentX + kX + x, kParentY + kY + y); }
+    COLORREF Pixel(int x, int y) { return PixelAt(kJXFaderParentX + kJXFaderX + x, kJXFaderParentY + kJXFaderY + y); }
     std::vector<ParentMessage> Take()
     {
         PumpMessages();
@@ -70,7 +71,7 @@ struct JXFaderFixture : ::testing::Test {
         return taken;
     }
 
-    RecordingParent parent{kParentX, kParentY, 300, 220};
+    RecordingParent parent{kJXFaderParentX, kJXFaderParentY, 300, 220};
     JX_Fader fader;
 };
 
@@ -80,13 +81,13 @@ TEST_F(JXFaderFixture, TheThumbCentreRunsBetweenHalfAThumbFromEitherEnd)
     EXPECT_EQ(fader.GetLowestPosition(), 10);
     EXPECT_EQ(fader.GetHighestPosition(), 140);
     EXPECT_EQ(fader.GetThumbPosition(), 75);
-    EXPECT_EQ(Pixel(75, 15), kThumb);
-    EXPECT_EQ(Pixel(66, 15), kThumb);
+    EXPECT_EQ(Pixel(75, 15), kJXThumb);
+    EXPECT_EQ(Pixel(66, 15), kJXThumb);
     EXPECT_EQ(Pixel(64, 15), kGround) << "the thumb is 20 pixels wide around 75";
     EXPECT_EQ(Pixel(75, 2), kGround) << "and 18 high, centred";
     fader.SetValue(0, FALSE);
     EXPECT_EQ(fader.GetThumbPosition(), 10);
-    EXPECT_EQ(Pixel(10, 15), kDefaultThumb) << "the default-value thumb at the default";
+    EXPECT_EQ(Pixel(10, 15), kJXDefaultThumb) << "the default-value thumb at the default";
     EXPECT_TRUE(Take().empty()) << "no notification asked";
 }
 
@@ -96,9 +97,9 @@ TEST_F(JXFaderFixture, AVerticalFaderGrowsUpwards)
     EXPECT_EQ(fader.GetThumbPosition(), 140) << "zero at the bottom";
     fader.SetValue(100, TRUE);
     EXPECT_EQ(fader.GetThumbPosition(), 10);
-    EXPECT_EQ(Pixel(10, 10), kThumb);
+    EXPECT_EQ(Pixel(10, 10), kJXThumb);
     EXPECT_EQ(Pixel(10, 140), kGround);
-    const std::vector<ParentMessage> expected = {{JXF_MSG_VERTICAL_VALUE, kId, 100}};
+    const std::vector<ParentMessage> expected = {{JXF_MSG_VERTICAL_VALUE, kJXFaderId, 100}};
     EXPECT_EQ(Take(), expected);
     fader.SetValue(150, TRUE);
     EXPECT_EQ(fader.GetValue(), 100) << "held at the maximum";
@@ -120,7 +121,7 @@ TEST_F(JXFaderFixture, DraggingPastTheEndHoldsTheMaximumUntilTheMouseComesBack)
     EXPECT_FALSE(fader.IsDragging());
     const auto messages = Take();
     ASSERT_FALSE(messages.empty());
-    EXPECT_EQ(messages.back(), (ParentMessage{JXF_MSG_RELEASED, kId, 95}));
+    EXPECT_EQ(messages.back(), (ParentMessage{JXF_MSG_RELEASED, kJXFaderId, 95}));
 }
 
 TEST_F(JXFaderFixture, RepeatedNotificationsSendOneMessagePerUnit)
@@ -128,10 +129,10 @@ TEST_F(JXFaderFixture, RepeatedNotificationsSendOneMessagePerUnit)
     Make(120, 30, JXF_HORIZONTAL | JXF_REPEAT_NOTIFY, 100, -1, 10);
     Mouse(WM_LBUTTONDOWN, 20, 15);
     Mouse(WM_MOUSEMOVE, 23, 15);
-    std::vector<ParentMessage> three(3, ParentMessage{JXF_MSG_HORIZONTAL_VALUE, kId, 13});
+    std::vector<ParentMessage> three(3, ParentMessage{JXF_MSG_HORIZONTAL_VALUE, kJXFaderId, 13});
     EXPECT_EQ(Take(), three);
     Mouse(WM_MOUSEMOVE, 20, 15);
-    three.assign(3, ParentMessage{JXF_MSG_HORIZONTAL_VALUE, kId, 10});
+    three.assign(3, ParentMessage{JXF_MSG_HORIZONTAL_VALUE, kJXFaderId, 10});
     EXPECT_EQ(Take(), three);
     Mouse(WM_LBUTTONUP, 20, 15, 0);
     // Without the flag one message carries the jump.
@@ -139,7 +140,7 @@ TEST_F(JXFaderFixture, RepeatedNotificationsSendOneMessagePerUnit)
     Make(120, 30, JXF_HORIZONTAL, 100, -1, 10);
     Mouse(WM_LBUTTONDOWN, 20, 15);
     Mouse(WM_MOUSEMOVE, 23, 15);
-    const std::vector<ParentMessage> one = {{JXF_MSG_HORIZONTAL_VALUE, kId, 13}};
+    const std::vector<ParentMessage> one = {{JXF_MSG_HORIZONTAL_VALUE, kJXFaderId, 13}};
     EXPECT_EQ(Take(), one);
     Mouse(WM_LBUTTONUP, 23, 15, 0);
 }
@@ -152,8 +153,8 @@ TEST_F(JXFaderFixture, ADoubleClickOnTheThumbTogglesBetweenDefaultAndTheRemember
     EXPECT_EQ(fader.GetRememberedValue(), 70);
     Mouse(WM_LBUTTONDBLCLK, 60, 15);
     EXPECT_EQ(fader.GetValue(), 70);
-    const std::vector<ParentMessage> expected = {{JXF_MSG_HORIZONTAL_VALUE, kId, 50},
-                                                 {JXF_MSG_HORIZONTAL_VALUE, kId, 70}};
+    const std::vector<ParentMessage> expected = {{JXF_MSG_HORIZONTAL_VALUE, kJXFaderId, 50},
+                                                 {JXF_MSG_HORIZONTAL_VALUE, kJXFaderId, 70}};
     EXPECT_EQ(Take(), expected);
 }
 
@@ -185,7 +186,7 @@ TEST_F(JXFaderFixture, ClicksBesideTheThumbStepByAPageWithinTheRange)
         EXPECT_EQ(fader.GetValue(), c.value);
         auto messages = Take();
         ASSERT_FALSE(messages.empty());
-        EXPECT_EQ(messages.back(), (ParentMessage{JXF_MSG_RELEASED, kId, c.value})) << "every release reports";
+        EXPECT_EQ(messages.back(), (ParentMessage{JXF_MSG_RELEASED, kJXFaderId, c.value})) << "every release reports";
         EXPECT_EQ(messages.size() - 1, c.messages);
     }
 }
@@ -232,14 +233,15 @@ TEST_F(JXFaderFixture, ATransparentFaderShowsTheParentThroughItsMask)
     fader.Invalidate(FALSE);
     EXPECT_EQ(Pixel(30, 15), under) << "the parent's background, kept by the white mask";
     EXPECT_EQ(Pixel(60, 15), RGB(0, 0, 0)) << "cleared by the black mask";
-    EXPECT_EQ(Pixel(114, 15), kThumb) << "the thumb at the maximum";
+    EXPECT_EQ(Pixel(114, 15), kJXThumb) << "the thumb at the maximum";
     EXPECT_NE(Pixel(90, 15), kGround) << "no background picture in transparent mode";
 }
 
 TEST_F(JXFaderFixture, AThreeSliceThumbStretchesItsMiddle)
 {
     // A vertical thumb of 10 x 20 drawn 40 high: 4 rows of each end kept.
-    ASSERT_TRUE(fader.Create("", WS_CHILD | WS_VISIBLE, CRect(kX, kY, kX + 10, kY + 150), &parent, kId));
+    ASSERT_TRUE(fader.Create("", WS_CHILD | WS_VISIBLE, CRect(kJXFaderX, kJXFaderY, kJXFaderX + 10, kJXFaderY + 150),
+                             &parent, kJXFaderId));
     auto thumb = std::make_unique<CDIB>();
     ASSERT_TRUE(thumb->CreateFromRect(RECT{0, 0, 10, 20}, 24, 0));
     for (int row = 0; row < 20; ++row) {
@@ -251,9 +253,9 @@ TEST_F(JXFaderFixture, AThreeSliceThumbStretchesItsMiddle)
             p[2] = GetRValue(c);
         }
     }
-    CDIB* same = MakeSkinPicture(10, 20, {kThumb}).release();
-    fader.SetUp(kId, 100, -1, 0, 100, &parent, thumb.release(), same, MakeSkinPicture(10, 150, {kGround}).release(),
-                JXF_THREE_SLICE | JXF_STRETCHED);
+    CDIB* same = MakeSkinPicture(10, 20, {kJXThumb}).release();
+    fader.SetUp(kJXFaderId, 100, -1, 0, 100, &parent, thumb.release(), same,
+                MakeSkinPicture(10, 150, {kGround}).release(), JXF_THREE_SLICE | JXF_STRETCHED);
     fader.SetThumbSize(10, 40);
     fader.Invalidate(FALSE);
     // At the maximum the thumb spans rows 0..39.
@@ -270,15 +272,16 @@ TEST_F(JXFaderFixture, CreateLoadsThePicturesByTheirPaths)
         if (name == "bitmaps\\fader-back.bmp")
             return MakeSkinPicture(150, 30, {kGround}).release();
         if (name == "bitmaps\\fader-thumb.bmp")
-            return MakeSkinPicture(30, 18, {kThumb}).release();
+            return MakeSkinPicture(30, 18, {kJXThumb}).release();
         return nullptr;
     };
-    ASSERT_TRUE(fader.Create("", WS_CHILD | WS_VISIBLE, CRect(kX, kY, kX + 150, kY + 30), &parent, kId));
-    fader.Create(kId, 100, 0, 0, 50, &parent, "bitmaps\\fader-thumb.bmp", "bitmaps\\fader-thumb.bmp",
+    ASSERT_TRUE(fader.Create("", WS_CHILD | WS_VISIBLE, CRect(kJXFaderX, kJXFaderY, kJXFaderX + 150, kJXFaderY + 30),
+                             &parent, kJXFaderId));
+    fader.Create(kJXFaderId, 100, 0, 0, 50, &parent, "bitmaps\\fader-thumb.bmp", "bitmaps\\fader-thumb.bmp",
                  "bitmaps\\fader-back.bmp", JXF_HORIZONTAL);
     GetMainFrameServices().LoadFrameBitmap = nullptr;
     fader.Invalidate(FALSE);
-    EXPECT_EQ(Pixel(75, 15), kThumb);
+    EXPECT_EQ(Pixel(75, 15), kJXThumb);
     EXPECT_EQ(Pixel(20, 15), kGround);
     EXPECT_EQ(fader.GetThumbPosition(), 75) << "15 + 120 * 50 / 100 with the 30-pixel thumb of set-up";
 }

@@ -25,21 +25,21 @@ using namespace tev::test;
 
 namespace {
 
-constexpr COLORREF kNormal = RGB(200, 30, 30), kPressed = RGB(30, 30, 200), kHover = RGB(30, 200, 30);
-constexpr int kParentX = 150, kParentY = 150, kX = 10, kY = 10, kSize = 40;
-constexpr UINT kId = 0x10077, kCommand = 0x0077, kInfoId = 555;
+constexpr COLORREF kJXNormal = RGB(200, 30, 30), kJXPressed = RGB(30, 30, 200), kJXHover = RGB(30, 200, 30);
+constexpr int kJXButtonParentX = 150, kJXButtonParentY = 150, kJXButtonX = 10, kJXButtonY = 10, kJXButtonSize = 40;
+constexpr UINT kJXButtonId = 0x10077, kCommand = 0x0077, kInfoId = 555;
 
 // Pictures by path: "normal", "pressed" and "hover" in their colours, and
 // "small": 20 x 20 in the normal colour with a magenta (transparent) left half.
 CDIB* PictureOfPath(const char* path)
 {
     if (!std::strcmp(path, "small"))
-        return MakeSkinPicture(10, 20, {RGB(255, 0, 255), kNormal}).release();
-    const COLORREF colour = !std::strcmp(path, "normal")    ? kNormal
-                            : !std::strcmp(path, "pressed") ? kPressed
-                            : !std::strcmp(path, "hover")   ? kHover
+        return MakeSkinPicture(10, 20, {RGB(255, 0, 255), kJXNormal}).release();
+    const COLORREF colour = !std::strcmp(path, "normal")    ? kJXNormal
+                            : !std::strcmp(path, "pressed") ? kJXPressed
+                            : !std::strcmp(path, "hover")   ? kJXHover
                                                             : CLR_INVALID;
-    return colour == CLR_INVALID ? nullptr : MakeSkinPicture(kSize, kSize, {colour}).release();
+    return colour == CLR_INVALID ? nullptr : MakeSkinPicture(kJXButtonSize, kJXButtonSize, {colour}).release();
 }
 
 struct JXUniButtonFixture : ::testing::Test {
@@ -63,10 +63,11 @@ struct JXUniButtonFixture : ::testing::Test {
     }
     void Make(DWORD flags, const char* pressed = "pressed", const char* normal = "normal")
     {
-        ASSERT_TRUE(button.Create("", WS_CHILD | WS_VISIBLE | SS_NOTIFY, CRect(kX, kY, kX + kSize, kY + kSize), &parent,
-                                  kId & 0xFFFF));
+        ASSERT_TRUE(button.Create("", WS_CHILD | WS_VISIBLE | SS_NOTIFY,
+                                  CRect(kJXButtonX, kJXButtonY, kJXButtonX + kJXButtonSize, kJXButtonY + kJXButtonSize),
+                                  &parent, kJXButtonId & 0xFFFF));
         JXUniButtonParams params;
-        params.controlId = kId;
+        params.controlId = kJXButtonId;
         params.normalPicture = normal;
         params.pressedPicture = pressed;
         params.hoverPicture = "hover";
@@ -93,7 +94,10 @@ struct JXUniButtonFixture : ::testing::Test {
         parent.messages.clear();
         return codes;
     }
-    COLORREF Pixel(int x, int y) { return PixelAt(kParentX + kX + x, kParentY + kY + y); }
+    COLORREF Pixel(int x, int y)
+    {
+        return PixelAt(kJXButtonParentX + kJXButtonX + x, kJXButtonParentY + kJXButtonY + y);
+    }
     CString InfoText()
     {
         CString text;
@@ -101,7 +105,7 @@ struct JXUniButtonFixture : ::testing::Test {
         return text;
     }
 
-    RecordingParent parent{kParentX, kParentY, 260, 120};
+    RecordingParent parent{kJXButtonParentX, kJXButtonParentY, 260, 120};
     CStatic info;
     JX_UniButton button;
 };
@@ -118,23 +122,23 @@ TEST_F(JXUniButtonFixture, AToggleFlipsOnlyWhenReleasedOverIt)
     EXPECT_EQ(button.GetCheckState(), 1);
     EXPECT_EQ(button.SendMessage(BM_GETCHECK), 1);
     EXPECT_EQ(Commands(), std::vector<WORD>{JXB_CLICKED});
-    EXPECT_EQ(Pixel(20, 20), kPressed) << "a checked toggle keeps its pressed look";
+    EXPECT_EQ(Pixel(20, 20), kJXPressed) << "a checked toggle keeps its pressed look";
     button.SendMessage(BM_SETCHECK, 2);
     EXPECT_EQ(button.GetCheckState(), 1) << "BM_SETCHECK 2 changes nothing";
     button.SendMessage(BM_SETCHECK, 0);
     EXPECT_EQ(button.GetCheckState(), 0);
-    EXPECT_EQ(Pixel(20, 20), kNormal);
+    EXPECT_EQ(Pixel(20, 20), kJXNormal);
 }
 
 TEST_F(JXUniButtonFixture, APushButtonShowsItsPressedPictureWhileHeld)
 {
     Make(0);
     EXPECT_EQ(button.GetCheckState(), -1);
-    EXPECT_EQ(Pixel(20, 20), kNormal);
+    EXPECT_EQ(Pixel(20, 20), kJXNormal);
     Mouse(WM_LBUTTONDOWN, 20, 20);
-    EXPECT_EQ(Pixel(20, 20), kPressed);
+    EXPECT_EQ(Pixel(20, 20), kJXPressed);
     Mouse(WM_LBUTTONUP, 20, 20, 0);
-    EXPECT_EQ(Pixel(20, 20), kNormal);
+    EXPECT_EQ(Pixel(20, 20), kJXNormal);
     EXPECT_EQ(Commands(), std::vector<WORD>{JXB_CLICKED});
     Mouse(WM_RBUTTONDOWN, 20, 20, MK_RBUTTON);
     Mouse(WM_RBUTTONUP, 20, 20, 0);
@@ -148,11 +152,11 @@ TEST_F(JXUniButtonFixture, WithoutAPressedPictureThePressedLookIsTheNormalOneSun
 {
     Make(0, nullptr);
     Mouse(WM_LBUTTONDOWN, 20, 20);
-    EXPECT_EQ(Pixel(20, 20), kNormal);
-    EXPECT_NE(Pixel(0, 0), kNormal) << "the sunken edge";
-    EXPECT_NE(Pixel(kSize - 1, kSize - 1), kNormal);
+    EXPECT_EQ(Pixel(20, 20), kJXNormal);
+    EXPECT_NE(Pixel(0, 0), kJXNormal) << "the sunken edge";
+    EXPECT_NE(Pixel(kJXButtonSize - 1, kJXButtonSize - 1), kJXNormal);
     Mouse(WM_LBUTTONUP, 20, 20, 0);
-    EXPECT_EQ(Pixel(0, 0), kNormal);
+    EXPECT_EQ(Pixel(0, 0), kJXNormal);
 }
 
 TEST_F(JXUniButtonFixture, AutoRepeatPostsFromTheFifthTickOnAndOnceMoreOnRelease)
@@ -182,10 +186,12 @@ TEST_F(JXUniButtonFixture, CommandOnPressPostsAtThePressOnly)
 TEST_F(JXUniButtonFixture, HelpArgumentsFillThePlaceholdersAndTooFewAreTraced)
 {
     TraceCapture trace("jx_unibutton_trace.log");
-    ASSERT_TRUE(button.Create("", WS_CHILD | WS_VISIBLE, CRect(kX, kY, kX + kSize, kY + kSize), &parent, kCommand));
+    ASSERT_TRUE(button.Create("", WS_CHILD | WS_VISIBLE,
+                              CRect(kJXButtonX, kJXButtonY, kJXButtonX + kJXButtonSize, kJXButtonY + kJXButtonSize),
+                              &parent, kCommand));
     const char* const one[] = {"clip.avi", nullptr};
     JXUniButtonParams params;
-    params.controlId = kId;
+    params.controlId = kJXButtonId;
     params.normalPicture = "normal";
     params.flags = JXB_HELP_ARGUMENTS;
     params.helpStringId = 3800; // "...album\n%s\nnella cartella\n%s"
@@ -230,10 +236,10 @@ TEST_F(JXUniButtonFixture, TheHoverPictureShowsWhileTheMouseIsOver)
     Make(0);
     Mouse(WM_MOUSEMOVE, 20, 20, 0);
     EXPECT_TRUE(button.IsHoverLook());
-    EXPECT_EQ(Pixel(20, 20), kHover);
+    EXPECT_EQ(Pixel(20, 20), kJXHover);
     Mouse(WM_MOUSEMOVE, 200, 20, 0);
     EXPECT_FALSE(button.IsHoverLook());
-    EXPECT_EQ(Pixel(20, 20), kNormal);
+    EXPECT_EQ(Pixel(20, 20), kJXNormal);
 }
 
 TEST_F(JXUniButtonFixture, MissingPicturesAreNotDrawnAndTraced)
@@ -257,7 +263,7 @@ TEST_F(JXUniButtonFixture, DirectModeDrawsTheKeyedPictureAtItsCorner)
     }
     Make(JXB_DIRECT | JXB_DIRECT_RIGHT | JXB_DIRECT_BOTTOM, "pressed", "small");
     button.Invalidate(FALSE);
-    EXPECT_EQ(Pixel(35, 35), kNormal) << "the right half of the picture at the lower right";
+    EXPECT_EQ(Pixel(35, 35), kJXNormal) << "the right half of the picture at the lower right";
     EXPECT_EQ(Pixel(25, 35), RGB(0, 90, 0)) << "its magenta half left out";
     EXPECT_EQ(Pixel(5, 5), RGB(0, 90, 0)) << "nothing elsewhere";
 }
@@ -268,8 +274,8 @@ TEST_F(JXUniButtonFixture, ADisabledButtonWithoutItsPictureShowsTheNormalOneGrey
     button.EnableWindow(FALSE);
     button.Invalidate(TRUE);
     const COLORREF greyed = Pixel(20, 20);
-    EXPECT_NE(greyed, kNormal);
-    EXPECT_GT(GetGValue(greyed), GetGValue(kNormal)) << "lightened";
+    EXPECT_NE(greyed, kJXNormal);
+    EXPECT_GT(GetGValue(greyed), GetGValue(kJXNormal)) << "lightened";
     Mouse(WM_MOUSEMOVE, 20, 20, 0);
     EXPECT_FALSE(button.IsHoverLook()) << "no hover while disabled";
 }
@@ -277,16 +283,19 @@ TEST_F(JXUniButtonFixture, ADisabledButtonWithoutItsPictureShowsTheNormalOneGrey
 TEST_F(JXUniButtonFixture, TheCaptionIsDrawnInTheColourOfTheLook)
 {
     constexpr COLORREF kText = RGB(250, 250, 0), kPressedText = RGB(0, 250, 250);
-    ASSERT_TRUE(button.Create("", WS_CHILD | WS_VISIBLE, CRect(kX, kY, kX + kSize, kY + kSize), &parent, kCommand));
+    ASSERT_TRUE(button.Create("", WS_CHILD | WS_VISIBLE,
+                              CRect(kJXButtonX, kJXButtonY, kJXButtonX + kJXButtonSize, kJXButtonY + kJXButtonSize),
+                              &parent, kCommand));
     JXUniButtonParams params;
-    params.controlId = kId;
+    params.controlId = kJXButtonId;
     params.normalPicture = "normal";
     params.pressedPicture = "pressed";
     params.caption = "HH";
     params.textColor = kText;
     params.pressedTextColor = kPressedText;
     button.Init(params);
-    const RECT area{kParentX + kX, kParentY + kY, kParentX + kX + kSize, kParentY + kY + kSize};
+    const RECT area{kJXButtonParentX + kJXButtonX, kJXButtonParentY + kJXButtonY,
+                    kJXButtonParentX + kJXButtonX + kJXButtonSize, kJXButtonParentY + kJXButtonY + kJXButtonSize};
     EXPECT_GT(CountColor(area, kText), 5);
     EXPECT_EQ(CountColor(area, kPressedText), 0);
     Mouse(WM_LBUTTONDOWN, 20, 20);
@@ -311,9 +320,11 @@ TEST_F(JXUniButtonFixture, TheSoundPlaysWhenTheMouseEntersAndStopsWhenItLeaves)
     ASSERT_NE(f, nullptr);
     std::fclose(f);
     const CString soundFile = sound.c_str();
-    ASSERT_TRUE(button.Create("", WS_CHILD | WS_VISIBLE, CRect(kX, kY, kX + kSize, kY + kSize), &parent, kCommand));
+    ASSERT_TRUE(button.Create("", WS_CHILD | WS_VISIBLE,
+                              CRect(kJXButtonX, kJXButtonY, kJXButtonX + kJXButtonSize, kJXButtonY + kJXButtonSize),
+                              &parent, kCommand));
     JXUniButtonParams params;
-    params.controlId = kId;
+    params.controlId = kJXButtonId;
     params.normalPicture = "normal";
     params.soundFile = &soundFile;
     button.Init(params);

@@ -21,7 +21,7 @@ using namespace tev::test;
 namespace {
 
 constexpr COLORREF kIcon = RGB(250, 120, 0);
-constexpr int kParentX = 100, kParentY = 100;
+constexpr int kOwnerDrawnParentX = 100, kOwnerDrawnParentY = 100;
 
 // A 16 x 16 icon of one opaque colour.
 HICON MakeIcon(COLORREF colour)
@@ -41,9 +41,9 @@ HICON MakeIcon(COLORREF colour)
 }
 
 struct OwnerDrawnFixture : ::testing::Test {
-    POINT Screen(int x, int y) const { return {kParentX + 10 + x, kParentY + 10 + y}; }
+    POINT Screen(int x, int y) const { return {kOwnerDrawnParentX + 10 + x, kOwnerDrawnParentY + 10 + y}; }
     COLORREF At(int x, int y) { return PixelAt(Screen(x, y).x, Screen(x, y).y); }
-    RecordingParent parent{kParentX, kParentY, 200, 100};
+    RecordingParent parent{kOwnerDrawnParentX, kOwnerDrawnParentY, 200, 100};
 };
 
 TEST_F(OwnerDrawnFixture, TheFlatButtonsFrameFollowsItsMode)

@@ -19,7 +19,7 @@ using namespace tev::test;
 namespace {
 
 constexpr COLORREF kDark = RGB(20, 20, 60), kLit = RGB(250, 200, 20);
-constexpr int kParentX = 200, kParentY = 100, kX = 10, kY = 10;
+constexpr int kMeterParentX = 200, kMeterParentY = 100, kMeterX = 10, kMeterY = 10;
 
 struct PeakMeterFixture : ::testing::Test {
     void SetUp() override { UseManualUserClock(4000000); }
@@ -32,20 +32,21 @@ struct PeakMeterFixture : ::testing::Test {
     }
     void Make(int width, int height, DWORD flags, float maximum = 100)
     {
-        ASSERT_TRUE(meter.Create("", WS_CHILD | WS_VISIBLE, CRect(kX, kY, kX + width, kY + height), &parent, 3));
+        ASSERT_TRUE(meter.Create("", WS_CHILD | WS_VISIBLE, CRect(kMeterX, kMeterY, kMeterX + width, kMeterY + height),
+                                 &parent, 3));
         dark = MakeSkinPicture(width, height, {kDark});
         lit = MakeSkinPicture(width, height, {kLit});
         meter.SetBitmaps(maximum, dark.get(), lit.get(), flags, 0, 0, width, height, 0, 0, 0, 0);
         PumpMessages();
     }
-    COLORREF Pixel(int x, int y) { return PixelAt(kParentX + kX + x, kParentY + kY + y); }
+    COLORREF Pixel(int x, int y) { return PixelAt(kMeterParentX + kMeterX + x, kMeterParentY + kMeterY + y); }
     bool NothingToPaint()
     {
         RECT r;
         return !::GetUpdateRect(meter.GetSafeHwnd(), &r, FALSE);
     }
 
-    RecordingParent parent{kParentX, kParentY, 200, 160};
+    RecordingParent parent{kMeterParentX, kMeterParentY, 200, 160};
     ZJ_PeakMeterCtrl meter;
     std::unique_ptr<CDIB> dark, lit;
 };
@@ -129,7 +130,8 @@ TEST_F(PeakMeterFixture, ARectangleOutsideThePictureIsReportedAndReplaced)
 {
     HeadlessUiSink sink;
     UiSinkScope scope(sink);
-    ASSERT_TRUE(meter.Create("", WS_CHILD | WS_VISIBLE, CRect(kX, kY, kX + 20, kY + 100), &parent, 3));
+    ASSERT_TRUE(
+        meter.Create("", WS_CHILD | WS_VISIBLE, CRect(kMeterX, kMeterY, kMeterX + 20, kMeterY + 100), &parent, 3));
     dark = MakeSkinPicture(20, 100, {kDark});
     lit = MakeSkinPicture(20, 100, {kLit});
     meter.SetBitmaps(100, dark.get(), lit.get(), 0, -1, 0, 20, 120, 0, 0, 0, 0);
@@ -145,7 +147,8 @@ struct NeedleFixture : PeakMeterFixture {
     // the inner from (20, 60) over (50, 30).
     void MakeNeedle()
     {
-        ASSERT_TRUE(meter.Create("", WS_CHILD | WS_VISIBLE, CRect(kX, kY, kX + 100, kY + 60), &parent, 3));
+        ASSERT_TRUE(
+            meter.Create("", WS_CHILD | WS_VISIBLE, CRect(kMeterX, kMeterY, kMeterX + 100, kMeterY + 60), &parent, 3));
         dark = MakeSkinPicture(100, 60, {kDark});
         meter.SetBitmaps(1000, dark.get(), nullptr, ZJPM_NEEDLE, 0, 0, 100, 60, 0, 40, 20, 30);
         PumpMessages();

@@ -25,8 +25,9 @@ namespace {
 
 constexpr COLORREF kNormal = RGB(200, 30, 30), kPressed = RGB(30, 200, 30), kAlternate = RGB(30, 30, 200),
                    kDisabled = RGB(90, 90, 90);
-constexpr int kParentX = 100, kParentY = 100, kButtonX = 10, kButtonY = 10, kWidth = 60, kHeight = 24;
-constexpr UINT kId = 31;
+constexpr int kButtonParentX = 100, kButtonParentY = 100, kButtonX = 10, kButtonY = 10, kButtonWidth = 60,
+              kButtonHeight = 24;
+constexpr UINT kButtonId = 31;
 
 std::vector<std::string> g_played;
 BOOL RecordPlayWave(const char* path)
@@ -40,10 +41,10 @@ struct ButtonFixture : ::testing::Test {
     {
         UseManualUserClock(1000000);
         parent.logged = {WM_COMMAND, ZJB_MSG_HIDE_TIPS, ZJB_MSG_PRESSED, ZJB_MSG_RELEASED};
-        normal = MakeSkinPicture(kWidth, kHeight, {kNormal});
-        pressed = MakeSkinPicture(kWidth, kHeight, {kPressed});
-        alternate = MakeSkinPicture(kWidth, kHeight, {kAlternate});
-        disabled = MakeSkinPicture(kWidth, kHeight, {kDisabled});
+        normal = MakeSkinPicture(kButtonWidth, kButtonHeight, {kNormal});
+        pressed = MakeSkinPicture(kButtonWidth, kButtonHeight, {kPressed});
+        alternate = MakeSkinPicture(kButtonWidth, kButtonHeight, {kAlternate});
+        disabled = MakeSkinPicture(kButtonWidth, kButtonHeight, {kDisabled});
         g_played.clear();
     }
     void TearDown() override
@@ -57,14 +58,15 @@ struct ButtonFixture : ::testing::Test {
     void Make(DWORD flags, const char* caption = nullptr)
     {
         ASSERT_TRUE(button.Create("", WS_CHILD | WS_VISIBLE | SS_NOTIFY,
-                                  CRect(kButtonX, kButtonY, kButtonX + kWidth, kButtonY + kHeight), &parent, kId));
-        button.SetBitmaps(kId, normal.get(), pressed.get(), caption, flags, nullptr, nullptr, disabled.get(), 0, 0,
-                          kWidth, kHeight, 0);
-        button.SetAlternateBitmap(alternate.get(), 0, 0, kWidth, kHeight);
+                                  CRect(kButtonX, kButtonY, kButtonX + kButtonWidth, kButtonY + kButtonHeight), &parent,
+                                  kButtonId));
+        button.SetBitmaps(kButtonId, normal.get(), pressed.get(), caption, flags, nullptr, nullptr, disabled.get(), 0,
+                          0, kButtonWidth, kButtonHeight, 0);
+        button.SetAlternateBitmap(alternate.get(), 0, 0, kButtonWidth, kButtonHeight);
         PumpMessages();
         parent.messages.clear();
     }
-    static POINT Screen(int x, int y) { return {kParentX + kButtonX + x, kParentY + kButtonY + y}; }
+    static POINT Screen(int x, int y) { return {kButtonParentX + kButtonX + x, kButtonParentY + kButtonY + y}; }
     void Mouse(int x, int y, int buttonState)
     {
         const POINT p = Screen(x, y);
@@ -80,14 +82,14 @@ struct ButtonFixture : ::testing::Test {
     }
     ParentMessage Command(WORD code) const
     {
-        return {WM_COMMAND, MAKEWPARAM(kId, code), reinterpret_cast<LPARAM>(button.GetSafeHwnd())};
+        return {WM_COMMAND, MAKEWPARAM(kButtonId, code), reinterpret_cast<LPARAM>(button.GetSafeHwnd())};
     }
     int Clicks(const std::vector<ParentMessage>& messages) const
     {
         return static_cast<int>(std::count(messages.begin(), messages.end(), Command(0)));
     }
 
-    RecordingParent parent{kParentX, kParentY, 200, 100};
+    RecordingParent parent{kButtonParentX, kButtonParentY, 200, 100};
     ZJ_UniButton button;
     std::unique_ptr<CDIB> normal, pressed, alternate, disabled;
 };
@@ -100,8 +102,8 @@ TEST_F(ButtonFixture, APressAndReleaseReportInOrder)
     Mouse(20, 12, -1);
     EXPECT_EQ(Face(), kNormal);
     const std::vector<ParentMessage> expected = {
-        {ZJB_MSG_HIDE_TIPS, 0, 0},  {ZJB_MSG_PRESSED, kId, 1}, Command(ZJB_CODE_PRESS),
-        {ZJB_MSG_RELEASED, kId, 0}, Command(ZJB_CODE_RELEASE), Command(0),
+        {ZJB_MSG_HIDE_TIPS, 0, 0},        {ZJB_MSG_PRESSED, kButtonId, 1}, Command(ZJB_CODE_PRESS),
+        {ZJB_MSG_RELEASED, kButtonId, 0}, Command(ZJB_CODE_RELEASE),       Command(0),
     };
     EXPECT_EQ(Take(), expected);
 }
@@ -109,8 +111,8 @@ TEST_F(ButtonFixture, APressAndReleaseReportInOrder)
 TEST_F(ButtonFixture, TheClickCanComeOnThePress)
 {
     Make(0);
-    button.SetBitmaps(kId, normal.get(), pressed.get(), nullptr, 0, nullptr, nullptr, nullptr, 0, 0, kWidth, kHeight,
-                      ZJB_EX_CLICK_ON_PRESS);
+    button.SetBitmaps(kButtonId, normal.get(), pressed.get(), nullptr, 0, nullptr, nullptr, nullptr, 0, 0, kButtonWidth,
+                      kButtonHeight, ZJB_EX_CLICK_ON_PRESS);
     Mouse(20, 12, 1);
     EXPECT_EQ(Clicks(Take()), 1);
     Mouse(20, 12, -1);
@@ -223,7 +225,8 @@ TEST_F(ButtonFixture, FacesFollowTheStates)
     EXPECT_EQ(Face(), kPressed);
     button.Release();
     // The caption is drawn centred: text pixels in the middle, none at the edges.
-    const RECT area{Screen(0, 0).x, Screen(0, 0).y, Screen(kWidth, kHeight).x, Screen(kWidth, kHeight).y};
+    const RECT area{Screen(0, 0).x, Screen(0, 0).y, Screen(kButtonWidth, kButtonHeight).x,
+                    Screen(kButtonWidth, kButtonHeight).y};
     const auto textPixels = [&](const RECT& r, COLORREF face) {
         return (r.right - r.left) * (r.bottom - r.top) - CountColor(r, face);
     };
@@ -239,11 +242,12 @@ TEST_F(ButtonFixture, FacesFollowTheStates)
 
 TEST_F(ButtonFixture, ADirectButtonLeavesItsMagentaUnpainted)
 {
-    auto keyed = MakeSkinPicture(kWidth / 2, kHeight, {RGB(255, 0, 255), kNormal});
+    auto keyed = MakeSkinPicture(kButtonWidth / 2, kButtonHeight, {RGB(255, 0, 255), kNormal});
     ASSERT_TRUE(button.Create("", WS_CHILD | WS_VISIBLE | SS_NOTIFY,
-                              CRect(kButtonX, kButtonY, kButtonX + kWidth, kButtonY + kHeight), &parent, kId));
-    button.SetBitmaps(kId, keyed.get(), pressed.get(), nullptr, ZJB_DIRECT, nullptr, nullptr, nullptr, 0, 0, kWidth,
-                      kHeight, 0);
+                              CRect(kButtonX, kButtonY, kButtonX + kButtonWidth, kButtonY + kButtonHeight), &parent,
+                              kButtonId));
+    button.SetBitmaps(kButtonId, keyed.get(), pressed.get(), nullptr, ZJB_DIRECT, nullptr, nullptr, nullptr, 0, 0,
+                      kButtonWidth, kButtonHeight, 0);
     button.Invalidate();
     EXPECT_NE(PixelAt(Screen(5, 12).x, Screen(5, 12).y), RGB(255, 0, 255));
     EXPECT_EQ(PixelAt(Screen(45, 12).x, Screen(45, 12).y), kNormal);
@@ -260,7 +264,7 @@ TEST_F(ButtonFixture, ALongCaptionEndsInDotsAndFits)
         bool shortened;
     } cases[] = {{"Go", false}, {"Play the whole movie from here", true}, {"Schnitt ändern überall", true}};
     for (const auto& c : cases) {
-        const std::string shown = button.ShortenCaption(dc, c.text, kWidth);
+        const std::string shown = button.ShortenCaption(dc, c.text, kButtonWidth);
         SIZE size{};
         GetTextExtentPoint32(dc, shown.c_str(), static_cast<int>(shown.size()), &size);
         if (!c.shortened) {
@@ -280,7 +284,7 @@ TEST_F(ButtonFixture, ACloneHasTheSameIdAndFacesUnderItsNewParent)
     RecordingParent other(350, 100, 200, 100);
     std::unique_ptr<CZJ_Base> copy(button.Clone(&other));
     ASSERT_TRUE(copy);
-    EXPECT_EQ(copy->GetControlId(), static_cast<int>(kId));
+    EXPECT_EQ(copy->GetControlId(), static_cast<int>(kButtonId));
     EXPECT_EQ(copy->GetParent(), &other);
     EXPECT_EQ(static_cast<ZJ_UniButton*>(copy.get())->GetCaption(), std::string("Rec"));
     PumpMessages();

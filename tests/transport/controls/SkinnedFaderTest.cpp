@@ -22,8 +22,8 @@ namespace {
 
 constexpr COLORREF kGroove = RGB(60, 60, 60), kThumb = RGB(220, 40, 40), kDefaultThumb = RGB(40, 220, 40),
                    kFlashThumb = RGB(40, 40, 220), kFill = RGB(240, 200, 0);
-constexpr int kParentX = 100, kParentY = 100, kFaderX = 10, kFaderY = 10;
-constexpr UINT kId = 7;
+constexpr int kFaderParentX = 100, kFaderParentY = 100, kFaderX = 10, kFaderY = 10;
+constexpr UINT kFaderId = 7;
 
 struct FaderFixture : ::testing::Test {
     void SetUp() override
@@ -47,12 +47,13 @@ struct FaderFixture : ::testing::Test {
     void Make(DWORD flags = ZJF_HORIZONTAL, int initial = 20)
     {
         ASSERT_TRUE(fader.Create("", WS_CHILD | WS_VISIBLE | SS_NOTIFY,
-                                 CRect(kFaderX, kFaderY, kFaderX + 200, kFaderY + 20), &parent, kId));
-        fader.SetBitmaps(kId, 100, 50, initial, &parent, background.get(), thumbs.get(), flags, 0, 0, 200, 20, 10, 20);
+                                 CRect(kFaderX, kFaderY, kFaderX + 200, kFaderY + 20), &parent, kFaderId));
+        fader.SetBitmaps(kFaderId, 100, 50, initial, &parent, background.get(), thumbs.get(), flags, 0, 0, 200, 20, 10,
+                         20);
         PumpMessages();
     }
     // Screen point of a fader client point.
-    static POINT Screen(int x, int y) { return {kParentX + kFaderX + x, kParentY + kFaderY + y}; }
+    static POINT Screen(int x, int y) { return {kFaderParentX + kFaderX + x, kFaderParentY + kFaderY + y}; }
     void Mouse(int x, int y, int button)
     {
         const POINT p = Screen(x, y);
@@ -68,7 +69,7 @@ struct FaderFixture : ::testing::Test {
     static WPARAM Scroll(int value, int code) { return (static_cast<WPARAM>(value) << 16) | static_cast<WORD>(code); }
     LPARAM Self() const { return reinterpret_cast<LPARAM>(fader.GetSafeHwnd()); }
 
-    RecordingParent parent{kParentX, kParentY, 300, 100};
+    RecordingParent parent{kFaderParentX, kFaderParentY, 300, 100};
     ZJ_Fader fader;
     std::unique_ptr<CDIB> background, thumbs;
 };
@@ -84,9 +85,9 @@ TEST_F(FaderFixture, DraggingFollowsThePixelLawAndReportsEachMove)
     Mouse(62, 10, -1);
     EXPECT_FALSE(fader.IsDragging());
     const std::vector<ParentMessage> expected = {
-        {ZJF_MSG_DRAG_START, kId, 0},        {WM_HSCROLL, Scroll(30, 0), Self()},
-        {ZJF_MSG_HORIZONTAL_VALUE, kId, 30}, {WM_HSCROLL, Scroll(30, SB_THUMBPOSITION), Self()},
-        {ZJF_MSG_DRAG_END, kId, 30},         {WM_LBUTTONUP, 0, MAKELPARAM(62, 10)},
+        {ZJF_MSG_DRAG_START, kFaderId, 0},        {WM_HSCROLL, Scroll(30, 0), Self()},
+        {ZJF_MSG_HORIZONTAL_VALUE, kFaderId, 30}, {WM_HSCROLL, Scroll(30, SB_THUMBPOSITION), Self()},
+        {ZJF_MSG_DRAG_END, kFaderId, 30},         {WM_LBUTTONUP, 0, MAKELPARAM(62, 10)},
     };
     EXPECT_EQ(Take(), expected);
 }
@@ -119,7 +120,7 @@ TEST_F(FaderFixture, StepNotificationsSendOneMessagePerUnit)
     const auto messages = Take();
     ASSERT_EQ(messages.size(), 5u);
     for (const auto& m : messages)
-        EXPECT_EQ(m, (ParentMessage{ZJF_MSG_HORIZONTAL_VALUE, kId, 25}));
+        EXPECT_EQ(m, (ParentMessage{ZJF_MSG_HORIZONTAL_VALUE, kFaderId, 25}));
     Mouse(53, 10, -1);
 }
 
@@ -130,8 +131,9 @@ TEST_F(FaderFixture, AVerticalReportingFaderFramesItsSteps)
     Take();
     Mouse(47, 10, 0); // two units, to 22
     const std::vector<ParentMessage> expected = {
-        {ZJF_MSG_STEPS_START, kId, 2},       {WM_VSCROLL, Scroll(22, 0), Self()}, {ZJF_MSG_VERTICAL_VALUE, kId, 22},
-        {WM_VSCROLL, Scroll(22, 0), Self()}, {ZJF_MSG_VERTICAL_VALUE, kId, 22},   {ZJF_MSG_STEPS_END, kId, 0},
+        {ZJF_MSG_STEPS_START, kFaderId, 2},     {WM_VSCROLL, Scroll(22, 0), Self()},
+        {ZJF_MSG_VERTICAL_VALUE, kFaderId, 22}, {WM_VSCROLL, Scroll(22, 0), Self()},
+        {ZJF_MSG_VERTICAL_VALUE, kFaderId, 22}, {ZJF_MSG_STEPS_END, kFaderId, 0},
     };
     EXPECT_EQ(Take(), expected);
     Mouse(47, 10, -1);
@@ -144,7 +146,7 @@ TEST_F(FaderFixture, ClicksBesideTheThumbStepByAPageUnlessThatPassesAnEnd)
     Mouse(190, 10, -1);
     EXPECT_EQ(fader.GetValue(), 95);
     const std::vector<ParentMessage> expected = {{WM_HSCROLL, Scroll(95, 0), Self()},
-                                                 {ZJF_MSG_HORIZONTAL_VALUE, kId, 95}};
+                                                 {ZJF_MSG_HORIZONTAL_VALUE, kFaderId, 95}};
     EXPECT_EQ(Take(), expected);
     Mouse(197, 10, 1); // 105 would pass the end
     Mouse(197, 10, -1);
@@ -223,10 +225,10 @@ TEST_F(FaderFixture, DisablingEndsADragWithoutMessages)
 TEST_F(FaderFixture, AVerticalFaderShowsItsMaximumAtTheTop)
 {
     ASSERT_TRUE(fader.Create("", WS_CHILD | WS_VISIBLE | SS_NOTIFY, CRect(kFaderX, kFaderY, kFaderX + 20, kFaderY + 80),
-                             &parent, kId));
+                             &parent, kFaderId));
     auto column = MakeSkinPicture(20, 80, {kGroove});
     auto vertical = MakeSkinPicture(20, 10, {kThumb});
-    fader.SetBitmaps(kId, 100, 0, 100, &parent, column.get(), vertical.get(), 0, 0, 0, 20, 80, 20, 10);
+    fader.SetBitmaps(kFaderId, 100, 0, 100, &parent, column.get(), vertical.get(), 0, 0, 0, 20, 80, 20, 10);
     PumpMessages();
     EXPECT_EQ(PixelAt(Screen(10, 5).x, Screen(10, 5).y), kThumb);
     EXPECT_EQ(PixelAt(Screen(10, 75).x, Screen(10, 75).y), kGroove);
@@ -275,8 +277,8 @@ TEST_F(FaderFixture, TheMarkedAreaIsDrawnBetweenItsValues)
 TEST_F(FaderFixture, TheClassicLookDrawsAGrooveAndTheDefaultMarker)
 {
     ASSERT_TRUE(fader.Create("", WS_CHILD | WS_VISIBLE | SS_NOTIFY,
-                             CRect(kFaderX, kFaderY, kFaderX + 200, kFaderY + 20), &parent, kId));
-    fader.SetBitmaps(kId, 100, 50, 10, &parent, background.get(), thumbs.get(),
+                             CRect(kFaderX, kFaderY, kFaderX + 200, kFaderY + 20), &parent, kFaderId));
+    fader.SetBitmaps(kFaderId, 100, 50, 10, &parent, background.get(), thumbs.get(),
                      ZJF_HORIZONTAL | ZJF_CLASSIC | ZJF_DEFAULT_MARKER, 0, 0, 200, 20, 10, 20);
     fader.m_hideThumb = TRUE;
     fader.Invalidate();

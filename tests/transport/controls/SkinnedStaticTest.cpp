@@ -23,15 +23,16 @@ using namespace tev::test;
 
 namespace {
 
-constexpr int kParentX = 100, kParentY = 100, kX = 10, kY = 10, kWidth = 120, kHeight = 40;
-constexpr UINT kId = 52422;
-constexpr COLORREF kSkin = RGB(20, 60, 110), kText = RGB(250, 240, 10);
+constexpr int kStaticParentX = 100, kStaticParentY = 100, kStaticX = 10, kStaticY = 10, kStaticWidth = 120,
+              kStaticHeight = 40;
+constexpr UINT kStaticId = 52422;
+constexpr COLORREF kSkin = RGB(20, 60, 110), kStaticText = RGB(250, 240, 10);
 
 struct StaticFixture : ::testing::Test {
     void SetUp() override
     {
         parent.logged = {ZJS_MSG_PRESSED, WM_COMMAND};
-        skin = MakeSkinPicture(kWidth, kHeight, {kSkin});
+        skin = MakeSkinPicture(kStaticWidth, kStaticHeight, {kSkin});
     }
     void TearDown() override
     {
@@ -44,8 +45,9 @@ struct StaticFixture : ::testing::Test {
     void Make(const char* text, DWORD flags = 0, DWORD style = 0)
     {
         ASSERT_TRUE(label.Create("", WS_CHILD | WS_VISIBLE | SS_NOTIFY | style,
-                                 CRect(kX, kY, kX + kWidth, kY + kHeight), &parent, kId));
-        label.Setup(kId, text, 12, kText, flags, skin.get(), 0, 0, kWidth, kHeight, nullptr);
+                                 CRect(kStaticX, kStaticY, kStaticX + kStaticWidth, kStaticY + kStaticHeight), &parent,
+                                 kStaticId));
+        label.Setup(kStaticId, text, 12, kStaticText, flags, skin.get(), 0, 0, kStaticWidth, kStaticHeight, nullptr);
         PumpMessages();
     }
     std::vector<ZJ_Static::Line> Layout()
@@ -53,7 +55,7 @@ struct StaticFixture : ::testing::Test {
         CClientDC dc(&label);
         HGDIOBJ font = reinterpret_cast<HGDIOBJ>(label.SendMessage(WM_GETFONT));
         SelectObject(dc.GetSafeHdc(), font);
-        return label.LayoutLines(dc.GetSafeHdc(), RECT{0, 0, kWidth, kHeight});
+        return label.LayoutLines(dc.GetSafeHdc(), RECT{0, 0, kStaticWidth, kStaticHeight});
     }
     int TextWidth(const std::string& text)
     {
@@ -63,9 +65,13 @@ struct StaticFixture : ::testing::Test {
         GetTextExtentPoint32(dc.GetSafeHdc(), text.c_str(), static_cast<int>(text.size()), &size);
         return size.cx;
     }
-    RECT Screen() const { return {kParentX + kX, kParentY + kY, kParentX + kX + kWidth, kParentY + kY + kHeight}; }
+    RECT Screen() const
+    {
+        return {kStaticParentX + kStaticX, kStaticParentY + kStaticY, kStaticParentX + kStaticX + kStaticWidth,
+                kStaticParentY + kStaticY + kStaticHeight};
+    }
 
-    RecordingParent parent{kParentX, kParentY, 300, 100};
+    RecordingParent parent{kStaticParentX, kStaticParentY, 300, 100};
     std::unique_ptr<CDIB> skin;
     ZJ_Static label;
     CStaticUrl link;
@@ -97,15 +103,15 @@ TEST_F(StaticFixture, LinesAreSplitCentredAndALoneLongLineShortened)
     const int lineHeight = two[1].origin.y - two[0].origin.y;
     ASSERT_GT(lineHeight, 0);
     for (const auto& line : two) // centred: the middle of each line is the client's middle
-        EXPECT_NEAR(line.origin.x + TextWidth(line.text) / 2.0, kWidth / 2.0 + 1, 1.0) << line.text;
-    const int above = two[0].origin.y, below = kHeight - (two[1].origin.y + lineHeight);
+        EXPECT_NEAR(line.origin.x + TextWidth(line.text) / 2.0, kStaticWidth / 2.0 + 1, 1.0) << line.text;
+    const int above = two[0].origin.y, below = kStaticHeight - (two[1].origin.y + lineHeight);
     EXPECT_NEAR(above, below, 2) << "the pair sits in the middle";
 
     label.SetText(longLine.c_str());
     const auto one = Layout();
     ASSERT_EQ(one.size(), 1u);
     EXPECT_EQ(one[0].text.substr(one[0].text.size() - 3), "...");
-    EXPECT_LT(TextWidth(one[0].text), kWidth);
+    EXPECT_LT(TextWidth(one[0].text), kStaticWidth);
     EXPECT_EQ(one[0].text.substr(0, one[0].text.size() - 3), longLine.substr(0, one[0].text.size() - 3));
 }
 
@@ -113,7 +119,7 @@ TEST_F(StaticFixture, StyleAlignmentAndTheAlignmentWordPlaceLines)
 {
     Make("Right", ZJS_ALIGN_BY_STYLE, SS_RIGHT);
     auto lines = Layout();
-    EXPECT_EQ(lines[0].origin.x, kWidth - TextWidth("Right") + 1);
+    EXPECT_EQ(lines[0].origin.x, kStaticWidth - TextWidth("Right") + 1);
     EXPECT_EQ(lines[0].origin.y, 1);
     label.m_lineAlignment = ZJS_LINES_TOP; // the word wins over the style; left stays at the edge
     lines = Layout();
@@ -127,15 +133,15 @@ TEST_F(StaticFixture, StyleAlignmentAndTheAlignmentWordPlaceLines)
 TEST_F(StaticFixture, EveryPressIsReportedAndTheTextDrawnOverTheSkin)
 {
     Make("12:00");
-    LeftMouse(kParentX + kX + 5, kParentY + kY + 5, 1);
-    LeftMouse(kParentX + kX + 5, kParentY + kY + 5, -1);
-    LeftMouse(kParentX + kX + 5, kParentY + kY + 5, 1);
-    LeftMouse(kParentX + kX + 5, kParentY + kY + 5, -1);
+    LeftMouse(kStaticParentX + kStaticX + 5, kStaticParentY + kStaticY + 5, 1);
+    LeftMouse(kStaticParentX + kStaticX + 5, kStaticParentY + kStaticY + 5, -1);
+    LeftMouse(kStaticParentX + kStaticX + 5, kStaticParentY + kStaticY + 5, 1);
+    LeftMouse(kStaticParentX + kStaticX + 5, kStaticParentY + kStaticY + 5, -1);
     PumpMessages();
-    const ParentMessage press{ZJS_MSG_PRESSED, kId, 0};
+    const ParentMessage press{ZJS_MSG_PRESSED, kStaticId, 0};
     EXPECT_EQ(parent.messages, std::vector<ParentMessage>({press, press}));
-    EXPECT_EQ(PixelAt(kParentX + kX + 2, kParentY + kY + 2), kSkin);
-    EXPECT_GT(CountColor(Screen(), kText), 10) << "the text in its colour";
+    EXPECT_EQ(PixelAt(kStaticParentX + kStaticX + 2, kStaticParentY + kStaticY + 2), kSkin);
+    EXPECT_GT(CountColor(Screen(), kStaticText), 10) << "the text in its colour";
 }
 
 TEST_F(StaticFixture, DragsGoToTheCallbackWhileTheButtonIsDown)
@@ -144,10 +150,10 @@ TEST_F(StaticFixture, DragsGoToTheCallbackWhileTheButtonIsDown)
     dragged.clear();
     Make("drag");
     label.SetDragCallback([](int x, int y, ZJ_Static*) { dragged.push_back({x, y}); });
-    LeftMouse(kParentX + kX + 5, kParentY + kY + 5, 1);
-    LeftMouse(kParentX + kX + 30, kParentY + kY + 8, 0);
-    LeftMouse(kParentX + kX + 30, kParentY + kY + 8, -1);
-    LeftMouse(kParentX + kX + 40, kParentY + kY + 8, 0);
+    LeftMouse(kStaticParentX + kStaticX + 5, kStaticParentY + kStaticY + 5, 1);
+    LeftMouse(kStaticParentX + kStaticX + 30, kStaticParentY + kStaticY + 8, 0);
+    LeftMouse(kStaticParentX + kStaticX + 30, kStaticParentY + kStaticY + 8, -1);
+    LeftMouse(kStaticParentX + kStaticX + 40, kStaticParentY + kStaticY + 8, 0);
     ASSERT_EQ(dragged.size(), 1u);
     EXPECT_EQ(dragged[0].x, 30);
     EXPECT_EQ(dragged[0].y, 8);
@@ -155,21 +161,21 @@ TEST_F(StaticFixture, DragsGoToTheCallbackWhileTheButtonIsDown)
 
 // ---- the hyperlink label ----
 
-std::vector<std::string> g_opened;
+std::vector<std::string> g_openedLinks;
 int g_failures = 0;
 
 struct LinkFixture : StaticFixture {
     void SetUp() override
     {
         StaticFixture::SetUp();
-        g_opened.clear();
+        g_openedLinks.clear();
         g_failures = 0;
         CStaticUrl::SetAddressOpener([](const char* address) {
-            g_opened.emplace_back(address);
+            g_openedLinks.emplace_back(address);
             return true;
         });
-        ASSERT_TRUE(
-            link.Create("Caption", WS_CHILD | WS_VISIBLE | SS_NOTIFY, CRect(kX, kY, kX + kWidth, kY + 20), &parent, 7));
+        ASSERT_TRUE(link.Create("Caption", WS_CHILD | WS_VISIBLE | SS_NOTIFY,
+                                CRect(kStaticX, kStaticY, kStaticX + kStaticWidth, kStaticY + 20), &parent, 7));
         link.SetFailureCallback([] { return ++g_failures; });
         PumpMessages();
     }
@@ -181,27 +187,30 @@ struct LinkFixture : StaticFixture {
     }
     void Click()
     {
-        LeftMouse(kParentX + kX + 5, kParentY + kY + 5, 1), LeftMouse(kParentX + kX + 5, kParentY + kY + 5, -1);
+        LeftMouse(kStaticParentX + kStaticX + 5, kStaticParentY + kStaticY + 5, 1),
+            LeftMouse(kStaticParentX + kStaticX + 5, kStaticParentY + kStaticY + 5, -1);
     }
 };
 
 TEST_F(LinkFixture, HoverShowsTheHandAndTheHoverColourUntilTheMouseLeaves)
 {
     link.SetUrl("https://example.org/");
-    LeftMouse(kParentX + kX + 5, kParentY + kY + 5, 0);
+    LeftMouse(kStaticParentX + kStaticX + 5, kStaticParentY + kStaticY + 5, 0);
     EXPECT_TRUE(link.IsHovering());
     EXPECT_EQ(link.GetTextColour(), RGB(255, 0, 255));
     EXPECT_NE(GetCursor(), LoadCursor(nullptr, IDC_ARROW));
-    EXPECT_GT(
-        CountColor(RECT{kParentX + kX, kParentY + kY, kParentX + kX + kWidth, kParentY + kY + 20}, RGB(255, 0, 255)),
-        5);
-    LeftMouse(kParentX + kX + 200, kParentY + kY + 50, 0);
+    EXPECT_GT(CountColor(RECT{kStaticParentX + kStaticX, kStaticParentY + kStaticY,
+                              kStaticParentX + kStaticX + kStaticWidth, kStaticParentY + kStaticY + 20},
+                         RGB(255, 0, 255)),
+              5);
+    LeftMouse(kStaticParentX + kStaticX + 200, kStaticParentY + kStaticY + 50, 0);
     EXPECT_FALSE(link.IsHovering());
     EXPECT_EQ(GetCursor(), LoadCursor(nullptr, IDC_ARROW));
     EXPECT_EQ(link.GetTextColour(), RGB(0, 0, 255));
-    EXPECT_EQ(
-        CountColor(RECT{kParentX + kX, kParentY + kY, kParentX + kX + kWidth, kParentY + kY + 20}, RGB(255, 0, 255)),
-        0);
+    EXPECT_EQ(CountColor(RECT{kStaticParentX + kStaticX, kStaticParentY + kStaticY,
+                              kStaticParentX + kStaticX + kStaticWidth, kStaticParentY + kStaticY + 20},
+                         RGB(255, 0, 255)),
+              0);
 }
 
 TEST_F(LinkFixture, OpensOnlyWebAndMailAddresses)
@@ -220,11 +229,11 @@ TEST_F(LinkFixture, OpensOnlyWebAndMailAddresses)
         {"javascript:alert(1)", false},
     };
     for (const auto& c : cases) {
-        g_opened.clear();
+        g_openedLinks.clear();
         g_failures = 0;
         link.SetUrl(c.address);
         Click();
-        EXPECT_EQ(g_opened.size(), c.opened ? 1u : 0u) << c.address;
+        EXPECT_EQ(g_openedLinks.size(), c.opened ? 1u : 0u) << c.address;
         EXPECT_EQ(g_failures, c.opened ? 0 : 1) << "a refused open calls the failure callback: " << c.address;
     }
 }
@@ -233,7 +242,7 @@ TEST_F(LinkFixture, AnEmptyAddressOpensTheWindowTextAndFlagZeroKeepsTheCaption)
 {
     link.SetWindowText("https://example.org/from-caption");
     Click();
-    EXPECT_EQ(g_opened, std::vector<std::string>({"https://example.org/from-caption"}));
+    EXPECT_EQ(g_openedLinks, std::vector<std::string>({"https://example.org/from-caption"}));
     link.SetFlags(URL_KEEP_WINDOW_TEXT);
     link.SetUrl("https://example.org/other");
     char caption[64] = {0};
@@ -260,7 +269,7 @@ TEST_F(LinkFixture, CommandAndHelpActionsReportToTheMainFrameAndCountTheHelp)
     link.SetAction(URL_ACTION_HELP, 12);
     Click();
     EXPECT_EQ(CStaticUrl::GetHelpRequestCount(), before + 1);
-    EXPECT_TRUE(g_opened.empty());
+    EXPECT_TRUE(g_openedLinks.empty());
 }
 
 } // namespace

@@ -21,15 +21,15 @@ using namespace tev::test;
 namespace {
 
 constexpr COLORREF kFace = RGB(40, 40, 40);
-constexpr int kParentX = 260, kParentY = 60, kX = 10, kY = 10, kSize = 40;
-constexpr int kId = 12;
+constexpr int kKnobParentX = 260, kKnobParentY = 60, kKnobX = 10, kKnobY = 10, kKnobSize = 40;
+constexpr int kKnobId = 12;
 
 struct ZovKnobFixture : ::testing::Test {
     void SetUp() override
     {
         UseManualUserClock(5000000);
         parent.logged = {ZOVK_MSG_VALUE, WM_LBUTTONUP, WM_LBUTTONDBLCLK};
-        face = MakeSkinPicture(kSize, kSize, {kFace});
+        face = MakeSkinPicture(kKnobSize, kKnobSize, {kFace});
     }
     void TearDown() override
     {
@@ -40,9 +40,9 @@ struct ZovKnobFixture : ::testing::Test {
     }
     void Make(DWORD flags, int maximum, int defaultValue, int value)
     {
-        ASSERT_TRUE(
-            knob.Create("", WS_CHILD | WS_VISIBLE | SS_NOTIFY, CRect(kX, kY, kX + kSize, kY + kSize), &parent, kId));
-        ASSERT_TRUE(knob.SetBitmaps(kId, maximum, defaultValue, face.get(), value, &parent, flags, 0, 0, 0, 0));
+        ASSERT_TRUE(knob.Create("", WS_CHILD | WS_VISIBLE | SS_NOTIFY,
+                                CRect(kKnobX, kKnobY, kKnobX + kKnobSize, kKnobY + kKnobSize), &parent, kKnobId));
+        ASSERT_TRUE(knob.SetBitmaps(kKnobId, maximum, defaultValue, face.get(), value, &parent, flags, 0, 0, 0, 0));
         PumpMessages();
         parent.messages.clear();
     }
@@ -63,9 +63,9 @@ struct ZovKnobFixture : ::testing::Test {
             PumpMessages();
         }
     }
-    COLORREF Pixel(int x, int y) { return PixelAt(kParentX + kX + x, kParentY + kY + y); }
+    COLORREF Pixel(int x, int y) { return PixelAt(kKnobParentX + kKnobX + x, kKnobParentY + kKnobY + y); }
     // The real mouse at a client point of the knob: 1 press, -1 release, 0 a move.
-    void Real(int x, int y, int button) { LeftMouse(kParentX + kX + x, kParentY + kY + y, button); }
+    void Real(int x, int y, int button) { LeftMouse(kKnobParentX + kKnobX + x, kKnobParentY + kKnobY + y, button); }
     // Starts a turn: the press, and the first move that puts the cursor on the pointer.
     void Grab()
     {
@@ -73,7 +73,7 @@ struct ZovKnobFixture : ::testing::Test {
         Real(21, 20, 0);
     }
 
-    RecordingParent parent{kParentX, kParentY, 120, 120};
+    RecordingParent parent{kKnobParentX, kKnobParentY, 120, 120};
     CZovKnob knob;
     std::unique_ptr<CDIB> face;
 };
@@ -114,7 +114,7 @@ TEST_F(ZovKnobFixture, AFullTurnWrapsPastEitherEnd)
     Make(0, 100, 0, 95);
     knob.StepBy(10);
     EXPECT_EQ(knob.GetValue(), 100) << "300 degrees: held at the end";
-    const std::vector<ParentMessage> expected = {{ZOVK_MSG_VALUE, kId, 100}};
+    const std::vector<ParentMessage> expected = {{ZOVK_MSG_VALUE, kKnobId, 100}};
     PumpMessages();
     EXPECT_EQ(parent.messages, expected);
 }
@@ -184,10 +184,10 @@ TEST_F(ZovKnobFixture, AFrameStripAtItsMaximumShowsTheLastFrame)
     const COLORREF colours[] = {RGB(10, 0, 0), RGB(20, 0, 0), RGB(30, 0, 0),
                                 RGB(0, 40, 0), RGB(0, 50, 0), RGB(0, 0, 60)};
     CDIB strip;
-    ASSERT_TRUE(strip.CreateFromRect(RECT{0, 0, 3 * kSize, 2 * kSize}, 24, 0));
-    for (int y = 0; y < 2 * kSize; ++y)
-        for (int x = 0; x < 3 * kSize; ++x) {
-            const COLORREF c = colours[(y / kSize) * 3 + x / kSize];
+    ASSERT_TRUE(strip.CreateFromRect(RECT{0, 0, 3 * kKnobSize, 2 * kKnobSize}, 24, 0));
+    for (int y = 0; y < 2 * kKnobSize; ++y)
+        for (int x = 0; x < 3 * kKnobSize; ++x) {
+            const COLORREF c = colours[(y / kKnobSize) * 3 + x / kKnobSize];
             BYTE* p = DibRowAddress(strip.GetHeader(), strip.GetBits(), y) + x * 3;
             p[0] = GetBValue(c);
             p[1] = GetGValue(c);
@@ -198,8 +198,9 @@ TEST_F(ZovKnobFixture, AFrameStripAtItsMaximumShowsTheLastFrame)
     std::filesystem::create_directories(folder);
     const std::filesystem::path file = std::filesystem::path(folder) / "ZovKnobTestFrames.bmp";
     ASSERT_TRUE(SaveDibAsBmp(file, strip.GetHeader(), strip.GetBits()));
-    ASSERT_TRUE(knob.Create("", WS_CHILD | WS_VISIBLE, CRect(kX, kY, kX + kSize, kY + kSize), &parent, kId));
-    const int loaded = knob.SetFrameStrip(kId, 100, 0, "ZovKnobTestFrames", 100, &parent, 0, 3, 2);
+    ASSERT_TRUE(knob.Create("", WS_CHILD | WS_VISIBLE, CRect(kKnobX, kKnobY, kKnobX + kKnobSize, kKnobY + kKnobSize),
+                            &parent, kKnobId));
+    const int loaded = knob.SetFrameStrip(kKnobId, 100, 0, "ZovKnobTestFrames", 100, &parent, 0, 3, 2);
     std::filesystem::remove(file);
     ASSERT_TRUE(loaded);
     knob.Invalidate(TRUE);
