@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr int kFadeLength = 100;
 constexpr int kGlideStart = 80;
 
 std::mutex& PreviewLock()
@@ -45,21 +44,21 @@ double StepValue(GaterPreviewState& state, const GaterPreviewSource& source, int
         return filtered * level / 100.0 / double(1 << source.shift);
     }
     double value;
-    if (o > state.steps.end[s] - kFadeLength) {
-        const int64_t G = o - state.steps.end[s] + kFadeLength;
+    if (o > state.steps.end[s] - kGaterFadeLength) {
+        const int64_t G = o - state.steps.end[s] + kGaterFadeLength;
         const double next = g.level[(k + 1) % kGaterColumns];
         const double gain = G < kGlideStart ? level : level + (next - level) * double(G - kGlideStart) / 20.0;
         value = input * gain / 100.0;
         const bool last = s == count - 1;
         const int32_t n = last ? -1 : GaterStepSlice(g, s + 1);
         if (last || n != m + 1 || g.level[n % kGaterColumns] != g.level[m % kGaterColumns])
-            value *= double(kFadeLength - G) / kFadeLength;
+            value *= double(kGaterFadeLength - G) / kGaterFadeLength;
     } else {
         value = input * level / 100.0;
         const int32_t p = s == 0 ? -1 : GaterStepSlice(g, s - 1);
-        if (o < state.steps.start[s] + kFadeLength &&
+        if (o < state.steps.start[s] + kGaterFadeLength &&
             (s == 0 || p != m - 1 || g.level[p % kGaterColumns] != g.level[m % kGaterColumns]))
-            value *= double(o - state.steps.start[s]) / kFadeLength;
+            value *= double(o - state.steps.start[s]) / kGaterFadeLength;
     }
     return double(int64_t(value) >> source.shift);
 }

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int kFadeLength = 100; // positions of the fade-in, frames of the fade-out
 constexpr int kGlideLength = 20; // frames where the level moves to the next column's
 constexpr int32_t kDrawMax = 32767;
 constexpr UINT kLevelProgressText = 1564;
@@ -133,15 +132,16 @@ void GaterPass16(const GaterSettings& settings, const int16_t* source, int16_t* 
                 value = RunResonator(resonator, state, source[p]) * level / 100.0;
             } else {
                 const int64_t offset = p - steps.start[m];
-                const int64_t fromEnd = offset / channels - (sliceFrames - kFadeLength); // 0..99 in the last 100 frames
+                const int64_t fromEnd = offset / channels -
+                                        (sliceFrames - kGaterFadeLength); // 0..99 in the last 100 frames
                 double gain = level;
-                if (fromEnd >= kFadeLength - kGlideLength)
-                    gain = level + (next - level) * double(fromEnd - (kFadeLength - kGlideLength)) / kGlideLength;
+                if (fromEnd >= kGaterFadeLength - kGlideLength)
+                    gain = level + (next - level) * double(fromEnd - (kGaterFadeLength - kGlideLength)) / kGlideLength;
                 value = source[p] * gain / 100.0;
-                if (fadeIn && offset < kFadeLength)
-                    value *= double(offset) / kFadeLength;
+                if (fadeIn && offset < kGaterFadeLength)
+                    value *= double(offset) / kGaterFadeLength;
                 if (fadeOut && fromEnd >= 0)
-                    value *= double(kFadeLength - fromEnd) / kFadeLength;
+                    value *= double(kGaterFadeLength - fromEnd) / kGaterFadeLength;
             }
             target[out] = int16_t(std::clamp(value, -32768.0, 32767.0));
         }

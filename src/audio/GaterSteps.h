@@ -11,6 +11,8 @@ struct SampleInfo;
 constexpr int kGaterColumns = 16;
 constexpr int kGaterMaxSteps = 128;
 constexpr int32_t kGaterFullFader = 200;
+// Positions of a step's fade-in, frames of its fade-out.
+constexpr int kGaterFadeLength = 100;
 
 struct GaterSettings {
     int32_t steps = 16;

@@ -32,8 +32,6 @@ uint32_t g_PlayModeWords[2] = {};
 
 namespace {
 
-constexpr int kTemporaryCategory = 12;
-
 SampleInfo* TrackAt(ProjektInfo* project, int32_t index)
 {
     int32_t i = 0;
@@ -183,7 +181,7 @@ int CopySampleData(PlayUnit*, int32_t values, SampleInfo* sample, int16_t* buffe
         if (bytes == 2)
             return ReadPosition(sample, target, values * 2, source * 2, true) ? 1 : 0;
         const LONG size = values * bytes + 2048;
-        auto* temporary = static_cast<int8_t*>(AllocMem(size, kTemporaryCategory));
+        auto* temporary = static_cast<int8_t*>(AllocMem(size, kPlayTemporaryCategory));
         if (!temporary)
             return 0;
         const int ok = ReadPosition(sample, temporary, values * bytes, source * bytes, true);
@@ -197,7 +195,7 @@ int CopySampleData(PlayUnit*, int32_t values, SampleInfo* sample, int16_t* buffe
                 ConvertFloatToShortDithered(target, reinterpret_cast<const float*>(temporary), values);
             }
         }
-        FreeMem(temporary, size, kTemporaryCategory);
+        FreeMem(temporary, size, kPlayTemporaryCategory);
         return ok ? 1 : 0;
     }
     return ForEachBlockRun(sample, source, values,

@@ -8,6 +8,9 @@
 
 #include <cstdint>
 
+// The memory category of a play unit's short-lived buffers.
+constexpr int kPlayTemporaryCategory = 12;
+
 struct PlayUnit;
 
 // Program settings of the play range: the preview length in samples and

@@ -45,7 +45,6 @@ namespace {
 
 constexpr int kPlayBufferCategory = 13;
 constexpr int kWaveInstanceCategory = 14;
-constexpr int kTemporaryCategory = 12;
 constexpr int32_t kPreviewFrames = 8192;
 
 DeviceReports<HWAVEOUT> g_done;
@@ -70,7 +69,7 @@ std::string MessageWithDetails(UINT id, const char* first, const char* second)
     return text;
 }
 
-std::string DeviceName(int32_t device)
+std::string OutputDeviceName(int32_t device)
 {
     WAVEOUTCAPS caps{};
     if (waveOutGetDevCaps(static_cast<UINT>(device), &caps, sizeof caps) == MMSYSERR_NOERROR && caps.szPname[0])
@@ -154,8 +153,8 @@ void FillFromPreviewFiles(PlayUnit* unit, uint8_t* buffer, int32_t bytes)
     } else {
         const int32_t half = bytes / 2;
         const LONG want = static_cast<LONG>(std::min<int64_t>(half, unit->pu_PreviewBytesLeft));
-        auto* left = static_cast<int16_t*>(AllocMem(half, kTemporaryCategory));
-        auto* right = static_cast<int16_t*>(AllocMem(half, kTemporaryCategory));
+        auto* left = static_cast<int16_t*>(AllocMem(half, kPlayTemporaryCategory));
+        auto* right = static_cast<int16_t*>(AllocMem(half, kPlayTemporaryCategory));
         if (left && right) {
             const LONG l = mmioRead(unit->pu_PreviewFiles[0], left, want);
             const LONG r = mmioRead(unit->pu_PreviewFiles[1], right, want);
@@ -166,9 +165,9 @@ void FillFromPreviewFiles(PlayUnit* unit, uint8_t* buffer, int32_t bytes)
                 InterleaveStereo16(left, right, reinterpret_cast<int16_t*>(buffer), static_cast<int>(read * 2));
         }
         if (left)
-            FreeMem(left, half, kTemporaryCategory);
+            FreeMem(left, half, kPlayTemporaryCategory);
         if (right)
-            FreeMem(right, half, kTemporaryCategory);
+            FreeMem(right, half, kPlayTemporaryCategory);
     }
     if (unit->pu_Bits == 16)
         ShiftByArrangementHeadroom(reinterpret_cast<int16_t*>(buffer), bytes / 2);
@@ -283,7 +282,8 @@ int OpenWaveOut(PlayUnit* unit)
     const UINT device = static_cast<UINT>(unit->pu_DeviceId);
     MMRESULT r = waveOutOpen(nullptr, device, &format, 0, 0, WAVE_FORMAT_QUERY);
     if (r != MMSYSERR_NOERROR) {
-        ShowMessage(MessageWithDetails(1491, DeviceName(unit->pu_DeviceId).c_str(), ErrorText(r).c_str()).c_str());
+        ShowMessage(
+            MessageWithDetails(1491, OutputDeviceName(unit->pu_DeviceId).c_str(), ErrorText(r).c_str()).c_str());
         return 0;
     }
     g_drivingThread = GetCurrentThreadId();
@@ -291,7 +291,8 @@ int OpenWaveOut(PlayUnit* unit)
                     CALLBACK_FUNCTION);
     if (r != MMSYSERR_NOERROR) {
         unit->pu_WaveOut = nullptr;
-        ShowMessage(MessageWithDetails(1576, DeviceName(unit->pu_DeviceId).c_str(), ErrorText(r).c_str()).c_str());
+        ShowMessage(
+            MessageWithDetails(1576, OutputDeviceName(unit->pu_DeviceId).c_str(), ErrorText(r).c_str()).c_str());
         return 0;
     }
     return 1;

@@ -66,7 +66,7 @@ void CALLBACK_WaveInData(HWAVEIN device, UINT message, DWORD_PTR, DWORD_PTR head
         PostThreadMessage(thread, WIM_DATA, 0, 0);
 }
 
-std::string DeviceName(int32_t device)
+std::string InputDeviceName(int32_t device)
 {
     WAVEINCAPS caps{};
     if (waveInGetDevCaps(static_cast<UINT>(device), &caps, sizeof caps) == MMSYSERR_NOERROR)
@@ -79,7 +79,7 @@ void ShowDeviceError(UINT id, int32_t device, MMRESULT error)
     char reason[256] = {};
     waveInGetErrorText(error, reason, sizeof reason);
     char text[1024];
-    std::snprintf(text, sizeof text, LoadResStringDefault(id, "%s\n%s"), DeviceName(device).c_str(), reason);
+    std::snprintf(text, sizeof text, LoadResStringDefault(id, "%s\n%s"), InputDeviceName(device).c_str(), reason);
     ShowMessage(text);
 }
 

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr const char* PRIM = "PRIM";
 constexpr int CAT_PAGE_ENTRY = 5;
 constexpr int CAT_PAGE_BUFFER = 6;
 constexpr int CAT_TEMPORARY = 12;
@@ -54,7 +53,7 @@ PageEntry* NewPageEntry(bool force)
         return nullptr;
     auto* page = static_cast<PageEntry*>(AllocMem(sizeof(PageEntry), CAT_PAGE_ENTRY));
     if (!page) {
-        ShowInternalError("No memory for PE", PRIM, __LINE__);
+        ShowInternalError("No memory for PE", kPrimModule, __LINE__);
         return nullptr;
     }
     std::memset(page, 0, sizeof *page);
@@ -62,7 +61,7 @@ PageEntry* NewPageEntry(bool force)
     if (!page->pe_Data) {
         FreeMem(page, sizeof(PageEntry), CAT_PAGE_ENTRY);
         if (force)
-            ShowInternalError("No memory for PageMemory!", PRIM, __LINE__);
+            ShowInternalError("No memory for PageMemory!", kPrimModule, __LINE__);
         return nullptr;
     }
     page->pe_Size = PAGE_SIZE;
@@ -74,13 +73,13 @@ PageEntry* NewPageEntry(bool force)
 void FreePageEntry(PageEntry* page)
 {
     if (!page) {
-        ShowInternalError("No Page", PRIM, __LINE__);
+        ShowInternalError("No Page", kPrimModule, __LINE__);
         return;
     }
     if (page->pe_Data)
         FreeMem(page->pe_Data, page->pe_Size, CAT_PAGE_BUFFER);
     else
-        ShowInternalError("Page has no memory", PRIM, __LINE__);
+        ShowInternalError("Page has no memory", kPrimModule, __LINE__);
     FreeMem(page, sizeof(PageEntry), CAT_PAGE_ENTRY);
 }
 
@@ -99,7 +98,7 @@ void ShrinkPagePool(int32_t keep)
 PageEntry* FindthisPage(VPointer* pointer)
 {
     if (!pointer) {
-        ShowInternalError("No BP in FindthisPage", PRIM, __LINE__);
+        ShowInternalError("No BP in FindthisPage", kPrimModule, __LINE__);
         return nullptr;
     }
     BlockEntry* block = pointer->vp_BlockEntry;
@@ -146,7 +145,7 @@ PageEntry* GetPage()
 int AllocPage(VPointer* pointer)
 {
     if (!pointer) {
-        ShowInternalError("No BP in AllocPage", PRIM, __LINE__);
+        ShowInternalError("No BP in AllocPage", kPrimModule, __LINE__);
         return 0;
     }
     BlockEntry* block = pointer->vp_BlockEntry;
@@ -158,7 +157,7 @@ int AllocPage(VPointer* pointer)
     if (!page) {
         page = GetPage();
         if (!page) {
-            ShowInternalError("No GetPage in AllocPage", PRIM, __LINE__);
+            ShowInternalError("No GetPage in AllocPage", kPrimModule, __LINE__);
             return 0;
         }
         SampleInfo* sample = pointer->vp_SampleInfo;
@@ -186,19 +185,19 @@ int AllocPage(VPointer* pointer)
 void FreePage(VPointer* pointer)
 {
     if (!pointer) {
-        ShowInternalError("No BP in FreePage", PRIM, __LINE__);
+        ShowInternalError("No BP in FreePage", kPrimModule, __LINE__);
         return;
     }
     BlockEntry* block = pointer->vp_BlockEntry;
     if (!block) {
-        ShowInternalError("No BE in FreePage", PRIM, __LINE__);
+        ShowInternalError("No BE in FreePage", kPrimModule, __LINE__);
         return;
     }
     if (block->be_Flags & BE_MEMORY)
         return;
     PageEntry* page = block->be_Page;
     if (!page) {
-        ShowInternalError("No PE in FreePage", PRIM, __LINE__);
+        ShowInternalError("No PE in FreePage", kPrimModule, __LINE__);
         return;
     }
     if (page->pe_Users > 0 && --page->pe_Users == 0)
@@ -208,7 +207,7 @@ void FreePage(VPointer* pointer)
 int WritePage(PageEntry* page)
 {
     if (!page) {
-        ShowInternalError("No PageEntry in WritePage", PRIM, __LINE__);
+        ShowInternalError("No PageEntry in WritePage", kPrimModule, __LINE__);
         return 0;
     }
     SampleInfo* sample = page->pe_SampleInfo;
@@ -222,7 +221,7 @@ int WritePage(PageEntry* page)
     if (eightBit)
         ToggleSign8(page->pe_Data, length);
     if (!ok) {
-        ShowInternalError("WritePosition in WritePage", PRIM, __LINE__);
+        ShowInternalError("WritePosition in WritePage", kPrimModule, __LINE__);
         return 0;
     }
     page->pe_Flags &= ~PAGE_DIRTY;
@@ -272,16 +271,16 @@ int WritePageRun(PageEntry* page)
 int FreeAllPagesForSI(SampleInfo* sample)
 {
     if (!sample) {
-        ShowInternalError("No SI in FreeAllPagesForSI", PRIM, __LINE__);
+        ShowInternalError("No SI in FreeAllPagesForSI", kPrimModule, __LINE__);
         return 0;
     }
     for (PageEntry* p = FirstPage(); p; p = NextEntry(p)) {
         if (p->pe_SampleInfo != sample)
             continue;
         if (p->pe_Users > 0)
-            ShowInternalError("Page used in FreeAllPagesForSI", PRIM, __LINE__);
+            ShowInternalError("Page used in FreeAllPagesForSI", kPrimModule, __LINE__);
         if (p->pe_Flags & PAGE_DIRTY) {
-            ShowInternalError("Page not written in FreeAllPagesForSI", PRIM, __LINE__);
+            ShowInternalError("Page not written in FreeAllPagesForSI", kPrimModule, __LINE__);
             return 0;
         }
         p->pe_SampleInfo = nullptr;
@@ -295,7 +294,7 @@ int FreeAllPagesForSI(SampleInfo* sample)
 int WriteAllPagesForSI(ProjektInfo* project, SampleInfo* sample)
 {
     if (!sample) {
-        ShowInternalError("No SI in WriteAllPagesForSI", PRIM, __LINE__);
+        ShowInternalError("No SI in WriteAllPagesForSI", kPrimModule, __LINE__);
         return 0;
     }
     if (!IsPagedSample(sample))
@@ -304,7 +303,7 @@ int WriteAllPagesForSI(ProjektInfo* project, SampleInfo* sample)
         if (p->pe_SampleInfo != sample || !(p->pe_Flags & PAGE_DIRTY))
             continue;
         if (p->pe_Users > 0)
-            ShowInternalError("Page used in WriteAllPagesForSI", PRIM, __LINE__);
+            ShowInternalError("Page used in WriteAllPagesForSI", kPrimModule, __LINE__);
         if (!WritePageRun(p))
             return 0;
     }
@@ -379,20 +378,20 @@ int32_t WriteSampleData(SampleInfo* sample, const void* buffer, int64_t position
 int MovePosition(SampleInfo* sample, void* buffer, int32_t length, int64_t position, int direction, int)
 {
     if (!sample) {
-        ShowInternalError("No SampleInfo in ReadPosition", PRIM, __LINE__);
+        ShowInternalError("No SampleInfo in ReadPosition", kPrimModule, __LINE__);
         return 0;
     }
     if (!IsPagedSample(sample)) {
-        ShowInternalError("SI is MEM_RAM  MovePosition", PRIM, __LINE__);
+        ShowInternalError("SI is MEM_RAM  MovePosition", kPrimModule, __LINE__);
         return 1;
     }
     FileSampleExtension* ext = sample->si_Extension;
     if (!ext) {
-        ShowInternalError("No SI-Extension in MovePosition", PRIM, __LINE__);
+        ShowInternalError("No SI-Extension in MovePosition", kPrimModule, __LINE__);
         return 0;
     }
     if (!ext->fsi_File && !(sample->si_MediaFlags & MF_NO_OWN_FILE)) {
-        ShowInternalError("No FilePointer in MovePosition", PRIM, __LINE__);
+        ShowInternalError("No FilePointer in MovePosition", kPrimModule, __LINE__);
         return 0;
     }
     const bool report = !(sample->si_ErrorFlags & (SI_ERROR_SILENT | SI_ERROR_SILENT2));

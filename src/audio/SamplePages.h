@@ -21,6 +21,8 @@ struct PageEntry : ListNode {
     int64_t pe_PhysEnd;
 };
 
+// The module the sample memory's internal errors name.
+constexpr const char* kPrimModule = "PRIM";
 constexpr int32_t PAGE_SIZE = MEM_BLOCK_SIZE;
 constexpr int32_t INITIAL_MAX_PAGES = 8;
 constexpr uint32_t VP_READ = 0x1;

@@ -19,7 +19,6 @@ std::atomic<int32_t> g_nRunFlag{1};
 
 namespace {
 
-constexpr const char* PRIM = "PRIM";
 constexpr int CAT_VPOINTER = 10;
 
 // The program's one progress record for work that walks no sample.
@@ -172,7 +171,7 @@ void FreeVPointer(VPointer* p, const char* file, long line)
 int NextPage(VPointer* p)
 {
     if (!p) {
-        ShowInternalError("No BP in NextPage", PRIM, __LINE__);
+        ShowInternalError("No BP in NextPage", kPrimModule, __LINE__);
         return 0;
     }
     BlockEntry* next = p->vp_BlockEntry ? NextEntry(p->vp_BlockEntry) : nullptr;
@@ -195,7 +194,7 @@ int NextPage(VPointer* p)
 int PrevPage(VPointer* p)
 {
     if (!p) {
-        ShowInternalError("No BP in PrevPage", PRIM, __LINE__);
+        ShowInternalError("No BP in PrevPage", kPrimModule, __LINE__);
         return 0;
     }
     BlockEntry* prev = p->vp_BlockEntry ? PrevEntry(p->vp_BlockEntry) : nullptr;
@@ -222,7 +221,7 @@ int MovePointer(VPointer* p, int64_t index)
         return 0;
     BlockEntry* b = FindBlockEntry(p->vp_SampleInfo, index);
     if (!b) {
-        ShowInternalError("No BlockEntry for adress in MovePointer", PRIM, __LINE__);
+        ShowInternalError("No BlockEntry for adress in MovePointer", kPrimModule, __LINE__);
         return 0;
     }
     FreePage(p);
@@ -334,7 +333,7 @@ void WriteSampleFromFloatRounded(VPointer* p, float value) { WriteValue(p, value
 int BuildSubSampleForPage(VPointer* p)
 {
     if (!p) {
-        ShowInternalError("No BP in BuildSubSampleForPage", PRIM, __LINE__);
+        ShowInternalError("No BP in BuildSubSampleForPage", kPrimModule, __LINE__);
         return 0;
     }
     if (!(p->vp_Mode & VP_OVERVIEW) || !p->vp_BlockEntry)
@@ -350,7 +349,7 @@ int BuildSubSampleForPage(VPointer* p)
         data = static_cast<const uint8_t*>(b->be_Page->pe_Data);
     }
     if (b->be_PhysStart % PAGE_SIZE != 0) {
-        ShowInternalError("PE->pe_PhysStart not aligned in BuildSubSampleForPage", PRIM, __LINE__);
+        ShowInternalError("PE->pe_PhysStart not aligned in BuildSubSampleForPage", kPrimModule, __LINE__);
         return 0;
     }
     SampleInfo* o = sample->si_Overview;
@@ -360,9 +359,9 @@ int BuildSubSampleForPage(VPointer* p)
     const uint32_t first = static_cast<uint32_t>(b->be_FirstSample) / OVERVIEW_FACTOR;
     VPointer* op = nullptr;
     switch (size) {
-    case 1: op = CreateBytePointer(o, first, VP_WRITE, PRIM, __LINE__); break;
-    case 2: op = CreateShortPointer(o, first, VP_WRITE, PRIM, __LINE__); break;
-    default: op = CreateFloatPointer(o, first, VP_WRITE, PRIM, __LINE__); break;
+    case 1: op = CreateBytePointer(o, first, VP_WRITE, kPrimModule, __LINE__); break;
+    case 2: op = CreateShortPointer(o, first, VP_WRITE, kPrimModule, __LINE__); break;
+    default: op = CreateFloatPointer(o, first, VP_WRITE, kPrimModule, __LINE__); break;
     }
     if (!op)
         return 0;
@@ -408,7 +407,7 @@ int BuildSubSampleForPage(VPointer* p)
             remaining -= n;
         }
     }
-    FreeVPointer(op, PRIM, __LINE__);
+    FreeVPointer(op, kPrimModule, __LINE__);
     return 1;
 }
 

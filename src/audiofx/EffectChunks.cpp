@@ -33,7 +33,7 @@ bool EnterAt(HMMIO file, const MMCKINFO& parent, ULONGLONG position, MMCKINFO* c
     return EnterChunkAt(file, parent, position, ChunkBounds::Checked, ck, nullptr) == ChunkStep::Entered;
 }
 
-CAudioEffChain* AsChain(void* slot)
+CAudioEffChain* AsPlainChain(void* slot)
 {
     auto* e = static_cast<CAudioEffect*>(slot);
     return e && e->GetEffectKind() == AFX_KIND_CHAIN ? static_cast<CAudioEffChain*>(e) : nullptr;
@@ -338,7 +338,7 @@ void PutIntoTempoContainer(void** slots, int32_t count, CAudioEffect* e)
     CAudioEffChain* chain = nullptr;
     int slot = 0;
     for (; slot < count && !chain; ++slot)
-        chain = AsChain(slots[slot]);
+        chain = AsPlainChain(slots[slot]);
     if (!chain)
         return;
     CAudioEffect* container = chain->FindFirstEff(150, AFX_FIND_NO_CREATE);
@@ -615,7 +615,7 @@ bool LoadEffectArray(HMMIO file, const MMCKINFO& arrayList, void** slots, int32_
                 LeaveEngineEffectLock();
             }
             ++target;
-        } else if (CAudioEffChain* first = AsChain(slots[0])) {
+        } else if (CAudioEffChain* first = AsPlainChain(slots[0])) {
             first->Lock(0);
             for (int i = 0; i < e->GetEffectCount(); ++i) {
                 CAudioEffect* s = e->GetEffectAt(i);
@@ -780,7 +780,7 @@ bool LoadLegacyEffectSettings(HMMIO file, const MMCKINFO& parent, void** slots, 
             LeaveEngineEffectLock();
             continue;
         }
-        if (CAudioEffChain* first = ok ? AsChain(slots[0]) : nullptr) {
+        if (CAudioEffChain* first = ok ? AsPlainChain(slots[0]) : nullptr) {
             first->Lock(0);
             for (int k = 0; k < chain->GetEffectCount(); ++k)
                 first->AddEffect(chain->GetEffectAt(k)->Duplicate(0));

@@ -6,6 +6,7 @@
 #include "audiofx/Converters.h"
 #include "audiofx/EffectFactory.h"
 #include "audiofx/TempoSettings.h"
+#include "audiofx/WaveProcessing.h"
 #include "core/Logger.h"
 #include "model/Markers.h"
 #include "model/Projekt.h"
@@ -25,7 +26,6 @@ constexpr double kNear = 1e-6;
 // Above this a stretch is not attempted.
 constexpr double kLargestStretch = 250.0;
 
-bool IsWaveProject(const ProjektInfo* project) { return project && project->pi_Kind == PROJEKT_KIND_WAVE; }
 bool IsNear(double value, double to) { return std::fabs(value - to) <= kNear; }
 
 // A sample's values as floats in its own scale.

@@ -50,8 +50,6 @@ void FinishChange(ProjektInfo* project, bool redraw)
         GetViewServices().RedrawArrangement(project, 0);
 }
 
-bool IsWaveProject(const ProjektInfo* project) { return project && project->pi_Kind == PROJEKT_KIND_WAVE; }
-
 struct SplitNames {
     std::string folder;
     std::string left;
@@ -274,3 +272,5 @@ int SplitChannels(ProjektInfo* project, int64_t start, int64_t end, bool ask, bo
         *right = r;
     return 1;
 }
+
+bool IsWaveProject(const ProjektInfo* project) { return project && project->pi_Kind == PROJEKT_KIND_WAVE; }

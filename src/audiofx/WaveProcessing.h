@@ -8,6 +8,8 @@
 
 struct ProjektInfo;
 
+bool IsWaveProject(const ProjektInfo* project);
+
 // Brings the common peak of the project's samples to full scale (32512 for
 // 16-bit data, 127 for 8-bit). False when all are silent.
 bool NormalizeProject(ProjektInfo* project);

@@ -5,10 +5,16 @@
 // file requester answers with the path the builder names.
 #pragma once
 
+#include "editing/AddFile.h"
+
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
 struct ProjektInfo;
+
+// How the builders add objects: quietly, without redraws, cursor moves or explorer marks.
+inline constexpr uint32_t kInsertFlags = ADD_NO_REDRAW | ADD_NO_CURSOR | ADD_NO_REVEAL | ADD_NO_EXPLORER_MARKS;
 
 class ContentSession {
 public:

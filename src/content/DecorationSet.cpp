@@ -32,7 +32,6 @@ constexpr int kIconHeight = 72;
 constexpr int kIconQuality = 85;
 // A decoration lasts at least two seconds on its object.
 constexpr int kMinimumDecorationMs = 2000;
-constexpr uint32_t kInsertFlags = ADD_NO_REDRAW | ADD_NO_CURSOR | ADD_NO_REVEAL | ADD_NO_EXPLORER_MARKS;
 
 constexpr COLORREF Rgb(BYTE r, BYTE g, BYTE b) { return COLORREF(r | (g << 8) | (b << 16)); }
 

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <numbers>
 #include <random>
 #include <vector>
 
@@ -25,10 +26,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr int kSteps = 16; // sixteenths in a section's bar
 constexpr int kTableSize = 4096;
-constexpr double kPeak = 0.6 * 32767; // the loudest sample of a mood
+constexpr double kMoodPeak = 0.6 * 32767; // the loudest sample of a mood
 constexpr int kMinBeats = 8;
 constexpr int kMaxBeats = 960;
 constexpr const char* kTrackName = "SO_Gruppo";
@@ -44,7 +44,7 @@ public:
         for (int i = 0; i <= kTableSize; ++i) {
             int k = 1;
             for (double level : levels)
-                m_values[size_t(i)] += level * std::sin(2 * kPi * k++ * i / kTableSize);
+                m_values[size_t(i)] += level * std::sin(2 * std::numbers::pi * k++ * i / kTableSize);
         }
     }
     double At(double phase) const
@@ -154,7 +154,7 @@ private:
         for (int64_t n = 0; level > 0 && n < kEmotionStyleRate * 35 / 100; ++n) {
             const double t = double(n) / kEmotionStyleRate;
             phase += (45 + 90 * std::exp(-t / 0.03)) / kEmotionStyleRate;
-            Add(at + n, level * std::exp(-t / 0.18) * std::sin(2 * kPi * phase));
+            Add(at + n, level * std::exp(-t / 0.18) * std::sin(2 * std::numbers::pi * phase));
         }
     }
     void Snare(int64_t at, double level)
@@ -162,7 +162,7 @@ private:
         for (int64_t n = 0; level > 0 && n < kEmotionStyleRate / 4; ++n) {
             const double t = double(n) / kEmotionStyleRate;
             Add(at + n, level * (0.7 * White() * std::exp(-t / 0.07) +
-                                 0.5 * std::sin(2 * kPi * 180 * t) * std::exp(-t / 0.04)));
+                                 0.5 * std::sin(2 * std::numbers::pi * 180 * t) * std::exp(-t / 0.04)));
         }
     }
     // Differenced noise: only the highs, a short tick.
@@ -333,7 +333,7 @@ std::vector<std::vector<double>> MoodSections(const EmotionStyleLook& style, con
         return {};
     for (std::vector<double>& section : sections)
         for (double& v : section)
-            v *= kPeak / peak;
+            v *= kMoodPeak / peak;
     return sections;
 }
 

@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <numbers>
 #include <random>
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kFullScale = 32767;
 
 // Gaussian values from the generator's raw output: the standard library's
@@ -21,7 +21,7 @@ public:
     double Gauss()
     {
         const double u = 1.0 - Uniform();
-        return std::sqrt(-2.0 * std::log(u)) * std::cos(2 * kPi * Uniform());
+        return std::sqrt(-2.0 * std::log(u)) * std::cos(2 * std::numbers::pi * Uniform());
     }
 
 private:
@@ -35,12 +35,12 @@ void Hum(std::vector<double>& out, Noise& noise, double mains)
     constexpr double kLevels[] = {1.0, 0.35, 0.6, 0.2, 0.35, 0.12, 0.2, 0.08};
     double phase[std::size(kLevels)];
     for (double& p : phase)
-        p = 2 * kPi * noise.Uniform();
+        p = 2 * std::numbers::pi * noise.Uniform();
     for (size_t n = 0; n < out.size(); ++n) {
         const double t = double(n) / kNoisePrintRate;
         double v = 0.0005 * noise.Gauss();
         for (size_t k = 0; k < std::size(kLevels); ++k)
-            v += 0.05 * kLevels[k] * std::sin(2 * kPi * mains * double(k + 1) * t + phase[k]);
+            v += 0.05 * kLevels[k] * std::sin(2 * std::numbers::pi * mains * double(k + 1) * t + phase[k]);
         out[n] = v;
     }
 }
@@ -76,14 +76,14 @@ void Crackle(std::vector<double>& out, Noise& noise)
 // swelling slowly in gusts.
 void Wind(std::vector<double>& out, Noise& noise)
 {
-    const double a = std::exp(-2 * kPi * 150.0 / kNoisePrintRate);
-    const double gustPhase = 2 * kPi * noise.Uniform();
+    const double a = std::exp(-2 * std::numbers::pi * 150.0 / kNoisePrintRate);
+    const double gustPhase = 2 * std::numbers::pi * noise.Uniform();
     double first = 0, second = 0;
     for (size_t n = 0; n < out.size(); ++n) {
         first = a * first + (1 - a) * noise.Gauss();
         second = a * second + (1 - a) * first;
         const double t = double(n) / kNoisePrintRate;
-        out[n] = 1.2 * second * (1 + 0.25 * std::sin(2 * kPi * 0.3 * t + gustPhase));
+        out[n] = 1.2 * second * (1 + 0.25 * std::sin(2 * std::numbers::pi * 0.3 * t + gustPhase));
     }
 }
 

@@ -8,15 +8,15 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <numbers>
 #include <vector>
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kNoteSeconds = 0.5;
 // C major, up and down: C4 E4 G4 C5 G4 E4 C4 G3.
 constexpr double kMelody[] = {261.63, 329.63, 392.00, 523.25, 392.00, 329.63, 261.63, 196.00};
-constexpr double kPeak = 0.3 * 32767;
+constexpr double kPreviewPeak = 0.3 * 32767;
 
 // One channel's value at frame n: each note a sine with its octave, struck
 // and decaying; the right channel hears the upper partial a little louder.
@@ -28,7 +28,9 @@ double MelodyValue(int64_t n, int channel)
     const double envelope = std::min(1.0, since / 0.01) * std::exp(-4.0 * since);
     const double f = kMelody[note];
     const double upper = channel == 0 ? 0.25 : 0.4;
-    return kPeak * envelope * (std::sin(2 * kPi * f * since) + upper * std::sin(4 * kPi * f * since)) / (1 + upper);
+    return kPreviewPeak * envelope *
+           (std::sin(2 * std::numbers::pi * f * since) + upper * std::sin(4 * std::numbers::pi * f * since)) /
+           (1 + upper);
 }
 
 // A bottom-up 24-bit picture of frame `index`: a sky that brightens

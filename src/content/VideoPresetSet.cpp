@@ -25,7 +25,6 @@ namespace fs = std::filesystem;
 
 // The value the automatic colour effects hold while on.
 constexpr int32_t kAutomaticOn = 0x10002;
-constexpr uint32_t kInsertFlags = ADD_NO_REDRAW | ADD_NO_CURSOR | ADD_NO_REVEAL | ADD_NO_EXPLORER_MARKS;
 
 } // namespace
 

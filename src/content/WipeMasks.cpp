@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kAspect = double(kWipeWidth) / kWipeHeight;
 // The width of the soft edge, in the shapes' units.
 constexpr double kEdge = 0.04;
@@ -56,7 +56,7 @@ const std::vector<WipeShape> kWipes = {
     {"porte_chiusura", "Porte che si chiudono", [](double x, double) { return 1 - Centred(x); }},
     {"sipario_verticale", "Apertura verticale", [](double, double y) { return Centred(y); }},
     {"orologio", "Orologio",
-     [](double x, double y) { return (std::atan2((x - 0.5) * kAspect, 0.5 - y) + kPi) / (2 * kPi); }},
+     [](double x, double y) { return (std::atan2((x - 0.5) * kAspect, 0.5 - y) + std::numbers::pi) / (2 * std::numbers::pi); }},
     {"veneziana_orizzontale", "Veneziana orizzontale", [](double, double y) { return Fraction(y * 6); }},
     {"veneziana_verticale", "Veneziana verticale", [](double x, double) { return Fraction(x * 8); }},
     {"scacchiera", "Scacchiera",

@@ -25,8 +25,8 @@
 
 namespace {
 
-int g_questions = 0;
-int g_answer = 1;
+int g_musicQuestions = 0;
+int g_musicAnswer = 1;
 
 class StyleMusicTest : public StyleMovieTest {
 protected:
@@ -37,11 +37,11 @@ protected:
         run.vsw_MusicFitState = MUSIC_FIT_MOVIE;
         run.vsw_FirstStart = 0;
         run.vsw_LastEnd = 100000;
-        g_questions = 0;
-        g_answer = 1;
+        g_musicQuestions = 0;
+        g_musicAnswer = 1;
         GetRequesterServices().AskTwoButtons = [](const char*, UINT, UINT) {
-            ++g_questions;
-            return g_answer;
+            ++g_musicQuestions;
+            return g_musicAnswer;
         };
         style.vsle_Crossfade = 2;
     }
@@ -113,13 +113,13 @@ TEST_F(StyleMusicTest, FitDecisionAfterAMusicFile)
         run.vsw_Mode = c.automatic ? VSW_MODE_AUTOMATIC : 0;
         run.vsw_MusicFitState = kUnchanged;
         run.vsw_RunFlags = VSW_RUN_DELETING;
-        g_answer = c.answer;
+        g_musicAnswer = c.answer;
         int32_t more = 1;
         MusicFitDecision(run, &style, music, &more, c.firstPass);
         EXPECT_EQ(more, c.more) << c.what;
         EXPECT_EQ(run.vsw_MusicFitState, c.state) << c.what;
         EXPECT_EQ(run.vsw_PlanVideo, c.planVideoAfter) << c.what;
-        EXPECT_EQ(g_questions, c.questions) << c.what;
+        EXPECT_EQ(g_musicQuestions, c.questions) << c.what;
         EXPECT_EQ((run.vsw_RunFlags & VSW_RUN_DELETING) != 0, c.deleting) << c.what;
         TearDown();
     }
@@ -202,10 +202,10 @@ protected:
         LoaderTest::SetUp();
         InstallEditingServices();
         arrangement = std::make_unique<ArrangementBuilder>(5);
-        g_questions = 0;
+        g_musicQuestions = 0;
         GetRequesterServices().AskTwoButtons = [](const char*, UINT, UINT) {
-            ++g_questions;
-            return g_answer;
+            ++g_musicQuestions;
+            return g_musicAnswer;
         };
     }
     void TearDown() override
@@ -273,10 +273,10 @@ TEST_F(StyleMusicFileTest, AListShorterThanTheMovieLoopsAfterOneQuestion)
 {
     Movie();
     run.vsw_MusicFiles = {Tone("one.wav")};
-    g_answer = 2;
+    g_musicAnswer = 2;
     InsertMusic(run, &style);
     EXPECT_EQ(MusicTrack(), "0-80000 styled 64000-144000 styled ");
-    EXPECT_EQ(g_questions, 1);
+    EXPECT_EQ(g_musicQuestions, 1);
     EXPECT_EQ(run.vsw_MusicFitState, MUSIC_FIT_NONE) << "Ignora: looped but not fitted";
 }
 
@@ -292,7 +292,7 @@ TEST_F(StyleMusicFileTest, TheListsFilesFollowEachOtherWithTheCrossFadeUntilTheM
     EXPECT_EQ(MusicTrack(), "0-80000 styled 64000-144000 styled ");
     EXPECT_EQ(run.vsw_MusicFitState, MUSIC_FIT_MOVIE);
     EXPECT_FALSE(run.vsw_RunFlags & VSW_RUN_MUSIC_INSERT);
-    EXPECT_EQ(g_questions, 0);
+    EXPECT_EQ(g_musicQuestions, 0);
     EXPECT_EQ(run.vsw_StatusText, "Inserimento musica di sottofondo in corso...");
 }
 

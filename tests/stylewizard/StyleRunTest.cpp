@@ -24,8 +24,8 @@
 
 namespace {
 
-int g_questions = 0;
-int g_answer = 1;
+int g_runQuestions = 0;
+int g_runAnswer = 1;
 
 class StyleRunTest : public StyleMovieTest {
 protected:
@@ -33,11 +33,11 @@ protected:
     {
         StyleMovieTest::SetUp();
         run.vsw_Seed = 11;
-        g_questions = 0;
-        g_answer = 1;
+        g_runQuestions = 0;
+        g_runAnswer = 1;
         GetRequesterServices().AskTwoButtons = [](const char*, UINT, UINT) {
-            ++g_questions;
-            return g_answer;
+            ++g_runQuestions;
+            return g_runAnswer;
         };
         auto s = std::make_unique<VideoStyleListEntry>();
         std::strcpy(s->vsle_Name, "Party");
@@ -233,15 +233,15 @@ TEST_F(StyleRunTest, ForeignObjectsAreClearedAfterTheQuestionOrAtOnceInAutomatic
     Entry(STYLE_COMBI_EFFECT);
     arrangement->Add(1, 2000, 3000, MF_VIDEO);
     arrangement->Add(2, 2000, 3000, MF_TITLE);
-    g_answer = 0;
+    g_runAnswer = 0;
     ApplyStyle(run);
-    EXPECT_EQ(g_questions, 1);
+    EXPECT_EQ(g_runQuestions, 1);
     EXPECT_FALSE(run.vsw_RunFlags & VSW_RUN_FINISHED);
     EXPECT_EQ(run.vsw_Busy, 0);
     EXPECT_EQ(arrangement->Track(1)->si_PlayListEntryCount, 1);
     run.vsw_Mode = VSW_MODE_AUTOMATIC;
     ApplyStyle(run);
-    EXPECT_EQ(g_questions, 1);
+    EXPECT_EQ(g_runQuestions, 1);
     EXPECT_TRUE(run.vsw_RunFlags & VSW_RUN_FINISHED);
     EXPECT_EQ(arrangement->Track(1)->si_PlayListEntryCount, 0);
     EXPECT_EQ(arrangement->Track(2)->si_PlayListEntryCount, 1) << "titles stay";

@@ -75,7 +75,7 @@ using ScriptedWizard = Scripted<CVideoStyleWizard>;
 std::vector<UINT> g_messages;
 std::vector<std::string> g_counted;
 
-void Click(CWnd& dialog, int id) { dialog.GetDlgItem(id)->SendMessage(BM_CLICK, 0, 0); }
+void ClickButton(CWnd& dialog, int id) { dialog.GetDlgItem(id)->SendMessage(BM_CLICK, 0, 0); }
 
 class StyleWizardTest : public InstalledProgramTest {
 protected:
@@ -223,14 +223,14 @@ TEST_F(StyleWizardTest, ARunIsTriedAndCancelGivesTheMovieBack)
         styleShown = text.GetString();
         okBefore = d.GetDlgItem(IDOK)->IsWindowEnabled();
         Screenshot(d.m_hWnd, "style-wizard");
-        Click(d, IDC_VSW_APPLY_VIDEO_STYLE);
+        ClickButton(d, IDC_VSW_APPLY_VIDEO_STYLE);
         okAfter = d.GetDlgItem(IDOK)->IsWindowEnabled();
         tried = Lengths();
         GetTransportServices().BroadcastPlayPosition(p, 2040, false);
         UpdateStyleWizardTimeCode(-1);
         d.GetDlgItemText(IDC_IE_TIME_DISPLAY, text);
         timeCode = text.GetString();
-        Click(d, IDCANCEL);
+        ClickButton(d, IDCANCEL);
     };
     EXPECT_EQ(wizard.DoModal(), IDCANCEL);
     EXPECT_EQ(styleShown, "Party");
@@ -295,12 +295,12 @@ TEST_F(StyleWizardTest, ARunHoldsItsButtonsAndGivesThemBackAsTheyWere)
                 show(state);
             };
             before = RunButtons(d);
-            Click(d, IDC_VSW_APPLY_VIDEO_STYLE);
+            ClickButton(d, IDC_VSW_APPLY_VIDEO_STYLE);
             after = RunButtons(d);
             markers = {FindMarkerOfType(p, MARKER_TYPE_START)->mle_StartSample,
                        FindMarkerOfType(p, MARKER_TYPE_END)->mle_StartSample};
             blinking = d.apply.IsAnimationRunning();
-            Click(d, IDCANCEL);
+            ClickButton(d, IDCANCEL);
         };
         (void)wizard.DoModal();
         EXPECT_EQ(before, c.before) << c.answer;
@@ -351,7 +351,7 @@ TEST_F(StyleWizardTest, TheOpeningFollowsTheModeTheRecordAndTheTestSwitch)
             seen += ' ';
             on(d.GetDlgItem(IDC_VSW_EDIT_INTRO)->IsWindowEnabled());
             seen += ' ' + DlgItemText(d.m_hWnd, IDC_VSW_EFFECT_INTENSITY);
-            Click(d, IDCANCEL);
+            ClickButton(d, IDCANCEL);
         };
         (void)wizard.DoModal();
         EXPECT_EQ(seen, c.expected) << c.mode << " " << c.record;
@@ -371,7 +371,7 @@ TEST_F(StyleWizardTest, OnlyTheLengthFaderScalesAndFittingToTheMusicUndoesIt)
     ScriptedWizard wizard(p, nullptr, nullptr, VSW_MODE_NO_MUSIC);
     wizard.vsw_OpenSnapshot = MarkCurrentUndoProjekt(p);
     wizard.script = [&](ScriptedWizard& d) {
-        Click(d, IDC_VSW_APPLY_VIDEO_STYLE);
+        ClickButton(d, IDC_VSW_APPLY_VIDEO_STYLE);
         ran = Lengths();
         // The balance at the length fader's own value.
         d.balance.SetPos(100, FALSE, FALSE);
@@ -386,7 +386,7 @@ TEST_F(StyleWizardTest, OnlyTheLengthFaderScalesAndFittingToTheMusicUndoesIt)
                       reinterpret_cast<LPARAM>(d.GetDlgItem(IDC_VSW_FIT_TO_MUSIC)->m_hWnd));
         fitted = Lengths();
         lengthShown = d.length.GetPos();
-        Click(d, IDCANCEL);
+        ClickButton(d, IDCANCEL);
     };
     (void)wizard.DoModal();
     EXPECT_EQ(balanced, ran);
@@ -409,7 +409,7 @@ TEST_F(StyleWizardTest, TheLengthFaderStopsAtTenAndClearsTheFitToMusicBox)
         d.OnFaderPositionChanged(CZQ_Sender(&d.length, IDC_VSW_SLIDER_VIP_LENGTH), 4, 1);
         shown = d.length.GetPos();
         boxAfter = d.IsDlgButtonChecked(IDC_VSW_FIT_TO_MUSIC);
-        Click(d, IDCANCEL);
+        ClickButton(d, IDCANCEL);
     };
     (void)wizard.DoModal();
     EXPECT_EQ(boxBefore, UINT(BST_CHECKED));
@@ -431,8 +431,8 @@ TEST_F(StyleWizardTest, OkKeepsTheRunOfAMovieWithoutAMusicTrack)
     ScriptedWizard wizard(small.vip, nullptr, nullptr, VSW_MODE_NO_MUSIC);
     wizard.vsw_OpenSnapshot = MarkCurrentUndoProjekt(small.vip);
     wizard.script = [&](ScriptedWizard& d) {
-        Click(d, IDC_VSW_APPLY_VIDEO_STYLE);
-        Click(d, IDOK);
+        ClickButton(d, IDC_VSW_APPLY_VIDEO_STYLE);
+        ClickButton(d, IDOK);
     };
     EXPECT_EQ(wizard.DoModal(), IDOK);
     for (PlayListEntry* o : ObjectsOf(small.Track(0)))
@@ -525,7 +525,7 @@ TEST_F(StyleWizardTest, ThePreviewStopsBeforeTheSmallDialogsAndWhenTheWizardEnds
         wizard.script = [&](ScriptedWizard& d) {
             FakePlayback::playing = true;
             d.SendMessage(WM_COMMAND, MAKEWPARAM(c.button, BN_CLICKED), 0);
-            Click(d, IDCANCEL);
+            ClickButton(d, IDCANCEL);
         };
         ASSERT_TRUE(ScanStyleFolders(p, GetStyleRoot().c_str(), 0));
         (void)wizard.DoModal();
@@ -588,7 +588,7 @@ TEST_F(StyleWizardTest, TheTransportMovesOnlyAMovieStillInTheProjectList)
             cursor = 6000;
             if (!listed)
                 RemoveNode(p, &SampleBase->sb_PLProjektCount, 0);
-            Click(d, IDC_IE_HOME);
+            ClickButton(d, IDC_IE_HOME);
             homed = cursor;
             d.OnButtonDown(CZQ_Sender(&d.rewind, IDC_IE_REWIND), 0, nullptr);
             shuttle = GetShuttleButtons().GetButtonAction();
@@ -598,10 +598,10 @@ TEST_F(StyleWizardTest, TheTransportMovesOnlyAMovieStillInTheProjectList)
             d.position.SetPos(80, FALSE, TRUE);
             wheeled = cursor;
             if (!listed) {
-                Click(d, IDC_IE_PLAY);
+                ClickButton(d, IDC_IE_PLAY);
                 AddTailNode(&SampleBase->sb_PLProjektList, p, &SampleBase->sb_PLProjektCount, 0);
             }
-            Click(d, IDCANCEL);
+            ClickButton(d, IDCANCEL);
         };
         (void)wizard.DoModal();
         EXPECT_EQ(homed, listed ? 0 : 6000) << listed;
@@ -653,7 +653,7 @@ TEST_F(StyleWizardTest, TheRangeAtOpeningComesFromTheCallerOrTheMarkers)
             shown = d.GetDlgItem(IDC_VSW_MARKER_RANGE)->IsWindowVisible();
             checked = d.IsDlgButtonChecked(IDC_VSW_MARKER_RANGE) == BST_CHECKED;
             time = DlgItemText(d.m_hWnd, IDC_IE_TIME_DISPLAY);
-            Click(d, IDCANCEL);
+            ClickButton(d, IDCANCEL);
         };
         (void)wizard.DoModal();
         const char* name = c.record ? "given" : "markers";
@@ -689,7 +689,7 @@ TEST_F(StyleWizardTest, ThePlayPositionShowsOnlyWhileThePreviewIsOnAndTheWizardI
         d.run.vsw_Busy = 0;
         show(-1);
         show(1000);
-        Click(d, IDCANCEL);
+        ClickButton(d, IDCANCEL);
     };
     EXPECT_EQ(wizard.DoModal(), IDCANCEL);
     EXPECT_EQ(shown, (std::vector<std::string>{"-", "-", "-", "00:00:01:00"}));
@@ -716,7 +716,7 @@ TEST_F(StyleWizardTest, EachStyleShowsItsOwnPreviewAnimationOrNone)
             d.SelectStyle(list->FindStringExact(-1, name));
             shown.push_back(std::string(name) + (d.animation.IsPlaying() ? " playing" : " still"));
         }
-        Click(d, IDCANCEL);
+        ClickButton(d, IDCANCEL);
     };
     EXPECT_EQ(wizard.DoModal(), IDCANCEL);
     EXPECT_EQ(shown, (std::vector<std::string>{"Calm playing", "Party still", "Calm playing"}));
@@ -736,7 +736,7 @@ TEST_F(StyleWizardTest, TheIntensityBoxTakesOneToAHundredOnly)
             shown.push_back(text.GetString());
             fader.push_back(d.intensity.GetPos());
         }
-        Click(d, IDCANCEL);
+        ClickButton(d, IDCANCEL);
     };
     (void)wizard.DoModal();
     // Only leading digits count; a number typed is not written back.
@@ -766,7 +766,7 @@ TEST_F(StyleWizardTest, ThePreviewFollowsTheTimerHomeAndTheDraggedSlider)
         d.SendMessage(WM_TIMER, CVideoStyleWizard::kPreviewTimer, 0);
         valid = d.vsw_PreviewValid;
         shown();
-        Click(d, IDC_IE_HOME);
+        ClickButton(d, IDC_IE_HOME);
         shown();
         const CZQ_Sender slider(&d.position, IDC_IE_POS_SLIDER);
         d.OnFaderMouseButton(slider, 1, IDC_IE_POS_SLIDER);
@@ -777,7 +777,7 @@ TEST_F(StyleWizardTest, ThePreviewFollowsTheTimerHomeAndTheDraggedSlider)
         d.OnFaderMouseButton(slider, 3, IDC_IE_POS_SLIDER);
         previewPos = d.vsw_PreviewPos;
         shown();
-        Click(d, IDCANCEL);
+        ClickButton(d, IDCANCEL);
     };
     (void)wizard.DoModal();
     GetViewServices().SetPlayCursorPos = nullptr;
@@ -831,7 +831,7 @@ TEST_F(StyleWizardTest, RewindAndFastForwardShuttleWhileHeld)
         note();
         mouse(IDC_IE_FFORWARD, false);
         note();
-        Click(d, IDCANCEL);
+        ClickButton(d, IDCANCEL);
     };
     (void)wizard.DoModal();
     GetShuttleButtons().EndCurrentAction();
@@ -865,12 +865,12 @@ TEST_F(StyleWizardTest, TheApplyButtonBlinksUntilARunWhoseStepsTheBarShows)
             d.GetDlgItemText(IDC_VSW_ACTIVE_PROGRESS, text);
             lines.push_back(text.GetString());
         };
-        Click(d, IDC_VSW_APPLY_VIDEO_STYLE);
+        ClickButton(d, IDC_VSW_APPLY_VIDEO_STYLE);
         blinkAfterRun = d.apply.IsAnimationRunning();
         barAfterRun = d.progress.GetPos();
         d.SetDlgItemText(IDC_VSW_EFFECT_INTENSITY, "70");
         blinkAfterChange = d.apply.IsAnimationRunning();
-        Click(d, IDCANCEL);
+        ClickButton(d, IDCANCEL);
     };
     (void)wizard.DoModal();
     EXPECT_TRUE(blinkAtOpen) << "nothing tried yet";
@@ -1006,7 +1006,7 @@ TEST_F(StyleWizardPreviewTest, PlayingThePreviewPaintsTheArrangementIntoItsOwnMo
     ScriptedWizard wizard(p, nullptr, nullptr, VSW_MODE_NO_MUSIC);
     wizard.vsw_OpenSnapshot = MarkCurrentUndoProjekt(p);
     wizard.script = [&](ScriptedWizard& d) {
-        Click(d, IDC_VSW_APPLY_VIDEO_STYLE);
+        ClickButton(d, IDC_VSW_APPLY_VIDEO_STYLE);
         played = GetAudioEngineServices().IsPlaying();
         playedFrom = PlayUnits[0].pu_Position;
         playMode = p->pi_PlayMode;
@@ -1046,8 +1046,8 @@ TEST_F(StyleWizardPreviewTest, PlayingThePreviewPaintsTheArrangementIntoItsOwnMo
         }
         worker.draw = draw;
         Screenshot(d.m_hWnd, "style-wizard-preview");
-        Click(d, IDC_IE_PLAY);
-        Click(d, IDCANCEL);
+        ClickButton(d, IDC_IE_PLAY);
+        ClickButton(d, IDCANCEL);
     };
     EXPECT_EQ(wizard.DoModal(), IDCANCEL);
     // The play unit goes with the device it played on.
@@ -1144,7 +1144,7 @@ TEST_F(StyleWizardPreviewTest, ErasingTheBackgroundBringsThePreviewFrameBack)
             d.run.vsw_RunFlags &= ~c.flags;
             d.run.vsw_Busy = 0;
             FakePlayback::playing = false;
-            Click(d, IDCANCEL);
+            ClickButton(d, IDCANCEL);
         };
         (void)wizard.DoModal();
         ASSERT_EQ(primed, 0);
@@ -1174,7 +1174,7 @@ TEST_F(StyleWizardTest, ThePreviewMonitorKeepsTheProjectsAspect)
             placed = d.vsw_PreviewRect;
             monitor = d.preview.GetSafeHwnd();
             (void)GetTitleServices().GetStylePreviewWindow(&window, &drawn);
-            Click(d, IDCANCEL);
+            ClickButton(d, IDCANCEL);
         };
         (void)wizard.DoModal();
         const double width = placed.right - placed.left, height = placed.bottom - placed.top;
@@ -1270,7 +1270,7 @@ TEST_F(StyleWizardContentTest, MoreStylesComeFromTheContentService)
             items = Items(d);
             selected = list->GetCurSel();
             chosen = GetChosenStyle() ? GetChosenStyle()->vsle_Name : "";
-            Click(d, IDCANCEL);
+            ClickButton(d, IDCANCEL);
         };
         ASSERT_TRUE(ScanStyleFolders(p, GetStyleRoot().c_str(), 0));
         (void)wizard.DoModal();
@@ -1334,12 +1334,12 @@ TEST_F(StyleWizardContentTest, TheMusicDialogTakesAFileOrSuggestsTheOnlineLibrar
         ScriptedWizard wizard(p, nullptr, &given, 0);
         wizard.vsw_OpenSnapshot = MarkCurrentUndoProjekt(p);
         wizard.script = [&](ScriptedWizard& d) {
-            Click(d, IDC_VSW_CHOOSE_MUSIC);
+            ClickButton(d, IDC_VSW_CHOOSE_MUSIC);
             music = d.run.vsw_MusicFiles;
             CString text;
             d.GetDlgItemText(IDC_VSW_MUSIC_FILE, text);
             shown = text.GetString();
-            Click(d, IDCANCEL);
+            ClickButton(d, IDCANCEL);
         };
         ASSERT_TRUE(ScanStyleFolders(p, GetStyleRoot().c_str(), 0));
         (void)wizard.DoModal();
@@ -1401,13 +1401,13 @@ TEST_F(StyleWizardContentTest, AStyleChosenKeepsTheMusicTheUserGave)
         wizard.vsw_OpenSnapshot = MarkCurrentUndoProjekt(p);
         wizard.script = [&](ScriptedWizard& d) {
             if (c.pick)
-                Click(d, IDC_VSW_CHOOSE_MUSIC);
+                ClickButton(d, IDC_VSW_CHOOSE_MUSIC);
             d.SelectStyle(d.styles.FindStringExact(-1, "Calm"));
             calmMusic = d.run.vsw_MusicFiles;
             d.SelectStyle(d.styles.FindStringExact(-1, "Party"));
             partyMusic = d.run.vsw_MusicFiles;
             shown = DlgItemText(d.m_hWnd, IDC_VSW_MUSIC_FILE);
-            Click(d, IDCANCEL);
+            ClickButton(d, IDCANCEL);
         };
         (void)wizard.DoModal();
         EXPECT_EQ(calmMusic, c.calm) << c.pick;
@@ -1493,7 +1493,7 @@ TEST_F(StyleWizardTest, TheStyleListAndTheIntensityBoxAreSkinnedAndTellWhatChang
         Screenshot(d.m_hWnd, "style-wizard-skinned");
         // After a run nothing is changed; each step says whether it changed.
         const auto step = [&](const char* what, const std::function<void()>& change) {
-            Click(d, IDC_VSW_APPLY_VIDEO_STYLE);
+            ClickButton(d, IDC_VSW_APPLY_VIDEO_STYLE);
             change();
             CString intensity;
             d.intensityBox.GetEditText(intensity);
@@ -1520,7 +1520,7 @@ TEST_F(StyleWizardTest, TheStyleListAndTheIntensityBoxAreSkinnedAndTellWhatChang
             d.intensity.SetPos(35, FALSE, FALSE);
             d.OnFaderPositionChanged(CZQ_Sender(&d.intensity, IDC_VSW_SLIDER_EFFECT_INTENSITY), 35, 1);
         });
-        Click(d, IDCANCEL);
+        ClickButton(d, IDCANCEL);
     };
     EXPECT_EQ(wizard.DoModal(), IDCANCEL);
     EXPECT_EQ(skinned, expected);
@@ -1543,7 +1543,7 @@ TEST_F(StyleWizardTest, EscapeAsksTheRunToStopAndKeepsTheWizardOpen)
         Press(VK_ESCAPE);
         open = d.IsWindowVisible();
         flags = d.run.vsw_RunFlags;
-        Click(d, IDCANCEL);
+        ClickButton(d, IDCANCEL);
     };
     EXPECT_EQ(wizard.DoModal(), IDCANCEL);
     EXPECT_TRUE(open);
@@ -1565,11 +1565,11 @@ TEST_F(StyleWizardTest, UsingTheMusicSwitchesItsControlsWithIt)
             states.push_back(state);
         };
         note();
-        Click(d, IDC_VSW_USE_MUSIC);
+        ClickButton(d, IDC_VSW_USE_MUSIC);
         note();
-        Click(d, IDC_VSW_USE_MUSIC);
+        ClickButton(d, IDC_VSW_USE_MUSIC);
         note();
-        Click(d, IDCANCEL);
+        ClickButton(d, IDCANCEL);
     };
     (void)wizard.DoModal();
     EXPECT_EQ(states, (std::vector<std::string>{"011", "000", "111"}));
@@ -1621,14 +1621,14 @@ TEST_F(StyleWizardPreviewTest, TheWheelMovesThePreviewToTheSliderPosition)
         CRect r;
         d.preview.GetWindowRect(&r);
         centre = ComposeScreen().ColorAt(r.CenterPoint().x, r.CenterPoint().y);
-        Click(d, IDC_IE_PLAY);
+        ClickButton(d, IDC_IE_PLAY);
         if (!GetAudioEngineServices().IsPlaying())
-            return Click(d, IDCANCEL);
+            return ClickButton(d, IDCANCEL);
         d.position.SetPos(8000, FALSE, FALSE);
         wheel(120);
         playingAfter = GetAudioEngineServices().IsPlaying();
         playedFrom = PlayUnits[0].pu_Position;
-        Click(d, IDCANCEL);
+        ClickButton(d, IDCANCEL);
     };
     EXPECT_EQ(wizard.DoModal(), IDCANCEL);
     // The play unit goes with the device it played on.

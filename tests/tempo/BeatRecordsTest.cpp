@@ -22,11 +22,11 @@
 
 namespace {
 
-constexpr int32_t kPeriod = 200; // 220.5 Hz at 44100 Hz
+constexpr int32_t kPitchPeriod = 200; // 220.5 Hz at 44100 Hz
 
 std::vector<int16_t> Voice(int32_t frames)
 {
-    const std::vector<float> pulses = GlottalPulses(kPeriod, frames);
+    const std::vector<float> pulses = GlottalPulses(kPitchPeriod, frames);
     return {pulses.begin(), pulses.end()};
 }
 
@@ -52,7 +52,7 @@ TEST(BeatRecords, TheStretchPassGivesTheTempoEffectThePitchMarksAsRecords)
 
         const auto count = static_cast<int32_t>(effect.GetParameterValueById(CTempoPitchEff::kBeatRecordCount));
         const int32_t bytes = effect.GetParameterBufferBytes(CTempoPitchEff::kBeatRecords);
-        ASSERT_GT(count, 2 * 44100 / kPeriod);
+        ASSERT_GT(count, 2 * 44100 / kPitchPeriod);
         EXPECT_GE(bytes, count * 32);
         EXPECT_EQ(bytes % BeatRecordWriter::kGrowBytes, 0) << "grown by 1600 bytes at a time";
 
@@ -81,7 +81,7 @@ print(len(late), np.all(np.diff(r['position']) > 0), np.abs(steps - 200).max(),
         std::string ascending;
         double step = 0, tempo = 0;
         in >> voiced >> ascending >> step >> tempo >> strong;
-        EXPECT_GT(voiced, 44100 / kPeriod);
+        EXPECT_GT(voiced, 44100 / kPitchPeriod);
         EXPECT_EQ(ascending, "True");
         EXPECT_LE(step, 1) << "positions a period apart";
         EXPECT_LT(tempo, 0.6) << "44100 over the period with its fractions";

@@ -79,8 +79,6 @@ protected:
     AEOwnerData owner;
 };
 
-} // namespace
-
 // The markers of every piece arrive counted from the start of the whole
 // read, and only once.
 TEST_F(EffectUpstreamTest, APieceMarkersArriveAtTheirFrameInTheRead)
@@ -133,3 +131,5 @@ TEST_F(EffectUpstreamTest, TheRingTurnsTheMarkersIntoBeatsAndHints)
     EXPECT_EQ(ring.dataEnd, 2600);
     FreeInputRing(ring);
 }
+
+} // namespace

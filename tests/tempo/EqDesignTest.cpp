@@ -13,6 +13,7 @@
 #include "audio/Playback.h"
 
 #include "platform/gdi/Gdi.h"
+#include "tests/tempo/TempoTestTimes.h"
 
 #include <gtest/gtest.h>
 
@@ -27,8 +28,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int32_t kRate = 44100;
 
 // numpy evaluates each designed block's transfer function at the asked
 // frequencies: "type w0 .. w5 frequency" per line in, dB per line out.
@@ -89,8 +88,6 @@ protected:
         SetDspModuleFolder(nullptr);
     }
 };
-
-} // namespace
 
 TEST_F(EqDesignTest, DesignedBandsReachTheirGainsAtTheirFrequencies)
 {
@@ -310,8 +307,6 @@ TEST(EqFft, ComplexMagnitudesOfATone)
     }
 }
 
-namespace {
-
 // The plot drawn into a 32-bit picture of a plain window's size.
 class EqPlotPicture {
 public:
@@ -366,8 +361,6 @@ public:
     HGDIOBJ old;
     uint32_t* bits = nullptr;
 };
-
-} // namespace
 
 TEST_F(EqDesignTest, ThePlotDrawsGridAndCurveAndTheCurveCanBeSwitchedOff)
 {
@@ -462,3 +455,5 @@ TEST_F(TrackEqualiser, DesignsItsThreePeakBandsOnlyWhileAProjectPlays)
     EXPECT_NEAR(db(20000.0), 0.0, 0.1);
     ReleaseTrackMixing(&track);
 }
+
+} // namespace

@@ -3,6 +3,7 @@
 #include "tempo/StretchEngine.h"
 
 #include "dsp/TimeStretchKernels.h"
+#include "tests/tempo/TempoTestTimes.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,6 @@
 
 namespace {
 
-constexpr int32_t kRate = 44100;
 constexpr double kTone = 440;
 constexpr float kLevel = 0.5f;
 

@@ -56,8 +56,6 @@ protected:
     ProcessSlot slot;
 };
 
-} // namespace
-
 TEST(GrainFades, ShapesRiseAndFallOverTheirLengths)
 {
     struct Case {
@@ -113,8 +111,6 @@ TEST(GrainResampling, HalfTheFactorHalvesTheGrainAtTheStereoLevel)
     EXPECT_EQ(out16[2], 980);
 }
 
-namespace {
-
 // Stereo frames of a sine at `hz` (44.1 kHz) and the given amplitude.
 template <typename Sample>
 std::vector<Sample> Tone(int32_t frames, double hz, double amplitude)
@@ -164,8 +160,6 @@ void ExpectStretchedTone(double factor, double amplitude)
     for (int32_t at = 0; at + 500 <= made; at += 250)
         EXPECT_NEAR(Rms(out, at, 500) / level, 1.0, 0.12) << factor << " at " << at;
 }
-
-} // namespace
 
 TEST(GrainStretching, ALongGrainKeepsItsToneAndLevelAtTheNewLength)
 {
@@ -282,3 +276,5 @@ TEST_F(GrainsTest, StaleGrainsAreFreedUnmixedAndShortsSaturate)
     EXPECT_EQ(out[0], 0);
     EXPECT_EQ(table.InUse(), 1); // the two early grains were past, the third waits
 }
+
+} // namespace

@@ -65,8 +65,6 @@ protected:
     InputRing ring;
 };
 
-} // namespace
-
 TEST_F(InputRingTest, AFirstReadPullsWhatIsMissing)
 {
     Make(70000);
@@ -212,3 +210,5 @@ TEST_F(InputRingTest, CursorsWrapAtTheBufferEdges)
     StepRingCursorBack(ring, cursor);
     EXPECT_TRUE(log.Has("RB Pointer außerhalb Speicher"));
 }
+
+} // namespace

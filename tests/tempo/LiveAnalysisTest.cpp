@@ -9,6 +9,7 @@
 #include "audio/PlayUnits.h"
 #include "tempo/TempoAnalysis.h"
 #include "tempo/TempoPitchCall.h"
+#include "tests/tempo/TempoTestTimes.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +20,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int32_t kPeriod = 22050; // 120 BPM at 44100 Hz
 
 // A click track: 20 ms of 1 kHz every beat, the bar's first beat louder.
 std::vector<int16_t> Clicks(int32_t seconds)
@@ -50,8 +49,6 @@ protected:
     std::unique_ptr<VirtualAudio> audio;
     CVirtualAudioDevice& device() { return audio->device; }
 };
-
-} // namespace
 
 TEST_F(LiveAnalysisTest, TheLiveCommandPlaysTheMarkedRangeWithClicksAndStopsOnTheSecondUse)
 {
@@ -99,3 +96,5 @@ TEST_F(LiveAnalysisTest, TheLiveCommandPlaysTheMarkedRangeWithClicksAndStopsOnTh
     EXPECT_FALSE(IsPlaying(nullptr, 0));
     EXPECT_EQ(context.busy, 0);
 }
+
+} // namespace

@@ -1,4 +1,5 @@
 #include "tempo/OnsetDetector.h"
+#include "tests/tempo/TempoTestTimes.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +9,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int32_t kRate = 44100;
 
 // Stereo frames in 16-bit scale: a quiet bed with hits, each a decaying
 // tone burst starting at its frame.

@@ -7,6 +7,7 @@
 #include "tempo/TapTempo.h"
 #include "tempo/TempoAlternatives.h"
 #include "tempo/TempoEstimation.h"
+#include "tests/tempo/TempoTestTimes.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr int32_t kPeriod = 22050; // 120 BPM
 constexpr int32_t kTrack = PhaseTracks::TrackOf(0, 1);
 
 struct Fixture {

@@ -45,8 +45,6 @@ std::vector<float> Ramp(int32_t frames)
     return r;
 }
 
-} // namespace
-
 TEST(ResamplerDesign, FactorsChooseExactOrNudgedRatePairs)
 {
     struct Case {
@@ -144,3 +142,5 @@ TEST_F(StageTest, MissingBuffersOrAnUnknownQualityMakeNothing)
     EXPECT_EQ(Run(Ramp(16), out, 8, 0.5), 0);
     EXPECT_EQ(stage.fifo.written, 0);
 }
+
+} // namespace

@@ -27,8 +27,6 @@ protected:
     int32_t next = 0;
 };
 
-} // namespace
-
 TEST_F(StreamMarkersTest, BeatsAndQuartersGoToTheirTablesOnceEach)
 {
     tables.hostBeatCount = 4;
@@ -127,3 +125,5 @@ TEST(EndMarkers, TheFirstDataOrLoopEndEndsTheWalk)
     EXPECT_EQ(loop.loopEnd, 50);
     EXPECT_EQ(loop.dataEnd, -1);
 }
+
+} // namespace

@@ -233,10 +233,6 @@ TEST_F(TempoPlaybackTest, TheMixdownPlaysAtTheMasterTempoAndTheObjectsPitch)
     }
 }
 
-} // namespace
-
-namespace {
-
 // The frequency of the loudest partial of the left channel over the middle
 // half, from numpy's spectrum with the peak interpolated, and the largest
 // value of the whole file.
@@ -257,8 +253,6 @@ print((k + d) * rate / len(m), np.abs(x).max())
     out >> frequency >> largest;
     return {frequency, largest};
 }
-
-} // namespace
 
 TEST_F(TempoPlaybackTest, AMixdownAtAnotherTempoOrPitchKeepsTheToneWithinATenthOfAPercent)
 {
@@ -285,8 +279,6 @@ TEST_F(TempoPlaybackTest, AMixdownAtAnotherTempoOrPitchKeepsTheToneWithinATenthO
         FreeMasterAudioFX(&a.project);
     }
 }
-
-namespace {
 
 constexpr int32_t kClickFrames = 30 * 44100, kClickEvery = 11025, kClickBurst = 220;
 
@@ -324,8 +316,6 @@ std::vector<int32_t> ClickOnsets(const std::vector<std::string>& arguments)
         found.push_back(at);
     return found;
 }
-
-} // namespace
 
 // The clicks mixed down at the tempo; each burst's onset in the mixdown.
 std::vector<int32_t> TempoPlaybackTest::MixedClicks(double tempo)
@@ -383,3 +373,5 @@ TEST_F(TempoPlaybackTest, FastTemposKeepAtLeastAsManyClicksAsSox)
         EXPECT_GE(MixedClicks(tempo).size(), sox);
     }
 }
+
+} // namespace

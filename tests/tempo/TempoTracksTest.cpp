@@ -2,6 +2,7 @@
 // the phase tracks follow the alternatives is taken by its three siblings
 // too, and by no other track.
 #include "tempo/TempoEstimation.h"
+#include "tests/tempo/TempoTestTimes.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,6 @@
 
 namespace {
 
-constexpr int32_t kPeriod = 22050; // 120 BPM
 constexpr int32_t kAnchor = 100000;
 constexpr int32_t kChosen = 81; // phase 0 of column 1; its siblings are 91, 101 and 111
 

@@ -7,6 +7,7 @@
 // loop. Painting only draws: the sound's tempo changes on OK alone.
 #pragma once
 
+#include "tempo/dialogs/TempoTaps.h"
 #include "tempo/dialogs/TempoTipsPart.h"
 
 #include "gui/controls/Fader.h"
@@ -15,8 +16,7 @@
 
 #include <cstdint>
 
-// The dialog's timers: the end of a tap sequence, the end of playback.
-constexpr UINT_PTR kTapTimeoutTimer = 100;
+// The dialog's timers: the end of a tap sequence (kTapTimeoutTimer), the end of playback.
 constexpr UINT_PTR kPlaybackEndTimer = 101;
 
 class CFindBPM : public CZQPako_BeautyDialog {

@@ -96,8 +96,6 @@ protected:
     std::string path;
 };
 
-} // namespace
-
 TEST_F(DiscProjectReading, EveryMovieLoadsAndTheDiscDataIsHandedOver)
 {
     WriteDisc();
@@ -184,3 +182,5 @@ TEST_F(DiscProjectReading, AMovieNamedLikeAShownArrangementIsRenamedOrClosed)
     EXPECT_STREQ(renamed->pi_FileName, "Trip - 01.MVM");
     EXPECT_STREQ(renamed->pi_DirName, g_disc.pi_DirName);
 }
+
+} // namespace

@@ -125,8 +125,6 @@ protected:
     PlayListEntry* object = nullptr;
 };
 
-} // namespace
-
 TEST_F(ObjectFiles, ObjectLandsBehindTheLastObjectOfItsMediasTrack)
 {
     const std::string path = WriteObjectFile("Fanfare.obj", false);
@@ -274,3 +272,5 @@ TEST_F(EffectFileWriters, MasterEffectsFileHasAnEmptyKindChunk)
     GetShellServices().WriteMasterAudioEffects = nullptr;
     EXPECT_EQ(Dump(path), (std::vector<std::string>{"MAFX", "AUFX"}));
 }
+
+} // namespace

@@ -75,8 +75,6 @@ protected:
     std::vector<ProjektInfo*> loaded;
 };
 
-} // namespace
-
 TEST_F(EntryPoints, OpenedMoviesHaveAtLeastEightTracks)
 {
     struct Case {
@@ -271,3 +269,5 @@ TEST_F(EntryPoints, AudioUnderTheAlignedPictureOfItsOwnFileIsMarkedAsItsPair)
     loaded.clear();
     DeleteProjekt(media);
 }
+
+} // namespace

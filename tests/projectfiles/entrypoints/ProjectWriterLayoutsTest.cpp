@@ -69,8 +69,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(WriterLayouts, SampleProjectHasItsChunksInOrderAndNamesItsParentVideo)
 {
     const std::string source = temp / "source.wav", original = temp / "original.wav";
@@ -223,8 +221,6 @@ TEST_F(WriterLayouts, MovieWithoutMediaListFlagHasNoPhys)
     DeleteProjekt(media);
 }
 
-namespace {
-
 class DiscLayout : public WriterLayouts {
 protected:
     void SetUp() override { WriterLayouts::SetUp(); }
@@ -264,8 +260,6 @@ protected:
     std::vector<ProjektInfo*> media;
     ProjektInfo disc{};
 };
-
-} // namespace
 
 TEST_F(DiscLayout, MoviesAndMenusGoIntoTheirListsAndNumberTheirMediaFromZero)
 {
@@ -406,3 +400,5 @@ TEST_F(WriterLayouts, SaveProjectCheckedSavesMediaFirstAndRefusesWhatCannotBeSav
     o->ple_PI = nullptr;
     DeleteProjekt(wave);
 }
+
+} // namespace

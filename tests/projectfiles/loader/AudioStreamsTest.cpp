@@ -127,8 +127,6 @@ protected:
     PlayListEntry* objects[2] = {};
 };
 
-} // namespace
-
 TEST_F(AudioStreams, ObjectsSelectAStreamThroughTheReadersProperties)
 {
     EXPECT_EQ(GetReaderAudioTrackCount(objects[0]), 4);
@@ -171,3 +169,5 @@ TEST_F(AudioStreams, ObjectsSelectAStreamThroughTheReadersProperties)
     EXPECT_FALSE(multi);
     source->pi_VideoReader = nullptr;
 }
+
+} // namespace

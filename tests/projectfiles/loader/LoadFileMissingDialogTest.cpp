@@ -88,8 +88,6 @@ protected:
     UiSinkScope m_scope{m_sink};
 };
 
-} // namespace
-
 TEST_F(MissingFileDialog, EachButtonGivesItsAnswer)
 {
     const struct {
@@ -176,3 +174,5 @@ TEST_F(MissingFileDialog, DirectoryAsksForTheFileAndStaysOpenWhenTheRequesterIsC
               E_FILEMISSING_NEWPATH);
     EXPECT_STREQ(chosen, "/new/place/song.wav");
 }
+
+} // namespace

@@ -125,8 +125,6 @@ bool ChooseScriptedFile(UINT titleId, UINT filterId, const char*, char* path, in
     return true;
 }
 
-} // namespace
-
 TEST_F(ProjectLoading, EachKindOpensAndALoadedFileIsReused)
 {
     const std::string wav = Tone("clip.wav", 44100, 2, 0.5);
@@ -622,8 +620,6 @@ TEST_F(ProjectLoading, AMovedSoundBehindItsSampleProjectIsAskedFor)
     EXPECT_STREQ(GetLoadedMediaProject(m, 0)->pi_SourceFileName, movedB.c_str());
 }
 
-namespace {
-
 struct PreviewLoadCall {
     std::string path;
     ProjektInfo* parent;
@@ -631,8 +627,6 @@ struct PreviewLoadCall {
 };
 std::vector<PreviewLoadCall> g_previewLoads;
 ProjektInfo* g_previewAnswer = nullptr;
-
-} // namespace
 
 // A preview project goes to the smart preview, whatever its content says,
 // with the reader's flags; no preview project read is no project.
@@ -676,3 +670,5 @@ TEST_F(ProjectLoading, APreviewProjectFileIsReadByTheSmartPreview)
     EXPECT_EQ(FirstEntry<ProjektInfo>(&SampleBase->sb_PLProjektList), vip) << "no movie was read besides";
     EXPECT_EQ(NextEntry(vip), nullptr);
 }
+
+} // namespace

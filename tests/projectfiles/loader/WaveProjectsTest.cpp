@@ -62,8 +62,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(WaveProjects, WavOggAndMp3OpenQuicklyAndInFullWithOverviews)
 {
     const std::string wav = Tone("tone.wav", 44100, 2, 1.5);
@@ -284,7 +282,6 @@ TEST_F(WaveProjects, ClosingAProjectDeletesOnlyTheFilesItMade)
     EXPECT_TRUE(sink.Events(UiEventKind::Box).empty());
 }
 
-namespace {
 double FixedTempo(ProjektInfo*) { return 100.0; }
 ProjektInfo* g_rendered = nullptr;
 double g_factor = 0;
@@ -296,7 +293,6 @@ ProjektInfo* Render(ProjektInfo*, double factor, int32_t mode, int32_t shift)
     g_shift = shift;
     return g_rendered;
 }
-} // namespace
 
 TEST_F(WaveProjects, TempoMatchingToTheArrangement)
 {
@@ -429,8 +425,6 @@ TEST_F(WaveProjects, SavingAWaveProjectWritesItsHeaderBesideItsSound)
     EXPECT_FALSE(SaveProjekt(back));
     EXPECT_EQ(tev::test::ReadFileText(header), written);
 }
-
-namespace {
 
 // A wave file loaded in full brings its extra chunks along: its name text
 // and its own tempo block, appended here by an independent writer.

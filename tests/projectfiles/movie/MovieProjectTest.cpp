@@ -99,8 +99,6 @@ protected:
     std::string lastTree;
 };
 
-} // namespace
-
 TEST_F(MovieProjectTest, WrittenFrameHasTheMovieLayout)
 {
     // A track chunk of odd size stands for the track writer's content.
@@ -635,3 +633,5 @@ TEST(FileCheckers, RefuseTreesWhoseSizesDoNotAddUp)
         }
     }
 }
+
+} // namespace

@@ -294,8 +294,6 @@ const std::vector<ObjectField>& ObjectFields()
     return fields;
 }
 
-} // namespace
-
 TEST_F(ObjectChunksTest, MovieWithRealMediaTravelsThroughItsFile)
 {
     ProjektInfo* audio = LoadMedia(Tone("voice.wav", kRate, 2, 1.0));
@@ -490,8 +488,6 @@ TEST_F(ObjectChunksTest, MovieWithRealMediaTravelsThroughItsFile)
     EXPECT_TRUE(MaskSaveTime(ReadFileText(first)) == b) << "the first save and the save of what it loaded differ";
 }
 
-namespace {
-
 // An object record as a file holds it, with the fields the cases change.
 struct ObjcBytes {
     std::string bytes = std::string(FILE_OBJECT_SIZE, '\0');
@@ -563,8 +559,6 @@ protected:
     ProjektInfo* video = nullptr;
     ProjectReadState state;
 };
-
-} // namespace
 
 TEST_F(ObjectReading, RecordsBeforeTheObjectAndShortRecords)
 {
@@ -1028,3 +1022,5 @@ TEST_F(ObjectReading, ObjectsOfOlderFilesAreBroughtUpToDateAsTheyAreRead)
     EXPECT_FALSE(o->ple_VideoFXFlags[1] & 0x8000000);
     EXPECT_EQ(o->ple_LoopEnd, 0);
 }
+
+} // namespace

@@ -36,6 +36,7 @@
 
 #include "audio/RequesterServices.h"
 #include "core/UsageCounterServices.h"
+#include "tests/tempo/TempoTestTimes.h"
 
 #include <gtest/gtest.h>
 
@@ -51,8 +52,6 @@
 using namespace tev::test;
 
 namespace {
-
-constexpr int32_t kRate = 44100;
 
 class BpmWizard : public ModelFixture {
 protected:
@@ -433,8 +432,6 @@ TEST_F(BpmWizard, AStretchedObjectPlaysUnstretchedWhileOpen)
     EXPECT_DOUBLE_EQ(GetPlayListEntryTimeFactor(object, TIME_FACTOR_USER, built->vip), before);
 }
 
-} // namespace
-
 // The arrangement's start marker inside the object: "Sì" starts the analysis
 // there, "No" at the object's start, "Annulla" opens nothing; a wizard that
 // was cancelled or did not open leaves the arrangement unchanged.
@@ -476,8 +473,6 @@ TEST_F(BpmWizard, TheStartMarkerQuestionDecidesWhereTheAnalysisStarts)
     GetRequesterServices().AskThreeButtons = nullptr;
 }
 
-namespace {
-
 // The frame-bitmap loader over the skin beside the test program.
 CDIB* LoadShippedBitmap(const char* path)
 {
@@ -491,8 +486,6 @@ CDIB* LoadShippedBitmap(const char* path)
         return nullptr;
     return picture.release();
 }
-
-} // namespace
 
 // The click fader is the skin's thumb over a groove: it starts at a click
 // volume of 1.0 with the click off, shows the default look at its default
@@ -538,3 +531,5 @@ TEST_F(BpmWizard, TheClickFaderShowsTheSkinsThumbAndSetsTheClickVolume)
     });
     GetMainFrameServices().LoadFrameBitmap = nullptr;
 }
+
+} // namespace

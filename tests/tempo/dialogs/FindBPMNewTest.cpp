@@ -31,6 +31,7 @@
 #include "model/records/ModelRecords.h"
 #include "platform/user/Timer.h"
 #include "platform/user/ToolTips.h"
+#include "tests/tempo/TempoTestTimes.h"
 
 #include <gtest/gtest.h>
 
@@ -43,8 +44,6 @@
 using namespace tev::test;
 
 namespace {
-
-constexpr int32_t kRate = 44100;
 
 class TempoFinder : public FinderFixture {
 protected:

@@ -35,6 +35,7 @@
 #include "platform/user/Timer.h"
 #include "platform/user/ToolTips.h"
 #include "ResourceIds.h"
+#include "tests/tempo/TempoTestTimes.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +52,6 @@ using namespace tev::test;
 
 namespace {
 
-constexpr int32_t kRate = 44100;
 constexpr int32_t kBeat = kRate / 2; // 120 BPM
 
 class LoopFinder : public FinderFixture {

@@ -79,8 +79,6 @@ protected:
     YJ_Freehand editor;
 };
 
-} // namespace
-
 TEST_F(FreehandTest, LayoutGivesEachCurveAColumnPerPlotPixelAndBandsTakeTheirMargins)
 {
     EXPECT_EQ(editor.columnCount, kWidth + 1);
@@ -456,8 +454,6 @@ TEST_F(FreehandTest, ThePaintedCurveBreaksAtErasedColumnsAndTheGridUsesItsColour
         WriteScreenPng((std::string(folder) + "/freehand-editor.png").c_str(), {kX, kY, kX + kWidth, kY + kHeight});
 }
 
-namespace {
-
 // Clicks button i of the open chooser (its corner was written back).
 void ClickTool(const FreehandToolOptions& o, int i)
 {
@@ -481,8 +477,6 @@ FreehandToolOptions ThreeTools(int x, int y)
     o.checked[0] = true;
     return o;
 }
-
-} // namespace
 
 TEST(FreehandToolChooser, ARadioGroupKeepsOneCheckedAndTheClickCloses)
 {
@@ -576,8 +570,6 @@ TEST_F(FreehandTest, ThePositionLineIsRemovedByDrawingItOnceMoreInXor)
     EXPECT_EQ(PixelAt(kX + 50, kY + 30), before);
 }
 
-namespace {
-
 // A derived editor whose first hit test takes every drag over.
 class HookingEditor : public YJ_Freehand {
 public:
@@ -588,8 +580,6 @@ protected:
     bool HookDragFree(POINT) override { return ++freeDrags > 0; }
     bool HookDrag(POINT) override { return ++drags > 0; }
 };
-
-} // namespace
 
 TEST_F(FreehandTest, ADerivedEditorsHookTakesTheDragAndTheBandCursorFollowsThePointer)
 {
@@ -683,3 +673,5 @@ TEST_F(FreehandTest, ASkinPicturesRectangleIsStretchedBehindTheCurves)
     EXPECT_EQ(PixelAt(kX + 5, kY + 5), RGB(0, 200, 0));
     EXPECT_EQ(PixelAt(kX + kWidth - 5, kY + kHeight - 5), RGB(0, 200, 0));
 }
+
+} // namespace

@@ -15,16 +15,16 @@ using namespace tev::test;
 
 namespace {
 
-constexpr int kX = 30, kY = 40, kWidth = 200, kHeight = 20;
-constexpr COLORREF kBack = 0xE0E0E0;
+constexpr int kStatusX = 30, kStatusY = 40, kStatusWidth = 200, kStatusHeight = 20;
+constexpr COLORREF kStatusBack = 0xE0E0E0;
 // The blue bar NOT-XOR-ed onto the grey background.
-constexpr COLORREF kBar = ~(0xFF0000u ^ kBack) & 0xFFFFFFu;
+constexpr COLORREF kBar = ~(0xFF0000u ^ kStatusBack) & 0xFFFFFFu;
 
 class StatusControl : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(status.Create("", WS_CHILD | WS_VISIBLE, {0, 0, kWidth, kHeight}, &parent, 1200));
+        ASSERT_TRUE(status.Create("", WS_CHILD | WS_VISIBLE, {0, 0, kStatusWidth, kStatusHeight}, &parent, 1200));
         PumpMessages();
     }
     void TearDown() override
@@ -33,24 +33,24 @@ protected:
         PumpMessages();
     }
     // Pixel columns [from, to) of the bar's row above the text.
-    COLORREF At(int x) { return PixelAt(kX + x, kY + 1); }
+    COLORREF At(int x) { return PixelAt(kStatusX + x, kStatusY + 1); }
     // The first column that is not bar-coloured, scanning from `from`.
     int BarEnd(int from = 0)
     {
         int x = from;
-        while (x < kWidth && At(x) == kBar)
+        while (x < kStatusWidth && At(x) == kBar)
             ++x;
         return x;
     }
     bool Blank(int from, int to)
     {
         for (int x = from; x < to; ++x)
-            if (At(x) != kBack)
+            if (At(x) != kStatusBack)
                 return false;
         return true;
     }
 
-    RecordingParent parent{kX, kY, 260, 80};
+    RecordingParent parent{kStatusX, kStatusY, 260, 80};
     YJ_Status status;
 };
 
@@ -59,7 +59,7 @@ TEST_F(StatusControl, GrowingDrawsOnlyTheAddedColumns)
     status.SetPos(50);
     PumpMessages();
     EXPECT_EQ(BarEnd(), 100);
-    EXPECT_TRUE(Blank(100, kWidth));
+    EXPECT_TRUE(Blank(100, kStatusWidth));
     status.SetPos(75);
     PumpMessages();
     EXPECT_EQ(BarEnd(), 150); // the first half was not inverted back
@@ -68,7 +68,7 @@ TEST_F(StatusControl, GrowingDrawsOnlyTheAddedColumns)
     status.SetPos(25); // lower: redrawn from scratch
     PumpMessages();
     EXPECT_EQ(BarEnd(), 50);
-    EXPECT_TRUE(Blank(50, kWidth));
+    EXPECT_TRUE(Blank(50, kStatusWidth));
 }
 
 TEST_F(StatusControl, ClampsPositionsAndRanges)
@@ -84,12 +84,12 @@ TEST_F(StatusControl, ClampsPositionsAndRanges)
     EXPECT_EQ(status.mark, -1);
     status.SetPos(300);
     PumpMessages();
-    EXPECT_EQ(BarEnd(), kWidth);
+    EXPECT_EQ(BarEnd(), kStatusWidth);
     // An empty range draws no bar at all.
     EXPECT_FALSE(status.SetRange(5, 5));
     status.SetPos(5);
     PumpMessages();
-    EXPECT_TRUE(Blank(0, kWidth));
+    EXPECT_TRUE(Blank(0, kStatusWidth));
 }
 
 TEST_F(StatusControl, MarkDrawsTheBandBetweenPositionAndMark)
@@ -98,7 +98,7 @@ TEST_F(StatusControl, MarkDrawsTheBandBetweenPositionAndMark)
     PumpMessages();
     EXPECT_TRUE(Blank(0, 40));
     EXPECT_EQ(BarEnd(40), 120);
-    EXPECT_TRUE(Blank(120, kWidth));
+    EXPECT_TRUE(Blank(120, kStatusWidth));
     // Position and mark on one column: one column wide, leftwards at the right edge.
     status.SetPos(30, 30);
     PumpMessages();
@@ -106,8 +106,8 @@ TEST_F(StatusControl, MarkDrawsTheBandBetweenPositionAndMark)
     EXPECT_TRUE(Blank(0, 60));
     status.SetPos(100, 100);
     PumpMessages();
-    EXPECT_EQ(BarEnd(kWidth - 1), kWidth);
-    EXPECT_TRUE(Blank(0, kWidth - 1));
+    EXPECT_EQ(BarEnd(kStatusWidth - 1), kStatusWidth);
+    EXPECT_TRUE(Blank(0, kStatusWidth - 1));
 }
 
 TEST_F(StatusControl, NewTextRedrawsEverythingAndResetClears)
@@ -117,9 +117,9 @@ TEST_F(StatusControl, NewTextRedrawsEverythingAndResetClears)
     status.SetText("WWWWWWWWWWWWWWWWWWWWWWWWWWWWWW");
     PumpMessages();
     int inked = 0; // text pixels right of the bar
-    for (int x = 110; x < kWidth; ++x)
-        for (int y = 4; y < kHeight - 2; ++y)
-            inked += PixelAt(kX + x, kY + y) != kBack;
+    for (int x = 110; x < kStatusWidth; ++x)
+        for (int y = 4; y < kStatusHeight - 2; ++y)
+            inked += PixelAt(kStatusX + x, kStatusY + y) != kStatusBack;
     EXPECT_GT(inked, 20);
     EXPECT_EQ(BarEnd(), 100);
     Screenshot(parent.GetSafeHwnd(), "status_control");
@@ -127,9 +127,9 @@ TEST_F(StatusControl, NewTextRedrawsEverythingAndResetClears)
     PumpMessages();
     EXPECT_EQ(status.position, 0);
     EXPECT_EQ(status.previousPosition, 0);
-    for (int y = 0; y < kHeight; ++y)
-        EXPECT_EQ(PixelAt(kX + 150, kY + y), kBack);
-    EXPECT_TRUE(Blank(0, kWidth));
+    for (int y = 0; y < kStatusHeight; ++y)
+        EXPECT_EQ(PixelAt(kStatusX + 150, kStatusY + y), kStatusBack);
+    EXPECT_TRUE(Blank(0, kStatusWidth));
 }
 
 } // namespace

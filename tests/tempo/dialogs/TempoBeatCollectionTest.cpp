@@ -16,6 +16,7 @@
 #include "audio/ShellServices.h"
 #include "model/SmallRecords.h"
 #include "platform/user/Input.h"
+#include "tests/tempo/TempoTestTimes.h"
 
 #include <gtest/gtest.h>
 
@@ -25,8 +26,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int32_t kPeriod = 22050; // 120 BPM
 
 void Sox(std::vector<std::string> args)
 {

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int kWidth = 400, kHeight = 100;
+constexpr int kOverlayWidth = 400, kOverlayHeight = 100;
 constexpr COLORREF kGrey = RGB(192, 192, 192);
 
 BeatEvents Ring(const std::vector<std::array<int32_t, 4>>& entries) // position, kind, onset, bar
@@ -51,10 +51,10 @@ protected:
     {
         screen.Attach(::GetDC(nullptr));
         ASSERT_TRUE(dc.CreateCompatibleDC(&screen));
-        ASSERT_TRUE(bitmap.CreateCompatibleBitmap(&screen, kWidth, kHeight));
+        ASSERT_TRUE(bitmap.CreateCompatibleBitmap(&screen, kOverlayWidth, kOverlayHeight));
         old = dc.SelectObject(&bitmap);
-        dc.FillSolidRect(0, 0, kWidth, kHeight, RGB(255, 255, 255));
-        view.track = {0, 20, kWidth, kHeight};
+        dc.FillSolidRect(0, 0, kOverlayWidth, kOverlayHeight, RGB(255, 255, 255));
+        view.track = {0, 20, kOverlayWidth, kOverlayHeight};
         view.viewLeft = 0;
         view.viewRight = 4000; // ten samples a pixel
         view.playPosition = 0;
@@ -110,7 +110,7 @@ TEST_F(OverlayPicture, MarkersCursorAndTaps)
     EXPECT_GT(tapInk, 10);
     // No play position: neither markers nor cursor.
     view.playPosition = -1;
-    dc.FillSolidRect(0, 0, kWidth, kHeight, RGB(255, 255, 255));
+    dc.FillSolidRect(0, 0, kOverlayWidth, kOverlayHeight, RGB(255, 255, 255));
     Draw(Ring({}), {{500, 0x1}});
     EXPECT_EQ(At(50, 16), RGB(255, 255, 255));
     EXPECT_EQ(At(300, 60), kGrey);

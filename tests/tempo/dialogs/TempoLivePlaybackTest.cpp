@@ -15,6 +15,7 @@
 #include "audio/PlayUnits.h"
 #include "audio/Playback.h"
 #include "platform/media/AudioOutput.h"
+#include "tests/tempo/TempoTestTimes.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,6 @@
 
 namespace {
 
-constexpr int32_t kPeriod = 22050; // 120 BPM at 44100 Hz
 constexpr int32_t kBeats = 40;
 
 std::vector<int16_t> SoxClickTrack(const tev::test::TempDir& dir)
@@ -105,8 +105,6 @@ protected:
     CVirtualAudioDevice device;
 };
 
-} // namespace
-
 TEST_F(TempoLivePlayback, ThePlaybackClicksOnTheBeatsAndTheStopTakesTheTempoIntoTheResult)
 {
     tev::test::TempDir dir;
@@ -149,3 +147,5 @@ TEST_F(TempoLivePlayback, ThePlaybackClicksOnTheBeatsAndTheStopTakesTheTempoInto
     EXPECT_NEAR(s.result.firstBeat, heard.clicks.front(), 50);
     EXPECT_TRUE(context.live.frames.empty()) << "the source is freed";
 }
+
+} // namespace

@@ -19,6 +19,7 @@
 #include "audio/DirectSoundOutput.h"
 #include "audio/Playback.h"
 #include "platform/user/Timer.h"
+#include "tests/tempo/TempoTestTimes.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,6 @@ using namespace tev::test;
 
 namespace {
 
-constexpr int32_t kRate = 44100;
 constexpr int32_t kStart = 1000;
 
 struct TickingHost : RecordingTempoHost {

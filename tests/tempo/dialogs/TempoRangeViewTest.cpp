@@ -1,12 +1,11 @@
 // Moving the analysis start and the play position of a tempo dialog, and
 // the wave view following them.
 #include "tempo/dialogs/TempoRangeView.h"
+#include "tests/tempo/TempoTestTimes.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-constexpr int32_t kRate = 44100;
 
 TempoRangeView Range()
 {

@@ -11,6 +11,7 @@
 
 #include "platform/mfc/Wnd.h"
 #include "platform/user/Timer.h"
+#include "tests/tempo/TempoTestTimes.h"
 
 #include <gtest/gtest.h>
 
@@ -20,8 +21,6 @@
 using namespace tev::test;
 
 namespace {
-
-constexpr int32_t kRate = 44100;
 
 class TapWindow : public CWnd {
 public:

@@ -27,6 +27,7 @@
 #include "audio/ShellServices.h"
 #include "model/DocumentServices.h"
 #include "projectfiles/ProjectFileServices.h"
+#include "tests/tempo/TempoTestTimes.h"
 
 #include <gtest/gtest.h>
 
@@ -39,8 +40,7 @@
 
 namespace {
 
-constexpr int32_t kRate = 44100;
-constexpr int32_t kBar = 88200; // four beats at 120 BPM
+constexpr int32_t kBarFrames = 88200; // four beats at 120 BPM
 
 class TempoWizardActions : public ModelFixture {
 protected:
@@ -52,7 +52,7 @@ protected:
         built = std::make_unique<ArrangementBuilder>(2);
         a = built->vip;
         a->pi_Periods = kRate;
-        a->pi_Size = 40 * kBar;
+        a->pi_Size = 40 * kBarFrames;
         a->pi_BPM = 120;
         state.resultTempo = 120;
         state.beatsPerBar = 4;
@@ -69,7 +69,7 @@ protected:
         ModelFixture::TearDown();
     }
     // The object at `start` playing the wave's material from 0; bars every
-    // kBar with three beats between them.
+    // kBarFrames with three beats between them.
     void Place(int32_t start)
     {
         object = built->Add(1, start, start + wave.project.pi_Size, MF_WAVEFILE);
@@ -77,8 +77,8 @@ protected:
         std::snprintf(object->ple_Name, sizeof object->ple_Name, "Drums");
         object->ple_Flags |= PLE_SELECTED;
         placedSample = object->ple_SI;
-        for (int32_t beat = 0; beat * kBar / 4 < wave.project.pi_Size; ++beat)
-            AddProjectBeatMarker(&wave.project, beat * kBar / 4, beat % 4 == 0 ? 3 : 2);
+        for (int32_t beat = 0; beat * kBarFrames / 4 < wave.project.pi_Size; ++beat)
+            AddProjectBeatMarker(&wave.project, beat * kBarFrames / 4, beat % 4 == 0 ? 3 : 2);
     }
     std::vector<PlayListEntry*> AllObjects()
     {
@@ -91,7 +91,7 @@ protected:
 
     BpmDialogState& state = GetBpmDialogStateRecord();
     TempoStretchContext& context = GetTempoStretchContext();
-    WaveProject wave{std::vector<int16_t>(static_cast<size_t>(10 * kBar), 0)};
+    WaveProject wave{std::vector<int16_t>(static_cast<size_t>(10 * kBarFrames), 0)};
     std::unique_ptr<ArrangementBuilder> built;
     ProjektInfo* a = nullptr;
     PlayListEntry* object = nullptr;
@@ -101,11 +101,11 @@ protected:
 TEST_F(TempoWizardActions, TheGridOffsetLeadsToTheNearerBarLine)
 {
     const std::pair<int32_t, int32_t> cases[] = {
-        {100, -100},            // just after a line
-        {kBar - 100, 100},      // just before the next
-        {kBar / 2, -kBar / 2},  // halfway: the earlier line
-        {kBar, 0},              // on a line
-        {39 * kBar + 50000, 0}, // the later line is the arrangement's end
+        {100, -100},                       // just after a line
+        {kBarFrames - 100, 100},           // just before the next
+        {kBarFrames / 2, -kBarFrames / 2}, // halfway: the earlier line
+        {kBarFrames, 0},                   // on a line
+        {39 * kBarFrames + 50000, 0},      // the later line is the arrangement's end
     };
     for (const auto& [p, offset] : cases)
         EXPECT_EQ(NearestGridOffset(&wave.project, a, p, 120), offset) << p;
@@ -113,7 +113,7 @@ TEST_F(TempoWizardActions, TheGridOffsetLeadsToTheNearerBarLine)
     EXPECT_EQ(NearestGridOffset(&wave.project, a, 100, 0), 0);
     int32_t bar = 0;
     NearestGridOffset(&wave.project, a, 100, 60, nullptr, &bar);
-    EXPECT_EQ(bar, 2 * kBar);
+    EXPECT_EQ(bar, 2 * kBarFrames);
 }
 
 TEST_F(TempoWizardActions, ShiftingKeepsTheObjectInsideTheArrangement)
@@ -142,7 +142,7 @@ TEST_F(TempoWizardActions, SplitsAtTheBarsIntoNumberedPieces)
         char name[32];
         std::snprintf(name, sizeof name, "Drums R%03d", static_cast<int>(i));
         EXPECT_STREQ(pieces[i]->ple_Name, name);
-        EXPECT_EQ(pieces[i]->ple_StartZeit, 1000 + static_cast<int32_t>(i) * kBar);
+        EXPECT_EQ(pieces[i]->ple_StartZeit, 1000 + static_cast<int32_t>(i) * kBarFrames);
         EXPECT_TRUE(pieces[i]->ple_Flags2 & 0x2000000);
     }
     EXPECT_EQ(pieces.back()->ple_EndZeit, end);
@@ -203,8 +203,8 @@ TEST_F(TempoWizardActions, ATempoRatioOutsideHalfToDoubleAsks)
 TEST_F(TempoWizardActions, MaterialShorterThanTheObjectIsCutAtItsEnd)
 {
     Place(0);
-    object->ple_EndZeit += kBar / 2;
-    object->ple_EndSample += kBar / 2;
+    object->ple_EndZeit += kBarFrames / 2;
+    object->ple_EndSample += kBarFrames / 2;
     ASSERT_TRUE(SplitObjectAtBars(context, &wave.project, a, object, false));
     const std::vector<PlayListEntry*> pieces = AllObjects();
     ASSERT_EQ(pieces.size(), 11u);
@@ -228,13 +228,13 @@ TEST_F(TempoWizardActions, StretchingAnswersWhetherTheSpeedChanged)
     EXPECT_EQ(a->pi_BPMInitial, 60);
     EXPECT_FLOAT_EQ(object->ple_BPM, 60);
     EXPECT_TRUE(object->ple_Flags & 0x800);
-    EXPECT_EQ(object->ple_StartZeit % (2 * kBar), 0);
+    EXPECT_EQ(object->ple_StartZeit % (2 * kBarFrames), 0);
 }
 
 TEST_F(TempoWizardActions, TheArrangementTakesTheFileTempo)
 {
-    Place(kBar);
-    PlayListEntry* other = built->Add(0, 2 * kBar, 3 * kBar);
+    Place(kBarFrames);
+    PlayListEntry* other = built->Add(0, 2 * kBarFrames, 3 * kBarFrames);
     a->pi_BPM = 100;
     a->pi_BPMInitial = 0;
     ASSERT_TRUE(ApplyFileTempo(object, a));
@@ -243,9 +243,9 @@ TEST_F(TempoWizardActions, TheArrangementTakesTheFileTempo)
     EXPECT_DOUBLE_EQ(wave.project.pi_BPM, 120);
     EXPECT_NEAR(StoredSampleTempo(&wave.project), 120, 1e-6);
     // The reference object stays, the other follows the bars.
-    EXPECT_EQ(object->ple_StartZeit, kBar);
-    EXPECT_EQ(other->ple_StartZeit, 2 * kBar * 100 / 120);
-    EXPECT_EQ(other->ple_EndZeit - other->ple_StartZeit, kBar);
+    EXPECT_EQ(object->ple_StartZeit, kBarFrames);
+    EXPECT_EQ(other->ple_StartZeit, 2 * kBarFrames * 100 / 120);
+    EXPECT_EQ(other->ple_EndZeit - other->ple_StartZeit, kBarFrames);
     state.resultTempo = 0;
     EXPECT_FALSE(ApplyFileTempo(object, a));
 }
@@ -305,20 +305,20 @@ void MixDownWithNamesTaken(const std::filesystem::path& root, int taken, const c
     ResetBpmDialogState();
     BpmDialogState& state = GetBpmDialogStateRecord();
     state.resultTempo = 120;
-    ToneArrangement a(2, kRate, 12 * kBar);
+    ToneArrangement a(2, kRate, 12 * kBarFrames);
     a.project.pi_BPM = 120;
     MixSettings* mix = GetMixSettingsOf(&a.project, 0);
     mix->masterVolume[0] = mix->masterVolume[1] = 1.0f;
-    PlayListEntry* object = a.AddTone(0, kBar, 5 * kBar, 440);
-    a.AddTone(1, 0, 12 * kBar, 1000); // silenced for the mixdown
-    object->ple_EndSample = object->ple_OrigEndSample = 4 * kBar;
+    PlayListEntry* object = a.AddTone(0, kBarFrames, 5 * kBarFrames, 440);
+    a.AddTone(1, 0, 12 * kBarFrames, 1000); // silenced for the mixdown
+    object->ple_EndSample = object->ple_OrigEndSample = 4 * kBarFrames;
     object->ple_SI->si_MediaFlags |= MF_WAVEFILE;
     object->ple_Flags |= PLE_SELECTED;
-    WaveProject wave(std::vector<int16_t>(static_cast<size_t>(4 * kBar), 0));
+    WaveProject wave(std::vector<int16_t>(static_cast<size_t>(4 * kBarFrames), 0));
     wave.project.pi_Periods = kRate;
     NewList(&wave.project.pi_DspMarkerList, &wave.project.pi_DspMarkerCount);
     for (int32_t bar = 0; bar < 4; ++bar)
-        AddProjectBeatMarker(&wave.project, bar * kBar, 3);
+        AddProjectBeatMarker(&wave.project, bar * kBarFrames, 3);
     object->ple_PI = &wave.project;
 
     const std::filesystem::path folder = root / "samples";
@@ -347,13 +347,13 @@ void MixDownWithNamesTaken(const std::filesystem::path& root, int taken, const c
     const std::string body((std::istreambuf_iterator<char>(stored)), std::istreambuf_iterator<char>());
     EXPECT_NE(body.find(file.filename().string()), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(root / "elsewhere"));
-    EXPECT_EQ(std::stol(tev::test::RunCommand({"soxi", "-s", file.string()}).output), 4 * kBar);
+    EXPECT_EQ(std::stol(tev::test::RunCommand({"soxi", "-s", file.string()}).output), 4 * kBarFrames);
     // Only the 440 Hz object was heard.
     const std::string stat = tev::test::RunCommand({"sox", file.string(), "-n", "remix", "1", "stat"}).output;
     const double hz = std::stod(stat.substr(stat.find(':', stat.find("Rough   frequency")) + 1));
     EXPECT_NEAR(hz, 440, 10);
     ASSERT_NE(state.newObject, nullptr);
-    EXPECT_EQ(state.newObject->ple_StartZeit, kBar);
+    EXPECT_EQ(state.newObject->ple_StartZeit, kBarFrames);
     EXPECT_EQ(FindTrackOfObjectInProjekt(&a.project, state.newObject), a.tracks[0].get());
     EXPECT_DOUBLE_EQ(state.newObject->ple_PI->pi_BPM, 120);
     EXPECT_EQ(state.mixdownTrack, -1);
