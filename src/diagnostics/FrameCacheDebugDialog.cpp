@@ -9,7 +9,7 @@
 
 namespace {
 
-CFrameCacheDebugDlg* g_dialog = nullptr;
+CFrameCacheDebugDlg* g_frameCacheDialog = nullptr;
 
 } // namespace
 
@@ -49,8 +49,8 @@ CFrameCacheDebugDlg::CFrameCacheDebugDlg()
 
 CFrameCacheDebugDlg::~CFrameCacheDebugDlg()
 {
-    if (g_dialog == this)
-        g_dialog = nullptr;
+    if (g_frameCacheDialog == this)
+        g_frameCacheDialog = nullptr;
 }
 
 BOOL CFrameCacheDebugDlg::OnInitDialog()
@@ -76,17 +76,17 @@ void CFrameCacheDebugDlg::PostNcDestroy() { delete this; }
 
 void ShowFrameCacheDebugWindow()
 {
-    if (!g_dialog) {
+    if (!g_frameCacheDialog) {
         auto* dialog = new CFrameCacheDebugDlg;
         if (!dialog->CreateModeless(nullptr)) {
             delete dialog;
             return;
         }
-        g_dialog = dialog;
-        g_dialog->ShowWindow(SW_SHOW);
+        g_frameCacheDialog = dialog;
+        g_frameCacheDialog->ShowWindow(SW_SHOW);
     }
     if (CWnd* main = AfxGetMainWnd())
         main->SetFocus();
 }
 
-CFrameCacheDebugDlg* GetFrameCacheDebugDialog() { return g_dialog; }
+CFrameCacheDebugDlg* GetFrameCacheDebugDialog() { return g_frameCacheDialog; }

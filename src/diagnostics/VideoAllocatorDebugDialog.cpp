@@ -21,7 +21,7 @@
 
 namespace {
 
-CVideoAllocatorDebugDlg* g_dialog = nullptr;
+CVideoAllocatorDebugDlg* g_allocatorDialog = nullptr;
 
 constexpr int kMonitorCategory = 52;
 constexpr int kBitmapCacheCategory = 17;
@@ -238,8 +238,8 @@ CVideoAllocatorDebugDlg::CVideoAllocatorDebugDlg()
 CVideoAllocatorDebugDlg::~CVideoAllocatorDebugDlg()
 {
     ReleaseFrames();
-    if (g_dialog == this)
-        g_dialog = nullptr;
+    if (g_allocatorDialog == this)
+        g_allocatorDialog = nullptr;
 }
 
 BOOL CVideoAllocatorDebugDlg::OnInitDialog()
@@ -359,17 +359,17 @@ void CVideoAllocatorDebugDlg::PostNcDestroy() { delete this; }
 
 void ShowVideoAllocatorDebugDialog()
 {
-    if (!g_dialog) {
+    if (!g_allocatorDialog) {
         auto* dialog = new CVideoAllocatorDebugDlg;
         if (!dialog->CreateModeless(nullptr)) { // its first list is made on creation
             delete dialog;
             return;
         }
-        g_dialog = dialog;
+        g_allocatorDialog = dialog;
     } else {
-        g_dialog->Refill();
+        g_allocatorDialog->Refill();
     }
-    g_dialog->ShowWindow(SW_SHOW);
+    g_allocatorDialog->ShowWindow(SW_SHOW);
 }
 
-CVideoAllocatorDebugDlg* GetVideoAllocatorDebugDialog() { return g_dialog; }
+CVideoAllocatorDebugDlg* GetVideoAllocatorDebugDialog() { return g_allocatorDialog; }

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr const char* kLayoutFile = "CEasyFx_ArtFiltersSubPage.ini";
+constexpr const char* kArtFiltersLayoutFile = "CEasyFx_ArtFiltersSubPage.ini";
 
 struct ContourKind {
     int radioId;
@@ -75,7 +75,7 @@ bool CEasyFxArtFiltersPage::CreatePageControls()
     CEasyFx_Base_VideoFx::CreatePageControls();
     RegisterControlName("IDC_EASYFX_ART_MOVESLIDER", IDC_EASYFX_ART_MOVESLIDER, &m_moveFader, nullptr);
     RegisterControlName("IDC_EASYFX_ART_QUANTSLIDER", IDC_EASYFX_ART_QUANTSLIDER, &m_quantiseFader, nullptr);
-    if (!LoadPageLayout(kLayoutFile))
+    if (!LoadPageLayout(kArtFiltersLayoutFile))
         return false;
     for (CZQ_Fader* fader : {&m_moveFader, &m_quantiseFader})
         if (fader->m_hWnd) {

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr const char* kLayoutFile = "CEasyFx_BrightnessSubPage.ini";
+constexpr const char* kBrightnessLayoutFile = "CEasyFx_BrightnessSubPage.ini";
 constexpr UINT IDS_TONE_RANGE_FIRST = 3272;
 
 } // namespace
@@ -37,7 +37,7 @@ bool CEasyFxBrightnessPage::CreatePageControls()
 {
     CEasyFx_Base_VideoFx::CreatePageControls();
     RegisterControlName("IDC_EASYFX_BRT_TONERANGE", IDC_EASYFX_BRT_TONERANGE, &m_toneRange, nullptr);
-    if (!LoadPageLayout(kLayoutFile))
+    if (!LoadPageLayout(kBrightnessLayoutFile))
         return false;
     if (m_toneRange.m_hWnd)
         for (UINT entry = 0; entry < std::size(kToneRangeValues); ++entry)

@@ -1,17 +1,15 @@
 #include "effectpages/CameraMotions.h"
 
+#include "effectpages/RectMeasures.h"
 #include "video/ObjectGeometry.h"
 
 namespace {
 
-int32_t Width(const RECT& r) { return r.right - r.left; }
-int32_t Height(const RECT& r) { return r.bottom - r.top; }
-
 // Shifts the rectangle so that the given edge lies at the value, keeping its size.
-void PlaceLeft(RECT& r, int32_t x) { r.right = x + Width(r), r.left = x; }
-void PlaceRight(RECT& r, int32_t x) { r.left = x - Width(r), r.right = x; }
-void PlaceTop(RECT& r, int32_t y) { r.bottom = y + Height(r), r.top = y; }
-void PlaceBottom(RECT& r, int32_t y) { r.top = y - Height(r), r.bottom = y; }
+void PlaceLeft(RECT& r, int32_t x) { r.right = x + RectWidth(r), r.left = x; }
+void PlaceRight(RECT& r, int32_t x) { r.left = x - RectWidth(r), r.right = x; }
+void PlaceTop(RECT& r, int32_t y) { r.bottom = y + RectHeight(r), r.top = y; }
+void PlaceBottom(RECT& r, int32_t y) { r.top = y - RectHeight(r), r.bottom = y; }
 
 // The far edges of a pan's end segment.
 int32_t EndLeft(const RECT& s, const RECT& p)
@@ -76,14 +74,14 @@ RECT PlaceStartSegment(int32_t kind, const RECT& c, const RECT& p, bool userSegm
 {
     if (userSegment)
         return c;
-    const int32_t w = Width(c), h = Height(c);
+    const int32_t w = RectWidth(c), h = RectHeight(c);
     const int32_t dx = w / 10, dy = h / 10;
     const RECT inner{c.left + dx, c.top + dy, c.right - dx, c.bottom - dy};
     RECT r = inner;
     if (kind == MOTION_LEFT || kind == MOTION_RIGHT)
-        r = w <= Width(p) / 2 ? c : inner;
+        r = w <= RectWidth(p) / 2 ? c : inner;
     else if (kind == MOTION_UP || kind == MOTION_DOWN)
-        r = h <= Height(p) / 2 ? c : inner;
+        r = h <= RectHeight(p) / 2 ? c : inner;
     switch (kind) {
     case MOTION_LEFT: PlaceRight(r, p.right); break;
     case MOTION_RIGHT: PlaceLeft(r, p.left); break;
@@ -101,7 +99,7 @@ RECT PlaceStartSegment(int32_t kind, const RECT& c, const RECT& p, bool userSegm
 RECT GetPanEndSegment(int32_t kind, const RECT& s, const RECT& p)
 {
     RECT e = s;
-    const int32_t pw = Width(p), ph = Height(p);
+    const int32_t pw = RectWidth(p), ph = RectHeight(p);
     switch (kind) {
     case MOTION_LEFT: PlaceLeft(e, s.left >= pw / 2 ? p.right - s.right - p.left : p.left); break;
     case MOTION_RIGHT: PlaceRight(e, pw / 2 < p.right - s.right - p.left ? p.right - s.left - p.left : p.right); break;

@@ -18,10 +18,10 @@
 
 namespace {
 
-constexpr const char* kLayoutFile = "CEasyFx_ChromaKeySubPage.ini";
+constexpr const char* kChromaKeyLayoutFile = "CEasyFx_ChromaKeySubPage.ini";
 constexpr UINT IDS_THRESHOLD = 1918, IDS_FADE_SECTION = 1917, IDS_VIDEO_THRESHOLD = 1919, IDS_VIDEO_THRESHOLD_2 = 1920,
                IDS_TRANSPARENCY = 2760;
-constexpr UINT IDS_COLOUR_RANGE_HINT = 8992, IDS_RESET_TIP = 9127;
+constexpr UINT IDS_COLOUR_RANGE_HINT = 8992;
 // The part of a key rectangle's border that is not scanned: the frame the
 // monitor draws around it.
 constexpr int SCAN_MARGIN = 5;
@@ -96,7 +96,7 @@ bool CEasyFxChromakeyPage::CreatePageControls()
     CEasyFx_Base_VideoFx::CreatePageControls();
     RegisterControlName("IDC_EASYFX_CHROMA_SLIDER1", IDC_EASYFX_CHROMA_SLIDER1, &m_slider1, nullptr);
     RegisterControlName("IDC_EASYFX_CHROMA_SLIDER2", IDC_EASYFX_CHROMA_SLIDER2, &m_slider2, nullptr);
-    return LoadPageLayout(kLayoutFile);
+    return LoadPageLayout(kChromaKeyLayoutFile);
 }
 
 void CEasyFxChromakeyPage::GetToolTipText(CString& text, int controlId)

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr const char* kLayoutFile = "CEasyFx_ColorSubPage.ini";
+constexpr const char* kColorLayoutFile = "CEasyFx_ColorSubPage.ini";
 constexpr int32_t AUTO_COLOR_ON = 1;
 
 // The three effects of automatic colour, in the order they are written.
@@ -112,7 +112,7 @@ bool CEasyFxColorPage::CreatePageControls()
 {
     CEasyFx_Base_VideoFx::CreatePageControls();
     RegisterControlName("IDC_EASYFX_COLORWHEEL", IDC_EASYFX_COLORWHEEL, &m_wheel, nullptr);
-    if (!LoadPageLayout(kLayoutFile))
+    if (!LoadPageLayout(kColorLayoutFile))
         return false;
     m_wheel.CZQ_ColorWheelListenerAccu::AddListener(this);
     return true;

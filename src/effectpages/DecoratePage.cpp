@@ -30,7 +30,7 @@
 
 namespace {
 
-constexpr const char* kLayoutFile = "CEasyFx_DecorateSubPage.ini";
+constexpr const char* kDecorateLayoutFile = "CEasyFx_DecorateSubPage.ini";
 constexpr const char* kEasyfxIni = "Bitmaps/zqgui.4.0/mainscreen/easyfx/easyfx.ini";
 constexpr const char* kTimeLineName = "IDC_EASYFX_FUN_CONTENT_TIMELINE";
 constexpr const char* kQuickTitleName = "IDC_EASYFX_QUICK_TITLE";
@@ -46,8 +46,8 @@ constexpr uint32_t DECORATABLE_MEDIA = MF_VIDEO | MF_PICTURE;
 constexpr int32_t FALLBACK_RATE = 44100;
 constexpr UINT IDS_FIRST_TRACK_ONLY = 8523;
 constexpr UINT IDS_OBJECT_TOO_SHORT = 5923;
-constexpr int32_t IDS_YES = 1638;
-constexpr int32_t IDS_NO = 1940;
+constexpr int32_t kYesButton = 1638;
+constexpr int32_t kNoButton = 1940;
 constexpr const char* kTooShortKey = "TEXT_DONT_SHOW_MSGBOX_EASYFX_WARNING_PLE_TOO_SHORT";
 constexpr int32_t IDS_TITLE_TRACK_TAKEN = 5753;
 constexpr int32_t IDS_DELETE_TITLE = 5754;
@@ -136,7 +136,7 @@ bool CEasyFx_DecorateSubPage::CreatePageControls()
     RegisterControlName("IDC_EASYFX_FUN_CONTENT_RESET", IDC_EASYFX_FUN_CONTENT_RESET, &m_resetButton, nullptr);
     RegisterControlName("IDC_EASYFX_FUN_CONTENT_BACK", IDC_EASYFX_FUN_CONTENT_BACK, &m_backButton, nullptr);
     RegisterControlName("IDC_EASYFX_FUN_CONTENT_NEXT", IDC_EASYFX_FUN_CONTENT_NEXT, &m_nextButton, nullptr);
-    return LoadPageLayout(kLayoutFile);
+    return LoadPageLayout(kDecorateLayoutFile);
 }
 
 void CEasyFx_DecorateSubPage::OnCreateUnknownControl(CZQ_Sender*, const std::string& name, const RECT& rect, bool,
@@ -429,7 +429,7 @@ bool CEasyFx_DecorateSubPage::AcceptObjectLength(const DecorationContentItem& en
     const int32_t rate = m_project->pi_Periods < 1 ? FALLBACK_RATE : m_project->pi_Periods;
     if ((m_object->ple_EndZeit - m_object->ple_StartZeit) / rate >= entry.minimumObjectLength)
         return true;
-    const int32_t buttons[2] = {IDS_YES, IDS_NO};
+    const int32_t buttons[2] = {kYesButton, kNoButton};
     return GetRequesterServices().AskMessage(int32_t(IDS_OBJECT_TOO_SHORT), buttons, 2, kTooShortKey) == 0;
 }
 

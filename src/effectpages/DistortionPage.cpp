@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr const char* kLayoutFile = "CEasyFx_DistortionSubPage.ini";
+constexpr const char* kDistortionLayoutFile = "CEasyFx_DistortionSubPage.ini";
 
 struct SymmetrySwitch {
     int controlId;
@@ -44,7 +44,7 @@ void CEasyFxDistortionPage::CreateSliderRows()
 bool CEasyFxDistortionPage::CreatePageControls()
 {
     CEasyFx_Base_VideoFx::CreatePageControls();
-    return LoadPageLayout(kLayoutFile);
+    return LoadPageLayout(kDistortionLayoutFile);
 }
 
 void CEasyFxDistortionPage::GetToolTipText(CString& text, int controlId)

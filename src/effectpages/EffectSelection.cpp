@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr const char* kLayoutFile = "EffectSelectionDialog.ini";
+constexpr const char* kEffectSelectionLayoutFile = "EffectSelectionDialog.ini";
 constexpr const char* kLabelTemplate = "ZQ_STC_DEFAULT";
 constexpr const char* kCheckTemplate = "ZQ_BTN_CHECKBOX";
 // Between two rows, and the dialog's height beside its rows.
@@ -65,7 +65,7 @@ BOOL EffectSelectionDialog::OnInitDialog()
     CZQPako_BeautyDialog::OnInitDialog();
     if (CWnd* ok = GetDlgItem(IDOK))
         ok->SetFocus();
-    if (!LoadDialogLayout(kLayoutFile, false))
+    if (!LoadDialogLayout(kEffectSelectionLayoutFile, false))
         return TRUE;
     const auto* label = FindTemplateRecord<tagsZQStaticTemplate>(*this, kLabelTemplate);
     const auto* check = FindTemplateRecord<tagsZQUniButtonTemplate>(*this, kCheckTemplate);

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr const char* kLayoutFile = "CEasyFx_LengthEditDialog.ini";
+constexpr const char* kFadeLengthLayoutFile = "CEasyFx_LengthEditDialog.ini";
 
 void Enable(CWnd& page, UINT id, bool on)
 {
@@ -37,7 +37,7 @@ CEasyFx_LengthEditDialog::~CEasyFx_LengthEditDialog()
 bool CEasyFx_LengthEditDialog::CreatePageControls()
 {
     RegisterControlName("IDC_EASYFX_FADE_LENGTH", IDC_EASYFX_FADE_LENGTH, &m_lengthEdit, nullptr);
-    return LoadDialogLayout(kLayoutFile, false, EASYFX_LAYOUT_FOLDER);
+    return LoadDialogLayout(kFadeLengthLayoutFile, false, EASYFX_LAYOUT_FOLDER);
 }
 
 void CEasyFx_LengthEditDialog::GetToolTipText(CString& text, int controlId) { ControlIdToolTip(text, controlId); }

@@ -2,6 +2,7 @@
 
 #include "effectpages/ArrowNudges.h"
 #include "effectpages/RedrawAtCursor.h"
+#include "effectpages/RectMeasures.h"
 
 #include "core/ResourceString.h"
 #include "core/StringTable.h"
@@ -33,10 +34,8 @@
 
 namespace {
 
-constexpr const char* kLayoutFile = "CEasyFx_MoveSubPage.ini";
-constexpr const char* kLayoutFolder = "Bitmaps/zqgui.4.0/mainscreen/easyfx/";
+constexpr const char* kMotionLayoutFile = "CEasyFx_MoveSubPage.ini";
 constexpr UINT IDS_ASPECT_RESET_HINT = 7287;
-constexpr uint32_t ANCHOR_WIDTH_EDITED = 0x52, ANCHOR_HEIGHT_EDITED = 0x53;
 constexpr uint32_t PICTURE_CURVES = 0x1;
 constexpr uint32_t OBJECT_CHANGED = 0x800;
 constexpr int32_t FRAME_CACHE_LEVEL_GEOMETRY = 2;
@@ -110,13 +109,7 @@ constexpr int kMotionControls[] = {
     IDC_EASYFXMOVE_SPAN_MIDDLE,    IDC_EASYFXMOVE_REMOVE_MOTION,
 };
 
-LONG Width(const RECT& r) { return r.right - r.left; }
-LONG Height(const RECT& r) { return r.bottom - r.top; }
-bool IsEmptyRect(const RECT& r) { return Width(r) <= 0 || Height(r) <= 0; }
-bool operator==(const RECT& a, const RECT& b)
-{
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
+bool IsEmptyRect(const RECT& r) { return RectWidth(r) <= 0 || RectHeight(r) <= 0; }
 
 TrackerQuad QuadOf(const RECT& r)
 {
@@ -183,7 +176,7 @@ bool CEasyFx_MoveSubPage::CreatePageControls()
 {
     for (int i = 0; i < 4; ++i)
         RegisterControlName(kEditNames[i], kEditIds[i], &m_edits[i], nullptr);
-    return LoadDialogLayout(kLayoutFile, false, kLayoutFolder);
+    return LoadDialogLayout(kMotionLayoutFile, false, EASYFX_LAYOUT_FOLDER);
 }
 
 void CEasyFx_MoveSubPage::GetToolTipText(CString& text, int controlId)
@@ -362,7 +355,7 @@ void CEasyFx_MoveSubPage::ApplySegmentAspect(const RECT& rect)
     if (!m_trackerOwner || !m_geometry.Object)
         return;
     const double aspect = EffectiveAspect();
-    if (aspect <= 0 || IsAspectOfSize(Width(rect), Height(rect), aspect))
+    if (aspect <= 0 || IsAspectOfSize(RectWidth(rect), RectHeight(rect), aspect))
         return;
     m_geometry.SetSrcRectInUnits(rect, 0, 0, 1, 0);
     ApplyTrackerSegment(m_geometry.GetSrcRectInUnits(SIZEPOS_MONITOR), -1, 1);
@@ -419,7 +412,7 @@ void CEasyFx_MoveSubPage::RefreshValueEdits()
         Reread();
         s = GetSegment(m_units);
     }
-    const int values[4] = {Width(s), Height(s), s.left, s.top};
+    const int values[4] = {RectWidth(s), RectHeight(s), s.left, s.top};
     for (int i = 0; i < 4; ++i)
         m_edits[i].SetValue(values[i], false);
     ShowSegmentInTracker();
@@ -846,8 +839,8 @@ bool CEasyFx_MoveSubPage::TrackerHasArrangementAspect() const
     if (!m_trackerOwner || !m_project)
         return false;
     const RECT r = TrackerBounds();
-    return Height(r) > 0 &&
-           AspectPercent(static_cast<double>(Width(r)) / Height(r)) == AspectPercent(GetProjektAspectRatio(m_project));
+    return RectHeight(r) > 0 && AspectPercent(static_cast<double>(RectWidth(r)) / RectHeight(r)) ==
+                                    AspectPercent(GetProjektAspectRatio(m_project));
 }
 
 bool CEasyFx_MoveSubPage::OnQuadrangleTracking(uint8_t handle, const TrackerQuad& old, TrackerQuad* now)
@@ -1066,7 +1059,7 @@ bool CEasyFx_MoveSubPage::RederiveMotion(const RECT& segment)
         d[i] = m_geometry.GetDstRectInUnits(0, 0);
     }
     SetKeySegmentFromMonitor(segment);
-    if (Width(d[0]) != Width(d[1]) || Height(d[0]) != Height(d[1]))
+    if (RectWidth(d[0]) != RectWidth(d[1]) || RectHeight(d[0]) != RectHeight(d[1]))
         return false;
     // The destination moves against the segment.
     const LONG dx = d[1].left - d[0].left, dy = d[1].top - d[0].top;

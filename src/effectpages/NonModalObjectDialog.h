@@ -24,6 +24,8 @@ constexpr const char* EASYFX_LAYOUT_FOLDER = "Bitmaps/zqgui.4.0/mainscreen/easyf
 constexpr size_t TOOLTIP_LINE_LENGTH = 40;
 // At most this many characters of a tool tip are shown.
 constexpr size_t TOOLTIP_MAX_LENGTH = 255;
+// The tool tip of a page's Reset button.
+constexpr UINT IDS_RESET_TIP = 9127;
 
 // The tool tip text broken into lines.
 std::string WrapToolTipText(const std::string& text);

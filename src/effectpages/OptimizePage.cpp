@@ -50,7 +50,7 @@ const std::array<OptimizeRow, 4> kOptimizeRows = {{
 
 namespace {
 
-constexpr const char* kLayoutFile = "CEasyFx_OptSubPage.ini";
+constexpr const char* kOptimizeLayoutFile = "CEasyFx_OptSubPage.ini";
 constexpr const char* kAutoColorPreset = "Default/Talewright/autofarbe.ifx";
 constexpr const char* kAutoExposurePreset = "Default/Talewright/autobelichtung.ifx";
 constexpr UINT IDS_APPLY_TO_OTHERS = 4492;
@@ -221,7 +221,7 @@ bool CEasyFx_OptimizeSubPage::CreatePageControls()
         m_edits[i] = std::make_shared<CEasyFxEditIntValue>();
         RegisterControlName(kOptimizeRows[i].editName, kOptimizeRows[i].editId, m_edits[i].get(), nullptr);
     }
-    return LoadPageLayout(kLayoutFile);
+    return LoadPageLayout(kOptimizeLayoutFile);
 }
 
 BOOL CEasyFx_OptimizeSubPage::OnInitDialog()

@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr const char* kLayoutFile = "CEasyFx_PlaySpeedSubPage.ini";
+constexpr const char* kPlaySpeedLayoutFile = "CEasyFx_PlaySpeedSubPage.ini";
 constexpr UINT IDS_SELECT_VIDEO_OBJECT = 9229;
 constexpr UINT IDS_REVERSE_NEEDS_NO_SOUND = 9205;
 constexpr UINT IDS_DELETE_SOUND_NOW = 9206;
@@ -54,7 +54,7 @@ bool CEasyFxPlayspeedPage::CreatePageControls()
     RegisterControlName("IDC_EASYFX_SPEED_SLIDER", IDC_EASYFX_SPEED_SLIDER, &m_slider, nullptr);
     RegisterControlName("IDC_EASYFX_SPEED_LENGTH_EDIT", IDC_EASYFX_SPEED_LENGTH_EDIT, &m_durationEdit, nullptr);
     RegisterControlName("IDC_EASYFX_SPEED_EDIT", IDC_EASYFX_SPEED_EDIT, &m_speedEdit, nullptr);
-    if (!LoadPageLayout(kLayoutFile))
+    if (!LoadPageLayout(kPlaySpeedLayoutFile))
         return false;
     m_durationEdit.Init(m_project, ObjectDuration(), kDurationEditOptions, nullptr);
     return true;

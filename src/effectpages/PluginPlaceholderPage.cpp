@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr const char* kLayoutFile = "CEasyFx_VPMDummyPage.ini";
+constexpr const char* kPlaceholderLayoutFile = "CEasyFx_VPMDummyPage.ini";
 
 } // namespace
 
@@ -12,7 +12,7 @@ CEasyFxVideoPluginManagerDummy::CEasyFxVideoPluginManagerDummy() : CNonModalObje
 
 bool CEasyFxVideoPluginManagerDummy::CreatePageControls()
 {
-    return LoadDialogLayout(kLayoutFile, false, EASYFX_LAYOUT_FOLDER);
+    return LoadDialogLayout(kPlaceholderLayoutFile, false, EASYFX_LAYOUT_FOLDER);
 }
 
 void CEasyFxVideoPluginManagerDummy::GetToolTipText(CString& text, int controlId) { ControlIdToolTip(text, controlId); }

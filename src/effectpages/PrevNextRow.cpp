@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr const char* kLayoutFile = "CEasyFx_PrevNextRow.ini";
+constexpr const char* kPrevNextRowLayoutFile = "CEasyFx_PrevNextRow.ini";
 // The row steps through video and picture objects.
 constexpr uint32_t kSteppedKinds = MF_VIDEO | MF_PICTURE;
 // "Applica a tutti" with several selected objects: only those, or all.
@@ -36,7 +36,7 @@ CEasyFx_PrevNextRow::~CEasyFx_PrevNextRow() = default;
 bool CEasyFx_PrevNextRow::CreatePageControls()
 {
     RegisterControlName("IDC_EDIT_OBJECT_LENGTH", IDC_EASYFX_ROW_LENGTH, &m_lengthEdit, nullptr);
-    return LoadDialogLayout(kLayoutFile, false, EASYFX_LAYOUT_FOLDER);
+    return LoadDialogLayout(kPrevNextRowLayoutFile, false, EASYFX_LAYOUT_FOLDER);
 }
 
 void CEasyFx_PrevNextRow::GetToolTipText(CString& text, int controlId) { ControlIdToolTip(text, controlId); }

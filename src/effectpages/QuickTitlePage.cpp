@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr const char* kLayoutFile = "CEasyFx_QuickTitleDialog.ini";
+constexpr const char* kQuickTitleLayoutFile = "CEasyFx_QuickTitleDialog.ini";
 constexpr const char* kEasyFxIni = "easyfx.ini";
 constexpr UINT_PTR kUpdateTimer = 2;
 // The play cursor moves into a new title as the arranger's own moves do.
@@ -71,7 +71,7 @@ CEasyFx_QuickTitleDialog::~CEasyFx_QuickTitleDialog()
 bool CEasyFx_QuickTitleDialog::CreatePageControls()
 {
     RegisterControlName("IDC_EASYFX_OBJ_TITLE", IDC_EASYFX_QT_TEXT, &m_titleEdit, nullptr);
-    if (!LoadDialogLayout(kLayoutFile, false, EASYFX_LAYOUT_FOLDER))
+    if (!LoadDialogLayout(kQuickTitleLayoutFile, false, EASYFX_LAYOUT_FOLDER))
         return false;
     // A first comparison of the text shortly after opening; no typing is
     // pending yet.

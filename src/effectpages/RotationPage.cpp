@@ -31,20 +31,19 @@
 
 namespace {
 
-constexpr const char* kLayoutFile = "CEasyFx_RotSubPage.ini";
-constexpr const char* kLayoutFolder = "Bitmaps/zqgui.4.0/mainscreen/easyfx/";
+constexpr const char* kRotationLayoutFile = "CEasyFx_RotSubPage.ini";
 constexpr UINT IDS_SOURCE_TOO_LARGE = 7466;
-constexpr uint32_t SIZEPOS_MEDIA = MF_VIDEO | MF_PICTURE | MF_TITLE;
 constexpr int kAngleEffects[3] = {FX_ROTATION_X, FX_ROTATION_Y, RFX_ROTATION_Z};
 constexpr unsigned kKnobIds[3] = {IDC_EASYFXROT_ROTX, IDC_EASYFXROT_ROTY, IDC_EASYFXROT_ROTZ};
 constexpr unsigned kAngleEditIds[3] = {IDC_EASYFXROT_EDT_ROTX, IDC_EASYFXROT_EDT_ROTY, IDC_EASYFXROT_EDT_ROTZ};
-constexpr int kCopiedEffects[] = {FX_ROTATION_X, FX_ROTATION_Y, RFX_ROTATION_Z, FX_MIRROR_VERT, FX_MIRROR_HORIZ};
+constexpr int kCopiedRotationEffects[] = {FX_ROTATION_X, FX_ROTATION_Y, RFX_ROTATION_Z, FX_MIRROR_VERT,
+                                          FX_MIRROR_HORIZ};
 constexpr uint32_t ROTATION_CURVE_FLAG = 0x1;
 constexpr int FRAME_CACHE_OBJECT_CHANGED = 3;
 constexpr size_t MAX_PRESET_NAME = 260;
 constexpr const char* kKnobNames[3] = {"IDC_EASYFXROT_ROTX", "IDC_EASYFXROT_ROTY", "IDC_EASYFXROT_ROTZ"};
 
-const std::map<int, UINT> kToolTips = {
+const std::map<int, UINT> kRotationToolTips = {
     {IDC_EASYFXROT_ROTX, 7260},         {IDC_EASYFXROT_ROTY, 7259},    {IDC_EASYFXROT_ROTZ, 7261},
     {IDC_EASYFXROT_LOAD, 7267},         {IDC_EASYFXROT_SAVE, 7268},    {IDC_EASYFXROT_LEFT90, 7269},
     {IDC_EASYFXROT_RIGHT90, 7258},      {IDC_EASYFXROT_PRESETS, 7266}, {IDC_EASYFXROT_MIRROR_VERT, 7257},
@@ -200,7 +199,7 @@ bool CEasyFx_RotSubPage::CreatePageControls()
         RegisterControlName(kEditNames[i], static_cast<int>(kEditIds[i]), &m_edits[i], nullptr);
     for (int i = 0; i < 3; ++i)
         RegisterControlName(kKnobNames[i], static_cast<int>(kKnobIds[i]), &m_knobs[i], nullptr);
-    if (!LoadDialogLayout(kLayoutFile, false, kLayoutFolder))
+    if (!LoadDialogLayout(kRotationLayoutFile, false, EASYFX_LAYOUT_FOLDER))
         return false;
     if (m_horizonFader.m_hWnd)
         m_horizonFader.SetRangeChecked(-1500, 1500);
@@ -209,9 +208,9 @@ bool CEasyFx_RotSubPage::CreatePageControls()
 
 void CEasyFx_RotSubPage::GetToolTipText(CString& text, int controlId)
 {
-    const auto tip = kToolTips.find(controlId);
+    const auto tip = kRotationToolTips.find(controlId);
     // A tip the table lacks stays empty.
-    text = tip == kToolTips.end() ? "" : StringTableText(tip->second).c_str();
+    text = tip == kRotationToolTips.end() ? "" : StringTableText(tip->second).c_str();
 }
 
 bool CEasyFx_RotSubPage::IsUsable() const
@@ -574,7 +573,7 @@ void CEasyFx_RotSubPage::OnMonitorResized(int cx, int cy)
 
 void CEasyFx_RotSubPage::CopyToObject(PlayListEntry* target)
 {
-    for (int id : kCopiedEffects)
+    for (int id : kCopiedRotationEffects)
         SimpleFxItem(target, id).CopyFromObject(m_object);
 }
 

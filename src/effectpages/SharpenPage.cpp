@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr const char* kLayoutFile = "CEasyFx_SharpenSubPage.ini";
+constexpr const char* kSharpenLayoutFile = "CEasyFx_SharpenSubPage.ini";
 // The scaled range of both effects: their -32768..32767 onto 0..50.
 constexpr int kEffectRange = 50;
 constexpr int kFocusNeutral = 50;
@@ -55,7 +55,7 @@ bool CEasyFxSharpenPage::CreatePageControls()
     RegisterControlName("IDC_EASYFX_SHA_PROPEDIT", IDC_EASYFX_SHA_PROPEDIT, &m_applyEdit, nullptr);
     RegisterControlName("IDC_EASYFX_SHA_FOCUSFADER", IDC_EASYFX_SHA_FOCUSFADER, &m_focusFader, nullptr);
     RegisterControlName("IDC_EASYFX_SHA_APPLYFADER", IDC_EASYFX_SHA_APPLYFADER, &m_applyFader, nullptr);
-    if (!LoadPageLayout(kLayoutFile))
+    if (!LoadPageLayout(kSharpenLayoutFile))
         return false;
     if (m_focusFader.m_hWnd) {
         m_focusFader.SetRangeChecked(0, kFocusMaximum);

@@ -1,5 +1,6 @@
 #include "effectpages/SizePos.h"
 
+#include "effectpages/RectMeasures.h"
 #include "core/Logger.h"
 #include "core/Rounding.h"
 #include "model/Curves.h"
@@ -22,16 +23,10 @@ constexpr int32_t kKeyframeIds[SIZEPOS_KEYFRAME_CURVES] = {
     FX_3D_VIDEO_LEFT, FX_3D_VIDEO_TOP, FX_3D_VIDEO_RIGHT, FX_3D_VIDEO_BOT, FX_ROTATION_X,  FX_ROTATION_Y};
 
 LONG Round(double v) { return RoundToLong(v, 0.5); }
-LONG Width(const RECT& r) { return r.right - r.left; }
-LONG Height(const RECT& r) { return r.bottom - r.top; }
-bool IsEmpty(const RECT& r) { return Width(r) <= 0 || Height(r) <= 0; }
+bool IsEmpty(const RECT& r) { return RectWidth(r) <= 0 || RectHeight(r) <= 0; }
 bool IsValid(SIZE s) { return s.cx > 0 && s.cy > 0; }
-bool operator==(const RECT& a, const RECT& b)
-{
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
 RECT Frame(SIZE s) { return RECT{0, 0, s.cx, s.cy}; }
-SIZE SizeOfRect(const RECT& r) { return SIZE{Width(r), Height(r)}; }
+SIZE SizeOfRect(const RECT& r) { return SIZE{RectWidth(r), RectHeight(r)}; }
 RECT Shifted(const RECT& r, LONG dx, LONG dy) { return RECT{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy}; }
 RECT Intersection(const RECT& a, const RECT& b)
 {
@@ -201,16 +196,16 @@ RECT CSizePos::PreviewToOutput(const RECT& rect) const
     const SIZE out = GetOutputSize();
     if (IsEmpty(PreviewRect) || !IsValid(out))
         return DstRect;
-    const double sx = static_cast<double>(out.cx) / Width(PreviewRect);
-    const double sy = static_cast<double>(out.cy) / Height(PreviewRect);
+    const double sx = static_cast<double>(out.cx) / RectWidth(PreviewRect);
+    const double sy = static_cast<double>(out.cy) / RectHeight(PreviewRect);
     const RECT v = Shifted(OutputToPreview(DstRect), -PreviewRect.left, -PreviewRect.top);
     RECT r{rect.left == v.left ? DstRect.left : Round(rect.left * sx),
            rect.top == v.top ? DstRect.top : Round(rect.top * sy),
            rect.right == v.right ? DstRect.right : Round(rect.right * sx),
            rect.bottom == v.bottom ? DstRect.bottom : Round(rect.bottom * sy)};
-    if (Width(rect) == Width(v))
+    if (RectWidth(rect) == RectWidth(v))
         r.right = DstRect.right + r.left - DstRect.left;
-    if (Height(rect) == Height(v))
+    if (RectHeight(rect) == RectHeight(v))
         r.bottom = DstRect.bottom + r.top - DstRect.top;
     return r;
 }
@@ -233,12 +228,12 @@ RECT CSizePos::PercentToOutput(const RECT& p, SIZE size, const RECT& ref)
     if (p.top != q.top)
         r.top = Round(p.top * 0.01 * size.cy);
     if (p.right != q.right)
-        r.right = r.left + Round(Width(p) * 0.01 * size.cx);
+        r.right = r.left + Round(RectWidth(p) * 0.01 * size.cx);
     if (p.bottom != q.bottom)
-        r.bottom = r.top + Round(Height(p) * 0.01 * size.cy);
-    if (Width(p) == Width(q))
+        r.bottom = r.top + Round(RectHeight(p) * 0.01 * size.cy);
+    if (RectWidth(p) == RectWidth(q))
         r.right = ref.right + r.left - ref.left;
-    if (Height(p) == Height(q))
+    if (RectHeight(p) == RectHeight(q))
         r.bottom = ref.bottom + r.top - ref.top;
     return r;
 }
@@ -263,8 +258,8 @@ RECT CSizePos::GetDstRectInUnits(int positionUnit, int sizeUnit) const
         r.left = position->left;
         r.top = position->top;
     }
-    r.right = size ? r.left + Width(*size) : 0;
-    r.bottom = size ? r.top + Height(*size) : 0;
+    r.right = size ? r.left + RectWidth(*size) : 0;
+    r.bottom = size ? r.top + RectHeight(*size) : 0;
     return r;
 }
 
@@ -277,14 +272,14 @@ RECT CSizePos::ComputeDstRect(const RECT& rect, int positionUnit, int sizeUnit, 
         r = PreviewToOutput(rect);
     if (positionUnit == SIZEPOS_PIXELS || positionUnit == SIZEPOS_PERCENT) {
         const RECT& from = positionUnit == SIZEPOS_PIXELS ? rect : pc;
-        r = RECT{from.left, from.top, from.left + Width(r), from.top + Height(r)};
+        r = RECT{from.left, from.top, from.left + RectWidth(r), from.top + RectHeight(r)};
     }
     if (sizeUnit == SIZEPOS_PIXELS || sizeUnit == SIZEPOS_PERCENT) {
         const RECT& from = sizeUnit == SIZEPOS_PIXELS ? rect : pc;
-        r.right = r.left + Width(from);
-        r.bottom = r.top + Height(from);
+        r.right = r.left + RectWidth(from);
+        r.bottom = r.top + RectHeight(from);
     }
-    const bool resized = Width(r) != Width(DstRect) || Height(r) != Height(DstRect);
+    const bool resized = RectWidth(r) != RectWidth(DstRect) || RectHeight(r) != RectHeight(DstRect);
     if (KeepAspect && resized)
         r = FitRectToAspect(r, GetAspect() / OutputAspectFactor(), anchorFlags);
     else if (!KeepAspect && !AspectDirty && !DoAspectRangesOverlap(SizeOfRect(r), SizeOfRect(DstRect)))
@@ -304,8 +299,8 @@ void CSizePos::ApplyDstRect()
         return;
     const SIZE out = GetOutputSize();
     const RECT m = MirrorObjectRect(Object, out.cx, out.cy, DstRect);
-    SetObjectSizePosFromScale(Object, Project, Position, out, GetProjektAspectRatio(Project), m.left, m.top, Width(m),
-                              Height(m));
+    SetObjectSizePosFromScale(Object, Project, Position, out, GetProjektAspectRatio(Project), m.left, m.top,
+                              RectWidth(m), RectHeight(m));
     DstRect = GetDstRect();
 }
 
@@ -344,10 +339,10 @@ void CSizePos::SetDstRectKeyframeAt(const RECT& rect, int32_t position, int posi
 
 double CSizePos::GetAspect()
 {
-    if (AspectDirty && Height(DstRect) > 0) {
+    if (AspectDirty && RectHeight(DstRect) > 0) {
         const double f = OutputAspectFactor();
-        if (!IsAspectOfSize(Width(DstRect), Height(DstRect), Aspect / f))
-            Aspect = static_cast<double>(Width(DstRect)) / Height(DstRect) * f;
+        if (!IsAspectOfSize(RectWidth(DstRect), RectHeight(DstRect), Aspect / f))
+            Aspect = static_cast<double>(RectWidth(DstRect)) / RectHeight(DstRect) * f;
         AspectDirty = false;
     }
     return Aspect;
@@ -404,8 +399,8 @@ IntQuad CSizePos::OutputQuadToPreview(const IntQuad& quad) const
     const SIZE out = GetOutputSize();
     if (IsEmpty(PreviewRect) || !IsValid(out))
         return quad;
-    const double sx = static_cast<double>(Width(PreviewRect)) / out.cx;
-    const double sy = static_cast<double>(Height(PreviewRect)) / out.cy;
+    const double sx = static_cast<double>(RectWidth(PreviewRect)) / out.cx;
+    const double sy = static_cast<double>(RectHeight(PreviewRect)) / out.cy;
     IntQuad q = quad;
     for (POINT& p : q.p)
         p = POINT{Round(p.x * sx) + PreviewRect.left, Round(p.y * sy) + PreviewRect.top};
@@ -418,8 +413,8 @@ IntQuad CSizePos::PreviewQuadToOutput(const IntQuad& quad) const
     const SIZE out = GetOutputSize();
     if (IsEmpty(PreviewRect) || !IsValid(out))
         return r;
-    const double sx = static_cast<double>(out.cx) / Width(PreviewRect);
-    const double sy = static_cast<double>(out.cy) / Height(PreviewRect);
+    const double sx = static_cast<double>(out.cx) / RectWidth(PreviewRect);
+    const double sy = static_cast<double>(out.cy) / RectHeight(PreviewRect);
     const IntQuad c = GetDstQuadInUnits(SIZEPOS_MONITOR);
     if (GetQuadEdgeVectors(quad) == GetQuadEdgeVectors(c)) {
         const LONG dx = Round((quad.p[0].x - c.p[0].x) * sx), dy = Round((quad.p[0].y - c.p[0].y) * sy);
@@ -474,8 +469,8 @@ void CSizePos::ApplyDstQuad(const Quad& exact, uint32_t flags)
                               MirrorObjectQuad(Object, out.cx, out.cy, exact), Aspect, flags);
     const RECT d = GetDstRect();
     const double f = OutputAspectFactor();
-    if (!(flags & DRAG_KEEP_ASPECT) && Height(d) > 0 && !IsAspectOfSize(Width(d), Height(d), Aspect / f))
-        Aspect = static_cast<double>(Width(d)) / Height(d) * f;
+    if (!(flags & DRAG_KEEP_ASPECT) && RectHeight(d) > 0 && !IsAspectOfSize(RectWidth(d), RectHeight(d), Aspect / f))
+        Aspect = static_cast<double>(RectWidth(d)) / RectHeight(d) * f;
     DstRect = d;
 }
 
@@ -654,8 +649,8 @@ void CSizePos::AdaptDstToSrcChange(const RECT& now, const RECT& old)
         return;
     const SIZE source = SourceSize();
     const RECT n = RotateRect90(now, source, Turns()), o = RotateRect90(old, source, Turns());
-    const double sx = static_cast<double>(Width(DstRect)) / Width(o);
-    const double sy = static_cast<double>(Height(DstRect)) / Height(o);
+    const double sx = static_cast<double>(RectWidth(DstRect)) / RectWidth(o);
+    const double sy = static_cast<double>(RectHeight(DstRect)) / RectHeight(o);
     const DoubleRect d{double(DstRect.left + Round((n.left - o.left) * sx)),
                        double(DstRect.top + Round((n.top - o.top) * sy)),
                        double(DstRect.right + Round((n.right - o.right) * sx)),
@@ -721,12 +716,12 @@ void CSizePos::FitSrcRectToSrcImage(RECT* rect, double aspect, int handle) const
     const SIZE s = SourceSize();
     const RECT whole = Frame(s);
     const RECT fit = aspect >= 0.1 && aspect <= 10 ? FitRectToAspect(whole, aspect, FIT_INSIDE) : whole;
-    const LONG fw = Width(fit), fh = Height(fit);
+    const LONG fw = RectWidth(fit), fh = RectHeight(fit);
     RECT& r = *rect;
     if (handle >= HANDLE_NONE && handle <= 3) {
         r = Intersection(r, whole);
     } else if (handle >= HANDLE_TOP && handle <= HANDLE_LEFT) {
-        if (Width(r) > fw || Height(r) > fh) {
+        if (RectWidth(r) > fw || RectHeight(r) > fh) {
             switch (handle) {
             case HANDLE_TOP: r = RECT{0, r.bottom - fh, fw, r.bottom}; break;
             case HANDLE_RIGHT: r = RECT{r.left, 0, r.left + fw, fh}; break;
@@ -743,7 +738,7 @@ void CSizePos::FitSrcRectToSrcImage(RECT* rect, double aspect, int handle) const
         if (r.top < 0)
             r = Shifted(r, 0, -r.top);
     } else if (handle == HANDLE_MOVE) {
-        if (Width(r) <= s.cx && Height(r) <= s.cy) {
+        if (RectWidth(r) <= s.cx && RectHeight(r) <= s.cy) {
             r = Shifted(r, r.left < 0 ? -r.left : (r.right > s.cx ? s.cx - r.right : 0),
                         r.top < 0 ? -r.top : (r.bottom > s.cy ? s.cy - r.bottom : 0));
         } else {
@@ -819,10 +814,10 @@ uint32_t CSizePos::GetHandleAlignFlags(const RECT& rect, const RECT& old, int ha
     case 1: return 0x90;
     case 2: return 0x50;
     case 3: return 0x60;
-    case HANDLE_TOP: return 0x80 | (Height(rect) > Height(old) ? FIT_FILL : 0);
-    case HANDLE_RIGHT: return 0x10 | (Width(rect) > Width(old) ? FIT_FILL : 0);
-    case HANDLE_BOTTOM: return 0x40 | (Height(rect) > Height(old) ? FIT_FILL : 0);
-    case HANDLE_LEFT: return 0x20 | (Width(rect) > Width(old) ? FIT_FILL : 0);
+    case HANDLE_TOP: return 0x80 | (RectHeight(rect) > RectHeight(old) ? FIT_FILL : 0);
+    case HANDLE_RIGHT: return 0x10 | (RectWidth(rect) > RectWidth(old) ? FIT_FILL : 0);
+    case HANDLE_BOTTOM: return 0x40 | (RectHeight(rect) > RectHeight(old) ? FIT_FILL : 0);
+    case HANDLE_LEFT: return 0x20 | (RectWidth(rect) > RectWidth(old) ? FIT_FILL : 0);
     default: return 0;
     }
 }

@@ -17,13 +17,6 @@
 
 const int kRotationEffects[3] = {FX_ROTATION_X, FX_ROTATION_Y, RFX_ROTATION_Z};
 
-namespace {
-
-// Video, picture and title objects.
-constexpr uint32_t SIZEPOS_MEDIA = MF_VIDEO | MF_PICTURE | MF_TITLE;
-
-} // namespace
-
 RotationsSuspended::RotationsSuspended(PlayListEntry* object) : m_object(object)
 {
     for (int i = 0; i < 3; ++i) {

@@ -5,6 +5,12 @@
 #pragma once
 
 #include "effectpages/SizePosPageBase.h"
+#include "model/records/ModelRecords.h"
+
+// The objects the size and position pages work on: video, picture and title objects.
+constexpr uint32_t SIZEPOS_MEDIA = MF_VIDEO | MF_PICTURE | MF_TITLE;
+// The anchor a width or a height typed into its edit box keeps.
+constexpr uint32_t ANCHOR_WIDTH_EDITED = 0x52, ANCHOR_HEIGHT_EDITED = 0x53;
 
 // The tracker mode the monitor shows while the page edits.
 constexpr int TRACKER_MODE_SIZEPOS = 2;

@@ -20,14 +20,13 @@
 
 namespace {
 
-constexpr const char* kLayoutFile = "CEasyFx_SizePosSubPage.ini";
-constexpr const char* kLayoutFolder = "Bitmaps/zqgui.4.0/mainscreen/easyfx/";
-constexpr UINT IDS_FIXED_ASPECT_TIP = 7263, IDS_RESET_TIP = 9127;
-constexpr uint32_t ANCHOR_WIDTH_EDITED = 0x52, ANCHOR_HEIGHT_EDITED = 0x53;
+constexpr const char* kSizePosLayoutFile = "CEasyFx_SizePosSubPage.ini";
+constexpr UINT IDS_FIXED_ASPECT_TIP = 7263;
 constexpr int kSizePosEffects[] = {RFX_X_POSITION, RFX_Y_POSITION, RFX_WIDTH, RFX_HEIGHT};
-constexpr unsigned kEditIds[4] = {IDC_EASYFXSP_EDIT_L, IDC_EASYFXSP_EDIT_T, IDC_EASYFXSP_EDIT_W, IDC_EASYFXSP_EDIT_H};
-constexpr const char* kEditNames[4] = {"IDC_EASYFXSP_EDIT_L", "IDC_EASYFXSP_EDIT_T", "IDC_EASYFXSP_EDIT_W",
-                                       "IDC_EASYFXSP_EDIT_H"};
+constexpr unsigned kSizePosEditIds[4] = {IDC_EASYFXSP_EDIT_L, IDC_EASYFXSP_EDIT_T, IDC_EASYFXSP_EDIT_W,
+                                         IDC_EASYFXSP_EDIT_H};
+constexpr const char* kSizePosEditNames[4] = {"IDC_EASYFXSP_EDIT_L", "IDC_EASYFXSP_EDIT_T", "IDC_EASYFXSP_EDIT_W",
+                                              "IDC_EASYFXSP_EDIT_H"};
 
 // The picture at its own size, turned by its quarter turns, in output
 // pixels: the source's height, and its displayed width in output pixels.
@@ -62,8 +61,8 @@ BOOL CEasyFxSizePosPage::OnInitDialog()
 bool CEasyFxSizePosPage::CreatePageControls()
 {
     for (int i = 0; i < 4; ++i)
-        RegisterControlName(kEditNames[i], kEditIds[i], &m_edits[i], nullptr);
-    return LoadDialogLayout(kLayoutFile, false, kLayoutFolder);
+        RegisterControlName(kSizePosEditNames[i], kSizePosEditIds[i], &m_edits[i], nullptr);
+    return LoadDialogLayout(kSizePosLayoutFile, false, EASYFX_LAYOUT_FOLDER);
 }
 
 void CEasyFxSizePosPage::GetToolTipText(CString& text, int controlId)
@@ -340,7 +339,7 @@ LRESULT CEasyFxSizePosPage::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
     if (message == WM_EASYFX_EDIT_VALUE) {
         for (int i = 0; i < 4; ++i)
             if (reinterpret_cast<HWND>(wParam) == m_edits[i].m_hWnd && m_edits[i].m_hWnd)
-                OnValueEdit(kEditIds[i], static_cast<int>(lParam));
+                OnValueEdit(kSizePosEditIds[i], static_cast<int>(lParam));
         return 0;
     }
     return CEasyFx_SizePosEditing::WindowProc(message, wParam, lParam);

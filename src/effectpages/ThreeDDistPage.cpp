@@ -8,11 +8,9 @@
 
 namespace {
 
-constexpr const char* kLayoutFile = "CEasyFx_3DDistSubPage.ini";
-constexpr const char* kLayoutFolder = "Bitmaps/zqgui.4.0/mainscreen/easyfx/";
-constexpr UINT IDS_RESET_TIP = 9127;
-constexpr int kCopiedEffects[] = {FX_3D_VIDEO_LEFT, FX_3D_VIDEO_TOP, FX_3D_VIDEO_RIGHT, FX_3D_VIDEO_BOT,
-                                  RFX_X_POSITION,   RFX_Y_POSITION,  RFX_WIDTH,         RFX_HEIGHT};
+constexpr const char* kThreeDDistLayoutFile = "CEasyFx_3DDistSubPage.ini";
+constexpr int kCopiedDistortionEffects[] = {FX_3D_VIDEO_LEFT, FX_3D_VIDEO_TOP, FX_3D_VIDEO_RIGHT, FX_3D_VIDEO_BOT,
+                                            RFX_X_POSITION,   RFX_Y_POSITION,  RFX_WIDTH,         RFX_HEIGHT};
 
 struct CornerEdit {
     unsigned id;
@@ -45,7 +43,7 @@ bool CEasyFx3dDistPage::CreatePageControls()
 {
     for (int i = 0; i < 8; ++i)
         RegisterControlName(kCornerEdits[i].name, static_cast<int>(kCornerEdits[i].id), &m_edits[i], nullptr);
-    return LoadDialogLayout(kLayoutFile, false, kLayoutFolder);
+    return LoadDialogLayout(kThreeDDistLayoutFile, false, EASYFX_LAYOUT_FOLDER);
 }
 
 void CEasyFx3dDistPage::GetToolTipText(CString& text, int controlId)
@@ -140,7 +138,7 @@ void CEasyFx3dDistPage::OnQuadrangleChanged()
 
 void CEasyFx3dDistPage::CopyToObject(PlayListEntry* target)
 {
-    for (int id : kCopiedEffects)
+    for (int id : kCopiedDistortionEffects)
         SimpleFxItem(target, id).CopyFromObject(m_object);
 }
 

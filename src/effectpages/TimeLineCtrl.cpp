@@ -18,26 +18,26 @@
 
 namespace {
 
-constexpr const char* kLayoutFolder = "Bitmaps/zqgui.4.0/mainscreen/easyfx/";
-constexpr const char* kLayoutFile = "CTimeLineCtrl.ini";
+constexpr const char* kTimeLineLayoutFolder = "Bitmaps/zqgui.4.0/mainscreen/easyfx/";
+constexpr const char* kTimeLineLayoutFile = "CTimeLineCtrl.ini";
 constexpr const char* kStripName = "IDC_TL_MARKER";
 constexpr const char* kFaderName = "IDC_TL_FADER";
 constexpr int kWrapAfter = 40;
 // Below this width the key-frame buttons take their narrow layout.
 constexpr int kNarrowWidth = 450;
 // The buttons' tips show this soon after the mouse rests.
-constexpr UINT kToolTipDelayMs = 50;
+constexpr UINT kTimeLineToolTipDelayMs = 50;
 constexpr int kFaderMiddle = 50;
 
 struct ToolTipId {
     UINT control;
     UINT text;
 };
-constexpr ToolTipId kToolTips[] = {{IDC_TL_SET_KEYFRAME, 7247},  {IDC_TL_DELETE_KEYFRAME, 7248},
-                                   {IDC_TL_PREV_KEYFRAME, 7249}, {IDC_TL_NEXT_KEYFRAME, 7250},
-                                   {IDC_TL_EDIT_MODE, 7251},     {IDC_TL_PREVIEW_MODE, 7251},
-                                   {IDC_TL_DELETE_ALL, 7252},    {IDC_TL_ZOOM_FULL, 7253},
-                                   {IDC_TL_ZOOM_IN, 7254},       {IDC_TL_ZOOM_OUT, 7255}};
+constexpr ToolTipId kTimeLineToolTips[] = {{IDC_TL_SET_KEYFRAME, 7247},  {IDC_TL_DELETE_KEYFRAME, 7248},
+                                           {IDC_TL_PREV_KEYFRAME, 7249}, {IDC_TL_NEXT_KEYFRAME, 7250},
+                                           {IDC_TL_EDIT_MODE, 7251},     {IDC_TL_PREVIEW_MODE, 7251},
+                                           {IDC_TL_DELETE_ALL, 7252},    {IDC_TL_ZOOM_FULL, 7253},
+                                           {IDC_TL_ZOOM_IN, 7254},       {IDC_TL_ZOOM_OUT, 7255}};
 
 constexpr UINT kKeyframeButtons[] = {IDC_TL_SET_KEYFRAME, IDC_TL_DELETE_KEYFRAME, IDC_TL_PREV_KEYFRAME,
                                      IDC_TL_NEXT_KEYFRAME};
@@ -302,7 +302,7 @@ BOOL CTimeLineCtrl::OnInitDialog()
     CZQPako_BeautyDialog::OnInitDialog();
     CZQ_BeautyDialogDesigner::AddListener(static_cast<CZQ_BeautyDialogDesignerListener*>(this), 0);
     RegisterControlName(kFaderName, IDC_TL_FADER, &m_fader, nullptr);
-    if (!LoadDialogLayout(kLayoutFile, false, kLayoutFolder))
+    if (!LoadDialogLayout(kTimeLineLayoutFile, false, kTimeLineLayoutFolder))
         return TRUE;
     ApplyStripBackground();
     if (m_fader.GetSafeHwnd()) {
@@ -312,7 +312,7 @@ BOOL CTimeLineCtrl::OnInitDialog()
     }
     m_toolTip = std::make_unique<CZQPako_ToolTip>();
     if (m_toolTip->Create(this, 0, nullptr))
-        m_toolTip->SetDelayTime(kToolTipDelayMs);
+        m_toolTip->SetDelayTime(kTimeLineToolTipDelayMs);
     else
         m_toolTip.reset();
     if (SaveSampleBase.Flags2 & kTooltipsOnFlag)
@@ -371,9 +371,9 @@ void CTimeLineCtrl::OnSetupUnknownControl(CZQ_Sender*, const std::string& name, 
 
 bool CTimeLineCtrl::OnToolTipNeedText(CZQ_Sender*, UINT controlId, void* notification, LRESULT*)
 {
-    auto tip = std::find_if(std::begin(kToolTips), std::end(kToolTips),
+    auto tip = std::find_if(std::begin(kTimeLineToolTips), std::end(kTimeLineToolTips),
                             [&](const ToolTipId& t) { return t.control == controlId; });
-    if (tip == std::end(kToolTips) || !notification)
+    if (tip == std::end(kTimeLineToolTips) || !notification)
         return false;
     const std::string text = WrapToolTipText(FindStringTableText(tip->text));
     std::snprintf(m_toolText, sizeof m_toolText, "%s", text.c_str());

@@ -16,7 +16,7 @@
 
 namespace {
 
-std::string Trimmed(const std::string& text)
+std::string WithoutOuterSpaces(const std::string& text)
 {
     const size_t first = text.find_first_not_of(' ');
     if (first == std::string::npos)
@@ -48,7 +48,7 @@ void CEasyFxNumberEdit::ShowValue()
 
 void CEasyFxNumberEdit::ConfirmTyping()
 {
-    const std::string text = Trimmed(WindowTextOf(*this));
+    const std::string text = WithoutOuterSpaces(WindowTextOf(*this));
     if (text.empty())
         return;
     if (TakeText(text))
@@ -197,7 +197,7 @@ void CEasyFx_LengthEdit::Commit()
 {
     if (!m_project || !m_object || !m_hWnd)
         return;
-    std::string text = Trimmed(WindowTextOf(*this));
+    std::string text = WithoutOuterSpaces(WindowTextOf(*this));
     std::replace(text.begin(), text.end(), ',', '.');
     const double seconds = std::atof(text.c_str());
     if (seconds > 0) {

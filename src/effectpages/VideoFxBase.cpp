@@ -30,7 +30,6 @@ constexpr int FRAME_CACHE_EFFECTS_CHANGED = 2;
 constexpr int32_t FRAME_CACHE_LEVEL_IMAGE_PAGES = 4;
 
 constexpr const char* kPageLayoutFolder = "Bitmaps/zqgui.4.0/mainscreen/easyfx/";
-constexpr UINT IDS_RESET_TIP = 9127;
 
 void ShowControl(CWnd& page, int32_t id, bool show)
 {

@@ -24,12 +24,6 @@ namespace {
 constexpr uint32_t kBatchWriterFlag = 0x1000000;
 constexpr uint64_t kBatchJobFlags = JOB_SILENT | (1ull << 39) | (1ull << 42) | (1ull << 43) | (1ull << 44);
 
-std::string StringText(UINT id)
-{
-    const char* text = FindStringTableText(id);
-    return text ? text : "";
-}
-
 std::string ExportFolderFor(ProjektInfo*)
 {
     char folder[MAX_PATH] = {};
@@ -336,7 +330,7 @@ HRESULT CBatchExporter::GetEncoderInfo(SBatchConfig* item, char* info, char* ext
 {
     if (!item)
         return E_POINTER;
-    std::string text = StringText(8465), ext;
+    std::string text = StringTableText(8465), ext;
     ExportParams& job = item->bc_Job;
     HRESULT result = S_OK;
     if (job.ep_pExporter) {
@@ -378,16 +372,16 @@ std::string CBatchExporter::FormatConfigLine(const SBatchConfig* item, bool full
     case BATCH_OBJECT_OF_MOVIE:
         if (item->bc_lObjectIndex <= 0)
             return {};
-        format = StringText(8406);
+        format = StringTableText(8406);
         std::snprintf(line, sizeof line, format.c_str(), number, item->bc_lObjectIndex, input.c_str(), target.c_str(),
                       suffix.c_str());
         break;
     case BATCH_OPEN_MOVIE:
-        format = StringText(8409);
+        format = StringTableText(8409);
         std::snprintf(line, sizeof line, format.c_str(), number, input.c_str(), target.c_str(), suffix.c_str());
         break;
     case BATCH_FILE:
-        format = StringText(8410);
+        format = StringTableText(8410);
         std::snprintf(line, sizeof line, format.c_str(), number, input.c_str(), target.c_str(), suffix.c_str());
         break;
     default: return {};
@@ -454,5 +448,5 @@ std::string CBatchExporter::GetBatchResultText(const SBatchConfig* item)
         id = 8403;
     else if (result == BATCH_IMPORT_FAILED)
         id = 9084;
-    return StringText(id);
+    return StringTableText(id);
 }

@@ -20,7 +20,7 @@ struct BounceLogState {
     double timedStart = 0;
 };
 
-double NowMs()
+double SteadyNowMs()
 {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
@@ -105,7 +105,7 @@ void StartBouncePerfLog(ProjektInfo* project)
         return;
     Write("\n" + std::string(102, '-') + "\n" +
           Format("bounce performance logging of '%s' started %s\n", project->pi_FileName, Stamp().c_str()));
-    s_log.start = NowMs();
+    s_log.start = SteadyNowMs();
 }
 
 void LogBouncePosition(ProjektInfo* project, int32_t position)
@@ -121,7 +121,7 @@ void LogBouncePosition(ProjektInfo* project, int32_t position)
             if (o->ple_StartZeit < position - window || o->ple_StartZeit > position)
                 continue;
             s_log.timed = o;
-            s_log.timedStart = NowMs();
+            s_log.timedStart = SteadyNowMs();
             std::string text = Format("\n\tstarted obj #%03lu @ position %s\n",
                                       static_cast<unsigned long>(++s_log.objectCount),
                                       Clock(SamplesToMs(project, position)).c_str());
@@ -139,7 +139,7 @@ void LogBouncePosition(ProjektInfo* project, int32_t position)
     }
     const int32_t end = s_log.timed->ple_TempEndZeit;
     if (end >= position + 1 && end <= position + window) {
-        const double ms = NowMs() - s_log.timedStart;
+        const double ms = SteadyNowMs() - s_log.timedStart;
         const double length = SamplesToMs(project, end - s_log.timed->ple_StartZeit);
         Write("\tfinished\t\t\t\t\t" + Duration(ms, length, "object") + "\n");
         s_log.timed = nullptr;
@@ -150,7 +150,7 @@ void EndBouncePerfLog(ProjektInfo* project)
 {
     if (!s_log.enabled || !project)
         return;
-    const double ms = NowMs() - s_log.start;
+    const double ms = SteadyNowMs() - s_log.start;
     const double length = SamplesToMs(project, project->pi_Size);
     Write(Format("\nbounce performance logging properly closed: %s --- ", Stamp().c_str()) +
           Duration(ms, length, "proj") + "\n\n");

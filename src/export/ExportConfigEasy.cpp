@@ -1,6 +1,7 @@
 #include "export/ExportConfigEasy.h"
 
 #include "core/InfoException.h"
+#include "export/ExportFailure.h"
 #include "core/Logger.h"
 #include "core/ProgramVersion.h"
 #include "core/ServiceCall.h"
@@ -17,14 +18,10 @@
 
 namespace {
 
-const char* const kSourceUnit = "Formate/vidx_export_config";
-
-[[noreturn]] void Fail(HRESULT code, const char* text, int line) { ThrowInfoException(code, text, kSourceUnit, line); }
-
 void Check(HRESULT result, int line)
 {
     if (FAILED(result))
-        Fail(result, nullptr, line);
+        ExportConfigFail(result, nullptr, line);
 }
 
 struct Key {
@@ -244,10 +241,10 @@ void CExportConfigEasy::OpenModule(const ExportParams* job)
         m_module->AddRef();
     } else {
         if (!job->ep_pfnCreateExporter)
-            Fail(E_INVALIDARG, "CExportConfigEasy::OpenModule: no exporter", __LINE__);
+            ExportConfigFail(E_INVALIDARG, "CExportConfigEasy::OpenModule: no exporter", __LINE__);
         m_module = job->ep_pfnCreateExporter();
         if (!m_module)
-            Fail(E_POINTER, "CExportConfigEasy::OpenModule: exporter not created", __LINE__);
+            ExportConfigFail(E_POINTER, "CExportConfigEasy::OpenModule: exporter not created", __LINE__);
     }
     Check(m_module->QueryInterface(IID_IZQExportSettings, reinterpret_cast<void**>(&m_settings)), __LINE__);
     if (FAILED(m_module->QueryInterface(IID_IZQStatus, reinterpret_cast<void**>(&m_status))) || !m_status) {
@@ -271,7 +268,7 @@ std::string CExportConfigEasy::ModuleKeyName() const
 bool CExportConfigEasy::LoadModuleSettings()
 {
     if (m_info.vsi_ExportKind == 0)
-        Fail(E_FAIL, "CExportConfigEasy::LoadModuleSettings: no export kind", __LINE__);
+        ExportConfigFail(E_FAIL, "CExportConfigEasy::LoadModuleSettings: no export kind", __LINE__);
     bool loaded = false;
     std::string root;
     if (Job(JOB_WANT_STATUS) && GetExportConfiguratorKey(&root) && root.size() < 512)
@@ -398,9 +395,9 @@ void CExportConfigEasy::ShowConfigurator()
                                m_callerTransferTarget};
     const HRESULT result = GetExportServices().RunQuickConfiguration(&request);
     if (FAILED(result))
-        Fail(result, nullptr, __LINE__);
+        ExportConfigFail(result, nullptr, __LINE__);
     if (result == S_FALSE)
-        Fail(VID_E_EXP_USER_CANCEL, "CExportConfigEasy::ShowConfigurator: user cancel", __LINE__);
+        ExportConfigFail(VID_E_EXP_USER_CANCEL, "CExportConfigEasy::ShowConfigurator: user cancel", __LINE__);
     m_overwrite = request.overwrite != 0;
     if (request.overwrite == 1)
         m_job.ep_ullFlags |= JOB_OVERWRITE;

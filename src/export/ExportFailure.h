@@ -16,5 +16,15 @@ inline void ExportCheck(HRESULT result, const char* text, int line)
         ExportFail(result, text, line);
 }
 
+// The export configuration (its easy settings, option combos and presets)
+// fails under its own source unit.
+inline constexpr const char* kExportConfigUnit = "Formate/vidx_export_config";
+
+[[noreturn]] inline void ExportConfigFail(HRESULT code, int line) { ThrowInfoException(code, kExportConfigUnit, line); }
+[[noreturn]] inline void ExportConfigFail(HRESULT code, const char* text, int line)
+{
+    ThrowInfoException(code, text, kExportConfigUnit, line);
+}
+
 #define EXPORT_FAIL(code, text) ExportFail((code), (text), __LINE__)
 #define EXPORT_CHECK(result, text) ExportCheck((result), (text), __LINE__)

@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+// The string of the Cancel button in the export's questions.
+constexpr UINT kExportCancelButton = 1583;
+
 // The part files a splitting module wrote, for the modules to derive from.
 class CExportFileSplitter : public IZQExportFileSplitter {
 public:

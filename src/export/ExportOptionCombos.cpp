@@ -1,6 +1,7 @@
 #include "export/ExportOptionCombos.h"
 
 #include "core/InfoException.h"
+#include "export/ExportFailure.h"
 #include "export/DataSortedComboBox.h"
 #include "export/ExportOptions.h"
 #include "platform/win32/Errors.h"
@@ -9,10 +10,6 @@
 #include <string>
 
 namespace {
-
-const char* const kSourceUnit = "Formate/vidx_export_config";
-
-[[noreturn]] void Fail(HRESULT code, int line) { ThrowInfoException(code, kSourceUnit, line); }
 
 // Owns the interlace table for the duration of a fill.
 class CExportReservoirInterlace {
@@ -26,7 +23,7 @@ public:
 void Add(CZQ_DataSortedComboBox& box, const std::string& text, uint32_t datum)
 {
     if (box.AddItem(text.c_str(), datum) < 0)
-        Fail(E_FAIL, __LINE__);
+        ExportConfigFail(E_FAIL, __LINE__);
 }
 
 // Selects the first item whose datum matches; false when none does.
@@ -63,7 +60,7 @@ void FillValues(CZQ_DataSortedComboBox& box, const ValueTable<Value>& table, Val
     for (int i = 0; i < table.count; ++i) {
         Value value{};
         if (!table.get(i, value))
-            Fail(E_FAIL, __LINE__);
+            ExportConfigFail(E_FAIL, __LINE__);
         Add(box, table.text(value), table.datum(value));
     }
     if (!table.offered(current))
@@ -78,7 +75,7 @@ bool Fill(CZQ_DataSortedComboBox* box, bool needsWindow, const std::function<voi
 {
     try {
         if (!box || (needsWindow && !box->GetSafeHwnd()))
-            Fail(E_POINTER, __LINE__);
+            ExportConfigFail(E_POINTER, __LINE__);
         box->ResetContent();
         fill(*box);
         return true;
@@ -114,7 +111,7 @@ bool FillExportResolutionCombo(CZQ_DataSortedComboBox* box, int32_t width, int32
         for (int32_t i = 0; i < sizes.GetCount(); ++i) {
             int32_t w = 0, h = 0;
             if (!sizes.GetAt(i, w, h))
-                Fail(E_FAIL, __LINE__);
+                ExportConfigFail(E_FAIL, __LINE__);
             Add(b, FormatFrameSizeText(w, h), PackFrameSizeData(w, h));
         }
         if (!sizes.Contains(width, height))
@@ -145,11 +142,11 @@ bool FillExportInterlaceCombo(CZQ_DataSortedComboBox* box, int32_t code)
         for (int i = 0; i < modes.GetCount(); ++i) {
             int32_t mode = 0;
             if (!modes.GetCode(i, mode))
-                Fail(E_FAIL, __LINE__);
+                ExportConfigFail(E_FAIL, __LINE__);
             Add(b, modes.GetText(mode), static_cast<uint32_t>(mode));
         }
         if (!SelectMatching(b, [&](uint32_t datum) { return datum == static_cast<uint32_t>(code); }))
-            Fail(E_FAIL, __LINE__);
+            ExportConfigFail(E_FAIL, __LINE__);
     });
 }
 

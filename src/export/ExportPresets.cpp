@@ -3,6 +3,7 @@
 #include "core/File.h"
 #include "core/IniFileReader.h"
 #include "core/InfoException.h"
+#include "export/ExportFailure.h"
 #include "core/Logger.h"
 #include "core/SpecialFolders.h"
 #include "export/ExportHelpers.h"
@@ -22,15 +23,13 @@ namespace {
 // Ask before overwriting, no read-only box, the working folder kept, an
 // existing folder, no network button.
 constexpr DWORD kSaveChooserFlags = 0x2080E;
-const char* const kSourceUnit = "Formate/vidx_export_config";
 const char* const kMissingText = "CExportPresets: preset doesn't exist or cannot be opened (%s)";
 
-[[noreturn]] void Fail(HRESULT code, int line) { ThrowInfoException(code, kSourceUnit, line); }
 [[noreturn]] void FailMissing(const char* name, int line)
 {
     char text[400];
     std::snprintf(text, sizeof text, kMissingText, name);
-    ThrowInfoException(E_FAIL, text, kSourceUnit, line);
+    ThrowInfoException(E_FAIL, text, kExportConfigUnit, line);
 }
 
 HRESULT Logged(const char* prefix, const CInfoException& e)
@@ -56,14 +55,14 @@ void ReadWhole(const char* path, void* buffer, int64_t size, int line)
 {
     FILE* f = std::fopen(path, "rb");
     if (!f)
-        Fail(E_FAIL, line);
+        ExportConfigFail(E_FAIL, line);
     const size_t read = std::fread(buffer, 1, static_cast<size_t>(size), f);
     std::fclose(f);
     if (read != static_cast<size_t>(size))
-        Fail(E_FAIL, line);
+        ExportConfigFail(E_FAIL, line);
 }
 
-IZQStatus* StatusOf(IUnknown* module, int line) { return RequireStatusInterface(module, kSourceUnit, line); }
+IZQStatus* StatusOf(IUnknown* module, int line) { return RequireStatusInterface(module, kExportConfigUnit, line); }
 
 struct Name {
     uint32_t code;
@@ -97,7 +96,7 @@ std::string NameOf(const Name (&table)[N], uint32_t code)
     return hex;
 }
 
-std::string FileTitle(const std::string& file)
+std::string WithoutExtension(const std::string& file)
 {
     const size_t dot = file.rfind('.');
     return dot == std::string::npos ? file : file.substr(0, dot);
@@ -136,7 +135,7 @@ std::string CExportPresets::GetPresetFolder(uint32_t exportKind, uint32_t target
 {
     std::string folder = GetDefaultFolder();
     if (folder.empty())
-        Fail(E_FAIL, __LINE__);
+        ExportConfigFail(E_FAIL, __LINE__);
     if (folder.back() != '/')
         folder += '/';
     return folder + "Presets/" + GetPresetFolderName(exportKind, targetCode);
@@ -163,7 +162,7 @@ HRESULT CExportPresets::Init(uint32_t exportKind, uint32_t targetCode, uint32_t 
     Clear();
     try {
         if (exportKind == 0)
-            Fail(E_FAIL, __LINE__);
+            ExportConfigFail(E_FAIL, __LINE__);
         m_exportKind = exportKind;
         m_targetCode = targetCode;
         m_folder = GetPresetFolder(exportKind, targetCode);
@@ -178,10 +177,10 @@ HRESULT CExportPresets::Init(uint32_t exportKind, uint32_t targetCode, uint32_t 
         if (!(flags & PRESET_INIT_NO_LIST)) {
             const HRESULT factory = AddPresetFiles("prs", &translations);
             if (FAILED(factory))
-                Fail(factory, __LINE__);
+                ExportConfigFail(factory, __LINE__);
             const HRESULT user = AddPresetFiles("pru", &translations);
             if (FAILED(user))
-                Fail(user, __LINE__);
+                ExportConfigFail(user, __LINE__);
         }
         m_list.shrink_to_fit();
         return S_OK;
@@ -213,7 +212,7 @@ HRESULT CExportPresets::AddPresetFiles(const char* extension, CZQIniFileReader* 
             continue;
         SExportPresetData record{};
         std::snprintf(record.epd_szPath, sizeof record.epd_szPath, "%s", path.c_str());
-        const std::string title = FileTitle(file);
+        const std::string title = WithoutExtension(file);
         if (translations && translations->IsLoaded())
             translations->GetString(title.c_str(), "name", title.c_str(), record.epd_szName, sizeof record.epd_szName);
         else
@@ -294,37 +293,37 @@ HRESULT CExportPresets::Save(char* path, IZQVideoExport* module, uint32_t flags)
     HRESULT result = S_OK;
     try {
         if (m_folder.empty() || !path || !module)
-            Fail(E_FAIL, __LINE__);
+            ExportConfigFail(E_FAIL, __LINE__);
         const bool chosen = !(flags & PRESET_SAVE_NO_DIALOG);
         if (chosen && ChooseSavePath(path) == 1)
             return S_FALSE;
         if (!path[0])
-            Fail(E_FAIL, __LINE__);
+            ExportConfigFail(E_FAIL, __LINE__);
         if (FileExists(path) && !chosen && !(flags & PRESET_SAVE_OVERWRITE))
-            Fail(E_FAIL, __LINE__);
+            ExportConfigFail(E_FAIL, __LINE__);
         status = StatusOf(module, __LINE__);
         uint64_t size = 0;
         HRESULT asked = status->GetStatus(nullptr, &size, 0);
         if (FAILED(asked)) {
             LogPrintf(GetExportLogLevel(), "%sstatus query error (0x%X)\n", prefix, static_cast<unsigned>(asked));
-            Fail(E_FAIL, __LINE__);
+            ExportConfigFail(E_FAIL, __LINE__);
         }
         std::vector<char> blob(static_cast<size_t>(size));
         asked = status->GetStatus(blob.data(), &size, 0);
         if (FAILED(asked)) {
             LogPrintf(GetExportLogLevel(), "%sstatus query error (0x%X)\n", prefix, static_cast<unsigned>(asked));
-            Fail(asked, __LINE__);
+            ExportConfigFail(asked, __LINE__);
         }
         // Written beside the old preset and put in its place only when
         // whole: a failed save leaves the user's preset as it was.
         const std::string temporary = std::string(path) + ".new";
         FILE* f = std::fopen(temporary.c_str(), "wb");
         if (!f)
-            Fail(E_FAIL, __LINE__);
+            ExportConfigFail(E_FAIL, __LINE__);
         const bool complete = std::fwrite(blob.data(), 1, blob.size(), f) == blob.size();
         if (std::fclose(f) != 0 || !complete || std::rename(temporary.c_str(), path) != 0) {
             std::remove(temporary.c_str());
-            Fail(E_FAIL, __LINE__);
+            ExportConfigFail(E_FAIL, __LINE__);
         }
     } catch (const CInfoException& e) {
         result = Logged(prefix, e);
@@ -401,12 +400,12 @@ HRESULT CExportPresets::Load(const char* name, IZQVideoExport* module, uint32_t 
         if (size < 0)
             FailMissing(name, __LINE__);
         if (static_cast<uint64_t>(size) > PRESET_MAX_FILE_BYTES)
-            Fail(E_FAIL, __LINE__);
+            ExportConfigFail(E_FAIL, __LINE__);
         std::vector<char> blob(static_cast<size_t>(size));
         ReadWhole(path, blob.data(), size, __LINE__);
         const HRESULT applied = status->SetStatus(blob.data(), static_cast<uint64_t>(size), writerFlags);
         if (FAILED(applied))
-            Fail(applied, __LINE__);
+            ExportConfigFail(applied, __LINE__);
     } catch (const CInfoException& e) {
         result = Logged("CExportPresets::Load: ", e);
         if ((flags & PRESET_LOAD_RESET_ON_FAILURE) && status)
@@ -427,13 +426,13 @@ HRESULT CExportPresets::GetData(const char* path, void* buffer, uint32_t* size, 
         if (bytes < 0)
             FailMissing(path, __LINE__);
         if (static_cast<uint64_t>(bytes) > PRESET_MAX_FILE_BYTES)
-            Fail(E_FAIL, __LINE__);
+            ExportConfigFail(E_FAIL, __LINE__);
         if (!buffer) {
             *size = static_cast<uint32_t>(bytes);
             return S_OK;
         }
         if (*size != static_cast<uint32_t>(bytes))
-            Fail(E_FAIL, __LINE__);
+            ExportConfigFail(E_FAIL, __LINE__);
         ReadWhole(path, buffer, bytes, __LINE__);
         return S_OK;
     } catch (const CInfoException& e) {

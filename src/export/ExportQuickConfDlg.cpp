@@ -41,7 +41,7 @@
 namespace {
 
 constexpr UINT kUserDefined = 3922, kNoTransfer = 5338, kAutoAspect = 5761, kSizeNotSupported = 1464;
-constexpr UINT kShortDiskSpace = 6576, kIgnoreButton = 1089, kCancelButton = 1583;
+constexpr UINT kShortDiskSpace = 6576, kIgnoreButton = 1089;
 constexpr UINT kSizeLine = 1020, kSizeEntryTitle = 1021, kSizeEntryLabel = 1022;
 constexpr UINT kUnitSingle = 1027, kUnitVideoAndAudio = 1028;
 constexpr uint32_t kHelpContextBase = 0x20000;
@@ -77,12 +77,6 @@ constexpr CaptionEntry kCaptions[] = {{1, 8121},         {2, 8129},         {4, 
 bool TakesDestination(int32_t code)
 {
     return std::find(std::begin(kFolderTransfers), std::end(kFolderTransfers), code) != std::end(kFolderTransfers);
-}
-
-std::string StringText(UINT id)
-{
-    const char* text = FindStringTableText(id);
-    return text ? text : "";
 }
 
 bool IsTransferCode(int32_t code)
@@ -554,7 +548,7 @@ void CExportQuickConfDlg::FillAspectRatioCombo(bool refill)
         SettingValue options = NewValue(SETTING_OPTIONS);
         if (SUCCEEDED(Settings(options, SETTING_OPTIONS | SETTING_OP_TEST)) &&
             (options.sv_OptionMask & SETTING_OPTION_OWN_ASPECT)) {
-            const std::string autoText = StringText(kAutoAspect);
+            const std::string autoText = StringTableText(kAutoAspect);
             m_aspect.AddItem(autoText.empty() ? "Auto" : autoText.c_str(), kAutoAspectDatum);
         }
         double ratio = 0;
@@ -688,7 +682,7 @@ void CExportQuickConfDlg::OnEditResolution()
     SettingValue now = NewValue(SETTING_FRAME_SIZE);
     if (Settings(now, SETTING_FRAME_SIZE | SETTING_OP_GET) == S_OK &&
         (now.sv_Width != width || now.sv_Height != height))
-        ShowMessage(StringText(kSizeNotSupported).c_str());
+        ShowMessage(StringTableText(kSizeNotSupported).c_str());
     MarkUserDefined();
     UpdateControls(false);
 }
@@ -763,7 +757,7 @@ void CExportQuickConfDlg::FillTransferCombo(bool refill)
     const auto failure = [&] {
         m_record->qc_lTransferTarget = 0;
         ShowDestinationRow();
-        SetComboFixed(IDC_QEX_TRANSFER, false, StringText(kNoTransfer));
+        SetComboFixed(IDC_QEX_TRANSFER, false, StringTableText(kNoTransfer));
     };
     if (!m_module)
         return failure();
@@ -777,10 +771,10 @@ void CExportQuickConfDlg::FillTransferCombo(bool refill)
             offered &= ~128u;
         m_transfer.ResetContent();
         if (offered & 0x1FFF) {
-            m_transfer.AddItem(StringText(kNoTransfer).c_str(), 0);
+            m_transfer.AddItem(StringTableText(kNoTransfer).c_str(), 0);
             for (const TransferEntry& t : kTransfers)
-                if ((offered & uint32_t(t.code)) && !StringText(t.text).empty())
-                    m_transfer.AddItem(StringText(t.text).c_str(), uint32_t(t.code));
+                if ((offered & uint32_t(t.code)) && !StringTableText(t.text).empty())
+                    m_transfer.AddItem(StringTableText(t.text).c_str(), uint32_t(t.code));
         }
     }
     if (!SelectComboData(IDC_QEX_TRANSFER, DWORD_PTR(uint32_t(m_record->qc_lTransferTarget))))
@@ -903,7 +897,7 @@ bool CExportQuickConfDlg::CheckTargetDiskSpace()
     if (r == S_OK)
         return true;
     if (r > 0 || r == VID_E_EXP_DISK_FULL) {
-        const int32_t buttons[] = {int32_t(kIgnoreButton), int32_t(kCancelButton)};
+        const int32_t buttons[] = {int32_t(kIgnoreButton), int32_t(kExportCancelButton)};
         const int answer = GetRequesterServices().AskMessage(kShortDiskSpace, buttons, 2,
                                                              "DONT_SHOW_AGAIN_SHORT_DISKSPACE");
         if (answer == 0)
@@ -979,8 +973,8 @@ void CExportQuickConfDlg::UpdateBitrateControls()
     Enable(IDC_QEX_FIT_SIZE, fitting);
     Enable(IDC_QEX_BITRATE_UNIT, row);
     SetText(IDC_QEX_BITRATE_UNIT, m_bitrate.mode == ExportBitrate::VideoAndAudio
-                                      ? StringText(kUnitVideoAndAudio).c_str()
-                                  : row ? StringText(kUnitSingle).c_str()
+                                      ? StringTableText(kUnitVideoAndAudio).c_str()
+                                  : row ? StringTableText(kUnitSingle).c_str()
                                         : "");
     Enable(IDC_QEX_BITRATE, fitting);
     char text[32] = {};
@@ -1063,7 +1057,7 @@ void CExportQuickConfDlg::UpdateDescription(bool refill)
         UpdateCaption(answered ? int32_t(info.vsi_ExportKind) : -1);
     const int64_t estimate = EstimatedSize();
     if (estimate > 0)
-        text += "\r\n" + StringText(kSizeLine) + SizeText(estimate);
+        text += "\r\n" + StringTableText(kSizeLine) + SizeText(estimate);
     SetText(IDC_QEX_DESCRIPTION, text.c_str());
 }
 
@@ -1075,7 +1069,7 @@ void CExportQuickConfDlg::UpdateCaption(int32_t exportKind)
         for (const CaptionEntry& c : kCaptions)
             if (c.kind == uint32_t(exportKind))
                 id = c.text;
-        caption = StringText(id);
+        caption = StringTableText(id);
     }
     if (!caption.empty())
         SetWindowText((m_captionPrefix + caption).c_str());
@@ -1160,7 +1154,7 @@ void CExportQuickConfDlg::ShowPresetItem(CComboBox* box, int preset)
         if (const int own = find(kNoPreset); own >= 0)
             box->DeleteString(UINT(own));
     } else if (find(kNoPreset) < 0) {
-        box->SetItemData(box->AddString(StringText(kUserDefined).c_str()), DWORD_PTR(kNoPreset));
+        box->SetItemData(box->AddString(StringTableText(kUserDefined).c_str()), DWORD_PTR(kNoPreset));
     }
     box->SetCurSel(find(preset));
 }

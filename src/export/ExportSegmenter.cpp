@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr const char* kPrefix = "ExportSegmenter: ";
+constexpr const char* kSegmenterLogPrefix = "ExportSegmenter: ";
 constexpr DWORD kInstallationSettings = 0xC0006;
 
 CLoggerRegistryItem& SegmenterChannel()
@@ -37,8 +37,11 @@ CLoggerRegistryItem& SegmenterChannel()
     return channel;
 }
 
-[[noreturn]] void Fail(HRESULT code, int line) { ThrowInfoException(code, "Formate/vidx_export_segmenter", line); }
-#define SEGMENTER_FAIL(code) Fail((code), __LINE__)
+[[noreturn]] void SegmenterFail(HRESULT code, int line)
+{
+    ThrowInfoException(code, "Formate/vidx_export_segmenter", line);
+}
+#define SEGMENTER_FAIL(code) SegmenterFail((code), __LINE__)
 
 // Object kinds by the media flags of the object's sample.
 enum class ObjectKind { Generated, Video, Picture, Audio, Unknown };
@@ -577,12 +580,14 @@ void CExportSegmenter::SetupMcSmartRender(CExportSegment& segment, Context& c, I
                 LogPrintf(level,
                           "%sLoading McOffset and additional Offset: OrigOffset=%d, AddOffset=%d, NewOffset=%d, "
                           "file='%s'",
-                          kPrefix, static_cast<int>(offset), added, static_cast<int>(offset + added), path.c_str());
+                          kSegmenterLogPrefix, static_cast<int>(offset), added, static_cast<int>(offset + added),
+                          path.c_str());
                 offset += added;
             }
         }
         auto drop = [&](const char* format, HRESULT result) {
-            LogPrintf(level, format, kPrefix, static_cast<unsigned>(result), static_cast<int>(offset), path.c_str());
+            LogPrintf(level, format, kSegmenterLogPrefix, static_cast<unsigned>(result), static_cast<int>(offset),
+                      path.c_str());
             offset = 0;
         };
         LONGLONG length = 0;
@@ -606,8 +611,8 @@ void CExportSegmenter::SetupMcSmartRender(CExportSegment& segment, Context& c, I
             if (const int64_t t = end - last - offset + 1; t > 0)
                 tail = static_cast<int32_t>(t / sourceFps * rate);
             if (offset != 0)
-                LogPrintf(level, "%sLoading McOffset succeeded: value=%d, file='%s'", kPrefix, static_cast<int>(offset),
-                          path.c_str());
+                LogPrintf(level, "%sLoading McOffset succeeded: value=%d, file='%s'", kSegmenterLogPrefix,
+                          static_cast<int>(offset), path.c_str());
         }
     }
     auto info = std::make_unique<McSrInfo>();
@@ -1000,7 +1005,7 @@ bool CExportSegmenter::GetRangeMode(int64_t first, int64_t last, int32_t* index,
 void CExportSegmenter::LogSummary()
 {
     const int level = SegmenterChannel().GetLevel() - ((m_flags & SEGMENTER_ANALYZING) ? 1 : 0);
-    LogPrintf(level, "%ssummary%s", kPrefix, (m_flags & SEGMENTER_ANALYZING) ? " (analyzing)" : "");
+    LogPrintf(level, "%ssummary%s", kSegmenterLogPrefix, (m_flags & SEGMENTER_ANALYZING) ? " (analyzing)" : "");
     for (size_t i = 0; i < m_segments.size(); ++i) {
         const CExportSegment& s = m_segments[i];
         LogPrintf(level, "\t%d.: %lld-%lld (%lld) \tmode=%s", static_cast<int>(i + 1),
@@ -1017,7 +1022,7 @@ void CExportSegmenter::PassSegmentsToExporter(IZQExportSegmentList* list, Projek
         SEGMENTER_FAIL(E_FAIL);
     auto check = [](HRESULT result, int line) {
         if (FAILED(result))
-            Fail(result, line);
+            SegmenterFail(result, line);
     };
     const SegmentListRecord empty{};
     check(list->BeginSegmentList(&empty, 0), __LINE__);

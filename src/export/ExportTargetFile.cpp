@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr UINT kFileExistsQuestion = 1642, kReplaceButton = 1643, kCancelButton = 1583;
+constexpr UINT kFileExistsQuestion = 1642, kReplaceButton = 1643;
 constexpr UINT kFileNotWritable = 4838;
 constexpr UINT kFolderMissingQuestion = 3191, kOkButton = 2719;
 constexpr UINT kTargetFileTitle = 402, kPathTooLong = 1646;
@@ -72,7 +72,7 @@ bool FolderExistsOrIsMade(const std::string& folder)
     if (DirectoryExists(folder.c_str()))
         return true;
     const std::string question = folder + "\n" + StringTableText(kFolderMissingQuestion);
-    return AskTwoButtons(question.c_str(), kOkButton, kCancelButton, MB_ICONEXCLAMATION) == 1 &&
+    return AskTwoButtons(question.c_str(), kOkButton, kExportCancelButton, MB_ICONEXCLAMATION) == 1 &&
            CreateDirectoryPath(folder.c_str());
 }
 
@@ -90,7 +90,7 @@ bool CExportFileDlgHelper::MayReplaceFile(const std::string& path, bool noAsk)
         std::string text = StringTableText(kFileExistsQuestion);
         if (const size_t at = text.find("%s"); at != std::string::npos)
             text.replace(at, 2, path);
-        if (AskTwoButtons(text.c_str(), kReplaceButton, kCancelButton, MB_ICONEXCLAMATION) != 1)
+        if (AskTwoButtons(text.c_str(), kReplaceButton, kExportCancelButton, MB_ICONEXCLAMATION) != 1)
             return false;
     }
     if (access(path.c_str(), W_OK) == 0 && FolderTakesFiles(FolderPart(path)))

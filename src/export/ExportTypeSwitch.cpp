@@ -35,20 +35,17 @@
 
 namespace {
 
-const char* const kSourceUnit = "Formate/vador_Switch";
+const char* const kSwitchUnit = "Formate/vador_Switch";
 
-[[noreturn]] void Fail(HRESULT code, const char* text, int line) { ThrowInfoException(code, text, kSourceUnit, line); }
-
-std::string StringText(UINT id)
+[[noreturn]] void SwitchFail(HRESULT code, const char* text, int line)
 {
-    const char* text = FindStringTableText(id);
-    return text ? text : "";
+    ThrowInfoException(code, text, kSwitchUnit, line);
 }
 
 int AskRememberedChoice(const char* key, int textId, int firstId, int secondId, uint32_t style, uint32_t icon)
 {
-    return ::AskRememberedChoice(key, StringText(textId).c_str(), StringText(firstId), StringText(secondId), style,
-                                 icon);
+    return ::AskRememberedChoice(key, StringTableText(textId).c_str(), StringTableText(firstId),
+                                 StringTableText(secondId), style, icon);
 }
 
 constexpr uint64_t kModuleExportMask = JOB_SHOW_IN_EXPLORER | JOB_WANT_STATUS | JOB_EASY; // 0x1800200
@@ -124,7 +121,7 @@ HRESULT PrepareStill(ExportWork& work)
         textId = 5943;
     else
         return E_FAIL;
-    std::snprintf(work.params.ep_EasyConfig.ec_Caption, 260, "%s", StringText(textId).c_str());
+    std::snprintf(work.params.ep_EasyConfig.ec_Caption, 260, "%s", StringTableText(textId).c_str());
     work.params.ep_ullFlags |= kModuleExportMask;
     return S_OK;
 }
@@ -278,18 +275,18 @@ HRESULT RunTypedExport(ExportWork& work)
             } else {
                 created = p.ep_pfnCreateExporter ? p.ep_pfnCreateExporter() : nullptr;
                 if (!created)
-                    Fail(E_FAIL, "RunTypedExport: no exporter", __LINE__);
+                    SwitchFail(E_FAIL, "RunTypedExport: no exporter", __LINE__);
                 p.ep_pExporter = created;
             }
             const HRESULT named = BuildExportTargetName(work);
             if (FAILED(named))
-                Fail(named, nullptr, __LINE__);
+                SwitchFail(named, nullptr, __LINE__);
             CExportConfigEasyForDirectExport direct;
             char target[260];
             std::snprintf(target, sizeof target, "%s", p.ep_szFileName);
             const HRESULT configured = direct.ConfigureDirect(target, &p, false);
             if (FAILED(configured))
-                Fail(configured, nullptr, __LINE__);
+                SwitchFail(configured, nullptr, __LINE__);
             p.ep_ullFlags &= ~(JOB_WANT_STATUS | JOB_EASY);
             if (p.ep_lTransferTarget != TRANSFER_NONE && p.ep_lTransferTarget != TRANSFER_DV_DEVICE &&
                 p.ep_lTransferTarget != TRANSFER_ENGINE) {
@@ -318,7 +315,7 @@ HRESULT RunTypedExport(ExportWork& work)
             const HRESULT named = work.useEngine ? work.engine.GetOutputFileName(i, name, sizeof name)
                                                  : work.front.GetOutputFileName(i, name, sizeof name);
             if (FAILED(named))
-                Fail(named, nullptr, __LINE__);
+                SwitchFail(named, nullptr, __LINE__);
             files.emplace_back(name);
         }
         if (SUCCEEDED(result) && pendingTarget) {
@@ -327,7 +324,7 @@ HRESULT RunTypedExport(ExportWork& work)
             job.FromParams(p);
             result = CPlayOutEngine::PlayOut(&job, &files);
             if (FAILED(result))
-                Fail(result, nullptr, __LINE__);
+                SwitchFail(result, nullptr, __LINE__);
         }
         work.done = 1;
     } catch (const CInfoException& e) {
@@ -574,7 +571,7 @@ void OnBatchExportCommand(ProjektInfo* project, uint32_t commandId)
         }
         templ.ep_lConfigState = 0;
         CExportConfigEasy configuration;
-        configuration.SetTitle(StringText(mode == 1 ? 8214 : 8202));
+        configuration.SetTitle(StringTableText(mode == 1 ? 8214 : 8202));
         last = configuration.Configure(&templ, &job);
         SafeRelease(templ.ep_pExporter);
         SafeRelease(job.ep_pExporter);

@@ -20,12 +20,12 @@
 
 namespace {
 
-const char* const kSourceUnit = "Formate/vidx";
+const char* const kExporterUnit = "Formate/vidx";
 
-[[noreturn]] void Fail(HRESULT code, int line) { ThrowInfoException(code, kSourceUnit, line); }
+[[noreturn]] void ExporterFail(HRESULT code, int line) { ThrowInfoException(code, kExporterUnit, line); }
 
 // The module's state interface; failures are raised.
-IZQStatus* StatusOf(IUnknown* module, int line) { return RequireStatusInterface(module, kSourceUnit, line); }
+IZQStatus* ExporterStatusOf(IUnknown* module, int line) { return RequireStatusInterface(module, kExporterUnit, line); }
 
 struct KeyCloser {
     HKEY key = nullptr;
@@ -73,12 +73,12 @@ HRESULT VidXExportSettingsFromRegistry(IUnknown* module, const char* subKey, uin
     HRESULT result = S_OK;
     bool reset = false;
     try {
-        status = StatusOf(module, __LINE__);
+        status = ExporterStatusOf(module, __LINE__);
         if (flags & STATUS_FLAG_RESET) {
             reset = true;
         } else {
             if (!subKey)
-                Fail(E_INVALIDARG, __LINE__);
+                ExporterFail(E_INVALIDARG, __LINE__);
             KeyCloser key;
             if (RegOpenKeyEx(HKEY_CURRENT_USER, subKey, 0, KEY_ALL_ACCESS, &key.key) != ERROR_SUCCESS) {
                 status->Release();
@@ -130,24 +130,24 @@ HRESULT VidXSaveSettingsToRegistry(IUnknown* module, const char* subKey, int32_t
     IZQStatus* status = nullptr;
     HRESULT result = S_OK;
     try {
-        status = StatusOf(module, __LINE__);
+        status = ExporterStatusOf(module, __LINE__);
         uint64_t size = 0;
         HRESULT asked = status->GetStatus(nullptr, &size, which);
         if (FAILED(asked)) {
             LogPrintf(GetExportLogLevel(), "%sstatus query error (0x%X)\n", prefix, static_cast<unsigned>(asked));
-            Fail(E_FAIL, __LINE__);
+            ExporterFail(E_FAIL, __LINE__);
         }
         std::vector<BYTE> blob(static_cast<size_t>(size));
         asked = status->GetStatus(blob.data(), &size, which);
         if (FAILED(asked)) {
             LogPrintf(GetExportLogLevel(), "%sstatus query error (0x%X)\n", prefix, static_cast<unsigned>(asked));
-            Fail(asked, __LINE__);
+            ExporterFail(asked, __LINE__);
         }
         KeyCloser key;
         if (RegCreateKeyEx(HKEY_CURRENT_USER, subKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
                            &key.key, nullptr) != ERROR_SUCCESS ||
             RegSetValueEx(key.key, nullptr, 0, REG_BINARY, blob.data(), static_cast<DWORD>(size)) != ERROR_SUCCESS)
-            Fail(E_FAIL, __LINE__);
+            ExporterFail(E_FAIL, __LINE__);
     } catch (const CInfoException& e) {
         result = ResultOf(e);
     }

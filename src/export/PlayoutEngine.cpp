@@ -28,7 +28,7 @@
 
 namespace {
 
-const char* const kSourceUnit = "Formate/vador_Transfer";
+const char* const kTransferUnit = "Formate/vador_Transfer";
 
 CLoggerRegistryItem& PlayoutChannel()
 {
@@ -44,7 +44,10 @@ struct PlayoutState {
     bool savedFullScreen = false;
 } g_playout;
 
-[[noreturn]] void Fail(HRESULT code, const char* text, int line) { ThrowInfoException(code, text, kSourceUnit, line); }
+[[noreturn]] void TransferFail(HRESULT code, const char* text, int line)
+{
+    ThrowInfoException(code, text, kTransferUnit, line);
+}
 
 HRESULT Caught(const CInfoException& e, const char* prefix)
 {
@@ -161,22 +164,22 @@ HRESULT CPlayOutEngine::PlayOut(const ExportJob* job, const std::vector<std::str
 {
     try {
         if (!job)
-            Fail(E_FAIL, nullptr, __LINE__);
+            TransferFail(E_FAIL, nullptr, __LINE__);
         if (!files || files->empty())
-            Fail(E_FAIL, "no files to play out!", __LINE__);
+            TransferFail(E_FAIL, "no files to play out!", __LINE__);
         switch (job->ep_lTransferTarget) {
         case TRANSFER_FULL_SCREEN: {
             const HRESULT result = PlayOutShowFullScreen(job, files);
             if (FAILED(result))
-                Fail(result, nullptr, __LINE__);
+                TransferFail(result, nullptr, __LINE__);
             return result;
         }
-        case TRANSFER_DV_DEVICE: Fail(E_FAIL, nullptr, __LINE__);
+        case TRANSFER_DV_DEVICE: TransferFail(E_FAIL, nullptr, __LINE__);
         case TRANSFER_MAIL: return SendFileByMail(files->front().c_str());
         case TRANSFER_MEDIA_PLAYER: {
             const HRESULT result = SendFileToITunes(files->front().c_str());
             if (FAILED(result))
-                Fail(result, nullptr, __LINE__);
+                TransferFail(result, nullptr, __LINE__);
             return result;
         }
         default: return E_FAIL;
@@ -235,13 +238,13 @@ HRESULT CPlayOutEngine::PlayOutShowFullScreen(const ExportJob* job, const std::v
     HRESULT result = S_OK;
     try {
         if (!job || !files)
-            Fail(E_FAIL, nullptr, __LINE__);
+            TransferFail(E_FAIL, nullptr, __LINE__);
         if (files->size() != 1)
-            Fail(E_FAIL, "CPlayOutEngine::PlayOutShowFullScreen: Only 1 file supported!", __LINE__);
+            TransferFail(E_FAIL, "CPlayOutEngine::PlayOutShowFullScreen: Only 1 file supported!", __LINE__);
         if (!FileExists(files->front().c_str()))
-            Fail(E_FAIL, "CPlayOutEngine::PlayOutShowFullScreen: File doesn't exist!", __LINE__);
+            TransferFail(E_FAIL, "CPlayOutEngine::PlayOutShowFullScreen: File doesn't exist!", __LINE__);
         if (!GetMonitorServices().HasVideoMonitor())
-            Fail(E_FAIL, nullptr, __LINE__);
+            TransferFail(E_FAIL, nullptr, __LINE__);
         g_playout.savedFullScreen = GetMonitorServices().IsMonitorFullScreen();
         g_playout.savedMark = 1;
         if (!GetMonitorServices().IsVideoMonitorLayoutFlagSet() && !g_playout.savedFullScreen)
@@ -289,11 +292,11 @@ HRESULT TransmitExportToDV(const ExportJob* job, CSmartCopier* copier)
 {
     try {
         if (!job)
-            Fail(E_FAIL, nullptr, __LINE__);
+            TransferFail(E_FAIL, nullptr, __LINE__);
         if (job->ep_lTransferTarget != TRANSFER_DV_DEVICE)
             return E_FAIL;
         if (!job->ep_pProject)
-            Fail(E_FAIL, nullptr, __LINE__);
+            TransferFail(E_FAIL, nullptr, __LINE__);
         const bool withCopier = copier && (job->ep_ullFlags & JOB_DV_SMART_COPY);
         (void)GetCaptureServices().TransmitToDVDevice(job->ep_pProject, withCopier ? copier : nullptr);
         return S_OK;

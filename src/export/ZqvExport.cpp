@@ -68,7 +68,6 @@ constexpr uint32_t kZqvKind = EXPORT_KIND_ZQV;
 constexpr int kChunkHeader = 16;
 // What a write answers when the disk is full or the file is gone.
 constexpr HRESULT kDiskFullResult = HRESULT(0x80040007);
-constexpr uint32_t kJitterVideo = 0x2;
 
 double NowMs()
 {
@@ -698,7 +697,7 @@ HRESULT CJpegVideoExport::WriteVideoFrame(uint32_t timeFormat, int64_t time, con
     // Jitter correction moves the position by the frames it inserted and
     // dropped so far.
     int64_t position = time;
-    if (m_jitterFlags & kJitterVideo)
+    if (m_jitterFlags & kJitterCorrectVideo)
         CalcJitterCorrectedPosition(timeFormat, &position);
     // How many frame periods this one advances: more than one leaves
     // dropped frames behind the last one written.
@@ -720,7 +719,7 @@ HRESULT CJpegVideoExport::WriteVideoFrame(uint32_t timeFormat, int64_t time, con
             "%s(%ld) CJpegVideoExport::WriteVideoFrame:  ERROR video frame position decreased - cannot "
             "calculate dropped frames correctly\n",
             __FILE__, long(__LINE__));
-    if ((m_jitterFlags & kJitterVideo) && NoWritingAfterJitter(timeFormat, &position, &advance))
+    if ((m_jitterFlags & kJitterCorrectVideo) && NoWritingAfterJitter(timeFormat, &position, &advance))
         return S_OK;
     // A frame that would take the file and its table past the size limit
     // starts the next part; checked before the frame, so that no part is

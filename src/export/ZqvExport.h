@@ -18,6 +18,9 @@ struct R64ListDesc;
 class CSubFileWriter;
 class CZQVFileInfo;
 
+// SetJitterParams' flag that corrects the video's frame count.
+constexpr uint32_t kJitterCorrectVideo = 0x2;
+
 #pragma pack(push, 1)
 // The module's settings blob (136 bytes).
 struct ZqvSettings {

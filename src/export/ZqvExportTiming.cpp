@@ -24,8 +24,6 @@
 namespace {
 
 constexpr int64_t kLargest = std::numeric_limits<int64_t>::max();
-constexpr uint32_t kJitterVideo = 0x2;
-constexpr int kChunkHeader = 16;
 
 int64_t TickMs() { return int64_t(GetTickCount64()); }
 
@@ -182,7 +180,7 @@ bool CJpegVideoExport::NoWritingAfterJitter(uint32_t unit, int64_t* position, in
         m_countdown = m_armed = 0;
         return false;
     }
-    if (!(m_jitterFlags & kJitterVideo))
+    if (!(m_jitterFlags & kJitterCorrectVideo))
         return false;
     if (lag > 1.2) {
         if (m_countdown == 0 || m_armed < 0) {

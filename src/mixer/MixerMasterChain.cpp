@@ -22,11 +22,9 @@ namespace {
 constexpr int32_t kSlotMenuKind = 28;
 constexpr uint32_t kSlotMenuOptions = 0x4002;
 
-MixSettings* SettingsOf(void* owner) { return GetMixSettingsOf(static_cast<ProjektInfo*>(owner), 0); }
-
 FilterGraph* MasterChain(void* owner)
 {
-    MixSettings* settings = SettingsOf(owner);
+    MixSettings* settings = OwnerMixSettings(owner);
     return settings ? static_cast<FilterGraph*>(settings->masterChain) : nullptr;
 }
 
@@ -39,7 +37,6 @@ struct AuxBus {
 };
 constexpr AuxBus kAuxBuses[2] = {{GRAF_KIND_EFFECT_SLOT, MIX_RETURN0_ON, MIX_BUS0_REVERB, MIX_AUX0_EXTERNAL},
                                  {GRAF_KIND_EFFECT_SLOT_B, MIX_RETURN1_ON, MIX_BUS1_REVERB, MIX_AUX1_EXTERNAL}};
-constexpr size_t kCaptionNameLength = 10;
 
 FilterGraph** BusChainSlot(MixSettings* settings, int32_t bus)
 {
@@ -67,7 +64,7 @@ void ShowChainMenu(ProjektInfo* project, NSMControl* at, FilterGraph** chain, ui
 void OpenEffectMenu(ProjektInfo* project, NSMControl* at, uint32_t slot, int32_t kind, uint32_t options,
                     const char* current, bool atCursor)
 {
-    MixSettings* settings = SettingsOf(project);
+    MixSettings* settings = OwnerMixSettings(project);
     if (!settings || !at->window)
         return;
     settings->flags |= MIX_MASTER_PLUGINS_ON;
@@ -79,7 +76,7 @@ void OpenEffectMenu(ProjektInfo* project, NSMControl* at, uint32_t slot, int32_t
 // The effect menu for an aux bus's chain, at the bus's chain button.
 void OpenBusMenu(ProjektInfo* project, NSMControl* at, int32_t bus)
 {
-    MixSettings* settings = SettingsOf(project);
+    MixSettings* settings = OwnerMixSettings(project);
     if (!settings || !at->window || bus < 0 || bus > 1)
         return;
     NSMControl* button = NSMFindControl(at->window, kMasterAuxDirxButtonId, kNoTrack, bus);
@@ -93,7 +90,7 @@ void OpenBusMenu(ProjektInfo* project, NSMControl* at, int32_t bus)
 int AuxChainRightClick(NSMControl* control, void* owner, int32_t, int32_t bus, float)
 {
     auto* project = static_cast<ProjektInfo*>(owner);
-    MixSettings* settings = SettingsOf(owner);
+    MixSettings* settings = OwnerMixSettings(owner);
     if (!settings || bus < 0 || bus > 1)
         return 0;
     settings->flags &= ~kAuxBuses[bus].external;
@@ -119,7 +116,7 @@ int AuxChainSelPressed(NSMControl* control, void* owner, int32_t, int32_t bus, f
 
 int MasterDirxChanged(NSMControl* control, void* owner, int32_t, int32_t, float value)
 {
-    MixSettings* settings = SettingsOf(owner);
+    MixSettings* settings = OwnerMixSettings(owner);
     if (!settings)
         return 0;
     settings->flags ^= MIX_MASTER_PLUGINS_ON;
@@ -139,7 +136,7 @@ int MasterDirxRightClick(NSMControl* control, void* owner, int32_t, int32_t, flo
         OpenEffectMenu(static_cast<ProjektInfo*>(owner), control, 0, GRAF_KIND_MASTER, 0, nullptr, false);
         return 1;
     }
-    SettingsOf(owner)->flags |= MIX_MASTER_PLUGINS_ON;
+    OwnerMixSettings(owner)->flags |= MIX_MASTER_PLUGINS_ON;
     NSMSetValue(control, 1.0, 0);
     GetAudioEngineServices().OpenProperties(chain, 0);
     MarkProjectChanged(static_cast<ProjektInfo*>(owner));
@@ -155,7 +152,7 @@ int MasterDirxSelPressed(NSMControl* control, void* owner, int32_t, int32_t, flo
 
 void TurnMasterChainOn(void* owner, NSMControl* root)
 {
-    SettingsOf(owner)->flags |= MIX_MASTER_PLUGINS_ON;
+    OwnerMixSettings(owner)->flags |= MIX_MASTER_PLUGINS_ON;
     NSMSetValueById(root, kMasterDirxButtonId, kNoTrack, -1, 0, 1.0, nullptr, 0);
 }
 
@@ -193,6 +190,8 @@ int SlotMenuPressed(NSMControl* control, void* owner, int32_t, int32_t subIndex,
 
 } // namespace
 
+MixSettings* OwnerMixSettings(void* owner) { return GetMixSettingsOf(static_cast<ProjektInfo*>(owner), 0); }
+
 void SetupMasterDirxButton(NSMControl* button)
 {
     button->onValue = MasterDirxChanged;
@@ -214,11 +213,11 @@ void SetupMasterAuxChainMenus(NSMControl* chainButton, NSMControl* selectionButt
 
 void MixerUpdateMasterAuxCaptions(ProjektInfo* project, NSMControl* root)
 {
-    MixSettings* settings = SettingsOf(project);
+    MixSettings* settings = OwnerMixSettings(project);
     for (int32_t bus = 0; settings && root && bus < 2; ++bus)
         if (NSMControl* button = NSMFindControl(root, kMasterAuxDirxButtonId, kNoTrack, bus)) {
             FilterGraph* chain = *BusChainSlot(settings, bus);
-            const std::string caption = HasPlugins(chain) ? chain->Plugin(0)->name.substr(0, kCaptionNameLength)
+            const std::string caption = HasPlugins(chain) ? chain->Plugin(0)->name.substr(0, kChainCaptionNameLength)
                                                           : LoadStringChecked(IDS_PLUGIN_NONE);
             NSMUpdateControlText(button, caption.c_str(), -1);
         }

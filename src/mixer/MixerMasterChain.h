@@ -6,8 +6,12 @@
 #include <cstdint>
 
 class FilterGraph;
+struct MixSettings;
 struct NSMControl;
 struct ProjektInfo;
+
+// The mix settings of the project a control's owner is.
+MixSettings* OwnerMixSettings(void* owner);
 
 void SetupMasterDirxButton(NSMControl* button);
 void SetupMasterDirxSelButton(NSMControl* button);

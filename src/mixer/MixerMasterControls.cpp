@@ -36,8 +36,6 @@ constexpr uint32_t kMasterFlagsReset = MIX_MASTER_PLUGINS_ON | 0x40000 | 0x80000
 // The link mode that moves the members by the same amount.
 constexpr uint32_t kMasterLinkMode = 4;
 
-MixSettings* SettingsOf(void* owner) { return GetMixSettingsOf(static_cast<ProjektInfo*>(owner), 0); }
-
 void LinkMasterFaders(NSMControl* root, bool linked)
 {
     for (int i = 0; i < 2; ++i)
@@ -88,7 +86,7 @@ void SetupMasterAuxChainButton(NSMControl* button) { button->onValue = MasterAux
 
 int MasterFaderChanged(NSMControl*, void* owner, int32_t, int32_t subIndex, float value)
 {
-    MixSettings* settings = SettingsOf(owner);
+    MixSettings* settings = OwnerMixSettings(owner);
     if (!settings || subIndex < 0 || subIndex > 1)
         return 0;
     auto* project = static_cast<ProjektInfo*>(owner);
@@ -100,7 +98,7 @@ int MasterFaderChanged(NSMControl*, void* owner, int32_t, int32_t subIndex, floa
 
 int MasterLinkChanged(NSMControl* control, void* owner, int32_t, int32_t, float value)
 {
-    MixSettings* settings = SettingsOf(owner);
+    MixSettings* settings = OwnerMixSettings(owner);
     if (!settings)
         return 0;
     const bool linked = value != 0.0f;
@@ -111,7 +109,7 @@ int MasterLinkChanged(NSMControl* control, void* owner, int32_t, int32_t, float 
 
 int MasterAuxKnobChanged(NSMControl* control, void* owner, int32_t, int32_t subIndex, float value)
 {
-    MixSettings* settings = SettingsOf(owner);
+    MixSettings* settings = OwnerMixSettings(owner);
     if (!settings || subIndex < 0 || subIndex > 1)
         return 0;
     settings->returnLevel[subIndex] = 2.0f * value;
@@ -122,7 +120,7 @@ int MasterAuxKnobChanged(NSMControl* control, void* owner, int32_t, int32_t subI
 
 int MasterAuxChainChanged(NSMControl* control, void* owner, int32_t, int32_t subIndex, float value)
 {
-    MixSettings* settings = SettingsOf(owner);
+    MixSettings* settings = OwnerMixSettings(owner);
     if (!settings || subIndex < 0 || subIndex > 1)
         return 0;
     auto* project = static_cast<ProjektInfo*>(owner);

@@ -6,11 +6,7 @@
 #include "model/Projekt.h"
 #include "model/Queries.h"
 
-namespace {
-
 bool IsArrangement(const ProjektInfo* project) { return project && project->pi_Kind == PROJEKT_KIND_VIP; }
-
-} // namespace
 
 ProjektInfo* GetMixerProject() { return GetMixerState().shownProject; }
 

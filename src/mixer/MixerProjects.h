@@ -11,6 +11,7 @@ struct SampleInfo;
 constexpr int32_t kCurrentTrackIndex = 0x10000;
 constexpr int32_t kNoTrackIndex = 0xFFFF;
 
+bool IsArrangement(const ProjektInfo* project);
 ProjektInfo* GetMixerProject();
 // Only null or an arrangement is shown.
 void SetMixerProject(ProjektInfo* project);

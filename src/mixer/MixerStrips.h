@@ -4,10 +4,14 @@
 // And the rebuild of every control's value from the project.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 struct NSMControl;
 struct ProjektInfo;
+
+// A chain button shows this many characters of its chain's first plug-in's name.
+constexpr size_t kChainCaptionNameLength = 10;
 
 // Controls of the head, the strips and the master that the builders make.
 constexpr int32_t kShowAuxFxButtonId = 427;

@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr size_t kCaptionNameLength = 10;
-
 MixTrack* MixOf(void* owner, int32_t track)
 {
     auto* project = static_cast<ProjektInfo*>(owner);
@@ -137,7 +135,7 @@ void MixerUpdateTrackInfo(ProjektInfo* project, int32_t track, NSMControl* root)
     std::string caption = LoadStringChecked(IDS_PLUGIN_NONE);
     bool on = false;
     if (chain && chain->PluginCount() > 0) {
-        caption = const_cast<FilterGraph*>(chain)->Plugin(0)->name.substr(0, kCaptionNameLength);
+        caption = const_cast<FilterGraph*>(chain)->Plugin(0)->name.substr(0, kChainCaptionNameLength);
         on = mix->mt_Flags & MIX_TRACK_PLUGINS_ON;
     }
     NSMUpdateControlText(button, caption.c_str(), -1);

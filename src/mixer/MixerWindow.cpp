@@ -36,7 +36,6 @@ constexpr UINT kPaletteChanged = 0x0311;
 constexpr UINT kStepDelayInBox = 800; // the first repeat of a value box
 constexpr UINT kStepRepeatInterval = 100;
 constexpr COLORREF kUncoveredColour = 0x969696;
-constexpr uint32_t kRootBeingDeleted = 0x10000;
 
 struct NestingDepth {
     NestingDepth() { ++GetMixerState().nestingDepth; }

@@ -110,6 +110,8 @@ constexpr uint32_t kWindowFadersThroughMemory = 0x20;
 constexpr uint32_t kWindowNoBitmaps = 0x40;
 constexpr uint32_t kWindowNoFrames = 0x80;
 constexpr uint32_t kWindowSuspended = 0x10000;
+// The same bit marks a root the project mixer is deleting.
+constexpr uint32_t kRootBeingDeleted = kWindowSuspended;
 constexpr uint32_t kWindowChild = 0x80000;
 
 // Root view bits (NSMWindowPart::viewBits) beside the hide bits of the rows.

@@ -12,7 +12,7 @@ namespace {
 
 bool KeyHeld(int key) { return (GetKeyState(key) & 0x8000) != 0; }
 
-void Call(NSMValueCallback callback, NSMControl* control, double value)
+void CallValueCallback(NSMValueCallback callback, NSMControl* control, double value)
 {
     if (callback)
         callback(control, NSMControlOwner(control), control->track, control->subIndex, static_cast<float>(value));
@@ -62,9 +62,9 @@ void SetButtonValue(NSMControl* button, double value, uint32_t flags)
                 button->stateValue = 0;
         }
         if (flags & kNotifyValue)
-            Call(button->onValue, button, button->stateValue);
+            CallValueCallback(button->onValue, button, button->stateValue);
     } else {
-        Call(button->onRelease, button, button->stateValue);
+        CallValueCallback(button->onRelease, button, button->stateValue);
     }
     if (flags & kNotifyPropagate)
         NSMPropagateToLinkGroup(button, PassedOnFlags(flags));
@@ -87,12 +87,12 @@ void SetFaderValue(NSMControl* fader, double value, uint32_t flags)
         if ((flags & kNotifyDisplayValue) && values.displayValueCallback)
             values.displayValueCallback(fader, values.displayValue);
         else
-            Call(fader->onValue, fader, values.value);
+            CallValueCallback(fader->onValue, fader, values.value);
     }
     if (flags & kNotifyPropagate)
         NSMPropagateToLinkGroup(fader, PassedOnFlags(flags) | (flags & kNotifyFromLinkGroup));
     if (flags & kNotifyRelease)
-        Call(fader->onRelease, fader, values.value);
+        CallValueCallback(fader->onRelease, fader, values.value);
     if (fader->window)
         fader->window->root.controlsDirty = 1;
     if (flags & kNotifyValueText)
@@ -110,7 +110,7 @@ void SetScrollbarValue(NSMControl* scrollbar, uint32_t flags)
     else
         return;
     if (flags & kNotifyValue)
-        Call(scrollbar->onValue, scrollbar, scrollbar->scrollbar.code);
+        CallValueCallback(scrollbar->onValue, scrollbar, scrollbar->scrollbar.code);
 }
 
 // Whether a control takes a change sent to a group, the selection or an id.
@@ -239,16 +239,16 @@ void NSMNotifyChange(NSMControl* control, uint32_t flags)
     const bool fader = IsFaderType(control->type);
     if (flags & kNotifyValue) {
         if (control->type == kControlButton) {
-            Call(control->onValue, control, control->stateValue);
+            CallValueCallback(control->onValue, control, control->stateValue);
         } else if (fader) {
             const NSMFaderValues& values = control->fader.values;
             if ((flags & kNotifyDisplayValue) && values.displayValueCallback)
                 values.displayValueCallback(control, values.displayValue);
             else
-                Call(control->onValue, control, values.value);
+                CallValueCallback(control->onValue, control, values.value);
         } else if (control->type == kControlScrollbar) {
             const NSMScrollbarPart& bar = control->scrollbar;
-            Call(control->onValue, control, bar.code != 0 ? bar.code : bar.position);
+            CallValueCallback(control->onValue, control, bar.code != 0 ? bar.code : bar.position);
         }
     }
     if (flags & kNotifyPropagate) {
@@ -259,7 +259,7 @@ void NSMNotifyChange(NSMControl* control, uint32_t flags)
             NSMTakeReferenceValues(control->window, 0, true);
     }
     if ((flags & kNotifyRelease) && fader)
-        Call(control->onRelease, control, control->fader.values.value);
+        CallValueCallback(control->onRelease, control, control->fader.values.value);
 }
 
 void NSMSetLinkGroup(NSMControl* control, int32_t group, uint32_t linkFlags)

@@ -30,7 +30,6 @@
 
 namespace {
 
-constexpr uint32_t kRootBeingDeleted = kWindowSuspended;
 constexpr uint32_t kSkinRead = 0x20;
 constexpr uint32_t kRootViewBits = 0x100;
 constexpr int32_t kRootBackgroundParts = 4;
@@ -44,8 +43,6 @@ std::vector<ProjektInfo*>& Projects()
     static std::vector<ProjektInfo*> projects;
     return projects;
 }
-
-bool IsArrangement(const ProjektInfo* project) { return project && project->pi_Kind == PROJEKT_KIND_VIP; }
 
 std::string SkinFilePath() { return std::string(GetMixerConsoleEntry().skinFolder) + kMixerSkinFile; }
 

@@ -4,6 +4,7 @@
 #include "audiofx/AudioEffect.h"
 #include "audiofx/VirtualAudioEffect.h"
 #include "core/Logger.h"
+#include "restoration/DeclipRing.h"
 #include "restoration/DspParameterSet.h"
 #include "restoration/FFTEngine.h"
 
@@ -31,8 +32,6 @@ void FreeRing(SampleRing& ring)
     ring.base = nullptr;
 }
 
-int32_t Values(int32_t frames, bool mono) { return mono ? frames : 2 * frames; }
-
 // The limiter follows the playing project's rate.
 int32_t LimiterRate()
 {
@@ -52,7 +51,7 @@ float MeasureInto(DeclipLevelRecord& level, const EngineArray& values, int32_t n
 // buffer: the effect hands one stream per channel buffer.
 void GetInputFromAECUni(DeclipContext& c, int32_t frames, bool isFloat, bool reset)
 {
-    const int32_t n = Values(frames, c.mono);
+    const int32_t n = FrameValues(frames, c.mono);
     const int32_t valueBytes = isFloat ? 4 : 2;
     CAEMultiChannelBuffer& input = c.buffers->input;
     input.ResetChannels();
@@ -90,7 +89,7 @@ void WriteChannelOutput(const DeclipContext& c, const float* values, int32_t fra
     void* output = c.outputs[channel];
     if (!output)
         return;
-    const int32_t n = Values(frames, c.mono);
+    const int32_t n = FrameValues(frames, c.mono);
     if (isFloat) {
         auto* out = static_cast<float*>(output);
         for (int32_t i = 0; i < n; ++i)
@@ -141,7 +140,7 @@ void Limit(DeclipContext& c, int ch, int32_t frames)
     line.delay = ring.delay;
     float* outputs[] = {c.buffers->channels[ch].work[0].data};
     float* ceilings[] = {c.buffers->channels[ch].channel.data};
-    DynamicsProcess(c.state->limiter, outputs, Values(frames, c.mono), 1, c.state->limiterLookAhead, c.mono, line,
+    DynamicsProcess(c.state->limiter, outputs, FrameValues(frames, c.mono), 1, c.state->limiterLookAhead, c.mono, line,
                     ceilings, LimiterRate());
 }
 
@@ -182,7 +181,7 @@ bool PrepareDeclipBuffers(DeclipContext& c, int32_t frames, int32_t previewLengt
     ReleaseDeclipBuffers(c);
     DeclipBuffers& b = *c.buffers;
     b.workLength = c.mono ? 2054 : 4102;
-    b.room = std::max({(c.mono ? 1 : 2) * GetAudioMixBufferSamples(), b.workLength, Values(frames, c.mono)});
+    b.room = std::max({(c.mono ? 1 : 2) * GetAudioMixBufferSamples(), b.workLength, FrameValues(frames, c.mono)});
     const int32_t length = b.room + (c.mono ? 11048 : 22096);
     bool complete = true;
     for (int ch = 0; ch < c.channels; ++ch) {
@@ -220,7 +219,7 @@ void ReleaseDeclipBuffers(DeclipContext& c)
 
 bool DeclipBuffersHold(const DeclipContext& c, int32_t frames)
 {
-    return c.buffers->channels[0].work[0] && Values(frames, c.mono) <= c.buffers->room;
+    return c.buffers->channels[0].work[0] && FrameValues(frames, c.mono) <= c.buffers->room;
 }
 
 void ProcessDeclipBlock(DeclipContext& c, bool isFloat, bool reset, int32_t frames)
@@ -249,7 +248,7 @@ void ProcessDeclipBlock(DeclipContext& c, bool isFloat, bool reset, int32_t fram
 
     DeclipLevelRecord& level = *c.level;
     const bool metering = level.levels.enabled != 0;
-    const int32_t n = Values(frames, c.mono);
+    const int32_t n = FrameValues(frames, c.mono);
     if (metering)
         level.input = MeasureInto(level, c.buffers->channels[0].work[0], n, isFloat);
     const bool bypassed = c.effect->IsBypassed();

@@ -4,8 +4,6 @@
 
 namespace {
 
-int32_t Values(int32_t frames, bool mono) { return mono ? frames : 2 * frames; }
-
 // Copies n values from p on, wrapping (none without a target); returns
 // the position after them.
 float* CopyOut(const SampleRing& ring, float* p, float* target, int32_t n)
@@ -41,7 +39,7 @@ void ReadRing(SampleRing& ring, int32_t frames, float* target, bool restart, boo
     ring.readStart = ring.readPos;
     if (!ring.readPos)
         return;
-    ring.readPos = CopyOut(ring, ring.readPos, target, Values(frames, mono));
+    ring.readPos = CopyOut(ring, ring.readPos, target, FrameValues(frames, mono));
     ring.readCount += frames;
 }
 
@@ -53,7 +51,7 @@ void ReadRingDelayed(SampleRing& ring, int32_t frames, float* target, bool resta
     }
     if (!ring.delayedPos)
         return;
-    ring.delayedPos = CopyOut(ring, ring.delayedPos, target, Values(frames, mono));
+    ring.delayedPos = CopyOut(ring, ring.delayedPos, target, FrameValues(frames, mono));
     ring.delayedCount += frames;
 }
 
@@ -63,7 +61,7 @@ void WriteRing(SampleRing& ring, int32_t frames, const float* source, int32_t of
         ring.writePos = ring.base;
         ring.written = 0;
     }
-    int32_t n = Values(frames, mono);
+    int32_t n = FrameValues(frames, mono);
     const int32_t behind = mono ? offset : 2 * offset;
     auto at = static_cast<int32_t>(ring.writePos - ring.base);
     auto target = at - behind;

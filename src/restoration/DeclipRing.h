@@ -23,6 +23,9 @@ struct SampleRing {
 // The next value's place, wrapping at the ring's end.
 inline float* NextInRing(const SampleRing& ring, float* p) { return ++p == ring.base + ring.length ? ring.base : p; }
 
+// The values `frames` frames hold: one each for mono data, two for stereo.
+inline int32_t FrameValues(int32_t frames, bool mono) { return mono ? frames : 2 * frames; }
+
 void ResetRing(SampleRing& ring);
 // Each copies `frames` frames, or without a target only moves its position
 // on; restart first puts its position back to the start.

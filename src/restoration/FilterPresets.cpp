@@ -72,7 +72,7 @@ constexpr int32_t kScrollXId = 16, kZoomXId = 19;
 
 std::string CurvePath(const char* presetPath) { return std::string(presetPath) + "x"; }
 
-int32_t FFTLength(const CFFTMBFX& e) { return e.m_pFFTParams ? e.m_pFFTParams->m_nFFTLen : 0; }
+int32_t FFTLengthOrZero(const CFFTMBFX& e) { return e.m_pFFTParams ? e.m_pFFTParams->m_nFFTLen : 0; }
 
 uint32_t LoadLE32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
 void StoreLE32(uint8_t* p, uint32_t v)
@@ -128,7 +128,7 @@ void LoadCurves(CFFTMBFX& e, const char* path, bool spectralSim)
     if (!file)
         return;
     CDspParameterSet& set = *e.m_pParamSet;
-    const int32_t n = FFTLength(e);
+    const int32_t n = FFTLengthOrZero(e);
     float* curve = set.GetFilterBufferById(spectralSim ? kReferenceSpectrum : kFilterCurve, n);
     if (curve) {
         std::fill_n(curve, n, spectralSim ? 0.0f : 1.0f);
@@ -212,7 +212,7 @@ bool SaveFilterPreset(CFFTMBFX& e, char* path, bool clone)
         return false;
     SetFileExtension(path, ".frf", true);
     CDspParameterSet& set = *e.m_pParamSet;
-    const int32_t n = FFTLength(e);
+    const int32_t n = FFTLengthOrZero(e);
     if (!WriteCurve(CurvePath(path), set.GetFilterBufferById(clone ? kObjectSpectrum : kFilterCurve, n), n))
         return false;
     WritePrivateProfileString(kSection, "UserSaved", "1", path);
@@ -278,7 +278,7 @@ int AnalyseObjectAtCursor(CFFTMBFX& e, CAudioEffect* effect, bool ask)
                                                        std::min(length, int64_t(object->ple_EndSample) - position));
     if (!section)
         return -1;
-    const int32_t n = FFTLength(e);
+    const int32_t n = FFTLengthOrZero(e);
     float* spectrum = e.m_pParamSet->GetFilterBufferById(kObjectSpectrum, n);
     const bool analysed = spectrum && ReadDspParameterSet(section, spectrum, n);
     CloseProjekt(section);

@@ -13,14 +13,14 @@
 
 namespace {
 
-constexpr char kSection[] = "NoiseSampleAdditions";
+constexpr char kAdditionsSection[] = "NoiseSampleAdditions";
 
 struct AdditionKey {
     const char* key;
     int32_t id;       // the denoiser parameter
     const char* form; // "%d": the value truncated to an integer
 };
-constexpr AdditionKey kKeys[] = {
+constexpr AdditionKey kAdditionKeys[] = {
     {"NoiseLevel", 0, "%3.1f"},       {"NoiseReduction", 1, "%3.1f"},      {"HumNoiseRatio", 28, "%3.1f"},
     {"CamcorderNoiseFlag", 26, "%d"}, {"LanguageOptimizedFlag", 27, "%d"},
 };
@@ -29,14 +29,14 @@ constexpr AdditionKey kKeys[] = {
 
 void WriteNoiseSampleAdditionsFile(CAudioEffect& denoiser, const std::string& path)
 {
-    for (const AdditionKey& k : kKeys) {
+    for (const AdditionKey& k : kAdditionKeys) {
         const float value = denoiser.GetParameterValueById(k.id);
         char text[64];
         if (k.form[1] == 'd')
             std::snprintf(text, sizeof text, k.form, static_cast<int>(value));
         else
             std::snprintf(text, sizeof text, k.form, static_cast<double>(value));
-        WritePrivateProfileString(kSection, k.key, text, path.c_str());
+        WritePrivateProfileString(kAdditionsSection, k.key, text, path.c_str());
     }
 }
 
@@ -44,8 +44,8 @@ bool ReadNoiseSampleAdditionsFile(CAudioEffect& denoiser, const std::string& pat
 {
     if (!std::filesystem::exists(path))
         return false;
-    for (const AdditionKey& k : kKeys) {
-        const auto value = static_cast<int>(GetPrivateProfileInt(kSection, k.key, 0, path.c_str()));
+    for (const AdditionKey& k : kAdditionKeys) {
+        const auto value = static_cast<int>(GetPrivateProfileInt(kAdditionsSection, k.key, 0, path.c_str()));
         denoiser.SetParameterValueById(k.id, static_cast<float>(value), true);
     }
     return true;

@@ -11,7 +11,7 @@
 namespace {
 
 // The source position the sample pointers are created with.
-constexpr char kTraceTag[] = "DspNew\\DSPA_Blockfun_OldOffline";
+constexpr char kOfflineTraceTag[] = "DspNew\\DSPA_Blockfun_OldOffline";
 constexpr float kShortScale = 32768.0f;
 
 bool Stereo(const SampleInfo* s) { return s->si_Channels == 2; }
@@ -30,16 +30,16 @@ struct ObjectPointers {
     ObjectPointers(const OldBlockArgs& a, int64_t position, uint32_t mode)
     {
         const bool stereo = Stereo(a.sample);
-        first = CreateVPointerForSample(a.sample, stereo ? 2 * position : position, mode, kTraceTag, 0);
+        first = CreateVPointerForSample(a.sample, stereo ? 2 * position : position, mode, kOfflineTraceTag, 0);
         const bool needSecond = !stereo && !OneValuePerFrame(a);
         if (needSecond)
-            second = CreateVPointerForSample(a.secondSample, position, mode, kTraceTag, 0);
+            second = CreateVPointerForSample(a.secondSample, position, mode, kOfflineTraceTag, 0);
         complete = first && (!needSecond || second);
     }
     ~ObjectPointers()
     {
-        FreeVPointer(first, kTraceTag, 0);
-        FreeVPointer(second, kTraceTag, 0);
+        FreeVPointer(first, kOfflineTraceTag, 0);
+        FreeVPointer(second, kOfflineTraceTag, 0);
     }
     ObjectPointers(const ObjectPointers&) = delete;
     ObjectPointers& operator=(const ObjectPointers&) = delete;

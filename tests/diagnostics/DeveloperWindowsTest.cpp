@@ -43,6 +43,8 @@ namespace {
 
 std::string ListText(CListCtrl& list, int row, int column) { return list.GetItemText(row, column).GetString(); }
 
+} // namespace
+
 class DeveloperWindows : public InstalledProgramTest {
 protected:
     void SetUp() override
@@ -64,6 +66,8 @@ protected:
     std::string DebugIni() const { return Root("prog/zqdbgdlg.ini"); }
     std::string ProgramIniText() const { return ReadFileText(m_dir / "prog/tev4.ini"); }
 };
+
+namespace {
 
 // A timer measured n times for about `ms` milliseconds each (as ticks of
 // the performance counter handed in).
@@ -319,6 +323,8 @@ namespace {
 
 ProjektInfo* g_current = nullptr;
 
+} // namespace
+
 // The program with an engine and one arrangement as the current project.
 class Inspector : public DeveloperWindows {
 protected:
@@ -345,8 +351,6 @@ protected:
     }
     std::unique_ptr<ArrangementBuilder> arrangement;
 };
-
-} // namespace
 
 TEST_F(Inspector, ListsTheObjectsDumpsTheModelAndSelectsWhatChanged)
 {

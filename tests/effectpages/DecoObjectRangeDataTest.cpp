@@ -10,8 +10,6 @@
 #include <cstring>
 #include <fstream>
 
-namespace {
-
 class DecorationRangeRow : public EffectPagesFixture {
 protected:
     void SetUp() override
@@ -48,8 +46,6 @@ protected:
     TLView view{0, 0, 480, 20, 0x7FFF, -32768, 0, 48000}; // 100 samples a pixel
     TLMarker marker;
 };
-
-} // namespace
 
 TEST_F(DecorationRangeRow, HandlesSitAtTheDecorationsFractionsOfTheHost)
 {

@@ -23,8 +23,10 @@ namespace {
 
 constexpr int32_t kSecond = 48000;
 
-std::vector<int32_t> g_questions;
-int g_answer = 0;
+std::vector<int32_t> g_titleQuestions;
+int g_titleAnswer = 0;
+
+} // namespace
 
 class DecoratePageTitle : public TitleAreaFixture {
 protected:
@@ -40,10 +42,10 @@ protected:
         host = builder->Add(0, kSecond, 3 * kSecond);
         host->ple_Flags |= PLE_SELECTED;
         GetRequesterServices().AskMessage = [](int32_t id, const int32_t*, int, const char*) {
-            g_questions.push_back(id);
-            return g_answer;
+            g_titleQuestions.push_back(id);
+            return g_titleAnswer;
         };
-        g_questions.clear();
+        g_titleQuestions.clear();
         SetVideoMonitorTrackerOwner(&monitor);
         OpenEffectArea(500, 600);
         page = dynamic_cast<CEasyFx_DecorateSubPage*>(
@@ -84,8 +86,6 @@ protected:
     CEasyFx_DecorateSubPage* page = nullptr;
 };
 
-} // namespace
-
 TEST_F(DecoratePageTitle, ATitleDecorationIsPlacedByItsPictureAndTheQuickTitleTakesItsTitle)
 {
     page->RefreshObject(true);
@@ -97,7 +97,7 @@ TEST_F(DecoratePageTitle, ATitleDecorationIsPlacedByItsPictureAndTheQuickTitleTa
     tev::test::WriteFileText(dir / "skin/prog/_Content/Decorations/Fun/translation.ini",
                              "[Compleanno]\ntext=Tanti auguri\n");
     ASSERT_TRUE(ClickDecoration());
-    EXPECT_TRUE(g_questions.empty()) << "the title track was free";
+    EXPECT_TRUE(g_titleQuestions.empty()) << "the title track was free";
     ASSERT_TRUE(HasTitleDecoration(host, builder->vip));
     PlayListEntry* position = FindTitlePositionMember(host, builder->vip);
     ASSERT_NE(position, nullptr);
@@ -125,9 +125,9 @@ TEST_F(DecoratePageTitle, TheTitleOnTheTitleTrackGoesWhenTheUserAgrees)
     PlayListEntry* old = AddTitleObject(2, kSecond, 2 * kSecond, "Vecchio");
     page->RefreshObject(true);
     ASSERT_EQ(page->GetQuickTitle()->GetTitleObject(), old);
-    g_answer = 0;
+    g_titleAnswer = 0;
     ASSERT_TRUE(ClickDecoration());
-    EXPECT_EQ(g_questions, std::vector<int32_t>{5753});
+    EXPECT_EQ(g_titleQuestions, std::vector<int32_t>{5753});
     for (PlayListEntry* o : ObjectsOf(builder->Track(2)))
         EXPECT_NE(o, old) << "the old title went";
     EXPECT_TRUE(HasTitleDecoration(host, builder->vip));

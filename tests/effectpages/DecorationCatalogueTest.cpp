@@ -13,8 +13,6 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
 class Catalogue : public ModelFixture {
 protected:
     void SetUp() override
@@ -55,8 +53,6 @@ protected:
     fs::path root;
     std::string easyfx;
 };
-
-} // namespace
 
 TEST_F(Catalogue, TabsListScannedFilesThenListedOnesThenTheLink)
 {

@@ -17,8 +17,6 @@
 #include <filesystem>
 #include <fstream>
 
-namespace {
-
 class Decorations : public EffectPagesFixture {
 protected:
     void SetUp() override
@@ -61,8 +59,6 @@ protected:
     std::string cfx;
     std::unique_ptr<DecorationFiles> files;
 };
-
-} // namespace
 
 TEST_F(Decorations, FileKindsByExtensionWithoutCase)
 {

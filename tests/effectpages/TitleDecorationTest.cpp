@@ -11,7 +11,9 @@
 
 namespace {
 
-constexpr int32_t kSecond = 48000;
+constexpr int32_t kSecondSamples = 48000;
+
+} // namespace
 
 class TitleDecoration : public TitleFilesFixture {
 protected:
@@ -20,13 +22,11 @@ protected:
         TitleFilesFixture::SetUp();
         // Room for the title's group below the title track.
         ASSERT_NE(InsertTracks(builder->vip, INSERT_TRACKS_APPEND, 2), nullptr);
-        host = builder->Add(0, kSecond, 3 * kSecond);
+        host = builder->Add(0, kSecondSamples, 3 * kSecondSamples);
     }
 
     PlayListEntry* host = nullptr;
 };
-
-} // namespace
 
 TEST_F(TitleDecoration, ARealTfxMakesALinkedTitleWithItsPictureOverTheHost)
 {

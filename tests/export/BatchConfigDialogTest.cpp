@@ -37,7 +37,7 @@
 
 namespace {
 
-using Dialog = tev::test::Scripted<CBatchExportConfigDialog>;
+using ScriptedBatchConfig = tev::test::Scripted<CBatchExportConfigDialog>;
 
 std::vector<std::string> g_chosen;
 int g_fileDialogs = 0;
@@ -163,8 +163,8 @@ protected:
 TEST_F(BatchConfigDialogTest, AnEmptyBatchOpensIntoTheFileDialog)
 {
     CBatchExporter batch;
-    Dialog dialog(&batch);
-    dialog.script = [&](Dialog& d) {
+    ScriptedBatchConfig dialog(&batch);
+    dialog.script = [&](ScriptedBatchConfig& d) {
         tev::test::Pump();
         EXPECT_EQ(g_fileDialogs, 1) << "the file dialog opens by itself";
         for (int id : std::initializer_list<int>{IDC_BATCH_REMOVE, IDC_BATCH_ADVANCED, IDC_BATCH_DUPLICATE,
@@ -200,8 +200,8 @@ TEST_F(BatchConfigDialogTest, TheFormatListFollowsTheSelectionAndSetsTheExportTy
     ASSERT_EQ(batch.AddInput(BATCH_FILE, clip.c_str(), nullptr, nullptr, nullptr, 35, nullptr, -1, nullptr), S_OK);
     ASSERT_EQ(batch.AddInput(BATCH_FILE, clip.c_str(), nullptr, nullptr, nullptr, 44, nullptr, -1, nullptr), S_OK);
     const std::string name44 = CEncoders::Instance()->FindEncoder(44)->enc_szName;
-    Dialog dialog(&batch);
-    dialog.script = [&](Dialog& d) {
+    ScriptedBatchConfig dialog(&batch);
+    dialog.script = [&](ScriptedBatchConfig& d) {
         EXPECT_EQ(List(d)->GetSelCount(), 2) << "every line starts selected";
         EXPECT_EQ(FormatText(d), "(è stato selezionato più di un formato)");
         CString info;
@@ -242,8 +242,8 @@ TEST_F(BatchConfigDialogTest, RemovingDuplicatingAndSavingTheBatch)
                   S_OK);
     g_configPath = temp / "saved.txt";
     std::ofstream(temp / "saved.bcf") << "[old]\nstale=1\n";
-    Dialog dialog(&batch);
-    dialog.script = [&](Dialog& d) {
+    ScriptedBatchConfig dialog(&batch);
+    dialog.script = [&](ScriptedBatchConfig& d) {
         EXPECT_GT(SelectedPixels(d), 0);
         sink.QueueAnswer(0); // "No"
         Command(d, IDC_BATCH_REMOVE, BN_CLICKED);
@@ -290,8 +290,8 @@ TEST_F(BatchConfigDialogTest, ASaveThatCannotBeWrittenKeepsTheOldBatchFile)
     g_configPath = temp / "saved.bcf";
     const std::string old = "[input]\ncount=1\nfilename1=earlier.avi\n";
     tev::test::WriteFileText(temp / "saved.bcf", old);
-    Dialog dialog(&batch);
-    dialog.script = [&](Dialog& d) {
+    ScriptedBatchConfig dialog(&batch);
+    dialog.script = [&](ScriptedBatchConfig& d) {
         tev::test::FileSizeLimit full(8); // the disk fills up at the first line
         sink.QueueAnswer(1);              // "Sovrascrivi"
         Command(d, IDC_BATCH_SAVE, BN_CLICKED);
@@ -320,8 +320,8 @@ TEST_F(BatchConfigDialogTest, AdvancedSettingsOfSeveralItemsKeepTheirNamesAndFol
     std::filesystem::create_directories(g_pickedFolder);
     GetExportServices().RunQuickConfiguration = &PickZqvSettings;
     GetRequesterServices().ShowFlexRequester = &KeepNames;
-    Dialog dialog(&batch);
-    dialog.script = [&](Dialog& d) {
+    ScriptedBatchConfig dialog(&batch);
+    dialog.script = [&](ScriptedBatchConfig& d) {
         ASSERT_EQ(List(d)->GetSelCount(), 3);
         Command(d, IDC_BATCH_ADVANCED, BN_CLICKED);
         d.EndDialog(IDOK);

@@ -166,7 +166,7 @@ INT_PTR RunDialog(EncoderModule* module, int32_t discType, DiscEncoderOptions* o
     return dialog.DoModalWithSettings(module, discType, options, target);
 }
 
-void Click(CWnd& d, int id) { d.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+void SendClicked(CWnd& d, int id) { d.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
 void Type(CWnd& d, int id, const char* text)
 {
     d.SetDlgItemText(id, text);
@@ -265,9 +265,9 @@ TEST_F(DiscEncoderDialogsTest, OkAppliesTheMpegSettingsAndCancelPutsTheStateBack
         Type(d, IDC_EBURN_BITRATE_EDIT, "2192");
         d.CheckDlgButton(IDC_EBURN_SMART, BST_UNCHECKED);
         // "Adatta bitrate" applies first.
-        Click(d, IDC_EBURN_FIT);
+        SendClicked(d, IDC_EBURN_FIT);
         during = module->state;
-        Click(d, IDCANCEL);
+        SendClicked(d, IDCANCEL);
     });
     EXPECT_EQ(cancelled, IDCANCEL);
     EXPECT_EQ(during.quality, 9);
@@ -278,7 +278,7 @@ TEST_F(DiscEncoderDialogsTest, OkAppliesTheMpegSettingsAndCancelPutsTheStateBack
     const INT_PTR ok = RunDialog<CEasyBurnConfigDlg>(module, 0, &options, 27, [&](CEasyBurnConfigDlg& d) {
         Type(d, IDC_EBURN_BITRATE_EDIT, "3192");
         d.CheckDlgButton(IDC_EBURN_ANTI_FLICKER, BST_CHECKED);
-        Click(d, IDOK);
+        SendClicked(d, IDOK);
     });
     EXPECT_EQ(ok, IDOK);
     EXPECT_EQ(module->state.video, 3000000u);
@@ -292,8 +292,8 @@ TEST_F(DiscEncoderDialogsTest, AStateOfMoreThan20MiBIsNotKeptSoCancelLeavesTheCh
     RunDialog<CEasyBurnConfigDlg>(module, 0, nullptr, 27, [&](CEasyBurnConfigDlg& d) {
         EXPECT_FALSE(d.HasSavedStatus());
         Type(d, IDC_EBURN_QUALITY_EDIT, "3");
-        Click(d, IDC_EBURN_FIT);
-        Click(d, IDCANCEL);
+        SendClicked(d, IDC_EBURN_FIT);
+        SendClicked(d, IDCANCEL);
     });
     EXPECT_EQ(module->state.quality, 3);
     EXPECT_TRUE(module->statusFlags.empty()) << "nothing to put back";
@@ -305,8 +305,8 @@ TEST_F(DiscEncoderDialogsTest, AfterResetCancelKeepsTheMpegDefaultsButTheWindows
     module->state.video = 6000000;
     const EncoderState changed = module->state;
     RunDialog<CEasyBurnConfigDlg>(module, 0, nullptr, 0x11B, [&](CEasyBurnConfigDlg& d) {
-        Click(d, IDC_EBURN_RESET);
-        Click(d, IDCANCEL);
+        SendClicked(d, IDC_EBURN_RESET);
+        SendClicked(d, IDCANCEL);
     });
     EXPECT_TRUE(SameState(module->state, EncoderState{}));
     ASSERT_FALSE(module->statusFlags.empty());
@@ -314,9 +314,9 @@ TEST_F(DiscEncoderDialogsTest, AfterResetCancelKeepsTheMpegDefaultsButTheWindows
 
     module->state = changed;
     RunDialog<CEasyBurnWm2Dlg>(module, 0, nullptr, 27, [&](CEasyBurnWm2Dlg& d) {
-        Click(d, IDC_EBURN_RESET);
+        SendClicked(d, IDC_EBURN_RESET);
         EXPECT_EQ(d.m_value, 4808000u / 1000 + 192);
-        Click(d, IDCANCEL);
+        SendClicked(d, IDCANCEL);
     });
     EXPECT_TRUE(SameState(module->state, changed));
 }
@@ -346,7 +346,7 @@ TEST_F(DiscEncoderDialogsTest, TheWindowsMediaBitrateTakesTheLeadingDigits)
         seen.fitShown = d.GetDlgItem(IDC_EBURN_WM_FIT)->IsWindowVisible();
         tev::test::Screenshot(d.m_hWnd, "disc-encoder-wm");
         Type(d, IDC_EBURN_WM_EDIT, "3192");
-        Click(d, IDOK);
+        SendClicked(d, IDOK);
     };
     EXPECT_EQ(wm.DoModalWithSettings(module, 0, nullptr, 27), IDOK);
     EXPECT_EQ(seen.unit, 1000u);
@@ -395,7 +395,7 @@ TEST_F(DiscEncoderDialogsTest, ThePresetOfTheModulesStateIsSelectedAndOnlyUserPr
         seen.afterFader = selected(d);
         // The user preset goes with its file; the factory one stays.
         box->SetCurSel(box->FindStringExact(-1, "mine"));
-        Click(d, IDC_EBURN_DELETE_PRESET);
+        SendClicked(d, IDC_EBURN_DELETE_PRESET);
         seen.remaining = box->GetCount();
         d.EndDialog(IDCANCEL);
     });
@@ -463,13 +463,13 @@ TEST_F(DiscEncoderDialogsTest, SwitchingToQualityInTheModulesDialogWarnsAndFitti
     uint32_t fitted = 0, unit = 0;
     std::string edit;
     RunDialog<CEasyBurnWm2Dlg>(module, 0, nullptr, 29, [&](CEasyBurnWm2Dlg& d) {
-        Click(d, IDC_EBURN_WM_FIT);
+        SendClicked(d, IDC_EBURN_WM_FIT);
         fitted = d.m_value;
         module->onSettings = [this] { module->qualityMode = true; };
-        Click(d, IDC_EBURN_WM_ADVANCED);
+        SendClicked(d, IDC_EBURN_WM_ADVANCED);
         unit = d.m_unit;
         edit = tev::test::DlgItemText(d.m_hWnd, IDC_EBURN_WM_EDIT);
-        Click(d, IDCANCEL);
+        SendClicked(d, IDCANCEL);
     });
     requesters.ShowFlexRequester = savedFlex;
     disc.FitBitrateToDisc = savedFit;

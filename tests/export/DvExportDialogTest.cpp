@@ -2,6 +2,7 @@
 // their enabling as the options word opens it, the dependency rule on
 // clicks, and the word written back on OK (other bits kept) or left alone
 // on Cancel.
+#include "DialogControls.h"
 #include "DialogSteps.h"
 
 #include "export/DvExport.h"
@@ -15,8 +16,6 @@
 namespace {
 
 constexpr const char* kCaption = "Impostazioni per l'esportazione DV";
-
-void Click(HWND dialog, int id) { SendMessage(GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
 
 // Each box as "checked/enabled", e.g. "10" is checked and disabled.
 std::string Box(HWND dialog, int id)

@@ -34,12 +34,6 @@
 
 namespace {
 
-IZQVideoFrame* GreyFrame(ProjektInfo*, int64_t, int32_t, const VideoFrameInfo* wanted, uint32_t, PlayListEntry*,
-                         IZQVideoAllocator* allocator)
-{
-    return FilledFrame(wanted, allocator, 0x808080);
-}
-
 std::string Probe(const std::string& path)
 {
     const auto r = tev::test::RunCommand({"ffprobe", "-v", "error", "-show_entries",

@@ -227,7 +227,7 @@ TEST_F(ExportEngineTest, JobsTheEngineRefuses)
 
 // What the engine hands the program around an export, in order.
 std::vector<std::string> g_host;
-bool g_launchWorks = true;
+bool g_transferLaunchWorks = true;
 
 TEST_F(ExportEngineTest, TheProgramHearsOfTheExportAndTheFileGoesToItsTransferTarget)
 {
@@ -244,12 +244,12 @@ TEST_F(ExportEngineTest, TheProgramHearsOfTheExportAndTheFileGoesToItsTransferTa
         for (const std::string& a : argv)
             line += " " + a;
         g_host.push_back(line);
-        return g_launchWorks;
+        return g_transferLaunchWorks;
     });
     const std::string path = temp / "mailed.wav";
     for (const bool works : {true, false}) {
         g_host.clear();
-        g_launchWorks = works;
+        g_transferLaunchWorks = works;
         IZQVideoExport* module = WavModule(2, 48000);
         ExportParams p = Job(&arrangement.project, module, path);
         p.ep_ullFlags |= JOB_SHOW_IN_EXPLORER | JOB_NO_PREVIEW;

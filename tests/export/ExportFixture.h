@@ -31,6 +31,13 @@ inline IZQVideoFrame* FilledFrame(const VideoFrameInfo* wanted, IZQVideoAllocato
     return frame;
 }
 
+// A reader's answer of mid grey for every frame.
+inline IZQVideoFrame* GreyFrame(ProjektInfo*, int64_t, int32_t, const VideoFrameInfo* wanted, uint32_t, PlayListEntry*,
+                                IZQVideoAllocator* allocator)
+{
+    return FilledFrame(wanted, allocator, 0x808080);
+}
+
 // What wavcheck.py reads of a wave file.
 struct WaveReport {
     int channels = 0, bits = 0, rate = 0;

@@ -17,12 +17,6 @@ namespace {
 
 constexpr int kFrames = 125; // five seconds at 25 frames per second
 
-IZQVideoFrame* GreyFrame(ProjektInfo*, int64_t, int32_t, const VideoFrameInfo* wanted, uint32_t, PlayListEntry*,
-                         IZQVideoAllocator* allocator)
-{
-    return FilledFrame(wanted, allocator, 0x808080);
-}
-
 // The frames of the file's first video stream, decoded one by one.
 long DecodedFrames(const std::string& path)
 {

@@ -4,6 +4,7 @@
 // targets offered, the preset that matches, the target checks of OK, and
 // what the record holds after OK and after Cancel.
 #include "ConfigTestFixture.h"
+#include "DialogControls.h"
 #include "DialogScripts.h"
 #include "SilentExportModule.h"
 #include "DialogSteps.h"
@@ -181,16 +182,8 @@ protected:
     }
 };
 
-using Dialog = tev::test::Scripted<CExportQuickConfDlg>;
+using ScriptedQuickConf = tev::test::Scripted<CExportQuickConfDlg>;
 
-std::string Text(HWND dialog, int id)
-{
-    char text[512] = {};
-    GetDlgItemText(dialog, id, text, sizeof text);
-    return text;
-}
-
-void Click(HWND dialog, int id) { SendMessage(GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
 // The last OK of a script: a dialog that OK does not end is cancelled, so
 // that the run answers 1 rather than wait.
 void ClickOkLast(HWND dialog)
@@ -198,8 +191,6 @@ void ClickOkLast(HWND dialog)
     Click(dialog, IDOK);
     PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
 }
-
-bool Enabled(HWND dialog, int id) { return IsWindowEnabled(GetDlgItem(dialog, id)); }
 
 std::vector<std::string> Items(HWND dialog, int id)
 {
@@ -211,25 +202,6 @@ std::vector<std::string> Items(HWND dialog, int id)
         items.emplace_back(text);
     }
     return items;
-}
-
-std::string Selected(HWND dialog, int id)
-{
-    HWND box = GetDlgItem(dialog, id);
-    const LRESULT selected = SendMessage(box, CB_GETCURSEL, 0, 0);
-    char text[128] = {};
-    if (selected >= 0)
-        SendMessage(box, CB_GETLBTEXT, WPARAM(selected), reinterpret_cast<LPARAM>(text));
-    return text;
-}
-
-void Select(HWND dialog, int id, const char* text)
-{
-    HWND box = GetDlgItem(dialog, id);
-    const LRESULT found = SendMessage(box, CB_FINDSTRINGEXACT, WPARAM(-1), reinterpret_cast<LPARAM>(text));
-    ASSERT_GE(found, 0) << text;
-    SendMessage(box, CB_SETCURSEL, WPARAM(found), 0);
-    SendMessage(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(box));
 }
 
 class ExportQuickConfDlgTest : public InstalledProgramTest {
@@ -265,8 +237,8 @@ protected:
 TEST_F(ExportQuickConfDlgTest, AModuleWithoutOptionsLocksEveryBox)
 {
     m_module->answersOptions = false;
-    Dialog dialog;
-    dialog.script = [&](Dialog& d) {
+    ScriptedQuickConf dialog;
+    dialog.script = [&](ScriptedQuickConf& d) {
         HWND w = d.m_hWnd;
         for (int id : {IDC_QEX_SIZE, IDC_QEX_RATE, IDC_QEX_ASPECT, IDC_QEX_INTERLACE, IDC_QEX_STREAMS})
             EXPECT_FALSE(Enabled(w, id)) << id;
@@ -291,8 +263,8 @@ TEST_F(ExportQuickConfDlgTest, TheModuleDecidesTheOfferedValuesAndATypedSizeItRe
                                      SetDlgItemText(q, IDC_QUICK_HEIGHT, "500");
                                      Click(q, IDOK);
                                  }});
-    Dialog dialog;
-    dialog.script = [&](Dialog& d) {
+    ScriptedQuickConf dialog;
+    dialog.script = [&](ScriptedQuickConf& d) {
         HWND w = d.m_hWnd;
         tev::test::Screenshot(w, "quick-export-configuration");
         EXPECT_EQ(Items(w, IDC_QEX_SIZE), std::vector<std::string>{"720x576"});
@@ -330,8 +302,8 @@ TEST_F(ExportQuickConfDlgTest, OnlyAPresetWithTheModulesBytesIsSelected)
     for (const char* name : {"other.prs", "same.prs"}) {
         m_record.qc_szPresetPath = folder + name;
         const bool same = std::string(name) == "same.prs";
-        Dialog dialog;
-        dialog.script = [&](Dialog& d) {
+        ScriptedQuickConf dialog;
+        dialog.script = [&](ScriptedQuickConf& d) {
             HWND w = d.m_hWnd;
             EXPECT_EQ(Text(w, IDC_QEX_PRESET), same ? "same" : "Definito dall'utente") << name;
             EXPECT_FALSE(Enabled(w, IDC_QEX_PRESET_DELETE)) << "a factory preset is never deleted";
@@ -345,8 +317,8 @@ TEST_F(ExportQuickConfDlgTest, OnlyAPresetWithTheModulesBytesIsSelected)
 TEST_F(ExportQuickConfDlgTest, AllowedTransfersOfferOnlyTargetsWithATextInCodeOrder)
 {
     m_record.qc_ulAllowedTransfers = 0x1088 | 16; // 16 has no text, HD (128) no module support
-    Dialog dialog;
-    dialog.script = [&](Dialog& d) {
+    ScriptedQuickConf dialog;
+    dialog.script = [&](ScriptedQuickConf& d) {
         EXPECT_EQ(Items(d.m_hWnd, IDC_QEX_TRANSFER),
                   (std::vector<std::string>{"Non riprodurre", "Trasferimento via Email", "Apple iTunes"}));
         Select(d.m_hWnd, IDC_QEX_TRANSFER, "Apple iTunes");
@@ -356,8 +328,8 @@ TEST_F(ExportQuickConfDlgTest, AllowedTransfersOfferOnlyTargetsWithATextInCodeOr
     EXPECT_EQ(m_record.qc_lTransferTarget, 4096) << "the open dialog writes the transfer target itself";
 
     m_record.qc_ulAllowedTransfers = 0;
-    Dialog none;
-    none.script = [&](Dialog& d) {
+    ScriptedQuickConf none;
+    none.script = [&](ScriptedQuickConf& d) {
         EXPECT_EQ(Items(d.m_hWnd, IDC_QEX_TRANSFER), std::vector<std::string>{"Non riprodurre"});
         EXPECT_FALSE(Enabled(d.m_hWnd, IDC_QEX_TRANSFER));
         Click(d.m_hWnd, IDCANCEL);
@@ -373,8 +345,8 @@ TEST_F(ExportQuickConfDlgTest, OkChecksTheTargetAndLeavesAnExistingFileForTheExp
     m_record.qc_lRangeMode = EXPORT_RANGE_EXPLICIT;
     m_record.qc_ulWriterFlags = QC_NO_SHUTDOWN;
     m_record.qc_lShutdownMode = 1;
-    Dialog dialog;
-    dialog.script = [&](Dialog& d) {
+    ScriptedQuickConf dialog;
+    dialog.script = [&](ScriptedQuickConf& d) {
         HWND w = d.m_hWnd;
         EXPECT_EQ(Text(w, IDC_QEX_TARGET), m_record.qc_szFileName);
         EXPECT_EQ(Text(w, IDC_QEX_BITRATE), "2192");
@@ -413,8 +385,8 @@ TEST_F(ExportQuickConfDlgTest, AShortDiskAsksAndIgnoraGoesOn)
         keys.emplace_back(key);
         return answer;
     };
-    Dialog dialog;
-    dialog.script = [&](Dialog& d) {
+    ScriptedQuickConf dialog;
+    dialog.script = [&](ScriptedQuickConf& d) {
         HWND w = d.m_hWnd;
         answer = 1; // "Annulla": back to the dialog
         Click(w, IDOK);
@@ -453,8 +425,8 @@ TEST_F(ExportQuickConfDlgTest, FitToSizeSetsTheRateForTheWantedSizeAndNeedsALeng
     for (const int32_t rate : {48000, 0}) {
         m_movie.project.pi_Periods = rate; // 0: no length to spread the size over
         m_module->rateSets.clear();
-        Dialog dialog;
-        dialog.script = [&](Dialog& d) {
+        ScriptedQuickConf dialog;
+        dialog.script = [&](ScriptedQuickConf& d) {
             HWND w = d.m_hWnd;
             Click(w, IDC_QEX_FIT_SIZE);
             if (rate) {
@@ -478,8 +450,8 @@ TEST_F(ExportQuickConfDlgTest, FitToSizeSetsTheRateForTheWantedSizeAndNeedsALeng
 TEST_F(ExportQuickConfDlgTest, ATargetTooLongForTheJobIsRefusedWhole)
 {
     const std::string longPath = (m_dir / (std::string(300, 'n') + ".mpg"));
-    Dialog dialog;
-    dialog.script = [&](Dialog& d) {
+    ScriptedQuickConf dialog;
+    dialog.script = [&](ScriptedQuickConf& d) {
         HWND w = d.m_hWnd;
         SetDlgItemText(w, IDC_QEX_TARGET, longPath.c_str());
         Click(w, IDOK);
@@ -503,8 +475,8 @@ TEST_F(ExportQuickConfDlgTest, ResetPutsTheJobsPresetBackAndKeepsAForcedRange)
     for (const bool withBlob : {true, false}) {
         m_record.qc_pPresetBlob = withBlob ? blob : nullptr;
         m_record.qc_ulPresetBlobSize = withBlob ? sizeof blob : 0;
-        Dialog dialog;
-        dialog.script = [&](Dialog& d) {
+        ScriptedQuickConf dialog;
+        dialog.script = [&](ScriptedQuickConf& d) {
             HWND w = d.m_hWnd;
             EXPECT_EQ(IsDlgButtonChecked(w, IDC_QEX_RANGE), BST_CHECKED);
             EXPECT_FALSE(Enabled(w, IDC_QEX_RANGE));
@@ -575,8 +547,8 @@ CZQ_Fader* FaderOf(HWND dialog, int id)
 TEST_F(ExportQuickConfDlgTest, TheSkinsBitRateFaderSpansTheModulesRangeAndSetsTheRate)
 {
     InstallSkin(m_dir / "prog");
-    Dialog dialog;
-    dialog.script = [&](Dialog& d) {
+    ScriptedQuickConf dialog;
+    dialog.script = [&](ScriptedQuickConf& d) {
         HWND w = d.m_hWnd;
         CZQ_Fader* fader = FaderOf(w, IDC_QEX_BITRATE_FADER);
         ASSERT_NE(fader, nullptr) << "the layout makes the template's bar a fader";
@@ -598,8 +570,8 @@ TEST_F(ExportQuickConfDlgTest, TheSkinsBitRateFaderSpansTheModulesRangeAndSetsTh
     EXPECT_EQ(dialog.Run(&m_record), 1);
 
     m_module->rates = false;
-    Dialog none;
-    none.script = [&](Dialog& d) {
+    ScriptedQuickConf none;
+    none.script = [&](ScriptedQuickConf& d) {
         for (int id : {IDC_QEX_BITRATE_FADER, IDC_QEX_BITRATE_LABEL, IDC_QEX_BITRATE, IDC_QEX_FIT_SIZE})
             EXPECT_FALSE(Enabled(d.m_hWnd, id)) << id;
         Click(d.m_hWnd, IDCANCEL);
@@ -652,8 +624,8 @@ TEST_F(ExportQuickConfDlgTest, ASkinsOwnControlsAreServedAndARemovedOneIsLeftAlo
     const std::filesystem::path exports = m_dir / "exports";
     std::filesystem::create_directories(exports);
     SetExportFolder(exports.c_str());
-    Dialog dialog;
-    dialog.script = [&](Dialog& d) {
+    ScriptedQuickConf dialog;
+    dialog.script = [&](ScriptedQuickConf& d) {
         HWND w = d.m_hWnd;
         ASSERT_NE(GetDlgItem(w, IDC_QEX_ANTI_FLICKER), nullptr);
         EXPECT_TRUE(Enabled(w, IDC_QEX_ADVANCED)) << "a control the skin removed is never touched";
@@ -687,8 +659,8 @@ TEST_F(ExportQuickConfDlgTest, ResetClearsTheAntiFlickerCheckAndOnlyOkKeepsThat)
     for (const auto& [ok, kept] : {std::pair{false, 1}, std::pair{true, 0}}) {
         SCOPED_TRACE(ok ? "OK" : "Cancel");
         m_record.qc_bAntiFlicker = 1;
-        Dialog dialog;
-        dialog.script = [&, ok = ok](Dialog& d) {
+        ScriptedQuickConf dialog;
+        dialog.script = [&, ok = ok](ScriptedQuickConf& d) {
             HWND w = d.m_hWnd;
             ASSERT_EQ(IsDlgButtonChecked(w, IDC_QEX_ANTI_FLICKER), BST_CHECKED);
             Click(w, IDC_QEX_RESET);
@@ -718,8 +690,8 @@ TEST_F(ExportQuickConfDlgTest, TheBrowseAndPresetButtonsShowTheirPictures)
                 return true;
         return false;
     };
-    Dialog dialog;
-    dialog.script = [&](Dialog& d) {
+    ScriptedQuickConf dialog;
+    dialog.script = [&](ScriptedQuickConf& d) {
         HWND w = d.m_hWnd;
         tev::test::Pump();
         EXPECT_TRUE(shows(w, IDC_QEX_BROWSE, RGB(240, 200, 60))) << "the folder";
@@ -735,8 +707,8 @@ TEST_F(ExportQuickConfDlgTest, ThePresetTemplateWorksWithoutTheTransferRow)
 {
     m_record.qc_ulAllowedTransfers = 0x1088;
     m_record.qc_lTransferTarget = 8;
-    Dialog dialog(nullptr, IDD_QUICK_EXPORT_PRESET);
-    dialog.script = [&](Dialog& d) {
+    ScriptedQuickConf dialog(nullptr, IDD_QUICK_EXPORT_PRESET);
+    dialog.script = [&](ScriptedQuickConf& d) {
         HWND w = d.m_hWnd;
         EXPECT_EQ(GetDlgItem(w, IDC_QEX_TRANSFER), nullptr);
         EXPECT_EQ(tev::test::CutTexts(w), std::vector<std::string>()) << "each text shows whole";

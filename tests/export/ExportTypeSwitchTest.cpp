@@ -259,21 +259,21 @@ TEST_F(ExportTypeSwitchTest, TheCurrentProjectPathKeepsItsLimit)
 }
 
 // What the batch counters received.
-std::vector<std::string> g_counted;
-void RecordUse(const char* key, const char* section, uint32_t, int32_t amount, int32_t)
+std::vector<std::string> g_sectionCounts;
+void RecordSectionUse(const char* key, const char* section, uint32_t, int32_t amount, int32_t)
 {
-    g_counted.push_back(std::string(section) + " " + key + " " + std::to_string(amount));
+    g_sectionCounts.push_back(std::string(section) + " " + key + " " + std::to_string(amount));
 }
 
 TEST_F(ExportTypeSwitchTest, BatchRunsAreCountedByTheTargetsExtension)
 {
-    GetUsageCounterServices().CountUse = &RecordUse;
+    GetUsageCounterServices().CountUse = &RecordSectionUse;
     CountBatchExportUse("/x/clip.mpg", 1, 1);
-    EXPECT_TRUE(g_counted.empty());
+    EXPECT_TRUE(g_sectionCounts.empty());
     CountBatchExportUse("/x/clip.mpg", 3, 1);
-    EXPECT_EQ(g_counted, (std::vector<std::string>{"EXPORT_TYPES_BATCH .mpg@NofBatchRuns 1",
-                                                   "EXPORT_TYPES_BATCH .mpg@NofFilesProcessed 3",
-                                                   "EXPORT_TYPES_BATCH .mpg@NofBatchRunsModeObjectsOfVIP 1"}));
+    EXPECT_EQ(g_sectionCounts, (std::vector<std::string>{"EXPORT_TYPES_BATCH .mpg@NofBatchRuns 1",
+                                                         "EXPORT_TYPES_BATCH .mpg@NofFilesProcessed 3",
+                                                         "EXPORT_TYPES_BATCH .mpg@NofBatchRunsModeObjectsOfVIP 1"}));
     GetRequesterServices().ShowFlexRequester = nullptr;
     GetUsageCounterServices().CountUse = nullptr;
     GetShellServices().ShowHelpTopic = nullptr;

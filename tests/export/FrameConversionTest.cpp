@@ -2,6 +2,7 @@
 // sizes of the raw formats and the source tests of the export host.
 #include "ArrangementBuilder.h"
 #include "ExportFixture.h"
+#include "PackedPictures.h"
 
 #include "export/FrameConversion.h"
 #include "pictures/DibToolkit.h"
@@ -29,10 +30,6 @@ std::vector<BYTE> Packed(int32_t width, int32_t height, WORD bits, DWORD compres
     std::vector<BYTE> dib(sizeof h + h.biSizeImage, fill);
     std::memcpy(dib.data(), &h, sizeof h);
     return dib;
-}
-const BITMAPINFOHEADER* Header(const std::vector<BYTE>& dib)
-{
-    return reinterpret_cast<const BITMAPINFOHEADER*>(dib.data());
 }
 
 TEST_F(FrameConversionTest, PreparationRules)

@@ -3,6 +3,7 @@
 // runs, and ffprobe reads back the file the dialog's choices describe.
 #include "ArrangementBuilder.h"
 #include "DialogScripts.h"
+#include "DialogControls.h"
 #include "DialogSteps.h"
 #include "ExportFixture.h"
 
@@ -25,29 +26,6 @@
 #include "TestSupport.h"
 
 namespace {
-
-IZQVideoFrame* GreyFrame(ProjektInfo*, int64_t, int32_t, const VideoFrameInfo* wanted, uint32_t, PlayListEntry*,
-                         IZQVideoAllocator* allocator)
-{
-    return FilledFrame(wanted, allocator, 0x808080);
-}
-
-std::string Text(HWND dialog, int id)
-{
-    char text[512] = {};
-    GetDlgItemText(dialog, id, text, sizeof text);
-    return text;
-}
-
-std::string Selected(HWND dialog, int id)
-{
-    HWND box = GetDlgItem(dialog, id);
-    const LRESULT selected = SendMessage(box, CB_GETCURSEL, 0, 0);
-    char text[128] = {};
-    if (selected >= 0)
-        SendMessage(box, CB_GETLBTEXT, WPARAM(selected), reinterpret_cast<LPARAM>(text));
-    return text;
-}
 
 class QuickExportEndToEndTest : public ExportFixture {
 protected:

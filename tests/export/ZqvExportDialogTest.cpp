@@ -4,6 +4,7 @@
 // corrections, and the writer's answers for OK and Cancel; the quick value
 // dialogs' two-step correction of refused input.
 #include "ConfigTestFixture.h"
+#include "DialogControls.h"
 #include "DialogScripts.h"
 #include "DialogSteps.h"
 
@@ -27,7 +28,7 @@
 
 namespace {
 
-using Dialog = tev::test::Scripted<CExportJpegConfigDlg>;
+using ScriptedJpegConfig = tev::test::Scripted<CExportJpegConfigDlg>;
 
 class ZqvExportDialogTest : public InstalledProgramTest {
 protected:
@@ -46,40 +47,11 @@ protected:
     }
 };
 
-std::string Text(HWND dialog, int id)
-{
-    char text[256] = {};
-    GetDlgItemText(dialog, id, text, sizeof text);
-    return text;
-}
-
-void Click(HWND dialog, int id) { SendMessage(GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
-
 bool Shown(HWND dialog, int id) { return IsWindowVisible(GetDlgItem(dialog, id)); }
-bool Enabled(HWND dialog, int id) { return IsWindowEnabled(GetDlgItem(dialog, id)); }
 
 void Scroll(HWND dialog, WORD code)
 {
     SendMessage(dialog, WM_HSCROLL, MAKEWPARAM(code, 0), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDC_ZQV_QUALITY)));
-}
-
-std::string SelectedText(HWND dialog, int id)
-{
-    HWND box = GetDlgItem(dialog, id);
-    const LRESULT selected = SendMessage(box, CB_GETCURSEL, 0, 0);
-    char text[128] = {};
-    if (selected >= 0)
-        SendMessage(box, CB_GETLBTEXT, WPARAM(selected), reinterpret_cast<LPARAM>(text));
-    return text;
-}
-
-void Select(HWND dialog, int id, const char* text)
-{
-    HWND box = GetDlgItem(dialog, id);
-    const LRESULT found = SendMessage(box, CB_FINDSTRINGEXACT, WPARAM(-1), reinterpret_cast<LPARAM>(text));
-    ASSERT_GE(found, 0) << text;
-    SendMessage(box, CB_SETCURSEL, WPARAM(found), 0);
-    SendMessage(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(box));
 }
 
 TEST_F(ZqvExportDialogTest, AnExportOpensItWithTheDefaultOptionsAndOkTakesTheChoices)
@@ -88,8 +60,8 @@ TEST_F(ZqvExportDialogTest, AnExportOpensItWithTheDefaultOptionsAndOkTakesTheCho
     settings.quality = 95;
     settings.nChannels = 2;
     settings.correctionFlags = 0;
-    Dialog dialog;
-    dialog.script = [&](Dialog& d) {
+    ScriptedJpegConfig dialog;
+    dialog.script = [&](ScriptedJpegConfig& d) {
         HWND w = d.m_hWnd;
         tev::test::Screenshot(w, "zqv-export-settings");
         // No capture dialog behind it: no manual correction, and the
@@ -100,7 +72,7 @@ TEST_F(ZqvExportDialogTest, AnExportOpensItWithTheDefaultOptionsAndOkTakesTheCho
         EXPECT_FALSE(Shown(w, IDC_ZQV_JITTER));
         EXPECT_FALSE(Shown(w, IDC_ZQV_DEVIATION));
         EXPECT_EQ(Text(w, IDC_ZQV_QUALITY_TEXT), "95");
-        EXPECT_EQ(SelectedText(w, IDC_ZQV_SIZE), "640x480");
+        EXPECT_EQ(Selected(w, IDC_ZQV_SIZE), "640x480");
 
         Click(w, IDC_ZQV_NO_AUDIO);
         for (int id : {IDC_ZQV_SAMPLE_RATE, IDC_ZQV_SAMPLE_RATE_CUSTOM, IDC_ZQV_STEREO, IDC_ZQV_MONO})
@@ -152,8 +124,8 @@ TEST_F(ZqvExportDialogTest, ATypedFrameSizeIsCorrectedAndSetsTheAspectRatio)
                                      SetDlgItemText(q, IDC_QUICK_HEIGHT, "720");
                                      Click(q, IDOK);
                                  }});
-    Dialog dialog;
-    dialog.script = [&](Dialog& d) {
+    ScriptedJpegConfig dialog;
+    dialog.script = [&](ScriptedJpegConfig& d) {
         Click(d.m_hWnd, IDC_ZQV_SIZE_CUSTOM);
         Click(d.m_hWnd, IDOK);
     };
@@ -219,8 +191,8 @@ TEST_F(ZqvExportDialogTest, FromACaptureDialogTheManualCorrectionsAreShownAndHan
     settings.nSamplesPerSec = 48000;
     settings.correctionFlags = 0x1;
     ZqvDialogOptions options; // everything shown and enabled
-    Dialog dialog(&parent);
-    dialog.script = [&](Dialog& d) {
+    ScriptedJpegConfig dialog(&parent);
+    dialog.script = [&](ScriptedJpegConfig& d) {
         HWND w = d.m_hWnd;
         EXPECT_TRUE(Shown(w, IDC_ZQV_DEVIATION));
         EXPECT_EQ(tev::test::CutTexts(w), std::vector<std::string>()) << "each text shows whole";

@@ -1,5 +1,6 @@
 #include "export/ZqvExport.h"
 
+#include "PackedPictures.h"
 #include "TestSupport.h"
 #include "core/Logger.h"
 #include "core/PerformanceTimers.h"
@@ -19,25 +20,6 @@
 #include <vector>
 
 namespace {
-
-// A packed bottom-up 24-bit picture: even picture rows one colour, odd rows
-// another (as two fields of an interlaced frame would be).
-std::vector<BYTE> Picture(int w, int h, const BYTE even[3], const BYTE odd[3])
-{
-    const int stride = DibRowBytes(w, 24);
-    std::vector<BYTE> bytes(sizeof(BITMAPINFOHEADER) + size_t(stride) * size_t(h));
-    auto* header = reinterpret_cast<BITMAPINFOHEADER*>(bytes.data());
-    InitDibHeader(header, w, h, 24);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const BYTE* c = y % 2 == 0 ? even : odd; // picture row y
-            BYTE* px = bytes.data() + sizeof *header + size_t(h - 1 - y) * size_t(stride) + size_t(x) * 3;
-            px[0] = c[2];
-            px[1] = c[1];
-            px[2] = c[0];
-        }
-    return bytes;
-}
 
 std::map<std::string, std::string> Facts(const std::string& output)
 {
@@ -100,8 +82,6 @@ protected:
         return Facts(r.output);
     }
 };
-
-const BYTE kRed[3] = {220, 30, 30}, kBlue[3] = {30, 30, 220}, kGreen[3] = {40, 200, 60};
 
 } // namespace
 

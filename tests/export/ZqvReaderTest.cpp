@@ -3,6 +3,7 @@
 // while it is being written.
 #include "export/ZqvExport.h"
 
+#include "PackedPictures.h"
 #include "TestSupport.h"
 #include "core/DebugFlags.h"
 #include "import/MemJpeg.h"
@@ -26,32 +27,6 @@
 #include <vector>
 
 namespace {
-
-using Rgb = std::array<int, 3>; // red, green, blue
-
-// A packed bottom-up 24-bit picture: even picture rows one colour, odd rows
-// another.
-std::vector<BYTE> Picture(int w, int h, Rgb even, Rgb odd)
-{
-    const int stride = DibRowBytes(w, 24);
-    std::vector<BYTE> bytes(sizeof(BITMAPINFOHEADER) + size_t(stride) * size_t(h));
-    auto* header = reinterpret_cast<BITMAPINFOHEADER*>(bytes.data());
-    InitDibHeader(header, w, h, 24);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const Rgb& c = y % 2 == 0 ? even : odd;
-            BYTE* px = DibRowAddress(header, bytes.data() + sizeof *header, y) + size_t(x) * 3;
-            px[0] = BYTE(c[2]);
-            px[1] = BYTE(c[1]);
-            px[2] = BYTE(c[0]);
-        }
-    return bytes;
-}
-
-const BITMAPINFOHEADER* Header(const std::vector<BYTE>& picture)
-{
-    return reinterpret_cast<const BITMAPINFOHEADER*>(picture.data());
-}
 
 // The mean colour of picture rows [first, last) of a 24-bit or YUY2 frame.
 Rgb MeanColour(const BITMAPINFOHEADER* dib, int first = 0, int last = -1)
@@ -119,8 +94,6 @@ struct Reader {
         return end;
     }
 };
-
-const Rgb kRed{220, 30, 30}, kGreen{40, 200, 60}, kBlue{30, 30, 220}, kWhite{235, 235, 235}, kGrey{128, 128, 128};
 
 class ZqvReader : public ::testing::Test {
 protected:

@@ -24,8 +24,6 @@
 #include <string>
 #include <unistd.h>
 
-namespace {
-
 struct MixerConsoleState : ModelFixture {
     void SetUp() override
     {
@@ -56,6 +54,8 @@ struct MixerConsoleState : ModelFixture {
     KeptServiceTables kept;
     std::vector<ProjektInfo*> projects;
 };
+
+namespace {
 
 int CountEntries(const MixerControlTable* table)
 {

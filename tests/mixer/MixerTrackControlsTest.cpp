@@ -23,7 +23,7 @@ namespace {
 constexpr int32_t kRate = 48000;
 constexpr int32_t kStretch = 12000;
 
-class TrackStrip : public MixerSkinFixture {
+class TrackStripControls : public MixerSkinFixture {
 protected:
     void SetUp() override
     {
@@ -88,7 +88,7 @@ protected:
     tev::test::TempDir temp;
 };
 
-TEST_F(TrackStrip, FadersKnobsAndTypedValuesSetWhatTheMixdownPlays)
+TEST_F(TrackStripControls, FadersKnobsAndTypedValuesSetWhatTheMixdownPlays)
 {
     const std::vector<std::pair<double, double>> before = MixedLevels();
     ASSERT_EQ(before.size(), 3u);
@@ -121,7 +121,7 @@ TEST_F(TrackStrip, FadersKnobsAndTypedValuesSetWhatTheMixdownPlays)
     EXPECT_NEAR(MixedLevels()[0].first - before[0].first, 6.0, 0.1);
 }
 
-TEST_F(TrackStrip, TheFaderSnapsToUnityAndLeavesAnAutomatedTrackAlone)
+TEST_F(TrackStripControls, TheFaderSnapsToUnityAndLeavesAnAutomatedTrackAlone)
 {
     Move(kVolumeFaderId, 0, FaderDbToPosition(-0.02));
     EXPECT_EQ(Mix(0).mt_Volume, kVolumeUnity);
@@ -145,7 +145,7 @@ TEST_F(TrackStrip, TheFaderSnapsToUnityAndLeavesAnAutomatedTrackAlone)
     EXPECT_EQ(Find(kSoloButtonId, 2)->stateValue, 0);
 }
 
-TEST_F(TrackStrip, ShiftMakesMuteAndSoloExclusiveAndTheEngineFollows)
+TEST_F(TrackStripControls, ShiftMakesMuteAndSoloExclusiveAndTheEngineFollows)
 {
     Press(kMuteButtonId, 0, true);
     Press(kMuteButtonId, 1, true);

@@ -10,6 +10,7 @@
 
 #include "ArrangementBuilder.h"
 #include "DialogScripts.h"
+#include "Flags2InMemory.h"
 #include "InstalledSkin.h"
 #include "KeptServiceTables.h"
 #include "ToneArrangement.h"
@@ -48,20 +49,14 @@ using namespace tev::test;
 
 namespace {
 
-uint32_t g_flags2 = 0;
-using ScriptedDialog = Scripted<CDlgAudioCleaning>;
+using ScriptedCleaning = Scripted<CDlgAudioCleaning>;
 
 struct AudioCleaning : loader::LoaderTest {
     void SetUp() override
     {
         LoaderTest::SetUp();
         InstallRestorationServices();
-        GetSettingsServices().GetWord = [](SettingWord w) { return w == SettingWord::FactorsFlags2 ? g_flags2 : 0u; };
-        GetSettingsServices().SetWord = [](SettingWord w, uint32_t v) {
-            if (w == SettingWord::FactorsFlags2)
-                g_flags2 = v;
-        };
-        g_flags2 = 0;
+        KeepFlags2InMemory();
         arrangement = std::make_unique<ArrangementBuilder>(1);
         first = arrangement->Add(0, 0, 10000, MF_WAVEFILE);
         second = arrangement->Add(0, 20000, 30000, MF_WAVEFILE);
@@ -76,14 +71,14 @@ struct AudioCleaning : loader::LoaderTest {
         LoaderTest::TearDown();
     }
 
-    INT_PTR Run(std::function<void(ScriptedDialog&)> script)
+    INT_PTR Run(std::function<void(ScriptedCleaning&)> script)
     {
-        ScriptedDialog dialog(&window);
+        ScriptedCleaning dialog(&window);
         dialog.m_pProject = arrangement->vip;
         dialog.m_pObject = first;
         dialog.m_pTrack = arrangement->Track(0);
         // A script stopped by a failed assertion still closes the dialog.
-        dialog.script = [script = std::move(script)](ScriptedDialog& d) {
+        dialog.script = [script = std::move(script)](ScriptedCleaning& d) {
             script(d);
             if (::testing::Test::HasFatalFailure())
                 d.EndDialog(IDABORT);
@@ -97,7 +92,7 @@ struct AudioCleaning : loader::LoaderTest {
         CAudioEffect* eq = chain ? chain->FindFirstEff(101, AFX_FIND_NO_CREATE) : nullptr;
         return eq ? eq->GetParameterValueById(band) : -99.0f;
     }
-    static void MoveBand(ScriptedDialog& d, int band, long position)
+    static void MoveBand(ScriptedCleaning& d, int band, long position)
     {
         CZQ_Fader& fader = d.m_pEqualizer->m_Faders[static_cast<size_t>(band)];
         fader.SetPos(position, FALSE, FALSE);
@@ -116,7 +111,7 @@ struct AudioCleaning : loader::LoaderTest {
 TEST_F(AudioCleaning, ThePagesEditTheCurrentObjectsWorkingChain)
 {
     std::strcpy(first->ple_Name, "Speech recorded WWWWWWWWWWWWW");
-    Run([&](ScriptedDialog& d) {
+    Run([&](ScriptedCleaning& d) {
         ASSERT_NE(d.m_pWorkChain, nullptr);
         ASSERT_NE(d.m_pEqualizer->m_pEqualizer, nullptr);
         EXPECT_EQ(d.m_pEqualizer->m_pEqualizer, d.m_pWorkChain->FindFirstEff(101, AFX_FIND_NO_CREATE));
@@ -155,7 +150,7 @@ TEST_F(AudioCleaning, AnObjectsChainsComeToTheConfigurationAndASlotArrayWithoutC
             kinds.push_back(chain->GetEffectAt(n)->GetEffectType());
         return kinds;
     };
-    Run([&](ScriptedDialog& d) {
+    Run([&](ScriptedCleaning& d) {
         ASSERT_NE(d.m_pWorkChain, nullptr);
         EXPECT_NE(d.m_pEqualizer->m_pEqualizer, nullptr);
         EXPECT_EQ(typesOf(GetObjectChain(first, 0)), (std::vector<int32_t>{353, 101}));
@@ -167,7 +162,7 @@ TEST_F(AudioCleaning, AnObjectsChainsComeToTheConfigurationAndASlotArrayWithoutC
     FreeObjectAudioChain(first);
     first->ple_AudioFX = static_cast<void**>(std::calloc(AFX_SLOT_COUNT, sizeof(void*)));
     first->ple_AudioFXCount = 0;
-    Run([&](ScriptedDialog& d) {
+    Run([&](ScriptedCleaning& d) {
         EXPECT_EQ(d.m_pWorkChain, nullptr);
         EXPECT_EQ(d.m_pEqualizer->m_pEqualizer, nullptr);
         d.OnCancel();
@@ -180,7 +175,7 @@ TEST_F(AudioCleaning, TheSpaceBarStartsAndStopsPlayback)
     CVirtualAudioDevice device;
     UseVirtualAudioDevice(&device);
     arrangement->vip->pi_Size = 50000; // an arrangement without a length does not play
-    Run([&](ScriptedDialog& d) {
+    Run([&](ScriptedCleaning& d) {
         MSG space{};
         space.hwnd = d.GetSafeHwnd();
         space.message = WM_KEYDOWN;
@@ -221,7 +216,7 @@ TEST_F(AudioCleaning, CancelRestoresEveryVisitedObjectAndSteppingBackKeepsTheEdi
     }
     const std::vector<uint32_t> firstBefore = ChainWords(first), secondBefore = ChainWords(second);
     ASSERT_FALSE(firstBefore.empty());
-    EXPECT_EQ(Run([&](ScriptedDialog& d) {
+    EXPECT_EQ(Run([&](ScriptedCleaning& d) {
                   MoveBand(d, 0, 180);
                   Click(d, IDC_ACD_NEXT_OBJECT);
                   ASSERT_EQ(d.m_pObject, second);
@@ -248,7 +243,7 @@ TEST_F(AudioCleaning, CopyFromThePreviousObjectAndApplyToAllWhichSurvivesCancel)
     HeadlessUiSink sink;
     sink.QueueAnswer(1);
     UiSinkScope scope{sink};
-    Run([&](ScriptedDialog& d) {
+    Run([&](ScriptedCleaning& d) {
         MoveBand(d, 2, 200);
         Click(d, IDC_ACD_NEXT_OBJECT);
         Click(d, IDC_ACD_COPY_FROM_LAST);
@@ -273,7 +268,7 @@ TEST_F(AudioCleaning, CopyFromThePreviousObjectAndApplyToAllWhichSurvivesCancel)
 TEST_F(AudioCleaning, TheTabsAreSkinnedButtonsOverABevelledFrame)
 {
     std::strcpy(first->ple_Name, "Speech recorded WWWWWWWWWWWWW"); // 29 characters
-    Run([&](ScriptedDialog& d) {
+    Run([&](ScriptedCleaning& d) {
         Pump(); // the tab control lines its buttons up when it paints
         for (int tab = 0; tab < 4; ++tab) {
             CZQ_UniButton* button = d.m_Tabs.GetTabButton(tab);
@@ -344,7 +339,7 @@ TEST_F(AudioCleaning, TheTabsAreSkinnedButtonsOverABevelledFrame)
 TEST_F(AudioCleaning, BypassAllAndTheHintsPanel)
 {
     g_flags2 = kCleaningHintsHidden;
-    Run([&](ScriptedDialog& d) {
+    Run([&](ScriptedCleaning& d) {
         CRect collapsed;
         d.GetWindowRect(&collapsed);
         CString text;
@@ -376,7 +371,7 @@ TEST_F(AudioCleaning, TheAdvancedDenoiserWorksOnABackupOfTheCompound)
             ::SendMessage(advanced, WM_COMMAND, close, 0);
         });
     };
-    Run([&](ScriptedDialog& d) {
+    Run([&](ScriptedCleaning& d) {
         CACDenoiserDehisser& page = *d.m_pNoiseReduction;
         CAudioEffect* before = page.m_pDenoiser;
         ASSERT_NE(before, nullptr);
@@ -407,7 +402,7 @@ TEST_F(AudioCleaning, OkCarriesTheEditsToTheOtherSelectedObjectsWhenAsked)
         HeadlessUiSink sink;
         UiSinkScope scope{sink};
         sink.QueueAnswer(answer);
-        ScriptedDialog dialog(&window);
+        ScriptedCleaning dialog(&window);
         dialog.m_pProject = arrangement->vip;
         dialog.m_pObject = first;
         dialog.m_pTrack = arrangement->Track(0);
@@ -415,7 +410,7 @@ TEST_F(AudioCleaning, OkCarriesTheEditsToTheOtherSelectedObjectsWhenAsked)
         dialog.InitSelection();
         dialog.InitSelection();
         EXPECT_EQ(dialog.m_Selected, (std::vector<PlayListEntry*>{second, third}));
-        dialog.script = [&](ScriptedDialog& d) {
+        dialog.script = [&](ScriptedCleaning& d) {
             MoveBand(d, 3, 60 * answer);
             d.OnOK();
         };
@@ -433,13 +428,13 @@ TEST_F(AudioCleaning, SteppingAwayFromAMultipleSelectionAsksFirst)
     UiSinkScope scope{sink};
     sink.QueueAnswer(2);
     sink.QueueAnswer(1);
-    ScriptedDialog dialog(&window);
+    ScriptedCleaning dialog(&window);
     dialog.m_pProject = arrangement->vip;
     dialog.m_pObject = first;
     dialog.m_pTrack = arrangement->Track(0);
     dialog.m_bMultiSelection = true;
     dialog.InitSelection();
-    dialog.script = [&](ScriptedDialog& d) {
+    dialog.script = [&](ScriptedCleaning& d) {
         Click(d, IDC_ACD_NEXT_OBJECT);
         EXPECT_EQ(d.m_pObject, first) << "\"Annulla\" stays";
         EXPECT_EQ(d.m_Selected.size(), 1u);
@@ -521,7 +516,7 @@ struct AudioCleaningTransport : AudioCleaning {
 
 TEST_F(AudioCleaningTransport, DraggingTheSliderShuttlesThePlayCursorAndTheDisplaysFollow)
 {
-    Run([&](ScriptedDialog& d) {
+    Run([&](ScriptedCleaning& d) {
         const int32_t end = GetProjektEnd(arrangement->vip, true);
         EXPECT_EQ(d.m_Slider.GetRangeMin(), 0);
         EXPECT_EQ(d.m_Slider.GetRangeMax(), end - 1);
@@ -566,7 +561,7 @@ TEST_F(AudioCleaningTransport, DraggingTheSliderShuttlesThePlayCursorAndTheDispl
 // Rewind and forward run while held; a press ends the run of the other.
 TEST_F(AudioCleaningTransport, HeldRewindAndForwardShuttleAndEachPressEndsTheRunningOne)
 {
-    Run([&](ScriptedDialog& d) {
+    Run([&](ScriptedCleaning& d) {
         CTransportShuttleButtons& handler = GetShuttleButtons();
         ASSERT_TRUE(d.m_BtnForward.GetSafeHwnd() && d.m_BtnRewind.GetSafeHwnd());
         SetPlayCursorPosition(arrangement->vip, 20000, false);
@@ -602,10 +597,10 @@ TEST_F(AudioCleaningTransport, PlayPlaysWithTheDisplaysFollowingTheEngineAndStop
     tone.project.pi_View = this; // shown: the arrangement plays, not a file preview
     AddTailNode(&SampleBase->sb_PLProjektList, &tone.project, &SampleBase->sb_PLProjektCount, 0);
     g_current = &tone.project;
-    ScriptedDialog dialog(&window);
+    ScriptedCleaning dialog(&window);
     dialog.m_pProject = &tone.project;
     dialog.m_pObject = object;
-    dialog.script = [&](ScriptedDialog& d) {
+    dialog.script = [&](ScriptedCleaning& d) {
         Click(d, IDC_ACD_PLAY);
         EXPECT_TRUE(d.m_BtnPlay.IsAnimationRunning()) << "PLAY blinks while playing";
         PlayBuffers(6);
@@ -655,7 +650,7 @@ TEST_F(AudioCleaningTransport, PlayPlaysWithTheDisplaysFollowingTheEngineAndStop
 TEST_F(AudioCleaningTransport, HomeLocatesTheFirstObjectAndANewObjectStopsPlayback)
 {
     first->ple_StartZeit = 4000;
-    Run([&](ScriptedDialog& d) {
+    Run([&](ScriptedCleaning& d) {
         EXPECT_EQ(GetStartMarkerPosition(arrangement->vip), 4000) << "the markers around the object";
         EXPECT_EQ(GetEndMarkerPosition(arrangement->vip), 10000);
         Click(d, IDC_ACD_NEXT_OBJECT);
@@ -689,7 +684,7 @@ TEST_F(AudioCleaningTransport, ThePreviewKeepsThePicturesShapeAndStaysBlackWitho
     arrangement->vip->pi_Res[0] = 1024;
     arrangement->vip->pi_Res[1] = 576;
     arrangement->vip->pi_AspectRatio = 16.0 / 9.0;
-    Run([&](ScriptedDialog& d) {
+    Run([&](ScriptedCleaning& d) {
         Pump();
         ASSERT_NE(d.m_pVideo, nullptr);
         const CRect picture(d.m_rcPreview);

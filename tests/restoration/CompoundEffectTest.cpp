@@ -2,6 +2,7 @@
 // library installed: it computes through its engine and reports the
 // engine's delay; without the library it passes its audio on.
 #include "KeptServiceTables.h"
+#include "OwnedEngines.h"
 #include "audiofx/EffectFactory.h"
 #include "audiofx/VirtualAudioEffect.h"
 #include "restoration/FFTEngine.h"
@@ -14,11 +15,6 @@
 #include <vector>
 
 namespace {
-
-struct EffectDeleter {
-    void operator()(CAudioEffect* e) const { e->Release(); }
-};
-using EffectPtr = std::unique_ptr<CAudioEffect, EffectDeleter>;
 
 // A compound switched on with its members (or only the denoiser), started
 // for synchronous float stereo processing.

@@ -50,7 +50,7 @@ struct OutputCase {
 };
 
 template <typename Sample>
-uint64_t RunCase(const OutputCase& c, std::vector<Sample> values)
+uint64_t ProcessedHash(const OutputCase& c, std::vector<Sample> values)
 {
     CompoundStage stage(2);
     stage.Denoiser()->SwitchOn(true);
@@ -94,7 +94,7 @@ TEST(CompoundOutput, QualityTwoKeepsEveryValue)
         {"16-bit, filter and adaptive dehisser", 6, 20, 0, 0, true, 0xc5d7f76797f310eeull},
     };
     for (const OutputCase& c : cases) {
-        const uint64_t hash = c.format == 6 ? RunCase(c, shorts) : RunCase(c, signal);
+        const uint64_t hash = c.format == 6 ? ProcessedHash(c, shorts) : ProcessedHash(c, signal);
         const uint64_t input = c.format == 6 ? Fnv1a(shorts.data(), shorts.size() * 2)
                                              : Fnv1a(signal.data(), signal.size() * 4);
         EXPECT_NE(hash, input) << c.name << " left the signal as it was";

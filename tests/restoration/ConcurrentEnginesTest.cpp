@@ -5,6 +5,7 @@
 #include "CompoundStage.h"
 #include "KeptServiceTables.h"
 #include "ModelFixture.h"
+#include "OwnedEngines.h"
 #include "WaveProject.h"
 #include "audiofx/EffectFactory.h"
 #include "audiofx/VirtualAudioEffect.h"
@@ -21,11 +22,6 @@
 #include <vector>
 
 namespace {
-
-struct EffectDeleter {
-    void operator()(CAudioEffect* e) const { e->Release(); }
-};
-using EffectPtr = std::unique_ptr<CAudioEffect, EffectDeleter>;
 
 // A tone in noise through a compound with every member on, in float stereo
 // blocks of 8192 values; each seed gives its own signal.

@@ -2,6 +2,7 @@
 // its input from a test source, and the block leaves the delay line
 // repaired, limited, as the correction alone or as the delayed input.
 #include "ClippedSignals.h"
+#include "PulledSource.h"
 #include "audiofx/VirtualAudioEffect.h"
 #include "restoration/DeclipBlock.h"
 
@@ -14,35 +15,6 @@
 #include <vector>
 
 namespace {
-
-// Interleaved stereo (or mono) samples the effect pulls, float or 16-bit,
-// then silence or the same again.
-struct Source {
-    std::vector<float> values; // in 16-bit units
-    bool isFloat = true;
-    bool loop = false;
-    size_t read = 0;
-};
-
-int FillFromSource(AEOwnerDataHolder* holder)
-{
-    auto* source = static_cast<Source*>(holder->ownerData->data);
-    const int bytes = source->isFloat ? 4 : 2;
-    for (int32_t i = 0; i < holder->length / bytes; ++i, ++source->read) {
-        const size_t n = source->values.size();
-        const float v = source->loop       ? source->values[source->read % n]
-                        : source->read < n ? source->values[source->read]
-                                           : 0.0f;
-        if (source->isFloat) {
-            const float f = v / 32768;
-            std::memcpy(static_cast<char*>(holder->target) + 4 * i, &f, 4);
-        } else {
-            const auto s = static_cast<int16_t>(v);
-            std::memcpy(static_cast<char*>(holder->target) + 2 * i, &s, 2);
-        }
-    }
-    return 1;
-}
 
 class DeclipBlockTest : public testing::Test {
 protected:
@@ -90,7 +62,7 @@ protected:
 
     AFXPlaySpec playSpec = MakeDefaultPlaySpec(44100);
     CAEDeclipper* effect = new CAEDeclipper(&playSpec);
-    Source source;
+    PulledSource source;
     AEOwnerData owner;
     std::unique_ptr<DeclipState> state = std::make_unique<DeclipState>();
     DeclipBuffers buffers{};

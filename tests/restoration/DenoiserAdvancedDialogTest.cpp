@@ -7,6 +7,7 @@
 #include "restoration/cleaning/DenoiserPresets.h"
 
 #include "DialogScripts.h"
+#include "Flags2InMemory.h"
 #include "InstalledSkin.h"
 #include "KeptServiceTables.h"
 #include "tests/gui/fixture/ControlFixture.h"
@@ -29,20 +30,13 @@ using namespace tev::test;
 
 namespace {
 
-uint32_t g_flags2 = 0;
-
-using ScriptedDialog = Scripted<CDlgDenoisAdv>;
+using ScriptedDenoiser = Scripted<CDlgDenoisAdv>;
 
 struct DenoiserAdvanced : ::testing::Test {
     DenoiserAdvanced()
     {
         InstallRestorationServices();
-        GetSettingsServices().GetWord = [](SettingWord w) { return w == SettingWord::FactorsFlags2 ? g_flags2 : 0u; };
-        GetSettingsServices().SetWord = [](SettingWord w, uint32_t v) {
-            if (w == SettingWord::FactorsFlags2)
-                g_flags2 = v;
-        };
-        g_flags2 = 0;
+        KeepFlags2InMemory();
         g_nNoiseSampleExtractMode = 1;
         cleaning.logged = {WM_COMMAND};
         // The compound made its own engine holder; its panel answers the denoiser.
@@ -55,10 +49,10 @@ struct DenoiserAdvanced : ::testing::Test {
 
     // Runs the dialog with the script; a script that does not close it
     // ends with IDABORT.
-    INT_PTR Run(std::function<void(ScriptedDialog&)> script, bool closes = false, PlayListEntry* object = nullptr)
+    INT_PTR Run(std::function<void(ScriptedDenoiser&)> script, bool closes = false, PlayListEntry* object = nullptr)
     {
-        ScriptedDialog dialog(denoiser, object, &cleaning);
-        dialog.script = [&](ScriptedDialog& d) {
+        ScriptedDenoiser dialog(denoiser, object, &cleaning);
+        dialog.script = [&](ScriptedDenoiser& d) {
             script(d);
             if (!closes)
                 d.EndDialog(IDABORT);
@@ -92,7 +86,7 @@ struct DenoiserAdvanced : ::testing::Test {
 TEST_F(DenoiserAdvanced, LevelsAndOptionsReachTheDenoiser)
 {
     Run(
-        [&](ScriptedDialog& d) {
+        [&](ScriptedDenoiser& d) {
             EXPECT_EQ(Text(d, IDC_DNA_LEVEL_EDIT), "50.00");
             Type(d, IDC_DNA_LEVEL_EDIT, "12.5");
             EXPECT_FLOAT_EQ(Value(0), 12.5f);
@@ -128,14 +122,14 @@ TEST_F(DenoiserAdvanced, LevelsAndOptionsReachTheDenoiser)
         true);
     EXPECT_FLOAT_EQ(Value(12), 0.0f) << "listening to the removed noise ends with the dialog";
     denoiser->SetParameterValueById(12, 1.0f);
-    EXPECT_EQ(Run([](ScriptedDialog& d) { d.OnCancel(); }, true), IDCANCEL);
+    EXPECT_EQ(Run([](ScriptedDenoiser& d) { d.OnCancel(); }, true), IDCANCEL);
     EXPECT_FLOAT_EQ(Value(12), 0.0f);
 }
 
 TEST_F(DenoiserAdvanced, TheHintsPanelFollowsItsFlags2Bit)
 {
     g_flags2 = kDenoiserHintsHidden | 1;
-    Run([&](ScriptedDialog& d) {
+    Run([&](ScriptedDenoiser& d) {
         CRect collapsed, panel;
         d.GetWindowRect(&collapsed);
         d.GetDlgItem(IDC_DNA_HINTS_FRAME)->GetWindowRect(&panel);
@@ -159,7 +153,7 @@ TEST_F(DenoiserAdvanced, TheHintsPanelFollowsItsFlags2Bit)
 
 TEST_F(DenoiserAdvanced, ButtonsFollowTheModeTheSearchAndTheDefaultPrint)
 {
-    Run([&](ScriptedDialog& d) {
+    Run([&](ScriptedDenoiser& d) {
         EXPECT_EQ(d.GetDlgItem(IDC_DNA_SEARCH)->SendMessage(BM_GETCHECK), BST_CHECKED);
         EXPECT_EQ(d.GetDlgItem(IDC_DNA_AT_CURSOR)->SendMessage(BM_GETCHECK), BST_UNCHECKED);
         EXPECT_TRUE(Enabled(d, IDC_DNA_NEXT));
@@ -187,7 +181,7 @@ TEST_F(DenoiserAdvanced, ButtonsFollowTheModeTheSearchAndTheDefaultPrint)
     PlayListEntry object{};
     object.ple_PI = &eightBits;
     Run(
-        [&](ScriptedDialog& d) {
+        [&](ScriptedDenoiser& d) {
             EXPECT_EQ(d.GetDlgItem(IDC_DNA_AT_CURSOR)->SendMessage(BM_GETCHECK), BST_CHECKED);
             Click(d, IDC_DNA_MAKE_SAMPLE);
         },
@@ -205,10 +199,10 @@ TEST_F(DenoiserAdvanced, OkWithTheDefaultPrintSelectedWritesItsAdditions)
             count += f.path().extension() == ".nsa";
         return count;
     };
-    EXPECT_EQ(Run([&](ScriptedDialog& d) { d.OnOK(); }, true), IDOK);
+    EXPECT_EQ(Run([&](ScriptedDenoiser& d) { d.OnOK(); }, true), IDOK);
     EXPECT_EQ(additions(), 0) << "the learned print was selected";
     Run(
-        [&](ScriptedDialog& d) {
+        [&](ScriptedDenoiser& d) {
             d.m_NoiseSampleCombo.SetCurSel(1);
             d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_DNA_NOISE_SAMPLE, CBN_SELCHANGE),
                           reinterpret_cast<LPARAM>(d.m_NoiseSampleCombo.GetSafeHwnd()));
@@ -221,14 +215,14 @@ TEST_F(DenoiserAdvanced, OkWithTheDefaultPrintSelectedWritesItsAdditions)
 
 TEST_F(DenoiserAdvanced, ResetSelectsTheDefaultPrintOrResetsTheDenoiser)
 {
-    Run([&](ScriptedDialog& d) {
+    Run([&](ScriptedDenoiser& d) {
         Click(d, IDC_DNA_RESET);
         EXPECT_EQ(d.m_NoiseSampleCombo.GetCurSel(), 1) << "\"Default\"";
         EXPECT_EQ(DenoiserPanelOf(denoiser)->m_NoisePrintList.GetCurSel(kNoisePrintListId), 1);
     });
     DenoiserPanelOf(denoiser)->m_NoisePrintList.DeleteString(kNoisePrintListId, "Default");
     denoiser->SetParameterValueById(0, 80.0f);
-    Run([&](ScriptedDialog& d) {
+    Run([&](ScriptedDenoiser& d) {
         Click(d, IDC_DNA_RESET);
         EXPECT_FLOAT_EQ(Value(0), 50.0f);
         EXPECT_EQ(Text(d, IDC_DNA_LEVEL_EDIT), "50.00");
@@ -257,7 +251,7 @@ TEST_F(DenoiserAdvanced, ANoiseSampleNeedsASourceOfMoreThanEightBits)
 
 TEST_F(DenoiserAdvanced, TheViewShowsTheNoisePrintOnBlack)
 {
-    Run([&](ScriptedDialog& d) {
+    Run([&](ScriptedDenoiser& d) {
         Pump();
         CRect view;
         d.GetDlgItem(IDC_DNA_PRINT_VIEW)->GetWindowRect(&view);
@@ -267,7 +261,7 @@ TEST_F(DenoiserAdvanced, TheViewShowsTheNoisePrintOnBlack)
 
 TEST_F(DenoiserAdvanced, TransportCommandsGoToTheCleaningDialog)
 {
-    Run([&](ScriptedDialog& d) {
+    Run([&](ScriptedDenoiser& d) {
         Click(d, IDC_DNA_STOP);
         MSG space{};
         space.hwnd = d.GetSafeHwnd();

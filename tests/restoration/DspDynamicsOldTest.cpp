@@ -4,6 +4,7 @@
 #include "ClippedSignals.h"
 #include "KeptServiceTables.h"
 #include "ModelFixture.h"
+#include "PulledSource.h"
 #include "model/Projekt.h"
 #include "audio/VPointer.h"
 #include "ToneArrangement.h"
@@ -25,25 +26,6 @@
 #include <vector>
 
 namespace {
-
-// Float stereo the effect pulls from, in 16-bit units, then silence or
-// the same again.
-struct Source {
-    std::vector<float> values;
-    size_t read = 0;
-    bool loop = false;
-};
-
-int FillFromSource(AEOwnerDataHolder* holder)
-{
-    auto* source = static_cast<Source*>(holder->ownerData->data);
-    auto* out = static_cast<float*>(holder->target);
-    for (int32_t i = 0; i < holder->length / 4; ++i, ++source->read)
-        out[i] = source->loop                           ? source->values[source->read % source->values.size()] / 32768
-                 : source->read < source->values.size() ? source->values[source->read] / 32768
-                                                        : 0.0f;
-    return 1;
-}
 
 class DspDynamicsOldTest : public testing::Test {
 protected:
@@ -80,7 +62,7 @@ protected:
     KeptServiceTables kept;
     AFXPlaySpec playSpec = MakeDefaultPlaySpec(44100);
     CAEDeclipper* effect = new CAEDeclipper(&playSpec);
-    Source source;
+    PulledSource source;
     AEOwnerData owner;
 };
 

@@ -1,6 +1,7 @@
 #include "restoration/DspParameterSet.h"
 
 #include "CompoundStage.h"
+#include "OwnedEngines.h"
 #include "restoration/EngineBuffers.h"
 
 #include <gtest/gtest.h>
@@ -8,15 +9,6 @@
 #include <utility>
 
 #include <memory>
-
-namespace {
-
-struct EngineFree {
-    void operator()(CFFTMBFX* e) const { CFFTMBFX_Free(e); }
-};
-using EnginePtr = std::unique_ptr<CFFTMBFX, EngineFree>;
-
-} // namespace
 
 // Without registered effects a named get answers 0 and the by-id gets
 // their neutral values, whatever the local blocks hold.

@@ -1,6 +1,7 @@
 #include "restoration/EngineBuffers.h"
 
 #include "audio/SampleBase.h"
+#include "OwnedEngines.h"
 #include "core/Memory.h"
 
 #include <gtest/gtest.h>
@@ -8,11 +9,6 @@
 #include <memory>
 
 namespace {
-
-struct EngineFree {
-    void operator()(CFFTMBFX* e) const { CFFTMBFX_Free(e); }
-};
-using EnginePtr = std::unique_ptr<CFFTMBFX, EngineFree>;
 
 // The engine's category, as the memory report counts it.
 LONG EngineBytes() { return g_AllocCategoryBytes[37].load(); }

@@ -1,20 +1,12 @@
 #include "restoration/FFTEngine.h"
 
+#include "OwnedEngines.h"
 #include "restoration/DspParameterSet.h"
 #include "restoration/SegmentEngine.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
-
-namespace {
-
-struct EngineFree {
-    void operator()(CFFTMBFX* e) const { CFFTMBFX_Free(e); }
-};
-using EnginePtr = std::unique_ptr<CFFTMBFX, EngineFree>;
-
-} // namespace
 
 TEST(FFTEngine, LatencyOfEachQuality)
 {

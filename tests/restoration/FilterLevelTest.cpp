@@ -1,6 +1,7 @@
 #include "restoration/FilterLevel.h"
 
 #include "CompoundStage.h"
+#include "OwnedEngines.h"
 
 #include "restoration/DspParameterSet.h"
 #include "restoration/EngineBuffers.h"
@@ -11,10 +12,6 @@
 #include <memory>
 
 namespace {
-
-struct EngineFree {
-    void operator()(CFFTMBFX* e) const { CFFTMBFX_Free(e); }
-};
 
 // An engine in filter mode with a flat filter curve of 1 and an input
 // spectrum of 2.

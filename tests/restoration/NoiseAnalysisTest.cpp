@@ -2,6 +2,7 @@
 
 #include "KeptServiceTables.h"
 #include "ModelFixture.h"
+#include "OwnedEngines.h"
 #include "audio/VPointer.h"
 #include "model/Sample.h"
 #include "audio/RequesterServices.h"
@@ -17,10 +18,6 @@
 #include <vector>
 
 namespace {
-
-struct EngineFree {
-    void operator()(CFFTMBFX* e) const { CFFTMBFX_Free(e); }
-};
 
 std::vector<std::string> g_shown;
 

@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr int32_t kN = 64;
-constexpr int32_t kBins = kN / 2;
+constexpr int32_t kFrameLength = 64;
+constexpr int32_t kBins = kFrameLength / 2;
 
 // One frame of bins (3, 4) (magnitude 5) against a flat print of 1, through
 // a compound whose denoiser is on; transforms left out so the bins are seen.
@@ -30,7 +30,7 @@ struct FrameFixture : ::testing::Test {
         NoiseFrame f;
         f.spectrum = bins.data();
         f.drySpectrum = dry.data();
-        f.N = kN;
+        f.N = kFrameLength;
         f.magnitude = magnitude.data();
         f.scratch = scratch.data();
         f.gain = gain.data();
@@ -44,14 +44,14 @@ struct FrameFixture : ::testing::Test {
 
     CompoundStage stage;
     std::vector<float> bins = Filled(3.0f, 4.0f);
-    std::vector<float> dry = std::vector<float>(kN + 2), magnitude = std::vector<float>(kBins + 2);
+    std::vector<float> dry = std::vector<float>(kFrameLength + 2), magnitude = std::vector<float>(kBins + 2);
     std::vector<float> scratch = std::vector<float>(kBins + 2), gain = std::vector<float>(kBins + 2);
     std::vector<float> reference = std::vector<float>(kBins, 1.0f), state = std::vector<float>(kBins);
     std::vector<float> subtracted = std::vector<float>(kBins);
 
     static std::vector<float> Filled(float re, float im)
     {
-        std::vector<float> v(kN + 2);
+        std::vector<float> v(kFrameLength + 2);
         for (int32_t i = 0; i <= kBins; ++i) {
             v[static_cast<size_t>(2 * i)] = re;
             v[static_cast<size_t>(2 * i + 1)] = im;
@@ -82,7 +82,7 @@ TEST_F(FrameFixture, MixDecidesHowMuchDrySignalStays)
             EXPECT_NEAR(out[static_cast<size_t>(2 * i)], 3 * c.factor, 1e-4) << "mix " << c.mix << " bin " << i;
             EXPECT_NEAR(out[static_cast<size_t>(2 * i + 1)], 4 * c.factor, 1e-4);
         }
-        EXPECT_EQ(out[kN], 3.0f); // the Nyquist bin is left alone
+        EXPECT_EQ(out[kFrameLength], 3.0f); // the Nyquist bin is left alone
     }
 }
 

@@ -5,12 +5,12 @@
 #include <vector>
 
 namespace {
-constexpr int32_t kN = 256; // 128 bins; n/128 = 2, n/64 = 4
+constexpr int32_t kFftLength = 256; // 128 bins; n/128 = 2, n/64 = 4
 }
 
 TEST(SpectralKernels, CloseIsolatedGainBinsClosesQuietSinglesAndPairs)
 {
-    std::vector<float> quiet(kN, 1.0f), loud(kN, 1e6f);
+    std::vector<float> quiet(kFftLength, 1.0f), loud(kFftLength, 1e6f);
     struct Case {
         std::vector<std::pair<int, float>> open; // bins set open in a closed curve
         const std::vector<float>* reference;
@@ -27,11 +27,11 @@ TEST(SpectralKernels, CloseIsolatedGainBinsClosesQuietSinglesAndPairs)
         {{{20, 1.0f}}, &quiet, {{20, 1.0f}}, 2e-5f},  // bins above it do not
     };
     for (const Case& c : cases) {
-        std::vector<float> src(kN / 2 + 2, c.closed);
+        std::vector<float> src(kFftLength / 2 + 2, c.closed);
         for (auto [bin, value] : c.open)
             src[static_cast<size_t>(bin)] = value;
         std::vector<float> dst = src;
-        CloseIsolatedGainBins(src.data(), dst.data(), kN, -65, c.reference->data());
+        CloseIsolatedGainBins(src.data(), dst.data(), kFftLength, -65, c.reference->data());
         for (auto [bin, value] : c.expect)
             EXPECT_FLOAT_EQ(dst[static_cast<size_t>(bin)], value) << "bin " << bin;
     }
@@ -39,18 +39,18 @@ TEST(SpectralKernels, CloseIsolatedGainBinsClosesQuietSinglesAndPairs)
 
 TEST(SpectralKernels, BlockSmoothingPutsMeansAtTheCentres)
 {
-    std::vector<float> src(kN / 2 + 1), dst(kN / 2 + 1, -1.0f);
+    std::vector<float> src(kFftLength / 2 + 1), dst(kFftLength / 2 + 1, -1.0f);
     for (size_t i = 0; i < src.size(); ++i)
         src[i] = static_cast<float>(i * i);
-    SmoothBinsByBlocks(src.data(), dst.data(), kN, 1);
+    SmoothBinsByBlocks(src.data(), dst.data(), kFftLength, 1);
     // w = 1: centres at 1, 2, 3, ...; block k holds bins k and k + 1 (the first 0..2).
     EXPECT_FLOAT_EQ(dst[3], (src[3] + src[4]) / 2);
     EXPECT_FLOAT_EQ(dst[10], (src[10] + src[11]) / 2);
     EXPECT_FLOAT_EQ(dst[2], src[2]); // bins 0..n/128 keep their input
     EXPECT_FLOAT_EQ(dst[0], src[0]);
 
-    std::vector<float> flat(kN / 2 + 1, 0.5f), out(kN / 2 + 1, -1.0f);
-    SmoothBinsByDisjointBlocks(flat.data(), out.data(), kN, 4);
+    std::vector<float> flat(kFftLength / 2 + 1, 0.5f), out(kFftLength / 2 + 1, -1.0f);
+    SmoothBinsByDisjointBlocks(flat.data(), out.data(), kFftLength, 4);
     for (size_t i = 0; i < 120; ++i)
         EXPECT_FLOAT_EQ(out[i], 0.5f) << i;
 }

@@ -42,6 +42,9 @@ constexpr int kSharpnessEdit = 1193, kThresholdEdit = 1107;
 // TV picture.
 constexpr int kInterlaceCheck = 1242, kFlickerCheck = 1372, kAntiCroppingCheck = 1243;
 
+// TV cropping: its safe area shown in the preview and rendered.
+constexpr int kShowAreaCheck = 2185, kRenderCheck = 2182;
+
 // TV cropping margins.
 constexpr int kCropRightFader = 2197, kCropBottomFader = 2198;
 constexpr int kCropBottomEdit = 2184, kCropRightEdit = 2183, kCropTopEdit = 2186, kCropLeftEdit = 2187;

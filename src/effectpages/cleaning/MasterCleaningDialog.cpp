@@ -32,9 +32,8 @@ constexpr int kTitleStatic = 4284;
 constexpr size_t kCaptionNameLength = 25;
 // The frame-cache level the movie's player keeps its object at.
 constexpr int kMoviePlayerCacheLevel = 5;
-constexpr int kShowAreaCheck = 2185, kRenderCheck = 2182;
 // The margin edits, left, top, right and bottom as the arrangement keeps them.
-constexpr std::array<int, 4> kMarginEdits{kCropLeftEdit, kCropTopEdit, kCropRightEdit, kCropBottomEdit};
+constexpr std::array<int, 4> kMarginEditIds{kCropLeftEdit, kCropTopEdit, kCropRightEdit, kCropBottomEdit};
 constexpr std::array<uint32_t, 3> kApplyBits{PI_FLAG_ANTI_CROP_PICTURES, PI_FLAG_ANTI_CROP_VIDEOS,
                                              PI_FLAG_ANTI_CROP_TITLES};
 constexpr std::array<int, 6> kTransportControls{kHome, kRewind, kStop, kPlay, kForward, kPositionSlider};
@@ -129,10 +128,10 @@ void CMasterEffectDlg::StoreTvSizeSettings()
     if (m_tvSize->GetSafeHwnd()) {
         program.showArea = m_tvSize->IsChecked(kShowAreaCheck);
         m_movie->pi_SafeAreaOn = m_tvSize->IsChecked(kRenderCheck) ? 1 : 0;
-        for (size_t i = 0; i < kMarginEdits.size(); ++i)
-            m_movie->pi_SafeAreaMargins[i] = LeadingNumber(m_tvSize.get(), kMarginEdits[i]);
+        for (size_t i = 0; i < kMarginEditIds.size(); ++i)
+            m_movie->pi_SafeAreaMargins[i] = LeadingNumber(m_tvSize.get(), kMarginEditIds[i]);
     }
-    for (size_t i = 0; i < kMarginEdits.size(); ++i)
+    for (size_t i = 0; i < kMarginEditIds.size(); ++i)
         program.lastMargins[i] = m_movie->pi_SafeAreaMargins[i];
     for (size_t i = 0; i < kApplyBits.size(); ++i)
         program.applyTo[i] = (m_movie->pi_Flags & kApplyBits[i]) != 0;

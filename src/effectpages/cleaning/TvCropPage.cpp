@@ -25,7 +25,7 @@ using namespace cleaning;
 
 namespace {
 
-constexpr int kShowAreaCheck = 2185, kRenderCheck = 2182, kResetCrop = 2199;
+constexpr int kResetCrop = 2199;
 constexpr int kApplyPictures = 8199, kApplyVideos = 8200, kApplyTitles = 8201;
 constexpr int kTestPictureStatic = 2195;
 // The frame around the test picture, which paints around it.
@@ -58,7 +58,7 @@ constexpr const char* kTestPictureBitmap = "bitmaps\\AntiCropping.bmp";
 // The option bit that inserts pictures with the program's newer insert flags.
 constexpr uint32_t kNewerPictureInsert = 0x10000000;
 constexpr uint32_t kPictureInsertNewer = 0x9000, kPictureInsert = 0x1000;
-constexpr uint32_t kObjectChanged = PLE_REDRAW;
+constexpr uint32_t kAntiCropSwitched = PLE_REDRAW;
 // Where the program keeps the flag and the last margins (left, top, right,
 // bottom); a margin is two digits.
 constexpr const char* kSettingsSection = "TvCropping";
@@ -291,7 +291,7 @@ void CVCTVCrop::OnApplyToAll(Kind kind)
                 SFXSetActive(o, RFX_ANTI_CROPPING);
             else
                 SFXSetPassive(o, RFX_ANTI_CROPPING);
-            o->ple_Flags |= kObjectChanged;
+            o->ple_Flags |= kAntiCropSwitched;
         }
     if (on)
         m_movie->pi_Flags |= row.projectBit;

@@ -3,6 +3,7 @@
 #include "restoration/cleaning/CompressorPage.h"
 #include "restoration/cleaning/DenoiserAdvancedDialog.h"
 #include "restoration/cleaning/DenoiserPresets.h"
+#include "restoration/cleaning/ProgramFlags.h"
 #include "restoration/cleaning/EqualizerPage.h"
 #include "restoration/cleaning/NoiseReductionPage.h"
 #include "restoration/cleaning/StereoFXPage.h"
@@ -54,8 +55,6 @@ constexpr DWORD kStopSettleMs = 500;
 constexpr size_t kNameTipEllipsisFrom = 29;
 // Denoiser commands: take and give the noise sample name.
 constexpr int32_t kSetNoiseSampleName = 1, kGetNoiseSampleName = 2;
-
-uint32_t Flags2() { return GetSettingsServices().GetWord(SettingWord::FactorsFlags2); }
 
 CAudioEffect* Find(CAudioEffect* chain, int32_t type)
 {
@@ -124,7 +123,7 @@ END_MESSAGE_MAP()
 
 CDlgAudioCleaning::CDlgAudioCleaning(CWnd* parent) : CZQPako_BeautyDialog(IDD_AUDIO_CLEANING, parent)
 {
-    m_bHideHints = (Flags2() & kCleaningHintsHidden) ? 1 : 0;
+    m_bHideHints = (ProgramFlags2() & kCleaningHintsHidden) ? 1 : 0;
 }
 
 CDlgAudioCleaning::~CDlgAudioCleaning()
@@ -199,7 +198,7 @@ BOOL CDlgAudioCleaning::OnInitDialog()
     CreatePages();
     SetTimer(kPositionTimer, kPositionTimerMs, nullptr);
     OnObjectChanged(nullptr);
-    ShowHints((Flags2() & kCleaningHintsHidden) == 0, true);
+    ShowHints((ProgramFlags2() & kCleaningHintsHidden) == 0, true);
     m_bBypassAll = 0;
     UpdateData(FALSE);
     ApplyBypass();
@@ -620,7 +619,7 @@ void CDlgAudioCleaning::ShowHints(bool show, bool force)
     UpdateData(FALSE);
     CRect window;
     GetWindowRect(&window);
-    const uint32_t flags = Flags2();
+    const uint32_t flags = ProgramFlags2();
     if (show) {
         GetSettingsServices().SetWord(SettingWord::FactorsFlags2, flags & ~kCleaningHintsHidden);
         SetWindowPos(nullptr, 0, 0, window.Width(), m_nExpandedHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);

@@ -5,6 +5,7 @@
 #include "restoration/NoiseSampleAdditions.h"
 #include "restoration/SpectrumView.h"
 #include "restoration/cleaning/DenoiserPresets.h"
+#include "restoration/cleaning/ProgramFlags.h"
 
 #include "audiofx/VirtualAudioEffect.h"
 #include "core/Messages.h"
@@ -41,8 +42,6 @@ void SetChecked(CWnd* dialog, int id, bool on)
     ::SendMessage(::GetDlgItem(dialog->GetSafeHwnd(), id), BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
-uint32_t Flags2() { return GetSettingsServices().GetWord(SettingWord::FactorsFlags2); }
-
 } // namespace
 
 BEGIN_MESSAGE_MAP(CDlgDenoisAdv, CZQPako_BeautyDialog)
@@ -76,7 +75,7 @@ CDlgDenoisAdv::CDlgDenoisAdv(CAudioEffect* effect, PlayListEntry* object, CWnd* 
     : CZQPako_BeautyDialog(IDD_DENOISER_ADVANCED, cleaningDlg), m_pEffect(effect), m_pObject(object),
       m_pCleaningDlg(cleaningDlg)
 {
-    m_bHideHints = (Flags2() & kDenoiserHintsHidden) ? 1 : 0;
+    m_bHideHints = (ProgramFlags2() & kDenoiserHintsHidden) ? 1 : 0;
     m_whiteBrush.CreateSolidBrush(RGB(255, 255, 255));
     m_captionBrush.CreateSolidBrush(RGB(0x7C, 0x7C, 0x7C));
 }
@@ -118,7 +117,7 @@ BOOL CDlgDenoisAdv::OnInitDialog()
         ShowMessage("No effect...");
         return TRUE;
     }
-    ShowHints((Flags2() & kDenoiserHintsHidden) == 0, true);
+    ShowHints((ProgramFlags2() & kDenoiserHintsHidden) == 0, true);
     m_nExtractMode = g_nNoiseSampleExtractMode;
     float values[2] = {};
     CZQ_Fader* faders[2] = {&m_FaderNoiseLevel, &m_FaderNoiseReduction};
@@ -235,7 +234,7 @@ void CDlgDenoisAdv::ShowHints(bool show, bool force)
     UpdateData(FALSE);
     CRect window;
     GetWindowRect(&window);
-    const uint32_t flags = Flags2();
+    const uint32_t flags = ProgramFlags2();
     if (show) {
         GetSettingsServices().SetWord(SettingWord::FactorsFlags2, flags & ~kDenoiserHintsHidden);
         SetWindowPos(nullptr, 0, 0, window.Width(), m_nFullHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);

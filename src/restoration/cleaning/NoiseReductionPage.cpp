@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int32_t kLevel = 0, kReduction = 1;
+constexpr int32_t kLevelParameter = 0, kReductionParameter = 1;
 constexpr UINT_PTR kClipTimer = 1;
 constexpr UINT kClipTimerMs = 50;
 // Declipper commands: the clipping level analysis, clip metering on and off.
@@ -130,9 +130,9 @@ void CACDenoiserDehisser::SetEffects(CAudioEffect* denoiser, CAudioEffect* dehis
     FillDspPresetCombo(&m_NoiseLevelCombo, m_pDehisser);
     if (m_pDehisser) {
         // Showing the noise level must not change the reduction.
-        const float reduction = Parameter(m_pDehisser, kReduction);
+        const float reduction = Parameter(m_pDehisser, kReductionParameter);
         OnNoiseLevelSelected();
-        m_pDehisser->SetParameterValueById(kReduction, reduction);
+        m_pDehisser->SetParameterValueById(kReductionParameter, reduction);
         ShowReduction(m_pDehisser, m_FaderDehisser, m_EditDehisser);
         UpdateNoiseLevelCombo();
     }
@@ -158,7 +158,7 @@ void CACDenoiserDehisser::UpdateFaderRanges()
     for (auto [effect, fader, edit] : {std::tuple{m_pDenoiser, &m_FaderDenoiser, &m_EditDenoiser},
                                        std::tuple{m_pDehisser, &m_FaderDehisser, &m_EditDehisser}}) {
         float minimum = 0, maximum = 100, defaultValue = 0;
-        if (!effect || !effect->GetParameterRangeById(kReduction, &minimum, &maximum, &defaultValue))
+        if (!effect || !effect->GetParameterRangeById(kReductionParameter, &minimum, &maximum, &defaultValue))
             continue;
         fader->SetRange(static_cast<long>(minimum), static_cast<long>(maximum), static_cast<long>(defaultValue));
         ShowReduction(effect, *fader, *edit);
@@ -167,8 +167,8 @@ void CACDenoiserDehisser::UpdateFaderRanges()
 
 void CACDenoiserDehisser::ShowReduction(CAudioEffect* effect, CZQ_Fader& fader, CZQ_Edit& edit)
 {
-    fader.SetPos(static_cast<long>(Parameter(effect, kReduction)), FALSE, FALSE);
-    ShowValue(edit, Parameter(effect, kReduction));
+    fader.SetPos(static_cast<long>(Parameter(effect, kReductionParameter)), FALSE, FALSE);
+    ShowValue(edit, Parameter(effect, kReductionParameter));
 }
 
 void CACDenoiserDehisser::ShowDeclipper()
@@ -197,9 +197,9 @@ void CACDenoiserDehisser::OnNoiseLevelSelected()
         return;
     // The list skips the dehisser's first preset; the reduction survives a
     // change of noise level.
-    const float reduction = Parameter(m_pDehisser, kReduction);
+    const float reduction = Parameter(m_pDehisser, kReductionParameter);
     SelectDspPreset(m_pDehisser, entry + 1);
-    m_pDehisser->SetParameterValueById(kReduction, reduction);
+    m_pDehisser->SetParameterValueById(kReductionParameter, reduction);
     ShowReduction(m_pDehisser, m_FaderDehisser, m_EditDehisser);
     if (m_bReady) {
         m_pDehisser->SwitchOn(true);
@@ -209,7 +209,7 @@ void CACDenoiserDehisser::OnNoiseLevelSelected()
 
 void CACDenoiserDehisser::UpdateNoiseLevelCombo()
 {
-    const int preset = GetCurrentPresetIndex(m_pDehisser, {kReduction});
+    const int preset = GetCurrentPresetIndex(m_pDehisser, {kReductionParameter});
     if (preset >= 1 && preset <= m_NoiseLevelCombo.GetEntryCount())
         m_NoiseLevelCombo.SetCurSel(m_NoiseLevelCombo.GetItemOfEntry(preset - 1));
     else
@@ -223,12 +223,12 @@ LRESULT CACDenoiserDehisser::OnHScroll(WPARAM, LPARAM lParam)
     CAudioEffect* moved = nullptr;
     CButton* box = nullptr;
     if (bar == m_FaderDenoiser.GetSafeHwnd() && m_pDenoiser) {
-        m_pDenoiser->SetParameterValueById(kReduction, static_cast<float>(m_FaderDenoiser.GetPos()));
-        ShowValue(m_EditDenoiser, Parameter(m_pDenoiser, kReduction));
+        m_pDenoiser->SetParameterValueById(kReductionParameter, static_cast<float>(m_FaderDenoiser.GetPos()));
+        ShowValue(m_EditDenoiser, Parameter(m_pDenoiser, kReductionParameter));
         moved = m_pDenoiser, box = &m_BoxDenoiser;
     } else if (bar == m_FaderDehisser.GetSafeHwnd() && m_pDehisser) {
-        m_pDehisser->SetParameterValueById(kReduction, static_cast<float>(m_FaderDehisser.GetPos()));
-        ShowValue(m_EditDehisser, Parameter(m_pDehisser, kReduction));
+        m_pDehisser->SetParameterValueById(kReductionParameter, static_cast<float>(m_FaderDehisser.GetPos()));
+        ShowValue(m_EditDehisser, Parameter(m_pDehisser, kReductionParameter));
         moved = m_pDehisser, box = &m_BoxDehisser;
     } else if (bar == m_FaderDeclipper.GetSafeHwnd() && m_pDeclipper) {
         SetParameterFromFader(m_pDeclipper, DECLIP_CLIPPING_LEVEL, m_FaderDeclipper.GetPos());
@@ -246,7 +246,7 @@ void CACDenoiserDehisser::OnDenoiserEdited()
 {
     if (!m_pDenoiser)
         return;
-    if (ApplyTypedValue(m_pDenoiser, kReduction, m_EditDenoiser)) {
+    if (ApplyTypedValue(m_pDenoiser, kReductionParameter, m_EditDenoiser)) {
         const int sample = CurrentNoiseSample(m_pDenoiser);
         if (sample >= 0 && sample == m_NoiseTypeCombo.GetSelectedEntry())
             WriteNoiseSampleAdditions(m_pDenoiser);
@@ -258,7 +258,7 @@ void CACDenoiserDehisser::OnDehisserEdited()
 {
     if (!m_pDehisser)
         return;
-    ApplyTypedValue(m_pDehisser, kReduction, m_EditDehisser);
+    ApplyTypedValue(m_pDehisser, kReductionParameter, m_EditDehisser);
     ShowReduction(m_pDehisser, m_FaderDehisser, m_EditDehisser);
 }
 
@@ -275,8 +275,8 @@ void CACDenoiserDehisser::OnResetDenoiser()
     if (!m_pDenoiser)
         return;
     float defaultValue = 0;
-    if (m_pDenoiser->GetParameterRangeById(kReduction, nullptr, nullptr, &defaultValue))
-        m_pDenoiser->SetParameterValueById(kReduction, defaultValue);
+    if (m_pDenoiser->GetParameterRangeById(kReductionParameter, nullptr, nullptr, &defaultValue))
+        m_pDenoiser->SetParameterValueById(kReductionParameter, defaultValue);
     const int sample = CurrentNoiseSample(m_pDenoiser);
     m_NoiseTypeCombo.SetCurSel(sample < 0 ? -1 : m_NoiseTypeCombo.GetItemOfEntry(sample));
     OnNoiseTypeSelected();
