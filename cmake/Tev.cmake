@@ -16,7 +16,35 @@ function(tev_library target)
   target_include_directories(${target} ${scope} ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/src
                                                 ${PROJECT_BINARY_DIR}/generated)
   target_link_libraries(${target} ${scope} ${ARG_DEPS} Threads::Threads)
+  if(sources)
+    tev_unity(${target})
+  endif()
   tev_header_check(${target})
+endfunction()
+
+# Folders whose files still share file-scope names (a helper, a constant or a
+# type in two files' anonymous namespaces) and so cannot be compiled in one
+# batch; they compile file by file until their names are told apart.
+set(TEV_UNITY_PENDING tev_editing tev_explorer_library tev_explorer_pane tev_import tev_mainframe tev_mediadb tev_model
+                      tev_monitor tev_projectfiles tev_shell tev_stylewizard tev_tempo tev_tempo_dialogs tev_titles
+                      tev_views tev_views_windows test_editing test_explorer_library test_monitor
+                      test_projectfiles_loader test_shell test_titles test_views test_views_windows bench_export
+                      bench_monitor bench_music bench_restoration bench_titles)
+
+# tev_unity(<target>): the target's sources compile in batches of
+# TEV_UNITY_BATCH. Every two files of a folder must be free of clashing
+# file-scope names, as the batches shift when files come and go. A batch
+# includes its sources as if they were headers, where GCC's warning on a
+# class that uses a type of the anonymous namespace (a test fixture) is a
+# false alarm; the header checks, which compile the real headers, keep it.
+function(tev_unity target)
+  if(NOT TEV_UNITY OR target IN_LIST TEV_UNITY_PENDING)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TEV_UNITY_BATCH})
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
 endfunction()
 
 # tev_vector_loops(<target>): the target holds hot sample or pixel loops and is
@@ -52,8 +80,6 @@ function(tev_header_check target)
     list(APPEND sources ${source})
   endforeach()
   add_library(${target}_headers OBJECT ${sources})
-  # Each header alone in its compilation, or the check proves nothing.
-  set_target_properties(${target}_headers PROPERTIES UNITY_BUILD OFF)
   target_link_libraries(${target}_headers PRIVATE ${target})
   set(launcher ${PROJECT_SOURCE_DIR}/cmake/syntax-only)
   if(CCACHE_PROGRAM)
@@ -105,6 +131,7 @@ function(tev_test_suite name)
     return()
   endif()
   add_executable(test_${name} ${sources})
+  tev_unity(test_${name})
   target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} tev_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
   tev_test_code(test_${name})
   # Parsing gtest and gmock took half of a test object's time. Every suite
@@ -130,6 +157,7 @@ function(tev_benchmark name)
     return()
   endif()
   add_executable(bench_${name} ${sources})
+  tev_unity(bench_${name})
   target_link_libraries(bench_${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
 endfunction()
 
