@@ -60,10 +60,11 @@ TEST_F(MovieEffectsRoad, TheEffectsMenuOpensTheMovieSettingsWithThePictureInThei
     const CommandResult drop = DropFiles(window, kDropX, kDropY, {picture});
     ASSERT_EQ(drop.exitCode, 0) << drop.output;
     ASSERT_TRUE(WaitForLogLine(Log(), picture.string() + " placed in")) << ReadFileText(Log());
-    // The picture on the monitor, before the dialog shows it too.
+    // The picture's object with its thumbnail in the arranger (the monitor
+    // shows the gap before it, black), before the dialog shows the picture.
     int before = 0;
-    ASSERT_TRUE(WaitForScreen(Shot(), [&](const Screenshot& s) { return (before = PictureColoured(s)) > 50000; }))
-        << "the picture on the monitor";
+    ASSERT_TRUE(WaitForScreen(Shot(), [&](const Screenshot& s) { return (before = PictureColoured(s)) > 100; }))
+        << "the picture's thumbnail";
 
     ASSERT_TRUE(ChooseMenuEntry(Shot(), kEffectsMenuX, kMenuBarY, kEffectsMenuX + 20, kMovieEffectsY));
     // The dialog's preview: a picture-coloured area of its own.
