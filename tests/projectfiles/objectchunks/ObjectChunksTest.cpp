@@ -378,6 +378,8 @@ TEST_F(ObjectChunksTest, MovieWithRealMediaTravelsThroughItsFile)
 
     PlayListEntry* p = Place(2, picture, 2000, 44100);
     std::strcpy(p->ple_Name, "Still");
+    // A host whose decoration was taken away keeps its mark without a file.
+    p->ple_DecorationFlags = PLE_DECORATION_MASTER;
 
     // A movie has its first undo snapshot, as a loaded one has, which makes
     // a zero tempo multiple 1.0.
@@ -402,7 +404,7 @@ TEST_F(ObjectChunksTest, MovieWithRealMediaTravelsThroughItsFile)
                                           std::to_string(std::strlen(a->ple_SourceFileName)) + " hcin:8 usgr:12");
     EXPECT_EQ(f["trck1.obj0.chunks"], "objc:324 oeff:236 oefa:476 oefc:20 odec:22 otrn:8 usgr:12");
     EXPECT_EQ(f["trck1.obj0.odec"], "1,Frames/Golden.CFX");
-    EXPECT_EQ(f["trck2.obj0.chunks"], "objc:324 oeff:236 oefa:476 oefc:20 otrn:8 usgr:12");
+    EXPECT_EQ(f["trck2.obj0.chunks"], "objc:324 oeff:236 oefa:476 oefc:20 odec:5 otrn:8 usgr:12");
     EXPECT_EQ(f["trck0.obj0.name"], "Narration");
     EXPECT_EQ(f["trck0.obj0.start"], "0");
     EXPECT_EQ(f["trck0.obj0.startTime"], "1000");
@@ -612,6 +614,18 @@ TEST_F(ObjectReading, RecordsBeforeTheObjectAndShortRecords)
 // Objects written by older versions are converted as they are read: the
 // effect record's version marks the old effect meanings, and a writer before
 // 14/2.0 leaves loop points that are not to be trusted.
+// A decoration host's record: its flags and its file, whose name may end
+// with the chunk; one shorter than the flags fails the object.
+TEST_F(ObjectReading, ADecorationRecordGivesItsMarksAndAShortOneFailsTheObject)
+{
+    const std::string objc = Chunk("objc", ObjcBytes::Of(1, 0, 4410).bytes);
+    PlayListEntry* o = Read(objc + Chunk("odec", std::string("\x01\0\0\0Golden.CFX", 14)));
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->ple_DecorationFlags, PLE_DECORATION_MASTER);
+    EXPECT_STREQ(o->ple_DecorationFile, "Golden.CFX");
+    EXPECT_EQ(Read(objc + Chunk("odec", std::string("\x01\0", 2))), nullptr);
+}
+
 TEST_F(ObjectReading, OlderRecordsAreConvertedAsTheyAreRead)
 {
     const auto versionRecord = [](uint32_t major, uint32_t minor, uint32_t build) {
