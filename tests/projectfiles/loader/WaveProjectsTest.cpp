@@ -152,6 +152,8 @@ TEST_F(WaveProjects, ExtensibleWavesOfPcmAndFloatSamplesLoadAsThePlainOnes)
         EXPECT_GT(loudest, 15000) << "the tone is loud";
         DeleteProjekt(p);
     }
+    // 32-bit integers, which the samples' floats do not hold, load nothing.
+    EXPECT_EQ(Full(Encode(wav, "wide.wav", "pcm_s32le")), nullptr);
     // The sub-format's first word is the tag; its base marks it standard.
     const std::string other = dir / "media/other.wav";
     std::filesystem::copy_file(Encode(wav, "float.wav", "pcm_f32le"), other);
