@@ -1,5 +1,7 @@
 #include "platform/media/WaveFormat.h"
 
+#include <cstring>
+
 static WORD Get16(const BYTE* p) { return static_cast<WORD>(p[0] | (p[1] << 8)); }
 static DWORD Get32(const BYTE* p)
 {
@@ -36,4 +38,21 @@ void WriteWaveFormatBytes(const WAVEFORMATEX& f, BYTE* b)
     Put16(b + 12, f.nBlockAlign);
     Put16(b + 14, f.wBitsPerSample);
     Put16(b + 16, f.cbSize);
+}
+
+WORD StoredWaveTag(const BYTE* fmt, size_t size)
+{
+    if (!fmt || size < 2)
+        return WAVE_FORMAT_UNKNOWN;
+    const WORD tag = Get16(fmt);
+    if (tag != WAVE_FORMAT_EXTENSIBLE || size < size_t(WAVEFORMATEXTENSIBLE_BYTES))
+        return tag;
+    // The sub-format GUID at byte 24: its first word names the tag, the
+    // rest is the base every standard sub-format shares.
+    static const BYTE kStandardBase[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
+                                           0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+    const BYTE* subFormat = fmt + 24;
+    if (std::memcmp(subFormat + 2, kStandardBase, sizeof kStandardBase) != 0)
+        return tag;
+    return Get16(subFormat);
 }

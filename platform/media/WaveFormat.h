@@ -32,6 +32,17 @@ constexpr WORD WAVE_FORMAT_MPEG = 0x0050;
 constexpr WORD WAVE_FORMAT_MPEGLAYER3 = 0x0055;
 constexpr WORD WAVE_FORMAT_EXTENSIBLE = 0xFFFE;
 
+// The size of the extensible format's whole record in a "fmt " chunk: the
+// 18 bytes above, the valid bits, the channel mask and the sub-format.
+constexpr int WAVEFORMATEXTENSIBLE_BYTES = 40;
+
+// The tag the samples of a "fmt " chunk's `size` bytes are stored under: an
+// extensible format names it in the first two bytes of its sub-format, when
+// that is one of the standard sub-formats (xxxxxxxx-0000-0010-8000-00aa00389b71)
+// and the chunk holds the whole record; any other tag stands as it is. An
+// extensible chunk without a standard sub-format keeps 0xFFFE.
+WORD StoredWaveTag(const BYTE* fmt, size_t size);
+
 // Little-endian field access for format bytes read from or written to files.
 void ReadWaveFormatBytes(const BYTE* bytes, WAVEFORMATEX* format);  // 18 bytes
 void WriteWaveFormatBytes(const WAVEFORMATEX& format, BYTE* bytes); // 18 bytes

@@ -12,6 +12,7 @@
 #include "platform/win32/Sync.h"
 
 #include <algorithm>
+#include <utility>
 #include <cstdlib>
 #include <set>
 
@@ -175,7 +176,12 @@ void SetKeyIn(BYTE* keys, UINT vk, bool down)
     }
 }
 
-void SetKey(UINT vk, bool down) { SetKeyIn(S().keys, vk, down); }
+void SetKey(UINT vk, bool down)
+{
+    SetKeyIn(S().keys, vk, down);
+    if (down)
+        S().pressedSinceQuery[vk & 0xFF] = true;
+}
 
 UINT GenericKey(UINT vk)
 {
@@ -578,7 +584,8 @@ SHORT GetKeyState(int vk)
 SHORT GetAsyncKeyState(int vk)
 {
     Lock lock(S().mutex);
-    return (S().keys[vk & 0xFF] & 0x80) ? static_cast<SHORT>(0x8000) : 0;
+    const bool pressed = std::exchange(S().pressedSinceQuery[vk & 0xFF], false);
+    return static_cast<SHORT>(((S().keys[vk & 0xFF] & 0x80) ? 0x8000 : 0) | (pressed ? 0x0001 : 0));
 }
 
 BOOL GetKeyboardState(BYTE* state256)

@@ -116,6 +116,8 @@ BOOL TrackMouseEvent(TRACKMOUSEEVENT* tme);
 // ---- keyboard state -------------------------------------------------------------------
 // High bit (0x8000 as SHORT) = down; low bit = toggled (caps lock and the like).
 SHORT GetKeyState(int vk);
+// High bit = down now; low bit = pressed since the last GetAsyncKeyState
+// of the key, so that a short press between two polls is not missed.
 SHORT GetAsyncKeyState(int vk);
 BOOL GetKeyboardState(BYTE* state256);
 

@@ -160,7 +160,10 @@ struct State {
     HWND focus = nullptr;
     HWND active = nullptr;
     HWND capture = nullptr;
-    BYTE keys[256] = {};     // now (GetAsyncKeyState)
+    BYTE keys[256] = {}; // now (GetAsyncKeyState)
+    // Pressed since the last GetAsyncKeyState of the key: a press and its
+    // release that both came between two queries still count.
+    bool pressedSinceQuery[256] = {};
     BYTE syncKeys[256] = {}; // as of the input messages retrieved so far (GetKeyState)
     POINT cursorPos{};
     bool cursorClipped = false; // ClipCursor: the pointer stays within cursorClip

@@ -503,6 +503,7 @@ CAudioEffect* InsertEffectOfKind(CAudioEffChain* chain, int32_t kind, int owner,
         if (anchor) {
             chain->AddEffectOfType(t, anchor, true);
         } else {
+            // The entry at the place itself was looked for on the way back.
             CAudioEffect* later = nullptr;
             for (int i = place + 1; i < length && !later; ++i)
                 later = chain->FindFirstEff(GetPositionFamily(row[i]), AFX_FIND_NO_CREATE | AFX_FIND_BY_FAMILY);

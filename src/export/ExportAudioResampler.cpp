@@ -124,6 +124,8 @@ HRESULT CExportAudioResampler::AddInput(const int16_t* input, int32_t bytes)
                   "last_sample_ar=%d; lNofSamples=%d; m_lResampleFactor=%d",
                   p.position, p.previous[0], p.previous[1], p.extra[0], p.extra[1], frames, m_step);
     }
+    // All that was produced is kept, also more than the frame's size (the
+    // log above notes it): the rest begins the next frame.
     m_filled += produced;
     return m_filled < m_frameSize ? 1 : 0;
 }

@@ -1,8 +1,7 @@
 #include "import/FileKinds.h"
 
 #include "platform/mmio/RiffChunks.h"
-
-#include "platform/mmio/RiffChunks.h"
+#include "platform/media/WaveFormat.h"
 
 #include "import/ImportController.h"
 
@@ -89,9 +88,10 @@ WaveHeaderRead WalkWaveFile(HMMIO file, BYTE* format, DWORD formatSize, DWORD* d
         ShowMessageId(1493, MB_OK);
         return WaveHeaderRead::Unreadable;
     }
-    // Only the fixed part of the format is needed here; a damaged size in
-    // the file never decides how much is read.
-    BYTE bytes[16] = {};
+    // The fixed part of the format and an extensible format's sub-format
+    // are needed here; a damaged size in the file never decides how much
+    // is read.
+    BYTE bytes[WAVEFORMATEXTENSIBLE_BYTES] = {};
     LONG want = LONG(fmt.cksize < sizeof bytes ? fmt.cksize : sizeof bytes);
     if (fmt.cksize < 2 || mmioRead(file, bytes, want) != want) {
         ShowMessageId(1602, MB_OK);
@@ -99,8 +99,10 @@ WaveHeaderRead WalkWaveFile(HMMIO file, BYTE* format, DWORD formatSize, DWORD* d
     }
     if (format)
         std::memcpy(format, bytes, formatSize < DWORD(want) ? formatSize : DWORD(want));
-    *tag = static_cast<WORD>(bytes[0] | (bytes[1] << 8));
-    if (*tag != 1 && *tag != 3 && *tag != 0xFFFE)
+    // An extensible format of PCM or float samples is read as those are;
+    // another sub-format is a codec for the other readers.
+    *tag = StoredWaveTag(bytes, size_t(want));
+    if (*tag != WAVE_FORMAT_PCM && *tag != WAVE_FORMAT_IEEE_FLOAT)
         return WaveHeaderRead::OtherCodec;
     MMCKINFO data;
     if (!FindChunk(file, riff, mmioFOURCC('d', 'a', 't', 'a'), &data, NextChunkOffset(fmt))) {

@@ -16,6 +16,7 @@
 #include "listeners/ViewServices.h"
 #include "model/records/ModelRecords.h"
 #include "shell/KeyboardShortcuts.h"
+#include "shell/SaveSampleBase.h"
 #include "views/RedrawMarks.h"
 
 #include <string>
@@ -170,6 +171,8 @@ void CMainFrameCommands::SwitchMainScreen(UINT command)
     }
     UpdateCaptionTexts();
     RebuildAccelerators(mode);
+    // The next start shows the screen the program was left on.
+    SaveSampleBase.initialTab = mode;
 }
 
 int CMainFrameCommands::GoToBurnScreen(bool fromExport)

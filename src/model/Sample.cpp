@@ -13,6 +13,7 @@
 #include "core/TextFormat.h"
 #include "model/ModelServices.h"
 #include "model/SmallRecords.h"
+#include "platform/media/WaveFormat.h"
 #include "platform/mmio/RiffChunks.h"
 #include "listeners/ViewServices.h"
 #include "audio/ImportServices.h"
@@ -340,14 +341,19 @@ bool OpenWaveSample(SampleInfo* sample, int64_t length, int32_t bits, const char
             ShowStringMessage(1493);
             return false;
         }
-        BYTE fmt[16] = {};
-        const LONG want = ext->fsi_FmtChunk.cksize < 16 ? static_cast<LONG>(ext->fsi_FmtChunk.cksize) : 16;
-        if (mmioRead(f, fmt, want) != 16) {
+        // The fixed part, and an extensible format's whole record.
+        BYTE fmt[WAVEFORMATEXTENSIBLE_BYTES] = {};
+        const LONG want = ext->fsi_FmtChunk.cksize < sizeof fmt ? static_cast<LONG>(ext->fsi_FmtChunk.cksize)
+                                                                : LONG(sizeof fmt);
+        if (want < 16 || mmioRead(f, fmt, want) != want) {
             ShowStringMessage(1602);
             return false;
         }
-        const uint16_t tag = static_cast<uint16_t>(fmt[0] | fmt[1] << 8);
-        if (tag != 1 && tag != 3) {
+        const uint16_t tag = StoredWaveTag(fmt, size_t(want));
+        const uint16_t fileBits = static_cast<uint16_t>(fmt[14] | fmt[15] << 8);
+        // Samples of 32 bits are held as floats: 32-bit integers would be
+        // read as noise.
+        if ((tag != WAVE_FORMAT_PCM && tag != WAVE_FORMAT_IEEE_FLOAT) || (tag == WAVE_FORMAT_PCM && fileBits == 32)) {
             ShowStringMessage(1552);
             return false;
         }
@@ -356,7 +362,7 @@ bool OpenWaveSample(SampleInfo* sample, int64_t length, int32_t bits, const char
         ext->fsi_Format.nSamplesPerSec = static_cast<uint32_t>(fmt[4] | fmt[5] << 8 | fmt[6] << 16 | fmt[7] << 24);
         ext->fsi_Format.nAvgBytesPerSec = static_cast<uint32_t>(fmt[8] | fmt[9] << 8 | fmt[10] << 16 | fmt[11] << 24);
         ext->fsi_Format.nBlockAlign = static_cast<uint16_t>(fmt[12] | fmt[13] << 8);
-        ext->fsi_Format.wBitsPerSample = static_cast<uint16_t>(fmt[14] | fmt[15] << 8);
+        ext->fsi_Format.wBitsPerSample = fileBits;
         if (!FindChunk(f, ext->fsi_RiffChunk, mmioFOURCC('d', 'a', 't', 'a'), &ext->fsi_DataChunk,
                        NextChunkOffset(ext->fsi_FmtChunk))) {
             ShowStringMessage(1601);

@@ -469,6 +469,22 @@ void PutNumber(SmfFile* file, uint32_t value)
         Put(file, static_cast<uint8_t>(groups[count] | (count ? 0x80 : 0)));
 }
 
+// The largest delta a variable-length quantity of four bytes holds, the
+// most any reader takes; a longer wait is written as empty text events
+// (type 0x01, no characters) of this delta before the event itself.
+constexpr uint32_t kLongestDelta = 0x0FFFFFFF;
+
+void PutDelta(SmfFile* file, uint32_t delta)
+{
+    for (; delta > kLongestDelta; delta -= kLongestDelta) {
+        PutNumber(file, kLongestDelta);
+        for (uint8_t byte : {uint8_t(0xFF), uint8_t(0x01), uint8_t(0)})
+            Put(file, byte);
+        file->lastStatus = 0;
+    }
+    PutNumber(file, delta);
+}
+
 void PutBigEndian(SmfBytes& data, size_t at, uint32_t value, int count)
 {
     for (int i = count - 1; i >= 0; --i, value >>= 8)
@@ -784,7 +800,7 @@ int SmfWriteEvents(SmfFile* file, int track, const SmfEvent* events, int count)
     for (int i = 0; i < count; ++i) {
         const SmfEvent& e = events[i];
         if (e.status == kSmfSysEx && e.data1 == kSmfSysEx) {
-            PutNumber(file, e.time);
+            PutDelta(file, e.time);
             Put(file, kSmfSysEx);
             file->lastStatus = 0;
             file->collecting = true;
@@ -799,12 +815,12 @@ int SmfWriteEvents(SmfFile* file, int track, const SmfEvent* events, int count)
         } else if (e.status == kSmfSysEx) {
             file->sysEx.push_back(e.data1);
         } else if (e.status == kSmfTempoStatus) {
-            PutNumber(file, e.time);
+            PutDelta(file, e.time);
             for (uint8_t byte : {uint8_t(0xFF), kSmfMetaTempo, uint8_t(3), e.data1, e.data2, e.data3})
                 Put(file, byte);
             file->lastStatus = 0; // a meta event ends the running status for strict readers
         } else {
-            PutNumber(file, e.time);
+            PutDelta(file, e.time);
             if (e.status != file->lastStatus)
                 Put(file, e.status);
             file->lastStatus = e.status;
@@ -824,7 +840,7 @@ void SmfWriteMeta(SmfFile* file, int track, uint8_t type, const void* data, uint
         return;
     StartTrack(file, track);
     const uint32_t length = MetaLength(type, data);
-    PutNumber(file, delta);
+    PutDelta(file, delta);
     Put(file, 0xFF);
     Put(file, type);
     PutNumber(file, length);

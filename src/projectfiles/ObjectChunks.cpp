@@ -753,7 +753,7 @@ MMRESULT WriteObjectChunks(ProjektInfo* project, SampleInfo* track, PlayListEntr
         (rc = WriteAppliedEffectFileChunk(o, name, file, APPLIED_CLIP_EFFECT)) ||
         (rc = WriteAppliedEffectFileChunk(o, name, file, APPLIED_IMAGE_EFFECT)) ||
         (rc = SavePlaceHolderInfoChunk(file, o)) || (rc = SaveTitleChunks(file, o, flags)) ||
-        (rc = SavePictureFlagsChunk(file, o)))
+        (rc = SavePictureFlagsChunk(file, o)) || (rc = SaveDecorationChunk(file, o)))
         return rc;
     if (!(flags & SAVE_NO_TEMPO)) {
         uint8_t record[OBJECT_TEMPO_SIZE];

@@ -231,6 +231,19 @@ ChunkRead LoadCommentChunk(HMMIO file, const MMCKINFO& chunk, PlayListEntry* o, 
     return ChunkRead::Applied;
 }
 
+ChunkRead LoadDecorationChunk(HMMIO file, const MMCKINFO& chunk, PlayListEntry* o, ProjectReadState& state)
+{
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeChunk(file, chunk, bytes, state) || bytes.size() < 4)
+        return ChunkRead::Damaged;
+    o->ple_DecorationFlags = GetU32(bytes.data(), 0);
+    const size_t name = std::min(strnlen(reinterpret_cast<const char*>(bytes.data() + 4), bytes.size() - 4),
+                                 sizeof o->ple_DecorationFile - 1);
+    std::memset(o->ple_DecorationFile, 0, sizeof o->ple_DecorationFile);
+    std::memcpy(o->ple_DecorationFile, bytes.data() + 4, name);
+    return ChunkRead::Applied;
+}
+
 } // namespace
 
 // The whole data of a variable chunk. False on a short read; a size that
@@ -391,6 +404,17 @@ MMRESULT SaveCommentChunk(HMMIO file, PlayListEntry* o)
     return WriteChunk(file, CK_OCOM, o->ple_Comment, static_cast<LONG>(std::strlen(o->ple_Comment) + 1));
 }
 
+MMRESULT SaveDecorationChunk(HMMIO file, PlayListEntry* o)
+{
+    if (!o || (o->ple_DecorationFlags == 0 && !o->ple_DecorationFile[0]))
+        return MMSYSERR_NOERROR;
+    const size_t name = strnlen(o->ple_DecorationFile, sizeof o->ple_DecorationFile - 1);
+    std::vector<uint8_t> bytes(4 + name + 1, 0);
+    PutU32(bytes.data(), 0, o->ple_DecorationFlags);
+    std::memcpy(bytes.data() + 4, o->ple_DecorationFile, name);
+    return WriteChunk(file, CK_ODEC, bytes.data(), static_cast<LONG>(bytes.size()));
+}
+
 // ---- readers ----
 
 ChunkRead LoadVfxDataChunk(HMMIO file, const MMCKINFO& chunk, PlayListEntry* o, ProjectReadState& state)
@@ -509,6 +533,7 @@ ChunkRead LoadObjectExtraChunk(HMMIO file, const MMCKINFO& chunk, ProjektInfo* p
     case CK_OCMC: return LoadColorTableChunk(file, chunk, o, state);
     case CK_OSPI: return LoadSpecialPositionChunk(file, chunk, o, state);
     case CK_OCOM: return LoadCommentChunk(file, chunk, o, state);
+    case CK_ODEC: return LoadDecorationChunk(file, chunk, o, state);
     default: return ChunkRead::NotMine;
     }
 }

@@ -25,6 +25,7 @@ constexpr FOURCC CK_OMID = mmioFOURCC('o', 'm', 'i', 'd');
 constexpr FOURCC CK_OCMC = mmioFOURCC('o', 'c', 'm', 'c');
 constexpr FOURCC CK_OSPI = mmioFOURCC('o', 's', 'p', 'i');
 constexpr FOURCC CK_OCOM = mmioFOURCC('o', 'c', 'o', 'm');
+constexpr FOURCC CK_ODEC = mmioFOURCC('o', 'd', 'e', 'c');
 inline FOURCC TextNoteChunkId(int index) { return mmioFOURCC('t', 'n', 'f', static_cast<char>('1' + index)); }
 
 constexpr int32_t PLACE_HOLDER_INFO_SIZE = 1576;
@@ -63,6 +64,11 @@ constexpr uint32_t SAVE_NO_SPECIAL_POSITION = 0x10000;
 [[nodiscard]] MMRESULT SaveSpecialPositionChunk(HMMIO file, PlayListEntry* object, uint32_t saveFlags); // ospi
 [[nodiscard]] MMRESULT SaveTextNoteChunks(HMMIO file, PlayListEntry* object);                           // tnf1..tnf3
 [[nodiscard]] MMRESULT SaveCommentChunk(HMMIO file, PlayListEntry* object);                             // ocom
+// odec: a decoration host's marks, its decoration flags (ple_DecorationFlags)
+// as a 32-bit word and the name of its decoration file (ple_DecorationFile)
+// with its zero; written only for an object that has either. Readers that
+// do not know the chunk skip it and load the object without its decoration.
+[[nodiscard]] MMRESULT SaveDecorationChunk(HMMIO file, PlayListEntry* object);
 // One text note as chunk `id`: the text, its zero and one more zero when
 // that count is odd. Nothing for a null or empty text.
 [[nodiscard]] MMRESULT SaveTextNoteChunk(HMMIO file, FOURCC id, const char* text);

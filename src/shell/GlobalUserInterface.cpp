@@ -155,8 +155,10 @@ HRESULT CGlobalUserInterface::CheckContinue()
     const HRESULT result = m_continueResult;
     if (result < 0 || (m_mode & ZQ_UI_MODE_IGNORE_ESCAPE))
         return result;
+    // Down now, or pressed and let go since the last look: a short press
+    // between two looks of a busy export counts too.
     const SHORT escape = GetAsyncKeyState(VK_ESCAPE);
-    if (escape < 0 && IsAppInForeground()) {
+    if (escape != 0 && IsAppInForeground()) {
         TracePrintf("CGlobalUserInterface::CheckContinue: GetAsyncKeyState(VK_ESCAPE) == %d", int(escape));
         m_continueResult = ZQ_E_USER_ESCAPE;
     }

@@ -777,9 +777,9 @@ TEST_F(EditingRoad, TheImportWindowBringsAClipAPhotoAndMusicIntoTheMovie)
     const auto importThroughTheWindow = [&](const std::filesystem::path& file, bool joins) {
         // "Importazione file"; a click the busy program has not taken yet is given again.
         bool chooser = false;
-        for (int tries = 0; tries < 6 && !chooser; ++tries)
+        for (int tries = 0; tries < 3 && !chooser; ++tries)
             chooser = Click(224, 115) &&
-                      WaitForScreen(m_dir.Path() / "screen.rgb", chooserShown, std::chrono::seconds(5));
+                      WaitForScreen(m_dir.Path() / "screen.rgb", chooserShown, std::chrono::seconds(20));
         ASSERT_TRUE(chooser) << "the chooser for " << file;
         ASSERT_EQ(RunCommand({"xdotool", "type", "--delay", "20", file.string()}).exitCode, 0);
         ASSERT_EQ(RunCommand({"xdotool", "key", "Return"}).exitCode, 0);

@@ -214,7 +214,7 @@ TEST_F(EffectStep, ThePhotosBrightnessPageBrightensTheMonitorAndTheSavedMovie)
                Lightness(s.At(kOrangeX, kOrangeY)) > Lightness(before.At(kOrangeX, kOrangeY)) &&
                Red(s.At(kOrangeX, kOrangeY)) > Blue(s.At(kOrangeX, kOrangeY));
     };
-    EXPECT_TRUE(WaitFor(brighter, std::chrono::seconds(3))) << "the monitor shows the brighter photo";
+    EXPECT_TRUE(WaitFor(brighter)) << "the monitor shows the brighter photo";
     SaveScreenPng("effect-step");
 
     // Saved, the movie holds the photo's raised brightness.
@@ -263,7 +263,7 @@ TEST_F(EffectStep, TheColourPagesPipetteAndRedEyeRectanglesWorkOnTheMonitor)
     ASSERT_TRUE(WaitFor([&](const Screenshot& s) { return !hint(s); }));
     ASSERT_TRUE(Click(kBlueX, kBlueY));
     const auto grey = [](uint32_t c) { return std::abs(Red(c) - Blue(c)) < 8 && std::abs(Green(c) - Blue(c)) < 8; };
-    EXPECT_TRUE(WaitFor([&](const Screenshot& s) { return grey(s.At(kBlueX, kBlueY)); }, std::chrono::seconds(5)))
+    EXPECT_TRUE(WaitFor([&](const Screenshot& s) { return grey(s.At(kBlueX, kBlueY)); }))
         << "the picked blue shows grey";
 
     // A rectangle drawn over the orange box after the red eye's hint
@@ -278,14 +278,11 @@ TEST_F(EffectStep, TheColourPagesPipetteAndRedEyeRectanglesWorkOnTheMonitor)
     ASSERT_TRUE(Click(kHintOkX, kHintOkY));
     ASSERT_TRUE(WaitFor([&](const Screenshot& s) { return !hint(s); }));
     ASSERT_TRUE(Drag(kOrangeX - 67, kOrangeY - 53, kOrangeX + 33, kOrangeY + 27));
-    EXPECT_TRUE(WaitFor(
-        [&](const Screenshot& s) {
-            const int x = kOrangeX - 17, y = kOrangeY - 13; // the rectangle's centre
-            return Green(s.At(x, y)) < Green(balanced.At(x, y)) - 40 &&
-                   s.At(kOrangeX + 90, kOrangeY + 60) == balanced.At(kOrangeX + 90, kOrangeY + 60);
-        },
-        std::chrono::seconds(5)))
-        << "the red-eye region on the monitor";
+    EXPECT_TRUE(WaitFor([&](const Screenshot& s) {
+        const int x = kOrangeX - 17, y = kOrangeY - 13; // the rectangle's centre
+        return Green(s.At(x, y)) < Green(balanced.At(x, y)) - 40 &&
+               s.At(kOrangeX + 90, kOrangeY + 60) == balanced.At(kOrangeX + 90, kOrangeY + 60);
+    })) << "the red-eye region on the monitor";
     SaveScreenPng("colour-page-tools");
     // Saved, the program ends without a question.
     ASSERT_TRUE(SaveMovieAs(Scratch(), "Colour"));
@@ -393,13 +390,9 @@ TEST_F(EffectStep, AWidthTypedOnTheSizeAndPositionPageShrinksThePhotoOnTheMonito
     // top-left quarter.
     ASSERT_TRUE(PointAt(kWidthEditX, kWidthEditY, "1"));
     ASSERT_TRUE(SendKeys(window, {"ctrl+a", "3", "6", "0", "Return"}));
-    EXPECT_TRUE(WaitFor(
-        [](const Screenshot& s) {
-            return Lightness(s.At(kLowerRightX, kLowerRightY)) < 30 &&
-                   Red(s.At(kQuarterMiddleX, kQuarterMiddleY)) > 180;
-        },
-        std::chrono::seconds(5)))
-        << "the halved photo in the monitor's top-left quarter";
+    EXPECT_TRUE(WaitFor([](const Screenshot& s) {
+        return Lightness(s.At(kLowerRightX, kLowerRightY)) < 30 && Red(s.At(kQuarterMiddleX, kQuarterMiddleY)) > 180;
+    })) << "the halved photo in the monitor's top-left quarter";
     SaveScreenPng("size-position-page");
     // The movie holds an unsaved change: the program would ask to save it,
     // so it is ended without asking.
@@ -471,15 +464,11 @@ TEST_F(TrackerStep, ACornerOfTheTrackerDraggedOnTheMonitorShrinksThePhotoAndTheS
     // fixed, the photo takes the monitor's top-left quarter, and the frame
     // follows it.
     ASSERT_TRUE(PullCornerToMiddle(frame));
-    EXPECT_TRUE(WaitFor(
-        [&](const Screenshot& s) {
-            const ScreenBox now = TrackerBox(s);
-            return Lightness(s.At(kLowerRightX, kLowerRightY)) < 30 &&
-                   Red(s.At(kQuarterMiddleX, kQuarterMiddleY)) > 180 && now.right < kLowerRightX &&
-                   now.right > kQuarterMiddleX;
-        },
-        std::chrono::seconds(5)))
-        << "the dragged photo in the monitor's top-left quarter";
+    EXPECT_TRUE(WaitFor([&](const Screenshot& s) {
+        const ScreenBox now = TrackerBox(s);
+        return Lightness(s.At(kLowerRightX, kLowerRightY)) < 30 && Red(s.At(kQuarterMiddleX, kQuarterMiddleY)) > 180 &&
+               now.right < kLowerRightX && now.right > kQuarterMiddleX;
+    })) << "the dragged photo in the monitor's top-left quarter";
     SaveScreenPng("size-position-drag");
 
     // Saved, the photo's width and height are about half of the picture's
@@ -549,9 +538,7 @@ TEST_F(TrackerStep, ADecorationFromTheEffectsMenuIsPlacedByItsFrameOnTheMonitor)
     // The photo chosen, the golden frame from the decoration page lies
     // around the whole picture, with the tracker's frame.
     ASSERT_TRUE(Click(kObjectX, kFirstTrackObjectY));
-    ASSERT_TRUE(Click(kEffectsMenuX, kMenuBarY));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    ASSERT_TRUE(Click(kDecorationsX, kDecorationsY));
+    ASSERT_TRUE(ChooseMenuEntry(Scratch(), kEffectsMenuX, kMenuBarY, kDecorationsX, kDecorationsY));
     ASSERT_TRUE(WaitFor([](const Screenshot& s) { return IsGold(s.At(kGoldenFrameEdgeX, kGoldenFrameY)); }))
         << "the decoration page's frames";
     ASSERT_TRUE(Click(kGoldenFrameX, kGoldenFrameY));
@@ -564,12 +551,9 @@ TEST_F(TrackerStep, ADecorationFromTheEffectsMenuIsPlacedByItsFrameOnTheMonitor)
     // Its lower right handle pulled to the middle: the frame goes round the
     // top-left quarter.
     ASSERT_TRUE(PullCornerToMiddle(frame));
-    EXPECT_TRUE(WaitFor(
-        [](const Screenshot& s) {
-            return IsGold(s.At(kQuarterBandX, kQuarterBandY)) && Blue(s.At(kWholeBandX, kWholeBandY)) > 150;
-        },
-        std::chrono::seconds(5)))
-        << "the golden frame around the photo's top-left quarter";
+    EXPECT_TRUE(WaitFor([](const Screenshot& s) {
+        return IsGold(s.At(kQuarterBandX, kQuarterBandY)) && Blue(s.At(kWholeBandX, kWholeBandY)) > 150;
+    })) << "the golden frame around the photo's top-left quarter";
     SaveScreenPng("decoration-drag", "512x340+738+62");
 }
 
@@ -592,13 +576,10 @@ TEST_F(TrackerStep, ACornerDraggedOnTheDistortionPageMovesOnlyThatCornerOfThePho
     // Pulled a quarter of the way in: the other three corners stay.
     ASSERT_TRUE(Drag(frame.right - 2, frame.bottom - 2, frame.left + (frame.right - frame.left) * 3 / 4,
                      frame.top + (frame.bottom - frame.top) * 3 / 4));
-    EXPECT_TRUE(WaitFor(
-        [](const Screenshot& s) {
-            return Lightness(s.At(kBottomRightX, kBottomRightY)) < 30 && Blue(s.At(kTopRightX, kTopRightY)) > 150 &&
-                   Blue(s.At(kBottomLeftX, kBottomLeftY)) > 150;
-        },
-        std::chrono::seconds(5)))
-        << "the photo pulled in at its bottom-right corner only";
+    EXPECT_TRUE(WaitFor([](const Screenshot& s) {
+        return Lightness(s.At(kBottomRightX, kBottomRightY)) < 30 && Blue(s.At(kTopRightX, kTopRightY)) > 150 &&
+               Blue(s.At(kBottomLeftX, kBottomLeftY)) > 150;
+    })) << "the photo pulled in at its bottom-right corner only";
     SaveScreenPng("distortion-drag", "512x340+738+62");
 }
 
@@ -622,26 +603,20 @@ TEST_F(TrackerStep, ASegmentDrawnOnTheMotionPageFillsTheFrame)
     // photo's top-left quarter and its frame follows; the monitor still
     // shows the whole photo while the page edits.
     ASSERT_TRUE(PullCornerToMiddle(frame));
-    EXPECT_TRUE(WaitFor(
-        [&](const Screenshot& s) {
-            const ScreenBox now = TrackerBox(s);
-            return now.left < frame.left + 4 && now.top < frame.top + 4 && now.right < kLowerRightX &&
-                   now.right > kQuarterMiddleX && Blue(s.At(kLowerRightX, kLowerRightY)) > 150;
-        },
-        std::chrono::seconds(5)))
-        << "the segment's frame around the photo's top-left quarter";
+    EXPECT_TRUE(WaitFor([&](const Screenshot& s) {
+        const ScreenBox now = TrackerBox(s);
+        return now.left < frame.left + 4 && now.top < frame.top + 4 && now.right < kLowerRightX &&
+               now.right > kQuarterMiddleX && Blue(s.At(kLowerRightX, kLowerRightY)) > 150;
+    })) << "the segment's frame around the photo's top-left quarter";
     SaveScreenPng("motion-drag");
 
     // Editing ended, the quarter fills the frame: the orange box's top-left
     // part reaches down into the monitor's lower right.
     ASSERT_TRUE(Click(kEndEditingX, kEndEditingY));
-    EXPECT_TRUE(WaitFor(
-        [](const Screenshot& s) {
-            return Red(s.At(kLowerRightX, kLowerRightY)) > 180 && Blue(s.At(kLowerRightX, kLowerRightY)) < 100 &&
-                   Blue(s.At(kBlueX, kBlueY)) > 150;
-        },
-        std::chrono::seconds(5)))
-        << "the segment filling the monitor";
+    EXPECT_TRUE(WaitFor([](const Screenshot& s) {
+        return Red(s.At(kLowerRightX, kLowerRightY)) > 180 && Blue(s.At(kLowerRightX, kLowerRightY)) < 100 &&
+               Blue(s.At(kBlueX, kBlueY)) > 150;
+    })) << "the segment filling the monitor";
     SaveScreenPng("motion-segment");
 }
 
@@ -680,13 +655,10 @@ TEST_F(TrackerStep, AnAngleTypedOnTheRotationPageTurnsThePhotoAndItsFrameAndTheP
     // turned corners, and the page is still there to go on.
     ASSERT_TRUE(PointAt(kZAngleX, kZAngleY, "1"));
     ASSERT_TRUE(SendKeys(m_window, {"ctrl+a", "3", "0", "Return"}));
-    EXPECT_TRUE(WaitFor(
-        [](const Screenshot& s) {
-            return Lightness(s.At(kTurnedCornerX, kTurnedCornerY)) < 30 && FrameCrossesInnerPicture(s) &&
-                   s.At(kKnobX, kKnobY) == kKnobFace;
-        },
-        std::chrono::seconds(5)))
-        << "the turned photo and frame beside the rotation page";
+    EXPECT_TRUE(WaitFor([](const Screenshot& s) {
+        return Lightness(s.At(kTurnedCornerX, kTurnedCornerY)) < 30 && FrameCrossesInnerPicture(s) &&
+               s.At(kKnobX, kKnobY) == kKnobFace;
+    })) << "the turned photo and frame beside the rotation page";
     SaveScreenPng("rotation-typed");
 }
 
@@ -732,21 +704,15 @@ TEST_F(EffectStep, TheTrackAreasVideoCleaningButtonCleansTheChosenPhoto)
     // The brightness fader dragged up: the preview brightens; OK keeps it
     // and the monitor shows the brighter photo.
     ASSERT_TRUE(Drag(kCleaningThumbX, kCleaningThumbY, kCleaningThumbX + 60, kCleaningThumbY));
-    EXPECT_TRUE(WaitFor(
-        [&](const Screenshot& s) {
-            return Lightness(s.At(kCleaningPreviewX, kCleaningPreviewY)) >
-                   Lightness(opened.At(kCleaningPreviewX, kCleaningPreviewY)) + 30;
-        },
-        std::chrono::seconds(5)))
-        << "the preview shows the brighter photo";
+    EXPECT_TRUE(WaitFor([&](const Screenshot& s) {
+        return Lightness(s.At(kCleaningPreviewX, kCleaningPreviewY)) >
+               Lightness(opened.At(kCleaningPreviewX, kCleaningPreviewY)) + 30;
+    })) << "the preview shows the brighter photo";
     ASSERT_TRUE(PointAt(kCleaningOkX, kCleaningOkY, "1"));
-    EXPECT_TRUE(WaitFor(
-        [&](const Screenshot& s) {
-            return Lightness(s.At(kBlueX, kBlueY)) > Lightness(before.At(kBlueX, kBlueY)) + 30 &&
-                   Lightness(s.At(kCleaningTrackX, kCleaningThumbY)) > 700;
-        },
-        std::chrono::seconds(5)))
-        << "the dialog closed and the monitor shows the brighter photo";
+    EXPECT_TRUE(WaitFor([&](const Screenshot& s) {
+        return Lightness(s.At(kBlueX, kBlueY)) > Lightness(before.At(kBlueX, kBlueY)) + 30 &&
+               Lightness(s.At(kCleaningTrackX, kCleaningThumbY)) > 700;
+    })) << "the dialog closed and the monitor shows the brighter photo";
 
     // Saved, the movie holds the photo's raised brightness.
     ASSERT_TRUE(SaveMovieAs(Scratch(), "Cleaned"));
@@ -815,13 +781,9 @@ TEST_F(EffectStep, TheHelpWizardsCurveTopicOpensTheCurveEditorWhoseBrightnessCur
         << "brightness among the active curves";
     SaveScreenPng("curve-editor");
     ASSERT_TRUE(Drag(kValueSliderX, kValueSliderMiddleY, kValueSliderX, kValueSliderMiddleY - 40));
-    EXPECT_TRUE(WaitFor(
-        [&](const Screenshot& s) {
-            return Lightness(s.At(kMonitorLeftX, kMonitorLeftY)) >
-                   Lightness(before.At(kMonitorLeftX, kMonitorLeftY)) + 60;
-        },
-        std::chrono::seconds(5)))
-        << "the monitor shows the brighter photo";
+    EXPECT_TRUE(WaitFor([&](const Screenshot& s) {
+        return Lightness(s.At(kMonitorLeftX, kMonitorLeftY)) > Lightness(before.At(kMonitorLeftX, kMonitorLeftY)) + 60;
+    })) << "the monitor shows the brighter photo";
     // The movie holds an unsaved change: the program would ask to save it,
     // so it is ended without asking.
 }

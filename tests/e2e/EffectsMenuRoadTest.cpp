@@ -59,20 +59,18 @@ protected:
         return made.exitCode == 0;
     }
     // Effects, then an entry (or the Audio sub-menu's entry).
-    static bool ChooseEffectsEntry(int y, bool inAudio)
+    ::testing::AssertionResult ChooseEffectsEntry(int y, bool inAudio) const
     {
-        if (!Click(kEffectsMenuX, kMenuBarY))
-            return false;
-        std::this_thread::sleep_for(500ms);
         if (!inAudio)
-            return Click(kEffectsMenuX + 40, y);
-        if (RunCommand({"xdotool", "mousemove", std::to_string(kEffectsMenuX + 30), std::to_string(kAudioY)})
-                .exitCode != 0)
-            return false;
-        std::this_thread::sleep_for(600ms);
-        return RunCommand({"xdotool", "mousemove", std::to_string(kAudioToolsX), std::to_string(kAudioY)}).exitCode ==
-                   0 &&
-               Click(kAudioToolsX, y);
+            return ChooseMenuEntry(Shot(), kEffectsMenuX, kMenuBarY, kEffectsMenuX + 40, y);
+        return ChooseSubmenuEntry(Shot(), kEffectsMenuX, kMenuBarY, kEffectsMenuX + 30, kAudioY, kAudioToolsX, y);
+    }
+    // The object just dropped drawn at (x, y), where it is clicked, the
+    // point showing something else than `before` the drop: the view is
+    // redrawn for the longer movie first.
+    bool WaitForObjectAt(int x, int y, uint32_t before) const
+    {
+        return WaitForScreen(Shot(), [=](const Screenshot& s) { return s.At(x, y) != before; });
     }
 
     // A 640 x 480 picture: green, with `paste` (Python) run on it as `im`.
@@ -96,15 +94,17 @@ protected:
     // menu's chroma key entry taken.
     ::testing::AssertionResult OpenChromaKeyPageOn(const std::string& window, const std::filesystem::path& picture)
     {
+        const uint32_t before = TakeScreenshot(Shot()).At(kObjectX - 100, kPictureDropY - 5);
         const CommandResult drop = DropFiles(window, kDropX, kPictureDropY, {picture});
         if (drop.exitCode != 0)
             return ::testing::AssertionFailure() << drop.output;
         if (!WaitForLogLine(Log(), picture.string() + " placed in"))
             return ::testing::AssertionFailure() << ReadFileText(Log());
-        std::this_thread::sleep_for(500ms);
-        if (!Click(kObjectX - 100, kPictureDropY - 5) || !ChooseEffectsEntry(kChromaKeyY, false))
+        if (!WaitForObjectAt(kObjectX - 100, kPictureDropY - 5, before))
+            return ::testing::AssertionFailure() << "the picture's object";
+        if (!Click(kObjectX - 100, kPictureDropY - 5))
             return ::testing::AssertionFailure() << "xdotool";
-        return ::testing::AssertionSuccess();
+        return ChooseEffectsEntry(kChromaKeyY, false);
     }
 
     TempDir m_dir;
@@ -125,12 +125,12 @@ TEST_F(EffectsMenuRoad, TheAudioToolsAndTheChromaKeyPageOpenFromTheEffectsMenu)
     const std::string window = Start();
     ASSERT_FALSE(window.empty()) << ReadFileText(m_dir.Path() / "out.txt");
 
+    const uint32_t beforeWave = TakeScreenshot(Shot()).At(kObjectX, kWaveDropY - 15);
     const CommandResult dropWave = DropFiles(window, kDropX, kWaveDropY, {wave});
     ASSERT_EQ(dropWave.exitCode, 0) << dropWave.output;
     ASSERT_TRUE(WaitForLogLine(Log(), wave.string() + " placed in")) << ReadFileText(Log());
-    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(WaitForObjectAt(kObjectX, kWaveDropY - 15, beforeWave)) << "the wave's object";
     ASSERT_TRUE(Click(kObjectX, kWaveDropY - 15));
-    std::this_thread::sleep_for(300ms);
     ASSERT_EQ(PixelsOf(TakeScreenshot(Shot()), kLastSliceColour), 0);
 
     ASSERT_TRUE(ChooseEffectsEntry(kGaterY, true));
@@ -175,10 +175,14 @@ TEST_F(EffectsMenuRoad, ARectangleDrawnOnTheMonitorKeysOutItsColourOnTheChromaKe
         << "the monitor shows the picture beside the page";
     // "Colore", the hint's OK, and a rectangle drawn over the green half
     // of the monitor: green is the colour keyed out, the blue half stays.
+    // The hint's OK lies where the screen shows the panes' gap without it.
+    const uint32_t gap = TakeScreenshot(Shot()).At(kHintOkX, kHintOkY);
     ASSERT_TRUE(Click(kColourKeyX, kColourKeyY));
-    std::this_thread::sleep_for(1000ms);
+    ASSERT_TRUE(WaitForScreen(Shot(), [&](const Screenshot& s) { return s.At(kHintOkX, kHintOkY) != gap; }))
+        << "the hint";
     ASSERT_TRUE(Click(kHintOkX, kHintOkY));
-    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(WaitForScreen(Shot(), [&](const Screenshot& s) { return s.At(kHintOkX, kHintOkY) == gap; }))
+        << "the hint closed";
     ASSERT_TRUE(Drag(kGreenHalfLeft, kGreenHalfTop, kGreenHalfRight, kGreenHalfBottom));
     EXPECT_TRUE(WaitForScreen(Shot(), [](const Screenshot& s) {
         return PixelsOf(s, kPictureGreen) < 1000 && PixelsOf(s, kPictureBlue) > 50000;

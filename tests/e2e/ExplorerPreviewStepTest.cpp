@@ -104,18 +104,20 @@ TEST_F(ExplorerPreviewStep, AClickOnAnMp3PlaysItsSound)
 
     ASSERT_TRUE(Click(kFileX, kFileY));
     std::vector<int16_t> left;
-    for (int i = 0; i < 100 && left.size() < kDeviceRate; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        left = LeftFromTheTone(ReadFileText(played));
-    }
+    WaitUntil([&] { return (left = LeftFromTheTone(ReadFileText(played))).size() >= kDeviceRate; });
     ASSERT_GE(left.size(), kDeviceRate) << "a second of the tone is heard";
     EXPECT_NEAR(Frequency(left), 440, 10) << "the file's tone at its pitch";
 
-    // Clicked again, the sound stops well before its six seconds.
+    // Clicked again, the sound stops well before its six seconds: after
+    // 0.7 s of the device's own samples, the next 1.5 s hold no tone (a
+    // device closed meanwhile writes nothing more).
     ASSERT_TRUE(Click(kFileX, kFileY));
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
-    const size_t stopped = ReadFileText(played).size();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    const auto deviceSeconds = [&](size_t from, double seconds) {
+        WaitUntil([&] { return WrittenSince(ReadFileText(played), from).size() >= size_t(seconds * kDeviceRate * 4); });
+        return from + std::min(WrittenSince(ReadFileText(played), from).size(), size_t(seconds * kDeviceRate * 4));
+    };
+    const size_t stopped = deviceSeconds(ReadFileText(played).size(), 0.7);
+    deviceSeconds(stopped, 1.5);
     EXPECT_LT(LoudSamples(WrittenSince(ReadFileText(played), stopped)), size_t(200))
         << "the second click stops the sound";
 
@@ -130,10 +132,8 @@ TEST_F(ExplorerPreviewStep, AClickOnAnMp3PlaysItsSound)
     const size_t before = ReadFileText(played).size();
     ASSERT_TRUE(Click(otherX, otherY));
     std::vector<int16_t> other;
-    for (int i = 0; i < 100 && other.size() < kDeviceRate; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        other = LeftFromTheTone(WrittenSince(ReadFileText(played), before));
-    }
+    WaitUntil(
+        [&] { return (other = LeftFromTheTone(WrittenSince(ReadFileText(played), before))).size() >= kDeviceRate; });
     ASSERT_GE(other.size(), kDeviceRate) << "a second of the other file is heard";
     EXPECT_NEAR(Frequency(other), 660, 10) << "the other file's tone";
 }

@@ -194,12 +194,7 @@ protected:
     // File > Esporta film > the entry at `entryY`.
     bool ChooseExport(int entryY)
     {
-        return Click(kFileMenuX, kMenuBarY) && (std::this_thread::sleep_for(300ms), true) &&
-               RunCommand({"xdotool", "mousemove", "60", std::to_string(kExportMenuY)}).exitCode == 0 &&
-               (std::this_thread::sleep_for(500ms), true) &&
-               RunCommand({"xdotool", "mousemove", std::to_string(kSubmenuX), std::to_string(kExportMenuY)}).exitCode ==
-                   0 &&
-               Click(kSubmenuX, entryY);
+        return ChooseSubmenuEntry(Shot(), kFileMenuX, kMenuBarY, 60, kExportMenuY, kSubmenuX, entryY);
     }
 
     // File > Esporta film > the entry at `entryY`, the quick export
@@ -238,11 +233,11 @@ protected:
     {
         if (!WaitForScreen(Shot(), shown, 30s))
             return false;
-        for (int tries = 0; tries < 20; ++tries) {
+        const auto gone = [&](const Screenshot& s) { return !shown(s); };
+        for (int tries = 0; tries < 3; ++tries) {
             if (!Click(x, y))
                 return false;
-            std::this_thread::sleep_for(300ms);
-            if (!shown(TakeScreenshot(Shot())))
+            if (WaitForScreen(Shot(), gone, 20s))
                 return true;
         }
         return false;
@@ -289,9 +284,7 @@ TEST_F(ExportRoad, AMovieSavedAndGivenOnTheCommandLineComesBackAsItWas)
     EXPECT_EQ(sources, ClipSources()) << "the picture and its sound";
 
     // File > Esci ends the program, with nothing left to ask.
-    ASSERT_TRUE(Click(kFileMenuX, kMenuBarY));
-    std::this_thread::sleep_for(300ms);
-    ASSERT_TRUE(Click(40, kQuitY));
+    ASSERT_TRUE(ChooseMenuEntry(Shot(), kFileMenuX, kMenuBarY, 40, kQuitY));
     EXPECT_EQ(m_program->WaitForExit(), 0) << Said("out.txt");
 
     auto again = Start("again.txt", {movie.string()});
@@ -342,14 +335,8 @@ TEST_F(ExportRoad, EscapeStopsAnExportAndLeavesNoHalfWrittenFile)
     ASSERT_TRUE(RunQuickExport(kMpeg4Y, "export-road-cancel", &progressShown));
     ASSERT_TRUE(progressShown);
     const auto cancelQuestion = [](const Screenshot& s) { return ShowsSign(s, 425, 340, Sign::Question); };
-    // Under load a key sent as the progress window comes up can go unheard:
-    // pressed again until the program asks.
-    bool asked = false;
-    for (int press = 0; press < 3 && !asked; ++press) {
-        ASSERT_TRUE(SendKeys(m_window, {"Escape"}));
-        asked = WaitForScreen(Shot(), cancelQuestion, std::chrono::seconds(8));
-    }
-    ASSERT_TRUE(asked);
+    ASSERT_TRUE(SendKeys(m_window, {"Escape"}));
+    ASSERT_TRUE(WaitForScreen(Shot(), cancelQuestion, 60s));
     SaveScreenPng("export-road-cancel-question");
     ASSERT_TRUE(Answer(728, 464, cancelQuestion)); // "Sì"
     const std::filesystem::path mp4 = Documents() / "Trip.mp4";

@@ -60,12 +60,13 @@ TEST_F(MovieEffectsRoad, TheEffectsMenuOpensTheMovieSettingsWithThePictureInThei
     const CommandResult drop = DropFiles(window, kDropX, kDropY, {picture});
     ASSERT_EQ(drop.exitCode, 0) << drop.output;
     ASSERT_TRUE(WaitForLogLine(Log(), picture.string() + " placed in")) << ReadFileText(Log());
-    std::this_thread::sleep_for(500ms);
-    const int before = PictureColoured(TakeScreenshot(Shot()));
+    // The picture's object with its thumbnail in the arranger (the monitor
+    // shows the gap before it, black), before the dialog shows the picture.
+    int before = 0;
+    ASSERT_TRUE(WaitForScreen(Shot(), [&](const Screenshot& s) { return (before = PictureColoured(s)) > 100; }))
+        << "the picture's thumbnail";
 
-    ASSERT_TRUE(Click(kEffectsMenuX, kMenuBarY));
-    std::this_thread::sleep_for(500ms);
-    ASSERT_TRUE(Click(kEffectsMenuX + 20, kMovieEffectsY));
+    ASSERT_TRUE(ChooseMenuEntry(Shot(), kEffectsMenuX, kMenuBarY, kEffectsMenuX + 20, kMovieEffectsY));
     // The dialog's preview: a picture-coloured area of its own.
     EXPECT_TRUE(WaitForScreen(Shot(), [&](const Screenshot& s) { return PictureColoured(s) > before + 2000; }))
         << "the preview shows the movie's picture";

@@ -44,12 +44,10 @@ TEST_F(SkinRestartStep, TheDarkDesignComesWithTheProgramStartedAgain)
     ASSERT_TRUE(Click(kFileMenuX, kFileMenuY));
     ASSERT_TRUE(WaitFor(FileMenuOpen));
     ASSERT_TRUE(Click(kDarkDesignX, kFileMenuDarkDesignY));
-    // The note that the program starts again, answered until the program ends.
-    for (int tries = 0; tries < 20 && program.Running(); ++tries) {
-        RunCommand({"xdotool", "key", "Return"});
-        std::this_thread::sleep_for(500ms);
-    }
-    ASSERT_EQ(program.WaitForExit(), 0) << Output();
+    // The note that the program starts again, answered once it shows.
+    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return s.At(420, 495) == Rgb(240, 240, 240); })) << "the note";
+    ASSERT_EQ(RunCommand({"xdotool", "key", "Return"}).exitCode, 0);
+    ASSERT_EQ(program.WaitForExit(60s), 0) << Output();
     ASSERT_TRUE(WaitForLogLine(Log(), "start-up complete", 2)) << Output() << ReadFileText(Log());
     const pid_t restarted = RestartedProgram(m_dir.Path() / "home", program.Pid());
     ASSERT_GT(restarted, 0) << ReadFileText(Log());

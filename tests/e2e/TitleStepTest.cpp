@@ -199,7 +199,9 @@ TEST_F(TitleStep, ATitleTypedInTheTitleEditorShowsOverTheClipInTheMonitor)
     // monitor's picture as ffmpeg scales it.
     ASSERT_TRUE(Click(21, 33));
     ASSERT_TRUE(WaitFor(FileMenuOpen));
-    ASSERT_EQ(RunCommand({"xdotool", "mousemove", "60", "131", "sleep", "0.3", "mousemove", "400", "131"}).exitCode, 0);
+    ASSERT_EQ(RunCommand({"xdotool", "mousemove", "60", "131"}).exitCode, 0);
+    ASSERT_TRUE(WaitForMenuAt(m_dir.Path() / "screen.rgb", 400, 131)) << "the export menu";
+    ASSERT_EQ(RunCommand({"xdotool", "mousemove", "400", "131"}).exitCode, 0);
     ASSERT_TRUE(WaitFor([](const Screenshot& s) { return DarkPixels(s, 330, 199, 500, 211) > 30; }))
         << "the export menu's single frame";
     ASSERT_TRUE(Click(400, kExportPictureY));

@@ -19,6 +19,7 @@
 
 #include <sstream>
 #include <string>
+#include <vector>
 #include "TestSupport.h"
 
 namespace editing {
@@ -90,6 +91,33 @@ TEST_F(ForeignRateSoundTest, AFileOfAnotherRateLastsAndSoundsAsItWasRecorded)
         // it at its level (0.6 peak: RMS 0.42, halved by the master).
         EXPECT_GT(SoxStat(mix, "RMS     amplitude", 3.85, 0.1), 0.1);
     }
+}
+
+// A camera clip whose sound was recorded at 44.1 kHz, in a 48 kHz movie:
+// its extracted sound lasts the clip's 4 seconds (192,000 samples) and the
+// mix plays its tone to the end.
+TEST_F(ForeignRateSoundTest, AClipsSoundOfAnotherRateLastsAsLongAsItsPicture)
+{
+    const std::string clip = dir / "media/camera.avi";
+    loader::Run({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=4", "-f",
+                 "lavfi", "-i", "sine=frequency=440:duration=4:sample_rate=44100", "-c:v", "mjpeg", "-c:a", "pcm_s16le",
+                 clip});
+    ArrangementBuilder b(4);
+    b.vip->pi_Periods = 48000;
+    PlayListEntry* picture = AddFileToArrangement(clip.c_str(), clip.c_str(), 0, ENDLESS, b.vip,
+                                                  INSERT_OPTION_UPDATE_END, IsInsertableFileType(40), 0, 0, -1);
+    ASSERT_NE(picture, nullptr);
+    std::vector<PlayListEntry*> sound;
+    for (PlayListEntry* o : ObjectsOf(b.Track(1)))
+        sound.push_back(o);
+    ASSERT_EQ(sound.size(), 1u) << "the clip's sound below it";
+    EXPECT_NEAR(picture->ple_EndZeit - picture->ple_StartZeit, 192000, 48000 / 25);
+    EXPECT_NEAR(sound[0]->ple_EndZeit - sound[0]->ple_StartZeit, 192000, 48000 / 25);
+    const std::string mix = work + "/camera.wav";
+    ASSERT_EQ(MixdownToWaveFile(b.vip, mix.c_str(), b.vip->pi_Size, false, -1), 1);
+    const double level = SoxStat(mix, "RMS     amplitude", 1.0, 0.1);
+    EXPECT_GT(level, 0.02);
+    EXPECT_NEAR(SoxStat(mix, "RMS     amplitude", 3.85, 0.1), level, level / 10) << "the tone heard to the clip's end";
 }
 
 // Placed with room made on its track, the sound needs the room it plays

@@ -505,6 +505,26 @@ TEST(ExportAudioResamplerTest, ASineIsInterpolatedOnEveryChannel)
     }
 }
 
+// An input that brings two frames' worth at once (more than three samples
+// beyond the frame) keeps all it produced: the second frame is there
+// without further input and goes on with the source's samples.
+TEST(ExportAudioResamplerTest, AnInputOfTwoFramesGivesTwoFramesAndLosesNone)
+{
+    CExportAudioResampler r;
+    ASSERT_EQ(r.Init(48000, 48000, 25.0, 16, 2, 0), S_OK);
+    // One frame more than two: the interpolation holds the last one back.
+    std::vector<int16_t> input(2 * 3841);
+    for (size_t i = 0; i < input.size(); ++i)
+        input[i] = static_cast<int16_t>(i / 2);
+    ASSERT_EQ(r.AddInput(input.data(), static_cast<int32_t>(input.size() * 2)), S_OK);
+    ASSERT_EQ(r.GetFrameSize(), 1920);
+    const int16_t first = r.GetFrameBuffer()[0];
+    r.NextFrame();
+    ASSERT_NE(r.GetFrameBuffer(), nullptr) << "the second frame from the same input";
+    ASSERT_EQ(r.GetFrameSize(), 1920);
+    EXPECT_EQ(r.GetFrameBuffer()[0], first + 1920) << "going on where the first frame ended";
+}
+
 TEST(ExportAudioResamplerTest, RefusesWhatItCannotConvertAndNeverOvershoots)
 {
     CExportAudioResampler r;

@@ -175,6 +175,24 @@ TEST_F(FrameCommands, TheStartShowsTheStoredScreen)
     EXPECT_NE(movie.vip->pi_Flags & 0x8, 0u);
 }
 
+// Each screen shown is the one the settings keep for the next start; a burn
+// screen whose disc maker does not come up goes back, and so does the kept one.
+TEST_F(FrameCommands, TheScreenShownIsKeptForTheNextStart)
+{
+    ArrangementBuilder movie(1);
+    SaveSampleBase.initialTab = -1;
+    SetMainScreenMode(2, 1);
+    EXPECT_EQ(SaveSampleBase.initialTab, 2);
+    SetMainScreenMode(1, 1);
+    EXPECT_EQ(SaveSampleBase.initialTab, 1);
+    g_seen.discMakerComesUp = false;
+    SetMainScreenMode(2, 1);
+    EXPECT_EQ(GetMainScreenMode(), 1);
+    EXPECT_EQ(SaveSampleBase.initialTab, 1);
+    SetMainScreenMode(0, 1);
+    EXPECT_EQ(SaveSampleBase.initialTab, 0);
+}
+
 TEST_F(FrameCommands, SomeEntriesAreAlwaysOffAndOthersNeverDisabledByTheFrame)
 {
     const struct {

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -118,6 +119,56 @@ TEST_F(SmfFiles, TheStatusIsWrittenAgainBehindAMetaEvent)
     const Bytes bytes = Read(path);
     const Bytes track{0x00, 0x90, 0x3C, 0x40, 0x00, 0xFF, 0x51, 3,   0x07, 0xA1, 0x20, 0x60, 0x90, 0x3C, 0x00, 0x00,
                       0xFF, 0x03, 5,    'P',  'i',  'a',  'n',  'o', 0x00, 0x90, 0x40, 0x40, 0x00, 0xFF, 0x2F, 0x00};
+    ASSERT_GE(bytes.size(), 22 + track.size());
+    EXPECT_EQ(Bytes(bytes.begin() + 22, bytes.end()), track);
+}
+
+// A delta longer than four bytes of a variable-length quantity hold
+// (0x0FFFFFFF) is no number a reader takes: it is written as empty text
+// events of the longest delta before the event, and read back whole.
+TEST_F(SmfFiles, DeltasBeyondFourBytesAreWrittenAsSeveralEventsAndReadBackWhole)
+{
+    const struct {
+        uint32_t delta;
+        int fillers;
+    } cases[] = {{0x0FFFFFFF, 0}, {0x10000000, 1}, {0x1FFFFFFE, 1}, {0x1FFFFFFF, 2}, {0xFFFFFFFF, 16}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.delta);
+        const std::string path = Path("long.mid");
+        SmfFile* file = nullptr;
+        int format = 0;
+        ASSERT_EQ(SmfOpen(&file, path.c_str(), &format, 'w'), 0);
+        SmfSetDivision(file, 96);
+        const SmfEvent notes[] = {{c.delta, 0x90, 0x3C, 0x40, 0}, {96, 0x90, 0x3C, 0, 0}};
+        SmfWriteEvents(file, 0, notes, 2);
+        SmfClose(&file);
+        const Bytes bytes = Read(path);
+        const Bytes filler{0xFF, 0xFF, 0xFF, 0x7F, 0xFF, 0x01, 0x00};
+        int fillers = 0;
+        for (auto at = bytes.begin(); (at = std::search(at, bytes.end(), filler.begin(), filler.end())) != bytes.end();
+             at += filler.size())
+            ++fillers;
+        EXPECT_EQ(fillers, c.fillers);
+
+        ASSERT_EQ(SmfOpen(&file, path.c_str(), &format, 'r'), 1) << "one track";
+        const std::vector<SmfEvent> read = ReadAll(file, 0);
+        SmfClose(&file);
+        ASSERT_EQ(read.size(), 2u);
+        EXPECT_EQ(read[0].time, c.delta);
+        EXPECT_EQ(read[0].status, 0x90) << "the status written again behind the fillers";
+        EXPECT_EQ(read[1].time, 96u);
+    }
+    // The bytes of one: the filler, the rest of the delta, the event.
+    const std::string path = Path("one.mid");
+    SmfFile* file = nullptr;
+    int format = 0;
+    ASSERT_EQ(SmfOpen(&file, path.c_str(), &format, 'w'), 0);
+    SmfSetDivision(file, 96);
+    const SmfEvent note[] = {{0x10000005, 0x90, 0x3C, 0x40, 0}};
+    SmfWriteEvents(file, 0, note, 1);
+    SmfClose(&file);
+    const Bytes bytes = Read(path);
+    const Bytes track{0xFF, 0xFF, 0xFF, 0x7F, 0xFF, 0x01, 0x00, 0x06, 0x90, 0x3C, 0x40, 0x00, 0xFF, 0x2F, 0x00};
     ASSERT_GE(bytes.size(), 22 + track.size());
     EXPECT_EQ(Bytes(bytes.begin() + 22, bytes.end()), track);
 }

@@ -798,4 +798,33 @@ TEST_F(OpeningAudioCleaning, TheMarkersComeBackAfterTheDialog)
     EXPECT_TRUE(Boxes().empty());
 }
 
+// The advanced denoiser's noise sample starts at the start marker the user
+// set inside the object to clean, else at the object's start (the first
+// object lies from 0 to 10000, the second from 20000), also after the dialog
+// marked its object and when it steps to the next one.
+TEST_F(OpeningAudioCleaning, TheNoiseSampleStartsAtTheUsersMarkerInsideTheObject)
+{
+    ProjektInfo* project = g_project = arrangement->vip;
+    g_screenMode = 0; // record and import: the first object is taken
+    project->pi_Size = 60000;
+    const struct {
+        int32_t marker, first, second;
+    } cases[] = {{2000, 2000, 20000}, {9999, 9999, 20000}, {10000, 0, 20000}, {25000, 0, 25000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.marker);
+        SetStartEndMarkers(project, c.marker, c.marker + 1000);
+        int32_t atFirst = -1, atSecond = -1;
+        RunWhenModal([&] {
+            atFirst = g_nAudioCleaningSamplePos;
+            HWND dialog = GetActiveWindow();
+            ::SendMessage(::GetDlgItem(dialog, IDC_ACD_NEXT_OBJECT), BM_CLICK, 0, 0);
+            atSecond = g_nAudioCleaningSamplePos;
+            ::SendMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+        });
+        OpenAudioCleaningDialog(project);
+        EXPECT_EQ(atFirst, c.first);
+        EXPECT_EQ(atSecond, c.second);
+    }
+}
+
 } // namespace

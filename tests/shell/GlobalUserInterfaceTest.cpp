@@ -99,6 +99,23 @@ TEST(GlobalUserInterface, StopsUntilOpenedAndAfterEscapeOrClose)
     EXPECT_EQ(ui.CheckContinue(), S_OK);
 }
 
+// A busy export looks at the key now and then: Escape pressed and let go
+// between two looks stops it too, one pressed before the progress opened
+// does not.
+TEST(GlobalUserInterface, AShortEscapeBetweenTwoLooksStopsAndAnEarlierOneDoesNot)
+{
+    CGlobalUserInterface ui;
+    RecordedDisplay display;
+    EscapeKey escape(true);
+    InjectKey(VK_ESCAPE, true);
+    InjectKey(VK_ESCAPE, false);
+    ui.OpenProgress("Esportazione", 0, 100);
+    EXPECT_EQ(ui.CheckContinue(), S_OK) << "pressed before the work began";
+    InjectKey(VK_ESCAPE, true);
+    InjectKey(VK_ESCAPE, false);
+    EXPECT_EQ(ui.CheckContinue(), ZQ_E_USER_ESCAPE);
+}
+
 TEST(GlobalUserInterface, EscapeOutsideTheProgramIsNotACancel)
 {
     CGlobalUserInterface ui;

@@ -291,6 +291,62 @@ inline bool WaitForScreen(const std::filesystem::path& file, const std::function
     return false;
 }
 
+// A popup menu over the screen point (x, y): its frame, a grey line with
+// the menu's light face inside it, runs down both its sides there.
+inline bool MenuShownAt(const Screenshot& s, int x, int y)
+{
+    constexpr uint32_t kFrame = Rgb(160, 160, 160), kFace = Rgb(240, 240, 240);
+    const auto edge = [&](int at, int inside) {
+        for (int dy : {-4, 0, 4})
+            if (s.At(at, y + dy) != kFrame || s.At(inside, y + dy) != kFace)
+                return false;
+        return true;
+    };
+    bool left = false, right = false;
+    for (int at = x; at > 0 && !left; --at)
+        left = edge(at, at + 1);
+    for (int at = x; at + 1 < s.width && !right; ++at)
+        right = edge(at, at - 1);
+    return left && right;
+}
+
+// Waits until a popup menu shows over (x, y), up to `limit`.
+inline bool WaitForMenuAt(const std::filesystem::path& scratch, int x, int y,
+                          std::chrono::milliseconds limit = std::chrono::seconds(30))
+{
+    return WaitForScreen(
+        scratch, [x, y](const Screenshot& s) { return MenuShownAt(s, x, y); }, limit);
+}
+
+// The menu button at (menuX, menuY) clicked, and once its menu shows over
+// the entry at (entryX, entryY), the entry; `scratch` holds the screenshots.
+inline testing::AssertionResult ChooseMenuEntry(const std::filesystem::path& scratch, int menuX, int menuY, int entryX,
+                                                int entryY)
+{
+    if (!Click(menuX, menuY) || !WaitForMenuAt(scratch, entryX, entryY))
+        return testing::AssertionFailure() << "no menu at " << menuX << "," << menuY;
+    if (!Click(entryX, entryY))
+        return testing::AssertionFailure() << "xdotool";
+    return testing::AssertionSuccess();
+}
+
+// The same through a submenu: the pointer rests on the menu's entry at
+// (parentX, parentY) until the submenu shows over (entryX, entryY), then
+// moves along the entry's row into it and clicks there.
+inline testing::AssertionResult ChooseSubmenuEntry(const std::filesystem::path& scratch, int menuX, int menuY,
+                                                   int parentX, int parentY, int entryX, int entryY)
+{
+    if (!Click(menuX, menuY) || !WaitForMenuAt(scratch, parentX, parentY))
+        return testing::AssertionFailure() << "no menu at " << menuX << "," << menuY;
+    if (RunCommand({"xdotool", "mousemove", std::to_string(parentX), std::to_string(parentY)}).exitCode != 0 ||
+        !WaitForMenuAt(scratch, entryX, entryY))
+        return testing::AssertionFailure() << "no submenu at " << parentX << "," << parentY;
+    if (RunCommand({"xdotool", "mousemove", std::to_string(entryX), std::to_string(parentY)}).exitCode != 0 ||
+        !Click(entryX, entryY))
+        return testing::AssertionFailure() << "xdotool";
+    return testing::AssertionSuccess();
+}
+
 // The display, or the part `geometry` names ("WxH+X+Y", empty for all), as a
 // PNG at half size in the build folder's screenshots/ for people to look at.
 inline bool SaveScreenPng(const std::string& name, const std::string& geometry = {})

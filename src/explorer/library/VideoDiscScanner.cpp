@@ -161,7 +161,7 @@ bool IsVideoDiscFolder(const std::string& path, std::string& folder)
     case DvdVideo:
     case Avchd:
     case CameraProfileFolder: return true;
-    case DvdInPlainFolder: return GetAsyncKeyState(VK_CONTROL) != 0;
+    case DvdInPlainFolder: return GetAsyncKeyState(VK_CONTROL) < 0; // held now
     default: return false;
     }
 }

@@ -388,7 +388,8 @@ bool CDlgAudioCleaning::OnObjectChanged(PlayListEntry*)
     const auto known = m_WorkChains.find(m_pObject);
     m_pWorkChain = known != m_WorkChains.end() ? known->second : MakeWorkChain(m_pObject);
     const int32_t start = m_pObject->ple_StartZeit;
-    g_nAudioCleaningSamplePos = start;
+    const bool markInside = m_nNoiseSampleMark > start && m_nNoiseSampleMark < m_pObject->ple_EndZeit;
+    g_nAudioCleaningSamplePos = markInside ? m_nNoiseSampleMark : start;
     if (m_pProject) {
         SetPlayCursorPosition(m_pProject, start, false);
         if (MarkerListEntry* marker = FindStartMarker(m_pProject))

@@ -63,6 +63,10 @@ public:
     // selected objects.
     bool m_bMultiSelection = false;
     std::vector<PlayListEntry*> m_Selected;
+    // The start marker as the user left it before the dialog moved it:
+    // inside the object being cleaned, the advanced denoiser takes its
+    // noise sample from there, else from the object's start; -1 for none.
+    int32_t m_nNoiseSampleMark = -1;
 
     // The other selected objects whose samples share a flag with the mask.
     void InitSelection();

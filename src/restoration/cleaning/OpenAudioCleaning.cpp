@@ -1,7 +1,6 @@
 #include "restoration/cleaning/OpenAudioCleaning.h"
 
 #include "restoration/cleaning/AudioCleaningDialog.h"
-#include "restoration/cleaning/DenoiserAdvancedDialog.h"
 
 #include "audio/Playback.h"
 #include "core/MainFrameServices.h"
@@ -60,14 +59,11 @@ void OpenAudioCleaningDialog(ProjektInfo* caller)
         return;
     }
     StopPlaying();
-    // The advanced denoiser takes its noise sample from the start marker
-    // when that lies inside the object.
-    g_nAudioCleaningSamplePos = start > object->ple_StartZeit && start < object->ple_EndZeit ? start
-                                                                                             : object->ple_StartZeit;
     {
         CDlgAudioCleaning dialog(AfxGetMainWnd());
         dialog.m_pProject = project;
         dialog.m_pObject = object;
+        dialog.m_nNoiseSampleMark = start;
         dialog.m_pTrack = FindTrackOfObjectInProjekt(project, object);
         dialog.m_bMultiSelection = true;
         dialog.InitSelection();

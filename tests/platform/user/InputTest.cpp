@@ -421,4 +421,20 @@ TEST_F(InputTest, DialogKeysMoveFocusAndSendCommands)
     EXPECT_EQ(Log().Count(tabber, WM_CHAR), 1);
 }
 
+// The key state as a polling loop sees it: down now in the high bit, pressed
+// since its last look in the low one, also when the key went up again.
+TEST_F(InputTest, AsyncKeyStateTellsOfAPressBetweenTwoLooks)
+{
+    GetAsyncKeyState(VK_ESCAPE);
+    InjectKey(VK_ESCAPE, true);
+    EXPECT_EQ(uint16_t(GetAsyncKeyState(VK_ESCAPE)), 0x8001);
+    EXPECT_EQ(uint16_t(GetAsyncKeyState(VK_ESCAPE)), 0x8000) << "the press counted once";
+    InjectKey(VK_ESCAPE, false);
+    EXPECT_EQ(GetAsyncKeyState(VK_ESCAPE), 0);
+    InjectKey(VK_ESCAPE, true);
+    InjectKey(VK_ESCAPE, false);
+    EXPECT_EQ(GetAsyncKeyState(VK_ESCAPE), 1) << "pressed and let go since the last look";
+    EXPECT_EQ(GetAsyncKeyState(VK_ESCAPE), 0);
+}
+
 } // namespace

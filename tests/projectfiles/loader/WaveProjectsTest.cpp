@@ -10,11 +10,15 @@
 #include "model/PlayListEntry.h"
 #include "model/Projekt.h"
 #include "model/Sample.h"
+#include "audio/VPointer.h"
+#include "import/FileKinds.h"
 #include "model/TrackObjects.h"
 #include "projectfiles/FileTypes.h"
 #include "listeners/AudioEngineServices.h"
 
 #include <algorithm>
+#include <cmath>
+#include <fstream>
 #include <cstdlib>
 
 using loader::LoaderTest;
@@ -104,6 +108,59 @@ TEST_F(WaveProjects, WavOggAndMp3OpenQuicklyAndInFullWithOverviews)
             << "a loaded one is found again";
     }
     EXPECT_EQ(LoadWaveProjectQuick(mp3.c_str(), false, false, nullptr), nullptr) << "not a wave file";
+}
+
+// ffmpeg writes 24-bit and float samples under the extensible header
+// (0xFFFE) with the PCM or float sub-format: they load as the plain tags 1
+// and 3 do, every sample as ffmpeg decodes it. A sub-format that is neither
+// is left to the readers of other codecs.
+TEST_F(WaveProjects, ExtensibleWavesOfPcmAndFloatSamplesLoadAsThePlainOnes)
+{
+    const std::string wav = Tone("tone.wav", 44100, 2, 1.0);
+    const auto header = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::vector<unsigned char> bytes(60);
+        in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
+        return bytes;
+    };
+    for (const char* codec : {"pcm_s24le", "pcm_f32le"}) {
+        SCOPED_TRACE(codec);
+        const std::string extensible = Encode(wav, std::string(codec) + ".wav", codec);
+        const std::vector<unsigned char> bytes = header(extensible);
+        ASSERT_EQ(bytes[20] | bytes[21] << 8, 0xFFFE) << "ffmpeg's extensible header";
+        EXPECT_EQ(GetImportFileTypeEx(extensible.c_str(), __FILE__, __LINE__), IFK_WAVE);
+        ProjektInfo* p = Full(extensible);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->pi_Size, 44100);
+        const std::string reference = dir / "media/reference.raw";
+        loader::Run({"ffmpeg", "-v", "error", "-y", "-i", extensible, "-f", "s16le", reference});
+        std::ifstream raw(reference, std::ios::binary);
+        SampleInfo* s = FirstEntry<SampleInfo>(&p->pi_SampleInfoList);
+        VPointer* r = CreateFloatPointer(s, 0, VP_READ, __FILE__, __LINE__);
+        ASSERT_NE(r, nullptr);
+        int64_t values = 0, worst = 0, loudest = 0;
+        for (int16_t v; raw.read(reinterpret_cast<char*>(&v), 2); ++values) {
+            const int64_t mine = std::lround(ReadSampleAsFloat(r) * 32768.0);
+            worst = std::max<int64_t>(worst, std::llabs(mine - v));
+            loudest = std::max<int64_t>(loudest, std::llabs(mine));
+        }
+        FreeVPointer(r, __FILE__, __LINE__);
+        EXPECT_EQ(values, 2 * 44100);
+        EXPECT_LE(worst, 1);
+        EXPECT_GT(loudest, 15000) << "the tone is loud";
+        DeleteProjekt(p);
+    }
+    // 32-bit integers, which the samples' floats do not hold, load nothing.
+    EXPECT_EQ(Full(Encode(wav, "wide.wav", "pcm_s32le")), nullptr);
+    // The sub-format's first word is the tag; its base marks it standard.
+    const std::string other = dir / "media/other.wav";
+    std::filesystem::copy_file(Encode(wav, "float.wav", "pcm_f32le"), other);
+    const std::vector<unsigned char> bytes = header(other);
+    std::fstream patch(other, std::ios::binary | std::ios::in | std::ios::out);
+    patch.seekp(44 + 4);
+    patch.put(char(bytes[48] ^ 0x5A));
+    patch.close();
+    EXPECT_NE(GetImportFileTypeEx(other.c_str(), __FILE__, __LINE__), IFK_WAVE);
 }
 
 // A 244-byte file whose data chunk claims 2 GB once had its overview built

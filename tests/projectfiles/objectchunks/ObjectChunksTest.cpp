@@ -285,6 +285,7 @@ const std::vector<ObjectField>& ObjectFields()
         FIELD("GroupId", o->ple_ObjectGroupId),
         FIELD("GroupLeader", o->ple_ObjectGroupLeader),
         FIELD("GroupWord", o->ple_ObjectGroupWord),
+        FIELD("DecorationFlags", o->ple_DecorationFlags),
         FIELD("Curves", o->ple_RubberCount),
         FIELD("Links", o->ple_LinkCount),
         FIELD("TempoPermille", std::lround(o->ple_Tsps.ts_TempoFactor * 1000)),
@@ -369,9 +370,14 @@ TEST_F(ObjectChunksTest, MovieWithRealMediaTravelsThroughItsFile)
     v->ple_EffectDefaults[3] = 66;
     v->ple_EffectDefaults[17] = 88;
     v->ple_FXFlags = 0x11;
+    // The host of a decoration: its mark and its decoration file.
+    v->ple_DecorationFlags = PLE_DECORATION_MASTER;
+    std::strcpy(v->ple_DecorationFile, "Frames/Golden.CFX");
 
     PlayListEntry* p = Place(2, picture, 2000, 44100);
     std::strcpy(p->ple_Name, "Still");
+    // A host whose decoration was taken away keeps its mark without a file.
+    p->ple_DecorationFlags = PLE_DECORATION_MASTER;
 
     // A movie has its first undo snapshot, as a loaded one has, which makes
     // a zero tempo multiple 1.0.
@@ -394,8 +400,9 @@ TEST_F(ObjectChunksTest, MovieWithRealMediaTravelsThroughItsFile)
     // (even without effects) have all three.
     EXPECT_EQ(f["trck0.obj0.chunks"], "objc:324 otrn:8 orul:48 orup:32 orup:32 recs:32 sfnm:" +
                                           std::to_string(std::strlen(a->ple_SourceFileName)) + " hcin:8 usgr:12");
-    EXPECT_EQ(f["trck1.obj0.chunks"], "objc:324 oeff:236 oefa:476 oefc:20 otrn:8 usgr:12");
-    EXPECT_EQ(f["trck2.obj0.chunks"], "objc:324 oeff:236 oefa:476 oefc:20 otrn:8 usgr:12");
+    EXPECT_EQ(f["trck1.obj0.chunks"], "objc:324 oeff:236 oefa:476 oefc:20 odec:22 otrn:8 usgr:12");
+    EXPECT_EQ(f["trck1.obj0.odec"], "1,Frames/Golden.CFX");
+    EXPECT_EQ(f["trck2.obj0.chunks"], "objc:324 oeff:236 oefa:476 oefc:20 odec:5 otrn:8 usgr:12");
     EXPECT_EQ(f["trck0.obj0.name"], "Narration");
     EXPECT_EQ(f["trck0.obj0.start"], "0");
     EXPECT_EQ(f["trck0.obj0.startTime"], "1000");
@@ -445,6 +452,7 @@ TEST_F(ObjectChunksTest, MovieWithRealMediaTravelsThroughItsFile)
         EXPECT_EQ(y->ple_SI, x->ple_SI);
         EXPECT_STREQ(y->ple_Name, x->ple_Name);
         EXPECT_STREQ(y->ple_SourceFileName, x->ple_SourceFileName);
+        EXPECT_STREQ(y->ple_DecorationFile, x->ple_DecorationFile);
         for (const ObjectField& field : ObjectFields())
             EXPECT_EQ(field.get(y), field.get(x)) << field.name;
     }
@@ -600,6 +608,18 @@ TEST_F(ObjectReading, RecordsBeforeTheObjectAndShortRecords)
 // Objects written by older versions are converted as they are read: the
 // effect record's version marks the old effect meanings, and a writer before
 // 14/2.0 leaves loop points that are not to be trusted.
+// A decoration host's record: its flags and its file, whose name may end
+// with the chunk; one shorter than the flags fails the object.
+TEST_F(ObjectReading, ADecorationRecordGivesItsMarksAndAShortOneFailsTheObject)
+{
+    const std::string objc = Chunk("objc", ObjcBytes::Of(1, 0, 4410).bytes);
+    PlayListEntry* o = Read(objc + Chunk("odec", std::string("\x01\0\0\0Golden.CFX", 14)));
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->ple_DecorationFlags, PLE_DECORATION_MASTER);
+    EXPECT_STREQ(o->ple_DecorationFile, "Golden.CFX");
+    EXPECT_EQ(Read(objc + Chunk("odec", std::string("\x01\0", 2))), nullptr);
+}
+
 TEST_F(ObjectReading, OlderRecordsAreConvertedAsTheyAreRead)
 {
     const auto versionRecord = [](uint32_t major, uint32_t minor, uint32_t build) {

@@ -9,7 +9,7 @@ offsets of the records:
   trck<i>.obj<j>.chunks (chunk ids in order, with sizes), .file, .sample,
   .start, .end, .startTime, .endTime, .flagsA, .flagsB, .name, .volume,
   .fadeIn, .fadeOut, .track, .timeFactor, .midi, .sfnm, .oeffVersion,
-  .oeffA, .oefcVersion, .fxValue<n> (from oefa), .usgr
+  .oeffA, .oefcVersion, .fxValue<n> (from oefa), .usgr, .odec (flags,file)
   phol.obj<j>.* likewise.
 Exits with 1 and "error: ..." when a size does not fit its parent, a pad
 byte is missing or a record is too short."""
@@ -83,6 +83,8 @@ def dump_object(data, start, end, prefix, out):
             out.append("%s.usgr=%d,%d,%d" % (prefix, i32(rec, 0), i32(rec, 4), i32(rec, 8)))
         elif ckid == "otrn":
             out.append("%s.otrn=%.1f,%d" % (prefix, f32(rec, 0), i32(rec, 4)))
+        elif ckid == "odec":
+            out.append("%s.odec=%x,%s" % (prefix, u32(rec, 0), cstr(rec[4:])))
     out.append("%s.chunks=%s" % (prefix, " ".join(ids)))
 
 
