@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/ServiceCall.h"
+#include "core/UiSink.h"
 #include "model/records/ModelRecords.h"
 #include "platform/com/Com.h"
 #include "platform/shell/Shell.h"
@@ -31,8 +32,9 @@ struct CaptureServices : ServiceTableBase {
     // Empty: No audio CD support, the track is not loaded.
     SERVICE(LoadCdAudioProjekt, ProjektInfo*(const char* path, ProjektInfo* parent, int32_t* status), nullptr);
 
-    // Empty: No capture dialog opens.
-    SERVICE(RunCaptureCommand, void(ProjektInfo* project, int mode, unsigned command, unsigned id, int flags));
+    // Empty: No capture dialog opens; the user is told.
+    SERVICE(RunCaptureCommand, void(ProjektInfo* project, int mode, unsigned command, unsigned id, int flags),
+            [](ProjektInfo*, int, unsigned, unsigned, int) { ShowNotAvailableYet(); });
 
     // Set while a DV capture runs from the DV command.
     // Empty: No DV-record flag to set.

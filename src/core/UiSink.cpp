@@ -91,6 +91,12 @@ int ShowMessageId(UINT id, UINT type)
     return ShowMessageBox(missing, MB_OK, 0);
 }
 
+void ShowNotAvailableYet()
+{
+    constexpr UINT kNotAvailableYet = 62300;
+    ShowMessageId(kNotAvailableYet, MB_OK | MB_ICONINFORMATION);
+}
+
 int AskTwoButtons(const char* text, UINT firstButtonId, UINT secondButtonId, UINT icon)
 {
     UiTwoButtonQuestion question;

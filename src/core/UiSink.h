@@ -116,6 +116,9 @@ int ShowMessageText(const char* text, UINT type);
 // The skinned box with the text of a string id; "Error #%ld" with the id
 // when the table lacks it. The button pressed.
 int ShowMessageId(UINT id, UINT type);
+// The answer of a command whose part of the program is not built yet: a
+// one-line notice that says so, instead of nothing happening.
+void ShowNotAvailableYet();
 // A two-button question with button captions from string ids; 1 for the
 // first button, 0 otherwise.
 int AskTwoButtons(const char* text, UINT firstButtonId, UINT secondButtonId, UINT icon);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/ServiceCall.h"
+#include "core/UiSink.h"
 #include "listeners/ListenerEvents.h"
 #include "model/records/ModelRecords.h"
 #include "platform/mmio/Mmio.h"
@@ -159,14 +160,14 @@ struct DiscServices : ServiceTableBase {
     // Empty: No file is imported into the disc.
     SERVICE(OpenProjectIntoDisc, void());
 
-    // Empty: No burn dialog opens.
-    SERVICE(OpenBurnFilesDialog, void());
+    // Empty: No burn dialog opens; the user is told.
+    SERVICE(OpenBurnFilesDialog, void(), [] { ShowNotAvailableYet(); });
 
-    // Empty: Nothing is burnt.
-    SERVICE(BurnMovieFiles, void(ProjektInfo* project));
+    // Empty: Nothing is burnt; the user is told.
+    SERVICE(BurnMovieFiles, void(ProjektInfo* project), [](ProjektInfo*) { ShowNotAvailableYet(); });
 
-    // Empty: Nothing is burnt.
-    SERVICE(BurnProjectAndFiles, void());
+    // Empty: Nothing is burnt; the user is told.
+    SERVICE(BurnProjectAndFiles, void(), [] { ShowNotAvailableYet(); });
 
     // Empty: No backup burn dialog opens.
     SERVICE(BurnBackupCopy, void());
@@ -174,11 +175,11 @@ struct DiscServices : ServiceTableBase {
     // Empty: Nothing is burnt.
     SERVICE(BurnDiscImageAgain, void());
 
-    // Empty: The burning program is not started.
-    SERVICE(StartDiscCopy, void());
+    // Empty: The burning program is not started; the user is told.
+    SERVICE(StartDiscCopy, void(), [] { ShowNotAvailableYet(); });
 
-    // Empty: The disc-shrinking program is not started.
-    SERVICE(StartDiscShrink, void());
+    // Empty: The disc-shrinking program is not started; the user is told.
+    SERVICE(StartDiscShrink, void(), [] { ShowNotAvailableYet(); });
 
     // Empty: No disc maker: its window is never shown.
     SERVICE(IsDiscMakerVisible, bool(), false);

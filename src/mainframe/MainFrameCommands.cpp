@@ -17,6 +17,7 @@
 #include "core/Logger.h"
 #include "core/ProgramLaunch.h"
 #include "core/StringTable.h"
+#include "core/UiSink.h"
 #include "core/UsageCounterServices.h"
 #include "listeners/DiscServices.h"
 #include "model/ExplorerServices.h"
@@ -291,8 +292,11 @@ void CMainFrameCommands::OnOnlineService(UINT id)
         if (web.command != id)
             continue;
         const std::string address = ReadInstallationString(kInstallKind, "WEB", web.key, "");
-        if (address.empty())
+        // An installation without the service's address has nothing to open.
+        if (address.empty()) {
+            ShowNotAvailableYet();
             return;
+        }
         // The address is an installation setting: only web addresses open,
         // and never through a shell.
         if (!IsWebAddress(address.c_str())) {
@@ -307,8 +311,11 @@ void CMainFrameCommands::OnOnlineService(UINT id)
         return;
     if (id == 52000)
         if (OnlineServices& online = GetOnlineServices(); online.CreateAlbumBridge)
-            if (std::unique_ptr<IAlbumBridge> bridge = online.CreateAlbumBridge(2))
+            if (std::unique_ptr<IAlbumBridge> bridge = online.CreateAlbumBridge(2)) {
                 bridge->Run(0);
+                return;
+            }
+    ShowNotAvailableYet();
 }
 
 void CMainFrameCommands::OnUpdateOnlineService(CCmdUI* item)

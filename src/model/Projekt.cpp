@@ -654,8 +654,11 @@ bool SaveProjekt(ProjektInfo* p, int mode)
     }
     if (!ok)
         return false;
-    if (!(p->pi_VideoFlags & 0x40000))
+    if (!(p->pi_VideoFlags & 0x40000)) {
         p->pi_ChangeCount = 0;
+        // The window's title loses its mark of unsaved changes.
+        UpdateProjektTitle(p);
+    }
     return true;
 }
 
@@ -849,18 +852,25 @@ ProjektInfo* CreateProjektForFile(const char* fileName, ProjektInfo* templatePro
     return p;
 }
 
-bool SaveProjektChanges(ProjektInfo* p, int mode)
+ProjektSaveResult SaveProjektChanges(ProjektInfo* p, int mode)
 {
+    using Outcome = ProjektSaveResult::Outcome;
     if (!p)
-        return false;
-    return p->pi_UserNamed ? SaveProjekt(p, mode) : SaveProjektAs(p, mode, nullptr, nullptr, 0);
+        return {Outcome::Failed, {}};
+    if (!p->pi_UserNamed)
+        return SaveProjektAs(p, mode, nullptr, nullptr, 0);
+    const std::string path = JoinPathString(p->pi_DirName, p->pi_FileName);
+    return {SaveProjekt(p, mode) ? Outcome::Saved : Outcome::Failed, path};
 }
 
-bool SaveProjektAs(ProjektInfo* p, int mode, const char* name, bool* asked, int)
+ProjektSaveResult SaveProjektAs(ProjektInfo* p, int mode, const char* name, bool* asked, int)
 {
+    using Outcome = ProjektSaveResult::Outcome;
     const auto& askFileName = GetRequesterServices().AskFileName;
-    if (!p || !askFileName)
-        return false;
+    if (!p)
+        return {Outcome::Failed, {}};
+    if (!askFileName)
+        return {};
     const std::string third = WorkFolder(3);
     std::string folder = !third.empty() && std::strncmp(p->pi_DirName, third.c_str(), third.size()) == 0
                              ? std::string(p->pi_DirName)
@@ -879,7 +889,7 @@ bool SaveProjektAs(ProjektInfo* p, int mode, const char* name, bool* asked, int)
         char answer[MODEL_NAME_LEN * 2] = "";
         bool changed = false;
         if (!askFileName(1538, filter, (folder + proposal).c_str(), answer, sizeof answer, &changed))
-            return false;
+            return {};
         if (asked)
             *asked = changed;
         path = answer;
@@ -894,25 +904,23 @@ bool SaveProjektAs(ProjektInfo* p, int mode, const char* name, bool* asked, int)
             std::snprintf(text, sizeof text, LoadResStringDefault(7740, "%s"), n.c_str());
             if ((GetRequesterServices().AskTwoButtons ? GetRequesterServices().AskTwoButtons(text, 2597, 1583) : 0) !=
                 1)
-                return false;
+                return {};
             continue; // "Nuovo nome": ask again
         }
         if (FileExistsOnDisk(path) && !GetRequesterServices().ConfirmOverwrite(path.c_str()))
-            return false;
+            return {};
         break;
     }
     std::string newFolder, newName;
     SplitPath(path, newFolder, newName);
     if (p->pi_Kind == PROJEKT_KIND_WAVE && (p->pi_MediaFlags & MF_FILE)) {
         p->pi_UserNamed = 1;
-        return GetEditingServices().SaveWaveProjektCopyAs(p, path.c_str());
+        return {GetEditingServices().SaveWaveProjektCopyAs(p, path.c_str()) ? Outcome::Saved : Outcome::Failed, path};
     }
-    if (p->pi_Kind == PROJEKT_KIND_VIP) {
-        if (!p->pi_UserNamed && (p->pi_VideoFlags & 0x1000))
-            GetSettingsServices().SetProgramSettingString("MODULES", "ProjektOrdner", newFolder.c_str());
-        p->pi_UserNamed = 1;
-        GetViewServices().RedrawArrangement(p, 0);
-    }
+    // A save that fails puts the old name and folder back, so the window
+    // does not show the movie under a file that was never written.
+    const std::string oldName = p->pi_FileName, oldFolder = p->pi_DirName;
+    const uint8_t wasNamed = p->pi_UserNamed;
     p->pi_UserNamed = 1;
     RenameProjekt(p, newName.c_str());
     CopyName(p->pi_DirName, newFolder.c_str());
@@ -920,11 +928,25 @@ bool SaveProjektAs(ProjektInfo* p, int mode, const char* name, bool* asked, int)
     if (p->pi_Kind == PROJEKT_KIND_VIP)
         GetDocumentServices().SetDocumentPath(p);
     const bool ok = SaveProjekt(p, mode);
+    if (!ok) {
+        p->pi_UserNamed = wasNamed;
+        RenameProjekt(p, oldName.c_str());
+        CopyName(p->pi_DirName, oldFolder.c_str());
+        if (p->pi_Kind == PROJEKT_KIND_VIP)
+            GetDocumentServices().SetDocumentPath(p);
+        UpdateProjektTitle(p);
+        return {Outcome::Failed, path};
+    }
+    if (p->pi_Kind == PROJEKT_KIND_VIP) {
+        if (!wasNamed && (p->pi_VideoFlags & 0x1000))
+            GetSettingsServices().SetProgramSettingString("MODULES", "ProjektOrdner", newFolder.c_str());
+        GetViewServices().RedrawArrangement(p, 0);
+    }
     GetImportServices().RefreshProjectsUsingSample(p);
     GetViewServices().RefreshProjectInfoTexts(p);
     if (SampleBase)
         CopyName(SampleBase->sb_szCurrentProjektPath, path.c_str());
-    return ok;
+    return {Outcome::Saved, path};
 }
 
 void ExportProjektCopy(ProjektInfo* p)

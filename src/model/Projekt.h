@@ -5,6 +5,7 @@
 
 #include "model/records/ModelRecords.h"
 
+#include <string>
 #include <vector>
 
 // CreateProjekt options.
@@ -66,7 +67,18 @@ bool SaveProjekt(ProjektInfo* project, int mode = 0);
 bool SaveWaveProjektHeader(ProjektInfo* project);
 int32_t FindFreeProjektNumber(const char* initialFileName);
 
-bool SaveProjektAs(ProjektInfo* project, int mode, const char* name, bool* asked, int extra);
+// How a save that may ask the user for a name ended. A failed one names the
+// file it could not write and has left the project as it was (name, folder
+// and unsaved changes); a cancelled one wrote nothing.
+struct ProjektSaveResult {
+    enum class Outcome { Saved, Cancelled, Failed };
+    Outcome outcome = Outcome::Cancelled;
+    std::string path;
+    explicit operator bool() const { return outcome == Outcome::Saved; }
+    bool Failed() const { return outcome == Outcome::Failed; }
+};
+
+[[nodiscard]] ProjektSaveResult SaveProjektAs(ProjektInfo* project, int mode, const char* name, bool* asked, int extra);
 void RenameProjektInteractive(ProjektInfo* project);
 void ActivateProjektWindow(ProjektInfo* project);
 int32_t CountVIPsWithView();
@@ -79,7 +91,7 @@ int32_t GetProjektGridStepIndex(ProjektInfo* project);
 void UpdateProjektTitle(ProjektInfo* project);
 void ActivateNextVIPWindow(ProjektInfo* project);
 void ActivatePrevVIPWindow(ProjektInfo* project);
-bool SaveProjektChanges(ProjektInfo* project, int mode);
+[[nodiscard]] ProjektSaveResult SaveProjektChanges(ProjektInfo* project, int mode);
 void ExportProjektCopy(ProjektInfo* project);
 void CreateMissingOverviews(ProjektInfo* arrangement);
 void UnmarkProjektChanged(ProjektInfo* project, const char* file, long line);

@@ -91,7 +91,7 @@ bool CNoiseSampleFinder::Start(PlayListEntry* object, int32_t windowMs, int32_t 
         return false;
     m_pSampleProject->RangeInfo.ri_Left = 0;
     m_pSampleProject->RangeInfo.ri_Right = m_nWindowSamples - 1;
-    SaveProjektChanges(m_pSampleProject, 0);
+    (void)SaveProjektChanges(m_pSampleProject, 0);
     return searchNow ? Search() : true;
 }
 
@@ -260,7 +260,7 @@ bool CNoiseSampleFinder::LoadCurrent()
         if (!CopyTracksRange(m_pObject->ple_PI, m_pSampleProject, w.nFirst, w.nLast - w.nFirst + 1, 0, kFinderCopyMode))
             return false;
     }
-    SaveProjektChanges(m_pSampleProject, 0);
+    (void)SaveProjektChanges(m_pSampleProject, 0);
     m_nLoaded = m_nCurrent;
     return true;
 }

@@ -104,7 +104,7 @@ void CDSP1::KeepGrabbedSample(ProjektInfo*& sample, bool cancelled)
         return;
     }
     StrCopySafe(sample->pi_InitialFileName, kLearnedPrint, sizeof sample->pi_InitialFileName);
-    SaveProjektChanges(sample, 0);
+    (void)SaveProjektChanges(sample, 0);
     ActivateProjektWindow(m_pProject);
 }
 

@@ -7,6 +7,7 @@
 #include "audio/PlayUnits.h"
 #include "audio/RecordUnit.h"
 #include "core/Logger.h"
+#include "core/UiSink.h"
 #include "core/WinApiErrException.h"
 #include "editing/CommandStateUI.h"
 #include "export/ExportUtilities.h"
@@ -219,12 +220,14 @@ void CTev4App::WinHelp(DWORD_PTR helpId, UINT)
         id = 0x18009;
     else if (id == 0x1E132 || id == 0x1E133)
         id = 0x5069C;
-    // There is no help viewer here: the request is only remembered and counted.
+    // There is no help viewer here: the request is remembered and counted,
+    // and the user is told.
     if (id >= 0x10000 && IsHelpCommand(id - 0x10000))
         m_helpRequest = 1;
     if (id == 33190 || id == 33191 || id == 52370)
         m_helpRequest = 1;
     CountHelpUse(id);
+    ShowNotAvailableYet();
 }
 
 void CTev4App::CountHelpUse(DWORD helpId)

@@ -36,7 +36,7 @@ void SaveMovieWithItsWaveProjects(ProjektInfo* movie)
             if ((wave->pi_StateFlags & PI_STATE_CHANGED) && ProjectUsesSample(movie, wave))
                 SaveProjekt(wave);
         bool asked = false;
-        SaveProjektAs(movie, 0, nullptr, &asked, 0);
+        (void)SaveProjektAs(movie, 0, nullptr, &asked, 0);
     } else if (IsWaveProjektInList(movie) && (movie->pi_StateFlags & PI_STATE_CHANGED)) {
         SaveProjekt(movie);
     }

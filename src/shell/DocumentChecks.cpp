@@ -2,7 +2,6 @@
 
 #include "shell/CommandStateRules.h"
 #include "shell/DocumentQuestions.h"
-#include "shell/Tev4Doc.h"
 
 #include "audio/SampleBase.h"
 #include "core/Messages.h"
@@ -80,12 +79,9 @@ std::string MakeNumberedFileName(const char* path, bool checkOpen, bool checkDis
     return (nameOnly ? std::string() : where) + name + extension;
 }
 
-void ShowSaveFailedMessage(CTev4Doc* document)
+void ShowSaveFailedMessage(const char* path)
 {
-    ProjektInfo* project = document ? document->GetProject() : nullptr;
-    if (!project)
-        return;
-    std::string text = FormatProjectFileText(1500, JoinPathString(project->pi_DirName, project->pi_FileName).c_str());
+    std::string text = FormatProjectFileText(1500, path ? path : "");
     if (IsWindowsVista())
         text += LoadResString(7450);
     ShowMessage(text.c_str());

@@ -7,7 +7,6 @@
 
 struct ProjektInfo;
 class CCmdUI;
-class CTev4Doc;
 
 // The first free numbered variant of the path: the trailing digits of its
 // name counted up (width kept, "Take9" to "Take10", "Take009" to "Take010",
@@ -17,8 +16,8 @@ class CTev4Doc;
 // extension, with its folder unless nameOnly.
 std::string MakeNumberedFileName(const char* path, bool checkOpen, bool checkDisk, bool skipFirst, bool nameOnly);
 
-// "The file ... cannot be saved" for the document's project file.
-void ShowSaveFailedMessage(CTev4Doc* document);
+// "The file ... cannot be saved" for the project file a save could not write.
+void ShowSaveFailedMessage(const char* path);
 
 // A wave project that is not locked; otherwise a message and false.
 bool CheckWaveProjektEditable(ProjektInfo* project);

@@ -64,6 +64,14 @@ void InstallDocumentLinks()
     GetDocumentServices().UpdateProjektTitleWindows = [](ProjektInfo* project) {
         if (CTev4Doc* document = FindProjektDocument(project))
             document->SetTitle(NameWithoutExtension(project->pi_FileName).c_str());
+        // The main window's caption marks unsaved changes even when the
+        // title stays the same; its painter draws the caption anew when the
+        // window's text is set.
+        if (CMDIFrameWnd* main = MainFrame()) {
+            CString text;
+            main->GetWindowText(text);
+            ::SendMessage(main->m_hWnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.GetString()));
+        }
     };
     // The stand-in view shows the title in its frame's caption.
     GetDocumentServices().ShowProjectTitle = [](ProjektInfo* project, const char* title) {

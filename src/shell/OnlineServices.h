@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/ServiceCall.h"
+#include "core/UiSink.h"
 #include "model/records/ModelRecords.h"
 #include "platform/mfc/CmdTarget.h"
 #include "platform/mfc/Wnd.h"
@@ -43,46 +44,54 @@ struct OnlineServices : ServiceTableBase {
     // Empty: No album component: the command state is not set here.
     SERVICE(UpdateAlbumRangeCommand, void(ProjektInfo* project, CCmdUI* ui));
 
-    // Empty: No content service window opens.
-    SERVICE(OpenContentServiceBrowser, void());
+    // Empty: No content service window opens; the user is told.
+    SERVICE(OpenContentServiceBrowser, void(), [] { ShowNotAvailableYet(); });
 
-    // Empty: Nothing is uploaded.
-    SERVICE(ExportMovieMediaToAlbum, void(ProjektInfo* project, int mode, int all, int flags));
+    // Empty: Nothing is uploaded; the user is told.
+    SERVICE(ExportMovieMediaToAlbum, void(ProjektInfo* project, int mode, int all, int flags),
+            [](ProjektInfo*, int, int, int) { ShowNotAvailableYet(); });
 
-    // Empty: Nothing is uploaded.
-    SERVICE(ExportMovieToAlbum, void(ProjektInfo* project, int mode, int video, int movie, int a, int b));
+    // Empty: Nothing is uploaded; the user is told.
+    SERVICE(ExportMovieToAlbum, void(ProjektInfo* project, int mode, int video, int movie, int a, int b),
+            [](ProjektInfo*, int, int, int, int, int) { ShowNotAvailableYet(); });
 
-    // Empty: No download dialog opens.
-    SERVICE(OpenAlbumDownloadDialog, void());
+    // Empty: No download dialog opens; the user is told.
+    SERVICE(OpenAlbumDownloadDialog, void(), [] { ShowNotAvailableYet(); });
 
-    // Empty: No album page opens.
-    SERVICE(OpenOnlineAlbumPage, void());
+    // Empty: No album page opens; the user is told.
+    SERVICE(OpenOnlineAlbumPage, void(), [] { ShowNotAvailableYet(); });
 
-    // Empty: No album services dialog opens.
-    SERVICE(RunAlbumServicesDialog, void());
+    // Empty: No album services dialog opens; the user is told.
+    SERVICE(RunAlbumServicesDialog, void(), [] { ShowNotAvailableYet(); });
 
-    // Empty: No backup import dialog opens.
-    SERVICE(ImportMediaBackup, void());
+    // Empty: No backup import dialog opens; the user is told.
+    SERVICE(ImportMediaBackup, void(), [] { ShowNotAvailableYet(); });
 
-    // Empty: The album command is skipped.
-    SERVICE(RunAlbumRangeCommand, void(unsigned command, ProjektInfo* project));
+    // Empty: The album command is skipped; the user is told.
+    SERVICE(RunAlbumRangeCommand, void(unsigned command, ProjektInfo* project),
+            [](unsigned, ProjektInfo*) { ShowNotAvailableYet(); });
 
-    // Empty: No catalogue opens.
-    SERVICE(OpenContentCatalogue, void(CWnd* owner, int a, int b));
+    // Empty: No catalogue opens; the user is told.
+    SERVICE(OpenContentCatalogue, void(CWnd* owner, int a, int b), [](CWnd*, int, int) { ShowNotAvailableYet(); });
 
     // The content service dialog for a request record of `request` bytes and
     // a kind: true when it imported content.
-    // Empty: No content service dialog opens, so nothing is imported.
-    SERVICE(RunContentServiceDialog, bool(CWnd* owner, int mode, int request, int subKind, int flags), false);
+    // Empty: No content service dialog opens, so nothing is imported; the
+    // user is told.
+    SERVICE(RunContentServiceDialog, bool(CWnd* owner, int mode, int request, int subKind, int flags),
+            [](CWnd*, int, int, int, int) {
+                ShowNotAvailableYet();
+                return false;
+            });
 
     // The knowledge base on one of its pages.
-    // Empty: No online services: the knowledge base does not open.
-    SERVICE(ShowKnowledgeBase, void(int page));
+    // Empty: No online services: the knowledge base does not open; the user is told.
+    SERVICE(ShowKnowledgeBase, void(int page), [](int) { ShowNotAvailableYet(); });
 
     // The online service's link of a kind (6 web site, 8 blog, 10 to 14 shops
     // and services), opened as a web address.
-    // Empty: No online link table: the link does not open.
-    SERVICE(OpenOnlineServiceLink, void(int kind));
+    // Empty: No online link table: the link does not open; the user is told.
+    SERVICE(OpenOnlineServiceLink, void(int kind), [](int) { ShowNotAvailableYet(); });
 };
 
 inline OnlineServices& GetOnlineServices() { return ServiceTable<OnlineServices>(); }

@@ -69,6 +69,14 @@ bool ConfirmClosingMovies(unsigned textId, unsigned buttonId, const char* key)
     return AskFlexTwoButtonsHide(FormatProjectFileText(textId, LoadResString(buttonId)), buttonId, 1583, key) != 2;
 }
 
+// A save that failed says so, naming the file; a cancelled one needs no word.
+int ReportDocumentSave(const ProjektSaveResult& result)
+{
+    if (result.Failed())
+        ShowSaveFailedMessage(result.path.c_str());
+    return result ? 0 : E_FAIL;
+}
+
 void RefreshAfterClosingMovie()
 {
     GetExplorerServices().RefreshExplorerUsedFiles();
@@ -179,7 +187,7 @@ BOOL CTev4Doc::SaveModified()
         return CDocument::SaveModified();
     const std::string prompt = "Salvare le modifiche a " + std::string(GetTitle().GetString()) + "?";
     switch (ShowMessageEx(prompt.c_str(), MB_YESNOCANCEL | MB_ICONEXCLAMATION, 0)) {
-    case IDYES: return SaveProjektChanges(project, 0) ? TRUE : FALSE;
+    case IDYES: return ReportDocumentSave(SaveProjektChanges(project, 0)) == 0 ? TRUE : FALSE;
     case IDNO: return TRUE;
     default: return FALSE;
     }
@@ -192,9 +200,12 @@ void CTev4Doc::SendFileByMail(const char* path)
     // mail program is not started.
 }
 
-int CTev4Doc::SaveDocumentChanges() { return SaveProjektChanges(m_pProject, 0) ? 0 : E_FAIL; }
+int CTev4Doc::SaveDocumentChanges() { return ReportDocumentSave(SaveProjektChanges(m_pProject, 0)); }
 
-int CTev4Doc::SaveDocumentAs(int mode) { return SaveProjektAs(m_pProject, mode, nullptr, nullptr, 0) ? 0 : E_FAIL; }
+int CTev4Doc::SaveDocumentAs(int mode)
+{
+    return ReportDocumentSave(SaveProjektAs(m_pProject, mode, nullptr, nullptr, 0));
+}
 
 int CTev4Doc::SaveMovie()
 {
@@ -203,25 +214,13 @@ int CTev4Doc::SaveMovie()
     ProjektInfo* project = m_pProject;
     CountDocumentUse("MODULES", "MaxObjectsInVIP", CountObjects(project), 0x24);
     GetShellServices().FocusMainFrame();
-    const bool named = IsProjectNamed(project) != 0;
-    if (SaveProjektChanges(project, 0))
-        return 0;
-    if (named)
-        ShowSaveFailedMessage(this);
-    return E_FAIL;
+    return ReportDocumentSave(SaveProjektChanges(project, 0));
 }
 
 int CTev4Doc::SaveMovieAs()
 {
     GetShellServices().FocusMainFrame();
-    // The requester reports whether the user changed the proposed name; a
-    // cancelled requester leaves it false and nothing is shown.
-    bool named = false;
-    if (SaveProjektAs(m_pProject, 0, nullptr, &named, 0))
-        return 0;
-    if (named)
-        ShowSaveFailedMessage(this);
-    return E_FAIL;
+    return ReportDocumentSave(SaveProjektAs(m_pProject, 0, nullptr, nullptr, 0));
 }
 
 void CTev4Doc::NewMovie()

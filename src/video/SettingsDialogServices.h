@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/ServiceCall.h"
+#include "core/UiSink.h"
 #include "model/records/ModelRecords.h"
 
 #include <cstdint>
@@ -40,8 +41,8 @@ struct SettingsDialogServices : ServiceTableBase {
     // Empty: The source aspect stays.
     SERVICE(SetObjectSourceAspectFromPicture, void(ProjektInfo* project));
 
-    // Empty: No object properties dialog opens.
-    SERVICE(ShowObjectProperties, void(ProjektInfo* project));
+    // Empty: No object properties dialog opens; the user is told.
+    SERVICE(ShowObjectProperties, void(ProjektInfo* project), [](ProjektInfo*) { ShowNotAvailableYet(); });
 
     // Empty: No length dialog opens.
     SERVICE(ShowObjectLengthDialog, void(ProjektInfo* project, PlayListEntry* object));

@@ -63,23 +63,6 @@ void ExpectEnginesFrames(const std::filesystem::path& file, const std::filesyste
     EXPECT_GE(worst, 35.0) << file;
 }
 
-// A message box's sign in the 60 x 60 square from (x, y): the blue of a
-// question, the yellow of a warning or the red of a stop.
-enum class Sign { Question, Warning, Stop };
-bool ShowsSign(const Screenshot& s, int x, int y, Sign sign)
-{
-    int count = 0;
-    for (int dy = 0; dy < 60; ++dy)
-        for (int dx = 0; dx < 60; ++dx) {
-            const uint32_t c = s.At(x + dx, y + dy);
-            const int r = int(c >> 16 & 0xFF), g = int(c >> 8 & 0xFF), b = int(c & 0xFF);
-            count += sign == Sign::Question  ? b > 180 && r < 100
-                     : sign == Sign::Warning ? r > 200 && g > 150 && b < 80
-                                             : r > 180 && g < 80 && b < 80;
-        }
-    return count > 50;
-}
-
 // The question about the gap the drop left before the clip.
 bool GapQuestionShown(const Screenshot& s) { return ShowsSign(s, 365, 320, Sign::Question); }
 
