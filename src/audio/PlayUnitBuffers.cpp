@@ -8,6 +8,7 @@
 #include "audio/PlayUnit.h"
 #include "audio/SampleBase.h"
 #include "audio/SamplePages.h"
+#include "audio/SampleProcessing.h"
 #include "core/Logger.h"
 #include "core/Memory.h"
 #include "listeners/ViewServices.h"
@@ -40,8 +41,6 @@ SampleInfo* TrackAt(ProjektInfo* project, int32_t index)
             return t;
     return nullptr;
 }
-
-int ChannelsOf(SampleInfo* track) { return track && track->si_Channels == 2 ? 2 : 1; }
 
 // The work buffers of the played tracks: index i is track pu_FirstTrack + i.
 template <class Visit>

@@ -21,8 +21,6 @@ Bounds BoundsOf(const SampleInfo* s)
     return s->si_BytesPerSample == 1 ? Bounds{-128, 127} : Bounds{-32768, 32767};
 }
 
-int ChannelsOf(const SampleInfo* s) { return s->si_Channels == 2 ? 2 : 1; }
-
 // The magnitude a search counts: the most negative integer value counts as
 // the most positive one.
 float Magnitude(const SampleInfo* s, float v)
@@ -259,3 +257,5 @@ bool FilterByteRange(SampleInfo* s, int64_t start, int64_t end, int progressPart
     EndProgress();
     return WriteSampleValues(s, start * ch, values);
 }
+
+int ChannelsOf(const SampleInfo* sample) { return sample && sample->si_Channels == 2 ? 2 : 1; }

@@ -15,6 +15,9 @@ struct SampleInfo;
 std::vector<float> ReadSampleValues(SampleInfo* sample, int64_t from, int64_t count);
 bool WriteSampleValues(SampleInfo* sample, int64_t from, const std::vector<float>& values);
 
+// 2 for a stereo sample, 1 for a mono one or none.
+int ChannelsOf(const SampleInfo* sample);
+
 // Channel selection of GetRangePeakLevel (stereo samples only): bit 0 the
 // right values, bit 1 the left ones.
 constexpr uint32_t PEAK_RIGHT = 0x1;

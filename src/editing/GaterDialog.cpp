@@ -31,8 +31,6 @@ SampleInfo* FirstSample(ProjektInfo* project)
     return project ? FirstEntry<SampleInfo>(&project->pi_SampleInfoList) : nullptr;
 }
 
-int ChannelsOf(const SampleInfo* sample) { return sample && sample->si_Channels == 2 ? 2 : 1; }
-
 } // namespace
 
 CGATER* GetCurrentGaterDialog() { return g_current; }

@@ -62,7 +62,7 @@ TEST(NotAvailableNotice, EveryEmptyDeadEndSaysInOneItalianLineThatItIsNotAvailab
     GetSettingsDialogServices().ShowObjectProperties = nullptr;
     for (const DeadEnd& end : DeadEnds()) {
         HeadlessUiSink sink;
-        UiSinkScope scope(&sink);
+        UiSinkScope scope(sink);
         end.call();
         EXPECT_EQ(BoxTexts(sink), std::vector<std::string>{"Questa funzione non è ancora disponibile."}) << end.name;
     }
@@ -76,7 +76,7 @@ TEST(NotAvailableNotice, AFilledEntryIsCalledWithoutTheNotice)
     opened = 0;
     GetOnlineServices().OpenOnlineServiceLink = [](int kind) { opened = kind; };
     HeadlessUiSink sink;
-    UiSinkScope scope(&sink);
+    UiSinkScope scope(sink);
     GetOnlineServices().OpenOnlineServiceLink(8);
     EXPECT_EQ(opened, 8);
     EXPECT_TRUE(BoxTexts(sink).empty());

@@ -13,7 +13,7 @@
 #include "audio/Playback.h"
 
 #include "platform/gdi/Gdi.h"
-#include "tests/tempo/TempoTestTimes.h"
+#include "TempoTestTimes.h"
 
 #include <gtest/gtest.h>
 

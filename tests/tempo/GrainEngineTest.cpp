@@ -3,7 +3,7 @@
 #include "tempo/StretchEngine.h"
 
 #include "dsp/TimeStretchKernels.h"
-#include "tests/tempo/TempoTestTimes.h"
+#include "TempoTestTimes.h"
 
 #include <gtest/gtest.h>
 

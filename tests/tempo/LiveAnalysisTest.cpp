@@ -9,7 +9,7 @@
 #include "audio/PlayUnits.h"
 #include "tempo/TempoAnalysis.h"
 #include "tempo/TempoPitchCall.h"
-#include "tests/tempo/TempoTestTimes.h"
+#include "TempoTestTimes.h"
 
 #include <gtest/gtest.h>
 

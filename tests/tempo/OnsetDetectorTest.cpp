@@ -1,5 +1,5 @@
 #include "tempo/OnsetDetector.h"
-#include "tests/tempo/TempoTestTimes.h"
+#include "TempoTestTimes.h"
 
 #include <gtest/gtest.h>
 

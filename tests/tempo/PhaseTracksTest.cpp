@@ -7,7 +7,7 @@
 #include "tempo/TapTempo.h"
 #include "tempo/TempoAlternatives.h"
 #include "tempo/TempoEstimation.h"
-#include "tests/tempo/TempoTestTimes.h"
+#include "TempoTestTimes.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // the phase tracks follow the alternatives is taken by its three siblings
 // too, and by no other track.
 #include "tempo/TempoEstimation.h"
-#include "tests/tempo/TempoTestTimes.h"
+#include "TempoTestTimes.h"
 
 #include <gtest/gtest.h>
 

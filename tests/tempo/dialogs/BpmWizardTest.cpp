@@ -36,7 +36,7 @@
 
 #include "audio/RequesterServices.h"
 #include "core/UsageCounterServices.h"
-#include "tests/tempo/TempoTestTimes.h"
+#include "TempoTestTimes.h"
 
 #include <gtest/gtest.h>
 

@@ -31,7 +31,7 @@
 #include "model/records/ModelRecords.h"
 #include "platform/user/Timer.h"
 #include "platform/user/ToolTips.h"
-#include "tests/tempo/TempoTestTimes.h"
+#include "TempoTestTimes.h"
 
 #include <gtest/gtest.h>
 

@@ -35,7 +35,7 @@
 #include "platform/user/Timer.h"
 #include "platform/user/ToolTips.h"
 #include "ResourceIds.h"
-#include "tests/tempo/TempoTestTimes.h"
+#include "TempoTestTimes.h"
 
 #include <gtest/gtest.h>
 

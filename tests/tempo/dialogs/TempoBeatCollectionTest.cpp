@@ -16,7 +16,7 @@
 #include "audio/ShellServices.h"
 #include "model/SmallRecords.h"
 #include "platform/user/Input.h"
-#include "tests/tempo/TempoTestTimes.h"
+#include "TempoTestTimes.h"
 
 #include <gtest/gtest.h>
 

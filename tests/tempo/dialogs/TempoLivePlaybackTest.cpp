@@ -15,7 +15,7 @@
 #include "audio/PlayUnits.h"
 #include "audio/Playback.h"
 #include "platform/media/AudioOutput.h"
-#include "tests/tempo/TempoTestTimes.h"
+#include "TempoTestTimes.h"
 
 #include <gtest/gtest.h>
 

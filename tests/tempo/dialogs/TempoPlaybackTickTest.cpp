@@ -19,7 +19,7 @@
 #include "audio/DirectSoundOutput.h"
 #include "audio/Playback.h"
 #include "platform/user/Timer.h"
-#include "tests/tempo/TempoTestTimes.h"
+#include "TempoTestTimes.h"
 
 #include <gtest/gtest.h>
 

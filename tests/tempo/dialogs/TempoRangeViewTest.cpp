@@ -1,7 +1,7 @@
 // Moving the analysis start and the play position of a tempo dialog, and
 // the wave view following them.
 #include "tempo/dialogs/TempoRangeView.h"
-#include "tests/tempo/TempoTestTimes.h"
+#include "TempoTestTimes.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 
 #include "platform/mfc/Wnd.h"
 #include "platform/user/Timer.h"
-#include "tests/tempo/TempoTestTimes.h"
+#include "TempoTestTimes.h"
 
 #include <gtest/gtest.h>
 

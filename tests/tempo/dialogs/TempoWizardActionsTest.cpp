@@ -27,7 +27,7 @@
 #include "audio/ShellServices.h"
 #include "model/DocumentServices.h"
 #include "projectfiles/ProjectFileServices.h"
-#include "tests/tempo/TempoTestTimes.h"
+#include "TempoTestTimes.h"
 
 #include <gtest/gtest.h>
 
