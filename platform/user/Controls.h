@@ -4,6 +4,7 @@
 // skinned controls subclass and owner-draw them.
 #pragma once
 
+#include "platform/user/ImageKinds.h"
 #include "platform/user/UserTypes.h"
 
 // ---- Button ---------------------------------------------------------------------------------
@@ -78,8 +79,6 @@ constexpr DWORD SS_ENDELLIPSIS = 0x4000;
 constexpr DWORD SS_PATHELLIPSIS = 0x8000;
 constexpr UINT STM_SETIMAGE = 0x0172;
 constexpr UINT STM_GETIMAGE = 0x0173;
-constexpr WPARAM IMAGE_BITMAP = 0;
-constexpr WPARAM IMAGE_ICON = 1;
 constexpr WORD STN_CLICKED = 0;
 constexpr WORD STN_DBLCLK = 1;
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/gdi/GdiTypes.h"
+#include "platform/user/ImageKinds.h"
 #include "platform/user/UserTypes.h"
 
 #include <cstdint>
@@ -14,7 +15,6 @@
 void SetResourceFolder(const char* folder); // null or empty: back to the default
 std::string GetResourceFolder();
 
-constexpr UINT IMAGE_BITMAP = 0;
 constexpr UINT LR_DEFAULTCOLOR = 0x0000;
 constexpr UINT LR_LOADFROMFILE = 0x0010;
 constexpr UINT LR_CREATEDIBSECTION = 0x2000;
