@@ -4,6 +4,7 @@
 // skinned controls subclass and owner-draw them.
 #pragma once
 
+#include "platform/user/ImageKinds.h"
 #include "platform/user/UserTypes.h"
 
 // ---- Button ---------------------------------------------------------------------------------

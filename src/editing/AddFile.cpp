@@ -4,6 +4,7 @@
 #include "editing/MovieFormat.h"
 #include "editing/ObjectClipboard.h"
 #include "editing/ObjectColors.h"
+#include "editing/ProjectLookups.h"
 #include "editing/VirtClip.h"
 #include "editing/WaveProjektObjects.h"
 
@@ -57,8 +58,6 @@ constexpr int32_t kAudioEffectWithCurves = 203;
 constexpr int32_t kMinimumPictureSeconds = 5;
 
 bool IsTransitionCode(int32_t code) { return code == 104 || code == 204 || code == 206 || code == 207; }
-
-bool IsStoryboard(ProjektInfo* arrangement) { return GetViewServices().IsStoryboardViewMode(arrangement); }
 
 ProjektInfo* CurrentWave() { return SampleBase ? SampleBase->sb_CurrentWaveProjekt : nullptr; }
 

@@ -42,7 +42,7 @@ namespace {
 constexpr UINT kMissingFileText = 3800, kSearchTitle = 3804, kSearchFilter = 3805, kReadError = 3806;
 constexpr UINT kProgressText = 1556;
 constexpr int32_t kTransitionType = 3;
-constexpr uint32_t kInsertFlags = 0x20001021, kInsertFlagsOption = 0x20009021;
+constexpr uint32_t kAlbumInsertFlags = 0x20001021, kAlbumInsertFlagsOption = 0x20009021;
 constexpr uint32_t kOptionFlagBit28 = 0x10000000;
 
 CLoggerRegistryItem& Channel()
@@ -224,8 +224,8 @@ int32_t CVexilAlbumFile::MsToSamples(double ms) const
 PlayListEntry* CVexilAlbumFile::AddMedia(int32_t fileIndex, int32_t track, int32_t position)
 {
     const std::string& path = m_records.files[size_t(fileIndex)].fi_ResolvedPath;
-    const uint32_t flags = (ProgramFlagWord(PROGRAM_FLAGS_FIRST) & kOptionFlagBit28) ? kInsertFlagsOption
-                                                                                     : kInsertFlags;
+    const uint32_t flags = (ProgramFlagWord(PROGRAM_FLAGS_FIRST) & kOptionFlagBit28) ? kAlbumInsertFlagsOption
+                                                                                     : kAlbumInsertFlags;
     PlayListEntry* o = AddFileToArrangement(path.c_str(), path.c_str(), track, position, m_project, 2, 1, 0, flags, -1);
     if (o)
         m_objectFiles[o] = fileIndex;

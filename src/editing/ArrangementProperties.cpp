@@ -1,5 +1,6 @@
 #include "editing/ArrangementProperties.h"
 
+#include "editing/DialogControls.h"
 #include "editing/MovieFormat.h"
 
 #include "audio/Playback.h"
@@ -35,7 +36,7 @@ constexpr UINT_PTR kUpdateTimer = 1;
 constexpr UINT kUpdateMilliseconds = 100;
 // The sample rates of the five buttons 2336..2340.
 constexpr int32_t kButtonRates[] = {48000, 44100, 32000, 22050, 11025};
-constexpr int32_t kDefaultSampleRate = 44100;
+constexpr int32_t kDefaultArrangementRate = 44100;
 // The system settings dialog on its video page.
 constexpr uint32_t kSystemVideoPage = 0x2000000;
 // The playback parameters of the project's frame window.
@@ -57,12 +58,6 @@ int32_t ClampSampleRate(int64_t rate)
 }
 
 bool HasControl(CWnd* dialog, int id) { return dialog->GetDlgItem(id) != nullptr; }
-
-void EnableControl(CWnd* dialog, int id, bool enable)
-{
-    if (CWnd* control = dialog->GetDlgItem(id))
-        control->EnableWindow(enable);
-}
 
 // The format the texts name; null when any text is no number or no row fits.
 const VideoStandardEntry* RowOfTexts(const CString& width, const CString& height, const CString& aspect,
@@ -266,7 +261,7 @@ void CArrangementProperties::DoDataExchange(CDataExchange* dx)
     exchangeText(IDC_ARRPROP_ASPECT, m_aspectRatio);
     exchangeCheck(IDC_ARRPROP_WIDE_DISC, m_wideDisc);
     if (HasControl(this, IDC_ARRPROP_SAMPLE_RATE)) {
-        int rate = m_project ? m_project->pi_Periods : kDefaultSampleRate;
+        int rate = m_project ? m_project->pi_Periods : kDefaultArrangementRate;
         DDX_Text(dx, IDC_ARRPROP_SAMPLE_RATE, rate);
         DDV_MinMaxInt(dx, rate, kMinimumSampleRate, kMaximumSampleRate);
         if (dx->m_bSaveAndValidate && !dx->m_failed && m_project && rate != m_project->pi_Periods) {

@@ -2,6 +2,7 @@
 
 #include "editing/BlockEditFollow.h"
 #include "editing/ObjectClipboard.h"
+#include "editing/ProjectLookups.h"
 #include "editing/SampleCopy.h"
 #include "editing/SourceAudio.h"
 
@@ -29,7 +30,6 @@
 
 namespace {
 
-bool IsLocked(const SampleInfo* track) { return track->si_Flags & SI_LOCKED; }
 int64_t Channels(const SampleInfo* s) { return std::max(1, s->si_Channels); }
 bool IsWave(const ProjektInfo* p) { return p->pi_Kind == PROJEKT_KIND_WAVE; }
 int ClipboardKind(const ProjektInfo* p) { return p->pi_Kind == PROJEKT_KIND_VIP ? 2 : 1; }

@@ -1,7 +1,9 @@
 #include "editing/DiscBackup.h"
 
 #include "editing/AddFile.h"
+#include "editing/ButtonTexts.h"
 #include "editing/EditingServices.h"
+#include "editing/ProjectLookups.h"
 #include "editing/WaveProjektObjects.h"
 
 #include "projectfiles/DerivedFileNames.h"
@@ -52,7 +54,6 @@ constexpr uint32_t kOnDiscInsertFlag = 0x200;
 constexpr uint32_t kOnDiscVideoFlags = 0x3000;
 constexpr UINT IDS_ASK_ADD_MATERIAL = 3821;
 constexpr UINT IDS_YES = 1638;
-constexpr UINT IDS_NO = 1940;
 
 // Objects put into their movies by a restore (by their object id).
 std::set<int64_t>& RestoredObjects()
@@ -60,10 +61,6 @@ std::set<int64_t>& RestoredObjects()
     static std::set<int64_t> ids;
     return ids;
 }
-
-ProjektInfo* CurrentDiscProject() { return GetDiscServices().GetCurrentDiscProject(); }
-
-std::string PathOf(const ProjektInfo* p) { return JoinPathString(p->pi_DirName, p->pi_FileName); }
 
 template <class Visit>
 void ForMovies(Visit visit)
@@ -157,7 +154,7 @@ bool SaveDiscProjectToBackupFolder(ProjektInfo* disc)
     const std::string home = disc->pi_DirName;
     const std::string& folder = GetDiscBackupPaths().backupFolder;
     SetDiscProjectFolder(disc, JoinPathString(folder.c_str(), disc->pi_FileName).c_str());
-    const bool saved = SaveDiscProjectFile(disc, PathOf(disc).c_str(), kSaveForBackup, 0);
+    const bool saved = SaveDiscProjectFile(disc, ProjectPath(disc).c_str(), kSaveForBackup, 0);
     for (const Kept& k : kept) {
         k.movie->pi_BackupWord = k.backupWord;
         for (const auto& [marker, flags] : k.markerFlags)
@@ -165,7 +162,7 @@ bool SaveDiscProjectToBackupFolder(ProjektInfo* disc)
     }
     GetDiscServices().HideDiscMakerEditTab();
     SetDiscProjectFolder(disc, JoinPathString(home.c_str(), disc->pi_FileName).c_str());
-    static_cast<void>(SaveDiscProjectFile(disc, PathOf(disc).c_str(), 0, 0));
+    static_cast<void>(SaveDiscProjectFile(disc, ProjectPath(disc).c_str(), 0, 0));
     GetDiscServices().SetDiscMakerEditMode(0);
     return saved;
 }
@@ -177,7 +174,7 @@ void CopyOriginalPictures()
     fs::create_directories(target, ec);
     for (auto* wave = SampleBase ? FirstEntry<ProjektInfo>(&SampleBase->sb_ProjektList) : nullptr; wave;
          wave = NextEntry(wave)) {
-        const std::string source = PathOf(wave);
+        const std::string source = ProjectPath(wave);
         std::string lower = source;
         for (char& c : lower)
             c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -203,7 +200,7 @@ bool BackupDiscProject(const char* path, bool zip)
     if (!disc || !path)
         return false;
     const std::string home = disc->pi_DirName;
-    bool result = SaveDiscProjectFile(disc, PathOf(disc).c_str(), 0, 0);
+    bool result = SaveDiscProjectFile(disc, ProjectPath(disc).c_str(), 0, 0);
     if (result) {
         const fs::path given(path);
         std::string& folder = GetDiscBackupPaths().backupFolder;
@@ -251,7 +248,7 @@ RestoreResult RestoreProjectFromDisc(const std::string& descriptorPath, std::str
     if (onDisc) {
         if (record)
             if (ProjektInfo* current = CurrentDiscProject())
-                record->previousDiscProject = PathOf(current);
+                record->previousDiscProject = ProjectPath(current);
         opened = GetDiscServices().OpenDiscProject(discProject.c_str(), kOpenForOnDiscRestore);
     } else {
         CFileType type;
@@ -316,7 +313,7 @@ void FinishRestore()
         CloseProjekt(movie);
     });
     if (ProjektInfo* disc = CurrentDiscProject())
-        static_cast<void>(SaveDiscProjectFile(disc, PathOf(disc).c_str(), 0, 0));
+        static_cast<void>(SaveDiscProjectFile(disc, ProjectPath(disc).c_str(), 0, 0));
     GetMainFrameServices().UpdateDiscFillLevel();
 }
 

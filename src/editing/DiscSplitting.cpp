@@ -4,6 +4,7 @@
 #include "editing/EditingServices.h"
 #include "editing/NewProjects.h"
 #include "editing/ObjectClipboard.h"
+#include "editing/ProjectLookups.h"
 #include "editing/ProjectNaming.h"
 
 #include "projectfiles/DiscSplit.h"
@@ -47,11 +48,7 @@ std::map<const ProjektInfo*, SplitOrigin>& SplitOrigins()
     return origins;
 }
 
-std::string PathOf(const ProjektInfo* p) { return JoinPathString(p->pi_DirName, p->pi_FileName); }
-
-ProjektInfo* CurrentDiscProject() { return GetDiscServices().GetCurrentDiscProject(); }
-
-bool SaveDiscProject(ProjektInfo* disc) { return SaveDiscProjectFile(disc, PathOf(disc).c_str(), 0, 0); }
+bool SaveDiscProject(ProjektInfo* disc) { return SaveDiscProjectFile(disc, ProjectPath(disc).c_str(), 0, 0); }
 
 // The start and end markers around the movie's objects.
 void MarkWholeMovie(ProjektInfo* movie)
@@ -127,7 +124,7 @@ ProjektInfo* SplitOffMovie(ProjektInfo* movie, int32_t from, int32_t to, bool ma
     // A movie cut for the first time is the origin of its parts.
     std::string origin = GetSplitOrigin(movie);
     if (origin.empty())
-        origin = PathOf(movie);
+        origin = ProjectPath(movie);
     const int32_t part = GetNextSplitPartNumber(origin);
     SplitOrigins()[next] = SplitOrigin{origin, part};
     char number[16];
@@ -207,7 +204,7 @@ int SplitProjectForDiscs(bool noShow, int32_t discType, int32_t capacityMb)
     ProjektInfo* disc = CurrentDiscProject();
     if (!disc || !SaveDiscProject(disc))
         return 0;
-    const std::string path = PathOf(disc);
+    const std::string path = ProjectPath(disc);
     const int result = SplitIntoDiscs(disc, SplitBaseName(disc->pi_FileName), noShow, discType, capacityMb);
     CFileType type;
     type.GetFromFile(path.c_str(), nullptr);

@@ -1,6 +1,7 @@
 #include "editing/EffectFileCommands.h"
 
 #include "editing/AddFile.h"
+#include "editing/ButtonTexts.h"
 #include "editing/EditingServices.h"
 #include "editing/EffectFileLoading.h"
 
@@ -59,7 +60,6 @@ constexpr UINT IDS_VIDEO_EFFECTS_FILTER = 1537;
 constexpr UINT IDS_GROUP_FILE_TITLE = 172;
 constexpr UINT IDS_OVERWRITE = 1642;
 constexpr UINT IDS_OVERWRITE_BUTTON = 1643;
-constexpr UINT IDS_NO = 1940;
 constexpr UINT IDS_CANCEL = 1583;
 constexpr UINT IDS_FILE_NOT_FOUND = 235;
 constexpr UINT IDS_RETRY = 1581;
@@ -67,7 +67,7 @@ constexpr UINT IDS_SAVE_CURVE = 3607;
 constexpr UINT IDS_CURVE_FILTER = 3645;
 constexpr UINT IDS_LOAD_CURVE = 3646;
 constexpr int kEffectFileType = 202;
-constexpr uint32_t kInsertFlags = 0x4080;
+constexpr uint32_t kEffectFileInsertFlags = 0x4080;
 constexpr uint32_t kInsertMode = 2;
 constexpr uint32_t kTitleMoveFlags = 20;
 
@@ -434,7 +434,7 @@ bool PlaceEffectFileAt(ProjektInfo* arrangement, PlayListEntry* object, const ch
     SetPendingObjectRange(object, start, end);
     const int32_t track = GetTrackIndexOfObject(arrangement, object);
     (void)AddFileToArrangement(path, nullptr, track, object->ple_StartZeit, arrangement, kInsertMode, 0, 0,
-                               kInsertFlags, -1);
+                               kEffectFileInsertFlags, -1);
     // The range was for this insertion only: left behind, it would reach a
     // later load into the object, or into another one made at its address.
     SetPendingObjectRange(object, -1, -1);

@@ -2,6 +2,7 @@
 
 #include "editing/AddFile.h"
 #include "editing/EditingServices.h"
+#include "editing/ProjectLookups.h"
 #include "editing/Questions.h"
 
 #include "projectfiles/VideoEffects.h"
@@ -59,8 +60,6 @@ bool TakesEffect(const PlayListEntry* o, EffectKind kind)
         return TakesVisualEffects(o) && !IsStyleWizardCompanion(o);
     return kind == EffectKind::Audio && (MediaOf(o) & MF_AUDIO_MASK);
 }
-
-ProjektInfo* CurrentArrangement() { return GetMainFrameServices().GetCurrentProject(); }
 
 // The effects the user picks of an object; without the selection dialog
 // every effect of the object is taken.

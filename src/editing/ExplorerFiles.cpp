@@ -4,6 +4,7 @@
 #include "editing/EditingServices.h"
 #include "editing/EffectsOntoObjects.h"
 #include "editing/ObjectColors.h"
+#include "editing/ProjectLookups.h"
 #include "editing/TemplateSlots.h"
 #include "editing/WaveProjektObjects.h"
 
@@ -76,8 +77,6 @@ std::string Taken(char* text)
     std::free(text);
     return s;
 }
-
-ProjektInfo* CurrentArrangement() { return GetMainFrameServices().GetCurrentProject(); }
 
 // Only the first disc project of a list is loaded.
 bool LoadFirstDiscProject(const std::vector<std::string>& paths, const std::vector<int32_t>& types,

@@ -1,5 +1,6 @@
 #include "editing/GaterDialog.h"
 
+#include "editing/ProjectLookups.h"
 #include "editing/SourceAudio.h"
 
 #include "audio/PlayUnit.h"
@@ -22,18 +23,14 @@ const COLORREF kGaterSliceColours[kGaterColumns] = {
 
 namespace {
 
-CGATER* g_current = nullptr;
+CGATER* g_currentGater = nullptr;
 
 GaterSettings& Settings() { return GetProgramGater().settings; }
 
-SampleInfo* FirstSample(ProjektInfo* project)
-{
-    return project ? FirstEntry<SampleInfo>(&project->pi_SampleInfoList) : nullptr;
-}
 
 } // namespace
 
-CGATER* GetCurrentGaterDialog() { return g_current; }
+CGATER* GetCurrentGaterDialog() { return g_currentGater; }
 
 BEGIN_MESSAGE_MAP(CGATER, CZQPako_BeautyDialog)
     ON_CONTROL_RANGE(BN_CLICKED, IDC_GATER_VOLUME_MODE, IDC_GATER_FILTER_MODE, OnModeClicked)
@@ -58,15 +55,15 @@ CGATER::CGATER(ProjektInfo* project, CWnd* parent)
     for (int k = 0; k < kGaterColumns; ++k)
         m_sliceBrushes[k].CreateSolidBrush(kGaterSliceColours[k]);
     SetGaterRandomSeed(uint32_t(std::time(nullptr)));
-    g_current = this;
+    g_currentGater = this;
 }
 
 CGATER::~CGATER()
 {
     StopPreview();
     UnhookGaterPreview();
-    if (g_current == this)
-        g_current = nullptr;
+    if (g_currentGater == this)
+        g_currentGater = nullptr;
 }
 
 int64_t CGATER::ObjectStart() const { return m_object ? std::max<int64_t>(m_object->ple_StartSample, 0) : 0; }

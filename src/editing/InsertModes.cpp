@@ -3,6 +3,7 @@
 #include "editing/AddFile.h"
 #include "editing/EditingServices.h"
 #include "editing/MakeRoom.h"
+#include "editing/ProjectLookups.h"
 #include "editing/SystemHelpers.h"
 #include "editing/WaveProjektObjects.h"
 
@@ -53,8 +54,6 @@ const GUID* const kModeClasses[] = {&CLSID_AppendFileToArrangement, &CLSID_AddFi
                                     &CLSID_AddFileTemplate};
 
 ProjektInfo* CurrentProject() { return GetMainFrameServices().GetCurrentProject(); }
-
-int32_t PlayCursor(ProjektInfo* target) { return GetViewServices().GetPlayCursorPos(target); }
 
 int32_t DefaultTrack(ProjektInfo* target, const std::string& file)
 {
@@ -625,7 +624,7 @@ private:
     }
 };
 
-IAddFileToArrangement* g_current = nullptr;
+IAddFileToArrangement* g_currentInsertMode = nullptr;
 
 } // namespace
 
@@ -686,38 +685,38 @@ HRESULT CAddFileToArrangement::ClassIDtoMode(int* out, const GUID& clsid)
 
 HRESULT SetArrangerInsertMode(int mode)
 {
-    if (mode == 0 || (g_current && g_current->GetMode() == mode))
+    if (mode == 0 || (g_currentInsertMode && g_currentInsertMode->GetMode() == mode))
         return E_FAIL;
     GUID clsid{};
     IAddFileToArrangement* made = nullptr;
     if (FAILED(CAddFileToArrangement::ModeToClassID(&clsid, mode)) || FAILED(CreateAddFileToArrangement(clsid, &made)))
         return E_FAIL;
-    if (g_current)
-        g_current->Release();
-    g_current = made;
+    if (g_currentInsertMode)
+        g_currentInsertMode->Release();
+    g_currentInsertMode = made;
     return S_OK;
 }
 
 int GetArrangerInsertMode()
 {
-    if (!g_current) {
+    if (!g_currentInsertMode) {
         const int32_t stored = GetSettingsServices().GetProgramSetting("Project", "InsertMode", 0);
         SetArrangerInsertMode(stored == 0 ? INSERT_MODE_APPEND : stored);
     }
-    return g_current ? g_current->GetMode() : 0;
+    return g_currentInsertMode ? g_currentInsertMode->GetMode() : 0;
 }
 
 IAddFileToArrangement* GetArrangerInsertImplementation()
 {
     GetArrangerInsertMode();
-    return g_current;
+    return g_currentInsertMode;
 }
 
 void ReleaseArrangerInsertMode()
 {
-    if (g_current)
-        g_current->Release();
-    g_current = nullptr;
+    if (g_currentInsertMode)
+        g_currentInsertMode->Release();
+    g_currentInsertMode = nullptr;
 }
 
 int GetInsertModeFromCommand(UINT command) { return command >= 34559 && command <= 34565 ? int(command - 34558) : 0; }

@@ -2,6 +2,7 @@
 
 #include "editing/EditingServices.h"
 #include "editing/MasterEffects.h"
+#include "editing/ProjectLookups.h"
 #include "editing/ProjectNaming.h"
 
 #include "audio/SampleBase.h"
@@ -23,7 +24,7 @@
 
 namespace {
 
-constexpr int32_t kDefaultSampleRate = 48000;
+constexpr int32_t kNewMovieSampleRate = 48000;
 // A new movie's snap grid: bars and frames over a sixteenth of its length.
 constexpr int32_t kRasterKindBars = 2;
 constexpr int32_t kNewMovieGridSteps = 16;
@@ -40,21 +41,6 @@ constexpr uint32_t kOptDisplayWord = 0x80;
 constexpr uint32_t kOptSnap = 0x100;
 constexpr uint32_t kOptFlag40 = 0x200;
 constexpr uint32_t kOptFlag80 = 0x400;
-
-std::string MovieFolder()
-{
-    char folder[MODEL_NAME_LEN] = "";
-    GetSettingsServices().GetWorkFolder(1, folder, static_cast<int>(sizeof folder));
-    return folder;
-}
-
-int32_t CountShownMovies()
-{
-    int32_t shown = 0;
-    for (auto* p = SampleBase ? FirstEntry<ProjektInfo>(&SampleBase->sb_PLProjektList) : nullptr; p; p = NextEntry(p))
-        shown += HasProjektView(p) ? 1 : 0;
-    return shown;
-}
 
 } // namespace
 
@@ -75,7 +61,7 @@ void InitNewProjektParamsForVip(NewMovieParams& out)
     params.npp_TrackCount = GetDefaultTrackCount(out.trackMode);
     params.nsp_Bits = 16;
     params.nsp_MediaFlags = MF_TRACK;
-    params.npp_SampleRate = GetSettingsServices().GetProgramSetting("Project", "SampleRate", kDefaultSampleRate);
+    params.npp_SampleRate = GetSettingsServices().GetProgramSetting("Project", "SampleRate", kNewMovieSampleRate);
     params.nsp_Length = 8 * params.npp_SampleRate;
 }
 

@@ -1,4 +1,6 @@
 #include "editing/ObjectClipboard.h"
+
+#include "editing/ProjectLookups.h"
 #include "projectfiles/SampleRateAdaptation.h"
 
 #include "import/FileKinds.h"
@@ -27,8 +29,6 @@
 #include <vector>
 
 namespace {
-
-bool IsLocked(const SampleInfo* track) { return track->si_Flags & SI_LOCKED; }
 
 // Copies the markers and ranges of [from, to] into a clipboard, which then
 // starts with an empty block and reset views.

@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr uint32_t kObjectSilenced = 0x0B; // muted or disabled for the chain
 constexpr float kMixerFullScale = 32768.0f;
 bool g_chainsStarted = false;
 

@@ -7,6 +7,9 @@
 
 #include <cstdint>
 
+// ple_Flags of an object that is muted or disabled for the chain.
+constexpr uint32_t kObjectSilenced = 0x0B;
+
 struct ProjektInfo;
 struct PlayListEntry;
 struct SampleInfo;

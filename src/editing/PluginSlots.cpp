@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr uint32_t kObjectSilenced = 0x0B; // ple_Flags: muted or disabled for the chain
 constexpr UINT IDS_OBJECT_WORD = 1559;
 constexpr UINT IDS_TRACK_WORD = 3623;
 

@@ -1,6 +1,7 @@
 #include "editing/ProjectNaming.h"
 
 #include "editing/EditingServices.h"
+#include "editing/ProjectLookups.h"
 
 #include "audio/SampleBase.h"
 #include "core/File.h"
@@ -64,14 +65,6 @@ std::string SiblingFolder(const std::string& folder, const std::string& name)
 bool IsOccupiedMovie(ProjektInfo* p, int32_t shown)
 {
     return HasProjektView(p) && (shown == 1 || CountObjects(p) > 0 || GetProjektChangeCount(p) > 0);
-}
-
-int32_t CountShownMovies()
-{
-    int32_t shown = 0;
-    for (auto* p = FirstEntry<ProjektInfo>(&SampleBase->sb_PLProjektList); p; p = NextEntry(p))
-        shown += HasProjektView(p) ? 1 : 0;
-    return shown;
 }
 
 // The highest number (at least 1) among the loaded movies whose title

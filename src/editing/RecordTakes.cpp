@@ -1,6 +1,7 @@
 #include "editing/RecordTakes.h"
 
 #include "editing/FreeTrackSpace.h"
+#include "editing/ProjectLookups.h"
 #include "editing/WaveProjektObjects.h"
 #include "import/FileKinds.h"
 #include "import/Overviews.h"
@@ -61,11 +62,6 @@ bool OptionPlaying() { return (RecordOptions() & OPTIONS_PLAYING_WHILE_RECORDING
 bool TakesUnmarked(RecordUnit* unit)
 {
     return (RecordOptions() & OPTION_PLAY_MIDI_WHILE_RECORDING) && (unit->flags == 1 || unit->flags == 4);
-}
-
-SampleInfo* FirstSample(ProjektInfo* project)
-{
-    return project ? FirstEntry<SampleInfo>(&project->pi_SampleInfoList) : nullptr;
 }
 
 int32_t PlayCursorOf(ProjektInfo* project) { return GetViewServices().GetPlayCursorPos(project); }

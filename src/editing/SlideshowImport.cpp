@@ -2,6 +2,7 @@
 
 #include "editing/AddFile.h"
 #include "editing/ExplorerFiles.h"
+#include "editing/ProjectLookups.h"
 
 #include "core/PathNames.h"
 #include "core/ResourceString.h"
@@ -28,13 +29,6 @@ constexpr UINT CMD_NEW_MOVIE = 33114;
 constexpr int32_t STILL_PICTURE_KIND = 51;
 constexpr int32_t SLIDESHOW_TRACK = 2;
 constexpr uint32_t SLIDE_INSERT_FLAGS = 0x1000;
-
-std::string MovieFolder()
-{
-    char folder[MAX_PATH] = {};
-    GetSettingsServices().GetWorkFolder(1, folder, int(sizeof folder));
-    return folder;
-}
 
 } // namespace
 

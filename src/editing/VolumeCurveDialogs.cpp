@@ -1,5 +1,7 @@
 #include "editing/VolumeCurveDialogs.h"
 
+#include "editing/DialogControls.h"
+
 #include "platform/mfc/DataExchange.h"
 #include "platform/user/Edit.h"
 #include "platform/user/UpDown.h"
@@ -29,12 +31,6 @@ int EditNumber(CWnd* dialog, int id)
     CString text;
     dialog->GetDlgItemText(id, text);
     return static_cast<int>(std::strtol(text.GetString(), nullptr, 10));
-}
-
-void EnableControl(CWnd* dialog, int id, bool enable)
-{
-    if (CWnd* control = dialog->GetDlgItem(id))
-        control->EnableWindow(enable);
 }
 
 void SetSpinRange(CWnd* dialog, int id, int lower, int upper)

@@ -19,7 +19,7 @@ constexpr int32_t kRateWithoutProject = 44100;
 // Beats of one period by note value: an eighth, a quarter, a half, a whole note.
 constexpr double kBeatsOfNote[] = {0.5, 1.0, 2.0, 4.0};
 // The follow mode reads the sound of audio and MIDI objects.
-constexpr uint32_t kAudioOrMidi = 0x2B;
+constexpr uint32_t kSoundMedia = 0x2B;
 constexpr int kSinePointsPerPeriod = 8;
 
 // A level in percent as a value of the curve's range.
@@ -127,7 +127,7 @@ bool CreateVolumeCurve(ProjektInfo* project, PlayListEntry* object)
 {
     if (!project || !object)
         return false;
-    CCreateRubberDialog dialog(AfxGetMainWnd(), (ObjectMediaFlags(object) & kAudioOrMidi) != 0);
+    CCreateRubberDialog dialog(AfxGetMainWnd(), (ObjectMediaFlags(object) & kSoundMedia) != 0);
     if (dialog.DoModal() != IDOK || !BuildVolumeCurve(project, object, dialog.m_values))
         return false;
     CreateUndoProjekt(project);

@@ -2,6 +2,7 @@
 
 #include "editing/EditingServices.h"
 #include "editing/ObjectColors.h"
+#include "editing/ProjectLookups.h"
 #include "editing/TrackInsertion.h"
 
 #include "import/FileKinds.h"
@@ -53,14 +54,10 @@ constexpr uint32_t kSkippedTrack = 0x08;       // track state
 
 bool HasTemplateLayout() { return IsTrackLayoutType(GetSettingsServices().GetTrackLayoutType()); }
 
-bool IsStoryboard(ProjektInfo* arrangement) { return GetViewServices().IsStoryboardViewMode(arrangement); }
-
 int32_t SnapForTrack(ProjektInfo* arrangement, SampleInfo* track, int32_t position, uint32_t flags)
 {
     return GetViewServices().SnapPositionForTrack(arrangement, track, position, flags);
 }
-
-int32_t PlayCursor(ProjektInfo* arrangement) { return GetViewServices().GetPlayCursorPos(arrangement); }
 
 // The source range of a wave project: its block when set, else the whole.
 void SourceRangeOf(const ProjektInfo* wave, int32_t* from, int32_t* to)

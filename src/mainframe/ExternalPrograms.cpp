@@ -22,6 +22,7 @@
 #include "model/records/ModelRecords.h"
 #include "platform/win32/Sync.h"
 #include "projectfiles/ProjectLoader.h"
+#include "shell/ButtonTexts.h"
 #include "shell/OnlineCommands.h"
 #include "shell/OnlineServices.h"
 #include "shell/FileRequesters.h"
@@ -41,7 +42,7 @@
 namespace {
 
 constexpr const char* kUseCategory = "EXTERNAL_PROGRAM";
-constexpr UINT kNotInstalledQuestion = 9016, kDownloadButton = 9017, kCancelButton = 1583;
+constexpr UINT kNotInstalledQuestion = 9016, kDownloadButton = 9017;
 // The installer's burning program: install.cfg, component 3, the set-up file only.
 constexpr DWORD kInstallCfg = (3u << 16) | 1u;
 // A program that wrote its file may still be closing it.
@@ -114,7 +115,7 @@ void RunCompanionOrOfferDownload(const char* linkKey, const std::string& program
             ShowWinExecError(StartResultOf(error), programPath.c_str());
         return;
     }
-    if (AskFlexTwoButtonsKeyed(StringTableText(kNotInstalledQuestion).c_str(), kDownloadButton, kCancelButton, __FILE__,
+    if (AskFlexTwoButtonsKeyed(StringTableText(kNotInstalledQuestion).c_str(), kDownloadButton, IDS_CANCEL, __FILE__,
                                __LINE__, nullptr, MB_ICONEXCLAMATION) != 1)
         return;
     const std::string key = linkKey ? linkKey : "";
@@ -177,7 +178,7 @@ bool AskOverwrite(const std::string& path)
     std::string question(format.size() + path.size() + 1, '\0');
     question.resize(size_t(std::max(0, std::snprintf(question.data(), question.size(), format.c_str(), path.c_str()))));
     const int code = ShowReqDialogSimple(0x2400, question.c_str(), StringTableText(kOverwriteButton).c_str(),
-                                         StringTableText(kCancelButton).c_str(), nullptr, nullptr, MB_ICONQUESTION,
+                                         StringTableText(IDS_CANCEL).c_str(), nullptr, nullptr, MB_ICONQUESTION,
                                          nullptr);
     return (code & 7) == 1;
 }

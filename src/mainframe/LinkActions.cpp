@@ -157,7 +157,7 @@ void CLinkActions::RunItemCommand(const std::string& name)
 
 namespace {
 
-constexpr DWORD kSurfaceIni = 0xd0001;
+constexpr DWORD kLinkSurfaceIni = 0xd0001;
 constexpr uint32_t kPictureMediaFlag = 0x2000;
 
 class CProgramLinkHost : public ILinkActionHost {
@@ -231,12 +231,12 @@ namespace {
 // The link section surface.ini names for a workshop entry.
 std::string WorkshopSection(int command)
 {
-    return ReadInstallationString(kSurfaceIni, "SHOW_WORKSHOP", std::to_string(command).c_str(), "");
+    return ReadInstallationString(kLinkSurfaceIni, "SHOW_WORKSHOP", std::to_string(command).c_str(), "");
 }
 
 std::string LinkActionOf(const std::string& section)
 {
-    return ReadInstallationString(kSurfaceIni, section.c_str(), "LNK_ACTION", "").substr(0, 2048);
+    return ReadInstallationString(kLinkSurfaceIni, section.c_str(), "LNK_ACTION", "").substr(0, 2048);
 }
 
 } // namespace
@@ -250,7 +250,8 @@ void RunWorkshopEntry(int command)
     ProjektInfo* playing = GetAudioEngineServices().GetPlayingProject();
     GetTransportServices().TransportStop(playing);
     GetTransportServices().TransportStop(playing);
-    links->RunLinkAction(ReadInstallationInt(kSurfaceIni, section.c_str(), "LNK_ACTIONFLAG", 0), LinkActionOf(section));
+    links->RunLinkAction(ReadInstallationInt(kLinkSurfaceIni, section.c_str(), "LNK_ACTIONFLAG", 0),
+                         LinkActionOf(section));
 }
 
 bool IsWorkshopEntryAvailable(int command)
@@ -270,7 +271,7 @@ void RunSurfaceHelpWizardLink(int link)
     if (!links || link == 0)
         return;
     const std::string section = "SECTION_" + std::to_string(link);
-    const int flag = ReadInstallationInt(kSurfaceIni, section.c_str(), "LNK_ACTIONFLAG", 0);
+    const int flag = ReadInstallationInt(kLinkSurfaceIni, section.c_str(), "LNK_ACTIONFLAG", 0);
     const std::string action = LinkActionOf(section);
     links->RunHelpWizardLink(link, flag, action);
 }

@@ -52,10 +52,6 @@ int g_screenColorDepth = 0;
 
 namespace {
 
-// The skin file of the default surface, read through the installation files.
-constexpr DWORD kSurfaceIni = 1;
-constexpr UINT kRichEditId = 1;
-constexpr int kBaseDpi = 96;
 constexpr UINT IDS_STEP_OF_STEPS = 3523;
 constexpr UINT IDS_TIME_LEFT = 3524;
 // The skin's common colour of the progress bar; undefined: inverted lines.

@@ -3,6 +3,7 @@
 // with the progress display of long operations.
 #pragma once
 
+#include "mainframe/CaptionButtonIds.h"
 #include "mainframe/FramePainting.h"
 #include "mainframe/MDIClientLayoutWnd.h"
 #include "mainframe/MainFrameCommands.h"
@@ -66,11 +67,7 @@ constexpr int PROGRESS_RESET_ALL = 1574;
 constexpr UINT kFirstSkinCommand = 34832;
 constexpr UINT kLastSkinCommand = 34841;
 
-// The frame's own caption buttons.
-constexpr UINT ID_MAIN_MAXIMIZE = 33280;
-constexpr UINT ID_MAIN_MINIMIZE = 33281;
-constexpr UINT ID_MAIN_RESTORE = 34956;
-constexpr UINT ID_MAIN_CLOSE = 33282;
+// The frame's caption bar.
 constexpr UINT IDC_MAIN_CAPTION = 9008;
 
 // The frame darkens itself while a modal dialog runs over it.

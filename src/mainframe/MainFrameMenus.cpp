@@ -1,5 +1,6 @@
 #include "mainframe/MainFrameMenus.h"
 
+#include "mainframe/LinkActions.h"
 #include "mainframe/MainFrameCommands.h"
 #include "mainframe/MenuTree.h"
 
@@ -20,7 +21,6 @@ constexpr UINT ID_ONLINE_UNUSED = 52002;
 constexpr UINT ID_COMMUNITY = 52008;
 constexpr UINT ID_SHARING_PLACEHOLDER = 52015;
 constexpr UINT ID_PHOTO_BOOK = 52023;
-constexpr UINT ID_PRINT_SERVICE = 34285;
 constexpr UINT ID_VIDEO_PORTAL_UPLOAD = 52345;
 
 // A bridge whose component is there and answers.

@@ -13,6 +13,7 @@
 #include "gui/controls/UniButton.h"
 #include "gui/dialogs/SkinFiles.h"
 #include "platform/user/ToolTips.h"
+#include "shell/ButtonTexts.h"
 #include "shell/RequesterQuestions.h"
 #include "shell/SaveSampleBase.h"
 
@@ -26,7 +27,6 @@ constexpr UINT IDS_NO_NEWS_TIP = 7056;
 constexpr UINT IDS_NEWS_HINT = 7060;
 constexpr UINT IDS_LINK_LABEL = 1633;
 constexpr UINT kLabelIds[kNewsLabelCount] = {7099, 7059, 7057, 7058};
-constexpr UINT kOk = 2719;
 constexpr int kHelpContextBase = 0x20000;
 // The design's own variant when it has one.
 constexpr const char* kNewsCentreLayout = "Bitmaps/zqgui.4.0/mainscreen/NewsFeedControlDlg.ini";
@@ -164,9 +164,10 @@ LRESULT CMainFrame::OnNewsFeedEvent(WPARAM event, LPARAM argument)
         const int message = ReportNewsUpdate(m_newsFeed->Feed(), int(argument), links->Host());
         // Each message has its own don't-show-again key.
         if (message == kNewsUpdatedMessage)
-            ShowFlexMessage(Text(kNewsUpdatedMessage).c_str(), kOk, true, "NewsFeedUpdated", this, MB_ICONINFORMATION);
+            ShowFlexMessage(Text(kNewsUpdatedMessage).c_str(), IDS_OK, true, "NewsFeedUpdated", this,
+                            MB_ICONINFORMATION);
         else if (message == kNoNewsMessage)
-            ShowFlexMessage(Text(kNoNewsMessage).c_str(), kOk, true, "NewsFeedNothingNew", this, MB_ICONINFORMATION);
+            ShowFlexMessage(Text(kNoNewsMessage).c_str(), IDS_OK, true, "NewsFeedNothingNew", this, MB_ICONINFORMATION);
         return 0;
     }
     case NEWS_EVENT_TOOL_TEXT:

@@ -5,6 +5,7 @@
 #include "mainframe/ProgramRestart.h"
 
 #include "core/StringTable.h"
+#include "shell/ButtonTexts.h"
 #include "shell/RequesterQuestions.h"
 #include "shell/Tev4App.h"
 
@@ -12,7 +13,7 @@
 
 namespace {
 
-constexpr UINT kRestoreQuestion = 7357, kNextButton = 1633, kCancelButton = 1583;
+constexpr UINT kRestoreQuestion = 7357;
 
 } // namespace
 
@@ -25,8 +26,7 @@ void CMainFrame::OnRestoreDefaultSettings()
     const std::string format = StringTableText(kRestoreQuestion);
     std::vector<char> text(format.size() + backup.size() + 1);
     std::snprintf(text.data(), text.size(), format.c_str(), backup.c_str());
-    if (AskFlexTwoButtonsKeyed(text.data(), kNextButton, kCancelButton, __FILE__, __LINE__, this, MB_ICONEXCLAMATION) !=
-        1)
+    if (AskFlexTwoButtonsKeyed(text.data(), IDS_NEXT, IDS_CANCEL, __FILE__, __LINE__, this, MB_ICONEXCLAMATION) != 1)
         return;
     app->RequestSettingsReset();
     RestartProgram({}, 0);

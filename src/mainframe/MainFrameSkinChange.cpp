@@ -9,6 +9,7 @@
 #include "core/UsageCounterServices.h"
 #include "gui/dialogs/SkinFiles.h"
 #include "model/Projekt.h"
+#include "shell/ButtonTexts.h"
 #include "shell/NewProjectDocument.h"
 #include "shell/RequesterQuestions.h"
 #include "shell/SaveSampleBase.h"
@@ -23,7 +24,6 @@ constexpr UINT kSaveBeforeChange = 5971;
 constexpr UINT kSaveAndChange = 5972;
 constexpr UINT kChangeWithoutSaving = 8065;
 constexpr UINT kCancel = 1583;
-constexpr UINT kOk = 2719;
 constexpr UINT kSkinAtNextStart = 8161;
 constexpr int kLastSkin = 20;
 
@@ -50,7 +50,7 @@ int CMainFrame::GetChosenSkinNumber() { return SaveSampleBase.MainframeSkinIndex
 void CMainFrame::OnSkinChange(UINT id)
 {
     if (!AnyProjectChanged()) {
-        ShowFlexMessage(StringTableText(kSkinChangeHint).c_str(), kOk, true, "SkinChangeHint", this,
+        ShowFlexMessage(StringTableText(kSkinChangeHint).c_str(), IDS_OK, true, "SkinChangeHint", this,
                         MB_ICONINFORMATION);
     } else {
         // A, C, B from the left: save, change without saving, cancel.
@@ -80,7 +80,7 @@ void CMainFrame::OnSkinChange(UINT id)
     // it runs.
     SaveSampleBase.MainframeSkinIndex = number;
     if (!RestartProgram({}, 0))
-        ShowFlexMessage(StringTableText(kSkinAtNextStart).c_str(), kOk, false, nullptr, this, MB_ICONINFORMATION);
+        ShowFlexMessage(StringTableText(kSkinAtNextStart).c_str(), IDS_OK, false, nullptr, this, MB_ICONINFORMATION);
 }
 
 void CMainFrame::OnUpdateSkinChange(CCmdUI* item)

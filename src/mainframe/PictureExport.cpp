@@ -9,6 +9,7 @@
 #include "pictures/PictureFiles.h"
 #include "pictures/VideoFrame.h"
 #include "pictures/VideoFrameInfo.h"
+#include "shell/ButtonTexts.h"
 #include "shell/FileRequesters.h"
 #include "shell/PathHelpers.h"
 #include "shell/RequesterQuestions.h"
@@ -26,8 +27,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr UINT kNoPictureMessage = 4980, kNoSizeMessage = 4983, kConfirmText = 4984, kOkButton = 2719,
-               kRenameTitle = 4987, kJpegFilter = 267, kCancelButton = 1583;
+constexpr UINT kNoPictureMessage = 4980, kNoSizeMessage = 4983, kConfirmText = 4984, kRenameTitle = 4987,
+               kJpegFilter = 267;
 constexpr DWORD kRequesterStyle = 0x3100;
 constexpr int kJpegQuality = 75;
 
@@ -47,8 +48,8 @@ NameAnswer ConfirmPictureName(const PlayListEntry* object, std::string* path)
 {
     char text[1024];
     std::snprintf(text, sizeof text, StringTableText(kConfirmText).c_str(), object->ple_Name, path->c_str());
-    const int answer = ShowReqDialogSimple(kRequesterStyle, text, StringTableText(kOkButton).c_str(), "Rinomina",
-                                           "Tutto automatico", StringTableText(kCancelButton).c_str(), 0, nullptr);
+    const int answer = ShowReqDialogSimple(kRequesterStyle, text, StringTableText(IDS_OK).c_str(), "Rinomina",
+                                           "Tutto automatico", StringTableText(IDS_CANCEL).c_str(), 0, nullptr);
     if (answer == 1)
         return NameAnswer::Keep;
     if (answer == 3)

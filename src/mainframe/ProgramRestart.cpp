@@ -5,6 +5,7 @@
 #include "core/UsageCounterServices.h"
 #include "mainframe/UsageArchive.h"
 #include "shell/AutoUpdateConfiguration.h"
+#include "shell/ButtonTexts.h"
 #include "shell/RequesterQuestions.h"
 
 #include <filesystem>
@@ -19,8 +20,7 @@ constexpr const char* kDownloadFolder = "Updates";
 constexpr const char* kUpdaterProgram = "ZqUpdater";
 // Go on and install once the program has closed, or cancel the installation.
 constexpr UINT kInstallAtCloseQuestion = 3417;
-constexpr UINT kOkButton = 2719;
-constexpr UINT kCancelButton = 1506;
+constexpr UINT kCancelInstallButton = 1506;
 
 std::string ProgramFile()
 {
@@ -48,7 +48,7 @@ CRestartCoordinator& GetRestartCoordinator()
         auto made = std::make_unique<CRestartCoordinator>((fs::path(program).parent_path() / kRestartProgram).string(),
                                                           program, UpdateDownloadFolder());
         made->SetGoOnWithoutFrameQuestion(
-            [] { return AskFlexTwoButtonsId(kInstallAtCloseQuestion, kOkButton, kCancelButton) == 1; });
+            [] { return AskFlexTwoButtonsId(kInstallAtCloseQuestion, IDS_OK, kCancelInstallButton) == 1; });
         return made;
     }();
     return *coordinator;

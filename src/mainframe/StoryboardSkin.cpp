@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr const char* kSection = "ARRANGEMENT_OBJECT";
+constexpr const char* kObjectSkinSection = "ARRANGEMENT_OBJECT";
 
 enum Slide {
     kSlide,
@@ -37,13 +37,13 @@ const char* const kSlideNames[] = {"sb_slide",
                                    "sb_slide_dragdrop",
                                    "sb_transition_default"};
 
-bool ReadRect(const char* key, RECT* out) { return GetSkinRectWithOffset(kSection, key, out) != 0; }
+bool ReadRect(const char* key, RECT* out) { return GetSkinRectWithOffset(kObjectSkinSection, key, out) != 0; }
 
 // The first numbers of a key, stored whenever it is found.
 bool ReadPoint(const char* key, POINT* out)
 {
     NumberQuad quad;
-    if (!ReadSkinQuad(kSection, key, &quad))
+    if (!ReadSkinQuad(kObjectSkinSection, key, &quad))
         return false;
     *out = {quad.values[0], quad.values[1]};
     return true;

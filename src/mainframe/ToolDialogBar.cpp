@@ -2,6 +2,7 @@
 
 #include "mainframe/MainFrame.h"
 #include "mainframe/MainFrameAccess.h"
+#include "mainframe/NewsFeedControl.h"
 
 #include "audio/SampleBase.h"
 #include "core/Rounding.h"
@@ -38,7 +39,6 @@ constexpr int kBarFontHeight = -12;
 constexpr int kSideInset = 4;
 // The status area ends this far before the parent's right edge.
 constexpr int kStatusRightMargin = 4;
-constexpr int ID_MAIN_LED = 7055;
 constexpr size_t kTipTextRoom = 79;
 
 // Asks the bar to hide the main frame's floating windows and tips.

@@ -1,6 +1,7 @@
 #include "mainframe/UpdateSchedule.h"
 
 #include "core/StringTable.h"
+#include "shell/ButtonTexts.h"
 #include "shell/ProgramIni.h"
 #include "shell/RequesterQuestions.h"
 
@@ -9,15 +10,15 @@
 
 namespace {
 
-constexpr const char* kSection = "Update";
+constexpr const char* kUpdateSection = "Update";
 constexpr int kDefaultInterval = 30;
-constexpr unsigned kNextButton = 1633, kCancelButton = 1583, kUpdateQuestion = 2879;
+constexpr unsigned kUpdateQuestion = 2879;
 
 void StoreCheckDate(CProgramIni& ini, const CalendarDay& today)
 {
-    ini.WriteIniText(kSection, "LastCheckDay", std::to_string(today.day).c_str(), nullptr);
-    ini.WriteIniText(kSection, "LastCheckMonth", std::to_string(today.month).c_str(), nullptr);
-    ini.WriteIniText(kSection, "LastCheckYear", std::to_string(today.year).c_str(), nullptr);
+    ini.WriteIniText(kUpdateSection, "LastCheckDay", std::to_string(today.day).c_str(), nullptr);
+    ini.WriteIniText(kUpdateSection, "LastCheckMonth", std::to_string(today.month).c_str(), nullptr);
+    ini.WriteIniText(kUpdateSection, "LastCheckYear", std::to_string(today.year).c_str(), nullptr);
 }
 
 } // namespace
@@ -30,13 +31,13 @@ int DaysSinceCheck(const CalendarDay& today, const CalendarDay& last)
 bool CheckForUpdateDue(CProgramIni& ini, const CalendarDay& today, const std::function<bool()>& askUpdate,
                        const std::function<void()>& runUpdate)
 {
-    const CalendarDay last{ini.GetIniIntText(kSection, "LastCheckDay", today.day),
-                           ini.GetIniIntText(kSection, "LastCheckMonth", today.month),
-                           ini.GetIniIntText(kSection, "LastCheckYear", today.year)};
-    const int interval = ini.GetIniInt(kSection, "UpdateInterval", kDefaultInterval);
-    if (ini.GetIniIntText(kSection, "LastCheckYear", 0) == 0) {
+    const CalendarDay last{ini.GetIniIntText(kUpdateSection, "LastCheckDay", today.day),
+                           ini.GetIniIntText(kUpdateSection, "LastCheckMonth", today.month),
+                           ini.GetIniIntText(kUpdateSection, "LastCheckYear", today.year)};
+    const int interval = ini.GetIniInt(kUpdateSection, "UpdateInterval", kDefaultInterval);
+    if (ini.GetIniIntText(kUpdateSection, "LastCheckYear", 0) == 0) {
         StoreCheckDate(ini, today);
-        ini.WriteIniInt(kSection, "UpdateInterval", interval, nullptr);
+        ini.WriteIniInt(kUpdateSection, "UpdateInterval", interval, nullptr);
     }
     if (DaysSinceCheck(today, last) < interval)
         return false;
@@ -56,7 +57,7 @@ void CheckForUpdateDue(const std::function<void()>& runUpdate)
     gmtime_r(&now, &utc);
     const CalendarDay today{utc.tm_mday, utc.tm_mon + 1, utc.tm_year + 1900};
     const auto ask = [] {
-        return AskYesNoRemembered(StringTableText(kNextButton).c_str(), StringTableText(kCancelButton).c_str(),
+        return AskYesNoRemembered(StringTableText(IDS_NEXT).c_str(), StringTableText(IDS_CANCEL).c_str(),
                                   StringTableText(kUpdateQuestion).c_str(), "CheckAutoupdateOnStart", false);
     };
     CheckForUpdateDue(*ini, today, ask, runUpdate);

@@ -16,15 +16,6 @@ namespace {
 
 constexpr const char* kSourceModule = "jyvideosource.ax";
 
-// Thirteen 32-bit words of zero, then the listener.
-#pragma pack(push, 4)
-struct ListenerRecord {
-    uint32_t zero[13];
-    IUnknown* listener;
-};
-#pragma pack(pop)
-static_assert(offsetof(ListenerRecord, listener) == 52);
-
 // GetInfo's answer for a list: its count without buffer, a copy into a
 // buffer of the same count; S_OK then, else the result unchanged.
 HRESULT AnswerModeList(VideoModeInfo* info, const std::vector<GUID>& list, HRESULT result)

@@ -2,12 +2,9 @@
 
 #include "transport/TrakoSkin.h"
 
-#include "platform/gdi/Rect.h"
+#include "views/windows/RectSize.h"
 
-namespace {
-LONG Width(const RECT& r) { return r.right - r.left; }
-LONG Height(const RECT& r) { return r.bottom - r.top; }
-} // namespace
+#include "platform/gdi/Rect.h"
 
 TransportBandRects ComputeTransportBandRects(const TransportBandSkin& skin, const RECT& client, int bandHeight,
                                              int leftMargin, int rightMargin)

@@ -14,7 +14,7 @@
 #include "platform/win32/Sync.h"
 
 namespace {
-constexpr const char* kWindowClass = "CZqPlaybackVideoModeCallbackMsgWindow";
+constexpr const char* kCallbackWindowClass = "CZqPlaybackVideoModeCallbackMsgWindow";
 }
 
 CZqPlaybackVideoModeCallback::CZqPlaybackVideoModeCallback(CGraphics* target) : m_target(target)
@@ -23,15 +23,15 @@ CZqPlaybackVideoModeCallback::CZqPlaybackVideoModeCallback(CGraphics* target) : 
         WNDCLASS wc{};
         wc.style = CS_HREDRAW | CS_VREDRAW;
         wc.lpfnWndProc = &CZqPlaybackVideoModeCallback::WindowProc;
-        wc.lpszClassName = kWindowClass;
+        wc.lpszClassName = kCallbackWindowClass;
         return RegisterClass(&wc) != 0;
     }();
     (void)registered;
-    m_window = CreateWindowEx(WS_EX_TOOLWINDOW, kWindowClass, kWindowClass, WS_POPUPWINDOW, 0, 0, 0, 0, HWND_MESSAGE,
-                              nullptr, nullptr, nullptr);
+    m_window = CreateWindowEx(WS_EX_TOOLWINDOW, kCallbackWindowClass, kCallbackWindowClass, WS_POPUPWINDOW, 0, 0, 0, 0,
+                              HWND_MESSAGE, nullptr, nullptr, nullptr);
     if (!m_window) // a top-level window that is never shown
-        m_window = CreateWindowEx(WS_EX_TOOLWINDOW, kWindowClass, kWindowClass, WS_POPUPWINDOW, 0, 0, 0, 0, nullptr,
-                                  nullptr, nullptr, nullptr);
+        m_window = CreateWindowEx(WS_EX_TOOLWINDOW, kCallbackWindowClass, kCallbackWindowClass, WS_POPUPWINDOW, 0, 0, 0,
+                                  0, nullptr, nullptr, nullptr, nullptr);
 }
 
 CZqPlaybackVideoModeCallback::~CZqPlaybackVideoModeCallback()

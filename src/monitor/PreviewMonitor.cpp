@@ -15,7 +15,7 @@
 #include <cstring>
 
 namespace {
-constexpr UINT_PTR kRepaintTimer = 34395;
+constexpr UINT_PTR kRepaintLaterTimer = 34395;
 constexpr UINT kRepaintDelayMs = 600;
 // Invalidate flag of DrawPicture: show the kept picture again.
 constexpr uint32_t kInvalidateRepaint = 32;
@@ -182,7 +182,7 @@ LRESULT CPreviewMonitor::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return result;
     }
     case WM_DESTROY:
-        KillTimer(kRepaintTimer);
+        KillTimer(kRepaintLaterTimer);
         DropCallback();
         Deactivate(0);
         return CWnd::WindowProc(message, wParam, lParam);
@@ -202,11 +202,11 @@ LRESULT CPreviewMonitor::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return result;
     }
     case WM_PREVIEW_START_MODE: SetVideoModeWithFallback(VIDEO_MODE_DEFAULT, nullptr, true); return 0;
-    case WM_PREVIEW_REPAINT_LATER: SetTimer(kRepaintTimer, kRepaintDelayMs); return 0;
+    case WM_PREVIEW_REPAINT_LATER: SetTimer(kRepaintLaterTimer, kRepaintDelayMs); return 0;
     case WM_TIMER:
-        if (wParam != kRepaintTimer)
+        if (wParam != kRepaintLaterTimer)
             break;
-        KillTimer(kRepaintTimer);
+        KillTimer(kRepaintLaterTimer);
         ::InvalidateRect(m_hWnd, nullptr, TRUE);
         return 0;
     case WM_MOUSEMOVE:

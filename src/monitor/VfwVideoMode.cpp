@@ -15,27 +15,25 @@
 #include "platform/user/Window.h"
 #include "video/ObjectGeometry.h"
 #include "video/VideoAllocator.h"
+#include "views/windows/RectSize.h"
 
 #include <algorithm>
 
 namespace {
-constexpr const char* kWindowClass = "ZqVideoModeWindow";
+constexpr const char* kDeviceWindowClass = "ZqVideoModeWindow";
 CPerfTimer* g_resizeTimer = nullptr;
 
 bool RegisterDeviceWindowClass()
 {
     WNDCLASS existing{};
-    if (GetClassInfo(nullptr, kWindowClass, &existing))
+    if (GetClassInfo(nullptr, kDeviceWindowClass, &existing))
         return true;
     WNDCLASS wc{};
     wc.style = CS_DBLCLKS;
     wc.lpfnWndProc = DefWindowProc;
-    wc.lpszClassName = kWindowClass;
+    wc.lpszClassName = kDeviceWindowClass;
     return RegisterClass(&wc) != 0;
 }
-
-LONG Width(const RECT& r) { return r.right - r.left; }
-LONG Height(const RECT& r) { return r.bottom - r.top; }
 
 // A frame scaled into a window's pixels as they are written: the part of
 // the frame shown over the picture's place, black around it.
@@ -369,7 +367,7 @@ HRESULT CZqVfWVideoMode::CreateDeviceWindow(Device& device, HWND parent)
         return E_FAIL;
     const RECT& r = device.record.windowRect;
     // Siblings above it (a tracker frame over the picture) stay on top of the frames.
-    device.window = CreateWindowEx(0, kWindowClass, "VfW", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, r.left, r.top,
+    device.window = CreateWindowEx(0, kDeviceWindowClass, "VfW", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, r.left, r.top,
                                    Width(r), Height(r), parent, nullptr, nullptr, nullptr);
     if (!device.window)
         return E_FAIL;

@@ -180,15 +180,6 @@ private:
     ULONG m_references = 1;
 };
 
-// Thirteen 32-bit words of zero, then the listener at offset 52.
-#pragma pack(push, 4)
-struct ListenerRecord {
-    uint32_t zero[13];
-    IZQUserInterfaceCallback* listener;
-};
-#pragma pack(pop)
-static_assert(offsetof(ListenerRecord, listener) == 52);
-
 } // namespace
 
 HRESULT RegisterVideoModeListener(IZqVideoMode** holder)

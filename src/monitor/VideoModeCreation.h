@@ -8,6 +8,7 @@
 #include "monitor/VideoModeSettings.h"
 #include "video/VideoModeInterfaces.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class IGraphBuilder;
@@ -53,6 +54,15 @@ public:
 protected:
     ~IZqListenerRegistration() = default;
 };
+// What Register takes: thirteen 32-bit words of zero, then the listener at
+// offset 52.
+#pragma pack(push, 4)
+struct ListenerRecord {
+    uint32_t zero[13];
+    IUnknown* listener;
+};
+#pragma pack(pop)
+static_assert(offsetof(ListenerRecord, listener) == 52);
 // Hands the program's device-event listener to a mode that takes one.
 HRESULT RegisterVideoModeListener(IZqVideoMode** holder);
 // The previewed movie when there is one, else the current project.

@@ -22,7 +22,7 @@ constexpr const char* kProgId = "Orvex.Cinavo";
 constexpr const char* kHandlersRoot = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\AutoplayHandlers\\";
 constexpr const char* kClassesRoot = "HKEY_CLASSES_ROOT";
 constexpr const char* kMachineRoot = "HKEY_LOCAL_MACHINE";
-constexpr const char* kSection = "Autoplay";
+constexpr const char* kAutoplaySection = "Autoplay";
 constexpr HRESULT kClassAlreadyRegistered = static_cast<HRESULT>(0x800401F8u); // the class object is registered already
 
 const AutoPlayEventRecord kEvents[] = {
@@ -200,7 +200,7 @@ HRESULT RegisterHardwareEventHandler()
 void WriteSettingBack(CProgramIni* ini, const char* key, int32_t value)
 {
     if (ini)
-        ini->WriteIniInt(kSection, key, value, nullptr);
+        ini->WriteIniInt(kAutoplaySection, key, value, nullptr);
 }
 
 } // namespace
@@ -384,8 +384,8 @@ void StartAutoPlay()
     if (!IsWindows2000OrLater())
         return;
     CProgramIni* ini = GetAppIni();
-    const int32_t registerServer = GetAppIniInt(kSection, "RegisterServer", 1);
-    const int32_t registerHandler = GetAppIniInt(kSection, "RegisterHandler", 1);
+    const int32_t registerServer = GetAppIniInt(kAutoplaySection, "RegisterServer", 1);
+    const int32_t registerHandler = GetAppIniInt(kAutoplaySection, "RegisterHandler", 1);
     if (registerServer)
         RegisterAutoPlayServer();
     if (registerHandler)
@@ -417,8 +417,8 @@ void ExitAutoPlay()
         return;
     RevokeRunningExe();
     CProgramIni* ini = GetAppIni();
-    const int32_t unregisterServer = GetAppIniInt(kSection, "UnregisterServer", 0);
-    const int32_t unregisterHandler = GetAppIniInt(kSection, "UnregisterHandler", 1);
+    const int32_t unregisterServer = GetAppIniInt(kAutoplaySection, "UnregisterServer", 0);
+    const int32_t unregisterHandler = GetAppIniInt(kAutoplaySection, "UnregisterHandler", 1);
     if (unregisterServer)
         UnregisterAutoPlayServer();
     if (unregisterHandler == 1 || unregisterHandler == 2)

@@ -14,7 +14,7 @@
 
 namespace {
 
-IShutdownBackend* g_installed = nullptr;
+IShutdownBackend* g_installedBackend = nullptr;
 
 HWND ShutdownParentWindow()
 {
@@ -43,14 +43,14 @@ bool SystemShutdownBackend::RequestExit(UINT exitKind)
     }
 }
 
-void SetShutdownBackend(IShutdownBackend* backend) { g_installed = backend; }
+void SetShutdownBackend(IShutdownBackend* backend) { g_installedBackend = backend; }
 
 IShutdownBackend& GetShutdownBackend()
 {
     static SimulatedShutdownBackend simulated;
     static SystemShutdownBackend system;
-    if (g_installed)
-        return *g_installed;
+    if (g_installedBackend)
+        return *g_installedBackend;
     if (GetAppIniInt("Special", "AutoShutdownSystem", 0) == 1)
         return system;
     return simulated;

@@ -27,7 +27,7 @@ constexpr int kNestingLimit = 100;
 
 std::atomic<int> g_nesting{0};
 std::mutex g_installLock;
-bool g_installed = false;
+bool g_handlersInstalled = false;
 struct sigaction g_previous[sizeof kSignals / sizeof kSignals[0]];
 // The installing thread's alternate stack; the program's other threads
 // have theirs from StartProgramThread.
@@ -161,13 +161,13 @@ int GetCrashNesting() { return g_nesting; }
 bool IsCrashGuardInstalled()
 {
     std::lock_guard lock(g_installLock);
-    return g_installed;
+    return g_handlersInstalled;
 }
 
 bool InstallCrashGuard()
 {
     std::lock_guard lock(g_installLock);
-    if (g_installed)
+    if (g_handlersInstalled)
         return true;
     PrepareCrashReport();
     GetCrashReportSetup().mainThread = long(syscall(SYS_gettid));
@@ -188,14 +188,14 @@ bool InstallCrashGuard()
     g_mainContextSignal = SIGRTMIN + 7;
     sigaction(g_mainContextSignal, &handOver, &g_previousMainContext);
     g_previousTerminate = std::set_terminate(OnTerminate);
-    g_installed = true;
+    g_handlersInstalled = true;
     return true;
 }
 
 void RemoveCrashGuard()
 {
     std::lock_guard lock(g_installLock);
-    if (!g_installed)
+    if (!g_handlersInstalled)
         return;
     for (size_t i = 0; i < std::size(kSignals); ++i)
         sigaction(kSignals[i], &g_previous[i], nullptr);
@@ -204,7 +204,7 @@ void RemoveCrashGuard()
     std::set_terminate(g_previousTerminate);
     g_mainStack.reset();
     DiscardRescueAutosave();
-    g_installed = false;
+    g_handlersInstalled = false;
 }
 
 void RefreshCrashGuard()

@@ -7,6 +7,7 @@
 #include "platform/mfc/Wnd.h"
 #include "platform/mmio/FileSystem.h"
 #include "platform/user/FileDialogs.h"
+#include "shell/ButtonTexts.h"
 #include "shell/FolderCreation.h"
 
 #include <algorithm>
@@ -30,7 +31,6 @@ constexpr UINT kWriteProtected = 3193;
 constexpr UINT kNotAuthorised = 3194;
 constexpr UINT kCannotCreate = 3195;
 constexpr UINT kNotAFolder = 3196;
-constexpr UINT kOk = 2719, kCancel = 1583;
 
 // "%s\n%s": the typed path, then the message.
 void ShowPathMessage(const std::string& path, UINT id) { ShowMessage((path + "\n" + StringTableText(id)).c_str()); }
@@ -187,7 +187,7 @@ bool CDirDialog::ChoosePath(const std::string& typed)
         return false;
     }
     const std::string question = typed + "\n" + StringTableText(kFolderMissing);
-    if (AskTwoButtons(question.c_str(), kOk, kCancel, MB_ICONEXCLAMATION) != 1)
+    if (AskTwoButtons(question.c_str(), IDS_OK, IDS_CANCEL, MB_ICONEXCLAMATION) != 1)
         return false;
     if (CreateDirectoryTree(path))
         return true;

@@ -82,7 +82,6 @@
 
 namespace {
 
-constexpr unsigned kFirstOpenMovie = 32854;
 constexpr uint32_t kFlagsAutomation = 0x400; // pi_Flags bit switched by 34971
 constexpr uint32_t kViewFlagsHighlight = 0x10;
 constexpr uint32_t kFactorsBit3 = 0x8;

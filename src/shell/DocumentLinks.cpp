@@ -25,7 +25,7 @@ namespace {
 
 constexpr UINT kNewMovieCommand = 33114;
 
-CMDIFrameWnd* MainFrame()
+CMDIFrameWnd* MdiMainFrame()
 {
     CWnd* main = AfxGetMainWnd();
     return main && main->IsKindOf(RUNTIME_CLASS(CMDIFrameWnd)) ? static_cast<CMDIFrameWnd*>(main) : nullptr;
@@ -37,7 +37,7 @@ CWnd* FrameOf(ProjektInfo* project) { return project ? static_cast<CWnd*>(projec
 
 ProjektInfo* GetActiveDocumentProjekt()
 {
-    CMDIFrameWnd* main = MainFrame();
+    CMDIFrameWnd* main = MdiMainFrame();
     CMDIChildWnd* child = main ? main->MDIGetActive() : nullptr;
     CDocument* document = child ? child->GetActiveDocument() : nullptr;
     return document && document->IsKindOf(RUNTIME_CLASS(CTev4Doc)) ? static_cast<CTev4Doc*>(document)->GetProject()
@@ -58,7 +58,7 @@ void InstallDocumentLinks()
     };
     GetMusicServices().EndSmartPreview = [] { GetMusicServices().DeleteSmartPreview(); };
     GetDocumentServices().ActivateMdiWindow = [](ProjektInfo* project) {
-        if (CMDIFrameWnd* main = MainFrame(); main && FrameOf(project))
+        if (CMDIFrameWnd* main = MdiMainFrame(); main && FrameOf(project))
             main->MDIActivate(FrameOf(project));
     };
     GetDocumentServices().UpdateProjektTitleWindows = [](ProjektInfo* project) {
@@ -90,7 +90,7 @@ void InstallDocumentLinks()
         return CreateNewProjektDocument(params, 0, nullptr);
     };
     editing.TileDocumentWindows = [] {
-        if (CMDIFrameWnd* main = MainFrame(); main && main->m_hWndMDIClient)
+        if (CMDIFrameWnd* main = MdiMainFrame(); main && main->m_hWndMDIClient)
             ::SendMessage(main->m_hWndMDIClient, WM_MDITILE, MDITILE_HORIZONTAL, 0);
     };
     // Not HookProjectFrameRate / HookProjectSampleRate: those ask these entries first.

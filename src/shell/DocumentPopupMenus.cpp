@@ -22,7 +22,6 @@
 namespace {
 
 constexpr UINT kMoviePlaceholder = 33420;
-constexpr UINT kFirstOpenMovie = 32854;
 constexpr UINT kMovieSelector = 33490;
 
 // One entry per arrangement shown in a view, in list order, from the top.

@@ -12,6 +12,9 @@ struct ProjektInfo;
 constexpr UINT kCutPopupMenu = 982;
 constexpr UINT kMovieSelectorMenu = 1119;
 constexpr UINT kMovieMenu = 1006;
+// The command of the movie menus' first open-movie entry; the entries count
+// on from it, one per arrangement shown.
+constexpr UINT kFirstOpenMovie = 32854;
 
 // Tracks the menu at the rectangle (screen coordinates): at its right edge
 // when aligned right, else its left; at its bottom or top edge.

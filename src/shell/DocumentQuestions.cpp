@@ -1,6 +1,7 @@
 #include "shell/DocumentQuestions.h"
 
 #include "core/Messages.h"
+#include "shell/ButtonTexts.h"
 #include "shell/ReqZQGUI.h"
 #include "shell/RequesterMessages.h"
 
@@ -8,9 +9,7 @@
 
 namespace {
 
-// The requester's "do not show this message again" and the prefix its
-// remembered answers are formed with.
-constexpr unsigned kDoNotShowAgain = 183;
+// The prefix the requester's remembered answers are formed with.
 constexpr const char* kHiddenPrefix = "ORVEX";
 
 } // namespace
@@ -31,7 +30,7 @@ int AskThreeButtonsKeyed(const std::string& text, unsigned firstButtonId, unsign
     int answer = 0;
     if (key && GetHiddenDialogAnswer(key, kHiddenPrefix, text.c_str(), &answer) && answer >= 1 && answer <= 3)
         return answer;
-    const std::string check = LoadResString(kDoNotShowAgain);
+    const std::string check = LoadResString(IDS_DO_NOT_SHOW_AGAIN);
     const std::string buttons[3] = {LoadResString(firstButtonId), LoadResString(secondButtonId),
                                     LoadResString(thirdButtonId)};
     std::vector<const char*> texts{text.c_str()};

@@ -8,6 +8,7 @@
 #include "platform/mfc/Wnd.h"
 #include "platform/mfc/ZqFileDialog.h"
 #include "platform/user/FileDialogs.h"
+#include "shell/ButtonTexts.h"
 #include "shell/DirDialog.h"
 #include "shell/FolderCreation.h"
 #include "shell/ProgramIni.h"
@@ -21,13 +22,11 @@
 namespace {
 
 constexpr UINT kPathLabel = 200;
-constexpr UINT kOkButton = 2719;
 constexpr DWORD kReadOnlyHidden = 0x4; // OFN_HIDEREADONLY
 constexpr UINT kOpenTitles[] = {0, 145, 277, 278, 325, 383, 1525, 1526, 1527, 1528, 1573, 2699, 2701, 2703, 2715, 3646};
 constexpr UINT kDescribedOpenTitles[] = {0, 145, 278, 383, 1525, 1526, 1527, 1528, 1573, 2699, 2701, 2703};
 constexpr UINT kDescriptionLabel = 2691;
 constexpr UINT kSaveWithoutDescription = 155;
-constexpr UINT kYes = 1638, kNo = 1940;
 constexpr FOURCC kSubjectChunk = mmioFOURCC('I', 'S', 'B', 'J');
 
 std::atomic<int> g_filterIndex{1};
@@ -59,7 +58,7 @@ std::string ChooseDescribed(FileDialogRequest& request, std::string* description
     }
     if (request.kind == FileDialogRequest::Kind::Save)
         request.acceptDescription = [](const std::string& text) {
-            return !text.empty() || AskTwoButtonsId(kSaveWithoutDescription, kYes, kNo) == 1;
+            return !text.empty() || AskTwoButtonsId(kSaveWithoutDescription, IDS_YES, IDS_NO) == 1;
         };
     std::vector<std::string> paths;
     if (!ChooseFiles(owner ? owner->GetSafeHwnd() : nullptr, request, &paths) || paths.empty())
@@ -230,7 +229,7 @@ int AskDirectory(UINT titleId, std::string* folder, CWnd* owner)
     CDirDialog dialog(folder->c_str(), nullptr, DirOption::PathEdit, owner ? owner : AfxGetMainWnd());
     dialog.title = StringTableText(titleId);
     dialog.pathLabel = StringTableText(kPathLabel);
-    dialog.buttonText = StringTableText(kOkButton);
+    dialog.buttonText = StringTableText(IDS_OK);
     if (dialog.DoModal() != IDOK)
         return 0;
     *folder = dialog.GetSelectedPath();
@@ -241,23 +240,15 @@ void InstallFileRequesterTexts()
 {
     // Each of the choosers' words and the id of its text.
     const std::pair<std::string FileDialogTexts::*, UINT> ids[] = {
-        {&FileDialogTexts::openTitle, 325},
-        {&FileDialogTexts::saveTitle, 62100},
-        {&FileDialogTexts::folderTitle, 62101},
-        {&FileDialogTexts::lookIn, 62102},
-        {&FileDialogTexts::folder, 62103},
-        {&FileDialogTexts::fileName, 62104},
-        {&FileDialogTexts::fileType, 62105},
-        {&FileDialogTexts::path, kPathLabel},
-        {&FileDialogTexts::open, 62106},
-        {&FileDialogTexts::save, 62107},
-        {&FileDialogTexts::ok, kOkButton},
-        {&FileDialogTexts::cancel, 1583},
-        {&FileDialogTexts::fileNotFound, 327},
-        {&FileDialogTexts::pathNotFound, 62108},
-        {&FileDialogTexts::replaceFile, 1642},
-        {&FileDialogTexts::yes, kYes},
-        {&FileDialogTexts::no, kNo},
+        {&FileDialogTexts::openTitle, 325},     {&FileDialogTexts::saveTitle, 62100},
+        {&FileDialogTexts::folderTitle, 62101}, {&FileDialogTexts::lookIn, 62102},
+        {&FileDialogTexts::folder, 62103},      {&FileDialogTexts::fileName, 62104},
+        {&FileDialogTexts::fileType, 62105},    {&FileDialogTexts::path, kPathLabel},
+        {&FileDialogTexts::open, 62106},        {&FileDialogTexts::save, 62107},
+        {&FileDialogTexts::ok, IDS_OK},         {&FileDialogTexts::cancel, 1583},
+        {&FileDialogTexts::fileNotFound, 327},  {&FileDialogTexts::pathNotFound, 62108},
+        {&FileDialogTexts::replaceFile, 1642},  {&FileDialogTexts::yes, IDS_YES},
+        {&FileDialogTexts::no, IDS_NO},
     };
     FileDialogTexts texts;
     for (const auto& [text, id] : ids)

@@ -3,6 +3,7 @@
 #include "core/StringTable.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/user/Window.h"
+#include "shell/ButtonTexts.h"
 #include "shell/HiddenDialogs.h"
 #include "shell/ProgramIni.h"
 #include "shell/Req.h"
@@ -15,7 +16,6 @@ namespace {
 
 // Texts are cut to this many bytes, on a character boundary.
 constexpr size_t kMaxRequestText = 3999;
-constexpr UINT kDoNotShowAgain = 183;
 
 std::string Formatted(const char* format, va_list args)
 {
@@ -252,7 +252,7 @@ int CFlexReq::Show()
         }
         std::string check = m_checkBoxText.value_or("");
         if (check.empty())
-            check = StringTableText(kDoNotShowAgain);
+            check = StringTableText(IDS_DO_NOT_SHOW_AGAIN);
         code = ShowReqDialogEx(m_style, text.c_str(), check.c_str(), buttonTexts, m_helpIds, m_icon, m_owner);
         const int button = code & 7;
         const bool keptButton = button >= 1 && button <= 4 && !(m_style & FlexStyle::NotRemembered(button));

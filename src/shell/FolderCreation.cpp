@@ -5,6 +5,7 @@
 #include "core/StringTable.h"
 #include "core/UiSink.h"
 #include "projectfiles/MovieProject.h"
+#include "shell/ButtonTexts.h"
 
 #include "platform/mmio/FileSystem.h"
 
@@ -16,7 +17,6 @@ namespace {
 
 constexpr UINT kFolderMissingQuestion = 3191;
 constexpr UINT kCannotCreateFolder = 1625;
-constexpr UINT kOk = 2719, kCancel = 1583;
 
 // "/", or a known drive's letter and colon with or without a separator.
 bool IsRoot(const std::string& path)
@@ -75,7 +75,7 @@ bool AskCreateDirectory(const std::string& path)
     if (IsExistingDirectory(path))
         return true;
     const std::string question = path + "\n" + StringTableText(kFolderMissingQuestion);
-    if (AskTwoButtons(question.c_str(), kOk, kCancel, MB_ICONEXCLAMATION) != 1)
+    if (AskTwoButtons(question.c_str(), IDS_OK, IDS_CANCEL, MB_ICONEXCLAMATION) != 1)
         return false;
     if (CreateDirectoryTree(path))
         return true;

@@ -50,7 +50,7 @@ ShortcutTables& Tables()
     return tables;
 }
 
-CFrameWnd* MainFrame()
+CFrameWnd* AcceleratorFrame()
 {
     if (CFrameWnd* frame = GetMainFrameServices().GetMainFrame())
         return frame;
@@ -213,7 +213,7 @@ void BuildShortcutMap(int count, const ACCEL* entries)
 
 void RebuildAccelerators(int screenMode)
 {
-    CFrameWnd* frame = MainFrame();
+    CFrameWnd* frame = AcceleratorFrame();
     ShortcutTables& t = Tables();
     // Before the map is built the frame keeps the table it loaded: an empty
     // map would leave it without a single key.

@@ -53,7 +53,6 @@
 
 namespace {
 
-constexpr uint32_t kAudioOrMidi = 0x2b;
 constexpr unsigned kCaptionNone = 5634; // the number requesters show no caption of their own
 
 // The selected objects of the project whose material has one of the flags.

@@ -84,7 +84,7 @@
 
 namespace {
 
-bool g_installed = false;
+bool g_servicesInstalled = false;
 
 constexpr UINT kDefaultMovieNameId = 8380;
 
@@ -410,7 +410,7 @@ void RemoveServiceTables()
 
 int InstallProgramServices()
 {
-    if (g_installed)
+    if (g_servicesInstalled)
         return 1;
     InstallServiceTables();
     if (InitAudioEngine() != 1) {
@@ -426,20 +426,20 @@ int InstallProgramServices()
     // Menu commands of the interface thread wait for a frame the drawing
     // worker is drawing.
     InstallDrawingWorkerHook();
-    g_installed = true;
+    g_servicesInstalled = true;
     return 1;
 }
 
 void RemoveProgramServices()
 {
-    if (!g_installed)
+    if (!g_servicesInstalled)
         return;
     CThreadedDRBAA::Instance().Stop();
     RemoveDrawingWorkerHook();
     DestroyImportController();
     ExitAudioEngine();
     RemoveServiceTables();
-    g_installed = false;
+    g_servicesInstalled = false;
 }
 
-bool ProgramServicesInstalled() { return g_installed; }
+bool ProgramServicesInstalled() { return g_servicesInstalled; }

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr const char* kSection = "Recent File List";
+constexpr const char* kRecentFilesSection = "Recent File List";
 constexpr const char* kEntryFormat = "File%d";
 constexpr int kDisplayLength = 64;
 // The explorer's double-click: load flags, and the bit added when the
@@ -131,7 +131,7 @@ std::unique_ptr<CZQCRecentFileList> LoadRecentFileList(int maximum)
 {
     if (maximum <= 0)
         return nullptr;
-    auto list = std::make_unique<CZQCRecentFileList>(0, kSection, kEntryFormat, maximum, kDisplayLength);
+    auto list = std::make_unique<CZQCRecentFileList>(0, kRecentFilesSection, kEntryFormat, maximum, kDisplayLength);
     list->ReadList();
     return list;
 }

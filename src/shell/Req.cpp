@@ -6,6 +6,7 @@
 #include "platform/user/Input.h"
 #include "platform/user/MessageQueue.h"
 #include "platform/user/Timer.h"
+#include "shell/RequesterButtonIds.h"
 #include "shell/RequesterMessages.h"
 #include "shell/RequesterTextFit.h"
 #include "audio/ShellServices.h"
@@ -21,8 +22,6 @@ constexpr UINT kGuardPeriod = 100;
 constexpr int kMaxButtonWidth = 140;
 constexpr int kButtonPadding = 12; // caption to button edge, both sides together
 constexpr int kCheckIndent = 18;   // the check mark before the label
-
-const int kButtonIds[4] = {IDC_REQ_BUTTON1, IDC_REQ_BUTTON2, IDC_REQ_BUTTON3, IDC_REQ_BUTTON4};
 
 int ButtonOfResult(DWORD result)
 {
@@ -167,7 +166,7 @@ void CReq::FitToTexts()
     int widest = 0, row = 0;
     for (int n = 1; n <= m_buttonCount; ++n) {
         widest = std::max(widest, int(measure(GetText(ReqSlot::Button1 + n - 1)).cx) + kButtonPadding);
-        const RECT r = RectIn(this, kButtonIds[n - 1]);
+        const RECT r = RectIn(this, kRequesterButtonIds[n - 1]);
         row += std::min(std::max(widest, int(r.right - r.left)), kMaxButtonWidth) + (n > 1 ? GetOffsets().button : 0);
     }
     if (row <= kRequesterMaxTextWidth)

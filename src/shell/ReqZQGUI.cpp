@@ -10,6 +10,7 @@
 #include "platform/user/CompiledResources.h"
 #include "platform/user/MessageQueue.h"
 #include "shell/SystemHelpers.h"
+#include "shell/RequesterButtonIds.h"
 #include "audio/ShellServices.h"
 #include "listeners/TvRecorderServices.h"
 #include "editing/MaintenanceServices.h"
@@ -24,14 +25,12 @@ namespace {
 constexpr UINT kPlayAnswerMessage = WM_APP + 0x41A;
 constexpr UINT kHelpCaption = 2728;
 
-const int kButtonIds[4] = {IDC_REQ_BUTTON1, IDC_REQ_BUTTON2, IDC_REQ_BUTTON3, IDC_REQ_BUTTON4};
-
 std::atomic<IRequesterAnswers*> g_answers{nullptr};
 
 int ButtonNumber(UINT id)
 {
     for (int n = 1; n <= 4; ++n)
-        if (kButtonIds[n - 1] == int(id))
+        if (kRequesterButtonIds[n - 1] == int(id))
             return n;
     return 0;
 }
@@ -143,10 +142,10 @@ void CReqZQGUI::ShowControls()
     show(IDC_REQ_MESSAGE, m_style & ReqStyle::Message);
     show(IDC_REQ_CHECK, m_style & ReqStyle::Check);
     for (int n = 1; n <= 4; ++n)
-        show(kButtonIds[n - 1], m_style & ReqStyle::ShowButton(n));
+        show(kRequesterButtonIds[n - 1], m_style & ReqStyle::ShowButton(n));
     show(IDC_REQ_HELP, m_style & ReqStyle::Help);
 
-    const int defaultId = kButtonIds[GetDefaultButton() - 1];
+    const int defaultId = kRequesterButtonIds[GetDefaultButton() - 1];
     SetDefID(UINT(defaultId));
     if (CWnd* button = GetDlgItem(defaultId))
         GotoDlgCtrl(button);
@@ -157,7 +156,7 @@ void CReqZQGUI::SetTexts()
     SetDlgItemText(IDC_REQ_MESSAGE, m_texts[ReqSlot::Message].c_str());
     SetDlgItemText(IDC_REQ_CHECK, m_texts[ReqSlot::Check].c_str());
     for (int n = 1; n <= 4; ++n)
-        SetDlgItemText(kButtonIds[n - 1], m_texts[ReqSlot::Button1 + n - 1].c_str());
+        SetDlgItemText(kRequesterButtonIds[n - 1], m_texts[ReqSlot::Button1 + n - 1].c_str());
     const char* help = FindStringTableText(kHelpCaption);
     SetDlgItemText(IDC_REQ_HELP, help ? help : "");
     std::string title = (m_style & ReqStyle::OwnTitle) ? m_texts[ReqSlot::Title] : GetProgramTitle();
@@ -212,7 +211,7 @@ void CReqZQGUI::LayoutControls()
     r.message = rectOf(IDC_REQ_MESSAGE);
     r.check = rectOf(IDC_REQ_CHECK);
     for (int n = 1; n <= 4; ++n)
-        r.buttons[n - 1] = rectOf(kButtonIds[n - 1]);
+        r.buttons[n - 1] = rectOf(kRequesterButtonIds[n - 1]);
     r.buttons[4] = rectOf(IDC_REQ_HELP);
 
     const SIZE client = LayoutRequester(r, m_offsets, {m_style, m_iconSize});
@@ -238,7 +237,7 @@ void CReqZQGUI::LayoutControls()
     place(IDC_REQ_CLOSE, r.closeButton, false);
     place(IDC_REQ_CHECK, r.check, false);
     for (int n = 1; n <= 4; ++n)
-        place(kButtonIds[n - 1], r.buttons[n - 1], false);
+        place(kRequesterButtonIds[n - 1], r.buttons[n - 1], false);
     place(IDC_REQ_HELP, r.buttons[4], false);
 }
 
@@ -335,7 +334,7 @@ LRESULT CReqZQGUI::OnPlayAnswer(WPARAM, LPARAM)
     switch (action.kind) {
     case RequesterAction::Kind::Button:
         if (action.button >= 1 && action.button <= 4)
-            command(kButtonIds[action.button - 1]);
+            command(kRequesterButtonIds[action.button - 1]);
         break;
     case RequesterAction::Kind::CloseButton: command(IDC_REQ_CLOSE); break;
     case RequesterAction::Kind::Ok: SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0); break;

@@ -2,15 +2,15 @@
 
 #include "core/StringTable.h"
 #include "core/UiSink.h"
+#include "shell/ButtonTexts.h"
 #include "shell/ReqZQGUI.h"
 
 #include <string>
 
 namespace {
 
-constexpr UINT kDoNotShowAgain = 183;
 constexpr UINT kFilmLoadedText = 8448;
-constexpr UINT kOk = 2719, kCancel = 1583, kAbort = 1506, kRetry = 1581, kIgnore = 1089, kYes = 1638, kNo = 1940;
+constexpr UINT kAbort = 1506, kRetry = 1581, kIgnore = 1089;
 constexpr const char* kHideablePrefix = "ORVEX";
 
 int ButtonOf(DWORD result)
@@ -32,12 +32,12 @@ MessageBoxRequester DescribeMessageBox(UINT type, DWORD helpId)
         box.style = style;
     };
     switch (type & 0xF) {
-    case 1: set({kOk, kCancel}, 0xA6); break;
+    case 1: set({IDS_OK, IDS_CANCEL}, 0xA6); break;
     case 2: set({kAbort, kRetry, kIgnore}, 0x22A6); break;
-    case 3: set({kYes, kNo, kCancel}, 0x2A6); break;
-    case 4: set({kYes, kNo}, 0x20A6); break;
-    case 5: set({kRetry, kCancel}, 0xA6); break;
-    default: set({kOk}, 0x26); break;
+    case 3: set({IDS_YES, IDS_NO, IDS_CANCEL}, 0x2A6); break;
+    case 4: set({IDS_YES, IDS_NO}, 0x20A6); break;
+    case 5: set({kRetry, IDS_CANCEL}, 0xA6); break;
+    default: set({IDS_OK}, 0x26); break;
     }
     switch (type & 0xF00) {
     case 0x100: box.style |= ReqStyle::Default2; break;
@@ -97,7 +97,7 @@ int ShowHideableMessage(const char* text, const char* button1, const char* butto
             return answer;
         return answer == 2 ? 0 : 1;
     }
-    const std::string check = StringTableText(kDoNotShowAgain);
+    const std::string check = StringTableText(IDS_DO_NOT_SHOW_AGAIN);
     const char* withCheck[4] = {text ? text : "", check.c_str(), button1 ? button1 : "", button2 ? button2 : ""};
     const char* without[3] = {withCheck[0], withCheck[2], withCheck[3]};
     // Without a second button the box is a plain notice with one.
@@ -112,7 +112,7 @@ int ShowHideableMessage(const char* text, const char* button1, const char* butto
 
 void ShowFilmLoadingHint()
 {
-    ShowHideableMessage(StringTableText(kFilmLoadedText).c_str(), StringTableText(kOk).c_str(), nullptr,
+    ShowHideableMessage(StringTableText(kFilmLoadedText).c_str(), StringTableText(IDS_OK).c_str(), nullptr,
                         kHideableOffersCheck, "FilmLoadingHint");
 }
 
@@ -122,7 +122,7 @@ int ShowHideableQuestion(const char* title, const char* text, const char* button
     int answer = 0;
     if (GetHiddenDialogAnswer(key, title, text, &answer))
         return answer;
-    const std::string check = StringTableText(kDoNotShowAgain);
+    const std::string check = StringTableText(IDS_DO_NOT_SHOW_AGAIN);
     const char* texts[5] = {text ? text : "", check.c_str(), button1 ? button1 : "", button2 ? button2 : "",
                             title ? title : ""};
     const DWORD result = RunReqZQGUI(texts, 5, 0x40AE, ReqIcon::Exclamation, 0);

@@ -5,6 +5,7 @@
 #include "core/Messages.h"
 #include "core/StringTable.h"
 #include "projectfiles/MovieProject.h"
+#include "shell/ButtonTexts.h"
 #include "shell/FlexReq.h"
 #include "shell/ProgramIni.h"
 #include "shell/Req.h"
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr UINT kDoNotShowAgain = 183;
 constexpr int kHideableMessageSetting = 188;
 constexpr int kTwoButtonsSetting = 559;
 constexpr UINT kNoObjectSelected = 5643;
@@ -187,7 +187,7 @@ bool AskYesNoRemembered(const char* button1, const char* button2, const char* te
         return stored == 1;
     if (answerYes)
         return true;
-    const std::string check = StringTableText(kDoNotShowAgain);
+    const std::string check = StringTableText(IDS_DO_NOT_SHOW_AGAIN);
     const int code = ShowReqDialogExSimple(kTwoButtonStyle, text, check.c_str(), button1, button2, nullptr, nullptr, 0,
                                            nullptr);
     const bool yes = code >= 0 && (code & 7) != 2 && (code & 7) != ReqCode::Closed;

@@ -14,7 +14,7 @@ struct Installed {
     IUiSink* before = nullptr;
     IRequesterAnswers* answersBefore = nullptr;
 };
-Installed g_installed;
+Installed g_requesterSink;
 
 } // namespace
 
@@ -65,23 +65,23 @@ std::optional<RequesterAction> CSinkRequesterAnswers::NextAction(const CReqZQGUI
 
 void InstallRequesterUiSink(bool unattended)
 {
-    if (g_installed.sink)
+    if (g_requesterSink.sink)
         return;
     IUiSink& before = GetUiSink();
-    g_installed.sink = std::make_unique<CRequesterUiSink>(before);
+    g_requesterSink.sink = std::make_unique<CRequesterUiSink>(before);
     if (unattended) {
-        g_installed.answers = std::make_unique<CSinkRequesterAnswers>(before);
-        g_installed.answersBefore = SetRequesterAnswers(g_installed.answers.get());
+        g_requesterSink.answers = std::make_unique<CSinkRequesterAnswers>(before);
+        g_requesterSink.answersBefore = SetRequesterAnswers(g_requesterSink.answers.get());
     }
-    g_installed.before = SetUiSink(g_installed.sink.get());
+    g_requesterSink.before = SetUiSink(g_requesterSink.sink.get());
 }
 
 void RemoveRequesterUiSink()
 {
-    if (!g_installed.sink)
+    if (!g_requesterSink.sink)
         return;
-    SetUiSink(g_installed.before);
-    if (g_installed.answers)
-        SetRequesterAnswers(g_installed.answersBefore);
-    g_installed = Installed{};
+    SetUiSink(g_requesterSink.before);
+    if (g_requesterSink.answers)
+        SetRequesterAnswers(g_requesterSink.answersBefore);
+    g_requesterSink = Installed{};
 }

@@ -9,6 +9,7 @@
 #include "views/ShapeDrawing.h"
 #include "views/SkinPieces.h"
 #include "views/StripRanges.h"
+#include "views/TextDrawing.h"
 #include "views/TimeRuler.h"
 #include "views/TrackHeaders.h"
 #include "views/TrackViewGeometry.h"
@@ -32,7 +33,6 @@
 namespace {
 
 constexpr int kSmallestStrip = 3;
-constexpr const char* kEllipsis = "...";
 constexpr uint8_t kMp3BitRateFlag = 0x80;
 
 bool IsTooSmall(const TrackViewRect& strip)
@@ -238,8 +238,8 @@ std::string BuildProjectTitle(const char* fileName, int32_t kind, int32_t rate, 
     // The format part stays whole; the file name gives way.
     const size_t room = PROJECT_TITLE_LEN - 1;
     if (before.size() + name.size() + after.size() > room) {
-        const size_t fixed = before.size() + after.size() + std::strlen(kEllipsis);
-        name = fixed < room ? name.substr(0, room - fixed) + kEllipsis : std::string{};
+        const size_t fixed = before.size() + after.size() + std::strlen(kTextEllipsis);
+        name = fixed < room ? name.substr(0, room - fixed) + kTextEllipsis : std::string{};
         if (before.size() + name.size() + after.size() > room)
             after = after.substr(0, room - before.size() - name.size());
     }

@@ -77,7 +77,6 @@ constexpr uint32_t kObjectEditing = 0x2;
 constexpr uint32_t kScrubMode = 0x8000;
 constexpr uint32_t kStretchMode = 0x4000;
 constexpr uint32_t kAudioMedia = MF_AUDIO_MASK;
-constexpr double kUnityVolume = 65535.0;
 constexpr int kExplorerEffectPage = 1394;
 
 enum class Lasso { None = 0, Active = 2 };

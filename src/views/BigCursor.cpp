@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr const char* kSource = "Draw";
 constexpr RECT kNoCursor{-1, -1, -1, -1};
 // The drag picture's corners are kept as drawn down to this size.
 constexpr int kCorner = 4;
@@ -200,18 +199,19 @@ void CBigCursor::TakePicture(CDC* dc, const RECT& rect)
         CBitmap* old = memory->SelectObject(m_picture);
         memory->BitBlt(0, 0, m_size.cx, m_size.cy, dc, 0, 0, SRCCOPY);
         if (!memory->SelectObject(old)) {
-            TracePrintf("%s, line %ld, Failed to select bitmap out of dc\n", kSource, static_cast<long>(__LINE__));
+            TracePrintf("%s, line %ld, Failed to select bitmap out of dc\n", kDrawTraceSource,
+                        static_cast<long>(__LINE__));
             ok = false;
         }
     }
     if (!memory->DeleteDC()) {
-        TracePrintf("%s, line %ld, Failed to delete dc\n", kSource, static_cast<long>(__LINE__));
+        TracePrintf("%s, line %ld, Failed to delete dc\n", kDrawTraceSource, static_cast<long>(__LINE__));
         ok = false;
     }
     delete memory;
     if (!ok) {
         if (m_picture && !DeleteBitmap(m_picture))
-            TracePrintf("%s, line %ld, Failed to delete bitmap\n", kSource, static_cast<long>(__LINE__));
+            TracePrintf("%s, line %ld, Failed to delete bitmap\n", kDrawTraceSource, static_cast<long>(__LINE__));
         m_picture = nullptr;
         return;
     }
@@ -488,7 +488,7 @@ void CBigCursor::DrawCursor(CDC* dc, int left, int top, int right, int bottom, P
         TracePrintf(
             "%s, line %ld, CBigCursor::DrawCursor - invalid si_TempDC or si_TempBitmap for drawing "
             "background\n",
-            kSource, 9537L);
+            kDrawTraceSource, 9537L);
         return;
     }
     CDC memory;

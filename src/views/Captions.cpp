@@ -45,8 +45,6 @@ constexpr uint32_t kAudioSources = MF_AUDIO_MASK | MF_MIDI;
 // A title keeps its place in the frame in these effects: that is its layout, not an effect of its own.
 constexpr int32_t kTitlePlacementEffects[] = {RFX_X_POSITION, RFX_Y_POSITION};
 
-uint32_t SourceMedia(const PlayListEntry* o) { return o->ple_SI ? o->ple_SI->si_MediaFlags : 0; }
-
 void AppendFormatted(std::string* text, const char* format, double value)
 {
     char part[64];
@@ -83,7 +81,7 @@ bool ProjectHasObjects(ProjektInfo* p)
 std::string BuildObjectCaption(ProjektInfo* p, PlayListEntry* o)
 {
     const uint32_t mode = GetViewModeFlags(p);
-    const uint32_t media = SourceMedia(o);
+    const uint32_t media = ObjectMediaFlags(o);
     std::string text;
     if (IsObjectMuted(o))
         text += "MUTE ";

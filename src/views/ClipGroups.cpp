@@ -31,7 +31,7 @@
 
 namespace {
 
-constexpr uint32_t kTitleOrPicture = 0x2010;
+constexpr uint32_t kVideoOrPicture = 0x2010;
 constexpr uint32_t kVisualMask = 0x2B;
 constexpr uint32_t kOverlayMask = 0x10000;
 constexpr uint32_t kLinkedVisualMask = 0x1002B;
@@ -530,7 +530,7 @@ void MarkLinkedObjects(ProjektInfo* project, bool reset)
     if (reset || !first)
         return;
     for (PlayListEntry* o : ObjectsOf(first))
-        if (o->ple_SI && (o->ple_SI->si_MediaFlags & kTitleOrPicture)) {
+        if (o->ple_SI && (o->ple_SI->si_MediaFlags & kVideoOrPicture)) {
             o->ple_LinkSlot = LINK_MARK_CLIP;
             if (PlayListEntry* partner = FindOverlappingVisualObject(o, first, kLinkedVisualMask, 0)) {
                 partner->ple_LinkSlot = LINK_MARK_PARTNER;
@@ -541,7 +541,7 @@ void MarkLinkedObjects(ProjektInfo* project, bool reset)
 
 PlayListEntry* FindLinkedPartner(ProjektInfo* project, PlayListEntry* object)
 {
-    if (!project || !object || !object->ple_SI || !(object->ple_SI->si_MediaFlags & kTitleOrPicture))
+    if (!project || !object || !object->ple_SI || !(object->ple_SI->si_MediaFlags & kVideoOrPicture))
         return nullptr;
     SampleInfo* own = FindTrackOfObjectInProjekt(project, object);
     for (SampleInfo* track : TracksOf(project))

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr uint32_t kTitleOrPicture = 0x12010;
+constexpr uint32_t kVideoPictureOrTitle = 0x12010;
 constexpr uint32_t kSoundOrVideo = 0x2B;
 constexpr int kPlacementValues = 4;
 
@@ -48,7 +48,7 @@ bool CopyObjectAttributes(PlayListEntry* target, PlayListEntry* source)
 {
     if (!target || !source)
         return false;
-    if (HasMedia(target, kTitleOrPicture) && HasMedia(source, kTitleOrPicture)) {
+    if (HasMedia(target, kVideoPictureOrTitle) && HasMedia(source, kVideoPictureOrTitle)) {
         std::copy_n(source->ple_EffectDefaults, kPlacementValues, target->ple_EffectDefaults);
         std::copy_n(source->ple_FXValues, OBJECT_EFFECT_COUNT, target->ple_FXValues);
         MergeExtendedFlagWords(target->ple_VideoFXFlags, source->ple_VideoFXFlags);

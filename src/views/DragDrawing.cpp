@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr uint32_t kHalfBrightness = 128;
-
 } // namespace
 
 bool DarkenBitmap(HBITMAP bitmap)

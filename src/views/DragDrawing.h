@@ -4,6 +4,11 @@
 
 #include "platform/gdi/Gdi.h"
 
+#include <cstdint>
+
+// The brightness a dragged picture is faded to (of 256).
+constexpr uint32_t kHalfBrightness = 128;
+
 // Halves every colour byte of the bitmap (rounding up); false when it
 // cannot be read or written back.
 bool DarkenBitmap(HBITMAP bitmap);

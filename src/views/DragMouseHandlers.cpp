@@ -1,6 +1,7 @@
 #include "views/DragMouseHandlers.h"
 
 #include "views/ClipGroups.h"
+#include "views/DragDrawing.h"
 #include "views/DrawingContexts.h"
 #include "views/DrawingDriver.h"
 #include "views/DropPositions.h"
@@ -59,8 +60,7 @@ constexpr uint32_t kDraggedMark = 0x4;
 constexpr int32_t kMarkerWidth = 13;
 // [Factors] Flags: a file dragged over the arranger shows its picture at the drop position.
 constexpr uint32_t kPreviewWhileDragging = 0x2000000;
-constexpr uint32_t kHalfBrightness = 128;
-constexpr const char* kSource = "MouseHandler";
+constexpr const char* kMouseHandlerSource = "MouseHandler";
 
 HWND ViewWindowOf(const ProjektInfo* project)
 {
@@ -615,16 +615,17 @@ bool CreateDragImage(CBigCursor* cursor, PlayListEntry* object)
         CBitmap* old = memory.SelectObject(image);
         cursor->SetPicture(&memory, RECT{0, 0, size.bmWidth, size.bmHeight});
         if (!memory.SelectObject(old)) {
-            TracePrintf("%s, line %ld, Failed to select bitmap out of dc\n", kSource, static_cast<long>(__LINE__));
+            TracePrintf("%s, line %ld, Failed to select bitmap out of dc\n", kMouseHandlerSource,
+                        static_cast<long>(__LINE__));
             ok = false;
         }
         if (!memory.DeleteDC()) {
-            TracePrintf("%s, line %ld, Failed to delete dc\n", kSource, static_cast<long>(__LINE__));
+            TracePrintf("%s, line %ld, Failed to delete dc\n", kMouseHandlerSource, static_cast<long>(__LINE__));
             ok = false;
         }
     }
     if (!DeleteBitmap(image)) {
-        TracePrintf("%s, line %ld, Failed to delete bitmap\n", kSource, static_cast<long>(__LINE__));
+        TracePrintf("%s, line %ld, Failed to delete bitmap\n", kMouseHandlerSource, static_cast<long>(__LINE__));
         ok = false;
     }
     return ok && cursor->HasPicture();

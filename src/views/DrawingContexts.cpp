@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr const char* kSource = "Draw";
-
 int32_t g_bitmapBytes = 0;
 uint64_t g_lastPictureStamp = 0;
 
@@ -77,12 +75,12 @@ CBitmap* CreateCompatibleBitmap(CDC* dc, int width, int height)
 {
     auto* bitmap = new (std::nothrow) CBitmap;
     if (!bitmap) {
-        TracePrintf("(%s)%ld CreateCompatibleBitmap: Failed to create a new CBitmap instance\n", kSource,
+        TracePrintf("(%s)%ld CreateCompatibleBitmap: Failed to create a new CBitmap instance\n", kDrawTraceSource,
                     static_cast<long>(__LINE__));
         return nullptr;
     }
     if (!bitmap->CreateCompatibleBitmap(dc, width, height)) {
-        TracePrintf("(%s)%ld CreateCompatibleBitmap: Failed to CreateCompatibleBitmap\n", kSource,
+        TracePrintf("(%s)%ld CreateCompatibleBitmap: Failed to CreateCompatibleBitmap\n", kDrawTraceSource,
                     static_cast<long>(__LINE__));
         delete bitmap;
         return nullptr;
@@ -254,7 +252,7 @@ bool PrepareTrackDC(ProjektInfo* project, SampleInfo* track, const TrackViewRect
     }
     *oldBitmap = *slot ? ::SelectObject(memory->GetSafeHdc(), (*slot)->m_hObject) : nullptr;
     if (!*oldBitmap) {
-        TracePrintf("%s(%ld) PrepareTrackDC: failed to select si_TempBitmap into si_TempDC\n", kSource,
+        TracePrintf("%s(%ld) PrepareTrackDC: failed to select si_TempBitmap into si_TempDC\n", kDrawTraceSource,
                     static_cast<long>(__LINE__));
         if (made) {
             DeleteBitmap(*slot);
@@ -275,11 +273,11 @@ bool ReleaseTrackDC(SampleInfo* track, CBitmap** slot, HGDIOBJ oldBitmap, bool r
     bool ok = true;
     HGDIOBJ out = ::SelectObject(TrackDC(track)->GetSafeHdc(), oldBitmap);
     if (!out) {
-        TracePrintf("%s(%ld) ReleaseTrackDC: failed to select si_TempBitmap out of si_TempDC\n", kSource,
+        TracePrintf("%s(%ld) ReleaseTrackDC: failed to select si_TempBitmap out of si_TempDC\n", kDrawTraceSource,
                     static_cast<long>(__LINE__));
         ok = false;
     } else if (!slot || !*slot || out != (*slot)->m_hObject) {
-        TracePrintf("%s(%ld) ReleaseTrackDC: Unexpected bitmap selected out of si_TempDC\n", kSource,
+        TracePrintf("%s(%ld) ReleaseTrackDC: Unexpected bitmap selected out of si_TempDC\n", kDrawTraceSource,
                     static_cast<long>(__LINE__));
         ok = false;
     }
@@ -386,7 +384,7 @@ bool PrepareObjectDC(PlayListEntry* object, const TrackViewRect& rect, CDC* trac
                                     : CreateBitmapFromBits(object->ple_PictureCache, trackDC);
     *oldBitmap = *bitmap ? ::SelectObject(memory->GetSafeHdc(), (*bitmap)->m_hObject) : nullptr;
     if (!*oldBitmap) {
-        TracePrintf("%s(%ld) PrepareObjectDC: Failed to Select PLE temp bitmap into ple_TempDC\n", kSource,
+        TracePrintf("%s(%ld) PrepareObjectDC: Failed to Select PLE temp bitmap into ple_TempDC\n", kDrawTraceSource,
                     static_cast<long>(__LINE__));
         DeleteBitmap(*bitmap);
         *bitmap = nullptr;
@@ -403,17 +401,18 @@ bool ReleaseObjectDC(PlayListEntry* object, CBitmap* bitmap, HGDIOBJ oldBitmap, 
     bool ok = true;
     HGDIOBJ out = ::SelectObject(ObjectDC(object)->GetSafeHdc(), oldBitmap);
     if (!out) {
-        TracePrintf("%s(%ld) ReleaseObjectDC: Failed to select PLE temp bitmap out of ple_TempDC\n", kSource,
+        TracePrintf("%s(%ld) ReleaseObjectDC: Failed to select PLE temp bitmap out of ple_TempDC\n", kDrawTraceSource,
                     static_cast<long>(__LINE__));
         ok = false;
     } else if (!bitmap || out != bitmap->m_hObject) {
-        TracePrintf("%s(%ld) ReleaseObjectDC: Unexpected bitmap selected out of ple_TempDC\n", kSource,
+        TracePrintf("%s(%ld) ReleaseObjectDC: Unexpected bitmap selected out of ple_TempDC\n", kDrawTraceSource,
                     static_cast<long>(__LINE__));
         ok = false;
     }
     BITMAP size{};
     if (!SizeOf(bitmap, &size)) {
-        TracePrintf("%s(%ld) ReleaseObjectDC: Invalid PLE temp bitmap\n", kSource, static_cast<long>(__LINE__));
+        TracePrintf("%s(%ld) ReleaseObjectDC: Invalid PLE temp bitmap\n", kDrawTraceSource,
+                    static_cast<long>(__LINE__));
         ok = false;
     } else if (saveBits) {
         ok = SaveBitmapBits(&object->ple_PictureCache, bitmap) && ok;
@@ -473,7 +472,7 @@ bool NewObjectPicture::Prepare(PlayListEntry* object, const TrackViewRect& rect,
     object->ple_TempDC = memory;
     m_old = ::SelectObject(memory->GetSafeHdc(), m_bitmap);
     if (!m_old || !ClearAround(memory, rect.tv_Width, rect.tv_Height, painted)) {
-        TracePrintf("%s(%ld) NewObjectPicture: Failed to prepare the picture in ple_TempDC\n", kSource,
+        TracePrintf("%s(%ld) NewObjectPicture: Failed to prepare the picture in ple_TempDC\n", kDrawTraceSource,
                     static_cast<long>(__LINE__));
         Drop();
         return false;

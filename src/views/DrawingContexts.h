@@ -10,6 +10,9 @@
 #include <cstdint>
 #include <vector>
 
+// The source named in the trace lines of the drawing code.
+inline constexpr const char* kDrawTraceSource = "Draw";
+
 // Kinds of PrepareTrackDC.
 enum class TrackDCKind {
     CacheCopy = 0,     // a temporary copy of the up-to-date cache

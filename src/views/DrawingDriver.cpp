@@ -29,7 +29,6 @@
 
 namespace {
 
-constexpr const char* kSource = "Draw";
 constexpr size_t kCallerFileLength = 259;
 
 // The running DrawOneCompleteView; a second call while one runs comes from
@@ -154,8 +153,6 @@ void DrawBackgroundInside(CDC* dc, ProjektInfo* p, SampleInfo* track, const Trac
     ::DeleteObject(inside);
 }
 
-HBITMAP HandleOf(CBitmap* bitmap) { return static_cast<HBITMAP>(bitmap->m_hObject); }
-
 // The strip's picture drawn into its cache. What the cache shows already of
 // it stays as it is: the objects pass names the copies of saved pictures it
 // would make, the cache's record those it holds.
@@ -188,7 +185,7 @@ void DrawStripIntoCache(CDC* viewDC, ProjektInfo* p, SampleInfo* track, TrackVie
                              objects ? objects->RectsToLeaveOut(kept.copies, kWidePicture) : std::vector<RECT>{});
     if (objects)
         DrawBackgroundInside(dc, p, track, whole, objects->Draw(kept.copies));
-    const DWORD objectsDrawn = GdiGetBitmapGeneration(HandleOf(cache));
+    const DWORD objectsDrawn = GdiGetBitmapGeneration(BitmapHandle(cache));
     if (movie) {
         DrawEmptyProjectHint(p, track, *strip, dc);
         if (!IsProjectInSlideLayout(p) || IsObjectInStoryboardMode(track, p))
@@ -197,7 +194,7 @@ void DrawStripIntoCache(CDC* viewDC, ProjektInfo* p, SampleInfo* track, TrackVie
     if (p->pi_ShowGrid)
         DrawTimeGrid(dc, p, content, drawRuler, flags, RULER_DEFAULT_BACKGROUND);
     // What is drawn over the objects would stay under the next copies kept.
-    if (objects && GdiGetBitmapGeneration(HandleOf(cache)) == objectsDrawn)
+    if (objects && GdiGetBitmapGeneration(BitmapHandle(cache)) == objectsDrawn)
         RecordStripDrawing(cache, std::move(planned));
     else
         ForgetStripDrawing(cache);
@@ -295,7 +292,7 @@ int DrawOneCompleteViewQuick(CDC* dc, ProjektInfo* p, SampleInfo* track, TrackVi
         TracePrintf(
             "%s(%ld): \n\tWarning: Called DrawOneCompleteViewQuick while DrawOneCompleteView is just "
             "active!\n\tNo panic, this is possible a result of handling WM_PAINT in DrawInterrupted.\n",
-            kSource, static_cast<long>(__LINE__));
+            kDrawTraceSource, static_cast<long>(__LINE__));
         return 1;
     }
     if (!p || !track || !strip || !dc)
@@ -313,7 +310,7 @@ int DrawOneCompleteViewQuick(CDC* dc, ProjektInfo* p, SampleInfo* track, TrackVi
                CopyStripToScreen(dc, p, track, strip, CopySource::Cache, mode)) {
         DrawMarkersIfAsked(p, drawMarkers);
     } else {
-        DrawOneCompleteView(dc, p, track, strip, drawMarkers, 0, mode, kSource, 8115);
+        DrawOneCompleteView(dc, p, track, strip, drawMarkers, 0, mode, kDrawTraceSource, 8115);
     }
     // The copy covered the play cursor's line.
     DrawPositionLine(dc, p, track, *strip, GetViewServices().GetPlayCursorPos(p), false, GetCursorColor());
@@ -359,7 +356,7 @@ void DrawAllViewsFastThenSlow(ProjektInfo* p)
         TracePrintf(
             "%s(%ld) DrawAllViewsFastThenSlow:  WARNING unable to set timer IDT_SLOW_DRAW -> we have to draw "
             "slowly here\n",
-            kSource, static_cast<long>(__LINE__));
+            kDrawTraceSource, static_cast<long>(__LINE__));
         DrawAllViewsSlowly(p);
     }
 }
@@ -385,7 +382,7 @@ void RedrawDirtyTracks(ProjektInfo* p)
             TrackViewRect* strip = &track->si_Views[view];
             if (!(strip->tv_Flags & TV_STATE_REDRAW))
                 return;
-            DrawOneCompleteView(viewDC.Get(), p, track, strip, first, 0, DRAW_MODE_NORMAL, kSource, 8034);
+            DrawOneCompleteView(viewDC.Get(), p, track, strip, first, 0, DRAW_MODE_NORMAL, kDrawTraceSource, 8034);
             DrawPositionLine(viewDC.Get(), p, track, *strip, cursor, false, cursorColour);
         });
     }

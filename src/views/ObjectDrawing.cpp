@@ -38,7 +38,7 @@
 
 namespace {
 
-constexpr const char* kSource = "Objects";
+constexpr const char* kObjectsSource = "Objects";
 // Slides are copied without the pixels of this colour.
 constexpr int32_t kSprocketCell = 10;
 constexpr int32_t kSprocketBandHeight = 12;
@@ -179,7 +179,7 @@ void CopySavedObject(CDC* trackDC, PlayListEntry* o, const TrackViewRect& rect, 
     if (slide) {
         key = ObjectDC(o)->GetPixel(0, 0);
         if (key == CLR_INVALID) {
-            TracePrintf("%s(%ld) DrawAllObjectsForOneView: Failed to GetPixel from ple_TempDC\n", kSource,
+            TracePrintf("%s(%ld) DrawAllObjectsForOneView: Failed to GetPixel from ple_TempDC\n", kObjectsSource,
                         static_cast<long>(__LINE__));
             key = kSlideKeyColour;
         }
@@ -677,7 +677,7 @@ bool DrawTransition(PlayListEntry* o, SampleInfo* track, ProjektInfo* p, uint32_
         BlitRect(viewDC, TrackDC(track), *strip);
         ReleaseTrackDC(track, &CachedStrip(track, view), old, true);
     } else {
-        TracePrintf("%s(%ld) DrawTransition failed to obtain track DC only drawing in arranger DC\n", kSource,
+        TracePrintf("%s(%ld) DrawTransition failed to obtain track DC only drawing in arranger DC\n", kObjectsSource,
                     static_cast<long>(__LINE__));
         // The symbol's place is relative to the strip.
         const CPoint origin = viewDC->OffsetViewportOrg(strip->tv_X, strip->tv_Top);

@@ -15,6 +15,7 @@
 #include "audio/MouseModes.h"
 #include "audiofx/TempoSettings.h"
 #include "model/ObjectNumbers.h"
+#include "model/Queries.h"
 #include "model/TrackObjects.h"
 #include "pictures/DIB.h"
 
@@ -28,7 +29,6 @@ constexpr int32_t kLevelHandleHeight = 8;
 constexpr int32_t kEdgeWidth = 6;
 constexpr int32_t kTrimHandlesFrom = 25; // narrower objects get edges only
 constexpr int32_t kDropDownWidth = 20;
-constexpr int32_t kCaptionBand = 12;
 // Objects of video, picture or effect material showing their effect icon.
 constexpr uint32_t PLE_SHOWS_EFFECT_ICON = 0x40000000;
 // Tracks whose objects show their fades (si_Flags).
@@ -47,7 +47,7 @@ constexpr int32_t kIconBottom = 18;
 constexpr int32_t kSmallIconBottom = 12;
 
 // Audio sources, whose volume the decibel display shows as a line.
-constexpr uint32_t kAudioMedia = 0x2b;
+constexpr uint32_t kDecibelScaledMedia = 0x2b;
 constexpr int32_t kVolumeHandleReach = 4; // above and below the volume line
 // The pitch handle stands at the pitch (in semitones) times this on the
 // strip's value scale: +-7 semitones reach its edges.
@@ -59,11 +59,9 @@ constexpr uint32_t kUserPitch = TSPS_RES_FLAG_USER_DEFINED_EFFECT;
 
 bool IsEmptyTransition(const PlayListEntry* o) { return IsTransitionObject(o) && !o->ple_SI; }
 
-uint32_t SourceMedia(const PlayListEntry* o) { return o->ple_SI ? o->ple_SI->si_MediaFlags : 0; }
-
 bool InDecibelDisplay(const PlayListEntry* o)
 {
-    return (ViewAudioDisplayFlags() & AUDIO_DISPLAY_DECIBEL) && (SourceMedia(o) & kAudioMedia);
+    return (ViewAudioDisplayFlags() & AUDIO_DISPLAY_DECIBEL) && (ObjectMediaFlags(o) & kDecibelScaledMedia);
 }
 
 } // namespace
@@ -73,15 +71,15 @@ bool IsTempoAdaptationPending(PlayListEntry* o) { return o && GetObjectTempoStat
 bool ShowsPitchHandle(PlayListEntry* o, const ProjektInfo* p)
 {
     return o && IsMouseModeFlagSet(kStretchMouseMode, p) && !IsTempoAdaptationPending(o) &&
-           !(SourceMedia(o) & kNoPitchMedia);
+           !(ObjectMediaFlags(o) & kNoPitchMedia);
 }
 
 namespace {
 
 bool ShowsEffectIcon(const PlayListEntry* o)
 {
-    return IsTransitionObject(o) || (SourceMedia(o) & MF_EFFECT) ||
-           ((SourceMedia(o) & MF_VISUAL_MASK) && (o->ple_Flags & PLE_SHOWS_EFFECT_ICON));
+    return IsTransitionObject(o) || (ObjectMediaFlags(o) & MF_EFFECT) ||
+           ((ObjectMediaFlags(o) & MF_VISUAL_MASK) && (o->ple_Flags & PLE_SHOWS_EFFECT_ICON));
 }
 
 void MoveToEndAt(RECT* r, LONG right)
@@ -160,8 +158,8 @@ void ComputeSlideHandles(ObjectHandles* h, const TrackViewRect& slide)
 
 bool HasNoTransitionIcons(const PlayListEntry* o)
 {
-    return IsTransitionObject(o) || (SourceMedia(o) & MF_EFFECT) ||
-           ((SourceMedia(o) & MF_VISUAL_MASK) && (o->ple_Flags & PLE_SHOWS_EFFECT_ICON));
+    return IsTransitionObject(o) || (ObjectMediaFlags(o) & MF_EFFECT) ||
+           ((ObjectMediaFlags(o) & MF_VISUAL_MASK) && (o->ple_Flags & PLE_SHOWS_EFFECT_ICON));
 }
 
 // The icons of the transitions before and after the object, below its fade
@@ -170,7 +168,8 @@ void PlaceTransitionIcons(ObjectHandles* h, PlayListEntry* o, LONG left, LONG to
 {
     const TransitionPictures& pictures = GetTransitionPictures();
     if (HasNoTransitionIcons(o) || !pictures.arrangerDefault || !pictures.arrangerSmall ||
-        !(IsObjectSelected(o) || IsDisplaySettingOn(DISPLAY_ALL_TRANSITIONS)) || !(SourceMedia(o) & kTransitionMedia))
+        !(IsObjectSelected(o) || IsDisplaySettingOn(DISPLAY_ALL_TRANSITIONS)) ||
+        !(ObjectMediaFlags(o) & kTransitionMedia))
         return;
     const LONG roomTop = h->Has(HANDLE_FADE_OUT) ? h->rects[HANDLE_FADE_OUT].bottom : top;
     const CDIB* picture = pictures.arrangerDefault;
@@ -185,7 +184,7 @@ void PlaceTransitionIcons(ObjectHandles* h, PlayListEntry* o, LONG left, LONG to
     if (right - left < width + 2 * kIconInset)
         return;
     PlayListEntry* previous = GetPrevTrackObject(o);
-    if (!previous || (SourceMedia(previous) & kTransitionMedia))
+    if (!previous || (ObjectMediaFlags(previous) & kTransitionMedia))
         h->rects[HANDLE_TRANSITION_LEFT] = {left + kIconInset, iconBottom - height, left + kIconInset + width,
                                             iconBottom};
     if (right - left < 2 * width + 2 * kIconInset || GetNextTrackObject(o))
@@ -224,13 +223,13 @@ void DrawObjectFrame(CDC* dc, const PlayListEntry* o, int32_t leftX, int32_t rig
     dc->LineTo(rightX - 1, top);
     dc->LineTo(rightX - 1, bottom - 1);
     dc->LineTo(leftX, bottom - 1);
-    DrawLine(dc, leftX, bottom - kCaptionBand, rightX - 1, bottom - kCaptionBand);
+    DrawLine(dc, leftX, bottom - kObjectCaptionHeight, rightX - 1, bottom - kObjectCaptionHeight);
     dc->SelectObject(old);
 }
 
 void DrawEffectIcon(CDC* dc, const TrackViewRect& body, const PlayListEntry* o, const RECT& icon)
 {
-    if (icon.left == -1 || !((SourceMedia(o) & MF_EFFECT) || (o->ple_Flags & PLE_SHOWS_EFFECT_ICON)) ||
+    if (icon.left == -1 || !((ObjectMediaFlags(o) & MF_EFFECT) || (o->ple_Flags & PLE_SHOWS_EFFECT_ICON)) ||
         body.tv_Height <= kEffectIconMinBody)
         return;
     const CDIB* picture =
@@ -271,7 +270,7 @@ void DrawObjectHandles(CDC* dc, ProjektInfo* p, SampleInfo* track, const TrackVi
                        RGB(0, 0, 0));
         }
     // A video effect has no volume.
-    if (!(SourceMedia(o) & MF_EFFECT)) {
+    if (!(ObjectMediaFlags(o) & MF_EFFECT)) {
         DrawVolumeLine(dc, p, track, body, strip, o, h, dy);
         for (ObjectHandle level : {HANDLE_VOLUME, HANDLE_FADE_IN, HANDLE_FADE_OUT})
             if (h.Has(level))
@@ -368,9 +367,9 @@ void ComputeObjectHandles(ObjectHandles* h, PlayListEntry* o, const TrackViewRec
     }
     const int32_t height = object.tv_Height;
     if (ShowsEffectIcon(o) && o->ple_StartZeit >= start && o->ple_StartZeit <= end && object.tv_Width > 20 &&
-        height - kCaptionBand > 20)
+        height - kObjectCaptionHeight > 20)
         h->rects[HANDLE_EFFECT_ICON] = {left + 10, top + (height - 32) / 2, left + 20,
-                                        bottom - (height - 32) / 2 - kCaptionBand};
+                                        bottom - (height - 32) / 2 - kObjectCaptionHeight};
     LONG dropRight = h->Has(HANDLE_END_TRIM) ? h->rects[HANDLE_END_TRIM].left : right;
     if (next && next->ple_StartZeit < o->ple_EndZeit) {
         const int32_t overlap = std::min(o->ple_EndZeit, next->ple_EndZeit) - next->ple_StartZeit;
@@ -400,8 +399,8 @@ void DrawObjectDecorations(CDC* dc, ProjektInfo* p, SampleInfo* track, const Tra
     const int32_t leftX = PositionToRangeX(content, o->ple_StartZeit) + toRect,
                   rightX = PositionToRangeX(content, DrawnEnd(o)) + toRect;
     const int32_t top = rect.tv_Top, bottom = rect.tv_Top + rect.tv_Height;
-    const RECT band{leftX, bottom - kCaptionBand, rightX, bottom};
-    if ((SourceMedia(o) & MF_VIDEO) && track->si_TrackNumber == 0)
+    const RECT band{leftX, bottom - kObjectCaptionHeight, rightX, bottom};
+    if ((ObjectMediaFlags(o) & MF_VIDEO) && track->si_TrackNumber == 0)
         DrawSprocketBand(dc, band, o);
     else
         DrawSolidRect(dc, band, GetObjectCaptionBandColor(o));
@@ -430,7 +429,7 @@ EffectIconPictures& GetEffectIconPictures()
 void DrawFadeLines(CDC* dc, ProjektInfo* p, SampleInfo* track, const TrackViewRect& rect, PlayListEntry* o,
                    const TrackViewRect& strip, bool onlyFadeOut)
 {
-    if (!(track->si_Flags & kTrackShowsFades) || (SourceMedia(o) & MF_EFFECT))
+    if (!(track->si_Flags & kTrackShowsFades) || (ObjectMediaFlags(o) & MF_EFFECT))
         return;
     // Not clamped: the DC clips what the strip's range cuts off, which
     // leaves the visible part of each line where it was.
@@ -445,7 +444,7 @@ void DrawFadeLines(CDC* dc, ProjektInfo* p, SampleInfo* track, const TrackViewRe
     if ((track->si_Flags & kTrackHeightFollowsVolume) &&
         GetObjectViewRect(&inStrip, strip, o, track, p, TV_LEVEL_OBJECT, TV_ORIGIN_STRIP, 0))
         top = rect.tv_Top + GetVolumeLineY(strip, o, track, p) - inStrip.tv_Top;
-    const int32_t bottom = ValueToY(rect, kLowestValue) - kCaptionBand - 1;
+    const int32_t bottom = ValueToY(rect, kLowestValue) - kObjectCaptionHeight - 1;
     const int32_t start = o->ple_StartZeit, end = o->ple_TempEndZeit;
     CPen pen(PS_SOLID, 1, GetObjectVolumeLineColor(o));
     CPen* old = dc->SelectObject(&pen);

@@ -83,7 +83,7 @@ struct AutoScrollState {
 
 bool KeyDown(int key) { return GetAsyncKeyState(key) & 0x8000; }
 
-RangeDrag& Drag()
+RangeDrag& RangeDragState()
 {
     static RangeDrag drag;
     return drag;
@@ -182,7 +182,7 @@ void BroadcastAndStop(ProjektInfo* project)
 // the press zooms around it. True when the move was taken as a zoom.
 bool DragZoom(ProjektInfo* project, int y, UINT mouseFlags)
 {
-    RangeDrag& drag = Drag();
+    RangeDrag& drag = RangeDragState();
     MarkerListEntry* marker = project->pi_CurrentCursor;
     if (!(drag.flags & kMarkerDragRuns) || !(mouseFlags & RANGE_MOUSE_CONTROL) || !IsRangeEnd(marker) ||
         drag.startLength == 0)
@@ -254,7 +254,7 @@ int64_t FollowLinkedEnd(ProjektInfo* project, MarkerListEntry* marker, int64_t p
                                               finder ? MCE_NO_GROUP_FOLLOW : 0);
     if (position == marker->mle_StartSample || (moved != 0 && !finder))
         return position;
-    const TrackViewRect& view = *Drag().dragView;
+    const TrackViewRect& view = *RangeDragState().dragView;
     if (x - SampleToViewX(marker->mle_StartSample, view, project) > view.tv_Width / 20) {
         BreakEndLink(project, marker);
         return position;
@@ -264,7 +264,7 @@ int64_t FollowLinkedEnd(ProjektInfo* project, MarkerListEntry* marker, int64_t p
 
 void MoveDraggedMarker(ProjektInfo* project, int x)
 {
-    RangeDrag& drag = Drag();
+    RangeDrag& drag = RangeDragState();
     MarkerListEntry* marker = project->pi_CurrentCursor;
     if (!IsRangeMarker(marker) || !drag.dragView)
         return;
@@ -299,7 +299,7 @@ void MoveDraggedMarker(ProjektInfo* project, int x)
 // edge once the mouse leaves a range it was pressed in.
 void DragRange(ProjektInfo* project, int x, int y, UINT mouseFlags)
 {
-    RangeDrag& drag = Drag();
+    RangeDrag& drag = RangeDragState();
     SampleInfo* track = nullptr;
     TrackViewRect* view = nullptr;
     if (FindTrackAtPoint(project, -1, x, y, &track, &view) < 0)
@@ -376,7 +376,7 @@ void NormaliseRange(ProjektInfo* project)
 
 int32_t ZoomStepsForY(int y)
 {
-    RangeDrag& drag = Drag();
+    RangeDrag& drag = RangeDragState();
     const int distance = std::abs(y - drag.pressY);
     if (distance <= kDragZoomDeadZone)
         return drag.zoomSteps;
@@ -418,15 +418,15 @@ void RestoreDragZoom(ProjektInfo* project, int64_t position)
     TrackViewRect* view = FirstTrackView(project, CurrentViewIndex(project));
     if (!view)
         return;
-    SetViewRangeAround(project, view, Drag().startLength, position);
+    SetViewRangeAround(project, view, RangeDragState().startLength, position);
     ApplyViewRangeToAllTracks(project, CurrentViewIndex(project));
     RedrawRangeViews(project, true, 1);
-    Drag().flags &= ~kDragZoomed;
+    RangeDragState().flags &= ~kDragZoomed;
 }
 
 TrackViewRect* HandleMarkerAreaClick(ProjektInfo* project, int x, int y, bool pick)
 {
-    RangeDrag& drag = Drag();
+    RangeDrag& drag = RangeDragState();
     drag.moved = false;
     for (int32_t v = 0; v < ShownViewCount(project); ++v) {
         SampleInfo* first = FirstVisibleTrack(project, v);
@@ -508,7 +508,7 @@ void BeginMarkerDrag(ProjektInfo* project, int x, int y, UINT mouseFlags, bool n
     if (!project)
         return;
     RightPressProject() = nullptr; // a right release missed (a menu took it)
-    RangeDrag& drag = Drag();
+    RangeDrag& drag = RangeDragState();
     drag = RangeDrag{};
     drag.pressX = x;
     drag.pressY = y;
@@ -575,7 +575,7 @@ void TrackMarkerDrag(ProjektInfo* project, int x, int y, UINT mouseFlags)
     OnScrollAreaDrag(project, x, y);
     if (DragZoom(project, y, mouseFlags))
         return;
-    RangeDrag& drag = Drag();
+    RangeDrag& drag = RangeDragState();
     if (drag.flags & kMarkerDragRuns) {
         if (!drag.extend)
             MoveDraggedMarker(project, x);
@@ -593,7 +593,7 @@ void EndMarkerDrag(ProjektInfo* project, int x, int y, UINT mouseFlags, DWORD he
     if (!project)
         return;
     OnScrollAreaButtonUp(project, x, y);
-    RangeDrag& drag = Drag();
+    RangeDrag& drag = RangeDragState();
     MarkerListEntry* marker = project->pi_CurrentCursor;
     if ((drag.flags & kMarkerDragRuns) && !drag.extend && IsRangeMarker(marker) && drag.dragView) {
         int32_t target = marker->mle_StartSample;
@@ -698,7 +698,7 @@ void OnRangeViewRButtonUp(ProjektInfo* project, int x, int y, UINT mouseFlags)
     OnArrangerMouseUp({project, x, y, ArrangerKeys(mouseFlags) | MOUSE_KEY_RIGHT, false, true});
 }
 
-bool IsMarkerDragActive() { return Drag().dragView != nullptr || Drag().rangeDrag; }
+bool IsMarkerDragActive() { return RangeDragState().dragView != nullptr || RangeDragState().rangeDrag; }
 
 void BeginRangeViewCapture(ProjektInfo* project, TrackViewRect* view, bool inMarkerArea)
 {
@@ -727,7 +727,7 @@ void AutoZoomOut(ProjektInfo* project, TrackViewRect* view, const TrackViewRect&
     if (a == 0)
         return;
     const int64_t from = std::max<int64_t>(0, start - a), to = std::min<int64_t>(project->pi_Size, end + a);
-    if (Drag().rangeDrag)
+    if (RangeDragState().rangeDrag)
         StoreRange(project, project->RangeInfo.ri_Left,
                    x < area.tv_X ? std::min<int64_t>(project->RangeInfo.ri_Right, from) : to);
     view->tv_FirstPos = static_cast<int32_t>(from);
@@ -802,7 +802,7 @@ void AutoScrollTick()
     }
     if (step == 0 && rows == 0)
         return;
-    RangeDrag& drag = Drag();
+    RangeDrag& drag = RangeDragState();
     if (drag.rangeDrag && step != 0) {
         int64_t left = project->RangeInfo.ri_Left;
         if (state.pressKeys & (kPressShift | kPressControl))

@@ -34,15 +34,10 @@ struct GadgetDrag {
     bool redrawAtRelease = false;
 };
 
-GadgetDrag& Drag()
+GadgetDrag& GadgetDragState()
 {
     static GadgetDrag drag;
     return drag;
-}
-
-bool Holds(const TrackViewRect& area, int x, int y)
-{
-    return x >= area.tv_X && x <= area.tv_X + area.tv_Width && y >= area.tv_Top && y <= area.tv_Top + area.tv_Height;
 }
 
 bool InStoryboard(const ProjektInfo* project) { return GetViewModeFlags(project) & VM_SLIDES; }
@@ -109,14 +104,14 @@ KnobPart KnobPartAt(const RECT& knob, int x)
 void PressVertical(ProjektInfo* project, int32_t view, int y)
 {
     if (!PageRowsBesideKnob(project, view, y)) {
-        Drag().knobActive = true;
-        Drag().last = y;
+        GadgetDragState().knobActive = true;
+        GadgetDragState().last = y;
     }
 }
 
 void PressHorizontal(ProjektInfo* project, int32_t view, int x)
 {
-    GadgetDrag& drag = Drag();
+    GadgetDrag& drag = GadgetDragState();
     drag.part = KnobPart::Body;
     RECT knob{};
     if (!KnobRect(project, view, &knob))
@@ -138,7 +133,7 @@ void PressHorizontal(ProjektInfo* project, int32_t view, int x)
 // The edge drags keep the window's middle where it is.
 void DragHorizontal(ProjektInfo* project, int32_t gadgetIndex, int x)
 {
-    GadgetDrag& drag = Drag();
+    GadgetDrag& drag = GadgetDragState();
     const int32_t view = ViewIndexFromGadget(gadgetIndex);
     TrackViewRect* strip = FirstTrackView(project, view);
     const TrackViewRect& gadget = project->pi_Gadgets[gadgetIndex].vg_Rect;
@@ -185,7 +180,7 @@ void DragHorizontal(ProjektInfo* project, int32_t gadgetIndex, int x)
 // bounds, keeping its height.
 void DragWaveWindow(ProjektInfo* project, int32_t view, int y)
 {
-    GadgetDrag& drag = Drag();
+    GadgetDrag& drag = GadgetDragState();
     TrackViewRect* strip = FirstTrackView(project, view);
     const TrackViewRect scale = VerticalScale(project, view);
     if (!strip || scale.tv_Height <= 0)
@@ -208,7 +203,7 @@ void DragWaveWindow(ProjektInfo* project, int32_t view, int y)
 // Rows follow the knob: each pixel stands for count / height rows.
 void DragVertical(ProjektInfo* project, int32_t view, int y)
 {
-    GadgetDrag& drag = Drag();
+    GadgetDrag& drag = GadgetDragState();
     if (y == drag.last)
         return;
     if (project->pi_Kind != PROJEKT_KIND_VIP) {
@@ -239,9 +234,9 @@ int32_t HitTestViewArea(ProjektInfo* project, int x, int y)
     if (!project)
         return -1;
     for (int32_t view = 0; view < 3; ++view) {
-        if (Holds(project->pi_Gadgets[view].vg_Rect, x, y))
+        if (ViewHoldsPoint(project->pi_Gadgets[view].vg_Rect, x, y))
             return view;
-        if (Holds(project->pi_Gadgets[view + 3].vg_Rect, x, y))
+        if (ViewHoldsPoint(project->pi_Gadgets[view + 3].vg_Rect, x, y))
             return view + 3;
     }
     return -1;
@@ -270,7 +265,7 @@ int HitTestGadgetButtons(ProjektInfo* project, int x, int y)
             default: break;
             }
             if (k < 4)
-                Drag().redrawAtRelease = true;
+                GadgetDragState().redrawAtRelease = true;
             return 1;
         }
     }
@@ -281,7 +276,7 @@ int OnScrollAreaButtonDown(ProjektInfo* project, int x, int y)
 {
     if (HitTestGadgetButtons(project, x, y))
         return 1;
-    GadgetDrag& drag = Drag();
+    GadgetDrag& drag = GadgetDragState();
     drag.knobActive = false;
     const int32_t gadget = HitTestViewArea(project, x, y);
     if (gadget < 0)
@@ -300,7 +295,7 @@ int OnScrollAreaButtonDown(ProjektInfo* project, int x, int y)
 
 void OnScrollAreaDrag(ProjektInfo* project, int x, int y)
 {
-    const GadgetDrag& drag = Drag();
+    const GadgetDrag& drag = GadgetDragState();
     if (!project || drag.gadget < 0 || !drag.knobActive)
         return;
     if (drag.gadget < 3)
@@ -311,7 +306,7 @@ void OnScrollAreaDrag(ProjektInfo* project, int x, int y)
 
 int32_t OnScrollAreaButtonUp(ProjektInfo* project, int x, int y)
 {
-    GadgetDrag& drag = Drag();
+    GadgetDrag& drag = GadgetDragState();
     if (project && drag.redrawAtRelease)
         RedrawRangeViews(project, true, 0);
     const int32_t under = HitTestViewArea(project, x, y);
@@ -442,7 +437,7 @@ void StepRequest(ProjektInfo* project, StepMode mode, int direction, int32_t fil
 
 bool IsOnScrollKnobEdge(ProjektInfo* project, int32_t gadget, int x)
 {
-    const GadgetDrag& drag = Drag();
+    const GadgetDrag& drag = GadgetDragState();
     if (drag.knobActive)
         return drag.part != KnobPart::Body;
     RECT knob{};

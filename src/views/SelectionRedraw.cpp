@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr const char* kSource = "CS";
+constexpr const char* kSelectionSource = "CS";
 // The drawn state of an object (ple_Flags): drawn as selected, and a mark
 // drawn with the mark the object carries.
 constexpr uint32_t kDrawnMarked = 0x8;
@@ -66,7 +66,8 @@ void RedrawTrackInAllViews(ProjektInfo* p, SampleInfo* track)
         return;
     for (int32_t view = 0; view < ShownViewCount(p); ++view)
         if (IsTrackVisibleInView(p, view, track))
-            DrawOneCompleteView(nullptr, p, track, &track->si_Views[view], false, 0, DRAW_MODE_NORMAL, kSource, 1999);
+            DrawOneCompleteView(nullptr, p, track, &track->si_Views[view], false, 0, DRAW_MODE_NORMAL, kSelectionSource,
+                                1999);
 }
 
 void MarkPlayList(ProjektInfo* p, SampleInfo* track, PlayListEntry* o, TrackViewRect* strip)
@@ -74,7 +75,7 @@ void MarkPlayList(ProjektInfo* p, SampleInfo* track, PlayListEntry* o, TrackView
     if (!p || !track || !o || !strip || strip->tv_Height < 1)
         return;
     if (IsTransitionObject(o)) {
-        TracePrintf("%s(%ld) IsSingleTrackTransitionPLE(PLE) is true in MarkPlayList\n", kSource, 598L);
+        TracePrintf("%s(%ld) IsSingleTrackTransitionPLE(PLE) is true in MarkPlayList\n", kSelectionSource, 598L);
         return;
     }
     long line = 681;
@@ -86,7 +87,7 @@ void MarkPlayList(ProjektInfo* p, SampleInfo* track, PlayListEntry* o, TrackView
         o->ple_Flags |= PLE_DESELECTED;
         line = 613;
     }
-    DrawOneCompleteView(nullptr, p, track, strip, false, 0, DRAW_MODE_NORMAL, kSource, line);
+    DrawOneCompleteView(nullptr, p, track, strip, false, 0, DRAW_MODE_NORMAL, kSelectionSource, line);
 }
 
 int32_t ResetTrackObjectStates(ProjektInfo* p)

@@ -40,7 +40,7 @@ int32_t CrossfadeEnd(const PlayListEntry* o)
     return last->ple_EndZeit;
 }
 
-int32_t Rounded(double value) { return RoundToLong(value, ROUND_NEAREST); }
+int32_t RoundedNearest(double value) { return RoundToLong(value, ROUND_NEAREST); }
 
 } // namespace
 
@@ -85,7 +85,8 @@ SlideAxis::SlideAxis(const ProjektInfo* project, const TrackViewRect& record)
             return;
         }
         if (m_firstPos < slot.end) {
-            m_offset = Rounded(static_cast<double>(slot.start - m_firstPos) * m_slotWidth / (slot.end - slot.start)) -
+            m_offset = RoundedNearest(static_cast<double>(slot.start - m_firstPos) * m_slotWidth /
+                                      (slot.end - slot.start)) -
                        passed;
             return;
         }
@@ -156,7 +157,7 @@ int32_t SlideAxis::PositionToX(int32_t position) const
             return SlotLeft(i);
         if (position < slot.end)
             return SlotLeft(i) +
-                   Rounded(static_cast<double>(m_slotWidth) * (position - slot.start) / (slot.end - slot.start));
+                   RoundedNearest(static_cast<double>(m_slotWidth) * (position - slot.start) / (slot.end - slot.start));
     }
     const size_t last = m_slots.size() - 1;
     return SlotRight(last) + (position - m_slots[last].end) / SamplesPerPixelPastTheEnd();
@@ -172,7 +173,8 @@ int32_t SlideAxis::XToPosition(int32_t x) const
         return m_firstPos;
     if (index < m_slots.size()) {
         const SlideRange& slot = m_slots[index];
-        return slot.start + Rounded(static_cast<double>(x - SlotLeft(index)) * (slot.end - slot.start) / m_slotWidth);
+        return slot.start +
+               RoundedNearest(static_cast<double>(x - SlotLeft(index)) * (slot.end - slot.start) / m_slotWidth);
     }
     const size_t last = m_slots.size() - 1;
     return m_slots[last].end + (x - SlotRight(last)) * SamplesPerPixelPastTheEnd();

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr const char* kSource = "RANGVIEW";
+constexpr const char* kRangeViewSource = "RANGVIEW";
 
 bool InFrameUnit(const ProjektInfo* project)
 {
@@ -88,7 +88,7 @@ bool SnapToGrid(double* position, ProjektInfo* project, const TrackViewRect* vie
     case 3:
     case 4: break;
     default:
-        TracePrintf("%s(%ld) SnapToGrid ERROR - unknown RasterTyp: %ld\n", kSource, 1160L,
+        TracePrintf("%s(%ld) SnapToGrid ERROR - unknown RasterTyp: %ld\n", kRangeViewSource, 1160L,
                     static_cast<long>(project->pi_RasterType));
         return false;
     }

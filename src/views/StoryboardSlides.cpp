@@ -24,7 +24,6 @@
 
 namespace {
 
-constexpr const char* kSource = "Draw";
 // Object rectangles of the slide layout (GetObjectViewRect).
 constexpr uint32_t kSlideRectFlags = VIEW_RECT_UNCLIPPED;
 // The common skin font of the slide's name and duration.
@@ -145,7 +144,9 @@ bool GetSBRectFromMouseOver(int32_t part, const StoryboardSlideSkin& skin, RECT*
     case SLIDE_PART_ROTATE: found = &skin.rotateButton; break;
     case SLIDE_PART_TITLE: found = &skin.titleButton; break;
     case SLIDE_PART_TIME: found = &skin.time; break;
-    default: TracePrintf("%s(%ld) GetSBRectFromMouseOver: mouse over not recognised\n", kSource, 5376L); return false;
+    default:
+        TracePrintf("%s(%ld) GetSBRectFromMouseOver: mouse over not recognised\n", kDrawTraceSource, 5376L);
+        return false;
     }
     if (rect)
         *rect = *found;

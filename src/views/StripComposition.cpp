@@ -23,8 +23,6 @@ Records& GetRecords()
     return records;
 }
 
-HBITMAP HandleOf(CBitmap* cache) { return cache ? static_cast<HBITMAP>(cache->m_hObject) : nullptr; }
-
 // The planned copies the shown ones hold too. Both lists follow the
 // track's order of objects: a walk through the shown ones finds each
 // planned copy that is still there.
@@ -48,7 +46,7 @@ std::vector<StripPicture> CopiesKept(const std::vector<StripPicture>& shown, con
 StripKept StripPartsKept(CBitmap* cache, const StripDrawing& planned)
 {
     StripKept kept;
-    const HBITMAP handle = HandleOf(cache);
+    const HBITMAP handle = BitmapHandle(cache);
     if (!handle)
         return kept;
     Records& records = GetRecords();
@@ -68,7 +66,7 @@ StripKept StripPartsKept(CBitmap* cache, const StripDrawing& planned)
 
 void RecordStripDrawing(CBitmap* cache, StripDrawing drawing)
 {
-    const HBITMAP handle = HandleOf(cache);
+    const HBITMAP handle = BitmapHandle(cache);
     if (!handle)
         return;
     Records& records = GetRecords();
@@ -78,7 +76,7 @@ void RecordStripDrawing(CBitmap* cache, StripDrawing drawing)
 
 void ForgetStripDrawing(CBitmap* cache)
 {
-    const HBITMAP handle = HandleOf(cache);
+    const HBITMAP handle = BitmapHandle(cache);
     if (!handle)
         return;
     Records& records = GetRecords();

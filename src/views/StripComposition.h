@@ -13,6 +13,9 @@
 #include <optional>
 #include <vector>
 
+// The bitmap's handle; null without a bitmap.
+inline HBITMAP BitmapHandle(CBitmap* bitmap) { return bitmap ? static_cast<HBITMAP>(bitmap->m_hObject) : nullptr; }
+
 // One copy of a saved picture into the strip: the picture (its object and
 // stamp), where it went in the strip and the column of the picture it
 // started from.

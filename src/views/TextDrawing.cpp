@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr const char* kEllipsis = "...";
 // The default small font's height in pixels.
 constexpr int kSmallFontSize = 11;
 
@@ -86,8 +85,8 @@ std::string FitTextWithEllipsis(CDC* dc, const std::string& text, int width)
     std::string shortened = text;
     while (!shortened.empty()) {
         DropLastCharacter(&shortened);
-        if (Extent(dc, shortened + kEllipsis).cx <= width)
-            return shortened + kEllipsis;
+        if (Extent(dc, shortened + kTextEllipsis).cx <= width)
+            return shortened + kTextEllipsis;
     }
     return {};
 }

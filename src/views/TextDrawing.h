@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <string>
 
+// What a shortened text ends in.
+inline constexpr const char* kTextEllipsis = "...";
+
 // Flags of DrawClippedText: an untruncated text is centred.
 constexpr uint32_t CLIPPED_TEXT_CENTRED = 0x2 | 0x4;
 

@@ -4,6 +4,7 @@
 #include "views/ShapeDrawing.h"
 #include "views/StripRanges.h"
 #include "views/TextDrawing.h"
+#include "views/ViewWindows.h"
 #include "views/ViewModes.h"
 
 #include "audio/SampleBase.h"
@@ -83,13 +84,6 @@ double ToSamples(ProjektInfo* p, RowUnit unit, double value)
     case RowUnit::Frames: return FramesToSamples(p, value);
     default: return value;
     }
-}
-
-ProjektInfo* ProjectOrCurrent(ProjektInfo* p)
-{
-    if (p)
-        return p;
-    return GetMainFrameServices().GetCurrentProject ? GetMainFrameServices().GetCurrentProject() : nullptr;
 }
 
 // A label or tick position: on a time code snapped to a video frame, to the

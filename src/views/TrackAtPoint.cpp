@@ -6,7 +6,7 @@
 
 namespace {
 
-bool Holds(const TrackViewRect& strip, int x, int y)
+bool StripHolds(const TrackViewRect& strip, int x, int y)
 {
     return x >= strip.tv_X && x < strip.tv_X + strip.tv_Width && y >= strip.tv_Top &&
            y < strip.tv_Top + strip.tv_Height;
@@ -29,7 +29,7 @@ int32_t FindTrackAtPoint(ProjektInfo* p, int32_t viewIndex, int x, int y, Sample
     for (int32_t view = first; view <= last; ++view) {
         int32_t index = 0;
         for (SampleInfo* t : TracksOf(p)) {
-            if (IsTrackVisibleInView(p, view, t) && Holds(t->si_Views[view], x, y)) {
+            if (IsTrackVisibleInView(p, view, t) && StripHolds(t->si_Views[view], x, y)) {
                 if (track)
                     *track = t;
                 if (strip)

@@ -21,7 +21,6 @@ constexpr uint32_t kTrackVolumeHeights = 0x2000;
 // The media of sound sources.
 constexpr uint32_t kAudioSourceMedia = MF_AUDIO_MASK | MF_MIDI;
 constexpr int32_t kPixelsOfAWidthlessRecord = 600;
-constexpr double kUnityVolume = 65535.0;
 
 int32_t Rounded(double value) { return RoundToLong(value, ROUND_NEAREST); }
 

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+// An object's volume (ple_Volume) at unity gain.
+constexpr double kUnityVolume = 65535.0;
 // The caption line below an object's body.
 constexpr int32_t kObjectCaptionHeight = 12;
 

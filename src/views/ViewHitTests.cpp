@@ -2,6 +2,7 @@
 
 #include "views/DrawingDriver.h"
 #include "views/RedrawMarks.h"
+#include "views/ViewWindows.h"
 
 #include "platform/mfc/Wnd.h"
 #include "platform/user/Input.h"
@@ -16,11 +17,6 @@
 #include <cstdlib>
 
 namespace {
-
-bool Holds(const TrackViewRect& view, int x, int y)
-{
-    return x >= view.tv_X && x <= view.tv_X + view.tv_Width && y >= view.tv_Top && y <= view.tv_Top + view.tv_Height;
-}
 
 int32_t ViewCount(const ProjektInfo* project) { return std::min(project->pi_ViewCount, 3); }
 
@@ -72,7 +68,7 @@ TrackViewRect* HitTestObject(ProjektInfo* project, int x, int y, SampleInfo** tr
     if (!project)
         return nullptr;
     WalkVisibleTracks(project, 0, ViewCount(project) - 1, [&](SampleInfo* t, TrackViewRect* view, int32_t) {
-        if (!Holds(*view, x, y))
+        if (!ViewHoldsPoint(*view, x, y))
             return false;
         hit = view;
         if (track)
@@ -87,7 +83,7 @@ int32_t HitTestTrackIndex(ProjektInfo* project, int x, int y)
     int32_t found = -1;
     if (project)
         WalkVisibleTracks(project, 0, ViewCount(project) - 1, [&](SampleInfo*, TrackViewRect* view, int32_t index) {
-            if (Holds(*view, x, y))
+            if (ViewHoldsPoint(*view, x, y))
                 found = index;
             return found >= 0;
         });

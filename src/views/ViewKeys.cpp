@@ -3,6 +3,7 @@
 #include "views/RangeCursor.h"
 #include "views/ScrollGadgets.h"
 #include "views/TemporaryPlayback.h"
+#include "views/ViewWindows.h"
 
 #include "audio/Playback.h"
 #include "core/Logger.h"
@@ -44,11 +45,6 @@ DWORD g_repeatInterval = 0;
 bool IsKeyHeld(int vk) { return (::GetKeyState(vk) & 0x8000) != 0; }
 
 bool WithModifiers() { return IsKeyHeld(VK_SHIFT) || IsKeyHeld(VK_CONTROL) || IsKeyHeld(VK_MENU); }
-
-ProjektInfo* ProjectOrCurrent(ProjektInfo* project)
-{
-    return project ? project : GetMainFrameServices().GetCurrentProject();
-}
 
 bool Plays(ProjektInfo* project) { return IsPlaying(project, PLAYING_OR_PRELOADING); }
 

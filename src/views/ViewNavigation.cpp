@@ -19,19 +19,9 @@ namespace {
 // The picture zoom shows this many times the picture's length.
 constexpr double kPictureZoomFactor = 9;
 
-TrackViewRect* CurrentView(ProjektInfo* project)
-{
-    return project ? FirstTrackView(project, CurrentViewIndex(project)) : nullptr;
-}
-
-int64_t ViewCentre(const TrackViewRect& view)
-{
-    return view.tv_FirstPos + (int64_t{view.tv_LastPos} - view.tv_FirstPos) / 2;
-}
-
 void CentreOn(ProjektInfo* project, int64_t position)
 {
-    if (TrackViewRect* view = CurrentView(project))
+    if (TrackViewRect* view = CurrentTrackView(project))
         ScrollViewToPosition(project, view, position, SCROLL_ALIGN_CENTRE, 0);
 }
 
@@ -51,7 +41,7 @@ SampleInfo* WaveTrack(ProjektInfo* project, TrackViewRect** view)
 {
     if (!project || project->pi_Kind == PROJEKT_KIND_VIP)
         return nullptr;
-    *view = CurrentView(project);
+    *view = CurrentTrackView(project);
     return *view ? FirstEntry<SampleInfo>(&project->pi_SampleInfoList) : nullptr;
 }
 
@@ -83,7 +73,7 @@ double GetTimeStepLength(ProjektInfo* project, int type)
 
 void ScrollViewToPreviousMarker(ProjektInfo* project, int filter)
 {
-    if (TrackViewRect* view = CurrentView(project)) {
+    if (TrackViewRect* view = CurrentTrackView(project)) {
         const int64_t centre = ViewCentre(*view);
         CentreOn(project, centre - DistanceToPrevMarker(project, static_cast<int32_t>(centre), filter));
     }
@@ -91,7 +81,7 @@ void ScrollViewToPreviousMarker(ProjektInfo* project, int filter)
 
 void ScrollViewToNextMarker(ProjektInfo* project, int filter)
 {
-    if (TrackViewRect* view = CurrentView(project)) {
+    if (TrackViewRect* view = CurrentTrackView(project)) {
         const int64_t centre = ViewCentre(*view);
         CentreOn(project, centre + DistanceToNextMarker(project, static_cast<int32_t>(centre), filter));
     }

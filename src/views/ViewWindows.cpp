@@ -2,7 +2,16 @@
 
 #include "views/RedrawMarks.h"
 
+#include "core/MainFrameServices.h"
+
 #include <algorithm>
+
+ProjektInfo* ProjectOrCurrent(ProjektInfo* project)
+{
+    if (project)
+        return project;
+    return GetMainFrameServices().GetCurrentProject ? GetMainFrameServices().GetCurrentProject() : nullptr;
+}
 
 int32_t CurrentViewIndex(const ProjektInfo* project) { return std::clamp(project->pi_ActiveView, 0, 2); }
 
@@ -10,6 +19,11 @@ TrackViewRect* FirstTrackView(ProjektInfo* project, int32_t viewIndex)
 {
     SampleInfo* first = project ? FirstEntry<SampleInfo>(&project->pi_SampleInfoList) : nullptr;
     return first ? &first->si_Views[std::clamp(viewIndex, 0, 2)] : nullptr;
+}
+
+TrackViewRect* CurrentTrackView(ProjektInfo* project)
+{
+    return project ? FirstTrackView(project, CurrentViewIndex(project)) : nullptr;
 }
 
 void SetTrackViewWindow(TrackViewRect* view, const TrackViewRect& source)

@@ -29,8 +29,6 @@ void ShowMaxZoom() { ShowMessageId(IDS_MAX_ZOOM, 0); }
 
 bool IsWaveProject(const ProjektInfo* project) { return project->pi_Kind != PROJEKT_KIND_VIP; }
 
-TrackViewRect* CurrentView(ProjektInfo* project) { return FirstTrackView(project, CurrentViewIndex(project)); }
-
 // Stores [start, end] in the current view and copies it to every track.
 void ApplyWindow(ProjektInfo* project, TrackViewRect* view, int64_t start, int64_t end)
 {
@@ -58,7 +56,7 @@ bool FitEnd(ProjektInfo* project, int64_t* start, int64_t* end, bool mayGrow)
 void ScrollCurrentView(ProjektInfo* project, int64_t position, int alignment, uint32_t flags)
 {
     if (project)
-        ScrollViewToPosition(project, CurrentView(project), position, alignment, flags);
+        ScrollViewToPosition(project, CurrentTrackView(project), position, alignment, flags);
 }
 
 } // namespace
@@ -129,7 +127,7 @@ void ScrollViewToProjectEnd(ProjektInfo* project)
 
 void ScrollViewByPercent(ProjektInfo* project, double percent, uint32_t flags)
 {
-    TrackViewRect* view = project ? CurrentView(project) : nullptr;
+    TrackViewRect* view = project ? CurrentTrackView(project) : nullptr;
     if (!view)
         return;
     if (GetViewModeFlags(project) & VM_SLIDES) {
@@ -150,16 +148,11 @@ void ScrollViewPageForward(ProjektInfo* project) { ScrollViewByPercent(project, 
 
 namespace {
 
-int64_t ViewCentre(const TrackViewRect& view)
-{
-    return view.tv_FirstPos + (int64_t{view.tv_LastPos} - view.tv_FirstPos) / 2;
-}
-
 } // namespace
 
 void ScrollViewToPreviousObjectEdge(ProjektInfo* project)
 {
-    if (TrackViewRect* view = project ? CurrentView(project) : nullptr) {
+    if (TrackViewRect* view = project ? CurrentTrackView(project) : nullptr) {
         const int64_t centre = ViewCentre(*view);
         ScrollCurrentView(project, centre - DistanceToPrevObjectEdge(project, static_cast<int32_t>(centre)),
                           SCROLL_ALIGN_CENTRE, 0);
@@ -168,7 +161,7 @@ void ScrollViewToPreviousObjectEdge(ProjektInfo* project)
 
 void ScrollViewToNextObjectEdge(ProjektInfo* project)
 {
-    if (TrackViewRect* view = project ? CurrentView(project) : nullptr) {
+    if (TrackViewRect* view = project ? CurrentTrackView(project) : nullptr) {
         const int64_t centre = ViewCentre(*view);
         ScrollCurrentView(project, centre + DistanceToNextObjectEdge(project, static_cast<int32_t>(centre)),
                           SCROLL_ALIGN_CENTRE, 0);
@@ -177,7 +170,7 @@ void ScrollViewToNextObjectEdge(ProjektInfo* project)
 
 void ZoomToOneSamplePerPixel(ProjektInfo* project)
 {
-    TrackViewRect* view = project ? CurrentView(project) : nullptr;
+    TrackViewRect* view = project ? CurrentTrackView(project) : nullptr;
     if (!view)
         return;
     ApplyWindow(project, view, view->tv_FirstPos,
@@ -187,7 +180,7 @@ void ZoomToOneSamplePerPixel(ProjektInfo* project)
 
 void ZoomInAtCursor(ProjektInfo* project, bool redraw)
 {
-    TrackViewRect* view = project ? CurrentView(project) : nullptr;
+    TrackViewRect* view = project ? CurrentTrackView(project) : nullptr;
     if (!view)
         return;
     const int64_t start = view->tv_FirstPos, end = view->tv_LastPos, length = end - start;
@@ -236,7 +229,7 @@ void ZoomInAtCursor(ProjektInfo* project, bool redraw)
 
 void ZoomOutAtCenter(ProjektInfo* project, bool redraw)
 {
-    TrackViewRect* view = project ? CurrentView(project) : nullptr;
+    TrackViewRect* view = project ? CurrentTrackView(project) : nullptr;
     if (!view)
         return;
     int64_t start = view->tv_FirstPos, end = view->tv_LastPos;
@@ -297,13 +290,13 @@ void ZoomToLengthAtCursor(ProjektInfo* project, TrackViewRect* view, int64_t len
 void ZoomToSeconds(ProjektInfo* project, double seconds, bool redraw)
 {
     if (project)
-        ZoomToLengthAtCursor(project, CurrentView(project),
+        ZoomToLengthAtCursor(project, CurrentTrackView(project),
                              static_cast<int64_t>(std::trunc(project->pi_Periods * seconds)), redraw);
 }
 
 void ZoomToCursorRange(ProjektInfo* project, bool redraw)
 {
-    TrackViewRect* view = project ? CurrentView(project) : nullptr;
+    TrackViewRect* view = project ? CurrentTrackView(project) : nullptr;
     if (!view)
         return;
     const int32_t left = project->RangeInfo.ri_Left, right = project->RangeInfo.ri_Right;
@@ -321,7 +314,7 @@ void ZoomToCursorRange(ProjektInfo* project, bool redraw)
 
 void ZoomToProject(ProjektInfo* project, bool redraw)
 {
-    TrackViewRect* view = project ? CurrentView(project) : nullptr;
+    TrackViewRect* view = project ? CurrentTrackView(project) : nullptr;
     if (!view)
         return;
     ApplyWindow(project, view, 0, project->pi_Size);
@@ -331,7 +324,7 @@ void ZoomToProject(ProjektInfo* project, bool redraw)
 
 void SetViewRange(ProjektInfo* project, int32_t start, int32_t end)
 {
-    TrackViewRect* view = project ? CurrentView(project) : nullptr;
+    TrackViewRect* view = project ? CurrentTrackView(project) : nullptr;
     if (!view)
         return;
     if (start == end) {
@@ -365,7 +358,7 @@ int64_t ZoomSliderLength(int32_t position, int32_t range, int64_t longest, int64
 void OnZoomSlider(ProjektInfo* project, int32_t position, int32_t range, int64_t longest, int64_t shortest,
                   int64_t centreLength)
 {
-    TrackViewRect* view = project ? CurrentView(project) : nullptr;
+    TrackViewRect* view = project ? CurrentTrackView(project) : nullptr;
     if (!view || range / 2 < 1)
         return;
     const int64_t length = ZoomSliderLength(position, range, longest, shortest, centreLength);
@@ -446,7 +439,7 @@ void RedrawViewsAfterScroll(ProjektInfo* project)
 
 bool AutoScrollToMarker(ProjektInfo* project, int32_t position, int32_t old, int32_t margin)
 {
-    TrackViewRect* view = project && margin >= 0 ? CurrentView(project) : nullptr;
+    TrackViewRect* view = project && margin >= 0 ? CurrentTrackView(project) : nullptr;
     if (!view)
         return false;
     const int64_t start = view->tv_FirstPos, end = view->tv_LastPos, length = end - start;

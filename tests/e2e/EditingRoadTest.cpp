@@ -30,7 +30,6 @@ using namespace tev::test;
 namespace {
 
 // The display the road is walked on; the points below are its pixels.
-constexpr const char* kScreen = "1280x800x24";
 // The movie window's arranger: where the files are dropped (the second
 // track), the rows of its first video track's thumbnails and of the clip's
 // sound on the track below, and the view's left and right ends.
@@ -57,9 +56,6 @@ constexpr int kModeButtonsY = 508, kTimelineButtonX = 574, kStoryboardButtonX = 
 constexpr uint32_t kCurveLine = Rgb(38, 99, 204);
 
 bool IsMovieView(uint32_t c) { return c == Rgb(250, 251, 252) || c == Rgb(241, 243, 246); }
-int Red(uint32_t c) { return int(c >> 16 & 0xFF); }
-int Green(uint32_t c) { return int(c >> 8 & 0xFF); }
-int Blue(uint32_t c) { return int(c & 0xFF); }
 bool IsGrey(uint32_t c) { return Red(c) == Green(c) && Green(c) == Blue(c); }
 
 // A run of pixels of one kind along a row: [left, right).

@@ -35,7 +35,6 @@ using namespace tev::test;
 
 namespace {
 
-constexpr const char* kScreen = "1280x800x24";
 // Where the photo is dropped (the movie's second track) and where its
 // object then lies.
 constexpr int kDropX = 20, kDropY = 600;
@@ -60,9 +59,6 @@ constexpr int kBlueX = 800, kBlueY = 100, kOrangeX = 967, kOrangeY = 233;
 constexpr const char* kEffectArrayChunk = "oefa";
 constexpr int kBrightnessEffect = 12, kWidthEffect = 9, kHeightEffect = 10;
 
-int Red(uint32_t c) { return int(c >> 16 & 0xFF); }
-int Green(uint32_t c) { return int(c >> 8 & 0xFF); }
-int Blue(uint32_t c) { return int(c & 0xFF); }
 int Lightness(uint32_t c) { return Red(c) + Green(c) + Blue(c); }
 
 // The page's grey and the brightness slider's dark track with its thumb.

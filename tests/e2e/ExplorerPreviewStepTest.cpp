@@ -20,7 +20,6 @@ using namespace tev::test;
 
 namespace {
 
-constexpr const char* kScreen = "1280x800x24";
 // The explorer's Music folder in its root list, and the first file's icon
 // in the folder.
 constexpr int kMusicFolderX = 46, kMusicFolderY = 113;

@@ -13,8 +13,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The display the roads are walked on; the points below are its pixels.
-constexpr const char* kScreen = "1280x800x24";
+// The points below are pixels of the display the roads are walked on.
 constexpr int kFileMenuX = 21, kMenuBarY = 33;
 constexpr int kSaveAsY = kFileMenuSaveAsY, kExportMenuY = kFileMenuExportY, kQuitY = kFileMenuQuitY;
 constexpr int kSubmenuX = kExportSubmenuX;
@@ -25,8 +24,6 @@ constexpr int kDropX = 40, kDropY = 600, kClipRowY = 585;
 constexpr int kExportSeconds = 12;
 // A movie whose export still runs when Escape comes, on a fast machine too.
 constexpr int kCancelledExportSeconds = 90;
-
-bool IsDialogFace(uint32_t c) { return c == Rgb(240, 240, 240); }
 
 // The progress window's bar, in its blue, over the middle of the screen.
 bool ShowsProgressBar(const Screenshot& s)

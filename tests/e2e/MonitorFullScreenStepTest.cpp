@@ -16,7 +16,6 @@ using namespace tev::test;
 
 namespace {
 
-constexpr const char* kScreen = "1280x800x24";
 constexpr int kDropX = 20, kDropY = 600;
 // The docked monitor with its transport band, and the band's full-screen button.
 constexpr int kMonitorLeft = 740, kMonitorTop = 64, kMonitorRight = 1192, kMonitorBottom = 463;
@@ -24,7 +23,7 @@ constexpr int kFullScreenX = 1176, kFullScreenY = 439;
 // A point of the edit screen's media explorer list, left of the monitor.
 constexpr int kPanelX = 300, kPanelY = 300;
 
-bool IsFace(uint32_t c) { return c == Rgb(255, 255, 255); }
+bool IsWhitePanel(uint32_t c) { return c == Rgb(255, 255, 255); }
 
 // The docked monitor shows a picture: most of its pixels are not black. The
 // empty movie's picture is black, and stays so until the dropped clip's
@@ -66,20 +65,22 @@ TEST_F(MonitorFullScreenStep, EscapePutsTheFullScreenMonitorBackWithItsTransport
     // docked monitor has settled.
     Screenshot docked = TakeScreenshot(m_dir.Path() / "screen.rgb");
     ASSERT_TRUE(WaitFor([&](const Screenshot& s) {
-        const bool settled = IsFace(s.At(kPanelX, kPanelY)) && MonitorShowsPicture(s) && MonitorAlike(s, docked) == 1.0;
+        const bool settled = IsWhitePanel(s.At(kPanelX, kPanelY)) && MonitorShowsPicture(s) &&
+                             MonitorAlike(s, docked) == 1.0;
         docked = s;
         return settled;
     }));
 
     ASSERT_TRUE(Click(kFullScreenX, kFullScreenY));
-    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return !IsFace(s.At(kPanelX, kPanelY)); })) << "the full screen";
+    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return !IsWhitePanel(s.At(kPanelX, kPanelY)); }))
+        << "the full screen";
     SaveScreenPng("monitor-full-screen");
 
     ASSERT_TRUE(SendKeys(window, {"Escape"}));
     double alike = 0;
     const bool back = WaitFor([&](const Screenshot& s) {
         alike = MonitorAlike(s, docked);
-        return IsFace(s.At(kPanelX, kPanelY)) && alike > 0.99;
+        return IsWhitePanel(s.At(kPanelX, kPanelY)) && alike > 0.99;
     });
     SaveScreenPng("monitor-after-escape");
     EXPECT_TRUE(back) << "the docked monitor came back with " << alike << " of its pixels";

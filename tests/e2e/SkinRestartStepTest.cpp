@@ -13,7 +13,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr const char* kScreen = "1280x800x24";
 constexpr int kFileMenuX = 21, kFileMenuY = 33, kDarkDesignX = 64;
 // The frame's face in the light and in the dark design.
 constexpr uint32_t kLightFace = Rgb(214, 219, 227), kDarkFace = Rgb(22, 24, 28);

@@ -16,7 +16,6 @@ using namespace tev::test;
 
 namespace {
 
-constexpr const char* kScreen = "1280x800x24";
 // The first track of the new movie, where the clips are dropped.
 constexpr int kDropX = 20, kDropY = 532;
 constexpr int kStoryboardButtonX = 674, kStoryboardButtonY = 508;
@@ -26,9 +25,6 @@ constexpr int kSlideY = 617;
 // Behind the last slide, and where the marker stands there.
 constexpr int kBehindX = 450, kMarkerLeft = 426, kMarkerRight = 470;
 
-int Red(uint32_t c) { return int(c >> 16 & 0xFF); }
-int Green(uint32_t c) { return int(c >> 8 & 0xFF); }
-int Blue(uint32_t c) { return int(c & 0xFF); }
 bool IsRed(uint32_t c) { return Red(c) > 200 && Green(c) < 60 && Blue(c) < 60; }
 bool IsGreen(uint32_t c) { return Green(c) > 100 && Red(c) < 60 && Blue(c) < 60; }
 bool IsBlue(uint32_t c) { return Blue(c) > 200 && Red(c) < 60 && Green(c) < 60; }

@@ -24,7 +24,6 @@ using namespace tev::test;
 
 namespace {
 
-constexpr const char* kScreen = "1280x800x24";
 // Where the clip is dropped (the movie's third track), and a point of it.
 constexpr int kDropX = 20, kDropY = 600, kClipX = 300, kClipY = 598;
 // "Title Editor..." in the clip's menu, opened at that point.
@@ -48,9 +47,6 @@ constexpr int kTrackDrop = 84;
 // The question whether to save the changed movie at the exit, and its "No".
 constexpr int kSaveQuestionX = 800, kSaveQuestionY = 350, kNoX = 728, kNoY = 464;
 constexpr uint32_t kCaption = Rgb(153, 180, 209);
-
-int Red(uint32_t c) { return int(c >> 16 & 0xFF); }
-bool IsFace(uint32_t c) { return c == Rgb(240, 240, 240); }
 
 // Dark pixels (text) in a box of the screen.
 int DarkPixels(const Screenshot& s, int left, int top, int right, int bottom)
@@ -119,19 +115,19 @@ std::vector<SavedTitle> SavedTitles(const std::filesystem::path& movie)
 }
 
 // An object of a saved movie as an independent RIFF walk reads it.
-struct SavedObject {
+struct PlacedNamedObject {
     int track = -1;
     long from = 0, to = 0;
 };
 
-SavedObject SavedObjectNamed(const std::filesystem::path& movie, const std::string& name)
+PlacedNamedObject SavedObjectNamed(const std::filesystem::path& movie, const std::string& name)
 {
     const CommandResult walk = RunPythonScript("support/movie_objects.py", {movie.string()});
     EXPECT_EQ(walk.exitCode, 0) << walk.output;
     std::istringstream lines(walk.output);
     for (std::string line; std::getline(lines, line);) {
         std::istringstream fields(line);
-        SavedObject o;
+        PlacedNamedObject o;
         std::string flags, fadeIn, fadeOut, volume, rest;
         if (fields >> o.track >> o.from >> o.to >> flags >> fadeIn >> fadeOut >> volume && std::getline(fields, rest) &&
             rest == " " + name)
@@ -171,7 +167,8 @@ TEST_F(TitleStep, ATitleTypedInTheTitleEditorShowsOverTheClipInTheMonitor)
     })) << "the clip's menu";
     ASSERT_TRUE(Click(kTitleEditorEntryX, kTitleEditorEntryY));
     const auto editorShown = [](const Screenshot& s) {
-        return IsFace(s.At(kEditorFaceX, kEditorFaceY)) && s.At(kEditorListX, kEditorListY) == Rgb(255, 255, 255) &&
+        return IsDialogFace(s.At(kEditorFaceX, kEditorFaceY)) &&
+               s.At(kEditorListX, kEditorListY) == Rgb(255, 255, 255) &&
                s.At(kEditorBlackX, kEditorBlackY) == Rgb(0, 0, 0);
     };
     ASSERT_TRUE(WaitFor(editorShown)) << "the title editor";
@@ -205,7 +202,9 @@ TEST_F(TitleStep, ATitleTypedInTheTitleEditorShowsOverTheClipInTheMonitor)
     ASSERT_TRUE(WaitFor([](const Screenshot& s) { return DarkPixels(s, 330, 199, 500, 211) > 30; }))
         << "the export menu's single frame";
     ASSERT_TRUE(Click(400, kExportPictureY));
-    const auto exportDialog = [](const Screenshot& s) { return s.At(640, 117) == kCaption && IsFace(s.At(500, 640)); };
+    const auto exportDialog = [](const Screenshot& s) {
+        return s.At(640, 117) == kCaption && IsDialogFace(s.At(500, 640));
+    };
     ASSERT_TRUE(WaitFor(exportDialog)) << "the export dialog";
     ASSERT_TRUE(Click(747, 674));
     ASSERT_TRUE(WaitFor([&](const Screenshot& s) { return !exportDialog(s); }));
@@ -253,7 +252,8 @@ TEST_F(TitleStep, ATitleTypedInTheTitleEditorShowsOverTheClipInTheMonitor)
     ASSERT_EQ(titles.size(), 1u);
     EXPECT_EQ(titles[0].name, "Ciao mondo");
     EXPECT_EQ(titles[0].text, "Ciao mondo");
-    const SavedObject clipObject = SavedObjectNamed(movie, "clip.avi"), title = SavedObjectNamed(movie, "Ciao mondo");
+    const PlacedNamedObject clipObject = SavedObjectNamed(movie, "clip.avi"),
+                            title = SavedObjectNamed(movie, "Ciao mondo");
     EXPECT_EQ(title.track, titles[0].track);
     EXPECT_GT(title.track, clipObject.track) << "below the clip";
     EXPECT_EQ(title.from, clipObject.from);
@@ -295,7 +295,7 @@ TEST_F(TitleStep, ATitleTypedInTheTitleEditorShowsOverTheClipInTheMonitor)
     // The drop is a change since the save: the exit asks to save it, "No"
     // ends the program.
     kill(m_program->Pid(), SIGTERM);
-    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return IsFace(s.At(kSaveQuestionX, kSaveQuestionY)); }));
+    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return IsDialogFace(s.At(kSaveQuestionX, kSaveQuestionY)); }));
     ASSERT_TRUE(Click(kNoX, kNoY));
     EXPECT_EQ(m_program->WaitForExit(), 0) << Output();
 }
@@ -368,7 +368,8 @@ TEST_F(TitleStep, ATextTypedInTheQuickTitleShowsOverTheClipInTheMonitor)
     const std::vector<SavedTitle> titles = SavedTitles(movie);
     ASSERT_EQ(titles.size(), 1u);
     EXPECT_EQ(titles[0].text, "Ciao mondo");
-    const SavedObject clipObject = SavedObjectNamed(movie, "clip.avi"), title = SavedObjectNamed(movie, titles[0].name);
+    const PlacedNamedObject clipObject = SavedObjectNamed(movie, "clip.avi"),
+                            title = SavedObjectNamed(movie, titles[0].name);
     EXPECT_EQ(title.track, titles[0].track);
     EXPECT_GT(title.track, clipObject.track) << "below the clip";
     EXPECT_EQ(title.from, clipObject.from);

@@ -255,6 +255,15 @@ inline CommandResult DropFiles(const std::string& window, int x, int y, const st
 }
 
 constexpr uint32_t Rgb(int r, int g, int b) { return uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b); }
+constexpr int Red(uint32_t c) { return int(c >> 16 & 0xFF); }
+constexpr int Green(uint32_t c) { return int(c >> 8 & 0xFF); }
+constexpr int Blue(uint32_t c) { return int(c & 0xFF); }
+
+// The face colour of the program's dialogs.
+constexpr bool IsDialogFace(uint32_t c) { return c == Rgb(240, 240, 240); }
+
+// The display the program's screens are laid out for.
+constexpr const char* kScreen = "1280x800x24";
 
 // The screen as the X server shows it: RGB bytes, row by row.
 struct Screenshot {

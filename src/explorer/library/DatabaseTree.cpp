@@ -15,7 +15,6 @@ using namespace zqdba;
 
 namespace {
 
-constexpr int32_t kAnd = 0;
 constexpr char kUnknownValue[] = "<unknown value>";
 
 CReference<IZQDBCondition> Combined(IZQDBCondition* first, IZQDBCondition* second)

@@ -29,6 +29,8 @@ zqdba::CReference<Object> Adopt(Object* object)
     return held;
 }
 
+// The ways CombinedCondition joins two conditions.
+constexpr int32_t kAnd = 0, kOr = 1;
 // Both conditions joined with AND (op 0) or OR; null when that fails.
 zqdba::CReference<zqdba::IZQDBCondition> CombinedCondition(zqdba::IZQDBCondition* first, zqdba::IZQDBCondition* second,
                                                            int32_t op);

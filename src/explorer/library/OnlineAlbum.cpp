@@ -31,7 +31,7 @@ struct Extension {
 constexpr Extension kExtensions[] = {
     {".jpg", AlbumMediaPicture}, {".mp3", AlbumMediaAudio}, {".wmv", AlbumMediaVideo}, {".flv", AlbumMediaFlashVideo}};
 
-std::string WithSlash(std::string folder)
+std::string FolderWithSlash(std::string folder)
 {
     if (!folder.empty() && folder.back() != '/')
         folder += '/';
@@ -74,7 +74,7 @@ bool LiesBelow(const std::string& path, const std::string& folder)
     return end == base.end() || (std::next(end) == base.end() && end->empty());
 }
 
-std::string DownloadFolder() { return WithSlash(GetDownloadDirectory() ? GetDownloadDirectory() : ""); }
+std::string DownloadFolder() { return FolderWithSlash(GetDownloadDirectory() ? GetDownloadDirectory() : ""); }
 
 // The program's own cache of album pictures, never a shared one.
 std::string AlbumCacheFolder()

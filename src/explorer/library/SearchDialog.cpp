@@ -20,7 +20,6 @@ using namespace zqdba;
 
 namespace {
 
-constexpr int32_t kAnd = 0, kOr = 1;
 constexpr UINT IDS_AND = 5206, IDS_OR = 6315;
 
 enum class ValueControl { None, Edit, Spin, Date, Combo };

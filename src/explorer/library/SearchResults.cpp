@@ -13,7 +13,6 @@ using namespace zqdba;
 
 namespace {
 
-constexpr int32_t kAnd = 0, kOr = 1;
 constexpr int32_t kCaseBlind = 1;
 
 template <typename Value>

@@ -18,12 +18,12 @@ constexpr int kToolbarPositions = 100;
 constexpr int kTextSize = 512;
 constexpr int kTabNameSize = 128;
 
-struct FolderView {
+struct DefaultFolderView {
     const char* key;
     int32_t defaultView;
 };
 // The view of each content folder kind, 1 list and 3 large icons, in reading order.
-constexpr FolderView kFolderViews[] = {
+constexpr DefaultFolderView kFolderViews[] = {
     {"View for AFX Directory", 3},
     {"View for VintageFX Directory", 3},
     {"View for Slides Directory", 3},
@@ -133,7 +133,7 @@ bool LoadExplorerViewState(ExplorerViewState& record, const char* section)
     LoadExplorerToolbarOrder(section, record.align, "align");
     LoadExplorerToolbarOrder(section, record.secondalign, "secondalign");
     record.lastScrollPos = ini->GetIniInt(section, "lastScrollPos", 0);
-    for (const FolderView& view : kFolderViews)
+    for (const DefaultFolderView& view : kFolderViews)
         record.directoryViews[view.key] = ini->GetIniInt(section, view.key, view.defaultView);
     record.defaultView = ini->GetIniInt(section, "Default View", 1);
     record.lastActiveTab = ReadText(*ini, section, "lastActiveTab", kTabNameSize);

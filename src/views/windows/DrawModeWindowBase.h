@@ -12,6 +12,7 @@
 #include "gui/composite/DropDownContainer.h"
 #include "gui/controls/Static.h"
 #include "gui/dialogs/BeautyDialogDesigner.h"
+#include "mainframe/CaptionButtonIds.h"
 #include "mainframe/MainScreenNameTable.h"
 #include "platform/mfc/Wnd.h"
 #include "platform/user/CommonControls.h"
@@ -23,9 +24,6 @@
 
 constexpr UINT IDC_VIP_MOVIE_TITLE = 1206;
 constexpr UINT IDC_STC_BKG_ANI = 6538;
-constexpr UINT ID_MAIN_MAXIMIZE = 33280;
-constexpr UINT ID_MAIN_RESTORE = 34956;
-constexpr UINT ID_MAIN_CLOSE = 33282;
 // The header code of a tool-tip text request.
 constexpr int kToolTipTextRequest = -520;
 

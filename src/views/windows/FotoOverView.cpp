@@ -1,4 +1,5 @@
 #include "views/windows/FotoOverView.h"
+#include "views/windows/RectSize.h"
 #include "views/windows/ViewContextMenus.h"
 
 #include "core/MainFrameServices.h"
@@ -45,9 +46,6 @@ SampleInfo* FirstTrack(ProjektInfo* project)
 }
 
 uint32_t MediaFlagsOf(const PlayListEntry* object) { return object->ple_SI ? object->ple_SI->si_MediaFlags : 0; }
-
-int Width(const RECT& r) { return r.right - r.left; }
-int Height(const RECT& r) { return r.bottom - r.top; }
 
 } // namespace
 

@@ -1,4 +1,6 @@
 #include "views/windows/MultiLineStoryBoard.h"
+#include "views/windows/ObjectInfoTip.h"
+#include "views/windows/RectSize.h"
 #include "views/windows/ViewContextMenus.h"
 
 #include "audio/Playback.h"
@@ -30,12 +32,8 @@ namespace {
 
 constexpr COLORREF kHintBackground = RGB(255, 250, 250);
 constexpr UINT IDS_EMPTY_PROJECT_HINT = 5697;
-constexpr UINT IDS_RECORDING_AWAITED = 7272;
 // The tip of a slide shows once the pointer rested that long.
 constexpr UINT kSlideTipDelayMs = 1000;
-
-int Width(const RECT& r) { return r.right - r.left; }
-int Height(const RECT& r) { return r.bottom - r.top; }
 
 SampleInfo* FirstTrackOf(ProjektInfo* project)
 {

@@ -13,7 +13,6 @@ namespace {
 constexpr UINT IDS_UNKNOWN = 3613;
 constexpr UINT IDS_ARTIST = 3619;
 constexpr UINT IDS_ALBUM = 3620;
-constexpr UINT IDS_RECORDING_AWAITED = 7272;
 constexpr uint32_t kMediaSources = 0x23;
 constexpr int32_t kTimeFormatMinutes = 2;
 

@@ -8,6 +8,8 @@
 
 #include <string>
 
+// The text asking for the recording of an empty template slot.
+constexpr UINT IDS_RECORDING_AWAITED = 7272;
 // The tip shows after the mouse rests this long over its object.
 constexpr UINT kObjectTipDelayMs = 1000;
 

@@ -37,10 +37,9 @@ constexpr DWORD kLoadIntoProjectsFolder = 0x40000;
 // The main screen mode of the disc maker.
 constexpr int kDiscScreenMode = 2;
 // The clip project of the media pool stays open.
-constexpr const char* kVirtualClipProject = "VirtClip";
 constexpr int kExportFolderLogLevel = 2;
 
-std::vector<ProjektInfo*> OpenArrangements()
+std::vector<ProjektInfo*> OpenVipArrangements()
 {
     std::vector<ProjektInfo*> arrangements;
     if (SampleBase)
@@ -54,7 +53,7 @@ std::vector<ProjektInfo*> OpenArrangements()
 // one refuses (or, when asked, while something plays).
 bool AskArrangementsToClose(bool refuseWhilePlaying)
 {
-    for (ProjektInfo* p : OpenArrangements()) {
+    for (ProjektInfo* p : OpenVipArrangements()) {
         if (refuseWhilePlaying && GetAudioEngineServices().IsPlaying())
             return false;
         if (!refuseWhilePlaying)
@@ -76,7 +75,7 @@ void CloseArrangement(ProjektInfo* p)
 
 void CloseOpenArrangements()
 {
-    for (ProjektInfo* p : OpenArrangements())
+    for (ProjektInfo* p : OpenVipArrangements())
         if (strcasecmp(p->pi_FileName, kVirtualClipProject) != 0)
             CloseArrangement(p);
 }

@@ -9,6 +9,9 @@
 struct ProjektInfo;
 class CFileType;
 
+// The name of the arrangement that holds the clipboard's objects.
+constexpr const char* kVirtualClipProject = "VirtClip";
+
 // Flags of OpenProjectInteractive.
 constexpr uint32_t OPEN_FILTER_BACKUPS = 0x1; // the backup movies "*.mv_"
 constexpr uint32_t OPEN_FILTER_SECOND = 0x2;  // the second movie filter

@@ -1,6 +1,7 @@
 #include "views/windows/Tev4View.h"
 
 #include "views/windows/DrawModeSwitch.h"
+#include "views/windows/ProjectOpening.h"
 #include "views/windows/ViewFileDrop.h"
 
 #include "views/DrawingContexts.h"
@@ -109,7 +110,6 @@ END_MESSAGE_MAP()
 namespace {
 
 // The clip project of the media pool is never laid out.
-constexpr const char* kVirtualClipProject = "VirtClip";
 constexpr int32_t kMinimumRowHeight = 1;
 constexpr long kZoomFaderSteps = 3500;
 

@@ -3,6 +3,7 @@
 #include "views/windows/DrawModeWindowBase.h"
 #include "views/windows/ImportWindow.h"
 #include "views/windows/MainScreenPanel.h"
+#include "views/windows/RectSize.h"
 
 #include "audio/EditingServices.h"
 #include "core/MainFrameServices.h"
@@ -73,9 +74,6 @@ bool IniRect(CZQIniFileReader* reader, const char* section, const char* key, REC
     *out = r;
     return true;
 }
-
-int Width(const RECT& r) { return r.right - r.left; }
-int Height(const RECT& r) { return r.bottom - r.top; }
 
 RECT Moved(RECT r, int dx, int dy)
 {
