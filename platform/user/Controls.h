@@ -4,7 +4,6 @@
 // skinned controls subclass and owner-draw them.
 #pragma once
 
-#include "platform/user/ImageKinds.h"
 #include "platform/user/UserTypes.h"
 
 // ---- Button ---------------------------------------------------------------------------------

@@ -5,7 +5,6 @@
 #pragma once
 
 #include "platform/gdi/GdiTypes.h"
-#include "platform/user/ImageKinds.h"
 #include "platform/user/UserTypes.h"
 
 #include <cstdint>

@@ -27,7 +27,6 @@ CGATER* g_currentGater = nullptr;
 
 GaterSettings& Settings() { return GetProgramGater().settings; }
 
-
 } // namespace
 
 CGATER* GetCurrentGaterDialog() { return g_currentGater; }

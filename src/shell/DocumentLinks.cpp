@@ -67,7 +67,7 @@ void InstallDocumentLinks()
         // The main window's caption marks unsaved changes even when the
         // title stays the same; its painter draws the caption anew when the
         // window's text is set.
-        if (CMDIFrameWnd* main = MainFrame()) {
+        if (CMDIFrameWnd* main = MdiMainFrame()) {
             CString text;
             main->GetWindowText(text);
             ::SendMessage(main->m_hWnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.GetString()));

@@ -20,7 +20,6 @@ using namespace tev::test;
 
 namespace {
 
-constexpr const char* kScreen = "1280x800x24";
 // Where files are dropped on the movie: its second track.
 constexpr int kDropX = 20, kDropY = 600;
 // Where the program's message box shows its sign.

@@ -13,7 +13,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr const char* kScreen = "1280x800x24";
 // The File menu's button and its last entry, "Esci".
 constexpr int kFileMenuX = 21, kFileMenuY = 33, kQuitX = 40;
 

@@ -389,7 +389,7 @@ inline bool MakeBlueAndOrangePhoto(const std::filesystem::path& photo)
 // A message box's sign in the 60 x 60 square from (x, y): the blue of a
 // question, the yellow of a warning or the red of a stop.
 enum class Sign { Question, Warning, Stop };
-bool ShowsSign(const Screenshot& s, int x, int y, Sign sign)
+inline bool ShowsSign(const Screenshot& s, int x, int y, Sign sign)
 {
     int count = 0;
     for (int dy = 0; dy < 60; ++dy)
