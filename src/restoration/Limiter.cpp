@@ -9,14 +9,14 @@
 
 namespace {
 
-constexpr float kFullScale = 32767.0f;
-constexpr float kPerFullScale = 1.0f / kFullScale;
+constexpr float kLimiterFullScale = 32767.0f;
+constexpr float kPerFullScale = 1.0f / kLimiterFullScale;
 // The factor of the coefficient formulas that the declipper's set-up selects.
 constexpr double kFactor = 2.0;
 
 float DbToGain(double db) { return static_cast<float>(std::pow(10.0, db / 20.0)); }
 
-float CeilingAmplitude(const DynamicsRecord& r) { return DbToGain(r.ceiling) * kFullScale; }
+float CeilingAmplitude(const DynamicsRecord& r) { return DbToGain(r.ceiling) * kLimiterFullScale; }
 
 float* Wrap(float* p, const DelayLine& line, int channel)
 {
