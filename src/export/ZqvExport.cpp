@@ -83,12 +83,6 @@ constexpr BYTE kCodecRecord[24] = {0x7F, 0x74, 0x96, 0xB5, 0xE3, 0x71, 0x87, 0x4
 
 bool Seek(HANDLE file, uint64_t to) { return R64Seek(file, int64_t(to), FILE_BEGIN) == int64_t(to); }
 
-bool WriteAll(HANDLE file, const void* data, DWORD n)
-{
-    DWORD done = 0;
-    return WriteFile(file, data, n, &done, nullptr) && done == n;
-}
-
 // A plain chunk holding `data`, its size patched on closing.
 bool WritePlainChunk(HANDLE file, const char* id, const void* data, DWORD n)
 {

@@ -18,8 +18,6 @@ namespace zqdba {
 
 namespace {
 
-IBPP::Database ThreadDatabase() { return GetDBAccessMap().GetDBAccessPtr()->GetDatabase(); }
-
 // "(SELECT C_VolumeID FROM T_Volume WHERE ...)" of the volume.
 void WriteVolumeId(CBoundSql& sql, const CDBVolumeInfo& volume, const char* origin)
 {
