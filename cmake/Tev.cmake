@@ -25,8 +25,7 @@ endfunction()
 # Folders whose files still share file-scope names (a helper, a constant or a
 # type in two files' anonymous namespaces) and so cannot be compiled in one
 # batch; they compile file by file until their names are told apart.
-set(TEV_UNITY_PENDING test_e2e test_editing test_explorer_library test_mainframe test_monitor test_projectfiles_loader
-                      test_shell test_titles test_views test_views_windows)
+set(TEV_UNITY_PENDING test_e2e test_explorer_library test_mainframe test_views test_views_windows)
 
 # tev_unity(<target>): the target's sources compile in batches of
 # TEV_UNITY_BATCH. Every two files of a folder must be free of clashing

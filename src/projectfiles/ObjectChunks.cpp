@@ -1,6 +1,7 @@
 #include "projectfiles/ObjectChunks.h"
 #include "core/RecordFields.h"
 
+#include "audiofx/EffectChunks.h"
 #include "core/ProgramOptions.h"
 #include "projectfiles/AppliedEffectFiles.h"
 #include "projectfiles/CurveChunks.h"
