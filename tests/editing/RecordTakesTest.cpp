@@ -193,7 +193,8 @@ TEST_F(RecordTakesTest, ATakeRecordedWhileTheArrangementPlaysHoldsTheInputAndLie
     // The recording leaves what plays as it was.
     const auto same = tev::test::RunPythonScript("editing/compare_waves.py", {before, played});
     EXPECT_EQ(same.exitCode, 0) << same.output;
-    EXPECT_EQ(Rows(vip), (std::vector<ObjectRow>{{0, 0, 6000, 0, 6000}, {1, 0, 6 * kBufferFrames, 0, 6 * kBufferFrames}}));
+    EXPECT_EQ(Rows(vip),
+              (std::vector<ObjectRow>{{0, 0, 6000, 0, 6000}, {1, 0, 6 * kBufferFrames, 0, 6 * kBufferFrames}}));
     const auto r = tev::test::RunPythonScript("editing/compare_waves.py",
                                               {ExpectedWave(6 * kBufferFrames), capture + "/NEW1.WAV"});
     EXPECT_EQ(r.exitCode, 0) << r.output;
@@ -216,8 +217,9 @@ TEST_F(RecordTakesTest, TakesIntoAWaveProjectAreAppendedAndNumberedBehindTheLarg
 
     EXPECT_EQ(wave->pi_Size, 5 * kBufferFrames);
     EXPECT_EQ(MarkerNames(wave), (std::vector<std::string>{"Take8", "Take9"}));
-    EXPECT_EQ(Ranges(wave), (std::vector<std::tuple<std::string, int32_t, int32_t>>{
-                                {"Take7", 0, 0}, {"Take8", 0, 3 * kBufferFrames}, {"Take9", 3 * kBufferFrames, 5 * kBufferFrames}}));
+    EXPECT_EQ(Ranges(wave),
+              (std::vector<std::tuple<std::string, int32_t, int32_t>>{
+                  {"Take7", 0, 0}, {"Take8", 0, 3 * kBufferFrames}, {"Take9", 3 * kBufferFrames, 5 * kBufferFrames}}));
     const auto r = tev::test::RunPythonScript("editing/compare_waves.py",
                                               {ExpectedWave(5 * kBufferFrames), WrittenWave(wave)});
     EXPECT_EQ(r.exitCode, 0) << r.output;

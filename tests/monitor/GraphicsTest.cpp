@@ -40,8 +40,8 @@ protected:
     {
         SetVirtualScreenSize(800, 600);
         SetDefaultVideoModeId(VIDEO_MODE_VFW); // frames drawn by mode 0 (the monitor tests of mode 4 are its own)
-        parent = CreateWindowEx(0, tev::test::PlainWindowClass(), "screen", WS_POPUP | WS_VISIBLE, kGraphicsLeft, kGraphicsTop, 700,
-                                520, nullptr, nullptr, nullptr, nullptr);
+        parent = CreateWindowEx(0, tev::test::PlainWindowClass(), "screen", WS_POPUP | WS_VISIBLE, kGraphicsLeft,
+                                kGraphicsTop, 700, 520, nullptr, nullptr, nullptr, nullptr);
         ForgetChosenMonitorSize();
     }
     void TearDown() override

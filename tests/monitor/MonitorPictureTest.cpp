@@ -57,8 +57,8 @@ TEST(MonitorPicture, AFrameOnTheMonitorMatchesFfmpegsDecodeAfterTheSameFit)
               0);
     SetVirtualScreenSize(800, 600);
     SetDefaultVideoModeId(VIDEO_MODE_VFW);
-    HWND parent = CreateWindowEx(0, tev::test::PlainWindowClass(), "screen", WS_POPUP | WS_VISIBLE, kPictureLeft, kPictureTop, 700,
-                                 500, nullptr, nullptr, nullptr, nullptr);
+    HWND parent = CreateWindowEx(0, tev::test::PlainWindowClass(), "screen", WS_POPUP | WS_VISIBLE, kPictureLeft,
+                                 kPictureTop, 700, 500, nullptr, nullptr, nullptr, nullptr);
     auto* monitor = new CTheNewTrakoGraphics;
     ASSERT_EQ(monitor->CreateLayoutWindow(parent, LAYOUT_WINDOW_VISIBLE_VIDEO, nullptr), 1);
     monitor->SetWindowPos(nullptr, 0, 0, kPictureW + 11, kPictureH + 68, SWP_NOZORDER | SWP_SHOWWINDOW);

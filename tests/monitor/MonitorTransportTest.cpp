@@ -63,8 +63,8 @@ protected:
         InstallTransportServices();
         frame.project = project;
         app.m_pMainWnd = &frame;
-        parent = CreateWindowEx(0, tev::test::PlainWindowClass(), "screen", WS_POPUP | WS_VISIBLE, kTransportLeft, kTransportTop, 900,
-                                650, nullptr, nullptr, nullptr, nullptr);
+        parent = CreateWindowEx(0, tev::test::PlainWindowClass(), "screen", WS_POPUP | WS_VISIBLE, kTransportLeft,
+                                kTransportTop, 900, 650, nullptr, nullptr, nullptr, nullptr);
         monitor = new CTheNewTrakoGraphics;
         ASSERT_EQ(monitor->CreateLayoutWindow(parent, LAYOUT_WINDOW_VISIBLE_VIDEO, nullptr), 1);
         Resize(640, 480);

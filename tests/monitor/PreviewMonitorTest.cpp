@@ -18,8 +18,8 @@ protected:
     {
         SetVirtualScreenSize(640, 480);
         SetDefaultVideoModeId(VIDEO_MODE_VFW); // drawn by mode 0: its device windows are looked at
-        parent = CreateWindowEx(0, tev::test::PlainWindowClass(), "parent", WS_POPUP | WS_VISIBLE, kPreviewLeft, kPreviewTop, 400,
-                                300, nullptr, nullptr, nullptr, nullptr);
+        parent = CreateWindowEx(0, tev::test::PlainWindowClass(), "parent", WS_POPUP | WS_VISIBLE, kPreviewLeft,
+                                kPreviewTop, 400, 300, nullptr, nullptr, nullptr, nullptr);
     }
     void TearDown() override
     {

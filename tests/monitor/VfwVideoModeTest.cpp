@@ -28,8 +28,8 @@ protected:
     {
         SetVirtualScreenSize(800, 640);
         SetDesktopColor(RGB(30, 90, 30));
-        parent = CreateWindowEx(0, tev::test::PlainWindowClass(), "monitor", WS_POPUP | WS_VISIBLE, kVfwLeft, kVfwTop, 760,
-                                600, nullptr, nullptr, nullptr, nullptr);
+        parent = CreateWindowEx(0, tev::test::PlainWindowClass(), "monitor", WS_POPUP | WS_VISIBLE, kVfwLeft, kVfwTop,
+                                760, 600, nullptr, nullptr, nullptr, nullptr);
     }
     void TearDown() override
     {

@@ -156,7 +156,8 @@ TEST_F(AutoShutdownTest, ConfirmedCountDownCountsSavesAndAsksForPowerOffWithoutF
         backend.requests.clear();
         g_countDownAnswer = IDOK;
         EXPECT_EQ(RunAutoShutdown(c.extra), 1);
-        EXPECT_EQ(g_systemCalls, (std::vector<std::string>{"countdown 120", "count MODULES/AutoShutDownComputer", "save"}));
+        EXPECT_EQ(g_systemCalls,
+                  (std::vector<std::string>{"countdown 120", "count MODULES/AutoShutDownComputer", "save"}));
         EXPECT_EQ(backend.requests, c.requests);
     }
 }
