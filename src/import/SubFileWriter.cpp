@@ -27,9 +27,10 @@ int16_t SubFileBlockPeak(int16_t maximum, int16_t minimum)
 CSubFileWriter::~CSubFileWriter()
 {
     if (m_file) {
-        TracePrintf("%s(%ld) CSubFileWriter::~CSubFileWriter:  ERROR destroying subfile writer while %s still open - "
-                    "closing %s without length correction\n",
-                    __FILE__, long(__LINE__), m_path.c_str(), m_path.c_str());
+        TracePrintf(
+            "%s(%ld) CSubFileWriter::~CSubFileWriter:  ERROR destroying subfile writer while %s still open - "
+            "closing %s without length correction\n",
+            __FILE__, long(__LINE__), m_path.c_str(), m_path.c_str());
         std::fclose(m_file);
     }
 }
@@ -48,9 +49,10 @@ void CSubFileWriter::Reset()
 HRESULT CSubFileWriter::OpenSubFile(const char* path)
 {
     if (m_file) {
-        TracePrintf("%s(%ld) CSubFileWriter::OpenSubFile:  ERROR opening %s while %s still open - closing %s without "
-                    "length correction\n",
-                    __FILE__, long(__LINE__), path ? path : "", m_path.c_str(), m_path.c_str());
+        TracePrintf(
+            "%s(%ld) CSubFileWriter::OpenSubFile:  ERROR opening %s while %s still open - closing %s without "
+            "length correction\n",
+            __FILE__, long(__LINE__), path ? path : "", m_path.c_str(), m_path.c_str());
         std::fclose(m_file);
     }
     Reset();
@@ -167,9 +169,10 @@ bool CSubFileWriter::GetFileLengthSamples(int64_t* frames) const
             format.nChannels > 0 && mmioDescend(file, &chunk, &riff, MMIO_FINDCHUNK) == MMSYSERR_NOERROR &&
             chunk.cksize > 0) {
             if (format.nChannels != m_channels) {
-                TracePrintf("%s(%ld) CSubFileWriter::GetFileLengthSamples:  ERROR wave file and subfile num channels "
-                            "different (num channels wave = %ld, num channels subfile = %ld)\n",
-                            __FILE__, long(__LINE__), long(format.nChannels), long(m_channels));
+                TracePrintf(
+                    "%s(%ld) CSubFileWriter::GetFileLengthSamples:  ERROR wave file and subfile num channels "
+                    "different (num channels wave = %ld, num channels subfile = %ld)\n",
+                    __FILE__, long(__LINE__), long(format.nChannels), long(m_channels));
             } else {
                 *frames = int64_t(chunk.cksize) / (format.wBitsPerSample / 8) / format.nChannels;
                 known = true;

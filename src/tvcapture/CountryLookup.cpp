@@ -27,6 +27,8 @@ struct CountryVideoStandard {
 // code. Nations sharing a code (the 23 of the North American plan, the
 // former Soviet nations of 7) come first with their largest member, which a
 // search by code takes.
+// clang-format off
+namespace country_table {
 constexpr uint32_t NTSC = AnalogVideo_NTSC_M, PAL_B = AnalogVideo_PAL_B, PAL_D = AnalogVideo_PAL_D,
                    PAL_I = AnalogVideo_PAL_I, PAL_N = AnalogVideo_PAL_N, SECAM_B = AnalogVideo_SECAM_B,
                    SECAM_D = AnalogVideo_SECAM_D, SECAM_K = AnalogVideo_SECAM_K, SECAM_L = AnalogVideo_SECAM_L;
@@ -66,19 +68,22 @@ constexpr CountryVideoStandard kCountryStandards[] = {
     {972, PAL_B},   {973, PAL_B},   {974, PAL_B},   {975, PAL_B},   {976, SECAM_D}, {977, PAL_B},
     {992, SECAM_D}, {993, SECAM_D}, {994, SECAM_D}, {996, SECAM_D}, {998, SECAM_D}, {995, SECAM_D},
 };
+} // namespace country_table
+// clang-format on
+using country_table::kCountryStandards;
 
 // The locales whose countries the recorder settings offer: the main
 // locale of each language; those not installed are left out.
 constexpr const char* kCountryListLocales[] = {
-    "ar_SA", "bg_BG", "ca_ES", "zh_TW", "cs_CZ", "da_DK", "de_DE", "el_GR", "en_US", "es_ES", "fi_FI", "fr_FR",
-    "he_IL", "hu_HU", "is_IS", "it_IT", "ja_JP", "ko_KR", "nl_NL", "nb_NO", "pl_PL", "pt_BR", "rm_CH", "ro_RO",
-    "ru_RU", "hr_HR", "sk_SK", "sq_AL", "sv_SE", "th_TH", "tr_TR", "ur_PK", "id_ID", "uk_UA", "be_BY", "sl_SI",
-    "et_EE", "lv_LV", "lt_LT", "tg_TJ", "fa_IR", "vi_VN", "hy_AM", "az_AZ", "eu_ES", "hsb_DE", "mk_MK", "st_ZA",
-    "ts_ZA", "tn_ZA", "ve_ZA", "xh_ZA", "zu_ZA", "af_ZA", "ka_GE", "fo_FO", "hi_IN", "mt_MT", "se_NO", "ga_IE",
-    "yi_US", "ms_MY", "kk_KZ", "ky_KG", "sw_KE", "tk_TM", "uz_UZ", "tt_RU", "bn_BD", "pa_IN", "gu_IN", "or_IN",
-    "ta_IN", "te_IN", "kn_IN", "ml_IN", "as_IN", "mr_IN", "sa_IN", "mn_MN", "bo_CN", "cy_GB", "km_KH", "lo_LA",
-    "my_MM", "gl_ES", "kok_IN", "mni_IN", "sd_IN", "syr", "si_LK", "chr_US", "iu_CA", "am_ET", "tzm_MA", "ks_IN",
-    "ne_NP", "fy_NL", "ps_AF", "fil_PH", "dv_MV",
+    "ar_SA", "bg_BG", "ca_ES",  "zh_TW",  "cs_CZ", "da_DK", "de_DE", "el_GR",  "en_US", "es_ES",  "fi_FI",  "fr_FR",
+    "he_IL", "hu_HU", "is_IS",  "it_IT",  "ja_JP", "ko_KR", "nl_NL", "nb_NO",  "pl_PL", "pt_BR",  "rm_CH",  "ro_RO",
+    "ru_RU", "hr_HR", "sk_SK",  "sq_AL",  "sv_SE", "th_TH", "tr_TR", "ur_PK",  "id_ID", "uk_UA",  "be_BY",  "sl_SI",
+    "et_EE", "lv_LV", "lt_LT",  "tg_TJ",  "fa_IR", "vi_VN", "hy_AM", "az_AZ",  "eu_ES", "hsb_DE", "mk_MK",  "st_ZA",
+    "ts_ZA", "tn_ZA", "ve_ZA",  "xh_ZA",  "zu_ZA", "af_ZA", "ka_GE", "fo_FO",  "hi_IN", "mt_MT",  "se_NO",  "ga_IE",
+    "yi_US", "ms_MY", "kk_KZ",  "ky_KG",  "sw_KE", "tk_TM", "uz_UZ", "tt_RU",  "bn_BD", "pa_IN",  "gu_IN",  "or_IN",
+    "ta_IN", "te_IN", "kn_IN",  "ml_IN",  "as_IN", "mr_IN", "sa_IN", "mn_MN",  "bo_CN", "cy_GB",  "km_KH",  "lo_LA",
+    "my_MM", "gl_ES", "kok_IN", "mni_IN", "sd_IN", "syr",   "si_LK", "chr_US", "iu_CA", "am_ET",  "tzm_MA", "ks_IN",
+    "ne_NP", "fy_NL", "ps_AF",  "fil_PH", "dv_MV",
 };
 
 // The country of a locale ("" the user's) as its telephone and address

@@ -45,7 +45,4 @@ POSITION CRecordItemList::RemoveItemAndDeleteFiles(RecordItem* item)
     return next;
 }
 
-bool CRecordItemList::IsKind8Item(const RecordItem* item)
-{
-    return item && item->flags == RECORD_ITEM_HAS_FILES;
-}
+bool CRecordItemList::IsKind8Item(const RecordItem* item) { return item && item->flags == RECORD_ITEM_HAS_FILES; }

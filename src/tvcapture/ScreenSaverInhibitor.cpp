@@ -28,10 +28,7 @@ DBusMessage* CallScreenSaver(DBusConnection* connection, DBusMessage* call)
 
 } // namespace
 
-CScreenSaverInhibitor::~CScreenSaverInhibitor()
-{
-    UnInhibit();
-}
+CScreenSaverInhibitor::~CScreenSaverInhibitor() { UnInhibit(); }
 
 void CScreenSaverInhibitor::Disconnect()
 {
@@ -64,8 +61,8 @@ bool CScreenSaverInhibitor::Inhibit(const char* reason)
                                                      "Inhibit");
     const char* application = "tev4";
     const char* why = reason ? reason : "";
-    if (!call || !dbus_message_append_args(call, DBUS_TYPE_STRING, &application, DBUS_TYPE_STRING, &why,
-                                           DBUS_TYPE_INVALID)) {
+    if (!call ||
+        !dbus_message_append_args(call, DBUS_TYPE_STRING, &application, DBUS_TYPE_STRING, &why, DBUS_TYPE_INVALID)) {
         if (call)
             dbus_message_unref(call);
         Disconnect();

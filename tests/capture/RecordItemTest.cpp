@@ -38,8 +38,9 @@ TEST(RecordItem, BoundariesOnlyForAnOrderedRange)
         uint32_t start, end;
         bool known;
     };
-    const Case cases[] = {{0, 0, false}, {10, 20, true}, {20, 10, false}, {5, 5, false}, {0, 1, true},
-                          {0x80000000u, 0xFFFFFFFFu, true}, {0xFFFFFFFFu, 1, false}};
+    const Case cases[] = {{0, 0, false},          {10, 20, true}, {20, 10, false},
+                          {5, 5, false},          {0, 1, true},   {0x80000000u, 0xFFFFFFFFu, true},
+                          {0xFFFFFFFFu, 1, false}};
     for (const Case& c : cases) {
         ItemRef ref;
         ref.item->start = c.start;

@@ -99,8 +99,8 @@ TEST_F(SubFileWriterTest, EachBlockStoresItsAbsolutePeakAndReportsItsLevels)
     struct Case {
         int16_t low, high, peak;
     };
-    const Case cases[] = {{-32768, 100, 32767}, {-100, 50, 99}, {-101, 100, 100}, {0, 0, 0}, {20, 300, 300},
-                          {-5000, -20, 4999}};
+    const Case cases[] = {{-32768, 100, 32767}, {-100, 50, 99},    {-101, 100, 100}, {0, 0, 0},
+                          {20, 300, 300},       {-5000, -20, 4999}};
     ASSERT_EQ(writer.OpenSubFile(recording.c_str()), S_OK);
     ASSERT_EQ(SetFormat(1), S_OK);
     LevelSink sink;
@@ -286,9 +286,9 @@ TEST_F(SubFileWriterTest, OverviewOfARecordedWaveMatchesItsPeaks)
     // Two different tones, loud enough to clip at the extremes, and a
     // length that leaves a partial block.
     const std::string raw = (dir / "rec.raw"), wave = (dir / "rec.WAV");
-    const auto made = tev::test::RunCommand({"sox", "-n", "-r", "48000", "-c", "2", "-b", "16", "-e", "signed",
-                                             "-t", "raw", raw, "synth", "1.01", "sine", "440", "sine", "1234",
-                                             "remix", "1", "2v-1", "gain", "3"});
+    const auto made = tev::test::RunCommand({"sox", "-n",     "-r",   "48000", "-c", "2",     "-b",   "16",
+                                             "-e",  "signed", "-t",   "raw",   raw,  "synth", "1.01", "sine",
+                                             "440", "sine",   "1234", "remix", "1",  "2v-1",  "gain", "3"});
     ASSERT_EQ(made.exitCode, 0) << made.output;
     const auto converted = tev::test::RunCommand(
         {"sox", "-r", "48000", "-c", "2", "-b", "16", "-e", "signed", "-t", "raw", raw, wave});

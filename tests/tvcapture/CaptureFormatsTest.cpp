@@ -60,6 +60,7 @@ TEST(CaptureFormats, RequestsAgainstCapabilitySets)
         {"but not 400300", {pal}, {}, request(10'000'000, 400300, 720, 576), 0, 1, 0, 400000},
         {"30 fps against 25", {pal}, {}, request(30, 1, 720, 576), 0, 0},
         {"25 fps in a range", {webcam}, {}, request(25, 1, 320, 240), 1, 1, 400000, 0},
+        {"30 fps at the range's end", {webcam}, {}, request(30, 1, 640, 480), 1, 1, 333333, 0},
         {"size outside", {webcam}, {}, request(25, 1, 800, 600), 0, 0},
         {"subtype differs", {webcam}, {}, request(25, 1, 320, 240, PIN_KIND_CAPTURE, MEDIASUBTYPE_YUY2), 0, 0},
         {"major type differs",
@@ -68,11 +69,22 @@ TEST(CaptureFormats, RequestsAgainstCapabilitySets)
          request(25, 1, 320, 240, PIN_KIND_CAPTURE, GUID_NULL, FORMAT_VideoInfo2),
          0,
          0},
-        {"MPEG request without an MPEG entry", {pal}, {}, request(25, 1, 352, 288, PIN_KIND_CAPTURE, kMpeg2Video), 0, 0},
+        {"MPEG request without an MPEG entry",
+         {pal},
+         {},
+         request(25, 1, 352, 288, PIN_KIND_CAPTURE, kMpeg2Video),
+         0,
+         0},
         {"its own duration", {own}, {}, request(20, 1, 320, 240), 1, 0, 500000, 0},
         {"nearest end", {slow, near}, {}, request(30, 1, 720, 576), 0, 1, 0, 350000},
-        {"preview falls back on the capture table", {pal}, {}, request(25, 1, 720, 576, PIN_KIND_PREVIEW), 1, 0,
-         400000, 0},
+        {"preview falls back on the capture table",
+         {pal},
+         {},
+         request(25, 1, 720, 576, PIN_KIND_PREVIEW),
+         1,
+         0,
+         400000,
+         0},
         {"preview table", {pal}, {ntsc}, request(30000, 1001, 720, 480, PIN_KIND_PREVIEW), 1, 1, 333667, 0},
         {"other pin kind", {pal}, {pal}, request(25, 1, 720, 576, 3), 0, 0},
         {"numerator 0", {pal, webcam}, {pal}, request(0, 1, 720, 576), 0, 0},
@@ -192,6 +204,32 @@ TEST(CaptureFormats, PinCapabilitiesMakeTheTableAndDvPinsTwoEntriesEach)
     EXPECT_EQ(table[2].record.caps.MinOutputSize.cx, 88) << "other pins keep their sizes";
 }
 
+TEST(CaptureFormats, SecondVersionFormatsAreTakenWholeAndAMissingBlockIsNotCopied)
+{
+    VIDEOINFOHEADER2 head{};
+    head.AvgTimePerFrame = 333667;
+    head.dwPictAspectRatioX = 16;
+    head.bmiHeader.biWidth = 720;
+    head.bmiHeader.biHeight = 480;
+    PinCapability second{};
+    second.type.majortype = MEDIATYPE_Video;
+    second.type.formattype = FORMAT_VideoInfo2;
+    second.type.cbFormat = sizeof head;
+    second.type.pbFormat = reinterpret_cast<BYTE*>(&head);
+    PinCapability missing = second;
+    missing.type.pbFormat = nullptr; // a size without a block
+    VideoFormatRecord current{};
+    CaptureFormatTable table;
+    BuildPinCapabilityTable({second, missing}, false, &current, &table);
+    ASSERT_EQ(table.size(), 2u);
+    EXPECT_EQ(table[0].record.format.AvgTimePerFrame, 333667);
+    EXPECT_EQ(table[0].record.format.dwPictAspectRatioX, 16u);
+    EXPECT_EQ(table[0].record.format.bmiHeader.biHeight, 480);
+    EXPECT_EQ(table[0].formatBlock.size(), sizeof head);
+    EXPECT_TRUE(table[1].formatBlock.empty());
+    EXPECT_EQ(table[1].record.type.cbFormat, 0u);
+}
+
 // A Video-for-Windows style pin that takes the formats `accepts` lets
 // through and reports no capability values of its own.
 class ProbedPin final : public CaptureFormatPin {
@@ -285,8 +323,9 @@ TEST(CaptureFormats, WantedDuration)
         bool adjust;
         int64_t duration;
     };
-    const Case cases[] = {{30000, 1001, true, 333667}, {30000, 1001, false, 333666}, {25, 1, true, 400000},
-                          {0, 1, true, 0},             {24000, 1001, true, 417083}, {4'000'000'000u, 1, false, 0}};
+    const Case cases[] = {{30000, 1001, true, 333667}, {30000, 1001, false, 333666},
+                          {25, 1, true, 400000},       {0, 1, true, 0},
+                          {24000, 1001, true, 417083}, {4'000'000'000u, 1, false, 0}};
     for (const Case& c : cases) {
         FormatRequest r;
         r.rateNumerator = c.num;

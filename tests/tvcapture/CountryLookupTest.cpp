@@ -2,7 +2,9 @@
 
 #include "audio/TvCaptureServices.h"
 #include "core/SettingsServices.h"
+#include "tests/support/GlobalLogCapture.h"
 #include "tests/support/KeptServiceTables.h"
+#include "tests/support/TestSupport.h"
 #include "tvcapture/TvCaptureServiceLinks.h"
 
 #include "platform/mfc/StandardControls.h"
@@ -90,10 +92,18 @@ TEST_F(CountryLookup, UsersCountryComesFromTheLocalesDiallingCode)
 TEST_F(CountryLookup, TableGivesTheFirstEntryOfACode)
 {
     const std::pair<int32_t, uint32_t> rows[] = {
-        {1, AnalogVideo_NTSC_M},   {7, AnalogVideo_SECAM_D},  {49, AnalogVideo_PAL_B},
-        {33, AnalogVideo_SECAM_L}, {39, AnalogVideo_PAL_B},   {44, AnalogVideo_PAL_I},
-        {81, AnalogVideo_NTSC_M_J}, {55, AnalogVideo_PAL_M},  {995, AnalogVideo_SECAM_D},
-        {0, 0},                    {999, 0},                  {-1, 0},
+        {1, AnalogVideo_NTSC_M},
+        {7, AnalogVideo_SECAM_D},
+        {49, AnalogVideo_PAL_B},
+        {33, AnalogVideo_SECAM_L},
+        {39, AnalogVideo_PAL_B},
+        {44, AnalogVideo_PAL_I},
+        {81, AnalogVideo_NTSC_M_J},
+        {55, AnalogVideo_PAL_M},
+        {995, AnalogVideo_SECAM_D},
+        {0, 0},
+        {999, 0},
+        {-1, 0},
     };
     for (const auto& [code, standard] : rows)
         EXPECT_EQ(GetVideoStandardForPhoneCode(code), standard) << code;
@@ -109,13 +119,13 @@ TEST_F(CountryLookup, ProgramFlagsForceOrKeepTheAnswer)
         int writes;
     };
     const Case cases[] = {
-        {"en_US.UTF-8", 0x2000, false, 0x2000, 0},        // forced PAL, the system is not asked
-        {"it_IT.UTF-8", 0x1000, true, 0x1000, 0},         // forced NTSC
-        {"en_US.UTF-8", 0x3004, false, 0x3004, 0},        // PAL wins
-        {"en_US.UTF-8", 0x4, true, 0x1004, 1},            // stored, other bits kept
+        {"en_US.UTF-8", 0x2000, false, 0x2000, 0}, // forced PAL, the system is not asked
+        {"it_IT.UTF-8", 0x1000, true, 0x1000, 0},  // forced NTSC
+        {"en_US.UTF-8", 0x3004, false, 0x3004, 0}, // PAL wins
+        {"en_US.UTF-8", 0x4, true, 0x1004, 1},     // stored, other bits kept
         {"it_IT.UTF-8", 0x8000, false, 0xA000, 1},
         {"ja_JP.UTF-8", 0, true, 0x1000, 1},
-        {"C", 0, false, 0x2000, 1},                       // unknown country: PAL
+        {"C", 0, false, 0x2000, 1}, // unknown country: PAL
     };
     for (const Case& c : cases) {
         UseLocale(c.locale);
@@ -208,6 +218,45 @@ TEST_F(CountryCombo, ListsTheInstalledCountriesAndSelectsTheWantedOne)
     UseLocale("C");
     FillCountryCombo(&combo, -1);
     EXPECT_EQ(Selected(), "Deutschland [49]") << "without a country of the user's, 49";
+}
+
+// Locales of countries the list does not name (en_GB) and of a SECAM
+// country, made for the test and the only ones it sees.
+TEST_F(CountryCombo, TheUsersCountryIsAddedWhenNoListedLocaleIsIt)
+{
+    if (!tev::test::OnPath("localedef"))
+        GTEST_SKIP() << "localedef is not installed";
+    tev::test::TempDir locales;
+    for (const char* name : {"fr_FR", "en_GB"}) {
+        const auto made = tev::test::RunCommand(
+            {"localedef", "-i", name, "-f", "UTF-8", locales / (std::string(name) + ".UTF-8")});
+        ASSERT_EQ(made.exitCode, 0) << made.output;
+    }
+    const char* before = std::getenv("LOCPATH");
+    const std::optional<std::string> kept = before ? std::optional<std::string>(before) : std::nullopt;
+    setenv("LOCPATH", locales.Path().c_str(), 1);
+    tev::test::GlobalLogCapture log;
+
+    uint32_t standard = 0;
+    UseLocale("fr_FR.UTF-8");
+    EXPECT_FALSE(GetCountryVideoStandard(&standard, nullptr, nullptr));
+    EXPECT_EQ(standard, uint32_t(AnalogVideo_SECAM_L));
+    UseLocale("en_GB.UTF-8");
+    EXPECT_FALSE(GetCountryVideoStandard(&standard, nullptr, nullptr));
+    EXPECT_EQ(standard, uint32_t(AnalogVideo_PAL_I));
+    FillCountryCombo(&combo, -1);
+    ASSERT_EQ(combo.GetCount(), 2);
+    EXPECT_EQ(Selected(), "United Kingdom [44]");
+    EXPECT_TRUE(log.WaitFor("user lcid not found -> add following United Kingdom [44]"));
+    UseLocale("fr_FR.UTF-8");
+    FillCountryCombo(&combo, -1);
+    EXPECT_EQ(combo.GetCount(), 1) << "a listed locale's country is not added twice";
+    EXPECT_EQ(Selected(), "France [33]");
+
+    if (kept)
+        setenv("LOCPATH", kept->c_str(), 1);
+    else
+        unsetenv("LOCPATH");
 }
 
 } // namespace

@@ -52,8 +52,7 @@ TEST(RecordItemList, NewestItemIsFirstAndTheListHoldsAReference)
 TEST(RecordItemList, RemovingDeletesTheFilesAndGivesTheFollowingPosition)
 {
     tev::test::TempDir dir;
-    const std::string main = (dir / "take.avi"), part = (dir / "take_001.avi"),
-                      other = (dir / "other.avi");
+    const std::string main = (dir / "take.avi"), part = (dir / "take_001.avi"), other = (dir / "other.avi");
     for (const std::string& path : {main, part, other})
         tev::test::WriteFileText(path, "data");
     CRecordItemList list;
