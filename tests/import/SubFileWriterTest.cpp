@@ -190,7 +190,7 @@ TEST_F(SubFileWriterTest, ClosingSetsTheLengthOfTheCompleteBlocks)
     };
     // 1000 frames are 7 complete blocks; a length beyond what was written
     // grows the file.
-    for (const Case c : {Case{2, 1000, 28}, Case{1, 1000, 14}, Case{2, 127, 0}, Case{2, 128 * 20, 80}}) {
+    for (const Case c : {Case{2, 1000, 28}, Case{1, 1000, 14}, Case{2, 127, 0}, Case{2, 128 * 20, 80}, Case{2, 0, 0}}) {
         ASSERT_EQ(writer.OpenSubFile(recording.c_str()), S_OK);
         ASSERT_EQ(SetFormat(c.channels), S_OK);
         std::vector<int16_t> samples(size_t(1300 * c.channels), 7);

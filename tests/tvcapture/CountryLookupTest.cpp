@@ -244,14 +244,18 @@ TEST_F(CountryCombo, TheUsersCountryIsAddedWhenNoListedLocaleIsIt)
     UseLocale("en_GB.UTF-8");
     EXPECT_FALSE(GetCountryVideoStandard(&standard, nullptr, nullptr));
     EXPECT_EQ(standard, uint32_t(AnalogVideo_PAL_I));
-    FillCountryCombo(&combo, -1);
-    ASSERT_EQ(combo.GetCount(), 2);
-    EXPECT_EQ(Selected(), "United Kingdom [44]");
-    EXPECT_TRUE(log.WaitFor("user lcid not found -> add following United Kingdom [44]"));
     UseLocale("fr_FR.UTF-8");
     FillCountryCombo(&combo, -1);
     EXPECT_EQ(combo.GetCount(), 1) << "a listed locale's country is not added twice";
     EXPECT_EQ(Selected(), "France [33]");
+    UseLocale("en_GB.UTF-8");
+    FillCountryCombo(&combo, -1);
+    ASSERT_EQ(combo.GetCount(), 2);
+    EXPECT_EQ(Selected(), "United Kingdom [44]");
+    // The log keeps the order of its lines: France was met, so only the
+    // United Kingdom was added.
+    EXPECT_TRUE(log.WaitFor("user lcid not found -> add following United Kingdom [44]"));
+    EXPECT_EQ(log.Text().find("add following France"), std::string::npos);
 
     if (kept)
         setenv("LOCPATH", kept->c_str(), 1);
