@@ -538,8 +538,8 @@ HRESULT CJpegVideoExport::InitFile(const char* path)
     }
     m_fileInfo->writePosition = uint64_t(R64Seek(file, 0, FILE_CURRENT));
     if (m_header.jpgvh_ulFlags & ZQV_FLAG_AVI) {
-        // The recording's waveform beside it; the file is written without
-        // one when that fails.
+        // The recording's waveform beside it; when its file cannot be
+        // made the recording goes on without one.
         const WAVEFORMATEX format{WAVE_FORMAT_PCM,
                                   m_settings.nChannels,
                                   DWORD(SampleRateWritten()),
@@ -548,19 +548,8 @@ HRESULT CJpegVideoExport::InitFile(const char* path)
                                   16,
                                   0};
         m_overview = new CSubFileWriter;
-        if (m_overview->OpenSubFile(path) != S_OK) {
-            TracePrintf("%s(%ld) CJpegVideoExport::InitFile:  ERROR failed to open subfile '%s' for '%s'\n", __FILE__,
-                        long(__LINE__), m_overview->Path().c_str(), path);
-            delete m_overview;
-            m_overview = nullptr;
-        } else if (m_overview->NotifyWaveFormatEx(&format) < 0) {
-            TracePrintf(
-                "%s(%ld) CJpegVideoExport::InitFile:  ERROR failed to set subfile audio format (NotifyWaveFormatEx)\n",
-                __FILE__, long(__LINE__));
-            m_overview->CloseSubFile();
-            delete m_overview;
-            m_overview = nullptr;
-        }
+        m_overview->OpenSubFile(path);
+        m_overview->SetWaveFormat(&format);
     }
     return S_OK;
 }
@@ -969,7 +958,9 @@ HRESULT CJpegVideoExport::WriteAudioBuffer(uint32_t timeFormat, int64_t startSam
         m_largestAudioChunk = std::max(m_largestAudioChunk, uint32_t(counted));
     }
     m_fileInfo->Unlock();
-    if (counted > 16 && m_overview && m_overview->WriteSamples(samples, bytes) < 0)
+    // The overview writer only changes the samples when told to silence them, which it never is here.
+    if (counted > 16 && m_overview &&
+        m_overview->ProcessSamples(const_cast<int16_t*>(static_cast<const int16_t*>(samples)), bytes) < 0)
         TracePrintf("%s(%ld) CJpegVideoExport::WriteAudioBuffer:  ERROR failed to write subfile for buffer\n", __FILE__,
                     long(__LINE__));
     if (written)
@@ -1079,9 +1070,7 @@ HRESULT CJpegVideoExport::FinishCurrentFile(bool deferred)
         audioLength = uint64_t(std::max<int64_t>(table->AudioTotalLengthSamples(), 0));
     m_fileInfo->Unlock();
     if (m_overview) {
-        if (m_overview->CloseSubFile(audioLength) != S_OK)
-            TracePrintf("%s(%ld) CJpegVideoExport::FinalizeFile:  ERROR failed to close subfile\n", __FILE__,
-                        long(__LINE__));
+        m_overview->CloseSubFile(int64_t(audioLength));
         delete m_overview;
         m_overview = nullptr;
     }

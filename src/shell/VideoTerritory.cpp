@@ -34,7 +34,7 @@ bool IsNtscLocale(const char* locale)
     return std::find(std::begin(kNtscTerritories), std::end(kNtscTerritories), territory) != std::end(kNtscTerritories);
 }
 
-bool IsNTSCCountry()
+bool IsNtscTerritory()
 {
     static const bool ntsc = [] {
         for (const char* variable : {"LC_TIME", "LANG"})
@@ -47,7 +47,7 @@ bool IsNTSCCountry()
 
 void InstallVideoTerritory()
 {
-    GetTvCaptureServices().IsNTSCCountry = [] { return IsNTSCCountry(); };
+    GetTvCaptureServices().IsNTSCCountry = [] { return IsNtscTerritory(); };
 }
 
 void RemoveVideoTerritory() { GetTvCaptureServices().IsNTSCCountry = nullptr; }

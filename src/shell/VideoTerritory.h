@@ -7,7 +7,7 @@
 // for names without a territory ("C", "POSIX").
 bool IsNtscLocale(const char* locale);
 // The user's locale as the environment gives it, asked once and kept.
-bool IsNTSCCountry();
+bool IsNtscTerritory();
 
 // Fills the TV capture services' country entry with IsNTSCCountry.
 void InstallVideoTerritory();
