@@ -53,7 +53,10 @@ function(tev_unity_batches target)
   set(batched)
   foreach(source ${sources})
     get_source_file_property(options ${source} COMPILE_OPTIONS)
-    if(source MATCHES "\\.cpp$" AND NOT options)
+    # A generated source compiles alone: included by a batch, Ninja would
+    # not see that the batch waits for its generation.
+    get_source_file_property(generated ${source} GENERATED)
+    if(source MATCHES "\\.cpp$" AND NOT options AND NOT generated)
       list(APPEND batched ${source})
     endif()
   endforeach()
