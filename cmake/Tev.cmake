@@ -22,10 +22,10 @@ function(tev_library target)
   tev_header_check(${target})
 endfunction()
 
-# Folders whose files still share file-scope names (a helper, a constant or a
-# type in two files' anonymous namespaces) and so cannot be compiled in one
-# batch; they compile file by file until their names are told apart.
-set(TEV_UNITY_PENDING test_e2e test_explorer_library test_mainframe test_views test_views_windows)
+# Suites whose files still share file-scope names (screen positions, helpers
+# of two files' anonymous namespaces) and so compile file by file until
+# their names are told apart.
+set(TEV_UNITY_PENDING test_e2e test_mainframe)
 
 # tev_unity(<target>): the target's sources compile in batches of
 # TEV_UNITY_BATCH. Every two files of a folder must be free of clashing
