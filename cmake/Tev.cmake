@@ -24,14 +24,11 @@ endfunction()
 
 # Folders whose files still share file-scope names (a helper, a constant or a
 # type in two files' anonymous namespaces) and so cannot be compiled in one
-# batch; they compile file by file until their names are told apart. The
-# explorer's list and pane compile in batches, but a file entry of the pane's
-# list then outlives its configuration (a test aborts): they wait too.
-set(TEV_UNITY_PENDING tev_explorer_library tev_explorer_pane tev_import tev_mediadb tev_model tev_projectfiles
-                      tev_stylewizard tev_tempo tev_tempo_dialogs tev_titles test_app test_e2e test_editing
-                      test_explorer_library test_mainframe test_monitor test_projectfiles_loader test_shell
-                      test_titles test_views test_views_windows bench_export bench_monitor bench_music
-                      bench_restoration bench_titles)
+# batch; they compile file by file until their names are told apart.
+set(TEV_UNITY_PENDING tev_import tev_mediadb tev_model tev_projectfiles tev_stylewizard tev_tempo tev_tempo_dialogs
+                      tev_titles test_app test_e2e test_editing test_explorer_library test_mainframe test_monitor
+                      test_projectfiles_loader test_shell test_titles test_views test_views_windows bench_export
+                      bench_monitor bench_music bench_restoration bench_titles)
 
 # tev_unity(<target>): the target's sources compile in batches of
 # TEV_UNITY_BATCH. Every two files of a folder must be free of clashing

@@ -99,10 +99,14 @@ CExplorerPaneLayoutWnd::~CExplorerPaneLayoutWnd()
     for (CWnd* window : GetSubWindows())
         if (auto* container = dynamic_cast<UberDialog*>(window); container && container->m_hWnd)
             container->DestroyWindow();
-    // The list leaves before the configuration it asks.
-    if (m_fileList && m_fileList->m_hWnd) {
-        m_fileList->DeleteAllItems();
-        m_fileList->DestroyWindow();
+    // The list and its entries ask the configuration to the end: the list
+    // goes now, not with the tabbed window's pages after the configuration.
+    // Its window may be gone already without its entries: a container that
+    // was destroyed with this window handed it back here too late to hear
+    // of the destruction.
+    if (m_fileList) {
+        RemovePagesOwnedWith(m_fileList);
+        m_fileList.reset();
     }
 }
 
