@@ -4,45 +4,11 @@
 
 #include "explorer/library/FileList.h"
 #include "explorer/library/ViewHandler.h"
-#include "shell/SaveSampleBase.h"
-#include "shell/WorkFolders.h"
 
 #include "core/PathNames.h"
-#include "core/SpecialFolders.h"
 #include "core/StringTable.h"
 
 namespace {
-
-struct FolderView {
-    const char* key;
-    std::string location;
-};
-
-std::string WorkFolder(int kind)
-{
-    std::string folder;
-    return SUCCEEDED(GetPathSettingStr(kind, nullptr, &folder, 0)) ? folder : std::string();
-}
-
-std::vector<FolderView> ContentFolderViews()
-{
-    return {
-        {"View for AFX Directory", SaveSampleBase.AFXDirectory},
-        {"View for Slides Directory", SaveSampleBase.SlideDirectory},
-        {"View for Takes Directory", WorkFolder(kWorkFolderTakes)},
-        {"View for Titles Directory", SaveSampleBase.TitleDirectory},
-        {"View for IFX Directory", SaveSampleBase.IFXDirectory},
-        {"View for Visuals Directory", SaveSampleBase.VisualsDirectory},
-        {"View for My Audio Directory", GetMyAudioDirectory()},
-        {"View for My Videos Directory", GetMyVideoDirectory()},
-        {"View for My Pictures Directory", GetMyPictureDirectory()},
-        {"View for PlayList Directory", WorkFolder(kWorkFolderProjects)},
-        {"View for Capture Directory", WorkFolder(kWorkFolderCapture)},
-        {"View for Styles Directory", SaveSampleBase.StyleDirectory},
-        {"View for OverlayFX / Deko Directory", SaveSampleBase.OverlayFXDirectory},
-        {"View for Episodes Directory", SaveSampleBase.EpisodesDirectory},
-    };
-}
 
 // The database's categories by their string-table names, and their looks.
 constexpr struct {
@@ -61,14 +27,14 @@ bool CExplorerConfigEasyKRVT::ApplyFolderViews()
     if (!views || !m_viewState)
         return false;
     m_folderViewKeys.clear();
-    for (const FolderView& row : ContentFolderViews()) {
+    for (const ExplorerContentFolder& row : ExplorerContentFolders()) {
         // A folder without a setting is no content folder.
-        int32_t& mode = m_viewState->directoryViews[row.key];
+        int32_t& mode = m_viewState->directoryViews[row.viewKey];
         if (row.location.empty())
             continue;
         const std::string location = NormalisedExplorerPath(ForwardSlashes(row.location));
         views->SetViewForPath(location, mode);
-        m_folderViewKeys[location] = row.key;
+        m_folderViewKeys[location] = row.viewKey;
     }
     for (const auto& category : kCategoryViews)
         views->SetViewForPath("db::\n" + StringTableText(category.name), category.view);

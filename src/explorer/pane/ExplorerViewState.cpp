@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr const char* kUserButtonPrefix = "IDC_USER_BUTTON_";
 // Misses after which a numbered series is taken to end.
 constexpr int kUserButtonMisses = 200;
 constexpr int kToolbarOrderMisses = 100;

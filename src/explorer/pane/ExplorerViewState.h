@@ -9,6 +9,9 @@
 #include <map>
 #include <string>
 
+// User buttons are named by it and a five-digit number.
+constexpr const char* kUserButtonPrefix = "IDC_USER_BUTTON_";
+
 struct ExplorerUserButtonEntry {
     std::string caption;
     // Database, album and video-disc locations separate their parts with line feeds.

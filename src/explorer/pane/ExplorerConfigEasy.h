@@ -1,0 +1,84 @@
+// The common configuration of the explorer panes: the folder and user
+// buttons and the folder each one opens, the active button and folder, the
+// record the pane's state lives in between runs, and the state of the
+// lists' hovers, drags and previews. The pane variants derive from it and
+// make its buttons.
+#pragma once
+
+#include "explorer/library/Config.h"
+#include "explorer/pane/ExplorerViewState.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+class CZQ_ToolBar;
+class CZQExplorerZqtlcFileEntry;
+
+// A content folder of the program whose look the pane remembers: the
+// record's key of its look and the folder the settings give it (empty
+// while they give none).
+struct ExplorerContentFolder {
+    const char* viewKey;
+    std::string location;
+};
+// The fourteen content folders, in the order their looks are stored.
+std::vector<ExplorerContentFolder> ExplorerContentFolders();
+
+constexpr const char* kDrivesButton = "IDC_BUTTON_DRIVES";
+
+class CExplorerConfigEasy : public CZQExplorerConfig {
+public:
+    CExplorerConfigEasy();
+    // The state not written yet goes into the record.
+    ~CExplorerConfigEasy() override;
+
+    // The record the pane keeps its state in; it is in use from here on.
+    void BindViewState(ExplorerViewState* record);
+    ExplorerViewState* GetViewState() const { return m_viewState; }
+    // Writes the pane's state into the record: with `full` its user
+    // buttons too, each tool bar's in creation order, numbered from 100 down.
+    void StoreViewState(bool full);
+    // Makes the record's user buttons again, in name order; true.
+    bool RestoreUserButtons();
+    int GetUserButtonCount() const { return m_userButtonCount; }
+    // The folder the button opens; empty for a name without a button.
+    std::string GetButtonFolder(const std::string& name) const;
+    void SetActiveButton(const std::string& name) { m_activeButton = name; }
+    const std::string& GetCurrentFolder() const { return m_currentFolder; }
+
+    // The tool bar's named items in their order, under the key base and a
+    // three-digit count ("align000", ...); the map is emptied first.
+    virtual void StoreToolBarOrder(CZQ_ToolBar* toolBar, std::map<std::string, std::string>& map, const char* keyBase);
+    // 48 x 36 large, 16 x 16 small; the lists' items take the same sizes.
+    virtual bool GetThumbnailSize(SIZE* size, bool large);
+    virtual bool GetListItemSize(SIZE* size, bool large) { return GetThumbnailSize(size, large); }
+    // The variants make and remove the buttons; here the entry only joins
+    // the button table (false: no button made).
+    virtual bool AddUserButton(const std::string& name, const ExplorerUserButtonEntry& entry);
+    virtual void RemoveUserButton(const std::string&) {}
+
+protected:
+    // The tool bar whose order the record keeps; none here.
+    virtual CZQ_ToolBar* GetPaneToolBar() { return nullptr; }
+
+    ExplorerViewState* m_viewState = nullptr;
+    bool m_viewStatePending = true;
+    // Every folder and user button of the pane by its control name.
+    std::map<std::string, ExplorerUserButtonEntry> m_buttons;
+    int m_userButtonCount = 0;
+    std::string m_activeButton;
+    // The location the pane shows, with its kind prefix.
+    std::string m_currentFolder;
+    bool m_treeShown = false;
+    // 0 no drag shown, 1 over a view that shows nothing, 2 over a view that
+    // shows the drop, 3 off the views.
+    int m_dragState = 0;
+    // The item last clicked for a preview; only compared, never followed.
+    const CZQExplorerZqtlcFileEntry* m_lastPreviewed = nullptr;
+    bool m_hoverTextShown = false;
+    int m_hoverColumn = -1;
+    int m_hoverRow = -1;
+    // The entry the last key other than Enter concerned; likewise.
+    const CZQExplorerZqtlcFileEntry* m_lastKeyEntry = nullptr;
+};

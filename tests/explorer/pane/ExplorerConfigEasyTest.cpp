@@ -1,0 +1,198 @@
+// What the common explorer configuration writes into its record: the user
+// buttons of every tool bar in creation order, the active button and folder
+// as the user left them, the tool bar's order, and what it keeps when the
+// configuration goes.
+#include "explorer/pane/ExplorerConfigEasy.h"
+
+#include "explorer/library/ViewHandler.h"
+#include "gui/composite/ToolBar.h"
+#include "shell/SaveSampleBase.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+class StoringConfig : public CExplorerConfigEasy {
+public:
+    using CExplorerConfigEasy::m_activeButton;
+    using CExplorerConfigEasy::m_buttons;
+    using CExplorerConfigEasy::m_currentFolder;
+    using CExplorerConfigEasy::m_treeShown;
+    CZQ_ToolBar* toolBar = nullptr;
+
+protected:
+    CZQ_ToolBar* GetPaneToolBar() override { return toolBar; }
+};
+
+struct Button {
+    std::string name, toolbar;
+    int id;
+};
+
+// Stored name -> caption (the caption is the button's name as made).
+std::map<std::string, std::string> StoredButtons(const std::vector<Button>& buttons)
+{
+    ExplorerViewState record;
+    record.userButtons["IDC_USER_BUTTON_00042"] = {"old", "fs::/old/", "", -1};
+    StoringConfig config;
+    config.BindViewState(&record);
+    for (const Button& b : buttons)
+        config.m_buttons[b.name] = {b.name, "fs::/" + b.name + "/", b.toolbar, b.id};
+    config.StoreViewState(true);
+    std::map<std::string, std::string> stored;
+    for (const auto& [name, entry] : record.userButtons)
+        stored[name] = entry.caption;
+    return stored;
+}
+
+TEST(ExplorerConfigEasy, EveryUserButtonIsStoredByToolBarInCreationOrderFrom100Down)
+{
+    const char* const import = "IDC_TOOLBAR_IMPORT";
+    const char* const titles = "IDC_TOOLBAR_TITLES";
+    struct Case {
+        const char* what;
+        std::vector<Button> buttons;
+        std::map<std::string, std::string> stored;
+    };
+    const std::vector<Case> cases{
+        {"none", {}, {}},
+        {"three in a row, named out of their order",
+         {{"IDC_USER_BUTTON_00003", import, 6666},
+          {"IDC_USER_BUTTON_00001", import, 6665},
+          {"IDC_USER_BUTTON_00002", import, 6664}},
+         {{"IDC_USER_BUTTON_00100", "IDC_USER_BUTTON_00003"},
+          {"IDC_USER_BUTTON_00099", "IDC_USER_BUTTON_00001"},
+          {"IDC_USER_BUTTON_00098", "IDC_USER_BUTTON_00002"}}},
+        {"after a gap in the ids",
+         {{"IDC_USER_BUTTON_00001", import, 6666}, {"IDC_USER_BUTTON_00002", import, 6663}},
+         {{"IDC_USER_BUTTON_00100", "IDC_USER_BUTTON_00001"}, {"IDC_USER_BUTTON_00099", "IDC_USER_BUTTON_00002"}}},
+        {"two tool bars, each numbered from 6666",
+         {{"IDC_USER_BUTTON_00001", titles, 6666},
+          {"IDC_USER_BUTTON_00002", import, 6666},
+          {"IDC_USER_BUTTON_00003", import, 6665}},
+         {{"IDC_USER_BUTTON_00100", "IDC_USER_BUTTON_00002"},
+          {"IDC_USER_BUTTON_00099", "IDC_USER_BUTTON_00003"},
+          {"IDC_USER_BUTTON_00098", "IDC_USER_BUTTON_00001"}}},
+        {"without ids, after the others; folder buttons are no user buttons",
+         {{"IDC_USER_BUTTON_00001", import, -1},
+          {"IDC_USER_BUTTON_00002", import, 6666},
+          {"IDC_USER_BUTTON_00003", import, -1},
+          {"IDC_BUTTON_MYOWN", import, 6665}},
+         {{"IDC_USER_BUTTON_00100", "IDC_USER_BUTTON_00002"},
+          {"IDC_USER_BUTTON_00099", "IDC_USER_BUTTON_00003"},
+          {"IDC_USER_BUTTON_00098", "IDC_USER_BUTTON_00001"}}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(StoredButtons(c.buttons), c.stored) << c.what;
+}
+
+TEST(ExplorerConfigEasy, TheActiveButtonAndFolderAreStoredAsTheUserLeftThem)
+{
+    struct Case {
+        const char* active;
+        const char* folder;
+        const char* tab;
+        const char* directory;
+    };
+    const Case cases[] = {
+        {"IDC_BUTTON_MYOWN", "fs::/projects/", "IDC_BUTTON_MYOWN", "fs::/projects/"},
+        {"IDC_BUTTON_MYOWN", "fs::/elsewhere/", "", "fs::/elsewhere/"},
+        {"IDC_BUTTON_DRIVES", "fs::/elsewhere/", "IDC_BUTTON_DRIVES", "fs::/elsewhere/"},
+        {"IDC_BUTTON_NONE", "", "", ""},
+        // An album folder may be gone at the next start: the old one stays.
+        {"IDC_BUTTON_MYOWN", "oa::\nHolidays\n", "", "fs::/before/"},
+    };
+    for (const Case& c : cases) {
+        ExplorerViewState record;
+        record.lastActiveTab = "IDC_BUTTON_OLD";
+        record.lastActiveDirectory = "fs::/before/";
+        record.userButtons["IDC_USER_BUTTON_00100"] = {"kept", "fs::/kept/", "", -1};
+        StoringConfig config;
+        config.BindViewState(&record);
+        EXPECT_TRUE(record.inUse);
+        config.m_buttons["IDC_BUTTON_MYOWN"] = {"Projects", "fs::/projects/", "IDC_TOOLBAR_IMPORT", 1};
+        config.m_activeButton = c.active;
+        config.m_currentFolder = c.folder;
+        config.m_treeShown = true;
+        config.StoreViewState(false);
+        EXPECT_EQ(record.lastActiveTab, c.tab) << c.active << " " << c.folder;
+        EXPECT_EQ(record.lastActiveDirectory, c.directory) << c.folder;
+        EXPECT_TRUE(record.lastViewTree);
+        EXPECT_EQ(record.userButtons.size(), 1u) << "the buttons are stored only in full";
+    }
+}
+
+TEST(ExplorerConfigEasy, EachContentFolderKeepsTheLookItsListHasNow)
+{
+    const SaveSampleBaseInfo saved = SaveSampleBase;
+    strcpy(SaveSampleBase.AFXDirectory, "/content/Audio FX");
+    SaveSampleBase.StyleDirectory[0] = '\0';
+    ExplorerViewState record;
+    record.directoryViews["View for Styles Directory"] = 1;
+    StoringConfig config;
+    config.BindViewState(&record);
+    config.GetViewHandler()->SetViewForPath(NormalisedExplorerPath("/content/Audio FX"), 2);
+    config.StoreViewState(false);
+    EXPECT_EQ(record.directoryViews.at("View for AFX Directory"), 2);
+    EXPECT_EQ(record.directoryViews.at("View for Styles Directory"), 1) << "a kind without a folder stays";
+    SaveSampleBase = saved;
+}
+
+TEST(ExplorerConfigEasy, TheToolBarsNamedItemsAreNumberedInTheirOrder)
+{
+    CZQ_ToolBar toolBar;
+    for (const char* name : {"IDC_BUTTON_A", "", "IDC_BUTTON_B"}) {
+        tagsZQBDDControlDesc item;
+        item.name = name;
+        toolBar.AddControlDesc(&item);
+    }
+    ExplorerViewState record;
+    record.align = {{"align007", "IDC_BUTTON_GONE"}};
+    record.lastScrollPos = 9;
+    StoringConfig config;
+    config.BindViewState(&record);
+    config.StoreViewState(false);
+    EXPECT_EQ(record.align.size(), 1u) << "without a tool bar the order stays";
+    config.toolBar = &toolBar;
+    config.StoreViewState(false);
+    EXPECT_EQ(record.align,
+              (std::map<std::string, std::string>{{"align000", "IDC_BUTTON_A"}, {"align001", "IDC_BUTTON_B"}}));
+    EXPECT_EQ(record.lastScrollPos, 0) << "a tool bar without a scroll bar is at its start";
+}
+
+TEST(ExplorerConfigEasy, TheRecordsButtonsComeBackAndAreStoredAgainWhenItGoes)
+{
+    ExplorerViewState record;
+    record.userButtons["IDC_USER_BUTTON_00100"] = {"Holidays", "db::\nYear\n2009", "IDC_TOOLBAR_IMPORT", -1};
+    record.userButtons["IDC_USER_BUTTON_00099"] = {"Disc", "vb::\nTitle 1", "IDC_TOOLBAR_IMPORT", -1};
+    {
+        StoringConfig config;
+        config.BindViewState(&record);
+        EXPECT_TRUE(config.RestoreUserButtons());
+        EXPECT_EQ(config.GetUserButtonCount(), 2);
+        EXPECT_EQ(config.GetButtonFolder("IDC_USER_BUTTON_00100"), "db::\nYear\n2009");
+        EXPECT_EQ(config.GetButtonFolder("IDC_BUTTON_NONE"), "");
+        config.m_currentFolder = "fs::/last/";
+    }
+    EXPECT_EQ(record.lastActiveDirectory, "fs::/last/");
+    ASSERT_EQ(record.userButtons.size(), 2u) << "buttons no variant showed are not lost";
+    EXPECT_EQ(record.userButtons["IDC_USER_BUTTON_00100"].caption, "Holidays") << "in the order they had";
+    EXPECT_EQ(record.userButtons["IDC_USER_BUTTON_00099"].caption, "Disc");
+}
+
+TEST(ExplorerConfigEasy, PicturesAreThumbnailSizedLargeAndIconSizedSmall)
+{
+    StoringConfig config;
+    SIZE size{};
+    EXPECT_TRUE(config.GetThumbnailSize(&size, true));
+    EXPECT_EQ(size.cx * 100 + size.cy, 4836);
+    EXPECT_TRUE(config.GetListItemSize(&size, false));
+    EXPECT_EQ(size.cx * 100 + size.cy, 1616);
+}
+
+} // namespace
