@@ -1,6 +1,8 @@
 #include "explorer/pane/ExplorerConfigEasy.h"
 
+#include "explorer/library/MainWindow.h"
 #include "explorer/library/ViewHandler.h"
+#include "gui/controls/ComboBox.h"
 #include "gui/composite/ToolBar.h"
 #include "gui/core/SkinIni.h"
 #include "shell/SaveSampleBase.h"
@@ -8,6 +10,8 @@
 
 #include "core/PathNames.h"
 #include "core/SpecialFolders.h"
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <tuple>
@@ -46,6 +50,30 @@ std::vector<ExplorerContentFolder> ExplorerContentFolders()
         {"View for OverlayFX / Deko Directory", SaveSampleBase.OverlayFXDirectory},
         {"View for Episodes Directory", SaveSampleBase.EpisodesDirectory},
     };
+}
+
+bool ExplorerPathExists(const char* location)
+{
+    switch (location ? PathKindOf(location) : NoPathKind) {
+    case FileSystemPath: return access(location + 4, R_OK) == 0;
+    case DatabasePath:
+    case AlbumPath:
+    case CameraPath:
+    case VideoDiscPath: return true;
+    default: return false;
+    }
+}
+
+void PruneMissingLocations(CComboBox* box)
+{
+    if (!box)
+        return;
+    for (int i = box->GetCount() - 1; i >= 0; --i) {
+        CString text;
+        box->GetLBText(i, text);
+        if (!ExplorerPathExists(text))
+            box->DeleteString(UINT(i));
+    }
 }
 
 CExplorerConfigEasy::CExplorerConfigEasy() = default;
@@ -117,6 +145,14 @@ bool CExplorerConfigEasy::RestoreUserButtons()
         ++m_userButtonCount;
     }
     return true;
+}
+
+void CExplorerConfigEasy::OnDropDown(const CZQ_Sender& sender)
+{
+    CZQExplorerMainWindow* window = GetMainWindow();
+    auto* pathBox = window ? dynamic_cast<CZQ_ComboBox*>(window->GetControlWindow("IDC_CBB_EXPPATH")) : nullptr;
+    if (pathBox && sender.m_pSender == static_cast<void*>(pathBox))
+        PruneMissingLocations(pathBox);
 }
 
 std::string CExplorerConfigEasy::GetButtonFolder(const std::string& name) const

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+class CComboBox;
 class CZQ_ToolBar;
 class CZQExplorerZqtlcFileEntry;
 
@@ -26,6 +27,13 @@ struct ExplorerContentFolder {
 std::vector<ExplorerContentFolder> ExplorerContentFolders();
 
 constexpr const char* kDrivesButton = "IDC_BUTTON_DRIVES";
+
+// Whether the explorer can still show the location: a file-system one when
+// it may be read, those of the database, the album, the layouts and the
+// discs always, any other never.
+bool ExplorerPathExists(const char* location);
+// Drops the locations that no longer exist from the box, the last first.
+void PruneMissingLocations(CComboBox* box);
 
 class CExplorerConfigEasy : public CZQExplorerConfig {
 public:
@@ -50,6 +58,9 @@ public:
     // The tool bar's named items in their order, under the key base and a
     // three-digit count ("align000", ...); the map is emptied first.
     virtual void StoreToolBarOrder(CZQ_ToolBar* toolBar, std::map<std::string, std::string>& map, const char* keyBase);
+    // The path box lists only the locations that still exist when it opens.
+    void OnDropDown(const CZQ_Sender& sender) override;
+
     // 48 x 36 large, 16 x 16 small; the lists' items take the same sizes.
     virtual bool GetThumbnailSize(SIZE* size, bool large);
     virtual bool GetListItemSize(SIZE* size, bool large) { return GetThumbnailSize(size, large); }

@@ -4,6 +4,10 @@
 // configuration goes.
 #include "explorer/pane/ExplorerConfigEasy.h"
 
+#include "AsNobody.h"
+#include "PlainWindowClass.h"
+#include "TestSupport.h"
+
 #include "explorer/library/ViewHandler.h"
 #include "gui/composite/ToolBar.h"
 #include "shell/SaveSampleBase.h"
@@ -11,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -183,6 +188,64 @@ TEST(ExplorerConfigEasy, TheRecordsButtonsComeBackAndAreStoredAgainWhenItGoes)
     ASSERT_EQ(record.userButtons.size(), 2u) << "buttons no variant showed are not lost";
     EXPECT_EQ(record.userButtons["IDC_USER_BUTTON_00100"].caption, "Holidays") << "in the order they had";
     EXPECT_EQ(record.userButtons["IDC_USER_BUTTON_00099"].caption, "Disc");
+}
+
+TEST(ExplorerConfigEasy, ALocationExistsWhileTheExplorerCanShowIt)
+{
+    tev::test::TempDir temp;
+    const std::string here = "fs::" + temp.Path().string() + "/";
+    const std::pair<std::string, bool> cases[] = {
+        {here, true},
+        {here + "gone/", false},
+        {"db::\nYear\n", true},
+        {"oa::\nAlbum\n", true},
+        {"cl::Layout\\", true},
+        {"vb::\n/gone/", true},
+        {"vi::/gone.iso", false},
+        {temp.Path().string(), false}, // no kind prefix
+        {"", false},
+    };
+    for (const auto& [location, exists] : cases)
+        EXPECT_EQ(ExplorerPathExists(location.c_str()), exists) << location;
+    EXPECT_FALSE(ExplorerPathExists(nullptr));
+
+    // Another user reads the open folder, not the locked one.
+    namespace fs = std::filesystem;
+    const fs::perms open = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                           fs::perms::others_read | fs::perms::others_exec;
+    fs::permissions(temp.Path(), open);
+    fs::create_directories(temp.Path() / "open");
+    fs::create_directories(temp.Path() / "locked");
+    fs::permissions(temp.Path() / "open", open);
+    fs::permissions(temp.Path() / "locked", fs::perms::owner_all);
+    EXPECT_EQ(tev::test::RunAsNobody([&] {
+                  return (ExplorerPathExists((here + "open/").c_str()) ? 0 : 1) +
+                         (ExplorerPathExists((here + "locked/").c_str()) ? 2 : 0);
+              }),
+              0);
+}
+
+TEST(ExplorerConfigEasy, ThePathBoxKeepsOnlyTheLocationsThatExist)
+{
+    tev::test::TempDir temp;
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, tev::test::PlainWindowClass(), "", WS_POPUP, CRect(0, 0, 300, 200), nullptr, 0));
+    CComboBox box;
+    ASSERT_TRUE(box.Create(WS_CHILD | CBS_DROPDOWNLIST, CRect(0, 0, 200, 120), &parent, 1));
+    const std::string here = "fs::" + temp.Path().string() + "/";
+    for (const std::string& location :
+         {here + "gone/", here, std::string("vi::/disc.iso"), std::string("db::\nYear\n"), here + "gone too/"})
+        box.AddString(location.c_str());
+    PruneMissingLocations(&box);
+    PruneMissingLocations(nullptr);
+    std::vector<std::string> kept;
+    for (int i = 0; i < box.GetCount(); ++i) {
+        CString text;
+        box.GetLBText(i, text);
+        kept.emplace_back(text.GetString());
+    }
+    EXPECT_EQ(kept, (std::vector<std::string>{here, "db::\nYear\n"}));
+    parent.DestroyWindow();
 }
 
 TEST(ExplorerConfigEasy, PicturesAreThumbnailSizedLargeAndIconSizedSmall)
