@@ -8,7 +8,10 @@
 #include "PlainWindowClass.h"
 #include "TestSupport.h"
 
+#include "explorer/library/MainWindow.h"
 #include "explorer/library/ViewHandler.h"
+#include "gui/controls/ComboBox.h"
+#include "gui/controls/SkinnedControlClasses.h"
 #include "gui/composite/ToolBar.h"
 #include "shell/SaveSampleBase.h"
 
@@ -225,26 +228,42 @@ TEST(ExplorerConfigEasy, ALocationExistsWhileTheExplorerCanShowIt)
               0);
 }
 
-TEST(ExplorerConfigEasy, ThePathBoxKeepsOnlyTheLocationsThatExist)
+TEST(ExplorerConfigEasy, ThePathBoxKeepsOnlyTheLocationsThatExistWhenItOpens)
 {
+    RegisterSkinnedControlClasses();
     tev::test::TempDir temp;
     CWnd parent;
-    ASSERT_TRUE(parent.CreateEx(0, tev::test::PlainWindowClass(), "", WS_POPUP, CRect(0, 0, 300, 200), nullptr, 0));
-    CComboBox box;
-    ASSERT_TRUE(box.Create(WS_CHILD | CBS_DROPDOWNLIST, CRect(0, 0, 200, 120), &parent, 1));
+    ASSERT_TRUE(parent.CreateEx(0, tev::test::PlainWindowClass(), "", WS_POPUP, CRect(0, 0, 700, 460), nullptr, 0));
+    StoringConfig config;
+    config.SetLayoutFile((tev::test::SourceDir() + "/resources/skin/zqgui.4.0/explorer/").c_str(),
+                         "CExplorerV3MainWin.ini");
+    ASSERT_TRUE(config.CreateMainWindow(&parent, 900, true));
+    const auto box = [&](const char* name) {
+        return dynamic_cast<CZQ_ComboBox*>(config.GetMainWindow()->GetControlWindow(name));
+    };
+    CZQ_ComboBox* pathBox = box("IDC_CBB_EXPPATH");
+    CZQ_ComboBox* drives = box("IDC_CBB_EXPDRIVE");
+    ASSERT_TRUE(pathBox && drives);
     const std::string here = "fs::" + temp.Path().string() + "/";
     for (const std::string& location :
          {here + "gone/", here, std::string("vi::/disc.iso"), std::string("db::\nYear\n"), here + "gone too/"})
-        box.AddString(location.c_str());
-    PruneMissingLocations(&box);
+        pathBox->AddString(location.c_str());
+    drives->AddString((here + "gone/").c_str());
+    const auto texts = [](CComboBox* of) {
+        std::vector<std::string> kept;
+        for (int i = 0; i < of->GetCount(); ++i) {
+            CString text;
+            of->GetLBText(i, text);
+            kept.emplace_back(text.GetString());
+        }
+        return kept;
+    };
+    config.OnDropDown(CZQ_Sender(drives, 0));
+    EXPECT_EQ(texts(pathBox).size(), 5u) << "another box opening leaves the path box alone";
+    EXPECT_EQ(texts(drives).size(), 1u) << "and is not pruned";
+    config.OnDropDown(CZQ_Sender(pathBox, 0));
+    EXPECT_EQ(texts(pathBox), (std::vector<std::string>{here, "db::\nYear\n"}));
     PruneMissingLocations(nullptr);
-    std::vector<std::string> kept;
-    for (int i = 0; i < box.GetCount(); ++i) {
-        CString text;
-        box.GetLBText(i, text);
-        kept.emplace_back(text.GetString());
-    }
-    EXPECT_EQ(kept, (std::vector<std::string>{here, "db::\nYear\n"}));
     parent.DestroyWindow();
 }
 

@@ -150,8 +150,8 @@ TEST_F(ExplorerViewStateTest, AnIndependentReaderFindsWhatWasWritten)
     record.userButtons["IDC_USER_BUTTON_00100"] = {"Holidays", "db::\nYear\n2009", "IDC_TOOLBAR_IMPORT", -1};
     record.align = {{"align012", "IDC_BUTTON_TAKES"}};
     record.lastActiveDirectory = "vb::\nTitle 1";
-    record.lastActiveTab = std::string(200, 't');
-    record.secondlastActiveDirectory = "fs::/" + std::string(600, 'd');
+    record.lastActiveTab = std::string(128, 't');
+    record.secondlastActiveDirectory = "fs::/" + std::string(507, 'd'); // 512 characters
     ASSERT_FALSE(SaveExplorerViewState(record, kSection));
     ExplorerViewState idle;
     idle.lastActiveDirectory = "fs::/idle/";
