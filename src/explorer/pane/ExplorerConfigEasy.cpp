@@ -22,30 +22,30 @@ namespace {
 constexpr int kFirstStoredUserButton = 100;
 constexpr const char* kAlbumPrefix = "oa::";
 
-std::string WorkFolderOfKind(int kind)
+bool IsUserButton(const std::string& name) { return name.rfind(kUserButtonPrefix, 0) == 0; }
+
+} // namespace
+
+std::string ExplorerWorkFolder(int kind)
 {
     std::string folder;
     return SUCCEEDED(GetPathSettingStr(kind, nullptr, &folder, 0)) ? folder : std::string();
 }
-
-bool IsUserButton(const std::string& name) { return name.rfind(kUserButtonPrefix, 0) == 0; }
-
-} // namespace
 
 std::vector<ExplorerContentFolder> ExplorerContentFolders()
 {
     return {
         {"View for AFX Directory", SaveSampleBase.AFXDirectory},
         {"View for Slides Directory", SaveSampleBase.SlideDirectory},
-        {"View for Takes Directory", WorkFolderOfKind(kWorkFolderTakes)},
+        {"View for Takes Directory", ExplorerWorkFolder(kWorkFolderTakes)},
         {"View for Titles Directory", SaveSampleBase.TitleDirectory},
         {"View for IFX Directory", SaveSampleBase.IFXDirectory},
         {"View for Visuals Directory", SaveSampleBase.VisualsDirectory},
         {"View for My Audio Directory", GetMyAudioDirectory()},
         {"View for My Videos Directory", GetMyVideoDirectory()},
         {"View for My Pictures Directory", GetMyPictureDirectory()},
-        {"View for PlayList Directory", WorkFolderOfKind(kWorkFolderProjects)},
-        {"View for Capture Directory", WorkFolderOfKind(kWorkFolderCapture)},
+        {"View for PlayList Directory", ExplorerWorkFolder(kWorkFolderProjects)},
+        {"View for Capture Directory", ExplorerWorkFolder(kWorkFolderCapture)},
         {"View for Styles Directory", SaveSampleBase.StyleDirectory},
         {"View for OverlayFX / Deko Directory", SaveSampleBase.OverlayFXDirectory},
         {"View for Episodes Directory", SaveSampleBase.EpisodesDirectory},

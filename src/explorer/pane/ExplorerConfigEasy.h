@@ -23,6 +23,8 @@ struct ExplorerContentFolder {
     const char* viewKey;
     std::string location;
 };
+// The work folder of the kind (kWorkFolder...); empty without a setting.
+std::string ExplorerWorkFolder(int kind);
 // The fourteen content folders, in the order their looks are stored.
 std::vector<ExplorerContentFolder> ExplorerContentFolders();
 
@@ -34,6 +36,17 @@ constexpr const char* kDrivesButton = "IDC_BUTTON_DRIVES";
 bool ExplorerPathExists(const char* location);
 // Drops the locations that no longer exist from the box, the last first.
 void PruneMissingLocations(CComboBox* box);
+
+// The string-table id of a folder's description: the last of the
+// program's folders that the path lies in, a disc drive's; 0 for none.
+UINT ExplorerFolderDescriptionId(const std::string& path);
+// The help topic of a folder and the id of its text; no topic for none.
+// `location` is a button's location, or empty.
+struct ExplorerHelpTip {
+    const char* topic = nullptr;
+    UINT text = 0;
+};
+ExplorerHelpTip ExplorerFolderHelpTip(const std::string& path, const std::string& location);
 
 class CExplorerConfigEasy : public CZQExplorerConfig {
 public:
@@ -53,6 +66,14 @@ public:
     // The folder the button opens; empty for a name without a button.
     std::string GetButtonFolder(const std::string& name) const;
     void SetActiveButton(const std::string& name) { m_activeButton = name; }
+    // The folder's description in the status line, or the path itself cut
+    // short; with the button's shortcut number (0 to 9) the whole text and
+    // the shortcut, else the text up to its line break.
+    void ShowFolderStatusText(const std::string& path, int index);
+    // The folders the program hands its buttons: kind 1 the recordings,
+    // 2 the projects, 15 the takes; false for any other kind or a button
+    // the pane lacks.
+    bool SetButtonFolderOfKind(int kind, const std::string& folder);
     const std::string& GetCurrentFolder() const { return m_currentFolder; }
 
     // The tool bar's named items in their order, under the key base and a

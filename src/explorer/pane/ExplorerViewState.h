@@ -18,6 +18,7 @@ struct ExplorerUserButtonEntry {
     std::string location;
     std::string toolbar;
     int32_t id = -1; // an entry read from the ini has none yet
+    bool operator==(const ExplorerUserButtonEntry&) const = default;
 };
 
 struct ExplorerViewState {

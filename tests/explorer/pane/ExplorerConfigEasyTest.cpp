@@ -8,6 +8,8 @@
 #include "PlainWindowClass.h"
 #include "TestSupport.h"
 
+#include "core/MainFrameServices.h"
+#include "core/PathNames.h"
 #include "explorer/library/MainWindow.h"
 #include "explorer/library/ViewHandler.h"
 #include "gui/controls/ComboBox.h"
@@ -265,6 +267,107 @@ TEST(ExplorerConfigEasy, ThePathBoxKeepsOnlyTheLocationsThatExistWhenItOpens)
     EXPECT_EQ(texts(pathBox), (std::vector<std::string>{here, "db::\nYear\n"}));
     PruneMissingLocations(nullptr);
     parent.DestroyWindow();
+}
+
+// The program's folders of a test, below /c/, and nothing else set.
+class ExplorerFolderTexts : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SaveSampleBase = SaveSampleBaseInfo{};
+        strcpy(SaveSampleBase.AFXDirectory, "/c/FX/Audio");
+        strcpy(SaveSampleBase.IFXDirectory, "/c/FX/Audio/Video/");
+        strcpy(SaveSampleBase.SlideDirectory, "/c/Slides/");
+        strcpy(SaveSampleBase.DownloadDirectory, "/c/Downloads/");
+        strcpy(SaveSampleBase.StyleDirectory, "/c/Styles/");
+        shown.clear();
+        GetMainFrameServices().SetStatusText = [](const char* text) { shown.push_back(text); };
+    }
+    void TearDown() override
+    {
+        GetMainFrameServices().SetStatusText = nullptr;
+        SaveSampleBase = saved;
+    }
+    const SaveSampleBaseInfo saved = SaveSampleBase;
+    // The status line's texts.
+    static inline std::vector<std::string> shown;
+};
+
+TEST_F(ExplorerFolderTexts, TheStatusLineDescribesTheLastFolderThePathLiesIn)
+{
+    std::string far = "/elsewhere";
+    for (int i = 0; i < 10; ++i)
+        far += "/folder number " + std::to_string(i);
+    struct Case {
+        std::string path;
+        int index;
+        std::string text;
+    };
+    const std::vector<Case> cases{
+        {"/c/fx/audio/rain", -1, "Passa alla cartella effetti audio"},
+        {"/c/fx/audio/video/blur", 10, "Passa alla cartella effetti video"},
+        {"/C/SLIDES/", 2, "Effetti transizione video (Ctrl+Alt+B) (Scorciatoia 3)"},
+        {"/c/Downloads/", -1, "Passa alla directory nella quale possono essere salvati"},
+        {"/c/Downloads/", 0,
+         "Passa alla directory nella quale possono essere salvati\n Media scaricati (Scorciatoia 1)"},
+        {"oa::\nHolidays\n", -1, "Da qui si ha accesso diretto a ORVEX Album Online"},
+        // Outside them (the folders without a setting hold no path), the path cut short.
+        {"/home/user/", -1, "/home/user"},
+        {far, -1, ShortenPathForDisplay(far.c_str(), 70, false)},
+    };
+    StoringConfig config;
+    for (const Case& c : cases) {
+        shown.clear();
+        config.ShowFolderStatusText(c.path, c.index);
+        EXPECT_EQ(shown, std::vector<std::string>{c.text}) << c.path << " " << c.index;
+    }
+    const std::string shortened = ShortenPathForDisplay(far.c_str(), 70, false);
+    EXPECT_LE(shortened.size(), 70u);
+    EXPECT_NE(shortened.find("..."), std::string::npos);
+}
+
+TEST_F(ExplorerFolderTexts, AFolderHasTheHelpTopicOfTheFirstRuleItMeets)
+{
+    struct Case {
+        const char* path;
+        const char* location;
+        const char* topic;
+        UINT text;
+    };
+    const Case cases[] = {
+        {"/c/fx/audio/video/", "", "help_afx", 32786}, // the audio effects come first
+        {"/c/slides/standard/", "", "help_slide", 2058},
+        {"/c/downloads/", "oa::\nAlbum\n", "help_Downloads", 6504},
+        {"db::\nYear\n", "", "help_Database", 6505},
+        {"/c/other/", "db::\nYear\n", "help_Database", 6505},
+        {"/c/other/", "oa::\nAlbum\n", "help_OnlineAlbum", 7289},
+        {"/c/styles/wedding/", "", "help_styles", 3942},
+        {"/x/c/styles/", "", nullptr, 0}, // styles match from the start only
+    };
+    for (const Case& c : cases) {
+        const ExplorerHelpTip tip = ExplorerFolderHelpTip(c.path, c.location);
+        EXPECT_STREQ(tip.topic, c.topic) << c.path;
+        EXPECT_EQ(tip.text, c.text) << c.path;
+    }
+}
+
+TEST(ExplorerConfigEasy, TheProgramGivesThreeButtonsTheirFolders)
+{
+    StoringConfig config;
+    for (const char* name : {"IDC_RECORDS", "IDC_BUTTON_MYOWN", "IDC_BUTTON_TAKES"})
+        config.m_buttons[name] = {name, "fs::/old/", "", 1};
+    const auto before = config.m_buttons;
+    EXPECT_FALSE(config.SetButtonFolderOfKind(13, "/tv/")) << "the TV folder has no button";
+    EXPECT_FALSE(config.SetButtonFolderOfKind(1, ""));
+    EXPECT_EQ(config.m_buttons, before);
+    EXPECT_TRUE(config.SetButtonFolderOfKind(1, "/capture/"));
+    EXPECT_TRUE(config.SetButtonFolderOfKind(2, "fs::/projects/"));
+    EXPECT_TRUE(config.SetButtonFolderOfKind(15, "/takes/"));
+    EXPECT_EQ(config.GetButtonFolder("IDC_RECORDS"), "fs::/capture/");
+    EXPECT_EQ(config.GetButtonFolder("IDC_BUTTON_MYOWN"), "fs::/projects/");
+    EXPECT_EQ(config.GetButtonFolder("IDC_BUTTON_TAKES"), "fs::/takes/");
+    config.m_buttons.erase("IDC_RECORDS");
+    EXPECT_FALSE(config.SetButtonFolderOfKind(1, "/capture/")) << "a pane without the button";
 }
 
 TEST(ExplorerConfigEasy, PicturesAreThumbnailSizedLargeAndIconSizedSmall)
