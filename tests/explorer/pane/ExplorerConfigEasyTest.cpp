@@ -10,6 +10,7 @@
 
 #include "core/MainFrameServices.h"
 #include "core/PathNames.h"
+#include "core/SpecialFolders.h"
 #include "explorer/library/MainWindow.h"
 #include "explorer/library/ViewHandler.h"
 #include "gui/controls/ComboBox.h"
@@ -349,6 +350,14 @@ TEST_F(ExplorerFolderTexts, AFolderHasTheHelpTopicOfTheFirstRuleItMeets)
         EXPECT_STREQ(tip.topic, c.topic) << c.path;
         EXPECT_EQ(tip.text, c.text) << c.path;
     }
+    // The documents folder itself has its own topic, a folder inside it the export topic.
+    char documents[MAX_PATH] = {};
+    GetSpecialWindowsFolder(documents, FOLDER_MY_DOCUMENTS);
+    ASSERT_TRUE(documents[0]);
+    EXPECT_STREQ(ExplorerFolderHelpTip(documents, "").topic, "help_mydocuments");
+    const ExplorerHelpTip inside = ExplorerFolderHelpTip(WithTrailingSlash(documents) + "letters/", "");
+    EXPECT_STREQ(inside.topic, "help_myav");
+    EXPECT_EQ(inside.text, 2048u);
 }
 
 TEST(ExplorerConfigEasy, TheProgramGivesThreeButtonsTheirFolders)
