@@ -6,6 +6,7 @@
 #pragma once
 
 #include "explorer/library/Config.h"
+#include "explorer/pane/ExplorerContentFilters.h"
 #include "explorer/pane/ExplorerViewState.h"
 
 #include <map>
@@ -15,6 +16,7 @@
 class CComboBox;
 class CZQ_ToolBar;
 class CZQExplorerZqtlcFileEntry;
+class CZQExplorerZqtlcFileList;
 
 // A content folder of the program whose look the pane remembers: the
 // record's key of its look and the folder the settings give it (empty
@@ -79,6 +81,22 @@ public:
     // The tool bar's named items in their order, under the key base and a
     // three-digit count ("align000", ...); the map is emptied first.
     virtual void StoreToolBarOrder(CZQ_ToolBar* toolBar, std::map<std::string, std::string>& map, const char* keyBase);
+    // What the lists show: every file when the record says so, else
+    // folders and importable files, and in each content folder its own
+    // kinds alone; then the folders' looks and the record's user buttons.
+    // Run once the lists exist, before they are filled.
+    virtual void InitExplorerContent();
+    // Each content folder opens in the look the record remembers for it,
+    // the database's photos and videos in large icons, its music, albums
+    // and play lists in details; false without a view handler. The folder
+    // tree shows as the record says.
+    virtual bool ApplyFolderViews();
+    // The look registered for the location, else the default look.
+    int SelectViewForPath(std::string path) override;
+    // The user's choice of look for the list: remembered for the content
+    // folder it shows, or as the default look anywhere else.
+    void SetListViewMode(CZQExplorerZqtlcFileList* list, int mode);
+
     // The path box lists only the locations that still exist when it opens.
     void OnDropDown(const CZQ_Sender& sender) override;
 
@@ -94,6 +112,11 @@ protected:
     // The tool bar whose order the record keeps; none here.
     virtual CZQ_ToolBar* GetPaneToolBar() { return nullptr; }
 
+    // The last word on every entry a folder filter lets through.
+    CExplorerScannedEntryRule m_entryRule;
+    // The content folders' locations (as the view handler keeps them) and
+    // the record's keys of their looks.
+    std::map<std::string, std::string> m_folderViewKeys;
     ExplorerViewState* m_viewState = nullptr;
     bool m_viewStatePending = true;
     // Every folder and user button of the pane by its control name.

@@ -7,7 +7,6 @@
 #include "explorer/pane/ExplorerDragFeedback.h"
 
 #include "effectpages/UberDialog.h"
-#include "explorer/pane/ExplorerContentFilters.h"
 #include "explorer/library/ImageLists.h"
 #include "explorer/pane/ExplorerConfigEasy.h"
 
@@ -127,20 +126,6 @@ public:
     // is refused with a message, and an existing file is never replaced.
     void OnListLabelEdit(CZQ_ZQTLCViewItem* item, const char* text) override;
 
-    // What the lists show: every file when the record says so, else
-    // folders and importable files, and in each content folder its own
-    // kinds alone. Run once the lists exist, before they are filled.
-    void InitExplorerContent();
-    // Each content folder opens in the look the record remembers for it,
-    // the database's photos and videos in large icons, its music, albums
-    // and play lists in details; false without a view handler.
-    bool ApplyFolderViews();
-    // The look registered for the location, else the default look.
-    int SelectViewForPath(std::string path) override;
-    // The user's choice of look for the list: remembered for the content
-    // folder it shows, or as the default look anywhere else.
-    void SetListViewMode(CZQExplorerZqtlcFileList* list, int mode);
-
     // Sets or clears the used mark of every entry of the lists and redraws them.
     void UpdateUsedFileMarks();
     static void MarkUsedFiles(CZQExplorerZqtlcFileList& list);
@@ -182,12 +167,8 @@ private:
     // list, a file gets the file action.
     void ActivateEntry(CZQExplorerZqtlcFileList* list, CZQExplorerFileEntry* entry);
 
-    CExplorerScannedEntryRule m_entryRule;
     // The thumbnails the lists' items show, by path.
     CZQExplorerImageListManager m_imageLists;
-    // The content folders' locations (as the view handler keeps them) and
-    // the record's keys of their looks.
-    std::map<std::string, std::string> m_folderViewKeys;
     CZQExplorerZqtlcFileList* m_lendable = nullptr;
     CExplorerLayoutWindowKRVT* m_listHome = nullptr;
     // The pressed entry's path while its drag goes on.

@@ -1,6 +1,6 @@
 // The looks of the content folders and the database's categories, and the
 // user's choice of look remembered per content folder.
-#include "explorer/pane/ExplorerConfigEasyKRVT.h"
+#include "explorer/pane/ExplorerConfigEasy.h"
 
 #include "explorer/library/FileList.h"
 #include "explorer/library/ViewHandler.h"
@@ -21,10 +21,14 @@ bool IsLook(int mode) { return mode >= ListMode && mode <= IconsMode; }
 
 } // namespace
 
-bool CExplorerConfigEasyKRVT::ApplyFolderViews()
+bool CExplorerConfigEasy::ApplyFolderViews()
 {
+    if (!m_viewState)
+        return false;
+    // The tree keeps the record's word until the pane shows or hides it.
+    m_treeShown = m_viewState->lastViewTree;
     CZQExplorerViewHandler* views = GetViewHandler();
-    if (!views || !m_viewState)
+    if (!views)
         return false;
     m_folderViewKeys.clear();
     for (const ExplorerContentFolder& row : ExplorerContentFolders()) {
@@ -41,7 +45,7 @@ bool CExplorerConfigEasyKRVT::ApplyFolderViews()
     return true;
 }
 
-int CExplorerConfigEasyKRVT::SelectViewForPath(std::string path)
+int CExplorerConfigEasy::SelectViewForPath(std::string path)
 {
     const int registered = CZQExplorerConfig::SelectViewForPath(path);
     if (registered)
@@ -49,7 +53,7 @@ int CExplorerConfigEasyKRVT::SelectViewForPath(std::string path)
     return m_viewState && IsLook(m_viewState->defaultView) ? m_viewState->defaultView : int(DetailsMode);
 }
 
-void CExplorerConfigEasyKRVT::SetListViewMode(CZQExplorerZqtlcFileList* list, int mode)
+void CExplorerConfigEasy::SetListViewMode(CZQExplorerZqtlcFileList* list, int mode)
 {
     if (!list || !IsLook(mode))
         return;

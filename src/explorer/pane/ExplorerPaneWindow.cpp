@@ -125,7 +125,6 @@ int CExplorerPaneLayoutWnd::CreateLayoutWindow(HWND parent, _tLayoutWndID id, co
     CreatePageButtons();
 
     m_config.BindViewState(NextViewState());
-    (void)m_config.RestoreUserButtons();
     const ExplorerViewState& state = *m_config.GetViewState();
     m_fileList = std::make_shared<CZQExplorerZqtlcFileList>(&m_config);
     if (m_fileList->Create(GetPageArea(), this, IDC_EXPLORER_FILE_LIST)) {
