@@ -11,6 +11,7 @@
 #include "core/MainFrameServices.h"
 #include "core/PathNames.h"
 #include "core/SpecialFolders.h"
+#include "explorer/library/FileList.h"
 #include "explorer/library/MainWindow.h"
 #include "explorer/library/ViewHandler.h"
 #include "gui/controls/ComboBox.h"
@@ -377,6 +378,18 @@ TEST(ExplorerConfigEasy, TheProgramGivesThreeButtonsTheirFolders)
     EXPECT_EQ(config.GetButtonFolder("IDC_BUTTON_TAKES"), "fs::/takes/");
     config.m_buttons.erase("IDC_RECORDS");
     EXPECT_FALSE(config.SetButtonFolderOfKind(1, "/capture/")) << "a pane without the button";
+}
+
+TEST(ExplorerConfigEasy, SettingUpTheContentLeavesTheLastListThatIsNoTreeActive)
+{
+    StoringConfig config;
+    CZQExplorerZqtlcFileList files(&config), tree(&config);
+    tree.SetViewMode(TreeMode);
+    config.AddFileList("IDC_ZQTLC1", &files);
+    config.AddFileList("IDC_ZQTLC2", &tree);
+    config.SetActiveFileList(&tree);
+    config.InitExplorerContent();
+    EXPECT_EQ(config.GetActiveExplorerFileList(), &files);
 }
 
 TEST(ExplorerConfigEasy, PicturesAreThumbnailSizedLargeAndIconSizedSmall)
