@@ -142,7 +142,8 @@ int CExplorerPaneLayoutWnd::CreateLayoutWindow(HWND parent, _tLayoutWndID id, co
         // The list draws in its view's control, a sibling of its own window:
         // the control is what the tab shows and hides.
         AddTabWindow(EXPLORER_TAB_FIRST, std::shared_ptr<CWnd>(m_fileList, GetFileListWindow()));
-        BrowseTo(folder.empty() ? HomeFolder() : folder);
+        // A folder deleted or locked since opens the home folder instead.
+        BrowseTo(ExplorerPathExists(folder.c_str()) ? folder : HomeFolder());
     }
     // The containers of the quick titles and the fades, each showing the
     // files tab's list beside its page.
