@@ -7,9 +7,13 @@
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/RefCounted.h"
 #include "platform/dshow/CaptureGraphBuilder.h"
+#include "platform/dshow/DeviceEnum.h"
 #include "platform/dshow/MixingRenderer9.h"
+#include "platform/dshow/ObjectMaker.h"
+#include "platform/dshow/ReferenceClock.h"
 #include "platform/dshow/OverlayMixer.h"
 #include "platform/dshow/SimulatedCaptureSource.h"
+#include "platform/dshow/Tees.h"
 #include "platform/dshow/VideoRenderer.h"
 #include "platform/dshow/Vmr9Connector.h"
 #include "platform/user/MessageQueue.h"
@@ -30,13 +34,15 @@ struct GraphEvent {
     LONG_PTR param1, param2;
 };
 
-class CFilterGraph final : public RefCounted<IGraphBuilder, IMediaControl, IMediaEventEx, IMediaEventSink> {
+class CFilterGraph final
+    : public RefCounted<IGraphBuilder, IMediaControl, IMediaEventEx, IMediaEventSink, IMediaFilter> {
 public:
     ~CFilterGraph() override
     {
         Stop();
         while (!m_filters.empty())
             RemoveFilter(m_filters.back());
+        SafeRelease(m_clock);
     }
 
     HRESULT QueryInterface(REFIID iid, void** object) override
@@ -52,6 +58,8 @@ public:
             *object = static_cast<IMediaEventEx*>(this);
         else if (iid == IID_IMediaEventSink)
             *object = static_cast<IMediaEventSink*>(this);
+        else if (iid == IID_IMediaFilter)
+            *object = static_cast<IMediaFilter*>(this);
         else if (iid == IID_IVideoWindow || iid == IID_IBasicVideo)
             return FromFilters(iid, object);
         else
@@ -204,6 +212,28 @@ public:
         return S_OK;
     }
 
+    // ---- IMediaFilter: the sources follow the graph clock; the choice is kept for callers.
+    HRESULT SetSyncSource(IReferenceClock* clock) override
+    {
+        std::lock_guard lock(m_lock);
+        if (clock)
+            clock->AddRef();
+        SafeRelease(m_clock);
+        m_clock = clock;
+        return S_OK;
+    }
+    HRESULT GetSyncSource(IReferenceClock** clock) override
+    {
+        if (!clock)
+            return E_POINTER;
+        std::lock_guard lock(m_lock);
+        *clock = m_clock;
+        if (!m_clock)
+            return S_FALSE;
+        m_clock->AddRef();
+        return S_OK;
+    }
+
 private:
     HRESULT ConnectToFreeInput(IPin* output, IBaseFilter* filter)
     {
@@ -242,6 +272,7 @@ private:
     std::recursive_mutex m_lock;
     std::vector<IBaseFilter*> m_filters;
     FILTER_STATE m_state = State_Stopped;
+    IReferenceClock* m_clock = nullptr;
     std::mutex m_eventLock;
     std::condition_variable m_eventArrived;
     std::deque<GraphEvent> m_events;
@@ -250,28 +281,23 @@ private:
     LONG_PTR m_notifyInstance = 0;
 };
 
-template <class T>
-HRESULT MakeObject(REFIID iid, void** object)
-{
-    T* made = new T;
-    const HRESULT hr = made->QueryInterface(iid, object);
-    made->Release();
-    return hr;
-}
-
 } // namespace
 
 // Once: a class a caller registers over one of these afterwards stays.
 void RegisterFilterGraphClasses()
 {
     static const bool registered = [] {
-        CoRegisterInProcessClass(CLSID_FilterGraph, &MakeObject<CFilterGraph>);
-        CoRegisterInProcessClass(CLSID_VideoRenderer, &MakeObject<CVideoRenderer>);
-        CoRegisterInProcessClass(CLSID_OverlayMixer, &MakeObject<COverlayMixer>);
-        CoRegisterInProcessClass(CLSID_VideoMixingRenderer9, &MakeObject<CVideoMixingRenderer9>);
-        CoRegisterInProcessClass(CLSID_Vmr9Connector, &MakeObject<CVmr9Connector>);
+        CoRegisterInProcessClass(CLSID_FilterGraph, &MakeGraphObject<CFilterGraph>);
+        CoRegisterInProcessClass(CLSID_VideoRenderer, &MakeGraphObject<CVideoRenderer>);
+        CoRegisterInProcessClass(CLSID_OverlayMixer, &MakeGraphObject<COverlayMixer>);
+        CoRegisterInProcessClass(CLSID_VideoMixingRenderer9, &MakeGraphObject<CVideoMixingRenderer9>);
+        CoRegisterInProcessClass(CLSID_Vmr9Connector, &MakeGraphObject<CVmr9Connector>);
         RegisterCaptureGraphBuilderClasses();
         RegisterSimulatedCaptureSourceClass();
+        RegisterTeeAndNullRendererClasses();
+        RegisterSystemDeviceEnumClass();
+        CoRegisterInProcessClass(CLSID_SystemClock, &MakeGraphObject<CSystemClock>);
+        CoRegisterInProcessClass(CLSID_MemoryAllocator, &MakeGraphObject<CMemAllocator>);
         return true;
     }();
     (void)registered;
