@@ -43,6 +43,8 @@ public:
         while (!m_filters.empty())
             RemoveFilter(m_filters.back());
         SafeRelease(m_clock);
+        for (const GraphEvent& event : m_events)
+            FreeEventParams(event.code, event.param1, event.param2);
     }
 
     HRESULT QueryInterface(REFIID iid, void** object) override
@@ -193,7 +195,13 @@ public:
         *code = event.code, *param1 = event.param1, *param2 = event.param2;
         return S_OK;
     }
-    HRESULT FreeEventParams(LONG, LONG_PTR, LONG_PTR) override { return S_OK; }
+    // A lost device's filter is held while its event waits.
+    HRESULT FreeEventParams(LONG code, LONG_PTR param1, LONG_PTR) override
+    {
+        if (code == EC_DEVICE_LOST && param1)
+            reinterpret_cast<IUnknown*>(param1)->Release();
+        return S_OK;
+    }
     HRESULT SetNotifyWindow(HWND window, UINT message, LONG_PTR instance) override
     {
         std::lock_guard lock(m_eventLock);
@@ -205,6 +213,8 @@ public:
     HRESULT Notify(LONG code, LONG_PTR param1, LONG_PTR param2) override
     {
         std::lock_guard lock(m_eventLock);
+        if (code == EC_DEVICE_LOST && param1)
+            reinterpret_cast<IUnknown*>(param1)->AddRef();
         m_events.push_back({code, param1, param2});
         m_eventArrived.notify_all();
         if (m_notifyWindow)

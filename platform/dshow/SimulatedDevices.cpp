@@ -2,6 +2,7 @@
 
 #include "platform/dshow/BaseFilter.h"
 #include "platform/dshow/DeviceEnum.h"
+#include "platform/dshow/ScreenCaptureSource.h"
 #include "platform/dshow/SimulatedAudioSource.h"
 #include "platform/dshow/SimulatedCaptureSource.h"
 
@@ -147,4 +148,17 @@ void CSimulatedAnalogDevice::Unplug()
 void RegisterStandardSimulatedDevices()
 {
     static CSimulatedAnalogDevice converter("ORVEX USB convertitore video 2", "VID_1B80&PID_E349", 1);
+}
+
+void RegisterStandardCaptureDevices()
+{
+    static const bool entered = [] {
+        if (!CaptureDevicesOf(CLSID_VideoInputDeviceCategory).empty() ||
+            !CaptureDevicesOf(CLSID_AudioInputDeviceCategory).empty())
+            return false; // the caller entered its own
+        RegisterScreenCaptureDevice();
+        RegisterStandardSimulatedDevices();
+        return true;
+    }();
+    (void)entered;
 }

@@ -89,3 +89,7 @@ private:
 
 // The devices the program offers on a machine without capture devices.
 void RegisterStandardSimulatedDevices();
+// The devices of the machine the program lists: the screen-capture source,
+// the real video and sound inputs found, and the simulated converter when
+// none was found. Once; nothing when a test entered devices of its own.
+void RegisterStandardCaptureDevices();

@@ -357,7 +357,7 @@ HRESULT GetPinVideoInfo(IPin* pin, RECT* size, double* framesPerSecond, double* 
     return S_OK;
 }
 
-bool IsDvFilterClassId(REFCLSID clsid)
+bool IsDvCaptureFilterClassId(REFCLSID clsid)
 {
     static constexpr CLSID kDvFilter = {0xB9C7DA5C, 0x0ADE, 0x459A, {0x87, 0xFB, 0x61, 0x43, 0x8A, 0x8F, 0x67, 0x26}};
     return clsid == kDvFilter;

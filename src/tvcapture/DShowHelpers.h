@@ -44,7 +44,7 @@ int DeviceOffersMediaType(IMoniker* device, AM_MEDIA_TYPE pattern);
 int IsDvDevice(IMoniker* device);
 HRESULT GetPinVideoInfo(IPin* pin, RECT* size, double* framesPerSecond, double* pictureAspect, DWORD* interlaceFlags,
                         BITMAPINFOHEADER* header);
-bool IsDvFilterClassId(REFCLSID clsid);
+bool IsDvCaptureFilterClassId(REFCLSID clsid);
 HRESULT GetPinCategory(IPin* pin, GUID* category);
 
 // ---- connection ----------------------------------------------------------------------------

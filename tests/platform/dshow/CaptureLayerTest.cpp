@@ -434,6 +434,7 @@ TEST_F(CaptureLayerTest, TheDeviceListShowsTheConverterUntilItIsUnplugged)
     EXPECT_EQ(code, EC_DEVICE_LOST);
     EXPECT_EQ(reinterpret_cast<IUnknown*>(p1), static_cast<IUnknown*>(filter));
     EXPECT_EQ(p2, 0);
+    events->FreeEventParams(code, p1, p2);
     events->Release();
     EXPECT_EQ(FirstDevice(CLSID_VideoInputDeviceCategory), nullptr);
     EXPECT_FALSE(ReadDeviceClassValue(interfaceKey, "DeviceInstance"));
