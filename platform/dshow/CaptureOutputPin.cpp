@@ -66,6 +66,14 @@ HRESULT CCaptureOutputPin::Get(REFGUID set, DWORD id, void*, DWORD, void* data, 
     return S_OK;
 }
 
+HRESULT CCaptureOutputPin::GetNumberOfCapabilities(int* count, int* size)
+{
+    if (!count || !size)
+        return E_POINTER;
+    *count = CapabilityCount(), *size = CapabilityBytes();
+    return S_OK;
+}
+
 HRESULT CCaptureOutputPin::GetFormat(AM_MEDIA_TYPE** type)
 {
     if (!type)

@@ -41,8 +41,14 @@ public:
                 DWORD* returned) override;
     HRESULT QuerySupported(REFGUID set, DWORD id, DWORD* support) override;
 
-    // IAMStreamConfig: a new record of the pin's first type.
+    // IAMStreamConfig: a new record of the pin's first type, and the number
+    // of capability records with the size of one.
     HRESULT GetFormat(AM_MEDIA_TYPE** type) override;
+    HRESULT GetNumberOfCapabilities(int* count, int* size) override;
+
+protected:
+    virtual int CapabilityCount() = 0;
+    virtual int CapabilityBytes() { return sizeof(VIDEO_STREAM_CONFIG_CAPS); }
 
 private:
     GUID m_category;

@@ -41,13 +41,8 @@ public:
             return E_POINTER;
         return CheckMediaType(*type) == S_OK ? S_OK : VFW_E_INVALIDMEDIATYPE;
     }
-    HRESULT GetNumberOfCapabilities(int* count, int* size) override
-    {
-        if (!count || !size)
-            return E_POINTER;
-        *count = 1, *size = sizeof(AUDIO_STREAM_CONFIG_CAPS);
-        return S_OK;
-    }
+    int CapabilityCount() override { return 1; }
+    int CapabilityBytes() override { return sizeof(AUDIO_STREAM_CONFIG_CAPS); }
     HRESULT GetStreamCaps(int index, AM_MEDIA_TYPE** type, BYTE* caps) override
     {
         if (!type || !caps)

@@ -88,14 +88,7 @@ public:
             return E_POINTER;
         return m_source.ApplyFormat(*type);
     }
-    HRESULT GetNumberOfCapabilities(int* count, int* size) override
-    {
-        if (!count || !size)
-            return E_POINTER;
-        *count = int(m_source.m_setup.capabilities.size());
-        *size = sizeof(VIDEO_STREAM_CONFIG_CAPS);
-        return S_OK;
-    }
+    int CapabilityCount() override { return int(m_source.m_setup.capabilities.size()); }
     HRESULT GetStreamCaps(int index, AM_MEDIA_TYPE** type, BYTE* caps) override
     {
         if (!type || !caps)

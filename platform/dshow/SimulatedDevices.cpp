@@ -3,6 +3,7 @@
 #include "platform/dshow/BaseFilter.h"
 #include "platform/dshow/DeviceEnum.h"
 #include "platform/dshow/ScreenCaptureSource.h"
+#include "platform/dshow/V4l2CaptureSource.h"
 #include "platform/dshow/SimulatedAudioSource.h"
 #include "platform/dshow/SimulatedCaptureSource.h"
 
@@ -157,7 +158,8 @@ void RegisterStandardCaptureDevices()
             !CaptureDevicesOf(CLSID_AudioInputDeviceCategory).empty())
             return false; // the caller entered its own
         RegisterScreenCaptureDevice();
-        RegisterStandardSimulatedDevices();
+        if (RegisterVideo4LinuxDevices() == 0)
+            RegisterStandardSimulatedDevices();
         return true;
     }();
     (void)entered;

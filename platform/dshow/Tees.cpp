@@ -87,7 +87,10 @@ HRESULT CTeeFilter::InputPin::CheckMediaType(const AM_MEDIA_TYPE& type)
 {
     for (const auto& output : m_tee.m_outputs)
         if (output->IsConnected())
-            return IsConnected() && type.subtype == ConnectionType().subtype ? S_OK : S_FALSE;
+            return type.majortype == output->ConnectionType().majortype &&
+                           type.subtype == output->ConnectionType().subtype
+                       ? S_OK
+                       : S_FALSE;
     return S_OK;
 }
 

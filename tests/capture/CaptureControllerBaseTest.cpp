@@ -319,6 +319,7 @@ TEST_F(CaptureControllerBaseTest, TheOwnDeviceUnpluggedReleasesTheGraphAndOthers
 
     ASSERT_EQ(controller.RunGraph(), S_OK);
     other.Unplug();
+    sink->Notify(EC_DEVICE_LOST, 0, 0); // lost, but no filter named
     EXPECT_EQ(controller.ProcessMediaEvents(), 0);
     FILTER_STATE state = State_Stopped;
     controller.DeviceFilter()->GetState(0, &state);

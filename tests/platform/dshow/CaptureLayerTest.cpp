@@ -394,6 +394,7 @@ TEST(MemAllocatorTest, ItLendsItsSamplesOnceAndADecommitWakesAWaitingCaller)
 TEST_F(CaptureLayerTest, TheDeviceListShowsTheConverterUntilItIsUnplugged)
 {
     CSimulatedAnalogDevice& device = devices.AddConverter();
+    CSimulatedAnalogDevice& second = devices.AddConverter({}, {}, "Second", "VID_1B80&PID_E34B");
     IMoniker* video = FirstDevice(CLSID_VideoInputDeviceCategory);
     IMoniker* audio = FirstDevice(CLSID_AudioInputDeviceCategory);
     IMoniker* tuner = FirstDevice(AM_KSCATEGORY_TVTUNER);
@@ -436,8 +437,18 @@ TEST_F(CaptureLayerTest, TheDeviceListShowsTheConverterUntilItIsUnplugged)
     EXPECT_EQ(p2, 0);
     events->FreeEventParams(code, p1, p2);
     events->Release();
-    EXPECT_EQ(FirstDevice(CLSID_VideoInputDeviceCategory), nullptr);
     EXPECT_FALSE(ReadDeviceClassValue(interfaceKey, "DeviceInstance"));
+    // The other converter is still there, with its records.
+    IMoniker* left = FirstDevice(CLSID_VideoInputDeviceCategory);
+    ASSERT_NE(left, nullptr);
+    LPOLESTR leftName = nullptr;
+    left->GetDisplayName(nullptr, nullptr, &leftName);
+    EXPECT_EQ(Utf16ToUtf8(leftName), second.VideoDisplayName());
+    CoTaskMemFree(leftName);
+    left->Release();
+    const std::string secondKey = DeviceClassKeyPath(AM_KSCATEGORY_CAPTURE) + "\\##?#usb#vid_1b80&pid_e34b&mi_00#" +
+                                  "7&2a1f5c3&0&0002#{65e8773d-8f56-11d0-a3b9-00a0c9223196}";
+    EXPECT_EQ(ReadDeviceClassValue(secondKey, "DeviceInstance"), second.DeviceInstance());
     filter->Release();
     video->Release();
     audio->Release();
