@@ -4,6 +4,7 @@
 // formats and the crossbar and tuner it answers, the allocator's lending,
 // and the device list with its monikers, identity records and unplugging.
 #include "platform/dshow/CaptureGraphBuilder.h"
+#include "platform/dshow/ScreenCaptureSource.h"
 #include "platform/dshow/SimulatedAudioSource.h"
 #include "platform/dshow/SimulatedCaptureSource.h"
 #include "platform/dshow/Tees.h"
@@ -11,6 +12,7 @@
 #include "tests/support/TestSupport.h"
 
 #include "platform/com/ClassRegistry.h"
+#include "platform/user/Compositor.h"
 
 #include <gtest/gtest.h>
 
@@ -357,6 +359,26 @@ TEST_F(CaptureLayerTest, TheCrossbarInputAndTheTunedStationShowInThePicture)
     EXPECT_EQ(picture[3 * 300 + 2], 191); // white on the right
     crossbar->Release();
     tuner->Release();
+}
+
+TEST_F(CaptureLayerTest, TheScreenCaptureSourceShowsTheComposedScreen)
+{
+    SetVirtualScreenSize(64, 48);
+    SetDesktopColor(RGB(10, 20, 30));
+    auto* screen = new CScreenCaptureSource;
+    graph->AddFilter(screen, "screen");
+    screen->Release();
+    KeepingSink* sink = AddSink("sink");
+    ASSERT_EQ(Connect(screen, 0, sink, 0), S_OK);
+    control->Run();
+    devices.AdvanceMs(40);
+    ASSERT_EQ(sink->samples.size(), 2u);
+    const ReceivedSample& last = sink->samples.back();
+    EXPECT_EQ(last.start, 400'000);
+    ASSERT_EQ(last.data.size(), size_t(64 * 3) * 48);
+    EXPECT_EQ(last.data[0], 30); // blue, green, red
+    EXPECT_EQ(last.data[1], 20);
+    EXPECT_EQ(last.data[2], 10);
 }
 
 TEST(MemAllocatorTest, ItLendsItsSamplesOnceAndADecommitWakesAWaitingCaller)
