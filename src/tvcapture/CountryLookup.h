@@ -6,27 +6,12 @@
 // answer.
 #pragma once
 
+#include "platform/dshow/CaptureInterfaces.h"
+
 #include <cstdint>
 
 class CComboBox;
 
-// AnalogVideoStandard bits.
-enum : uint32_t {
-    AnalogVideo_NTSC_M = 0x1,
-    AnalogVideo_NTSC_M_J = 0x2,
-    AnalogVideo_NTSC_433 = 0x4,
-    AnalogVideo_PAL_B = 0x10,
-    AnalogVideo_PAL_D = 0x20,
-    AnalogVideo_PAL_G = 0x40,
-    AnalogVideo_PAL_I = 0x100,
-    AnalogVideo_PAL_M = 0x200,
-    AnalogVideo_PAL_N = 0x400,
-    AnalogVideo_SECAM_B = 0x1000,
-    AnalogVideo_SECAM_D = 0x2000,
-    AnalogVideo_SECAM_G = 0x4000,
-    AnalogVideo_SECAM_K = 0x10000,
-    AnalogVideo_SECAM_L = 0x40000,
-};
 constexpr uint32_t ANALOG_VIDEO_NTSC_MASK = 0x7;
 constexpr uint32_t ANALOG_VIDEO_SECAM_MASK = 0xFF000;
 

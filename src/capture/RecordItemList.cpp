@@ -1,4 +1,4 @@
-#include "tvcapture/RecordItemList.h"
+#include "capture/RecordItemList.h"
 
 #include "core/File.h"
 
