@@ -206,7 +206,9 @@ void CTev4View::OnMouseMove(UINT flags, CPoint point)
     TrackObjectTip(project, flags, point);
     ProjektInfo* target = nullptr;
     CPoint at;
-    if ((flags & MK_LBUTTON) && TargetOfMouse(this, point, false, &target, &at) && target)
+    if (!(flags & MK_LBUTTON))
+        OnScrollAreaDrag(project, point.x, point.y); // the gadget buttons' hover
+    else if (TargetOfMouse(this, point, false, &target, &at) && target)
         TrackMarkerDrag(target, at.x, at.y, flags);
 }
 
