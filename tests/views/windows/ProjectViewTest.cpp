@@ -946,7 +946,7 @@ TEST_F(ProjectView, ARemovedToolTipIsDeletedByItsViewAndALentOneOnlyForgotten)
     ASSERT_NE(tip, nullptr);
     const HWND window = tip->GetSafeHwnd();
     ASSERT_TRUE(::IsWindow(window));
-    RemoveViewToolTip(movie);
+    GetViewServices().RemoveViewToolTip(movie); // how the audio cleaning asks for it
     EXPECT_EQ(movie->pi_ToolTip, nullptr);
     EXPECT_FALSE(::IsWindow(window)) << "the view deleted its tip";
     ShowWholeMovie(movie);
