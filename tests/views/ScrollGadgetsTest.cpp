@@ -118,6 +118,22 @@ TEST_F(ScrollGadgets, TheVerticalGadgetPagesTheRows)
     EXPECT_EQ(HitTestViewArea(p, 100, 185), 3);
 }
 
+// The range view's press on view 0's vertical gadget (gadget 0) goes to the
+// gadget, not to the range; a drag after a press beside a knob (a page
+// step, no knob held) moves nothing.
+TEST_F(ScrollGadgets, ThePressOfTheRangeViewPagesTheFirstGadgetAndADragAfterAPageStaysPut)
+{
+    BeginMarkerDrag(p, 295, 25, RANGE_MOUSE_LBUTTON, false);
+    EndMarkerDrag(p, 295, 25, RANGE_MOUSE_LBUTTON, 10);
+    EXPECT_EQ(p->pi_FirstVisibleTrack[0], 2);
+
+    ASSERT_EQ(OnScrollAreaButtonDown(p, 150, 185), 1);
+    const auto paged = Window();
+    OnScrollAreaDrag(p, 190, 185);
+    OnScrollAreaButtonUp(p, 190, 185);
+    EXPECT_EQ(Window(), paged);
+}
+
 TEST_F(ScrollGadgets, AButtonZoomsAndADisabledOneIsNeverHit)
 {
     ViewButton& zoomIn = PlaceButton(2, 250, 180);
