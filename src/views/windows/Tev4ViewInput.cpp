@@ -10,6 +10,7 @@
 #include "views/RangeMouse.h"
 #include "views/RedrawMarks.h"
 #include "views/TrackViewGeometry.h"
+#include "views/ViewButtons.h"
 #include "views/ScrollGadgets.h"
 #include "views/StoryboardSlides.h"
 #include "views/ViewCursors.h"
@@ -207,7 +208,7 @@ void CTev4View::OnMouseMove(UINT flags, CPoint point)
     ProjektInfo* target = nullptr;
     CPoint at;
     if (!(flags & MK_LBUTTON))
-        OnScrollAreaDrag(project, point.x, point.y); // the gadget buttons' hover
+        UpdateViewButtonsHover(project, point.x, point.y);
     else if (TargetOfMouse(this, point, false, &target, &at) && target)
         TrackMarkerDrag(target, at.x, at.y, flags);
 }
