@@ -161,6 +161,10 @@ TEST_F(ScrollGadgets, AStepButtonPressedInTheViewStepsOnceAndHoversUnderTheMouse
     EXPECT_NE(oneStep, std::make_pair(40000, 60000));
     EXPECT_EQ(Window(), oneStep) << "one press, one step";
     EXPECT_EQ(forward.vb_Flags & (VIEW_BUTTON_ON | VIEW_BUTTON_ON2), 0u) << "the pressed look is gone";
+    forward.vb_Flags = VIEW_BUTTON_ON; // a button shown on comes back on, not in its second state
+    BeginMarkerDrag(p, 255, 185, RANGE_MOUSE_LBUTTON, false);
+    EndMarkerDrag(p, 255, 185, RANGE_MOUSE_LBUTTON, 10);
+    EXPECT_EQ(forward.vb_Flags & (VIEW_BUTTON_ON | VIEW_BUTTON_ON2), VIEW_BUTTON_ON);
 
     OnScrollAreaDrag(p, 255, 185);
     EXPECT_TRUE(forward.vb_Flags & VIEW_BUTTON_HOVER);
