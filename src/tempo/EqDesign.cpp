@@ -168,7 +168,8 @@ float LowShelfFilter(EqFilterState& s, int32_t index, float x, float c, float h)
 
 bool RealFftMagnitude(float* buffer, int32_t n)
 {
-    if (!RealFftInPlace(std::span<float>(buffer, static_cast<size_t>(n) + 2), n))
+    // Magnitudes only: the lock-free transform, whose imaginary signs differ, serves.
+    if (!FastRealFft(std::span<float>(buffer, static_cast<size_t>(n) + 2), n))
         return false;
     for (int32_t i = 0; i <= n / 2; ++i) {
         const float re = buffer[2 * i], im = buffer[2 * i + 1];

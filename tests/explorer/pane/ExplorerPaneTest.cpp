@@ -1560,6 +1560,7 @@ TEST_F(ExplorerPane, ANameTypedOverAnEntryRenamesItsFileUnlessTheNameIsRefused)
     // The details look shows a.avi as "a"; its extension stays.
     list.SetViewMode(DetailsMode);
     config.OnListLabelEdit(itemNamed("a.avi"), "clip");
+    EXPECT_TRUE(sink.Events(UiEventKind::Box).empty()) << "no media database here, and no word of it";
     EXPECT_TRUE(std::filesystem::exists(folder + "clip.avi"));
     EXPECT_FALSE(std::filesystem::exists(folder + "a.avi"));
     ASSERT_TRUE(itemNamed("clip.avi")) << "the list shows the new name";
