@@ -177,8 +177,6 @@ TEST_F(TitleFramesTest, ARollingTitleIsMixedAtItsPlaceOnTheRollAndNowhereElse)
     }
 }
 
-
-
 // Rendering a frame pulls a title that stands outside the anti-cropping
 // area back into it.
 TEST_F(TitleFramesTest, AFrameOfTheArrangementPullsAStrayTitleBackIntoTheUsableArea)
