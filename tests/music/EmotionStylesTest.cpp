@@ -22,6 +22,16 @@ void Write(const fs::path& file, const std::string& text)
     std::ofstream(file) << text;
 }
 
+// The names of the styles found, sorted.
+std::vector<std::string> SortedNames(const EmotionStyleList& list)
+{
+    std::vector<std::string> names;
+    for (const SECAStyleInfo* s : list.Styles())
+        names.push_back(s->styleName);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 class EmotionStylesTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -64,11 +74,7 @@ protected:
 
 TEST_F(EmotionStylesTest, OnlyValidStylesAreFoundBelowTheFolderAndLinksAreNotFollowed)
 {
-    std::vector<std::string> names;
-    for (const SECAStyleInfo* s : list.Styles())
-        names.push_back(s->styleName);
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"Jazz", "Roccia"}));
+    EXPECT_EQ(SortedNames(list), (std::vector<std::string>{"Jazz", "Roccia"}));
     list.FreeStyles();
     EXPECT_TRUE(list.Styles().empty());
     list.ScanStyles((root / "missing").c_str());
@@ -94,11 +100,7 @@ TEST_F(EmotionStylesTest, NamesComeFromTheLanguageSectionOrTheirFallback)
     EmotionStyleList other;
     other.SetLanguageIndex(6);
     other.ScanStyles((root / "Rock").c_str());
-    std::vector<std::string> names;
-    for (const SECAStyleInfo* s : other.Styles())
-        names.push_back(s->styleName);
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"Jazz", "Rock"}));
+    EXPECT_EQ(SortedNames(other), (std::vector<std::string>{"Jazz", "Rock"}));
 }
 
 TEST_F(EmotionStylesTest, LengthLimitsInSamplesOfTheArrangement)
@@ -145,11 +147,7 @@ TEST(EmotionStyleNumbers, AStyleWithATempoOrLengthOutOfRangeIsLeftOutAndTheOther
         Write(dir.Path() / ("Damaged" + std::to_string(n++)) / "style.inf", ini + tail);
     EmotionStyleList list;
     list.ScanStyles(dir.Path().c_str());
-    std::vector<std::string> names;
-    for (const SECAStyleInfo* s : list.Styles())
-        names.push_back(s->styleName);
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"Fastest", "Longest"}));
+    EXPECT_EQ(SortedNames(list), (std::vector<std::string>{"Fastest", "Longest"}));
 }
 
 TEST(EmotionStyleNumbers, ALengthPastTheSamplePositionsIsNoLimit)

@@ -201,6 +201,15 @@ TEST_F(StyleFilesTest, AStyleWithANumberOutOfItsRangeIsRefusedAndTheRestOfTheFol
     }
 }
 
+TEST_F(StyleFilesTest, EffectsReadAgainFromADamagedFileLeaveNoEntries)
+{
+    VideoStyleListEntry* s = Read("[1]\nname=e\n[2]\nname=f\n");
+    ASSERT_EQ(s->vsle_Effects.size(), 2u);
+    std::ofstream(root / "One/style.ini") << "[1]\nname=e\n[2]\nname=f\nminlength=1e10\n";
+    EXPECT_FALSE(ReadStyleEffects(nullptr, s));
+    EXPECT_TRUE(s->vsle_Effects.empty()) << "not the sections before the damaged one";
+}
+
 TEST_F(StyleFilesTest, TranslationLimitsOutOfRangeLeaveTheObjectAsItIs)
 {
     const fs::path titles = temp.Path() / "Titles";
