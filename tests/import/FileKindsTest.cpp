@@ -294,13 +294,18 @@ TEST_F(FileKinds, DamagedWaveFilesAreReportedAndNotClaimedAsWave)
 
 TEST_F(FileKinds, AWaveFileAtARateNoProjectRunsAtIsDamaged)
 {
-    const std::pair<uint32_t, bool> rates[] = {{1, false},     {999, false},       {1000, true},
-                                               {384000, true}, {384001, false},    {0xFFFFFFFFu, false}};
-    for (const auto& [rate, wave] : rates) {
-        std::string fmt("\x01\x00\x01\x00", 4);
-        for (uint32_t field : {rate, rate * 2})
+    struct Case {
+        uint32_t rate;
+        bool wave;
+        bool floats = false; // 32-bit float samples instead of 16-bit integers
+    };
+    const Case cases[] = {{1, false},      {999, false},     {1000, true},          {384000, true},
+                          {384001, false}, {0xFFFFFFFFu, false}, {44100, true, true}};
+    for (const auto& [rate, wave, floats] : cases) {
+        std::string fmt(floats ? "\x03\x00\x01\x00" : "\x01\x00\x01\x00", 4);
+        for (uint32_t field : {rate, rate * (floats ? 4 : 2)})
             fmt.append(reinterpret_cast<const char*>(&field), 4);
-        fmt += std::string("\x02\x00\x10\x00", 4);
+        fmt += floats ? std::string("\x04\x00\x20\x00", 4) : std::string("\x02\x00\x10\x00", 4);
         const std::string path = Write("rate.wav", Riff("WAVE", {{"fmt ", fmt}, {"data", "abcd"}}));
         sink.Clear();
         HMMIO f = mmioOpen(path.c_str(), nullptr, MMIO_READ);

@@ -208,6 +208,7 @@ TEST_F(StyleFilesTest, EffectsReadAgainFromADamagedFileLeaveNoEntries)
     std::ofstream(root / "One/style.ini") << "[1]\nname=e\n[2]\nname=f\nminlength=1e10\n";
     EXPECT_FALSE(ReadStyleEffects(nullptr, s));
     EXPECT_TRUE(s->vsle_Effects.empty()) << "not the sections before the damaged one";
+    EXPECT_FALSE(ReadStyleEffects(nullptr, nullptr));
 }
 
 TEST_F(StyleFilesTest, TranslationLimitsOutOfRangeLeaveTheObjectAsItIs)
