@@ -208,7 +208,12 @@ endfunction()
 # unloads at exit. It exports only its entry points; unique symbols (the
 # inline interface identifiers) would keep it loaded after dlclose.
 function(tev_module_library target)
-  target_compile_options(${target} PRIVATE -fvisibility=hidden -fno-gnu-unique)
+  target_compile_options(${target} PRIVATE -fvisibility=hidden)
+  # GCC marks inline statics unique (STB_GNU_UNIQUE), which keeps a module
+  # loaded after dlclose; clang makes no such symbols and knows no such flag.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -fno-gnu-unique)
+  endif()
   target_link_options(${target} PRIVATE -Wl,--exclude-libs,ALL)
 endfunction()
 
