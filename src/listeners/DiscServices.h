@@ -160,6 +160,15 @@ struct DiscServices : ServiceTableBase {
     // Empty: No file is imported into the disc.
     SERVICE(OpenProjectIntoDisc, void());
 
+    // The burn screen's File menu: a new disc project, one opened from a
+    // file the user chooses, and the disc project saved under a new name.
+    // Empty: No disc authoring: nothing is made, opened or saved.
+    SERVICE(NewDiscProjectCommand, void());
+    // Empty: No disc authoring: nothing is opened.
+    SERVICE(OpenDiscProjectCommand, void());
+    // Empty: No disc authoring: nothing is saved.
+    SERVICE(SaveDiscProjectAsCommand, void());
+
     // Empty: No burn dialog opens; the user is told.
     SERVICE(OpenBurnFilesDialog, void(), [] { ShowNotAvailableYet(); });
 
