@@ -10,6 +10,7 @@
 #include "audio/ShellServices.h"
 #include "audio/SampleBase.h"
 #include "core/File.h"
+#include "core/Logger.h"
 #include "core/MainFrameServices.h"
 #include "core/Messages.h"
 #include "core/PathNames.h"
@@ -72,6 +73,18 @@ std::vector<ProjektInfo*> MoviesShownInViews()
             if (HasProjektView(p))
                 movies.push_back(p);
     return movies;
+}
+
+// The movies a disc project file brought, each in a document window of its own.
+void ShowDiscMoviesInWindows()
+{
+    std::vector<ProjektInfo*> loaded;
+    for (auto* p = FirstEntry<ProjektInfo>(&SampleBase->sb_PLProjektList); p; p = NextEntry(p))
+        if ((p->pi_ExtraFlags & PI_EXTRA_DISC_MOVIE) && !HasProjektView(p))
+            loaded.push_back(p);
+    for (ProjektInfo* movie : loaded)
+        if (OpenProjektInDocument(movie))
+            LogPrintfAlways("movie \"%s\" of the disc project shown", movie->pi_FileName);
 }
 
 bool InBurnScreen() { return GetMainFrameServices().GetMainScreenMode() == kBurnScreen; }
@@ -203,6 +216,17 @@ std::string FindListedMovie(const std::string& listed, const std::string& dipFol
     return chosen;
 }
 
+// The local time as the automatic names of saved projects take it.
+std::string TimeStampName()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char name[64] = "";
+    std::strftime(name, sizeof name, LoadResString(kTimeStampFormat), &local);
+    return name;
+}
+
 bool IsDipPath(const std::string& path) { return EndsWithExtension(path, ".DIP"); }
 
 void OnNewDiscProject() { (void)NewDiscProject(true); }
@@ -210,6 +234,12 @@ void OnOpenDiscProject() { (void)OpenDiscProject(1, nullptr, 0); }
 void OnSaveDiscProjectAs() { (void)SaveProject(nullptr, 1, nullptr, 0, nullptr, 0); }
 ProjektInfo* OpenDiscProjectForLoader(const char* path, DWORD flags) { return OpenDiscProject(0, path, flags); }
 bool SaveDiscProjectQuietly(ProjektInfo* project) { return SaveProject(project, 0, nullptr, 0, nullptr, 0) != 0; }
+bool SaveDiscProjectCopy(ProjektInfo* project, const char* path)
+{
+    return path && SaveProject(project, 0, nullptr, 0, path, 0) != 0;
+}
+std::string SaveCurrentProjectsWithAutoName() { return SaveProjectsWithAutoName(nullptr); }
+void SaveDiscProjectAtShutdown() { (void)SaveProjectsWithAutoName(nullptr); }
 
 } // namespace
 
@@ -312,7 +342,7 @@ int QueryCloseDiscProject()
     if (!disc || !GetMainFrameServices().GetMainFrame())
         return 0;
     if (InBurnScreen())
-        GetMainFrameServices().MainFrameScreenCommand(kEditScreen);
+        (void)GetMainFrameServices().SetMainScreenMode(kEditScreen, 0);
     if (!GetDiscServices().QueryCloseDocuments())
         return 0;
     if (!IsDiscProjectModified(disc))
@@ -378,7 +408,6 @@ int AskDiscProjectFile(int ask, const char* path, char* pathOut, int size, DWORD
     if (!pathOut)
         return 0;
     std::string chosen = path ? path : "";
-    int result = 1;
     if (ask) {
         std::string folder = path ? GetDirectoryString(path) : WorkDirectory();
         std::string name = path ? GetFileNameString(path) : LoadResString(kNoDiscProject);
@@ -411,7 +440,7 @@ int AskDiscProjectFile(int ask, const char* path, char* pathOut, int size, DWORD
         }
     }
     CopyOut(pathOut, size, chosen);
-    return result;
+    return 1;
 }
 
 ProjektInfo* OpenDiscProject(int ask, const char* path, DWORD flags)
@@ -451,9 +480,12 @@ ProjektInfo* OpenDiscProject(int ask, const char* path, DWORD flags)
         SetProjectNamed(disc, 1);
         SetProjektChangeCount(disc, 0);
         RememberCurrentAspect();
+        LogPrintfAlways("disc project %s opened", file);
     }
-    if (loaded)
+    if (loaded) {
+        ShowDiscMoviesInWindows();
         GetExplorerServices().RefreshExplorerUsedFiles();
+    }
     if (burnScreen)
         GetDiscServices().SetDiscMakerEditMode(0);
     return disc;
@@ -539,8 +571,11 @@ int SaveProject(ProjektInfo* project, int askName, char* pathOut, uint32_t write
     }
     CopyOut(pathOut, MAX_PATH, path);
     MarkSaved(disc, path);
-    if (!targetPath && FileExists(path.c_str()))
-        GetShellServices().AddToRecentFileList(disc);
+    if (!targetPath) {
+        LogPrintfAlways("disc project saved as %s", path.c_str());
+        if (FileExists(path.c_str()))
+            GetShellServices().AddToRecentFileList(disc);
+    }
     CountSavedAspect();
     return 1;
 }
@@ -568,6 +603,31 @@ int SaveDiscProjectThroughModule(ProjektInfo* project, int askName, char* pathOu
     if (FileExists(path.c_str()))
         GetShellServices().AddToRecentFileList(disc);
     return 1;
+}
+
+std::string SaveProjectsWithAutoName(ProjektInfo* project)
+{
+    ProjektInfo* disc = project ? project : GetCurrentDiscProject();
+    char path[MAX_PATH] = "";
+    if (disc && (!IsProjectNamed(disc) || GetProjektChangeCount(disc) != 0)) {
+        if (!IsProjectNamed(disc)) {
+            SetDiscProjectName(disc, TimeStampName().c_str());
+            SetProjectNamed(disc, 1);
+        }
+        return SaveProject(disc, 0, path, 0, nullptr, 0) ? path : std::string();
+    }
+    std::string saved;
+    for (ProjektInfo* movie : MoviesShownInViews()) {
+        if (GetProjektChangeCount(movie) == 0)
+            continue;
+        if (!IsProjectNamed(movie)) {
+            RenameProjekt(movie, (TimeStampName() + ".MVM").c_str());
+            SetProjectNamed(movie, 1);
+        }
+        const ProjektSaveResult result = SaveProjektChanges(movie, 0);
+        saved = result ? JoinPathString(movie->pi_DirName, movie->pi_FileName) : std::string();
+    }
+    return saved;
 }
 
 ProjektInfo* GetOpenMovieProject(int warn)
@@ -614,10 +674,13 @@ void InstallDiscProject()
     disc.GetCurrentDiscProject = &GetCurrentDiscProject;
     disc.OpenDiscProject = &OpenDiscProjectForLoader;
     disc.SaveProject = &SaveDiscProjectQuietly;
+    disc.SaveDiscProjectCopy = &SaveDiscProjectCopy;
     disc.QueryCloseDiscProject = &QueryCloseDiscProject;
     disc.NewDiscProjectCommand = &OnNewDiscProject;
     disc.OpenDiscProjectCommand = &OnOpenDiscProject;
     disc.SaveDiscProjectAsCommand = &OnSaveDiscProjectAs;
+    disc.SaveProjectsWithAutoName = &SaveCurrentProjectsWithAutoName;
+    disc.SaveDiscProjectAtShutdown = &SaveDiscProjectAtShutdown;
 }
 
 void RemoveDiscProject()
@@ -626,9 +689,12 @@ void RemoveDiscProject()
     disc.GetCurrentDiscProject = nullptr;
     disc.OpenDiscProject = nullptr;
     disc.SaveProject = nullptr;
+    disc.SaveDiscProjectCopy = nullptr;
     disc.QueryCloseDiscProject = nullptr;
     disc.NewDiscProjectCommand = nullptr;
     disc.OpenDiscProjectCommand = nullptr;
     disc.SaveDiscProjectAsCommand = nullptr;
+    disc.SaveProjectsWithAutoName = nullptr;
+    disc.SaveDiscProjectAtShutdown = nullptr;
     ReleaseDiscProjectRecord();
 }

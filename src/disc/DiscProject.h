@@ -48,6 +48,12 @@ int SaveProject(ProjektInfo* project, int askName, char* pathOut, uint32_t write
 // Lets the module write its .DIP file: 1 on success.
 int SaveDiscProjectThroughModule(ProjektInfo* project, int askName, char* pathOut);
 
+// Automatic saving (before the system ends the program): an unnamed disc
+// project takes a time stamp as its name and is saved, as is a changed one;
+// else every changed movie shown is saved, unnamed ones under a time stamp.
+// The path of the last file saved, empty when none was.
+std::string SaveProjectsWithAutoName(ProjektInfo* project);
+
 // The movie shown alone in a view that the disc maker may take over.
 ProjektInfo* GetOpenMovieProject(int warn);
 ProjektInfo* FindFirstEmptyMovie();

@@ -154,8 +154,12 @@ struct DiscServices : ServiceTableBase {
     // Empty: No burning program known, so burn commands stay disabled.
     SERVICE(IsBurnerInstalled, bool(), false);
 
-    // Empty: No disc authoring: the rescue copy is not written.
+    // The disc project saved (its name asked for when it has none), and a
+    // copy of it written to a path without a question.
+    // Empty: No disc authoring: nothing was saved.
     SERVICE(SaveProject, bool(ProjektInfo* project), false);
+    // Empty: No disc authoring: the rescue copy is not written.
+    SERVICE(SaveDiscProjectCopy, bool(ProjektInfo* project, const char* path), false);
 
     // Empty: No file is imported into the disc.
     SERVICE(OpenProjectIntoDisc, void());

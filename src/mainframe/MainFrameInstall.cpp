@@ -19,7 +19,6 @@
 #include "mainframe/StorageFolders.h"
 
 #include "core/MainFrameServices.h"
-#include "shell/NewProjectDocument.h"
 #include "gui/core/DIB.h"
 #include "pictures/DIB.h"
 #include "transport/controls/SkinPictures.h"
@@ -121,7 +120,6 @@ void InstallMainFrameServices()
     MainFrameServices& services = GetMainFrameServices();
     InstallArrangerFrames();
     services.CreateMainFrame = &CreateMainFrame;
-    services.CreateMovieWindow = &CreateMovieDocument;
     services.GetMainFrame = [] { return static_cast<CFrameWnd*>(GetMainFrame()); };
     services.GetMainFrameHwnd = &GetMainFrameHwnd;
     services.PostToMainFrame = [](uint32_t message, uintptr_t wParam, intptr_t lParam) {
@@ -192,7 +190,6 @@ void RemoveMainFrameServices()
 {
     MainFrameServices& services = GetMainFrameServices();
     services.CreateMainFrame = nullptr;
-    services.CreateMovieWindow = nullptr;
     services.GetMainFrame = nullptr;
     services.GetMainFrameHwnd = nullptr;
     services.PostToMainFrame = nullptr;

@@ -83,16 +83,6 @@ void ForgetProjectDocTemplate()
     CWinApp::SetOpenFileHook(nullptr);
 }
 
-ProjektInfo* CreateMovieDocument(const NewProjektParams* params)
-{
-    if (!params)
-        return nullptr;
-    GlobalNewProjekt = *params;
-    ProjektInfo* movie = OpenThroughSlot(nullptr, true);
-    GlobalNewProjekt.Init();
-    return movie;
-}
-
 ProjektInfo* CreateNewProjektDocument(const NewProjektParams* params, int mode, ProjektInfo*)
 {
     ProjektInfo* current = GetMainFrameServices().GetCurrentProject();

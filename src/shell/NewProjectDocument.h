@@ -38,10 +38,6 @@ void ForgetProjectDocTemplate();
 // the program's defaults for a new movie; start and end markers over the
 // whole movie, snap on, a first undo copy. Null when no document was made.
 ProjektInfo* CreateNewProjektDocument(const NewProjektParams* params, int mode, ProjektInfo* parent);
-// The document window of a movie a project file is read into: made from the
-// file's parameters and left as the reader fills it. Null when no document
-// was made.
-ProjektInfo* CreateMovieDocument(const NewProjektParams* params);
 // A project (loaded, or made by another part) shown in a document window of
 // its own; the document, or null when none could be made.
 CTev4Doc* OpenProjektInDocument(ProjektInfo* project);

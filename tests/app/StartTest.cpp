@@ -222,7 +222,7 @@ TEST_F(ProgramStart, AMovieProjectOnTheCommandLineOpensAsADocument)
     EXPECT_EQ(program.Terminate(), 0);
     const std::string log = ReadFileText(Log());
     EXPECT_NE(log.find(movie.string() + " opened as \"My Trip"), std::string::npos) << log;
-    // A disc project the program cannot open is reported, not dropped.
+    // A disc project opens as the program's disc project.
     const std::filesystem::path disc = m_dir.Path() / "Wedding.MFI";
     std::filesystem::copy_file(tev::test::SourceDir() + "/fuzz/corpus/discproject/disc.MFI", disc);
     std::filesystem::remove(Log());
@@ -231,11 +231,8 @@ TEST_F(ProgramStart, AMovieProjectOnTheCommandLineOpensAsADocument)
         ASSERT_TRUE(WaitForLog("start-up complete"));
         EXPECT_EQ(program.Terminate(), 0);
     }
-    EXPECT_NE(ReadFileText(Log()).find(disc.string() + " could not be opened"), std::string::npos)
+    EXPECT_NE(ReadFileText(Log()).find("disc project " + disc.string() + " opened"), std::string::npos)
         << ReadFileText(Log());
-    EXPECT_NE(ReadFileText(m_dir.Path() / "disc.txt").find("Impossibile aprire il file\n" + disc.string()),
-              std::string::npos)
-        << ReadFileText(m_dir.Path() / "disc.txt");
     // Any other file is not opened.
     WriteFileText(m_dir.Path() / "notes.txt", "text");
     std::filesystem::remove(Log());

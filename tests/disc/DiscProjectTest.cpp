@@ -6,6 +6,7 @@
 #include "disc/DiscAuthoringInstall.h"
 #include "disc/DiscMakerModule.h"
 #include "disc/DiscProject.h"
+#include "shell/CrashRescue.h"
 
 #include "core/File.h"
 #include "model/ExplorerServices.h"
@@ -16,6 +17,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -41,7 +43,6 @@ protected:
         g_mainFrame = main;
         GetMainFrameServices().GetMainFrame = [] { return g_mainFrame; };
         GetMainFrameServices().GetCurrentProject = [] { return g_currentMovie; };
-        GetMainFrameServices().CreateMovieWindow = &CreateMovieDocument;
         g_interactiveOpens.clear();
         GetViewServices().OpenProjectInteractive = [](const char* path) -> ProjektInfo* {
             g_interactiveOpens.push_back(path);
@@ -68,7 +69,6 @@ protected:
         g_currentMovie = nullptr;
         GetMainFrameServices().GetMainFrame = nullptr;
         GetMainFrameServices().GetCurrentProject = nullptr;
-        GetMainFrameServices().CreateMovieWindow = nullptr;
         GetViewServices().OpenProjectInteractive = nullptr;
         DocumentTest::TearDown();
     }
@@ -202,6 +202,46 @@ TEST_F(DiscProjectTest, TheCaptionNamesTheDiscProjectAndADifferentMovie)
     RenameProjekt(movie, "Holiday.MVM");
     SetProjektChangeCount(movie, 1);
     EXPECT_EQ(GetDiscProjectTitle(), "Trip.MFI* ( Holiday.MVM* )");
+}
+
+} // namespace
+
+namespace {
+
+// The automatic save asks nothing: an unnamed disc project is saved in its
+// folder under the time; named and unchanged, only the changed movies are.
+TEST_F(DiscProjectTest, TheAutomaticSaveNamesAnUnnamedDiscProjectAfterTheTime)
+{
+    AnswerFileRequesters("");
+    const std::string saved = SaveProjectsWithAutoName(nullptr);
+    EXPECT_TRUE(askedTitles.empty());
+    EXPECT_EQ(Questions(), 0);
+    EXPECT_EQ(fs::path(saved).parent_path(), fs::path(folder).parent_path());
+    EXPECT_TRUE(std::regex_match(fs::path(saved).filename().string(),
+                                 std::regex(R"(\d\d-\d\d-\d{4}_\d\dore\d\d-\d\d\.MFI)")))
+        << saved;
+    EXPECT_TRUE(FileExists(saved.c_str()));
+    EXPECT_TRUE(IsProjectNamed(disc));
+    EXPECT_EQ(SaveProjectsWithAutoName(nullptr), "") << "nothing changed since";
+}
+
+} // namespace
+
+namespace {
+
+// A rescue copy is written without a question and leaves the projects as
+// changed and as named as they were: closing still asks.
+TEST_F(DiscProjectTest, ARescueCopyLeavesTheChangesUnsaved)
+{
+    AnswerFileRequesters("");
+    SetProjektChangeCount(movie, 2);
+    ASSERT_TRUE(SaveRescueCopy(disc, folder.c_str(), "Rescue.MFI"));
+    EXPECT_TRUE(FileExists((folder + "Rescue.MFI").c_str()));
+    EXPECT_TRUE(askedTitles.empty());
+    EXPECT_EQ(GetProjektChangeCount(movie), 2);
+    EXPECT_FALSE(IsProjectNamed(disc));
+    EXPECT_FALSE(IsProjectNamed(movie));
+    EXPECT_TRUE(IsDiscProjectModified(disc));
 }
 
 } // namespace
