@@ -2,7 +2,7 @@
 // that hands them over in the initialisation record.
 #pragma once
 
-#include "disc/DiscMakerRecords.h"
+#include "disc/module/DiscMakerRecords.h"
 
 #include <cstdint>
 

@@ -96,10 +96,7 @@ void SetDiscProjectVideoDisc(ProjektInfo* disc, uint32_t handle)
 
 bool IsDiscMakerLoaded() { return g_discMakerLibrary != nullptr; }
 
-void* FindDiscMakerEntry(const char* name)
-{
-    return g_discMakerLibrary ? ::dlsym(g_discMakerLibrary, name) : nullptr;
-}
+void* FindDiscMakerEntry(const char* name) { return g_discMakerLibrary ? ::dlsym(g_discMakerLibrary, name) : nullptr; }
 
 void UnloadDiscMakerModule()
 {

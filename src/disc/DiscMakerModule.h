@@ -5,7 +5,7 @@
 // entry makes the operation do nothing and give its failure answer.
 #pragma once
 
-#include "disc/DiscMakerRecords.h"
+#include "disc/module/DiscMakerRecords.h"
 
 #include "core/InfoException.h"
 #include "platform/mmio/Mmio.h"

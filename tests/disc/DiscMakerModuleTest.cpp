@@ -157,8 +157,8 @@ TEST_F(DiscMakerModuleTest, AModuleThatCannotStartIsReleasedWithoutFurtherCalls)
 TEST_F(DiscMakerModuleTest, TheInitRecordAndTheCallbackTableReachTheModuleAsLaidOut)
 {
     ASSERT_TRUE(InitDiscMakerFrom(ScriptedModule(), nullptr));
-    const tev::test::CommandResult check =
-        tev::test::RunPythonScript("disc/check_init_record.py", {log + ".init", log + ".table"});
+    const tev::test::CommandResult check = tev::test::RunPythonScript("disc/check_init_record.py",
+                                                                      {log + ".init", log + ".table"});
     EXPECT_EQ(check.exitCode, 0) << check.output;
     const std::vector<std::string> lines = Lines(log);
     ASSERT_FALSE(lines.empty());
@@ -245,7 +245,8 @@ TEST_F(DiscMakerModuleTest, ACallbackExceptionBecomesItsResultNumber)
         HRESULT code;
         int result;
     } const cases[] = {
-        {E_ABORT, 4}, {HRESULT(0x80040006), 4}, {HRESULT(0x80040009), 10}, {E_FAIL, 1}, {E_OUTOFMEMORY, 1}, {S_FALSE, 1},
+        {E_ABORT, 4}, {HRESULT(0x80040006), 4}, {HRESULT(0x80040009), 10},
+        {E_FAIL, 1},  {E_OUTOFMEMORY, 1},       {S_FALSE, 1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(RunModuleCallback("CBShowFrame", [&]() -> int { throw CInfoException(c.code); }), c.result)

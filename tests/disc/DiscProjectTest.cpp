@@ -104,8 +104,7 @@ TEST_F(DiscProjectTest, ClosingAsksOnlyAboutChangesAndNonSalvareForgetsThem)
     sink.QueueAnswer(0); // the second button: "Non salvare"
     EXPECT_EQ(QueryCloseDiscProject(), 1);
     ASSERT_EQ(Questions(), 1);
-    EXPECT_NE(sink.Events(UiEventKind::TwoButtons)[0].text.find("è stato modificato senza salvare"),
-              std::string::npos);
+    EXPECT_NE(sink.Events(UiEventKind::TwoButtons)[0].text.find("è stato modificato senza salvare"), std::string::npos);
     EXPECT_EQ(GetProjektChangeCount(movie), 0);
     EXPECT_EQ(GetProjektChangeCount(disc), 0);
     EXPECT_EQ(QueryCloseDiscProject(), 1);
@@ -217,8 +216,8 @@ TEST_F(DiscProjectTest, TheAutomaticSaveNamesAnUnnamedDiscProjectAfterTheTime)
     EXPECT_TRUE(askedTitles.empty());
     EXPECT_EQ(Questions(), 0);
     EXPECT_EQ(fs::path(saved).parent_path(), fs::path(folder).parent_path());
-    EXPECT_TRUE(std::regex_match(fs::path(saved).filename().string(),
-                                 std::regex(R"(\d\d-\d\d-\d{4}_\d\dore\d\d-\d\d\.MFI)")))
+    EXPECT_TRUE(
+        std::regex_match(fs::path(saved).filename().string(), std::regex(R"(\d\d-\d\d-\d{4}_\d\dore\d\d-\d\d\.MFI)")))
         << saved;
     EXPECT_TRUE(FileExists(saved.c_str()));
     EXPECT_TRUE(IsProjectNamed(disc));

@@ -6,7 +6,7 @@
 //
 // Records from the program are checked by their size before any field is
 // read, and texts are read within their fields only.
-#include "disc/DiscMakerRecords.h"
+#include "disc/module/DiscMakerRecords.h"
 
 #include "platform/mmio/Mmio.h"
 
@@ -292,8 +292,7 @@ DISC_MAKER_ENTRY int SaveVideoDiscToChunk(uint32_t handle, MmioHandle* file, con
     return mmioWrite(file, text.data(), static_cast<LONG>(length)) == static_cast<LONG>(length) ? 0 : 1;
 }
 
-DISC_MAKER_ENTRY int LoadVideoDiscFromChunk(uint32_t handle, MmioHandle* file, const char* path, int,
-                                            TVideoDiscSource*)
+DISC_MAKER_ENTRY int LoadVideoDiscFromChunk(uint32_t handle, MmioHandle* file, const char* path, int, TVideoDiscSource*)
 {
     constexpr uint32_t kLongestText = 1u << 20;
     Disc* disc = FindDisc(handle);

@@ -8,7 +8,7 @@
 //
 // The record goes to <log>.init and the table to <log>.table, as bytes.
 // Built a second time without InitDMDLL (TEV_WITHOUT_INIT).
-#include "disc/DiscMakerRecords.h"
+#include "disc/module/DiscMakerRecords.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -65,7 +65,6 @@ long Answer(const char* entry, long otherwise)
     const auto found = TheScript().answers.find(entry);
     return found == TheScript().answers.end() ? otherwise : found->second;
 }
-
 
 std::string Text(const char* text) { return text ? text : "(null)"; }
 

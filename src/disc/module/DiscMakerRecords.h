@@ -66,9 +66,9 @@ struct TVideoDiscProp {
     uint32_t word68;
     uint32_t videoNorm; // 0 PAL, 1 NTSC
     uint32_t word76;
-    uint32_t toolTips;    // 1 while the program shows tool tips
-    uint32_t safeBorder;  // 1 when the working movie's title-safe border is shown
-    uint8_t borders[4];   // left, top, right, bottom
+    uint32_t toolTips;   // 1 while the program shows tool tips
+    uint32_t safeBorder; // 1 when the working movie's title-safe border is shown
+    uint8_t borders[4];  // left, top, right, bottom
     uint32_t borderColour;
     uint32_t word96;
 };
