@@ -210,6 +210,16 @@ TEST_F(DiscMakerModuleTest, ATextFileOpensWithThePathAsOneArgument)
     ::setenv("PATH", path.c_str(), 1);
 }
 
+// A movie's file is given only for an open arrangement.
+TEST_F(DiscMakerModuleTest, AMovieFilePathIsGivenOnlyForAnOpenArrangement)
+{
+    char buffer[64] = "untouched";
+    ProjektInfo stranger{};
+    EXPECT_EQ(CBGetMovieFilePath(nullptr, buffer, sizeof buffer), 5);
+    EXPECT_EQ(CBGetMovieFilePath(&stranger, buffer, sizeof buffer), 5);
+    EXPECT_STREQ(buffer, "untouched");
+}
+
 // Time values: unit 0 counts 1/48000 s, any other unit is a position.
 TEST_F(DiscMakerModuleTest, TimeValuesConvertByTheirUnit)
 {

@@ -189,6 +189,58 @@ TEST_F(DiscProjectTest, AppendingFromAMovedDipFindsTheMoviesBesideIt)
     AppendDiscProjectMovies((moved + "Old.DIP").c_str());
     EXPECT_TRUE(askedTitles.empty());
     EXPECT_EQ(g_interactiveOpens, std::vector<std::string>{moved + "Holiday.MVM"});
+
+    // Found nowhere: the user shows where it went.
+    fs::remove(moved + "Holiday.MVM");
+    g_interactiveOpens.clear();
+    AnswerFileRequesters(folder + "Found.MVM");
+    AppendDiscProjectMovies((moved + "Old.DIP").c_str());
+    EXPECT_EQ(askedTitles, std::vector<std::string>{"Carica film"});
+    EXPECT_EQ(g_interactiveOpens, std::vector<std::string>{folder + "Found.MVM"});
+}
+
+// The module's .DIP loads into the disc project: named after the file, the
+// explorer's marks and the fill level brought up to date, the one-time hint
+// shown. In the burn screen closing the disc project first goes to the edit
+// screen; elsewhere the screen stays.
+TEST_F(DiscProjectTest, AModuleDiscProjectLoadsNamedAndTheBurnScreenMakesWayForTheClose)
+{
+    static int refreshes = 0, fillLevels = 0, screenMode = 1;
+    static std::vector<int> screens;
+    refreshes = fillLevels = 0;
+    screenMode = 2;
+    screens.clear();
+    GetExplorerServices().RefreshExplorerUsedFiles = [] { ++refreshes; };
+    GetMainFrameServices().UpdateDiscFillLevel = [] { ++fillLevels; };
+    GetMainFrameServices().GetMainScreenMode = [] { return screenMode; };
+    GetMainFrameServices().SetMainScreenMode = [](int mode, int) {
+        screens.push_back(mode);
+        return 1;
+    };
+    const std::string dip = folder + "Trip.DIP";
+    AnswerFileRequesters(dip);
+    ASSERT_EQ(SaveDiscProjectThroughModule(nullptr, 0, nullptr), 1);
+    EXPECT_EQ(QueryCloseDiscProject(), 1);
+    EXPECT_EQ(screens, std::vector<int>{1});
+
+    screenMode = 1;
+    screens.clear();
+    SetProjectNamed(disc, 0);
+    ASSERT_EQ(LoadModuleDiscProject(0, dip.c_str(), 0, nullptr), disc);
+    EXPECT_TRUE(screens.empty());
+    EXPECT_TRUE(IsProjectNamed(disc));
+    EXPECT_STREQ(disc->pi_FileName, "Trip.MFI");
+    EXPECT_NE(GetDiscProjectVideoDisc(disc), 0u);
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_EQ(fillLevels, 1);
+    bool hinted = false;
+    for (const UiEvent& e : sink.Events())
+        hinted |= e.text.find("Il progetto è stato caricato con successo.") != std::string::npos;
+    EXPECT_TRUE(hinted);
+    GetExplorerServices().RefreshExplorerUsedFiles = nullptr;
+    GetMainFrameServices().UpdateDiscFillLevel = nullptr;
+    GetMainFrameServices().GetMainScreenMode = nullptr;
+    GetMainFrameServices().SetMainScreenMode = nullptr;
 }
 
 // The caption: the disc project's name with ".MFI" and a star when changed;
