@@ -9,6 +9,8 @@
 #include "disc/DiscProject.h"
 
 #include "core/File.h"
+#include "core/PathNames.h"
+#include "core/SpecialFolders.h"
 #include "model/ObjectNumbers.h"
 
 #include <gtest/gtest.h>
@@ -86,9 +88,13 @@ TEST_F(DiscMakerModuleTest, WithoutTheModuleEveryDiscEntryAnswersItsFailure)
     EXPECT_EQ(CreateDiscProject(1, "Disc", nullptr), nullptr);
     EXPECT_EQ(SaveDiscProjectThroughModule(nullptr, 0, nullptr), 0);
     EXPECT_EQ(LoadModuleDiscProject(0, "x.DIP", 0, nullptr), nullptr);
-    // The disc project record exists all the same.
-    ASSERT_NE(GetCurrentDiscProject(), nullptr);
-    EXPECT_TRUE(IsDiscProject(GetCurrentDiscProject()));
+    // The disc project record exists all the same, named by default, in
+    // the movie-project folder.
+    ProjektInfo* disc = GetCurrentDiscProject();
+    ASSERT_NE(disc, nullptr);
+    EXPECT_TRUE(IsDiscProject(disc));
+    EXPECT_EQ(std::string(disc->pi_FileName).rfind("Disco ", 0), 0u) << disc->pi_FileName;
+    EXPECT_EQ(std::string(disc->pi_DirName), WithTrailingSlash(GetVipDirectory()));
 }
 
 // Only an absolute path is loaded: a module of that name in the work
@@ -208,6 +214,32 @@ TEST_F(DiscMakerModuleTest, ATextFileOpensWithThePathAsOneArgument)
     EXPECT_FALSE(fs::exists(temp.Path().string() + "/hacked.txt"));
     EXPECT_EQ(CBShowTextFile(nullptr), 1);
     ::setenv("PATH", path.c_str(), 1);
+}
+
+// The program's module refuses a record shorter than it knows, and reads a
+// name only within its field.
+TEST_F(DiscMakerModuleTest, TheModuleRefusesShortRecordsAndReadsNamesWithinTheirField)
+{
+    void* module = ::dlopen((tev::test::BinaryDir() + "/app/rarazuvi.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(module, nullptr) << ::dlerror();
+    const auto create = reinterpret_cast<CreateVideoDiscFn>(::dlsym(module, "CreateVideoDisc"));
+    const auto get = reinterpret_cast<GetVideoDiscPropFn>(::dlsym(module, "GetVideoDiscProp"));
+    ASSERT_TRUE(create && get);
+    TVideoDiscProp prop{};
+    std::memset(prop.name, 'x', sizeof prop.name); // no end within the field
+    prop.cbSize = sizeof prop - 1;
+    EXPECT_EQ(create(&prop), 0u);
+    EXPECT_EQ(create(nullptr), 0u);
+    prop.cbSize = sizeof prop;
+    const uint32_t disc = create(&prop);
+    ASSERT_NE(disc, 0u);
+    TVideoDiscProp back{};
+    back.cbSize = sizeof back;
+    ASSERT_EQ(get(disc, &back), 0);
+    EXPECT_EQ(std::string(back.name), std::string(sizeof back.name - 1, 'x'));
+    back.cbSize = sizeof back - 1;
+    EXPECT_NE(get(disc, &back), 0);
+    ::dlclose(module);
 }
 
 // A movie's file is given only for an open arrangement.

@@ -93,6 +93,17 @@ protected:
     std::vector<std::string> askedTitles;
 };
 
+// Closing deletes the module's video disc; with the module loaded and no
+// video disc to delete, the close fails.
+TEST_F(DiscProjectTest, ClosingNeedsTheVideoDiscOfALoadedModule)
+{
+    SetDiscProjectVideoDisc(disc, 0);
+    EXPECT_EQ(CloseDiscProject(nullptr), 0);
+    SetDiscProjectVideoDisc(disc, CreateVideoDiscForProject(nullptr, "Disc"));
+    EXPECT_EQ(CloseDiscProject(nullptr), 1);
+    EXPECT_EQ(GetDiscProjectVideoDisc(disc), 0u);
+}
+
 // Nothing changed: closing asks nothing. A change asks; "Non salvare"
 // gives the changes up, so the next close asks nothing again.
 TEST_F(DiscProjectTest, ClosingAsksOnlyAboutChangesAndNonSalvareForgetsThem)
