@@ -37,8 +37,8 @@ ProjektInfo* CreateResampledCopy(ProjektInfo* project, int32_t sampleRate, const
     const double factor = double(sampleRate) / project->pi_Periods;
     const std::optional<int32_t> length = CheckedTruncate<int32_t>(factor * project->pi_Size);
     if (!length) {
-        TracePrintf("%s: %ld samples at %ld Hz are too long for a copy\n", project->pi_FileName,
-                    long(project->pi_Size), long(sampleRate));
+        TracePrintf("%s: %ld samples at %ld Hz are too long for a copy\n", project->pi_FileName, long(project->pi_Size),
+                    long(sampleRate));
         return nullptr;
     }
     SampleInfo* first = FirstEntry<SampleInfo>(&project->pi_SampleInfoList);

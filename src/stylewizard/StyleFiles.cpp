@@ -182,8 +182,8 @@ void ReadSoundFiles(const std::string& ini, VideoStyleListEntry* style)
     }
 }
 
-std::unique_ptr<VideoStyleEffectEntry> ReadEntry(StyleFileNumbers& numbers, const std::string& ini,
-                                                 const char* section, int32_t rate)
+std::unique_ptr<VideoStyleEffectEntry> ReadEntry(StyleFileNumbers& numbers, const std::string& ini, const char* section,
+                                                 int32_t rate)
 {
     auto entry = std::make_unique<VideoStyleEffectEntry>();
     Store(entry->vsee_Name, Text(ini, section, "name"));

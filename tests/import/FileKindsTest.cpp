@@ -299,7 +299,7 @@ TEST_F(FileKinds, AWaveFileAtARateNoProjectRunsAtIsDamaged)
         bool wave;
         bool floats = false; // 32-bit float samples instead of 16-bit integers
     };
-    const Case cases[] = {{1, false},      {999, false},     {1000, true},          {384000, true},
+    const Case cases[] = {{1, false},      {999, false},         {1000, true},       {384000, true},
                           {384001, false}, {0xFFFFFFFFu, false}, {44100, true, true}};
     for (const auto& [rate, wave, floats] : cases) {
         std::string fmt(floats ? "\x03\x00\x01\x00" : "\x01\x00\x01\x00", 4);

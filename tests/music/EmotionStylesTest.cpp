@@ -130,8 +130,10 @@ TEST(EmotionStyleNumbers, AStyleWithATempoOrLengthOutOfRangeIsLeftOutAndTheOther
     tev::test::TempDir dir;
     const std::string tail = "[Paths]\nVIPFile=a.vip\n";
     // The longest length at 2 BPM that is a position at 384 kHz: 186 beats.
-    Write(dir / "Longest/style.inf", "[Speed]\nBPM=2\n[Names]\nStyle=Longest\nEmotion1=A\nEmotion1_min=1\n"
-                                     "Emotion1_max=186\n" + tail);
+    Write(dir / "Longest/style.inf",
+          "[Speed]\nBPM=2\n[Names]\nStyle=Longest\nEmotion1=A\nEmotion1_min=1\n"
+          "Emotion1_max=186\n" +
+              tail);
     Write(dir / "Fastest/style.inf", "[Speed]\nBPM=480\n[Names]\nStyle=Fastest\nEmotion1=A\n" + tail);
     const char* damaged[] = {
         "[Speed]\nBPM=1\n[Names]\nStyle=Slow\nEmotion1=A\nEmotion1_min=4\n",

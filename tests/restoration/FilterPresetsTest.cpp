@@ -103,7 +103,8 @@ TEST_F(PresetFixture, APresetWithAValueItsParameterCannotHoldIsRefusedWhole)
     std::ofstream(folder / "Edge.frf") << "[FFT-Filter-Parameter]\nScrollY=2147483520\n";
     ASSERT_TRUE(LoadFilterPreset(Engine(), (folder / "Edge.frf").c_str()));
     EXPECT_EQ(Engine().m_pFFTFilterParams->id17, 2147483520);
-    for (const char* keys : {"Mix=1\nScrollY=2147483647\n", "Mix=nan\n", "LevelFigure=1e999\n", "Mix=1\nVol2old=-inf\n"}) {
+    for (const char* keys :
+         {"Mix=1\nScrollY=2147483647\n", "Mix=nan\n", "LevelFigure=1e999\n", "Mix=1\nVol2old=-inf\n"}) {
         SCOPED_TRACE(keys);
         Set().SetFilterParamById(1, 12.5f, false);
         Set().SetFilterParamById(17, 300, false);

@@ -133,9 +133,12 @@ TEST_F(NoisePrintFilesTest, APrintAtARateNoProjectRunsAtOrTooLongIsRefusedAndNot
         bool loads;
     };
     const Case cases[] = {
-        {"OneHertz", 44100, 1, 0.5, false},         {"Slowest", 1000, 1000, 0.2, true},
-        {"BelowSlowest", 1000, 999, 0.2, false},    {"Fastest", 384000, 384000, 0.05, true},
-        {"AboveFastest", 384000, 384001, 0.05, false}, {"Longest", 1000, 1000, 60, true},
+        {"OneHertz", 44100, 1, 0.5, false},
+        {"Slowest", 1000, 1000, 0.2, true},
+        {"BelowSlowest", 1000, 999, 0.2, false},
+        {"Fastest", 384000, 384000, 0.05, true},
+        {"AboveFastest", 384000, 384001, 0.05, false},
+        {"Longest", 1000, 1000, 60, true},
         {"TooLong", 1000, 1000, 60.01, false},
     };
     for (const Case& c : cases) {
