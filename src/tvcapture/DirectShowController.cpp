@@ -1,6 +1,9 @@
 #include "tvcapture/DirectShowController.h"
 
 #include "core/Logger.h"
+#include "core/SpecialFolders.h"
+#include "monitor/VideoModeCreation.h"
+#include "platform/dshow/Tees.h"
 #include "tvcapture/DShowHelpers.h"
 
 #include <algorithm>
@@ -70,6 +73,8 @@ private:
 CDirectShowController::CDirectShowController(const char* name, IUnknown* outer, HRESULT* result)
     : m_name(name), m_outer(outer)
 {
+    static const bool filtersEntered = (RegisterCaptureFilterModules(), true);
+    (void)filtersEntered;
     if (m_outer)
         m_outer->AddRef();
     if (result)
@@ -79,6 +84,7 @@ CDirectShowController::CDirectShowController(const char* name, IUnknown* outer, 
 CDirectShowController::~CDirectShowController()
 {
     StopGraph();
+    StopPreview();
     SafeRelease(m_previewRenderer);
     SafeRelease(m_audioRenderer);
     SafeRelease(m_writer);
@@ -414,5 +420,262 @@ HRESULT CDirectShowController::GetPreviewPin(IPin** pin)
         return E_POINTER;
     m_previewPin->AddRef();
     *pin = m_previewPin;
+    return S_OK;
+}
+
+// ---- preview ---------------------------------------------------------------------------------
+
+namespace {
+
+// clang-format off
+constexpr GUID kControllerMpeg2Subtypes[] = {
+    {0xE06D8026, 0xDB46, 0x11CF, {0xB4, 0xD1, 0x00, 0x80, 0x5F, 0x6C, 0xBB, 0xEA}},
+    {0xE06D8022, 0xDB46, 0x11CF, {0xB4, 0xD1, 0x00, 0x80, 0x5F, 0x6C, 0xBB, 0xEA}},
+    {0xE06D8023, 0xDB46, 0x11CF, {0xB4, 0xD1, 0x00, 0x80, 0x5F, 0x6C, 0xBB, 0xEA}},
+};
+// clang-format on
+
+bool PinOffersMpeg2(IPin* pin)
+{
+    for (const GUID& subtype : kControllerMpeg2Subtypes)
+        if (PinHasSubtype(pin, subtype) == 1)
+            return true;
+    return false;
+}
+
+// Direct, else through intelligent connect.
+HRESULT ConnectPins(IGraphBuilder* graph, IPin* output, IPin* input)
+{
+    const HRESULT hr = graph->ConnectDirect(output, input, nullptr);
+    return SUCCEEDED(hr) ? hr : graph->Connect(output, input);
+}
+
+void RemoveAndRelease(IGraphBuilder* graph, IBaseFilter*& filter)
+{
+    if (filter && graph)
+        RemoveFilterFromGraph(graph, filter);
+    SafeRelease(filter);
+}
+
+} // namespace
+
+HRESULT CDirectShowController::GetPreviewVideoModes(std::vector<int32_t>* modes)
+{
+    if (!modes)
+        return E_POINTER;
+    modes->clear();
+    modes->push_back(ReadProgramIniInt("Video", "VideoOptimizationModeCapture", 4));
+    modes->push_back(5);
+    return S_OK;
+}
+
+HRESULT CDirectShowController::ConnectVideoRenderer(IUnknown** videoMode, int32_t modeId, IGraphBuilder* graph,
+                                                    IPin* pin, const GUID* subtype, const RECT* frame, double aspect,
+                                                    int connectDirectly)
+{
+    if (!videoMode || !graph || !pin || !subtype)
+        return E_POINTER;
+    const GUID connection = *subtype == MEDIASUBTYPE_Overlay ? MEDIASUBTYPE_Overlay : MEDIASUBTYPE_YUY2;
+    IZqVideoMode* mode = nullptr;
+    HRESULT hr = CreateCaptureVideoModeEx(&mode, graph, frame, 0, aspect, &connection, modeId, nullptr, 0);
+    if (FAILED(hr) || !mode)
+        return FAILED(hr) ? hr : E_FAIL;
+    IPin* input = nullptr;
+    hr = GetVideoModeRendererInputPin(mode, &input, TRUE);
+    if (hr == S_OK && input)
+        hr = connectDirectly ? graph->ConnectDirect(pin, input, nullptr) : graph->Connect(pin, input);
+    else
+        hr = E_FAIL;
+    SafeRelease(input);
+    IZqDShowVideoMode* dshow = nullptr;
+    if (SUCCEEDED(hr) && SUCCEEDED(mode->QueryInterface(IID_IZqDShowVideoMode, reinterpret_cast<void**>(&dshow)))) {
+        dshow->Connect(0);
+        dshow->Release();
+    }
+    if (FAILED(hr)) {
+        RemoveVideoModeRenderer(graph, mode);
+        mode->Release();
+        return hr;
+    }
+    *videoMode = mode;
+    return hr;
+}
+
+HRESULT CDirectShowController::SetupPreview(uint32_t flags, uint32_t)
+{
+    std::lock_guard lock(CCaptureControllerBase::m_lock);
+    VideoFormatRecord format{};
+    GetVideoFormat(&format, VIDEO_FORMAT_CAPTURE_PIN);
+    const RECT frame{0, 0, format.info.bmiHeader.biWidth, std::abs(format.info.bmiHeader.biHeight)};
+    bool usePreviewPin = m_capturePin && PinOffersMpeg2(m_capturePin);
+    std::vector<GUID> colours;
+    GetWriterColorFormats(&colours, 0);
+    if (colours.empty())
+        colours.push_back(MEDIASUBTYPE_YUY2); // without a preset: the renderer's own format
+    std::vector<int32_t> modes;
+    GetPreviewVideoModes(&modes);
+
+    bool found = false;
+    IPin* output = nullptr;
+    for (int pass = 0; pass < 2 && !found; ++pass) {
+        for (int attempt = 0; attempt < 2 && !found; ++attempt)
+            for (size_t k = 0; k < colours.size() && !found; ++k) {
+                if (!ApplyFormatRequest(colours[k]) && k + 1 != colours.size() && attempt != 0)
+                    continue;
+                if (!m_graph || !m_capturePin || !m_builder || !m_deviceFilter)
+                    return E_FAIL;
+                output = usePreviewPin && m_previewPin ? m_previewPin : m_capturePin;
+                output->AddRef();
+                SafeRelease(m_videoStatisticsControl);
+                RemoveAndRelease(m_graph, m_videoStatistics);
+                if (SUCCEEDED(AddFilterByCLSIDRegistering(m_graph, "jymultee", CLSID_JYStatisticsFilter,
+                                                          &m_videoStatistics, u"Statistics AVI",
+                                                          reinterpret_cast<void**>(&m_videoStatisticsControl),
+                                                          IID_IJYStatisticsControl))) {
+                    IPin* input = nullptr;
+                    IPin* passed = nullptr;
+                    if (GetInputPin(m_videoStatistics, &input, TRUE) == S_OK &&
+                        SUCCEEDED(m_graph->ConnectDirect(output, input, nullptr)) &&
+                        GetUnconnectedOutputPin(m_videoStatistics, &passed) == S_OK) {
+                        output->Release();
+                        output = passed;
+                    }
+                    SafeRelease(input);
+                }
+                const GUID subtype = colours[k];
+                for (const int32_t mode : modes)
+                    if (SUCCEEDED(ConnectVideoRenderer(&m_previewRenderer, mode, m_graph, output, &subtype, &frame,
+                                                       4.0 / 3.0, attempt == 0))) {
+                        found = true;
+                        break;
+                    }
+                if (!found) {
+                    DisconnectGraph();
+                    SafeRelease(output);
+                }
+            }
+        if (!m_previewPin || usePreviewPin || found)
+            break;
+        usePreviewPin = true;
+    }
+    if (!found)
+        return E_FAIL;
+    if (!(flags & PREVIEW_NO_STILL_GRAB))
+        SetupSnapshotFilters(output, true);
+    SafeRelease(output);
+    SetupMediaEvents();
+    LogPrintf(1, "Preview Graph O.K.\n");
+    LogPrintf(1, "setup preview (%s)\n", m_deviceName.c_str());
+    return S_OK;
+}
+
+HRESULT CDirectShowController::SetupSnapshotFilters(IPin* pin, bool useSmartTee)
+{
+    if (!m_graph || !pin)
+        return E_FAIL;
+    IPin* grabPin = nullptr;
+    IPin* peer = nullptr;
+    bool teeInserted = false;
+    HRESULT hr = S_OK;
+    if (useSmartTee) {
+        if (m_smartTee) {
+            RemoveDownstreamFilters(m_graph, m_smartTee);
+            DisconnectFilterPins(m_graph, m_smartTee);
+            RemoveAndRelease(m_graph, m_smartTee);
+        }
+        hr = AddFilterByCLSID(m_graph, CLSID_SmartTee, &m_smartTee, "SmartTee Snapshot");
+        if (FAILED(hr))
+            return E_FAIL;
+        pin->ConnectedTo(&peer);
+        IPin* teeInput = nullptr;
+        IPin* teeOutput = nullptr;
+        if (peer) {
+            m_graph->Disconnect(pin);
+            m_graph->Disconnect(peer);
+        }
+        hr = GetInputPin(m_smartTee, &teeInput, TRUE) == S_OK ? ConnectPins(m_graph, pin, teeInput) : E_FAIL;
+        teeInserted = SUCCEEDED(hr);
+        if (SUCCEEDED(hr) && peer)
+            hr = GetUnconnectedOutputPin(m_smartTee, &teeOutput) == S_OK ? ConnectPins(m_graph, teeOutput, peer)
+                                                                         : E_FAIL;
+        if (SUCCEEDED(hr) && GetUnconnectedOutputPin(m_smartTee, &grabPin) != S_OK)
+            hr = E_FAIL;
+        SafeRelease(teeInput);
+        SafeRelease(teeOutput);
+    } else {
+        pin->AddRef();
+        grabPin = pin;
+    }
+    if (SUCCEEDED(hr) && !m_grabFilter)
+        hr = AddFilterByCLSIDRegistering(m_graph, "FrameGrab", CLSID_JYFrameGrabFilter, &m_grabFilter,
+                                         u"FrameGrab Filter", nullptr, IID_IBaseFilter);
+    if (SUCCEEDED(hr)) {
+        IPin* grabInput = nullptr;
+        hr = GetInputPin(m_grabFilter, &grabInput, TRUE) == S_OK ? ConnectPins(m_graph, grabPin, grabInput) : E_FAIL;
+        SafeRelease(grabInput);
+    }
+    if (SUCCEEDED(hr) && !m_nullRenderer)
+        hr = AddFilterByCLSID(m_graph, CLSID_NullRenderer, &m_nullRenderer, "NULL Renderer");
+    if (SUCCEEDED(hr))
+        hr = ::ConnectFilters(m_graph, m_grabFilter, m_nullRenderer, nullptr, TRUE);
+    SafeRelease(grabPin);
+    if (FAILED(hr)) {
+        // Undone whole: the stream goes to its old peer again.
+        RemoveAndRelease(m_graph, m_nullRenderer);
+        RemoveAndRelease(m_graph, m_grabFilter);
+        if (m_smartTee) {
+            DisconnectFilterPins(m_graph, m_smartTee);
+            RemoveAndRelease(m_graph, m_smartTee);
+            if (peer && teeInserted)
+                ConnectPins(m_graph, pin, peer);
+        }
+    }
+    SafeRelease(peer);
+    return hr;
+}
+
+HRESULT CDirectShowController::StopPreview()
+{
+    std::lock_guard lock(CCaptureControllerBase::m_lock);
+    SafeRelease(m_videoStatisticsControl);
+    RemoveAndRelease(m_graph, m_videoStatistics);
+    const HRESULT hr = DisconnectGraph();
+    if (SUCCEEDED(hr)) {
+        if (m_previewRenderer && m_graph)
+            RemoveVideoModeRenderer(m_graph, m_previewRenderer);
+        SafeRelease(m_previewRenderer);
+        RemoveAndRelease(m_graph, m_audioRenderer);
+        RemoveAndRelease(m_graph, m_grabFilter);
+        RemoveAndRelease(m_graph, m_nullRenderer);
+    }
+    SafeRelease(m_mediaEvent);
+    return hr;
+}
+
+HRESULT CDirectShowController::DisconnectGraph()
+{
+    if (!m_graph)
+        return S_OK;
+    if (m_previewRenderer)
+        DisconnectVideoModeRenderer(m_graph, m_previewRenderer);
+    if (m_deviceFilter)
+        RemoveDownstreamFilters(m_graph, m_deviceFilter);
+    if (m_smartTee) {
+        RemoveDownstreamFilters(m_graph, m_smartTee);
+        DisconnectFilterPins(m_graph, m_smartTee);
+    }
+    RemoveAndRelease(m_graph, m_audioRenderer);
+    RemoveAndRelease(m_graph, m_smartTee);
+    SafeRelease(m_videoStatisticsControl);
+    RemoveAndRelease(m_graph, m_videoStatistics);
+    RemoveAndRelease(m_graph, m_grabFilter);
+    RemoveAndRelease(m_graph, m_nullRenderer);
+    return S_OK;
+}
+
+HRESULT CDirectShowController::GetVideoStatistics(CaptureStatistics* statistics)
+{
+    if (statistics && m_videoStatisticsControl)
+        m_videoStatisticsControl->GetStatistics(statistics->words);
     return S_OK;
 }

@@ -7,11 +7,15 @@
 
 #include "capture/CaptureControllerBase.h"
 #include "tvcapture/CaptureControllerInterface.h"
+#include "tvcapture/SnapShot.h"
 
 #include <atomic>
 #include <string>
 
-class CDirectShowController : public IZQCaptureController, public CCaptureControllerBase, public IZQTuner {
+class CDirectShowController : public IZQCaptureController,
+                             public CCaptureControllerBase,
+                             public CSnapShot,
+                             public IZQTuner {
 public:
     // The name shows in reference-count warnings; the outer object answers
     // the interfaces the controller does not know. The count starts at 0.
@@ -35,12 +39,12 @@ public:
     HRESULT GetDeviceInfo(void* block) override;
     HRESULT ShowDeviceDialog(HWND, uint32_t) override { return E_NOTIMPL; }
     HRESULT ReservedDeviceQuery(void*) override { return E_NOTIMPL; }
-    HRESULT SetupPreview(uint32_t, uint32_t) override { return E_NOTIMPL; }
-    HRESULT StopPreview() override { return E_NOTIMPL; }
+    HRESULT SetupPreview(uint32_t flags, uint32_t reserved) override;
+    HRESULT StopPreview() override;
     HRESULT SetupRecord(IZQRecordItem*, uint32_t, uint32_t) override { return E_NOTIMPL; }
     HRESULT ShowVideoSourceDialog(HWND) override { return E_NOTIMPL; }
     HRESULT ShowCrossbarDialog(HWND) override { return E_NOTIMPL; }
-    HRESULT GetVideoStatistics(CaptureStatistics*) override { return E_NOTIMPL; }
+    HRESULT GetVideoStatistics(CaptureStatistics* statistics) override;
     HRESULT GetAudioStatistics(CaptureStatistics*) override { return E_NOTIMPL; }
     int IsHardwareEncoder() override { return 0; }
     void AddScreenPresets() override {}
@@ -115,17 +119,14 @@ public:
     HRESULT StoreCurrentPreset() override { return E_NOTIMPL; }
     HRESULT RestorePresetSettings() override { return E_NOTIMPL; }
     HRESULT SetWriterFormat(const void*) override { return E_NOTIMPL; }
-    HRESULT ConnectVideoRenderer(IUnknown**, int32_t, IGraphBuilder*, IPin*, const GUID*, const RECT*, double,
-                                 int) override
-    {
-        return E_NOTIMPL;
-    }
-    HRESULT GetPreviewVideoModes(std::vector<int32_t>*) override { return E_NOTIMPL; }
+    HRESULT ConnectVideoRenderer(IUnknown** videoMode, int32_t modeId, IGraphBuilder* graph, IPin* pin,
+                                 const GUID* subtype, const RECT* frame, double aspect, int connectDirectly) override;
+    HRESULT GetPreviewVideoModes(std::vector<int32_t>* modes) override;
     int ReadCapturePinCaps() override;
     int ReadPreviewPinCaps() override;
     HRESULT FillFormatBlock(VideoFormatRecord format) override;
     HRESULT RemoveFilterStuff() override { return E_NOTIMPL; }
-    HRESULT DisconnectGraph() override { return E_NOTIMPL; }
+    HRESULT DisconnectGraph() override;
     HRESULT GetCapturePin(IPin** pin) override;
     HRESULT GetPreviewPin(IPin** pin) override;
     int IsChannelListFile(std::string) override { return 0; }
@@ -146,6 +147,13 @@ public:
     // The frame-table size of the ZQV file being written, 0 for none.
     uint32_t GetWrittenFrameTableSize();
 
+    // The still-grab branch behind the pin: with the tee the pin's stream
+    // goes on as before and the tee's second output feeds the grabber.
+    HRESULT SetupSnapshotFilters(IPin* pin, bool useSmartTee);
+    IBaseFilter* VideoStatisticsFilter() const { return m_videoStatistics; }
+    IBaseFilter* SmartTee() const { return m_smartTee; }
+    IUnknown* PreviewRenderer() const { return m_previewRenderer; }
+
     const CaptureFormatTables& FormatTables() const { return m_tables; }
     const VideoFormatRecord& CurrentFormat() const { return m_currentFormat; }
     uint32_t ControllerFlags() const { return m_controllerFlags; }
@@ -157,6 +165,9 @@ protected:
     // The preview's video and audio branches: what the preview set-up made.
     IUnknown* m_previewRenderer = nullptr;
     IBaseFilter* m_audioRenderer = nullptr;
+    IBaseFilter* m_videoStatistics = nullptr;
+    IJYStatisticsControl* m_videoStatisticsControl = nullptr;
+    IBaseFilter* m_smartTee = nullptr;
     // The writer of the current preset.
     IUnknown* m_writer = nullptr;
     VideoFormatRecord m_currentFormat{};
