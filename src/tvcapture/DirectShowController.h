@@ -83,7 +83,7 @@ public:
     int IsPreviewRunning() override;
     int IsAudioRunning() override;
     int IsPreviewPinConnected() override;
-    int IsFormatSupported(CaptureFormatQuery) override { return 0; }
+    int IsFormatSupported(CaptureFormatQuery query) override;
     int HasOwnAudioPin() override;
     int IsRecordingActive() override;
     VideoFormatRecord* GetVideoFormat(VideoFormatRecord* format, int32_t kind) override;
@@ -144,6 +144,17 @@ public:
     // Tries RGB24 at that size and rate on the capture pin.
     int ProbeCaptureFormat(uint32_t numerator, uint32_t denominator, int32_t width, int32_t height,
                            VideoFormatRecord* out);
+    // The window (also the one graph events go to) and rectangle of the
+    // preview; E_FAIL for a null one. SetPreviewRect: E_POINTER for null.
+    HRESULT SetPreviewWindow(HWND window, const RECT* rect);
+    HRESULT SetPreviewRect(const RECT* rect);
+    const RECT& PreviewRect() const { return m_previewRect; }
+    // Size and frames per second of the current format (0 without a frame duration).
+    bool GetCaptureFrameInfo(int32_t* width, int32_t* height, double* frameRate) const;
+    // The driver's maker, description, version and date from the device's
+    // records, then the device's instance path without its last part.
+    void ReadDriverInfo(const std::string& deviceInstancePath);
+    const std::string& DriverText() const { return m_driverText; }
     // The frame-table size of the ZQV file being written, 0 for none.
     uint32_t GetWrittenFrameTableSize();
 
@@ -175,6 +186,7 @@ protected:
     IZQUserInterfaceCallback* m_statusCallback = nullptr;
     uint32_t m_controllerFlags = 0;
     int32_t m_recordQuality = 0;
+    std::string m_deviceInstancePath, m_driverText;
 
 private:
     class CapturePinFormats;

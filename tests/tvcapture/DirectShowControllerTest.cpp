@@ -4,6 +4,7 @@
 #include "tvcapture/DirectShowController.h"
 
 #include "platform/com/RefCounted.h"
+#include "platform/dshow/DeviceEnum.h"
 #include "tests/support/CaptureDevices.h"
 
 #include <gtest/gtest.h>
@@ -220,6 +221,63 @@ TEST_F(DirectShowControllerTest, ADeviceWithoutCapabilitiesIsProbedInRgb24)
     EXPECT_EQ(controller->ProbeCaptureFormat(0, 1, 640, 480, &out), 0);
     EXPECT_EQ(controller->ProbeCaptureFormat(25, 1, 31, 480, &out), 0) << "a width the device cannot draw";
     controller->Release();
+}
+
+TEST_F(DirectShowControllerTest, AFormatIsSupportedWhenAnExactOrANearMatchFindsIt)
+{
+    devices.AddConverter();
+    CDirectShowController* controller = MakeController();
+    Open(controller);
+    CaptureFormatQuery query{};
+    query.rateNumerator = 25;
+    query.rateDenominator = 1;
+    query.width = 720;
+    query.height = 576;
+    query.pinKind = PIN_KIND_CAPTURE;
+    EXPECT_EQ(controller->IsFormatSupported(query), 1);
+    query.rateNumerator = 24; // 416667 against 400000: within 15 %
+    EXPECT_EQ(controller->IsFormatSupported(query), 1);
+    query.width = 800;
+    EXPECT_EQ(controller->IsFormatSupported(query), 0);
+
+    const RECT rect{10, 20, 330, 260};
+    EXPECT_EQ(controller->SetPreviewWindow(nullptr, &rect), E_FAIL);
+    EXPECT_EQ(controller->SetPreviewRect(nullptr), E_POINTER);
+    EXPECT_EQ(controller->SetPreviewRect(&rect), S_OK);
+    EXPECT_EQ(controller->PreviewRect().bottom, 260);
+    controller->Release();
+}
+
+TEST_F(DirectShowControllerTest, TheDriverTextComesFromTheDeviceRecords)
+{
+    const std::string instance = "USB\\VID_1B80&PID_E349\\5&1A2B3C&0&2";
+    const std::string classKey = "SYSTEM\\CurrentControlSet\\Control\\Class\\{4D36E96C}\\0007";
+    struct Case {
+        const char* what;
+        bool driver, provider;
+        const char* text;
+    } cases[] = {
+        {"every record", true, true, "ORVEX\nUSB converter\n1.2, 2024-05-01\nUSB\\VID_1B80&PID_E349"},
+        {"no maker: its place stays empty", true, false, "\nUSB converter\n1.2, 2024-05-01\nUSB\\VID_1B80&PID_E349"},
+        {"no driver key", false, true, ""},
+    };
+    for (const Case& c : cases) {
+        RemoveDeviceClassKey("SYSTEM\\CurrentControlSet\\Enum\\" + instance);
+        RemoveDeviceClassKey(classKey);
+        if (c.driver)
+            SetDeviceClassValue("SYSTEM\\CurrentControlSet\\Enum\\" + instance, "Driver", "{4D36E96C}\\0007");
+        if (c.provider)
+            SetDeviceClassValue(classKey, "ProviderName", "ORVEX");
+        SetDeviceClassValue(classKey, "DriverDesc", "USB converter");
+        SetDeviceClassValue(classKey, "DriverVersion", "1.2");
+        SetDeviceClassValue(classKey, "DriverDate", "2024-05-01");
+        CDirectShowController* controller = MakeController();
+        controller->ReadDriverInfo(instance);
+        EXPECT_EQ(controller->DriverText(), c.text) << c.what;
+        controller->Release();
+    }
+    RemoveDeviceClassKey("SYSTEM\\CurrentControlSet\\Enum\\" + instance);
+    RemoveDeviceClassKey(classKey);
 }
 
 } // namespace
