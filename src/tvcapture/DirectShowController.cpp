@@ -158,15 +158,9 @@ HRESULT CDirectShowController::SetStatusContext(const StatusContext* context)
     return S_OK;
 }
 
-HRESULT CDirectShowController::GetDeviceItem(int index, ZQVideoDevice* device)
-{
-    return GetDeviceEntry(index, device);
-}
+HRESULT CDirectShowController::GetDeviceItem(int index, ZQVideoDevice* device) { return GetDeviceEntry(index, device); }
 
-HRESULT CDirectShowController::GetDeviceInfo(void* block)
-{
-    return GetCapsRecord(static_cast<uint32_t*>(block));
-}
+HRESULT CDirectShowController::GetDeviceInfo(void* block) { return GetCapsRecord(static_cast<uint32_t*>(block)); }
 
 HRESULT CDirectShowController::GetNetworkType(int32_t* type)
 {
@@ -312,8 +306,8 @@ HRESULT CDirectShowController::SetVideoFormat(REFGUID subtype, int32_t, int32_t,
     return hr;
 }
 
-int CDirectShowController::ProbeCaptureFormat(uint32_t numerator, uint32_t denominator, int32_t width,
-                                              int32_t height, VideoFormatRecord* out)
+int CDirectShowController::ProbeCaptureFormat(uint32_t numerator, uint32_t denominator, int32_t width, int32_t height,
+                                              VideoFormatRecord* out)
 {
     CapturePinFormats pin(*this);
     return ::ProbeCaptureFormat(pin, numerator, denominator, width, height, out);
@@ -327,9 +321,8 @@ void CDirectShowController::BuildScreenCaps(CaptureFormatTable* table)
     struct Rate {
         uint32_t numerator, denominator;
     };
-    constexpr Size sizes[] = {{320, 240},  {352, 288},  {448, 336},   {480, 360}, {640, 480},
-                              {720, 576},  {768, 576},  {800, 600},   {1024, 576}, {1024, 768},
-                              {1280, 1024}, {720, 480}, {352, 576}, {352, 480}};
+    constexpr Size sizes[] = {{320, 240}, {352, 288},  {448, 336},  {480, 360},   {640, 480}, {720, 576}, {768, 576},
+                              {800, 600}, {1024, 576}, {1024, 768}, {1280, 1024}, {720, 480}, {352, 576}, {352, 480}};
     constexpr Rate rates[] = {{5000, 1000}, {7000, 1000}, {12000, 1000}, {15000, 1000}, {25000, 1000}, {30000, 1001}};
     table->clear();
     table->reserve(std::size(sizes) * std::size(rates));
@@ -528,10 +521,9 @@ HRESULT CDirectShowController::SetupPreview(uint32_t flags, uint32_t)
                 output->AddRef();
                 SafeRelease(m_videoStatisticsControl);
                 RemoveAndRelease(m_graph, m_videoStatistics);
-                if (SUCCEEDED(AddFilterByCLSIDRegistering(m_graph, "jymultee", CLSID_JYStatisticsFilter,
-                                                          &m_videoStatistics, u"Statistics AVI",
-                                                          reinterpret_cast<void**>(&m_videoStatisticsControl),
-                                                          IID_IJYStatisticsControl))) {
+                if (SUCCEEDED(AddFilterByCLSIDRegistering(
+                        m_graph, "jymultee", CLSID_JYStatisticsFilter, &m_videoStatistics, u"Statistics AVI",
+                        reinterpret_cast<void**>(&m_videoStatisticsControl), IID_IJYStatisticsControl))) {
                     IPin* input = nullptr;
                     IPin* passed = nullptr;
                     if (GetInputPin(m_videoStatistics, &input, TRUE) == S_OK &&

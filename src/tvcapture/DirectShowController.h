@@ -5,7 +5,7 @@
 // Derived controllers for special hardware replace single operations.
 #pragma once
 
-#include "capture/CaptureControllerBase.h"
+#include "tvcapture/CaptureControllerBase.h"
 #include "tvcapture/CaptureControllerInterface.h"
 #include "tvcapture/SnapShot.h"
 
@@ -13,9 +13,9 @@
 #include <string>
 
 class CDirectShowController : public IZQCaptureController,
-                             public CCaptureControllerBase,
-                             public CSnapShot,
-                             public IZQTuner {
+                              public CCaptureControllerBase,
+                              public CSnapShot,
+                              public IZQTuner {
 public:
     // The name shows in reference-count warnings; the outer object answers
     // the interfaces the controller does not know. The count starts at 0.

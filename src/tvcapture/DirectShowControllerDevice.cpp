@@ -57,8 +57,8 @@ bool CDirectShowController::GetCaptureFrameInfo(int32_t* width, int32_t* height,
 void CDirectShowController::ReadDriverInfo(const std::string& deviceInstancePath)
 {
     m_deviceInstancePath = deviceInstancePath;
-    const std::optional<std::string> driver =
-        ReadDeviceClassValue("SYSTEM\\CurrentControlSet\\Enum\\" + deviceInstancePath, "Driver");
+    const std::optional<std::string> driver = ReadDeviceClassValue(
+        "SYSTEM\\CurrentControlSet\\Enum\\" + deviceInstancePath, "Driver");
     if (!driver)
         return;
     const std::string classKey = "SYSTEM\\CurrentControlSet\\Control\\Class\\" + *driver;
@@ -75,6 +75,6 @@ void CDirectShowController::ReadDriverInfo(const std::string& deviceInstancePath
             text.resize(259); // the driver's texts are read into 260 bytes
         m_driverText += text + part.after;
     }
-    m_driverText += deviceInstancePath.substr(0, std::min(deviceInstancePath.size(),
-                                                          deviceInstancePath.find_last_of('\\')));
+    m_driverText += deviceInstancePath.substr(
+        0, std::min(deviceInstancePath.size(), deviceInstancePath.find_last_of('\\')));
 }

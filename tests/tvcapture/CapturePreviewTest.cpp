@@ -63,8 +63,7 @@ protected:
     HWND ShowRenderer()
     {
         IZqDShowVideoMode* mode = nullptr;
-        EXPECT_EQ(controller->PreviewRenderer()->QueryInterface(IID_IZqDShowVideoMode,
-                                                                reinterpret_cast<void**>(&mode)),
+        EXPECT_EQ(controller->PreviewRenderer()->QueryInterface(IID_IZqDShowVideoMode, reinterpret_cast<void**>(&mode)),
                   S_OK);
         IUnknown* renderer = nullptr;
         mode->GetRendererFilter(&renderer);
@@ -72,8 +71,8 @@ protected:
         IVideoWindow* video = nullptr;
         renderer->QueryInterface(IID_IVideoWindow, reinterpret_cast<void**>(&video));
         renderer->Release();
-        HWND owner = CreateWindowEx(0, tev::test::PlainWindowClass(), "preview", WS_POPUP | WS_VISIBLE, 0, 0, 320,
-                                    240, nullptr, nullptr, nullptr, nullptr);
+        HWND owner = CreateWindowEx(0, tev::test::PlainWindowClass(), "preview", WS_POPUP | WS_VISIBLE, 0, 0, 320, 240,
+                                    nullptr, nullptr, nullptr, nullptr);
         video->put_Owner(owner);
         video->SetWindowPosition(0, 0, 320, 240);
         video->put_Visible(OATRUE);
