@@ -953,11 +953,24 @@ TEST(ExplorerMediaKind, IconsOfKindsAndOfWhatAnEntryIs)
         return made;
     };
     const std::tuple<const char*, int32_t, int> entries[] = {
-        {"clip.avi", File, 30}, {"run.EXE", File, 19},    {"notes.txt", File, 26},    {"Video", Folder, 7},
-        {"cd", CdDrive, 1},     {"net", NetworkDrive, 5}, {"usb", RemovableDrive, 2}, {"disk", FixedDrive, 3},
+        {"clip.avi", File, 30},  {"run.EXE", File, 19},     {"setup.exe", File, 19},    {"go.Bat", File, 19},
+        {"notes.txt", File, 10}, {"page.HTML", File, 10},   {"data.qqz7", File, 26},    {"README", File, 26},
+        {"Video", Folder, 7},    {"cd", CdDrive, 1},        {"net", NetworkDrive, 5},   {"usb", RemovableDrive, 2},
+        {"disk", FixedDrive, 3}, {"computer", Computer, 12},
     };
     for (const auto& [name, kind, icon] : entries)
         EXPECT_EQ(GetEntryIcon(*entry(name, kind)), icon) << name;
+    // A file its owner may run is a program whatever its name.
+    tev::test::TempDir temp;
+    for (const char* name : {"tool", "tool.txt"}) {
+        std::ofstream(temp / name) << "#!/bin/sh\n";
+        std::filesystem::permissions(temp / name, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
+        WIN32_FIND_DATA data{};
+        strcpy(data.cFileName, name);
+        CZQExplorerFileEntry file;
+        file.Set((temp.Path().string() + "/").c_str(), data, File);
+        EXPECT_EQ(GetEntryIcon(file), 19) << name;
+    }
 }
 
 TEST_F(ExplorerPane, AFileWithAStyleEffectOfItsTitleShowsTheCompanionsIcon)
