@@ -108,6 +108,12 @@ public:
     virtual bool AddUserButton(const std::string& name, const ExplorerUserButtonEntry& entry);
     virtual void RemoveUserButton(const std::string&) {}
 
+    // A volume that came or went: for each of its drive letters in turn the
+    // media database reads the drive's volume again, and the active list
+    // opens a video disc or camera folder found there, then reads its
+    // location again.
+    void OnDeviceChange(UINT event, DEV_BROADCAST_HDR* data) override;
+
     // Links, previews and small queries.
     // "Cartella".
     void GetFolderTypeText(CString* text) override;
@@ -137,6 +143,7 @@ protected:
     static constexpr uint32_t kViewStateStoreOff = 4;
     static constexpr uint32_t kButtonMenusOff = 8;
     bool SetStateSwitch(uint32_t offFlag, bool on);
+    void OnVolumeChanged(char letter);
     uint32_t m_stateFlags = 0;
 
     // The tool bar whose order the record keeps; none here.

@@ -53,9 +53,6 @@ public:
     // large; there a picture file shows its thumbnail.
     bool DrawFileEntryImage(CZQExplorerZqtlcFileEntry* item, CDC* dc, RECT* rect, int state) override;
     void OnFileEntryDestroyed(CZQExplorerZqtlcFileEntry* item) override;
-    // After the base's handling, the media database reads the volume data
-    // of a drive whose volume went again.
-    void OnDeviceChange(UINT event, DEV_BROADCAST_HDR* data) override;
     // Large pictures in list 0, small ones in list 1; a thumbnail is kept
     // while an item shows it.
     const CZQExplorerImageListManager& GetImageLists() const { return m_imageLists; }

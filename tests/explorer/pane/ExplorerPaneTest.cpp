@@ -1769,3 +1769,35 @@ TEST_F(ExplorerPane, TheFolderShownAnswersItsRegisteredLook)
     pane->BrowseTo(other.c_str());
     EXPECT_EQ(config.GetCurrentFolderViewMode(), 0) << "nothing registered";
 }
+
+TEST_F(ExplorerPane, AVideoDiscThatArrivesOpensAndAnyOtherVolumeIsReadAgain)
+{
+    ASSERT_TRUE(MakePane());
+    CZQExplorerZqtlcFileList& list = *pane->GetFileList();
+    // D: a data volume, F: a video disc (nothing beside its VIDEO_TS).
+    const std::string data = (temp.Path() / "data").string(), disc = (temp.Path() / "disc").string();
+    std::filesystem::create_directories(data);
+    std::filesystem::create_directories(disc + "/VIDEO_TS");
+    std::ofstream(disc + "/VIDEO_TS/VTS_01_1.VOB") << "x";
+    SetDriveRoot('D', data.c_str(), DRIVE_REMOVABLE);
+    SetDriveRoot('F', disc.c_str(), DRIVE_CDROM);
+    const auto arrive = [](DWORD units) {
+        GetExplorerServices().ForwardExplorerDeviceChange(DBT_DEVICEARRIVAL, DBT_DEVTYP_VOLUME, units);
+    };
+    pane->BrowseTo(folder);
+    std::ofstream(folder + "new.avi") << "x";
+    arrive(1u << ('D' - 'A'));
+    EXPECT_STREQ(list.GetCurrentPath(), ("fs::" + folder).c_str()) << "a data volume only refreshes";
+    const std::vector<std::string> shown = ShownNames(list);
+    EXPECT_NE(std::ranges::find(shown, "new.avi"), shown.end()) << "the list was read again";
+    // Not a volume: nothing happens.
+    GetExplorerServices().ForwardExplorerDeviceChange(DBT_DEVICEARRIVAL, 3, 1u << ('F' - 'A'));
+    EXPECT_STREQ(list.GetCurrentPath(), ("fs::" + folder).c_str());
+    // D and F together, D first: the disc of F opens.
+    arrive(1u << ('D' - 'A') | 1u << ('F' - 'A'));
+    const std::string opened = list.GetCurrentPath().GetString();
+    EXPECT_EQ(opened.rfind("vb::\n" + disc + "/VIDEO_TS", 0), 0u) << opened;
+    EXPECT_EQ(list.GetContentKind(), VideoDiscPath);
+    SetDriveRoot('D', nullptr);
+    SetDriveRoot('F', nullptr);
+}
