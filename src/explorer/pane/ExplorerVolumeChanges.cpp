@@ -15,10 +15,10 @@ void CExplorerConfigEasy::OnDeviceChange(UINT event, DEV_BROADCAST_HDR* data)
     if ((event != DBT_DEVICEARRIVAL && event != DBT_DEVICEREMOVECOMPLETE) || !data ||
         data->dbch_devicetype != DBT_DEVTYP_VOLUME)
         return;
-    const DWORD units = static_cast<DEV_BROADCAST_VOLUME*>(data)->dbcv_unitmask;
-    for (int unit = 0; unit < 32; ++unit)
-        if (units & (DWORD(1) << unit))
-            OnVolumeChanged(char('A' + unit));
+    char letter = 'A';
+    for (DWORD units = static_cast<DEV_BROADCAST_VOLUME*>(data)->dbcv_unitmask; units; units >>= 1, ++letter)
+        if (units & 1)
+            OnVolumeChanged(letter);
     // The pane's host window has no volume handling of its own.
 }
 
