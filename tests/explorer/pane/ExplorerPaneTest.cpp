@@ -717,8 +717,8 @@ TEST_F(ExplorerPane, WavesOfSampleProjectsAndLinksToFilesStayOut)
     EXPECT_STREQ(list.GetCurrentPath(), ("fs::" + folder + "sub/").c_str());
     std::string target = "kept";
     EXPECT_FALSE(CExplorerConfigEasy::GetFolderLinkTarget(nullptr, &target));
-    EXPECT_FALSE(CExplorerConfigEasy::GetFolderLinkTarget(
-        CZQExplorerZqtlcFileList::GetItemFileEntry(list.GetItemAt(0)), &target));
+    EXPECT_FALSE(CExplorerConfigEasy::GetFolderLinkTarget(CZQExplorerZqtlcFileList::GetItemFileEntry(list.GetItemAt(0)),
+                                                          &target));
     EXPECT_EQ(target, "kept");
     // Only a link to a folder that is there names a folder.
     std::filesystem::remove(folder + "moved");
@@ -953,9 +953,9 @@ TEST(ExplorerMediaKind, IconsOfKindsAndOfWhatAnEntryIs)
         return made;
     };
     const std::tuple<const char*, int32_t, int> entries[] = {
-        {"clip.avi", File, 30},  {"run.EXE", File, 19},     {"setup.exe", File, 19},    {"go.Bat", File, 19},
-        {"notes.txt", File, 10}, {"page.HTML", File, 10},   {"data.qqz7", File, 26},    {"README", File, 26},
-        {"Video", Folder, 7},    {"cd", CdDrive, 1},        {"net", NetworkDrive, 5},   {"usb", RemovableDrive, 2},
+        {"clip.avi", File, 30},  {"run.EXE", File, 19},      {"setup.exe", File, 19},  {"go.Bat", File, 19},
+        {"notes.txt", File, 10}, {"page.HTML", File, 10},    {"data.qqz7", File, 26},  {"README", File, 26},
+        {"Video", Folder, 7},    {"cd", CdDrive, 1},         {"net", NetworkDrive, 5}, {"usb", RemovableDrive, 2},
         {"disk", FixedDrive, 3}, {"computer", Computer, 12},
     };
     for (const auto& [name, kind, icon] : entries)
@@ -964,7 +964,8 @@ TEST(ExplorerMediaKind, IconsOfKindsAndOfWhatAnEntryIs)
     tev::test::TempDir temp;
     for (const char* name : {"tool", "tool.txt"}) {
         std::ofstream(temp / name) << "#!/bin/sh\n";
-        std::filesystem::permissions(temp / name, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
+        std::filesystem::permissions(temp / name, std::filesystem::perms::owner_exec,
+                                     std::filesystem::perm_options::add);
         WIN32_FIND_DATA data{};
         strcpy(data.cFileName, name);
         CZQExplorerFileEntry file;
@@ -1652,8 +1653,8 @@ TEST(ExplorerSmallQueries, ProjectFilesAreToldFromTheRest)
         const char* name;
         bool nonProject;
     } cases[] = {
-        {"movie.MVM", false}, {"backup.mv_", false}, {"disc.DIP", false},   {"disc.mfi", true},
-        {"show.LMS", false},  {"album.ALB", false},  {"list.zav", false},  {"template.CTF", true},
+        {"movie.MVM", false}, {"backup.mv_", false}, {"disc.DIP", false}, {"disc.mfi", true},
+        {"show.LMS", false},  {"album.ALB", false},  {"list.zav", false}, {"template.CTF", true},
         {"photo.jpg", true},  {"clip.avi", true},    {"notes.txt", true},
     };
     // None holds a project: the disc project's name alone does not make one.
@@ -1708,8 +1709,8 @@ TEST_F(ExplorerPane, AFileIsPreviewedArmedFirstAndAnEffectByItsPicture)
         bool skipTypeCheck;
         size_t handedOver;
     } cases[] = {
-        {1, 0, false, 2},        {0x120001, 0, false, 2}, {0x20001, 0, false, 1},
-        {1, 1, false, 1},        {1, -1, false, 1},       {1, 0, true, 1},
+        {1, 0, false, 2}, {0x120001, 0, false, 2}, {0x20001, 0, false, 1},
+        {1, 1, false, 1}, {1, -1, false, 1},       {1, 0, true, 1},
     };
     for (const auto& c : cases) {
         PreviewedFiles().clear();

@@ -8,15 +8,16 @@
 
 TEST(FileTypes, PlainExtensionGlobsOfTheGlobsFileAreRead)
 {
-    const std::string text = "# comment\n"
-                             "50:text/plain:*.txt\n"
-                             "60:image/jpeg:*.JPG:cs\n"
-                             "50:text/x-makefile:Makefile\n"
-                             "50:application/x-trash:*~\n"
-                             "50:application/x-b:*.[ch]\n"
-                             "50:text/x-c:*.c++\n"
-                             "broken line\n"
-                             "50:x:*.\n";
+    const std::string text =
+        "# comment\n"
+        "50:text/plain:*.txt\n"
+        "60:image/jpeg:*.JPG:cs\n"
+        "50:text/x-makefile:Makefile\n"
+        "50:application/x-trash:*~\n"
+        "50:application/x-b:*.[ch]\n"
+        "50:text/x-c:*.c++\n"
+        "broken line\n"
+        "50:x:*.\n";
     EXPECT_EQ(ParseMimeGlobExtensions(text), (std::vector<std::string>{"txt", "jpg", "c++"}));
 }
 
