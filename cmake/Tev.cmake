@@ -163,10 +163,39 @@ function(tev_ccache_precompiled target)
   endif()
 endfunction()
 
+# tev_test_suites_of(<target> <label>): registers the test suites of the
+# gtest program <target> when CTest reads this folder, listing them again
+# whenever the program was built since.
+function(tev_test_suites_of target label)
+  set(exe $<TARGET_FILE:${target}>)
+  set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake)
+  file(GENERATE OUTPUT ${include_file} CONTENT
+"if(NOT EXISTS [==[${exe}]==])
+  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)
+  return()
+endif()
+if(NOT EXISTS [==[${list_file}]==] OR [==[${exe}]==] IS_NEWER_THAN [==[${list_file}]==])
+  execute_process(COMMAND [==[${CMAKE_COMMAND}]==] -D [==[TEST_EXECUTABLE=${exe}]==]
+                  -D [==[TEST_WORKING_DIR=${CMAKE_CURRENT_BINARY_DIR}]==] -D [==[TEST_LABEL=${label}]==]
+                  -D [==[CTEST_FILE=${list_file}]==] -P [==[${PROJECT_SOURCE_DIR}/cmake/GTestSuites.cmake]==]
+                  RESULT_VARIABLE listed)
+  if(NOT listed EQUAL 0)
+    add_test(${target}_NOT_LISTED ${target}_NOT_LISTED)
+    return()
+  endif()
+endif()
+include([==[${list_file}]==])
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
+endfunction()
+
 # tev_test_suite(<name> [ONE_PROCESS] DEPS targets...): one gtest executable
-# of the sources in the current folder, labelled with that folder. Its tests
-# run as one CTest test each, or with ONE_PROCESS all in one run, for a
-# suite whose environment is costly to set up (a database server).
+# of the sources in the current folder, labelled with that folder. Each of
+# its test suites runs as one CTest test (cmake/GTestSuites.cmake says why),
+# or with ONE_PROCESS the whole program in one run, for a folder whose
+# environment is costly to set up (a database server). A run whose every
+# test skipped itself shows as skipped (tests/support/TestMain.cpp).
 function(tev_test_suite name)
   cmake_parse_arguments(ARG "ONE_PROCESS" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -175,7 +204,7 @@ function(tev_test_suite name)
   endif()
   add_executable(test_${name} ${sources})
   tev_unity(test_${name})
-  target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} tev_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} tev_testsupport tev_test_main GTest::gtest GTest::gmock)
   tev_test_code(test_${name})
   # Parsing gtest and gmock took half of a test object's time. Every suite
   # defines _REENTRANT, as the shared precompiled header does.
@@ -184,10 +213,9 @@ function(tev_test_suite name)
   tev_ccache_precompiled(test_${name})
   if(ARG_ONE_PROCESS)
     add_test(NAME ${name} COMMAND test_${name})
-    set_tests_properties(${name} PROPERTIES LABELS ${name} TIMEOUT 300 SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
+    set_tests_properties(${name} PROPERTIES LABELS ${name} TIMEOUT 300 SKIP_RETURN_CODE 77)
   else()
-    gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST
-                         PROPERTIES LABELS ${name} TIMEOUT 300)
+    tev_test_suites_of(test_${name} ${name})
   endif()
 endfunction()
 

@@ -106,13 +106,17 @@ TEST_F(ExplorerPreviewStep, AClickOnAnMp3PlaysItsSound)
     WaitUntil([&] { return (left = LeftFromTheTone(ReadFileText(played))).size() >= kDeviceRate; });
     ASSERT_GE(left.size(), kDeviceRate) << "a second of the tone is heard";
     EXPECT_NEAR(Frequency(left), 440, 10) << "the file's tone at its pitch";
+    ASSERT_TRUE(HoldsOpen(m_program->Pid(), played)) << "the playing device writes its file";
 
     // Clicked again, the sound stops well before its six seconds: after
     // 0.7 s of the device's own samples, the next 1.5 s hold no tone (a
-    // device closed meanwhile writes nothing more).
+    // device closed meanwhile, its file let go, writes nothing more).
     ASSERT_TRUE(Click(kFileX, kFileY));
     const auto deviceSeconds = [&](size_t from, double seconds) {
-        WaitUntil([&] { return WrittenSince(ReadFileText(played), from).size() >= size_t(seconds * kDeviceRate * 4); });
+        WaitUntil([&] {
+            return WrittenSince(ReadFileText(played), from).size() >= size_t(seconds * kDeviceRate * 4) ||
+                   !HoldsOpen(m_program->Pid(), played);
+        });
         return from + std::min(WrittenSince(ReadFileText(played), from).size(), size_t(seconds * kDeviceRate * 4));
     };
     const size_t stopped = deviceSeconds(ReadFileText(played).size(), 0.7);

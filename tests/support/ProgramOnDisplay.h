@@ -149,6 +149,16 @@ private:
     int m_code = -1;
 };
 
+// Whether process `pid` has `file` open.
+inline bool HoldsOpen(pid_t pid, const std::filesystem::path& file)
+{
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error))
+        if (std::filesystem::read_symlink(entry.path(), error) == file)
+            return true;
+    return false;
+}
+
 // The program running from this test's home that the test did not start
 // itself: the one the restart program started.
 inline pid_t RestartedProgram(const std::filesystem::path& home, pid_t first)
