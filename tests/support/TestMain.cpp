@@ -4,8 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 constexpr int kAllSkippedExitCode = 77;
 }
 
