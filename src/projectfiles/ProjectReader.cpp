@@ -1051,7 +1051,7 @@ ChunkRead ReadThumbnailImage(const char*, HMMIO file, const MMCKINFO& chunk, con
                              ProjektInfo* project)
 {
     std::vector<uint8_t> bytes;
-    if (!file || !header || !project || !ReadThumbnailPicture(file, chunk, header, &bytes))
+    if (!file || !header || !project || !ReadThumbnailBitmap(file, chunk, header, &bytes))
         return ChunkRead::Damaged;
     auto* picture = static_cast<uint8_t*>(std::malloc(bytes.size()));
     if (!picture)

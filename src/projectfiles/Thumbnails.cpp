@@ -116,7 +116,8 @@ MMRESULT WriteThumbnail(HMMIO file, const std::vector<uint8_t>& picture, int32_t
     return sized.empty() ? MMIOERR_CANNOTWRITE : WriteThumbnailChunks(file, sized);
 }
 
-bool ReadThumbnailPicture(HMMIO file, const MMCKINFO& chunk, const uint8_t* header, std::vector<uint8_t>* picture)
+bool ReadThumbnailBitmap(HMMIO file, const MMCKINFO& chunk, const uint8_t* header, std::vector<uint8_t>* picture,
+                         int32_t width, int32_t height)
 {
     const uint64_t size = ThumbnailPixelBytes(header);
     if (size == 0 || size > chunk.cksize)
@@ -127,6 +128,11 @@ bool ReadThumbnailPicture(HMMIO file, const MMCKINFO& chunk, const uint8_t* head
         mmioRead(file, bytes.data() + THUMBNAIL_HEADER_SIZE, static_cast<LONG>(size)) != static_cast<LONG>(size))
         return false;
     PutI32(bytes.data(), 20, static_cast<int32_t>(size));
+    if (width > 0 && height > 0) {
+        bytes = StretchedPicture(bytes, width, height);
+        if (bytes.empty())
+            return false;
+    }
     *picture = std::move(bytes);
     return true;
 }
@@ -143,17 +149,11 @@ bool ReadThumbnailFromFile(HMMIO file, std::vector<uint8_t>* picture, int32_t wi
             std::memset(header, 0, sizeof header);
             haveHeader = ReadChunkData(file, ck, header, sizeof header) == MMSYSERR_NOERROR;
         } else if (ck.ckid == CK_TMBD && haveHeader) {
-            found = ReadThumbnailPicture(file, ck, header, picture);
+            found = ReadThumbnailBitmap(file, ck, header, picture, width, height);
         }
         return !found;
     });
-    if (!found || width <= 0 || height <= 0)
-        return found;
-    std::vector<uint8_t> sized = StretchedPicture(*picture, width, height);
-    if (sized.empty())
-        return false;
-    *picture = std::move(sized);
-    return true;
+    return found;
 }
 
 int SaveThumbnail(const char* fileName, HMMIO file, ProjektInfo* project, const ProjectThumbnail* record,

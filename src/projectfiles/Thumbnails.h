@@ -25,13 +25,14 @@ uint64_t ThumbnailPixelBytes(const uint8_t* header);
 // depth.
 [[nodiscard]] MMRESULT WriteThumbnail(HMMIO file, const std::vector<uint8_t>& picture, int32_t width, int32_t height);
 // Reads a tmbd with the tmbi header read before into `picture` (header and
-// rows, biSizeImage set). False, leaving `picture` alone, when the chunk is
-// shorter than the header says or the header is no thumbnail.
-[[nodiscard]] bool ReadThumbnailPicture(HMMIO file, const MMCKINFO& chunk, const uint8_t* header,
-                                        std::vector<uint8_t>* picture);
-// The first picture among the top-level chunks of the file's QOWA form. With
-// a width and height the picture comes at that size (stretched when it was
-// stored at another), else at its stored size.
+// rows, biSizeImage set): at width x height when both are given (stretched
+// when it was stored at another size), else at its stored size. False,
+// leaving `picture` alone, when the chunk is shorter than the header says or
+// the header is no thumbnail.
+[[nodiscard]] bool ReadThumbnailBitmap(HMMIO file, const MMCKINFO& chunk, const uint8_t* header,
+                                       std::vector<uint8_t>* picture, int32_t width = 0, int32_t height = 0);
+// The first picture among the top-level chunks of the file's QOWA form, at
+// width x height as ReadThumbnailBitmap gives it.
 [[nodiscard]] bool ReadThumbnailFromFile(HMMIO file, std::vector<uint8_t>* picture, int32_t width = 0,
                                          int32_t height = 0);
 
