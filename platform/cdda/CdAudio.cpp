@@ -148,7 +148,7 @@ bool CdAudioDevice::ReadAudio(int32_t sector, int32_t count, uint8_t* out)
     return true;
 }
 
-std::string CdAudioDevice::ReadVolumeName() const
+std::optional<std::string> CdAudioDevice::ReadVolumeName() const
 {
     CdIo_t* p = m_handles->cdio;
     const track_t first = cdio_get_first_track_num(p), count = cdio_get_num_tracks(p);
@@ -163,7 +163,7 @@ std::string CdAudioDevice::ReadVolumeName() const
         if (start == CDIO_INVALID_LSN ||
             cdio_read_data_sectors(p, sector, start + kDescriptorSector, CDIO_CD_FRAMESIZE, 1) != DRIVER_OP_SUCCESS ||
             sector[0] != 1 || std::memcmp(sector + 1, "CD001", 5) != 0)
-            return {};
+            return std::nullopt;
         std::string name(reinterpret_cast<const char*>(sector + kIdOffset), kIdLength);
         name.erase(name.find_last_not_of(' ') + 1);
         return name;

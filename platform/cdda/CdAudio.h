@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -45,9 +46,10 @@ public:
     // Reads `count` sectors from `sector` into `out` (count * 2352 bytes of
     // 16-bit little-endian stereo frames).
     bool ReadAudio(int32_t sector, int32_t count, uint8_t* out);
-    // The disc's name: the volume id of the first data track's file system,
-    // "Audio CD" for a disc of audio tracks only; empty when unreadable.
-    std::string ReadVolumeName() const;
+    // The disc's name: the volume id of the first data track's file system
+    // (empty for a disc that has none), "Audio CD" for a disc of audio tracks
+    // only; nothing when unreadable.
+    std::optional<std::string> ReadVolumeName() const;
 
 private:
     struct Handles;

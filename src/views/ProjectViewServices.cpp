@@ -12,6 +12,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 namespace {
@@ -160,11 +161,12 @@ void ReadCdVolumeName(ProjektInfo* project)
             return;
     }
     const std::unique_ptr<CdAudioDevice> disc = CdAudioDevice::Open(source);
-    const std::string name = disc ? disc->ReadVolumeName() : std::string();
-    if (name.empty())
+    // A disc without a name clears the one of an earlier disc.
+    const std::optional<std::string> name = disc ? disc->ReadVolumeName() : std::nullopt;
+    if (!name)
         return;
-    TracePrintf("VolumeName%s\n", name.c_str());
-    std::snprintf(project->pi_VolumeName, sizeof project->pi_VolumeName, "%s", name.c_str());
+    TracePrintf("VolumeName%s\n", name->c_str());
+    std::snprintf(project->pi_VolumeName, sizeof project->pi_VolumeName, "%s", name->c_str());
 }
 
 void HideViewToolTip(ProjektInfo* project)

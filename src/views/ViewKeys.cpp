@@ -9,6 +9,7 @@
 #include "core/Logger.h"
 #include "core/MainFrameServices.h"
 #include "core/SpecialFolders.h"
+#include "listeners/MusicServices.h"
 #include "listeners/ViewServices.h"
 #include "model/Markers.h"
 #include "platform/mfc/Frame.h"
@@ -248,8 +249,10 @@ BOOL PreTranslateEditKeys(CWnd* window, MSG* msg, ProjektInfo* project, bool for
             const UINT vk = static_cast<UINT>(msg->wParam);
             const auto repeat = static_cast<int32_t>(msg->lParam & 0xFFFF);
             const auto flags = static_cast<UINT>((msg->lParam >> 16) & 0xFFFF);
+            // The music tools' range keys come after the transport's.
             if (keyDown &&
                 (HandleArrowKey(vk, repeat, flags, target) || HandleTransportKeyDown(vk, repeat, flags, target) ||
+                 GetMusicServices().HandleSmartPreviewRangeKey(vk, target) ||
                  HandleTransportKeyUp(vk, repeat, flags, target)))
                 return TRUE;
             if (keyUp && HandleTransportKeyUp(vk, repeat, flags, target))

@@ -200,6 +200,11 @@ TEST_F(ProjectViewServices, TheVolumeNameComesFromTheDiscInTheProjectsDrive)
     std::snprintf(project.pi_VolumeName, sizeof project.pi_VolumeName, "old");
     ReadCdVolumeName(&project);
     EXPECT_STREQ(project.pi_VolumeName, "old");
+    // A disc whose file system has no name clears the earlier disc's.
+    SetCdDriveSource('E', WriteDataDisc(dir.Path(), "").c_str());
+    std::snprintf(project.pi_DirName, sizeof project.pi_DirName, "e:\\video\\");
+    ReadCdVolumeName(&project);
+    EXPECT_STREQ(project.pi_VolumeName, "");
     SetCdDriveSource('E', nullptr);
 }
 

@@ -3,6 +3,7 @@
 // unit with Shift, five times the step with Ctrl), and the held arrow
 // stepping on each tick until it is released, faster with Shift.
 #include "ArrangementBuilder.h"
+#include "KeptServiceTables.h"
 #include "ModelFixture.h"
 
 #include "views/RangeCursor.h"
@@ -12,6 +13,7 @@
 
 #include "audio/Playback.h"
 #include "core/SpecialFolders.h"
+#include "listeners/MusicServices.h"
 #include "listeners/ViewServices.h"
 #include "model/Markers.h"
 #include "model/ProjectAccessors.h"
@@ -249,6 +251,27 @@ TEST_F(ViewKeys, EditKeysReachTheProjectUnlessTypedIntoAnEdit)
     MSG other = KeyMessage(WM_KEYDOWN, 'A');
     EXPECT_FALSE(PreTranslateEditKeys(nullptr, &other, movie->vip, true));
     EXPECT_FALSE(PreTranslateEditKeys(nullptr, &right, nullptr, false));
+}
+
+std::vector<std::pair<unsigned, ProjektInfo*>> g_rangeKeysOffered;
+
+bool TakeKeypadFour(unsigned key, ProjektInfo* project)
+{
+    g_rangeKeysOffered.emplace_back(key, project);
+    return key == VK_NUMPAD0 + 4;
+}
+
+TEST_F(ViewKeys, AKeyTheTransportLeavesGoesToTheMusicToolsRangeKeys)
+{
+    KeptServiceTables kept;
+    g_rangeKeysOffered.clear();
+    GetMusicServices().HandleSmartPreviewRangeKey = &TakeKeypadFour;
+    MSG bars = KeyMessage(WM_KEYDOWN, VK_NUMPAD0 + 4);
+    EXPECT_TRUE(PreTranslateEditKeys(nullptr, &bars, movie->vip, false));
+    MSG right = KeyMessage(WM_KEYDOWN, VK_RIGHT, kRightFlags);
+    EXPECT_TRUE(PreTranslateEditKeys(nullptr, &right, movie->vip, false));
+    const std::vector<std::pair<unsigned, ProjektInfo*>> onlyTheKeypad{{VK_NUMPAD0 + 4, movie->vip}};
+    EXPECT_EQ(g_rangeKeysOffered, onlyTheKeypad) << "the arrow key is the transport's";
 }
 
 TEST_F(ViewKeys, PlayAndArrowKeysInterruptSlowDrawing)
