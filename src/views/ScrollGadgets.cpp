@@ -6,11 +6,15 @@
 #include "views/PositionMapping.h"
 #include "views/RangeCursor.h"
 #include "views/RedrawMarks.h"
+#include "views/SkinPieces.h"
+#include "views/SlideLayout.h"
 #include "views/Snapping.h"
+#include "views/TrackViewGeometry.h"
 #include "views/ViewButtons.h"
 #include "views/ViewGadgets.h"
 #include "views/ViewModes.h"
 #include "views/ViewNavigation.h"
+#include "views/ViewState.h"
 #include "views/ViewWindows.h"
 #include "views/ViewZoom.h"
 
@@ -43,7 +47,12 @@ GadgetDrag& GadgetDragState()
 
 bool InStoryboard(const ProjektInfo* project) { return GetViewModeFlags(project) & VM_SLIDES; }
 
-void MakeCurrent(ProjektInfo* project, int32_t view) { project->pi_ActiveView = view; }
+// The view becomes current, and every track's records say which it is.
+void MakeCurrent(ProjektInfo* project, int32_t view)
+{
+    project->pi_ActiveView = view;
+    SetViewTrackSelection(project);
+}
 
 // The vertical gadget as a scale: its pixels stand, top to bottom, for the
 // first track's value bounds in a wave project and for the track count
@@ -405,6 +414,47 @@ bool RedrawRangeViews(ProjektInfo* project, bool drawGadgets, int level)
     return drawn;
 }
 
+int32_t GetStoryboardSlidesPerView(const TrackViewRect& view)
+{
+    const int32_t slideWidth = GetStoryboardSlideWidth(true);
+    return slideWidth > 0 ? ContentArea(view).tv_Width / slideWidth : 0;
+}
+
+namespace {
+
+// The storyboard's page and unit steps: the first slide in view moves by a
+// page of `slides`, or by one slide as the cursor's slide does; on a page
+// step the cursor, on one of the slides passed over, keeps its place among
+// them. False when there is no slide to go to.
+bool StepStoryboardSlides(ProjektInfo* project, const TrackViewRect& view, bool forward, bool page, int64_t* newStart,
+                          int64_t* newCursor)
+{
+    const int32_t slides = page ? GetStoryboardSlidesPerView(view) : 1;
+    const SlideAxis axis(project, ContentArea(view));
+    size_t first = 0;
+    if (slides <= 0 || !axis.SlotOfPosition(view.tv_FirstPos, &first))
+        return false;
+    const auto by = static_cast<size_t>(slides);
+    if (!forward && first == 0)
+        return false;
+    const size_t target = forward ? first + by : first - std::min(first, by);
+    int32_t start = 0;
+    if (!axis.SlotStart(target, &start))
+        return false;
+    *newStart = start;
+    size_t cursorSlot = 0;
+    if (!axis.SlotOfPosition(project->RangeInfo.ri_Left, &cursorSlot))
+        return true;
+    int32_t cursorStart = 0;
+    if (page ? cursorSlot >= first && cursorSlot <= first + by &&
+                   axis.SlotStart(cursorSlot - first + target, &cursorStart)
+             : (forward || cursorSlot > 0) && axis.SlotStart(forward ? cursorSlot + 1 : cursorSlot - 1, &cursorStart))
+        *newCursor = cursorStart;
+    return true;
+}
+
+} // namespace
+
 void StepRequest(ProjektInfo* project, StepMode mode, int direction, int32_t filterA, int32_t filterB)
 {
     TrackViewRect* view = project ? FirstTrackView(project, CurrentViewIndex(project)) : nullptr;
@@ -415,6 +465,15 @@ void StepRequest(ProjektInfo* project, StepMode mode, int direction, int32_t fil
     const bool forward = direction == STEP_FORWARD;
     const bool cursorVisible = IsPlayCursorVisible(project);
     const int64_t cursor = project->RangeInfo.ri_Left;
+    if (InStoryboard(project) && (mode == StepMode::Page || mode == StepMode::Unit)) {
+        int64_t newStart = view->tv_FirstPos, newCursor = cursor;
+        if (!StepStoryboardSlides(project, *view, forward, mode == StepMode::Page, &newStart, &newCursor))
+            return;
+        if (cursorVisible && newCursor != cursor && newCursor < project->pi_Size)
+            SetPlayCursorPos(project, static_cast<int32_t>(newCursor), -1, 8);
+        ScrollViewToPosition(project, view, newStart, SCROLL_ALIGN_LEFT, 0);
+        return;
+    }
     const int64_t reference = cursorVisible ? cursor : view->tv_FirstPos;
     const int64_t start = view->tv_FirstPos, length = int64_t{view->tv_LastPos} - view->tv_FirstPos;
     const int64_t size = project->pi_Size;

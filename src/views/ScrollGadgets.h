@@ -38,5 +38,8 @@ enum class StepMode { Page = 1, Unit = 2, ObjectEdge = 3, Marker = 4 };
 constexpr int STEP_FORWARD = 1;
 constexpr int STEP_BACKWARD = 2;
 // Steps the cursor (when it is in sight) and the view; the marker filters
-// are the types FindAdjacentMarkerPosition takes.
+// are the types FindAdjacentMarkerPosition takes. On the storyboard a page
+// is a view of slides and a unit one slide.
 void StepRequest(ProjektInfo* project, StepMode mode, int direction, int32_t filterA, int32_t filterB);
+// The whole slides the storyboard view shows; 0 without a slide width.
+int32_t GetStoryboardSlidesPerView(const TrackViewRect& view);

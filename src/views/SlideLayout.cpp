@@ -180,6 +180,26 @@ int32_t SlideAxis::XToPosition(int32_t x) const
     return m_slots[last].end + (x - SlotRight(last)) * SamplesPerPixelPastTheEnd();
 }
 
+bool SlideAxis::SlotOfPosition(int32_t position, size_t* slot) const
+{
+    AddSlotsPast(position);
+    for (size_t i = 0; i < m_slots.size(); ++i)
+        if (position < m_slots[i].end) {
+            *slot = i;
+            return true;
+        }
+    return false;
+}
+
+bool SlideAxis::SlotStart(size_t index, int32_t* start) const
+{
+    AddSlotsTo(index);
+    if (index >= m_slots.size())
+        return false;
+    *start = m_slots[index].start;
+    return true;
+}
+
 bool SlideAxis::PlainSlotAt(int32_t x, size_t* slot) const
 {
     if (m_slotWidth <= 0 || x < SlotLeft(0))

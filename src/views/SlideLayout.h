@@ -37,6 +37,11 @@ public:
     // slot or past the last.
     bool PlainSlotAt(int32_t x, size_t* slot) const;
     const PlayListEntry* SlotObject(size_t slot) const { return m_slots[slot].object; }
+    // The slot a position lies in, or the first after it in a gap; false
+    // past the last slot.
+    bool SlotOfPosition(int32_t position, size_t* slot) const;
+    // Where slot `index` starts; false when the track has fewer slots.
+    bool SlotStart(size_t index, int32_t* start) const;
     const SlideRange& SlotRange(size_t slot) const { return m_slots[slot]; }
     // The pixels of a slot's range cut to the time range from first to last,
     // as an object's rectangle shows them; false when none are left.

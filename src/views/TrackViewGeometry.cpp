@@ -24,18 +24,6 @@ constexpr int32_t kPixelsOfAWidthlessRecord = 600;
 
 int32_t Rounded(double value) { return RoundToLong(value, ROUND_NEAREST); }
 
-TrackViewRect ContentArea(const TrackViewRect& r)
-{
-    TrackViewRect content = r;
-    if (r.tv_Level == TV_LEVEL_STRIP) {
-        content.tv_X += r.tv_HeaderWidth;
-        content.tv_Width -= r.tv_HeaderWidth;
-        content.tv_HeaderWidth = 0;
-        content.tv_Level = TV_LEVEL_CONTENT;
-    }
-    return content;
-}
-
 bool OnSlideAxis(const TrackViewRect& r, const ProjektInfo* project)
 {
     return r.tv_Level == TV_LEVEL_CONTENT && IsProjectInSlideLayout(project);
@@ -116,6 +104,18 @@ int32_t OnAxis(const ProjektInfo* project, const TrackViewRect& r, Use use)
 }
 
 } // namespace
+
+TrackViewRect ContentArea(const TrackViewRect& r)
+{
+    TrackViewRect content = r;
+    if (r.tv_Level == TV_LEVEL_STRIP) {
+        content.tv_X += r.tv_HeaderWidth;
+        content.tv_Width -= r.tv_HeaderWidth;
+        content.tv_HeaderWidth = 0;
+        content.tv_Level = TV_LEVEL_CONTENT;
+    }
+    return content;
+}
 
 SlideAxisReuse::SlideAxisReuse() { ++g_axisReuseDepth; }
 

@@ -18,6 +18,8 @@ constexpr uint32_t VIEW_RECT_FLAT = 0x1;         // the body's height does not f
 constexpr uint32_t VIEW_RECT_UNCLIPPED = 0x2;    // not clipped to the strip's time range
 constexpr uint32_t VIEW_RECT_WITH_CAPTION = 0x4; // the body keeps the caption line
 
+// The record's content area: a whole strip without its track header.
+TrackViewRect ContentArea(const TrackViewRect& r);
 // x of a position in the record (a whole strip is taken at its content
 // area); -1 on a timeline record of no width or no time range.
 int32_t SampleToViewX(int32_t position, const TrackViewRect& record, const ProjektInfo* project);

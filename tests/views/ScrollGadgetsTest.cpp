@@ -6,8 +6,10 @@
 #include "views/PositionMapping.h"
 #include "views/RangeMouse.h"
 #include "views/ScrollGadgets.h"
+#include "views/SkinPieces.h"
 #include "views/ViewCursors.h"
 #include "views/Snapping.h"
+#include "views/ViewModes.h"
 #include "views/ViewNavigation.h"
 
 #include "core/Rounding.h"
@@ -279,3 +281,65 @@ TEST_F(ScrollGadgets, TheKnobsEdgesShowTheSizingCursor)
 }
 
 } // namespace
+
+// Storyboard slides 100 pixels wide with 20 between them: the 280 pixels of
+// the view hold two, and six slides of a second each lie on the first track.
+struct StoryboardSteps : ScrollGadgets {
+    void SetUp() override
+    {
+        ScrollGadgets::SetUp();
+        GetStoryboardSlideMetrics() = {100, 80, 20, {4, 6, 96, 66}};
+        GetViewModeEntry(0)->flags = VM_SLIDES;
+        p->pi_DrawMode = 0;
+        for (int32_t slide = 0; slide < kSlides; ++slide)
+            built->Add(0, slide * kSlide, (slide + 1) * kSlide);
+        p->pi_Size = kSlides * kSlide;
+        SetWindow(kSlide, 3 * kSlide);
+    }
+    void TearDown() override
+    {
+        GetStoryboardSlideMetrics() = {};
+        *GetViewModeEntry(0) = {};
+        ScrollGadgets::TearDown();
+    }
+    static constexpr int32_t kSlide = 44100, kSlides = 20;
+};
+
+TEST_F(StoryboardSteps, APageIsAViewOfSlidesAndAUnitOneSlide)
+{
+    EXPECT_EQ(GetStoryboardSlidesPerView(Strip(0)), 2);
+    p->RangeInfo.ri_Left = p->RangeInfo.ri_Right = 2 * kSlide + 100; // on the second slide in view
+    StepRequest(p, StepMode::Page, STEP_FORWARD, -1, -1);
+    EXPECT_EQ(Window().first, 3 * kSlide) << "two slides on";
+    EXPECT_EQ(p->RangeInfo.ri_Left, 4 * kSlide) << "the cursor keeps its place on the page";
+    StepRequest(p, StepMode::Unit, STEP_BACKWARD, -1, -1);
+    EXPECT_EQ(Window().first, 2 * kSlide);
+    EXPECT_EQ(p->RangeInfo.ri_Left, 3 * kSlide) << "the cursor's slide steps too";
+    StepRequest(p, StepMode::ObjectEdge, STEP_BACKWARD, -1, -1);
+    EXPECT_EQ(Window().first, kSlide) << "an object edge step is a slide step here";
+    EXPECT_EQ(p->RangeInfo.ri_Left, 2 * kSlide);
+
+    p->RangeInfo.ri_Left = p->RangeInfo.ri_Right = 5 * kSlide; // out of sight
+    StepRequest(p, StepMode::Page, STEP_FORWARD, -1, -1);
+    EXPECT_EQ(Window().first, 3 * kSlide);
+    EXPECT_EQ(p->RangeInfo.ri_Left, 5 * kSlide) << "a cursor out of sight stays";
+    SetWindow((kSlides - 2) * kSlide, kSlides * kSlide);
+    StepRequest(p, StepMode::Page, STEP_FORWARD, -1, -1);
+    EXPECT_EQ(Window().first, (kSlides - 2) * kSlide) << "no slide a page after the last but one";
+    SetWindow(0, 2 * kSlide);
+    StepRequest(p, StepMode::Unit, STEP_BACKWARD, -1, -1);
+    EXPECT_EQ(Window().first, 0) << "none before the first";
+}
+
+TEST_F(ScrollGadgets, APressOnAGadgetMakesItsViewCurrentForEveryTrack)
+{
+    p->pi_ViewCount = 2;
+    Place(Gadget(4), 0, 150, 200, 10); // the horizontal gadget of view 1
+    ASSERT_EQ(OnScrollAreaButtonDown(p, 100, 155), 1);
+    OnScrollAreaButtonUp(p, 100, 155);
+    EXPECT_EQ(p->pi_ActiveView, 1);
+    for (int32_t n = 0; built->Track(n); ++n) {
+        EXPECT_EQ(built->Track(n)->si_Views[0].tv_IsCurrentView, 0) << n;
+        EXPECT_EQ(built->Track(n)->si_Views[1].tv_IsCurrentView, 1) << n;
+    }
+}
