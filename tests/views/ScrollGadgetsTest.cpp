@@ -315,6 +315,10 @@ TEST_F(StoryboardSteps, APageIsAViewOfSlidesAndAUnitOneSlide)
     StepRequest(p, StepMode::Unit, STEP_BACKWARD, -1, -1);
     EXPECT_EQ(Window().first, 2 * kSlide);
     EXPECT_EQ(p->RangeInfo.ri_Left, 3 * kSlide) << "the cursor's slide steps too";
+    StepRequest(p, StepMode::Unit, STEP_FORWARD, -1, -1);
+    EXPECT_EQ(Window().first, 3 * kSlide);
+    EXPECT_EQ(p->RangeInfo.ri_Left, 4 * kSlide);
+    StepRequest(p, StepMode::Unit, STEP_BACKWARD, -1, -1);
     StepRequest(p, StepMode::ObjectEdge, STEP_BACKWARD, -1, -1);
     EXPECT_EQ(Window().first, kSlide) << "an object edge step is a slide step here";
     EXPECT_EQ(p->RangeInfo.ri_Left, 2 * kSlide);
@@ -329,6 +333,8 @@ TEST_F(StoryboardSteps, APageIsAViewOfSlidesAndAUnitOneSlide)
     SetWindow(0, 2 * kSlide);
     StepRequest(p, StepMode::Unit, STEP_BACKWARD, -1, -1);
     EXPECT_EQ(Window().first, 0) << "none before the first";
+    GetStoryboardSlideMetrics() = {};
+    EXPECT_EQ(GetStoryboardSlidesPerView(Strip(0)), 0) << "no slide width, no page";
 }
 
 TEST_F(ScrollGadgets, APressOnAGadgetMakesItsViewCurrentForEveryTrack)
