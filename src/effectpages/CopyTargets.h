@@ -1,7 +1,7 @@
 // The objects an effect page's "apply to all" reaches: every video or
 // picture object of the arrangement other than the page's own, only the
 // selected ones when asked. Each target is marked for redraw and its cached
-// frames are dropped after the copy.
+// frames are dropped after the copy, at the page's frame-cache level.
 #pragma once
 
 #include "listeners/PictureServices.h"
@@ -13,7 +13,7 @@ constexpr uint32_t APPLY_TO_ALL_KINDS = MF_VIDEO | MF_PICTURE;
 constexpr int FRAME_CACHE_EFFECTS_CHANGED = 2;
 
 template <class Copy>
-void CopyToEachTarget(ProjektInfo* project, PlayListEntry* source, bool onlySelected, Copy&& copy)
+void CopyToEachTarget(ProjektInfo* project, PlayListEntry* source, bool onlySelected, int32_t cacheLevel, Copy&& copy)
 {
     for (SampleInfo* track : TracksOf(project))
         for (PlayListEntry* target : ObjectsOf(track)) {
@@ -23,6 +23,6 @@ void CopyToEachTarget(ProjektInfo* project, PlayListEntry* source, bool onlySele
                 continue;
             copy(target);
             target->ple_Flags |= PLE_REDRAW;
-            GetPictureServices().InvalidateObjectFrameCache(target, FRAME_CACHE_EFFECTS_CHANGED);
+            GetPictureServices().InvalidateObjectFrameCache(target, cacheLevel);
         }
 }

@@ -61,7 +61,8 @@ bool CEasyFx_Base_SizePos::ApplyToAllObjects(bool onlySelected)
 {
     if (!m_object || !m_project)
         return false;
-    CopyToEachTarget(m_project, m_object, onlySelected, [this](PlayListEntry* target) { CopyToObject(target); });
+    CopyToEachTarget(m_project, m_object, onlySelected, GetFrameCacheLevel(),
+                     [this](PlayListEntry* target) { CopyToObject(target); });
     MarkProjektChanged(m_project, __FILE__, __LINE__);
     CreateUndoProjekt(m_project);
     return true;

@@ -25,8 +25,6 @@ namespace {
 // the focus reports of edits.
 constexpr UINT ROW_CLICK = 0;
 constexpr UINT ROW_FOCUS = 256;
-// The cached frames dropped after a change of the object's effects.
-constexpr int FRAME_CACHE_EFFECTS_CHANGED = 2;
 constexpr int32_t FRAME_CACHE_LEVEL_IMAGE_PAGES = 4;
 
 constexpr const char* kPageLayoutFolder = "Bitmaps/zqgui.4.0/mainscreen/easyfx/";
@@ -351,7 +349,7 @@ bool CEasyFx_Base_VideoFx::ApplyToAllObjects(bool onlySelected)
 {
     if (!m_project || !m_object)
         return false;
-    CopyToEachTarget(m_project, m_object, onlySelected, [this](PlayListEntry* target) {
+    CopyToEachTarget(m_project, m_object, onlySelected, GetFrameCacheLevel(), [this](PlayListEntry* target) {
         for (const EasyFxSliderEffect& row : m_rows)
             SimpleFxItem(target, row.item->GetEffectId()).CopyFromObject(m_object);
         OnCopiedToObject(target);

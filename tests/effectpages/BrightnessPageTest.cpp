@@ -4,8 +4,10 @@
 #include "EffectAreaFixture.h"
 
 #include "effectpages/BrightnessPage.h"
+#include "effectpages/CopyTargets.h"
 #include "gui/controls/ComboBox.h"
 #include "gui/controls/Fader.h"
+#include "listeners/PictureServices.h"
 #include "listeners/ProgramNotify.h"
 #include "model/Curves.h"
 #include "model/EffectValues.h"
@@ -142,6 +144,9 @@ TEST_F(BrightnessPageTest, ResetBringsTheDefaultsAndKeepsTheToneRange)
     EXPECT_EQ(Fader(IDC_EASYFX_BRT_CONFADER)->GetPos(), 50);
 }
 
+std::vector<std::pair<PlayListEntry*, int>> g_framesDropped;
+void RecordFramesDropped(PlayListEntry* object, int level) { g_framesDropped.emplace_back(object, level); }
+
 TEST_F(BrightnessPageTest, ApplyToAllReachesOnlyVideoAndPictureObjectsInItsOwnUndoStep)
 {
     PlayListEntry* picture = builder->Add(1, 0, 48000, MF_PICTURE);
@@ -153,7 +158,16 @@ TEST_F(BrightnessPageTest, ApplyToAllReachesOnlyVideoAndPictureObjectsInItsOwnUn
     Drag(IDC_EASYFX_BRT_BRTFADER, {70});
     object->ple_FXValues[FX_GAMMA_TYPE] = 18;
     const int32_t snapshots = builder->vip->pi_UndoPICount;
+    g_framesDropped.clear();
+    GetPictureServices().InvalidateObjectFrameCache = &RecordFramesDropped;
     ASSERT_TRUE(page->ApplyToAllObjects(true));
+    GetPictureServices().InvalidateObjectFrameCache = nullptr;
+    ASSERT_FALSE(g_framesDropped.empty());
+    EXPECT_EQ(g_framesDropped.back(), std::make_pair(picture, page->GetFrameCacheLevel()))
+        << "the target's frames go at the page's level";
+    for (const auto& [dropped, level] : g_framesDropped)
+        EXPECT_EQ(dropped, picture) << "only the target's frames";
+    EXPECT_NE(page->GetFrameCacheLevel(), FRAME_CACHE_EFFECTS_CHANGED) << "the page keeps more than other changes";
     EXPECT_EQ(picture->ple_FXValues[RFX_BRIGHTNESS], object->ple_FXValues[RFX_BRIGHTNESS]);
     EXPECT_TRUE(SFXIsActive(picture, RFX_BRIGHTNESS));
     EXPECT_EQ(picture->ple_FXValues[FX_GAMMA_TYPE], 18);

@@ -510,7 +510,8 @@ void CVideoCleaningDlg::ApplyToAll()
     PlayListEntry* current = CurrentObject();
     if (!current || !Project())
         return;
-    CopyToEachTarget(Project(), current, false, [current](PlayListEntry* o) { CopyCleaningSettings(o, current); });
+    CopyToEachTarget(Project(), current, false, FRAME_CACHE_EFFECTS_CHANGED,
+                     [current](PlayListEntry* o) { CopyCleaningSettings(o, current); });
     m_prevNext.selected.clear();
     OnOK();
 }
