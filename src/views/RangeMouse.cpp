@@ -4,6 +4,8 @@
 #include "views/CurveEditing.h"
 #include "views/DrawingContexts.h"
 #include "views/DrawingDriver.h"
+#include "views/ArrangementRedraw.h"
+#include "views/MarkerDrawing.h"
 #include "views/MarkerSkin.h"
 #include "views/PlayCursorLines.h"
 #include "views/PositionMapping.h"
@@ -45,6 +47,8 @@ constexpr uint32_t kMarkerStripTargets = SNAP_CURSOR | SNAP_RESERVED | SNAP_OBJE
 // Move flags of the marker moves.
 constexpr uint32_t kDragMoveStart = MCE_CACHED_FRAME | MCE_NO_GROUP_FOLLOW;
 constexpr uint32_t kReleaseMove = MCE_PASS_POSITION | MCE_STOP_IF_NEEDED;
+// Beside the tempo finder the release leaves the end pin and the group alone.
+constexpr uint32_t kReleaseMoveBesideFinder = kReleaseMove | MCE_NO_GROUP_FOLLOW | MCE_NO_PIN_CHECK;
 constexpr uint32_t kJumpToMouse = MCE_KEEP_START_TARGET;
 constexpr int kEdgeHorizontal = 1, kEdgeVertical = 3;
 // The END marker taken along by the START marker.
@@ -588,6 +592,49 @@ void TrackMarkerDrag(ProjektInfo* project, int x, int y, UINT mouseFlags)
         DragRange(project, x, y, mouseFlags);
 }
 
+namespace {
+
+// The marker of a drag goes where the release puts it: on the storyboard to
+// the nearest snap; a START marker clicked quickly while playing, off its
+// picture, takes the play cursor to the mouse; a marker picked without a move
+// goes back to where it was picked; a commercial border takes START along.
+void ReleaseDraggedMarker(ProjektInfo* project, MarkerListEntry* marker, int x, DWORD heldMilliseconds)
+{
+    const RangeDrag& drag = RangeDragState();
+    uint32_t flags = TempoFinderOpen() ? kReleaseMoveBesideFinder : kReleaseMove;
+    if (GetViewModeFlags(project) & VM_SLIDES) {
+        MoveCursorEntry(project, marker,
+                        SnapPositionForViewTrack(project, drag.dragView, marker->mle_StartSample, 0.5,
+                                                 SNAP_EXCLUDE_CURSOR | SNAP_EXCLUDE_OBJECTS),
+                        0, flags, nullptr);
+        RedrawArrangement(project, 0);
+        NotifyMarkerEvent(project, marker, MarkerEvent::Changed);
+        return;
+    }
+    int32_t target = marker->mle_StartSample;
+    int left = 0, right = 0;
+    const bool onPicture = MarkerPictureSpan(marker, *drag.dragView, project, &left, &right) && x >= left && x < right;
+    if (marker->mle_Type == MARKER_START && heldMilliseconds < kQuickClickMs && IsPlaying(nullptr, 0) && !onPicture) {
+        target = ViewXToSampleClamped(x, *drag.dragView, project);
+        flags |= kJumpToMouse;
+    }
+    if (project->pi_RasterOn)
+        target = SnapPositionForViewTrack(project, drag.dragView, target, 0.5,
+                                          SNAP_EXCLUDE_CURSOR | SNAP_EXCLUDE_RESERVED);
+    if (IsCommercialBorder(marker)) {
+        MoveCursorEntry(project, marker, target, 0, flags, nullptr);
+        if (MarkerListEntry* start = FindStartMarker(project))
+            MoveCursorEntry(project, start, target, 0, flags, nullptr);
+    } else if (drag.clickedMarker == -1 || drag.moved) {
+        MoveCursorEntry(project, marker, target, 0, flags | MCE_NO_GROUP_FOLLOW, nullptr);
+    } else {
+        MoveCursorEntry(project, marker, drag.clickedMarker, 0, flags, nullptr);
+    }
+    NotifyMarkerEvent(project, marker, MarkerEvent::Changed);
+}
+
+} // namespace
+
 void EndMarkerDrag(ProjektInfo* project, int x, int y, UINT mouseFlags, DWORD heldMilliseconds)
 {
     if (!project)
@@ -595,30 +642,10 @@ void EndMarkerDrag(ProjektInfo* project, int x, int y, UINT mouseFlags, DWORD he
     OnScrollAreaButtonUp(project, x, y);
     RangeDrag& drag = RangeDragState();
     MarkerListEntry* marker = project->pi_CurrentCursor;
-    if ((drag.flags & kMarkerDragRuns) && !drag.extend && IsRangeMarker(marker) && drag.dragView) {
-        int32_t target = marker->mle_StartSample;
-        uint32_t flags = kReleaseMove;
-        int left = 0, right = 0;
-        const bool onPicture = MarkerPictureSpan(marker, *drag.dragView, project, &left, &right) && x >= left &&
-                               x < right;
-        if (marker->mle_Type == MARKER_START && heldMilliseconds < kQuickClickMs && IsPlaying(nullptr, 0) &&
-            !onPicture) {
-            target = ViewXToSampleClamped(x, *drag.dragView, project);
-            flags |= kJumpToMouse;
-        }
-        if (project->pi_RasterOn)
-            target = SnapPositionForViewTrack(project, drag.dragView, target, 0.5,
-                                              SNAP_EXCLUDE_CURSOR | SNAP_EXCLUDE_RESERVED);
-        if (IsCommercialBorder(marker)) {
-            MoveCursorEntry(project, marker, target, 0, flags, nullptr);
-            if (MarkerListEntry* start = FindStartMarker(project))
-                MoveCursorEntry(project, start, target, 0, flags, nullptr);
-        } else {
-            const int32_t to = drag.clickedMarker == -1 || drag.moved ? target : drag.clickedMarker;
-            MoveCursorEntry(project, marker, to, 0, flags | MCE_NO_GROUP_FOLLOW, nullptr);
-        }
-        NotifyMarkerEvent(project, marker, MarkerEvent::Changed);
-    }
+    if ((drag.flags & kMarkerDragRuns) && drag.extend)
+        DrawMarkersInViews(project, nullptr, -1, 1);
+    else if ((drag.flags & kMarkerDragRuns) && IsRangeMarker(marker) && drag.dragView)
+        ReleaseDraggedMarker(project, marker, x, heldMilliseconds);
     if (drag.objectMode)
         OnArrangerMouseUp({project, x, y, ArrangerKeys(mouseFlags), false, false});
     if (drag.rangeDrag)
