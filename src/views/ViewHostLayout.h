@@ -3,17 +3,23 @@
 // height of each visible track.
 #pragma once
 
+#include "views/RangeMouse.h"
+
 #include "model/records/ModelRecords.h"
 #include "platform/win32/Types.h"
 
 #include <cstdint>
 #include <vector>
 
+// The band of the draw-mode window's buttons at its top.
+constexpr int32_t kViewTitleBandHeight = 24;
+
 // Insets of the skin frame around slot 0: the track area starts below the
-// window's title band.
+// window's title band and the marker strip, where the ruler, the START
+// and END markers and the named ranges are drawn and picked.
 struct ViewFrameInsets {
     int32_t left = 0;
-    int32_t top = 24;
+    int32_t top = kViewTitleBandHeight + kMarkerStripHeight;
     int32_t right = 0;
     int32_t bottom = 14; // the band of the scroll gadget
 };

@@ -89,12 +89,12 @@ TEST_F(ViewHostLayout, VisibleTrackRangeIsEvenAndFitsTheTracks)
     EXPECT_FALSE(FitVisibleTrackRange(empty, 100, 1, true)) << "one track rounds down to none";
 }
 
-TEST_F(ViewHostLayout, SlotZeroLeavesTheTitleBandAndStacksTheRows)
+TEST_F(ViewHostLayout, SlotZeroLeavesTheTitleBandAndTheMarkerStripAndStacksTheRows)
 {
     ProjektInfo* p = Make(3);
     RECT slots[3]{};
     ComputeViewAreas(p, slots, RECT{0, 0, 800, 400}, ViewFrameInsets{});
-    EXPECT_EQ(slots[0].top, 24);
+    EXPECT_EQ(slots[0].top, 44) << "24 pixels of buttons, then the 20 of the marker strip";
     EXPECT_EQ(slots[0].bottom, 400 - kGadgetBandHeight);
     EXPECT_EQ(slots[0].right, 796);
     ComputeViewAreas(p, slots, RECT{0, 0, 800, 30}, ViewFrameInsets{});
@@ -105,9 +105,9 @@ TEST_F(ViewHostLayout, SlotZeroLeavesTheTitleBandAndStacksTheRows)
     p->pi_FirstVisibleTrack[0] = 0;
     for (int32_t i = 0; i < 3; ++i)
         SetTrackViewRows(p, built->Track(i), i, slots, 100 + i);
-    EXPECT_EQ(built->Track(0)->si_Views[0].tv_Top, 24);
-    EXPECT_EQ(built->Track(1)->si_Views[0].tv_Top, 124);
-    EXPECT_EQ(built->Track(2)->si_Views[0].tv_Top, 225);
+    EXPECT_EQ(built->Track(0)->si_Views[0].tv_Top, 44);
+    EXPECT_EQ(built->Track(1)->si_Views[0].tv_Top, 144);
+    EXPECT_EQ(built->Track(2)->si_Views[0].tv_Top, 245);
     EXPECT_EQ(built->Track(2)->si_Views[0].tv_Width, 796);
     EXPECT_TRUE(built->Track(2)->si_Views[0].tv_Flags & TV_STATE_REDRAW);
 }
