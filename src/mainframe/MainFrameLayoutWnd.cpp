@@ -141,7 +141,11 @@ bool CMainFrameLayoutWnd::OnWindowPosChanging(WINDOWPOS* pos)
     if (!pos || (pos->flags & SWP_NOSIZE) || ::IsIconic(m_hWnd) || !WorkAreaOf(m_hWnd, &work) ||
         !::GetWindowRect(m_hWnd, &current))
         return ended;
-    // A frame larger than its screen would put its caption buttons and tabs out of reach.
+    // A frame larger than its screen (restored to the size of a larger one)
+    // would put its caption buttons and tabs out of reach: it is fitted in.
+    // A smaller one may lie where it is put.
+    if (pos->cx <= work.right - work.left && pos->cy <= work.bottom - work.top)
+        return ended;
     const POINT at = (pos->flags & SWP_NOMOVE) ? POINT{current.left, current.top} : POINT{pos->x, pos->y};
     const RECT fitted = FitFrameIntoWorkArea({at.x, at.y, at.x + pos->cx, at.y + pos->cy}, work);
     pos->cx = fitted.right - fitted.left;
@@ -156,17 +160,19 @@ bool CMainFrameLayoutWnd::OnWindowPosChanging(WINDOWPOS* pos)
 
 void CMainFrameLayoutWnd::OnDisplayChange()
 {
-    // A frame that filled the screen fills it at its new size; any other
-    // is kept inside it.
-    RECT work{}, frame{};
-    if (::IsWindowVisible(m_hWnd) && !::IsIconic(m_hWnd) && !IsMaximized() && WorkAreaOf(m_hWnd, &work) &&
+    RECT frame{};
+    const bool filledScreen = ::GetWindowRect(m_hWnd, &frame) && ::EqualRect(&frame, &m_workArea);
+    CLayoutWnd::OnDisplayChange();
+    // A frame that filled the screen fills it at its new size; any other is
+    // kept inside it.
+    RECT work{};
+    if (::IsWindowVisible(m_hWnd) && !::IsIconic(m_hWnd) && WorkAreaOf(m_hWnd, &work) &&
         ::GetWindowRect(m_hWnd, &frame)) {
-        const RECT target = ::EqualRect(&frame, &m_workArea) ? work : FitFrameIntoWorkArea(frame, work);
+        const RECT target = filledScreen ? work : FitFrameIntoWorkArea(frame, work);
         if (!::EqualRect(&target, &frame))
             SetMainFrameRect(target);
     }
     WorkAreaOf(m_hWnd, &m_workArea);
-    CLayoutWnd::OnDisplayChange();
     static const UINT noTopmost = ::RegisterWindowMessage("WM_DISPLAYCHANGE_NO_TOPMOST");
     SendToChildrenDepthFirst(m_hWnd, noTopmost);
     RecalcLayout(TRUE);
