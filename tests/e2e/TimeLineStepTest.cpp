@@ -4,6 +4,7 @@
 // play cursor's red line and the START marker's flag stand where the ruler
 // was clicked, then follow the slider.
 #include "ProgramOnDisplay.h"
+#include "TimeLineOnScreen.h"
 
 #include <gtest/gtest.h>
 
@@ -15,38 +16,30 @@ using namespace tev::test;
 
 namespace {
 
-constexpr const char* kScreen = "1280x800x24";
-// The first track of the new movie, where the clip is dropped; the ruler
-// is the strip just above it; a row of the empty tracks below.
-constexpr int kDropX = 20, kDropY = 560;
-constexpr int kRulerY = 530, kRulerTop = 521, kTrackRowY = 640;
-constexpr int kRulerClickX = 437;
 // The monitor's position slider.
 constexpr int kSliderY = 409, kSliderLeft = 745, kSliderRight = 1190;
 
-int Red(uint32_t c) { return int(c >> 16 & 0xFF); }
-int Green(uint32_t c) { return int(c >> 8 & 0xFF); }
-int Blue(uint32_t c) { return int(c & 0xFF); }
 bool IsCursorRed(uint32_t c) { return Red(c) > 200 && Green(c) < 60 && Blue(c) < 60; }
 // The light design's accent: the START marker and the slider's played part.
 bool IsAccent(uint32_t c) { return c == Rgb(38, 99, 204); }
 
 // The x of the play cursor's line on an empty track row, -1 when none.
-int CursorLineX(const Screenshot& s)
+int CursorLineX(const Screenshot& s, const TimeLineOnScreen& timeLine)
 {
-    for (int x = 8; x < 1260; ++x)
-        if (IsCursorRed(s.At(x, kTrackRowY)))
+    const int y = timeLine.RowMiddle(timeLine.RowCount() - 1);
+    for (int x = timeLine.left; x < timeLine.right; ++x)
+        if (IsCursorRed(s.At(x, y)))
             return x;
     return -1;
 }
 
 // The START marker's flag stands over the line: accent pixels in the ruler
 // within a few pixels of x.
-bool StartMarkerAt(const Screenshot& s, int x)
+bool StartMarkerAt(const Screenshot& s, const TimeLineOnScreen& timeLine, int x)
 {
     int flag = 0;
     for (int dx = -6; dx <= 6; ++dx)
-        for (int y = kRulerTop; y < kRulerTop + 12; ++y)
+        for (int y = timeLine.rulerTop; y < timeLine.RulerBottom(); ++y)
             flag += IsAccent(s.At(x + dx, y));
     return flag > 20;
 }
@@ -72,23 +65,28 @@ TEST_F(TimeLineStep, RulerClickAndMonitorSliderMoveThePlayCursorAndTheStartMarke
     if (!InsideDisplay(kScreen))
         return;
     const std::filesystem::path clip = m_dir.Path() / "clip.avi";
-    ASSERT_EQ(RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=s=320x240:r=25:d=6", "-f",
-                          "lavfi", "-i", "sine=frequency=440:duration=6", "-c:v", "mjpeg", "-c:a", "pcm_s16le",
-                          clip.string()})
-                  .exitCode,
-              0);
-    const std::string window = StartWithNewMovie(kDropX, kDropY, {clip});
+    ASSERT_EQ(
+        RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=s=320x240:r=25:d=6", "-f", "lavfi",
+                    "-i", "sine=frequency=440:duration=6", "-c:v", "mjpeg", "-c:a", "pcm_s16le", clip.string()})
+            .exitCode,
+        0);
+    const std::string window = StartWithNewMovie(0, {clip});
     ASSERT_FALSE(window.empty()) << Output() << ReadFileText(Log());
-    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return CursorLineX(s) >= 0 && CursorLineX(s) < 30; }))
-        << "the play cursor at the start of the movie";
+    const TimeLineOnScreen timeLine = WaitForTimeLineOnScreen(Log());
+    ASSERT_TRUE(WaitFor([&](const Screenshot& s) {
+        const int x = CursorLineX(s, timeLine);
+        return x >= timeLine.left && x < timeLine.left + 16;
+    })) << "the play cursor at the start of the movie";
 
-    ASSERT_TRUE(Click(kRulerClickX, kRulerY));
+    const int rulerClickX = (timeLine.left + timeLine.right) / 3;
+    ASSERT_TRUE(Click(rulerClickX, timeLine.RulerMiddle()));
     int clicked = -1;
     EXPECT_TRUE(WaitFor([&](const Screenshot& s) {
-        clicked = CursorLineX(s);
-        return std::abs(clicked - kRulerClickX) <= 3 && StartMarkerAt(s, clicked);
-    })) << "the line and the START marker at the ruler's click, the line at " << clicked;
-    SaveScreenPng("time-line-ruler-click", "1280x330+0+400");
+        clicked = CursorLineX(s, timeLine);
+        return std::abs(clicked - rulerClickX) <= 3 && StartMarkerAt(s, timeLine, clicked);
+    })) << "the line and the START marker at the ruler's click, the line at "
+        << clicked;
+    SaveScreenPng("time-line-ruler-click", "1280x" + std::to_string(timeLine.rowEdges.back() - 400) + "+0+400");
 
     Screenshot before;
     ASSERT_TRUE(WaitFor([&](const Screenshot& s) {
@@ -99,7 +97,8 @@ TEST_F(TimeLineStep, RulerClickAndMonitorSliderMoveThePlayCursorAndTheStartMarke
     ASSERT_TRUE(Drag(thumb, kSliderY, thumb + 160, kSliderY));
     int followed = -1;
     EXPECT_TRUE(WaitFor([&](const Screenshot& s) {
-        followed = CursorLineX(s);
-        return followed > clicked + 150 && StartMarkerAt(s, followed);
-    })) << "the line and the START marker follow the slider: the line at " << followed << ", clicked at " << clicked;
+        followed = CursorLineX(s, timeLine);
+        return followed > clicked + 150 && StartMarkerAt(s, timeLine, followed);
+    })) << "the line and the START marker follow the slider: the line at "
+        << followed << ", clicked at " << clicked;
 }

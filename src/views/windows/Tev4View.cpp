@@ -35,6 +35,7 @@
 #include "shell/ProjectViewLayout.h"
 #include "shell/Tev4Doc.h"
 
+#include <cstdio>
 #include <cstring>
 #include <set>
 #include <strings.h>
@@ -440,7 +441,37 @@ int CTev4View::SetMyViews(bool recompute)
     CreateProjectToolTip(project);
     for (int32_t slot = 0; slot < project->pi_ViewCount; ++slot)
         LayoutViewGadgets(project, slot, m_slots[slot]);
+    LogTimeLineIfMoved(project);
     return 1;
+}
+
+// Where the time line lies on the screen goes to the log whenever it moves,
+// so that a session can be followed point by point: the tracks' left and
+// right ends, the ruler's top, every visible row's top and the last one's
+// bottom.
+void CTev4View::LogTimeLineIfMoved(ProjektInfo* project)
+{
+    CWnd* shown = GetModeWindowCWnd(project->pi_DrawMode);
+    POINT origin{};
+    ::ClientToScreen(shown ? shown->m_hWnd : m_hWnd, &origin);
+    std::string rows;
+    const TrackViewRect* last = nullptr;
+    for (int32_t i = project->pi_FirstVisibleTrack[0]; i < project->pi_EndVisibleTrack[0]; ++i)
+        if (SampleInfo* track = GetProjektTrackAt(project, i)) {
+            last = &track->si_Views[0];
+            rows += " " + std::to_string(origin.y + last->tv_Top);
+        }
+    if (!last)
+        return;
+    const TrackViewRect& first = GetProjektTrackAt(project, project->pi_FirstVisibleTrack[0])->si_Views[0];
+    char text[128] = {};
+    std::snprintf(text, sizeof text, "x %d to %d, ruler at y %d, rows at y", origin.x + first.tv_X,
+                  origin.x + first.tv_X + first.tv_Width, origin.y + first.tv_Top - kMarkerStripHeight);
+    const std::string place = text + rows + " " + std::to_string(origin.y + last->tv_Top + last->tv_Height);
+    if (place == m_loggedTimeLine)
+        return;
+    m_loggedTimeLine = place;
+    LogPrintfAlways("time line of \"%s\": %s", project->pi_FileName, place.c_str());
 }
 
 void CTev4View::CreateProjectToolTip(ProjektInfo* project)
