@@ -216,6 +216,10 @@ TEST_F(MainFrameLayoutWndTest, AFrameIsNeverSizedPastItsWorkArea)
     EXPECT_EQ(rect.top, 0);
     EXPECT_EQ(rect.right, 1000);
     EXPECT_EQ(rect.bottom, 650);
+    frame->MoveWindow(0, 100, 1100, 600);
+    rect = WindowRect();
+    EXPECT_EQ(rect.top, 650 - 600) << "moved up as far as it must";
+    EXPECT_EQ(rect.right, 1000);
     frame->MoveWindow(600, 400, 500, 300);
     rect = WindowRect();
     EXPECT_EQ(rect.left, 600) << "partly outside, as the user put it";
