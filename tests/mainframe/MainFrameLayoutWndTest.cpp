@@ -224,4 +224,21 @@ TEST_F(MainFrameLayoutWndTest, AFrameIsNeverSizedPastItsWorkArea)
     rect = WindowRect();
     EXPECT_EQ(rect.left, 600) << "partly outside, as the user put it";
     EXPECT_EQ(rect.bottom, 700);
+    frame->MoveWindow(100, 40, 900, 650);
+    EXPECT_EQ(WindowRect().top, 40) << "as tall as the screen, it fits";
+}
+
+// The screen resized twice: the frame that filled it follows each time.
+TEST_F(MainFrameLayoutWndTest, AFrameThatFillsTheScreenFollowsItThroughEveryChange)
+{
+    Load(1280, 800);
+    frame->ShowWindow(SW_SHOW);
+    frame->MoveWindow(0, 0, 1280, 800);
+    for (const SIZE size : {SIZE{1000, 650}, SIZE{1600, 900}}) {
+        const RECT screen{0, 0, size.cx, size.cy};
+        SetDisplayMonitors({DisplayMonitor{screen, screen}});
+        const RECT rect = WindowRect();
+        EXPECT_EQ(rect.right, size.cx);
+        EXPECT_EQ(rect.bottom, size.cy);
+    }
 }
