@@ -28,7 +28,7 @@
 #include "shell/ExitSignals.h"
 #include "shell/RequesterUiSink.h"
 #include "shell/Tev4App.h"
-#include "shell/VideoTerritory.h"
+#include "tvcapture/TvCaptureServiceLinks.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -106,8 +106,9 @@ int main(int argc, char** argv)
     signals.Start(uiThread);
     // The main frame sits above the shell, which reaches it through its table.
     InstallMainFrameServices();
-    // New movies take the frame rate and picture size of the user's country.
-    InstallVideoTerritory();
+    // New movies take the frame rate and picture size of the user's country;
+    // captures and exports keep the screen saver away.
+    InstallTvCaptureServices();
     InstallViewServices();
     InstallViewWindows();
     InstallTransportServices();
@@ -146,7 +147,7 @@ int main(int argc, char** argv)
     RemoveTransportServices();
     RemoveViewWindows();
     RemoveViewServices();
-    RemoveVideoTerritory();
+    RemoveTvCaptureServices();
     RemoveMainFrameServices();
     signals.Stop();
     RemoveCrashGuardServices();

@@ -22,16 +22,10 @@ function(tev_library target)
   tev_header_check(${target})
 endfunction()
 
-# Folders whose files still share file-scope names (a helper, a constant or a
-# type in two files' anonymous namespaces) and so cannot be compiled in one
-# batch; they compile file by file until their names are told apart. The
-# explorer's list and pane compile in batches, but a file entry of the pane's
-# list then outlives its configuration (a test aborts): they wait too.
-set(TEV_UNITY_PENDING tev_explorer_library tev_explorer_pane tev_import tev_mediadb tev_model tev_projectfiles
-                      tev_stylewizard tev_tempo tev_tempo_dialogs tev_titles test_app test_e2e test_editing
-                      test_explorer_library test_mainframe test_monitor test_projectfiles_loader test_shell
-                      test_titles test_views test_views_windows bench_export bench_monitor bench_music
-                      bench_restoration bench_titles)
+# Suites whose files still share file-scope names (screen positions, helpers
+# of two files' anonymous namespaces) and so compile file by file until
+# their names are told apart.
+set(TEV_UNITY_PENDING test_e2e test_mainframe)
 
 # tev_unity(<target>): the target's sources compile in batches of
 # TEV_UNITY_BATCH. Every two files of a folder must be free of clashing
@@ -43,10 +37,57 @@ function(tev_unity target)
   if(NOT TEV_UNITY OR target IN_LIST TEV_UNITY_PENDING)
     return()
   endif()
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TEV_UNITY_BATCH})
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   endif()
+  # Made once the folder's CMakeLists.txt is read, so that a source given
+  # options of its own there stays out of the batches.
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL tev_unity_batches [[${target}]])")
+endfunction()
+
+# The batch files include their sources by paths below the tree, not by the
+# absolute paths of CMake's own unity build: a batch is then the same file in
+# every checkout, and the compiler cache shares its object between clones.
+function(tev_unity_batches target)
+  get_target_property(sources ${target} SOURCES)
+  set(batched)
+  foreach(source ${sources})
+    get_source_file_property(options ${source} COMPILE_OPTIONS)
+    # A generated source compiles alone: included by a batch, Ninja would
+    # not see that the batch waits for its generation.
+    get_source_file_property(generated ${source} GENERATED)
+    if(source MATCHES "\\.cpp$" AND NOT options AND NOT generated)
+      list(APPEND batched ${source})
+    endif()
+  endforeach()
+  list(LENGTH batched count)
+  if(count LESS 2)
+    return()
+  endif()
+  set(batches)
+  set(content)
+  set(held 0)
+  foreach(source ${batched})
+    file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${source})
+    string(APPEND content "#include \"${relative}\"\n")
+    math(EXPR held "${held} + 1")
+    if(held EQUAL TEV_UNITY_BATCH)
+      list(LENGTH batches made)
+      set(batch ${CMAKE_CURRENT_BINARY_DIR}/unity/${target}_${made}.cpp)
+      file(CONFIGURE OUTPUT ${batch} CONTENT "${content}" @ONLY)
+      list(APPEND batches ${batch})
+      set(content)
+      set(held 0)
+    endif()
+  endforeach()
+  if(held GREATER 0)
+    list(LENGTH batches made)
+    set(batch ${CMAKE_CURRENT_BINARY_DIR}/unity/${target}_${made}.cpp)
+    file(CONFIGURE OUTPUT ${batch} CONTENT "${content}" @ONLY)
+    list(APPEND batches ${batch})
+  endif()
+  set_source_files_properties(${batched} PROPERTIES HEADER_FILE_ONLY ON)
+  target_sources(${target} PRIVATE ${batches})
 endfunction()
 
 # tev_vector_loops(<target>): the target holds hot sample or pixel loops and is

@@ -8,6 +8,7 @@
 #include "audio/MixKernels.h"
 #include "audio/PlayUnit.h"
 #include "audio/SampleBase.h"
+#include "bench/BenchClock.h"
 #include "export/Export.h"
 #include "export/WavExport.h"
 #include "model/ModelServices.h"
@@ -23,11 +24,6 @@ namespace {
 constexpr int kTracks = 8;
 constexpr int32_t kRate = 48000;
 constexpr int32_t kLength = 60 * kRate;
-
-double Seconds(const std::chrono::steady_clock::time_point& from)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
-}
 
 IZQVideoExport* StereoModule()
 {
@@ -93,13 +89,13 @@ void BM_ExportEightTracksAgainstSox(benchmark::State& state)
         auto t0 = std::chrono::steady_clock::now();
         if (FAILED(front.Export(&p)))
             state.SkipWithError("the export failed");
-        exportSeconds += Seconds(t0);
+        exportSeconds += SecondsSince(t0);
         module->Release();
 
         t0 = std::chrono::steady_clock::now();
         if (tev::test::RunCommand(sox).exitCode != 0)
             state.SkipWithError("sox failed");
-        soxSeconds += Seconds(t0);
+        soxSeconds += SecondsSince(t0);
     }
     const double runs = static_cast<double>(state.iterations());
     state.counters["export_x_realtime"] = 60.0 * runs / exportSeconds;

@@ -7,6 +7,7 @@
 // is in their time.
 #include "TestSupport.h"
 
+#include "bench/BenchClock.h"
 #include "export/ZqvExport.h"
 #include "import/ZQVReader.h"
 #include "pictures/DibToolkit.h"
@@ -21,12 +22,7 @@
 
 namespace {
 
-constexpr int kFrames = 25;
-
-double Seconds(const std::chrono::steady_clock::time_point& from)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
-}
+constexpr int kZqvFrames = 25;
 
 // A picture with gradients and fine detail, so that the encoder has work.
 std::vector<BYTE> Picture(int w, int h, int seed)
@@ -71,7 +67,7 @@ double RunLoop(const std::string& script)
     const auto start = std::chrono::steady_clock::now();
     if (tev::test::RunCommand({"sh", "-c", script}).exitCode != 0)
         return 0;
-    return Seconds(start);
+    return SecondsSince(start);
 }
 
 void ZqvWriteAndRead(benchmark::State& state)
@@ -79,14 +75,14 @@ void ZqvWriteAndRead(benchmark::State& state)
     const int w = int(state.range(0)), h = int(state.range(1));
     tev::test::TempDir dir;
     std::vector<std::vector<BYTE>> pictures;
-    for (int i = 0; i < kFrames; ++i) {
+    for (int i = 0; i < kZqvFrames; ++i) {
         pictures.push_back(Picture(w, h, i));
         WritePpm(dir / ("f" + std::to_string(i) + ".ppm"), pictures.back());
     }
     const std::string folder = dir.Path().string();
-    const std::string cjpeg = "cd '" + folder + "' && for i in $(seq 0 " + std::to_string(kFrames - 1) +
+    const std::string cjpeg = "cd '" + folder + "' && for i in $(seq 0 " + std::to_string(kZqvFrames - 1) +
                               "); do cjpeg -quality 75 -outfile f$i.jpg f$i.ppm || exit 1; done";
-    const std::string djpeg = "cd '" + folder + "' && for i in $(seq 0 " + std::to_string(kFrames - 1) +
+    const std::string djpeg = "cd '" + folder + "' && for i in $(seq 0 " + std::to_string(kZqvFrames - 1) +
                               "); do djpeg -bmp -outfile f$i.bmp f$i.jpg || exit 1; done";
     const std::string path = dir / "bench.zqv";
     double ours = 0, oursRead = 0, tool = 0, toolRead = 0;
@@ -100,12 +96,12 @@ void ZqvWriteAndRead(benchmark::State& state)
         (void)writer->SetStatus(&s, sizeof s, 0);
         auto start = std::chrono::steady_clock::now();
         (void)writer->InitWriter(path.c_str(), nullptr, 0, nullptr, 0);
-        for (int i = 0; i < kFrames; ++i)
+        for (int i = 0; i < kZqvFrames; ++i)
             (void)writer->WriteVideoFrame(TIME_FORMAT_FRAMES, i,
                                           reinterpret_cast<const BITMAPINFOHEADER*>(pictures[size_t(i)].data()),
                                           nullptr, 0);
         (void)writer->CloseWriter();
-        ours += Seconds(start);
+        ours += SecondsSince(start);
         writer->Release();
 
         IZQVideoImportPlugIn* plugIn = CreateZqvReader();
@@ -114,7 +110,7 @@ void ZqvWriteAndRead(benchmark::State& state)
         start = std::chrono::steady_clock::now();
         (void)video->InitVideoStream(path.c_str(), MEDIASUBTYPE_RGB24, 0);
         (void)video->BeginFrameRead(0, 0, 0);
-        for (int i = 0; i < kFrames; ++i) {
+        for (int i = 0; i < kZqvFrames; ++i) {
             LONGLONG at = LONGLONG(i) * 40;
             BITMAPINFOHEADER* frame = nullptr;
             (void)video->GetVideoFrame(ZQ_TIME_FORMAT_MILLISECONDS, &at, nullptr, &frame, 0, 0);
@@ -122,7 +118,7 @@ void ZqvWriteAndRead(benchmark::State& state)
         }
         (void)video->EndFrameRead();
         (void)video->ExitVideoStream();
-        oursRead += Seconds(start);
+        oursRead += SecondsSince(start);
         video->Release();
         plugIn->Release();
 
@@ -130,8 +126,8 @@ void ZqvWriteAndRead(benchmark::State& state)
         toolRead += RunLoop(djpeg);
     }
     const double runs = double(state.iterations());
-    state.counters["write_fps"] = kFrames * runs / ours;
-    state.counters["read_fps"] = kFrames * runs / oursRead;
+    state.counters["write_fps"] = kZqvFrames * runs / ours;
+    state.counters["read_fps"] = kZqvFrames * runs / oursRead;
     state.counters["vs_cjpeg"] = tool / ours;
     state.counters["vs_djpeg"] = toolRead / oursRead;
 }

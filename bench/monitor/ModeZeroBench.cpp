@@ -20,7 +20,7 @@
 #include <vector>
 
 namespace {
-constexpr int kWindowWidth = 960, kWindowHeight = 540;
+constexpr int kModeZeroWidth = 960, kModeZeroHeight = 540;
 
 IZQVideoFrame* GreyFrame(int width, int height)
 {
@@ -38,14 +38,14 @@ IZQVideoFrame* GreyFrame(int width, int height)
 class PixmanScale {
 public:
     PixmanScale(int width, int height)
-        : m_source(size_t(width) * height, 0xFF808080u), m_target(size_t(kWindowWidth) * kWindowHeight)
+        : m_source(size_t(width) * height, 0xFF808080u), m_target(size_t(kModeZeroWidth) * kModeZeroHeight)
     {
         m_from = pixman_image_create_bits(PIXMAN_x8r8g8b8, width, height, m_source.data(), width * 4);
-        m_to = pixman_image_create_bits(PIXMAN_x8r8g8b8, kWindowWidth, kWindowHeight, m_target.data(),
-                                        kWindowWidth * 4);
+        m_to = pixman_image_create_bits(PIXMAN_x8r8g8b8, kModeZeroWidth, kModeZeroHeight, m_target.data(),
+                                        kModeZeroWidth * 4);
         pixman_transform_t scale;
-        pixman_transform_init_scale(&scale, pixman_double_to_fixed(double(width) / kWindowWidth),
-                                    pixman_double_to_fixed(double(height) / kWindowHeight));
+        pixman_transform_init_scale(&scale, pixman_double_to_fixed(double(width) / kModeZeroWidth),
+                                    pixman_double_to_fixed(double(height) / kModeZeroHeight));
         pixman_image_set_transform(m_from, &scale);
         pixman_image_set_filter(m_from, PIXMAN_FILTER_NEAREST, nullptr, 0);
     }
@@ -58,7 +58,8 @@ public:
     }
     void operator()() const
     {
-        pixman_image_composite32(PIXMAN_OP_SRC, m_from, nullptr, m_to, 0, 0, 0, 0, 0, 0, kWindowWidth, kWindowHeight);
+        pixman_image_composite32(PIXMAN_OP_SRC, m_from, nullptr, m_to, 0, 0, 0, 0, 0, 0, kModeZeroWidth,
+                                 kModeZeroHeight);
     }
 
 private:
@@ -70,14 +71,14 @@ private:
 void ModeZeroPaint(benchmark::State& state)
 {
     const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
-    SetVirtualScreenSize(kWindowWidth, kWindowHeight);
+    SetVirtualScreenSize(kModeZeroWidth, kModeZeroHeight);
     WNDCLASS wc{};
     wc.lpfnWndProc = DefWindowProc;
     wc.lpszClassName = "ModeZeroBench";
     RegisterClass(&wc);
-    HWND parent = CreateWindowEx(0, "ModeZeroBench", "bench", WS_POPUP | WS_VISIBLE, 0, 0, kWindowWidth, kWindowHeight,
-                                 nullptr, nullptr, nullptr, nullptr);
-    const RECT rect{0, 0, kWindowWidth, kWindowHeight};
+    HWND parent = CreateWindowEx(0, "ModeZeroBench", "bench", WS_POPUP | WS_VISIBLE, 0, 0, kModeZeroWidth,
+                                 kModeZeroHeight, nullptr, nullptr, nullptr, nullptr);
+    const RECT rect{0, 0, kModeZeroWidth, kModeZeroHeight};
     IZqVideoMode* mode = nullptr;
     CreateVideoModeForWindow(&mode, parent, &rect, VIDEO_MODE_VFW, nullptr, nullptr, 0);
     auto* playback = static_cast<CZqVfWVideoMode*>(mode);

@@ -50,8 +50,8 @@
 namespace {
 constexpr int kPictureWidth = 960, kPictureHeight = 540;
 
-struct BenchApp : CWinApp {
-    BenchApp() : CWinApp("tev4 playback") {}
+struct PlaybackBenchApp : CWinApp {
+    PlaybackBenchApp() : CWinApp("tev4 playback") {}
 };
 
 double WallSeconds()
@@ -181,7 +181,7 @@ public:
 private:
     tev::test::TempDir temp;
     std::filesystem::path folder;
-    BenchApp app;
+    PlaybackBenchApp app;
     CrossFadeMovie movie;
     std::unique_ptr<MoviePlaybackServices> services;
     HWND parent = nullptr;

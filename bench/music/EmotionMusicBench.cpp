@@ -6,6 +6,7 @@
 #include "EmotionStyleFiles.h"
 #include "TestSupport.h"
 
+#include "bench/BenchClock.h"
 #include "music/ECAEngine.h"
 #include "music/ECAWrapper.h"
 #include "music/EmotionRandom.h"
@@ -34,11 +35,6 @@ namespace {
 using emotionstyle::kBeat;
 using emotionstyle::kRate;
 constexpr int32_t kLength = 180 * kRate;
-
-double Seconds(const std::chrono::steady_clock::time_point& from)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
-}
 
 ProjektInfo* Arrangement(const std::string& folder, const char* name)
 {
@@ -146,14 +142,14 @@ void BM_EmotionMusicAgainstExport(benchmark::State& state)
             offered.emotions.RemoveAll();
             if (!engine->Generate())
                 state.SkipWithError("the generation failed");
-            musicSeconds += Seconds(t0);
+            musicSeconds += SecondsSince(t0);
             wrapper.Finish(false);
             DeleteEngine();
         }
         t0 = std::chrono::steady_clock::now();
         if (!Export(reference, dir / "loops.wav"))
             state.SkipWithError("the export failed");
-        exportSeconds += Seconds(t0);
+        exportSeconds += SecondsSince(t0);
     }
     DeleteProjekt(reference);
     DeleteProjekt(user);

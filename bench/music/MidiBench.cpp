@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 
 #include "audio/SampleBase.h"
+#include "bench/BenchClock.h"
 #include "core/List.h"
 #include "core/Memory.h"
 #include "model/ModelServices.h"
@@ -25,11 +26,6 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-double Seconds(std::chrono::steady_clock::time_point from)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
-}
 
 void PutNumber(Bytes& out, uint32_t value)
 {
@@ -116,14 +112,14 @@ void BM_MidiFileReadAgainstNumberPass(benchmark::State& state)
         ProjektInfo* created = nullptr;
         uint32_t flags = 0;
         ProjektInfo* p = ImportMidiFile(path.c_str(), nullptr, nullptr, &created, &flags);
-        readSeconds += Seconds(t0);
+        readSeconds += SecondsSince(t0);
         if (!p || MidiEventCount(p) < 200000)
             state.SkipWithError("the file was not read");
         if (p)
             DeleteProjekt(p);
         t0 = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(DecodeDeltas(song));
-        passSeconds += Seconds(t0);
+        passSeconds += SecondsSince(t0);
     }
     state.counters["read_ms"] = readSeconds * 1000 / static_cast<double>(state.iterations());
     state.counters["pass_ms"] = passSeconds * 1000 / static_cast<double>(state.iterations());
@@ -188,13 +184,13 @@ void BM_ScheduleBufferAgainstCopy(benchmark::State& state)
         PrepareMidiPlayback(&movie, false);
         auto t0 = std::chrono::steady_clock::now();
         ScheduleMidiObject(&movie, nullptr, &track, &object, kRate);
-        scheduleSeconds += Seconds(t0);
+        scheduleSeconds += SecondsSince(t0);
         flushAllJobs(); // the engine forgets the buffer
         t0 = std::chrono::steady_clock::now();
         for (int i = 0; i < kEvents; ++i)
             copy[i] = events[i];
         benchmark::DoNotOptimize(copy.data());
-        copySeconds += Seconds(t0);
+        copySeconds += SecondsSince(t0);
     }
     state.counters["vs_copy"] = scheduleSeconds / copySeconds; // at most 10
     ClearMidiEngineDevices();

@@ -19,15 +19,15 @@
 
 namespace {
 
-constexpr int kRate = 48000;
-constexpr int64_t kFrames = int64_t(300) * kRate;
+constexpr int kFinderRate = 48000;
+constexpr int64_t kFinderFrames = int64_t(300) * kFinderRate;
 
 std::unique_ptr<MemorySample> Music()
 {
-    std::vector<int16_t> values(size_t(kFrames) * 2);
-    for (int64_t p = 0; p < kFrames; ++p)
+    std::vector<int16_t> values(size_t(kFinderFrames) * 2);
+    for (int64_t p = 0; p < kFinderFrames; ++p)
         for (int c = 0; c < 2; ++c) {
-            const bool quiet = p >= 100 * kRate && p < 100 * kRate + kRate;
+            const bool quiet = p >= 100 * kFinderRate && p < 100 * kFinderRate + kFinderRate;
             const double v = quiet ? 10 + (p * 7 + c) % 9
                                    : 6000 * (std::sin(p * 0.031 + c) + std::sin(p * 0.0173) + std::sin(p * 0.0071));
             values[size_t(p) * 2 + c] = int16_t(v);
@@ -39,13 +39,13 @@ void BM_NoiseSampleScan(benchmark::State& state)
 {
     auto sample = Music();
     ProjektInfo project{};
-    project.pi_Periods = kRate;
+    project.pi_Periods = kFinderRate;
     NewList(&project.pi_SampleInfoList, &project.pi_SampleInfoCount);
     AddTailNode(&project.pi_SampleInfoList, &sample->info, &project.pi_SampleInfoCount, 0);
     PlayListEntry object{};
     object.ple_PI = &project;
-    object.ple_OrigEndSample = int32_t(kFrames - 1);
-    object.ple_EndZeit = int32_t(kFrames);
+    object.ple_OrigEndSample = int32_t(kFinderFrames - 1);
+    object.ple_EndZeit = int32_t(kFinderFrames);
     CNoiseSampleFinder finder(-50);
     finder.Start(&object, 500, 5, false);
     NoiseWindowList windows;
@@ -55,7 +55,7 @@ void BM_NoiseSampleScan(benchmark::State& state)
         reading = SecondsPerCall([&] {
             VPointer* pointer = CreateVPointerForSample(&sample->info, 0, VP_READ, "bench", 0);
             int64_t sum = 0;
-            for (int64_t i = 0; i < kFrames * 2; ++i)
+            for (int64_t i = 0; i < kFinderFrames * 2; ++i)
                 sum += std::abs(ReadSampleAsShort(pointer));
             FreeVPointer(pointer, "bench", 0);
             benchmark::DoNotOptimize(sum);

@@ -64,21 +64,22 @@ void BM_RealFftPair(benchmark::State& state)
 }
 BENCHMARK(BM_RealFftPair)->RangeMultiplier(4)->Range(256, 65536)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-constexpr int32_t kRate = 44100;
-constexpr int32_t kFrames = 60 * kRate;
+constexpr int32_t kRestorationRate = 44100;
+constexpr int32_t kRestorationFrames = 60 * kRestorationRate;
 constexpr int32_t kBuffer = 4096;
 
 // One minute of a tone under noise, 16-bit stereo, and its WAV for sox.
 std::vector<int16_t> Minute(const std::string& wav)
 {
-    std::vector<int16_t> v(2 * static_cast<size_t>(kFrames));
+    std::vector<int16_t> v(2 * static_cast<size_t>(kRestorationFrames));
     const std::vector<float> noise = Noise(v.size());
     for (size_t i = 0; i < v.size(); ++i)
         v[i] = static_cast<int16_t>(6000 * std::sin(0.03 * static_cast<double>(i / 2)) + 1500 * noise[i]);
     FILE* f = std::fopen(wav.c_str(), "wb");
     const uint32_t data = static_cast<uint32_t>(v.size() * 2);
-    const uint32_t header[] = {0x46464952, 36 + data, 0x45564157, 0x20746d66, 16,  0x00020001,
-                               kRate,      kRate * 4, 0x00100004, 0x61746164, data};
+    const uint32_t header[] = {0x46464952, 36 + data,        0x45564157,           0x20746d66, 16,
+                               0x00020001, kRestorationRate, kRestorationRate * 4, 0x00100004, 0x61746164,
+                               data};
     std::fwrite(header, sizeof header, 1, f);
     std::fwrite(v.data(), 2, v.size(), f);
     std::fclose(f);
@@ -95,7 +96,7 @@ struct MinuteRun {
 MinuteRun RunMinute(const std::vector<int16_t>& source, int32_t quality)
 {
     MinuteRun run;
-    const AFXPlaySpec playSpec = MakeDefaultPlaySpec(kRate);
+    const AFXPlaySpec playSpec = MakeDefaultPlaySpec(kRestorationRate);
     auto* compound = new CCompoundDenoisDehiss(353, &playSpec);
     {
         CDspFXObject fx(2048);
@@ -107,7 +108,7 @@ MinuteRun RunMinute(const std::vector<int16_t>& source, int32_t quality)
             print[i] = 400;
         std::copy_n(print, 1024, fx.Engine()->m_pParamSet->GetDenoiserBuffer("NBQKanal2"));
         std::vector<int16_t> buffer = source;
-        const double duration = static_cast<double>(kBuffer) / kRate;
+        const double duration = static_cast<double>(kBuffer) / kRestorationRate;
         const auto start = Clock::now();
         for (size_t at = 0; at < buffer.size(); at += 2 * kBuffer) {
             const auto t0 = Clock::now();

@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int kW = 1920, kH = 1080;
+constexpr int kTitleWidth = 1920, kTitleHeight = 1080;
 
 const char* const kLines[] = {"The first line of a title", "and its second line"};
 
@@ -30,7 +30,7 @@ const char* const kLines[] = {"The first line of a title", "and its second line"
 void DrawPlainText()
 {
     BITMAPINFO info{};
-    InitDibHeader(&info.bmiHeader, kW, kH, 24);
+    InitDibHeader(&info.bmiHeader, kTitleWidth, kTitleHeight, 24);
     void* pixels = nullptr;
     HDC dc = CreateCompatibleDC(nullptr);
     HBITMAP section = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &pixels, nullptr, 0);
@@ -72,7 +72,7 @@ void BM_DecoratedTitleAt1080p(benchmark::State& state)
     t->td_ShadowOffsetX = t->td_ShadowOffsetY = 4;
     t->td_3DWidth = t->td_3DHeight = 5;
     ReportInTurns(state, "x_reference", DrawPlainText, 4.0, [&] {
-        IZQVideoFrame* frame = CreateBitmapFromRTF(&title, SIZE{kW, kH}, 16.0 / 9);
+        IZQVideoFrame* frame = CreateBitmapFromRTF(&title, SIZE{kTitleWidth, kTitleHeight}, 16.0 / 9);
         if (frame)
             frame->Release();
     });
@@ -82,12 +82,12 @@ BENCHMARK(BM_DecoratedTitleAt1080p)->Unit(benchmark::kMillisecond);
 
 void BM_RemovePremultiplicationAt1080p(benchmark::State& state)
 {
-    BITMAPINFOHEADER* colour = AllocDib(kW, kH, 24);
-    BITMAPINFOHEADER* alpha = AllocDib(kW, kH, 8);
-    for (int32_t y = 0; y < kH; ++y) {
+    BITMAPINFOHEADER* colour = AllocDib(kTitleWidth, kTitleHeight, 24);
+    BITMAPINFOHEADER* alpha = AllocDib(kTitleWidth, kTitleHeight, 8);
+    for (int32_t y = 0; y < kTitleHeight; ++y) {
         BYTE* a = DibRowAddress(alpha, DibBits(alpha), y);
         BYTE* c = DibRowAddress(colour, DibBits(colour), y);
-        for (int32_t x = 0; x < kW; ++x) {
+        for (int32_t x = 0; x < kTitleWidth; ++x) {
             a[x] = static_cast<BYTE>(x ^ y);
             c[3 * x] = c[3 * x + 1] = c[3 * x + 2] = static_cast<BYTE>(x + y);
         }
@@ -121,7 +121,8 @@ void BM_CachedTitleFrameAt1080p(benchmark::State& state)
     title.ple_SI = &sample;
     title.ple_PI = &source;
     GiveTwoLines(&title);
-    const std::shared_ptr<CachedPicture> rendered = GetTitleBitmapFromCache(&title, SIZE{kW, kH}, 16.0 / 9);
+    const std::shared_ptr<CachedPicture> rendered = GetTitleBitmapFromCache(&title, SIZE{kTitleWidth, kTitleHeight},
+                                                                            16.0 / 9);
     if (!rendered || !rendered->decoded.picture || !rendered->decoded.alpha) {
         state.SkipWithError("no title frame");
     } else {
@@ -136,7 +137,8 @@ void BM_CachedTitleFrameAt1080p(benchmark::State& state)
         };
         bool fetched = true;
         ReportInTurns(state, "x_reference", copy, 1.2, [&] {
-            const std::shared_ptr<CachedPicture> cached = GetTitleBitmapFromCache(&title, SIZE{kW, kH}, 16.0 / 9);
+            const std::shared_ptr<CachedPicture> cached = GetTitleBitmapFromCache(
+                &title, SIZE{kTitleWidth, kTitleHeight}, 16.0 / 9);
             CZQVideoFrame* frame = cached ? CreateVideoFrameFromDib(cached->decoded.picture, cached->decoded.alpha,
                                                                     source.pi_AspectRatio, VFI_READ_ONLY, cached)
                                           : nullptr;

@@ -223,19 +223,54 @@ HRESULT CBasePin::QueryAccept(const AM_MEDIA_TYPE* type)
     return type && CheckMediaType(*type) == S_OK ? S_OK : S_FALSE;
 }
 
-HRESULT CBasePin::Deliver(const BYTE* data, LONG size)
+HRESULT CBasePin::PeerInput(IMemInputPin** input)
 {
     IPin* peer = nullptr;
     if (FAILED(ConnectedTo(&peer)))
         return VFW_E_NOT_CONNECTED;
+    const HRESULT hr = peer->QueryInterface(IID_IMemInputPin, reinterpret_cast<void**>(input));
+    peer->Release();
+    return hr;
+}
+
+HRESULT CBasePin::Deliver(const BYTE* data, LONG size)
+{
     IMemInputPin* input = nullptr;
-    HRESULT hr = peer->QueryInterface(IID_IMemInputPin, reinterpret_cast<void**>(&input));
+    HRESULT hr = PeerInput(&input);
     if (SUCCEEDED(hr)) {
         hr = input->Receive(data, size);
         input->Release();
     }
-    peer->Release();
     return hr;
+}
+
+HRESULT CBasePin::Deliver(IMediaSample* sample)
+{
+    if (!sample)
+        return E_POINTER;
+    IMemInputPin* input = nullptr;
+    HRESULT hr = PeerInput(&input);
+    if (SUCCEEDED(hr)) {
+        hr = input->Receive(sample);
+        input->Release();
+    }
+    return hr;
+}
+
+HRESULT CBaseInputPin::Receive(IMediaSample* sample)
+{
+    BYTE* data = nullptr;
+    if (!sample || FAILED(sample->GetPointer(&data)))
+        return E_POINTER;
+    return Receive(data, sample->GetActualDataLength());
+}
+
+HRESULT CBaseInputPin::GetAllocator(IMemAllocator** allocator)
+{
+    if (!allocator)
+        return E_POINTER;
+    *allocator = new CMemAllocator;
+    return S_OK;
 }
 
 HRESULT CBaseInputPin::QueryInterface(REFIID iid, void** object)

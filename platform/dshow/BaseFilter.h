@@ -82,6 +82,7 @@ public:
     const AM_MEDIA_TYPE& ConnectionType() const { return m_type; }
     // An output pin's sample to the input pin it is connected to.
     HRESULT Deliver(const BYTE* data, LONG size);
+    HRESULT Deliver(IMediaSample* sample);
 
 protected:
     virtual void OnConnectionChanged() {}
@@ -89,6 +90,7 @@ protected:
 
 private:
     HRESULT TryConnect(IPin* receiver, const AM_MEDIA_TYPE& type);
+    HRESULT PeerInput(IMemInputPin** input);
     void Attach(IPin* peer, const AM_MEDIA_TYPE& type);
 
     CBaseFilter& m_owner;
@@ -98,7 +100,8 @@ private:
     AM_MEDIA_TYPE m_type;
 };
 
-// An input pin that takes samples (IMemInputPin); the derived pin receives them.
+// An input pin that takes samples (IMemInputPin); the derived pin receives
+// them as bytes, or as samples when it overrides that form too.
 class CBaseInputPin : public CBasePin, public IMemInputPin {
 public:
     CBaseInputPin(CBaseFilter& owner, const char* name) : CBasePin(owner, PINDIR_INPUT, name) {}
@@ -106,4 +109,10 @@ public:
     HRESULT QueryInterface(REFIID iid, void** object) override;
     ULONG AddRef() override { return CBasePin::AddRef(); }
     ULONG Release() override { return CBasePin::Release(); }
+
+    using IMemInputPin::Receive;
+    HRESULT Receive(IMediaSample* sample) override;
+    // A new memory allocator.
+    HRESULT GetAllocator(IMemAllocator** allocator) override;
+    HRESULT NotifyAllocator(IMemAllocator* allocator, BOOL) override { return allocator ? S_OK : E_POINTER; }
 };

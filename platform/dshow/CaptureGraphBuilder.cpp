@@ -2,6 +2,7 @@
 
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/RefCounted.h"
+#include "platform/dshow/CaptureInterfaces.h"
 #include "platform/dshow/GraphHelpers.h"
 
 namespace {
@@ -10,12 +11,15 @@ constexpr HRESULT VFW_S_NOPREVIEWPIN = HRESULT(0x0004027Eu);
 
 bool PinHasCategory(IPin* pin, const GUID& category)
 {
-    IPinCategory* categories = nullptr;
-    if (FAILED(pin->QueryInterface(IID_IPinCategory, reinterpret_cast<void**>(&categories))))
+    IKsPropertySet* properties = nullptr;
+    if (FAILED(pin->QueryInterface(IID_IKsPropertySet, reinterpret_cast<void**>(&properties))))
         return false;
     GUID own{};
-    const bool same = SUCCEEDED(categories->GetCategory(&own)) && own == category;
-    categories->Release();
+    DWORD returned = 0;
+    const bool same = SUCCEEDED(properties->Get(AMPROPSETID_Pin, AMPROPERTY_PIN_CATEGORY, nullptr, 0, &own, sizeof own,
+                                                &returned)) &&
+                      returned == sizeof own && own == category;
+    properties->Release();
     return same;
 }
 

@@ -14,22 +14,11 @@ inline constexpr IID IID_ICaptureGraphBuilder = {0xBF87B6E0, 0x8C27, 0x11D0, {0x
 inline constexpr IID IID_ICaptureGraphBuilder2 = {0x93E5A4E0, 0x2D50, 0x11D2, {0xAB, 0xFA, 0x00, 0xA0, 0xC9, 0xC6, 0xE3, 0x8D}};
 inline constexpr GUID PIN_CATEGORY_CAPTURE = {0xFB6C4281, 0x0353, 0x11D1, {0x90, 0x5F, 0x00, 0x00, 0xC0, 0xCC, 0x16, 0xBA}};
 inline constexpr GUID PIN_CATEGORY_PREVIEW = {0xFB6C4282, 0x0353, 0x11D1, {0x90, 0x5F, 0x00, 0x00, 0xC0, 0xCC, 0x16, 0xBA}};
-// The category a capture filter's output pin tells.
-inline constexpr IID IID_IPinCategory = {0x6D1A3E27, 0x40C4, 0x4A4C, {0x8E, 0x2A, 0x51, 0x0B, 0x7C, 0x33, 0x9E, 0x12}};
 // clang-format on
 
-using REFERENCE_TIME = int64_t;
 using LPCOLESTR = const char16_t*;
 class IFileSinkFilter;
 class IAMCopyCaptureFileProgress;
-
-class IPinCategory : public IUnknown {
-public:
-    virtual HRESULT GetCategory(GUID* category) = 0;
-
-protected:
-    ~IPinCategory() = default;
-};
 
 class ICaptureGraphBuilder : public IUnknown {
 public:

@@ -2,11 +2,13 @@
 // media type, the graph's control (run, stop, state), its event queue with
 // a notify window, and the video window and positions of its renderer.
 // Samples travel from an output pin to the input pin it is connected to
-// through IMemInputPin::Receive, on the caller's thread. The graph and the
+// through IMemInputPin::Receive, on the caller's thread, as bytes or as
+// IMediaSample. The graph and the
 // standard video renderer are made by class id (CoCreateInstance) once
 // RegisterFilterGraphClasses has run.
 #pragma once
 
+#include "platform/dshow/MediaSample.h"
 #include "platform/dshow/MediaTypes.h"
 #include "platform/user/UserTypes.h"
 
@@ -34,8 +36,9 @@ constexpr HRESULT VFW_E_NOT_IN_GRAPH = HRESULT(0x8004025Fu);
 constexpr HRESULT VFW_E_TYPE_NOT_ACCEPTED = HRESULT(0x8004022Au);
 constexpr HRESULT VFW_E_WRONG_STATE = HRESULT(0x80040227u);
 
-// Graph events: the renderer's picture size changed; a filter ran into an error.
-constexpr LONG EC_VIDEO_SIZE_CHANGED = 0x0A, EC_ERRORABORT = 0x03;
+// Graph events: the renderer's picture size changed; a filter ran into an
+// error; a device went away (param1: the filter's IUnknown, param2: 0 for gone).
+constexpr LONG EC_VIDEO_SIZE_CHANGED = 0x0A, EC_ERRORABORT = 0x03, EC_DEVICE_LOST = 0x1F;
 
 // The automation booleans of the video window.
 constexpr LONG OATRUE = -1, OAFALSE = 0;
@@ -70,10 +73,16 @@ protected:
     ~IPin() = default;
 };
 
-// The input side of a connection: one sample of the connection's type.
+// The input side of a connection: one sample of the connection's type, as
+// bytes or as a sample with its times and flags.
 class IMemInputPin : public IUnknown {
 public:
     virtual HRESULT Receive(const BYTE* data, LONG size) = 0;
+    virtual HRESULT Receive(IMediaSample* sample) = 0;
+    // The allocator the input would like the samples from, with a reference.
+    virtual HRESULT GetAllocator(IMemAllocator** allocator) = 0;
+    // The allocator the output pin will take its samples from.
+    virtual HRESULT NotifyAllocator(IMemAllocator* allocator, BOOL readOnly) = 0;
 
 protected:
     ~IMemInputPin() = default;

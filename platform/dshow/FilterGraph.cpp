@@ -7,9 +7,13 @@
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/RefCounted.h"
 #include "platform/dshow/CaptureGraphBuilder.h"
+#include "platform/dshow/DeviceEnum.h"
 #include "platform/dshow/MixingRenderer9.h"
+#include "platform/dshow/ObjectMaker.h"
+#include "platform/dshow/ReferenceClock.h"
 #include "platform/dshow/OverlayMixer.h"
 #include "platform/dshow/SimulatedCaptureSource.h"
+#include "platform/dshow/Tees.h"
 #include "platform/dshow/VideoRenderer.h"
 #include "platform/dshow/Vmr9Connector.h"
 #include "platform/user/MessageQueue.h"
@@ -30,13 +34,17 @@ struct GraphEvent {
     LONG_PTR param1, param2;
 };
 
-class CFilterGraph final : public RefCounted<IGraphBuilder, IMediaControl, IMediaEventEx, IMediaEventSink> {
+class CFilterGraph final
+    : public RefCounted<IGraphBuilder, IMediaControl, IMediaEventEx, IMediaEventSink, IMediaFilter> {
 public:
     ~CFilterGraph() override
     {
         Stop();
         while (!m_filters.empty())
             RemoveFilter(m_filters.back());
+        SafeRelease(m_clock);
+        for (const GraphEvent& event : m_events)
+            FreeEventParams(event.code, event.param1, event.param2);
     }
 
     HRESULT QueryInterface(REFIID iid, void** object) override
@@ -52,6 +60,8 @@ public:
             *object = static_cast<IMediaEventEx*>(this);
         else if (iid == IID_IMediaEventSink)
             *object = static_cast<IMediaEventSink*>(this);
+        else if (iid == IID_IMediaFilter)
+            *object = static_cast<IMediaFilter*>(this);
         else if (iid == IID_IVideoWindow || iid == IID_IBasicVideo)
             return FromFilters(iid, object);
         else
@@ -185,7 +195,13 @@ public:
         *code = event.code, *param1 = event.param1, *param2 = event.param2;
         return S_OK;
     }
-    HRESULT FreeEventParams(LONG, LONG_PTR, LONG_PTR) override { return S_OK; }
+    // A lost device's filter is held while its event waits.
+    HRESULT FreeEventParams(LONG code, LONG_PTR param1, LONG_PTR) override
+    {
+        if (code == EC_DEVICE_LOST && param1)
+            reinterpret_cast<IUnknown*>(param1)->Release();
+        return S_OK;
+    }
     HRESULT SetNotifyWindow(HWND window, UINT message, LONG_PTR instance) override
     {
         std::lock_guard lock(m_eventLock);
@@ -197,10 +213,34 @@ public:
     HRESULT Notify(LONG code, LONG_PTR param1, LONG_PTR param2) override
     {
         std::lock_guard lock(m_eventLock);
+        if (code == EC_DEVICE_LOST && param1)
+            reinterpret_cast<IUnknown*>(param1)->AddRef();
         m_events.push_back({code, param1, param2});
         m_eventArrived.notify_all();
         if (m_notifyWindow)
             ::PostMessage(m_notifyWindow, m_notifyMessage, 0, m_notifyInstance);
+        return S_OK;
+    }
+
+    // ---- IMediaFilter: the sources follow the graph clock; the choice is kept for callers.
+    HRESULT SetSyncSource(IReferenceClock* clock) override
+    {
+        std::lock_guard lock(m_lock);
+        if (clock)
+            clock->AddRef();
+        SafeRelease(m_clock);
+        m_clock = clock;
+        return S_OK;
+    }
+    HRESULT GetSyncSource(IReferenceClock** clock) override
+    {
+        if (!clock)
+            return E_POINTER;
+        std::lock_guard lock(m_lock);
+        *clock = m_clock;
+        if (!m_clock)
+            return S_FALSE;
+        m_clock->AddRef();
         return S_OK;
     }
 
@@ -242,6 +282,7 @@ private:
     std::recursive_mutex m_lock;
     std::vector<IBaseFilter*> m_filters;
     FILTER_STATE m_state = State_Stopped;
+    IReferenceClock* m_clock = nullptr;
     std::mutex m_eventLock;
     std::condition_variable m_eventArrived;
     std::deque<GraphEvent> m_events;
@@ -250,28 +291,23 @@ private:
     LONG_PTR m_notifyInstance = 0;
 };
 
-template <class T>
-HRESULT MakeObject(REFIID iid, void** object)
-{
-    T* made = new T;
-    const HRESULT hr = made->QueryInterface(iid, object);
-    made->Release();
-    return hr;
-}
-
 } // namespace
 
 // Once: a class a caller registers over one of these afterwards stays.
 void RegisterFilterGraphClasses()
 {
     static const bool registered = [] {
-        CoRegisterInProcessClass(CLSID_FilterGraph, &MakeObject<CFilterGraph>);
-        CoRegisterInProcessClass(CLSID_VideoRenderer, &MakeObject<CVideoRenderer>);
-        CoRegisterInProcessClass(CLSID_OverlayMixer, &MakeObject<COverlayMixer>);
-        CoRegisterInProcessClass(CLSID_VideoMixingRenderer9, &MakeObject<CVideoMixingRenderer9>);
-        CoRegisterInProcessClass(CLSID_Vmr9Connector, &MakeObject<CVmr9Connector>);
+        CoRegisterInProcessClass(CLSID_FilterGraph, &MakeGraphObject<CFilterGraph>);
+        CoRegisterInProcessClass(CLSID_VideoRenderer, &MakeGraphObject<CVideoRenderer>);
+        CoRegisterInProcessClass(CLSID_OverlayMixer, &MakeGraphObject<COverlayMixer>);
+        CoRegisterInProcessClass(CLSID_VideoMixingRenderer9, &MakeGraphObject<CVideoMixingRenderer9>);
+        CoRegisterInProcessClass(CLSID_Vmr9Connector, &MakeGraphObject<CVmr9Connector>);
         RegisterCaptureGraphBuilderClasses();
         RegisterSimulatedCaptureSourceClass();
+        RegisterTeeAndNullRendererClasses();
+        RegisterSystemDeviceEnumClass();
+        CoRegisterInProcessClass(CLSID_SystemClock, &MakeGraphObject<CSystemClock>);
+        CoRegisterInProcessClass(CLSID_MemoryAllocator, &MakeGraphObject<CMemAllocator>);
         return true;
     }();
     (void)registered;

@@ -27,12 +27,15 @@ void RegisterFilterModule(const char* module, REFCLSID clsid)
     FilterModules().emplace_back(module, clsid);
 }
 
-HRESULT AddFilterFromModule(IGraphBuilder* graph, const char* module, REFCLSID clsid, IBaseFilter** filter,
-                            const char* name)
+bool IsFilterModuleHeld(const char* module)
 {
-    if (!graph || !module || !filter)
+    return module && CheckFilterModuleClass(module, GUID_NULL) != HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND);
+}
+
+HRESULT CheckFilterModuleClass(const char* module, REFCLSID clsid)
+{
+    if (!module)
         return E_POINTER;
-    *filter = nullptr;
     bool moduleKnown = false, classKnown = false;
     {
         std::lock_guard lock(g_modulesLock);
@@ -44,9 +47,17 @@ HRESULT AddFilterFromModule(IGraphBuilder* graph, const char* module, REFCLSID c
     }
     if (!moduleKnown)
         return HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND);
-    if (!classKnown)
-        return CLASS_E_CLASSNOTAVAILABLE;
-    return AddFilterByCLSID(graph, clsid, filter, name);
+    return classKnown ? S_OK : CLASS_E_CLASSNOTAVAILABLE;
+}
+
+HRESULT AddFilterFromModule(IGraphBuilder* graph, const char* module, REFCLSID clsid, IBaseFilter** filter,
+                            const char* name)
+{
+    if (!graph || !module || !filter)
+        return E_POINTER;
+    *filter = nullptr;
+    const HRESULT hr = CheckFilterModuleClass(module, clsid);
+    return FAILED(hr) ? hr : AddFilterByCLSID(graph, clsid, filter, name);
 }
 
 HRESULT GetFilterPin(IBaseFilter* filter, PIN_DIRECTION direction, bool unconnectedOnly, IPin** pin)
@@ -72,7 +83,9 @@ HRESULT GetFilterPin(IBaseFilter* filter, PIN_DIRECTION direction, bool unconnec
 
 HRESULT GetUnconnectedOutputPin(IBaseFilter* filter, IPin** pin)
 {
-    return GetFilterPin(filter, PINDIR_OUTPUT, true, pin);
+    if (!filter || !pin)
+        return S_FALSE;
+    return SUCCEEDED(GetFilterPin(filter, PINDIR_OUTPUT, true, pin)) ? S_OK : S_FALSE;
 }
 
 HRESULT ConnectFilters(IGraphBuilder* graph, IBaseFilter* upstream, IBaseFilter* downstream, const AM_MEDIA_TYPE* type,
@@ -115,40 +128,53 @@ HRESULT DisconnectFilterPins(IGraphBuilder* graph, IBaseFilter* filter)
 {
     if (!graph || !filter)
         return E_POINTER;
+    filter->AddRef();
+    HRESULT last = S_OK;
     for (int i = 0;; ++i) {
         IPin* pin = nullptr;
         if (filter->GetPin(i, &pin) != S_OK)
-            return S_OK;
-        graph->Disconnect(pin);
+            break;
+        IPin* peer = nullptr;
+        if (SUCCEEDED(pin->ConnectedTo(&peer)) && peer) {
+            last = pin->Disconnect();
+            if (SUCCEEDED(last))
+                last = peer->Disconnect();
+            peer->Release();
+        }
         pin->Release();
     }
+    filter->Release();
+    return last;
 }
 
 HRESULT RemoveFilterFromGraph(IGraphBuilder* graph, IBaseFilter* filter)
 {
-    const HRESULT hr = DisconnectFilterPins(graph, filter);
-    return FAILED(hr) ? hr : graph->RemoveFilter(filter);
+    if (!graph || !filter)
+        return E_POINTER;
+    filter->AddRef();
+    DisconnectFilterPins(graph, filter);
+    const HRESULT hr = graph->RemoveFilter(filter);
+    filter->Release();
+    return hr;
 }
 
 bool AreFiltersConnected(IBaseFilter* upstream, IBaseFilter* downstream)
 {
     if (!upstream || !downstream)
         return false;
+    IPin* first = nullptr;
+    if (downstream->GetPin(0, &first) != S_OK)
+        return false;
     bool connected = false;
-    for (int i = 0; !connected; ++i) {
-        IPin* pin = nullptr;
-        if (upstream->GetPin(i, &pin) != S_OK)
-            break;
-        IPin* peer = nullptr;
-        if (SUCCEEDED(pin->ConnectedTo(&peer))) {
-            PIN_INFO info{};
-            if (SUCCEEDED(peer->QueryPinInfo(&info))) {
-                connected = info.pFilter == downstream;
-                SafeRelease(info.pFilter);
-            }
-            peer->Release();
+    IPin* peer = nullptr;
+    if (SUCCEEDED(first->ConnectedTo(&peer)) && peer) {
+        PIN_INFO info{};
+        if (SUCCEEDED(peer->QueryPinInfo(&info))) {
+            connected = info.pFilter == upstream;
+            SafeRelease(info.pFilter);
         }
-        pin->Release();
+        peer->Release();
     }
+    first->Release();
     return connected;
 }

@@ -1,6 +1,7 @@
 #include "platform/dshow/MediaTypes.h"
 
 #include <cstring>
+#include <new>
 
 void FreeMediaType(AM_MEDIA_TYPE& type)
 {
@@ -25,6 +26,29 @@ HRESULT CopyMediaType(AM_MEDIA_TYPE* target, const AM_MEDIA_TYPE* source)
     if (target->pUnk)
         target->pUnk->AddRef();
     return S_OK;
+}
+
+AM_MEDIA_TYPE* CreateMediaType(const AM_MEDIA_TYPE* source)
+{
+    if (!source)
+        return nullptr;
+    void* block = CoTaskMemAlloc(sizeof(AM_MEDIA_TYPE));
+    if (!block)
+        return nullptr;
+    auto* type = new (block) AM_MEDIA_TYPE;
+    if (FAILED(CopyMediaType(type, source))) {
+        CoTaskMemFree(block);
+        return nullptr;
+    }
+    return type;
+}
+
+void DeleteMediaType(AM_MEDIA_TYPE* type)
+{
+    if (!type)
+        return;
+    FreeMediaType(*type);
+    CoTaskMemFree(type);
 }
 
 bool AllocFormatBlock(AM_MEDIA_TYPE& type, ULONG size)

@@ -2,20 +2,35 @@
 
 #include "platform/com/ClassRegistry.h"
 #include "platform/dshow/CaptureGraphBuilder.h"
+#include "platform/dshow/CaptureOutputPin.h"
+#include "platform/dshow/ObjectMaker.h"
 #include "platform/dshow/OverlayMixer.h"
 
 #include <algorithm>
-#include <chrono>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
 
-constexpr int kCounterBits = 16;
+constexpr int kCounterBits = 16, kInputBits = 4;
+constexpr LONG kVideoInputs = 3, kCrossbarInputs = 5, kAudioTunerInput = 3, kAudioLineInput = 4;
+constexpr ULONG kTuningGranularity = 62'500;
 // 75% bars: white, yellow, cyan, green, magenta, red, blue, black (R, G, B).
 constexpr BYTE kBars[8][3] = {{191, 191, 191}, {191, 191, 0}, {0, 191, 191}, {0, 191, 0},
                               {191, 0, 191},   {191, 0, 0},   {0, 0, 191},   {0, 0, 0}};
 
-BYTE Clamp(int v) { return BYTE(std::clamp(v, 0, 255)); }
+BYTE ClampToByte(int v) { return BYTE(std::clamp(v, 0, 255)); }
+
+// The bar at an eighth of the width: in order from the tuner, mirrored from
+// the composite input, turned by half from S-Video.
+const BYTE* BarOfInput(int input, int eighth)
+{
+    switch (input) {
+    case 1: return kBars[7 - eighth];
+    case 2: return kBars[(eighth + 4) % 8];
+    default: return kBars[eighth];
+    }
+}
 
 // Top-down RGB into YUY2 (BT.601 studio range), two pixels sharing chroma.
 void RgbToYuy2(const std::vector<BYTE>& rgb, int width, int height, BYTE* yuy2)
@@ -31,138 +46,371 @@ void RgbToYuy2(const std::vector<BYTE>& rgb, int width, int height, BYTE* yuy2)
                 v += ((112 * r - 94 * g - 18 * b + 128) >> 8) + 128;
             }
             BYTE* t = yuy2 + size_t(row) * width * 2 + size_t(x) * 2;
-            t[0] = Clamp(y[0]), t[1] = Clamp(u / 2), t[2] = Clamp(y[1]), t[3] = Clamp(v / 2);
+            t[0] = ClampToByte(y[0]), t[1] = ClampToByte(u / 2), t[2] = ClampToByte(y[1]), t[3] = ClampToByte(v / 2);
         }
 }
 
-HRESULT MakeYuy2Type(int width, int height, AM_MEDIA_TYPE* type)
+// YUY2 with a top-down picture, or RGB24 with a bottom-up one.
+HRESULT MakeCaptureType(const GUID& subtype, int width, int height, REFERENCE_TIME interval, AM_MEDIA_TYPE* type)
 {
     HRESULT hr = MakeRgb24VideoType(width, height, type);
     if (FAILED(hr))
         return hr;
     auto* info = reinterpret_cast<VIDEOINFOHEADER2*>(type->pbFormat);
-    type->subtype = MEDIASUBTYPE_YUY2;
-    type->lSampleSize = ULONG(2 * width * height);
+    info->AvgTimePerFrame = interval;
     info->bmiHeader.biHeight = height;
-    info->bmiHeader.biBitCount = 16;
-    info->bmiHeader.biCompression = MEDIASUBTYPE_YUY2.Data1;
-    info->bmiHeader.biSizeImage = type->lSampleSize;
+    if (subtype == MEDIASUBTYPE_YUY2) {
+        type->subtype = MEDIASUBTYPE_YUY2;
+        type->lSampleSize = ULONG(2 * width * height);
+        info->bmiHeader.biBitCount = 16;
+        info->bmiHeader.biCompression = MEDIASUBTYPE_YUY2.Data1;
+        info->bmiHeader.biSizeImage = type->lSampleSize;
+    }
+    info->dwBitRate = DWORD(std::min<int64_t>(0xFFFFFFFF, int64_t(type->lSampleSize) * 8 * kReferenceTimePerSecond /
+                                                              std::max<REFERENCE_TIME>(1, interval)));
     return S_OK;
 }
 
+bool IsCaptureSubtype(const GUID& subtype) { return subtype == MEDIASUBTYPE_YUY2 || subtype == MEDIASUBTYPE_RGB24; }
+
 } // namespace
 
-class CSimulatedCaptureSource::OutputPin final : public CBasePin, public IPinCategory {
+class CSimulatedCaptureSource::OutputPin final : public CCaptureOutputPin {
 public:
     OutputPin(CSimulatedCaptureSource& source, const char* name, const GUID& category)
-        : CBasePin(source, PINDIR_OUTPUT, name), m_source(source), m_category(category)
+        : CCaptureOutputPin(source, name, category), m_source(source)
     {
     }
-    HRESULT QueryInterface(REFIID iid, void** object) override
+    // ---- IAMStreamConfig: the device's format, shared by both pins.
+    HRESULT SetFormat(AM_MEDIA_TYPE* type) override
     {
-        if (object && iid == IID_IPinCategory) {
-            *object = static_cast<IPinCategory*>(this);
-            AddRef();
-            return S_OK;
-        }
-        return CBasePin::QueryInterface(iid, object);
-    }
-    ULONG AddRef() override { return CBasePin::AddRef(); }
-    ULONG Release() override { return CBasePin::Release(); }
-    HRESULT GetCategory(GUID* category) override
-    {
-        if (!category)
+        if (!type)
             return E_POINTER;
-        *category = m_category;
+        return m_source.ApplyFormat(*type);
+    }
+    int CapabilityCount() override { return int(m_source.m_setup.capabilities.size()); }
+    HRESULT GetStreamCaps(int index, AM_MEDIA_TYPE** type, BYTE* caps) override
+    {
+        if (!type || !caps)
+            return E_POINTER;
+        *type = nullptr;
+        const auto& table = m_source.m_setup.capabilities;
+        if (index < 0 || size_t(index) >= table.size())
+            return S_FALSE;
+        const SimulatedVideoCapability& c = table[size_t(index)];
+        AM_MEDIA_TYPE made;
+        HRESULT hr = MakeCaptureType(c.subtype, c.width, c.height, c.minInterval, &made);
+        if (FAILED(hr))
+            return hr;
+        *type = CreateMediaType(&made);
+        FreeMediaType(made);
+        if (!*type)
+            return E_OUTOFMEMORY;
+        VIDEO_STREAM_CONFIG_CAPS record{};
+        record.guid = FORMAT_VideoInfo2;
+        record.VideoStandard = c.minInterval == kReferenceTimePerSecond / 25 ? ULONG(AnalogVideo_PAL_B) : 0;
+        record.InputSize = record.MinCroppingSize = record.MaxCroppingSize = {c.width, c.height};
+        record.MinOutputSize = record.MaxOutputSize = {c.width, c.height};
+        record.CropGranularityX = record.CropGranularityY = record.CropAlignX = record.CropAlignY = 1;
+        record.OutputGranularityX = record.OutputGranularityY = 0;
+        record.MinFrameInterval = c.minInterval;
+        record.MaxFrameInterval = c.maxInterval;
+        const int64_t frameBits = int64_t((*type)->lSampleSize) * 8;
+        record.MinBitsPerSecond = LONG(
+            std::min<int64_t>(0x7FFFFFFF, frameBits * kReferenceTimePerSecond / c.maxInterval));
+        record.MaxBitsPerSecond = LONG(
+            std::min<int64_t>(0x7FFFFFFF, frameBits * kReferenceTimePerSecond / c.minInterval));
+        std::memcpy(caps, &record, sizeof record);
         return S_OK;
     }
-    // YUY2 first, then bottom-up RGB24.
+
+    // The device's format first (once one was set, only that), else YUY2 then RGB24.
     HRESULT GetMediaType(int index, AM_MEDIA_TYPE* type) override
     {
         if (!type)
             return E_POINTER;
-        const int w = m_source.m_width, h = m_source.m_height;
-        if (index == 0)
-            return MakeYuy2Type(w, h, type);
-        if (index != 1)
+        const CSimulatedCaptureSource& s = m_source;
+        if (s.m_formatSet)
+            return index == 0 ? MakeCaptureType(s.m_subtype, s.m_width, s.m_height, s.m_interval, type) : S_FALSE;
+        if (index > 1)
             return S_FALSE;
-        const HRESULT hr = MakeRgb24VideoType(w, h, type);
-        if (SUCCEEDED(hr))
-            reinterpret_cast<VIDEOINFOHEADER2*>(type->pbFormat)->bmiHeader.biHeight = h;
-        return hr;
+        return MakeCaptureType(index == 0 ? MEDIASUBTYPE_YUY2 : MEDIASUBTYPE_RGB24, s.m_width, s.m_height, s.m_interval,
+                               type);
     }
     HRESULT CheckMediaType(const AM_MEDIA_TYPE& type) override
     {
         const VIDEOINFOHEADER2* info = VideoInfo2Of(type);
-        return info && (type.subtype == MEDIASUBTYPE_YUY2 || type.subtype == MEDIASUBTYPE_RGB24) &&
-                       info->bmiHeader.biWidth == m_source.m_width &&
+        return info && IsCaptureSubtype(type.subtype) && info->bmiHeader.biWidth == m_source.m_width &&
                        std::abs(info->bmiHeader.biHeight) == m_source.m_height
                    ? S_OK
                    : S_FALSE;
     }
-    // The frame in this pin's type.
-    HRESULT Send(const std::vector<BYTE>& rgb)
+
+    // The frame in this pin's type, in a sample of the pin's allocator.
+    HRESULT Send(const std::vector<BYTE>& rgb, const REFERENCE_TIME* start, const REFERENCE_TIME* stop,
+                 bool discontinuity)
     {
         if (!IsConnected())
             return S_FALSE;
+        IMediaSample* sample = FreeSample();
+        if (!sample)
+            return VFW_E_TIMEOUT;
+        BYTE* target = nullptr;
+        sample->GetPointer(&target);
+        const LONG length = Fill(rgb, target, sample->GetSize());
+        sample->SetActualDataLength(length);
+        sample->SetTime(start, stop);
+        sample->SetSyncPoint(TRUE);
+        sample->SetDiscontinuity(discontinuity);
+        const HRESULT hr = Deliver(sample);
+        sample->Release();
+        return hr;
+    }
+
+    LONG Fill(const std::vector<BYTE>& rgb, BYTE* target, LONG capacity)
+    {
         const AM_MEDIA_TYPE& type = ConnectionType();
         const int w = m_source.m_width, h = m_source.m_height;
         if (type.subtype == MEDIASUBTYPE_YUY2) {
-            m_sample.resize(size_t(2) * w * h);
-            RgbToYuy2(rgb, w, h, m_sample.data());
-        } else {
-            const int rowBytes = (3 * w + 3) & ~3;
-            const bool bottomUp = VideoInfo2Of(type)->bmiHeader.biHeight > 0;
-            m_sample.assign(size_t(rowBytes) * h, 0);
-            for (int row = 0; row < h; ++row) {
-                const BYTE* s = rgb.data() + size_t(row) * w * 3;
-                BYTE* t = m_sample.data() + size_t(bottomUp ? h - 1 - row : row) * rowBytes;
-                for (int x = 0; x < w; ++x)
-                    t[3 * x] = s[3 * x + 2], t[3 * x + 1] = s[3 * x + 1], t[3 * x + 2] = s[3 * x];
-            }
+            const LONG bytes = 2 * w * h;
+            if (bytes > capacity)
+                return 0;
+            RgbToYuy2(rgb, w, h, target);
+            return bytes;
         }
-        return Deliver(m_sample.data(), LONG(m_sample.size()));
+        const int rowBytes = (3 * w + 3) & ~3;
+        if (rowBytes * h > capacity)
+            return 0;
+        const bool bottomUp = VideoInfo2Of(type)->bmiHeader.biHeight > 0;
+        std::memset(target, 0, size_t(rowBytes) * h);
+        for (int row = 0; row < h; ++row) {
+            const BYTE* s = rgb.data() + size_t(row) * w * 3;
+            BYTE* t = target + size_t(bottomUp ? h - 1 - row : row) * rowBytes;
+            for (int x = 0; x < w; ++x)
+                t[3 * x] = s[3 * x + 2], t[3 * x + 1] = s[3 * x + 1], t[3 * x + 2] = s[3 * x];
+        }
+        return rowBytes * h;
     }
 
-private:
     CSimulatedCaptureSource& m_source;
-    GUID m_category;
-    std::vector<BYTE> m_sample;
 };
 
-CSimulatedCaptureSource::CSimulatedCaptureSource()
-    : CBaseFilter("Simulated Capture", CLSID_SimulatedCaptureSource),
-      m_capture(std::make_unique<OutputPin>(*this, "Capture", PIN_CATEGORY_CAPTURE)),
-      m_preview(std::make_unique<OutputPin>(*this, "Preview", PIN_CATEGORY_PREVIEW))
+bool CSimulatedCaptureSource::TunerHasSignal() const
 {
+    return std::any_of(m_setup.stations.begin(), m_setup.stations.end(), [this](ULONG station) {
+        return ULONG(std::abs(int64_t(station) - int64_t(m_frequency))) <= m_setup.fineTuneRange;
+    });
 }
 
-CSimulatedCaptureSource::~CSimulatedCaptureSource() { StopWorker(); }
+// The parts of the filter that answer interfaces of their own; they count on the filter.
+template <class Interface>
+class CSimulatedSourcePart : public Interface {
+public:
+    explicit CSimulatedSourcePart(CSimulatedCaptureSource& source) : m_source(source) {}
+    virtual ~CSimulatedSourcePart() = default;
+    HRESULT QueryInterface(REFIID iid, void** object) override { return m_source.QueryInterface(iid, object); }
+    ULONG AddRef() override { return m_source.AddRef(); }
+    ULONG Release() override { return m_source.Release(); }
+
+protected:
+    CSimulatedCaptureSource& m_source;
+};
+
+// Video inputs 0-2 (tuner, composite, S-Video) and audio inputs 3-4 (tuner,
+// line) onto outputs 0 (video decoder) and 1 (audio decoder).
+class CSimulatedCaptureSource::Crossbar final : public CSimulatedSourcePart<IAMCrossbar> {
+public:
+    using CSimulatedSourcePart::CSimulatedSourcePart;
+
+    HRESULT get_PinCounts(LONG* outputs, LONG* inputs) override
+    {
+        if (!outputs || !inputs)
+            return E_POINTER;
+        *outputs = 2, *inputs = kCrossbarInputs;
+        return S_OK;
+    }
+
+    HRESULT CanRoute(LONG output, LONG input) override
+    {
+        if (output == 0)
+            return input >= 0 && input < kVideoInputs ? S_OK : S_FALSE;
+        if (output == 1)
+            return input == kAudioTunerInput || input == kAudioLineInput ? S_OK : S_FALSE;
+        return S_FALSE;
+    }
+
+    HRESULT Route(LONG output, LONG input) override
+    {
+        if (CanRoute(output, input) != S_OK)
+            return E_INVALIDARG;
+        std::lock_guard lock(m_source.FilterLock());
+        (output == 0 ? m_source.m_videoInput : m_source.m_audioInput) = input;
+        return S_OK;
+    }
+
+    HRESULT get_IsRoutedTo(LONG output, LONG* input) override
+    {
+        if (!input)
+            return E_POINTER;
+        if (output != 0 && output != 1)
+            return E_INVALIDARG;
+        std::lock_guard lock(m_source.FilterLock());
+        *input = output == 0 ? m_source.m_videoInput : m_source.m_audioInput;
+        return S_OK;
+    }
+
+    HRESULT get_CrossbarPinInfo(BOOL isInput, LONG index, LONG* related, LONG* physicalType) override
+    {
+        if (!related || !physicalType)
+            return E_POINTER;
+        static constexpr LONG kInputTypes[kCrossbarInputs] = {PhysConn_Video_Tuner, PhysConn_Video_Composite,
+                                                              PhysConn_Video_SVideo, PhysConn_Audio_Tuner,
+                                                              PhysConn_Audio_Line};
+        static constexpr LONG kInputRelated[kCrossbarInputs] = {kAudioTunerInput, kAudioLineInput, kAudioLineInput, 0,
+                                                                1};
+        if (isInput) {
+            if (index < 0 || index >= kCrossbarInputs)
+                return E_INVALIDARG;
+            *physicalType = kInputTypes[index], *related = kInputRelated[index];
+            return S_OK;
+        }
+        if (index != 0 && index != 1)
+            return E_INVALIDARG;
+        *physicalType = index == 0 ? PhysConn_Video_VideoDecoder : PhysConn_Audio_AudioDecoder;
+        *related = 1 - index;
+        return S_OK;
+    }
+};
+
+// The tuner's mode capabilities, frequency and status.
+class CSimulatedCaptureSource::Tuner final : public CSimulatedSourcePart<IKsPropertySet> {
+public:
+    using CSimulatedSourcePart::CSimulatedSourcePart;
+
+    HRESULT QuerySupported(REFGUID set, DWORD id, DWORD* support) override
+    {
+        if (set != PROPSETID_TUNER)
+            return E_PROP_SET_UNSUPPORTED;
+        if (id != KSPROPERTY_TUNER_MODE_CAPS && id != KSPROPERTY_TUNER_FREQUENCY && id != KSPROPERTY_TUNER_STATUS)
+            return E_PROP_ID_UNSUPPORTED;
+        if (support)
+            *support = KSPROPERTY_SUPPORT_GET | (id == KSPROPERTY_TUNER_FREQUENCY ? KSPROPERTY_SUPPORT_SET : 0);
+        return S_OK;
+    }
+
+    HRESULT Set(REFGUID set, DWORD id, void*, DWORD, void* data, DWORD dataBytes) override
+    {
+        if (const HRESULT hr = QuerySupported(set, id, nullptr); FAILED(hr))
+            return hr;
+        if (id != KSPROPERTY_TUNER_FREQUENCY)
+            return E_PROP_ID_UNSUPPORTED;
+        if (!data || dataBytes < sizeof(KSPROPERTY_TUNER_FREQUENCY_S))
+            return E_INVALIDARG;
+        KSPROPERTY_TUNER_FREQUENCY_S request;
+        std::memcpy(&request, data, sizeof request);
+        std::lock_guard lock(m_source.FilterLock());
+        m_source.m_frequency = request.Frequency;
+        return S_OK;
+    }
+
+    HRESULT Get(REFGUID set, DWORD id, void*, DWORD, void* data, DWORD dataBytes, DWORD* returned) override
+    {
+        if (const HRESULT hr = QuerySupported(set, id, nullptr); FAILED(hr))
+            return hr;
+        if (!data)
+            return E_POINTER;
+        std::lock_guard lock(m_source.FilterLock());
+        auto answer = [&](const auto& record) {
+            if (dataBytes < sizeof record)
+                return E_INVALIDARG;
+            std::memcpy(data, &record, sizeof record);
+            if (returned)
+                *returned = sizeof record;
+            return S_OK;
+        };
+        const KSPROPERTY header{PROPSETID_TUNER, id, 0};
+        if (id == KSPROPERTY_TUNER_MODE_CAPS)
+            return answer(KSPROPERTY_TUNER_MODE_CAPS_S{
+                header, KSPROPERTY_TUNER_MODE_TV, AnalogVideo_PAL_B | AnalogVideo_PAL_G | AnalogVideo_PAL_I, 45'250'000,
+                863'250'000, kTuningGranularity, 1, 100, KS_TUNER_STRATEGY_PLL});
+        if (id == KSPROPERTY_TUNER_FREQUENCY)
+            return answer(
+                KSPROPERTY_TUNER_FREQUENCY_S{header, m_source.m_frequency, m_source.m_frequency, 0, 0, 0, 0, 0, 0});
+        // The offset from the nearest station in tuning steps.
+        int64_t nearest = 0;
+        for (ULONG station : m_source.m_setup.stations) {
+            const int64_t off = int64_t(m_source.m_frequency) - int64_t(station);
+            if (station == m_source.m_setup.stations.front() || std::abs(off) < std::abs(nearest))
+                nearest = off;
+        }
+        const int64_t offset = nearest / int64_t(kTuningGranularity);
+        return answer(KSPROPERTY_TUNER_STATUS_S{header, m_source.m_frequency, ULONG(int32_t(offset)),
+                                                m_source.TunerHasSignal() ? 1u : 0u, 0});
+    }
+};
+
+CSimulatedCaptureSource::CSimulatedCaptureSource(SimulatedAnalogSetup setup)
+    : CBaseFilter("Simulated Capture", CLSID_SimulatedCaptureSource), m_setup(std::move(setup)),
+      m_capture(std::make_unique<OutputPin>(*this, "Capture", PIN_CATEGORY_CAPTURE)),
+      m_preview(std::make_unique<OutputPin>(*this, "Preview", PIN_CATEGORY_PREVIEW)),
+      m_crossbar(std::make_unique<Crossbar>(*this)), m_tuner(std::make_unique<Tuner>(*this)),
+      m_clock([this](REFERENCE_TIME due) { return DeliverDue(due); })
+{
+    if (!m_setup.stations.empty())
+        m_frequency = m_setup.stations.front();
+    if (m_setup.plug)
+        m_setup.plug->Attach(this, [this] { Unplug(); });
+}
+
+CSimulatedCaptureSource::~CSimulatedCaptureSource()
+{
+    if (m_setup.plug)
+        m_setup.plug->Detach(this);
+    m_clock.Stop();
+}
+
+HRESULT CSimulatedCaptureSource::QueryInterface(REFIID iid, void** object)
+{
+    if (object && iid == IID_IAMCrossbar)
+        *object = static_cast<IAMCrossbar*>(m_crossbar.get());
+    else if (object && iid == IID_IKsPropertySet && !m_setup.stations.empty())
+        *object = static_cast<IKsPropertySet*>(m_tuner.get());
+    else
+        return CBaseFilter::QueryInterface(iid, object);
+    AddRef();
+    return S_OK;
+}
 
 CBasePin* CSimulatedCaptureSource::PinAt(int index)
 {
     return index == 0 ? m_capture.get() : index == 1 ? m_preview.get() : nullptr;
 }
 
-// The worker is stopped outside the filter lock: its deliveries take it.
+// The clock is stopped outside the filter lock: its deliveries take it.
 HRESULT CSimulatedCaptureSource::Stop()
 {
     const HRESULT hr = CBaseFilter::Stop();
-    StopWorker();
+    m_clock.Stop();
     return hr;
 }
 
 HRESULT CSimulatedCaptureSource::Pause()
 {
     const HRESULT hr = CBaseFilter::Pause();
-    StopWorker();
+    m_clock.Stop();
     return hr;
 }
 
 HRESULT CSimulatedCaptureSource::Run()
 {
     const HRESULT hr = CBaseFilter::Run();
-    StartWorker();
+    if (!m_unplugged && !m_clock.Running()) {
+        {
+            std::lock_guard lock(FilterLock());
+            m_runStart = GraphClockTime();
+        }
+        m_clock.Start(m_runStart);
+    }
     return hr;
 }
 
@@ -173,68 +421,97 @@ HRESULT CSimulatedCaptureSource::SetFormat(int width, int height, int framesPerS
         return VFW_E_ALREADY_CONNECTED;
     if (width < 2 * kCounterBits || width % 2 || height < 16 || framesPerSecond <= 0)
         return E_INVALIDARG;
-    m_width = width, m_height = height, m_rate = framesPerSecond;
+    m_width = width, m_height = height, m_interval = kReferenceTimePerSecond / framesPerSecond;
+    return S_OK;
+}
+
+// A device with a capability table takes only its formats; one without takes any size it can draw.
+HRESULT CSimulatedCaptureSource::ApplyFormat(const AM_MEDIA_TYPE& type)
+{
+    const VIDEOINFOHEADER2* info = VideoInfo2Of(type);
+    if (!info || !IsCaptureSubtype(type.subtype))
+        return VFW_E_INVALIDMEDIATYPE;
+    const LONG width = info->bmiHeader.biWidth, height = std::abs(info->bmiHeader.biHeight);
+    const REFERENCE_TIME interval = info->AvgTimePerFrame ? info->AvgTimePerFrame : m_interval;
+    if (width < 2 * kCounterBits || width % 2 || height < 16 || interval <= 0)
+        return VFW_E_INVALIDMEDIATYPE;
+    const auto& table = m_setup.capabilities;
+    if (!table.empty() && std::none_of(table.begin(), table.end(), [&](const SimulatedVideoCapability& c) {
+            return c.subtype == type.subtype && c.width == width && c.height == height && interval >= c.minInterval &&
+                   interval <= c.maxInterval;
+        }))
+        return VFW_E_INVALIDMEDIATYPE;
+    std::lock_guard lock(FilterLock());
+    if (m_capture->IsConnected() || m_preview->IsConnected())
+        return VFW_E_WRONG_STATE;
+    m_width = width, m_height = height, m_interval = interval, m_subtype = type.subtype;
+    m_formatSet = true;
     return S_OK;
 }
 
 HRESULT CSimulatedCaptureSource::DeliverFrame()
 {
-    std::vector<BYTE> rgb;
     std::lock_guard lock(FilterLock());
-    DrawFrame(m_frames, m_width, m_height, rgb);
+    return DeliverNumbered(REFERENCE_TIME(m_frames) * m_interval);
+}
+
+HRESULT CSimulatedCaptureSource::DeliverNumbered(REFERENCE_TIME streamTime)
+{
+    std::vector<BYTE> rgb;
+    const int input = m_videoInput;
+    DrawFrame(m_frames, m_width, m_height, rgb, input, input != 0 || TunerHasSignal());
+    const REFERENCE_TIME stop = streamTime + m_interval;
     HRESULT hr = S_FALSE;
-    for (OutputPin* pin : {m_capture.get(), m_preview.get()})
-        if (const HRESULT sent = pin->Send(rgb); sent != S_FALSE)
-            hr = FAILED(hr) ? hr : sent;
+    if (const HRESULT sent = m_capture->Send(rgb, &streamTime, &stop, m_discontinuity); sent != S_FALSE)
+        hr = sent;
+    if (const HRESULT sent = m_preview->Send(rgb, nullptr, nullptr, m_discontinuity); sent != S_FALSE)
+        hr = FAILED(hr) ? hr : sent;
+    m_discontinuity = false;
     ++m_frames;
     return hr;
 }
 
-void CSimulatedCaptureSource::StartWorker()
+REFERENCE_TIME CSimulatedCaptureSource::DeliverDue(REFERENCE_TIME due)
 {
-    std::lock_guard lock(m_workerLock);
-    if (m_worker.joinable())
-        return;
-    m_stopping = false;
-    m_worker = std::thread([this] {
-        const auto period = std::chrono::microseconds(1000000 / m_rate);
-        auto next = std::chrono::steady_clock::now();
-        std::unique_lock wait(m_workerLock);
-        while (!m_stopping) {
-            wait.unlock();
-            DeliverFrame();
-            wait.lock();
-            next += period;
-            m_wake.wait_until(wait, next, [this] { return m_stopping; });
-        }
-    });
-}
-
-void CSimulatedCaptureSource::StopWorker()
-{
-    std::thread worker;
-    {
-        std::lock_guard lock(m_workerLock);
-        m_stopping = true;
-        worker = std::move(m_worker);
+    if (m_unplugged)
+        return -1;
+    std::lock_guard lock(FilterLock());
+    const uint32_t number = m_frames;
+    if (m_setup.dropEvery && (number + 1) % m_setup.dropEvery == 0) {
+        ++m_frames;
+        m_discontinuity = true;
+    } else {
+        DeliverNumbered(due - m_runStart);
     }
-    m_wake.notify_all();
-    if (worker.joinable())
-        worker.join();
+    return due + m_interval;
 }
 
-void CSimulatedCaptureSource::DrawFrame(uint32_t number, int width, int height, std::vector<BYTE>& rgb)
+void CSimulatedCaptureSource::Unplug()
+{
+    if (m_unplugged.exchange(true))
+        return;
+    NotifyEvent(EC_DEVICE_LOST, LONG_PTR(static_cast<IUnknown*>(static_cast<IBaseFilter*>(this))), 0);
+}
+
+// ---- pictures ------------------------------------------------------------------------------
+
+void CSimulatedCaptureSource::DrawFrame(uint32_t number, int width, int height, std::vector<BYTE>& rgb, int input,
+                                        bool signal)
 {
     rgb.assign(size_t(3) * width * height, 0);
-    const int barsEnd = height * 2 / 3, counterTop = height - height / 6;
+    const int barsEnd = height * 2 / 3, counterTop = height - height / 6, inputTop = counterTop - height / 12;
     const int barX = int((number * 8u) % uint32_t(width)), blockWidth = width / kCounterBits;
     for (int row = 0; row < height; ++row)
         for (int x = 0; x < width; ++x) {
             BYTE* p = rgb.data() + (size_t(row) * width + x) * 3;
             if (row < barsEnd) {
-                std::memcpy(p, kBars[std::min(7, x * 8 / width)], 3);
-            } else if (row < counterTop) {
+                if (signal)
+                    std::memcpy(p, BarOfInput(input, std::min(7, x * 8 / width)), 3);
+            } else if (row < inputTop) {
                 if (x >= barX && x < barX + 8)
+                    p[0] = p[1] = p[2] = 235;
+            } else if (row < counterTop) {
+                if (x < blockWidth * kInputBits && (input >> (x / blockWidth) & 1))
                     p[0] = p[1] = p[2] = 235;
             } else if (x < blockWidth * kCounterBits && (number >> (x / blockWidth) & 1)) {
                 p[0] = p[1] = p[2] = 235;
@@ -242,24 +519,32 @@ void CSimulatedCaptureSource::DrawFrame(uint32_t number, int width, int height, 
         }
 }
 
-uint32_t CSimulatedCaptureSource::ReadFrameNumber(const BYTE* rgb, int width, int height, int rowBytes)
+namespace {
+uint32_t ReadSimulatedBlocks(const BYTE* rgb, int width, int row, int rowBytes, int bits)
 {
-    const int row = height - height / 12, blockWidth = width / kCounterBits;
-    uint32_t number = 0;
-    for (int bit = 0; bit < kCounterBits; ++bit) {
+    const int blockWidth = width / kCounterBits;
+    uint32_t value = 0;
+    for (int bit = 0; bit < bits; ++bit) {
         const BYTE* p = rgb + size_t(row) * rowBytes + size_t(bit * blockWidth + blockWidth / 2) * 3;
         if (p[0] + p[1] + p[2] > 3 * 128)
-            number |= 1u << bit;
+            value |= 1u << bit;
     }
-    return number;
+    return value;
+}
+} // namespace
+
+uint32_t CSimulatedCaptureSource::ReadFrameNumber(const BYTE* rgb, int width, int height, int rowBytes)
+{
+    return ReadSimulatedBlocks(rgb, width, height - height / 12, rowBytes, kCounterBits);
+}
+
+int CSimulatedCaptureSource::ReadInputId(const BYTE* rgb, int width, int height, int rowBytes)
+{
+    const int counterTop = height - height / 6;
+    return int(ReadSimulatedBlocks(rgb, width, counterTop - height / 24, rowBytes, kInputBits));
 }
 
 void RegisterSimulatedCaptureSourceClass()
 {
-    CoRegisterInProcessClass(CLSID_SimulatedCaptureSource, [](REFIID iid, void** object) -> HRESULT {
-        auto* source = new CSimulatedCaptureSource;
-        const HRESULT hr = source->QueryInterface(iid, object);
-        source->Release();
-        return hr;
-    });
+    CoRegisterInProcessClass(CLSID_SimulatedCaptureSource, &MakeGraphObject<CSimulatedCaptureSource>);
 }

@@ -1,16 +1,23 @@
 // A capture device for machines without one: its capture and preview pins
-// offer YUY2 and RGB24 pictures of colour bars, a white bar that moves
-// eight pixels a frame, and the frame number as sixteen black or white
-// blocks along the bottom (lowest bit left). While the filter runs, a
-// worker delivers a frame to each connected pin at the frame rate.
+// offer YUY2 and RGB24 pictures of colour bars (their order tells the
+// crossbar input: tuner, composite or S-Video), a white bar that moves
+// eight pixels a frame, the input as four blocks above the frame number,
+// and the frame number as sixteen black or white blocks along the bottom
+// (lowest bit left). While the filter runs, the graph clock hands a frame
+// to each connected pin at the frame rate (capture samples carry their
+// stream times, preview samples none); a frame the device drops keeps its
+// number. The filter answers the pin category and the stream formats of its
+// pins, a crossbar and an analog tuner whose stations are a frequency
+// table; unplugged, it stops and tells the graph EC_DEVICE_LOST.
 #pragma once
 
 #include "platform/dshow/BaseFilter.h"
+#include "platform/dshow/CaptureInterfaces.h"
+#include "platform/dshow/ReferenceClock.h"
+#include "platform/dshow/SimulatedDevices.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <memory>
-#include <thread>
 #include <vector>
 
 // clang-format off
@@ -19,8 +26,11 @@ inline constexpr CLSID CLSID_SimulatedCaptureSource = {0x5E2C7A10, 0x3B8D, 0x4F6
 
 class CSimulatedCaptureSource final : public CBaseFilter {
 public:
-    CSimulatedCaptureSource();
+    explicit CSimulatedCaptureSource(SimulatedAnalogSetup setup = {});
     ~CSimulatedCaptureSource() override;
+
+    // Also IAMCrossbar, and IKsPropertySet for the tuner when the device has one.
+    HRESULT QueryInterface(REFIID iid, void** object) override;
 
     int PinCount() override { return 2; }
     CBasePin* PinAt(int index) override;
@@ -30,27 +40,44 @@ public:
 
     // Only while no pin is connected.
     HRESULT SetFormat(int width, int height, int framesPerSecond);
-    // One frame to every connected pin now, as the worker does.
+    // One frame to every connected pin now, as the clock does.
     HRESULT DeliverFrame();
     uint32_t FramesDelivered() const { return m_frames; }
+    // The device is gone: nothing more is delivered, the graph hears EC_DEVICE_LOST.
+    void Unplug();
 
-    // The picture of a frame number as top-down RGB24 rows of 3 * width bytes.
-    static void DrawFrame(uint32_t number, int width, int height, std::vector<BYTE>& rgb);
-    // The number the bottom blocks of such a picture tell (top-down RGB24).
+    // The picture of a frame number from an input as top-down RGB24 rows of 3 * width bytes.
+    static void DrawFrame(uint32_t number, int width, int height, std::vector<BYTE>& rgb, int input = 0,
+                          bool signal = true);
+    // The number the bottom blocks of such a picture tell (top-down RGB24), and its input.
     static uint32_t ReadFrameNumber(const BYTE* rgb, int width, int height, int rowBytes);
+    static int ReadInputId(const BYTE* rgb, int width, int height, int rowBytes);
 
 private:
     class OutputPin;
-    void StartWorker();
-    void StopWorker();
+    class Crossbar;
+    class Tuner;
+    friend class OutputPin;
+    REFERENCE_TIME DeliverDue(REFERENCE_TIME due);
+    HRESULT DeliverNumbered(REFERENCE_TIME streamTime);
+    bool TunerHasSignal() const;
+    HRESULT ApplyFormat(const AM_MEDIA_TYPE& type);
 
+    SimulatedAnalogSetup m_setup;
     std::unique_ptr<OutputPin> m_capture, m_preview;
-    int m_width = 320, m_height = 240, m_rate = 25;
+    std::unique_ptr<Crossbar> m_crossbar;
+    std::unique_ptr<Tuner> m_tuner;
+    int m_width = 320, m_height = 240;
+    REFERENCE_TIME m_interval = kReferenceTimePerSecond / 25;
+    GUID m_subtype = MEDIASUBTYPE_YUY2;
+    bool m_formatSet = false;
     std::atomic<uint32_t> m_frames{0};
-    std::mutex m_workerLock;
-    std::condition_variable m_wake;
-    bool m_stopping = false;
-    std::thread m_worker;
+    std::atomic<bool> m_unplugged{false};
+    bool m_discontinuity = false;
+    LONG m_videoInput = 0, m_audioInput = 3;
+    ULONG m_frequency = 0;
+    REFERENCE_TIME m_runStart = 0;
+    CClockedJob m_clock;
 };
 
 // Enters the source into the class registry.

@@ -15,6 +15,7 @@ public:
     explicit Input(CTransformFilter& filter) : CBaseInputPin(filter, "Input"), m_filter(filter) {}
 
     HRESULT CheckMediaType(const AM_MEDIA_TYPE& type) override { return m_filter.CheckInputType(type); }
+    using CBaseInputPin::Receive;
     HRESULT Receive(const BYTE* data, LONG size) override { return m_filter.Receive(data, size); }
 
 protected:

@@ -105,6 +105,7 @@ public:
                 return S_OK;
         return S_FALSE;
     }
+    using CBaseInputPin::Receive;
     HRESULT Receive(const BYTE* data, LONG size) override { return m_renderer.ReceiveSample(data, size); }
 
 protected:

@@ -3,11 +3,20 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <thread>
 
 namespace {
 
 std::atomic<CVirtualAudioDevice*> g_virtualDevice{nullptr};
+
+bool EnsureSdlAudioSubsystem()
+{
+    static const bool ready = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    return ready;
+}
 
 // SDL2 audio: the callback runs on SDL's audio thread and pulls from the owner.
 class CSdlAudioBackend final : public IAudioOutputBackend {
@@ -16,7 +25,7 @@ public:
 
     bool Open(const WAVEFORMATEX& format, AudioPull pull) override
     {
-        if (!IsPlayableFormat(format) || !EnsureAudioSubsystem())
+        if (!IsPlayableFormat(format) || !EnsureSdlAudioSubsystem())
             return false;
         pull_ = std::move(pull);
         SDL_AudioSpec want{};
@@ -43,11 +52,6 @@ public:
     }
 
 private:
-    static bool EnsureAudioSubsystem()
-    {
-        static const bool ready = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-        return ready;
-    }
     static void Callback(void* self, Uint8* stream, int length)
     {
         static_cast<CSdlAudioBackend*>(self)->pull_(stream, static_cast<size_t>(length));
@@ -55,6 +59,85 @@ private:
 
     SDL_AudioDeviceID device_ = 0;
     AudioPull pull_;
+};
+
+class CClockAudioBackend final : public IAudioOutputBackend {
+public:
+    ~CClockAudioBackend() override { Close(); }
+
+    bool Open(const WAVEFORMATEX& format, AudioPull pull) override
+    {
+        if (!IsPlayableFormat(format) || thread_.joinable())
+            return false;
+        pull_ = std::move(pull);
+        rate_ = format.nSamplesPerSec;
+        blockAlign_ = format.nBlockAlign;
+        closing_ = false;
+        thread_ = std::thread([this] { Run(); });
+        return true;
+    }
+    void SetRunning(bool running) override
+    {
+        std::lock_guard lock(mutex_);
+        if (running && !running_) {
+            startedAt_ = std::chrono::steady_clock::now();
+            pulledSinceStart_ = 0;
+        }
+        running_ = running;
+        wake_.notify_all();
+    }
+    void Close() override
+    {
+        {
+            std::lock_guard lock(mutex_);
+            if (!thread_.joinable())
+                return;
+            closing_ = true;
+            running_ = false;
+            wake_.notify_all();
+        }
+        thread_.join();
+    }
+
+private:
+    static constexpr auto kTick = std::chrono::milliseconds(10);
+
+    void Run()
+    {
+        std::vector<uint8_t> chunk;
+        std::unique_lock lock(mutex_);
+        while (!closing_) {
+            if (!running_) {
+                wake_.wait(lock);
+                continue;
+            }
+            wake_.wait_for(lock, kTick);
+            if (closing_ || !running_)
+                continue;
+            const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(
+                std::chrono::steady_clock::now() - startedAt_);
+            const uint64_t due = uint64_t(elapsed.count()) * rate_ / 1000000;
+            if (due <= pulledSinceStart_)
+                continue;
+            chunk.resize(size_t(due - pulledSinceStart_) * size_t(blockAlign_));
+            pulledSinceStart_ = due;
+            // The pull may finish buffers whose reports reach the owner: it
+            // runs outside the lock.
+            lock.unlock();
+            pull_(chunk.data(), chunk.size());
+            lock.lock();
+        }
+    }
+
+    AudioPull pull_;
+    uint64_t rate_ = 48000;
+    int blockAlign_ = 4;
+    std::thread thread_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool running_ = false, closing_ = false;
+    std::chrono::steady_clock::time_point startedAt_;
+    uint64_t pulledSinceStart_ = 0;
 };
 
 } // namespace
@@ -136,6 +219,8 @@ bool IsPlayableFormat(const WAVEFORMATEX& f)
            f.nBlockAlign == f.nChannels * f.wBitsPerSample / 8;
 }
 
+bool HasAudioOutputSystem() { return g_virtualDevice || EnsureSdlAudioSubsystem(); }
+
 UINT GetAudioOutputDeviceCount() { return 1; }
 
 std::string GetAudioOutputDeviceName(UINT device)
@@ -153,3 +238,5 @@ std::unique_ptr<IAudioOutputBackend> OpenAudioOutputBackend(UINT device)
         return std::make_unique<CVirtualAudioBackend>(v);
     return std::make_unique<CSdlAudioBackend>();
 }
+
+std::unique_ptr<IAudioOutputBackend> OpenClockAudioBackend() { return std::make_unique<CClockAudioBackend>(); }

@@ -33,10 +33,17 @@ public:
 // Formats every device accepts: PCM, 8 or 16 bits, 1 or 2 channels, 8 kHz to 192 kHz.
 bool IsPlayableFormat(const WAVEFORMATEX& format);
 
+// Whether the system offers sound output at all (an installed virtual device
+// counts); without it no device opens.
+bool HasAudioOutputSystem();
+
 // The output devices: their count, names and a new connection to one.
 UINT GetAudioOutputDeviceCount();
 std::string GetAudioOutputDeviceName(UINT device);
 std::unique_ptr<IAudioOutputBackend> OpenAudioOutputBackend(UINT device);
+// A device that plays into nothing on the system clock: while it runs, its
+// own thread pulls as many frames as the format's rate has played since.
+std::unique_ptr<IAudioOutputBackend> OpenClockAudioBackend();
 
 // A device whose clock the caller steps: Step(frames) pulls that many frames
 // (when running) and keeps them. Installed with UseVirtualAudioDevice, it

@@ -72,10 +72,11 @@ MMRESULT waveOutGetDevCaps(UINT device, WAVEOUTCAPS* caps, UINT size)
         return MMSYSERR_INVALPARAM;
     if (device == WAVE_MAPPER)
         device = 0;
-    if (device >= GetAudioOutputDeviceCount())
+    if (device != WAVE_CLOCK_DEVICE && device >= GetAudioOutputDeviceCount())
         return MMSYSERR_BADDEVICEID;
     *caps = WAVEOUTCAPS{};
-    std::snprintf(caps->szPname, sizeof caps->szPname, "%s", GetAudioOutputDeviceName(device).c_str());
+    std::snprintf(caps->szPname, sizeof caps->szPname, "%s",
+                  device == WAVE_CLOCK_DEVICE ? "System clock" : GetAudioOutputDeviceName(device).c_str());
     caps->wChannels = 2;
     caps->dwFormats = 0xFFF; // every PCM rate, width and channel count of the classic format bits
     return MMSYSERR_NOERROR;
@@ -88,8 +89,11 @@ MMRESULT waveOutOpen(HWAVEOUT* out, UINT device, const WAVEFORMATEX* format, DWO
         return MMSYSERR_INVALPARAM;
     if (device == WAVE_MAPPER)
         device = 0;
-    if (device >= GetAudioOutputDeviceCount())
+    const bool clock = device == WAVE_CLOCK_DEVICE;
+    if (!clock && device >= GetAudioOutputDeviceCount())
         return MMSYSERR_BADDEVICEID;
+    if (!clock && !HasAudioOutputSystem())
+        return MMSYSERR_NODRIVER;
     if (!IsPlayableFormat(*format))
         return WAVERR_BADFORMAT;
     if (flags & WAVE_FORMAT_QUERY)
@@ -97,7 +101,7 @@ MMRESULT waveOutOpen(HWAVEOUT* out, UINT device, const WAVEFORMATEX* format, DWO
     if (!out || ((flags & 0x00070000) != CALLBACK_FUNCTION && (flags & 0x00070000) != CALLBACK_NULL))
         return MMSYSERR_INVALFLAG;
     auto handle = std::make_unique<HWAVEOUT__>();
-    handle->backend = OpenAudioOutputBackend(device);
+    handle->backend = clock ? OpenClockAudioBackend() : OpenAudioOutputBackend(device);
     handle->callback = (flags & CALLBACK_FUNCTION) ? reinterpret_cast<WAVEOUTPROC>(callback) : nullptr;
     handle->instance = instance;
     handle->blockAlign = format->nBlockAlign;
@@ -202,6 +206,7 @@ MMRESULT waveOutGetErrorText(MMRESULT error, char* text, UINT size)
     case MMSYSERR_BADDEVICEID: message = "The device number is out of range."; break;
     case MMSYSERR_ALLOCATED: message = "The device is already in use or cannot be opened."; break;
     case MMSYSERR_INVALHANDLE: message = "The device handle is invalid."; break;
+    case MMSYSERR_NODRIVER: message = "There is no sound device."; break;
     case MMSYSERR_NOMEM: message = "Not enough memory."; break;
     case MMSYSERR_INVALFLAG: message = "An invalid flag was passed."; break;
     case MMSYSERR_INVALPARAM: message = "An invalid parameter was passed."; break;

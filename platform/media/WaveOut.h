@@ -52,6 +52,9 @@ struct WAVEOUTCAPS {
 };
 
 constexpr UINT WAVE_MAPPER = 0xFFFFFFFFu;
+// Plays into nothing on the system clock, for a system without sound or
+// whose device will not open: its buffers come back as a device's would.
+constexpr UINT WAVE_CLOCK_DEVICE = 0xFFFFFFFEu;
 constexpr DWORD WAVE_FORMAT_QUERY = 0x0001;
 constexpr DWORD CALLBACK_NULL = 0x00000000;
 constexpr DWORD CALLBACK_FUNCTION = 0x00030000;
@@ -69,6 +72,8 @@ using WAVEOUTPROC = void (*)(HWAVEOUT, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR);
 UINT waveOutGetNumDevs();
 MMRESULT waveOutGetDevCaps(UINT device, WAVEOUTCAPS* caps, UINT size);
 // The device starts running: written headers play at once unless paused.
+// Every device but the clock answers MMSYSERR_NODRIVER (queries too) on a
+// system without sound output.
 MMRESULT waveOutOpen(HWAVEOUT* out, UINT device, const WAVEFORMATEX* format, DWORD_PTR callback, DWORD_PTR instance,
                      DWORD flags);
 MMRESULT waveOutPrepareHeader(HWAVEOUT device, WAVEHDR* header, UINT size);

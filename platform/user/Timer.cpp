@@ -102,6 +102,8 @@ void AdvanceUserClock(DWORD ms)
         WakeQueue(*q);
 }
 
+bool UserClockIsManual() { return g_manual; }
+
 void UseRealUserClock()
 {
     g_manual = false;

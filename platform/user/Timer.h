@@ -23,3 +23,4 @@ void UseManualUserClock(DWORD startMs);
 // Moves the manual clock on and wakes every waiting message loop.
 void AdvanceUserClock(DWORD ms);
 void UseRealUserClock();
+bool UserClockIsManual();

@@ -60,6 +60,8 @@ void AdvancePerformanceCounter(LONGLONG ticks) { g_manualCount += ticks; }
 
 void UseRealPerformanceCounter() { g_manualCounter = false; }
 
+bool PerformanceCounterIsManual() { return g_manualCounter; }
+
 BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency)
 {
     if (!frequency)

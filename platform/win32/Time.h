@@ -12,6 +12,7 @@ BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency);
 void UseManualPerformanceCounter(LONGLONG start);
 void AdvancePerformanceCounter(LONGLONG ticks);
 void UseRealPerformanceCounter();
+bool PerformanceCounterIsManual();
 
 void GetLocalTime(SYSTEMTIME* st);
 void GetSystemTime(SYSTEMTIME* st);

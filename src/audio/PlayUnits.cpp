@@ -11,6 +11,7 @@
 #include "audio/Playback.h"
 #include "audio/PlayUnitBuffers.h"
 #include "audio/SampleBase.h"
+#include "core/Logger.h"
 #include "core/Memory.h"
 #include "core/Messages.h"
 #include "listeners/ProgramNotify.h"
@@ -270,6 +271,42 @@ int OpenPlayUnit(PlayUnit* unit, ProjektInfo* project, int32_t device)
     return 1;
 }
 
+namespace {
+
+constexpr UINT kNoSoundDeviceNotice = 62310, kSoundDeviceBusyNotice = 62311;
+
+// Whether playback goes on without the device: the system has no sound, or
+// its device will not open. A format the device refuses stops playback.
+bool PlaysOnClockAfter(MMRESULT error)
+{
+    return error == MMSYSERR_NODRIVER || error == MMSYSERR_BADDEVICEID || error == MMSYSERR_ALLOCATED;
+}
+
+// Told once a run: after that every play without sound goes on silently.
+void TellPlayingWithoutSound(MMRESULT error, int32_t device)
+{
+    static bool told = false;
+    if (told)
+        return;
+    told = true;
+    LogPrintfAlways("playing without sound: %s", ErrorText(error).c_str());
+    const std::string text = error == MMSYSERR_NODRIVER
+                                 ? std::string(LoadResString(kNoSoundDeviceNotice))
+                                 : MessageWithDetails(kSoundDeviceBusyNotice, OutputDeviceName(device).c_str(), "");
+    ShowMessage(text.c_str());
+}
+
+MMRESULT OpenWaveOutDevice(PlayUnit* unit, UINT device, const WAVEFORMATEX& format)
+{
+    const MMRESULT r = waveOutOpen(&unit->pu_WaveOut, device, &format,
+                                   reinterpret_cast<DWORD_PTR>(&CALLBACK_WaveOutDone), 0, CALLBACK_FUNCTION);
+    if (r != MMSYSERR_NOERROR)
+        unit->pu_WaveOut = nullptr;
+    return r;
+}
+
+} // namespace
+
 int OpenWaveOut(PlayUnit* unit)
 {
     WAVEFORMATEX format{};
@@ -280,22 +317,25 @@ int OpenWaveOut(PlayUnit* unit)
     format.nBlockAlign = static_cast<WORD>(unit->pu_BytesPerSample * unit->pu_Channels);
     format.nAvgBytesPerSec = format.nSamplesPerSec * format.nBlockAlign;
     const UINT device = static_cast<UINT>(unit->pu_DeviceId);
-    MMRESULT r = waveOutOpen(nullptr, device, &format, 0, 0, WAVE_FORMAT_QUERY);
-    if (r != MMSYSERR_NOERROR) {
-        ShowMessage(
-            MessageWithDetails(1491, OutputDeviceName(unit->pu_DeviceId).c_str(), ErrorText(r).c_str()).c_str());
-        return 0;
-    }
     g_drivingThread = GetCurrentThreadId();
-    r = waveOutOpen(&unit->pu_WaveOut, device, &format, reinterpret_cast<DWORD_PTR>(&CALLBACK_WaveOutDone), 0,
-                    CALLBACK_FUNCTION);
-    if (r != MMSYSERR_NOERROR) {
-        unit->pu_WaveOut = nullptr;
-        ShowMessage(
-            MessageWithDetails(1576, OutputDeviceName(unit->pu_DeviceId).c_str(), ErrorText(r).c_str()).c_str());
-        return 0;
+    MMRESULT r = waveOutOpen(nullptr, device, &format, 0, 0, WAVE_FORMAT_QUERY);
+    const bool queried = r == MMSYSERR_NOERROR;
+    if (queried)
+        r = OpenWaveOutDevice(unit, device, format);
+    if (r == MMSYSERR_NOERROR)
+        return 1;
+    // Without sound the picture still plays: the clock takes the buffers
+    // at the rate the device would have. The notice comes first, so that
+    // the clock does not run while it is read.
+    if (PlaysOnClockAfter(r)) {
+        TellPlayingWithoutSound(r, unit->pu_DeviceId);
+        if (OpenWaveOutDevice(unit, WAVE_CLOCK_DEVICE, format) == MMSYSERR_NOERROR)
+            return 1;
     }
-    return 1;
+    ShowMessage(
+        MessageWithDetails(queried ? 1576 : 1491, OutputDeviceName(unit->pu_DeviceId).c_str(), ErrorText(r).c_str())
+            .c_str());
+    return 0;
 }
 
 int AllocPlayBuffers(PlayUnit* unit)

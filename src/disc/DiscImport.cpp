@@ -69,16 +69,36 @@ ProjektInfo* TargetMovie(const std::string& path)
     return NewMovie();
 }
 
+// Read before the user is asked where the file goes: a file that does not
+// read gets the loader's message, and no question or new movie.
 void ImportMediaFile(const std::string& path, int type)
 {
+    const char* file = path.c_str();
+    const int search = IsInsertableFileType(type);
+    const uint32_t insertFlags = SeriesInsertFlags(kImportInsertFlags);
+    ProjektInfo* const current = GetMainFrameServices().GetCurrentProject();
+    ProjektInfo* wave = nullptr;
+    if (IsReadAsMediaFile(file)) {
+        wave = ReadFileForArrangement(file, current, search, insertFlags, -1);
+        if (!wave) {
+            LogPrintfAlways("%s could not be read", file);
+            return;
+        }
+    }
     ProjektInfo* movie = TargetMovie(path);
     if (!movie)
         return;
+    // A new movie may release the wave projects no movie uses: it reads the
+    // file again (or finds it still loaded).
+    if (movie != current)
+        wave = nullptr;
     const bool empty = !HasObjects(movie);
-    const char* file = path.c_str();
-    PlayListEntry* object = AddFileToArrangement(file, file, GetDefaultTrackForFile(movie, file), ENDLESS, movie, 2,
-                                                 IsInsertableFileType(type), 0, SeriesInsertFlags(kImportInsertFlags),
-                                                 -1);
+    const int32_t track = GetDefaultTrackForFile(movie, file);
+    if (wave)
+        MarkProjektChanged(movie, __FILE__, __LINE__);
+    PlayListEntry* object = wave ? PlaceReadFile(wave, file, file, track, ENDLESS, movie, 2, 0, insertFlags)
+                                 : AddFileToArrangement(file, file, track, ENDLESS, movie, 2, search, 0, insertFlags,
+                                                        -1);
     if (!object) {
         LogPrintfAlways("%s could not be placed in \"%s\"", file, movie->pi_FileName);
         return;
@@ -92,6 +112,14 @@ void ImportMediaFile(const std::string& path, int type)
         SetProjectNamed(movie, 1);
     }
     CreateUndoProjekt(movie);
+}
+
+// A file the import knows no kind for still goes to the loader, whose
+// message says what is wrong with it (empty, unreadable, unknown format).
+void ReportUnreadableFile(const std::string& path)
+{
+    LogPrintfAlways("%s is of no kind the import knows", path.c_str());
+    (void)ReadFileForArrangement(path.c_str(), GetMainFrameServices().GetCurrentProject(), 0, 0, -1);
 }
 
 } // namespace
@@ -123,6 +151,8 @@ void OpenProjectIntoDisc()
         // kind 45, and sound, pictures and titles the program reads itself).
         if (type > 0 && type != IFK_DIP_UNKNOWN)
             ImportMediaFile(path, type);
+        else if (type <= 0)
+            ReportUnreadableFile(path);
         break;
     }
     g_lastImportFolder = folder;

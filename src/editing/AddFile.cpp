@@ -499,9 +499,37 @@ PlayListEntry* AddFileToArrangement(const char* path, const char* secondPath, in
         return InsertProjectFile(vip, path, trackIndex, position, insertOptions, flags2, insertFlags);
     }
     MarkProjektChanged(vip, __FILE__, __LINE__);
-    ProjektInfo* wave = LoadFileAsWaveProjekt(path, vip, searchFlag, channel, LoaderFlags(insertFlags, searchFlag));
+    ProjektInfo* wave = ReadFileForArrangement(path, vip, searchFlag, insertFlags, channel);
     if (!wave)
         return nullptr;
+    return PlaceReadFile(wave, path, secondPath, trackIndex, position, vip, insertOptions, flags2, insertFlags);
+}
+
+bool IsReadAsMediaFile(const char* path)
+{
+    if (!path)
+        return false;
+    const int32_t code = CFileType(path).m_TypeCode;
+    const bool slideOrPlugin = code == kVideoStream &&
+                               (IsEffectOverlayFile(path) || ClassifyEffectFilePath(path, false) == 1);
+    return !(IsTransitionCode(code) || slideOrPlugin || code == kAudioEffectFile || code == kVideoEffectFile ||
+             code == kAudioEffectWithCurves || code == kProjectFile || code == kTitleOrEffectFile);
+}
+
+ProjektInfo* ReadFileForArrangement(const char* path, ProjektInfo* vip, int searchFlag, uint32_t insertFlags,
+                                    int channel)
+{
+    return LoadFileAsWaveProjekt(path, vip, searchFlag, channel, LoaderFlags(insertFlags, searchFlag));
+}
+
+PlayListEntry* PlaceReadFile(ProjektInfo* wave, const char* path, const char* secondPath, int32_t trackIndex,
+                             int32_t position, ProjektInfo* vip, uint32_t insertOptions, uint32_t flags2,
+                             uint32_t insertFlags)
+{
+    if (!wave || !vip)
+        return nullptr;
+    if (position == ENDLESS && !IsStoryboard(vip))
+        position = GetDefaultAppendPosition(vip, trackIndex, insertFlags);
     PlayListEntry* o = AddFileToProjekt(wave, trackIndex, position, vip, insertOptions, flags2, insertFlags);
     if (!(insertFlags & ADD_NO_DISC_FILL))
         GetMainFrameServices().UpdateDiscFillLevel();

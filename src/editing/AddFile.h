@@ -50,6 +50,18 @@ struct AddWaveProjektRecord {
 PlayListEntry* AddFileToArrangement(const char* path, const char* secondPath, int32_t trackIndex, int32_t position,
                                     ProjektInfo* arrangement, uint32_t insertOptions, int searchFlag, uint32_t flags2,
                                     uint32_t insertFlags, int channel);
+// AddFileToArrangement in two steps, for a caller that must know the file
+// reads before it asks where the file goes. Whether the file is taken as
+// media (not a transition, effect or project file, which take their own roads);
+// its wave project as AddFileToArrangement reads it, null when the loader
+// could not read it (and has told the user why); the wave project placed
+// (the caller has marked the arrangement changed).
+bool IsReadAsMediaFile(const char* path);
+ProjektInfo* ReadFileForArrangement(const char* path, ProjektInfo* arrangement, int searchFlag, uint32_t insertFlags,
+                                    int channel);
+PlayListEntry* PlaceReadFile(ProjektInfo* wave, const char* path, const char* secondPath, int32_t trackIndex,
+                             int32_t position, ProjektInfo* arrangement, uint32_t insertOptions, uint32_t flags2,
+                             uint32_t insertFlags);
 PlayListEntry* AddFileToProjekt(ProjektInfo* wave, int32_t trackIndex, int32_t position, ProjektInfo* arrangement,
                                 uint32_t insertOptions, uint32_t flags2, uint32_t insertFlags);
 PlayListEntry* AddWaveProjektToArrangement(const AddWaveProjektRecord& record);

@@ -74,6 +74,13 @@ void CExplorerLayoutWindowKRVT::AddTabWindow(int tabId, std::shared_ptr<CWnd> wi
     ShowPagesOfCurrentTab();
 }
 
+void CExplorerLayoutWindowKRVT::RemovePagesOwnedWith(const std::shared_ptr<void>& owner)
+{
+    std::erase_if(m_pages, [&](const Page& page) {
+        return !page.window.owner_before(owner) && !owner.owner_before(page.window);
+    });
+}
+
 CWnd* CExplorerLayoutWindowKRVT::ShowSubPage(int tabId, const char* dialogName)
 {
     CWnd* shown = nullptr;

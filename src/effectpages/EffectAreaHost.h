@@ -61,6 +61,9 @@ public:
     CWnd* AddPage(int tabId, std::shared_ptr<CWnd> page);
     // A window made elsewhere, already a child of this one, shown on the tab.
     void AddTabWindow(int tabId, std::shared_ptr<CWnd> window);
+    // Lets go of the windows whose ownership it shares with the owner (a
+    // window of the object's, added as a page owned with it).
+    void RemovePagesOwnedWith(const std::shared_ptr<void>& owner);
     // Shows the page of the dialog name alone on its tab, making it the
     // first time; null for a name the entry table does not know.
     CWnd* ShowSubPage(int tabId, const char* dialogName);

@@ -135,6 +135,7 @@ void CExportEngine::Reset()
 {
     m_result = VID_E_EXP_RUNNING;
     m_missingSource.clear();
+    m_offerOutput = false;
     m_project = nullptr;
     m_job.Clear();
     m_vsi = MakeFormatInfo(0);
@@ -763,10 +764,15 @@ void CExportEngine::FinishExport()
     bool previewKind = kind == EXPORT_KIND_WAV && m_vsi.vsi_nChannels <= 2;
     for (uint32_t k : kPreviewKinds)
         previewKind = previewKind || k == kind;
-    if (m_outputs.size() == 1 && !m_cancelled && (ProgramOptionFlags() & 0x1000) && m_job.ep_lTransferTarget == 0 &&
-        m_job.ep_lShutdownMode == 0 && !Job(JOB_VIDEO_PASS | JOB_AUDIO_PASS | JOB_SILENT | JOB_NO_PREVIEW) &&
-        previewKind)
+    if (m_outputs.empty() || m_cancelled || m_job.ep_lTransferTarget != 0 || m_job.ep_lShutdownMode != 0 ||
+        Job(JOB_VIDEO_PASS | JOB_AUDIO_PASS | JOB_SILENT | JOB_NO_PREVIEW))
+        return;
+    // The preview program opens the file by itself; otherwise the result
+    // names it and offers to play it.
+    if (m_outputs.size() == 1 && previewKind && (ProgramOptionFlags() & 0x1000))
         (void)PreviewExportedFile(m_outputs.front().c_str());
+    else
+        m_offerOutput = true;
 }
 
 void CExportEngine::CountExportUse()
@@ -893,8 +899,13 @@ void CExportEngine::ReleaseAll()
 
 void CExportEngine::ReportResult()
 {
-    if (Job(JOB_SILENT) || m_result >= 0)
+    if (Job(JOB_SILENT))
         return;
+    if (m_result >= 0) {
+        if (m_offerOutput && !m_outputs.empty())
+            OfferExportedFile(m_outputs.front().c_str());
+        return;
+    }
     if (const UINT id = ResultMessageId(m_result)) {
         ShowMessageBox(LoadStringChecked(id).c_str(), MB_OK | MB_ICONERROR, 0);
     } else if (!m_missingSource.empty()) {

@@ -158,6 +158,8 @@ private:
     std::unique_ptr<CExportAudioResampler> m_resampler;
     HRESULT m_result;
     std::vector<std::string> m_outputs;
+    // The result names the written file and offers to play it.
+    bool m_offerOutput = false;
     // The source file a frame could not be drawn from because it is gone
     // from the disk; told to the user with the result.
     std::string m_missingSource;

@@ -22,7 +22,7 @@
 namespace {
 
 constexpr UINT kFileExistsQuestion = 1642, kReplaceButton = 1643;
-constexpr UINT kFileNotWritable = 4838;
+constexpr UINT kFileNotWritable = 4838, kFolderReadOnly = 3326;
 constexpr UINT kFolderMissingQuestion = 3191, kOkButton = 2719;
 constexpr UINT kTargetFileTitle = 402, kPathTooLong = 1646;
 constexpr size_t kExtensionMaxChars = 255;
@@ -153,11 +153,18 @@ HRESULT CExportFileDlgHelper::CheckPathAndSetFocusIfWrong(CWnd* edit, const std:
     if (edit != g_lastEdit)
         g_secondAttempt = false;
     g_lastEdit = edit;
-    if (!g_secondAttempt) {
+    // A folder that is there but takes no files is said so every time, and
+    // the path stays for the user to mend rather than moving elsewhere.
+    const std::string folder = FolderPart(path);
+    const bool unwritable = extensionRight && !folder.empty() && DirectoryExists(folder.c_str()) &&
+                            !FolderTakesFiles(folder);
+    if (unwritable)
+        ShowMessageId(kFolderReadOnly, MB_OK);
+    if (!g_secondAttempt || unwritable) {
         edit->SetFocus();
         edit->SendMessage(EM_SETSEL, 0, -1);
         edit->SendMessage(EM_SCROLLCARET, 0, 0);
-        g_secondAttempt = true;
+        g_secondAttempt = !unwritable;
         return S_FALSE;
     }
     if (!extensionRight)

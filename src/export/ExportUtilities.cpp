@@ -1,9 +1,11 @@
 #include "export/ExportUtilities.h"
 
+#include "audio/RequesterServices.h"
 #include "core/File.h"
 #include "core/InstallationFiles.h"
 #include "core/ProgramVersion.h"
 #include "core/LogChannels.h"
+#include "core/Logger.h"
 #include "core/PathNames.h"
 #include "core/ResourceString.h"
 #include "core/UiSink.h"
@@ -211,6 +213,23 @@ HRESULT ExternalPreview(const char* path, bool noPlayer, bool openWithShell)
 }
 
 HRESULT PreviewExportedFile(const char* path) { return ExternalPreview(path, false, true); }
+
+void OfferExportedFile(const char* path)
+{
+    constexpr UINT kExportFinished = 62314, kPlayButton = 62315, kOkButton = 2719, kOpenFolderButton = 62316;
+    constexpr int kPlay = 1, kOpenFolder = 3; // the first and the third button
+    RequesterServices& requester = GetRequesterServices();
+    if (!path || !requester.AskThreeButtons)
+        return;
+    char text[1024];
+    std::snprintf(text, sizeof text, LoadStringChecked(kExportFinished).c_str(), path);
+    LogPrintfAlways("export finished: %s", path);
+    const int answer = requester.AskThreeButtons(text, kPlayButton, kOkButton, kOpenFolderButton);
+    if (answer == kPlay)
+        (void)PreviewExportedFile(path);
+    else if (answer == kOpenFolder)
+        (void)ExternalPreview(GetDirectoryString(path).c_str(), true, true);
+}
 
 bool IsExplorerExportKind(uint32_t exportKind) { return exportKind != 0x20000 && exportKind != 0x100000; }
 

@@ -50,6 +50,9 @@ void SetExternalPreviewProgram(const char* program);
 // desktop's default program; E_FAIL when neither applies.
 HRESULT ExternalPreview(const char* path, bool noPlayer, bool openWithShell);
 HRESULT PreviewExportedFile(const char* path);
+// The end of an export: the written file named, with the choice to play it
+// or to open its folder.
+void OfferExportedFile(const char* path);
 bool IsExplorerExportKind(uint32_t exportKind);
 
 // The online upload's encoder, from the installation's [OnlineFeatures]

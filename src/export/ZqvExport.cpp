@@ -83,12 +83,6 @@ constexpr BYTE kCodecRecord[24] = {0x7F, 0x74, 0x96, 0xB5, 0xE3, 0x71, 0x87, 0x4
 
 bool Seek(HANDLE file, uint64_t to) { return R64Seek(file, int64_t(to), FILE_BEGIN) == int64_t(to); }
 
-bool WriteAll(HANDLE file, const void* data, DWORD n)
-{
-    DWORD done = 0;
-    return WriteFile(file, data, n, &done, nullptr) && done == n;
-}
-
 // A plain chunk holding `data`, its size patched on closing.
 bool WritePlainChunk(HANDLE file, const char* id, const void* data, DWORD n)
 {
@@ -544,8 +538,8 @@ HRESULT CJpegVideoExport::InitFile(const char* path)
     }
     m_fileInfo->writePosition = uint64_t(R64Seek(file, 0, FILE_CURRENT));
     if (m_header.jpgvh_ulFlags & ZQV_FLAG_AVI) {
-        // The recording's waveform beside it; the file is written without
-        // one when that fails.
+        // The recording's waveform beside it; when its file cannot be
+        // made the recording goes on without one.
         const WAVEFORMATEX format{WAVE_FORMAT_PCM,
                                   m_settings.nChannels,
                                   DWORD(SampleRateWritten()),
@@ -554,19 +548,8 @@ HRESULT CJpegVideoExport::InitFile(const char* path)
                                   16,
                                   0};
         m_overview = new CSubFileWriter;
-        if (m_overview->OpenSubFile(path) != S_OK) {
-            TracePrintf("%s(%ld) CJpegVideoExport::InitFile:  ERROR failed to open subfile '%s' for '%s'\n", __FILE__,
-                        long(__LINE__), m_overview->Path().c_str(), path);
-            delete m_overview;
-            m_overview = nullptr;
-        } else if (m_overview->NotifyWaveFormatEx(&format) < 0) {
-            TracePrintf(
-                "%s(%ld) CJpegVideoExport::InitFile:  ERROR failed to set subfile audio format (NotifyWaveFormatEx)\n",
-                __FILE__, long(__LINE__));
-            m_overview->CloseSubFile();
-            delete m_overview;
-            m_overview = nullptr;
-        }
+        m_overview->OpenSubFile(path);
+        m_overview->SetWaveFormat(&format);
     }
     return S_OK;
 }
@@ -975,7 +958,9 @@ HRESULT CJpegVideoExport::WriteAudioBuffer(uint32_t timeFormat, int64_t startSam
         m_largestAudioChunk = std::max(m_largestAudioChunk, uint32_t(counted));
     }
     m_fileInfo->Unlock();
-    if (counted > 16 && m_overview && m_overview->WriteSamples(samples, bytes) < 0)
+    // The overview writer only changes the samples when told to silence them, which it never is here.
+    if (counted > 16 && m_overview &&
+        m_overview->ProcessSamples(const_cast<int16_t*>(static_cast<const int16_t*>(samples)), bytes) < 0)
         TracePrintf("%s(%ld) CJpegVideoExport::WriteAudioBuffer:  ERROR failed to write subfile for buffer\n", __FILE__,
                     long(__LINE__));
     if (written)
@@ -1085,9 +1070,7 @@ HRESULT CJpegVideoExport::FinishCurrentFile(bool deferred)
         audioLength = uint64_t(std::max<int64_t>(table->AudioTotalLengthSamples(), 0));
     m_fileInfo->Unlock();
     if (m_overview) {
-        if (m_overview->CloseSubFile(audioLength) != S_OK)
-            TracePrintf("%s(%ld) CJpegVideoExport::FinalizeFile:  ERROR failed to close subfile\n", __FILE__,
-                        long(__LINE__));
+        m_overview->CloseSubFile(int64_t(audioLength));
         delete m_overview;
         m_overview = nullptr;
     }

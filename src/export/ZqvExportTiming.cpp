@@ -494,7 +494,7 @@ HRESULT CJpegVideoExport::TrimEndOfFile(uint64_t keep, CZQVFileInfo* next, CSubF
                 const afte& e = table->AudioEntry(item.index);
                 next->Table()->AppendAudioEntry(at, item.size, e.ui64StartSample, e.ulLengthSamples);
                 if (nextOverview && item.size > 32)
-                    nextOverview->WriteSamples(buffer.data() + 32, item.size - 32);
+                    nextOverview->ProcessSamples(reinterpret_cast<int16_t*>(buffer.data() + 32), item.size - 32);
             }
             next->writePosition = at + item.size;
             continue;
@@ -531,7 +531,7 @@ HRESULT CJpegVideoExport::TrimEndOfFile(uint64_t keep, CZQVFileInfo* next, CSubF
         }
         next->Table()->AppendAudioEntry(at, 32 + bytes, head.startSample, head.lengthSamples);
         if (nextOverview)
-            nextOverview->WriteSamples(buffer.data() + 32, bytes);
+            nextOverview->ProcessSamples(reinterpret_cast<int16_t*>(buffer.data() + 32), bytes);
         next->writePosition = at + 32 + bytes;
     }
     if (failed)

@@ -24,7 +24,7 @@ constexpr DWORD kSixChannelKind = 12;
 constexpr UINT kDiskFullText = 5211;
 
 // One wave file being written: header first, data chunk sized at the end.
-class WaveWriter {
+class ExtractedWaveFile {
 public:
     bool Open(const std::string& path, const WAVEFORMATEX& format)
     {
@@ -45,7 +45,7 @@ public:
         m_file = nullptr;
         return ok;
     }
-    ~WaveWriter()
+    ~ExtractedWaveFile()
     {
         if (m_file)
             mmioClose(m_file, 0);
@@ -159,7 +159,7 @@ bool DecodeAudioToWaveProjects(IUnknown* videoReader, IZQBasicAudioReader* audio
     format.nAvgBytesPerSec = format.nSamplesPerSec * DWORD(piece);
     format.cbSize = 0;
     std::vector<std::string> paths;
-    std::vector<WaveWriter> writers(count);
+    std::vector<ExtractedWaveFile> writers(count);
     const std::string stem = WithWavExtension(target);
     for (int i = 0; i < count; ++i) {
         char suffix[8] = "";
@@ -192,7 +192,7 @@ bool DecodeAudioToWaveProjects(IUnknown* videoReader, IZQBasicAudioReader* audio
             break;
     }
     work.End();
-    for (WaveWriter& w : writers)
+    for (ExtractedWaveFile& w : writers)
         ok = w.Close() && ok;
     for (int i = 0; i < count && ok; ++i) {
         out[i] = LoadWaveProjectQuick(paths[i].c_str(), false, false, nullptr);

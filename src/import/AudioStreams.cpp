@@ -27,7 +27,7 @@ T* Query(IUnknown* object, REFIID iid)
     return static_cast<T*>(p);
 }
 
-SampleInfo* FirstSample(ProjektInfo* p) { return p ? FirstEntry<SampleInfo>(&p->pi_SampleInfoList) : nullptr; }
+SampleInfo* FirstTrackOf(ProjektInfo* p) { return p ? FirstEntry<SampleInfo>(&p->pi_SampleInfoList) : nullptr; }
 
 // Every object of every loaded arrangement, with its track.
 template <class F>
@@ -121,7 +121,7 @@ void SetReaderAudioTrack(ProjektInfo* vip, PlayListEntry* object, IZQBasicAudioR
     if (source)
         object->ple_AudioStream = stream;
 
-    SampleInfo* sample = FirstSample(source);
+    SampleInfo* sample = FirstTrackOf(source);
     bool matched = false;
     if (reload && source) {
         reader->InitAudioStream(source->pi_SourceFileName, nullptr, 0, GetProgramUserInterface());

@@ -403,7 +403,7 @@ IUnknown* MediaReaderOf(ProjektInfo* project)
 }
 
 template <class T>
-T* Query(IUnknown* object, REFIID iid)
+T* QueryCodec(IUnknown* object, REFIID iid)
 {
     void* p = nullptr;
     if (!object || FAILED(object->QueryInterface(iid, &p)))
@@ -415,7 +415,7 @@ T* Query(IUnknown* object, REFIID iid)
 
 bool ReaderHasChannelStreams(IUnknown* object, const char* path, int* channels, bool detailed)
 {
-    auto* reader = Query<IZQBasicAudioReader>(object, IID_IZQBasicAudioReader);
+    auto* reader = QueryCodec<IZQBasicAudioReader>(object, IID_IZQBasicAudioReader);
     if (!reader)
         return false;
     reader->CheckFile(path);
@@ -449,7 +449,7 @@ bool IsSixChannelProject(ProjektInfo* project)
 
 DWORD GetProjectReaderKind(ProjektInfo* project)
 {
-    auto* stream = Query<IZQVideoStream>(MediaReaderOf(project), IID_IZQVideoStream);
+    auto* stream = QueryCodec<IZQVideoStream>(MediaReaderOf(project), IID_IZQVideoStream);
     if (!stream)
         return 0;
     VideoStreamInfo info{};
@@ -479,7 +479,7 @@ bool HasEnabledReaderKind(ProjektInfo* project)
 
 bool SupportsRgb32Output(ProjektInfo* project)
 {
-    auto* colors = Query<IZQColorFormatSupport>(MediaReaderOf(project), IID_IZQColorFormatSupport);
+    auto* colors = QueryCodec<IZQColorFormatSupport>(MediaReaderOf(project), IID_IZQColorFormatSupport);
     if (!colors)
         return false;
     bool ok = colors->SetColorFormat(MEDIASUBTYPE_RGB32, 0, COLOR_FORMAT_QUERY) == S_OK;

@@ -90,6 +90,10 @@ ProjektInfo* CreateVideoProjectForFile(const char* path, ProjektInfo* parent, co
     p->pi_VideoReader = static_cast<IUnknown*>(stream); // the project keeps the reference
     p->pi_FrameRate = info.vsi_FramesPerSecond;
     const LONG width = info.vsi_Frame[2] - info.vsi_Frame[0], height = info.vsi_Frame[3] - info.vsi_Frame[1];
+    // The picture's size, which the movie's format is measured against when
+    // the video is placed.
+    p->pi_Res[0] = width;
+    p->pi_Res[1] = height;
     p->pi_AspectRatio = info.vsi_AspectRatio > 0 ? info.vsi_AspectRatio : height > 0 ? double(width) / height : -1.0;
     return p;
 }

@@ -297,3 +297,9 @@ int64_t R64GetFileSize(const char* path)
     CloseHandle(file);
     return known ? size.QuadPart : -1;
 }
+
+bool WriteAll(HANDLE file, const void* data, DWORD n)
+{
+    DWORD done = 0;
+    return WriteFile(file, data, n, &done, nullptr) && done == n;
+}

@@ -103,3 +103,5 @@ bool R32Ascend(HANDLE file, const R32ChunkDesc* chunk);
 int64_t R64Seek(HANDLE file, int64_t position, DWORD method);
 // The size of a file by name, or -1.
 int64_t R64GetFileSize(const char* path);
+// True when all n bytes were written.
+bool WriteAll(HANDLE file, const void* data, DWORD n);

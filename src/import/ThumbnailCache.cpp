@@ -59,7 +59,7 @@ BITMAPINFOHEADER* CopyPicture(int32_t width, int32_t height, const BYTE* bits)
     return dib;
 }
 
-FileDateSizeStamp StampOf(const std::string& path)
+FileDateSizeStamp FileStampOf(const std::string& path)
 {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0)
@@ -193,8 +193,8 @@ bool CZqFileDateSizeInfoObject::ComputeInfo(const std::string& mediaPath, Info* 
     *info = Info{};
     if (!std::filesystem::exists(mediaPath))
         return false;
-    info->media = StampOf(mediaPath);
-    info->sideCar = StampOf(SideCarPath(mediaPath));
+    info->media = FileStampOf(mediaPath);
+    info->sideCar = FileStampOf(SideCarPath(mediaPath));
     return true;
 }
 

@@ -24,12 +24,6 @@ HANDLE OpenWithMode(const std::string& path, uint32_t mode)
     return CreateFile(path.c_str(), access, FILE_SHARE_READ, nullptr, creation, 0, nullptr);
 }
 
-bool WriteAll(HANDLE file, const void* data, DWORD n)
-{
-    DWORD done = 0;
-    return WriteFile(file, data, n, &done, nullptr) && done == n;
-}
-
 } // namespace
 
 HRESULT RewriteHeaderChunks(HANDLE file, const ZqvHeader& header)

@@ -59,12 +59,6 @@ void Grow(std::vector<Entry>& entries)
 
 bool Seek(HANDLE file, uint64_t to) { return !Negative(to) && R64Seek(file, int64_t(to), FILE_BEGIN) == int64_t(to); }
 
-bool WriteAll(HANDLE file, const void* data, DWORD n)
-{
-    DWORD done = 0;
-    return WriteFile(file, data, n, &done, nullptr) && done == n;
-}
-
 bool ReadAll(HANDLE file, void* data, DWORD n)
 {
     DWORD done = 0;

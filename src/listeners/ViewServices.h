@@ -467,6 +467,11 @@ struct ViewServices : ServiceTableBase {
     // Empty: No project view: no tooltip of it to hide.
     SERVICE(HideViewToolTip, void(ProjektInfo* project));
 
+    // The view's tool tip hidden and deleted; the view makes a new one when
+    // it lays out its views again.
+    // Empty: No project view: no tooltip of it to remove.
+    SERVICE(RemoveViewToolTip, void(ProjektInfo* project));
+
     // The object menu (a menu resource) at a point of the project's view,
     // built for the object (null: the current one).
     // Empty: No view window, so no menu opens.

@@ -9,7 +9,7 @@ namespace zqdba {
 namespace {
 
 // The server's dynamic SQL error, as for a table that does not exist yet.
-constexpr int kDsqlError = 335544569;
+constexpr int kEngineDsqlError = 335544569;
 
 } // namespace
 
@@ -72,7 +72,7 @@ void CUnqConstraintOnNullEnabled::UpdateNulls(IBPP::IStatement& statement)
         ExecuteTraced(statement,
                       "CConstraint::Create: ", std::string("UPDATE ") + Table() + " SET " + set + " WHERE " + where);
     } catch (const IBPP::Exception& exception) {
-        if (exception.EngineCode() != kDsqlError)
+        if (exception.EngineCode() != kEngineDsqlError)
             throw;
         DBTrace(4, std::string("CUnqConstraintOnNullEnabled::Create : exception cause T_Files still not created") +
                        exception.Origin() + " :\n" + exception.ErrorMessage());

@@ -4,6 +4,7 @@
 #include "mediadb/DBConfig.h"
 #include "mediadb/DBException.h"
 #include "mediadb/DBTrace.h"
+#include "mediadb/SplitPath.h"
 #include "platform/ibpp/ServerInstance.h"
 #include "platform/mmio/FileSystem.h"
 #include "platform/shell/Shell.h"
@@ -32,13 +33,6 @@ namespace {
 
 constexpr int kInitWaitMs = 20000;
 constexpr int kInitPollMs = 50;
-
-std::string WithSlash(std::string folder)
-{
-    if (!folder.empty() && folder.back() != '/')
-        folder += '/';
-    return folder;
-}
 
 // The application-data folder, else the documents folder (both made when
 // missing), else the root of the first fixed drive; empty when none is had.
@@ -197,7 +191,7 @@ void CDBAccessMap::VerifyDBFolder()
                                           "CDBAccessMap::VerifyDBFolder");
     }
     // The folder value names the folder itself, final separator or not.
-    m_databaseFolder = WithSlash(folder);
+    m_databaseFolder = FolderWithSlash(folder);
     m_databaseFile = m_databaseFolder + "orvex.fdb";
 }
 
@@ -220,7 +214,8 @@ int32_t CDBAccessMap::GetDBFolder(std::string& folder, const std::string& userNa
     if (base.empty())
         throw CIBPPExtensionException(kResultFolderNotCreated, "could not create directory path", "VerifyDBFolder");
     CreateOrThrow(base);
-    folder = WithSlash(base) + (userDependent ? "ORVEX/Common/Database." + userName : "ORVEX/Common/Database") + "/";
+    folder = FolderWithSlash(base) + (userDependent ? "ORVEX/Common/Database." + userName : "ORVEX/Common/Database") +
+             "/";
     CreateOrThrow(folder);
     // Shared by the users of the machine through its group, never by all.
     chmod(folder.c_str(), userDependent ? 0700 : 02770);

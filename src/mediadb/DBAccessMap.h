@@ -62,6 +62,9 @@ private:
 
 CDBAccessMap& GetDBAccessMap();
 
+// The calling thread's database, connected.
+inline IBPP::Database ThreadDatabase() { return GetDBAccessMap().GetDBAccessPtr()->GetDatabase(); }
+
 // Hands the events posted to the thread's connection to their sinks; the
 // thread that watches reads calls it, for example from its message loop.
 void DispatchEvents();

@@ -2,6 +2,7 @@
 
 #include "mediadb/DBException.h"
 #include "mediadb/DBTrace.h"
+#include "mediadb/SplitPath.h"
 #include "platform/ibpp/ServerInstance.h"
 #include "platform/shell/Shell.h"
 
@@ -20,13 +21,6 @@ int32_t RegistryResult(LSTATUS status)
     if (status == ERROR_SUCCESS)
         return 0;
     return status == ERROR_ACCESS_DENIED ? static_cast<int32_t>(0x80000009) : kResultFailed;
-}
-
-std::string WithSlash(std::string folder)
-{
-    if (!folder.empty() && folder.back() != '/')
-        folder += '/';
-    return folder;
 }
 
 std::string UserPasswordFile() { return InstanceFolder() + "orvex.password"; }
@@ -109,10 +103,10 @@ std::string InstanceFolder()
 {
     std::string folder = ReadConfigString("DefaultInstance", HKEY_LOCAL_MACHINE, kDatabaseKey);
     if (!folder.empty())
-        return WithSlash(folder);
+        return FolderWithSlash(folder);
     char common[MAX_PATH] = {};
     SHGetFolderPath(nullptr, CSIDL_COMMON_APPDATA | CSIDL_FLAG_CREATE, nullptr, 0, common);
-    return WithSlash(common) + "ORVEX/Common/Database/Server/";
+    return FolderWithSlash(common) + "ORVEX/Common/Database/Server/";
 }
 
 int ServerPort() { return static_cast<int>(ReadConfigDword("ServerPort", kDefaultServerPort)); }

@@ -18,19 +18,6 @@ namespace zqdba {
 namespace {
 
 constexpr const char* kOrigin = "CDBDirectory::Commit";
-// Characters of the volume's text columns.
-constexpr size_t kMaxVolumeText = 250;
-
-size_t CharacterCount(const std::string& text)
-{
-    size_t count = 0;
-    for (unsigned char c : text)
-        count += (c & 0xC0) != 0x80;
-    return count;
-}
-
-IBPP::Database ThreadDatabase() { return GetDBAccessMap().GetDBAccessPtr()->GetDatabase(); }
-
 bool IsLocalLocation(int32_t location) { return location >= zqdbvlLocalFixedHD && location <= zqdbvlLocalCDROM; }
 
 // "//server/share/" or "host:/export/".
@@ -57,7 +44,7 @@ std::string DirectoryTextBelow(const std::string& below)
     return text;
 }
 
-void Fail(int32_t result, const std::string& message) { throw CIBPPExtensionException(result, message, kOrigin); }
+void FailCommit(int32_t result, const std::string& message) { throw CIBPPExtensionException(result, message, kOrigin); }
 
 void AddName(std::string& names, const std::string& name)
 {
@@ -260,19 +247,19 @@ void CDBDirectory::CheckBeforeInsert() const
 {
     const DirectoryKey& k = m_key;
     if (k.location < zqdbvlLocalFixedHD || k.location > zqdbvlNetworkDrive)
-        Fail(kResultBadArgument, "wrong location!");
+        FailCommit(kResultBadArgument, "wrong location!");
     if (k.location == zqdbvlNetworkDrive && (!IsShareName(k.drive) || !EndsWith(k.directory, "/")))
-        Fail(kResultBadArgument, "wrong network drive! : " + k.drive);
+        FailCommit(kResultBadArgument, "wrong network drive! : " + k.drive);
     if (IsLocalLocation(k.location) && !IsLocalDrive(k.drive))
-        Fail(kResultBadArgument, "wrong drive!");
+        FailCommit(kResultBadArgument, "wrong drive!");
     if (IsLocalLocation(k.location) && k.directory.find("//") != std::string::npos)
-        Fail(kResultBadArgument, "wrong path. Double backslash!");
+        FailCommit(kResultBadArgument, "wrong path. Double backslash!");
     if (!StartsWith(k.directory, "/") || !EndsWith(k.directory, "/"))
-        Fail(kResultBadArgument, "wrong directory string! : " + k.directory);
+        FailCommit(kResultBadArgument, "wrong directory string! : " + k.directory);
     // A longer text would be cut by the column and then match other rows.
     if (CharacterCount(k.directory) > kMaxDirectoryText || CharacterCount(k.drive) > kMaxVolumeText ||
         CharacterCount(k.volumeName) > kMaxVolumeText || CharacterCount(k.fileSystemName) > kMaxVolumeText)
-        Fail(kResultBadArgument, "path-Component too long: " + k.drive + k.directory);
+        FailCommit(kResultBadArgument, "path-Component too long: " + k.drive + k.directory);
 }
 
 void CDBDirectory::Insert(IBPP::IStatement& statement)
@@ -287,7 +274,7 @@ void CDBDirectory::Insert(IBPP::IStatement& statement)
         if (!parent.m_inDatabase && parent.m_result >= 0)
             parent.Commit(statement);
         if (parent.m_result < 0 || !parent.m_inDatabase)
-            Fail(kResultBadArgument, "no parent id!");
+            FailCommit(kResultBadArgument, "no parent id!");
         parentId = parent.m_directoryId;
     }
     const char* insert = "EXECUTE PROCEDURE SP_GET_DIRID(?,?,?,?,?,?,?,?)";
@@ -307,7 +294,7 @@ void CDBDirectory::Insert(IBPP::IStatement& statement)
     statement.Execute();
     int32_t id = 0;
     if (!statement.Fetch() || statement.Get(1, id))
-        Fail(kResultFailed, "could not insert dir!");
+        FailCommit(kResultFailed, "could not insert dir!");
     m_directoryId = id;
     m_inDatabase = true;
 }
@@ -323,7 +310,7 @@ void CDBDirectory::Update(IBPP::IStatement& statement)
     if (m_ownerChangePending && m_assignToCurrentUser) {
         int32_t user = 0;
         if (int32_t result = GetDBAccessMap().GetUserID(&user); result < 0)
-            Fail(result, "no current user!");
+            FailCommit(result, "no current user!");
         owner = int64_t{user};
     }
     if (m_ownerChangePending)
@@ -345,7 +332,7 @@ void CDBDirectory::Update(IBPP::IStatement& statement)
 void CDBDirectory::Commit(IBPP::IStatement& statement)
 {
     if (m_excludedParent)
-        Fail(kResultParentExcluded, "parent directory is excluded from DB!");
+        FailCommit(kResultParentExcluded, "parent directory is excluded from DB!");
     if (!m_inDatabase)
         Insert(statement);
     Update(statement);

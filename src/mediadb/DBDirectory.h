@@ -25,8 +25,18 @@ constexpr int32_t zqdbdfExcluded = 0x20; // no sub-directory may be inserted
 constexpr int32_t kInheritedDirectoryFlags = 0x3F;
 // Directory type of a row that may name a file, not a folder.
 constexpr int32_t kDirectoryTypeOfFile = 2;
-// Characters of C_Directory.
+// Characters of C_Directory, and of the volume's text columns.
 constexpr size_t kMaxDirectoryText = 252;
+constexpr size_t kMaxVolumeText = 250;
+
+// The characters of a UTF-8 text, as the text columns count them.
+inline size_t CharacterCount(const std::string& text)
+{
+    size_t count = 0;
+    for (unsigned char c : text)
+        count += (c & 0xC0) != 0x80;
+    return count;
+}
 
 class IZQDBVolume : public IZQDBA {
 public:

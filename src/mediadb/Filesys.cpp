@@ -18,8 +18,6 @@ namespace zqdba {
 
 namespace {
 
-IBPP::Database ThreadDatabase() { return GetDBAccessMap().GetDBAccessPtr()->GetDatabase(); }
-
 // "(SELECT C_VolumeID FROM T_Volume WHERE ...)" of the volume.
 void WriteVolumeId(CBoundSql& sql, const CDBVolumeInfo& volume, const char* origin)
 {
@@ -272,7 +270,7 @@ int32_t RenameOrMoveFileEntry(const char* source, const char* destination, int32
             return kResultBadArgument;
         if (to.empty())
             operation = [&] { RemoveDir(from); };
-        else if (mode == 1)
+        else if (mode == kFileEntryMoved)
             operation = [&] { MoveLocalDir(from, to); };
         else
             operation = [&] { CopyLocalDir(from, to); };
@@ -381,7 +379,7 @@ void CopyOrMoveFileEntry(int32_t fileId, const std::string& destination, int32_t
         int32_t nameId = 0;
         if (!statement.Fetch() || statement.Get(1, nameId))
             throw CIBPPExtensionException(kResultFailed, "no file name id", "CopyOrMoveFileEntry");
-        if (mode == 1) {
+        if (mode == kFileEntryMoved) {
             // A row registered at the destination gives way; the moving row itself never.
             CBoundSql drop("DELETE FROM T_Files WHERE C_RefDirectoryID=");
             drop.Bind(int64_t{folderId}) << " AND C_RefFilenameID=";

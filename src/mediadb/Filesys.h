@@ -58,6 +58,7 @@ private:
 // with a separator) moved (mode 1) or copied (other modes) to the
 // destination, or deleted when there is none. 0, 0x8000000B, or the code
 // of a failure the exception handling did not repair.
+constexpr int32_t kFileEntryMoved = 1; // the mode of a move or a rename
 int32_t RenameOrMoveFileEntry(const char* source, const char* destination, int32_t mode);
 
 // These throw on failure.

@@ -14,8 +14,6 @@ namespace zqdba {
 
 namespace {
 
-IBPP::Database ThreadDatabase() { return GetDBAccessMap().GetDBAccessPtr()->GetDatabase(); }
-
 } // namespace
 
 int32_t WithRetries(const std::function<int32_t()>& body)

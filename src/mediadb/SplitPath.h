@@ -28,6 +28,13 @@ void NormalizeDrivePart(std::string& s);
 // Case-sensitive; an empty or over-long pattern never matches.
 bool StartsWith(const std::string& s, const std::string& prefix);
 bool EndsWith(const std::string& s, const std::string& suffix);
+// The folder with one "/" at its end (an empty one stays empty).
+inline std::string FolderWithSlash(std::string folder)
+{
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+    return folder;
+}
 
 // Two separators and a server name.
 bool IsUncPath(const std::string& path);

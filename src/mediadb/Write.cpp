@@ -23,21 +23,12 @@ namespace {
 
 constexpr const char* kExecuteOrigin = "CWrite::Execute_intern";
 constexpr const char* kFindOrigin = "CWrite::CreateOrFind";
-// Characters of the file-name and volume text columns.
+// Characters of the file-name column.
 constexpr size_t kMaxFileName = 252;
-constexpr size_t kMaxVolumeText = 250;
 
 [[noreturn]] void Fail(const std::string& message, const char* origin, int32_t result = kResultBadArgument)
 {
     throw CIBPPExtensionException(result, message, origin);
-}
-
-size_t CharacterCount(const std::string& text)
-{
-    size_t count = 0;
-    for (unsigned char c : text)
-        count += (c & 0xC0) != 0x80;
-    return count;
 }
 
 // The first characters of a UTF-8 text, never cutting one in two.
@@ -79,8 +70,6 @@ void AddLoopItem(CBoundSql& update, bool& any, const char* assignment, const std
     AddSetItem(update, any, assignment, loop->name, ",");
     update.Bind(loop->group ? SqlValue(*loop->group) : SqlValue()) << "))";
 }
-
-IBPP::Database ThreadDatabase() { return GetDBAccessMap().GetDBAccessPtr()->GetDatabase(); }
 
 // Where a path lies on disk: a share's path below the drive the share is
 // mounted at now.

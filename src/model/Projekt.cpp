@@ -63,7 +63,6 @@ WaveProjekteKeptOpen::~WaveProjekteKeptOpen()
 
 namespace {
 
-constexpr const char* INTERN_PI = "Intern_PI";
 constexpr int CAT_PI = 7;
 constexpr int WORK_FOLDER_HARD_DISK = 6; // the work folder of sample projects
 

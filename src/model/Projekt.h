@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+// The owner name the project code gives its allocations and audio locks.
+inline constexpr const char* INTERN_PI = "Intern_PI";
+
 // CreateProjekt options.
 constexpr uint32_t CP_NO_OVERVIEWS = 0x02;
 constexpr uint32_t CP_KEEP_STORYBOARD_INDICATOR = 0x04;

@@ -34,12 +34,12 @@ double TempoFactor(PlayListEntry* o) { return GetPlayListEntryTimeFactor(o, TIME
 PlayListEntry* NodeAfter(PlayListEntry* o) { return o ? NextEntry(o) : nullptr; }
 PlayListEntry* NodeBefore(PlayListEntry* o) { return o ? PrevEntry(o) : nullptr; }
 
-SampleInfo* FirstTrack(ProjektInfo* p) { return p ? FirstEntry<SampleInfo>(&p->pi_SampleInfoList) : nullptr; }
+SampleInfo* FirstTrackOf(ProjektInfo* p) { return p ? FirstEntry<SampleInfo>(&p->pi_SampleInfoList) : nullptr; }
 
 template <class Visit>
-void ForEachObject(ProjektInfo* p, Visit visit)
+void ForEachObjectOfProject(ProjektInfo* p, Visit visit)
 {
-    for (SampleInfo* t = FirstTrack(p); t; t = NextEntry(t))
+    for (SampleInfo* t = FirstTrackOf(p); t; t = NextEntry(t))
         for (PlayListEntry* o : ObjectsOf(t))
             visit(o);
 }
@@ -217,7 +217,7 @@ void MarkSameSpanSelected(ProjektInfo* project, PlayListEntry* o, uint32_t bits)
 {
     if (!o)
         return;
-    ForEachObject(project, [&](PlayListEntry* x) {
+    ForEachObjectOfProject(project, [&](PlayListEntry* x) {
         if ((x->ple_Flags & PLE_SELECTED) && x->ple_StartZeit == o->ple_StartZeit && x->ple_EndZeit == o->ple_EndZeit)
             x->ple_Flags3 |= bits;
     });
@@ -238,7 +238,7 @@ void MarkObjectSourceEnd(PlayListEntry* o, ProjektInfo* project)
 
 void ClearSourceEndMarks(ProjektInfo* project)
 {
-    ForEachObject(project, [](PlayListEntry* o) {
+    ForEachObjectOfProject(project, [](PlayListEntry* o) {
         o->ple_Flags3 &= ~PLE3_ENDS_AT_MATERIAL_END;
         o->ple_Flags4 &= ~(PLE4_JOINED_PREV | PLE4_JOINED_NEXT);
     });
@@ -824,7 +824,7 @@ void FitTransitionObject(PlayListEntry* h, PlayListEntry* r, PlayListEntry* q) {
 
 void UpdateCrossfadeFlags(ProjektInfo* project, bool force)
 {
-    for (SampleInfo* t = FirstTrack(project); t; t = NextEntry(t))
+    for (SampleInfo* t = FirstTrackOf(project); t; t = NextEntry(t))
         UpdateCrossfadeFlagsOnTrack(t, force);
 }
 
@@ -902,7 +902,7 @@ void UpdateCrossfadesOfMovedObject(PlayListEntry* object, PlayListEntry* oldPrev
 
 void ReorderTransitionObjects(ProjektInfo* project)
 {
-    for (SampleInfo* t = FirstTrack(project); t; t = NextEntry(t))
+    for (SampleInfo* t = FirstTrackOf(project); t; t = NextEntry(t))
         ReorderTransitionObjectsOnTrack(t);
 }
 
@@ -944,7 +944,7 @@ void ReorderTransitionObjectsOnTrack(SampleInfo* t)
 
 void ClearObjectFlagsInVIP(ProjektInfo* project, uint32_t bits, bool markChanged)
 {
-    ForEachObject(project, [&](PlayListEntry* o) {
+    ForEachObjectOfProject(project, [&](PlayListEntry* o) {
         if (o->ple_Flags3 & bits) {
             o->ple_Flags3 &= ~bits;
             if (markChanged)
@@ -1013,7 +1013,7 @@ PlayListEntry* FindTrackObjectAtX(ProjektInfo* project, int32_t position, int32_
 {
     PlayListEntry* found = nullptr;
     int32_t number = 0;
-    for (PlayListEntry* o = GetFirstTrackObject(FirstTrack(project)); o; o = GetNextTrackObject(o), ++number) {
+    for (PlayListEntry* o = GetFirstTrackObject(FirstTrackOf(project)); o; o = GetNextTrackObject(o), ++number) {
         int32_t from = o->ple_StartZeit, to = o->ple_EndZeit;
         GetViewServices().GetObjectDisplayExtent(project, o, &from, &to);
         if (from > position)
@@ -1046,7 +1046,7 @@ PlayListEntry* FindSelectedChannelPartner(ProjektInfo* project, PlayListEntry* o
     if (!project || !o || !o->ple_PI || o->ple_PI->pi_SampleInfoCount != 2)
         return nullptr;
     PlayListEntry* partner = nullptr;
-    ForEachObject(project, [&](PlayListEntry* x) {
+    ForEachObjectOfProject(project, [&](PlayListEntry* x) {
         if (!partner && x != o && (x->ple_Flags & PLE_SELECTED) && x->ple_PI == o->ple_PI && x->ple_SI != o->ple_SI &&
             x->ple_StartSample == o->ple_StartSample && x->ple_EndSample == o->ple_EndSample)
             partner = x;
@@ -1090,7 +1090,7 @@ void SetSourceRangeFromObject(ProjektInfo* source, PlayListEntry* o)
 
 void ClearTrackRedrawFlags(ProjektInfo* project)
 {
-    for (SampleInfo* t = FirstTrack(project); t; t = NextEntry(t)) {
+    for (SampleInfo* t = FirstTrackOf(project); t; t = NextEntry(t)) {
         t->si_RedrawTrack = 0;
         t->si_RedrawAll = 0;
     }

@@ -63,7 +63,7 @@ bool WantsWholeRedraw(const ProjektInfo* p)
 
 void ResetStates(ProjektInfo* p) { GetViewServices().ResetTrackObjectStates(p); }
 
-void RedrawArrangement(ProjektInfo* p) { GetViewServices().RedrawArrangement(p, 0); }
+void RedrawWholeArrangement(ProjektInfo* p) { GetViewServices().RedrawArrangement(p, 0); }
 
 int32_t SnappedPosition(ProjektInfo* p, int32_t position) { return GetViewServices().SnapPosition(p, position, 0); }
 
@@ -252,7 +252,7 @@ int RemoveObjectsBySelection(ProjektInfo* p, int which)
     if (which > 1)
         return which;
     if (WantsWholeRedraw(p))
-        RedrawArrangement(p);
+        RedrawWholeArrangement(p);
     else
         MarkChangedTracksForRedraw(p);
     return CreateUndoProjekt(p) ? 1 : 0;
@@ -323,7 +323,7 @@ void ToggleSelectedAudioObjectFlag(ProjektInfo* p)
                 o->ple_Flags |= PLE_REDRAW;
             }
     MarkProjektChanged(p, __FILE__, __LINE__);
-    RedrawArrangement(p);
+    RedrawWholeArrangement(p);
 }
 
 void SetObjectAttributeOnSelection(ProjektInfo* p, int32_t value, int mode)
@@ -331,7 +331,7 @@ void SetObjectAttributeOnSelection(ProjektInfo* p, int32_t value, int mode)
     if (!p || p->pi_Kind != PROJEKT_KIND_VIP || !AnyObjectOnUnlocked(p, ActedOnBits(mode)))
         return;
     ForUnlockedTracks(p, [&](SampleInfo* t) { TrackObjectOp(p, t, value, 0, mode); });
-    RedrawArrangement(p);
+    RedrawWholeArrangement(p);
     MarkProjektChanged(p, __FILE__, __LINE__);
     CreateUndoProjekt(p);
 }
@@ -362,7 +362,7 @@ void SetHotSpotAtCursor(ProjektInfo* p)
     if (left != SnappedPosition(p, p->RangeInfo.ri_Right))
         return;
     ForUnlockedTracks(p, [&](SampleInfo* t) { TrackObjectOp(p, t, left, 0, TOP_SET_HOTSPOT); });
-    RedrawArrangement(p);
+    RedrawWholeArrangement(p);
     MarkProjektChanged(p, __FILE__, __LINE__);
     CreateUndoProjekt(p);
 }

@@ -27,7 +27,6 @@
 
 namespace {
 
-const char* const INTERN_PI = "Intern_PI";
 constexpr int CAT_UNDO_PI = 7;
 
 void FlushFrameCache() { GetPictureServices().FlushVideoFrameCache(); }

@@ -116,8 +116,8 @@ HRESULT CZqDShowOverlayVideoMode::ConnectPlaybackGraph()
     IPin* output = nullptr;
     hr = GetUnconnectedOutputPin(m_mixerFilter, &output);
     ZQ_VIDEO_MODE_STEP(hr);
-    if (FAILED(hr))
-        return hr;
+    if (hr != S_OK)
+        return FAILED(hr) ? hr : VFW_E_NOT_CONNECTED;
     hr = m_graph->Render(output);
     output->Release();
     ZQ_VIDEO_MODE_STEP(hr);

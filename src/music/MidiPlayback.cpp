@@ -10,6 +10,7 @@
 #include "listeners/ViewServices.h"
 #include "model/PlayListEntry.h"
 #include "music/MidiProjects.h"
+#include "platform/media/AudioOutput.h"
 #include "platform/profile/Profile.h"
 
 #include <algorithm>
@@ -26,6 +27,7 @@ namespace {
 constexpr double kNeverSet = -1e300;
 constexpr UINT IDS_MIDI_DEVICE_MISSING = 3997;
 constexpr UINT IDS_NO_MIDI_DEVICE = 3999;
+constexpr UINT IDS_MIDI_DEVICE_WITHOUT_SOUND = 62312;
 constexpr int kControllerBankMsb = 0, kControllerBankLsb = 32, kControllerVolume = 7, kControllerSustain = 64;
 constexpr int kProgramSlot = 128, kPressureSlot = 129, kBendSlot = 130;
 constexpr uint32_t kPlaySoloObjects = 0x80000000; // play mode: only the project's two solo objects play
@@ -47,6 +49,7 @@ struct Glue {
     int jobsInBuffer = 0;
     bool bufferStarts = true; // the next object scheduled is the first of a buffer
     bool firstStart = true;
+    bool outputMissingTold = false;
     int status = 1;
     // The batch being gathered: a fixed array, as a job is added for
     // nearly every event of every buffer.
@@ -619,6 +622,7 @@ void InitMidi()
     g.noDevices = g.outputDevices == 0;
     g.device = GetMidiOutDevice();
     g.firstStart = true;
+    g.outputMissingTold = false;
 }
 
 int GetMidiOutDevice()
@@ -643,12 +647,21 @@ bool HasMidiObjects(ProjektInfo* movie, bool onlyInRange)
     return false;
 }
 
-void ShowMidiDeviceMessage(int device)
+// Told once a run: later plays go on without the MIDI output silently.
+void TellMidiOutputMissing(int device)
 {
-    if (device < 0 || device >= MidiEngineDeviceCount())
+    Glue& g = G();
+    if (g.outputMissingTold)
         return;
-    char text[257] = {};
-    std::snprintf(text, sizeof text, LoadResString(IDS_MIDI_DEVICE_MISSING), MidiEngineDeviceName(device).c_str());
+    g.outputMissingTold = true;
+    if (device < 0 || device >= MidiEngineDeviceCount()) {
+        ShowMessageId(IDS_NO_MIDI_DEVICE, MB_ICONEXCLAMATION);
+        return;
+    }
+    // The synthesizer plays through the sound output: without one, that is the reason.
+    const UINT textId = HasAudioOutputSystem() ? IDS_MIDI_DEVICE_MISSING : IDS_MIDI_DEVICE_WITHOUT_SOUND;
+    char text[512] = {};
+    std::snprintf(text, sizeof text, LoadResString(textId), MidiEngineDeviceName(device).c_str());
     ShowMessageText(text, MB_ICONEXCLAMATION);
 }
 
@@ -683,12 +696,12 @@ int PrepareMidiSampleProject(ProjektInfo* project, bool noDevice)
     if (noDevice || !(project->pi_MediaFlags & MF_MIDI) || g.device == kMidiNoDevice || g.outputDevices == 0)
         return 1;
     if (g.noDevices) {
-        ShowMessageId(IDS_NO_MIDI_DEVICE, MB_ICONEXCLAMATION);
+        TellMidiOutputMissing(-1);
         return 0;
     }
     if (OpenMidiDevice(project, g.device, true, 0) != 1) {
         g.status = 100;
-        ShowMidiDeviceMessage(g.device);
+        TellMidiOutputMissing(g.device);
         g.status = 1;
         return 0;
     }
@@ -736,23 +749,22 @@ int PrepareMidiPlayback(ProjektInfo* project, bool noDevice)
     if (noDevice || !midi)
         return 1;
     if (g.outputDevices == 0) {
-        if (!other) {
-            ShowMessageId(IDS_NO_MIDI_DEVICE, MB_ICONEXCLAMATION);
-            return 0;
-        }
-        return 1;
+        TellMidiOutputMissing(-1);
+        return other ? 1 : 0;
     }
     bool any = false, first = true;
     for (SampleInfo* track : TracksOf(project)) {
         MidiTrackState& ts = GetMidiTrackState(track);
         ts.deviceOpened = OpenMidiDevice(project, g.device, first, 0) == 1;
         first = false;
-        if (!ts.deviceOpened && !other) {
+        if (!ts.deviceOpened) {
             g.status = 100;
-            ShowMidiDeviceMessage(g.device);
+            TellMidiOutputMissing(g.device);
             g.status = 1;
-            stopMidi();
-            return 0;
+            if (!other) {
+                stopMidi();
+                return 0;
+            }
         }
         any = any || ts.deviceOpened;
     }

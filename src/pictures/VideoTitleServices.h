@@ -13,6 +13,12 @@ struct VideoTitleServices : ServiceTableBase {
     // reference: its text with decorations and alpha, cut to what it covers.
     // Empty: No titles: a title object shows nothing, like a picture that cannot be read.
     SERVICE(CreateTitleFrame, IZQVideoFrame*(PlayListEntry* title, SIZE output, double aspect), nullptr);
+
+    // After the title's frame for an output: a title that left the
+    // anti-cropping area of that output is pulled back into it (a ticker
+    // only across its way).
+    // Empty: No titles: nothing to pull back.
+    SERVICE(KeepTitleInFrame, void(PlayListEntry* title, SIZE output, double aspect));
 };
 
 inline VideoTitleServices& GetVideoTitleServices() { return ServiceTable<VideoTitleServices>(); }

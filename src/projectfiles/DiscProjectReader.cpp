@@ -2,6 +2,7 @@
 
 #include "projectfiles/MovieProject.h"
 #include "projectfiles/ProjectEntryPoints.h"
+#include "projectfiles/ProjectFileTexts.h"
 #include "projectfiles/ProjectReader.h"
 #include "projectfiles/ProjectWriter.h"
 
@@ -32,7 +33,6 @@ constexpr FOURCC CK_DPSH = mmioFOURCC('D', 'P', 'S', 'H');
 constexpr uint32_t kDiscLoadingState = 0x100; // of SampleBase's state word
 constexpr UINT IDS_DUPLICATE_DISC_MOVIE = 2596;
 constexpr UINT IDS_NEW_NAME = 2597;
-constexpr UINT IDS_CANCEL = 1583;
 constexpr int kMaxMovieNumber = 99;
 
 bool IsListOf(const MMCKINFO& ck, FOURCC type) { return ck.ckid == FOURCC_LIST && ck.fccType == type; }
@@ -235,7 +235,7 @@ void ResolveDuplicateDiscMovie(ProjektInfo* movie)
     if (!clash)
         return;
     const std::string text = FormatProjectFileText(IDS_DUPLICATE_DISC_MOVIE, movie->pi_FileName);
-    if (AskTwoButtons(text.c_str(), IDS_NEW_NAME, IDS_CANCEL, MB_ICONEXCLAMATION) != 1) {
+    if (AskTwoButtons(text.c_str(), IDS_NEW_NAME, kCancelButtonText, MB_ICONEXCLAMATION) != 1) {
         CloseProjekt(movie);
         return;
     }

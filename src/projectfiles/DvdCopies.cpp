@@ -4,6 +4,7 @@
 #include "projectfiles/DvdTitleSets.h"
 #include "projectfiles/FileCopy.h"
 #include "projectfiles/FileTypes.h"
+#include "projectfiles/ProjectFileTexts.h"
 #include "projectfiles/ProjectLoader.h"
 
 #include "core/File.h"
@@ -34,7 +35,6 @@ namespace {
 constexpr UINT IDS_DVD_SEGMENT = 7482;
 constexpr UINT IDS_COPY_WHOLE_DISC = 7508;
 constexpr UINT IDS_COPY_MOVIE = 7509;
-constexpr UINT IDS_CANCEL = 1583;
 constexpr UINT IDS_IMAGE_FOLDER = 7511;
 constexpr UINT IDS_FILM = 8380;
 constexpr UINT IDS_CHOOSE_FOLDER = 133;
@@ -63,7 +63,7 @@ std::string ExtensionOf(const std::string& path)
     return dot == std::string::npos ? std::string() : name.substr(dot);
 }
 
-bool HasExtensionNoCase(const std::string& name, const char* extension)
+bool NameHasExtension(const std::string& name, const char* extension)
 {
     return strcasecmp(ExtensionOf(name).c_str(), extension) == 0;
 }
@@ -90,7 +90,7 @@ bool IsOfTitleSet(const std::string& name, const std::string& prefix)
 bool IsTitleSetName(const std::string& path)
 {
     std::string copy = path;
-    return DvdTitleSetFileName(&copy, false, false, HasExtensionNoCase(path, ".IFO")) == S_OK;
+    return DvdTitleSetFileName(&copy, false, false, NameHasExtension(path, ".IFO")) == S_OK;
 }
 
 bool Exists(const std::string& path) { return FileExists(path.c_str()); }
@@ -137,7 +137,7 @@ std::string Filtered(std::string name)
 int VideoPartTitleSet(const std::string& path)
 {
     int set = 0, part = 0;
-    return HasExtensionNoCase(path, ".VOB") && std::sscanf(TitleOf(path).c_str(), "VTS_%d_%d", &set, &part) == 2 &&
+    return NameHasExtension(path, ".VOB") && std::sscanf(TitleOf(path).c_str(), "VTS_%d_%d", &set, &part) == 2 &&
                    set != 0 && part != 0
                ? set
                : 0;
@@ -188,12 +188,12 @@ int ImportDvdFolder(const char* sourcePath, std::string* target, bool* copied)
     for (const std::string& name : FilesOf(folder)) {
         if (!IsOfTitleSet(name, prefix))
             continue;
-        if (HasExtensionNoCase(name, ".VOB"))
+        if (NameHasExtension(name, ".VOB"))
             if (const int part = GetDvdVobPart(name)) {
                 mask |= 1u << (part - 1);
                 ++parts;
             }
-        if (HasExtensionNoCase(name, ".IFO"))
+        if (NameHasExtension(name, ".IFO"))
             ++informationFiles;
     }
     if (mask != (1u << parts) - 1 || informationFiles < 1 || parts + informationFiles <= 1)
@@ -208,7 +208,7 @@ int ImportDvdFolder(const char* sourcePath, std::string* target, bool* copied)
     if (!dvdMode) {
         scope = (GetRequesterServices().AskThreeButtons
                      ? GetRequesterServices().AskThreeButtons(LoadResString(IDS_DVD_SEGMENT), IDS_COPY_WHOLE_DISC,
-                                                              IDS_COPY_MOVIE, IDS_CANCEL)
+                                                              IDS_COPY_MOVIE, kCancelButtonText)
                      : 3);
         if (scope != kWholeDisc && scope != kThisTitleSet)
             return 0;
@@ -325,7 +325,7 @@ std::string ImportTypeKey(const char* path)
     if (!path)
         return {};
     std::string name = path;
-    if (HasExtensionNoCase(name, ".jpg") && Exists(PathWithoutExtension(name) + ".jpx"))
+    if (NameHasExtension(name, ".jpg") && Exists(PathWithoutExtension(name) + ".jpx"))
         name = PathWithoutExtension(name) + ".jpg-jpx";
     else if (GetFileChannelCount(path, false) > 2)
         name += "_Surround";

@@ -6,6 +6,7 @@
 #include "core/ResourceString.h"
 #include "core/TextFormat.h"
 #include "core/UiSink.h"
+#include "projectfiles/ProjectFileTexts.h"
 #include "projectfiles/ProjectWriter.h"
 
 #include <algorithm>
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr UINT IDS_LOADING = 1555;
 constexpr UINT IDS_FILE_TOO_LARGE_FOR_VOLUME = 8210;
 // Progress counts blocks of 1024 bytes; the data moves in larger pieces.
 constexpr int64_t kProgressBlock = 1024;
@@ -95,7 +95,7 @@ public:
         IUiSink& sink = GetUiSink();
         const bool progress = m_size >= kProgressBlock;
         if (progress)
-            sink.ProgressBegin({LoadStringChecked(IDS_LOADING), 100, m_cancellable});
+            sink.ProgressBegin({LoadStringChecked(kLoadingFilesText), 100, m_cancellable});
         const bool ok = Copy(sink, progress);
         if (progress)
             sink.ProgressEnd();

@@ -255,7 +255,8 @@ int CProjectFileName::MakeDerivedPath(char* out, const char* drive, int folderKi
         useDir = dir;
     }
     std::string title = m_Title;
-    char buffer[MODEL_NAME_LEN];
+    // The title with a suffix, kept to the length of a name field.
+    auto suffixed = [&](const char* suffix) { return (title + suffix).substr(0, MODEL_NAME_LEN - 1); };
     switch (nameKind) {
     case NAME_WITH_EXTENSION:
     case NAME_WITH_EXTENSION_PATTERN:
@@ -267,18 +268,9 @@ int CProjectFileName::MakeDerivedPath(char* out, const char* drive, int folderKi
         if (nameKind == NAME_WITH_EXTENSION_PATTERN)
             title += "_*";
         break;
-    case NAME_BACKUP:
-        std::snprintf(buffer, sizeof buffer, "%s_BAK", m_Title);
-        title = buffer;
-        break;
-    case NAME_NUMBERED_BACKUP:
-        std::snprintf(buffer, sizeof buffer, "%s_BAK%%ld", m_Title);
-        title = buffer;
-        break;
-    case NAME_PLACE_HOLDER:
-        std::snprintf(buffer, sizeof buffer, "%s_plhld", m_Title);
-        title = buffer;
-        break;
+    case NAME_BACKUP: title = suffixed("_BAK"); break;
+    case NAME_NUMBERED_BACKUP: title = suffixed("_BAK%ld"); break;
+    case NAME_PLACE_HOLDER: title = suffixed("_plhld"); break;
     default: break;
     }
     std::string ext = m_Extension;

@@ -2,6 +2,7 @@
 #include "core/Rounding.h"
 #include "projectfiles/CurveChunks.h"
 #include "projectfiles/ProjectFileRecords.h"
+#include "projectfiles/ProjectFileTexts.h"
 #include "projectfiles/ProjectLoader.h"
 
 #include "audio/SampleBase.h"
@@ -21,7 +22,6 @@
 
 namespace {
 
-constexpr UINT IDS_LOADING = 1554;
 constexpr UINT IDS_NO_SYNTHESIZERS = 1640;
 // Reader flags: no progress window (0x8000, and loads without header files);
 // nobody at the screen (the small question, the unattended-load state).
@@ -42,7 +42,7 @@ public:
                                   !GetTvRecorderServices().IsRecorderMode())
     {
         if (m_shown)
-            GetUiSink().ProgressBegin({LoadStringChecked(IDS_LOADING), 0, false});
+            GetUiSink().ProgressBegin({LoadStringChecked(kLoadingText), 0, false});
     }
     ~MediaLoadProgress()
     {

@@ -1,12 +1,14 @@
 #include "projectfiles/ObjectChunks.h"
 #include "core/RecordFields.h"
 
+#include "audiofx/EffectChunks.h"
 #include "core/ProgramOptions.h"
 #include "projectfiles/AppliedEffectFiles.h"
 #include "projectfiles/CurveChunks.h"
 #include "projectfiles/MovieProject.h"
 #include "projectfiles/ObjectExtraChunks.h"
 #include "projectfiles/PluginChainChunks.h"
+#include "projectfiles/ProjectFileTexts.h"
 #include "projectfiles/ProjectLoader.h"
 #include "projectfiles/ProjectReader.h"
 #include "projectfiles/VideoEffects.h"
@@ -706,7 +708,6 @@ namespace {
 constexpr UINT IDS_OBJECT_SAVE_NUMBERS = 1598;
 constexpr UINT IDS_OBJECT_BEHIND_MEDIA = 1501;
 constexpr UINT IDS_CONTINUE = 1633;
-constexpr UINT IDS_CANCEL = 1583;
 constexpr UINT IDS_LOADING_TRACK = 3623;
 
 // Calls of the optional-chunk writers: a non-zero result fails the object.
@@ -1045,7 +1046,7 @@ bool ObjectRead::Create(const MMCKINFO& ck)
             char text[1024];
             std::snprintf(text, sizeof text, LoadResStringDefault(IDS_OBJECT_BEHIND_MEDIA, "%s: %s %ld"), movieName,
                           media->pi_FileName, static_cast<long>(origStart - mediaSize));
-            if (AskTwoButtons(text, IDS_CONTINUE, IDS_CANCEL, MB_ICONQUESTION) != 1) {
+            if (AskTwoButtons(text, IDS_CONTINUE, kCancelButtonText, MB_ICONQUESTION) != 1) {
                 if (project)
                     GetViewServices().RedrawArrangement(project, 0);
                 return false;
@@ -1259,7 +1260,6 @@ ChunkRead LoadPlaceHolderList(HMMIO file, const MMCKINFO& listChunk, ProjektInfo
 
 namespace {
 
-constexpr UINT IDS_LOADING = 1554;
 // The tracks of a movie of more than this many show the loading progress.
 constexpr int32_t kProgressAboveTracks = 3;
 // Track indexes of the first-track argument: the current track, none.
@@ -1285,7 +1285,7 @@ public:
         if (!m_shown)
             return;
         IUiSink& sink = GetUiSink();
-        sink.ProgressBegin({LoadStringChecked(IDS_LOADING), 0, false});
+        sink.ProgressBegin({LoadStringChecked(kLoadingText), 0, false});
         sink.ProgressSetPercent(89);
         m_progress.show = [](void*, int32_t position, const char* text) {
             GetUiSink().ProgressSetPercent(position);

@@ -28,7 +28,6 @@ constexpr FOURCC CK_OEFC = mmioFOURCC('o', 'e', 'f', 'c');
 constexpr FOURCC CK_OTRN = mmioFOURCC('o', 't', 'r', 'n');
 constexpr FOURCC CK_SFNM = mmioFOURCC('s', 'f', 'n', 'm');
 constexpr FOURCC CK_USGR = mmioFOURCC('u', 's', 'g', 'r');
-constexpr FOURCC CK_AUFX = mmioFOURCC('A', 'U', 'F', 'X');
 constexpr FOURCC FILE_KIND_SVIP = mmioFOURCC('S', 'V', 'I', 'P');
 constexpr FOURCC FILE_KIND_SOBJ = mmioFOURCC('S', 'O', 'B', 'J');
 constexpr FOURCC FILE_KIND_SCFX = mmioFOURCC('S', 'C', 'F', 'X');

@@ -48,7 +48,7 @@ int32_t GetDefaultTrackForMedia(ProjektInfo* movie, uint32_t mediaFlags)
 
 namespace {
 
-SampleInfo* TrackAt(ProjektInfo* movie, int32_t index)
+SampleInfo* MovieTrackAt(ProjektInfo* movie, int32_t index)
 {
     SampleInfo* t = FirstEntry<SampleInfo>(&movie->pi_SampleInfoList);
     while (t && index-- > 0)
@@ -219,7 +219,7 @@ PlayListEntry* LoadObjectFile(const ObjectFileRequest& r)
                 return Fail(failed); // objects cannot be read without the header that dates them
             if (trackCounter == -1)
                 trackCounter = GetDefaultTrackForMedia(movie, LoadedMediaFlags());
-            SampleInfo* track = TrackAt(movie, trackCounter);
+            SampleInfo* track = MovieTrackAt(movie, trackCounter);
             if (!track)
                 return true;
             if (position == ENDLESS)

@@ -11,6 +11,7 @@
 #include "projectfiles/ProjectEntryPoints.h"
 #include "projectfiles/ProjectFinder.h"
 #include "projectfiles/ProjectReader.h"
+#include "projectfiles/TransitionFiles.h"
 #include "audio/TvCaptureServices.h"
 
 #include <algorithm>
@@ -20,7 +21,6 @@
 namespace {
 
 constexpr FOURCC CK_MAFX = mmioFOURCC('M', 'A', 'F', 'X');
-constexpr FOURCC CK_TRNS = mmioFOURCC('t', 'r', 'n', 's');
 constexpr FOURCC kHeaderIds[] = {CK_SOBJ, CK_SRAP, CK_SHDP, CK_SVIP, CK_S3FX, CK_MAFX,
                                  CK_SAFX, CK_SCFX, CK_SIFX, CK_STFX, CK_TRNS};
 constexpr int16_t kTitleMediaKind = 5;

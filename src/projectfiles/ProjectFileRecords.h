@@ -16,6 +16,8 @@ constexpr FOURCC CK_SVIP = mmioFOURCC('S', 'V', 'I', 'P');
 constexpr FOURCC CK_PROI = mmioFOURCC('P', 'R', 'O', 'I');
 constexpr FOURCC LIST_PHYS = mmioFOURCC('p', 'h', 'y', 's');
 constexpr FOURCC CK_FILE = mmioFOURCC('f', 'i', 'l', 'e');
+// The checksum of a media file's start, in its file entry.
+constexpr FOURCC CK_MCSO = mmioFOURCC('m', 'c', 's', 'o');
 constexpr FOURCC CK_MPLI = mmioFOURCC('m', 'p', 'l', 'i');
 constexpr FOURCC CK_MPRJ = mmioFOURCC('m', 'p', 'r', 'j');
 constexpr FOURCC CK_MPHD = mmioFOURCC('m', 'p', 'h', 'd');

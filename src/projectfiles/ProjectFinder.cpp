@@ -4,6 +4,7 @@
 #include "projectfiles/FileTypes.h"
 #include "projectfiles/LoadFileMissing.h"
 #include "projectfiles/ProjectFileRecords.h"
+#include "projectfiles/ProjectReader.h"
 
 #include "audio/SampleBase.h"
 #include "core/File.h"
@@ -32,8 +33,6 @@ namespace {
 
 std::atomic<ImportedWaveWriter> g_waveWriter{nullptr};
 
-constexpr FOURCC CK_SHDP = mmioFOURCC('S', 'H', 'D', 'P');
-constexpr FOURCC CK_MCSO = mmioFOURCC('m', 'c', 's', 'o');
 constexpr FOURCC CK_MCAO = mmioFOURCC('m', 'c', 'a', 'o');
 
 // A 260-byte text field of the header, always terminated.

@@ -19,7 +19,6 @@
 #include "core/Logger.h"
 #include "core/Messages.h"
 #include "core/PathNames.h"
-#include "core/WindowsVersion.h"
 #include "core/TextFormat.h"
 #include "core/UiSink.h"
 #include "model/ModelServices.h"
@@ -52,9 +51,13 @@
 #include <fstream>
 #include <string>
 #include <strings.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
+
+// What stands after "cannot be read" when the file itself opens: its content.
+constexpr UINT kUnreadableContent = 62313;
 
 std::string& LastMissingFileName()
 {
@@ -680,10 +683,13 @@ void CProjectLoader::ShowLoadError(const char* path, int kind, DWORD flags, DWOR
         std::string all = text;
         if (extra && *extra)
             all += extra;
-        if (IsWindowsVista())
-            all += LoadResString(7450);
+        else if (access(path, R_OK) == 0)
+            all += LoadResString(kUnreadableContent);
+        else
+            all += LoadResString(7450); // the drive or the user's rights stand in the way
         StrCopySafe(text, all.c_str(), sizeof text);
     }
+    LogPrintfAlways("load error: %s", text);
     ShowMessageEx(text, MB_OK, 102391);
 }
 

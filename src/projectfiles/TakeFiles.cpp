@@ -4,6 +4,7 @@
 #include "projectfiles/EffectFiles.h"
 #include "projectfiles/MovieProject.h"
 #include "projectfiles/ObjectChunks.h"
+#include "projectfiles/ProjectFileTexts.h"
 #include "projectfiles/ProjectReader.h"
 #include "projectfiles/ProjectWriter.h"
 #include "projectfiles/Thumbnails.h"
@@ -28,10 +29,8 @@
 namespace {
 
 constexpr UINT IDS_SAVE_TAKE = 2708;
-constexpr UINT IDS_LOADING = 1555;
 constexpr UINT IDS_OVERWRITE = 1642;
 constexpr UINT IDS_OVERWRITE_BUTTON = 1643;
-constexpr UINT IDS_CANCEL = 1583;
 constexpr uint32_t PLE3_TAKE_MARK = 0x10000000;
 constexpr uint32_t PLE2_OWN_NAME = 0x1000;
 
@@ -132,7 +131,7 @@ bool AskTakeName(const std::string& proposal, std::string* out)
         if (!FileExists(path))
             break;
         const std::string text = FormatProjectFileText(IDS_OVERWRITE, ShortenPathForDisplay(path, 40, false).c_str());
-        if (AskTwoButtons(text.c_str(), IDS_OVERWRITE_BUTTON, IDS_CANCEL, MB_ICONEXCLAMATION) == 1)
+        if (AskTwoButtons(text.c_str(), IDS_OVERWRITE_BUTTON, kCancelButtonText, MB_ICONEXCLAMATION) == 1)
             break;
     }
     *out = path;
@@ -255,7 +254,7 @@ int SaveSelectedObjectsAsTakes(ProjektInfo* project, const char* folder, bool as
             }
         }
     IUiSink& sink = GetUiSink();
-    sink.ProgressBegin({LoadStringChecked(IDS_LOADING), marked, false});
+    sink.ProgressBegin({LoadStringChecked(kLoadingFilesText), marked, false});
     int result = 0;
     bool cancelled = false;
     for (SampleInfo* t : TracksOf(project))

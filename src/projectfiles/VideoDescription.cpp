@@ -26,7 +26,6 @@ constexpr FOURCC CK_FAIO = mmioFOURCC('f', 'a', 'i', 'o');
 constexpr FOURCC CK_FAFC = mmioFOURCC('f', 'a', 'f', 'c');
 constexpr FOURCC CK_FABF = mmioFOURCC('f', 'a', 'b', 'f');
 constexpr FOURCC CK_EIDT = mmioFOURCC('e', 'i', 'd', 't');
-constexpr FOURCC CK_MCSO = mmioFOURCC('m', 'c', 's', 'o');
 constexpr FOURCC kProgramTextIds[PROGRAM_GUIDE_TEXT_COUNT] = {
     mmioFOURCC('E', 'I', 'T', 'I'), mmioFOURCC('E', 'I', 'S', 'T'), mmioFOURCC('E', 'I', 'C', 'O'),
     mmioFOURCC('E', 'I', 'T', 'H'), mmioFOURCC('E', 'I', 'C', 'G'), mmioFOURCC('E', 'I', 'C', 'Y'),

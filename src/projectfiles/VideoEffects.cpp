@@ -622,7 +622,7 @@ int32_t ClampToInt32(int64_t v)
     return static_cast<int32_t>(v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : v);
 }
 
-struct FlagEffect {
+struct VideoFlagEffect {
     int word; // 0 flags A, 2 flags C
     uint32_t bit;
     int32_t id;
@@ -631,7 +631,7 @@ struct FlagEffect {
 };
 
 // Old records kept these effects as flag bits.
-constexpr FlagEffect FLAG_EFFECTS[] = {
+constexpr VideoFlagEffect FLAG_EFFECTS[] = {
     {2, 0x2, 22, true, 12},      {2, 0x1, 21, true, 12},      {2, 0x8, 20, true, 15},     {2, 0x800, 19, false, 0},
     {2, 0x400, 18, true, 0},     {2, 0x4, 17, true, 5},       {2, 0x10, 16, true, 14000}, {0, 0x2, 42, false, 0},
     {0, 0x4, 43, false, 0},      {0, 0x8, 44, false, 0},      {0, 0x10, 45, false, 0},    {0, 0x20, 46, false, 0},
@@ -698,7 +698,7 @@ void CVideoEffects::ReadFileEffectFlags(const uint8_t* bytes, int32_t size, cons
         if (recordVersion == 0)
             sfxSet = CEffFlags{};
     }
-    for (const FlagEffect& f : FLAG_EFFECTS) {
+    for (const VideoFlagEffect& f : FLAG_EFFECTS) {
         if (!((f.word == 0 ? flags : flags3) & f.bit))
             continue;
         sfxSet.Set(f.id);

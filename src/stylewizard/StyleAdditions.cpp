@@ -47,16 +47,9 @@ constexpr UINT IDS_SERIES_DOES_NOT_FIT = 6574;
 constexpr UINT IDS_GO_ON = 1633;
 constexpr uint32_t kIntroOutroFlags = 0x1101;
 constexpr uint32_t kIntroOutroFlagsAutomatic = 0x3101;
-constexpr int32_t kAddFileMode = 2;
-constexpr uint32_t kMoveFlags = 20;
-constexpr int32_t kMaxLinked = 256;
 constexpr int32_t kMusicTrack = STYLE_MUSIC_TRACK;
 constexpr uint32_t kWizardTitleText = 0x10000000;
 constexpr const char* kDefaultTitle = "title.tfx";
-
-uint32_t MediaOf(const PlayListEntry* o) { return o && o->ple_SI ? o->ple_SI->si_MediaFlags : 0; }
-
-bool IsAuxiliary(const PlayListEntry* o) { return (o->ple_Flags2 & PLE2_PARKED) != 0; }
 
 bool IsVisualMedia(const PlayListEntry* o) { return (MediaOf(o) & (MF_VIDEO | MF_PICTURE)) != 0; }
 
@@ -65,10 +58,6 @@ bool IsFile(const std::string& path)
     std::error_code error;
     return std::filesystem::is_regular_file(path, error);
 }
-
-int32_t LengthOf(const PlayListEntry* o) { return o->ple_EndZeit - o->ple_StartZeit; }
-
-bool InRun(const PlayListEntry* o) { return (o->ple_StyleFlags & (STYLE_MARK_STYLED | STYLE_MARK_INSERT)) != 0; }
 
 int32_t OneSecond(const StyleRunState& run) { return run.vsw_SampleRate; }
 
@@ -87,9 +76,9 @@ std::vector<PlayListEntry*> ObjectsOfTrack(SampleInfo* track)
 // files find them.
 std::vector<PlayListEntry*> EffectCarriers(ProjektInfo* project, PlayListEntry* object)
 {
-    PlayListEntry* found[kMaxLinked] = {};
-    const int32_t n = GetProjectFileServices().FindObjectsWithEffect(project, object, found, kMaxLinked);
-    return {found, found + std::clamp(n, 0, kMaxLinked)};
+    PlayListEntry* found[kMaxLinkedObjects] = {};
+    const int32_t n = GetProjectFileServices().FindObjectsWithEffect(project, object, found, kMaxLinkedObjects);
+    return {found, found + std::clamp(n, 0, kMaxLinkedObjects)};
 }
 
 // The latest end of the objects carrying the object's effect, or its own.

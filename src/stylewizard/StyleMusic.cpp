@@ -22,17 +22,14 @@
 
 namespace {
 
-constexpr uint32_t kMoveFlags = MOA_NO_GROUP | MOA_OBJECT_MODE;
 constexpr uint32_t kInsertFlags = 0x1001;
 constexpr uint32_t kAutomaticInsertFlags = 0x3001;
 constexpr uint32_t kAppendInsertFlags = 0x1000;
 constexpr uint32_t kOriginalAudioMedia = 0x2B;
-constexpr int32_t kAddFileMode = 2;
 constexpr int32_t kMissingMusicSeconds = 20;
 constexpr UINT IDS_INSERTING_MUSIC = 3589;
 constexpr UINT IDS_LOOP_MUSIC_QUESTION = 3610;
 constexpr UINT IDS_CUT_MUSIC_QUESTION = 3611;
-constexpr UINT IDS_OK = 2719;
 constexpr UINT IDS_IGNORE = 1089;
 
 bool IsMusicObject(const PlayListEntry* o)

@@ -22,7 +22,6 @@ namespace {
 constexpr int32_t kKeptLooks[] = {RFX_BRIGHTNESS,    FX_BRIGHT_GAMMA,  RFX_CONTRAST,     RFX_SATURATION, RFX_RED,
                                   RFX_GREEN,         RFX_BLUE,         RFX_BLUR,         FX_SEL_BLUR,    RFX_SHARPEN,
                                   RFX_CLRCORR_LEVEL, FX_WHITE_BALANCE, FX_RED_EYE_FILTER};
-constexpr int32_t kMaxLinkedObjects = 256;
 constexpr int32_t kMediaAudioOrMidi = 0x2B;
 
 void Restore(PlayListEntry* object, const ObjectLookEffects& saved, int32_t id)
@@ -51,8 +50,6 @@ void RestoreAutoColour(PlayListEntry* object, const ObjectLookEffects& saved)
             Restore(object, saved, id);
     }
 }
-
-uint32_t MediaOf(const PlayListEntry* o) { return o->ple_SI ? o->ple_SI->si_MediaFlags : 0; }
 
 int32_t FadeOrBuiltIn(int32_t fade, ProjektInfo* project)
 {

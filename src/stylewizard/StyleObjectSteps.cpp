@@ -37,7 +37,6 @@
 
 namespace {
 
-constexpr uint32_t kMoveFlags = MOA_NO_GROUP | MOA_OBJECT_MODE;
 constexpr int32_t kPlainCut = 0;
 constexpr uint32_t kMusicTimeFactorFlags = 1024;
 constexpr int32_t kMinSceneSeconds = 5;
@@ -48,8 +47,6 @@ int32_t Snap(ProjektInfo* project, int32_t position)
 {
     return GetViewServices().SnapPositionInCurrentView(project, position, 0.5, 6);
 }
-
-int32_t LengthOf(const PlayListEntry* o) { return o->ple_EndZeit - o->ple_StartZeit; }
 
 bool HasMediaFlags(const PlayListEntry* o, uint32_t mask) { return o->ple_SI && (o->ple_SI->si_MediaFlags & mask); }
 

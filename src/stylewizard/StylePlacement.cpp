@@ -37,13 +37,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr uint32_t kLengthMoveFlags = 20;
-constexpr int32_t kMaxLinkedObjects = 256;
 constexpr uint32_t kBarTimeFactorFlags = 1024;
 
 bool IsVideo(const PlayListEntry* o) { return o->ple_SI && (o->ple_SI->si_MediaFlags & MF_VIDEO); }
-
-bool IsAuxiliary(const PlayListEntry* o) { return (o->ple_Flags2 & PLE2_PARKED) != 0; }
 
 bool InsideLengths(const VideoStyleEffectEntry* e, int32_t length)
 {
@@ -51,12 +47,12 @@ bool InsideLengths(const VideoStyleEffectEntry* e, int32_t length)
            (e->vsee_MaxLength == -1 || length <= e->vsee_MaxLength);
 }
 
-int SetLength(ProjektInfo* project, PlayListEntry* object, int32_t length)
+int SetObjectLength(ProjektInfo* project, PlayListEntry* object, int32_t length)
 {
     const int32_t current = object->ple_EndZeit - object->ple_StartZeit;
     if (length == current)
         return 0;
-    (void)ResizeObjectEnd(project, length - current, object, kLengthMoveFlags);
+    (void)ResizeObjectEnd(project, length - current, object, kMoveFlags);
     return object->ple_EndZeit - object->ple_StartZeit == length;
 }
 
@@ -134,12 +130,9 @@ constexpr uint32_t kFurtherFileFlags = 0x1081;
 constexpr uint32_t kFurtherFileFlagsAutomatic = 0x3081;
 constexpr uint32_t kFurtherTitleFlags = 0x100;
 constexpr uint32_t kCursorFlags = 24;
-constexpr int32_t kAddFileMode = 2;
 constexpr int32_t kTitleImportMode = 2;
 constexpr int32_t kMaxUseLevel = 3;
 constexpr uint32_t kInsertedMarks = STYLE_MARK_FITTED | STYLE_MARK_INSERT | STYLE_MARK_FINISHED;
-
-int32_t LengthOf(const PlayListEntry* o) { return o->ple_EndZeit - o->ple_StartZeit; }
 
 bool HasExtensionNoCase(const std::string& path, const char* extension)
 {
@@ -200,7 +193,8 @@ void ApplyTransitionEntry(ProjektInfo* project, PlayListEntry* object, const Vid
     const char* name = entry->vsee_FileCount > 0 ? entry->vsee_Files[0] : nullptr;
     CTransitionInfo transition;
     const int32_t minimum = entry->vsee_MinLength;
-    const bool tooShort = minimum > 0 && LengthOf(object) < 2 * minimum && !SetLength(project, object, 2 * minimum);
+    const bool tooShort = minimum > 0 && LengthOf(object) < 2 * minimum &&
+                          !SetObjectLength(project, object, 2 * minimum);
     if (tooShort || !BuildStyleTransition(name, &transition))
         (void)transition.SetFromListIndex(CTransitionInfo::kCut);
     (void)ApplyStyleTransition(project, object, transition, minimum);
@@ -213,9 +207,9 @@ void FitInsertedObject(ProjektInfo* project, PlayListEntry* object, PlayListEntr
                        VideoStyleEffectEntry* entry, CTransitionInfo& transition)
 {
     if (entry->vsee_MinLength > 0 && LengthOf(inserted) < entry->vsee_MinLength)
-        (void)SetLength(project, inserted, entry->vsee_MinLength);
+        (void)SetObjectLength(project, inserted, entry->vsee_MinLength);
     else if (entry->vsee_MaxLength > 0 && LengthOf(inserted) > entry->vsee_MaxLength)
-        (void)SetLength(project, inserted, entry->vsee_MaxLength);
+        (void)SetObjectLength(project, inserted, entry->vsee_MaxLength);
     if (inserted->ple_EndZeit != object->ple_StartZeit)
         ShiftTrackFrom(object, inserted->ple_EndZeit - object->ple_StartZeit, project);
     if (FindTrackOfObjectInProjekt(project, inserted) == GetProjektTrackAt(project, 0)) {
@@ -337,7 +331,7 @@ PlayListEntry* ApplyStyleEntry(ProjektInfo* project, PlayListEntry* object, Vide
     PlayListEntry* parked = combi ? FindOverlappingVisualObject(object, track, MF_TITLE, 1) : nullptr;
     const int32_t parkedStart = parked ? parked->ple_StartZeit : 0;
     if (parked)
-        (void)MoveObject(project, GetProjektEnd(project, true) - parkedStart, 0, parked, kLengthMoveFlags);
+        (void)MoveObject(project, GetProjektEnd(project, true) - parkedStart, 0, parked, kMoveFlags);
 
     PlayListEntry* previous = GetPrevTrackObject(object);
     int32_t insertPos = object->ple_StartZeit;
@@ -371,9 +365,9 @@ PlayListEntry* ApplyStyleEntry(ProjektInfo* project, PlayListEntry* object, Vide
         if (covered && parkedTrack) {
             RemovePlayListEntry(parkedTrack, parked);
         } else {
-            (void)MoveObject(project, parkedStart - parked->ple_StartZeit, 0, parked, kLengthMoveFlags);
+            (void)MoveObject(project, parkedStart - parked->ple_StartZeit, 0, parked, kMoveFlags);
             if (object->ple_EndZeit < parked->ple_EndZeit)
-                (void)MoveObject(project, object->ple_EndZeit - parked->ple_EndZeit, 0, parked, kLengthMoveFlags);
+                (void)MoveObject(project, object->ple_EndZeit - parked->ple_EndZeit, 0, parked, kMoveFlags);
         }
     }
     CountEntryUse(entry);
@@ -408,7 +402,7 @@ int FitObjectToEntry(VideoStyleListEntry* style, VideoStyleEffectEntry* entry, P
         return 1;
     if (!(object->ple_StyleFlags & STYLE_MARK_FITTED)) {
         const bool tooShort = entry->vsee_MinLength != -1 && length < entry->vsee_MinLength;
-        if (const int set = SetLength(project, object, tooShort ? entry->vsee_MinLength : entry->vsee_MaxLength))
+        if (const int set = SetObjectLength(project, object, tooShort ? entry->vsee_MinLength : entry->vsee_MaxLength))
             return set;
     }
     if (noSubstitute)

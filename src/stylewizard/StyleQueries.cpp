@@ -11,18 +11,9 @@ namespace {
 
 constexpr int32_t kHighestUseLevel = 3;
 
-uint32_t MediaOf(const PlayListEntry* object) { return object->ple_SI ? object->ple_SI->si_MediaFlags : 0; }
-
-bool IsAuxiliary(const PlayListEntry* object) { return (object->ple_Flags2 & PLE2_PARKED) != 0; }
-
 bool HasMedia(const PlayListEntry* object, int32_t mediaMask)
 {
     return mediaMask == -1 || (MediaOf(object) & static_cast<uint32_t>(mediaMask)) != 0;
-}
-
-bool InRun(const PlayListEntry* object)
-{
-    return (object->ple_StyleFlags & (STYLE_MARK_STYLED | STYLE_MARK_INSERT)) != 0;
 }
 
 // The first (or, from the tail, the last) styled object of a track,

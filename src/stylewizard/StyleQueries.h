@@ -4,6 +4,7 @@
 // entries and objects.
 #pragma once
 
+#include "model/ObjectMoves.h"
 #include "model/records/ModelRecords.h"
 #include "stylewizard/VideoStyles.h"
 
@@ -13,6 +14,29 @@
 // The style run lies on the first track, its music on the fifth.
 constexpr int32_t STYLE_RUN_TRACK = 0;
 constexpr int32_t STYLE_MUSIC_TRACK = 4;
+
+// How the run places objects: added files as mode 2; moved and resized
+// objects alone (not with their group), as objects.
+constexpr int32_t kAddFileMode = 2;
+constexpr uint32_t kMoveFlags = MOA_NO_GROUP | MOA_OBJECT_MODE;
+// The most objects linked to one the run moves.
+constexpr int32_t kMaxLinkedObjects = 256;
+// The "OK" button of the wizard's messages.
+constexpr UINT IDS_OK = 2719;
+
+// ---- one object ----------------------------------------------------------------
+
+inline uint32_t MediaOf(const PlayListEntry* object)
+{
+    return object && object->ple_SI ? object->ple_SI->si_MediaFlags : 0;
+}
+// Parked on the run's track while the run places the others.
+inline bool IsAuxiliary(const PlayListEntry* object) { return (object->ple_Flags2 & PLE2_PARKED) != 0; }
+inline bool InRun(const PlayListEntry* object)
+{
+    return (object->ple_StyleFlags & (STYLE_MARK_STYLED | STYLE_MARK_INSERT)) != 0;
+}
+inline int32_t LengthOf(const PlayListEntry* object) { return object->ple_EndZeit - object->ple_StartZeit; }
 
 // ---- the style list ----------------------------------------------------------
 

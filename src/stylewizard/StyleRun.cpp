@@ -44,14 +44,11 @@
 
 namespace {
 
-constexpr uint32_t kMoveFlags = 20;
 constexpr uint32_t kClearedMarks = STYLE_MARK_FINISHED | STYLE_MARK_INSERT | STYLE_MARK_COMBI | STYLE_MARK_POSITIONED |
                                    STYLE_MARK_FITTED;
 constexpr uint32_t kIntroOutroInsertFlags = 0x1100;
-constexpr int32_t kAddFileMode = 2;
 constexpr UINT IDS_SELECT_AN_EFFECT = 3585;
 constexpr UINT IDS_CLEAR_RANGE_QUESTION = 5984;
-constexpr UINT IDS_OK = 2719;
 constexpr int32_t kFitStateStart = 3;
 constexpr int32_t kNoPosition = 0;
 constexpr int32_t kProgressScenesCut = 7;
@@ -63,10 +60,6 @@ constexpr int32_t kProgressBeatsFitted = 63;
 constexpr int32_t kProgressEffectsChosen = 70;
 constexpr int32_t kProgressMusicFitted = 84;
 constexpr int32_t kProgressVolumesSet = 98;
-
-uint32_t MediaOf(const PlayListEntry* o) { return o->ple_SI ? o->ple_SI->si_MediaFlags : 0; }
-
-bool IsAuxiliary(const PlayListEntry* o) { return (o->ple_Flags2 & PLE2_PARKED) != 0; }
 
 bool IsAudio(const PlayListEntry* o) { return (MediaOf(o) & 0x2B) != 0; }
 

@@ -18,7 +18,7 @@ constexpr uint32_t kDspStorage = 0x400; // of pako_TsAlgoInfo
 constexpr uint32_t kDspFixedBit = 0x4;  // DSP markers that a stretch leaves in place
 constexpr int32_t kLongestSource = 264600000;
 constexpr int32_t kWidestGap = 50000;
-constexpr int32_t kWindow = 100000;
+constexpr int32_t kMarkerWindow = 100000;
 constexpr int32_t kMostPerWindow = 15;
 constexpr size_t kMostSaved = 100000;
 constexpr size_t kMostForEngine = 15000;
@@ -158,8 +158,8 @@ bool CheckRegularBeatMarkers(const ProjektInfo* source, ProjektInfo* target, boo
     if (positions.empty())
         return false;
     const auto fewest = strict ? 2 : 1;
-    for (int32_t k = 0; k < length - kWindow; k += kWindow) {
-        const auto inside = std::ranges::count_if(positions, [k](int32_t p) { return p > k && p < k + kWindow; });
+    for (int32_t k = 0; k < length - kMarkerWindow; k += kMarkerWindow) {
+        const auto inside = std::ranges::count_if(positions, [k](int32_t p) { return p > k && p < k + kMarkerWindow; });
         if (inside > kMostPerWindow || inside <= fewest)
             return false;
     }

@@ -14,8 +14,8 @@
 
 namespace {
 
-constexpr float kTwoPi = 6.28318f;
-constexpr float kPi = 3.14159f;
+constexpr float kFilterTwoPi = 6.28318f;
+constexpr float kFilterPi = 3.14159f;
 constexpr float kImpulse = 10000.0f;
 constexpr int kMeasureCategory = 12;
 constexpr int32_t kDesignLength = 256;
@@ -30,7 +30,7 @@ bool IsPeak(int32_t type) { return type == kEqPeak || type == kEqPeakTangent; }
 
 EqBiquad Butterworth(float f0, float fs, bool highPass)
 {
-    const float k = std::tan(kPi * f0 / fs), k2 = k * k, root2 = std::sqrt(2.0f);
+    const float k = std::tan(kFilterPi * f0 / fs), k2 = k * k, root2 = std::sqrt(2.0f);
     const float n = k2 + root2 * k + 1.0f;
     const float a1 = 2.0f * (k2 - 1.0f) / n, a2 = (k2 + 1.0f - root2 * k) / n;
     if (highPass)
@@ -53,20 +53,21 @@ void DesignBand(EqBandSet& set, int b, float fs)
     p.m = 1.0f / (v + 1.0f);
     switch (set.types[b]) {
     case kEqPeak:
-        p.k = -std::cos(kTwoPi * p.f0 / fs);
-        p.c = std::exp(-kTwoPi * p.bandwidth / fs);
+        p.k = -std::cos(kFilterTwoPi * p.f0 / fs);
+        p.c = std::exp(-kFilterTwoPi * p.bandwidth / fs);
         break;
     case kEqPeakTangent: {
         p.f0 = std::min(p.f0, 0.45f * fs);
-        p.k = -std::cos(kTwoPi * p.f0 / fs);
-        const float t = p.gain > 0.0f ? std::tan(kPi * p.bandwidth / fs) : std::tan(kPi * p.bandwidth / (2.0f * fs));
+        p.k = -std::cos(kFilterTwoPi * p.f0 / fs);
+        const float t = p.gain > 0.0f ? std::tan(kFilterPi * p.bandwidth / fs)
+                                      : std::tan(kFilterPi * p.bandwidth / (2.0f * fs));
         p.c = p.gain > 0.0f ? (1.0f - t) / (1.0f + t) : (v - t) / (v + t);
         break;
     }
     case kEqLowShelf:
     case kEqHighShelf: {
         p.f0 = std::min(p.f0, 0.45f * fs);
-        const float t = std::tan(kPi * p.f0 / fs);
+        const float t = std::tan(kFilterPi * p.f0 / fs);
         p.k = ShelfCoefficient(t, v, p.gain, set.types[b] == kEqHighShelf);
         p.c = v - 1.0f;
         break;
@@ -167,7 +168,8 @@ float LowShelfFilter(EqFilterState& s, int32_t index, float x, float c, float h)
 
 bool RealFftMagnitude(float* buffer, int32_t n)
 {
-    if (!RealFftInPlace(std::span<float>(buffer, static_cast<size_t>(n) + 2), n))
+    // Magnitudes only: the lock-free transform, whose imaginary signs differ, serves.
+    if (!FastRealFft(std::span<float>(buffer, static_cast<size_t>(n) + 2), n))
         return false;
     for (int32_t i = 0; i <= n / 2; ++i) {
         const float re = buffer[2 * i], im = buffer[2 * i + 1];
@@ -347,7 +349,7 @@ void MeasureTrackEqBands(EqBandSet& set, float fs)
         DesignBand(set, b, fs);
         FilterImpulse(set, b, re.Data(), n);
         std::fill(im.Data(), im.Data() + n, 0.0f);
-        ComplexFftMagnitude(re.Data(), im.Data(), kOrder, kPi);
+        ComplexFftMagnitude(re.Data(), im.Data(), kOrder, kFilterPi);
         set.params[b].scale = kImpulse / Reference(set, b, re.Data(), n, fs, 0.0f) / n;
     }
 }

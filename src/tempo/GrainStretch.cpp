@@ -50,7 +50,7 @@ void AddSegment(const Sample* in, Sample* out, const SegmentCopy& segment)
 }
 
 template <typename Sample>
-int32_t StretchGrain(int32_t a, const Sample* in, Sample* out, double factor, int32_t crossfade)
+int32_t StretchGrainSamples(int32_t a, const Sample* in, Sample* out, double factor, int32_t crossfade)
 {
     if (a < 1 || !(factor > 0))
         return 0;
@@ -95,10 +95,10 @@ int32_t StretchGrain(int32_t a, const Sample* in, Sample* out, double factor, in
 
 int32_t StretchGrainFloat(int32_t length, const float* in, float* out, double factor, int32_t crossfade)
 {
-    return StretchGrain(length, in, out, factor, crossfade);
+    return StretchGrainSamples(length, in, out, factor, crossfade);
 }
 
 int32_t StretchGrain16(int32_t length, const int16_t* in, int16_t* out, double factor, int32_t crossfade)
 {
-    return StretchGrain(length, in, out, factor, crossfade);
+    return StretchGrainSamples(length, in, out, factor, crossfade);
 }

@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr double kPi = 3.14159; // the windows' own constant
-constexpr double kNominalRate = 44100.0;
+constexpr double kWindowPi = 3.14159; // the windows' own constant
+constexpr double kVocoderNominalRate = 44100.0;
 constexpr int32_t kMostFrames = 400; // per block
 constexpr float kPeakFloor = 1e-10f; // of the power, -100 dB
 
@@ -28,7 +28,7 @@ std::vector<float> SincWindow(int32_t e, double period)
     std::vector<float> w(static_cast<size_t>(2 * e + 1));
     MakeRaisedCosineWindow(w.data() + e, e);
     for (int32_t i = 1; i <= e; ++i) {
-        const auto sinc = static_cast<float>(period * std::sin(kPi * i / period) / (kPi * i));
+        const auto sinc = static_cast<float>(period * std::sin(kWindowPi * i / period) / (kWindowPi * i));
         w[static_cast<size_t>(e + i)] *= sinc;
         w[static_cast<size_t>(e - i)] *= sinc;
     }
@@ -87,8 +87,8 @@ void VocoderState::Process(float* frames, int32_t inputStart, int32_t outputStar
     // Radians per frame of the synthesis hop, and the analysis step in
     // frequency; on the first frame the step is the phase itself, so the
     // output starts in the input's phases.
-    const double h = 2 * std::numbers::pi / (kNominalRate / geometry.synthesisHop);
-    const double i = (kNominalRate / geometry.analysisHop) / (2 * std::numbers::pi);
+    const double h = 2 * std::numbers::pi / (kVocoderNominalRate / geometry.synthesisHop);
+    const double i = (kVocoderNominalRate / geometry.analysisHop) / (2 * std::numbers::pi);
     const double stepScale = firstFrame ? 1.0 / h : i;
     // The frame's centre moves by this from input to output.
     const int64_t shift = (static_cast<int64_t>(outputStart) - firstOutput) - (inputStart - firstInput);

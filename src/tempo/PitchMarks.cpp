@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
+constexpr double kMarkPi = std::numbers::pi;
 constexpr float kLoudValue = 3276.8f;
 // Marks closer than this to the previous one are dropped.
 constexpr int32_t kClosestMark = 5, kClosestUnvoiced = 100;
@@ -43,7 +43,7 @@ PitchMarkAnalysis::PitchMarkAnalysis(const PitchMarkSettings& settings) : m_sett
     m_h = fullRate ? 1 << (u + 7) : 1 << (u + 5);
     m_window.resize(static_cast<size_t>(m_n));
     for (int32_t i = 0; i < m_n; ++i)
-        m_window[static_cast<size_t>(i)] = static_cast<float>(0.5 * (1 - std::cos(2 * kPi * i / (m_n - 1))));
+        m_window[static_cast<size_t>(i)] = static_cast<float>(0.5 * (1 - std::cos(2 * kMarkPi * i / (m_n - 1))));
     const double g = (settings.flags & 0x2) ? -60.0 : -79.60792;
     m_thr1 = std::pow(10.0, g / 20) * 32767;
     m_thr2 = std::pow(10.0, -2.73039608) * 32767;
@@ -229,9 +229,9 @@ void PitchMarkAnalysis::SelectHarmonicBand(std::vector<float>& x, const ShiftedS
         const float level = w[static_cast<size_t>(2 * peak)];
         bool take = candidates.empty() || level > 0.4f * candidates.back().level;
         if (!take) {
-            double phi = Phase(shifted(), bin) - Phase(x, bin) - 2 * kPi * bin / n;
-            phi = std::remainder(phi, 2 * kPi);
-            take = std::fabs(phi) / kPi < 1.5 / n;
+            double phi = Phase(shifted(), bin) - Phase(x, bin) - 2 * kMarkPi * bin / n;
+            phi = std::remainder(phi, 2 * kMarkPi);
+            take = std::fabs(phi) / kMarkPi < 1.5 / n;
         }
         if (take) {
             candidates.push_back({bin, level, sum});

@@ -8,9 +8,10 @@
 
 namespace {
 
-constexpr int32_t kWindow = 50;
+constexpr int32_t kOnsetWindow = 50;
 constexpr int32_t kQuietWindows = 40;
-constexpr int32_t kQuietSpan = kQuietWindows * kWindow + kWindow; // 2050: the quiet stretch and the rising window
+constexpr int32_t kQuietSpan = kQuietWindows * kOnsetWindow +
+                               kOnsetWindow; // 2050: the quiet stretch and the rising window
 
 bool HasData(const SampleInfo* sample) { return sample && sample->si_Size > 0 && sample->si_BlockCount > 0; }
 
@@ -38,9 +39,9 @@ bool IsQuietBefore(ProjektInfo* project, SampleInfo* sample, int32_t position)
     LastChannel values(sample, position);
     if (!values.Open())
         return true;
-    int32_t previous = values.Peak(position, kWindow);
+    int32_t previous = values.Peak(position, kOnsetWindow);
     for (int32_t k = 1; k < kQuietWindows; ++k) {
-        const int32_t value = values.Peak(position + k * kWindow, kWindow);
+        const int32_t value = values.Peak(position + k * kOnsetWindow, kOnsetWindow);
         if (value - previous > threshold)
             return false;
         previous = value;
@@ -59,27 +60,27 @@ int32_t FindNextSoundOnset(PlayListEntry* object, int32_t position)
     if (!values.Open())
         return 0;
     const int32_t length = values.Frames();
-    int32_t i = position + 2 * kWindow;
+    int32_t i = position + 2 * kOnsetWindow;
     if (i >= length)
         return length;
-    int32_t previous = values.Peak(position + kWindow, kWindow), current = previous;
+    int32_t previous = values.Peak(position + kOnsetWindow, kOnsetWindow), current = previous;
     for (bool quiet = true; current - previous < threshold || !quiet;) {
         previous = current;
-        const int32_t next = values.Peak(i, kWindow);
-        i += kWindow;
+        const int32_t next = values.Peak(i, kOnsetWindow);
+        i += kOnsetWindow;
         if (i >= length)
             return length;
         quiet = !(next - current > threshold && i > kQuietSpan) || IsQuietBefore(project, sample, i - kQuietSpan);
         current = next;
     }
-    return i - kWindow;
+    return i - kOnsetWindow;
 }
 
 int32_t FindPreviousSoundOnset(PlayListEntry* object, int32_t position)
 {
     if (!object || !object->ple_PI || !HasData(object->ple_SI))
         return -1;
-    if (position < kWindow)
+    if (position < kOnsetWindow)
         return 0;
     ProjektInfo* project = object->ple_PI;
     SampleInfo* sample = object->ple_SI;
@@ -88,14 +89,14 @@ int32_t FindPreviousSoundOnset(PlayListEntry* object, int32_t position)
     if (!values.Open())
         return 0;
     const int32_t end = std::min(position, values.Frames() - 1);
-    int32_t later = values.Peak(end - kWindow, kWindow);
-    for (int32_t start = end - 2 * kWindow; start >= 0; start -= kWindow) {
-        const int32_t earlier = values.Peak(start, kWindow);
+    int32_t later = values.Peak(end - kOnsetWindow, kOnsetWindow);
+    for (int32_t start = end - 2 * kOnsetWindow; start >= 0; start -= kOnsetWindow) {
+        const int32_t earlier = values.Peak(start, kOnsetWindow);
         if (later - earlier > threshold) {
             if (start < kQuietSpan + 1)
                 return 0;
             if (IsQuietBefore(project, sample, start - kQuietSpan))
-                return start - kWindow;
+                return start - kOnsetWindow;
         }
         later = earlier;
     }

@@ -15,6 +15,7 @@
 #include "titles/TitleEditing.h"
 #include "titles/TitleText.h"
 #include "titles/TitleTextLines.h"
+#include "titles/TitleValues.h"
 
 #include <filesystem>
 #include <string>
@@ -24,9 +25,8 @@ namespace {
 constexpr UINT IDS_FOR_OTHERS_QUESTION = 6112;
 constexpr UINT IDS_FOR_ALL = 6113;
 constexpr UINT IDS_ONLY_SELECTED = 6114;
-constexpr uint32_t kAudioMedia = 0x23;
 
-bool IsAudio(const PlayListEntry* o) { return o->ple_SI && (o->ple_SI->si_MediaFlags & kAudioMedia); }
+bool IsSoundObject(const PlayListEntry* o) { return o->ple_SI && (o->ple_SI->si_MediaFlags & kAudioMedia); }
 
 std::string MediaFileName(const PlayListEntry* o)
 {
@@ -41,7 +41,7 @@ bool HasOtherOfKind(ProjektInfo* project, PlayListEntry* source, PlayListEntry* 
     if (track)
         for (PlayListEntry* o : ObjectsOf(track))
             if (o != source &&
-                (IsAudio(source) ? HasAudioInfo(project, o, title, false) : HasEpgInfo(project, o, title, false)))
+                (IsSoundObject(source) ? HasAudioInfo(project, o, title, false) : HasEpgInfo(project, o, title, false)))
                 return true;
     return false;
 }
@@ -122,7 +122,7 @@ void CTtlAddFileInfoDlg::OnAdvanced()
 {
     if (!m_selected)
         return;
-    if (IsAudio(m_selected)) {
+    if (IsSoundObject(m_selected)) {
         if (EditObjectAudioInfo(m_selected, this, nullptr))
             FillInformationList();
     } else if (m_selected->ple_PI) {
@@ -140,7 +140,7 @@ void CTtlAddFileInfoDlg::OnOK()
             if (list.GetCheck(i))
                 flags |= static_cast<uint32_t>(list.GetItemData(i));
     if (m_selected && flags) {
-        const bool audio = IsAudio(m_selected);
+        const bool audio = IsSoundObject(m_selected);
         if (audio)
             AdaptTitleToObject(m_project, m_selected, m_title, m_text);
         ReplaceRichEditText(m_text, BuildInfoText(m_selected, flags), true);

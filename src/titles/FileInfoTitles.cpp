@@ -19,6 +19,7 @@
 #include "titles/TitleRender.h"
 #include "titles/TitleText.h"
 #include "titles/TitleTextLines.h"
+#include "titles/TitleValues.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/user/Paint.h"
 #include "platform/user/Window.h"
@@ -30,10 +31,7 @@
 
 namespace {
 
-constexpr uint32_t kAudioMedia = 0x23;
 constexpr UINT IDS_EPISODE = 5836;
-// The title alone: not its group, placed as an object.
-constexpr uint32_t kMoveFlags = MOA_NO_GROUP | MOA_OBJECT_MODE;
 
 // The programme guide's texts: programme name, subtitle, description,
 // topic, category, country and year, actors, director, presenter, studio

@@ -7,6 +7,7 @@
 #include "titles/TitleDecorations.h"
 #include "titles/TitleMotion.h"
 #include "titles/TitleSettings.h"
+#include "titles/TitleValues.h"
 
 #include <array>
 #include <cctype>
@@ -15,7 +16,6 @@
 namespace {
 
 constexpr uint32_t kSoftEdges = 0x80000000;
-constexpr uint32_t kHighResolution = 0x800;
 constexpr int kSizeLimit = 99;
 constexpr int kOutlineSpinMaximum = 9;
 

@@ -19,6 +19,7 @@
 #include "titles/TitleRender.h"
 #include "titles/TitleText.h"
 #include "titles/TitleTextLines.h"
+#include "titles/TitleValues.h"
 #include "video/ObjectGeometry.h"
 
 #include <algorithm>
@@ -30,9 +31,7 @@ namespace {
 
 constexpr int32_t kHeightStep = 5; // twips
 constexpr uint32_t kScrollsAcross = 0x10, kScrollsUpDown = 0x20;
-constexpr int kWholeFrameCache = 1;
 constexpr int kTwipsPerInch = 1440;
-constexpr COLORREF kWhite = 0xFFFFFF;
 
 template <typename T>
 T At(const BYTE* record, size_t offset)
@@ -174,7 +173,7 @@ bool FitsInsideMargins(const PlayListEntry* title, const ProjektInfo* project, c
 void FinishProgramTitle(PlayListEntry* title)
 {
     GetTitleData(title)->td_Flags |= TD_TEXT_FROM_USER;
-    GetPictureServices().InvalidateObjectFrameCache(title, kWholeFrameCache);
+    GetPictureServices().InvalidateObjectFrameCache(title, kFrameCacheLevel);
 }
 
 // The background a caption's text colour needs: black text on black turns

@@ -6,6 +6,7 @@
 #include "platform/win32/Vectorise.h"
 #include "titles/Premultiplication.h"
 #include "titles/TitleText.h"
+#include "titles/TitleValues.h"
 #include "video/VideoMix.h"
 
 #include <algorithm>
@@ -17,8 +18,7 @@
 
 namespace {
 
-// Cropped pairs go to the frame's category, working copies to the titles'.
-constexpr int kFrameCategory = 17;
+// Working copies go to the titles' category (cropped pairs to the frame's).
 constexpr int kWorkCategory = CAT_TITLE;
 
 int32_t Negative(int32_t v) { return v < 0 ? -v : 0; }

@@ -17,6 +17,7 @@
 #include "listeners/TvRecorderServices.h"
 #include "projectfiles/VideoDescription.h"
 #include "titles/TitleText.h"
+#include "titles/TitleValues.h"
 
 #include <algorithm>
 #include <iterator>
@@ -30,8 +31,6 @@ uint32_t TitleFlags(const PlayListEntry* object)
     return t ? t->td_Flags : 0;
 }
 
-// Audio media (memory, file or wave file sources).
-constexpr uint32_t kAudioMedia = 0x23;
 // The order of an object's media texts (editing/ExplorerFiles.h).
 constexpr int kMediaTextAlbum = 0, kMediaTextArtist = 1, kMediaTextName = 2;
 // The partner search that finds the first half of a split stereo pair.
@@ -39,7 +38,7 @@ constexpr uint32_t kSplitPairSearch = 7;
 constexpr int32_t kSeriesLeader = 1; // ple_LinkMaster of the title that leads a linked series
 constexpr int32_t kMaxSeriesObjects = 4096;
 
-uint32_t MediaOf(const PlayListEntry* object) { return object->ple_SI ? object->ple_SI->si_MediaFlags : 0; }
+uint32_t MediaFlagsOf(const PlayListEntry* object) { return object->ple_SI ? object->ple_SI->si_MediaFlags : 0; }
 
 // Under the title in time, on another track and not linked to it.
 bool LiesUnderTitle(ProjektInfo* project, PlayListEntry* object, PlayListEntry* title)
@@ -102,7 +101,8 @@ void UpdateTitleObjectBitmap(PlayListEntry** object, ProjektInfo* project, bool 
 
 const ObjectAudioInfo* AudioInfoOf(PlayListEntry* object)
 {
-    if (const ObjectAudioInfo* info = GetObjectAudioInfo(object); info || !object || !(MediaOf(object) & kAudioMedia))
+    if (const ObjectAudioInfo* info = GetObjectAudioInfo(object);
+        info || !object || !(MediaFlagsOf(object) & kAudioMedia))
         return info;
     ObjectAudioInfo found;
     if (const char* const* texts = GetObjectMediaTexts(object)) {
@@ -118,7 +118,7 @@ const ObjectAudioInfo* AudioInfoOf(PlayListEntry* object)
 
 bool HasAudioInfo(ProjektInfo* project, PlayListEntry* object, PlayListEntry* title, bool forTitle)
 {
-    if (!project || !object || !(MediaOf(object) & kAudioMedia) ||
+    if (!project || !object || !(MediaFlagsOf(object) & kAudioMedia) ||
         (forTitle && !LiesUnderTitle(project, object, title)))
         return false;
     const ObjectAudioInfo* info = AudioInfoOf(object);
@@ -128,7 +128,7 @@ bool HasAudioInfo(ProjektInfo* project, PlayListEntry* object, PlayListEntry* ti
 
 bool HasEpgInfo(ProjektInfo* project, PlayListEntry* object, PlayListEntry* title, bool forTitle)
 {
-    if (!project || !object || !(MediaOf(object) & MF_VIDEO) || !object->ple_PI ||
+    if (!project || !object || !(MediaFlagsOf(object) & MF_VIDEO) || !object->ple_PI ||
         (forTitle && !LiesUnderTitle(project, object, title)))
         return false;
     const ProgramGuideRecord* guide = GetTvRecorderServices().GetProjektEpgInfo(object->ple_PI);

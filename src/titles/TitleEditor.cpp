@@ -20,6 +20,7 @@
 #include "titles/TitlePreset.h"
 #include "titles/TitlePreview.h"
 #include "titles/TitleText.h"
+#include "titles/TitleValues.h"
 #include "video/ObjectGeometry.h"
 
 #include <algorithm>
@@ -28,7 +29,6 @@
 
 namespace {
 
-constexpr int kFrameCacheLevel = 1;
 constexpr int kMinimumLineRequest = 4;
 
 TitleEditorWindow& EditorWindow()

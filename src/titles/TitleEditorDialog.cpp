@@ -31,6 +31,7 @@
 #include "titles/TitleSettings.h"
 #include "titles/TitleText.h"
 #include "titles/TitleTextScrollBars.h"
+#include "titles/TitleValues.h"
 #include "gui/core/SkinIni.h"
 
 #include <algorithm>
@@ -41,8 +42,6 @@
 #include <vector>
 
 namespace {
-
-constexpr uint32_t kMoveFlags = 20;
 
 std::string WindowText(HWND window)
 {

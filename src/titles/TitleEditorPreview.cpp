@@ -12,13 +12,11 @@
 #include "ResourceIds.h"
 #include "titles/TitlePlacement.h"
 #include "titles/TitlePreview.h"
+#include "titles/TitleValues.h"
 
 #include <cmath>
 
 namespace {
-
-constexpr int kFrameCacheLevel = 1;
-constexpr uint32_t kHighResolution = 0x800;
 
 } // namespace
 

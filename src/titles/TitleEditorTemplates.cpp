@@ -18,6 +18,7 @@
 #include "gui/core/DIB.h"
 #include "ResourceIds.h"
 #include "titles/TitleFiles.h"
+#include "titles/TitleValues.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -31,7 +32,6 @@ constexpr UINT kMinLengthQuestion = 6111;
 constexpr UINT kLengthenButton = 1638;
 constexpr UINT kIgnoreButton = 1089;
 constexpr const char* kMinLengthKey = "TtlLengthHint";
-constexpr uint32_t kMoveFlags = 20;
 
 // The list's look: owner-drawn and measured rows, a vertical scroll bar
 // shown when needed, keys, no dragging.

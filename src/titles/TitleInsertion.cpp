@@ -22,6 +22,7 @@
 #include "projectfiles/ProjectLoader.h"
 #include "titles/TitleEditing.h"
 #include "titles/TitleText.h"
+#include "titles/TitleValues.h"
 #include "video/ObjectGeometry.h"
 
 #include <algorithm>
@@ -33,7 +34,6 @@
 namespace {
 
 constexpr int kPathSize = 260;
-constexpr uint32_t kMoveFlags = 20;
 constexpr int32_t kInsertMode = 2;
 constexpr UINT IDS_OPEN_TITLE_FILE = 278;
 constexpr UINT IDS_TITLE_FILE_EXTENSION = 280;

@@ -11,7 +11,7 @@ namespace {
 constexpr int kLineWidth = 12, kLineHeight = 2, kLineGap = 2, kRollLines = 3;
 constexpr int kTickerWidth = 18;
 constexpr COLORREF kText = RGB(40, 40, 40);
-constexpr COLORREF kBackground = RGB(255, 255, 255);
+constexpr COLORREF kSampleBackground = RGB(255, 255, 255);
 constexpr COLORREF kBorder = RGB(160, 160, 160);
 
 bool Horizontal(int32_t motion) { return (motion & TITLE_MOTION_HORIZONTAL) != 0; }
@@ -73,7 +73,7 @@ void CTitleMotionSample::OnPaint()
     CPaintDC paint(this);
     const HDC dc = paint.m_hDC;
     const RECT box{0, 0, kSize, kSize};
-    HBRUSH background = CreateSolidBrush(kBackground), text = CreateSolidBrush(kText);
+    HBRUSH background = CreateSolidBrush(kSampleBackground), text = CreateSolidBrush(kText);
     HBRUSH border = CreateSolidBrush(kBorder);
     FillRect(dc, &box, background);
     const POINT at = TextAt(m_motion, m_step);

@@ -11,6 +11,7 @@
 #include "titles/TitleDecorations.h"
 #include "titles/TitleLayout.h"
 #include "titles/TitleMotion.h"
+#include "titles/TitleValues.h"
 #include "video/ObjectGeometry.h"
 
 #include <cmath>
@@ -18,9 +19,7 @@
 
 namespace {
 
-const char* const kSource = "Ttl/TitleRender.cpp";
-
-constexpr int kFrameCategory = 17;
+const char* const kRenderSource = "Ttl/TitleRender.cpp";
 
 LONG RoundToLong(double v) { return static_cast<LONG>(std::lround(v)); }
 
@@ -137,17 +136,17 @@ bool IsTooDarkForBlack(COLORREF text) { return Brightness(text) <= 20; }
 IZQVideoFrame* CreateBitmapFromRTF(PlayListEntry* object, SIZE output, double aspect)
 {
     if (!object) {
-        TracePrintf("%s(%ld) CreateBitmapFromRTF:  ERROR - PLE is NULL\n", kSource, 0L + __LINE__);
+        TracePrintf("%s(%ld) CreateBitmapFromRTF:  ERROR - PLE is NULL\n", kRenderSource, 0L + __LINE__);
         return nullptr;
     }
     TitleData* t = GetTitleData(object);
     if (!t) {
-        TracePrintf("%s(%ld) CreateBitmapFromRTF:  ERROR - PLE has no title data\n", kSource, 0L + __LINE__);
+        TracePrintf("%s(%ld) CreateBitmapFromRTF:  ERROR - PLE has no title data\n", kRenderSource, 0L + __LINE__);
         return nullptr;
     }
     if (output.cx < 1 || output.cy < 1 || !(aspect >= 0.1 && aspect <= 10.0)) {
         TracePrintf("%s(%ld) CreateBitmapFromRTF:  ERROR - invalid render parameters (invalis res or aspect ratio)\n",
-                    kSource, 0L + __LINE__);
+                    kRenderSource, 0L + __LINE__);
         return nullptr;
     }
     const SIZE corrected = CorrectSizeForAspect(output, aspect);

@@ -23,6 +23,7 @@
 #include "titles/TitlePlacement.h"
 #include "titles/TitlePreview.h"
 #include "titles/TitleText.h"
+#include "titles/TitleValues.h"
 
 #include <algorithm>
 #include <climits>
@@ -38,9 +39,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kFrameCacheLevel = 1;
 constexpr uint32_t TD_HIGH_RESOLUTION = 0x800;
-constexpr COLORREF kWhite = 0xFFFFFF;
 // The per-object position effects copied with a title's look.
 constexpr int32_t kPositionXEffect = 6;
 constexpr int32_t kPositionYEffect = 7;

@@ -9,6 +9,7 @@
 #include "titles/TitleInsertion.h"
 #include "titles/TitleMotion.h"
 #include "titles/TitleText.h"
+#include "titles/TitleValues.h"
 
 #include <algorithm>
 
@@ -17,8 +18,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int kWholeFrameCache = 1;
 
 std::string ControlText(HWND control)
 {
@@ -34,7 +33,7 @@ void ReplaceRange(HWND control, size_t from, size_t to, const std::string& text)
     SendMessage(control, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
-void SelectAll(HWND control)
+void SelectWholeText(HWND control)
 {
     CHARRANGE all{0, static_cast<LONG>(ControlText(control).size())};
     SendMessage(control, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&all));
@@ -44,7 +43,7 @@ void SelectAll(HWND control)
 // left selected.
 std::pair<CHARFORMAT2, PARAFORMAT> ReadWholeTextFormats(HWND control)
 {
-    SelectAll(control);
+    SelectWholeText(control);
     CHARFORMAT2 characters{};
     characters.cbSize = sizeof characters;
     SendMessage(control, EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&characters));
@@ -96,7 +95,7 @@ void ReplaceRichEditText(HWND control, const std::string& text, bool lineByLine)
         ReplaceLines(control, text);
     else
         ReplaceRange(control, 0, ControlText(control).size(), text);
-    SelectAll(control);
+    SelectWholeText(control);
     SendMessage(control, EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&characters));
     if (paragraphs.dwMask & PFM_ALIGNMENT)
         SendMessage(control, EM_SETPARAFORMAT, 0, reinterpret_cast<LPARAM>(&paragraphs));
@@ -121,7 +120,7 @@ void SetTitleTextLines(ProjektInfo* project, PlayListEntry* object, const std::s
     HWND control = GetTitleRichEdit(title);
     ReplaceRichEditText(control, lines, true);
     (void)StoreTitleTextFromRichEdit(title, control);
-    GetPictureServices().InvalidateObjectFrameCache(title, kWholeFrameCache);
+    GetPictureServices().InvalidateObjectFrameCache(title, kFrameCacheLevel);
 }
 
 void TakeTitleLook(PlayListEntry* title, PlayListEntry* from)
@@ -147,7 +146,7 @@ void TakeTitleLook(PlayListEntry* title, PlayListEntry* from)
         return;
     auto [characters, paragraphs] = ReadWholeTextFormats(control);
     control = GetTitleRichEdit(title);
-    SelectAll(control);
+    SelectWholeText(control);
     SendMessage(control, EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&characters));
     if (paragraphs.dwMask & PFM_ALIGNMENT) {
         PARAFORMAT alignment{};
@@ -157,7 +156,7 @@ void TakeTitleLook(PlayListEntry* title, PlayListEntry* from)
         SendMessage(control, EM_SETPARAFORMAT, 0, reinterpret_cast<LPARAM>(&alignment));
     }
     (void)StoreTitleTextFromRichEdit(title, control);
-    GetPictureServices().InvalidateObjectFrameCache(title, kWholeFrameCache);
+    GetPictureServices().InvalidateObjectFrameCache(title, kFrameCacheLevel);
 }
 
 RECT GetRichEditTextExtent(HWND control)
@@ -184,7 +183,7 @@ int GetTitleStyleInfo(PlayListEntry* title, TitleStyleInfo* info)
     if (!t || !info)
         return 0;
     HWND control = GetTitleRichEdit(title);
-    SelectAll(control);
+    SelectWholeText(control);
     CHARFORMAT2 characters{};
     characters.cbSize = sizeof characters;
     SendMessage(control, EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&characters));

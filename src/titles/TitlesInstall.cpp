@@ -10,7 +10,7 @@
 #include "titles/TitleInsertion.h"
 #include "titles/TitlePreview.h"
 #include "titles/TitleRender.h"
-#include "titles/TitleSettings.h"
+#include "titles/TitlePlacement.h"
 #include "titles/TitleSettings.h"
 #include "titles/TitleText.h"
 #include "titles/TitleTextLines.h"
@@ -92,6 +92,7 @@ void InstallTitleServices()
     titles.ToggleTitlePreview = &ToggleTitlePreview;
     SetTitleEditorWindow(&RunTitleEditorDialog);
     GetVideoTitleServices().CreateTitleFrame = &CreateBitmapFromRTF;
+    GetVideoTitleServices().KeepTitleInFrame = &KeepTitleInFrame;
 }
 
 void RemoveTitleServices()
@@ -120,5 +121,6 @@ void RemoveTitleServices()
     titles.ToggleTitlePreview = nullptr;
     SetTitleEditorWindow(nullptr);
     GetVideoTitleServices().CreateTitleFrame = nullptr;
+    GetVideoTitleServices().KeepTitleInFrame = nullptr;
     DestroyTitleRichEdit();
 }

@@ -20,6 +20,7 @@
 #include "model/EffectValues.h"
 #include "model/PlayListEntry.h"
 #include "pictures/BitmapCache.h"
+#include "pictures/VideoTitleServices.h"
 #include "pictures/MixLoops.h"
 #include "platform/gdi/Rect.h"
 #include "video/VideoEngine.h"
@@ -113,9 +114,10 @@ void CVideoListEntry::PreparePlacement()
     const VideoFrameInfo& request = EngineRequest();
     const SIZE requested{request.width, request.height};
     const double aspect = request.GetAspectRatio();
-    // A title is placed by the size of its frame for this request.
-    if (ObjectMediaFlags(object) & MF_TITLE)
-        (void)GetTitleBitmapFromCache(object, requested, aspect);
+    // A title is placed by the size of its frame for this request, and a
+    // title that strayed out of that frame's usable area is pulled back.
+    if ((ObjectMediaFlags(object) & MF_TITLE) && GetTitleBitmapFromCache(object, requested, aspect))
+        GetVideoTitleServices().KeepTitleInFrame(object, requested, aspect);
     // With its size, position and crop suppressed the whole picture lies at
     // its base placement.
     const bool placed = !IsEffectSuppressed(object, RFX_WIDTH, EffectQueryParam());

@@ -513,7 +513,7 @@ void BeginMarkerDrag(ProjektInfo* project, int x, int y, UINT mouseFlags, bool n
     drag.pressX = x;
     drag.pressY = y;
     drag.pressCursor = IsPlaying(nullptr, 0) ? GetPlayPosition(project) : project->RangeInfo.ri_Left;
-    if (HitTestViewArea(project, x, y) >= 0 || HitTestGadgetButtons(project, x, y)) {
+    if (IsOnScrollArea(project, x, y)) {
         OnScrollAreaButtonDown(project, x, y);
         return;
     }

@@ -7,6 +7,7 @@
 #include "views/RangeCursor.h"
 #include "views/RedrawMarks.h"
 #include "views/Snapping.h"
+#include "views/ViewButtons.h"
 #include "views/ViewGadgets.h"
 #include "views/ViewModes.h"
 #include "views/ViewNavigation.h"
@@ -242,34 +243,59 @@ int32_t HitTestViewArea(ProjektInfo* project, int x, int y)
     return -1;
 }
 
+namespace {
+
+// The first enabled gadget button of any view that holds the point, with its
+// view and number; null for none.
+ViewButton* FindGadgetButton(ProjektInfo* project, int x, int y, int32_t* view, int32_t* number)
+{
+    for (int32_t v = 0; v < ShownViewCount(project); ++v)
+        for (int32_t k = 0; k < VIEW_BUTTON_COUNT; ++k)
+            if (ViewButton* button = &project->pi_ViewButtons[k][v]; HitTestViewButton(button, x, y)) {
+                *view = v;
+                *number = k;
+                return button;
+            }
+    return nullptr;
+}
+
+void RunGadgetButtonAction(ProjektInfo* project, int32_t number)
+{
+    switch (number) {
+    case 0: ZoomRowsIn(project); break;
+    case 1: ZoomRowsOut(project); break;
+    case 2: ZoomInAtCursor(project, true); break;
+    case 3: ZoomOutAtCenter(project, true); break;
+    case 4: StepRequest(project, StepMode::Unit, STEP_BACKWARD, -1, -1); break;
+    case 5: StepRequest(project, StepMode::Unit, STEP_FORWARD, -1, -1); break;
+    case 6: ScrollRowsUp(project, 1); break;
+    case 7: ScrollRowsDown(project, 1); break;
+    default: break;
+    }
+}
+
+} // namespace
+
+bool IsOnScrollArea(ProjektInfo* project, int x, int y)
+{
+    int32_t view = 0, number = 0;
+    return project && (HitTestViewArea(project, x, y) >= 0 || FindGadgetButton(project, x, y, &view, &number));
+}
+
 int HitTestGadgetButtons(ProjektInfo* project, int x, int y)
 {
-    if (!project)
+    int32_t view = 0, number = 0;
+    ViewButton* button = project ? FindGadgetButton(project, x, y, &view, &number) : nullptr;
+    if (!button)
         return 0;
-    for (int32_t view = 0; view < ShownViewCount(project); ++view) {
-        for (int32_t k = 0; k < VIEW_BUTTON_COUNT; ++k) {
-            const ViewButton& button = project->pi_ViewButtons[k][view];
-            if ((button.vb_Flags & VIEW_BUTTON_DISABLED) || x < button.vb_X || x >= button.vb_X + button.vb_Width ||
-                y < button.vb_Y || y >= button.vb_Y + button.vb_Height)
-                continue;
-            project->pi_ActiveView = view;
-            switch (k) {
-            case 2: ZoomInAtCursor(project, true); break;
-            case 3: ZoomOutAtCenter(project, true); break;
-            case 4: StepRequest(project, StepMode::Unit, STEP_BACKWARD, -1, -1); break;
-            case 5: StepRequest(project, StepMode::Unit, STEP_FORWARD, -1, -1); break;
-            case 6: ScrollRowsUp(project, 1); break;
-            case 7: ScrollRowsDown(project, 1); break;
-            case 0: ZoomRowsIn(project); break;
-            case 1: ZoomRowsOut(project); break;
-            default: break;
-            }
-            if (k < 4)
-                GadgetDragState().redrawAtRelease = true;
-            return 1;
-        }
-    }
-    return 0;
+    project->pi_ActiveView = view;
+    // The button shows pressed while its action runs.
+    ToggleViewButton(project, button, false);
+    RunGadgetButtonAction(project, number);
+    ToggleViewButton(project, button, false);
+    if (number < 4)
+        GadgetDragState().redrawAtRelease = true;
+    return 1;
 }
 
 int OnScrollAreaButtonDown(ProjektInfo* project, int x, int y)
@@ -295,8 +321,11 @@ int OnScrollAreaButtonDown(ProjektInfo* project, int x, int y)
 
 void OnScrollAreaDrag(ProjektInfo* project, int x, int y)
 {
+    if (!project)
+        return;
+    UpdateViewButtonsHover(project, x, y);
     const GadgetDrag& drag = GadgetDragState();
-    if (!project || drag.gadget < 0 || !drag.knobActive)
+    if (drag.gadget < 0 || !drag.knobActive)
         return;
     if (drag.gadget < 3)
         DragVertical(project, drag.gadget, y);

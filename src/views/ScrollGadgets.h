@@ -12,6 +12,8 @@ inline int32_t ViewIndexFromGadget(int32_t gadget) { return gadget < 3 ? gadget 
 // The gadget (0..5) whose area holds the point; -1 for none.
 int32_t HitTestViewArea(ProjektInfo* project, int x, int y);
 
+// The point lies on a gadget or on an enabled gadget button.
+bool IsOnScrollArea(ProjektInfo* project, int x, int y);
 // 1 after running the action of the gadget button under the point.
 int HitTestGadgetButtons(ProjektInfo* project, int x, int y);
 int OnScrollAreaButtonDown(ProjektInfo* project, int x, int y);

@@ -654,9 +654,9 @@ const std::set<std::string> kWaitingInBuiltSubsystems = {
     "VideoServices.RefreshObjectMarkers",
 };
 
-// The README's list of what waits for its provider, one line a table:
+// The architecture notes' list of what waits for its provider, one line a table:
 // "- 17 arranger and storyboard views (`ViewServices`): A, B, C".
-std::string GroupedForReadme(const std::vector<std::array<std::string, 4>>& entries)
+std::string GroupedForNotes(const std::vector<std::array<std::string, 4>>& entries)
 {
     std::string text;
     std::string table;
@@ -705,10 +705,11 @@ TEST_F(ProgramStart, UnwiredListsOnlyTheEntriesOfSubsystemsNotBuiltYet)
     EXPECT_NE(log.find(std::to_string(entries.size()) + " service entries wait for their providers"), std::string::npos)
         << log;
 
-    // The README says the same.
-    const std::string readme = ReadFileText(tev::test::SourceDir() + "/README.md");
+    // The architecture notes say the same.
+    const std::string notes = ReadFileText(tev::test::SourceDir() + "/docs/ARCHITECTURE.md");
     const std::string begin = "<!-- unwired services -->\n", end = "<!-- end of unwired services -->";
-    const size_t from = readme.find(begin), to = readme.find(end);
-    ASSERT_TRUE(from != std::string::npos && to != std::string::npos) << "README.md has no list of unwired services";
-    EXPECT_EQ(readme.substr(from + begin.size(), to - from - begin.size()), GroupedForReadme(entries));
+    const size_t from = notes.find(begin), to = notes.find(end);
+    ASSERT_TRUE(from != std::string::npos && to != std::string::npos)
+        << "docs/ARCHITECTURE.md has no list of unwired services";
+    EXPECT_EQ(notes.substr(from + begin.size(), to - from - begin.size()), GroupedForNotes(entries));
 }

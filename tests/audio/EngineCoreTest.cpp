@@ -6,6 +6,7 @@
 #include "model/Sample.h"
 #include "listeners/ProgramNotify.h"
 #include "platform/media/WaveIn.h"
+#include "platform/mmio/Mmio.h"
 #include "platform/media/WaveOut.h"
 #include "audio/ShellServices.h"
 #include "listeners/AudioEngineServices.h"
@@ -285,6 +286,37 @@ TEST_F(PointerTest, DirtyNeighboursAreWrittenInFileOrder)
     EXPECT_EQ(data[0], 1);
     EXPECT_EQ(data[32768], 2);
     EXPECT_EQ(data[65536], 3);
+    DeleteSample(nullptr, s);
+}
+
+// A page whose file refuses the write (here opened for reading only) is
+// reported as an internal error and stays dirty, to be written again.
+TEST_F(PointerTest, APageItsFileRefusesIsReportedAndStaysDirty)
+{
+    const std::string path = temp / "refused.S0";
+    NewSampleParams r;
+    r.Init();
+    r.nsp_MediaFlags = MF_FILE;
+    r.nsp_Length = 16384;
+    SampleInfo* s = CreateSample(nullptr, &r, path.c_str(), true);
+    ASSERT_NE(s, nullptr);
+    VPointer* w = CreateShortPointer(s, 0, VP_WRITE, __FILE__, __LINE__);
+    WriteSampleFromFloat(w, 1.0f);
+    FreeVPointer(w, __FILE__, __LINE__);
+    PageEntry* page = FirstEntry<BlockEntry>(&s->si_Blocks)->be_Page;
+    ASSERT_TRUE(page && (page->pe_Flags & PAGE_DIRTY));
+    FileSampleExtension* ext = s->si_Extension;
+    HMMIO writable = ext->fsi_File;
+    ext->fsi_File = mmioOpen(path.c_str(), nullptr, MMIO_READ);
+    ASSERT_NE(ext->fsi_File, nullptr);
+
+    EXPECT_EQ(WritePage(page), 0);
+    EXPECT_TRUE(ShowedBoxContaining("WritePosition in WritePage"));
+    EXPECT_TRUE(page->pe_Flags & PAGE_DIRTY);
+
+    mmioClose(ext->fsi_File, 0);
+    ext->fsi_File = writable;
+    s->si_ErrorFlags = 0;
     DeleteSample(nullptr, s);
 }
 

@@ -30,6 +30,8 @@
 #include "platform/user/MessageQueue.h"
 #include "audio/TvCaptureServices.h"
 #include "audio/CaptureServices.h"
+#include "core/HeadlessUiSink.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -169,6 +171,28 @@ TEST_F(PlaybackTest, PlaybackEqualsTheOfflineRenderByteForByte)
     EXPECT_EQ(heard[2 * 100], Value(100, 0));
     EXPECT_EQ(heard[2 * 100 + 1], Value(100, 1));
     EXPECT_EQ(PlayUnits[0].pu_QueuedBuffers, 4);
+}
+
+// A device that will not open (busy elsewhere): the first play says so,
+// naming the device, and plays on the system clock, whose buffers come back
+// as a device's would; later plays say nothing.
+TEST_F(PlaybackTest, ADeviceThatWillNotOpenPlaysOnTheClockAfterOneNotice)
+{
+    HeadlessUiSink sink;
+    UiSinkScope scope(sink);
+    device.SetRefuseOpen(true);
+    for (int play = 0; play < 2; ++play) {
+        ASSERT_EQ(StartPlayback(&project, 0, 0, 0), 1) << "play " << play;
+        EXPECT_TRUE(IsPlaying(nullptr, 0));
+        EXPECT_FALSE(device.IsOpen());
+        EXPECT_TRUE(tev::test::WaitUntil([] { return DispatchWaveOutDoneMessages(0) > 0; })) << "the clock plays";
+        StopPlaying();
+    }
+    const std::vector<UiEvent> boxes = sink.Events(UiEventKind::Box);
+    ASSERT_EQ(boxes.size(), 1u) << "told once";
+    EXPECT_EQ(boxes[0].text,
+              "Impossibile aprire la periferica audio 'Virtual output' per la riproduzione: è occupata "
+              "da un altro programma o non risponde.\nIl film viene riprodotto senza audio.");
 }
 
 TEST_F(PlaybackTest, StopIsHeardAtOnceAndEveryBufferComesBack)

@@ -534,6 +534,7 @@ TEST_F(DeveloperWindows, AllocatorDebugListsEveryFrameAndShowsTheSelectedOne)
     ShowVideoAllocatorDebugDialog();
     CVideoAllocatorDebugDlg* dialog = GetVideoAllocatorDebugDialog();
     ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->IsWindowVisible()) << "its template is hidden: the call shows it";
     CTreeCtrl& tree = dialog->GetTree();
     EXPECT_EQ(tree.GetCount(), 0u) << "no frames and no cached pictures: nothing to list";
 

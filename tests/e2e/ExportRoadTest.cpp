@@ -65,6 +65,10 @@ void ExpectEnginesFrames(const std::filesystem::path& file, const std::filesyste
 
 // The question about the gap the drop left before the clip.
 bool GapQuestionShown(const Screenshot& s) { return ShowsSign(s, 365, 320, Sign::Question); }
+// A box in the middle of the screen with a warning sign: the message about
+// a read-only folder (its OK below), the end of an export (its OK at the right).
+bool WarningBoxShown(const Screenshot& s) { return ShowsSign(s, 430, 340, Sign::Warning); }
+constexpr int kReadOnlyOkX = 806, kReadOnlyOkY = 464, kFinishedOkX = 806, kFinishedOkY = 465;
 
 // The source files a movie's objects name, in file order, as an independent
 // RIFF walk finds them; empty when a chunk does not end where its list ends.
@@ -200,14 +204,17 @@ protected:
         return true;
     }
 
-    // Waits until the export's file holds the whole movie and the progress
-    // window has gone.
+    // Waits until the export's file holds the whole movie, the progress
+    // window has gone and the box that ends the export has named the file;
+    // its OK closes it.
     bool WaitForExport(const std::filesystem::path& file)
     {
         return WaitUntil([&] {
-            return std::atof(ProbeMedia(file)["format.duration"].c_str()) >= kExportSeconds &&
-                   !ShowsProgressBar(TakeScreenshot(Shot()));
-        });
+                   return std::atof(ProbeMedia(file)["format.duration"].c_str()) >= kExportSeconds &&
+                          !ShowsProgressBar(TakeScreenshot(Shot()));
+               }) &&
+               WaitForLogLine(Log(), "export finished: " + file.string()) && WaitForScreen(Shot(), WarningBoxShown) &&
+               SaveScreenPng("export-road-finished") && Answer(kFinishedOkX, kFinishedOkY, WarningBoxShown);
     }
 
     // Clicks the button at (x, y) of the box that `shown` sees until the box
@@ -405,6 +412,52 @@ TEST_F(ExportRoad, AFullDiskStopsTheExportWithAMessageAndLeavesNoHalfWrittenFile
         if (!Answer(806, 466, [](const Screenshot& s) { return ShowsSign(s, 430, 340, Sign::Stop); })) // "OK"
             return "no OK";
         return MovieAsItWasAndNoFile(target);
+    });
+    EXPECT_EQ(failure, "");
+}
+
+// An export into a folder that takes no files (a read-only mount): every OK
+// says why and keeps the typed path; once the path is mended the export
+// runs, and its end names the written file.
+TEST_F(ExportRoad, AReadOnlyFolderIsToldAndTheFinishedExportNamesItsFile)
+{
+    if (!InsideDisplay(kScreen))
+        return;
+    const std::filesystem::path readOnly = m_dir.Path() / "read-only";
+    const std::string failure = InPrivateMounts([&]() -> std::string {
+        if (const std::string mounted = MountTmpfs(readOnly.string()); !mounted.empty())
+            return mounted;
+        if (mount(nullptr, readOnly.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+            return "no read-only remount";
+        if (const std::string opened = OpenTheMovie(kExportSeconds); !opened.empty())
+            return opened;
+        if (!ChooseExport(kMpeg4Y) ||
+            !WaitForScreen(Shot(), [](const Screenshot& s) { return IsDialogFace(s.At(600, 633)); }))
+            return "no quick export configuration";
+        const auto typeTarget = [&](const std::filesystem::path& target) {
+            return Click(614, kQuickExportTargetY) && SendKeys(m_window, {"End", "shift+Home", "BackSpace"}) &&
+                   RunCommand({"xdotool", "type", "--window", m_window, "--delay", "10", target.string()}).exitCode ==
+                       0;
+        };
+        if (!typeTarget(readOnly / "Trip.mp4"))
+            return "the target not typed";
+        // Twice: the second OK neither moves the path elsewhere nor exports.
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            if (!Click(kQuickExportOkX, kQuickExportOkY) || !WaitForScreen(Shot(), WarningBoxShown))
+                return "no message about the read-only folder, OK " + std::to_string(attempt + 1);
+            SaveScreenPng("export-road-read-only-folder");
+            if (!Answer(kReadOnlyOkX, kReadOnlyOkY, WarningBoxShown))
+                return "the message did not close";
+        }
+        if (std::filesystem::exists(Documents() / "Trip.mp4"))
+            return "the export went to another folder";
+        const std::filesystem::path mended = Documents() / "Mended.mp4";
+        if (!typeTarget(mended) || !Click(kQuickExportOkX, kQuickExportOkY) ||
+            !Answer(717, 487, GapQuestionShown)) // "Ignora"
+            return "the mended path did not export";
+        if (!WaitForExport(mended))
+            return "the export did not finish: " + ReadFileText(Log());
+        return m_program->Terminate() == 0 ? "" : "the program did not end well";
     });
     EXPECT_EQ(failure, "");
 }

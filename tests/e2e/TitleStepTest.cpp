@@ -219,6 +219,12 @@ TEST_F(TitleStep, ATitleTypedInTheTitleEditorShowsOverTheClipInTheMonitor)
         std::error_code unknown;
         return std::filesystem::file_size(bmp, unknown) == 768u * 576 * 3 + 54;
     })) << "the exported frame";
+    // The export's end names the file; its OK closes the box.
+    ASSERT_TRUE(WaitForLogLine(Log(), "export finished: " + bmp.string())) << ReadFileText(Log());
+    const auto finished = [](const Screenshot& s) { return ShowsSign(s, 430, 340, Sign::Warning); };
+    ASSERT_TRUE(WaitFor(finished));
+    ASSERT_TRUE(Click(806, 465));
+    ASSERT_TRUE(WaitFor([&](const Screenshot& s) { return !finished(s); }));
     const std::filesystem::path engineFrame = m_dir.Path() / "engine.rgb";
     ASSERT_EQ(
         RunCommand({"ffmpeg", "-v", "error", "-y", "-i", bmp.string(), "-vf",

@@ -76,6 +76,28 @@ TEST_F(AddFileTest, AWaveFileThatCannotBeReadIsLeftAsItWas)
     }
 }
 
+// The import reads a media file before it asks where the file goes, then
+// places what it read; title and transition files take their own roads.
+TEST_F(AddFileTest, AMediaFileIsReadFirstAndPlacedAfter)
+{
+    ArrangementBuilder b(4);
+    b.vip->pi_Periods = 44100;
+    const std::string wav = Tone("read.wav", 44100, 2, 0.5);
+    for (const char* name : {"x.TFX", "x.M3D"}) {
+        tev::test::WriteFileText(dir / ("media/" + std::string(name)), "[Effect]\n");
+        EXPECT_FALSE(IsReadAsMediaFile((dir / ("media/" + std::string(name))).c_str())) << name;
+    }
+    ASSERT_TRUE(IsReadAsMediaFile(wav.c_str()));
+    ProjektInfo* wave = ReadFileForArrangement(wav.c_str(), b.vip, 1, 0, -1);
+    ASSERT_NE(wave, nullptr);
+    EXPECT_TRUE(Rows(b.vip).empty()) << "read, not placed";
+    PlayListEntry* placed = PlaceReadFile(wave, wav.c_str(), wav.c_str(), 0, ENDLESS, b.vip, INSERT_OPTION_UPDATE_END,
+                                          0, 0);
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(placed->ple_PI, wave);
+    EXPECT_EQ(Rows(b.vip), (std::vector<ObjectRow>{{0, 0, 22050, 0, 22050}}));
+}
+
 TEST_F(AddFileTest, AppendStartsAtThePlayCursorUnlessToldToKeepThePosition)
 {
     ArrangementBuilder b(2);

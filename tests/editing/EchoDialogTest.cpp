@@ -9,6 +9,9 @@
 #include "editing/EchoResponseGraph.h"
 
 #include "audio/MixerChannel.h"
+#include "audio/FilterGraph.h"
+#include "audio/Playback.h"
+#include "platform/user/Timer.h"
 #include "platform/user/Edit.h"
 #include "platform/user/WindowData.h"
 #include "ResourceIds.h"
@@ -209,6 +212,28 @@ TEST_F(EchoDialogTest, TheBuiltInReverbOpensWithTheMixValues)
     EXPECT_EQ(room, "30");
     EXPECT_EQ(colour, "0.50");
     EXPECT_EQ(cut, std::vector<std::string>()) << "each check box and label shows its whole text";
+}
+
+// The built-in reverb's dialog as the mixer opens it, with the reverb as its
+// caller's record: "Test" stops the movie that plays.
+TEST_F(EchoDialogTest, TestStopsThePlayingMovieInTheBuiltInReverbsDialog)
+{
+    SetPlayingProject(built->vip);
+    SetPlayingFlag(true);
+    static bool playingAfterTest = true;
+    playingAfterTest = true;
+    SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR id, DWORD) {
+        KillTimer(nullptr, id);
+        const HWND dialog = GetActiveWindow();
+        SendMessage(dialog, WM_COMMAND, MAKEWPARAM(IDC_ECHO_TEST, BN_CLICKED),
+                    reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDC_ECHO_TEST)));
+        playingAfterTest = IsPlaying(nullptr, 0);
+        SendMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    AdvanceUserClock(20);
+    OpenBuiltInReverbSettings(built->vip, GRAF_KIND_EFFECT_SLOT);
+    SetPlayingFlag(false);
+    EXPECT_FALSE(playingAfterTest);
 }
 
 // The response drawn into a bitmap of the dialog's size, read pixel by pixel.

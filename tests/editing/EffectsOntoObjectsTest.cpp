@@ -17,7 +17,7 @@ namespace {
 
 // The current arrangement, the objects effect files were loaded into and
 // the remembered answer of the multi-selection question.
-ProjektInfo* g_current = nullptr;
+ProjektInfo* g_currentMovie = nullptr;
 std::vector<PlayListEntry*> g_loaded;
 int32_t g_remembered = -1;
 
@@ -28,7 +28,7 @@ protected:
         EditingTest::SetUp();
         g_loaded.clear();
         g_remembered = -1;
-        GetMainFrameServices().GetCurrentProject = [] { return g_current; };
+        GetMainFrameServices().GetCurrentProject = [] { return g_currentMovie; };
         GetEditingServices().LoadEffectFileIntoObject = [](PlayListEntry* o, const char*) {
             g_loaded.push_back(o);
             return true;
@@ -46,7 +46,7 @@ protected:
         GetEditingServices().LoadEffectFileIntoObject = nullptr;
         GetSettingsServices().GetProgramSetting = nullptr;
         ClearEffectClipboard();
-        g_current = nullptr;
+        g_currentMovie = nullptr;
         EditingTest::TearDown();
     }
     // A video effect file: a QOWA form holding an SIFX chunk.
@@ -62,7 +62,7 @@ protected:
 TEST_F(EffectsOntoObjectsTest, AnEffectFileGoesOntoEverySelectedObjectOfItsKind)
 {
     ArrangementBuilder b(2);
-    g_current = b.vip;
+    g_currentMovie = b.vip;
     PlayListEntry* a = b.Add(0, 0, 1000, MF_VIDEO);
     PlayListEntry* c = b.Add(0, 2000, 3000, MF_VIDEO);
     PlayListEntry* sound = b.Add(1, 0, 1000, MF_STEREO | MF_FILE);
@@ -95,7 +95,7 @@ TEST_F(EffectsOntoObjectsTest, EffectsCopiedPastedAndAppliedToTheFollowingObject
 {
     constexpr int32_t kEffect = 12;
     ArrangementBuilder b(2);
-    g_current = b.vip;
+    g_currentMovie = b.vip;
     PlayListEntry* first = b.Add(0, 0, 1000);
     PlayListEntry* second = b.Add(0, 1000, 2000);
     PlayListEntry* third = b.Add(0, 2000, 3000);

@@ -15,7 +15,7 @@
 namespace editing {
 namespace {
 
-constexpr int32_t kRate = 48000;
+constexpr int32_t kMovieRate = 48000;
 
 enum class Kind { Video, Picture, Sound };
 
@@ -94,7 +94,7 @@ TEST_F(MediaRoadTest, EachKindOfFileBecomesItsObjectAndComesBackFromTheSavedMovi
         SCOPED_TRACE(c.name);
         const std::string path = Make(c);
         ArrangementBuilder b(4);
-        b.vip->pi_Periods = kRate;
+        b.vip->pi_Periods = kMovieRate;
         PlayListEntry* first = AddFileToArrangement(path.c_str(), path.c_str(), 0, ENDLESS, b.vip,
                                                     INSERT_OPTION_UPDATE_END, IsInsertableFileType(40), 0, 0, -1);
         ASSERT_NE(first, nullptr);
@@ -104,13 +104,13 @@ TEST_F(MediaRoadTest, EachKindOfFileBecomesItsObjectAndComesBackFromTheSavedMovi
         if (c.kind == Kind::Video) {
             EXPECT_EQ(first->ple_PI->pi_FrameRate, 25.0);
             // Containers that keep no exact duration may lose the last frame.
-            EXPECT_NEAR(placed[0].length * 25.0 / kRate, c.frames, 1.0);
+            EXPECT_NEAR(placed[0].length * 25.0 / kMovieRate, c.frames, 1.0);
             // Its sound, extracted into a wave project of its own, lies
             // below it in step, in one group with it.
             ASSERT_EQ(placed.size(), 2u);
             EXPECT_EQ(placed[1].kind, Kind::Sound);
             EXPECT_EQ(placed[1].track, 1);
-            EXPECT_NEAR(placed[1].length, placed[0].length, kRate / 25);
+            EXPECT_NEAR(placed[1].length, placed[0].length, kMovieRate / 25);
             EXPECT_NE(placed[0].group, 0);
             EXPECT_EQ(placed[1].group, placed[0].group);
             EXPECT_NE(FirstEntry<PlayListEntry>(&b.Track(1)->si_PlayListEntryList)->ple_PI, first->ple_PI);
@@ -118,11 +118,11 @@ TEST_F(MediaRoadTest, EachKindOfFileBecomesItsObjectAndComesBackFromTheSavedMovi
             ASSERT_EQ(placed.size(), 1u);
             EXPECT_GT(placed[0].length, 0);
             if (c.kind == Kind::Sound) { // the encoders may pad the 0.4 s
-                EXPECT_GE(placed[0].length, kRate * 4 / 10 - kRate / 100);
-                EXPECT_LT(placed[0].length, kRate / 2);
+                EXPECT_GE(placed[0].length, kMovieRate * 4 / 10 - kMovieRate / 100);
+                EXPECT_LT(placed[0].length, kMovieRate / 2);
             }
             if (c.kind == Kind::Picture) { // a still's default length
-                EXPECT_EQ(placed[0].length, 5 * kRate);
+                EXPECT_EQ(placed[0].length, 5 * kMovieRate);
             }
         }
         const std::string movie = work + "/" + c.name + ".MVM";

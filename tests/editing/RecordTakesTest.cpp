@@ -26,7 +26,7 @@
 namespace editing {
 namespace {
 
-constexpr int32_t kFrames = 1024; // per record buffer
+constexpr int32_t kBufferFrames = 1024; // per record buffer
 
 // The frames of a wave file's data chunk.
 std::vector<uint8_t> WaveData(const std::string& path)
@@ -76,7 +76,7 @@ protected:
         unit->targetCount = 1;
         unit->targetEnabled[0] = true;
         unit->targetEnabled[1] = false;
-        ASSERT_EQ(OpenRecordUnit(unit, 44100, 16, mode, 1, 0, nullptr, kFrames, 4, true), 1);
+        ASSERT_EQ(OpenRecordUnit(unit, 44100, 16, mode, 1, 0, nullptr, kBufferFrames, 4, true), 1);
         ASSERT_EQ(PrepareRecordTargets(unit, project), 1);
         ASSERT_EQ(PreloadRecordUnit(unit, RECORD_BUFFER_RECORD), 1);
         GetRecordingState().recording = true;
@@ -99,7 +99,7 @@ protected:
     void Feed(int buffers)
     {
         for (int i = 0; i < buffers; ++i) {
-            input.Step(kFrames);
+            input.Step(kBufferFrames);
             DispatchRecordBuffers(0);
         }
     }
@@ -150,17 +150,17 @@ TEST_F(RecordTakesTest, AHardDiskTakeInAnArrangementHoldsTheInputAndIsPlacedAtTh
     ASSERT_NE(take, nullptr);
     EXPECT_STREQ(take->pi_FileName, "NEW1.HDP");
     Feed(6);
-    EXPECT_EQ(unit->bytesLeft, 6 * kFrames * 4);
+    EXPECT_EQ(unit->bytesLeft, 6 * kBufferFrames * 4);
     EXPECT_GT(unit->levelLeft, 10000); // a sine at -6 dB
     Stop(true);
 
-    EXPECT_EQ(take->pi_Size, 6 * kFrames);
+    EXPECT_EQ(take->pi_Size, 6 * kBufferFrames);
     EXPECT_EQ(MarkerNames(take), std::vector<std::string>{"Take1"});
-    EXPECT_EQ(Ranges(take), (std::vector<std::tuple<std::string, int32_t, int32_t>>{{"Take1", 0, 6 * kFrames}}));
-    EXPECT_EQ(Rows(vip), (std::vector<ObjectRow>{{0, 5000, 5000 + 6 * kFrames, 0, 6 * kFrames}}));
+    EXPECT_EQ(Ranges(take), (std::vector<std::tuple<std::string, int32_t, int32_t>>{{"Take1", 0, 6 * kBufferFrames}}));
+    EXPECT_EQ(Rows(vip), (std::vector<ObjectRow>{{0, 5000, 5000 + 6 * kBufferFrames, 0, 6 * kBufferFrames}}));
     const std::string wave = capture + "/NEW1.WAV";
     ASSERT_TRUE(std::filesystem::exists(wave));
-    const auto r = tev::test::RunPythonScript("editing/compare_waves.py", {ExpectedWave(6 * kFrames), wave});
+    const auto r = tev::test::RunPythonScript("editing/compare_waves.py", {ExpectedWave(6 * kBufferFrames), wave});
     EXPECT_EQ(r.exitCode, 0) << r.output;
 }
 
@@ -193,9 +193,10 @@ TEST_F(RecordTakesTest, ATakeRecordedWhileTheArrangementPlaysHoldsTheInputAndLie
     // The recording leaves what plays as it was.
     const auto same = tev::test::RunPythonScript("editing/compare_waves.py", {before, played});
     EXPECT_EQ(same.exitCode, 0) << same.output;
-    EXPECT_EQ(Rows(vip), (std::vector<ObjectRow>{{0, 0, 6000, 0, 6000}, {1, 0, 6 * kFrames, 0, 6 * kFrames}}));
+    EXPECT_EQ(Rows(vip),
+              (std::vector<ObjectRow>{{0, 0, 6000, 0, 6000}, {1, 0, 6 * kBufferFrames, 0, 6 * kBufferFrames}}));
     const auto r = tev::test::RunPythonScript("editing/compare_waves.py",
-                                              {ExpectedWave(6 * kFrames), capture + "/NEW1.WAV"});
+                                              {ExpectedWave(6 * kBufferFrames), capture + "/NEW1.WAV"});
     EXPECT_EQ(r.exitCode, 0) << r.output;
 }
 
@@ -214,12 +215,13 @@ TEST_F(RecordTakesTest, TakesIntoAWaveProjectAreAppendedAndNumberedBehindTheLarg
     Feed(2);
     Stop(true);
 
-    EXPECT_EQ(wave->pi_Size, 5 * kFrames);
+    EXPECT_EQ(wave->pi_Size, 5 * kBufferFrames);
     EXPECT_EQ(MarkerNames(wave), (std::vector<std::string>{"Take8", "Take9"}));
-    EXPECT_EQ(Ranges(wave), (std::vector<std::tuple<std::string, int32_t, int32_t>>{
-                                {"Take7", 0, 0}, {"Take8", 0, 3 * kFrames}, {"Take9", 3 * kFrames, 5 * kFrames}}));
+    EXPECT_EQ(Ranges(wave),
+              (std::vector<std::tuple<std::string, int32_t, int32_t>>{
+                  {"Take7", 0, 0}, {"Take8", 0, 3 * kBufferFrames}, {"Take9", 3 * kBufferFrames, 5 * kBufferFrames}}));
     const auto r = tev::test::RunPythonScript("editing/compare_waves.py",
-                                              {ExpectedWave(5 * kFrames), WrittenWave(wave)});
+                                              {ExpectedWave(5 * kBufferFrames), WrittenWave(wave)});
     EXPECT_EQ(r.exitCode, 0) << r.output;
 }
 
@@ -250,9 +252,9 @@ TEST_F(RecordTakesTest, ARamTakeLandsInTheMemoryPagesAndADroppedTakeRestoresTheT
     Start(ram, RECORD_MODE_RAM | RECORD_MODE_STEREO);
     Feed(2);
     Stop(true);
-    ASSERT_EQ(ram->pi_Size, 2 * kFrames);
+    ASSERT_EQ(ram->pi_Size, 2 * kBufferFrames);
     const std::vector<int32_t> values = Values(FirstEntry<SampleInfo>(&ram->pi_SampleInfoList));
-    ASSERT_EQ(values.size(), 4u * kFrames);
+    ASSERT_EQ(values.size(), 4u * kBufferFrames);
     const auto* expected = reinterpret_cast<const int16_t*>(inputData.data());
     for (size_t i = 0; i < values.size(); ++i)
         ASSERT_EQ(values[i], expected[i]) << "value " << i;
@@ -261,8 +263,8 @@ TEST_F(RecordTakesTest, ARamTakeLandsInTheMemoryPagesAndADroppedTakeRestoresTheT
     Start(ram, RECORD_MODE_RAM | RECORD_MODE_STEREO);
     Feed(3);
     Stop(false);
-    EXPECT_EQ(ram->pi_Size, 2 * kFrames);
-    EXPECT_EQ(FirstEntry<SampleInfo>(&ram->pi_SampleInfoList)->si_Size, 4 * kFrames);
+    EXPECT_EQ(ram->pi_Size, 2 * kBufferFrames);
+    EXPECT_EQ(FirstEntry<SampleInfo>(&ram->pi_SampleInfoList)->si_Size, 4 * kBufferFrames);
     EXPECT_EQ(MarkerNames(ram), std::vector<std::string>{"Take1"});
 }
 
@@ -270,14 +272,14 @@ TEST_F(RecordTakesTest, TheRecordingStopsBeforeABufferWouldPassTheSizeLimit)
 {
     built = std::make_unique<ArrangementBuilder>(2);
     built->vip->pi_Periods = 44100;
-    unit->sizeLimit = 3 * kFrames * 4 + 100;
+    unit->sizeLimit = 3 * kBufferFrames * 4 + 100;
     Start(built->vip, RECORD_MODE_DISK | RECORD_MODE_STEREO);
     Feed(5);
     EXPECT_FALSE(GetRecordingState().recording);
     EXPECT_EQ(unit->state, RECORD_UNIT_STOPPED);
-    EXPECT_EQ(unit->bytesLeft, 3 * kFrames * 4);
+    EXPECT_EQ(unit->bytesLeft, 3 * kBufferFrames * 4);
     FinishTake(unit, true, false);
-    EXPECT_EQ(unit->targetProject[0]->pi_Size, 3 * kFrames);
+    EXPECT_EQ(unit->targetProject[0]->pi_Size, 3 * kBufferFrames);
 }
 
 TEST_F(RecordTakesTest, ATakePunchesInOverTheObjectsBeneathWithCrossfades)

@@ -10,7 +10,7 @@ namespace editing {
 namespace {
 
 // One object of a layout: track, start, end, selected.
-struct Placed {
+struct PlacedScene {
     int32_t track, start, end;
     bool selected = false;
 };
@@ -20,10 +20,10 @@ using Spans3 = std::vector<std::tuple<int32_t, int32_t, int32_t>>;
 
 class SceneCutsTest : public EditingTest {
 protected:
-    ArrangementBuilder Build(const std::vector<Placed>& layout)
+    ArrangementBuilder Build(const std::vector<PlacedScene>& layout)
     {
         ArrangementBuilder b(2);
-        for (const Placed& o : layout)
+        for (const PlacedScene& o : layout)
             if (PlayListEntry* e = b.Add(o.track, o.start, o.end); o.selected)
                 e->ple_Flags |= PLE_SELECTED;
         b.vip->pi_Size = 10000;
@@ -42,7 +42,7 @@ TEST_F(SceneCutsTest, SplitsCutTheSelectionOrEverythingAndNeverAtAnEdge)
 {
     const struct {
         const char* what;
-        std::vector<Placed> layout;
+        std::vector<PlacedScene> layout;
         int32_t time;
         bool split;
         Spans3 after;

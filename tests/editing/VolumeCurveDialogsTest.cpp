@@ -22,7 +22,7 @@ namespace {
 using ScriptedCreate = Scripted<CCreateRubberDialog>;
 using ScriptedOptions = Scripted<CRubberOptionsDialog>;
 
-bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
+bool IsChecked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
 bool Enabled(HWND dialog, int id) { return IsWindowEnabled(GetDlgItem(dialog, id)); }
 
 constexpr int kPatternControls[] = {IDC_RUBBER_NOTE,       IDC_RUBBER_NOTE_QUARTER, IDC_RUBBER_NOTE_HALF,
@@ -67,9 +67,9 @@ TEST_F(VolumeCurveDialogsTest, TheCurveKindEnablesItsControlsAndOkRemembersTheCh
         [](ScriptedCreate& d) {
             HWND h = d.m_hWnd;
             // The defaults: a pattern of whole notes in the first shape.
-            EXPECT_TRUE(Checked(h, IDC_RUBBER_PATTERN));
-            EXPECT_TRUE(Checked(h, IDC_RUBBER_NOTE_WHOLE));
-            EXPECT_TRUE(Checked(h, IDC_RUBBER_SHAPE));
+            EXPECT_TRUE(IsChecked(h, IDC_RUBBER_PATTERN));
+            EXPECT_TRUE(IsChecked(h, IDC_RUBBER_NOTE_WHOLE));
+            EXPECT_TRUE(IsChecked(h, IDC_RUBBER_SHAPE));
             EXPECT_FALSE(Enabled(h, IDC_RUBBER_NORMALIZE));
             EXPECT_TRUE(PatternControls(h, true));
             ClickDlgItem(h, IDC_RUBBER_FOLLOW);
@@ -89,8 +89,8 @@ TEST_F(VolumeCurveDialogsTest, TheCurveKindEnablesItsControlsAndOkRemembersTheCh
         true,
         [](ScriptedCreate& d) {
             HWND h = d.m_hWnd;
-            EXPECT_TRUE(Checked(h, IDC_RUBBER_FOLLOW));
-            EXPECT_TRUE(Checked(h, IDC_RUBBER_NORMALIZE));
+            EXPECT_TRUE(IsChecked(h, IDC_RUBBER_FOLLOW));
+            EXPECT_TRUE(IsChecked(h, IDC_RUBBER_NORMALIZE));
             EXPECT_TRUE(PatternControls(h, false));
             ClickDlgItem(h, IDC_RUBBER_PATTERN);
             EXPECT_FALSE(Enabled(h, IDC_RUBBER_NORMALIZE));
@@ -103,7 +103,7 @@ TEST_F(VolumeCurveDialogsTest, TheCurveKindEnablesItsControlsAndOkRemembersTheCh
     result = Run(
         true,
         [](ScriptedCreate& d) {
-            EXPECT_TRUE(Checked(d.m_hWnd, IDC_RUBBER_FOLLOW));
+            EXPECT_TRUE(IsChecked(d.m_hWnd, IDC_RUBBER_FOLLOW));
             ClickDlgItem(d.m_hWnd, IDC_RUBBER_PATTERN);
             ClickDlgItem(d.m_hWnd, IDC_RUBBER_NOTE_QUARTER);
             ClickDlgItem(d.m_hWnd, IDC_RUBBER_SHAPE_SINE);

@@ -362,6 +362,28 @@ TEST_F(MotionPageTest, ADragRemakesAGeneratedPanUntilTheKeysAreEditedByHand)
     EXPECT_EQ(page->Geometry().GetLastKeyframe(), 96000 - 1920);
 }
 
+// Keys of a generated motion whose pictures differ in one side only (here
+// the end key's picture made wider at the same height) are no pan to
+// remake: a drag moves the selected key alone.
+TEST_F(MotionPageTest, ADragLeavesAMotionWhoseKeysDifferInWidthOnly)
+{
+    page->RunMotion(MOTION_RIGHT);
+    CSizePos& geometry = page->Geometry();
+    const int32_t first = geometry.GetFirstKeyframe(), last = geometry.GetLastKeyframe();
+    geometry.Position = last;
+    RECT wider = geometry.GetDstRect();
+    wider.right += 40;
+    geometry.SetDstRectKeyframe(wider);
+    geometry.SetKeyframeCurveFlags(MOTION_GENERATED_CURVES);
+    const RECT narrower = SegmentAt(last);
+    ASSERT_NE(narrower, (RECT{64, 48, 320, 192}));
+    page->Geometry().DeselectKeyframes();
+    page->Geometry().SelectKeyframe(first);
+    page->ApplyTrackerSegment(page->Geometry().SrcRectToPreview(RECT{40, 20, 296, 164}), HANDLE_MOVE, 1);
+    EXPECT_EQ(SegmentAt(first), (RECT{40, 20, 296, 164}));
+    EXPECT_EQ(SegmentAt(last), narrower) << "the end key is not remade";
+}
+
 TEST_F(MotionPageTest, ApplyToAllCopiesTheSegmentOrTheMotion)
 {
     ProjektInfo larger = picture; // twice the picture: the segment goes over in per cent

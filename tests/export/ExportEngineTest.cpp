@@ -140,6 +140,55 @@ TEST_F(ExportEngineTest, AJobWithoutACallbackReportsToTheProgramsUserInterface)
     program->Release();
 }
 
+// The end of an export the user started names the written file, with the
+// choice to play it or open its folder; silent jobs and the batch's end
+// without it.
+TEST_F(ExportEngineTest, AFinishedExportNamesItsFileAndOffersToPlayItOrOpenItsFolder)
+{
+    static std::vector<std::string> asked;
+    static std::vector<UINT> buttons;
+    static int answer;
+    asked.clear();
+    GetRequesterServices().AskThreeButtons = [](const char* text, UINT first, UINT second, UINT third) {
+        asked.push_back(text);
+        buttons = {first, second, third};
+        return answer;
+    };
+    // The player and the desktop's opener write what they were given.
+    const std::filesystem::path played = temp / "played.txt", opened = temp / "opened.txt", tools = temp / "tools";
+    using tev::test::ReadFileText;
+    std::filesystem::create_directory(tools);
+    for (const auto& [tool, record] : {std::pair{tools / "player", played}, std::pair{tools / "xdg-open", opened}}) {
+        std::ofstream(tool) << "#!/bin/sh\necho \"$1\" >> '" << record.string() << "'\n";
+        std::filesystem::permissions(tool, std::filesystem::perms::owner_all);
+    }
+    const std::string path = std::getenv("PATH");
+    setenv("PATH", (tools.string() + ":" + path).c_str(), 1);
+    SetExternalPreviewProgram((tools / "player").c_str());
+
+    const std::string target = temp / "finished.wav";
+    answer = 2; // "OK"
+    ASSERT_EQ(Run(target, JOB_CONFIGURED), S_OK);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], "L'esportazione è terminata:\n" + target);
+    EXPECT_EQ(buttons, (std::vector<UINT>{62315, 2719, 62316})) << "Riproduci, OK, Apri cartella";
+    answer = 3;
+    ASSERT_EQ(Run(target, JOB_CONFIGURED), S_OK);
+    EXPECT_TRUE(tev::test::WaitUntil([&] { return ReadFileText(opened) == temp / "\n"; })) << ReadFileText(opened);
+    answer = 1;
+    ASSERT_EQ(Run(target, JOB_CONFIGURED), S_OK);
+    EXPECT_TRUE(tev::test::WaitUntil([&] { return ReadFileText(played) == target + "\n"; }))
+        << "played once, when asked";
+    EXPECT_EQ(asked.size(), 3u);
+    for (const uint64_t quiet : {JOB_SILENT, JOB_NO_PREVIEW}) {
+        ASSERT_EQ(Run(target, JOB_CONFIGURED | quiet), S_OK);
+        EXPECT_EQ(asked.size(), 3u) << std::hex << quiet;
+    }
+    SetExternalPreviewProgram(nullptr);
+    setenv("PATH", path.c_str(), 1);
+    GetRequesterServices().AskThreeButtons = nullptr;
+}
+
 TEST_F(ExportEngineTest, AFullDiskStopsTheExportAndSaysSo)
 {
     const std::string path = temp / "full.wav";

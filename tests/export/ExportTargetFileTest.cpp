@@ -112,13 +112,18 @@ TEST_F(ExportTargetFileTest, AWrongPathIsMarkedFirstAndMendedOnTheSecondTry)
     std::string unchecked = "/proc/clip.mpg";
     EXPECT_EQ(Helper::CheckPathAndSetFocusIfWrong(nullptr, fallback, "/p/film.tev", "mpg", unchecked), E_POINTER);
 
-    std::string path = "/proc/clip.mpg";
+    // A folder the user will not have made.
+    const std::string missing = Path("missing/clip.mpg"), missingOther = Path("missing/other.mpg");
+    std::string path = missing;
+    m_sink.QueueAnswer(0);
     EXPECT_EQ(Helper::CheckPathAndSetFocusIfWrong(&edit, fallback, "/p/film.tev", "mpg", path), S_FALSE);
-    EXPECT_EQ(path, "/proc/clip.mpg") << "the first try only marks";
+    EXPECT_EQ(path, missing) << "the first try only marks";
     // A failure in another edit does not count as the second try.
-    std::string elsewhere = "/proc/other.mpg";
+    std::string elsewhere = missingOther;
+    m_sink.QueueAnswer(0);
     EXPECT_EQ(Helper::CheckPathAndSetFocusIfWrong(&other, fallback, "/p/film.tev", "mpg", elsewhere), S_FALSE);
-    EXPECT_EQ(elsewhere, "/proc/other.mpg");
+    EXPECT_EQ(elsewhere, missingOther);
+    m_sink.QueueAnswer(0);
     EXPECT_EQ(Helper::CheckPathAndSetFocusIfWrong(&other, fallback, "/p/film.tev", "mpg", elsewhere), S_FALSE);
     EXPECT_EQ(elsewhere, fallback + "film.mpg") << "moved into the export folder under the project's name";
 
@@ -129,6 +134,35 @@ TEST_F(ExportTargetFileTest, AWrongPathIsMarkedFirstAndMendedOnTheSecondTry)
     EXPECT_EQ(Helper::CheckPathAndSetFocusIfWrong(&edit, fallback, "/p/film.tev", "mpg", wrongExtension), S_OK);
     edit.DestroyWindow();
     other.DestroyWindow();
+}
+
+// A folder that is there but takes no files: every OK says so, and the
+// path stays as the user typed it.
+TEST_F(ExportTargetFileTest, AReadOnlyFolderIsToldEveryTimeAndThePathStays)
+{
+    CWnd edit;
+    ASSERT_TRUE(edit.CreateEx(0, "Edit", "", WS_POPUP, RECT{0, 0, 50, 20}, nullptr, 0));
+    const std::string fallback = Path("exports/");
+    std::filesystem::create_directory(fallback);
+    const std::string failure = OnReadOnlyFile("old.mpg", [&](const std::string& file) -> std::string {
+        const std::string typed = std::filesystem::path(file).replace_filename("clip.mpg").string();
+        std::string path = typed;
+        for (int attempt = 0; attempt < 2; ++attempt)
+            if (Helper::CheckPathAndSetFocusIfWrong(&edit, fallback, "/p/film.tev", "mpg", path) != S_FALSE)
+                return "a read-only folder passed";
+        if (path != typed)
+            return "the path moved to " + path;
+        // The checks ran in this child: its sink heard them.
+        const auto events = m_sink.Events();
+        if (events.size() != 2)
+            return std::to_string(events.size()) + " messages";
+        for (const UiEvent& event : events)
+            if (event.text != "La directory prescelta è protetta da scrittura.\nImpossibile salvare dati.")
+                return "told " + event.text;
+        return "";
+    });
+    EXPECT_EQ(failure, "");
+    edit.DestroyWindow();
 }
 
 TEST_F(ExportTargetFileTest, AnExistingTargetIsAskedAboutAndKeptUntilTheExportWritesIt)

@@ -396,19 +396,20 @@ TEST_F(ZqvExport, ASplitCarriesTheSoundRunningAheadIntoTheNextPart)
     EXPECT_EQ(next.at("audio_length"), std::to_string(960 + 1920));
 
     // The carried samples are the tail of that buffer, byte for byte, and
-    // each part has its overview of one peak per channel and 128 frames.
+    // each part has its overview of one peak per channel and complete block
+    // of 128 frames.
     std::ifstream in(nextPath, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const std::vector<int16_t> tail = Sound(1920, 960);
     const std::string wanted(reinterpret_cast<const char*>(tail.data()), tail.size() * 2);
     EXPECT_NE(bytes.find(wanted), std::string::npos);
-    EXPECT_EQ(std::filesystem::file_size(dir / "split.H0"), (2880u + 127) / 128 * 4);
-    EXPECT_EQ(std::filesystem::file_size(dir / "split_001.H0"), (2880u + 127) / 128 * 4);
+    EXPECT_EQ(std::filesystem::file_size(dir / "split.H0"), 2880u / 128 * 4);
+    EXPECT_EQ(std::filesystem::file_size(dir / "split_001.H0"), 2880u / 128 * 4);
     std::ifstream peaks(dir / "split.H0", std::ios::binary);
     int16_t firstPeaks[2] = {};
     peaks.read(reinterpret_cast<char*>(firstPeaks), 4);
     EXPECT_EQ(firstPeaks[0], 127);
-    EXPECT_EQ(firstPeaks[1], 127);
+    EXPECT_EQ(firstPeaks[1], 126) << "a negative peak counts one less: -32768 must fit";
 }
 
 TEST_F(ZqvExport, TrimmingKeepsTheSoundOfTheKeptFramesAndClosesUpTheFile)

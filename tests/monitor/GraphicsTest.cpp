@@ -27,7 +27,7 @@
 #include <vector>
 
 namespace {
-constexpr int kLeft = 40, kTop = 30, kWidth = 400, kHeight = 300;
+constexpr int kGraphicsLeft = 40, kGraphicsTop = 30, kWidth = 400, kHeight = 300;
 
 // The skin picture: red counts its columns, green its rows from the
 // bottom, so that each part of the frame shows where it was read from.
@@ -40,8 +40,8 @@ protected:
     {
         SetVirtualScreenSize(800, 600);
         SetDefaultVideoModeId(VIDEO_MODE_VFW); // frames drawn by mode 0 (the monitor tests of mode 4 are its own)
-        parent = CreateWindowEx(0, tev::test::PlainWindowClass(), "screen", WS_POPUP | WS_VISIBLE, kLeft, kTop, 700,
-                                520, nullptr, nullptr, nullptr, nullptr);
+        parent = CreateWindowEx(0, tev::test::PlainWindowClass(), "screen", WS_POPUP | WS_VISIBLE, kGraphicsLeft,
+                                kGraphicsTop, 700, 520, nullptr, nullptr, nullptr, nullptr);
         ForgetChosenMonitorSize();
     }
     void TearDown() override
@@ -61,7 +61,7 @@ protected:
         PumpWindowMessages();
         return monitor;
     }
-    COLORREF At(int x, int y) { return ComposeScreen().ColorAt(kLeft + x, kTop + y); }
+    COLORREF At(int x, int y) { return ComposeScreen().ColorAt(kGraphicsLeft + x, kGraphicsTop + y); }
     HWND parent = nullptr;
 };
 
@@ -106,8 +106,8 @@ TEST_F(GraphicsTest, ThePreviewMonitorFillsThePictureAndShowsFramesThroughModeZe
     ASSERT_NE(preview->GetSafeHwnd(), nullptr);
     RECT r;
     preview->GetWindowRect(&r);
-    EXPECT_EQ(r.left, kLeft + 6);
-    EXPECT_EQ(r.top, kTop + 3);
+    EXPECT_EQ(r.left, kGraphicsLeft + 6);
+    EXPECT_EQ(r.top, kGraphicsTop + 3);
     EXPECT_EQ(r.right - r.left, kWidth - 11);
     EXPECT_EQ(GetActiveVideoModeId(), VIDEO_MODE_VFW);                       // started at once, 6 and 4 fail
     EXPECT_EQ(GetMonitorServices().GetVideoMonitorWindow(nullptr), nullptr); // not installed
@@ -336,7 +336,7 @@ TEST_F(GraphicsTest, OnlyAMonitorOnItsOwnersDisplayStartsDockedAndForgetsItsFull
     monitor->OnWindowInfoFinal(nullptr, info); // full screen on the owner's display
     EXPECT_EQ(info.isMaximized, 0);
     info.isMaximized = 1;
-    monitor->SetWindowPos(nullptr, 900 - kLeft, 0, 0, 0, SWP_NOZORDER | SWP_NOSIZE); // onto the other display
+    monitor->SetWindowPos(nullptr, 900 - kGraphicsLeft, 0, 0, 0, SWP_NOZORDER | SWP_NOSIZE); // onto the other display
     RECT full{};
     monitor->GetWindowRect(&full);
     ASSERT_GE(full.left, 800);
@@ -396,7 +396,7 @@ TEST_F(GraphicsTest, TheMouseOverThePictureReachesTheTracker)
     CTheNewTrakoGraphics* monitor = Open();
     SetMonitorToolMode(MONITOR_TOOL_FREE_RECT);
     // Screen points over the picture: the device window of mode 0 lies on top.
-    const int x = kLeft + 6, y = kTop + 3;
+    const int x = kGraphicsLeft + 6, y = kGraphicsTop + 3;
     InjectMouseMove(x + 40, y + 30);
     InjectMouseButton(MouseButton::Left, true, x + 40, y + 30);
     PumpWindowMessages();
@@ -432,7 +432,7 @@ TEST_F(GraphicsTest, ThePictureLendsItsDCAndThePickCursorShowsOverIt)
     EXPECT_EQ(info.bmBitsPixel, 32) << "a colour bitmap like the picture's";
 
     const HCURSOR arrow = LoadCursor(nullptr, IDC_ARROW), pick = LoadCursor(nullptr, IDC_CROSS);
-    const int x = kLeft + 6 + 50, y = kTop + 3 + 40;
+    const int x = kGraphicsLeft + 6 + 50, y = kGraphicsTop + 3 + 40;
     SetCursor(arrow);
     monitor->SetPickCursor(true);
     InjectMouseMove(x, y);
@@ -513,7 +513,7 @@ TEST_F(GraphicsTest, ThePicturesRectanglesAndPipetteClicksReachTheEffectPages)
     EXPECT_EQ(client.right, kWidth - 11);
 
     // Screen points over the picture: the device window of mode 0 lies on top.
-    const int x = kLeft + 6, y = kTop + 3;
+    const int x = kGraphicsLeft + 6, y = kGraphicsTop + 3;
     auto drag = [&](POINT from, POINT to) {
         InjectMouseMove(x + from.x, y + from.y);
         InjectMouseButton(MouseButton::Left, true, x + from.x, y + from.y);
@@ -635,7 +635,7 @@ protected:
     // A drag on the screen between points of the picture.
     void Drag(POINT from, POINT to)
     {
-        const int x = kLeft + 6, y = kTop + 3;
+        const int x = kGraphicsLeft + 6, y = kGraphicsTop + 3;
         InjectMouseMove(x + from.x, y + from.y);
         InjectMouseButton(MouseButton::Left, true, x + from.x, y + from.y);
         PumpWindowMessages();
@@ -713,7 +713,7 @@ TEST_F(TrackerMonitorTest, ACornerDraggedWithTheMouseReachesTheListenersAndTheMo
     EXPECT_EQ(page.keys, (std::vector<UINT>{VK_DOWN}));
 
     // A drag whose mouse another window takes ends where it began.
-    const int x = kLeft + 6, y = kTop + 3;
+    const int x = kGraphicsLeft + 6, y = kGraphicsTop + 3;
     InjectMouseMove(x + 149, y + 99);
     InjectMouseButton(MouseButton::Left, true, x + 149, y + 99);
     PumpWindowMessages();

@@ -27,7 +27,7 @@
 
 namespace {
 
-constexpr int kFrame = 20, kRate = 48000;
+constexpr int kPreviewFrame = 20, kPreviewRate = 48000;
 
 class MonitorFilePreview : public ::testing::Test {
 protected:
@@ -39,7 +39,7 @@ protected:
         ASSERT_NE(monitor, nullptr);
         NewList(&project.pi_SampleInfoList, nullptr);
         AddTailNode(&project.pi_SampleInfoList, &sample, nullptr, 0);
-        project.pi_Periods = kRate;
+        project.pi_Periods = kPreviewRate;
     }
     void TearDown() override
     {
@@ -71,20 +71,20 @@ TEST_F(MonitorFilePreview, AVideosFrameAtThePreviewPositionFillsThePicture)
     sample.si_MediaFlags = MF_VIDEO;
     OpenClip();
     EXPECT_FALSE(monitor->IsFilePreviewShown());
-    ASSERT_TRUE(ShowPreviewPictureInMonitor(&project, kFrame * kRate / 25 + 10, nullptr));
+    ASSERT_TRUE(ShowPreviewPictureInMonitor(&project, kPreviewFrame * kPreviewRate / 25 + 10, nullptr));
     EXPECT_TRUE(monitor->IsFilePreviewShown());
     const ScreenImage& screen = ComposeScreen();
     // Picture corners and centre: the whole picture shows the frame.
     for (const POINT p : {POINT{6 + 2, 3 + 2}, POINT{6 + 160, 3 + 120}, POINT{6 + 317, 3 + 237}}) {
         const COLORREF c = screen.ColorAt(p.x, p.y);
-        EXPECT_NEAR(FrameNumberOfGrey(GetGValue(c)), kFrame, 1) << p.x << "," << p.y;
+        EXPECT_NEAR(FrameNumberOfGrey(GetGValue(c)), kPreviewFrame, 1) << p.x << "," << p.y;
         EXPECT_NEAR(GetRValue(c), GetBValue(c), 6) << "grey";
     }
     SaveWindowScreenshot(monitor->GetSafeHwnd(), "monitor_file_preview");
     // Each picture drawn gives its frame back to the allocator.
     const int64_t inUse = GetVideoFrameBytesInUse();
     for (int i = 1; i <= 3; ++i)
-        ASSERT_TRUE(ShowPreviewPictureInMonitor(&project, (kFrame + i) * kRate / 25 + 10, nullptr));
+        ASSERT_TRUE(ShowPreviewPictureInMonitor(&project, (kPreviewFrame + i) * kPreviewRate / 25 + 10, nullptr));
     EXPECT_EQ(GetVideoFrameBytesInUse(), inUse);
     ResetVideoMonitor();
     EXPECT_FALSE(monitor->IsFilePreviewShown());

@@ -29,7 +29,7 @@
 
 namespace {
 
-constexpr int kLeft = 20, kTop = 10, kPictureW = 480, kPictureH = 270, kFrame = 30;
+constexpr int kPictureLeft = 20, kPictureTop = 10, kPictureW = 480, kPictureH = 270, kPictureFrame = 30;
 
 // The screen's pixels, from the SDL2 window with a display, else from the layer.
 bool ReadScreen(std::vector<uint32_t>& pixels, int& width, int& height)
@@ -57,8 +57,8 @@ TEST(MonitorPicture, AFrameOnTheMonitorMatchesFfmpegsDecodeAfterTheSameFit)
               0);
     SetVirtualScreenSize(800, 600);
     SetDefaultVideoModeId(VIDEO_MODE_VFW);
-    HWND parent = CreateWindowEx(0, tev::test::PlainWindowClass(), "screen", WS_POPUP | WS_VISIBLE, kLeft, kTop, 700,
-                                 500, nullptr, nullptr, nullptr, nullptr);
+    HWND parent = CreateWindowEx(0, tev::test::PlainWindowClass(), "screen", WS_POPUP | WS_VISIBLE, kPictureLeft,
+                                 kPictureTop, 700, 500, nullptr, nullptr, nullptr, nullptr);
     auto* monitor = new CTheNewTrakoGraphics;
     ASSERT_EQ(monitor->CreateLayoutWindow(parent, LAYOUT_WINDOW_VISIBLE_VIDEO, nullptr), 1);
     monitor->SetWindowPos(nullptr, 0, 0, kPictureW + 11, kPictureH + 68, SWP_NOZORDER | SWP_SHOWWINDOW);
@@ -69,7 +69,7 @@ TEST(MonitorPicture, AFrameOnTheMonitorMatchesFfmpegsDecodeAfterTheSameFit)
     ASSERT_NE(reader, nullptr);
     ProjektInfo source{};
     source.pi_VideoReader = static_cast<IUnknown*>(reader);
-    LONGLONG time = kFrame * 40 + 10;
+    LONGLONG time = kPictureFrame * 40 + 10;
     IZQVideoFrame* frame = nullptr;
     ASSERT_EQ(ProjektReader_GetFrameRGB24(&source, &time, &frame, 0, __FILE__, __LINE__), S_OK);
     ASSERT_NE(frame, nullptr);
@@ -106,7 +106,7 @@ TEST(MonitorPicture, AFrameOnTheMonitorMatchesFfmpegsDecodeAfterTheSameFit)
     // 4:3 in 16:9: 360 x 270, centred between bars of 60.
     const tev::test::CommandResult compared = tev::test::RunPythonScript(
         "monitor/compare_picture.py", {temp / "shown.rgb", std::to_string(kPictureW), std::to_string(kPictureH), clip,
-                                       std::to_string(kFrame), "60", "0", "360", "270"});
+                                       std::to_string(kPictureFrame), "60", "0", "360", "270"});
     ASSERT_EQ(compared.exitCode, 0) << compared.output;
     std::istringstream answer(compared.output);
     double meanDifference = 0;

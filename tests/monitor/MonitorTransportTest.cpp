@@ -24,7 +24,7 @@
 #include <filesystem>
 
 namespace {
-constexpr int kLeft = 40, kTop = 30;
+constexpr int kTransportLeft = 40, kTransportTop = 30;
 constexpr UINT ID_TRANSPORT_PLAY = 52373;
 
 // The main window's share of the routing: play reaches the transport.
@@ -39,8 +39,8 @@ struct PlayingFrame : CWnd {
     ProjektInfo* project = nullptr;
 };
 
-struct TestApp : CWinApp {
-    TestApp() : CWinApp("tev4 monitor transport") {}
+struct TransportTestApp : CWinApp {
+    TransportTestApp() : CWinApp("tev4 monitor transport") {}
 };
 
 class MonitorTransportTest : public ModelFixture {
@@ -63,8 +63,8 @@ protected:
         InstallTransportServices();
         frame.project = project;
         app.m_pMainWnd = &frame;
-        parent = CreateWindowEx(0, tev::test::PlainWindowClass(), "screen", WS_POPUP | WS_VISIBLE, kLeft, kTop, 900,
-                                650, nullptr, nullptr, nullptr, nullptr);
+        parent = CreateWindowEx(0, tev::test::PlainWindowClass(), "screen", WS_POPUP | WS_VISIBLE, kTransportLeft,
+                                kTransportTop, 900, 650, nullptr, nullptr, nullptr, nullptr);
         monitor = new CTheNewTrakoGraphics;
         ASSERT_EQ(monitor->CreateLayoutWindow(parent, LAYOUT_WINDOW_VISIBLE_VIDEO, nullptr), 1);
         Resize(640, 480);
@@ -107,13 +107,13 @@ protected:
     std::filesystem::path folder;
     CVirtualAudioDevice device;
     std::unique_ptr<OneObjectArrangement> arrangement;
-    TestApp app;
+    TransportTestApp app;
     PlayingFrame frame;
     HWND parent = nullptr;
     CTheNewTrakoGraphics* monitor = nullptr;
 };
 
-std::string Text(const RECT& r)
+std::string RectText(const RECT& r)
 {
     return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
            std::to_string(r.bottom);
@@ -125,15 +125,15 @@ TEST_F(MonitorTransportTest, ThePanelFillsTheBandBelowThePictureAndScalesItsCont
     ASSERT_EQ(panel, &monitor->Transport());
     const int band = monitor->GetPictureMargins().bottom;
     EXPECT_EQ(band, 65) << "the monitor skin's band";
-    EXPECT_EQ(Text(InMonitor(panel)), "0,415,640,480");
+    EXPECT_EQ(RectText(InMonitor(panel)), "0,415,640,480");
     RECT picture;
     monitor->GetPictureRect(&picture);
     EXPECT_EQ(picture.bottom, 415) << "the picture ends where the band begins";
 
     Resize(320, 300);
-    EXPECT_EQ(Text(InMonitor(panel)), "0,235,320,300");
+    EXPECT_EQ(RectText(InMonitor(panel)), "0,235,320,300");
     // The 640 x 72 skin scaled into 320 x 65: play at (88, 28, 124, 64) of the skin.
-    EXPECT_EQ(Text(InMonitor(monitor->Transport().GetControl(ID_TRAKO_PLAY))), "44,260,62,293");
+    EXPECT_EQ(RectText(InMonitor(monitor->Transport().GetControl(ID_TRAKO_PLAY))), "44,260,62,293");
 }
 
 TEST_F(MonitorTransportTest, AClickOnThePanelsPlayButtonPlaysOnTheSoundDevice)

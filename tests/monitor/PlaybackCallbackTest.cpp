@@ -18,9 +18,9 @@
 
 namespace {
 
-class CountingCallback final : public CZqPlaybackVideoModeCallback {
+class CountingPlaybackCallback final : public CZqPlaybackVideoModeCallback {
 public:
-    CountingCallback() : CZqPlaybackVideoModeCallback(nullptr) {}
+    CountingPlaybackCallback() : CZqPlaybackVideoModeCallback(nullptr) {}
     void DrawCurrentFrame() override
     {
         ++drawn;
@@ -32,7 +32,7 @@ public:
 
 TEST(PlaybackCallbackTest, ARequestFromAnotherThreadIsDrawnOnTheThreadOfTheCallback)
 {
-    auto* callback = new CountingCallback;
+    auto* callback = new CountingPlaybackCallback;
     ASSERT_NE(callback->MessageWindow(), nullptr);
     EXPECT_EQ(callback->RequestRepaint(nullptr), 0);
     EXPECT_EQ(callback->drawn, 1);

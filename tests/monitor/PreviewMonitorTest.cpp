@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 namespace {
-constexpr int kLeft = 30, kTop = 20;
+constexpr int kPreviewLeft = 30, kPreviewTop = 20;
 
 class PreviewMonitorTest : public ::testing::Test {
 protected:
@@ -18,8 +18,8 @@ protected:
     {
         SetVirtualScreenSize(640, 480);
         SetDefaultVideoModeId(VIDEO_MODE_VFW); // drawn by mode 0: its device windows are looked at
-        parent = CreateWindowEx(0, tev::test::PlainWindowClass(), "parent", WS_POPUP | WS_VISIBLE, kLeft, kTop, 400,
-                                300, nullptr, nullptr, nullptr, nullptr);
+        parent = CreateWindowEx(0, tev::test::PlainWindowClass(), "parent", WS_POPUP | WS_VISIBLE, kPreviewLeft,
+                                kPreviewTop, 400, 300, nullptr, nullptr, nullptr, nullptr);
     }
     void TearDown() override
     {
@@ -42,7 +42,7 @@ protected:
         mode->Release();
         return window;
     }
-    COLORREF At(int x, int y) { return ComposeScreen().ColorAt(kLeft + x, kTop + y); }
+    COLORREF At(int x, int y) { return ComposeScreen().ColorAt(kPreviewLeft + x, kPreviewTop + y); }
     HWND parent = nullptr;
 };
 

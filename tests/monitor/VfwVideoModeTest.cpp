@@ -18,7 +18,7 @@
 #include <cstdlib>
 
 namespace {
-constexpr int kLeft = 20, kTop = 10;
+constexpr int kVfwLeft = 20, kVfwTop = 10;
 
 COLORREF Gradient(int x, int row) { return RGB(BYTE(x), BYTE(row), 200); }
 
@@ -28,8 +28,8 @@ protected:
     {
         SetVirtualScreenSize(800, 640);
         SetDesktopColor(RGB(30, 90, 30));
-        parent = CreateWindowEx(0, tev::test::PlainWindowClass(), "monitor", WS_POPUP | WS_VISIBLE, kLeft, kTop, 760,
-                                600, nullptr, nullptr, nullptr, nullptr);
+        parent = CreateWindowEx(0, tev::test::PlainWindowClass(), "monitor", WS_POPUP | WS_VISIBLE, kVfwLeft, kVfwTop,
+                                760, 600, nullptr, nullptr, nullptr, nullptr);
     }
     void TearDown() override
     {
@@ -58,7 +58,7 @@ protected:
         record.aspectRatio = aspect;
         ASSERT_EQ(mode->DoDeviceAction(&record, CZqVfWVideoMode::ACTION_SET), S_OK);
     }
-    COLORREF At(int x, int y) { return ComposeScreen().ColorAt(kLeft + x, kTop + y); }
+    COLORREF At(int x, int y) { return ComposeScreen().ColorAt(kVfwLeft + x, kVfwTop + y); }
 
     HWND parent = nullptr;
     CZqVfWVideoMode* mode = nullptr;
@@ -143,9 +143,9 @@ TEST_F(VfwVideoModeTest, EveryPixelShowsTheNearestPixelOfThePartShown)
                 for (int x = 0; x < c.window.cx; ++x) {
                     const COLORREF expected = colour(int(left + x * width / c.window.cx),
                                                      int(top + y * height / c.window.cy));
-                    if (screen.ColorAt(kLeft + x, kTop + y) != expected && wrong++ == 0)
+                    if (screen.ColorAt(kVfwLeft + x, kVfwTop + y) != expected && wrong++ == 0)
                         ADD_FAILURE() << "first wrong pixel " << x << "," << y << (repainted ? " repainted" : "")
-                                      << std::hex << " shows " << screen.ColorAt(kLeft + x, kTop + y) << ", not "
+                                      << std::hex << " shows " << screen.ColorAt(kVfwLeft + x, kVfwTop + y) << ", not "
                                       << expected;
                 }
             EXPECT_EQ(wrong, 0);
@@ -237,14 +237,14 @@ TEST_F(VfwVideoModeTest, MovingWithoutResizingIsIgnoredButActionOneMoves)
     ASSERT_EQ(mode->SetDescription(&moved), S_OK);
     RECT r;
     GetWindowRect(mode->ActiveDeviceWindow(), &r);
-    EXPECT_EQ(r.left, kLeft);
+    EXPECT_EQ(r.left, kVfwLeft);
 
     DeviceActionRecord record;
     mode->DoDeviceAction(&record, CZqVfWVideoMode::ACTION_GET_ACTIVE);
     record.windowRect = RECT{50, 50, 250, 150};
     ASSERT_EQ(mode->DoDeviceAction(&record, CZqVfWVideoMode::ACTION_SET), S_OK);
     GetWindowRect(mode->ActiveDeviceWindow(), &r);
-    EXPECT_EQ(r.left, kLeft + 50);
+    EXPECT_EQ(r.left, kVfwLeft + 50);
     EXPECT_EQ(mode->DoDeviceAction(&record, 9), E_NOTIMPL);
     record.regionId = GUID{1, 2, 3, {4}};
     EXPECT_EQ(mode->DoDeviceAction(&record, CZqVfWVideoMode::ACTION_GET), E_INVALIDARG);
@@ -263,7 +263,7 @@ TEST_F(VfwVideoModeTest, AFrameReachesTheSdlWindow)
     std::vector<uint32_t> shown;
     int w = 0, h = 0;
     ASSERT_TRUE(tev::presenter::ReadPresentedPixels(shown, w, h));
-    auto at = [&](int x, int y) { return shown[size_t(kTop + y) * w + kLeft + x] & 0xFFFFFF; };
+    auto at = [&](int x, int y) { return shown[size_t(kVfwTop + y) * w + kVfwLeft + x] & 0xFFFFFF; };
     EXPECT_EQ(at(5, 5), 0x283CE6u);     // the first square, blue, halved to 20 pixels
     EXPECT_EQ(at(25, 5), 0xE63C28u);    // the next one, red
     EXPECT_EQ(at(319, 239), 0x283CE6u); // the last square

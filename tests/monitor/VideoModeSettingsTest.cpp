@@ -9,7 +9,7 @@
 #include <cstring>
 
 namespace {
-inline constexpr GUID kSomeMode = {0x7249B9CE, 0x2B21, 0x4757, {0xAB, 0xD7, 0x02, 0xF1, 0x94, 0x7C, 0x13, 0xF8}};
+inline constexpr GUID kSettingsMode = {0x7249B9CE, 0x2B21, 0x4757, {0xAB, 0xD7, 0x02, 0xF1, 0x94, 0x7C, 0x13, 0xF8}};
 
 class VideoModeSettingsTest : public ::testing::Test {
 protected:
@@ -65,12 +65,12 @@ TEST_F(VideoModeSettingsTest, DeinterlaceFlagsAreSharedByTheModesOfOneUsage)
     {
         CZqVideoModeSettings vmr9(VIDEO_MODE_VMR9, VIDEO_USAGE_CAPTURE);
         vmr9.SetDeinterlaceFlags(133);
-        vmr9.SetDeinterlaceMode(kSomeMode);
+        vmr9.SetDeinterlaceMode(kSettingsMode);
     }
-    EXPECT_EQ(Values().at("DShowVMR9_Capture_DeinterlaceMode"), GuidToString(kSomeMode));
+    EXPECT_EQ(Values().at("DShowVMR9_Capture_DeinterlaceMode"), GuidToString(kSettingsMode));
     EXPECT_EQ(CZqVideoModeSettings(VIDEO_MODE_OVERLAY, VIDEO_USAGE_CAPTURE).GetDeinterlaceFlags(), 133);
     EXPECT_EQ(CZqVideoModeSettings(VIDEO_MODE_OVERLAY, VIDEO_USAGE_PLAYBACK).GetDeinterlaceFlags(), 129);
-    EXPECT_EQ(CZqVideoModeSettings(VIDEO_MODE_VMR9, VIDEO_USAGE_CAPTURE).GetDeinterlaceMode(), kSomeMode);
+    EXPECT_EQ(CZqVideoModeSettings(VIDEO_MODE_VMR9, VIDEO_USAGE_CAPTURE).GetDeinterlaceMode(), kSettingsMode);
 }
 
 TEST_F(VideoModeSettingsTest, ProbingAsksTheModeKindOnceAndListsByCapability)

@@ -367,10 +367,37 @@ TEST_F(MidiPlayback, ASampleProjectWithMidiMaterialPlaysOnlyWhenTheDeviceOpens)
     const auto boxes = sink.Events(UiEventKind::Box);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].text.find("refuser"), std::string::npos) << boxes[0].text;
+    EXPECT_EQ(PrepareMidiPlayback(&sample, false), 0);
+    EXPECT_EQ(sink.Events(UiEventKind::Box).size(), 1u) << "told once a run";
     // No device wanted: nothing to open, nothing said.
     SetMidiOutDevice(kMidiNoDevice);
     EXPECT_EQ(PrepareMidiPlayback(&sample, false), 1);
     EXPECT_EQ(sink.Events(UiEventKind::Box).size(), 1u);
+}
+
+// A movie whose MIDI music cannot sound plays its other material: the user
+// is told once why the music is missing, and not at every play.
+TEST_F(MidiPlayback, AMovieWhoseMidiDeviceWillNotOpenIsToldOnceAndPlaysOn)
+{
+    Play({{0, 0x90, 60, 100}}, 2);
+    SampleInfo soundSample{};
+    soundSample.si_MediaFlags = MF_WAVEFILE;
+    PlayListEntry sound{};
+    sound.ple_SI = &soundSample;
+    sound.ple_EndZeit = 2 * kRate;
+    AddTailNode(&track.si_PlayListEntryList, &sound, &track.si_PlayListEntryCount, 0);
+    HeadlessUiSink sink;
+    UiSinkScope scope(sink);
+    ClearMidiEngineDevices();
+    AddMidiEngineDevice(std::make_unique<Refuser>());
+    InitMidi();
+    SetMidiOutDevice(0);
+    for (int play = 0; play < 2; ++play)
+        EXPECT_EQ(PrepareMidiPlayback(&movie, false), 1) << "the sound plays on";
+    const auto boxes = sink.Events(UiEventKind::Box);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("refuser"), std::string::npos) << boxes[0].text;
+    RemoveNode(&sound, &track.si_PlayListEntryCount, 0);
 }
 
 TEST_F(MidiPlayback, BehindTheObjectThePedalItHoldsIsReleased)

@@ -769,12 +769,16 @@ struct OpeningAudioCleaning : AudioCleaning {
 
 TEST_F(OpeningAudioCleaning, WithoutAMovieOrAnObjectItOnlyTellsWhy)
 {
+    static ProjektInfo* tipRemoved = nullptr;
+    GetViewServices().RemoveViewToolTip = [](ProjektInfo* project) { tipRemoved = project; };
     OpenAudioCleaningDialog(nullptr);
     EXPECT_EQ(Boxes(), std::vector<std::string>{StringTableText(2073)});
     g_project = arrangement->vip;
     OpenAudioCleaningDialog(g_project);
+    GetViewServices().RemoveViewToolTip = nullptr;
     EXPECT_EQ(Boxes().back(), StringTableText(2069)) << "edit mode selects nothing";
     EXPECT_FALSE(first->ple_Flags & 1);
+    EXPECT_EQ(tipRemoved, g_project) << "the calling view's tool tip goes first";
 }
 
 TEST_F(OpeningAudioCleaning, TheMarkersComeBackAfterTheDialog)

@@ -2,6 +2,8 @@
 // registry, what the exit removes, and how device and volume events reach
 // the main frame's handling while the program runs.
 #include "TestSupport.h"
+
+#include "RequesterFixture.h"
 #include "core/Logger.h"
 #include "core/ServiceCall.h"
 #include "platform/mfc/WinApp.h"
@@ -60,10 +62,6 @@ int RecordHandling(const AutoPlayEventRecord* event, const char* path)
     g_handled.push_back({event ? event->key : -1, path ? path : "<none>"});
     return g_answer;
 }
-
-struct TestApp : CWinApp, CProgramIni {
-    TestApp() : CWinApp("tev4") {}
-};
 
 struct AutoPlayTest : ::testing::Test {
     void SetUp() override

@@ -58,7 +58,7 @@ ProjektInfo* NamedMovie(const std::string& folder, const char* name)
     return movie;
 }
 
-void Command(CTev4Doc* document, UINT id) { document->OnCmdMsg(id, CN_COMMAND, nullptr, nullptr); }
+void SendCommand(CTev4Doc* document, UINT id) { document->OnCmdMsg(id, CN_COMMAND, nullptr, nullptr); }
 
 TEST_F(DocumentTest, FileOpenedThroughFrameworkShowsInOneDocument)
 {
@@ -182,7 +182,7 @@ TEST_F(DocumentTest, NewMovieAsksBeforeDroppingUnsavedEdits)
         MarkProjektChanged(movie, __FILE__, __LINE__);
         sink.Clear();
         sink.QueueAnswer(c.answer);
-        Command(Documents()[0], 33114);
+        SendCommand(Documents()[0], 33114);
         EXPECT_EQ(sink.Events(UiEventKind::Box).size(), 1u) << "the save question";
         const std::vector<CTev4Doc*> documents = Documents();
         ASSERT_EQ(documents.size(), 1u);
@@ -197,7 +197,7 @@ TEST_F(DocumentTest, NewMovieWhilePlayingDoesNothing)
     FakePlayback::Install();
     ProjektInfo* movie = CreateNewProjektDocument(nullptr, 4, nullptr);
     FakePlayback::playing = true;
-    Command(Documents()[0], 33114);
+    SendCommand(Documents()[0], 33114);
     ASSERT_EQ(Documents().size(), 1u);
     EXPECT_EQ(Documents()[0]->GetProject(), movie);
 }
@@ -212,7 +212,7 @@ TEST_F(DocumentTest, CloseAllMoviesEndsWhenAMovieRefuses)
     MarkProjektChanged(kept, __FILE__, __LINE__);
     sink.QueueAnswer(1);        // close all movies
     sink.QueueAnswer(IDCANCEL); // keep the changed one
-    Command(Documents()[1], 34678);
+    SendCommand(Documents()[1], 34678);
     ASSERT_EQ(Documents().size(), 1u);
     EXPECT_EQ(Documents()[0]->GetProject(), kept);
 }

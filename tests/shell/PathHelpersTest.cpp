@@ -1,6 +1,7 @@
 // Work folders, path and name helpers, sorted string arrays and the names
 // of hard-disk copies of media.
 #include "KeptWorkFolders.h"
+#include "RequesterFixture.h"
 #include "TestSupport.h"
 #include "core/ServiceCall.h"
 #include "platform/gdi/Gdi.h"
@@ -25,10 +26,6 @@ using namespace tev::test;
 namespace fs = std::filesystem;
 
 namespace {
-
-struct TestApp : CWinApp, CProgramIni {
-    TestApp() : CWinApp("tev4") {}
-};
 
 std::vector<std::string> Items(const CStringArray& array)
 {

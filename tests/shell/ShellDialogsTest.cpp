@@ -2,6 +2,7 @@
 // links, on the offscreen screen.
 #include "DialogScripts.h"
 #include "ResourceIds.h"
+#include "RequesterFixture.h"
 #include "TestSupport.h"
 #include "WindowPicture.h"
 #include "core/HeadlessUiSink.h"
@@ -30,10 +31,6 @@ using namespace tev::test;
 namespace fs = std::filesystem;
 
 namespace {
-
-struct TestApp : CWinApp, CProgramIni {
-    TestApp() : CWinApp("tev4") {}
-};
 
 CompanionToolInfo g_tool;
 

@@ -26,24 +26,24 @@ using namespace tev::test;
 
 namespace {
 
-std::vector<std::string> g_calls;
+std::vector<std::string> g_systemCalls;
 INT_PTR g_countDownAnswer = IDOK;
 
 INT_PTR RecordCountDown(int seconds, HWND)
 {
-    g_calls.push_back("countdown " + std::to_string(seconds));
+    g_systemCalls.push_back("countdown " + std::to_string(seconds));
     return g_countDownAnswer;
 }
-void RecordSave() { g_calls.push_back("save"); }
+void RecordSave() { g_systemCalls.push_back("save"); }
 void RecordCount(const char* name, const char* group, uint32_t, int32_t, int32_t)
 {
-    g_calls.push_back(std::string("count ") + group + "/" + name);
+    g_systemCalls.push_back(std::string("count ") + group + "/" + name);
 }
 
 struct AutoShutdownTest : ::testing::Test {
     void SetUp() override
     {
-        g_calls.clear();
+        g_systemCalls.clear();
         GetRequesterServices().RunCountDown = RecordCountDown;
         GetDiscServices().SaveDiscProjectAtShutdown = RecordSave;
         GetUsageCounterServices().CountUse = RecordCount;
@@ -138,7 +138,7 @@ TEST_F(AutoShutdownTest, StoppedCountDownDoesNothing)
 {
     g_countDownAnswer = IDCANCEL;
     EXPECT_EQ(RunAutoShutdown(), 0);
-    EXPECT_EQ(g_calls, std::vector<std::string>{"countdown 120"});
+    EXPECT_EQ(g_systemCalls, std::vector<std::string>{"countdown 120"});
     EXPECT_TRUE(backend.requests.empty());
 }
 
@@ -152,11 +152,12 @@ TEST_F(AutoShutdownTest, ConfirmedCountDownCountsSavesAndAsksForPowerOffWithoutF
         {EWX_REBOOT, {EWX_REBOOT, EWX_POWEROFF}},
     };
     for (const Case& c : cases) {
-        g_calls.clear();
+        g_systemCalls.clear();
         backend.requests.clear();
         g_countDownAnswer = IDOK;
         EXPECT_EQ(RunAutoShutdown(c.extra), 1);
-        EXPECT_EQ(g_calls, (std::vector<std::string>{"countdown 120", "count MODULES/AutoShutDownComputer", "save"}));
+        EXPECT_EQ(g_systemCalls,
+                  (std::vector<std::string>{"countdown 120", "count MODULES/AutoShutDownComputer", "save"}));
         EXPECT_EQ(backend.requests, c.requests);
     }
 }

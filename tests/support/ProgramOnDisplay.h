@@ -536,6 +536,15 @@ protected:
             return {};
         return window;
     }
+    // The program ended as a user ends it with a changed movie: the question
+    // whether to save it answered "No". The exit code, -1 when it did not end.
+    int EndWithoutSaving()
+    {
+        kill(m_program->Pid(), SIGTERM);
+        if (!WaitFor([](const Screenshot& s) { return IsDialogFace(s.At(800, 350)); }) || !Click(728, 464))
+            return -1;
+        return m_program->WaitForExit();
+    }
     TempDir m_dir;
     // Declared after the folder it runs in, so it ends first.
     std::unique_ptr<RunningProgram> m_program;

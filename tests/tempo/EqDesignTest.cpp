@@ -307,6 +307,23 @@ TEST(EqFft, ComplexMagnitudesOfATone)
     }
 }
 
+// The real transform's magnitudes over n: a DC of 1 and a cosine of 2 at
+// bin 5 (and a sine of 0.5 at bin 9, whose imaginary sign must not matter).
+TEST(EqFft, RealMagnitudesOfTonesAreTheirLevelsOverN)
+{
+    constexpr int n = 64;
+    std::vector<float> buffer(n + 2);
+    for (int i = 0; i < n; ++i)
+        buffer[static_cast<size_t>(i)] = 1.0f + 2.0f * std::cos(2.0f * 3.14159265f * 5.0f * i / n) +
+                                         0.5f * std::sin(2.0f * 3.14159265f * 9.0f * i / n);
+    ASSERT_TRUE(RealFftMagnitude(buffer.data(), n));
+    for (int i = 0; i <= n / 2; ++i) {
+        const float expected = i == 0 ? 1.0f : i == 5 ? 1.0f : i == 9 ? 0.25f : 0.0f;
+        EXPECT_NEAR(buffer[static_cast<size_t>(i)], expected, 1e-5) << i;
+    }
+    EXPECT_FALSE(RealFftMagnitude(buffer.data(), 48)) << "not a power of two";
+}
+
 // The plot drawn into a 32-bit picture of a plain window's size.
 class EqPlotPicture {
 public:

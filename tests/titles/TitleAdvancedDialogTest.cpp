@@ -26,13 +26,6 @@ namespace {
 
 using ScriptedAdvanced = Scripted<CVideoTitleAdvancedDlg>;
 
-std::string TextOf(HWND window)
-{
-    char text[64] = {};
-    ::GetWindowText(window, text, sizeof text);
-    return text;
-}
-
 void Click(CWnd& dialog, int id) { dialog.GetDlgItem(id)->SendMessage(BM_CLICK); }
 
 // The eleven values the dialog saves when it opens.

@@ -21,9 +21,9 @@ constexpr COLORREF kWhite = 0xFFFFFF;
 const std::array<int, 3> kWhitePixel{255, 255, 255};
 
 // A white picture with black text over the rectangle, and its alpha.
-struct Rendered {
+struct DecorationPicture {
     Dib colour, alpha;
-    Rendered(int32_t w, int32_t h, RECT text) : colour(w, h, 24), alpha(w, h, 8)
+    DecorationPicture(int32_t w, int32_t h, RECT text) : colour(w, h, 24), alpha(w, h, 8)
     {
         FillDibRectColor(colour.header, colour.Bits(), kWhite, nullptr);
         FillDibBytes(alpha.header, alpha.Bits(), 0, nullptr);
@@ -62,7 +62,7 @@ TEST(TitleCropping, CutsToTheTextPlusTheRoomOfItsDecorations)
         t->td_OutlineWidth = c.outline;
         t->td_ShadowOffsetX = c.shadowX;
         t->td_ShadowOffsetY = c.shadowY;
-        Rendered source(c.width, c.height, c.text);
+        DecorationPicture source(c.width, c.height, c.text);
         BITMAPINFOHEADER *colour = nullptr, *alpha = nullptr;
         ASSERT_TRUE(CropTitleBitmaps(&title.object, &colour, &alpha, source.colour.header, source.alpha.header, kWhite))
             << c.name;
@@ -83,7 +83,7 @@ TEST(TitleCropping, CutsToTheTextPlusTheRoomOfItsDecorations)
 
 TEST(TitleCropping, FindsContentOnTheEnabledSidesAndRefusesWhatItCannotRead)
 {
-    Rendered source(30, 20, {5, 6, 12, 9});
+    DecorationPicture source(30, 20, {5, 6, 12, 9});
     EXPECT_EQ(FindContentRect(source.colour.header, kWhite, 0), (RECT{5, 6, 12, 9}));
     EXPECT_EQ(FindContentRect(source.colour.header, kWhite, CONTENT_SIDE_LEFT | CONTENT_SIDE_BOTTOM),
               (RECT{5, 0, 30, 9}));

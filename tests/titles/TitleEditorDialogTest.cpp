@@ -86,13 +86,6 @@ namespace {
 
 using ScriptedEditor = Scripted<CVideoTitle>;
 
-std::string TextOf(HWND window)
-{
-    char text[256] = {};
-    ::GetWindowText(window, text, sizeof text);
-    return text;
-}
-
 // The requesters shown through the shell, each answered with a button.
 struct ShownRequest {
     std::string text;

@@ -8,7 +8,12 @@
 #include "pictures/BitmapCache.h"
 #include "pictures/PictureFiles.h"
 #include "pictures/VideoTitleServices.h"
+#include "model/EffectTable.h"
+#include "model/EffectValues.h"
 #include "titles/TitleMotion.h"
+#include "titles/TitlePlacement.h"
+#include "titles/TitlesInstall.h"
+#include "video/ObjectGeometry.h"
 #include "titles/TitleRender.h"
 #include "video/VideoEngine.h"
 
@@ -170,6 +175,32 @@ TEST_F(TitleFramesTest, ARollingTitleIsMixedAtItsPlaceOnTheRollAndNowhereElse)
             EXPECT_GT(covered, 50);
         }
     }
+}
+
+// Rendering a frame pulls a title that stands outside the anti-cropping
+// area back into it.
+TEST_F(TitleFramesTest, AFrameOfTheArrangementPullsAStrayTitleBackIntoTheUsableArea)
+{
+    InstallTitleServices();
+    InstallVideoGeometryServices();
+    built->vip->pi_SafeAreaOn = 1;
+    for (int32_t& margin : built->vip->pi_SafeAreaMargins)
+        margin = 10;
+    SFXSetActive(title, RFX_ANTI_CROPPING);
+    SFXSetActive(title, RFX_X_POSITION);
+    title->ple_FXValues[RFX_X_POSITION] = 30000; // far out on the right
+    const SIZE size{320, 240};
+    VideoFrameInfo request;
+    request.Clear();
+    request.Set(MEDIASUBTYPE_RGB24, size, 4.0 / 3, 0);
+    IZQVideoFrame* frame = GetVideoFrameFromVIP(built->vip, 100, &request, 0, nullptr);
+    ASSERT_NE(frame, nullptr);
+    frame->Release();
+    const double x = TitlePlacement(title, size, 4.0 / 3).GetRelX();
+    RemoveVideoGeometryServices();
+    RemoveTitleServices();
+    EXPECT_NE(title->ple_FXValues[RFX_X_POSITION], 30000);
+    EXPECT_NEAR(x, 0.0, 1e-9) << "at the right edge of the usable area";
 }
 
 } // namespace

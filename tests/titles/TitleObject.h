@@ -1,12 +1,14 @@
 // A title object of the titles' tests: an object whose sample's media is a
 // title, with a fresh title record; its text in the rich edit's own form;
-// and a rendered frame released at the end of its scope.
+// a rendered frame released at the end of its scope; and the texts of a
+// title and of a window.
 #pragma once
 
 #include "model/ObjectExtras.h"
 #include "model/records/ModelRecords.h"
 #include "pictures/DibToolkit.h"
 #include "pictures/VideoFrame.h"
+#include "platform/user/Window.h"
 
 #include <gtest/gtest.h>
 
@@ -46,6 +48,21 @@ inline void SetText(PlayListEntry* title, const std::string& text, int pixels = 
 {
     const std::string rich = RichText(text, pixels, colour);
     ASSERT_TRUE(SetTitleText(title, rich.data(), static_cast<int32_t>(rich.size())));
+}
+
+// The title's stored text, in the rich edit's form.
+inline std::string TextOf(const PlayListEntry* o)
+{
+    int32_t length = 0;
+    const char* text = GetTitleText(o, &length);
+    return text ? std::string(text, static_cast<size_t>(length)) : std::string();
+}
+
+inline std::string TextOf(HWND window)
+{
+    char text[256] = {};
+    ::GetWindowText(window, text, sizeof text);
+    return text;
 }
 
 struct Rendered {

@@ -33,13 +33,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string TextOf(const PlayListEntry* o)
-{
-    int32_t length = 0;
-    const char* text = GetTitleText(o, &length);
-    return text ? std::string(text, static_cast<size_t>(length)) : std::string();
-}
-
 std::vector<BYTE> FrameBytes(PlayListEntry* title)
 {
     Rendered r(CreateBitmapFromRTF(title, SIZE{720, 576}, 4.0 / 3));

@@ -16,13 +16,6 @@
 
 namespace {
 
-std::string TextOf(const PlayListEntry* o)
-{
-    int32_t length = 0;
-    const char* text = GetTitleText(o, &length);
-    return text ? std::string(text, static_cast<size_t>(length)) : std::string();
-}
-
 std::string PlainText(HWND control)
 {
     char buffer[256] = {};

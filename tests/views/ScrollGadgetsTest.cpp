@@ -4,6 +4,7 @@
 #include "ProjectViewFixture.h"
 
 #include "views/PositionMapping.h"
+#include "views/RangeMouse.h"
 #include "views/ScrollGadgets.h"
 #include "views/ViewCursors.h"
 #include "views/Snapping.h"
@@ -31,6 +32,16 @@ struct ScrollGadgets : ProjectViewFixture {
         p->pi_EndVisibleTrack[0] = 2;
     }
     TrackViewRect& Gadget(int n) { return p->pi_Gadgets[n].vg_Rect; }
+    // Button k of view 0, 10 pixels square at (x, y).
+    ViewButton& PlaceButton(int k, int x, int y)
+    {
+        ViewButton& button = p->pi_ViewButtons[k][0];
+        button.vb_X = x;
+        button.vb_Width = 10;
+        button.vb_Y = y;
+        button.vb_Height = 10;
+        return button;
+    }
     static void Place(TrackViewRect& area, int x, int y, int width, int height)
     {
         area = TrackViewRect{};
@@ -107,18 +118,58 @@ TEST_F(ScrollGadgets, TheVerticalGadgetPagesTheRows)
     EXPECT_EQ(HitTestViewArea(p, 100, 185), 3);
 }
 
+// The range view's press on view 0's vertical gadget (gadget 0) goes to the
+// gadget, not to the range; a drag after a press beside a knob (a page
+// step, no knob held) moves nothing.
+TEST_F(ScrollGadgets, ThePressOfTheRangeViewPagesTheFirstGadgetAndADragAfterAPageStaysPut)
+{
+    BeginMarkerDrag(p, 295, 25, RANGE_MOUSE_LBUTTON, false);
+    EndMarkerDrag(p, 295, 25, RANGE_MOUSE_LBUTTON, 10);
+    EXPECT_EQ(p->pi_FirstVisibleTrack[0], 2);
+
+    ASSERT_EQ(OnScrollAreaButtonDown(p, 150, 185), 1);
+    const auto paged = Window();
+    OnScrollAreaDrag(p, 190, 185);
+    OnScrollAreaButtonUp(p, 190, 185);
+    EXPECT_EQ(Window(), paged);
+}
+
 TEST_F(ScrollGadgets, AButtonZoomsAndADisabledOneIsNeverHit)
 {
-    ViewButton& zoomIn = p->pi_ViewButtons[2][0];
-    zoomIn.vb_X = 250;
-    zoomIn.vb_Width = 10;
-    zoomIn.vb_Y = 180;
-    zoomIn.vb_Height = 10;
+    ViewButton& zoomIn = PlaceButton(2, 250, 180);
     p->RangeInfo.ri_Left = p->RangeInfo.ri_Right = 50000;
     EXPECT_EQ(HitTestGadgetButtons(p, 255, 185), 1);
     EXPECT_EQ(Window(), std::make_pair(45000, 55000));
     zoomIn.vb_Flags = VIEW_BUTTON_DISABLED;
     EXPECT_EQ(HitTestGadgetButtons(p, 255, 185), 0);
+}
+
+// The range view's press on a step button runs its step once, shows the
+// button pressed only while it runs, and hits on the button's edges; moving
+// the mouse over a button of view 0 lights it and off it clears it.
+TEST_F(ScrollGadgets, AStepButtonPressedInTheViewStepsOnceAndHoversUnderTheMouse)
+{
+    ViewButton& forward = PlaceButton(5, 250, 180);
+    p->RangeInfo.ri_Left = p->RangeInfo.ri_Right = 50000;
+    StepRequest(p, StepMode::Unit, STEP_FORWARD, -1, -1);
+    const auto oneStep = Window();
+    SetWindow(40000, 60000);
+    p->RangeInfo.ri_Left = p->RangeInfo.ri_Right = 50000;
+
+    BeginMarkerDrag(p, 260, 190, RANGE_MOUSE_LBUTTON, false); // the bottom-right corner
+    EndMarkerDrag(p, 260, 190, RANGE_MOUSE_LBUTTON, 10);
+    EXPECT_NE(oneStep, std::make_pair(40000, 60000));
+    EXPECT_EQ(Window(), oneStep) << "one press, one step";
+    EXPECT_EQ(forward.vb_Flags & (VIEW_BUTTON_ON | VIEW_BUTTON_ON2), 0u) << "the pressed look is gone";
+    forward.vb_Flags = VIEW_BUTTON_ON; // a button shown on comes back on, not in its second state
+    BeginMarkerDrag(p, 255, 185, RANGE_MOUSE_LBUTTON, false);
+    EndMarkerDrag(p, 255, 185, RANGE_MOUSE_LBUTTON, 10);
+    EXPECT_EQ(forward.vb_Flags & (VIEW_BUTTON_ON | VIEW_BUTTON_ON2), VIEW_BUTTON_ON);
+
+    OnScrollAreaDrag(p, 255, 185);
+    EXPECT_TRUE(forward.vb_Flags & VIEW_BUTTON_HOVER);
+    OnScrollAreaDrag(p, 250, 185); // on the edge: no longer inside
+    EXPECT_FALSE(forward.vb_Flags & VIEW_BUTTON_HOVER);
 }
 
 TEST_F(ScrollGadgets, StepsAtTheEndsAndWithTheCursorOutOfSight)

@@ -31,7 +31,7 @@
 
 namespace {
 
-constexpr COLORREF kFill = RGB(0, 128, 0);
+constexpr COLORREF kThumbnailFill = RGB(0, 128, 0);
 
 struct ThumbnailPainter : loader::LoaderTest {
     void SetUp() override
@@ -53,7 +53,7 @@ struct ThumbnailPainter : loader::LoaderTest {
                                       IsInsertableFileType(40), 0, 0, -1);
         ASSERT_NE(object, nullptr);
         ASSERT_TRUE(object->ple_SI->si_MediaFlags & MF_VIDEO);
-        object->ple_BGColor = kFill;
+        object->ple_BGColor = kThumbnailFill;
         LayOutSingleView(p, 420, 20);
         p->pi_FirstVisibleTrack[0] = 0;
         p->pi_EndVisibleTrack[0] = 2;
@@ -145,7 +145,7 @@ TEST_F(ThumbnailPainter, TheClipsFramesFillTheThumbnailsOnceTheyArrive)
     ASSERT_GT(last, 1);
     EXPECT_TRUE(object->ple_Flags & PLE_REDRAW) << "waits for its frames";
     EXPECT_FALSE(Near(ThumbnailMiddle(0), RGB(255, 0, 0)));
-    EXPECT_TRUE(Near(ThumbnailMiddle(0), kFill)) << "the fill shows until the frame is there";
+    EXPECT_TRUE(Near(ThumbnailMiddle(0), kThumbnailFill)) << "the fill shows until the frame is there";
 
     const int64_t draws = GetStripDrawCount();
     DeliverArrivals();

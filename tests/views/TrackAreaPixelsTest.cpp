@@ -36,7 +36,7 @@
 
 namespace {
 
-constexpr int kViewWidth = 640, kHeaderWidth = 20, kTracks = 4;
+constexpr int kAreaViewWidth = 640, kAreaHeaderWidth = 20, kTracks = 4;
 
 class SlowDrawingView : public CWnd {
 public:
@@ -60,7 +60,7 @@ struct ShownMovie {
     {
         built = std::make_unique<ArrangementBuilder>(kTracks);
         p = built->vip;
-        view.CreateEx(0, tev::test::PlainWindowClass(), "view", WS_POPUP | WS_VISIBLE, 0, 0, kViewWidth,
+        view.CreateEx(0, tev::test::PlainWindowClass(), "view", WS_POPUP | WS_VISIBLE, 0, 0, kAreaViewWidth,
                       kTracks * kSingleViewStripHeight, nullptr, nullptr);
         view.project = p;
         p->pi_View = &view;
@@ -91,7 +91,7 @@ struct ShownMovie {
         CDC* dc = view.GetDC();
         std::vector<COLORREF> pixels;
         for (int y = 0; y < kTracks * kSingleViewStripHeight; ++y)
-            for (int x = kHeaderWidth; x < kViewWidth; ++x)
+            for (int x = kAreaHeaderWidth; x < kAreaViewWidth; ++x)
                 pixels.push_back(dc->GetPixel(x, y));
         view.ReleaseDC(dc);
         return pixels;
@@ -171,16 +171,16 @@ TEST_F(TrackAreaPixels, EveryWayOfDrawingAMovieShowsTheSamePixels)
         SCOPED_TRACE(movie.name);
         ShownMovie shown;
         movie.build(shown);
-        LayOutSingleView(shown.p, kViewWidth, kHeaderWidth);
+        LayOutSingleView(shown.p, kAreaViewWidth, kAreaHeaderWidth);
         // The play cursor stands a third into the view.
         const TrackViewRect& first = shown.built->Track(0)->si_Views[0];
         const int32_t cursor = first.tv_FirstPos + (first.tv_LastPos - first.tv_FirstPos) / 3;
         shown.p->RangeInfo.ri_Left = shown.p->RangeInfo.ri_Right = cursor;
         RedrawArrangement(shown.p, REDRAW_WITHOUT_VIDEO);
         const std::vector<COLORREF> drawn = shown.TrackArea();
-        const int cursorColumn = SampleToViewX(cursor, first, shown.p) - kHeaderWidth;
+        const int cursorColumn = SampleToViewX(cursor, first, shown.p) - kAreaHeaderWidth;
         for (int y : {1, kSingleViewStripHeight + 5, kTracks * kSingleViewStripHeight - 2})
-            EXPECT_EQ(drawn[size_t(y) * (kViewWidth - kHeaderWidth) + size_t(cursorColumn)], GetCursorColor())
+            EXPECT_EQ(drawn[size_t(y) * (kAreaViewWidth - kAreaHeaderWidth) + size_t(cursorColumn)], GetCursorColor())
                 << "the play cursor's line at row " << y;
         EXPECT_GT(std::set<COLORREF>(drawn.begin(), drawn.end()).size(), 2u) << "the objects show";
         RedrawArrangement(shown.p, REDRAW_WITHOUT_VIDEO);
@@ -204,7 +204,7 @@ TEST_F(TrackAreaPixels, AZoomStepShowsWhatARepaintAtItsZoomShows)
     for (int32_t i = 0; i < 120; ++i)
         shown.built->Add(i % kTracks, (i / kTracks) * 6000, (i / kTracks) * 6000 + 5300, kinds[i % 3]);
     shown.AddSound(3, 200000, 260000);
-    LayOutSingleView(shown.p, kViewWidth, kHeaderWidth);
+    LayOutSingleView(shown.p, kAreaViewWidth, kAreaHeaderWidth);
     shown.p->pi_Size = 300000;
     ApplyViewRangeToAllTracks(shown.p, 0);
     const TrackViewRect& first = shown.built->Track(0)->si_Views[0];
@@ -288,7 +288,7 @@ TEST_F(TrackAreaPixels, ARedrawAfterAChangeShowsWhatARedrawFromNothingShows)
             objects.push_back(shown.built->Add(0, i * 40000, i * 40000 + 30000, MF_VIDEO));
         objects.push_back(shown.built->Add(1, 0, 60000, MF_VIDEO));
         objects.push_back(shown.built->Add(1, 40000, 100000, MF_TITLE));
-        LayOutSingleView(shown.p, kViewWidth, kHeaderWidth);
+        LayOutSingleView(shown.p, kAreaViewWidth, kAreaHeaderWidth);
         for (int32_t n = 0; n < kTracks; ++n) {
             TrackViewRect& strip = shown.built->Track(n)->si_Views[0];
             TrackViewRect content{};
@@ -314,7 +314,7 @@ TEST_F(TrackAreaPixels, ARedrawShowsASavedPictureDarkenedInPlace)
 {
     ShownMovie shown;
     PlayListEntry* o = shown.built->Add(0, 0, 30000, MF_VIDEO);
-    LayOutSingleView(shown.p, kViewWidth, kHeaderWidth);
+    LayOutSingleView(shown.p, kAreaViewWidth, kAreaHeaderWidth);
     for (int i = 0; i < 3; ++i)
         RedrawArrangement(shown.p, REDRAW_WITHOUT_VIDEO);
     const std::vector<COLORREF> before = shown.TrackArea();
@@ -333,21 +333,21 @@ TEST_F(TrackAreaPixels, AnObjectDrawnAfterAnotherOfItsSizeShowsWhatItShowsAlone)
         if (withFirst)
             std::strcpy(shown.built->Add(0, 0, kLength, MF_VIDEO)->ple_Name, "first one, a longer name");
         std::strcpy(shown.built->Add(0, kSecond, kSecond + kLength, secondKind)->ple_Name, "2nd");
-        LayOutSingleView(shown.p, kViewWidth, kHeaderWidth);
+        LayOutSingleView(shown.p, kAreaViewWidth, kAreaHeaderWidth);
         TrackViewRect& strip = shown.built->Track(0)->si_Views[0];
         strip.tv_FirstPos = 0;
         strip.tv_LastPos = 2 * kSecond;
         RedrawArrangement(shown.p, REDRAW_WITHOUT_VIDEO);
         const std::vector<COLORREF> area = shown.TrackArea();
         // The second object's columns of the first strip.
-        const int from = SampleToViewX(kSecond, strip, shown.p) - kHeaderWidth;
-        const int to = SampleToViewX(kSecond + kLength, strip, shown.p) - kHeaderWidth;
+        const int from = SampleToViewX(kSecond, strip, shown.p) - kAreaHeaderWidth;
+        const int to = SampleToViewX(kSecond + kLength, strip, shown.p) - kAreaHeaderWidth;
         EXPECT_EQ(to - from, SampleToViewX(kLength, strip, shown.p) - SampleToViewX(0, strip, shown.p))
             << "both objects have one width";
         std::vector<COLORREF> columns;
         for (int y = 0; y < kSingleViewStripHeight; ++y)
             for (int x = from; x < to; ++x)
-                columns.push_back(area[size_t(y) * (kViewWidth - kHeaderWidth) + size_t(x)]);
+                columns.push_back(area[size_t(y) * (kAreaViewWidth - kAreaHeaderWidth) + size_t(x)]);
         return columns;
     };
     for (const uint32_t kind : {MF_TITLE, MF_VIDEO, MF_PICTURE}) {

@@ -22,7 +22,7 @@
 namespace {
 
 constexpr int32_t kRate = 8000;
-constexpr int kWidth = 400, kHeight = 100;
+constexpr int kWaveWidth = 400, kWaveHeight = 100;
 constexpr COLORREF kWhite = RGB(255, 255, 255), kBoundary = RGB(255, 0, 0);
 
 // A mono 16-bit wave project holding the sox file's samples.
@@ -56,9 +56,9 @@ struct Waveform : ModelFixture {
 
         ASSERT_TRUE(screen.CreateDC("DISPLAY", nullptr, nullptr, nullptr));
         ASSERT_TRUE(dc.CreateCompatibleDC(&screen));
-        ASSERT_TRUE(bitmap.CreateCompatibleBitmap(&screen, kWidth, kHeight));
+        ASSERT_TRUE(bitmap.CreateCompatibleBitmap(&screen, kWaveWidth, kWaveHeight));
         old = dc.SelectObject(&bitmap);
-        dc.FillSolidRect(0, 0, kWidth, kHeight, kWhite);
+        dc.FillSolidRect(0, 0, kWaveWidth, kWaveHeight, kWhite);
     }
     void TearDown() override
     {
@@ -71,8 +71,8 @@ struct Waveform : ModelFixture {
     TrackViewRect Frames(int32_t first, int32_t last) const
     {
         TrackViewRect r{};
-        r.tv_Width = kWidth;
-        r.tv_Height = kHeight;
+        r.tv_Width = kWaveWidth;
+        r.tv_Height = kWaveHeight;
         r.tv_FirstPos = first;
         r.tv_LastPos = last;
         r.tv_ValueTop = 32767;
@@ -83,7 +83,7 @@ struct Waveform : ModelFixture {
     ::testing::AssertionResult MatchesTheSamples(int32_t first, int32_t last)
     {
         const std::string bmp = temp / "waveform.bmp";
-        tev::test::WriteBmp(bmp, kWidth, kHeight, [&](int x, int y) { return dc.GetPixel(x, y); });
+        tev::test::WriteBmp(bmp, kWaveWidth, kWaveHeight, [&](int x, int y) { return dc.GetPixel(x, y); });
         const tev::test::CommandResult check = tev::test::RunPythonScript(
             "views/check_waveform.py", {wav, bmp, std::to_string(first), std::to_string(last)});
         if (check.exitCode == 0)
@@ -110,7 +110,7 @@ TEST_F(Waveform, EachColumnSpansTheSamplesUnderIt)
         {1000, 1100}, // zoomed in: each sample over four columns
     };
     for (const Case& c : cases) {
-        dc.FillSolidRect(0, 0, kWidth, kHeight, kWhite);
+        dc.FillSolidRect(0, 0, kWaveWidth, kWaveHeight, kWhite);
         DrawView(&dc, project, sample, Frames(c.first, c.last), RGB(0, 0, 0), kBoundary, 0);
         EXPECT_TRUE(MatchesTheSamples(c.first, c.last)) << c.first << ".." << c.last;
     }
@@ -134,8 +134,8 @@ TEST_F(Waveform, AnEmptyProjectDrawsNothing)
     project->pi_Size = 0;
     DrawView(&dc, project, sample, Frames(0, kRate), RGB(0, 0, 0), kBoundary, 0);
     int drawn = 0;
-    for (int x = 0; x < kWidth; ++x)
-        drawn += dc.GetPixel(x, kHeight / 2) != kWhite;
+    for (int x = 0; x < kWaveWidth; ++x)
+        drawn += dc.GetPixel(x, kWaveHeight / 2) != kWhite;
     EXPECT_EQ(drawn, 0);
 }
 

@@ -99,7 +99,7 @@ bool IsAlbumLike(const AlbumRecord& record)
 }
 
 // A file time (100 ns since 1601) of a calendar time.
-uint64_t FileTimeOf(time_t time) { return (static_cast<uint64_t>(time) + 11644473600ULL) * 10000000ULL; }
+uint64_t AlbumFileTimeOf(time_t time) { return (static_cast<uint64_t>(time) + 11644473600ULL) * 10000000ULL; }
 
 } // namespace
 
@@ -554,7 +554,7 @@ bool COAScanner::UploadFiles(const COAScannerElement* album, const std::vector<s
         struct stat status {};
         if (stat(path.c_str(), &status) == 0) {
             item.bytes = static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(status.st_size)));
-            item.time = FileTimeOf(status.st_ctime);
+            item.time = AlbumFileTimeOf(status.st_ctime);
         }
         CopyField(item.name, sizeof item.name, fs::path(path).filename().string());
         result = m_album->UploadFile(target.id, path.c_str(), &item);

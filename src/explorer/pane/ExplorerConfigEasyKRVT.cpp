@@ -225,8 +225,10 @@ void CExplorerConfigEasyKRVT::OnListBrowsed(CZQExplorerZqtlcFileList* list, cons
     if (!list)
         return;
     MarkUsedFiles(*list);
-    if (m_viewState && list == GetActiveExplorerFileList())
-        m_viewState->lastActiveDirectory = list->GetCurrentPath().GetString();
+    if (list != GetActiveExplorerFileList())
+        return;
+    m_currentFolder = list->GetCurrentPath().GetString();
+    StoreViewState(false);
 }
 
 int CExplorerConfigEasyKRVT::OnListButtonUp(CZQ_Sender* sender, POINT* point, CZQExplorerZqtlcFileEntry* target,
@@ -272,13 +274,6 @@ bool CExplorerConfigEasyKRVT::PreviewFile(const std::string& path, bool once, co
         transport.StartPreviewPlayback(path.c_str());
     transport.StartPreviewPlayback(path.c_str());
     return true;
-}
-
-void CExplorerConfigEasyKRVT::BindViewState(ExplorerViewState* record)
-{
-    m_viewState = record;
-    if (record)
-        record->inUse = true;
 }
 
 void CExplorerConfigEasyKRVT::UpdateUsedFileMarks()

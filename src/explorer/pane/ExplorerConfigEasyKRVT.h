@@ -7,10 +7,8 @@
 #include "explorer/pane/ExplorerDragFeedback.h"
 
 #include "effectpages/UberDialog.h"
-#include "explorer/library/Config.h"
-#include "explorer/pane/ExplorerContentFilters.h"
 #include "explorer/library/ImageLists.h"
-#include "explorer/pane/ExplorerViewState.h"
+#include "explorer/pane/ExplorerConfigEasy.h"
 
 #include <map>
 #include <string>
@@ -44,7 +42,7 @@ bool IsValidFileName(const std::string& name);
 
 // It lends its file list to the containers of the titles and fades tabs,
 // which show it beside their page ("IDC_ZQTLC1" in their layouts).
-class CExplorerConfigEasyKRVT : public CZQExplorerConfig, public UberDialogSubWindowCreationInterface {
+class CExplorerConfigEasyKRVT : public CExplorerConfigEasy, public UberDialogSubWindowCreationInterface {
 public:
     // Installs the translation handler that asks TranslateSubPath.
     CExplorerConfigEasyKRVT();
@@ -55,6 +53,9 @@ public:
     // large; there a picture file shows its thumbnail.
     bool DrawFileEntryImage(CZQExplorerZqtlcFileEntry* item, CDC* dc, RECT* rect, int state) override;
     void OnFileEntryDestroyed(CZQExplorerZqtlcFileEntry* item) override;
+    // After the base's handling, the media database reads the volume data
+    // of a drive whose volume went again.
+    void OnDeviceChange(UINT event, DEV_BROADCAST_HDR* data) override;
     // Large pictures in list 0, small ones in list 1; a thumbnail is kept
     // while an item shows it.
     const CZQExplorerImageListManager& GetImageLists() const { return m_imageLists; }
@@ -128,23 +129,6 @@ public:
     // is refused with a message, and an existing file is never replaced.
     void OnListLabelEdit(CZQ_ZQTLCViewItem* item, const char* text) override;
 
-    // The record the tab keeps its state in; it is in use from here on.
-    void BindViewState(ExplorerViewState* record);
-    // What the lists show: every file when the record says so, else
-    // folders and importable files, and in each content folder its own
-    // kinds alone. Run once the lists exist, before they are filled.
-    void InitExplorerContent();
-    // Each content folder opens in the look the record remembers for it,
-    // the database's photos and videos in large icons, its music, albums
-    // and play lists in details; false without a view handler.
-    bool ApplyFolderViews();
-    // The look registered for the location, else the default look.
-    int SelectViewForPath(std::string path) override;
-    // The user's choice of look for the list: remembered for the content
-    // folder it shows, or as the default look anywhere else.
-    void SetListViewMode(CZQExplorerZqtlcFileList* list, int mode);
-    ExplorerViewState* GetViewState() const { return m_viewState; }
-
     // Sets or clears the used mark of every entry of the lists and redraws them.
     void UpdateUsedFileMarks();
     static void MarkUsedFiles(CZQExplorerZqtlcFileList& list);
@@ -186,24 +170,11 @@ private:
     // list, a file gets the file action.
     void ActivateEntry(CZQExplorerZqtlcFileList* list, CZQExplorerFileEntry* entry);
 
-    ExplorerViewState* m_viewState = nullptr;
-    CExplorerScannedEntryRule m_entryRule;
     // The thumbnails the lists' items show, by path.
     CZQExplorerImageListManager m_imageLists;
-    // The content folders' locations (as the view handler keeps them) and
-    // the record's keys of their looks.
-    std::map<std::string, std::string> m_folderViewKeys;
-    bool m_hoverTextShown = false;
-    int m_hoverColumn = -1;
-    int m_hoverRow = -1;
     CZQExplorerZqtlcFileList* m_lendable = nullptr;
     CExplorerLayoutWindowKRVT* m_listHome = nullptr;
     // The pressed entry's path while its drag goes on.
     std::string m_dragged;
     ExplorerDragFeedback m_dragFeedback;
-    int m_dragState = 0;
-    // The item last clicked for a preview; only compared, never followed.
-    const CZQExplorerZqtlcFileEntry* m_lastPreviewed = nullptr;
-    // The entry the last key other than Enter concerned; likewise.
-    const CZQExplorerZqtlcFileEntry* m_lastKeyEntry = nullptr;
 };

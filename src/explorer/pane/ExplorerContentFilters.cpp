@@ -1,6 +1,7 @@
 #include "explorer/pane/ExplorerContentFilters.h"
 
-#include "explorer/pane/ExplorerConfigEasyKRVT.h"
+#include "explorer/library/FileList.h"
+#include "explorer/pane/ExplorerConfigEasy.h"
 
 #include "import/ImportController.h"
 #include "shell/SaveSampleBase.h"
@@ -163,8 +164,12 @@ std::vector<ExplorerContentFolderFilter> ContentFolderFilters()
     return set;
 }
 
-void CExplorerConfigEasyKRVT::InitExplorerContent()
+void CExplorerConfigEasy::InitExplorerContent()
 {
+    // Each list takes its turn as the active one, its location told again.
+    for (int i = 0; CZQExplorerZqtlcFileList* list = GetFileListAt(i); ++i)
+        if (list->GetViewMode() != TreeMode)
+            SetActiveFileList(list);
     CZQFolderScannerFilter* main = GetDefaultFolderFilter();
     main->RemoveAllListeners();
     if (m_viewState && m_viewState->showAllFiles) {
@@ -187,4 +192,5 @@ void CExplorerConfigEasyKRVT::InitExplorerContent()
         }
     }
     ApplyFolderViews();
+    (void)RestoreUserButtons();
 }

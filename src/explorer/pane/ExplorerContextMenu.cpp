@@ -7,6 +7,7 @@
 #include "core/PathNames.h"
 #include "core/StringTable.h"
 #include "core/UiSink.h"
+#include "mediadb/Filesys.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -167,6 +168,9 @@ void CExplorerConfigEasyKRVT::OnListLabelEdit(CZQ_ZQTLCViewItem* item, const cha
         ShowMessageId(IDS_NAME_TAKEN, MB_ICONERROR);
         return;
     }
-    if (RenameFile(oldPath.c_str(), newPath.c_str(), true) != 0)
-        list->Refresh();
+    if (RenameFile(oldPath.c_str(), newPath.c_str(), true) == 0)
+        return;
+    // The media database keeps the file's entry, under its new name.
+    (void)zqdba::RenameOrMoveFileEntry(oldPath.c_str(), newPath.c_str(), zqdba::kFileEntryMoved);
+    list->Refresh();
 }

@@ -1,48 +1,14 @@
 // The looks of the content folders and the database's categories, and the
 // user's choice of look remembered per content folder.
-#include "explorer/pane/ExplorerConfigEasyKRVT.h"
+#include "explorer/pane/ExplorerConfigEasy.h"
 
 #include "explorer/library/FileList.h"
 #include "explorer/library/ViewHandler.h"
-#include "shell/SaveSampleBase.h"
-#include "shell/WorkFolders.h"
 
 #include "core/PathNames.h"
-#include "core/SpecialFolders.h"
 #include "core/StringTable.h"
 
 namespace {
-
-struct FolderView {
-    const char* key;
-    std::string location;
-};
-
-std::string WorkFolder(int kind)
-{
-    std::string folder;
-    return SUCCEEDED(GetPathSettingStr(kind, nullptr, &folder, 0)) ? folder : std::string();
-}
-
-std::vector<FolderView> ContentFolderViews()
-{
-    return {
-        {"View for AFX Directory", SaveSampleBase.AFXDirectory},
-        {"View for Slides Directory", SaveSampleBase.SlideDirectory},
-        {"View for Takes Directory", WorkFolder(kWorkFolderTakes)},
-        {"View for Titles Directory", SaveSampleBase.TitleDirectory},
-        {"View for IFX Directory", SaveSampleBase.IFXDirectory},
-        {"View for Visuals Directory", SaveSampleBase.VisualsDirectory},
-        {"View for My Audio Directory", GetMyAudioDirectory()},
-        {"View for My Videos Directory", GetMyVideoDirectory()},
-        {"View for My Pictures Directory", GetMyPictureDirectory()},
-        {"View for PlayList Directory", WorkFolder(kWorkFolderProjects)},
-        {"View for Capture Directory", WorkFolder(kWorkFolderCapture)},
-        {"View for Styles Directory", SaveSampleBase.StyleDirectory},
-        {"View for OverlayFX / Deko Directory", SaveSampleBase.OverlayFXDirectory},
-        {"View for Episodes Directory", SaveSampleBase.EpisodesDirectory},
-    };
-}
 
 // The database's categories by their string-table names, and their looks.
 constexpr struct {
@@ -55,27 +21,31 @@ bool IsLook(int mode) { return mode >= ListMode && mode <= IconsMode; }
 
 } // namespace
 
-bool CExplorerConfigEasyKRVT::ApplyFolderViews()
+bool CExplorerConfigEasy::ApplyFolderViews()
 {
+    if (!m_viewState)
+        return false;
+    // The tree keeps the record's word until the pane shows or hides it.
+    m_treeShown = m_viewState->lastViewTree;
     CZQExplorerViewHandler* views = GetViewHandler();
-    if (!views || !m_viewState)
+    if (!views)
         return false;
     m_folderViewKeys.clear();
-    for (const FolderView& row : ContentFolderViews()) {
+    for (const ExplorerContentFolder& row : ExplorerContentFolders()) {
         // A folder without a setting is no content folder.
-        int32_t& mode = m_viewState->directoryViews[row.key];
+        int32_t& mode = m_viewState->directoryViews[row.viewKey];
         if (row.location.empty())
             continue;
         const std::string location = NormalisedExplorerPath(ForwardSlashes(row.location));
         views->SetViewForPath(location, mode);
-        m_folderViewKeys[location] = row.key;
+        m_folderViewKeys[location] = row.viewKey;
     }
     for (const auto& category : kCategoryViews)
         views->SetViewForPath("db::\n" + StringTableText(category.name), category.view);
     return true;
 }
 
-int CExplorerConfigEasyKRVT::SelectViewForPath(std::string path)
+int CExplorerConfigEasy::SelectViewForPath(std::string path)
 {
     const int registered = CZQExplorerConfig::SelectViewForPath(path);
     if (registered)
@@ -83,7 +53,7 @@ int CExplorerConfigEasyKRVT::SelectViewForPath(std::string path)
     return m_viewState && IsLook(m_viewState->defaultView) ? m_viewState->defaultView : int(DetailsMode);
 }
 
-void CExplorerConfigEasyKRVT::SetListViewMode(CZQExplorerZqtlcFileList* list, int mode)
+void CExplorerConfigEasy::SetListViewMode(CZQExplorerZqtlcFileList* list, int mode)
 {
     if (!list || !IsLook(mode))
         return;

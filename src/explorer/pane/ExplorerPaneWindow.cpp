@@ -99,10 +99,14 @@ CExplorerPaneLayoutWnd::~CExplorerPaneLayoutWnd()
     for (CWnd* window : GetSubWindows())
         if (auto* container = dynamic_cast<UberDialog*>(window); container && container->m_hWnd)
             container->DestroyWindow();
-    // The list leaves before the configuration it asks.
-    if (m_fileList && m_fileList->m_hWnd) {
-        m_fileList->DeleteAllItems();
-        m_fileList->DestroyWindow();
+    // The list and its entries ask the configuration to the end: the list
+    // goes now, not with the tabbed window's pages after the configuration.
+    // Its window may be gone already without its entries: a container that
+    // was destroyed with this window handed it back here too late to hear
+    // of the destruction.
+    if (m_fileList) {
+        RemovePagesOwnedWith(m_fileList);
+        m_fileList.reset();
     }
 }
 
@@ -138,7 +142,8 @@ int CExplorerPaneLayoutWnd::CreateLayoutWindow(HWND parent, _tLayoutWndID id, co
         // The list draws in its view's control, a sibling of its own window:
         // the control is what the tab shows and hides.
         AddTabWindow(EXPLORER_TAB_FIRST, std::shared_ptr<CWnd>(m_fileList, GetFileListWindow()));
-        BrowseTo(folder.empty() ? HomeFolder() : folder);
+        // A folder deleted or locked since opens the home folder instead.
+        BrowseTo(ExplorerPathExists(folder.c_str()) ? folder : HomeFolder());
     }
     // The containers of the quick titles and the fades, each showing the
     // files tab's list beside its page.

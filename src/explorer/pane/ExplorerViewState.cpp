@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr const char* kUserButtonPrefix = "IDC_USER_BUTTON_";
 // Misses after which a numbered series is taken to end.
 constexpr int kUserButtonMisses = 200;
 constexpr int kToolbarOrderMisses = 100;
@@ -42,13 +41,14 @@ constexpr DefaultFolderView kFolderViews[] = {
     {"View for Episodes Directory", 3},
 };
 
-// The text of the key, at most size - 1 characters; empty when absent.
+// The text of the key, at most size - 1 characters; empty when absent. The
+// ini writes a line break as an escape: it comes back as a line break.
 std::string ReadText(CProgramIni& ini, const char* section, const std::string& key, int size = kTextSize)
 {
-    std::string buffer(size_t(size), '\0');
-    ini.GetIniString(section, key.c_str(), "", buffer.data(), size);
-    buffer.resize(buffer.find('\0'));
-    return buffer;
+    std::string text = ini.GetIniText(section, key.c_str(), "");
+    if (text.size() >= size_t(size))
+        text.resize(size_t(size) - 1);
+    return text;
 }
 
 std::string Replaced(std::string text, char from, char to)

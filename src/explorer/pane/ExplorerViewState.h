@@ -9,12 +9,16 @@
 #include <map>
 #include <string>
 
+// User buttons are named by it and a five-digit number.
+constexpr const char* kUserButtonPrefix = "IDC_USER_BUTTON_";
+
 struct ExplorerUserButtonEntry {
     std::string caption;
     // Database, album and video-disc locations separate their parts with line feeds.
     std::string location;
     std::string toolbar;
     int32_t id = -1; // an entry read from the ini has none yet
+    bool operator==(const ExplorerUserButtonEntry&) const = default;
 };
 
 struct ExplorerViewState {

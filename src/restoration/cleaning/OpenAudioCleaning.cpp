@@ -42,7 +42,7 @@ void MoveMarkerBack(ProjektInfo* project, MarkerListEntry* marker, int32_t posit
 
 void OpenAudioCleaningDialog(ProjektInfo* caller)
 {
-    GetViewServices().HideViewToolTip(caller);
+    GetViewServices().RemoveViewToolTip(caller);
     ProjektInfo* project = GetMainFrameServices().GetCurrentProject();
     if (!project) {
         ShowMessageId(kNoMovie, MB_ICONEXCLAMATION);

@@ -4,6 +4,7 @@
 #include "tempo/StretchDiagnostics.h"
 #include "tempo/dialogs/DlgBPMWizzard.h"
 #include "tempo/dialogs/TempoArrangement.h"
+#include "tempo/dialogs/TempoDialogFlags.h"
 #include "tempo/dialogs/TempoDialogState.h"
 
 #include "audio/Playback.h"
@@ -28,11 +29,8 @@
 
 namespace {
 
-constexpr uint32_t kStartWithBeats = 0x4, kNoArrangement = 0x8;
-constexpr uint32_t kSplitFileTempo = 0x800, kAdaptFileTempo = 0x1000, kAdaptByChange = 0x2000;
-constexpr uint32_t kStretchToRestore = 0x100000, kWriteMarkers = 0x400000, kFirstOnly = 0x1000000;
-constexpr uint32_t kKeepAll = 0x4000000;
-constexpr uint32_t kStretchFlags = 516;
+constexpr uint32_t kSplitFileTempo = 0x800, kAdaptFileTempo = 0x1000;
+constexpr uint32_t kFirstOnly = 0x1000000;
 constexpr uint32_t kSavedFirstOnly = 0x200; // of the wizard's option word
 
 // W's marker of the name, created when missing, flagged as the tempo dialogs' own.

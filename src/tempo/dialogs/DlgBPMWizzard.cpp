@@ -5,6 +5,7 @@
 #include "tempo/TempoAnalysis.h"
 #include "tempo/dialogs/TempoArrangement.h"
 #include "tempo/dialogs/TempoBeatCollection.h"
+#include "tempo/dialogs/TempoDialogFlags.h"
 #include "tempo/dialogs/TempoPlayback.h"
 #include "tempo/dialogs/TempoRangeView.h"
 #include "tempo/dialogs/TempoTaps.h"
@@ -31,17 +32,14 @@
 
 namespace {
 
-constexpr uint32_t kIgnoreImplicitCancel = 0x1, kTempoLocked = 0x2, kStartWithBeats = 0x4, kNoArrangement = 0x8;
+constexpr uint32_t kIgnoreImplicitCancel = 0x1;
 constexpr uint32_t kSplitAction = 0x10, kAdaptAction = 0x20, kFileInfoAction = 0x40;
 constexpr uint32_t kActions = kSplitAction | kAdaptAction | kFileInfoAction;
 // The click fader's place at start: a click volume of 1.0.
 constexpr int kClickFaderStartValue = 100;
-constexpr uint32_t kWriteMarkers = 0x400000, kMarkersForManipulationsOnly = 0x800000;
-constexpr uint32_t kKeepAll = 0x4000000;
 constexpr int kPages[] = {IDD_BPM_WIZARD_ANALYSIS, IDD_BPM_WIZARD_TEMPO, IDD_BPM_WIZARD_BAR, IDD_BPM_WIZARD_ACTIONS};
 constexpr int kPhases[] = {0, 1, 3, 4};
-constexpr uint32_t kLiveAnalysisFlag = 0x40;
-constexpr uint32_t kTipsHiddenBit = 0x1; // of the wizard's option word
+constexpr uint32_t kWizardTipsHiddenBit = 0x1; // of the wizard's option word
 
 CDlgBPMWizzard* WizardOf(CWnd* page) { return static_cast<CDlgBPMWizzard*>(page->GetParent()); }
 
@@ -373,7 +371,7 @@ HBRUSH CDlgBPMWizzard::OnCtlColor(CDC* dc, CWnd* control, UINT kind)
 CDlgBPMWizzard::CDlgBPMWizzard(TempoStretchContext& context, ProjektInfo* wave, SampleInfo* firstSample, CWnd* parent,
                                int options)
     : TStackedDialogBeauty(IDC_BPMW_FRAME, IDD_BPM_WIZARD, parent), m_context(context), m_wave(wave),
-      m_firstSample(firstSample), m_options(options), m_tips(SettingWord::BpmWizardOptionWord, kTipsHiddenBit)
+      m_firstSample(firstSample), m_options(options), m_tips(SettingWord::BpmWizardOptionWord, kWizardTipsHiddenBit)
 {
     if (options == kWizardNoLimits)
         m_nIDHelp = kWizardNoLimitsHelpId;

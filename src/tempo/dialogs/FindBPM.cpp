@@ -38,10 +38,10 @@ namespace {
 
 constexpr uint32_t kFinderMarkerFlag = 0x200;
 constexpr uint32_t kUserFactorFlags = 0x204;
-constexpr uint32_t kStretchFlags = 0x215;
+constexpr uint32_t kStretchButtonFlags = 0x215;
 constexpr uint32_t kResampleFlags = 0x20D;
 constexpr uint32_t kPlayOnceBit = 0x40;
-constexpr double kHighestTempo = 300.0, kLowestTypedTempo = 20.0;
+constexpr double kHighestTempo = 300.0, kLowestTempo = 20.0;
 constexpr DWORD kTapTimeoutMs = 2000;
 constexpr uint32_t kHintsHiddenOption = 0x8000000;
 constexpr int kHelpControl = 57670;
@@ -353,8 +353,8 @@ void CFindBPM::OnTempoEdited()
 {
     const std::string text = ItemText(this, IDC_LOOPF_TEMPO);
     double tempo = text.empty() ? 0.0 : std::strtod(text.c_str(), nullptr);
-    if (tempo < kLowestTypedTempo) {
-        tempo = kLowestTypedTempo;
+    if (tempo < kLowestTempo) {
+        tempo = kLowestTempo;
         SetText(IDC_LOOPF_TEMPO, "%.1f", tempo);
     } else if (tempo > kHighestTempo) {
         tempo = kHighestTempo;
@@ -584,7 +584,7 @@ void CFindBPM::OnObjectTempo(UINT id)
     const double typed = std::strtod(ItemText(this, IDC_LOOPF_TEMPO).c_str(), nullptr);
     const double tempo = typed > 0 ? typed : m_tempo;
     const double reference = m_arrangement->pi_BPM > 1 ? m_arrangement->pi_BPM : 1.0;
-    const uint32_t flags = id == IDC_LOOPF_STRETCH ? kStretchFlags : kResampleFlags;
+    const uint32_t flags = id == IDC_LOOPF_STRETCH ? kStretchButtonFlags : kResampleFlags;
     if (SetPlayListEntryTSPSResParams(m_object, reference / tempo, 0, flags, m_arrangement)) {
         ApplyObjectTimeFactor(m_arrangement, m_object, false);
         m_object->ple_BPM = float(m_arrangement->pi_BPM);

@@ -3,6 +3,7 @@
 #include "tempo/TempoAnalysis.h"
 #include "tempo/dialogs/TempoBeatCollection.h"
 #include "tempo/dialogs/TempoArrangement.h"
+#include "tempo/dialogs/TempoDialogFlags.h"
 #include "tempo/dialogs/TempoPlayback.h"
 #include "tempo/dialogs/TempoRangeView.h"
 #include "tempo/dialogs/TempoTaps.h"
@@ -45,17 +46,15 @@ namespace {
 
 constexpr int32_t kShortestSeconds = 15;
 constexpr int32_t kViewSeconds = 7;
-constexpr uint32_t kStretchFlags = 516;
-constexpr uint32_t kLiveAnalysisFlag = 0x40;
 constexpr double kNeighbourTempo = 3.5;
-constexpr uint32_t kTipsHiddenBit = 0x4000000; // of the general option word
+constexpr uint32_t kFinderTipsHiddenBit = 0x4000000; // of the general option word
 
 int32_t RateOf(const ProjektInfo* wave) { return std::max(1, wave ? wave->pi_Periods : 1); }
 
 double ClampedTempo(double x) { return std::clamp(x, kLowestTypedTempo, kHighestTypedTempo); }
 
-constexpr const char* kFaderThumb = "Bitmaps\\MBFader_Thumb.bmp";
-constexpr const char* kFaderBackground = "Bitmaps\\MBFadeBK_150_18.bmp";
+constexpr const char* kFaderThumbPicture = "Bitmaps\\MBFader_Thumb.bmp";
+constexpr const char* kFaderBackgroundPicture = "Bitmaps\\MBFadeBK_150_18.bmp";
 constexpr int kFaderWidth = 150, kFaderHeight = 18;
 
 int FaderPositionOf(double tempo) { return static_cast<int>(std::lround(tempo * 100 - 2000)); }
@@ -120,7 +119,7 @@ HBRUSH CFindBPMNew::OnCtlColor(CDC* dc, CWnd* control, UINT kind)
 CFindBPMNew::CFindBPMNew(TempoStretchContext& context, ProjektInfo* wave, ProjektInfo* arrangement,
                          PlayListEntry* object, CWnd* parent)
     : CDialog(IDD_BPM_FINDER, parent), m_context(context), m_wave(wave), m_arrangement(arrangement), m_object(object),
-      m_rate(RateOf(wave)), m_tips(SettingWord::GeneralOptionWord, kTipsHiddenBit)
+      m_rate(RateOf(wave)), m_tips(SettingWord::GeneralOptionWord, kFinderTipsHiddenBit)
 {
 }
 
@@ -145,7 +144,8 @@ void CFindBPMNew::CreateFader(JX_Fader& fader, int id, int range, int start)
     ScreenToClient(&r);
     const int x = (r.left + r.right - kFaderWidth) / 2, y = (r.top + r.bottom - kFaderHeight) / 2;
     fader.SetWindowPos(nullptr, x, y, kFaderWidth, kFaderHeight, SWP_NOZORDER | SWP_NOACTIVATE);
-    fader.Create(id, range, start, 0, start, this, kFaderThumb, kFaderThumb, kFaderBackground, JXF_HORIZONTAL);
+    fader.Create(id, range, start, 0, start, this, kFaderThumbPicture, kFaderThumbPicture, kFaderBackgroundPicture,
+                 JXF_HORIZONTAL);
 }
 
 SampleInfo* CFindBPMNew::ViewRecord() { return m_object ? m_object->ple_SI : nullptr; }
@@ -569,7 +569,7 @@ namespace {
 
 // W's marker of the name, created at `position` (type 1 "S", 2 "E") when
 // missing, flagged as a tempo dialog's marker.
-MarkerListEntry* RangeMarker(ProjektInfo* wave, const char* name, int32_t type, int32_t position)
+MarkerListEntry* FinderRangeMarker(ProjektInfo* wave, const char* name, int32_t type, int32_t position)
 {
     constexpr uint32_t kTempoDialogMarker = 0x200;
     MarkerListEntry* marker = FindCursorEntryByName(wave, name);
@@ -639,8 +639,8 @@ void RunBpmFinderDialog(TempoStretchContext& context, ProjektInfo* arrangement)
     ShowSoundOnBarGrid(wave);
     const double stored = StoredSampleTempo(wave);
     double tempo = stored >= 1.000001 ? stored : arrangement->pi_BPM;
-    RangeMarker(wave, "S", 1, object->ple_StartSample);
-    RangeMarker(wave, "E", 2, object->ple_EndSample);
+    FinderRangeMarker(wave, "S", 1, object->ple_StartSample);
+    FinderRangeMarker(wave, "E", 2, object->ple_EndSample);
     wave->RangeInfo.ri_Left = object->ple_StartSample;
     wave->RangeInfo.ri_Right = object->ple_EndSample;
     if (IsPlaying(nullptr, 0))
@@ -659,7 +659,7 @@ void RunBpmFinderDialog(TempoStretchContext& context, ProjektInfo* arrangement)
         left += start->mle_StartSample - object->ple_StartZeit;
         blocked = object->ple_EndSample - object->ple_StartSample >= kShortestSeconds * rate;
     }
-    RangeMarker(wave, "S", 1, left);
+    FinderRangeMarker(wave, "S", 1, left);
     wave->RangeInfo.ri_Left = s.result.analysisStart = left;
     s.result.analysisEnd = object->ple_EndSample;
     bool applied = false;

@@ -10,7 +10,10 @@ constexpr int32_t kBlock = 50;
 constexpr int32_t kQuietBlocks = 40;
 constexpr int32_t kQuietSpan = 2000;
 
-int32_t RateOf(const ProjektInfo* source) { return std::max(1, source->pi_Periods > 0 ? source->pi_Periods : 44100); }
+int32_t OnsetRateOf(const ProjektInfo* source)
+{
+    return std::max(1, source->pi_Periods > 0 ? source->pi_Periods : 44100);
+}
 
 int32_t BlockPeak(LastChannel& values, int32_t from) { return std::max(0, values.Peak(from, kBlock)); }
 
@@ -21,7 +24,7 @@ int32_t FinderOnsetThreshold(ProjektInfo* source, SampleInfo* sample, int32_t po
     LastChannel values(sample, 0);
     if (!values.Open())
         return 0;
-    const int32_t second = RateOf(source);
+    const int32_t second = OnsetRateOf(source);
     const int32_t from = source->pi_Size - position < second ? std::max(0, source->pi_Size - second) : position;
     return std::max(0, values.Peak(from, second)) / 3;
 }

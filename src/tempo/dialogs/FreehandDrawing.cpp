@@ -5,6 +5,7 @@
 
 #include "dsp/TimeStretchKernels.h"
 
+#include "gui/controls/RectSize.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/Rect.h"
 #include "platform/mfc/DC.h"
@@ -20,9 +21,6 @@
 #include <vector>
 
 namespace {
-
-int Width(const RECT& r) { return r.right - r.left; }
-int Height(const RECT& r) { return r.bottom - r.top; }
 
 SIZE TextSize(HDC dc, const std::string& text)
 {

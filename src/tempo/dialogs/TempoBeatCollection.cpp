@@ -1,4 +1,5 @@
 #include "tempo/dialogs/TempoBeatCollection.h"
+#include "tempo/dialogs/TempoDialogFlags.h"
 #include "tempo/dialogs/TempoWait.h"
 
 #include "tempo/BeatMarkers.h"
@@ -12,7 +13,6 @@ namespace {
 
 constexpr uint32_t kFileInformationOnly = 0x40;
 constexpr uint32_t kWriteBeatMarkers = 0x400000;
-constexpr uint32_t kMarkersForManipulationsOnly = 0x800000;
 constexpr uint32_t kBeatStatusBits = 0x1 | 0x2;
 
 // The result block as the analysis takes and gives it.

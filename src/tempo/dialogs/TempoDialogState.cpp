@@ -4,6 +4,7 @@
 #include "tempo/dialogs/BpmWizardEntry.h"
 #include "tempo/dialogs/FindBPM.h"
 #include "tempo/dialogs/FindBPMNew.h"
+#include "tempo/dialogs/TempoDialogFlags.h"
 #include "tempo/dialogs/TempoPlayback.h"
 #include "tempo/dialogs/YJ_Status.h"
 
@@ -25,7 +26,6 @@
 
 namespace {
 
-constexpr uint32_t kTempoLocked = 0x2;
 constexpr UINT kNoPhaseText = 3624;
 
 TempoAnalysisResult& Result() { return GetBpmDialogStateRecord().result; }

@@ -5,6 +5,7 @@
 #include "tempo/StretchDiagnostics.h"
 #include "tempo/TempoAnalysis.h"
 #include "tempo/dialogs/TempoArrangement.h"
+#include "tempo/dialogs/TempoDialogFlags.h"
 #include "tempo/dialogs/TempoDialogState.h"
 #include "tempo/dialogs/TempoPlayback.h"
 #include "tempo/dialogs/TempoWait.h"
@@ -44,10 +45,10 @@
 namespace {
 
 constexpr uint32_t kSplitObject = 0x10, kAdaptSpeed = 0x20;
-constexpr uint32_t kSplitWithoutQuestion = 0x800, kAdaptByFileTempo = 0x1000, kAdaptByChange = 0x2000;
+constexpr uint32_t kSplitWithoutQuestion = 0x800, kAdaptByFileTempo = 0x1000;
 constexpr uint32_t kByStretch = 0x10000, kByResample = 0x20000, kByMixdown = 0x40000;
-constexpr uint32_t kStretchToRestore = 0x100000, kManipulating = 0x200000;
-constexpr uint32_t kMarkersForManipulationsOnly = 0x800000, kKeepFirstPiece = 0x1000000;
+constexpr uint32_t kManipulating = 0x200000;
+constexpr uint32_t kKeepFirstPiece = 0x1000000;
 constexpr uint32_t kBeatPiece = 0x2000000;
 constexpr uint32_t kBarBit = 0x1;
 constexpr uint32_t kTempoAdapted = 0x800;

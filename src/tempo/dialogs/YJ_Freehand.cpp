@@ -1,5 +1,6 @@
 #include "tempo/dialogs/YJ_Freehand.h"
 
+#include "gui/controls/RectSize.h"
 #include "tempo/dialogs/FreehandToolChooser.h"
 
 #include "platform/gdi/Gdi.h"
@@ -22,9 +23,6 @@ const UINT g_rangeChangedMessage = RegisterWindowMessage(
     "RANGE_CHANGED{1F251388-43BA-36b1-D983-628392D5A23F}YJ_Slider");
 
 bool IsMarker(float v) { return v == kFreehandLocked || v == kFreehandNoValue; }
-
-int Width(const RECT& r) { return r.right - r.left; }
-int Height(const RECT& r) { return r.bottom - r.top; }
 
 RECT Normalised(POINT a, POINT b)
 {

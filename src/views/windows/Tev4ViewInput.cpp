@@ -10,6 +10,7 @@
 #include "views/RangeMouse.h"
 #include "views/RedrawMarks.h"
 #include "views/TrackViewGeometry.h"
+#include "views/ViewButtons.h"
 #include "views/ScrollGadgets.h"
 #include "views/StoryboardSlides.h"
 #include "views/ViewCursors.h"
@@ -206,7 +207,9 @@ void CTev4View::OnMouseMove(UINT flags, CPoint point)
     TrackObjectTip(project, flags, point);
     ProjektInfo* target = nullptr;
     CPoint at;
-    if ((flags & MK_LBUTTON) && TargetOfMouse(this, point, false, &target, &at) && target)
+    if (!(flags & MK_LBUTTON))
+        UpdateViewButtonsHover(project, point.x, point.y);
+    else if (TargetOfMouse(this, point, false, &target, &at) && target)
         TrackMarkerDrag(target, at.x, at.y, flags);
 }
 

@@ -68,6 +68,7 @@ void InstallViewHostServices(ViewServices& services)
         if (CWnd* shown = view ? view->GetModeWindowCWnd(project->pi_DrawMode) : nullptr)
             shown->SetFocus();
     };
+    services.RemoveViewToolTip = &RemoveViewToolTip;
     services.ShowContextMenu = [](ProjektInfo* project, int x, int y, UINT menu, PlayListEntry* object) {
         ShowObjectContextMenu(CTev4View::OfProject(project), x, y, menu, object);
     };
@@ -103,6 +104,7 @@ void RemoveViewHostServices(ViewServices& services)
     services.FocusViewWindow = nullptr;
     services.IsWindowOfView = nullptr;
     services.ShowContextMenu = nullptr;
+    services.RemoveViewToolTip = nullptr;
 }
 
 void RemoveDrawModeServices(ViewServices& services)

@@ -32,9 +32,9 @@ void Touch(const std::string& path, size_t size = 1)
 }
 
 // A database level: named nodes that are no file-system things.
-class NodeScanner : public IScanner {
+class NamesScanner : public IScanner {
 public:
-    explicit NodeScanner(std::vector<std::string> names) : m_names(std::move(names)) {}
+    explicit NamesScanner(std::vector<std::string> names) : m_names(std::move(names)) {}
     IScannerResult* GetFirst() override
     {
         m_next = 0;
@@ -46,7 +46,7 @@ public:
 private:
     struct Node : IScannerResult {
         explicit Node(std::string n) : name(std::move(n)) {}
-        IScanner* GetSubScanner() override { return new NodeScanner({"2009"}); }
+        IScanner* GetSubScanner() override { return new NamesScanner({"2009"}); }
         const char* GetName() override { return name.c_str(); }
         CZQ_AlphaDIB* GetThumbnail() override { return nullptr; }
         std::string name;
@@ -69,7 +69,7 @@ private:
 
 class RecordingConfig : public CZQExplorerConfig {
 public:
-    IScanner* CreateDatabaseRootScanner() override { return new NodeScanner({"Videos", "Events"}); }
+    IScanner* CreateDatabaseRootScanner() override { return new NamesScanner({"Videos", "Events"}); }
     IScanner* CreateVideoDiscScanner(const std::string& folder) override { return new DiscScanner(folder); }
     void OnListBrowsed(CZQExplorerZqtlcFileList*, const char* path, int mode) override
     {

@@ -27,7 +27,7 @@ using tev::test::TempDir;
 
 namespace {
 
-void Touch(const std::string& path) { std::ofstream(path) << "x"; }
+void WriteOneByte(const std::string& path) { std::ofstream(path) << "x"; }
 
 class CountingConfig : public CZQExplorerConfig {
 public:
@@ -47,8 +47,8 @@ protected:
         ASSERT_TRUE(list.Create(RECT{0, 0, 280, 180}, parent.get(), 101));
         config.AddFileList("IDC_ZQTLC", &list);
         folder = dir.Path().string();
-        Touch(dir / "a.avi");
-        Touch(dir / "keep.avi");
+        WriteOneByte(dir / "a.avi");
+        WriteOneByte(dir / "keep.avi");
         fs::create_directory(dir / "sub");
     }
     void TearDown() override
@@ -98,7 +98,7 @@ TEST_F(Watching, AListFollowsNamesMadeRenamedAndRemovedAndKeepsTheRest)
     EXPECT_EQ(config.refreshes, 0) << "nothing changed";
 
     fs::rename(dir / "a.avi", dir / "A.avi");
-    Touch(dir / "new.avi");
+    WriteOneByte(dir / "new.avi");
     fs::create_directory(dir / "made");
     Tick();
     EXPECT_EQ(Names(), (std::vector<std::string>{"A.avi", "keep.avi", "made", "new.avi", "sub"}));
@@ -141,7 +141,7 @@ TEST_F(Watching, ARefreshShowsWhatAFreshFillShows)
         };
         int hours = 0;
         for (const char* name : {"a.avi", "keep.avi", "touched.avi", "replaced.avi", "gone.avi"}) {
-            Touch(scratch / name);
+            WriteOneByte(scratch / name);
             hoursAgo(name, ++hours);
         }
         std::ofstream(scratch / "other.avi") << "three";
@@ -156,7 +156,7 @@ TEST_F(Watching, ARefreshShowsWhatAFreshFillShows)
         std::string path = "fs::" + folder;
         ASSERT_TRUE(config.WatchFolder(&path, false));
 
-        Touch(scratch / "b-made.avi");
+        WriteOneByte(scratch / "b-made.avi");
         hoursAgo("b-made.avi", ++hours);
         fs::remove(scratch / "gone.avi");
         fs::rename(scratch / "a.avi", scratch / "A.avi");
@@ -189,14 +189,14 @@ TEST_F(Watching, ANewItemOfAnEqualDateGoesAfterTheOthersAsInAFreshFill)
     folder = scratch.Path().string();
     const auto sameTime = fs::file_time_type::clock::now() - std::chrono::hours(5);
     for (const char* name : {"m.avi", "n.avi"}) {
-        Touch(scratch / name);
+        WriteOneByte(scratch / name);
         fs::last_write_time(scratch / name, sameTime);
     }
     list.Navigate(("fs::" + folder + "/").c_str());
     list.SortBy(6, false);
     std::string path = "fs::" + folder;
     ASSERT_TRUE(config.WatchFolder(&path, false));
-    Touch(scratch / "z.avi");
+    WriteOneByte(scratch / "z.avi");
     fs::last_write_time(scratch / "z.avi", sameTime);
     Tick();
 
@@ -259,7 +259,7 @@ TEST_F(Watching, ATreeGainsAndLosesFolderNodesButNeverFiles)
 
     fs::create_directory(stick / "clips/new");
     fs::remove(stick / "clips/old");
-    Touch(stick / "clips/file.avi");
+    WriteOneByte(stick / "clips/file.avi");
     Tick();
     EXPECT_NE(list.FindItemByPath((clips + "/new").c_str()), nullptr);
     EXPECT_EQ(list.FindItemByPath((clips + "/old").c_str()), nullptr);
@@ -285,7 +285,7 @@ TEST_F(Watching, AListWhoseRefreshWasSkippedReadsEveryNameTheNextTime)
     list.Navigate(("fs::" + folder + "/").c_str());
     std::string path = "fs::" + folder;
     ASSERT_TRUE(config.WatchFolder(&path, false));
-    Touch(dir / "slow.avi");
+    WriteOneByte(dir / "slow.avi");
     Tick();
     ASSERT_NE(list.FindItemByPath((folder + "/slow.avi").c_str()), nullptr);
 
@@ -294,7 +294,7 @@ TEST_F(Watching, AListWhoseRefreshWasSkippedReadsEveryNameTheNextTime)
     Tick();
     auto* keep = CZQExplorerZqtlcFileList::GetItemFileEntry(list.FindItemByPath((folder + "/keep.avi").c_str()));
     EXPECT_EQ(keep->GetFileSize(), 1u);
-    Touch(dir / "later.avi");
+    WriteOneByte(dir / "later.avi");
     Tick();
     ASSERT_NE(list.FindItemByPath((folder + "/later.avi").c_str()), nullptr);
     keep = CZQExplorerZqtlcFileList::GetItemFileEntry(list.FindItemByPath((folder + "/keep.avi").c_str()));
@@ -306,9 +306,9 @@ TEST(FolderWatch, ChangesNameWhatWasMadeRemovedRenamedWrittenAndTouched)
 {
     TempDir dir;
     const std::string folder = dir.Path().string();
-    Touch(dir / "old");
-    Touch(dir / "touched");
-    Touch(dir / "written");
+    WriteOneByte(dir / "old");
+    WriteOneByte(dir / "touched");
+    WriteOneByte(dir / "written");
     fs::create_directory(dir / "sub");
     CFolderWatch watch;
     ASSERT_TRUE(watch.Open(folder + "/"));
@@ -319,7 +319,7 @@ TEST(FolderWatch, ChangesNameWhatWasMadeRemovedRenamedWrittenAndTouched)
     fs::rename(dir / "old", dir / "new");
     fs::last_write_time(dir / "touched", fs::file_time_type::clock::now() - std::chrono::hours(1));
     std::ofstream(dir / "written", std::ios::app) << "more";
-    Touch(dir / "sub/inner");
+    WriteOneByte(dir / "sub/inner");
     ASSERT_TRUE(watch.TakeChange(&changes));
     for (const char* name : {"/old", "/new", "/touched", "/written", "/sub/inner"})
         EXPECT_TRUE(changes.paths.contains(folder + name)) << name;
@@ -346,7 +346,7 @@ TEST(FolderWatch, AnOverflowedQueueMakesEveryPathMaybeChanged)
     int queued = 16384;
     limit >> queued;
     for (int i = 0; i <= queued / 2; ++i)
-        Touch(dir / std::to_string(i)); // made, then written and closed
+        WriteOneByte(dir / std::to_string(i)); // made, then written and closed
     FolderChanges changes;
     ASSERT_TRUE(watch.TakeChange(&changes));
     EXPECT_TRUE(changes.overflowed);
@@ -362,12 +362,12 @@ TEST(FolderWatch, FoldersMadeAfterTheStartAreWatchedAndLinksAreNotFollowed)
     ASSERT_TRUE(watch.Open(dir.Path().string()));
     EXPECT_EQ(watch.GetWatchCount(), 1u);
     EXPECT_FALSE(watch.TakeChange());
-    Touch(outside / "elsewhere");
+    WriteOneByte(outside / "elsewhere");
     EXPECT_FALSE(watch.TakeChange());
     fs::create_directory(dir / "made");
     EXPECT_TRUE(watch.TakeChange());
     EXPECT_EQ(watch.GetWatchCount(), 2u);
-    Touch(dir / "made/inner");
+    WriteOneByte(dir / "made/inner");
     EXPECT_TRUE(watch.TakeChange());
     EXPECT_TRUE(watch.Close());
     CFolderWatch missing;

@@ -56,9 +56,11 @@ TEST(ExplorerSortOrder, DrivesThenFoldersThenFilesAndNamesWithoutCase)
     const std::string processLocale = setlocale(LC_ALL, nullptr);
     EXPECT_EQ(collation.Compare("\xC3\xA9t\xC3\xA9", "\xC3\x89T\xC3\x89"), 0); // été and ÉTÉ
     EXPECT_EQ(collation.Compare("e", "\xC3\x89"), -1);
-    // Names of another code page are no UTF-8: each such byte stands for itself.
+    // Names of another code page are no UTF-8: each such byte stands for the
+    // character of its value, and sorts as that character does.
     EXPECT_EQ(collation.Compare("caf\xE9", "CAF\xE9"), 0);
-    EXPECT_EQ(collation.Compare("caf\xE9", "caf\xE8"), 1);
+    EXPECT_NE(collation.Compare("caf\xE9", "caf\xE8"), 0);
+    EXPECT_EQ(collation.Compare("caf\xE9", "caf\xE8"), collation.Compare("caf\xC3\xA9", "caf\xC3\xA8"));
     EXPECT_EQ(setlocale(LC_ALL, nullptr), processLocale); // sorting leaves the process's locale alone
 }
 

@@ -179,6 +179,26 @@ TEST_F(ExplorerPane, TheFilesTabOpensAsItsRecordSaysAndKeepsItUpToDate)
     EXPECT_EQ(record.defaultView, ListMode);
 }
 
+TEST_F(ExplorerPane, WhatThePaneDoesNotShowYetOfItsRecordOutlivesIt)
+{
+    for (ExplorerViewState& record : ExplorerViewStates()) {
+        record.userButtons["IDC_USER_BUTTON_00100"] = {"Holidays", "db::\nYear\n2009", "IDC_TOOLBAR_IMPORT", -1};
+        record.userButtons["IDC_USER_BUTTON_00099"] = {"Disc", "vb::\nTitle 1", "IDC_TOOLBAR_IMPORT", -1};
+        record.lastViewTree = true;
+    }
+    ASSERT_TRUE(MakePane());
+    EXPECT_EQ(pane->GetConfig().GetUserButtonCount(), 2);
+    ExplorerViewState& record = *pane->GetConfig().GetViewState();
+    pane->BrowseTo(folder);
+    DestroyWindow(pane->m_hWnd);
+    pane = nullptr;
+    EXPECT_EQ(record.lastActiveDirectory, "fs::" + folder);
+    EXPECT_TRUE(record.lastViewTree);
+    ASSERT_EQ(record.userButtons.size(), 2u);
+    EXPECT_EQ(record.userButtons["IDC_USER_BUTTON_00100"].caption, "Holidays");
+    EXPECT_EQ(record.userButtons["IDC_USER_BUTTON_00099"].location, "vb::\nTitle 1");
+}
+
 TEST_F(ExplorerPane, TheTabBarSwitchesTheTabsAndShowsTheCurrentOne)
 {
     ASSERT_TRUE(MakePane());
@@ -1540,6 +1560,7 @@ TEST_F(ExplorerPane, ANameTypedOverAnEntryRenamesItsFileUnlessTheNameIsRefused)
     // The details look shows a.avi as "a"; its extension stays.
     list.SetViewMode(DetailsMode);
     config.OnListLabelEdit(itemNamed("a.avi"), "clip");
+    EXPECT_TRUE(sink.Events(UiEventKind::Box).empty()) << "no media database here, and no word of it";
     EXPECT_TRUE(std::filesystem::exists(folder + "clip.avi"));
     EXPECT_FALSE(std::filesystem::exists(folder + "a.avi"));
     ASSERT_TRUE(itemNamed("clip.avi")) << "the list shows the new name";

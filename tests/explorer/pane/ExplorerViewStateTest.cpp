@@ -142,6 +142,47 @@ TEST_F(ExplorerViewStateTest, ARecordInUseIsWrittenBackOverItsOldKeys)
     EXPECT_EQ(again.userButtons["IDC_USER_BUTTON_00100"].location, "vb::\nTitle 1");
 }
 
+TEST_F(ExplorerViewStateTest, AnIndependentReaderFindsWhatWasWritten)
+{
+    ExplorerViewState record;
+    record.inUse = true;
+    record.userButtons["IDC_USER_BUTTON_00042"] = {"Low", "fs::/low/", "IDC_TOOLBAR_TITLES", -1};
+    record.userButtons["IDC_USER_BUTTON_00100"] = {"Holidays", "db::\nYear\n2009", "IDC_TOOLBAR_IMPORT", -1};
+    record.align = {{"align012", "IDC_BUTTON_TAKES"}};
+    record.lastActiveDirectory = "vb::\nTitle 1";
+    record.lastActiveTab = std::string(128, 't');
+    record.secondlastActiveDirectory = "fs::/" + std::string(507, 'd'); // 512 characters
+    ASSERT_FALSE(SaveExplorerViewState(record, kSection));
+    ExplorerViewState idle;
+    idle.lastActiveDirectory = "fs::/idle/";
+    SaveExplorerViewState(idle, "ExplorerV3_Tab3");
+    (void)Saved();
+    const auto section = [&](const char* name) {
+        const tev::test::CommandResult read = tev::test::RunPythonScript("explorer/pane/ini_section.py", {ini, name});
+        EXPECT_EQ(read.exitCode, 0) << read.output;
+        return read.output;
+    };
+    const std::string written = section(kSection);
+    for (const char* line :
+         {"IDC_USER_BUTTON_00042_TEXT\t'Low'\n", "IDC_USER_BUTTON_00042_TOOLBAR\t'IDC_TOOLBAR_TITLES'\n",
+          "IDC_USER_BUTTON_00100_PATH\t'db::\\tYear\\t2009'\n", "align012\t'IDC_BUTTON_TAKES'\n",
+          "lastActiveDirectory\t'vb::\\\\\\\\nTitle 1'\n", "lastViewTree\t'0'\n"})
+        EXPECT_NE(written.find(line), std::string::npos) << line << " in\n" << written;
+    EXPECT_EQ(written.find("showAllFiles"), std::string::npos) << written;
+    EXPECT_EQ(section("ExplorerV3_Tab3"), "") << "a record not in use writes nothing";
+    // Read back, every value is the one written.
+    ExplorerViewState again;
+    LoadExplorerViewState(again, kSection);
+    EXPECT_EQ(again.userButtons.size(), 2u);
+    EXPECT_EQ(again.userButtons["IDC_USER_BUTTON_00100"].location, "db::\nYear\n2009");
+    EXPECT_EQ(again.userButtons["IDC_USER_BUTTON_00042"].toolbar, "IDC_TOOLBAR_TITLES");
+    EXPECT_EQ(again.align, record.align);
+    EXPECT_EQ(again.lastActiveDirectory, record.lastActiveDirectory) << "the ini's escape of line breaks";
+    // Long texts are cut.
+    EXPECT_EQ(again.lastActiveTab, std::string(127, 't'));
+    EXPECT_EQ(again.secondlastActiveDirectory, record.secondlastActiveDirectory.substr(0, 511));
+}
+
 TEST_F(ExplorerViewStateTest, TheSettingsReachTheFiveRecordsThroughTheServices)
 {
     InstallExplorerPane();

@@ -1,6 +1,7 @@
 // Wave-out on the virtual device (headers play in order, come back done
-// through the callback, reset returns the queue) and once on SDL's dummy
-// driver; the ring-buffer output's regions and cursor.
+// through the callback, reset returns the queue), once on SDL's dummy
+// driver and once on a system without sound, where only the clock plays;
+// the ring-buffer output's regions and cursor.
 #include "platform/media/AudioOutput.h"
 #include "platform/media/RingBufferOutput.h"
 #include "platform/media/WaveOut.h"
@@ -182,6 +183,44 @@ TEST(WaveOutSdl, DummyDriverPlaysAndReturnsTheBuffers)
     while (g_doneCount < 2 && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(g_doneCount.load(), 2);
+    MMTIME t{};
+    t.wType = TIME_SAMPLES;
+    waveOutGetPosition(out, &t, sizeof t);
+    EXPECT_GE(t.u.sample, 9600u);
+    EXPECT_EQ(waveOutClose(out), MMSYSERR_NOERROR);
+}
+
+// No driver SDL knows: every device answers that there is no sound, and
+// the clock takes the buffers in real time.
+TEST(WaveOutWithoutSound, OnlyTheClockPlays)
+{
+    UseVirtualAudioDevice(nullptr);
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    g_done.clear();
+    g_doneCount = 0;
+    const WAVEFORMATEX f = Stereo16(48000);
+    HWAVEOUT out = nullptr;
+    EXPECT_EQ(waveOutOpen(nullptr, 0, &f, 0, 0, WAVE_FORMAT_QUERY), MMSYSERR_NODRIVER);
+    EXPECT_EQ(waveOutOpen(&out, 0, &f, reinterpret_cast<DWORD_PTR>(&CALLBACK_Done), 0, CALLBACK_FUNCTION),
+              MMSYSERR_NODRIVER);
+    ASSERT_EQ(
+        waveOutOpen(&out, WAVE_CLOCK_DEVICE, &f, reinterpret_cast<DWORD_PTR>(&CALLBACK_Done), 0, CALLBACK_FUNCTION),
+        MMSYSERR_NOERROR);
+    std::vector<uint8_t> a(4800 * 4, 1), b(4800 * 4, 2); // 0.1 s each
+    WAVEHDR ha{}, hb{};
+    ha.lpData = reinterpret_cast<LPSTR>(a.data());
+    ha.dwBufferLength = static_cast<DWORD>(a.size());
+    hb.lpData = reinterpret_cast<LPSTR>(b.data());
+    hb.dwBufferLength = static_cast<DWORD>(b.size());
+    for (WAVEHDR* h : {&ha, &hb}) {
+        ASSERT_EQ(waveOutPrepareHeader(out, h, sizeof(WAVEHDR)), MMSYSERR_NOERROR);
+        ASSERT_EQ(waveOutWrite(out, h, sizeof(WAVEHDR)), MMSYSERR_NOERROR);
+    }
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (g_doneCount < 2 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(g_doneCount.load(), 2);
+    EXPECT_EQ(g_done.front(), &ha);
     MMTIME t{};
     t.wType = TIME_SAMPLES;
     waveOutGetPosition(out, &t, sizeof t);

@@ -5,6 +5,7 @@
 #include "ModelFixture.h"
 #include "EntryTestSupport.h"
 
+#include "audiofx/EffectChunks.h"
 #include "model/EffectValues.h"
 #include "model/Queries.h"
 #include "projectfiles/EffectFiles.h"

@@ -39,11 +39,11 @@ bool Shown(CWnd& dialog, int id)
 
 void Click(CWnd& dialog, int id) { dialog.GetDlgItem(id)->SendMessage(BM_CLICK, 0, 0); }
 
-std::string g_proposal;
+std::string g_missingFileProposal;
 bool g_chooseFile = false;
-bool Requester(UINT, UINT, const char* proposal, char* path, int size, bool*)
+bool MissingFileRequester(UINT, UINT, const char* proposal, char* path, int size, bool*)
 {
-    g_proposal = proposal;
+    g_missingFileProposal = proposal;
     if (g_chooseFile)
         std::snprintf(path, size_t(size), "%s", "/new/place/song.wav");
     return g_chooseFile;
@@ -58,7 +58,7 @@ protected:
         std::filesystem::create_directory_symlink(tev::test::SourceDir() + "/resources/skin", m_dir / "prog/Bitmaps");
         ASSERT_TRUE(m_main.CreateEx(0, "STATIC", "main", WS_POPUP | WS_VISIBLE, CRect(0, 0, 800, 500), nullptr, 0));
         m_app.m_pMainWnd = &m_main;
-        GetRequesterServices().AskFileName = Requester;
+        GetRequesterServices().AskFileName = MissingFileRequester;
         CImportPathMemory::Clear();
     }
     void TearDown() override
@@ -165,7 +165,7 @@ TEST_F(MissingFileDialog, DirectoryAsksForTheFileAndStaysOpenWhenTheRequesterIsC
                   }),
               E_FILEMISSING_SKIP);
     EXPECT_TRUE(openAfterCancel);
-    EXPECT_EQ(g_proposal, "/found/here/song.wav");
+    EXPECT_EQ(g_missingFileProposal, "/found/here/song.wav");
 
     g_chooseFile = true;
     char chosen[260] = {};

@@ -205,6 +205,9 @@ TEST_F(ProjectLoading, ResultCodesAndMessages)
     EXPECT_NE(boxes[0].text.find("non è stato trovato"), std::string::npos) << boxes[0].text;
     EXPECT_NE(boxes[1].text.find("è vuoto"), std::string::npos) << boxes[1].text;
     EXPECT_NE(boxes[2].text.find("non può essere letto"), std::string::npos) << boxes[2].text;
+    // The file opens: its content is what is wrong, not the drive or the user's rights.
+    EXPECT_NE(boxes[2].text.find("incompleto o danneggiato"), std::string::npos) << boxes[2].text;
+    EXPECT_EQ(boxes[2].text.find("protetta da scrittura"), std::string::npos) << boxes[2].text;
 
     // A preview load gives the audio project the preview extension.
     ASSERT_EQ(Load(wav, LOAD_MODE_STANDALONE, &p, LF_PREVIEW), S_OK);

@@ -62,7 +62,7 @@ struct ImportWindow : ::testing::Test {
 std::vector<WPARAM> g_mainFrameCommands;
 HWND g_mainFrame = nullptr;
 
-LRESULT CALLBACK RecordCommands(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT CALLBACK RecordImportCommands(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_COMMAND)
         g_mainFrameCommands.push_back(wParam);
@@ -76,7 +76,7 @@ TEST_F(ImportWindow, AClickOnAButtonIsTheMainFramesCommand)
 {
     KeptServiceTables kept;
     WNDCLASS wc{};
-    wc.lpfnWndProc = &RecordCommands;
+    wc.lpfnWndProc = &RecordImportCommands;
     wc.lpszClassName = "ImportTestMainFrame";
     RegisterClass(&wc);
     g_mainFrame = CreateWindowEx(0, "ImportTestMainFrame", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,

@@ -24,7 +24,7 @@
 namespace {
 
 ProjektInfo* g_openMovie = nullptr;
-ProjektInfo* g_current = nullptr;
+ProjektInfo* g_openedMovie = nullptr;
 std::vector<std::string> g_discCalls;
 
 class ProjectOpening : public DocumentTest {
@@ -113,8 +113,8 @@ TEST_F(ProjectOpening, OverADiscMenuMovieTheOpenAsksWhetherTheMenuTakesTheOpened
     ProjektInfo* disc = CreateNewProjektDocument(nullptr, 4, nullptr);
     ASSERT_NE(disc, nullptr);
     disc->pi_Flags2 |= PI_FLAG2_DISC_MOVIE;
-    g_current = disc;
-    GetMainFrameServices().GetCurrentProject = [] { return g_current; };
+    g_openedMovie = disc;
+    GetMainFrameServices().GetCurrentProject = [] { return g_openedMovie; };
     static bool takes = true;
     GetDiscServices().ReplaceDiscWorkingMovie = [](ProjektInfo* movie) {
         g_discCalls.push_back(std::string("replace ") + movie->pi_FileName);
@@ -154,7 +154,7 @@ TEST_F(ProjectOpening, OverADiscMenuMovieTheOpenAsksWhetherTheMenuTakesTheOpened
     GetDiscServices().ReplaceDiscWorkingMovie = nullptr;
     GetDiscServices().DiscMakerRemoveMovie = nullptr;
     GetMainFrameServices().GetCurrentProject = nullptr;
-    g_current = nullptr;
+    g_openedMovie = nullptr;
     takes = true;
     g_discCalls.clear();
 }

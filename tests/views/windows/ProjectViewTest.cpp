@@ -352,6 +352,23 @@ TEST_F(ProjectView, MouseOnTheArrangerWindowReachesTheRangeHandlers)
     EXPECT_EQ(::GetCapture(), nullptr) << "the release lets the mouse go";
 }
 
+// The pointer over the step button below the tracks lights it; off it, the
+// light goes.
+TEST_F(ProjectView, TheStepButtonLightsUnderThePointer)
+{
+    ProjektInfo* movie = NewMovie();
+    ASSERT_NE(movie, nullptr);
+    ASSERT_NE(ShowWholeMovie(movie), nullptr);
+    const ViewButton& forward = movie->pi_ViewButtons[kStepForwardButton][0];
+    ASSERT_GT(forward.vb_Width, 2);
+    HWND arranger = FindRegisteredWindow(0)->GetHwnd();
+    const int x = forward.vb_X + forward.vb_Width / 2, y = forward.vb_Y + forward.vb_Height / 2;
+    ::SendMessage(arranger, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+    EXPECT_TRUE(forward.vb_Flags & VIEW_BUTTON_HOVER);
+    ::SendMessage(arranger, WM_MOUSEMOVE, 0, MAKELPARAM(x - forward.vb_Width, y - forward.vb_Height));
+    EXPECT_FALSE(forward.vb_Flags & VIEW_BUTTON_HOVER);
+}
+
 TEST_F(ProjectView, TheMouseDragsAnObjectAndTheMarkerStripKeepsTheMarkers)
 {
     ProjektInfo* movie = NewMovie();
@@ -946,7 +963,7 @@ TEST_F(ProjectView, ARemovedToolTipIsDeletedByItsViewAndALentOneOnlyForgotten)
     ASSERT_NE(tip, nullptr);
     const HWND window = tip->GetSafeHwnd();
     ASSERT_TRUE(::IsWindow(window));
-    RemoveViewToolTip(movie);
+    GetViewServices().RemoveViewToolTip(movie); // how the audio cleaning asks for it
     EXPECT_EQ(movie->pi_ToolTip, nullptr);
     EXPECT_FALSE(::IsWindow(window)) << "the view deleted its tip";
     ShowWholeMovie(movie);

@@ -19,7 +19,7 @@
 
 namespace {
 
-ProjektInfo* g_current = nullptr;
+ProjektInfo* g_menuMovie = nullptr;
 int g_screenMode = 1;
 
 class ViewContextMenus : public ModelFixture {
@@ -27,9 +27,9 @@ protected:
     void SetUp() override
     {
         ModelFixture::SetUp();
-        g_current = nullptr;
+        g_menuMovie = nullptr;
         g_screenMode = 1;
-        GetMainFrameServices().GetCurrentProject = [] { return g_current; };
+        GetMainFrameServices().GetCurrentProject = [] { return g_menuMovie; };
         GetMainFrameServices().GetMainScreenMode = [] { return g_screenMode; };
     }
     void TearDown() override
@@ -76,7 +76,7 @@ TEST_F(ViewContextMenus, VideoMenuKeepsThreeItemsInScreenModeZero)
     ArrangementBuilder movie(1);
     JX_Menu none;
     EXPECT_FALSE(BuildObjectContextMenu(none, 1011, nullptr));
-    g_current = movie.vip;
+    g_menuMovie = movie.vip;
     JX_Menu full;
     ASSERT_TRUE(BuildObjectContextMenu(full, 1011, nullptr));
     // 36787 goes in any mode.
@@ -198,7 +198,7 @@ PlayListEntry* g_prepared = nullptr;
 TEST_F(ViewContextMenus, TheVideoEngineAdaptsTheMenuToTheObject)
 {
     ArrangementBuilder movie(1);
-    g_current = movie.vip;
+    g_menuMovie = movie.vip;
     PlayListEntry* song = movie.Add(0, 0, 100, MF_STEREO);
     GetVideoServices().PrepareObjectMenu = [](CMenu* menu, UINT id, PlayListEntry* object, int flags) {
         g_prepared = id == 1013 && flags == 1 ? object : nullptr;

@@ -25,7 +25,7 @@
 
 namespace {
 
-bool Near(COLORREF c, COLORREF want)
+bool NearColour(COLORREF c, COLORREF want)
 {
     return std::abs(GetRValue(c) - GetRValue(want)) < 12 && std::abs(GetGValue(c) - GetGValue(want)) < 12 &&
            std::abs(GetBValue(c) - GetBValue(want)) < 12;
@@ -35,7 +35,7 @@ bool Near(COLORREF c, COLORREF want)
 constexpr COLORREF kTileFace = RGB(252, 252, 253);
 constexpr COLORREF kSelectedFace = RGB(206, 222, 248);
 
-int g_screenMode = 0;
+int g_selectorScreenMode = 0;
 
 class VipSelector : public DocumentTest {
 protected:
@@ -46,8 +46,10 @@ protected:
         RegisterSkinnedControlClasses();
         main->ShowWindow(SW_SHOWNORMAL);
         manager = std::make_unique<CLayoutWndManager>(std::vector<_creationEntry>{});
-        g_screenMode = 0;
-        GetMainFrameServices().SetMainScreenMode = [](int mode, int flags) { return g_screenMode = mode * 10 + flags; };
+        g_selectorScreenMode = 0;
+        GetMainFrameServices().SetMainScreenMode = [](int mode, int flags) {
+            return g_selectorScreenMode = mode * 10 + flags;
+        };
     }
     void TearDown() override
     {
@@ -158,13 +160,13 @@ TEST_F(VipSelector, ShowsATileForEachMovieWithAViewAndSelectsTheCurrentOne)
 
     NotifyVipSelectors(second);
     EXPECT_EQ(s.GetList()->GetFocusItem(), s.FindItem(second));
-    EXPECT_TRUE(Near(FaceOf(second), kSelectedFace));
-    EXPECT_TRUE(Near(FaceOf(first), kTileFace));
+    EXPECT_TRUE(NearColour(FaceOf(second), kSelectedFace));
+    EXPECT_TRUE(NearColour(FaceOf(first), kTileFace));
     // Names in the layout's name colour, lengths in the text colours of the list.
     const RECT name{6, 82, 154, 96}, length{6, 96, 154, 110};
-    EXPECT_TRUE(Near(TextColourIn(first, name), RGB(30, 36, 46)));
-    EXPECT_TRUE(Near(TextColourIn(first, length), RGB(84, 94, 110)));
-    EXPECT_TRUE(Near(TextColourIn(second, length), RGB(38, 99, 204)));
+    EXPECT_TRUE(NearColour(TextColourIn(first, name), RGB(30, 36, 46)));
+    EXPECT_TRUE(NearColour(TextColourIn(first, length), RGB(84, 94, 110)));
+    EXPECT_TRUE(NearColour(TextColourIn(second, length), RGB(38, 99, 204)));
     // The heading "I miei film" in the colour of the name's static (Static.Panel).
     RECT heading{};
     s.GetDlgItem(static_cast<int>(IDC_STC_VIP_NAME))->GetWindowRect(&heading);
@@ -176,7 +178,7 @@ TEST_F(VipSelector, ShowsATileForEachMovieWithAViewAndSelectsTheCurrentOne)
                 GetRValue(darkest) + GetGValue(darkest) + GetBValue(darkest))
                 darkest = c;
         }
-    EXPECT_TRUE(Near(darkest, RGB(30, 34, 44)));
+    EXPECT_TRUE(NearColour(darkest, RGB(30, 34, 44)));
     PumpWindowMessages();
     SaveWindowScreenshot(s.m_hWnd, "vip_selector");
 
@@ -186,8 +188,8 @@ TEST_F(VipSelector, ShowsATileForEachMovieWithAViewAndSelectsTheCurrentOne)
     GetViewServices().NotifyVipSelectors(later);
     EXPECT_EQ(Tiles(), (std::vector<ProjektInfo*>{first, later, second}));
     EXPECT_EQ(s.GetList()->GetFocusItem(), s.FindItem(later));
-    EXPECT_TRUE(Near(FaceOf(later), kSelectedFace));
-    EXPECT_TRUE(Near(FaceOf(second), kTileFace));
+    EXPECT_TRUE(NearColour(FaceOf(later), kSelectedFace));
+    EXPECT_TRUE(NearColour(FaceOf(second), kTileFace));
 
     // Closed, its tile goes on the next look-up.
     later->pi_View = nullptr;
@@ -234,7 +236,7 @@ TEST_F(VipSelector, TilesShowTheMoviesFirstFrameRenderedOncePerProjectEvent)
     EXPECT_EQ(renders, 1);
     // The middle of the thumbnail's place (8, 8, 152, 80) shows the frame.
     const POINT middle = OnTile(movie, 80, 44);
-    EXPECT_TRUE(Near(ComposeScreen().ColorAt(middle.x, middle.y), RGB(255, 0, 0)));
+    EXPECT_TRUE(NearColour(ComposeScreen().ColorAt(middle.x, middle.y), RGB(255, 0, 0)));
     repaint();
     EXPECT_EQ(renders, 1) << "a repaint draws the kept picture";
     NotifyVipSelectors(movie);
@@ -267,10 +269,10 @@ TEST_F(VipSelector, ChoosingATileActivatesItsProjectWindow)
 
     // A double click on the list and the edit-tab button go to the edit screen.
     s.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_VIP_ZQTLC_LIST, ZQTLCLB_DBLCLK), 0);
-    EXPECT_EQ(g_screenMode, 11);
-    g_screenMode = 0;
+    EXPECT_EQ(g_selectorScreenMode, 11);
+    g_selectorScreenMode = 0;
     s.SendMessage(WM_COMMAND, MAKEWPARAM(ID_VIPSEL_SWITCH_TO_EDITTAB, 0), 0);
-    EXPECT_EQ(g_screenMode, 11);
+    EXPECT_EQ(g_selectorScreenMode, 11);
 
     // The volume button sets the volume of every audio object of the focused movie.
     static ProjektInfo* volumeOf = nullptr;

@@ -1,0 +1,95 @@
+// The simulated devices as the device enumerator lists them: an analog
+// USB converter (video capture with crossbar and tuner, its sound as an
+// audio capture device) with the USB ids of a known device, and what each
+// can be set up to do. Real program code: the program enters them when the
+// machine has no capture device, tests enter their own.
+#pragma once
+
+#include "platform/dshow/DShow.h"
+#include "platform/dshow/ReferenceClock.h"
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class CBaseFilter;
+
+struct SimulatedVideoCapability {
+    GUID subtype;
+    LONG width, height;
+    REFERENCE_TIME minInterval, maxInterval;
+};
+
+// The open filters of one device, which all learn of its unplugging.
+class CSimulatedDevicePlug {
+public:
+    void Attach(CBaseFilter* filter, std::function<void()> unplug);
+    void Detach(CBaseFilter* filter);
+    // Each open filter's unplug, once.
+    void Unplug();
+    bool Unplugged();
+
+private:
+    std::mutex m_lock;
+    bool m_unplugged = false;
+    std::vector<std::pair<CBaseFilter*, std::function<void()>>> m_filters;
+};
+
+// 720x576 and 320x240 at 25 fps, 640x480 at 30000/1001 (each YUY2 and RGB24).
+std::vector<SimulatedVideoCapability> StandardAnalogCapabilities();
+
+struct SimulatedAnalogSetup {
+    // The formats the pins name; empty: none, a caller has to try formats.
+    std::vector<SimulatedVideoCapability> capabilities = StandardAnalogCapabilities();
+    // Every n-th frame is lost (0: none).
+    uint32_t dropEvery = 0;
+    // The stations of the tuner in Hz; a frequency within the fine-tune range of one gives its picture.
+    std::vector<ULONG> stations = {175'250'000, 203'250'000, 503'250'000};
+    ULONG fineTuneRange = 250'000;
+    std::shared_ptr<CSimulatedDevicePlug> plug;
+};
+
+struct SimulatedAudioSetup {
+    // What the pin says, and what really comes out per clock second.
+    DWORD nominalRate = 48000, realRate = 48048;
+    // The sound starts this much later than the graph runs (its first sample is stamped 0).
+    REFERENCE_TIME startSkew = 2'000'000;
+    double toneHz = 1000;
+    WORD channels = 2;
+    std::shared_ptr<CSimulatedDevicePlug> plug;
+};
+
+// A registered analog converter: its video, audio, crossbar and tuner
+// entries and their identity records, while the object lives.
+class CSimulatedAnalogDevice {
+public:
+    // usbIds: "VID_1B80&PID_E349" and the like; serial tells devices of one kind apart.
+    CSimulatedAnalogDevice(std::string friendlyName, std::string usbIds, int serial, SimulatedAnalogSetup video = {},
+                           SimulatedAudioSetup audio = {});
+    ~CSimulatedAnalogDevice();
+    CSimulatedAnalogDevice(const CSimulatedAnalogDevice&) = delete;
+    CSimulatedAnalogDevice& operator=(const CSimulatedAnalogDevice&) = delete;
+
+    const std::string& VideoDisplayName() const { return m_videoDisplayName; }
+    const std::string& AudioDisplayName() const { return m_audioDisplayName; }
+    const std::string& DeviceInstance() const { return m_deviceInstance; }
+    // Leaves the lists and its identity records; open filters tell their graphs EC_DEVICE_LOST.
+    void Unplug();
+
+private:
+    void Leave();
+
+    std::shared_ptr<CSimulatedDevicePlug> m_plug = std::make_shared<CSimulatedDevicePlug>();
+    std::vector<int> m_entries;
+    std::vector<std::string> m_interfaceKeys;
+    std::string m_videoDisplayName, m_audioDisplayName, m_deviceInstance;
+};
+
+// The devices the program offers on a machine without capture devices.
+void RegisterStandardSimulatedDevices();
+// The devices of the machine the program lists: the screen-capture source,
+// the real video and sound inputs found, and the simulated converter when
+// none was found. Once; nothing when a test entered devices of its own.
+void RegisterStandardCaptureDevices();

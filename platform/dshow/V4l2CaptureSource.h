@@ -1,0 +1,61 @@
+// The video capture devices of the machine (video4linux2). Each device node
+// that captures by streaming is listed among the video inputs under its
+// card name; its identity records come from its sysfs entry (the USB ids and
+// serial the device manager names it by). The capture pin offers the
+// device's YUYV and BGR24 sizes at their frame rates; while the filter
+// runs, a worker waits for the driver's filled buffers and hands each on,
+// stamped with the graph clock since the start.
+#pragma once
+
+#include "platform/dshow/BaseFilter.h"
+#include "platform/dshow/CaptureOutputPin.h"
+#include "platform/dshow/ReferenceClock.h"
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+// clang-format off
+inline constexpr CLSID CLSID_V4l2CaptureSource = {0x5E2C7A13, 0x3B8D, 0x4F61, {0xA9, 0x0E, 0x6C, 0x21, 0xD4, 0x7B, 0x88, 0x3F}};
+// clang-format on
+
+struct V4l2Format {
+    uint32_t fourcc;
+    GUID subtype;
+    LONG width, height;
+    REFERENCE_TIME minInterval, maxInterval;
+};
+
+class CV4l2CaptureSource final : public CBaseFilter {
+public:
+    explicit CV4l2CaptureSource(std::string node);
+    ~CV4l2CaptureSource() override;
+
+    int PinCount() override { return 1; }
+    CBasePin* PinAt(int index) override;
+    HRESULT Stop() override;
+    HRESULT Pause() override;
+    HRESULT Run() override;
+
+    // The formats the node offers (YUYV and BGR24 only), in the driver's order.
+    static std::vector<V4l2Format> ReadFormats(int fd);
+
+private:
+    class OutputPin;
+    bool StartStreaming();
+    void StopStreaming();
+    void Stream();
+
+    std::string m_node;
+    std::vector<V4l2Format> m_formats;
+    std::unique_ptr<OutputPin> m_pin;
+    int m_fd = -1, m_wake = -1;
+    std::vector<std::pair<void*, size_t>> m_buffers;
+    uint32_t m_bytesPerLine = 0;
+    REFERENCE_TIME m_runStart = 0;
+    std::thread m_worker;
+};
+
+// Enters the streaming capture nodes of /dev (once); the number entered.
+int RegisterVideo4LinuxDevices();

@@ -1,0 +1,191 @@
+#include "explorer/pane/ExplorerConfigEasy.h"
+
+#include "explorer/library/MainWindow.h"
+#include "explorer/library/ViewHandler.h"
+#include "gui/controls/ComboBox.h"
+#include "gui/composite/ToolBar.h"
+#include "gui/core/SkinIni.h"
+#include "shell/SaveSampleBase.h"
+#include "shell/WorkFolders.h"
+
+#include "core/PathNames.h"
+#include "core/SpecialFolders.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <tuple>
+
+namespace {
+
+// The user buttons get their numbers from here down when they are stored.
+constexpr int kFirstStoredUserButton = 100;
+constexpr const char* kAlbumPrefix = "oa::";
+
+bool IsUserButton(const std::string& name) { return name.rfind(kUserButtonPrefix, 0) == 0; }
+
+} // namespace
+
+std::string ExplorerWorkFolder(int kind)
+{
+    std::string folder;
+    return SUCCEEDED(GetPathSettingStr(kind, nullptr, &folder, 0)) ? folder : std::string();
+}
+
+std::vector<ExplorerContentFolder> ExplorerContentFolders()
+{
+    return {
+        {"View for AFX Directory", SaveSampleBase.AFXDirectory},
+        {"View for Slides Directory", SaveSampleBase.SlideDirectory},
+        {"View for Takes Directory", ExplorerWorkFolder(kWorkFolderTakes)},
+        {"View for Titles Directory", SaveSampleBase.TitleDirectory},
+        {"View for IFX Directory", SaveSampleBase.IFXDirectory},
+        {"View for Visuals Directory", SaveSampleBase.VisualsDirectory},
+        {"View for My Audio Directory", GetMyAudioDirectory()},
+        {"View for My Videos Directory", GetMyVideoDirectory()},
+        {"View for My Pictures Directory", GetMyPictureDirectory()},
+        {"View for PlayList Directory", ExplorerWorkFolder(kWorkFolderProjects)},
+        {"View for Capture Directory", ExplorerWorkFolder(kWorkFolderCapture)},
+        {"View for Styles Directory", SaveSampleBase.StyleDirectory},
+        {"View for OverlayFX / Deko Directory", SaveSampleBase.OverlayFXDirectory},
+        {"View for Episodes Directory", SaveSampleBase.EpisodesDirectory},
+    };
+}
+
+bool ExplorerPathExists(const char* location)
+{
+    switch (location ? PathKindOf(location) : NoPathKind) {
+    case FileSystemPath: return access(location + 4, R_OK) == 0;
+    case DatabasePath:
+    case AlbumPath:
+    case CameraPath:
+    case VideoDiscPath: return true;
+    default: return false;
+    }
+}
+
+void PruneMissingLocations(CComboBox* box)
+{
+    if (!box)
+        return;
+    for (int i = box->GetCount() - 1; i >= 0; --i) {
+        CString text;
+        box->GetLBText(i, text);
+        if (!ExplorerPathExists(text))
+            box->DeleteString(UINT(i));
+    }
+}
+
+CExplorerConfigEasy::CExplorerConfigEasy() = default;
+
+CExplorerConfigEasy::~CExplorerConfigEasy()
+{
+    if (m_viewStatePending)
+        StoreViewState(true);
+    m_viewStatePending = false;
+}
+
+void CExplorerConfigEasy::BindViewState(ExplorerViewState* record)
+{
+    m_viewState = record;
+    if (record)
+        record->inUse = true;
+}
+
+void CExplorerConfigEasy::StoreViewState(bool full)
+{
+    if (!m_viewState)
+        return;
+    ExplorerViewState& record = *m_viewState;
+    if (full) {
+        // Every user button, each tool bar's in the order they were made:
+        // their ids count down from 6666. Those without one (read from the
+        // record and not made since) come last, in the order they had.
+        using Named = std::pair<const std::string*, const ExplorerUserButtonEntry*>;
+        std::vector<Named> buttons;
+        for (const auto& [name, button] : m_buttons)
+            if (IsUserButton(name))
+                buttons.emplace_back(&name, &button);
+        std::ranges::sort(buttons, [](const Named& a, const Named& b) {
+            return std::tie(a.second->toolbar, b.second->id, *b.first) <
+                   std::tie(b.second->toolbar, a.second->id, *a.first);
+        });
+        record.userButtons.clear();
+        int number = kFirstStoredUserButton;
+        for (const Named& button : buttons)
+            record.userButtons[kUserButtonPrefix + FormatPaddedNumber('0', 5, number--)] = *button.second;
+    }
+    if (CZQExplorerViewHandler* views = GetViewHandler())
+        for (const ExplorerContentFolder& folder : ExplorerContentFolders())
+            if (!folder.location.empty())
+                record.directoryViews[folder.viewKey] = views->GetViewForPath(
+                    NormalisedExplorerPath(ForwardSlashes(folder.location)));
+    // A button whose folder the user has left is no longer the active one.
+    const auto active = m_buttons.find(m_activeButton);
+    const bool onItsFolder = active != m_buttons.end() && active->second.location == m_currentFolder;
+    record.lastActiveTab = m_activeButton == kDrivesButton || onItsFolder ? m_activeButton : std::string();
+    // An album folder may be gone by the next start.
+    if (m_currentFolder.rfind(kAlbumPrefix, 0) != 0)
+        record.lastActiveDirectory = m_currentFolder;
+    if (CZQ_ToolBar* toolBar = GetPaneToolBar()) {
+        StoreToolBarOrder(toolBar, record.align, "align");
+        SCROLLINFO scroll{};
+        const CZQ_ScrollBar* bar = toolBar->GetScrollBar();
+        record.lastScrollPos = bar && bar->GetScrollInfo(&scroll, SIF_POS) ? scroll.nPos : 0;
+    }
+    record.lastViewTree = m_treeShown;
+}
+
+bool CExplorerConfigEasy::RestoreUserButtons()
+{
+    if (!m_viewState)
+        return true;
+    for (const auto& [name, button] : m_viewState->userButtons) {
+        AddUserButton(name, button);
+        ++m_userButtonCount;
+    }
+    return true;
+}
+
+void CExplorerConfigEasy::OnDropDown(const CZQ_Sender& sender)
+{
+    CZQExplorerMainWindow* window = GetMainWindow();
+    auto* pathBox = window ? dynamic_cast<CZQ_ComboBox*>(window->GetControlWindow("IDC_CBB_EXPPATH")) : nullptr;
+    if (pathBox && sender.m_pSender == static_cast<void*>(pathBox))
+        PruneMissingLocations(pathBox);
+}
+
+std::string CExplorerConfigEasy::GetButtonFolder(const std::string& name) const
+{
+    const auto button = m_buttons.find(name);
+    return button == m_buttons.end() ? std::string() : button->second.location;
+}
+
+void CExplorerConfigEasy::StoreToolBarOrder(CZQ_ToolBar* toolBar, std::map<std::string, std::string>& map,
+                                            const char* keyBase)
+{
+    if (!toolBar)
+        return;
+    map.clear();
+    int stored = 0;
+    for (int i = 0; i < toolBar->GetControlDescCount(); ++i) {
+        tagsZQBDDControlDesc item;
+        if (toolBar->GetControlDesc(i, &item) && !item.name.empty())
+            map[keyBase + FormatPaddedNumber('0', 3, stored++)] = item.name;
+    }
+}
+
+bool CExplorerConfigEasy::GetThumbnailSize(SIZE* size, bool large)
+{
+    if (size)
+        *size = large ? SIZE{48, 36} : SIZE{16, 16};
+    return true;
+}
+
+bool CExplorerConfigEasy::AddUserButton(const std::string& name, const ExplorerUserButtonEntry& entry)
+{
+    // Kept in the table, so that a button no variant shows yet is not lost
+    // when the state is stored.
+    m_buttons.emplace(name, entry);
+    return false;
+}

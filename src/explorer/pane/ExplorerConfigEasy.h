@@ -1,0 +1,139 @@
+// The common configuration of the explorer panes: the folder and user
+// buttons and the folder each one opens, the active button and folder, the
+// record the pane's state lives in between runs, and the state of the
+// lists' hovers, drags and previews. The pane variants derive from it and
+// make its buttons.
+#pragma once
+
+#include "explorer/library/Config.h"
+#include "explorer/pane/ExplorerContentFilters.h"
+#include "explorer/pane/ExplorerViewState.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+class CComboBox;
+class CZQ_ToolBar;
+class CZQExplorerZqtlcFileEntry;
+class CZQExplorerZqtlcFileList;
+
+// A content folder of the program whose look the pane remembers: the
+// record's key of its look and the folder the settings give it (empty
+// while they give none).
+struct ExplorerContentFolder {
+    const char* viewKey;
+    std::string location;
+};
+// The work folder of the kind (kWorkFolder...); empty without a setting.
+std::string ExplorerWorkFolder(int kind);
+// The fourteen content folders, in the order their looks are stored.
+std::vector<ExplorerContentFolder> ExplorerContentFolders();
+
+constexpr const char* kDrivesButton = "IDC_BUTTON_DRIVES";
+
+// Whether the explorer can still show the location: a file-system one when
+// it may be read, those of the database, the album, the layouts and the
+// discs always, any other never.
+bool ExplorerPathExists(const char* location);
+// Drops the locations that no longer exist from the box, the last first.
+void PruneMissingLocations(CComboBox* box);
+
+// The string-table id of a folder's description: the last of the
+// program's folders that the path lies in, a disc drive's; 0 for none.
+UINT ExplorerFolderDescriptionId(const std::string& path);
+// The help topic of a folder and the id of its text; no topic for none.
+// `location` is a button's location, or empty.
+struct ExplorerHelpTip {
+    const char* topic = nullptr;
+    UINT text = 0;
+};
+ExplorerHelpTip ExplorerFolderHelpTip(const std::string& path, const std::string& location);
+
+class CExplorerConfigEasy : public CZQExplorerConfig {
+public:
+    CExplorerConfigEasy();
+    // The state not written yet goes into the record.
+    ~CExplorerConfigEasy() override;
+
+    // The record the pane keeps its state in; it is in use from here on.
+    void BindViewState(ExplorerViewState* record);
+    ExplorerViewState* GetViewState() const { return m_viewState; }
+    // Writes the pane's state into the record: with `full` its user
+    // buttons too, each tool bar's in creation order, numbered from 100 down.
+    void StoreViewState(bool full);
+    // Makes the record's user buttons again, in name order; true.
+    bool RestoreUserButtons();
+    int GetUserButtonCount() const { return m_userButtonCount; }
+    // The folder the button opens; empty for a name without a button.
+    std::string GetButtonFolder(const std::string& name) const;
+    void SetActiveButton(const std::string& name) { m_activeButton = name; }
+    // The folder's description in the status line, or the path itself cut
+    // short; with the button's shortcut number (0 to 9) the whole text and
+    // the shortcut, else the text up to its line break.
+    void ShowFolderStatusText(const std::string& path, int index);
+    // The folders the program hands its buttons: kind 1 the recordings,
+    // 2 the projects, 15 the takes; false for any other kind or a button
+    // the pane lacks.
+    bool SetButtonFolderOfKind(int kind, const std::string& folder);
+    const std::string& GetCurrentFolder() const { return m_currentFolder; }
+
+    // The tool bar's named items in their order, under the key base and a
+    // three-digit count ("align000", ...); the map is emptied first.
+    virtual void StoreToolBarOrder(CZQ_ToolBar* toolBar, std::map<std::string, std::string>& map, const char* keyBase);
+    // What the lists show: every file when the record says so, else
+    // folders and importable files, and in each content folder its own
+    // kinds alone; then the folders' looks and the record's user buttons.
+    // Run once the lists exist, before they are filled.
+    virtual void InitExplorerContent();
+    // Each content folder opens in the look the record remembers for it,
+    // the database's photos and videos in large icons, its music, albums
+    // and play lists in details; false without a view handler. The folder
+    // tree shows as the record says.
+    virtual bool ApplyFolderViews();
+    // The look registered for the location, else the default look.
+    int SelectViewForPath(std::string path) override;
+    // The user's choice of look for the list: remembered for the content
+    // folder it shows, or as the default look anywhere else.
+    void SetListViewMode(CZQExplorerZqtlcFileList* list, int mode);
+
+    // The path box lists only the locations that still exist when it opens.
+    void OnDropDown(const CZQ_Sender& sender) override;
+
+    // 48 x 36 large, 16 x 16 small; the lists' items take the same sizes.
+    virtual bool GetThumbnailSize(SIZE* size, bool large);
+    virtual bool GetListItemSize(SIZE* size, bool large) { return GetThumbnailSize(size, large); }
+    // The variants make and remove the buttons; here the entry only joins
+    // the button table (false: no button made).
+    virtual bool AddUserButton(const std::string& name, const ExplorerUserButtonEntry& entry);
+    virtual void RemoveUserButton(const std::string&) {}
+
+protected:
+    // The tool bar whose order the record keeps; none here.
+    virtual CZQ_ToolBar* GetPaneToolBar() { return nullptr; }
+
+    // The last word on every entry a folder filter lets through.
+    CExplorerScannedEntryRule m_entryRule;
+    // The content folders' locations (as the view handler keeps them) and
+    // the record's keys of their looks.
+    std::map<std::string, std::string> m_folderViewKeys;
+    ExplorerViewState* m_viewState = nullptr;
+    bool m_viewStatePending = true;
+    // Every folder and user button of the pane by its control name.
+    std::map<std::string, ExplorerUserButtonEntry> m_buttons;
+    int m_userButtonCount = 0;
+    std::string m_activeButton;
+    // The location the pane shows, with its kind prefix.
+    std::string m_currentFolder;
+    bool m_treeShown = false;
+    // 0 no drag shown, 1 over a view that shows nothing, 2 over a view that
+    // shows the drop, 3 off the views.
+    int m_dragState = 0;
+    // The item last clicked for a preview; only compared, never followed.
+    const CZQExplorerZqtlcFileEntry* m_lastPreviewed = nullptr;
+    bool m_hoverTextShown = false;
+    int m_hoverColumn = -1;
+    int m_hoverRow = -1;
+    // The entry the last key other than Enter concerned; likewise.
+    const CZQExplorerZqtlcFileEntry* m_lastKeyEntry = nullptr;
+};

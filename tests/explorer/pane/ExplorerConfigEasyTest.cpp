@@ -1,0 +1,405 @@
+// What the common explorer configuration writes into its record: the user
+// buttons of every tool bar in creation order, the active button and folder
+// as the user left them, the tool bar's order, and what it keeps when the
+// configuration goes.
+#include "explorer/pane/ExplorerConfigEasy.h"
+
+#include "AsNobody.h"
+#include "PlainWindowClass.h"
+#include "TestSupport.h"
+
+#include "core/MainFrameServices.h"
+#include "core/PathNames.h"
+#include "core/SpecialFolders.h"
+#include "explorer/library/FileList.h"
+#include "explorer/library/MainWindow.h"
+#include "explorer/library/ViewHandler.h"
+#include "gui/controls/ComboBox.h"
+#include "gui/controls/SkinnedControlClasses.h"
+#include "gui/composite/ToolBar.h"
+#include "shell/SaveSampleBase.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+class StoringConfig : public CExplorerConfigEasy {
+public:
+    using CExplorerConfigEasy::m_activeButton;
+    using CExplorerConfigEasy::m_buttons;
+    using CExplorerConfigEasy::m_currentFolder;
+    using CExplorerConfigEasy::m_treeShown;
+    CZQ_ToolBar* toolBar = nullptr;
+
+protected:
+    CZQ_ToolBar* GetPaneToolBar() override { return toolBar; }
+};
+
+struct Button {
+    std::string name, toolbar;
+    int id;
+};
+
+// Stored name -> caption (the caption is the button's name as made).
+std::map<std::string, std::string> StoredButtons(const std::vector<Button>& buttons)
+{
+    ExplorerViewState record;
+    record.userButtons["IDC_USER_BUTTON_00042"] = {"old", "fs::/old/", "", -1};
+    StoringConfig config;
+    config.BindViewState(&record);
+    for (const Button& b : buttons)
+        config.m_buttons[b.name] = {b.name, "fs::/" + b.name + "/", b.toolbar, b.id};
+    config.StoreViewState(true);
+    std::map<std::string, std::string> stored;
+    for (const auto& [name, entry] : record.userButtons)
+        stored[name] = entry.caption;
+    return stored;
+}
+
+TEST(ExplorerConfigEasy, EveryUserButtonIsStoredByToolBarInCreationOrderFrom100Down)
+{
+    const char* const import = "IDC_TOOLBAR_IMPORT";
+    const char* const titles = "IDC_TOOLBAR_TITLES";
+    struct Case {
+        const char* what;
+        std::vector<Button> buttons;
+        std::map<std::string, std::string> stored;
+    };
+    const std::vector<Case> cases{
+        {"none", {}, {}},
+        {"three in a row, named out of their order",
+         {{"IDC_USER_BUTTON_00003", import, 6666},
+          {"IDC_USER_BUTTON_00001", import, 6665},
+          {"IDC_USER_BUTTON_00002", import, 6664}},
+         {{"IDC_USER_BUTTON_00100", "IDC_USER_BUTTON_00003"},
+          {"IDC_USER_BUTTON_00099", "IDC_USER_BUTTON_00001"},
+          {"IDC_USER_BUTTON_00098", "IDC_USER_BUTTON_00002"}}},
+        {"after a gap in the ids",
+         {{"IDC_USER_BUTTON_00001", import, 6666}, {"IDC_USER_BUTTON_00002", import, 6663}},
+         {{"IDC_USER_BUTTON_00100", "IDC_USER_BUTTON_00001"}, {"IDC_USER_BUTTON_00099", "IDC_USER_BUTTON_00002"}}},
+        {"two tool bars, each numbered from 6666",
+         {{"IDC_USER_BUTTON_00001", titles, 6666},
+          {"IDC_USER_BUTTON_00002", import, 6666},
+          {"IDC_USER_BUTTON_00003", import, 6665}},
+         {{"IDC_USER_BUTTON_00100", "IDC_USER_BUTTON_00002"},
+          {"IDC_USER_BUTTON_00099", "IDC_USER_BUTTON_00003"},
+          {"IDC_USER_BUTTON_00098", "IDC_USER_BUTTON_00001"}}},
+        {"without ids, after the others; folder buttons are no user buttons",
+         {{"IDC_USER_BUTTON_00001", import, -1},
+          {"IDC_USER_BUTTON_00002", import, 6666},
+          {"IDC_USER_BUTTON_00003", import, -1},
+          {"IDC_BUTTON_MYOWN", import, 6665}},
+         {{"IDC_USER_BUTTON_00100", "IDC_USER_BUTTON_00002"},
+          {"IDC_USER_BUTTON_00099", "IDC_USER_BUTTON_00003"},
+          {"IDC_USER_BUTTON_00098", "IDC_USER_BUTTON_00001"}}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(StoredButtons(c.buttons), c.stored) << c.what;
+}
+
+TEST(ExplorerConfigEasy, TheActiveButtonAndFolderAreStoredAsTheUserLeftThem)
+{
+    struct Case {
+        const char* active;
+        const char* folder;
+        const char* tab;
+        const char* directory;
+    };
+    const Case cases[] = {
+        {"IDC_BUTTON_MYOWN", "fs::/projects/", "IDC_BUTTON_MYOWN", "fs::/projects/"},
+        {"IDC_BUTTON_MYOWN", "fs::/elsewhere/", "", "fs::/elsewhere/"},
+        {"IDC_BUTTON_DRIVES", "fs::/elsewhere/", "IDC_BUTTON_DRIVES", "fs::/elsewhere/"},
+        {"IDC_BUTTON_NONE", "", "", ""},
+        // An album folder may be gone at the next start: the old one stays.
+        {"IDC_BUTTON_MYOWN", "oa::\nHolidays\n", "", "fs::/before/"},
+    };
+    for (const Case& c : cases) {
+        ExplorerViewState record;
+        record.lastActiveTab = "IDC_BUTTON_OLD";
+        record.lastActiveDirectory = "fs::/before/";
+        record.userButtons["IDC_USER_BUTTON_00100"] = {"kept", "fs::/kept/", "", -1};
+        StoringConfig config;
+        config.BindViewState(&record);
+        EXPECT_TRUE(record.inUse);
+        config.m_buttons["IDC_BUTTON_MYOWN"] = {"Projects", "fs::/projects/", "IDC_TOOLBAR_IMPORT", 1};
+        config.m_activeButton = c.active;
+        config.m_currentFolder = c.folder;
+        config.m_treeShown = true;
+        config.StoreViewState(false);
+        EXPECT_EQ(record.lastActiveTab, c.tab) << c.active << " " << c.folder;
+        EXPECT_EQ(record.lastActiveDirectory, c.directory) << c.folder;
+        EXPECT_TRUE(record.lastViewTree);
+        EXPECT_EQ(record.userButtons.size(), 1u) << "the buttons are stored only in full";
+    }
+}
+
+TEST(ExplorerConfigEasy, EachContentFolderKeepsTheLookItsListHasNow)
+{
+    const SaveSampleBaseInfo saved = SaveSampleBase;
+    strcpy(SaveSampleBase.AFXDirectory, "/content/Audio FX");
+    SaveSampleBase.StyleDirectory[0] = '\0';
+    ExplorerViewState record;
+    record.directoryViews["View for Styles Directory"] = 1;
+    StoringConfig config;
+    config.BindViewState(&record);
+    config.GetViewHandler()->SetViewForPath(NormalisedExplorerPath("/content/Audio FX"), 2);
+    config.StoreViewState(false);
+    EXPECT_EQ(record.directoryViews.at("View for AFX Directory"), 2);
+    EXPECT_EQ(record.directoryViews.at("View for Styles Directory"), 1) << "a kind without a folder stays";
+    SaveSampleBase = saved;
+}
+
+TEST(ExplorerConfigEasy, TheToolBarsNamedItemsAreNumberedInTheirOrder)
+{
+    CZQ_ToolBar toolBar;
+    for (const char* name : {"IDC_BUTTON_A", "", "IDC_BUTTON_B"}) {
+        tagsZQBDDControlDesc item;
+        item.name = name;
+        toolBar.AddControlDesc(&item);
+    }
+    ExplorerViewState record;
+    record.align = {{"align007", "IDC_BUTTON_GONE"}};
+    record.lastScrollPos = 9;
+    StoringConfig config;
+    config.BindViewState(&record);
+    config.StoreViewState(false);
+    EXPECT_EQ(record.align.size(), 1u) << "without a tool bar the order stays";
+    config.toolBar = &toolBar;
+    config.StoreViewState(false);
+    EXPECT_EQ(record.align,
+              (std::map<std::string, std::string>{{"align000", "IDC_BUTTON_A"}, {"align001", "IDC_BUTTON_B"}}));
+    EXPECT_EQ(record.lastScrollPos, 0) << "a tool bar without a scroll bar is at its start";
+}
+
+TEST(ExplorerConfigEasy, TheRecordsButtonsComeBackAndAreStoredAgainWhenItGoes)
+{
+    ExplorerViewState record;
+    record.userButtons["IDC_USER_BUTTON_00100"] = {"Holidays", "db::\nYear\n2009", "IDC_TOOLBAR_IMPORT", -1};
+    record.userButtons["IDC_USER_BUTTON_00099"] = {"Disc", "vb::\nTitle 1", "IDC_TOOLBAR_IMPORT", -1};
+    {
+        StoringConfig config;
+        config.BindViewState(&record);
+        EXPECT_TRUE(config.RestoreUserButtons());
+        EXPECT_EQ(config.GetUserButtonCount(), 2);
+        EXPECT_EQ(config.GetButtonFolder("IDC_USER_BUTTON_00100"), "db::\nYear\n2009");
+        EXPECT_EQ(config.GetButtonFolder("IDC_BUTTON_NONE"), "");
+        config.m_currentFolder = "fs::/last/";
+    }
+    EXPECT_EQ(record.lastActiveDirectory, "fs::/last/");
+    ASSERT_EQ(record.userButtons.size(), 2u) << "buttons no variant showed are not lost";
+    EXPECT_EQ(record.userButtons["IDC_USER_BUTTON_00100"].caption, "Holidays") << "in the order they had";
+    EXPECT_EQ(record.userButtons["IDC_USER_BUTTON_00099"].caption, "Disc");
+}
+
+TEST(ExplorerConfigEasy, ALocationExistsWhileTheExplorerCanShowIt)
+{
+    tev::test::TempDir temp;
+    const std::string here = "fs::" + temp.Path().string() + "/";
+    const std::pair<std::string, bool> cases[] = {
+        {here, true},
+        {here + "gone/", false},
+        {"db::\nYear\n", true},
+        {"oa::\nAlbum\n", true},
+        {"cl::Layout\\", true},
+        {"vb::\n/gone/", true},
+        {"vi::/gone.iso", false},
+        {temp.Path().string(), false}, // no kind prefix
+        {"", false},
+    };
+    for (const auto& [location, exists] : cases)
+        EXPECT_EQ(ExplorerPathExists(location.c_str()), exists) << location;
+    EXPECT_FALSE(ExplorerPathExists(nullptr));
+
+    // Another user reads the open folder, not the locked one.
+    namespace fs = std::filesystem;
+    const fs::perms open = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                           fs::perms::others_read | fs::perms::others_exec;
+    fs::permissions(temp.Path(), open);
+    fs::create_directories(temp.Path() / "open");
+    fs::create_directories(temp.Path() / "locked");
+    fs::permissions(temp.Path() / "open", open);
+    fs::permissions(temp.Path() / "locked", fs::perms::owner_all);
+    EXPECT_EQ(tev::test::RunAsNobody([&] {
+                  return (ExplorerPathExists((here + "open/").c_str()) ? 0 : 1) +
+                         (ExplorerPathExists((here + "locked/").c_str()) ? 2 : 0);
+              }),
+              0);
+}
+
+TEST(ExplorerConfigEasy, ThePathBoxKeepsOnlyTheLocationsThatExistWhenItOpens)
+{
+    RegisterSkinnedControlClasses();
+    tev::test::TempDir temp;
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, tev::test::PlainWindowClass(), "", WS_POPUP, CRect(0, 0, 700, 460), nullptr, 0));
+    StoringConfig config;
+    config.SetLayoutFile((tev::test::SourceDir() + "/resources/skin/zqgui.4.0/explorer/").c_str(),
+                         "CExplorerV3MainWin.ini");
+    ASSERT_TRUE(config.CreateMainWindow(&parent, 900, true));
+    const auto box = [&](const char* name) {
+        return dynamic_cast<CZQ_ComboBox*>(config.GetMainWindow()->GetControlWindow(name));
+    };
+    CZQ_ComboBox* pathBox = box("IDC_CBB_EXPPATH");
+    CZQ_ComboBox* drives = box("IDC_CBB_EXPDRIVE");
+    ASSERT_TRUE(pathBox && drives);
+    const std::string here = "fs::" + temp.Path().string() + "/";
+    for (const std::string& location :
+         {here + "gone/", here, std::string("vi::/disc.iso"), std::string("db::\nYear\n"), here + "gone too/"})
+        pathBox->AddString(location.c_str());
+    drives->AddString((here + "gone/").c_str());
+    const auto texts = [](CComboBox* of) {
+        std::vector<std::string> kept;
+        for (int i = 0; i < of->GetCount(); ++i) {
+            CString text;
+            of->GetLBText(i, text);
+            kept.emplace_back(text.GetString());
+        }
+        return kept;
+    };
+    config.OnDropDown(CZQ_Sender(drives, 0));
+    EXPECT_EQ(texts(pathBox).size(), 5u) << "another box opening leaves the path box alone";
+    EXPECT_EQ(texts(drives).size(), 1u) << "and is not pruned";
+    config.OnDropDown(CZQ_Sender(pathBox, 0));
+    EXPECT_EQ(texts(pathBox), (std::vector<std::string>{here, "db::\nYear\n"}));
+    PruneMissingLocations(nullptr);
+    parent.DestroyWindow();
+}
+
+// The program's folders of a test, below /c/, and nothing else set.
+class ExplorerFolderTexts : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SaveSampleBase = SaveSampleBaseInfo{};
+        strcpy(SaveSampleBase.AFXDirectory, "/c/FX/Audio");
+        strcpy(SaveSampleBase.IFXDirectory, "/c/FX/Audio/Video/");
+        strcpy(SaveSampleBase.SlideDirectory, "/c/Slides/");
+        strcpy(SaveSampleBase.DownloadDirectory, "/c/Downloads/");
+        strcpy(SaveSampleBase.StyleDirectory, "/c/Styles/");
+        shown.clear();
+        GetMainFrameServices().SetStatusText = [](const char* text) { shown.push_back(text); };
+    }
+    void TearDown() override
+    {
+        GetMainFrameServices().SetStatusText = nullptr;
+        SaveSampleBase = saved;
+    }
+    const SaveSampleBaseInfo saved = SaveSampleBase;
+    // The status line's texts.
+    static inline std::vector<std::string> shown;
+};
+
+TEST_F(ExplorerFolderTexts, TheStatusLineDescribesTheLastFolderThePathLiesIn)
+{
+    std::string far = "/elsewhere";
+    for (int i = 0; i < 10; ++i)
+        far += "/folder number " + std::to_string(i);
+    struct Case {
+        std::string path;
+        int index;
+        std::string text;
+    };
+    const std::vector<Case> cases{
+        {"/c/fx/audio/rain", -1, "Passa alla cartella effetti audio"},
+        {"/c/fx/audio/video/blur", 10, "Passa alla cartella effetti video"},
+        {"/C/SLIDES/", 2, "Effetti transizione video (Ctrl+Alt+B) (Scorciatoia 3)"},
+        {"/c/Downloads/", -1, "Passa alla directory nella quale possono essere salvati"},
+        {"/c/Downloads/", 0,
+         "Passa alla directory nella quale possono essere salvati\n Media scaricati (Scorciatoia 1)"},
+        {"oa::\nHolidays\n", -1, "Da qui si ha accesso diretto a ORVEX Album Online"},
+        // Outside them (the folders without a setting hold no path), the path cut short.
+        {"/home/user/", -1, "/home/user"},
+        {far, -1, ShortenPathForDisplay(far.c_str(), 70, false)},
+    };
+    StoringConfig config;
+    for (const Case& c : cases) {
+        shown.clear();
+        config.ShowFolderStatusText(c.path, c.index);
+        EXPECT_EQ(shown, std::vector<std::string>{c.text}) << c.path << " " << c.index;
+    }
+    const std::string shortened = ShortenPathForDisplay(far.c_str(), 70, false);
+    EXPECT_LE(shortened.size(), 70u);
+    EXPECT_NE(shortened.find("..."), std::string::npos);
+}
+
+TEST_F(ExplorerFolderTexts, AFolderHasTheHelpTopicOfTheFirstRuleItMeets)
+{
+    struct Case {
+        const char* path;
+        const char* location;
+        const char* topic;
+        UINT text;
+    };
+    const Case cases[] = {
+        {"/c/fx/audio/video/", "", "help_afx", 32786}, // the audio effects come first
+        {"/c/slides/standard/", "", "help_slide", 2058},
+        {"/c/downloads/", "oa::\nAlbum\n", "help_Downloads", 6504},
+        {"db::\nYear\n", "", "help_Database", 6505},
+        {"/c/other/", "db::\nYear\n", "help_Database", 6505},
+        {"/c/other/", "oa::\nAlbum\n", "help_OnlineAlbum", 7289},
+        {"/c/styles/wedding/", "", "help_styles", 3942},
+        {"/x/c/styles/", "", nullptr, 0}, // styles match from the start only
+    };
+    for (const Case& c : cases) {
+        const ExplorerHelpTip tip = ExplorerFolderHelpTip(c.path, c.location);
+        EXPECT_STREQ(tip.topic, c.topic) << c.path;
+        EXPECT_EQ(tip.text, c.text) << c.path;
+    }
+    // The documents folder itself has its own topic, a folder inside it the export topic.
+    char documents[MAX_PATH] = {};
+    GetSpecialWindowsFolder(documents, FOLDER_MY_DOCUMENTS);
+    ASSERT_TRUE(documents[0]);
+    EXPECT_STREQ(ExplorerFolderHelpTip(documents, "").topic, "help_mydocuments");
+    const ExplorerHelpTip inside = ExplorerFolderHelpTip(WithTrailingSlash(documents) + "letters/", "");
+    EXPECT_STREQ(inside.topic, "help_myav");
+    EXPECT_EQ(inside.text, 2048u);
+}
+
+TEST(ExplorerConfigEasy, TheProgramGivesThreeButtonsTheirFolders)
+{
+    StoringConfig config;
+    for (const char* name : {"IDC_RECORDS", "IDC_BUTTON_MYOWN", "IDC_BUTTON_TAKES"})
+        config.m_buttons[name] = {name, "fs::/old/", "", 1};
+    const auto before = config.m_buttons;
+    EXPECT_FALSE(config.SetButtonFolderOfKind(13, "/tv/")) << "the TV folder has no button";
+    EXPECT_FALSE(config.SetButtonFolderOfKind(1, ""));
+    EXPECT_EQ(config.m_buttons, before);
+    EXPECT_TRUE(config.SetButtonFolderOfKind(1, "/capture/"));
+    EXPECT_TRUE(config.SetButtonFolderOfKind(2, "fs::/projects/"));
+    EXPECT_TRUE(config.SetButtonFolderOfKind(15, "/takes/"));
+    EXPECT_EQ(config.GetButtonFolder("IDC_RECORDS"), "fs::/capture/");
+    EXPECT_EQ(config.GetButtonFolder("IDC_BUTTON_MYOWN"), "fs::/projects/");
+    EXPECT_EQ(config.GetButtonFolder("IDC_BUTTON_TAKES"), "fs::/takes/");
+    config.m_buttons.erase("IDC_RECORDS");
+    EXPECT_FALSE(config.SetButtonFolderOfKind(1, "/capture/")) << "a pane without the button";
+}
+
+TEST(ExplorerConfigEasy, SettingUpTheContentLeavesTheLastListThatIsNoTreeActive)
+{
+    StoringConfig config;
+    CZQExplorerZqtlcFileList files(&config), tree(&config);
+    tree.SetViewMode(TreeMode);
+    config.AddFileList("IDC_ZQTLC1", &files);
+    config.AddFileList("IDC_ZQTLC2", &tree);
+    config.SetActiveFileList(&tree);
+    config.InitExplorerContent();
+    EXPECT_EQ(config.GetActiveExplorerFileList(), &files);
+}
+
+TEST(ExplorerConfigEasy, PicturesAreThumbnailSizedLargeAndIconSizedSmall)
+{
+    StoringConfig config;
+    SIZE size{};
+    EXPECT_TRUE(config.GetThumbnailSize(&size, true));
+    EXPECT_EQ(size.cx * 100 + size.cy, 4836);
+    EXPECT_TRUE(config.GetListItemSize(&size, false));
+    EXPECT_EQ(size.cx * 100 + size.cy, 1616);
+}
+
+} // namespace

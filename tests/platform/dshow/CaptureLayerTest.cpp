@@ -1,0 +1,480 @@
+// The capture side of the filter-graph layer on the manual graph clock: the
+// simulated converter's samples (times, frame numbers, drops) through the
+// tees, its sound with a clock that runs fast and starts late, the stream
+// formats and the crossbar and tuner it answers, the allocator's lending,
+// and the device list with its monikers, identity records and unplugging.
+#include "platform/dshow/CaptureGraphBuilder.h"
+#include "platform/dshow/ScreenCaptureSource.h"
+#include "platform/dshow/SimulatedAudioSource.h"
+#include "platform/dshow/SimulatedCaptureSource.h"
+#include "platform/dshow/Tees.h"
+#include "tests/support/CaptureDevices.h"
+#include "tests/support/TestSupport.h"
+
+#include "platform/com/ClassRegistry.h"
+#include "platform/user/Compositor.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct ReceivedSample {
+    bool timed;
+    REFERENCE_TIME start, stop;
+    bool discontinuity;
+    std::vector<BYTE> data;
+};
+
+// A renderer that keeps every sample it is given.
+class KeepingSink final : public CBaseFilter {
+public:
+    KeepingSink() : CBaseFilter("Keeping Sink"), m_pin(*this) {}
+    int PinCount() override { return 1; }
+    CBasePin* PinAt(int index) override { return index == 0 ? &m_pin : nullptr; }
+    std::vector<ReceivedSample> samples;
+    const AM_MEDIA_TYPE& Type() const { return m_pin.ConnectionType(); }
+
+private:
+    class Pin final : public CBaseInputPin {
+    public:
+        explicit Pin(KeepingSink& sink) : CBaseInputPin(sink, "In"), m_sink(sink) {}
+        using CBaseInputPin::Receive;
+        HRESULT Receive(const BYTE*, LONG) override { return E_UNEXPECTED; }
+        HRESULT Receive(IMediaSample* sample) override
+        {
+            ReceivedSample kept{};
+            kept.timed = sample->GetTime(&kept.start, &kept.stop) == S_OK;
+            kept.discontinuity = sample->IsDiscontinuity() == S_OK;
+            BYTE* data = nullptr;
+            sample->GetPointer(&data);
+            kept.data.assign(data, data + sample->GetActualDataLength());
+            m_sink.samples.push_back(std::move(kept));
+            return S_OK;
+        }
+        HRESULT CheckMediaType(const AM_MEDIA_TYPE& type) override
+        {
+            return type.subtype == MEDIASUBTYPE_RGB24 || type.majortype == MEDIATYPE_Audio ? S_OK : S_FALSE;
+        }
+
+    private:
+        KeepingSink& m_sink;
+    } m_pin;
+};
+
+template <class T>
+T* QueryLayer(IUnknown* object, REFIID iid)
+{
+    T* result = nullptr;
+    object->QueryInterface(iid, reinterpret_cast<void**>(&result));
+    return result;
+}
+
+IPin* PinOf(IBaseFilter* filter, int index)
+{
+    IPin* pin = nullptr;
+    filter->GetPin(index, &pin);
+    return pin;
+}
+
+// The frame number of a bottom-up RGB24 sample.
+uint32_t NumberOf(const ReceivedSample& sample, int width, int height)
+{
+    const int rowBytes = (3 * width + 3) & ~3;
+    std::vector<BYTE> topDown(size_t(3) * width * height);
+    for (int row = 0; row < height; ++row)
+        std::memcpy(&topDown[size_t(row) * width * 3], &sample.data[size_t(height - 1 - row) * rowBytes],
+                    size_t(3) * width);
+    return CSimulatedCaptureSource::ReadFrameNumber(topDown.data(), width, height, width * 3);
+}
+
+IMoniker* FirstDevice(REFGUID category)
+{
+    ICreateDevEnum* devices = nullptr;
+    CoCreateInstance(CLSID_SystemDeviceEnum, nullptr, CLSCTX_INPROC_SERVER, IID_ICreateDevEnum,
+                     reinterpret_cast<void**>(&devices));
+    IEnumMoniker* monikers = nullptr;
+    IMoniker* first = nullptr;
+    if (devices && devices->CreateClassEnumerator(category, &monikers, 0) == S_OK) {
+        monikers->Next(1, &first, nullptr);
+        monikers->Release();
+    }
+    SafeRelease(devices);
+    return first;
+}
+
+class CaptureLayerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
+                                   reinterpret_cast<void**>(&graph)),
+                  S_OK);
+        control = QueryLayer<IMediaControl>(graph, IID_IMediaControl);
+    }
+    void TearDown() override
+    {
+        control->Stop();
+        SafeRelease(control);
+        SafeRelease(graph);
+    }
+    // A source made RGB24 at 320x240, 25 frames a second, in the graph.
+    CSimulatedCaptureSource* AddSource(SimulatedAnalogSetup setup = {})
+    {
+        auto* source = new CSimulatedCaptureSource(std::move(setup));
+        graph->AddFilter(source, "source");
+        AM_MEDIA_TYPE* format = nullptr;
+        IPin* pin = PinOf(source, 0);
+        IAMStreamConfig* config = QueryLayer<IAMStreamConfig>(pin, IID_IAMStreamConfig);
+        pin->Release();
+        config->GetFormat(&format);
+        format->subtype = MEDIASUBTYPE_RGB24;
+        EXPECT_EQ(config->SetFormat(format), S_OK);
+        DeleteMediaType(format);
+        config->Release();
+        source->Release(); // the graph keeps it
+        return source;
+    }
+    KeepingSink* AddSink(const char* name)
+    {
+        auto* sink = new KeepingSink;
+        graph->AddFilter(sink, name);
+        sink->Release();
+        return sink;
+    }
+    HRESULT Connect(IBaseFilter* from, int fromPin, IBaseFilter* to, int toPin)
+    {
+        IPin* output = PinOf(from, fromPin);
+        IPin* input = PinOf(to, toPin);
+        const HRESULT hr = graph->Connect(output, input);
+        output->Release();
+        input->Release();
+        return hr;
+    }
+
+    CaptureDevices devices; // the manual clocks
+    IGraphBuilder* graph = nullptr;
+    IMediaControl* control = nullptr;
+};
+
+TEST_F(CaptureLayerTest, FramesComeAsTheClockPassesTheirTimesThroughTheSmartTee)
+{
+    CSimulatedCaptureSource* source = AddSource();
+    auto* tee = new CSmartTee;
+    graph->AddFilter(tee, "tee");
+    tee->Release();
+    KeepingSink* capture = AddSink("capture");
+    KeepingSink* preview = AddSink("preview");
+    ASSERT_EQ(Connect(source, 0, tee, 0), S_OK);
+    ASSERT_EQ(Connect(tee, 1, capture, 0), S_OK);
+    ASSERT_EQ(Connect(tee, 2, preview, 0), S_OK);
+
+    ASSERT_EQ(control->Run(), S_OK);
+    EXPECT_TRUE(capture->samples.empty()); // nothing until the clock moves
+    devices.AdvanceMs(999);
+    ASSERT_EQ(capture->samples.size(), 25u);
+    devices.AdvanceMs(1);
+    ASSERT_EQ(capture->samples.size(), 26u);
+    for (size_t i = 0; i < capture->samples.size(); ++i) {
+        const ReceivedSample& s = capture->samples[i];
+        ASSERT_TRUE(s.timed);
+        EXPECT_EQ(s.start, REFERENCE_TIME(i) * 400'000);
+        EXPECT_EQ(s.stop, REFERENCE_TIME(i + 1) * 400'000);
+        EXPECT_EQ(NumberOf(s, 320, 240), i);
+        // The preview has the same pictures, without times.
+        EXPECT_FALSE(preview->samples[i].timed);
+        EXPECT_EQ(preview->samples[i].data, s.data);
+    }
+    EXPECT_EQ(tee->SamplesPassed(), 26);
+    // Stopped, the clock drives nothing more.
+    control->Stop();
+    devices.AdvanceMs(1000);
+    EXPECT_EQ(capture->samples.size(), 26u);
+}
+
+TEST_F(CaptureLayerTest, ADroppedFrameKeepsItsNumberAndTheNextOneIsADiscontinuity)
+{
+    SimulatedAnalogSetup setup;
+    setup.dropEvery = 4;
+    CSimulatedCaptureSource* source = AddSource(setup);
+    KeepingSink* sink = AddSink("sink");
+    ASSERT_EQ(Connect(source, 0, sink, 0), S_OK);
+    control->Run();
+    devices.AdvanceMs(400); // frames 0-10 are due; 3 and 7 are lost
+    std::vector<uint32_t> numbers;
+    std::vector<bool> breaks;
+    for (const ReceivedSample& s : sink->samples) {
+        numbers.push_back(NumberOf(s, 320, 240));
+        breaks.push_back(s.discontinuity);
+    }
+    EXPECT_EQ(numbers, (std::vector<uint32_t>{0, 1, 2, 4, 5, 6, 8, 9, 10}));
+    EXPECT_EQ(breaks, (std::vector<bool>{false, false, false, true, false, false, true, false, false}));
+    EXPECT_EQ(sink->samples[3].start, 4 * 400'000);
+}
+
+TEST_F(CaptureLayerTest, TheInfiniteTeeGrowsAnOutputForEachConnectionAndFeedsThemAll)
+{
+    CSimulatedCaptureSource* source = AddSource();
+    auto* tee = new CInfTee;
+    graph->AddFilter(tee, "tee");
+    tee->Release();
+    ASSERT_EQ(tee->PinCount(), 2);
+    // No output before the input has a type.
+    KeepingSink* first = AddSink("first");
+    EXPECT_TRUE(FAILED(Connect(tee, 1, first, 0)));
+    ASSERT_EQ(Connect(source, 1, tee, 0), S_OK);
+    ASSERT_EQ(Connect(tee, 1, first, 0), S_OK);
+    ASSERT_EQ(tee->PinCount(), 3);
+    KeepingSink* second = AddSink("second");
+    ASSERT_EQ(Connect(tee, 2, second, 0), S_OK);
+    EXPECT_EQ(tee->PinCount(), 4);
+    control->Run();
+    devices.AdvanceMs(80);
+    EXPECT_EQ(first->samples.size(), 3u);
+    EXPECT_EQ(second->samples.size(), 3u);
+    // The preview pin's samples carry no times.
+    EXPECT_FALSE(first->samples[0].timed);
+}
+
+TEST_F(CaptureLayerTest, TheSoundRunsOnTheDevicesOwnClockWithNominalTimes)
+{
+    SimulatedAudioSetup setup;
+    auto* source = new CSimulatedAudioSource(setup);
+    graph->AddFilter(source, "sound");
+    source->Release();
+    KeepingSink* sink = AddSink("sink");
+    ASSERT_EQ(Connect(source, 0, sink, 0), S_OK);
+    control->Run();
+    devices.AdvanceMs(199);
+    EXPECT_TRUE(sink->samples.empty()); // it starts late
+    devices.AdvanceMs(10'000 - 199);
+    // After the late start 9.8 s of the real rate: 470,870 frames, 245 whole blocks of 1920.
+    ASSERT_EQ(sink->samples.size(), 245u);
+    const ReceivedSample& last = sink->samples.back();
+    EXPECT_EQ(last.start, REFERENCE_TIME(244) * 1920 * 10'000'000 / 48'000);
+    // The tone and the click at the start of each nominal second, on both channels.
+    const auto* pcm = reinterpret_cast<const int16_t*>(sink->samples[25].data.data()); // frame 48000 on
+    EXPECT_EQ(pcm[0], 32000);
+    EXPECT_EQ(pcm[1], 32000);
+    const auto* tone = reinterpret_cast<const int16_t*>(sink->samples[1].data.data());
+    const double expected = 12000 * std::sin(2 * M_PI * 1000 * (1920 + 7) / 48000.0);
+    EXPECT_NEAR(tone[2 * 7], expected, 1);
+}
+
+TEST_F(CaptureLayerTest, TheStreamFormatsFollowTheCapabilityTableOrAnyWhenThereIsNone)
+{
+    for (const bool withTable : {true, false}) {
+        SCOPED_TRACE(withTable);
+        SimulatedAnalogSetup setup;
+        if (!withTable)
+            setup.capabilities.clear();
+        auto* source = new CSimulatedCaptureSource(setup);
+        IPin* pin = PinOf(source, 0);
+        IAMStreamConfig* config = QueryLayer<IAMStreamConfig>(pin, IID_IAMStreamConfig);
+        int count = -1, size = 0;
+        ASSERT_EQ(config->GetNumberOfCapabilities(&count, &size), S_OK);
+        EXPECT_EQ(size, 128);
+        AM_MEDIA_TYPE* type = nullptr;
+        if (withTable) {
+            ASSERT_EQ(count, 6);
+            VIDEO_STREAM_CONFIG_CAPS caps{};
+            ASSERT_EQ(config->GetStreamCaps(1, &type, reinterpret_cast<BYTE*>(&caps)), S_OK);
+            EXPECT_EQ(caps.MaxOutputSize.cx, 640);
+            EXPECT_EQ(caps.MinFrameInterval, 333'667);
+            EXPECT_EQ(VideoInfo2Of(*type)->AvgTimePerFrame, 333'667);
+            EXPECT_EQ(config->SetFormat(type), S_OK);
+            DeleteMediaType(type);
+            EXPECT_EQ(config->GetStreamCaps(6, &type, reinterpret_cast<BYTE*>(&caps)), S_FALSE);
+        } else {
+            EXPECT_EQ(count, 0);
+        }
+        // 400x300 is not in the table.
+        ASSERT_EQ(config->GetFormat(&type), S_OK);
+        auto* info = reinterpret_cast<VIDEOINFOHEADER2*>(type->pbFormat);
+        info->bmiHeader.biWidth = 400, info->bmiHeader.biHeight = 300;
+        EXPECT_EQ(config->SetFormat(type) == S_OK, !withTable);
+        DeleteMediaType(type);
+        config->Release();
+        pin->Release();
+        source->Release();
+    }
+}
+
+TEST_F(CaptureLayerTest, TheCrossbarInputAndTheTunedStationShowInThePicture)
+{
+    CSimulatedCaptureSource* source = AddSource();
+    KeepingSink* sink = AddSink("sink");
+    ASSERT_EQ(Connect(source, 0, sink, 0), S_OK);
+    IAMCrossbar* crossbar = QueryLayer<IAMCrossbar>(source, IID_IAMCrossbar);
+    IKsPropertySet* tuner = QueryLayer<IKsPropertySet>(source, IID_IKsPropertySet);
+    ASSERT_TRUE(crossbar && tuner);
+    LONG related = -1, physical = 0;
+    crossbar->get_CrossbarPinInfo(TRUE, 2, &related, &physical);
+    EXPECT_EQ(physical, PhysConn_Video_SVideo);
+    EXPECT_EQ(crossbar->Route(0, 3), E_INVALIDARG); // audio onto the video decoder
+
+    auto status = [&] {
+        KSPROPERTY_TUNER_STATUS_S s{};
+        DWORD returned = 0;
+        tuner->Get(PROPSETID_TUNER, KSPROPERTY_TUNER_STATUS, nullptr, 0, &s, sizeof s, &returned);
+        return s;
+    };
+    auto tune = [&](ULONG frequency) {
+        KSPROPERTY_TUNER_FREQUENCY_S f{};
+        f.Frequency = frequency;
+        return tuner->Set(PROPSETID_TUNER, KSPROPERTY_TUNER_FREQUENCY, nullptr, 0, &f, sizeof f);
+    };
+    control->Run();
+    auto lastPicture = [&] {
+        std::vector<BYTE> topDown(size_t(320) * 240 * 3);
+        const ReceivedSample& s = sink->samples.back();
+        for (int row = 0; row < 240; ++row)
+            std::memcpy(&topDown[size_t(row) * 960], &s.data[size_t(239 - row) * 960], 960);
+        return topDown;
+    };
+    // The first station, a quarter of a tuning step off: the picture and its offset.
+    ASSERT_EQ(tune(175'250'000 + 125'000), S_OK);
+    devices.AdvanceMs(40);
+    EXPECT_EQ(status().SignalStrength, 1u);
+    EXPECT_EQ(int32_t(status().PLLOffset), 2);
+    std::vector<BYTE> picture = lastPicture(); // blue, green, red
+    EXPECT_EQ(picture[3 * 60 + 2], 191);       // the yellow bar
+    EXPECT_EQ(picture[3 * 60], 0);
+    // Between stations: no picture, the blocks still there.
+    tune(190'000'000);
+    devices.AdvanceMs(40);
+    EXPECT_EQ(status().SignalStrength, 0u);
+    picture = lastPicture();
+    EXPECT_EQ(picture[3 * 60 + 2], 0);
+    EXPECT_EQ(CSimulatedCaptureSource::ReadFrameNumber(picture.data(), 320, 240, 960), 2u);
+    // The composite input: its own order of bars and its number in the picture.
+    ASSERT_EQ(crossbar->Route(0, 1), S_OK);
+    devices.AdvanceMs(40);
+    picture = lastPicture();
+    EXPECT_EQ(CSimulatedCaptureSource::ReadInputId(picture.data(), 320, 240, 960), 1);
+    EXPECT_EQ(picture[3 * 300 + 2], 191); // white on the right
+    crossbar->Release();
+    tuner->Release();
+}
+
+TEST_F(CaptureLayerTest, TheScreenCaptureSourceShowsTheComposedScreen)
+{
+    SetVirtualScreenSize(64, 48);
+    SetDesktopColor(RGB(10, 20, 30));
+    auto* screen = new CScreenCaptureSource;
+    graph->AddFilter(screen, "screen");
+    screen->Release();
+    KeepingSink* sink = AddSink("sink");
+    ASSERT_EQ(Connect(screen, 0, sink, 0), S_OK);
+    control->Run();
+    devices.AdvanceMs(40);
+    ASSERT_EQ(sink->samples.size(), 2u);
+    const ReceivedSample& last = sink->samples.back();
+    EXPECT_EQ(last.start, 400'000);
+    ASSERT_EQ(last.data.size(), size_t(64 * 3) * 48);
+    EXPECT_EQ(last.data[0], 30); // blue, green, red
+    EXPECT_EQ(last.data[1], 20);
+    EXPECT_EQ(last.data[2], 10);
+}
+
+TEST(MemAllocatorTest, ItLendsItsSamplesOnceAndADecommitWakesAWaitingCaller)
+{
+    auto* allocator = new CMemAllocator;
+    IMediaSample* sample = nullptr;
+    EXPECT_EQ(allocator->GetBuffer(&sample, nullptr, nullptr, 0), VFW_E_NOT_COMMITTED);
+    const ALLOCATOR_PROPERTIES wanted{1, 64, 1, 0};
+    ALLOCATOR_PROPERTIES actual{};
+    ASSERT_EQ(allocator->SetProperties(&wanted, &actual), S_OK);
+    ASSERT_EQ(allocator->Commit(), S_OK);
+    ASSERT_EQ(allocator->GetBuffer(&sample, nullptr, nullptr, 0), S_OK);
+    EXPECT_EQ(sample->SetActualDataLength(65), VFW_E_BUFFER_OVERFLOW);
+    EXPECT_EQ(sample->SetActualDataLength(10), S_OK);
+    const REFERENCE_TIME start = 5, stop = 9;
+    sample->SetTime(&start, &stop);
+    IMediaSample* second = nullptr;
+    EXPECT_EQ(allocator->GetBuffer(&second, nullptr, nullptr, AM_GBF_NOWAIT), VFW_E_TIMEOUT);
+    EXPECT_EQ(allocator->SetProperties(&wanted, &actual), VFW_E_ALREADY_COMMITTED);
+    // The last reference hands it back, its length and times forgotten on the next loan.
+    sample->Release();
+    ASSERT_EQ(allocator->GetBuffer(&sample, nullptr, nullptr, AM_GBF_NOWAIT), S_OK);
+    REFERENCE_TIME a = 0, b = 0;
+    EXPECT_EQ(sample->GetTime(&a, &b), VFW_E_SAMPLE_TIME_NOT_SET);
+    EXPECT_EQ(sample->GetActualDataLength(), 64);
+    HRESULT waited = S_OK;
+    std::thread waiter([&] { waited = allocator->GetBuffer(&second, nullptr, nullptr, 0); });
+    allocator->Decommit();
+    waiter.join();
+    EXPECT_EQ(waited, VFW_E_NOT_COMMITTED);
+    sample->Release();
+    allocator->Release();
+}
+
+TEST_F(CaptureLayerTest, TheDeviceListShowsTheConverterUntilItIsUnplugged)
+{
+    CSimulatedAnalogDevice& device = devices.AddConverter();
+    CSimulatedAnalogDevice& second = devices.AddConverter({}, {}, "Second", "VID_1B80&PID_E34B");
+    IMoniker* video = FirstDevice(CLSID_VideoInputDeviceCategory);
+    IMoniker* audio = FirstDevice(CLSID_AudioInputDeviceCategory);
+    IMoniker* tuner = FirstDevice(AM_KSCATEGORY_TVTUNER);
+    ASSERT_TRUE(video && audio && tuner);
+    LPOLESTR name = nullptr;
+    ASSERT_EQ(video->GetDisplayName(nullptr, nullptr, &name), S_OK);
+    EXPECT_EQ(Utf16ToUtf8(name), device.VideoDisplayName());
+    EXPECT_NE(Utf16ToUtf8(name).find("vid_1b80&pid_e349"), std::string::npos);
+    CoTaskMemFree(name);
+    EXPECT_EQ(video->IsEqual(video), S_OK);
+    EXPECT_EQ(video->IsEqual(audio), S_FALSE);
+    IPropertyBag* bag = nullptr;
+    ASSERT_EQ(video->BindToStorage(nullptr, nullptr, IID_IPropertyBag, reinterpret_cast<void**>(&bag)), S_OK);
+    VARIANT value;
+    VariantInit(&value);
+    ASSERT_EQ(bag->Read(u"FriendlyName", &value, nullptr), S_OK);
+    EXPECT_EQ(Utf16ToUtf8(value.bstrVal), CaptureDevices::kConverterName);
+    VariantClear(&value);
+    EXPECT_EQ(bag->Read(u"Nothing", &value, nullptr), E_FAIL);
+    bag->Release();
+    // Identity records of the capture interface.
+    const std::string interfaceKey = DeviceClassKeyPath(AM_KSCATEGORY_CAPTURE) + "\\##?#usb#vid_1b80&pid_e349&mi_00#" +
+                                     "7&2a1f5c3&0&0001#{65e8773d-8f56-11d0-a3b9-00a0c9223196}";
+    EXPECT_EQ(ReadDeviceClassValue(interfaceKey, "DeviceInstance"), device.DeviceInstance());
+    EXPECT_EQ(ReadDeviceClassValue(interfaceKey + "\\#global\\Device Parameters", "friendlyname"),
+              CaptureDevices::kConverterName);
+
+    // Bound into a running graph, then unplugged: its filters tell the graph, and it is gone.
+    IBaseFilter* filter = nullptr;
+    ASSERT_EQ(video->BindToObject(nullptr, nullptr, IID_IBaseFilter, reinterpret_cast<void**>(&filter)), S_OK);
+    graph->AddFilter(filter, "device");
+    control->Run();
+    device.Unplug();
+    IMediaEventEx* events = QueryLayer<IMediaEventEx>(graph, IID_IMediaEventEx);
+    LONG code = 0;
+    LONG_PTR p1 = 0, p2 = 0;
+    ASSERT_EQ(events->GetEvent(&code, &p1, &p2, 0), S_OK);
+    EXPECT_EQ(code, EC_DEVICE_LOST);
+    EXPECT_EQ(reinterpret_cast<IUnknown*>(p1), static_cast<IUnknown*>(filter));
+    EXPECT_EQ(p2, 0);
+    events->FreeEventParams(code, p1, p2);
+    events->Release();
+    EXPECT_FALSE(ReadDeviceClassValue(interfaceKey, "DeviceInstance"));
+    // The other converter is still there, with its records.
+    IMoniker* left = FirstDevice(CLSID_VideoInputDeviceCategory);
+    ASSERT_NE(left, nullptr);
+    LPOLESTR leftName = nullptr;
+    left->GetDisplayName(nullptr, nullptr, &leftName);
+    EXPECT_EQ(Utf16ToUtf8(leftName), second.VideoDisplayName());
+    CoTaskMemFree(leftName);
+    left->Release();
+    const std::string secondKey = DeviceClassKeyPath(AM_KSCATEGORY_CAPTURE) + "\\##?#usb#vid_1b80&pid_e34b&mi_00#" +
+                                  "7&2a1f5c3&0&0002#{65e8773d-8f56-11d0-a3b9-00a0c9223196}";
+    EXPECT_EQ(ReadDeviceClassValue(secondKey, "DeviceInstance"), second.DeviceInstance());
+    filter->Release();
+    video->Release();
+    audio->Release();
+    tuner->Release();
+}
+
+} // namespace

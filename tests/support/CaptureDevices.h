@@ -1,0 +1,50 @@
+// The simulated capture devices of one test on the manual clocks: while it
+// lives the performance counter (the graph clock) and the user clock stand
+// still until Advance moves them, the devices a test adds are the only ones
+// listed, and at its end they leave and the real clocks come back.
+#pragma once
+
+#include "platform/dshow/DShow.h"
+#include "platform/dshow/DeviceEnum.h"
+#include "platform/dshow/ReferenceClock.h"
+#include "platform/dshow/SimulatedDevices.h"
+#include "platform/user/Timer.h"
+#include "platform/win32/Time.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class CaptureDevices {
+public:
+    static constexpr const char* kConverterName = "ORVEX USB convertitore video 2";
+    static constexpr const char* kConverterIds = "VID_1B80&PID_E349";
+
+    CaptureDevices()
+    {
+        RegisterFilterGraphClasses();
+        UseManualPerformanceCounter(0);
+        UseManualUserClock(0);
+    }
+    ~CaptureDevices()
+    {
+        m_devices.clear();
+        UseRealUserClock();
+        UseRealPerformanceCounter();
+    }
+    CaptureDevices(const CaptureDevices&) = delete;
+    CaptureDevices& operator=(const CaptureDevices&) = delete;
+
+    CSimulatedAnalogDevice& AddConverter(SimulatedAnalogSetup video = {}, SimulatedAudioSetup audio = {},
+                                         std::string name = kConverterName, std::string usbIds = kConverterIds)
+    {
+        m_devices.push_back(std::make_unique<CSimulatedAnalogDevice>(
+            std::move(name), std::move(usbIds), int(m_devices.size()) + 1, std::move(video), std::move(audio)));
+        return *m_devices.back();
+    }
+    // The graph clock (and the user clock) on by that much; the sources deliver on this thread.
+    void AdvanceMs(int64_t ms) { AdvanceGraphClock(ms * 10'000); }
+
+private:
+    std::vector<std::unique_ptr<CSimulatedAnalogDevice>> m_devices;
+};

@@ -1,0 +1,322 @@
+// The graph helpers against real graphs of the layer and the simulated
+// devices: connecting with and without a type, the kind of a device from
+// its identity records, the Device Parameters key of short and long
+// display names, timecodes, module registration and graph dumps.
+#include "tvcapture/DShowHelpers.h"
+
+#include "core/DebugFlags.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/dshow/SimulatedCaptureSource.h"
+#include "platform/dshow/Tees.h"
+#include "tests/support/CaptureDevices.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+template <class T>
+T* QueryHelperTest(IUnknown* object, REFIID iid)
+{
+    T* result = nullptr;
+    object->QueryInterface(iid, reinterpret_cast<void**>(&result));
+    return result;
+}
+
+IMoniker* DeviceNamed(REFGUID category, const std::string& displayName)
+{
+    ICreateDevEnum* devices = nullptr;
+    CoCreateInstance(CLSID_SystemDeviceEnum, nullptr, CLSCTX_INPROC_SERVER, IID_ICreateDevEnum,
+                     reinterpret_cast<void**>(&devices));
+    IEnumMoniker* monikers = nullptr;
+    IMoniker* found = nullptr;
+    if (devices->CreateClassEnumerator(category, &monikers, 0) == S_OK) {
+        IMoniker* moniker = nullptr;
+        while (!found && monikers->Next(1, &moniker, nullptr) == S_OK) {
+            if (GetMonikerDisplayName(moniker) == displayName)
+                found = moniker;
+            else
+                moniker->Release();
+        }
+        monikers->Release();
+    }
+    devices->Release();
+    return found;
+}
+
+int ConnectionCount(IGraphBuilder* graph)
+{
+    int connected = 0;
+    for (int i = 0;; ++i) {
+        IBaseFilter* filter = nullptr;
+        if (graph->GetFilter(i, &filter) != S_OK)
+            return connected;
+        int inputs = 0, outputs = 0;
+        CountConnectedPins(filter, &inputs, &outputs);
+        connected += outputs;
+        filter->Release();
+    }
+}
+
+class DShowHelpersTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
+                                   reinterpret_cast<void**>(&graph)),
+                  S_OK);
+    }
+    void TearDown() override { SafeRelease(graph); }
+    IBaseFilter* Add(const CLSID& clsid, LPCOLESTR name)
+    {
+        IBaseFilter* filter = nullptr;
+        EXPECT_EQ(AddFilterByCLSID(graph, clsid, &filter, name, nullptr, IID_IUnknown), S_OK);
+        return filter;
+    }
+
+    CaptureDevices devices;
+    IGraphBuilder* graph = nullptr;
+};
+
+TEST_F(DShowHelpersTest, ADirectConnectionWithoutAMajorTypeHandsBackTheTypeItMade)
+{
+    IBaseFilter* source = Add(CLSID_SimulatedCaptureSource, u"source");
+    IBaseFilter* tee = Add(CLSID_SmartTee, u"tee");
+    AM_MEDIA_TYPE type; // major type GUID_NULL
+    type.subtype = MEDIASUBTYPE_RGB24;
+    ASSERT_EQ(ConnectFilters(graph, source, tee, &type, TRUE), S_OK);
+    EXPECT_EQ(type.majortype, MEDIATYPE_Video);
+    EXPECT_EQ(type.subtype, MEDIASUBTYPE_YUY2); // the source's first type, not the one asked for
+    ASSERT_NE(VideoInfo2Of(type), nullptr);
+    EXPECT_EQ(VideoInfo2Of(type)->bmiHeader.biWidth, 320);
+    EXPECT_TRUE(AreFiltersConnected(source, tee));
+    FreeMediaType(type);
+
+    // With a type of a known major type, that type is the connection's.
+    IBaseFilter* sink = Add(CLSID_NullRenderer, u"sink");
+    AM_MEDIA_TYPE asked;
+    IPin* teeOutput = nullptr;
+    tee->GetPin(1, &teeOutput);
+    teeOutput->GetMediaType(0, &asked);
+    teeOutput->Release();
+    ASSERT_EQ(ConnectFilters(graph, tee, sink, &asked, TRUE), S_OK);
+    EXPECT_EQ(asked.subtype, MEDIASUBTYPE_YUY2);
+    FreeMediaType(asked);
+    source->Release();
+    tee->Release();
+    sink->Release();
+}
+
+TEST_F(DShowHelpersTest, NoFreePinLeavesTheGraphAsItWas)
+{
+    IBaseFilter* sink = Add(CLSID_NullRenderer, u"sink");
+    IBaseFilter* other = Add(CLSID_NullRenderer, u"other");
+    IBaseFilter* source = Add(CLSID_SimulatedCaptureSource, u"source");
+    // A renderer has no output; a connected renderer has no free input.
+    EXPECT_EQ(ConnectFilters(graph, sink, other, nullptr, TRUE), S_FALSE);
+    ASSERT_EQ(ConnectFilters(graph, source, sink, nullptr, TRUE), S_OK);
+    EXPECT_EQ(ConnectionCount(graph), 1);
+    EXPECT_EQ(ConnectFilters(graph, source, sink, nullptr, FALSE), S_FALSE);
+    EXPECT_EQ(ConnectionCount(graph), 1);
+    EXPECT_EQ(ConnectFilters(nullptr, source, sink, nullptr, TRUE), S_FALSE);
+    EXPECT_FALSE(AreFiltersConnected(other, sink));
+    // The unconnected one goes, the connected ones stay.
+    int removed = -1;
+    EXPECT_EQ(RemoveUnconnectedFilters(graph, &removed), S_OK);
+    EXPECT_EQ(removed, 1);
+    IBaseFilter* left = nullptr;
+    EXPECT_EQ(graph->GetFilter(2, &left), S_FALSE);
+    sink->Release();
+    other->Release();
+    source->Release();
+}
+
+TEST_F(DShowHelpersTest, TheKindOfADeviceComesFromItsNameAndIdentity)
+{
+    SimulatedAnalogSetup withoutTuner;
+    withoutTuner.stations.clear();
+    CSimulatedAnalogDevice& tuned = devices.AddConverter();
+    CSimulatedAnalogDevice& plain = devices.AddConverter(withoutTuner, {}, "ORVEX USB convertitore video 3",
+                                                         "VID_1B80&PID_E34B");
+    const struct {
+        GUID category;
+        std::string displayName;
+        DWORD flags;
+    } cases[] = {
+        {CLSID_VideoInputDeviceCategory, tuned.VideoDisplayName(), 1 | 0x90 | 0x100},
+        {CLSID_VideoInputDeviceCategory, plain.VideoDisplayName(), 1 | 0x90},
+        {CLSID_AudioInputDeviceCategory, tuned.AudioDisplayName(), 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.displayName);
+        IMoniker* moniker = DeviceNamed(c.category, c.displayName);
+        ASSERT_NE(moniker, nullptr);
+        EXPECT_EQ(GetDeviceKindFlags(moniker), c.flags);
+        EXPECT_EQ(GetDeviceMonikerKind(moniker), c.flags & 0xF);
+        moniker->Release();
+    }
+    EXPECT_EQ(GetDeviceKindFlags(nullptr), 0u);
+
+    IMoniker* video = DeviceNamed(CLSID_VideoInputDeviceCategory, tuned.VideoDisplayName());
+    EXPECT_EQ(GetMonikerFriendlyName(video), CaptureDevices::kConverterName);
+    EXPECT_EQ(GetCaptureDeviceInstance(video), tuned.DeviceInstance());
+    EXPECT_TRUE(HasTvTuner(video));
+    EXPECT_EQ(IsDeviceConnected(video, CLSID_VideoInputDeviceCategory, ""), 1);
+    EXPECT_EQ(FindSameDeviceInCategory(&CLSID_VideoInputDeviceCategory, video), S_OK);
+    EXPECT_FALSE(IsBdaTunerDevice(video));
+    tuned.Unplug();
+    EXPECT_EQ(IsDeviceConnected(video, CLSID_VideoInputDeviceCategory, ""), 0);
+    EXPECT_EQ(GetCaptureDeviceInstance(video), "");
+    video->Release();
+
+    IMoniker* audio = DeviceNamed(CLSID_AudioInputDeviceCategory, plain.AudioDisplayName());
+    EXPECT_TRUE(IsAudioCaptureDevice(audio));
+    EXPECT_EQ(IsDeviceConnected(audio, CLSID_AudioInputDeviceCategory, nullptr), 1); // class manager: no records read
+    audio->Release();
+}
+
+TEST_F(DShowHelpersTest, AShortDisplayNameStillFindsItsDeviceParametersKey)
+{
+    for (const std::string& devicePath :
+         {std::string("cam"), std::string("\\\\?\\usb#vid_1b80&pid_e349#1#{x}\\global")}) {
+        SCOPED_TRACE(devicePath);
+        const std::string displayName = "@device:pnp:" + devicePath;
+        const int id = RegisterCaptureDevice({CLSID_VideoInputDeviceCategory, displayName, "Cam", GUID_NULL, {}, {}});
+        const std::string interfaceKey = EnterDeviceInterfaceRecords(AM_KSCATEGORY_CAPTURE, devicePath, "Cam",
+                                                                     "USB\\CAM\\1");
+        IMoniker* moniker = DeviceNamed(CLSID_VideoInputDeviceCategory, displayName);
+        std::string keyName, key;
+        ASSERT_EQ(OpenDeviceParametersKey(moniker, kCaptureClassKey, &keyName, &key), S_OK);
+        EXPECT_EQ(keyName, DeviceInterfaceKeyName(devicePath));
+        EXPECT_EQ(ReadDeviceClassValue(key, "FriendlyName"), "Cam");
+        EXPECT_EQ(GetCaptureDeviceInstance(moniker), "USB\\CAM\\1");
+        EXPECT_EQ(OpenDeviceParametersKey(moniker, "SYSTEM\\Nothing", &keyName, &key), E_FAIL);
+        moniker->Release();
+        UnregisterCaptureDevice(id);
+        RemoveDeviceClassKey(interfaceKey);
+    }
+    EXPECT_EQ(OpenDeviceParametersKey(nullptr, kCaptureClassKey, nullptr, nullptr), E_POINTER);
+}
+
+TEST(TimecodeTest, TicksAndTimecodesMeetAtBothRates)
+{
+    const struct {
+        int h, m, s, f;
+        double rate;
+        int64_t ticks;
+    } cases[] = {
+        {0, 0, 1, 0, 25, 300},          {0, 0, 0, 24, 25, 288},
+        {1, 2, 3, 4, 25, 1'116'948},    {23, 59, 59, 24, 25, 25'919'988},
+        {0, 0, 1, 0, 29.97, 300},       {0, 0, 0, 29, 29.97, 290},
+        {0, 9, 59, 29, 29.97, 179'810}, {0, 5, 0, 10, 29.97, 90'000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ticks);
+        EXPECT_EQ(TimecodeToTicks(c.h, c.m, c.s, c.f, c.rate), c.ticks);
+        int h = -1, m = -1, s = -1, f = -1;
+        TicksToTimecode(uint32_t(c.ticks), c.rate, &h, &m, &s, &f);
+        EXPECT_EQ(std::vector<int>({h, m, s, f}), std::vector<int>({c.h, c.m, c.s, c.f}));
+    }
+    EXPECT_EQ(TimecodeToTicks(24, 0, 0, 0, 25), -1);
+    EXPECT_EQ(TimecodeToTicks(0, 60, 0, 0, 25), -1);
+    EXPECT_EQ(TimecodeToTicks(0, 0, 60, 0, 29.97), -1);
+    EXPECT_EQ(TimecodeToTicks(0, 0, 0, 30, 29.97), 300);
+    EXPECT_EQ(TimecodeToTicks(0, 0, 0, 31, 29.97), -1);
+}
+
+TEST(ModuleRegistrationTest, OnlyModulesTheProgramHoldsAnswerOne)
+{
+    RegisterFilterGraphClasses();
+    RegisterFilterModule("jymultee.ax", CLSID_InfTee);
+    EXPECT_EQ(RegisterModule("jymultee", "ax"), 1);
+    EXPECT_EQ(RegisterModuleFromRegFolder("JYMULTEE", "AX"), 1);
+    EXPECT_EQ(RegisterModule("jymultee", "dll"), 0);
+    EXPECT_EQ(RegisterModule("../../tmp/evil", "so"), 0);
+    EXPECT_EQ(RegisterModule(nullptr, "ax"), 0);
+    EXPECT_EQ(UnregisterModule("jymultee", "ax"), 1);
+    // The table goes on past the modules the program lacks.
+    EXPECT_EQ(RegisterProgramFilters(), 1);
+    RegisterFilterModule("FrameGrab.ax", CLSID_NullRenderer);
+    EXPECT_EQ(RegisterProgramFilters(), 2);
+    EXPECT_EQ(UnregisterProgramFilters(), 2);
+    // A module's class comes from its module only.
+    IBaseFilter* filter = nullptr;
+    EXPECT_EQ(AddFilterFromModule(nullptr, "jymultee.ax", CLSID_SmartTee, &filter, u"x", nullptr, IID_IUnknown),
+              CLASS_E_CLASSNOTAVAILABLE);
+    ASSERT_EQ(AddFilterFromModule(nullptr, "jymultee.ax", CLSID_InfTee, &filter, u"x", nullptr, IID_IUnknown), S_OK);
+    CLSID clsid{};
+    filter->GetClassID(&clsid);
+    EXPECT_EQ(clsid, CLSID_InfTee);
+    filter->Release();
+}
+
+TEST_F(DShowHelpersTest, AGraphIsDescribedOnlyWhenTheDeveloperAsksAndForTheUserAlone)
+{
+    const std::filesystem::path state = std::filesystem::path(::testing::TempDir()) / "graph-dump-state";
+    std::filesystem::remove_all(state);
+    setenv("XDG_STATE_HOME", state.c_str(), 1);
+    IBaseFilter* source = Add(CLSID_SimulatedCaptureSource, u"Camera");
+    IBaseFilter* sink = Add(CLSID_NullRenderer, u"Sink");
+    ConnectFilters(graph, source, sink, nullptr, TRUE);
+    const std::filesystem::path dump = state / "tev4" / "DShow_Preview_Graph.grf";
+
+    EXPECT_EQ(SaveGraphFile(graph, u"C:\\DShow_Preview_Graph.grf"), S_OK);
+    EXPECT_FALSE(std::filesystem::exists(dump));
+    ProgramDebugFlags() |= DEBUG_GRAPH_DUMPS;
+    EXPECT_EQ(SaveGraphFile(graph, u"C:\\DShow_Preview_Graph.grf"), S_OK);
+    EXPECT_EQ(SaveGraphFile(graph, u"..\\..\\.."), S_OK); // no file name: nothing
+    ProgramDebugFlags() &= ~DEBUG_GRAPH_DUMPS;
+    ASSERT_TRUE(std::filesystem::exists(dump));
+    struct stat info {};
+    ASSERT_EQ(stat(dump.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    std::ifstream in(dump);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("out Capture -> Sink.In"), std::string::npos) << text.str();
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(state / "tev4"), {}), 1);
+    EXPECT_EQ(SaveGraphFile(nullptr, u"x.grf"), E_POINTER);
+    unsetenv("XDG_STATE_HOME");
+    source->Release();
+    sink->Release();
+}
+
+TEST_F(DShowHelpersTest, TheTunerRecordsGoThroughThePropertySet)
+{
+    IBaseFilter* source = Add(CLSID_SimulatedCaptureSource, u"source");
+    KSPROPERTY_TUNER_MODE_CAPS_S caps{};
+    ASSERT_EQ(GetTunerModeCaps(source, &caps), S_OK);
+    EXPECT_EQ(caps.TuningGranularity, 62'500u);
+    KSPROPERTY_TUNER_FREQUENCY_S frequency{};
+    frequency.Frequency = 203'250'000 - 62'500;
+    ASSERT_EQ(SetTunerFrequency(source, &frequency), S_OK);
+    KSPROPERTY_TUNER_STATUS_S status{};
+    ASSERT_EQ(GetTunerStatus(source, &status), S_OK);
+    EXPECT_EQ(status.CurrentFrequency, frequency.Frequency);
+    EXPECT_EQ(int32_t(status.PLLOffset), -1);
+    EXPECT_EQ(status.SignalStrength, 1u);
+    EXPECT_EQ(GetTunerModeCaps(nullptr, &caps), E_FAIL);
+    // A filter without a property set says so.
+    IBaseFilter* sink = Add(CLSID_NullRenderer, u"sink");
+    EXPECT_EQ(GetTunerStatus(sink, &status), E_NOINTERFACE);
+    // The pin category of the capture pin.
+    IPin* pin = nullptr;
+    source->GetPin(1, &pin);
+    GUID category{};
+    EXPECT_EQ(GetPinCategory(pin, &category), S_OK);
+    EXPECT_EQ(category, PIN_CATEGORY_PREVIEW);
+    pin->Release();
+    sink->GetPin(0, &pin);
+    EXPECT_EQ(GetPinCategory(pin, &category), S_FALSE);
+    pin->Release();
+    source->Release();
+    sink->Release();
+}
+
+} // namespace
