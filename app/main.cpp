@@ -2,7 +2,7 @@
 #include "core/HeadlessUiSink.h"
 #include "core/Logger.h"
 #include "core/ProgramVersion.h"
-#include "disc/DiscImport.h"
+#include "disc/DiscAuthoringInstall.h"
 #include "effectpages/DynamicFXDlg.h"
 #include "effectpages/EffectPageMessagingCenter.h"
 #include "effectpages/EffectSelection.h"
@@ -125,7 +125,7 @@ int main(int argc, char** argv)
     // The engine keeps the registry of the active effect pages from its start.
     InstallEffectPageHub();
     InstallEffectSelection();
-    InstallDiscImport();
+    InstallDiscAuthoring();
     InstallDynamicFxEditor();
     InstallVideoCleaningServices();
     // Before the layout manager exists: it makes the media explorer on demand.
@@ -134,7 +134,7 @@ int main(int argc, char** argv)
     RemoveExplorerPane();
     RemoveVideoCleaningServices();
     RemoveDynamicFxEditor();
-    RemoveDiscImport();
+    RemoveDiscAuthoring();
     RemoveEffectSelection();
     RemoveEffectPageHub();
     RemoveStyleWizardServices();

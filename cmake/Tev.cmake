@@ -25,7 +25,7 @@ endfunction()
 # Suites whose files still share file-scope names (screen positions, helpers
 # of two files' anonymous namespaces) and so compile file by file until
 # their names are told apart.
-set(TEV_UNITY_PENDING test_e2e test_mainframe)
+set(TEV_UNITY_PENDING test_e2e)
 
 # tev_unity(<target>): the target's sources compile in batches of
 # TEV_UNITY_BATCH. Every two files of a folder must be free of clashing
@@ -208,7 +208,12 @@ endfunction()
 # unloads at exit. It exports only its entry points; unique symbols (the
 # inline interface identifiers) would keep it loaded after dlclose.
 function(tev_module_library target)
-  target_compile_options(${target} PRIVATE -fvisibility=hidden -fno-gnu-unique)
+  target_compile_options(${target} PRIVATE -fvisibility=hidden)
+  # GCC marks inline statics unique (STB_GNU_UNIQUE), which keeps a module
+  # loaded after dlclose; clang makes no such symbols and knows no such flag.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -fno-gnu-unique)
+  endif()
   target_link_options(${target} PRIVATE -Wl,--exclude-libs,ALL)
 endfunction()
 

@@ -339,6 +339,23 @@ void RegisterMdiClientClass(State& s)
 
 using namespace tev::user;
 
+namespace {
+
+// An active child minimised hands the activation to the top child that is
+// still open, so that the document shown and the one worked on agree.
+void ActivateTopOpenChild(HWND client, HWND minimised)
+{
+    if (reinterpret_cast<HWND>(SendMessage(client, WM_MDIGETACTIVE, 0, 0)) != minimised)
+        return;
+    for (HWND c = GetWindow(client, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+        if (c != minimised && IsWindowVisible(c) && !IsIconic(c) && (GetWindowLong(c, GWL_EXSTYLE) & WS_EX_MDICHILD)) {
+            SendMessage(client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(c), 0);
+            return;
+        }
+}
+
+} // namespace
+
 HWND CreateMDIWindow(LPCSTR className, LPCSTR title, DWORD style, int x, int y, int width, int height, HWND client,
                      HINSTANCE instance, LPARAM lParam)
 {
@@ -395,6 +412,8 @@ LRESULT DefMDIChildProc(HWND child, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_CHILDACTIVATE: SendMessage(client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(child), 0); return 0;
     case WM_SIZE: // maximised or not: the frame menu's buttons follow
         SendMessage(client, WM_MDIREFRESHMENU, 0, 0);
+        if (wParam == SIZE_MINIMIZED)
+            ActivateTopOpenChild(client, child);
         break;
     case WM_MOUSEACTIVATE: SendMessage(client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(child), 0); break;
     case WM_SETTEXT: {

@@ -5,7 +5,10 @@
 #include "platform/win32/Types.h"
 
 #include <cmath>
+#include <concepts>
 #include <cstdint>
+#include <limits>
+#include <optional>
 
 struct RECT;
 
@@ -54,6 +57,24 @@ inline int64_t RoundToInt64(double value, double mode)
     if (shifted <= -9223372036854775808.0)
         return INT64_MIN;
     return static_cast<int64_t>(shifted);
+}
+
+// A number from outside the program (a file, a setting) as an integer
+// type, truncated toward zero; empty for NaN, an infinity or a value whose
+// truncation lies past the type's limits, which a plain cast leaves
+// undefined. Unlike RoundToLong nothing saturates: a caller refuses what it
+// was given.
+template <std::integral Int>
+[[nodiscard]] std::optional<Int> CheckedTruncate(double value)
+{
+    const double whole = std::trunc(value);
+    // Both limits are exact doubles: zero or minus a power of two below,
+    // the power of two just past the largest value above.
+    const double lowest = static_cast<double>(std::numeric_limits<Int>::min());
+    const double pastHighest = std::ldexp(1.0, std::numeric_limits<Int>::digits);
+    if (!(whole >= lowest && whole < pastHighest))
+        return std::nullopt;
+    return static_cast<Int>(whole);
 }
 
 // RoundToLong(value / step, mode) * step.

@@ -5,7 +5,9 @@
 #include "projectfiles/MediaProjects.h"
 
 #include "audio/SamplePages.h"
+#include "core/Logger.h"
 #include "core/PathNames.h"
+#include "core/Rounding.h"
 #include "model/Markers.h"
 #include "model/Projekt.h"
 #include "model/Queries.h"
@@ -13,6 +15,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 
 std::string ResampledFileName(const char* path, int32_t sampleRate)
 {
@@ -24,9 +27,20 @@ std::string ResampledFileName(const char* path, int32_t sampleRate)
 
 ProjektInfo* CreateResampledCopy(ProjektInfo* project, int32_t sampleRate, const char* folder)
 {
-    if (!project || project->pi_Periods <= 0 || sampleRate <= 0)
+    if (!project)
         return nullptr;
+    if (!IsSupportedSampleRate(project->pi_Periods) || !IsSupportedSampleRate(sampleRate)) {
+        TracePrintf("%s: a copy from %ld Hz to %ld Hz is refused\n", project->pi_FileName, long(project->pi_Periods),
+                    long(sampleRate));
+        return nullptr;
+    }
     const double factor = double(sampleRate) / project->pi_Periods;
+    const std::optional<int32_t> length = CheckedTruncate<int32_t>(factor * project->pi_Size);
+    if (!length) {
+        TracePrintf("%s: %ld samples at %ld Hz are too long for a copy\n", project->pi_FileName, long(project->pi_Size),
+                    long(sampleRate));
+        return nullptr;
+    }
     SampleInfo* first = FirstEntry<SampleInfo>(&project->pi_SampleInfoList);
     const std::string name = ResampledFileName(project->pi_FileName, sampleRate);
     NewProjektParams params;
@@ -37,7 +51,7 @@ ProjektInfo* CreateResampledCopy(ProjektInfo* project, int32_t sampleRate, const
     params.npp_Tempo = project->pi_BPM;
     params.nsp_Bits = first ? first->si_Bits : 16;
     params.nsp_MediaFlags = project->pi_MediaFlags & ~MF_NO_OWN_FILE;
-    params.nsp_Length = static_cast<int32_t>(factor * project->pi_Size);
+    params.nsp_Length = *length;
     params.npp_Name = name.c_str();
     params.npp_Folder = folder ? folder : project->pi_DirName;
     ProjektInfo* copy = CreateProjekt(&params, 0);

@@ -7,6 +7,7 @@
 
 #include "core/File.h"
 #include "core/UiSink.h"
+#include "model/records/ModelRecords.h"
 
 #include <cstring>
 #include <string>
@@ -118,11 +119,13 @@ WaveHeaderRead WalkWaveFile(HMMIO file, BYTE* format, DWORD formatSize, DWORD* d
         ShowMessageId(1553, MB_OK);
         return WaveHeaderRead::Unreadable;
     }
-    // Samples of no channel or of no bit depth the sample formats hold are
-    // no audio to read.
+    // Samples of no channel, of no bit depth the sample formats hold or at a
+    // rate no project runs at are no audio to read.
     const WORD channels = static_cast<WORD>(bytes[2] | (bytes[3] << 8));
     const WORD bits = static_cast<WORD>(bytes[14] | (bytes[15] << 8));
-    if (channels == 0 || bits == 0 || bits > 32) {
+    const DWORD rate = DWORD(bytes[4]) | (DWORD(bytes[5]) << 8) | (DWORD(bytes[6]) << 16) | (DWORD(bytes[7]) << 24);
+    if (channels == 0 || bits == 0 || bits > 32 || rate > DWORD(kMaxProjectSampleRate) ||
+        !IsSupportedSampleRate(int32_t(rate))) {
         ShowMessageId(1493, MB_OK);
         return WaveHeaderRead::Unreadable;
     }

@@ -154,11 +154,24 @@ struct DiscServices : ServiceTableBase {
     // Empty: No burning program known, so burn commands stay disabled.
     SERVICE(IsBurnerInstalled, bool(), false);
 
-    // Empty: No disc authoring: the rescue copy is not written.
+    // The disc project saved (its name asked for when it has none), and a
+    // copy of it written to a path without a question.
+    // Empty: No disc authoring: nothing was saved.
     SERVICE(SaveProject, bool(ProjektInfo* project), false);
+    // Empty: No disc authoring: the rescue copy is not written.
+    SERVICE(SaveDiscProjectCopy, bool(ProjektInfo* project, const char* path), false);
 
     // Empty: No file is imported into the disc.
     SERVICE(OpenProjectIntoDisc, void());
+
+    // The burn screen's File menu: a new disc project, one opened from a
+    // file the user chooses, and the disc project saved under a new name.
+    // Empty: No disc authoring: nothing is made, opened or saved.
+    SERVICE(NewDiscProjectCommand, void());
+    // Empty: No disc authoring: nothing is opened.
+    SERVICE(OpenDiscProjectCommand, void());
+    // Empty: No disc authoring: nothing is saved.
+    SERVICE(SaveDiscProjectAsCommand, void());
 
     // Empty: No burn dialog opens; the user is told.
     SERVICE(OpenBurnFilesDialog, void(), [] { ShowNotAvailableYet(); });

@@ -94,6 +94,11 @@ struct TransportServices : ServiceTableBase {
     // Empty: No transport: no preview runs, so the plain arranger rules apply.
     SERVICE(GetPreviewState, uint32_t(), 0u);
 
+    // The preview class of an import file type: -1 none, 0 a media file, 1 a
+    // picture, 2 a project or plug-in.
+    // Empty: No transport: no file has a preview.
+    SERVICE(GetPreviewFileClass, int(int type, const char* path), -1);
+
     // The transport's run mode (2: loop play); 0.
     // Empty: No transport: not in loop-play mode (2), so play is not ticked.
     SERVICE(GetRunMode, int(), 0);

@@ -1,5 +1,6 @@
 #include "mainframe/DeviceMonitor.h"
 
+#include "model/ExplorerServices.h"
 #include "shell/AutoPlayServer.h"
 
 #include <libudev.h>
@@ -82,12 +83,16 @@ char CRemovableVolumes::FreeLetter() const
 void DeliverVolumeChange(CDeviceEvents& events, const CRemovableVolumes::Change& change)
 {
     const DeviceVolumeHeader volume{DBT_DEVTYP_VOLUME, DWORD(1) << (change.letter - 'A')};
+    ExplorerServices& explorer = GetExplorerServices();
     if (!change.arrived) {
+        // The explorer hears of it while the drive still has its root.
+        explorer.ForwardExplorerDeviceChange(DBT_DEVICEREMOVECOMPLETE, volume.deviceType, volume.unitMask);
         events.OnDeviceChange(DBT_DEVICEREMOVECOMPLETE, &volume);
         SetDriveRoot(change.letter, nullptr);
         return;
     }
     SetDriveRoot(change.letter, change.mountPoint.c_str(), change.type);
+    explorer.ForwardExplorerDeviceChange(DBT_DEVICEARRIVAL, volume.deviceType, volume.unitMask);
     events.OnDeviceChange(DBT_DEVICEARRIVAL, &volume);
     const std::string root = MaskToDriveRoot(volume.unitMask);
     AutoPlayEventSource::VolumeArrived(root.c_str(), ContentOf(change.mountPoint), GetVolumeLabel(root.c_str()).c_str(),

@@ -1,9 +1,10 @@
-// The main frame's commands that save the disc project, show the system information, play the
+// The main frame's commands that make, open and save the disc project, show the system information, play the
 // tutorial and commercial videos, reach the TV recorder's pop-up entries and
 // open the online service's links and knowledge base.
 #include "mainframe/MainFrameCommands.h"
 
 #include "mainframe/MainFrame.h"
+#include "mainframe/MainFrameMenus.h"
 
 #include "audio/ShellServices.h"
 #include "core/Messages.h"
@@ -54,6 +55,19 @@ void CMainFrameCommands::OnSaveDiscProject(UINT id)
         UpdateCaptionTexts();
         UpdateDiscFillLevel();
     }
+}
+
+void CMainFrameCommands::OnDiscProjectFileCommand(UINT id)
+{
+    DiscServices& disc = GetDiscServices();
+    if (id == ID_NEW_DISC_PROJECT_FILE)
+        disc.NewDiscProjectCommand();
+    else if (id == ID_OPEN_DISC_PROJECT_FILE)
+        disc.OpenDiscProjectCommand();
+    else
+        disc.SaveDiscProjectAsCommand();
+    UpdateCaptionTexts();
+    UpdateDiscFillLevel();
 }
 
 void CMainFrameCommands::OnTutorialVideo(UINT id)

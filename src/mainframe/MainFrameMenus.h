@@ -24,6 +24,10 @@ constexpr UINT IDR_EDIT_MENU = 1118;
 constexpr UINT IDR_DISCTYPE_MENU = 1121;
 constexpr UINT IDR_EFFECTS_MENU = 1122;
 constexpr UINT IDR_BURN_FILE_MENU = 2474;
+// The disc project's entries of the burn screen's File menu.
+constexpr UINT ID_NEW_DISC_PROJECT_FILE = 36790;
+constexpr UINT ID_OPEN_DISC_PROJECT_FILE = 36791;
+constexpr UINT ID_SAVE_DISC_PROJECT_FILE_AS = 36793;
 constexpr UINT IDR_ONLINE_MENU = 3857;
 // The button that shows the help wizard in place of a menu.
 constexpr UINT ID_HELP_WIZARD_BUTTON = 5825;

@@ -13,6 +13,11 @@ enum class ExplorerFolder { AudioEffects, VideoMixEffects, VisualEffects, Specia
 struct ExplorerServices : ServiceTableBase {
     static constexpr ServiceProvider kProvider{"ExplorerServices", 32, "media explorer pane"};
 
+    // A volume came or went (WM_DEVICECHANGE with its event, the broadcast's
+    // device type and the volume's drive letters, bit 0 = A:).
+    // Empty: No explorer pane follows the volumes.
+    SERVICE(ForwardExplorerDeviceChange, void(unsigned event, unsigned long deviceType, unsigned long unitMask));
+
     // Empty: No explorer pane shows used-file marks.
     SERVICE(RefreshExplorerUsedFiles, void());
 

@@ -185,15 +185,17 @@ void CECAWrapper::CheckEmotionLength(const SECAStyleInfo* style, SECAEmotion* em
     };
     if (near(prev) || near(next))
         return; // the insert gives that marker the new emotion
-    int32_t l = s, prevMin = -1;
+    // A marker plus a style's length may lie past the last position.
+    int64_t l = s;
+    int32_t prevMin = -1;
     const int32_t p = prev ? prev->mle_StartSample : -1;
     if (prev && s >= 0) {
         int32_t prevMax = -1;
         StyleEmotionLengthLimits(*style, std::atoi(prev->mle_Name), rate, &prevMin, &prevMax);
         if (prevMin > 0 && s - p < prevMin)
-            l = p + prevMin;
+            l = int64_t{p} + prevMin;
         else if (prevMax > 0 && s - p > prevMax)
-            l = p + prevMax;
+            l = int64_t{p} + prevMax;
     }
     int32_t d = -1;
     if (next) {
@@ -207,7 +209,7 @@ void CECAWrapper::CheckEmotionLength(const SECAStyleInfo* style, SECAEmotion* em
         if (MarkerListEntry* end = FindCursorEntry(m_arrangement, MARKER_EMOTION, kEndName))
             d = end->mle_StartSample;
     }
-    if (l == s)
+    if (l == s || l > INT32_MAX)
         return;
     char question[512];
     const ShownLimit shortest = ShowLimit(double(min) / rate), longest = ShowLimit(double(max) / rate);
@@ -217,7 +219,7 @@ void CECAWrapper::CheckEmotionLength(const SECAStyleInfo* style, SECAEmotion* em
         emotion->lengthConfirmed = true; // the engine asks no more
         return;
     }
-    *position = l;
+    *position = static_cast<int32_t>(l);
     if (l != s && prev && next) {
         const int32_t n = next->mle_StartSample;
         if (n - l < min && n - min < l) // the section does not fit between them

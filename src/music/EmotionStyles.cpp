@@ -4,7 +4,9 @@
 #include "core/Logger.h"
 #include "core/PathNames.h"
 #include "core/ProgramVersion.h"
+#include "core/Rounding.h"
 #include "core/TextFormat.h"
+#include "model/records/ModelRecords.h"
 
 #include "platform/profile/Profile.h"
 
@@ -12,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <strings.h>
 
@@ -50,10 +53,24 @@ bool ReadFileInFolder(const char* file, const char* folder, const char* key, cha
     return true;
 }
 
-int32_t BeatsToSamples(float bpm, int32_t beats, int32_t rate)
+// Empty when the length does not fit a sample position.
+std::optional<int32_t> BeatsToSamples(float bpm, int32_t beats, int32_t rate)
 {
     const double tempo = bpm > 0 ? bpm : kTempoWithoutStyle;
-    return static_cast<int32_t>(std::floor(60.0 / tempo * beats * rate + 0.5));
+    return CheckedTruncate<int32_t>(std::floor(60.0 / tempo * beats * rate + 0.5));
+}
+
+// A length key of an emotion in beats, 0 when missing.
+int32_t EmotionBeats(const char* file, int n, const char* suffix)
+{
+    return static_cast<int32_t>(GetPrivateProfileInt(kNameSections[0], EmotionKey(n, suffix).c_str(), 0, file));
+}
+
+// A length a style may give: positive, and in samples a position at every
+// rate an arrangement runs at.
+bool IsEmotionLength(float bpm, int32_t beats)
+{
+    return beats > 0 && BeatsToSamples(bpm, beats, kMaxProjectSampleRate).has_value();
 }
 
 } // namespace
@@ -104,6 +121,7 @@ void EmotionStyleList::ReadStyle(const char* folder, const char* file)
     int errors = 0;
     style->bpm = static_cast<float>(static_cast<int32_t>(GetPrivateProfileInt("Speed", "BPM", 0, file)));
     errors += style->bpm == 0;
+    const bool damagedTempo = style->bpm != 0 && !IsValidTempo(style->bpm);
 
     int language = m_language >= 0 && m_language < int(std::size(kNameSections)) ? m_language : 0;
     if (!ReadText(file, kNameSections[language], "Style", style->styleName, kStyleNameSize)) {
@@ -116,16 +134,16 @@ void EmotionStyleList::ReadStyle(const char* folder, const char* file)
             break;
         last = n;
     }
+    bool damagedLength = false;
     for (int n = 1; n <= last; ++n) {
-        const int32_t min = static_cast<int32_t>(
-            GetPrivateProfileInt(kNameSections[0], EmotionKey(n, kLengthSuffixes[0]).c_str(), 0, file));
+        const int32_t min = EmotionBeats(file, n, kLengthSuffixes[0]);
         if (min == 0)
             continue;
         style->lengths[n - 1].min = min;
-        const int32_t max = static_cast<int32_t>(
-            GetPrivateProfileInt(kNameSections[0], EmotionKey(n, kLengthSuffixes[1]).c_str(), 0, file));
+        const int32_t max = EmotionBeats(file, n, kLengthSuffixes[1]);
         if (max != 0)
             style->lengths[n - 1].max = max;
+        damagedLength |= !IsEmotionLength(style->bpm, min) || (max != 0 && !IsEmotionLength(style->bpm, max));
     }
     for (int n = 1; n <= last; ++n)
         if (!ReadText(file, kNameSections[language], EmotionKey(n).c_str(), style->emotions[n - 1].displayName,
@@ -134,6 +152,10 @@ void EmotionStyleList::ReadStyle(const char* folder, const char* file)
     errors += !ReadFileInFolder(file, folder, "VIPFile", style->vipFile);
     for (int n = 0; n < kStyleEmotions; ++n)
         ReadFileInFolder(file, folder, kPreviewKeys[n], style->previewFiles[n]);
+    if (damagedTempo || damagedLength) {
+        TracePrintf("emotion style %s: %s out of range, style skipped\n", file, damagedTempo ? "BPM" : "length");
+        ++errors;
+    }
     if (errors == 0)
         m_styles.push_back(style);
     else
@@ -159,9 +181,9 @@ void StyleEmotionLengthLimits(const SECAStyleInfo& style, int emotion, int32_t r
     int32_t min = -1, max = -1;
     if (emotion >= 0 && emotion < kStyleEmotions) {
         if (style.lengths[emotion].min > 0)
-            min = BeatsToSamples(style.bpm, style.lengths[emotion].min, rate);
+            min = BeatsToSamples(style.bpm, style.lengths[emotion].min, rate).value_or(-1);
         if (style.lengths[emotion].max >= 1)
-            max = BeatsToSamples(style.bpm, style.lengths[emotion].max, rate);
+            max = BeatsToSamples(style.bpm, style.lengths[emotion].max, rate).value_or(-1);
     }
     if (minOut)
         *minOut = min;

@@ -246,6 +246,10 @@ double GetFileTempo(const char* path)
     char text[100] = {};
     GetPrivateProfileString("Tempo", "BPM", "", text, sizeof text, tempoFile.c_str());
     g_tempo.lastTempo = *text ? std::atof(text) : -1.0;
+    if (*text && !IsValidTempo(g_tempo.lastTempo)) {
+        TracePrintf("%s: the tempo %s is out of range, not used\n", tempoFile.c_str(), text);
+        g_tempo.lastTempo = -1.0;
+    }
     return g_tempo.lastTempo;
 }
 

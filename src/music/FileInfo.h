@@ -23,7 +23,8 @@ void SetSourceProjectFlags(ProjektInfo* movie, uint32_t stateFlags, uint32_t med
 int32_t GetFileLengthSamples(const char* path);
 int32_t GetFileSampleRate(const char* path);
 // A loaded project's tempo, else the BPM.inf of the folder above the
-// file's; -1 without one. A null path gives the last tempo answered.
+// file's; -1 without one or for a tempo out of range there. A null path
+// gives the last tempo answered.
 double GetFileTempo(const char* path);
 // Project tempo / file tempo, brought into 0.5 .. 2 by doubling or halving
 // the file tempo; 1.0 unless both tempos are valid and the project has objects.

@@ -2,6 +2,7 @@
 
 #include "audiofx/AudioEffect.h"
 #include "audiofx/VirtualAudioEffect.h"
+#include "core/Rounding.h"
 #include "core/TextFormat.h"
 
 #include <cstring>
@@ -315,7 +316,7 @@ void CDspParameterSet::SetFilterParamById(int32_t id, float value, bool useDefau
     if (auto f = std::get_if<float*>(&field))
         **f = value;
     else if (auto i = std::get_if<int32_t*>(&field))
-        **i = static_cast<int32_t>(value);
+        **i = CheckedTruncate<int32_t>(value).value_or(**i); // a value past the field's range leaves it
 }
 
 float* CDspParameterSet::GetFilterBufferById(int32_t id, int32_t count) const

@@ -10,6 +10,7 @@
 
 #include "audiofx/AudioEffChain.h"
 #include "core/File.h"
+#include "core/Logger.h"
 #include "core/MainFrameServices.h"
 #include "core/Messages.h"
 #include "core/UiSink.h"
@@ -18,6 +19,7 @@
 #include "model/Queries.h"
 #include "model/records/ModelRecords.h"
 #include "core/PathNames.h"
+#include "core/Rounding.h"
 #include "core/SpecialFolders.h"
 #include "core/StringTable.h"
 
@@ -26,6 +28,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -139,6 +142,22 @@ void LoadCurves(CFFTMBFX& e, const char* path, bool spectralSim)
         std::copy_n(curve, n, object);
 }
 
+// A value its parameter can hold: a number, and for an integer key one
+// that is still an integer after its trip through float.
+bool IsPresetValue(const PresetKey& k, float value)
+{
+    return std::isfinite(value) && (k.textDefault || CheckedTruncate<int32_t>(value).has_value());
+}
+
+// The first key of the preset whose value its parameter cannot hold, or null.
+const char* DamagedPresetKey(const char* path)
+{
+    for (const PresetKey& k : kKeys)
+        if (k.id >= 0 && !IsPresetValue(k, ReadKey(k, path)))
+            return k.key;
+    return nullptr;
+}
+
 // The view range overrides ZoomX and ScrollX read before it.
 void ApplyRange(CDspParameterSet& set, int range)
 {
@@ -160,6 +179,10 @@ bool LoadFilterPreset(CFFTMBFX& e, const char* path)
         return false;
     if (!*path) {
         GetRequesterServices().ShowMessageText("Handling of empty path name not implemented yet.");
+        return false;
+    }
+    if (const char* damaged = DamagedPresetKey(path)) {
+        TracePrintf("filter preset %s: %s is out of range, the preset is not loaded\n", path, damaged);
         return false;
     }
     const bool spectralSim = GetPrivateProfileInt(kSection, "SpectralSim", 0, path) != 0;

@@ -19,6 +19,7 @@
 #include "audio/Playback.h"
 #include "audiofx/AudioEffect.h"
 #include "audiofx/VirtualAudioEffect.h"
+#include "core/Logger.h"
 #include "core/PathNames.h"
 #include "core/ScopedAssign.h"
 #include "core/TextFormat.h"
@@ -42,6 +43,20 @@ constexpr int32_t kSpektrMinId = 50, kSpektrMaxId = 51;
 constexpr int32_t kSpektrMinBackupId = 24, kSpektrMaxBackupId = 25;
 // The denoiser's text buffer that keeps the path of the loaded print.
 constexpr int32_t kNoiseSamplePathBuffer = 18;
+
+// A print is learned whole, and converted whole when its rate is not the
+// denoiser's: longer ones are refused.
+constexpr int32_t kMaxNoisePrintSeconds = 60;
+
+// A print at a rate a project runs at and no longer than the ceiling.
+bool IsUsableNoisePrint(const ProjektInfo* print)
+{
+    if (IsSupportedSampleRate(print->pi_Periods) && print->pi_Size <= kMaxNoisePrintSeconds * print->pi_Periods)
+        return true;
+    TracePrintf("noise print %s: %ld samples at %ld Hz, not used\n", print->pi_FileName, long(print->pi_Size),
+                long(print->pi_Periods));
+    return false;
+}
 
 bool IsLearnedEntry(const char* name)
 {
@@ -97,7 +112,8 @@ ProjektInfo* LoadAudioFileAsSample(const char* path, bool window, int32_t rate, 
 
 ProjektInfo* CDSP1::ConvertNoiseSampleRate(ProjektInfo* project, int32_t rate)
 {
-    if (!project)
+    // Refused before the copy's folder is made.
+    if (!project || !IsSupportedSampleRate(project->pi_Periods) || !IsSupportedSampleRate(rate))
         return nullptr;
     const std::string folder = WithTrailingSlash(JoinPathString(project->pi_DirName, "Resam"));
     std::error_code error;
@@ -118,6 +134,33 @@ ProjektInfo* CDSP1::ConvertNoiseSampleRate(ProjektInfo* project, int32_t rate)
     return converted;
 }
 
+namespace {
+
+// The print file opened, and converted when the denoiser runs at another
+// rate; null, with nothing left open, when it is unusable or the
+// conversion fails.
+ProjektInfo* LoadNoisePrintAtDenoiserRate(CDSP1& panel, const std::string& path, CAudioEffect* denoiser)
+{
+    // A print is read from its file, never kept in memory by the loader.
+    const ScopedAssign noMemoryLoad(g_nInMemoryLoadLimit, 0);
+    ProjektInfo* print = LoadAudioFileAsSample(path.c_str(), false, 0, false);
+    if (!print)
+        return nullptr;
+    if (!IsUsableNoisePrint(print)) {
+        CloseProjekt(print);
+        return nullptr;
+    }
+    int32_t rate = 0;
+    if (!denoiser || denoiser->GetAudioProperty(1, &rate) != 0 || rate <= 0 || rate == print->pi_Periods)
+        return print;
+    ProjektInfo* converted = panel.ConvertNoiseSampleRate(print, rate);
+    if (!converted)
+        CloseProjekt(print);
+    return converted;
+}
+
+} // namespace
+
 ProjektInfo* CDSP1::LoadNoisePrintFile()
 {
     const int index = m_NoisePrintList.GetCurSel(kNoisePrintListId);
@@ -132,12 +175,8 @@ ProjektInfo* CDSP1::LoadNoisePrintFile()
             CloseProjekt(project);
             project = nullptr;
         }
-        int32_t rate = 0;
-        // A print is read from its file, never kept in memory by the loader.
-        const ScopedAssign noMemoryLoad(g_nInMemoryLoadLimit, 0);
-        if (!project && (project = LoadAudioFileAsSample(path.c_str(), false, 0, false)) && denoiser &&
-            denoiser->GetAudioProperty(1, &rate) == 0 && rate > 0 && rate != project->pi_Periods)
-            project = ConvertNoiseSampleRate(project, rate);
+        if (!project)
+            project = LoadNoisePrintAtDenoiserRate(*this, path, denoiser);
     }
     m_pNoiseSample = project;
     g_NoisePrintFile.project = project;

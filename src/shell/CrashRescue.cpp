@@ -1,7 +1,10 @@
 #include "shell/CrashRescue.h"
 
 #include "core/PathNames.h"
+#include "audio/SampleBase.h"
 #include "model/ObjectNumbers.h"
+#include "model/Projekt.h"
+#include "model/Queries.h"
 #include "model/records/ModelRecords.h"
 #include "shell/CrashReport.h"
 #include "shell/SignalSafeText.h"
@@ -11,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -30,7 +34,9 @@ std::string NamePart(const char* fileName)
     return title;
 }
 
-// Puts the project's name, folder, user-named flag and state back.
+// Puts the project's name, folder, user-named flag and state back, and the
+// change counters and named flags of the disc project and its movies: a
+// rescue copy leaves the projects as changed as they were.
 class ProjectIdentity {
 public:
     explicit ProjectIdentity(ProjektInfo* project)
@@ -40,10 +46,17 @@ public:
         const char* folder = GetDiscProjectFolder(project);
         m_name = name ? name : "";
         m_folder = folder ? folder : "";
+        m_changes.push_back({project, GetProjektChangeCount(project), m_named});
+        if (SampleBase)
+            for (auto* movie = FirstEntry<ProjektInfo>(&SampleBase->sb_PLProjektList); movie; movie = NextEntry(movie))
+                m_changes.push_back({movie, GetProjektChangeCount(movie), IsProjectNamed(movie)});
     }
     ~ProjectIdentity()
     {
-        SetProjectNamed(m_project, m_named);
+        for (const Changes& kept : m_changes) {
+            SetProjektChangeCount(kept.project, kept.count);
+            SetProjectNamed(kept.project, kept.named);
+        }
         SetDiscProjectFolder(m_project, m_folder.c_str());
         SetDiscProjectName(m_project, m_name.c_str());
         m_project->pi_StateFlags = m_state;
@@ -52,10 +65,16 @@ public:
     ProjectIdentity& operator=(const ProjectIdentity&) = delete;
 
 private:
+    struct Changes {
+        ProjektInfo* project;
+        int32_t count;
+        int named;
+    };
     ProjektInfo* m_project;
     int m_named;
     uint32_t m_state;
     std::string m_name, m_folder;
+    std::vector<Changes> m_changes;
 };
 
 } // namespace
@@ -63,7 +82,7 @@ private:
 bool SaveRescueCopy(ProjektInfo* project, const char* folder, const char* fileName)
 {
     const DiscServices& links = GetDiscServices();
-    if (!project || !links.SaveProject)
+    if (!project || !links.SaveDiscProjectCopy)
         return false;
     ProjectIdentity identity(project);
     try {
@@ -71,7 +90,7 @@ bool SaveRescueCopy(ProjektInfo* project, const char* folder, const char* fileNa
         SetDiscProjectFolder(project, folder);
         SetDiscProjectName(project, fileName);
         project->pi_StateFlags |= PI_STATE_KEEP_MOVIE_NAME;
-        return links.SaveProject(project);
+        return links.SaveDiscProjectCopy(project, JoinPathString(folder, fileName).c_str());
     } catch (...) {
         // A damaged project cannot be rescued; the report goes on.
         return false;

@@ -10,7 +10,10 @@
 #include "platform/profile/Profile.h"
 #include "shell/SaveSampleBase.h"
 #include "core/File.h"
+#include "core/Logger.h"
 #include "core/Messages.h"
+#include "core/Rounding.h"
+#include "model/records/ModelRecords.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 
 namespace fs = std::filesystem;
 
@@ -30,6 +34,10 @@ constexpr uint32_t kLengthMoveFlags = 20;
 constexpr UINT IDS_STYLE_MUSIC_FOLDER = 6415;
 // The settings default of the style music folder is the same text.
 constexpr const char* kStyleMusicName = "Cadrelle Musica";
+// Intensities, their ranges and object positions are percentages.
+constexpr int32_t kFullPercent = 100;
+// The longest music cross-fade whose samples are a position at every rate.
+constexpr int32_t kMaxCrossfadeSeconds = INT32_MAX / kMaxProjectSampleRate;
 
 // A profile value as the system's profile functions give it: cut at 255
 // characters.
@@ -92,14 +100,60 @@ bool HasPlainLengths(int32_t type)
 }
 
 // A length key: -1 stays -1; plain numbers are truncated, seconds become
-// samples.
-int32_t LengthOf(const std::string& text, int32_t type, int32_t rate)
+// samples. Empty for a negative length or one past the sample positions.
+std::optional<int32_t> LengthOf(const std::string& text, int32_t type, int32_t rate)
 {
     const double value = std::atof(text.c_str());
     if (value == -1.0)
         return -1;
-    return static_cast<int32_t>(HasPlainLengths(type) ? value : value * rate);
+    const std::optional<int32_t> length = CheckedTruncate<int32_t>(HasPlainLengths(type) ? value : value * rate);
+    if (length && *length < 0)
+        return std::nullopt;
+    return length;
 }
+
+// The numbers of one style or translation file, each checked against its
+// own range as it is read. A number out of range gives its fallback and
+// marks the file damaged; the reader refuses a damaged file and names the
+// first such key once.
+class StyleFileNumbers {
+public:
+    explicit StyleFileNumbers(const std::string& ini) : ini_(ini) {}
+
+    int32_t BoundedInt(const char* section, const char* key, int32_t fallback, int32_t lowest, int32_t highest)
+    {
+        const int32_t value = Int(ini_, section, key, fallback);
+        if (value >= lowest && value <= highest)
+            return value;
+        Refuse(section, key);
+        return fallback;
+    }
+    int32_t Length(const char* section, const char* key, int32_t type, int32_t rate)
+    {
+        if (const std::optional<int32_t> length = LengthOf(Text(ini_, section, key, "-1"), type, rate))
+            return *length;
+        Refuse(section, key);
+        return -1;
+    }
+    bool Damaged() const { return !damage_.empty(); }
+    // True when the file is sound; otherwise logs why it is refused.
+    bool ReportDamage() const
+    {
+        if (Damaged())
+            TracePrintf("%s: %s is out of range, the file is not used\n", ini_.c_str(), damage_.c_str());
+        return !Damaged();
+    }
+
+private:
+    void Refuse(const char* section, const char* key)
+    {
+        if (damage_.empty())
+            damage_ = std::string("[") + section + "] " + key;
+    }
+
+    const std::string& ini_;
+    std::string damage_;
+};
 
 // A file value that stays inside the folder it will be joined to.
 bool IsRelativeInside(const std::string& value)
@@ -128,18 +182,19 @@ void ReadSoundFiles(const std::string& ini, VideoStyleListEntry* style)
     }
 }
 
-std::unique_ptr<VideoStyleEffectEntry> ReadEntry(const std::string& ini, const char* section, int32_t rate)
+std::unique_ptr<VideoStyleEffectEntry> ReadEntry(StyleFileNumbers& numbers, const std::string& ini, const char* section,
+                                                 int32_t rate)
 {
     auto entry = std::make_unique<VideoStyleEffectEntry>();
     Store(entry->vsee_Name, Text(ini, section, "name"));
-    entry->vsee_MinVal = Int(ini, section, "minval", 0);
-    entry->vsee_MaxVal = Int(ini, section, "maxval", 100);
+    entry->vsee_MinVal = numbers.BoundedInt(section, "minval", 0, 0, kFullPercent);
+    entry->vsee_MaxVal = numbers.BoundedInt(section, "maxval", kFullPercent, 0, kFullPercent);
     entry->vsee_Frequency = Int(ini, section, "frequency", 1);
     entry->vsee_Type = Int(ini, section, "type", 0);
-    entry->vsee_MinLength = LengthOf(Text(ini, section, "minlength", "-1"), entry->vsee_Type, rate);
-    entry->vsee_MaxLength = LengthOf(Text(ini, section, "maxlength", "-1"), entry->vsee_Type, rate);
-    entry->vsee_MinPos = Int(ini, section, "minpos", -1);
-    entry->vsee_MaxPos = Int(ini, section, "maxpos", -1);
+    entry->vsee_MinLength = numbers.Length(section, "minlength", entry->vsee_Type, rate);
+    entry->vsee_MaxLength = numbers.Length(section, "maxlength", entry->vsee_Type, rate);
+    entry->vsee_MinPos = numbers.BoundedInt(section, "minpos", -1, -1, kFullPercent);
+    entry->vsee_MaxPos = numbers.BoundedInt(section, "maxpos", -1, -1, kFullPercent);
     if (HasKey(ini, section, "minpos") || HasKey(ini, section, "maxpos"))
         entry->vsee_Flags |= VSEE_POSITIONED;
     for (const std::string& value : NumberedValues(ini, section, "file")) {
@@ -218,8 +273,13 @@ bool TranslationLimitsOf(ProjektInfo* project, const std::string& folder, const 
     if (!FileExists(ini.c_str()) || !HasKey(ini, section.c_str(), "name"))
         return false;
     const int32_t rate = SampleRateOf(project);
-    *minimum = LengthOf(Text(ini, section.c_str(), "minlength", "-1"), 0, rate);
-    *maximum = LengthOf(Text(ini, section.c_str(), "maxlength", "-1"), 0, rate);
+    StyleFileNumbers numbers(ini);
+    const int32_t shortest = numbers.Length(section.c_str(), "minlength", 0, rate);
+    const int32_t longest = numbers.Length(section.c_str(), "maxlength", 0, rate);
+    if (!numbers.ReportDamage())
+        return false;
+    *minimum = shortest;
+    *maximum = longest;
     return true;
 }
 
@@ -305,32 +365,39 @@ VideoStyleListEntry* ReadStyle(ProjektInfo* project, const char* folder)
     if (!JoinStyleValue(folder, thumb.c_str()).empty())
         Store(style->vsle_ThumbAvi, thumb);
     ReadSoundFiles(ini, style.get());
-    style->vsle_Crossfade = Int(ini, "Sound", "crossfade", 0);
+    StyleFileNumbers numbers(ini);
+    style->vsle_Crossfade = numbers.BoundedInt("Sound", "crossfade", 0, 0, kMaxCrossfadeSeconds);
     style->vsle_Mute = Int(ini, "Style", "mute", 0);
-    style->vsle_Intensity = Int(ini, "Style", "intensity", 50);
+    style->vsle_Intensity = numbers.BoundedInt("Style", "intensity", kFullPercent / 2, 0, kFullPercent);
     style->vsle_IntensityFactor = 1.0;
     style->vsle_TransitionBeatAlign = BeatAlignOf(Text(ini, "Transition", "beatalign"), BEAT_ALIGN_CENTRE);
     style->vsle_Sort = Int(ini, "Style", "sort", -1);
     if (Int(ini, "Style", "DisableVideoProcessing", 0) != 0)
         style->vsle_Flags |= VSLE_NO_VIDEO_PROCESSING;
-    ReadStyleEffects(project, style.get());
+    if (!numbers.ReportDamage() || !ReadStyleEffects(project, style.get()))
+        return nullptr;
     GetStyleList().push_back(std::move(style));
     return GetStyleList().back().get();
 }
 
-void ReadStyleEffects(ProjektInfo* project, VideoStyleListEntry* style)
+bool ReadStyleEffects(ProjektInfo* project, VideoStyleListEntry* style)
 {
     if (!style)
-        return;
+        return false;
     style->vsle_Effects.clear();
     const std::string ini = JoinPathString(style->vsle_Folder, kStyleIni);
     const int32_t rate = SampleRateOf(project);
-    for (int n = 1;; ++n) {
+    StyleFileNumbers numbers(ini);
+    for (int n = 1; !numbers.Damaged(); ++n) {
         const std::string section = std::to_string(n);
         if (Text(ini, section.c_str(), "name").empty())
             break;
-        style->vsle_Effects.push_back(ReadEntry(ini, section.c_str(), rate));
+        style->vsle_Effects.push_back(ReadEntry(numbers, ini, section.c_str(), rate));
     }
+    if (numbers.ReportDamage())
+        return true;
+    style->vsle_Effects.clear();
+    return false;
 }
 
 bool StyleExists(const char* name)

@@ -29,10 +29,12 @@ bool ScanStyleFolders(ProjektInfo* project, const char* folder, int level);
 // True when the folder lies in the style root and holds a "style.ini"; the
 // style is read unless one of that folder is loaded already.
 bool LoadStyleFolder(ProjektInfo* project, const char* folder);
-// Reads the style of the folder and appends it to the style list.
+// Reads the style of the folder and appends it to the style list; null,
+// with the list unchanged, when a number of its file is out of range.
 VideoStyleListEntry* ReadStyle(ProjektInfo* project, const char* folder);
-// Reads the numbered sections of the style's "style.ini" into its entries.
-void ReadStyleEffects(ProjektInfo* project, VideoStyleListEntry* style);
+// Reads the numbered sections of the style's "style.ini" into its entries;
+// false, with no entries, when a number of a section is out of range.
+[[nodiscard]] bool ReadStyleEffects(ProjektInfo* project, VideoStyleListEntry* style);
 
 bool StyleExists(const char* name);
 // The loaded styles in display order: those with a sort value by it, then

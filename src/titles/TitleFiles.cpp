@@ -1,11 +1,13 @@
 #include "titles/TitleFiles.h"
 
+#include "core/Logger.h"
 #include "core/MainFrameServices.h"
 #include "core/PathNames.h"
 #include "core/Rounding.h"
 #include "model/ObjectExtras.h"
 #include "model/Projekt.h"
 #include "model/TimeFormats.h"
+#include "model/records/ModelRecords.h"
 #include "platform/profile/Profile.h"
 #include "platform/user/Window.h"
 #include "titles/TitleInsertion.h"
@@ -19,6 +21,8 @@ namespace {
 constexpr double kDefaultTitleMilliseconds = 5000.0;
 constexpr int32_t kRateWithoutProject = 48000;
 constexpr int kIniValueSize = 260;
+// The longest minimum a preset may give: in samples a position at every rate.
+constexpr int32_t kMaxPresetMinSeconds = INT32_MAX / kMaxProjectSampleRate;
 
 // The ini file of the path's folder and the path's file title, the name of
 // its section there.
@@ -91,7 +95,11 @@ int32_t GetPresetMinLength(const char* path)
         return -1;
     std::string section;
     const std::string ini = IniBeside(path, "presetinfo.ini", &section);
-    return static_cast<int32_t>(GetPrivateProfileInt(section.c_str(), "minlength", -1, ini.c_str()));
+    const auto seconds = static_cast<int32_t>(GetPrivateProfileInt(section.c_str(), "minlength", -1, ini.c_str()));
+    if (seconds >= -1 && seconds <= kMaxPresetMinSeconds)
+        return seconds;
+    TracePrintf("%s: [%s] minlength %ld is out of range, not used\n", ini.c_str(), section.c_str(), long(seconds));
+    return -1;
 }
 
 void ApplyPresetTranslation(ProjektInfo* project, PlayListEntry* object, const char* path)

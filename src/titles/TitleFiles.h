@@ -24,8 +24,9 @@ ProjektInfo* CreateTitleProjekt(const char* path, ProjektInfo* project);
 // of the section named by the file's title, or of "category" for the
 // folder itself; empty when missing.
 std::string GetPresetTranslation(const char* path, bool textKey, bool category);
-// `minlength` of the file's title in "presetinfo.ini" in the path's folder;
-// -1 when the path or the key is missing.
+// `minlength` (seconds) of the file's title in "presetinfo.ini" in the
+// path's folder; -1 when the path or the key is missing or the value is out
+// of range.
 int32_t GetPresetMinLength(const char* path);
 
 // The translated `text` of a title or clip-effect file, the text a title

@@ -401,6 +401,7 @@ void InstallTransportServices()
     services.TransportCancel = &TransportRecord;
     services.LocateFromSlider = &LocateFromSlider;
     services.GetPreviewState = &GetPreviewState;
+    services.GetPreviewFileClass = &GetPreviewFileClass;
     services.PreviewControlAction = [](int action) { DoPreviewAction(action, nullptr); };
     services.StartPreviewPlayback = [](const char* path) { DoPreviewAction(2, path); };
     services.ShuttleButtonsTimerStep = [] { GetShuttleButtons().OnTimer(); };
@@ -454,6 +455,7 @@ void RemoveTransportServices()
     services.TransportCancel = nullptr;
     services.LocateFromSlider = nullptr;
     services.GetPreviewState = nullptr;
+    services.GetPreviewFileClass = nullptr;
     services.PreviewControlAction = nullptr;
     services.StartPreviewPlayback = nullptr;
     services.ShuttleButtonsTimerStep = nullptr;

@@ -36,8 +36,8 @@ const CaptureFormatTable* TableOfKind(const CaptureFormatTables& tables, int16_t
 
 bool PassesTypes(const VideoFormatRecord& entry, const FormatRequest& request)
 {
-    return (request.majortype == GUID_NULL || request.majortype == entry.type.majortype) &&
-           (request.subtype == GUID_NULL || request.subtype == entry.type.subtype);
+    return (request.majortype == GUID_NULL || request.majortype == entry.mediaType.majortype) &&
+           (request.subtype == GUID_NULL || request.subtype == entry.mediaType.subtype);
 }
 
 bool PassesTypeAndSize(const VideoFormatRecord& entry, const FormatRequest& request)
@@ -53,9 +53,9 @@ void AnswerWith(const VideoFormatRecord& entry, const FormatRequest& request, in
     if (!request.out)
         return;
     *request.out = entry;
-    request.out->format.AvgTimePerFrame = duration;
-    request.out->format.bmiHeader.biWidth = request.width;
-    request.out->format.bmiHeader.biHeight = request.height;
+    request.out->info.AvgTimePerFrame = duration;
+    request.out->info.bmiHeader.biWidth = request.width;
+    request.out->info.bmiHeader.biHeight = request.height;
 }
 
 } // namespace
@@ -76,16 +76,16 @@ bool IsMpegSubtype(REFGUID subtype)
 
 void StoreVideoFormat(const AM_MEDIA_TYPE& type, VideoFormatRecord* record)
 {
-    auto* bytes = reinterpret_cast<BYTE*>(&record->format);
+    auto* bytes = reinterpret_cast<BYTE*>(&record->info);
     if (type.pbFormat && (type.formattype == kFormatsVideoInfo || type.formattype == kFormatsMpegVideo) &&
         type.cbFormat >= kVideoInfoHeadBytes + sizeof(BITMAPINFOHEADER)) {
         std::memcpy(bytes, type.pbFormat, kVideoInfoHeadBytes);
-        std::memcpy(&record->format.bmiHeader, type.pbFormat + kVideoInfoHeadBytes, sizeof(BITMAPINFOHEADER));
+        std::memcpy(&record->info.bmiHeader, type.pbFormat + kVideoInfoHeadBytes, sizeof(BITMAPINFOHEADER));
     } else if (type.pbFormat && (type.formattype == FORMAT_VideoInfo2 || type.formattype == kFormatsMpeg2Video) &&
                type.cbFormat >= sizeof(VIDEOINFOHEADER2)) {
         std::memcpy(bytes, type.pbFormat, sizeof(VIDEOINFOHEADER2));
     }
-    CaptureMediaTypeRecord& kept = record->type;
+    CaptureMediaTypeRecord& kept = record->mediaType;
     kept.majortype = type.majortype;
     kept.subtype = type.subtype;
     kept.bFixedSizeSamples = type.bFixedSizeSamples;
@@ -152,7 +152,7 @@ int FindMatchingFormat(const CaptureFormatTables& tables, const FormatRequest& r
         // A single fixed interval takes rates a hair off (29.97 written as
         // 30000/1001 or rounded).
         const bool fixedNear = lo == hi && double(std::llabs(wanted - hi)) < 0.0005 * double(hi);
-        if ((wanted >= lo && wanted <= hi) || fixedNear || wanted == entry.format.AvgTimePerFrame) {
+        if ((wanted >= lo && wanted <= hi) || fixedNear || wanted == entry.info.AvgTimePerFrame) {
             AnswerWith(entry, request, wanted);
             return 1;
         }
@@ -198,18 +198,18 @@ int ProbeCaptureFormat(CaptureFormatPin& pin, uint32_t numerator, uint32_t denom
         return 0;
     VideoFormatRecord tried{};
     pin.GetVideoFormat(&tried);
-    std::memset(&tried.format, 0, sizeof tried.format);
-    BITMAPINFOHEADER& bitmap = tried.format.bmiHeader;
+    std::memset(&tried.info, 0, sizeof tried.info);
+    BITMAPINFOHEADER& bitmap = tried.info.bmiHeader;
     bitmap.biSize = sizeof(BITMAPINFOHEADER);
     bitmap.biWidth = width;
     bitmap.biHeight = height;
     bitmap.biPlanes = 1;
     bitmap.biBitCount = 24;
     bitmap.biSizeImage = DWORD((3 * width + 3) / 4 * 4 * height);
-    tried.format.AvgTimePerFrame = duration;
-    tried.type.lSampleSize = bitmap.biSizeImage;
-    tried.type.bFixedSizeSamples = 1;
-    tried.type.bTemporalCompression = 0;
+    tried.info.AvgTimePerFrame = duration;
+    tried.mediaType.lSampleSize = bitmap.biSizeImage;
+    tried.mediaType.bFixedSizeSamples = 1;
+    tried.mediaType.bTemporalCompression = 0;
     if (out)
         *out = tried;
     if (!pin.SetVideoFormat(MEDIASUBTYPE_RGB24, tried))

@@ -5,62 +5,18 @@
 #pragma once
 
 #include "platform/dshow/MediaTypes.h"
+#include "tvcapture/VideoFormatRecord.h"
 #include "platform/win32/Geometry.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-// The 128-byte capability record of a video pin.
-struct CaptureStreamCaps {
-    GUID guid;
-    ULONG VideoStandard;
-    SIZE InputSize;
-    SIZE MinCroppingSize;
-    SIZE MaxCroppingSize;
-    int32_t CropGranularityX, CropGranularityY;
-    int32_t CropAlignX, CropAlignY;
-    SIZE MinOutputSize;
-    SIZE MaxOutputSize;
-    int32_t OutputGranularityX, OutputGranularityY;
-    int32_t StretchTapsX, StretchTapsY;
-    int32_t ShrinkTapsX, ShrinkTapsY;
-    int64_t MinFrameInterval; // 100-ns units
-    int64_t MaxFrameInterval;
-    LONG MinBitsPerSecond;
-    LONG MaxBitsPerSecond;
-};
-static_assert(sizeof(CaptureStreamCaps) == 128);
-static_assert(offsetof(CaptureStreamCaps, MinFrameInterval) == 104);
-
-// A media type as the 72-byte part of a format record keeps it. The
-// format block itself lives beside the record (CaptureCapability); its
-// pointer slots stay 0.
-struct CaptureMediaTypeRecord {
-    GUID majortype;
-    GUID subtype;
-    int32_t bFixedSizeSamples;
-    int32_t bTemporalCompression;
-    uint32_t lSampleSize;
-    GUID formattype;
-    uint32_t unknownSlot;
-    uint32_t cbFormat;
-    uint32_t formatSlot;
-};
-static_assert(sizeof(CaptureMediaTypeRecord) == 72);
-
-// The controller's 312-byte video format record: the format in the layout
-// of VIDEOINFOHEADER2, the pin's capabilities and its media type.
-struct VideoFormatRecord {
-    VIDEOINFOHEADER2 format;
-    CaptureStreamCaps caps;
-    CaptureMediaTypeRecord type;
-};
-static_assert(sizeof(VideoFormatRecord) == 312);
-static_assert(offsetof(VideoFormatRecord, caps) + offsetof(CaptureStreamCaps, MinOutputSize) == 172);
-static_assert(offsetof(VideoFormatRecord, caps) + offsetof(CaptureStreamCaps, MaxFrameInterval) == 224);
-static_assert(offsetof(VideoFormatRecord, type) + offsetof(CaptureMediaTypeRecord, formattype) == 284);
-static_assert(offsetof(VideoFormatRecord, type) + offsetof(CaptureMediaTypeRecord, formatSlot) == 308);
+// The capability record of a video pin, and a media type as the format
+// record keeps it (its format block lives beside the record, in
+// CaptureCapability).
+using CaptureStreamCaps = VIDEO_STREAM_CONFIG_CAPS;
+using CaptureMediaTypeRecord = VideoFormatMediaType;
 
 // One entry of a capability table with its own copy of the pin's format
 // block (none for probed entries).

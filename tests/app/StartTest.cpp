@@ -222,7 +222,7 @@ TEST_F(ProgramStart, AMovieProjectOnTheCommandLineOpensAsADocument)
     EXPECT_EQ(program.Terminate(), 0);
     const std::string log = ReadFileText(Log());
     EXPECT_NE(log.find(movie.string() + " opened as \"My Trip"), std::string::npos) << log;
-    // A disc project the program cannot open is reported, not dropped.
+    // A disc project opens as the program's disc project.
     const std::filesystem::path disc = m_dir.Path() / "Wedding.MFI";
     std::filesystem::copy_file(tev::test::SourceDir() + "/fuzz/corpus/discproject/disc.MFI", disc);
     std::filesystem::remove(Log());
@@ -231,11 +231,8 @@ TEST_F(ProgramStart, AMovieProjectOnTheCommandLineOpensAsADocument)
         ASSERT_TRUE(WaitForLog("start-up complete"));
         EXPECT_EQ(program.Terminate(), 0);
     }
-    EXPECT_NE(ReadFileText(Log()).find(disc.string() + " could not be opened"), std::string::npos)
+    EXPECT_NE(ReadFileText(Log()).find("disc project " + disc.string() + " opened"), std::string::npos)
         << ReadFileText(Log());
-    EXPECT_NE(ReadFileText(m_dir.Path() / "disc.txt").find("Impossibile aprire il file\n" + disc.string()),
-              std::string::npos)
-        << ReadFileText(m_dir.Path() / "disc.txt");
     // Any other file is not opened.
     WriteFileText(m_dir.Path() / "notes.txt", "text");
     std::filesystem::remove(Log());
@@ -343,8 +340,7 @@ bool IsCaption(uint32_t c) { return c == Rgb(153, 180, 209) || c == Rgb(191, 205
 
 } // namespace
 
-// The window commands as a user gives them on an X display: the message
-// about a disc project of the command line ends with Escape; the first movie
+// The window commands as a user gives them on an X display: the first movie
 // window maximised and restored by its caption button keeps its caption;
 // minimised by a quick click on its button it shows as a caption along
 // the bottom, is listed in the top bar's Finestra menu and comes back by
@@ -357,15 +353,8 @@ TEST_F(ProgramStart, AMinimisedMovieComesBackAndASecondStartAsksOnADisplay)
     if (!InsideDisplay("1280x800x24"))
         return;
     const std::filesystem::path shot = m_dir.Path() / "screen.rgb";
-    const std::filesystem::path disc = m_dir.Path() / "Wedding.MFI";
-    std::filesystem::copy_file(tev::test::SourceDir() + "/fuzz/corpus/discproject/disc.MFI", disc);
-    RunningProgram program(m_dir.Path() / "out.txt", {disc.string()}, {"LSAN_OPTIONS=detect_leaks=0"}, true);
+    RunningProgram program(m_dir.Path() / "out.txt", {}, {"LSAN_OPTIONS=detect_leaks=0"}, true);
     ASSERT_FALSE(WindowOf(program.Pid()).empty());
-    // The message's face over the middle of the screen, then gone with Escape.
-    const auto messageShown = [](const Screenshot& s) { return s.At(800, 350) == Rgb(240, 240, 240); };
-    ASSERT_TRUE(WaitForScreen(shot, messageShown)) << ReadFileText(Log());
-    ASSERT_TRUE(RunCommand({"xdotool", "key", "Escape"}).exitCode == 0);
-    EXPECT_TRUE(WaitForScreen(shot, [&](const Screenshot& s) { return !messageShown(s); })) << "Escape ended it";
     ASSERT_TRUE(WaitForLog("start-up complete")) << ReadFileText(m_dir.Path() / "out.txt");
     // The new movie's window fills the pane below the top row, its view below the caption.
     ASSERT_TRUE(WaitForScreen(shot, [](const Screenshot& s) { return IsMovieView(s.At(300, 600)); }));

@@ -7,7 +7,9 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <iomanip>
 #include <limits>
+#include <optional>
 
 TEST(RoundingTest, RoundToLongByMode)
 {
@@ -167,4 +169,69 @@ TEST(RoundingTest, ScaleRectangles)
             EXPECT_EQ(std::memcmp(&plain, &r, sizeof r), 0);
         }
     }
+}
+
+namespace {
+
+template <typename Int>
+struct CheckedCase {
+    double value;
+    std::optional<Int> expected;
+};
+
+template <typename Int>
+void ExpectCheckedTruncations(std::initializer_list<CheckedCase<Int>> cases)
+{
+    for (const CheckedCase<Int>& c : cases)
+        EXPECT_EQ(CheckedTruncate<Int>(c.value), c.expected) << std::setprecision(20) << c.value;
+}
+
+constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+} // namespace
+
+TEST(RoundingTest, CheckedTruncateRefusesWhatTheTypeCannotHold)
+{
+    // int32_t: the program's sample positions and lengths.
+    ExpectCheckedTruncations<int32_t>({
+        {0.0, 0},
+        {2.9, 2},
+        {-2.9, -2},
+        {2147483647.0, INT32_MAX},
+        {2147483647.9, INT32_MAX},
+        {2147483648.0, std::nullopt},
+        {-2147483648.0, INT32_MIN},
+        {-2147483648.9, INT32_MIN},
+        {-2147483649.0, std::nullopt},
+        {1e10 * 44100, std::nullopt},
+        {kNan, std::nullopt},
+        {kInf, std::nullopt},
+        {-kInf, std::nullopt},
+    });
+    // Float keys go through float on their way: 2147483647 becomes 2^31.
+    EXPECT_EQ(CheckedTruncate<int32_t>(static_cast<float>(2147483647)), std::nullopt);
+    EXPECT_EQ(CheckedTruncate<int32_t>(static_cast<float>(2147483520)), 2147483520);
+
+    // int64_t: 2^63 is the first double past the limit.
+    ExpectCheckedTruncations<int64_t>({
+        {9223372036854774784.0, 9223372036854774784LL},
+        {9223372036854775808.0, std::nullopt},
+        {-9223372036854775808.0, INT64_MIN},
+        {-9223372036854777856.0, std::nullopt},
+        {-1.5, -1},
+        {kNan, std::nullopt},
+        {kInf, std::nullopt},
+        {-kInf, std::nullopt},
+    });
+
+    // Unsigned types: any negative whole part is past the lower limit.
+    ExpectCheckedTruncations<uint16_t>({
+        {65535.9, 65535},
+        {65536.0, std::nullopt},
+        {-0.5, 0},
+        {-1.0, std::nullopt},
+        {kNan, std::nullopt},
+        {-kInf, std::nullopt},
+    });
 }

@@ -759,7 +759,8 @@ TEST_F(EditingRoad, ImportArrangePlayAndScrubAMovie)
 
 // The start panel's "Importazione file" asks for a file in the program's own
 // chooser (the path typed, Return): the clip starts the second new movie
-// ("Film - 02" beside the first "Film"), which takes its name, and the photo
+// (named after the disc project, beside the first "Film"), which takes its
+// name, and the photo
 // and the music join it ("Allega", the question's first button). The
 // arranger shows the clip's thumbnails, and the saved movie holds each
 // object where the program said it placed it.
@@ -807,7 +808,13 @@ TEST_F(EditingRoad, TheImportWindowBringsAClipAPhotoAndMusicIntoTheMovie)
     importThroughTheWindow(photo, true);
     importThroughTheWindow(music, true);
     const std::string log = ReadFileText(Log());
-    EXPECT_NE(log.find(clip.string() + " placed in \"Film - 02.MVM\" from 0 to "), std::string::npos) << log;
+    // The second new movie, Ctrl+N's, is the one the clip starts.
+    const size_t second = log.find("new movie \"", log.find("new movie \"") + 1);
+    ASSERT_NE(second, std::string::npos) << log;
+    const size_t nameStart = second + std::string("new movie \"").size();
+    const std::string secondMovie = log.substr(nameStart, log.find('"', nameStart) - nameStart);
+    EXPECT_NE(secondMovie, "Film.MVM");
+    EXPECT_NE(log.find(clip.string() + " placed in \"" + secondMovie + "\" from 0 to "), std::string::npos) << log;
     EXPECT_NE(log.find(photo.string() + " placed in \"clip.MVM\""), std::string::npos) << log;
     EXPECT_NE(log.find(music.string() + " placed in \"clip.MVM\""), std::string::npos) << log;
     // The start's movie and Ctrl+N's, and no third.

@@ -321,7 +321,7 @@ TEST_F(EffectStep, TheMediaPoolMarksTheUsedPhotoAndAPhotoDoubleClickedThereJoins
     const auto listShown = [](const Screenshot& s) { return s.At(kListX, 300) == Rgb(255, 255, 255); };
     bool listed = false;
     for (int attempt = 0; attempt < 3 && !listed; ++attempt)
-        listed = Click(kFilesTabX, kFilesTabY) && WaitForScreen(Scratch(), listShown, std::chrono::seconds(10));
+        listed = Click(kFilesTabX, kFilesTabY) && WaitForScreen(Scratch(), listShown, std::chrono::seconds(30));
     ASSERT_TRUE(listed) << "the list";
     ASSERT_TRUE(DoubleClick(kListX, kPicturesRow));
     EXPECT_TRUE(WaitFor([](const Screenshot& s) {

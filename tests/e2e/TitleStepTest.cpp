@@ -212,12 +212,14 @@ TEST_F(TitleStep, ATitleTypedInTheTitleEditorShowsOverTheClipInTheMonitor)
     ASSERT_TRUE(WaitFor(exportDialog)) << "the export dialog";
     ASSERT_TRUE(Click(747, 674));
     ASSERT_TRUE(WaitFor([&](const Screenshot& s) { return !exportDialog(s); }));
-    // The start's empty "Film" stays open beside Ctrl+N's movie, so the
-    // new one is numbered.
-    const std::filesystem::path bmp = Documents() / "Film - 02.BMP";
+    // The frame is named after Ctrl+N's movie, which the disc project names.
+    std::filesystem::path bmp;
     ASSERT_TRUE(WaitUntil([&] {
         std::error_code unknown;
-        return std::filesystem::file_size(bmp, unknown) == 768u * 576 * 3 + 54;
+        for (const auto& entry : std::filesystem::directory_iterator(Documents(), unknown))
+            if (entry.path().extension() == ".BMP" && entry.file_size(unknown) == 768u * 576 * 3 + 54)
+                bmp = entry.path();
+        return !bmp.empty();
     })) << "the exported frame";
     // The export's end names the file; its OK closes the box.
     ASSERT_TRUE(WaitForLogLine(Log(), "export finished: " + bmp.string())) << ReadFileText(Log());

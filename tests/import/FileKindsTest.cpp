@@ -292,4 +292,32 @@ TEST_F(FileKinds, DamagedWaveFilesAreReportedAndNotClaimedAsWave)
     mmioClose(f, 0);
 }
 
+TEST_F(FileKinds, AWaveFileAtARateNoProjectRunsAtIsDamaged)
+{
+    struct Case {
+        uint32_t rate;
+        bool wave;
+        bool floats = false; // 32-bit float samples instead of 16-bit integers
+    };
+    const Case cases[] = {{1, false},      {999, false},         {1000, true},       {384000, true},
+                          {384001, false}, {0xFFFFFFFFu, false}, {44100, true, true}};
+    for (const auto& [rate, wave, floats] : cases) {
+        std::string fmt(floats ? "\x03\x00\x01\x00" : "\x01\x00\x01\x00", 4);
+        for (uint32_t field : {rate, rate * (floats ? 4 : 2)})
+            fmt.append(reinterpret_cast<const char*>(&field), 4);
+        fmt += floats ? std::string("\x04\x00\x20\x00", 4) : std::string("\x02\x00\x10\x00", 4);
+        const std::string path = Write("rate.wav", Riff("WAVE", {{"fmt ", fmt}, {"data", "abcd"}}));
+        sink.Clear();
+        HMMIO f = mmioOpen(path.c_str(), nullptr, MMIO_READ);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(IdentifyWaveFile(f, path.c_str()) != 0, wave) << rate;
+        mmioClose(f, 0);
+        const std::vector<UiEvent> boxes = sink.Events(UiEventKind::Box);
+        ASSERT_EQ(boxes.size(), wave ? 0u : 1u) << rate;
+        if (!wave) {
+            EXPECT_EQ(boxes[0].text, "Il file wave è danneggiato");
+        }
+    }
+}
+
 } // namespace

@@ -25,22 +25,22 @@
 namespace {
 
 constexpr UINT kWizardButton = 5825;
-constexpr int32_t kTooltipsOn = 0x8; // [Factors] Flags2
+constexpr int32_t kTooltipsOnBit = 0x8; // [Factors] Flags2
 
-std::vector<std::string> g_posted;
+std::vector<std::string> g_postedTexts;
 
 struct MainFrameHelpWizard : ModelFixture {
     void SetUp() override
     {
         ModelFixture::SetUp();
-        g_posted.clear();
+        g_postedTexts.clear();
         InstallProgramLinkActions();
         GetMainFrameServices().PostToMainFrame = [](uint32_t m, uintptr_t w, intptr_t) {
-            g_posted.push_back(std::to_string(m) + " " + std::to_string(w));
+            g_postedTexts.push_back(std::to_string(m) + " " + std::to_string(w));
         };
         GetUsageCounterServices().CountUse = [](const char*, const char*, uint32_t, int32_t, int32_t) {};
         GetMainFrameServices().GetMainFrameHwnd = [] { return GetMainFrameHwnd(); };
-        SaveSampleBase.Flags2 |= kTooltipsOn;
+        SaveSampleBase.Flags2 |= kTooltipsOnBit;
         frame = new CMainFrame;
         ASSERT_TRUE(frame->Create(nullptr, "tev4"));
         frame->MoveWindow(0, 0, 800, 600);
@@ -133,12 +133,12 @@ TEST_F(MainFrameHelpWizard, AChosenTopicRunsItsLinkAndACategoryOnlyOpens)
 
     panel->ChooseEntry(0); // a category of id 0
     PumpWindowMessages();
-    EXPECT_TRUE(g_posted.empty());
+    EXPECT_TRUE(g_postedTexts.empty());
     EXPECT_TRUE(panel->IsWindowVisible());
     // Link 0 runs nothing and leaves the panel where it is.
     frame->SendMessage(WM_HELPWIZARD_CHOOSE, reinterpret_cast<WPARAM>(&panel->Entries()[0]));
     PumpWindowMessages();
-    EXPECT_TRUE(g_posted.empty());
+    EXPECT_TRUE(g_postedTexts.empty());
     EXPECT_TRUE(panel->IsWindowVisible());
 
     // Without its own section the link runs its fixed command: audio recording.
@@ -146,7 +146,7 @@ TEST_F(MainFrameHelpWizard, AChosenTopicRunsItsLinkAndACategoryOnlyOpens)
     ASSERT_LT(recording, panel->Entries().size());
     panel->ChooseEntry(recording);
     PumpWindowMessages();
-    EXPECT_EQ(g_posted, (std::vector<std::string>{"273 33192"}));
+    EXPECT_EQ(g_postedTexts, (std::vector<std::string>{"273 33192"}));
     EXPECT_FALSE(panel->IsWindowVisible());
     EXPECT_EQ(frame->GetMenuBar().GetCurrent(), -1) << "no menu button stays open";
 }

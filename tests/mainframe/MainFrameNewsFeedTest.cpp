@@ -3,6 +3,7 @@
 // centre, counts and tells, paging, running and clearing the messages, and
 // the control's events as the frame answers them.
 #include "KeptServiceTables.h"
+#include "NewsFeedItems.h"
 #include "LoopbackServer.h"
 #include "ModelFixture.h"
 #include "RequesterFixture.h"
@@ -37,17 +38,6 @@ constexpr int IDC_NEWS_CATEGORY = 100, IDC_NEWS_TEXT = 101, IDC_NEWS_LINK = 102,
               IDC_NEWS_CLEAR = 105, IDC_NEWS_REFRESH = 106;
 
 std::vector<std::string> g_posted, g_counted;
-
-std::string Item(const char* title, const char* category, const char* tag, const char* text)
-{
-    return std::string("<item><title>") + title + "</title><category>" + category + "</category><" + tag + ">" + text +
-           "</" + tag + "></item>";
-}
-
-std::string Feed(const std::string& items)
-{
-    return "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>News</title>" + items + "</channel></rss>";
-}
 
 struct MainFrameNewsFeed : ModelFixture {
     void SetUp() override

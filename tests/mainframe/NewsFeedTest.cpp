@@ -3,6 +3,7 @@
 #include "mainframe/NewsFeed.h"
 
 #include "LoopbackServer.h"
+#include "NewsFeedItems.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -35,17 +36,6 @@ public:
     void StopPreview() override {}
     bool PlayInMonitor(const std::string&) override { return false; }
 };
-
-std::string Item(const char* title, const char* category, const char* tag, const char* text)
-{
-    return std::string("<item><title>") + title + "</title><category>" + category + "</category><" + tag + ">" + text +
-           "</" + tag + "></item>";
-}
-
-std::string Feed(const std::string& items)
-{
-    return "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>News</title>" + items + "</channel></rss>";
-}
 
 class NewsFeedTest : public ::testing::Test {
 protected:

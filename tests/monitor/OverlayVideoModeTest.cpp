@@ -189,17 +189,7 @@ TEST_F(OverlayVideoModeTest, CapturePreviewComesThroughTheConnectorAndTheFrameCo
 
     // The device runs with the graph: the counter the window shows rises.
     auto shownNumber = [&] {
-        const ScreenImage& screen = ComposeScreen();
-        std::vector<BYTE> rgb(size_t(320) * 240 * 3);
-        RECT r;
-        GetWindowRect(window, &r);
-        for (int y = 0; y < 240; ++y)
-            for (int x = 0; x < 320; ++x) {
-                const COLORREF c = screen.ColorAt(r.left + x, r.top + y);
-                BYTE* p = rgb.data() + (size_t(y) * 320 + x) * 3;
-                p[0] = GetRValue(c), p[1] = GetGValue(c), p[2] = GetBValue(c);
-            }
-        return CSimulatedCaptureSource::ReadFrameNumber(rgb.data(), 320, 240, 320 * 3);
+        return CSimulatedCaptureSource::ReadFrameNumber(WindowRgb24(window, 320, 240).data(), 320, 240, 320 * 3);
     };
     ASSERT_TRUE(WaitFor([&] { return source->FramesDelivered() >= 3; }));
     const uint32_t first = shownNumber();

@@ -22,6 +22,16 @@ void Write(const fs::path& file, const std::string& text)
     std::ofstream(file) << text;
 }
 
+// The names of the styles found, sorted.
+std::vector<std::string> SortedNames(const EmotionStyleList& list)
+{
+    std::vector<std::string> names;
+    for (const SECAStyleInfo* s : list.Styles())
+        names.push_back(s->styleName);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 class EmotionStylesTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -64,11 +74,7 @@ protected:
 
 TEST_F(EmotionStylesTest, OnlyValidStylesAreFoundBelowTheFolderAndLinksAreNotFollowed)
 {
-    std::vector<std::string> names;
-    for (const SECAStyleInfo* s : list.Styles())
-        names.push_back(s->styleName);
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"Jazz", "Roccia"}));
+    EXPECT_EQ(SortedNames(list), (std::vector<std::string>{"Jazz", "Roccia"}));
     list.FreeStyles();
     EXPECT_TRUE(list.Styles().empty());
     list.ScanStyles((root / "missing").c_str());
@@ -94,11 +100,7 @@ TEST_F(EmotionStylesTest, NamesComeFromTheLanguageSectionOrTheirFallback)
     EmotionStyleList other;
     other.SetLanguageIndex(6);
     other.ScanStyles((root / "Rock").c_str());
-    std::vector<std::string> names;
-    for (const SECAStyleInfo* s : other.Styles())
-        names.push_back(s->styleName);
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"Jazz", "Rock"}));
+    EXPECT_EQ(SortedNames(other), (std::vector<std::string>{"Jazz", "Rock"}));
 }
 
 TEST_F(EmotionStylesTest, LengthLimitsInSamplesOfTheArrangement)
@@ -121,6 +123,48 @@ TEST_F(EmotionStylesTest, LengthLimitsInSamplesOfTheArrangement)
     int32_t min = 0;
     StyleEmotionLengthLimits(noTempo, 0, 48000, &min, nullptr);
     EXPECT_EQ(min, 512000) << "at 90 BPM";
+}
+
+TEST(EmotionStyleNumbers, AStyleWithATempoOrLengthOutOfRangeIsLeftOutAndTheOthersKept)
+{
+    tev::test::TempDir dir;
+    const std::string tail = "[Paths]\nVIPFile=a.vip\n";
+    // The longest length at 2 BPM that is a position at 384 kHz: 186 beats.
+    Write(dir / "Longest/style.inf",
+          "[Speed]\nBPM=2\n[Names]\nStyle=Longest\nEmotion1=A\nEmotion1_min=1\n"
+          "Emotion1_max=186\n" +
+              tail);
+    Write(dir / "Fastest/style.inf", "[Speed]\nBPM=480\n[Names]\nStyle=Fastest\nEmotion1=A\n" + tail);
+    const char* damaged[] = {
+        "[Speed]\nBPM=1\n[Names]\nStyle=Slow\nEmotion1=A\nEmotion1_min=4\n",
+        "[Speed]\nBPM=481\n[Names]\nStyle=Fast\nEmotion1=A\n",
+        "[Speed]\nBPM=-120\n[Names]\nStyle=Backwards\nEmotion1=A\n",
+        "[Speed]\nBPM=2\n[Names]\nStyle=Long\nEmotion1=A\nEmotion1_min=1\nEmotion1_max=187\n",
+        "[Speed]\nBPM=120\n[Names]\nStyle=Huge\nEmotion1=A\nEmotion1_min=2147483647\n",
+        "[Speed]\nBPM=120\n[Names]\nStyle=Negative\nEmotion1=A\nEmotion1_min=-4\n",
+        "[Speed]\nBPM=120\n[Names]\nStyle=NegativeMax\nEmotion1=A\nEmotion1_min=4\nEmotion1_max=-1\n",
+    };
+    int n = 0;
+    for (const char* ini : damaged)
+        Write(dir.Path() / ("Damaged" + std::to_string(n++)) / "style.inf", ini + tail);
+    EmotionStyleList list;
+    list.ScanStyles(dir.Path().c_str());
+    EXPECT_EQ(SortedNames(list), (std::vector<std::string>{"Fastest", "Longest"}));
+}
+
+TEST(EmotionStyleNumbers, ALengthPastTheSamplePositionsIsNoLimit)
+{
+    SECAStyleInfo style;
+    style.bpm = 1;
+    style.lengths[0] = {2000000000, 2000000000};
+    int32_t min = 0, max = 0;
+    StyleEmotionLengthLimits(style, 0, 44100, &min, &max);
+    EXPECT_EQ(min, -1);
+    EXPECT_EQ(max, -1);
+    style.lengths[0] = {1, 2};
+    StyleEmotionLengthLimits(style, 0, 384000, &min, &max);
+    EXPECT_EQ(min, 23040000);
+    EXPECT_EQ(max, 46080000);
 }
 
 TEST_F(EmotionStylesTest, PreviewFileIsGivenOnlyWhenItExists)

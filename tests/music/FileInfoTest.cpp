@@ -101,6 +101,13 @@ TEST_F(FileInfoInProject, LoopsTakeTheProjectsTempoWithinHalfAndDouble)
         EXPECT_EQ(GetFileLengthInProject(&movie.project, path.c_str()), static_cast<int32_t>(88200 / c.factor))
             << c.style;
     }
+    // A tempo out of range in BPM.inf is none.
+    for (const char* text : {"1e300", "481", "1.99", "nan", "-120", "inf"}) {
+        const std::string damaged = Loop(text, 44100, "2", 0);
+        std::ofstream(temp.Path() / text / "BPM.inf") << "[Tempo]\nBPM=" << text << "\n";
+        EXPECT_DOUBLE_EQ(GetFileTempo(damaged.c_str()), -1.0) << text;
+        EXPECT_EQ(GetFileLengthInProject(&movie.project, damaged.c_str()), 88200) << text;
+    }
     // Without objects, or with sound only, or with the picture hidden, the
     // project has no tempo to match.
     ToneArrangement empty(1, 44100, 441000);

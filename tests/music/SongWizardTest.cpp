@@ -673,7 +673,9 @@ TEST_F(SongWizardTest, TheLoopGivingTheTempoComesFromAnEarlierProjectOfItsFile)
 TEST_F(SongWizardTest, EscapeDuringAGenerationUndoesIt)
 {
     Open();
-    wizard->SetDlgItemText(IDC_SWZ_DURATION, "60");
+    // A song long enough that the timer comes while it is being made, on a
+    // busy machine too; Escape ends the making early.
+    wizard->SetDlgItemText(IDC_SWZ_DURATION, "600");
     wizard->SetTimer(kEscapeTimer, 1);
     Click(IDC_SWZ_NEW_SONG);
     InjectKey(VK_ESCAPE, false);

@@ -3,6 +3,7 @@
 // current object's chains, OK keeps every visited object's edits, Cancel
 // puts the unchanged chains back, and apply to all survives Cancel.
 #include "restoration/cleaning/AudioCleaningDialog.h"
+#include "restoration/cleaning/CompressorPage.h"
 #include "restoration/cleaning/DenoiserAdvancedDialog.h"
 #include "restoration/cleaning/EqualizerPage.h"
 #include "restoration/cleaning/NoiseReductionPage.h"
@@ -20,6 +21,7 @@
 #include "audio/Playback.h"
 #include "audio/PlayUnits.h"
 #include "audiofx/AudioFXSlots.h"
+#include "import/WaveProjects.h"
 #include "core/HeadlessUiSink.h"
 #include "core/MainFrameServices.h"
 #include "listeners/TransportServices.h"
@@ -42,6 +44,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -832,3 +835,25 @@ TEST_F(OpeningAudioCleaning, TheNoiseSampleStartsAtTheUsersMarkerInsideTheObject
 }
 
 } // namespace
+
+// Every page gets its effect of the object's chain: the compressor of the
+// family the chain holds ("no compressor" at first) lists its functions,
+// and the noise types are the prints of the print folder.
+TEST_F(AudioCleaning, ThePagesListTheCompressorsFunctionsAndTheNoisePrints)
+{
+    const std::filesystem::path prints = folder.Path() / "prints";
+    std::filesystem::create_directories(prints);
+    loader::Run({"sox", "-R", "-n", "-r", "44100", "-c", "1", "-b", "16", (prints / "Wind_Noise.WAV").string(), "synth",
+                 "0.2", "brownnoise", "vol", "0.1"});
+    SetNoiseSampleFolder((prints.string() + "/").c_str());
+    Run([&](ScriptedCleaning& d) {
+        ASSERT_NE(d.m_pCompressor->m_pCompressor, nullptr);
+        EXPECT_EQ(d.m_pCompressor->m_pCompressor->GetEffectType(), 84);
+        EXPECT_GT(d.m_pCompressor->m_FunctionCombo.GetEntryCount(), 0);
+        CDsp_ComboBox& noises = d.m_pNoiseReduction->m_NoiseTypeCombo;
+        EXPECT_GE(noises.FindStringExact(-1, "Wind_Noise"), 0);
+        EXPECT_EQ(noises.GetSelectedEntry(), noises.GetEntryOfItem(noises.FindStringExact(-1, "Wind_Noise")));
+        d.OnCancel();
+    });
+    SetNoiseSampleFolder(nullptr);
+}

@@ -420,6 +420,10 @@ TEST_F(NoiseReductionPage, ANoiseTypeSwitchesTheDenoiserOnAndResetPicksItsSample
 
 TEST_F(NoiseReductionPage, ATypedReductionOfTheCurrentNoiseSampleIsWrittenBesideIt)
 {
+    // The page reads its list from the print folder, which holds the
+    // denoiser's "Default" print.
+    RunCommand({"sox", "-R", "-n", "-r", "44100", "-c", "1", "-b", "16", (folder.Path() / "Default.WAV").string(),
+                "synth", "0.2", "brownnoise", "vol", "0.1"});
     SetNoiseSampleFolder((folder.Path().string() + "/").c_str());
     page.SetEffects(denoiser, dehisser, &declipper);
     const std::filesystem::path additions = folder.Path() / "Default.nsa";

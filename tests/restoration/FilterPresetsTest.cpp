@@ -97,6 +97,26 @@ TEST_F(PresetFixture, AMissingCurveKeepsTheCurveAndStillLoadsTheSettings)
     EXPECT_FALSE(LoadFilterPreset(Engine(), ""));
 }
 
+TEST_F(PresetFixture, APresetWithAValueItsParameterCannotHoldIsRefusedWhole)
+{
+    // 2147483520 is the largest float below 2^31; 2147483647 becomes 2^31.
+    std::ofstream(folder / "Edge.frf") << "[FFT-Filter-Parameter]\nScrollY=2147483520\n";
+    ASSERT_TRUE(LoadFilterPreset(Engine(), (folder / "Edge.frf").c_str()));
+    EXPECT_EQ(Engine().m_pFFTFilterParams->id17, 2147483520);
+    for (const char* keys :
+         {"Mix=1\nScrollY=2147483647\n", "Mix=nan\n", "LevelFigure=1e999\n", "Mix=1\nVol2old=-inf\n"}) {
+        SCOPED_TRACE(keys);
+        Set().SetFilterParamById(1, 12.5f, false);
+        Set().SetFilterParamById(17, 300, false);
+        std::ofstream(folder / "Damaged.frf") << "[FFT-Filter-Parameter]\n" << keys;
+        EXPECT_FALSE(LoadFilterPreset(Engine(), (folder / "Damaged.frf").c_str()));
+        EXPECT_EQ(Set().GetFilterParamById(1), 12.5f) << "nothing taken over";
+        EXPECT_EQ(Engine().m_pFFTFilterParams->id17, 300);
+    }
+    Set().SetFilterParamById(17, 3e9f, false);
+    EXPECT_EQ(Engine().m_pFFTFilterParams->id17, 300) << "a value past the field leaves it";
+}
+
 TEST_F(PresetFixture, ACloneCarriesTheAnalysedSpectrumIntoBothSpectra)
 {
     for (int i = 0; i < 2048; ++i)

@@ -4,11 +4,13 @@
 
 #include "audio/PlayUnit.h"
 #include "core/ScopedAssign.h"
+#include "model/records/ModelRecords.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <numeric>
 #include <string>
@@ -107,6 +109,60 @@ TEST_F(NoisePrintFilesTest, APrintAtAnotherRateIsConvertedOnceIntoResam)
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->pi_Periods, 48000);
     EXPECT_EQ(std::filesystem::last_write_time(copy), written);
+}
+
+namespace {
+
+// Every file and folder below the folder, with the files' sizes.
+std::map<std::string, uintmax_t> FilesBelow(const std::filesystem::path& folder)
+{
+    std::map<std::string, uintmax_t> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        files[entry.path().string()] = entry.is_regular_file() ? entry.file_size() : 0;
+    return files;
+}
+
+} // namespace
+
+TEST_F(NoisePrintFilesTest, APrintAtARateNoProjectRunsAtOrTooLongIsRefusedAndNotCopied)
+{
+    struct Case {
+        const char* name;
+        int made, claimed; // the rate sox writes, the rate the header is given
+        double seconds;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"OneHertz", 44100, 1, 0.5, false},
+        {"Slowest", 1000, 1000, 0.2, true},
+        {"BelowSlowest", 1000, 999, 0.2, false},
+        {"Fastest", 384000, 384000, 0.05, true},
+        {"AboveFastest", 384000, 384001, 0.05, false},
+        {"Longest", 1000, 1000, 60, true},
+        {"TooLong", 1000, 1000, 60.01, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = MakePrint(std::string(c.name) + ".WAV", c.made, c.seconds);
+        std::fstream wave(path, std::ios::in | std::ios::out | std::ios::binary);
+        const int32_t rates[2] = {c.claimed, c.claimed * 2}; // the rate and the bytes per second of 16-bit mono
+        wave.seekp(24);
+        wave.write(reinterpret_cast<const char*>(rates), sizeof rates);
+        wave.close();
+        const auto before = FilesBelow(prints);
+        Select(c.name);
+        ProjektInfo* print = panel->LoadNoisePrintFile();
+        EXPECT_EQ(print != nullptr, c.loads);
+        if (print) {
+            EXPECT_EQ(print->pi_Periods, 44100) << "at the denoiser's rate";
+            continue;
+        }
+        EXPECT_FALSE(std::filesystem::exists(prints / "Resam" / (std::string(c.name) + "#44kHz.WAV")));
+        // A file at a rate no project runs at is not even opened.
+        if (!IsSupportedSampleRate(c.claimed)) {
+            EXPECT_EQ(FilesBelow(prints), before);
+        }
+    }
 }
 
 TEST_F(NoisePrintFilesTest, RefreshLoadsTheNamedPrintAndStandsInForAMissingDefault)

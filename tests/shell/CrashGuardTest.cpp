@@ -49,15 +49,15 @@ bool g_savedNamed = false;
 uint32_t g_savedState = 0;
 
 ProjektInfo* CurrentDisc() { return g_disc.get(); }
-bool SaveDisc(ProjektInfo* project)
+bool SaveDisc(ProjektInfo* project, const char* path)
 {
-    g_savedAs = std::string(project->pi_DirName) + project->pi_FileName;
+    g_savedAs = path;
     g_savedNamed = IsProjectNamed(project);
     g_savedState = project->pi_StateFlags;
     WriteFileText(g_savedAs, "disc project " + std::string(project->pi_FileName));
     return true;
 }
-bool ThrowingSave(ProjektInfo*) { throw std::runtime_error("damaged"); }
+bool ThrowingSave(ProjektInfo*, const char*) { throw std::runtime_error("damaged"); }
 
 void Fault(int kind)
 {
@@ -102,7 +102,7 @@ protected:
         std::snprintf(g_disc->pi_DirName, sizeof g_disc->pi_DirName, "%s", Root("projects/").c_str());
         g_disc->pi_StateFlags = 0x10;
         GetDiscServices().GetCurrentDiscProject = CurrentDisc;
-        GetDiscServices().SaveProject = SaveDisc;
+        GetDiscServices().SaveDiscProjectCopy = SaveDisc;
         SetCrashGuardClock(FixedClock);
         m_crash = GetCrashFolder(true);
     }
@@ -111,7 +111,7 @@ protected:
         RemoveCrashGuard();
         SetCrashGuardClock(nullptr);
         GetDiscServices().GetCurrentDiscProject = nullptr;
-        GetDiscServices().SaveProject = nullptr;
+        GetDiscServices().SaveDiscProjectCopy = nullptr;
         g_disc.reset();
         SaveSampleBase.ProgramText[0] = 0;
         InstalledProgramTest::TearDown();
@@ -203,7 +203,7 @@ TEST_F(CrashGuardTest, RescueCopyLeavesTheOpenProjectAsItWas)
     EXPECT_EQ(IsProjectNamed(g_disc.get()), 0);
 
     // A save that throws puts the project back all the same.
-    GetDiscServices().SaveProject = ThrowingSave;
+    GetDiscServices().SaveDiscProjectCopy = ThrowingSave;
     EXPECT_EQ(SaveCrashRescue(FixedClock()), "");
     EXPECT_EQ(g_disc->pi_StateFlags, 0x10u);
     EXPECT_STREQ(g_disc->pi_FileName, "Urlaub.MFI");
@@ -258,7 +258,7 @@ TEST_F(CrashGuardTest, SecondReportIsAppendedAndAJumpToNowhereIsUnknown)
 {
     WriteFileText(m_crash + "CrashService.ini", "[System]\nlastCrashDirectoryCheck=1700000000\n");
     GetDiscServices().GetCurrentDiscProject = nullptr;
-    GetDiscServices().SaveProject = nullptr;
+    GetDiscServices().SaveDiscProjectCopy = nullptr;
     EXPECT_EXIT(
         {
             InstallCrashGuard();

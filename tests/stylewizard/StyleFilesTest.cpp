@@ -2,6 +2,7 @@
 // style root, the display order, and values that would leave their folder.
 #include "ModelFixture.h"
 #include "tests/support/ArrangementBuilder.h"
+#include "tests/support/GlobalLogCapture.h"
 
 #include "core/PathNames.h"
 #include "core/Shortcut.h"
@@ -131,7 +132,7 @@ TEST_F(StyleFilesTest, EffectSectionsAreReadUntilTheFirstWithoutName)
     EXPECT_EQ(outro.vsee_MaxLength, -1);
     EXPECT_EQ(outro.vsee_MinPos, -1);
     EXPECT_EQ(s->vsle_Effects[2]->vsee_Flags, VSEE_LAST_OBJECT);
-    ReadStyleEffects(nullptr, GetStyleList().back().get());
+    EXPECT_TRUE(ReadStyleEffects(nullptr, GetStyleList().back().get()));
     EXPECT_EQ(GetStyleList().back()->vsle_Effects.size(), 3u) << "read again, not added";
 }
 
@@ -159,6 +160,70 @@ TEST_F(StyleFilesTest, LengthsAreSecondsAtTheProjectsRateOrPlainNumbers)
     }
     const VideoStyleListEntry* noProject = ReadStyle(nullptr, Style("Two", "[1]\nname=e\nminlength=1\n").c_str());
     EXPECT_EQ(noProject->vsle_Effects[0]->vsee_MinLength, 44100);
+}
+
+TEST_F(StyleFilesTest, AStyleWithANumberOutOfItsRangeIsRefusedAndTheRestOfTheFolderRead)
+{
+    struct Case {
+        const char* ini;
+        const char* key; // as the refusal names it
+    };
+    const Case cases[] = {
+        {"[1]\nname=e\ntype=5\nminlength=1e10\n", "[1] minlength"},
+        {"[1]\nname=e\ntype=9\nmaxlength=-3\n", "[1] maxlength"},
+        {"[1]\nname=e\ntype=13\nminlength=3e9\n", "[1] minlength"},
+        {"[1]\nname=e\ntype=5\nminlength=nan\n", "[1] minlength"},
+        {"[1]\nname=e\n[2]\nname=f\nmaxlength=inf\n", "[2] maxlength"},
+        {"[1]\nname=e\nminval=-1\n", "[1] minval"},
+        {"[1]\nname=e\nmaxval=101\n", "[1] maxval"},
+        {"[1]\nname=e\nminpos=-2\n", "[1] minpos"},
+        {"[1]\nname=e\nmaxpos=2147483647\n", "[1] maxpos"},
+        {"intensity=101\n", "[Style] intensity"}, // in the file's [Style] section
+        {"[Sound]\ncrossfade=5593\n", "[Sound] crossfade"},
+        {"[Sound]\ncrossfade=-1\n", "[Sound] crossfade"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ini);
+        FreeAllStyles();
+        fs::remove_all(root);
+        tev::test::GlobalLogCapture log;
+        Style("A", "[Style]\nname=A\n[1]\nname=e\nminlength=2\nmaxpos=100\n[Sound]\ncrossfade=5592\n");
+        const std::string damaged = Style("B", std::string("[Style]\nname=B\n") + c.ini);
+        Style("C", "[Style]\nname=C\nintensity=100\n[1]\nname=e\nminval=0\nmaxval=100\nminpos=-1\n");
+        (void)ScanStyleFolders(nullptr, root.c_str(), 0);
+        std::vector<std::string> names;
+        GetSortedStyles(&names, nullptr, nullptr);
+        EXPECT_EQ(names, (std::vector<std::string>{"A", "C"}));
+        const std::string refusal = damaged + "style.ini: " + c.key + " is out of range, the file is not used\n";
+        ASSERT_TRUE(log.WaitFor(refusal));
+        const std::string text = log.Text();
+        EXPECT_EQ(text.find(refusal), text.rfind(refusal)) << "logged once";
+    }
+}
+
+TEST_F(StyleFilesTest, EffectsReadAgainFromADamagedFileLeaveNoEntries)
+{
+    VideoStyleListEntry* s = Read("[1]\nname=e\n[2]\nname=f\n");
+    ASSERT_EQ(s->vsle_Effects.size(), 2u);
+    std::ofstream(root / "One/style.ini") << "[1]\nname=e\n[2]\nname=f\nminlength=1e10\n";
+    EXPECT_FALSE(ReadStyleEffects(nullptr, s));
+    EXPECT_TRUE(s->vsle_Effects.empty()) << "not the sections before the damaged one";
+    EXPECT_FALSE(ReadStyleEffects(nullptr, nullptr));
+}
+
+TEST_F(StyleFilesTest, TranslationLimitsOutOfRangeLeaveTheObjectAsItIs)
+{
+    const fs::path titles = temp.Path() / "Titles";
+    fs::create_directories(titles);
+    std::ofstream(titles / "translation.ini") << "[Far]\nname=s\nminlength=1e10\nmaxlength=1\n"
+                                                 "[Short]\nname=s\nmaxlength=0.5\n";
+    ArrangementBuilder arrangement(1);
+    arrangement.vip->pi_Periods = 1000;
+    PlayListEntry* picture = arrangement.Add(0, 0, 2000, MF_PICTURE);
+    ClampObjectLengthToStyle(arrangement.vip, picture, (titles / "Far.cfx").c_str());
+    EXPECT_EQ(picture->ple_EndZeit - picture->ple_StartZeit, 2000);
+    ClampObjectLengthToStyle(arrangement.vip, picture, (titles / "Short.cfx").c_str());
+    EXPECT_EQ(picture->ple_EndZeit - picture->ple_StartZeit, 500);
 }
 
 TEST_F(StyleFilesTest, ValuesLeadingOutOfTheirFolderAreSkipped)

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 // Handles every waiting message of the thread's windows.
 inline void PumpWindowMessages()
@@ -38,4 +39,21 @@ inline void SaveWindowScreenshot(HWND window, const char* name)
     r.bottom = std::min<LONG>(r.bottom, screen.height);
     tev::test::WriteBmp(std::string(folder) + "/" + name + ".bmp", r.right - r.left, r.bottom - r.top,
                         [&](int x, int y) { return screen.ColorAt(r.left + x, r.top + y); });
+}
+
+// The top-left width x height pixels of a window on the composed screen, as
+// top-down RGB24 rows of 3 * width bytes.
+inline std::vector<BYTE> WindowRgb24(HWND window, int width, int height)
+{
+    const ScreenImage& screen = ComposeScreen();
+    RECT r;
+    GetWindowRect(window, &r);
+    std::vector<BYTE> rgb(size_t(width) * height * 3);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const COLORREF c = screen.ColorAt(r.left + x, r.top + y);
+            BYTE* p = rgb.data() + (size_t(y) * width + x) * 3;
+            p[0] = GetRValue(c), p[1] = GetGValue(c), p[2] = GetBValue(c);
+        }
+    return rgb;
 }

@@ -62,7 +62,7 @@ TEST_F(TitleFilesTest, TitleProjectIsOneTrackOfTitleMaterialNamedAfterItsFile)
 TEST_F(TitleFilesTest, PresetFolderGivesTranslationsAndMinimumLengths)
 {
     WriteFile("translation.ini", "[Greeting]\nname=Saluto\ntext=Ciao\n[category]\nname=Auguri\ntext=Tanti auguri\n");
-    WriteFile("presetinfo.ini", "[Greeting]\nminlength=96000\n");
+    WriteFile("presetinfo.ini", "[Greeting]\nminlength=5592\n[Long]\nminlength=5593\n[Back]\nminlength=-2\n");
     const std::string preset = File("Greeting.tpt"), other = File("Other.tpt");
     EXPECT_EQ(GetPresetTranslation(preset.c_str(), false, false), "Saluto");
     EXPECT_EQ(GetPresetTranslation(preset.c_str(), true, false), "Ciao");
@@ -70,7 +70,9 @@ TEST_F(TitleFilesTest, PresetFolderGivesTranslationsAndMinimumLengths)
     EXPECT_EQ(GetPresetTranslation(other.c_str(), true, true), "Tanti auguri");
     EXPECT_EQ(GetPresetTranslation(other.c_str(), true, false), "");
     EXPECT_EQ(GetPresetTranslation(nullptr, true, false), "");
-    EXPECT_EQ(GetPresetMinLength(preset.c_str()), 96000);
+    EXPECT_EQ(GetPresetMinLength(preset.c_str()), 5592);
+    EXPECT_EQ(GetPresetMinLength(File("Long.tpt").c_str()), -1) << "past the positions at 384 kHz";
+    EXPECT_EQ(GetPresetMinLength(File("Back.tpt").c_str()), -1);
     EXPECT_EQ(GetPresetMinLength(other.c_str()), -1);
     EXPECT_EQ(GetPresetMinLength(nullptr), -1);
 }

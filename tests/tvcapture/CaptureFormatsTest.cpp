@@ -17,13 +17,13 @@ CaptureCapability Capability(REFGUID subtype, int32_t minW, int32_t minH, int32_
                              int64_t hi, int64_t own = 0)
 {
     CaptureCapability c;
-    c.record.type.majortype = MEDIATYPE_Video;
-    c.record.type.subtype = subtype;
+    c.record.mediaType.majortype = MEDIATYPE_Video;
+    c.record.mediaType.subtype = subtype;
     c.record.caps.MinOutputSize = {minW, minH};
     c.record.caps.MaxOutputSize = {maxW, maxH};
     c.record.caps.MinFrameInterval = lo;
     c.record.caps.MaxFrameInterval = hi;
-    c.record.format.AvgTimePerFrame = own;
+    c.record.info.AvgTimePerFrame = own;
     return c;
 }
 
@@ -104,9 +104,9 @@ TEST(CaptureFormats, RequestsAgainstCapabilitySets)
             EXPECT_EQ(found, wanted) << c.what << (nearest ? ", nearest" : ", exact");
             const int64_t duration = nearest ? c.nearestDuration : c.exactDuration;
             if (found && duration) {
-                EXPECT_EQ(out.format.AvgTimePerFrame, duration) << c.what;
-                EXPECT_EQ(out.format.bmiHeader.biWidth, r.width) << c.what;
-                EXPECT_EQ(out.format.bmiHeader.biHeight, r.height) << c.what;
+                EXPECT_EQ(out.info.AvgTimePerFrame, duration) << c.what;
+                EXPECT_EQ(out.info.bmiHeader.biWidth, r.width) << c.what;
+                EXPECT_EQ(out.info.bmiHeader.biHeight, r.height) << c.what;
             }
         }
     }
@@ -125,9 +125,9 @@ TEST(CaptureFormats, MpegRequestsTakeTheFirstEntryOfTheirTypeAtTheRequestedSize)
     r.subtype = kMpeg2Video;
     r.out = &out;
     ASSERT_EQ(FindMatchingFormat(tables, r), 1);
-    EXPECT_EQ(out.type.subtype, kMpeg2Video);
-    EXPECT_EQ(out.format.bmiHeader.biWidth, 352);
-    EXPECT_EQ(out.format.AvgTimePerFrame, 333333);
+    EXPECT_EQ(out.mediaType.subtype, kMpeg2Video);
+    EXPECT_EQ(out.info.bmiHeader.biWidth, 352);
+    EXPECT_EQ(out.info.AvgTimePerFrame, 333333);
     r.out = nullptr;
     EXPECT_EQ(FindMatchingFormat(tables, r), 1) << "the output is optional";
 }
@@ -136,7 +136,7 @@ TEST(CaptureFormats, InRangeNearestMatchCopiesTheEntryUnchanged)
 {
     CaptureFormatTables tables;
     CaptureCapability range = Capability(MEDIASUBTYPE_RGB24, 160, 120, 640, 480, 333333, 666666, 400000);
-    range.record.format.bmiHeader.biWidth = 640;
+    range.record.info.bmiHeader.biWidth = 640;
     tables.capture = {range};
     VideoFormatRecord out{};
     FormatRequest r;
@@ -145,8 +145,8 @@ TEST(CaptureFormats, InRangeNearestMatchCopiesTheEntryUnchanged)
     r.height = 240;
     r.out = &out;
     ASSERT_EQ(FindNearestFormat(tables, r), 1);
-    EXPECT_EQ(out.format.AvgTimePerFrame, 400000);
-    EXPECT_EQ(out.format.bmiHeader.biWidth, 640);
+    EXPECT_EQ(out.info.AvgTimePerFrame, 400000);
+    EXPECT_EQ(out.info.bmiHeader.biWidth, 640);
 }
 
 PinCapability DvCapability(int32_t width, int32_t height, std::vector<BYTE>& block)
@@ -191,13 +191,13 @@ TEST(CaptureFormats, PinCapabilitiesMakeTheTableAndDvPinsTwoEntriesEach)
         EXPECT_EQ(c.MinOutputSize.cy, heights[i]) << i;
         EXPECT_EQ(c.MaxOutputSize.cy, heights[i]) << i;
         EXPECT_EQ(table[i].formatBlock.size(), 88u) << "each entry owns its format block";
-        EXPECT_EQ(table[i].record.format.AvgTimePerFrame, 400000);
-        EXPECT_EQ(table[i].record.format.bmiHeader.biWidth, 720) << "the bitmap header moves to byte 72";
-        EXPECT_EQ(table[i].record.format.dwBitRate, 28'800'000u);
-        EXPECT_EQ(table[i].record.type.formattype, kFormatVideoInfo);
-        EXPECT_EQ(table[i].record.type.cbFormat, 88u);
+        EXPECT_EQ(table[i].record.info.AvgTimePerFrame, 400000);
+        EXPECT_EQ(table[i].record.info.bmiHeader.biWidth, 720) << "the bitmap header moves to byte 72";
+        EXPECT_EQ(table[i].record.info.dwBitRate, 28'800'000u);
+        EXPECT_EQ(table[i].record.mediaType.formattype, kFormatVideoInfo);
+        EXPECT_EQ(table[i].record.mediaType.cbFormat, 88u);
     }
-    EXPECT_EQ(current.format.bmiHeader.biHeight, 576) << "the current format is the last capability's";
+    EXPECT_EQ(current.info.bmiHeader.biHeight, 576) << "the current format is the last capability's";
 
     BuildPinCapabilityTable(caps, false, &current, &table);
     ASSERT_EQ(table.size(), 3u);
@@ -222,12 +222,12 @@ TEST(CaptureFormats, SecondVersionFormatsAreTakenWholeAndAMissingBlockIsNotCopie
     CaptureFormatTable table;
     BuildPinCapabilityTable({second, missing}, false, &current, &table);
     ASSERT_EQ(table.size(), 2u);
-    EXPECT_EQ(table[0].record.format.AvgTimePerFrame, 333667);
-    EXPECT_EQ(table[0].record.format.dwPictAspectRatioX, 16u);
-    EXPECT_EQ(table[0].record.format.bmiHeader.biHeight, 480);
+    EXPECT_EQ(table[0].record.info.AvgTimePerFrame, 333667);
+    EXPECT_EQ(table[0].record.info.dwPictAspectRatioX, 16u);
+    EXPECT_EQ(table[0].record.info.bmiHeader.biHeight, 480);
     EXPECT_EQ(table[0].formatBlock.size(), sizeof head);
     EXPECT_TRUE(table[1].formatBlock.empty());
-    EXPECT_EQ(table[1].record.type.cbFormat, 0u);
+    EXPECT_EQ(table[1].record.mediaType.cbFormat, 0u);
 }
 
 // A Video-for-Windows style pin that takes the formats `accepts` lets
@@ -246,7 +246,7 @@ public:
         if (subtype != MEDIASUBTYPE_RGB24 || !m_accepts(record))
             return false;
         m_current = record;
-        m_current.type.subtype = subtype;
+        m_current.mediaType.subtype = subtype;
         return true;
     }
     int tried = 0;
@@ -273,19 +273,19 @@ TEST(CaptureFormats, ProbingTriesSixtyFormats)
     const size_t at[] = {0, 1, 2, 3, 4, 5, 56};
     for (size_t i = 0; i < std::size(at); ++i) {
         const VideoFormatRecord& e = table[at[i]].record;
-        EXPECT_EQ(e.format.bmiHeader.biWidth, rows[i].width) << at[i];
-        EXPECT_EQ(e.format.bmiHeader.biHeight, rows[i].height) << at[i];
-        EXPECT_EQ(e.format.AvgTimePerFrame, rows[i].duration) << at[i];
+        EXPECT_EQ(e.info.bmiHeader.biWidth, rows[i].width) << at[i];
+        EXPECT_EQ(e.info.bmiHeader.biHeight, rows[i].height) << at[i];
+        EXPECT_EQ(e.info.AvgTimePerFrame, rows[i].duration) << at[i];
         EXPECT_EQ(e.caps.MinOutputSize.cx, rows[i].width) << "filled in";
         EXPECT_EQ(e.caps.MaxOutputSize.cy, rows[i].height);
         EXPECT_EQ(e.caps.MinFrameInterval, rows[i].duration);
         EXPECT_EQ(e.caps.MaxFrameInterval, rows[i].duration);
         EXPECT_TRUE(table[at[i]].formatBlock.empty());
     }
-    EXPECT_EQ(table[0].record.format.bmiHeader.biSizeImage, 640u * 3 * 480);
-    EXPECT_EQ(table[2].record.format.bmiHeader.biBitCount, 24);
-    EXPECT_EQ(table[0].record.type.lSampleSize, 640u * 3 * 480);
-    EXPECT_EQ(table[0].record.type.bFixedSizeSamples, 1);
+    EXPECT_EQ(table[0].record.info.bmiHeader.biSizeImage, 640u * 3 * 480);
+    EXPECT_EQ(table[2].record.info.bmiHeader.biBitCount, 24);
+    EXPECT_EQ(table[0].record.mediaType.lSampleSize, 640u * 3 * 480);
+    EXPECT_EQ(table[0].record.mediaType.bFixedSizeSamples, 1);
 
     // Probed entries are matched as read ones are.
     CaptureFormatTables tables;
@@ -297,7 +297,7 @@ TEST(CaptureFormats, ProbingTriesSixtyFormats)
     r.height = 480;
     EXPECT_EQ(FindMatchingFormat(tables, r), 1);
 
-    ProbedPin fullSize([](const VideoFormatRecord& f) { return f.format.bmiHeader.biWidth >= 640; });
+    ProbedPin fullSize([](const VideoFormatRecord& f) { return f.info.bmiHeader.biWidth >= 640; });
     BuildProbedTable(fullSize, &table);
     EXPECT_EQ(table.size(), 30u);
 }
@@ -307,9 +307,9 @@ TEST(CaptureFormats, ProbeGivesTheFormatThePinTookAndNeverTriesARateOfZero)
     ProbedPin pin([](const VideoFormatRecord&) { return true; });
     VideoFormatRecord out{};
     ASSERT_EQ(ProbeCaptureFormat(pin, 30000, 1001, 704, 576, &out), 1);
-    EXPECT_EQ(out.format.AvgTimePerFrame, 333667);
-    EXPECT_EQ(out.format.bmiHeader.biSizeImage, DWORD((3 * 704 + 3) / 4 * 4 * 576));
-    EXPECT_EQ(out.type.subtype, MEDIASUBTYPE_RGB24) << "the format as the pin took it";
+    EXPECT_EQ(out.info.AvgTimePerFrame, 333667);
+    EXPECT_EQ(out.info.bmiHeader.biSizeImage, DWORD((3 * 704 + 3) / 4 * 4 * 576));
+    EXPECT_EQ(out.mediaType.subtype, MEDIASUBTYPE_RGB24) << "the format as the pin took it";
     EXPECT_EQ(ProbeCaptureFormat(pin, 0, 1, 704, 576, &out), 0);
     EXPECT_EQ(pin.tried, 1) << "a rate of 0 is never tried";
     ProbedPin none([](const VideoFormatRecord&) { return false; });

@@ -5,6 +5,7 @@
 #include "gui/controls/ComboBox.h"
 #include "gui/controls/UniButton.h"
 #include "explorer/library/ViewHandler.h"
+#include "platform/mmio/FileSystem.h"
 #include "gui/composite/SortKeys.h"
 #include "gui/composite/TreeListCtrl.h"
 #include "gui/composite/TreeListView.h"
@@ -290,6 +291,9 @@ void CZQExplorerConfig::OnTimerElapsed(UINT, double)
             DEV_BROADCAST_VOLUME volume;
             volume.dbch_devicetype = DBT_DEVTYP_VOLUME;
             volume.mountPoint = point;
+            for (char letter = 'A'; letter <= 'Z'; ++letter)
+                if (GetDriveRoot(letter) == point)
+                    volume.dbcv_unitmask |= DWORD(1) << (letter - 'A');
             OnDeviceChange(DBT_DEVICEREMOVECOMPLETE, &volume);
         }
 }

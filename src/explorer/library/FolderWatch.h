@@ -72,7 +72,8 @@ private:
     std::set<std::string> m_mounted;
 };
 
-// The removal of a volume as the explorer's configuration hears of it.
+// The arrival and removal of a volume as the explorer's configuration hears of them.
+constexpr UINT DBT_DEVICEARRIVAL = 0x8000;
 constexpr UINT DBT_DEVICEREMOVECOMPLETE = 0x8004;
 constexpr DWORD DBT_DEVTYP_VOLUME = 2;
 struct DEV_BROADCAST_HDR {
@@ -80,7 +81,8 @@ struct DEV_BROADCAST_HDR {
     DWORD dbch_devicetype = 0;
     DWORD dbch_reserved = 0;
 };
-// The volume's mount point stands in for its drive letters.
+// The volume's drive letters (bit 0 = A:) and the mount point of the first.
 struct DEV_BROADCAST_VOLUME : DEV_BROADCAST_HDR {
+    DWORD dbcv_unitmask = 0;
     std::string mountPoint;
 };

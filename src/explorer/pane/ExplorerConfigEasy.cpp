@@ -127,7 +127,8 @@ void CExplorerConfigEasy::StoreViewState(bool full)
     // An album folder may be gone by the next start.
     if (m_currentFolder.rfind(kAlbumPrefix, 0) != 0)
         record.lastActiveDirectory = m_currentFolder;
-    if (CZQ_ToolBar* toolBar = GetPaneToolBar()) {
+    CZQ_ToolBar* toolBar = IsViewStateStoreOn() ? GetPaneToolBar() : nullptr;
+    if (toolBar) {
         StoreToolBarOrder(toolBar, record.align, "align");
         SCROLLINFO scroll{};
         const CZQ_ScrollBar* bar = toolBar->GetScrollBar();

@@ -108,7 +108,44 @@ public:
     virtual bool AddUserButton(const std::string& name, const ExplorerUserButtonEntry& entry);
     virtual void RemoveUserButton(const std::string&) {}
 
+    // A volume that came or went: for each of its drive letters in turn the
+    // media database reads the drive's volume again, and the active list
+    // opens a video disc or camera folder found there, then reads its
+    // location again.
+    void OnDeviceChange(UINT event, DEV_BROADCAST_HDR* data) override;
+
+    // Links, previews and small queries.
+    // "Cartella".
+    void GetFolderTypeText(CString* text) override;
+    // The entry is a shell link (".lnk") whose target is an existing folder;
+    // the target goes into `target` when given.
+    static bool GetFolderLinkTarget(const CZQExplorerFileEntry* entry, std::string* target);
+    // The file `name` in `folder` is a shell link whose target is an existing
+    // file, not a folder. Symbolic links are ordinary entries here.
+    static bool IsFileLink(const std::string& folder, const std::string& name);
+    // An existing file that is no project (a ".CTF" counts as none).
+    static bool IsNonProjectFile(const char* path);
+    // Starts or toggles the preview of the file (an effect of the program's
+    // video effects without an object to show it on previews its picture);
+    // unless `skipTypeCheck`, a media file other than the entry previewed
+    // last is armed first while nothing plays. False when nothing acted.
+    bool PreviewFile(std::string path, bool skipTypeCheck, const CZQExplorerZqtlcFileEntry* entry);
+    // The look registered for the folder the active list shows; -1 without
+    // a list or a location.
+    int GetCurrentFolderViewMode();
+    // Each sets its switch and answers whether it was on before.
+    bool EnableViewStateStore(bool on) { return SetStateSwitch(kViewStateStoreOff, on); }
+    bool EnableButtonMenus(bool on) { return SetStateSwitch(kButtonMenusOff, on); }
+    bool IsViewStateStoreOn() const { return !(m_stateFlags & kViewStateStoreOff); }
+    bool AreButtonMenusOn() const { return !(m_stateFlags & kButtonMenusOff); }
+
 protected:
+    static constexpr uint32_t kViewStateStoreOff = 4;
+    static constexpr uint32_t kButtonMenusOff = 8;
+    bool SetStateSwitch(uint32_t offFlag, bool on);
+    void OnVolumeChanged(char letter);
+    uint32_t m_stateFlags = 0;
+
     // The tool bar whose order the record keeps; none here.
     virtual CZQ_ToolBar* GetPaneToolBar() { return nullptr; }
 

@@ -23,13 +23,9 @@
 
 namespace {
 
-constexpr UINT IDS_FOLDER_TYPE = 1765;
 // "BasicsettingFlags": a single click previews nothing (a double click on a
 // file previews it instead).
 constexpr int32_t kPreviewOnDoubleClick = 0x1;
-// Preview states: nothing plays, a file is armed for playing.
-constexpr uint32_t kNothingPreviewed = 0x1;
-constexpr uint32_t kPreviewArmed = 0x120001;
 // Column titles: name, type, size, date of last change.
 constexpr UINT IDS_COLUMN_TITLES[] = {1770, 1771, 1772, 1773};
 
@@ -90,8 +86,6 @@ bool CExplorerConfigEasyKRVT::DrawFileEntryExtra(CZQExplorerZqtlcFileEntry* item
     }
     return true;
 }
-
-void CExplorerConfigEasyKRVT::GetFolderTypeText(CString* text) { *text = StringTableText(IDS_FOLDER_TYPE).c_str(); }
 
 void CExplorerConfigEasyKRVT::SetupListColumns(CZQExplorerZqtlcFileList* list)
 {
@@ -166,7 +160,8 @@ void CExplorerConfigEasyKRVT::PreviewKeyedEntry(CZQExplorerZqtlcFileList* list, 
         return;
     m_lastKeyEntry = item;
     CZQExplorerFileEntry* entry = item->GetEntry();
-    if (arrow && entry && entry->IsFile() && !(SaveSampleBase.BasicsettingFlags & kPreviewOnDoubleClick))
+    if (arrow && entry && entry->IsFile() && !(SaveSampleBase.BasicsettingFlags & kPreviewOnDoubleClick) &&
+        IsNonProjectFile(entry->GetFullPath()))
         (void)PreviewFile(entry->GetFullPath().GetString(), true, item);
 }
 
@@ -254,26 +249,9 @@ void CExplorerConfigEasyKRVT::PreviewClickedFile(CZQExplorerZqtlcFileList* list,
         return;
     RECT client{};
     control->GetClientRect(&client);
-    if (PtInRect(&client, *point) && PreviewFile(entry->GetFullPath().GetString(), false, item))
+    if (PtInRect(&client, *point) && IsNonProjectFile(entry->GetFullPath()) &&
+        PreviewFile(entry->GetFullPath().GetString(), false, item))
         m_lastPreviewed = item;
-}
-
-bool CExplorerConfigEasyKRVT::PreviewFile(const std::string& path, bool once, const CZQExplorerZqtlcFileEntry* item)
-{
-    // Sound, video and pictures play or show; effect, title and project
-    // files have no preview of their own here.
-    const int kind = GetMediaKind(path);
-    const bool media = (kind >= 0 && kind <= 38) || IsVideoKind(kind) || IsPictureKind(kind);
-    if (!media || GetFileAttributes(path.c_str()) == INVALID_FILE_ATTRIBUTES)
-        return false;
-    // A file clicked anew while nothing plays starts at once: the first
-    // request only arms it. Clicked again, it pauses or goes on.
-    TransportServices& transport = GetTransportServices();
-    const uint32_t state = transport.GetPreviewState();
-    if (!once && item != m_lastPreviewed && (state == kNothingPreviewed || state == kPreviewArmed))
-        transport.StartPreviewPlayback(path.c_str());
-    transport.StartPreviewPlayback(path.c_str());
-    return true;
 }
 
 void CExplorerConfigEasyKRVT::UpdateUsedFileMarks()

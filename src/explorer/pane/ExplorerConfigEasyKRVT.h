@@ -53,14 +53,10 @@ public:
     // large; there a picture file shows its thumbnail.
     bool DrawFileEntryImage(CZQExplorerZqtlcFileEntry* item, CDC* dc, RECT* rect, int state) override;
     void OnFileEntryDestroyed(CZQExplorerZqtlcFileEntry* item) override;
-    // After the base's handling, the media database reads the volume data
-    // of a drive whose volume went again.
-    void OnDeviceChange(UINT event, DEV_BROADCAST_HDR* data) override;
     // Large pictures in list 0, small ones in list 1; a thumbnail is kept
     // while an item shows it.
     const CZQExplorerImageListManager& GetImageLists() const { return m_imageLists; }
     bool DrawFileEntryExtra(CZQExplorerZqtlcFileEntry* item, CDC* dc, RECT* rect, int state) override;
-    void GetFolderTypeText(CString* text) override;
     // The details columns with the program's own titles; the library's
     // defaults when the string table lacks one of them.
     void SetupListColumns(CZQExplorerZqtlcFileList* list) override;
@@ -156,10 +152,6 @@ public:
 private:
     void PreviewClickedFile(CZQExplorerZqtlcFileList* list, POINT* point, CZQExplorerZqtlcFileEntry* item);
     void PreviewKeyedEntry(CZQExplorerZqtlcFileList* list, UINT key);
-    // Hands a sound, video or picture file to the preview; unless `once`, a
-    // file other than the one previewed last is first armed while nothing
-    // plays. False for other files and missing ones.
-    bool PreviewFile(const std::string& path, bool once, const CZQExplorerZqtlcFileEntry* item);
     CWnd* LendableControl() const;
     void LendFileList(CWnd* container);
     void ReturnFileList();

@@ -80,30 +80,6 @@ bool IsWaveOfSampleProject(const std::string& folder, const std::string& name)
     return FileExists(sample.c_str()) && GetFirstHeaderChunkId(sample.c_str()) == CK_SHDP;
 }
 
-bool IsFileLink(const std::string& folder, const std::string& name)
-{
-    if (!HasExtension(name, ".lnk"))
-        return false;
-    CShortcut link((std::filesystem::path(folder) / name).c_str(), true);
-    const std::string& target = link.GetTarget();
-    const DWORD attributes = target.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributes(target.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-bool GetFolderLinkTarget(const CZQExplorerFileEntry* entry, std::string* target)
-{
-    const std::string path = entry ? entry->GetFullPath().GetString() : "";
-    if (path.empty() || !HasExtension(path, ".lnk"))
-        return false;
-    CShortcut link(path.c_str(), true);
-    std::error_code error;
-    if (link.GetTarget().empty() || !std::filesystem::is_directory(link.GetTarget(), error))
-        return false;
-    if (target)
-        *target = link.GetTarget();
-    return true;
-}
-
 bool IsFileListed(const std::string& folder, const std::string& name)
 {
     std::string titles = Lower(ForwardSlashes(SaveSampleBase.TitleDirectory));
@@ -131,7 +107,7 @@ bool CExplorerScannedEntryRule::OnFilterEntry(CZQ_Sender*, const char* folder, c
     const DWORD attributes = GetFileAttributes((std::filesystem::path(where) / entry).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_HIDDEN))
         return false;
-    return !IsFileLink(where, entry) && IsFileListed(where, entry);
+    return !CExplorerConfigEasy::IsFileLink(where, entry) && IsFileListed(where, entry);
 }
 
 std::vector<ExplorerContentFolderFilter> ContentFolderFilters()

@@ -22,12 +22,6 @@ std::vector<std::string> BuildImportableExtensionList();
 bool IsFileListed(const std::string& folder, const std::string& name);
 // A ".wav" whose sample project (the same title with ".HDP") lies beside it.
 bool IsWaveOfSampleProject(const std::string& folder, const std::string& name);
-// A shell link (".lnk") whose target is an existing file, not a folder.
-// Symbolic links are ordinary entries here.
-bool IsFileLink(const std::string& folder, const std::string& name);
-// The entry is a shell link whose target is an existing folder; the target
-// goes into `target` when given.
-bool GetFolderLinkTarget(const CZQExplorerFileEntry* entry, std::string* target);
 
 // The filters' listener: hidden entries and links to files stay out,
 // IsFileListed judges the rest.

@@ -78,7 +78,7 @@ std::string CreateNewFolder(const std::string& parent)
 void CExplorerConfigEasyKRVT::OnListContextMenu(CZQExplorerZqtlcFileList* list, POINT* screenPoint)
 {
     JX_Menu menu;
-    if (!list || !screenPoint || !BuildContextMenu(menu, list))
+    if (!AreButtonMenusOn() || !list || !screenPoint || !BuildContextMenu(menu, list))
         return;
     const auto command = static_cast<UINT>(
         CZQMenu_TrackPopup(&menu, TPM_RIGHTBUTTON | TPM_RETURNCMD, screenPoint->x, screenPoint->y, list, nullptr));

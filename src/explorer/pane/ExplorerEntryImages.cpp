@@ -8,12 +8,14 @@
 #include "core/File.h"
 #include "core/SpecialFolders.h"
 #include "platform/mmio/Mmio.h"
+#include "platform/shell/FileTypes.h"
 #include "projectfiles/Thumbnails.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <strings.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -77,6 +79,17 @@ const std::string& KnownExtensions()
 
 // The icon of a file that has a style effect of its title beside it.
 constexpr int kStyleCompanionIcon = 46;
+// Files without an icon of their kind: programs, files of a type the
+// desktop knows, any other file.
+constexpr int kProgramIcon = 19, kKnownTypeIcon = 10, kOtherFileIcon = 26;
+
+// A plain file that its owner, group or others may run.
+bool IsExecutableFile(const std::string& path)
+{
+    struct stat status {};
+    return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+           (status.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH));
+}
 
 // The image lists: large pictures for the icon look, small ones for the others.
 constexpr int kLargeImageList = 0;
@@ -141,8 +154,12 @@ int GetEntryClassIcon(const CZQExplorerFileEntry& entry)
         return 7;
     if (!entry.IsFile())
         return 12;
-    const CString extension = entry.GetExtension();
-    return extension == ".exe" || extension == ".bat" ? 19 : 26;
+    const std::string path = entry.GetFullPath().GetString();
+    const std::string extension = entry.GetExtension().GetString();
+    if (strcasecmp(extension.c_str(), ".exe") == 0 || strcasecmp(extension.c_str(), ".bat") == 0 ||
+        IsExecutableFile(path))
+        return kProgramIcon;
+    return IsRegisteredFileExtension(extension) ? kKnownTypeIcon : kOtherFileIcon;
 }
 
 bool HasStyleCompanion(const std::string& path)

@@ -3,6 +3,8 @@
 #include "explorer/pane/ExplorerPaneWindow.h"
 
 #include "explorer/library/FileList.h"
+#include "explorer/library/FolderWatch.h"
+#include "platform/mmio/FileSystem.h"
 #include "mainframe/LayoutWndManager.h"
 #include "model/ExplorerServices.h"
 #include "core/MainFrameServices.h"
@@ -111,6 +113,18 @@ void FillExplorerServices(ExplorerServices& services)
         CExplorerPaneLayoutWnd* pane = GetExplorerPane();
         *files = pane ? pane->GetConfig().GetSelectedFiles() : std::vector<std::string>();
     };
+    services.ForwardExplorerDeviceChange = [](unsigned event, unsigned long deviceType, unsigned long unitMask) {
+        CExplorerPaneLayoutWnd* pane = GetExplorerPane();
+        if (!pane)
+            return;
+        DEV_BROADCAST_VOLUME volume;
+        volume.dbch_devicetype = DWORD(deviceType);
+        volume.dbcv_unitmask = DWORD(unitMask);
+        for (char letter = 'A'; letter <= 'Z' && volume.mountPoint.empty(); ++letter)
+            if (unitMask & (1ul << (letter - 'A')))
+                volume.mountPoint = GetDriveRoot(letter);
+        pane->GetConfig().OnDeviceChange(event, &volume);
+    };
     services.RefreshExplorerUsedFiles = [] {
         if (CExplorerPaneLayoutWnd* pane = GetExplorerPane())
             pane->GetConfig().UpdateUsedFileMarks();
@@ -186,6 +200,7 @@ void RemoveExplorerPane()
     services.ExecuteExplorerCommand = nullptr;
     services.GetExplorerSelectedFiles = nullptr;
     services.RefreshExplorerUsedFiles = nullptr;
+    services.ForwardExplorerDeviceChange = nullptr;
     services.ShowFileInExplorer = nullptr;
     services.ShowExplorerFolder = nullptr;
     services.GetExplorerPage = nullptr;

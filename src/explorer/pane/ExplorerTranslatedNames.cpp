@@ -6,10 +6,15 @@
 #include "core/SpecialFolders.h"
 #include "gui/core/SkinIni.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <strings.h>
 
 namespace {
+
+// A translation file lists a folder's names; one larger than this is no
+// translation file and is not read.
+constexpr std::uintmax_t kMaxTranslationFile = 1 << 20;
 
 // Whether the path lies in the folder (both compared without regard to case).
 bool LiesInProgramFolder(const std::string& path, std::string folder)
@@ -39,7 +44,12 @@ bool CExplorerConfigEasyKRVT::TranslateSubPath(const char* path, std::string* di
     if (!shipped)
         return false;
     const std::filesystem::path entry(file);
-    CZQIniFileReader* names = GetCachedIniFile((entry.parent_path() / "translation.ini").string().c_str(), false);
+    const std::filesystem::path translations = entry.parent_path() / "translation.ini";
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(translations, error);
+    if (error || size > kMaxTranslationFile)
+        return false;
+    CZQIniFileReader* names = GetCachedIniFile(translations.string().c_str(), false);
     if (!names || !names->IsLoaded())
         return false;
     char name[256] = {};

@@ -56,9 +56,12 @@ constexpr size_t kNameTipEllipsisFrom = 29;
 // Denoiser commands: take and give the noise sample name.
 constexpr int32_t kSetNoiseSampleName = 1, kGetNoiseSampleName = 2;
 
+// 80 stands for the whole compressor family (the chains hold 84, "no
+// compressor", until the user picks a function); every other type matches
+// only itself.
 CAudioEffect* Find(CAudioEffect* chain, int32_t type)
 {
-    return chain ? chain->FindFirstEff(type, AFX_FIND_NO_CREATE) : nullptr;
+    return chain ? chain->FindFirstEff(type, AFX_FIND_NO_CREATE | AFX_FIND_BY_FAMILY) : nullptr;
 }
 
 // The object's chains, made and brought to their configuration.

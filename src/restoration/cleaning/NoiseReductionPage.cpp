@@ -1,5 +1,6 @@
 #include "restoration/cleaning/NoiseReductionPage.h"
 
+#include "restoration/DenoiserPanel.h"
 #include "restoration/NoiseSampleAdditions.h"
 #include "restoration/cleaning/DenoiserAdvancedDialog.h"
 #include "restoration/cleaning/DenoiserPresets.h"
@@ -122,6 +123,10 @@ void CACDenoiserDehisser::SetEffects(CAudioEffect* denoiser, CAudioEffect* dehis
     UpdateFaderRanges();
     SetBox(m_BoxDenoiser, m_pDenoiser && m_pDenoiser->IsOn());
     SetBox(m_BoxDehisser, m_pDehisser && m_pDehisser->IsOn());
+    // The noise types are the denoiser's noise prints: shown here, its list
+    // is read again from the print folder, with the prints that ship.
+    if (CDSP1* panel = DenoiserPanelOf(m_pDenoiser))
+        panel->RefreshPanel();
     if (FillDspPresetCombo(&m_NoiseTypeCombo, m_pDenoiser) > 0 && m_pDenoiser &&
         m_NoiseTypeCombo.GetSelectedEntry() < 0) {
         m_NoiseTypeCombo.SetCurSel(m_NoiseTypeCombo.GetItemOfEntry(0));

@@ -43,7 +43,8 @@ bool TapTempo(CWnd& dialog, TempoStretchContext& context, const TapInput& input)
     dialog.SetTimer(kTapIdleTimer, kTapWaitMs);
     if (s.tapPhase == -1) {
         s.tapPhase = 0;
-        const int32_t base = input.playing ? input.playedPosition : input.startMarker;
+        // Playback that has not reported a position yet plays from the start marker.
+        const int32_t base = input.playing && input.playedPosition >= 0 ? input.playedPosition : input.startMarker;
         const int64_t toEnd = static_cast<int64_t>(input.endMarker - base) * 1000 / rate;
         dialog.SetTimer(kTapRunEndTimer, static_cast<UINT>(std::max<int64_t>(toEnd, 0)));
         s.firstTapTime = now;

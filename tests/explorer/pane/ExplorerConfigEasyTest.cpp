@@ -171,6 +171,10 @@ TEST(ExplorerConfigEasy, TheToolBarsNamedItemsAreNumberedInTheirOrder)
     config.StoreViewState(false);
     EXPECT_EQ(record.align.size(), 1u) << "without a tool bar the order stays";
     config.toolBar = &toolBar;
+    const bool store = config.EnableViewStateStore(false);
+    config.StoreViewState(false);
+    EXPECT_EQ(record.align.size(), 1u) << "the order is kept while the store is off";
+    config.EnableViewStateStore(store);
     config.StoreViewState(false);
     EXPECT_EQ(record.align,
               (std::map<std::string, std::string>{{"align000", "IDC_BUTTON_A"}, {"align001", "IDC_BUTTON_B"}}));

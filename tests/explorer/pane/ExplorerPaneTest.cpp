@@ -9,6 +9,7 @@
 #include "explorer/pane/ExplorerEntryImages.h"
 
 #include "ArrangementBuilder.h"
+#include "KeptServiceTables.h"
 #include "ModelFixture.h"
 #include "PlainWindowClass.h"
 #include "TestSupport.h"
@@ -28,7 +29,10 @@
 #include "gui/core/Timers.h"
 #include "import/FileInfoCache.h"
 #include "import/ImportController.h"
+#include "listeners/AudioEngineServices.h"
 #include "listeners/TransportServices.h"
+#include "listeners/TvRecorderServices.h"
+#include "core/SpecialFolders.h"
 #include "import/WaveProjects.h"
 #include "shell/SaveSampleBase.h"
 #include "gui/controls/SkinnedControlClasses.h"
@@ -678,9 +682,12 @@ TEST_F(ExplorerPane, WavesOfSampleProjectsAndLinksToFilesStayOut)
     // name that is no sample project; lone.wav none.
     MakeEntries(folder, {"lone.wav", "song.wav", "take.wav", "take.HDP", "sub/"});
     WriteProjectHeader(folder + "song.HDP", mmioFOURCC('S', 'H', 'D', 'P'));
-    // Links: to a file, to a folder, to nothing that exists.
-    const std::pair<const char*, std::string> links[] = {
-        {"clip.lnk", folder + "a.avi"}, {"place.LNK", folder + "sub"}, {"gone.lnk", folder + "gone.avi"}};
+    // Links: to a file, to a folder, to a file and a folder that went.
+    std::filesystem::create_directory(folder + "moved");
+    const std::pair<const char*, std::string> links[] = {{"clip.lnk", folder + "a.avi"},
+                                                         {"place.LNK", folder + "sub"},
+                                                         {"gone.lnk", folder + "gone.avi"},
+                                                         {"moved.lnk", folder + "moved"}};
     for (const auto& [name, target] : links) {
         ShortcutDesc desc;
         desc.linkFile = folder + name;
@@ -708,17 +715,36 @@ TEST_F(ExplorerPane, WavesOfSampleProjectsAndLinksToFilesStayOut)
     list.SelectItem(linkItem(), true, false);
     list.GetView()->GetControl()->SendMessage(WM_KEYDOWN, VK_RETURN, 1);
     EXPECT_STREQ(list.GetCurrentPath(), ("fs::" + folder + "sub/").c_str());
-    std::string target;
-    EXPECT_FALSE(GetFolderLinkTarget(CZQExplorerZqtlcFileList::GetItemFileEntry(list.GetItemAt(0)), &target));
-    EXPECT_TRUE(IsFileLink(folder, "clip.lnk"));
-    EXPECT_FALSE(IsFileLink(folder, "place.LNK"));
-    EXPECT_FALSE(IsFileLink(folder, "gone.lnk"));
+    std::string target = "kept";
+    EXPECT_FALSE(CExplorerConfigEasy::GetFolderLinkTarget(nullptr, &target));
+    EXPECT_FALSE(CExplorerConfigEasy::GetFolderLinkTarget(CZQExplorerZqtlcFileList::GetItemFileEntry(list.GetItemAt(0)),
+                                                          &target));
+    EXPECT_EQ(target, "kept");
+    // Only a link to a folder that is there names a folder.
+    std::filesystem::remove(folder + "moved");
+    pane->BrowseTo(folder);
+    const auto entryNamed = [&](const char* name) {
+        for (CZQ_ZQTLCViewItem* item = list.GetItemAt(0); item; item = list.GetNextItem(item))
+            if (CZQExplorerZqtlcFileList::GetItemFileEntry(item)->GetFileName() == name)
+                return CZQExplorerZqtlcFileList::GetItemFileEntry(item);
+        return static_cast<CZQExplorerFileEntry*>(nullptr);
+    };
+    ASSERT_TRUE(entryNamed("moved.lnk"));
+    EXPECT_FALSE(CExplorerConfigEasy::GetFolderLinkTarget(entryNamed("moved.lnk"), &target));
+    EXPECT_FALSE(CExplorerConfigEasy::GetFolderLinkTarget(entryNamed("gone.lnk"), &target));
+    EXPECT_EQ(target, "kept");
+    EXPECT_TRUE(CExplorerConfigEasy::GetFolderLinkTarget(entryNamed("place.LNK"), nullptr));
+    EXPECT_TRUE(CExplorerConfigEasy::GetFolderLinkTarget(entryNamed("place.LNK"), &target));
+    EXPECT_EQ(target, folder + "sub");
+    EXPECT_TRUE(CExplorerConfigEasy::IsFileLink(folder, "clip.lnk"));
+    EXPECT_FALSE(CExplorerConfigEasy::IsFileLink(folder, "place.LNK"));
+    EXPECT_FALSE(CExplorerConfigEasy::IsFileLink(folder, "gone.lnk"));
     // A symbolic link to a file is an entry like any other.
     std::filesystem::create_symlink(folder + "a.avi", folder + "alias.avi");
-    EXPECT_FALSE(IsFileLink(folder, "alias.avi"));
+    EXPECT_FALSE(CExplorerConfigEasy::IsFileLink(folder, "alias.avi"));
     pane->BrowseTo(folder);
     const std::vector<std::string> shown = ShownNames(list);
-    for (const char* name : {"lone.wav", "take.wav", "place.LNK", "gone.lnk", "alias.avi", "a.avi"})
+    for (const char* name : {"lone.wav", "take.wav", "place.LNK", "gone.lnk", "moved.lnk", "alias.avi", "a.avi"})
         EXPECT_NE(std::ranges::find(shown, name), shown.end()) << name;
     for (const char* name : {"song.wav", "clip.lnk"})
         EXPECT_EQ(std::ranges::find(shown, name), shown.end()) << name;
@@ -927,11 +953,25 @@ TEST(ExplorerMediaKind, IconsOfKindsAndOfWhatAnEntryIs)
         return made;
     };
     const std::tuple<const char*, int32_t, int> entries[] = {
-        {"clip.avi", File, 30}, {"run.EXE", File, 19},    {"notes.txt", File, 26},    {"Video", Folder, 7},
-        {"cd", CdDrive, 1},     {"net", NetworkDrive, 5}, {"usb", RemovableDrive, 2}, {"disk", FixedDrive, 3},
+        {"clip.avi", File, 30},  {"run.EXE", File, 19},      {"setup.exe", File, 19},  {"go.Bat", File, 19},
+        {"notes.txt", File, 10}, {"page.HTML", File, 10},    {"data.qqz7", File, 26},  {"README", File, 26},
+        {"Video", Folder, 7},    {"cd", CdDrive, 1},         {"net", NetworkDrive, 5}, {"usb", RemovableDrive, 2},
+        {"disk", FixedDrive, 3}, {"computer", Computer, 12},
     };
     for (const auto& [name, kind, icon] : entries)
         EXPECT_EQ(GetEntryIcon(*entry(name, kind)), icon) << name;
+    // A file its owner may run is a program whatever its name.
+    tev::test::TempDir temp;
+    for (const char* name : {"tool", "tool.txt"}) {
+        std::ofstream(temp / name) << "#!/bin/sh\n";
+        std::filesystem::permissions(temp / name, std::filesystem::perms::owner_exec,
+                                     std::filesystem::perm_options::add);
+        WIN32_FIND_DATA data{};
+        strcpy(data.cFileName, name);
+        CZQExplorerFileEntry file;
+        file.Set((temp.Path().string() + "/").c_str(), data, File);
+        EXPECT_EQ(GetEntryIcon(file), 19) << name;
+    }
 }
 
 TEST_F(ExplorerPane, AFileWithAStyleEffectOfItsTitleShowsTheCompanionsIcon)
@@ -1329,8 +1369,9 @@ TEST_F(ExplorerPane, AClickOnAFilePreviewsItUnlessTheSettingsSayOtherwise)
         list.HandleLButtonDown(at, item);
         list.OnItemClick(at, item);
     };
-    // Nothing plays: the first request arms the file, the second plays it.
+    // Nothing plays: the first request arms the media file, the second plays it.
     GetTransportServices().GetPreviewState = [] { return 1u; };
+    GetTransportServices().GetPreviewFileClass = [](int, const char*) { return 0; };
     click(clip);
     click(sub);
     click(clip, POINT{-5, 10});
@@ -1356,6 +1397,7 @@ TEST_F(ExplorerPane, AClickOnAFilePreviewsItUnlessTheSettingsSayOtherwise)
     EXPECT_EQ(PreviewedFiles().size(), 3u);
     GetTransportServices().StartPreviewPlayback = nullptr;
     GetTransportServices().GetPreviewState = nullptr;
+    GetTransportServices().GetPreviewFileClass = nullptr;
 }
 
 TEST_F(ExplorerPane, FilesAnOpenArrangementUsesCarryARedMarkByTheLook)
@@ -1601,4 +1643,162 @@ TEST(ExplorerEntryImages, TheKindsOfIconPicturesAndProjectPictures)
         EXPECT_TRUE(IsProjectPictureKind(kind)) << kind;
     for (int kind : {129, 262, 289})
         EXPECT_FALSE(IsProjectPictureKind(kind)) << kind;
+}
+
+TEST(ExplorerSmallQueries, ProjectFilesAreToldFromTheRest)
+{
+    tev::test::TempDir temp;
+    const std::string folder = temp.Path().string() + "/";
+    const struct {
+        const char* name;
+        bool nonProject;
+    } cases[] = {
+        {"movie.MVM", false}, {"backup.mv_", false}, {"disc.DIP", false}, {"disc.mfi", true},
+        {"show.LMS", false},  {"album.ALB", false},  {"list.zav", false}, {"template.CTF", true},
+        {"photo.jpg", true},  {"clip.avi", true},    {"notes.txt", true},
+    };
+    // None holds a project: the disc project's name alone does not make one.
+    for (const auto& c : cases) {
+        std::ofstream(folder + c.name) << "x";
+        EXPECT_EQ(CExplorerConfigEasy::IsNonProjectFile((folder + c.name).c_str()), c.nonProject) << c.name;
+    }
+    std::filesystem::create_directory(folder + "sub");
+    for (const std::string& none : {folder + "missing.jpg", folder + "sub", std::string()})
+        EXPECT_FALSE(CExplorerConfigEasy::IsNonProjectFile(none.c_str())) << none;
+    EXPECT_FALSE(CExplorerConfigEasy::IsNonProjectFile(nullptr));
+}
+
+TEST(ExplorerSmallQueries, TheSwitchesAnswerTheirFormerStateAndComeBack)
+{
+    CExplorerConfigEasy config;
+    EXPECT_TRUE(config.IsViewStateStoreOn());
+    EXPECT_TRUE(config.AreButtonMenusOn());
+    // Switched off and back with the answer, as the callers do.
+    const bool store = config.EnableViewStateStore(false);
+    EXPECT_TRUE(store);
+    EXPECT_FALSE(config.IsViewStateStoreOn());
+    EXPECT_TRUE(config.AreButtonMenusOn()) << "each switch is its own";
+    EXPECT_FALSE(config.EnableViewStateStore(false));
+    const bool menus = config.EnableButtonMenus(false);
+    EXPECT_TRUE(menus);
+    EXPECT_FALSE(config.EnableButtonMenus(true));
+    EXPECT_TRUE(config.AreButtonMenusOn());
+    EXPECT_FALSE(config.EnableViewStateStore(store));
+    EXPECT_TRUE(config.IsViewStateStoreOn());
+    CString text = "old";
+    config.GetFolderTypeText(&text);
+    EXPECT_STREQ(text, "Cartella");
+}
+
+TEST_F(ExplorerPane, AFileIsPreviewedArmedFirstAndAnEffectByItsPicture)
+{
+    KeptServiceTables services;
+    PreviewedFiles().clear();
+    TransportServices& transport = GetTransportServices();
+    transport.StartPreviewPlayback = [](const char* path) { PreviewedFiles().emplace_back(path); };
+    static uint32_t state = 1;
+    static int previewClass = 0;
+    transport.GetPreviewState = [] { return state; };
+    transport.GetPreviewFileClass = [](int, const char*) { return previewClass; };
+    ASSERT_TRUE(MakePane());
+    CExplorerConfigEasy& config = pane->GetConfig();
+    const std::string a = folder + "a.avi";
+    const struct {
+        uint32_t state;
+        int previewClass;
+        bool skipTypeCheck;
+        size_t handedOver;
+    } cases[] = {
+        {1, 0, false, 2}, {0x120001, 0, false, 2}, {0x20001, 0, false, 1},
+        {1, 1, false, 1}, {1, -1, false, 1},       {1, 0, true, 1},
+    };
+    for (const auto& c : cases) {
+        PreviewedFiles().clear();
+        state = c.state;
+        previewClass = c.previewClass;
+        EXPECT_TRUE(config.PreviewFile(a, c.skipTypeCheck, nullptr));
+        EXPECT_EQ(PreviewedFiles(), std::vector<std::string>(c.handedOver, a)) << c.state << " " << c.previewClass;
+    }
+    // Nothing is armed while the arrangement plays.
+    state = 1;
+    previewClass = 0;
+    PreviewedFiles().clear();
+    GetAudioEngineServices().IsPlaying = [] { return true; };
+    EXPECT_TRUE(config.PreviewFile(a, false, nullptr));
+    EXPECT_EQ(PreviewedFiles().size(), 1u);
+    GetAudioEngineServices().IsPlaying = nullptr;
+    EXPECT_FALSE(config.PreviewFile("", false, nullptr));
+
+    // An effect of the program's video effects shows its picture while no
+    // object of the movie can show it.
+    const std::string effects = folder + "effects/";
+    std::filesystem::create_directory(effects);
+    char kept[MAX_PATH] = {};
+    GetStandardVideoEffectsFolder(kept, sizeof kept);
+    SetImageFXDirectory(effects.c_str());
+    char used[MAX_PATH] = {};
+    GetStandardVideoEffectsFolder(used, sizeof used);
+    ASSERT_EQ(std::string(used), effects);
+    for (const char* name : {"Glow.ifx", "Glowpreview.jpg", "Bare.ifx"})
+        std::ofstream(effects + name) << "x";
+    PreviewedFiles().clear();
+    EXPECT_TRUE(config.PreviewFile(effects + "Glow.ifx", true, nullptr));
+    EXPECT_TRUE(config.PreviewFile(effects + "Bare.ifx", true, nullptr));
+    EXPECT_TRUE(config.PreviewFile(a, true, nullptr));
+    EXPECT_EQ(PreviewedFiles(), (std::vector<std::string>{effects + "Glowpreview.jpg", effects + "Bare.ifx", a}));
+    SetImageFXDirectory(kept);
+
+    // The recorder previews nothing.
+    GetTvRecorderServices().IsRecorderMode = [] { return true; };
+    PreviewedFiles().clear();
+    EXPECT_FALSE(config.PreviewFile(a, true, nullptr));
+    EXPECT_TRUE(PreviewedFiles().empty());
+}
+
+TEST_F(ExplorerPane, TheFolderShownAnswersItsRegisteredLook)
+{
+    ASSERT_TRUE(MakePane());
+    CExplorerConfigEasy& config = pane->GetConfig();
+    pane->BrowseTo(folder);
+    ASSERT_TRUE(config.GetViewHandler());
+    config.GetViewHandler()->SetViewForPath(folder, IconsMode);
+    EXPECT_EQ(config.GetCurrentFolderViewMode(), IconsMode);
+    config.GetViewHandler()->SetViewForPath(folder, ListMode);
+    EXPECT_EQ(config.GetCurrentFolderViewMode(), ListMode);
+    const std::string other = (temp.Path() / "other").string() + "/";
+    std::filesystem::create_directory(other);
+    pane->BrowseTo(other.c_str());
+    EXPECT_EQ(config.GetCurrentFolderViewMode(), 0) << "nothing registered";
+}
+
+TEST_F(ExplorerPane, AVideoDiscThatArrivesOpensAndAnyOtherVolumeIsReadAgain)
+{
+    ASSERT_TRUE(MakePane());
+    CZQExplorerZqtlcFileList& list = *pane->GetFileList();
+    // D: a data volume, F: a video disc (nothing beside its VIDEO_TS).
+    const std::string data = (temp.Path() / "data").string(), disc = (temp.Path() / "disc").string();
+    std::filesystem::create_directories(data);
+    std::filesystem::create_directories(disc + "/VIDEO_TS");
+    std::ofstream(disc + "/VIDEO_TS/VTS_01_1.VOB") << "x";
+    SetDriveRoot('D', data.c_str(), DRIVE_REMOVABLE);
+    SetDriveRoot('F', disc.c_str(), DRIVE_CDROM);
+    const auto arrive = [](DWORD units) {
+        GetExplorerServices().ForwardExplorerDeviceChange(DBT_DEVICEARRIVAL, DBT_DEVTYP_VOLUME, units);
+    };
+    pane->BrowseTo(folder);
+    std::ofstream(folder + "new.avi") << "x";
+    arrive(1u << ('D' - 'A'));
+    EXPECT_STREQ(list.GetCurrentPath(), ("fs::" + folder).c_str()) << "a data volume only refreshes";
+    const std::vector<std::string> shown = ShownNames(list);
+    EXPECT_NE(std::ranges::find(shown, "new.avi"), shown.end()) << "the list was read again";
+    // Not a volume: nothing happens.
+    GetExplorerServices().ForwardExplorerDeviceChange(DBT_DEVICEARRIVAL, 3, 1u << ('F' - 'A'));
+    EXPECT_STREQ(list.GetCurrentPath(), ("fs::" + folder).c_str());
+    // D and F together, D first: the disc of F opens.
+    arrive(1u << ('D' - 'A') | 1u << ('F' - 'A'));
+    const std::string opened = list.GetCurrentPath().GetString();
+    EXPECT_EQ(opened.rfind("vb::\n" + disc + "/VIDEO_TS", 0), 0u) << opened;
+    EXPECT_EQ(list.GetContentKind(), VideoDiscPath);
+    SetDriveRoot('D', nullptr);
+    SetDriveRoot('F', nullptr);
 }

@@ -38,6 +38,7 @@ TEST(ExplorerVolumeChanges, ADriveWhoseVolumeWentIsReadAgain)
                   CExplorerConfigEasyKRVT config;
                   DEV_BROADCAST_VOLUME volume;
                   volume.dbch_devicetype = DBT_DEVTYP_VOLUME;
+                  volume.dbcv_unitmask = DWORD(1) << ('G' - 'A');
                   volume.mountPoint = next;
                   config.OnDeviceChange(DBT_DEVICEREMOVECOMPLETE, &volume);
                   root.clear();

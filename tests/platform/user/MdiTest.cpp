@@ -228,18 +228,20 @@ TEST_F(MdiTest, AMaximisedFrameAndItsClientFollowTheScreenSize)
 
 TEST_F(MdiTest, AMinimisedChildIsACaptionAlongTheBottomThatComesBack)
 {
-    Child("Uno");
+    HWND a = Child("Uno");
     HWND b = Child("Due"), c = Child("Tre");
     RECT area;
     GetClientRect(m_client, &area);
     ShowWindow(b, SW_MINIMIZE);
+    EXPECT_EQ(Active(), c) << "an inactive child minimised leaves the activation alone";
     ShowWindow(c, SW_MINIMIZE);
+    EXPECT_EQ(Active(), a) << "the active one minimised hands it to the open child";
     RECT first = Place(b), second = Place(c);
     EXPECT_EQ(first.left, 0) << "the first icon place";
     EXPECT_EQ(first.bottom, area.bottom);
     EXPECT_EQ(second.left, first.right) << "the next one beside it";
     EXPECT_EQ(second.bottom, area.bottom);
-    EXPECT_EQ(Listed(), (std::vector<std::string>{"-", "&1 Uno", "&2 Due", "*&3 Tre"}))
+    EXPECT_EQ(Listed(), (std::vector<std::string>{"-", "*&1 Uno", "&2 Due", "&3 Tre"}))
         << "minimised children stay listed";
 
     // It shows as a caption bar in the client.

@@ -571,11 +571,14 @@ TEST_F(LoopFinder, TheObjectsTempoIsStretchedToTheArrangementsAndNothingMoreIsAp
 {
     WaveProject wave(std::vector<int16_t>(44100 * 4, 0));
     PlayListEntry* object = Place(wave, 0);
+    const int32_t length = object->ple_EndZeit - object->ple_StartZeit;
     Run([&](CFindBPM& finder) {
         Type(finder, IDC_LOOPF_TEMPO, "120");
         Click(finder, IDC_LOOPF_STRETCH);
     });
     EXPECT_NEAR(GetPlayListEntryTimeFactor(object, TIME_FACTOR_USER, built->vip), 90.0 / 120.0, 1e-6);
+    EXPECT_NEAR(object->ple_EndZeit - object->ple_StartZeit, length * 120.0 / 90.0, 2)
+        << "played slower, it lasts longer";
     EXPECT_FLOAT_EQ(object->ple_BPM, 90);
     EXPECT_DOUBLE_EQ(wave.project.pi_BPM, 100) << "the sound's tempo is not set";
     EXPECT_DOUBLE_EQ(built->vip->pi_BPM, 90);

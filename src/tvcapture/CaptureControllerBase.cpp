@@ -1,4 +1,4 @@
-#include "capture/CaptureControllerBase.h"
+#include "tvcapture/CaptureControllerBase.h"
 
 #include "core/LogChannels.h"
 #include "core/Logger.h"

@@ -2,7 +2,7 @@
 // layer: which devices each set of flags lists (a device listed twice is
 // freed once), the records handed out, which pins a device graph takes,
 // and the graph events it drains, its own device's unplugging among them.
-#include "capture/CaptureControllerBase.h"
+#include "tvcapture/CaptureControllerBase.h"
 
 #include "platform/com/ClassRegistry.h"
 #include "platform/dshow/BaseFilter.h"

@@ -1,0 +1,68 @@
+// The video style folders as the style wizard scans them on opening: the
+// input is a "style.ini", then after "--translation--\n" the
+// "translation.ini" of a folder of effect files. Three styles lie in the
+// style root, the fuzzed one between two sound ones; the scan must keep the
+// sound ones whatever the fuzzed one holds. An effect file of the fuzzed
+// style and one of the translated folder are then dropped on an object of
+// an arrangement, whose length their limits clamp.
+#include "FuzzInput.h"
+#include "ProgramSetting.h"
+
+#include "shell/SaveSampleBase.h"
+#include "stylewizard/StyleFiles.h"
+#include "stylewizard/StyleQueries.h"
+#include "tests/support/ArrangementBuilder.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kSoundStyle = "[Style]\nname=Sound\n[1]\nname=e\ntype=5\nminlength=2\nfile1=fx.cfx\n";
+
+const fs::path& StyleRoot()
+{
+    static const fs::path root = tev::fuzz::Scratch() / "styles";
+    return root;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    tev::fuzz::StartProgram();
+    std::snprintf(SaveSampleBase.StyleDirectory, MAX_PATH, "%s/", StyleRoot().c_str());
+    for (const char* style : {"A", "B", "C"})
+        fs::create_directories(StyleRoot() / style);
+    fs::create_directories(tev::fuzz::Scratch() / "effects");
+    tev::fuzz::WriteFileBytes(StyleRoot() / "A" / "style.ini", kSoundStyle);
+    tev::fuzz::WriteFileBytes(StyleRoot() / "C" / "style.ini", kSoundStyle);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const auto [style, translation] = tev::fuzz::SplitInput(data, size, "--translation--\n");
+    tev::fuzz::WriteFileBytes(StyleRoot() / "B" / "style.ini", style);
+    const fs::path effects = tev::fuzz::Scratch() / "effects";
+    tev::fuzz::WriteFileBytes(effects / "translation.ini", translation);
+
+    ArrangementBuilder arrangement(1);
+    FreeAllStyles();
+    (void)ScanStyleFolders(arrangement.vip, StyleRoot().c_str(), 0);
+    int sound = 0;
+    for (const auto& s : GetStyleList())
+        sound += fs::path(s->vsle_Folder).parent_path().filename() != "B";
+    if (sound != 2)
+        std::abort(); // a damaged style took a sound one with it
+
+    // A picture object of 2 s, clamped by each limit.
+    PlayListEntry* picture = arrangement.Add(0, 0, 2 * arrangement.vip->pi_Periods, MF_PICTURE);
+    for (const fs::path& file : {StyleRoot() / "B" / "fx.cfx", effects / "fx.cfx"})
+        ClampObjectLengthToStyle(arrangement.vip, picture, file.c_str());
+    FreeAllStyles();
+    return 0;
+}

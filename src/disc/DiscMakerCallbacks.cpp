@@ -1,0 +1,108 @@
+#include "disc/DiscMakerCallbacks.h"
+
+#include "disc/DiscProject.h"
+
+#include "audio/SampleBase.h"
+#include "core/ProgramLaunch.h"
+#include "import/ImportFileFilters.h"
+#include "model/Projekt.h"
+#include "model/Queries.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+int AnswerOne() { return 1; }
+int AnswerZero() { return 0; }
+int AnswerTwo() { return 2; }
+
+bool IsOpenArrangement(const ProjektInfo* movie)
+{
+    if (!SampleBase || !movie)
+        return false;
+    for (auto* p = FirstEntry<ProjektInfo>(&SampleBase->sb_PLProjektList); p; p = NextEntry(p))
+        if (p == movie)
+            return true;
+    return false;
+}
+
+UINT FilterOfMediaKind(int kind)
+{
+    switch (kind) {
+    case 0: return FILTER_AUDIO_NO_CD;
+    case 1: return FILTER_VIDEOS;
+    case 2: return FILTER_PHOTOS;
+    case 3: return FILTER_PHOTOS_AND_VIDEOS;
+    default: return 0;
+    }
+}
+
+template <class Function>
+discmaker::Callback AsCallback(Function function)
+{
+    return reinterpret_cast<discmaker::Callback>(function);
+}
+
+} // namespace
+
+extern "C" int CBGetFileFilter(int kind, char* buffer, int size)
+{
+    if (!buffer)
+        return 1;
+    const UINT filter = FilterOfMediaKind(kind);
+    if (!filter)
+        return 2;
+    if (size <= 0)
+        return 1;
+    const std::string text = BuildImportFileFilter(filter);
+    const size_t length = std::min(text.size(), static_cast<size_t>(size - 1));
+    std::memcpy(buffer, text.data(), length);
+    buffer[length] = 0;
+    // A list of NUL-separated texts, as the module reads it.
+    std::replace(buffer, buffer + length, '|', '\0');
+    return 0;
+}
+
+extern "C" int CBShowTextFile(const char* path)
+{
+    if (!path)
+        return 1;
+    // The desktop's opener gets the path as one argument; no shell sees it.
+    return SpawnProgram({"xdg-open", path}) ? 0 : 1;
+}
+
+extern "C" int CBGetMovieFilePath(void* movie, char* buffer, int size)
+{
+    auto* project = static_cast<ProjektInfo*>(movie);
+    if (!IsOpenArrangement(project))
+        return 5;
+    if (!buffer || size <= 0)
+        return 5;
+    if (project->pi_Flags2 & kMovieNotInDiscFile) {
+        buffer[0] = 0;
+        return 9;
+    }
+    std::snprintf(buffer, static_cast<size_t>(size), "%s%s", project->pi_DirName, project->pi_FileName);
+    return 0;
+}
+
+extern "C" int CBSaveDiscProject() { return SaveProject(nullptr, 0, nullptr, 0, nullptr, 0) ? 0 : 1; }
+
+const TDiscMakerCallbacks& BuildDiscMakerCallbacks()
+{
+    static TDiscMakerCallbacks table;
+    table = TDiscMakerCallbacks{};
+    table.cbSize = sizeof table;
+    table.Word(discmaker::kWordGetMovieFilePath) = AsCallback(&CBGetMovieFilePath);
+    table.Word(discmaker::kWordAlwaysOne) = AsCallback(&AnswerOne);
+    table.Word(discmaker::kWordGetFileFilter) = AsCallback(&CBGetFileFilter);
+    table.Word(discmaker::kWordSaveDiscProject) = AsCallback(&CBSaveDiscProject);
+    table.Word(discmaker::kWordAlwaysZero) = AsCallback(&AnswerZero);
+    for (int word : discmaker::kWordsAlwaysTwo)
+        table.Word(word) = AsCallback(&AnswerTwo);
+    table.Word(discmaker::kWordShowTextFile) = AsCallback(&CBShowTextFile);
+    return table;
+}

@@ -1,0 +1,346 @@
+// The program's disc-maker module: it keeps the discs the program creates
+// (name, video norm, disc type, the movies and title sets on them), writes
+// and reads them as ".DIP" files and as the data of a project file's
+// "DPIN" chunk, and asks the program for the movies' files through the
+// callback table it was handed at start.
+//
+// Records from the program are checked by their size before any field is
+// read, and texts are read within their fields only.
+#include "disc/module/DiscMakerRecords.h"
+
+#include "platform/mmio/Mmio.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#define DISC_MAKER_ENTRY extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+struct Disc {
+    std::string name;
+    uint32_t videoNorm = 0;
+    int type = 0;
+    std::vector<void*> movies;
+    std::vector<void*> audioSets;
+};
+
+struct ModuleState {
+    const TDiscMakerCallbacks* callbacks = nullptr;
+    std::string tempFolder;
+    std::map<uint32_t, Disc> discs;
+    uint32_t nextHandle = 1;
+};
+
+ModuleState& State()
+{
+    static ModuleState state;
+    return state;
+}
+
+Disc* FindDisc(uint32_t handle)
+{
+    auto found = State().discs.find(handle);
+    return found == State().discs.end() ? nullptr : &found->second;
+}
+
+// A text field of a record: up to its first NUL, never past its end.
+std::string FieldText(const char* field, size_t size)
+{
+    const void* end = std::memchr(field, 0, size);
+    return std::string(field, end ? static_cast<const char*>(end) - field : size);
+}
+
+bool IsVideoDiscProp(const TVideoDiscProp* prop) { return prop && prop->cbSize >= sizeof(TVideoDiscProp); }
+
+template <class Function>
+Function ProgramCallback(int word)
+{
+    const TDiscMakerCallbacks* table = State().callbacks;
+    return table ? reinterpret_cast<Function>(table->Word(word)) : nullptr;
+}
+
+// The movie's project file as the program knows it; empty when it has none.
+std::string MovieFile(void* movie)
+{
+    constexpr int kWordGetMovieFilePath = 3;
+    const auto path = ProgramCallback<CBGetMovieFilePathFn>(kWordGetMovieFilePath);
+    char buffer[260] = {};
+    if (!path || path(movie, buffer, sizeof buffer) != 0)
+        return {};
+    return FieldText(buffer, sizeof buffer);
+}
+
+// The disc as ini text: section COMMON with its name, norm, type and the
+// number of movies, and one section MovieN per movie with its file.
+std::string DiscText(const Disc& disc)
+{
+    std::ostringstream text;
+    text << "[COMMON]\nName=" << disc.name << "\nNorm=" << disc.videoNorm << "\nDiscType=" << disc.type
+         << "\nMovies=" << disc.movies.size() << "\nTitleSets=" << disc.audioSets.size() << "\n";
+    for (size_t i = 0; i < disc.movies.size(); ++i)
+        text << "\n[Movie" << i << "]\nMoviefile=" << MovieFile(disc.movies[i]) << "\n";
+    return text.str();
+}
+
+using IniSections = std::map<std::string, std::map<std::string, std::string>>;
+
+IniSections ParseIni(std::istream& in)
+{
+    IniSections sections;
+    std::string line, section;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.size() > 1 && line.front() == '[' && line.back() == ']') {
+            section = line.substr(1, line.size() - 2);
+        } else if (const size_t equals = line.find('='); equals != std::string::npos) {
+            sections[section][line.substr(0, equals)] = line.substr(equals + 1);
+        }
+    }
+    return sections;
+}
+
+long IniNumber(const IniSections& ini, const char* section, const char* key)
+{
+    const auto s = ini.find(section);
+    if (s == ini.end())
+        return 0;
+    const auto k = s->second.find(key);
+    return k == s->second.end() ? 0 : std::strtol(k->second.c_str(), nullptr, 10);
+}
+
+std::string IniText(const IniSections& ini, const std::string& section, const char* key)
+{
+    const auto s = ini.find(section);
+    if (s == ini.end())
+        return {};
+    const auto k = s->second.find(key);
+    return k == s->second.end() ? std::string() : k->second;
+}
+
+// Takes the disc's name, norm and type from its text; the movies are loaded
+// by the program, as far as it offers to.
+void ApplyDiscText(Disc& disc, const std::string& text)
+{
+    std::istringstream in(text);
+    const IniSections ini = ParseIni(in);
+    disc.name = IniText(ini, "COMMON", "Name");
+    disc.videoNorm = static_cast<uint32_t>(IniNumber(ini, "COMMON", "Norm"));
+    disc.type = static_cast<int>(IniNumber(ini, "COMMON", "DiscType"));
+}
+
+void LoadListedMovies(Disc& disc, const IniSections& ini)
+{
+    constexpr int kWordLoadMovie = 4;
+    using LoadMovieFn = void* (*)(const char* path, int flag, void* reference);
+    const auto load = ProgramCallback<LoadMovieFn>(kWordLoadMovie);
+    if (!load)
+        return;
+    const long count = IniNumber(ini, "COMMON", "Movies");
+    for (long i = 0; i < count; ++i) {
+        const std::string file = IniText(ini, "Movie" + std::to_string(i), "Moviefile");
+        if (void* movie = file.empty() ? nullptr : load(file.c_str(), 0, nullptr))
+            disc.movies.push_back(movie);
+    }
+}
+
+int AddTo(std::vector<void*>& list, void* movie)
+{
+    if (!movie)
+        return 1;
+    for (void* m : list)
+        if (m == movie)
+            return 0;
+    list.push_back(movie);
+    return 0;
+}
+
+int RemoveFrom(std::vector<void*>& list, void* movie)
+{
+    for (auto it = list.begin(); it != list.end(); ++it)
+        if (*it == movie) {
+            list.erase(it);
+            return 0;
+        }
+    return 2;
+}
+
+} // namespace
+
+DISC_MAKER_ENTRY int InitDMDLL(const TDiscMakerInit* init)
+{
+    if (!init || init->cbSize < sizeof(TDiscMakerInit) || !init->callbacks ||
+        init->callbacks->cbSize < sizeof(TDiscMakerCallbacks))
+        return 1;
+    State() = ModuleState{};
+    State().callbacks = init->callbacks;
+    if (init->tempFolder)
+        State().tempFolder = FieldText(init->tempFolder, 256);
+    return 0;
+}
+
+DISC_MAKER_ENTRY uint32_t GetDllVersionNr() { return discmaker::kRequiredVersion; }
+
+DISC_MAKER_ENTRY int ExitDMDLL()
+{
+    State() = ModuleState{};
+    return 0;
+}
+
+DISC_MAKER_ENTRY int GetWorkState() { return 0; }
+
+DISC_MAKER_ENTRY int SetTempDir(const char* folder)
+{
+    if (!folder || !*folder)
+        return 1;
+    State().tempFolder = folder;
+    return 0;
+}
+
+DISC_MAKER_ENTRY int SetDiscType(uint32_t handle, int type)
+{
+    Disc* disc = FindDisc(handle);
+    if (!disc)
+        return 1;
+    disc->type = type;
+    return 0;
+}
+
+DISC_MAKER_ENTRY uint32_t CreateVideoDisc(TVideoDiscProp* prop)
+{
+    if (!IsVideoDiscProp(prop))
+        return 0;
+    const uint32_t handle = State().nextHandle++;
+    Disc& disc = State().discs[handle];
+    disc.name = FieldText(prop->name, sizeof prop->name);
+    disc.videoNorm = prop->videoNorm;
+    return handle;
+}
+
+DISC_MAKER_ENTRY int DeleteVideoDisc(uint32_t handle, TVideoDiscProp* prop)
+{
+    if (IsVideoDiscProp(prop))
+        prop->returned = nullptr;
+    return State().discs.erase(handle) ? 0 : 1;
+}
+
+DISC_MAKER_ENTRY int GetVideoDiscProp(uint32_t handle, TVideoDiscProp* prop)
+{
+    Disc* disc = FindDisc(handle);
+    if (!disc || !IsVideoDiscProp(prop))
+        return 1;
+    std::snprintf(prop->name, sizeof prop->name, "%s", disc->name.c_str());
+    prop->videoNorm = disc->videoNorm;
+    return 0;
+}
+
+DISC_MAKER_ENTRY int SetVideoDiscProp(uint32_t handle, TVideoDiscProp* prop, uint32_t mask)
+{
+    constexpr uint32_t kNameField = 0x1, kNormField = 0x4;
+    Disc* disc = FindDisc(handle);
+    if (!disc || !IsVideoDiscProp(prop))
+        return 1;
+    if (mask & kNameField)
+        disc->name = FieldText(prop->name, sizeof prop->name);
+    if (mask & kNormField)
+        disc->videoNorm = prop->videoNorm;
+    return 0;
+}
+
+DISC_MAKER_ENTRY int AddMovieToDisc(uint32_t handle, void* movie)
+{
+    Disc* disc = FindDisc(handle);
+    return disc ? AddTo(disc->movies, movie) : 1;
+}
+
+DISC_MAKER_ENTRY int RemoveMovieFromDisc(uint32_t handle, void* movie)
+{
+    Disc* disc = FindDisc(handle);
+    return disc ? RemoveFrom(disc->movies, movie) : 1;
+}
+
+DISC_MAKER_ENTRY int AddDvdaToDisc(uint32_t handle, void* movie)
+{
+    Disc* disc = FindDisc(handle);
+    return disc ? AddTo(disc->audioSets, movie) : 1;
+}
+
+DISC_MAKER_ENTRY int RemoveDvdaFromDisc(uint32_t handle, void* movie)
+{
+    Disc* disc = FindDisc(handle);
+    return disc ? RemoveFrom(disc->audioSets, movie) : 1;
+}
+
+// The chunk holds the disc's text after its length (32 bits).
+DISC_MAKER_ENTRY int SaveVideoDiscToChunk(uint32_t handle, MmioHandle* file, const char* path, uint32_t,
+                                          TVideoDiscSource*)
+{
+    Disc* disc = FindDisc(handle);
+    if (!disc || !file || !path)
+        return 1;
+    const std::string text = DiscText(*disc);
+    const uint32_t length = static_cast<uint32_t>(text.size());
+    if (mmioWrite(file, &length, sizeof length) != sizeof length)
+        return 1;
+    return mmioWrite(file, text.data(), static_cast<LONG>(length)) == static_cast<LONG>(length) ? 0 : 1;
+}
+
+DISC_MAKER_ENTRY int LoadVideoDiscFromChunk(uint32_t handle, MmioHandle* file, const char* path, int, TVideoDiscSource*)
+{
+    constexpr uint32_t kLongestText = 1u << 20;
+    Disc* disc = FindDisc(handle);
+    uint32_t length = 0;
+    if (!disc || !file || !path || mmioRead(file, &length, sizeof length) != sizeof length || length > kLongestText)
+        return 1;
+    std::string text(length, '\0');
+    if (mmioRead(file, text.data(), static_cast<LONG>(length)) != static_cast<LONG>(length))
+        return 1;
+    ApplyDiscText(*disc, text);
+    return 0;
+}
+
+// The ".DIP" file is written beside its target and renamed over it, so a
+// failed write leaves the old file.
+DISC_MAKER_ENTRY int SaveVideoDisc(uint32_t handle, const char* path)
+{
+    Disc* disc = FindDisc(handle);
+    if (!disc || !path)
+        return 1;
+    const std::string temporary = std::string(path) + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!out)
+            return kSaveVideoDiscNotWritable;
+        out << DiscText(*disc);
+        if (!out.flush())
+            return kSaveVideoDiscNotWritable;
+    }
+    std::error_code error;
+    std::filesystem::rename(temporary, path, error);
+    if (error) {
+        std::filesystem::remove(temporary, error);
+        return kSaveVideoDiscNotWritable;
+    }
+    return 0;
+}
+
+DISC_MAKER_ENTRY int LoadVideoDisc(uint32_t handle, const char* path, int, TVideoDiscSource*)
+{
+    Disc* disc = FindDisc(handle);
+    std::ifstream in(path ? path : "", std::ios::binary);
+    if (!disc || !in)
+        return 1;
+    std::ostringstream text;
+    text << in.rdbuf();
+    ApplyDiscText(*disc, text.str());
+    std::istringstream again(text.str());
+    LoadListedMovies(*disc, ParseIni(again));
+    return 0;
+}

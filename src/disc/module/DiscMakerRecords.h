@@ -1,0 +1,136 @@
+// The records that cross the boundary between the program and the disc-maker
+// module, and the signatures of the module's entries and of the program's
+// callbacks. Both sides include this header; it holds types only.
+//
+// Every record starts with its own size (cbSize). The fields keep their
+// order and their 32-bit integer widths; pointers are the machine's
+// pointers, so on a 64-bit system a pointer field takes 8 bytes and is
+// aligned to 8 (the static_asserts below give the offsets).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct MmioHandle;
+struct IUnknown;
+
+namespace discmaker {
+
+// The first version of the module the program works with.
+constexpr uint32_t kRequiredVersion = 0x20006;
+// The feature flags of the initialisation record, always these.
+constexpr uint32_t kFeatureFlags = 0x49038088;
+// The host identifier agreed between the program and its module.
+constexpr uint32_t kHostId = 0x54455634; // "TEV4"
+
+// Encoder flags of the initialisation record.
+constexpr uint64_t kEncoderBase = 0x3;
+constexpr uint64_t kEncoderFlv = 0x4;
+constexpr uint64_t kEncoderH264 = 0x8;
+
+// A word of the callback table: word 0 holds the table's size, words 1 to
+// 73 a callback or null.
+constexpr int kCallbackWords = 74;
+using Callback = void (*)();
+
+} // namespace discmaker
+
+struct TDiscMakerCallbacks {
+    uint32_t cbSize;
+    discmaker::Callback slots[discmaker::kCallbackWords - 1];
+
+    discmaker::Callback& Word(int word) { return slots[word - 1]; }
+    discmaker::Callback Word(int word) const { return slots[word - 1]; }
+};
+
+struct TDiscMakerInit {
+    uint32_t cbSize;
+    const TDiscMakerCallbacks* callbacks;
+    const char* applicationTitle; // null when the title is empty
+    const char* caption;
+    uint32_t reserved;
+    uint32_t featureFlags;
+    uint32_t hostId;
+    const char* configFolder;
+    const char* tempFolder;
+    const char* videoFolder; // null when there is none
+    uint64_t encoderFlags;
+};
+
+// The video-disc record of CreateVideoDisc, Get/SetVideoDiscProp and
+// DeleteVideoDisc. The fields from toolTips on are filled by the program.
+struct TVideoDiscProp {
+    uint32_t cbSize;
+    IUnknown* returned; // an object DeleteVideoDisc may hand back; the program releases it
+    char name[64];
+    uint32_t word68;
+    uint32_t videoNorm; // 0 PAL, 1 NTSC
+    uint32_t word76;
+    uint32_t toolTips;   // 1 while the program shows tool tips
+    uint32_t safeBorder; // 1 when the working movie's title-safe border is shown
+    uint8_t borders[4];  // left, top, right, bottom
+    uint32_t borderColour;
+    uint32_t word96;
+};
+
+// A time value: unit 0 counts ticks of 1/48000 s; any other unit means the
+// value already is a project position.
+struct TDiscTime {
+    int32_t unit;
+    int32_t unset;
+    int64_t value;
+};
+
+// The project file a disc is read from or written into.
+struct TVideoDiscSource {
+    char path[260];
+    uint8_t marker; // 0x3F
+    uint8_t append; // 1 when the project is loaded for appending
+    uint8_t rest[260];
+};
+
+// The chapter chunk a chapter-data handle is saved into or read from.
+struct TChapterDataIo {
+    uint32_t word0;
+    uint32_t word1;
+    MmioHandle* file;
+    uint32_t dataSize; // when loading; 0 when saving
+};
+
+static_assert(offsetof(TDiscMakerInit, callbacks) == 8 && offsetof(TDiscMakerInit, featureFlags) == 36 &&
+              offsetof(TDiscMakerInit, configFolder) == 48 && offsetof(TDiscMakerInit, encoderFlags) == 72 &&
+              sizeof(TDiscMakerInit) == 80);
+static_assert(sizeof(TDiscMakerCallbacks) == 8 * discmaker::kCallbackWords);
+static_assert(offsetof(TVideoDiscProp, name) == 16 && offsetof(TVideoDiscProp, videoNorm) == 84 &&
+              offsetof(TVideoDiscProp, borders) == 100 && sizeof(TVideoDiscProp) == 112);
+static_assert(sizeof(TDiscTime) == 16 && sizeof(TVideoDiscSource) == 522);
+
+// The module's entries, looked up by name.
+extern "C" {
+using InitDMDLLFn = int (*)(const TDiscMakerInit* init);
+using GetDllVersionNrFn = uint32_t (*)();
+using ExitDMDLLFn = int (*)();
+using SetTempDirFn = int (*)(const char* folder);
+using SetDiscTypeFn = int (*)(uint32_t disc, int type);
+using CreateVideoDiscFn = uint32_t (*)(TVideoDiscProp* prop);
+using DeleteVideoDiscFn = int (*)(uint32_t disc, TVideoDiscProp* prop);
+using GetVideoDiscPropFn = int (*)(uint32_t disc, TVideoDiscProp* prop);
+using SetVideoDiscPropFn = int (*)(uint32_t disc, TVideoDiscProp* prop, uint32_t mask);
+using MovieOnDiscFn = int (*)(uint32_t disc, void* movie);
+using LoadVideoDiscFromChunkFn = int (*)(uint32_t disc, MmioHandle* file, const char* path, int zero,
+                                         TVideoDiscSource* source);
+using SaveVideoDiscToChunkFn = int (*)(uint32_t disc, MmioHandle* file, const char* path, uint32_t flags,
+                                       TVideoDiscSource* source);
+using LoadVideoDiscFn = int (*)(uint32_t disc, const char* path, int zero, TVideoDiscSource* source);
+using SaveVideoDiscFn = int (*)(uint32_t disc, const char* path);
+using GetWorkStateFn = int (*)();
+
+// The program's callbacks.
+using CBGetFileFilterFn = int (*)(int kind, char* buffer, int size);
+using CBShowTextFileFn = int (*)(const char* path);
+using CBGetMovieFilePathFn = int (*)(void* movie, char* buffer, int size);
+using CBNoArgumentFn = int (*)();
+}
+
+// The answer of SaveVideoDisc when the target cannot be written.
+constexpr int kSaveVideoDiscNotWritable = 20;

@@ -1,0 +1,144 @@
+#include "tvcapture/CaptureFilters.h"
+
+#include "platform/com/ClassRegistry.h"
+#include "platform/dshow/GraphHelpers.h"
+#include "platform/dshow/ReferenceClock.h"
+#include "platform/dshow/VideoRenderer.h"
+
+#include <cstring>
+
+namespace {
+
+// The same type as the input's; nothing while the input is free.
+HRESULT PassThroughType(const AM_MEDIA_TYPE* input, AM_MEDIA_TYPE* output)
+{
+    if (!input)
+        return VFW_E_NOT_CONNECTED;
+    return CopyMediaType(output, input);
+}
+
+template <class Filter>
+void RegisterCaptureFilterClass(const char* module, REFCLSID clsid)
+{
+    RegisterFilterModule(module, clsid);
+    CoRegisterInProcessClass(clsid, [](REFIID iid, void** object) -> HRESULT {
+        auto* filter = new Filter;
+        const HRESULT hr = filter->QueryInterface(iid, object);
+        filter->Release();
+        return hr;
+    });
+}
+
+} // namespace
+
+HRESULT CJYStatisticsFilter::QueryInterface(REFIID iid, void** object)
+{
+    if (object && iid == IID_IJYStatisticsControl) {
+        *object = static_cast<IJYStatisticsControl*>(this);
+        AddRef();
+        return S_OK;
+    }
+    return CTransformFilter::QueryInterface(iid, object);
+}
+
+HRESULT CJYStatisticsFilter::GetOutputType(const AM_MEDIA_TYPE* input, AM_MEDIA_TYPE* output)
+{
+    return PassThroughType(input, output);
+}
+
+HRESULT CJYStatisticsFilter::Transform(const BYTE* data, LONG size)
+{
+    {
+        std::lock_guard lock(m_lock);
+        const REFERENCE_TIME now = GraphClockTime();
+        if (m_samples++ == 0)
+            m_first = now;
+        m_last = now;
+    }
+    return DeliverSample(data, size);
+}
+
+HRESULT CJYStatisticsFilter::GetStatistics(uint32_t* record)
+{
+    if (!record)
+        return E_POINTER;
+    std::lock_guard lock(m_lock);
+    std::memset(record, 0, 40);
+    record[0] = m_samples;
+    record[1] = uint32_t((m_last - m_first) / 10'000);
+    const int64_t position = m_last - m_first;
+    std::memcpy(record + 2, &position, sizeof position);
+    record[5] = uint32_t(m_first / 10'000);
+    return S_OK;
+}
+
+CJYFrameGrabFilter::~CJYFrameGrabFilter() { GrabNextSample(nullptr); }
+
+HRESULT CJYFrameGrabFilter::QueryInterface(REFIID iid, void** object)
+{
+    if (object && iid == IID_IJYSnapShotGrabber) {
+        *object = static_cast<IJYSnapShotGrabber*>(this);
+        AddRef();
+        return S_OK;
+    }
+    return CTransformFilter::QueryInterface(iid, object);
+}
+
+HRESULT CJYFrameGrabFilter::CheckInputType(const AM_MEDIA_TYPE& type)
+{
+    return type.majortype == MEDIATYPE_Video ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
+}
+
+HRESULT CJYFrameGrabFilter::GetOutputType(const AM_MEDIA_TYPE* input, AM_MEDIA_TYPE* output)
+{
+    return PassThroughType(input, output);
+}
+
+HRESULT CJYFrameGrabFilter::GrabNextSample(IJYBufferCallback* callback)
+{
+    if (callback)
+        callback->AddRef();
+    IJYBufferCallback* old = nullptr;
+    {
+        std::lock_guard lock(m_lock);
+        old = m_callback;
+        m_callback = callback;
+    }
+    SafeRelease(old);
+    if (callback)
+        callback->SetMediaType(&InputPin().ConnectionType());
+    return S_OK;
+}
+
+HRESULT CJYFrameGrabFilter::Transform(const BYTE* data, LONG size)
+{
+    IJYBufferCallback* callback = nullptr;
+    {
+        std::lock_guard lock(m_lock);
+        std::swap(callback, m_callback);
+    }
+    if (callback) {
+        // The receiver gets the bytes as a sample of their own size.
+        CMemAllocator* allocator = new CMemAllocator;
+        ALLOCATOR_PROPERTIES wanted{1, size > 0 ? size : 1, 1, 0}, actual{};
+        IMediaSample* sample = nullptr;
+        BYTE* target = nullptr;
+        if (SUCCEEDED(allocator->SetProperties(&wanted, &actual)) && SUCCEEDED(allocator->Commit()) &&
+            SUCCEEDED(allocator->GetBuffer(&sample, nullptr, nullptr, 0)) && SUCCEEDED(sample->GetPointer(&target))) {
+            std::memcpy(target, data, size_t(std::max<LONG>(size, 0)));
+            sample->SetActualDataLength(size);
+            callback->SampleCallback(sample);
+        }
+        SafeRelease(sample);
+        allocator->Decommit();
+        allocator->Release();
+        callback->Release();
+    }
+    return DeliverSample(data, size);
+}
+
+void RegisterCaptureFilterModules()
+{
+    RegisterCaptureFilterClass<CJYStatisticsFilter>("jymultee", CLSID_JYStatisticsFilter);
+    RegisterCaptureFilterClass<CJYFrameGrabFilter>("FrameGrab", CLSID_JYFrameGrabFilter);
+}

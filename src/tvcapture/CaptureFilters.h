@@ -1,0 +1,93 @@
+// The program's own filters of the capture graphs: the statistics filter
+// (module "jymultee"), which passes every sample on and counts it, and the
+// frame grabber (module "FrameGrab"), which passes every sample on and
+// hands the next one to whoever asked for it. Both are entered as filter
+// modules of the program, so the helpers make them by class id.
+#pragma once
+
+#include "platform/dshow/TransformFilter.h"
+
+#include <atomic>
+#include <mutex>
+
+// clang-format off
+inline constexpr CLSID CLSID_JYStatisticsFilter = {0xB6E33EB2, 0x8C6D, 0x49E6, {0xBB, 0xA9, 0x9C, 0xF3, 0x37, 0x59, 0xD3, 0x5F}};
+inline constexpr IID IID_IJYStatisticsControl = {0x1DF66972, 0xEF6C, 0x42B5, {0xA8, 0xBC, 0x5B, 0x55, 0x8A, 0x10, 0xB5, 0x60}};
+inline constexpr CLSID CLSID_JYFrameGrabFilter = {0x8AB3F8C7, 0x4AEB, 0x4F2F, {0x94, 0xE6, 0x10, 0xA9, 0x86, 0xB6, 0xF5, 0x22}};
+inline constexpr IID IID_IJYSnapShotGrabber = {0x8AB3F8C8, 0x4AEB, 0x4F2F, {0x94, 0xE6, 0x10, 0xA9, 0x86, 0xB6, 0xF5, 0x22}};
+inline constexpr IID IID_IJYBufferCallback = {0x3E045E00, 0x22BB, 0x11D5, {0xB2, 0xF0, 0x00, 0x48, 0x54, 0x6B, 0xC5, 0x99}};
+// clang-format on
+
+// A receiver of samples: the connection's type first, then each sample.
+class IJYBufferCallback : public IUnknown {
+public:
+    virtual HRESULT SampleCallback(IMediaSample* sample) = 0;    // 3
+    virtual HRESULT SetMediaType(const AM_MEDIA_TYPE* type) = 0; // 4
+
+protected:
+    ~IJYBufferCallback() = default;
+};
+
+// The 40-byte record the statistics control fills: word 0 the samples
+// passed, word 1 the milliseconds over which they passed (graph clock),
+// word 5 the time of the first one; the 64-bit stream position at byte 8
+// is the last sample's start time.
+class IJYStatisticsControl : public IUnknown {
+public:
+    virtual HRESULT GetStatistics(uint32_t* record) = 0; // 3
+
+protected:
+    ~IJYStatisticsControl() = default;
+};
+
+// The next sample to the callback, once (null cancels).
+class IJYSnapShotGrabber : public IUnknown {
+public:
+    virtual HRESULT GrabNextSample(IJYBufferCallback* callback) = 0; // 3
+
+protected:
+    ~IJYSnapShotGrabber() = default;
+};
+
+class CJYStatisticsFilter final : public CTransformFilter, public IJYStatisticsControl {
+public:
+    CJYStatisticsFilter() : CTransformFilter("Statistics", CLSID_JYStatisticsFilter) {}
+
+    HRESULT QueryInterface(REFIID iid, void** object) override;
+    ULONG AddRef() override { return CTransformFilter::AddRef(); }
+    ULONG Release() override { return CTransformFilter::Release(); }
+    HRESULT GetStatistics(uint32_t* record) override;
+
+protected:
+    HRESULT CheckInputType(const AM_MEDIA_TYPE&) override { return S_OK; }
+    HRESULT GetOutputType(const AM_MEDIA_TYPE* input, AM_MEDIA_TYPE* output) override;
+    HRESULT Transform(const BYTE* data, LONG size) override;
+
+private:
+    std::mutex m_lock;
+    uint32_t m_samples = 0;
+    REFERENCE_TIME m_first = 0, m_last = 0;
+};
+
+class CJYFrameGrabFilter final : public CTransformFilter, public IJYSnapShotGrabber {
+public:
+    CJYFrameGrabFilter() : CTransformFilter("FrameGrab", CLSID_JYFrameGrabFilter) {}
+    ~CJYFrameGrabFilter() override;
+
+    HRESULT QueryInterface(REFIID iid, void** object) override;
+    ULONG AddRef() override { return CTransformFilter::AddRef(); }
+    ULONG Release() override { return CTransformFilter::Release(); }
+    HRESULT GrabNextSample(IJYBufferCallback* callback) override;
+
+protected:
+    HRESULT CheckInputType(const AM_MEDIA_TYPE& type) override;
+    HRESULT GetOutputType(const AM_MEDIA_TYPE* input, AM_MEDIA_TYPE* output) override;
+    HRESULT Transform(const BYTE* data, LONG size) override;
+
+private:
+    std::mutex m_lock;
+    IJYBufferCallback* m_callback = nullptr;
+};
+
+// Enters both filters as the program's modules "jymultee" and "FrameGrab".
+void RegisterCaptureFilterModules();

@@ -1,0 +1,673 @@
+#include "tvcapture/DirectShowController.h"
+
+#include "core/Logger.h"
+#include "core/SpecialFolders.h"
+#include "monitor/VideoModeCreation.h"
+#include "platform/dshow/Tees.h"
+#include "tvcapture/DShowHelpers.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+namespace {
+
+// clang-format off
+constexpr GUID kControllerKsCategoryAudio = {0x6994AD04, 0x93EF, 0x11D0, {0xA3, 0xCC, 0x00, 0xA0, 0xC9, 0x22, 0x31, 0x96}};
+constexpr GUID kControllerKsCategoryTvAudio = {0xA799A802, 0xA46D, 0x11D0, {0xA1, 0x8C, 0x00, 0xA0, 0x24, 0x01, 0xDC, 0xD4}};
+constexpr GUID kControllerAnalogAudio = {0x0482DEE1, 0x7817, 0x11CF, {0x8A, 0x03, 0x00, 0xAA, 0x00, 0x6E, 0xCB, 0x65}};
+// clang-format on
+constexpr const char* kScreenCaptureName = "ORVEX SCREEN CAPTURE";
+
+// A pin's stream configuration, with a reference; null when it has none.
+IAMStreamConfig* StreamConfigOf(IPin* pin)
+{
+    IAMStreamConfig* config = nullptr;
+    if (pin && FAILED(pin->QueryInterface(IID_IAMStreamConfig, reinterpret_cast<void**>(&config))))
+        config = nullptr;
+    return config;
+}
+
+// The pin's current format into the record; false when it cannot be read.
+bool StorePinFormat(IPin* pin, VideoFormatRecord* record)
+{
+    IAMStreamConfig* config = StreamConfigOf(pin);
+    if (!config)
+        return false;
+    AM_MEDIA_TYPE* type = nullptr;
+    const HRESULT hr = config->GetFormat(&type);
+    config->Release();
+    if (FAILED(hr) || !type)
+        return false;
+    StoreVideoFormat(*type, record);
+    DeleteMediaType(type);
+    return true;
+}
+
+void WarnReferenceCount(const char* operation, const char* name, LONG count)
+{
+    TracePrintf("\n### CZQUnknown::%s[%s] - Wrong reference count(m_lRefCount=%d)!\n", operation, name ? name : "",
+                int(count));
+}
+
+} // namespace
+
+// The capture pin as the format probe reads and sets it.
+class CDirectShowController::CapturePinFormats final : public CaptureFormatPin {
+public:
+    explicit CapturePinFormats(CDirectShowController& controller) : m_controller(controller) {}
+    bool GetVideoFormat(VideoFormatRecord* record) override
+    {
+        m_controller.GetVideoFormat(record, VIDEO_FORMAT_CAPTURE_PIN);
+        return true;
+    }
+    bool SetVideoFormat(REFGUID subtype, const VideoFormatRecord& record) override
+    {
+        return SUCCEEDED(m_controller.SetVideoFormat(subtype, VIDEO_FORMAT_CAPTURE_PIN, 0, record));
+    }
+
+private:
+    CDirectShowController& m_controller;
+};
+
+CDirectShowController::CDirectShowController(const char* name, IUnknown* outer, HRESULT* result)
+    : m_name(name), m_outer(outer)
+{
+    static const bool filtersEntered = (RegisterCaptureFilterModules(), true);
+    (void)filtersEntered;
+    if (m_outer)
+        m_outer->AddRef();
+    if (result)
+        *result = S_OK;
+}
+
+CDirectShowController::~CDirectShowController()
+{
+    StopGraph();
+    StopPreview();
+    SafeRelease(m_previewRenderer);
+    SafeRelease(m_audioRenderer);
+    SafeRelease(m_writer);
+    SafeRelease(m_outer);
+}
+
+HRESULT CDirectShowController::QueryInterface(REFIID iid, void** object)
+{
+    if (!object)
+        return E_POINTER;
+    *object = nullptr;
+    if (iid == IID_IZQStatus || iid == IID_IUnknown)
+        *object = static_cast<IZQCaptureController*>(this);
+    else if (iid == IID_IZQTuner)
+        *object = static_cast<IZQTuner*>(this);
+    if (*object) {
+        AddRef();
+        return S_OK;
+    }
+    if (!m_outer || FAILED(m_outer->QueryInterface(iid, object)) || !*object) {
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    AddRef();
+    return S_OK;
+}
+
+ULONG CDirectShowController::AddRef()
+{
+    const LONG count = ++m_references;
+    if (count <= 0) {
+        WarnReferenceCount("AddRef()", m_name, count);
+        return ULONG(-1);
+    }
+    return ULONG(count);
+}
+
+ULONG CDirectShowController::Release()
+{
+    const LONG count = --m_references;
+    if (count < 0) {
+        WarnReferenceCount("Release()", m_name, count);
+        return ULONG(-1);
+    }
+    if (count == 0)
+        delete this;
+    return ULONG(count);
+}
+
+HRESULT CDirectShowController::GetStatus(void*, uint64_t*, int32_t) { return E_NOTIMPL; }
+
+HRESULT CDirectShowController::SetStatus(const void* data, uint64_t size, uint32_t flags)
+{
+    if (!IsScreenCaptureDevice() || !m_capturePin)
+        return E_NOTIMPL;
+    IZQStatus* status = nullptr;
+    if (FAILED(m_capturePin->QueryInterface(IID_IZQStatus, reinterpret_cast<void**>(&status))) || !status)
+        return E_NOTIMPL;
+    const HRESULT hr = status->SetStatus(data, size, flags);
+    status->Release();
+    return hr;
+}
+
+HRESULT CDirectShowController::SetStatusContext(const StatusContext* context)
+{
+    if (!context)
+        return E_POINTER;
+    m_statusCallback = context->sc_Callback;
+    if (context->sc_Size == STATUS_ID_NO_CAPTURE_PROXY)
+        m_controllerFlags |= CONTROLLER_NO_CAPTURE_PROXY;
+    return S_OK;
+}
+
+HRESULT CDirectShowController::GetDeviceItem(int index, ZQVideoDevice* device) { return GetDeviceEntry(index, device); }
+
+HRESULT CDirectShowController::GetDeviceInfo(void* block) { return GetCapsRecord(static_cast<uint32_t*>(block)); }
+
+HRESULT CDirectShowController::GetNetworkType(int32_t* type)
+{
+    if (type)
+        *type = 0;
+    return E_FAIL;
+}
+
+HRESULT CDirectShowController::SetRecordQuality(int32_t quality)
+{
+    m_recordQuality = quality;
+    return S_OK;
+}
+
+bool CDirectShowController::IsGraphRunning()
+{
+    if (!m_mediaEvent || !m_mediaControl)
+        return false;
+    FILTER_STATE state = State_Stopped;
+    const bool running = SUCCEEDED(m_mediaControl->GetState(100, &state)) && state == State_Running;
+    m_mediaControl->GetState(-1, &state);
+    return running;
+}
+
+bool CDirectShowController::IsScreenCaptureDevice() const
+{
+    std::string upper = m_deviceName;
+    std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+    return upper.find(kScreenCaptureName) != std::string::npos;
+}
+
+int CDirectShowController::IsPreviewRunning() { return m_previewRenderer && IsGraphRunning() ? 1 : 0; }
+
+int CDirectShowController::IsAudioRunning() { return m_audioRenderer && IsGraphRunning() ? 1 : 0; }
+
+int CDirectShowController::IsPreviewPinConnected()
+{
+    if (!m_previewPin)
+        return 0;
+    IPin* peer = nullptr;
+    const HRESULT hr = m_previewPin->ConnectedTo(&peer);
+    SafeRelease(peer);
+    return SUCCEEDED(hr) && hr != VFW_E_NOT_CONNECTED ? 1 : 0;
+}
+
+int CDirectShowController::HasOwnAudioPin()
+{
+    IPin* pin = nullptr;
+    if (!m_deviceFilter || FindAudioOutputPin(m_deviceFilter, &pin, FALSE) != S_OK || !pin)
+        return 0;
+    GUID category{};
+    const bool captureCategory = GetPinCategory(pin, &category) == S_OK &&
+                                 (category == PIN_CATEGORY_CAPTURE || category == kControllerKsCategoryAudio ||
+                                  category == kControllerKsCategoryTvAudio);
+    const bool wave = PinHasMajorAndFormatType(pin, MEDIATYPE_Audio, FORMAT_WaveFormatEx) == 1 ||
+                      PinHasMajorAndFormatType(pin, kControllerAnalogAudio, FORMAT_WaveFormatEx) == 1;
+    pin->Release();
+    return captureCategory && wave ? 1 : 0;
+}
+
+// The writer of a preset arrives with the presets; without one nothing records.
+int CDirectShowController::IsRecordingActive() { return m_writer ? (IsGraphRunning() ? 1 : 0) : 0; }
+
+int CDirectShowController::HasWrittenFrames() { return 0; }
+
+uint32_t CDirectShowController::GetWrittenFrameTableSize() { return 0; }
+
+VideoFormatRecord* CDirectShowController::GetVideoFormat(VideoFormatRecord* format, int32_t kind)
+{
+    if (!format)
+        return nullptr;
+    *format = VideoFormatRecord{};
+    if (kind == VIDEO_FORMAT_CAPTURE_PIN) {
+        if (m_capturePin && PinOffersDv(m_capturePin) == S_OK)
+            return format;
+        if (StorePinFormat(m_capturePin, &m_currentFormat))
+            *format = m_currentFormat;
+    } else if (kind == VIDEO_FORMAT_PREVIEW_PIN) {
+        StorePinFormat(m_previewPin, format);
+    }
+    return format;
+}
+
+HRESULT CDirectShowController::FillFormatBlock(VideoFormatRecord format)
+{
+    if (!m_capturePin)
+        return E_FAIL;
+    IAMStreamConfig* config = StreamConfigOf(m_capturePin);
+    if (!config)
+        return E_FAIL;
+    AM_MEDIA_TYPE type{};
+    type.majortype = format.mediaType.majortype;
+    type.subtype = format.mediaType.subtype;
+    type.bFixedSizeSamples = format.mediaType.bFixedSizeSamples;
+    type.bTemporalCompression = format.mediaType.bTemporalCompression;
+    type.lSampleSize = format.mediaType.lSampleSize;
+    type.formattype = format.mediaType.formattype;
+    HRESULT hr = E_OUTOFMEMORY;
+    if (type.formattype == FORMAT_VideoInfo) {
+        if (AllocFormatBlock(type, sizeof(VIDEOINFOHEADER))) {
+            std::memcpy(type.pbFormat, &m_currentFormat.info, 48);
+            std::memcpy(type.pbFormat + 48, &m_currentFormat.info.bmiHeader, sizeof(BITMAPINFOHEADER));
+            hr = S_OK;
+        }
+    } else if (AllocFormatBlock(type, sizeof(VIDEOINFOHEADER2))) {
+        std::memcpy(type.pbFormat, &m_currentFormat.info, sizeof(VIDEOINFOHEADER2));
+        hr = S_OK;
+    }
+    if (SUCCEEDED(hr))
+        hr = config->SetFormat(&type);
+    FreeMediaType(type);
+    config->Release();
+    return hr;
+}
+
+HRESULT CDirectShowController::SetVideoFormat(REFGUID subtype, int32_t, int32_t, VideoFormatRecord format)
+{
+    if (!m_capturePin)
+        return E_FAIL;
+    StopGraph();
+    // The wanted format becomes the current one, whose block the pin gets.
+    const LONG width = format.info.bmiHeader.biWidth, height = format.info.bmiHeader.biHeight;
+    m_currentFormat.info = format.info;
+    BITMAPINFOHEADER& bitmap = m_currentFormat.info.bmiHeader;
+    if (subtype != GUID_NULL) {
+        format.mediaType.subtype = subtype;
+        const bool rgb = subtype == MEDIASUBTYPE_RGB24;
+        bitmap.biBitCount = rgb ? 24 : bitmap.biBitCount ? bitmap.biBitCount : 16;
+        bitmap.biCompression = rgb ? 0 : subtype.Data1;
+    }
+    bitmap.biWidth = width;
+    bitmap.biHeight = height;
+    bitmap.biSizeImage = DWORD(((width * bitmap.biBitCount / 8 + 3) & ~3) * std::abs(height));
+    format.mediaType.lSampleSize = bitmap.biSizeImage;
+    if (format.mediaType.majortype == GUID_NULL)
+        format.mediaType.majortype = MEDIATYPE_Video;
+    if (format.mediaType.formattype == GUID_NULL)
+        format.mediaType.formattype = FORMAT_VideoInfo2;
+    const HRESULT hr = FillFormatBlock(format);
+    if (FAILED(hr))
+        return hr;
+    m_currentFormat.mediaType = format.mediaType;
+    return hr;
+}
+
+int CDirectShowController::ProbeCaptureFormat(uint32_t numerator, uint32_t denominator, int32_t width, int32_t height,
+                                              VideoFormatRecord* out)
+{
+    CapturePinFormats pin(*this);
+    return ::ProbeCaptureFormat(pin, numerator, denominator, width, height, out);
+}
+
+void CDirectShowController::BuildScreenCaps(CaptureFormatTable* table)
+{
+    struct Size {
+        int32_t width, height;
+    };
+    struct Rate {
+        uint32_t numerator, denominator;
+    };
+    constexpr Size sizes[] = {{320, 240}, {352, 288},  {448, 336},  {480, 360},   {640, 480}, {720, 576}, {768, 576},
+                              {800, 600}, {1024, 576}, {1024, 768}, {1280, 1024}, {720, 480}, {352, 576}, {352, 480}};
+    constexpr Rate rates[] = {{5000, 1000}, {7000, 1000}, {12000, 1000}, {15000, 1000}, {25000, 1000}, {30000, 1001}};
+    table->clear();
+    table->reserve(std::size(sizes) * std::size(rates));
+    for (const Size size : sizes)
+        for (const Rate rate : rates) {
+            CaptureCapability entry;
+            if (ProbeCaptureFormat(rate.numerator, rate.denominator, size.width, size.height, &entry.record)) {
+                entry.record.mediaType.formatSlot = 0;
+                table->push_back(std::move(entry));
+            }
+        }
+}
+
+int CDirectShowController::ReadPinCaps(IPin* pin, CaptureFormatTable* table)
+{
+    table->clear();
+    if (IsScreenCaptureDevice()) {
+        BuildScreenCaps(table);
+        return 1;
+    }
+    if (IsVfwDevice()) {
+        CapturePinFormats probed(*this);
+        BuildProbedTable(probed, table);
+        return 1;
+    }
+    IAMStreamConfig* config = StreamConfigOf(pin);
+    if (!config)
+        return 1;
+    int count = 0, size = 0;
+    std::vector<PinCapability> caps;
+    if (SUCCEEDED(config->GetNumberOfCapabilities(&count, &size)) && size == int(sizeof(CaptureStreamCaps))) {
+        for (int i = 0; i < count; ++i) {
+            PinCapability cap{};
+            AM_MEDIA_TYPE* type = nullptr;
+            if (config->GetStreamCaps(i, &type, reinterpret_cast<BYTE*>(&cap.caps)) != S_OK || !type)
+                break;
+            cap.type = *type;
+            CoTaskMemFree(type); // the block now belongs to cap.type
+            caps.push_back(cap);
+        }
+    }
+    config->Release();
+    // A DV device decodes at several sizes, which its capture pin tells.
+    const bool offersDv = m_capturePin && PinOffersDv(m_capturePin) == S_OK;
+    BuildPinCapabilityTable(caps, offersDv, &m_currentFormat, table);
+    for (PinCapability& cap : caps)
+        FreeMediaType(cap.type);
+    return 1;
+}
+
+int CDirectShowController::ReadCapturePinCaps() { return ReadPinCaps(m_capturePin, &m_tables.capture); }
+
+int CDirectShowController::ReadPreviewPinCaps() { return ReadPinCaps(m_previewPin, &m_tables.preview); }
+
+void CDirectShowController::ReadTablesWhenMissing()
+{
+    m_tables.hasPreviewPin = m_previewPin != nullptr;
+    if (m_tables.preview.empty() && m_previewPin)
+        ReadPreviewPinCaps();
+    if (m_tables.capture.empty() && m_capturePin)
+        ReadCapturePinCaps();
+}
+
+int CDirectShowController::FindMatchingFormat(FormatRequest request)
+{
+    ReadTablesWhenMissing();
+    return ::FindMatchingFormat(m_tables, request);
+}
+
+int CDirectShowController::FindNearestFormat(FormatRequest request)
+{
+    ReadTablesWhenMissing();
+    return ::FindNearestFormat(m_tables, request);
+}
+
+HRESULT CDirectShowController::GetCapturePin(IPin** pin)
+{
+    if (!pin || !m_capturePin)
+        return E_POINTER;
+    m_capturePin->AddRef();
+    *pin = m_capturePin;
+    return S_OK;
+}
+
+HRESULT CDirectShowController::GetPreviewPin(IPin** pin)
+{
+    if (!pin || !m_previewPin)
+        return E_POINTER;
+    m_previewPin->AddRef();
+    *pin = m_previewPin;
+    return S_OK;
+}
+
+// ---- preview ---------------------------------------------------------------------------------
+
+namespace {
+
+// clang-format off
+constexpr GUID kControllerMpeg2Subtypes[] = {
+    {0xE06D8026, 0xDB46, 0x11CF, {0xB4, 0xD1, 0x00, 0x80, 0x5F, 0x6C, 0xBB, 0xEA}},
+    {0xE06D8022, 0xDB46, 0x11CF, {0xB4, 0xD1, 0x00, 0x80, 0x5F, 0x6C, 0xBB, 0xEA}},
+    {0xE06D8023, 0xDB46, 0x11CF, {0xB4, 0xD1, 0x00, 0x80, 0x5F, 0x6C, 0xBB, 0xEA}},
+};
+// clang-format on
+
+bool PinOffersMpeg2(IPin* pin)
+{
+    for (const GUID& subtype : kControllerMpeg2Subtypes)
+        if (PinHasSubtype(pin, subtype) == 1)
+            return true;
+    return false;
+}
+
+// Direct, else through intelligent connect.
+HRESULT ConnectPins(IGraphBuilder* graph, IPin* output, IPin* input)
+{
+    const HRESULT hr = graph->ConnectDirect(output, input, nullptr);
+    return SUCCEEDED(hr) ? hr : graph->Connect(output, input);
+}
+
+void RemoveAndRelease(IGraphBuilder* graph, IBaseFilter*& filter)
+{
+    if (filter && graph)
+        RemoveFilterFromGraph(graph, filter);
+    SafeRelease(filter);
+}
+
+} // namespace
+
+HRESULT CDirectShowController::GetPreviewVideoModes(std::vector<int32_t>* modes)
+{
+    if (!modes)
+        return E_POINTER;
+    modes->clear();
+    modes->push_back(ReadProgramIniInt("Video", "VideoOptimizationModeCapture", 4));
+    modes->push_back(5);
+    return S_OK;
+}
+
+HRESULT CDirectShowController::ConnectVideoRenderer(IUnknown** videoMode, int32_t modeId, IGraphBuilder* graph,
+                                                    IPin* pin, const GUID* subtype, const RECT* frame, double aspect,
+                                                    int connectDirectly)
+{
+    if (!videoMode || !graph || !pin || !subtype)
+        return E_POINTER;
+    const GUID connection = *subtype == MEDIASUBTYPE_Overlay ? MEDIASUBTYPE_Overlay : MEDIASUBTYPE_YUY2;
+    IZqVideoMode* mode = nullptr;
+    HRESULT hr = CreateCaptureVideoModeEx(&mode, graph, frame, 0, aspect, &connection, modeId, nullptr, 0);
+    if (FAILED(hr) || !mode)
+        return FAILED(hr) ? hr : E_FAIL;
+    IPin* input = nullptr;
+    hr = GetVideoModeRendererInputPin(mode, &input, TRUE);
+    if (hr == S_OK && input)
+        hr = connectDirectly ? graph->ConnectDirect(pin, input, nullptr) : graph->Connect(pin, input);
+    else
+        hr = E_FAIL;
+    SafeRelease(input);
+    IZqDShowVideoMode* dshow = nullptr;
+    if (SUCCEEDED(hr) && SUCCEEDED(mode->QueryInterface(IID_IZqDShowVideoMode, reinterpret_cast<void**>(&dshow)))) {
+        dshow->Connect(0);
+        dshow->Release();
+    }
+    if (FAILED(hr)) {
+        RemoveVideoModeRenderer(graph, mode);
+        mode->Release();
+        return hr;
+    }
+    *videoMode = mode;
+    return hr;
+}
+
+HRESULT CDirectShowController::SetupPreview(uint32_t flags, uint32_t)
+{
+    std::lock_guard lock(CCaptureControllerBase::m_lock);
+    VideoFormatRecord format{};
+    GetVideoFormat(&format, VIDEO_FORMAT_CAPTURE_PIN);
+    const RECT frame{0, 0, format.info.bmiHeader.biWidth, std::abs(format.info.bmiHeader.biHeight)};
+    bool usePreviewPin = m_capturePin && PinOffersMpeg2(m_capturePin);
+    std::vector<GUID> colours;
+    GetWriterColorFormats(&colours, 0);
+    if (colours.empty())
+        colours.push_back(MEDIASUBTYPE_YUY2); // without a preset: the renderer's own format
+    std::vector<int32_t> modes;
+    GetPreviewVideoModes(&modes);
+
+    bool found = false;
+    IPin* output = nullptr;
+    for (int pass = 0; pass < 2 && !found; ++pass) {
+        for (int attempt = 0; attempt < 2 && !found; ++attempt)
+            for (size_t k = 0; k < colours.size() && !found; ++k) {
+                if (!ApplyFormatRequest(colours[k]) && k + 1 != colours.size() && attempt != 0)
+                    continue;
+                if (!m_graph || !m_capturePin || !m_builder || !m_deviceFilter)
+                    return E_FAIL;
+                output = usePreviewPin && m_previewPin ? m_previewPin : m_capturePin;
+                output->AddRef();
+                SafeRelease(m_videoStatisticsControl);
+                RemoveAndRelease(m_graph, m_videoStatistics);
+                if (SUCCEEDED(AddFilterByCLSIDRegistering(
+                        m_graph, "jymultee", CLSID_JYStatisticsFilter, &m_videoStatistics, u"Statistics AVI",
+                        reinterpret_cast<void**>(&m_videoStatisticsControl), IID_IJYStatisticsControl))) {
+                    IPin* input = nullptr;
+                    IPin* passed = nullptr;
+                    if (GetInputPin(m_videoStatistics, &input, TRUE) == S_OK &&
+                        SUCCEEDED(m_graph->ConnectDirect(output, input, nullptr)) &&
+                        GetUnconnectedOutputPin(m_videoStatistics, &passed) == S_OK) {
+                        output->Release();
+                        output = passed;
+                    }
+                    SafeRelease(input);
+                }
+                const GUID subtype = colours[k];
+                for (const int32_t mode : modes)
+                    if (SUCCEEDED(ConnectVideoRenderer(&m_previewRenderer, mode, m_graph, output, &subtype, &frame,
+                                                       4.0 / 3.0, attempt == 0))) {
+                        found = true;
+                        break;
+                    }
+                if (!found) {
+                    DisconnectGraph();
+                    SafeRelease(output);
+                }
+            }
+        if (!m_previewPin || usePreviewPin || found)
+            break;
+        usePreviewPin = true;
+    }
+    if (!found)
+        return E_FAIL;
+    if (!(flags & PREVIEW_NO_STILL_GRAB))
+        SetupSnapshotFilters(output, true);
+    SafeRelease(output);
+    SetupMediaEvents();
+    LogPrintf(1, "Preview Graph O.K.\n");
+    LogPrintf(1, "setup preview (%s)\n", m_deviceName.c_str());
+    return S_OK;
+}
+
+HRESULT CDirectShowController::SetupSnapshotFilters(IPin* pin, bool useSmartTee)
+{
+    if (!m_graph || !pin)
+        return E_FAIL;
+    IPin* grabPin = nullptr;
+    IPin* peer = nullptr;
+    bool teeInserted = false;
+    HRESULT hr = S_OK;
+    if (useSmartTee) {
+        if (m_smartTee) {
+            RemoveDownstreamFilters(m_graph, m_smartTee);
+            DisconnectFilterPins(m_graph, m_smartTee);
+            RemoveAndRelease(m_graph, m_smartTee);
+        }
+        hr = AddFilterByCLSID(m_graph, CLSID_SmartTee, &m_smartTee, "SmartTee Snapshot");
+        if (FAILED(hr))
+            return E_FAIL;
+        pin->ConnectedTo(&peer);
+        IPin* teeInput = nullptr;
+        IPin* teeOutput = nullptr;
+        if (peer) {
+            m_graph->Disconnect(pin);
+            m_graph->Disconnect(peer);
+        }
+        hr = GetInputPin(m_smartTee, &teeInput, TRUE) == S_OK ? ConnectPins(m_graph, pin, teeInput) : E_FAIL;
+        teeInserted = SUCCEEDED(hr);
+        if (SUCCEEDED(hr) && peer)
+            hr = GetUnconnectedOutputPin(m_smartTee, &teeOutput) == S_OK ? ConnectPins(m_graph, teeOutput, peer)
+                                                                         : E_FAIL;
+        if (SUCCEEDED(hr) && GetUnconnectedOutputPin(m_smartTee, &grabPin) != S_OK)
+            hr = E_FAIL;
+        SafeRelease(teeInput);
+        SafeRelease(teeOutput);
+    } else {
+        pin->AddRef();
+        grabPin = pin;
+    }
+    if (SUCCEEDED(hr) && !m_grabFilter)
+        hr = AddFilterByCLSIDRegistering(m_graph, "FrameGrab", CLSID_JYFrameGrabFilter, &m_grabFilter,
+                                         u"FrameGrab Filter", nullptr, IID_IBaseFilter);
+    if (SUCCEEDED(hr)) {
+        IPin* grabInput = nullptr;
+        hr = GetInputPin(m_grabFilter, &grabInput, TRUE) == S_OK ? ConnectPins(m_graph, grabPin, grabInput) : E_FAIL;
+        SafeRelease(grabInput);
+    }
+    if (SUCCEEDED(hr) && !m_nullRenderer)
+        hr = AddFilterByCLSID(m_graph, CLSID_NullRenderer, &m_nullRenderer, "NULL Renderer");
+    if (SUCCEEDED(hr))
+        hr = ::ConnectFilters(m_graph, m_grabFilter, m_nullRenderer, nullptr, TRUE);
+    SafeRelease(grabPin);
+    if (FAILED(hr)) {
+        // Undone whole: the stream goes to its old peer again.
+        RemoveAndRelease(m_graph, m_nullRenderer);
+        RemoveAndRelease(m_graph, m_grabFilter);
+        if (m_smartTee) {
+            DisconnectFilterPins(m_graph, m_smartTee);
+            RemoveAndRelease(m_graph, m_smartTee);
+            if (peer && teeInserted)
+                ConnectPins(m_graph, pin, peer);
+        }
+    }
+    SafeRelease(peer);
+    return hr;
+}
+
+HRESULT CDirectShowController::StopPreview()
+{
+    std::lock_guard lock(CCaptureControllerBase::m_lock);
+    SafeRelease(m_videoStatisticsControl);
+    RemoveAndRelease(m_graph, m_videoStatistics);
+    const HRESULT hr = DisconnectGraph();
+    if (SUCCEEDED(hr)) {
+        if (m_previewRenderer && m_graph)
+            RemoveVideoModeRenderer(m_graph, m_previewRenderer);
+        SafeRelease(m_previewRenderer);
+        RemoveAndRelease(m_graph, m_audioRenderer);
+        RemoveAndRelease(m_graph, m_grabFilter);
+        RemoveAndRelease(m_graph, m_nullRenderer);
+    }
+    SafeRelease(m_mediaEvent);
+    return hr;
+}
+
+HRESULT CDirectShowController::DisconnectGraph()
+{
+    if (!m_graph)
+        return S_OK;
+    if (m_previewRenderer)
+        DisconnectVideoModeRenderer(m_graph, m_previewRenderer);
+    if (m_deviceFilter)
+        RemoveDownstreamFilters(m_graph, m_deviceFilter);
+    if (m_smartTee) {
+        RemoveDownstreamFilters(m_graph, m_smartTee);
+        DisconnectFilterPins(m_graph, m_smartTee);
+    }
+    RemoveAndRelease(m_graph, m_audioRenderer);
+    RemoveAndRelease(m_graph, m_smartTee);
+    SafeRelease(m_videoStatisticsControl);
+    RemoveAndRelease(m_graph, m_videoStatistics);
+    RemoveAndRelease(m_graph, m_grabFilter);
+    RemoveAndRelease(m_graph, m_nullRenderer);
+    return S_OK;
+}
+
+HRESULT CDirectShowController::GetVideoStatistics(CaptureStatistics* statistics)
+{
+    if (statistics && m_videoStatisticsControl)
+        m_videoStatisticsControl->GetStatistics(statistics->words);
+    return S_OK;
+}

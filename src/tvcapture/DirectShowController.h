@@ -1,0 +1,200 @@
+// The capture controller of analog and WDM capture devices: it owns one
+// device's filter graph (through the controller base), reads what the
+// device's pins can deliver into two capability tables, matches wanted
+// formats against them and answers the status queries of its callers.
+// Derived controllers for special hardware replace single operations.
+#pragma once
+
+#include "tvcapture/CaptureControllerBase.h"
+#include "tvcapture/CaptureControllerInterface.h"
+#include "tvcapture/SnapShot.h"
+
+#include <atomic>
+#include <string>
+
+class CDirectShowController : public IZQCaptureController,
+                              public CCaptureControllerBase,
+                              public CSnapShot,
+                              public IZQTuner {
+public:
+    // The name shows in reference-count warnings; the outer object answers
+    // the interfaces the controller does not know. The count starts at 0.
+    CDirectShowController(const char* name, IUnknown* outer, HRESULT* result);
+    virtual ~CDirectShowController();
+
+    // IUnknown, shared by the main interface and the tuner part.
+    HRESULT QueryInterface(REFIID iid, void** object) override;
+    ULONG AddRef() override;
+    ULONG Release() override;
+
+    // IZQStatus
+    HRESULT GetStatus(void* buffer, uint64_t* size, int32_t which) override;
+    HRESULT SetStatus(const void* data, uint64_t size, uint32_t flags) override;
+    HRESULT SetStatusContext(const StatusContext* context) override;
+
+    HRESULT SetVideoDevice(const ZQVideoDevice*) override { return E_NOTIMPL; }
+    HRESULT CloseVideoDevice() override { return E_NOTIMPL; }
+    HRESULT EnumerateDevices(int*, int32_t) override { return E_NOTIMPL; }
+    HRESULT GetDeviceItem(int index, ZQVideoDevice* device) override;
+    HRESULT GetDeviceInfo(void* block) override;
+    HRESULT ShowDeviceDialog(HWND, uint32_t) override { return E_NOTIMPL; }
+    HRESULT ReservedDeviceQuery(void*) override { return E_NOTIMPL; }
+    HRESULT SetupPreview(uint32_t flags, uint32_t reserved) override;
+    HRESULT StopPreview() override;
+    HRESULT SetupRecord(IZQRecordItem*, uint32_t, uint32_t) override { return E_NOTIMPL; }
+    HRESULT ShowVideoSourceDialog(HWND) override { return E_NOTIMPL; }
+    HRESULT ShowCrossbarDialog(HWND) override { return E_NOTIMPL; }
+    HRESULT GetVideoStatistics(CaptureStatistics* statistics) override;
+    HRESULT GetAudioStatistics(CaptureStatistics*) override { return E_NOTIMPL; }
+    int IsHardwareEncoder() override { return 0; }
+    void AddScreenPresets() override {}
+    int IsAnalogDevice() override { return 1; }
+    IZQTuner* GetTVTuner() override { return nullptr; }
+    HRESULT SetTunerChannel(int32_t) override { return E_NOTIMPL; }
+    HRESULT GetNetworkType(int32_t* type) override;
+    HRESULT ReservedChannelQuery(void*) override { return E_FAIL; }
+    int ToggleFavouriteChannel(void*) override { return 0; }
+    int ToggleChannelMark(void*) override { return 0; }
+    HRESULT SetChannelStore(void*) override { return E_NOTIMPL; }
+    HRESULT StartChannelScan() override { return E_NOTIMPL; }
+    HRESULT StopChannelScan() override { return E_NOTIMPL; }
+    void UpdateChannelFlags(void*) override {}
+    HRESULT RebuildPresetList(int32_t) override { return E_NOTIMPL; }
+    int AddAnalogPresets(int32_t, int32_t, uint32_t, uint32_t) override { return 0; }
+    HRESULT GetPresetCount(int32_t*) override { return E_NOTIMPL; }
+    HRESULT GetPresetName(int32_t, std::string*) override { return E_NOTIMPL; }
+    HRESULT FindPreset(uint32_t, int32_t*) override { return E_NOTIMPL; }
+    HRESULT GetCurrentPreset(int32_t*) override { return E_NOTIMPL; }
+    HRESULT GetStartPreset(int32_t*) override { return E_NOTIMPL; }
+    HRESULT ChoosePreset(int32_t) override { return E_NOTIMPL; }
+    HRESULT GetWriterInfo(void*) override { return E_FAIL; }
+    HRESULT UpdateWriterBitrateInfo() override { return E_NOTIMPL; }
+    HRESULT SetRecordQuality(int32_t quality) override;
+    int32_t GetEstimatedDataRate() override { return 0; }
+    HRESULT GetVideoSourceCount(int32_t*) override { return E_NOTIMPL; }
+    HRESULT SetVideoSource(int32_t) override { return E_NOTIMPL; }
+    HRESULT SetAudioSource(int32_t) override { return E_NOTIMPL; }
+    HRESULT SetAudioDevice(const ZQVideoDevice*) override { return E_NOTIMPL; }
+    HRESULT StopRecord() override { return E_NOTIMPL; }
+    HRESULT GetWriterFileCount(int32_t*) override { return E_NOTIMPL; }
+    HRESULT SelectPreset(int32_t) override { return E_NOTIMPL; }
+    HRESULT AdoptWriterFormat() override { return E_NOTIMPL; }
+    int GetEPGInterface(void**) override { return 0; }
+    int IsPreviewRunning() override;
+    int IsAudioRunning() override;
+    int IsPreviewPinConnected() override;
+    int IsFormatSupported(CaptureFormatQuery query) override;
+    int HasOwnAudioPin() override;
+    int IsRecordingActive() override;
+    VideoFormatRecord* GetVideoFormat(VideoFormatRecord* format, int32_t kind) override;
+    int CheckWriterSettings(HWND) override { return 0; }
+    HRESULT GetRecordFileCount(int32_t*) override { return E_NOTIMPL; }
+    int HasWrittenFrames() override;
+    GUID* GetRecordFormatId(GUID* format) override { return format; }
+    HRESULT SetVideoStandard(uint32_t) override { return E_NOTIMPL; }
+    HRESULT AdjustVideoStart() override { return E_NOTIMPL; }
+    HRESULT ApplyRendererFrameOffset() override { return E_NOTIMPL; }
+    int CheckDiscCapacity(double, int) override { return 1; }
+    HRESULT ImportChannelList(const char*) override { return E_NOTIMPL; }
+    HRESULT ExportChannelList(const char*) override { return E_NOTIMPL; }
+    int IsChannelUpdateFile(std::string) override { return 0; }
+    int CreateChannelUpdateFile(std::string) override { return 0; }
+    void AppendUpdateRecordRemoved(void*) override {}
+    void AppendUpdateRecordAdded(void*) override {}
+    void SetUpdateRecordOld(void*) override {}
+    void SetUpdateRecordNew(void*) override {}
+    HRESULT SetVideoFormat(REFGUID subtype, int32_t kind, int32_t flag, VideoFormatRecord format) override;
+    HRESULT ApplyCurrentPreset() override { return E_NOTIMPL; }
+    HRESULT ApplyPresetToWriter() override { return E_NOTIMPL; }
+    int FindNearestFormat(FormatRequest request) override;
+    int GetWriterColorFormats(std::vector<GUID>*, uint32_t) override { return 0; }
+    int FindMatchingFormat(FormatRequest request) override;
+    int ApplyFormatRequest(GUID) override { return 0; }
+    HRESULT SetRendererOptions(int32_t, int32_t, int32_t, int32_t) override { return S_OK; }
+    HRESULT SetupAudioPreview() override { return E_NOTIMPL; }
+    int AddMpegPreset(uint32_t, UINT, IUnknown*, int) override { return 0; }
+    HRESULT AddPreset(uint32_t, uint32_t, int32_t, int32_t, double, uint32_t, UINT) override { return E_NOTIMPL; }
+    HRESULT SavePresetSetup() override { return E_NOTIMPL; }
+    HRESULT LoadPresetSetup(int32_t*) override { return E_NOTIMPL; }
+    HRESULT StoreCurrentPreset() override { return E_NOTIMPL; }
+    HRESULT RestorePresetSettings() override { return E_NOTIMPL; }
+    HRESULT SetWriterFormat(const void*) override { return E_NOTIMPL; }
+    HRESULT ConnectVideoRenderer(IUnknown** videoMode, int32_t modeId, IGraphBuilder* graph, IPin* pin,
+                                 const GUID* subtype, const RECT* frame, double aspect, int connectDirectly) override;
+    HRESULT GetPreviewVideoModes(std::vector<int32_t>* modes) override;
+    int ReadCapturePinCaps() override;
+    int ReadPreviewPinCaps() override;
+    HRESULT FillFormatBlock(VideoFormatRecord format) override;
+    HRESULT RemoveFilterStuff() override { return E_NOTIMPL; }
+    HRESULT DisconnectGraph() override;
+    HRESULT GetCapturePin(IPin** pin) override;
+    HRESULT GetPreviewPin(IPin** pin) override;
+    int IsChannelListFile(std::string) override { return 0; }
+
+    // IZQTuner: the tuner arrives with the analog tuner's operations.
+    HRESULT SetChannel(const void*) override { return E_NOTIMPL; }
+    HRESULT SetScanState(const void*, int32_t) override { return E_NOTIMPL; }
+    HRESULT GetTuningState(void*, int32_t) override { return E_NOTIMPL; }
+    HRESULT ShowChannelPage(void*) override { return E_NOTIMPL; }
+
+    // The media control reports the running state within 100 ms (and the
+    // event interface exists).
+    bool IsGraphRunning();
+    bool IsScreenCaptureDevice() const;
+    // Tries RGB24 at that size and rate on the capture pin.
+    int ProbeCaptureFormat(uint32_t numerator, uint32_t denominator, int32_t width, int32_t height,
+                           VideoFormatRecord* out);
+    // The window (also the one graph events go to) and rectangle of the
+    // preview; E_FAIL for a null one. SetPreviewRect: E_POINTER for null.
+    HRESULT SetPreviewWindow(HWND window, const RECT* rect);
+    HRESULT SetPreviewRect(const RECT* rect);
+    const RECT& PreviewRect() const { return m_previewRect; }
+    // Size and frames per second of the current format (0 without a frame duration).
+    bool GetCaptureFrameInfo(int32_t* width, int32_t* height, double* frameRate) const;
+    // The driver's maker, description, version and date from the device's
+    // records, then the device's instance path without its last part.
+    void ReadDriverInfo(const std::string& deviceInstancePath);
+    const std::string& DriverText() const { return m_driverText; }
+    // The frame-table size of the ZQV file being written, 0 for none.
+    uint32_t GetWrittenFrameTableSize();
+
+    // The still-grab branch behind the pin: with the tee the pin's stream
+    // goes on as before and the tee's second output feeds the grabber.
+    HRESULT SetupSnapshotFilters(IPin* pin, bool useSmartTee);
+    IBaseFilter* VideoStatisticsFilter() const { return m_videoStatistics; }
+    IBaseFilter* SmartTee() const { return m_smartTee; }
+    IUnknown* PreviewRenderer() const { return m_previewRenderer; }
+
+    const CaptureFormatTables& FormatTables() const { return m_tables; }
+    const VideoFormatRecord& CurrentFormat() const { return m_currentFormat; }
+    uint32_t ControllerFlags() const { return m_controllerFlags; }
+    IZQUserInterfaceCallback* StatusCallback() const { return m_statusCallback; }
+
+    static constexpr uint32_t CONTROLLER_NO_CAPTURE_PROXY = 0x2;
+
+protected:
+    // The preview's video and audio branches: what the preview set-up made.
+    IUnknown* m_previewRenderer = nullptr;
+    IBaseFilter* m_audioRenderer = nullptr;
+    IBaseFilter* m_videoStatistics = nullptr;
+    IJYStatisticsControl* m_videoStatisticsControl = nullptr;
+    IBaseFilter* m_smartTee = nullptr;
+    // The writer of the current preset.
+    IUnknown* m_writer = nullptr;
+    VideoFormatRecord m_currentFormat{};
+    CaptureFormatTables m_tables;
+    IZQUserInterfaceCallback* m_statusCallback = nullptr;
+    uint32_t m_controllerFlags = 0;
+    int32_t m_recordQuality = 0;
+    std::string m_deviceInstancePath, m_driverText;
+
+private:
+    class CapturePinFormats;
+    void ReadTablesWhenMissing();
+    int ReadPinCaps(IPin* pin, CaptureFormatTable* table);
+    void BuildScreenCaps(CaptureFormatTable* table);
+
+    const char* m_name;
+    IUnknown* m_outer;
+    std::atomic<LONG> m_references{0};
+};

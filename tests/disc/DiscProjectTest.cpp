@@ -1,0 +1,309 @@
+// The disc project on real documents and the program's own disc-maker
+// module: the questions of close and save answered from the sink's script,
+// the files read back by python.
+#include "tests/support/DocumentFixture.h"
+
+#include "disc/DiscAuthoringInstall.h"
+#include "disc/DiscMakerModule.h"
+#include "disc/DiscProject.h"
+#include "shell/CrashRescue.h"
+
+#include "core/File.h"
+#include "model/ExplorerServices.h"
+#include "model/ObjectNumbers.h"
+#include "platform/user/FileDialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+CFrameWnd* g_mainFrame = nullptr;
+ProjektInfo* g_currentMovie = nullptr;
+std::vector<std::string> g_interactiveOpens;
+
+std::string FileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class DiscProjectTest : public DocumentTest {
+protected:
+    void SetUp() override
+    {
+        DocumentTest::SetUp();
+        g_mainFrame = main;
+        GetMainFrameServices().GetMainFrame = [] { return g_mainFrame; };
+        GetMainFrameServices().GetCurrentProject = [] { return g_currentMovie; };
+        g_interactiveOpens.clear();
+        GetViewServices().OpenProjectInteractive = [](const char* path) -> ProjektInfo* {
+            g_interactiveOpens.push_back(path);
+            return nullptr;
+        };
+        InstallDiscAuthoring();
+        folder = (dir.Path() / "discs").string() + "/";
+        fs::create_directories(folder);
+        KeptWorkDirectory kept;
+        fs::current_path(folder);
+        movie = g_currentMovie = CreateNewProjektDocument(nullptr, 4, nullptr);
+        ASSERT_NE(movie, nullptr);
+        ASSERT_TRUE(InitDiscMakerFrom(tev::test::BinaryDir() + "/app/rarazuvi.so", movie));
+        ASSERT_TRUE(IsDiscMakerLoaded());
+        disc = GetCurrentDiscProject();
+        SetDiscProjectFolder(disc, folder.c_str());
+    }
+    void TearDown() override
+    {
+        SetFileDialogAnswer({});
+        ExitDiscMaker();
+        UnloadDiscMakerModule();
+        RemoveDiscAuthoring();
+        g_currentMovie = nullptr;
+        GetMainFrameServices().GetMainFrame = nullptr;
+        GetMainFrameServices().GetCurrentProject = nullptr;
+        GetViewServices().OpenProjectInteractive = nullptr;
+        DocumentTest::TearDown();
+    }
+
+    // The save and open requesters answer this path ("" cancels) and note
+    // their titles.
+    void AnswerFileRequesters(const std::string& path)
+    {
+        SetFileDialogAnswer([this, path](FileDialogRequest& request, std::vector<std::string>* paths) {
+            askedTitles.push_back(request.title);
+            if (path.empty())
+                return false;
+            paths->push_back(path);
+            return true;
+        });
+    }
+    int Questions() const { return static_cast<int>(sink.Events(UiEventKind::TwoButtons).size()); }
+
+    std::string folder;
+    ProjektInfo* movie = nullptr;
+    ProjektInfo* disc = nullptr;
+    std::vector<std::string> askedTitles;
+};
+
+// Closing deletes the module's video disc; with the module loaded and no
+// video disc to delete, the close fails.
+TEST_F(DiscProjectTest, ClosingNeedsTheVideoDiscOfALoadedModule)
+{
+    SetDiscProjectVideoDisc(disc, 0);
+    EXPECT_EQ(CloseDiscProject(nullptr), 0);
+    SetDiscProjectVideoDisc(disc, CreateVideoDiscForProject(nullptr, "Disc"));
+    EXPECT_EQ(CloseDiscProject(nullptr), 1);
+    EXPECT_EQ(GetDiscProjectVideoDisc(disc), 0u);
+}
+
+// Nothing changed: closing asks nothing. A change asks; "Non salvare"
+// gives the changes up, so the next close asks nothing again.
+TEST_F(DiscProjectTest, ClosingAsksOnlyAboutChangesAndNonSalvareForgetsThem)
+{
+    EXPECT_EQ(QueryCloseDiscProject(), 1);
+    EXPECT_EQ(Questions(), 0);
+
+    SetProjektChangeCount(movie, 3);
+    sink.QueueAnswer(0); // the second button: "Non salvare"
+    EXPECT_EQ(QueryCloseDiscProject(), 1);
+    ASSERT_EQ(Questions(), 1);
+    EXPECT_NE(sink.Events(UiEventKind::TwoButtons)[0].text.find("è stato modificato senza salvare"), std::string::npos);
+    EXPECT_EQ(GetProjektChangeCount(movie), 0);
+    EXPECT_EQ(GetProjektChangeCount(disc), 0);
+    EXPECT_EQ(QueryCloseDiscProject(), 1);
+    EXPECT_EQ(Questions(), 1);
+}
+
+// An unnamed disc project asks for its name even without askName; the file
+// it writes holds the movie and the module's DPIN data, and opens again.
+TEST_F(DiscProjectTest, AnUnnamedSaveAsksForTheNameAndTheFileOpensAgain)
+{
+    const std::string path = folder + "Trip.MFI";
+    AnswerFileRequesters(folder + "Trip");
+    ASSERT_EQ(SaveProject(nullptr, 0, nullptr, 0, nullptr, 0), 1);
+    EXPECT_EQ(askedTitles, std::vector<std::string>{"Salvare progetto ..."});
+    EXPECT_TRUE(IsProjectNamed(disc));
+    EXPECT_STREQ(disc->pi_FileName, "Trip.MFI");
+
+    const tev::test::CommandResult dump = tev::test::RunPythonScript("disc/dump_disc_project.py", {path});
+    ASSERT_EQ(dump.exitCode, 0) << dump.output;
+    EXPECT_NE(dump.output.find("\nMVPL/VIPL\n"), std::string::npos) << dump.output;
+    EXPECT_NE(dump.output.find("\nSDIP/DPIN\n[COMMON]\n"), std::string::npos) << dump.output;
+    EXPECT_NE(dump.output.find("Movies=1"), std::string::npos) << dump.output;
+
+    // Named now: saving again asks nothing.
+    askedTitles.clear();
+    ASSERT_EQ(SaveProject(nullptr, 0, nullptr, 0, nullptr, 0), 1);
+    EXPECT_TRUE(askedTitles.empty());
+
+    ProjektInfo* opened = OpenDiscProject(0, path.c_str(), kOpenWithoutQuestion);
+    ASSERT_EQ(opened, disc);
+    // The file's movie is open again in a window of its own.
+    ASSERT_EQ(Documents().size(), 1u);
+    EXPECT_TRUE(Documents()[0]->GetProject()->pi_ExtraFlags & PI_EXTRA_DISC_MOVIE);
+    EXPECT_TRUE(IsProjectNamed(disc));
+    EXPECT_EQ(GetProjektChangeCount(disc), 0);
+    EXPECT_STREQ(disc->pi_FileName, "Trip.MFI");
+    EXPECT_EQ(fs::path(disc->pi_DirName), fs::path(folder));
+    EXPECT_NE(GetDiscProjectVideoDisc(disc), 0u);
+}
+
+// A save that fails while writing leaves the file it was to replace byte for
+// byte, and says so.
+TEST_F(DiscProjectTest, AFailedSaveLeavesTheOldFileWhole)
+{
+    const std::string path = folder + "Keep.MFI";
+    ASSERT_EQ(SaveProject(nullptr, 0, nullptr, 0, path.c_str(), 0), 1);
+    const std::string before = FileBytes(path);
+    ASSERT_FALSE(before.empty());
+    GetDiscServices().SaveVideoDiscToChunk = [](HMMIO, ProjektInfo*, int) { return 1; };
+    EXPECT_EQ(SaveProject(nullptr, 0, nullptr, 0, path.c_str(), 0), 0);
+    EXPECT_EQ(FileBytes(path), before);
+    EXPECT_TRUE(ShowedBoxContaining("errore durante la scrittura"));
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(folder))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"Keep.MFI"});
+}
+
+// The module writes its .DIP: an ini file whose movies are the open movies'
+// project files, which take the disc project's folder.
+TEST_F(DiscProjectTest, TheModuleWritesADipFileListingTheMovies)
+{
+    RenameProjekt(movie, "Holiday.MVM");
+    const std::string dip = folder + "Trip.DIP";
+    AnswerFileRequesters(dip);
+    ASSERT_EQ(SaveDiscProjectThroughModule(nullptr, 0, nullptr), 1);
+    EXPECT_STREQ(disc->pi_FileName, "Trip.MFI");
+    const tev::test::CommandResult read = tev::test::RunPythonScript("disc/read_dip.py", {dip});
+    ASSERT_EQ(read.exitCode, 0) << read.output;
+    EXPECT_EQ(read.output, "Movies=1\nMovie0=" + folder + "Holiday.MVM\n");
+}
+
+// Appending from a .DIP whose movies moved: each is found beside the .DIP
+// before anyone is asked.
+TEST_F(DiscProjectTest, AppendingFromAMovedDipFindsTheMoviesBesideIt)
+{
+    const std::string moved = (dir.Path() / "moved").string() + "/";
+    fs::create_directories(moved);
+    std::ofstream(moved + "Holiday.MVM") << "stand-in";
+    std::ofstream(moved + "Old.DIP") << "[COMMON]\nMovies=1\n\n[Movie0]\nMoviefile=/gone/away/Holiday.MVM\n";
+    AnswerFileRequesters("");
+    AppendDiscProjectMovies((moved + "Old.DIP").c_str());
+    EXPECT_TRUE(askedTitles.empty());
+    EXPECT_EQ(g_interactiveOpens, std::vector<std::string>{moved + "Holiday.MVM"});
+
+    // Found nowhere: the user shows where it went.
+    fs::remove(moved + "Holiday.MVM");
+    g_interactiveOpens.clear();
+    AnswerFileRequesters(folder + "Found.MVM");
+    AppendDiscProjectMovies((moved + "Old.DIP").c_str());
+    EXPECT_EQ(askedTitles, std::vector<std::string>{"Carica film"});
+    EXPECT_EQ(g_interactiveOpens, std::vector<std::string>{folder + "Found.MVM"});
+}
+
+// The module's .DIP loads into the disc project: named after the file, the
+// explorer's marks and the fill level brought up to date, the one-time hint
+// shown. In the burn screen closing the disc project first goes to the edit
+// screen; elsewhere the screen stays.
+TEST_F(DiscProjectTest, AModuleDiscProjectLoadsNamedAndTheBurnScreenMakesWayForTheClose)
+{
+    static int refreshes = 0, fillLevels = 0, screenMode = 1;
+    static std::vector<int> screens;
+    refreshes = fillLevels = 0;
+    screenMode = 2;
+    screens.clear();
+    GetExplorerServices().RefreshExplorerUsedFiles = [] { ++refreshes; };
+    GetMainFrameServices().UpdateDiscFillLevel = [] { ++fillLevels; };
+    GetMainFrameServices().GetMainScreenMode = [] { return screenMode; };
+    GetMainFrameServices().SetMainScreenMode = [](int mode, int) {
+        screens.push_back(mode);
+        return 1;
+    };
+    const std::string dip = folder + "Trip.DIP";
+    AnswerFileRequesters(dip);
+    ASSERT_EQ(SaveDiscProjectThroughModule(nullptr, 0, nullptr), 1);
+    EXPECT_EQ(QueryCloseDiscProject(), 1);
+    EXPECT_EQ(screens, std::vector<int>{1});
+
+    screenMode = 1;
+    screens.clear();
+    SetProjectNamed(disc, 0);
+    ASSERT_EQ(LoadModuleDiscProject(0, dip.c_str(), 0, nullptr), disc);
+    EXPECT_TRUE(screens.empty());
+    EXPECT_TRUE(IsProjectNamed(disc));
+    EXPECT_STREQ(disc->pi_FileName, "Trip.MFI");
+    EXPECT_NE(GetDiscProjectVideoDisc(disc), 0u);
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_EQ(fillLevels, 1);
+    bool hinted = false;
+    for (const UiEvent& e : sink.Events())
+        hinted |= e.text.find("Il progetto è stato caricato con successo.") != std::string::npos;
+    EXPECT_TRUE(hinted);
+    GetExplorerServices().RefreshExplorerUsedFiles = nullptr;
+    GetMainFrameServices().UpdateDiscFillLevel = nullptr;
+    GetMainFrameServices().GetMainScreenMode = nullptr;
+    GetMainFrameServices().SetMainScreenMode = nullptr;
+}
+
+// The caption: the disc project's name with ".MFI" and a star when changed;
+// the movie's name beside it when it differs.
+TEST_F(DiscProjectTest, TheCaptionNamesTheDiscProjectAndADifferentMovie)
+{
+    SetDiscProjectName(disc, "Trip");
+    RenameProjekt(movie, "Trip.MVM");
+    EXPECT_EQ(GetDiscProjectTitle(), "Trip.MFI");
+    RenameProjekt(movie, "Holiday.MVM");
+    SetProjektChangeCount(movie, 1);
+    EXPECT_EQ(GetDiscProjectTitle(), "Trip.MFI* ( Holiday.MVM* )");
+}
+
+} // namespace
+
+namespace {
+
+// The automatic save asks nothing: an unnamed disc project is saved in its
+// folder under the time; named and unchanged, only the changed movies are.
+TEST_F(DiscProjectTest, TheAutomaticSaveNamesAnUnnamedDiscProjectAfterTheTime)
+{
+    AnswerFileRequesters("");
+    const std::string saved = SaveProjectsWithAutoName(nullptr);
+    EXPECT_TRUE(askedTitles.empty());
+    EXPECT_EQ(Questions(), 0);
+    EXPECT_EQ(fs::path(saved).parent_path(), fs::path(folder).parent_path());
+    EXPECT_TRUE(
+        std::regex_match(fs::path(saved).filename().string(), std::regex(R"(\d\d-\d\d-\d{4}_\d\dore\d\d-\d\d\.MFI)")))
+        << saved;
+    EXPECT_TRUE(FileExists(saved.c_str()));
+    EXPECT_TRUE(IsProjectNamed(disc));
+    EXPECT_EQ(SaveProjectsWithAutoName(nullptr), "") << "nothing changed since";
+}
+
+} // namespace
+
+namespace {
+
+// A rescue copy is written without a question and leaves the projects as
+// changed and as named as they were: closing still asks.
+TEST_F(DiscProjectTest, ARescueCopyLeavesTheChangesUnsaved)
+{
+    AnswerFileRequesters("");
+    SetProjektChangeCount(movie, 2);
+    ASSERT_TRUE(SaveRescueCopy(disc, folder.c_str(), "Rescue.MFI"));
+    EXPECT_TRUE(FileExists((folder + "Rescue.MFI").c_str()));
+    EXPECT_TRUE(askedTitles.empty());
+    EXPECT_EQ(GetProjektChangeCount(movie), 2);
+    EXPECT_FALSE(IsProjectNamed(disc));
+    EXPECT_FALSE(IsProjectNamed(movie));
+    EXPECT_TRUE(IsDiscProjectModified(disc));
+}
+
+} // namespace
