@@ -750,8 +750,14 @@ TEST_F(EditingRoad, ImportArrangePlayAndScrubAMovie)
     ASSERT_TRUE(EndProgram(restarted));
     RunningProgram dark(m_dir.Path() / "dark.txt", {movie.string()}, {"LSAN_OPTIONS=detect_leaks=0"}, true);
     ASSERT_FALSE(WaitForWindowTitled("^tev4$").empty()) << ReadFileText(m_dir.Path() / "dark.txt");
-    EXPECT_TRUE(WaitFor([](const Screenshot& s) {
-        return Red(s.At(300, 700)) < 100 && Red(s.At(1000, 700)) < 100 && CounterFrameOnMonitor(s) == 0;
+    // Its time line lies where the first run's did: the last row is looked at
+    // near both ends.
+    const TimeLineOnScreen timeLine = WaitForTimeLineOnScreen(Log());
+    ASSERT_TRUE(timeLine.Known()) << ReadFileText(Log());
+    const int lastRow = timeLine.RowMiddle(timeLine.RowCount() - 1), quarter = (timeLine.right - timeLine.left) / 4;
+    EXPECT_TRUE(WaitFor([&](const Screenshot& s) {
+        return Red(s.At(timeLine.left + quarter, lastRow)) < 100 && Red(s.At(timeLine.right - quarter, lastRow)) < 100 &&
+               CounterFrameOnMonitor(s) == 0;
     })) << "the dark arrangement, the movie's start in the monitor";
     SaveScreenPng("main-screen-dark");
     EXPECT_EQ(dark.Terminate(), 0) << ReadFileText(m_dir.Path() / "dark.txt");

@@ -7,6 +7,7 @@
 #include "views/DrawingContexts.h"
 #include "views/ProjectViewServices.h"
 #include "views/RangeMouse.h"
+#include "views/TrackViewGeometry.h"
 #include "views/ViewModes.h"
 #include "views/ViewWindows.h"
 #include "views/ViewZoom.h"
@@ -110,8 +111,9 @@ END_MESSAGE_MAP()
 
 namespace {
 
-// The clip project of the media pool is never laid out.
-constexpr int32_t kMinimumRowHeight = 1;
+// Rows are never laid out lower than they can be read: tracks that do not
+// fit at that height stay out of view until the rows are scrolled.
+constexpr int32_t kMinimumRowHeight = kReadableRowHeight;
 constexpr long kZoomFaderSteps = 3500;
 
 // The mode whose window draws the tracks: the multi-line storyboard's

@@ -259,6 +259,27 @@ TEST_F(ProjectView, TracksFillTheArrangerWindow)
     EXPECT_EQ(bottom, slot.bottom) << "the last row takes the rest";
 }
 
+TEST_F(ProjectView, RowsTooLowToReadLeaveTracksOutOfViewAndATallWindowShowsThemAll)
+{
+    ProjektInfo* movie = NewMovie();
+    ASSERT_NE(movie, nullptr);
+    ASSERT_GT(movie->pi_SampleInfoCount, 4);
+    const struct {
+        int height;
+        bool allShown;
+    } frames[] = {{297, false}, {700, true}};
+    for (const auto& frame : frames) {
+        FrameOf(movie)->SetWindowPos(nullptr, 0, 0, 1264, frame.height, SWP_NOZORDER);
+        PumpPendingMessages();
+        const int32_t first = movie->pi_FirstVisibleTrack[0], end = movie->pi_EndVisibleTrack[0];
+        EXPECT_EQ(end - first == movie->pi_SampleInfoCount, frame.allShown) << "a frame " << frame.height << " high";
+        EXPECT_GT(end - first, 2) << "a frame " << frame.height << " high";
+        for (int32_t i = first; i < end; ++i)
+            EXPECT_GE(GetProjektTrackAt(movie, i)->si_Views[0].tv_Height, kReadableRowHeight)
+                << "track " << i << " in a frame " << frame.height << " high";
+    }
+}
+
 TEST_F(ProjectView, ArrangerWindowShowsTheTracksBelowItsTitleBand)
 {
     ProjektInfo* movie = NewMovie();
