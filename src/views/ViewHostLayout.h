@@ -39,6 +39,11 @@ void ComputeViewAreas(ProjektInfo* project, RECT slots[3], const RECT& area, con
 // least minimumRowHeight; false when no track stays visible.
 bool FitVisibleTrackRange(ProjektInfo* project, int32_t height, int32_t minimumRowHeight, bool recompute);
 
+// As FitVisibleTrackRange with rows of at least readableRowHeight, as long
+// as every track it leaves out of view is empty; when one holds objects,
+// every track is shown however low its row, so that nothing is hidden.
+bool FitReadableTrackRange(ProjektInfo* project, int32_t height, int32_t readableRowHeight, bool recompute);
+
 // The row height of every visible track of slot 0 (first to end - 1): the
 // last visible row takes what is left, the template layouts give their
 // first tracks more room, a storyboard-like mode only shows track 0.

@@ -129,3 +129,23 @@ TEST_F(ViewHostLayout, GadgetBandSitsBelowTheSlotWithAStepButtonAtEachEnd)
     EXPECT_EQ(forward.vb_X, bar.tv_X + bar.tv_Width);
     EXPECT_EQ(forward.vb_Y + forward.vb_Height, 400) << "the band ends at the window's bottom";
 }
+
+TEST_F(ViewHostLayout, ReadableRowsLeaveOnlyEmptyTracksOutOfView)
+{
+    // Eight rows of 25 pixels, or six of 34 with the last two tracks out of
+    // view; an object reaching a track out of view brings all back.
+    const struct {
+        int32_t objectOnTrack; // -1: none
+        int32_t end, wantEnd;
+    } cases[] = {{-1, 8, 6}, {5, 8, 6}, {6, 8, 8}, {7, 6, 8}};
+    for (const auto& c : cases) {
+        ProjektInfo* p = Make(8);
+        if (c.objectOnTrack >= 0)
+            built->Add(c.objectOnTrack, 0, 44100);
+        p->pi_FirstVisibleTrack[0] = 0;
+        p->pi_EndVisibleTrack[0] = c.end;
+        ASSERT_TRUE(FitReadableTrackRange(p, 207, 34, false)) << "an object on track " << c.objectOnTrack;
+        EXPECT_EQ(p->pi_FirstVisibleTrack[0], 0) << "an object on track " << c.objectOnTrack;
+        EXPECT_EQ(p->pi_EndVisibleTrack[0], c.wantEnd) << "an object on track " << c.objectOnTrack;
+    }
+}

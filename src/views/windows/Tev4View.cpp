@@ -111,9 +111,6 @@ END_MESSAGE_MAP()
 
 namespace {
 
-// Rows are never laid out lower than they can be read: tracks that do not
-// fit at that height stay out of view until the rows are scrolled.
-constexpr int32_t kMinimumRowHeight = kReadableRowHeight;
 constexpr long kZoomFaderSteps = 3500;
 
 // The mode whose window draws the tracks: the multi-line storyboard's
@@ -430,7 +427,7 @@ int CTev4View::SetMyViews(bool recompute)
         project->pi_ViewCount = 1;
     ComputeViewAreas(project, m_slots, GetDrawModeClientRect(), ViewFrameInsets{});
     const int32_t height = m_slots[0].bottom - m_slots[0].top;
-    if (!FitVisibleTrackRange(project, height, kMinimumRowHeight, recompute))
+    if (!FitReadableTrackRange(project, height, kReadableRowHeight, recompute))
         return 0;
     const std::vector<int32_t> rows = TrackRowHeights(project, height, GetSettingsServices().GetTrackLayoutType(),
                                                       ShowsHiddenTracks());
