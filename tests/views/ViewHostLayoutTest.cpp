@@ -137,7 +137,7 @@ TEST_F(ViewHostLayout, ReadableRowsLeaveOnlyEmptyTracksOutOfView)
     const struct {
         int32_t objectOnTrack; // -1: none
         int32_t end, wantEnd;
-    } cases[] = {{-1, 8, 6}, {5, 8, 6}, {6, 8, 8}, {7, 6, 8}};
+    } cases[] = {{-1, 8, 6}, {0, 8, 6}, {5, 8, 6}, {6, 8, 8}, {7, 6, 8}};
     for (const auto& c : cases) {
         ProjektInfo* p = Make(8);
         if (c.objectOnTrack >= 0)
@@ -148,4 +148,7 @@ TEST_F(ViewHostLayout, ReadableRowsLeaveOnlyEmptyTracksOutOfView)
         EXPECT_EQ(p->pi_FirstVisibleTrack[0], 0) << "an object on track " << c.objectOnTrack;
         EXPECT_EQ(p->pi_EndVisibleTrack[0], c.wantEnd) << "an object on track " << c.objectOnTrack;
     }
+    ProjektInfo* single = Make(1);
+    single->pi_FirstVisibleTrack[0] = 0;
+    EXPECT_FALSE(FitReadableTrackRange(single, 207, 34, true)) << "one track rounds down to none";
 }
