@@ -81,9 +81,9 @@ BOOL CMainFrameLayoutWnd::LoadFrame(UINT resourceId, DWORD style, CWnd* parent, 
                                                  ::GetSysColorBrush(COLOR_BTNFACE),
                                                  ::LoadIcon(nullptr, MAKEINTRESOURCE(resourceId)));
     RECT first = rectDefault;
-    if (RECT work{}; WorkAreaOf(nullptr, &work))
-        first = {0, 0, std::min<int>(work.right - work.left, kFirstWidth),
-                 std::min<int>(work.bottom - work.top, kFirstHeight)};
+    if (WorkAreaOf(nullptr, &m_workArea))
+        first = {0, 0, std::min<int>(m_workArea.right - m_workArea.left, kFirstWidth),
+                 std::min<int>(m_workArea.bottom - m_workArea.top, kFirstHeight)};
     if (!Create(iconClass, GetProgramTitle().c_str(), style, first, parent, MAKEINTRESOURCE(resourceId), 0, context))
         return FALSE;
     m_hAccelTable = ::LoadAccelerators(nullptr, MAKEINTRESOURCE(resourceId));
@@ -134,9 +134,45 @@ void CMainFrameLayoutWnd::OnUpdateMaximizeOrRestore(CCmdUI* cmdUI)
     cmdUI->m_pOther->ShowWindow(shown ? SW_SHOW : SW_HIDE);
 }
 
+bool CMainFrameLayoutWnd::OnWindowPosChanging(WINDOWPOS* pos)
+{
+    const bool ended = CLayoutWnd::OnWindowPosChanging(pos);
+    RECT work{}, current{};
+    if (!pos || (pos->flags & SWP_NOSIZE) || ::IsIconic(m_hWnd) || !WorkAreaOf(m_hWnd, &work) ||
+        !::GetWindowRect(m_hWnd, &current))
+        return ended;
+    // A frame larger than its screen (restored to the size of a larger one)
+    // would put its caption buttons and tabs out of reach: it is fitted in.
+    // A smaller one may lie where it is put.
+    if (pos->cx <= work.right - work.left && pos->cy <= work.bottom - work.top)
+        return ended;
+    const POINT at = (pos->flags & SWP_NOMOVE) ? POINT{current.left, current.top} : POINT{pos->x, pos->y};
+    const RECT fitted = FitFrameIntoWorkArea({at.x, at.y, at.x + pos->cx, at.y + pos->cy}, work);
+    pos->cx = fitted.right - fitted.left;
+    pos->cy = fitted.bottom - fitted.top;
+    if (fitted.left != at.x || fitted.top != at.y) {
+        pos->x = fitted.left;
+        pos->y = fitted.top;
+        pos->flags &= ~UINT(SWP_NOMOVE);
+    }
+    return ended;
+}
+
 void CMainFrameLayoutWnd::OnDisplayChange()
 {
+    RECT frame{};
+    const bool filledScreen = ::GetWindowRect(m_hWnd, &frame) && ::EqualRect(&frame, &m_workArea);
     CLayoutWnd::OnDisplayChange();
+    // A frame that filled the screen fills it at its new size; any other is
+    // kept inside it.
+    RECT work{};
+    if (::IsWindowVisible(m_hWnd) && !::IsIconic(m_hWnd) && WorkAreaOf(m_hWnd, &work) &&
+        ::GetWindowRect(m_hWnd, &frame)) {
+        const RECT target = filledScreen ? work : FitFrameIntoWorkArea(frame, work);
+        if (!::EqualRect(&target, &frame))
+            SetMainFrameRect(target);
+    }
+    WorkAreaOf(m_hWnd, &m_workArea);
     static const UINT noTopmost = ::RegisterWindowMessage("WM_DISPLAYCHANGE_NO_TOPMOST");
     SendToChildrenDepthFirst(m_hWnd, noTopmost);
     RecalcLayout(TRUE);
@@ -157,6 +193,15 @@ void CMainFrameLayoutWnd::OnBeforeHide(DWORD applyFlags, bool)
 }
 
 void CMainFrameLayoutWnd::MoveToCalculatedRect(const RECT& rect) { MoveWindow(&rect, TRUE); }
+
+RECT FitFrameIntoWorkArea(const RECT& frame, const RECT& work)
+{
+    const LONG width = std::min(frame.right - frame.left, work.right - work.left);
+    const LONG height = std::min(frame.bottom - frame.top, work.bottom - work.top);
+    const LONG left = std::clamp(frame.left, work.left, work.right - width);
+    const LONG top = std::clamp(frame.top, work.top, work.bottom - height);
+    return {left, top, left + width, top + height};
+}
 
 void SetMainFrameRect(const RECT& rect)
 {

@@ -19,6 +19,7 @@ public:
     // The keys of the frame's table as loaded.
     const std::vector<ACCEL>& GetAcceleratorCopy() const { return m_accelerators; }
 
+    bool OnWindowPosChanging(WINDOWPOS* pos) override;
     void OnDisplayChange() override;
     void OnBeforeShow(DWORD applyFlags, bool maximized) override;
     void OnBeforeHide(DWORD applyFlags, bool maximized) override;
@@ -38,7 +39,12 @@ private:
     bool HasSystemButtons() const;
 
     std::vector<ACCEL> m_accelerators;
+    // The work area the frame knew before the display changed.
+    RECT m_workArea{};
 };
+
+// The frame's rectangle made to fit the work area: no larger, and moved inside it.
+RECT FitFrameIntoWorkArea(const RECT& frame, const RECT& work);
 
 // The main frame's window rectangle, set with the window shown; both do
 // nothing before the frame exists.

@@ -37,6 +37,11 @@ ProjektInfo* DefaultMonitorProject() { return GetMonitorServices().GetMonitorPro
 void DefaultSetPlayCursor(ProjektInfo* project, int32_t position)
 {
     SetPlayCursorPos(project, position, 0, kCursorMoveFlags);
+    // The move draws nothing itself (it runs at every step): the views' line
+    // goes from where the cursor was to where it is now, the START marker
+    // with it.
+    GetViewServices().RedrawPlayCursor(project);
+    GetViewServices().DrawMarkersInViews(project);
 }
 void DefaultStartPlayback(ProjektInfo* project, int32_t position) { StartPlayback(project, 0, 0, position); }
 void DefaultStopPlaying() { StopPlaying(); }

@@ -7,6 +7,7 @@
 #include "views/RangeMouse.h"
 #include "views/RedrawMarks.h"
 #include "views/TextDrawing.h"
+#include "views/TimeRuler.h"
 #include "views/TrackViewGeometry.h"
 #include "views/ViewModes.h"
 
@@ -239,8 +240,10 @@ void DrawMarkersInTrackView(CDC* dc, ProjektInfo* project, const TrackViewRect& 
     RECT strip = GetMarkerStripRect(view);
     OffscreenDC buffer(dc, strip, true);
     CDC* target = buffer.Get();
+    // The strip is the time ruler: its ticks and labels, the named ranges
+    // over them, the markers on top.
     target->FillSolidRect(&strip, kMarkerStripColour);
-    DrawRanges(target, project, view, 0);
+    DrawMarkerArea(target, project, view, GRID_NO_LINES, kMarkerStripColour);
     if (flags & MARKERS_AT_STRIP_BOTTOM)
         strip.top = strip.bottom - GetStartMarkerBitmapHeight() - kBottomPlacementMargin;
 

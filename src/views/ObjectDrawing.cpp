@@ -41,7 +41,6 @@ namespace {
 constexpr const char* kObjectsSource = "Objects";
 // Slides are copied without the pixels of this colour.
 constexpr int32_t kSprocketCell = 10;
-constexpr int32_t kSprocketBandHeight = 12;
 // Loops shorter than this (in frames) show each repetition.
 constexpr double kRepeatedLoopFrames = 2.0;
 constexpr UINT kWaveformMissingText = 5027;

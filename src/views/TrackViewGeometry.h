@@ -12,6 +12,11 @@
 constexpr double kUnityVolume = 65535.0;
 // The caption line below an object's body.
 constexpr int32_t kObjectCaptionHeight = 12;
+// The film's sprocket band above the pictures of video on the first track.
+constexpr int32_t kSprocketBandHeight = 12;
+// The lowest row that still shows what it holds: a video row's sprocket
+// band and caption band leave a picture of 10 pixels.
+constexpr int32_t kReadableRowHeight = kSprocketBandHeight + kObjectCaptionHeight + 10;
 
 // Flags of GetView and GetObjectViewRect.
 constexpr uint32_t VIEW_RECT_FLAT = 0x1;         // the body's height does not follow the volume

@@ -64,6 +64,27 @@ bool FitVisibleTrackRange(ProjektInfo* project, int32_t height, int32_t m, bool 
     }
 }
 
+namespace {
+
+bool HoldsObjectsOutsideVisibleRange(ProjektInfo* project)
+{
+    for (int32_t i = 0; i < project->pi_SampleInfoCount; ++i)
+        if (i < project->pi_FirstVisibleTrack[0] || i >= project->pi_EndVisibleTrack[0])
+            if (SampleInfo* track = GetProjektTrackAt(project, i);
+                track && FirstEntry<PlayListEntry>(&track->si_PlayListEntryList))
+                return true;
+    return false;
+}
+
+} // namespace
+
+bool FitReadableTrackRange(ProjektInfo* project, int32_t height, int32_t readableRowHeight, bool recompute)
+{
+    if (!FitVisibleTrackRange(project, height, readableRowHeight, recompute))
+        return false;
+    return !HoldsObjectsOutsideVisibleRange(project) || FitVisibleTrackRange(project, height, 1, true);
+}
+
 std::vector<int32_t> TrackRowHeights(const ProjektInfo* project, int32_t height, int32_t layoutType,
                                      bool showHiddenTracks)
 {

@@ -3,17 +3,23 @@
 // height of each visible track.
 #pragma once
 
+#include "views/RangeMouse.h"
+
 #include "model/records/ModelRecords.h"
 #include "platform/win32/Types.h"
 
 #include <cstdint>
 #include <vector>
 
+// The band of the draw-mode window's buttons at its top.
+constexpr int32_t kViewTitleBandHeight = 24;
+
 // Insets of the skin frame around slot 0: the track area starts below the
-// window's title band.
+// window's title band and the marker strip, where the ruler, the START
+// and END markers and the named ranges are drawn and picked.
 struct ViewFrameInsets {
     int32_t left = 0;
-    int32_t top = 24;
+    int32_t top = kViewTitleBandHeight + kMarkerStripHeight;
     int32_t right = 0;
     int32_t bottom = 14; // the band of the scroll gadget
 };
@@ -32,6 +38,11 @@ void ComputeViewAreas(ProjektInfo* project, RECT slots[3], const RECT& area, con
 // Narrows slot 0's visible track range to what fits height with rows of at
 // least minimumRowHeight; false when no track stays visible.
 bool FitVisibleTrackRange(ProjektInfo* project, int32_t height, int32_t minimumRowHeight, bool recompute);
+
+// As FitVisibleTrackRange with rows of at least readableRowHeight, as long
+// as every track it leaves out of view is empty; when one holds objects,
+// every track is shown however low its row, so that nothing is hidden.
+bool FitReadableTrackRange(ProjektInfo* project, int32_t height, int32_t readableRowHeight, bool recompute);
 
 // The row height of every visible track of slot 0 (first to end - 1): the
 // last visible row takes what is left, the template layouts give their

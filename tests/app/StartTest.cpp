@@ -519,11 +519,18 @@ TEST_F(ProgramStart, DroppedMediaLandInTheMovieAndSaveAsNamesThem)
     ASSERT_TRUE(WaitForLog("start-up complete")) << ReadFileText(m_dir.Path() / "out.txt");
     const std::string window = WindowOf(program.Pid());
     ASSERT_FALSE(window.empty());
-    ASSERT_TRUE(WaitForScreen(shot, [](const Screenshot& s) { return IsMovieView(s.At(300, 600)); }));
+    // The drop goes on the second video track (the time line's third row),
+    // into the movie; its objects' pictures and waveforms fill the row above
+    // their caption band.
+    const TimeLineOnScreen timeLine = WaitForTimeLineOnScreen(Log());
+    ASSERT_TRUE(timeLine.Known()) << ReadFileText(Log());
+    constexpr int kDropRow = 2, kDropX = 300, kAboveCaption = 15;
+    const int dropY = timeLine.RowMiddle(kDropRow), contentY = timeLine.RowBottom(kDropRow) - kAboveCaption;
+    ASSERT_TRUE(WaitForScreen(shot, [&](const Screenshot& s) { return IsMovieView(s.At(kDropX, dropY)); }));
     // The pointer stands where the drop is, as after a user's drag.
-    ASSERT_TRUE(RunCommand({"xdotool", "mousemove", "300", "600"}).exitCode == 0);
+    ASSERT_TRUE(RunCommand({"xdotool", "mousemove", std::to_string(kDropX), std::to_string(dropY)}).exitCode == 0);
     const auto dropFiles = [&](const std::vector<std::filesystem::path>& files) {
-        const CommandResult drop = DropFiles(window, 300, 600, files);
+        const CommandResult drop = DropFiles(window, kDropX, dropY, files);
         EXPECT_EQ(drop.exitCode, 0) << drop.output;
     };
     // A file that cannot land is told (OK closes the message) and named in the log.
@@ -539,13 +546,13 @@ TEST_F(ProgramStart, DroppedMediaLandInTheMovieAndSaveAsNamesThem)
     // the time under it; the view takes in the longer movie: the sound, last
     // of them, lies near the window's right edge, drawn over the track's
     // background (the second track's row).
-    EXPECT_TRUE(WaitForScreen(shot, [](const Screenshot& s) { return !IsMovieView(s.At(1200, 590)); }));
+    EXPECT_TRUE(WaitForScreen(shot, [&](const Screenshot& s) { return !IsMovieView(s.At(1200, contentY)); }));
     // The clip, first of them, shows its test picture's saturated bars in
     // its thumbnails; no object or track colour has them.
-    EXPECT_TRUE(WaitForScreen(shot, [](const Screenshot& s) {
+    EXPECT_TRUE(WaitForScreen(shot, [&](const Screenshot& s) {
         int saturated = 0;
-        for (int x = 16; x < 1260; ++x) {
-            const uint32_t c = s.At(x, 590);
+        for (int x = timeLine.left + 2; x < timeLine.right - 2; ++x) {
+            const uint32_t c = s.At(x, contentY);
             const int r = int(c >> 16 & 0xFF), g = int(c >> 8 & 0xFF), b = int(c & 0xFF);
             saturated += std::max({r, g, b}) - std::min({r, g, b}) > 150;
         }

@@ -9,6 +9,7 @@
 // log, the saved movie read by an independent RIFF walk, ffmpeg's frames).
 #include "MediaClips.h"
 #include "ProgramOnDisplay.h"
+#include "TimeLineOnScreen.h"
 
 #include <gtest/gtest.h>
 
@@ -29,15 +30,25 @@ using namespace tev::test;
 
 namespace {
 
-// The display the road is walked on; the points below are its pixels.
-// The movie window's arranger: where the files are dropped (the second
-// track), the rows of its first video track's thumbnails and of the clip's
-// sound on the track below, and the view's left and right ends.
-constexpr int kDropX = 20, kDropY = 600;
-constexpr int kThumbnailRow = 579, kWaveformTop = 578, kWaveformBottom = 592, kClipSoundRow = 612;
-constexpr int kViewLeft = 15, kViewRight = 1262;
-// The movie's start in the view: the play cursor stands there.
-constexpr int kViewOrigin = 14;
+// The movie window's arranger, from where the program lays out its time
+// line: where the files are dropped (the second video track), the rows of
+// its thumbnails and of a waveform's band there (above the objects'
+// caption band), the clip's sound on the track below, and the view's left
+// and right ends. The movie's start lies at the view's left end: the play
+// cursor stands there.
+constexpr int kDropRow = 2, kCaptionBand = 13;
+struct RoadRows {
+    RoadRows() = default;
+    explicit RoadRows(const TimeLineOnScreen& t)
+        : thumbnailRow(t.RowTop(kDropRow) + 2), waveformTop(t.RowTop(kDropRow) + 1),
+          waveformBottom(t.RowBottom(kDropRow) - kCaptionBand), clipSoundRow(t.RowTop(kDropRow + 1) + 7),
+          viewLeft(t.left + 1), viewRight(t.right), viewOrigin(t.left), timeLine(t)
+    {
+    }
+    int thumbnailRow = 0, waveformTop = 0, waveformBottom = 0, clipSoundRow = 0;
+    int viewLeft = 0, viewRight = 0, viewOrigin = 0;
+    TimeLineOnScreen timeLine;
+};
 constexpr uint32_t kPlayCursor = Rgb(255, 0, 0);
 constexpr uint32_t kObjectFrame = Rgb(188, 195, 206);
 // The program's first flag word ([Factors] Flags) as it comes, without the
@@ -81,10 +92,11 @@ std::vector<PixelRun> RunsOnRow(const Screenshot& shot, int y, int from, int to,
 }
 
 // The left ends of the object frames along a row of the view.
-std::vector<int> ObjectEdges(const Screenshot& shot, int y)
+std::vector<int> ObjectEdges(const Screenshot& shot, const RoadRows& rows, int y)
 {
     std::vector<int> edges;
-    for (const PixelRun& run : RunsOnRow(shot, y, kViewLeft, kViewRight, [](uint32_t c) { return c == kObjectFrame; }))
+    for (const PixelRun& run :
+         RunsOnRow(shot, y, rows.viewLeft, rows.viewRight, [](uint32_t c) { return c == kObjectFrame; }))
         edges.push_back(run.left);
     return edges;
 }
@@ -266,11 +278,11 @@ std::vector<SavedCurvePoint> SavedCurvePoints(const std::filesystem::path& movie
 }
 
 // The dropped music's waveform along the view.
-bool MusicShown(const Screenshot& s)
+bool MusicShown(const Screenshot& s, const RoadRows& rows)
 {
     int columns = 0;
-    for (int x = kViewLeft; x < kViewRight; ++x)
-        columns += !IsMovieView(s.At(x, kWaveformTop + 6));
+    for (int x = rows.viewLeft; x < rows.viewRight; ++x)
+        columns += !IsMovieView(s.At(x, rows.waveformTop + 6));
     return columns > 100;
 }
 
@@ -314,10 +326,10 @@ protected:
     // The music dropped from the desktop on the new movie's second track:
     // its object as the log places it, and its right end on the screen,
     // where its waveform band ends.
-    void DropMusic(const std::string& window, PlacedObject* object, int* objectRight) const
+    void DropMusic(const std::string& window, PlacedObject* object, int* objectRight)
     {
-        ASSERT_EQ(RunCommand({"xdotool", "mousemove", std::to_string(kDropX), std::to_string(kDropY)}).exitCode, 0);
-        const CommandResult drop = DropFiles(window, kDropX, kDropY, {music});
+        m_rows = RoadRows(WaitForTimeLineOnScreen(Log()));
+        const CommandResult drop = DropOnTimeLine(window, m_rows.timeLine, kDropRow, {music});
         ASSERT_EQ(drop.exitCode, 0) << drop.output;
         ASSERT_TRUE(WaitForLog(music.string() + " placed in")) << ReadFileText(Log());
         const std::vector<PlacedObject> placed = PlacedObjects(ReadFileText(Log()));
@@ -325,8 +337,8 @@ protected:
         *object = placed[0];
         ASSERT_TRUE(WaitFor([&](const Screenshot& s) {
             *objectRight = 0;
-            for (int x = kViewLeft; x < kViewRight; ++x)
-                if (!IsMovieView(s.At(x, kWaveformTop + 6)))
+            for (int x = m_rows.viewLeft; x < m_rows.viewRight; ++x)
+                if (!IsMovieView(s.At(x, m_rows.waveformTop + 6)))
                     *objectRight = x + 1;
             return *objectRight > 600;
         })) << "the music's object";
@@ -341,7 +353,7 @@ protected:
         int x = 0;
         Screenshot unselected;
     };
-    void StartWithMusic(DroppedMusic* dropped) const
+    void StartWithMusic(DroppedMusic* dropped)
     {
         dropped->window = WaitForWindowTitled("^tev4");
         ASSERT_FALSE(dropped->window.empty()) << Output();
@@ -349,7 +361,7 @@ protected:
         ASSERT_TRUE(ShowEditScreen(m_dir.Path() / "screen.rgb"));
         int objectRight = 0;
         ASSERT_NO_FATAL_FAILURE(DropMusic(dropped->window, &dropped->object, &objectRight));
-        dropped->x = (kViewOrigin + objectRight) / 2;
+        dropped->x = (m_rows.viewOrigin + objectRight) / 2;
         dropped->unselected = Shot();
     }
 
@@ -358,13 +370,14 @@ protected:
     {
         const int musicX = dropped.x;
         const Screenshot& unselected = dropped.unselected;
-        ASSERT_TRUE(Click(musicX, kWaveformTop + 6));
+        ASSERT_TRUE(Click(musicX, m_rows.waveformTop + 6));
         EXPECT_TRUE(WaitFor([&](const Screenshot& s) {
-            return s.At(musicX, kWaveformTop + 6) != unselected.At(musicX, kWaveformTop + 6);
+            return s.At(musicX, m_rows.waveformTop + 6) != unselected.At(musicX, m_rows.waveformTop + 6);
         })) << "the music selected "
             << after;
         ASSERT_EQ(RunCommand({"xdotool", "key", "Delete"}).exitCode, 0);
-        EXPECT_TRUE(WaitFor([&](const Screenshot& s) { return !MusicShown(s); })) << "the music deleted " << after;
+        EXPECT_TRUE(WaitFor([&](const Screenshot& s) { return !MusicShown(s, m_rows); }))
+            << "the music deleted " << after;
     }
 
     // A counter clip of `clipSeconds`, a photo (blue with an orange box) and
@@ -383,6 +396,7 @@ protected:
     }
 
     TempDir m_dir;
+    RoadRows m_rows;
     const std::filesystem::path clip = m_dir.Path() / "clip.avi", photo = m_dir.Path() / "photo.png",
                                 music = m_dir.Path() / "music.wav";
 };
@@ -410,7 +424,8 @@ TEST_F(EditingRoad, ImportArrangePlayAndScrubAMovie)
     const std::string window = WaitForWindowTitled("^tev4$");
     ASSERT_FALSE(window.empty()) << Output();
     ASSERT_TRUE(WaitForLog("start-up complete")) << Output();
-    EXPECT_TRUE(WaitFor([](const Screenshot& s) {
+    const TimeLineOnScreen startTimeLine = WaitForTimeLineOnScreen(Log());
+    EXPECT_TRUE(WaitFor([&](const Screenshot& s) {
         const bool menuBar = s.At(750, 40) == Rgb(228, 232, 238) && Red(s.At(25, 40)) < 100;
         const bool explorer = s.At(400, 220) == Rgb(240, 240, 240);
         const bool monitor = s.At(900, 200) == Rgb(0, 0, 0) && s.At(1000, 300) == Rgb(0, 0, 0);
@@ -419,7 +434,7 @@ TEST_F(EditingRoad, ImportArrangePlayAndScrubAMovie)
             transportIcons += Red(s.At(x, 439)) < 100;
         // Right of the empty movie's hint, which stands on the first row.
         bool emptyArrangement = true;
-        for (int y = 530; y < 740; y += 3)
+        for (int y = startTimeLine.RowTop(0) + 9; y < startTimeLine.rowEdges.back() - 8; y += 3)
             for (int x = 350; x < 1250; x += 7)
                 emptyArrangement = emptyArrangement && IsMovieView(s.At(x, y));
         return menuBar && explorer && monitor && transportIcons > 10 && emptyArrangement;
@@ -430,8 +445,8 @@ TEST_F(EditingRoad, ImportArrangePlayAndScrubAMovie)
     ASSERT_TRUE(ShowEditScreen(m_dir.Path() / "screen.rgb"));
     ASSERT_TRUE(SendKeys(window, {"ctrl+n"}));
     ASSERT_TRUE(WaitForLog("new movie \"", 2)) << ReadFileText(Log());
-    ASSERT_TRUE(RunCommand({"xdotool", "mousemove", std::to_string(kDropX), std::to_string(kDropY)}).exitCode == 0);
-    const CommandResult drop = DropFiles(window, kDropX, kDropY, {clip, photo, music});
+    m_rows = RoadRows(WaitForNewMovieTimeLine(Log()));
+    const CommandResult drop = DropOnTimeLine(window, m_rows.timeLine, kDropRow, {clip, photo, music});
     ASSERT_EQ(drop.exitCode, 0) << drop.output;
     for (const auto& file : {clip, photo, music})
         ASSERT_TRUE(WaitForLog(file.string() + " placed in")) << ReadFileText(Log());
@@ -460,7 +475,7 @@ TEST_F(EditingRoad, ImportArrangePlayAndScrubAMovie)
     Screenshot shot;
     std::vector<int> edges;
     double pixelsPerSample = 0;
-    const auto xOf = [&](long sample) { return kViewOrigin + int(std::lround(sample * pixelsPerSample)); };
+    const auto xOf = [&](long sample) { return m_rows.viewOrigin + int(std::lround(sample * pixelsPerSample)); };
     const auto hasEdgeNear = [&](int x) {
         for (int edge : edges)
             if (std::abs(edge - x) <= 2)
@@ -469,10 +484,10 @@ TEST_F(EditingRoad, ImportArrangePlayAndScrubAMovie)
     };
     EXPECT_TRUE(WaitFor([&](const Screenshot& s) {
         shot = s;
-        edges = ObjectEdges(s, kThumbnailRow);
-        if (edges.size() < 3 || s.At(kViewOrigin, kThumbnailRow) != kPlayCursor)
+        edges = ObjectEdges(s, m_rows, m_rows.thumbnailRow);
+        if (edges.size() < 3 || s.At(m_rows.viewOrigin, m_rows.thumbnailRow) != kPlayCursor)
             return false;
-        pixelsPerSample = double(edges.back() - kViewOrigin) / double(musicObject.to);
+        pixelsPerSample = double(edges.back() - m_rows.viewOrigin) / double(musicObject.to);
         return hasEdgeNear(xOf(photoObject.from)) && hasEdgeNear(xOf(musicObject.from));
     })) << "the objects where their spans say, in "
         << testing::PrintToString(edges);
@@ -485,7 +500,7 @@ TEST_F(EditingRoad, ImportArrangePlayAndScrubAMovie)
     const int clipLeft = xOf(clipObject.from) + 1, clipRight = xOf(clipObject.to);
     const double samplesPerFrame = samplesPerSecond / 25.0;
     const auto misplacedThumbnails = [&](const Screenshot& s) {
-        std::vector<PixelRun> thumbnails = RunsOnRow(s, kThumbnailRow, clipLeft, clipRight, IsGrey);
+        std::vector<PixelRun> thumbnails = RunsOnRow(s, m_rows.thumbnailRow, clipLeft, clipRight, IsGrey);
         std::erase_if(thumbnails, [](const PixelRun& run) { return run.right - run.left < 8; });
         std::string wrong = thumbnails.size() < 4 ? "only " + std::to_string(thumbnails.size()) + " thumbnails" : "";
         int lastFrame = -1;
@@ -510,7 +525,7 @@ TEST_F(EditingRoad, ImportArrangePlayAndScrubAMovie)
     })) << misplacedThumbnails(shot);
     // The photo's slide: its picture's blue and orange.
     const std::vector<PixelRun> photoColours = RunsOnRow(
-        shot, 585, xOf(photoObject.from), xOf(photoObject.to),
+        shot, m_rows.thumbnailRow + 6, xOf(photoObject.from), xOf(photoObject.to),
         [](uint32_t c) { return c == Rgb(224, 159, 28) || (Blue(c) > 150 && Red(c) < 80); });
     EXPECT_FALSE(photoColours.empty()) << "the photo's slide";
     // The waveforms: the music's tone fills most of its row's height, as
@@ -518,31 +533,32 @@ TEST_F(EditingRoad, ImportArrangePlayAndScrubAMovie)
     int musicColumns = 0;
     for (int x = xOf(musicObject.from) + 3; x < xOf(musicObject.to) - 3; x += 4) {
         int drawn = 0;
-        for (int y = kWaveformTop; y <= kWaveformBottom; ++y)
+        for (int y = m_rows.waveformTop; y <= m_rows.waveformBottom; ++y)
             drawn += Green(shot.At(x, y)) < 120 && Red(shot.At(x, y)) < 60;
         musicColumns += drawn >= 6;
     }
     EXPECT_GT(musicColumns, (xOf(musicObject.to) - xOf(musicObject.from)) / 8) << "the music's waveform";
     int soundColumns = 0;
     for (int x = clipLeft + 2; x < clipRight - 2; ++x)
-        soundColumns += Blue(shot.At(x, kClipSoundRow)) > 90 && Red(shot.At(x, kClipSoundRow)) < 30;
+        soundColumns += Blue(shot.At(x, m_rows.clipSoundRow)) > 90 && Red(shot.At(x, m_rows.clipSoundRow)) < 30;
     EXPECT_GT(soundColumns, (clipRight - clipLeft) * 3 / 4) << "the clip's sound";
     SaveScreenPng("main-screen");
 
     // 4. The clip's end dragged to the left trims it (its sound with it);
     // the photo dragged onto its end overlaps it, and the overlap becomes
     // a cross-fade. Saved under a name, the movie says so.
-    const auto sampleAt = [&](int x) { return long(std::lround((x - kViewOrigin) / pixelsPerSample)); };
+    const auto sampleAt = [&](int x) { return long(std::lround((x - m_rows.viewOrigin) / pixelsPerSample)); };
     const int clipEnd = xOf(clipObject.to) - 1, trimmedEnd = clipEnd - 40;
-    ASSERT_TRUE(Drag(clipEnd, kThumbnailRow + 6, trimmedEnd, kThumbnailRow + 6));
+    ASSERT_TRUE(Drag(clipEnd, m_rows.thumbnailRow + 6, trimmedEnd, m_rows.thumbnailRow + 6));
     const int photoGrip = (xOf(photoObject.from) + xOf(photoObject.to)) / 2;
     const int overlap = 20, photoShift = xOf(photoObject.from) - trimmedEnd + overlap;
     EXPECT_TRUE(WaitFor([&](const Screenshot& s) {
-        return IsMovieView(s.At(trimmedEnd + 6, kClipSoundRow)) && !IsMovieView(s.At(trimmedEnd - 6, kClipSoundRow));
+        return IsMovieView(s.At(trimmedEnd + 6, m_rows.clipSoundRow)) &&
+               !IsMovieView(s.At(trimmedEnd - 6, m_rows.clipSoundRow));
     })) << "the clip's sound trimmed with it";
-    ASSERT_TRUE(Drag(photoGrip, kThumbnailRow + 6, photoGrip - photoShift, kThumbnailRow + 6));
+    ASSERT_TRUE(Drag(photoGrip, m_rows.thumbnailRow + 6, photoGrip - photoShift, m_rows.thumbnailRow + 6));
     EXPECT_TRUE(WaitFor([&](const Screenshot& s) {
-        edges = ObjectEdges(s, kThumbnailRow);
+        edges = ObjectEdges(s, m_rows, m_rows.thumbnailRow);
         for (int edge : edges)
             if (std::abs(edge - (trimmedEnd - overlap)) <= 12)
                 return true;
@@ -569,7 +585,8 @@ TEST_F(EditingRoad, ImportArrangePlayAndScrubAMovie)
     // 7. Play from the start with space: the monitor shows the clip's frames
     // one after another, each the frame ffmpeg decodes, in step with the
     // sound the device plays; space stops, and the cursor is back at the start.
-    ASSERT_TRUE(Click(700, 700)); // the arrangement takes the keys
+    // The arrangement takes the keys.
+    ASSERT_TRUE(Click(700, m_rows.timeLine.RowMiddle(m_rows.timeLine.RowCount() - 2)));
     ASSERT_EQ(RunCommand({"xdotool", "key", "space"}).exitCode, 0);
     struct Presented {
         int frame;
@@ -618,9 +635,9 @@ TEST_F(EditingRoad, ImportArrangePlayAndScrubAMovie)
             text += Red(c) < 100;
         return text > 20;
     };
-    const auto cursorX = [](const Screenshot& s) {
-        for (int x = kViewOrigin; x < kViewRight; ++x)
-            if (s.At(x, kThumbnailRow) == kPlayCursor)
+    const auto cursorX = [this](const Screenshot& s) {
+        for (int x = m_rows.viewOrigin; x < m_rows.viewRight; ++x)
+            if (s.At(x, m_rows.thumbnailRow) == kPlayCursor)
                 return x;
         return -1;
     };
@@ -632,7 +649,7 @@ TEST_F(EditingRoad, ImportArrangePlayAndScrubAMovie)
     ASSERT_TRUE(timeCodeShown(atStart));
     int lineX = cursorX(atStart);
     std::vector<uint32_t> shownTime = timeCode(atStart);
-    ASSERT_EQ(lineX, kViewOrigin);
+    ASSERT_EQ(lineX, m_rows.viewOrigin);
     const auto pressArrow = [&](const char* key, int frame) {
         ASSERT_EQ(RunCommand({"xdotool", "key", key}).exitCode, 0);
         int x = -1, shown = -1;
@@ -666,7 +683,7 @@ TEST_F(EditingRoad, ImportArrangePlayAndScrubAMovie)
         << "the frame stepped to";
     for (int press = kPresses - 1; press >= 0; --press)
         ASSERT_NO_FATAL_FAILURE(pressArrow("Left", press * kFramesAPress));
-    EXPECT_EQ(lineX, kViewOrigin) << "the line back at the start";
+    EXPECT_EQ(lineX, m_rows.viewOrigin) << "the line back at the start";
     // Scrubbing: the position slider's thumb dragged along the band shows
     // the frames under it, later ones further right, each compared still.
     const auto thumbRight = [](const Screenshot& s) {
@@ -733,8 +750,14 @@ TEST_F(EditingRoad, ImportArrangePlayAndScrubAMovie)
     ASSERT_TRUE(EndProgram(restarted));
     RunningProgram dark(m_dir.Path() / "dark.txt", {movie.string()}, {"LSAN_OPTIONS=detect_leaks=0"}, true);
     ASSERT_FALSE(WaitForWindowTitled("^tev4$").empty()) << ReadFileText(m_dir.Path() / "dark.txt");
-    EXPECT_TRUE(WaitFor([](const Screenshot& s) {
-        return Red(s.At(300, 700)) < 100 && Red(s.At(1000, 700)) < 100 && CounterFrameOnMonitor(s) == 0;
+    // Its time line lies where the first run's did: the last row is looked at
+    // near both ends.
+    const TimeLineOnScreen timeLine = WaitForTimeLineOnScreen(Log());
+    ASSERT_TRUE(timeLine.Known()) << ReadFileText(Log());
+    const int lastRow = timeLine.RowMiddle(timeLine.RowCount() - 1), quarter = (timeLine.right - timeLine.left) / 4;
+    EXPECT_TRUE(WaitFor([&](const Screenshot& s) {
+        return Red(s.At(timeLine.left + quarter, lastRow)) < 100 && Red(s.At(timeLine.right - quarter, lastRow)) < 100 &&
+               CounterFrameOnMonitor(s) == 0;
     })) << "the dark arrangement, the movie's start in the monitor";
     SaveScreenPng("main-screen-dark");
     EXPECT_EQ(dark.Terminate(), 0) << ReadFileText(m_dir.Path() / "dark.txt");
@@ -811,12 +834,14 @@ TEST_F(EditingRoad, TheImportWindowBringsAClipAPhotoAndMusicIntoTheMovie)
 
     // The clip's thumbnails on its track, at the movie's start: small
     // pictures with the counter frames' grey below their band.
-    EXPECT_TRUE(WaitFor([](const Screenshot& s) {
-        for (int y = 524; y < 550; ++y) {
-            std::vector<PixelRun> lower = RunsOnRow(s, y, kViewLeft, kViewRight,
+    m_rows = RoadRows(WaitForTimeLineOnScreen(Log()));
+
+    EXPECT_TRUE(WaitFor([this](const Screenshot& s) {
+        for (int y = m_rows.timeLine.RowTop(0); y < m_rows.timeLine.RowBottom(0); ++y) {
+            std::vector<PixelRun> lower = RunsOnRow(s, y, m_rows.viewLeft, m_rows.viewRight,
                                                     [](uint32_t c) { return c == Rgb(51, 51, 51); });
             std::erase_if(lower, [](const PixelRun& run) { return run.right - run.left < 4; });
-            if (lower.size() >= 2 && lower.front().left <= kViewLeft + 2)
+            if (lower.size() >= 2 && lower.front().left <= m_rows.viewLeft + 2)
                 return true;
         }
         return false;
@@ -860,21 +885,21 @@ TEST_F(EditingRoad, TheMusicsFadeInAndVolumeAreDraggedOnItsHandles)
     PlacedObject object;
     int objectRight = 0;
     ASSERT_NO_FATAL_FAILURE(DropMusic(window, &object, &objectRight));
-    const double samplesPerPixel = double(object.to - object.from) / (objectRight - kViewOrigin);
-    const auto sampleAt = [&](int x) { return long(std::lround((x - kViewOrigin) * samplesPerPixel)); };
-    const int top = kWaveformTop - 1, fadeRun = 60;
+    const double samplesPerPixel = double(object.to - object.from) / (objectRight - m_rows.viewOrigin);
+    const auto sampleAt = [&](int x) { return long(std::lround((x - m_rows.viewOrigin) * samplesPerPixel)); };
+    const int top = m_rows.waveformTop - 1, fadeRun = 60;
     const Screenshot beforeFade = Shot();
     const auto startChanged = [&](const Screenshot& s) {
         int changed = 0;
-        for (int y = top; y <= kWaveformBottom; ++y)
-            for (int x = kViewOrigin + 4; x < kViewOrigin + fadeRun; ++x)
+        for (int y = top; y <= m_rows.waveformBottom; ++y)
+            for (int x = m_rows.viewOrigin + 4; x < m_rows.viewOrigin + fadeRun; ++x)
                 changed += s.At(x, y) != beforeFade.At(x, y);
         return changed > fadeRun / 2;
     };
-    ASSERT_TRUE(Drag(kViewOrigin + 4, top + 1, kViewOrigin + 4 + fadeRun, top + 1));
+    ASSERT_TRUE(Drag(m_rows.viewOrigin + 4, top + 1, m_rows.viewOrigin + 4 + fadeRun, top + 1));
     EXPECT_TRUE(WaitFor(startChanged)) << "the fade-in drawn over the music's start";
-    const long fadeIn = sampleAt(kViewOrigin + 4 + fadeRun) - sampleAt(kViewOrigin + 4);
-    const int volumeX = (kViewOrigin + fadeRun + objectRight) / 2;
+    const long fadeIn = sampleAt(m_rows.viewOrigin + 4 + fadeRun) - sampleAt(m_rows.viewOrigin + 4);
+    const int volumeX = (m_rows.viewOrigin + fadeRun + objectRight) / 2;
     ASSERT_TRUE(Drag(volumeX, top + 2, volumeX, top + 8));
     SaveScreenPng("music-fade-and-volume");
 
@@ -907,14 +932,14 @@ TEST_F(EditingRoad, TheDeleteKeyRemovesTheObjectClickedInTheArranger)
     ASSERT_NO_FATAL_FAILURE(StartWithMusic(&dropped));
     // The timeline chosen again after the storyboard: its window has the keys.
     ASSERT_TRUE(Click(kStoryboardButtonX, kModeButtonsY));
-    ASSERT_TRUE(WaitFor([&](const Screenshot& s) { return !MusicShown(s); })) << "the storyboard";
+    ASSERT_TRUE(WaitFor([&](const Screenshot& s) { return !MusicShown(s, m_rows); })) << "the storyboard";
     ASSERT_TRUE(Click(kTimelineButtonX, kModeButtonsY));
-    ASSERT_TRUE(WaitFor(MusicShown)) << "the timeline";
+    ASSERT_TRUE(WaitFor([this](const Screenshot& s) { return MusicShown(s, m_rows); })) << "the timeline";
     ASSERT_NO_FATAL_FAILURE(DeleteMusic(dropped, "in the timeline's window"));
     // The music again, where it was.
-    ASSERT_EQ(DropFiles(dropped.window, kDropX, kDropY, {music}).exitCode, 0);
+    ASSERT_EQ(DropOnTimeLine(dropped.window, m_rows.timeLine, kDropRow, {music}).exitCode, 0);
     ASSERT_TRUE(WaitForLog(music.string() + " placed in", 2)) << ReadFileText(Log());
-    ASSERT_TRUE(WaitFor(MusicShown)) << "the music dropped again";
+    ASSERT_TRUE(WaitFor([this](const Screenshot& s) { return MusicShown(s, m_rows); })) << "the music dropped again";
     ASSERT_TRUE(Click(60, 114)); // a folder of the explorer takes the keys
     ASSERT_NO_FATAL_FAILURE(DeleteMusic(dropped, "after the explorer had the keys"));
     SaveScreenPng("music-deleted");
@@ -951,7 +976,8 @@ TEST_F(EditingRoad, UndoBringsBackTheObjectTheDeleteKeyRemoved)
     const auto deleteAndUndo = [&](const char* after) {
         ASSERT_NO_FATAL_FAILURE(DeleteMusic(dropped, after));
         ASSERT_EQ(RunCommand({"xdotool", "key", "ctrl+z"}).exitCode, 0);
-        EXPECT_TRUE(WaitFor(MusicShown)) << "the music back " << after;
+        EXPECT_TRUE(WaitFor([this](const Screenshot& s) { return MusicShown(s, m_rows); }))
+            << "the music back " << after;
     };
     ASSERT_NO_FATAL_FAILURE(deleteAndUndo("in the view"));
     ASSERT_TRUE(Click(60, 114)); // a folder of the explorer takes the keys
@@ -987,18 +1013,18 @@ TEST_F(EditingRoad, TheRubberModeSetsAVolumePointThatTheSavedMovieKeeps)
 
     // A click on the music shows its volume curve: a line along the top of
     // its band, at full volume.
-    const int pointX = (kViewOrigin + objectRight) / 2, lowered = 8;
+    const int pointX = (m_rows.viewOrigin + objectRight) / 2, lowered = 8;
     const auto lineAt = [&](const Screenshot& s, int y) {
-        return s.At(kViewOrigin + 40, y) == kCurveLine && s.At(pointX, y) == kCurveLine &&
+        return s.At(m_rows.viewOrigin + 40, y) == kCurveLine && s.At(pointX, y) == kCurveLine &&
                s.At(objectRight - 20, y) == kCurveLine;
     };
-    ASSERT_TRUE(Click(pointX, kWaveformTop + lowered));
-    ASSERT_TRUE(WaitFor([&](const Screenshot& s) { return lineAt(s, kWaveformTop); })) << "the volume line";
+    ASSERT_TRUE(Click(pointX, m_rows.waveformTop + lowered));
+    ASSERT_TRUE(WaitFor([&](const Screenshot& s) { return lineAt(s, m_rows.waveformTop); })) << "the volume line";
     // A press on the line sets a point there and the drag takes it down:
     // the curve's only point, the whole line comes with it.
-    ASSERT_TRUE(Drag(pointX, kWaveformTop, pointX, kWaveformTop + lowered));
+    ASSERT_TRUE(Drag(pointX, m_rows.waveformTop, pointX, m_rows.waveformTop + lowered));
     EXPECT_TRUE(WaitFor([&](const Screenshot& s) {
-        return lineAt(s, kWaveformTop + lowered) && !lineAt(s, kWaveformTop);
+        return lineAt(s, m_rows.waveformTop + lowered) && !lineAt(s, m_rows.waveformTop);
     })) << "the line lowered";
     SaveScreenPng("music-volume-point");
 
@@ -1010,12 +1036,12 @@ TEST_F(EditingRoad, TheRubberModeSetsAVolumePointThatTheSavedMovieKeeps)
     EXPECT_EQ(points[0].effect, 0) << "on the volume curve";
     // Where it was pressed: in the music's own samples (it starts the
     // movie, untrimmed) and as a share of its length.
-    const double pixel = 1.0 / (objectRight - kViewOrigin), span = double(object.to - object.from);
-    EXPECT_NEAR(points[0].relPosition, (pointX - kViewOrigin) * pixel, 2 * pixel);
-    EXPECT_NEAR(double(points[0].position), (pointX - kViewOrigin) * pixel * span, 2 * pixel * span);
+    const double pixel = 1.0 / (objectRight - m_rows.viewOrigin), span = double(object.to - object.from);
+    EXPECT_NEAR(points[0].relPosition, (pointX - m_rows.viewOrigin) * pixel, 2 * pixel);
+    EXPECT_NEAR(double(points[0].position), (pointX - m_rows.viewOrigin) * pixel * span, 2 * pixel * span);
     // The band's height spans the volume's range, full at its top: the
     // point lies where the drag let it go.
-    const double valuePerPixel = 65535.0 / (kWaveformBottom - kWaveformTop);
+    const double valuePerPixel = 65535.0 / (m_rows.waveformBottom - m_rows.waveformTop);
     EXPECT_NEAR(points[0].value, 32767 - lowered * valuePerPixel, valuePerPixel / 4) << "lowered by the drag";
     EXPECT_EQ(program.Terminate(), 0) << Output();
 }
@@ -1038,7 +1064,8 @@ TEST_F(EditingRoad, ThePhotoDraggedOntoTheClipInEachMouseModeCrossFadesAndKeepsE
     const std::string window = WaitForWindowTitled("^tev4");
     ASSERT_FALSE(window.empty()) << Output();
     ASSERT_TRUE(WaitForLog("start-up complete")) << Output();
-    ASSERT_TRUE(NewMovieWithDroppedFiles(window, Log(), kDropX, kDropY, {clip, photo, music}));
+    ASSERT_TRUE(NewMovieWithDroppedFiles(window, Log(), kDropRow, {clip, photo, music}));
+    m_rows = RoadRows(WaitForNewMovieTimeLine(Log()));
     const std::vector<PlacedObject> placed = PlacedObjects(ReadFileText(Log()));
     ASSERT_EQ(placed.size(), 3u);
     const PlacedObject &clipObject = placed[0], &photoObject = placed[1], &musicObject = placed[2];
@@ -1046,15 +1073,15 @@ TEST_F(EditingRoad, ThePhotoDraggedOntoTheClipInEachMouseModeCrossFadesAndKeepsE
     // The objects' left edges along the thumbnails' row: the photo's, the music's.
     std::vector<int> placedEdges;
     ASSERT_TRUE(WaitFor([&](const Screenshot& s) {
-        placedEdges = ObjectEdges(s, kThumbnailRow);
-        return placedEdges.size() >= 2 && placedEdges[0] > kViewOrigin + 100 && placedEdges[1] > placedEdges[0] + 100;
+        placedEdges = ObjectEdges(s, m_rows, m_rows.thumbnailRow);
+        return placedEdges.size() >= 2 && placedEdges[0] > m_rows.viewOrigin + 100 &&
+               placedEdges[1] > placedEdges[0] + 100;
     })) << testing::PrintToString(placedEdges);
     const int photoLeft = placedEdges[0], musicLeft = placedEdges[1];
-    const double samplesPerPixel = double(photoObject.from) / (photoLeft - kViewOrigin);
+    const double samplesPerPixel = double(photoObject.from) / (photoLeft - m_rows.viewOrigin);
     const int clipEnd = photoLeft, overlap = 60, grip = (photoLeft + musicLeft) / 2;
     // The photo's body above its caption band, and the colour of the
     // selected object's lines.
-    constexpr int kBodyTop = 578, kBodyBottom = 592;
     constexpr uint32_t kSelectedLine = Rgb(38, 99, 204);
 
     struct Mode {
@@ -1066,18 +1093,19 @@ TEST_F(EditingRoad, ThePhotoDraggedOntoTheClipInEachMouseModeCrossFadesAndKeepsE
         SCOPED_TRACE(mode.name);
         ASSERT_NO_FATAL_FAILURE(ChooseMouseMode(mode.menuY));
 
-        ASSERT_TRUE(Drag(grip, kThumbnailRow + 6, grip - overlap, kThumbnailRow + 6));
+        ASSERT_TRUE(Drag(grip, m_rows.thumbnailRow + 6, grip - overlap, m_rows.thumbnailRow + 6));
         // The photo's new left edge; the lines counted from there to the
         // clip's end, right of the transition icon at the photo's start.
         int movedLeft = 0, lines = 0, columns = 0, clipThumbnails = 0;
         const auto drawn = [&](const Screenshot& s) {
-            const std::vector<int> edges = ObjectEdges(s, kThumbnailRow);
+            const std::vector<int> edges = ObjectEdges(s, m_rows, m_rows.thumbnailRow);
             movedLeft = edges.empty() ? 0 : edges[0];
             lines = columns = 0;
             for (int x = movedLeft + 20; x < clipEnd - 3; ++x, ++columns)
-                for (int y = kBodyTop; y <= kBodyBottom; ++y)
+                for (int y = m_rows.waveformTop; y <= m_rows.waveformBottom; ++y)
                     lines += s.At(x, y) == kSelectedLine;
-            std::vector<PixelRun> thumbnails = RunsOnRow(s, kThumbnailRow, kViewOrigin + 1, movedLeft, IsGrey);
+            std::vector<PixelRun> thumbnails = RunsOnRow(s, m_rows.thumbnailRow, m_rows.viewOrigin + 1, movedLeft,
+                                                         IsGrey);
             std::erase_if(thumbnails, [](const PixelRun& run) { return run.right - run.left < 8; });
             clipThumbnails = int(thumbnails.size());
             // Two lines corner to corner: twice the pixels of one.
@@ -1103,8 +1131,9 @@ TEST_F(EditingRoad, ThePhotoDraggedOntoTheClipInEachMouseModeCrossFadesAndKeepsE
         EXPECT_EQ(song.from, mode.musicFollows ? moved.to : musicObject.from) << "the music";
 
         ASSERT_EQ(RunCommand({"xdotool", "key", "ctrl+z"}).exitCode, 0);
-        EXPECT_TRUE(WaitFor([&](const Screenshot& s) { return ObjectEdges(s, kThumbnailRow) == placedEdges; }))
-            << "the drag taken back";
+        EXPECT_TRUE(WaitFor([&](const Screenshot& s) {
+            return ObjectEdges(s, m_rows, m_rows.thumbnailRow) == placedEdges;
+        })) << "the drag taken back";
     }
     EXPECT_EQ(program.Terminate(), 0) << Output();
 }

@@ -36,9 +36,9 @@ using namespace tev::test;
 namespace {
 
 // Where the photo is dropped (the movie's second track) and where its
-// object then lies.
-constexpr int kDropX = 20, kDropY = 600;
-constexpr int kObjectX = 60, kObjectY = 585;
+// object then lies: that far into it and below the track's top.
+constexpr int kDropRow = 2;
+constexpr int kObjectX = 60, kObjectBelowTop = 8;
 // The object's menu as it opens from there: the photo optimisation popup
 // and its brightness entry, each lit while the pointer is on it.
 constexpr int kOptimisationX = 187, kOptimisationY = 552;
@@ -98,9 +98,8 @@ constexpr int kFilesTabX = 60, kFilesTabY = 77;
 constexpr int kListX = 40, kPicturesRow = 139;
 constexpr int kFirstPhotoX = 60, kSecondPhotoX = 160, kPhotoY = 150;
 constexpr int kFirstMarkX = 11, kSecondMarkX = 112, kMarkY = 91;
-constexpr int kArrangerRow = 585, kArrangerRight = 1265;
-// A point on the arranger's next track, where the list's photo is dropped.
-constexpr int kDragToX = 700, kDragToY = 640;
+// The arranger's next track, where the list's photo is dropped.
+constexpr int kDragToX = 700, kDragToRow = 4;
 
 bool IsUsedMark(uint32_t c) { return c == Rgb(255, 0, 0); }
 
@@ -148,7 +147,7 @@ protected:
     // `litOffset` pixels right of the pointer, past its text) and chosen.
     ::testing::AssertionResult ChooseObjectMenuEntry(ScreenPoint popup, ScreenPoint entry, int litOffset) const
     {
-        if (!PointAt(kObjectX, kObjectY, "1") || !PointAt(kObjectX, kObjectY, "3") || !PointAt(popup.x, popup.y))
+        if (!PointAt(kObjectX, m_objectY, "1") || !PointAt(kObjectX, m_objectY, "3") || !PointAt(popup.x, popup.y))
             return ::testing::AssertionFailure() << "xdotool";
         if (!WaitFor(LitAt(popup.x + 100, popup.y)))
             return ::testing::AssertionFailure() << "the object's menu";
@@ -158,9 +157,9 @@ protected:
     }
 
     // The program on the display with a new movie holding the blue and
-    // orange photo, dropped on the track at `dropY`: its main window, empty
-    // when that failed.
-    std::string StartWithPhoto(int dropY = kDropY)
+    // orange photo, dropped on the track `row`: its main window, empty when
+    // that failed.
+    std::string StartWithPhoto(int row = kDropRow)
     {
         const std::filesystem::path photo = m_dir.Path() / "photo.png";
         if (!MakeBlueAndOrangePhoto(photo))
@@ -169,12 +168,15 @@ protected:
             m_dir.Path() / "out.txt", std::vector<std::string>{},
             std::vector<std::string>{"LSAN_OPTIONS=detect_leaks=0", "SDL_AUDIODRIVER=dummy"}, true);
         const std::string window = WaitForMainScreen(m_dir.Path());
-        if (window.empty() || !NewMovieWithDroppedFiles(window, ProgramLog(m_dir.Path()), kDropX, dropY, {photo}))
+        if (window.empty() || !NewMovieWithDroppedFiles(window, ProgramLog(m_dir.Path()), row, {photo}))
             return {};
+        m_objectY = WaitForTimeLineOnScreen(ProgramLog(m_dir.Path())).RowTop(row) + kObjectBelowTop;
         return window;
     }
 
     TempDir m_dir;
+    // The screen row through the photo's object.
+    int m_objectY = 0;
     std::unique_ptr<RunningProgram> m_program;
 };
 
@@ -238,8 +240,8 @@ TEST_F(EffectStep, TheColourPagesPipetteAndRedEyeRectanglesWorkOnTheMonitor)
     })) << "the photo on the monitor";
 
     // The object's colour page, through its menu.
-    ASSERT_TRUE(PointAt(kObjectX, kObjectY, "1"));
-    ASSERT_TRUE(PointAt(kObjectX, kObjectY, "3"));
+    ASSERT_TRUE(PointAt(kObjectX, m_objectY, "1"));
+    ASSERT_TRUE(PointAt(kObjectX, m_objectY, "3"));
     ASSERT_TRUE(PointAt(kOptimisationX, kOptimisationY));
     ASSERT_TRUE(WaitFor(LitAt(kOptimisationX + 100, kOptimisationY))) << "the object's menu";
     ASSERT_TRUE(PointAt(kBrightnessEntryX, kBrightnessEntryY));
@@ -305,11 +307,13 @@ TEST_F(EffectStep, TheMediaPoolMarksTheUsedPhotoAndAPhotoDoubleClickedThereJoins
                            true);
     const std::string window = WaitForMainScreen(m_dir.Path());
     ASSERT_FALSE(window.empty()) << ReadFileText(m_dir.Path() / "out.txt");
-    ASSERT_TRUE(NewMovieWithDroppedFiles(window, ProgramLog(m_dir.Path()), kDropX, kDropY, {photo})) << Log();
+    ASSERT_TRUE(NewMovieWithDroppedFiles(window, ProgramLog(m_dir.Path()), kDropRow, {photo})) << Log();
+    const TimeLineOnScreen timeLine = WaitForTimeLineOnScreen(ProgramLog(m_dir.Path()));
+    const int objectY = timeLine.RowTop(kDropRow) + kObjectBelowTop;
 
     // A double click on the photo's object: the edit screen with its
     // effects, the first of them the brightness page.
-    ASSERT_TRUE(DoubleClick(kObjectX, kObjectY));
+    ASSERT_TRUE(DoubleClick(kObjectX, objectY));
     ASSERT_TRUE(WaitFor(ShowsBrightnessPage)) << "the brightness page";
     // The files tab lists the home folder; in its Pictures the photo the
     // movie uses is marked, the other is not.
@@ -327,15 +331,15 @@ TEST_F(EffectStep, TheMediaPoolMarksTheUsedPhotoAndAPhotoDoubleClickedThereJoins
     // The second photo double-clicked joins the movie after the first, and
     // is marked as used in its turn.
     ASSERT_TRUE(DoubleClick(kSecondPhotoX, kPhotoY));
-    EXPECT_TRUE(WaitFor([](const Screenshot& s) {
+    EXPECT_TRUE(WaitFor([&](const Screenshot& s) {
         int green = 0;
-        for (int x = kObjectX; x < kArrangerRight; ++x)
-            green += Green(s.At(x, kArrangerRow)) > 140 && Red(s.At(x, kArrangerRow)) < 60;
+        for (int x = kObjectX; x < timeLine.right; ++x)
+            green += Green(s.At(x, objectY)) > 140 && Red(s.At(x, objectY)) < 60;
         return green > 4 && IsUsedMark(s.At(kSecondMarkX, kMarkY)) && IsUsedMark(s.At(kFirstMarkX, kMarkY));
     })) << "the second photo in the movie";
     // The first photo dragged out of the list onto the arranger joins the
     // movie once more, as a file from the desktop does.
-    ASSERT_TRUE(Drag(kFirstPhotoX, kPhotoY, kDragToX, kDragToY));
+    ASSERT_TRUE(Drag(kFirstPhotoX, kPhotoY, kDragToX, timeLine.RowMiddle(kDragToRow)));
     EXPECT_TRUE(WaitForLogLine(ProgramLog(m_dir.Path()), photo.string() + " placed in", 2)) << Log();
     // Chosen in the list and entered, the second photo joins once more.
     ASSERT_TRUE(Click(kSecondPhotoX, kPhotoY));
@@ -515,7 +519,6 @@ TEST_F(TrackerStep, ATrackerDragIsOneUndoStepAndArrowKeysNudgeThePhoto)
 // is pulled into the picture's top-left quarter.
 constexpr int kEffectsMenuX = 166, kMenuBarY = 40, kDecorationsX = 206, kDecorationsY = 131;
 constexpr int kGoldenFrameX = 190, kGoldenFrameEdgeX = 164, kGoldenFrameY = 168;
-constexpr int kFirstTrackY = 540, kFirstTrackObjectY = 530;
 constexpr int kWholeBandX = 860, kWholeBandY = 392, kQuarterBandX = 800, kQuarterBandY = 230;
 
 bool IsGold(uint32_t c) { return Red(c) > 180 && Blue(c) < 100; }
@@ -526,14 +529,14 @@ TEST_F(TrackerStep, ADecorationFromTheEffectsMenuIsPlacedByItsFrameOnTheMonitor)
         GTEST_SKIP() << "Xvfb, xdotool, import and ffmpeg are needed";
     if (!InsideDisplay(kScreen))
         return;
-    m_window = StartWithPhoto(kFirstTrackY);
+    m_window = StartWithPhoto(0);
     ASSERT_FALSE(m_window.empty()) << ReadFileText(m_dir.Path() / "out.txt") << Log();
     ASSERT_TRUE(WaitFor([](const Screenshot& s) { return Blue(s.At(kLowerRightX, kLowerRightY)) > 150; }))
         << "the photo fills the monitor";
 
     // The photo chosen, the golden frame from the decoration page lies
     // around the whole picture, with the tracker's frame.
-    ASSERT_TRUE(Click(kObjectX, kFirstTrackObjectY));
+    ASSERT_TRUE(Click(kObjectX, m_objectY));
     ASSERT_TRUE(ChooseMenuEntry(Scratch(), kEffectsMenuX, kMenuBarY, kDecorationsX, kDecorationsY));
     ASSERT_TRUE(WaitFor([](const Screenshot& s) { return IsGold(s.At(kGoldenFrameEdgeX, kGoldenFrameY)); }))
         << "the decoration page's frames";
@@ -686,7 +689,7 @@ TEST_F(EffectStep, TheTrackAreasVideoCleaningButtonCleansTheChosenPhoto)
 
     // The photo's object chosen, the button opens the dialog on it, its
     // preview showing the photo.
-    ASSERT_TRUE(PointAt(kObjectX, kObjectY, "1"));
+    ASSERT_TRUE(PointAt(kObjectX, m_objectY, "1"));
     ASSERT_TRUE(PointAt(kVideoCleaningX, kVideoCleaningY, "1"));
     Screenshot opened;
     ASSERT_TRUE(WaitFor([&](const Screenshot& s) {
@@ -753,7 +756,7 @@ TEST_F(EffectStep, TheHelpWizardsCurveTopicOpensTheCurveEditorWhoseBrightnessCur
 
     // The photo's object chosen; the wizard's editing heading opened and
     // its curve topic chosen.
-    ASSERT_TRUE(PointAt(kObjectX, kObjectY, "1"));
+    ASSERT_TRUE(PointAt(kObjectX, m_objectY, "1"));
     ASSERT_TRUE(PointAt(kWizardButtonX, kWizardButtonY, "1"));
     ASSERT_TRUE(WaitFor([](const Screenshot& s) { return s.At(kWizardPanelX, kWizardPanelY) == kWizardPanel; }))
         << "the help wizard's panel";

@@ -22,7 +22,10 @@ namespace {
 constexpr int kEffectsMenuX = 166, kMenuBarY = 40;
 constexpr int kChromaKeyY = 116, kAudioY = 156;
 constexpr int kAudioToolsX = 420, kGaterY = 157, kLoopFinderY = 172;
-constexpr int kWaveDropY = 600, kPictureDropY = 540, kDropX = 40;
+// The movie's tracks the wave and the picture are dropped on, this far
+// right of the movie's start: a point of each object is a little above the
+// middle of its track.
+constexpr int kWaveRow = 2, kPictureRow = 0, kDropIntoRow = 26, kAboveMiddle = 5;
 constexpr int kObjectX = 300;
 // In the dialogs and the page: "Annulla" of each and the page's "Verde".
 constexpr int kGaterCancelX = 943, kGaterCancelY = 597;
@@ -94,15 +97,17 @@ protected:
     // menu's chroma key entry taken.
     ::testing::AssertionResult OpenChromaKeyPageOn(const std::string& window, const std::filesystem::path& picture)
     {
-        const uint32_t before = TakeScreenshot(Shot()).At(kObjectX - 100, kPictureDropY - 5);
-        const CommandResult drop = DropFiles(window, kDropX, kPictureDropY, {picture});
+        const TimeLineOnScreen timeLine = WaitForTimeLineOnScreen(Log());
+        const int objectY = timeLine.RowMiddle(kPictureRow) - kAboveMiddle;
+        const uint32_t before = TakeScreenshot(Shot()).At(kObjectX - 100, objectY);
+        const CommandResult drop = DropOnTimeLine(window, timeLine, kPictureRow, {picture}, kDropIntoRow);
         if (drop.exitCode != 0)
             return ::testing::AssertionFailure() << drop.output;
         if (!WaitForLogLine(Log(), picture.string() + " placed in"))
             return ::testing::AssertionFailure() << ReadFileText(Log());
-        if (!WaitForObjectAt(kObjectX - 100, kPictureDropY - 5, before))
+        if (!WaitForObjectAt(kObjectX - 100, objectY, before))
             return ::testing::AssertionFailure() << "the picture's object";
-        if (!Click(kObjectX - 100, kPictureDropY - 5))
+        if (!Click(kObjectX - 100, objectY))
             return ::testing::AssertionFailure() << "xdotool";
         return ChooseEffectsEntry(kChromaKeyY, false);
     }
@@ -125,12 +130,14 @@ TEST_F(EffectsMenuRoad, TheAudioToolsAndTheChromaKeyPageOpenFromTheEffectsMenu)
     const std::string window = Start();
     ASSERT_FALSE(window.empty()) << ReadFileText(m_dir.Path() / "out.txt");
 
-    const uint32_t beforeWave = TakeScreenshot(Shot()).At(kObjectX, kWaveDropY - 15);
-    const CommandResult dropWave = DropFiles(window, kDropX, kWaveDropY, {wave});
+    const TimeLineOnScreen timeLine = WaitForTimeLineOnScreen(Log());
+    const int waveY = timeLine.RowMiddle(kWaveRow) - kAboveMiddle;
+    const uint32_t beforeWave = TakeScreenshot(Shot()).At(kObjectX, waveY);
+    const CommandResult dropWave = DropOnTimeLine(window, timeLine, kWaveRow, {wave}, kDropIntoRow);
     ASSERT_EQ(dropWave.exitCode, 0) << dropWave.output;
     ASSERT_TRUE(WaitForLogLine(Log(), wave.string() + " placed in")) << ReadFileText(Log());
-    ASSERT_TRUE(WaitForObjectAt(kObjectX, kWaveDropY - 15, beforeWave)) << "the wave's object";
-    ASSERT_TRUE(Click(kObjectX, kWaveDropY - 15));
+    ASSERT_TRUE(WaitForObjectAt(kObjectX, waveY, beforeWave)) << "the wave's object";
+    ASSERT_TRUE(Click(kObjectX, waveY));
     ASSERT_EQ(PixelsOf(TakeScreenshot(Shot()), kLastSliceColour), 0);
 
     ASSERT_TRUE(ChooseEffectsEntry(kGaterY, true));

@@ -19,7 +19,10 @@ constexpr int kSaveAsY = kFileMenuSaveAsY, kExportMenuY = kFileMenuExportY, kQui
 constexpr int kSubmenuX = kExportSubmenuX;
 constexpr int kMpeg4Y = kExportMpeg4Y, kDvY = kExportDvY;
 constexpr int kQuickExportOkX = 747, kQuickExportOkY = 674, kQuickExportTargetY = 494;
-constexpr int kDropX = 40, kDropY = 600, kClipRowY = 585;
+// The movie's track the clips are dropped on, how far right of the movie's
+// start (the exports ask about the gap before the clip) and how far below
+// the track's top their thumbnails show.
+constexpr int kDropRow = 2, kDropIntoRow = 26, kThumbnailsBelowTop = 8;
 // Long enough for the export's progress to show.
 constexpr int kExportSeconds = 12;
 // A movie whose export still runs when Escape comes, on a fast machine too.
@@ -92,10 +95,11 @@ std::vector<std::string> ObjectSourcesOf(const std::filesystem::path& movie)
 
 // The clip's test picture shows its saturated bars in the thumbnails of its
 // object on the arranger's row at `y`; no object or track colour has them.
-bool ShowsClipThumbnails(const Screenshot& s, int y)
+bool ShowsClipThumbnails(const Screenshot& s, const TimeLineOnScreen& timeLine)
 {
+    const int y = timeLine.RowTop(kDropRow) + kThumbnailsBelowTop;
     int saturated = 0;
-    for (int x = 16; x < 1260; ++x) {
+    for (int x = timeLine.left + 2; x < timeLine.right - 2; ++x) {
         const uint32_t c = s.At(x, y);
         const int r = int(c >> 16 & 0xFF), g = int(c >> 8 & 0xFF), b = int(c & 0xFF);
         saturated += std::max({r, g, b}) - std::min({r, g, b}) > 150;
@@ -157,9 +161,8 @@ protected:
     // A file dropped from the desktop where the pointer is, over the movie.
     bool DropOnMovie(const std::filesystem::path& file)
     {
-        if (RunCommand({"xdotool", "mousemove", std::to_string(kDropX), std::to_string(kDropY)}).exitCode != 0)
-            return false;
-        const CommandResult drop = DropFiles(m_window, kDropX, kDropY, {file});
+        const CommandResult drop = DropOnTimeLine(m_window, WaitForTimeLineOnScreen(Log()), kDropRow, {file},
+                                                  kDropIntoRow);
         EXPECT_EQ(drop.exitCode, 0) << drop.output;
         return drop.exitCode == 0;
     }
@@ -235,8 +238,9 @@ protected:
     // and no file under the target's name. "" or what was wrong.
     std::string MovieAsItWasAndNoFile(const std::filesystem::path& target)
     {
-        if (!WaitForScreen(Shot(), [](const Screenshot& s) {
-                return !ShowsSign(s, 430, 340, Sign::Stop) && ShowsClipThumbnails(s, kClipRowY);
+        const TimeLineOnScreen timeLine = WaitForTimeLineOnScreen(Log());
+        if (!WaitForScreen(Shot(), [&](const Screenshot& s) {
+                return !ShowsSign(s, 430, 340, Sign::Stop) && ShowsClipThumbnails(s, timeLine);
             }))
             return "the movie not back as it was";
         if (std::filesystem::exists(target))
@@ -276,7 +280,8 @@ TEST_F(ExportRoad, AMovieSavedAndGivenOnTheCommandLineComesBackAsItWas)
 
     auto again = Start("again.txt", {movie.string()});
     EXPECT_TRUE(WaitForLogLine(Log(), movie.string() + " opened as \"Trip\"")) << ReadFileText(Log());
-    EXPECT_TRUE(WaitForScreen(Shot(), [](const Screenshot& s) { return ShowsClipThumbnails(s, kClipRowY); }));
+    const TimeLineOnScreen timeLine = WaitForTimeLineOnScreen(Log());
+    EXPECT_TRUE(WaitForScreen(Shot(), [&](const Screenshot& s) { return ShowsClipThumbnails(s, timeLine); }));
     const std::string said = Said("again.txt");
     EXPECT_EQ(said.find("[message]"), std::string::npos) << said;
     EXPECT_EQ(said.find("[error]"), std::string::npos) << said;
@@ -328,8 +333,9 @@ TEST_F(ExportRoad, EscapeStopsAnExportAndLeavesNoHalfWrittenFile)
     ASSERT_TRUE(Answer(728, 464, cancelQuestion)); // "Sì"
     const std::filesystem::path mp4 = Documents() / "Trip.mp4";
     EXPECT_TRUE(WaitUntil([&] { return !std::filesystem::exists(mp4); })) << "no half-written file";
-    EXPECT_TRUE(WaitForScreen(Shot(), [](const Screenshot& s) {
-        return !ShowsProgressBar(s) && !ShowsSign(s, 425, 340, Sign::Question) && ShowsClipThumbnails(s, kClipRowY);
+    const TimeLineOnScreen timeLine = WaitForTimeLineOnScreen(Log());
+    EXPECT_TRUE(WaitForScreen(Shot(), [&](const Screenshot& s) {
+        return !ShowsProgressBar(s) && !ShowsSign(s, 425, 340, Sign::Question) && ShowsClipThumbnails(s, timeLine);
     })) << "the movie as it was, nothing left open";
     EXPECT_TRUE(m_program->Running());
     EXPECT_EQ(ObjectSourcesOf(Documents() / "Trip.MVM"), ClipSources());
@@ -361,7 +367,8 @@ TEST_F(ExportRoad, DamagedAndHugeMediaAreToldAndTheMovieKeepsWhatItHeld)
         EXPECT_TRUE(WaitForScreen(Shot(), [](const Screenshot& s) { return !IsDialogFace(s.At(800, 350)); }));
         EXPECT_TRUE(m_program->Running());
     }
-    EXPECT_TRUE(WaitForScreen(Shot(), [](const Screenshot& s) { return ShowsClipThumbnails(s, kClipRowY); }));
+    const TimeLineOnScreen timeLine = WaitForTimeLineOnScreen(Log());
+    EXPECT_TRUE(WaitForScreen(Shot(), [&](const Screenshot& s) { return ShowsClipThumbnails(s, timeLine); }));
     // The refused drops still count as changes: the exit asks to save, "No"
     // ends it with the movie as saved.
     kill(m_program->Pid(), SIGTERM);

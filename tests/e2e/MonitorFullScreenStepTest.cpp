@@ -16,7 +16,8 @@ using namespace tev::test;
 
 namespace {
 
-constexpr int kDropX = 20, kDropY = 600;
+// The track the clip is dropped on.
+constexpr int kDropRow = 2;
 // The docked monitor with its transport band, and the band's full-screen button.
 constexpr int kMonitorLeft = 740, kMonitorTop = 64, kMonitorRight = 1192, kMonitorBottom = 463;
 constexpr int kFullScreenX = 1176, kFullScreenY = 439;
@@ -59,7 +60,7 @@ TEST_F(MonitorFullScreenStep, EscapePutsTheFullScreenMonitorBackWithItsTransport
         return;
     const std::filesystem::path clip = m_dir.Path() / "clip.avi";
     ASSERT_TRUE(MakeCounterClip(clip.string(), 4));
-    const std::string window = StartWithNewMovie(kDropX, kDropY, {clip});
+    const std::string window = StartWithNewMovie(kDropRow, {clip});
     ASSERT_FALSE(window.empty()) << Output() << ReadFileText(Log());
     // Two screens alike in a row with the clip's frame in the monitor: the
     // docked monitor has settled.

@@ -14,7 +14,9 @@ namespace {
 
 // Where the program's screen shows things at 1280x800.
 constexpr int kEffectsMenuX = 166, kMenuBarY = 40, kMovieEffectsY = 76;
-constexpr int kDropX = 40, kDropY = 600;
+// The track of the movie the picture is dropped on, and how far right of
+// the movie's start.
+constexpr int kDropRow = 2, kDropIntoRow = 26;
 // In the dialog: the brightness fader's thumb and "Annulla".
 constexpr int kBrightnessX = 583, kBrightnessY = 285;
 constexpr int kCancelX = 952, kCancelY = 584;
@@ -56,8 +58,8 @@ TEST_F(MovieEffectsRoad, TheEffectsMenuOpensTheMovieSettingsWithThePictureInThei
     ASSERT_TRUE(WaitForLogLine(Log(), "start-up complete")) << ReadFileText(m_dir.Path() / "out.txt");
     const std::string window = WindowOf(program.Pid());
     ASSERT_FALSE(window.empty());
-    ASSERT_EQ(RunCommand({"xdotool", "mousemove", std::to_string(kDropX), std::to_string(kDropY)}).exitCode, 0);
-    const CommandResult drop = DropFiles(window, kDropX, kDropY, {picture});
+    const CommandResult drop = DropOnTimeLine(window, WaitForTimeLineOnScreen(Log()), kDropRow, {picture},
+                                              kDropIntoRow);
     ASSERT_EQ(drop.exitCode, 0) << drop.output;
     ASSERT_TRUE(WaitForLogLine(Log(), picture.string() + " placed in")) << ReadFileText(Log());
     // The picture's object with its thumbnail in the arranger (the monitor

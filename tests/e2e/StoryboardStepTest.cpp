@@ -16,8 +16,6 @@ using namespace tev::test;
 
 namespace {
 
-// The first track of the new movie, where the clips are dropped.
-constexpr int kDropX = 20, kDropY = 532;
 constexpr int kStoryboardButtonX = 674, kStoryboardButtonY = 508;
 // A point of each slide's picture, left to right, and the row through them.
 constexpr int kSlideX[] = {60, 204, 348};
@@ -53,7 +51,7 @@ TEST_F(StoryboardStep, AClipDraggedBehindTheLastSlideShowsTheMarkerAndMovesThere
     const std::filesystem::path red = m_dir.Path() / "red.avi", green = m_dir.Path() / "green.avi",
                                 blue = m_dir.Path() / "blue.avi";
     ASSERT_TRUE(MakeColourClip(red, "red") && MakeColourClip(green, "0x00c000") && MakeColourClip(blue, "blue"));
-    const std::string window = StartWithNewMovie(kDropX, kDropY, {red, green, blue});
+    const std::string window = StartWithNewMovie(0, {red, green, blue});
     ASSERT_FALSE(window.empty()) << Output() << ReadFileText(Log());
 
     ASSERT_TRUE(Click(kStoryboardButtonX, kStoryboardButtonY));

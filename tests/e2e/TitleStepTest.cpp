@@ -24,9 +24,11 @@ using namespace tev::test;
 
 namespace {
 
-// Where the clip is dropped (the movie's third track), and a point of it.
-constexpr int kDropX = 20, kDropY = 600, kClipX = 300, kClipY = 598;
-// "Title Editor..." in the clip's menu, opened at that point.
+// Where the clip is dropped (the movie's third track), and a point of it:
+// its caption, above the bottom of the track.
+constexpr int kDropRow = 2, kClipX = 300, kClipAboveBottom = 7;
+// "Title Editor..." in the clip's menu, opened at that point and pushed up
+// to end at the screen's bottom.
 constexpr int kTitleEditorEntryX = 390, kTitleEditorEntryY = 735;
 // The title editor beside the monitor: its text and its OK button, a point
 // of its face, of its template list and of the text's black background.
@@ -43,7 +45,7 @@ constexpr int kPictureLeft = 747, kPictureTop = 68, kPictureWidth = 440, kPictur
 constexpr int kTitleBandLeft = 940, kTitleBandRight = 1180, kTitleBandTop = 200, kTitleBandBottom = 262;
 constexpr int kGreyX = 760, kGreyY = 300;
 // How far down the clip is dragged: three tracks, below the title's.
-constexpr int kTrackDrop = 84;
+constexpr int kTracksDown = 3;
 // The question whether to save the changed movie at the exit, and its "No".
 constexpr int kSaveQuestionX = 800, kSaveQuestionY = 350, kNoX = 728, kNoY = 464;
 constexpr uint32_t kCaption = Rgb(153, 180, 209);
@@ -152,14 +154,16 @@ TEST_F(TitleStep, ATitleTypedInTheTitleEditorShowsOverTheClipInTheMonitor)
         return;
     const std::filesystem::path clip = m_dir.Path() / "clip.avi";
     ASSERT_TRUE(MakeCounterClip(clip.string(), 4));
-    const std::string window = StartWithNewMovie(kDropX, kDropY, {clip});
+    const std::string window = StartWithNewMovie(kDropRow, {clip});
     ASSERT_FALSE(window.empty()) << Output() << ReadFileText(Log());
+    const TimeLineOnScreen timeLine = WaitForTimeLineOnScreen(Log());
+    const int clipY = timeLine.RowBottom(kDropRow) - kClipAboveBottom;
     // The clip's first frame in the monitor: no white in the title's band.
     ASSERT_TRUE(WaitFor([](const Screenshot& s) { return Red(s.At(kGreyX, kGreyY)) == 51 && TitlePixels(s) == 0; }));
 
     // The clip selected, its menu's "Title Editor..." opens the editor on
     // a new title, whose text is typed over the template's.
-    ASSERT_TRUE(Click(kClipX, kClipY));
+    ASSERT_TRUE(Click(kClipX, clipY));
     ASSERT_EQ(RunCommand({"xdotool", "click", "3"}).exitCode, 0);
     ASSERT_TRUE(WaitFor([](const Screenshot& s) {
         return DarkPixels(s, kTitleEditorEntryX - 36, kTitleEditorEntryY - 6, kTitleEditorEntryX + 40,
@@ -270,22 +274,23 @@ TEST_F(TitleStep, ATitleTypedInTheTitleEditorShowsOverTheClipInTheMonitor)
     // The clip dragged onto a track below the title's covers it: the
     // monitor shows the clip's frame alone as soon as the clip is dropped.
     const std::string x = std::to_string(kClipX);
+    const int trackDrop = kTracksDown * (timeLine.RowBottom(kDropRow) - timeLine.RowTop(kDropRow));
     ASSERT_EQ(RunCommand({"xdotool",
                           "mousemove",
                           x,
-                          std::to_string(kClipY),
+                          std::to_string(clipY),
                           "mousedown",
                           "1",
                           "sleep",
                           "0.2",
                           "mousemove",
                           x,
-                          std::to_string(kClipY + kTrackDrop / 2),
+                          std::to_string(clipY + trackDrop / 2),
                           "sleep",
                           "0.2",
                           "mousemove",
                           x,
-                          std::to_string(kClipY + kTrackDrop),
+                          std::to_string(clipY + trackDrop),
                           "sleep",
                           "0.2",
                           "mouseup",
@@ -332,15 +337,17 @@ TEST_F(TitleStep, ATextTypedInTheQuickTitleShowsOverTheClipInTheMonitor)
         return;
     const std::filesystem::path clip = m_dir.Path() / "clip.avi";
     ASSERT_TRUE(MakeCounterClip(clip.string(), 4));
-    const std::string window = StartWithNewMovie(kDropX, kDropY, {clip});
+    const std::string window = StartWithNewMovie(kDropRow, {clip});
     ASSERT_FALSE(window.empty()) << Output() << ReadFileText(Log());
+    const TimeLineOnScreen timeLine = WaitForTimeLineOnScreen(Log());
+    const int clipY = timeLine.RowBottom(kDropRow) - kClipAboveBottom;
     ASSERT_TRUE(WaitFor([](const Screenshot& s) {
         return Red(s.At(kGreyX, kGreyY)) == 51 && TitlePixels(s, kLeftOfCounter) == 0;
     })) << "the clip's first frame, without white left of its counter";
 
     // A double click on the clip selects it and brings the edit screen with
     // the Media Pool; its titles tab shows the quick title beside the list.
-    ASSERT_EQ(RunCommand({"xdotool", "mousemove", std::to_string(kClipX), std::to_string(kClipY), "click", "--repeat",
+    ASSERT_EQ(RunCommand({"xdotool", "mousemove", std::to_string(kClipX), std::to_string(clipY), "click", "--repeat",
                           "2", "--delay", "80", "1"})
                   .exitCode,
               0);

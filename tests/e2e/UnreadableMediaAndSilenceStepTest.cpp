@@ -16,8 +16,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The points below are pixels of the 1280x800 display.
-constexpr int kDropX = 20, kDropY = 600;
+// The files go on the time line's third row; the points below are pixels
+// of the 1280x800 display.
+constexpr int kDropRow = 2;
 // The import page's "Importazione file".
 constexpr int kImportFileX = 224, kImportFileY = 115;
 // A message box's sign, and the time code after the monitor's slider.
@@ -76,7 +77,7 @@ TEST_F(UnreadableMediaAndSilenceStep, UnreadableFilesGetTheLoadersMessageBeforeA
     WriteFileText(empty, "");
     WriteFileText(text, "words, not sound\n");
     ASSERT_TRUE(MakeTruncatedMp4(cut));
-    const std::string window = StartWithNewMovie(kDropX, kDropY, {photo});
+    const std::string window = StartWithNewMovie(kDropRow, {photo});
     ASSERT_FALSE(window.empty()) << Output();
     const int movies = LogLineCount(Log(), "new movie \"");
     ASSERT_TRUE(Click(kImportTabX, kTopBarTabY) && WaitFor(ImportPageShown));
@@ -122,11 +123,14 @@ TEST_F(UnreadableMediaAndSilenceStep, WithoutSoundThePicturePlaysAfterOneNotice)
     const std::string window = WaitForWindowTitled("^tev4$");
     ASSERT_FALSE(window.empty()) << Output();
     ASSERT_TRUE(WaitForLogLine(Log(), "start-up complete")) << Output();
-    ASSERT_TRUE(NewMovieWithDroppedFiles(window, Log(), kDropX, kDropY, {clip}));
+    ASSERT_TRUE(NewMovieWithDroppedFiles(window, Log(), kDropRow, {clip}));
+    // A click on the time line's empty last row gives the arrangement the keys.
+    const TimeLineOnScreen timeLine = WaitForTimeLineOnScreen(Log());
+    const int emptyRowY = timeLine.RowMiddle(timeLine.RowCount() - 1);
 
     for (int play = 0; play < 2; ++play) {
         SCOPED_TRACE(play == 0 ? "first play" : "second play");
-        ASSERT_TRUE(Click(700, 700)); // the arrangement takes the keys
+        ASSERT_TRUE(Click(700, emptyRowY));
         const std::vector<uint32_t> stopped = TimeCode(Shot());
         ASSERT_TRUE(SendKeys(window, {"space"}));
         if (play == 0) {

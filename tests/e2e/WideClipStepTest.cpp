@@ -15,8 +15,9 @@ using namespace tev::test;
 
 namespace {
 
-// The points below are pixels of the 1280x800 display.
-constexpr int kDropX = 20, kDropY = 600;
+// The clip goes on the time line's third row; the points below are pixels
+// of the 1280x800 display.
+constexpr int kDropRow = 2;
 // The question's sign and its "Adatta".
 constexpr int kQuestionSignX = 360, kQuestionSignY = 340, kAdaptX = 801, kAdaptY = 465;
 // In the monitor's picture: a row the 16:9 picture leaves black in the
@@ -55,8 +56,9 @@ TEST_F(WideClipStep, AnHdClipOffersTheNewMovieItsFormat)
     ASSERT_TRUE(WaitForLogLine(Log(), "start-up complete")) << Output();
     ASSERT_TRUE(ShowEditScreen(m_dir.Path() / "screen.rgb"));
     ASSERT_TRUE(SendKeys(window, {"ctrl+n"}) && WaitForLogLine(Log(), "new movie \"", 2));
-    ASSERT_EQ(RunCommand({"xdotool", "mousemove", std::to_string(kDropX), std::to_string(kDropY)}).exitCode, 0);
-    ASSERT_EQ(DropFiles(window, kDropX, kDropY, {clip}).exitCode, 0);
+    const TimeLineOnScreen timeLine = WaitForNewMovieTimeLine(Log());
+    ASSERT_TRUE(timeLine.Known()) << ReadFileText(Log());
+    ASSERT_EQ(DropOnTimeLine(window, timeLine, kDropRow, {clip}).exitCode, 0);
 
     ASSERT_TRUE(WaitFor(QuestionShown)) << "the offer to take the clip's format";
     SaveScreenPng("wide-clip-offer");

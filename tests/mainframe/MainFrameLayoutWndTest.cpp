@@ -170,3 +170,75 @@ TEST_F(MainFrameLayoutWndTest, AWindowLeftOffEveryMonitorComesBackCentred)
 }
 
 } // namespace
+
+// The screen resized (the program's desktop window made larger or smaller):
+// a frame that filled it fills it again, one that no longer fits is fitted
+// in, and one that still fits stays where it was.
+TEST_F(MainFrameLayoutWndTest, AResizedScreenIsFilledAgainOrTheFrameIsFittedIntoIt)
+{
+    struct Case {
+        const char* what;
+        RECT before;
+        SIZE screen;
+        RECT expected;
+    };
+    for (const Case& c : {
+             Case{"it filled the screen, which shrinks", {0, 0, 1280, 800}, {1000, 650}, {0, 0, 1000, 650}},
+             Case{"it filled the screen, which grows", {0, 0, 1280, 800}, {1600, 900}, {0, 0, 1600, 900}},
+             Case{"too large now", {100, 50, 1200, 750}, {1000, 650}, {0, 0, 1000, 650}},
+             Case{"sticks out now", {500, 300, 1100, 700}, {1000, 650}, {400, 250, 1000, 650}},
+             Case{"still fits", {100, 100, 700, 500}, {1000, 650}, {100, 100, 700, 500}},
+         }) {
+        SCOPED_TRACE(c.what);
+        Load(1280, 800);
+        frame->ShowWindow(SW_SHOW);
+        frame->MoveWindow(&c.before);
+        const RECT screen{0, 0, c.screen.cx, c.screen.cy};
+        SetDisplayMonitors({DisplayMonitor{screen, screen}});
+        const RECT rect = WindowRect();
+        EXPECT_EQ(rect.left, c.expected.left);
+        EXPECT_EQ(rect.top, c.expected.top);
+        EXPECT_EQ(rect.right, c.expected.right);
+        EXPECT_EQ(rect.bottom, c.expected.bottom);
+        frame->DestroyWindow();
+    }
+}
+
+// Put back at a size its screen cannot hold (a restore to the size of a
+// larger screen), the frame is fitted in; a smaller one goes where it is put.
+TEST_F(MainFrameLayoutWndTest, AFrameIsNeverSizedPastItsWorkArea)
+{
+    Load(1000, 650);
+    frame->ShowWindow(SW_SHOW);
+    frame->MoveWindow(200, 100, 1280, 800);
+    RECT rect = WindowRect();
+    EXPECT_EQ(rect.left, 0);
+    EXPECT_EQ(rect.top, 0);
+    EXPECT_EQ(rect.right, 1000);
+    EXPECT_EQ(rect.bottom, 650);
+    frame->MoveWindow(0, 100, 1100, 600);
+    rect = WindowRect();
+    EXPECT_EQ(rect.top, 650 - 600) << "moved up as far as it must";
+    EXPECT_EQ(rect.right, 1000);
+    frame->MoveWindow(600, 400, 500, 300);
+    rect = WindowRect();
+    EXPECT_EQ(rect.left, 600) << "partly outside, as the user put it";
+    EXPECT_EQ(rect.bottom, 700);
+    frame->MoveWindow(100, 40, 900, 650);
+    EXPECT_EQ(WindowRect().top, 40) << "as tall as the screen, it fits";
+}
+
+// The screen resized twice: the frame that filled it follows each time.
+TEST_F(MainFrameLayoutWndTest, AFrameThatFillsTheScreenFollowsItThroughEveryChange)
+{
+    Load(1280, 800);
+    frame->ShowWindow(SW_SHOW);
+    frame->MoveWindow(0, 0, 1280, 800);
+    for (const SIZE size : {SIZE{1000, 650}, SIZE{1600, 900}}) {
+        const RECT screen{0, 0, size.cx, size.cy};
+        SetDisplayMonitors({DisplayMonitor{screen, screen}});
+        const RECT rect = WindowRect();
+        EXPECT_EQ(rect.right, size.cx);
+        EXPECT_EQ(rect.bottom, size.cy);
+    }
+}

@@ -259,6 +259,9 @@ class SkinGeometry(unittest.TestCase):
             # skinned fader thumb.
             if path.name.startswith("CleaningThumb"):
                 continue
+            # The time line's markers are drawn keyed around their flag.
+            if any(path.name.startswith(marker) for marker, _ in design.MARKERS.values()):
+                continue
             name = path.relative_to(SKIN).as_posix().replace("_skin01", "")
             picture = Image.open(path).convert("RGB")
             regions = cut.get(name, []) + ([frame] if name in slides else [])

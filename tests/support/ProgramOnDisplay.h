@@ -6,6 +6,7 @@
 
 #include "ScreenCapture.h"
 #include "TestSupport.h"
+#include "TimeLineOnScreen.h"
 #include "core/CompanyName.h"
 
 #include <gtest/gtest.h>
@@ -423,6 +424,17 @@ inline int LogLineCount(const std::filesystem::path& log, const std::string& lin
     return found;
 }
 
+// `files` dropped from the desktop on the time line's `row`, `intoRow`
+// pixels right of its start, where the pointer moves first.
+inline CommandResult DropOnTimeLine(const std::string& window, const TimeLineOnScreen& timeLine, int row,
+                                    const std::vector<std::filesystem::path>& files, int intoRow = 6)
+{
+    const int x = timeLine.left + intoRow, y = timeLine.RowMiddle(row);
+    if (RunCommand({"xdotool", "mousemove", std::to_string(x), std::to_string(y)}).exitCode != 0)
+        return {1, "the pointer did not move"};
+    return DropFiles(window, x, y, files);
+}
+
 // The top bar's screen tabs at 1280x800: the program starts on the screen
 // stored in its ini (the import screen at first); the chosen tab shows in
 // the light design's accent colour.
@@ -439,19 +451,21 @@ inline testing::AssertionResult ShowEditScreen(const std::filesystem::path& scra
 }
 
 // A new movie (Ctrl+N) on the edit screen of the program's `window` holding
-// `files` dropped from the desktop at the screen point (x, y), each placed
-// as its log says.
+// `files` dropped from the desktop at the start of the time line's `row`,
+// each placed as its log says.
 inline testing::AssertionResult NewMovieWithDroppedFiles(const std::string& window, const std::filesystem::path& log,
-                                                         int x, int y, const std::vector<std::filesystem::path>& files)
+                                                         int row, const std::vector<std::filesystem::path>& files)
 {
     if (testing::AssertionResult shown = ShowEditScreen(log.parent_path() / "edit-screen.rgb"); !shown)
         return shown;
     const int movies = LogLineCount(log, "new movie \"");
     if (!SendKeys(window, {"ctrl+n"}) || !WaitForLogLine(log, "new movie \"", movies + 1))
         return testing::AssertionFailure() << "no new movie: " << ReadFileText(log);
-    if (RunCommand({"xdotool", "mousemove", std::to_string(x), std::to_string(y)}).exitCode != 0)
-        return testing::AssertionFailure() << "the pointer did not move";
-    const CommandResult drop = DropFiles(window, x, y, files);
+    const TimeLineOnScreen timeLine = WaitForNewMovieTimeLine(log);
+    if (!timeLine.Known() || row >= timeLine.RowCount())
+        return testing::AssertionFailure()
+               << "the new movie's time line has no row " << row << ": " << ReadFileText(log);
+    const CommandResult drop = DropOnTimeLine(window, timeLine, row, files);
     if (drop.exitCode != 0)
         return testing::AssertionFailure() << "the drop failed: " << drop.output;
     for (const auto& file : files)
@@ -519,16 +533,16 @@ protected:
         return WaitForScreen(m_dir.Path() / "screen.rgb", shows, std::chrono::seconds(30));
     }
     // The program started on the display and, once its start-up is complete,
-    // a new movie with `files` dropped at the screen point (x, y): the
+    // a new movie with `files` dropped on the time line's `row`: the
     // program's window, empty when a step failed.
-    std::string StartWithNewMovie(int x, int y, const std::vector<std::filesystem::path>& files)
+    std::string StartWithNewMovie(int row, const std::vector<std::filesystem::path>& files)
     {
         m_program = std::make_unique<RunningProgram>(
             m_dir.Path() / "out.txt", std::vector<std::string>{},
             std::vector<std::string>{"LSAN_OPTIONS=detect_leaks=0", "SDL_AUDIODRIVER=dummy"}, true);
         const std::string window = WaitForWindowTitled("^tev4$");
         if (window.empty() || !WaitForLogLine(Log(), "start-up complete") ||
-            !NewMovieWithDroppedFiles(window, Log(), x, y, files))
+            !NewMovieWithDroppedFiles(window, Log(), row, files))
             return {};
         return window;
     }

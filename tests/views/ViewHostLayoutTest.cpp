@@ -89,12 +89,12 @@ TEST_F(ViewHostLayout, VisibleTrackRangeIsEvenAndFitsTheTracks)
     EXPECT_FALSE(FitVisibleTrackRange(empty, 100, 1, true)) << "one track rounds down to none";
 }
 
-TEST_F(ViewHostLayout, SlotZeroLeavesTheTitleBandAndStacksTheRows)
+TEST_F(ViewHostLayout, SlotZeroLeavesTheTitleBandAndTheMarkerStripAndStacksTheRows)
 {
     ProjektInfo* p = Make(3);
     RECT slots[3]{};
     ComputeViewAreas(p, slots, RECT{0, 0, 800, 400}, ViewFrameInsets{});
-    EXPECT_EQ(slots[0].top, 24);
+    EXPECT_EQ(slots[0].top, 44) << "24 pixels of buttons, then the 20 of the marker strip";
     EXPECT_EQ(slots[0].bottom, 400 - kGadgetBandHeight);
     EXPECT_EQ(slots[0].right, 796);
     ComputeViewAreas(p, slots, RECT{0, 0, 800, 30}, ViewFrameInsets{});
@@ -105,9 +105,9 @@ TEST_F(ViewHostLayout, SlotZeroLeavesTheTitleBandAndStacksTheRows)
     p->pi_FirstVisibleTrack[0] = 0;
     for (int32_t i = 0; i < 3; ++i)
         SetTrackViewRows(p, built->Track(i), i, slots, 100 + i);
-    EXPECT_EQ(built->Track(0)->si_Views[0].tv_Top, 24);
-    EXPECT_EQ(built->Track(1)->si_Views[0].tv_Top, 124);
-    EXPECT_EQ(built->Track(2)->si_Views[0].tv_Top, 225);
+    EXPECT_EQ(built->Track(0)->si_Views[0].tv_Top, 44);
+    EXPECT_EQ(built->Track(1)->si_Views[0].tv_Top, 144);
+    EXPECT_EQ(built->Track(2)->si_Views[0].tv_Top, 245);
     EXPECT_EQ(built->Track(2)->si_Views[0].tv_Width, 796);
     EXPECT_TRUE(built->Track(2)->si_Views[0].tv_Flags & TV_STATE_REDRAW);
 }
@@ -128,4 +128,27 @@ TEST_F(ViewHostLayout, GadgetBandSitsBelowTheSlotWithAStepButtonAtEachEnd)
     EXPECT_EQ(back.vb_X + back.vb_Width, bar.tv_X) << "the buttons touch the bar";
     EXPECT_EQ(forward.vb_X, bar.tv_X + bar.tv_Width);
     EXPECT_EQ(forward.vb_Y + forward.vb_Height, 400) << "the band ends at the window's bottom";
+}
+
+TEST_F(ViewHostLayout, ReadableRowsLeaveOnlyEmptyTracksOutOfView)
+{
+    // Eight rows of 25 pixels, or six of 34 with the last two tracks out of
+    // view; an object reaching a track out of view brings all back.
+    const struct {
+        int32_t objectOnTrack; // -1: none
+        int32_t end, wantEnd;
+    } cases[] = {{-1, 8, 6}, {0, 8, 6}, {5, 8, 6}, {6, 8, 8}, {7, 6, 8}};
+    for (const auto& c : cases) {
+        ProjektInfo* p = Make(8);
+        if (c.objectOnTrack >= 0)
+            built->Add(c.objectOnTrack, 0, 44100);
+        p->pi_FirstVisibleTrack[0] = 0;
+        p->pi_EndVisibleTrack[0] = c.end;
+        ASSERT_TRUE(FitReadableTrackRange(p, 207, 34, false)) << "an object on track " << c.objectOnTrack;
+        EXPECT_EQ(p->pi_FirstVisibleTrack[0], 0) << "an object on track " << c.objectOnTrack;
+        EXPECT_EQ(p->pi_EndVisibleTrack[0], c.wantEnd) << "an object on track " << c.objectOnTrack;
+    }
+    ProjektInfo* single = Make(1);
+    single->pi_FirstVisibleTrack[0] = 0;
+    EXPECT_FALSE(FitReadableTrackRange(single, 207, 34, true)) << "one track rounds down to none";
 }

@@ -3,8 +3,9 @@
 
 Usage: check_marker_tips.py BMP TOP BOTTOM X...
 In the strip rows TOP..BOTTOM-1 of the 24-bit BMP, for each expected tip X:
-the lowest row that is painted (not the strip colour) within 30 pixels of X
-has its rightmost painted pixel at X.
+the lowest row that shows a marker picture within 30 pixels of X has its
+rightmost marker pixel at X. The pictures are strongly coloured; the strip
+and the ruler's ticks and labels drawn on it are greys.
 """
 
 import struct
@@ -27,8 +28,8 @@ def main():
     picture = read_bmp(sys.argv[1])
     top, bottom = int(sys.argv[2]), int(sys.argv[3])
     strip = picture[top:bottom]
-    background = strip[0, 0]
-    painted = np.any(strip != background, axis=2)
+    channels = strip.astype(int)
+    painted = channels.max(axis=2) - channels.min(axis=2) > 60
     for expected in map(int, sys.argv[4:]):
         window = painted[:, max(0, expected - 30) : expected + 30]
         rows = np.nonzero(window.any(axis=1))[0]

@@ -297,6 +297,10 @@ TEXT_PAIRS = [
     ("muted", "text_muted", "surface"),
 ]
 
+# The time line's START (1) and END (2) markers: picture and colour role.
+MARKER_SIZE = (11, 12)
+MARKERS = {1: ("MarkerStart", "accent"), 2: ("MarkerEnd", "danger")}
+
 # The project selector's tile and its thumbnail's place on it.
 VIP_TILE_SIZE = (160, 112)
 VIP_TILE_THUMB = (8, 8, 152, 80)

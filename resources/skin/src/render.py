@@ -134,6 +134,24 @@ def render_design(skin, out, work):
          out, "DragObject", skin)
 
 
+def marker_picture(colour):
+    """A time line marker: a flag over the marker strip whose point, the
+    middle of its bottom row, stands on the marker's position; the rest is
+    the key colour."""
+    w, h = d.MARKER_SIZE
+    picture = Image.new("RGB", (w, h), d.KEY_COLOUR)
+    ImageDraw.Draw(picture).polygon([(0, 0), (w - 1, 0), (w - 1, h // 2), (w // 2, h - 1), (0, h // 2)],
+                                    fill=colour)
+    return picture
+
+
+def markers(out):
+    """The START and END markers of the time line in both designs."""
+    for skin, p in d.PALETTES.items():
+        for name, role in d.MARKERS.values():
+            save(marker_picture(p[role]), out, name, skin)
+
+
 def cards(out, work, name, size, well, folder, p, selected_fill):
     """A panel's item pictures at rest and selected: a card with a dark
     well for the thumbnail, as the panel's layout places them."""
@@ -200,6 +218,9 @@ def skin_keys():
         keys[("ARRANGEMENT_OBJECT", key)] = ",".join(str(n) for n in numbers)
     # The reader looks this key up with its trailing blank.
     keys[("ARRANGEMENT_OBJECT", "DRAGDROP_SLIDE_FRAME ")] = "%d,%d,%d,%d" % d.DRAG_SLIDE_FRAME
+    for number, (name, _) in d.MARKERS.items():
+        keys[("TIMELINE", "MarkerBitmap_%02d" % number)] = name + ".bmp"
+        keys[("TIMELINE", "MarkerPeak_%02d" % number)] = "%d,0,0,0" % (d.MARKER_SIZE[0] // 2)
     keys.update(d.surface_values(d.PALETTES[0], d.PALETTES[1]))
     return keys
 
@@ -253,6 +274,7 @@ def main(out, source_ini):
     caption_font(out)
     transport.main(out, work, render, opaque)
     main_screen_items(out, work)
+    markers(out)
     topbar.main(out, work, render, opaque, save)
     ini = out / "default" / "surface.ini"
     ini.write_text(merge_ini(Path(source_ini).read_text(), skin_keys()))

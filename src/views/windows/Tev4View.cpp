@@ -7,6 +7,7 @@
 #include "views/DrawingContexts.h"
 #include "views/ProjectViewServices.h"
 #include "views/RangeMouse.h"
+#include "views/TrackViewGeometry.h"
 #include "views/ViewModes.h"
 #include "views/ViewWindows.h"
 #include "views/ViewZoom.h"
@@ -35,6 +36,7 @@
 #include "shell/ProjectViewLayout.h"
 #include "shell/Tev4Doc.h"
 
+#include <cstdio>
 #include <cstring>
 #include <set>
 #include <strings.h>
@@ -109,8 +111,6 @@ END_MESSAGE_MAP()
 
 namespace {
 
-// The clip project of the media pool is never laid out.
-constexpr int32_t kMinimumRowHeight = 1;
 constexpr long kZoomFaderSteps = 3500;
 
 // The mode whose window draws the tracks: the multi-line storyboard's
@@ -427,7 +427,7 @@ int CTev4View::SetMyViews(bool recompute)
         project->pi_ViewCount = 1;
     ComputeViewAreas(project, m_slots, GetDrawModeClientRect(), ViewFrameInsets{});
     const int32_t height = m_slots[0].bottom - m_slots[0].top;
-    if (!FitVisibleTrackRange(project, height, kMinimumRowHeight, recompute))
+    if (!FitReadableTrackRange(project, height, kReadableRowHeight, recompute))
         return 0;
     const std::vector<int32_t> rows = TrackRowHeights(project, height, GetSettingsServices().GetTrackLayoutType(),
                                                       ShowsHiddenTracks());
@@ -440,7 +440,37 @@ int CTev4View::SetMyViews(bool recompute)
     CreateProjectToolTip(project);
     for (int32_t slot = 0; slot < project->pi_ViewCount; ++slot)
         LayoutViewGadgets(project, slot, m_slots[slot]);
+    LogTimeLineIfMoved(project);
     return 1;
+}
+
+// Where the time line lies on the screen goes to the log whenever it moves,
+// so that a session can be followed point by point: the tracks' left and
+// right ends, the ruler's top, every visible row's top and the last one's
+// bottom.
+void CTev4View::LogTimeLineIfMoved(ProjektInfo* project)
+{
+    CWnd* shown = GetModeWindowCWnd(project->pi_DrawMode);
+    POINT origin{};
+    ::ClientToScreen(shown ? shown->m_hWnd : m_hWnd, &origin);
+    std::string rows;
+    const TrackViewRect* last = nullptr;
+    for (int32_t i = project->pi_FirstVisibleTrack[0]; i < project->pi_EndVisibleTrack[0]; ++i)
+        if (SampleInfo* track = GetProjektTrackAt(project, i)) {
+            last = &track->si_Views[0];
+            rows += " " + std::to_string(origin.y + last->tv_Top);
+        }
+    if (!last)
+        return;
+    const TrackViewRect& first = GetProjektTrackAt(project, project->pi_FirstVisibleTrack[0])->si_Views[0];
+    char text[128] = {};
+    std::snprintf(text, sizeof text, "x %d to %d, ruler at y %d, rows at y", origin.x + first.tv_X,
+                  origin.x + first.tv_X + first.tv_Width, origin.y + first.tv_Top - kMarkerStripHeight);
+    const std::string place = text + rows + " " + std::to_string(origin.y + last->tv_Top + last->tv_Height);
+    if (place == m_loggedTimeLine)
+        return;
+    m_loggedTimeLine = place;
+    LogPrintfAlways("time line of \"%s\": %s", project->pi_FileName, place.c_str());
 }
 
 void CTev4View::CreateProjectToolTip(ProjektInfo* project)

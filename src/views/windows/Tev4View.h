@@ -10,6 +10,7 @@
 #include "platform/mfc/View.h"
 
 #include <memory>
+#include <string>
 
 class CZQPako_ToolTip;
 
@@ -145,9 +146,12 @@ private:
     // The project's tool tip (pi_ToolTip) of the slides and objects, made
     // with the first layout of its tracks.
     void CreateProjectToolTip(ProjektInfo* project);
+    void LogTimeLineIfMoved(ProjektInfo* project);
 
     RECT m_slots[3]{};
     int32_t m_rowHeight = 0;
+    // The time line's place on the screen as last logged.
+    std::string m_loggedTimeLine;
     std::unique_ptr<CZQPako_ToolTip> m_projectToolTip;
     DWORD m_pressTime = 0;
     POINT m_pressPoint{};

@@ -103,8 +103,9 @@ protected:
         }
         return first;
     }
-    // A stereo sound object on the first track.
-    static PlayListEntry* AddSong(ProjektInfo* movie, ArrangementBuilder& samples, int32_t start, int32_t end)
+    // A stereo sound object on the track (the first unless told).
+    static PlayListEntry* AddSong(ProjektInfo* movie, ArrangementBuilder& samples, int32_t start, int32_t end,
+                                  int32_t track = 0)
     {
         PlayListEntry* song = CreatePlayListEntry(__FILE__, __LINE__);
         song->ple_SI = samples.SampleOf(MF_WAVEFILE | MF_STEREO);
@@ -112,7 +113,7 @@ protected:
         song->ple_StartZeit = start;
         song->ple_EndZeit = song->ple_TempEndZeit = end;
         song->ple_EndSample = song->ple_OrigEndSample = 441000;
-        InsertObjectSorted(song, FirstEntry<SampleInfo>(&movie->pi_SampleInfoList), true);
+        InsertObjectSorted(song, GetProjektTrackAt(movie, track), true);
         return song;
     }
     void Close(ProjektInfo* movie)
@@ -257,6 +258,37 @@ TEST_F(ProjectView, TracksFillTheArrangerWindow)
         bottom = strip.tv_Top + strip.tv_Height;
     }
     EXPECT_EQ(bottom, slot.bottom) << "the last row takes the rest";
+}
+
+TEST_F(ProjectView, RowsTooLowToReadLeaveTracksOutOfViewAndATallWindowShowsThemAll)
+{
+    ProjektInfo* movie = NewMovie();
+    ASSERT_NE(movie, nullptr);
+    ASSERT_GT(movie->pi_SampleInfoCount, 4);
+    const struct {
+        int height;
+        bool allShown;
+    } frames[] = {{297, false}, {700, true}};
+    for (const auto& frame : frames) {
+        FrameOf(movie)->SetWindowPos(nullptr, 0, 0, 1264, frame.height, SWP_NOZORDER);
+        PumpPendingMessages();
+        const int32_t first = movie->pi_FirstVisibleTrack[0], end = movie->pi_EndVisibleTrack[0];
+        EXPECT_EQ(end - first == movie->pi_SampleInfoCount, frame.allShown) << "a frame " << frame.height << " high";
+        EXPECT_GT(end - first, 2) << "a frame " << frame.height << " high";
+        for (int32_t i = first; i < end; ++i)
+            EXPECT_GE(GetProjektTrackAt(movie, i)->si_Views[0].tv_Height, kReadableRowHeight)
+                << "track " << i << " in a frame " << frame.height << " high";
+    }
+    // Material on a track out of view brings every track back.
+    FrameOf(movie)->SetWindowPos(nullptr, 0, 0, 1264, frames[0].height, SWP_NOZORDER);
+    PumpPendingMessages();
+    const int32_t last = movie->pi_SampleInfoCount - 1;
+    ASSERT_LT(movie->pi_EndVisibleTrack[0], movie->pi_SampleInfoCount);
+    ArrangementBuilder samples(1, false);
+    AddSong(movie, samples, 0, 44100, last);
+    RefreshProjectViewsAfterChange(movie);
+    PumpPendingMessages();
+    EXPECT_EQ(movie->pi_EndVisibleTrack[0] - movie->pi_FirstVisibleTrack[0], movie->pi_SampleInfoCount);
 }
 
 TEST_F(ProjectView, ArrangerWindowShowsTheTracksBelowItsTitleBand)

@@ -1,0 +1,88 @@
+// The main window of the real program when its desktop window is resized
+// from outside (xdotool windowsize, as a window manager does): it lays
+// itself out at the new size, so that its caption buttons stay on the
+// screen and work, its own restore button included.
+#include "ProgramOnDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace tev::test;
+
+namespace {
+
+// The caption's band, where its buttons' light glyphs stand on the dark
+// caption, left of the frame's light border.
+constexpr int kCaptionTop = 6, kCaptionBottom = 21, kButtonsWidth = 120, kBorder = 5;
+
+bool IsGlyph(uint32_t c) { return Red(c) > 180 && Green(c) > 180 && Blue(c) > 180; }
+
+// The middles of the caption's button glyphs, left to right, in the
+// `width` pixels of the window: minimise, maximise or restore, close.
+std::vector<int> CaptionButtons(const Screenshot& s, int width)
+{
+    std::vector<int> middles;
+    int runStart = -1;
+    for (int x = width - kButtonsWidth; x <= width - kBorder; ++x) {
+        bool glyph = false;
+        for (int y = kCaptionTop; y < kCaptionBottom && x < width - kBorder; ++y)
+            glyph = glyph || IsGlyph(s.At(x, y));
+        if (glyph && runStart < 0)
+            runStart = x;
+        if (!glyph && runStart >= 0) {
+            middles.push_back((runStart + x - 1) / 2);
+            runStart = -1;
+        }
+    }
+    return middles;
+}
+
+// The frame's caption reaches the window's right edge with its three buttons.
+bool CaptionButtonsWithin(const Screenshot& s, int width)
+{
+    const std::vector<int> buttons = CaptionButtons(s, width);
+    return buttons.size() == 3 && buttons.back() > width - 30;
+}
+
+class MainWindowStep : public ProgramOnDisplayTest {};
+
+} // namespace
+
+TEST_F(MainWindowStep, ResizedFromOutsideTheWindowKeepsItsButtonsAndItsRestoreButtonFitsItToTheScreen)
+{
+    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("import"))
+        GTEST_SKIP() << "Xvfb, xdotool and import are needed";
+    if (!InsideDisplay(kScreen))
+        return;
+    m_program = std::make_unique<RunningProgram>(m_dir.Path() / "out.txt", std::vector<std::string>{},
+                                                 std::vector<std::string>{"LSAN_OPTIONS=detect_leaks=0"}, true);
+    const std::string window = WaitForMainScreen(m_dir.Path());
+    ASSERT_FALSE(window.empty()) << Output();
+    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return CaptionButtonsWithin(s, 1280); })) << "the caption";
+
+    // Maximised on the full screen, then the desktop window made smaller:
+    // the frame fills it again.
+    Screenshot shot = TakeScreenshot(m_dir.Path() / "screen.rgb");
+    ASSERT_TRUE(Click(CaptionButtons(shot, 1280)[1], (kCaptionTop + kCaptionBottom) / 2)) << "maximise";
+    constexpr int kWidth = 1000, kHeight = 650;
+    ASSERT_EQ(RunCommand({"xdotool", "windowsize", window, std::to_string(kWidth), std::to_string(kHeight)}).exitCode,
+              0);
+    ASSERT_TRUE(WaitFor([&](const Screenshot& s) {
+        shot = s;
+        return CaptionButtonsWithin(s, kWidth);
+    })) << "the caption's buttons within the smaller window";
+    SaveScreenPng("main-window-resized", std::to_string(kWidth) + "x" + std::to_string(kHeight) + "+0+0");
+
+    // Its restore button brings back the size it had, which the screen no
+    // longer holds: the frame stays within the screen, its close button
+    // ends the program.
+    ASSERT_TRUE(Click(CaptionButtons(shot, kWidth)[1], (kCaptionTop + kCaptionBottom) / 2)) << "restore";
+    ASSERT_TRUE(WaitFor([&](const Screenshot& s) {
+        shot = s;
+        return CaptionButtonsWithin(s, kWidth);
+    })) << "the caption's buttons after the restore";
+    ASSERT_TRUE(Click(CaptionButtons(shot, kWidth).back(), (kCaptionTop + kCaptionBottom) / 2)) << "close";
+    EXPECT_EQ(m_program->WaitForExit(), 0) << Output();
+}
