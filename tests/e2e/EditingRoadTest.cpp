@@ -756,8 +756,8 @@ TEST_F(EditingRoad, ImportArrangePlayAndScrubAMovie)
     ASSERT_TRUE(timeLine.Known()) << ReadFileText(Log());
     const int lastRow = timeLine.RowMiddle(timeLine.RowCount() - 1), quarter = (timeLine.right - timeLine.left) / 4;
     EXPECT_TRUE(WaitFor([&](const Screenshot& s) {
-        return Red(s.At(timeLine.left + quarter, lastRow)) < 100 && Red(s.At(timeLine.right - quarter, lastRow)) < 100 &&
-               CounterFrameOnMonitor(s) == 0;
+        return Red(s.At(timeLine.left + quarter, lastRow)) < 100 &&
+               Red(s.At(timeLine.right - quarter, lastRow)) < 100 && CounterFrameOnMonitor(s) == 0;
     })) << "the dark arrangement, the movie's start in the monitor";
     SaveScreenPng("main-screen-dark");
     EXPECT_EQ(dark.Terminate(), 0) << ReadFileText(m_dir.Path() / "dark.txt");
