@@ -25,7 +25,7 @@ endfunction()
 # Suites whose files still share file-scope names (screen positions, helpers
 # of two files' anonymous namespaces) and so compile file by file until
 # their names are told apart.
-set(TEV_UNITY_PENDING test_e2e)
+set(TEV_UNITY_PENDING "")
 
 # tev_unity(<target>): the target's sources compile in batches of
 # TEV_UNITY_BATCH. Every two files of a folder must be free of clashing

@@ -15,14 +15,14 @@ using namespace tev::test;
 namespace {
 
 // The burn screen's File menu at 1280x800: its button and rows.
-constexpr int kFileButtonX = 33, kMenuBarY = 40, kEntryX = 120;
+constexpr int kFileButtonX = 33, kEntryX = 120;
 constexpr int kNewDiscProjectY = 62, kOpenDiscProjectY = 79, kSaveDiscProjectAsY = 113;
 
 bool BurnScreenShown(const Screenshot& s) { return s.At(kBurnTabX - 38, kTopBarTabY - 8) == Rgb(38, 99, 204); }
 // The file requester's face in the middle of the screen, and the smaller
 // question box's face above it.
 bool FileRequesterShown(const Screenshot& s) { return s.At(640, 560) == Rgb(240, 240, 240); }
-bool QuestionShown(const Screenshot& s) { return s.At(640, 420) == Rgb(240, 240, 240) && !FileRequesterShown(s); }
+bool SaveQuestionShown(const Screenshot& s) { return s.At(640, 420) == Rgb(240, 240, 240) && !FileRequesterShown(s); }
 
 class DiscProjectRoad : public ProgramOnDisplayTest {
 protected:
@@ -76,7 +76,7 @@ TEST_F(DiscProjectRoad, ADiscProjectMadeAndSavedFromTheBurnScreenOpensAgain)
     // Opened over the named disc project: "Chiudi progetto attuale", the
     // requester's first button, replaces it.
     ASSERT_TRUE(AnswerRequester(kOpenDiscProjectY, file.string()));
-    ASSERT_TRUE(WaitFor(QuestionShown)) << "the question about the open disc project";
+    ASSERT_TRUE(WaitFor(SaveQuestionShown)) << "the question about the open disc project";
     ASSERT_EQ(RunCommand({"xdotool", "key", "Return"}).exitCode, 0);
     ASSERT_TRUE(WaitForLogLine(Log(), "disc project " + file.string() + " opened")) << ReadFileText(Log());
     EXPECT_TRUE(WaitForLogLine(Log(), "movie \"Trip.MVM\" of the disc project shown")) << ReadFileText(Log());

@@ -36,7 +36,7 @@ namespace {
 // caption band), the clip's sound on the track below, and the view's left
 // and right ends. The movie's start lies at the view's left end: the play
 // cursor stands there.
-constexpr int kDropRow = 2, kCaptionBand = 13;
+constexpr int kCaptionBand = 13;
 struct RoadRows {
     RoadRows() = default;
     explicit RoadRows(const TimeLineOnScreen& t)
@@ -56,13 +56,11 @@ constexpr uint32_t kObjectFrame = Rgb(188, 195, 206);
 constexpr uint32_t kFlagsWithHandlesShown = 0x3400183 & ~0x1000000u;
 // The top bar's row, its edit menu, the menu's "Modalità mouse" and its
 // submenu's rows "Intelli", "Oggetto" and "Gomma" (the rubber mode).
-constexpr int kMenuBarY = 40, kEditMenuX = 96, kMouseModesY = 183, kIntelliModeY = 183, kObjectModeY = 198,
-              kRubberModeY = 213;
+constexpr int kEditMenuX = 96, kMouseModesY = 183, kIntelliModeY = 183, kObjectModeY = 198, kRubberModeY = 213;
 // The right borders of the edit menu and of the mouse modes' submenu.
 constexpr int kEditMenuRight = 263, kMouseModesRight = 360;
 constexpr uint32_t kMenuBorder = Rgb(160, 160, 160);
 // The draw-mode buttons above the arranger.
-constexpr int kModeButtonsY = 508, kTimelineButtonX = 574, kStoryboardButtonX = 660;
 // An audio object's volume curve as it is edited.
 constexpr uint32_t kCurveLine = Rgb(38, 99, 204);
 
@@ -121,7 +119,6 @@ std::vector<PlacedObject> PlacedObjects(const std::string& log)
 
 // The monitor's picture (a 4:3 movie) on the screen, and two points of a
 // counter clip's frame in it: in its top band and in its lower part.
-constexpr int kPictureLeft = 747, kPictureTop = 68, kPictureWidth = 440, kPictureHeight = 330;
 constexpr int kBandX = 800, kBandY = 100, kLowerX = 760, kLowerY = 300;
 // The row of the transport's position slider below the picture.
 constexpr int kSliderRow = 409;

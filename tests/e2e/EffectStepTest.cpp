@@ -37,8 +37,7 @@ namespace {
 
 // Where the photo is dropped (the movie's second track) and where its
 // object then lies: that far into it and below the track's top.
-constexpr int kDropRow = 2;
-constexpr int kObjectX = 60, kObjectBelowTop = 8;
+constexpr int kPhotoX = 60, kPhotoBelowTop = 8;
 // The object's menu as it opens from there: the photo optimisation popup
 // and its brightness entry, each lit while the pointer is on it.
 constexpr int kOptimisationX = 187, kOptimisationY = 552;
@@ -47,12 +46,13 @@ constexpr uint32_t kLitMenuEntry = Rgb(38, 99, 204);
 // The photo optimisation popup's colour entry; on the colour page the
 // white balance's pipette and the red eye's rectangle buttons; the hint's OK.
 constexpr int kColourEntryX = 375, kColourEntryY = 566;
-constexpr int kPipetteX = 217, kPipetteY = 297, kRedEyeX = 217, kRedEyeY = 323, kHintOkX = 749, kHintOkY = 466;
+constexpr int kPipetteX = 217, kPipetteY = 297, kRedEyeX = 217, kRedEyeY = 323, kColourHintOkX = 749,
+              kColourHintOkY = 466;
 constexpr int kHintIconX = 430, kHintIconY = 362;
 // The explorer's pane on the edit screen, and the brightness slider's row
 // on its page: the thumb in the middle and a point right of it.
 constexpr const char* kExplorerPane = "724x398+8+64";
-constexpr int kSliderY = 140, kThumbX = 159, kRaisedX = 200;
+constexpr int kBrightnessSliderY = 140, kThumbX = 159, kRaisedX = 200;
 // Points of the photo on the monitor: its blue edge and its orange box.
 constexpr int kBlueX = 800, kBlueY = 100, kOrangeX = 967, kOrangeY = 233;
 // The effect array of an object in a saved movie, its brightness, width and height.
@@ -64,8 +64,8 @@ int Lightness(uint32_t c) { return Red(c) + Green(c) + Blue(c); }
 // The page's grey and the brightness slider's dark track with its thumb.
 bool ShowsBrightnessPage(const Screenshot& s)
 {
-    return s.At(400, 300) == Rgb(240, 240, 240) && Lightness(s.At(60, kSliderY)) < 200 &&
-           Red(s.At(kThumbX, kSliderY)) > 200 && Blue(s.At(kThumbX, kSliderY)) < 100;
+    return s.At(400, 300) == Rgb(240, 240, 240) && Lightness(s.At(60, kBrightnessSliderY)) < 200 &&
+           Red(s.At(kThumbX, kBrightnessSliderY)) > 200 && Blue(s.At(kThumbX, kBrightnessSliderY)) < 100;
 }
 
 // One effect's value in each object's effect array of a saved movie, in
@@ -147,7 +147,7 @@ protected:
     // `litOffset` pixels right of the pointer, past its text) and chosen.
     ::testing::AssertionResult ChooseObjectMenuEntry(ScreenPoint popup, ScreenPoint entry, int litOffset) const
     {
-        if (!PointAt(kObjectX, m_objectY, "1") || !PointAt(kObjectX, m_objectY, "3") || !PointAt(popup.x, popup.y))
+        if (!PointAt(kPhotoX, m_objectY, "1") || !PointAt(kPhotoX, m_objectY, "3") || !PointAt(popup.x, popup.y))
             return ::testing::AssertionFailure() << "xdotool";
         if (!WaitFor(LitAt(popup.x + 100, popup.y)))
             return ::testing::AssertionFailure() << "the object's menu";
@@ -170,7 +170,7 @@ protected:
         const std::string window = WaitForMainScreen(m_dir.Path());
         if (window.empty() || !NewMovieWithDroppedFiles(window, ProgramLog(m_dir.Path()), row, {photo}))
             return {};
-        m_objectY = WaitForTimeLineOnScreen(ProgramLog(m_dir.Path())).RowTop(row) + kObjectBelowTop;
+        m_objectY = WaitForTimeLineOnScreen(ProgramLog(m_dir.Path())).RowTop(row) + kPhotoBelowTop;
         return window;
     }
 
@@ -206,7 +206,7 @@ TEST_F(EffectStep, ThePhotosBrightnessPageBrightensTheMonitorAndTheSavedMovie)
 
     // The slider's thumb dragged to the right: the monitor brightens at
     // once, the box keeps its orange.
-    ASSERT_TRUE(Drag(kThumbX, kSliderY, kRaisedX, kSliderY));
+    ASSERT_TRUE(Drag(kThumbX, kBrightnessSliderY, kRaisedX, kBrightnessSliderY));
     const auto brighter = [&](const Screenshot& s) {
         return Lightness(s.At(kBlueX, kBlueY)) > Lightness(before.At(kBlueX, kBlueY)) + 30 &&
                Lightness(s.At(kOrangeX, kOrangeY)) > Lightness(before.At(kOrangeX, kOrangeY)) &&
@@ -240,8 +240,8 @@ TEST_F(EffectStep, TheColourPagesPipetteAndRedEyeRectanglesWorkOnTheMonitor)
     })) << "the photo on the monitor";
 
     // The object's colour page, through its menu.
-    ASSERT_TRUE(PointAt(kObjectX, m_objectY, "1"));
-    ASSERT_TRUE(PointAt(kObjectX, m_objectY, "3"));
+    ASSERT_TRUE(PointAt(kPhotoX, m_objectY, "1"));
+    ASSERT_TRUE(PointAt(kPhotoX, m_objectY, "3"));
     ASSERT_TRUE(PointAt(kOptimisationX, kOptimisationY));
     ASSERT_TRUE(WaitFor(LitAt(kOptimisationX + 100, kOptimisationY))) << "the object's menu";
     ASSERT_TRUE(PointAt(kBrightnessEntryX, kBrightnessEntryY));
@@ -257,7 +257,7 @@ TEST_F(EffectStep, TheColourPagesPipetteAndRedEyeRectanglesWorkOnTheMonitor)
     ASSERT_TRUE(Click(kPipetteX, kPipetteY));
     ASSERT_TRUE(WaitFor(hint)) << "the white balance's hint";
     SaveScreenPng("white-balance-hint");
-    ASSERT_TRUE(Click(kHintOkX, kHintOkY));
+    ASSERT_TRUE(Click(kColourHintOkX, kColourHintOkY));
     ASSERT_TRUE(WaitFor([&](const Screenshot& s) { return !hint(s); }));
     ASSERT_TRUE(Click(kBlueX, kBlueY));
     const auto grey = [](uint32_t c) { return std::abs(Red(c) - Blue(c)) < 8 && std::abs(Green(c) - Blue(c)) < 8; };
@@ -273,7 +273,7 @@ TEST_F(EffectStep, TheColourPagesPipetteAndRedEyeRectanglesWorkOnTheMonitor)
     }));
     ASSERT_TRUE(Click(kRedEyeX, kRedEyeY));
     ASSERT_TRUE(WaitFor(hint)) << "the red eye's hint";
-    ASSERT_TRUE(Click(kHintOkX, kHintOkY));
+    ASSERT_TRUE(Click(kColourHintOkX, kColourHintOkY));
     ASSERT_TRUE(WaitFor([&](const Screenshot& s) { return !hint(s); }));
     ASSERT_TRUE(Drag(kOrangeX - 67, kOrangeY - 53, kOrangeX + 33, kOrangeY + 27));
     EXPECT_TRUE(WaitFor([&](const Screenshot& s) {
@@ -309,11 +309,11 @@ TEST_F(EffectStep, TheMediaPoolMarksTheUsedPhotoAndAPhotoDoubleClickedThereJoins
     ASSERT_FALSE(window.empty()) << ReadFileText(m_dir.Path() / "out.txt");
     ASSERT_TRUE(NewMovieWithDroppedFiles(window, ProgramLog(m_dir.Path()), kDropRow, {photo})) << Log();
     const TimeLineOnScreen timeLine = WaitForTimeLineOnScreen(ProgramLog(m_dir.Path()));
-    const int objectY = timeLine.RowTop(kDropRow) + kObjectBelowTop;
+    const int objectY = timeLine.RowTop(kDropRow) + kPhotoBelowTop;
 
     // A double click on the photo's object: the edit screen with its
     // effects, the first of them the brightness page.
-    ASSERT_TRUE(DoubleClick(kObjectX, objectY));
+    ASSERT_TRUE(DoubleClick(kPhotoX, objectY));
     ASSERT_TRUE(WaitFor(ShowsBrightnessPage)) << "the brightness page";
     // The files tab lists the home folder; in its Pictures the photo the
     // movie uses is marked, the other is not.
@@ -333,7 +333,7 @@ TEST_F(EffectStep, TheMediaPoolMarksTheUsedPhotoAndAPhotoDoubleClickedThereJoins
     ASSERT_TRUE(DoubleClick(kSecondPhotoX, kPhotoY));
     EXPECT_TRUE(WaitFor([&](const Screenshot& s) {
         int green = 0;
-        for (int x = kObjectX; x < timeLine.right; ++x)
+        for (int x = kPhotoX; x < timeLine.right; ++x)
             green += Green(s.At(x, objectY)) > 140 && Red(s.At(x, objectY)) < 60;
         return green > 4 && IsUsedMark(s.At(kSecondMarkX, kMarkY)) && IsUsedMark(s.At(kFirstMarkX, kMarkY));
     })) << "the second photo in the movie";
@@ -399,7 +399,7 @@ TEST_F(EffectStep, AWidthTypedOnTheSizeAndPositionPageShrinksThePhotoOnTheMonito
 }
 
 // The monitor's part of the screen, and the tracker's frame colour there.
-constexpr int kMonitorLeft = 740, kMonitorBottom = 420;
+constexpr int kTrackerAreaLeft = 740, kTrackerAreaBottom = 420;
 constexpr uint32_t kTrackerOrange = Rgb(255, 134, 51);
 
 // The box the tracker's frame and handles cover on the monitor; right is
@@ -410,8 +410,8 @@ struct ScreenBox {
 ScreenBox TrackerBox(const Screenshot& s)
 {
     ScreenBox box;
-    for (int y = 0; y < kMonitorBottom; ++y)
-        for (int x = kMonitorLeft; x < s.width; ++x)
+    for (int y = 0; y < kTrackerAreaBottom; ++y)
+        for (int x = kTrackerAreaLeft; x < s.width; ++x)
             if (s.At(x, y) == kTrackerOrange)
                 box = ScreenBox{std::min(box.left, x), std::min(box.top, y), std::max(box.right, x),
                                 std::max(box.bottom, y)};
@@ -517,7 +517,7 @@ TEST_F(TrackerStep, ATrackerDragIsOneUndoStepAndArrowKeysNudgeThePhoto)
 // only one decorations take. On the monitor: a point of the frame's bottom
 // band over the whole picture, and one where the band lies once the frame
 // is pulled into the picture's top-left quarter.
-constexpr int kEffectsMenuX = 166, kMenuBarY = 40, kDecorationsX = 206, kDecorationsY = 131;
+constexpr int kDecorationsX = 206, kDecorationsY = 131;
 constexpr int kGoldenFrameX = 190, kGoldenFrameEdgeX = 164, kGoldenFrameY = 168;
 constexpr int kWholeBandX = 860, kWholeBandY = 392, kQuarterBandX = 800, kQuarterBandY = 230;
 
@@ -536,7 +536,7 @@ TEST_F(TrackerStep, ADecorationFromTheEffectsMenuIsPlacedByItsFrameOnTheMonitor)
 
     // The photo chosen, the golden frame from the decoration page lies
     // around the whole picture, with the tracker's frame.
-    ASSERT_TRUE(Click(kObjectX, m_objectY));
+    ASSERT_TRUE(Click(kPhotoX, m_objectY));
     ASSERT_TRUE(ChooseMenuEntry(Scratch(), kEffectsMenuX, kMenuBarY, kDecorationsX, kDecorationsY));
     ASSERT_TRUE(WaitFor([](const Screenshot& s) { return IsGold(s.At(kGoldenFrameEdgeX, kGoldenFrameY)); }))
         << "the decoration page's frames";
@@ -689,7 +689,7 @@ TEST_F(EffectStep, TheTrackAreasVideoCleaningButtonCleansTheChosenPhoto)
 
     // The photo's object chosen, the button opens the dialog on it, its
     // preview showing the photo.
-    ASSERT_TRUE(PointAt(kObjectX, m_objectY, "1"));
+    ASSERT_TRUE(PointAt(kPhotoX, m_objectY, "1"));
     ASSERT_TRUE(PointAt(kVideoCleaningX, kVideoCleaningY, "1"));
     Screenshot opened;
     ASSERT_TRUE(WaitFor([&](const Screenshot& s) {
@@ -756,7 +756,7 @@ TEST_F(EffectStep, TheHelpWizardsCurveTopicOpensTheCurveEditorWhoseBrightnessCur
 
     // The photo's object chosen; the wizard's editing heading opened and
     // its curve topic chosen.
-    ASSERT_TRUE(PointAt(kObjectX, m_objectY, "1"));
+    ASSERT_TRUE(PointAt(kPhotoX, m_objectY, "1"));
     ASSERT_TRUE(PointAt(kWizardButtonX, kWizardButtonY, "1"));
     ASSERT_TRUE(WaitFor([](const Screenshot& s) { return s.At(kWizardPanelX, kWizardPanelY) == kWizardPanel; }))
         << "the help wizard's panel";

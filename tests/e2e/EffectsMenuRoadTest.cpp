@@ -19,13 +19,12 @@ using namespace std::chrono_literals;
 namespace {
 
 // Where the program's screen shows things at 1280x800.
-constexpr int kEffectsMenuX = 166, kMenuBarY = 40;
 constexpr int kChromaKeyY = 116, kAudioY = 156;
 constexpr int kAudioToolsX = 420, kGaterY = 157, kLoopFinderY = 172;
 // The movie's tracks the wave and the picture are dropped on, this far
 // right of the movie's start: a point of each object is a little above the
 // middle of its track.
-constexpr int kWaveRow = 2, kPictureRow = 0, kDropIntoRow = 26, kAboveMiddle = 5;
+constexpr int kWaveRow = 2, kPictureRow = 0, kAboveMiddle = 5;
 constexpr int kObjectX = 300;
 // In the dialogs and the page: "Annulla" of each and the page's "Verde".
 constexpr int kGaterCancelX = 943, kGaterCancelY = 597;

@@ -14,7 +14,6 @@ using namespace std::chrono_literals;
 namespace {
 
 // The points below are pixels of the display the roads are walked on.
-constexpr int kFileMenuX = 21, kMenuBarY = 33;
 constexpr int kSaveAsY = kFileMenuSaveAsY, kExportMenuY = kFileMenuExportY, kQuitY = kFileMenuQuitY;
 constexpr int kSubmenuX = kExportSubmenuX;
 constexpr int kMpeg4Y = kExportMpeg4Y, kDvY = kExportDvY;
@@ -22,7 +21,7 @@ constexpr int kQuickExportOkX = 747, kQuickExportOkY = 674, kQuickExportTargetY 
 // The movie's track the clips are dropped on, how far right of the movie's
 // start (the exports ask about the gap before the clip) and how far below
 // the track's top their thumbnails show.
-constexpr int kDropRow = 2, kDropIntoRow = 26, kThumbnailsBelowTop = 8;
+constexpr int kThumbnailsBelowTop = 8;
 // Long enough for the export's progress to show.
 constexpr int kExportSeconds = 12;
 // A movie whose export still runs when Escape comes, on a fast machine too.
@@ -170,7 +169,7 @@ protected:
     // File > Salva con nome..., the name typed into the requester.
     bool SaveAs(const std::string& name)
     {
-        if (!Click(kFileMenuX, kMenuBarY) || !WaitForScreen(Shot(), FileMenuOpen) || !Click(74, kSaveAsY) ||
+        if (!Click(kFileMenuX, kFileMenuY) || !WaitForScreen(Shot(), FileMenuOpen) || !Click(74, kSaveAsY) ||
             !WaitForScreen(Shot(), [](const Screenshot& s) { return IsDialogFace(s.At(640, 560)); }))
             return false;
         return RunCommand({"xdotool", "type", "--window", m_window, "--delay", "20", name}).exitCode == 0 &&
@@ -181,7 +180,7 @@ protected:
     // File > Esporta film > the entry at `entryY`.
     bool ChooseExport(int entryY)
     {
-        return ChooseSubmenuEntry(Shot(), kFileMenuX, kMenuBarY, 60, kExportMenuY, kSubmenuX, entryY);
+        return ChooseSubmenuEntry(Shot(), kFileMenuX, kFileMenuY, 60, kExportMenuY, kSubmenuX, entryY);
     }
 
     // File > Esporta film > the entry at `entryY`, the quick export
@@ -275,7 +274,7 @@ TEST_F(ExportRoad, AMovieSavedAndGivenOnTheCommandLineComesBackAsItWas)
     EXPECT_EQ(sources, ClipSources()) << "the picture and its sound";
 
     // File > Esci ends the program, with nothing left to ask.
-    ASSERT_TRUE(ChooseMenuEntry(Shot(), kFileMenuX, kMenuBarY, 40, kQuitY));
+    ASSERT_TRUE(ChooseMenuEntry(Shot(), kFileMenuX, kFileMenuY, 40, kQuitY));
     EXPECT_EQ(m_program->WaitForExit(), 0) << Said("out.txt");
 
     auto again = Start("again.txt", {movie.string()});

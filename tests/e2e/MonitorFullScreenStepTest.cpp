@@ -17,7 +17,6 @@ using namespace tev::test;
 namespace {
 
 // The track the clip is dropped on.
-constexpr int kDropRow = 2;
 // The docked monitor with its transport band, and the band's full-screen button.
 constexpr int kMonitorLeft = 740, kMonitorTop = 64, kMonitorRight = 1192, kMonitorBottom = 463;
 constexpr int kFullScreenX = 1176, kFullScreenY = 439;

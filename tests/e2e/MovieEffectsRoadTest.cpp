@@ -13,10 +13,9 @@ using namespace std::chrono_literals;
 namespace {
 
 // Where the program's screen shows things at 1280x800.
-constexpr int kEffectsMenuX = 166, kMenuBarY = 40, kMovieEffectsY = 76;
+constexpr int kMovieEffectsY = 76;
 // The track of the movie the picture is dropped on, and how far right of
 // the movie's start.
-constexpr int kDropRow = 2, kDropIntoRow = 26;
 // In the dialog: the brightness fader's thumb and "Annulla".
 constexpr int kBrightnessX = 583, kBrightnessY = 285;
 constexpr int kCancelX = 952, kCancelY = 584;

@@ -13,7 +13,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr int kFileMenuX = 21, kFileMenuY = 33, kDarkDesignX = 64;
+constexpr int kDarkDesignX = 64;
 // The frame's face in the light and in the dark design.
 constexpr uint32_t kLightFace = Rgb(214, 219, 227), kDarkFace = Rgb(22, 24, 28);
 

@@ -14,7 +14,7 @@ using namespace std::chrono_literals;
 namespace {
 
 // The File menu's button and its last entry, "Esci".
-constexpr int kFileMenuX = 21, kFileMenuY = 33, kQuitX = 40;
+constexpr int kQuitX = 40;
 
 // The chosen tab of the top bar shows in the accent colour.
 bool ImportScreenShown(const Screenshot& s) { return s.At(kImportTabX - 38, kTopBarTabY - 8) == Rgb(38, 99, 204); }

@@ -16,7 +16,6 @@ using namespace tev::test;
 
 namespace {
 
-constexpr int kStoryboardButtonX = 674, kStoryboardButtonY = 508;
 // A point of each slide's picture, left to right, and the row through them.
 constexpr int kSlideX[] = {60, 204, 348};
 constexpr int kSlideY = 617;
@@ -54,7 +53,7 @@ TEST_F(StoryboardStep, AClipDraggedBehindTheLastSlideShowsTheMarkerAndMovesThere
     const std::string window = StartWithNewMovie(0, {red, green, blue});
     ASSERT_FALSE(window.empty()) << Output() << ReadFileText(Log());
 
-    ASSERT_TRUE(Click(kStoryboardButtonX, kStoryboardButtonY));
+    ASSERT_TRUE(Click(kStoryboardButtonX, kModeButtonsY));
     ASSERT_TRUE(WaitFor([](const Screenshot& s) {
         return IsRed(s.At(kSlideX[0], kSlideY)) && IsGreen(s.At(kSlideX[1], kSlideY)) &&
                IsBlue(s.At(kSlideX[2], kSlideY));

@@ -26,7 +26,7 @@ namespace {
 
 // Where the clip is dropped (the movie's third track), and a point of it:
 // its caption, above the bottom of the track.
-constexpr int kDropRow = 2, kClipX = 300, kClipAboveBottom = 7;
+constexpr int kClipX = 300, kClipAboveBottom = 7;
 // "Title Editor..." in the clip's menu, opened at that point and pushed up
 // to end at the screen's bottom.
 constexpr int kTitleEditorEntryX = 390, kTitleEditorEntryY = 735;
@@ -41,7 +41,6 @@ constexpr long kTypedLengthSeconds = 10, kSamplesPerSecond = 48000;
 // The monitor's picture; right of the counter's digit in it, the band
 // where the default title stands: the clip's frame has no white there; a
 // point of the frame's grey below it.
-constexpr int kPictureLeft = 747, kPictureTop = 68, kPictureWidth = 440, kPictureHeight = 330;
 constexpr int kTitleBandLeft = 940, kTitleBandRight = 1180, kTitleBandTop = 200, kTitleBandBottom = 262;
 constexpr int kGreyX = 760, kGreyY = 300;
 // How far down the clip is dragged: three tracks, below the title's.

@@ -18,7 +18,6 @@ namespace {
 
 // The files go on the time line's third row; the points below are pixels
 // of the 1280x800 display.
-constexpr int kDropRow = 2;
 // The import page's "Importazione file".
 constexpr int kImportFileX = 224, kImportFileY = 115;
 // A message box's sign, and the time code after the monitor's slider.

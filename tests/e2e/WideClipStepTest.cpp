@@ -17,14 +17,13 @@ namespace {
 
 // The clip goes on the time line's third row; the points below are pixels
 // of the 1280x800 display.
-constexpr int kDropRow = 2;
 // The question's sign and its "Adatta".
 constexpr int kQuestionSignX = 360, kQuestionSignY = 340, kAdaptX = 801, kAdaptY = 465;
 // In the monitor's picture: a row the 16:9 picture leaves black in the
 // 4:3 frame, and a row in its middle.
-constexpr int kMonitorX = 960, kBandY = 80, kMiddleY = 200;
+constexpr int kMonitorX = 960, kLetterboxY = 80, kMiddleY = 200;
 
-bool QuestionShown(const Screenshot& s) { return ShowsSign(s, kQuestionSignX, kQuestionSignY, Sign::Question); }
+bool AdaptQuestionShown(const Screenshot& s) { return ShowsSign(s, kQuestionSignX, kQuestionSignY, Sign::Question); }
 
 bool Colourful(uint32_t c)
 {
@@ -60,12 +59,13 @@ TEST_F(WideClipStep, AnHdClipOffersTheNewMovieItsFormat)
     ASSERT_TRUE(timeLine.Known()) << ReadFileText(Log());
     ASSERT_EQ(DropOnTimeLine(window, timeLine, kDropRow, {clip}).exitCode, 0);
 
-    ASSERT_TRUE(WaitFor(QuestionShown)) << "the offer to take the clip's format";
+    ASSERT_TRUE(WaitFor(AdaptQuestionShown)) << "the offer to take the clip's format";
     SaveScreenPng("wide-clip-offer");
     ASSERT_TRUE(Click(kAdaptX, kAdaptY));
     ASSERT_TRUE(WaitForLogLine(Log(), clip.string() + " placed in")) << ReadFileText(Log());
     EXPECT_TRUE(WaitFor([](const Screenshot& s) {
-        return !QuestionShown(s) && s.At(kMonitorX, kBandY) == Rgb(0, 0, 0) && Colourful(s.At(kMonitorX, kMiddleY));
+        return !AdaptQuestionShown(s) && s.At(kMonitorX, kLetterboxY) == Rgb(0, 0, 0) &&
+               Colourful(s.At(kMonitorX, kMiddleY));
     })) << "the clip in its own shape";
     SaveScreenPng("wide-clip-adapted");
     EXPECT_EQ(EndWithoutSaving(), 0) << Output();

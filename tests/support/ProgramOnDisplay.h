@@ -477,6 +477,16 @@ inline testing::AssertionResult NewMovieWithDroppedFiles(const std::string& wind
 // The top bar's File button at 1280x800 shows pressed (in the light design)
 // while its menu is open; the menu's rows below it.
 inline bool FileMenuOpen(const Screenshot& s) { return s.At(15, 46) == Rgb(196, 211, 236); }
+constexpr int kFileMenuX = 21, kFileMenuY = 33;
+// The menu bar's row and its Effects menu.
+constexpr int kMenuBarY = 40, kEffectsMenuX = 166;
+// The movie's track clips are dropped on, and how far right of the movie's
+// start they are dropped.
+constexpr int kDropRow = 2, kDropIntoRow = 26;
+// The monitor's picture of a 4:3 movie.
+constexpr int kPictureLeft = 747, kPictureTop = 68, kPictureWidth = 440, kPictureHeight = 330;
+// The draw-mode buttons above the arranger.
+constexpr int kModeButtonsY = 508, kTimelineButtonX = 574, kStoryboardButtonX = 660;
 constexpr int kFileMenuSaveAsY = 105, kFileMenuExportY = 131, kFileMenuDarkDesignY = 211, kFileMenuQuitY = 235;
 // The export submenu's rows, right of the File menu.
 constexpr int kExportSubmenuX = 400, kExportMpeg4Y = 130, kExportDvY = 160, kExportPictureY = 205;
