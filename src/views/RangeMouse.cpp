@@ -678,6 +678,8 @@ void OnRangeViewLButtonDblClk(ProjektInfo* project, int x, int y, UINT mouseFlag
     if (FindTrackAtPoint(project, -1, x, y, &track, &view) < 0)
         return;
     const int32_t position = ViewXToSample(x, *view, project);
+    // The range the zoom closes can be had back.
+    SaveCursorRange(project);
     const RangeInfoRecord& range = project->RangeInfo;
     const bool inside = range.ri_Left < position && position < range.ri_Right;
     const bool wholeWindow = range.ri_Left <= view->tv_FirstPos && range.ri_Right >= view->tv_LastPos;

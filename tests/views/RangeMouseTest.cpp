@@ -212,6 +212,9 @@ TEST_F(RangeMouse, DoubleClicksZoomToTheRangeOrOutAndARightPressStepsToAnEdge)
     OnRangeViewLButtonDblClk(p, X(35000), TrackY(), 0);
     EXPECT_EQ(Window(), std::make_pair(30000, 40000));
     EXPECT_EQ(Range(), std::make_pair(30000, 30000)) << "the range closes on its start";
+    ASSERT_TRUE(RestoreSavedCursorRange(p));
+    EXPECT_EQ(Range(), std::make_pair(30000, 40000)) << "and can be had back";
+    SetCursorRange(p, 30000, 30000);
     OnRangeViewLButtonDblClk(p, X(38000), TrackY(), 0);
     EXPECT_EQ(Window(), std::make_pair(25000, 45000)) << "outside the range the view zooms out";
 
