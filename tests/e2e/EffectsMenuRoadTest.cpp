@@ -1,8 +1,8 @@
 // The tools of the menu bar's Effects menu in the real program on a private
 // X display, as a user reaches them: a wave dropped on the movie and
 // selected, its Audio sub-menu opens the gater and the loop finder, both
-// drawing the sound; a green
-// picture dropped and selected, its chroma key entry shows the chroma key
+// drawing the sound, and the finder's "Tempo" fits the sound to the movie's
+// tempo; a green picture dropped and selected, its chroma key entry shows the chroma key
 // page, whose green keying takes the picture off the monitor; and its
 // colour keying, with a rectangle drawn on the monitor over the colour.
 #include "ProgramOnDisplay.h"
@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace tev::test;
@@ -29,6 +30,8 @@ constexpr int kObjectX = 300;
 // In the dialogs and the page: "Annulla" of each and the page's "Verde".
 constexpr int kGaterCancelX = 943, kGaterCancelY = 597;
 constexpr int kFinderCancelX = 850, kFinderCancelY = 503;
+// The loop finder's tempo field and its "Tempo" button, on the row of "Annulla".
+constexpr int kFinderTempoFieldX = 462, kFinderTempoFieldY = 416, kFinderTempoButtonX = 623;
 constexpr int kGreenKeyX = 270, kGreenKeyY = 179, kColourKeyX = 150, kColourKeyY = 140;
 // The colour-range hint's OK, and a rectangle inside the green half of a
 // half green, half blue picture on the monitor.
@@ -40,6 +43,18 @@ constexpr uint32_t kWaveGround = 0x3F3F3F;      // the loop finder's wave displa
 constexpr uint32_t kPictureGreen = 0x00C800, kPictureBlue = 0x0000C8;
 constexpr uint32_t kWaveform = 0x60D060;       // the sound in the gater's display
 constexpr uint32_t kFinderWaveform = 0xFFFF7F; // and in the loop finder's
+
+// The ends of the selected object's body on the row y; -1 when none.
+std::pair<int, int> SelectedObjectEnds(const Screenshot& s, int y)
+{
+    int left = -1, right = -1;
+    for (int x = 0; x < s.width; ++x)
+        if (const uint32_t c = s.At(x, y); Blue(c) > 150 && Red(c) < 80) {
+            left = left < 0 ? x : left;
+            right = x;
+        }
+    return {left, right};
+}
 
 int PixelsOf(const Screenshot& s, uint32_t colour)
 {
@@ -154,6 +169,25 @@ TEST_F(EffectsMenuRoad, TheAudioToolsAndTheChromaKeyPageOpenFromTheEffectsMenu)
         << "the loop finder draws the sound";
     ASSERT_TRUE(Click(kFinderCancelX, kFinderCancelY));
     EXPECT_TRUE(WaitForScreen(Shot(), [](const Screenshot& s) { return PixelsOf(s, kWaveGround) < 1000; }));
+
+    // The sound's tempo typed as 100 against the movie's 120: "Tempo" makes
+    // it play faster, 100/120 of its length on the time line.
+    const auto [left, before] = SelectedObjectEnds(TakeScreenshot(Shot()), waveY);
+    ASSERT_GT(before, kObjectX) << "the wave's selected object";
+    ASSERT_TRUE(ChooseEffectsEntry(kLoopFinderY, true));
+    ASSERT_TRUE(WaitForScreen(Shot(), [](const Screenshot& s) { return PixelsOf(s, kFinderWaveform) > 3000; }));
+    ASSERT_EQ(
+        RunCommand({"xdotool", "mousemove", std::to_string(kFinderTempoFieldX), std::to_string(kFinderTempoFieldY),
+                    "click", "--repeat", "3", "1", "key", "ctrl+a", "type", "100"})
+            .exitCode,
+        0);
+    ASSERT_TRUE(Click(kFinderTempoButtonX, kFinderCancelY));
+    int after = -1;
+    EXPECT_TRUE(WaitForScreen(Shot(), [&](const Screenshot& s) {
+        after = SelectedObjectEnds(s, waveY).second;
+        return PixelsOf(s, kWaveGround) < 1000 && after > left && after < before;
+    })) << "the finder closes on a shorter sound";
+    EXPECT_NEAR(double(after - left) / (before - left), 100.0 / 120.0, 0.02);
 
     ASSERT_TRUE(OpenChromaKeyPageOn(window, picture));
     EXPECT_TRUE(WaitForScreen(Shot(), [](const Screenshot& s) { return PixelsOf(s, kPictureGreen) > 100000; }))
