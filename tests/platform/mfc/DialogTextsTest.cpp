@@ -16,8 +16,10 @@
 
 namespace {
 
-constexpr int kCheckBoxRoom = 13 + 4; // the box and the gap before its label
+constexpr int kCheckBoxRoom = 13 + 4;  // the box and the gap before its label
 constexpr int kGroupLabelRoom = 8 + 4; // the group box's frame before and after its label
+constexpr int kPushEdgeRoom = 2 * 2;   // the raised edge on both sides of a push button's face
+constexpr int kDefaultFrameRoom = 2;   // the default button's frame around that edge
 
 // The width and height the text takes in the window's font: one line, or
 // broken at spaces into `width`.
@@ -58,8 +60,7 @@ std::string LabelCut(HWND control)
     bool wrapped = false;
     if (strcasecmp(className, "Static") == 0) {
         const DWORD type = style & SS_TYPEMASK;
-        if (type != SS_LEFT && type != SS_CENTER && type != SS_RIGHT && type != SS_SIMPLE &&
-            type != SS_LEFTNOWORDWRAP)
+        if (type != SS_LEFT && type != SS_CENTER && type != SS_RIGHT && type != SS_SIMPLE && type != SS_LEFTNOWORDWRAP)
             return {};
         if (style & (SS_ENDELLIPSIS | SS_PATHELLIPSIS))
             return {};
@@ -68,11 +69,18 @@ std::string LabelCut(HWND control)
         const DWORD type = style & BS_TYPEMASK;
         if (type == BS_OWNERDRAW || (style & (BS_BITMAP | BS_ICON)))
             return {};
-        if (type == BS_GROUPBOX)
-            width -= kGroupLabelRoom, height = 1 << 16;
-        else if (type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_RADIOBUTTON ||
-                 type == BS_AUTORADIOBUTTON || type == BS_3STATE || type == BS_AUTO3STATE)
+        if (type == BS_GROUPBOX) {
+            width -= kGroupLabelRoom;
+            height = 1 << 16;
+        } else if (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON || (style & BS_PUSHLIKE)) {
+            // A push-like check box has no box: its label sits on a button face.
+            const int frame = kPushEdgeRoom + (type == BS_DEFPUSHBUTTON ? kDefaultFrameRoom : 0);
+            width -= frame;
+            height -= frame;
+        } else if (type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_RADIOBUTTON ||
+                   type == BS_AUTORADIOBUTTON || type == BS_3STATE || type == BS_AUTO3STATE) {
             width -= kCheckBoxRoom;
+        }
         wrapped = (style & BS_MULTILINE) != 0;
     } else {
         return {};
