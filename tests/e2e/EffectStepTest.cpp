@@ -586,7 +586,7 @@ TEST_F(TrackerStep, ACornerDraggedOnTheDistortionPageMovesOnlyThatCornerOfThePho
 // whole photo with the segment's frame around it, and the page's button that
 // ends the editing there.
 constexpr int kMotionEntryX = 400, kMotionEntryY = 586;
-constexpr int kEndEditingX = 324, kEndEditingY = 246;
+constexpr int kEndEditingX = 320, kEndEditingY = 292;
 
 TEST_F(TrackerStep, ASegmentDrawnOnTheMotionPageFillsTheFrame)
 {
