@@ -145,4 +145,60 @@ TEST(MovieFileWriterTest, DvOnEveryCoreWritesTheBytesOfTheOneThreadEncode)
     EXPECT_EQ(counted.output, "20\n");
 }
 
+// Audio of a PCM stream goes into the container as the caller hands it over
+// (one chunk and index entry per video frame), not cut into smaller pieces,
+// and comes back sample for sample.
+TEST(MovieFileWriterTest, PcmAudioIsOnePacketPerPieceAndComesBackUnchanged)
+{
+    tev::test::TempDir dir;
+    const std::string path = dir / "pcm.avi";
+    MovieFormat format;
+    format.container = "avi";
+    format.videoCodec = "dvvideo";
+    format.audioCodec = "pcm_s16le";
+    format.width = 720;
+    format.height = 576;
+    const WAVEFORMATEX pcm{WAVE_FORMAT_PCM, 2, 48000, 192000, 4, 16, 0};
+    constexpr int kFrames = 25, kPerFrame = 1920;
+    std::vector<int16_t> audio(2 * kPerFrame * kFrames);
+    for (size_t i = 0; i < audio.size(); ++i)
+        audio[i] = static_cast<int16_t>((i * 7919) % 30000 - 15000);
+    const std::vector<BYTE> frame = BusyFrame(0);
+    CMovieFileWriter writer;
+    ASSERT_EQ(writer.Open(path.c_str(), format, &pcm), S_OK);
+    for (int i = 0; i < kFrames; ++i) {
+        ASSERT_EQ(writer.WriteFrame(reinterpret_cast<const BITMAPINFOHEADER*>(frame.data())), S_OK);
+        ASSERT_EQ(writer.WriteAudio(audio.data() + 2 * kPerFrame * i, kPerFrame), S_OK);
+    }
+    ASSERT_EQ(writer.Close(), S_OK);
+
+    const tev::test::CommandResult chunks = tev::test::RunPythonScript("export/avichunks.py", {path});
+    EXPECT_EQ(chunks.output, "25 25 7680\n");
+    const tev::test::CommandResult samples =
+        tev::test::RunCommand({"ffmpeg", "-v", "error", "-i", path, "-map", "0:a", "-f", "s16le", "-"});
+    ASSERT_EQ(samples.exitCode, 0);
+    ASSERT_EQ(samples.output.size(), audio.size() * sizeof(int16_t));
+    EXPECT_EQ(std::memcmp(samples.output.data(), audio.data(), samples.output.size()), 0);
+}
+
+// Writing fails on a full disk while the frames are encoded on the
+// writer's thread: a later call or Close says so, never a success.
+TEST(MovieFileWriterTest, AFullDiskFailsTheWritingOrTheClose)
+{
+    MovieFormat format;
+    format.container = "avi";
+    format.videoCodec = "dvvideo";
+    format.width = 720;
+    format.height = 576;
+    CMovieFileWriter writer;
+    ASSERT_EQ(writer.Open("/dev/full", format, nullptr), S_OK);
+    const std::vector<BYTE> frame = BusyFrame(1);
+    bool failed = false;
+    for (int i = 0; i < 20 && !failed; ++i)
+        failed = FAILED(writer.WriteFrame(reinterpret_cast<const BITMAPINFOHEADER*>(frame.data())));
+    failed = FAILED(writer.Close()) || failed;
+    EXPECT_TRUE(failed);
+    EXPECT_FALSE(writer.IsOpen());
+}
+
 } // namespace
