@@ -103,6 +103,20 @@ std::vector<BYTE> BusyFrame(int index)
     return dib;
 }
 
+// PAL DV in an AVI, with 16-bit PCM when asked.
+MovieFormat DvFormat(bool withAudio)
+{
+    MovieFormat format;
+    format.container = "avi";
+    format.videoCodec = "dvvideo";
+    format.audioCodec = withAudio ? "pcm_s16le" : nullptr;
+    format.width = 720;
+    format.height = 576;
+    return format;
+}
+
+const WAVEFORMATEX kPcm{WAVE_FORMAT_PCM, 2, 48000, 192000, 4, 16, 0};
+
 TEST(MovieFileWriterTest, DvOnEveryCoreWritesTheBytesOfTheOneThreadEncode)
 {
     tev::test::TempDir dir;
@@ -112,19 +126,13 @@ TEST(MovieFileWriterTest, DvOnEveryCoreWritesTheBytesOfTheOneThreadEncode)
     std::vector<int16_t> audio(2 * 1920);
     for (size_t i = 0; i < audio.size(); ++i)
         audio[i] = static_cast<int16_t>((i * 37) % 2000 - 1000);
-    const WAVEFORMATEX pcm{WAVE_FORMAT_PCM, 2, 48000, 192000, 4, 16, 0};
     const auto encode = [&](int32_t threads) {
         const std::string path = dir / ("dv" + std::to_string(threads) + ".avi");
-        MovieFormat format;
-        format.container = "avi";
-        format.videoCodec = "dvvideo";
-        format.audioCodec = "pcm_s16le";
-        format.width = 720;
-        format.height = 576;
+        MovieFormat format = DvFormat(true);
         format.interlacedBottomFirst = true;
         format.encoderThreads = threads;
         CMovieFileWriter writer;
-        EXPECT_EQ(writer.Open(path.c_str(), format, &pcm), S_OK);
+        EXPECT_EQ(writer.Open(path.c_str(), format, &kPcm), S_OK);
         for (const auto& frame : frames) {
             EXPECT_EQ(writer.WriteFrame(reinterpret_cast<const BITMAPINFOHEADER*>(frame.data())), S_OK);
             EXPECT_EQ(writer.WriteAudio(audio.data(), 1920), S_OK);
@@ -152,20 +160,13 @@ TEST(MovieFileWriterTest, PcmAudioIsOnePacketPerPieceAndComesBackUnchanged)
 {
     tev::test::TempDir dir;
     const std::string path = dir / "pcm.avi";
-    MovieFormat format;
-    format.container = "avi";
-    format.videoCodec = "dvvideo";
-    format.audioCodec = "pcm_s16le";
-    format.width = 720;
-    format.height = 576;
-    const WAVEFORMATEX pcm{WAVE_FORMAT_PCM, 2, 48000, 192000, 4, 16, 0};
     constexpr int kFrames = 25, kPerFrame = 1920;
     std::vector<int16_t> audio(2 * kPerFrame * kFrames);
     for (size_t i = 0; i < audio.size(); ++i)
         audio[i] = static_cast<int16_t>((i * 7919) % 30000 - 15000);
     const std::vector<BYTE> frame = BusyFrame(0);
     CMovieFileWriter writer;
-    ASSERT_EQ(writer.Open(path.c_str(), format, &pcm), S_OK);
+    ASSERT_EQ(writer.Open(path.c_str(), DvFormat(true), &kPcm), S_OK);
     for (int i = 0; i < kFrames; ++i) {
         ASSERT_EQ(writer.WriteFrame(reinterpret_cast<const BITMAPINFOHEADER*>(frame.data())), S_OK);
         ASSERT_EQ(writer.WriteAudio(audio.data() + 2 * kPerFrame * i, kPerFrame), S_OK);
@@ -174,8 +175,8 @@ TEST(MovieFileWriterTest, PcmAudioIsOnePacketPerPieceAndComesBackUnchanged)
 
     const tev::test::CommandResult chunks = tev::test::RunPythonScript("export/avichunks.py", {path});
     EXPECT_EQ(chunks.output, "25 25 7680\n");
-    const tev::test::CommandResult samples =
-        tev::test::RunCommand({"ffmpeg", "-v", "error", "-i", path, "-map", "0:a", "-f", "s16le", "-"});
+    const tev::test::CommandResult samples = tev::test::RunCommand(
+        {"ffmpeg", "-v", "error", "-i", path, "-map", "0:a", "-f", "s16le", "-"});
     ASSERT_EQ(samples.exitCode, 0);
     ASSERT_EQ(samples.output.size(), audio.size() * sizeof(int16_t));
     EXPECT_EQ(std::memcmp(samples.output.data(), audio.data(), samples.output.size()), 0);
@@ -185,13 +186,8 @@ TEST(MovieFileWriterTest, PcmAudioIsOnePacketPerPieceAndComesBackUnchanged)
 // writer's thread: a later call or Close says so, never a success.
 TEST(MovieFileWriterTest, AFullDiskFailsTheWritingOrTheClose)
 {
-    MovieFormat format;
-    format.container = "avi";
-    format.videoCodec = "dvvideo";
-    format.width = 720;
-    format.height = 576;
     CMovieFileWriter writer;
-    ASSERT_EQ(writer.Open("/dev/full", format, nullptr), S_OK);
+    ASSERT_EQ(writer.Open("/dev/full", DvFormat(false), nullptr), S_OK);
     const std::vector<BYTE> frame = BusyFrame(1);
     bool failed = false;
     for (int i = 0; i < 20 && !failed; ++i)
