@@ -197,4 +197,48 @@ TEST(MovieFileWriterTest, AFullDiskFailsTheWritingOrTheClose)
     EXPECT_FALSE(writer.IsOpen());
 }
 
+// The bytes the container put out grow while the frames are encoded on
+// the writer's thread, before the file is closed.
+TEST(MovieFileWriterTest, TheBytesWrittenGrowAsTheFramesAreEncoded)
+{
+    tev::test::TempDir dir;
+    CMovieFileWriter writer;
+    ASSERT_EQ(writer.Open((dir / "grow.avi").c_str(), DvFormat(false), nullptr), S_OK);
+    const std::vector<BYTE> frame = BusyFrame(2);
+    for (int i = 0; i < 10; ++i)
+        ASSERT_EQ(writer.WriteFrame(reinterpret_cast<const BITMAPINFOHEADER*>(frame.data())), S_OK);
+    constexpr int64_t kDvFrameBytes = 144000;
+    EXPECT_TRUE(tev::test::WaitUntil([&] { return writer.BytesWritten() >= 9 * kDvFrameBytes; }))
+        << writer.BytesWritten();
+    EXPECT_EQ(writer.Close(), S_OK);
+}
+
+// A packet the container refuses while the writer's thread muxes it (the
+// encoder's frames come out stamped before a copied frame muxed ahead of
+// them) fails the file: the calls after it and Close say so.
+TEST(MovieFileWriterTest, APacketTheContainerRefusesFailsTheClose)
+{
+    tev::test::TempDir dir;
+    MovieFormat format;
+    format.container = "dvd";
+    format.videoCodec = "mpeg2video";
+    format.width = kWidth;
+    format.height = kHeight;
+    format.gopSize = 12;
+    format.maxBFrames = 2;
+    CMovieFileWriter writer;
+    ASSERT_EQ(writer.Open((dir / "refused.mpg").c_str(), format, nullptr), S_OK);
+    const std::vector<BYTE> dib = RedOverBlue(kWidth, kHeight, true);
+    const auto* frame = reinterpret_cast<const BITMAPINFOHEADER*>(dib.data());
+    ASSERT_EQ(writer.WriteFrame(frame), S_OK);
+    ASSERT_EQ(writer.WriteFrame(frame), S_OK);
+    const std::vector<BYTE> copied(1000, 0x55);
+    ASSERT_EQ(writer.WriteCompressedFrame(copied.data(), copied.size()), S_OK);
+    int refused = 0;
+    for (int i = 0; i < 12; ++i)
+        refused += FAILED(writer.WriteFrame(frame)) ? 1 : 0;
+    EXPECT_GT(refused, 0);
+    EXPECT_TRUE(FAILED(writer.Close()));
+}
+
 } // namespace
