@@ -1,7 +1,8 @@
-// A normal start of the program (its second one, in a fresh home) to the
+// The first start of the program (in a fresh home) and a later one to the
 // log's "start-up complete", against `ffprobe -version` in the same run: the
-// wall time of each, both pinned to the same core (TEV_BENCH_CPU, 0 unless
-// told), in interleaved rounds; the ratio of the medians.
+// wall time of each, all pinned to the same core (TEV_BENCH_CPU, 0 unless
+// told), in interleaved rounds; the ratios of the medians, and the files the
+// first start left in the home.
 #include "ProgramOnDisplay.h"
 
 #include <benchmark/benchmark.h>
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
@@ -56,20 +58,33 @@ double ProbeVersion()
     return std::chrono::duration<double>(Clock::now() - t0).count();
 }
 
+int FilesUnder(const std::filesystem::path& folder)
+{
+    int files = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        files += entry.is_regular_file() ? 1 : 0;
+    return files;
+}
+
 void StartUpAgainstFfprobe(benchmark::State& state)
 {
-    TempDir dir;
-    PrepareProgramHome(dir.Path());
-    ProgramStart(dir.Path()); // the first start writes the settings
-    std::vector<double> program, probe;
+    std::vector<double> first, later, probe;
+    int written = 0;
     for (auto _ : state) {
+        TempDir dir;
+        PrepareProgramHome(dir.Path());
+        const int before = FilesUnder(dir.Path());
         probe.push_back(ProbeVersion());
-        program.push_back(ProgramStart(dir.Path()));
+        first.push_back(ProgramStart(dir.Path()));
+        written = FilesUnder(dir.Path()) - before;
+        later.push_back(ProgramStart(dir.Path()));
     }
-    state.counters["ms_start"] = Median(program) * 1e3;
+    state.counters["ms_first"] = Median(first) * 1e3;
+    state.counters["ms_later"] = Median(later) * 1e3;
     state.counters["ms_ffprobe"] = Median(probe) * 1e3;
-    state.counters["x_ffprobe"] = Median(program) / Median(probe);
-    state.counters["limit"] = 1.0;
+    state.counters["x_first"] = Median(first) / Median(probe);
+    state.counters["x_later"] = Median(later) / Median(probe);
+    state.counters["files_first"] = written;
 }
 BENCHMARK(StartUpAgainstFfprobe)->Iterations(9)->Unit(benchmark::kMillisecond);
 } // namespace

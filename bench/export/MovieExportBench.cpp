@@ -1,10 +1,13 @@
-// Exporting 30 seconds of a two-layer 720x576 arrangement of a busy
-// picture (gradients and noise) to DV, MPEG-2 and MPEG-4 (H.264), in frames per second,
+// Exporting 5 seconds of a two-layer 720x576 arrangement of a busy picture
+// (gradients and noise) to DV, MPEG-2, AVI MPEG-4 and MPEG-4 (H.264)
 // against ffmpeg encoding the same picture as many times with the same
-// codec settings and encoder threads in the same run: MPEG-2 and MPEG-4 on one thread, DV on every core the process may
-// use (run under `taskset -c 0-3` for four). The counter vs_ffmpeg is ffmpeg's time divided by the export's (above 1:
-// faster than ffmpeg).
+// codec settings, in interleaved rounds of the same run. Both sides use the
+// cores the process may use: on one core ffmpeg runs with `-threads 1`, on
+// several with its default threads (run under `taskset -c 10-13` for four).
+// The counter x_ffmpeg is the median wall time of the export divided by
+// ffmpeg's (below 1: faster than ffmpeg).
 #include "ArrangementBuilder.h"
+#include "bench/BenchClock.h"
 #include "TestSupport.h"
 
 #include "audio/MixKernels.h"
@@ -20,6 +23,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -28,7 +32,8 @@
 
 namespace {
 
-constexpr int kFrames = 750; // 30 s at 25 frames per second
+constexpr int kFrames = 125; // 5 s at 25 frames per second
+constexpr int kRounds = 7;
 
 constexpr int kWidth = 720, kHeight = 576;
 
@@ -91,7 +96,13 @@ int UsableCores()
     return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
 }
 
-void ExportAgainstFfmpeg(benchmark::State& state, IZQVideoExport* (*create)(), const char* file, int threads,
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+void ExportAgainstFfmpeg(benchmark::State& state, IZQVideoExport* (*create)(), const char* file,
                          std::vector<std::string> ffmpegCodec)
 {
     if (!Started()) {
@@ -114,46 +125,49 @@ void ExportAgainstFfmpeg(benchmark::State& state, IZQVideoExport* (*create)(), c
                                     "-1",     "-f",      "rawvideo", "-pix_fmt", "bgr24",
                                     "-s",     "720x576", "-r",       "25",       "-i",
                                     picture,  "-f",      "lavfi",    "-i",       "anullsrc=r=48000:cl=stereo",
-                                    "-t",     "30"};
-    ffmpeg.insert(ffmpeg.end(), {"-threads", std::to_string(threads)});
+                                    "-t",     "5"};
+    const int cores = UsableCores();
+    if (cores == 1)
+        ffmpeg.insert(ffmpeg.end(), {"-threads", "1"});
     ffmpeg.insert(ffmpeg.end(), ffmpegCodec.begin(), ffmpegCodec.end());
     ffmpeg.push_back(dir / (std::string("ffmpeg_") + file));
 
-    double exportSeconds = 0, ffmpegSeconds = 0;
-    for (auto _ : state) {
-        IZQVideoExport* module = create();
-        if (!module) {
-            state.SkipWithError("the module is not installed");
-            break;
+    std::vector<double> exportSeconds, ffmpegSeconds;
+    for (auto _ : state)
+        for (int round = 0; round < kRounds; ++round) {
+            IZQVideoExport* module = create();
+            if (!module) {
+                state.SkipWithError("the module is not installed");
+                break;
+            }
+            ExportParams p;
+            p.Clear();
+            p.ep_pProject = b.vip;
+            p.ep_pExporter = module;
+            p.SetFileName((dir / file).c_str());
+            p.ep_ullFlags = JOB_CONFIGURED | JOB_SILENT | JOB_NO_PROGRESS;
+            CExport front;
+            auto t0 = std::chrono::steady_clock::now();
+            if (FAILED(front.Export(&p)))
+                state.SkipWithError("the export failed");
+            exportSeconds.push_back(SecondsSince(t0));
+            module->Release();
+            t0 = std::chrono::steady_clock::now();
+            if (tev::test::RunCommand(ffmpeg).exitCode != 0)
+                state.SkipWithError("ffmpeg failed");
+            ffmpegSeconds.push_back(SecondsSince(t0));
         }
-        ExportParams p;
-        p.Clear();
-        p.ep_pProject = b.vip;
-        p.ep_pExporter = module;
-        p.SetFileName((dir / file).c_str());
-        p.ep_ullFlags = JOB_CONFIGURED | JOB_SILENT | JOB_NO_PROGRESS;
-        CExport front;
-        auto t0 = std::chrono::steady_clock::now();
-        if (FAILED(front.Export(&p)))
-            state.SkipWithError("the export failed");
-        exportSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        module->Release();
-        t0 = std::chrono::steady_clock::now();
-        if (tev::test::RunCommand(ffmpeg).exitCode != 0)
-            state.SkipWithError("ffmpeg failed");
-        ffmpegSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    }
     GetVideoServices().GetVideoFrameFromPhysicalPI = nullptr;
-    const double runs = static_cast<double>(state.iterations());
-    state.counters["export_fps"] = kFrames * runs / exportSeconds;
-    state.counters["ffmpeg_fps"] = kFrames * runs / ffmpegSeconds;
-    state.counters["vs_ffmpeg"] = ffmpegSeconds / exportSeconds;
-    state.counters["threads"] = threads;
+    state.counters["export_fps"] = kFrames / Median(exportSeconds);
+    state.counters["ffmpeg_fps"] = kFrames / Median(ffmpegSeconds);
+    state.counters["x_ffmpeg"] = Median(exportSeconds) / Median(ffmpegSeconds);
+    state.counters["limit"] = cores == 1 ? 1.05 : 1.1;
+    state.counters["cores"] = cores;
 }
 
 void BM_DvExportAgainstFfmpeg(benchmark::State& state)
 {
-    ExportAgainstFfmpeg(state, &CreateDvExportModule, "movie.avi", UsableCores(),
+    ExportAgainstFfmpeg(state, &CreateDvExportModule, "movie.avi",
                         {"-c:v", "dvvideo", "-pix_fmt", "yuv420p", "-c:a", "pcm_s16le", "-f", "avi"});
 }
 BENCHMARK(BM_DvExportAgainstFfmpeg)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
@@ -161,15 +175,22 @@ BENCHMARK(BM_DvExportAgainstFfmpeg)->Iterations(1)->UseRealTime()->Unit(benchmar
 void BM_Mpeg2ExportAgainstFfmpeg(benchmark::State& state)
 {
     ExportAgainstFfmpeg(
-        state, &CreateExportModule3, "movie.mpg", 1,
+        state, &CreateExportModule3, "movie.mpg",
         {"-c:v", "mpeg2video", "-b:v", "6000k", "-g", "12", "-bf", "2", "-c:a", "mp2", "-b:a", "224k", "-f", "dvd"});
 }
 BENCHMARK(BM_Mpeg2ExportAgainstFfmpeg)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
+void BM_AviMpeg4ExportAgainstFfmpeg(benchmark::State& state)
+{
+    ExportAgainstFfmpeg(state, &CreateAviExportModule, "mpeg4.avi",
+                        {"-c:v", "mpeg4", "-b:v", "4000k", "-c:a", "pcm_s16le", "-f", "avi"});
+}
+BENCHMARK(BM_AviMpeg4ExportAgainstFfmpeg)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
 void BM_Mpeg4ExportAgainstFfmpeg(benchmark::State& state)
 {
     ExportAgainstFfmpeg(
-        state, &CreateMpeg4ExportModule, "movie.mp4", 1,
+        state, &CreateMpeg4ExportModule, "movie.mp4",
         {"-c:v", "libx264", "-b:v", "3000k", "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "160k", "-f", "mp4"});
 }
 BENCHMARK(BM_Mpeg4ExportAgainstFfmpeg)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -14,7 +14,11 @@ extern "C" {
 }
 
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -49,6 +53,20 @@ AVSampleFormat EncoderSampleFormat(const AVCodec* codec)
     return formats ? formats[0] : AV_SAMPLE_FMT_S16;
 }
 
+// Pictures converted and waiting for the encoder, or in its hands: enough
+// that the caller renders the next frame while one is encoded.
+constexpr size_t kPicturesInFlight = 3;
+// Pieces of work waiting for the encoder thread, of any kind.
+constexpr size_t kQueuedWork = 8;
+
+// One piece of the encoder thread's work, done in the order given: a
+// converted picture, interleaved samples, or a compressed frame.
+struct EncoderWork {
+    AVFrame* picture = nullptr;
+    std::vector<int16_t> samples;
+    AVPacket* packet = nullptr;
+};
+
 } // namespace
 
 struct CMovieFileWriter::State {
@@ -59,8 +77,8 @@ struct CMovieFileWriter::State {
     AVStream* audioStream = nullptr;
     SwsContext* scaler = nullptr;
     SwrContext* resampler = nullptr;
-    AVFrame* picture = nullptr;
     AVFrame* sound = nullptr;
+    int soundCapacity = 0; // sample frames the sound frame has room for
     AVPacket* packet = nullptr;
     int64_t framesWritten = 0;
     int64_t audioSamplesQueued = 0; // sample frames handed to the audio encoder
@@ -68,15 +86,130 @@ struct CMovieFileWriter::State {
     std::vector<int16_t> pending; // interleaved samples waiting for a full encoder frame
     bool headerWritten = false;
 
+    // The encoder thread takes the work in order, so the file holds the
+    // bytes of encoding on the caller's thread while the caller renders on.
+    std::thread encoder;
+    std::mutex lock;
+    std::condition_variable changed;
+    std::deque<EncoderWork> work;
+    std::vector<AVFrame*> freePictures; // the pictures to convert into
+    std::vector<AVFrame*> pictures;     // all of them, owned
+    bool stopping = false;
+    HRESULT failure = S_OK;   // the encoder thread's first, under the lock
+    int64_t bytesWritten = 0; // as the container had put out, under the lock
+
     ~State() { Release(); }
+
+    void StartEncoder()
+    {
+        stopping = false;
+        failure = S_OK;
+        bytesWritten = 0;
+        encoder = std::thread([this] { EncodeQueuedWork(); });
+    }
+
+    // Waits until the encoder thread has done all work given to it and ends it.
+    void StopEncoder()
+    {
+        if (!encoder.joinable())
+            return;
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            stopping = true;
+        }
+        changed.notify_all();
+        encoder.join();
+    }
+
+    void EncodeQueuedWork()
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        for (;;) {
+            changed.wait(guard, [this] { return stopping || !work.empty(); });
+            if (work.empty())
+                return;
+            EncoderWork next = std::move(work.front());
+            work.pop_front();
+            const HRESULT earlier = failure;
+            guard.unlock();
+            // After a failure the rest is dropped: the file is lost anyway.
+            const HRESULT done = FAILED(earlier) ? earlier : Do(next);
+            av_packet_free(&next.packet);
+            const int64_t bytes = container->pb ? avio_tell(container->pb) : 0;
+            guard.lock();
+            if (next.picture)
+                freePictures.push_back(next.picture);
+            if (FAILED(done) && SUCCEEDED(failure))
+                failure = done;
+            bytesWritten = bytes;
+            changed.notify_all();
+        }
+    }
+
+    HRESULT Do(EncoderWork& piece)
+    {
+        if (piece.picture)
+            return Encode(video, videoStream, piece.picture);
+        if (piece.packet)
+            return av_interleaved_write_frame(container, piece.packet) < 0 ? E_FAIL : S_OK;
+        pending.insert(pending.end(), piece.samples.begin(), piece.samples.end());
+        return EncodeAudioFrames(false);
+    }
+
+    // A picture no encoder holds any longer; null once the thread failed.
+    AVFrame* TakePicture()
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        changed.wait(guard, [this] { return !freePictures.empty() || FAILED(failure); });
+        if (FAILED(failure))
+            return nullptr;
+        AVFrame* picture = freePictures.back();
+        freePictures.pop_back();
+        return picture;
+    }
+    void ReturnPicture(AVFrame* picture)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        freePictures.push_back(picture);
+    }
+
+    // Queues the work, waiting while the queue is full; the thread's failure
+    // when it has failed.
+    HRESULT Queue(EncoderWork piece)
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        changed.wait(guard, [this] { return work.size() < kQueuedWork || FAILED(failure); });
+        if (FAILED(failure)) {
+            if (piece.picture)
+                freePictures.push_back(piece.picture);
+            av_packet_free(&piece.packet);
+            return failure;
+        }
+        work.push_back(std::move(piece));
+        guard.unlock();
+        changed.notify_all();
+        return S_OK;
+    }
+
+    HRESULT EncoderFailure()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        return failure;
+    }
 
     void Release()
     {
+        StopEncoder();
+        for (AVFrame*& picture : pictures)
+            av_frame_free(&picture);
+        pictures.clear();
+        freePictures.clear();
+        bytesWritten = 0;
         sws_freeContext(scaler);
         scaler = nullptr;
         swr_free(&resampler);
-        av_frame_free(&picture);
         av_frame_free(&sound);
+        soundCapacity = 0;
         av_packet_free(&packet);
         avcodec_free_context(&video);
         avcodec_free_context(&audio);
@@ -118,15 +251,20 @@ struct CMovieFileWriter::State {
         return Drain(codec, stream);
     }
 
+    // Encoders that take frames of any size (PCM) get each piece as it came,
+    // one packet per video frame as the container expects; the others
+    // frames of their own size, the rest waiting for more.
     HRESULT EncodeAudioFrames(bool flush)
     {
-        const int frameSize = audio->frame_size > 0 ? audio->frame_size : 1152;
+        const bool anySize = audio->codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE;
+        const int waiting = static_cast<int>(pending.size() / static_cast<size_t>(channels));
+        const int frameSize = anySize ? waiting : audio->frame_size > 0 ? audio->frame_size : 1152;
         size_t offset = 0;
-        while (pending.size() - offset >= static_cast<size_t>(frameSize * channels) ||
-               (flush && pending.size() > offset)) {
+        while (frameSize > 0 && (pending.size() - offset >= static_cast<size_t>(frameSize * channels) ||
+                                 (flush && pending.size() > offset))) {
             const int count = std::min<int>(
                 frameSize, static_cast<int>((pending.size() - offset) / static_cast<size_t>(channels)));
-            if (av_frame_make_writable(sound) < 0)
+            if (FAILED(MakeSoundWritable(count)))
                 return E_FAIL;
             sound->nb_samples = count;
             const uint8_t* in = reinterpret_cast<const uint8_t*>(pending.data() + offset);
@@ -137,11 +275,28 @@ struct CMovieFileWriter::State {
             if (FAILED(Encode(audio, audioStream, sound)))
                 return E_FAIL;
             offset += static_cast<size_t>(count * channels);
-            if (!(audio->codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE) && count < frameSize)
+            if (!anySize && count < frameSize)
                 break;
         }
         pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(offset));
         return S_OK;
+    }
+
+    // The sound frame, writable and with room for the sample frames.
+    HRESULT MakeSoundWritable(int count)
+    {
+        if (count > soundCapacity) {
+            av_frame_unref(sound);
+            sound->format = audio->sample_fmt;
+            if (av_channel_layout_copy(&sound->ch_layout, &audio->ch_layout) < 0)
+                return E_FAIL;
+            sound->sample_rate = audio->sample_rate;
+            sound->nb_samples = count;
+            if (av_frame_get_buffer(sound, 0) < 0)
+                return E_OUTOFMEMORY;
+            soundCapacity = count;
+        }
+        return av_frame_make_writable(sound) < 0 ? E_FAIL : S_OK;
     }
 };
 
@@ -197,14 +352,22 @@ HRESULT CMovieFileWriter::Open(const char* path, const MovieFormat& format, cons
         avcodec_parameters_from_context(s.videoStream->codecpar, s.video);
         s.videoStream->time_base = s.video->time_base;
         s.videoStream->sample_aspect_ratio = s.video->sample_aspect_ratio;
-        s.picture = av_frame_alloc();
-        s.picture->format = s.video->pix_fmt;
-        s.picture->width = format.width;
-        s.picture->height = format.height;
-        if (av_frame_get_buffer(s.picture, 0) < 0) {
-            s.Release();
-            return E_OUTOFMEMORY;
+        for (size_t i = 0; i < kPicturesInFlight; ++i) {
+            s.pictures.push_back(av_frame_alloc());
+            AVFrame* picture = s.pictures.back();
+            if (!picture) {
+                s.Release();
+                return E_OUTOFMEMORY;
+            }
+            picture->format = s.video->pix_fmt;
+            picture->width = format.width;
+            picture->height = format.height;
+            if (av_frame_get_buffer(picture, 0) < 0) {
+                s.Release();
+                return E_OUTOFMEMORY;
+            }
         }
+        s.freePictures = s.pictures;
     }
 
     if (format.audioCodec && audioFormat) {
@@ -237,11 +400,7 @@ HRESULT CMovieFileWriter::Open(const char* path, const MovieFormat& format, cons
             return VID_E_EXP_AUDIO_CODEC;
         }
         s.sound = av_frame_alloc();
-        s.sound->format = s.audio->sample_fmt;
-        av_channel_layout_copy(&s.sound->ch_layout, &s.audio->ch_layout);
-        s.sound->sample_rate = s.audio->sample_rate;
-        s.sound->nb_samples = s.audio->frame_size > 0 ? s.audio->frame_size : 1152;
-        if (av_frame_get_buffer(s.sound, 0) < 0) {
+        if (!s.sound || FAILED(s.MakeSoundWritable(s.audio->frame_size > 0 ? s.audio->frame_size : 1152))) {
             s.Release();
             return E_OUTOFMEMORY;
         }
@@ -259,6 +418,7 @@ HRESULT CMovieFileWriter::Open(const char* path, const MovieFormat& format, cons
         return E_FAIL;
     }
     s.headerWritten = true;
+    s.StartEncoder();
     return S_OK;
 }
 
@@ -275,9 +435,15 @@ HRESULT CMovieFileWriter::WriteFrame(const BITMAPINFOHEADER* frame)
     // A bottom-up DIB is read from its last line with a negative stride.
     const uint8_t* planes[1] = {frame->biHeight > 0 ? bits + static_cast<ptrdiff_t>(stride) * (height - 1) : bits};
     const int strides[1] = {frame->biHeight > 0 ? -stride : stride};
-    if (av_frame_make_writable(s.picture) < 0)
+    // The encoder may still hold the buffers of a picture given earlier.
+    AVFrame* picture = s.TakePicture();
+    if (!picture)
+        return s.EncoderFailure();
+    if (av_frame_make_writable(picture) < 0) {
+        s.ReturnPicture(picture);
         return E_FAIL;
-    AVFrame& p = *s.picture;
+    }
+    AVFrame& p = *picture;
     // The 4:2:0 encoders' frames of the video's own size take the vector
     // converter where the processor has it: three times as fast as the scaler.
     const bool ownSize420 = p.format == AV_PIX_FMT_YUV420P && width == p.width && height == p.height &&
@@ -287,12 +453,16 @@ HRESULT CMovieFileWriter::WriteFrame(const BITMAPINFOHEADER* frame)
                                                          {p.linesize[0], p.linesize[1], p.linesize[2]}})) {
         s.scaler = sws_getCachedContext(s.scaler, width, height, AV_PIX_FMT_BGR24, p.width, p.height,
                                         static_cast<AVPixelFormat>(p.format), SWS_BILINEAR, nullptr, nullptr, nullptr);
-        if (!s.scaler)
+        if (!s.scaler) {
+            s.ReturnPicture(picture);
             return E_FAIL;
+        }
         sws_scale(s.scaler, planes, strides, 0, height, p.data, p.linesize);
     }
-    s.picture->pts = s.framesWritten++;
-    return s.Encode(s.video, s.videoStream, s.picture);
+    p.pts = s.framesWritten++;
+    EncoderWork piece;
+    piece.picture = picture;
+    return s.Queue(std::move(piece));
 }
 
 HRESULT CMovieFileWriter::WriteCompressedFrame(const void* data, size_t size)
@@ -313,9 +483,9 @@ HRESULT CMovieFileWriter::WriteCompressedFrame(const void* data, size_t size)
     packet->flags |= AV_PKT_FLAG_KEY;
     av_packet_rescale_ts(packet, s.video->time_base, s.videoStream->time_base);
     packet->stream_index = s.videoStream->index;
-    const int r = av_interleaved_write_frame(s.container, packet);
-    av_packet_free(&packet);
-    return r < 0 ? E_FAIL : S_OK;
+    EncoderWork piece;
+    piece.packet = packet;
+    return s.Queue(std::move(piece));
 }
 
 HRESULT CMovieFileWriter::WriteAudio(const void* samples, uint32_t sampleFrames)
@@ -328,8 +498,9 @@ HRESULT CMovieFileWriter::WriteAudio(const void* samples, uint32_t sampleFrames)
     if (!samples)
         return E_INVALIDARG;
     const auto* in = static_cast<const int16_t*>(samples);
-    s.pending.insert(s.pending.end(), in, in + static_cast<size_t>(sampleFrames) * static_cast<size_t>(s.channels));
-    return s.EncodeAudioFrames(false);
+    EncoderWork piece;
+    piece.samples.assign(in, in + static_cast<size_t>(sampleFrames) * static_cast<size_t>(s.channels));
+    return s.Queue(std::move(piece));
 }
 
 HRESULT CMovieFileWriter::Close()
@@ -339,7 +510,8 @@ HRESULT CMovieFileWriter::Close()
         s.Release();
         return S_OK;
     }
-    HRESULT result = S_OK;
+    s.StopEncoder();
+    HRESULT result = s.failure;
     if (s.audio && (FAILED(s.EncodeAudioFrames(true)) || FAILED(s.Encode(s.audio, s.audioStream, nullptr))))
         result = E_FAIL;
     if (s.video && s.video->codec && FAILED(s.Encode(s.video, s.videoStream, nullptr)))
@@ -354,6 +526,7 @@ int64_t CMovieFileWriter::FramesWritten() const { return m_state->framesWritten;
 
 int64_t CMovieFileWriter::BytesWritten() const
 {
-    const State& s = *m_state;
-    return s.container && s.container->pb ? avio_tell(s.container->pb) : 0;
+    State& s = *m_state;
+    std::lock_guard<std::mutex> guard(s.lock);
+    return s.bytesWritten;
 }

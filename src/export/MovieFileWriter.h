@@ -2,7 +2,10 @@
 // interleaved 16-bit audio in, encoded and multiplexed into a container
 // out. Compressed frames that need no re-encoding (DV smart copy) go into
 // the video stream as they are. The export modules of the program and of
-// its module libraries write through it.
+// its module libraries write through it. Frames are converted on the
+// caller's thread and encoded on the writer's own, in the order given, so
+// the caller renders the next frame meanwhile; a failure there is answered
+// by a later call or by Close.
 #pragma once
 
 #include "platform/gdi/GdiTypes.h"

@@ -1,5 +1,9 @@
 #include "import/MediaDecoders.h"
 
+extern "C" {
+#include <libavutil/opt.h>
+}
+
 #include <mutex>
 
 void QuietLibraries()
@@ -42,4 +46,42 @@ Codec OpenDecoder(const AVStream* stream, int threads)
     if (avcodec_open2(codec.get(), decoder, nullptr) < 0)
         return nullptr;
     return codec;
+}
+
+bool PictureConverter::Convert(const AVFrame* picture, AVPixelFormat format, uint8_t* rows, int stride)
+{
+    if (!m_context || m_width != picture->width || m_height != picture->height || m_from != picture->format ||
+        m_to != format) {
+        m_context.reset(sws_alloc_context());
+        SwsContext* c = m_context.get();
+        if (!c || av_opt_set_int(c, "srcw", picture->width, 0) < 0 ||
+            av_opt_set_int(c, "srch", picture->height, 0) < 0 ||
+            av_opt_set_int(c, "src_format", picture->format, 0) < 0 ||
+            av_opt_set_int(c, "dstw", picture->width, 0) < 0 || av_opt_set_int(c, "dsth", picture->height, 0) < 0 ||
+            av_opt_set_int(c, "dst_format", format, 0) < 0 || av_opt_set_int(c, "sws_flags", SWS_BILINEAR, 0) < 0 ||
+            av_opt_set_int(c, "threads", 0, 0) < 0 || sws_init_context(c, nullptr, nullptr) < 0) {
+            m_context.reset();
+            return false;
+        }
+        m_width = picture->width;
+        m_height = picture->height;
+        m_from = picture->format;
+        m_to = format;
+    }
+    // The target is the caller's memory: a buffer that frees nothing.
+    Frame target(av_frame_alloc());
+    const size_t bytes = size_t(std::abs(stride)) * size_t(picture->height);
+    uint8_t* lowest = stride < 0 ? rows + ptrdiff_t(stride) * (picture->height - 1) : rows;
+    if (!target)
+        return false;
+    target->buf[0] = av_buffer_create(
+        lowest, bytes, [](void*, uint8_t*) {}, nullptr, 0);
+    if (!target->buf[0])
+        return false;
+    target->data[0] = rows;
+    target->linesize[0] = stride;
+    target->width = picture->width;
+    target->height = picture->height;
+    target->format = format;
+    return sws_scale_frame(m_context.get(), target.get(), picture) >= 0;
 }

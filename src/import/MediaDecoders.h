@@ -51,6 +51,23 @@ using Packet = std::unique_ptr<AVPacket, PacketFree>;
 // The stream's decoder, bounded to frames the readers accept.
 Codec OpenDecoder(const AVStream* stream, int threads);
 
+// Converts decoded pictures into a layout of the readers, in slices on the
+// cores the process may use (one thread on one core).
+class PictureConverter {
+public:
+    // The picture into the rows at `rows`, `stride` bytes apart (negative:
+    // the picture's first row is the last in memory); false when it cannot.
+    bool Convert(const AVFrame* picture, AVPixelFormat format, uint8_t* rows, int stride);
+
+private:
+    struct ContextFree {
+        void operator()(SwsContext* c) const { sws_freeContext(c); }
+    };
+    std::unique_ptr<SwsContext, ContextFree> m_context;
+    int m_width = 0, m_height = 0;
+    int m_from = AV_PIX_FMT_NONE, m_to = AV_PIX_FMT_NONE;
+};
+
 // Packets of one stream into frames of its decoder.
 class StreamDecoder {
 public:
@@ -155,12 +172,7 @@ public:
         return m_current && m_next ? S_OK : E_OUTOFMEMORY;
     }
     // As the audio decoder's: a decoder never opened leaves the libraries unloaded.
-    void Close()
-    {
-        if (m_scaler)
-            sws_freeContext(m_scaler);
-        *this = VideoDecoder{};
-    }
+    void Close() { *this = VideoDecoder{}; }
     bool IsOpen() const { return m_container != nullptr; }
     const AVStream* Stream() const { return m_decoder.Stream(); }
     AVFormatContext* Container() const { return m_container.get(); }
@@ -373,16 +385,11 @@ private:
         const AVPixelFormat format = pixels == FramePixels::Bgra32 ? AV_PIX_FMT_BGRA
                                      : yuy2                        ? AV_PIX_FMT_YUYV422
                                                                    : AV_PIX_FMT_BGR24;
-        m_scaler = sws_getCachedContext(m_scaler, f->width, f->height, AVPixelFormat(f->format), f->width, f->height,
-                                        format, SWS_BILINEAR, nullptr, nullptr, nullptr);
-        if (!m_scaler)
-            return nullptr;
         // RGB rows are bottom-up (the last row of the DIB is the picture's
         // first); YUY2 rows run from the top.
         uint8_t* rows = m_dib.data() + sizeof(BITMAPINFOHEADER);
-        uint8_t* planes[4] = {yuy2 ? rows : rows + (f->height - 1) * stride, nullptr, nullptr, nullptr};
-        int strides[4] = {yuy2 ? int(stride) : -int(stride), 0, 0, 0};
-        if (sws_scale(m_scaler, f->data, f->linesize, 0, f->height, planes, strides) != f->height)
+        if (!m_converter.Convert(f, format, yuy2 ? rows : rows + (f->height - 1) * stride,
+                                 yuy2 ? int(stride) : -int(stride)))
             return nullptr;
         return header;
     }
@@ -393,7 +400,7 @@ private:
     bool m_hasCurrent = false, m_hasNext = false, m_needKey = true;
     int64_t m_currentPts = 0, m_nextPts = 0, m_lastPts = AV_NOPTS_VALUE, m_keyPts = INT64_MIN;
     double m_fps = 25.0;
-    SwsContext* m_scaler = nullptr;
+    PictureConverter m_converter;
     std::vector<uint8_t> m_dib;
     bool m_dibValid = false;
     FramePixels m_dibPixels = FramePixels::Bgr24;

@@ -971,6 +971,7 @@ void CProgramSettings::SaveSettings(const char* fontSection, const LOGFONT* font
 {
     if (m_startStage != START_STAGE_COMPLETE)
         return;
+    TakeProcessorSpeed();
     Record& r = SaveSampleBase;
     Record& old = *m_snapshot;
 
@@ -1028,8 +1029,15 @@ bool CProgramSettings::SaveAtExit(const char* fontSection, const LOGFONT* font, 
 
 void CProgramSettings::UpdateProcessorSpeed()
 {
-    if (SaveSampleBase.UpdateProcessorSpeed == 0)
+    if (SaveSampleBase.UpdateProcessorSpeed == 0 || m_processorSpeed.valid())
         return;
-    SaveSampleBase.ProcessorSpeed = GetModelServices().MeasureProcessorSpeed();
+    m_processorSpeed = std::async(std::launch::async, [] { return GetModelServices().MeasureProcessorSpeed(); });
+}
+
+void CProgramSettings::TakeProcessorSpeed()
+{
+    if (!m_processorSpeed.valid())
+        return;
+    SaveSampleBase.ProcessorSpeed = m_processorSpeed.get();
     SaveSampleBase.UpdateProcessorSpeed = 0;
 }

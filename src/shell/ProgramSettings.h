@@ -14,6 +14,7 @@
 #include "shell/SaveSampleBase.h"
 
 #include <cstdint>
+#include <future>
 
 constexpr int32_t START_STAGE_CONSTRUCTED = 1;
 constexpr int32_t START_STAGE_GUARDED = 2; // from the single-instance guard on
@@ -57,8 +58,9 @@ public:
     CMGOptions ReadChapterMarkerOptions(int kind, const char* section);
     // 0 for another kind, else 1; each key against the snapshot's value.
     int WriteChapterMarkerOptions(int kind, const CMGOptions& snapshot, const char* section);
-    // When UpdateProcessorSpeed is set: measures the clock, stores it as
-    // ProcessorSpeed and clears the setting.
+    // When UpdateProcessorSpeed is set: measures the clock on a thread of its
+    // own (the measurement takes 100 ms the start need not wait for); the
+    // next save stores it as ProcessorSpeed and clears the setting.
     void UpdateProcessorSpeed();
 
     const SaveSampleBaseInfo& Snapshot() const { return *m_snapshot; }
@@ -71,8 +73,11 @@ private:
     void ReadVideoModes(SaveSampleBaseInfo& record);
     void WriteFont(const char* section, const LOGFONT* font, const LOGFONT* oldFont);
     void WriteSoundOutputDevice(const SaveSampleBaseInfo& record);
+    // The measured clock into the record, once the measurement is done.
+    void TakeProcessorSpeed();
 
     int32_t m_startStage = START_STAGE_CONSTRUCTED;
     bool m_firstStart = false;
     std::unique_ptr<SaveSampleBaseInfo> m_snapshot;
+    std::future<int32_t> m_processorSpeed; // the measurement under way
 };

@@ -103,6 +103,20 @@ std::vector<BYTE> BusyFrame(int index)
     return dib;
 }
 
+// PAL DV in an AVI, with 16-bit PCM when asked.
+MovieFormat DvFormat(bool withAudio)
+{
+    MovieFormat format;
+    format.container = "avi";
+    format.videoCodec = "dvvideo";
+    format.audioCodec = withAudio ? "pcm_s16le" : nullptr;
+    format.width = 720;
+    format.height = 576;
+    return format;
+}
+
+const WAVEFORMATEX kPcm{WAVE_FORMAT_PCM, 2, 48000, 192000, 4, 16, 0};
+
 TEST(MovieFileWriterTest, DvOnEveryCoreWritesTheBytesOfTheOneThreadEncode)
 {
     tev::test::TempDir dir;
@@ -112,19 +126,13 @@ TEST(MovieFileWriterTest, DvOnEveryCoreWritesTheBytesOfTheOneThreadEncode)
     std::vector<int16_t> audio(2 * 1920);
     for (size_t i = 0; i < audio.size(); ++i)
         audio[i] = static_cast<int16_t>((i * 37) % 2000 - 1000);
-    const WAVEFORMATEX pcm{WAVE_FORMAT_PCM, 2, 48000, 192000, 4, 16, 0};
     const auto encode = [&](int32_t threads) {
         const std::string path = dir / ("dv" + std::to_string(threads) + ".avi");
-        MovieFormat format;
-        format.container = "avi";
-        format.videoCodec = "dvvideo";
-        format.audioCodec = "pcm_s16le";
-        format.width = 720;
-        format.height = 576;
+        MovieFormat format = DvFormat(true);
         format.interlacedBottomFirst = true;
         format.encoderThreads = threads;
         CMovieFileWriter writer;
-        EXPECT_EQ(writer.Open(path.c_str(), format, &pcm), S_OK);
+        EXPECT_EQ(writer.Open(path.c_str(), format, &kPcm), S_OK);
         for (const auto& frame : frames) {
             EXPECT_EQ(writer.WriteFrame(reinterpret_cast<const BITMAPINFOHEADER*>(frame.data())), S_OK);
             EXPECT_EQ(writer.WriteAudio(audio.data(), 1920), S_OK);
@@ -143,6 +151,94 @@ TEST(MovieFileWriterTest, DvOnEveryCoreWritesTheBytesOfTheOneThreadEncode)
                                                                     "-select_streams", "v:0", "-show_entries",
                                                                     "stream=nb_read_frames", "-of", "csv=p=0", single});
     EXPECT_EQ(counted.output, "20\n");
+}
+
+// Audio of a PCM stream goes into the container as the caller hands it over
+// (one chunk and index entry per video frame), not cut into smaller pieces,
+// and comes back sample for sample.
+TEST(MovieFileWriterTest, PcmAudioIsOnePacketPerPieceAndComesBackUnchanged)
+{
+    tev::test::TempDir dir;
+    const std::string path = dir / "pcm.avi";
+    constexpr int kFrames = 25, kPerFrame = 1920;
+    std::vector<int16_t> audio(2 * kPerFrame * kFrames);
+    for (size_t i = 0; i < audio.size(); ++i)
+        audio[i] = static_cast<int16_t>((i * 7919) % 30000 - 15000);
+    const std::vector<BYTE> frame = BusyFrame(0);
+    CMovieFileWriter writer;
+    ASSERT_EQ(writer.Open(path.c_str(), DvFormat(true), &kPcm), S_OK);
+    for (int i = 0; i < kFrames; ++i) {
+        ASSERT_EQ(writer.WriteFrame(reinterpret_cast<const BITMAPINFOHEADER*>(frame.data())), S_OK);
+        ASSERT_EQ(writer.WriteAudio(audio.data() + 2 * kPerFrame * i, kPerFrame), S_OK);
+    }
+    ASSERT_EQ(writer.Close(), S_OK);
+
+    const tev::test::CommandResult chunks = tev::test::RunPythonScript("export/avichunks.py", {path});
+    EXPECT_EQ(chunks.output, "25 25 7680\n");
+    const tev::test::CommandResult samples = tev::test::RunCommand(
+        {"ffmpeg", "-v", "error", "-i", path, "-map", "0:a", "-f", "s16le", "-"});
+    ASSERT_EQ(samples.exitCode, 0);
+    ASSERT_EQ(samples.output.size(), audio.size() * sizeof(int16_t));
+    EXPECT_EQ(std::memcmp(samples.output.data(), audio.data(), samples.output.size()), 0);
+}
+
+// Writing fails on a full disk while the frames are encoded on the
+// writer's thread: a later call or Close says so, never a success.
+TEST(MovieFileWriterTest, AFullDiskFailsTheWritingOrTheClose)
+{
+    CMovieFileWriter writer;
+    ASSERT_EQ(writer.Open("/dev/full", DvFormat(false), nullptr), S_OK);
+    const std::vector<BYTE> frame = BusyFrame(1);
+    bool failed = false;
+    for (int i = 0; i < 20 && !failed; ++i)
+        failed = FAILED(writer.WriteFrame(reinterpret_cast<const BITMAPINFOHEADER*>(frame.data())));
+    failed = FAILED(writer.Close()) || failed;
+    EXPECT_TRUE(failed);
+    EXPECT_FALSE(writer.IsOpen());
+}
+
+// The bytes the container put out grow while the frames are encoded on
+// the writer's thread, before the file is closed.
+TEST(MovieFileWriterTest, TheBytesWrittenGrowAsTheFramesAreEncoded)
+{
+    tev::test::TempDir dir;
+    CMovieFileWriter writer;
+    ASSERT_EQ(writer.Open((dir / "grow.avi").c_str(), DvFormat(false), nullptr), S_OK);
+    const std::vector<BYTE> frame = BusyFrame(2);
+    for (int i = 0; i < 10; ++i)
+        ASSERT_EQ(writer.WriteFrame(reinterpret_cast<const BITMAPINFOHEADER*>(frame.data())), S_OK);
+    constexpr int64_t kDvFrameBytes = 144000;
+    EXPECT_TRUE(tev::test::WaitUntil([&] { return writer.BytesWritten() >= 9 * kDvFrameBytes; }))
+        << writer.BytesWritten();
+    EXPECT_EQ(writer.Close(), S_OK);
+}
+
+// A packet the container refuses while the writer's thread muxes it (the
+// encoder's frames come out stamped before a copied frame muxed ahead of
+// them) fails the file: the calls after it and Close say so.
+TEST(MovieFileWriterTest, APacketTheContainerRefusesFailsTheClose)
+{
+    tev::test::TempDir dir;
+    MovieFormat format;
+    format.container = "dvd";
+    format.videoCodec = "mpeg2video";
+    format.width = kWidth;
+    format.height = kHeight;
+    format.gopSize = 12;
+    format.maxBFrames = 2;
+    CMovieFileWriter writer;
+    ASSERT_EQ(writer.Open((dir / "refused.mpg").c_str(), format, nullptr), S_OK);
+    const std::vector<BYTE> dib = RedOverBlue(kWidth, kHeight, true);
+    const auto* frame = reinterpret_cast<const BITMAPINFOHEADER*>(dib.data());
+    ASSERT_EQ(writer.WriteFrame(frame), S_OK);
+    ASSERT_EQ(writer.WriteFrame(frame), S_OK);
+    const std::vector<BYTE> copied(1000, 0x55);
+    ASSERT_EQ(writer.WriteCompressedFrame(copied.data(), copied.size()), S_OK);
+    int refused = 0;
+    for (int i = 0; i < 12; ++i)
+        refused += FAILED(writer.WriteFrame(frame)) ? 1 : 0;
+    EXPECT_GT(refused, 0);
+    EXPECT_TRUE(FAILED(writer.Close()));
 }
 
 } // namespace

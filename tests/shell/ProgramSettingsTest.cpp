@@ -27,8 +27,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -340,6 +343,31 @@ TEST_F(ProgramSettingsTest, TheProcessorSpeedIsMeasuredOnceWhenAsked)
     EXPECT_TRUE(lines.count("system.UpdateProcessorSpeed=0"));
     Run([](CProgramSettings& s) { s.UpdateProcessorSpeed(); });
     EXPECT_EQ(measured, 1) << "the stored setting says it was done";
+}
+
+// The start goes on while the clock is measured: the measurement here ends
+// only once UpdateProcessorSpeed has returned, and the save at the exit
+// still stores its result.
+TEST_F(ProgramSettingsTest, TheProcessorSpeedIsMeasuredWhileTheStartGoesOn)
+{
+    static std::mutex lock;
+    static std::condition_variable changed;
+    static bool returned = false;
+    GetModelServices().MeasureProcessorSpeed = [] {
+        std::unique_lock<std::mutex> guard(lock);
+        return changed.wait_for(guard, std::chrono::seconds(60), [] { return returned; }) ? int32_t(3000) : 0;
+    };
+    Run([](CProgramSettings& s) {
+        s.UpdateProcessorSpeed();
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            returned = true;
+        }
+        changed.notify_all();
+    });
+    const auto lines = Lines(Dump());
+    EXPECT_TRUE(lines.count("system.ProcessorSpeed=3000"));
+    EXPECT_TRUE(lines.count("system.UpdateProcessorSpeed=0"));
 }
 
 } // namespace

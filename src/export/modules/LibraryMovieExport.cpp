@@ -328,6 +328,7 @@ HRESULT CLibraryMovieExport::InitWriter(const char* path, const BITMAPINFOHEADER
     format.aspectRatio = m_aspect;
     format.videoBitRate = static_cast<int64_t>(m_settings.les_VideoKbps) * 1000;
     format.audioBitRate = static_cast<int64_t>(m_settings.les_AudioKbps) * 1000;
+    format.encoderThreads = 0; // the encoders' own slice or frame threads on every core
     if (std::strcmp(m_class.container, "dvd") == 0) {
         format.gopSize = 12;
         format.maxBFrames = 2;
