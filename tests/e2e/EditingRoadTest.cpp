@@ -1127,7 +1127,11 @@ TEST_F(EditingRoad, ThePhotoDraggedOntoTheClipInEachMouseModeCrossFadesAndKeepsE
         EXPECT_EQ(song.to - song.from, musicObject.to - musicObject.from) << "the music's length";
         EXPECT_EQ(song.from, mode.musicFollows ? moved.to : musicObject.from) << "the music";
 
-        ASSERT_EQ(RunCommand({"xdotool", "key", "ctrl+z"}).exitCode, 0);
+        // The file requester gone, the undo goes to the main window whatever
+        // has the focus.
+        ASSERT_TRUE(WaitFor([](const Screenshot& s) { return s.At(640, 560) != Rgb(240, 240, 240); }))
+            << "the file requester closes";
+        ASSERT_TRUE(SendKeys(window, {"ctrl+z"}));
         EXPECT_TRUE(WaitFor([&](const Screenshot& s) {
             return ObjectEdges(s, m_rows, m_rows.thumbnailRow) == placedEdges;
         })) << "the drag taken back";
