@@ -21,7 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -404,6 +406,93 @@ TEST(ExplorerConfigEasy, PicturesAreThumbnailSizedLargeAndIconSizedSmall)
     EXPECT_EQ(size.cx * 100 + size.cy, 4836);
     EXPECT_TRUE(config.GetListItemSize(&size, false));
     EXPECT_EQ(size.cx * 100 + size.cy, 1616);
+}
+
+TEST(ExplorerConfigEasy, AListGainingTheFocusBecomesActiveUnlessItIsTheTree)
+{
+    StoringConfig config;
+    CZQExplorerZqtlcFileList files(&config), tree(&config), other(&config);
+    tree.SetViewMode(TreeMode);
+    other.SetViewMode(DetailsMode);
+    for (auto* list : {&files, &tree, &other})
+        config.AddFileList(std::to_string(reinterpret_cast<uintptr_t>(list)), list);
+    EXPECT_TRUE(config.OnListActivated(&files));
+    EXPECT_FALSE(config.OnListActivated(&tree));
+    EXPECT_EQ(config.GetActiveExplorerFileList(), &files);
+    EXPECT_FALSE(config.OnListActivated(&files)) << "active already";
+    EXPECT_TRUE(config.OnListActivated(&other));
+    EXPECT_EQ(config.GetActiveExplorerFileList(), &other);
+    EXPECT_FALSE(config.OnListActivated(nullptr));
+}
+
+// The recorder's look: larger images stretched to the item's height.
+class StretchingConfig : public CExplorerConfigEasy {
+public:
+    StretchingConfig() { m_stateFlags |= kStretchedImages; }
+    bool GetThumbnailSize(SIZE* size, bool large) override
+    {
+        *size = large ? SIZE{152, 114} : SIZE{70, 70};
+        return true;
+    }
+};
+
+TEST(ExplorerConfigEasy, ImagesAreDrawnInTheItemOrStretchedToItsHeight)
+{
+    tev::test::TempDir temp;
+    std::ofstream(temp / "clip.avi") << "x";
+    WIN32_FIND_DATA data{};
+    std::strcpy(data.cFileName, "clip.avi");
+    struct Case {
+        bool stretched;
+        int mode;
+        RECT item, drawn;
+    };
+    const Case cases[] = {
+        {true, IconsMode, {10, 5, 200, 25}, {10, 5, 36, 25}},   // 152 / 114 x 20, cut to 26
+        {true, ListMode, {10, 5, 200, 35}, {10, 5, 40, 35}},    // 70 / 70 x 30
+        {false, IconsMode, {10, 5, 200, 95}, {10, 5, 200, 95}}, // centred, the item stays
+        {false, DetailsMode, {10, 5, 200, 25}, {10, 5, 26, 21}},
+    };
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bits = CreateCompatibleBitmap(screen, 300, 200);
+    HGDIOBJ old = SelectObject(memory, bits);
+    for (const Case& c : cases) {
+        StretchingConfig stretching;
+        StoringConfig plain;
+        CExplorerConfigEasy& config = c.stretched ? static_cast<CExplorerConfigEasy&>(stretching) : plain;
+        CZQExplorerZqtlcFileList list(&config);
+        list.SetViewMode(c.mode);
+        CZQExplorerZqtlcFileEntry item(&config, &list);
+        auto* entry = new CZQExplorerFileEntry;
+        entry->Set((temp.Path().string() + "/").c_str(), data, File);
+        item.SetEntry(entry);
+        RECT rect = c.item;
+        const RECT all{0, 0, 300, 200};
+        FillRect(memory, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        EXPECT_TRUE(config.DrawFileEntryImage(&item, CDC::FromHandle(memory), &rect, 0));
+        // The video icon lies within the drawing rectangle, filling its height.
+        int top = 200, bottom = -1;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 300; ++x)
+                if (GetPixel(memory, x, y) != RGB(0, 0, 0)) {
+                    EXPECT_TRUE(x >= c.drawn.left && x < c.drawn.right && y >= c.drawn.top && y < c.drawn.bottom)
+                        << x << "," << y << " " << c.stretched << " " << c.mode;
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y + 1);
+                }
+        EXPECT_GT(bottom, top) << "drawn " << c.stretched << " " << c.mode;
+        if (c.stretched) {
+            EXPECT_GE(bottom - top, (c.item.bottom - c.item.top) * 3 / 4) << c.mode;
+        }
+        EXPECT_EQ(std::vector<LONG>({rect.left, rect.top, rect.right, rect.bottom}),
+                  std::vector<LONG>({c.drawn.left, c.drawn.top, c.drawn.right, c.drawn.bottom}))
+            << c.stretched << " " << c.mode;
+    }
+    SelectObject(memory, old);
+    DeleteObject(bits);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
 }
 
 } // namespace

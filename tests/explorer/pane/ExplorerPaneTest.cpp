@@ -1046,7 +1046,10 @@ TEST_F(ExplorerPane, PicturesShowTheirThumbnailsInTheLargeIconLook)
     list.SetViewMode(DetailsMode);
     PumpWindowMessages();
     EXPECT_EQ(pixelsOf(blue), 0) << "no thumbnails in the details look";
+    EXPECT_EQ(pane->GetConfig().GetImageLists().List(0)->DynamicCount(), 0);
+    // The large icons make them as the look changes, before any is drawn.
     list.SetViewMode(IconsMode);
+    EXPECT_EQ(pane->GetConfig().GetImageLists().List(0)->DynamicCount(), 2);
     list.GetView()->GetControl()->RedrawWindow();
     PumpWindowMessages();
     EXPECT_EQ(pixelsOf(blue), 48 * 18);
@@ -1132,13 +1135,26 @@ TEST_F(ExplorerPane, APictureStillBeingWrittenShowsItsThumbnailOnceItIsWhole)
         PumpWindowMessages();
         return PixelsNear(pane->GetFileListWindow()->m_hWnd, RGB(0x10, 0xd0, 0xd0));
     };
-    // b.png holds one byte yet.
+    // b.png holds one byte yet: it shows its kind's icon, made once.
     EXPECT_EQ(paint(), 0);
     ASSERT_EQ(tev::test::RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "color=0x10d0d0:s=96x72",
                                      "-frames:v", "1", folder + "b.png"})
                   .exitCode,
               0);
+    EXPECT_EQ(paint(), 0);
+    // The list reads the changes of its folder, as its watch has it do:
+    // the written file's images are made again.
+    const CZQExplorerImageListManager& images = pane->GetConfig().GetImageLists();
+    const int iconsBefore = images.GetImageIndex(1, folder + "b.png");
+    EXPECT_NE(iconsBefore, -1);
+    EXPECT_TRUE(list.RefreshFolder(nullptr, list.GetCurrentPath()));
+    for (int size : {0, 1})
+        EXPECT_EQ(images.GetImageIndex(size, folder + "b.png"), -1) << size;
+    auto* item = dynamic_cast<CZQExplorerZqtlcFileEntry*>(list.FindItemByPath((folder + "b.png").c_str()));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->m_marks & (EXPLORER_SMALL_IMAGE_MADE | EXPLORER_LARGE_IMAGE_MADE), 0);
     EXPECT_EQ(paint(), 48 * 36);
+    EXPECT_EQ(images.List(0)->DynamicCount(), 1);
 }
 
 // A window that takes files, as the arranger does, and keeps what it got.
