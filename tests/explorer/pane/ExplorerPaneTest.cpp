@@ -13,6 +13,7 @@
 #include "ModelFixture.h"
 #include "PlainWindowClass.h"
 #include "TestSupport.h"
+#include "RequesterFixture.h"
 #include "WindowScreenshot.h"
 
 #include "effectpages/EffectPageMessagingCenter.h"
@@ -1261,25 +1262,30 @@ TEST_F(ExplorerPane, FilesDraggedOutOfTheListDropWhereTheButtonGoesUp)
 // The items the list lets go: those of entries without a file behind them,
 // or whose files cannot be had, are refused or left out.
 struct StubResult : IScannerResult, IFileResultBase {
-    StubResult(std::string path, bool available) : path(std::move(path)), available(available) {}
+    StubResult(std::string path, bool available, UINT drive = DRIVE_FIXED, std::string volume = "")
+        : path(std::move(path)), available(available), drive(drive), volume(std::move(volume))
+    {
+    }
     IScanner* GetSubScanner() override { return nullptr; }
     const char* GetName() override { return path.c_str() + path.rfind('/') + 1; }
     CZQ_AlphaDIB* GetThumbnail() override { return nullptr; }
     bool GetSize(uint64_t& size) override { return size = 1, true; }
     std::string GetPath() override { return path; }
     FILETIME* GetTime(FILETIME* time) override { return time; }
-    bool IsCdDrive() override { return false; }
+    bool IsCdDrive() override { return drive == DRIVE_CDROM; }
     bool IsDirectory() override { return false; }
     bool IsFile() override { return true; }
-    bool IsFixedDrive() override { return false; }
-    bool IsNetworkDrive() override { return false; }
-    bool IsRemovableDrive() override { return false; }
+    bool IsFixedDrive() override { return drive == DRIVE_FIXED; }
+    bool IsNetworkDrive() override { return drive == DRIVE_REMOTE; }
+    bool IsRemovableDrive() override { return drive == DRIVE_REMOVABLE; }
     bool IsComputer() override { return false; }
     bool IsAvailable(bool) override { return available; }
-    bool GetVolumeName(std::string&) override { return false; }
-    bool GetNetworkPath(std::string&) override { return false; }
+    bool GetVolumeName(std::string& name) override { return name = volume, true; }
+    bool GetNetworkPath(std::string& name) override { return name = volume, !volume.empty(); }
     std::string path;
     bool available;
+    UINT drive;
+    std::string volume;
 };
 
 TEST_F(ExplorerPane, OnlyFilesThatCanBeHadAreDroppedAndEntriesWithoutFilesRefuseTheDrop)
@@ -1335,6 +1341,85 @@ TEST_F(ExplorerPane, OnlyFilesThatCanBeHadAreDroppedAndEntriesWithoutFilesRefuse
     EXPECT_FALSE(dropAll());
     EXPECT_TRUE(target.dropped.empty());
     target.DestroyWindow();
+}
+
+TEST_F(ExplorerPane, FilesWhoseVolumeIsMissingAreReportedOneAfterTheOther)
+{
+    ASSERT_TRUE(MakePane());
+    pane->BrowseTo(folder);
+    CExplorerConfigEasyKRVT& config = pane->GetConfig();
+    tev::test::ScriptedAnswers script;
+    IRequesterAnswers* before = SetRequesterAnswers(&script);
+    std::vector<std::unique_ptr<CZQExplorerFileEntry>> kept;
+    const auto entry = [&](IScannerResult* result) {
+        kept.push_back(std::make_unique<CZQExplorerFileEntry>());
+        kept.back()->FillFromResult(dynamic_cast<IFileResultBase*>(result), "");
+        return kept.back().get();
+    };
+    const std::string disc = "Il file a.avi si trova su un CD/DVD (Vacanze) che non è inserito. Inserisci il CD/DVD e "
+                             "ripeti il procedimento.";
+    const std::string stick = "Il file b.png si trova su un supporto rimovibile (USB) che non è collegato. Collega il "
+                              "supporto e ripeti il procedimento.";
+    const std::vector<CZQExplorerFileEntry*> two{
+        entry(new StubResult(folder + "a.avi", false, DRIVE_CDROM, "Vacanze")),
+        entry(new StubResult(folder + "here.avi", true, DRIVE_CDROM, "Inserito")),
+        entry(new StubResult(folder + "b.png", false, DRIVE_REMOVABLE, "USB")),
+    };
+    struct Box {
+        std::string message, yes, no;
+    };
+    // The box breaks its lines where they fit: spaces of any kind count as one.
+    const auto flat = [](const std::string& text) {
+        std::string one;
+        for (char c : text)
+            if (!std::isspace(static_cast<unsigned char>(c)))
+                one += c;
+            else if (one.empty() || one.back() != ' ')
+                one += ' ';
+        return one;
+    };
+    const auto boxes = [&] {
+        std::vector<Box> seen;
+        for (const tev::test::SeenBox& box : script.seen)
+            seen.push_back({flat(box.message), box.captions[0], box.captions[1]});
+        script.seen.clear();
+        return seen;
+    };
+    const auto same = [](const std::vector<Box>& seen, const std::vector<Box>& wanted) {
+        EXPECT_EQ(seen.size(), wanted.size());
+        for (size_t i = 0; i < std::min(seen.size(), wanted.size()); ++i)
+            EXPECT_EQ(std::tie(seen[i].message, seen[i].yes, seen[i].no),
+                      std::tie(wanted[i].message, wanted[i].yes, wanted[i].no))
+                << i;
+    };
+    const std::string question = disc + " Vuoi sapere degli altri file?";
+    script.Queue({tev::test::Press(2)}); // "No"
+    EXPECT_TRUE(config.ReportUnavailableFiles(two));
+    ASSERT_FALSE(script.seen.empty());
+    EXPECT_NE(script.seen[0].message.find("procedimento.\r\n\r\nVuoi"), std::string::npos) << "a blank line before";
+    same(boxes(), {{question, "Sì", "No"}});
+    script.Queue({tev::test::Press(1), tev::test::Press(1)}); // "Sì", then "OK"
+    EXPECT_TRUE(config.ReportUnavailableFiles(two));
+    same(boxes(), {{question, "Sì", "No"}, {stick, "OK", ""}});
+    // A drop of files on a disc that is not inserted tells of them.
+    CZQExplorerZqtlcFileList* list = pane->GetFileList();
+    static_cast<CZQExplorerZqtlcFileEntry*>(list->GetItemAt(0))
+        ->GetEntry()
+        ->FillFromResult(new StubResult(folder + "a.avi", false, DRIVE_CDROM, "Vacanze"), "");
+    list->SelectItem(list->GetItemAt(0), true, false);
+    TLCDragInfo record;
+    record.count = 1;
+    auto* container = new CZQ_ZQTLCDropContainer(&record, list);
+    container->AddRef();
+    container->SetPoint(POINT{800, 100});
+    script.Queue({tev::test::Press(1)});
+    EXPECT_FALSE(config.OnDropItems(container));
+    container->Release();
+    same(boxes(), {{disc, "OK", ""}});
+    // Nothing to tell: no box.
+    EXPECT_TRUE(config.ReportUnavailableFiles({two[1], entry(new StubResult(folder + "c.avi", false))}));
+    EXPECT_TRUE(boxes().empty());
+    SetRequesterAnswers(before);
 }
 
 // The red squares on the window as the screen shows it: the top-left
