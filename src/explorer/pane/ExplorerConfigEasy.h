@@ -152,6 +152,13 @@ public:
     bool DrawFileEntryExtra(CZQExplorerZqtlcFileEntry* item, CDC* dc, RECT* rect, int state) override;
     void OnFileEntryDestroyed(CZQExplorerZqtlcFileEntry* item) override;
 
+    // Ends a stepwise pass that makes the large images of queued entries,
+    // one a tick of its timer, with the progress display.
+    void StopThumbnailPass();
+    // A tick of the thumbnail pass's timer makes its next image; any other
+    // tick is the base's (the watched folders).
+    void OnTimerElapsed(UINT timerId, double seconds) override;
+
     // File-list events. A list filled anew makes its images (large ones in
     // the large-icon look) and the used marks of every list are set.
     void OnListBrowsed(CZQExplorerZqtlcFileList* list, const char* path, int viewMode) override;
@@ -205,6 +212,12 @@ protected:
     virtual CZQ_ToolBar* GetPaneToolBar() { return nullptr; }
 
     CZQExplorerImageListManager m_imageLists;
+    // The thumbnail pass: its timer, whether it runs, the entries waiting
+    // and the next of them.
+    int m_thumbTimerId = -1;
+    bool m_thumbLoading = false;
+    std::vector<CZQExplorerZqtlcFileEntry*> m_thumbQueue;
+    size_t m_thumbNext = 0;
     // The last word on every entry a folder filter lets through.
     CExplorerScannedEntryRule m_entryRule;
     // The content folders' locations (as the view handler keeps them) and

@@ -8,6 +8,7 @@
 #include "listeners/ExportServices.h"
 
 #include "core/File.h"
+#include "gui/core/Timers.h"
 #include "core/SpecialFolders.h"
 #include "platform/mmio/Mmio.h"
 #include "platform/shell/FileTypes.h"
@@ -411,8 +412,45 @@ bool CExplorerConfigEasy::DrawFileEntryImage(CZQExplorerZqtlcFileEntry* item, CD
     return true;
 }
 
+void CExplorerConfigEasy::StopThumbnailPass()
+{
+    m_thumbQueue.clear();
+    m_thumbNext = 0;
+    m_thumbLoading = false;
+    if (CZQTimerObject* timers = CZQTimerObject::GetInstance(); timers && m_thumbTimerId != -1)
+        (void)timers->RemoveTimer(static_cast<unsigned>(m_thumbTimerId));
+    m_thumbTimerId = -1;
+    EndProgress();
+}
+
+void CExplorerConfigEasy::OnTimerElapsed(UINT timerId, double seconds)
+{
+    if (m_thumbTimerId == -1 || timerId != static_cast<UINT>(m_thumbTimerId) || !m_thumbLoading) {
+        CZQExplorerConfig::OnTimerElapsed(timerId, seconds);
+        return;
+    }
+    if (m_thumbNext < m_thumbQueue.size()) {
+        // The pass makes the large images anew.
+        if (m_thumbNext == 0)
+            (void)m_imageLists.Clear(kLargeImageList);
+        CZQExplorerZqtlcFileEntry* item = m_thumbQueue[m_thumbNext++];
+        (void)LoadEntryImage(item, true);
+        item->m_marks |= EXPLORER_LARGE_IMAGE_MADE;
+        (void)UpdateProgress(static_cast<int64_t>(m_thumbNext), false);
+    }
+    // Its entries may have gone before it reached them.
+    if (m_thumbNext >= m_thumbQueue.size())
+        StopThumbnailPass();
+}
+
 void CExplorerConfigEasy::OnFileEntryDestroyed(CZQExplorerZqtlcFileEntry* item)
 {
+    // A pass does not come back to an entry that went.
+    if (const auto queued = std::ranges::find(m_thumbQueue, item); queued != m_thumbQueue.end()) {
+        if (static_cast<size_t>(queued - m_thumbQueue.begin()) < m_thumbNext)
+            --m_thumbNext;
+        m_thumbQueue.erase(queued);
+    }
     // A later item made at the same place is another entry.
     for (const CZQExplorerZqtlcFileEntry** remembered : {&m_lastPreviewed, &m_lastKeyEntry})
         if (*remembered == item)

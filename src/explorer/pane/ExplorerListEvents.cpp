@@ -99,6 +99,7 @@ void CExplorerConfigEasy::OnListViewModeChanging(CZQExplorerZqtlcFileList* list,
 {
     if (mode != IconsMode || !list)
         return;
+    StopThumbnailPass();
     LoadListImages(list, true, true);
     SIZE size{};
     if (CZQ_ZQTLCView* view = list->GetView(); view && GetListItemSize(&size, true))

@@ -17,6 +17,7 @@
 #include "gui/controls/ComboBox.h"
 #include "gui/controls/SkinnedControlClasses.h"
 #include "gui/composite/ToolBar.h"
+#include "gui/core/Timers.h"
 #include "shell/SaveSampleBase.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,7 @@
 #include <fstream>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -493,6 +495,60 @@ TEST(ExplorerConfigEasy, ImagesAreDrawnInTheItemOrStretchedToItsHeight)
     DeleteObject(bits);
     DeleteDC(memory);
     ReleaseDC(nullptr, screen);
+}
+
+// A pass started as a variant would start one.
+class PassingConfig : public CExplorerConfigEasy {
+public:
+    using CExplorerConfigEasy::m_thumbLoading;
+    using CExplorerConfigEasy::m_thumbQueue;
+    using CExplorerConfigEasy::m_thumbTimerId;
+};
+
+TEST(ExplorerConfigEasy, AThumbnailPassMakesOneLargeImageATickUntilItsEntriesAreDone)
+{
+    std::unique_ptr<CZQTimerObject> timers{CZQTimerObject::GetInstance() ? nullptr : new CZQTimerObject};
+    tev::test::TempDir temp;
+    PassingConfig config;
+    CZQExplorerZqtlcFileList list(&config);
+    std::vector<std::unique_ptr<CZQExplorerZqtlcFileEntry>> items;
+    for (const char* name : {"a.avi", "b.wav", "c.avi", "d.wav"}) {
+        std::ofstream(temp / name) << "x";
+        WIN32_FIND_DATA data{};
+        std::strcpy(data.cFileName, name);
+        auto* entry = new CZQExplorerFileEntry;
+        entry->Set((temp.Path().string() + "/").c_str(), data, File);
+        items.push_back(std::make_unique<CZQExplorerZqtlcFileEntry>(&config, &list));
+        items.back()->SetEntry(entry);
+        config.m_thumbQueue.push_back(items.back().get());
+    }
+    config.m_thumbTimerId = CZQTimerObject::GetInstance()->AddTimer(60000, &config);
+    const int timer = config.m_thumbTimerId;
+    config.m_thumbLoading = true;
+    const auto made = [&] {
+        std::string marks;
+        for (const auto& item : items)
+            marks += item && (item->m_marks & EXPLORER_LARGE_IMAGE_MADE) &&
+                             config.GetImageLists().GetImageIndex(0, item->GetEntry()->GetFullPath().GetString()) != -1
+                         ? 'x'
+                         : '.';
+        return marks;
+    };
+    config.OnTimerElapsed(UINT(timer) + 1, 0);
+    EXPECT_EQ(made(), "....") << "another timer's tick";
+    config.OnTimerElapsed(UINT(timer), 0);
+    EXPECT_EQ(made(), "x...");
+    // An entry that goes before the pass reaches it is left out.
+    items[1].reset();
+    config.OnTimerElapsed(UINT(timer), 0);
+    EXPECT_EQ(made(), "x.x.");
+    EXPECT_TRUE(config.m_thumbLoading);
+    config.OnTimerElapsed(UINT(timer), 0);
+    EXPECT_EQ(made(), "x.xx");
+    EXPECT_FALSE(config.m_thumbLoading) << "done with its last entry";
+    EXPECT_TRUE(config.m_thumbQueue.empty());
+    EXPECT_EQ(config.m_thumbTimerId, -1);
+    EXPECT_FALSE(CZQTimerObject::GetInstance()->RemoveTimer(UINT(timer))) << "its timer is gone";
 }
 
 } // namespace
