@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <strings.h>
 #include <sys/stat.h>
 
@@ -229,10 +230,13 @@ std::string IconFolderPicture(const std::string& path)
     std::string title = slash == std::string::npos ? path : path.substr(slash + 1);
     title = title.substr(0, title.rfind('.'));
     // The pictures come from content made elsewhere: their names are found
-    // whatever their case.
+    // whatever their case, and one too large for an icon is none.
+    constexpr uintmax_t kMaxIconPictureFile = 8 << 20;
     for (const std::string& name : {title, std::string("_default_")}) {
         const std::string picture = FindPathIgnoringCase(folder, "Icons/" + name + ".jpg");
-        if (IsRegularFile(picture.c_str()))
+        std::error_code error;
+        if (IsRegularFile(picture.c_str()) && std::filesystem::file_size(picture, error) <= kMaxIconPictureFile &&
+            !error)
             return picture;
     }
     return {};

@@ -1084,6 +1084,28 @@ void WriteProjectWithPicture(const std::string& path, COLORREF colour)
     mmioClose(file, 0);
 }
 
+// A project whose stored picture claims more memory than any picture
+// needs: 4200 x 4200 at 32 bits, its pixels a hole in a sparse file.
+void WriteProjectClaimingAHugePicture(const std::string& path)
+{
+    const uint32_t width = 4200, height = 4200, pixels = width * height * 4;
+    std::string bytes = "RIFF____QOWAtmbi";
+    const auto put32 = [&](uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            bytes += char((value >> (8 * i)) & 0xff);
+    };
+    put32(40);
+    for (uint32_t value : {40u, width, height, 1u | (32u << 16), 0u, pixels, 0u, 0u, 0u, 0u})
+        put32(value);
+    bytes += "tmbd";
+    put32(pixels);
+    const uint64_t size = bytes.size() + pixels;
+    for (int i = 0; i < 4; ++i)
+        bytes[4 + i] = char(((size - 8) >> (8 * i)) & 0xff);
+    std::ofstream(path, std::ios::binary) << bytes;
+    std::filesystem::resize_file(path, size);
+}
+
 TEST_F(ExplorerPane, EffectsShowTheirIconsPictureAndProjectsTheirOwnInTheLargeIconLook)
 {
     const COLORREF cyan = RGB(0x10, 0xd0, 0xd0), violet = RGB(0x80, 0x00, 0xff), green = RGB(0x30, 0xa0, 0x30);
@@ -1094,10 +1116,13 @@ TEST_F(ExplorerPane, EffectsShowTheirIconsPictureAndProjectsTheirOwnInTheLargeIc
                                          folder + "Icons/" + name})
                       .exitCode,
                   0);
-    // x.cfx has a picture of its own, y.cfx takes the folder's default; a
-    // project without a picture and a wave show their kind's icon.
-    MakeEntries(folder, {"x.cfx", "y.cfx", "empty.MVM", "s.wav"});
+    // x.cfx has a picture of its own, y.cfx takes the folder's default, and
+    // so does z.cfx, whose own is too large for an icon; a project without a
+    // picture and a wave show their kind's icon.
+    std::ofstream(folder + "Icons/z.jpg") << std::string((8 << 20) + 1, 'x');
+    MakeEntries(folder, {"x.cfx", "y.cfx", "z.cfx", "empty.MVM", "s.wav"});
     WriteProjectWithPicture(folder + "p.MVM", green);
+    WriteProjectClaimingAHugePicture(folder + "huge.MVM");
     ASSERT_TRUE(MakePane());
     pane->BrowseTo(folder);
     CZQExplorerZqtlcFileList& list = *pane->GetFileList();
@@ -1108,12 +1133,12 @@ TEST_F(ExplorerPane, EffectsShowTheirIconsPictureAndProjectsTheirOwnInTheLargeIc
     SaveWindowScreenshot(pane->m_hWnd, "explorer-effect-and-project-pictures");
     EXPECT_GT(pixelsOf(cyan), 48 * 36 * 9 / 10);
     EXPECT_LE(pixelsOf(cyan), 48 * 36);
-    EXPECT_GT(pixelsOf(violet), 48 * 36 * 9 / 10);
-    EXPECT_LE(pixelsOf(violet), 48 * 36);
+    EXPECT_GT(pixelsOf(violet), 2 * 48 * 36 * 9 / 10);
+    EXPECT_LE(pixelsOf(violet), 2 * 48 * 36);
     // The project's small icon covers part of its bottom-right corner.
     EXPECT_GT(pixelsOf(green), 48 * 36 - 16 * 16);
     EXPECT_LT(pixelsOf(green), 48 * 36);
-    EXPECT_EQ(pane->GetConfig().GetImageLists().List(0)->DynamicCount(), 3);
+    EXPECT_EQ(pane->GetConfig().GetImageLists().List(0)->DynamicCount(), 4);
     // Without the icons folder an effect keeps its kind's icon.
     std::filesystem::remove_all(folder + "Icons");
     pane->BrowseTo(temp.Path().string() + "/");
