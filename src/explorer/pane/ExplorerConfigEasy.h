@@ -144,7 +144,7 @@ public:
     // The entry's file changed: its images are made again when next drawn.
     void OnEntryImageStale(CZQExplorerZqtlcFileEntry* item) override;
     // The large image centred in the large-icon look, the small one at the
-    // corner elsewhere; stretched to the item's height when the variant
+    // start of the row elsewhere; stretched to the item's height when the variant
     // draws so. Made first when the entry has not made it yet.
     bool DrawFileEntryImage(CZQExplorerZqtlcFileEntry* item, CDC* dc, RECT* rect, int state) override;
     // The red square of a used file at the item's corner: 4 pixels in the

@@ -410,8 +410,10 @@ bool CExplorerConfigEasy::DrawFileEntryImage(CZQExplorerZqtlcFileEntry* item, CD
         (void)m_imageLists.Draw(images, dc, path, rect->left + (rect->right - rect->left - size.cx) / 2,
                                 rect->top + (rect->bottom - rect->top - size.cy) / 2);
     } else {
-        (void)m_imageLists.Draw(images, dc, path, rect->left, rect->top);
-        *rect = RECT{rect->left, rect->top, rect->left + size.cx, rect->top + size.cy};
+        // The view hands over the whole row: the image stands in its middle.
+        const int top = rect->top + (rect->bottom - rect->top - size.cy) / 2;
+        (void)m_imageLists.Draw(images, dc, path, rect->left, top);
+        *rect = RECT{rect->left, top, rect->left + size.cx, top + size.cy};
     }
     return true;
 }
