@@ -1,14 +1,11 @@
 #include "explorer/pane/ExplorerConfigEasyKRVT.h"
 
 #include "explorer/library/FileList.h"
-#include "explorer/pane/ExplorerEntryImages.h"
 #include "effectpages/EffectAreaHost.h"
 #include "gui/composite/TreeListView.h"
 
 #include "editing/ExplorerFiles.h"
-#include "editing/VirtClip.h"
 
-#include "audio/SampleBase.h"
 #include "core/PathNames.h"
 #include "core/StringTable.h"
 #include "platform/gdi/Gdi.h"
@@ -18,7 +15,6 @@
 #include "listeners/TransportServices.h"
 #include "shell/SaveSampleBase.h"
 
-#include <strings.h>
 #include <utility>
 
 namespace {

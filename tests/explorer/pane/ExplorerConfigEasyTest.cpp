@@ -522,6 +522,10 @@ TEST(ExplorerConfigEasy, AThumbnailPassMakesOneLargeImageATickUntilItsEntriesAre
         items.back()->SetEntry(entry);
         config.m_thumbQueue.push_back(items.back().get());
     }
+    // An entry's small image is its kind's icon; an item without an entry has none.
+    EXPECT_EQ(config.LoadEntryImage(items[0].get(), false), 30);
+    CZQExplorerZqtlcFileEntry bare(&config, &list);
+    EXPECT_EQ(config.LoadEntryImage(&bare, false), -1);
     config.m_thumbTimerId = CZQTimerObject::GetInstance()->AddTimer(60000, &config);
     const int timer = config.m_thumbTimerId;
     config.m_thumbLoading = true;

@@ -1057,9 +1057,13 @@ TEST_F(ExplorerPane, PicturesShowTheirThumbnailsInTheLargeIconLook)
     EXPECT_EQ(pixelsOf(green), 18 * 36);
     SaveWindowScreenshot(pane->m_hWnd, "explorer-picture-thumbnails");
     EXPECT_EQ(pane->GetConfig().GetImageLists().List(0)->DynamicCount(), 2);
-    // The pictures go with the items that showed them.
+    // The pictures go with the items that showed them, small and large.
+    const CZQExplorerImageListManager& images = pane->GetConfig().GetImageLists();
+    EXPECT_NE(images.GetImageIndex(1, folder + "wide.png"), -1);
     pane->BrowseTo(temp.Path().string() + "/");
-    EXPECT_EQ(pane->GetConfig().GetImageLists().List(0)->DynamicCount(), 0);
+    EXPECT_EQ(images.List(0)->DynamicCount(), 0);
+    for (int size : {0, 1})
+        EXPECT_EQ(images.GetImageIndex(size, folder + "wide.png"), -1) << size;
 }
 
 // A QOWA file holding a 48 x 36 picture of one colour as its thumbnail.
