@@ -8,6 +8,7 @@
 #include "PlainWindowClass.h"
 #include "TestSupport.h"
 
+#include "audio/RequesterServices.h"
 #include "core/MainFrameServices.h"
 #include "core/PathNames.h"
 #include "core/SpecialFolders.h"
@@ -526,6 +527,14 @@ TEST(ExplorerConfigEasy, AThumbnailPassMakesOneLargeImageATickUntilItsEntriesAre
     EXPECT_EQ(config.LoadEntryImage(items[0].get(), false), 30);
     CZQExplorerZqtlcFileEntry bare(&config, &list);
     EXPECT_EQ(config.LoadEntryImage(&bare, false), -1);
+    // The progress display follows the pass.
+    static std::string progress;
+    progress.clear();
+    GetRequesterServices().ProgressSetPos = [](int64_t position, int64_t, int64_t) {
+        progress += std::to_string(position);
+        return 0;
+    };
+    GetRequesterServices().ProgressClose = [] { progress += "."; };
     config.m_thumbTimerId = CZQTimerObject::GetInstance()->AddTimer(60000, &config);
     const int timer = config.m_thumbTimerId;
     config.m_thumbLoading = true;
@@ -553,6 +562,9 @@ TEST(ExplorerConfigEasy, AThumbnailPassMakesOneLargeImageATickUntilItsEntriesAre
     EXPECT_TRUE(config.m_thumbQueue.empty());
     EXPECT_EQ(config.m_thumbTimerId, -1);
     EXPECT_FALSE(CZQTimerObject::GetInstance()->RemoveTimer(UINT(timer))) << "its timer is gone";
+    EXPECT_EQ(progress, "123.");
+    GetRequesterServices().ProgressSetPos = nullptr;
+    GetRequesterServices().ProgressClose = nullptr;
 }
 
 } // namespace
