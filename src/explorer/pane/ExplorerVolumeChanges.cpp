@@ -1,16 +1,18 @@
 // Volumes that come and go while the explorer shows them: the media
 // database reads the drive's volume again, and the active list shows a
-// video disc that arrived, or reads its location again.
+// video disc that arrived, or reads its location again. Files whose volume
+// is not there are reported to the user.
 #include "explorer/pane/ExplorerConfigEasy.h"
 
 #include "explorer/library/FileList.h"
+#include "explorer/library/FolderWatch.h"
 #include "explorer/library/MainWindow.h"
 #include "explorer/library/Scanner.h"
-#include "shell/FlexReq.h"
-#include "core/StringTable.h"
-#include "explorer/library/FolderWatch.h"
 #include "explorer/library/VideoDiscScanner.h"
 #include "mediadb/VolumeManager.h"
+#include "shell/FlexReq.h"
+
+#include "core/StringTable.h"
 #include "platform/mmio/FileSystem.h"
 
 #include <algorithm>
