@@ -256,9 +256,7 @@ std::vector<Mount> ParseMountTable()
 }
 
 // The mount table as last read (with each mount's drive type), read again
-// when the kernel reports a change or the process is in another mount
-// namespace (a forked child that unshared its mounts inherits the table of
-// its parent's).
+// when the watch tells a change (another mount namespace counts as one).
 using MountTable = std::shared_ptr<const std::vector<Mount>>;
 
 MountTable ReadMountTable()
@@ -266,22 +264,15 @@ MountTable ReadMountTable()
     struct Cache {
         std::mutex lock;
         std::unique_ptr<CMountTableWatch> watch;
-        dev_t device = 0;
-        ino_t space = 0;
         MountTable mounts;
     };
     static Cache cache;
-    struct stat space {};
-    if (stat("/proc/self/ns/mnt", &space) != 0)
-        return std::make_shared<const std::vector<Mount>>(ParseMountTable());
     std::lock_guard<std::mutex> guard(cache.lock);
-    if (!cache.watch || cache.space != space.st_ino || cache.device != space.st_dev || cache.watch->Changed()) {
+    if (!cache.watch || cache.watch->Changed()) {
         // Watched from before the read, so that a change while reading
         // is told at the next question.
         cache.watch = std::make_unique<CMountTableWatch>();
         cache.mounts = std::make_shared<const std::vector<Mount>>(ParseMountTable());
-        cache.device = space.st_dev;
-        cache.space = space.st_ino;
         if (!cache.watch->IsOpen()) {
             cache.watch.reset();
             return std::move(cache.mounts);
@@ -352,7 +343,19 @@ std::vector<MountEntry> ListMounts()
     return entries;
 }
 
-CMountTableWatch::CMountTableWatch() : m_fd(open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC)) {}
+CMountTableWatch::CMountTableWatch() { Open(); }
+
+void CMountTableWatch::Open()
+{
+    if (m_fd >= 0)
+        close(m_fd);
+    struct stat space {};
+    const bool known = stat("/proc/self/ns/mnt", &space) == 0;
+    m_spaceDevice = known ? space.st_dev : 0;
+    m_space = known ? space.st_ino : 0;
+    // An open table keeps showing the namespace it was opened in.
+    m_fd = open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+}
 
 CMountTableWatch::~CMountTableWatch()
 {
@@ -362,6 +365,11 @@ CMountTableWatch::~CMountTableWatch()
 
 bool CMountTableWatch::Changed()
 {
+    struct stat space {};
+    if (stat("/proc/self/ns/mnt", &space) == 0 && (space.st_ino != m_space || space.st_dev != m_spaceDevice)) {
+        Open();
+        return true;
+    }
     // The kernel flags a changed table once per open file as an error or
     // priority event; reading the table is not needed to clear it.
     pollfd watched{m_fd, POLLPRI, 0};

@@ -11,6 +11,8 @@
 
 #include "platform/win32/Types.h"
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -86,6 +88,9 @@ std::vector<MountEntry> ListMounts();
 
 // Tells whether the mount table changed since the last question (or since
 // construction): the stand-in for the volume arrival and removal broadcast.
+// A process that moved into another mount namespace (a forked child that
+// unshared its mounts) sees another table: that counts as a change, and the
+// watch follows the new table from then on.
 class CMountTableWatch {
 public:
     CMountTableWatch();
@@ -97,7 +102,11 @@ public:
     bool IsOpen() const { return m_fd >= 0; }
 
 private:
-    int m_fd;
+    void Open();
+    int m_fd = -1;
+    // The mount namespace the watched table belongs to.
+    dev_t m_spaceDevice = 0;
+    ino_t m_space = 0;
 };
 
 // Attributes of a file or folder: read-only when the owner may not write,

@@ -147,6 +147,12 @@ struct TitleServices : ServiceTableBase {
     // Empty: No style wizard: its preview is not visible.
     SERVICE(GetStylePreviewWindow, bool(HWND* window, RECT* rect), false);
 
+    // The name of the element of a video style, of the file's folder, that
+    // names a file of the file's title (any extension); its style is read
+    // when it was not yet.
+    // Empty: No style wizard: no file has a style element's name.
+    SERVICE(GetStyleElementName, bool(const char* path, std::string* name), false);
+
     // Ends a running title preview and frees its temporary object.
     // Empty: No title preview runs that a press would stop.
     SERVICE(StopTitlePreview, void());

@@ -119,8 +119,11 @@ MMRESULT WriteThumbnail(HMMIO file, const std::vector<uint8_t>& picture, int32_t
 bool ReadThumbnailBitmap(HMMIO file, const MMCKINFO& chunk, const uint8_t* header, std::vector<uint8_t>* picture,
                          int32_t width, int32_t height)
 {
+    // The largest stored picture is a frame of a 4K movie at 32 bits; a file
+    // that claims more is damaged and is not given the memory.
+    constexpr uint64_t kMaxPictureBytes = uint64_t(64) << 20;
     const uint64_t size = ThumbnailPixelBytes(header);
-    if (size == 0 || size > chunk.cksize)
+    if (size == 0 || size > chunk.cksize || size > kMaxPictureBytes)
         return false;
     std::vector<uint8_t> bytes(THUMBNAIL_HEADER_SIZE + size);
     std::memcpy(bytes.data(), header, THUMBNAIL_HEADER_SIZE);

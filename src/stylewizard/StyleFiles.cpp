@@ -353,6 +353,28 @@ bool LoadStyleFolder(ProjektInfo* project, const char* folder)
     return true;
 }
 
+bool GetStyleElementName(const char* path, std::string* name)
+{
+    if (!path || !name)
+        return false;
+    const fs::path file(ForwardSlashes(path));
+    const std::string folder = WithTrailingSlash(file.parent_path().string());
+    if (!LoadStyleFolder(nullptr, folder.c_str()))
+        return false;
+    const std::string title = file.stem().string();
+    for (const auto& style : GetStyleList()) {
+        if (!EqualNoCase(WithTrailingSlash(style->vsle_Folder).c_str(), folder.c_str()))
+            continue;
+        for (const auto& element : style->vsle_Effects)
+            for (int32_t i = 0; i < element->vsee_FileCount && i < STYLE_MAX_FILES; ++i)
+                if (EqualNoCase(fs::path(element->vsee_Files[i]).stem().c_str(), title.c_str())) {
+                    *name = element->vsee_Name;
+                    return true;
+                }
+    }
+    return false;
+}
+
 VideoStyleListEntry* ReadStyle(ProjektInfo* project, const char* folder)
 {
     if (!folder)

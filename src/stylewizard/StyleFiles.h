@@ -32,6 +32,10 @@ bool LoadStyleFolder(ProjektInfo* project, const char* folder);
 // Reads the style of the folder and appends it to the style list; null,
 // with the list unchanged, when a number of its file is out of range.
 VideoStyleListEntry* ReadStyle(ProjektInfo* project, const char* folder);
+// The name of the element, of the style of the file's folder (read when it
+// was not yet), that names a file of the file's title whatever its
+// extension and case; false when no element does.
+bool GetStyleElementName(const char* path, std::string* name);
 // Reads the numbered sections of the style's "style.ini" into its entries;
 // false, with no entries, when a number of a section is out of range.
 [[nodiscard]] bool ReadStyleEffects(ProjektInfo* project, VideoStyleListEntry* style);

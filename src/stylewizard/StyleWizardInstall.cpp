@@ -44,6 +44,7 @@ void InstallStyleWizardServices()
     GetTitleServices().TakeCompanionObjects = &TakeCompanionObjects;
     GetTitleServices().IsObjectInStyleScope = &IsObjectInStyleScope;
     GetTitleServices().GetStylePreviewWindow = &GetStylePreviewWindow;
+    GetTitleServices().GetStyleElementName = &GetStyleElementName;
 }
 
 void RemoveStyleWizardServices()
@@ -58,5 +59,6 @@ void RemoveStyleWizardServices()
     GetTitleServices().TakeCompanionObjects = nullptr;
     GetTitleServices().IsObjectInStyleScope = nullptr;
     GetTitleServices().GetStylePreviewWindow = nullptr;
+    GetTitleServices().GetStyleElementName = nullptr;
     FreeAllStyles();
 }

@@ -96,8 +96,8 @@ std::vector<int32_t> SavedEffectValues(const std::filesystem::path& movie, int e
 // used-file marks stand at their top-left corners.
 constexpr int kFilesTabX = 60, kFilesTabY = 77;
 constexpr int kListX = 40, kPicturesRow = 139;
-constexpr int kFirstPhotoX = 60, kSecondPhotoX = 160, kPhotoY = 150;
-constexpr int kFirstMarkX = 11, kSecondMarkX = 112, kMarkY = 91;
+constexpr int kFirstPhotoX = 38, kSecondPhotoX = 95, kPhotoY = 115;
+constexpr int kFirstMarkX = 13, kSecondMarkX = 70, kMarkY = 93;
 // The arranger's next track, where the list's photo is dropped.
 constexpr int kDragToX = 700, kDragToRow = 4;
 

@@ -23,7 +23,7 @@ namespace {
 // The explorer's Music folder in its root list, and the first file's icon
 // in the folder.
 constexpr int kMusicFolderX = 46, kMusicFolderY = 113;
-constexpr int kFileX = 60, kFileY = 148;
+constexpr int kFileX = 38, kFileY = 120;
 constexpr uint32_t kSoundIconGreen = Rgb(40, 160, 70);
 // The device plays at the preview project's rate, that of a new movie.
 constexpr size_t kDeviceRate = 48000;

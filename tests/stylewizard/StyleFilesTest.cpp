@@ -269,6 +269,31 @@ TEST_F(StyleFilesTest, ScanLoadsEachStyleFolderOnceAndFollowsNoDirectoryLink)
     EXPECT_EQ(GetStyleList().size(), 2u);
 }
 
+TEST_F(StyleFilesTest, AFileOfAStylesFolderTakesTheNameOfTheElementThatNamesIt)
+{
+    const std::string travel = Style("Travel", "[Style]\nname=Travel\n[1]\nname=Partenza\nfile1=sub/Intro.TFX\n"
+                                               "[2]\nname=Arrivo\nfile1=a.cfx\nfile2=outro.tfx\n");
+    Style("Other", "[Style]\nname=Other\n[1]\nname=Altro\nfile1=clip.tfx\n");
+    struct Case {
+        std::string path;
+        bool named;
+        const char* name;
+    };
+    const Case cases[] = {
+        {travel + "intro.tfx", true, "Partenza"}, // the title alone, whatever the case
+        {travel + "outro.avi", true, "Arrivo"},   // another extension, a later file of the element
+        {travel + "clip.tfx", false, ""},         // named by another style
+        {(root / "Other/clip.mpg").string(), true, "Altro"},
+        {(temp.Path() / "clip.tfx").string(), false, ""}, // outside the style root
+    };
+    for (const Case& c : cases) {
+        std::string name;
+        EXPECT_EQ(GetStyleElementName(c.path.c_str(), &name), c.named) << c.path;
+        EXPECT_EQ(name, c.name) << c.path;
+    }
+    EXPECT_EQ(GetStyleList().size(), 2u) << "each style read once";
+}
+
 TEST_F(StyleFilesTest, SortedStylesPutSortValuesFirstThenNamesWithoutCase)
 {
     const char* styles[][2] = {{"two-a", "2"}, {"zeta", "-1"}, {"zero", "0"},

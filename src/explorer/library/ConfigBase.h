@@ -66,6 +66,8 @@ public:
     virtual void OnMainWindowKeyDown(UINT key, UINT repeat, UINT flags) = 0;
     virtual CWnd* GetActiveFileListWindow() = 0;
     virtual void OnFileEntryDestroyed(CZQExplorerZqtlcFileEntry* entry) = 0;
+    // The entry's file changed on disk: pictures made of it are out of date.
+    virtual void OnEntryImageStale(CZQExplorerZqtlcFileEntry*) {}
     virtual bool DrawFileEntryImage(CZQExplorerZqtlcFileEntry*, CDC*, RECT*, int) { return false; }
     virtual bool DrawFileEntryExtra(CZQExplorerZqtlcFileEntry*, CDC*, RECT*, int) { return false; }
     virtual bool GetFileEntryDisplayName(CZQExplorerZqtlcFileEntry*, CString*) { return false; }

@@ -662,6 +662,7 @@ bool CZQExplorerZqtlcFileList::RefreshFolder(CZQ_ZQTLCViewItem* node, const char
     // A few items find their places among the sorted others; many are sorted with them.
     const bool placeEach = added.size() + updated.size() <= kPlacedAtMost;
     for (CZQExplorerZqtlcFileEntry* item : updated) {
+        m_pConfig->OnEntryImageStale(item);
         if (placeEach)
             PlaceInOrder(item, node, children);
         RedrawItem(item);

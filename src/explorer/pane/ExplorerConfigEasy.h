@@ -6,6 +6,7 @@
 #pragma once
 
 #include "explorer/library/Config.h"
+#include "explorer/library/ImageLists.h"
 #include "explorer/pane/ExplorerContentFilters.h"
 #include "explorer/pane/ExplorerViewState.h"
 
@@ -49,6 +50,19 @@ struct ExplorerHelpTip {
     UINT text = 0;
 };
 ExplorerHelpTip ExplorerFolderHelpTip(const std::string& path, const std::string& location);
+
+// State bits of a list's entry: its small and its large image are made, its
+// file is used by an open arrangement.
+constexpr int32_t EXPLORER_SMALL_IMAGE_MADE = 1;
+constexpr int32_t EXPLORER_LARGE_IMAGE_MADE = 2;
+constexpr int32_t EXPLORER_MARK_USED = 4;
+constexpr COLORREF EXPLORER_USED_MARK_COLOUR = RGB(255, 0, 0);
+
+// Whether an object of an arrangement shown in a view uses the file (case
+// does not matter; border decorations do not count).
+bool IsFileUsedInOpenProjects(const char* path);
+// The side of the used-file mark in a list's view mode; 0 for none.
+int UsedMarkSize(int viewMode);
 
 class CExplorerConfigEasy : public CZQExplorerConfig {
 public:
@@ -114,6 +128,52 @@ public:
     // location again.
     void OnDeviceChange(UINT event, DEV_BROADCAST_HDR* data) override;
 
+    // Entry images. The image lists hold the large images (list 0) and the
+    // small ones (list 1) by the entries' paths; each entry holds the images
+    // it made while it lives.
+    const CZQExplorerImageListManager& GetImageLists() const { return m_imageLists; }
+    // Makes the images of the list's entries not made yet, in list order,
+    // with the progress display unless an export runs.
+    void LoadListImages(CZQExplorerZqtlcFileList* list, bool large, bool small);
+    // The entry's index in the image list of the size; a path's image is
+    // made once and shared. -1 for an entry without a file behind it.
+    int LoadEntryImage(CZQExplorerZqtlcFileEntry* item, bool large);
+    // The image of the entry: an icon index, or -1 with a new bitmap in
+    // `bitmap` (a thumbnail, made for large images alone).
+    int GetFileImage(const CZQExplorerFileEntry& entry, bool large, CBitmap** bitmap);
+    // The entry's file changed: its images are made again when next drawn.
+    void OnEntryImageStale(CZQExplorerZqtlcFileEntry* item) override;
+    // The large image centred in the large-icon look, the small one at the
+    // start of the row elsewhere; stretched to the item's height when the variant
+    // draws so. Made first when the entry has not made it yet.
+    bool DrawFileEntryImage(CZQExplorerZqtlcFileEntry* item, CDC* dc, RECT* rect, int state) override;
+    // The red square of a used file at the item's corner: 4 pixels in the
+    // list and details looks, 8 in the large icons, none in the tree.
+    bool DrawFileEntryExtra(CZQExplorerZqtlcFileEntry* item, CDC* dc, RECT* rect, int state) override;
+    void OnFileEntryDestroyed(CZQExplorerZqtlcFileEntry* item) override;
+
+    // Ends a stepwise pass that makes the large images of queued entries,
+    // one a tick of its timer, with the progress display.
+    void StopThumbnailPass();
+    // A tick of the thumbnail pass's timer makes its next image; any other
+    // tick is the base's (the watched folders).
+    void OnTimerElapsed(UINT timerId, double seconds) override;
+
+    // File-list events. A list filled anew makes its images (large ones in
+    // the large-icon look) and the used marks of every list are set.
+    void OnListBrowsed(CZQExplorerZqtlcFileList* list, const char* path, int viewMode) override;
+    // A list going to the large icons makes its large images.
+    void OnListViewModeChanging(CZQExplorerZqtlcFileList* list, int mode) override;
+    // A list becomes the active one unless it is the folder tree.
+    bool OnListActivated(CZQExplorerZqtlcFileList* list) override;
+    // Sets or clears the used mark of every entry of the lists and redraws them.
+    void UpdateUsedFileMarks();
+
+    // Tells the user, one file after the other, why the files of the
+    // entries cannot be had (their volume is missing); the user may stop
+    // before the last. True.
+    bool ReportUnavailableFiles(const std::vector<CZQExplorerFileEntry*>& entries);
+
     // Links, previews and small queries.
     // "Cartella".
     void GetFolderTypeText(CString* text) override;
@@ -140,6 +200,8 @@ public:
     bool AreButtonMenusOn() const { return !(m_stateFlags & kButtonMenusOff); }
 
 protected:
+    // The entry images are stretched to the item's height (the recorder's look).
+    static constexpr uint32_t kStretchedImages = 2;
     static constexpr uint32_t kViewStateStoreOff = 4;
     static constexpr uint32_t kButtonMenusOff = 8;
     bool SetStateSwitch(uint32_t offFlag, bool on);
@@ -149,6 +211,13 @@ protected:
     // The tool bar whose order the record keeps; none here.
     virtual CZQ_ToolBar* GetPaneToolBar() { return nullptr; }
 
+    CZQExplorerImageListManager m_imageLists;
+    // The thumbnail pass: its timer, whether it runs, the entries waiting
+    // and the next of them.
+    int m_thumbTimerId = -1;
+    bool m_thumbLoading = false;
+    std::vector<CZQExplorerZqtlcFileEntry*> m_thumbQueue;
+    size_t m_thumbNext = 0;
     // The last word on every entry a folder filter lets through.
     CExplorerScannedEntryRule m_entryRule;
     // The content folders' locations (as the view handler keeps them) and

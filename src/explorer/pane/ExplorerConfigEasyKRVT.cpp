@@ -1,14 +1,11 @@
 #include "explorer/pane/ExplorerConfigEasyKRVT.h"
 
 #include "explorer/library/FileList.h"
-#include "explorer/pane/ExplorerEntryImages.h"
 #include "effectpages/EffectAreaHost.h"
 #include "gui/composite/TreeListView.h"
 
 #include "editing/ExplorerFiles.h"
-#include "editing/VirtClip.h"
 
-#include "audio/SampleBase.h"
 #include "core/PathNames.h"
 #include "core/StringTable.h"
 #include "platform/gdi/Gdi.h"
@@ -18,7 +15,6 @@
 #include "listeners/TransportServices.h"
 #include "shell/SaveSampleBase.h"
 
-#include <strings.h>
 #include <utility>
 
 namespace {
@@ -29,63 +25,7 @@ constexpr int32_t kPreviewOnDoubleClick = 0x1;
 // Column titles: name, type, size, date of last change.
 constexpr UINT IDS_COLUMN_TITLES[] = {1770, 1771, 1772, 1773};
 
-std::string Normalised(std::string path)
-{
-    for (char& c : path)
-        c = c == '\\' ? '/' : c;
-    return path;
-}
-
-bool IsBorderDecoration(const PlayListEntry* o)
-{
-    std::string name = Normalised(o->ple_SourceFileName);
-    for (char& c : name)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return name.find("/borders/") != std::string::npos;
-}
-
 } // namespace
-
-bool IsFileUsedInOpenProjects(const char* path)
-{
-    if (!path || !*path)
-        return false;
-    const std::string wanted = Normalised(path);
-    std::vector<ProjektInfo*> shown;
-    CollectVIPsWithViews(nullptr, &shown);
-    for (ProjektInfo* project : shown)
-        for (SampleInfo* track : TracksOf(project))
-            for (PlayListEntry* o : ObjectsOf(track)) {
-                if (IsBorderDecoration(o))
-                    continue;
-                if (strcasecmp(Normalised(GetObjectSourcePath(o)).c_str(), wanted.c_str()) == 0 ||
-                    strcasecmp(Normalised(o->ple_Name).c_str(), wanted.c_str()) == 0)
-                    return true;
-            }
-    return false;
-}
-
-int UsedMarkSize(int viewMode)
-{
-    switch (viewMode) {
-    case ListMode:
-    case DetailsMode: return 4;
-    case IconsMode: return 8;
-    default: return 0;
-    }
-}
-
-bool CExplorerConfigEasyKRVT::DrawFileEntryExtra(CZQExplorerZqtlcFileEntry* item, CDC* dc, RECT* rect, int)
-{
-    auto* list = item ? dynamic_cast<CZQExplorerZqtlcFileList*>(item->GetList()) : nullptr;
-    if (!list || !(item->m_marks & EXPLORER_MARK_USED) || !dc || !rect)
-        return false;
-    if (const int side = UsedMarkSize(list->GetViewMode())) {
-        const RECT mark{rect->left, rect->top, rect->left + side, rect->top + side};
-        dc->FillSolidRect(&mark, EXPLORER_USED_MARK_COLOUR);
-    }
-    return true;
-}
 
 void CExplorerConfigEasyKRVT::SetupListColumns(CZQExplorerZqtlcFileList* list)
 {
@@ -215,12 +155,10 @@ void CExplorerConfigEasyKRVT::BrowseTo(const char* path, CWnd* listWindow)
         WatchFolder(&location, false);
 }
 
-void CExplorerConfigEasyKRVT::OnListBrowsed(CZQExplorerZqtlcFileList* list, const char*, int)
+void CExplorerConfigEasyKRVT::OnListBrowsed(CZQExplorerZqtlcFileList* list, const char* path, int viewMode)
 {
-    if (!list)
-        return;
-    MarkUsedFiles(*list);
-    if (list != GetActiveExplorerFileList())
+    CExplorerConfigEasy::OnListBrowsed(list, path, viewMode);
+    if (!list || list != GetActiveExplorerFileList())
         return;
     m_currentFolder = list->GetCurrentPath().GetString();
     StoreViewState(false);
@@ -252,28 +190,6 @@ void CExplorerConfigEasyKRVT::PreviewClickedFile(CZQExplorerZqtlcFileList* list,
     if (PtInRect(&client, *point) && IsNonProjectFile(entry->GetFullPath()) &&
         PreviewFile(entry->GetFullPath().GetString(), false, item))
         m_lastPreviewed = item;
-}
-
-void CExplorerConfigEasyKRVT::UpdateUsedFileMarks()
-{
-    for (int i = 0; CZQExplorerZqtlcFileList* list = GetFileListAt(i); ++i)
-        MarkUsedFiles(*list);
-}
-
-void CExplorerConfigEasyKRVT::MarkUsedFiles(CZQExplorerZqtlcFileList& list)
-{
-    // Depth first, through the folders of a tree too.
-    for (CZQ_ZQTLCViewItem* item = list.GetItemAt(0); item; item = list.GetNextItem(item)) {
-        auto* shown = dynamic_cast<CZQExplorerZqtlcFileEntry*>(item);
-        if (!shown)
-            continue;
-        CZQExplorerFileEntry* entry = shown->GetEntry();
-        const bool used = entry && IsFileUsedInOpenProjects(entry->GetFullPath());
-        const int32_t marks = used ? shown->m_marks | EXPLORER_MARK_USED : shown->m_marks & ~EXPLORER_MARK_USED;
-        // The list draws in its view's window: the item is drawn again there.
-        if (std::exchange(shown->m_marks, marks) != marks)
-            list.RedrawItem(item);
-    }
 }
 
 std::vector<std::string> CExplorerConfigEasyKRVT::GetSelectedFiles()

@@ -7,27 +7,14 @@
 #include "explorer/pane/ExplorerDragFeedback.h"
 
 #include "effectpages/UberDialog.h"
-#include "explorer/library/ImageLists.h"
 #include "explorer/pane/ExplorerConfigEasy.h"
 
 #include <map>
 #include <string>
 #include <vector>
 
-// Item mark: the file is used by an open arrangement.
-constexpr int32_t EXPLORER_MARK_USED = 4;
-// Item mark: the large image was looked for once.
-constexpr int32_t EXPLORER_MARK_LARGE_IMAGE_TRIED = 2;
-constexpr COLORREF EXPLORER_USED_MARK_COLOUR = RGB(255, 0, 0);
 // The explorer command that takes the active list to its parent folder.
 constexpr int kExplorerParentFolderCommand = 15;
-
-// Whether an object of an arrangement shown in a view uses the file (case
-// does not matter; border decorations do not count).
-bool IsFileUsedInOpenProjects(const char* path);
-
-// The side of the used-file mark in a list's view mode; 0 for none.
-int UsedMarkSize(int viewMode);
 
 class CExplorerLayoutWindowKRVT;
 class CZQExplorerZqtlcFileList;
@@ -49,14 +36,6 @@ public:
     // The name a "translation.ini" beside a file of the program's own
     // folders gives it; false (the file keeps its name) for any other file.
     bool TranslateSubPath(const char* path, std::string* displayName) override;
-    // Entries show the icon of their kind, small or in the large-icon look
-    // large; there a picture file shows its thumbnail.
-    bool DrawFileEntryImage(CZQExplorerZqtlcFileEntry* item, CDC* dc, RECT* rect, int state) override;
-    void OnFileEntryDestroyed(CZQExplorerZqtlcFileEntry* item) override;
-    // Large pictures in list 0, small ones in list 1; a thumbnail is kept
-    // while an item shows it.
-    const CZQExplorerImageListManager& GetImageLists() const { return m_imageLists; }
-    bool DrawFileEntryExtra(CZQExplorerZqtlcFileEntry* item, CDC* dc, RECT* rect, int state) override;
     // The details columns with the program's own titles; the library's
     // defaults when the string table lacks one of them.
     void SetupListColumns(CZQExplorerZqtlcFileList* list) override;
@@ -70,8 +49,7 @@ public:
     // A list browsed somewhere watches that folder alone from then on, so
     // that it follows the changes made there.
     void BrowseTo(const char* path, CWnd* listWindow) override;
-    // A list filled anew marks its used files; the active one's folder is
-    // remembered.
+    // The active list's folder is remembered.
     void OnListBrowsed(CZQExplorerZqtlcFileList* list, const char* path, int viewMode) override;
 
     // The path of the entry under the mouse shows in the status line until
@@ -125,9 +103,6 @@ public:
     // is refused with a message, and an existing file is never replaced.
     void OnListLabelEdit(CZQ_ZQTLCViewItem* item, const char* text) override;
 
-    // Sets or clears the used mark of every entry of the lists and redraws them.
-    void UpdateUsedFileMarks();
-    static void MarkUsedFiles(CZQExplorerZqtlcFileList& list);
     // The full paths of the active list's selected files, in list order.
     std::vector<std::string> GetSelectedFiles();
 
@@ -162,8 +137,6 @@ private:
     // list, a file gets the file action.
     void ActivateEntry(CZQExplorerZqtlcFileList* list, CZQExplorerFileEntry* entry);
 
-    // The thumbnails the lists' items show, by path.
-    CZQExplorerImageListManager m_imageLists;
     CZQExplorerZqtlcFileList* m_lendable = nullptr;
     CExplorerLayoutWindowKRVT* m_listHome = nullptr;
     // The pressed entry's path while its drag goes on.

@@ -109,13 +109,17 @@ bool CExplorerConfigEasyKRVT::OnDropItems(CZQ_ZQTLCDropContainer* dropped)
         return false;
     GetAudioEngineServices().StopPlaying();
     std::vector<std::string> files;
+    std::vector<CZQExplorerFileEntry*> missing;
     for (CZQExplorerFileEntry* entry : entries)
         if (IsEntryAvailable(entry, true))
             files.emplace_back(entry->GetFullPath().GetString());
+        else
+            missing.push_back(entry);
     // The files land where the view showed the first one.
     POINT at = dropped->GetPoint();
     m_dragFeedback.End(files.empty() ? nullptr : &at);
     m_dragState = kNoDragShown;
+    (void)ReportUnavailableFiles(missing);
     if (files.empty())
         return false;
     (void)InjectDroppedFiles(files, at.x, at.y);

@@ -1,11 +1,14 @@
 #include "explorer/pane/ExplorerEntryImages.h"
 
-#include "explorer/pane/ExplorerConfigEasyKRVT.h"
+#include "explorer/pane/ExplorerConfigEasy.h"
 
 #include "explorer/library/FileList.h"
 #include "editing/MediaThumbnails.h"
+#include "audio/VPointer.h"
+#include "listeners/ExportServices.h"
 
 #include "core/File.h"
+#include "gui/core/Timers.h"
 #include "core/SpecialFolders.h"
 #include "platform/mmio/Mmio.h"
 #include "platform/shell/FileTypes.h"
@@ -14,6 +17,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <strings.h>
 #include <sys/stat.h>
 
@@ -94,6 +98,7 @@ bool IsExecutableFile(const std::string& path)
 // The image lists: large pictures for the icon look, small ones for the others.
 constexpr int kLargeImageList = 0;
 constexpr int kSmallImageList = 1;
+constexpr UINT IDS_READING_FOLDER = 3747;
 constexpr const char* kIconStrips = "Bitmaps/zqgui.4.0/explorer/ImagesExplorer%s.bmp";
 
 std::string IconStrip(const char* size)
@@ -225,10 +230,13 @@ std::string IconFolderPicture(const std::string& path)
     std::string title = slash == std::string::npos ? path : path.substr(slash + 1);
     title = title.substr(0, title.rfind('.'));
     // The pictures come from content made elsewhere: their names are found
-    // whatever their case.
+    // whatever their case, and one too large for an icon is none.
+    constexpr uintmax_t kMaxIconPictureFile = 8 << 20;
     for (const std::string& name : {title, std::string("_default_")}) {
         const std::string picture = FindPathIgnoringCase(folder, "Icons/" + name + ".jpg");
-        if (IsRegularFile(picture.c_str()))
+        std::error_code error;
+        if (IsRegularFile(picture.c_str()) && std::filesystem::file_size(picture, error) <= kMaxIconPictureFile &&
+            !error)
             return picture;
     }
     return {};
@@ -293,60 +301,170 @@ CBitmap* MakeThumbnail(const std::string& path, CZQDynamicImageList* smallIcons)
     return Attached(made);
 }
 
-bool CExplorerConfigEasyKRVT::DrawFileEntryImage(CZQExplorerZqtlcFileEntry* item, CDC* dc, RECT* rect, int)
+namespace {
+
+// The icon of an entry whose file is not there to be had.
+constexpr int kUnavailableFileIcon = 48;
+
+int32_t ImageMadeBit(bool large) { return large ? EXPLORER_LARGE_IMAGE_MADE : EXPLORER_SMALL_IMAGE_MADE; }
+int ImageListOf(bool large) { return large ? kLargeImageList : kSmallImageList; }
+
+// The entry's file comes from a result that cannot give it now (the file of
+// a disc that is not inserted).
+bool IsUnavailableResult(const CZQExplorerFileEntry& entry)
 {
-    auto* list = item ? dynamic_cast<CZQExplorerZqtlcFileList*>(item->GetList()) : nullptr;
+    auto* file = dynamic_cast<IFileResultBase*>(entry.ScannerItem());
+    return file && !file->IsAvailable(false);
+}
+
+} // namespace
+
+void CExplorerConfigEasy::LoadListImages(CZQExplorerZqtlcFileList* list, bool large, bool small)
+{
+    if (!list)
+        return;
+    const bool progress = !GetExportServices().IsExportRunning();
+    if (progress)
+        StartGlobalProgressRes(0, GetListItemCount(list), IDS_READING_FOLDER, 0, 0, 0);
+    int done = 0;
+    for (CZQ_ZQTLCViewItem* each = list->GetItemAt(0); each; each = list->GetNextItem(each)) {
+        auto* item = dynamic_cast<CZQExplorerZqtlcFileEntry*>(each);
+        for (bool wanted : {false, true})
+            if (item && (wanted ? large : small) && !(item->m_marks & ImageMadeBit(wanted))) {
+                (void)LoadEntryImage(item, wanted);
+                item->m_marks |= ImageMadeBit(wanted);
+            }
+        if (progress)
+            (void)UpdateProgress(++done, false);
+    }
+    if (progress)
+        EndProgress();
+}
+
+int CExplorerConfigEasy::LoadEntryImage(CZQExplorerZqtlcFileEntry* item, bool large)
+{
     CZQExplorerFileEntry* entry = item ? item->GetEntry() : nullptr;
-    if (!list || !entry || !dc || !rect)
-        return false;
+    if (!entry)
+        return -1;
     if (!m_imageLists.List(kSmallImageList)) {
         m_imageLists.AddImageListFromFile(nullptr, IconStrip("Large").c_str(), kLargeImageSize.cx, kLargeImageSize.cy,
                                           kImageMaskColour);
         m_imageLists.AddImageListFromFile(nullptr, IconStrip("").c_str(), 16, 16, kImageMaskColour);
     }
-    const bool large = list->GetViewMode() == IconsMode;
-    const SIZE size = large ? kLargeImageSize : SIZE{16, 16};
-    const int x = large ? (rect->left + rect->right - size.cx) / 2 : rect->left;
-    const int y = (rect->top + rect->bottom - size.cy) / 2;
     const std::string path = entry->GetFullPath().GetString();
-    const int kind = GetMediaKind(path);
-    if (large && entry->IsFile() && HasThumbnailKind(kind)) {
-        // Each item holds one reference to its path's picture while it lives.
-        // An effect without an icon picture or a project without a stored
-        // one does not ask again; a picture or video may still be arriving.
-        const bool once = IsIconPictureKind(kind) || IsProjectPictureKind(kind);
-        if (item->GetImageIndex() == -1 && !(once && (item->m_marks & EXPLORER_MARK_LARGE_IMAGE_TRIED))) {
-            if (once)
-                item->m_marks |= EXPLORER_MARK_LARGE_IMAGE_TRIED;
-            const bool known = m_imageLists.GetImageIndex(kLargeImageList, path) != -1;
-            if (CBitmap* thumbnail = known ? nullptr : MakeThumbnail(path, m_imageLists.List(kSmallImageList));
-                known || thumbnail) {
-                m_imageLists.AddBitmap(kLargeImageList, path, thumbnail, false);
-                item->SetImageIndex(m_imageLists.GetImageIndex(kLargeImageList, path));
-            }
-        }
-        if (item->GetImageIndex() != -1) {
-            m_imageLists.Draw(kLargeImageList, dc, path, x, y);
-            *rect = RECT{x, y, x + size.cx, y + size.cy};
-            return true;
-        }
+    const int list = ImageListOf(large);
+    int image = IsUnavailableResult(*entry) ? kUnavailableFileIcon : m_imageLists.GetImageIndex(list, path);
+    if (image == -1) {
+        CBitmap* bitmap = nullptr;
+        image = GetFileImage(*entry, large, &bitmap);
+        if (bitmap)
+            return m_imageLists.AddBitmap(list, path, bitmap, false);
     }
-    CZQDynamicImageList* icons = m_imageLists.List(large ? kLargeImageList : kSmallImageList);
-    const int icon = GetEntryIcon(*entry);
-    if (!icons || icon < 0 || icon >= icons->StaticCount())
+    // Each entry holds the path's image once per size while it lives.
+    return m_imageLists.MapKeyToImage(list, path, image);
+}
+
+int CExplorerConfigEasy::GetFileImage(const CZQExplorerFileEntry& entry, bool large, CBitmap** bitmap)
+{
+    if (bitmap && large && entry.IsFile())
+        if ((*bitmap = MakeThumbnail(entry.GetFullPath().GetString(), m_imageLists.List(kSmallImageList))))
+            return -1;
+    return GetEntryIcon(entry);
+}
+
+void CExplorerConfigEasy::OnEntryImageStale(CZQExplorerZqtlcFileEntry* item)
+{
+    CZQExplorerFileEntry* entry = item ? item->GetEntry() : nullptr;
+    if (!entry)
+        return;
+    // Every entry of the path loses the image: it shows what the file was.
+    const std::string path = entry->GetFullPath().GetString();
+    for (int list : {kLargeImageList, kSmallImageList})
+        while (m_imageLists.ReleaseKey(list, path)) {
+        }
+    item->m_marks &= ~(EXPLORER_SMALL_IMAGE_MADE | EXPLORER_LARGE_IMAGE_MADE);
+}
+
+bool CExplorerConfigEasy::DrawFileEntryImage(CZQExplorerZqtlcFileEntry* item, CDC* dc, RECT* rect, int)
+{
+    auto* list = item ? dynamic_cast<CZQExplorerZqtlcFileList*>(item->GetList()) : nullptr;
+    CZQExplorerFileEntry* entry = item ? item->GetEntry() : nullptr;
+    if (!list || !entry || !dc || !rect)
         return false;
-    icons->DrawIndex(dc, x, y, icon);
-    *rect = RECT{x, y, x + size.cx, y + size.cy};
+    const bool large = list->GetViewMode() == IconsMode;
+    SIZE size{};
+    (void)GetThumbnailSize(&size, large);
+    if (!(item->m_marks & ImageMadeBit(large))) {
+        (void)LoadEntryImage(item, large);
+        item->m_marks |= ImageMadeBit(large);
+    }
+    const std::string path = entry->GetFullPath().GetString();
+    const int images = ImageListOf(large);
+    if (m_stateFlags & kStretchedImages) {
+        const int height = rect->bottom - rect->top;
+        const RECT drawn{rect->left, rect->top,
+                         rect->left + static_cast<int>(double(size.cx) / double(size.cy) * height), rect->bottom};
+        (void)m_imageLists.DrawInRect(images, dc, path, drawn, RECT{});
+        rect->right = drawn.right;
+    } else if (large) {
+        (void)m_imageLists.Draw(images, dc, path, rect->left + (rect->right - rect->left - size.cx) / 2,
+                                rect->top + (rect->bottom - rect->top - size.cy) / 2);
+    } else {
+        // The view hands over the whole row: the image stands in its middle.
+        const int top = rect->top + (rect->bottom - rect->top - size.cy) / 2;
+        (void)m_imageLists.Draw(images, dc, path, rect->left, top);
+        *rect = RECT{rect->left, top, rect->left + size.cx, top + size.cy};
+    }
     return true;
 }
 
-void CExplorerConfigEasyKRVT::OnFileEntryDestroyed(CZQExplorerZqtlcFileEntry* item)
+void CExplorerConfigEasy::StopThumbnailPass()
 {
+    m_thumbQueue.clear();
+    m_thumbNext = 0;
+    m_thumbLoading = false;
+    if (CZQTimerObject* timers = CZQTimerObject::GetInstance(); timers && m_thumbTimerId != -1)
+        (void)timers->RemoveTimer(static_cast<unsigned>(m_thumbTimerId));
+    m_thumbTimerId = -1;
+    EndProgress();
+}
+
+void CExplorerConfigEasy::OnTimerElapsed(UINT timerId, double seconds)
+{
+    if (m_thumbTimerId == -1 || timerId != static_cast<UINT>(m_thumbTimerId) || !m_thumbLoading) {
+        CZQExplorerConfig::OnTimerElapsed(timerId, seconds);
+        return;
+    }
+    if (m_thumbNext < m_thumbQueue.size()) {
+        // The pass makes the large images anew.
+        if (m_thumbNext == 0)
+            (void)m_imageLists.Clear(kLargeImageList);
+        CZQExplorerZqtlcFileEntry* item = m_thumbQueue[m_thumbNext++];
+        (void)LoadEntryImage(item, true);
+        item->m_marks |= EXPLORER_LARGE_IMAGE_MADE;
+        (void)UpdateProgress(static_cast<int64_t>(m_thumbNext), false);
+    }
+    // Its entries may have gone before it reached them.
+    if (m_thumbNext >= m_thumbQueue.size())
+        StopThumbnailPass();
+}
+
+void CExplorerConfigEasy::OnFileEntryDestroyed(CZQExplorerZqtlcFileEntry* item)
+{
+    // A pass does not come back to an entry that went.
+    if (const auto queued = std::ranges::find(m_thumbQueue, item); queued != m_thumbQueue.end()) {
+        if (static_cast<size_t>(queued - m_thumbQueue.begin()) < m_thumbNext)
+            --m_thumbNext;
+        m_thumbQueue.erase(queued);
+    }
     // A later item made at the same place is another entry.
     for (const CZQExplorerZqtlcFileEntry** remembered : {&m_lastPreviewed, &m_lastKeyEntry})
         if (*remembered == item)
             *remembered = nullptr;
     CZQExplorerFileEntry* entry = item ? item->GetEntry() : nullptr;
-    if (entry && item->GetImageIndex() != -1)
-        m_imageLists.ReleaseKey(kLargeImageList, entry->GetFullPath().GetString());
+    if (!entry)
+        return;
+    for (bool large : {false, true})
+        if (item->m_marks & ImageMadeBit(large))
+            (void)m_imageLists.ReleaseKey(ImageListOf(large), entry->GetFullPath().GetString());
 }

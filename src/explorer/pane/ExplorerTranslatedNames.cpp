@@ -2,7 +2,12 @@
 // "translation.ini" beside them names each file by its title.
 #include "explorer/pane/ExplorerConfigEasyKRVT.h"
 
+#include "explorer/library/FileList.h"
+
 #include "core/ConfigurationManager.h"
+#include "core/PathNames.h"
+#include "model/TitleServices.h"
+#include "shell/SaveSampleBase.h"
 #include "core/SpecialFolders.h"
 #include "gui/core/SkinIni.h"
 
@@ -15,6 +20,9 @@ namespace {
 // A translation file lists a folder's names; one larger than this is no
 // translation file and is not read.
 constexpr std::uintmax_t kMaxTranslationFile = 1 << 20;
+// The sort modes of a list's names.
+constexpr int kSortByFileName = 0;
+constexpr int kSortByTranslatedName = 1;
 
 // Whether the path lies in the folder (both compared without regard to case).
 bool LiesInProgramFolder(const std::string& path, std::string folder)
@@ -47,14 +55,26 @@ bool CExplorerConfigEasyKRVT::TranslateSubPath(const char* path, std::string* di
     const std::filesystem::path translations = entry.parent_path() / "translation.ini";
     std::error_code error;
     const std::uintmax_t size = std::filesystem::file_size(translations, error);
-    if (error || size > kMaxTranslationFile)
+    if (error) {
+        // The styles name the files of their folders.
+        return LiesInProgramFolder(file, ForwardSlashes(SaveSampleBase.StyleDirectory)) &&
+               GetTitleServices().GetStyleElementName(path, displayName);
+    }
+    if (size > kMaxTranslationFile)
         return false;
     CZQIniFileReader* names = GetCachedIniFile(translations.string().c_str(), false);
     if (!names || !names->IsLoaded())
         return false;
-    char name[256] = {};
-    if (names->GetString(entry.stem().string().c_str(), "name", "", name, sizeof name) > 0) {
-        *displayName = name;
+    char text[256] = {};
+    (void)names->GetString("sorting", "sortingStrategy", "", text, sizeof text);
+    if (CZQExplorerZqtlcFileList* list = GetActiveExplorerFileList()) {
+        if (!*text || strcasecmp(text, "sortByTranslatedName") == 0)
+            (void)list->SetSortFlags(kSortByTranslatedName);
+        else if (strcasecmp(text, "sortByFilename") == 0)
+            (void)list->SetSortFlags(kSortByFileName);
+    }
+    if (names->GetString(entry.stem().string().c_str(), "name", "", text, sizeof text) > 0) {
+        *displayName = text;
         return true;
     }
     displayName->clear();

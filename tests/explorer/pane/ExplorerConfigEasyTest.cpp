@@ -8,6 +8,7 @@
 #include "PlainWindowClass.h"
 #include "TestSupport.h"
 
+#include "audio/RequesterServices.h"
 #include "core/MainFrameServices.h"
 #include "core/PathNames.h"
 #include "core/SpecialFolders.h"
@@ -17,13 +18,17 @@
 #include "gui/controls/ComboBox.h"
 #include "gui/controls/SkinnedControlClasses.h"
 #include "gui/composite/ToolBar.h"
+#include "gui/core/Timers.h"
 #include "shell/SaveSampleBase.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -404,6 +409,162 @@ TEST(ExplorerConfigEasy, PicturesAreThumbnailSizedLargeAndIconSizedSmall)
     EXPECT_EQ(size.cx * 100 + size.cy, 4836);
     EXPECT_TRUE(config.GetListItemSize(&size, false));
     EXPECT_EQ(size.cx * 100 + size.cy, 1616);
+}
+
+TEST(ExplorerConfigEasy, AListGainingTheFocusBecomesActiveUnlessItIsTheTree)
+{
+    StoringConfig config;
+    CZQExplorerZqtlcFileList files(&config), tree(&config), other(&config);
+    tree.SetViewMode(TreeMode);
+    other.SetViewMode(DetailsMode);
+    for (auto* list : {&files, &tree, &other})
+        config.AddFileList(std::to_string(reinterpret_cast<uintptr_t>(list)), list);
+    EXPECT_TRUE(config.OnListActivated(&files));
+    EXPECT_FALSE(config.OnListActivated(&tree));
+    EXPECT_EQ(config.GetActiveExplorerFileList(), &files);
+    EXPECT_FALSE(config.OnListActivated(&files)) << "active already";
+    EXPECT_TRUE(config.OnListActivated(&other));
+    EXPECT_EQ(config.GetActiveExplorerFileList(), &other);
+    EXPECT_FALSE(config.OnListActivated(nullptr));
+}
+
+// The recorder's look: larger images stretched to the item's height.
+class StretchingConfig : public CExplorerConfigEasy {
+public:
+    StretchingConfig() { m_stateFlags |= kStretchedImages; }
+    bool GetThumbnailSize(SIZE* size, bool large) override
+    {
+        *size = large ? SIZE{152, 114} : SIZE{70, 70};
+        return true;
+    }
+};
+
+TEST(ExplorerConfigEasy, ImagesAreDrawnInTheItemOrStretchedToItsHeight)
+{
+    tev::test::TempDir temp;
+    std::ofstream(temp / "clip.avi") << "x";
+    WIN32_FIND_DATA data{};
+    std::strcpy(data.cFileName, "clip.avi");
+    struct Case {
+        bool stretched;
+        int mode;
+        RECT item, drawn;
+    };
+    const Case cases[] = {
+        {true, IconsMode, {10, 5, 200, 25}, {10, 5, 36, 25}},   // 152 / 114 x 20, cut to 26
+        {true, ListMode, {10, 5, 200, 35}, {10, 5, 40, 35}},    // 70 / 70 x 30
+        {false, IconsMode, {10, 5, 200, 95}, {10, 5, 200, 95}}, // centred, the item stays
+        {false, DetailsMode, {10, 5, 200, 25}, {10, 7, 26, 23}}, // the middle of the row
+    };
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bits = CreateCompatibleBitmap(screen, 300, 200);
+    HGDIOBJ old = SelectObject(memory, bits);
+    for (const Case& c : cases) {
+        StretchingConfig stretching;
+        StoringConfig plain;
+        CExplorerConfigEasy& config = c.stretched ? static_cast<CExplorerConfigEasy&>(stretching) : plain;
+        CZQExplorerZqtlcFileList list(&config);
+        list.SetViewMode(c.mode);
+        CZQExplorerZqtlcFileEntry item(&config, &list);
+        auto* entry = new CZQExplorerFileEntry;
+        entry->Set((temp.Path().string() + "/").c_str(), data, File);
+        item.SetEntry(entry);
+        RECT rect = c.item;
+        const RECT all{0, 0, 300, 200};
+        FillRect(memory, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        EXPECT_TRUE(config.DrawFileEntryImage(&item, CDC::FromHandle(memory), &rect, 0));
+        // The video icon lies within the drawing rectangle, filling its height.
+        int top = 200, bottom = -1;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 300; ++x)
+                if (GetPixel(memory, x, y) != RGB(0, 0, 0)) {
+                    EXPECT_TRUE(x >= c.drawn.left && x < c.drawn.right && y >= c.drawn.top && y < c.drawn.bottom)
+                        << x << "," << y << " " << c.stretched << " " << c.mode;
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y + 1);
+                }
+        EXPECT_GT(bottom, top) << "drawn " << c.stretched << " " << c.mode;
+        if (c.stretched) {
+            EXPECT_GE(bottom - top, (c.item.bottom - c.item.top) * 3 / 4) << c.mode;
+        }
+        EXPECT_EQ(std::vector<LONG>({rect.left, rect.top, rect.right, rect.bottom}),
+                  std::vector<LONG>({c.drawn.left, c.drawn.top, c.drawn.right, c.drawn.bottom}))
+            << c.stretched << " " << c.mode;
+    }
+    SelectObject(memory, old);
+    DeleteObject(bits);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+}
+
+// A pass started as a variant would start one.
+class PassingConfig : public CExplorerConfigEasy {
+public:
+    using CExplorerConfigEasy::m_thumbLoading;
+    using CExplorerConfigEasy::m_thumbQueue;
+    using CExplorerConfigEasy::m_thumbTimerId;
+};
+
+TEST(ExplorerConfigEasy, AThumbnailPassMakesOneLargeImageATickUntilItsEntriesAreDone)
+{
+    std::unique_ptr<CZQTimerObject> timers{CZQTimerObject::GetInstance() ? nullptr : new CZQTimerObject};
+    tev::test::TempDir temp;
+    PassingConfig config;
+    CZQExplorerZqtlcFileList list(&config);
+    std::vector<std::unique_ptr<CZQExplorerZqtlcFileEntry>> items;
+    for (const char* name : {"a.avi", "b.wav", "c.avi", "d.wav"}) {
+        std::ofstream(temp / name) << "x";
+        WIN32_FIND_DATA data{};
+        std::strcpy(data.cFileName, name);
+        auto* entry = new CZQExplorerFileEntry;
+        entry->Set((temp.Path().string() + "/").c_str(), data, File);
+        items.push_back(std::make_unique<CZQExplorerZqtlcFileEntry>(&config, &list));
+        items.back()->SetEntry(entry);
+        config.m_thumbQueue.push_back(items.back().get());
+    }
+    // An entry's small image is its kind's icon; an item without an entry has none.
+    EXPECT_EQ(config.LoadEntryImage(items[0].get(), false), 30);
+    CZQExplorerZqtlcFileEntry bare(&config, &list);
+    EXPECT_EQ(config.LoadEntryImage(&bare, false), -1);
+    // The progress display follows the pass.
+    static std::string progress;
+    progress.clear();
+    GetRequesterServices().ProgressSetPos = [](int64_t position, int64_t, int64_t) {
+        progress += std::to_string(position);
+        return 0;
+    };
+    GetRequesterServices().ProgressClose = [] { progress += "."; };
+    config.m_thumbTimerId = CZQTimerObject::GetInstance()->AddTimer(60000, &config);
+    const int timer = config.m_thumbTimerId;
+    config.m_thumbLoading = true;
+    const auto made = [&] {
+        std::string marks;
+        for (const auto& item : items)
+            marks += item && (item->m_marks & EXPLORER_LARGE_IMAGE_MADE) &&
+                             config.GetImageLists().GetImageIndex(0, item->GetEntry()->GetFullPath().GetString()) != -1
+                         ? 'x'
+                         : '.';
+        return marks;
+    };
+    config.OnTimerElapsed(UINT(timer) + 1, 0);
+    EXPECT_EQ(made(), "....") << "another timer's tick";
+    config.OnTimerElapsed(UINT(timer), 0);
+    EXPECT_EQ(made(), "x...");
+    // An entry that goes before the pass reaches it is left out.
+    items[1].reset();
+    config.OnTimerElapsed(UINT(timer), 0);
+    EXPECT_EQ(made(), "x.x.");
+    EXPECT_TRUE(config.m_thumbLoading);
+    config.OnTimerElapsed(UINT(timer), 0);
+    EXPECT_EQ(made(), "x.xx");
+    EXPECT_FALSE(config.m_thumbLoading) << "done with its last entry";
+    EXPECT_TRUE(config.m_thumbQueue.empty());
+    EXPECT_EQ(config.m_thumbTimerId, -1);
+    EXPECT_FALSE(CZQTimerObject::GetInstance()->RemoveTimer(UINT(timer))) << "its timer is gone";
+    EXPECT_EQ(progress, "123.");
+    GetRequesterServices().ProgressSetPos = nullptr;
+    GetRequesterServices().ProgressClose = nullptr;
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "ModelFixture.h"
 #include "PlainWindowClass.h"
 #include "TestSupport.h"
+#include "RequesterFixture.h"
 #include "WindowScreenshot.h"
 
 #include "effectpages/EffectPageMessagingCenter.h"
@@ -1046,16 +1047,23 @@ TEST_F(ExplorerPane, PicturesShowTheirThumbnailsInTheLargeIconLook)
     list.SetViewMode(DetailsMode);
     PumpWindowMessages();
     EXPECT_EQ(pixelsOf(blue), 0) << "no thumbnails in the details look";
+    EXPECT_EQ(pane->GetConfig().GetImageLists().List(0)->DynamicCount(), 0);
+    // The large icons make them as the look changes, before any is drawn.
     list.SetViewMode(IconsMode);
+    EXPECT_EQ(pane->GetConfig().GetImageLists().List(0)->DynamicCount(), 2);
     list.GetView()->GetControl()->RedrawWindow();
     PumpWindowMessages();
     EXPECT_EQ(pixelsOf(blue), 48 * 18);
     EXPECT_EQ(pixelsOf(green), 18 * 36);
     SaveWindowScreenshot(pane->m_hWnd, "explorer-picture-thumbnails");
     EXPECT_EQ(pane->GetConfig().GetImageLists().List(0)->DynamicCount(), 2);
-    // The pictures go with the items that showed them.
+    // The pictures go with the items that showed them, small and large.
+    const CZQExplorerImageListManager& images = pane->GetConfig().GetImageLists();
+    EXPECT_NE(images.GetImageIndex(1, folder + "wide.png"), -1);
     pane->BrowseTo(temp.Path().string() + "/");
-    EXPECT_EQ(pane->GetConfig().GetImageLists().List(0)->DynamicCount(), 0);
+    EXPECT_EQ(images.List(0)->DynamicCount(), 0);
+    for (int size : {0, 1})
+        EXPECT_EQ(images.GetImageIndex(size, folder + "wide.png"), -1) << size;
 }
 
 // A QOWA file holding a 48 x 36 picture of one colour as its thumbnail.
@@ -1080,6 +1088,28 @@ void WriteProjectWithPicture(const std::string& path, COLORREF colour)
     mmioClose(file, 0);
 }
 
+// A project whose stored picture claims more memory than any picture
+// needs: 4200 x 4200 at 32 bits, its pixels a hole in a sparse file.
+void WriteProjectClaimingAHugePicture(const std::string& path)
+{
+    const uint32_t width = 4200, height = 4200, pixels = width * height * 4;
+    std::string bytes = "RIFF____QOWAtmbi";
+    const auto put32 = [&](uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            bytes += char((value >> (8 * i)) & 0xff);
+    };
+    put32(40);
+    for (uint32_t value : {40u, width, height, 1u | (32u << 16), 0u, pixels, 0u, 0u, 0u, 0u})
+        put32(value);
+    bytes += "tmbd";
+    put32(pixels);
+    const uint64_t size = bytes.size() + pixels;
+    for (int i = 0; i < 4; ++i)
+        bytes[4 + i] = char(((size - 8) >> (8 * i)) & 0xff);
+    std::ofstream(path, std::ios::binary) << bytes;
+    std::filesystem::resize_file(path, size);
+}
+
 TEST_F(ExplorerPane, EffectsShowTheirIconsPictureAndProjectsTheirOwnInTheLargeIconLook)
 {
     const COLORREF cyan = RGB(0x10, 0xd0, 0xd0), violet = RGB(0x80, 0x00, 0xff), green = RGB(0x30, 0xa0, 0x30);
@@ -1090,10 +1120,13 @@ TEST_F(ExplorerPane, EffectsShowTheirIconsPictureAndProjectsTheirOwnInTheLargeIc
                                          folder + "Icons/" + name})
                       .exitCode,
                   0);
-    // x.cfx has a picture of its own, y.cfx takes the folder's default; a
-    // project without a picture and a wave show their kind's icon.
-    MakeEntries(folder, {"x.cfx", "y.cfx", "empty.MVM", "s.wav"});
+    // x.cfx has a picture of its own, y.cfx takes the folder's default, and
+    // so does z.cfx, whose own is too large for an icon; a project without a
+    // picture and a wave show their kind's icon.
+    std::ofstream(folder + "Icons/z.jpg") << std::string((8 << 20) + 1, 'x');
+    MakeEntries(folder, {"x.cfx", "y.cfx", "z.cfx", "empty.MVM", "s.wav"});
     WriteProjectWithPicture(folder + "p.MVM", green);
+    WriteProjectClaimingAHugePicture(folder + "huge.MVM");
     ASSERT_TRUE(MakePane());
     pane->BrowseTo(folder);
     CZQExplorerZqtlcFileList& list = *pane->GetFileList();
@@ -1104,12 +1137,12 @@ TEST_F(ExplorerPane, EffectsShowTheirIconsPictureAndProjectsTheirOwnInTheLargeIc
     SaveWindowScreenshot(pane->m_hWnd, "explorer-effect-and-project-pictures");
     EXPECT_GT(pixelsOf(cyan), 48 * 36 * 9 / 10);
     EXPECT_LE(pixelsOf(cyan), 48 * 36);
-    EXPECT_GT(pixelsOf(violet), 48 * 36 * 9 / 10);
-    EXPECT_LE(pixelsOf(violet), 48 * 36);
+    EXPECT_GT(pixelsOf(violet), 2 * 48 * 36 * 9 / 10);
+    EXPECT_LE(pixelsOf(violet), 2 * 48 * 36);
     // The project's small icon covers part of its bottom-right corner.
     EXPECT_GT(pixelsOf(green), 48 * 36 - 16 * 16);
     EXPECT_LT(pixelsOf(green), 48 * 36);
-    EXPECT_EQ(pane->GetConfig().GetImageLists().List(0)->DynamicCount(), 3);
+    EXPECT_EQ(pane->GetConfig().GetImageLists().List(0)->DynamicCount(), 4);
     // Without the icons folder an effect keeps its kind's icon.
     std::filesystem::remove_all(folder + "Icons");
     pane->BrowseTo(temp.Path().string() + "/");
@@ -1132,13 +1165,26 @@ TEST_F(ExplorerPane, APictureStillBeingWrittenShowsItsThumbnailOnceItIsWhole)
         PumpWindowMessages();
         return PixelsNear(pane->GetFileListWindow()->m_hWnd, RGB(0x10, 0xd0, 0xd0));
     };
-    // b.png holds one byte yet.
+    // b.png holds one byte yet: it shows its kind's icon, made once.
     EXPECT_EQ(paint(), 0);
     ASSERT_EQ(tev::test::RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "color=0x10d0d0:s=96x72",
                                      "-frames:v", "1", folder + "b.png"})
                   .exitCode,
               0);
+    EXPECT_EQ(paint(), 0);
+    // The list reads the changes of its folder, as its watch has it do:
+    // the written file's images are made again.
+    const CZQExplorerImageListManager& images = pane->GetConfig().GetImageLists();
+    const int iconsBefore = images.GetImageIndex(1, folder + "b.png");
+    EXPECT_NE(iconsBefore, -1);
+    EXPECT_TRUE(list.RefreshFolder(nullptr, list.GetCurrentPath()));
+    for (int size : {0, 1})
+        EXPECT_EQ(images.GetImageIndex(size, folder + "b.png"), -1) << size;
+    auto* item = dynamic_cast<CZQExplorerZqtlcFileEntry*>(list.FindItemByPath((folder + "b.png").c_str()));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->m_marks & (EXPLORER_SMALL_IMAGE_MADE | EXPLORER_LARGE_IMAGE_MADE), 0);
     EXPECT_EQ(paint(), 48 * 36);
+    EXPECT_EQ(images.List(0)->DynamicCount(), 1);
 }
 
 // A window that takes files, as the arranger does, and keeps what it got.
@@ -1245,25 +1291,30 @@ TEST_F(ExplorerPane, FilesDraggedOutOfTheListDropWhereTheButtonGoesUp)
 // The items the list lets go: those of entries without a file behind them,
 // or whose files cannot be had, are refused or left out.
 struct StubResult : IScannerResult, IFileResultBase {
-    StubResult(std::string path, bool available) : path(std::move(path)), available(available) {}
+    StubResult(std::string path, bool available, UINT drive = DRIVE_FIXED, std::string volume = "")
+        : path(std::move(path)), available(available), drive(drive), volume(std::move(volume))
+    {
+    }
     IScanner* GetSubScanner() override { return nullptr; }
     const char* GetName() override { return path.c_str() + path.rfind('/') + 1; }
     CZQ_AlphaDIB* GetThumbnail() override { return nullptr; }
     bool GetSize(uint64_t& size) override { return size = 1, true; }
     std::string GetPath() override { return path; }
     FILETIME* GetTime(FILETIME* time) override { return time; }
-    bool IsCdDrive() override { return false; }
+    bool IsCdDrive() override { return drive == DRIVE_CDROM; }
     bool IsDirectory() override { return false; }
     bool IsFile() override { return true; }
-    bool IsFixedDrive() override { return false; }
-    bool IsNetworkDrive() override { return false; }
-    bool IsRemovableDrive() override { return false; }
+    bool IsFixedDrive() override { return drive == DRIVE_FIXED; }
+    bool IsNetworkDrive() override { return drive == DRIVE_REMOTE; }
+    bool IsRemovableDrive() override { return drive == DRIVE_REMOVABLE; }
     bool IsComputer() override { return false; }
     bool IsAvailable(bool) override { return available; }
-    bool GetVolumeName(std::string&) override { return false; }
-    bool GetNetworkPath(std::string&) override { return false; }
+    bool GetVolumeName(std::string& name) override { return name = volume, true; }
+    bool GetNetworkPath(std::string& name) override { return name = volume, !volume.empty(); }
     std::string path;
     bool available;
+    UINT drive;
+    std::string volume;
 };
 
 TEST_F(ExplorerPane, OnlyFilesThatCanBeHadAreDroppedAndEntriesWithoutFilesRefuseTheDrop)
@@ -1319,6 +1370,85 @@ TEST_F(ExplorerPane, OnlyFilesThatCanBeHadAreDroppedAndEntriesWithoutFilesRefuse
     EXPECT_FALSE(dropAll());
     EXPECT_TRUE(target.dropped.empty());
     target.DestroyWindow();
+}
+
+TEST_F(ExplorerPane, FilesWhoseVolumeIsMissingAreReportedOneAfterTheOther)
+{
+    ASSERT_TRUE(MakePane());
+    pane->BrowseTo(folder);
+    CExplorerConfigEasyKRVT& config = pane->GetConfig();
+    tev::test::ScriptedAnswers script;
+    IRequesterAnswers* before = SetRequesterAnswers(&script);
+    std::vector<std::unique_ptr<CZQExplorerFileEntry>> kept;
+    const auto entry = [&](IScannerResult* result) {
+        kept.push_back(std::make_unique<CZQExplorerFileEntry>());
+        kept.back()->FillFromResult(dynamic_cast<IFileResultBase*>(result), "");
+        return kept.back().get();
+    };
+    const std::string disc = "Il file a.avi si trova su un CD/DVD (Vacanze) che non è inserito. Inserisci il CD/DVD e "
+                             "ripeti il procedimento.";
+    const std::string stick = "Il file b.png si trova su un supporto rimovibile (USB) che non è collegato. Collega il "
+                              "supporto e ripeti il procedimento.";
+    const std::vector<CZQExplorerFileEntry*> two{
+        entry(new StubResult(folder + "a.avi", false, DRIVE_CDROM, "Vacanze")),
+        entry(new StubResult(folder + "here.avi", true, DRIVE_CDROM, "Inserito")),
+        entry(new StubResult(folder + "b.png", false, DRIVE_REMOVABLE, "USB")),
+    };
+    struct Box {
+        std::string message, yes, no;
+    };
+    // The box breaks its lines where they fit: spaces of any kind count as one.
+    const auto flat = [](const std::string& text) {
+        std::string one;
+        for (char c : text)
+            if (!std::isspace(static_cast<unsigned char>(c)))
+                one += c;
+            else if (one.empty() || one.back() != ' ')
+                one += ' ';
+        return one;
+    };
+    const auto boxes = [&] {
+        std::vector<Box> seen;
+        for (const tev::test::SeenBox& box : script.seen)
+            seen.push_back({flat(box.message), box.captions[0], box.captions[1]});
+        script.seen.clear();
+        return seen;
+    };
+    const auto same = [](const std::vector<Box>& seen, const std::vector<Box>& wanted) {
+        EXPECT_EQ(seen.size(), wanted.size());
+        for (size_t i = 0; i < std::min(seen.size(), wanted.size()); ++i)
+            EXPECT_EQ(std::tie(seen[i].message, seen[i].yes, seen[i].no),
+                      std::tie(wanted[i].message, wanted[i].yes, wanted[i].no))
+                << i;
+    };
+    const std::string question = disc + " Vuoi sapere degli altri file?";
+    script.Queue({tev::test::Press(2)}); // "No"
+    EXPECT_TRUE(config.ReportUnavailableFiles(two));
+    ASSERT_FALSE(script.seen.empty());
+    EXPECT_NE(script.seen[0].message.find("procedimento.\r\n\r\nVuoi"), std::string::npos) << "a blank line before";
+    same(boxes(), {{question, "Sì", "No"}});
+    script.Queue({tev::test::Press(1), tev::test::Press(1)}); // "Sì", then "OK"
+    EXPECT_TRUE(config.ReportUnavailableFiles(two));
+    same(boxes(), {{question, "Sì", "No"}, {stick, "OK", ""}});
+    // A drop of files on a disc that is not inserted tells of them.
+    CZQExplorerZqtlcFileList* list = pane->GetFileList();
+    static_cast<CZQExplorerZqtlcFileEntry*>(list->GetItemAt(0))
+        ->GetEntry()
+        ->FillFromResult(new StubResult(folder + "a.avi", false, DRIVE_CDROM, "Vacanze"), "");
+    list->SelectItem(list->GetItemAt(0), true, false);
+    TLCDragInfo record;
+    record.count = 1;
+    auto* container = new CZQ_ZQTLCDropContainer(&record, list);
+    container->AddRef();
+    container->SetPoint(POINT{800, 100});
+    script.Queue({tev::test::Press(1)});
+    EXPECT_FALSE(config.OnDropItems(container));
+    container->Release();
+    same(boxes(), {{disc, "OK", ""}});
+    // Nothing to tell: no box.
+    EXPECT_TRUE(config.ReportUnavailableFiles({two[1], entry(new StubResult(folder + "c.avi", false))}));
+    EXPECT_TRUE(boxes().empty());
+    SetRequesterAnswers(before);
 }
 
 // The red squares on the window as the screen shows it: the top-left

@@ -355,7 +355,11 @@ TEST(FileSystem, TheMountTableListsNewMountsAndTellsOfEachChange)
 {
     TempDir dir;
     const std::string point = dir.Path().string();
+    // Watched before the child moved into its own mount namespace.
+    CMountTableWatch parents;
     EXPECT_EQ(tev::test::InPrivateMounts([&]() -> std::string {
+                  if (!parents.Changed() || parents.Changed())
+                      return "entering another mount namespace is not told exactly once";
                   CMountTableWatch watch;
                   if (watch.Changed())
                       return "changed before any mount";
@@ -363,6 +367,8 @@ TEST(FileSystem, TheMountTableListsNewMountsAndTellsOfEachChange)
                       return "tmpfs not mounted";
                   if (!watch.Changed() || watch.Changed())
                       return "a mount is not told exactly once";
+                  if (!parents.Changed())
+                      return "a mount in the namespace entered is not told";
                   bool listed = false;
                   for (const MountEntry& m : ListMounts())
                       listed = listed || (m.mountPoint == point && m.fsType == "tmpfs" && m.type == DRIVE_RAMDISK);
