@@ -1132,9 +1132,14 @@ TEST_F(EditingRoad, ThePhotoDraggedOntoTheClipInEachMouseModeCrossFadesAndKeepsE
         ASSERT_TRUE(WaitFor([](const Screenshot& s) { return s.At(640, 560) != Rgb(240, 240, 240); }))
             << "the file requester closes";
         ASSERT_TRUE(SendKeys(window, {"ctrl+z"}));
-        EXPECT_TRUE(WaitFor([&](const Screenshot& s) {
-            return ObjectEdges(s, m_rows, m_rows.thumbnailRow) == placedEdges;
-        })) << "the drag taken back";
+        std::vector<int> undoneEdges;
+        const bool undone = WaitFor([&](const Screenshot& s) {
+            return (undoneEdges = ObjectEdges(s, m_rows, m_rows.thumbnailRow)) == placedEdges;
+        });
+        if (!undone)
+            SaveScreenPng(std::string("photo-undo-") + mode.name);
+        EXPECT_TRUE(undone) << "the drag taken back: edges " << testing::PrintToString(undoneEdges) << ", placed "
+                            << testing::PrintToString(placedEdges);
     }
     EXPECT_EQ(program.Terminate(), 0) << Output();
 }
