@@ -74,6 +74,12 @@ HRESULT MakeCaptureType(const GUID& subtype, int width, int height, REFERENCE_TI
 
 bool IsCaptureSubtype(const GUID& subtype) { return subtype == MEDIASUBTYPE_YUY2 || subtype == MEDIASUBTYPE_RGB24; }
 
+// On the air from the start: the first station, or the first channel.
+ULONG StartFrequencyOf(const SimulatedAnalogSetup& setup)
+{
+    return !setup.stations.empty() ? setup.stations.front() : !setup.channels.empty() ? setup.channels.front() : 0;
+}
+
 } // namespace
 
 class CSimulatedCaptureSource::OutputPin final : public CCaptureOutputPin {
@@ -391,7 +397,17 @@ public:
 // near enough.
 class CSimulatedCaptureSource::TvTuner final : public CSimulatedSourcePart<IAMTVTuner> {
 public:
-    using CSimulatedSourcePart::CSimulatedSourcePart;
+    // On the channel nearest the frequency the device starts on.
+    explicit TvTuner(CSimulatedCaptureSource& source) : CSimulatedSourcePart(source)
+    {
+        const SimulatedAnalogSetup& setup = source.m_setup;
+        int64_t nearest = -1;
+        for (size_t i = 0; i < setup.channels.size(); ++i) {
+            const int64_t off = std::abs(int64_t(setup.channels[i]) - int64_t(StartFrequencyOf(setup)));
+            if (nearest < 0 || off < nearest)
+                nearest = off, m_channel = setup.firstChannel + LONG(i);
+        }
+    }
 
     HRESULT put_Channel(LONG channel, LONG, LONG) override
     {
@@ -498,7 +514,7 @@ private:
         const auto kept = m_kept.find(channel);
         return kept != m_kept.end() ? kept->second : setup.channels[size_t(channel - setup.firstChannel)];
     }
-    LONG m_channel = m_source.m_setup.firstChannel;
+    LONG m_channel = 0;
     LONG m_country = 1, m_tuningSpace = 0, m_mode = AMTUNER_MODE_TV, m_inputType = TunerInputCable;
     std::map<LONG, ULONG> m_kept;
 };
@@ -558,8 +574,7 @@ CSimulatedCaptureSource::CSimulatedCaptureSource(SimulatedAnalogSetup setup)
       m_videoDecoder(std::make_unique<VideoDecoder>(*this)), m_audioInput(LONG(m_setup.videoInputs.size())),
       m_clock([this](REFERENCE_TIME due) { return DeliverDue(due); })
 {
-    if (!m_setup.channels.empty())
-        m_frequency = m_setup.channels.front();
+    m_frequency = StartFrequencyOf(m_setup);
     if (m_setup.plug)
         m_setup.plug->Attach(this, [this] { Unplug(); });
 }
