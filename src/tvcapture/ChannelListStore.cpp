@@ -136,3 +136,9 @@ CHANNEL_LIST_ENTRY* CChannelListStore::FindDeviceByObject(const IZQTuner* device
             return entry.get();
     return nullptr;
 }
+
+void CChannelListStore::DetachDevice(const IZQTuner* device)
+{
+    if (CHANNEL_LIST_ENTRY* entry = FindDeviceByObject(device))
+        entry->device = nullptr;
+}

@@ -60,6 +60,8 @@ public:
     int EntryCount() const { return int(m_entries.size()); }
     CHANNEL_LIST_ENTRY* GetDeviceOf(CHANNEL_LIST_ENTRY* entry) const;
     CHANNEL_LIST_ENTRY* FindDeviceByObject(const IZQTuner* device) const;
+    // The device object goes away: its entry forgets it.
+    void DetachDevice(const IZQTuner* device);
     // The entry that carries the active flag, or null.
     CHANNEL_LIST_ENTRY* CurrentChannel() const { return m_currentChannel; }
 

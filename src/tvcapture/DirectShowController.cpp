@@ -85,6 +85,8 @@ CDirectShowController::CDirectShowController(const char* name, IUnknown* outer, 
 
 CDirectShowController::~CDirectShowController()
 {
+    if (m_channelStore)
+        m_channelStore->DetachDevice(static_cast<IZQTuner*>(this));
     StopGraph();
     StopPreview();
     SafeRelease(m_previewRenderer);

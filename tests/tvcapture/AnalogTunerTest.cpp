@@ -27,7 +27,7 @@ TEST_F(AnalogTunerTest, AVideoSourceIsRoutedByTypeAndNumberWithItsSound)
     } cases[] = {
         {kComposite, 2, 2}, // the second composite input
         {kComposite, 3, 1}, // there is no third: the first
-        {kSvideo, 0, 3},    {kComposite, 1, 1}, {kTuner, 0, 0},
+        {kSvideo, 0, 3},    {kComposite, 1, 1}, {kTuner, 1, 0}, {kSvideo, 1, 3}, {kTuner, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.type << ", " << int(c.number));
@@ -102,6 +102,7 @@ TEST_F(AnalogTunerTest, EveryVideoInputGetsItsEntryOnce)
     EXPECT_EQ(Children(), expected);
     EXPECT_EQ(store.EntryCount(), 4);
     EXPECT_EQ(controller->SetChannelStore(nullptr), E_FAIL);
+    EXPECT_EQ(device->device, static_cast<IZQTuner*>(controller));
 
     // Tuning an input entry routes that input.
     ChannelRequest request{{0, 0}, store.EntryAt(2)};
@@ -110,6 +111,11 @@ TEST_F(AnalogTunerTest, EveryVideoInputGetsItsEntryOnce)
     request.entry = store.EntryAt(3);
     ASSERT_EQ(static_cast<IZQTuner*>(controller)->SetChannel(&request), S_OK);
     EXPECT_EQ(RoutedVideoInput(), 3);
+
+    // A controller that goes leaves its entry without it.
+    controller->Release();
+    controller = nullptr;
+    EXPECT_EQ(device->device, nullptr);
 }
 
 TEST_F(AnalogTunerTest, TuningAChannelEntrySetsItsFrequencyOrLearnsIt)
