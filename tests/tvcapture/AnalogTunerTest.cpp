@@ -53,6 +53,8 @@ TEST_F(AnalogTunerTest, ChannelUpAndDownStepThroughTheTunerAndTheInputs)
     ASSERT_EQ(controller->GetChannelRange(&minimum, &maximum), S_OK);
     EXPECT_EQ(minimum, 2);
     EXPECT_EQ(maximum, 61);
+    EXPECT_EQ(controller->GetChannelRange(nullptr, &maximum), E_FAIL);
+    EXPECT_EQ(controller->GetChannelRange(&minimum, nullptr), E_FAIL);
     const struct {
         LONG from;
         LONG channel;
@@ -212,6 +214,9 @@ protected:
         ASSERT_EQ(tuner->GetTuningState(&state, 1), S_OK);
         EXPECT_EQ(GetUserClockTime() - before, flags ? 500u + 14 * 200 : 500u);
         EXPECT_FLOAT_EQ(state.progress, float(2 / (60 * 0.01)));
+        LONG channel = 0;
+        EXPECT_EQ(controller->GetCurrentChannel(&channel), S_OK);
+        EXPECT_EQ(channel, 2) << "back from the neighbour channel";
         for (int channel = 3; channel <= 61; ++channel)
             ASSERT_EQ(tuner->GetTuningState(&state, 1), S_OK);
         ASSERT_EQ(tuner->GetTuningState(&state, 1), S_OK);

@@ -125,6 +125,15 @@ TEST_F(ControllerFactoryTest, TheSoundOfTheGrabsterFamilyHasItsOwnKinds)
     EXPECT_FALSE(IsGrabsterAudio(video, &kind));
     EXPECT_EQ(kind, 0);
     video->Release();
+
+    // The later models by their serial numbers.
+    for (const char* ids : {"VID_0CCD&PID_0079&C0345A000208", "VID_0CCD&PID_0079&C0345A000308"}) {
+        CSimulatedAnalogDevice& serial = devices.AddConverter({}, {}, "Grabster", ids);
+        video = CaptureDevices::Moniker(CLSID_VideoInputDeviceCategory, serial.VideoDisplayName());
+        EXPECT_TRUE(IsGrabsterAudio(video, &kind)) << ids;
+        EXPECT_EQ(kind, 2);
+        video->Release();
+    }
 }
 
 // A network tuner of digital TV is driven by the digital controller only
