@@ -313,9 +313,8 @@ public:
         }
         const bool tunerSound = index == AudioTunerInput();
         *physicalType = tunerSound ? PhysConn_Audio_Tuner : PhysConn_Audio_Line;
-        const auto first = std::find_if(video.begin(), video.end(), [&](LONG type) {
-            return (type == PhysConn_Video_Tuner) == tunerSound;
-        });
+        const auto first = std::find_if(video.begin(), video.end(),
+                                        [&](LONG type) { return (type == PhysConn_Video_Tuner) == tunerSound; });
         *related = first == video.end() ? 0 : LONG(first - video.begin());
         return S_OK;
     }

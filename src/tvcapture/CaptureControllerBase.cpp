@@ -61,7 +61,6 @@ std::shared_ptr<ZQVideoDevice> MakeDeviceRecord(IMoniker* moniker)
     });
 }
 
-
 CLoggerRegistryItem& CaptureControllerLogChannel()
 {
     static CLoggerRegistryItem channel("CaptureController", 1);

@@ -74,8 +74,7 @@ HRESULT CChannelListStore::RemoveEntry(CHANNEL_LIST_ENTRY* entry)
         entry->parent->type == CHANNEL_ENTRY_FAVOURITES) {
         // The original of a removed favourite copy becomes the current channel.
         for (const auto& other : m_entries)
-            if (other.get() != entry && other->number == entry->number &&
-                std::strcmp(other->name, entry->name) == 0) {
+            if (other.get() != entry && other->number == entry->number && std::strcmp(other->name, entry->name) == 0) {
                 other->flags |= CHANNEL_FLAG_ACTIVE;
                 m_currentChannel = other.get();
             }

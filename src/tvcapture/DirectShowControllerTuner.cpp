@@ -35,8 +35,8 @@ template <class T>
 T* FindBuilderInterface(IZqCaptureGraphBuilder2* builder, const GUID* category, IBaseFilter* filter, REFIID iid)
 {
     T* found = nullptr;
-    if (!builder || !filter || FAILED(builder->FindInterface(category, nullptr, filter, iid,
-                                                             reinterpret_cast<void**>(&found))))
+    if (!builder || !filter ||
+        FAILED(builder->FindInterface(category, nullptr, filter, iid, reinterpret_cast<void**>(&found))))
         return nullptr;
     return found;
 }
@@ -50,7 +50,6 @@ T* FindCaptureFilterInterface(IZqCaptureGraphBuilder2* builder, IBaseFilter* fil
             return found;
     return nullptr;
 }
-
 
 // The input routed to an output of that type, -1 for none; a failed or
 // empty answer is asked once more after a pause.
@@ -111,7 +110,8 @@ HRESULT SetTunerFrequencyFor(IUnknown* tuner, const KSPROPERTY_TUNER_MODE_CAPS_S
 {
     KSPROPERTY_TUNER_FREQUENCY_S request{};
     request.Frequency = ULONG(frequency);
-    request.TuningFlags = caps.Strategy == KS_TUNER_STRATEGY_DRIVER_TUNES ? KS_TUNER_TUNING_FINE : KS_TUNER_TUNING_EXACT;
+    request.TuningFlags = caps.Strategy == KS_TUNER_STRATEGY_DRIVER_TUNES ? KS_TUNER_TUNING_FINE
+                                                                          : KS_TUNER_TUNING_EXACT;
     return SetTunerFrequency(tuner, &request);
 }
 

@@ -60,8 +60,8 @@ bool IsBdaNetworkTuner(IMoniker* moniker)
 bool IsUsbDvbTuner(IMoniker* moniker)
 {
     return IdentityHasAny(moniker, {"USB"}) &&
-           IdentityHasAny(moniker, {"VID_1822&PID_3202", "VID_13D3&PID_3202", "VID_2040&PID_7060",
-                                    "VID_0CCD&PID_005A", "VID_0CCD&PID_0058"});
+           IdentityHasAny(moniker, {"VID_1822&PID_3202", "VID_13D3&PID_3202", "VID_2040&PID_7060", "VID_0CCD&PID_005A",
+                                    "VID_0CCD&PID_0058"});
 }
 
 bool IsSaa713xDevice(IMoniker* moniker) { return IdentityHasAny(moniker, {"VEN_1131&DEV_713"}); }
@@ -139,9 +139,8 @@ HRESULT GetKnownCaptureDeviceName(IMoniker* moniker, std::string* name)
         UINT nameId;
     };
     static constexpr NamedTest kNamedTests[] = {
-        {IsGrabsterAV350, 9316},      {IsGrabby, 9318},     {IsGrabsterAV400, 9317},
-        {IsEasyCapUsb, 9319},         {IsLeadtekUsb, 9320}, {IsOrvexDvbtUsb, 9321},
-        {IsOrvexUsbConverter2, 9322}, {IsOrvexUsbConverter3, 9323},
+        {IsGrabsterAV350, 9316}, {IsGrabby, 9318},       {IsGrabsterAV400, 9317},      {IsEasyCapUsb, 9319},
+        {IsLeadtekUsb, 9320},    {IsOrvexDvbtUsb, 9321}, {IsOrvexUsbConverter2, 9322}, {IsOrvexUsbConverter3, 9323},
     };
     UINT nameId = IsGrabsterAudio(moniker, &audioKind) ? 9315 : 0;
     for (const NamedTest& t : kNamedTests)

@@ -62,8 +62,8 @@ TEST_F(AnalogTunerTest, ChannelUpAndDownStepThroughTheTunerAndTheInputs)
         LONG to;
         LONG toChannel; // on the tuner
     } cases[] = {
-        {kTuner, 10, true, kTuner, 11},    {kTuner, 61, true, kComposite, 0}, {kComposite, 0, true, kSvideo, 0},
-        {kSvideo, 0, true, kTuner, 2},     {kTuner, 10, false, kTuner, 9},    {kTuner, 2, false, kSvideo, 0},
+        {kTuner, 10, true, kTuner, 11},     {kTuner, 61, true, kComposite, 0},  {kComposite, 0, true, kSvideo, 0},
+        {kSvideo, 0, true, kTuner, 2},      {kTuner, 10, false, kTuner, 9},     {kTuner, 2, false, kSvideo, 0},
         {kComposite, 0, false, kTuner, 61}, {kSvideo, 0, false, kComposite, 0},
     };
     for (const auto& c : cases) {

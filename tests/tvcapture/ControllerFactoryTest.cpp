@@ -68,8 +68,8 @@ TEST_F(ControllerFactoryTest, TheDeviceIdsDecideKindProductNameAndController)
         IZQCaptureController* made = CreateCaptureController(moniker, 1);
         ASSERT_TRUE(made);
         // Without the digital and encoder controllers their devices get the analog one.
-        const std::type_info& expected =
-            c.chosen == C::PvrCard ? typeid(CHauppaugeWinPVR) : typeid(CDirectShowController);
+        const std::type_info& expected = c.chosen == C::PvrCard ? typeid(CHauppaugeWinPVR)
+                                                                : typeid(CDirectShowController);
         EXPECT_EQ(typeid(*made), expected);
         EXPECT_EQ(CaptureRecorderFlag(), 1);
         EXPECT_EQ(made->Release(), 0u);
@@ -140,8 +140,9 @@ TEST_F(ControllerFactoryTest, TheSoundOfTheGrabsterFamilyHasItsOwnKinds)
 // when its device instance can be found.
 TEST_F(ControllerFactoryTest, ANetworkTunerNeedsItsDeviceInstance)
 {
-    const std::string path = "\\\\?\\pci#ven_14f1&dev_8802&subsys_00000000#4&1d2b3c&0&0008#"
-                             "{71985f48-1ca1-11d3-9cc8-00c04f7971e0}\\tuner";
+    const std::string path =
+        "\\\\?\\pci#ven_14f1&dev_8802&subsys_00000000#4&1d2b3c&0&0008#"
+        "{71985f48-1ca1-11d3-9cc8-00c04f7971e0}\\tuner";
     const std::string displayName = "@device:pnp:" + path;
     const int entry = RegisterCaptureDevice({KSCATEGORY_BDA_NETWORK_TUNER, displayName, "DVB-T Tuner", {}, {}, {}});
     IMoniker* tuner = CaptureDevices::Moniker(KSCATEGORY_BDA_NETWORK_TUNER, displayName);
