@@ -587,7 +587,7 @@ CSimulatedCaptureSource::~CSimulatedCaptureSource()
 
 HRESULT CSimulatedCaptureSource::QueryInterface(REFIID iid, void** object)
 {
-    if (object && iid == IID_IAMCrossbar)
+    if (object && iid == IID_IAMCrossbar && m_setup.crossbar)
         *object = static_cast<IAMCrossbar*>(m_crossbar.get());
     else if (object && iid == IID_IKsPropertySet && HasTuner())
         *object = static_cast<IKsPropertySet*>(m_tuner.get());

@@ -65,6 +65,8 @@ struct SimulatedAnalogSetup {
     // program stream too (last, and never connected in it).
     bool previewPin = true;
     bool offersMpeg2 = false;
+    // Without: the device's crossbar is a device of its own.
+    bool crossbar = true;
     std::shared_ptr<CSimulatedDevicePlug> plug;
 };
 

@@ -135,6 +135,17 @@ HRESULT CDirectShowController::FindGrabsterCrossbar(IAMCrossbar** crossbar)
     if (!crossbar)
         return E_POINTER;
     *crossbar = nullptr;
+    // A crossbar an earlier search added to the graph is taken again.
+    for (int i = 0; m_graph && !*crossbar; ++i) {
+        IBaseFilter* filter = nullptr;
+        if (m_graph->GetFilter(i, &filter) != S_OK)
+            break;
+        if (filter != m_deviceFilter)
+            filter->QueryInterface(IID_IAMCrossbar, reinterpret_cast<void**>(crossbar));
+        filter->Release();
+    }
+    if (*crossbar)
+        return S_OK;
     HRESULT last = E_FAIL;
     AnyCategoryDevice(AM_KSCATEGORY_CROSSBAR, [&](IMoniker* moniker) {
         const std::string name = GetMonikerFriendlyName(moniker);

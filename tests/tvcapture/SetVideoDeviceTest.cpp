@@ -2,6 +2,7 @@
 // known kind, the graph without a sync source, the Conexant card whose
 // capture pin names no usable format and records from its preview pin,
 // and a second opening that replaces the first device.
+#include "platform/dshow/SimulatedCaptureSource.h"
 #include "tests/support/CaptureDevices.h"
 #include "tvcapture/DirectShowController.h"
 #include "tvcapture/DShowHelpers.h"
@@ -74,6 +75,45 @@ TEST_F(SetVideoDeviceTest, AConexantCardWithoutFormatsCapturesFromItsPreviewPin)
     EXPECT_EQ(PinName(controller.PreviewPin()), "Preview");
     ASSERT_EQ(OpenListed(1), S_OK);
     EXPECT_EQ(PinName(controller.CapturePin()), "Capture");
+}
+
+int CountFilters(IGraphBuilder* graph)
+{
+    int count = 0;
+    for (IBaseFilter* filter = nullptr; graph->GetFilter(count, &filter) == S_OK; ++count)
+        filter->Release();
+    return count;
+}
+
+// A Grabster's crossbar is a device of its own, found by its name and added to the graph.
+TEST_F(SetVideoDeviceTest, AGrabsterFindsItsCrossbarAmongTheCrossbarDevices)
+{
+    SimulatedAnalogSetup bare;
+    bare.crossbar = false;
+    devices.AddConverter(bare, {}, "Terratec Grabster AV 350", "VID_0CCD&PID_0084");
+    ASSERT_EQ(OpenListed(0), S_OK);
+    EXPECT_EQ(controller.FindCrossbar(), nullptr) << "its own entry is not named as a Grabster crossbar";
+    EXPECT_EQ(CountFilters(controller.Graph()), 1);
+    EXPECT_EQ(controller.GetVideoSourceCount(PhysConn_Video_Composite), 0);
+
+    const DeviceFilterMaker maker = [](REFIID iid, void** object) {
+        auto* filter = new CSimulatedCaptureSource();
+        const HRESULT hr = filter->QueryInterface(iid, object);
+        filter->Release();
+        return hr;
+    };
+    const std::string path =
+        "@device:pnp:\\\\?\\usb#vid_0ccd&pid_0084&mi_00#1#"
+        "{a799a801-a46d-11d0-a18c-00a02401dcd4}\\crossbar";
+    const int entry = RegisterCaptureDevice(
+        {AM_KSCATEGORY_CROSSBAR, path, "Terratec Grabster AV 350, Crossbar", CLSID_SimulatedCaptureSource, maker, {}});
+    IAMCrossbar* crossbar = controller.FindCrossbar();
+    ASSERT_TRUE(crossbar);
+    crossbar->Release();
+    EXPECT_EQ(CountFilters(controller.Graph()), 2);
+    EXPECT_EQ(controller.GetVideoSourceCount(PhysConn_Video_Composite), 1);
+    EXPECT_EQ(CountFilters(controller.Graph()), 2) << "added once";
+    UnregisterCaptureDevice(entry);
 }
 
 } // namespace
