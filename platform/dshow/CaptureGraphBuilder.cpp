@@ -101,6 +101,8 @@ public:
         if (!filter || !out)
             return E_POINTER;
         *out = nullptr;
+        if (category && *category == LOOK_UPSTREAM_ONLY)
+            return FindUpstream(filter, iid, out);
         if (!category && SUCCEEDED(filter->QueryInterface(iid, out)))
             return S_OK;
         // The filter's pins of that category, then downstream along them.
@@ -121,6 +123,36 @@ public:
             if (SUCCEEDED(hr))
                 return S_OK;
         }
+        return E_NOINTERFACE;
+    }
+
+    // The filters feeding the filter's inputs, nearest first.
+    HRESULT FindUpstream(IBaseFilter* filter, REFIID iid, void** out)
+    {
+        bool hasInputs = false;
+        for (int i = 0;; ++i) {
+            IPin* input = nullptr;
+            if (FindPin(filter, PINDIR_INPUT, nullptr, nullptr, FALSE, i, &input) != S_OK)
+                break;
+            hasInputs = true;
+            IPin* peer = nullptr;
+            HRESULT hr = E_NOINTERFACE;
+            if (SUCCEEDED(input->ConnectedTo(&peer))) {
+                if (IBaseFilter* next = OwnerOf(peer)) {
+                    hr = next->QueryInterface(iid, out);
+                    if (FAILED(hr))
+                        hr = FindUpstream(next, iid, out);
+                    next->Release();
+                }
+                peer->Release();
+            }
+            input->Release();
+            if (SUCCEEDED(hr))
+                return S_OK;
+        }
+        if (!hasInputs && SUCCEEDED(filter->QueryInterface(iid, out)))
+            return S_OK;
+        *out = nullptr;
         return E_NOINTERFACE;
     }
 

@@ -197,3 +197,66 @@ struct KSPROPERTY_TUNER_STATUS_S {
     ULONG Busy;
 };
 static_assert(sizeof(KSPROPERTY_TUNER_STATUS_S) == 40);
+
+constexpr ULONG KS_TUNER_STRATEGY_SIGNAL_STRENGTH = 2, KS_TUNER_STRATEGY_DRIVER_TUNES = 4;
+constexpr ULONG KS_TUNER_TUNING_EXACT = 1, KS_TUNER_TUNING_FINE = 2;
+
+// ---- analog tuner, TV sound and video decoder ------------------------------------------------
+
+// clang-format off
+inline constexpr IID IID_IAMTVTuner = {0x211A8766, 0x03AC, 0x11D1, {0x8D, 0x13, 0x00, 0xAA, 0x00, 0xBD, 0x83, 0x39}};
+inline constexpr IID IID_IAMTVAudio = {0x83EC1C30, 0x23D1, 0x11D1, {0x99, 0xE6, 0x00, 0xA0, 0xC9, 0x56, 0x02, 0x66}};
+inline constexpr IID IID_IAMAnalogVideoDecoder = {0xC6E13350, 0x30AC, 0x11D0, {0xA1, 0x8C, 0x00, 0xA0, 0xC9, 0x11, 0x89, 0x56}};
+// clang-format on
+
+enum AMTunerModeType : LONG { AMTUNER_MODE_DEFAULT = 0, AMTUNER_MODE_TV = 1, AMTUNER_MODE_FM_RADIO = 2 };
+// SignalPresent answers.
+constexpr LONG AMTUNER_HASNOSIGNALSTRENGTH = -1, AMTUNER_NOSIGNAL = 0, AMTUNER_SIGNALPRESENT = 1;
+constexpr LONG AMTVAUDIO_MODE_MONO = 0x1, AMTVAUDIO_MODE_STEREO = 0x2;
+enum TunerInputType : LONG { TunerInputCable = 0, TunerInputAntenna = 1 };
+
+// The tuner of an analog TV device: channels of the country's frequency
+// table, the frequency it is on, and whether a station is there.
+class IAMTVTuner : public IUnknown {
+public:
+    virtual HRESULT put_Channel(LONG channel, LONG videoSubChannel, LONG audioSubChannel) = 0;
+    virtual HRESULT get_Channel(LONG* channel, LONG* videoSubChannel, LONG* audioSubChannel) = 0;
+    virtual HRESULT ChannelMinMax(LONG* minimum, LONG* maximum) = 0;
+    virtual HRESULT put_CountryCode(LONG code) = 0;
+    virtual HRESULT get_CountryCode(LONG* code) = 0;
+    virtual HRESULT put_TuningSpace(LONG space) = 0;
+    virtual HRESULT get_TuningSpace(LONG* space) = 0;
+    virtual HRESULT SignalPresent(LONG* strength) = 0;
+    virtual HRESULT put_Mode(AMTunerModeType mode) = 0;
+    virtual HRESULT get_Mode(AMTunerModeType* mode) = 0;
+    // Searches near the channel's frequency; found is 1 when it stays on a station.
+    virtual HRESULT AutoTune(LONG channel, LONG* found) = 0;
+    // Keeps the frequency AutoTune found for its channel.
+    virtual HRESULT StoreAutoTune() = 0;
+    virtual HRESULT put_InputType(LONG index, TunerInputType type) = 0;
+    virtual HRESULT get_InputType(LONG index, TunerInputType* type) = 0;
+    virtual HRESULT get_VideoFrequency(LONG* frequency) = 0;
+
+protected:
+    ~IAMTVTuner() = default;
+};
+
+class IAMTVAudio : public IUnknown {
+public:
+    virtual HRESULT GetAvailableTVAudioModes(LONG* modes) = 0;
+    virtual HRESULT get_TVAudioMode(LONG* mode) = 0;
+    virtual HRESULT put_TVAudioMode(LONG mode) = 0;
+
+protected:
+    ~IAMTVAudio() = default;
+};
+
+class IAMAnalogVideoDecoder : public IUnknown {
+public:
+    virtual HRESULT get_AvailableTVFormats(LONG* standards) = 0;
+    virtual HRESULT put_TVFormat(LONG standard) = 0;
+    virtual HRESULT get_TVFormat(LONG* standard) = 0;
+
+protected:
+    ~IAMAnalogVideoDecoder() = default;
+};

@@ -9,11 +9,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <optional>
 
 namespace {
 
 constexpr int kCounterBits = 16, kInputBits = 4;
-constexpr LONG kVideoInputs = 3, kCrossbarInputs = 5, kAudioTunerInput = 3, kAudioLineInput = 4;
 constexpr ULONG kTuningGranularity = 62'500;
 // 75% bars: white, yellow, cyan, green, magenta, red, blue, black (R, G, B).
 constexpr BYTE kBars[8][3] = {{191, 191, 191}, {191, 191, 0}, {0, 191, 191}, {0, 191, 0},
@@ -73,12 +74,18 @@ HRESULT MakeCaptureType(const GUID& subtype, int width, int height, REFERENCE_TI
 
 bool IsCaptureSubtype(const GUID& subtype) { return subtype == MEDIASUBTYPE_YUY2 || subtype == MEDIASUBTYPE_RGB24; }
 
+// On the air from the start: the first station, or the first channel.
+ULONG StartFrequencyOf(const SimulatedAnalogSetup& setup)
+{
+    return !setup.stations.empty() ? setup.stations.front() : !setup.channels.empty() ? setup.channels.front() : 0;
+}
+
 } // namespace
 
 class CSimulatedCaptureSource::OutputPin final : public CCaptureOutputPin {
 public:
     OutputPin(CSimulatedCaptureSource& source, const char* name, const GUID& category)
-        : CCaptureOutputPin(source, name, category), m_source(source)
+        : CCaptureOutputPin(source, name, category), m_source(source), m_isCapture(category == PIN_CATEGORY_CAPTURE)
     {
     }
     // ---- IAMStreamConfig: the device's format, shared by both pins.
@@ -130,6 +137,13 @@ public:
         if (!type)
             return E_POINTER;
         const CSimulatedCaptureSource& s = m_source;
+        const int own = s.m_formatSet ? 1 : 2;
+        if (index == own && s.m_setup.offersMpeg2 && m_isCapture) {
+            *type = AM_MEDIA_TYPE{};
+            type->majortype = MEDIATYPE_Stream;
+            type->subtype = MEDIASUBTYPE_MPEG2_PROGRAM;
+            return S_OK;
+        }
         if (s.m_formatSet)
             return index == 0 ? MakeCaptureType(s.m_subtype, s.m_width, s.m_height, s.m_interval, type) : S_FALSE;
         if (index > 1)
@@ -193,13 +207,15 @@ public:
     }
 
     CSimulatedCaptureSource& m_source;
+    const bool m_isCapture;
 };
 
-bool CSimulatedCaptureSource::TunerHasSignal() const
+std::optional<ULONG> CSimulatedCaptureSource::StationWithin(ULONG range) const
 {
-    return std::any_of(m_setup.stations.begin(), m_setup.stations.end(), [this](ULONG station) {
-        return ULONG(std::abs(int64_t(station) - int64_t(m_frequency))) <= m_setup.fineTuneRange;
-    });
+    for (ULONG station : m_setup.stations)
+        if (ULONG(std::abs(int64_t(station) - int64_t(m_frequency))) <= range)
+            return station;
+    return std::nullopt;
 }
 
 // The parts of the filter that answer interfaces of their own; they count on the filter.
@@ -213,11 +229,28 @@ public:
     ULONG Release() override { return m_source.Release(); }
 
 protected:
+    // A setting of the part, under the filter's lock.
+    HRESULT Store(LONG& field, LONG value)
+    {
+        std::lock_guard lock(m_source.FilterLock());
+        field = value;
+        return S_OK;
+    }
+    HRESULT Load(const LONG& field, LONG* value)
+    {
+        if (!value)
+            return E_POINTER;
+        std::lock_guard lock(m_source.FilterLock());
+        *value = field;
+        return S_OK;
+    }
+
     CSimulatedCaptureSource& m_source;
 };
 
-// Video inputs 0-2 (tuner, composite, S-Video) and audio inputs 3-4 (tuner,
-// line) onto outputs 0 (video decoder) and 1 (audio decoder).
+// The video inputs of the setup, then the audio inputs tuner and line,
+// onto outputs 0 (video decoder) and 1 (audio decoder). A video input goes
+// with the tuner's sound when it is the tuner, else with the line.
 class CSimulatedCaptureSource::Crossbar final : public CSimulatedSourcePart<IAMCrossbar> {
 public:
     using CSimulatedSourcePart::CSimulatedSourcePart;
@@ -226,16 +259,16 @@ public:
     {
         if (!outputs || !inputs)
             return E_POINTER;
-        *outputs = 2, *inputs = kCrossbarInputs;
+        *outputs = 2, *inputs = VideoInputs() + 2;
         return S_OK;
     }
 
     HRESULT CanRoute(LONG output, LONG input) override
     {
         if (output == 0)
-            return input >= 0 && input < kVideoInputs ? S_OK : S_FALSE;
+            return input >= 0 && input < VideoInputs() ? S_OK : S_FALSE;
         if (output == 1)
-            return input == kAudioTunerInput || input == kAudioLineInput ? S_OK : S_FALSE;
+            return input == AudioTunerInput() || input == AudioTunerInput() + 1 ? S_OK : S_FALSE;
         return S_FALSE;
     }
 
@@ -263,23 +296,32 @@ public:
     {
         if (!related || !physicalType)
             return E_POINTER;
-        static constexpr LONG kInputTypes[kCrossbarInputs] = {PhysConn_Video_Tuner, PhysConn_Video_Composite,
-                                                              PhysConn_Video_SVideo, PhysConn_Audio_Tuner,
-                                                              PhysConn_Audio_Line};
-        static constexpr LONG kInputRelated[kCrossbarInputs] = {kAudioTunerInput, kAudioLineInput, kAudioLineInput, 0,
-                                                                1};
-        if (isInput) {
-            if (index < 0 || index >= kCrossbarInputs)
+        const std::vector<LONG>& video = m_source.m_setup.videoInputs;
+        if (!isInput) {
+            if (index != 0 && index != 1)
                 return E_INVALIDARG;
-            *physicalType = kInputTypes[index], *related = kInputRelated[index];
+            *physicalType = index == 0 ? PhysConn_Video_VideoDecoder : PhysConn_Audio_AudioDecoder;
+            *related = 1 - index;
             return S_OK;
         }
-        if (index != 0 && index != 1)
+        if (index < 0 || index >= VideoInputs() + 2)
             return E_INVALIDARG;
-        *physicalType = index == 0 ? PhysConn_Video_VideoDecoder : PhysConn_Audio_AudioDecoder;
-        *related = 1 - index;
+        if (index < VideoInputs()) {
+            *physicalType = video[size_t(index)];
+            *related = AudioTunerInput() + (video[size_t(index)] == PhysConn_Video_Tuner ? 0 : 1);
+            return S_OK;
+        }
+        const bool tunerSound = index == AudioTunerInput();
+        *physicalType = tunerSound ? PhysConn_Audio_Tuner : PhysConn_Audio_Line;
+        const auto first = std::find_if(video.begin(), video.end(),
+                                        [&](LONG type) { return (type == PhysConn_Video_Tuner) == tunerSound; });
+        *related = first == video.end() ? 0 : LONG(first - video.begin());
         return S_OK;
     }
+
+private:
+    LONG VideoInputs() const { return LONG(m_source.m_setup.videoInputs.size()); }
+    LONG AudioTunerInput() const { return VideoInputs(); }
 };
 
 // The tuner's mode capabilities, frequency and status.
@@ -332,7 +374,7 @@ public:
         if (id == KSPROPERTY_TUNER_MODE_CAPS)
             return answer(KSPROPERTY_TUNER_MODE_CAPS_S{
                 header, KSPROPERTY_TUNER_MODE_TV, AnalogVideo_PAL_B | AnalogVideo_PAL_G | AnalogVideo_PAL_I, 45'250'000,
-                863'250'000, kTuningGranularity, 1, 100, KS_TUNER_STRATEGY_PLL});
+                863'250'000, kTuningGranularity, 1, 100, KS_TUNER_STRATEGY_SIGNAL_STRENGTH});
         if (id == KSPROPERTY_TUNER_FREQUENCY)
             return answer(
                 KSPROPERTY_TUNER_FREQUENCY_S{header, m_source.m_frequency, m_source.m_frequency, 0, 0, 0, 0, 0, 0});
@@ -345,8 +387,181 @@ public:
         }
         const int64_t offset = nearest / int64_t(kTuningGranularity);
         return answer(KSPROPERTY_TUNER_STATUS_S{header, m_source.m_frequency, ULONG(int32_t(offset)),
-                                                m_source.TunerHasSignal() ? 1u : 0u, 0});
+                                                m_source.StationWithin(m_source.m_setup.fineTuneRange) ? 1u : 0u, 0});
     }
+};
+
+// The tuner's channels: the frequencies of the setup's channel table (or
+// what AutoTune found and was told to keep), and a station where one is
+// near enough.
+class CSimulatedCaptureSource::TvTuner final : public CSimulatedSourcePart<IAMTVTuner> {
+public:
+    // On the channel nearest the frequency the device starts on.
+    explicit TvTuner(CSimulatedCaptureSource& source) : CSimulatedSourcePart(source)
+    {
+        const SimulatedAnalogSetup& setup = source.m_setup;
+        int64_t nearest = -1;
+        for (size_t i = 0; i < setup.channels.size(); ++i) {
+            const int64_t off = std::abs(int64_t(setup.channels[i]) - int64_t(StartFrequencyOf(setup)));
+            if (nearest < 0 || off < nearest)
+                nearest = off, m_channel = setup.firstChannel + LONG(i);
+        }
+    }
+
+    HRESULT put_Channel(LONG channel, LONG, LONG) override
+    {
+        std::lock_guard lock(m_source.FilterLock());
+        const std::optional<ULONG> frequency = ChannelFrequency(channel);
+        if (!frequency)
+            return E_INVALIDARG;
+        m_channel = channel;
+        m_source.m_frequency = *frequency;
+        return S_OK;
+    }
+    HRESULT get_Channel(LONG* channel, LONG* videoSubChannel, LONG* audioSubChannel) override
+    {
+        if (!channel || !videoSubChannel || !audioSubChannel)
+            return E_POINTER;
+        std::lock_guard lock(m_source.FilterLock());
+        *channel = m_channel, *videoSubChannel = -1, *audioSubChannel = -1;
+        return S_OK;
+    }
+    HRESULT ChannelMinMax(LONG* minimum, LONG* maximum) override
+    {
+        if (!minimum || !maximum)
+            return E_POINTER;
+        const SimulatedAnalogSetup& setup = m_source.m_setup;
+        *minimum = setup.firstChannel;
+        *maximum = setup.firstChannel + LONG(setup.channels.size()) - 1;
+        return S_OK;
+    }
+    HRESULT put_CountryCode(LONG code) override { return Store(m_country, code); }
+    HRESULT get_CountryCode(LONG* code) override { return Load(m_country, code); }
+    HRESULT put_TuningSpace(LONG space) override { return Store(m_tuningSpace, space); }
+    HRESULT get_TuningSpace(LONG* space) override { return Load(m_tuningSpace, space); }
+    HRESULT SignalPresent(LONG* strength) override
+    {
+        if (!strength)
+            return E_POINTER;
+        std::lock_guard lock(m_source.FilterLock());
+        *strength = m_source.StationWithin(m_source.m_setup.presentRange) ? AMTUNER_SIGNALPRESENT : AMTUNER_NOSIGNAL;
+        return S_OK;
+    }
+    HRESULT put_Mode(AMTunerModeType mode) override
+    {
+        if (mode != AMTUNER_MODE_TV)
+            return E_INVALIDARG;
+        return Store(m_mode, LONG(mode));
+    }
+    HRESULT get_Mode(AMTunerModeType* mode) override
+    {
+        if (!mode)
+            return E_POINTER;
+        std::lock_guard lock(m_source.FilterLock());
+        *mode = AMTunerModeType(m_mode);
+        return S_OK;
+    }
+    HRESULT AutoTune(LONG channel, LONG* found) override
+    {
+        if (!found)
+            return E_POINTER;
+        *found = 0;
+        if (const HRESULT hr = put_Channel(channel, -1, -1); FAILED(hr))
+            return hr;
+        std::lock_guard lock(m_source.FilterLock());
+        if (const std::optional<ULONG> station = m_source.StationWithin(m_source.m_setup.autoTuneRange)) {
+            m_source.m_frequency = *station;
+            *found = 1;
+        }
+        return S_OK;
+    }
+    HRESULT StoreAutoTune() override
+    {
+        std::lock_guard lock(m_source.FilterLock());
+        m_kept[m_channel] = m_source.m_frequency;
+        return S_OK;
+    }
+    HRESULT put_InputType(LONG index, TunerInputType type) override
+    {
+        return index == 0 ? Store(m_inputType, LONG(type)) : E_INVALIDARG;
+    }
+    HRESULT get_InputType(LONG index, TunerInputType* type) override
+    {
+        if (index != 0)
+            return E_INVALIDARG;
+        if (!type)
+            return E_POINTER;
+        std::lock_guard lock(m_source.FilterLock());
+        *type = TunerInputType(m_inputType);
+        return S_OK;
+    }
+    HRESULT get_VideoFrequency(LONG* frequency) override
+    {
+        if (!frequency)
+            return E_POINTER;
+        std::lock_guard lock(m_source.FilterLock());
+        *frequency = LONG(m_source.m_frequency);
+        return S_OK;
+    }
+
+private:
+    std::optional<ULONG> ChannelFrequency(LONG channel) const
+    {
+        const SimulatedAnalogSetup& setup = m_source.m_setup;
+        if (channel < setup.firstChannel || channel - setup.firstChannel >= LONG(setup.channels.size()))
+            return std::nullopt;
+        const auto kept = m_kept.find(channel);
+        return kept != m_kept.end() ? kept->second : setup.channels[size_t(channel - setup.firstChannel)];
+    }
+    LONG m_channel = 0;
+    LONG m_country = 1, m_tuningSpace = 0, m_mode = AMTUNER_MODE_TV, m_inputType = TunerInputCable;
+    std::map<LONG, ULONG> m_kept;
+};
+
+class CSimulatedCaptureSource::TvAudio final : public CSimulatedSourcePart<IAMTVAudio> {
+public:
+    using CSimulatedSourcePart::CSimulatedSourcePart;
+    HRESULT GetAvailableTVAudioModes(LONG* modes) override
+    {
+        if (!modes)
+            return E_POINTER;
+        *modes = AMTVAUDIO_MODE_MONO | AMTVAUDIO_MODE_STEREO;
+        return S_OK;
+    }
+    HRESULT get_TVAudioMode(LONG* mode) override { return Load(m_mode, mode); }
+    HRESULT put_TVAudioMode(LONG mode) override
+    {
+        if (mode != AMTVAUDIO_MODE_MONO && mode != AMTVAUDIO_MODE_STEREO)
+            return E_INVALIDARG;
+        return Store(m_mode, mode);
+    }
+
+private:
+    LONG m_mode = AMTVAUDIO_MODE_MONO;
+};
+
+class CSimulatedCaptureSource::VideoDecoder final : public CSimulatedSourcePart<IAMAnalogVideoDecoder> {
+public:
+    using CSimulatedSourcePart::CSimulatedSourcePart;
+    static constexpr LONG kStandards = AnalogVideo_NTSC_M | AnalogVideo_PAL_B | AnalogVideo_PAL_G | AnalogVideo_PAL_I |
+                                       AnalogVideo_SECAM_L;
+    HRESULT get_AvailableTVFormats(LONG* standards) override
+    {
+        if (!standards)
+            return E_POINTER;
+        *standards = kStandards;
+        return S_OK;
+    }
+    HRESULT put_TVFormat(LONG standard) override
+    {
+        if (standard == 0 || (standard & ~kStandards) || (standard & (standard - 1)))
+            return E_INVALIDARG;
+        return Store(m_standard, standard);
+    }
+    HRESULT get_TVFormat(LONG* standard) override { return Load(m_standard, standard); }
+
+private:
+    LONG m_standard = AnalogVideo_PAL_B;
 };
 
 CSimulatedCaptureSource::CSimulatedCaptureSource(SimulatedAnalogSetup setup)
@@ -354,10 +569,11 @@ CSimulatedCaptureSource::CSimulatedCaptureSource(SimulatedAnalogSetup setup)
       m_capture(std::make_unique<OutputPin>(*this, "Capture", PIN_CATEGORY_CAPTURE)),
       m_preview(std::make_unique<OutputPin>(*this, "Preview", PIN_CATEGORY_PREVIEW)),
       m_crossbar(std::make_unique<Crossbar>(*this)), m_tuner(std::make_unique<Tuner>(*this)),
+      m_tvTuner(std::make_unique<TvTuner>(*this)), m_tvAudio(std::make_unique<TvAudio>(*this)),
+      m_videoDecoder(std::make_unique<VideoDecoder>(*this)), m_audioInput(LONG(m_setup.videoInputs.size())),
       m_clock([this](REFERENCE_TIME due) { return DeliverDue(due); })
 {
-    if (!m_setup.stations.empty())
-        m_frequency = m_setup.stations.front();
+    m_frequency = StartFrequencyOf(m_setup);
     if (m_setup.plug)
         m_setup.plug->Attach(this, [this] { Unplug(); });
 }
@@ -371,10 +587,16 @@ CSimulatedCaptureSource::~CSimulatedCaptureSource()
 
 HRESULT CSimulatedCaptureSource::QueryInterface(REFIID iid, void** object)
 {
-    if (object && iid == IID_IAMCrossbar)
+    if (object && iid == IID_IAMCrossbar && m_setup.crossbar)
         *object = static_cast<IAMCrossbar*>(m_crossbar.get());
-    else if (object && iid == IID_IKsPropertySet && !m_setup.stations.empty())
+    else if (object && iid == IID_IKsPropertySet && HasTuner())
         *object = static_cast<IKsPropertySet*>(m_tuner.get());
+    else if (object && iid == IID_IAMTVTuner && HasTuner())
+        *object = static_cast<IAMTVTuner*>(m_tvTuner.get());
+    else if (object && iid == IID_IAMTVAudio && HasTuner())
+        *object = static_cast<IAMTVAudio*>(m_tvAudio.get());
+    else if (object && iid == IID_IAMAnalogVideoDecoder)
+        *object = static_cast<IAMAnalogVideoDecoder*>(m_videoDecoder.get());
     else
         return CBaseFilter::QueryInterface(iid, object);
     AddRef();
@@ -383,7 +605,7 @@ HRESULT CSimulatedCaptureSource::QueryInterface(REFIID iid, void** object)
 
 CBasePin* CSimulatedCaptureSource::PinAt(int index)
 {
-    return index == 0 ? m_capture.get() : index == 1 ? m_preview.get() : nullptr;
+    return index == 0 ? m_capture.get() : index == 1 && m_setup.previewPin ? m_preview.get() : nullptr;
 }
 
 // The clock is stopped outside the filter lock: its deliveries take it.
@@ -459,7 +681,8 @@ HRESULT CSimulatedCaptureSource::DeliverNumbered(REFERENCE_TIME streamTime)
 {
     std::vector<BYTE> rgb;
     const int input = m_videoInput;
-    DrawFrame(m_frames, m_width, m_height, rgb, input, input != 0 || TunerHasSignal());
+    const bool fromTuner = m_setup.videoInputs[size_t(input)] == PhysConn_Video_Tuner;
+    DrawFrame(m_frames, m_width, m_height, rgb, input, !fromTuner || StationWithin(m_setup.fineTuneRange));
     const REFERENCE_TIME stop = streamTime + m_interval;
     HRESULT hr = S_FALSE;
     if (const HRESULT sent = m_capture->Send(rgb, &streamTime, &stop, m_discontinuity); sent != S_FALSE)

@@ -7,8 +7,8 @@
 // to each connected pin at the frame rate (capture samples carry their
 // stream times, preview samples none); a frame the device drops keeps its
 // number. The filter answers the pin category and the stream formats of its
-// pins, a crossbar and an analog tuner whose stations are a frequency
-// table; unplugged, it stops and tells the graph EC_DEVICE_LOST.
+// pins, a crossbar, an analog tuner (its channels a frequency table, its
+// stations another), its TV sound and a video decoder; unplugged, it stops and tells the graph EC_DEVICE_LOST.
 #pragma once
 
 #include "platform/dshow/BaseFilter.h"
@@ -18,6 +18,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // clang-format off
@@ -32,7 +33,7 @@ public:
     // Also IAMCrossbar, and IKsPropertySet for the tuner when the device has one.
     HRESULT QueryInterface(REFIID iid, void** object) override;
 
-    int PinCount() override { return 2; }
+    int PinCount() override { return m_setup.previewPin ? 2 : 1; }
     CBasePin* PinAt(int index) override;
     HRESULT Stop() override;
     HRESULT Pause() override;
@@ -57,16 +58,24 @@ private:
     class OutputPin;
     class Crossbar;
     class Tuner;
+    class TvTuner;
+    class TvAudio;
+    class VideoDecoder;
     friend class OutputPin;
     REFERENCE_TIME DeliverDue(REFERENCE_TIME due);
     HRESULT DeliverNumbered(REFERENCE_TIME streamTime);
-    bool TunerHasSignal() const;
+    // The station that lies within range of the tuned frequency.
+    std::optional<ULONG> StationWithin(ULONG range) const;
+    bool HasTuner() const { return !m_setup.channels.empty(); }
     HRESULT ApplyFormat(const AM_MEDIA_TYPE& type);
 
     SimulatedAnalogSetup m_setup;
     std::unique_ptr<OutputPin> m_capture, m_preview;
     std::unique_ptr<Crossbar> m_crossbar;
     std::unique_ptr<Tuner> m_tuner;
+    std::unique_ptr<TvTuner> m_tvTuner;
+    std::unique_ptr<TvAudio> m_tvAudio;
+    std::unique_ptr<VideoDecoder> m_videoDecoder;
     int m_width = 320, m_height = 240;
     REFERENCE_TIME m_interval = kReferenceTimePerSecond / 25;
     GUID m_subtype = MEDIASUBTYPE_YUY2;
@@ -74,7 +83,7 @@ private:
     std::atomic<uint32_t> m_frames{0};
     std::atomic<bool> m_unplugged{false};
     bool m_discontinuity = false;
-    LONG m_videoInput = 0, m_audioInput = 3;
+    LONG m_videoInput = 0, m_audioInput;
     ULONG m_frequency = 0;
     REFERENCE_TIME m_runStart = 0;
     CClockedJob m_clock;

@@ -81,6 +81,16 @@ std::vector<SimulatedVideoCapability> StandardAnalogCapabilities()
     return table;
 }
 
+std::vector<ULONG> StandardChannelTable()
+{
+    std::vector<ULONG> table = {48'250'000, 55'250'000, 62'250'000};
+    for (ULONG k = 0; k < 8; ++k)
+        table.push_back(175'250'000 + k * 7'000'000);
+    for (ULONG k = 0; k < 49; ++k)
+        table.push_back(471'250'000 + k * 8'000'000);
+    return table;
+}
+
 CSimulatedAnalogDevice::CSimulatedAnalogDevice(std::string friendlyName, std::string usbIds, int serial,
                                                SimulatedAnalogSetup video, SimulatedAudioSetup audio)
 {
@@ -95,7 +105,7 @@ CSimulatedAnalogDevice::CSimulatedAnalogDevice(std::string friendlyName, std::st
     m_audioDisplayName = "@device:cm:" + GuidToString(CLSID_AudioInputDeviceCategory) + "\\wave:" + friendlyName;
     video.plug = audio.plug = m_plug;
 
-    const bool hasTuner = !video.stations.empty();
+    const bool hasTuner = !video.channels.empty();
     m_entries.push_back(RegisterCaptureDevice({CLSID_VideoInputDeviceCategory,
                                                m_videoDisplayName,
                                                friendlyName,

@@ -40,14 +40,33 @@ private:
 // 720x576 and 320x240 at 25 fps, 640x480 at 30000/1001 (each YUY2 and RGB24).
 std::vector<SimulatedVideoCapability> StandardAnalogCapabilities();
 
+// The European channel frequencies (vision carriers): 48.25-62.25 MHz, then
+// from 175.25 MHz on in 7 MHz steps (8 channels), then from 471.25 MHz on in
+// 8 MHz steps (49 channels), as channels 2, 3, ... in that order.
+std::vector<ULONG> StandardChannelTable();
+
 struct SimulatedAnalogSetup {
     // The formats the pins name; empty: none, a caller has to try formats.
     std::vector<SimulatedVideoCapability> capabilities = StandardAnalogCapabilities();
     // Every n-th frame is lost (0: none).
     uint32_t dropEvery = 0;
-    // The stations of the tuner in Hz; a frequency within the fine-tune range of one gives its picture.
+    // The crossbar's video inputs by connector type (1 tuner, 2 composite, 3 S-Video), in order.
+    std::vector<LONG> videoInputs = {1, 2, 3};
+    // The tuner's channels from firstChannel on, by frequency in Hz; none: no tuner.
+    LONG firstChannel = 2;
+    std::vector<ULONG> channels = StandardChannelTable();
+    // The stations on the air in Hz. A frequency within the fine-tune range
+    // of one gives its picture and the tuner's signal strength; the tuner's
+    // coarse signal test needs one within the present range, and AutoTune
+    // finds one within its range of the channel.
     std::vector<ULONG> stations = {175'250'000, 203'250'000, 503'250'000};
-    ULONG fineTuneRange = 250'000;
+    ULONG fineTuneRange = 250'000, presentRange = 31'250, autoTuneRange = 125'000;
+    // A card without a preview pin; one whose capture pin names an MPEG-2
+    // program stream too (last, and never connected in it).
+    bool previewPin = true;
+    bool offersMpeg2 = false;
+    // Without: the device's crossbar is a device of its own.
+    bool crossbar = true;
     std::shared_ptr<CSimulatedDevicePlug> plug;
 };
 

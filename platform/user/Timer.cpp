@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace tev::user {
 
@@ -103,6 +105,14 @@ void AdvanceUserClock(DWORD ms)
 }
 
 bool UserClockIsManual() { return g_manual; }
+
+void SleepOnUserClock(DWORD ms)
+{
+    if (g_manual)
+        AdvanceUserClock(ms);
+    else
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
 void UseRealUserClock()
 {

@@ -24,3 +24,6 @@ void UseManualUserClock(DWORD startMs);
 void AdvanceUserClock(DWORD ms);
 void UseRealUserClock();
 bool UserClockIsManual();
+// A pause of the calling thread on the layer's clock: with the manual clock
+// the pause is what moves it on, so a stepped test lives through it at once.
+void SleepOnUserClock(DWORD ms);

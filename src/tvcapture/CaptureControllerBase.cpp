@@ -61,20 +61,6 @@ std::shared_ptr<ZQVideoDevice> MakeDeviceRecord(IMoniker* moniker)
     });
 }
 
-bool SameObject(IUnknown* a, IUnknown* b)
-{
-    if (!a || !b)
-        return false;
-    IUnknown* first = nullptr;
-    IUnknown* second = nullptr;
-    a->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&first));
-    b->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&second));
-    const bool same = first && first == second;
-    SafeRelease(first);
-    SafeRelease(second);
-    return same;
-}
-
 CLoggerRegistryItem& CaptureControllerLogChannel()
 {
     static CLoggerRegistryItem channel("CaptureController", 1);
@@ -344,7 +330,7 @@ int CCaptureControllerBase::ProcessMediaEvents()
     LONG_PTR first = 0, second = 0;
     while (m_mediaEvent && m_mediaEvent->GetEvent(&code, &first, &second, 10) == S_OK) {
         const bool ownDeviceLost = code == EC_DEVICE_LOST && second == 0 &&
-                                   SameObject(reinterpret_cast<IUnknown*>(first), m_deviceFilter);
+                                   IsSameComObject(reinterpret_cast<IUnknown*>(first), m_deviceFilter);
         m_mediaEvent->FreeEventParams(code, first, second);
         TraceMediaEvent(code);
         if (code == EC_ERRORABORT)

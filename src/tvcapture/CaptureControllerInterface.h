@@ -14,6 +14,9 @@
 #include <string>
 #include <vector>
 
+class CChannelListStore;
+struct CHANNEL_LIST_ENTRY;
+class IAMTVTuner;
 class IZQRecordItem;
 struct ZQVideoDevice;
 
@@ -51,6 +54,12 @@ struct CaptureFormatQuery {
     VideoFormatRecord* out;
 };
 
+// What SetChannel, FineTuneChannel and the channel page are handed: the channel entry after two words.
+struct ChannelRequest {
+    uint32_t reserved[2];
+    CHANNEL_LIST_ENTRY* entry;
+};
+
 // The tuner part of a controller; slots 0-2 lead to the controller's own.
 class IZQTuner : public IUnknown {
 public:
@@ -82,13 +91,13 @@ public:
     virtual int IsHardwareEncoder() = 0;                                                                       // 20
     virtual void AddScreenPresets() = 0;                                                                       // 21
     virtual int IsAnalogDevice() = 0;                                                                          // 22
-    virtual IZQTuner* GetTVTuner() = 0;                                                                        // 23
+    virtual IAMTVTuner* GetTVTuner() = 0;                                                                      // 23
     virtual HRESULT SetTunerChannel(int32_t channel) = 0;                                                      // 24
     virtual HRESULT GetNetworkType(int32_t* type) = 0;                                                         // 25
     virtual HRESULT ReservedChannelQuery(void* argument) = 0;                                                  // 26
     virtual int ToggleFavouriteChannel(void* entry) = 0;                                                       // 27
     virtual int ToggleChannelMark(void* entry) = 0;                                                            // 28
-    virtual HRESULT SetChannelStore(void* store) = 0;                                                          // 29
+    virtual HRESULT SetChannelStore(CChannelListStore* store) = 0;                                             // 29
     virtual HRESULT StartChannelScan() = 0;                                                                    // 30
     virtual HRESULT StopChannelScan() = 0;                                                                     // 31
     virtual void UpdateChannelFlags(void* entry) = 0;                                                          // 32
@@ -104,9 +113,9 @@ public:
     virtual HRESULT UpdateWriterBitrateInfo() = 0;                                                             // 42
     virtual HRESULT SetRecordQuality(int32_t quality) = 0;                                                     // 43
     virtual int32_t GetEstimatedDataRate() = 0;                                                                // 44
-    virtual HRESULT GetVideoSourceCount(int32_t* count) = 0;                                                   // 45
-    virtual HRESULT SetVideoSource(int32_t source) = 0;                                                        // 46
-    virtual HRESULT SetAudioSource(int32_t source) = 0;                                                        // 47
+    virtual uint8_t GetVideoSourceCount(int32_t connectorType) = 0;                                            // 45
+    virtual int SetVideoSource(int32_t connectorType, uint8_t number) = 0;                                     // 46
+    virtual int SetAudioSource(int32_t connectorType) = 0;                                                     // 47
     virtual HRESULT SetAudioDevice(const ZQVideoDevice* device) = 0;                                           // 48
     virtual HRESULT StopRecord() = 0;                                                                          // 49
     virtual HRESULT GetWriterFileCount(int32_t* count) = 0;                                                    // 50

@@ -74,6 +74,16 @@ bool IsMpegSubtype(REFGUID subtype)
            std::end(kFormatsMpegSubtypes);
 }
 
+bool IsUsableCapability(const VideoFormatRecord& record)
+{
+    // clang-format off
+    constexpr GUID kExcludedFormatType = {0x0F6417D6, 0xC318, 0x11D0, {0xA4, 0x3F, 0x00, 0xA0, 0xC9, 0x22, 0x31, 0x96}};
+    // clang-format on
+    const VIDEO_STREAM_CONFIG_CAPS& caps = record.caps;
+    return record.mediaType.formattype != kExcludedFormatType && caps.MinFrameInterval && caps.MaxFrameInterval &&
+           caps.OutputGranularityX && caps.OutputGranularityY;
+}
+
 void StoreVideoFormat(const AM_MEDIA_TYPE& type, VideoFormatRecord* record)
 {
     auto* bytes = reinterpret_cast<BYTE*>(&record->info);

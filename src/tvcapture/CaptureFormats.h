@@ -59,6 +59,9 @@ struct CaptureFormatTables {
 int64_t WantedFrameDuration(const FormatRequest& request, bool adjustNtsc);
 
 bool IsMpegSubtype(REFGUID subtype);
+// A capability a format can be chosen from: not of the excluded format
+// type, with a frame interval range and a size granularity.
+bool IsUsableCapability(const VideoFormatRecord& record);
 
 // Puts a VIDEOINFOHEADER, VIDEOINFOHEADER2 or MPEG format block of `type`
 // into the record's first 112 bytes and the type into its media-type part.

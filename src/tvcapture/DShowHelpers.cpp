@@ -280,6 +280,29 @@ HRESULT PinOffersDv(IPin* pin)
     return E_FAIL;
 }
 
+bool IsSameComObject(IUnknown* a, IUnknown* b)
+{
+    if (!a || !b)
+        return false;
+    IUnknown* first = nullptr;
+    IUnknown* second = nullptr;
+    a->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&first));
+    b->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&second));
+    const bool same = first && first == second;
+    SafeRelease(first);
+    SafeRelease(second);
+    return same;
+}
+
+bool PinOffersMpeg2(IPin* pin)
+{
+    return pin && AnyPinMediaType(pin, [](const AM_MEDIA_TYPE& t) {
+               return (t.majortype == MEDIATYPE_Video || t.majortype == MEDIATYPE_Stream) &&
+                      (t.subtype == MEDIASUBTYPE_MPEG2_VIDEO || t.subtype == MEDIASUBTYPE_MPEG2_PROGRAM ||
+                       t.subtype == MEDIASUBTYPE_MPEG2_TRANSPORT);
+           });
+}
+
 int DeviceOffersMediaType(IMoniker* device, AM_MEDIA_TYPE pattern)
 {
     if (!device)
@@ -1000,32 +1023,6 @@ constexpr GUID kAvcCategory = {0xFBF6F530, 0x07B9, 0x11D2, {0xA7, 0x1E, 0x00, 0x
 bool StartsWithNoCase(const std::string& text, const char* prefix)
 {
     return strncasecmp(text.c_str(), prefix, std::strlen(prefix)) == 0;
-}
-
-// The monikers of a category, each with a reference for the visit; stops when it answers true.
-template <class Visit>
-bool AnyCategoryDevice(REFGUID category, Visit visit, bool* listed = nullptr)
-{
-    if (listed)
-        *listed = false;
-    ICreateDevEnum* devices = nullptr;
-    if (FAILED(CoCreateInstance(CLSID_SystemDeviceEnum, nullptr, CLSCTX_INPROC_SERVER, IID_ICreateDevEnum,
-                                reinterpret_cast<void**>(&devices))))
-        return false;
-    IEnumMoniker* monikers = nullptr;
-    bool stopped = false;
-    if (devices->CreateClassEnumerator(category, &monikers, 0) == S_OK) {
-        IMoniker* moniker = nullptr;
-        while (!stopped && monikers->Next(1, &moniker, nullptr) == S_OK) {
-            if (listed)
-                *listed = true;
-            stopped = visit(moniker);
-            moniker->Release();
-        }
-        monikers->Release();
-    }
-    devices->Release();
-    return stopped;
 }
 
 // The device instance under a class key, when the device's Device

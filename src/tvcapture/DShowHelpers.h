@@ -11,6 +11,7 @@
 // and what they hand out carries a reference for the caller.
 #pragma once
 
+#include "platform/com/ClassRegistry.h"
 #include "platform/dshow/CaptureGraphBuilder.h"
 #include "platform/dshow/CaptureInterfaces.h"
 #include "platform/dshow/DeviceEnum.h"
@@ -39,6 +40,8 @@ HRESULT PinHasMajorType(IPin* pin, REFGUID majorType);
 HRESULT PinHasSubtype(IPin* pin, REFGUID subtype);
 HRESULT PinHasMajorAndFormatType(IPin* pin, REFGUID majorType, REFGUID formatType);
 HRESULT PinOffersDv(IPin* pin);
+// A type of MPEG-2 video, program or transport stream.
+bool PinOffersMpeg2(IPin* pin);
 // GUID_NULL in the pattern stands for any.
 int DeviceOffersMediaType(IMoniker* device, AM_MEDIA_TYPE pattern);
 int IsDvDevice(IMoniker* device);
@@ -46,6 +49,9 @@ HRESULT GetPinVideoInfo(IPin* pin, RECT* size, double* framesPerSecond, double* 
                         BITMAPINFOHEADER* header);
 bool IsDvCaptureFilterClassId(REFCLSID clsid);
 HRESULT GetPinCategory(IPin* pin, GUID* category);
+
+// Both are interfaces of one object.
+bool IsSameComObject(IUnknown* a, IUnknown* b);
 
 // ---- connection ----------------------------------------------------------------------------
 
@@ -119,6 +125,32 @@ inline constexpr const char* kCaptureClassKey =
 constexpr DWORD DEVICE_KIND_PNP = 1, DEVICE_KIND_SOFTWARE = 2, DEVICE_KIND_CLASS_MANAGER = 3;
 constexpr DWORD DEVICE_FLAG_DISPLAY = 0x70, DEVICE_FLAG_1394 = 0x80, DEVICE_FLAG_DV = 0x280, DEVICE_FLAG_USB = 0x90,
                 DEVICE_FLAG_TV_TUNER = 0x100;
+
+// The monikers of a category, each with a reference for the visit; stops when it answers true.
+template <class Visit>
+bool AnyCategoryDevice(REFGUID category, Visit visit, bool* listed = nullptr)
+{
+    if (listed)
+        *listed = false;
+    ICreateDevEnum* devices = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_SystemDeviceEnum, nullptr, CLSCTX_INPROC_SERVER, IID_ICreateDevEnum,
+                                reinterpret_cast<void**>(&devices))))
+        return false;
+    IEnumMoniker* monikers = nullptr;
+    bool stopped = false;
+    if (devices->CreateClassEnumerator(category, &monikers, 0) == S_OK) {
+        IMoniker* moniker = nullptr;
+        while (!stopped && monikers->Next(1, &moniker, nullptr) == S_OK) {
+            if (listed)
+                *listed = true;
+            stopped = visit(moniker);
+            moniker->Release();
+        }
+        monikers->Release();
+    }
+    devices->Release();
+    return stopped;
+}
 
 std::string GetMonikerDisplayName(IMoniker* moniker);
 std::string GetMonikerFriendlyName(IMoniker* moniker);

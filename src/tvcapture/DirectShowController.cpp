@@ -4,6 +4,7 @@
 #include "core/SpecialFolders.h"
 #include "monitor/VideoModeCreation.h"
 #include "platform/dshow/Tees.h"
+#include "tvcapture/CaptureControllerFactory.h"
 #include "tvcapture/DShowHelpers.h"
 
 #include <algorithm>
@@ -75,6 +76,7 @@ CDirectShowController::CDirectShowController(const char* name, IUnknown* outer, 
 {
     static const bool filtersEntered = (RegisterCaptureFilterModules(), true);
     (void)filtersEntered;
+    SetCaptureRecorderFlag(0);
     if (m_outer)
         m_outer->AddRef();
     if (result)
@@ -83,6 +85,8 @@ CDirectShowController::CDirectShowController(const char* name, IUnknown* outer, 
 
 CDirectShowController::~CDirectShowController()
 {
+    if (m_channelStore)
+        m_channelStore->DetachDevice(static_cast<IZQTuner*>(this));
     StopGraph();
     StopPreview();
     SafeRelease(m_previewRenderer);
@@ -419,22 +423,6 @@ HRESULT CDirectShowController::GetPreviewPin(IPin** pin)
 // ---- preview ---------------------------------------------------------------------------------
 
 namespace {
-
-// clang-format off
-constexpr GUID kControllerMpeg2Subtypes[] = {
-    {0xE06D8026, 0xDB46, 0x11CF, {0xB4, 0xD1, 0x00, 0x80, 0x5F, 0x6C, 0xBB, 0xEA}},
-    {0xE06D8022, 0xDB46, 0x11CF, {0xB4, 0xD1, 0x00, 0x80, 0x5F, 0x6C, 0xBB, 0xEA}},
-    {0xE06D8023, 0xDB46, 0x11CF, {0xB4, 0xD1, 0x00, 0x80, 0x5F, 0x6C, 0xBB, 0xEA}},
-};
-// clang-format on
-
-bool PinOffersMpeg2(IPin* pin)
-{
-    for (const GUID& subtype : kControllerMpeg2Subtypes)
-        if (PinHasSubtype(pin, subtype) == 1)
-            return true;
-    return false;
-}
 
 // Direct, else through intelligent connect.
 HRESULT ConnectPins(IGraphBuilder* graph, IPin* output, IPin* input)

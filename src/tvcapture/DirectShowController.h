@@ -7,9 +7,12 @@
 
 #include "tvcapture/CaptureControllerBase.h"
 #include "tvcapture/CaptureControllerInterface.h"
+#include "tvcapture/ChannelListStore.h"
+#include "tvcapture/KnownDevices.h"
 #include "tvcapture/SnapShot.h"
 
 #include <atomic>
+#include <memory>
 #include <string>
 
 class CDirectShowController : public IZQCaptureController,
@@ -32,9 +35,9 @@ public:
     HRESULT SetStatus(const void* data, uint64_t size, uint32_t flags) override;
     HRESULT SetStatusContext(const StatusContext* context) override;
 
-    HRESULT SetVideoDevice(const ZQVideoDevice*) override { return E_NOTIMPL; }
+    HRESULT SetVideoDevice(const ZQVideoDevice* device) override;
     HRESULT CloseVideoDevice() override { return E_NOTIMPL; }
-    HRESULT EnumerateDevices(int*, int32_t) override { return E_NOTIMPL; }
+    HRESULT EnumerateDevices(int* count, int32_t flags) override;
     HRESULT GetDeviceItem(int index, ZQVideoDevice* device) override;
     HRESULT GetDeviceInfo(void* block) override;
     HRESULT ShowDeviceDialog(HWND, uint32_t) override { return E_NOTIMPL; }
@@ -49,15 +52,15 @@ public:
     int IsHardwareEncoder() override { return 0; }
     void AddScreenPresets() override {}
     int IsAnalogDevice() override { return 1; }
-    IZQTuner* GetTVTuner() override { return nullptr; }
-    HRESULT SetTunerChannel(int32_t) override { return E_NOTIMPL; }
+    IAMTVTuner* GetTVTuner() override;
+    HRESULT SetTunerChannel(int32_t channel) override;
     HRESULT GetNetworkType(int32_t* type) override;
     HRESULT ReservedChannelQuery(void*) override { return E_FAIL; }
     int ToggleFavouriteChannel(void*) override { return 0; }
     int ToggleChannelMark(void*) override { return 0; }
-    HRESULT SetChannelStore(void*) override { return E_NOTIMPL; }
-    HRESULT StartChannelScan() override { return E_NOTIMPL; }
-    HRESULT StopChannelScan() override { return E_NOTIMPL; }
+    HRESULT SetChannelStore(CChannelListStore* store) override;
+    HRESULT StartChannelScan() override;
+    HRESULT StopChannelScan() override;
     void UpdateChannelFlags(void*) override {}
     HRESULT RebuildPresetList(int32_t) override { return E_NOTIMPL; }
     int AddAnalogPresets(int32_t, int32_t, uint32_t, uint32_t) override { return 0; }
@@ -71,9 +74,9 @@ public:
     HRESULT UpdateWriterBitrateInfo() override { return E_NOTIMPL; }
     HRESULT SetRecordQuality(int32_t quality) override;
     int32_t GetEstimatedDataRate() override { return 0; }
-    HRESULT GetVideoSourceCount(int32_t*) override { return E_NOTIMPL; }
-    HRESULT SetVideoSource(int32_t) override { return E_NOTIMPL; }
-    HRESULT SetAudioSource(int32_t) override { return E_NOTIMPL; }
+    uint8_t GetVideoSourceCount(int32_t connectorType) override;
+    int SetVideoSource(int32_t connectorType, uint8_t number) override;
+    int SetAudioSource(int32_t connectorType) override;
     HRESULT SetAudioDevice(const ZQVideoDevice*) override { return E_NOTIMPL; }
     HRESULT StopRecord() override { return E_NOTIMPL; }
     HRESULT GetWriterFileCount(int32_t*) override { return E_NOTIMPL; }
@@ -91,12 +94,12 @@ public:
     HRESULT GetRecordFileCount(int32_t*) override { return E_NOTIMPL; }
     int HasWrittenFrames() override;
     GUID* GetRecordFormatId(GUID* format) override { return format; }
-    HRESULT SetVideoStandard(uint32_t) override { return E_NOTIMPL; }
+    HRESULT SetVideoStandard(uint32_t standard) override;
     HRESULT AdjustVideoStart() override { return E_NOTIMPL; }
     HRESULT ApplyRendererFrameOffset() override { return E_NOTIMPL; }
     int CheckDiscCapacity(double, int) override { return 1; }
-    HRESULT ImportChannelList(const char*) override { return E_NOTIMPL; }
-    HRESULT ExportChannelList(const char*) override { return E_NOTIMPL; }
+    HRESULT ImportChannelList(const char* file) override;
+    HRESULT ExportChannelList(const char* file) override;
     int IsChannelUpdateFile(std::string) override { return 0; }
     int CreateChannelUpdateFile(std::string) override { return 0; }
     void AppendUpdateRecordRemoved(void*) override {}
@@ -129,13 +132,46 @@ public:
     HRESULT DisconnectGraph() override;
     HRESULT GetCapturePin(IPin** pin) override;
     HRESULT GetPreviewPin(IPin** pin) override;
-    int IsChannelListFile(std::string) override { return 0; }
+    int IsChannelListFile(std::string file) override;
 
-    // IZQTuner: the tuner arrives with the analog tuner's operations.
-    HRESULT SetChannel(const void*) override { return E_NOTIMPL; }
-    HRESULT SetScanState(const void*, int32_t) override { return E_NOTIMPL; }
-    HRESULT GetTuningState(void*, int32_t) override { return E_NOTIMPL; }
+    // IZQTuner. The analog channel page does not exist yet: ShowChannelPage is E_NOTIMPL.
+    HRESULT SetChannel(const void* request) override;
+    HRESULT SetScanState(const void* command, int32_t value) override;
+    HRESULT GetTuningState(void* state, int32_t step) override;
     HRESULT ShowChannelPage(void*) override { return E_NOTIMPL; }
+
+    // ---- crossbar and analog tuner ----
+    IAMCrossbar* FindCrossbar();
+    IAMCrossbar* FindUpstreamCrossbar();
+    LONG GetRoutedVideoInputType();
+    LONG GetRoutedAudioInputType(LONG fallback);
+    bool ChannelUp();
+    bool ChannelDown();
+    HRESULT GetChannelRange(LONG* minimum, LONG* maximum);
+    HRESULT GetCurrentChannel(LONG* channel);
+    HRESULT GetTunerCountryCode(LONG* code);
+    HRESULT SetTunerCountryCode(LONG code);
+    HRESULT GetTunerTuningSpace(LONG* space);
+    HRESULT SetTunerTuningSpace(LONG space);
+    HRESULT GetTunerInputType(TunerInputType* type);
+    HRESULT SetTunerInputType(TunerInputType type);
+    HRESULT SetTunerModeTV();
+    bool CheckSignalAndFineTune(bool fineTune);
+    HRESULT AddScannedChannel(int32_t channel, int32_t frequency);
+    HRESULT AddVideoInputEntries();
+    HRESULT FineTuneChannel(const void* request, int32_t steps);
+    uint32_t GetCurrentVideoStandard();
+    HRESULT FillDeviceEntry(CHANNEL_LIST_ENTRY* entry);
+    uint16_t ScanState() const { return m_scanState; }
+    int32_t InputEntryCount() const { return m_inputEntryCount; }
+
+    // ---- known devices ----
+    bool IsSameKnownDevice(IMoniker* moniker) const;
+    KnownDeviceKind KnownKind() const { return m_knownKind; }
+    bool TestGrabsterStatusRegister();
+    HRESULT FindGrabsterCrossbar(IAMCrossbar** crossbar);
+    std::string GetDeviceDisplayName() const;
+    HRESULT UpdateDeviceName();
 
     // The media control reports the running state within 100 ms (and the
     // event interface exists).
@@ -172,6 +208,21 @@ public:
 
     static constexpr uint32_t CONTROLLER_NO_CAPTURE_PROXY = 0x2;
 
+    // The 20-byte records of the scan commands and the scan state.
+    struct ScanCommand {
+        uint32_t size;
+        uint32_t reserved;
+        uint32_t command;
+        uint32_t unused[2];
+    };
+    struct TuningState {
+        uint32_t size;
+        float progress;
+        uint32_t state;
+        uint32_t unused[2];
+    };
+    static constexpr uint16_t SCAN_IDLE = 0, SCAN_RUNNING = 2, SCAN_TUNING_ALLOWED = 4;
+
 protected:
     // The preview's video and audio branches: what the preview set-up made.
     IUnknown* m_previewRenderer = nullptr;
@@ -185,6 +236,16 @@ protected:
     CaptureFormatTables m_tables;
     IZQUserInterfaceCallback* m_statusCallback = nullptr;
     uint32_t m_controllerFlags = 0;
+    KnownDeviceKind m_knownKind = KNOWN_DEVICE_NONE;
+    // The tuner state of the channel scan and the channel store.
+    CChannelListStore* m_channelStore = nullptr;
+    uint16_t m_scanState = SCAN_IDLE;
+    uint8_t m_scanFlags = 0;
+    int32_t m_rangeMinimum = -1, m_rangeMaximum = -1, m_scanChannel = -1, m_scanStartChannel = -1;
+    int32_t m_tunerMinFrequency = -1, m_tunerMaxFrequency = -1, m_tuningGranularity = -1;
+    int32_t m_previousFrequency = -1, m_currentFrequency = -1, m_nextFrequency = -1, m_probeFrequency = -1;
+    int32_t m_inputEntryCount = 0;
+    uint16_t m_archiveVersion = 1;
     int32_t m_recordQuality = 0;
     std::string m_deviceInstancePath, m_driverText;
 
@@ -193,6 +254,17 @@ private:
     void ReadTablesWhenMissing();
     int ReadPinCaps(IPin* pin, CaptureFormatTable* table);
     void BuildScreenCaps(CaptureFormatTable* table);
+    bool FineTuneScannedChannel(IAMTVTuner* tuner);
+    bool StepChannel(bool up);
+    bool StepsToCompositeOnly(LONG routed);
+    bool RouteInputWithLine(LONG type);
+    bool TuneWithSound(LONG channel);
+    bool RouteTunerAt(bool ranged, LONG channel);
+    // The sync source, the standard and both pins' capabilities of a device just opened.
+    void SetUpOpenedDevice();
+    CHANNEL_LIST_ENTRY* OwnDeviceEntry() const;
+    // Into the store under the device, linked after its last child unless the store holds an equal one.
+    void AddChannelEntry(std::unique_ptr<CHANNEL_LIST_ENTRY>& entry, CHANNEL_LIST_ENTRY* device, bool makeNameUnique);
 
     const char* m_name;
     IUnknown* m_outer;

@@ -4,6 +4,7 @@
 // listed, and at its end they leave and the real clocks come back.
 #pragma once
 
+#include "platform/com/ClassRegistry.h"
 #include "platform/dshow/DShow.h"
 #include "platform/dshow/DeviceEnum.h"
 #include "platform/dshow/ReferenceClock.h"
@@ -45,6 +46,40 @@ public:
     // The graph clock (and the user clock) on by that much; the sources deliver on this thread.
     void AdvanceMs(int64_t ms) { AdvanceGraphClock(ms * 10'000); }
 
+    // The listed device of the category with that display name (one reference), or null.
+    static IMoniker* Moniker(REFGUID category, const std::string& displayName)
+    {
+        ICreateDevEnum* devices = nullptr;
+        CoCreateInstance(CLSID_SystemDeviceEnum, nullptr, CLSCTX_INPROC_SERVER, IID_ICreateDevEnum,
+                         reinterpret_cast<void**>(&devices));
+        IEnumMoniker* monikers = nullptr;
+        IMoniker* found = nullptr;
+        if (devices && devices->CreateClassEnumerator(category, &monikers, 0) == S_OK) {
+            IMoniker* moniker = nullptr;
+            while (!found && monikers->Next(1, &moniker, nullptr) == S_OK) {
+                if (DisplayNameOf(moniker) == displayName)
+                    found = moniker;
+                else
+                    moniker->Release();
+            }
+            monikers->Release();
+        }
+        if (devices)
+            devices->Release();
+        return found;
+    }
+
 private:
+    static std::string DisplayNameOf(IMoniker* moniker)
+    {
+        LPOLESTR name = nullptr;
+        std::string text;
+        if (SUCCEEDED(moniker->GetDisplayName(nullptr, nullptr, &name)) && name)
+            for (const char16_t* c = name; *c; ++c)
+                text.push_back(char(*c));
+        CoTaskMemFree(name);
+        return text;
+    }
+
     std::vector<std::unique_ptr<CSimulatedAnalogDevice>> m_devices;
 };

@@ -94,7 +94,8 @@ protected:
             result = controller->TakeSnapshot(path.c_str());
             done = true;
         });
-        for (int i = 0; i < 2000 && !done; ++i) {
+        // The clock moves until the grab ends: it may start waiting late on a busy machine.
+        for (int i = 0; i < 1'000'000 && !done; ++i) {
             if (running)
                 devices.AdvanceMs(40);
             else

@@ -29,27 +29,6 @@ T* QueryHelperTest(IUnknown* object, REFIID iid)
     return result;
 }
 
-IMoniker* DeviceNamed(REFGUID category, const std::string& displayName)
-{
-    ICreateDevEnum* devices = nullptr;
-    CoCreateInstance(CLSID_SystemDeviceEnum, nullptr, CLSCTX_INPROC_SERVER, IID_ICreateDevEnum,
-                     reinterpret_cast<void**>(&devices));
-    IEnumMoniker* monikers = nullptr;
-    IMoniker* found = nullptr;
-    if (devices->CreateClassEnumerator(category, &monikers, 0) == S_OK) {
-        IMoniker* moniker = nullptr;
-        while (!found && monikers->Next(1, &moniker, nullptr) == S_OK) {
-            if (GetMonikerDisplayName(moniker) == displayName)
-                found = moniker;
-            else
-                moniker->Release();
-        }
-        monikers->Release();
-    }
-    devices->Release();
-    return found;
-}
-
 int ConnectionCount(IGraphBuilder* graph)
 {
     int connected = 0;
@@ -140,7 +119,7 @@ TEST_F(DShowHelpersTest, NoFreePinLeavesTheGraphAsItWas)
 TEST_F(DShowHelpersTest, TheKindOfADeviceComesFromItsNameAndIdentity)
 {
     SimulatedAnalogSetup withoutTuner;
-    withoutTuner.stations.clear();
+    withoutTuner.channels.clear();
     CSimulatedAnalogDevice& tuned = devices.AddConverter();
     CSimulatedAnalogDevice& plain = devices.AddConverter(withoutTuner, {}, "ORVEX USB convertitore video 3",
                                                          "VID_1B80&PID_E34B");
@@ -155,7 +134,7 @@ TEST_F(DShowHelpersTest, TheKindOfADeviceComesFromItsNameAndIdentity)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.displayName);
-        IMoniker* moniker = DeviceNamed(c.category, c.displayName);
+        IMoniker* moniker = CaptureDevices::Moniker(c.category, c.displayName);
         ASSERT_NE(moniker, nullptr);
         EXPECT_EQ(GetDeviceKindFlags(moniker), c.flags);
         EXPECT_EQ(GetDeviceMonikerKind(moniker), c.flags & 0xF);
@@ -163,7 +142,7 @@ TEST_F(DShowHelpersTest, TheKindOfADeviceComesFromItsNameAndIdentity)
     }
     EXPECT_EQ(GetDeviceKindFlags(nullptr), 0u);
 
-    IMoniker* video = DeviceNamed(CLSID_VideoInputDeviceCategory, tuned.VideoDisplayName());
+    IMoniker* video = CaptureDevices::Moniker(CLSID_VideoInputDeviceCategory, tuned.VideoDisplayName());
     EXPECT_EQ(GetMonikerFriendlyName(video), CaptureDevices::kConverterName);
     EXPECT_EQ(GetCaptureDeviceInstance(video), tuned.DeviceInstance());
     EXPECT_TRUE(HasTvTuner(video));
@@ -175,7 +154,7 @@ TEST_F(DShowHelpersTest, TheKindOfADeviceComesFromItsNameAndIdentity)
     EXPECT_EQ(GetCaptureDeviceInstance(video), "");
     video->Release();
 
-    IMoniker* audio = DeviceNamed(CLSID_AudioInputDeviceCategory, plain.AudioDisplayName());
+    IMoniker* audio = CaptureDevices::Moniker(CLSID_AudioInputDeviceCategory, plain.AudioDisplayName());
     EXPECT_TRUE(IsAudioCaptureDevice(audio));
     EXPECT_EQ(IsDeviceConnected(audio, CLSID_AudioInputDeviceCategory, nullptr), 1); // class manager: no records read
     audio->Release();
@@ -190,7 +169,7 @@ TEST_F(DShowHelpersTest, AShortDisplayNameStillFindsItsDeviceParametersKey)
         const int id = RegisterCaptureDevice({CLSID_VideoInputDeviceCategory, displayName, "Cam", GUID_NULL, {}, {}});
         const std::string interfaceKey = EnterDeviceInterfaceRecords(AM_KSCATEGORY_CAPTURE, devicePath, "Cam",
                                                                      "USB\\CAM\\1");
-        IMoniker* moniker = DeviceNamed(CLSID_VideoInputDeviceCategory, displayName);
+        IMoniker* moniker = CaptureDevices::Moniker(CLSID_VideoInputDeviceCategory, displayName);
         std::string keyName, key;
         ASSERT_EQ(OpenDeviceParametersKey(moniker, kCaptureClassKey, &keyName, &key), S_OK);
         EXPECT_EQ(keyName, DeviceInterfaceKeyName(devicePath));

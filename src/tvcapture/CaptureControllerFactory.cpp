@@ -1,0 +1,52 @@
+#include "tvcapture/CaptureControllerFactory.h"
+
+#include "tvcapture/DShowHelpers.h"
+#include "tvcapture/HauppaugeWinPVR.h"
+#include "tvcapture/KnownDevices.h"
+
+#include <atomic>
+
+namespace {
+
+std::atomic<int> g_captureRecorderFlag{0};
+
+// The digital TV and hardware encoder controllers are not part of the
+// program yet: their devices get the analog controller.
+CDirectShowController* MakeCaptureControllerOf(CaptureControllerClass kind)
+{
+    switch (kind) {
+    case CaptureControllerClass::PvrCard: return new CHauppaugeWinPVR(nullptr, nullptr, nullptr);
+    case CaptureControllerClass::DirectShow: return new CDirectShowController(nullptr, nullptr, nullptr);
+    case CaptureControllerClass::BdaCapture:
+    case CaptureControllerClass::HardwareMpegEncoder: return nullptr;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+int CaptureRecorderFlag() { return g_captureRecorderFlag; }
+void SetCaptureRecorderFlag(int flag) { g_captureRecorderFlag = flag; }
+
+CaptureControllerClass ChooseCaptureControllerClass(IMoniker* moniker)
+{
+    if (!moniker)
+        return CaptureControllerClass::DirectShow;
+    if (IsPvrEncoderCard(moniker))
+        return CaptureControllerClass::PvrCard;
+    if ((IsBdaNetworkTuner(moniker) && !GetBdaTunerDeviceInstance(moniker).empty()) || IsUsbDvbTuner(moniker))
+        return CaptureControllerClass::BdaCapture;
+    if (IsHardwareMpegGrabster(moniker))
+        return CaptureControllerClass::HardwareMpegEncoder;
+    return CaptureControllerClass::DirectShow;
+}
+
+IZQCaptureController* CreateCaptureController(IMoniker* moniker, int recorderFlag)
+{
+    CDirectShowController* controller = MakeCaptureControllerOf(ChooseCaptureControllerClass(moniker));
+    if (!controller)
+        controller = MakeCaptureControllerOf(CaptureControllerClass::DirectShow);
+    SetCaptureRecorderFlag(recorderFlag);
+    controller->AddRef();
+    return controller;
+}

@@ -1,0 +1,179 @@
+// Opening a video device: the base binds the device into the graph, then
+// the controller reads the device's standard and capabilities, serves the
+// quirks of known devices and remembers which known device it drives.
+#include "tvcapture/DirectShowController.h"
+
+#include "core/LogChannels.h"
+#include "tvcapture/DShowHelpers.h"
+
+// The register access of the Grabster's capture filter: a register is
+// selected through one property, its value read and written through another.
+// (Outside the anonymous namespace: the device's filter implements it.)
+class IGrabsterControl : public IUnknown {
+public:
+    virtual HRESULT Reserved() = 0;
+    virtual HRESULT SetProperty(DWORD id, DWORD value) = 0;
+    virtual HRESULT GetProperty(DWORD id, DWORD* value) = 0;
+
+protected:
+    ~IGrabsterControl() = default;
+};
+
+namespace {
+
+// clang-format off
+constexpr IID kGrabsterControlIid = {0xBE0AB5D2, 0x3B9A, 0x4E42, {0xA0, 0x5E, 0x4A, 0x17, 0x8B, 0x56, 0x6C, 0x7C}};
+// clang-format on
+
+constexpr DWORD kGrabsterSelectRegister = 0x1005, kGrabsterRegisterValue = 0x1006;
+
+// A failed access leaves no register selected.
+bool ReadGrabsterRegister(IGrabsterControl* control, DWORD address, DWORD* value)
+{
+    const bool read = SUCCEEDED(control->SetProperty(kGrabsterSelectRegister, address)) &&
+                      SUCCEEDED(control->GetProperty(kGrabsterRegisterValue, value));
+    if (!read)
+        control->SetProperty(kGrabsterSelectRegister, 0);
+    return read;
+}
+
+CLoggerRegistryItem& AvSyncLogChannel()
+{
+    static CLoggerRegistryItem channel("AVsync", 1);
+    return channel;
+}
+
+} // namespace
+
+void CDirectShowController::SetUpOpenedDevice()
+{
+    SetGraphSyncSource(m_graph, m_deviceFilter);
+    SetVideoStandard(0);
+    ReadPreviewPinCaps();
+    ReadCapturePinCaps();
+}
+
+HRESULT CDirectShowController::SetVideoDevice(const ZQVideoDevice* device)
+{
+    if (!device)
+        return E_FAIL;
+    // A graph of the previous device would keep the base from opening the new one.
+    ReleaseDeviceGraph();
+    m_deviceName.clear();
+    m_tables = {};
+    m_knownKind = KNOWN_DEVICE_NONE;
+    IMoniker* moniker = DeviceMonikerOf(device->moniker);
+    uint32_t flags = device->kind;
+    if (IsSaa713xDevice(moniker))
+        flags |= OPEN_FIRST_CAPTURE_PIN;
+    CaptureDeviceOpenInfo info;
+    InitDeviceOpenInfo(&info);
+    info.flags = OPEN_BY_MONIKER | (flags & OPEN_FIRST_CAPTURE_PIN);
+    info.moniker = moniker;
+    HRESULT hr = BuildDeviceGraph(&info);
+    if (SUCCEEDED(hr)) {
+        SetUpOpenedDevice();
+        if (IsConexantBlackbird(moniker)) {
+            TracePrintf("ConexantBlackBird found - use capture pin for preview exclusive\n");
+            const CaptureFormatTable& table = m_tables.capture;
+            if ((table.empty() || (table.size() == 1 && !IsUsableCapability(table.front().record))) && m_previewPin) {
+                m_previewPin->AddRef();
+                SafeRelease(m_capturePin);
+                m_capturePin = m_previewPin;
+                m_tables = {};
+                SetUpOpenedDevice();
+            }
+        }
+    }
+    RebuildPresetList(flags & OPEN_PREVIEW_FLAG ? 1 : 0);
+    if (FAILED(hr)) {
+        ReleaseDeviceGraph();
+        return hr;
+    }
+    m_deviceName = GetMonikerFriendlyName(m_deviceMoniker);
+    m_knownKind = GetKnownDeviceKind(m_deviceMoniker);
+    IMediaFilter* mediaFilter = nullptr;
+    hr = m_graph->QueryInterface(IID_IMediaFilter, reinterpret_cast<void**>(&mediaFilter));
+    if (FAILED(hr))
+        return hr;
+    hr = mediaFilter->SetSyncSource(nullptr);
+    mediaFilter->Release();
+    LogPrintfEx(AvSyncLogChannel().GetLevel(), 0, "SetSyncSource(NULL) for all (new correctionmode)");
+    return hr;
+}
+
+HRESULT CDirectShowController::EnumerateDevices(int* count, int32_t flags)
+{
+    if (!count)
+        return E_POINTER;
+    return CCaptureControllerBase::EnumerateDevices(count, uint32_t(flags));
+}
+
+bool CDirectShowController::IsSameKnownDevice(IMoniker* moniker) const
+{
+    return m_knownKind != KNOWN_DEVICE_NONE && m_knownKind == GetKnownDeviceKind(moniker);
+}
+
+bool CDirectShowController::TestGrabsterStatusRegister()
+{
+    IGrabsterControl* control = nullptr;
+    if (!m_deviceFilter ||
+        FAILED(m_deviceFilter->QueryInterface(kGrabsterControlIid, reinterpret_cast<void**>(&control))))
+        return false;
+    DWORD value = 0;
+    if (ReadGrabsterRegister(control, 0x801, &value) &&
+        FAILED(control->SetProperty(kGrabsterRegisterValue, value | 0x8)))
+        control->SetProperty(kGrabsterSelectRegister, 0);
+    DWORD status = 0x8;
+    ReadGrabsterRegister(control, 0x901, &status);
+    control->Release();
+    return !(status & 0x8);
+}
+
+HRESULT CDirectShowController::FindGrabsterCrossbar(IAMCrossbar** crossbar)
+{
+    if (!crossbar)
+        return E_POINTER;
+    *crossbar = nullptr;
+    // A crossbar an earlier search added to the graph is taken again.
+    for (int i = 0; m_graph && !*crossbar; ++i) {
+        IBaseFilter* filter = nullptr;
+        if (m_graph->GetFilter(i, &filter) != S_OK)
+            break;
+        if (filter != m_deviceFilter)
+            filter->QueryInterface(IID_IAMCrossbar, reinterpret_cast<void**>(crossbar));
+        filter->Release();
+    }
+    if (*crossbar)
+        return S_OK;
+    HRESULT last = E_FAIL;
+    AnyCategoryDevice(AM_KSCATEGORY_CROSSBAR, [&](IMoniker* moniker) {
+        const std::string name = GetMonikerFriendlyName(moniker);
+        if (name.find("Grabster AV") == std::string::npos || name.find(", Crossbar") == std::string::npos)
+            return false;
+        IBaseFilter* filter = nullptr;
+        last = moniker->BindToObject(nullptr, nullptr, IID_IBaseFilter, reinterpret_cast<void**>(&filter));
+        if (FAILED(last) || !filter || !m_graph || !m_builder) {
+            SafeRelease(filter);
+            return false;
+        }
+        m_graph->AddFilter(filter, filter->GetFilterName());
+        last = m_builder->FindInterface(nullptr, nullptr, filter, IID_IAMCrossbar, reinterpret_cast<void**>(crossbar));
+        if (FAILED(last))
+            RemoveFilterFromGraph(m_graph, filter);
+        filter->Release();
+        return SUCCEEDED(last);
+    });
+    return last;
+}
+
+std::string CDirectShowController::GetDeviceDisplayName() const { return GetMonikerDisplayName(m_deviceMoniker); }
+
+HRESULT CDirectShowController::UpdateDeviceName()
+{
+    if (!m_deviceMoniker)
+        return E_FAIL;
+    m_deviceName = GetMonikerFriendlyName(m_deviceMoniker);
+    m_deviceInstancePath = GetCaptureDeviceInstance(m_deviceMoniker);
+    return S_OK;
+}

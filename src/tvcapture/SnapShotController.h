@@ -1,0 +1,14 @@
+// The controller the capture dialog makes for grabbing still frames: the
+// analog controller with presets of its own names.
+#pragma once
+
+#include "tvcapture/DirectShowController.h"
+
+class CSnapShotController : public CDirectShowController {
+public:
+    using CDirectShowController::CDirectShowController;
+};
+
+// A new still-frame controller (count 0) for the device, which the caller
+// opens with SetVideoDevice; null without a device.
+CSnapShotController* CreateSnapShotController(IMoniker* moniker);

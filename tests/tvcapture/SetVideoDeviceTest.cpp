@@ -1,0 +1,119 @@
+// Opening a video device through the controller: the device's name and
+// known kind, the graph without a sync source, the Conexant card whose
+// capture pin names no usable format and records from its preview pin,
+// and a second opening that replaces the first device.
+#include "platform/dshow/SimulatedCaptureSource.h"
+#include "tests/support/CaptureDevices.h"
+#include "tvcapture/DirectShowController.h"
+#include "tvcapture/DShowHelpers.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class SetVideoDeviceTest : public ::testing::Test {
+protected:
+    HRESULT OpenListed(int index)
+    {
+        int count = 0;
+        controller.EnumerateDevices(&count, ENUM_SELECT | ENUM_ALL);
+        ZQVideoDevice record{};
+        record.size = sizeof record;
+        if (FAILED(controller.GetDeviceItem(index, &record)))
+            return E_UNEXPECTED;
+        return controller.SetVideoDevice(&record);
+    }
+    static std::string PinName(IPin* pin)
+    {
+        PIN_INFO info{};
+        if (!pin || FAILED(pin->QueryPinInfo(&info)))
+            return {};
+        SafeRelease(info.pFilter);
+        return info.achName;
+    }
+
+    CaptureDevices devices;
+    CDirectShowController controller{"open", nullptr, nullptr};
+};
+
+TEST_F(SetVideoDeviceTest, TheOpenedDeviceIsKnownByItsIds)
+{
+    CSimulatedAnalogDevice& first = devices.AddConverter();
+    CSimulatedAnalogDevice& second = devices.AddConverter({}, {}, "Converter 3", "VID_1B80&PID_E34B");
+    EXPECT_EQ(controller.SetVideoDevice(nullptr), E_FAIL);
+    ASSERT_EQ(OpenListed(0), S_OK);
+    EXPECT_EQ(controller.GetDeviceName(), CaptureDevices::kConverterName);
+    EXPECT_EQ(controller.KnownKind(), KNOWN_DEVICE_ORVEX_CONVERTER2);
+    EXPECT_EQ(controller.GetDeviceDisplayName(), first.VideoDisplayName());
+    EXPECT_EQ(PinName(controller.CapturePin()), "Capture");
+    IMediaFilter* filter = nullptr;
+    ASSERT_EQ(controller.Graph()->QueryInterface(IID_IMediaFilter, reinterpret_cast<void**>(&filter)), S_OK);
+    IReferenceClock* clock = reinterpret_cast<IReferenceClock*>(1);
+    filter->GetSyncSource(&clock);
+    EXPECT_EQ(clock, nullptr) << "the streams run without a clock";
+    filter->Release();
+    IMoniker* other = CaptureDevices::Moniker(CLSID_VideoInputDeviceCategory, second.VideoDisplayName());
+    EXPECT_FALSE(controller.IsSameKnownDevice(other));
+
+    // The second device takes the place of the first.
+    ASSERT_EQ(OpenListed(1), S_OK);
+    EXPECT_EQ(controller.KnownKind(), KNOWN_DEVICE_ORVEX_CONVERTER3);
+    EXPECT_TRUE(controller.IsSameKnownDevice(other));
+    EXPECT_EQ(controller.UpdateDeviceName(), S_OK);
+    EXPECT_EQ(controller.GetDeviceName(), "Converter 3");
+    other->Release();
+}
+
+TEST_F(SetVideoDeviceTest, AConexantCardWithoutFormatsCapturesFromItsPreviewPin)
+{
+    SimulatedAnalogSetup noFormats;
+    noFormats.capabilities.clear();
+    devices.AddConverter(noFormats, {}, "Blackbird", "VEN_14F1&DEV_8800&SUBSYS_663C107D");
+    devices.AddConverter(noFormats, {}, "Other card", "VEN_14F1&DEV_8800&SUBSYS_00000000");
+    ASSERT_EQ(OpenListed(0), S_OK);
+    EXPECT_EQ(PinName(controller.CapturePin()), "Preview");
+    EXPECT_EQ(PinName(controller.PreviewPin()), "Preview");
+    ASSERT_EQ(OpenListed(1), S_OK);
+    EXPECT_EQ(PinName(controller.CapturePin()), "Capture");
+}
+
+int CountFilters(IGraphBuilder* graph)
+{
+    int count = 0;
+    for (IBaseFilter* filter = nullptr; graph->GetFilter(count, &filter) == S_OK; ++count)
+        filter->Release();
+    return count;
+}
+
+// A Grabster's crossbar is a device of its own, found by its name and added to the graph.
+TEST_F(SetVideoDeviceTest, AGrabsterFindsItsCrossbarAmongTheCrossbarDevices)
+{
+    SimulatedAnalogSetup bare;
+    bare.crossbar = false;
+    devices.AddConverter(bare, {}, "Terratec Grabster AV 350", "VID_0CCD&PID_0084");
+    ASSERT_EQ(OpenListed(0), S_OK);
+    EXPECT_EQ(controller.FindCrossbar(), nullptr) << "its own entry is not named as a Grabster crossbar";
+    EXPECT_EQ(CountFilters(controller.Graph()), 1);
+    EXPECT_EQ(controller.GetVideoSourceCount(PhysConn_Video_Composite), 0);
+
+    const DeviceFilterMaker maker = [](REFIID iid, void** object) {
+        auto* filter = new CSimulatedCaptureSource();
+        const HRESULT hr = filter->QueryInterface(iid, object);
+        filter->Release();
+        return hr;
+    };
+    const std::string path =
+        "@device:pnp:\\\\?\\usb#vid_0ccd&pid_0084&mi_00#1#"
+        "{a799a801-a46d-11d0-a18c-00a02401dcd4}\\crossbar";
+    const int entry = RegisterCaptureDevice(
+        {AM_KSCATEGORY_CROSSBAR, path, "Terratec Grabster AV 350, Crossbar", CLSID_SimulatedCaptureSource, maker, {}});
+    IAMCrossbar* crossbar = controller.FindCrossbar();
+    ASSERT_TRUE(crossbar);
+    crossbar->Release();
+    EXPECT_EQ(CountFilters(controller.Graph()), 2);
+    EXPECT_EQ(controller.GetVideoSourceCount(PhysConn_Video_Composite), 1);
+    EXPECT_EQ(CountFilters(controller.Graph()), 2) << "added once";
+    UnregisterCaptureDevice(entry);
+}
+
+} // namespace
