@@ -21,13 +21,14 @@ namespace {
 
 struct DiscTypeRow {
     UINT command;
+    int profile;   // the encoder profile a switch to the type takes
     bool restored; // kept in the registry as the last type
 };
 // clang-format off
 constexpr DiscTypeRow kDiscTypes[disctype::kCount] = {
-    {2884, true}, {2886, true}, {2885, true}, {2887, true}, {5225, false}, {5226, false}, {5227, false},
-    {5228, false}, {5842, true}, {6117, false}, {6942, false}, {2884, false}, {7467, true}, {5842, true},
-    {5842, true},
+    {2884, 27, true}, {2886, 28, true}, {2885, 29, true}, {2887, 31, true}, {5225, 0, false}, {5226, 0, false},
+    {5227, 0, false}, {5228, 0, false}, {5842, 53, true}, {6117, 53, false}, {6942, 72, false}, {2884, 27, false},
+    {7467, 73, true}, {5842, 93, true}, {5842, 92, true},
 };
 // clang-format on
 
@@ -229,7 +230,7 @@ HRESULT SwitchDiscType(int type, bool notifyModule, bool loadSettings)
             type = disctype::kDvd;
             notifyModule = true;
         }
-        const int profile = GetEncoderProfileForDiscType(type);
+        const int profile = kDiscTypes[type].profile;
         if (type != disc.type) {
             if (disc.exporter)
                 (void)SaveEncoderSettings(disc.exporter, disc.type);

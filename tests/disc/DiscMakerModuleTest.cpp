@@ -123,7 +123,7 @@ TEST_F(DiscMakerModuleTest, AModuleTooOldGetsOnlyItsEndAndTheDiscProjectNoDisc)
     };
     const Case cases[] = {
         {"0x20005", false, {"InitDMDLL", "GetDllVersionNr", "ExitDMDLL"}, 0},
-        {"0x20006", true, {"InitDMDLL", "GetDllVersionNr", "SetTempDir", "CreateVideoDisc"}, 7},
+        {"0x20006", true, {"InitDMDLL", "GetDllVersionNr", "SetTempDir", "CreateVideoDisc", "SetVideoDiscProp"}, 7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version);
