@@ -166,9 +166,12 @@ void LoadSettingsHost(const char* file, const char* text)
         result = VidXDecodeSettingsText(text, &loaded, &size);
     else if (file)
         result = VidXReadSettingsFromIni(file, kSection, "SettingsHost", &loaded, &size);
+    else if (const std::string key = HostKeyOfType(CurrentDisc().type);
+             ReadInstallationString(kInstallationKind, kInstallationSection, key.c_str(), "").empty())
+        return; // none stored yet: the type's default stays
     else
-        result = VidXReadSettingsFromIni(InstallationFile().c_str(), kInstallationSection,
-                                         HostKeyOfType(CurrentDisc().type).c_str(), &loaded, &size);
+        result = VidXReadSettingsFromIni(InstallationFile().c_str(), kInstallationSection, key.c_str(), &loaded,
+                                         &size);
     Require(result);
     if (size != sizeof loaded)
         THROW_INFO_EXCEPTION(E_FAIL);
