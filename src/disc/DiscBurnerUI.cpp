@@ -47,9 +47,9 @@ ProjektInfo* FindOpenArrangement(const std::string& folder, const std::string& n
 
 bool FileOpens(const std::string& path) { return !path.empty() && FileExists(path.c_str()); }
 
-// The movie's file where it was, beside the reference, or on another drive
-// of the drive map; empty when none of them holds it.
-std::string FindMovieFile(const char* path, const TMovieRef* reference)
+} // namespace
+
+std::string FindMovedMovieFile(const char* path, const TMovieRef* reference)
 {
     if (FileOpens(ToNativePath(path)))
         return ToNativePath(path);
@@ -69,6 +69,8 @@ std::string FindMovieFile(const char* path, const TMovieRef* reference)
     }
     return {};
 }
+
+namespace {
 
 // The disc project files of a split: base name + 1, + 2 ... that follow
 // each other in the folder.
@@ -211,7 +213,7 @@ extern "C" int CBGetMovieInfo(void* movie, TMovieInfo* info)
     filled.cbSize = sizeof filled;
     const std::string name = std::filesystem::path(project->pi_FileName).stem().string();
     std::snprintf(filled.name, sizeof filled.name, "%s", name.c_str());
-    for (auto* m = FirstEntry<MarkerListEntry>(&project->pi_DspMarkerList); m; m = NextEntry(m))
+    for (auto* m = FirstEntry<MarkerListEntry>(&project->pi_CursorList); m; m = NextEntry(m))
         filled.chapters += m->mle_Type == MARKER_CHAPTER;
     filled.onDisc = (project->pi_Flags2 & kOnDiscEditing) && IsVIPChangedInList(project) ? 1 : 0;
     filled.length = PositionToDiscTime(GetProjektEnd(project, false), project);
@@ -234,9 +236,10 @@ extern "C" void* CBLoadMovie(const char* path, int flag, TMovieRef* reference)
         ProjektInfo* disc = GetCurrentDiscProject();
         return disc ? FindOpenArrangement(GetDiscProjectFolder(disc), name) : nullptr;
     }
-    std::string found = FindMovieFile(named, reference);
+    const char* given = path ? path : reference->path;
+    std::string found = FindMovedMovieFile(given, reference);
     if (found.empty()) {
-        std::string folder = GetDirectoryString(named), name = GetFileNameString(named);
+        std::string folder = GetDirectoryString(given), name = GetFileNameString(given);
         if (!AskFileName(&found, kFindMovieTitle, &folder, &name, kFindMovieFilter, ASKFILE_OPEN_FORM))
             return nullptr;
     }

@@ -11,6 +11,7 @@
 #include "import/ProgressCallback.h"
 
 #include <cstdint>
+#include <string>
 
 class DVDBurnerUI final : public IZQUserInterfaceCallback, public IZQProprietaryDataSource {
 public:
@@ -51,6 +52,11 @@ private:
     uint32_t m_frameWords[2] = {};
 };
 DVDBurnerUI& GetBurnerUI();
+
+// A movie's file where it was, beside the reference's, or (for a path with
+// a drive letter) on another drive of the drive map, C to Y; empty when none
+// of them holds it. The file's native path.
+std::string FindMovedMovieFile(const char* path, const TMovieRef* reference);
 
 extern "C" {
 int CBGetMovieInfo(void* movie, TMovieInfo* info);
