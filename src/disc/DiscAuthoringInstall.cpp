@@ -27,6 +27,7 @@ void CloseDiscMaker()
 UINT CurrentDiscTypeCommand() { return CurrentDisc().rememberedCommand; }
 void ChooseDiscTypeCommand(UINT command) { (void)SetDiscTypeFromCommand(command); }
 HRESULT FitDiscBitrate(uint32_t* bitrate, uint32_t, uint32_t) { return FitBitrateToDisc(bitrate); }
+void AdaptDiscBitrate(int, int, int, int) { (void)AdaptBitrateForShrinking(true, true, true, nullptr); }
 void ResetEncoderOptions(uint32_t profile, void* options)
 {
     BuildSettingsHost(static_cast<SettingsHost*>(options), profile);
@@ -71,6 +72,7 @@ void InstallDiscAuthoring()
     disc.GetDiscProjectSize = &GetUsedDiskSize;
     disc.FitBitrateToDisc = &FitDiscBitrate;
     disc.ResetDiscEncoderOptions = &ResetEncoderOptions;
+    disc.AdaptBitrateToDisc = &AdaptDiscBitrate;
     disc.SaveEncoderSettingsChunks = &WriteEncoderSettingsChunks;
     disc.ApplyDiscProjectTexts = &ReadEncoderSettingsTexts;
 }
@@ -88,6 +90,7 @@ void RemoveDiscAuthoring()
     disc.GetDiscProjectSize = nullptr;
     disc.FitBitrateToDisc = nullptr;
     disc.ResetDiscEncoderOptions = nullptr;
+    disc.AdaptBitrateToDisc = nullptr;
     disc.SaveEncoderSettingsChunks = nullptr;
     disc.ApplyDiscProjectTexts = nullptr;
     RemoveDiscProject();

@@ -5,6 +5,7 @@
 
 #include "audio/SampleBase.h"
 #include "core/InfoException.h"
+#include "core/InstallationFiles.h"
 #include "core/Logger.h"
 #include "core/PathNames.h"
 #include "core/UiSink.h"
@@ -255,4 +256,138 @@ HRESULT FitBitrateToDisc(uint32_t* totalBitrate)
         e.Trace(DiscMakerLogLevel());
         return e.GetResult();
     }
+}
+
+namespace {
+
+constexpr uint32_t kParamSmart = 22;
+constexpr const char* kShrinkName = "ZodeZozide2";
+
+struct ShrinkCandidate {
+    const char* name;
+    double rate;
+    bool smart;
+};
+
+// The rate rounded to whole kbit/s (keeping its sign); false when it lies
+// outside what the exporter and the limit allow.
+bool AcceptedShrinkRate(const ShrinkCandidate& candidate, const Rate& video, uint32_t limit, int64_t* rounded)
+{
+    const double magnitude = std::floor(std::fabs(candidate.rate) / 1000.0 + 0.5) * 1000.0;
+    *rounded = static_cast<int64_t>(candidate.rate < 0 ? -magnitude : magnitude);
+    LogPrintf(DiscMakerLogLevel() - 4, "%s aborted: BrVideoCalc[%s]=%d (Limit=%d, Min=%d, Max=%d)", kShrinkName,
+              candidate.name, static_cast<int>(*rounded), static_cast<int>(limit), static_cast<int>(video.minimum),
+              static_cast<int>(video.maximum));
+    return *rounded >= 1 && *rounded >= limit && *rounded >= video.minimum && *rounded <= video.maximum;
+}
+
+} // namespace
+
+HRESULT AdaptBitrateForShrinking(bool apply, bool showRequester, bool useMinimumAsLimit, bool* lowQuality)
+{
+    UINT requester = 0;
+    HRESULT answer = S_FALSE;
+    try {
+        if (CurrentDisc().moduleType == disctype::kMultiDisc) {
+            LogPrintf(DiscMakerLogLevel(), "%s aborted: not supported for typeMultiDisc !", kShrinkName);
+            return S_FALSE;
+        }
+        IZQVideoExport* exporter = CurrentDisc().exporter;
+        HeldInterface<IZQBitrateInfoAndControl> rates(exporter, IID_IZQBitrateInfoAndControl);
+        HeldInterface<IZQParameter> parameters(exporter, IID_IZQParameter);
+        if (!rates || !parameters)
+            THROW_INFO_EXCEPTION(E_FAIL);
+        const Rate video = ReadRate(rates.get(), kRateVideo), audio = ReadRate(rates.get(), kRateAudio);
+        const int configured = ReadInstallationInt(0xC0006, "DiscMaker", "BitrateAdaptionMinMaxForShrinking",
+                                                   static_cast<int>(video.minimum));
+        const uint32_t limit = !useMinimumAsLimit && configured > static_cast<int>(video.minimum) &&
+                                       configured < static_cast<int>(video.maximum)
+                                   ? static_cast<uint32_t>(configured)
+                                   : video.minimum;
+        int credit = ReadInstallationInt(0xC0006, "DiscMaker", "BitrateAdaptionSmartRenderCredit", 10);
+        if (credit < 0 || credit > 100)
+            credit = 10;
+        const double reference = static_cast<double>((video.minimum + 2ull * video.nominal) / 3);
+        const FormatInfo info = QueryExporterFormat(exporter, 639);
+        int64_t used = 0, capacity = 0, fixed = 0;
+        ComputeDiscSpace(&used, &capacity, &fixed);
+        if (capacity >= used) {
+            requester = 5112;
+            LogPrintf(DiscMakerLogLevel() - 2, "%s aborted: UsedSizeB <= DiskSpaceB -> OK", kShrinkName);
+        } else if (fixed >= capacity) {
+            requester = 5113;
+            LogPrintf(DiscMakerLogLevel() - 2, "%s aborted: FixDataSize >= DiskSpaceB !", kShrinkName);
+        } else {
+            double whole = CurrentDisc().menuSeconds, smartSeconds = 0;
+            int64_t smartBytes = 0;
+            for (const auto& [project, entry] : EstimateCache()) {
+                whole += entry.seconds;
+                smartSeconds += entry.smartSeconds;
+                smartBytes += entry.smartBytes;
+            }
+            if (whole <= 0)
+                THROW_INFO_EXCEPTION_TEXT(E_FAIL, "0 >= Whole.rsi_TimeS");
+            const double available = static_cast<double>(capacity - fixed);
+            const ShrinkCandidate candidates[] = {
+                {"Render", available / kDefaultOverhead / whole * 8.0 - audio.current, false},
+                // All material smart-rendered leaves no seconds to re-encode:
+                // that candidate has no rate.
+                {"Smart",
+                 smartSeconds > 0 && whole > smartSeconds
+                     ? (available - static_cast<double>(smartBytes)) / kDefaultOverhead / (whole - smartSeconds) * 8.0 -
+                           audio.current
+                     : 0.0,
+                 true},
+            };
+            const ShrinkCandidate* chosen = nullptr;
+            int64_t chosenRate = 0;
+            double chosenLoss = 0;
+            for (const ShrinkCandidate& candidate : candidates) {
+                int64_t rounded = 0;
+                if (!AcceptedShrinkRate(candidate, video, limit, &rounded))
+                    break;
+                double loss = reference >= static_cast<double>(rounded)
+                                  ? (reference - static_cast<double>(rounded)) / reference
+                                  : 0.0;
+                if (!candidate.smart)
+                    loss += credit * 0.01;
+                if (!chosen || loss < chosenLoss) {
+                    chosen = &candidate;
+                    chosenRate = rounded;
+                    chosenLoss = loss;
+                }
+            }
+            if (!chosen) {
+                requester = 5113;
+                LogPrintf(DiscMakerLogLevel() - 2, "%s aborted: no change to press all on this DVD/CD !", kShrinkName);
+            } else {
+                const char* note = "";
+                if (apply) {
+                    const bool smartOn = info.vsi_Caps & VSI_CAP_DV_COPY;
+                    if (!chosen->smart || !smartOn) {
+                        const uint32_t value = chosen->smart ? 1 : 0;
+                        if (FAILED(parameters->SetParameter(kParamSmart, 5, &value, sizeof value, 0)))
+                            THROW_INFO_EXCEPTION_TEXT(E_FAIL, "pParameter->SetParameter(PAI_ENC_SMART, ...) failed!");
+                        note = chosen->smart ? "; SR switched really ON" : "; SR switched really OFF";
+                    }
+                    const auto rate = static_cast<uint32_t>(chosenRate);
+                    if (const HRESULT set = rates->SetBitrate(&rate, kRateVideo); FAILED(set))
+                        THROW_INFO_EXCEPTION(set);
+                }
+                if (lowQuality)
+                    *lowQuality = chosenRate < static_cast<int64_t>((video.nominal + 2ull * video.minimum) / 3);
+                LogPrintf(DiscMakerLogLevel(), "%s succeeded: choosen Bitrate=%d (%s)%s %s", kShrinkName,
+                          static_cast<int>(chosenRate), chosen->smart ? "SR" : "", note,
+                          apply ? "-> adapt settings" : "");
+                answer = S_OK;
+            }
+        }
+    } catch (const CInfoException& e) {
+        LogPrintf(DiscMakerLogLevel(), "%sAdaptBitrateForShrinking failed", kDiskMakerPrefix);
+        e.Trace(DiscMakerLogLevel());
+        return e.GetResult();
+    }
+    if (showRequester && requester)
+        ShowMessageId(requester, MB_OK);
+    return answer;
 }

@@ -26,3 +26,9 @@ void ClearEstimateCache();
 
 // 0 adapted, 1 nothing to do, E_FAIL impossible or failed.
 HRESULT FitBitrateToDisc(uint32_t* totalBitrate);
+
+// The video rate that presses the disc's material onto it, re-encoding all
+// of it or copying what smart rendering can: 0 a rate was chosen (and, with
+// apply, set), 1 nothing changed, negative on failure. lowQuality (or null)
+// tells whether the rate lies in the lower third.
+HRESULT AdaptBitrateForShrinking(bool apply, bool showRequester, bool useMinimumAsLimit, bool* lowQuality);

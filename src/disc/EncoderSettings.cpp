@@ -170,8 +170,7 @@ void LoadSettingsHost(const char* file, const char* text)
              ReadInstallationString(kInstallationKind, kInstallationSection, key.c_str(), "").empty())
         return; // none stored yet: the type's default stays
     else
-        result = VidXReadSettingsFromIni(InstallationFile().c_str(), kInstallationSection, key.c_str(), &loaded,
-                                         &size);
+        result = VidXReadSettingsFromIni(InstallationFile().c_str(), kInstallationSection, key.c_str(), &loaded, &size);
     Require(result);
     if (size != sizeof loaded)
         THROW_INFO_EXCEPTION(E_FAIL);

@@ -6,15 +6,23 @@
 #include "tests/support/TestSupport.h"
 
 #include "disc/DiscBurnerUI.h"
+#include "disc/DiscConversion.h"
+#include "disc/DiscEstimates.h"
 #include "disc/DiscExporterSupport.h"
 #include "disc/DiscMakerModule.h"
 #include "disc/DiscProject.h"
 #include "disc/DiscTypes.h"
+#include "export/ExportEngine.h"
+#include "export/ExportHelpers.h"
 #include "export/ModuleHost.h"
+#include "core/File.h"
+#include "core/InfoException.h"
 #include "listeners/VideoServices.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -30,6 +38,51 @@ using ConvertDiscMovieFn = int (*)(uint32_t disc, int index, const char* destina
                                    ModuleProgressFn progress, void* user, TConvertInfo* info, TContentFormat* format);
 
 int GoOn(int, void*) { return 0; }
+
+// Frames of noise, which no encoder makes smaller than its rate allows.
+IZQVideoFrame* NoiseFrame(ProjektInfo*, int64_t position, int32_t, const VideoFrameInfo* wanted, uint32_t,
+                          PlayListEntry*, IZQVideoAllocator* allocator)
+{
+    IZQVideoFrame* frame = FilledFrame(wanted, allocator, 0);
+    if (!frame)
+        return nullptr;
+    uint32_t state = static_cast<uint32_t>(position) * 2654435761u + 1;
+    auto* bits = static_cast<uint8_t*>(frame->GetBits());
+    const BITMAPINFOHEADER* format = frame->GetFormat();
+    const size_t bytes = static_cast<size_t>(((format->biWidth * 3 + 3) & ~3) * std::abs(format->biHeight));
+    for (size_t i = 0; i < bytes; ++i) {
+        state = state * 1664525u + 1013904223u;
+        bits[i] = static_cast<uint8_t>(state >> 24);
+    }
+    return frame;
+}
+
+// Moving stripes over a fine texture: material an encoder fills its rate
+// with, as filmed scenes do.
+IZQVideoFrame* DetailFrame(ProjektInfo*, int64_t position, int32_t, const VideoFrameInfo* wanted, uint32_t,
+                           PlayListEntry*, IZQVideoAllocator* allocator)
+{
+    IZQVideoFrame* frame = FilledFrame(wanted, allocator, 0);
+    if (!frame)
+        return nullptr;
+    const BITMAPINFOHEADER* format = frame->GetFormat();
+    const int width = format->biWidth, height = std::abs(format->biHeight), stride = (width * 3 + 3) & ~3;
+    const int shift = static_cast<int>(position / 1920) * 3;
+    auto* bits = static_cast<uint8_t*>(frame->GetBits());
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < 3; ++c)
+                bits[y * stride + x * 3 + c] = static_cast<uint8_t>(((x + shift) ^ (y * (c + 1))) * 7 + (x * y) % 29);
+    return frame;
+}
+
+uint32_t VideoRate()
+{
+    HeldInterface<IZQBitrateInfoAndControl> rates(CurrentDisc().exporter, IID_IZQBitrateInfoAndControl);
+    uint32_t value = 0, nominal = 0, minimum = 0, maximum = 0;
+    EXPECT_EQ(rates->GetBitrate(&value, &nominal, &minimum, &maximum, 2), S_OK);
+    return value;
+}
 
 // Stops once the percentage reaches 30.
 int StopAtThirtyPercent(int percent, void* seen)
@@ -117,6 +170,16 @@ protected:
         format->cbSize = sizeof *format;
         return convert(GetDiscProjectVideoDisc(GetCurrentDiscProject()), 0, destination.c_str(), -1, progress, user,
                        info, format);
+    }
+
+    // The movie lasts `seconds` now.
+    void SetLength(int64_t seconds)
+    {
+        const int32_t end = static_cast<int32_t>(seconds * movie->vip->pi_Periods);
+        PlayListEntry* object = FirstEntry<PlayListEntry>(&movie->Track(0)->si_PlayListEntryList);
+        object->ple_EndZeit = object->ple_TempEndZeit = end;
+        object->ple_EndSample = object->ple_OrigEndSample = end;
+        movie->vip->pi_Size = end;
     }
 
     std::unique_ptr<ArrangementBuilder> movie;
@@ -234,6 +297,200 @@ TEST_F(DiscConversionTest, ADestinationLongerThanTheJobsFieldIsRefused)
     EXPECT_EQ(info.resultFlags & 1, 0u);
     for (const auto& entry : fs::directory_iterator(temp.Path()))
         EXPECT_NE(entry.path().filename().string().rfind("mmmm", 0), 0u) << entry.path();
+}
+
+// The module asks an estimate of every movie while it sizes the disc; the
+// estimate of a movie whose encoder cannot make it smaller than its rate is
+// within a tenth of what the encoding writes.
+TEST_F(DiscConversionTest, TheDiscSizeHoldsEveryMoviesEstimateAndTheEstimateMeetsTheFile)
+{
+    ASSERT_TRUE(SetDiscTypeFromCommand(2884));
+    int64_t used = 0, capacity = 0, fixed = 0;
+    ComputeDiscSpace(&used, &capacity, &fixed);
+    const int64_t estimate = ApplyOverheadFactor((6'000'000 + 192'000) / 8, 10, -1);
+    EXPECT_EQ(estimate, 8'359'200);
+    EXPECT_EQ(used, estimate + 2 * 1'048'576);
+    EXPECT_EQ(fixed, 2 * 1'048'576);
+    EXPECT_EQ(capacity, 4'700'000'000);
+    EXPECT_DOUBLE_EQ(CurrentDisc().movieSeconds, 10.3);
+    EXPECT_FALSE(CurrentDisc().metricsQueryRunning);
+
+    GetVideoServices().GetVideoFrameFromPhysicalPI = &DetailFrame;
+    const std::string file = temp.Path().string() + "/detail.mpg";
+    TConvertInfo info;
+    TContentFormat format;
+    ASSERT_EQ(Convert(file, &info, &format), 0);
+    const auto written = static_cast<double>(fs::file_size(file));
+    EXPECT_NEAR(written / static_cast<double>(estimate), 1.0, 0.1) << written;
+}
+
+TEST_F(DiscConversionTest, AnOverheadFactorOutsideItsRangeBecomesTheDefault)
+{
+    struct Case {
+        double factor;
+        int64_t bytes;
+    };
+    for (const Case& c : {Case{2.16, 2160}, Case{2.17, 1080}, Case{1.0, 1080}, Case{-1, 1080}, Case{1.5, 1500}})
+        EXPECT_EQ(ApplyOverheadFactor(100, 10, c.factor), c.bytes) << c.factor;
+    // 40 minutes of HD 1080 pass the 32-bit range without wrapping.
+    EXPECT_EQ(ApplyOverheadFactor(1'500'000, 2400, 1.5), 5'400'000'000);
+}
+
+// Three hours do not fit a DVD at the default rate: the re-encoding rate
+// that fills the disc is chosen and set, smart rendering switched off.
+TEST_F(DiscConversionTest, ShrinkingChoosesTheRateThatFillsTheDisc)
+{
+    ASSERT_TRUE(SetDiscTypeFromCommand(2884));
+    bool low = true;
+    EXPECT_EQ(AdaptBitrateForShrinking(true, false, true, &low), S_FALSE); // ten seconds fit
+    EXPECT_EQ(VideoRate(), 6'000'000u);
+
+    SetLength(3 * 3600);
+    const double available = 4'700'000'000.0 - 2 * 1'048'576;
+    const double render = available / 1.08 / (3 * 3600) * 8 - 192'000;
+    const auto expected = static_cast<uint32_t>(std::floor(render / 1000 + 0.5) * 1000);
+    EXPECT_EQ(AdaptBitrateForShrinking(false, false, true, &low), S_OK);
+    EXPECT_EQ(VideoRate(), 6'000'000u); // asked only
+    EXPECT_EQ(AdaptBitrateForShrinking(true, false, true, &low), S_OK);
+    EXPECT_EQ(VideoRate(), expected);
+    EXPECT_FALSE(low); // above the lower third of the range
+    HeldInterface<IZQParameter> parameters(CurrentDisc().exporter, IID_IZQParameter);
+    uint32_t smart = 7, size = sizeof smart, type = 0;
+    ASSERT_EQ(parameters->GetParameter(22, &type, &smart, &size, 0), S_OK);
+    EXPECT_EQ(smart, 0u);
+
+    // Twelve hours on a CD need less than any rate the encoder offers:
+    // nothing changes.
+    ASSERT_TRUE(SetDiscTypeFromCommand(2886));
+    SetLength(12 * 3600);
+    EXPECT_EQ(AdaptBitrateForShrinking(true, false, true, &low), S_FALSE);
+    EXPECT_EQ(VideoRate(), 1'150'000u);
+    // The multi-disc type is left alone.
+    CurrentDisc().moduleType = disctype::kMultiDisc;
+    EXPECT_EQ(AdaptBitrateForShrinking(true, false, true, &low), S_FALSE);
+}
+
+TEST_F(DiscConversionTest, FittingTheTotalRateLeavesTheAudioAndCapsTheVideo)
+{
+    ASSERT_TRUE(SetDiscTypeFromCommand(2884));
+    uint32_t total = 6'192'000;
+    EXPECT_EQ(FitBitrateToDisc(&total), S_FALSE); // ten seconds fit
+    EXPECT_EQ(total, 6'192'000u);
+    SetLength(3 * 3600);
+    ASSERT_EQ(FitBitrateToDisc(&total), S_OK);
+    const double seconds = std::floor(3 * 3600 + 0.3 + 0.5);
+    const auto video = static_cast<int64_t>((4'700'000'000.0 - 2 * 1'048'576) / seconds / 1.08 - 192'000 / 8.0) * 8;
+    EXPECT_NEAR(static_cast<double>(total), static_cast<double>(video + 192'000), 8.0);
+    ASSERT_TRUE(SetDiscTypeFromCommand(2886));
+    SetLength(12 * 3600);
+    total = 1'374'000;
+    EXPECT_EQ(FitBitrateToDisc(&total), E_FAIL);
+    EXPECT_EQ(total, 1'374'000u);
+}
+
+// The module's file list: the first file of each folder with its path, the
+// others by name; a list that would fill the buffer fails whole.
+class ListedEngine : public CExportEngine {
+public:
+    explicit ListedEngine(std::vector<std::string> files) : m_files(std::move(files)) {}
+    HRESULT GetOutputFileCount(int32_t* count) override
+    {
+        *count = static_cast<int32_t>(m_files.size());
+        return S_OK;
+    }
+    HRESULT GetOutputFileName(int32_t index, char* buffer, int32_t size) override
+    {
+        std::snprintf(buffer, static_cast<size_t>(size), "%s", m_files[static_cast<size_t>(index)].c_str());
+        return S_OK;
+    }
+
+private:
+    std::vector<std::string> m_files;
+};
+
+TEST_F(DiscConversionTest, TheFileListNamesEachFolderOnce)
+{
+    ListedEngine engine({"/discs/a/movie.mpg", "/discs/a/movie_1.mpg", "/discs/b/movie_2.mpg", "/discs/b/movie_3.mpg",
+                         "/discs/a/movie_4.mpg"});
+    TConvertInfo info{};
+    info.cbSize = sizeof info;
+    FillDestinationFileList(engine, &info);
+    EXPECT_EQ(ListedFiles(info), (std::vector<std::string>{"/discs/a/movie.mpg", "movie_1.mpg", "/discs/b/movie_2.mpg",
+                                                           "movie_3.mpg", "/discs/a/movie_4.mpg"}));
+
+    // Eight entries of 256 bytes would leave no room for the list's end;
+    // one byte less fits.
+    std::vector<std::string> names;
+    for (char folder = 'a'; folder < 'i'; ++folder)
+        names.push_back("/" + std::string(252, folder) + "/1");
+    ListedEngine full(names);
+    try {
+        FillDestinationFileList(full, &info);
+        ADD_FAILURE() << "the list cannot fit";
+    } catch (const CInfoException& e) {
+        EXPECT_STREQ(e.GetText(), "Filling destination file buffer (for RARAzuvi) failed!");
+    }
+    names.back() = "/" + std::string(251, 'h') + "/1";
+    ListedEngine fits(names);
+    FillDestinationFileList(fits, &info);
+    EXPECT_EQ(ListedFiles(info), names);
+}
+
+// A forced maximum size makes the engine cut the movie into parts; the
+// list names them, and each part is a stream of its own.
+TEST_F(DiscConversionTest, AForcedMaximumSizeSplitsTheMovieIntoListedParts)
+{
+    ASSERT_TRUE(SetDiscTypeFromCommand(2884));
+    GetVideoServices().GetVideoFrameFromPhysicalPI = &NoiseFrame;
+    // The engine keeps 10 MiB in reserve: parts of about 2 MiB.
+    SetMaxFileSizeInMegaByte(12);
+    const std::string file = temp.Path().string() + "/parts.mpg";
+    TConvertInfo info;
+    TContentFormat format;
+    const int result = Convert(file, &info, &format);
+    SetMaxFileSizeInMegaByte(0);
+    ASSERT_EQ(result, 0);
+    const std::vector<std::string> listed = ListedFiles(info);
+    ASSERT_GE(listed.size(), 2u);
+    EXPECT_EQ(listed[0], file);
+    for (size_t i = 1; i < listed.size(); ++i) {
+        SCOPED_TRACE(listed[i]);
+        EXPECT_EQ(listed[i].find('/'), std::string::npos);
+        const std::string part = temp.Path().string() + "/" + listed[i];
+        EXPECT_LE(fs::file_size(part), 12u * 1'048'576);
+        EXPECT_EQ(Probe(part).at("v.codec_name"), "mpeg2video");
+    }
+}
+
+TEST_F(DiscConversionTest, RecordsOfTheWrongSizeAreRefused)
+{
+    ASSERT_TRUE(SetDiscTypeFromCommand(2884));
+    TConvertInfo info;
+    TContentFormat format;
+    info = TConvertInfo{};
+    info.cbSize = sizeof info - 1;
+    EXPECT_EQ(CBConvertMovie(movie->vip, 0, 0, 0, 0, 0, 0, 0, 0, 0, &info, &format, &GoOn, nullptr, nullptr), 1);
+    format = TContentFormat{};
+    format.cbSize = sizeof format - 4;
+    EXPECT_FALSE(FillContentFormatFromMPEGEncoderSettings(&format, false, nullptr));
+    format.cbSize = sizeof format;
+    EXPECT_TRUE(FillContentFormatFromMPEGEncoderSettings(&format, false, nullptr));
+    EXPECT_EQ(format.generic, 0);
+    // An estimate without a format record leaves none filled.
+    info = TConvertInfo{};
+    info.cbSize = sizeof info;
+    info.estimateOnly = 1;
+    EXPECT_EQ(CBConvertMovie(movie->vip, 0, 0, 0, 0, 0, 0, 0, 0, 0, &info, nullptr, &GoOn, nullptr, nullptr), 0);
+    EXPECT_EQ(info.sizeValid, 1u);
+    EXPECT_EQ(info.estimatedSize, 8'359'200);
+    TConvertInfoBuf buffer{};
+    buffer.cbSize = sizeof buffer - 1;
+    EXPECT_EQ(CBConvertMovieBuf(movie->vip, 0, &buffer, nullptr, nullptr, nullptr, nullptr), 1);
+    // The buffer conversion needs an exporter that takes a data sink.
+    buffer.cbSize = sizeof buffer;
+    const TProgressParms progress{sizeof(TProgressParms), &GoOn, nullptr, nullptr};
+    auto sink = [](const void*, uint32_t, void*) { return 0; };
+    EXPECT_EQ(CBConvertMovieBuf(movie->vip, 0, &buffer, &format, &progress, sink, nullptr), 1);
 }
 
 } // namespace
