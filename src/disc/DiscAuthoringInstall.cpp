@@ -4,6 +4,7 @@
 #include "disc/DiscMakerModule.h"
 #include "disc/DiscEstimates.h"
 #include "disc/DiscExporterSupport.h"
+#include "disc/DiscMovies.h"
 #include "disc/DiscProject.h"
 #include "disc/DiscTypes.h"
 #include "disc/EncoderSettings.h"
@@ -61,6 +62,7 @@ void InstallDiscAuthoring()
 {
     InstallDiscImport();
     InstallDiscProject();
+    InstallDiscMovies();
     DiscServices& disc = GetDiscServices();
     disc.InitDiscMaker = &SetUpDiscMaker;
     disc.CloseDiscMakerModule = &CloseDiscMaker;
@@ -93,6 +95,7 @@ void RemoveDiscAuthoring()
     disc.AdaptBitrateToDisc = nullptr;
     disc.SaveEncoderSettingsChunks = nullptr;
     disc.ApplyDiscProjectTexts = nullptr;
+    RemoveDiscMovies();
     RemoveDiscProject();
     RemoveDiscImport();
 }

@@ -1,6 +1,7 @@
 #include "disc/DiscMakerModule.h"
 
 #include "disc/DiscMakerCallbacks.h"
+#include "disc/DiscMovies.h"
 #include "disc/DiscProject.h"
 #include "disc/DiscTypes.h"
 
@@ -129,9 +130,7 @@ uint32_t CreateVideoDiscForProject(ProjektInfo* movie, const char* name)
     if (handle && movie) {
         ProjektInfo* disc = GetCurrentDiscProject();
         SetDiscProjectVideoDisc(disc, handle);
-        for (const char* entry : {"AddMovieToDisc", "AddDvdaToDisc"})
-            if (const auto add = DiscMakerEntry<MovieOnDiscFn>(entry))
-                add(handle, movie);
+        (void)DiscMakerAddMovie(movie);
     }
     (void)SwitchDiscType(LoadLastDiscType(), true, true);
     (void)PushVideoDiscProperties();

@@ -36,6 +36,9 @@ struct ModuleState {
     std::string tempFolder;
     std::map<uint32_t, Disc> discs;
     uint32_t nextHandle = 1;
+    // The data of each chapter: its menu entry's text.
+    std::map<uint32_t, std::string> chapters;
+    uint32_t nextChapter = 1;
 };
 
 ModuleState& State()
@@ -430,5 +433,47 @@ DISC_MAKER_ENTRY int LoadVideoDisc(uint32_t handle, const char* path, int, TVide
     ApplyDiscText(*disc, text.str());
     std::istringstream again(text.str());
     LoadListedMovies(*disc, ParseIni(again));
+    return 0;
+}
+
+DISC_MAKER_ENTRY uint32_t CreateChapterData()
+{
+    const uint32_t handle = State().nextChapter++;
+    State().chapters[handle] = "Capitolo " + std::to_string(handle);
+    return handle;
+}
+
+DISC_MAKER_ENTRY uint32_t DuplicateChapterData(uint32_t data)
+{
+    const auto found = State().chapters.find(data);
+    if (found == State().chapters.end())
+        return 0;
+    const uint32_t handle = State().nextChapter++;
+    State().chapters[handle] = found->second;
+    return handle;
+}
+
+DISC_MAKER_ENTRY void DeleteChapterData(uint32_t data) { State().chapters.erase(data); }
+
+// The chapter's text, as the bytes of the chunk the program opened.
+DISC_MAKER_ENTRY int SaveChapterData(uint32_t data, TChapterDataIo* io)
+{
+    const auto found = State().chapters.find(data);
+    if (found == State().chapters.end() || !io || !io->file)
+        return 1;
+    const auto length = static_cast<LONG>(found->second.size());
+    return mmioWrite(io->file, found->second.data(), length) == length ? 0 : 1;
+}
+
+DISC_MAKER_ENTRY int LoadChapterData(uint32_t data, TChapterDataIo* io)
+{
+    constexpr uint32_t kLongestText = 4096;
+    const auto found = State().chapters.find(data);
+    if (found == State().chapters.end() || !io || !io->file || io->dataSize > kLongestText)
+        return 1;
+    std::string text(io->dataSize, '\0');
+    if (mmioRead(io->file, text.data(), static_cast<LONG>(text.size())) != static_cast<LONG>(text.size()))
+        return 1;
+    found->second = text;
     return 0;
 }

@@ -247,6 +247,10 @@ using LoadVideoDiscFn = int (*)(uint32_t disc, const char* path, int zero, TVide
 using SaveVideoDiscFn = int (*)(uint32_t disc, const char* path);
 using GetWorkStateFn = int (*)();
 using QueryDiscMetricsFn = int (*)(uint32_t disc, TDiscMetrics* metrics);
+using CreateChapterDataFn = uint32_t (*)();
+using DuplicateChapterDataFn = uint32_t (*)(uint32_t data);
+using DeleteChapterDataFn = void (*)(uint32_t data);
+using ChapterDataIoFn = int (*)(uint32_t data, TChapterDataIo* io);
 
 // The program's callbacks.
 using CBGetFileFilterFn = int (*)(int kind, char* buffer, int size);
