@@ -99,6 +99,9 @@ TEST_F(DiscProjectTest, ClosingNeedsTheVideoDiscOfALoadedModule)
 {
     SetDiscProjectVideoDisc(disc, 0);
     EXPECT_EQ(CloseDiscProject(nullptr), 0);
+    // The movies that closed left the disc, which marks it changed.
+    EXPECT_NE(GetProjektChangeCount(disc), 0);
+    SetProjektChangeCount(disc, 0);
     SetDiscProjectVideoDisc(disc, CreateVideoDiscForProject(nullptr, "Disc"));
     EXPECT_EQ(CloseDiscProject(nullptr), 1);
     EXPECT_EQ(GetDiscProjectVideoDisc(disc), 0u);
