@@ -306,7 +306,7 @@ extern "C" int CBBackupDiscProject(const char* path, int pack)
 
 extern "C" int CBDiscTypeChanged()
 {
-    if (!GetMainFrameServices().GetMainFrameHwnd())
+    if (!GetMainFrameServices().GetMainFrame())
         return 1;
     int type = 0;
     if (QueryModuleDiscType(&type)) {

@@ -25,6 +25,8 @@
 #include "model/ObjectNumbers.h"
 #include "model/Projekt.h"
 #include "model/Queries.h"
+#include "platform/mfc/Document.h"
+#include "platform/mfc/WinApp.h"
 #include "platform/mfc/Wnd.h"
 #include "platform/profile/Profile.h"
 #include "projectfiles/ProjectEntryPoints.h"
@@ -53,6 +55,7 @@ constexpr UINT kOverwriteQuestion = 1642, kOverwriteButton = 1643, kCdromNotWrit
 constexpr UINT kDipFilter = 2697, kBackupFilter = 2698;
 constexpr UINT kSaveProjectTitle = 2704, kSaveChangesQuestion = 2705;
 constexpr UINT kOkButton = 2719;
+constexpr UINT kMovieStillOpenQuestion = 2668, kDontCloseButton = 2669, kCloseButton = 2718;
 constexpr UINT kTimeStampFormat = 4230;
 constexpr UINT kDiscProjectsFilter = 7350, kMfiFilter = 8373;
 constexpr UINT kReplaceOrAppendQuestion = 8423, kCloseCurrentButton = 8424, kAppendButton = 8425;
@@ -638,7 +641,26 @@ ProjektInfo* GetOpenMovieProject(int warn)
     ProjektInfo* movie = shown.front();
     if (!warn || CountObjects(movie) == 0)
         return movie;
+    // A movie with material: the user may keep it open beside the next one.
+    if (AskTwoButtons(LoadResString(kMovieStillOpenQuestion), kCloseButton, kDontCloseButton, MB_ICONQUESTION) == 1)
+        return movie;
+    CountUse("UserAddSecondVIP", "DIP_ACTIONS");
     return nullptr;
+}
+
+bool QueryCloseDocuments()
+{
+    CWinApp* app = AfxGetApp();
+    CFrameWnd* frame = GetMainFrameServices().GetMainFrame();
+    if (!app)
+        return true;
+    for (POSITION t = app->GetFirstDocTemplatePosition(); t;) {
+        CDocTemplate* documents = app->GetNextDocTemplate(t);
+        for (POSITION d = documents->GetFirstDocPosition(); d;)
+            if (!documents->GetNextDoc(d)->CanCloseFrame(frame))
+                return false;
+    }
+    return true;
 }
 
 ProjektInfo* FindFirstEmptyMovie()
@@ -676,6 +698,8 @@ void InstallDiscProject()
     disc.SaveProject = &SaveDiscProjectQuietly;
     disc.SaveDiscProjectCopy = &SaveDiscProjectCopy;
     disc.QueryCloseDiscProject = &QueryCloseDiscProject;
+    disc.QueryCloseDocuments = &QueryCloseDocuments;
+    disc.GetOpenMovieProject = &GetOpenMovieProject;
     disc.NewDiscProjectCommand = &OnNewDiscProject;
     disc.OpenDiscProjectCommand = &OnOpenDiscProject;
     disc.SaveDiscProjectAsCommand = &OnSaveDiscProjectAs;
@@ -691,6 +715,8 @@ void RemoveDiscProject()
     disc.SaveProject = nullptr;
     disc.SaveDiscProjectCopy = nullptr;
     disc.QueryCloseDiscProject = nullptr;
+    disc.QueryCloseDocuments = nullptr;
+    disc.GetOpenMovieProject = nullptr;
     disc.NewDiscProjectCommand = nullptr;
     disc.OpenDiscProjectCommand = nullptr;
     disc.SaveDiscProjectAsCommand = nullptr;
