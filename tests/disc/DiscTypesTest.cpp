@@ -2,9 +2,11 @@
 // brings, the disc sizes the module reports and the last type kept in the
 // registry. The scripted module logs what it is told and reports the disc
 // metrics of its script.
+#include "tests/support/ArrangementBuilder.h"
 #include "tests/support/ModelFixture.h"
 #include "tests/support/TestSupport.h"
 
+#include "disc/DiscEstimates.h"
 #include "disc/DiscExporterSupport.h"
 #include "disc/DiscMakerModule.h"
 #include "disc/DiscProject.h"
@@ -12,14 +14,19 @@
 
 #include "core/InfoException.h"
 #include "export/ModuleHost.h"
+#include "model/Queries.h"
 #include "platform/registry/Registry.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -251,6 +258,48 @@ TEST_F(DiscTypesTest, ConversionNumbersMapToDiscTypes)
     EXPECT_EQ(CurrentDisc().type, disctype::kMultiDisc);
     EXPECT_EQ(SwitchDiscTypeForConversion(5, false, false), E_FAIL);
     EXPECT_EQ(SwitchDiscTypeForConversion(9, false, false), E_FAIL);
+}
+
+// The picture and HD discs are sized without the module: per picture, per
+// file on disc, or per second of the movies shown.
+TEST_F(DiscTypesTest, PictureAndHdDiscsAreSizedFromTheMoviesShown)
+{
+    const fs::path folder = temp.Path();
+    std::ofstream(folder / "beach.jpg") << std::string(1000, 'j');
+    std::ofstream(folder / "beach.jpx") << std::string(30, 'x');
+    std::ofstream(folder / "voice.WAV") << std::string(500, 'w');
+    ProjektInfo beach{}, voice{};
+    for (auto [source, name] : {std::pair{&beach, "beach.jpg"}, std::pair{&voice, "voice.mp3"}}) {
+        std::snprintf(source->pi_DirName, sizeof source->pi_DirName, "%s/", folder.c_str());
+        std::snprintf(source->pi_FileName, sizeof source->pi_FileName, "%s", name);
+    }
+    ArrangementBuilder movie(5);
+    const int32_t rate = movie.vip->pi_Periods;
+    for (int32_t at : {0, 5 * rate})
+        movie.Add(0, at, at + 5 * rate, MF_PICTURE)->ple_PI = &beach;
+    movie.Add(0, 10 * rate, 20 * rate, MF_VIDEO);
+    movie.Add(4, 0, 10 * rate, 0x1)->ple_PI = &voice;
+    movie.Add(3, 0, 10 * rate, 0x1)->ple_PI = &voice; // not the comment track
+    movie.vip->pi_Size = 20 * rate;
+    struct Case {
+        int type;
+        int64_t bytes;
+    };
+    const int64_t seconds = GetProjektEnd(movie.vip, false) / rate;
+    for (const Case& c : {Case{disctype::kJpegTv, 2 * 200'000}, Case{disctype::kJpegPc, 2 * 1030 + 500},
+                          Case{disctype::kHd720, seconds * 600'000}, Case{disctype::kHd1080, seconds * 1'500'000},
+                          Case{disctype::kWmvHd, seconds * 600'000}}) {
+        int64_t bytes = -1;
+        EXPECT_EQ(EstimateJpegHdDiscSize(c.type, &bytes), S_OK) << c.type;
+        EXPECT_EQ(bytes, c.bytes) << c.type;
+    }
+    int64_t bytes = -1;
+    EXPECT_EQ(EstimateJpegHdDiscSize(disctype::kDvd, &bytes), E_FAIL);
+    EXPECT_EQ(bytes, 0);
+    // A movie without tracks has no pictures to count: the whole disc fails.
+    ArrangementBuilder empty(0);
+    EXPECT_EQ(EstimateJpegHdDiscSize(disctype::kJpegTv, &bytes), E_FAIL);
+    EXPECT_EQ(bytes, 0);
 }
 
 } // namespace
