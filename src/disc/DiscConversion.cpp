@@ -15,6 +15,7 @@
 #include "export/ExportParams.h"
 #include "export/ExportUtilities.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -41,6 +42,12 @@ uint32_t ReadWordParameter(IZQParameter* parameters, uint32_t id, const char* mi
         return 0;
     }
     return value;
+}
+
+bool IsEmptyBesideItsSize(const TContentFormat& format)
+{
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&format);
+    return std::all_of(bytes + sizeof format.cbSize, bytes + sizeof format, [](uint8_t b) { return b == 0; });
 }
 
 bool Near(double value, double target) { return std::fabs(value - target) < 0.01; }
@@ -175,10 +182,12 @@ bool FillContentFormatFromMPEGEncoderSettings(TContentFormat* format, bool menuM
         Require(exporter && format, E_FAIL);
         // The aspect the record described, for the menu's aspect code.
         double describedAspect = 4.0 / 3.0;
-        if (format->generic == 1)
-            describedAspect = format->genAspect;
-        else if (format->aspectCode == 0 && format->cbSize >= sizeof(TContentFormat))
-            describedAspect = 16.0 / 9.0;
+        if (format->cbSize >= sizeof(TContentFormat) && !IsEmptyBesideItsSize(*format)) {
+            if (format->generic == 1)
+                describedAspect = format->genAspect;
+            else if (format->aspectCode == 0)
+                describedAspect = 16.0 / 9.0;
+        }
         Require(format->cbSize == sizeof(TContentFormat), E_FAIL, "wrong TContentFormat::cbSize");
         uint32_t moduleWords[3];
         std::memcpy(moduleWords, format->moduleWords, sizeof moduleWords);

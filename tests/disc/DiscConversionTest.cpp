@@ -462,6 +462,47 @@ TEST_F(DiscConversionTest, AForcedMaximumSizeSplitsTheMovieIntoListedParts)
     }
 }
 
+// The MPEG half of the record names the frame size and the picture's shape
+// as the exporter has them; an estimate describes the stream too.
+TEST_F(DiscConversionTest, TheStreamRecordCodesTheFrameSizeAndAspect)
+{
+    ASSERT_TRUE(SetDiscTypeFromCommand(2884));
+    HeldInterface<IZQExportSettings> settings(CurrentDisc().exporter, IID_IZQExportSettings);
+    ASSERT_TRUE(settings);
+    struct Case {
+        int width, height;
+        uint32_t code;
+    };
+    for (const Case& c : {Case{720, 576, 0}, Case{704, 480, 1}, Case{352, 576, 2}, Case{352, 288, 3}, Case{352, 240, 3},
+                          Case{640, 480, 0}}) {
+        SettingValue value{};
+        value.sv_Size = sizeof value;
+        value.sv_Width = c.width;
+        value.sv_Height = c.height;
+        ASSERT_EQ(settings->DoWithSettings(&value, SETTING_FRAME_SIZE | SETTING_OP_SET), S_OK);
+        TContentFormat format{};
+        format.cbSize = sizeof format;
+        ASSERT_TRUE(FillContentFormatFromMPEGEncoderSettings(&format, false, nullptr));
+        EXPECT_EQ(format.frameSizeCode, c.code) << c.width << "x" << c.height;
+    }
+    SettingValue wide{};
+    wide.sv_Size = sizeof wide;
+    wide.sv_AspectRatio = 16.0 / 9.0;
+    ASSERT_EQ(settings->DoWithSettings(&wide, SETTING_ASPECT | SETTING_OP_SET), S_OK);
+    TConvertInfo info{};
+    info.cbSize = sizeof info;
+    info.estimateOnly = 1;
+    TContentFormat format{};
+    format.cbSize = sizeof format;
+    ASSERT_EQ(CBConvertMovie(movie->vip, 0, 0, 0, 0, 0, 0, 0, 0, 0, &info, &format, &GoOn, nullptr, nullptr), 0);
+    EXPECT_EQ(format.aspectCode, 0u); // 16:9
+    // A menu takes the shape the module described, here none: 4:3.
+    format = TContentFormat{};
+    format.cbSize = sizeof format;
+    ASSERT_TRUE(FillContentFormatFromMPEGEncoderSettings(&format, true, nullptr));
+    EXPECT_EQ(format.aspectCode, 1u);
+}
+
 TEST_F(DiscConversionTest, RecordsOfTheWrongSizeAreRefused)
 {
     ASSERT_TRUE(SetDiscTypeFromCommand(2884));
@@ -486,6 +527,11 @@ TEST_F(DiscConversionTest, RecordsOfTheWrongSizeAreRefused)
     TConvertInfoBuf buffer{};
     buffer.cbSize = sizeof buffer - 1;
     EXPECT_EQ(CBConvertMovieBuf(movie->vip, 0, &buffer, nullptr, nullptr, nullptr, nullptr), 1);
+    // Without an exporter nothing is converted, not even estimated.
+    ReleaseDiscExporter();
+    EXPECT_EQ(CBConvertMovie(movie->vip, 0, 0, 0, 0, 0, 0, 0, 0, 0, &info, nullptr, &GoOn, nullptr, nullptr), 1);
+    ASSERT_TRUE(SetDiscTypeFromCommand(2886));
+    ASSERT_TRUE(SetDiscTypeFromCommand(2884));
     // The buffer conversion needs an exporter that takes a data sink.
     buffer.cbSize = sizeof buffer;
     const TProgressParms progress{sizeof(TProgressParms), &GoOn, nullptr, nullptr};
