@@ -67,6 +67,9 @@ constexpr uint32_t kNewDiscProjectClearedFlags = 0x1000 | 0x2000 | 0x4000 | 0x10
 // Import flags of a disc project appended into the current one.
 constexpr DWORD kAppendLoaderFlags = 0x100400;
 constexpr int kBurnScreen = 2, kEditScreen = 1;
+// The main frame's commands of the module's disc project.
+constexpr UINT kNewDiscCommand = 33478, kLoadDiscCommand = 33470, kSaveDiscAsCommand = 33479,
+               kLoadBackupCommand = 33496;
 
 std::vector<ProjektInfo*> MoviesShownInViews()
 {
@@ -235,6 +238,20 @@ bool IsDipPath(const std::string& path) { return EndsWithExtension(path, ".DIP")
 void OnNewDiscProject() { (void)NewDiscProject(true); }
 void OnOpenDiscProject() { (void)OpenDiscProject(1, nullptr, 0); }
 void OnSaveDiscProjectAs() { (void)SaveProject(nullptr, 1, nullptr, 0, nullptr, 0); }
+void OnModuleDiscProjectCommand(UINT command)
+{
+    switch (command) {
+    case kNewDiscCommand: {
+        std::string folder = WorkDirectory();
+        (void)CreateDiscProject(1, MakeDefaultDiscProjectName("", folder).c_str(), nullptr);
+        break;
+    }
+    case kLoadDiscCommand: (void)LoadModuleDiscProject(1, nullptr, 0, nullptr); break;
+    case kSaveDiscAsCommand: (void)SaveDiscProjectThroughModule(nullptr, 1, nullptr); break;
+    case kLoadBackupCommand: (void)OpenDiscProject(1, nullptr, kOpenBackupCopies); break;
+    default: break;
+    }
+}
 ProjektInfo* OpenDiscProjectForLoader(const char* path, DWORD flags) { return OpenDiscProject(0, path, flags); }
 bool SaveDiscProjectQuietly(ProjektInfo* project) { return SaveProject(project, 0, nullptr, 0, nullptr, 0) != 0; }
 bool SaveDiscProjectCopy(ProjektInfo* project, const char* path)
@@ -703,6 +720,7 @@ void InstallDiscProject()
     disc.NewDiscProjectCommand = &OnNewDiscProject;
     disc.OpenDiscProjectCommand = &OnOpenDiscProject;
     disc.SaveDiscProjectAsCommand = &OnSaveDiscProjectAs;
+    disc.ModuleDiscProjectCommand = &OnModuleDiscProjectCommand;
     disc.SaveProjectsWithAutoName = &SaveCurrentProjectsWithAutoName;
     disc.SaveDiscProjectAtShutdown = &SaveDiscProjectAtShutdown;
 }
@@ -720,6 +738,7 @@ void RemoveDiscProject()
     disc.NewDiscProjectCommand = nullptr;
     disc.OpenDiscProjectCommand = nullptr;
     disc.SaveDiscProjectAsCommand = nullptr;
+    disc.ModuleDiscProjectCommand = nullptr;
     disc.SaveProjectsWithAutoName = nullptr;
     disc.SaveDiscProjectAtShutdown = nullptr;
     ReleaseDiscProjectRecord();
