@@ -68,6 +68,7 @@ TEST_F(BurnCallbacksTest, ProgressStepsAndPositionsBecomeTheModulesPercentages)
     };
     const Case cases[] = {
         {"absolute", 0, 100, 1.0, 0, 100, {50, 20}, {50, 20}, 20},
+        {"back to the start", 0, 100, 1.0, 0, 100, {50, 0}, {50, 0}, 0},
         {"steps", 0, 100, 1.0, 0, 100, {-3, -4}, {3, 7}, 7},
         {"half steps", 0, 100, 0.5, 0, 100, {-3, -3}, {1, 3}, 3},
         {"capped at the end", 0, 100, 1.0, 0, 100, {150}, {100}, 100},

@@ -234,7 +234,8 @@ TEST_F(DiscConversionTest, EachDiscTypeWritesTheStreamItsPlayersExpect)
             EXPECT_EQ(std::to_string(format.genWidth), c.size[0]);
             EXPECT_EQ(std::to_string(format.genHeight), c.size[1]);
             EXPECT_EQ(std::to_string(format.genSampleRate), c.audioRate);
-            EXPECT_EQ(format.genAudioFormat, 2u); // MPEG audio
+            EXPECT_EQ(format.genAudioFormat, 2u);                          // MPEG audio
+            EXPECT_EQ(format.genBitrateType, c.command == 2885 ? 1u : 0u); // SVCD varies its rate, VCD does not
         } else {
             EXPECT_EQ(format.frameSizeCode, c.frameSizeCode);
             EXPECT_EQ(format.aspectCode, 1u);  // 4:3

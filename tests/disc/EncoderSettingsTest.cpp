@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -134,6 +135,17 @@ TEST_F(EncoderSettingsTest, EachTypeKeepsItsSettingsInTheRegistry)
 
     ASSERT_EQ(SwitchDiscType(disctype::kDvd, false, true), S_OK);
     EXPECT_EQ(VideoRate(Exporter()), 4'000'000u);
+}
+
+TEST_F(EncoderSettingsTest, AKeyPathThatDoesNotFitIsRefusedNotCut)
+{
+    char key[260];
+    ASSERT_EQ(EncoderStateKeyPath(Exporter(), disctype::kDvd, key, sizeof key), S_OK);
+    const int length = static_cast<int>(std::strlen(key));
+    std::vector<char> room(static_cast<size_t>(length) + 1);
+    EXPECT_EQ(EncoderStateKeyPath(Exporter(), disctype::kDvd, room.data(), length + 1), S_OK);
+    EXPECT_STREQ(room.data(), key);
+    EXPECT_EQ(EncoderStateKeyPath(Exporter(), disctype::kDvd, room.data(), length), E_FAIL);
 }
 
 TEST_F(EncoderSettingsTest, ATypeWithNothingStoredKeepsItsProfileAndSaysSo)
