@@ -53,7 +53,7 @@ void CCaptureTimer::Init(double frameRate, int32_t sampleRate, int32_t threshold
     m_mode = (mode == kModeNormal || mode == kModeStartOffset) ? mode : kModeOff;
     if (frameRate <= 0 || sampleRate <= 0)
         m_mode = kModeOff;
-    m_videoCorrection = m_startOffsetCorrection = 0;
+    m_videoCorrection = m_startOffsetCorrection = m_startCorrectionApplied = 0;
 }
 
 void CCaptureTimer::OnVideoFrame(int64_t frame)
@@ -65,8 +65,10 @@ void CCaptureTimer::OnVideoFrame(int64_t frame)
         m_previousVideoTime = m_currentVideoTime;
         m_measuredFrameRate = RateOver(m_videoIntervals, m_videoTicks, m_frequency);
     } else {
+        // The frames since the stream began end now: a frame after a gap
+        // tells the same start as the first one did.
         m_firstVideoTime = m_previousVideoTime = Now();
-        m_videoStarted = 1;
+        m_videoStarted = int32_t(frame + 1);
         CalcStartOffset();
     }
     m_lastVideoFrame = frame;
@@ -83,7 +85,7 @@ void CCaptureTimer::OnAudioBuffer(int64_t position, int32_t count)
         m_measuredSampleRate = RateOver(m_audioSamplesTimed, m_audioTicks, m_frequency);
     } else {
         m_firstAudioTime = m_previousAudioTime = Now();
-        m_firstAudioCount = count;
+        m_firstAudioCount = int32_t(position + count); // likewise the samples since the stream began
         CalcStartOffset();
     }
     m_lastAudioSample = position + count - 1;
@@ -101,10 +103,13 @@ void CCaptureTimer::CalcStartOffset()
     const auto correction = int32_t(-(m_nominalSampleRate * offset));
     if (m_traceOffset >= 0)
         LogPrintf(m_traceLevel, "Calc start offset: video-audio=%.4fvf, correction=%das", offset, correction);
-    if (m_mode == kModeStartOffset)
+    if (m_mode == kModeStartOffset) {
         m_startOffsetCorrection = -correction;
-    else
-        m_videoCorrection += correction;
+    } else {
+        // A new measurement replaces the last one rather than adding to it.
+        m_videoCorrection += correction - m_startCorrectionApplied;
+        m_startCorrectionApplied = correction;
+    }
 }
 
 double CCaptureTimer::GetFrameRate() const { return m_measuredFrameRate > 0 ? m_measuredFrameRate : m_nominalFrameRate; }

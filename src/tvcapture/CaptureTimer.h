@@ -48,10 +48,12 @@ private:
     int32_t m_mode = kModeOff;
     int32_t m_videoCorrection = 0;
     int32_t m_startOffsetCorrection = 0;
+    int32_t m_startCorrectionApplied = 0; // the part of the video correction from the start offset
+
     int64_t m_frequency = 0;
 
     int64_t m_oneMinuteVideo = 0;
-    int32_t m_videoStarted = 0;
+    int32_t m_videoStarted = 0; // frames up to the one last timed after a gap
     int64_t m_firstVideoTime = 0, m_currentVideoTime = 0, m_previousVideoTime = 0;
     int64_t m_lastVideoFrame = -1;
     int64_t m_videoFramesCounted = 0;

@@ -314,11 +314,14 @@ TEST_F(ExportCaptureProxyTest, ABufferStartingInsideAFrameMovesToTheNextFrameSta
 TEST_F(ExportCaptureProxyTest, PiecesWithoutTheirFrameAreDroppedAndTheMatchingPairIsWritten)
 {
     Start(25.0, 48000);
-    // One frame's samples at a time, as the video comes at the same moment: no start offset.
-    for (int frame = 10; frame <= 12; ++frame)
+    // Each as it is complete: audio and video began together.
+    for (int frame = 10; frame <= 12; ++frame) {
+        ArriveAt(0.04 * (frame + 1));
         ASSERT_EQ(Audio(frame * 1920, 1920), 0);
-    for (int frame = 12; frame <= 13; ++frame)
-        ASSERT_EQ(Video(frame), 0);
+    }
+    ASSERT_EQ(Video(12), 0);
+    ArriveAt(0.04 * 14);
+    ASSERT_EQ(Video(13), 0);
     ASSERT_EQ(Audio(13 * 1920, 1920), 0);
     Finish();
     EXPECT_EQ(VideoPositions(), (std::vector<int64_t>{12, 13}));
@@ -405,6 +408,35 @@ TEST_F(ExportCaptureProxyTest, WithoutSyncEachQueuedKindIsWrittenAlone)
     ASSERT_EQ(video.size(), 2u) << "no sound needed";
     EXPECT_GE(video[0].first, 1) << "the video began two frames after the sound";
     EXPECT_EQ(video[1].first, video[0].first + 1);
+}
+
+TEST_F(ExportCaptureProxyTest, AFrameAfterAGapKeepsTheStartOffset)
+{
+    for (const uint32_t flags : {0u, PROXY_SEPARATE_START_OFFSET}) {
+        SCOPED_TRACE(flags);
+        Start(25.0, 48000, flags);
+        // The video began 100 ms after the sound; frame 3 is lost.
+        for (int piece = 0, frame = 0; piece < 10; ++piece) {
+            ArriveAt(0.04 * (piece + 1));
+            ASSERT_EQ(Audio(piece * 1920, 1920), 0);
+            for (; frame < 7 && 0.14 + 0.04 * frame < 0.04 * (piece + 2); ++frame) {
+                ArriveAt(0.14 + 0.04 * frame);
+                if (frame != 3) {
+                    ASSERT_EQ(Video(frame), 0);
+                }
+            }
+        }
+        Finish();
+        std::vector<int64_t> shifts;
+        for (const auto& [position, painted] : exporter->Video())
+            shifts.push_back(position - painted);
+        const std::vector<int64_t> same(shifts.size(), shifts.front());
+        EXPECT_EQ(shifts, same) << "one shift before and after the gap";
+        EXPECT_GE(shifts.size(), 4u);
+        proxy->Release();
+        exporter->Release();
+        proxy = nullptr, exporter = nullptr;
+    }
 }
 
 TEST_F(ExportCaptureProxyTest, OnlyVideoWritesEveryFrameInOrder)
