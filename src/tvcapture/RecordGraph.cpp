@@ -15,6 +15,7 @@
 #include "export/ZqvExport.h"
 #include "import/ZQVFileInfo.h"
 #include "platform/dshow/MediaTypes.h"
+#include "platform/dshow/ReferenceClock.h"
 #include "tvcapture/CaptureFilters.h"
 #include "tvcapture/DShowHelpers.h"
 #include "tvcapture/DirectShowController.h"
@@ -38,6 +39,9 @@ constexpr uint32_t kRecordWriterFlags = 0x800400;
 constexpr uint64_t kDvdBytes = 4'700'000'000ull, kCdBytes = 650ull * 1024 * 1024;
 
 [[noreturn]] void ThrowRecordFailure(HRESULT code, int line) { ThrowInfoException(code, "DSCaptureCtrl", line); }
+
+// The capture's frames come on the graph clock: the writer's sync follows it.
+int64_t GraphClockMs() { return GraphClockTime() / 10'000; }
 
 void RemoveAndReleaseFilter(IGraphBuilder* graph, IBaseFilter*& filter)
 {
@@ -295,6 +299,7 @@ HRESULT CDirectShowController::SetupRecord(IZQRecordItem* item, uint32_t, uint32
                 mode ^= 1;
             else
                 m_videoStatistics->Release(); // the interface asked for above
+            zqv->SetJitterClock(&GraphClockMs);
             zqv->SetJitterParams(mode, m_syncFrameRate);
         }
     } catch (const CInfoException& failure) {

@@ -3,6 +3,7 @@
 #include "platform/com/ClassRegistry.h"
 #include "platform/dshow/GraphHelpers.h"
 #include "platform/dshow/MediaTypes.h"
+#include "platform/dshow/ReferenceClock.h"
 #include "platform/media/WaveFormat.h"
 
 #include <algorithm>
@@ -53,21 +54,45 @@ public:
         IZQVideoExport* writer = m_sink.TakeWriter();
         if (!writer)
             return S_OK;
+        const int64_t number = NumberOfFrameNow();
         uint32_t report = 0;
-        const HRESULT hr = writer->WriteVideoFrame(TIME_FORMAT_FRAMES, m_frames,
+        const HRESULT hr = writer->WriteVideoFrame(TIME_FORMAT_FRAMES, number,
                                                    reinterpret_cast<const BITMAPINFOHEADER*>(m_dib.data()), &report, 0);
         writer->Release();
-        ++m_frames;
+        m_frames = number + 1;
         return FAILED(hr) ? hr : S_OK;
     }
 
-    void Restart() { m_frames = 0; }
+    void Restart()
+    {
+        m_frames = 0;
+        m_first = -1;
+    }
     int64_t Frames() const { return m_frames; }
 
 private:
+    // Frames are numbered by when they come on the graph clock, so a frame
+    // the device lost leaves its number out.
+    int64_t NumberOfFrameNow()
+    {
+        const REFERENCE_TIME now = GraphClockTime();
+        const AM_MEDIA_TYPE& type = ConnectionType();
+        REFERENCE_TIME interval = 0;
+        if (type.formattype == FORMAT_VideoInfo && type.cbFormat >= sizeof(VIDEOINFOHEADER))
+            interval = reinterpret_cast<const VIDEOINFOHEADER*>(type.pbFormat)->AvgTimePerFrame;
+        else if (type.formattype == FORMAT_VideoInfo2 && type.cbFormat >= sizeof(VIDEOINFOHEADER2))
+            interval = reinterpret_cast<const VIDEOINFOHEADER2*>(type.pbFormat)->AvgTimePerFrame;
+        if (m_first < 0)
+            m_first = now;
+        if (interval <= 0)
+            return m_frames;
+        return std::max<int64_t>(m_frames, (now - m_first + interval / 2) / interval);
+    }
+
     CDSCaptureFilter& m_sink;
     std::vector<BYTE> m_dib;
     std::atomic<int64_t> m_frames{0};
+    REFERENCE_TIME m_first = -1;
 };
 
 class CDSCaptureFilter::AudioInput final : public CBaseInputPin {

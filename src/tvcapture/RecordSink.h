@@ -1,8 +1,8 @@
 // The program's record sink "DSCapture": the end of a record graph. Its
 // "Video" input hands each frame as a packed DIB, its "Audio" input each
-// buffer of PCM, to the writer of the recording, numbering the frames and
-// the audio frames from 0 as they come; the number of frames written so far
-// is the record position.
+// buffer of PCM, to the writer of the recording: frames numbered from 0 by
+// when they come (a lost frame leaves its number out), audio frames counted
+// from 0; the frames up to the last one written are the record position.
 #pragma once
 
 #include "export/ExportInterfaces.h"
