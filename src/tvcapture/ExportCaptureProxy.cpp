@@ -1060,8 +1060,10 @@ HRESULT CExportCaptureProxy::GetBufferCounts(int32_t* video, int32_t* audio)
 
 CExportCaptureProxy::Counters CExportCaptureProxy::GetCounters() const
 {
-    const Capture& c = *m_capture;
-    return {c.videoIn, c.videoOut, c.doubled, c.videoSkipped, c.audioIn, c.audioOut, c.audioSkipped};
+    Capture& c = *m_capture;
+    std::lock_guard lock(c.videoLock);
+    return {c.videoIn, c.videoOut, c.doubled, c.videoSkipped, c.audioIn, c.audioOut, c.audioSkipped,
+            int64_t(c.videoQueue.size())};
 }
 
 HRESULT CExportCaptureProxy::StateResult() const { return m_capture->stateResult; }

@@ -115,6 +115,7 @@ public:
     // What the capture has counted so far (the last capture's after EndWriting).
     struct Counters {
         int64_t videoIn, videoOut, doubled, videoSkipped, audioIn, audioOut, audioSkipped;
+        int64_t videoQueued; // frames waiting for the worker
     };
     Counters GetCounters() const;
     HRESULT StateResult() const;

@@ -6,10 +6,12 @@
 // the measured rate is kept in the program ini per device and rate.
 #include "capture/RecordItem.h"
 #include "core/SpecialFolders.h"
+#include "export/ModuleHost.h"
 #include "platform/com/RefCounted.h"
 #include "tests/support/CaptureDevices.h"
 #include "tests/support/TestSupport.h"
 #include "tvcapture/DirectShowController.h"
+#include "tvcapture/ExportCaptureProxy.h"
 
 #include <gtest/gtest.h>
 
@@ -81,8 +83,8 @@ protected:
     }
     void TearDown() override { SetProgramIniAccess(nullptr); }
 
-    // The converter with its sound, the DVD-size ZQV preset chosen.
-    CDirectShowController* OpenConverter(DWORD realRate = 48048)
+    // The converter with its sound, a DVD-size preset of the writer kind chosen.
+    CDirectShowController* OpenConverter(DWORD realRate = 48048, int32_t presetType = PRESET_TYPE_ZQV)
     {
         SimulatedAnalogSetup video;
         video.dropEvery = 150;
@@ -103,7 +105,8 @@ protected:
         sound.size = kVideoDeviceRecordSize;
         EXPECT_EQ(controller->GetDeviceEntry(0, &sound), S_OK);
         EXPECT_EQ(controller->UseAudioCaptureDevice(&sound), S_OK);
-        controller->AddPreset(PRESET_TYPE_ZQV, 42, 720, 576, 25.0, 48000, 3284);
+        controller->AddPreset(uint32_t(presetType), presetType == PRESET_TYPE_ZQV ? 42 : PRESET_MPEG_DVD, 720, 576,
+                              25.0, 48000, 3284);
         EXPECT_EQ(controller->SelectPreset(0), S_OK);
         return controller;
     }
@@ -116,8 +119,13 @@ protected:
         item->Release();
         devices.AdvanceMs(1000); // the clock is past 0 when the recording starts
         ASSERT_EQ(controller->RunGraph(), S_OK);
+        // A machine fast enough for the encoder: the clock waits for the proxy's worker.
+        auto* proxy = dynamic_cast<CExportCaptureProxy*>(controller->Writer());
         for (int step = 0; step < seconds * 25; ++step) {
             devices.AdvanceMs(40);
+            if (proxy) {
+                ASSERT_TRUE(tev::test::WaitUntil([&] { return proxy->GetCounters().videoQueued < 20; }));
+            }
             if (step % 25 == 0) {
                 int64_t position = 0, lost = 0;
                 EXPECT_EQ(controller->GetRecordPosition(&position, &lost), S_OK);
@@ -202,6 +210,36 @@ TEST_F(RecordRoadTest, ARateThreePercentOffIsNeitherStoredNorWritten)
     ASSERT_EQ(read.exitCode, 0) << read.output;
     EXPECT_EQ(KeyValues(read.output)["sample_rate"], "48000") << "the nominal rate, not the broken measurement";
     controller->Release();
+}
+
+// The start times and lengths of the file's streams as ffprobe reads them.
+std::map<std::string, std::string> StreamFacts(const std::string& path, const char* stream)
+{
+    const auto r = tev::test::RunCommand({"ffprobe", "-v", "error", "-count_frames", "-select_streams", stream,
+                                          "-show_entries", "stream=start_time,duration,nb_read_frames,sample_rate",
+                                          "-of", "default=nw=1", path});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    return KeyValues(r.output);
+}
+
+TEST_F(RecordRoadTest, AMinuteThroughTheProxyIntoMpegKeepsTheStreamsTogether)
+{
+    SetModuleLibraryFolder((tev::test::BinaryDir() + "/RegModule").c_str());
+    CDirectShowController* controller = OpenConverter(48048, PRESET_TYPE_CAPTURE_PROXY);
+    ASSERT_NE(controller->Writer(), nullptr);
+    const std::string path = (m_dir.Path() / "minute.mpg").string();
+    Record(controller, path, 60);
+    EXPECT_NEAR(controller->CorrectedWaveFrequency(), 48048, 2) << "the proxy measured the sound";
+    controller->Release();
+    ReopenDllPool();
+    SetModuleLibraryFolder(nullptr);
+
+    auto video = StreamFacts(path, "v:0"), audio = StreamFacts(path, "a:0");
+    ASSERT_FALSE(video["nb_read_frames"].empty()) << "a video stream";
+    EXPECT_NEAR(std::stod(video["nb_read_frames"]), 1495, 10);
+    EXPECT_NEAR(std::stod(video["duration"]), 59.8, 0.5);
+    EXPECT_LT(std::abs(std::stod(video["start_time"]) - std::stod(audio["start_time"])), 0.04)
+        << "sound and picture begin within a frame";
 }
 
 } // namespace
