@@ -12,13 +12,13 @@
 
 #include "bench/BenchClock.h"
 #include "bench/BenchRatios.h"
-#include "capture/RecordItem.h"
 #include "export/ZqvExport.h"
-#include "platform/com/RefCounted.h"
 #include "platform/win32/Time.h"
 #include "platform/dshow/SimulatedAudioSource.h"
 #include "platform/dshow/SimulatedCaptureSource.h"
 #include "tests/support/CaptureDevices.h"
+#include "tests/support/NullExportModule.h"
+#include "tests/support/TestRecordItem.h"
 #include "tvcapture/DirectShowController.h"
 #include "tvcapture/ExportCaptureProxy.h"
 
@@ -35,43 +35,24 @@ namespace {
 constexpr int kWidth = 720, kHeight = 576, kSeconds = 60, kFrames = kSeconds * 25;
 constexpr int kBlockFrames = 1920; // one frame of sound at 48 kHz
 
-class BenchRecordItem final : public RefCounted<IZQRecordItem> {
-public:
-    explicit BenchRecordItem(const std::string& path)
-    {
-        std::snprintf(m_info.filePath, sizeof m_info.filePath, "%s", path.c_str());
-        m_info.recordFlags = 0x4; // with sound
-    }
-    HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
-    HRESULT GetInfo(RecordItemInfo*) override { return E_NOTIMPL; }
-    HRESULT GetBaseInfo(RecordItemBaseInfo** base) override
-    {
-        *base = &m_info;
-        return S_OK;
-    }
-    HRESULT SetFlag4() override { return S_OK; }
-    HRESULT AddPhysFile(const char*, uint32_t) override { return S_OK; }
-    HRESULT RemoveAllPhysFiles() override { return S_OK; }
-    HRESULT UpdateFileFlag() override { return S_OK; }
-    HRESULT GetStart(uint32_t*) override { return E_FAIL; }
-    HRESULT GetEnd(uint32_t*) override { return E_FAIL; }
-
-private:
-    RecordItemBaseInfo m_info{};
-};
-
-// A packed 24-bit DIB of the converter's picture of that frame.
-void DrawDib(uint32_t number, std::vector<BYTE>& rgb, std::vector<BYTE>& dib)
+BITMAPINFOHEADER FrameHeader()
 {
-    CSimulatedCaptureSource::DrawFrame(number, kWidth, kHeight, rgb);
-    dib.resize(sizeof(BITMAPINFOHEADER) + rgb.size());
     BITMAPINFOHEADER header{};
     header.biSize = sizeof header;
     header.biWidth = kWidth;
     header.biHeight = kHeight;
     header.biPlanes = 1;
     header.biBitCount = 24;
-    header.biSizeImage = DWORD(rgb.size());
+    header.biSizeImage = DWORD(kWidth * 3 * kHeight);
+    return header;
+}
+
+// A packed 24-bit DIB of the converter's picture of that frame.
+void DrawDib(uint32_t number, std::vector<BYTE>& rgb, std::vector<BYTE>& dib)
+{
+    CSimulatedCaptureSource::DrawFrame(number, kWidth, kHeight, rgb);
+    dib.resize(sizeof(BITMAPINFOHEADER) + rgb.size());
+    const BITMAPINFOHEADER header = FrameHeader();
     std::memcpy(dib.data(), &header, sizeof header);
     std::memcpy(dib.data() + sizeof header, rgb.data(), rgb.size());
 }
@@ -104,7 +85,7 @@ void RecordThroughTheGraph(const std::filesystem::path& folder)
     controller->UseAudioCaptureDevice(&sound);
     controller->AddPreset(PRESET_TYPE_ZQV, 42, kWidth, kHeight, 25.0, 48000, 3284);
     controller->SelectPreset(0);
-    auto* item = new BenchRecordItem((folder / "graph.zqv").string());
+    auto* item = new TestRecordItem((folder / "graph.zqv").string(), TestRecordItem::kAudio);
     controller->SetupRecord(item, 0, 0);
     item->Release();
     devices.AdvanceMs(1000);
@@ -125,12 +106,7 @@ void RecordDirectly(const std::filesystem::path& folder)
     settings.height = kHeight;
     settings.frameRate = 25.0;
     writer->SetStatus(&settings, sizeof settings, 0);
-    BITMAPINFOHEADER header{};
-    header.biSize = sizeof header;
-    header.biWidth = kWidth;
-    header.biHeight = kHeight;
-    header.biPlanes = 1;
-    header.biBitCount = 24;
+    const BITMAPINFOHEADER header = FrameHeader();
     WAVEFORMATEX wave{WAVE_FORMAT_PCM, 2, 48000, 192000, 4, 16, 0};
     writer->InitWriter((folder / "direct.zqv").string().c_str(), &header, kBlockFrames, &wave, 0x800400);
     std::vector<BYTE> rgb, dib;
@@ -167,18 +143,8 @@ void BM_RecordIntoZqv(benchmark::State& state)
 BENCHMARK(BM_RecordIntoZqv)->Iterations(1)->Unit(benchmark::kSecond);
 
 // An exporter that takes everything and keeps nothing.
-class DiscardingExporter final : public RefCounted<IZQVideoExport> {
+class DiscardingExporter final : public NullExportModule<> {
 public:
-    HRESULT QueryInterface(REFIID iid, void** object) override
-    {
-        if (iid != IID_IUnknown && iid != IID_IZQVideoExport)
-            return *object = nullptr, E_NOINTERFACE;
-        *object = static_cast<IZQVideoExport*>(this);
-        AddRef();
-        return S_OK;
-    }
-    HRESULT PrepareSettings(const void*, uint32_t, int32_t, uint32_t, FormatHeaderRef*) override { return S_OK; }
-    HRESULT SetAudioFormat(const WAVEFORMATEX*, uint32_t) override { return S_OK; }
     HRESULT GetFormatInfo(FormatInfo* info, FormatHeaderRef*) override
     {
         info->vsi_Rect = {0, 0, kWidth, kHeight};
@@ -186,15 +152,6 @@ public:
         SetStereoPcm48k(*info);
         return S_OK;
     }
-    HRESULT InitWriter(const char*, const BITMAPINFOHEADER*, int64_t, const WAVEFORMATEX*, uint32_t) override
-    {
-        return S_OK;
-    }
-    HRESULT CloseWriter() override { return S_OK; }
-    HRESULT WriteVideoFrame(uint32_t, int64_t, const BITMAPINFOHEADER*, uint32_t*, uint32_t) override { return S_OK; }
-    HRESULT WriteAudioBuffer(uint32_t, int64_t, const void*, uint32_t, uint32_t*, uint32_t) override { return S_OK; }
-    HRESULT WriteProprietaryData(uint32_t, int64_t, const void*, uint32_t, uint32_t) override { return S_OK; }
-    HRESULT PreviewFile() override { return S_OK; }
 };
 
 void BM_ProxyPairing(benchmark::State& state)

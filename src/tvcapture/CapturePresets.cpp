@@ -43,6 +43,18 @@ HRESULT ReadWriterFormat(IUnknown* writer, FormatInfo* info, uint32_t mask)
 
 bool IsRecorderMode() { return GetTvRecorderServices().IsRecorderMode(); }
 
+// What the capture pin is asked for a preset: the rate as thousandths, the size, any colour format.
+CaptureFormatQuery CapturePinQuery(double frameRate, int32_t width, int32_t height)
+{
+    CaptureFormatQuery query{};
+    query.rateNumerator = uint32_t(std::llround(frameRate * 1000));
+    query.rateDenominator = 1000;
+    query.width = width;
+    query.height = height;
+    query.pinKind = VIDEO_FORMAT_CAPTURE_PIN;
+    return query;
+}
+
 } // namespace
 
 // ---- free functions
@@ -86,12 +98,7 @@ int FindBestPreset(CDirectShowController* controller, int32_t type, uint32_t num
 bool AddZqvPresetIfSupported(CDirectShowController* controller, int32_t width, int32_t height, double frameRate,
                              int32_t number, UINT nameId)
 {
-    CaptureFormatQuery query{};
-    query.rateNumerator = uint32_t(std::llround(frameRate * 1000));
-    query.rateDenominator = 1000;
-    query.width = width;
-    query.height = height;
-    query.pinKind = VIDEO_FORMAT_CAPTURE_PIN;
+    const CaptureFormatQuery query = CapturePinQuery(frameRate, width, height);
     if (!controller->IsFormatSupported(query))
         return false;
     controller->AddPreset(PRESET_TYPE_ZQV, uint32_t(number), width, height, frameRate,
@@ -381,12 +388,7 @@ int CDirectShowController::AddMpegPreset(uint32_t number, UINT nameId, IUnknown*
         constexpr uint32_t kRequired = VSI_RECT | VSI_FRAMERATE | VSI_FIELDORDER | VSI_AUDIO | VSI_ASPECT;
         if (!(info.vsi_Mask & VSI_KIND) || (info.vsi_Mask & kRequired) != kRequired)
             ThrowPresetFailure(E_FAIL, __LINE__);
-        CaptureFormatQuery query{};
-        query.rateNumerator = uint32_t(std::llround(info.vsi_FrameRate * 1000));
-        query.rateDenominator = 1000;
-        query.width = info.vsi_Rect.right;
-        query.height = info.vsi_Rect.bottom;
-        query.pinKind = VIDEO_FORMAT_CAPTURE_PIN;
+        const CaptureFormatQuery query = CapturePinQuery(info.vsi_FrameRate, info.vsi_Rect.right, info.vsi_Rect.bottom);
         if (!IsFormatSupported(query) && !(probe == 1 && ProbeMpegPresetFormat(exportModule, &info)))
             return 0;
         AddPreset(info.vsi_ExportKind, number, info.vsi_Rect.right, info.vsi_Rect.bottom, info.vsi_FrameRate,
@@ -414,12 +416,7 @@ bool CDirectShowController::ProbeMpegPresetFormat(IUnknown* module, FormatInfo* 
     bool accepted = false;
     for (size_t r = 0; r < rates.size() && !accepted; ++r)
         for (const SIZE& size : sizes) {
-            CaptureFormatQuery query{};
-            query.rateNumerator = uint32_t(std::llround(rates[r] * 1000));
-            query.rateDenominator = 1000;
-            query.width = size.cx;
-            query.height = size.cy;
-            query.pinKind = VIDEO_FORMAT_CAPTURE_PIN;
+            const CaptureFormatQuery query = CapturePinQuery(rates[r], size.cx, size.cy);
             if (!IsFormatSupported(query))
                 continue;
             SettingValue value{};
@@ -630,12 +627,7 @@ HRESULT CDirectShowController::RestorePresetSettings()
     if (read != 0) {
         reapply = true;
     } else {
-        CaptureFormatQuery query{};
-        query.rateNumerator = uint32_t(std::llround(info.vsi_FrameRate * 1000));
-        query.rateDenominator = 1000;
-        query.width = info.vsi_Rect.right;
-        query.height = info.vsi_Rect.bottom;
-        query.pinKind = VIDEO_FORMAT_CAPTURE_PIN;
+        const CaptureFormatQuery query = CapturePinQuery(info.vsi_FrameRate, info.vsi_Rect.right, info.vsi_Rect.bottom);
         reapply = reapply || !IsFormatSupported(query);
     }
     if (auto* status = QueryExportInterface<IZQStatus>(m_writer, IID_IZQStatus)) {

@@ -2,24 +2,21 @@
 // preset whose bit rates would overflow the disc get a video rate that fits.
 #include "tvcapture/DirectShowController.h"
 
-#include "platform/com/RefCounted.h"
+#include "tests/support/NullExportModule.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 // An encoder that tells its bit rates and takes a new video rate.
-class RateWriter final : public RefCounted<IZQVideoExport, IZQBitrateInfoAndControl> {
+class RateWriter final : public NullExportModule<IZQBitrateInfoAndControl> {
 public:
     RateWriter(uint32_t video, uint32_t minimum, uint32_t audio) : m_video(video), m_minimum(minimum), m_audio(audio) {}
     HRESULT QueryInterface(REFIID iid, void** object) override
     {
-        if (iid == IID_IUnknown || iid == IID_IZQVideoExport)
-            *object = static_cast<IZQVideoExport*>(this);
-        else if (iid == IID_IZQBitrateInfoAndControl)
-            *object = static_cast<IZQBitrateInfoAndControl*>(this);
-        else
-            return *object = nullptr, E_NOINTERFACE;
+        if (iid != IID_IZQBitrateInfoAndControl)
+            return NullExportModule::QueryInterface(iid, object);
+        *object = static_cast<IZQBitrateInfoAndControl*>(this);
         AddRef();
         return S_OK;
     }
@@ -41,18 +38,6 @@ public:
             m_set = *value;
         return S_OK;
     }
-    HRESULT PrepareSettings(const void*, uint32_t, int32_t, uint32_t, FormatHeaderRef*) override { return S_OK; }
-    HRESULT SetAudioFormat(const WAVEFORMATEX*, uint32_t) override { return S_OK; }
-    HRESULT GetFormatInfo(FormatInfo*, FormatHeaderRef*) override { return S_OK; }
-    HRESULT InitWriter(const char*, const BITMAPINFOHEADER*, int64_t, const WAVEFORMATEX*, uint32_t) override
-    {
-        return S_OK;
-    }
-    HRESULT CloseWriter() override { return S_OK; }
-    HRESULT WriteVideoFrame(uint32_t, int64_t, const BITMAPINFOHEADER*, uint32_t*, uint32_t) override { return S_OK; }
-    HRESULT WriteAudioBuffer(uint32_t, int64_t, const void*, uint32_t, uint32_t*, uint32_t) override { return S_OK; }
-    HRESULT WriteProprietaryData(uint32_t, int64_t, const void*, uint32_t, uint32_t) override { return S_OK; }
-    HRESULT PreviewFile() override { return S_OK; }
 
     uint32_t m_set = 0;
 

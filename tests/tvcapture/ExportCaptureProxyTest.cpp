@@ -4,8 +4,8 @@
 // exporter that never comes back from a write.
 #include "tvcapture/ExportCaptureProxy.h"
 
-#include "platform/com/RefCounted.h"
 #include "platform/win32/Time.h"
+#include "tests/support/NullExportModule.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -25,28 +25,23 @@ constexpr LONG kWidth = 16, kHeight = 8;
 // An export module that keeps what it is handed: each video frame's
 // position and the number painted into it, each audio piece's position and
 // samples (mono 16-bit, each sample its own index).
-class RecordingExporter final : public RefCounted<IZQVideoExport, IZQStatus> {
+class RecordingExporter final : public NullExportModule<IZQStatus> {
 public:
     struct Piece {
         int64_t position;
         std::vector<int16_t> samples;
     };
 
-    RecordingExporter(double frameRate, DWORD sampleRate) : RefCounted(1), m_frameRate(frameRate), m_rate(sampleRate) {}
+    RecordingExporter(double frameRate, DWORD sampleRate) : m_frameRate(frameRate), m_rate(sampleRate) {}
 
     HRESULT QueryInterface(REFIID iid, void** object) override
     {
-        if (iid == IID_IUnknown || iid == IID_IZQVideoExport)
-            *object = static_cast<IZQVideoExport*>(this);
-        else if (iid == IID_IZQStatus)
-            *object = static_cast<IZQStatus*>(this);
-        else
-            return *object = nullptr, E_NOINTERFACE;
+        if (iid != IID_IZQStatus)
+            return NullExportModule::QueryInterface(iid, object);
+        *object = static_cast<IZQStatus*>(this);
         AddRef();
         return S_OK;
     }
-    HRESULT PrepareSettings(const void*, uint32_t, int32_t, uint32_t, FormatHeaderRef*) override { return S_OK; }
-    HRESULT SetAudioFormat(const WAVEFORMATEX*, uint32_t) override { return S_OK; }
     HRESULT GetFormatInfo(FormatInfo* info, FormatHeaderRef*) override
     {
         info->vsi_Rect = {0, 0, kWidth, kHeight};
@@ -54,10 +49,6 @@ public:
         info->vsi_nChannels = 1;
         info->vsi_wBitsPerSample = 16;
         info->vsi_nSamplesPerSec = m_rate;
-        return S_OK;
-    }
-    HRESULT InitWriter(const char*, const BITMAPINFOHEADER*, int64_t, const WAVEFORMATEX*, uint32_t) override
-    {
         return S_OK;
     }
     HRESULT CloseWriter() override
@@ -85,8 +76,6 @@ public:
         m_audio.push_back({start, std::vector<int16_t>(values, values + count)});
         return S_OK;
     }
-    HRESULT WriteProprietaryData(uint32_t, int64_t, const void*, uint32_t, uint32_t) override { return S_OK; }
-    HRESULT PreviewFile() override { return S_OK; }
     HRESULT GetStatus(void*, uint64_t*, int32_t) override { return 7; }
     HRESULT SetStatus(const void*, uint64_t, uint32_t) override { return S_OK; }
     HRESULT SetStatusContext(const StatusContext*) override { return S_OK; }

@@ -4,11 +4,10 @@
 // independent readers: the frames in order with the lost ones repeated,
 // the measured rate in the file, each second's click beside its frame;
 // the measured rate is kept in the program ini per device and rate.
-#include "capture/RecordItem.h"
 #include "core/SpecialFolders.h"
 #include "export/ModuleHost.h"
-#include "platform/com/RefCounted.h"
 #include "tests/support/CaptureDevices.h"
+#include "tests/support/TestRecordItem.h"
 #include "tests/support/TestSupport.h"
 #include "tvcapture/DirectShowController.h"
 #include "tvcapture/ExportCaptureProxy.h"
@@ -21,38 +20,6 @@
 #include <sstream>
 
 namespace {
-
-// The record item a capture dialog hands over: the target and what to record.
-class TestRecordItem final : public RefCounted<IZQRecordItem> {
-public:
-    TestRecordItem(const std::string& path, uint32_t recordFlags)
-    {
-        std::snprintf(m_info.filePath, sizeof m_info.filePath, "%s", path.c_str());
-        m_info.recordFlags = recordFlags;
-    }
-    HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
-    HRESULT GetInfo(RecordItemInfo*) override { return E_NOTIMPL; }
-    HRESULT GetBaseInfo(RecordItemBaseInfo** base) override
-    {
-        *base = &m_info;
-        return S_OK;
-    }
-    HRESULT SetFlag4() override
-    {
-        m_info.flags |= RECORD_ITEM_FLAG4;
-        return S_OK;
-    }
-    HRESULT AddPhysFile(const char*, uint32_t) override { return S_OK; }
-    HRESULT RemoveAllPhysFiles() override { return S_OK; }
-    HRESULT UpdateFileFlag() override { return S_OK; }
-    HRESULT GetStart(uint32_t*) override { return E_FAIL; }
-    HRESULT GetEnd(uint32_t*) override { return E_FAIL; }
-
-private:
-    RecordItemBaseInfo m_info{};
-};
-
-constexpr uint32_t kRecordAudio = 0x4;
 
 std::map<std::string, std::string> KeyValues(const std::string& text)
 {
@@ -114,7 +81,7 @@ protected:
     // Records for that many virtual seconds, then closes the recording as the capture dialog does.
     void Record(CDirectShowController* controller, const std::string& path, int seconds)
     {
-        auto* item = new TestRecordItem(path, kRecordAudio);
+        auto* item = new TestRecordItem(path, TestRecordItem::kAudio);
         ASSERT_EQ(controller->SetupRecord(item, 0, 0), S_OK);
         item->Release();
         devices.AdvanceMs(1000); // the clock is past 0 when the recording starts
