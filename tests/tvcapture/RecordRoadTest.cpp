@@ -167,6 +167,30 @@ TEST_F(RecordRoadTest, AMinuteIntoZqvKeepsEveryFrameTheMeasuredRateAndTheClicksB
     controller->Release();
 }
 
+TEST_F(RecordRoadTest, APreviewRunsBesideTheRecordingAndTheRecordPositionFollowsTheFrames)
+{
+    CDirectShowController* controller = OpenConverter();
+    auto* item = new TestRecordItem((m_dir.Path() / "seen.zqv").string(), TestRecordItem::kAudio | TestRecordItem::kPreview);
+    ASSERT_EQ(controller->SetupRecord(item, 0, 0), S_OK);
+    EXPECT_TRUE(item->Started());
+    item->Release();
+    EXPECT_NE(controller->PreviewRenderer(), nullptr);
+    devices.AdvanceMs(1000);
+    ASSERT_EQ(controller->RunGraph(), S_OK);
+    devices.AdvanceMs(2000);
+    int64_t position = 0, lost = 0;
+    EXPECT_EQ(controller->GetRecordPosition(&position, &lost), S_OK);
+    EXPECT_NEAR(double(position), 50, 1) << "frames written";
+    controller->StopGraph();
+    controller->SetAndRewriteSampleRate();
+    EXPECT_EQ(controller->GetRecordPosition(&position, &lost), S_OK);
+    EXPECT_NEAR(double(position), 2.0e7, 0.05e7) << "without the writer: the stream time the statistics saw";
+    controller->StopRecord();
+    EXPECT_EQ(controller->PreviewRenderer(), nullptr) << "the record preview goes with the record branch";
+    EXPECT_EQ(controller->GetRecordPosition(&position, &lost), E_FAIL);
+    controller->Release();
+}
+
 TEST_F(RecordRoadTest, ARateThreePercentOffIsNeitherStoredNorWritten)
 {
     CDirectShowController* controller = OpenConverter(49440);
