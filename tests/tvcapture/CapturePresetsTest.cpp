@@ -7,6 +7,7 @@
 #include "export/ZqvExport.h"
 #include "platform/registry/Registry.h"
 #include "platform/user/Compositor.h"
+#include "tests/support/NullExportModule.h"
 #include "tests/support/TestSupport.h"
 #include "tvcapture/DirectShowController.h"
 
@@ -226,6 +227,93 @@ TEST_F(CapturePresetsTest, AWriterThatAnswersNoFormatLeavesThePresetItsOwn)
     EXPECT_EQ(preset.height, 288);
     EXPECT_DOUBLE_EQ(preset.frameRate, 25.0);
     controller->Release();
+}
+
+// An encoder module with built-in presets: the numbers it knows, the
+// format it answers, and a frame size it can be set to.
+class PresetModule final : public NullExportModule<IZQStatus, IZQExportSettings> {
+public:
+    HRESULT QueryInterface(REFIID iid, void** object) override
+    {
+        if (iid == IID_IZQStatus)
+            *object = static_cast<IZQStatus*>(this);
+        else if (iid == IID_IZQExportSettings)
+            *object = static_cast<IZQExportSettings*>(this);
+        else
+            return NullExportModule::QueryInterface(iid, object);
+        AddRef();
+        return S_OK;
+    }
+    HRESULT GetFormatInfo(FormatInfo* info, FormatHeaderRef*) override
+    {
+        info->vsi_Mask = mask;
+        info->vsi_ExportKind = EXPORT_KIND_MPEG;
+        info->vsi_Rect = {0, 0, width, height};
+        info->vsi_FrameRate = 25.0;
+        info->vsi_nSamplesPerSec = 44100;
+        return S_OK;
+    }
+    HRESULT GetStatus(void*, uint64_t*, int32_t) override { return E_NOTIMPL; }
+    HRESULT SetStatus(const void* data, uint64_t, uint32_t flags) override
+    {
+        selected.push_back(flags);
+        return data || (flags & 0xFF) == knownPreset ? S_OK : 1;
+    }
+    HRESULT SetStatusContext(const StatusContext*) override { return S_OK; }
+    HRESULT DoWithSettings(SettingValue* value, uint32_t request) override
+    {
+        if (request != 0x310 || value->sv_Width != 352)
+            return 1;
+        width = value->sv_Width, height = value->sv_Height;
+        return S_OK;
+    }
+    HRESULT ShowSettingsDialog(HWND, void*, uint32_t, uint32_t) override { return E_NOTIMPL; }
+
+    uint32_t knownPreset = PRESET_MPEG_DVD;
+    uint32_t mask = VSI_ALL;
+    LONG width = 720, height = 576;
+    std::vector<uint32_t> selected;
+};
+
+TEST_F(CapturePresetsTest, AnEncoderModulesPresetIsAddedWhenTheDeviceTakesItsFormat)
+{
+    struct Case {
+        const char* what;
+        uint32_t number, mask;
+        bool takesFullSize;
+        int probe, added;
+        LONG width;
+    };
+    const Case cases[] = {
+        {"the device takes it", PRESET_MPEG_DVD, VSI_ALL, true, 0, 1, 720},
+        {"the module has no such preset", PRESET_MPEG_VCD, VSI_ALL, true, 0, 0, 0},
+        {"number without low byte", 0x100, VSI_ALL, true, 0, 0, 0},
+        {"the record lacks the aspect", PRESET_MPEG_DVD, VSI_ALL & ~VSI_ASPECT, true, 0, 0, 0},
+        {"the device refuses, no probe", PRESET_MPEG_DVD, VSI_ALL, false, 0, 0, 0},
+        {"the device refuses, the probe finds 352", PRESET_MPEG_DVD, VSI_ALL, false, 1, 1, 352},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* controller = new PolicyController([&](const CaptureFormatQuery& q) {
+            return c.takesFullSize ? true : q.width == 352 && q.height == 288;
+        });
+        auto* module = new PresetModule;
+        module->mask = c.mask;
+        EXPECT_EQ(controller->AddMpegPreset(c.number, 4400, static_cast<IZQVideoExport*>(module), c.probe), c.added);
+        ASSERT_EQ(controller->Presets().size(), size_t(c.added));
+        if (c.added) {
+            const CCapturePresetData& p = controller->Presets()[0];
+            EXPECT_EQ(p.type, int32_t(EXPORT_KIND_MPEG));
+            EXPECT_EQ(p.width, c.width);
+            EXPECT_EQ(p.sampleRate, 44100);
+            EXPECT_EQ(p.name, "MPEG-2 (DVD)");
+        }
+        if ((c.number & 0xFF) != 0)
+            EXPECT_EQ(module->selected.front(), (c.number & 0xFF) | STATUS_FLAG_RESET) << "the built-in preset";
+        EXPECT_EQ(controller->AddMpegPreset(c.number, 4400, nullptr, 0), 0);
+        module->Release();
+        controller->Release();
+    }
 }
 
 } // namespace
