@@ -308,8 +308,9 @@ TEST_F(CapturePresetsTest, AnEncoderModulesPresetIsAddedWhenTheDeviceTakesItsFor
             EXPECT_EQ(p.sampleRate, 44100);
             EXPECT_EQ(p.name, "MPEG-2 (DVD)");
         }
-        if ((c.number & 0xFF) != 0)
+        if ((c.number & 0xFF) != 0) {
             EXPECT_EQ(module->selected.front(), (c.number & 0xFF) | STATUS_FLAG_RESET) << "the built-in preset";
+        }
         EXPECT_EQ(controller->AddMpegPreset(c.number, 4400, nullptr, 0), 0);
         module->Release();
         controller->Release();
