@@ -217,7 +217,10 @@ TEST_F(RecordRoadTest, AMinuteThroughTheProxyIntoMpegKeepsTheStreamsTogether)
 {
     SetModuleLibraryFolder((tev::test::BinaryDir() + "/RegModule").c_str());
     CDirectShowController* controller = OpenConverter(48048, PRESET_TYPE_CAPTURE_PROXY);
-    ASSERT_NE(controller->Writer(), nullptr);
+    if (!controller->Writer()) {
+        controller->Release();
+        FAIL() << "no proxy: the MPEG module is missing from the build's RegModule folder";
+    }
     const std::string path = (m_dir.Path() / "minute.mpg").string();
     Record(controller, path, 60);
     EXPECT_NEAR(controller->CorrectedWaveFrequency(), 48048, 2) << "the proxy measured the sound";

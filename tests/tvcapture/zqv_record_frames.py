@@ -36,14 +36,7 @@ def main():
     data = open(path, "rb").read()
     kids = list(zqv_check.children(data, 24, len(data)))
     table = next(k for k in kids if k[1] == b"ZQLIST32")
-    video, audio = [], []
-    at = table[4]
-    while at < table[4] + table[2]:
-        tid, tsize = struct.unpack_from("<4sI", data, at)
-        body = data[at + 8:at + 8 + tsize]
-        (video if tid == b"VFTE" else audio).append(
-            struct.unpack("<QI", body) if tid == b"VFTE" else struct.unpack("<QIQI", body))
-        at += 8 + tsize
+    video, audio = zqv_check.frame_table(data, table)
     numbers, payload = [], -1
     for i, entry in enumerate(video):
         if i == 0 or not (entry[1] == 0 or entry == video[i - 1]):
