@@ -117,8 +117,8 @@ void RecordDirectly(const std::filesystem::path& folder)
         writer->WriteVideoFrame(TIME_FORMAT_FRAMES, frame, reinterpret_cast<const BITMAPINFOHEADER*>(dib.data()),
                                 &written, 0);
         SoundBlock(uint64_t(frame) * kBlockFrames, pcm);
-        writer->WriteAudioBuffer(TIME_FORMAT_SAMPLES, int64_t(frame) * kBlockFrames, pcm.data(), kBlockFrames,
-                                 &written, 0);
+        writer->WriteAudioBuffer(TIME_FORMAT_SAMPLES, int64_t(frame) * kBlockFrames, pcm.data(), kBlockFrames, &written,
+                                 0);
     }
     writer->CloseWriter();
     writer->Release();

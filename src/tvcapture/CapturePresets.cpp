@@ -292,11 +292,16 @@ int CDirectShowController::AddAnalogPresets(int32_t w, int32_t h, uint32_t numer
         double rate, fallback; // 0: none
     };
     const Rung ladder[] = {
-        {34, 3276, 160, 120, half, 15.0},  {35, 3277, 240, 180, half, 15.0},
-        {36, 3278, 320, 240, half, 15.0},  {37, 3279, 320, 240, full, 30.0},
-        {38, 3280, 352, h / 2, full, 0},   {39, 3281, 2 * w / 3, h / 2, full, 0},
-        {40, 3282, 2 * w / 3, h, full, 0}, {41, 3283, w, h / 2, full, 0},
-        {42, 3284, w, h, full, 0},         {43, 3285, 768, h, full, 0},
+        {34, 3276, 160, 120, half, 15.0},
+        {35, 3277, 240, 180, half, 15.0},
+        {36, 3278, 320, 240, half, 15.0},
+        {37, 3279, 320, 240, full, 30.0},
+        {38, 3280, 352, h / 2, full, 0},
+        {39, 3281, 2 * w / 3, h / 2, full, 0},
+        {40, 3282, 2 * w / 3, h, full, 0},
+        {41, 3283, w, h / 2, full, 0},
+        {42, 3284, w, h, full, 0},
+        {43, 3285, 768, h, full, 0},
         {44, 3286, 3 * w / 2, 3 * h / 2, full, 0},
     };
     for (const Rung& rung : ladder)
@@ -318,9 +323,9 @@ void CDirectShowController::AddScreenPresets()
         bool onlyOnLargerScreen;
     };
     const ScreenPreset presets[] = {
-        {34, 7533, 320, 240, 25.0, false},  {81, 7616, 448, 336, 25.0, false}, {82, 7617, 480, 360, 25.0, false},
-        {83, 7534, 640, 480, 25.0, false},  {84, 7535, 768, 576, 25.0, false}, {85, 7536, 800, 600, 15.0, false},
-        {86, 7537, 1024, 576, 25.0, true},  {87, 7538, 1024, 768, 7.0, true},  {88, 7539, 1280, 1024, 5.0, true},
+        {34, 7533, 320, 240, 25.0, false}, {81, 7616, 448, 336, 25.0, false}, {82, 7617, 480, 360, 25.0, false},
+        {83, 7534, 640, 480, 25.0, false}, {84, 7535, 768, 576, 25.0, false}, {85, 7536, 800, 600, 15.0, false},
+        {86, 7537, 1024, 576, 25.0, true}, {87, 7538, 1024, 768, 7.0, true},  {88, 7539, 1280, 1024, 5.0, true},
         {45, 3290, 640, 480, 25.0, false},
     };
     for (const ScreenPreset& p : presets) {
@@ -355,10 +360,10 @@ HRESULT CDirectShowController::RebuildPresetList(int32_t withMpegPresets)
     int32_t stored = -1;
     const bool haveStored = LoadPresetSetup(&stored) == 0;
     const int bestZqv = FindBestPreset(this, PRESET_TYPE_ZQV, numerator, denominator, lines, 720);
-    const int start = haveStored  ? stored
-                      : !IsRecorderMode() ? FindBestPreset(this, PRESET_TYPE_CAPTURE_PROXY, numerator, denominator,
-                                                           lines, 720)
-                                          : bestZqv;
+    const int start = haveStored ? stored
+                      : !IsRecorderMode()
+                          ? FindBestPreset(this, PRESET_TYPE_CAPTURE_PROXY, numerator, denominator, lines, 720)
+                          : bestZqv;
     if (SelectPreset(start) == 1 && !IsRecorderMode())
         SelectPreset(bestZqv);
     if (haveStored)
@@ -464,7 +469,8 @@ HRESULT CDirectShowController::SelectPreset(int32_t index)
             SafeRelease(m_writer);
         } else {
             // Only what the record holds: a writer that answers no size or rate leaves the preset's own.
-            const LONG width = info.vsi_Rect.right - info.vsi_Rect.left, height = info.vsi_Rect.bottom - info.vsi_Rect.top;
+            const LONG width = info.vsi_Rect.right - info.vsi_Rect.left,
+                       height = info.vsi_Rect.bottom - info.vsi_Rect.top;
             if (width > 0 && height > 0) {
                 preset.width = width;
                 preset.height = height;
@@ -481,10 +487,8 @@ HRESULT CDirectShowController::SelectPreset(int32_t index)
 IUnknown* CDirectShowController::CreatePresetWriter(int32_t type)
 {
     switch (type) {
-    case PRESET_TYPE_ZQV:
-        return static_cast<IZQVideoExport*>(new CJpegVideoExport);
-    case PRESET_TYPE_MPEG_MUX:
-        return CreateMPEGMuxExport();
+    case PRESET_TYPE_ZQV: return static_cast<IZQVideoExport*>(new CJpegVideoExport);
+    case PRESET_TYPE_MPEG_MUX: return CreateMPEGMuxExport();
     case PRESET_TYPE_CAPTURE_PROXY: {
         if (m_controllerFlags & CONTROLLER_NO_CAPTURE_PROXY)
             return nullptr;
@@ -499,8 +503,7 @@ IUnknown* CDirectShowController::CreatePresetWriter(int32_t type)
         }
         return proxy;
     }
-    default:
-        return nullptr;
+    default: return nullptr;
     }
 }
 

@@ -112,7 +112,10 @@ void CCaptureTimer::CalcStartOffset()
     }
 }
 
-double CCaptureTimer::GetFrameRate() const { return m_measuredFrameRate > 0 ? m_measuredFrameRate : m_nominalFrameRate; }
+double CCaptureTimer::GetFrameRate() const
+{
+    return m_measuredFrameRate > 0 ? m_measuredFrameRate : m_nominalFrameRate;
+}
 
 double CCaptureTimer::GetSampleRate() const
 {
@@ -144,12 +147,12 @@ int32_t CCaptureTimer::RecommendVideoCorrection(uint32_t lastAudioSample)
 {
     if (m_mode != kModeNormal && m_mode != kModeStartOffset)
         return 0;
-    const double diff = double(int32_t(uint32_t(m_audioSamplesReceived))) - double(m_videoFramesCounted) * m_samplesPerFrame;
+    const double diff = double(int32_t(uint32_t(m_audioSamplesReceived))) -
+                        double(m_videoFramesCounted) * m_samplesPerFrame;
     if (std::abs(int64_t(diff)) > m_driftThreshold) {
         const auto result = int32_t(diff / m_samplesPerFrame);
         if (m_traceOffset >= 0)
-            LogPrintf(m_traceLevel,
-                      "VideoCorr: (buffer) audio in=%.2f, video in=%d, diff=%.2f -> recommend corr=%d",
+            LogPrintf(m_traceLevel, "VideoCorr: (buffer) audio in=%.2f, video in=%d, diff=%.2f -> recommend corr=%d",
                       double(m_audioSamplesReceived) / m_samplesPerFrame, int(m_videoFramesCounted), diff, result);
         return result;
     }

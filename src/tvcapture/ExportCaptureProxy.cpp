@@ -115,8 +115,8 @@ struct CExportCaptureProxy::Capture {
     std::mutex reportLock;
     int64_t reportValue = 0;
 
-    std::atomic<int64_t> videoIn{0}, videoOut{0}, lastPushedVideo{0}, doubled{0}, videoSkipped{0},
-        lastWrittenVideo{0}, audioIn{0}, audioOut{0}, lastReceivedAudio{-1}, audioSkipped{0}, lastWrittenAudioEnd{0};
+    std::atomic<int64_t> videoIn{0}, videoOut{0}, lastPushedVideo{0}, doubled{0}, videoSkipped{0}, lastWrittenVideo{0},
+        audioIn{0}, audioOut{0}, lastReceivedAudio{-1}, audioSkipped{0}, lastWrittenAudioEnd{0};
 
     std::mutex timerLock; // video and audio may come on different threads
     CCaptureTimer timer;
@@ -384,8 +384,8 @@ HRESULT CExportCaptureProxy::Capture::WriteAudio(uint32_t context, int64_t posit
     return result;
 }
 
-HRESULT CExportCaptureProxy::Capture::AudioPush(uint32_t context, int64_t position, const uint8_t* data,
-                                                int64_t count, uint32_t flags)
+HRESULT CExportCaptureProxy::Capture::AudioPush(uint32_t context, int64_t position, const uint8_t* data, int64_t count,
+                                                uint32_t flags)
 {
     const int64_t frame = FrameOf(position);
     Trace(2, "%s AudioPush: Pos=%das, Count=%das, Frame=%dvf", kPrefix, int(position), int(count), int(frame));
@@ -570,8 +570,8 @@ HRESULT CExportCaptureProxy::Capture::Export()
                     std::lock_guard lock(buffer.lock);
                     position = buffer.position;
                     count = buffer.samples;
-                    written = exporter->WriteAudioBuffer(buffer.context, position, buffer.data.get(),
-                                                         uint32_t(count), &report, buffer.flags);
+                    written = exporter->WriteAudioBuffer(buffer.context, position, buffer.data.get(), uint32_t(count),
+                                                         &report, buffer.flags);
                 }
                 if (written < 0)
                     THROW_INFO_EXCEPTION_TEXT(written, "ecp_pExporter->WriteAudioBuffer failed!");
@@ -874,8 +874,7 @@ HRESULT CExportCaptureProxy::WriteAudioBuffer(uint32_t context, int64_t position
                                               uint32_t* report, uint32_t flags)
 {
     Capture& c = *m_capture;
-    c.Trace(2, "%s WriteAudioBuffer enter (Frame number: Income=%das, Count=%das)", kPrefix, int(position),
-            int(count));
+    c.Trace(2, "%s WriteAudioBuffer enter (Frame number: Income=%das, Count=%das)", kPrefix, int(position), int(count));
     if (report)
         *report = 0;
     if (!c.hasAudio) {
@@ -992,8 +991,7 @@ HRESULT CExportCaptureProxy::GetParameter(uint32_t id, uint32_t* type, void* val
     return m_parameter ? m_parameter->GetParameter(id, type, value, size, flags) : E_FAIL;
 }
 
-HRESULT CExportCaptureProxy::SetParameter(uint32_t id, uint32_t type, const void* value, uint32_t size,
-                                          uint32_t flags)
+HRESULT CExportCaptureProxy::SetParameter(uint32_t id, uint32_t type, const void* value, uint32_t size, uint32_t flags)
 {
     return m_parameter ? m_parameter->SetParameter(id, type, value, size, flags) : E_FAIL;
 }
@@ -1062,8 +1060,8 @@ CExportCaptureProxy::Counters CExportCaptureProxy::GetCounters() const
 {
     Capture& c = *m_capture;
     std::lock_guard lock(c.videoLock);
-    return {c.videoIn, c.videoOut, c.doubled, c.videoSkipped, c.audioIn, c.audioOut, c.audioSkipped,
-            int64_t(c.videoQueue.size())};
+    return {c.videoIn, c.videoOut, c.doubled,      c.videoSkipped,
+            c.audioIn, c.audioOut, c.audioSkipped, int64_t(c.videoQueue.size())};
 }
 
 HRESULT CExportCaptureProxy::StateResult() const { return m_capture->stateResult; }

@@ -30,7 +30,7 @@ public:
     virtual HRESULT GetAverageFrameRate(double* rate, uint32_t reserved) = 0;  // 5
     virtual HRESULT GetSkippedFrames(int64_t* frames) = 0;                     // 6
     // The mean depth of the recent video and audio queues.
-    virtual HRESULT GetAverageQueueFill(int64_t* fill) = 0;           // 7
+    virtual HRESULT GetAverageQueueFill(int64_t* fill) = 0;            // 7
     virtual HRESULT SetBufferCounts(int32_t video, int32_t audio) = 0; // 8
     virtual HRESULT GetBufferCounts(int32_t* video, int32_t* audio) = 0;
 
@@ -78,8 +78,8 @@ public:
     HRESULT CloseWriter() override;
     HRESULT WriteVideoFrame(uint32_t context, int64_t frame, const BITMAPINFOHEADER* dib, uint32_t* report,
                             uint32_t flags) override;
-    HRESULT WriteAudioBuffer(uint32_t context, int64_t position, const void* samples, uint32_t count,
-                             uint32_t* report, uint32_t flags) override;
+    HRESULT WriteAudioBuffer(uint32_t context, int64_t position, const void* samples, uint32_t count, uint32_t* report,
+                             uint32_t flags) override;
     HRESULT WriteProprietaryData(uint32_t timeFormat, int64_t time, const void* data, uint32_t size,
                                  uint32_t kind) override;
     HRESULT PreviewFile() override;

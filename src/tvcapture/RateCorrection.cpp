@@ -182,10 +182,11 @@ void CDirectShowController::CalculateCorrectAudioSampleRateAndVideoFrameRate(int
               int(video[0]), int(video[1]));
     LogPrintf(1, "CalculateCorrectAudioSampleRateAndVideoFrameRate (ZQV): number VIDEO samples + Lev2Diff %d\n",
               int(video[0] + netInserted));
-    LogPrintf(1,
-              "CalculateCorrectAudioSampleRateAndVideoFrameRate (ZQV): filter corrected rate %f - writer corrected rate "
-              "%f\n",
-              m_measuredVideoFrameRate, writerCorrected);
+    LogPrintf(
+        1,
+        "CalculateCorrectAudioSampleRateAndVideoFrameRate (ZQV): filter corrected rate %f - writer corrected rate "
+        "%f\n",
+        m_measuredVideoFrameRate, writerCorrected);
 }
 
 void CDirectShowController::WriteCorrectAudioSampleRateToINI()

@@ -54,7 +54,8 @@ void RemoveAndReleaseFilter(IGraphBuilder* graph, IBaseFilter*& filter)
 IPin* FreePin(IBaseFilter* filter, PIN_DIRECTION direction)
 {
     IPin* pin = nullptr;
-    const HRESULT hr = direction == PINDIR_INPUT ? GetInputPin(filter, &pin, TRUE) : GetUnconnectedOutputPin(filter, &pin);
+    const HRESULT hr = direction == PINDIR_INPUT ? GetInputPin(filter, &pin, TRUE)
+                                                 : GetUnconnectedOutputPin(filter, &pin);
     return hr == S_OK ? pin : nullptr;
 }
 
@@ -88,7 +89,8 @@ HRESULT CDirectShowController::UseAudioCaptureDevice(const ZQVideoDevice* device
     IMoniker* moniker = DeviceMonikerOf(device->moniker);
     if (!moniker || !m_graph)
         return E_FAIL;
-    if (FAILED(moniker->BindToObject(nullptr, nullptr, IID_IBaseFilter, reinterpret_cast<void**>(&m_audioCaptureFilter))))
+    if (FAILED(
+            moniker->BindToObject(nullptr, nullptr, IID_IBaseFilter, reinterpret_cast<void**>(&m_audioCaptureFilter))))
         return E_FAIL;
     m_audioDeviceName = device->name;
     m_graph->AddFilter(m_audioCaptureFilter, "Audio Capture");
@@ -243,9 +245,9 @@ HRESULT CDirectShowController::SetupRecord(IZQRecordItem* item, uint32_t, uint32
             }
             FreeMediaType(type);
             m_recordWaveFormat = wave;
-            if (FAILED(AddFilterByCLSIDRegistering(m_graph, "jymultee", CLSID_JYStatisticsFilter, &m_audioStatistics,
-                                                   u"Statistics WAVE", reinterpret_cast<void**>(&m_audioStatisticsControl),
-                                                   IID_IJYStatisticsControl)))
+            if (FAILED(AddFilterByCLSIDRegistering(
+                    m_graph, "jymultee", CLSID_JYStatisticsFilter, &m_audioStatistics, u"Statistics WAVE",
+                    reinterpret_cast<void**>(&m_audioStatisticsControl), IID_IJYStatisticsControl)))
                 ThrowRecordFailure(E_FAIL, __LINE__);
             IPin* passed = ThroughFilter(m_graph, m_audioCapturePin, m_audioStatistics);
             IPin* audio = nullptr;
@@ -279,10 +281,11 @@ HRESULT CDirectShowController::SetupRecord(IZQRecordItem* item, uint32_t, uint32
             zqv->SetAndRewriteSampleRate(int32_t(std::lround(m_correctedWaveFrequency)));
             LogPrintf(1, "SetAndRewriteSampleRate (%f)", m_correctedWaveFrequency);
         }
-        const int64_t samplesPerFrame =
-            writerInfo.vsi_FrameRate > 0 ? int64_t(m_audioRecordFrequency / writerInfo.vsi_FrameRate) : 0;
+        const int64_t samplesPerFrame = writerInfo.vsi_FrameRate > 0
+                                            ? int64_t(m_audioRecordFrequency / writerInfo.vsi_FrameRate)
+                                            : 0;
         if (HRESULT hr = Writer()->InitWriter(m_recordFileName.c_str(), &header, samplesPerFrame,
-                                               withAudio ? &wave : nullptr, kRecordWriterFlags);
+                                              withAudio ? &wave : nullptr, kRecordWriterFlags);
             FAILED(hr))
             ThrowRecordFailure(hr, __LINE__);
 
@@ -291,8 +294,8 @@ HRESULT CDirectShowController::SetupRecord(IZQRecordItem* item, uint32_t, uint32
         const bool ntsc = m_videoStandard == 1 || m_videoStandard == 2 || m_videoStandard == 4 ||
                           m_videoStandard == 0x800;
         m_syncFrameRate = FrameRateFromDuration(format.info.AvgTimePerFrame ? format.info.AvgTimePerFrame
-                                                : ntsc                       ? 333667
-                                                                             : 400000);
+                                                : ntsc                      ? 333667
+                                                                            : 400000);
         if (zqv) {
             uint32_t mode = m_syncMode;
             if (!QueryExportInterface<IUnknown>(m_videoStatistics, IID_IJYRecordStatistics))

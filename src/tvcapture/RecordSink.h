@@ -20,8 +20,8 @@ inline constexpr IID IID_IDSCaptureControl = {0xA007FC32, 0x48E3, 0x4534, {0xAC,
 
 struct IDSCaptureControl : public IUnknown {
     // The writer to hand the samples to; null detaches it.
-    virtual HRESULT SetWriter(IZQVideoExport* writer) = 0;                 // 3
-    virtual HRESULT Reserved(DWORD_PTR a, DWORD_PTR b) = 0;               // 4
+    virtual HRESULT SetWriter(IZQVideoExport* writer) = 0;                     // 3
+    virtual HRESULT Reserved(DWORD_PTR a, DWORD_PTR b) = 0;                    // 4
     virtual HRESULT GetRecordPosition(int64_t* frames, uint32_t reserved) = 0; // 5
     // A video subtype the writer takes besides RGB24.
     virtual HRESULT AddAcceptedSubtype(GUID subtype) = 0; // 6

@@ -69,13 +69,31 @@ TEST_F(CapturePresetsTest, TheAnalogLadderFollowsTheDeviceStandard)
     const double ntsc = std::round(30000.0 / 1001 * 1000) / 1000, ntscHalf = std::round(15000.0 / 1001 * 1000) / 1000;
     const Case cases[] = {
         {16, // PAL
-         {{34, 160, 120, 12.5}, {35, 240, 180, 12.5}, {36, 320, 240, 12.5}, {37, 320, 240, 25}, {38, 352, 288, 25},
-          {39, 480, 288, 25}, {40, 480, 576, 25}, {41, 720, 288, 25}, {42, 720, 576, 25}, {43, 768, 576, 25},
-          {44, 1080, 864, 25}, {45, 640, 480, 25}}},
+         {{34, 160, 120, 12.5},
+          {35, 240, 180, 12.5},
+          {36, 320, 240, 12.5},
+          {37, 320, 240, 25},
+          {38, 352, 288, 25},
+          {39, 480, 288, 25},
+          {40, 480, 576, 25},
+          {41, 720, 288, 25},
+          {42, 720, 576, 25},
+          {43, 768, 576, 25},
+          {44, 1080, 864, 25},
+          {45, 640, 480, 25}}},
         {1, // NTSC
-         {{34, 160, 120, ntscHalf}, {35, 240, 180, ntscHalf}, {36, 320, 240, ntscHalf}, {37, 320, 240, ntsc},
-          {38, 352, 240, ntsc}, {39, 480, 240, ntsc}, {40, 480, 480, ntsc}, {41, 720, 240, ntsc},
-          {42, 720, 480, ntsc}, {43, 768, 480, ntsc}, {44, 1080, 720, ntsc}, {45, 640, 480, ntsc}}},
+         {{34, 160, 120, ntscHalf},
+          {35, 240, 180, ntscHalf},
+          {36, 320, 240, ntscHalf},
+          {37, 320, 240, ntsc},
+          {38, 352, 240, ntsc},
+          {39, 480, 240, ntsc},
+          {40, 480, 480, ntsc},
+          {41, 720, 240, ntsc},
+          {42, 720, 480, ntsc},
+          {43, 768, 480, ntsc},
+          {44, 1080, 720, ntsc},
+          {45, 640, 480, ntsc}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.standard);
@@ -199,8 +217,7 @@ TEST_F(CapturePresetsTest, TheChoiceAndTheWriterSettingsGoToTheRegistry)
     EXPECT_EQ(key, "Software\\" + GetVersionString("CompanyName") + "\\" + GetVersionString("InternalName") +
                        "\\Capture\\ACapture");
     HKEY handle = nullptr;
-    ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, (key + "\\Preset0000002d").c_str(), 0, KEY_READ, &handle),
-              ERROR_SUCCESS)
+    ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, (key + "\\Preset0000002d").c_str(), 0, KEY_READ, &handle), ERROR_SUCCESS)
         << "the user-defined preset's writer settings";
     RegCloseKey(handle);
 
@@ -294,9 +311,8 @@ TEST_F(CapturePresetsTest, AnEncoderModulesPresetIsAddedWhenTheDeviceTakesItsFor
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        auto* controller = new PolicyController([&](const CaptureFormatQuery& q) {
-            return c.takesFullSize ? true : q.width == 352 && q.height == 288;
-        });
+        auto* controller = new PolicyController(
+            [&](const CaptureFormatQuery& q) { return c.takesFullSize ? true : q.width == 352 && q.height == 288; });
         auto* module = new PresetModule;
         module->mask = c.mask;
         EXPECT_EQ(controller->AddMpegPreset(c.number, 4400, static_cast<IZQVideoExport*>(module), c.probe), c.added);

@@ -67,10 +67,10 @@ TEST(DiscCapacityTest, ALongDiscRecordingGetsAVideoRateThatFits)
         uint32_t adapted; // 0: left as it was
     };
     const Case cases[] = {
-        {PRESET_MPEG_DVD, 299, 15'000'000, 1'000'000, 1, 0},       // short recordings are never checked
-        {PRESET_MPEG_DVD, 3600, 8'000'000, 2'000'000, 1, 0},       // fits
+        {PRESET_MPEG_DVD, 299, 15'000'000, 1'000'000, 1, 0},         // short recordings are never checked
+        {PRESET_MPEG_DVD, 3600, 8'000'000, 2'000'000, 1, 0},         // fits
         {PRESET_MPEG_DVD, 5000, 8'000'000, 2'000'000, 0, 6'738'962}, // 4,700,000,000 bytes
-        {PRESET_MPEG_DVD, 5000, 8'000'000, 7'000'000, 1, 0},       // the minimum does not fit either
+        {PRESET_MPEG_DVD, 5000, 8'000'000, 7'000'000, 1, 0},         // the minimum does not fit either
         {PRESET_MPEG_VCD, 4000, 1'150'000, 1'000'000, 0, 1'038'174}, // 650 MiB
         {PRESET_MPEG_SVCD, 3000, 2'500'000, 1'000'000, 0, 1'458'899},
         {42, 5000, 15'000'000, 1'000'000, 1, 0}, // not a disc preset

@@ -68,8 +68,7 @@ public:
         m_video.push_back({time, painted});
         return S_OK;
     }
-    HRESULT WriteAudioBuffer(uint32_t, int64_t start, const void* samples, uint32_t count, uint32_t*,
-                             uint32_t) override
+    HRESULT WriteAudioBuffer(uint32_t, int64_t start, const void* samples, uint32_t count, uint32_t*, uint32_t) override
     {
         const auto* values = static_cast<const int16_t*>(samples);
         std::lock_guard lock(m_lock);
@@ -163,8 +162,8 @@ protected:
         ASSERT_EQ(proxy->SetExporter(static_cast<IZQVideoExport*>(exporter), 0), 0);
         const auto frame = NumberedFrame(0);
         WAVEFORMATEX wave{};
-        ASSERT_EQ(proxy->InitWriter("capture", withVideoHeader ? reinterpret_cast<const BITMAPINFOHEADER*>(frame.data())
-                                                               : nullptr,
+        ASSERT_EQ(proxy->InitWriter("capture",
+                                    withVideoHeader ? reinterpret_cast<const BITMAPINFOHEADER*>(frame.data()) : nullptr,
                                     0, &wave, flags),
                   0);
     }

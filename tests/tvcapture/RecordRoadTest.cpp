@@ -170,7 +170,8 @@ TEST_F(RecordRoadTest, AMinuteIntoZqvKeepsEveryFrameTheMeasuredRateAndTheClicksB
 TEST_F(RecordRoadTest, APreviewRunsBesideTheRecordingAndTheRecordPositionFollowsTheFrames)
 {
     CDirectShowController* controller = OpenConverter();
-    auto* item = new TestRecordItem((m_dir.Path() / "seen.zqv").string(), TestRecordItem::kAudio | TestRecordItem::kPreview);
+    auto* item = new TestRecordItem((m_dir.Path() / "seen.zqv").string(),
+                                    TestRecordItem::kAudio | TestRecordItem::kPreview);
     ASSERT_EQ(controller->SetupRecord(item, 0, 0), S_OK);
     EXPECT_TRUE(item->Started());
     item->Release();
