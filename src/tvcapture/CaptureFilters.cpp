@@ -4,6 +4,7 @@
 #include "platform/dshow/GraphHelpers.h"
 #include "platform/dshow/ReferenceClock.h"
 #include "platform/dshow/VideoRenderer.h"
+#include "platform/media/WaveFormat.h"
 
 #include <cstring>
 
@@ -38,6 +39,11 @@ HRESULT CJYStatisticsFilter::QueryInterface(REFIID iid, void** object)
         AddRef();
         return S_OK;
     }
+    if (object && iid == IID_IJYRecordStatistics) {
+        *object = static_cast<IJYRecordStatistics*>(this);
+        AddRef();
+        return S_OK;
+    }
     return CTransformFilter::QueryInterface(iid, object);
 }
 
@@ -51,8 +57,19 @@ HRESULT CJYStatisticsFilter::Transform(const BYTE* data, LONG size)
     {
         std::lock_guard lock(m_lock);
         const REFERENCE_TIME now = GraphClockTime();
-        if (m_samples++ == 0)
+        const AM_MEDIA_TYPE& type = InputPin().ConnectionType();
+        uint32_t units = 1;
+        if (type.majortype == MEDIATYPE_Audio && type.formattype == FORMAT_WaveFormatEx &&
+            type.cbFormat >= sizeof(WAVEFORMATEX)) {
+            const auto* wave = reinterpret_cast<const WAVEFORMATEX*>(type.pbFormat);
+            units = wave->nBlockAlign ? uint32_t(size) / wave->nBlockAlign : 0;
+        }
+        if (m_samples++ == 0) {
             m_first = now;
+            m_firstUnits = units;
+        } else {
+            m_laterUnits += units;
+        }
         m_last = now;
     }
     return DeliverSample(data, size);
@@ -68,6 +85,19 @@ HRESULT CJYStatisticsFilter::GetStatistics(uint32_t* record)
     record[1] = uint32_t((m_last - m_first) / 10'000);
     const int64_t position = m_last - m_first;
     std::memcpy(record + 2, &position, sizeof position);
+    record[5] = uint32_t(m_first / 10'000);
+    return S_OK;
+}
+
+HRESULT CJYStatisticsFilter::GetRecordStatistics(uint32_t* record)
+{
+    if (!record)
+        return E_POINTER;
+    std::lock_guard lock(m_lock);
+    std::memset(record, 0, 24);
+    record[0] = m_laterUnits;
+    record[1] = uint32_t((m_last - m_first) / 10'000);
+    record[2] = m_firstUnits;
     record[5] = uint32_t(m_first / 10'000);
     return S_OK;
 }

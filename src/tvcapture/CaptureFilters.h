@@ -15,6 +15,7 @@ inline constexpr CLSID CLSID_JYStatisticsFilter = {0xB6E33EB2, 0x8C6D, 0x49E6, {
 inline constexpr IID IID_IJYStatisticsControl = {0x1DF66972, 0xEF6C, 0x42B5, {0xA8, 0xBC, 0x5B, 0x55, 0x8A, 0x10, 0xB5, 0x60}};
 inline constexpr CLSID CLSID_JYFrameGrabFilter = {0x8AB3F8C7, 0x4AEB, 0x4F2F, {0x94, 0xE6, 0x10, 0xA9, 0x86, 0xB6, 0xF5, 0x22}};
 inline constexpr IID IID_IJYSnapShotGrabber = {0x8AB3F8C8, 0x4AEB, 0x4F2F, {0x94, 0xE6, 0x10, 0xA9, 0x86, 0xB6, 0xF5, 0x22}};
+inline constexpr IID IID_IJYRecordStatistics = {0xFAF02BCE, 0x1844, 0x433C, {0x9A, 0x27, 0x12, 0xD7, 0x26, 0x7F, 0xA0, 0x28}};
 inline constexpr IID IID_IJYBufferCallback = {0x3E045E00, 0x22BB, 0x11D5, {0xB2, 0xF0, 0x00, 0x48, 0x54, 0x6B, 0xC5, 0x99}};
 // clang-format on
 
@@ -40,6 +41,18 @@ protected:
     ~IJYStatisticsControl() = default;
 };
 
+// The 24-byte record of a recording's rates: word 0 the samples (audio
+// frames, or video frames) that came after the first buffer, word 1 the
+// milliseconds from the first buffer to the last (graph clock), word 2 the
+// samples of the first buffer, word 5 the time of the first buffer in ms.
+class IJYRecordStatistics : public IUnknown {
+public:
+    virtual HRESULT GetRecordStatistics(uint32_t* record) = 0; // 3
+
+protected:
+    ~IJYRecordStatistics() = default;
+};
+
 // The next sample to the callback, once (null cancels).
 class IJYSnapShotGrabber : public IUnknown {
 public:
@@ -49,7 +62,7 @@ protected:
     ~IJYSnapShotGrabber() = default;
 };
 
-class CJYStatisticsFilter final : public CTransformFilter, public IJYStatisticsControl {
+class CJYStatisticsFilter final : public CTransformFilter, public IJYStatisticsControl, public IJYRecordStatistics {
 public:
     CJYStatisticsFilter() : CTransformFilter("Statistics", CLSID_JYStatisticsFilter) {}
 
@@ -57,6 +70,7 @@ public:
     ULONG AddRef() override { return CTransformFilter::AddRef(); }
     ULONG Release() override { return CTransformFilter::Release(); }
     HRESULT GetStatistics(uint32_t* record) override;
+    HRESULT GetRecordStatistics(uint32_t* record) override;
 
 protected:
     HRESULT CheckInputType(const AM_MEDIA_TYPE&) override { return S_OK; }
@@ -67,6 +81,8 @@ private:
     std::mutex m_lock;
     uint32_t m_samples = 0;
     REFERENCE_TIME m_first = 0, m_last = 0;
+    // Audio frames or video frames: of the first buffer and of all after it.
+    uint32_t m_firstUnits = 0, m_laterUnits = 0;
 };
 
 class CJYFrameGrabFilter final : public CTransformFilter, public IJYSnapShotGrabber {

@@ -6,6 +6,7 @@
 #include "platform/dshow/Tees.h"
 #include "tvcapture/CaptureControllerFactory.h"
 #include "tvcapture/DShowHelpers.h"
+#include "tvcapture/RecordSink.h"
 
 #include <algorithm>
 #include <cctype>
@@ -74,7 +75,7 @@ private:
 CDirectShowController::CDirectShowController(const char* name, IUnknown* outer, HRESULT* result)
     : m_name(name), m_outer(outer)
 {
-    static const bool filtersEntered = (RegisterCaptureFilterModules(), true);
+    static const bool filtersEntered = (RegisterCaptureFilterModules(), RegisterRecordSinkModule(), true);
     (void)filtersEntered;
     SetCaptureRecorderFlag(0);
     if (m_outer)
@@ -92,6 +93,9 @@ CDirectShowController::~CDirectShowController()
     SafeRelease(m_previewRenderer);
     SafeRelease(m_audioRenderer);
     SafeRelease(m_writer);
+    SafeRelease(m_recordItem);
+    SafeRelease(m_audioCapturePin);
+    SafeRelease(m_audioCaptureFilter);
     SafeRelease(m_outer);
 }
 
@@ -226,9 +230,6 @@ int CDirectShowController::HasOwnAudioPin()
 }
 
 // The writer of a preset arrives with the presets; without one nothing records.
-int CDirectShowController::IsRecordingActive() { return m_writer ? (IsGraphRunning() ? 1 : 0) : 0; }
-
-int CDirectShowController::HasWrittenFrames() { return 0; }
 
 uint32_t CDirectShowController::GetWrittenFrameTableSize() { return 0; }
 

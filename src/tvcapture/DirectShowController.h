@@ -6,7 +6,9 @@
 #pragma once
 
 #include "tvcapture/CaptureControllerBase.h"
+#include "export/ExportInterfaces.h"
 #include "tvcapture/CaptureControllerInterface.h"
+#include "tvcapture/CapturePresets.h"
 #include "tvcapture/ChannelListStore.h"
 #include "tvcapture/KnownDevices.h"
 #include "tvcapture/SnapShot.h"
@@ -44,13 +46,13 @@ public:
     HRESULT ReservedDeviceQuery(void*) override { return E_NOTIMPL; }
     HRESULT SetupPreview(uint32_t flags, uint32_t reserved) override;
     HRESULT StopPreview() override;
-    HRESULT SetupRecord(IZQRecordItem*, uint32_t, uint32_t) override { return E_NOTIMPL; }
+    HRESULT SetupRecord(IZQRecordItem* item, uint32_t reserved1, uint32_t reserved2) override;
     HRESULT ShowVideoSourceDialog(HWND) override { return E_NOTIMPL; }
     HRESULT ShowCrossbarDialog(HWND) override { return E_NOTIMPL; }
     HRESULT GetVideoStatistics(CaptureStatistics* statistics) override;
-    HRESULT GetAudioStatistics(CaptureStatistics*) override { return E_NOTIMPL; }
+    HRESULT GetAudioStatistics(CaptureStatistics* statistics) override;
     int IsHardwareEncoder() override { return 0; }
-    void AddScreenPresets() override {}
+    void AddScreenPresets() override;
     int IsAnalogDevice() override { return 1; }
     IAMTVTuner* GetTVTuner() override;
     HRESULT SetTunerChannel(int32_t channel) override;
@@ -62,15 +64,15 @@ public:
     HRESULT StartChannelScan() override;
     HRESULT StopChannelScan() override;
     void UpdateChannelFlags(void*) override {}
-    HRESULT RebuildPresetList(int32_t) override { return E_NOTIMPL; }
-    int AddAnalogPresets(int32_t, int32_t, uint32_t, uint32_t) override { return 0; }
-    HRESULT GetPresetCount(int32_t*) override { return E_NOTIMPL; }
-    HRESULT GetPresetName(int32_t, std::string*) override { return E_NOTIMPL; }
-    HRESULT FindPreset(uint32_t, int32_t*) override { return E_NOTIMPL; }
-    HRESULT GetCurrentPreset(int32_t*) override { return E_NOTIMPL; }
-    HRESULT GetStartPreset(int32_t*) override { return E_NOTIMPL; }
-    HRESULT ChoosePreset(int32_t) override { return E_NOTIMPL; }
-    HRESULT GetWriterInfo(void*) override { return E_FAIL; }
+    HRESULT RebuildPresetList(int32_t withMpegPresets) override;
+    int AddAnalogPresets(int32_t width, int32_t height, uint32_t numerator, uint32_t denominator) override;
+    HRESULT GetPresetCount(int32_t* count) override;
+    HRESULT GetPresetName(int32_t index, std::string* name) override;
+    HRESULT FindPreset(uint32_t number, int32_t* index) override;
+    HRESULT GetCurrentPreset(int32_t* index) override;
+    HRESULT GetStartPreset(int32_t* index) override;
+    HRESULT ChoosePreset(int32_t index) override;
+    HRESULT GetWriterInfo(void* info) override;
     HRESULT UpdateWriterBitrateInfo() override { return E_NOTIMPL; }
     HRESULT SetRecordQuality(int32_t quality) override;
     int32_t GetEstimatedDataRate() override { return 0; }
@@ -78,9 +80,9 @@ public:
     int SetVideoSource(int32_t connectorType, uint8_t number) override;
     int SetAudioSource(int32_t connectorType) override;
     HRESULT SetAudioDevice(const ZQVideoDevice*) override { return E_NOTIMPL; }
-    HRESULT StopRecord() override { return E_NOTIMPL; }
-    HRESULT GetWriterFileCount(int32_t*) override { return E_NOTIMPL; }
-    HRESULT SelectPreset(int32_t) override { return E_NOTIMPL; }
+    HRESULT StopRecord() override;
+    HRESULT GetWriterFileCount(int32_t* count) override;
+    HRESULT SelectPreset(int32_t index) override;
     HRESULT AdoptWriterFormat() override { return E_NOTIMPL; }
     int GetEPGInterface(void**) override { return 0; }
     int IsPreviewRunning() override;
@@ -91,13 +93,13 @@ public:
     int IsRecordingActive() override;
     VideoFormatRecord* GetVideoFormat(VideoFormatRecord* format, int32_t kind) override;
     int CheckWriterSettings(HWND) override { return 0; }
-    HRESULT GetRecordFileCount(int32_t*) override { return E_NOTIMPL; }
+    HRESULT GetRecordFileCount(int32_t* count) override;
     int HasWrittenFrames() override;
-    GUID* GetRecordFormatId(GUID* format) override { return format; }
+    GUID* GetRecordFormatId(GUID* format) override;
     HRESULT SetVideoStandard(uint32_t standard) override;
-    HRESULT AdjustVideoStart() override { return E_NOTIMPL; }
-    HRESULT ApplyRendererFrameOffset() override { return E_NOTIMPL; }
-    int CheckDiscCapacity(double, int) override { return 1; }
+    HRESULT AdjustVideoStart() override;
+    HRESULT ApplyRendererFrameOffset() override;
+    int CheckDiscCapacity(double recordSeconds, int silent) override;
     HRESULT ImportChannelList(const char* file) override;
     HRESULT ExportChannelList(const char* file) override;
     int IsChannelUpdateFile(std::string) override { return 0; }
@@ -107,21 +109,22 @@ public:
     void SetUpdateRecordOld(void*) override {}
     void SetUpdateRecordNew(void*) override {}
     HRESULT SetVideoFormat(REFGUID subtype, int32_t kind, int32_t flag, VideoFormatRecord format) override;
-    HRESULT ApplyCurrentPreset() override { return E_NOTIMPL; }
-    HRESULT ApplyPresetToWriter() override { return E_NOTIMPL; }
+    HRESULT ApplyCurrentPreset() override;
+    HRESULT ApplyPresetToWriter() override;
     int FindNearestFormat(FormatRequest request) override;
     int GetWriterColorFormats(std::vector<GUID>*, uint32_t) override { return 0; }
     int FindMatchingFormat(FormatRequest request) override;
     int ApplyFormatRequest(GUID) override { return 0; }
     HRESULT SetRendererOptions(int32_t, int32_t, int32_t, int32_t) override { return S_OK; }
     HRESULT SetupAudioPreview() override { return E_NOTIMPL; }
-    int AddMpegPreset(uint32_t, UINT, IUnknown*, int) override { return 0; }
-    HRESULT AddPreset(uint32_t, uint32_t, int32_t, int32_t, double, uint32_t, UINT) override { return E_NOTIMPL; }
-    HRESULT SavePresetSetup() override { return E_NOTIMPL; }
-    HRESULT LoadPresetSetup(int32_t*) override { return E_NOTIMPL; }
-    HRESULT StoreCurrentPreset() override { return E_NOTIMPL; }
-    HRESULT RestorePresetSettings() override { return E_NOTIMPL; }
-    HRESULT SetWriterFormat(const void*) override { return E_NOTIMPL; }
+    int AddMpegPreset(uint32_t number, UINT nameId, IUnknown* exportModule, int probe) override;
+    HRESULT AddPreset(uint32_t type, uint32_t number, int32_t width, int32_t height, double frameRate,
+                      uint32_t sampleRate, UINT nameId) override;
+    HRESULT SavePresetSetup() override;
+    HRESULT LoadPresetSetup(int32_t* index) override;
+    HRESULT StoreCurrentPreset() override;
+    HRESULT RestorePresetSettings() override;
+    HRESULT SetWriterFormat(const void* preset) override;
     HRESULT ConnectVideoRenderer(IUnknown** videoMode, int32_t modeId, IGraphBuilder* graph, IPin* pin,
                                  const GUID* subtype, const RECT* frame, double aspect, int connectDirectly) override;
     HRESULT GetPreviewVideoModes(std::vector<int32_t>* modes) override;
@@ -223,6 +226,40 @@ public:
     };
     static constexpr uint16_t SCAN_IDLE = 0, SCAN_RUNNING = 2, SCAN_TUNING_ALLOWED = 4;
 
+    // ---- presets and their writers
+    const std::vector<CCapturePresetData>& Presets() const { return m_presets; }
+    const CCapturePresetData* CurrentPresetData() const;
+    IZQVideoExport* Writer() const { return static_cast<IZQVideoExport*>(m_writer); }
+    // A controller of the recorder keeps its choice under the recorder's key.
+    void SetRecorderController(bool forRecorder) { m_forRecorder = forRecorder; }
+    // A rate and size that both the device and the module take, read back into the record.
+    bool ProbeMpegPresetFormat(IUnknown* module, FormatInfo* info);
+
+    // ---- recording
+    // The audio capture device of the recordings (its name keys the stored rates); null: none.
+    HRESULT UseAudioCaptureDevice(const ZQVideoDevice* device);
+    const std::string& AudioDeviceName() const { return m_audioDeviceName; }
+    HRESULT GetRecordPosition(int64_t* position, int64_t* lostFrames);
+    HRESULT GetDroppedFrameCount(uint32_t* count);
+    int64_t GetSyncDroppedFrames();
+    int64_t GetSyncInsertedFrames();
+    const std::string& GetRecordFileName() const { return m_recordFileName; }
+    HRESULT GetRecordFilePath(int32_t index, std::string* path);
+    HRESULT HasZqvWriterOutput();
+    // After the graph stopped: the real rates, stored and written into the file.
+    void CalculateCorrectAudioSampleRateAndVideoFrameRate(int, int);
+    void WriteCorrectAudioSampleRateToINI();
+    void ReadCorrectAudioSampleRateFromINI();
+    HRESULT SetAndRewriteSampleRate();
+    double CorrectedWaveFrequency() const { return m_correctedWaveFrequency; }
+    double SyncFrameRate() const { return m_syncFrameRate; }
+    int32_t InsertedStartFrames() const { return m_insertedStartFrames; }
+    // The stored rates of the audio device, by nominal rate.
+    double ReadCorrectSampleRate(int32_t nominalRate);
+    void WriteCorrectSampleRate(int32_t nominalRate, double measuredRate, int32_t lengthMs);
+    int ReadCorrectSampleRates(double** rates, const double* nominalRates, int count);
+    void WriteCorrectSampleRates(const double* measuredRates, const double* nominalRates, int count, int32_t lengthMs);
+
 protected:
     // The preview's video and audio branches: what the preview set-up made.
     IUnknown* m_previewRenderer = nullptr;
@@ -247,12 +284,41 @@ protected:
     int32_t m_inputEntryCount = 0;
     uint16_t m_archiveVersion = 1;
     int32_t m_recordQuality = 0;
+
+    std::vector<CCapturePresetData> m_presets;
+    int32_t m_currentPreset = -1, m_startPreset = -1;
+    int32_t m_zqvWriterMode = 3;
+    int32_t m_withMpegPresets = -1; // the first rebuild's flag
+    bool m_forRecorder = false;
+
+    // The record graph and what the recording measured.
+    IBaseFilter* m_audioCaptureFilter = nullptr;
+    IPin* m_audioCapturePin = nullptr;
+    std::string m_audioDeviceName;
+    IBaseFilter* m_dsCapture = nullptr;
+    struct IDSCaptureControl* m_dsCaptureControl = nullptr;
+    IBaseFilter* m_audioStatistics = nullptr;
+    IJYStatisticsControl* m_audioStatisticsControl = nullptr;
+    IZQRecordItem* m_recordItem = nullptr;
+    std::string m_recordFileName, m_recordPath;
+    uint64_t m_splitSize = 0;
+    uint32_t m_audioRecordFrequency = 0;
+    double m_correctedWaveFrequency = 0, m_measuredVideoFrameRate = 0, m_syncFrameRate = 0;
+    uint32_t m_syncMode = 3;
+    bool m_startAdjusted = false;
+    int32_t m_insertedStartFrames = 0;
+    DWORD m_rendererOffsetTimer = 0;
+    WAVEFORMATEX m_recordWaveFormat{};
     std::string m_deviceInstancePath, m_driverText;
 
 private:
     class CapturePinFormats;
     void ReadTablesWhenMissing();
     int ReadPinCaps(IPin* pin, CaptureFormatTable* table);
+    IUnknown* CreatePresetWriter(int32_t type);
+    bool IsZqvRecord();
+    std::string RateSection(int32_t nominalRate) const;
+    void ReleaseRecordFilters();
     void BuildScreenCaps(CaptureFormatTable* table);
     bool FineTuneScannedChannel(IAMTVTuner* tuner);
     bool StepChannel(bool up);

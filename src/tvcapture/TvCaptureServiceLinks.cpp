@@ -1,7 +1,9 @@
 #include "tvcapture/TvCaptureServiceLinks.h"
 
 #include "audio/TvCaptureServices.h"
+#include "tvcapture/CapturePresets.h"
 #include "tvcapture/CountryLookup.h"
+#include "tvcapture/DirectShowController.h"
 #include "tvcapture/ScreenSaverInhibitor.h"
 
 void InstallTvCaptureServices()
@@ -18,6 +20,18 @@ void InstallTvCaptureServices()
     services.EnableScreenSaver = [] { GetScreenSaverInhibitor().UnInhibit(); };
     // The level of the media layer the program was written for.
     services.GetDirectXVersion = [] { return 0x900; };
+    // The controller a dialog found is a capture controller; the stored rates are its audio device's.
+    services.GetCorrectedSampleRates = [](void* controller, const double* nominal, double* corrected, int count) {
+        auto* owner = dynamic_cast<CDirectShowController*>(static_cast<IZQCaptureController*>(controller));
+        for (int i = 0; owner && i < count; ++i)
+            corrected[i] = owner->ReadCorrectSampleRate(int32_t(nominal[i]));
+    };
+    services.SetCorrectedSampleRates = [](void* controller, const double* nominal, const double* corrected, int count,
+                                          int64_t weight) {
+        if (auto* owner = dynamic_cast<CDirectShowController*>(static_cast<IZQCaptureController*>(controller)))
+            owner->WriteCorrectSampleRates(corrected, nominal, count, int32_t(weight));
+    };
+    services.DeleteCaptureRegistrySettings = [] { DeleteCaptureSettingsKey(); };
 }
 
 void RemoveTvCaptureServices()
@@ -29,4 +43,7 @@ void RemoveTvCaptureServices()
     services.DisableScreenSaver = nullptr;
     services.EnableScreenSaver = nullptr;
     services.GetDirectXVersion = nullptr;
+    services.GetCorrectedSampleRates = nullptr;
+    services.SetCorrectedSampleRates = nullptr;
+    services.DeleteCaptureRegistrySettings = nullptr;
 }

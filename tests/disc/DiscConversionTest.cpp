@@ -1,7 +1,7 @@
 // A movie on the disc converted through the program's own module: the
 // module asks the program for the conversion, the export engine writes the
 // disc's format, and ffprobe, dvdauthor and lsdvd judge the files.
-#include "tests/export/ExportFixture.h"
+#include "ExportFixture.h"
 #include "tests/support/ArrangementBuilder.h"
 #include "tests/support/TestSupport.h"
 

@@ -31,6 +31,20 @@ def children(data, start, end):
         fail("children overrun their list")
 
 
+def frame_table(data, table):
+    """The video entries (position, size) and audio entries (position, size,
+    first sample, samples) of the frame-table list."""
+    vfte, afte = [], []
+    at = table[4]
+    while at < table[4] + table[2]:
+        tid, tsize = struct.unpack_from("<4sI", data, at)
+        body = data[at + 8:at + 8 + tsize]
+        (vfte if tid == b"VFTE" else afte).append(
+            struct.unpack("<QI", body) if tid == b"VFTE" else struct.unpack("<QIQI", body))
+        at += 8 + tsize
+    return vfte, afte
+
+
 def main():
     data = open(sys.argv[1], "rb").read()
     out_dir = sys.argv[2] if len(sys.argv) > 2 else None
@@ -59,14 +73,7 @@ def main():
     table = next(k for k in kids if k[1] == b"ZQLIST32")
     if table_pos != next(k for k in kids if k[1] == b"ZQJVFT64")[0]:
         fail("frame table position")
-    vfte, afte = [], []
-    at = table[4]
-    while at < table[4] + table[2]:
-        tid, tsize = struct.unpack_from("<4sI", data, at)
-        body = data[at + 8:at + 8 + tsize]
-        (vfte if tid == b"VFTE" else afte).append(
-            struct.unpack("<QI", body) if tid == b"VFTE" else struct.unpack("<QIQI", body))
-        at += 8 + tsize
+    vfte, afte = frame_table(data, table)
     dropped = 0
     payloads = []
     for i, (pos, sz) in enumerate(vfte):

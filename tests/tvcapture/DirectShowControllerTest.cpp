@@ -145,7 +145,7 @@ TEST_F(DirectShowControllerTest, PinsStatusAndTheDefaultAnswers)
     EXPECT_EQ(controller->IsChannelUpdateFile("ChannelUpdate.dat"), 0);
     EXPECT_EQ(controller->IsRecordingActive(), 0);
     EXPECT_EQ(controller->GetWrittenFrameTableSize(), 0u);
-    EXPECT_EQ(controller->SetupRecord(nullptr, 0, 0), E_NOTIMPL);
+    EXPECT_EQ(controller->SetupRecord(nullptr, 0, 0), E_POINTER);
 
     // Running needs the event interface as well as a running graph.
     EXPECT_EQ(controller->RunGraph(), S_OK);

@@ -1,0 +1,515 @@
+// The controller's record graph: the capture pin through the statistics
+// filter into the record sink, which hands frames and sound to the writer
+// of the current preset, the sound through its own statistics filter; the
+// queries a capture dialog reads while it records, and the close-down.
+//
+// The record item's interface comes from the capture engine's header: the
+// controllers only call through it.
+#include "tvcapture/RecordItemInterface.h"
+#include "core/InfoException.h"
+#include "core/Logger.h"
+#include "core/PathNames.h"
+#include "core/UsageCounterServices.h"
+#include "export/ExportUtilities.h"
+#include "export/MpegMuxExport.h"
+#include "export/ZqvExport.h"
+#include "import/ZQVFileInfo.h"
+#include "platform/dshow/MediaTypes.h"
+#include "platform/dshow/ReferenceClock.h"
+#include "tvcapture/CaptureFilters.h"
+#include "tvcapture/DShowHelpers.h"
+#include "tvcapture/DirectShowController.h"
+#include "tvcapture/ExportCaptureProxy.h"
+#include "tvcapture/RecordSink.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// clang-format off
+constexpr GUID kZqvRecordFormat = {0xAFA28FD6, 0x006B, 0x49B9, {0xB6, 0x75, 0xE7, 0xE4, 0xAB, 0x39, 0xCB, 0xF9}};
+constexpr GUID kMpeg2VideoFormat = {0xE06D8026, 0xDB46, 0x11CF, {0xB4, 0xD1, 0x00, 0x80, 0x5F, 0x6C, 0xBB, 0xEA}};
+inline constexpr GUID kMediaSubtypeI420 = {0x30323449, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
+// clang-format on
+constexpr HRESULT CO_E_SCM_ERROR = static_cast<HRESULT>(0x80080002u);
+constexpr uint32_t kRecordVideoPreview = 0x1, kRecordAudio = 0x4;
+// InitWriter flags of a recording: part tables at the end, start offset apart.
+constexpr uint32_t kRecordWriterFlags = 0x800400;
+constexpr uint64_t kDvdBytes = 4'700'000'000ull, kCdBytes = 650ull * 1024 * 1024;
+
+[[noreturn]] void ThrowRecordFailure(HRESULT code, int line) { ThrowInfoException(code, "DSCaptureCtrl", line); }
+
+// The capture's frames come on the graph clock: the writer's sync follows it.
+int64_t GraphClockMs() { return GraphClockTime() / 10'000; }
+
+void RemoveAndReleaseFilter(IGraphBuilder* graph, IBaseFilter*& filter)
+{
+    if (filter && graph)
+        RemoveFilterFromGraph(graph, filter);
+    SafeRelease(filter);
+}
+
+// The filter's first free pin of that direction.
+IPin* FreePin(IBaseFilter* filter, PIN_DIRECTION direction)
+{
+    IPin* pin = nullptr;
+    const HRESULT hr = direction == PINDIR_INPUT ? GetInputPin(filter, &pin, TRUE)
+                                                 : GetUnconnectedOutputPin(filter, &pin);
+    return hr == S_OK ? pin : nullptr;
+}
+
+HRESULT ConnectDirectOrIntelligent(IGraphBuilder* graph, IPin* output, IPin* input)
+{
+    if (!output || !input)
+        return E_FAIL;
+    const HRESULT hr = graph->ConnectDirect(output, input, nullptr);
+    return SUCCEEDED(hr) ? hr : graph->Connect(output, input);
+}
+
+// The output through the filter in between: output to its input, its output back.
+IPin* ThroughFilter(IGraphBuilder* graph, IPin* output, IBaseFilter* filter)
+{
+    IPin* input = FreePin(filter, PINDIR_INPUT);
+    const HRESULT hr = ConnectDirectOrIntelligent(graph, output, input);
+    SafeRelease(input);
+    return SUCCEEDED(hr) ? FreePin(filter, PINDIR_OUTPUT) : nullptr;
+}
+
+} // namespace
+
+HRESULT CDirectShowController::UseAudioCaptureDevice(const ZQVideoDevice* device)
+{
+    std::lock_guard lock(CCaptureControllerBase::m_lock);
+    m_audioDeviceName.clear();
+    SafeRelease(m_audioCapturePin);
+    RemoveAndReleaseFilter(m_graph, m_audioCaptureFilter);
+    if (!device)
+        return E_POINTER;
+    IMoniker* moniker = DeviceMonikerOf(device->moniker);
+    if (!moniker || !m_graph)
+        return E_FAIL;
+    if (FAILED(
+            moniker->BindToObject(nullptr, nullptr, IID_IBaseFilter, reinterpret_cast<void**>(&m_audioCaptureFilter))))
+        return E_FAIL;
+    m_audioDeviceName = device->name;
+    m_graph->AddFilter(m_audioCaptureFilter, "Audio Capture");
+    return FindPinByMajorType(m_audioCaptureFilter, MEDIATYPE_Audio, &m_audioCapturePin) == S_OK ? S_OK : E_FAIL;
+}
+
+bool CDirectShowController::IsZqvRecord()
+{
+    GUID format{};
+    GetRecordFormatId(&format);
+    return format == kZqvRecordFormat;
+}
+
+GUID* CDirectShowController::GetRecordFormatId(GUID* format)
+{
+    if (!format)
+        return format;
+    int32_t network = 0;
+    const bool digital = SUCCEEDED(GetNetworkType(&network)) && network != 0;
+    auto* writer = Writer();
+    if (digital || QueryExportInterface<IUnknown>(writer, IID_IZQCaptureVideoExportProxy) ||
+        dynamic_cast<CMPEGMuxExport*>(writer)) {
+        if (!digital && writer)
+            writer->Release(); // the proxy's face asked for above
+        *format = kMpeg2VideoFormat;
+    } else {
+        *format = dynamic_cast<CJpegVideoExport*>(writer) ? kZqvRecordFormat : GUID_NULL;
+    }
+    return format;
+}
+
+void CDirectShowController::ReleaseRecordFilters()
+{
+    SafeRelease(m_audioStatisticsControl);
+    RemoveAndReleaseFilter(m_graph, m_audioStatistics);
+    if (m_dsCaptureControl)
+        m_dsCaptureControl->SetWriter(nullptr);
+    SafeRelease(m_dsCaptureControl);
+    RemoveAndReleaseFilter(m_graph, m_dsCapture);
+}
+
+HRESULT CDirectShowController::SetupRecord(IZQRecordItem* item, uint32_t, uint32_t)
+{
+    std::lock_guard lock(CCaptureControllerBase::m_lock);
+    if (!item)
+        return E_POINTER;
+    m_startAdjusted = false;
+    m_insertedStartFrames = 0;
+    m_splitSize = 0;
+    RecordItemBaseInfo* live = nullptr;
+    if (HRESULT hr = item->GetBaseInfo(&live); FAILED(hr) || !live)
+        return FAILED(hr) ? hr : E_FAIL;
+    const RecordItemBaseInfo info = *live;
+    if (HRESULT hr = item->SetFlag4(); FAILED(hr))
+        return hr;
+    const CCapturePresetData* preset = CurrentPresetData();
+    if (!preset)
+        return E_FAIL;
+    if (preset->type == PRESET_TYPE_CAPTURE_PROXY && !IsEncoderAvailable())
+        return E_FAIL;
+    if (preset->type == PRESET_TYPE_ZQV)
+        GetUsageCounterServices().CountUse("ExportZQV", "MODULES", 0, 1, 1);
+    else if (preset->type == PRESET_TYPE_ANALOG_TO_MPEG)
+        GetUsageCounterServices().CountUse("ExportAnalog2MPEG", "MODULES", 0, 1, 1);
+    if (!m_graph || !m_capturePin || !m_writer)
+        return E_FAIL;
+    if (m_previewRenderer) {
+        RemoveVideoModeRenderer(m_graph, m_previewRenderer);
+        SafeRelease(m_previewRenderer);
+    }
+    HRESULT result = S_OK;
+    IPin* output = nullptr;
+    try {
+        FormatInfo writerInfo = MakeFormatInfo(VSI_ALL);
+        if (HRESULT hr = Writer()->GetFormatInfo(&writerInfo, nullptr); FAILED(hr))
+            ThrowRecordFailure(hr, __LINE__);
+        SafeRelease(m_videoStatisticsControl);
+        RemoveAndReleaseFilter(m_graph, m_videoStatistics);
+        ReleaseRecordFilters();
+        if (FAILED(AddFilterByCLSIDRegistering(m_graph, "DSCapture", CLSID_DSCapture, &m_dsCapture, u"DSCapture",
+                                               reinterpret_cast<void**>(&m_dsCaptureControl), IID_IDSCaptureControl)) ||
+            !m_dsCaptureControl)
+            ThrowRecordFailure(CO_E_SCM_ERROR, __LINE__);
+        m_dsCaptureControl->SetWriter(Writer());
+        if (preset->type == PRESET_TYPE_ZQV)
+            for (const GUID& subtype : {MEDIASUBTYPE_YUY2, MEDIASUBTYPE_YV12, kMediaSubtypeI420})
+                m_dsCaptureControl->AddAcceptedSubtype(subtype);
+        else if (preset->type == PRESET_TYPE_ANALOG_TO_MPEG || preset->type == PRESET_TYPE_CAPTURE_PROXY)
+            for (const GUID& subtype : {MEDIASUBTYPE_YV12, MEDIASUBTYPE_YUY2, kMediaSubtypeI420})
+                m_dsCaptureControl->AddAcceptedSubtype(subtype);
+        m_recordPath = info.filePath;
+
+        // The capture pin through the tee (with a preview) and the statistics filter into "Video".
+        IPin* video = nullptr;
+        FindPinByName(m_dsCapture, &video, u"Video");
+        output = m_capturePin;
+        output->AddRef();
+        const bool preview = (info.recordFlags & kRecordVideoPreview) != 0;
+        if (preview && SUCCEEDED(AddFilterByCLSID(m_graph, CLSID_SmartTee, &m_smartTee, "SmartTee Video"))) {
+            IPin* teeOutput = ThroughFilter(m_graph, output, m_smartTee);
+            SafeRelease(output);
+            output = teeOutput;
+        }
+        if (output && SUCCEEDED(AddFilterByCLSIDRegistering(
+                          m_graph, "jymultee", CLSID_JYStatisticsFilter, &m_videoStatistics, u"Statistics AVI",
+                          reinterpret_cast<void**>(&m_videoStatisticsControl), IID_IJYStatisticsControl))) {
+            IPin* passed = ThroughFilter(m_graph, output, m_videoStatistics);
+            SafeRelease(output);
+            output = passed;
+        }
+        const HRESULT connected = output ? m_graph->ConnectDirect(output, video, nullptr) : E_FAIL;
+        SafeRelease(video);
+        SafeRelease(output);
+        if (FAILED(connected)) {
+            LogPrintf(1, "DShow RECORD graph: CAP PIN DID NOT CONNECT!!\n");
+            m_recordFileName.clear();
+            ThrowRecordFailure(connected, __LINE__);
+        }
+        if (preview && m_smartTee) {
+            IPin* previewPin = FreePin(m_smartTee, PINDIR_OUTPUT);
+            VideoFormatRecord format{};
+            GetVideoFormat(&format, VIDEO_FORMAT_CAPTURE_PIN);
+            const RECT frame{0, 0, format.info.bmiHeader.biWidth, std::abs(format.info.bmiHeader.biHeight)};
+            std::vector<int32_t> modes;
+            GetPreviewVideoModes(&modes);
+            const GUID subtype = format.mediaType.subtype;
+            for (const int32_t mode : modes)
+                if (previewPin && SUCCEEDED(ConnectVideoRenderer(&m_previewRenderer, mode, m_graph, previewPin,
+                                                                 &subtype, &frame, 4.0 / 3.0, 1)))
+                    break;
+            SafeRelease(previewPin);
+        }
+
+        // The sound through its statistics filter into "Audio".
+        WAVEFORMATEX wave{};
+        const bool withAudio = (info.recordFlags & kRecordAudio) && m_audioCapturePin;
+        if (withAudio) {
+            AM_MEDIA_TYPE type{};
+            if (FAILED(m_audioCapturePin->ConnectionMediaType(&type)) || type.majortype != MEDIATYPE_Audio) {
+                IAMStreamConfig* config = nullptr;
+                AM_MEDIA_TYPE* offered = nullptr;
+                if (FAILED(m_audioCapturePin->QueryInterface(IID_IAMStreamConfig, reinterpret_cast<void**>(&config))) ||
+                    FAILED(config->GetFormat(&offered)) || !offered || offered->formattype != FORMAT_WaveFormatEx) {
+                    SafeRelease(config);
+                    ThrowRecordFailure(E_FAIL, __LINE__);
+                }
+                std::memcpy(&wave, offered->pbFormat, 18);
+                DeleteMediaType(offered);
+                config->Release();
+            } else {
+                std::memcpy(&wave, type.pbFormat, 18);
+            }
+            FreeMediaType(type);
+            m_recordWaveFormat = wave;
+            if (FAILED(AddFilterByCLSIDRegistering(
+                    m_graph, "jymultee", CLSID_JYStatisticsFilter, &m_audioStatistics, u"Statistics WAVE",
+                    reinterpret_cast<void**>(&m_audioStatisticsControl), IID_IJYStatisticsControl)))
+                ThrowRecordFailure(E_FAIL, __LINE__);
+            IPin* passed = ThroughFilter(m_graph, m_audioCapturePin, m_audioStatistics);
+            IPin* audio = nullptr;
+            FindPinByName(m_dsCapture, &audio, u"Audio");
+            const HRESULT audioConnected = passed ? m_graph->ConnectDirect(passed, audio, nullptr) : E_FAIL;
+            SafeRelease(passed);
+            SafeRelease(audio);
+            if (FAILED(audioConnected))
+                ThrowRecordFailure(audioConnected, __LINE__);
+            m_audioRecordFrequency = wave.nSamplesPerSec;
+            m_correctedWaveFrequency = wave.nSamplesPerSec;
+        }
+
+        m_recordFileName = info.filePath;
+        BITMAPINFOHEADER header{};
+        header.biSize = sizeof header;
+        header.biPlanes = 1;
+        header.biWidth = writerInfo.vsi_Rect.right - writerInfo.vsi_Rect.left;
+        header.biHeight = writerInfo.vsi_Rect.bottom - writerInfo.vsi_Rect.top;
+        header.biBitCount = 24;
+        header.biSizeImage = DWORD(((header.biWidth * 3 + 3) & ~3) * header.biHeight);
+
+        if (auto* splitter = QueryExportInterface<IZQExportFileSplitter>(m_writer, IID_IZQExportFileSplitter)) {
+            splitter->SetMaxFileSize(m_splitSize, 0);
+            splitter->Release();
+        }
+        auto* zqv = dynamic_cast<CJpegVideoExport*>(Writer());
+        if (zqv && withAudio) {
+            m_correctedWaveFrequency = m_audioRecordFrequency;
+            ReadCorrectAudioSampleRateFromINI();
+            zqv->SetAndRewriteSampleRate(int32_t(std::lround(m_correctedWaveFrequency)));
+            LogPrintf(1, "SetAndRewriteSampleRate (%f)", m_correctedWaveFrequency);
+        }
+        const int64_t samplesPerFrame = writerInfo.vsi_FrameRate > 0
+                                            ? int64_t(m_audioRecordFrequency / writerInfo.vsi_FrameRate)
+                                            : 0;
+        if (HRESULT hr = Writer()->InitWriter(m_recordFileName.c_str(), &header, samplesPerFrame,
+                                              withAudio ? &wave : nullptr, kRecordWriterFlags);
+            FAILED(hr))
+            ThrowRecordFailure(hr, __LINE__);
+
+        VideoFormatRecord format{};
+        GetVideoFormat(&format, VIDEO_FORMAT_CAPTURE_PIN);
+        const bool ntsc = m_videoStandard == 1 || m_videoStandard == 2 || m_videoStandard == 4 ||
+                          m_videoStandard == 0x800;
+        m_syncFrameRate = FrameRateFromDuration(format.info.AvgTimePerFrame ? format.info.AvgTimePerFrame
+                                                : ntsc                      ? 333667
+                                                                            : 400000);
+        if (zqv) {
+            uint32_t mode = m_syncMode;
+            if (!QueryExportInterface<IUnknown>(m_videoStatistics, IID_IJYRecordStatistics))
+                mode ^= 1;
+            else
+                m_videoStatistics->Release(); // the interface asked for above
+            zqv->SetJitterClock(&GraphClockMs);
+            zqv->SetJitterParams(mode, m_syncFrameRate);
+        }
+    } catch (const CInfoException& failure) {
+        SafeRelease(output);
+        result = failure.GetResult();
+    }
+    SetupMediaEvents();
+    LogPrintf(1, "DShow RECORD graph:\n");
+    SaveGraphFile(m_graph, u"DShow_Record_Graph.grf");
+    if (SUCCEEDED(result)) {
+        item->AddRef();
+        SafeRelease(m_recordItem);
+        m_recordItem = item;
+        LogPrintf(1, "setup record (%s)", m_deviceName.c_str());
+    }
+    return result;
+}
+
+HRESULT CDirectShowController::StopRecord()
+{
+    std::lock_guard lock(CCaptureControllerBase::m_lock);
+    if (!m_graph)
+        return E_FAIL;
+    SafeRelease(m_audioStatisticsControl);
+    RemoveAndReleaseFilter(m_graph, m_audioStatistics);
+    SafeRelease(m_videoStatisticsControl);
+    RemoveAndReleaseFilter(m_graph, m_videoStatistics);
+    ReleaseRecordFilters();
+    SafeRelease(m_mediaEvent);
+    const HRESULT hr = DisconnectGraph();
+    if (SUCCEEDED(hr) && m_previewRenderer) {
+        RemoveVideoModeRenderer(m_graph, m_previewRenderer);
+        SafeRelease(m_previewRenderer);
+    }
+    SafeRelease(m_recordItem);
+    return hr;
+}
+
+HRESULT CDirectShowController::GetWriterFileCount(int32_t* count)
+{
+    if (!m_writer || !count)
+        return E_POINTER;
+    auto* splitter = QueryExportInterface<IZQExportFileSplitter>(m_writer, IID_IZQExportFileSplitter);
+    if (!splitter)
+        return E_NOINTERFACE;
+    uint32_t files = 0;
+    const HRESULT hr = splitter->GetFileCount(&files);
+    splitter->Release();
+    *count = int32_t(files);
+    return hr;
+}
+
+HRESULT CDirectShowController::GetRecordFileCount(int32_t* count)
+{
+    if (!count)
+        return E_POINTER;
+    if (SUCCEEDED(GetWriterFileCount(count)))
+        return S_OK;
+    *count = m_recordFileName.empty() ? 0 : 1;
+    return *count ? S_OK : E_FAIL;
+}
+
+HRESULT CDirectShowController::GetRecordFilePath(int32_t index, std::string* path)
+{
+    if (!path)
+        return E_POINTER;
+    path->clear();
+    if (auto* splitter = QueryExportInterface<IZQExportFileSplitter>(m_writer, IID_IZQExportFileSplitter)) {
+        char name[260] = {};
+        uint32_t size = sizeof name;
+        uint64_t value = 0;
+        const HRESULT hr = splitter->GetPartFileInfo(uint32_t(index), &value, name, &size);
+        splitter->Release();
+        if (SUCCEEDED(hr))
+            *path = name;
+        return hr;
+    }
+    if (index == 0 && !m_recordFileName.empty()) {
+        *path = m_recordFileName;
+        return S_OK;
+    }
+    return E_FAIL;
+}
+
+HRESULT CDirectShowController::GetRecordPosition(int64_t* position, int64_t* lostFrames)
+{
+    if (!position || !lostFrames)
+        return E_POINTER;
+    if (!m_dsCapture)
+        return E_FAIL;
+    if (m_dsCaptureControl && m_writer) {
+        uint32_t lost = 0;
+        *lostFrames = SUCCEEDED(GetDroppedFrameCount(&lost)) ? lost : 0;
+        m_dsCaptureControl->GetRecordPosition(position, 0);
+        if (!m_startAdjusted)
+            ApplyRendererFrameOffset();
+        return S_OK;
+    }
+    uint32_t record[10] = {};
+    if (m_videoStatisticsControl)
+        m_videoStatisticsControl->GetStatistics(record);
+    std::memcpy(position, record + 2, sizeof *position);
+    *lostFrames = 0;
+    return S_OK;
+}
+
+HRESULT CDirectShowController::GetDroppedFrameCount(uint32_t* count)
+{
+    if (!count)
+        return E_INVALIDARG;
+    if (!m_writer)
+        return E_POINTER;
+    if (auto* proxy = QueryExportInterface<IZQCaptureVideoExportProxy>(m_writer, IID_IZQCaptureVideoExportProxy)) {
+        int64_t skipped = 0;
+        const HRESULT hr = proxy->GetSkippedFrames(&skipped);
+        proxy->Release();
+        *count = uint32_t(skipped);
+        return hr;
+    }
+    *count = uint32_t(GetSyncDroppedFrames());
+    return S_OK;
+}
+
+int64_t CDirectShowController::GetSyncDroppedFrames()
+{
+    auto* zqv = dynamic_cast<CJpegVideoExport*>(Writer());
+    return zqv ? int64_t(zqv->DroppedFrames()) : 0;
+}
+
+int64_t CDirectShowController::GetSyncInsertedFrames()
+{
+    auto* zqv = dynamic_cast<CJpegVideoExport*>(Writer());
+    return zqv ? int64_t(zqv->InsertedFrames()) : 0;
+}
+
+HRESULT CDirectShowController::HasZqvWriterOutput()
+{
+    if (!m_writer)
+        return E_POINTER;
+    auto* zqv = dynamic_cast<CJpegVideoExport*>(Writer());
+    if (!zqv)
+        return S_OK;
+    return zqv->VideoFramesWritten() > 0 ? S_OK : E_FAIL;
+}
+
+int CDirectShowController::IsRecordingActive() { return m_writer && m_dsCapture ? (IsGraphRunning() ? 1 : 0) : 0; }
+
+int CDirectShowController::HasWrittenFrames()
+{
+    auto* zqv = dynamic_cast<CJpegVideoExport*>(Writer());
+    return zqv && zqv->VideoFramesWritten() > 0 ? 1 : 0;
+}
+
+HRESULT CDirectShowController::GetAudioStatistics(CaptureStatistics* statistics)
+{
+    if (statistics && m_audioStatisticsControl)
+        m_audioStatisticsControl->GetStatistics(statistics->words);
+    return S_OK;
+}
+
+int CDirectShowController::CheckDiscCapacity(double seconds, int silent)
+{
+    if (seconds < 300)
+        return 1;
+    const CCapturePresetData* preset = CurrentPresetData();
+    if (!preset)
+        ThrowRecordFailure(E_FAIL, __LINE__);
+    uint64_t limit = 0;
+    if (preset->Number() == PRESET_MPEG_DVD)
+        limit = kDvdBytes;
+    else if (preset->Number() == PRESET_MPEG_VCD || preset->Number() == PRESET_MPEG_SVCD)
+        limit = kCdBytes;
+    else
+        return 1;
+    if (!m_writer)
+        ThrowRecordFailure(E_FAIL, __LINE__);
+    auto* bitrate = QueryExportInterface<IZQBitrateInfoAndControl>(m_writer, IID_IZQBitrateInfoAndControl);
+    if (!bitrate)
+        ThrowRecordFailure(E_NOINTERFACE, __LINE__);
+    uint32_t video = 0, videoDefault = 0, minimum = 0, maximum = 0, audio = 0, audioDefault = 0;
+    HRESULT hr = bitrate->GetBitrate(&video, &videoDefault, &minimum, &maximum, 2);
+    if (SUCCEEDED(hr))
+        hr = bitrate->GetBitrate(&audio, &audioDefault, nullptr, nullptr, 1);
+    if (FAILED(hr)) {
+        bitrate->Release();
+        ThrowRecordFailure(hr, __LINE__);
+    }
+    int result = 1;
+    if (video && minimum) {
+        const double size = (double(video) + audio) * 1.08 * seconds / 8;
+        const bool adaptable = (double(minimum) + audio) * 1.08 * seconds / 8 <= double(limit);
+        // Without a dialog to ask, a silent check adapts as the user would.
+        if (size > double(limit) && adaptable && silent) {
+            const double adapted = double(limit) / 1.08 / seconds * 8 - audio;
+            if (adapted < minimum || adapted > maximum) {
+                bitrate->Release();
+                ThrowRecordFailure(E_FAIL, __LINE__);
+            }
+            const auto rate = uint32_t(adapted);
+            hr = bitrate->SetBitrate(&rate, 2);
+            if (FAILED(hr)) {
+                bitrate->Release();
+                ThrowRecordFailure(hr, __LINE__);
+            }
+            result = 0;
+        }
+    }
+    bitrate->Release();
+    return result;
+}

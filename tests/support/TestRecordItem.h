@@ -1,0 +1,46 @@
+// The record item a capture dialog hands a controller: the target file and
+// what to record (RecordItemBaseInfo's record flags: bit 0 the video
+// preview, bit 2 the sound).
+#pragma once
+
+#include "tvcapture/RecordItemInterface.h"
+#include "platform/com/RefCounted.h"
+
+#include <cstdio>
+#include <string>
+
+class TestRecordItem final : public RefCounted<IZQRecordItem> {
+public:
+    static constexpr uint32_t kPreview = 0x1, kAudio = 0x4;
+
+    TestRecordItem(const std::string& path, uint32_t recordFlags)
+    {
+        std::snprintf(m_info.filePath, sizeof m_info.filePath, "%s", path.c_str());
+        m_info.recordFlags = recordFlags;
+    }
+    HRESULT QueryInterface(REFIID, void** object) override
+    {
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    HRESULT GetInfo(RecordItemInfo*) override { return E_NOTIMPL; }
+    HRESULT GetBaseInfo(RecordItemBaseInfo** base) override
+    {
+        *base = &m_info;
+        return S_OK;
+    }
+    HRESULT SetFlag4() override
+    {
+        m_info.flags |= RECORD_ITEM_FLAG4;
+        return S_OK;
+    }
+    HRESULT AddPhysFile(const char*, uint32_t) override { return S_OK; }
+    HRESULT RemoveAllPhysFiles() override { return S_OK; }
+    HRESULT UpdateFileFlag() override { return S_OK; }
+    HRESULT GetStart(uint32_t*) override { return E_FAIL; }
+    HRESULT GetEnd(uint32_t*) override { return E_FAIL; }
+    bool Started() const { return (m_info.flags & RECORD_ITEM_FLAG4) != 0; }
+
+private:
+    RecordItemBaseInfo m_info{};
+};

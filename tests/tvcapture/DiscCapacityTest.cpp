@@ -1,0 +1,89 @@
+// The disc-capacity check of MPEG recordings: long recordings of a disc
+// preset whose bit rates would overflow the disc get a video rate that fits.
+#include "tvcapture/DirectShowController.h"
+
+#include "tests/support/NullExportModule.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// An encoder that tells its bit rates and takes a new video rate.
+class RateWriter final : public NullExportModule<IZQBitrateInfoAndControl> {
+public:
+    RateWriter(uint32_t video, uint32_t minimum, uint32_t audio) : m_video(video), m_minimum(minimum), m_audio(audio) {}
+    HRESULT QueryInterface(REFIID iid, void** object) override
+    {
+        if (iid != IID_IZQBitrateInfoAndControl)
+            return NullExportModule::QueryInterface(iid, object);
+        *object = static_cast<IZQBitrateInfoAndControl*>(this);
+        AddRef();
+        return S_OK;
+    }
+    HRESULT GetBitrate(uint32_t* value, uint32_t* defaultValue, uint32_t* minimum, uint32_t* maximum,
+                       uint32_t kind) override
+    {
+        *value = kind == 2 ? m_video : m_audio;
+        if (defaultValue)
+            *defaultValue = *value;
+        if (minimum)
+            *minimum = kind == 2 ? m_minimum : m_audio;
+        if (maximum)
+            *maximum = kind == 2 ? 15'000'000 : m_audio;
+        return S_OK;
+    }
+    HRESULT SetBitrate(const uint32_t* value, uint32_t kind) override
+    {
+        if (kind == 2)
+            m_set = *value;
+        return S_OK;
+    }
+
+    uint32_t m_set = 0;
+
+private:
+    uint32_t m_video, m_minimum, m_audio;
+};
+
+class DiscController final : public CDirectShowController {
+public:
+    DiscController(int32_t number, RateWriter* writer) : CDirectShowController("disc", nullptr, nullptr)
+    {
+        AddRef();
+        AddPreset(PRESET_TYPE_CAPTURE_PROXY, uint32_t(number), 720, 576, 25.0, 48000, 4400);
+        m_currentPreset = 0;
+        writer->AddRef();
+        m_writer = static_cast<IZQVideoExport*>(writer);
+    }
+};
+
+TEST(DiscCapacityTest, ALongDiscRecordingGetsAVideoRateThatFits)
+{
+    struct Case {
+        int32_t preset;
+        double seconds;
+        uint32_t video, minimum;
+        int expected;
+        uint32_t adapted; // 0: left as it was
+    };
+    const Case cases[] = {
+        {PRESET_MPEG_DVD, 299, 15'000'000, 1'000'000, 1, 0},         // short recordings are never checked
+        {PRESET_MPEG_DVD, 3600, 8'000'000, 2'000'000, 1, 0},         // fits
+        {PRESET_MPEG_DVD, 5000, 8'000'000, 2'000'000, 0, 6'738'962}, // 4,700,000,000 bytes
+        {PRESET_MPEG_DVD, 5000, 8'000'000, 7'000'000, 1, 0},         // the minimum does not fit either
+        {PRESET_MPEG_VCD, 4000, 1'150'000, 1'000'000, 0, 1'038'174}, // 650 MiB
+        {PRESET_MPEG_SVCD, 3000, 2'500'000, 1'000'000, 0, 1'458'899},
+        {42, 5000, 15'000'000, 1'000'000, 1, 0}, // not a disc preset
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.preset * 100000 + int(c.seconds));
+        auto* writer = new RateWriter(c.video, c.minimum, 224'000);
+        auto* controller = new DiscController(c.preset, writer);
+        EXPECT_EQ(controller->CheckDiscCapacity(c.seconds, 1), c.expected);
+        EXPECT_NEAR(double(writer->m_set), double(c.adapted), 1.0);
+        controller->Release();
+        writer->Release();
+    }
+}
+
+} // namespace

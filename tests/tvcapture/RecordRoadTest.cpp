@@ -1,0 +1,240 @@
+// Recordings from the simulated converter on the stepped clocks: its sound
+// really runs at 48048 frames a second and starts 200 ms late, and it loses
+// every 150th frame. A minute into the ZQV writer is read back by
+// independent readers: the frames in order with the lost ones repeated,
+// the measured rate in the file, each second's click beside its frame;
+// the measured rate is kept in the program ini per device and rate.
+#include "core/SpecialFolders.h"
+#include "export/ModuleHost.h"
+#include "tests/support/CaptureDevices.h"
+#include "tests/support/TestRecordItem.h"
+#include "tests/support/TestSupport.h"
+#include "tvcapture/DirectShowController.h"
+#include "tvcapture/ExportCaptureProxy.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <sstream>
+
+namespace {
+
+std::map<std::string, std::string> KeyValues(const std::string& text)
+{
+    std::map<std::string, std::string> values;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        if (const auto eq = line.find('='); eq != std::string::npos)
+            values[line.substr(0, eq)] = line.substr(eq + 1);
+    return values;
+}
+
+std::vector<int64_t> Numbers(const std::string& list)
+{
+    std::vector<int64_t> numbers;
+    std::istringstream fields(list);
+    for (std::string field; std::getline(fields, field, ',');)
+        numbers.push_back(std::stoll(field));
+    return numbers;
+}
+
+class RecordRoadTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        tev::test::IsolateUserFolders(m_dir.Path());
+        m_ini = std::make_unique<CProfileProgramIni>((m_dir.Path() / "tev4.ini").string());
+        SetProgramIniAccess(m_ini.get());
+    }
+    void TearDown() override { SetProgramIniAccess(nullptr); }
+
+    // The converter with its sound, a DVD-size preset of the writer kind chosen.
+    CDirectShowController* OpenConverter(DWORD realRate = 48048, int32_t presetType = PRESET_TYPE_ZQV)
+    {
+        SimulatedAnalogSetup video;
+        video.dropEvery = 150;
+        SimulatedAudioSetup audio;
+        audio.realRate = realRate;
+        devices.AddConverter(video, audio);
+        auto* controller = new CDirectShowController("record", nullptr, nullptr);
+        controller->AddRef();
+        int count = 0;
+        CCaptureControllerBase& base = *controller;
+        EXPECT_TRUE(SUCCEEDED(base.EnumerateDevices(&count, ENUM_SELECT | ENUM_ALL)));
+        CaptureDeviceOpenInfo info;
+        CCaptureControllerBase::InitDeviceOpenInfo(&info);
+        info.flags = OPEN_BY_INDEX;
+        EXPECT_EQ(controller->BuildDeviceGraph(&info), S_OK);
+        EXPECT_TRUE(SUCCEEDED(base.EnumerateDevices(&count, ENUM_AUDIO)));
+        ZQVideoDevice sound{};
+        sound.size = kVideoDeviceRecordSize;
+        EXPECT_EQ(controller->GetDeviceEntry(0, &sound), S_OK);
+        EXPECT_EQ(controller->UseAudioCaptureDevice(&sound), S_OK);
+        controller->AddPreset(uint32_t(presetType), presetType == PRESET_TYPE_ZQV ? 42 : PRESET_MPEG_DVD, 720, 576,
+                              25.0, 48000, 3284);
+        EXPECT_EQ(controller->SelectPreset(0), S_OK);
+        return controller;
+    }
+
+    // Records for that many virtual seconds, then closes the recording as the capture dialog does.
+    void Record(CDirectShowController* controller, const std::string& path, int seconds)
+    {
+        auto* item = new TestRecordItem(path, TestRecordItem::kAudio);
+        ASSERT_EQ(controller->SetupRecord(item, 0, 0), S_OK);
+        item->Release();
+        devices.AdvanceMs(1000); // the clock is past 0 when the recording starts
+        ASSERT_EQ(controller->RunGraph(), S_OK);
+        // A machine fast enough for the encoder: the clock waits for the proxy's worker.
+        auto* proxy = dynamic_cast<CExportCaptureProxy*>(controller->Writer());
+        for (int step = 0; step < seconds * 25; ++step) {
+            devices.AdvanceMs(40);
+            if (proxy) {
+                ASSERT_TRUE(tev::test::WaitUntil([&] { return proxy->GetCounters().videoQueued < 20; }));
+            }
+            if (step % 25 == 0) {
+                int64_t position = 0, lost = 0;
+                EXPECT_EQ(controller->GetRecordPosition(&position, &lost), S_OK);
+            }
+        }
+        controller->StopGraph();
+        controller->CalculateCorrectAudioSampleRateAndVideoFrameRate(1, 0);
+        controller->WriteCorrectAudioSampleRateToINI();
+        controller->SetAndRewriteSampleRate();
+        controller->StopRecord();
+    }
+
+    std::map<std::string, std::string> StoredRate(const CDirectShowController* controller)
+    {
+        const auto read = tev::test::RunPythonScript(
+            "monitor/read_ini_section.py",
+            {(m_dir.Path() / "tev4.ini").string(), controller->AudioDeviceName() + " | 48000"});
+        return read.exitCode == 0 ? KeyValues(read.output) : std::map<std::string, std::string>{};
+    }
+
+    CaptureDevices devices;
+    tev::test::TempDir m_dir;
+    std::unique_ptr<CProfileProgramIni> m_ini;
+};
+
+TEST_F(RecordRoadTest, AMinuteIntoZqvKeepsEveryFrameTheMeasuredRateAndTheClicksBesideTheirFrames)
+{
+    CDirectShowController* controller = OpenConverter();
+    const std::string path = (m_dir.Path() / "minute.zqv").string();
+    Record(controller, path, 60);
+    EXPECT_LE(controller->InsertedStartFrames(), -5) << "the video began 200 ms before the sound";
+
+    const auto frames = m_dir.Path() / "frames";
+    std::filesystem::create_directory(frames);
+    const auto read = tev::test::RunPythonScript("tvcapture/zqv_record_frames.py", {path, frames.string()});
+    ASSERT_EQ(read.exitCode, 0) << read.output;
+    auto facts = KeyValues(read.output);
+    const int sampleRate = std::stoi(facts["sample_rate"]);
+    EXPECT_NEAR(sampleRate, 48048, 1) << "the rate the sound really had";
+
+    const std::vector<int64_t> numbers = Numbers(facts["numbers"]);
+    ASSERT_GT(numbers.size(), 1400u) << read.output.substr(0, 600);
+    EXPECT_NEAR(double(numbers.size()), 1495, 3) << "a minute less the trimmed start";
+    int repeats = 0;
+    for (size_t i = 1; i < numbers.size(); ++i) {
+        ASSERT_GE(numbers[i], numbers[i - 1]) << "in order at " << i;
+        ASSERT_LE(numbers[i], numbers[i - 1] + 2) << "no frame skipped at " << i;
+        repeats += numbers[i] == numbers[i - 1];
+    }
+    EXPECT_GE(repeats, 5) << "lost frames come back as repeats";
+    EXPECT_EQ(std::stoi(facts["dropped"]), repeats);
+
+    const std::vector<int64_t> clicks = Numbers(facts["clicks"]);
+    ASSERT_GE(clicks.size(), 58u);
+    for (const int64_t click : clicks) {
+        const auto frame = size_t(double(click) / sampleRate * 25);
+        if (frame >= numbers.size())
+            continue;
+        // The device made the click 200 ms after its first frame, plus the sound's own time.
+        const double shownAt = 25 * (0.2 + double(click) / 48048);
+        EXPECT_NEAR(double(numbers[frame]), shownAt, 1.0) << "click at sample " << click;
+    }
+
+    auto stored = StoredRate(controller);
+    EXPECT_NEAR(std::stod(stored["CorrectSampleRate"]), 48048, 1);
+    const int length = std::stoi(stored["RecLength"]);
+    EXPECT_NEAR(length, 59800, 100);
+
+    // A shorter recording with the same device does not replace the rate.
+    Record(controller, (m_dir.Path() / "short.zqv").string(), 10);
+    EXPECT_EQ(std::stoi(StoredRate(controller)["RecLength"]), length);
+    controller->Release();
+}
+
+TEST_F(RecordRoadTest, APreviewRunsBesideTheRecordingAndTheRecordPositionFollowsTheFrames)
+{
+    CDirectShowController* controller = OpenConverter();
+    auto* item = new TestRecordItem((m_dir.Path() / "seen.zqv").string(),
+                                    TestRecordItem::kAudio | TestRecordItem::kPreview);
+    ASSERT_EQ(controller->SetupRecord(item, 0, 0), S_OK);
+    EXPECT_TRUE(item->Started());
+    item->Release();
+    EXPECT_NE(controller->PreviewRenderer(), nullptr);
+    devices.AdvanceMs(1000);
+    ASSERT_EQ(controller->RunGraph(), S_OK);
+    devices.AdvanceMs(2000);
+    int64_t position = 0, lost = 0;
+    EXPECT_EQ(controller->GetRecordPosition(&position, &lost), S_OK);
+    EXPECT_NEAR(double(position), 50, 1) << "frames written";
+    controller->StopGraph();
+    controller->SetAndRewriteSampleRate();
+    EXPECT_EQ(controller->GetRecordPosition(&position, &lost), S_OK);
+    EXPECT_NEAR(double(position), 2.0e7, 0.05e7) << "without the writer: the stream time the statistics saw";
+    controller->StopRecord();
+    EXPECT_EQ(controller->PreviewRenderer(), nullptr) << "the record preview goes with the record branch";
+    EXPECT_EQ(controller->GetRecordPosition(&position, &lost), E_FAIL);
+    controller->Release();
+}
+
+TEST_F(RecordRoadTest, ARateThreePercentOffIsNeitherStoredNorWritten)
+{
+    CDirectShowController* controller = OpenConverter(49440);
+    const std::string path = (m_dir.Path() / "broken.zqv").string();
+    Record(controller, path, 10);
+    EXPECT_TRUE(StoredRate(controller).empty()) << "nothing kept for the device";
+    const auto read = tev::test::RunPythonScript("export/zqv_check.py", {path});
+    ASSERT_EQ(read.exitCode, 0) << read.output;
+    EXPECT_EQ(KeyValues(read.output)["sample_rate"], "48000") << "the nominal rate, not the broken measurement";
+    controller->Release();
+}
+
+// The start times and lengths of the file's streams as ffprobe reads them.
+std::map<std::string, std::string> StreamFacts(const std::string& path, const char* stream)
+{
+    const auto r = tev::test::RunCommand({"ffprobe", "-v", "error", "-count_frames", "-select_streams", stream,
+                                          "-show_entries", "stream=start_time,duration,nb_read_frames,sample_rate",
+                                          "-of", "default=nw=1", path});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    return KeyValues(r.output);
+}
+
+TEST_F(RecordRoadTest, AMinuteThroughTheProxyIntoMpegKeepsTheStreamsTogether)
+{
+    SetModuleLibraryFolder((tev::test::BinaryDir() + "/RegModule").c_str());
+    CDirectShowController* controller = OpenConverter(48048, PRESET_TYPE_CAPTURE_PROXY);
+    if (!controller->Writer()) {
+        controller->Release();
+        FAIL() << "no proxy: the MPEG module is missing from the build's RegModule folder";
+    }
+    const std::string path = (m_dir.Path() / "minute.mpg").string();
+    Record(controller, path, 60);
+    EXPECT_NEAR(controller->CorrectedWaveFrequency(), 48048, 2) << "the proxy measured the sound";
+    controller->Release();
+    ReopenDllPool();
+    SetModuleLibraryFolder(nullptr);
+
+    auto video = StreamFacts(path, "v:0"), audio = StreamFacts(path, "a:0");
+    ASSERT_FALSE(video["nb_read_frames"].empty()) << "a video stream";
+    EXPECT_NEAR(std::stod(video["nb_read_frames"]), 1495, 10);
+    EXPECT_NEAR(std::stod(video["duration"]), 59.8, 0.5);
+    EXPECT_LT(std::abs(std::stod(video["start_time"]) - std::stod(audio["start_time"])), 0.04)
+        << "sound and picture begin within a frame";
+}
+
+} // namespace
