@@ -57,8 +57,8 @@ IZQVideoFrame* PictureFrame(ProjektInfo*, int64_t, int32_t, const VideoFrameInfo
         pictureBits = format->biBitCount;
         for (int32_t y = 0; y < rows; ++y)
             for (int32_t i = 0; i < rowBytes; ++i)
-                picture[static_cast<size_t>(y) * rowBytes + i] =
-                    pictureBits == 32 && i % 4 == 3 ? 0xFF : PictureByte(i, y);
+                picture[static_cast<size_t>(y) * rowBytes + i] = pictureBits == 32 && i % 4 == 3 ? 0xFF
+                                                                                                 : PictureByte(i, y);
     }
     std::memcpy(frame->GetBits(), picture.data(), picture.size());
     return frame;

@@ -1,4 +1,5 @@
 #include "tvcapture/DirectShowController.h"
+#include "tvcapture/RecordItemInterface.h"
 
 #include "core/Logger.h"
 #include "core/SpecialFolders.h"

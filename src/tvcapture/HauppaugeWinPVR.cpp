@@ -35,6 +35,9 @@ HRESULT CHauppaugeWinPVR::SetVideoDevice(const ZQVideoDevice* device)
     for (CaptureFormatTable* table : {&m_tables.preview, &m_tables.capture})
         if (!table->empty())
             table->front().record.caps.MinOutputSize = table->front().record.caps.MaxOutputSize;
+    // The presets probe formats on the card's pin, which a format set while
+    // connected would disconnect: they come before the converter.
+    RebuildPresetList(device->kind & OPEN_PREVIEW_FLAG ? 1 : 0);
     for (const CLSID& clsid : {CLSID_CardColorConverter, CLSID_CardColorConverterOld})
         if (!m_colorConverter)
             AddFilterByCLSID(m_graph, clsid, &m_colorConverter, u"HauppaugeColorConverter", nullptr, IID_IUnknown);
@@ -50,7 +53,6 @@ HRESULT CHauppaugeWinPVR::SetVideoDevice(const ZQVideoDevice* device)
     SetVideoStandard(0);
     ReadPreviewPinCaps();
     ReadCapturePinCaps();
-    RebuildPresetList(device->kind & OPEN_PREVIEW_FLAG ? 1 : 0);
     if (FAILED(hr)) {
         ReleaseDeviceGraph();
         return hr;

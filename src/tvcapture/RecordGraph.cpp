@@ -16,6 +16,7 @@
 #include "import/ZQVFileInfo.h"
 #include "platform/dshow/MediaTypes.h"
 #include "platform/dshow/ReferenceClock.h"
+#include "platform/dshow/Tees.h"
 #include "tvcapture/CaptureFilters.h"
 #include "tvcapture/DShowHelpers.h"
 #include "tvcapture/DirectShowController.h"

@@ -271,8 +271,9 @@ TEST_F(StyleFilesTest, ScanLoadsEachStyleFolderOnceAndFollowsNoDirectoryLink)
 
 TEST_F(StyleFilesTest, AFileOfAStylesFolderTakesTheNameOfTheElementThatNamesIt)
 {
-    const std::string travel = Style("Travel", "[Style]\nname=Travel\n[1]\nname=Partenza\nfile1=sub/Intro.TFX\n"
-                                               "[2]\nname=Arrivo\nfile1=a.cfx\nfile2=outro.tfx\n");
+    const std::string travel = Style("Travel",
+                                     "[Style]\nname=Travel\n[1]\nname=Partenza\nfile1=sub/Intro.TFX\n"
+                                     "[2]\nname=Arrivo\nfile1=a.cfx\nfile2=outro.tfx\n");
     Style("Other", "[Style]\nname=Other\n[1]\nname=Altro\nfile1=clip.tfx\n");
     struct Case {
         std::string path;

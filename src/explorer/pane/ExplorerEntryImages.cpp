@@ -380,8 +380,7 @@ void CExplorerConfigEasy::OnEntryImageStale(CZQExplorerZqtlcFileEntry* item)
     // Every entry of the path loses the image: it shows what the file was.
     const std::string path = entry->GetFullPath().GetString();
     for (int list : {kLargeImageList, kSmallImageList})
-        while (m_imageLists.ReleaseKey(list, path)) {
-        }
+        while (m_imageLists.ReleaseKey(list, path)) {}
     item->m_marks &= ~(EXPLORER_SMALL_IMAGE_MADE | EXPLORER_LARGE_IMAGE_MADE);
 }
 

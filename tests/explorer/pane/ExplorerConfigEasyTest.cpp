@@ -451,9 +451,9 @@ TEST(ExplorerConfigEasy, ImagesAreDrawnInTheItemOrStretchedToItsHeight)
         RECT item, drawn;
     };
     const Case cases[] = {
-        {true, IconsMode, {10, 5, 200, 25}, {10, 5, 36, 25}},   // 152 / 114 x 20, cut to 26
-        {true, ListMode, {10, 5, 200, 35}, {10, 5, 40, 35}},    // 70 / 70 x 30
-        {false, IconsMode, {10, 5, 200, 95}, {10, 5, 200, 95}}, // centred, the item stays
+        {true, IconsMode, {10, 5, 200, 25}, {10, 5, 36, 25}},    // 152 / 114 x 20, cut to 26
+        {true, ListMode, {10, 5, 200, 35}, {10, 5, 40, 35}},     // 70 / 70 x 30
+        {false, IconsMode, {10, 5, 200, 95}, {10, 5, 200, 95}},  // centred, the item stays
         {false, DetailsMode, {10, 5, 200, 25}, {10, 7, 26, 23}}, // the middle of the row
     };
     HDC screen = GetDC(nullptr);

@@ -1385,10 +1385,12 @@ TEST_F(ExplorerPane, FilesWhoseVolumeIsMissingAreReportedOneAfterTheOther)
         kept.back()->FillFromResult(dynamic_cast<IFileResultBase*>(result), "");
         return kept.back().get();
     };
-    const std::string disc = "Il file a.avi si trova su un CD/DVD (Vacanze) che non è inserito. Inserisci il CD/DVD e "
-                             "ripeti il procedimento.";
-    const std::string stick = "Il file b.png si trova su un supporto rimovibile (USB) che non è collegato. Collega il "
-                              "supporto e ripeti il procedimento.";
+    const std::string disc =
+        "Il file a.avi si trova su un CD/DVD (Vacanze) che non è inserito. Inserisci il CD/DVD e "
+        "ripeti il procedimento.";
+    const std::string stick =
+        "Il file b.png si trova su un supporto rimovibile (USB) che non è collegato. Collega il "
+        "supporto e ripeti il procedimento.";
     const std::vector<CZQExplorerFileEntry*> two{
         entry(new StubResult(folder + "a.avi", false, DRIVE_CDROM, "Vacanze")),
         entry(new StubResult(folder + "here.avi", true, DRIVE_CDROM, "Inserito")),

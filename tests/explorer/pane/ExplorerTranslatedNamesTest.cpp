@@ -70,11 +70,11 @@ TEST_F(ExplorerTranslatedNames, AFoldersTranslationFileSetsHowTheActiveListSorts
         int before, after;
     };
     const Case cases[] = {
-        {"[clip]\nname=Clip\n", 0, 1},                                // no sorting section
-        {"[sorting]\nsortingStrategy=\n", 0, 1},                      // an empty strategy
-        {"[sorting]\nsortingStrategy=SORTBYFILENAME\n", 1, 0},        // any case
+        {"[clip]\nname=Clip\n", 0, 1},                         // no sorting section
+        {"[sorting]\nsortingStrategy=\n", 0, 1},               // an empty strategy
+        {"[sorting]\nsortingStrategy=SORTBYFILENAME\n", 1, 0}, // any case
         {"[sorting]\nsortingStrategy=sortByTranslatedName\n", 0, 1},
-        {"[sorting]\nsortingStrategy=sortByFileNames\n", 1, 1},       // misspelt: left as it was
+        {"[sorting]\nsortingStrategy=sortByFileNames\n", 1, 1}, // misspelt: left as it was
         {"[sorting]\nsortingStrategy=sortByFileNames\n", 0, 0},
     };
     for (const Case& c : cases) {
