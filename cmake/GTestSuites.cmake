@@ -38,7 +38,7 @@ foreach(suite IN LISTS suites)
   string(APPEND script
          "add_test([==[${suite}]==] [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${suite}.*]==])\n"
          "set_tests_properties([==[${suite}]==] PROPERTIES LABELS [==[${TEST_LABEL}]==]"
-         " WORKING_DIRECTORY [==[${TEST_WORKING_DIR}]==] TIMEOUT 900"
+         " WORKING_DIRECTORY [==[${TEST_WORKING_DIR}]==] TIMEOUT 300"
          " SKIP_RETURN_CODE 77)\n")
 endforeach()
 file(WRITE "${CTEST_FILE}" "${script}")
