@@ -165,7 +165,7 @@ endfunction()
 
 # tev_test_suites_of(<target> <label>): registers the test suites of the
 # gtest program <target> when CTest reads this folder, listing them again
-# whenever the program was built since.
+# whenever the program or the listing script changed since.
 function(tev_test_suites_of target label)
   set(exe $<TARGET_FILE:${target}>)
   set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
@@ -175,7 +175,8 @@ function(tev_test_suites_of target label)
   add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)
   return()
 endif()
-if(NOT EXISTS [==[${list_file}]==] OR [==[${exe}]==] IS_NEWER_THAN [==[${list_file}]==])
+if(NOT EXISTS [==[${list_file}]==] OR [==[${exe}]==] IS_NEWER_THAN [==[${list_file}]==]
+   OR [==[${PROJECT_SOURCE_DIR}/cmake/GTestSuites.cmake]==] IS_NEWER_THAN [==[${list_file}]==])
   execute_process(COMMAND [==[${CMAKE_COMMAND}]==] -D [==[TEST_EXECUTABLE=${exe}]==]
                   -D [==[TEST_WORKING_DIR=${CMAKE_CURRENT_BINARY_DIR}]==] -D [==[TEST_LABEL=${label}]==]
                   -D [==[CTEST_FILE=${list_file}]==] -P [==[${PROJECT_SOURCE_DIR}/cmake/GTestSuites.cmake]==]
