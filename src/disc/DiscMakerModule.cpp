@@ -1,9 +1,7 @@
 #include "disc/DiscMakerModule.h"
 
 #include "disc/DiscMakerCallbacks.h"
-#include "disc/DiscMovies.h"
 #include "disc/DiscProject.h"
-#include "disc/DiscTypes.h"
 
 #include "audio/SampleBase.h"
 #include "core/ConfigurationManager.h"
@@ -36,6 +34,12 @@ void* g_discMakerLibrary = nullptr;
 
 // The source record of the last chunk load or save, released after the call.
 std::unique_ptr<TVideoDiscSource> g_chunkSource;
+
+CLoggerRegistryItem& DiscMakerChannel()
+{
+    static CLoggerRegistryItem channel("Export: DiscMaker", 1);
+    return channel;
+}
 
 TVideoDiscSource MakeVideoDiscSource(const char* path, bool append)
 {
@@ -130,10 +134,10 @@ uint32_t CreateVideoDiscForProject(ProjektInfo* movie, const char* name)
     if (handle && movie) {
         ProjektInfo* disc = GetCurrentDiscProject();
         SetDiscProjectVideoDisc(disc, handle);
-        (void)DiscMakerAddMovie(movie);
+        for (const char* entry : {"AddMovieToDisc", "AddDvdaToDisc"})
+            if (const auto add = DiscMakerEntry<MovieOnDiscFn>(entry))
+                add(handle, movie);
     }
-    (void)SwitchDiscType(LoadLastDiscType(), true, true);
-    (void)PushVideoDiscProperties();
     return handle;
 }
 
@@ -169,7 +173,7 @@ bool InitDiscMakerFrom(const std::string& modulePath, ProjektInfo* project)
         return true;
     g_discMakerLibrary = ::dlopen(modulePath.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!g_discMakerLibrary) {
-        LogPrintfEx(DiscMakerLogLevel(), 0, "DiskMaker: no module at %s", modulePath.c_str());
+        LogPrintfEx(DiscMakerChannel().GetLevel(), 0, "DiskMaker: no module at %s", modulePath.c_str());
         return true;
     }
     const auto init = DiscMakerEntry<InitDMDLLFn>("InitDMDLL");
@@ -190,7 +194,7 @@ bool InitDiscMakerFrom(const std::string& modulePath, ProjektInfo* project)
 
     TDiscMakerInit record{};
     record.cbSize = sizeof record;
-    record.callbacks = &BuildDiscMakerCallbacks(ReadUseBufferBurn());
+    record.callbacks = &BuildDiscMakerCallbacks();
     record.applicationTitle = title.empty() ? nullptr : title.c_str();
     record.caption = "Orvex disc maker";
     record.featureFlags = discmaker::kFeatureFlags;
@@ -264,8 +268,6 @@ int SaveDiscToProjectChunk(const char* path, HMMIO file, uint32_t flags)
     return result;
 }
 
-const TVideoDiscSource* CurrentChunkSource() { return g_chunkSource.get(); }
-
 bool IsDiscMakerBusy()
 {
     const auto state = DiscMakerEntry<GetWorkStateFn>("GetWorkState");
@@ -310,7 +312,7 @@ int MapModuleResult(HRESULT code)
 int ReportCallbackFailure(const char* name, const CInfoException& exception)
 {
     const HRESULT code = FAILED(exception.GetCode()) ? exception.GetCode() : E_FAIL;
-    const int level = DiscMakerLogLevel();
+    const int level = DiscMakerChannel().GetLevel();
     LogPrintfEx(level, 0, "%s%s failed", "DiskMaker: ", name);
     exception.Trace(level);
     return MapModuleResult(code);
