@@ -42,10 +42,19 @@ void SetUpLoading()
     std::snprintf(SampleBase->ssb_ExportDirectory, MODEL_NAME_LEN, "%s/", work.c_str());
 }
 
-void CloseAllProjects()
+void CloseAllProjects() { CloseAllProjectsBut(nullptr); }
+
+void CloseAllProjectsBut(ProjektInfo* kept)
 {
+    // Looked for anew after each: deleting one may take others with it.
+    const auto firstOther = [kept](ListHeader* list) {
+        ProjektInfo* p = FirstEntry<ProjektInfo>(list);
+        while (p && p == kept)
+            p = NextEntry(p);
+        return p;
+    };
     for (ListHeader* list : {&SampleBase->sb_PLProjektList, &SampleBase->sb_ProjektList})
-        while (ProjektInfo* p = FirstEntry<ProjektInfo>(list))
+        while (ProjektInfo* p = firstOther(list))
             DeleteProjekt(p);
     ClearImportFileInfoCache();
     ClearFileInfoCache();

@@ -8,6 +8,7 @@
 #include "model/records/ModelRecords.h"
 #include "shell/ProgramServices.h"
 #include "shell/RequesterUiSink.h"
+#include "titles/TitleEditor.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -22,7 +23,14 @@ void StartProgram()
         SetUiSink(&sink);
         // As the program without a display: the sink answers its requesters too.
         InstallRequesterUiSink(true);
-        return InstallProgramServices() == 1;
+        if (InstallProgramServices() != 1)
+            return false;
+        // The title editor a new title opens is closed with OK at once.
+        SetTitleEditorWindow([](TitleEditSession& session) {
+            if (PlayListEntry* title = session.Current())
+                session.Confirm(title->ple_EndZeit - title->ple_StartZeit, nullptr);
+        });
+        return true;
     }();
     if (!started) {
         std::fprintf(stderr, "the program's services did not start\n");

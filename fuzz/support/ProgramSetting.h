@@ -2,7 +2,8 @@
 // through it: every service table filled and the engine and the import
 // controller started as the application starts them, in the scratch
 // folder's user folders, with a headless sink that answers every box,
-// question and requester with its default.
+// question and requester with its default, and the title editor a road
+// opens closed with OK.
 #pragma once
 
 struct ProjektInfo;

@@ -4,13 +4,18 @@
 // style root, the fuzzed one between two sound ones; the scan must keep the
 // sound ones whatever the fuzzed one holds. An effect file of the fuzzed
 // style and one of the translated folder are then dropped on an object of
-// an arrangement, whose length their limits clamp.
+// an arrangement, whose length their limits clamp, and the fuzzed style is
+// run on a movie of three pictures as the wizard runs it in its automatic
+// mode, with the style's own music, then reverted.
 #include "FuzzInput.h"
+#include "LoaderSetting.h"
 #include "ProgramSetting.h"
 
+#include "model/Undo.h"
 #include "shell/SaveSampleBase.h"
 #include "stylewizard/StyleFiles.h"
 #include "stylewizard/StyleQueries.h"
+#include "stylewizard/StyleRun.h"
 #include "tests/support/ArrangementBuilder.h"
 
 #include <cstdio>
@@ -27,6 +32,46 @@ const fs::path& StyleRoot()
 {
     static const fs::path root = tev::fuzz::Scratch() / "styles";
     return root;
+}
+
+constexpr int32_t kRate = 48000;
+constexpr int32_t kPictureSamples = 5 * kRate;
+
+// The style of folder B chosen, with the entries the intensity slider
+// takes switched on as the wizard switches them; null when the scan
+// refused it.
+VideoStyleListEntry* ChooseFuzzedStyle(int32_t intensity)
+{
+    ClearStyleFlags(VSLE_CURRENT);
+    for (const auto& s : GetStyleList())
+        if (fs::path(s->vsle_Folder).parent_path().filename() == "B") {
+            s->vsle_Flags |= VSLE_CURRENT;
+            for (const auto& e : s->vsle_Effects)
+                if (intensity >= e->vsee_MinVal && intensity <= e->vsee_MaxVal)
+                    e->vsee_Flags |= VSEE_ACTIVE;
+            return s.get();
+        }
+    return nullptr;
+}
+
+void RunAutomatically(VideoStyleListEntry* style)
+{
+    ArrangementBuilder movie(6);
+    movie.vip->pi_Periods = kRate;
+    movie.vip->pi_FrameRate = 25;
+    for (int i = 0; i < 3; ++i)
+        (void)movie.Add(0, i * kPictureSamples, (i + 1) * kPictureSamples, MF_PICTURE);
+    (void)CreateUndoProjekt(movie.vip);
+    StyleRunState run;
+    run.vsw_Project = movie.vip;
+    run.vsw_SampleRate = kRate;
+    run.vsw_Mode = VSW_MODE_AUTOMATIC;
+    run.vsw_UseMusic = 1;
+    run.vsw_Seed = 7;
+    run.vsw_MusicFiles.assign(style->vsle_SoundFiles, style->vsle_SoundFiles + style->vsle_SoundCount);
+    ApplyStyle(run);
+    RevertStyleRuns(run);
+    tev::fuzz::CloseAllProjectsBut(movie.vip);
 }
 
 } // namespace
@@ -50,19 +95,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const fs::path effects = tev::fuzz::Scratch() / "effects";
     tev::fuzz::WriteFileBytes(effects / "translation.ini", translation);
 
-    ArrangementBuilder arrangement(1);
-    FreeAllStyles();
-    (void)ScanStyleFolders(arrangement.vip, StyleRoot().c_str(), 0);
-    int sound = 0;
-    for (const auto& s : GetStyleList())
-        sound += fs::path(s->vsle_Folder).parent_path().filename() != "B";
-    if (sound != 2)
-        std::abort(); // a damaged style took a sound one with it
+    {
+        ArrangementBuilder arrangement(1);
+        FreeAllStyles();
+        (void)ScanStyleFolders(arrangement.vip, StyleRoot().c_str(), 0);
+        int sound = 0;
+        for (const auto& s : GetStyleList())
+            sound += fs::path(s->vsle_Folder).parent_path().filename() != "B";
+        if (sound != 2)
+            std::abort(); // a damaged style took a sound one with it
 
-    // A picture object of 2 s, clamped by each limit.
-    PlayListEntry* picture = arrangement.Add(0, 0, 2 * arrangement.vip->pi_Periods, MF_PICTURE);
-    for (const fs::path& file : {StyleRoot() / "B" / "fx.cfx", effects / "fx.cfx"})
-        ClampObjectLengthToStyle(arrangement.vip, picture, file.c_str());
+        // A picture object of 2 s, clamped by each limit.
+        PlayListEntry* picture = arrangement.Add(0, 0, 2 * arrangement.vip->pi_Periods, MF_PICTURE);
+        for (const fs::path& file : {StyleRoot() / "B" / "fx.cfx", effects / "fx.cfx"})
+            ClampObjectLengthToStyle(arrangement.vip, picture, file.c_str());
+    }
+    if (VideoStyleListEntry* fuzzed = ChooseFuzzedStyle(StyleRunState{}.vsw_Intensity))
+        RunAutomatically(fuzzed);
     FreeAllStyles();
     return 0;
 }
