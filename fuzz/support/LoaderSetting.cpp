@@ -42,19 +42,10 @@ void SetUpLoading()
     std::snprintf(SampleBase->ssb_ExportDirectory, MODEL_NAME_LEN, "%s/", work.c_str());
 }
 
-void CloseAllProjects() { CloseAllProjectsBut(nullptr); }
-
-void CloseAllProjectsBut(ProjektInfo* kept)
+void CloseAllProjects()
 {
-    // Looked for anew after each: deleting one may take others with it.
-    const auto firstOther = [kept](ListHeader* list) {
-        ProjektInfo* p = FirstEntry<ProjektInfo>(list);
-        while (p && p == kept)
-            p = NextEntry(p);
-        return p;
-    };
     for (ListHeader* list : {&SampleBase->sb_PLProjektList, &SampleBase->sb_ProjektList})
-        while (ProjektInfo* p = firstOther(list))
+        while (ProjektInfo* p = FirstEntry<ProjektInfo>(list))
             DeleteProjekt(p);
     ClearImportFileInfoCache();
     ClearFileInfoCache();

@@ -4,8 +4,6 @@
 // headless sink that answers every box and question with its default.
 #pragma once
 
-struct ProjektInfo;
-
 namespace tev::fuzz {
 
 // Sets everything up once per program.
@@ -13,8 +11,6 @@ void SetUpLoading();
 // Deletes every project a load left and forgets the media-file facts the
 // loaders cached, so each input starts afresh.
 void CloseAllProjects();
-// The same for every project but `kept` (an arrangement a target owns).
-void CloseAllProjectsBut(ProjektInfo* kept);
 
 } // namespace tev::fuzz
 

@@ -71,24 +71,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (tabs.empty() || tabs[0].empty() || tabs[0][0].name != "Plain" || tabs[0][0].minimumDecorationLength != 2000)
         std::abort(); // the fuzzed folder changed the sound tab
 
-    ArrangementBuilder movie(6);
-    movie.vip->pi_Periods = kRate;
-    PlayListEntry* picture = movie.Add(2, 0, 10 * kRate, MF_PICTURE);
-    for (size_t tab = 0; tab < tabs.size(); ++tab)
-        for (const DecorationContentItem& item : tabs[tab]) {
-            if (item.path == DECORATION_LINK_PATH)
-                continue;
-            if (!WithinRanges(item))
-                std::abort(); // a length no conversion to samples may take
-            (void)catalogue.GetContentIconPath(item, int(tab));
-            if (IsTfxFile(item.path)) {
-                (void)InsertTitleDecoration(picture, movie.vip, item.path, -1, -1, false);
-                (void)RemoveTitleDecoration(picture, movie.vip);
-            } else {
-                (void)InsertDecoration(picture, movie.vip, item.path, -1, -1, false);
-                (void)RemoveDecoration(picture, movie.vip, false);
+    // The movie goes first: its undo copies still hold the files' objects.
+    {
+        ArrangementBuilder movie(6);
+        movie.vip->pi_Periods = kRate;
+        PlayListEntry* picture = movie.Add(2, 0, 10 * kRate, MF_PICTURE);
+        for (size_t tab = 0; tab < tabs.size(); ++tab)
+            for (const DecorationContentItem& item : tabs[tab]) {
+                if (item.path == DECORATION_LINK_PATH)
+                    continue;
+                if (!WithinRanges(item))
+                    std::abort(); // a length no conversion to samples may take
+                (void)catalogue.GetContentIconPath(item, int(tab));
+                if (IsTfxFile(item.path)) {
+                    (void)InsertTitleDecoration(picture, movie.vip, item.path, -1, -1, false);
+                    (void)RemoveTitleDecoration(picture, movie.vip);
+                } else {
+                    (void)InsertDecoration(picture, movie.vip, item.path, -1, -1, false);
+                    (void)RemoveDecoration(picture, movie.vip, false);
+                }
             }
-        }
-    tev::fuzz::CloseAllProjectsBut(movie.vip);
+    }
+    tev::fuzz::CloseAllProjects();
     return 0;
 }

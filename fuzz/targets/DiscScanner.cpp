@@ -11,6 +11,8 @@
 #include "explorer/library/VideoDiscScanner.h"
 #include "gui/core/DIB.h"
 
+#include <dlfcn.h>
+
 #include <filesystem>
 #include <iterator>
 #include <memory>
@@ -77,6 +79,10 @@ void LayOut(std::string_view layout, std::string_view profile, std::string_view 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     tev::fuzz::StartProgram();
+    // Kept mapped while the process lives: the scanner unloads the module
+    // after each medium, and the fuzzer still reads the coverage counters
+    // the module's instrumentation keeps.
+    (void)dlopen(TEV_AVCHD_MODULE, RTLD_NOW | RTLD_NODELETE);
     return 0;
 }
 

@@ -71,7 +71,6 @@ void RunAutomatically(VideoStyleListEntry* style)
     run.vsw_MusicFiles.assign(style->vsle_SoundFiles, style->vsle_SoundFiles + style->vsle_SoundCount);
     ApplyStyle(run);
     RevertStyleRuns(run);
-    tev::fuzz::CloseAllProjectsBut(movie.vip);
 }
 
 } // namespace
@@ -112,6 +111,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (VideoStyleListEntry* fuzzed = ChooseFuzzedStyle(StyleRunState{}.vsw_Intensity))
         RunAutomatically(fuzzed);
+    // After the movie: the music it laid is closed.
+    tev::fuzz::CloseAllProjects();
     FreeAllStyles();
     return 0;
 }
