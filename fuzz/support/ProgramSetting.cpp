@@ -1,6 +1,7 @@
 #include "ProgramSetting.h"
 
 #include "FuzzInput.h"
+#include "LoaderSetting.h"
 
 #include "core/HeadlessUiSink.h"
 #include "core/UiSink.h"
@@ -9,6 +10,7 @@
 #include "shell/ProgramServices.h"
 #include "shell/RequesterUiSink.h"
 #include "titles/TitleEditor.h"
+#include "titles/TitleText.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -50,6 +52,12 @@ ProjektInfo* NewArrangement()
     params.npp_Name = "arrangement.MVM";
     params.npp_Folder = "";
     return CreateProjekt(&params, 0);
+}
+
+void CloseRoad()
+{
+    CloseAllProjects();
+    DestroyTitleRichEdit();
 }
 
 } // namespace tev::fuzz

@@ -14,5 +14,10 @@ namespace tev::fuzz {
 void StartProgram();
 // A new empty movie arrangement, as the program makes for "New".
 ProjektInfo* NewArrangement();
+// Closes every project a road left, and the title text control the program
+// keeps for the whole session: it is a window of the main thread, whose
+// windows the end of the process frees without their controls' state, so
+// the leak check at exit would count it.
+void CloseRoad();
 
 } // namespace tev::fuzz

@@ -7,7 +7,6 @@
 // offers is put on a picture of a movie as the page puts it, then taken
 // off again.
 #include "FuzzInput.h"
-#include "LoaderSetting.h"
 #include "ProgramSetting.h"
 
 #include "effectpages/DecorationCatalogue.h"
@@ -92,6 +91,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 }
             }
     }
-    tev::fuzz::CloseAllProjects();
+    tev::fuzz::CloseRoad();
     return 0;
 }

@@ -8,7 +8,6 @@
 // run on a movie of three pictures as the wizard runs it in its automatic
 // mode, with the style's own music, then reverted.
 #include "FuzzInput.h"
-#include "LoaderSetting.h"
 #include "ProgramSetting.h"
 
 #include "model/Undo.h"
@@ -112,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (VideoStyleListEntry* fuzzed = ChooseFuzzedStyle(StyleRunState{}.vsw_Intensity))
         RunAutomatically(fuzzed);
     // After the movie: the music it laid is closed.
-    tev::fuzz::CloseAllProjects();
+    tev::fuzz::CloseRoad();
     FreeAllStyles();
     return 0;
 }

@@ -7,7 +7,6 @@
 // title preset (".tpt") and as a rich-text title (".rtf"), and each title
 // is loaded from its file as the preview does it.
 #include "FuzzInput.h"
-#include "LoaderSetting.h"
 #include "ProgramSetting.h"
 
 #include "editing/AddFile.h"
@@ -82,6 +81,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         tev::fuzz::WriteFileBytes(titleFile, file);
         (void)DropTitleFile(movie, titleFile);
     }
-    tev::fuzz::CloseAllProjects();
+    tev::fuzz::CloseRoad();
     return 0;
 }
