@@ -5,6 +5,9 @@
 // and at the end of every tab the link to the online catalogue.
 #pragma once
 
+#include "model/records/ModelRecords.h"
+
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,7 +16,7 @@ constexpr const char* DECORATION_LINK_PATH = "JVQLink";
 constexpr int DECORATION_TAB_COUNT = 8;
 // The longest minimum lengths an entry may ask: in samples at the highest
 // rate a project takes (384 kHz) both still fit a position.
-constexpr int32_t kMaximumDecorationObjectSeconds = 5592;
+constexpr int32_t kMaximumDecorationObjectSeconds = INT32_MAX / kMaxProjectSampleRate;
 constexpr int32_t kMaximumDecorationMilliseconds = kMaximumDecorationObjectSeconds * 1000;
 
 struct DecorationContentItem {
