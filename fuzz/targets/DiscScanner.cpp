@@ -14,10 +14,7 @@
 #include <dlfcn.h>
 
 #include <filesystem>
-#include <iterator>
 #include <memory>
-#include <optional>
-#include <sstream>
 #include <strings.h>
 
 namespace fs = std::filesystem;
@@ -33,16 +30,6 @@ const fs::path& Medium()
     return root;
 }
 
-// A listed path below the medium's root, or nothing for one that leaves it.
-std::optional<fs::path> OnTheMedium(const std::string& line)
-{
-    const fs::path path = fs::path(line).lexically_normal();
-    if (line.empty() || path.is_absolute() || path.empty() || *path.begin() == ".." ||
-        std::distance(path.begin(), path.end()) > kDeepest)
-        return std::nullopt;
-    return path;
-}
-
 bool IsClipOrTitleSet(const fs::path& file)
 {
     const std::string extension = file.extension().string();
@@ -50,28 +37,6 @@ bool IsClipOrTitleSet(const fs::path& file)
         if (strcasecmp(extension.c_str(), kind) == 0)
             return true;
     return false;
-}
-
-void LayOut(std::string_view layout, std::string_view profile, std::string_view clip)
-{
-    std::istringstream lines{std::string(layout)};
-    size_t made = 0;
-    std::error_code ec;
-    for (std::string line; made < kMostEntries && std::getline(lines, line); ++made) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        const std::optional<fs::path> inside = OnTheMedium(line);
-        if (!inside)
-            continue;
-        const fs::path at = Medium() / *inside;
-        if (line.back() == '/') {
-            fs::create_directories(at, ec);
-            continue;
-        }
-        fs::create_directories(at.parent_path(), ec);
-        const bool isProfile = strcasecmp(at.filename().c_str(), "MEDIAPRO.XML") == 0;
-        tev::fuzz::WriteFileBytes(at, isProfile ? profile : IsClipOrTitleSet(at) ? clip : std::string_view());
-    }
 }
 
 } // namespace
@@ -94,7 +59,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::error_code ec;
     fs::remove_all(Medium(), ec);
     fs::create_directories(Medium(), ec);
-    LayOut(layout, profile, clip);
+    tev::fuzz::LayOutListing(Medium(), layout, kMostEntries, kDeepest, [profile = profile, clip = clip](const fs::path& file) {
+        return strcasecmp(file.filename().c_str(), "MEDIAPRO.XML") == 0 ? profile
+               : IsClipOrTitleSet(file)                                ? clip
+                                                                       : std::string_view();
+    });
 
     std::string folder;
     (void)ClassifyVideoFolder(Medium().string(), folder);

@@ -14,9 +14,6 @@
 #include "music/FileInfo.h"
 
 #include <filesystem>
-#include <iterator>
-#include <optional>
-#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -59,38 +56,16 @@ std::string ShortWave()
     return wave;
 }
 
-// A listed path below the style folder, or nothing for one that leaves it.
-std::optional<fs::path> InsideStyle(const std::string& line)
-{
-    const fs::path path = fs::path(line).lexically_normal();
-    if (line.empty() || path.is_absolute() || path.empty() || *path.begin() == "..")
-        return std::nullopt;
-    if (std::distance(path.begin(), path.end()) > kDeepest)
-        return std::nullopt;
-    return path;
-}
-
 void LayOut(const fs::path& style, std::string_view bpm, std::string_view files)
 {
+    std::error_code ec;
+    fs::create_directories(style, ec);
     tev::fuzz::WriteFileBytes(style / "BPM.inf", bpm);
     static const std::string wave = ShortWave();
-    std::istringstream lines{std::string(files.empty() ? std::string_view(kShippedLayout) : files)};
-    size_t made = 0;
-    std::error_code ec;
-    for (std::string line; made < kMostFiles && std::getline(lines, line); ++made) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        const std::optional<fs::path> inside = InsideStyle(line);
-        if (!inside)
-            continue;
-        const fs::path at = style / *inside;
-        if (line.back() == '/') {
-            fs::create_directories(at, ec);
-            continue;
-        }
-        fs::create_directories(at.parent_path(), ec);
-        tev::fuzz::WriteFileBytes(at, at.filename() == "BPM.inf" ? bpm : std::string_view(wave));
-    }
+    tev::fuzz::LayOutListing(style, files.empty() ? std::string_view(kShippedLayout) : files, kMostFiles, kDeepest,
+                             [&](const fs::path& file) {
+                                 return file.filename() == "BPM.inf" ? bpm : std::string_view(wave);
+                             });
 }
 
 void WalkLoop(CCDTarniskInfo& info, ProjektInfo* movie, int style, int substyle, int loop)

@@ -16,6 +16,7 @@
 #include "stylewizard/StyleQueries.h"
 #include "stylewizard/StyleRun.h"
 #include "tests/support/ArrangementBuilder.h"
+#include "tests/support/AutomaticStyleRun.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -36,18 +37,13 @@ const fs::path& StyleRoot()
 constexpr int32_t kRate = 48000;
 constexpr int32_t kPictureSamples = 5 * kRate;
 
-// The style of folder B chosen, with the entries the intensity slider
-// takes switched on as the wizard switches them; null when the scan
-// refused it.
-VideoStyleListEntry* ChooseFuzzedStyle(int32_t intensity)
+// The style of folder B chosen; null when the scan refused it.
+VideoStyleListEntry* ChooseFuzzedStyle()
 {
     ClearStyleFlags(VSLE_CURRENT);
     for (const auto& s : GetStyleList())
         if (fs::path(s->vsle_Folder).parent_path().filename() == "B") {
             s->vsle_Flags |= VSLE_CURRENT;
-            for (const auto& e : s->vsle_Effects)
-                if (intensity >= e->vsee_MinVal && intensity <= e->vsee_MaxVal)
-                    e->vsee_Flags |= VSEE_ACTIVE;
             return s.get();
         }
     return nullptr;
@@ -61,13 +57,7 @@ void RunAutomatically(VideoStyleListEntry* style)
     for (int i = 0; i < 3; ++i)
         (void)movie.Add(0, i * kPictureSamples, (i + 1) * kPictureSamples, MF_PICTURE);
     (void)CreateUndoProjekt(movie.vip);
-    StyleRunState run;
-    run.vsw_Project = movie.vip;
-    run.vsw_SampleRate = kRate;
-    run.vsw_Mode = VSW_MODE_AUTOMATIC;
-    run.vsw_UseMusic = 1;
-    run.vsw_Seed = 7;
-    run.vsw_MusicFiles.assign(style->vsle_SoundFiles, style->vsle_SoundFiles + style->vsle_SoundCount);
+    StyleRunState run = AutomaticStyleRun(movie.vip, kRate, style);
     ApplyStyle(run);
     RevertStyleRuns(run);
 }
@@ -108,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (const fs::path& file : {StyleRoot() / "B" / "fx.cfx", effects / "fx.cfx"})
             ClampObjectLengthToStyle(arrangement.vip, picture, file.c_str());
     }
-    if (VideoStyleListEntry* fuzzed = ChooseFuzzedStyle(StyleRunState{}.vsw_Intensity))
+    if (VideoStyleListEntry* fuzzed = ChooseFuzzedStyle())
         RunAutomatically(fuzzed);
     // After the movie: the music it laid is closed.
     tev::fuzz::CloseRoad();
