@@ -986,6 +986,16 @@ bool ObjectRead::Create(const MMCKINFO& ck)
     }
     const bool midi = IsMidiMedia(media);
 
+    // Times are 32-bit in the arrangement: a record whose span does not
+    // fit, as read or shifted to the insert position, cannot be placed.
+    const auto timesFit = [&r] {
+        for (int at : {FO_START_ZEIT, FO_END_ZEIT})
+            if (GetI64(r, at) < INT32_MIN || GetI64(r, at) > ENDLESS)
+                return false;
+        return true;
+    };
+    if (!timesFit())
+        return Damaged(ck, "times out of range");
     int64_t shift = 0;
     if (groupBlock)
         shift = insertPosition >= 0 ? static_cast<int64_t>(groupBlock->earliestStart) - insertPosition : 0;
@@ -993,11 +1003,8 @@ bool ObjectRead::Create(const MMCKINFO& ck)
         shift = GetI64(r, FO_START_ZEIT) - insertPosition;
     PutI64(r, FO_START_ZEIT, GetI64(r, FO_START_ZEIT) - shift);
     PutI64(r, FO_END_ZEIT, GetI64(r, FO_END_ZEIT) - shift);
-    // Times are 32-bit in the arrangement: a record whose (shifted) span
-    // does not fit cannot be placed.
-    for (int at : {FO_START_ZEIT, FO_END_ZEIT})
-        if (GetI64(r, at) < INT32_MIN || GetI64(r, at) > ENDLESS)
-            return Damaged(ck, "times out of range");
+    if (!timesFit())
+        return Damaged(ck, "times out of range");
     if (midi && GetI32(r, FO_END_SAMPLE) > media->pi_Size)
         media->pi_Size = GetI32(r, FO_END_SAMPLE);
 
