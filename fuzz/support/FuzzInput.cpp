@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 
 namespace tev::fuzz {
 
@@ -54,6 +56,29 @@ std::pair<std::string_view, std::string_view> SplitInput(const uint8_t* data, si
     if (at == std::string_view::npos)
         return {all, {}};
     return {all.substr(0, at), all.substr(at + separator.size())};
+}
+
+void LayOutListing(const std::filesystem::path& root, std::string_view listing, size_t most, int deepest,
+                   const std::function<std::string_view(const std::filesystem::path&)>& contents)
+{
+    std::istringstream lines{std::string(listing)};
+    std::error_code ec;
+    size_t read = 0;
+    for (std::string line; read < most && std::getline(lines, line); ++read) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        const std::filesystem::path path = std::filesystem::path(line).lexically_normal();
+        if (line.empty() || path.empty() || path.is_absolute() || *path.begin() == ".." ||
+            std::distance(path.begin(), path.end()) > deepest)
+            continue;
+        const std::filesystem::path at = root / path;
+        if (line.back() == '/') {
+            std::filesystem::create_directories(at, ec);
+            continue;
+        }
+        std::filesystem::create_directories(at.parent_path(), ec);
+        WriteFileBytes(at, contents(at));
+    }
 }
 
 std::vector<std::string> SplitNulList(const char* list, size_t size)

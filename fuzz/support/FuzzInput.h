@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -45,6 +46,13 @@ inline std::string WriteScratchFile(const std::string& name, const uint8_t* data
 // Inputs that hold two files: the part before the first `separator` and the
 // part after it (all of the input and nothing when there is none).
 std::pair<std::string_view, std::string_view> SplitInput(const uint8_t* data, size_t size, std::string_view separator);
+
+// Lays a listing out below `root`: one path a line, a folder ending in "/";
+// at most `most` lines are read, and a path that leaves the root or lies
+// deeper than `deepest` levels is passed over. Each file holds the bytes
+// `contents` gives for its path.
+void LayOutListing(const std::filesystem::path& root, std::string_view listing, size_t most, int deepest,
+                   const std::function<std::string_view(const std::filesystem::path&)>& contents);
 
 // The texts of a NUL list ("a\0b\0\0"), as the profile functions answer.
 std::vector<std::string> SplitNulList(const char* list, size_t size);

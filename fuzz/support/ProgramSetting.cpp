@@ -1,6 +1,7 @@
 #include "ProgramSetting.h"
 
 #include "FuzzInput.h"
+#include "LoaderSetting.h"
 
 #include "core/HeadlessUiSink.h"
 #include "core/UiSink.h"
@@ -8,6 +9,8 @@
 #include "model/records/ModelRecords.h"
 #include "shell/ProgramServices.h"
 #include "shell/RequesterUiSink.h"
+#include "titles/TitleEditor.h"
+#include "titles/TitleText.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -22,7 +25,14 @@ void StartProgram()
         SetUiSink(&sink);
         // As the program without a display: the sink answers its requesters too.
         InstallRequesterUiSink(true);
-        return InstallProgramServices() == 1;
+        if (InstallProgramServices() != 1)
+            return false;
+        // The title editor a new title opens is closed with OK at once.
+        SetTitleEditorWindow([](TitleEditSession& session) {
+            if (PlayListEntry* title = session.Current())
+                session.Confirm(title->ple_EndZeit - title->ple_StartZeit, nullptr);
+        });
+        return true;
     }();
     if (!started) {
         std::fprintf(stderr, "the program's services did not start\n");
@@ -42,6 +52,12 @@ ProjektInfo* NewArrangement()
     params.npp_Name = "arrangement.MVM";
     params.npp_Folder = "";
     return CreateProjekt(&params, 0);
+}
+
+void CloseRoad()
+{
+    CloseAllProjects();
+    DestroyTitleRichEdit();
 }
 
 } // namespace tev::fuzz

@@ -4,14 +4,19 @@
 // style root, the fuzzed one between two sound ones; the scan must keep the
 // sound ones whatever the fuzzed one holds. An effect file of the fuzzed
 // style and one of the translated folder are then dropped on an object of
-// an arrangement, whose length their limits clamp.
+// an arrangement, whose length their limits clamp, and the fuzzed style is
+// run on a movie of three pictures as the wizard runs it in its automatic
+// mode, with the style's own music, then reverted.
 #include "FuzzInput.h"
 #include "ProgramSetting.h"
 
+#include "model/Undo.h"
 #include "shell/SaveSampleBase.h"
 #include "stylewizard/StyleFiles.h"
 #include "stylewizard/StyleQueries.h"
+#include "stylewizard/StyleRun.h"
 #include "tests/support/ArrangementBuilder.h"
+#include "tests/support/AutomaticStyleRun.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +32,34 @@ const fs::path& StyleRoot()
 {
     static const fs::path root = tev::fuzz::Scratch() / "styles";
     return root;
+}
+
+constexpr int32_t kRate = 48000;
+constexpr int32_t kPictureSamples = 5 * kRate;
+
+// The style of folder B chosen; null when the scan refused it.
+VideoStyleListEntry* ChooseFuzzedStyle()
+{
+    ClearStyleFlags(VSLE_CURRENT);
+    for (const auto& s : GetStyleList())
+        if (fs::path(s->vsle_Folder).parent_path().filename() == "B") {
+            s->vsle_Flags |= VSLE_CURRENT;
+            return s.get();
+        }
+    return nullptr;
+}
+
+void RunAutomatically(VideoStyleListEntry* style)
+{
+    ArrangementBuilder movie(6);
+    movie.vip->pi_Periods = kRate;
+    movie.vip->pi_FrameRate = 25;
+    for (int i = 0; i < 3; ++i)
+        (void)movie.Add(0, i * kPictureSamples, (i + 1) * kPictureSamples, MF_PICTURE);
+    (void)CreateUndoProjekt(movie.vip);
+    StyleRunState run = AutomaticStyleRun(movie.vip, kRate, style);
+    ApplyStyle(run);
+    RevertStyleRuns(run);
 }
 
 } // namespace
@@ -50,19 +83,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const fs::path effects = tev::fuzz::Scratch() / "effects";
     tev::fuzz::WriteFileBytes(effects / "translation.ini", translation);
 
-    ArrangementBuilder arrangement(1);
-    FreeAllStyles();
-    (void)ScanStyleFolders(arrangement.vip, StyleRoot().c_str(), 0);
-    int sound = 0;
-    for (const auto& s : GetStyleList())
-        sound += fs::path(s->vsle_Folder).parent_path().filename() != "B";
-    if (sound != 2)
-        std::abort(); // a damaged style took a sound one with it
+    {
+        ArrangementBuilder arrangement(1);
+        FreeAllStyles();
+        (void)ScanStyleFolders(arrangement.vip, StyleRoot().c_str(), 0);
+        int sound = 0;
+        for (const auto& s : GetStyleList())
+            sound += fs::path(s->vsle_Folder).parent_path().filename() != "B";
+        if (sound != 2)
+            std::abort(); // a damaged style took a sound one with it
 
-    // A picture object of 2 s, clamped by each limit.
-    PlayListEntry* picture = arrangement.Add(0, 0, 2 * arrangement.vip->pi_Periods, MF_PICTURE);
-    for (const fs::path& file : {StyleRoot() / "B" / "fx.cfx", effects / "fx.cfx"})
-        ClampObjectLengthToStyle(arrangement.vip, picture, file.c_str());
+        // A picture object of 2 s, clamped by each limit.
+        PlayListEntry* picture = arrangement.Add(0, 0, 2 * arrangement.vip->pi_Periods, MF_PICTURE);
+        for (const fs::path& file : {StyleRoot() / "B" / "fx.cfx", effects / "fx.cfx"})
+            ClampObjectLengthToStyle(arrangement.vip, picture, file.c_str());
+    }
+    if (VideoStyleListEntry* fuzzed = ChooseFuzzedStyle())
+        RunAutomatically(fuzzed);
+    // After the movie: the music it laid is closed.
+    tev::fuzz::CloseRoad();
     FreeAllStyles();
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "effectpages/DecorationCatalogue.h"
 
 #include "core/IniFileReader.h"
+#include "core/Logger.h"
 #include "core/PathNames.h"
 #include "core/SpecialFolders.h"
 
@@ -86,12 +87,25 @@ std::string NativePath(std::string path)
     return path;
 }
 
-void ReadLengths(CZQIniFileReader& ini, const std::string& section, int32_t* objectLength, int32_t* decorationLength)
+// The section's lengths, each kept where given; false, with a line in the
+// log, when one is out of its range: the entry is then not offered.
+bool ReadLengths(CZQIniFileReader& ini, const std::string& file, const std::string& section, int32_t* objectLength,
+                 int32_t* decorationLength)
 {
-    if (const int seconds = ini.GetInt(section.c_str(), "min_length", 0); seconds != 0 && objectLength)
+    const int seconds = ini.GetInt(section.c_str(), "min_length", 0);
+    const int ms = ini.GetInt(section.c_str(), "min_length_dec", 0);
+    const char* damaged = seconds < 0 || seconds > kMaximumDecorationObjectSeconds ? "min_length"
+                          : ms < 0 || ms > kMaximumDecorationMilliseconds          ? "min_length_dec"
+                                                                                   : nullptr;
+    if (damaged) {
+        TracePrintf("%s [%s]: %s is out of range, the entry is not offered\n", file.c_str(), section.c_str(), damaged);
+        return false;
+    }
+    if (seconds != 0 && objectLength)
         *objectLength = seconds;
-    if (const int ms = ini.GetInt(section.c_str(), "min_length_dec", 0); ms != 0 && decorationLength)
+    if (ms != 0 && decorationLength)
         *decorationLength = ms;
+    return true;
 }
 
 } // namespace
@@ -143,13 +157,13 @@ std::string GetTranslatedName(const std::string& path, int32_t* minimumObjectLen
     const std::string parent = copy.substr(0, at);
     const std::string section = StemOf(copy.substr(at + 1));
     CZQIniFileReader ini;
-    if (!ini.Open(JoinPathString(parent.c_str(), "translation.ini").c_str()))
+    const std::string translations = JoinPathString(parent.c_str(), "translation.ini");
+    if (!ini.Open(translations.c_str()))
         return section;
     const std::string name = ReadWhole(ini, section.c_str(), "name");
     if (name.empty())
         return section;
-    ReadLengths(ini, section, minimumObjectLength, minimumDecorationLength);
-    return name;
+    return ReadLengths(ini, translations, section, minimumObjectLength, minimumDecorationLength) ? name : std::string();
 }
 
 DecorationCatalogue::DecorationCatalogue(std::string easyfxIni, int singleTab)
@@ -160,7 +174,8 @@ DecorationCatalogue::DecorationCatalogue(std::string easyfxIni, int singleTab)
 void DecorationCatalogue::ScanContentFolder(const std::string& folder, std::vector<DecorationContentItem>& tab)
 {
     CZQIniFileReader translations;
-    translations.Open(JoinPathString(folder.c_str(), "translation.ini").c_str());
+    const std::string translationFile = JoinPathString(folder.c_str(), "translation.ini");
+    translations.Open(translationFile.c_str());
     std::error_code error;
     for (fs::directory_iterator it(NativePath(folder), error), end; !error && it != end; it.increment(error)) {
         const std::string fileName = it->path().filename().string();
@@ -172,8 +187,9 @@ void DecorationCatalogue::ScanContentFolder(const std::string& folder, std::vect
         item.name = ReadWhole(translations, section.c_str(), "name");
         if (item.name.empty())
             item.name = section;
-        ReadLengths(translations, section, &item.minimumObjectLength, &item.minimumDecorationLength);
-        tab.push_back(std::move(item));
+        if (ReadLengths(translations, translationFile, section, &item.minimumObjectLength,
+                        &item.minimumDecorationLength))
+            tab.push_back(std::move(item));
     }
 }
 
@@ -226,7 +242,8 @@ bool DecorationCatalogue::LoadDecorationList(const std::string& folder)
         item.listed = true;
         item.name = GetTranslatedName(JoinPathString(GetContentFolder(int(index)).c_str(), FileNameOf(path).c_str()),
                                       &item.minimumObjectLength, &item.minimumDecorationLength);
-        tabs[index].push_back(std::move(item));
+        if (!item.name.empty())
+            tabs[index].push_back(std::move(item));
     }
     return true;
 }

@@ -5,12 +5,19 @@
 // and at the end of every tab the link to the online catalogue.
 #pragma once
 
+#include "model/records/ModelRecords.h"
+
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 constexpr const char* DECORATION_LINK_PATH = "JVQLink";
 constexpr int DECORATION_TAB_COUNT = 8;
+// The longest minimum lengths an entry may ask: in samples at the highest
+// rate a project takes (384 kHz) both still fit a position.
+constexpr int32_t kMaximumDecorationObjectSeconds = INT32_MAX / kMaxProjectSampleRate;
+constexpr int32_t kMaximumDecorationMilliseconds = kMaximumDecorationObjectSeconds * 1000;
 
 struct DecorationContentItem {
     std::string name;
@@ -50,7 +57,8 @@ private:
 };
 
 // The display name of a file or folder from the translation.ini of its
-// parent folder; the lengths are written only together with a name.
+// parent folder; the lengths are written only together with a name. Empty,
+// with a line in the log, when a length there is out of its range.
 std::string GetTranslatedName(const std::string& path, int32_t* minimumObjectLength = nullptr,
                               int32_t* minimumDecorationLength = nullptr);
 // A configured folder: "Bitmaps..." below the program folder, anything else

@@ -18,6 +18,7 @@
 #include "audio/TempoServices.h"
 #include "core/File.h"
 #include "core/Logger.h"
+#include "core/Rounding.h"
 #include "core/Messages.h"
 #include "core/ResourceString.h"
 #include "core/UiSink.h"
@@ -45,6 +46,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <strings.h>
 #include <vector>
@@ -984,6 +986,16 @@ bool ObjectRead::Create(const MMCKINFO& ck)
     }
     const bool midi = IsMidiMedia(media);
 
+    // Times are 32-bit in the arrangement: a record whose span does not
+    // fit, as read or shifted to the insert position, cannot be placed.
+    const auto timesFit = [&r] {
+        for (int at : {FO_START_ZEIT, FO_END_ZEIT})
+            if (GetI64(r, at) < INT32_MIN || GetI64(r, at) > ENDLESS)
+                return false;
+        return true;
+    };
+    if (!timesFit())
+        return Damaged(ck, "times out of range");
     int64_t shift = 0;
     if (groupBlock)
         shift = insertPosition >= 0 ? static_cast<int64_t>(groupBlock->earliestStart) - insertPosition : 0;
@@ -991,11 +1003,8 @@ bool ObjectRead::Create(const MMCKINFO& ck)
         shift = GetI64(r, FO_START_ZEIT) - insertPosition;
     PutI64(r, FO_START_ZEIT, GetI64(r, FO_START_ZEIT) - shift);
     PutI64(r, FO_END_ZEIT, GetI64(r, FO_END_ZEIT) - shift);
-    // Times are 32-bit in the arrangement: a record whose (shifted) span
-    // does not fit cannot be placed.
-    for (int at : {FO_START_ZEIT, FO_END_ZEIT})
-        if (GetI64(r, at) < INT32_MIN || GetI64(r, at) > ENDLESS)
-            return Damaged(ck, "times out of range");
+    if (!timesFit())
+        return Damaged(ck, "times out of range");
     if (midi && GetI32(r, FO_END_SAMPLE) > media->pi_Size)
         media->pi_Size = GetI32(r, FO_END_SAMPLE);
 
@@ -1005,7 +1014,10 @@ bool ObjectRead::Create(const MMCKINFO& ck)
 
     const int32_t size = media->pi_Size;
     if (effectFileMode) {
-        const int32_t end = static_cast<int32_t>(size / factor);
+        const std::optional<int32_t> stretched = CheckedTruncate<int32_t>(size / factor);
+        if (!stretched)
+            return Damaged(ck, "time factor out of range");
+        const int32_t end = *stretched;
         PutU32(r, FO_FLAGS_A, GetU32(r, FO_FLAGS_A) | PLE_LOOP_INIT);
         PutU32(r, FO_ORIG_START, 0);
         PutU32(r, FO_ORIG_END, static_cast<uint32_t>(size));
@@ -1021,8 +1033,12 @@ bool ObjectRead::Create(const MMCKINFO& ck)
 
     int32_t origStart = GetI32(r, FO_ORIG_START), origEnd = GetI32(r, FO_ORIG_END);
     if (origStart == -1 || origEnd == -1) {
-        origStart = static_cast<int32_t>(GetI32(r, FO_START_SAMPLE) * factor);
-        origEnd = static_cast<int32_t>(GetI32(r, FO_END_SAMPLE) * factor);
+        const std::optional<int32_t> start = CheckedTruncate<int32_t>(GetI32(r, FO_START_SAMPLE) * factor);
+        const std::optional<int32_t> end = CheckedTruncate<int32_t>(GetI32(r, FO_END_SAMPLE) * factor);
+        if (!start || !end)
+            return Damaged(ck, "source positions out of range");
+        origStart = *start;
+        origEnd = *end;
         if (midi && origEnd > media->pi_Size)
             media->pi_Size = origEnd;
         if (origEnd > media->pi_Size && factor > 1.0 &&
@@ -1032,6 +1048,9 @@ bool ObjectRead::Create(const MMCKINFO& ck)
         PutU32(r, FO_ORIG_END, static_cast<uint32_t>(origEnd));
     }
 
+    // Positions in the media, which starts at 0.
+    if (origStart < 0 || origEnd < 0)
+        return Damaged(ck, "source positions out of range");
     const uint32_t flagsA = GetU32(r, FO_FLAGS_A);
     const int32_t mediaSize = media->pi_Size;
     if ((origStart >= mediaSize || origEnd - 1 >= mediaSize) && !(flagsA & (PLE_LOOP_INIT | PLE_RESIZING))) {
@@ -1053,7 +1072,10 @@ bool ObjectRead::Create(const MMCKINFO& ck)
             }
         }
         LogPrintf(2, "ObjectEntry behind Correction\n");
-        const int32_t k = static_cast<int32_t>(std::lround(mediaSize / factor));
+        const std::optional<int32_t> corrected = CheckedTruncate<int32_t>(std::round(mediaSize / factor));
+        if (!corrected)
+            return Damaged(ck, "time factor out of range");
+        const int32_t k = *corrected;
         if (origStart < mediaSize) {
             PutU32(r, FO_ORIG_END, static_cast<uint32_t>(mediaSize));
             PutU32(r, FO_END_SAMPLE, static_cast<uint32_t>(k));

@@ -6,8 +6,12 @@
 #include "projectfiles/ProjectFileRecords.h"
 
 #include "core/File.h"
+#include "core/Logger.h"
 #include "core/RecordFields.h"
+#include "model/records/ModelRecords.h"
 #include "platform/mmio/RiffChunks.h"
+
+#include <climits>
 
 namespace {
 
@@ -35,6 +39,22 @@ void DecodeRecord(const uint8_t* b, TransitionFileRecord* r)
 }
 
 bool CarriesPluginData(int32_t type) { return type == 5 || type == 7; }
+
+// The longest a transition or its overlaps may last: in samples at the
+// highest project rate it still fits a position.
+constexpr double kLongestMilliseconds = 1000.0 * (INT32_MAX / kMaxProjectSampleRate);
+
+// The first length out of its range, or null; a length the file did not
+// give counts as in range.
+const char* LengthOutOfRange(const TransitionFileRecord& r)
+{
+    const auto inRange = [](double ms) { return ms == TRANSITION_LENGTH_UNREAD || (ms >= 0 && ms <= kLongestMilliseconds); };
+    return !inRange(r.length)          ? "length"
+           : !inRange(r.alphaLength)   ? "alpha length"
+           : !inRange(r.secondOverlap) ? "second overlap"
+           : !inRange(r.firstOverlap)  ? "first overlap"
+                                       : nullptr;
+}
 
 } // namespace
 
@@ -79,6 +99,10 @@ bool ReadTransitionFile(const char* path, TransitionFileRecord* record)
         return found;
     });
     CloseFile(file);
+    if (const char* damaged = found ? LengthOutOfRange(read) : nullptr) {
+        TracePrintf("%s: the transition's %s is out of range, the file is not used\n", path, damaged);
+        return false;
+    }
     if (found)
         *record = read;
     return found;

@@ -37,5 +37,7 @@ struct TransitionFileRecord {
 bool WriteTransitionFile(ProjektInfo* arrangement, const TransitionFileRecord& record, PlayListEntry* transitionObject,
                          const char* path);
 // The record of the file; false unless it opens as a QOWA form with a
-// trni that reads.
+// trni that reads, and false (logged) for a length or overlap that is
+// negative, not a number or longer than a position holds at the highest
+// project rate.
 bool ReadTransitionFile(const char* path, TransitionFileRecord* record);

@@ -6,6 +6,7 @@
 // its title and lays its music under it; a styled movie of real pictures
 // saves and loads back as it was.
 #include "ArrangementBuilder.h"
+#include "AutomaticStyleRun.h"
 #include "ContentFixture.h"
 
 #include "content/VideoStyleSet.h"
@@ -63,22 +64,7 @@ protected:
         (void)CreateUndoProjekt(movie.vip);
         return movie;
     }
-    // The run as the wizard starts it in its automatic mode with the
-    // style's own music; the entries the intensity takes are switched on.
-    StyleRunState Run(VideoStyleListEntry* style)
-    {
-        StyleRunState run;
-        run.vsw_Project = movie.vip;
-        run.vsw_SampleRate = kRate;
-        run.vsw_Mode = VSW_MODE_AUTOMATIC;
-        run.vsw_UseMusic = 1;
-        run.vsw_Seed = 7;
-        run.vsw_MusicFiles.assign(style->vsle_SoundFiles, style->vsle_SoundFiles + style->vsle_SoundCount);
-        for (const auto& e : style->vsle_Effects)
-            if (run.vsw_Intensity >= e->vsee_MinVal && run.vsw_Intensity <= e->vsee_MaxVal)
-                e->vsee_Flags |= VSEE_ACTIVE;
-        return run;
-    }
+    StyleRunState Run(VideoStyleListEntry* style) { return AutomaticStyleRun(movie.vip, kRate, style); }
     // Every track's objects with their times, media and names.
     static std::string Layout(ProjektInfo* project)
     {

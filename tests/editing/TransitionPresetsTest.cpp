@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cmath>
 #include <fstream>
 #include <memory>
 
@@ -122,6 +123,43 @@ TEST_F(TransitionPresetsTest, AFileWithoutOverlapsTakesTheTypesOwn)
     file.close();
     EXPECT_TRUE(LoadTransitionFile(built->vip, clips[2], path.c_str()));
     EXPECT_EQ(Junction(), std::make_tuple(0, 3000, 3000)); // half the length each
+}
+
+TEST_F(TransitionPresetsTest, AFileWithALengthOutOfRangeChangesNothing)
+{
+    // Offsets in the record; the longest length fits a position at 384 kHz.
+    constexpr std::streamoff kRecord = 12 + 8 + 1804 + 8;
+    const struct {
+        std::streamoff at;
+        double ms;
+        bool read;
+    } cases[] = {
+        {8, 5592000.0, true},
+        {8, 5592000.5, false},
+        {8, -1.0, false},
+        {8, std::nan(""), false},
+        {16, HUGE_VAL, false},
+        {288, -0.5, false},
+        {296, 1e300, false},
+        {296, 0.0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.at) + ": " + std::to_string(c.ms));
+        const std::string path = Saved(CTransitionInfo::kCrossFade, 4410, 1000, 2000);
+        std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+        uint8_t value[8];
+        PutDouble(value, 0, c.ms);
+        file.seekp(kRecord + c.at);
+        file.write(reinterpret_cast<const char*>(value), sizeof value);
+        file.close();
+        const auto before = Junction();
+        TransitionFileRecord record;
+        EXPECT_EQ(ReadTransitionFile(path.c_str(), &record), c.read);
+        if (!c.read) {
+            EXPECT_FALSE(LoadTransitionFile(built->vip, clips[2], path.c_str()));
+            EXPECT_EQ(Junction(), before);
+        }
+    }
 }
 
 TEST_F(TransitionPresetsTest, WhatIsNoTransitionFileChangesNothing)

@@ -129,6 +129,39 @@ TEST_F(Catalogue, TranslatedNamesNeedTheirSection)
     EXPECT_EQ(GetTranslatedName(Folder("A") + "/"), "Sky");
 }
 
+TEST_F(Catalogue, AnEntryAskingALengthOutOfRangeIsNotOffered)
+{
+    const struct {
+        const char* key;
+        const char* value;
+        bool offered;
+    } cases[] = {
+        {"min_length", "5592", true},         {"min_length", "5593", false},
+        {"min_length", "-1", false},          {"min_length", "99999999999", false},
+        {"min_length_dec", "5592000", true},  {"min_length_dec", "5592001", false},
+        {"min_length_dec", "-500", false},    {"min_length_dec", "2147483647", false},
+    };
+    WriteEasyfx(Folder("extra"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + "=" + c.value);
+        // Scanned beside a sound file, and listed into the first tab, named
+        // by that tab's folder.
+        Write("A/translation.ini", std::string("[Sun]\nname=Sun\n") + c.key + "=" + c.value +
+                                       "\n[Moon]\nname=Full moon\nmin_length=3\n");
+        Write("C/translation.ini", std::string("[Sun]\nname=Listed sun\n") + c.key + "=" + c.value + "\n");
+        Write("extra/decoration.ini", "[one]\npath=sub/Sun.cfx\ndecorate_section=1\n");
+        DecorationCatalogue catalogue(easyfx);
+        std::vector<std::string> captions;
+        catalogue.LoadContentLists(captions, "Altre...");
+        using Names_ = std::vector<std::string>;
+        auto scanned = Names(catalogue, 2);
+        std::sort(scanned.begin(), scanned.end() - 2);
+        EXPECT_EQ(scanned, (c.offered ? Names_{"Full moon", "Sun", "Star", "Altre..."}
+                                      : Names_{"Full moon", "Star", "Altre..."}));
+        EXPECT_EQ(Names(catalogue, 0), (c.offered ? Names_{"Listed sun", "Altre..."} : Names_{"Altre..."}));
+    }
+}
+
 TEST_F(Catalogue, MissingSettingsFileGivesNoTabs)
 {
     DecorationCatalogue catalogue(easyfx);

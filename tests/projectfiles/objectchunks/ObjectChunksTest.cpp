@@ -727,6 +727,39 @@ TEST_F(ObjectReading, MediaRulesWhenTheObjectIsCreated)
     }
 }
 
+TEST_F(ObjectReading, SourcePositionsAndFactorsPastAPositionFailTheObject)
+{
+    struct Case {
+        const char* what;
+        int32_t origStart, origEnd;
+        float factor;
+        int answer; // to the correction question; -1 none expected
+        int32_t createdEnd; // the object's source end; 0 when it is not created
+    };
+    const int32_t size = static_cast<int32_t>(audio->pi_Size);
+    const Case cases[] = {
+        {"source positions from the samples and the factor", -1, -1, 2.0f, -1, 2000},
+        {"a source end of the lowest integer", 0, INT32_MIN, 1.0f, -1, 0},
+        {"a source start before the media", -5, 1000, 1.0f, -1, 0},
+        {"source positions past a position at a huge factor", -1, -1, 1e30f, -1, 0},
+        {"a correction past a position at a tiny factor", size, size + 1000, 1e-30f, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sink.Clear();
+        if (c.answer >= 0)
+            sink.QueueAnswer(c.answer);
+        ObjcBytes r = ObjcBytes::Of(0, 500, 1000);
+        r.F32(188, c.factor).I32(316, c.origStart).I32(320, c.origEnd);
+        PlayListEntry* o = Read(Chunk("objc", r.bytes));
+        EXPECT_EQ(o != nullptr, c.createdEnd != 0);
+        EXPECT_EQ(Questions(), c.answer >= 0 ? 1u : 0u);
+        if (o) {
+            EXPECT_EQ(o->ple_OrigEndSample, c.createdEnd);
+        }
+    }
+}
+
 TEST_F(ObjectReading, TrackRecordRules)
 {
     SampleInfo* source = TrackOf(vip, 1);
