@@ -44,18 +44,18 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         fs::create_directories(Content() / folder);
     tev::fuzz::WriteFileBytes(Content() / "Sound" / "plain.CFX", "");
     tev::fuzz::WriteFileBytes(Content() / "Sound" / "translation.ini", "[plain]\nname=Plain\nmin_length_dec=2000\n");
-    tev::fuzz::WriteFileBytes(Content() / "easyfx.ini", "[easyfx]\nfun_content_dir_1=" + (Content() / "Sound").string() +
-                                                            "\nfun_content_dir_2=" + (Content() / "Fuzzed").string() +
-                                                            "\nfun_content_add=" + (Content() / "Listed").string() +
-                                                            "\n");
+    tev::fuzz::WriteFileBytes(Content() / "easyfx.ini",
+                              "[easyfx]\nfun_content_dir_1=" + (Content() / "Sound").string() +
+                                  "\nfun_content_dir_2=" + (Content() / "Fuzzed").string() +
+                                  "\nfun_content_add=" + (Content() / "Listed").string() + "\n");
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const auto [file, settings] = tev::fuzz::SplitInput(data, size, "--translation--\n");
-    const auto [translation, list] =
-        tev::fuzz::SplitInput(reinterpret_cast<const uint8_t*>(settings.data()), settings.size(), "--list--\n");
+    const auto [translation, list] = tev::fuzz::SplitInput(reinterpret_cast<const uint8_t*>(settings.data()),
+                                                           settings.size(), "--list--\n");
     // Both kinds: an object decoration and a title one.
     tev::fuzz::WriteFileBytes(Content() / "Fuzzed" / "fuzzed.CFX", file);
     tev::fuzz::WriteFileBytes(Content() / "Fuzzed" / "fuzzed.TFX", file);

@@ -54,16 +54,17 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const auto [layout, files] = tev::fuzz::SplitInput(data, size, "--profile--\n");
-    const auto [profile, clip] =
-        tev::fuzz::SplitInput(reinterpret_cast<const uint8_t*>(files.data()), files.size(), "--clip--\n");
+    const auto [profile, clip] = tev::fuzz::SplitInput(reinterpret_cast<const uint8_t*>(files.data()), files.size(),
+                                                       "--clip--\n");
     std::error_code ec;
     fs::remove_all(Medium(), ec);
     fs::create_directories(Medium(), ec);
-    tev::fuzz::LayOutListing(Medium(), layout, kMostEntries, kDeepest, [profile = profile, clip = clip](const fs::path& file) {
-        return strcasecmp(file.filename().c_str(), "MEDIAPRO.XML") == 0 ? profile
-               : IsClipOrTitleSet(file)                                ? clip
-                                                                       : std::string_view();
-    });
+    tev::fuzz::LayOutListing(Medium(), layout, kMostEntries, kDeepest,
+                             [profile = profile, clip = clip](const fs::path& file) {
+                                 return strcasecmp(file.filename().c_str(), "MEDIAPRO.XML") == 0 ? profile
+                                        : IsClipOrTitleSet(file)                                 ? clip
+                                                                                                 : std::string_view();
+                             });
 
     std::string folder;
     (void)ClassifyVideoFolder(Medium().string(), folder);

@@ -21,9 +21,10 @@ namespace {
 
 constexpr size_t kMostFiles = 64;
 constexpr int kDeepest = 5;
-constexpr const char* kShippedLayout = "Bass/Bass1.wav\nBass/Bass4.wav\nBass/Bass5.wav\nDrums/Groove1.wav\n"
-                                       "Drums/Break1.wav\nHarmony/Chords1.wav\nHarmony/Chords4.wav\n"
-                                       "Harmony/Chords5.wav\nMelody/Hook1.wav\nMelody/Lead1.wav\n";
+constexpr const char* kShippedLayout =
+    "Bass/Bass1.wav\nBass/Bass4.wav\nBass/Bass5.wav\nDrums/Groove1.wav\n"
+    "Drums/Break1.wav\nHarmony/Chords1.wav\nHarmony/Chords4.wav\n"
+    "Harmony/Chords5.wav\nMelody/Hook1.wav\nMelody/Lead1.wav\n";
 
 const fs::path& Collection()
 {
@@ -62,10 +63,9 @@ void LayOut(const fs::path& style, std::string_view bpm, std::string_view files)
     fs::create_directories(style, ec);
     tev::fuzz::WriteFileBytes(style / "BPM.inf", bpm);
     static const std::string wave = ShortWave();
-    tev::fuzz::LayOutListing(style, files.empty() ? std::string_view(kShippedLayout) : files, kMostFiles, kDeepest,
-                             [&](const fs::path& file) {
-                                 return file.filename() == "BPM.inf" ? bpm : std::string_view(wave);
-                             });
+    tev::fuzz::LayOutListing(
+        style, files.empty() ? std::string_view(kShippedLayout) : files, kMostFiles, kDeepest,
+        [&](const fs::path& file) { return file.filename() == "BPM.inf" ? bpm : std::string_view(wave); });
 }
 
 void WalkLoop(CCDTarniskInfo& info, ProjektInfo* movie, int style, int substyle, int loop)

@@ -35,8 +35,8 @@ const fs::path& TemplateRoot()
 // The title a file dropped at the movie's start makes, loaded from its file.
 PlayListEntry* DropTitleFile(ProjektInfo* movie, const fs::path& file)
 {
-    PlayListEntry* title =
-        AddFileToArrangement(file.c_str(), nullptr, 1, 0, movie, INSERT_OPTION_UPDATE_END, 1, 0, 0, -1);
+    PlayListEntry* title = AddFileToArrangement(file.c_str(), nullptr, 1, 0, movie, INSERT_OPTION_UPDATE_END, 1, 0, 0,
+                                                -1);
     if (title)
         (void)LoadTitleFromFile(title);
     return title;

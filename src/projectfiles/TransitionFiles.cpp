@@ -48,7 +48,9 @@ constexpr double kLongestMilliseconds = 1000.0 * (INT32_MAX / kMaxProjectSampleR
 // give counts as in range.
 const char* LengthOutOfRange(const TransitionFileRecord& r)
 {
-    const auto inRange = [](double ms) { return ms == TRANSITION_LENGTH_UNREAD || (ms >= 0 && ms <= kLongestMilliseconds); };
+    const auto inRange = [](double ms) {
+        return ms == TRANSITION_LENGTH_UNREAD || (ms >= 0 && ms <= kLongestMilliseconds);
+    };
     return !inRange(r.length)          ? "length"
            : !inRange(r.alphaLength)   ? "alpha length"
            : !inRange(r.secondOverlap) ? "second overlap"

@@ -134,14 +134,8 @@ TEST_F(TransitionPresetsTest, AFileWithALengthOutOfRangeChangesNothing)
         double ms;
         bool read;
     } cases[] = {
-        {8, 5592000.0, true},
-        {8, 5592000.5, false},
-        {8, -1.0, false},
-        {8, std::nan(""), false},
-        {16, HUGE_VAL, false},
-        {288, -0.5, false},
-        {296, 1e300, false},
-        {296, 0.0, true},
+        {8, 5592000.0, true},  {8, 5592000.5, false}, {8, -1.0, false},    {8, std::nan(""), false},
+        {16, HUGE_VAL, false}, {288, -0.5, false},    {296, 1e300, false}, {296, 0.0, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.at) + ": " + std::to_string(c.ms));

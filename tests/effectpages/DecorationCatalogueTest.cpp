@@ -136,18 +136,18 @@ TEST_F(Catalogue, AnEntryAskingALengthOutOfRangeIsNotOffered)
         const char* value;
         bool offered;
     } cases[] = {
-        {"min_length", "5592", true},         {"min_length", "5593", false},
-        {"min_length", "-1", false},          {"min_length", "99999999999", false},
-        {"min_length_dec", "5592000", true},  {"min_length_dec", "5592001", false},
-        {"min_length_dec", "-500", false},    {"min_length_dec", "2147483647", false},
+        {"min_length", "5592", true},        {"min_length", "5593", false},
+        {"min_length", "-1", false},         {"min_length", "99999999999", false},
+        {"min_length_dec", "5592000", true}, {"min_length_dec", "5592001", false},
+        {"min_length_dec", "-500", false},   {"min_length_dec", "2147483647", false},
     };
     WriteEasyfx(Folder("extra"));
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.key) + "=" + c.value);
         // Scanned beside a sound file, and listed into the first tab, named
         // by that tab's folder.
-        Write("A/translation.ini", std::string("[Sun]\nname=Sun\n") + c.key + "=" + c.value +
-                                       "\n[Moon]\nname=Full moon\nmin_length=3\n");
+        Write("A/translation.ini",
+              std::string("[Sun]\nname=Sun\n") + c.key + "=" + c.value + "\n[Moon]\nname=Full moon\nmin_length=3\n");
         Write("C/translation.ini", std::string("[Sun]\nname=Listed sun\n") + c.key + "=" + c.value + "\n");
         Write("extra/decoration.ini", "[one]\npath=sub/Sun.cfx\ndecorate_section=1\n");
         DecorationCatalogue catalogue(easyfx);

@@ -733,7 +733,7 @@ TEST_F(ObjectReading, SourcePositionsAndFactorsPastAPositionFailTheObject)
         const char* what;
         int32_t origStart, origEnd;
         float factor;
-        int answer; // to the correction question; -1 none expected
+        int answer;         // to the correction question; -1 none expected
         int32_t createdEnd; // the object's source end; 0 when it is not created
     };
     const int32_t size = static_cast<int32_t>(audio->pi_Size);
