@@ -2,7 +2,12 @@
 
 #include "disc/DiscImport.h"
 #include "disc/DiscMakerModule.h"
+#include "disc/DiscEstimates.h"
+#include "disc/DiscExporterSupport.h"
+#include "disc/DiscMovies.h"
 #include "disc/DiscProject.h"
+#include "disc/DiscTypes.h"
+#include "disc/EncoderSettings.h"
 
 #include "core/PathNames.h"
 #include "listeners/DiscServices.h"
@@ -16,7 +21,28 @@ void CloseDiscMaker()
 {
     ExitDiscMaker();
     UnloadDiscMakerModule();
+    ReleaseDiscExporter();
     ReleaseDiscProjectRecord();
+}
+
+UINT CurrentDiscTypeCommand() { return CurrentDisc().rememberedCommand; }
+void ChooseDiscTypeCommand(UINT command) { (void)SetDiscTypeFromCommand(command); }
+HRESULT FitDiscBitrate(uint32_t* bitrate, uint32_t, uint32_t) { return FitBitrateToDisc(bitrate); }
+void AdaptDiscBitrate(int, int, int, int) { (void)AdaptBitrateForShrinking(true, true, true, nullptr); }
+void ResetEncoderOptions(uint32_t profile, void* options)
+{
+    BuildSettingsHost(static_cast<SettingsHost*>(options), profile);
+}
+
+void WriteEncoderSettingsChunks(HMMIO file, ProjektInfo* disc)
+{
+    const std::string path = JoinPathString(disc->pi_DirName, disc->pi_FileName);
+    (void)SaveEncoderSettingsToFile(path.c_str(), file);
+}
+
+void ReadEncoderSettingsTexts(const char* fileName, const char* dpls, const char* dpes, const char* dpsh)
+{
+    (void)LoadEncoderSettingsFromFile(fileName, dpls, dpes, dpsh);
 }
 
 int ReadDiscMakerChunk(const char* fileName, HMMIO file, const MMCKINFO&)
@@ -36,12 +62,21 @@ void InstallDiscAuthoring()
 {
     InstallDiscImport();
     InstallDiscProject();
+    InstallDiscMovies();
     DiscServices& disc = GetDiscServices();
     disc.InitDiscMaker = &SetUpDiscMaker;
     disc.CloseDiscMakerModule = &CloseDiscMaker;
     disc.IsDiscMakerBusy = &IsDiscMakerBusy;
     disc.ReadDiscMakerDataChunk = &ReadDiscMakerChunk;
     disc.SaveVideoDiscToChunk = &WriteDiscMakerChunk;
+    disc.GetCurrentDiscType = &CurrentDiscTypeCommand;
+    disc.SetCurrentDiscType = &ChooseDiscTypeCommand;
+    disc.GetDiscProjectSize = &GetUsedDiskSize;
+    disc.FitBitrateToDisc = &FitDiscBitrate;
+    disc.ResetDiscEncoderOptions = &ResetEncoderOptions;
+    disc.AdaptBitrateToDisc = &AdaptDiscBitrate;
+    disc.SaveEncoderSettingsChunks = &WriteEncoderSettingsChunks;
+    disc.ApplyDiscProjectTexts = &ReadEncoderSettingsTexts;
 }
 
 void RemoveDiscAuthoring()
@@ -52,6 +87,15 @@ void RemoveDiscAuthoring()
     disc.IsDiscMakerBusy = nullptr;
     disc.ReadDiscMakerDataChunk = nullptr;
     disc.SaveVideoDiscToChunk = nullptr;
+    disc.GetCurrentDiscType = nullptr;
+    disc.SetCurrentDiscType = nullptr;
+    disc.GetDiscProjectSize = nullptr;
+    disc.FitBitrateToDisc = nullptr;
+    disc.ResetDiscEncoderOptions = nullptr;
+    disc.AdaptBitrateToDisc = nullptr;
+    disc.SaveEncoderSettingsChunks = nullptr;
+    disc.ApplyDiscProjectTexts = nullptr;
+    RemoveDiscMovies();
     RemoveDiscProject();
     RemoveDiscImport();
 }

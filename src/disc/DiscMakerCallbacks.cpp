@@ -1,8 +1,12 @@
 #include "disc/DiscMakerCallbacks.h"
 
+#include "disc/DiscBurnerUI.h"
+#include "disc/DiscConversion.h"
 #include "disc/DiscProject.h"
+#include "disc/EncoderSettings.h"
 
 #include "audio/SampleBase.h"
+#include "core/InstallationFiles.h"
 #include "core/ProgramLaunch.h"
 #include "import/ImportFileFilters.h"
 #include "model/Projekt.h"
@@ -18,16 +22,6 @@ namespace {
 int AnswerOne() { return 1; }
 int AnswerZero() { return 0; }
 int AnswerTwo() { return 2; }
-
-bool IsOpenArrangement(const ProjektInfo* movie)
-{
-    if (!SampleBase || !movie)
-        return false;
-    for (auto* p = FirstEntry<ProjektInfo>(&SampleBase->sb_PLProjektList); p; p = NextEntry(p))
-        if (p == movie)
-            return true;
-    return false;
-}
 
 UINT FilterOfMediaKind(int kind)
 {
@@ -47,6 +41,16 @@ discmaker::Callback AsCallback(Function function)
 }
 
 } // namespace
+
+bool IsOpenArrangement(const ProjektInfo* movie)
+{
+    if (!SampleBase || !movie)
+        return false;
+    for (auto* p = FirstEntry<ProjektInfo>(&SampleBase->sb_PLProjektList); p; p = NextEntry(p))
+        if (p == movie)
+            return true;
+    return false;
+}
 
 extern "C" int CBGetFileFilter(int kind, char* buffer, int size)
 {
@@ -91,11 +95,28 @@ extern "C" int CBGetMovieFilePath(void* movie, char* buffer, int size)
 
 extern "C" int CBSaveDiscProject() { return SaveProject(nullptr, 0, nullptr, 0, nullptr, 0) ? 0 : 1; }
 
-const TDiscMakerCallbacks& BuildDiscMakerCallbacks()
+int ReadUseBufferBurn() { return std::max(0, ReadInstallationInt(0xC0006, "Special", "UseDp4BufferBurn", 0)); }
+
+const TDiscMakerCallbacks& BuildDiscMakerCallbacks(int useBufferBurn)
 {
+    using namespace discmaker;
     static TDiscMakerCallbacks table;
     table = TDiscMakerCallbacks{};
     table.cbSize = sizeof table;
+    table.Word(kWordGetMovieInfo) = AsCallback(&CBGetMovieInfo);
+    table.Word(kWordConvertMovie) = AsCallback(&CBConvertMovie);
+    table.Word(kWordLoadMovie) = AsCallback(&CBLoadMovie);
+    table.Word(kWordEncoderSettings) = AsCallback(&CBEncoderSettings);
+    table.Word(kWordGetErrorText) = AsCallback(&CBGetErrorText);
+    table.Word(kWordAskTempDir) = AsCallback(&CBAskTempDir);
+    table.Word(kWordBurnPictureDisc) = AsCallback(&CBBurnPictureDisc);
+    table.Word(kWordSplitMovieForDiscs) = AsCallback(&CBSplitMovieForDiscs);
+    table.Word(kWordBackupDiscProject) = AsCallback(&CBBackupDiscProject);
+    table.Word(kWordLoadEncoderSettingsFile) = AsCallback(&CBLoadEncoderSettingsFile);
+    table.Word(kWordDiscTypeChanged) = AsCallback(&CBDiscTypeChanged);
+    table.Word(kWordBurnProjects) = AsCallback(&CBBurnProjects);
+    if (useBufferBurn > 0)
+        table.Word(kWordConvertMovieBuf) = AsCallback(&CBConvertMovieBuf);
     table.Word(discmaker::kWordGetMovieFilePath) = AsCallback(&CBGetMovieFilePath);
     table.Word(discmaker::kWordAlwaysOne) = AsCallback(&AnswerOne);
     table.Word(discmaker::kWordGetFileFilter) = AsCallback(&CBGetFileFilter);

@@ -6,12 +6,27 @@
 
 #include <cstdint>
 
-// The callback table, filled once.
-const TDiscMakerCallbacks& BuildDiscMakerCallbacks();
+// The callback table, filled once; word 48 only when the buffer
+// conversion is switched on (useBufferBurn above 0).
+const TDiscMakerCallbacks& BuildDiscMakerCallbacks(int useBufferBurn);
+// The installation's "UseDp4BufferBurn" (a negative value counts as 0).
+int ReadUseBufferBurn();
 
 // Word numbers of the callbacks in the table.
 namespace discmaker {
+constexpr int kWordGetMovieInfo = 1;
+constexpr int kWordConvertMovie = 2;
 constexpr int kWordGetMovieFilePath = 3;
+constexpr int kWordLoadMovie = 4;
+constexpr int kWordEncoderSettings = 5;
+constexpr int kWordGetErrorText = 15;
+constexpr int kWordAskTempDir = 18;
+constexpr int kWordBurnPictureDisc = 19;
+constexpr int kWordSplitMovieForDiscs = 24;
+constexpr int kWordBackupDiscProject = 26;
+constexpr int kWordLoadEncoderSettingsFile = 34;
+constexpr int kWordDiscTypeChanged = 35;
+constexpr int kWordBurnProjects = 37;
 constexpr int kWordAlwaysOne = 20;
 constexpr int kWordGetFileFilter = 29;
 constexpr int kWordSaveDiscProject = 30;
@@ -28,6 +43,10 @@ int CBShowTextFile(const char* path);
 int CBGetMovieFilePath(void* movie, char* buffer, int size);
 int CBSaveDiscProject();
 }
+
+struct ProjektInfo;
+// The movie is one of the open arrangements.
+bool IsOpenArrangement(const ProjektInfo* movie);
 
 // The mark of a movie the disc project file does not list (second flag word).
 constexpr uint32_t kMovieNotInDiscFile = 0x200;

@@ -1,7 +1,9 @@
 #include "disc/DiscMakerModule.h"
 
 #include "disc/DiscMakerCallbacks.h"
+#include "disc/DiscMovies.h"
 #include "disc/DiscProject.h"
+#include "disc/DiscTypes.h"
 
 #include "audio/SampleBase.h"
 #include "core/ConfigurationManager.h"
@@ -34,12 +36,6 @@ void* g_discMakerLibrary = nullptr;
 
 // The source record of the last chunk load or save, released after the call.
 std::unique_ptr<TVideoDiscSource> g_chunkSource;
-
-CLoggerRegistryItem& DiscMakerChannel()
-{
-    static CLoggerRegistryItem channel("Export: DiscMaker", 1);
-    return channel;
-}
 
 TVideoDiscSource MakeVideoDiscSource(const char* path, bool append)
 {
@@ -134,10 +130,10 @@ uint32_t CreateVideoDiscForProject(ProjektInfo* movie, const char* name)
     if (handle && movie) {
         ProjektInfo* disc = GetCurrentDiscProject();
         SetDiscProjectVideoDisc(disc, handle);
-        for (const char* entry : {"AddMovieToDisc", "AddDvdaToDisc"})
-            if (const auto add = DiscMakerEntry<MovieOnDiscFn>(entry))
-                add(handle, movie);
+        (void)DiscMakerAddMovie(movie);
     }
+    (void)SwitchDiscType(LoadLastDiscType(), true, true);
+    (void)PushVideoDiscProperties();
     return handle;
 }
 
@@ -173,7 +169,7 @@ bool InitDiscMakerFrom(const std::string& modulePath, ProjektInfo* project)
         return true;
     g_discMakerLibrary = ::dlopen(modulePath.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!g_discMakerLibrary) {
-        LogPrintfEx(DiscMakerChannel().GetLevel(), 0, "DiskMaker: no module at %s", modulePath.c_str());
+        LogPrintfEx(DiscMakerLogLevel(), 0, "DiskMaker: no module at %s", modulePath.c_str());
         return true;
     }
     const auto init = DiscMakerEntry<InitDMDLLFn>("InitDMDLL");
@@ -194,7 +190,7 @@ bool InitDiscMakerFrom(const std::string& modulePath, ProjektInfo* project)
 
     TDiscMakerInit record{};
     record.cbSize = sizeof record;
-    record.callbacks = &BuildDiscMakerCallbacks();
+    record.callbacks = &BuildDiscMakerCallbacks(ReadUseBufferBurn());
     record.applicationTitle = title.empty() ? nullptr : title.c_str();
     record.caption = "Orvex disc maker";
     record.featureFlags = discmaker::kFeatureFlags;
@@ -268,6 +264,8 @@ int SaveDiscToProjectChunk(const char* path, HMMIO file, uint32_t flags)
     return result;
 }
 
+const TVideoDiscSource* CurrentChunkSource() { return g_chunkSource.get(); }
+
 bool IsDiscMakerBusy()
 {
     const auto state = DiscMakerEntry<GetWorkStateFn>("GetWorkState");
@@ -312,7 +310,7 @@ int MapModuleResult(HRESULT code)
 int ReportCallbackFailure(const char* name, const CInfoException& exception)
 {
     const HRESULT code = FAILED(exception.GetCode()) ? exception.GetCode() : E_FAIL;
-    const int level = DiscMakerChannel().GetLevel();
+    const int level = DiscMakerLogLevel();
     LogPrintfEx(level, 0, "%s%s failed", "DiskMaker: ", name);
     exception.Trace(level);
     return MapModuleResult(code);

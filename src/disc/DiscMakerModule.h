@@ -58,6 +58,10 @@ bool DeleteVideoDiscOf(ProjektInfo* disc);
 int LoadDiscFromProjectChunk(const char* path, HMMIO file);
 int SaveDiscToProjectChunk(const char* path, HMMIO file, uint32_t flags);
 
+// The source record handed to the module while it loads or saves its
+// chunk; null between those calls.
+const TVideoDiscSource* CurrentChunkSource();
+
 // True while the module reports that it works.
 bool IsDiscMakerBusy();
 // The temporary folder handed to the module; true when it took it.

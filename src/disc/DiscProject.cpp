@@ -25,6 +25,8 @@
 #include "model/ObjectNumbers.h"
 #include "model/Projekt.h"
 #include "model/Queries.h"
+#include "platform/mfc/Document.h"
+#include "platform/mfc/WinApp.h"
 #include "platform/mfc/Wnd.h"
 #include "platform/profile/Profile.h"
 #include "projectfiles/ProjectEntryPoints.h"
@@ -53,6 +55,7 @@ constexpr UINT kOverwriteQuestion = 1642, kOverwriteButton = 1643, kCdromNotWrit
 constexpr UINT kDipFilter = 2697, kBackupFilter = 2698;
 constexpr UINT kSaveProjectTitle = 2704, kSaveChangesQuestion = 2705;
 constexpr UINT kOkButton = 2719;
+constexpr UINT kMovieStillOpenQuestion = 2668, kDontCloseButton = 2669, kCloseButton = 2718;
 constexpr UINT kTimeStampFormat = 4230;
 constexpr UINT kDiscProjectsFilter = 7350, kMfiFilter = 8373;
 constexpr UINT kReplaceOrAppendQuestion = 8423, kCloseCurrentButton = 8424, kAppendButton = 8425;
@@ -64,6 +67,9 @@ constexpr uint32_t kNewDiscProjectClearedFlags = 0x1000 | 0x2000 | 0x4000 | 0x10
 // Import flags of a disc project appended into the current one.
 constexpr DWORD kAppendLoaderFlags = 0x100400;
 constexpr int kBurnScreen = 2, kEditScreen = 1;
+// The main frame's commands of the module's disc project.
+constexpr UINT kNewDiscCommand = 33478, kLoadDiscCommand = 33470, kSaveDiscAsCommand = 33479,
+               kLoadBackupCommand = 33496;
 
 std::vector<ProjektInfo*> MoviesShownInViews()
 {
@@ -232,6 +238,20 @@ bool IsDipPath(const std::string& path) { return EndsWithExtension(path, ".DIP")
 void OnNewDiscProject() { (void)NewDiscProject(true); }
 void OnOpenDiscProject() { (void)OpenDiscProject(1, nullptr, 0); }
 void OnSaveDiscProjectAs() { (void)SaveProject(nullptr, 1, nullptr, 0, nullptr, 0); }
+void OnModuleDiscProjectCommand(UINT command)
+{
+    switch (command) {
+    case kNewDiscCommand: {
+        std::string folder = WorkDirectory();
+        (void)CreateDiscProject(1, MakeDefaultDiscProjectName("", folder).c_str(), nullptr);
+        break;
+    }
+    case kLoadDiscCommand: (void)LoadModuleDiscProject(1, nullptr, 0, nullptr); break;
+    case kSaveDiscAsCommand: (void)SaveDiscProjectThroughModule(nullptr, 1, nullptr); break;
+    case kLoadBackupCommand: (void)OpenDiscProject(1, nullptr, kOpenBackupCopies); break;
+    default: break;
+    }
+}
 ProjektInfo* OpenDiscProjectForLoader(const char* path, DWORD flags) { return OpenDiscProject(0, path, flags); }
 bool SaveDiscProjectQuietly(ProjektInfo* project) { return SaveProject(project, 0, nullptr, 0, nullptr, 0) != 0; }
 bool SaveDiscProjectCopy(ProjektInfo* project, const char* path)
@@ -638,7 +658,26 @@ ProjektInfo* GetOpenMovieProject(int warn)
     ProjektInfo* movie = shown.front();
     if (!warn || CountObjects(movie) == 0)
         return movie;
+    // A movie with material: the user may keep it open beside the next one.
+    if (AskTwoButtons(LoadResString(kMovieStillOpenQuestion), kCloseButton, kDontCloseButton, MB_ICONQUESTION) == 1)
+        return movie;
+    CountUse("UserAddSecondVIP", "DIP_ACTIONS");
     return nullptr;
+}
+
+bool QueryCloseDocuments()
+{
+    CWinApp* app = AfxGetApp();
+    CFrameWnd* frame = GetMainFrameServices().GetMainFrame();
+    if (!app)
+        return true;
+    for (POSITION t = app->GetFirstDocTemplatePosition(); t;) {
+        CDocTemplate* documents = app->GetNextDocTemplate(t);
+        for (POSITION d = documents->GetFirstDocPosition(); d;)
+            if (!documents->GetNextDoc(d)->CanCloseFrame(frame))
+                return false;
+    }
+    return true;
 }
 
 ProjektInfo* FindFirstEmptyMovie()
@@ -676,9 +715,12 @@ void InstallDiscProject()
     disc.SaveProject = &SaveDiscProjectQuietly;
     disc.SaveDiscProjectCopy = &SaveDiscProjectCopy;
     disc.QueryCloseDiscProject = &QueryCloseDiscProject;
+    disc.QueryCloseDocuments = &QueryCloseDocuments;
+    disc.GetOpenMovieProject = &GetOpenMovieProject;
     disc.NewDiscProjectCommand = &OnNewDiscProject;
     disc.OpenDiscProjectCommand = &OnOpenDiscProject;
     disc.SaveDiscProjectAsCommand = &OnSaveDiscProjectAs;
+    disc.ModuleDiscProjectCommand = &OnModuleDiscProjectCommand;
     disc.SaveProjectsWithAutoName = &SaveCurrentProjectsWithAutoName;
     disc.SaveDiscProjectAtShutdown = &SaveDiscProjectAtShutdown;
 }
@@ -691,9 +733,12 @@ void RemoveDiscProject()
     disc.SaveProject = nullptr;
     disc.SaveDiscProjectCopy = nullptr;
     disc.QueryCloseDiscProject = nullptr;
+    disc.QueryCloseDocuments = nullptr;
+    disc.GetOpenMovieProject = nullptr;
     disc.NewDiscProjectCommand = nullptr;
     disc.OpenDiscProjectCommand = nullptr;
     disc.SaveDiscProjectAsCommand = nullptr;
+    disc.ModuleDiscProjectCommand = nullptr;
     disc.SaveProjectsWithAutoName = nullptr;
     disc.SaveDiscProjectAtShutdown = nullptr;
     ReleaseDiscProjectRecord();

@@ -54,8 +54,11 @@ int SaveDiscProjectThroughModule(ProjektInfo* project, int askName, char* pathOu
 // The path of the last file saved, empty when none was.
 std::string SaveProjectsWithAutoName(ProjektInfo* project);
 
-// The movie shown alone in a view that the disc maker may take over.
+// The movie shown alone in a view that the disc maker may take over; with
+// warn, one with material only when the user lets it close.
 ProjektInfo* GetOpenMovieProject(int warn);
+// Every open document lets the main frame close.
+bool QueryCloseDocuments();
 ProjektInfo* FindFirstEmptyMovie();
 
 // The main frame's caption text of the disc project.

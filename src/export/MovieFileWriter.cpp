@@ -334,6 +334,10 @@ HRESULT CMovieFileWriter::Open(const char* path, const MovieFormat& format, cons
         s.video->sample_aspect_ratio = av_d2q(format.aspectRatio * format.height / format.width, 1000);
         if (format.videoBitRate > 0)
             s.video->bit_rate = format.videoBitRate;
+        s.video->rc_max_rate = format.videoMaxRate;
+        s.video->rc_min_rate = format.videoMinRate;
+        if (format.videoBufferBits > 0)
+            s.video->rc_buffer_size = format.videoBufferBits;
         if (format.gopSize > 0)
             s.video->gop_size = format.gopSize;
         if (format.maxBFrames >= 0)
@@ -350,6 +354,13 @@ HRESULT CMovieFileWriter::Open(const char* path, const MovieFormat& format, cons
         }
         s.videoStream = avformat_new_stream(s.container, nullptr);
         avcodec_parameters_from_context(s.videoStream->codecpar, s.video);
+        // The encoder's buffer and rate limits, which a program stream's
+        // muxer writes into its headers.
+        for (int i = 0; i < s.video->nb_coded_side_data; ++i) {
+            const AVPacketSideData& side = s.video->coded_side_data[i];
+            if (uint8_t* copy = av_stream_new_side_data(s.videoStream, side.type, side.size))
+                std::memcpy(copy, side.data, side.size);
+        }
         s.videoStream->time_base = s.video->time_base;
         s.videoStream->sample_aspect_ratio = s.video->sample_aspect_ratio;
         for (size_t i = 0; i < kPicturesInFlight; ++i) {
@@ -413,7 +424,14 @@ HRESULT CMovieFileWriter::Open(const char* path, const MovieFormat& format, cons
         s.Release();
         return E_FAIL;
     }
-    if (avformat_write_header(s.container, nullptr) < 0) {
+    AVDictionary* muxOptions = nullptr;
+    if (format.muxRate > 0)
+        av_dict_set_int(&muxOptions, "muxrate", format.muxRate, 0);
+    if (format.muxPacketSize > 0)
+        s.container->packet_size = static_cast<unsigned>(format.muxPacketSize);
+    const int headerWritten = avformat_write_header(s.container, &muxOptions);
+    av_dict_free(&muxOptions);
+    if (headerWritten < 0) {
         s.Release();
         return E_FAIL;
     }

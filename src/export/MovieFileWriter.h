@@ -27,8 +27,13 @@ struct MovieFormat {
     double aspectRatio = 4.0 / 3.0; // of the picture
     int64_t videoBitRate = 0;       // bits per second, 0: the encoder's default
     int64_t audioBitRate = 0;
-    int32_t gopSize = 0;     // 0: the encoder's default
-    int32_t maxBFrames = -1; // -1: the encoder's default
+    int64_t videoMaxRate = 0;    // bits per second, 0: none
+    int64_t videoMinRate = 0;    // bits per second, 0: none
+    int32_t videoBufferBits = 0; // the decoder's buffer, 0: the encoder's default
+    int64_t muxRate = 0;         // of a program stream, 0: the muxer's default
+    int32_t muxPacketSize = 0;   // 0: the muxer's default
+    int32_t gopSize = 0;         // 0: the encoder's default
+    int32_t maxBFrames = -1;     // -1: the encoder's default
     bool interlacedBottomFirst = false;
     // Threads of the video encoder, 0: one per core. Encoders whose frames
     // are independent (DV) write the same bytes with any count.

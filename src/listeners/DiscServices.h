@@ -172,6 +172,11 @@ struct DiscServices : ServiceTableBase {
     SERVICE(OpenDiscProjectCommand, void());
     // Empty: No disc authoring: nothing is saved.
     SERVICE(SaveDiscProjectAsCommand, void());
+    // The main frame's commands of the module's disc project: a new disc
+    // (33478), one loaded (33470), saved under a new name (33479) and a
+    // backup copy loaded (33496).
+    // Empty: No disc authoring: nothing is made, loaded or saved.
+    SERVICE(ModuleDiscProjectCommand, void(UINT command));
 
     // Empty: No burn dialog opens; the user is told.
     SERVICE(OpenBurnFilesDialog, void(), [] { ShowNotAvailableYet(); });

@@ -139,6 +139,7 @@ protected:
     void OnHelp(UINT id);
     void OnSystemInformation();
     void OnSaveDiscProject(UINT id);
+    void OnModuleDiscProjectCommand(UINT id);
     void OnDiscProjectFileCommand(UINT id);
     void OnTutorialVideo(UINT id);
     void OnCommercialVideo(UINT id);

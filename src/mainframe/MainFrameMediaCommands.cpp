@@ -70,6 +70,13 @@ void CMainFrameCommands::OnDiscProjectFileCommand(UINT id)
     UpdateDiscFillLevel();
 }
 
+void CMainFrameCommands::OnModuleDiscProjectCommand(UINT id)
+{
+    GetDiscServices().ModuleDiscProjectCommand(id);
+    UpdateCaptionTexts();
+    UpdateDiscFillLevel();
+}
+
 void CMainFrameCommands::OnTutorialVideo(UINT id)
 {
     const int number = int(id - ID_FIRST_TUTORIAL) + 1;

@@ -9,6 +9,7 @@
 #include "disc/DiscProject.h"
 
 #include "core/File.h"
+#include "core/InstallationFiles.h"
 #include "core/PathNames.h"
 #include "core/SpecialFolders.h"
 #include "model/ObjectNumbers.h"
@@ -122,7 +123,7 @@ TEST_F(DiscMakerModuleTest, AModuleTooOldGetsOnlyItsEndAndTheDiscProjectNoDisc)
     };
     const Case cases[] = {
         {"0x20005", false, {"InitDMDLL", "GetDllVersionNr", "ExitDMDLL"}, 0},
-        {"0x20006", true, {"InitDMDLL", "GetDllVersionNr", "SetTempDir", "CreateVideoDisc"}, 7},
+        {"0x20006", true, {"InitDMDLL", "GetDllVersionNr", "SetTempDir", "CreateVideoDisc", "SetVideoDiscProp"}, 7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version);
@@ -169,6 +170,27 @@ TEST_F(DiscMakerModuleTest, TheInitRecordAndTheCallbackTableReachTheModuleAsLaid
     const std::vector<std::string> lines = Lines(log);
     ASSERT_FALSE(lines.empty());
     EXPECT_NE(lines[0].find("caption=Orvex disc maker"), std::string::npos) << lines[0];
+}
+
+// The buffer conversion's word is filled only when the installation
+// switches it on; a negative setting counts as off.
+TEST_F(DiscMakerModuleTest, WordFortyEightFollowsTheBufferBurnSetting)
+{
+    CProfileProgramIni ini((temp.Path() / "tev4.ini").string());
+    SetProgramIniAccess(&ini);
+    for (const char* setting : {"0", "-1", "1"}) {
+        SCOPED_TRACE(setting);
+        ASSERT_TRUE(WriteInstallationString(0xC0006, "Special", "UseDp4BufferBurn", setting));
+        ASSERT_TRUE(InitDiscMakerFrom(ScriptedModule(), nullptr));
+        std::vector<std::string> arguments{log + ".init", log + ".table"};
+        if (std::string(setting) == "1")
+            arguments.emplace_back("48");
+        const tev::test::CommandResult check = tev::test::RunPythonScript("disc/check_init_record.py", arguments);
+        EXPECT_EQ(check.exitCode, 0) << check.output;
+        ExitDiscMaker();
+        UnloadDiscMakerModule();
+    }
+    SetProgramIniAccess(nullptr);
 }
 
 // The file filter of a media kind: the import's extensions in place of the

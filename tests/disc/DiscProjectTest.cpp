@@ -5,12 +5,16 @@
 
 #include "disc/DiscAuthoringInstall.h"
 #include "disc/DiscMakerModule.h"
+#include "disc/DiscBurnerUI.h"
 #include "disc/DiscProject.h"
+#include "disc/DiscTypes.h"
 #include "shell/CrashRescue.h"
 
 #include "core/File.h"
 #include "model/ExplorerServices.h"
 #include "model/ObjectNumbers.h"
+#include "model/PlayListEntry.h"
+#include "model/TrackObjects.h"
 #include "platform/user/FileDialogs.h"
 
 #include <gtest/gtest.h>
@@ -99,6 +103,9 @@ TEST_F(DiscProjectTest, ClosingNeedsTheVideoDiscOfALoadedModule)
 {
     SetDiscProjectVideoDisc(disc, 0);
     EXPECT_EQ(CloseDiscProject(nullptr), 0);
+    // The movies that closed left the disc, which marks it changed.
+    EXPECT_NE(GetProjektChangeCount(disc), 0);
+    SetProjektChangeCount(disc, 0);
     SetDiscProjectVideoDisc(disc, CreateVideoDiscForProject(nullptr, "Disc"));
     EXPECT_EQ(CloseDiscProject(nullptr), 1);
     EXPECT_EQ(GetDiscProjectVideoDisc(disc), 0u);
@@ -304,6 +311,57 @@ TEST_F(DiscProjectTest, ARescueCopyLeavesTheChangesUnsaved)
     EXPECT_FALSE(IsProjectNamed(disc));
     EXPECT_FALSE(IsProjectNamed(movie));
     EXPECT_TRUE(IsDiscProjectModified(disc));
+}
+
+} // namespace
+
+namespace {
+
+// The movie's first track gets one object.
+void AddObject(ProjektInfo* movie)
+{
+    PlayListEntry* object = CreatePlayListEntry(__FILE__, __LINE__);
+    object->ple_StartZeit = 0;
+    object->ple_EndZeit = object->ple_TempEndZeit = 44100;
+    InsertObjectSorted(object, FirstEntry<SampleInfo>(&movie->pi_SampleInfoList), true);
+}
+
+// An empty movie is handed over without a question; one with material only
+// when the user lets it close ("Chiudi"), else the disc takes another.
+TEST_F(DiscProjectTest, AMovieWithMaterialIsTakenOverOnlyWhenTheUserLetsItClose)
+{
+    EXPECT_EQ(GetOpenMovieProject(1), movie);
+    EXPECT_EQ(Questions(), 0);
+    AddObject(movie);
+    EXPECT_EQ(GetOpenMovieProject(0), movie);
+    EXPECT_EQ(Questions(), 0);
+    sink.QueueAnswer(1);
+    EXPECT_EQ(GetOpenMovieProject(1), movie);
+    sink.QueueAnswer(0);
+    EXPECT_EQ(GetOpenMovieProject(1), nullptr);
+    const auto asked = sink.Events(UiEventKind::TwoButtons);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_NE(asked[0].text.find("È ancora aperto un film"), std::string::npos) << asked[0].text;
+}
+
+// The module's own choice of disc type becomes the program's, and the fill
+// level is shown again; without a main frame nothing happens.
+TEST_F(DiscProjectTest, TheModulesDiscTypeChoiceBecomesTheProgramsType)
+{
+    static int refreshed = 0;
+    refreshed = 0;
+    GetMainFrameServices().UpdateDiscFillLevel = [] { ++refreshed; };
+    const auto setType = DiscMakerEntry<SetDiscTypeFn>("SetDiscType");
+    ASSERT_NE(setType, nullptr);
+    ASSERT_EQ(setType(GetDiscProjectVideoDisc(disc), 1), 0);
+    EXPECT_EQ(CBDiscTypeChanged(), 0);
+    EXPECT_EQ(CurrentDisc().moduleType, 1);
+    EXPECT_EQ(CurrentDisc().type, 1);
+    EXPECT_EQ(refreshed, 1);
+    GetMainFrameServices().GetMainFrame = nullptr;
+    EXPECT_EQ(CBDiscTypeChanged(), 1);
+    EXPECT_EQ(refreshed, 1);
+    GetMainFrameServices().UpdateDiscFillLevel = nullptr;
 }
 
 } // namespace

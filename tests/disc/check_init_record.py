@@ -6,8 +6,9 @@ import sys
 
 INIT = struct.Struct("<I4xQQQIII4xQQQQ")
 WORDS = 74
-# The words that hold a callback; 41 to 43 share one function.
-FILLED = {3, 20, 29, 30, 33, 41, 42, 43, 69}
+# The words that hold a callback; 41 to 43 share one function. Word 48,
+# the buffer conversion, only when it is switched on (third argument "48").
+FILLED = {1, 2, 3, 4, 5, 15, 18, 19, 20, 24, 26, 29, 30, 33, 34, 35, 37, 41, 42, 43, 69}
 
 
 def fail(text):
@@ -15,7 +16,7 @@ def fail(text):
     sys.exit(1)
 
 
-def main(init_path, table_path):
+def main(init_path, table_path, extra=None):
     init = open(init_path, "rb").read()
     if len(init) != INIT.size:
         fail("record of %d bytes" % len(init))
@@ -35,7 +36,7 @@ def main(init_path, table_path):
     if values[0] != 8 * WORDS:
         fail("table size %d" % values[0])
     filled = {word for word in range(1, WORDS) if values[word]}
-    if filled != FILLED:
+    if filled != (FILLED | {48} if extra == "48" else FILLED):
         fail("filled words %s" % sorted(filled))
     if not values[41] == values[42] == values[43]:
         fail("words 41 to 43 differ")
@@ -44,4 +45,4 @@ def main(init_path, table_path):
 
 
 if __name__ == "__main__":
-    main(sys.argv[1], sys.argv[2])
+    main(*sys.argv[1:4])

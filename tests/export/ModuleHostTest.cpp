@@ -169,7 +169,7 @@ TEST_F(ModuleHostTest, TheFfmpegLibrariesMakeTheirModulesOrReportThemNotInstalle
         uint32_t kind;
         const char* extension;
     };
-    for (const Case& c : {Case{&CreateExportModule3, 0x4, "mpg"}, Case{&CreateAviExportModule, 0x1, "avi"},
+    for (const Case& c : {Case{&CreateExportModule3, 0x2000000, "mpg"}, Case{&CreateAviExportModule, 0x1, "avi"},
                           Case{&CreateDefaultExportModule, 0x20, "wmv"}, Case{&CreateQuickTimeExportModule, 0x2, "mov"},
                           Case{&CreateSecondaryExportModule, 0x800000, "wav"}}) {
         IZQVideoExport* module = c.create();

@@ -380,6 +380,20 @@ TEST_F(FrameCommands, TheSaveCommandsSaveTheCurrentDiscProject)
     EXPECT_EQ(frame->GetCommands().GetInfoBarTexts().size, "1 MB") << "the fill level follows the save";
 }
 
+TEST_F(FrameCommands, TheModuleDiscProjectCommandsReachTheDiscAuthoringAndRefreshTheFillLevel)
+{
+    static std::vector<UINT> received;
+    received.clear();
+    GetDiscServices().ModuleDiscProjectCommand = [](UINT command) { received.push_back(command); };
+    g_seen.discSize = 3 * 1'048'576;
+    Command(33478);
+    EXPECT_EQ(frame->GetCommands().GetInfoBarTexts().size, "3 MB") << "the fill level follows the command";
+    for (UINT id : {33470u, 33479u, 33496u})
+        Command(id);
+    EXPECT_EQ(received, (std::vector<UINT>{33478, 33470, 33479, 33496}));
+    GetDiscServices().ModuleDiscProjectCommand = nullptr;
+}
+
 TEST_F(FrameCommands, ExplorerViewsMinimisingAndClosingReachTheirReceivers)
 {
     for (UINT id : {33288u, 33286u, 33285u, 33287u})

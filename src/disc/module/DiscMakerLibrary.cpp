@@ -36,6 +36,9 @@ struct ModuleState {
     std::string tempFolder;
     std::map<uint32_t, Disc> discs;
     uint32_t nextHandle = 1;
+    // The data of each chapter: its menu entry's text.
+    std::map<uint32_t, std::string> chapters;
+    uint32_t nextChapter = 1;
 };
 
 ModuleState& State()
@@ -151,6 +154,55 @@ void LoadListedMovies(Disc& disc, const IniSections& ini)
     }
 }
 
+// The conversion number of a disc type; -1 for the types the program
+// estimates without the module's conversions.
+int ConversionTypeOf(int discType)
+{
+    switch (discType) {
+    case 0:
+    case 1:
+    case 2:
+    case 3: return discType;
+    case 8:
+    case 9: return 4;
+    case 12: return 6;
+    case 13: return 7;
+    case 14: return 8;
+    default: return -1;
+    }
+}
+
+// The capacity of a disc type: a DVD, a CD or a Blu-ray disc.
+int64_t DiscCapacityOf(int discType)
+{
+    switch (discType) {
+    case 1:
+    case 2:
+    case 3: return 681'574'400;
+    case 12: return 25'025'314'816;
+    default: return 4'700'000'000;
+    }
+}
+
+// The disc's own structure beside its movies (the title sets' control
+// files and the file system).
+constexpr int64_t kDiscStructureBytes = 2 * 1'048'576;
+
+constexpr int kWordConvertMovie = 2;
+using ConvertMovieFn = int (*)(void* project, int type, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,
+                               uint32_t, uint32_t, TConvertInfo* info, TContentFormat* format,
+                               ModuleProgressFn progress, void* user, ModuleTextFn text);
+
+int ConvertOne(const Disc& disc, void* movie, TConvertInfo* info, TContentFormat* format, ModuleProgressFn progress,
+               void* user)
+{
+    const auto convert = ProgramCallback<ConvertMovieFn>(kWordConvertMovie);
+    const int type = ConversionTypeOf(disc.type);
+    if (!convert || type < 0)
+        return 1;
+    return convert(movie, type, 0, 0, 0, 0, 0, 0, 0, 0, info, format, progress, user, nullptr);
+}
+
 int AddTo(std::vector<void*>& list, void* movie)
 {
     if (!movie)
@@ -211,6 +263,45 @@ DISC_MAKER_ENTRY int SetDiscType(uint32_t handle, int type)
         return 1;
     disc->type = type;
     return 0;
+}
+
+DISC_MAKER_ENTRY int QueryDiscMetrics(uint32_t handle, TDiscMetrics* metrics)
+{
+    Disc* disc = FindDisc(handle);
+    if (!disc || !metrics || metrics->cbSize < sizeof(TDiscMetrics))
+        return 1;
+    metrics->discType = static_cast<uint32_t>(disc->type);
+    if (metrics->noSizeQuery)
+        return 0;
+    int64_t used = kDiscStructureBytes;
+    for (void* movie : disc->movies) {
+        TConvertInfo info{};
+        info.cbSize = sizeof info;
+        info.estimateOnly = 1;
+        info.splitPoint = -1;
+        if (ConvertOne(*disc, movie, &info, nullptr, nullptr, nullptr) == 0 && info.sizeValid)
+            used += info.estimatedSize;
+    }
+    metrics->usedSize = used;
+    metrics->discSize = DiscCapacityOf(disc->type);
+    metrics->isDiscSizeValid = 1;
+    return 0;
+}
+
+// Converts the disc's movie number `index` into `destination` (the written
+// files come back in the record's list) and describes the stream; the
+// program's result number.
+DISC_MAKER_ENTRY int ConvertDiscMovie(uint32_t handle, int index, const char* destination, int64_t splitPoint,
+                                      ModuleProgressFn progress, void* user, TConvertInfo* info, TContentFormat* format)
+{
+    Disc* disc = FindDisc(handle);
+    if (!disc || !info || info->cbSize < sizeof(TConvertInfo) || index < 0 ||
+        static_cast<size_t>(index) >= disc->movies.size())
+        return 1;
+    info->destination = destination;
+    info->splitPoint = splitPoint;
+    info->estimateOnly = 0;
+    return ConvertOne(*disc, disc->movies[static_cast<size_t>(index)], info, format, progress, user);
 }
 
 DISC_MAKER_ENTRY uint32_t CreateVideoDisc(TVideoDiscProp* prop)
@@ -342,5 +433,47 @@ DISC_MAKER_ENTRY int LoadVideoDisc(uint32_t handle, const char* path, int, TVide
     ApplyDiscText(*disc, text.str());
     std::istringstream again(text.str());
     LoadListedMovies(*disc, ParseIni(again));
+    return 0;
+}
+
+DISC_MAKER_ENTRY uint32_t CreateChapterData()
+{
+    const uint32_t handle = State().nextChapter++;
+    State().chapters[handle] = "Capitolo " + std::to_string(handle);
+    return handle;
+}
+
+DISC_MAKER_ENTRY uint32_t DuplicateChapterData(uint32_t data)
+{
+    const auto found = State().chapters.find(data);
+    if (found == State().chapters.end())
+        return 0;
+    const uint32_t handle = State().nextChapter++;
+    State().chapters[handle] = found->second;
+    return handle;
+}
+
+DISC_MAKER_ENTRY void DeleteChapterData(uint32_t data) { State().chapters.erase(data); }
+
+// The chapter's text, as the bytes of the chunk the program opened.
+DISC_MAKER_ENTRY int SaveChapterData(uint32_t data, TChapterDataIo* io)
+{
+    const auto found = State().chapters.find(data);
+    if (found == State().chapters.end() || !io || !io->file)
+        return 1;
+    const auto length = static_cast<LONG>(found->second.size());
+    return mmioWrite(io->file, found->second.data(), length) == length ? 0 : 1;
+}
+
+DISC_MAKER_ENTRY int LoadChapterData(uint32_t data, TChapterDataIo* io)
+{
+    constexpr uint32_t kLongestText = 4096;
+    const auto found = State().chapters.find(data);
+    if (found == State().chapters.end() || !io || !io->file || io->dataSize > kLongestText)
+        return 1;
+    std::string text(io->dataSize, '\0');
+    if (mmioRead(io->file, text.data(), static_cast<LONG>(text.size())) != static_cast<LONG>(text.size()))
+        return 1;
+    found->second = text;
     return 0;
 }

@@ -97,6 +97,128 @@ struct TChapterDataIo {
     uint32_t dataSize; // when loading; 0 when saving
 };
 
+// The module's disc and its sizes (QueryDiscMetrics).
+struct TDiscMetrics {
+    uint32_t cbSize;
+    uint32_t discType;
+    int64_t usedSize;
+    uint8_t isDiscSizeValid;
+    uint8_t reserved1[7];
+    int64_t discSize;
+    uint32_t noSizeQuery; // 1: the disc type only
+    uint32_t reserved2;
+};
+
+// A conversion request of the module: one movie into a file of the disc's
+// format, or its size only.
+struct TConvertInfo {
+    uint32_t cbSize;
+    uint32_t resultFlags; // bit 0: converted
+    const char* destination;
+    uint32_t reserved1;
+    char* secondName; // 260 bytes, left as it is
+    uint32_t estimateOnly;
+    uint32_t sizeValid;
+    uint32_t reserved2;
+    int64_t estimatedSize;
+    uint32_t words[2];
+    uint8_t reserved3[16];
+    char fileList[2048]; // written files, each NUL-ended, ended by an empty name
+    int64_t splitPoint;  // the double-layer break, -1 none
+};
+
+// The short request of the buffer conversion.
+struct TConvertInfoBuf {
+    uint32_t cbSize;
+    uint32_t words[2];
+    uint32_t estimateOnly;
+    int64_t estimatedSize;
+};
+
+// The module's progress reporting: percentage and text.
+extern "C" {
+using ModuleProgressFn = int (*)(int percent, void* user);
+struct TModuleText {
+    uint32_t zero;
+    const char* text;
+};
+using ModuleTextFn = int (*)(const TModuleText* text, void* user);
+using ModuleSinkFn = int (*)(const void* data, uint32_t size, void* user);
+}
+struct TProgressParms {
+    uint32_t cbSize;
+    ModuleProgressFn progress;
+    ModuleTextFn text;
+    void* user;
+};
+
+// How the encoded stream looks: an MPEG half (DVD and Mini DVD) and a
+// generic half (every other disc type).
+struct TContentFormat {
+    uint32_t cbSize;
+    uint32_t aspectCode;    // 1 4:3, 0 16:9
+    uint32_t frameSizeCode; // 0 720, 1 704, 2 352 wide full height, 3 352 half height
+    uint32_t bitrateType;   // 1 VBR
+    uint32_t audioFormat;
+    uint32_t audioChannels;
+    uint32_t highRateAudio;
+    uint32_t reserved1[3];
+    uint8_t generic;
+    uint8_t reserved2[3];
+    uint32_t genEncoderType;
+    uint32_t formatFlag;
+    uint32_t genBitrateType;
+    float genAspect;
+    float genFrameRate;
+    uint32_t genWidth;
+    uint32_t genHeight;
+    uint32_t genAudioFormat;
+    uint32_t genAudioChannels;
+    uint32_t genSampleRate;
+    uint32_t genBitsPerSample;
+    uint32_t moduleWords[3];
+    uint32_t reserved3;
+};
+
+// A movie as the module shows it.
+struct TMovieInfo {
+    uint32_t cbSize;
+    char name[64];
+    uint32_t chapters;
+    TDiscTime length;
+    uint8_t onDisc;
+    uint8_t reserved1[7];
+    int64_t onDiscFileSize;
+    uint8_t reserved2[12];
+    float aspect;
+};
+
+// A movie the module asks the program to load.
+struct TMovieRef {
+    char path[260];
+    uint8_t loaderState;
+    uint8_t onDisc;
+};
+
+// The disc projects a multi-disc split made.
+struct TMultiDiscNames {
+    uint32_t cbSize;
+    uint32_t count;
+    char baseName[1024];
+    uint32_t value256;
+    char folder[260];
+    char extension[256];
+};
+
+static_assert(sizeof(TDiscMetrics) == 40 && offsetof(TDiscMetrics, discSize) == 24);
+static_assert(offsetof(TConvertInfo, estimatedSize) == 48 && offsetof(TConvertInfo, fileList) == 80 &&
+              offsetof(TConvertInfo, splitPoint) == 2128 && sizeof(TConvertInfo) == 2136);
+static_assert(sizeof(TConvertInfoBuf) == 24 && sizeof(TProgressParms) == 32);
+static_assert(sizeof(TContentFormat) == 104 && offsetof(TContentFormat, generic) == 40 &&
+              offsetof(TContentFormat, genAspect) == 56 && offsetof(TContentFormat, moduleWords) == 88);
+static_assert(sizeof(TMovieInfo) == 120 && offsetof(TMovieInfo, length) == 72 && offsetof(TMovieInfo, onDisc) == 88 &&
+              offsetof(TMovieInfo, onDiscFileSize) == 96 && offsetof(TMovieInfo, aspect) == 116);
+static_assert(sizeof(TMovieRef) == 262 && sizeof(TMultiDiscNames) == 1552 && offsetof(TMultiDiscNames, folder) == 1036);
 static_assert(offsetof(TDiscMakerInit, callbacks) == 8 && offsetof(TDiscMakerInit, featureFlags) == 36 &&
               offsetof(TDiscMakerInit, configFolder) == 48 && offsetof(TDiscMakerInit, encoderFlags) == 72 &&
               sizeof(TDiscMakerInit) == 80);
@@ -124,6 +246,11 @@ using SaveVideoDiscToChunkFn = int (*)(uint32_t disc, MmioHandle* file, const ch
 using LoadVideoDiscFn = int (*)(uint32_t disc, const char* path, int zero, TVideoDiscSource* source);
 using SaveVideoDiscFn = int (*)(uint32_t disc, const char* path);
 using GetWorkStateFn = int (*)();
+using QueryDiscMetricsFn = int (*)(uint32_t disc, TDiscMetrics* metrics);
+using CreateChapterDataFn = uint32_t (*)();
+using DuplicateChapterDataFn = uint32_t (*)(uint32_t data);
+using DeleteChapterDataFn = void (*)(uint32_t data);
+using ChapterDataIoFn = int (*)(uint32_t data, TChapterDataIo* io);
 
 // The program's callbacks.
 using CBGetFileFilterFn = int (*)(int kind, char* buffer, int size);

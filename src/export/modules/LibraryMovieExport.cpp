@@ -10,6 +10,7 @@
 #include "export/VideoExport.h"
 #include "platform/com/RefCounted.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -51,32 +52,79 @@ const ModuleClass kClasses[] = {
     {"zqexp", {0x357EBBB9, 0x8F38, 0x4279, {0xA7, 0xFF, 0x2C, 0xE9, 0x07, 0x60, 0x22, 0xDD}}, 0x20000, "image2", "bmp", nullptr, "bmp", "Bitmap", 0, 0},
     {"zqexp", {0x631266BC, 0xC6C2, 0x4D8D, {0x8A, 0xBB, 0x6C, 0x79, 0xB0, 0xB0, 0x28, 0x6C}}, 0x800000, "wav", nullptr, "adpcm_ms", "wav", "Wave (ADPCM)", 0, 0},
     {"zqqtm", {0x54C297F9, 0xC99F, 0x4D38, {0x8B, 0x61, 0x6E, 0x55, 0xA3, 0xB9, 0x68, 0xA8}}, 0x2, "mov", "mpeg4", "aac", "mov", "QuickTime", 4000, 160},
-    {"zqmcmpeg", {0x13F8A732, 0x13FE, 0x4740, {0xAD, 0x44, 0xD2, 0xD9, 0x7C, 0x1A, 0x9B, 0xB2}}, 0x4, "dvd", "mpeg2video", "mp2", "mpg", "MPEG-2", 6000, 224},
+    {"zqmcmpeg", {0x13F8A732, 0x13FE, 0x4740, {0xAD, 0x44, 0xD2, 0xD9, 0x7C, 0x1A, 0x9B, 0xB2}}, 0x2000000, "dvd", "mpeg2video", "mp2", "mpg", "MPEG-2", 6000, 224},
     {"zqmpeg4", {0xDD1ADC3C, 0x62AE, 0x4F84, {0x8A, 0xF9, 0x8E, 0x42, 0xBE, 0xCB, 0x5F, 0x8C}}, 0x7000000, "mp4", "libx264", "aac", "mp4", "MPEG-4 (H.264)", 3000, 160},
     {"zqmp3s", {0x6295AB64, 0xA05E, 0x43D2, {0x84, 0x55, 0x56, 0xF1, 0x66, 0x2E, 0xA7, 0xB7}}, 0x3000000, "mp3", nullptr, "libmp3lame", "mp3", "MP3", 0, 192},
 };
 // clang-format on
 
-// The module's state blob (32 bytes): checked field by field before use.
+// The disc formats of the MPEG class: its status profiles. A profile fixes
+// the stream as the disc's players expect it; the norm picks the height and
+// the frame rate.
+struct DiscProfile {
+    uint32_t profile;
+    const char* container;
+    const char* videoCodec;
+    int32_t width, palHeight, ntscHeight;
+    uint32_t videoKbps, maxKbps, minKbps;
+    int32_t bufferBits;
+    int64_t muxRate;
+    int32_t packetSize;
+    uint32_t audioRate, audioKbps;
+    uint32_t audioCodec; // parameter 17: 2 MPEG audio, 3 AC-3
+    bool constantRate;
+};
+constexpr uint32_t kAudioMpeg = 2, kAudioAc3 = 3;
+// clang-format off
+constexpr DiscProfile kDiscProfiles[] = {
+    {27, "dvd", "mpeg2video", 720, 576, 480, 6000, 9000, 0, 1835008, 10080000, 2048, 48000, 192, kAudioAc3, false},
+    {28, "vcd", "mpeg1video", 352, 288, 240, 1150, 1150, 1150, 327680, 1411200, 2324, 44100, 224, kAudioMpeg, true},
+    {29, "svcd", "mpeg2video", 480, 576, 480, 2040, 2516, 0, 1835008, 0, 2324, 44100, 224, kAudioMpeg, false},
+    {31, "dvd", "mpeg2video", 720, 576, 480, 4000, 9000, 0, 1835008, 10080000, 2048, 48000, 192, kAudioAc3, false},
+    {72, "dvd", "mpeg2video", 720, 576, 480, 6000, 9000, 0, 1835008, 10080000, 2048, 48000, 192, kAudioAc3, false},
+    {73, "dvd", "mpeg2video", 1920, 1080, 1080, 15000, 40000, 0, 9781248, 0, 2048, 48000, 192, kAudioAc3, false},
+};
+// clang-format on
+const DiscProfile* FindDiscProfile(uint32_t profile)
+{
+    for (const DiscProfile& p : kDiscProfiles)
+        if (p.profile == profile)
+            return &p;
+    return nullptr;
+}
+
+// Parameters of the MPEG class.
+constexpr uint32_t kParamAudioCodec = 17, kParamSmart = 22, kParamConstantRate = 23, kParamSplitPoint = 26;
+constexpr uint32_t kParamTypeCode = 5, kParamTypeChoice = 8, kParamTypeLong = 12;
+
+// The module's state blob (48 bytes): checked field by field before use.
 struct LibraryExportSettings {
     uint32_t les_Version; // 1
-    uint32_t les_Size;    // 32
+    uint32_t les_Size;    // 48
     uint32_t les_Kind;    // the class's export kind
     int32_t les_Width;
     int32_t les_Height;
     uint32_t les_RateMillis; // frames per second x 1000
     uint32_t les_VideoKbps;
     uint32_t les_AudioKbps;
+    uint32_t les_Profile;      // a disc profile, 0 none
+    uint32_t les_AudioCodec;   // of a disc profile
+    uint32_t les_Smart;        // smart rendering asked
+    uint32_t les_ConstantRate; // 0 variable rate
 };
-static_assert(sizeof(LibraryExportSettings) == 32);
+static_assert(sizeof(LibraryExportSettings) == 48);
 
 bool IsValidSettings(const LibraryExportSettings& s, uint32_t kind)
 {
     return s.les_Version == 1 && s.les_Size == sizeof s && s.les_Kind == kind && s.les_Width >= 16 &&
            s.les_Width <= 4096 && s.les_Width % 2 == 0 && s.les_Height >= 16 && s.les_Height <= 4096 &&
            s.les_Height % 2 == 0 && s.les_RateMillis >= 1000 && s.les_RateMillis <= 120000 &&
-           s.les_VideoKbps <= 100000 && s.les_AudioKbps <= 1536;
+           s.les_VideoKbps <= 100000 && s.les_AudioKbps <= 1536 &&
+           (s.les_Profile == 0 || FindDiscProfile(s.les_Profile)) &&
+           (s.les_Profile == 0 || s.les_AudioCodec == kAudioMpeg || s.les_AudioCodec == kAudioAc3);
 }
+
+bool IsNtscRate(uint32_t rateMillis) { return rateMillis % 1000 != 0 || rateMillis == 30000; }
 
 void HostLog(const char* text)
 {
@@ -90,7 +138,8 @@ void HostLog(const char* text)
 class CLibraryMovieExport final : public VideoExport,
                                   public IZQStatus,
                                   public IZQExportSettings,
-                                  public IZQBitrateInfoAndControl {
+                                  public IZQBitrateInfoAndControl,
+                                  public IZQParameter {
 public:
     explicit CLibraryMovieExport(const ModuleClass& cls) : m_class(cls) { ResetSettings(nullptr); }
     TEV_FORWARD_IUNKNOWN_TO(VideoExport)
@@ -99,7 +148,8 @@ public:
     {
         if (m_writer.IsOpen())
             return E_FAIL;
-        if (data && dataSize == PROJECT_RECORD_SIZE)
+        // A disc profile keeps its stream whatever the project is like.
+        if (data && dataSize == PROJECT_RECORD_SIZE && !m_settings.les_Profile)
             ResetSettings(data);
         // A given audio format (mode 1): 16-bit PCM is written as it comes
         // instead of through the class's encoder.
@@ -153,8 +203,12 @@ public:
     }
     HRESULT SetStatus(const void* buffer, uint64_t size, uint32_t flags) override
     {
-        if (flags & STATUS_FLAG_RESET) {
+        // No blob, or the reset flag: the defaults of the profile in the low
+        // byte (a class without such a profile takes its own defaults).
+        if (!buffer || (flags & STATUS_FLAG_RESET)) {
             ResetSettings(nullptr);
+            if (IsDiscClass())
+                ApplyDiscProfile(flags & 0xFF);
             return S_OK;
         }
         if (!buffer || size != sizeof(LibraryExportSettings))
@@ -214,10 +268,98 @@ protected:
             return static_cast<IZQExportSettings*>(this);
         if (IsEqualIID(iid, IID_IZQBitrateInfoAndControl) && HasRateControl())
             return static_cast<IZQBitrateInfoAndControl*>(this);
+        if (IsEqualIID(iid, IID_IZQParameter) && IsDiscClass())
+            return static_cast<IZQParameter*>(this);
         return nullptr;
     }
 
+public:
+    HRESULT GetParameter(uint32_t id, uint32_t* type, void* value, uint32_t* size, uint32_t) override
+    {
+        if (!value || !size)
+            return E_POINTER;
+        if (id == kParamSplitPoint) {
+            if (*size < 8)
+                return E_INVALIDARG;
+            std::memcpy(value, &m_splitPoint, 8);
+            *size = 8;
+            if (type)
+                *type = kParamTypeLong;
+            return S_OK;
+        }
+        const uint32_t* word = ParameterWord(id);
+        if (!word)
+            return E_NOTIMPL;
+        if (*size < 4)
+            return E_INVALIDARG;
+        std::memcpy(value, word, 4);
+        *size = 4;
+        if (type)
+            *type = id == kParamAudioCodec ? kParamTypeChoice : kParamTypeCode;
+        return S_OK;
+    }
+    HRESULT SetParameter(uint32_t id, uint32_t, const void* value, uint32_t size, uint32_t) override
+    {
+        if (!value)
+            return E_POINTER;
+        if (id == kParamSplitPoint) {
+            if (size != 8)
+                return E_INVALIDARG;
+            std::memcpy(&m_splitPoint, value, 8);
+            return S_OK;
+        }
+        uint32_t* word = ParameterWord(id);
+        if (!word)
+            return E_NOTIMPL;
+        if (size != 4)
+            return E_INVALIDARG;
+        uint32_t given = 0;
+        std::memcpy(&given, value, 4);
+        if (id == kParamAudioCodec && given != kAudioMpeg && given != kAudioAc3)
+            return E_INVALIDARG;
+        *word = id == kParamAudioCodec ? given : given != 0;
+        return S_OK;
+    }
+
 private:
+    bool IsDiscClass() const { return m_class.exportKind == 0x2000000; }
+    uint32_t* ParameterWord(uint32_t id)
+    {
+        switch (id) {
+        case kParamAudioCodec: return &m_settings.les_AudioCodec;
+        case kParamSmart: return &m_settings.les_Smart;
+        case kParamConstantRate: return &m_settings.les_ConstantRate;
+        default: return nullptr;
+        }
+    }
+    const DiscProfile* Profile() const { return FindDiscProfile(m_settings.les_Profile); }
+    // The profile's stream in the norm the settings have (PAL unless their
+    // rate is an NTSC one).
+    void ApplyDiscProfile(uint32_t profile)
+    {
+        const DiscProfile* disc = FindDiscProfile(profile);
+        if (!disc)
+            return;
+        SetNorm(*disc, IsNtscRate(m_settings.les_RateMillis));
+        m_settings.les_Profile = disc->profile;
+        m_settings.les_VideoKbps = disc->videoKbps;
+        m_settings.les_AudioKbps = disc->audioKbps;
+        m_settings.les_AudioCodec = disc->audioCodec;
+        m_settings.les_ConstantRate = disc->constantRate ? 1 : 0;
+        m_settings.les_Smart = 0;
+    }
+    void SetNorm(const DiscProfile& disc, bool ntsc)
+    {
+        m_settings.les_Width = disc.width;
+        m_settings.les_Height = ntsc ? disc.ntscHeight : disc.palHeight;
+        m_settings.les_RateMillis = ntsc ? 29970 : 25000;
+    }
+    const char* AudioEncoder() const
+    {
+        if (!Profile())
+            return m_class.audioCodec;
+        return m_settings.les_AudioCodec == kAudioAc3 ? "ac3" : "mp2";
+    }
     bool AudioOnly() const { return m_class.videoCodec == nullptr; }
     bool HasRateControl() const { return m_class.videoKbps > 0; }
     uint32_t AudioKbps() const
@@ -249,7 +391,11 @@ private:
                                            value.sv_Height & ~1,
                                            static_cast<uint32_t>(std::lround(value.sv_FrameRate * 1000.0)),
                                            m_class.videoKbps,
-                                           m_class.audioKbps};
+                                           m_class.audioKbps,
+                                           0,
+                                           0,
+                                           0,
+                                           0};
         if (!IsValidSettings(m_settings, m_class.exportKind))
             m_settings = LibraryExportSettings{1,
                                                sizeof(LibraryExportSettings),
@@ -258,7 +404,11 @@ private:
                                                576,
                                                25000,
                                                m_class.videoKbps,
-                                               m_class.audioKbps};
+                                               m_class.audioKbps,
+                                               0,
+                                               0,
+                                               0,
+                                               0};
         m_aspect = value.sv_AspectRatio > 0 ? value.sv_AspectRatio : 4.0 / 3.0;
     }
 
@@ -266,6 +416,7 @@ private:
     LibraryExportSettings m_settings{};
     double m_aspect = 4.0 / 3.0;
     CMovieFileWriter m_writer;
+    int64_t m_splitPoint = -1;
     bool m_measuring = false;
     bool m_pcmGiven = false;
 };
@@ -290,6 +441,10 @@ HRESULT CLibraryMovieExport::GetFormatInfo(FormatInfo* info, FormatHeaderRef* he
     // The engine hands over 16-bit stereo at 48 kHz; the encoder converts.
     if (m_class.audioCodec) {
         SetStereoPcm48k(*info);
+        if (const DiscProfile* disc = Profile(); disc && disc->audioRate != 48000) {
+            info->vsi_nSamplesPerSec = disc->audioRate;
+            info->vsi_nAvgBytesPerSec = disc->audioRate * 4;
+        }
     }
     std::snprintf(info->vsi_Extension, sizeof info->vsi_Extension, "%s", m_class.extension);
     if (AudioOnly())
@@ -318,7 +473,7 @@ HRESULT CLibraryMovieExport::InitWriter(const char* path, const BITMAPINFOHEADER
     MovieFormat format;
     format.container = m_class.container;
     format.videoCodec = m_class.videoCodec;
-    format.audioCodec = m_pcmGiven ? "pcm_s16le" : m_class.audioCodec;
+    format.audioCodec = m_pcmGiven ? "pcm_s16le" : AudioEncoder();
     format.width = m_settings.les_Width;
     format.height = m_settings.les_Height;
     const bool ntscRate = m_settings.les_RateMillis % 1000 != 0;
@@ -329,7 +484,21 @@ HRESULT CLibraryMovieExport::InitWriter(const char* path, const BITMAPINFOHEADER
     format.videoBitRate = static_cast<int64_t>(m_settings.les_VideoKbps) * 1000;
     format.audioBitRate = static_cast<int64_t>(m_settings.les_AudioKbps) * 1000;
     format.encoderThreads = 0; // the encoders' own slice or frame threads on every core
-    if (std::strcmp(m_class.container, "dvd") == 0) {
+    if (const DiscProfile* disc = Profile()) {
+        const bool ntsc = IsNtscRate(m_settings.les_RateMillis);
+        format.container = disc->container;
+        format.videoCodec = disc->videoCodec;
+        format.videoMaxRate = static_cast<int64_t>(disc->maxKbps) * 1000;
+        if (m_settings.les_ConstantRate) {
+            format.videoMaxRate = format.videoMinRate = format.videoBitRate;
+        }
+        format.videoMaxRate = std::max(format.videoMaxRate, format.videoBitRate);
+        format.videoBufferBits = disc->bufferBits;
+        format.muxRate = disc->muxRate;
+        format.muxPacketSize = disc->packetSize;
+        format.gopSize = ntsc ? 18 : 15;
+        format.maxBFrames = 2;
+    } else if (std::strcmp(m_class.container, "dvd") == 0) {
         format.gopSize = 12;
         format.maxBFrames = 2;
     }
@@ -339,7 +508,8 @@ HRESULT CLibraryMovieExport::InitWriter(const char* path, const BITMAPINFOHEADER
         const size_t dot = target.rfind('.');
         target.insert(dot == std::string::npos ? target.size() : dot, "_%05d");
     }
-    const WAVEFORMATEX pcm{WAVE_FORMAT_PCM, 2, 48000, 192000, 4, 16, 0};
+    const uint32_t rate = Profile() ? Profile()->audioRate : 48000;
+    const WAVEFORMATEX pcm{WAVE_FORMAT_PCM, 2, rate, rate * 4, 4, 16, 0};
     const HRESULT result = m_writer.Open(target.c_str(), format, audio ? audio : &pcm);
     if (FAILED(result))
         HostLog("export module: the output could not be opened");
@@ -379,6 +549,21 @@ HRESULT CLibraryMovieExport::DoWithSettings(SettingValue* value, uint32_t reques
             value->sv_StreamKind = AudioOnly() ? 2 : 0;
         value->sv_Code = setting;
         return operation == SETTING_OP_GET || value->sv_StreamKind == (AudioOnly() ? 2 : 0) ? S_OK : S_FALSE;
+    case SETTING_VIDEO_STANDARD: {
+        // 1 PAL, 2 NTSC; a disc profile changes size and rate with it.
+        const bool ntsc = IsNtscRate(m_settings.les_RateMillis);
+        if (operation == SETTING_OP_GET)
+            value->sv_VideoStandard = ntsc ? 2 : 1;
+        value->sv_Code = setting;
+        if (operation == SETTING_OP_GET)
+            return S_OK;
+        const bool wanted = value->sv_VideoStandard == 2;
+        if (value->sv_VideoStandard != 1 && value->sv_VideoStandard != 2)
+            return S_FALSE;
+        if (operation == SETTING_OP_SET && Profile())
+            SetNorm(*Profile(), wanted);
+        return operation == SETTING_OP_SET && !Profile() && wanted != ntsc ? S_FALSE : S_OK;
+    }
     case SETTING_INTERLACE:
         // The writer makes progressive frames only.
         if (operation == SETTING_OP_GET)

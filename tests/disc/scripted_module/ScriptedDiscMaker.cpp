@@ -5,6 +5,9 @@
 //     log <path>              where the calls are logged (one line each)
 //     version <number>        what GetDllVersionNr answers (0x20006)
 //     answer <entry> <number> what an entry answers (0; CreateVideoDisc 7)
+//     metrics <type> <used> <size> <valid>
+//                             what QueryDiscMetrics reports (absent: no
+//                             QueryDiscMetrics answer but 1)
 //
 // The record goes to <log>.init and the table to <log>.table, as bytes.
 // Built a second time without InitDMDLL (TEV_WITHOUT_INIT).
@@ -27,6 +30,8 @@ struct Script {
     std::string log;
     uint32_t version = discmaker::kRequiredVersion;
     std::map<std::string, long> answers;
+    bool hasMetrics = false;
+    TDiscMetrics metrics{};
     const TDiscMakerCallbacks* callbacks = nullptr;
 };
 
@@ -48,6 +53,16 @@ Script& TheScript()
                 script.version = static_cast<uint32_t>(std::strtoul(value.c_str(), nullptr, 0));
             else if (key == "answer" && words >> number)
                 script.answers[value] = std::strtol(number.c_str(), nullptr, 0);
+            else if (key == "metrics") {
+                long long used = 0, size = 0;
+                int valid = 0;
+                words >> used >> size >> valid;
+                script.hasMetrics = true;
+                script.metrics.discType = static_cast<uint32_t>(std::strtoul(value.c_str(), nullptr, 0));
+                script.metrics.usedSize = used;
+                script.metrics.discSize = size;
+                script.metrics.isDiscSizeValid = static_cast<uint8_t>(valid);
+            }
         }
     }
     return script;
@@ -155,4 +170,41 @@ SCRIPTED_ENTRY int LoadVideoDisc(uint32_t disc, const char* path, int, TVideoDis
     const int append = source ? source->append : -1;
     return static_cast<int>(
         Called("LoadVideoDisc", std::to_string(disc) + " " + Text(path) + " append=" + std::to_string(append), 0));
+}
+
+SCRIPTED_ENTRY int SetDiscType(uint32_t disc, int type)
+{
+    return static_cast<int>(Called("SetDiscType", std::to_string(disc) + " " + std::to_string(type), 0));
+}
+
+SCRIPTED_ENTRY int SetVideoDiscProp(uint32_t disc, TVideoDiscProp* prop, uint32_t mask)
+{
+    const std::string norm = prop && prop->cbSize >= sizeof *prop ? std::to_string(prop->videoNorm) : "-";
+    return static_cast<int>(
+        Called("SetVideoDiscProp", std::to_string(disc) + " mask=" + std::to_string(mask) + " norm=" + norm, 0));
+}
+
+SCRIPTED_ENTRY int QueryDiscMetrics(uint32_t disc, TDiscMetrics* metrics)
+{
+    const Script& script = TheScript();
+    if (!metrics || metrics->cbSize < sizeof *metrics)
+        return 1;
+    const uint32_t noSize = metrics->noSizeQuery;
+    Called("QueryDiscMetrics", std::to_string(disc) + " noSize=" + std::to_string(noSize), 0);
+    if (!script.hasMetrics)
+        return 1;
+    *metrics = script.metrics;
+    metrics->cbSize = sizeof *metrics;
+    metrics->noSizeQuery = noSize;
+    return 0;
+}
+
+SCRIPTED_ENTRY int RemoveMovieFromDisc(uint32_t disc, void*)
+{
+    return static_cast<int>(Called("RemoveMovieFromDisc", std::to_string(disc), 0));
+}
+
+SCRIPTED_ENTRY int RemoveDvdaFromDisc(uint32_t disc, void*)
+{
+    return static_cast<int>(Called("RemoveDvdaFromDisc", std::to_string(disc), 0));
 }

@@ -1,0 +1,171 @@
+#include "disc/DiscMovies.h"
+
+#include "disc/DiscMakerModule.h"
+#include "disc/DiscProject.h"
+
+#include "listeners/DiscServices.h"
+#include "model/Markers.h"
+#include "model/Projekt.h"
+#include "model/records/ModelRecords.h"
+#include "projectfiles/MovieProject.h"
+
+#include <unordered_map>
+
+namespace {
+
+// The module's data of each chapter marker that has some; a marker copied
+// byte by byte takes none with it.
+std::unordered_map<const MarkerListEntry*, uint32_t>& ChapterTable()
+{
+    static std::unordered_map<const MarkerListEntry*, uint32_t> table;
+    return table;
+}
+
+void SetChapterDataOfMarker(const MarkerListEntry* marker, uint32_t data)
+{
+    if (data)
+        ChapterTable()[marker] = data;
+    else
+        ChapterTable().erase(marker);
+}
+
+uint32_t CurrentVideoDisc() { return GetDiscProjectVideoDisc(GetCurrentDiscProject()); }
+
+// Both of a pair of entries (the movie, then its audio title set); the
+// first one's failure is answered at once.
+int CallMovieEntries(const char* first, const char* second, ProjektInfo* movie)
+{
+    if (const auto entry = DiscMakerEntry<MovieOnDiscFn>(first)) {
+        SetProjektChangeCount(GetCurrentDiscProject(), 1);
+        if (const int result = entry(CurrentVideoDisc(), movie))
+            return result;
+    }
+    if (const auto entry = DiscMakerEntry<MovieOnDiscFn>(second)) {
+        SetProjektChangeCount(GetCurrentDiscProject(), 1);
+        return entry(CurrentVideoDisc(), movie);
+    }
+    return 0;
+}
+
+void AddMovie(ProjektInfo* movie) { (void)DiscMakerAddMovie(movie); }
+void RemoveMovie(ProjektInfo* movie) { (void)DiscMakerRemoveMovie(movie); }
+void ReleaseChapterData(MarkerListEntry* marker) { DeleteChapterDataOfMarker(marker); }
+void CopyChapterData(MarkerListEntry* target, const MarkerListEntry* source)
+{
+    (void)DuplicateChapterDataOfMarker(target, source);
+}
+
+ChunkRead ReadChapterChunk(HMMIO file, ProjektInfo*, MarkerListEntry* marker, const MMCKINFO& chunk)
+{
+    if (!CreateChapterDataForMarker(marker) || !GetChapterDataOfMarker(marker))
+        return ChunkRead::NotMine;
+    return LoadChapterDataFromFile(file, GetChapterDataOfMarker(marker), chunk.cksize) ? ChunkRead::Applied
+                                                                                       : ChunkRead::Damaged;
+}
+
+bool HasChapterData(MarkerListEntry* marker, void*) { return GetChapterDataOfMarker(marker) != 0; }
+MMRESULT WriteChapterData(HMMIO file, MarkerListEntry* marker, void*)
+{
+    return SaveChapterDataToFile(file, GetChapterDataOfMarker(marker)) ? MMSYSERR_NOERROR : MMIOERR_CANNOTWRITE;
+}
+
+int ChapterDataIo(const char* entry, HMMIO file, uint32_t data, uint32_t size)
+{
+    const auto io = DiscMakerEntry<ChapterDataIoFn>(entry);
+    if (!IsDiscMakerLoaded() || !io)
+        return 0;
+    TChapterDataIo record{0, 0, file, size};
+    return io(data, &record) == 0 ? 1 : 0;
+}
+
+} // namespace
+
+uint32_t GetChapterDataOfMarker(const MarkerListEntry* marker)
+{
+    const auto found = ChapterTable().find(marker);
+    return found == ChapterTable().end() ? 0 : found->second;
+}
+
+int DiscMakerAddMovie(ProjektInfo* movie)
+{
+    SetProjektChangeCount(GetCurrentDiscProject(), 1);
+    return CallMovieEntries("AddMovieToDisc", "AddDvdaToDisc", movie);
+}
+
+int DiscMakerRemoveMovie(ProjektInfo* movie)
+{
+    if (!IsDiscMakerLoaded() || !GetCurrentDiscProject())
+        return 0;
+    return CallMovieEntries("RemoveMovieFromDisc", "RemoveDvdaFromDisc", movie);
+}
+
+int CreateChapterDataForMarker(MarkerListEntry* marker)
+{
+    if (!IsDiscMakerLoaded())
+        return 0;
+    if (!marker || GetChapterDataOfMarker(marker) || marker->mle_Type != MARKER_CHAPTER)
+        return 1;
+    const auto create = DiscMakerEntry<CreateChapterDataFn>("CreateChapterData");
+    if (!create)
+        return 0;
+    SetChapterDataOfMarker(marker, create());
+    return GetChapterDataOfMarker(marker) ? 1 : 0;
+}
+
+int DuplicateChapterDataOfMarker(MarkerListEntry* target, const MarkerListEntry* source)
+{
+    if (!IsDiscMakerLoaded())
+        return 0;
+    const uint32_t data = GetChapterDataOfMarker(source);
+    if (!source || !data || source->mle_Type != MARKER_CHAPTER)
+        return 1;
+    const auto duplicate = DiscMakerEntry<DuplicateChapterDataFn>("DuplicateChapterData");
+    if (!duplicate || !target)
+        return 0;
+    DeleteChapterDataOfMarker(target);
+    SetChapterDataOfMarker(target, duplicate(data));
+    return GetChapterDataOfMarker(target) ? 1 : 0;
+}
+
+void DeleteChapterDataOfMarker(MarkerListEntry* marker)
+{
+    const uint32_t data = GetChapterDataOfMarker(marker);
+    SetChapterDataOfMarker(marker, 0);
+    if (!IsDiscMakerLoaded() || !data)
+        return;
+    if (const auto remove = DiscMakerEntry<DeleteChapterDataFn>("DeleteChapterData"))
+        remove(data);
+}
+
+int SaveChapterDataToFile(HMMIO file, uint32_t data) { return ChapterDataIo("SaveChapterData", file, data, 0); }
+
+int LoadChapterDataFromFile(HMMIO file, uint32_t data, uint32_t size)
+{
+    return ChapterDataIo("LoadChapterData", file, data, size);
+}
+
+void InstallDiscMovies()
+{
+    DiscServices& disc = GetDiscServices();
+    disc.DiscMakerAddMovie = &AddMovie;
+    disc.DiscMakerRemoveMovie = &RemoveMovie;
+    disc.ReleaseChapterData = &ReleaseChapterData;
+    disc.CopyChapterData = &CopyChapterData;
+    disc.ReadMarkerContent = &ReadChapterChunk;
+    MovieFrameWriters& writers = GetDefaultMovieFrameWriters();
+    writers.HasChapterData = &HasChapterData;
+    writers.WriteChapterData = &WriteChapterData;
+}
+
+void RemoveDiscMovies()
+{
+    DiscServices& disc = GetDiscServices();
+    disc.DiscMakerAddMovie = nullptr;
+    disc.DiscMakerRemoveMovie = nullptr;
+    disc.ReleaseChapterData = nullptr;
+    disc.CopyChapterData = nullptr;
+    disc.ReadMarkerContent = nullptr;
+    MovieFrameWriters& writers = GetDefaultMovieFrameWriters();
+    writers.HasChapterData = nullptr;
+    writers.WriteChapterData = nullptr;
+}

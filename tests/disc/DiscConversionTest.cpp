@@ -1,0 +1,543 @@
+// A movie on the disc converted through the program's own module: the
+// module asks the program for the conversion, the export engine writes the
+// disc's format, and ffprobe, dvdauthor and lsdvd judge the files.
+#include "ExportFixture.h"
+#include "tests/support/ArrangementBuilder.h"
+#include "tests/support/TestSupport.h"
+
+#include "disc/DiscBurnerUI.h"
+#include "disc/DiscConversion.h"
+#include "disc/DiscEstimates.h"
+#include "disc/DiscExporterSupport.h"
+#include "disc/DiscMakerModule.h"
+#include "disc/DiscProject.h"
+#include "disc/DiscTypes.h"
+#include "export/ExportEngine.h"
+#include "export/ExportHelpers.h"
+#include "export/ModuleHost.h"
+#include "core/File.h"
+#include "core/InfoException.h"
+#include "listeners/VideoServices.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using ConvertDiscMovieFn = int (*)(uint32_t disc, int index, const char* destination, int64_t splitPoint,
+                                   ModuleProgressFn progress, void* user, TConvertInfo* info, TContentFormat* format);
+
+int GoOn(int, void*) { return 0; }
+
+// Frames of noise, which no encoder makes smaller than its rate allows.
+IZQVideoFrame* NoiseFrame(ProjektInfo*, int64_t position, int32_t, const VideoFrameInfo* wanted, uint32_t,
+                          PlayListEntry*, IZQVideoAllocator* allocator)
+{
+    IZQVideoFrame* frame = FilledFrame(wanted, allocator, 0);
+    if (!frame)
+        return nullptr;
+    uint32_t state = static_cast<uint32_t>(position) * 2654435761u + 1;
+    auto* bits = static_cast<uint8_t*>(frame->GetBits());
+    const BITMAPINFOHEADER* format = frame->GetFormat();
+    const size_t bytes = static_cast<size_t>(((format->biWidth * 3 + 3) & ~3) * std::abs(format->biHeight));
+    for (size_t i = 0; i < bytes; ++i) {
+        state = state * 1664525u + 1013904223u;
+        bits[i] = static_cast<uint8_t>(state >> 24);
+    }
+    return frame;
+}
+
+// Moving stripes over a fine texture: material an encoder fills its rate
+// with, as filmed scenes do.
+IZQVideoFrame* DetailFrame(ProjektInfo*, int64_t position, int32_t, const VideoFrameInfo* wanted, uint32_t,
+                           PlayListEntry*, IZQVideoAllocator* allocator)
+{
+    IZQVideoFrame* frame = FilledFrame(wanted, allocator, 0);
+    if (!frame)
+        return nullptr;
+    const BITMAPINFOHEADER* format = frame->GetFormat();
+    const int width = format->biWidth, height = std::abs(format->biHeight), stride = (width * 3 + 3) & ~3;
+    const int shift = static_cast<int>(position / 1920) * 3;
+    auto* bits = static_cast<uint8_t*>(frame->GetBits());
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < 3; ++c)
+                bits[y * stride + x * 3 + c] = static_cast<uint8_t>(((x + shift) ^ (y * (c + 1))) * 7 + (x * y) % 29);
+    return frame;
+}
+
+uint32_t VideoRate()
+{
+    HeldInterface<IZQBitrateInfoAndControl> rates(CurrentDisc().exporter, IID_IZQBitrateInfoAndControl);
+    uint32_t value = 0, nominal = 0, minimum = 0, maximum = 0;
+    EXPECT_EQ(rates->GetBitrate(&value, &nominal, &minimum, &maximum, 2), S_OK);
+    return value;
+}
+
+// Stops once the percentage reaches 30.
+int StopAtThirtyPercent(int percent, void* seen)
+{
+    *static_cast<int*>(seen) = percent;
+    return percent >= 30 ? 1 : 0;
+}
+
+std::map<std::string, std::string> Probe(const std::string& file)
+{
+    std::map<std::string, std::string> values;
+    for (const char* stream : {"v:0", "a:0"}) {
+        const auto r = tev::test::RunCommand({"ffprobe", "-v", "error", "-select_streams", stream, "-show_entries",
+                                              "stream=codec_name,width,height,r_frame_rate,sample_rate,"
+                                              "display_aspect_ratio:format=format_name",
+                                              "-of", "default=nw=1", file});
+        std::istringstream lines(r.output);
+        for (std::string line; std::getline(lines, line);)
+            if (const size_t eq = line.find('='); eq != std::string::npos)
+                values[std::string(stream, 1) + "." + line.substr(0, eq)] = line.substr(eq + 1);
+    }
+    return values;
+}
+
+double AspectValue(const std::string& ratio)
+{
+    const size_t colon = ratio.find(':');
+    return colon == std::string::npos ? 0 : std::stod(ratio.substr(0, colon)) / std::stod(ratio.substr(colon + 1));
+}
+
+std::vector<std::string> ListedFiles(const TConvertInfo& info)
+{
+    std::vector<std::string> files;
+    for (const char* at = info.fileList; *at; at += std::strlen(at) + 1)
+        files.emplace_back(at);
+    return files;
+}
+
+class DiscConversionTest : public ExportFixture {
+protected:
+    void SetUp() override
+    {
+        ExportFixture::SetUp();
+        SetModuleLibraryFolder((tev::test::BinaryDir() + "/RegModule").c_str());
+        GetVideoServices().GetVideoFrameFromPhysicalPI = &GreyFrame;
+        movie = std::make_unique<ArrangementBuilder>(1);
+        const int32_t rate = movie->vip->pi_Periods;
+        movie->Add(0, 0, 10 * rate, MF_VIDEO)->ple_VideoFXFlags[0] = 0;
+        movie->vip->pi_Size = 10 * rate;
+        movie->vip->pi_FrameRate = 25.0;
+        movie->vip->pi_AspectRatio = 4.0 / 3.0;
+        ASSERT_TRUE(InitDiscMakerFrom(tev::test::BinaryDir() + "/app/rarazuvi.so", movie->vip));
+        convert = DiscMakerEntry<ConvertDiscMovieFn>("ConvertDiscMovie");
+        ASSERT_NE(convert, nullptr);
+    }
+    void TearDown() override
+    {
+        ExitDiscMaker();
+        UnloadDiscMakerModule();
+        ReleaseDiscExporter();
+        ReleaseDiscProjectRecord();
+        movie.reset();
+        GetVideoServices().GetVideoFrameFromPhysicalPI = nullptr;
+        ReopenDllPool();
+        SetModuleLibraryFolder(nullptr);
+        ExportFixture::TearDown();
+    }
+
+    void SetNorm(int standard)
+    {
+        HeldInterface<IZQExportSettings> settings(CurrentDisc().exporter, IID_IZQExportSettings);
+        ASSERT_TRUE(settings);
+        SettingValue value{};
+        value.sv_Size = sizeof value;
+        value.sv_VideoStandard = standard;
+        ASSERT_EQ(settings->DoWithSettings(&value, SETTING_VIDEO_STANDARD | SETTING_OP_SET), S_OK);
+    }
+
+    int Convert(const std::string& destination, TConvertInfo* info, TContentFormat* format,
+                ModuleProgressFn progress = &GoOn, void* user = nullptr)
+    {
+        *info = TConvertInfo{};
+        info->cbSize = sizeof *info;
+        *format = TContentFormat{};
+        format->cbSize = sizeof *format;
+        return convert(GetDiscProjectVideoDisc(GetCurrentDiscProject()), 0, destination.c_str(), -1, progress, user,
+                       info, format);
+    }
+
+    // The movie lasts `seconds` now.
+    void SetLength(int64_t seconds)
+    {
+        const int32_t end = static_cast<int32_t>(seconds * movie->vip->pi_Periods);
+        PlayListEntry* object = FirstEntry<PlayListEntry>(&movie->Track(0)->si_PlayListEntryList);
+        object->ple_EndZeit = object->ple_TempEndZeit = end;
+        object->ple_EndSample = object->ple_OrigEndSample = end;
+        movie->vip->pi_Size = end;
+    }
+
+    std::unique_ptr<ArrangementBuilder> movie;
+    ConvertDiscMovieFn convert = nullptr;
+};
+
+TEST_F(DiscConversionTest, EachDiscTypeWritesTheStreamItsPlayersExpect)
+{
+    struct Case {
+        UINT command;
+        int norm; // 1 PAL, 2 NTSC
+        const char* container;
+        const char* video;
+        const char* size[2];
+        const char* rate;
+        const char* audio;
+        const char* audioRate;
+        uint8_t generic;
+        uint32_t frameSizeCode;
+    };
+    const Case cases[] = {
+        {2884, 1, "mpeg", "mpeg2video", {"720", "576"}, "25/1", "ac3", "48000", 0, 0},
+        {2884, 2, "mpeg", "mpeg2video", {"720", "480"}, "30000/1001", "ac3", "48000", 0, 0},
+        {2886, 1, "mpeg", "mpeg1video", {"352", "288"}, "25/1", "mp2", "44100", 1, 0},
+        {2885, 1, "mpeg", "mpeg2video", {"480", "576"}, "25/1", "mp2", "44100", 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.command) + " norm " + std::to_string(c.norm));
+        ASSERT_TRUE(SetDiscTypeFromCommand(c.command));
+        SetNorm(c.norm);
+        const std::string file = temp.Path().string() + "/movie_" + std::to_string(c.command) + "_" +
+                                 std::to_string(c.norm) + ".mpg";
+        TConvertInfo info;
+        TContentFormat format;
+        ASSERT_EQ(Convert(file, &info, &format), 0);
+        EXPECT_EQ(info.resultFlags & 1, 1u);
+        EXPECT_EQ(ListedFiles(info), std::vector<std::string>{file});
+        const auto probed = Probe(file);
+        EXPECT_EQ(probed.at("v.codec_name"), c.video);
+        EXPECT_EQ(probed.at("v.width"), c.size[0]);
+        EXPECT_EQ(probed.at("v.height"), c.size[1]);
+        EXPECT_EQ(probed.at("v.r_frame_rate"), c.rate);
+        // MPEG-1 keeps the pixel shape as one of its table's values.
+        EXPECT_NEAR(AspectValue(probed.at("v.display_aspect_ratio")), 4.0 / 3.0, 0.01);
+        EXPECT_EQ(probed.at("a.codec_name"), c.audio);
+        EXPECT_EQ(probed.at("a.sample_rate"), c.audioRate);
+        // The record describes what ffprobe found.
+        EXPECT_EQ(format.cbSize, sizeof format);
+        EXPECT_EQ(format.generic, c.generic);
+        if (c.generic) {
+            EXPECT_EQ(format.genEncoderType, 1u);
+            EXPECT_EQ(std::to_string(format.genWidth), c.size[0]);
+            EXPECT_EQ(std::to_string(format.genHeight), c.size[1]);
+            EXPECT_EQ(std::to_string(format.genSampleRate), c.audioRate);
+            EXPECT_EQ(format.genAudioFormat, 2u);                          // MPEG audio
+            EXPECT_EQ(format.genBitrateType, c.command == 2885 ? 1u : 0u); // SVCD varies its rate, VCD does not
+        } else {
+            EXPECT_EQ(format.frameSizeCode, c.frameSizeCode);
+            EXPECT_EQ(format.aspectCode, 1u);  // 4:3
+            EXPECT_EQ(format.audioFormat, 0u); // AC-3
+            EXPECT_EQ(format.audioChannels, 2u);
+        }
+    }
+}
+
+// dvdauthor takes the DVD file into a title set, and lsdvd finds one title
+// as long as the movie.
+TEST_F(DiscConversionTest, DvdauthorBuildsATitleSetThatLsdvdReadsAsOneTitle)
+{
+    ASSERT_TRUE(SetDiscTypeFromCommand(2884));
+    const std::string file = temp.Path().string() + "/movie.mpg", disc = temp.Path().string() + "/dvd";
+    TConvertInfo info;
+    TContentFormat format;
+    ASSERT_EQ(Convert(file, &info, &format), 0);
+    const auto titles = tev::test::RunCommand({"dvdauthor", "-o", disc, "-t", "-v", "pal+4:3", "-a", "ac3+en", file});
+    ASSERT_EQ(titles.exitCode, 0) << titles.output;
+    const auto toc = tev::test::RunCommand({"env", "VIDEO_FORMAT=PAL", "dvdauthor", "-o", disc, "-T"});
+    ASSERT_EQ(toc.exitCode, 0) << toc.output;
+    const auto listed = tev::test::RunCommand({"lsdvd", disc});
+    ASSERT_EQ(listed.exitCode, 0) << listed.output;
+    EXPECT_NE(listed.output.find("Title: 01, Length: 00:00:10"), std::string::npos) << listed.output;
+    EXPECT_EQ(listed.output.find("Title: 02"), std::string::npos) << listed.output;
+}
+
+// The module's "stop" at 30 % ends the conversion as cancelled, and the
+// exporter keeps the settings it had before.
+TEST_F(DiscConversionTest, AStopFromTheModuleCancelsAndLeavesTheExporterAsItWas)
+{
+    ASSERT_TRUE(SetDiscTypeFromCommand(2884));
+    HeldInterface<IZQStatus> status(CurrentDisc().exporter, IID_IZQStatus);
+    ASSERT_TRUE(status);
+    uint64_t size = 0;
+    ASSERT_EQ(status->GetStatus(nullptr, &size, 0), S_OK);
+    std::vector<uint8_t> before(size), after(size);
+    ASSERT_EQ(status->GetStatus(before.data(), &size, 0), S_OK);
+
+    int seen = -1;
+    TConvertInfo info;
+    TContentFormat format;
+    EXPECT_EQ(Convert(temp.Path().string() + "/stopped.mpg", &info, &format, &StopAtThirtyPercent, &seen), 4);
+    EXPECT_GE(seen, 30);
+    EXPECT_LT(seen, 100);
+    EXPECT_EQ(info.resultFlags & 1, 0u);
+    ASSERT_EQ(status->GetStatus(after.data(), &size, 0), S_OK);
+    EXPECT_EQ(after, before);
+}
+
+// A name the export job cannot hold whole is refused rather than cut.
+TEST_F(DiscConversionTest, ADestinationLongerThanTheJobsFieldIsRefused)
+{
+    ASSERT_TRUE(SetDiscTypeFromCommand(2884));
+    const std::string name = temp.Path().string() + "/" + std::string(300, 'm') + ".mpg";
+    TConvertInfo info;
+    TContentFormat format;
+    EXPECT_EQ(Convert(name, &info, &format), 1);
+    EXPECT_EQ(info.resultFlags & 1, 0u);
+    for (const auto& entry : fs::directory_iterator(temp.Path()))
+        EXPECT_NE(entry.path().filename().string().rfind("mmmm", 0), 0u) << entry.path();
+}
+
+// The module asks an estimate of every movie while it sizes the disc; the
+// estimate of a movie whose encoder cannot make it smaller than its rate is
+// within a tenth of what the encoding writes.
+TEST_F(DiscConversionTest, TheDiscSizeHoldsEveryMoviesEstimateAndTheEstimateMeetsTheFile)
+{
+    ASSERT_TRUE(SetDiscTypeFromCommand(2884));
+    int64_t used = 0, capacity = 0, fixed = 0;
+    ComputeDiscSpace(&used, &capacity, &fixed);
+    const int64_t estimate = ApplyOverheadFactor((6'000'000 + 192'000) / 8, 10, -1);
+    EXPECT_EQ(estimate, 8'359'200);
+    EXPECT_EQ(used, estimate + 2 * 1'048'576);
+    EXPECT_EQ(fixed, 2 * 1'048'576);
+    EXPECT_EQ(capacity, 4'700'000'000);
+    EXPECT_DOUBLE_EQ(CurrentDisc().movieSeconds, 10.3);
+    EXPECT_FALSE(CurrentDisc().metricsQueryRunning);
+
+    GetVideoServices().GetVideoFrameFromPhysicalPI = &DetailFrame;
+    const std::string file = temp.Path().string() + "/detail.mpg";
+    TConvertInfo info;
+    TContentFormat format;
+    ASSERT_EQ(Convert(file, &info, &format), 0);
+    const auto written = static_cast<double>(fs::file_size(file));
+    EXPECT_NEAR(written / static_cast<double>(estimate), 1.0, 0.1) << written;
+}
+
+TEST_F(DiscConversionTest, AnOverheadFactorOutsideItsRangeBecomesTheDefault)
+{
+    struct Case {
+        double factor;
+        int64_t bytes;
+    };
+    for (const Case& c : {Case{2.16, 2160}, Case{2.17, 1080}, Case{1.0, 1080}, Case{-1, 1080}, Case{1.5, 1500}})
+        EXPECT_EQ(ApplyOverheadFactor(100, 10, c.factor), c.bytes) << c.factor;
+    // 40 minutes of HD 1080 pass the 32-bit range without wrapping.
+    EXPECT_EQ(ApplyOverheadFactor(1'500'000, 2400, 1.5), 5'400'000'000);
+}
+
+// Three hours do not fit a DVD at the default rate: the re-encoding rate
+// that fills the disc is chosen and set, smart rendering switched off.
+TEST_F(DiscConversionTest, ShrinkingChoosesTheRateThatFillsTheDisc)
+{
+    ASSERT_TRUE(SetDiscTypeFromCommand(2884));
+    bool low = true;
+    EXPECT_EQ(AdaptBitrateForShrinking(true, false, true, &low), S_FALSE); // ten seconds fit
+    EXPECT_EQ(VideoRate(), 6'000'000u);
+
+    SetLength(3 * 3600);
+    const double available = 4'700'000'000.0 - 2 * 1'048'576;
+    const double render = available / 1.08 / (3 * 3600) * 8 - 192'000;
+    const auto expected = static_cast<uint32_t>(std::floor(render / 1000 + 0.5) * 1000);
+    EXPECT_EQ(AdaptBitrateForShrinking(false, false, true, &low), S_OK);
+    EXPECT_EQ(VideoRate(), 6'000'000u); // asked only
+    EXPECT_EQ(AdaptBitrateForShrinking(true, false, true, &low), S_OK);
+    EXPECT_EQ(VideoRate(), expected);
+    EXPECT_FALSE(low); // above the lower third of the range
+    HeldInterface<IZQParameter> parameters(CurrentDisc().exporter, IID_IZQParameter);
+    uint32_t smart = 7, size = sizeof smart, type = 0;
+    ASSERT_EQ(parameters->GetParameter(22, &type, &smart, &size, 0), S_OK);
+    EXPECT_EQ(smart, 0u);
+
+    // Twelve hours on a CD need less than any rate the encoder offers:
+    // nothing changes.
+    ASSERT_TRUE(SetDiscTypeFromCommand(2886));
+    SetLength(12 * 3600);
+    EXPECT_EQ(AdaptBitrateForShrinking(true, false, true, &low), S_FALSE);
+    EXPECT_EQ(VideoRate(), 1'150'000u);
+    // The multi-disc type is left alone.
+    CurrentDisc().moduleType = disctype::kMultiDisc;
+    EXPECT_EQ(AdaptBitrateForShrinking(true, false, true, &low), S_FALSE);
+}
+
+TEST_F(DiscConversionTest, FittingTheTotalRateLeavesTheAudioAndCapsTheVideo)
+{
+    ASSERT_TRUE(SetDiscTypeFromCommand(2884));
+    uint32_t total = 6'192'000;
+    EXPECT_EQ(FitBitrateToDisc(&total), S_FALSE); // ten seconds fit
+    EXPECT_EQ(total, 6'192'000u);
+    SetLength(3 * 3600);
+    ASSERT_EQ(FitBitrateToDisc(&total), S_OK);
+    const double seconds = std::floor(3 * 3600 + 0.3 + 0.5);
+    const auto video = static_cast<int64_t>((4'700'000'000.0 - 2 * 1'048'576) / seconds / 1.08 - 192'000 / 8.0) * 8;
+    EXPECT_NEAR(static_cast<double>(total), static_cast<double>(video + 192'000), 8.0);
+    ASSERT_TRUE(SetDiscTypeFromCommand(2886));
+    SetLength(12 * 3600);
+    total = 1'374'000;
+    EXPECT_EQ(FitBitrateToDisc(&total), E_FAIL);
+    EXPECT_EQ(total, 1'374'000u);
+}
+
+// The module's file list: the first file of each folder with its path, the
+// others by name; a list that would fill the buffer fails whole.
+class ListedEngine : public CExportEngine {
+public:
+    explicit ListedEngine(std::vector<std::string> files) : m_files(std::move(files)) {}
+    HRESULT GetOutputFileCount(int32_t* count) override
+    {
+        *count = static_cast<int32_t>(m_files.size());
+        return S_OK;
+    }
+    HRESULT GetOutputFileName(int32_t index, char* buffer, int32_t size) override
+    {
+        std::snprintf(buffer, static_cast<size_t>(size), "%s", m_files[static_cast<size_t>(index)].c_str());
+        return S_OK;
+    }
+
+private:
+    std::vector<std::string> m_files;
+};
+
+TEST_F(DiscConversionTest, TheFileListNamesEachFolderOnce)
+{
+    ListedEngine engine({"/discs/a/movie.mpg", "/discs/a/movie_1.mpg", "/discs/b/movie_2.mpg", "/discs/b/movie_3.mpg",
+                         "/discs/a/movie_4.mpg"});
+    TConvertInfo info{};
+    info.cbSize = sizeof info;
+    FillDestinationFileList(engine, &info);
+    EXPECT_EQ(ListedFiles(info), (std::vector<std::string>{"/discs/a/movie.mpg", "movie_1.mpg", "/discs/b/movie_2.mpg",
+                                                           "movie_3.mpg", "/discs/a/movie_4.mpg"}));
+
+    // Eight entries of 256 bytes would leave no room for the list's end;
+    // one byte less fits.
+    std::vector<std::string> names;
+    for (char folder = 'a'; folder < 'i'; ++folder)
+        names.push_back("/" + std::string(252, folder) + "/1");
+    ListedEngine full(names);
+    try {
+        FillDestinationFileList(full, &info);
+        ADD_FAILURE() << "the list cannot fit";
+    } catch (const CInfoException& e) {
+        EXPECT_STREQ(e.GetText(), "Filling destination file buffer (for RARAzuvi) failed!");
+    }
+    names.back() = "/" + std::string(251, 'h') + "/1";
+    ListedEngine fits(names);
+    FillDestinationFileList(fits, &info);
+    EXPECT_EQ(ListedFiles(info), names);
+}
+
+// A forced maximum size makes the engine cut the movie into parts; the
+// list names them, and each part is a stream of its own.
+TEST_F(DiscConversionTest, AForcedMaximumSizeSplitsTheMovieIntoListedParts)
+{
+    ASSERT_TRUE(SetDiscTypeFromCommand(2884));
+    GetVideoServices().GetVideoFrameFromPhysicalPI = &NoiseFrame;
+    // The engine keeps 10 MiB in reserve: parts of about 2 MiB.
+    SetMaxFileSizeInMegaByte(12);
+    const std::string file = temp.Path().string() + "/parts.mpg";
+    TConvertInfo info;
+    TContentFormat format;
+    const int result = Convert(file, &info, &format);
+    SetMaxFileSizeInMegaByte(0);
+    ASSERT_EQ(result, 0);
+    const std::vector<std::string> listed = ListedFiles(info);
+    ASSERT_GE(listed.size(), 2u);
+    EXPECT_EQ(listed[0], file);
+    for (size_t i = 1; i < listed.size(); ++i) {
+        SCOPED_TRACE(listed[i]);
+        EXPECT_EQ(listed[i].find('/'), std::string::npos);
+        const std::string part = temp.Path().string() + "/" + listed[i];
+        EXPECT_LE(fs::file_size(part), 12u * 1'048'576);
+        EXPECT_EQ(Probe(part).at("v.codec_name"), "mpeg2video");
+    }
+}
+
+// The MPEG half of the record names the frame size and the picture's shape
+// as the exporter has them; an estimate describes the stream too.
+TEST_F(DiscConversionTest, TheStreamRecordCodesTheFrameSizeAndAspect)
+{
+    ASSERT_TRUE(SetDiscTypeFromCommand(2884));
+    HeldInterface<IZQExportSettings> settings(CurrentDisc().exporter, IID_IZQExportSettings);
+    ASSERT_TRUE(settings);
+    struct Case {
+        int width, height;
+        uint32_t code;
+    };
+    for (const Case& c : {Case{720, 576, 0}, Case{704, 480, 1}, Case{352, 576, 2}, Case{352, 288, 3}, Case{352, 240, 3},
+                          Case{640, 480, 0}}) {
+        SettingValue value{};
+        value.sv_Size = sizeof value;
+        value.sv_Width = c.width;
+        value.sv_Height = c.height;
+        ASSERT_EQ(settings->DoWithSettings(&value, SETTING_FRAME_SIZE | SETTING_OP_SET), S_OK);
+        TContentFormat format{};
+        format.cbSize = sizeof format;
+        ASSERT_TRUE(FillContentFormatFromMPEGEncoderSettings(&format, false, nullptr));
+        EXPECT_EQ(format.frameSizeCode, c.code) << c.width << "x" << c.height;
+    }
+    SettingValue wide{};
+    wide.sv_Size = sizeof wide;
+    wide.sv_AspectRatio = 16.0 / 9.0;
+    ASSERT_EQ(settings->DoWithSettings(&wide, SETTING_ASPECT | SETTING_OP_SET), S_OK);
+    TConvertInfo info{};
+    info.cbSize = sizeof info;
+    info.estimateOnly = 1;
+    TContentFormat format{};
+    format.cbSize = sizeof format;
+    ASSERT_EQ(CBConvertMovie(movie->vip, 0, 0, 0, 0, 0, 0, 0, 0, 0, &info, &format, &GoOn, nullptr, nullptr), 0);
+    EXPECT_EQ(format.aspectCode, 0u); // 16:9
+    // A menu takes the shape the module described, here none: 4:3.
+    format = TContentFormat{};
+    format.cbSize = sizeof format;
+    ASSERT_TRUE(FillContentFormatFromMPEGEncoderSettings(&format, true, nullptr));
+    EXPECT_EQ(format.aspectCode, 1u);
+}
+
+TEST_F(DiscConversionTest, RecordsOfTheWrongSizeAreRefused)
+{
+    ASSERT_TRUE(SetDiscTypeFromCommand(2884));
+    TConvertInfo info;
+    TContentFormat format;
+    info = TConvertInfo{};
+    info.cbSize = sizeof info - 1;
+    EXPECT_EQ(CBConvertMovie(movie->vip, 0, 0, 0, 0, 0, 0, 0, 0, 0, &info, &format, &GoOn, nullptr, nullptr), 1);
+    format = TContentFormat{};
+    format.cbSize = sizeof format - 4;
+    EXPECT_FALSE(FillContentFormatFromMPEGEncoderSettings(&format, false, nullptr));
+    format.cbSize = sizeof format;
+    EXPECT_TRUE(FillContentFormatFromMPEGEncoderSettings(&format, false, nullptr));
+    EXPECT_EQ(format.generic, 0);
+    // An estimate without a format record leaves none filled.
+    info = TConvertInfo{};
+    info.cbSize = sizeof info;
+    info.estimateOnly = 1;
+    EXPECT_EQ(CBConvertMovie(movie->vip, 0, 0, 0, 0, 0, 0, 0, 0, 0, &info, nullptr, &GoOn, nullptr, nullptr), 0);
+    EXPECT_EQ(info.sizeValid, 1u);
+    EXPECT_EQ(info.estimatedSize, 8'359'200);
+    TConvertInfoBuf buffer{};
+    buffer.cbSize = sizeof buffer - 1;
+    EXPECT_EQ(CBConvertMovieBuf(movie->vip, 0, &buffer, nullptr, nullptr, nullptr, nullptr), 1);
+    // Without an exporter nothing is converted, not even estimated.
+    ReleaseDiscExporter();
+    EXPECT_EQ(CBConvertMovie(movie->vip, 0, 0, 0, 0, 0, 0, 0, 0, 0, &info, nullptr, &GoOn, nullptr, nullptr), 1);
+    ASSERT_TRUE(SetDiscTypeFromCommand(2886));
+    ASSERT_TRUE(SetDiscTypeFromCommand(2884));
+    // The buffer conversion needs an exporter that takes a data sink.
+    buffer.cbSize = sizeof buffer;
+    const TProgressParms progress{sizeof(TProgressParms), &GoOn, nullptr, nullptr};
+    auto sink = [](const void*, uint32_t, void*) { return 0; };
+    EXPECT_EQ(CBConvertMovieBuf(movie->vip, 0, &buffer, &format, &progress, sink, nullptr), 1);
+}
+
+} // namespace
