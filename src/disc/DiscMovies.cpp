@@ -5,6 +5,7 @@
 
 #include "listeners/DiscServices.h"
 #include "model/Markers.h"
+#include "model/ObjectNumbers.h"
 #include "model/Projekt.h"
 #include "model/records/ModelRecords.h"
 #include "projectfiles/MovieProject.h"
@@ -31,17 +32,26 @@ void SetChapterDataOfMarker(const MarkerListEntry* marker, uint32_t data)
 
 uint32_t CurrentVideoDisc() { return GetDiscProjectVideoDisc(GetCurrentDiscProject()); }
 
+// The module's disc follows the open movies by itself. That changes a disc
+// project the user has as a file; the unnamed disc every session starts
+// with is no work of theirs, and the program's end must not ask to save it.
+void MarkDiscChangedByMovies()
+{
+    if (ProjektInfo* disc = GetCurrentDiscProject(); disc && IsProjectNamed(disc))
+        SetProjektChangeCount(disc, 1);
+}
+
 // Both of a pair of entries (the movie, then its audio title set); the
 // first one's failure is answered at once.
 int CallMovieEntries(const char* first, const char* second, ProjektInfo* movie)
 {
     if (const auto entry = DiscMakerEntry<MovieOnDiscFn>(first)) {
-        SetProjektChangeCount(GetCurrentDiscProject(), 1);
+        MarkDiscChangedByMovies();
         if (const int result = entry(CurrentVideoDisc(), movie))
             return result;
     }
     if (const auto entry = DiscMakerEntry<MovieOnDiscFn>(second)) {
-        SetProjektChangeCount(GetCurrentDiscProject(), 1);
+        MarkDiscChangedByMovies();
         return entry(CurrentVideoDisc(), movie);
     }
     return 0;
@@ -88,7 +98,7 @@ uint32_t GetChapterDataOfMarker(const MarkerListEntry* marker)
 
 int DiscMakerAddMovie(ProjektInfo* movie)
 {
-    SetProjektChangeCount(GetCurrentDiscProject(), 1);
+    MarkDiscChangedByMovies();
     return CallMovieEntries("AddMovieToDisc", "AddDvdaToDisc", movie);
 }
 

@@ -10,6 +10,7 @@
 #include "disc/DiscProject.h"
 #include "disc/DiscTypes.h"
 
+#include "model/ObjectNumbers.h"
 #include "model/Markers.h"
 #include "platform/mmio/Mmio.h"
 #include "platform/mmio/RiffChunks.h"
@@ -110,10 +111,21 @@ TEST_F(DiscMoviesTest, AMovieJoinsTheDiscAndItsAudioSetUnlessTheFirstFails)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
         StartScripted(c.script);
-        SetProjektChangeCount(GetCurrentDiscProject(), 0);
+        ProjektInfo* disc = GetCurrentDiscProject();
+        // The session's unnamed disc is not changed by the movies it follows;
+        // a disc project the user has as a file is.
+        SetProjectNamed(disc, 0);
+        SetProjektChangeCount(disc, 0);
         EXPECT_EQ(DiscMakerAddMovie(movie.vip), c.result);
-        EXPECT_EQ(Calls(), c.calls);
-        EXPECT_NE(GetProjektChangeCount(GetCurrentDiscProject()), 0);
+        EXPECT_EQ(GetProjektChangeCount(disc), 0);
+        SetProjectNamed(disc, 1);
+        EXPECT_EQ(DiscMakerAddMovie(movie.vip), c.result);
+        EXPECT_EQ(Calls(), [&] {
+            std::vector<std::string> twice = c.calls;
+            twice.insert(twice.end(), c.calls.begin(), c.calls.end());
+            return twice;
+        }());
+        EXPECT_NE(GetProjektChangeCount(disc), 0);
         ExitDiscMaker();
         UnloadDiscMakerModule();
     }

@@ -102,8 +102,9 @@ protected:
 TEST_F(DiscProjectTest, ClosingNeedsTheVideoDiscOfALoadedModule)
 {
     SetDiscProjectVideoDisc(disc, 0);
+    SetProjectNamed(disc, 1);
     EXPECT_EQ(CloseDiscProject(nullptr), 0);
-    // The movies that closed left the disc, which marks it changed.
+    // The movies that closed left the disc, which marks a named disc changed.
     EXPECT_NE(GetProjektChangeCount(disc), 0);
     SetProjektChangeCount(disc, 0);
     SetDiscProjectVideoDisc(disc, CreateVideoDiscForProject(nullptr, "Disc"));
