@@ -322,6 +322,8 @@ TEST_F(EffectStep, TheMediaPoolMarksTheUsedPhotoAndAPhotoDoubleClickedThereJoins
     bool listed = false;
     for (int attempt = 0; attempt < 3 && !listed; ++attempt)
         listed = Click(kFilesTabX, kFilesTabY) && WaitForScreen(Scratch(), listShown, std::chrono::seconds(30));
+    if (!listed)
+        SaveScreenPng("media-pool-list-missing");
     ASSERT_TRUE(listed) << "the list";
     ASSERT_TRUE(DoubleClick(kListX, kPicturesRow));
     EXPECT_TRUE(WaitFor([](const Screenshot& s) {
