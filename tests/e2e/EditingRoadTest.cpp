@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -1132,9 +1133,16 @@ TEST_F(EditingRoad, ThePhotoDraggedOntoTheClipInEachMouseModeCrossFadesAndKeepsE
         ASSERT_TRUE(WaitFor([](const Screenshot& s) { return s.At(640, 560) != Rgb(240, 240, 240); }))
             << "the file requester closes";
         ASSERT_TRUE(SendKeys(window, {"ctrl+z"}));
+        // Each edge back where it was placed, give or take the pixel the
+        // view's scale may round to after the movie's length changed twice.
         std::vector<int> undoneEdges;
+        const auto backInPlace = [&](const std::vector<int>& edges) {
+            return edges.size() == placedEdges.size() &&
+                   std::equal(edges.begin(), edges.end(), placedEdges.begin(),
+                              [](int edge, int placed) { return std::abs(edge - placed) <= 1; });
+        };
         const bool undone = WaitFor([&](const Screenshot& s) {
-            return (undoneEdges = ObjectEdges(s, m_rows, m_rows.thumbnailRow)) == placedEdges;
+            return backInPlace(undoneEdges = ObjectEdges(s, m_rows, m_rows.thumbnailRow));
         });
         if (!undone)
             SaveScreenPng(std::string("photo-undo-") + mode.name);
