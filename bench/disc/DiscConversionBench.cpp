@@ -4,6 +4,7 @@
 // same single encoder thread in the same run. The counter slower_than_ffmpeg
 // is the conversion's time divided by ffmpeg's (at most 1.5 is the aim).
 #include "ArrangementBuilder.h"
+#include "bench/FilmedPicture.h"
 #include "TestSupport.h"
 
 #include "audio/MixKernels.h"
@@ -33,68 +34,17 @@ constexpr int kWidth = 720, kHeight = 576;
 using ConvertDiscMovieFn = int (*)(uint32_t disc, int index, const char* destination, int64_t splitPoint,
                                    ModuleProgressFn progress, void* user, TConvertInfo* info, TContentFormat* format);
 
-// Byte i of picture row y: gradients under a little noise, as in filmed
-// pictures.
-BYTE PictureByte(int32_t i, int32_t y)
-{
-    const uint32_t noise = (static_cast<uint32_t>(i) * 2654435761u) ^ (static_cast<uint32_t>(y) * 40503u);
-    return static_cast<BYTE>(i / 3 + y / 2 + ((noise >> 13) & 0x1F));
-}
-
-IZQVideoFrame* PictureFrame(ProjektInfo*, int64_t, int32_t, const VideoFrameInfo* wanted, uint32_t, PlayListEntry*,
-                            IZQVideoAllocator* allocator)
-{
-    IZQVideoFrame* frame = nullptr;
-    if (!wanted || FAILED(allocator->AllocVideoFrame(&frame, wanted, VFA_REUSABLE, __FILE__, __LINE__)))
-        return nullptr;
-    // Made once per frame format; each frame is a copy, as a reader's would be.
-    const BITMAPINFOHEADER* format = frame->GetFormat();
-    const int32_t rowBytes = DibRowBytes(format), rows = std::abs(format->biHeight);
-    static std::vector<BYTE> picture;
-    static int32_t pictureBits = 0;
-    if (picture.size() != static_cast<size_t>(rowBytes) * rows || pictureBits != format->biBitCount) {
-        picture.resize(static_cast<size_t>(rowBytes) * rows);
-        pictureBits = format->biBitCount;
-        for (int32_t y = 0; y < rows; ++y)
-            for (int32_t i = 0; i < rowBytes; ++i)
-                picture[static_cast<size_t>(y) * rowBytes + i] = pictureBits == 32 && i % 4 == 3 ? 0xFF
-                                                                                                 : PictureByte(i, y);
-    }
-    std::memcpy(frame->GetBits(), picture.data(), picture.size());
-    return frame;
-}
-
-void WritePicture(const std::string& path)
-{
-    std::string bytes(static_cast<size_t>(kWidth) * 3 * kHeight, '\0');
-    for (int32_t y = 0; y < kHeight; ++y)
-        for (int32_t i = 0; i < kWidth * 3; ++i)
-            bytes[static_cast<size_t>(y) * kWidth * 3 + i] = static_cast<char>(PictureByte(i, y));
-    tev::test::WriteFileText(path, bytes);
-}
-
-bool Started()
-{
-    static const bool started = [] {
-        InstallModelServices();
-        InstallAudioEngineLinks();
-        SetModuleLibraryFolder(TEV_BINARY_DIR "/RegModule");
-        return InitAudioEngine() == 1;
-    }();
-    return started;
-}
-
 int GoOn(int, void*) { return 0; }
 
 void BM_DvdConversionAgainstFfmpeg(benchmark::State& state)
 {
-    if (!Started()) {
+    if (!AudioEngineStartedForExports(TEV_BINARY_DIR)) {
         state.SkipWithError("the audio engine did not start");
         return;
     }
     BuildDitherTable(1, 0.0);
     g_PlaySpeed = 1.0;
-    GetVideoServices().GetVideoFrameFromPhysicalPI = &PictureFrame;
+    GetVideoServices().GetVideoFrameFromPhysicalPI = &FilmedPictureFrame;
     tev::test::TempDir dir;
     ArrangementBuilder movie(1);
     const int32_t length = kFrames * 1920;
@@ -107,7 +57,7 @@ void BM_DvdConversionAgainstFfmpeg(benchmark::State& state)
     }
     const auto convert = DiscMakerEntry<ConvertDiscMovieFn>("ConvertDiscMovie");
     const std::string picture = dir / "picture.bgr", ours = dir / "movie.mpg";
-    WritePicture(picture);
+    WriteFilmedPicture(picture, kWidth, kHeight);
     const std::vector<std::string> ffmpeg{"ffmpeg",
                                           "-v",
                                           "error",

@@ -7,6 +7,7 @@
 // The counter x_ffmpeg is the median wall time of the export divided by
 // ffmpeg's (below 1: faster than ffmpeg).
 #include "ArrangementBuilder.h"
+#include "bench/FilmedPicture.h"
 #include "bench/BenchClock.h"
 #include "TestSupport.h"
 
@@ -37,58 +38,6 @@ constexpr int kRounds = 7;
 
 constexpr int kWidth = 720, kHeight = 576;
 
-// Byte i of picture row y: gradients under a little noise, as an encoder
-// meets in filmed pictures rather than in a flat colour.
-BYTE PictureByte(int32_t i, int32_t y)
-{
-    const uint32_t noise = (static_cast<uint32_t>(i) * 2654435761u) ^ (static_cast<uint32_t>(y) * 40503u);
-    return static_cast<BYTE>(i / 3 + y / 2 + ((noise >> 13) & 0x1F));
-}
-
-IZQVideoFrame* LayerFrame(ProjektInfo*, int64_t, int32_t, const VideoFrameInfo* wanted, uint32_t, PlayListEntry*,
-                          IZQVideoAllocator* allocator)
-{
-    IZQVideoFrame* frame = nullptr;
-    if (!wanted || FAILED(allocator->AllocVideoFrame(&frame, wanted, VFA_REUSABLE, __FILE__, __LINE__)))
-        return nullptr;
-    // Made once per frame format; each frame is a copy, as a reader's would be.
-    const BITMAPINFOHEADER* format = frame->GetFormat();
-    const int32_t rowBytes = DibRowBytes(format), rows = std::abs(format->biHeight);
-    static std::vector<BYTE> picture;
-    static int32_t pictureBits = 0;
-    if (picture.size() != static_cast<size_t>(rowBytes) * rows || pictureBits != format->biBitCount) {
-        picture.resize(static_cast<size_t>(rowBytes) * rows);
-        pictureBits = format->biBitCount;
-        for (int32_t y = 0; y < rows; ++y)
-            for (int32_t i = 0; i < rowBytes; ++i)
-                picture[static_cast<size_t>(y) * rowBytes + i] = (pictureBits == 32 && i % 4 == 3) ? 0xFF
-                                                                                                   : PictureByte(i, y);
-    }
-    std::memcpy(frame->GetBits(), picture.data(), picture.size());
-    return frame;
-}
-
-// The same picture as raw 24-bit frames for ffmpeg.
-void WritePicture(const std::string& path)
-{
-    std::string bytes(static_cast<size_t>(kWidth) * 3 * kHeight, '\0');
-    for (int32_t y = 0; y < kHeight; ++y)
-        for (int32_t i = 0; i < kWidth * 3; ++i)
-            bytes[static_cast<size_t>(y) * kWidth * 3 + i] = static_cast<char>(PictureByte(i, y));
-    tev::test::WriteFileText(path, bytes);
-}
-
-bool Started()
-{
-    static const bool started = [] {
-        InstallModelServices();
-        InstallAudioEngineLinks();
-        SetModuleLibraryFolder(TEV_BINARY_DIR "/RegModule");
-        return InitAudioEngine() == 1;
-    }();
-    return started;
-}
-
 // The cores this process may run on.
 int UsableCores()
 {
@@ -105,13 +54,13 @@ double Median(std::vector<double> values)
 void ExportAgainstFfmpeg(benchmark::State& state, IZQVideoExport* (*create)(), const char* file,
                          std::vector<std::string> ffmpegCodec)
 {
-    if (!Started()) {
+    if (!AudioEngineStartedForExports(TEV_BINARY_DIR)) {
         state.SkipWithError("the audio engine did not start");
         return;
     }
     BuildDitherTable(1, 0.0);
     g_PlaySpeed = 1.0;
-    GetVideoServices().GetVideoFrameFromPhysicalPI = &LayerFrame;
+    GetVideoServices().GetVideoFrameFromPhysicalPI = &FilmedPictureFrame;
     tev::test::TempDir dir;
     ArrangementBuilder b(2);
     const int32_t length = kFrames * 1920;
@@ -120,7 +69,7 @@ void ExportAgainstFfmpeg(benchmark::State& state, IZQVideoExport* (*create)(), c
     b.vip->pi_Size = length;
     b.vip->pi_FrameRate = 25.0;
     const std::string picture = dir / "picture.bgr";
-    WritePicture(picture);
+    WriteFilmedPicture(picture, kWidth, kHeight);
     std::vector<std::string> ffmpeg{"ffmpeg", "-v",      "error",    "-y",       "-stream_loop",
                                     "-1",     "-f",      "rawvideo", "-pix_fmt", "bgr24",
                                     "-s",     "720x576", "-r",       "25",       "-i",
