@@ -327,6 +327,11 @@ TEST_F(StoryboardSteps, APageIsAViewOfSlidesAndAUnitOneSlide)
     StepRequest(p, StepMode::Page, STEP_FORWARD, -1, -1);
     EXPECT_EQ(Window().first, 3 * kSlide);
     EXPECT_EQ(p->RangeInfo.ri_Left, 5 * kSlide) << "a cursor out of sight stays";
+    SetWindow(kSlide, 3 * kSlide);
+    p->RangeInfo.ri_Left = p->RangeInfo.ri_Right = kSlides * kSlide; // past the last slide
+    StepRequest(p, StepMode::Page, STEP_FORWARD, -1, -1);
+    EXPECT_EQ(Window().first, 3 * kSlide) << "a cursor on no slide leaves the page step alone";
+    EXPECT_EQ(p->RangeInfo.ri_Left, kSlides * kSlide);
     SetWindow((kSlides - 2) * kSlide, kSlides * kSlide);
     StepRequest(p, StepMode::Page, STEP_FORWARD, -1, -1);
     EXPECT_EQ(Window().first, (kSlides - 2) * kSlide) << "no slide a page after the last but one";
