@@ -14,10 +14,10 @@ phase() { echo "test.sh: $1 took $((SECONDS - started)) s" >&2; started=$SECONDS
 started=$SECONDS
 dir=$(scripts/build "${mode[@]}")
 phase build
-# The suite's short fuzz pass runs the libFuzzer programs of a clang build
-# beside this one (fuzz/CMakeLists.txt registers its tests where clang is).
-# Unoptimised, that build takes half the time; a pass of a few seconds a
-# target needs no speed.
+# The suite replays every fuzz input under the sanitizers with the libFuzzer
+# programs of a clang build beside this one (fuzz/CMakeLists.txt registers
+# its tests where clang is). Unoptimised, that build takes half the time; a
+# replay needs no speed.
 if command -v clang++-14 >/dev/null || command -v clang++ >/dev/null; then
   scripts/fuzz --build-only --quick-build --build-dir "$PWD/$dir/fuzz-clang" >&2
   phase "fuzz build"
