@@ -635,6 +635,12 @@ TEST(TempoAnalysis, BlocksReadFromTheSamplesAreTheirFramesInEveryLayout)
             EXPECT_TRUE(std::equal(block.begin(), block.end(), from)) << at;
         }
     }
+    // A sample that names no rate has the project's.
+    mono.sample->si_Rate = 0;
+    mono.project.pi_Periods = 48000;
+    EXPECT_EQ(ProjectBlockReader(&mono.project).Source().sampleRate, 48000);
+    mono.sample->si_Rate = 32000;
+    EXPECT_EQ(ProjectBlockReader(&mono.project).Source().sampleRate, 32000);
     WaveProject empty(std::vector<int16_t>{});
     EXPECT_FALSE(ProjectBlockReader(&empty.project).Open());
 }
