@@ -47,7 +47,7 @@ public:
         picture->ple_PI = nullptr;
         GetVideoServices().GetVideoFrameFromPhysicalPI = nullptr;
         StandInSources().clear();
-        ClearBitmapCache();
+        FreeCachedBitmaps();
         RemovePictureServices();
         std::filesystem::remove(path);
     }

@@ -50,7 +50,7 @@ void BM_ScrollingTitlePreviewFrame(benchmark::State& state)
     StartBenchModel();
     GetVideoServices().GetVideoFrameFromPhysicalPI = &VideoBelow;
     GetVideoTitleServices().CreateTitleFrame = &CreateBitmapFromRTF;
-    ClearBitmapCache();
+    FreeCachedBitmaps();
     ArrangementBuilder with(2), without(1);
     for (ArrangementBuilder* b : {&with, &without}) {
         b->Add(0, 0, kLength, MF_VIDEO)->ple_VideoFXFlags[0] = 0;
@@ -107,7 +107,7 @@ void BM_ScrollingTitlePreviewFrame(benchmark::State& state)
     state.counters["limit"] = 1.3;
     FreeTitleData(title);
     title->ple_PI = nullptr;
-    ClearBitmapCache();
+    FreeCachedBitmaps();
     GetVideoTitleServices().CreateTitleFrame = nullptr;
     GetVideoServices().GetVideoFrameFromPhysicalPI = nullptr;
 }

@@ -110,7 +110,7 @@ BENCHMARK(BM_RemovePremultiplicationAt1080p)->Unit(benchmark::kMillisecond);
 void BM_CachedTitleFrameAt1080p(benchmark::State& state)
 {
     GetVideoTitleServices().CreateTitleFrame = &CreateBitmapFromRTF;
-    ClearBitmapCache();
+    FreeCachedBitmaps();
     ProjektInfo source{};
     source.pi_MediaFlags = MF_TITLE;
     source.pi_AspectRatio = 16.0 / 9;
@@ -152,7 +152,7 @@ void BM_CachedTitleFrameAt1080p(benchmark::State& state)
         FreeDib(alpha);
     }
     FreeTitleData(&title);
-    ClearBitmapCache();
+    FreeCachedBitmaps();
     GetVideoTitleServices().CreateTitleFrame = nullptr;
 }
 BENCHMARK(BM_CachedTitleFrameAt1080p)->Unit(benchmark::kMicrosecond);

@@ -147,9 +147,9 @@ void CGeneralProgramListenerAccu::NotifyPlayPosition(PlayPositionEvent event, Pr
     ForEach<IPlayPositionListener>(m_playPositionListeners, [&](IPlayPositionListener* l) { (l->*slot)(p, value); });
 }
 
-void CGeneralProgramListenerAccu::NotifyVideoMode(VideoModeEvent event, PlayListEntry* o)
+void CGeneralProgramListenerAccu::NotifyVideoMode(VideoModeEvent event, IZqVideoMode* mode)
 {
     if (event != VideoModeEvent::Changed)
         return;
-    ForEach<IVideoModeListener>(m_videoModeListeners, [&](IVideoModeListener* l) { l->VideoModeChanged(o); });
+    ForEach<IVideoModeListener>(m_videoModeListeners, [&](IVideoModeListener* l) { l->VideoModeChanged(mode); });
 }

@@ -50,10 +50,10 @@ public:
     void DispatchMarkerEvent(MarkerEvent event, ProjektInfo* project, MarkerListEntry* marker);
     void DispatchApplicationStateEvent(ApplicationStateEvent event);
 
-    // Called by the transport's position display and the video-mode owner
-    // (not built yet).
+    // Called by the transport's position display and by the video-mode
+    // owners with each new mode.
     void NotifyPlayPosition(PlayPositionEvent event, ProjektInfo* project, int32_t value);
-    void NotifyVideoMode(VideoModeEvent event, PlayListEntry* object);
+    void NotifyVideoMode(VideoModeEvent event, IZqVideoMode* mode);
 
 private:
     // Walks a snapshot so that a listener may add or remove listeners from

@@ -11,6 +11,7 @@
 struct ProjektInfo;
 struct PlayListEntry;
 struct MarkerListEntry;
+class IZqVideoMode;
 
 class IObjectListener {
 protected:
@@ -93,5 +94,5 @@ protected:
     ~IVideoModeListener() = default; // listeners are never deleted through the interface
 
 public:
-    virtual void VideoModeChanged(PlayListEntry*) {}
+    virtual void VideoModeChanged(IZqVideoMode*) {}
 };

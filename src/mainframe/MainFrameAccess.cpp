@@ -9,6 +9,7 @@
 #include "model/Projekt.h"
 #include "model/records/ModelRecords.h"
 #include "platform/mfc/View.h"
+#include "platform/user/Styles.h"
 #include "platform/user/Window.h"
 #include "platform/win32/Sync.h"
 #include "shell/Tev4App.h"
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 extern CMainFrame* g_mainFrame;
 
@@ -110,6 +112,23 @@ void SetStatusText(const char* text)
 {
     if (g_mainFrame)
         g_mainFrame->SetStatusText(text);
+}
+
+void RaiseToolWindows()
+{
+    std::vector<HWND> tools; // top first
+    EnumWindows(
+        [](HWND window, LPARAM found) -> BOOL {
+            const DWORD style = DWORD(GetWindowLong(window, GWL_STYLE));
+            const DWORD exStyle = DWORD(GetWindowLong(window, GWL_EXSTYLE));
+            if (IsWindowVisible(window) && (style & WS_CAPTION) == WS_CAPTION && (exStyle & WS_EX_TOOLWINDOW) &&
+                !(exStyle & WS_EX_TOPMOST))
+                reinterpret_cast<std::vector<HWND>*>(found)->push_back(window);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&tools));
+    for (auto it = tools.rbegin(); it != tools.rend(); ++it)
+        SetWindowPos(*it, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 void GetScreenScaleFactors(float* horizontal, float* vertical)

@@ -33,6 +33,11 @@ int32_t GetProjectSampleRate();
 
 void SetStatusText(const char* text);
 
+// The program's floating tool windows (visible top-level windows with a
+// caption and the tool-window style; the always-on-top tips and splash
+// are above them anyway) come to the top in their order, none activated.
+void RaiseToolWindows();
+
 // The program draws at its reference scale on every screen.
 void GetScreenScaleFactors(float* horizontal, float* vertical);
 // Both: the screen width by 2048 on screens more than twice as wide as

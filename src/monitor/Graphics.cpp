@@ -13,14 +13,17 @@
 #include "listeners/DiscServices.h"
 #include "listeners/TvRecorderServices.h"
 #include "monitor/GraphicsLayoutWnd.h"
+#include "monitor/MonitorCursors.h"
 #include "monitor/MonitorToolTips.h"
 #include "monitor/PictureTools.h"
 #include "monitor/VideoMonitorServices.h"
+#include "pictures/BitmapCache.h"
 #include "shell/PakoToolTip.h"
 #include "shell/SaveSampleBase.h"
 #include "views/ViewKeys.h"
 #include "views/windows/ViewContextMenus.h"
 #include "transport/TransportCommands.h"
+#include "transport/controls/SkinValues.h"
 #include "video/ObjectGeometry.h"
 #include "video/VideoOutput.h"
 
@@ -143,6 +146,7 @@ CGraphics::CGraphics() : CZQPako_BeautyDialog(IDD_VIDEO_MONITOR) { g_videoMonito
 
 CGraphics::~CGraphics()
 {
+    FreeCachedBitmaps();
     if (m_previewMonitor) {
         if (m_previewMonitor->GetSafeHwnd())
             m_previewMonitor->DestroyWindow();
@@ -402,7 +406,15 @@ bool CGraphics::DrawSkinFrame(const CZQ_DIB& skin, HDC dc, bool sourceFromSkin, 
     StretchPart(skin, dc, R.right - dr, R.bottom - db, dr, db, W - sr, 0, sr, sb);
     StretchPart(skin, dc, R.right - dr, R.top + dt, dr, Rh - dt - db, W - sr, sb, sr, H - st - sb);
     StretchPart(skin, dc, R.right - dr, R.top, dr, dt, W - sr, H - st - 1, sr, st);
-    StretchPart(skin, dc, R.left + dl, R.top, Rw - dr - dl, dt, sl, H - st - 1, W - sr - sl, st);
+    // A skin may keep the first pixels of its top edge (a title plate) unstretched.
+    RECT plate;
+    if (GetSkinRectWithOffset(GetSkinName(), "BKG_WIDTH_TOPLEFT", &plate)) {
+        const int T = plate.left;
+        StretchPart(skin, dc, R.left + dl, R.top, T, dt, sl, H - st - 1, T, st);
+        StretchPart(skin, dc, R.left + dl + T, R.top, Rw - T - dr - dl, dt, sl + T, H - st - 1, W - T - sr - sl, st);
+    } else {
+        StretchPart(skin, dc, R.left + dl, R.top, Rw - dr - dl, dt, sl, H - st - 1, W - sr - sl, st);
+    }
     StretchPart(skin, dc, R.left, R.top, dl, dt, 0, H - st - 1, sl, st);
     StretchPart(skin, dc, R.left, R.top + dt, dl, Rh - dt - db, 0, sb, sl, H - st - sb);
     if (sourceFromSkin && targetFromSkin) {
@@ -662,9 +674,8 @@ void CGraphics::OnMonitorMouseMove(UINT, POINT point)
     SetStatusText("");
     if (m_leftButtonDown && OnCapturedMouseMove(point.x, point.y))
         return;
-    // The tools' own cursors are not among our shapes: the cross stands in.
-    if (GetMonitorToolMode() != MONITOR_TOOL_NONE)
-        ::SetCursor(::LoadCursor(nullptr, IDC_CROSS));
+    if (HCURSOR tool = MonitorToolCursor(GetMonitorToolMode()))
+        ::SetCursor(tool);
     if (m_windowDragActive) {
         if (GetCurrentLayoutOptions() & LAYOUT_OPT_FREE) {
             RECT window;
@@ -822,6 +833,14 @@ LRESULT CGraphics::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         // Docked, the monitor lies over the project windows' area: it takes the mouse there.
         if (wParam && (GetStyle() & WS_CHILD))
             ::SetWindowPos(m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        return result;
+    }
+    case WM_ACTIVATE: {
+        if (GetTvRecorderServices().IsRecorderMode())
+            return 0;
+        const LRESULT result = CZQPako_BeautyDialog::WindowProc(message, wParam, lParam);
+        if (LOWORD(wParam) != WA_INACTIVE)
+            RaiseToolWindows();
         return result;
     }
     case WM_LBUTTONDOWN: OnLeftButtonDown(point); break;

@@ -63,6 +63,13 @@ int CGraphicsLayoutWnd::SetFullScreen(bool on)
     return 1;
 }
 
+void CGraphicsLayoutWnd::ShowFullScreen()
+{
+    SetFeedback(0);
+    CGraphics::ShowFullScreen();
+    SetFeedback(1);
+}
+
 bool CGraphicsLayoutWnd::AdjustRect(RECT& rect, int direction)
 {
     static constexpr uint32_t kFlags[] = {MONITOR_SIZE_SMALLER, MONITOR_SIZE_LARGER, MONITOR_SIZE_LARGEST};
@@ -198,6 +205,15 @@ void CTheNewTrakoGraphics::OnTransportHeightChanged()
         ShowFullScreen();
     else
         ResizeVideoMonitorTo(width, height);
+}
+
+void CTheNewTrakoGraphics::OnBeforeShow(DWORD applyFlags, bool maximized)
+{
+    CGraphicsLayoutWnd::OnBeforeShow(applyFlags, maximized);
+    if (!(applyFlags & LAYOUT_APPLY_WINDOWS_CHANGED))
+        return;
+    SetBottomMargin(GetTransportHeight());
+    PlaceTransport();
 }
 
 void CTheNewTrakoGraphics::PlaceTransport()

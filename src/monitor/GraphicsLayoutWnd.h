@@ -44,6 +44,9 @@ public:
 
     // The layout switches full screen: it detaches or attaches the window.
     int SetFullScreen(bool on) override;
+    // The full-screen rectangles are not the layout's: the window reports
+    // none while it takes them, and reports again afterwards.
+    void ShowFullScreen() override;
 };
 
 // The transport panel's child id in the monitor.
@@ -73,6 +76,9 @@ public:
     RECT GetTransportRect(RECT* band = nullptr) const;
     // The band's height may have changed: the picture keeps its size.
     void OnTransportHeightChanged();
+    // A pass that changed the window set gives the band its height again
+    // and lays the transport out anew.
+    void OnBeforeShow(DWORD applyFlags, bool maximized) override;
     CTransportPanel& Transport() { return m_transport; }
     CNewTrakoWindowBase* GetTransportPart() override { return &m_transport; }
     // The skin the band is read from ("NEWTRAKO:CGRAPH" of surface.ini).

@@ -1,5 +1,7 @@
 #include "monitor/TrackerPreviewMonitor.h"
 
+#include "monitor/MonitorCursors.h"
+
 #include "platform/user/Input.h"
 #include "platform/user/Messages.h"
 #include "platform/user/Styles.h"
@@ -28,10 +30,6 @@ const HCURSOR* TrackerCursors()
     }();
     return table.data();
 }
-
-// The new-quadrangle and pick cursors of the program's own shapes are not
-// among ours: the cross stands in for both.
-HCURSOR NewQuadrangleCursor() { return LoadCursor(nullptr, IDC_CROSS); }
 
 void SetArrowCursor() { SetCursor(LoadCursor(nullptr, IDC_ARROW)); }
 
@@ -184,7 +182,7 @@ void CTrackerPreviewMonitor::OnLeftButtonDown(POINT point)
     bool started = false;
     if ((m_newAllowed || toolWanted) && !IsTrackingLocked() && fromHere) {
         if (m_newCursor)
-            SetCursor(NewQuadrangleCursor());
+            SetCursor(MonitorZoomRectCursor());
         started = m_trackingNew = m_tracker->TrackNew(point, step);
         m_toolGesture = toolWanted;
     } else if (m_handlesActive && hit != TRACKER_HIT_NONE) {
@@ -243,7 +241,7 @@ void CTrackerPreviewMonitor::OnLeftButtonUp(POINT point)
 void CTrackerPreviewMonitor::OnMouseMove(POINT point)
 {
     if (m_pickMode || m_pickCursor)
-        SetCursor(NewQuadrangleCursor());
+        SetCursor(MonitorPickCursor());
     if (m_tracker && m_tracker->IsTracking()) {
         m_tracker->TrackTo(point);
         return;
@@ -254,7 +252,7 @@ void CTrackerPreviewMonitor::OnMouseMove(POINT point)
     if (!(m_newAllowed && m_newCursor))
         ShowHandleCursor(hit);
     else if (hit == TRACKER_HIT_NONE || (hit == TRACKER_HIT_INSIDE && m_newFromInside))
-        SetCursor(NewQuadrangleCursor());
+        SetCursor(MonitorZoomRectCursor());
     else
         ShowHandleCursor(hit);
 }

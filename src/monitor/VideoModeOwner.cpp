@@ -1,8 +1,11 @@
 #include "monitor/VideoModeOwner.h"
 
 #include "core/Logger.h"
+#include "listeners/GeneralProgramListenerAccu.h"
 #include "listeners/MonitorServices.h"
+#include "listeners/ProgramNotify.h"
 #include "listeners/TvRecorderServices.h"
+#include "monitor/Graphics.h"
 #include "monitor/VideoModeCreation.h"
 #include "monitor/VideoModeLock.h"
 #include "pictures/ProcessingFlags.h"
@@ -236,6 +239,9 @@ HRESULT CZqVideoModeOwner::CreateAndShareVideoMode(int32_t modeId)
         if (device)
             device->Release();
     }
+    if (SUCCEEDED(hr))
+        if (CGeneralProgramListenerAccu* listeners = GetProgramListenerAccu())
+            listeners->NotifyVideoMode(VideoModeEvent::Changed, Mode());
     return hr;
 }
 
@@ -599,8 +605,19 @@ HRESULT NotifyVideoModePlayState(ProjektInfo*, int32_t event)
         return E_FAIL;
     HRESULT hr = S_OK;
     if (auto* device = Query<IZqVideoModeOutputDevice>(mode, IID_IZqVideoModeOutputDevice)) {
+        // The video monitor's picture region, else the region the device shows.
         DeviceActionRecord record;
-        hr = device->DoDeviceAction(&record, 5);
+        if (CGraphics* monitor = GetVideoMonitor()) {
+            CGraphicsPreviewMonitor* picture = monitor->GetPreviewMonitor();
+            if (picture) {
+                record.regionId = picture->RegionId();
+                hr = device->DoDeviceAction(&record, 3);
+            } else {
+                hr = E_FAIL;
+            }
+        } else {
+            hr = device->DoDeviceAction(&record, 5);
+        }
         if (SUCCEEDED(hr))
             hr = device->DoDeviceAction(&record, event == 5 ? 8 : 9);
         device->Release();

@@ -186,7 +186,7 @@ void DropCachedPictures(PlayListEntry* object)
     object->ple_Flags |= PLE_REDRAW;
 }
 
-void ClearBitmapCache()
+void FreeCachedBitmaps()
 {
     Cache& cache = TheCache();
     std::lock_guard<std::mutex> guard(cache.lock);

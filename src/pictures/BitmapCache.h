@@ -63,7 +63,8 @@ void ClearProjektFrameCaches(const ProjektInfo* source);
 // For an object of picture or title material: its material's cached
 // pictures are dropped and the object is marked for redrawing.
 void DropCachedPictures(PlayListEntry* object);
-void ClearBitmapCache();
+// Every cached picture goes; each is decoded again on its next use.
+void FreeCachedBitmaps();
 
 // A cached picture as the developer windows list it: its project, the
 // cached file's path and a share of the picture.

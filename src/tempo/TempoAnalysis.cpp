@@ -39,6 +39,18 @@ void NoticeEscape(TempoStretchContext& context)
         context.continueRun = 0;
 }
 
+// The source's frames [at, at + frames): where they lie in memory, else
+// read into `buffer`.
+const float* SourceFrames(const AnalysisSource& source, int32_t at, int32_t frames, std::vector<float>& buffer)
+{
+    if (source.frames)
+        return source.frames + static_cast<ptrdiff_t>(at) * source.channels;
+    buffer.resize(static_cast<size_t>(std::max(frames, 1)) * source.channels);
+    if (frames > 0)
+        source.read(at, frames, buffer.data());
+    return buffer.data();
+}
+
 // One block through the detector, with the block after it for the
 // searches that run past its end.
 void DetectBlock(TempoStretchContext& context, const AnalysisSource& source, int32_t at, int32_t end, bool first)
@@ -46,10 +58,10 @@ void DetectBlock(TempoStretchContext& context, const AnalysisSource& source, int
     const int32_t frames = std::min(context.blockSize, end - at);
     OnsetBlock block;
     block.input = source.channels == 1 ? OnsetInput::kScaledMono : OnsetInput::kScaledStereo;
-    block.floats = source.frames + static_cast<ptrdiff_t>(at) * source.channels;
+    block.floats = SourceFrames(source, at, frames, context.block);
     block.frames = frames;
-    block.followingFloats = block.floats + static_cast<ptrdiff_t>(frames) * source.channels;
     block.followingFrames = std::clamp(end - at - frames, 0, context.blockSize);
+    block.followingFloats = SourceFrames(source, at + frames, block.followingFrames, context.followingBlock);
     block.onsets = context.onsetRing.data();
     block.firstBlock = first;
     context.detector.ProcessBlock(block);
@@ -120,6 +132,23 @@ std::recursive_mutex& TempoDialogLock()
     return lock;
 }
 
+int32_t FindMainTrack(const TempoEstimation& estimation, float tempo, int32_t anchor)
+{
+    const auto find = [&](auto&& tempoFits) {
+        for (int32_t t = 0; t < TempoEstimation::kTracks; ++t) {
+            const TempoTrack& track = estimation.tracks[static_cast<size_t>(t)];
+            if (track.Active() && track.anchorPosition == anchor && tempoFits(track.currentTempo))
+                return t;
+        }
+        return -1;
+    };
+    if (const int32_t exact = find([&](float current) { return current == tempo; }); exact >= 0)
+        return exact;
+    if (const int32_t near = find([&](float current) { return std::abs(current - tempo) <= 2.5f; }); near >= 0)
+        return near;
+    return estimation.result.chosenTrack;
+}
+
 int32_t ChosenPhaseTrack(const TempoStretchContext& context)
 {
     const auto seeded = [&](int32_t track) {
@@ -165,6 +194,7 @@ void ResetAll(TempoStretchContext& context)
     ResetAnalysisOnly(context, 44100);
     context.sensitivity = kGeneralSensitivity;
     context.detector.sensitivity = context.sensitivity;
+    context.detector.beatTableLength = TempoStretchContext::kGeneralBeatTable;
 }
 
 std::string AnalysisProgressText()
@@ -191,8 +221,9 @@ int32_t RunAnalysis(TempoStretchContext& context, const AnalysisSource& source, 
 {
     const int32_t n = context.blockSize;
     end = std::min(end, source.length);
-    if (!source.frames || n <= 0 || end <= start)
+    if ((!source.frames && !source.read) || n <= 0 || end <= start)
         return TempoStretchContext::kNoStart;
+    context.detector.beatTableLength = TempoStretchContext::kAnalysisBeatTable;
     context.busy = 1;
     const int32_t blocks = (end - start) / n + 3;
     int32_t at = start;
@@ -323,7 +354,7 @@ float AnalyseRangeTempo(TempoStretchContext& context, const AnalysisSource& sour
     if (!context.continueRun)
         return 0;
     const TempoResult& r = context.estimation.result;
-    const int32_t main = r.chosenTrack;
+    const int32_t main = FindMainTrack(context.estimation, r.finalTempo, r.bestAnchor);
     const float score = main >= 0 ? context.estimation.tracks[static_cast<size_t>(main)].score : 0;
     // With a reference position the beats heard so far keep their phase.
     std::optional<AlternativeReference> reference;
@@ -357,10 +388,87 @@ bool ReadSampleFrames(SampleInfo* sample, int32_t rate, std::vector<float>& fram
     return true;
 }
 
+namespace {
+
+// The second sample of a split stereo project: a mono one after a mono first.
+SampleInfo* SplitStereoRight(SampleInfo* first)
+{
+    SampleInfo* second = first ? NextEntry(first) : nullptr;
+    return first && first->si_Channels != 2 && second && second->si_Channels != 2 ? second : nullptr;
+}
+
+} // namespace
+
 bool ReadProjectFrames(ProjektInfo* project, std::vector<float>& frames, AnalysisSource& source)
 {
-    return project &&
-           ReadSampleFrames(FirstEntry<SampleInfo>(&project->pi_SampleInfoList), project->pi_Periods, frames, source);
+    auto* first = project ? FirstEntry<SampleInfo>(&project->pi_SampleInfoList) : nullptr;
+    if (!ReadSampleFrames(first, project ? project->pi_Periods : 0, frames, source))
+        return false;
+    std::vector<float> right;
+    AnalysisSource second;
+    if (!ReadSampleFrames(SplitStereoRight(first), source.sampleRate, right, second))
+        return true;
+    std::vector<float> both(2 * static_cast<size_t>(std::min(source.length, second.length)));
+    for (size_t i = 0; i < both.size() / 2; ++i) {
+        both[2 * i] = frames[i];
+        both[2 * i + 1] = right[i];
+    }
+    frames = std::move(both);
+    source.frames = frames.data();
+    source.channels = 2;
+    source.length = static_cast<int32_t>(frames.size() / 2);
+    return true;
+}
+
+ProjectBlockReader::ProjectBlockReader(ProjektInfo* project)
+{
+    auto* first = project ? FirstEntry<SampleInfo>(&project->pi_SampleInfoList) : nullptr;
+    if (!first || first->si_Size <= 0)
+        return;
+    const std::array<SampleInfo*, 2> samples{first, SplitStereoRight(first)};
+    for (size_t i = 0; i < samples.size(); ++i) {
+        if (!samples[i] || samples[i]->si_Size <= 0)
+            continue;
+        Channel& c = m_channels[i];
+        c.reader = CreateVPointerForSample(samples[i], 0, VP_READ, __FILE__, __LINE__);
+        // Float samples hold -1..1; the analysis counts in 16-bit units.
+        c.scale = c.reader && c.reader->vp_SampleSize == 4 ? 32768.0f : 1.0f;
+        c.values = samples[i]->si_Channels == 2 ? 2 : 1;
+    }
+    if (!m_channels[0].reader)
+        return;
+    m_source.channels = m_channels[1].reader ? 2 : m_channels[0].values;
+    int64_t length = first->si_Size / m_channels[0].values;
+    if (m_channels[1].reader)
+        length = std::min<int64_t>(length, samples[1]->si_Size);
+    m_source.length = static_cast<int32_t>(length);
+    m_source.sampleRate = first->si_Rate > 0 ? first->si_Rate : (project->pi_Periods > 0 ? project->pi_Periods : 44100);
+    m_source.read = [this](int32_t at, int32_t frames, float* out) { Read(at, frames, out); };
+}
+
+ProjectBlockReader::~ProjectBlockReader()
+{
+    for (Channel& c : m_channels)
+        if (c.reader)
+            FreeVPointer(c.reader, __FILE__, __LINE__);
+}
+
+void ProjectBlockReader::Read(int32_t at, int32_t frames, float* out)
+{
+    const int32_t channels = m_source.channels;
+    for (size_t i = 0; i < m_channels.size(); ++i) {
+        Channel& c = m_channels[i];
+        if (!c.reader)
+            continue;
+        MovePointer(c.reader, static_cast<int64_t>(at) * c.values);
+        // A split stereo sample is one channel of the frames; an interleaved
+        // or mono one all of them.
+        const int32_t values = c.values, step = channels;
+        float* to = out + i;
+        for (int32_t f = 0; f < frames; ++f, to += step)
+            for (int32_t v = 0; v < values; ++v)
+                to[v] = ReadSampleAsFloat(c.reader) * c.scale;
+    }
 }
 
 namespace {
@@ -381,20 +489,6 @@ bool UseLiveSource(TempoStretchContext& context, ProjektInfo* project, int32_t r
     AnalysisSource source;
     if (!ReadProjectFrames(project, frames, source))
         return false;
-    auto* first = FirstEntry<SampleInfo>(&project->pi_SampleInfoList);
-    std::vector<float> right;
-    AnalysisSource second;
-    if (source.channels == 1 && ReadSampleFrames(NextEntry(first), source.sampleRate, right, second) &&
-        second.channels == 1) {
-        std::vector<float> both(2 * static_cast<size_t>(std::min(source.length, second.length)));
-        for (size_t i = 0; i < both.size() / 2; ++i) {
-            both[2 * i] = frames[i];
-            both[2 * i + 1] = right[i];
-        }
-        frames = std::move(both);
-        source.channels = 2;
-        source.length = static_cast<int32_t>(frames.size() / 2);
-    }
     std::lock_guard lock(TempoDialogLock());
     LiveAnalysis& live = context.live;
     live = LiveAnalysis{};
@@ -483,19 +577,18 @@ void BeatMarkerPass(TempoStretchContext& context, const AnalysisSource& source, 
     if (context.tempoEffect)
         marks = std::make_unique<PitchMarkAnalysis>(OfflinePitchMarkSettings(false, source.sampleRate));
     for (int32_t block = 0, at = start; block < blocks && at < end && context.continueRun; ++block, at += n) {
+        const int32_t frames = std::min(n, end - at);
+        const float* audio = SourceFrames(source, at, frames, context.block);
         if (marks) {
-            const int32_t frames = std::min(n, end - at);
-            marks->Analyse({source.frames + static_cast<ptrdiff_t>(at) * source.channels,
-                            static_cast<size_t>(frames) * source.channels},
-                           frames, source.channels == 1, start);
+            marks->Analyse({audio, static_cast<size_t>(frames) * source.channels}, frames, source.channels == 1, start);
             records.Append(marks->Marks());
         }
         OnsetBlock b;
         b.input = source.channels == 1 ? OnsetInput::kScaledMono : OnsetInput::kScaledStereo;
-        b.floats = source.frames + static_cast<ptrdiff_t>(at) * source.channels;
-        b.frames = std::min(n, end - at);
-        b.followingFloats = b.floats + static_cast<ptrdiff_t>(b.frames) * source.channels;
+        b.floats = audio;
+        b.frames = frames;
         b.followingFrames = std::clamp(end - at - b.frames, 0, n);
+        b.followingFloats = SourceFrames(source, at + frames, b.followingFrames, context.followingBlock);
         b.onsets = context.onsetRing.data();
         b.firstBlock = block == 0;
         b.end = end - start;
@@ -511,10 +604,10 @@ void BeatMarkerPass(TempoStretchContext& context, const AnalysisSource& source, 
 bool AnalyseRange(TempoStretchContext& context, ProjektInfo* source, ProjektInfo* target, AnalysisType type,
                   const int32_t* start, const int32_t* end, bool limit)
 {
-    std::vector<float> frames;
-    AnalysisSource audio;
-    if (!ReadProjectFrames(source, frames, audio))
+    const ProjectBlockReader reader(source);
+    if (!reader.Open())
         return false;
+    const AnalysisSource& audio = reader.Source();
     int32_t from = start ? std::max(*start, 0) : 0;
     int32_t to = end ? std::min(*end, audio.length) : audio.length;
     if (type == AnalysisType::kMarkedRange) {
@@ -549,6 +642,8 @@ bool AnalyseRange(TempoStretchContext& context, ProjektInfo* source, ProjektInfo
     const bool cancelled = !context.continueRun;
     context.busy = 0;
     context.continueRun = 1;
+    context.block = {};
+    context.followingBlock = {};
     return !cancelled;
 }
 
@@ -559,29 +654,56 @@ bool AnalyseForWizard(TempoStretchContext& context, ProjektInfo* project, float 
     ResetAnalysisOnly(context, project && project->pi_Periods > 0 ? project->pi_Periods : 44100);
     if (!AnalyseRange(context, project, project, AnalysisType::kMarkedRange, nullptr, nullptr, true))
         return false;
-    const TempoResult& r = context.estimation.result;
+    TakeWizardResult(context, keptTempo, result);
+    return true;
+}
+
+void TakeWizardResult(TempoStretchContext& context, float keptTempo, WizardAnalysis& result)
+{
+    const TempoEstimation& e = context.estimation;
+    const TempoResult& r = e.result;
+    const int32_t chosenAlternative = result.alternative;
     result = WizardAnalysis{.firstBeat = context.firstBeat};
     result.tempo = r.finalTempo;
     result.bestAnchor = r.bestAnchor;
     result.finalAnchor = r.finalAnchor;
+    result.key = context.known.hint;
+    const int32_t main = FindMainTrack(e, r.finalTempo, r.bestAnchor);
     if (result.tempo == 0) {
+        // The kept tempo, from where the main track's beats and bars lie.
         result.status = WizardAnalysis::kKeptTempo;
         result.tempo = keptTempo;
+        if (main >= 0) {
+            result.bestAnchor = result.finalAnchor = e.tracks[static_cast<size_t>(main)].anchorPosition;
+            if (PhaseTracks::IsPhaseTrack(main))
+                result.barStart = context.phases[main].barShift;
+        }
     }
     if (result.tempo == 0) {
         result.status = WizardAnalysis::kNoTempo;
         result.tempo = kNoTempoFallback;
     }
-    // The phase of the alternative the dialog chose, else of the main one.
-    const TempoAlternatives& a = context.alternatives;
-    const int32_t named = result.alternative >= 0 && result.alternative < a.count ? result.alternative : a.mainIndex;
+    // The alternatives of the tempo the wizard shows.
+    if (result.tempo != r.finalTempo) {
+        const float score = main >= 0 ? e.tracks[static_cast<size_t>(main)].score : 0;
+        BuildTempoAlternatives(context.alternatives, e, result.tempo, result.bestAnchor, score, main);
+        context.phases.MarkBestBarTracks(e, context.alternatives);
+    }
+    // The alternative the dialog chose (else the main one) becomes the main
+    // one; its chosen phase gives the anchors and the key.
+    TempoAlternatives& a = context.alternatives;
+    const int32_t named = chosenAlternative >= 0 && chosenAlternative < a.count ? chosenAlternative : a.mainIndex;
     if (named >= 0) {
+        a.mainIndex = named;
         const TempoAlternative& slot = a.slots[static_cast<size_t>(named)];
         result.chosenEntry = slot.chosenEntry;
-        if (slot.chosenEntry >= 0)
-            result.bestAnchor = slot.entries[static_cast<size_t>(slot.chosenEntry)].anchor;
+        if (slot.chosenEntry >= 0) {
+            const PhaseEntry& entry = slot.entries[static_cast<size_t>(slot.chosenEntry)];
+            result.bestAnchor = entry.anchor;
+            result.finalAnchor = entry.adjustedAnchor;
+            result.key = entry.barHint;
+        }
     }
-    return true;
 }
 
 bool AnalyseWithKnownTempo(TempoStretchContext& context, ProjektInfo* project, WizardAnalysis& result,

@@ -23,6 +23,7 @@
 class CAudioEffect;
 struct ProjektInfo;
 struct SampleInfo;
+struct VPointer;
 
 // The progress display of the open tempo dialog, which an offline run
 // drives: started with the number of steps and its text, the step reached
@@ -38,12 +39,14 @@ struct AnalysisProgress {
     [[nodiscard]] bool Shown() const { return start && step && text; }
 };
 
-// Audio in memory: interleaved frames in 16-bit scale.
+// Audio as interleaved frames in 16-bit scale: in memory, or read a block
+// at a time from where it lies (`read` fills `frames` frames from `at`).
 struct AnalysisSource {
     const float* frames = nullptr;
     int32_t channels = 2;
     int32_t length = 0; // frames
     int32_t sampleRate = 44100;
+    std::function<void(int32_t at, int32_t frames, float* out)> read{};
 };
 
 // Live analysis: the played buffers of a range, analysed ahead on the
@@ -67,6 +70,8 @@ struct LiveAnalysis {
 struct TempoStretchContext {
     static constexpr int32_t kBlockSize = 16000;
     static constexpr int32_t kNoStart = -999;
+    // The detector's beat table after a general reset, and for an analysis.
+    static constexpr int32_t kGeneralBeatTable = 15000, kAnalysisBeatTable = 100;
 
     OnsetDetector detector;
     TempoEstimation estimation;
@@ -93,6 +98,9 @@ struct TempoStretchContext {
     std::atomic<int32_t> busy{0};
     AnalysisProgress progress;
     LiveAnalysis live;
+    // A block read from the source and the block after it, for a source
+    // read a block at a time.
+    std::vector<float> block, followingBlock;
     // The tempo effect the stretch pass gives the pitch marks to (its
     // buffer 27); null: none.
     CAudioEffect* tempoEffect = nullptr;
@@ -167,8 +175,33 @@ enum class AnalysisType : int32_t {
     kWholeSample = 2, // the beat markers of the whole sample, the old ones deleted first
 };
 
-// The project's first sample as frames in 16-bit scale; false without one.
+// The project's audio as frames in 16-bit scale: its first sample, a second
+// mono sample joining a mono first one as the right channel (split
+// stereo); false without audio.
 bool ReadProjectFrames(ProjektInfo* project, std::vector<float>& frames, AnalysisSource& source);
+// The same audio read a block at a time from the project's samples while
+// the reader lives.
+class ProjectBlockReader {
+public:
+    explicit ProjectBlockReader(ProjektInfo* project);
+    ~ProjectBlockReader();
+    ProjectBlockReader(const ProjectBlockReader&) = delete;
+    ProjectBlockReader& operator=(const ProjectBlockReader&) = delete;
+    // False without audio.
+    [[nodiscard]] bool Open() const { return m_channels[0].reader != nullptr; }
+    // Reads from here; valid while the reader lives.
+    [[nodiscard]] const AnalysisSource& Source() const { return m_source; }
+
+private:
+    struct Channel {
+        VPointer* reader = nullptr;
+        float scale = 1.0f;
+        int32_t values = 1; // interleaved values per frame
+    };
+    void Read(int32_t at, int32_t frames, float* out);
+    std::array<Channel, 2> m_channels{};
+    AnalysisSource m_source;
+};
 // A sample's frames in 16-bit scale at its rate (else `rate`); false when empty.
 bool ReadSampleFrames(SampleInfo* sample, int32_t rate, std::vector<float>& frames, AnalysisSource& source);
 
@@ -180,10 +213,13 @@ bool AnalyseRange(TempoStretchContext& context, ProjektInfo* source, ProjektInfo
 
 struct WizardAnalysis {
     enum Status : int32_t { kFound = 0, kKeptTempo = 1, kNoTempo = 2, kNoPhase = 3 };
+    static constexpr int32_t kNoBarStart = -999;
     float tempo = 0;
     int32_t status = kFound;
     int32_t bestAnchor = 0;
     int32_t finalAnchor = 0;
+    int32_t key = 0;                   // the bar hint of the phase the anchors belong to
+    int32_t barStart = kNoBarStart;    // the beat of four that starts a bar, when the kept tempo's track knows it
     int32_t alternative = -1; // the alternative chosen in the dialog; -1: the main one
     int32_t chosenEntry = TempoAlternative::kNone;
     int32_t firstBeat = TempoStretchContext::kNoStart; // of the live run before, if any
@@ -191,6 +227,12 @@ struct WizardAnalysis {
 // The wizard's analysis of the project's marked range: its tempo, or the
 // kept tempo, or 120 when none was found; false when cancelled.
 bool AnalyseForWizard(TempoStretchContext& context, ProjektInfo* project, float keptTempo, WizardAnalysis& result);
+// The wizard's result of the analysis that ran: the final tempo and anchors
+// (the kept tempo from the main track's beats and bars, else 120, with the
+// alternatives built for it), then those of the chosen phase of the
+// alternative the result names (the main one when none), which becomes
+// the main alternative.
+void TakeWizardResult(TempoStretchContext& context, float keptTempo, WizardAnalysis& result);
 
 // The beats of the tempo an earlier analysis found, placed over the
 // project's whole marked range by the phase tracks into the wizard's
@@ -202,6 +244,10 @@ bool AnalyseWithKnownTempo(TempoStretchContext& context, ProjektInfo* project, W
 // The phase track the beat output follows: the locked one, else the chosen
 // one, else the main alternative's first phase; kNone when none is seeded.
 int32_t ChosenPhaseTrack(const TempoStretchContext& context);
+// The track the analysis settled on for `tempo` from `anchor`: one at that
+// very tempo, else the first within 2.5 BPM of it, anchored there; else
+// the chosen track of the last tempo step.
+int32_t FindMainTrack(const TempoEstimation& estimation, float tempo, int32_t anchor);
 
 // The wizard's analysis of a range: the music start (unless a reference
 // position is known), then the main pass from there, and the tempo

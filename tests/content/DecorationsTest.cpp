@@ -186,11 +186,11 @@ protected:
         ASSERT_TRUE(SetPathSettingOfKey("Paths", "TitleDirectory", (Titles().string() + "/").c_str()));
         GetVideoServices().GetVideoFrameFromPhysicalPI = &BackgroundFrame;
         GetVideoTitleServices().CreateTitleFrame = &CreateBitmapFromRTF;
-        ClearBitmapCache();
+        FreeCachedBitmaps();
     }
     void TearDown() override
     {
-        ClearBitmapCache();
+        FreeCachedBitmaps();
         GetVideoTitleServices().CreateTitleFrame = nullptr;
         GetVideoServices().GetVideoFrameFromPhysicalPI = nullptr;
         (void)SetPathSettingOfKey("Paths", "TitleDirectory", "");
@@ -233,7 +233,7 @@ protected:
     static std::vector<BYTE> Frame(ProjektInfo* movie, int32_t position)
     {
         ClearMixResultCache();
-        ClearBitmapCache();
+        FreeCachedBitmaps();
         VideoFrameInfo request;
         request.Clear();
         request.Set(MEDIASUBTYPE_RGB24, SIZE{360, 288}, 4.0 / 3, 0);

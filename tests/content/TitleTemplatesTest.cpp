@@ -215,7 +215,7 @@ TEST_F(TitleTemplates, EachShowsInTheEngineFrameWhereItsDescriptionPlacesIt)
     GetVideoTitleServices().CreateTitleFrame = &CreateBitmapFromRTF;
     for (const TitleTemplateLook& look : ShippedTitleTemplates()) {
         SCOPED_TRACE(look.file);
-        ClearBitmapCache();
+        FreeCachedBitmaps();
         ArrangementBuilder b(2);
         b.Add(0, 0, 240000, MF_VIDEO)->ple_VideoFXFlags[0] = 0;
         b.vip->pi_Size = 240000;
@@ -255,7 +255,7 @@ TEST_F(TitleTemplates, EachShowsInTheEngineFrameWhereItsDescriptionPlacesIt)
             ExpectEngineFrameShows(b.vip, position, titlePng, x, y);
         }
     }
-    ClearBitmapCache();
+    FreeCachedBitmaps();
     GetVideoTitleServices().CreateTitleFrame = nullptr;
     GetVideoServices().GetVideoFrameFromPhysicalPI = nullptr;
 }
@@ -271,7 +271,7 @@ TEST_F(TitleTemplates, ARollIgnoresThePlaceItHadAsAStillTitle)
         const auto look = std::find_if(ShippedTitleTemplates().begin(), ShippedTitleTemplates().end(),
                                        [file](const TitleTemplateLook& l) { return std::string(l.file) == file; });
         ASSERT_NE(look, ShippedTitleTemplates().end());
-        ClearBitmapCache();
+        FreeCachedBitmaps();
         ArrangementBuilder b(2);
         b.Add(0, 0, 240000, MF_VIDEO)->ple_VideoFXFlags[0] = 0;
         b.vip->pi_Size = 240000;
@@ -296,7 +296,7 @@ TEST_F(TitleTemplates, ARollIgnoresThePlaceItHadAsAStillTitle)
         // Half way it crosses the middle.
         ExpectEngineFrameShows(b.vip, (title->ple_StartZeit + title->ple_EndZeit) / 2, titlePng, x, y);
     }
-    ClearBitmapCache();
+    FreeCachedBitmaps();
     GetVideoTitleServices().CreateTitleFrame = nullptr;
     GetVideoServices().GetVideoFrameFromPhysicalPI = nullptr;
 }

@@ -530,7 +530,7 @@ TEST_F(DeveloperWindows, FrameLabelsNameFormatSizeAndBytes)
 
 TEST_F(DeveloperWindows, AllocatorDebugListsEveryFrameAndShowsTheSelectedOne)
 {
-    ClearBitmapCache();
+    FreeCachedBitmaps();
     ShowVideoAllocatorDebugDialog();
     CVideoAllocatorDebugDlg* dialog = GetVideoAllocatorDebugDialog();
     ASSERT_NE(dialog, nullptr);

@@ -44,7 +44,7 @@ protected:
         const std::string topPath = (temp.Path() / "bar.png").string(), lowPath = (temp.Path() / "red.png").string();
         const auto made = tev::test::RunCommand({"/usr/bin/python3", "-c", script, topPath, lowPath});
         ASSERT_EQ(made.exitCode, 0) << made.output;
-        ClearBitmapCache();
+        FreeCachedBitmaps();
         lower = PictureOn(0, lowSource, lowPath);
         picture = PictureOn(1, topSource, topPath);
         SetPlayCursorPos(builder->vip, 10000, -1, 0);

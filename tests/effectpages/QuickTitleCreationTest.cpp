@@ -197,7 +197,7 @@ TEST_F(QuickTitleCreation, ATitleForAClipLiesBelowItAndShowsOverItsPicture)
     };
     for (const auto& [way, make] : ways) {
         SCOPED_TRACE(way);
-        ClearBitmapCache();
+        FreeCachedBitmaps();
         EXPECT_EQ(PixelsOverTheClip(builder->vip, 120000), 0) << "the clip alone";
         make();
         ASSERT_EQ(builder->Track(0)->si_PlayListEntryCount, 0);
@@ -215,7 +215,7 @@ TEST_F(QuickTitleCreation, ATitleForAClipLiesBelowItAndShowsOverItsPicture)
     ASSERT_EQ(builder->Track(2)->si_PlayListEntryCount, 1);
     EXPECT_EQ(TextOf(FirstEntry<PlayListEntry>(&builder->Track(2)->si_PlayListEntryList)), "UnoDue");
     SetTitleEditorWindow(&RunTitleEditorDialog);
-    ClearBitmapCache();
+    FreeCachedBitmaps();
     GetVideoTitleServices().CreateTitleFrame = nullptr;
     GetVideoServices().GetVideoFrameFromPhysicalPI = nullptr;
 }

@@ -49,7 +49,7 @@ TEST_F(TitleExport, TheFirstFrameDecodedByFfmpegShowsYellowLettersOverTheVideo)
     module->Release();
     FreeTitleData(title);
     title->ple_PI = nullptr;
-    ClearBitmapCache();
+    FreeCachedBitmaps();
     GetVideoTitleServices().CreateTitleFrame = nullptr;
     GetVideoServices().GetVideoFrameFromPhysicalPI = nullptr;
 

@@ -12,11 +12,17 @@
 #include "monitor/PictureTools.h"
 #include "monitor/VideoMonitorServices.h"
 #include "tests/monitor/VideoModeFrames.h"
+#include "tests/support/ConfigTestFixture.h"
 #include "tests/support/RectCompare.h"
+#include "tests/support/TestSupport.h"
 #include "tests/support/PlainWindowClass.h"
 #include "tests/support/WindowScreenshot.h"
 
 #include "listeners/MonitorServices.h"
+#include "listeners/TvRecorderServices.h"
+#include "mainframe/MainFrameAccess.h"
+#include "model/records/ModelRecords.h"
+#include "pictures/BitmapCache.h"
 #include "platform/mfc/DC.h"
 #include "platform/user/Input.h"
 #include "platform/user/Styles.h"
@@ -24,6 +30,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <vector>
 
 namespace {
@@ -33,6 +41,25 @@ constexpr int kGraphicsLeft = 40, kGraphicsTop = 30, kWidth = 400, kHeight = 300
 // bottom, so that each part of the frame shows where it was read from.
 constexpr int kSkinW = 60, kSkinH = 80;
 COLORREF SkinPixel(int x, int rowFromBottom) { return RGB(BYTE(4 * x), BYTE(3 * rowFromBottom), 0); }
+
+// The monitor's frame alone, painted from that skin picture.
+void PaintSkinFrame(CTheNewTrakoGraphics* monitor)
+{
+    // Without the picture child and the transport panel the frame alone is seen.
+    monitor->GetPreviewMonitor()->DestroyWindow();
+    monitor->Transport().ShowWindow(SW_HIDE);
+    CZQ_DIB skin;
+    ASSERT_GT(skin.Create(kSkinW, kSkinH, 24, 0), 0);
+    for (int y = 0; y < kSkinH; ++y)
+        for (int x = 0; x < kSkinW; ++x) {
+            BYTE* p = skin.GetRowAddress(y) + 3 * x;
+            const COLORREF c = SkinPixel(x, kSkinH - 1 - y);
+            p[0] = GetBValue(c), p[1] = GetGValue(c), p[2] = GetRValue(c);
+        }
+    HDC dc = ::GetDC(monitor->GetSafeHwnd());
+    ASSERT_TRUE(monitor->DrawSkinFrame(skin, dc, true, false));
+    ::ReleaseDC(monitor->GetSafeHwnd(), dc);
+}
 
 class GraphicsTest : public ::testing::Test {
 protected:
@@ -138,20 +165,7 @@ TEST_F(GraphicsTest, ThePreviewMonitorFillsThePictureAndShowsFramesThroughModeZe
 TEST_F(GraphicsTest, TheSkinFrameIsANinePartStretchAroundABlackPicture)
 {
     CTheNewTrakoGraphics* monitor = Open();
-    // Without the picture child and the transport panel the frame alone is seen.
-    monitor->GetPreviewMonitor()->DestroyWindow();
-    monitor->Transport().ShowWindow(SW_HIDE);
-    CZQ_DIB skin;
-    ASSERT_GT(skin.Create(kSkinW, kSkinH, 24, 0), 0);
-    for (int y = 0; y < kSkinH; ++y)
-        for (int x = 0; x < kSkinW; ++x) {
-            BYTE* p = skin.GetRowAddress(y) + 3 * x;
-            const COLORREF c = SkinPixel(x, kSkinH - 1 - y);
-            p[0] = GetBValue(c), p[1] = GetGValue(c), p[2] = GetRValue(c);
-        }
-    HDC dc = ::GetDC(monitor->GetSafeHwnd());
-    ASSERT_TRUE(monitor->DrawSkinFrame(skin, dc, true, false));
-    ::ReleaseDC(monitor->GetSafeHwnd(), dc);
+    PaintSkinFrame(monitor);
     // Target and source margins are the same (left 6, top 3, right 5,
     // bottom 65), so across each edge the skin is copied one to one: the
     // corners exactly, the edges in the colour that counts across them.
@@ -179,6 +193,29 @@ TEST_F(GraphicsTest, TheSkinFrameIsANinePartStretchAroundABlackPicture)
         EXPECT_EQ(At(check.at.x, check.at.y) & check.mask, check.expected & check.mask)
             << check.at.x << "," << check.at.y << " " << std::hex << At(check.at.x, check.at.y);
     SaveWindowScreenshot(monitor->GetSafeHwnd(), "video_monitor_frame");
+}
+
+TEST_F(GraphicsTest, AKeyOfTheSkinKeepsTheFirstPixelsOfTheTopEdgeUnstretched)
+{
+    // The skin file lies below the program's folder.
+    tev::test::TempDir folder;
+    std::filesystem::create_directories(folder.Path() / "bitmaps/default");
+    tev::test::WriteFileText(folder.Path() / "tev4", "");
+    tev::test::WriteFileText(folder.Path() / "bitmaps/default/surface.ini",
+                             "[VIDEO_MONITOR]\nBKG_WIDTH_TOPLEFT=20,0,0,0\n");
+    CConfigurationManager program((folder.Path() / "tev4").c_str());
+    FixedConfigManFactory installed(&program);
+    SetConfigManFactory(&installed);
+    CTheNewTrakoGraphics* monitor = Open();
+    PaintSkinFrame(monitor);
+    SetConfigManFactory(nullptr);
+    // The top edge's row 0 shows the skin's row H - 2: columns 6 to 25 one to
+    // one, the rest stretched from column 26 on.
+    const int top = kSkinH - 2;
+    for (int x : {6, 16, 25})
+        EXPECT_EQ(At(x, 0), SkinPixel(x, top)) << x;
+    EXPECT_NEAR(GetRValue(At(27, 0)), 4 * 26, 4);
+    EXPECT_NEAR(GetRValue(At(kWidth - 6, 0)), 4 * (kSkinW - 6), 4);
 }
 
 TEST_F(GraphicsTest, AFullScreenPictureIsCentredAtItsSizeOrShrunkToItsAspect)
@@ -431,7 +468,8 @@ TEST_F(GraphicsTest, ThePictureLendsItsDCAndThePickCursorShowsOverIt)
     EXPECT_EQ(info.bmHeight, 16);
     EXPECT_EQ(info.bmBitsPixel, 32) << "a colour bitmap like the picture's";
 
-    const HCURSOR arrow = LoadCursor(nullptr, IDC_ARROW), pick = LoadCursor(nullptr, IDC_CROSS);
+    const HCURSOR arrow = LoadCursor(nullptr, IDC_ARROW), pick = LoadCursor(nullptr, MAKEINTRESOURCE(906));
+    ASSERT_NE(pick, nullptr);
     const int x = kGraphicsLeft + 6 + 50, y = kGraphicsTop + 3 + 40;
     SetCursor(arrow);
     monitor->SetPickCursor(true);
@@ -443,6 +481,104 @@ TEST_F(GraphicsTest, ThePictureLendsItsDCAndThePickCursorShowsOverIt)
     InjectMouseMove(x + 1, y);
     PumpWindowMessages();
     EXPECT_EQ(GetCursor(), arrow);
+}
+
+TEST_F(GraphicsTest, EachToolShowsItsOwnCursorOverTheMonitor)
+{
+    CMainFrame frame;
+    Open();
+    const HCURSOR arrow = LoadCursor(nullptr, IDC_ARROW);
+    const struct {
+        int mode;
+        uintptr_t cursor; // 0: the one shown before stays
+    } cases[] = {{MONITOR_TOOL_FREE_RECT, 1028}, {MONITOR_TOOL_ASPECT_RECT, 1030}, {MONITOR_TOOL_PICK_POINT, 906},
+                 {MONITOR_TOOL_NONE, 0}};
+    int step = 0;
+    for (const auto& c : cases) {
+        SetMonitorToolMode(c.mode);
+        SetCursor(arrow);
+        // Over the frame's left edge, beside the picture.
+        InjectMouseMove(kGraphicsLeft + 2, kGraphicsTop + 100 + step++);
+        PumpWindowMessages();
+        const HCURSOR expected = c.cursor ? LoadCursor(nullptr, MAKEINTRESOURCE(c.cursor)) : arrow;
+        ASSERT_NE(expected, nullptr) << c.cursor;
+        EXPECT_EQ(GetCursor(), expected) << "tool " << c.mode;
+    }
+    SetMonitorToolMode(MONITOR_TOOL_NONE);
+}
+
+TEST_F(GraphicsTest, ActivatingTheMonitorRaisesTheFloatingToolWindowsUnlessRecording)
+{
+    CTheNewTrakoGraphics* monitor = Open();
+    const auto popup = [](DWORD style, DWORD exStyle) {
+        return CreateWindowEx(exStyle, tev::test::PlainWindowClass(), "w", WS_POPUP | WS_VISIBLE | style, 500, 400,
+                              100, 80, nullptr, nullptr, nullptr, nullptr);
+    };
+    HWND tool = popup(WS_CAPTION, WS_EX_TOOLWINDOW);
+    HWND hiddenTool = CreateWindowEx(WS_EX_TOOLWINDOW, tev::test::PlainWindowClass(), "w", WS_POPUP | WS_CAPTION, 500,
+                                     400, 100, 80, nullptr, nullptr, nullptr, nullptr);
+    HWND captionless = popup(0, WS_EX_TOOLWINDOW);
+    HWND cover = popup(WS_CAPTION, 0); // a plain window over them
+    auto above = [](HWND a, HWND b) {
+        for (HWND w = GetWindow(a, GW_HWNDPREV); w; w = GetWindow(w, GW_HWNDPREV))
+            if (w == b)
+                return false;
+        return true;
+    };
+    ASSERT_TRUE(above(cover, tool));
+    GetTvRecorderServices().IsRecorderMode = [] { return true; };
+    monitor->SendMessage(WM_ACTIVATE, WA_ACTIVE, 0);
+    EXPECT_TRUE(above(cover, tool)) << "the recorder leaves the windows as they are";
+    GetTvRecorderServices().IsRecorderMode = nullptr;
+    monitor->SendMessage(WM_ACTIVATE, WA_INACTIVE, 0);
+    EXPECT_TRUE(above(cover, tool)) << "nothing when the monitor loses the activation";
+    monitor->SendMessage(WM_ACTIVATE, WA_CLICKACTIVE, 0);
+    EXPECT_TRUE(above(tool, cover));
+    EXPECT_TRUE(above(cover, captionless)) << "only windows with a caption are tool windows";
+    EXPECT_TRUE(above(cover, hiddenTool));
+    EXPECT_NE(GetActiveWindow(), tool);
+    for (HWND w : {tool, hiddenTool, captionless, cover})
+        DestroyWindow(w);
+}
+
+TEST_F(GraphicsTest, TheMonitorTakesTheCachedPicturesWithIt)
+{
+    tev::test::TempDir folder;
+    tev::test::WriteBmp(folder.Path() / "still.bmp", 8, 6, [](int, int) { return 0x336699u; });
+    ProjektInfo still{};
+    std::strcpy(still.pi_FileName, (folder.Path() / "still.bmp").c_str());
+    CTheNewTrakoGraphics* monitor = Open();
+    ASSERT_TRUE(PreloadPicture(&still));
+    ASSERT_EQ(ListBitmapCache().size(), 1u);
+    (void)monitor;
+    DestroyVideoMonitor();
+    EXPECT_TRUE(ListBitmapCache().empty());
+}
+
+// A monitor that notes whether it reports its rectangles to the layout
+// while the full-screen layout is applied.
+class CFeedbackMonitor : public CTheNewTrakoGraphics {
+public:
+    HRESULT ApplyWindowLayout(bool showControls) override
+    {
+        feedbackDuringLayout = GetFeedback();
+        return CTheNewTrakoGraphics::ApplyWindowLayout(showControls);
+    }
+    DWORD feedbackDuringLayout = 99;
+};
+
+TEST_F(GraphicsTest, TheFullScreenLayoutIsNotReportedToTheLayout)
+{
+    CMainFrame frame; // the full screen needs a main frame
+    auto* monitor = new CFeedbackMonitor;
+    ASSERT_EQ(monitor->CreateLayoutWindow(parent, LAYOUT_WINDOW_VISIBLE_VIDEO, nullptr), 1);
+    monitor->SetFeedback(0);
+    monitor->ShowFullScreen();
+    PumpWindowMessages();
+    EXPECT_EQ(monitor->feedbackDuringLayout, 0u);
+    EXPECT_EQ(monitor->GetFeedback(), 1u) << "reported again afterwards";
+    monitor->CGraphics::SetFullScreen(false);
+    PumpWindowMessages();
 }
 
 TEST_F(GraphicsTest, TheServicesReachTheMonitorOnceInstalled)

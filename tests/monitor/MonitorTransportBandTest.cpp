@@ -129,4 +129,20 @@ TEST_F(MonitorBandSkin, ALateBandIsMadeOneMessageLater)
     EXPECT_EQ(monitor->GetDlgItem(IDC_MONITOR_TRANSPORT), &monitor->Transport());
 }
 
+TEST_F(MonitorBandSkin, ALayoutPassThatChangedTheWindowsGivesTheBandItsHeightAgain)
+{
+    CTheNewTrakoGraphics* monitor = Open("height_normal=90\n");
+    monitor->SetWindowPos(nullptr, 0, 0, 400, 300, SWP_NOZORDER | SWP_SHOWWINDOW);
+    PumpWindowMessages();
+    monitor->SetBottomMargin(40);
+    monitor->OnBeforeShow(0, false);
+    EXPECT_EQ(monitor->GetPictureMargins().bottom, 40) << "a pass over the same windows";
+    monitor->OnBeforeShow(LAYOUT_APPLY_WINDOWS_CHANGED, false);
+    EXPECT_EQ(monitor->GetPictureMargins().bottom, 90);
+    RECT panel;
+    monitor->Transport().GetWindowRect(&panel);
+    monitor->ScreenToClient(&panel);
+    EXPECT_EQ(Text(panel), "0,210,400,300");
+}
+
 } // namespace

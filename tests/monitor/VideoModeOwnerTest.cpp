@@ -1,5 +1,7 @@
 #include "monitor/VideoModeOwner.h"
 
+#include "listeners/AudioEngineServices.h"
+#include "monitor/Graphics.h"
 #include "monitor/VideoModeCreation.h"
 #include "tests/support/PlainWindowClass.h"
 #include "tests/support/WindowScreenshot.h"
@@ -183,6 +185,88 @@ TEST_F(VideoModeOwnerTest, WithoutOwnersThereIsNoActiveMode)
     EXPECT_EQ(GetActiveVideoModeId(), VIDEO_MODE_OVERLAY);
     EXPECT_EQ(SetActiveVideoMode(VIDEO_MODE_VFW), E_FAIL);
     EXPECT_EQ(SetVideoOptiModeFallback(VIDEO_MODE_VFW, true, __FILE__, __LINE__), E_FAIL);
+}
+
+TEST_F(VideoModeOwnerTest, EachNewModeIsAnnouncedToTheProgramsListeners)
+{
+    static int asked;
+    asked = 0;
+    GetAudioEngineServices().GetRegistry = []() -> CGeneralProgramListenerAccu* { return ++asked, nullptr; };
+    TestOwner owner(window);
+    owner.Activate(0);
+    owner.failing = {VIDEO_MODE_VFW};
+    owner.SetVideoModeWithFallback(VIDEO_MODE_VFW, nullptr, false);
+    EXPECT_EQ(asked, 0) << "no mode, no announcement";
+    owner.failing.clear();
+    owner.SetVideoModeWithFallback(VIDEO_MODE_VFW, nullptr, false);
+    EXPECT_EQ(asked, 1);
+    GetAudioEngineServices().GetRegistry = nullptr;
+    owner.Deactivate(0);
+}
+
+// A mode with regions on its output device that notes the actions asked of it.
+class RegionNotingMode final : public IZqVideoMode, public IZqVideoModeOutputDevice {
+public:
+    HRESULT QueryInterface(REFIID iid, void** out) override
+    {
+        *out = nullptr;
+        if (iid == IID_IUnknown || iid == IID_IZqVideoMode)
+            *out = static_cast<IZqVideoMode*>(this);
+        else if (iid == IID_IZqVideoModeOutputDevice)
+            *out = static_cast<IZqVideoModeOutputDevice*>(this);
+        return *out ? S_OK : E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return 2; }
+    ULONG Release() override { return 1; }
+    HRESULT Create(const VideoModeDescription*, void*, IUnknown*) override { return E_NOTIMPL; }
+    HRESULT Destroy(uint32_t) override { return S_OK; }
+    HRESULT Invalidate(uint32_t) override { return S_OK; }
+    HRESULT GetInfo(VideoModeInfo*) override { return E_NOTIMPL; }
+    HRESULT GetDescription(VideoModeDescription*) override { return E_NOTIMPL; }
+    HRESULT SetDescription(const VideoModeDescription*) override { return E_NOTIMPL; }
+    HRESULT GetDeinterlaceModeName(const GUID&, char*, uint32_t) override { return E_NOTIMPL; }
+    HRESULT DoDeviceAction(DeviceActionRecord* record, uint32_t action) override
+    {
+        actions.push_back(action);
+        regions.push_back(record->regionId);
+        if (action == 5)
+            record->regionId = active;
+        return S_OK;
+    }
+    HRESULT Unused4() override { return E_NOTIMPL; }
+    std::vector<uint32_t> actions;
+    std::vector<GUID> regions;
+    GUID active{7, 7, 7, {7}};
+};
+
+TEST_F(VideoModeOwnerTest, PlaybackStartsAndStopsOnTheVideoMonitorsRegionElseOnTheShownOne)
+{
+    RegionNotingMode mode;
+    TestOwner owner(window);
+    owner.Activate(0);
+    *owner.GetVideoModeSlot() = &mode;
+    EXPECT_EQ(NotifyVideoModePlayState(nullptr, 4), S_FALSE) << "neither a start nor a stop";
+    EXPECT_TRUE(mode.actions.empty());
+    EXPECT_EQ(NotifyVideoModePlayState(nullptr, 5), S_OK);
+    EXPECT_EQ(mode.actions, (std::vector<uint32_t>{5, 8}));
+    EXPECT_TRUE(IsEqualGUID(mode.regions[1], mode.active));
+    {
+        CGraphics monitor; // without its picture: no region to name
+        mode.actions.clear();
+        mode.regions.clear();
+        EXPECT_EQ(NotifyVideoModePlayState(nullptr, 6), E_FAIL);
+        EXPECT_TRUE(mode.actions.empty());
+        monitor.CreatePreviewMonitor(VIDEO_MODE_VFW);
+        CGraphicsPreviewMonitor* picture = monitor.GetPreviewMonitor();
+        *picture->GetVideoModeSlot() = &mode; // the picture's owner is on top now
+        EXPECT_EQ(NotifyVideoModePlayState(nullptr, 6), S_OK);
+        EXPECT_EQ(mode.actions, (std::vector<uint32_t>{3, 9}));
+        EXPECT_TRUE(IsEqualGUID(mode.regions[0], picture->RegionId()));
+        EXPECT_FALSE(IsEqualGUID(mode.regions[1], mode.active));
+        *picture->GetVideoModeSlot() = nullptr;
+    }
+    *owner.GetVideoModeSlot() = nullptr;
+    owner.Deactivate(0);
 }
 
 TEST_F(VideoModeOwnerTest, FallbackForAModeThatDoesNotRunChangesNothing)

@@ -53,7 +53,7 @@ public:
             o->ple_PI = nullptr;
         GetVideoServices().GetVideoFrameFromPhysicalPI = nullptr;
         StandInSources().clear();
-        ClearBitmapCache();
+        FreeCachedBitmaps();
         std::filesystem::remove(picturePath);
     }
     IZQVideoFrame* Compute(IZQVideoAllocator* allocator)

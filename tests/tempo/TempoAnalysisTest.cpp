@@ -594,3 +594,199 @@ TEST(TempoAnalysis, WithAReferenceTheAlternativesKeepTheLockedPhase)
     EXPECT_EQ(kept, offered);
     ResetAll(context);
 }
+
+// The blocks the analysis reads from a project's samples are the frames
+// the whole sample gives, whatever the layout: mono, interleaved stereo,
+// or split stereo, whose second mono sample is the right channel.
+TEST(TempoAnalysis, BlocksReadFromTheSamplesAreTheirFramesInEveryLayout)
+{
+    std::vector<int16_t> left(40000), right(40000), interleaved(80000);
+    for (size_t i = 0; i < left.size(); ++i) {
+        left[i] = static_cast<int16_t>(i % 3001);
+        right[i] = static_cast<int16_t>(-static_cast<int32_t>(i % 2003));
+        interleaved[2 * i] = left[i], interleaved[2 * i + 1] = right[i];
+    }
+    WaveProject mono(left), stereo(interleaved, 2), split(left);
+    split.AddSample(right);
+    const struct {
+        const char* name;
+        ProjektInfo* project;
+        int32_t channels;
+    } cases[] = {{"mono", &mono.project, 1}, {"interleaved", &stereo.project, 2}, {"split", &split.project, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<float> whole;
+        AnalysisSource all;
+        ASSERT_TRUE(ReadProjectFrames(c.project, whole, all));
+        const ProjectBlockReader reader(c.project);
+        ASSERT_TRUE(reader.Open());
+        const AnalysisSource& blocks = reader.Source();
+        EXPECT_EQ(blocks.frames, nullptr);
+        EXPECT_EQ(blocks.channels, c.channels);
+        EXPECT_EQ(all.channels, c.channels);
+        ASSERT_EQ(blocks.length, 40000);
+        EXPECT_EQ(all.length, 40000);
+        // Out of order, as the analysis reads a block and the one after it.
+        for (const int32_t at : {16000, 0, 39990, 123}) {
+            const int32_t frames = std::min(16000, blocks.length - at);
+            std::vector<float> block(static_cast<size_t>(frames) * c.channels);
+            blocks.read(at, frames, block.data());
+            const auto from = whole.begin() + static_cast<ptrdiff_t>(at) * c.channels;
+            EXPECT_TRUE(std::equal(block.begin(), block.end(), from)) << at;
+        }
+    }
+    // A sample that names no rate has the project's.
+    mono.sample->si_Rate = 0;
+    mono.project.pi_Periods = 48000;
+    EXPECT_EQ(ProjectBlockReader(&mono.project).Source().sampleRate, 48000);
+    mono.sample->si_Rate = 32000;
+    EXPECT_EQ(ProjectBlockReader(&mono.project).Source().sampleRate, 32000);
+    WaveProject empty(std::vector<int16_t>{});
+    EXPECT_FALSE(ProjectBlockReader(&empty.project).Open());
+}
+
+// A split stereo wave whose music is on the right channel only: the
+// analysis hears it through the second sample.
+TEST(TempoAnalysis, TheWizardHearsTheSecondChannelOfSplitStereo)
+{
+    const ClickTrack c{128, 44100, false, false, 40};
+    tev::test::TempDir dir;
+    const std::vector<int16_t> clicks = Sixteen(Frames(dir, Build(dir, c)));
+    WaveProject split(std::vector<int16_t>(clicks.size(), 0));
+    split.AddSample(clicks);
+    split.project.pi_Periods = 44100;
+    WizardAnalysis result;
+    ASSERT_TRUE(AnalyseForWizard(GetTempoStretchContext(), &split.project, 0, result));
+    EXPECT_EQ(result.status, WizardAnalysis::kFound);
+    EXPECT_NEAR(result.tempo, 128, 0.5);
+}
+
+namespace {
+
+// A context as an analysis leaves it: `tempo` found (0: none), the best
+// anchor at 5000 and a phase track there.
+TempoStretchContext& AnalysedContext(float tempo)
+{
+    TempoStretchContext& context = GetTempoStretchContext();
+    ResetAll(context);
+    TempoResult& r = context.estimation.result;
+    r.finalTempo = tempo;
+    r.bestAnchor = 5000;
+    r.finalAnchor = 7000;
+    r.chosenTrack = 87;
+    TempoTrack& track = context.estimation.tracks[87];
+    track.active = 1;
+    track.anchorPosition = 4200;
+    track.currentTempo = 99;
+    track.score = 30;
+    context.phases[87].barShift = 2;
+    context.known.hint = 11;
+    return context;
+}
+
+} // namespace
+
+TEST(TempoAnalysis, TheMainTrackIsTheOneAtTheTempoFromTheBestAnchor)
+{
+    TempoEstimation e;
+    auto track = [&](int32_t t, float tempo, int32_t anchor) {
+        e.tracks[static_cast<size_t>(t)].active = 1;
+        e.tracks[static_cast<size_t>(t)].currentTempo = tempo;
+        e.tracks[static_cast<size_t>(t)].anchorPosition = anchor;
+    };
+    e.result.chosenTrack = 50;
+    track(3, 121.0f, 800);   // near, another anchor
+    track(10, 122.4f, 900);  // near, from the anchor
+    track(20, 120.0f, 900);  // the tempo, from the anchor
+    track(30, 120.0f, 700);  // the tempo, another anchor
+    track(40, 118.0f, 900);  // 2 BPM off, from the anchor
+    const struct {
+        float tempo;
+        int32_t anchor, main;
+    } cases[] = {
+        {120.0f, 900, 20}, // the exact tempo wins over the first near one
+        {120.0f, 700, 30},
+        {121.0f, 900, 10}, // the first within 2.5 BPM
+        {124.9f, 900, 10},
+        {125.0f, 900, 50}, // 2.6 from 122.4, 5 from 120: none, the chosen track
+        {120.0f, 600, 50},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FindMainTrack(e, c.tempo, c.anchor), c.main) << c.tempo << " " << c.anchor;
+    e.tracks[20].active = 0;
+    EXPECT_EQ(FindMainTrack(e, 120.0f, 900), 10) << "a track that does not run is none";
+}
+
+TEST(TempoAnalysis, TheKeptTempoTakesTheMainTracksAnchorAndBar)
+{
+    TempoStretchContext& context = AnalysedContext(0);
+    WizardAnalysis result;
+    TakeWizardResult(context, 99, result);
+    EXPECT_EQ(result.status, WizardAnalysis::kKeptTempo);
+    EXPECT_EQ(result.tempo, 99.0f);
+    EXPECT_EQ(result.barStart, 2);
+    EXPECT_EQ(result.bestAnchor, 4200);
+    EXPECT_EQ(result.finalAnchor, 4200);
+    // The alternatives are those of the kept tempo.
+    ASSERT_GE(context.alternatives.mainIndex, 0);
+    EXPECT_NEAR(context.alternatives.slots[static_cast<size_t>(context.alternatives.mainIndex)].tempo, 99, 2);
+
+    TakeWizardResult(AnalysedContext(0), 0, result);
+    EXPECT_EQ(result.status, WizardAnalysis::kNoTempo);
+    EXPECT_EQ(result.tempo, 120.0f);
+}
+
+TEST(TempoAnalysis, TheChosenAlternativesPhaseGivesTheAnchorsAndBecomesTheMainOne)
+{
+    auto fill = [](TempoStretchContext& context) {
+        TempoAlternatives& a = context.alternatives;
+        a.count = 2;
+        a.mainIndex = 0;
+        for (int32_t s = 0; s < 2; ++s) {
+            TempoAlternative& slot = a.slots[static_cast<size_t>(s)];
+            slot.tempo = 120.0f * (s + 1);
+            slot.chosenEntry = 1;
+            slot.entryCount = 2;
+            slot.entries[1] = PhaseEntry{100 + s, 200 + s, 87, 0, 1, slot.tempo, 1, 300 + s};
+        }
+    };
+    const struct {
+        int32_t alternative, main, bestAnchor, finalAnchor, key;
+    } cases[] = {{-1, 0, 100, 200, 300}, {1, 1, 101, 201, 301}, {5, 0, 100, 200, 300}};
+    for (const auto& c : cases) {
+        TempoStretchContext& context = AnalysedContext(120);
+        fill(context);
+        WizardAnalysis result{.alternative = c.alternative};
+        TakeWizardResult(context, 0, result);
+        EXPECT_EQ(result.status, WizardAnalysis::kFound);
+        EXPECT_EQ(result.chosenEntry, 1);
+        EXPECT_EQ(context.alternatives.mainIndex, c.main) << c.alternative;
+        EXPECT_EQ(result.bestAnchor, c.bestAnchor) << c.alternative;
+        EXPECT_EQ(result.finalAnchor, c.finalAnchor) << c.alternative;
+        EXPECT_EQ(result.key, c.key) << c.alternative;
+    }
+    // Without a chosen phase the analysis' own anchors and key stay.
+    TempoStretchContext& context = AnalysedContext(120);
+    fill(context);
+    context.alternatives.slots[0].chosenEntry = TempoAlternative::kNone;
+    WizardAnalysis result;
+    TakeWizardResult(context, 0, result);
+    EXPECT_EQ(result.bestAnchor, 5000);
+    EXPECT_EQ(result.finalAnchor, 7000);
+    EXPECT_EQ(result.key, 11);
+}
+
+TEST(TempoAnalysis, AGeneralResetGivesTheDetectorItsLongBeatTableAndAnAnalysisItsShortOne)
+{
+    TempoStretchContext& context = GetTempoStretchContext();
+    context.detector.beatTableLength = 7;
+    context.sensitivity = 12;
+    ResetAll(context);
+    EXPECT_EQ(context.detector.beatTableLength, 15000);
+    EXPECT_EQ(context.sensitivity, 50.0f);
+    EXPECT_EQ(context.blockSize, 16000);
+    const std::vector<float> silence(20000, 0.0f);
+    const AnalysisSource source{silence.data(), 1, 20000, 44100};
+    RunAnalysis(context, source, 0, source.length, AnalysisPass::kMain);
+    EXPECT_EQ(context.detector.beatTableLength, 100);
+}

@@ -48,7 +48,7 @@ protected:
         ModelFixture::SetUp();
         GetVideoServices().GetVideoFrameFromPhysicalPI = &BackgroundFrame;
         GetVideoTitleServices().CreateTitleFrame = &CreateBitmapFromRTF;
-        ClearBitmapCache();
+        FreeCachedBitmaps();
         built.emplace(2);
         ArrangementBuilder& b = *built;
         b.Add(0, 0, 96000, MF_VIDEO)->ple_VideoFXFlags[0] = 0;
@@ -65,7 +65,7 @@ protected:
         FreeTitleData(title);
         title->ple_PI = nullptr;
         built.reset();
-        ClearBitmapCache();
+        FreeCachedBitmaps();
         GetVideoTitleServices().CreateTitleFrame = nullptr;
         GetVideoServices().GetVideoFrameFromPhysicalPI = nullptr;
         ModelFixture::TearDown();

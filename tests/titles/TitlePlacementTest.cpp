@@ -42,7 +42,7 @@ protected:
     }
     void TearDown() override
     {
-        ClearBitmapCache();
+        FreeCachedBitmaps();
         builder.reset();
         RemoveVideoGeometryServices();
         ModelFixture::TearDown();

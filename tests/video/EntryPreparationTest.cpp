@@ -65,7 +65,7 @@ protected:
         const std::string path = (temp.Path() / "still.png").string();
         EXPECT_TRUE(WritePngFile(path, picture, DibBits(picture)));
         FreeDib(picture);
-        ClearBitmapCache();
+        FreeCachedBitmaps();
         std::snprintf(source.pi_FileName, sizeof source.pi_FileName, "%s", path.c_str());
         PlayListEntry* o = b.Add(track, 0, 5000, MF_TITLE);
         o->ple_PI = &source;

@@ -157,7 +157,7 @@ TEST_F(SingleObjectTest, PicturesAreLoadedWithinTheLeadTimeAndForgottenOutsideIt
     const std::string path = temp / "soon.png";
     ASSERT_TRUE(WritePngFile(path, dib, DibBits(dib)));
     FreeDib(dib);
-    ClearBitmapCache();
+    FreeCachedBitmaps();
     ProjektInfo source{};
     std::snprintf(source.pi_FileName, sizeof source.pi_FileName, "%s", path.c_str());
     PlayListEntry* picture = Video(b, 0, 2 * lead, 3 * lead, MF_PICTURE);
@@ -189,7 +189,7 @@ TEST_F(SingleObjectTest, PicturesAreLoadedWithinTheLeadTimeAndForgottenOutsideIt
     GetMonitorServices().GetVideoModeName = nullptr;
     GetVideoServices().ThreadedArrangerHandlingFlags = nullptr;
     GetTvRecorderServices().IsRecorderMode = nullptr;
-    ClearBitmapCache();
+    FreeCachedBitmaps();
 }
 
 } // namespace

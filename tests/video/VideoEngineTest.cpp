@@ -40,7 +40,7 @@ protected:
         EXPECT_TRUE(WritePngFile(path, picture, DibBits(picture), alpha >= 0 ? plane : nullptr, DibBits(plane)));
         FreeDib(picture);
         FreeDib(plane);
-        ClearBitmapCache();
+        FreeCachedBitmaps();
         std::snprintf(source.pi_FileName, sizeof source.pi_FileName, "%s", path.c_str());
         PlayListEntry* o = b.Add(track, 0, 5000, MF_PICTURE);
         o->ple_VideoFXFlags[0] = MIX_PLAIN_ALPHA;

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
-"""Draws the project view's cursors as 32 x 32 top-down BMPs with alpha:
-an arrow with a badge that tells the mouse mode, the hand, the ruler
-label's double arrow and the lock. Run it in this folder to redraw them."""
+"""Draws the program's cursors as 32 x 32 top-down BMPs with alpha: for
+the project view an arrow with a badge that tells the mouse mode, the
+hand, the ruler label's double arrow and the lock; for the video monitor
+the cross with a frame of the zoom rectangle and the cross with a ring
+of the point pick. Run it in this folder to redraw them."""
 import struct
 
 SIZE = 32
@@ -61,6 +63,29 @@ def lock(img):
     fill(img, 15, 18, 17, 24, BLACK)
 
 
+def cross(img):
+    # White lines in a black outline, crossing at the hot spot (15, 15).
+    fill(img, 14, 2, 17, 29, BLACK)
+    fill(img, 2, 14, 29, 17, BLACK)
+    fill(img, 15, 3, 16, 28, WHITE)
+    fill(img, 3, 15, 28, 16, WHITE)
+
+
+def zoom_frame(img):
+    # The rectangle being drawn, down and right of the cross.
+    fill(img, 19, 19, 30, 30, BLACK)
+    fill(img, 20, 20, 29, 29, WHITE)
+    fill(img, 21, 21, 28, 28, (0, 0, 0, 0))
+
+
+def ring(img):
+    for y in range(SIZE):
+        for x in range(SIZE):
+            d = ((x - 15.5) ** 2 + (y - 15.5) ** 2) ** 0.5
+            if 6.5 <= d < 9.5:
+                img[y][x] = BLACK if d < 7.5 or d >= 8.5 else (250, 200, 40, 255)
+
+
 def write(name, img):
     rows = b"".join(bytes(v for r, g, b, a in row for v in (b, g, r, a)) for row in img)
     header = struct.pack("<IiiHHIIiiII", 40, SIZE, -SIZE, 1, 32, 0, len(rows), 2835, 2835, 0, 0)
@@ -91,3 +116,11 @@ write("ruler-label.bmp", img)
 img = canvas()
 lock(img)
 write("locked.bmp", img)
+img = canvas()
+cross(img)
+zoom_frame(img)
+write("zoom-rect.bmp", img)
+img = canvas()
+ring(img)
+cross(img)
+write("pick.bmp", img)

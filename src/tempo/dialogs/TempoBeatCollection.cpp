@@ -23,6 +23,7 @@ WizardAnalysis FromResult(const TempoAnalysisResult& r)
     a.status = r.status;
     a.bestAnchor = r.beatAnchor;
     a.finalAnchor = r.anchorThird;
+    a.key = r.anchorSecond;
     a.alternative = r.currentAlternative;
     a.chosenEntry = r.phaseEntryInUse;
     a.firstBeat = r.firstBeat;
@@ -35,6 +36,9 @@ void IntoResult(const WizardAnalysis& a, TempoAnalysisResult& r)
     r.status = a.status;
     r.beatAnchor = a.bestAnchor;
     r.anchorThird = a.finalAnchor;
+    r.anchorSecond = a.key;
+    if (a.barStart != WizardAnalysis::kNoBarStart)
+        r.barStartBeat = r.barStartCopy = a.barStart;
     r.phaseEntryInUse = a.chosenEntry;
 }
 

@@ -109,7 +109,7 @@ TEST(CompiledResources, IconIsBlendedWithItsAlpha)
 TEST(CompiledResources, ProgramCursorsCarryTheirImageAndHotSpot)
 {
     EXPECT_EQ(LoadCursor(nullptr, MAKEINTRESOURCE(1030)), MakeCursorHandle(1030));
-    EXPECT_EQ(LoadCursor(nullptr, MAKEINTRESOURCE(1028)), nullptr) << "no such cursor";
+    EXPECT_EQ(LoadCursor(nullptr, MAKEINTRESOURCE(1029)), nullptr) << "no such cursor";
     EXPECT_EQ(LoadCursor(nullptr, IDC_SIZEWE), MakeCursorHandle(32644));
     CursorImage image;
     EXPECT_FALSE(GetCursorImage(LoadCursor(nullptr, IDC_ARROW), &image));
