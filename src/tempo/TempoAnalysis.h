@@ -218,9 +218,9 @@ struct WizardAnalysis {
     int32_t status = kFound;
     int32_t bestAnchor = 0;
     int32_t finalAnchor = 0;
-    int32_t key = 0;                   // the bar hint of the phase the anchors belong to
-    int32_t barStart = kNoBarStart;    // the beat of four that starts a bar, when the kept tempo's track knows it
-    int32_t alternative = -1; // the alternative chosen in the dialog; -1: the main one
+    int32_t key = 0;                // the bar hint of the phase the anchors belong to
+    int32_t barStart = kNoBarStart; // the beat of four that starts a bar, when the kept tempo's track knows it
+    int32_t alternative = -1;       // the alternative chosen in the dialog; -1: the main one
     int32_t chosenEntry = TempoAlternative::kNone;
     int32_t firstBeat = TempoStretchContext::kNoStart; // of the live run before, if any
 };

@@ -491,7 +491,9 @@ TEST_F(GraphicsTest, EachToolShowsItsOwnCursorOverTheMonitor)
     const struct {
         int mode;
         uintptr_t cursor; // 0: the one shown before stays
-    } cases[] = {{MONITOR_TOOL_FREE_RECT, 1028}, {MONITOR_TOOL_ASPECT_RECT, 1030}, {MONITOR_TOOL_PICK_POINT, 906},
+    } cases[] = {{MONITOR_TOOL_FREE_RECT, 1028},
+                 {MONITOR_TOOL_ASPECT_RECT, 1030},
+                 {MONITOR_TOOL_PICK_POINT, 906},
                  {MONITOR_TOOL_NONE, 0}};
     int step = 0;
     for (const auto& c : cases) {
@@ -511,8 +513,8 @@ TEST_F(GraphicsTest, ActivatingTheMonitorRaisesTheFloatingToolWindowsUnlessRecor
 {
     CTheNewTrakoGraphics* monitor = Open();
     const auto popup = [](DWORD style, DWORD exStyle) {
-        return CreateWindowEx(exStyle, tev::test::PlainWindowClass(), "w", WS_POPUP | WS_VISIBLE | style, 500, 400,
-                              100, 80, nullptr, nullptr, nullptr, nullptr);
+        return CreateWindowEx(exStyle, tev::test::PlainWindowClass(), "w", WS_POPUP | WS_VISIBLE | style, 500, 400, 100,
+                              80, nullptr, nullptr, nullptr, nullptr);
     };
     HWND tool = popup(WS_CAPTION, WS_EX_TOOLWINDOW);
     HWND hiddenTool = CreateWindowEx(WS_EX_TOOLWINDOW, tev::test::PlainWindowClass(), "w", WS_POPUP | WS_CAPTION, 500,
