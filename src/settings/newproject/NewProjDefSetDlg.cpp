@@ -19,7 +19,6 @@
 #include "maintenance/TutorialVideos.h"
 #include "model/ModelServices.h"
 #include "model/ObjectNumbers.h"
-#include "platform/mfc/DataExchange.h"
 #include "platform/mfc/Menu.h"
 #include "platform/mmio/FileSystem.h"
 #include "platform/profile/Profile.h"
@@ -183,6 +182,7 @@ BOOL CNewProjDefSetDlg::OnInitDialog()
         UpdateData(FALSE);
     }
     SafeSetFocusDlgItem(this, IDC_NEWPROJ_NAME, TRUE);
+    OnNameSetFocus(); // typing replaces the proposed name
     return FALSE;
 }
 
@@ -225,8 +225,14 @@ void CNewProjDefSetDlg::DoExchange(CDataExchange* dx)
         DDX_Check(dx, IDC_NEWPROJ_AUTO_TRANSITIONS, m_autoTransitions);
     text(IDC_NEWPROJ_NAME, m_name, 128);
     text(IDC_NEWPROJ_SLIDE_LENGTH, m_slideText, 3);
-    if (exists(IDC_NEWPROJ_LOAD))
-        DDX_Radio(dx, IDC_NEWPROJ_LOAD, m_choice);
+    // The choice's radio buttons, one group with the controls of the first
+    // choice between them.
+    if (!dx->m_bSaveAndValidate)
+        CheckRadioButton(IDC_NEWPROJ_LOAD, IDC_NEWPROJ_CREATE, m_choice == 0 ? IDC_NEWPROJ_LOAD : IDC_NEWPROJ_CREATE);
+    else if (exists(IDC_NEWPROJ_LOAD))
+        m_choice = SafeIsDlgButtonChecked(this, IDC_NEWPROJ_LOAD) == BST_CHECKED      ? 0
+                   : SafeIsDlgButtonChecked(this, IDC_NEWPROJ_CREATE) == BST_CHECKED ? 1
+                                                                                      : 2;
     if (exists(IDC_NEWPROJ_WIDE))
         DDX_Check(dx, IDC_NEWPROJ_WIDE, m_wide);
     if (!dx->m_bSaveAndValidate) {
@@ -438,7 +444,8 @@ void CNewProjDefSetDlg::ShowExtendedControls(bool on)
 {
     if (on)
         SafeCheckDlgButton(this, IDC_NEWPROJ_EXTENDED, BST_CHECKED);
-    SafeShowDlgItems(this, on ? SW_SHOW : SW_HIDE, IDC_NEWPROJ_PRESETS, IDC_NEWPROJ_DISC_TYPE, 0);
+    SafeShowDlgItems(this, on ? SW_SHOW : SW_HIDE, IDC_NEWPROJ_PRESETS, IDC_NEWPROJ_DISC_TYPE,
+                     IDC_NEWPROJ_PRESET_LABEL, IDC_NEWPROJ_DISC_TYPE_LABEL, 0);
 }
 
 void CNewProjDefSetDlg::FillDiscTypeCombo()
