@@ -192,7 +192,8 @@ int FindPhotoEditor(DWORD* mostSignificant, DWORD* leastSignificant)
         if (own.size() > 4) {
             SetPathSetting(setting, own);
         } else {
-            const std::string installed = ReadInstallationProgramPath(kInstallSettings, "Install", "PhotoEditorPath", own.c_str());
+            const std::string installed = ReadInstallationProgramPath(kInstallSettings, "Install", "PhotoEditorPath",
+                                                                      own.c_str());
             if (installed.size() > 4)
                 SetPathSetting(setting, installed);
         }
@@ -294,7 +295,8 @@ LONG FindMediaCatalogPath(std::string* path)
         return 1;
     path->clear();
     static const char* const kCatalogKeys[] = {"Vandrel_2004_platinum", "Vandrel_2004_gold", "Vandrel_2004_silver",
-                                               "Vandrel_silver", "Vandrel_gold", "Vandrel_platinum", "Vandrel_diamond"};
+                                               "Vandrel_silver",        "Vandrel_gold",      "Vandrel_platinum",
+                                               "Vandrel_diamond"};
     for (const char* name : kCatalogKeys) {
         const std::string key = std::string("Software\\ORVEX\\") + name;
         if (!KeyExists(key))
@@ -310,8 +312,8 @@ LONG FindMediaCatalogPath(std::string* path)
 
 bool LaunchMediaScanner(bool audio)
 {
-    const std::string key =
-        std::string(kMakerKey) + (audio ? "\\Common\\Database\\AudioScanner" : "\\Common\\Database\\ImageScanner");
+    const std::string key = std::string(kMakerKey) +
+                            (audio ? "\\Common\\Database\\AudioScanner" : "\\Common\\Database\\ImageScanner");
     std::string name;
     if (ReadRegistryText(HKEY_LOCAL_MACHINE, key.c_str(), "Name", MAX_PATH - 1, name) != ERROR_SUCCESS)
         return false;

@@ -108,13 +108,13 @@ Mp3WaveFormat CreateMp3WaveFormat()
 {
     Mp3WaveFormat format;
     uint8_t* b = format.bytes.data();
-    PutLittleEndian(b + 0, 0x55, 2);   // MPEG layer 3
-    PutLittleEndian(b + 2, 2, 2);      // channels
-    PutLittleEndian(b + 4, 22050, 4);  // samples a second
-    PutLittleEndian(b + 8, 7000, 4);   // bytes a second
-    PutLittleEndian(b + 12, 1, 2);     // block alignment
-    PutLittleEndian(b + 14, 0, 2);     // bits a sample
-    PutLittleEndian(b + 16, 0, 2);     // extra size
+    PutLittleEndian(b + 0, 0x55, 2);  // MPEG layer 3
+    PutLittleEndian(b + 2, 2, 2);     // channels
+    PutLittleEndian(b + 4, 22050, 4); // samples a second
+    PutLittleEndian(b + 8, 7000, 4);  // bytes a second
+    PutLittleEndian(b + 12, 1, 2);    // block alignment
+    PutLittleEndian(b + 14, 0, 2);    // bits a sample
+    PutLittleEndian(b + 16, 0, 2);    // extra size
     return format;
 }
 

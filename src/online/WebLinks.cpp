@@ -121,7 +121,8 @@ bool FetchIniOverHttp(const char* url, const char* iniPath)
 {
     if (!url || !iniPath || !*iniPath || !IsPermittedRedirectAddress(url))
         return false;
-    const HttpGetResult answer = HttpPostEmpty(url, kRedirectAnswerLimit, kRedirectConnectSeconds, kRedirectTotalSeconds);
+    const HttpGetResult answer = HttpPostEmpty(url, kRedirectAnswerLimit, kRedirectConnectSeconds,
+                                               kRedirectTotalSeconds);
     if (!answer.received || answer.status != 200) {
         LogPrintfAlways("FetchIniOverHttp: INFO no link table from %s (status %ld%s%s)", url, answer.status,
                         answer.error.empty() ? "" : ", ", answer.error.c_str());

@@ -666,9 +666,10 @@ void CProgramSettings::ReadCompanionProgramPaths(SaveSampleBaseInfo& r)
         const char* key;
         char* field;
     };
-    for (const Editor& e : {Editor{"PhotoEditorPath", r.PhotoEditorPath}, Editor{"CoverEditorPath", r.CoverEditorPath},
-                            Editor{"MusicEditorPath", r.MusicEditorPath}, Editor{"Lorquen_Path", r.PhotoManagerPath},
-                            Editor{"quorvan_Path", r.MusicOrganizerPath}, Editor{"jukebox_Path", r.CompanionPlayerPath}})
+    for (const Editor& e :
+         {Editor{"PhotoEditorPath", r.PhotoEditorPath}, Editor{"CoverEditorPath", r.CoverEditorPath},
+          Editor{"MusicEditorPath", r.MusicEditorPath}, Editor{"Lorquen_Path", r.PhotoManagerPath},
+          Editor{"quorvan_Path", r.MusicOrganizerPath}, Editor{"jukebox_Path", r.CompanionPlayerPath}})
         CopyField(e.field, MAX_PATH,
                   ReadInstallationProgramPath(SETTINGS_INSTALLATION_KIND, "Install", e.key, e.field).c_str());
     GetMaintenanceServices().LaunchCompanionProgramsSetup();

@@ -34,8 +34,8 @@ TEST(CompanionVersionTest, VersionTextsCompareByTheirNumberedParts)
     };
     for (const Case& c : cases)
         EXPECT_EQ(CompareVersionStrings(c.a, c.b), c.result) << c.a << " against " << c.b;
-    for (const auto& [text, code] : {std::pair{"4.5", 45}, std::pair{"5", 60}, std::pair{"5.0", 50},
-                                     std::pair{"4.5.2", 45}, std::pair{"", 10}})
+    for (const auto& [text, code] :
+         {std::pair{"4.5", 45}, std::pair{"5", 60}, std::pair{"5.0", 50}, std::pair{"4.5.2", 45}, std::pair{"", 10}})
         EXPECT_EQ(PhotoEditorVersionCode(text), code) << text;
 }
 
@@ -43,8 +43,9 @@ struct CompanionTest : InstalledProgramTest {
     void SetUp() override
     {
         InstalledProgramTest::SetUp();
-        for (char* field : {SaveSampleBase.PhotoEditorPath, SaveSampleBase.PhotoManagerPath,
-                            SaveSampleBase.MusicOrganizerPath, SaveSampleBase.CompanionPlayerPath, SaveSampleBase.RegKey})
+        for (char* field :
+             {SaveSampleBase.PhotoEditorPath, SaveSampleBase.PhotoManagerPath, SaveSampleBase.MusicOrganizerPath,
+              SaveSampleBase.CompanionPlayerPath, SaveSampleBase.RegKey})
             field[0] = '\0';
         fs::create_directories(Root("bin"));
     }
@@ -58,8 +59,9 @@ struct CompanionTest : InstalledProgramTest {
     static void MachineKey(const std::string& path, const std::vector<std::pair<const char*, std::string>>& values)
     {
         HKEY key = nullptr;
-        ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
-                  ERROR_SUCCESS);
+        ASSERT_EQ(
+            RegCreateKeyEx(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
         for (const auto& [name, value] : values)
             RegSetValueEx(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                           static_cast<DWORD>(value.size() + 1));
@@ -69,7 +71,8 @@ struct CompanionTest : InstalledProgramTest {
     std::string Program(const std::string& name)
     {
         const std::string path = Root("bin/" + name), seen = path + ".args";
-        WriteFileText(path, "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + seen + ".tmp'\nmv '" + seen + ".tmp' '" + seen + "'\n");
+        WriteFileText(path,
+                      "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + seen + ".tmp'\nmv '" + seen + ".tmp' '" + seen + "'\n");
         fs::permissions(path, fs::perms::owner_all);
         return path;
     }
@@ -84,7 +87,8 @@ TEST_F(CompanionTest, ThePhotoEditorOfTheNewestVersionIsChosen)
 {
     Program("lumedic4");
     Program("lumedic5");
-    MachineKey("Software\\Orvex\\lumedic4", {{"Version", "4.5"}, {"ProgramPath", Root("bin")}, {"ProgramExe", "lumedic4"}});
+    MachineKey("Software\\Orvex\\lumedic4",
+               {{"Version", "4.5"}, {"ProgramPath", Root("bin")}, {"ProgramExe", "lumedic4"}});
     MachineKey("Software\\Orvex\\Lumedic Pro",
                {{"Version", "5"}, {"ProgramPath", Root("bin") + "/"}, {"ProgramExe", "lumedic5"}});
     MachineKey("Software\\Orvex\\lumedic9", {{"Version", "9"}, {"ProgramPath", Root("bin")}}); // no ProgramExe

@@ -56,7 +56,8 @@ struct TutorialVideoTest : InstalledProgramTest {
     }
     void Configure(const std::string& web)
     {
-        WriteFileText(Root("prog/Install.cfg"), "[install]\nUserShareConfigAndData=0\n[WEB]\nProgName=TestProg\n" + web);
+        WriteFileText(Root("prog/Install.cfg"),
+                      "[install]\nUserShareConfigAndData=0\n[WEB]\nProgName=TestProg\n" + web);
     }
     static void RegisterPlayer(const std::string& command)
     {
@@ -109,7 +110,8 @@ TEST_F(TutorialVideoTest, TheRegisteredPlayerGetsTheFileAsOneArgument)
 {
     const std::string player = Root("bin/player"), seen = Root("seen.txt");
     fs::create_directories(Root("bin"));
-    WriteFileText(player, "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + seen + ".tmp'\nmv '" + seen + ".tmp' '" + seen + "'\n");
+    WriteFileText(player,
+                  "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + seen + ".tmp'\nmv '" + seen + ".tmp' '" + seen + "'\n");
     fs::permissions(player, fs::perms::owner_all);
     RegisterPlayer(player + " /play /close %L");
     WriteFileText(Root("disc/Tutorials/my clip.avi"), "clip");

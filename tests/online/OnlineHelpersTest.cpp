@@ -119,7 +119,8 @@ std::string PreparationError(xmldom::Document* document, const char* namespaces)
     try {
         PrepareXmlDocument(document, namespaces);
     } catch (CWinApiErrException* e) {
-        const std::string thrown = std::to_string(e->GetCode()) + " " + std::to_string(e->GetLine()) + " " + e->GetText();
+        const std::string thrown = std::to_string(e->GetCode()) + " " + std::to_string(e->GetLine()) + " " +
+                                   e->GetText();
         e->Delete();
         return thrown;
     }
@@ -138,9 +139,10 @@ struct XmlQueryTest : ::testing::Test {
 
 TEST_F(XmlQueryTest, TextsMatchThoseElementTreeFinds)
 {
-    const std::string xml = "<?xml version=\"1.0\"?>\n<answer xmlns:a=\"urn:album\"><count>5</count>"
-                            "<a:item><a:name>  Rome 2006 </a:name></a:item><a:item><a:name>Paris</a:name></a:item>"
-                            "<plain>caf\xc3\xa9</plain></answer>";
+    const std::string xml =
+        "<?xml version=\"1.0\"?>\n<answer xmlns:a=\"urn:album\"><count>5</count>"
+        "<a:item><a:name>  Rome 2006 </a:name></a:item><a:item><a:name>Paris</a:name></a:item>"
+        "<plain>caf\xc3\xa9</plain></answer>";
     xmldom::Document document;
     ASSERT_TRUE(document.LoadXml(xml));
     PrepareXmlDocument(&document, "xmlns:a='urn:album'");

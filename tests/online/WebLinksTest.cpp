@@ -41,7 +41,7 @@ TEST(IniFormatParserTest, ReadsTheAnswerGrammar)
     };
     const Case cases[] = {
         {"[A]\na=1\n[B]\nb=2\n[A]\nc=3\n", "A.c=3;B.b=2;"}, // a later block replaces the earlier
-        {"[A]\na=1\n[A]\n", "A.a=1;"},                       // an empty block replaces nothing
+        {"[A]\na=1\n[A]\n", "A.a=1;"},                      // an empty block replaces nothing
         {"[A]\nk=v=w \r\n", "A.k=v=w;"},
         {"k=v\n[A]\nx=1", ""}, // before the first header; no final line feed
         {"[A]\n;note=x\n", "A.;note=x;"},
@@ -61,18 +61,12 @@ TEST(IniFormatParserTest, AnAnswerWritesOnlyLinksOfTheLinkSections)
         bool written;
     };
     const Case cases[] = {
-        {"WEB", "SyncURL", "https://sync.test/x", true},
-        {"web", "keb_mandant", "m1", true},
-        {"brinlo_ex", "Page", "http://127.0.0.1/x", true},
-        {"Services", "Count", "3", true},
-        {"Install", "PhotoEditorPath", "/bin/sh", false},
-        {"Other", "Key", "v", false},
-        {"WEB", "TutorialVideo_1", "intro.avi", false},
-        {"WEB", "commercial_2", "ad.avi", false},
-        {"Web", "CreationLogo", "logo.png", false},
-        {"WEB", "HelpURL", "file:///etc/passwd", false},
-        {"WEB", "NewsURL", " javascript:alert(1)", false},
-        {"WEB", "Home", "https://a b.test", false},
+        {"WEB", "SyncURL", "https://sync.test/x", true},   {"web", "keb_mandant", "m1", true},
+        {"brinlo_ex", "Page", "http://127.0.0.1/x", true}, {"Services", "Count", "3", true},
+        {"Install", "PhotoEditorPath", "/bin/sh", false},  {"Other", "Key", "v", false},
+        {"WEB", "TutorialVideo_1", "intro.avi", false},    {"WEB", "commercial_2", "ad.avi", false},
+        {"Web", "CreationLogo", "logo.png", false},        {"WEB", "HelpURL", "file:///etc/passwd", false},
+        {"WEB", "NewsURL", " javascript:alert(1)", false}, {"WEB", "Home", "https://a b.test", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CIniFormatParser::IsWritableEntry(c.section, c.key, c.value), c.written)
@@ -113,9 +107,10 @@ struct RedirectTableTest : InstalledProgramTest {
     }
     void UseService(const std::string& answer)
     {
-        WriteFileText(Root("prog/Install.cfg"), "[install]\nUserShareConfigAndData=0\n[WEB]\nProgName=TestProg\n"
-                                                "ServiceBaseURL=" +
-                                                    server.Url("/" + answer) + "\nkeb_mandant=local\n");
+        WriteFileText(Root("prog/Install.cfg"),
+                      "[install]\nUserShareConfigAndData=0\n[WEB]\nProgName=TestProg\n"
+                      "ServiceBaseURL=" +
+                          server.Url("/" + answer) + "\nkeb_mandant=local\n");
     }
     std::string TableAsRead() { return RunPythonScript("shell/dump_ini.py", {table}).output; }
     long Posts() { return std::atol(HttpGet(server.Url("/count"), 64, 10).body.c_str()); }
@@ -132,8 +127,9 @@ TEST_F(RedirectTableTest, AnAnswerOfTheScriptRefreshesTheTable)
               "https://sync.example.test/s?x=1");
     EXPECT_TRUE(IsRedirectTableFetched());
     // The ini functions take "web" for "WEB".
-    EXPECT_EQ(TableAsRead(), "WEB.SyncURL=https://sync.example.test/s?x=1\nWEB.keb_mandant=m1\n"
-                             "WEB.keb_partner=without line end\nInstall.PhotoEditorPath=/usr/bin/true\n");
+    EXPECT_EQ(TableAsRead(),
+              "WEB.SyncURL=https://sync.example.test/s?x=1\nWEB.keb_mandant=m1\n"
+              "WEB.keb_partner=without line end\nInstall.PhotoEditorPath=/usr/bin/true\n");
     // Sections compare without case: "web" is "WEB".
     EXPECT_EQ(QueryRedirectValue("web", "keb_mandant", "", REDIRECT_LOCAL), "local") << "install.cfg alone";
     EXPECT_EQ(QueryRedirectValue("web", "keb_mandant", "", REDIRECT_USER), "m1");
@@ -155,8 +151,9 @@ TEST_F(RedirectTableTest, FailedOrRefusedAnswersChangeNothing)
     }
     UseService("hostile");
     EXPECT_TRUE(FetchIniOverHttp(GetRedirectScriptUrl().c_str(), table.c_str()));
-    EXPECT_EQ(TableAsRead(), "WEB.SyncURL=https://stored.example.test\nWEB.Services=ok\n"
-                             "Install.PhotoEditorPath=/usr/bin/true\nServices.UploadURL=https://upload.example.test\n");
+    EXPECT_EQ(TableAsRead(),
+              "WEB.SyncURL=https://stored.example.test\nWEB.Services=ok\n"
+              "Install.PhotoEditorPath=/usr/bin/true\nServices.UploadURL=https://upload.example.test\n");
 }
 
 TEST_F(RedirectTableTest, LocalLookupsNeverFetchAndARunFetchesOnce)

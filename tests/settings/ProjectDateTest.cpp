@@ -46,7 +46,8 @@ struct ProjectDateTest : ::testing::Test {
             item.className = id == kDateField ? "Edit" : id == IDOK ? "Button" : "Static";
             item.style = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
             item.x = 4;
-            item.y = static_cast<short>(4 + 20 * (id == kDateShown) + 40 * (id == kDateExplanation) + 90 * (id == IDOK));
+            item.y = static_cast<short>(4 + 20 * (id == kDateShown) + 40 * (id == kDateExplanation) +
+                                        90 * (id == IDOK));
             item.cx = 220;
             item.cy = 14;
             item.id = static_cast<WORD>(id);
@@ -86,8 +87,11 @@ TEST_F(ProjectDateTest, DatesAndDescriptionsAreRecognised)
         const char* date;
     };
     const Case cases[] = {
-        {"24/12/2006", "2006-12-24"}, {"Dicembre 2006", "2006-12-01"}, {"Santo Stefano 2006", "2006-12-26"},
-        {"la festa", "none"},         {"", "none"},
+        {"24/12/2006", "2006-12-24"},
+        {"Dicembre 2006", "2006-12-01"},
+        {"Santo Stefano 2006", "2006-12-26"},
+        {"la festa", "none"},
+        {"", "none"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Recognised(c.text), c.date) << c.text;

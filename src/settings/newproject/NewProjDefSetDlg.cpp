@@ -195,7 +195,8 @@ void CNewProjDefSetDlg::LoadLayout(bool small)
     RegisterControlName("IDC_OLDPROJECTS_COMBO", IDC_NEWPROJ_PROJECTS, GetDlgItem(IDC_NEWPROJ_PROJECTS), this);
     RegisterControlName("IDC_DISCTYPE_SELECTOR_COMBO", IDC_NEWPROJ_DISC_TYPE, GetDlgItem(IDC_NEWPROJ_DISC_TYPE), this);
     RegisterControlName("IDC_NEWPROJ_ARRANGEMENT_PRESETS", IDC_NEWPROJ_PRESETS, GetDlgItem(IDC_NEWPROJ_PRESETS), this);
-    const char* file = small && GetDlgItem(IDC_NEWPROJ_EXTENDED) ? "CNewProjDefSetDlgSmall.ini" : "CNewProjDefSetDlg.ini";
+    const char* file = small && GetDlgItem(IDC_NEWPROJ_EXTENDED) ? "CNewProjDefSetDlgSmall.ini"
+                                                                 : "CNewProjDefSetDlg.ini";
     if (LoadDialogLayout(file, false))
         (void)SetCaptionTexFont("IDC_STATIC_TITLE_CAPTION", "zqgui4_0_caption", false, true);
 }
@@ -230,9 +231,9 @@ void CNewProjDefSetDlg::DoExchange(CDataExchange* dx)
     if (!dx->m_bSaveAndValidate)
         CheckRadioButton(IDC_NEWPROJ_LOAD, IDC_NEWPROJ_CREATE, m_choice == 0 ? IDC_NEWPROJ_LOAD : IDC_NEWPROJ_CREATE);
     else if (exists(IDC_NEWPROJ_LOAD))
-        m_choice = SafeIsDlgButtonChecked(this, IDC_NEWPROJ_LOAD) == BST_CHECKED      ? 0
+        m_choice = SafeIsDlgButtonChecked(this, IDC_NEWPROJ_LOAD) == BST_CHECKED     ? 0
                    : SafeIsDlgButtonChecked(this, IDC_NEWPROJ_CREATE) == BST_CHECKED ? 1
-                                                                                      : 2;
+                                                                                     : 2;
     if (exists(IDC_NEWPROJ_WIDE))
         DDX_Check(dx, IDC_NEWPROJ_WIDE, m_wide);
     if (!dx->m_bSaveAndValidate) {
@@ -385,8 +386,8 @@ void CNewProjDefSetDlg::OnLoadChoice()
 {
     SafeEnableDlgItems(this, FALSE, IDC_NEWPROJ_NAME, IDC_NEWPROJ_EXTENDED, IDC_NEWPROJ_OWN_FOLDER, 7271,
                        IDC_NEWPROJ_FOLDER, IDC_NEWPROJ_PRESETS, IDC_NEWPROJ_WIDE, 6908, IDC_NEWPROJ_DISC_TYPE,
-                       IDC_NEWPROJ_AUTO_TRANSITIONS, IDC_NEWPROJ_SLIDE_LENGTH, IDC_NEWPROJ_DATE,
-                       IDC_NEWPROJ_DATE_LABEL, IDC_NEWPROJ_PRESET_LABEL, 0);
+                       IDC_NEWPROJ_AUTO_TRANSITIONS, IDC_NEWPROJ_SLIDE_LENGTH, IDC_NEWPROJ_DATE, IDC_NEWPROJ_DATE_LABEL,
+                       IDC_NEWPROJ_PRESET_LABEL, 0);
     SafeEnableDlgItems(this, TRUE, IDC_NEWPROJ_PROJECTS, IDC_NEWPROJ_CHOOSE_FILE, 0);
     TakeSelectedProject();
 }
@@ -394,10 +395,9 @@ void CNewProjDefSetDlg::OnLoadChoice()
 void CNewProjDefSetDlg::OnCreateChoice()
 {
     SafeEnableDlgItems(this, FALSE, IDC_NEWPROJ_PROJECTS, IDC_NEWPROJ_CHOOSE_FILE, 0);
-    SafeEnableDlgItems(this, TRUE, IDC_NEWPROJ_NAME, IDC_NEWPROJ_EXTENDED, IDC_NEWPROJ_OWN_FOLDER,
-                       IDC_NEWPROJ_PRESETS, IDC_NEWPROJ_WIDE, 6908, IDC_NEWPROJ_DISC_TYPE, IDC_NEWPROJ_AUTO_TRANSITIONS,
-                       IDC_NEWPROJ_SLIDE_LENGTH, IDC_NEWPROJ_DATE, IDC_NEWPROJ_DATE_LABEL, IDC_NEWPROJ_PRESET_LABEL,
-                       0);
+    SafeEnableDlgItems(this, TRUE, IDC_NEWPROJ_NAME, IDC_NEWPROJ_EXTENDED, IDC_NEWPROJ_OWN_FOLDER, IDC_NEWPROJ_PRESETS,
+                       IDC_NEWPROJ_WIDE, 6908, IDC_NEWPROJ_DISC_TYPE, IDC_NEWPROJ_AUTO_TRANSITIONS,
+                       IDC_NEWPROJ_SLIDE_LENGTH, IDC_NEWPROJ_DATE, IDC_NEWPROJ_DATE_LABEL, IDC_NEWPROJ_PRESET_LABEL, 0);
     SafeSetFocusDlgItem(this, IDC_NEWPROJ_NAME, TRUE);
     std::snprintf(m_result, MAX_PATH, "%s", kNoProjectText);
 }
@@ -435,8 +435,8 @@ void CNewProjDefSetDlg::OnExtendedView()
     if (frame.left < mainRect.left || frame.top < mainRect.top || frame.right > mainRect.right ||
         frame.bottom > mainRect.bottom) {
         const int width = frame.right - frame.left, height = frame.bottom - frame.top;
-        SetWindowPos(nullptr, (mainRect.left + mainRect.right - width) / 2, (mainRect.top + mainRect.bottom - height) / 2,
-                     0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        SetWindowPos(nullptr, (mainRect.left + mainRect.right - width) / 2,
+                     (mainRect.top + mainRect.bottom - height) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     }
 }
 
@@ -444,8 +444,8 @@ void CNewProjDefSetDlg::ShowExtendedControls(bool on)
 {
     if (on)
         SafeCheckDlgButton(this, IDC_NEWPROJ_EXTENDED, BST_CHECKED);
-    SafeShowDlgItems(this, on ? SW_SHOW : SW_HIDE, IDC_NEWPROJ_PRESETS, IDC_NEWPROJ_DISC_TYPE,
-                     IDC_NEWPROJ_PRESET_LABEL, IDC_NEWPROJ_DISC_TYPE_LABEL, 0);
+    SafeShowDlgItems(this, on ? SW_SHOW : SW_HIDE, IDC_NEWPROJ_PRESETS, IDC_NEWPROJ_DISC_TYPE, IDC_NEWPROJ_PRESET_LABEL,
+                     IDC_NEWPROJ_DISC_TYPE_LABEL, 0);
 }
 
 void CNewProjDefSetDlg::FillDiscTypeCombo()
@@ -469,10 +469,11 @@ void CNewProjDefSetDlg::FillVideoFormatPresets()
     if (!m_presets.GetSafeHwnd())
         return;
     int selected = -1;
-    const int match = SampleBase ? FindVideoFormatPreset(SampleBase->sb_NewProjektRes[0], SampleBase->sb_NewProjektRes[1],
-                                                         SampleBase->sb_NewProjektAspectRatio,
-                                                         SampleBase->sb_NewProjektFrameRate)
-                                 : -1;
+    const int match = SampleBase
+                          ? FindVideoFormatPreset(SampleBase->sb_NewProjektRes[0], SampleBase->sb_NewProjektRes[1],
+                                                  SampleBase->sb_NewProjektAspectRatio,
+                                                  SampleBase->sb_NewProjektFrameRate)
+                          : -1;
     const std::vector<VideoFormatRecord>& formats = GetVideoFormats();
     for (const VideoFormatRecord* listed : ListedVideoFormats()) {
         const int index = m_presets.AddString(VideoFormatDisplayText(*listed).c_str());
@@ -588,7 +589,8 @@ void CNewProjDefSetDlg::OnOK()
     const bool ownFolder = SafeIsDlgButtonChecked(this, IDC_NEWPROJ_OWN_FOLDER) == BST_CHECKED;
     const std::string typed = GetDlgItem(IDC_NEWPROJ_NAME) ? DlgText(this, IDC_NEWPROJ_NAME) : std::string();
     if (!typed.empty()) {
-        std::string folder = ownFolder && GetDlgItem(IDC_NEWPROJ_FOLDER) ? DlgText(this, IDC_NEWPROJ_FOLDER) : ProjectFolder();
+        std::string folder = ownFolder && GetDlgItem(IDC_NEWPROJ_FOLDER) ? DlgText(this, IDC_NEWPROJ_FOLDER)
+                                                                         : ProjectFolder();
         const std::string chosenFolder = folder;
         const std::string unique = MakeUniqueDiscProjectName(typed, folder);
         if (strcasecmp(unique.c_str(), typed.c_str()) != 0) {
@@ -604,7 +606,8 @@ void CNewProjDefSetDlg::OnOK()
             !IsDirectoryEmpty(ToNativePath(chosenFolder.c_str()).c_str())) {
             char text[1024];
             std::snprintf(text, sizeof text, LoadResString(IDS_FOLDER_NOT_EMPTY), chosenFolder.c_str());
-            if (GetUiSink().AskTwoButtons({text, LoadResString(IDS_YES), LoadResString(IDS_NO), MB_ICONEXCLAMATION}) != 1)
+            if (GetUiSink().AskTwoButtons({text, LoadResString(IDS_YES), LoadResString(IDS_NO), MB_ICONEXCLAMATION}) !=
+                1)
                 return;
         }
     }
@@ -619,7 +622,8 @@ void CNewProjDefSetDlg::OnOK()
     m_name = name.data();
     const bool extended = SafeIsDlgButtonChecked(this, IDC_NEWPROJ_EXTENDED) == BST_CHECKED;
     SaveSampleBase.NewProjDlgFlags = static_cast<int32_t>(
-        (static_cast<uint32_t>(SaveSampleBase.NewProjDlgFlags) & ~kExtendedViewFlag) | (extended ? kExtendedViewFlag : 0));
+        (static_cast<uint32_t>(SaveSampleBase.NewProjDlgFlags) & ~kExtendedViewFlag) |
+        (extended ? kExtendedViewFlag : 0));
     std::snprintf(SaveSampleBase.ProjectName, MAX_PATH, "%s", m_name.c_str());
     if (SampleBase)
         std::snprintf(SampleBase->sb_DefaultProjektName, MODEL_NAME_LEN, "%s", m_name.c_str());
