@@ -83,7 +83,7 @@ bool FindTutorialVideo(std::string* path, int number)
             *path = ToNativePath(beside.c_str());
         return true;
     }
-    std::string onDisc = "C:" + std::string(name[0] == '\\' || name[0] == '/' ? "" : "\\") + name;
+    std::string onDisc = "C:\\" + name; // a doubled separator names the same file here
     if (!FindOnCdromDrive(onDisc))
         return false;
     if (path)
@@ -115,10 +115,9 @@ std::vector<std::string> SplitPlayCommand(const std::string& command, const std:
     const size_t option = text.find(" /");
     if (option == std::string::npos)
         return {};
+    // The text is trimmed: both parts hold something.
     const std::string program = Trimmed(text.substr(0, option));
     const std::string parameters = Trimmed(text.substr(option));
-    if (program.empty() || parameters.empty())
-        return {};
     std::vector<std::string> arguments{program};
     std::istringstream words(parameters);
     for (std::string word; words >> word;)

@@ -35,13 +35,14 @@ DWORD LinkTableKind(int mode)
     return mode == REDIRECT_USER ? LINK_TABLE_USER_ONLY : LINK_TABLE_BOTH;
 }
 
-// A value that starts, after blanks, with a scheme (letters, digits, "+-."
-// and a colon) is an address.
+// A value that starts, after blanks, with a scheme (a letter, then letters,
+// digits and "+-.", then a colon) is an address.
 bool HasAddressScheme(const std::string& value)
 {
     const size_t start = value.find_first_not_of(" \t");
     const size_t colon = value.find(':');
-    if (start == std::string::npos || colon == std::string::npos || colon == start)
+    if (start == std::string::npos || colon == std::string::npos || colon == start ||
+        !std::isalpha(static_cast<unsigned char>(value[start])))
         return false;
     return std::all_of(value.begin() + static_cast<long>(start), value.begin() + static_cast<long>(colon), [](char c) {
         return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
@@ -128,18 +129,11 @@ bool FetchIniOverHttp(const char* url, const char* iniPath)
                         answer.error.empty() ? "" : ", ", answer.error.c_str());
         return false;
     }
-    // Read line by line, as a line reader gives them: the last line counts
-    // even without its line end.
-    std::string text;
-    size_t at = 0;
-    while (at < answer.body.size()) {
-        size_t end = answer.body.find('\n', at);
-        if (end == std::string::npos)
-            end = answer.body.size();
-        text.append(answer.body, at, end - at);
+    // As a line reader gives the lines, the last one counts even without
+    // its line end.
+    std::string text = answer.body;
+    if (!text.empty() && text.back() != '\n')
         text += '\n';
-        at = end + 1;
-    }
     CIniFormatParser parser;
     parser.Parse(text);
     return parser.WriteToIni(iniPath);

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -85,6 +86,8 @@ TEST_F(TutorialVideoTest, VideosAreFoundBesideTheProgramOrOnAnOpticalDrive)
     EXPECT_FALSE(FindTutorialVideo(&path, 3));
     EXPECT_FALSE(FindTutorialVideo(&path, 4)) << "not named";
     EXPECT_EQ(path, "kept");
+    std::string none;
+    EXPECT_FALSE(FindOnCdromDrive(none));
     EXPECT_TRUE(GetTutorialVideoName(3, nullptr));
     EXPECT_FALSE(GetTutorialVideoName(5, nullptr));
 }
@@ -119,6 +122,24 @@ TEST_F(TutorialVideoTest, TheRegisteredPlayerGetsTheFileAsOneArgument)
     EXPECT_TRUE(PlayVideoFile("C:\\Tutorials\\my clip.avi", true));
     ASSERT_TRUE(WaitUntil([&] { return fs::exists(seen); }));
     EXPECT_EQ(ReadFileText(seen), "/play\n" + Root("disc/Tutorials/my clip.avi") + "\n");
+}
+
+TEST_F(TutorialVideoTest, AProgramIsStartedOnlyByItsPathNotLookedUpOnThePath)
+{
+    const std::string seen = Root("seen.txt");
+    fs::create_directories(Root("bin"));
+    WriteFileText(Root("bin/player"), "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + seen + "'\n");
+    fs::permissions(Root("bin/player"), fs::perms::owner_all);
+    const std::string oldPath = std::getenv("PATH");
+    setenv("PATH", (Root("bin") + ":" + oldPath).c_str(), 1);
+    WriteFileText(Root("clip.avi"), "clip");
+    RegisterPlayer("player /first %L");
+    EXPECT_TRUE(PlayVideoFile(Root("clip.avi"), false)) << "no program of that path: nothing starts";
+    RegisterPlayer(Root("bin/player") + " /second %L");
+    EXPECT_TRUE(PlayVideoFile(Root("clip.avi"), false));
+    ASSERT_TRUE(WaitUntil([&] { return FileContains(seen, "/second"); }));
+    setenv("PATH", oldPath.c_str(), 1);
+    EXPECT_EQ(ReadFileText(seen), "/second\n");
 }
 
 } // namespace

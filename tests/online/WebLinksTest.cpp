@@ -61,12 +61,21 @@ TEST(IniFormatParserTest, AnAnswerWritesOnlyLinksOfTheLinkSections)
         bool written;
     };
     const Case cases[] = {
-        {"WEB", "SyncURL", "https://sync.test/x", true},   {"web", "keb_mandant", "m1", true},
-        {"brinlo_ex", "Page", "http://127.0.0.1/x", true}, {"Services", "Count", "3", true},
-        {"Install", "PhotoEditorPath", "/bin/sh", false},  {"Other", "Key", "v", false},
-        {"WEB", "TutorialVideo_1", "intro.avi", false},    {"WEB", "commercial_2", "ad.avi", false},
-        {"Web", "CreationLogo", "logo.png", false},        {"WEB", "HelpURL", "file:///etc/passwd", false},
-        {"WEB", "NewsURL", " javascript:alert(1)", false}, {"WEB", "Home", "https://a b.test", false},
+        {"WEB", "SyncURL", "https://sync.test/x", true},
+        {"web", "keb_mandant", "m1", true},
+        {"brinlo_ex", "Page", "http://127.0.0.1/x", true},
+        {"Services", "Count", "3", true},
+        {"Install", "PhotoEditorPath", "/bin/sh", false},
+        {"Other", "Key", "v", false},
+        {"WEB", "TutorialVideo_1", "intro.avi", false},
+        {"WEB", "commercial_2", "ad.avi", false},
+        {"Web", "CreationLogo", "logo.png", false},
+        {"WEB", "HelpURL", "file:///etc/passwd", false},
+        {"WEB", "NewsURL", " javascript:alert(1)", false},
+        {"WEB", "Home", "https://a b.test", false},
+        {"WEB", "Script", "view-source:https://a.test", false},
+        {"WEB", "Hours", "9:00 - 18:00", true},
+        {"WEB", "Note", "see: the manual", false}, // a word and a colon read as a scheme
     };
     for (const Case& c : cases)
         EXPECT_EQ(CIniFormatParser::IsWritableEntry(c.section, c.key, c.value), c.written)
