@@ -102,6 +102,10 @@ TEST_F(CompanionTest, ThePhotoEditorOfTheNewestVersionIsChosen)
     MachineKey("Software\\Orvex\\lumedic4", {{"Version", "5.0"}});
     EXPECT_EQ(FindPhotoEditor(nullptr, nullptr), 50);
     EXPECT_EQ(GetPhotoEditorPath(), Root("bin/lumedic4"));
+    Program("designer");
+    MachineKey("Software\\Orvex\\My ZENTRA_FOTO_DESIGNER",
+               {{"Version", "7"}, {"ProgramPath", Root("bin")}, {"ProgramExe", "designer"}});
+    EXPECT_EQ(FindPhotoEditor(nullptr, nullptr), 80) << "the designer's key counts as an editor's";
 }
 
 TEST_F(CompanionTest, AnEditorKeyWithoutVersionCountsWhenItsProgramIsThere)

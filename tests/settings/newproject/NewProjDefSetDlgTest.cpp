@@ -221,6 +221,8 @@ TEST_F(NewProjectDialog, DemoProjectsAreListedWithTheirMoviesAndCanBeLoaded)
         EXPECT_EQ(items[2].path, demo + "b.MVM");
         d.CheckRadioButton(IDC_NEWPROJ_LOAD, IDC_NEWPROJ_CREATE, IDC_NEWPROJ_LOAD);
         d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_NEWPROJ_LOAD, BN_CLICKED), 0);
+        EXPECT_TRUE(d.GetDlgItem(IDC_NEWPROJ_PROJECTS)->IsWindowEnabled());
+        EXPECT_FALSE(d.GetDlgItem(IDC_NEWPROJ_NAME)->IsWindowEnabled());
         Choose(d, IDC_NEWPROJ_PROJECTS, "      b.MVM");
     });
     EXPECT_EQ(TakeNewProjectChoice(end, m_result, &m_request), -1);
@@ -236,6 +238,15 @@ TEST_F(NewProjectDialog, AHiddenDialogClosesAtOnceWithTheDefaultsUnchanged)
     EXPECT_EQ(SampleBase->sb_NewProjektRes[1], 480);
     EXPECT_DOUBLE_EQ(SampleBase->sb_NewProjektAspectRatio, 4.0 / 3);
     EXPECT_EQ(TakeNewProjectChoice(IDCANCEL, m_result, &m_request), 0);
+}
+
+TEST_F(NewProjectDialog, WithoutAScreenTheNewProjectKeepsTheDefaults)
+{
+    InstallNewProjectDefaults(false);
+    EXPECT_EQ(GetSettingsDialogServices().ShowNewProjectDefaultsDialog(&m_request), 1);
+    EXPECT_EQ(SampleBase->sb_NewProjektRes[1], 480);
+    RemoveNewProjectDefaults();
+    EXPECT_FALSE(GetSettingsDialogServices().ShowNewProjectDefaultsDialog);
 }
 
 TEST_F(NewProjectDialog, OneTutorialVideoIsPlayedByTheMainWindow)
