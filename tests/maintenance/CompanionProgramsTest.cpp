@@ -151,6 +151,9 @@ TEST_F(CompanionTest, ManagersAndScannersStartWithTheirArguments)
     EXPECT_EQ(FindMediaCatalogPath(&found), 0);
     EXPECT_EQ(found, catalog);
     EXPECT_EQ(FindMediaCatalogPath(nullptr), 1);
+    MachineKey("Software\\ORVEX\\Vandrel_2004_silver", {{"ProgramPath", Root("bin")}}); // comes first, no file
+    EXPECT_NE(FindMediaCatalogPath(&found), 0);
+    EXPECT_EQ(found, "");
 }
 
 TEST_F(CompanionTest, NothingInstalledIsToldOnce)

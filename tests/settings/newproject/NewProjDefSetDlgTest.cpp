@@ -140,6 +140,8 @@ TEST_F(NewProjectDialog, TheDefaultsPreselectTheirPresetOrUserDefined)
         EXPECT_FALSE(d.GetDlgItem(IDC_NEWPROJ_PROJECTS)->IsWindowEnabled());
         EXPECT_EQ(DlgItemText(d.GetSafeHwnd(), IDC_NEWPROJ_DATE), "Senza data");
         EXPECT_EQ(DlgItemText(d.GetSafeHwnd(), IDC_NEWPROJ_SLIDE_LENGTH), "7");
+        EXPECT_EQ(DlgItemText(d.GetSafeHwnd(), IDC_NEWPROJ_WELCOME).rfind("Benvenuto in ", 0), 0u);
+        EXPECT_FALSE(d.GetDlgItem(IDC_NEWPROJ_HIDDEN_NOTE)->IsWindowVisible());
         d.EndDialog(IDCANCEL);
     });
     SetDefaults(700, 500, 16.0 / 9, 25);
