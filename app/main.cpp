@@ -13,6 +13,9 @@
 #include "mixer/MixerInstall.h"
 #include "monitor/VideoMonitorServices.h"
 #include "music/MusicInstall.h"
+#include "online/OnlineInstall.h"
+#include "maintenance/MaintenanceInstall.h"
+#include "settings/newproject/NewProjDefSetDlg.h"
 #include "stylewizard/StyleWizardInstall.h"
 #include "transport/TransportCommands.h"
 #include "transport/MenuCommandFilter.h"
@@ -130,7 +133,15 @@ int main(int argc, char** argv)
     InstallVideoCleaningServices();
     // Before the layout manager exists: it makes the media explorer on demand.
     InstallExplorerPane();
+    // Online addresses come from the link table; a start without a file
+    // asks for the new project's defaults on the screen.
+    InstallOnlineServices();
+    InstallMaintenanceServices();
+    InstallNewProjectDefaults(shown);
     const int result = AfxWinMain(&app);
+    RemoveNewProjectDefaults();
+    RemoveMaintenanceServices();
+    RemoveOnlineServices();
     RemoveExplorerPane();
     RemoveVideoCleaningServices();
     RemoveDynamicFxEditor();

@@ -1,6 +1,5 @@
 // Fetching a document from a web server (libcurl): http and https only,
-// also across redirects, certificates checked, the size and the time of the
-// transfer bounded.
+// certificates checked, the size and the time of the transfer bounded.
 #pragma once
 
 #include <string>
@@ -12,4 +11,8 @@ struct HttpGetResult {
     std::string error; // libcurl's text, or why the body was refused
 };
 
+// A GET that follows up to three redirects.
 HttpGetResult HttpGet(const std::string& address, size_t maxBytes, long timeoutSeconds);
+// A POST with an empty body that follows no redirect (a 3xx answer is no
+// success); connecting is bounded apart from the whole exchange.
+HttpGetResult HttpPostEmpty(const std::string& address, size_t maxBytes, long connectSeconds, long timeoutSeconds);

@@ -57,22 +57,3 @@ HttpUploadResult PostFileToAddress(const std::string& address, const std::string
     curl_easy_cleanup(curl);
     return result;
 }
-
-void AppendUrlParameter(std::string& address, const char* name, const std::string& value)
-{
-    static const char* hex = "0123456789ABCDEF";
-    address += address.find('?') == std::string::npos ? '?' : '&';
-    address += name;
-    address += '=';
-    for (unsigned char c : value) {
-        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                           c == '_' || c == '.' || c == '~';
-        if (plain) {
-            address += char(c);
-        } else {
-            address += '%';
-            address += hex[c >> 4];
-            address += hex[c & 15];
-        }
-    }
-}

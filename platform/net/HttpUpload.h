@@ -17,6 +17,4 @@ struct HttpUploadResult {
 HttpUploadResult PostFileToAddress(const std::string& address, const std::string& path,
                                    const std::string& field = "file", long timeoutSeconds = 60);
 
-// "name=value" with the value percent-encoded (RFC 3986 unreserved
-// characters kept), behind "?" for the first parameter and "&" after.
-void AppendUrlParameter(std::string& address, const char* name, const std::string& value);
+#include "platform/net/UrlEncoding.h"

@@ -1,7 +1,9 @@
 #include "platform/xml/XmlDocument.h"
 
+#include <cctype>
 #include <libxml/parser.h>
 #include <libxml/xpath.h>
+#include <libxml/xpathInternals.h>
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
 
@@ -127,6 +129,9 @@ std::vector<Node> Document::SelectNodes(const std::string& xpath) const
     xmlXPathContextPtr context = xmlXPathNewContext(m_data->doc);
     if (!context)
         return nodes;
+    for (const auto& [prefix, uri] : m_namespaces)
+        xmlXPathRegisterNs(context, reinterpret_cast<const xmlChar*>(prefix.c_str()),
+                           reinterpret_cast<const xmlChar*>(uri.c_str()));
     if (xmlXPathObjectPtr result = xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(xpath.c_str()), context)) {
         if (result->type == XPATH_NODESET && result->nodesetval)
             for (int i = 0; i < result->nodesetval->nodeNr; ++i)
@@ -210,6 +215,32 @@ Node Node::NextSibling() const
     if (!m_node || !m_node->next)
         return {};
     return Node(m_document, m_node->next, false);
+}
+
+bool Document::SetSelectionNamespaces(const std::string& declarations)
+{
+    std::vector<std::pair<std::string, std::string>> found;
+    size_t at = 0;
+    const auto skipBlanks = [&] {
+        while (at < declarations.size() && std::isspace(static_cast<unsigned char>(declarations[at])))
+            ++at;
+    };
+    for (skipBlanks(); at < declarations.size(); skipBlanks()) {
+        if (declarations.compare(at, 6, "xmlns:") != 0)
+            return false;
+        const size_t equals = declarations.find('=', at + 6);
+        if (equals == std::string::npos || equals == at + 6 || equals + 1 >= declarations.size())
+            return false;
+        const char quote = declarations[equals + 1];
+        const size_t close = declarations.find(quote, equals + 2);
+        if ((quote != '\'' && quote != '"') || close == std::string::npos)
+            return false;
+        found.emplace_back(declarations.substr(at + 6, equals - at - 6),
+                           declarations.substr(equals + 2, close - equals - 2));
+        at = close + 1;
+    }
+    m_namespaces = std::move(found);
+    return true;
 }
 
 } // namespace xmldom

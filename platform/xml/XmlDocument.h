@@ -76,12 +76,18 @@ public:
     // else the first comment, instruction or the root element.
     Node FirstChild() const;
     // The nodes an XPath expression selects, in document order; none for a
-    // bad expression or no document.
+    // bad expression or no document. Prefixes are those declared with
+    // SetSelectionNamespaces.
     std::vector<Node> SelectNodes(const std::string& xpath) const;
+    // Namespace declarations for the prefixes of XPath expressions, in the
+    // form "xmlns:a='urn:x' xmlns:b=\"urn:y\""; false (nothing kept) when
+    // the text is not a list of such declarations.
+    bool SetSelectionNamespaces(const std::string& declarations);
 
 private:
     std::shared_ptr<const DocumentData> m_data;
     ParseError m_error;
+    std::vector<std::pair<std::string, std::string>> m_namespaces; // prefix, URI
 };
 
 } // namespace xmldom

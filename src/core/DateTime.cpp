@@ -248,6 +248,12 @@ bool CDateTime::Format(char* buffer, int size, const char* format) const
     return result.size() < size_t(size);
 }
 
+int64_t CDateTime::ParseText(const char* text, bool expandTwoDigitYears)
+{
+    CDateTime moment(0);
+    return text && moment.Parse(text, expandTwoDigitYears) ? moment.GetTicks() : -1;
+}
+
 bool CDateTime::Parse(const char* text, bool expandTwoDigitYears)
 {
     Clear();

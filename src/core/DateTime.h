@@ -41,6 +41,10 @@ public:
 
     bool Format(char* buffer, int size, const char* format) const;
     bool Parse(const char* text, bool expandTwoDigitYears);
+    // The ticks of a typed date or description ("24/12/2006", "Dicembre
+    // 2006", "Natale 2006") read with the installed month and holiday
+    // names; -1 when the text is not recognised.
+    static int64_t ParseText(const char* text, bool expandTwoDigitYears);
 
     static int64_t HolidayTicks(int index, int year);
     static int64_t EasterSunday(int year);

@@ -404,15 +404,18 @@ ProjektInfo* CreateDiscProject(int withNewMovie, const char* name, char* pathOut
 int NewDiscProject(bool askDefaults)
 {
     int answer = 1;
+    NewProjectRequest request{};
+    request.keepName = 1; // the disc project made below takes its own name
+    request.date = kNoProjectDate;
     if (askDefaults) {
-        answer = GetSettingsDialogServices().ShowNewProjectDefaultsDialog();
+        answer = GetSettingsDialogServices().ShowNewProjectDefaultsDialog(&request);
         if (answer == 0)
             return 0;
     }
     if (GetDiscServices().QueryCloseOnDiscEditing() != 0 || !QueryCloseDiscProject())
         return 0;
     if (answer < 0) {
-        GetSettingsDialogServices().OpenProjectByFileType();
+        GetSettingsDialogServices().OpenProjectByFileType(request.path);
         return 1;
     }
     std::string folder = WorkDirectory();

@@ -1,4 +1,4 @@
-// Services of the system integration and maintenance (not built yet) for the layers below. Each entry is
+// Services of the system integration and maintenance for the layers below. Each entry is
 // filled by its provider at start-up; an empty entry gives the answer declared with it.
 #pragma once
 
@@ -60,6 +60,14 @@ struct MaintenanceServices : ServiceTableBase {
 
     // Empty: No video player: the video is not played.
     SERVICE(PlayVideoFile, void(const char* path));
+
+    // The music (true) or picture companion started; 1 when one was.
+    // Empty: No launcher: nothing is started.
+    SERVICE(LaunchCompanionMediaProgram, int(bool music), 0);
+
+    // Whether the installation names a creation logo.
+    // Empty: No installation settings read: no creation logo.
+    SERVICE(HasCreationLogo, bool(), false);
 };
 
 inline MaintenanceServices& GetMaintenanceServices() { return ServiceTable<MaintenanceServices>(); }

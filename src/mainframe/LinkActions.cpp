@@ -7,6 +7,7 @@
 #include "core/SpecialFolders.h"
 #include "core/UiSink.h"
 #include "core/UsageCounterServices.h"
+#include "editing/MaintenanceServices.h"
 #include "listeners/AudioEngineServices.h"
 #include "listeners/DiscServices.h"
 #include "listeners/TransportServices.h"
@@ -189,7 +190,10 @@ public:
         return false;
     }
     void ShowMessage(int id) override { ShowMessageId(UINT(id), MB_OK); }
-    void StartCompanion(int command) override { PostCommand(command); }
+    void StartCompanion(int command) override
+    {
+        GetMaintenanceServices().LaunchCompanionMediaProgram(command == ID_COMPANION_MEDIA_1);
+    }
     void RunOnlineLink(int link) override { PostCommand(link); }
     void RunOnlineUpdate() override { PostCommand(int(ID_ONLINE_UPDATE)); }
     void CountUse(const char* group, const std::string& name) override

@@ -193,6 +193,7 @@ ProjektInfo* CreateProjekt(NewProjektParams* params, uint32_t options)
     p->pi_ViewCount = 1;
     p->pi_HarmonyKey = p->pi_HarmonyVariant = -1;
     p->pi_Pako.pako_BG = p->pi_Pako.pako_FG = 0xFFFFFFFF;
+    p->pi_ProjectDate = kNoProjectDate;
     // The project-file words start as a new project of the files has them.
     p->pi_WordA = 2;
     p->pi_WordB = 4;

@@ -827,6 +827,18 @@ private:
             m_out->haveBackupWord = true;
             return ProjectFileError::None;
         }
+        case CK_PDAT: {
+            uint8_t bytes[PROJECT_DATE_CHUNK_SIZE] = {};
+            if (auto e = ReadRecord(ck, bytes, sizeof bytes); e != ProjectFileError::None)
+                return e;
+            ProjectDateInfo& date = m_out->projectDate;
+            date.ticks = GetI64(bytes, 0);
+            std::memcpy(date.text, bytes + 8, PROJECT_DATE_TEXT_LEN - 1);
+            date.flags = GetU32(bytes, 8 + PROJECT_DATE_TEXT_LEN);
+            date.reserved = GetU32(bytes, 12 + PROJECT_DATE_TEXT_LEN);
+            m_out->haveProjectDate = true;
+            return ProjectFileError::None;
+        }
         case CK_COMP:
             m_out->haveMasterEffects = true;
             return ReadRecord(ck, m_out->masterEffects + MASTER_COMPRESSOR_OFFSET, MASTER_COMPRESSOR_SIZE);
@@ -1026,6 +1038,8 @@ void ApplyMovieFrame(ProjektInfo* project, const MovieFrameContents& c, bool rep
         std::memcpy(project->pi_AtcrWords, c.atcr, sizeof project->pi_AtcrWords);
     if (c.haveBackupWord)
         project->pi_BackupWord = c.backupWord;
+    if (c.haveProjectDate)
+        project->pi_ProjectDate = c.projectDate;
     if (c.haveMasterEffects)
         std::memcpy(project->pi_MasterEffects, c.masterEffects, sizeof project->pi_MasterEffects);
 }

@@ -127,6 +127,8 @@ struct MovieFrameContents {
     int32_t atcr[PI_ATCR_WORDS] = {};
     bool haveBackupWord = false;
     int32_t backupWord = 0;
+    bool haveProjectDate = false;
+    ProjectDateInfo projectDate = kNoProjectDate;
     bool haveMasterEffects = false;
     uint8_t masterEffects[PI_MASTER_EFFECT_BLOCK_SIZE] = {};
     // Where the chunks read by the track and place-holder readers lie.

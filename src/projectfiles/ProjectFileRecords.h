@@ -34,6 +34,10 @@ constexpr FOURCC CK_OFNM = mmioFOURCC('o', 'f', 'n', 'm');
 constexpr FOURCC CK_MPRI = mmioFOURCC('m', 'p', 'r', 'i');
 constexpr FOURCC CK_ATCR = mmioFOURCC('a', 't', 'c', 'r');
 constexpr FOURCC CK_BAUP = mmioFOURCC('b', 'a', 'u', 'p');
+// The project date: ticks (64-bit), the text as typed (128 bytes), flags and
+// a reserved word; written only for a project that has a date or a text.
+constexpr FOURCC CK_PDAT = mmioFOURCC('p', 'd', 'a', 't');
+constexpr int PROJECT_DATE_CHUNK_SIZE = 8 + PROJECT_DATE_TEXT_LEN + 4 + 4;
 constexpr FOURCC CK_COMP = mmioFOURCC('c', 'o', 'm', 'p');
 constexpr FOURCC CK_MDRX = mmioFOURCC('m', 'd', 'r', 'x');
 constexpr FOURCC CK_Q1DX = mmioFOURCC('q', '1', 'd', 'x');

@@ -178,6 +178,16 @@ MMRESULT SaveProjectInfoInFile(HMMIO file, ProjektInfo* project, int32_t saveTim
         PutI32(words, 4 * i, project->pi_AtcrWords[i]);
     if ((rc = WriteChunk(file, CK_ATCR, words, sizeof words)))
         return rc;
+    const ProjectDateInfo& date = project->pi_ProjectDate;
+    if (!date.HasNoDate() || date.text[0] || date.flags) {
+        uint8_t record[PROJECT_DATE_CHUNK_SIZE] = {};
+        PutI64(record, 0, date.ticks);
+        std::memcpy(record + 8, date.text, PROJECT_DATE_TEXT_LEN - 1);
+        PutU32(record, 8 + PROJECT_DATE_TEXT_LEN, date.flags);
+        PutU32(record, 12 + PROJECT_DATE_TEXT_LEN, date.reserved);
+        if ((rc = WriteChunk(file, CK_PDAT, record, sizeof record)))
+            return rc;
+    }
     uint8_t backup[4];
     PutI32(backup, 0, project->pi_BackupWord);
     return WriteChunk(file, CK_BAUP, backup, 4);

@@ -3,6 +3,7 @@
 #include "audio/DirectSoundOutput.h"
 #include "audio/MouseModes.h"
 #include "audio/SampleBase.h"
+#include "core/RegistryText.h"
 #include "core/ConfigurationManager.h"
 #include "core/File.h"
 #include "core/InstallationFiles.h"
@@ -463,17 +464,9 @@ bool IsNoneOrEmpty(const char* text) { return !*text || strcasecmp(text, "none")
 // A text value of a registry key below HKEY_LOCAL_MACHINE; empty when missing.
 std::string ReadMachineText(const char* keyPath, const char* valueName)
 {
-    HKEY key = nullptr;
-    if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, keyPath, 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return {};
-    char value[MAX_PATH] = {};
-    DWORD size = sizeof value - 1;
-    DWORD type = 0;
-    const bool found = RegQueryValueEx(key, valueName, nullptr, &type, reinterpret_cast<BYTE*>(value), &size) ==
-                           ERROR_SUCCESS &&
-                       (type == REG_SZ || type == REG_EXPAND_SZ);
-    RegCloseKey(key);
-    return found ? std::string(value, strnlen(value, size)) : std::string();
+    std::string value;
+    (void)ReadRegistryText(HKEY_LOCAL_MACHINE, keyPath, valueName, MAX_PATH - 1, value);
+    return value;
 }
 
 std::string ProgramFileTitle()
@@ -673,8 +666,10 @@ void CProgramSettings::ReadCompanionProgramPaths(SaveSampleBaseInfo& r)
         const char* key;
         char* field;
     };
-    for (const Editor& e : {Editor{"PhotoEditorPath", r.PhotoEditorPath}, Editor{"CoverEditorPath", r.CoverEditorPath},
-                            Editor{"MusicEditorPath", r.MusicEditorPath}})
+    for (const Editor& e :
+         {Editor{"PhotoEditorPath", r.PhotoEditorPath}, Editor{"CoverEditorPath", r.CoverEditorPath},
+          Editor{"MusicEditorPath", r.MusicEditorPath}, Editor{"Lorquen_Path", r.PhotoManagerPath},
+          Editor{"quorvan_Path", r.MusicOrganizerPath}, Editor{"jukebox_Path", r.CompanionPlayerPath}})
         CopyField(e.field, MAX_PATH,
                   ReadInstallationProgramPath(SETTINGS_INSTALLATION_KIND, "Install", e.key, e.field).c_str());
     GetMaintenanceServices().LaunchCompanionProgramsSetup();

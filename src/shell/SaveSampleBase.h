@@ -84,8 +84,10 @@ struct SaveSampleBaseInfo {
     // Companion programs.
     SettingPath PhotoEditorPath; // [Paths] ExternalProgramName1
     SettingPath CoverEditorPath;
-    SettingPath MusicEditorPath; // [Paths] ExternalProgramName2
-    SettingPath CompanionPlayerPath;
+    SettingPath MusicEditorPath;     // [Paths] ExternalProgramName2
+    SettingPath CompanionPlayerPath; // the media player, [Install] jukebox_Path
+    SettingPath PhotoManagerPath;    // [Install] Lorquen_Path
+    SettingPath MusicOrganizerPath;  // [Install] quorvan_Path
     SettingPath FileNameForHalvor;
     SettingPath ExternAVIEncoderPath;
 

@@ -677,8 +677,10 @@ void CTev4App::OpenProjectToWorkOn()
     if (!m_startLine.recorder)
         rescued = (GetShellServices().RescueCrashProject() & 2) != 0;
     int choice = 1;
+    NewProjectRequest request{};
+    request.date = kNoProjectDate;
     if (m_startLine.text.empty() && !rescued)
-        choice = GetSettingsDialogServices().ShowNewProjectDefaultsDialog();
+        choice = GetSettingsDialogServices().ShowNewProjectDefaultsDialog(&request);
     GetMainFrameServices().CheckRecordFolderSpace();
     ProcessMonitorStepId(7921, kStartSource, __LINE__, 0);
     if (!rescued) {
@@ -686,10 +688,13 @@ void CTev4App::OpenProjectToWorkOn()
         if (first)
             SetProjectNamed(first, 0);
         if (choice < 0)
-            GetSettingsDialogServices().OpenProjectByFileType();
+            GetSettingsDialogServices().OpenProjectByFileType(request.path);
         else if (choice > 0) {
-            if (first)
+            if (first) {
                 ApplyDefaultVideoFormat(first);
+                // Until a disc project keeps it, the first movie holds the event's date.
+                first->pi_ProjectDate = request.date;
+            }
             GetDiscServices().ApplyNewProjectDefaults();
             GetMainFrameServices().UpdateDiscFillLevel();
         }

@@ -10,7 +10,6 @@ constexpr double k4x3 = 4.0 / 3.0, k16x9 = 16.0 / 9.0, kNtsc = 29.97;
 
 const std::vector<VideoFormatRecord>& GetVideoFormats()
 {
-    // The NTSC HDV2 name says 1280 lines; the record holds the 1080 it has.
     static const std::vector<VideoFormatRecord> formats = {
         {3869, "PAL   4:3 (720x576; 25fps)", 720, 576, k4x3, 25, 0, 0},
         {3870, "PAL  16:9 (720x576; 25fps)", 720, 576, k16x9, 25, 0, 0},
@@ -20,7 +19,7 @@ const std::vector<VideoFormatRecord>& GetVideoFormats()
         {6541, "PAL HDV2 1080i 16:9 (1440x1080; 25fps)", 1440, 1080, k16x9, 25, 1, 0},
         {6536, "PAL HDTV 1080i 16:9 (1920x1080; 25fps)", 1920, 1080, k16x9, 25, 1, 0},
         {6540, "NTSC HDV1 720p 16:9 (1280x720; 29,97fps)", 1280, 720, k16x9, kNtsc, 1, 0},
-        {6535, "NTSC HDV2 1080i 16:9 (1440x1280; 29,97fps)", 1440, 1080, k16x9, kNtsc, 1, 0},
+        {6535, "NTSC HDV2 1080i 16:9 (1440x1080; 29,97fps)", 1440, 1080, k16x9, kNtsc, 1, 0},
         {6537, "NTSC HDTV 1080i 16:9 (1920x1080; 29,97fps)", 1920, 1080, k16x9, kNtsc, 1, 0},
         {0, "", 640, 480, k4x3, 25, 0, 0},
         {0, "", 768, 576, k4x3, 25, 0, 0},

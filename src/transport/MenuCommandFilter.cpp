@@ -154,9 +154,8 @@ int IsMenuCommandAvailable(UINT id)
         return WaveformCommandAvailable();
     if (id == 35092)
         return FrameTableCommandAvailable();
-    // The program shows no creation logo.
     if (id == 34731)
-        return 0;
+        return maintenance.HasCreationLogo() ? 1 : 0;
     if (id >= kFirstSkinCommand && id <= kLastSkinCommand)
         return CountSkins() >= 2 && SkinBackgroundExists(static_cast<int>(id - kFirstSkinCommand)) ? 1 : 0;
     return 1;

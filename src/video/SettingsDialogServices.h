@@ -1,4 +1,4 @@
-// Services of the settings and property dialogs (not built yet) for the layers below. Each entry is
+// Services of the settings and property dialogs for the layers below. Each entry is
 // filled by its provider at start-up; an empty entry gives the answer declared with it.
 #pragma once
 
@@ -8,16 +8,26 @@
 
 #include <cstdint>
 
+// What the caller of the new-project dialog hands it: the project chosen to
+// load comes back in path, the date of a new project in date; with keepName
+// 0 a new project's name goes to the current disc project.
+struct NewProjectRequest {
+    char path[260];
+    int32_t keepName;
+    ProjectDateInfo date;
+};
+
 struct SettingsDialogServices : ServiceTableBase {
     static constexpr ServiceProvider kProvider{"SettingsDialogServices", 34, "settings and property dialogs"};
 
-    // The new-project defaults dialog: negative opens the file chosen in
-    // it, positive applies the defaults; 1 without the dialog.
+    // The new-project defaults dialog: 0 cancelled, -1 opens the file
+    // chosen in it (the request's path), 1 applies the defaults.
     // Empty: No dialog: the new project takes the defaults, as with a file on the command line.
-    SERVICE(ShowNewProjectDefaultsDialog, int(), 1);
+    SERVICE(ShowNewProjectDefaultsDialog, int(NewProjectRequest* request), 1);
 
+    // The project opened or created from a chosen file, or null.
     // Empty: No file was chosen, so nothing is opened.
-    SERVICE(OpenProjectByFileType, void());
+    SERVICE(OpenProjectByFileType, ProjektInfo*(const char* path), nullptr);
 
     // The program settings dialog on a page (-1: the one it remembers),
     // with the flags that say which parts it shows.

@@ -81,6 +81,7 @@ protected:
 
 TEST_F(ProgramStart, FirstStartAndNormalStartKeepTheIniInMemoryUntilAnOrderlyExit)
 {
+    std::filesystem::remove(ProgramIni(m_dir.Path())); // a first start has none
     {
         RunningProgram program(m_dir.Path() / "first.txt", {});
         ASSERT_TRUE(WaitForLog("start-up complete")) << ReadFileText(m_dir.Path() / "first.txt");

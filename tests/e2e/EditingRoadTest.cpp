@@ -873,9 +873,8 @@ TEST_F(EditingRoad, TheMusicsFadeInAndVolumeAreDraggedOnItsHandles)
     if (!InsideDisplay(kScreen))
         return;
     ASSERT_TRUE(MakeMedia(1));
-    const std::filesystem::path ini = m_dir.Path() / "home/.config" / kCompanyFolder / "_app/tev4.ini";
-    std::filesystem::create_directories(ini.parent_path());
-    WriteFileText(ini, "[Factors]\nFlags=" + std::to_string(kFlagsWithHandlesShown) + "\n");
+    WriteFileText(ProgramIni(m_dir.Path()),
+                  kNewProjectDialogHidden + "[Factors]\nFlags=" + std::to_string(kFlagsWithHandlesShown) + "\n");
     RunningProgram program(m_dir.Path() / "out.txt", {}, {"LSAN_OPTIONS=detect_leaks=0"}, true);
     const std::string window = WaitForWindowTitled("^tev4");
     ASSERT_FALSE(window.empty()) << Output();

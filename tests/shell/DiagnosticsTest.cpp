@@ -74,7 +74,7 @@ TEST(VideoFormats, TableAndListedRecords)
     const auto& formats = GetVideoFormats();
     ASSERT_EQ(formats.size(), 16u);
     const VideoFormatRecord& hdv2 = formats[8];
-    EXPECT_STREQ(hdv2.builtInName, "NTSC HDV2 1080i 16:9 (1440x1280; 29,97fps)");
+    EXPECT_STREQ(hdv2.builtInName, "NTSC HDV2 1080i 16:9 (1440x1080; 29,97fps)");
     EXPECT_EQ(hdv2.height, 1080);
     EXPECT_DOUBLE_EQ(hdv2.frameRate, 29.97);
     EXPECT_DOUBLE_EQ(formats[1].aspect, 16.0 / 9.0);

@@ -421,7 +421,7 @@ static bool g_dialogTimedOut = false;
 TEST_F(AppTest, AnExitRequestWhileAStartUpDialogWaitsEndsTheStartUp)
 {
     g_dialogTimedOut = false;
-    GetSettingsDialogServices().ShowNewProjectDefaultsDialog = [] {
+    GetSettingsDialogServices().ShowNewProjectDefaultsDialog = [](NewProjectRequest*) {
         ::PostThreadMessage(GetCurrentThreadId(), WM_EXIT_REQUEST, SIGTERM, 0);
         // Only a person (or the safety timer) would end this box.
         const UINT_PTR safety = ::SetTimer(nullptr, 0, 5000, [](HWND, UINT, UINT_PTR, DWORD) {

@@ -37,6 +37,16 @@ inline const std::string kProgram = tev::test::BinaryDir() + "/app/tev4";
 // Points this process's home, XDG folders and machine root into `root` (the
 // program started later inherits them), as an installed program finds them:
 // its shared content folder exists.
+// The program ini of a home PrepareProgramHome made.
+inline std::filesystem::path ProgramIni(const std::filesystem::path& root)
+{
+    return root / "home/.config" / kCompanyFolder / "_app/tev4.ini";
+}
+
+// The user's choice not to see the new-project dialog again, as the ini
+// keeps it: a start without a file then goes straight to the main window.
+inline const std::string kNewProjectDialogHidden = "[Hidden Dialogs]\n0x0b17=1\n";
+
 inline void PrepareProgramHome(const std::filesystem::path& root)
 {
     IsolateUserFolders(root);
@@ -44,6 +54,8 @@ inline void PrepareProgramHome(const std::filesystem::path& root)
     const auto content = root / "machine/shared" / kCompanyFolder / "_app";
     std::filesystem::create_directories(content);
     chmod(content.c_str(), 0755);
+    std::filesystem::create_directories(ProgramIni(root).parent_path());
+    WriteFileText(ProgramIni(root), kNewProjectDialogHidden);
 }
 
 // The program's log in a home PrepareProgramHome made.

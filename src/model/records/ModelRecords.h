@@ -288,6 +288,26 @@ constexpr int32_t VIEW_BUTTON_COUNT = 8;
 constexpr int32_t VIEW_GADGET_COUNT = 6; // per view v: v notifies, v + 3 scrolls
 constexpr size_t PROJECT_TITLE_LEN = 104;
 
+// The moment of the event a project's movie shows, as the user typed it and
+// as it was recognised; copied as a whole.
+constexpr int PROJECT_DATE_TEXT_LEN = 128;
+constexpr uint32_t PROJECT_DATE_NONE = 1u << 0;         // stands for no date (the field shows the placeholder)
+constexpr uint32_t PROJECT_DATE_UNRECOGNISED = 1u << 1; // the user accepted a text that is no date
+struct ProjectDateInfo {
+    int64_t ticks; // CDateTime ticks; -1 (all bits set): no date
+    char text[PROJECT_DATE_TEXT_LEN];
+    uint32_t flags;
+    uint32_t reserved;
+
+    // No date is told by both 32-bit halves of the ticks being all ones.
+    bool HasNoDate() const
+    {
+        return static_cast<uint32_t>(ticks) == 0xFFFFFFFFu && static_cast<uint32_t>(ticks >> 32) == 0xFFFFFFFFu;
+    }
+};
+// A record without date, text or flags.
+constexpr ProjectDateInfo kNoProjectDate{-1, {}, 0, 0};
+
 struct ProjektInfo : ListNode {
     char pi_FileName[MODEL_NAME_LEN];
     ListHeader pi_SampleInfoList; // samples (wave project) or tracks (arrangement)
@@ -413,6 +433,7 @@ struct ProjektInfo : ListNode {
     int32_t pi_DspMarkerCount;
     void* pi_PreviewFrame; // IZQVideoFrame
     ProjectThumbnail pi_Thumbnail;
+    ProjectDateInfo pi_ProjectDate;
     ListHeader pi_PlaceHolderList;
     int32_t pi_PlaceHolderCount;
 

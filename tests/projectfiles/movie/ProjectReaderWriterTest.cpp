@@ -11,6 +11,8 @@
 #include "projectfiles/ProjectReader.h"
 #include "projectfiles/ProjectWriter.h"
 
+#include "core/DateTime.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -49,6 +51,8 @@ protected:
         std::strcpy(m->pi_DiscEntry.text, "Chapter menu");
         m->pi_AtcrWords[2] = 3;
         m->pi_BackupWord = 1;
+        m->pi_ProjectDate = ProjectDateInfo{CDateTime::TicksOfDate(2006, 12, 24), "Vigilia", PROJECT_DATE_UNRECOGNISED,
+                                            7};
         m->pi_AuxRecordsUsed = 1u << 5;
         m->pi_AuxRecords[5][100] = 0x77;
         m->pi_MasterEffects[MASTER_PARAMETRIC_OFFSET + 1] = 0x42;
@@ -84,6 +88,10 @@ TEST_F(ProjectReaderWriterTest, MovieComesBackIntoANewArrangement)
     ASSERT_TRUE(SaveProjectFile(movie->vip, path.c_str(), false, 0));
     auto walk = tev::test::RunPythonScript("projectfiles/movie/check_qowa.py", {path});
     ASSERT_EQ(walk.exitCode, 0) << walk.output;
+    EXPECT_NE(walk.output.find("pdat.ticks=" + std::to_string(CDateTime::TicksOfDate(2006, 12, 24)) +
+                               "\npdat.text=Vigilia\npdat.flags=2\n"),
+              std::string::npos)
+        << walk.output;
 
     loaded = LoadRiffProjectFromPath(path.c_str(), LOAD_DIRECT_CREATION);
     ASSERT_NE(loaded, nullptr);
@@ -115,6 +123,10 @@ TEST_F(ProjectReaderWriterTest, MovieComesBackIntoANewArrangement)
     EXPECT_STREQ(b->pi_DiscEntry.text, "Chapter menu");
     EXPECT_EQ(b->pi_AtcrWords[2], 3);
     EXPECT_EQ(b->pi_BackupWord, 1);
+    EXPECT_EQ(b->pi_ProjectDate.ticks, a->pi_ProjectDate.ticks);
+    EXPECT_STREQ(b->pi_ProjectDate.text, "Vigilia");
+    EXPECT_EQ(b->pi_ProjectDate.flags, PROJECT_DATE_UNRECOGNISED);
+    EXPECT_EQ(b->pi_ProjectDate.reserved, 7u);
     EXPECT_EQ(b->pi_AuxRecordsUsed, 1u << 5);
     EXPECT_EQ(b->pi_AuxRecords[5][100], 0x77);
     EXPECT_EQ(b->pi_MasterEffects[MASTER_PARAMETRIC_OFFSET + 1], 0x42);

@@ -15,14 +15,14 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import riffchunks  # noqa: E402
 
 RECORD_SIZES = {"SVIP": 1804, "PROI": 848, "file": 2296, "brch": 292, "crsr": 128,
-                "ofnm": 260, "mpri": 268, "atcr": 20, "baup": 4, "comp": 116, "hcin": 8,
+                "ofnm": 260, "mpri": 268, "atcr": 20, "pdat": 144, "baup": 4, "comp": 116, "hcin": 8,
                 "mphd": 296, "mevt": 32}
 for i in range(1, 6):
     RECORD_SIZES["teq%d" % i] = 16
     RECORD_SIZES["tpq%d" % i] = 60
 
 # Top-level order of a movie (LISTs by their type); optional ones may be absent.
-ORDER = ["SVIP", "phys", "mpli", "trks", "brcs", "crss", "phol", "PROI", "ofnm", "mpri", "atcr", "baup",
+ORDER = ["SVIP", "phys", "mpli", "trks", "brcs", "crss", "phol", "PROI", "ofnm", "mpri", "atcr", "pdat", "baup",
          "teq1", "teq2", "teq3", "teq4", "teq5", "tpq1", "tpq2", "tpq3", "tpq4", "tpq5", "comp",
          "mdrx", "q1dx", "q2dx"]
 REQUIRED = ["SVIP", "trks", "brcs", "crss", "PROI", "atcr", "baup", "comp"]
@@ -91,6 +91,12 @@ def check(data, out):
     body, _ = chunks["PROI"]
     p = data[body:body + 848]
     r = lambda fmt, off: struct.unpack_from(fmt, p, off)[0]
+    if "pdat" in chunks:
+        body, _ = chunks["pdat"]
+        d = data[body:body + 144]
+        out.append("pdat.ticks=%d" % struct.unpack_from("<q", d, 0)[0])
+        out.append("pdat.text=%s" % cstr(d[8:136]))
+        out.append("pdat.flags=%d" % struct.unpack_from("<I", d, 136)[0])
     out.append("proi.views=%d" % r("<i", 0))
     out.append("proi.drawMode=%d" % r("<i", 8))
     out.append("proi.rate=%d" % r("<i", 20))

@@ -1,0 +1,119 @@
+// The dialog "Impostazioni per un nuovo progetto" the user's work starts
+// with: load a recent or demo disc project or movie, or set up a new disc
+// project with its name, the date of its event, the video format, the disc
+// type, the 16:9 shape and the photo display time; it also offers the
+// tutorial videos and the demo project.
+#pragma once
+
+#include "gui/controls/ComboBox.h"
+#include "gui/dialogs/PakoBeautyDialog.h"
+#include "settings/ProjectDate.h"
+#include "video/SettingsDialogServices.h"
+
+#include <string>
+#include <vector>
+
+// The row of the program's video formats that the default format of new
+// projects matches, -1 for none.
+int FindVideoFormatPreset(int width, int height, double aspect, double frameRate);
+
+// The disc types offered, in the order of the program's disc-type menu:
+// menu command and string id.
+struct DiscTypeMenuEntry {
+    UINT command;
+    UINT stringId;
+};
+constexpr int DISC_TYPE_MENU_COUNT = 9;
+extern const DiscTypeMenuEntry DiscTypeMenuTable[DISC_TYPE_MENU_COUNT];
+std::vector<UINT> OfferedDiscTypes();
+
+// The value of the leading decimal digits ("12x" 12, "" 0).
+int LeadingNumber(const char* text);
+
+class CNewProjDefSetDlg : public CZQPako_BeautyDialog, public CDateTimeManager {
+public:
+    static constexpr const char* kNoProjectText = " ----- ";
+
+    CNewProjDefSetDlg(char* result, NewProjectRequest* request);
+
+    BOOL OnInitDialog() override;
+    void DoDataExchange(CDataExchange* dx) override;
+    void OnOK() override;
+
+    const std::string& Name() const { return m_name; }
+    // The projects list's entries: text shown and path held (empty: none).
+    struct ProjectItem {
+        std::string text;
+        std::string path;
+        bool movieOfDisc = false;
+    };
+    std::vector<ProjectItem> ProjectItems() const;
+    // The tutorial commands offered (33338 to 33342).
+    std::vector<UINT> CollectTutorialVideos() const;
+
+protected:
+    void OnLoadChoice();
+    void OnCreateChoice();
+    void OnExtendedView();
+    void OnProjectSelected();
+    void OnChooseFile();
+    void OnShowVideo();
+    void OnDemoProject();
+    void OnDiscTypeChanged();
+    void OnPresetChanged();
+    void OnNameSetFocus();
+    void OnNameUpdate();
+    void OnDateSetFocus();
+    void OnDateKillFocus();
+    void OnCloseButton();
+    DECLARE_MESSAGE_MAP()
+
+private:
+    void LoadLayout(bool small);
+    void FillProjectsList();
+    int AddProjectToList(const std::string& path, int flags);
+    void AddDiscProjectWithMovies(const std::string& path);
+    void AddDemoProjects();
+    void TakeSelectedProject();
+    void FillDiscTypeCombo();
+    void FillVideoFormatPresets();
+    void ShowExtendedControls(bool on);
+    void RunChoiceHandler();
+    void EndAndPost(UINT command);
+    void SetWideBox(bool wide);
+    void DoExchange(CDataExchange* dx);
+
+    char* m_result;               // the caller's buffer of 260 characters
+    NewProjectRequest* m_request; // may be null
+    int m_autoTransitions = 0;
+    std::string m_name;
+    std::string m_slideText;
+    bool m_frames = false;
+    int m_choice = 1;
+    int m_wide = 0;
+    int m_hidden = 0;
+    std::string m_selectedPath;
+    std::string m_chosenByFile;
+    bool m_nameEdited = false;
+    bool m_exchanging = false; // within DoDataExchange
+    CZQ_ComboBox m_projects;
+    CZQ_ComboBox m_discTypes;
+    CZQ_ComboBox m_presets;
+    std::vector<std::string> m_itemPaths; // item data n > 0 names m_itemPaths[n - 1]
+    std::vector<bool> m_movieItems;
+};
+
+// What a run of the dialog that ended with `end` and left `result` gives
+// (and does to the settings and the current disc project).
+int TakeNewProjectChoice(INT_PTR end, const char* result, NewProjectRequest* request);
+// Runs the dialog: 0 cancelled, -1 the request's path names the project to
+// load, 1 a new project with the defaults the dialog set.
+int ShowNewProjectDefaultsDialog(NewProjectRequest* request, int unused);
+// Opens a movie in a new view, or a disc project through the loader; the
+// project opened or created, or null.
+ProjektInfo* OpenProjectByFileType(const char* path);
+
+// Without a screen nobody could answer the dialog: the new project then
+// takes the defaults as they are.
+void InstallNewProjectDefaults(bool onScreen);
+void RemoveNewProjectDefaults();

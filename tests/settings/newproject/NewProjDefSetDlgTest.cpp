@@ -1,0 +1,270 @@
+// The new-project dialog on the offscreen screen with scripted input: the
+// preset that matches the defaults, the demo projects listed with their
+// movies, a hidden dialog that closes at once, OK storing the name, the
+// format with its 16:9 shape, the photo time and the date, a taken name
+// refused, and the tutorial video started through the main window.
+#include "ConfigTestFixture.h"
+#include "DialogScripts.h"
+#include "TestSupport.h"
+
+#include "audio/SampleBase.h"
+#include "core/DateTime.h"
+#include "core/HeadlessUiSink.h"
+#include "listeners/AudioEngineServices.h"
+#include "model/ModelServices.h"
+#include "platform/mfc/WinApp.h"
+#include "settings/newproject/NewProjDefSetDlg.h"
+#include "shell/SaveSampleBase.h"
+#include "ResourceIds.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+using namespace tev::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The dialog, and whether it has been ended.
+class EndingDefaults : public CNewProjDefSetDlg {
+public:
+    using CNewProjDefSetDlg::CNewProjDefSetDlg;
+    bool Ended() const { return m_nModalResult != -1; }
+};
+using ScriptedDefaults = Scripted<EndingDefaults>;
+
+TEST(VideoFormatPresetTest, DefaultsFindTheirRow)
+{
+    struct Case {
+        int width, height;
+        double aspect, rate;
+        int row;
+    };
+    const Case cases[] = {
+        {720, 480, 4.0 / 3, 30000.0 / 1001, 2},
+        {720, 480, 4.0 / 3, 29.97, 2},
+        {720, 576, 16.0 / 9, 25, 1},
+        {1440, 1080, 16.0 / 9, 29.97, 8},
+        {720, 576, 4.0 / 3, 29.97, -1},
+        {700, 500, 4.0 / 3, 25, -1},
+        {640, 480, 4.0 / 3, 25, 10},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FindVideoFormatPreset(c.width, c.height, c.aspect, c.rate), c.row) << c.width << "x" << c.height;
+    EXPECT_EQ(OfferedDiscTypes(), (std::vector<UINT>{2886, 2885, 2887, 2884, 5842, 7467}));
+    for (const auto& [text, value] : {std::pair{"12x", 12}, std::pair{"", 0}, std::pair{"x1", 0}, std::pair{"007", 7}})
+        EXPECT_EQ(LeadingNumber(text), value) << text;
+}
+
+class NewProjectDialog : public InstalledProgramTest {
+protected:
+    void SetUp() override
+    {
+        InstalledProgramTest::SetUp();
+        InstallModelServices();
+        InstallAudioEngineLinks();
+        ASSERT_EQ(InitAudioEngine(), 1);
+        SetDateNameProvider(ApplicationDateNameProvider);
+        fs::create_directory_symlink(SourceDir() + "/resources/skin", m_dir.Path() / "prog/Bitmaps");
+        ASSERT_TRUE(m_main.CreateEx(0, "STATIC", "main", WS_POPUP | WS_VISIBLE, CRect(0, 0, 800, 600), nullptr, 0));
+        m_app.m_pMainWnd = &m_main;
+        SaveSampleBase.NewProjDlgFlags = 2; // the extended view
+        SaveSampleBase.DefaultSlideLength = 7;
+        std::snprintf(SaveSampleBase.VipDirectory, MAX_PATH, "%s/", Root("projects").c_str());
+        fs::create_directories(Root("projects"));
+        SetDefaults(720, 480, 4.0 / 3, 30000.0 / 1001);
+        std::snprintf(m_result, sizeof m_result, "%s", CNewProjDefSetDlg::kNoProjectText);
+        m_request.date = kNoProjectDate;
+    }
+    void TearDown() override
+    {
+        m_app.m_pMainWnd = nullptr;
+        m_main.DestroyWindow();
+        SetDateNameProvider(nullptr);
+        ExitAudioEngine();
+        RemoveAudioEngineLinks();
+        RemoveModelServices();
+        InstalledProgramTest::TearDown();
+    }
+    static void SetDefaults(int width, int height, double aspect, double rate)
+    {
+        SampleBase->sb_NewProjektRes[0] = width;
+        SampleBase->sb_NewProjektRes[1] = height;
+        SampleBase->sb_NewProjektAspectRatio = aspect;
+        SampleBase->sb_NewProjektFrameRate = rate;
+    }
+    INT_PTR Run(const std::function<void(ScriptedDefaults&)>& script)
+    {
+        ScriptedDefaults dialog(m_result, &m_request);
+        dialog.script = [&](ScriptedDefaults& d) {
+            script(d);
+            if (!d.Ended())
+                d.SendMessage(WM_COMMAND, IDOK, 0);
+            if (!d.Ended())
+                d.EndDialog(IDCANCEL);
+        };
+        return dialog.DoModal();
+    }
+    static std::string Selected(CWnd& dialog, int id)
+    {
+        auto* combo = static_cast<CComboBox*>(dialog.GetDlgItem(id));
+        CString text;
+        if (combo->GetCurSel() >= 0)
+            combo->GetLBText(combo->GetCurSel(), text);
+        return text.GetString();
+    }
+    static void Choose(CWnd& dialog, int id, const char* text)
+    {
+        auto* combo = static_cast<CComboBox*>(dialog.GetDlgItem(id));
+        combo->CComboBox::SetCurSel(combo->FindStringExact(-1, text));
+        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo->GetSafeHwnd()));
+    }
+    static bool Checked(CWnd& dialog, int id) { return dialog.IsDlgButtonChecked(id) == BST_CHECKED; }
+
+    CWinApp m_app{"tev4"};
+    CWnd m_main;
+    HeadlessUiSink m_sink;
+    UiSinkScope m_scope{m_sink};
+    char m_result[MAX_PATH] = {};
+    NewProjectRequest m_request{};
+};
+
+TEST_F(NewProjectDialog, TheDefaultsPreselectTheirPresetOrUserDefined)
+{
+    Run([](ScriptedDefaults& d) {
+        EXPECT_EQ(Selected(d, IDC_NEWPROJ_PRESETS), "NTSC  4:3 (720x480; 29.97fps)");
+        EXPECT_FALSE(Checked(d, IDC_NEWPROJ_WIDE));
+        EXPECT_TRUE(d.GetDlgItem(IDC_NEWPROJ_NAME)->IsWindowEnabled());
+        EXPECT_FALSE(d.GetDlgItem(IDC_NEWPROJ_PROJECTS)->IsWindowEnabled());
+        EXPECT_EQ(DlgItemText(d.GetSafeHwnd(), IDC_NEWPROJ_DATE), "Senza data");
+        EXPECT_EQ(DlgItemText(d.GetSafeHwnd(), IDC_NEWPROJ_SLIDE_LENGTH), "7");
+        EXPECT_EQ(DlgItemText(d.GetSafeHwnd(), IDC_NEWPROJ_WELCOME).rfind("Benvenuto in ", 0), 0u);
+        EXPECT_FALSE(d.GetDlgItem(IDC_NEWPROJ_HIDDEN_NOTE)->IsWindowVisible());
+        d.EndDialog(IDCANCEL);
+    });
+    SetDefaults(700, 500, 16.0 / 9, 25);
+    Run([](ScriptedDefaults& d) {
+        EXPECT_EQ(Selected(d, IDC_NEWPROJ_PRESETS), "Definito dall'utente");
+        EXPECT_TRUE(Checked(d, IDC_NEWPROJ_WIDE)) << "the defaults' 16:9 shape";
+        d.EndDialog(IDCANCEL);
+    });
+}
+
+TEST_F(NewProjectDialog, OkStoresNameFormatShapePhotoTimeAndDate)
+{
+    const INT_PTR end = Run([](ScriptedDefaults& d) {
+        d.SetDlgItemText(IDC_NEWPROJ_NAME, "Vacanze");
+        Choose(d, IDC_NEWPROJ_PRESETS, "PAL  16:9 (720x576; 25fps)");
+        EXPECT_TRUE(Checked(d, IDC_NEWPROJ_WIDE)) << "the row's shape";
+        d.SetDlgItemText(IDC_NEWPROJ_DATE, "Santo Stefano 2006");
+        d.SetDlgItemText(IDC_NEWPROJ_SLIDE_LENGTH, "12x");
+    });
+    ASSERT_EQ(end, IDOK);
+    EXPECT_EQ(TakeNewProjectChoice(end, m_result, &m_request), 1);
+    EXPECT_EQ(SampleBase->sb_NewProjektRes[0], 720);
+    EXPECT_EQ(SampleBase->sb_NewProjektRes[1], 576);
+    EXPECT_DOUBLE_EQ(SampleBase->sb_NewProjektFrameRate, 25);
+    EXPECT_DOUBLE_EQ(SampleBase->sb_NewProjektAspectRatio, 16.0 / 9);
+    EXPECT_STREQ(SaveSampleBase.ProjectName, "Vacanze");
+    EXPECT_EQ(SaveSampleBase.DefaultSlideLength, 12);
+    EXPECT_EQ(SaveSampleBase.NewProjDlgFlags & 2, 2);
+    EXPECT_STREQ(m_request.date.text, "Santo Stefano 2006");
+    EXPECT_EQ(m_request.date.ticks, CDateTime::TicksOfDate(2006, 12, 26));
+
+    // Unticking the box after choosing the row makes the project 4:3; a
+    // photo time counted in frames stays in frames.
+    SaveSampleBase.DefaultSlideLength = -5;
+    Run([](ScriptedDefaults& d) {
+        EXPECT_EQ(DlgItemText(d.GetSafeHwnd(), IDC_NEWPROJ_SLIDE_UNIT), "Frame");
+        Choose(d, IDC_NEWPROJ_PRESETS, "PAL  16:9 (720x576; 25fps)");
+        d.CheckDlgButton(IDC_NEWPROJ_WIDE, BST_UNCHECKED);
+        d.SetDlgItemText(IDC_NEWPROJ_SLIDE_LENGTH, "12x");
+    });
+    EXPECT_DOUBLE_EQ(SampleBase->sb_NewProjektAspectRatio, 4.0 / 3);
+    EXPECT_EQ(SaveSampleBase.DefaultSlideLength, -12);
+}
+
+TEST_F(NewProjectDialog, ATakenNameIsRefusedWithTheUniqueOne)
+{
+    WriteFileText(Root("projects/Matrimonio.MFI"), "");
+    bool stayed = false;
+    Run([&](ScriptedDefaults& d) {
+        d.SetDlgItemText(IDC_NEWPROJ_NAME, "Matrimonio");
+        d.SendMessage(WM_COMMAND, IDOK, 0);
+        stayed = !d.Ended();
+        EXPECT_EQ(DlgItemText(d.GetSafeHwnd(), IDC_NEWPROJ_NAME), "Matrimonio - 02");
+    });
+    EXPECT_TRUE(stayed);
+    const std::vector<UiEvent> boxes = m_sink.Events(UiEventKind::Box);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("Matrimonio."), std::string::npos) << boxes[0].text;
+    EXPECT_STREQ(SaveSampleBase.ProjectName, "Matrimonio - 02") << "the second OK took the unique name";
+}
+
+TEST_F(NewProjectDialog, DemoProjectsAreListedWithTheirMoviesAndCanBeLoaded)
+{
+    const std::string demo = m_content + "__Demo/";
+    fs::create_directories(demo);
+    WriteFileText(demo + "a.MVM", "");
+    WriteFileText(demo + "b.MVM", "");
+    WriteFileText(demo + "Demo.MFI", "[COMMON]\nMovies=3\n[Movie0]\nMoviefile=" + demo + "a.MVM\n[Movie1]\nMoviefile=" +
+                                         demo + "b.MVM\n[Movie2]\nMoviefile=" + demo + "gone.MVM\n");
+    WriteFileText(demo + "notes.txt", "");
+    const INT_PTR end = Run([&](ScriptedDefaults& d) {
+        const std::vector<CNewProjDefSetDlg::ProjectItem> items = d.ProjectItems();
+        ASSERT_EQ(items.size(), 3u);
+        EXPECT_EQ(items[0].text, "Demo.MFI");
+        EXPECT_FALSE(items[0].movieOfDisc);
+        EXPECT_EQ(items[1].text, "      a.MVM");
+        EXPECT_TRUE(items[1].movieOfDisc);
+        EXPECT_EQ(items[2].text, "      b.MVM");
+        EXPECT_EQ(items[2].path, demo + "b.MVM");
+        d.CheckRadioButton(IDC_NEWPROJ_LOAD, IDC_NEWPROJ_CREATE, IDC_NEWPROJ_LOAD);
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_NEWPROJ_LOAD, BN_CLICKED), 0);
+        EXPECT_TRUE(d.GetDlgItem(IDC_NEWPROJ_PROJECTS)->IsWindowEnabled());
+        EXPECT_FALSE(d.GetDlgItem(IDC_NEWPROJ_NAME)->IsWindowEnabled());
+        Choose(d, IDC_NEWPROJ_PROJECTS, "      b.MVM");
+    });
+    EXPECT_EQ(TakeNewProjectChoice(end, m_result, &m_request), -1);
+    EXPECT_STREQ(m_request.path, (demo + "b.MVM").c_str());
+    EXPECT_STREQ(SaveSampleBase.ProjectName, "b");
+}
+
+TEST_F(NewProjectDialog, AHiddenDialogClosesAtOnceWithTheDefaultsUnchanged)
+{
+    m_ini->WriteIniText("Hidden Dialogs", "0x0b17", "1");
+    const INT_PTR end = Run([&](ScriptedDefaults& d) { EXPECT_TRUE(d.Ended()) << "ended while it was set up"; });
+    EXPECT_EQ(TakeNewProjectChoice(end, m_result, &m_request), 1);
+    EXPECT_EQ(SampleBase->sb_NewProjektRes[1], 480);
+    EXPECT_DOUBLE_EQ(SampleBase->sb_NewProjektAspectRatio, 4.0 / 3);
+    EXPECT_EQ(TakeNewProjectChoice(IDCANCEL, m_result, &m_request), 0);
+}
+
+TEST_F(NewProjectDialog, WithoutAScreenTheNewProjectKeepsTheDefaults)
+{
+    InstallNewProjectDefaults(false);
+    EXPECT_EQ(GetSettingsDialogServices().ShowNewProjectDefaultsDialog(&m_request), 1);
+    EXPECT_EQ(SampleBase->sb_NewProjektRes[1], 480);
+    RemoveNewProjectDefaults();
+    EXPECT_FALSE(GetSettingsDialogServices().ShowNewProjectDefaultsDialog);
+}
+
+TEST_F(NewProjectDialog, OneTutorialVideoIsPlayedByTheMainWindow)
+{
+    WriteFileText(Root("prog/Install.cfg"),
+                  "[install]\nUserShareConfigAndData=0\n[WEB]\nProgName=TestProg\nTutorialVideo_1=intro.avi\n");
+    WriteFileText(Root("prog/intro.avi"), "clip");
+    const INT_PTR end = Run([](ScriptedDefaults& d) {
+        EXPECT_EQ(d.CollectTutorialVideos(), std::vector<UINT>{33338});
+        EXPECT_TRUE(d.GetDlgItem(IDC_NEWPROJ_SHOW_VIDEO)->IsWindowVisible());
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_NEWPROJ_SHOW_VIDEO, BN_CLICKED), 0);
+    });
+    EXPECT_EQ(TakeNewProjectChoice(end, m_result, &m_request), 0);
+    MSG posted{};
+    ASSERT_TRUE(PeekMessage(&posted, m_main.GetSafeHwnd(), WM_COMMAND, WM_COMMAND, PM_REMOVE));
+    EXPECT_EQ(LOWORD(posted.wParam), 33338);
+}
+
+} // namespace
