@@ -12,9 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <thread>
+#include <vector>
 
 using namespace tev::test;
 namespace fs = std::filesystem;
@@ -207,14 +210,23 @@ struct WebLinkOpenTest : InstalledProgramTest {
         setenv("PATH", oldPath.c_str(), 1);
         InstalledProgramTest::TearDown();
     }
-    // The opened targets, once `lines` of them came.
+    // The opened targets in sorted order, once `lines` of them came: each
+    // opener runs on its own, so they may write in any order.
     std::string Opened(size_t lines)
     {
         WaitUntil([&] {
             const std::string text = fs::exists(Root("opened.txt")) ? ReadFileText(Root("opened.txt")) : "";
             return size_t(std::count(text.begin(), text.end(), '\n')) >= lines;
         });
-        return ReadFileText(Root("opened.txt"));
+        std::istringstream text(ReadFileText(Root("opened.txt")));
+        std::vector<std::string> opened;
+        for (std::string line; std::getline(text, line);)
+            opened.push_back(line);
+        std::sort(opened.begin(), opened.end());
+        std::string sorted;
+        for (const std::string& line : opened)
+            sorted += line + "\n";
+        return sorted;
     }
     std::string oldPath;
 };
@@ -227,7 +239,7 @@ TEST_F(WebLinkOpenTest, LinksOpenAsWebAddressesAndProgramFilesOnly)
         EXPECT_FALSE(ShellOpenMaximized(refused)) << refused;
     WriteFileText(Root("prog/manual.htm"), "<html></html>");
     EXPECT_TRUE(ShellOpenMaximized(Root("prog/manual.htm").c_str()));
-    EXPECT_EQ(Opened(3), "https://shop.test/?a=1&item=5\nhttps://default.test/page\n" + Root("prog/manual.htm") + "\n");
+    EXPECT_EQ(Opened(3), Root("prog/manual.htm") + "\nhttps://default.test/page\nhttps://shop.test/?a=1&item=5\n");
 }
 
 } // namespace

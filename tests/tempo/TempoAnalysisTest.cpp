@@ -695,20 +695,18 @@ TEST(TempoAnalysis, TheMainTrackIsTheOneAtTheTempoFromTheBestAnchor)
         e.tracks[static_cast<size_t>(t)].anchorPosition = anchor;
     };
     e.result.chosenTrack = 50;
-    track(3, 121.0f, 800);   // near, another anchor
-    track(10, 122.4f, 900);  // near, from the anchor
-    track(20, 120.0f, 900);  // the tempo, from the anchor
-    track(30, 120.0f, 700);  // the tempo, another anchor
-    track(40, 118.0f, 900);  // 2 BPM off, from the anchor
+    track(3, 121.0f, 800);  // near, another anchor
+    track(10, 122.4f, 900); // near, from the anchor
+    track(20, 120.0f, 900); // the tempo, from the anchor
+    track(30, 120.0f, 700); // the tempo, another anchor
+    track(40, 118.0f, 900); // 2 BPM off, from the anchor
     const struct {
         float tempo;
         int32_t anchor, main;
     } cases[] = {
-        {120.0f, 900, 20}, // the exact tempo wins over the first near one
-        {120.0f, 700, 30},
-        {121.0f, 900, 10}, // the first within 2.5 BPM
-        {124.9f, 900, 10},
-        {125.0f, 900, 50}, // 2.6 from 122.4, 5 from 120: none, the chosen track
+        {120.0f, 900, 20},                    // the exact tempo wins over the first near one
+        {120.0f, 700, 30}, {121.0f, 900, 10}, // the first within 2.5 BPM
+        {124.9f, 900, 10}, {125.0f, 900, 50}, // 2.6 from 122.4, 5 from 120: none, the chosen track
         {120.0f, 600, 50},
     };
     for (const auto& c : cases)
