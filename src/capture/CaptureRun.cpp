@@ -82,7 +82,7 @@ std::unique_ptr<CCaptureDlgBase> MakeCaptureDialog(UINT id, IUnknown* device, co
 
 bool ProjectHoldsVideo(const PlayListEntry* object)
 {
-    return object->ple_SI && (object->ple_SI->si_MediaFlags & MF_VIDEO) != 0;
+    return (ObjectMediaFlags(object) & MF_VIDEO) != 0;
 }
 
 // A movie that got its first recording and has no name of its own is

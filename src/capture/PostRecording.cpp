@@ -47,7 +47,7 @@ std::string ClipName(const PlayListEntry* clip)
 
 bool IsVideoClip(const PlayListEntry* clip)
 {
-    return clip && clip->ple_PI && (clip->ple_PI->pi_MediaFlags & MF_VIDEO) != 0;
+    return clip && clip->ple_PI && (ObjectMediaFlags(clip) & MF_VIDEO) != 0;
 }
 
 struct TakeToWrite {
