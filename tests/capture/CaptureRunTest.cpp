@@ -14,6 +14,8 @@
 #include "model/Queries.h"
 #include "model/records/ModelRecords.h"
 #include "projectfiles/DerivedFileNames.h"
+#include "shell/WorkFolders.h"
+#include "video/SceneCutMarkers.h"
 
 #include <gtest/gtest.h>
 
@@ -226,6 +228,30 @@ TEST_F(CaptureRunTest, SeparateSoundGoesToTheVideoEndAndTheVideoIsFittedToIt)
     for (PlayListEntry* o : Objects(movieVip, 1))
         waves += std::strstr(o->ple_PI->pi_FileName, "sound") != nullptr;
     EXPECT_EQ(waves, 1);
+}
+
+TEST_F(CaptureRunTest, TheDevicesScenesBecomeMarkersOfTheRecordingAndItsTakes)
+{
+    const std::string takes = dir / "Take";
+    ASSERT_EQ(SetPathSetting(kWorkFolderTakes, nullptr, takes.c_str(), 0), S_OK);
+    const std::string clip = VideoClip("scenes.avi", 2);
+    RecordItem* job = Job({clip}, CAPTURE_FLAG_DEVICE_SCENES | CAPTURE_FLAG_SCENES_AS_TAKES);
+    auto* scene = new SceneMarkerInfo{};
+    const int64_t milliseconds = 1010; // snapped to the frame at 1000 ms
+    std::memcpy(scene->bytes + 32, &milliseconds, sizeof milliseconds);
+    job->PhysFiles().GetHead()->markers.AddTail(scene);
+    ASSERT_TRUE(Capture({job}));
+    const std::vector<PlayListEntry*> placed = Objects(movieVip, 0);
+    ASSERT_EQ(placed.size(), 1u);
+    std::vector<int32_t> cuts;
+    for (const MarkerListEntry* m : SceneCutMarkersFrom(placed[0]->ple_PI, 0))
+        cuts.push_back(m->mle_StartSample);
+    EXPECT_EQ(cuts, std::vector<int32_t>{48000});
+    EXPECT_TRUE(fs::exists(MakeAvdFileName(clip.c_str(), 1))) << "the description file keeps the scenes";
+    int written = 0;
+    for (const auto& f : fs::directory_iterator(fs::path(takes) / "scenes"))
+        written += f.path().extension() == ".tak";
+    EXPECT_EQ(written, 2) << "a take for each scene";
 }
 
 TEST_F(CaptureRunTest, MissingFilesAddNothingButTheJobStillCounts)
