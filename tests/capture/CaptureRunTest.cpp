@@ -16,6 +16,8 @@
 #include "projectfiles/DerivedFileNames.h"
 #include "shell/WorkFolders.h"
 #include "video/SceneCutMarkers.h"
+#include "video/SourceFrames.h"
+#include "video/VideoEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -254,6 +256,37 @@ TEST_F(CaptureRunTest, TheDevicesScenesBecomeMarkersOfTheRecordingAndItsTakes)
     EXPECT_EQ(written, 2) << "a take for each scene";
 }
 
+TEST_F(CaptureRunTest, SceneDetectionRunsOnlyWhenTheFlagsAskForIt)
+{
+    // One second of red, then one of blue: one cut at 1 s.
+    const std::string clip = dir / "media/cut.avi";
+    loader::Run({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "color=red:s=160x120:r=25:d=1", "-f", "lavfi",
+                 "-i", "color=blue:s=160x120:r=25:d=1", "-filter_complex", "[0][1]concat=n=2:v=1", "-c:v", "mjpeg",
+                 "-an", clip});
+    InstallVideoSourceServices(); // the recognition compares the engine's frames
+    for (DWORD flags : {DWORD(CAPTURE_FLAG_DEVICE_SCENES), DWORD(CAPTURE_FLAG_DETECT_SCENES)}) {
+        SCOPED_TRACE(flags);
+        ArrangementBuilder target(4);
+        target.vip->pi_Periods = 48000;
+        target.vip->pi_FrameRate = 25.0;
+        target.vip->pi_Res[0] = 160;
+        target.vip->pi_Res[1] = 120;
+        ASSERT_TRUE(CaptureInto(target.vip, {Job({clip}, flags)}));
+        const std::vector<PlayListEntry*> placed = Objects(target.vip, 0);
+        ASSERT_EQ(placed.size(), 1u);
+        const auto cuts = SceneCutMarkersFrom(target.vip, 1); // the recognition marks the movie
+        if (flags == CAPTURE_FLAG_DETECT_SCENES) {
+            ASSERT_EQ(cuts.size(), 1u) << "the frame analysis finds the cut";
+            EXPECT_NEAR(cuts[0]->mle_StartSample, 48000, 48000 / 25);
+        } else {
+            EXPECT_TRUE(cuts.empty()) << "the device reported none and nothing was analysed";
+        }
+        CurrentMovie() = movieVip;
+        ClearMixResultCache();
+    }
+    RemoveVideoSourceServices();
+}
+
 TEST_F(CaptureRunTest, MissingFilesAddNothingButTheJobStillCounts)
 {
     RecordItem* job = Job({dir / "media/none.avi", ""}, 0);
@@ -293,8 +326,12 @@ TEST_F(CaptureRunTest, ACancelledCaptureDeletesTheRecordingsOrKeepsThemOutOfTheM
         tev::test::WriteFileText(peaks, "x");
         sink.Clear();
         sink.QueueAnswer(answer);
-        EXPECT_FALSE(Capture({Job({video}, CAPTURE_FLAG_SEPARATE_AUDIO | CAPTURE_FLAG_CHAPTER_MARKERS, sound)},
+        const std::string gone = dir / "media/gone.avi"; // listed, but no longer on the disk
+        EXPECT_FALSE(Capture({Job({video, gone}, CAPTURE_FLAG_SEPARATE_AUDIO | CAPTURE_FLAG_CHAPTER_MARKERS, sound)},
                              IDCANCEL));
+        if (answer == 1) {
+            EXPECT_TRUE(sink.Events(UiEventKind::Box).empty()) << "a file already gone is no error";
+        }
         const auto questions = sink.Events(UiEventKind::TwoButtons);
         ASSERT_EQ(questions.size(), 1u);
         EXPECT_EQ(questions[0].text, "Hai cancellato il dialogo.\nDesideri cancellare i file registrati?");

@@ -247,6 +247,12 @@ TEST_F(OptionsDialog, TheCommercialModeAndTheDiscTypeComeBackAfterOk)
     });
     EXPECT_EQ(app.GetIniInt("Commercial Search Settings", "Cut", -1), 1);
     EXPECT_EQ(app.GetIniInt("VideoCapture", "DirectBurnTypeSetting", -1), 1);
+    Run(CCaptureOptions::kModeCapture, [](HWND d) {
+        const HWND list = GetDlgItem(d, IDC_COMBO_CAPTURE_BURNDISCTYPE);
+        EXPECT_EQ(SendMessage(list, CB_GETCURSEL, 0, 0), 1) << "the stored disc type";
+        SendMessage(list, CB_SETCURSEL, 0, 0); // "DVD"
+    });
+    EXPECT_EQ(app.GetIniInt("VideoCapture", "DirectBurnTypeSetting", -1), 0);
 }
 
 } // namespace

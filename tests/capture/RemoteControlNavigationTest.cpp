@@ -83,6 +83,18 @@ TEST(RemoteNavigationNeighbours, ModesTwoAndThreeFillOnlyWhatIsUnsetAndTiesKeepT
     EXPECT_EQ(entries[0].Neighbour(NavDirection::Up).id, -1) << "mode 1 sets all four";
 }
 
+TEST(RemoteNavigationNeighbours, ModeTwoPassesOverAControlOnTheDiagonal)
+{
+    // 2 lies exactly on the diagonal and nearer; 3 farther but more to the right than down.
+    std::vector<NavEntry> entries = {Entry(1, -1, -1, 1, 1), Entry(2, 9, 9, 11, 11), Entry(3, 29, 4, 31, 6)};
+    FindNeighbourControls(entries, 0, 1);
+    FindNeighbourControls(entries, 0, 2);
+    EXPECT_EQ(entries[0].Neighbour(NavDirection::Right).id, 3);
+    EXPECT_EQ(entries[0].Neighbour(NavDirection::Down).id, -1) << "2 is as far right as down";
+    FindNeighbourControls(entries, 0, 3);
+    EXPECT_EQ(entries[0].Neighbour(NavDirection::Down).id, 2);
+}
+
 class CNavigatedDialog : public CRemoteControlDialog<CZQPako_BeautyDialog> {
 public:
     bool Open(bool withButtons = true)
@@ -229,6 +241,7 @@ TEST_F(RemoteNavigationDialog, AnEditMovesItsCaretBeforeTheFocusLeaves)
     const HWND edit = dialog.Add("EDIT", 30, 10, 20, 120, 20);
     SetWindowText(edit, "abc");
     dialog.Add("BUTTON", 31, 150, 20, 40, 20);
+    dialog.Add("BUTTON", 32, 10, 0, 120, 15);
     SetFocus(dialog.GetDlgItem(31)->GetSafeHwnd());
     dialog.Press(REMOTE_LEFT);
     ASSERT_EQ(GetFocus(), edit);
@@ -244,6 +257,12 @@ TEST_F(RemoteNavigationDialog, AnEditMovesItsCaretBeforeTheFocusLeaves)
     SendMessage(edit, EM_GETSEL, WPARAM(&start), LPARAM(&end));
     EXPECT_EQ(start, 1u);
     EXPECT_EQ(GetFocus(), edit);
+    for (int i = 0; i < 3; ++i)
+        dialog.Press(REMOTE_RIGHT);
+    SendMessage(edit, EM_GETSEL, WPARAM(&start), LPARAM(&end));
+    EXPECT_EQ(start, 3u);
+    dialog.Press(REMOTE_UP);
+    EXPECT_EQ(dialog.FocusId(), 32) << "a one-line field has no line above: the focus goes up";
 }
 
 TEST_F(RemoteNavigationDialog, CommandsReachOnlyTheActiveDialog)
@@ -260,6 +279,66 @@ TEST_F(RemoteNavigationDialog, CommandsReachOnlyTheActiveDialog)
     EXPECT_NE(GetFocus(), dialog.GetDlgItem(11)->GetSafeHwnd());
     EXPECT_EQ(dialog.cancelled, 0);
     other.DestroyWindow();
+}
+
+// A dialog with a list it steps itself and a custom entry of its own.
+class CListDialog : public CNavigatedDialog {
+public:
+    bool BuildNavigationEntries() override
+    {
+        if (!CRemoteControlNavigator::BuildNavigationEntries())
+            return false;
+        AddEntry(kCustom, RECT{500, 400, 520, 420}, GetSafeHwnd(), NAV_CUSTOM);
+        return true;
+    }
+    bool CanEnterList(CWnd*) override { return true; }
+    bool ListEnterFromTop(CWnd* list) override
+    {
+        calls.push_back("enter from top");
+        ::SetFocus(list->GetSafeHwnd());
+        return true;
+    }
+    bool ListDown(CWnd*) override
+    {
+        calls.push_back("down");
+        return ++steps < 2;
+    }
+    void OnListOk(CWnd*) override { calls.push_back("ok"); }
+    bool CanEnterCustomEntry(HWND) override { return true; }
+    void EnterCustomEntry(const NavEntry& entry) override { calls.push_back("custom " + std::to_string(entry.id)); }
+
+    static constexpr int kCustom = 900;
+    std::vector<std::string> calls;
+    int steps = 0;
+};
+
+TEST_F(RemoteNavigationDialog, AListOfTheDialogIsEnteredAndSteppedThroughItsOwnHooks)
+{
+    CListDialog lists;
+    ASSERT_TRUE(lists.Open(false));
+    // The walk of the tab order starts after the first child and takes its
+    // first control whatever it is: the list comes first so the walk starts
+    // at the button.
+    CWnd list;
+    list.Attach(lists.Add("LISTBOX", 20, 20, 80, 120, 60));
+    lists.Add("BUTTON", 10, 20, 20, 120, 20);
+    SendMessage(list.GetSafeHwnd(), LB_ADDSTRING, 0, LPARAM("uno"));
+    lists.specialLists.push_back(&list);
+    lists.entriesReady = false; // the controls came after the dialog was shown
+    SetActiveWindow(lists.GetSafeHwnd());
+    SetFocus(lists.GetDlgItem(10)->GetSafeHwnd());
+    ASSERT_EQ(GetActiveWindow(), lists.GetSafeHwnd());
+    lists.Press(REMOTE_DOWN);
+    ASSERT_FALSE(lists.Entries().empty());
+    EXPECT_EQ(GetFocus(), list.GetSafeHwnd());
+    lists.Press(REMOTE_OK);
+    lists.Press(REMOTE_DOWN); // the list steps once, then lets go
+    lists.Press(REMOTE_DOWN);
+    const std::vector<std::string> expected = {"enter from top", "ok", "down", "down", "custom 900"};
+    EXPECT_EQ(lists.calls, expected) << "the custom entry below takes the move and keeps it";
+    EXPECT_EQ(GetFocus(), list.GetSafeHwnd());
+    list.Detach();
+    lists.DestroyWindow();
 }
 
 } // namespace
