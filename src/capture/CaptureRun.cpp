@@ -282,6 +282,8 @@ bool AddRecordItemToArrangement(RecordItem* job, ProjektInfo* project, bool* add
             if (!firstFile.empty() && sound->ple_PI) {
                 std::snprintf(sound->ple_PI->pi_ParentVideoFilePath, MODEL_NAME_LEN, "%s", firstFile.c_str());
                 sound->ple_PI->pi_Flags |= PI_FLAG_PARENT_VIDEO;
+                // The sound's project file keeps which video it belongs to.
+                SaveWaveProjektHeader(sound->ple_PI);
             }
         }
     }

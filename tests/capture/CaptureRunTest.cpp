@@ -223,6 +223,8 @@ TEST_F(CaptureRunTest, SeparateSoundGoesToTheVideoEndAndTheVideoIsFittedToIt)
     EXPECT_EQ(recorded->ple_Group, audio->ple_Group);
     EXPECT_STREQ(audio->ple_PI->pi_ParentVideoFilePath, picture.c_str());
     EXPECT_TRUE(audio->ple_PI->pi_Flags & PI_FLAG_PARENT_VIDEO);
+    const std::string header = tev::test::ReadFileText(MakeSampleFileName(sound.c_str(), 1));
+    EXPECT_NE(header.find(picture), std::string::npos) << "the sound's project file names its video";
 
     // Without the flag the wave stays out of the movie.
     ASSERT_TRUE(Capture({Job({picture}, 0, sound)}));
