@@ -78,8 +78,7 @@ BOOL CCaptureOptions::OnInitDialog()
         !SetCaptionTexFont("IDC_TITLE_CAPTION", "zqgui4_0_caption", false, true))
         return TRUE;
     for (const DiscTypeEntry& entry : kDiscTypes) {
-        const LRESULT at = SendToDiscTypes(CB_ADDSTRING, 0,
-                                              LPARAM(StringTableText(entry.name).c_str()));
+        const LRESULT at = SendToDiscTypes(CB_ADDSTRING, 0, LPARAM(StringTableText(entry.name).c_str()));
         SendToDiscTypes(CB_SETITEMDATA, WPARAM(at), LPARAM(entry.type));
     }
     Enable(IDC_COMBO_CAPTURE_BURNDISCTYPE, false);
@@ -92,8 +91,10 @@ BOOL CCaptureOptions::OnInitDialog()
     const uint32_t flags = m_settings.flags;
     CheckDlgButton(IDC_CAPOPT_SCENES, (flags & SceneRecognitionBit()) ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(IDC_CAPOPT_TAKES, (flags & PostRecordingSettings::kSaveScenesAsTakes) ? BST_CHECKED : BST_UNCHECKED);
-    CheckDlgButton(IDC_CAPOPT_IMPORT_SCENES, (flags & PostRecordingSettings::kImportScenes) ? BST_CHECKED : BST_UNCHECKED);
-    CheckDlgButton(IDC_CAPOPT_COMMERCIALS, (flags & PostRecordingSettings::kFindCommercials) ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(IDC_CAPOPT_IMPORT_SCENES,
+                   (flags & PostRecordingSettings::kImportScenes) ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(IDC_CAPOPT_COMMERCIALS,
+                   (flags & PostRecordingSettings::kFindCommercials) ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(IDC_CAPOPT_CHAPTERS, (flags & PostRecordingSettings::kCreateChapters) ? BST_CHECKED : BST_UNCHECKED);
     const int mode = commercialModeIndex >= 0 && commercialModeIndex <= 2 ? commercialModeIndex : 2;
     for (int i = 0; i < 3; ++i)
@@ -176,7 +177,9 @@ void CCaptureOptions::OnOK()
     if (at >= 0)
         m_settings.burnDiscType = at;
     const bool scenes = Checked(IDC_CAPOPT_SCENES);
-    auto set = [this](uint32_t bit, bool on) { m_settings.flags = on ? m_settings.flags | bit : m_settings.flags & ~bit; };
+    auto set = [this](uint32_t bit, bool on) {
+        m_settings.flags = on ? m_settings.flags | bit : m_settings.flags & ~bit;
+    };
     set(SceneRecognitionBit(), scenes);
     set(PostRecordingSettings::kSaveScenesAsTakes, Checked(IDC_CAPOPT_TAKES) && scenes);
     set(PostRecordingSettings::kImportScenes, Checked(IDC_CAPOPT_IMPORT_SCENES) && scenes);

@@ -50,7 +50,7 @@ struct CaptureOptionBit {
     uint32_t optionBit;
 };
 constexpr CaptureOptionBit kCaptureOptionBits[] = {
-    {CAPTURE_FLAG_VIDEO_PREVIEW, 0x80},  {CAPTURE_FLAG_AUDIO_PREVIEW, 0x100}, {CAPTURE_FLAG_SEPARATE_AUDIO, 0x200},
+    {CAPTURE_FLAG_VIDEO_PREVIEW, 0x80}, {CAPTURE_FLAG_AUDIO_PREVIEW, 0x100}, {CAPTURE_FLAG_SEPARATE_AUDIO, 0x200},
     {CAPTURE_FLAG_DEVICE_SCENES, 0x10}, {CAPTURE_FLAG_START_TAPE, 0x400},
 };
 
@@ -80,10 +80,7 @@ std::unique_ptr<CCaptureDlgBase> MakeCaptureDialog(UINT id, IUnknown* device, co
     return found == makers.end() ? nullptr : found->second(id, device, parameters, mode);
 }
 
-bool ProjectHoldsVideo(const PlayListEntry* object)
-{
-    return (ObjectMediaFlags(object) & MF_VIDEO) != 0;
-}
+bool ProjectHoldsVideo(const PlayListEntry* object) { return (ObjectMediaFlags(object) & MF_VIDEO) != 0; }
 
 // A movie that got its first recording and has no name of its own is
 // named after the recording.
@@ -174,7 +171,8 @@ void KeepOrDeleteRecordings(CCaptureDlgBase& dialog)
         RecordItem* job = nullptr;
         if (!dialog.GetRecordedItem(count - 1 - i, &job) || !job)
             continue;
-        job->recordFlags &= ~(CAPTURE_FLAG_DEVICE_SCENES | CAPTURE_FLAG_REMOVE_COMMERCIALS | CAPTURE_FLAG_CHAPTER_MARKERS);
+        job->recordFlags &= ~(CAPTURE_FLAG_DEVICE_SCENES | CAPTURE_FLAG_REMOVE_COMMERCIALS |
+                              CAPTURE_FLAG_CHAPTER_MARKERS);
         AddRecordItemToArrangement(job, keeper, nullptr, ADD_NO_REDRAW, false);
     }
     CloseProjekt(keeper);
@@ -249,9 +247,8 @@ bool AddRecordItemToArrangement(RecordItem* job, ProjektInfo* project, bool* add
     int32_t position = GetVideoEnd(project);
     std::vector<PlayListEntry*> objects;
     std::string firstFile;
-    const bool dvMpegWithSound =
-        (flags & (CAPTURE_FLAG_SEPARATE_AUDIO | CAPTURE_FLAG_MPEG_FROM_DV)) ==
-        (CAPTURE_FLAG_SEPARATE_AUDIO | CAPTURE_FLAG_MPEG_FROM_DV);
+    const bool dvMpegWithSound = (flags & (CAPTURE_FLAG_SEPARATE_AUDIO | CAPTURE_FLAG_MPEG_FROM_DV)) ==
+                                 (CAPTURE_FLAG_SEPARATE_AUDIO | CAPTURE_FLAG_MPEG_FROM_DV);
     const uint32_t fileInsertFlags = (dvMpegWithSound ? kRecordedDvMpegInsertFlags : kRecordedFileInsertFlags) |
                                      (extraFlag ? ADD_NO_REDRAW : 0) | insertFlags;
     for (POSITION p = job->PhysFiles().GetHeadPosition(); p;) {
@@ -295,7 +292,8 @@ bool AddRecordItemToArrangement(RecordItem* job, ProjektInfo* project, bool* add
     const int32_t lastEnd = objects.empty() ? firstStart : objects.back()->ple_EndZeit;
     if (flags & (CAPTURE_FLAG_DEVICE_SCENES | CAPTURE_FLAG_IMPORT_SCENES | CAPTURE_FLAG_SCENE_MARKERS |
                  CAPTURE_FLAG_DETECT_SCENES)) {
-        SaveScenesAsTakes(project, objects, (flags & (CAPTURE_FLAG_DETECT_SCENES | 0x4000)) != 0,
+        SaveScenesAsTakes(project, objects,
+                          (flags & (CAPTURE_FLAG_DETECT_SCENES | CAPTURE_FLAG_SCENE_MARKERS_DETECTED)) != 0,
                           (flags & (CAPTURE_FLAG_SCENES_AS_TAKES | CAPTURE_FLAG_IMPORT_SCENES)) != 0);
         if (flags & CAPTURE_FLAG_IMPORT_SCENES)
             GetVideoServices().SplitObjectsAtSceneCuts(project, objects.data(), int(objects.size()));
@@ -317,8 +315,8 @@ void AddSceneMarkers(ProjektInfo* project, ProjektInfo* media, const CPhysFile& 
         std::memcpy(&record, scene->bytes, sizeof record);
         int64_t milliseconds = 0;
         std::memcpy(&milliseconds, scene->bytes + 32, sizeof milliseconds);
-        const int32_t position =
-            SnapToVideoFrame(project, int32_t(ProjektMillisecondsToSamples(project, double(milliseconds))), 0.5);
+        const int32_t position = SnapToVideoFrame(
+            project, int32_t(ProjektMillisecondsToSamples(project, double(milliseconds))), 0.5);
         TracePrintf("Scene at SamplePos %d\n", position);
         AddCallbackMarker(media, position, record);
     }

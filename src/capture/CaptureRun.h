@@ -29,7 +29,11 @@ constexpr DWORD CAPTURE_FLAG_SCENES_AS_TAKES = 0x200;
 constexpr DWORD CAPTURE_FLAG_IMPORT_SCENES = 0x400; // the objects are split at scene cuts
 constexpr DWORD CAPTURE_FLAG_REMOVE_COMMERCIALS = 0x800;
 constexpr DWORD CAPTURE_FLAG_CHAPTER_MARKERS = 0x1000;
-constexpr DWORD CAPTURE_FLAG_SCENE_MARKERS = 0x4000 | 0x8000; // markers as the device flag, from other sources
+// Scene markers as with the device flag, from the files' own lists; with
+// the first the takes step also detects scenes.
+constexpr DWORD CAPTURE_FLAG_SCENE_MARKERS_DETECTED = 0x4000;
+constexpr DWORD CAPTURE_FLAG_SCENE_MARKERS_LISTED = 0x8000;
+constexpr DWORD CAPTURE_FLAG_SCENE_MARKERS = CAPTURE_FLAG_SCENE_MARKERS_DETECTED | CAPTURE_FLAG_SCENE_MARKERS_LISTED;
 constexpr DWORD CAPTURE_FLAG_MPEG_FROM_DV = 0x10000;
 constexpr DWORD CAPTURE_FLAG_DETECT_SCENES = 0x40000;
 constexpr DWORD CAPTURE_FLAG_MARK_DESCRIPTION = 0x80000;

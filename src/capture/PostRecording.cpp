@@ -45,10 +45,7 @@ std::string ClipName(const PlayListEntry* clip)
     return clip->ple_PI ? clip->ple_PI->pi_FileName : "";
 }
 
-bool IsVideoClip(const PlayListEntry* clip)
-{
-    return clip && clip->ple_PI && (ObjectMediaFlags(clip) & MF_VIDEO) != 0;
-}
+bool IsVideoClip(const PlayListEntry* clip) { return clip && clip->ple_PI && (ObjectMediaFlags(clip) & MF_VIDEO) != 0; }
 
 struct TakeToWrite {
     ProjektInfo* project;
@@ -158,7 +155,8 @@ void SaveScenesAsTakes(ProjektInfo* project, const std::vector<PlayListEntry*>& 
             if (FolderExists(takeFolder))
                 folder = MakeTakeFolderName(takeFolder, ClipName(clips.front()));
             std::snprintf(buffer, sizeof buffer, "%s", folder.c_str());
-            if (folder.empty() || !IsPathInsideFolder(folder.c_str(), takeFolder.c_str()) || !CreateFileDirectory(buffer))
+            if (folder.empty() || !IsPathInsideFolder(folder.c_str(), takeFolder.c_str()) ||
+                !CreateFileDirectory(buffer))
                 folder.clear();
         }
     }

@@ -43,7 +43,10 @@ struct Centre {
 
 Centre CentreOf(const RECT& r) { return {(int64_t(r.left) + r.right) / 2, (int64_t(r.top) + r.bottom) / 2}; }
 
-bool IsHorizontal(NavDirection direction) { return direction == NavDirection::Left || direction == NavDirection::Right; }
+bool IsHorizontal(NavDirection direction)
+{
+    return direction == NavDirection::Left || direction == NavDirection::Right;
+}
 
 bool LiesTowards(NavDirection direction, Centre from, Centre to)
 {
@@ -444,8 +447,8 @@ bool CRemoteControlNavigator::TryEnter(const NavEntry& entry, NavDirection direc
         TakeFocus(control, entry.id, entry.dialog);
         return true;
     }
-    const HWND alternative =
-        entry.alternative.dialog ? GetDlgItem(entry.alternative.dialog, entry.alternative.id) : nullptr;
+    const HWND alternative = entry.alternative.dialog ? GetDlgItem(entry.alternative.dialog, entry.alternative.id)
+                                                      : nullptr;
     if (IsUsable(alternative)) {
         TakeFocus(alternative, entry.alternative.id, entry.alternative.dialog);
         return true;

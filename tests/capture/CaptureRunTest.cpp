@@ -83,7 +83,9 @@ protected:
         MainFrameServices& frame = GetMainFrameServices();
         frame.GetCurrentProject = [] { return CurrentMovie(); };
         frame.GetMainScreenMode = [] { return 0; }; // record and import
-        GetSettingsServices().GetWord = [](SettingWord w) { return w == SettingWord::FactorsFlags ? OptionWord() : 0u; };
+        GetSettingsServices().GetWord = [](SettingWord w) {
+            return w == SettingWord::FactorsFlags ? OptionWord() : 0u;
+        };
         GetSettingsServices().SetWord = [](SettingWord w, uint32_t v) {
             if (w == SettingWord::FactorsFlags)
                 OptionWord() = v;
@@ -168,8 +170,9 @@ TEST_F(CaptureRunTest, TwoRecordingsAskWhetherToShareOneMovieAndTheOldestComesFi
         ASSERT_TRUE(CaptureInto(current.vip, {Job({first}, 0), Job({second}, 0)}));
         const auto questions = sink.Events(UiEventKind::TwoButtons);
         ASSERT_EQ(questions.size(), 1u);
-        EXPECT_EQ(questions[0].text, "Le registrazioni devono essere combinate in un filmato,\n o bisogna creare un "
-                                     "nuovo filmato per ciascuna di esse?");
+        EXPECT_EQ(questions[0].text,
+                  "Le registrazioni devono essere combinate in un filmato,\n o bisogna creare un "
+                  "nuovo filmato per ciascuna di esse?");
         EXPECT_EQ(questions[0].firstButton, "Allega");
         EXPECT_EQ(questions[0].secondButton, "Nuovo film");
         const std::vector<PlayListEntry*> placed = Objects(current.vip, 0);
@@ -329,8 +332,8 @@ TEST_F(CaptureRunTest, ACancelledCaptureDeletesTheRecordingsOrKeepsThemOutOfTheM
         sink.Clear();
         sink.QueueAnswer(answer);
         const std::string gone = dir / "media/gone.avi"; // listed, but no longer on the disk
-        EXPECT_FALSE(Capture({Job({video, gone}, CAPTURE_FLAG_SEPARATE_AUDIO | CAPTURE_FLAG_CHAPTER_MARKERS, sound)},
-                             IDCANCEL));
+        EXPECT_FALSE(
+            Capture({Job({video, gone}, CAPTURE_FLAG_SEPARATE_AUDIO | CAPTURE_FLAG_CHAPTER_MARKERS, sound)}, IDCANCEL));
         if (answer == 1) {
             EXPECT_TRUE(sink.Events(UiEventKind::Box).empty()) << "a file already gone is no error";
         }
@@ -341,6 +344,9 @@ TEST_F(CaptureRunTest, ACancelledCaptureDeletesTheRecordingsOrKeepsThemOutOfTheM
         EXPECT_EQ(fs::exists(sound), answer == 0);
         EXPECT_FALSE(fs::exists(peaks) && answer == 1);
         EXPECT_FALSE(fs::exists(description) && answer == 1);
+        if (answer == 0) {
+            EXPECT_NE(tev::test::ReadFileText(description), "x") << "the kept recording's old description is renewed";
+        }
         EXPECT_EQ(CountObjects(movieVip), 0) << "nothing reaches the movie";
     }
     sink.Clear();

@@ -12,8 +12,10 @@
 #include "tests/support/RequesterFixture.h"
 
 #include "ResourceIds.h"
+#include "core/HeadlessUiSink.h"
 #include "editing/AddFile.h"
 #include "editing/EditingInstall.h"
+#include "listeners/ViewServices.h"
 #include "shell/WorkFolders.h"
 #include "video/SceneCutMarkers.h"
 
@@ -98,7 +100,12 @@ TEST_F(TakesTest, EachSceneOfAClipIsATakeAndAClipWithoutCutsIsOneTake)
     ASSERT_NE(cut, nullptr);
     const int32_t middle = (cut->ple_StartSample + cut->ple_EndSample) / 2;
     ASSERT_NE(AddCallbackMarker(cut->ple_PI, middle, SceneCutRecord{}), nullptr);
+    static int redraws;
+    redraws = 0;
+    GetViewServices().RedrawArrangement = [](ProjektInfo*, int) { ++redraws; };
     SaveScenesAsTakes(b.vip, {cut}, false, true);
+    GetViewServices().RedrawArrangement = nullptr;
+    EXPECT_EQ(redraws, 1) << "the movie is drawn again after its takes";
 
     std::vector<fs::path> written;
     for (const auto& f : fs::directory_iterator(fs::path(takes) / "Registra"))
@@ -166,6 +173,8 @@ struct OptionsDialog : Requester {
     }
     static bool Enabled(HWND dialog, int id) { return IsWindowEnabled(GetDlgItem(dialog, id)) != FALSE; }
     std::unique_ptr<InstalledSkin> skin;
+    HeadlessUiSink sink;
+    UiSinkScope scope{sink};
 };
 
 TEST_F(OptionsDialog, ChaptersExcludeSceneRecognitionAndCommercialSearch)
@@ -208,23 +217,31 @@ TEST_F(OptionsDialog, OkWritesTheModesSceneBitAndTakesOnlyWithSceneRecognition)
         {"mode 1: bit 5, bit 0 kept", CCaptureOptions::kModeCapture, 0x1, {{IDC_CAPOPT_SCENES, true}}, 0x21},
         {"mode 3: bit 0, bit 5 kept", CCaptureOptions::kModeDv, 0x20, {{IDC_CAPOPT_SCENES, true}}, 0x21},
         {"takes without scenes", CCaptureOptions::kModeCapture, 0x0, {{IDC_CAPOPT_TAKES, true}}, 0x0},
-        {"takes and scenes into the movie", CCaptureOptions::kModeCapture, 0x0,
-         {{IDC_CAPOPT_SCENES, true}, {IDC_CAPOPT_TAKES, true}, {IDC_CAPOPT_IMPORT_SCENES, true}}, 0x26},
-        {"commercials and other bits kept", CCaptureOptions::kModeCapture, 0x100,
-         {{IDC_CAPOPT_COMMERCIALS, true}}, 0x108},
+        {"takes and scenes into the movie",
+         CCaptureOptions::kModeCapture,
+         0x0,
+         {{IDC_CAPOPT_SCENES, true}, {IDC_CAPOPT_TAKES, true}, {IDC_CAPOPT_IMPORT_SCENES, true}},
+         0x26},
+        {"commercials and other bits kept",
+         CCaptureOptions::kModeCapture,
+         0x100,
+         {{IDC_CAPOPT_COMMERCIALS, true}},
+         0x108},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetFlags(c.before);
-        EXPECT_EQ(Run(c.mode, [&](HWND d) {
-                      for (const auto& [id, check] : c.clicks)
-                          Click(d, id, check);
-                  }),
+        EXPECT_EQ(Run(c.mode,
+                      [&](HWND d) {
+                          for (const auto& [id, check] : c.clicks)
+                              Click(d, id, check);
+                      }),
                   IDOK);
         EXPECT_EQ(Flags(), c.after);
     }
     SetFlags(0x4);
-    EXPECT_EQ(Run(CCaptureOptions::kModeCapture, [](HWND d) { Click(d, IDC_CAPOPT_SCENES, true); }, IDCANCEL),
+    EXPECT_EQ(Run(
+                  CCaptureOptions::kModeCapture, [](HWND d) { Click(d, IDC_CAPOPT_SCENES, true); }, IDCANCEL),
               IDCANCEL);
     EXPECT_EQ(Flags(), 0x4u) << "cancel writes nothing";
 }
@@ -233,18 +250,26 @@ TEST_F(OptionsDialog, TheCommercialModeAndTheDiscTypeComeBackAfterOk)
 {
     SetFlags(0x8);
     app.WriteIniInt("Commercial Search Settings", "Cut", 0, nullptr);
-    Run(CCaptureOptions::kModeCapture, [](HWND d) {
+    auto notices = [this] {
+        int count = 0;
+        for (const UiEvent& box : sink.Events(UiEventKind::Box))
+            count += box.text.find("capacità sufficiente") != std::string::npos;
+        return count;
+    };
+    Run(CCaptureOptions::kModeCapture, [&](HWND d) {
         EXPECT_EQ(IsDlgButtonChecked(d, IDC_CAPOPT_MARK_ONLY), BST_CHECKED);
         EXPECT_FALSE(Enabled(d, IDC_COMBO_CAPTURE_BURNDISCTYPE)) << "only with burning";
         Click(d, IDC_CAPOPT_MARK_ONLY, false);
         Click(d, IDC_CAPOPT_CUT_AT_MARKERS, true);
         Click(d, IDC_CAPOPT_BURN, true);
+        EXPECT_EQ(notices(), 1) << "burning shows the stored disc type, the first change: the capacity notice";
         EXPECT_TRUE(Enabled(d, IDC_COMBO_CAPTURE_BURNDISCTYPE));
         const HWND list = GetDlgItem(d, IDC_COMBO_CAPTURE_BURNDISCTYPE);
         ASSERT_EQ(SendMessage(list, CB_GETCOUNT, 0, 0), 4);
         SendMessage(list, CB_SETCURSEL, 1, 0); // "Mini DVD"
         SendMessage(d, WM_COMMAND, MAKEWPARAM(IDC_COMBO_CAPTURE_BURNDISCTYPE, CBN_SELCHANGE), LPARAM(list));
     });
+    EXPECT_EQ(notices(), 1) << "the capacity notice comes with the first change only";
     EXPECT_EQ(app.GetIniInt("Commercial Search Settings", "Cut", -1), 1);
     EXPECT_EQ(app.GetIniInt("VideoCapture", "DirectBurnTypeSetting", -1), 1);
     Run(CCaptureOptions::kModeCapture, [](HWND d) {
