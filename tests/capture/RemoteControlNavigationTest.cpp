@@ -49,11 +49,15 @@ TEST(RemoteNavigationNeighbours, NearestControlPerDirectionByBandThenAxisThenCen
     const Case cases[] = {
         {1, NavDirection::Right, 2}, // the overlapping band: the next in the row
         {2, NavDirection::Right, 3}, // not 4, which lies lower and nearer
-        {2, NavDirection::Down, 4},   {4, NavDirection::Up, 2},    {1, NavDirection::Left, -1},
-        {3, NavDirection::Right, -1}, {4, NavDirection::Left, 1}, // no band overlap: the control lying more to the left
-                                                                  // than up
+        {2, NavDirection::Down, 4},
+        {4, NavDirection::Up, 2},
+        {1, NavDirection::Left, -1},
+        {3, NavDirection::Right, -1},
+        {4, NavDirection::Left, 1}, // no band overlap: the control lying more to the left
+                                    // than up
         {1, NavDirection::Down, 4}, // no column overlaps and no dominant axis: the nearest centre
-        {3, NavDirection::Down, 4},   {4, NavDirection::Down, -1},
+        {3, NavDirection::Down, 4},
+        {4, NavDirection::Down, -1},
     };
     std::map<int, const NavEntry*> byId;
     for (const NavEntry& e : entries)
