@@ -266,6 +266,40 @@ TEST_F(RemoteNavigationDialog, AnEditMovesItsCaretBeforeTheFocusLeaves)
     EXPECT_EQ(dialog.FocusId(), 32) << "a one-line field has no line above: the focus goes up";
 }
 
+TEST_F(RemoteNavigationDialog, UpAndDownMoveByALineInsideAFieldOfSeveralLines)
+{
+    dialog.Add("BUTTON", 40, 10, 0, 120, 15);
+    const HWND edit = dialog.Add("EDIT", 41, 10, 20, 120, 40, ES_MULTILINE);
+    SetWindowText(edit, "abc\r\ndef");
+    const HWND single = dialog.Add("EDIT", 42, 10, 70, 120, 20);
+    SetWindowText(single, "xyz");
+    dialog.Add("BUTTON", 43, 10, 100, 120, 15);
+    auto caret = [](HWND field) {
+        DWORD start = 0, end = 0;
+        SendMessage(field, EM_GETSEL, WPARAM(&start), LPARAM(&end));
+        return start;
+    };
+    SetFocus(dialog.GetDlgItem(40)->GetSafeHwnd());
+    dialog.Press(REMOTE_DOWN);
+    ASSERT_EQ(GetFocus(), edit);
+    EXPECT_EQ(caret(edit), 0u) << "entered from above at its start";
+    dialog.Press(REMOTE_DOWN);
+    EXPECT_EQ(caret(edit), 3u) << "one line (the first line's length) further";
+    dialog.Press(REMOTE_DOWN);
+    EXPECT_EQ(caret(edit), 6u);
+    dialog.Press(REMOTE_DOWN);
+    ASSERT_EQ(GetFocus(), single) << "past the last line the focus goes on";
+    EXPECT_EQ(caret(single), 0u);
+    dialog.Press(REMOTE_DOWN);
+    EXPECT_EQ(dialog.FocusId(), 43) << "a one-line field has no line below";
+    dialog.Press(REMOTE_UP);
+    dialog.Press(REMOTE_UP);
+    ASSERT_EQ(GetFocus(), edit);
+    EXPECT_EQ(caret(edit), 6u) << "entered from below at lines x line length";
+    dialog.Press(REMOTE_UP);
+    EXPECT_EQ(caret(edit), 3u);
+}
+
 TEST_F(RemoteNavigationDialog, CommandsReachOnlyTheActiveDialog)
 {
     dialog.Add("BUTTON", 10, 10, 20, 60, 20);
@@ -337,6 +371,7 @@ TEST_F(RemoteNavigationDialog, AListOfTheDialogIsEnteredAndSteppedThroughItsOwnH
     lists.Press(REMOTE_DOWN);
     const std::vector<std::string> expected = {"enter from top", "ok", "down", "down", "custom 900"};
     EXPECT_EQ(lists.calls, expected) << "the custom entry below takes the move and keeps it";
+    EXPECT_EQ(lists.Entries().size(), 3u) << "made again from the controls now shown: button, list, own entry";
     EXPECT_EQ(GetFocus(), list.GetSafeHwnd());
     list.Detach();
     lists.DestroyWindow();
