@@ -103,7 +103,6 @@ BEGIN_MESSAGE_MAP(CCaptureDlg, CZQPako_BeautyDialog)
     ON_BN_CLICKED(IDC_CAP_CLOSE, OnCancel)
     ON_BN_CLICKED(IDC_CAP_CAPTURE_FRAME, OnCaptureFrameButton)
     ON_BN_CLICKED(IDC_CAP_INTERVAL, OnCaptureFrameButton)
-    ON_MESSAGE(WM_CAPTURE_SET_STATE, SetState)
 END_MESSAGE_MAP()
 
 CCaptureDlg::CCaptureDlg(int kind, CWnd* parent, int openerCommand, int modeFlags)
