@@ -1,9 +1,9 @@
 #include "capture/CaptureDialogEntry.h"
 #include "capture/CaptureDlg.h"
+#include "capture/CaptureRun.h"
 
 #include "audio/CaptureServices.h"
 #include "core/MainFrameServices.h"
-#include "core/UiSink.h"
 #include "platform/mfc/Frame.h"
 #include "tvcapture/DirectShowController.h"
 
@@ -11,27 +11,21 @@
 
 namespace {
 
-constexpr unsigned kAnalogCaptureCommand = 33405, kScreenCaptureCommand = 35298;
-constexpr int kAnalogCaptureMode = 5, kScreenCaptureMode = 50;
+std::unique_ptr<CCaptureDlgBase> MakeVideoCaptureDialog(UINT id, IUnknown*, const CaptureDialogParameters& parameters,
+                                                        int mode)
+{
+    return std::make_unique<CCaptureDlg>(int(id), GetMainFrameServices().GetMainFrame(), parameters.command, mode);
+}
 
 } // namespace
 
-INT_PTR OpenCaptureDialog(ProjektInfo* project, int kind, int command, int modeFlags)
-{
-    auto dialog = std::make_unique<CCaptureDlg>(kind, GetMainFrameServices().GetMainFrame(), command, modeFlags);
-    dialog->SetProject(project);
-    return dialog->DoModal();
-}
-
 void InstallCaptureDialogServices()
 {
+    SetCaptureDialogMaker(CAPTURE_KIND_VIDEO, MakeVideoCaptureDialog);
+    SetCaptureDialogMaker(CAPTURE_KIND_SINGLE_FRAME, MakeVideoCaptureDialog);
     CaptureServices& services = GetCaptureServices();
-    services.RunCaptureCommand = [](ProjektInfo* project, int, unsigned command, unsigned, int) {
-        if (command == kAnalogCaptureCommand || command == kScreenCaptureCommand)
-            OpenCaptureDialog(project, CAPTURE_KIND_VIDEO, int(command),
-                              command == kAnalogCaptureCommand ? kAnalogCaptureMode : kScreenCaptureMode);
-        else
-            ShowNotAvailableYet();
+    services.RunCaptureCommand = [](ProjektInfo* project, int, unsigned command, unsigned argument, int) {
+        StartCapture(project, command, argument);
     };
     services.FindCaptureController = [](HWND parent) -> void* {
         CCaptureDlg* dialog = CCaptureDlg::Current();
@@ -44,6 +38,8 @@ void InstallCaptureDialogServices()
 
 void RemoveCaptureDialogServices()
 {
+    SetCaptureDialogMaker(CAPTURE_KIND_VIDEO, nullptr);
+    SetCaptureDialogMaker(CAPTURE_KIND_SINGLE_FRAME, nullptr);
     CaptureServices& services = GetCaptureServices();
     services.RunCaptureCommand = nullptr;
     services.FindCaptureController = nullptr;

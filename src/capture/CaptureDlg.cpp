@@ -4,6 +4,7 @@
 // parts.
 #include "capture/CaptureDlg.h"
 #include "capture/CaptureDlgControls.h"
+#include "capture/CaptureOptions.h"
 #include "capture/CapturePaths.h"
 
 #include "audio/RequesterServices.h"
@@ -64,11 +65,6 @@ int& SingleFrameQuality()
     return quality;
 }
 
-int& PostRecordDiscFormat()
-{
-    static int format = 0;
-    return format;
-}
 
 BEGIN_MESSAGE_MAP(CCaptureDlg, CZQPako_BeautyDialog)
     ON_BN_CLICKED(IDC_CAP_STOP, StopRecording)
@@ -175,7 +171,7 @@ bool CCaptureDlg::GetRecordedItem(int index, RecordItem** item) { return RecordI
 
 bool CCaptureDlg::IsItemRecorded(RecordItem* item) { return CRecordItemList::IsKind8Item(item); }
 
-int CCaptureDlg::GetBurnDiscType() { return PostRecordDiscFormat(); }
+int CCaptureDlg::GetBurnDiscType() { return PostRecordingSettings::Load().burnDiscType; }
 
 IUnknown* CCaptureDlg::GetCurrentCaptureWriter()
 {
@@ -457,6 +453,17 @@ void CCaptureDlg::OnVolumeControl()
 {
     // The system's volume control comes with the audio recording dialog.
     ShowMessageId(IDS_VOLUME_CONTROL_MISSING, MB_OK | MB_ICONINFORMATION);
+}
+
+void CCaptureDlg::OnRecordOptions()
+{
+    CCaptureOptions options(CCaptureOptions::kModeCapture, nullptr);
+    options.burnAfterRecording = m_BurnAfterRecording ? 1 : 0;
+    options.callerValue = m_BurnNoticeCount;
+    if (options.DoModal() != IDOK)
+        return;
+    m_BurnAfterRecording = options.burnAfterRecording != 0;
+    m_BurnNoticeCount = options.callerValue;
 }
 
 void CCaptureDlg::OnBrowseFolder()

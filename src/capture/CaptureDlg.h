@@ -314,8 +314,7 @@ std::string FormatPeakLevel(int level);
 constexpr uint32_t kSingleFrameClickSound = 0x80000000u;
 uint32_t& SingleFrameOptions();
 int& SingleFrameQuality();
-// The disc format the post-recording options chose last (the index of its list).
-int& PostRecordDiscFormat();
+
 
 // Control ids of the capture dialogs; the layout files name them so.
 #define TEV_CAPTURE_DLG_CONTROLS(X) \

@@ -276,6 +276,8 @@ public:
     HRESULT ShowPropertyPage(HWND parent, int kind);
     // The current format of the capture pin again.
     HRESULT ReloadFormat();
+    // The preview renderer's window into the preview rectangle of the preview window.
+    HRESULT UpdateVideoPosition() override;
     uint32_t m_deviceTypeWord = 0; // GetDeviceType of the opened device, written by the dialog
     int32_t m_jitterCorrection = 3;
 

@@ -6,6 +6,7 @@
 
 #include "tvcapture/CapturePresets.h"
 #include "tvcapture/DShowHelpers.h"
+#include "video/VideoModeInterfaces.h"
 
 #include <cstdio>
 #include <cstring>
@@ -139,6 +140,32 @@ HRESULT CDirectShowController::ShowPropertyPage(HWND parent, int kind)
     if (kind == 1)
         return ShowDeviceProperties(parent);
     return E_NOTIMPL; // the capture pin names no pages of its own
+}
+
+HRESULT CDirectShowController::UpdateVideoPosition()
+{
+    std::lock_guard lock(CCaptureControllerBase::m_lock);
+    if (!m_previewRenderer || !m_notifyWindow)
+        return E_FAIL;
+    IZqDShowVideoMode* mode = nullptr;
+    if (FAILED(m_previewRenderer->QueryInterface(IID_IZqDShowVideoMode, reinterpret_cast<void**>(&mode))))
+        return E_FAIL;
+    IUnknown* renderer = nullptr;
+    mode->GetRendererFilter(&renderer);
+    mode->Release();
+    IVideoWindow* video = nullptr;
+    const HRESULT hr =
+        renderer ? renderer->QueryInterface(IID_IVideoWindow, reinterpret_cast<void**>(&video)) : E_FAIL;
+    SafeRelease(renderer);
+    if (FAILED(hr))
+        return hr;
+    // The picture fills the preview rectangle of the window the events go to.
+    video->put_Owner(m_notifyWindow);
+    video->SetWindowPosition(m_previewRect.left, m_previewRect.top, m_previewRect.right - m_previewRect.left,
+                             m_previewRect.bottom - m_previewRect.top);
+    video->put_Visible(OATRUE);
+    video->Release();
+    return S_OK;
 }
 
 HRESULT CDirectShowController::ReloadFormat()

@@ -1,0 +1,257 @@
+// The capture dialog on the offscreen screen with the simulated converter
+// on the stepped clocks: its device lists, the preview in its placeholder,
+// what it stores in the program ini, the message without a device, and the
+// advanced dialog's buttons; and the texts and names it builds.
+#include "capture/CaptureAdv.h"
+#include "capture/CaptureDeviceLists.h"
+#include "capture/CaptureDlg.h"
+#include "capture/CapturePaths.h"
+
+#include "tests/support/CaptureDevices.h"
+#include "tests/support/DialogScripts.h"
+#include "tests/support/InstalledSkin.h"
+#include "tests/support/KeptServiceTables.h"
+#include "tests/support/TestSupport.h"
+
+#include "core/HeadlessUiSink.h"
+#include "core/MainFrameServices.h"
+#include "core/SpecialFolders.h"
+#include "platform/dshow/DeviceEnum.h"
+#include "platform/dshow/SimulatedCaptureSource.h"
+#include "platform/mfc/Frame.h"
+#include "platform/user/Compositor.h"
+#include "tvcapture/DirectShowController.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+
+using namespace tev::test;
+
+namespace {
+
+TEST(CaptureDeviceSuffix, BusAndDriverOfTheKindWord)
+{
+    const struct {
+        DWORD kind;
+        const GUID* category;
+        bool dv;
+        const char* suffix;
+    } cases[] = {
+        {0x91, &CLSID_VideoInputDeviceCategory, false, " (USB - DShow)"},
+        {0x01, &CLSID_VideoInputDeviceCategory, false, " (DShow)"},
+        {0x70, &CLSID_VideoInputDeviceCategory, false, " (VGA)"},
+        {0x283, &CLSID_VideoInputDeviceCategory, true, " (1394 - DV)"},
+        {0x02, &CLSID_VideoInputDeviceCategory, false, " (VfW mapped)"},
+        {0x91, &KSCATEGORY_BDA_NETWORK_TUNER, false, " (USB - BDA)"},
+        {0x00, &CLSID_VideoInputDeviceCategory, false, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatDeviceSuffix(c.kind, *c.category, c.dv), c.suffix) << std::hex << c.kind;
+}
+
+TEST(CapturePeakLevel, WholeDecibelsTruncatedAndTheFloorForSilence)
+{
+    const std::pair<int, const char*> cases[] = {
+        {32767, "0 dB"}, {16384, "-6 dB"}, {-16384, "-6 dB"}, {3277, "-20 dB"}, {1, "-90 dB"}, {0, "-96 dB"}};
+    for (const auto& [level, text] : cases)
+        EXPECT_EQ(FormatPeakLevel(level), text) << level;
+}
+
+TEST(CaptureRecordNames, TitlesAreFreeAgainstTheFilesOfTheFolder)
+{
+    TempDir dir;
+    const std::string holiday = (dir.Path() / "Holiday").string();
+    EXPECT_EQ(MakeUniqueCapturePath(holiday, true, true, false), holiday);
+    WriteFileText(dir.Path() / "Holiday.ZQV", "");
+    EXPECT_EQ(MakeUniqueCapturePath(holiday, true, true, false), holiday + "1");
+    WriteFileText(dir.Path() / "Holiday1.WAV", "");
+    EXPECT_EQ(MakeUniqueCapturePath(holiday, true, true, false), holiday + "2");
+    // The extension stays; the number keeps its width.
+    const std::string take = (dir.Path() / "Take009.ZQV").string();
+    EXPECT_EQ(MakeUniqueCapturePath(take, false, false, true), (dir.Path() / "Take010.ZQV").string());
+    EXPECT_EQ(MakeUniqueCapturePath(take, false, true, false), take);
+}
+
+TEST(CaptureRecordNames, ATypedTitleIsOneNameInsideTheFolder)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"Holiday", "Holiday"}, {"../../etc/passwd", "-.-etc-passwd"}, {"..", ""}, {"a/b\\c", "a-b-c"}, {".hidden", "hidden"}};
+    for (const auto& [typed, title] : cases) {
+        EXPECT_EQ(SafeRecordTitle(typed), title) << typed;
+        EXPECT_EQ(SafeRecordTitle(typed).find('/'), std::string::npos);
+    }
+}
+
+using ScriptedCapture = Scripted<CCaptureDlg>;
+
+class CaptureDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        IsolateUserFolders(dir.Path());
+        ini = std::make_unique<CProfileProgramIni>((dir.Path() / "tev4.ini").string());
+        SetProgramIniAccess(ini.get());
+        std::filesystem::create_directories(dir.Path() / "rec");
+        main = new CFrameWnd;
+        ASSERT_TRUE(main->LoadFrame(0));
+        s_main = main;
+        GetMainFrameServices().GetMainFrame = [] { return s_main; };
+    }
+    void TearDown() override
+    {
+        main->DestroyWindow();
+        s_main = nullptr;
+        SetProgramIniAccess(nullptr);
+    }
+
+    // Runs the capture dialog with the script, then ends it with Cancel unless the script ends it.
+    INT_PTR Run(std::function<void(ScriptedCapture&)> script, int kind = CAPTURE_KIND_VIDEO)
+    {
+        ScriptedCapture dialog(kind, nullptr, 33405, 5);
+        dialog.script = [&](ScriptedCapture& d) {
+            script(d);
+            if (d.GetSafeHwnd())
+                d.EndDialog(IDABORT);
+        };
+        return dialog.DoModal();
+    }
+    static std::vector<std::string> ListTexts(CWnd& dialog, int id)
+    {
+        std::vector<std::string> texts;
+        CComboBox* list = static_cast<CComboBox*>(dialog.GetDlgItem(id));
+        for (int i = 0; i < int(list->SendMessage(CB_GETCOUNT)); ++i) {
+            CString text;
+            list->GetLBText(i, text);
+            texts.push_back(text.GetString());
+        }
+        return texts;
+    }
+    std::map<std::string, std::string> Section(const std::string& name)
+    {
+        const auto read = RunPythonScript("monitor/read_ini_section.py", {(dir.Path() / "tev4.ini").string(), name});
+        std::map<std::string, std::string> values;
+        std::istringstream lines(read.output);
+        for (std::string line; std::getline(lines, line);)
+            if (const auto eq = line.find('='); eq != std::string::npos)
+                values[line.substr(0, eq)] = line.substr(eq + 1);
+        return values;
+    }
+    // The frame number the preview shows in the placeholder's rectangle.
+    static uint32_t ShownFrame(CCaptureDlg& dialog)
+    {
+        RECT preview{};
+        dialog.GetPreviewRect(&preview);
+        dialog.ClientToScreen(&preview);
+        PumpWindowMessages();
+        const ScreenImage& screen = ComposeScreen();
+        const int width = preview.right - preview.left, height = preview.bottom - preview.top;
+        std::vector<BYTE> rgb(size_t(width) * height * 3);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const COLORREF c = screen.ColorAt(preview.left + x, preview.top + y);
+                BYTE* p = rgb.data() + (size_t(y) * width + x) * 3;
+                p[0] = GetRValue(c), p[1] = GetGValue(c), p[2] = GetBValue(c);
+            }
+        return CSimulatedCaptureSource::ReadFrameNumber(rgb.data(), width, height, width * 3);
+    }
+
+    inline static CFrameWnd* s_main = nullptr;
+    KeptServiceTables kept;
+    TempDir dir;
+    InstalledSkin skin{dir.Path()};
+    std::unique_ptr<CProfileProgramIni> ini;
+    HeadlessUiSink sink;
+    UiSinkScope sinkScope{sink};
+    CaptureDevices devices;
+    CFrameWnd* main = nullptr;
+};
+
+TEST_F(CaptureDialogTest, ListsTheConverterAndItsSoundWithNoRecordingLast)
+{
+    devices.AddConverter();
+    Run([&](ScriptedCapture& d) {
+        const auto video = ListTexts(d, IDC_CAP_VIDEO_DEVICE);
+        ASSERT_EQ(video.size(), 1u);
+        EXPECT_EQ(video[0], std::string(CaptureDevices::kConverterName) + " (USB - DShow) *");
+        const auto audio = ListTexts(d, IDC_CAP_AUDIO_DEVICE);
+        ASSERT_FALSE(audio.empty());
+        EXPECT_EQ(audio.back(), "Nessuna registrazione");
+        EXPECT_NE(audio.front().find(CaptureDevices::kConverterName), std::string::npos) << audio.front();
+        ASSERT_NE(d.Controller(), nullptr);
+        EXPECT_EQ(d.Controller()->GetDeviceName(), CaptureDevices::kConverterName);
+    });
+}
+
+TEST_F(CaptureDialogTest, ThePreviewShowsTheDevicesFramesInThePlaceholder)
+{
+    devices.AddConverter();
+    Run([&](ScriptedCapture& d) {
+        std::vector<uint32_t> shown;
+        for (int frame = 0; frame < 25; ++frame) {
+            devices.AdvanceMs(40);
+            shown.push_back(ShownFrame(d));
+        }
+        for (size_t i = 1; i < shown.size(); ++i)
+            EXPECT_EQ(shown[i], shown[i - 1] + 1) << "at " << i;
+        SaveWindowScreenshot(d.GetSafeHwnd(), "capture-dialog");
+    });
+}
+
+TEST_F(CaptureDialogTest, AFirstStartStoresFlagsTheFormatAndTheDevice)
+{
+    devices.AddConverter();
+    EXPECT_EQ(Run([](ScriptedCapture& d) {
+                  EXPECT_TRUE(d.IsDlgButtonChecked(IDC_CAP_RECORD_AUDIO));
+                  EXPECT_TRUE(d.IsDlgButtonChecked(IDC_CAP_VIDEO_ON));
+                  EXPECT_FALSE(d.IsDlgButtonChecked(IDC_CAP_AUDIO_PREVIEW));
+                  d.OnOK();
+              }),
+              IDOK);
+    auto stored = Section("ANALOGRECORDVIDEO");
+    EXPECT_EQ(stored["VideoDriver"], CaptureDevices::kConverterName);
+    EXPECT_EQ(stored["FLAGS"], "5");
+    EXPECT_EQ(stored["X"], "576") << "X holds the height";
+    EXPECT_EQ(stored["Y"], "720");
+    EXPECT_EQ(stored["FRAMERATE"], "0.0400000000");
+    EXPECT_EQ(stored["VideoInput"], "2");
+}
+
+TEST_F(CaptureDialogTest, WithoutADeviceTheDialogSaysSoAndCancels)
+{
+    EXPECT_EQ(Run([](ScriptedCapture&) { ADD_FAILURE() << "the dialog stays open"; }), IDCANCEL);
+    const auto boxes = sink.Events(UiEventKind::Box);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Non è stato trovato nessun dispositivo per la registrazione sul tuo sistema.");
+}
+
+TEST_F(CaptureDialogTest, TheAdvancedButtonsFollowTheDialogsTheDeviceOffers)
+{
+    devices.AddConverter();
+    const struct {
+        uint32_t options;
+        bool format, tuner;
+    } cases[] = {{0, true, true}, {CAPTURE_ADV_HIDE_FORMAT, false, true}};
+    for (const auto& c : cases)
+        Run([&](ScriptedCapture& d) {
+            Scripted<CCaptureAdv> advanced(&d, d.Controller(), c.options);
+            advanced.script = [&](Scripted<CCaptureAdv>& a) {
+                EXPECT_EQ(a.GetDlgItem(IDC_ADV_FORMAT)->IsWindowVisible(), c.format) << c.options;
+                EXPECT_EQ(a.GetDlgItem(IDC_ADV_TUNER)->IsWindowVisible(), c.tuner);
+                EXPECT_TRUE(a.GetDlgItem(IDC_ADV_SOURCE)->IsWindowEnabled()) << "the crossbar routes the inputs";
+                EXPECT_TRUE(a.GetDlgItem(IDC_ADV_AUDIO_INPUT)->IsWindowVisible());
+                CString info;
+                a.GetDlgItemText(IDC_ADV_DRIVER_INFO, info);
+                std::string expected;
+                for (char ch : d.Controller()->DriverText())
+                    expected += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+                EXPECT_EQ(std::string(info), expected);
+                EXPECT_FALSE(expected.empty());
+                a.EndDialog(IDOK);
+            };
+            advanced.DoModal();
+        });
+}
+
+} // namespace
