@@ -1,0 +1,135 @@
+// What the capture dialog asks of the controller of the device it opened:
+// opening and closing by moniker, the preview graph, the description and
+// data rate of a preset, stepping the video input and the settings dialogs
+// the device offers.
+#include "tvcapture/DirectShowController.h"
+
+#include "tvcapture/CapturePresets.h"
+#include "tvcapture/DShowHelpers.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// Bytes per second of a preset: JPEG frames at about two bits a pixel, the
+// MPEG presets at their disc rates; the sound as 16-bit stereo PCM beside.
+uint32_t EstimatePresetDataRate(const CCapturePresetData& preset)
+{
+    const double sound = preset.sampleRate > 0 ? preset.sampleRate * 4.0 : 0.0;
+    if (preset.type == PRESET_TYPE_ZQV && preset.width > 0 && preset.height > 0 && preset.frameRate > 0)
+        return uint32_t(preset.width * double(preset.height) / 4.0 * preset.frameRate + sound);
+    switch (preset.Number()) {
+    case PRESET_MPEG_DVD: return 1'000'000 + 28'000;
+    case PRESET_MPEG_SVCD: return 312'500 + 28'000;
+    case PRESET_MPEG_VCD: return 143'750 + 28'000;
+    default: return 0;
+    }
+}
+
+} // namespace
+
+HRESULT CDirectShowController::Init(const CaptureDeviceOpenInfo* info)
+{
+    if (!info || !info->moniker)
+        return E_POINTER;
+    ZQVideoDevice device{};
+    device.size = kVideoDeviceRecordSize;
+    std::strncpy(device.name, GetMonikerFriendlyName(info->moniker).c_str(), sizeof device.name - 1);
+    device.kind = info->flags;
+    device.moniker = HoldDeviceMoniker(info->moniker);
+    const HRESULT hr = SetVideoDevice(&device);
+    ReleaseDeviceMoniker(device.moniker);
+    return hr;
+}
+
+void CDirectShowController::Close()
+{
+    StopGraph();
+    StopPreview();
+    ReleaseDeviceGraph();
+}
+
+HRESULT CDirectShowController::StartPreview(uint32_t recordFlags)
+{
+    const HRESULT hr = SetupPreview(recordFlags & PREVIEW_WITH_AUDIO, 0);
+    if (SUCCEEDED(hr))
+        m_lastGoodPreset = m_currentPreset;
+    return hr;
+}
+
+HRESULT CDirectShowController::GetLastGoodPreset(int32_t* index) const
+{
+    if (!index)
+        return E_POINTER;
+    *index = m_lastGoodPreset;
+    return m_lastGoodPreset >= 0 ? S_OK : E_FAIL;
+}
+
+HRESULT CDirectShowController::GetPresetInfo(CapturePresetDescription* description)
+{
+    if (!description)
+        return E_POINTER;
+    if (description->size != kPresetDescriptionSize)
+        return E_INVALIDARG;
+    const int32_t index = description->index < 0 ? m_currentPreset : description->index;
+    if (index < 0 || index >= int32_t(m_presets.size()))
+        return E_FAIL;
+    const CCapturePresetData& preset = m_presets[size_t(index)];
+    description->aspectRatio = preset.width > 0 && preset.height > 0 ? double(preset.width) / preset.height : 0.0;
+    description->dataRate = EstimatePresetDataRate(preset);
+    char text[sizeof description->description];
+    int length = std::snprintf(text, sizeof text, "%s", preset.name.c_str());
+    if (preset.width > 0 && preset.height > 0 && preset.frameRate > 0)
+        length += std::snprintf(text + length, sizeof text - size_t(length), "\r\n%d x %d, %.2f fps", preset.width,
+                                preset.height, preset.frameRate);
+    if (preset.sampleRate > 0 && length < int(sizeof text))
+        length += std::snprintf(text + length, sizeof text - size_t(length), ", %d Hz", preset.sampleRate);
+    if (description->dataRate > 0 && length < int(sizeof text))
+        std::snprintf(text + length, sizeof text - size_t(length), "\r\n%u MB/min",
+                      unsigned(uint64_t(description->dataRate) * 60 / 1048576));
+    std::memcpy(description->description, text, sizeof text);
+    return S_OK;
+}
+
+void CDirectShowController::DetectDialogs()
+{
+    uint32_t bits = 0;
+    ISpecifyPropertyPages* pages = nullptr;
+    if (m_deviceFilter &&
+        SUCCEEDED(m_deviceFilter->QueryInterface(IID_ISpecifyPropertyPages, reinterpret_cast<void**>(&pages)))) {
+        bits |= DEVICE_DIALOG_DISPLAY;
+        pages->Release();
+    }
+    IAMStreamConfig* config = nullptr;
+    if (m_capturePin &&
+        SUCCEEDED(m_capturePin->QueryInterface(IID_IAMStreamConfig, reinterpret_cast<void**>(&config)))) {
+        bits |= DEVICE_DIALOG_FORMAT;
+        config->Release();
+    }
+    if (IsVfwDevice())
+        bits |= DEVICE_DIALOG_SOURCE;
+    if (IAMCrossbar* crossbar = FindCrossbar()) {
+        bits |= DEVICE_DIALOG_AUDIO_INPUT;
+        crossbar->Release();
+    }
+    if (IAMTVTuner* tuner = GetTVTuner()) {
+        bits |= DEVICE_DIALOG_TUNER;
+        tuner->Release();
+    }
+    m_caps[kCapsDialogWord] = bits;
+}
+
+HRESULT CDirectShowController::ShowPropertyPage(HWND parent, int kind)
+{
+    if (kind == 1)
+        return ShowDeviceProperties(parent);
+    return E_NOTIMPL; // the capture pin names no pages of its own
+}
+
+HRESULT CDirectShowController::ReloadFormat()
+{
+    m_tables.capture.clear();
+    ReadCapturePinCaps();
+    return m_tables.capture.empty() ? E_FAIL : S_OK;
+}
