@@ -26,24 +26,6 @@ const char* RecordFileExtension(const GUID& subtype)
     return "";
 }
 
-std::string SafeRecordTitle(const std::string& title)
-{
-    std::string safe;
-    for (const char c : title)
-        if (!IsInvalidFileNameChar(c))
-            safe += c;
-    return safe.find_first_not_of('.') == std::string::npos ? std::string() : safe;
-}
-
-std::string RecordPathInFolder(const std::string& folder, const std::string& title, const std::string& extension,
-                               const std::string& defaultTitle)
-{
-    std::string name = SafeRecordTitle(title);
-    if (name.empty())
-        name = SafeRecordTitle(defaultTitle);
-    return WithTrailingSlash(folder) + name + SafeRecordTitle(extension);
-}
-
 bool RecordFolderSnapshot::IdentityOf(const std::string& path, Identity* identity)
 {
     struct stat st {};

@@ -1,7 +1,7 @@
 // The files of one recording: the record file's extension by the writer's
-// video format, the title a user types made into one safe file name, and
-// the part files a splitting writer leaves beside its record file, of
-// which only those this recording wrote are kept or cleared away.
+// video format, and the part files a splitting writer leaves beside its
+// record file, of which only those this recording wrote are kept or
+// cleared away.
 #pragma once
 
 #include "platform/com/Com.h"
@@ -13,16 +13,6 @@
 
 // ".AVI", ".MPG" or ".ZQV" for the writer's video subtype; empty for another.
 const char* RecordFileExtension(const GUID& subtype);
-
-// The title reduced to one file-name component: the characters a file name
-// cannot hold (separators among them) removed, and nothing for a title of
-// dots only; the result joined to a folder stays inside it.
-std::string SafeRecordTitle(const std::string& title);
-
-// The record path in the folder with the title made safe (the default
-// title when nothing is left of it) and the extension kept.
-std::string RecordPathInFolder(const std::string& folder, const std::string& title, const std::string& extension,
-                               const std::string& defaultTitle);
 
 // The files of the record folder whose names begin with the record title,
 // as they were before the recording started.

@@ -26,29 +26,6 @@ TEST(RecordFiles, TheExtensionFollowsTheWritersVideoFormat)
     EXPECT_STREQ(RecordFileExtension(GUID{}), "");
 }
 
-TEST(RecordFiles, ATypedTitleBecomesOneFileNameInsideTheRecordFolder)
-{
-    const struct {
-        const char* typed;
-        const char* path;
-    } cases[] = {
-        {"Holiday", "/rec/Holiday.ZQV"},
-        {"../../etc/passwd", "/rec/....etcpasswd.ZQV"},
-        {"..", "/rec/Registra.ZQV"},
-        {"...", "/rec/Registra.ZQV"},
-        {"", "/rec/Registra.ZQV"},
-        {"a\\b/c:d", "/rec/abcd.ZQV"},
-        {"Prima parte", "/rec/Prima parte.ZQV"},
-        {"/", "/rec/Registra.ZQV"},
-    };
-    for (const auto& c : cases) {
-        const std::string path = RecordPathInFolder("/rec", c.typed, ".ZQV", "Registra");
-        EXPECT_EQ(path, c.path) << c.typed;
-        EXPECT_TRUE(IsPathInsideFolder(path.c_str(), "/rec")) << c.typed;
-    }
-    EXPECT_EQ(RecordPathInFolder("/rec/", "clip", "/../x", "Registra"), "/rec/clip..x") << "the extension too";
-}
-
 TEST(RecordFiles, OnlyThePartsThisRecordingWroteAreAttachedOrDeleted)
 {
     tev::test::TempDir dir;
