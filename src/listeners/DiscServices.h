@@ -210,6 +210,28 @@ struct DiscServices : ServiceTableBase {
     // Empty: No generator: no markers, so nothing is redrawn or counted.
     SERVICE(GenerateChapterMarkers, bool(ProjektInfo* project, int flags), false);
 
+    // The chapter-marker generator's sixteen parameter words for a disc
+    // type (0 DVD, 1 VCD, 2 SVCD, 3 mini DVD); false when there are none.
+    // Empty: No generator defaults: no chapters are made.
+    SERVICE(GetChapterMarkerDefaults, bool(int discType, int32_t* parameters), false);
+
+    // Chapter markers between the project's start and end markers made with
+    // the parameter words; true when markers were made.
+    // Empty: No generator: no chapter is added.
+    SERVICE(GenerateChapterMarkersWith, bool(ProjektInfo* project, const int32_t* parameters, int discType), false);
+
+    // The main window shows the disc burning of the current disc project.
+    // Empty: No disc authoring: the main window stays as it is.
+    SERVICE(SwitchToBurning, void());
+
+    // The disc project saved before a burn right after a recording.
+    // Empty: No disc project to save.
+    SERVICE(SaveCurrentDiscProject, void());
+
+    // The disc maker's settings dialog.
+    // Empty: No disc maker: no dialog.
+    SERVICE(ShowDiscMakerSettings, void());
+
     // Project event follow-ups.
     // Empty: No current disc project to mark.
     SERVICE(MarkCurrentDiscProjektChanged, void());

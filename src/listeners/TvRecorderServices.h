@@ -79,6 +79,13 @@ struct TvRecorderServices : ServiceTableBase {
     // Empty: No commercial search.
     SERVICE(FindAndCutCommercials, void(ProjektInfo* project));
 
+    // The commercial analysis of one track between the project's start and
+    // end markers with the threshold; mode 0 marks the commercials, 1 cuts
+    // at their markers, 2 also deletes the advertising blocks. With reuse the
+    // first object's stored analysis is taken when it has one.
+    // Empty: No commercial detection: nothing is marked or cut.
+    SERVICE(CutCommercialsOnTrack, void(ProjektInfo* project, SampleInfo* track, double threshold, int mode));
+
     // Empty: No commercial search.
     SERVICE(CommercialSearchWholeMovie, void(ProjektInfo* project, int showWholeMovie));
 

@@ -225,6 +225,11 @@ struct VideoServices : ServiceTableBase {
     // Empty: No scene recognition runs.
     SERVICE(RunSceneRecognition, void(PlayListEntry* object));
 
+    // Splits each object at the scene-cut markers of its media between its
+    // start and end.
+    // Empty: No splitting: the objects stay whole.
+    SERVICE(SplitObjectsAtSceneCuts, void(ProjektInfo* project, PlayListEntry** objects, int count));
+
     // Adapts an object's context menu (resource id) to the object: checks,
     // greys and removes items.
     // Empty: The menu shows its items as the resource has them.
