@@ -42,12 +42,12 @@ int StoredStillQuality(int faderPosition) { return faderPosition * 9 / 10 + 10; 
 int PictureQuality(int faderPosition) { return faderPosition * 6 / 10 + 40; }
 int FaderPositionOfStoredQuality(int storedQuality) { return (storedQuality * 10 - 90) / 9; }
 
-bool IntervalTicker::Tick(int intervalSeconds)
+bool IntervalTickTakesPicture(uint16_t& ticks, int intervalSeconds)
 {
-    if (count == intervalSeconds) {
-        count = 0;
+    if (ticks == intervalSeconds) {
+        ticks = 0;
         return true;
     }
-    ++count;
+    ++ticks;
     return false;
 }

@@ -40,10 +40,6 @@ int StoredStillQuality(int faderPosition);
 int PictureQuality(int faderPosition);
 int FaderPositionOfStoredQuality(int storedQuality);
 
-// The interval's ticks: a picture when the counter reaches the interval
-// length, which starts the count again.
-struct IntervalTicker {
-    uint16_t count = 0;
-    // True when this tick takes a picture.
-    bool Tick(int intervalSeconds);
-};
+// One tick of the interval's counter: true (and the count starts again)
+// when the counter has reached the interval length, else it counts on.
+bool IntervalTickTakesPicture(uint16_t& ticks, int intervalSeconds);

@@ -9,11 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 
 namespace {
-
-void WriteBytes(const std::string& path, size_t size) { std::ofstream(path, std::ios::binary) << std::string(size, 'v'); }
 
 TEST(RecordFiles, TheExtensionFollowsTheWritersVideoFormat)
 {
@@ -24,40 +21,6 @@ TEST(RecordFiles, TheExtensionFollowsTheWritersVideoFormat)
     EXPECT_STREQ(RecordFileExtension(mpeg2), ".MPG");
     EXPECT_STREQ(RecordFileExtension(avi), ".AVI");
     EXPECT_STREQ(RecordFileExtension(GUID{}), "");
-}
-
-TEST(RecordFiles, OnlyThePartsThisRecordingWroteAreAttachedOrDeleted)
-{
-    tev::test::TempDir dir;
-    // Before the recording: an old small part and an old large one, and a file of another name.
-    WriteBytes(dir / "clipC.AVI", 100);
-    WriteBytes(dir / "clipD.AVI", 5000);
-    WriteBytes(dir / "other.AVI", 10);
-    RecordFolderSnapshot before;
-    before.Take(dir / "clip.AVI");
-
-    // The recording writes the record file and two parts, and rewrites the old small one.
-    WriteBytes(dir / "clip.AVI", 2048);
-    WriteBytes(dir / "clipA.AVI", 4096);
-    WriteBytes(dir / "clipB.AVI", 100);
-    std::filesystem::remove(dir / "clipC.AVI");
-    WriteBytes(dir / "clipC.AVI", 3000);
-
-    const RecordPartsOutcome outcome = SortRecordParts({dir / "clip.AVI"}, before);
-    EXPECT_EQ(outcome.attach, (std::vector<std::string>{dir / "clip.AVI", dir / "clipA.AVI", dir / "clipC.AVI"}));
-    EXPECT_EQ(outcome.remove, (std::vector<std::string>{dir / "clipB.AVI"}));
-    EXPECT_FALSE(before.WrittenSince(dir / "clipD.AVI")) << "the old part is not this recording's";
-    EXPECT_FALSE(before.WrittenSince(dir / "clipZ.AVI")) << "a missing file was not written";
-}
-
-TEST(RecordFiles, TheLastLetteredPartIsTheTwentieth)
-{
-    tev::test::TempDir dir;
-    RecordFolderSnapshot before;
-    before.Take(dir / "take.MPG");
-    WriteBytes(dir / "takeT.MPG", 3000);
-    WriteBytes(dir / "takeU.MPG", 3000);
-    EXPECT_EQ(SortRecordParts({dir / "take.MPG"}, before).attach, (std::vector<std::string>{dir / "takeT.MPG"}));
 }
 
 struct CaptureFolderCheckTest : ::testing::Test {

@@ -33,10 +33,10 @@ TEST(StillPictures, APictureLastsItsFramesAtTheProgramsOrElseTheProjectsRate)
 
 TEST(StillPictures, TheIntervalTakesAPictureEveryLengthPlusOneTicks)
 {
-    IntervalTicker ticker;
+    uint16_t ticks = 0;
     std::vector<int> pictures;
     for (int tick = 1; tick <= 12; ++tick)
-        if (ticker.Tick(3))
+        if (IntervalTickTakesPicture(ticks, 3))
             pictures.push_back(tick);
     EXPECT_EQ(pictures, (std::vector<int>{4, 8, 12})) << "the counter passes 0, 1, 2 and 3 first";
 }
