@@ -14,7 +14,6 @@
 #include "gui/controls/ComboBox.h"
 #include "gui/controls/Fader.h"
 #include "gui/controls/PeakMeterCtrl.h"
-#include "gui/controls/SpinButtonCtrl.h"
 #include "gui/dialogs/PakoBeautyDialog.h"
 #include "import/ProgressCallback.h"
 #include "monitor/VideoModeOwner.h"
@@ -77,6 +76,10 @@ constexpr int32_t CAPTURE_SETTING_RECORD_AUDIO = 0x1, CAPTURE_SETTING_AUDIO_PREV
                   CAPTURE_SETTING_VIDEO_PREVIEW = 0x4;
 CaptureSettings& GetCaptureSettings();
 
+// Minutes of a device, kept in the program ini under the device's label.
+constexpr int CAPTURE_MINUTES_RECORD = 3, CAPTURE_MINUTES_PREVIEW = 4;
+void AddCaptureMinutes(const char* deviceLabel, int kind, int minutes);
+
 // The recordings made while the dialog is open, newest first.
 class CCaptureFileManager {
 public:
@@ -138,6 +141,8 @@ public:
     void PostNcDestroy() override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     bool LoadLayout(bool skipBinding);
+    // The layout's names of the dialog's controls, after the designer's own.
+    int GetControlId(const char* name) override;
     void SetRecordName(const char* folder);
     void ShowFileTitle();
     void ShowRecordFolder();
@@ -284,12 +289,22 @@ protected:
     CZQ_ComboBox m_VideoCombo, m_AudioCombo, m_PresetCombo, m_FrameLengthCombo;
     CZQ_PeakMeterCtrl m_LeftMeter, m_RightMeter;
     CZQ_Fader m_QualityFader;
-    CZQ_SpinButtonCtrl m_TimeSpin;
 
 private:
     bool IsScreenSource() const;
     std::string ModeSection() const;
     void StopGraphAndPreview();
+    void StepInput(int step);
+    void SetCaption(const std::string& text);
+    // The stored device in the video list: by display and friendly name, else by the start of its text.
+    void SelectStoredVideoDevice();
+    // The audio entry of that text; the last entry ("no recording") for an empty one.
+    void SelectAudioDeviceByName(const char* name);
+    // The open controller's device names into the stored settings.
+    void StoreDeviceNames();
+    // The audio list's choice handed to the controller, and the sound check boxes after it.
+    HRESULT UseSelectedAudioDevice();
+    static void SetCurrentController(CDirectShowController* controller);
 
     // ---- added for recording, progress and stills (CaptureDlgRecording.cpp,
     // CaptureDlgProgress.cpp, CaptureDlgStills.cpp): their own state and helpers
@@ -310,80 +325,98 @@ private:
     void StopIntervalCapture();
 };
 
-// Control ids of the capture dialogs.
+// The text of a peak level (16-bit units) in whole dB, truncated; silence
+// shows the floor.
+constexpr int kPeakLevelFloorDb = -96;
+std::string FormatPeakLevel(int level);
+
+// The program-wide single-frame options: bit 31 plays a click per picture;
+// and the stored picture quality (10..100).
+constexpr uint32_t kSingleFrameClickSound = 0x80000000u;
+uint32_t& SingleFrameOptions();
+int& SingleFrameQuality();
+// The disc format the post-recording options chose last (the index of its list).
+int& PostRecordDiscFormat();
+
+// Control ids of the capture dialogs; the layout files name them so.
+#define TEV_CAPTURE_DLG_CONTROLS(X) \
+    X(IDC_CAP_VIDEO_DEVICE, 812) \
+    X(IDC_CAP_AUDIO_DEVICE, 813) \
+    X(IDC_CAP_FILE_TITLE, 1197) \
+    X(IDC_CAP_FILE_TITLE2, 954) \
+    X(IDC_CAP_RECORD_FOLDER, 1196) \
+    X(IDC_CAP_BROWSE, 874) \
+    X(IDC_CAP_PRESET, 1198) \
+    X(IDC_CAP_CONFIGURE, 4392) \
+    X(IDC_CAP_PRESET_INFO, 4393) \
+    X(IDC_CAP_ADVANCED, 1016) \
+    X(IDC_CAP_RECORD_OPTIONS, 4394) \
+    X(IDC_CAP_TUNER, 3474) \
+    X(IDC_CAP_NEXT_INPUT, 3472) \
+    X(IDC_CAP_PREVIOUS_INPUT, 3473) \
+    X(IDC_CAP_INPUT_NAME, 1199) \
+    X(IDC_CAP_INPUT_LABEL, 2190) \
+    X(IDC_CAP_TIMED_START, 1019) \
+    X(IDC_CAP_START_TIME, 1020) \
+    X(IDC_CAP_TIME_LIMIT, 993) \
+    X(IDC_CAP_TIME_LIMIT_EDIT, 3987) \
+    X(IDC_CAP_TIME_LIMIT_UNIT, 4525) \
+    X(IDC_CAP_RECORD, 1013) \
+    X(IDC_CAP_STOP, 108) \
+    X(IDC_CAP_PREVIEW, 32806) \
+    X(IDC_CAP_SNAPSHOT, 1018) \
+    X(IDC_CAP_VOLUME, 1017) \
+    X(IDC_CAP_PEAK_LEFT, 1200) \
+    X(IDC_CAP_PEAK_RIGHT, 1201) \
+    X(IDC_CAP_PEAK_LEFT_TEXT, 1031) \
+    X(IDC_CAP_PEAK_RIGHT_TEXT, 1032) \
+    X(IDC_CAP_RECORD_TIME, 963) \
+    X(IDC_CAP_FREE_SPACE, 968) \
+    X(IDC_CAP_DISK_USE, 973) \
+    X(IDC_CAP_AUDIO_SIZE, 966) \
+    X(IDC_CAP_VIDEO_SIZE, 967) \
+    X(IDC_CAP_FRAMES, 965) \
+    X(IDC_CAP_CPU, 972) \
+    X(IDC_CAP_DISK_USE_LABEL, 4584) \
+    X(IDC_CAP_AUDIO_SIZE_LABEL, 4585) \
+    X(IDC_CAP_VIDEO_SIZE_LABEL, 4586) \
+    X(IDC_CAP_VIDEO_ON, 962) \
+    X(IDC_CAP_AUDIO_PREVIEW, 956) \
+    X(IDC_CAP_RECORD_AUDIO, 961) \
+    X(IDC_CAP_UNUSED_CHECK, 964) \
+    X(IDC_CAP_SYNC_INSERT, 1235) \
+    X(IDC_CAP_SYNC_DROP, 1236) \
+    X(IDC_CAP_FINAL_RATE, 1237) \
+    X(IDC_CAP_FINAL_FRAME_RATE, 1238) \
+    X(IDC_CAP_SYNC_INSERT_VALUE, 1126) \
+    X(IDC_CAP_SYNC_DROP_VALUE, 1127) \
+    X(IDC_CAP_FINAL_RATE_VALUE, 1128) \
+    X(IDC_CAP_FINAL_FRAME_RATE_VALUE, 1129) \
+    X(IDC_CAP_CLOSE, 4283) \
+    X(IDC_CAP_CAPTION, 4284) \
+    X(IDC_CAP_QUALITY, 1014) \
+    X(IDC_CAP_FRAME_LENGTH, 1203) \
+    X(IDC_CAP_CAPTURE_FRAME, 109) \
+    X(IDC_CAP_INTERVAL, 110) \
+    X(IDC_CAP_INTERVAL_STOP, 4506) \
+    X(IDC_CAP_INTERVAL_INFO, 6573) \
+    X(IDC_CAP_FRAME_LENGTH_LABEL, 2221) \
+    X(IDC_CAP_CLICK_SOUND, 2493) \
+    X(IDC_CAP_VIDEO_STANDARD, 2232) \
+    X(IDC_CAP_TUNER_FRAME, 5078) \
+    X(IDC_CAP_BORDER, 1250) \
+    X(IDC_CAP_DEVICE_LABEL, 4509) \
+    X(IDC_CAP_NAME_LABEL, 4511) \
+    X(IDC_CAP_QUALITY_LABEL, 1029) \
+    X(IDC_CAP_AUDIO_LABEL, 4510) \
+    X(IDC_CAP_TIME_LIMIT_LABEL, 4514) \
+    X(IDC_CAP_RECORD_SETTINGS, 1015) \
+    X(IDC_CAP_OPTION_996, 996)
+
 enum CaptureDlgControl : int {
-    IDC_CAP_VIDEO_DEVICE = 812,
-    IDC_CAP_AUDIO_DEVICE = 813,
-    IDC_CAP_FILE_TITLE = 1197,
-    IDC_CAP_FILE_TITLE2 = 954,
-    IDC_CAP_RECORD_FOLDER = 1196,
-    IDC_CAP_BROWSE = 874,
-    IDC_CAP_PRESET = 1198,
-    IDC_CAP_CONFIGURE = 4392,
-    IDC_CAP_PRESET_INFO = 4393,
-    IDC_CAP_ADVANCED = 1016,
-    IDC_CAP_RECORD_OPTIONS = 4394,
-    IDC_CAP_TUNER = 3474,
-    IDC_CAP_NEXT_INPUT = 3472,
-    IDC_CAP_PREVIOUS_INPUT = 3473,
-    IDC_CAP_INPUT_NAME = 1199,
-    IDC_CAP_INPUT_LABEL = 2190,
-    IDC_CAP_TIMED_START = 1019,
-    IDC_CAP_START_TIME = 1020,
-    IDC_CAP_TIME_LIMIT = 993,
-    IDC_CAP_TIME_LIMIT_EDIT = 3987,
-    IDC_CAP_TIME_LIMIT_UNIT = 4525,
-    IDC_CAP_RECORD = 1013,
-    IDC_CAP_STOP = 108,
-    IDC_CAP_PREVIEW = 32806,
-    IDC_CAP_SNAPSHOT = 1018,
-    IDC_CAP_VOLUME = 1017,
-    IDC_CAP_PEAK_LEFT = 1200,
-    IDC_CAP_PEAK_RIGHT = 1201,
-    IDC_CAP_PEAK_LEFT_TEXT = 1031,
-    IDC_CAP_PEAK_RIGHT_TEXT = 1032,
-    IDC_CAP_RECORD_TIME = 963,
-    IDC_CAP_FREE_SPACE = 968,
-    IDC_CAP_DISK_USE = 973,
-    IDC_CAP_AUDIO_SIZE = 966,
-    IDC_CAP_VIDEO_SIZE = 967,
-    IDC_CAP_FRAMES = 965,
-    IDC_CAP_CPU = 972,
-    IDC_CAP_DISK_USE_LABEL = 4584,
-    IDC_CAP_AUDIO_SIZE_LABEL = 4585,
-    IDC_CAP_VIDEO_SIZE_LABEL = 4586,
-    IDC_CAP_VIDEO_ON = 962,
-    IDC_CAP_AUDIO_PREVIEW = 956,
-    IDC_CAP_RECORD_AUDIO = 961,
-    IDC_CAP_UNUSED_CHECK = 964,
-    IDC_CAP_SYNC_INSERT = 1235,
-    IDC_CAP_SYNC_DROP = 1236,
-    IDC_CAP_FINAL_RATE = 1237,
-    IDC_CAP_FINAL_FRAME_RATE = 1238,
-    IDC_CAP_SYNC_INSERT_VALUE = 1126,
-    IDC_CAP_SYNC_DROP_VALUE = 1127,
-    IDC_CAP_FINAL_RATE_VALUE = 1128,
-    IDC_CAP_FINAL_FRAME_RATE_VALUE = 1129,
-    IDC_CAP_CLOSE = 4283,
-    IDC_CAP_CAPTION = 4284,
-    IDC_CAP_QUALITY = 1014,
-    IDC_CAP_FRAME_LENGTH = 1203,
-    IDC_CAP_CAPTURE_FRAME = 109,
-    IDC_CAP_INTERVAL = 110,
-    IDC_CAP_INTERVAL_STOP = 4506,
-    IDC_CAP_INTERVAL_INFO = 6573,
-    IDC_CAP_FRAME_LENGTH_LABEL = 2221,
-    IDC_CAP_CLICK_SOUND = 2493,
-    IDC_CAP_VIDEO_STANDARD = 2232,
-    IDC_CAP_TUNER_FRAME = 5078,
-    IDC_CAP_BORDER = 1250,
-    IDC_CAP_DEVICE_LABEL = 4509,
-    IDC_CAP_NAME_LABEL = 4511,
-    IDC_CAP_QUALITY_LABEL = 1029,
-    IDC_CAP_AUDIO_LABEL = 4510,
-    IDC_CAP_TIME_LIMIT_LABEL = 4514,
-    IDC_CAP_RECORD_SETTINGS = 1015,
-    IDC_CAP_OPTION_996 = 996,
+#define TEV_CAPTURE_CONTROL_ID(name, id) name = id,
+    TEV_CAPTURE_DLG_CONTROLS(TEV_CAPTURE_CONTROL_ID)
+#undef TEV_CAPTURE_CONTROL_ID
 };
 
 // Timers of the dialog window.

@@ -65,7 +65,6 @@ constexpr UINT kButtonNo = 1940;
 
 constexpr int kRecordMainScreenMode = 0;
 constexpr int kNewMovieMode = 4;
-constexpr int kChapterDiscType = 3;
 
 std::map<UINT, CaptureDialogMaker>& CaptureDialogMakers()
 {
@@ -329,14 +328,14 @@ void AddSceneMarkers(ProjektInfo* project, ProjektInfo* media, const CPhysFile& 
 void AddChapterMarkers(ProjektInfo* project, int32_t start, int32_t end)
 {
     int32_t parameters[16] = {};
-    if (!GetDiscServices().GetChapterMarkerDefaults(kChapterDiscType, parameters))
+    if (!GetDiscServices().GetChapterMarkerDefaults(kChapterMarkerDiscType, parameters))
         return;
     parameters[4] = 1;
     parameters[6] = 1;
     const int32_t oldStart = GetStartMarkerPosition(project);
     const int32_t oldEnd = GetEndMarkerPosition(project);
     SetStartEndMarkers(project, start, end);
-    GetDiscServices().GenerateChapterMarkersWith(project, parameters, kChapterDiscType);
+    GetDiscServices().GenerateChapterMarkersWith(project, parameters, kChapterMarkerDiscType);
     SetStartEndMarkers(project, oldStart, oldEnd);
 }
 

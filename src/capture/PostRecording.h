@@ -11,6 +11,10 @@
 struct ProjektInfo;
 struct PlayListEntry;
 
+// Chapters made after a recording take the generator's defaults of this
+// disc type (mini DVD).
+constexpr int kChapterMarkerDiscType = 3;
+
 // The post-recording choices of the program ini.
 struct PostRecordingSettings {
     // CaptureOptionFlags bits.

@@ -16,6 +16,17 @@ struct CompanionToolInfo {
     DWORD versionLow = 0;
 };
 
+// What the remote-control manager calls on a registered window: a command
+// (16 back, 17 to 20 left, right, up, down, 29 OK, 6 to 15 digits) with its
+// phase, 0 a press, -1 its end, positive phases the repeats.
+class CRemoteControlConsumer {
+public:
+    virtual void OnRemoteControlCommand(int command, int phase) = 0;
+
+protected:
+    ~CRemoteControlConsumer() = default;
+};
+
 struct MaintenanceServices : ServiceTableBase {
     static constexpr ServiceProvider kProvider{"MaintenanceServices", 35, "system integration and maintenance"};
 
@@ -30,12 +41,19 @@ struct MaintenanceServices : ServiceTableBase {
     // Empty: The companion program paths stay as read.
     SERVICE(LaunchCompanionProgramsSetup, void());
 
-    // Nothing: the remote control cannot move among the buttons
+    // A window that also derives from CRemoteControlConsumer gets the
+    // remote control's commands.
     // Empty: The remote control cannot move among the buttons.
     SERVICE(AddRemoteControlConsumer, void(CWnd* consumer));
 
     // Empty: Nothing registered, nothing to remove.
     SERVICE(RemoveRemoteControlConsumer, void(CWnd* consumer));
+
+    // An input (WM_KEYDOWN, WM_APPCOMMAND or 255 for raw input) and its value
+    // mapped through the key maps to a command for the consumers; digit
+    // commands only with digits. True when the input was mapped.
+    // Empty: No remote-control manager: the input is left to the window.
+    SERVICE(DispatchRemoteControlInput, bool(int code, LPARAM value, bool digits), false);
 
     // The installed photo editor's program file; false when not installed.
     // Empty: No launcher: the editor counts as not installed and its download page is offered.

@@ -228,6 +228,11 @@ struct DiscServices : ServiceTableBase {
     // Empty: No disc project to save.
     SERVICE(SaveCurrentDiscProject, void());
 
+    // The chapter-marker generator's dialog on the defaults of a disc type;
+    // on OK its parameters become those defaults.
+    // Empty: No generator dialog: the defaults stay.
+    SERVICE(EditChapterMarkerDefaults, void(int discType));
+
     // The disc maker's settings dialog.
     // Empty: No disc maker: no dialog.
     SERVICE(ShowDiscMakerSettings, void());

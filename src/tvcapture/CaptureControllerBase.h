@@ -82,6 +82,7 @@ public:
     HRESULT GetCapsRecord(uint32_t* target) const;
 
     IBaseFilter* DeviceFilter() const { return m_deviceFilter; }
+    IMoniker* DeviceMoniker() const { return m_deviceMoniker; }
     IPin* CapturePin() const { return m_capturePin; }
     IPin* PreviewPin() const { return m_previewPin; }
     IPin* InputPin() const { return m_inputPin; }

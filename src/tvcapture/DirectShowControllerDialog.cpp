@@ -27,6 +27,19 @@ uint32_t EstimatePresetDataRate(const CCapturePresetData& preset)
     }
 }
 
+bool CrossbarHasAudioInput(IAMCrossbar* crossbar)
+{
+    LONG outputs = 0, inputs = 0;
+    if (FAILED(crossbar->get_PinCounts(&outputs, &inputs)))
+        return false;
+    for (LONG i = 0; i < inputs; ++i) {
+        LONG related = 0, type = 0;
+        if (SUCCEEDED(crossbar->get_CrossbarPinInfo(TRUE, i, &related, &type)) && type >= PhysConn_Audio_Tuner)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 HRESULT CDirectShowController::Init(const CaptureDeviceOpenInfo* info)
@@ -107,12 +120,13 @@ void CDirectShowController::DetectDialogs()
         bits |= DEVICE_DIALOG_FORMAT;
         config->Release();
     }
-    if (IsVfwDevice())
+    // The source dialog: the driver's own for Video for Windows, else the crossbar's video routing.
+    IAMCrossbar* crossbar = FindCrossbar();
+    if (IsVfwDevice() || crossbar)
         bits |= DEVICE_DIALOG_SOURCE;
-    if (IAMCrossbar* crossbar = FindCrossbar()) {
+    if (crossbar && CrossbarHasAudioInput(crossbar))
         bits |= DEVICE_DIALOG_AUDIO_INPUT;
-        crossbar->Release();
-    }
+    SafeRelease(crossbar);
     if (IAMTVTuner* tuner = GetTVTuner()) {
         bits |= DEVICE_DIALOG_TUNER;
         tuner->Release();
