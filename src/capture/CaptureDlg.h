@@ -6,7 +6,9 @@
 #pragma once
 
 #include "capture/CaptureDlgBase.h"
+#include "capture/RecordFiles.h"
 #include "capture/RecordItemList.h"
+#include "capture/RecordingLimits.h"
 #include "capture/ZQUnknown.h"
 
 #include "gui/controls/ComboBox.h"
@@ -19,6 +21,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -302,6 +305,24 @@ private:
     // The audio list's choice handed to the controller, and the sound check boxes after it.
     HRESULT UseSelectedAudioDevice();
     static void SetCurrentController(CDirectShowController* controller);
+
+    // ---- added for recording, progress and stills (CaptureDlgRecording.cpp,
+    // CaptureDlgProgress.cpp, CaptureDlgStills.cpp): their own state and helpers
+    CaptureLoadStatistics m_LoadStatistics;
+    RecordClock m_RecordClock;
+    // Serialises still captures: a second one waits while the first waits for its frame.
+    static std::recursive_mutex s_StillLock;
+    // The time limit of the edit against the preset's data rate; false (and the limit off) when invalid.
+    bool CheckTimeLimitForStart();
+    // The files the writer made (without a writer: the record file), attached to the current record item.
+    void AttachRecordedFiles(const std::vector<std::string>& names);
+    void AttachRecordedFile(const std::string& path);
+    // The device list refilled and the device opened again after it was unplugged.
+    void ReopenLostDevice();
+    void ShowRecordingProgress(const GUID& subtype);
+    void ShowFrameCounts(int64_t delivered);
+    void ShowFreeSpace(const GUID& subtype, int64_t audioBytes, int64_t videoBytes);
+    void StopIntervalCapture();
 };
 
 // The text of a peak level (16-bit units) in whole dB, truncated; silence

@@ -306,6 +306,22 @@ public:
     int ReadCorrectSampleRates(double** rates, const double* nominalRates, int count);
     void WriteCorrectSampleRates(const double* measuredRates, const double* nominalRates, int count, int32_t lengthMs);
 
+    // ---- what the capture dialog reads while it records
+    // One stream's statistics: its position (100-ns units), the bytes and the samples (frames) that passed.
+    struct StreamStatistics {
+        int64_t position = 0;
+        int64_t bytes = 0;
+        int64_t delivered = 0;
+    };
+    StreamStatistics GetVideoStreamStats();
+    StreamStatistics GetAudioStreamStats();
+    // The ZQV writer's write load in percent since the last question and the
+    // highest load of the recording; E_FAIL for any other writer.
+    HRESULT GetWriterDiskUse(int32_t* current, double* maximum);
+    bool IsRecording() { return IsRecordingActive() != 0; }
+    // The recording's planned length: a disc preset's bit rate is fitted to it.
+    void SetTimeLimit(double seconds);
+
 protected:
     // The preview's video and audio branches: what the preview set-up made.
     IUnknown* m_previewRenderer = nullptr;
@@ -347,6 +363,7 @@ protected:
     IJYStatisticsControl* m_audioStatisticsControl = nullptr;
     IZQRecordItem* m_recordItem = nullptr;
     std::string m_recordFileName, m_recordPath;
+    int32_t m_peakWriterLoad = 0;
     uint64_t m_splitSize = 0;
     uint32_t m_audioRecordFrequency = 0;
     double m_correctedWaveFrequency = 0, m_measuredVideoFrameRate = 0, m_syncFrameRate = 0;
