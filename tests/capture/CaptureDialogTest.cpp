@@ -4,6 +4,7 @@
 // advanced dialog's buttons; and the texts and names it builds.
 #include "capture/CaptureAdv.h"
 #include "capture/CaptureDeviceLists.h"
+#include "capture/CaptureDialogEntry.h"
 #include "capture/CaptureDlg.h"
 #include "capture/CapturePaths.h"
 
@@ -14,7 +15,9 @@
 #include "tests/support/TestSupport.h"
 
 #include "core/HeadlessUiSink.h"
+#include "audio/CaptureServices.h"
 #include "core/MainFrameServices.h"
+#include "model/records/ModelRecords.h"
 #include "core/SpecialFolders.h"
 #include "platform/dshow/DeviceEnum.h"
 #include "platform/dshow/SimulatedCaptureSource.h"
@@ -258,6 +261,53 @@ TEST_F(CaptureDialogTest, TheAdvancedButtonsFollowTheDialogsTheDeviceOffers)
         });
     RemoveDeviceClassKey("SYSTEM\\CurrentControlSet\\Enum\\" + converter.DeviceInstance());
     RemoveDeviceClassKey(classKey);
+}
+
+TEST_F(CaptureDialogTest, AStoredEmptySoundDeviceOpensWithoutSound)
+{
+    devices.AddConverter();
+    WriteFileText(dir.Path() / "tev4.ini", std::string("[ANALOGRECORDVIDEO]\nVideoDriver=") +
+                                               CaptureDevices::kConverterName + "\nAudioDriver=\nFLAGS=7\n");
+    Run([&](ScriptedCapture& d) {
+        CString chosen;
+        d.GetDlgItem(IDC_CAP_AUDIO_DEVICE)->GetWindowText(chosen);
+        EXPECT_EQ(std::string(chosen), "Nessuna registrazione");
+        EXPECT_FALSE(d.IsDlgButtonChecked(IDC_CAP_RECORD_AUDIO));
+        EXPECT_FALSE(d.GetDlgItem(IDC_CAP_RECORD_AUDIO)->IsWindowEnabled());
+        EXPECT_TRUE(d.IsDlgButtonChecked(IDC_CAP_VIDEO_ON));
+    });
+}
+
+TEST_F(CaptureDialogTest, TheLevelsOfTheStatusReportShowOnTheMeters)
+{
+    devices.AddConverter();
+    Run([&](ScriptedCapture& d) {
+        int32_t levels[3] = {12, 32767, -16384};
+        d.SetMode(1019, levels, 12);
+        d.UpdatePeakMeters();
+        CString left, right;
+        d.GetDlgItemText(IDC_CAP_PEAK_LEFT_TEXT, left);
+        d.GetDlgItemText(IDC_CAP_PEAK_RIGHT_TEXT, right);
+        EXPECT_EQ(std::string(left), "0 dB");
+        EXPECT_EQ(std::string(right), "-6 dB");
+        d.ResetPeakMeters();
+        d.UpdatePeakMeters();
+        d.GetDlgItemText(IDC_CAP_PEAK_LEFT_TEXT, left);
+        EXPECT_EQ(std::string(left), "-96 dB");
+    });
+}
+
+TEST_F(CaptureDialogTest, TheAnalogCaptureCommandOpensTheDialog)
+{
+    InstallCaptureDialogServices();
+    auto movie = std::make_unique<ProjektInfo>();
+    // Without a device the dialog opens, says so and closes.
+    GetCaptureServices().RunCaptureCommand(movie.get(), 0, 33405, 33405, 0);
+    const auto boxes = sink.Events(UiEventKind::Box);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Non è stato trovato nessun dispositivo per la registrazione sul tuo sistema.");
+    EXPECT_EQ(GetCaptureServices().GetCaptureWriter(), nullptr);
+    RemoveCaptureDialogServices();
 }
 
 } // namespace
