@@ -191,6 +191,13 @@ TEST_F(CaptureDialogTest, ListsTheConverterAndItsSoundWithNoRecordingLast)
         EXPECT_NE(audio.front().find(CaptureDevices::kConverterName), std::string::npos) << audio.front();
         ASSERT_NE(d.Controller(), nullptr);
         EXPECT_EQ(d.Controller()->GetDeviceName(), CaptureDevices::kConverterName);
+        int32_t presets = 0;
+        d.Controller()->GetPresetCount(&presets);
+        EXPECT_GT(presets, 0);
+        EXPECT_EQ(ListTexts(d, IDC_CAP_PRESET).size(), size_t(presets));
+        CString frames;
+        d.GetDlgItemText(IDC_CAP_FRAMES, frames);
+        EXPECT_EQ(std::string(frames), "0 / 0 persi");
         for (int id : {IDC_CAP_VIDEO_DEVICE, IDC_CAP_AUDIO_DEVICE, IDC_CAP_PRESET, IDC_CAP_RECORD, IDC_CAP_ADVANCED})
             EXPECT_TRUE(d.GetDlgItem(id)->IsWindowEnabled()) << id;
         EXPECT_FALSE(d.GetDlgItem(IDC_CAP_STOP)->IsWindowEnabled());
