@@ -7,6 +7,8 @@
 #include "platform/dshow/SimulatedAudioSource.h"
 #include "platform/dshow/SimulatedCaptureSource.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -168,7 +170,9 @@ void RegisterStandardCaptureDevices()
             !CaptureDevicesOf(CLSID_AudioInputDeviceCategory).empty())
             return false; // the caller entered its own
         RegisterScreenCaptureDevice();
-        if (RegisterVideo4LinuxDevices() == 0)
+        RegisterVideo4LinuxDevices();
+        // Demonstrations and tests of the whole program ask for the simulated converter.
+        if (const char* simulated = std::getenv("TEV4_SIMULATED_CAPTURE"); simulated && std::strcmp(simulated, "1") == 0)
             RegisterStandardSimulatedDevices();
         return true;
     }();

@@ -110,5 +110,6 @@ private:
 void RegisterStandardSimulatedDevices();
 // The devices of the machine the program lists: the screen-capture source,
 // the real video and sound inputs found, and the simulated converter when
-// none was found. Once; nothing when a test entered devices of its own.
+// TEV4_SIMULATED_CAPTURE is 1. Once; nothing when a test entered devices of
+// its own.
 void RegisterStandardCaptureDevices();

@@ -61,6 +61,10 @@ struct ExplorerServices : ServiceTableBase {
     // The video effects tab with the sub-page of the command (52600..52699).
     // Empty: No effect sub-page opens.
     SERVICE(OpenExplorerEffectSubPage, void(unsigned command));
+
+    // While a capture records (locked 1) the explorer leaves the disk alone; 0 ends it.
+    // Empty: No explorer pane scans while a recording runs.
+    SERVICE(SetExplorerCaptureLock, void(int locked));
 };
 
 inline ExplorerServices& GetExplorerServices() { return ServiceTable<ExplorerServices>(); }

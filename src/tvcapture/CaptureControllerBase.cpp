@@ -20,6 +20,8 @@ std::mutex g_deviceMonikersLock;
 std::map<uint32_t, IMoniker*> g_deviceMonikers;
 uint32_t g_nextDeviceMoniker = 1;
 
+} // namespace
+
 uint32_t HoldDeviceMoniker(IMoniker* moniker)
 {
     moniker->AddRef();
@@ -42,6 +44,8 @@ void ReleaseDeviceMoniker(uint32_t handle)
     }
     moniker->Release();
 }
+
+namespace {
 
 // A device record in task memory, its moniker let go with it.
 std::shared_ptr<ZQVideoDevice> MakeDeviceRecord(IMoniker* moniker)

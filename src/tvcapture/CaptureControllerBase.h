@@ -30,6 +30,9 @@ constexpr uint32_t kVideoDeviceRecordSize = sizeof(ZQVideoDevice);
 
 // The moniker a record's handle stands for (no reference of its own), null for an unknown handle.
 IMoniker* DeviceMonikerOf(uint32_t handle);
+// A handle for a record that holds a reference on the moniker until it is released.
+uint32_t HoldDeviceMoniker(IMoniker* moniker);
+void ReleaseDeviceMoniker(uint32_t handle);
 
 // What BuildDeviceGraph is asked to open.
 struct CaptureDeviceOpenInfo {
@@ -79,6 +82,7 @@ public:
     HRESULT GetCapsRecord(uint32_t* target) const;
 
     IBaseFilter* DeviceFilter() const { return m_deviceFilter; }
+    IMoniker* DeviceMoniker() const { return m_deviceMoniker; }
     IPin* CapturePin() const { return m_capturePin; }
     IPin* PreviewPin() const { return m_previewPin; }
     IPin* InputPin() const { return m_inputPin; }

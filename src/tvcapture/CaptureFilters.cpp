@@ -71,6 +71,7 @@ HRESULT CJYStatisticsFilter::Transform(const BYTE* data, LONG size)
             m_laterUnits += units;
         }
         m_last = now;
+        m_bytes += uint64_t(size);
     }
     return DeliverSample(data, size);
 }
@@ -84,8 +85,9 @@ HRESULT CJYStatisticsFilter::GetStatistics(uint32_t* record)
     record[0] = m_samples;
     record[1] = uint32_t((m_last - m_first) / 10'000);
     const int64_t position = m_last - m_first;
-    std::memcpy(record + 2, &position, sizeof position);
+    std::memcpy(record + STATISTICS_POSITION_WORD, &position, sizeof position);
     record[5] = uint32_t(m_first / 10'000);
+    std::memcpy(record + STATISTICS_BYTES_WORD, &m_bytes, sizeof m_bytes);
     return S_OK;
 }
 

@@ -31,8 +31,11 @@ protected:
 
 // The 40-byte record the statistics control fills: word 0 the samples
 // passed, word 1 the milliseconds over which they passed (graph clock),
-// word 5 the time of the first one; the 64-bit stream position at byte 8
-// is the last sample's start time.
+// word 5 the time of the first one; the 64-bit stream position at word 2
+// is the last sample's start time, the 64-bit byte count at word 6 the
+// bytes that passed.
+constexpr int STATISTICS_POSITION_WORD = 2, STATISTICS_BYTES_WORD = 6;
+
 class IJYStatisticsControl : public IUnknown {
 public:
     virtual HRESULT GetStatistics(uint32_t* record) = 0; // 3
@@ -83,6 +86,7 @@ private:
     REFERENCE_TIME m_first = 0, m_last = 0;
     // Audio frames or video frames: of the first buffer and of all after it.
     uint32_t m_firstUnits = 0, m_laterUnits = 0;
+    uint64_t m_bytes = 0;
 };
 
 class CJYFrameGrabFilter final : public CTransformFilter, public IJYSnapShotGrabber {

@@ -17,6 +17,23 @@
 #include <memory>
 #include <string>
 
+// What the capture dialog shows of a preset: its description and the data
+// rate the time limit is measured against.
+struct CapturePresetDescription {
+    uint32_t size; // kPresetDescriptionSize
+    int32_t index; // -1: the current preset
+    double aspectRatio;
+    char description[584];
+    uint32_t dataRate; // bytes per second
+    uint32_t reserved;
+};
+constexpr uint32_t kPresetDescriptionSize = 608;
+static_assert(sizeof(CapturePresetDescription) == kPresetDescriptionSize);
+// Dialog bits of the capability record's word 6: display, format, source, audio input, tuner.
+constexpr uint32_t DEVICE_DIALOG_DISPLAY = 0x1, DEVICE_DIALOG_FORMAT = 0x2, DEVICE_DIALOG_SOURCE = 0x4,
+                   DEVICE_DIALOG_AUDIO_INPUT = 0x8, DEVICE_DIALOG_TUNER = 0x10;
+constexpr int kCapsDialogWord = 6;
+
 class CDirectShowController : public IZQCaptureController,
                               public CCaptureControllerBase,
                               public CSnapShot,
@@ -235,6 +252,35 @@ public:
     // A rate and size that both the device and the module take, read back into the record.
     bool ProbeMpegPresetFormat(IUnknown* module, FormatInfo* info);
 
+    // ---- what the capture dialog asks of the device it opened
+    // Opens the device of the record's moniker (flag OPEN_PREVIEW_FLAG adds the MPEG presets).
+    HRESULT Init(const CaptureDeviceOpenInfo* info);
+    // Stops and releases the device's graph.
+    void Close();
+    HRESULT GetCaps(uint32_t* caps) const { return GetCapsRecord(caps); }
+    bool HasDeviceAudioPin() { return HasOwnAudioPin() != 0; }
+    // The preview graph for the record flags, run later with RunGraph; the
+    // preset it succeeded with becomes the last good one.
+    HRESULT StartPreview(uint32_t recordFlags);
+    HRESULT GetLastGoodPreset(int32_t* index) const;
+    HRESULT GetPresetInfo(CapturePresetDescription* description);
+    // No preset offers settings of its own: every one is fixed.
+    bool IsPresetFixed() const { return true; }
+    uint32_t GetVideoStandard() { return GetCurrentVideoStandard(); }
+    // The video decoder to the next (previous) video input of the crossbar, round.
+    bool SelectNextInput() { return StepVideoInput(1); }
+    bool SelectPreviousInput() { return StepVideoInput(-1); }
+    // Which settings dialogs the device offers, into word 6 of the capability record.
+    void DetectDialogs();
+    // Kind 1 the device filter's pages, 2 the capture pin's.
+    HRESULT ShowPropertyPage(HWND parent, int kind);
+    // The current format of the capture pin again.
+    HRESULT ReloadFormat();
+    // The preview renderer's window into the preview rectangle of the preview window.
+    HRESULT UpdateVideoPosition() override;
+    uint32_t m_deviceTypeWord = 0; // GetDeviceType of the opened device, written by the dialog
+    int32_t m_jitterCorrection = 3;
+
     // ---- recording
     // The audio capture device of the recordings (its name keys the stored rates); null: none.
     HRESULT UseAudioCaptureDevice(const ZQVideoDevice* device);
@@ -259,6 +305,22 @@ public:
     void WriteCorrectSampleRate(int32_t nominalRate, double measuredRate, int32_t lengthMs);
     int ReadCorrectSampleRates(double** rates, const double* nominalRates, int count);
     void WriteCorrectSampleRates(const double* measuredRates, const double* nominalRates, int count, int32_t lengthMs);
+
+    // ---- what the capture dialog reads while it records
+    // One stream's statistics: its position (100-ns units), the bytes and the samples (frames) that passed.
+    struct StreamStatistics {
+        int64_t position = 0;
+        int64_t bytes = 0;
+        int64_t delivered = 0;
+    };
+    StreamStatistics GetVideoStreamStats();
+    StreamStatistics GetAudioStreamStats();
+    // The ZQV writer's write load in percent since the last question and the
+    // highest load of the recording; E_FAIL for any other writer.
+    HRESULT GetWriterDiskUse(int32_t* current, double* maximum);
+    bool IsRecording() { return IsRecordingActive() != 0; }
+    // The recording's planned length: a disc preset's bit rate is fitted to it.
+    void SetTimeLimit(double seconds);
 
 protected:
     // The preview's video and audio branches: what the preview set-up made.
@@ -286,7 +348,7 @@ protected:
     int32_t m_recordQuality = 0;
 
     std::vector<CCapturePresetData> m_presets;
-    int32_t m_currentPreset = -1, m_startPreset = -1;
+    int32_t m_currentPreset = -1, m_startPreset = -1, m_lastGoodPreset = -1;
     int32_t m_zqvWriterMode = 3;
     int32_t m_withMpegPresets = -1; // the first rebuild's flag
     bool m_forRecorder = false;
@@ -301,6 +363,7 @@ protected:
     IJYStatisticsControl* m_audioStatisticsControl = nullptr;
     IZQRecordItem* m_recordItem = nullptr;
     std::string m_recordFileName, m_recordPath;
+    int32_t m_peakWriterLoad = 0;
     uint64_t m_splitSize = 0;
     uint32_t m_audioRecordFrequency = 0;
     double m_correctedWaveFrequency = 0, m_measuredVideoFrameRate = 0, m_syncFrameRate = 0;
@@ -326,6 +389,7 @@ private:
     bool RouteInputWithLine(LONG type);
     bool TuneWithSound(LONG channel);
     bool RouteTunerAt(bool ranged, LONG channel);
+    bool StepVideoInput(int step);
     // The sync source, the standard and both pins' capabilities of a device just opened.
     void SetUpOpenedDevice();
     CHANNEL_LIST_ENTRY* OwnDeviceEntry() const;

@@ -198,6 +198,43 @@ LONG CDirectShowController::GetRoutedAudioInputType(LONG fallback)
     return type == -1 ? fallback : type;
 }
 
+bool CDirectShowController::StepVideoInput(int step)
+{
+    IAMCrossbar* crossbar = FindCrossbar();
+    LONG outputs = 0, inputs = 0;
+    if (!crossbar || FAILED(crossbar->get_PinCounts(&outputs, &inputs))) {
+        SafeRelease(crossbar);
+        return false;
+    }
+    std::vector<LONG> videoInputs;
+    for (LONG i = 0; i < inputs; ++i) {
+        LONG related = 0, type = 0;
+        if (SUCCEEDED(crossbar->get_CrossbarPinInfo(TRUE, i, &related, &type)) && type < PhysConn_Audio_Tuner)
+            videoInputs.push_back(i);
+    }
+    bool routed = false;
+    for (LONG o = 0; o < outputs && !routed && !videoInputs.empty(); ++o) {
+        LONG outRelated = -1, outType = 0, current = -1;
+        if (FAILED(crossbar->get_CrossbarPinInfo(FALSE, o, &outRelated, &outType)) ||
+            outType != PhysConn_Video_VideoDecoder)
+            continue;
+        crossbar->get_IsRoutedTo(o, &current);
+        const auto at = std::find(videoInputs.begin(), videoInputs.end(), current);
+        const auto count = long(videoInputs.size());
+        const long position = at == videoInputs.end() ? (step > 0 ? -1 : 0) : long(at - videoInputs.begin());
+        const LONG next = videoInputs[size_t(((position + step) % count + count) % count)];
+        if (FAILED(crossbar->Route(o, next)))
+            continue;
+        LONG inRelated = -1, inType = 0;
+        if (outRelated >= 0 && SUCCEEDED(crossbar->get_CrossbarPinInfo(TRUE, next, &inRelated, &inType)) &&
+            inRelated >= 0)
+            crossbar->Route(outRelated, inRelated);
+        routed = true;
+    }
+    crossbar->Release();
+    return routed;
+}
+
 uint8_t CDirectShowController::GetVideoSourceCount(int32_t connectorType)
 {
     IAMCrossbar* crossbar = FindCrossbar();

@@ -34,7 +34,8 @@ constexpr GUID kMpeg2VideoFormat = {0xE06D8026, 0xDB46, 0x11CF, {0xB4, 0xD1, 0x0
 inline constexpr GUID kMediaSubtypeI420 = {0x30323449, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
 // clang-format on
 constexpr HRESULT CO_E_SCM_ERROR = static_cast<HRESULT>(0x80080002u);
-constexpr uint32_t kRecordVideoPreview = 0x1, kRecordAudio = 0x4;
+// The record flags the graph follows: the video preview, the sound.
+constexpr uint32_t kRecordVideoPreview = 0x1, kRecordAudio = 0x2;
 // InitWriter flags of a recording: part tables at the end, start offset apart.
 constexpr uint32_t kRecordWriterFlags = 0x800400;
 constexpr uint64_t kDvdBytes = 4'700'000'000ull, kCdBytes = 650ull * 1024 * 1024;

@@ -1,6 +1,6 @@
 // The record item a capture dialog hands a controller: the target file and
 // what to record (RecordItemBaseInfo's record flags: bit 0 the video
-// preview, bit 2 the sound).
+// preview, bit 1 the sound).
 #pragma once
 
 #include "tvcapture/RecordItemInterface.h"
@@ -11,7 +11,7 @@
 
 class TestRecordItem final : public RefCounted<IZQRecordItem> {
 public:
-    static constexpr uint32_t kPreview = 0x1, kAudio = 0x4;
+    static constexpr uint32_t kPreview = 0x1, kAudio = 0x2;
 
     TestRecordItem(const std::string& path, uint32_t recordFlags)
     {

@@ -1,0 +1,26 @@
+// Small helpers the capture dialog's units share: showing, enabling and
+// checking controls by id (a skin may leave any control out), texts of the
+// string table with a number, and the log channel of the capture timing.
+#pragma once
+
+#include "core/LogChannels.h"
+#include "platform/mfc/Wnd.h"
+
+#include <initializer_list>
+#include <string>
+
+void ShowDlgItems(CWnd* dialog, std::initializer_list<int> ids, bool show);
+void EnableDlgItems(CWnd* dialog, std::initializer_list<int> ids, bool enable);
+void SetDlgItemChecked(CWnd* dialog, int id, bool checked);
+bool IsDlgItemChecked(CWnd* dialog, int id);
+// Texts the units share.
+constexpr UINT IDS_CANNOT_CONNECT = 3258, IDS_NO_DEVICE = 9022;
+// Entries of a list (CComboBox and the skinned list's own bases both count).
+int ComboCount(CWnd& combo);
+
+// The string's one "%s" filled with the number in thousands groups.
+std::string FormatStringWithThousands(UINT stringId, long long number);
+// "AVsync": the capture timing and device choices.
+CLoggerRegistryItem& CaptureAvSyncLog();
+// A number of the program ini (the default without an ini or a key).
+int ReadCaptureIniInt(const char* section, const char* key, int defaultValue);

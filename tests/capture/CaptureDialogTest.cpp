@@ -1,0 +1,434 @@
+// The capture dialog on the offscreen screen with the simulated converter
+// on the stepped clocks: its device lists, the preview in its placeholder,
+// what it stores in the program ini, the message without a device, and the
+// advanced dialog's buttons; and the texts and names it builds.
+#include "capture/CaptureAdv.h"
+#include "capture/CaptureDeviceLists.h"
+#include "capture/CaptureDialogEntry.h"
+#include "capture/CaptureDlg.h"
+#include "capture/CapturePaths.h"
+
+#include "tests/support/CaptureDevices.h"
+#include "tests/support/DialogScripts.h"
+#include "tests/support/InstalledSkin.h"
+#include "tests/support/KeptServiceTables.h"
+#include "tests/support/TestSupport.h"
+
+#include "core/HeadlessUiSink.h"
+#include "audio/CaptureServices.h"
+#include "core/MainFrameServices.h"
+#include "model/records/ModelRecords.h"
+#include "core/SpecialFolders.h"
+#include "platform/dshow/DeviceEnum.h"
+#include "platform/dshow/SimulatedCaptureSource.h"
+#include "platform/mfc/Frame.h"
+#include "platform/user/Compositor.h"
+#include "tvcapture/DShowHelpers.h"
+#include "tvcapture/DirectShowController.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+
+using namespace tev::test;
+
+namespace {
+
+TEST(CaptureDeviceSuffix, BusAndDriverOfTheKindWord)
+{
+    const struct {
+        DWORD kind;
+        const GUID* category;
+        bool dv;
+        const char* suffix;
+    } cases[] = {
+        {0x91, &CLSID_VideoInputDeviceCategory, false, " (USB - DShow)"},
+        {0x01, &CLSID_VideoInputDeviceCategory, false, " (DShow)"},
+        {0x70, &CLSID_VideoInputDeviceCategory, false, " (VGA)"},
+        {0x283, &CLSID_VideoInputDeviceCategory, true, " (1394 - DV)"},
+        {0x02, &CLSID_VideoInputDeviceCategory, false, " (VfW mapped)"},
+        {0x91, &KSCATEGORY_BDA_NETWORK_TUNER, false, " (USB - BDA)"},
+        {0x00, &CLSID_VideoInputDeviceCategory, false, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatDeviceSuffix(c.kind, *c.category, c.dv), c.suffix) << std::hex << c.kind;
+}
+
+TEST(CapturePeakLevel, WholeDecibelsTruncatedAndTheFloorForSilence)
+{
+    const std::pair<int, const char*> cases[] = {
+        {32767, "0 dB"}, {16384, "-6 dB"}, {-16384, "-6 dB"}, {3276, "-20 dB"}, {3277, "-19 dB"}, {1, "-90 dB"}, {0, "-96 dB"}};
+    for (const auto& [level, text] : cases)
+        EXPECT_EQ(FormatPeakLevel(level), text) << level;
+}
+
+TEST(CaptureRecordNames, TitlesAreFreeAgainstTheFilesOfTheFolder)
+{
+    TempDir dir;
+    const std::string holiday = (dir.Path() / "Holiday").string();
+    EXPECT_EQ(MakeUniqueCapturePath(holiday, true, true, false), holiday);
+    WriteFileText(dir.Path() / "Holiday.ZQV", "");
+    EXPECT_EQ(MakeUniqueCapturePath(holiday, true, true, false), holiday + "1");
+    WriteFileText(dir.Path() / "Holiday1.WAV", "");
+    EXPECT_EQ(MakeUniqueCapturePath(holiday, true, true, false), holiday + "2");
+    // The extension stays; the number keeps its width.
+    const std::string take = (dir.Path() / "Take009.ZQV").string();
+    EXPECT_EQ(MakeUniqueCapturePath(take, false, false, true), (dir.Path() / "Take010.ZQV").string());
+    EXPECT_EQ(MakeUniqueCapturePath(take, false, true, false), take);
+    // A file of exactly the title counts; only the last six digits are the number.
+    WriteFileText(dir.Path() / "Clip", "");
+    const std::string clip = (dir.Path() / "Clip").string();
+    EXPECT_EQ(MakeUniqueCapturePath(clip, false, true, false), clip + "1");
+    EXPECT_EQ(MakeUniqueCapturePath((dir.Path() / "A9999999").string(), false, false, true),
+              (dir.Path() / "A91000000").string());
+}
+
+TEST(CaptureRecordNames, ATypedTitleIsOneNameInsideTheFolder)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"Holiday", "Holiday"}, {"../../etc/passwd", "-.-etc-passwd"}, {"..", "_"}, {"a/b\\c", "a-b-c"}, {".hidden", "hidden"}};
+    for (const auto& [typed, title] : cases) {
+        EXPECT_EQ(SafeRecordTitle(typed), title) << typed;
+        EXPECT_EQ(SafeRecordTitle(typed).find('/'), std::string::npos);
+    }
+}
+
+using ScriptedCapture = Scripted<CCaptureDlg>;
+
+class CaptureDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        IsolateUserFolders(dir.Path());
+        ini = std::make_unique<CProfileProgramIni>((dir.Path() / "tev4.ini").string());
+        SetProgramIniAccess(ini.get());
+        std::filesystem::create_directories(dir.Path() / "rec");
+        main = new CFrameWnd;
+        ASSERT_TRUE(main->LoadFrame(0));
+        s_main = main;
+        GetMainFrameServices().GetMainFrame = [] { return s_main; };
+    }
+    void TearDown() override
+    {
+        main->DestroyWindow();
+        s_main = nullptr;
+        SetProgramIniAccess(nullptr);
+    }
+
+    // Runs the capture dialog with the script; one that does not close it ends with IDABORT.
+    INT_PTR Run(std::function<void(ScriptedCapture&)> script, bool closes = false)
+    {
+        ScriptedCapture dialog(CAPTURE_KIND_VIDEO, nullptr, 33405, 5);
+        dialog.script = [&](ScriptedCapture& d) {
+            script(d);
+            if (!closes)
+                d.EndDialog(IDABORT);
+        };
+        return dialog.DoModal();
+    }
+    static std::vector<std::string> ListTexts(CWnd& dialog, int id)
+    {
+        std::vector<std::string> texts;
+        CComboBox* list = static_cast<CComboBox*>(dialog.GetDlgItem(id));
+        for (int i = 0; i < int(list->SendMessage(CB_GETCOUNT)); ++i) {
+            CString text;
+            list->GetLBText(i, text);
+            texts.push_back(text.GetString());
+        }
+        return texts;
+    }
+    std::map<std::string, std::string> Section(const std::string& name)
+    {
+        const auto read = RunPythonScript("monitor/read_ini_section.py", {(dir.Path() / "tev4.ini").string(), name});
+        std::map<std::string, std::string> values;
+        std::istringstream lines(read.output);
+        for (std::string line; std::getline(lines, line);)
+            if (const auto eq = line.find('='); eq != std::string::npos)
+                values[line.substr(0, eq)] = line.substr(eq + 1);
+        return values;
+    }
+    // The frame number the preview shows in the placeholder's rectangle.
+    static uint32_t ShownFrame(CCaptureDlg& dialog)
+    {
+        RECT preview{};
+        dialog.GetPreviewRect(&preview);
+        dialog.ClientToScreen(&preview);
+        PumpWindowMessages();
+        const ScreenImage& screen = ComposeScreen();
+        const int width = preview.right - preview.left, height = preview.bottom - preview.top;
+        std::vector<BYTE> rgb(size_t(width) * height * 3);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const COLORREF c = screen.ColorAt(preview.left + x, preview.top + y);
+                BYTE* p = rgb.data() + (size_t(y) * width + x) * 3;
+                p[0] = GetRValue(c), p[1] = GetGValue(c), p[2] = GetBValue(c);
+            }
+        return CSimulatedCaptureSource::ReadFrameNumber(rgb.data(), width, height, width * 3);
+    }
+
+    inline static CFrameWnd* s_main = nullptr;
+    KeptServiceTables kept;
+    TempDir dir;
+    InstalledSkin skin{dir.Path()};
+    std::unique_ptr<CProfileProgramIni> ini;
+    HeadlessUiSink sink;
+    UiSinkScope sinkScope{sink};
+    CaptureDevices devices;
+    CFrameWnd* main = nullptr;
+};
+
+TEST_F(CaptureDialogTest, ListsTheConverterAndItsSoundWithNoRecordingLast)
+{
+    devices.AddConverter();
+    Run([&](ScriptedCapture& d) {
+        const auto video = ListTexts(d, IDC_CAP_VIDEO_DEVICE);
+        ASSERT_EQ(video.size(), 1u);
+        EXPECT_EQ(video[0], std::string(CaptureDevices::kConverterName) + " (USB - DShow) *");
+        const auto audio = ListTexts(d, IDC_CAP_AUDIO_DEVICE);
+        ASSERT_FALSE(audio.empty());
+        EXPECT_EQ(audio.back(), "Nessuna registrazione");
+        EXPECT_NE(audio.front().find(CaptureDevices::kConverterName), std::string::npos) << audio.front();
+        ASSERT_NE(d.Controller(), nullptr);
+        EXPECT_EQ(d.Controller()->GetDeviceName(), CaptureDevices::kConverterName);
+        int32_t presets = 0;
+        d.Controller()->GetPresetCount(&presets);
+        EXPECT_GT(presets, 0);
+        EXPECT_EQ(ListTexts(d, IDC_CAP_PRESET).size(), size_t(presets));
+        CString frames;
+        d.GetDlgItemText(IDC_CAP_FRAMES, frames);
+        EXPECT_EQ(std::string(frames), "0 / 0 persi");
+        for (int id : {IDC_CAP_VIDEO_DEVICE, IDC_CAP_AUDIO_DEVICE, IDC_CAP_PRESET, IDC_CAP_RECORD, IDC_CAP_ADVANCED})
+            EXPECT_TRUE(d.GetDlgItem(id)->IsWindowEnabled()) << id;
+        EXPECT_FALSE(d.GetDlgItem(IDC_CAP_STOP)->IsWindowEnabled());
+    });
+}
+
+TEST_F(CaptureDialogTest, ThePreviewShowsTheDevicesFramesInThePlaceholder)
+{
+    devices.AddConverter();
+    Run([&](ScriptedCapture& d) {
+        std::vector<uint32_t> shown;
+        for (int frame = 0; frame < 25; ++frame) {
+            devices.AdvanceMs(40);
+            shown.push_back(ShownFrame(d));
+        }
+        for (size_t i = 1; i < shown.size(); ++i)
+            EXPECT_EQ(shown[i], shown[i - 1] + 1) << "at " << i;
+        SaveWindowScreenshot(d.GetSafeHwnd(), "capture-dialog");
+    });
+}
+
+TEST_F(CaptureDialogTest, AFirstStartStoresFlagsTheFormatAndTheDevice)
+{
+    devices.AddConverter();
+    EXPECT_EQ(Run([](ScriptedCapture& d) {
+                  EXPECT_TRUE(d.IsDlgButtonChecked(IDC_CAP_RECORD_AUDIO));
+                  EXPECT_TRUE(d.IsDlgButtonChecked(IDC_CAP_VIDEO_ON));
+                  // The device's sound turns its preview on.
+                  EXPECT_TRUE(d.IsDlgButtonChecked(IDC_CAP_AUDIO_PREVIEW));
+                  d.OnOK();
+              }, true),
+              IDOK);
+    auto stored = Section("ANALOGRECORDVIDEO");
+    EXPECT_EQ(stored["VideoDriver"], CaptureDevices::kConverterName);
+    EXPECT_EQ(stored["FLAGS"], "7");
+    EXPECT_EQ(stored["X"], "576") << "X holds the height";
+    EXPECT_EQ(stored["Y"], "720");
+    EXPECT_EQ(stored["FRAMERATE"], "0.0400000000");
+    EXPECT_EQ(stored["VideoInput"], "2");
+    EXPECT_EQ(stored.count("TunerChannel"), 0u) << "no tuner routed";
+}
+
+TEST_F(CaptureDialogTest, TheInputButtonsStepThroughTheCrossbarsVideoInputs)
+{
+    devices.AddConverter();
+    LONG channel = 0;
+    Run(
+        [&](ScriptedCapture& d) {
+            const auto input = [&] {
+                CString text;
+                d.GetDlgItemText(IDC_CAP_INPUT_NAME, text);
+                return std::string(text);
+            };
+            EXPECT_EQ(input(), "Comp");
+            d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CAP_NEXT_INPUT, BN_CLICKED), 0);
+            EXPECT_EQ(input(), "S-Video");
+            d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CAP_PREVIOUS_INPUT, BN_CLICKED), 0);
+            EXPECT_EQ(input(), "Comp");
+            // Round from the last input to the first, the tuner with its channel.
+            d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CAP_NEXT_INPUT, BN_CLICKED), 0);
+            d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CAP_NEXT_INPUT, BN_CLICKED), 0);
+            ASSERT_EQ(d.Controller()->GetCurrentChannel(&channel), S_OK);
+            EXPECT_EQ(input(), "TV " + std::to_string(channel));
+            d.OnOK();
+        },
+        true);
+    // The tuner's settings are kept with the channel it was on.
+    auto stored = Section("ANALOGRECORDVIDEO");
+    EXPECT_EQ(stored["TunerChannel"], std::to_string(channel));
+    EXPECT_EQ(stored["TunerInputType"], "1");
+}
+
+TEST_F(CaptureDialogTest, UncheckingTheVideoStopsThePreviewAndCheckingStartsItAgain)
+{
+    devices.AddConverter();
+    Run([&](ScriptedCapture& d) {
+        const auto toggle = [&](bool on) {
+            d.CheckDlgButton(IDC_CAP_VIDEO_ON, on ? BST_CHECKED : BST_UNCHECKED);
+            d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CAP_VIDEO_ON, BN_CLICKED), 0);
+        };
+        toggle(false);
+        EXPECT_EQ(d.Controller()->IsPreviewRunning(), 0);
+        EXPECT_FALSE(d.GetDlgItem(IDC_CAP_AUDIO_PREVIEW)->IsWindowEnabled());
+        EXPECT_FALSE(d.GetDlgItem(IDC_CAP_SNAPSHOT)->IsWindowEnabled());
+        toggle(true);
+        EXPECT_TRUE(d.GetDlgItem(IDC_CAP_AUDIO_PREVIEW)->IsWindowEnabled());
+        const uint32_t before = ShownFrame(d);
+        devices.AdvanceMs(40);
+        EXPECT_EQ(ShownFrame(d), before + 1);
+    });
+}
+
+TEST_F(CaptureDialogTest, TheFindersTakeTheStoredNamesOrTheFirstDevice)
+{
+    devices.AddConverter();
+    IMoniker* video = nullptr;
+    EXPECT_EQ(FindVideoDeviceMoniker(&video, CaptureDevices::kConverterName, "", ""), S_OK);
+    ASSERT_NE(video, nullptr);
+    EXPECT_EQ(GetMonikerFriendlyName(video), CaptureDevices::kConverterName);
+    EXPECT_EQ(FindVideoDeviceMoniker(&video, "x", "", ""), E_POINTER) << "a filled out pointer";
+    video->Release();
+    video = nullptr;
+    EXPECT_EQ(FindVideoDeviceMoniker(&video, "Gone device", "", ""), S_OK) << "the first usable one instead";
+    ASSERT_NE(video, nullptr);
+    video->Release();
+
+    uintptr_t audio = 0;
+    EXPECT_EQ(FindAudioDeviceMoniker(&audio, CaptureDevices::kConverterName, true), S_OK);
+    ASSERT_GT(audio, VideoDeviceId_OwnAudio);
+    EXPECT_EQ(GetMonikerFriendlyName(reinterpret_cast<IMoniker*>(audio)), CaptureDevices::kConverterName);
+    reinterpret_cast<IMoniker*>(audio)->Release();
+    audio = 0;
+    EXPECT_EQ(FindAudioDeviceMoniker(&audio, "Gone sound", true), S_OK);
+    EXPECT_EQ(audio, VideoDeviceId_OwnAudio) << "without fallback: the video device's own sound";
+}
+
+struct AudioOptionsOwner : ICaptureAudioAdvOwner {
+    void SetNormalize(bool on) override { normalize = on; }
+    void SetMono(bool on) override { mono = on; }
+    void SetRealTimeAdaptation(bool on) override { realTime = on; }
+    bool normalize = false, mono = false, realTime = false;
+};
+
+TEST_F(CaptureDialogTest, TheAudioOptionsShowTheFlagsAndHandBackEvenOnCancel)
+{
+    AudioOptionsOwner owner;
+    Scripted<CCaptureAudioAdv> options;
+    options.m_Mono = true;
+    options.m_RealTimeAdaptation = true;
+    options.m_DriverInfo = "Line In";
+    options.m_Owner = &owner;
+    options.script = [](Scripted<CCaptureAudioAdv>& o) {
+        EXPECT_TRUE(o.IsDlgButtonChecked(IDC_ADV_MONO));
+        EXPECT_TRUE(o.IsDlgButtonChecked(IDC_ADV_REALTIME));
+        EXPECT_FALSE(o.IsDlgButtonChecked(IDC_ADV_NORMALIZE));
+        CString info;
+        o.GetDlgItemText(IDC_ADV_DRIVER_INFO, info);
+        EXPECT_EQ(std::string(info), "Line In");
+        o.CheckDlgButton(IDC_ADV_MONO, BST_UNCHECKED);
+        o.CheckDlgButton(IDC_ADV_NORMALIZE, BST_CHECKED);
+        o.EndDialog(IDCANCEL);
+    };
+    EXPECT_EQ(options.DoModal(), IDCANCEL);
+    EXPECT_FALSE(owner.mono);
+    EXPECT_TRUE(owner.normalize);
+    EXPECT_TRUE(owner.realTime);
+}
+
+TEST_F(CaptureDialogTest, WithoutADeviceTheDialogSaysSoAndCancels)
+{
+    EXPECT_EQ(Run([](ScriptedCapture&) { ADD_FAILURE() << "the dialog stays open"; }), IDCANCEL);
+    const auto boxes = sink.Events(UiEventKind::Box);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Non è stato trovato nessun dispositivo per la registrazione sul tuo sistema.");
+}
+
+TEST_F(CaptureDialogTest, TheAdvancedButtonsFollowTheDialogsTheDeviceOffers)
+{
+    const CSimulatedAnalogDevice& converter = devices.AddConverter();
+    const std::string classKey = "SYSTEM\\CurrentControlSet\\Control\\Class\\{4D36E96C}\\0007";
+    SetDeviceClassValue("SYSTEM\\CurrentControlSet\\Enum\\" + converter.DeviceInstance(), "Driver", "{4D36E96C}\\0007");
+    SetDeviceClassValue(classKey, "ProviderName", "ORVEX");
+    SetDeviceClassValue(classKey, "DriverDesc", "USB converter");
+    const struct {
+        uint32_t options;
+        bool format;
+    } cases[] = {{0, true}, {CAPTURE_ADV_HIDE_FORMAT, false}};
+    for (const auto& c : cases)
+        Run([&](ScriptedCapture& d) {
+            Scripted<CCaptureAdv> advanced(&d, d.Controller(), c.options);
+            advanced.script = [&](Scripted<CCaptureAdv>& a) {
+                EXPECT_EQ(a.GetDlgItem(IDC_ADV_FORMAT)->IsWindowVisible(), c.format) << c.options;
+                EXPECT_TRUE(a.GetDlgItem(IDC_ADV_TUNER)->IsWindowVisible());
+                EXPECT_TRUE(a.GetDlgItem(IDC_ADV_SOURCE)->IsWindowEnabled()) << "the crossbar routes the inputs";
+                EXPECT_TRUE(a.GetDlgItem(IDC_ADV_AUDIO_INPUT)->IsWindowVisible());
+                CString info;
+                a.GetDlgItemText(IDC_ADV_DRIVER_INFO, info);
+                EXPECT_EQ(std::string(info).substr(0, 22), "ORVEX\r\nUSB converter\r\n");
+                a.EndDialog(IDOK);
+            };
+            advanced.DoModal();
+        });
+    RemoveDeviceClassKey("SYSTEM\\CurrentControlSet\\Enum\\" + converter.DeviceInstance());
+    RemoveDeviceClassKey(classKey);
+}
+
+TEST_F(CaptureDialogTest, AStoredEmptySoundDeviceOpensWithoutSound)
+{
+    devices.AddConverter();
+    WriteFileText(dir.Path() / "tev4.ini", std::string("[ANALOGRECORDVIDEO]\nVideoDriver=") +
+                                               CaptureDevices::kConverterName + "\nAudioDriver=\nFLAGS=7\n");
+    Run([&](ScriptedCapture& d) {
+        CString chosen;
+        d.GetDlgItem(IDC_CAP_AUDIO_DEVICE)->GetWindowText(chosen);
+        EXPECT_EQ(std::string(chosen), "Nessuna registrazione");
+        EXPECT_FALSE(d.IsDlgButtonChecked(IDC_CAP_RECORD_AUDIO));
+        EXPECT_FALSE(d.GetDlgItem(IDC_CAP_RECORD_AUDIO)->IsWindowEnabled());
+        EXPECT_TRUE(d.IsDlgButtonChecked(IDC_CAP_VIDEO_ON));
+    });
+}
+
+TEST_F(CaptureDialogTest, TheLevelsOfTheStatusReportShowOnTheMeters)
+{
+    devices.AddConverter();
+    Run([&](ScriptedCapture& d) {
+        int32_t levels[3] = {12, 32767, -16384};
+        d.SetMode(1019, levels, 12);
+        d.UpdatePeakMeters();
+        CString left, right;
+        d.GetDlgItemText(IDC_CAP_PEAK_LEFT_TEXT, left);
+        d.GetDlgItemText(IDC_CAP_PEAK_RIGHT_TEXT, right);
+        EXPECT_EQ(std::string(left), "0 dB");
+        EXPECT_EQ(std::string(right), "-6 dB");
+        d.ResetPeakMeters();
+        d.UpdatePeakMeters();
+        d.GetDlgItemText(IDC_CAP_PEAK_LEFT_TEXT, left);
+        EXPECT_EQ(std::string(left), "-96 dB");
+    });
+}
+
+TEST_F(CaptureDialogTest, TheAnalogCaptureCommandOpensTheDialog)
+{
+    InstallCaptureDialogServices();
+    auto movie = std::make_unique<ProjektInfo>();
+    // Without a device the dialog opens, says so and closes.
+    GetCaptureServices().RunCaptureCommand(movie.get(), 0, 33405, 33405, 0);
+    const auto boxes = sink.Events(UiEventKind::Box);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Non è stato trovato nessun dispositivo per la registrazione sul tuo sistema.");
+    EXPECT_EQ(GetCaptureServices().GetCaptureWriter(), nullptr);
+    RemoveCaptureDialogServices();
+}
+
+} // namespace
