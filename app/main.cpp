@@ -2,6 +2,7 @@
 #include "core/HeadlessUiSink.h"
 #include "core/Logger.h"
 #include "core/ProgramVersion.h"
+#include "capture/CaptureDialogEntry.h"
 #include "disc/DiscAuthoringInstall.h"
 #include "effectpages/DynamicFXDlg.h"
 #include "effectpages/EffectPageMessagingCenter.h"
@@ -112,6 +113,7 @@ int main(int argc, char** argv)
     // New movies take the frame rate and picture size of the user's country;
     // captures and exports keep the screen saver away.
     InstallTvCaptureServices();
+    InstallCaptureDialogServices();
     InstallViewServices();
     InstallViewWindows();
     InstallTransportServices();
