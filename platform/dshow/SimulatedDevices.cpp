@@ -172,7 +172,8 @@ void RegisterStandardCaptureDevices()
         RegisterScreenCaptureDevice();
         RegisterVideo4LinuxDevices();
         // Demonstrations and tests of the whole program ask for the simulated converter.
-        if (const char* simulated = std::getenv("TEV4_SIMULATED_CAPTURE"); simulated && std::strcmp(simulated, "1") == 0)
+        if (const char* simulated = std::getenv("TEV4_SIMULATED_CAPTURE");
+            simulated && std::strcmp(simulated, "1") == 0)
             RegisterStandardSimulatedDevices();
         return true;
     }();

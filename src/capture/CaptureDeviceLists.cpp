@@ -137,8 +137,8 @@ HRESULT FillVideoDeviceCombo(HWND combo, bool countUsage, REFGUID category, CDir
                              bool only1394)
 {
     RegisterStandardCaptureDevices();
-    const std::string openName =
-        controller ? controller->GetDeviceName() + controller->GetDeviceDisplayName() : std::string();
+    const std::string openName = controller ? controller->GetDeviceName() + controller->GetDeviceDisplayName()
+                                            : std::string();
     return ForEachDevice(category, [&](IMoniker* moniker) {
         const bool screen = IsScreenCaptureSource(moniker);
         if (category != KSCATEGORY_BDA_NETWORK_TUNER && !IsOfCategory(moniker, category))
@@ -200,8 +200,8 @@ HRESULT FillAudioCaptureDeviceCategory(std::vector<uintptr_t>* entries, REFGUID 
                         controller->GetDeviceName().c_str());
             entries->push_back(entry);
         } else {
-            LogPrintfEx(level, 0, "FillAudioCaptureDeviceCategory (new way) -> insert item (%s for %s)\n",
-                        name.c_str(), controller->GetDeviceName().c_str());
+            LogPrintfEx(level, 0, "FillAudioCaptureDeviceCategory (new way) -> insert item (%s for %s)\n", name.c_str(),
+                        controller->GetDeviceName().c_str());
             entries->insert(entries->begin(), entry);
         }
         return false;
@@ -215,10 +215,10 @@ HRESULT FillAudioDeviceCombo(HWND combo, CDirectShowController* controller)
         return E_POINTER;
     const auto addAll = [&](const std::vector<uintptr_t>& entries, const char* suffix) {
         for (uintptr_t entry : entries) {
-            std::string label = entry == VideoDeviceId_None       ? LoadStringChecked(IDS_NO_RECORDING)
-                                 : entry == VideoDeviceId_OwnAudio ? controller->GetDeviceName()
-                                                                   : GetMonikerFriendlyName(
-                                                                         reinterpret_cast<IMoniker*>(entry));
+            std::string label = entry == VideoDeviceId_None ? LoadStringChecked(IDS_NO_RECORDING)
+                                : entry == VideoDeviceId_OwnAudio
+                                    ? controller->GetDeviceName()
+                                    : GetMonikerFriendlyName(reinterpret_cast<IMoniker*>(entry));
             AddComboItem(combo, label + suffix, entry);
         }
     };
@@ -288,7 +288,7 @@ HRESULT CCaptureDlg::OpenCaptureDevice(const CaptureDeviceOpenInfo* record)
     if (!record)
         return E_POINTER;
     IZQCaptureController* made = m_Kind == CAPTURE_KIND_SINGLE_FRAME ? CreateSnapShotController(record->moniker)
-                                                                    : CreateCaptureController(record->moniker, 0);
+                                                                     : CreateCaptureController(record->moniker, 0);
     m_Controller = dynamic_cast<CDirectShowController*>(made);
     if (!m_Controller) {
         if (made)
@@ -481,8 +481,8 @@ void CCaptureDlg::UpdateDeviceControls()
 {
     const bool screen = IsScreenSource();
     if (screen)
-        ShowDlgItems(this, {IDC_CAP_SNAPSHOT, IDC_CAP_NEXT_INPUT, IDC_CAP_PREVIOUS_INPUT, IDC_CAP_INPUT_NAME,
-                            IDC_CAP_TUNER},
+        ShowDlgItems(this,
+                     {IDC_CAP_SNAPSHOT, IDC_CAP_NEXT_INPUT, IDC_CAP_PREVIOUS_INPUT, IDC_CAP_INPUT_NAME, IDC_CAP_TUNER},
                      false);
     ShowDlgItems(this,
                  {IDC_CAP_NEXT_INPUT, IDC_CAP_PREVIOUS_INPUT, IDC_CAP_INPUT_NAME, IDC_CAP_TUNER, IDC_CAP_ADVANCED,
@@ -596,8 +596,8 @@ HRESULT FindAudioDeviceMoniker(uintptr_t* out, const std::string& label, bool no
     if (!out || *out)
         return E_POINTER;
     RegisterStandardCaptureDevices();
-    for (const GUID* category : {&CLSID_AudioInputDeviceCategory, &CLSID_VideoInputDeviceCategory,
-                                 &kThirdAudioCategory})
+    for (const GUID* category :
+         {&CLSID_AudioInputDeviceCategory, &CLSID_VideoInputDeviceCategory, &kThirdAudioCategory})
         if ((*out = FindAudioMonikerInCategory(label, *category)) != 0)
             return S_OK;
     if (!label.empty())

@@ -65,7 +65,6 @@ int& SingleFrameQuality()
     return quality;
 }
 
-
 BEGIN_MESSAGE_MAP(CCaptureDlg, CZQPako_BeautyDialog)
     ON_BN_CLICKED(IDC_CAP_STOP, StopRecording)
     ON_BN_CLICKED(IDC_CAP_RECORD, StartRecording)
@@ -102,11 +101,8 @@ BEGIN_MESSAGE_MAP(CCaptureDlg, CZQPako_BeautyDialog)
 END_MESSAGE_MAP()
 
 CCaptureDlg::CCaptureDlg(int kind, CWnd* parent, int openerCommand, int modeFlags)
-    : CZQPako_BeautyDialog(CAPTURE_KIND_VIDEO, parent),
-      CZQUnknown<IZQUserInterfaceCallback>("CDVRecord"),
-      m_Kind(kind),
-      m_ModeFlags(modeFlags ? modeFlags : (kind == CAPTURE_KIND_VIDEO ? 23 : 5)),
-      m_OpenerCommand(openerCommand)
+    : CZQPako_BeautyDialog(CAPTURE_KIND_VIDEO, parent), CZQUnknown<IZQUserInterfaceCallback>("CDVRecord"), m_Kind(kind),
+      m_ModeFlags(modeFlags ? modeFlags : (kind == CAPTURE_KIND_VIDEO ? 23 : 5)), m_OpenerCommand(openerCommand)
 {
     Activate(0);
     ProjektInfo* project = GetMainFrameServices().GetCurrentProject();
@@ -141,8 +137,8 @@ void CCaptureDlg::SetProject(ProjektInfo* project)
         return;
     const std::filesystem::path old(m_RecordPath);
     const std::string title = std::filesystem::path(project->pi_FileName).stem().string();
-    m_RecordPath =
-        MakeUniqueCapturePath((old.parent_path() / (title + old.extension().string())).string(), true, true, false);
+    m_RecordPath = MakeUniqueCapturePath((old.parent_path() / (title + old.extension().string())).string(), true, true,
+                                         false);
     if (GetSafeHwnd()) {
         ShowFileTitle();
         ShowRecordFolder();
@@ -292,9 +288,9 @@ BOOL CCaptureDlg::OnInitDialog()
     EnableDlgItems(this, {IDC_CAP_TIME_LIMIT_EDIT, IDC_CAP_START_TIME, IDC_CAP_STOP}, false);
 
     const std::string folder = std::filesystem::path(m_RecordPath).parent_path().string();
-    SetDlgItemText(IDC_CAP_FREE_SPACE,
-                   FormatStringWithThousands(IDS_FREE_SPACE, (long long)(GetDiskFreeBytes(folder.c_str()) / 1048576))
-                       .c_str());
+    SetDlgItemText(
+        IDC_CAP_FREE_SPACE,
+        FormatStringWithThousands(IDS_FREE_SPACE, (long long)(GetDiskFreeBytes(folder.c_str()) / 1048576)).c_str());
     char frames[256] = {};
     std::snprintf(frames, sizeof frames, LoadStringChecked(IDS_FRAMES).c_str(), "0", 0L);
     SetDlgItemText(IDC_CAP_FRAMES, frames);

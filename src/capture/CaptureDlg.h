@@ -61,8 +61,8 @@ struct CaptureSettings {
     char videoDriver[260];
     char audioDriver[260]; // empty: no audio
     char deviceDescription[1152];
-    int32_t x; // the bitmap height of the last output format
-    int32_t y; // its width
+    int32_t x;        // the bitmap height of the last output format
+    int32_t y;        // its width
     double frameRate; // seconds per frame
     int32_t quality;
     int32_t timeLimit;
@@ -263,7 +263,7 @@ protected:
     bool m_TimedStartOn = false;
     bool m_BurnAfterRecording = false;
     int m_BurnNoticeCount = 0;
-    uint16_t m_VideoInputType = 2; // composite
+    uint16_t m_VideoInputType = 2;    // composite
     uint16_t m_AudioInputType = 4097; // line input
     VIDEOINFOHEADER2 m_OutputFormat{};
     int m_PeakLeft = 0, m_PeakRight = 0;
@@ -336,80 +336,79 @@ constexpr uint32_t kSingleFrameClickSound = 0x80000000u;
 uint32_t& SingleFrameOptions();
 int& SingleFrameQuality();
 
-
 // Control ids of the capture dialogs; the layout files name them so.
-#define TEV_CAPTURE_DLG_CONTROLS(X) \
-    X(IDC_CAP_VIDEO_DEVICE, 812) \
-    X(IDC_CAP_AUDIO_DEVICE, 813) \
-    X(IDC_CAP_FILE_TITLE, 1197) \
-    X(IDC_CAP_FILE_TITLE2, 954) \
-    X(IDC_CAP_RECORD_FOLDER, 1196) \
-    X(IDC_CAP_BROWSE, 874) \
-    X(IDC_CAP_PRESET, 1198) \
-    X(IDC_CAP_CONFIGURE, 4392) \
-    X(IDC_CAP_PRESET_INFO, 4393) \
-    X(IDC_CAP_ADVANCED, 1016) \
-    X(IDC_CAP_RECORD_OPTIONS, 4394) \
-    X(IDC_CAP_TUNER, 3474) \
-    X(IDC_CAP_NEXT_INPUT, 3472) \
-    X(IDC_CAP_PREVIOUS_INPUT, 3473) \
-    X(IDC_CAP_INPUT_NAME, 1199) \
-    X(IDC_CAP_INPUT_LABEL, 2190) \
-    X(IDC_CAP_TIMED_START, 1019) \
-    X(IDC_CAP_START_TIME, 1020) \
-    X(IDC_CAP_TIME_LIMIT, 993) \
-    X(IDC_CAP_TIME_LIMIT_EDIT, 3987) \
-    X(IDC_CAP_TIME_LIMIT_UNIT, 4525) \
-    X(IDC_CAP_RECORD, 1013) \
-    X(IDC_CAP_STOP, 108) \
-    X(IDC_CAP_PREVIEW, 32806) \
-    X(IDC_CAP_SNAPSHOT, 1018) \
-    X(IDC_CAP_VOLUME, 1017) \
-    X(IDC_CAP_PEAK_LEFT, 1200) \
-    X(IDC_CAP_PEAK_RIGHT, 1201) \
-    X(IDC_CAP_PEAK_LEFT_TEXT, 1031) \
-    X(IDC_CAP_PEAK_RIGHT_TEXT, 1032) \
-    X(IDC_CAP_RECORD_TIME, 963) \
-    X(IDC_CAP_FREE_SPACE, 968) \
-    X(IDC_CAP_DISK_USE, 973) \
-    X(IDC_CAP_AUDIO_SIZE, 966) \
-    X(IDC_CAP_VIDEO_SIZE, 967) \
-    X(IDC_CAP_FRAMES, 965) \
-    X(IDC_CAP_CPU, 972) \
-    X(IDC_CAP_DISK_USE_LABEL, 4584) \
-    X(IDC_CAP_AUDIO_SIZE_LABEL, 4585) \
-    X(IDC_CAP_VIDEO_SIZE_LABEL, 4586) \
-    X(IDC_CAP_VIDEO_ON, 962) \
-    X(IDC_CAP_AUDIO_PREVIEW, 956) \
-    X(IDC_CAP_RECORD_AUDIO, 961) \
-    X(IDC_CAP_UNUSED_CHECK, 964) \
-    X(IDC_CAP_SYNC_INSERT, 1235) \
-    X(IDC_CAP_SYNC_DROP, 1236) \
-    X(IDC_CAP_FINAL_RATE, 1237) \
-    X(IDC_CAP_FINAL_FRAME_RATE, 1238) \
-    X(IDC_CAP_SYNC_INSERT_VALUE, 1126) \
-    X(IDC_CAP_SYNC_DROP_VALUE, 1127) \
-    X(IDC_CAP_FINAL_RATE_VALUE, 1128) \
-    X(IDC_CAP_FINAL_FRAME_RATE_VALUE, 1129) \
-    X(IDC_CAP_CLOSE, 4283) \
-    X(IDC_CAP_CAPTION, 4284) \
-    X(IDC_CAP_QUALITY, 1014) \
-    X(IDC_CAP_FRAME_LENGTH, 1203) \
-    X(IDC_CAP_CAPTURE_FRAME, 109) \
-    X(IDC_CAP_INTERVAL, 110) \
-    X(IDC_CAP_INTERVAL_STOP, 4506) \
-    X(IDC_CAP_INTERVAL_INFO, 6573) \
-    X(IDC_CAP_FRAME_LENGTH_LABEL, 2221) \
-    X(IDC_CAP_CLICK_SOUND, 2493) \
-    X(IDC_CAP_VIDEO_STANDARD, 2232) \
-    X(IDC_CAP_TUNER_FRAME, 5078) \
-    X(IDC_CAP_BORDER, 1250) \
-    X(IDC_CAP_DEVICE_LABEL, 4509) \
-    X(IDC_CAP_NAME_LABEL, 4511) \
-    X(IDC_CAP_QUALITY_LABEL, 1029) \
-    X(IDC_CAP_AUDIO_LABEL, 4510) \
-    X(IDC_CAP_TIME_LIMIT_LABEL, 4514) \
-    X(IDC_CAP_RECORD_SETTINGS, 1015) \
+#define TEV_CAPTURE_DLG_CONTROLS(X)                                                                                    \
+    X(IDC_CAP_VIDEO_DEVICE, 812)                                                                                       \
+    X(IDC_CAP_AUDIO_DEVICE, 813)                                                                                       \
+    X(IDC_CAP_FILE_TITLE, 1197)                                                                                        \
+    X(IDC_CAP_FILE_TITLE2, 954)                                                                                        \
+    X(IDC_CAP_RECORD_FOLDER, 1196)                                                                                     \
+    X(IDC_CAP_BROWSE, 874)                                                                                             \
+    X(IDC_CAP_PRESET, 1198)                                                                                            \
+    X(IDC_CAP_CONFIGURE, 4392)                                                                                         \
+    X(IDC_CAP_PRESET_INFO, 4393)                                                                                       \
+    X(IDC_CAP_ADVANCED, 1016)                                                                                          \
+    X(IDC_CAP_RECORD_OPTIONS, 4394)                                                                                    \
+    X(IDC_CAP_TUNER, 3474)                                                                                             \
+    X(IDC_CAP_NEXT_INPUT, 3472)                                                                                        \
+    X(IDC_CAP_PREVIOUS_INPUT, 3473)                                                                                    \
+    X(IDC_CAP_INPUT_NAME, 1199)                                                                                        \
+    X(IDC_CAP_INPUT_LABEL, 2190)                                                                                       \
+    X(IDC_CAP_TIMED_START, 1019)                                                                                       \
+    X(IDC_CAP_START_TIME, 1020)                                                                                        \
+    X(IDC_CAP_TIME_LIMIT, 993)                                                                                         \
+    X(IDC_CAP_TIME_LIMIT_EDIT, 3987)                                                                                   \
+    X(IDC_CAP_TIME_LIMIT_UNIT, 4525)                                                                                   \
+    X(IDC_CAP_RECORD, 1013)                                                                                            \
+    X(IDC_CAP_STOP, 108)                                                                                               \
+    X(IDC_CAP_PREVIEW, 32806)                                                                                          \
+    X(IDC_CAP_SNAPSHOT, 1018)                                                                                          \
+    X(IDC_CAP_VOLUME, 1017)                                                                                            \
+    X(IDC_CAP_PEAK_LEFT, 1200)                                                                                         \
+    X(IDC_CAP_PEAK_RIGHT, 1201)                                                                                        \
+    X(IDC_CAP_PEAK_LEFT_TEXT, 1031)                                                                                    \
+    X(IDC_CAP_PEAK_RIGHT_TEXT, 1032)                                                                                   \
+    X(IDC_CAP_RECORD_TIME, 963)                                                                                        \
+    X(IDC_CAP_FREE_SPACE, 968)                                                                                         \
+    X(IDC_CAP_DISK_USE, 973)                                                                                           \
+    X(IDC_CAP_AUDIO_SIZE, 966)                                                                                         \
+    X(IDC_CAP_VIDEO_SIZE, 967)                                                                                         \
+    X(IDC_CAP_FRAMES, 965)                                                                                             \
+    X(IDC_CAP_CPU, 972)                                                                                                \
+    X(IDC_CAP_DISK_USE_LABEL, 4584)                                                                                    \
+    X(IDC_CAP_AUDIO_SIZE_LABEL, 4585)                                                                                  \
+    X(IDC_CAP_VIDEO_SIZE_LABEL, 4586)                                                                                  \
+    X(IDC_CAP_VIDEO_ON, 962)                                                                                           \
+    X(IDC_CAP_AUDIO_PREVIEW, 956)                                                                                      \
+    X(IDC_CAP_RECORD_AUDIO, 961)                                                                                       \
+    X(IDC_CAP_UNUSED_CHECK, 964)                                                                                       \
+    X(IDC_CAP_SYNC_INSERT, 1235)                                                                                       \
+    X(IDC_CAP_SYNC_DROP, 1236)                                                                                         \
+    X(IDC_CAP_FINAL_RATE, 1237)                                                                                        \
+    X(IDC_CAP_FINAL_FRAME_RATE, 1238)                                                                                  \
+    X(IDC_CAP_SYNC_INSERT_VALUE, 1126)                                                                                 \
+    X(IDC_CAP_SYNC_DROP_VALUE, 1127)                                                                                   \
+    X(IDC_CAP_FINAL_RATE_VALUE, 1128)                                                                                  \
+    X(IDC_CAP_FINAL_FRAME_RATE_VALUE, 1129)                                                                            \
+    X(IDC_CAP_CLOSE, 4283)                                                                                             \
+    X(IDC_CAP_CAPTION, 4284)                                                                                           \
+    X(IDC_CAP_QUALITY, 1014)                                                                                           \
+    X(IDC_CAP_FRAME_LENGTH, 1203)                                                                                      \
+    X(IDC_CAP_CAPTURE_FRAME, 109)                                                                                      \
+    X(IDC_CAP_INTERVAL, 110)                                                                                           \
+    X(IDC_CAP_INTERVAL_STOP, 4506)                                                                                     \
+    X(IDC_CAP_INTERVAL_INFO, 6573)                                                                                     \
+    X(IDC_CAP_FRAME_LENGTH_LABEL, 2221)                                                                                \
+    X(IDC_CAP_CLICK_SOUND, 2493)                                                                                       \
+    X(IDC_CAP_VIDEO_STANDARD, 2232)                                                                                    \
+    X(IDC_CAP_TUNER_FRAME, 5078)                                                                                       \
+    X(IDC_CAP_BORDER, 1250)                                                                                            \
+    X(IDC_CAP_DEVICE_LABEL, 4509)                                                                                      \
+    X(IDC_CAP_NAME_LABEL, 4511)                                                                                        \
+    X(IDC_CAP_QUALITY_LABEL, 1029)                                                                                     \
+    X(IDC_CAP_AUDIO_LABEL, 4510)                                                                                       \
+    X(IDC_CAP_TIME_LIMIT_LABEL, 4514)                                                                                  \
+    X(IDC_CAP_RECORD_SETTINGS, 1015)                                                                                   \
     X(IDC_CAP_OPTION_996, 996)
 
 enum CaptureDlgControl : int {

@@ -111,7 +111,8 @@ void CCaptureDlg::ShowFreeSpace(const GUID& subtype, int64_t audioBytes, int64_t
     const FreeSpaceWatch watch{uint64_t(m_FreeSpaceBaseline), IsOnSystemDrive(folder.c_str())};
     const uint64_t table = m_Controller->GetWrittenFrameTableSize();
     const uint64_t free = watch.Current(folder, uint64_t(audioBytes), uint64_t(videoBytes), table);
-    SetDlgItemText(IDC_CAP_FREE_SPACE, FormatStringWithThousands(kFreeSpaceText, (long long)(free / kProgressMiB)).c_str());
+    SetDlgItemText(IDC_CAP_FREE_SPACE,
+                   FormatStringWithThousands(kFreeSpaceText, (long long)(free / kProgressMiB)).c_str());
     if (watch.MustStop(free, table) && m_Recording) {
         StopRecording();
         ShowMessage(LoadResString(kProgressDiskFull));

@@ -346,11 +346,28 @@ void CCaptureDlg::EnableControls(bool recording)
 {
     const bool idle = !recording;
     EnableDlgItems(this,
-                   {IDC_CAP_VIDEO_DEVICE, IDC_CAP_AUDIO_DEVICE, IDC_CAP_FILE_TITLE, IDC_CAP_RECORD_FOLDER,
-                    IDC_CAP_VIDEO_ON, IDC_CAP_RECORD, IDC_CAP_PRESET, IDC_CAP_CONFIGURE, IDC_CAP_RECORD_SETTINGS,
-                    IDC_CAP_ADVANCED, IDOK, IDCANCEL, IDC_CAP_BROWSE, IDC_CAP_UNUSED_CHECK, IDC_CAP_TUNER,
-                    IDC_CAP_NEXT_INPUT, IDC_CAP_PREVIOUS_INPUT, IDC_CAP_OPTION_996, IDC_CAP_TIMED_START,
-                    IDC_CAP_TIME_LIMIT, IDC_CAP_RECORD_OPTIONS, IDC_CAP_CLOSE},
+                   {IDC_CAP_VIDEO_DEVICE,
+                    IDC_CAP_AUDIO_DEVICE,
+                    IDC_CAP_FILE_TITLE,
+                    IDC_CAP_RECORD_FOLDER,
+                    IDC_CAP_VIDEO_ON,
+                    IDC_CAP_RECORD,
+                    IDC_CAP_PRESET,
+                    IDC_CAP_CONFIGURE,
+                    IDC_CAP_RECORD_SETTINGS,
+                    IDC_CAP_ADVANCED,
+                    IDOK,
+                    IDCANCEL,
+                    IDC_CAP_BROWSE,
+                    IDC_CAP_UNUSED_CHECK,
+                    IDC_CAP_TUNER,
+                    IDC_CAP_NEXT_INPUT,
+                    IDC_CAP_PREVIOUS_INPUT,
+                    IDC_CAP_OPTION_996,
+                    IDC_CAP_TIMED_START,
+                    IDC_CAP_TIME_LIMIT,
+                    IDC_CAP_RECORD_OPTIONS,
+                    IDC_CAP_CLOSE},
                    idle);
     EnableDlgItems(this, {IDC_CAP_AUDIO_PREVIEW}, idle && IsDlgItemChecked(this, IDC_CAP_VIDEO_ON));
     EnableDlgItems(this, {IDC_CAP_STOP}, recording);
@@ -359,8 +376,8 @@ void CCaptureDlg::EnableControls(bool recording)
     if (CWnd* record = GetDlgItem(IDC_CAP_RECORD))
         record->SendMessage(BM_SETSTATE, recording, 0);
     if (m_Kind == CAPTURE_KIND_SINGLE_FRAME) {
-        EnableDlgItems(this, {IDC_CAP_INTERVAL, IDC_CAP_INTERVAL_STOP, IDC_CAP_FRAME_LENGTH_LABEL, IDC_CAP_FRAME_LENGTH},
-                       idle);
+        EnableDlgItems(
+            this, {IDC_CAP_INTERVAL, IDC_CAP_INTERVAL_STOP, IDC_CAP_FRAME_LENGTH_LABEL, IDC_CAP_FRAME_LENGTH}, idle);
         const bool intervalRuns = recording && m_TimeLimitOn;
         ShowDlgItems(this, {IDC_CAP_CAPTURE_FRAME, IDC_CAP_INTERVAL_INFO}, intervalRuns);
         EnableDlgItems(this, {IDC_CAP_CAPTURE_FRAME}, recording);

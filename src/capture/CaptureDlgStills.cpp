@@ -180,8 +180,8 @@ void CCaptureDlg::CaptureFrame()
         } else {
             const uint32_t flags = GetSettingsServices().GetWord(SettingWord::FactorsFlags);
             const double frameTime = PictureFrameTime(flags, GetDocumentServices().GetProjectFrameRate());
-            newest->end =
-                PictureLengthSamples(GetDocumentServices().GetProjectSampleRate(), frameTime, m_FramesPerPicture);
+            newest->end = PictureLengthSamples(GetDocumentServices().GetProjectSampleRate(), frameTime,
+                                               m_FramesPerPicture);
         }
     }
     SetIntervalDuration();

@@ -118,7 +118,7 @@ HRESULT CCaptureDlg::StartPreview(bool reportErrors)
     if (AskTwoButtonsId(IDS_ADAPT_DEVICE, IDS_YES, IDS_NO) == 1) {
         ScopedWaitCursor wait;
         m_Controller->SetVideoStandard(m_Controller->GetVideoStandard() == kStandardNtsc ? kStandardPal
-                                                                                          : kStandardNtsc);
+                                                                                         : kStandardNtsc);
         if (SUCCEEDED(OnPreview(false))) {
             m_LastGoodPreset = m_PresetCombo.GetCurSel();
             return S_OK;

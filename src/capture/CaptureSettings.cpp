@@ -47,7 +47,10 @@ void WriteSettingText(const std::string& section, const char* key, const std::st
         ini->WriteIniText(section.c_str(), key, value.c_str());
 }
 
-void WriteSettingInt(const std::string& section, const char* key, int value) { WriteSettingText(section, key, std::to_string(value)); }
+void WriteSettingInt(const std::string& section, const char* key, int value)
+{
+    WriteSettingText(section, key, std::to_string(value));
+}
 
 // The ini holds a C-locale number whatever the user's locale.
 double ParseCLocaleDouble(const std::string& text)
@@ -129,9 +132,9 @@ void CCaptureDlg::LoadCaptureSettings()
         m_Controller->m_jitterCorrection = ReadSettingInt(section, "JitterCorrection", 3);
     int32_t* rectangles[] = {&s.trackerLeft, &s.trackerRight, &s.trackerTop, &s.trackerBottom,
                              &s.dialogLeft,  &s.dialogRight,  &s.dialogTop,  &s.dialogBottom};
-    const char* keys[] = {"ScreenCaptureTrackerLeft", "ScreenCaptureTrackerRight", "ScreenCaptureTrackerTop",
-                          "ScreenCaptureTrackerBottom", "ScreenCaptureDialogLeft", "ScreenCaptureDialogRight",
-                          "ScreenCaptureDialogTop", "ScreenCaptureDialogBottom"};
+    const char* keys[] = {"ScreenCaptureTrackerLeft",   "ScreenCaptureTrackerRight", "ScreenCaptureTrackerTop",
+                          "ScreenCaptureTrackerBottom", "ScreenCaptureDialogLeft",   "ScreenCaptureDialogRight",
+                          "ScreenCaptureDialogTop",     "ScreenCaptureDialogBottom"};
     for (size_t i = 0; i < std::size(keys); ++i)
         *rectangles[i] = ReadSettingInt(kAnalogSection, keys[i], *rectangles[i]);
     s.screenCaptureFlags = ReadSettingInt(kAnalogSection, "ScreenCaptureFlags", s.screenCaptureFlags);
@@ -183,9 +186,9 @@ int CCaptureDlg::SaveCaptureSettings()
     WriteSettingInt(section, "JitterCorrection", m_Controller->m_jitterCorrection);
     const int32_t values[] = {s.trackerLeft, s.trackerRight, s.trackerTop, s.trackerBottom,
                               s.dialogLeft,  s.dialogRight,  s.dialogTop,  s.dialogBottom};
-    const char* keys[] = {"ScreenCaptureTrackerLeft", "ScreenCaptureTrackerRight", "ScreenCaptureTrackerTop",
-                          "ScreenCaptureTrackerBottom", "ScreenCaptureDialogLeft", "ScreenCaptureDialogRight",
-                          "ScreenCaptureDialogTop", "ScreenCaptureDialogBottom"};
+    const char* keys[] = {"ScreenCaptureTrackerLeft",   "ScreenCaptureTrackerRight", "ScreenCaptureTrackerTop",
+                          "ScreenCaptureTrackerBottom", "ScreenCaptureDialogLeft",   "ScreenCaptureDialogRight",
+                          "ScreenCaptureDialogTop",     "ScreenCaptureDialogBottom"};
     for (size_t i = 0; i < std::size(keys); ++i)
         WriteSettingInt(kAnalogSection, keys[i], values[i]);
     WriteSettingInt(kAnalogSection, "ScreenCaptureFlags", s.screenCaptureFlags);

@@ -17,4 +17,3 @@ const char* RecordFileExtension(const GUID& subtype)
         return ".ZQV";
     return "";
 }
-

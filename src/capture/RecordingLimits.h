@@ -28,7 +28,7 @@ constexpr uint64_t kFreeSpaceStopBytes = 0x1900000; // 25 MiB
 // after the bytes written, measured again once that estimate comes near the
 // stop threshold.
 struct FreeSpaceWatch {
-    uint64_t baseline = 0;  // free bytes at the start
+    uint64_t baseline = 0;    // free bytes at the start
     bool systemDrive = false; // the record folder lies on the system drive
 
     // The baseline less the written bytes (0 when more was written).
@@ -60,7 +60,7 @@ std::string FormatRecordTime(int64_t seconds);
 // inserted frames above one in a hundred of the delivered ones.
 struct FrameLossReport {
     int64_t delivered = 0;
-    int64_t lost = 0;     // limited to the inserted ones
+    int64_t lost = 0; // limited to the inserted ones
     int64_t inserted = 0;
 
     bool TooManyLost() const { return lost > delivered / 25; }

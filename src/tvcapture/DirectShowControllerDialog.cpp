@@ -158,8 +158,7 @@ HRESULT CDirectShowController::UpdateVideoPosition()
     mode->GetRendererFilter(&renderer);
     mode->Release();
     IVideoWindow* video = nullptr;
-    const HRESULT hr =
-        renderer ? renderer->QueryInterface(IID_IVideoWindow, reinterpret_cast<void**>(&video)) : E_FAIL;
+    const HRESULT hr = renderer ? renderer->QueryInterface(IID_IVideoWindow, reinterpret_cast<void**>(&video)) : E_FAIL;
     SafeRelease(renderer);
     if (FAILED(hr))
         return hr;

@@ -5,6 +5,7 @@
 #include "listeners/VideoServices.h"
 #include "listeners/ViewServices.h"
 #include "model/Markers.h"
+#include "model/PlayListEntry.h"
 #include "model/Projekt.h"
 #include "model/Queries.h"
 #include "pictures/ImageInfo.h"
@@ -104,6 +105,32 @@ void RunSceneRecognition(PlayListEntry* object)
     }
 }
 
+void SplitObjectsAtSceneCuts(ProjektInfo* project, PlayListEntry** objects, int count)
+{
+    bool split = false;
+    for (int i = 0; i < count; ++i) {
+        CSceneRecognition recognition;
+        PlayListEntry* part = objects[i];
+        if (!recognition.Setup(part))
+            continue;
+        // The cuts are found on the whole object first: each split leaves
+        // the rest of it in the part that follows.
+        for (int32_t cut : recognition.Run(part->ple_StartZeit, part->ple_EndZeit)) {
+            if (cut <= part->ple_StartZeit)
+                continue;
+            PlayListEntry* rest = SplitObjectAt(part, cut);
+            if (!rest)
+                break;
+            part = rest;
+            split = true;
+        }
+    }
+    if (split && project) {
+        MarkProjektChanged(project, __FILE__, __LINE__);
+        GetViewServices().RedrawArrangement(project, 0);
+    }
+}
+
 int GetVideoAnalysisState(PlayListEntry* object)
 {
     constexpr int kReady = 0, kNoReader = 2, kNoObject = 4;
@@ -118,6 +145,7 @@ void InstallSceneRecognitionServices()
     GetVideoServices().RunSceneRecognition = &RunSceneRecognition;
     GetVideoServices().GetVideoAnalysisState = &GetVideoAnalysisState;
     GetVideoServices().IsStrongSceneCut = &IsStrongSceneCut;
+    GetVideoServices().SplitObjectsAtSceneCuts = &SplitObjectsAtSceneCuts;
 }
 
 void RemoveSceneRecognitionServices()
@@ -125,4 +153,5 @@ void RemoveSceneRecognitionServices()
     GetVideoServices().RunSceneRecognition = nullptr;
     GetVideoServices().GetVideoAnalysisState = nullptr;
     GetVideoServices().IsStrongSceneCut = nullptr;
+    GetVideoServices().SplitObjectsAtSceneCuts = nullptr;
 }

@@ -23,6 +23,9 @@ private:
 
 // Scene markers at the object's scene cuts.
 void RunSceneRecognition(PlayListEntry* object);
+// Each object split where a new scene starts inside it, the parts one after
+// another on its track.
+void SplitObjectsAtSceneCuts(ProjektInfo* project, PlayListEntry** objects, int count);
 // 0 ready for an analysis, 2 no usable reader, 4 no object.
 int GetVideoAnalysisState(PlayListEntry* object);
 

@@ -57,8 +57,9 @@ TEST(CaptureDeviceSuffix, BusAndDriverOfTheKindWord)
 
 TEST(CapturePeakLevel, WholeDecibelsTruncatedAndTheFloorForSilence)
 {
-    const std::pair<int, const char*> cases[] = {
-        {32767, "0 dB"}, {16384, "-6 dB"}, {-16384, "-6 dB"}, {3276, "-20 dB"}, {3277, "-19 dB"}, {1, "-90 dB"}, {0, "-96 dB"}};
+    const std::pair<int, const char*> cases[] = {{32767, "0 dB"},  {16384, "-6 dB"}, {-16384, "-6 dB"},
+                                                 {3276, "-20 dB"}, {3277, "-19 dB"}, {1, "-90 dB"},
+                                                 {0, "-96 dB"}};
     for (const auto& [level, text] : cases)
         EXPECT_EQ(FormatPeakLevel(level), text) << level;
 }
@@ -86,8 +87,11 @@ TEST(CaptureRecordNames, TitlesAreFreeAgainstTheFilesOfTheFolder)
 
 TEST(CaptureRecordNames, ATypedTitleIsOneNameInsideTheFolder)
 {
-    const std::pair<const char*, const char*> cases[] = {
-        {"Holiday", "Holiday"}, {"../../etc/passwd", "-.-etc-passwd"}, {"..", "_"}, {"a/b\\c", "a-b-c"}, {".hidden", "hidden"}};
+    const std::pair<const char*, const char*> cases[] = {{"Holiday", "Holiday"},
+                                                         {"../../etc/passwd", "-.-etc-passwd"},
+                                                         {"..", "_"},
+                                                         {"a/b\\c", "a-b-c"},
+                                                         {".hidden", "hidden"}};
     for (const auto& [typed, title] : cases) {
         EXPECT_EQ(SafeRecordTitle(typed), title) << typed;
         EXPECT_EQ(SafeRecordTitle(typed).find('/'), std::string::npos);
@@ -222,13 +226,15 @@ TEST_F(CaptureDialogTest, ThePreviewShowsTheDevicesFramesInThePlaceholder)
 TEST_F(CaptureDialogTest, AFirstStartStoresFlagsTheFormatAndTheDevice)
 {
     devices.AddConverter();
-    EXPECT_EQ(Run([](ScriptedCapture& d) {
-                  EXPECT_TRUE(d.IsDlgButtonChecked(IDC_CAP_RECORD_AUDIO));
-                  EXPECT_TRUE(d.IsDlgButtonChecked(IDC_CAP_VIDEO_ON));
-                  // The device's sound turns its preview on.
-                  EXPECT_TRUE(d.IsDlgButtonChecked(IDC_CAP_AUDIO_PREVIEW));
-                  d.OnOK();
-              }, true),
+    EXPECT_EQ(Run(
+                  [](ScriptedCapture& d) {
+                      EXPECT_TRUE(d.IsDlgButtonChecked(IDC_CAP_RECORD_AUDIO));
+                      EXPECT_TRUE(d.IsDlgButtonChecked(IDC_CAP_VIDEO_ON));
+                      // The device's sound turns its preview on.
+                      EXPECT_TRUE(d.IsDlgButtonChecked(IDC_CAP_AUDIO_PREVIEW));
+                      d.OnOK();
+                  },
+                  true),
               IDOK);
     auto stored = Section("ANALOGRECORDVIDEO");
     EXPECT_EQ(stored["VideoDriver"], CaptureDevices::kConverterName);

@@ -32,7 +32,8 @@ struct CaptureFolderCheckTest : ::testing::Test {
 TEST_F(CaptureFolderCheckTest, TheRecordTargetMustBeAnExistingWritableFolder)
 {
     std::filesystem::create_directory(dir / "locked");
-    std::filesystem::permissions(dir / "locked", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    std::filesystem::permissions(dir / "locked",
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     const struct {
         std::string path;
         RecordTargetProblem problem;
@@ -66,8 +67,9 @@ TEST_F(CaptureFolderCheckTest, AFolderOnARemovableDriveIsUsedOnlyWhenTheUserSays
     SetDriveRoot('R', nullptr);
     const auto boxes = sink.Events(UiEventKind::Box);
     ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[0].text, "La directory Supporto dati removibile non è adatta per la registrazione.\n"
-                             "Continuare comunque?");
+    EXPECT_EQ(boxes[0].text,
+              "La directory Supporto dati removibile non è adatta per la registrazione.\n"
+              "Continuare comunque?");
     EXPECT_EQ(boxes[0].type, UINT(MB_YESNO | MB_ICONSTOP));
 }
 

@@ -19,12 +19,11 @@ TEST(RecordingLimits, TheLargestTimeLimitKeepsTheRecordUnderTwoGigabytes)
         int32_t rate;
         int minutes;
     } cases[] = {
-        {5'000'000, 7},  // 2147483647 / 5e6 = 429 s
-        {1'000'000, 35}, // 2147 s
-        {35'791, 1000},  // the byte count alone sets the bound
-        {35'792, 999},
-        {1, 35791394},   // no cap beyond the byte count
-        {0, 999},        // the preset could not be read
+        {5'000'000, 7},                 // 2147483647 / 5e6 = 429 s
+        {1'000'000, 35},                // 2147 s
+        {35'791, 1000},                 // the byte count alone sets the bound
+        {35'792, 999},   {1, 35791394}, // no cap beyond the byte count
+        {0, 999},                       // the preset could not be read
         {-5, 999},
     };
     for (const auto& c : cases)
@@ -51,7 +50,7 @@ TEST(RecordingLimits, FrameWarningsComeAboveOneLostInTwentyFiveAndOneInsertedInA
         int64_t delivered, lost, inserted;
         bool manyLost, manyInserted;
     } cases[] = {
-        {200, 10, 10, true, true}, {200, 8, 2, false, false}, {200, 9, 3, true, true},
+        {200, 10, 10, true, true}, {200, 8, 2, false, false},   {200, 9, 3, true, true},
         {0, 0, 0, false, false},   {1000, 41, 10, true, false},
     };
     for (const auto& c : cases) {
@@ -66,16 +65,14 @@ TEST(RecordingLimits, FrameWarningsComeAboveOneLostInTwentyFiveAndOneInsertedInA
 TEST(RecordingLimits, TheLoadStatisticsAverageRoundedSamplesAndKeepTheMaxima)
 {
     CaptureLoadStatistics statistics;
-    EXPECT_EQ(statistics.EndOfRecordingText(),
-              "record ends\n\tCPU\tavg = 0, max = 0\n\tHDDUtil\tavg = 0, max = 0");
+    EXPECT_EQ(statistics.EndOfRecordingText(), "record ends\n\tCPU\tavg = 0, max = 0\n\tHDDUtil\tavg = 0, max = 0");
     statistics.AddCpu(10.4);
     statistics.AddCpu(30.6);
     statistics.AddCpu(20.2);
     statistics.AddDisk(40, 55.0);
     statistics.AddDisk(20, 61.9);
     EXPECT_EQ(statistics.cpuSum, 61);
-    EXPECT_EQ(statistics.EndOfRecordingText(),
-              "record ends\n\tCPU\tavg = 20, max = 30\n\tHDDUtil\tavg = 30, max = 61");
+    EXPECT_EQ(statistics.EndOfRecordingText(), "record ends\n\tCPU\tavg = 20, max = 30\n\tHDDUtil\tavg = 30, max = 61");
 }
 
 TEST(RecordingLimits, ATimedStartComparesTheTimeOfDayOnly)

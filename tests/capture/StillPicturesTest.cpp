@@ -20,7 +20,7 @@ TEST(StillPictures, APictureLastsItsFramesAtTheProgramsOrElseTheProjectsRate)
         {44100, PROGRAM_FLAG_NTSC, 25, 16, 23543}, // truncated
         {48000, 0, 25, 4, 7680},                   // neither flag: the project's 25 fps
         {48000, 0, 50, 2, 1920},
-        {44100, 0, 0, 1, 1764},                    // no project rate: PAL
+        {44100, 0, 0, 1, 1764}, // no project rate: PAL
     };
     for (const auto& c : cases) {
         const double frameTime = PictureFrameTime(c.programFlags, c.projectFrameRate);

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 
 namespace {
@@ -68,6 +69,22 @@ TEST_F(SceneRecognitionTest, RunningItSetsSceneMarkersAtTheCuts)
     RunSceneRecognition(clip);
     EXPECT_EQ(SceneMarkers(), (std::vector<int32_t>{4 * Frame(), 7 * Frame()}));
     EXPECT_EQ(CountSceneCuts(built->vip, 0, 10 * Frame()), 2) << "both are strong cuts";
+}
+
+TEST_F(SceneRecognitionTest, SplittingCutsEachObjectIntoItsScenesOnItsTrack)
+{
+    PlayListEntry* unread = built->Add(0, 20 * Frame(), 30 * Frame()); // no frames: stays whole
+    PlayListEntry* objects[] = {clip, unread, nullptr};
+    SplitObjectsAtSceneCuts(built->vip, objects, 3);
+    std::vector<std::array<int32_t, 4>> parts;
+    for (auto* o = FirstEntry<PlayListEntry>(&built->Track(0)->si_PlayListEntryList); o; o = NextEntry(o))
+        parts.push_back({o->ple_StartZeit, o->ple_EndZeit, o->ple_StartSample, o->ple_EndSample});
+    const int32_t f = Frame();
+    EXPECT_EQ(parts,
+              (std::vector<std::array<int32_t, 4>>{{0, 4 * f, 0, 4 * f},
+                                                   {4 * f, 7 * f, 4 * f, 7 * f},
+                                                   {7 * f, 10 * f, 7 * f, 10 * f},
+                                                   {20 * f, 30 * f, unread->ple_StartSample, unread->ple_EndSample}}));
 }
 
 TEST_F(SceneRecognitionTest, TheAnalysisStateTellsWhyAnObjectCannotBeAnalysed)
