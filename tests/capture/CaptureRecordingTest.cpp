@@ -137,4 +137,95 @@ TEST_F(CaptureRecordingTest, AMinuteLimitEndsTheRecordingOnTheFirstTickPastSixty
         ASSERT_EQ(numbers[i], numbers[i - 1] + 1) << "every frame, in order, at " << i;
 }
 
+TEST_F(CaptureRecordingTest, TheStartChecksStopAtABadFolderAndAskBeforeReplacingAFile)
+{
+    devices.AddConverter();
+    std::filesystem::create_directory(dir.Path() / "locked");
+    Run([&](ScriptedCapture& d) {
+        d.SetRecordName((dir.Path() / "missing").string().c_str());
+        Click(d, IDC_CAP_RECORD);
+        EXPECT_FALSE(Recording(d));
+        d.SetRecordName((dir.Path() / "locked").string().c_str());
+        std::filesystem::permissions(dir.Path() / "locked", std::filesystem::perms::owner_read |
+                                                               std::filesystem::perms::owner_exec);
+        Click(d, IDC_CAP_RECORD);
+        EXPECT_FALSE(Recording(d));
+        std::filesystem::permissions(dir.Path() / "locked", std::filesystem::perms::owner_all);
+
+        // A file of the recording's name from before: No keeps it, Yes replaces it.
+        d.SetRecordName(Folder().c_str());
+        const std::string title = Text(d, IDC_CAP_FILE_TITLE);
+        const auto old = std::filesystem::path(Folder()) / (title + ".ZQV");
+        WriteFileText(old, "an older recording");
+        sink.QueueAnswer(IDNO);
+        Click(d, IDC_CAP_RECORD);
+        EXPECT_FALSE(Recording(d));
+        EXPECT_EQ(std::filesystem::file_size(old), 18u);
+        sink.QueueAnswer(IDYES);
+        Click(d, IDC_CAP_RECORD);
+        EXPECT_TRUE(Recording(d));
+        StepMs(2000);
+        Click(d, IDC_CAP_STOP);
+        EXPECT_GT(std::filesystem::file_size(old), 18u) << "the new recording in its place";
+    });
+    const auto texts = BoxTexts();
+    ASSERT_EQ(texts.size(), 4u) << ::testing::PrintToString(texts);
+    EXPECT_EQ(texts[0], "Path non valido");
+    EXPECT_EQ(texts[1], "La directory prescelta è protetta da scrittura.\nImpossibile salvare dati.");
+    EXPECT_THAT(texts[2], ::testing::MatchesRegex("il file \n'.*/rec/Registra\\.ZQV' \nesiste già! Sovrascrivere\\?"));
+    EXPECT_EQ(texts[3], texts[2]);
+}
+
+TEST_F(CaptureRecordingTest, AnUnpluggedDeviceEndsTheRecordingWithItsFilesAndTheListIsFilledAgain)
+{
+    CSimulatedAnalogDevice& converter = devices.AddConverter();
+    std::vector<std::string> files;
+    Run([&](ScriptedCapture& d) {
+        d.SetRecordName(Folder().c_str());
+        devices.AdvanceMs(1000);
+        Click(d, IDC_CAP_RECORD);
+        ASSERT_TRUE(Recording(d));
+        StepMs(3000);
+        converter.Unplug();
+        StepMs(200);
+        EXPECT_FALSE(Recording(d));
+        files = ItemFiles(d, 0);
+        EXPECT_EQ(static_cast<CComboBox*>(d.GetDlgItem(IDC_CAP_VIDEO_DEVICE))->GetCount(), 0)
+            << "the list holds what is plugged in now";
+    });
+    EXPECT_EQ(BoxTexts().front(), "Nessun dispositivo di acquisizione rilevato.\nControlla i collegamenti!");
+    ASSERT_EQ(files.size(), 1u);
+    const auto checked = RunPythonScript("export/zqv_check.py", {files[0]});
+    EXPECT_EQ(checked.exitCode, 0) << checked.output;
+}
+
+TEST_F(CaptureRecordingTest, AnErrorThatStopsTheGraphEndsTheRecordingAndKeepsItsFile)
+{
+    devices.AddConverter();
+    std::vector<std::string> files;
+    Run([&](ScriptedCapture& d) {
+        d.SetRecordName(Folder().c_str());
+        devices.AdvanceMs(1000);
+        Click(d, IDC_CAP_RECORD);
+        ASSERT_TRUE(Recording(d));
+        StepMs(3000);
+        IMediaEventSink* events = nullptr;
+        ASSERT_EQ(d.Controller()->Graph()->QueryInterface(IID_IMediaEventSink, reinterpret_cast<void**>(&events)),
+                  S_OK);
+        events->Notify(EC_ERRORABORT, E_FAIL, 0);
+        events->Release();
+        StepMs(200);
+        EXPECT_FALSE(Recording(d));
+        EXPECT_EQ(d.GetRecordedCount(), 1) << "the recording stays offered";
+        files = ItemFiles(d, 0);
+        EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(d.GetSafeHwnd(), IDC_CAP_RECORD)));
+    });
+    ASSERT_EQ(files.size(), 1u);
+    const auto frames = dir.Path() / "frames";
+    std::filesystem::create_directory(frames);
+    const auto read = RunPythonScript("tvcapture/zqv_record_frames.py", {files[0], frames.string()});
+    ASSERT_EQ(read.exitCode, 0) << read.output;
+    EXPECT_NEAR(double(Numbers(KeyValues(read.output)["numbers"]).size()), 75, 5) << "three seconds of frames";
+}
+
 } // namespace
