@@ -8,11 +8,15 @@
 
 #include "core/File.h"
 #include "platform/dshow/DShow.h"
+#include "platform/user/DateTimePicker.h"
+#include "platform/win32/Time.h"
 #include "tvcapture/DirectShowController.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <sstream>
 
@@ -226,6 +230,66 @@ TEST_F(CaptureRecordingTest, AnErrorThatStopsTheGraphEndsTheRecordingAndKeepsIts
     const auto read = RunPythonScript("tvcapture/zqv_record_frames.py", {files[0], frames.string()});
     ASSERT_EQ(read.exitCode, 0) << read.output;
     EXPECT_NEAR(double(Numbers(KeyValues(read.output)["numbers"]).size()), 75, 5) << "three seconds of frames";
+}
+
+// A time zone in which the local clock shows the time of day when the
+// second after next begins, while it lives.
+class ZoneShowingSoon {
+public:
+    ZoneShowingSoon(int hour, int minute, int second)
+    {
+        if (const char* zone = std::getenv("TZ"))
+            m_old = zone;
+        const long target = hour * 3600L + minute * 60L + second;
+        long offset = (target - long((std::time(nullptr) + 2) % 86400) + 86400) % 86400;
+        if (offset > 43200)
+            offset -= 86400;
+        const long magnitude = offset < 0 ? -offset : offset;
+        char zone[64];
+        // POSIX names the offset west of UTC: "-" is east, ahead of UTC.
+        std::snprintf(zone, sizeof zone, "ZZZ%c%02ld:%02ld:%02ld", offset < 0 ? '+' : '-', magnitude / 3600,
+                      magnitude / 60 % 60, magnitude % 60);
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+    ~ZoneShowingSoon()
+    {
+        if (m_old.empty())
+            unsetenv("TZ");
+        else
+            setenv("TZ", m_old.c_str(), 1);
+        tzset();
+    }
+
+private:
+    std::string m_old;
+};
+
+TEST_F(CaptureRecordingTest, ATimedStartBeginsWhenTheClockShowsItsTimeOfDayWhateverTheDate)
+{
+    devices.AddConverter();
+    Run([&](ScriptedCapture& d) {
+        d.SetRecordName(Folder().c_str());
+        SetDlgItemChecked(&d, IDC_CAP_TIMED_START, true);
+        Click(d, IDC_CAP_TIMED_START);
+        EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(d.GetSafeHwnd(), IDC_CAP_START_TIME)));
+        SYSTEMTIME chosen{};
+        chosen.wYear = 2001, chosen.wMonth = 2, chosen.wDay = 3;
+        chosen.wHour = 20, chosen.wMinute = 15, chosen.wSecond = 0;
+        ::SendMessage(::GetDlgItem(d.GetSafeHwnd(), IDC_CAP_START_TIME), DTM_SETSYSTEMTIME, GDT_VALID, LPARAM(&chosen));
+        const ZoneShowingSoon zone(20, 15, 0);
+        StepMs(200);
+        EXPECT_FALSE(Recording(d)) << "20:14:58 or 59 still";
+        ASSERT_TRUE(WaitUntil([&] {
+            StepMs(40);
+            return Recording(d);
+        }));
+        SYSTEMTIME now{};
+        GetLocalTime(&now);
+        EXPECT_EQ(now.wHour * 3600 + now.wMinute * 60 + now.wSecond, 20 * 3600 + 15 * 60) << "started on time";
+        EXPECT_FALSE(IsDlgItemChecked(&d, IDC_CAP_TIMED_START)) << "a timed start fires once";
+        Click(d, IDC_CAP_STOP);
+    });
 }
 
 } // namespace
