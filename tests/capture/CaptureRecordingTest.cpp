@@ -5,6 +5,7 @@
 #include "capture/CaptureDlgControls.h"
 
 #include "tests/support/CaptureDialogFixture.h"
+#include "tests/support/PrivateMounts.h"
 
 #include "core/File.h"
 #include "platform/dshow/DShow.h"
@@ -18,6 +19,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 using namespace tev::test;
@@ -290,6 +292,58 @@ TEST_F(CaptureRecordingTest, ATimedStartBeginsWhenTheClockShowsItsTimeOfDayWhate
         EXPECT_FALSE(IsDlgItemChecked(&d, IDC_CAP_TIMED_START)) << "a timed start fires once";
         Click(d, IDC_CAP_STOP);
     });
+}
+
+// Fills the folder's volume until that many bytes are free.
+bool LeaveFreeOnVolume(const std::filesystem::path& folder, uint64_t bytes)
+{
+    const uint64_t free = GetDiskFreeBytes(folder.c_str());
+    if (free < bytes)
+        return false;
+    std::ofstream filler(folder / "filler", std::ios::binary | std::ios::app);
+    const std::string block(1 << 16, 'x');
+    for (uint64_t left = free - bytes; left > 0;) {
+        const size_t n = size_t(std::min<uint64_t>(left, block.size()));
+        filler.write(block.data(), std::streamsize(n));
+        left -= n;
+    }
+    filler.close();
+    return GetDiskFreeBytes(folder.c_str()) <= bytes;
+}
+
+TEST_F(CaptureRecordingTest, ARecordingGoesOnWithThirtyMegabytesLeftAndStopsWithTwentyFour)
+{
+    devices.AddConverter();
+    constexpr uint64_t kMiB = 1 << 20;
+    const std::string failure = InPrivateMounts([&]() -> std::string {
+        if (mount("none", Folder().c_str(), "tmpfs", 0, "size=96m") != 0)
+            return "no tmpfs";
+        if (!LeaveFreeOnVolume(Folder(), 30 * kMiB))
+            return "could not fill the volume";
+        std::string found;
+        Run([&](ScriptedCapture& d) {
+            d.SetRecordName(Folder().c_str());
+            devices.AdvanceMs(1000);
+            Click(d, IDC_CAP_RECORD);
+            if (!Recording(d))
+                return void(found = "no recording");
+            StepMs(1000);
+            if (!Recording(d))
+                return void(found = "stopped with 30 MiB left");
+            if (!LeaveFreeOnVolume(Folder(), 24 * kMiB))
+                return void(found = "could not fill the volume further");
+            StepMs(200);
+            if (Recording(d) || ::IsWindowEnabled(::GetDlgItem(d.GetSafeHwnd(), IDC_CAP_STOP)))
+                return void(found = "still recording with 24 MiB left");
+            if (ItemFiles(d, 0).size() != 1)
+                return void(found = "the recording so far is not kept");
+        });
+        const auto texts = BoxTexts();
+        if (found.empty() && (texts.empty() || texts.back() != "Spazio su hard disk insufficiente! Registrazione interrotta!\n"))
+            found = "no disk-full message";
+        return found;
+    });
+    EXPECT_EQ(failure, "");
 }
 
 } // namespace
