@@ -44,7 +44,9 @@ template <class Visit>
 HRESULT ForEachDevice(REFGUID category, Visit visit)
 {
     bool listed = false;
-    AnyCategoryDevice(category, visit, &listed);
+    // The screen capture source, the one legacy filter asked for, is entered among the video inputs.
+    AnyCategoryDevice(category == CLSID_LegacyAmFilterCategory ? CLSID_VideoInputDeviceCategory : category, visit,
+                      &listed);
     return listed ? S_OK : S_FALSE;
 }
 
@@ -61,13 +63,15 @@ bool IsScreenCaptureSource(IMoniker* moniker)
 // {FBF6F530-07B9-11D2-A71E-0000F8004788}, the third category of sound inputs.
 constexpr GUID kThirdAudioCategory = {0xFBF6F530, 0x07B9, 0x11D2, {0xA7, 0x1E, 0x00, 0x00, 0xF8, 0x00, 0x47, 0x88}};
 
-// A device of the legacy category counts only as the screen capture source.
+// The screen capture source belongs to the legacy filters alone (the
+// enumerator lists it among the video inputs too), and of the legacy
+// filters only it counts; every other device is of the category it was
+// listed in.
 bool IsOfCategory(IMoniker* moniker, REFGUID category)
 {
-    if (category == CLSID_LegacyAmFilterCategory)
-        return strcasecmp(GetMonikerDisplayName(moniker).c_str(), kScreenSourceDisplayName) == 0 ||
-               IsScreenCaptureSource(moniker);
-    return true; // the enumerator lists the category's devices only
+    const bool screen = strcasecmp(GetMonikerDisplayName(moniker).c_str(), kScreenSourceDisplayName) == 0 ||
+                        IsScreenCaptureSource(moniker);
+    return category == CLSID_LegacyAmFilterCategory ? screen : !screen;
 }
 
 void AddComboItem(HWND combo, const std::string& text, uintptr_t data)
@@ -137,7 +141,7 @@ HRESULT FillVideoDeviceCombo(HWND combo, bool countUsage, REFGUID category, CDir
         controller ? controller->GetDeviceName() + controller->GetDeviceDisplayName() : std::string();
     return ForEachDevice(category, [&](IMoniker* moniker) {
         const bool screen = IsScreenCaptureSource(moniker);
-        if (category != KSCATEGORY_BDA_NETWORK_TUNER && !IsOfCategory(moniker, category) && !screen)
+        if (category != KSCATEGORY_BDA_NETWORK_TUNER && !IsOfCategory(moniker, category))
             return false;
         const std::string friendly = GetMonikerFriendlyName(moniker);
         std::string label = friendly;

@@ -278,10 +278,12 @@ BOOL CCaptureDlg::OnInitDialog()
     m_AudioCombo.SetCurSel(0);
     if (!nothingStored)
         SelectStoredVideoDevice();
-    ChangeVideoDevice(!nothingStored && stored.audioDriver[0] != '\0' ? false : nothingStored);
+    // The device change stores the sound it opened; the choice stored before counts.
+    const std::string storedAudio = stored.audioDriver;
+    ChangeVideoDevice(nothingStored);
     if (!nothingStored && m_Controller) {
         FillPresetCombo();
-        SelectAudioDeviceByName(stored.audioDriver);
+        SelectAudioDeviceByName(storedAudio.c_str());
     }
 
     OnTimeLimitToggled();

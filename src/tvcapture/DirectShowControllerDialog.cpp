@@ -54,6 +54,10 @@ HRESULT CDirectShowController::Init(const CaptureDeviceOpenInfo* info)
     device.moniker = HoldDeviceMoniker(info->moniker);
     const HRESULT hr = SetVideoDevice(&device);
     ReleaseDeviceMoniker(device.moniker);
+    if (SUCCEEDED(hr)) {
+        m_driverText.clear();
+        ReadDriverInfo(GetCaptureDeviceInstance(info->moniker));
+    }
     return hr;
 }
 
@@ -159,7 +163,8 @@ HRESULT CDirectShowController::UpdateVideoPosition()
     SafeRelease(renderer);
     if (FAILED(hr))
         return hr;
-    // The picture fills the preview rectangle of the window the events go to.
+    // The picture fills the preview rectangle of the window the events go to, a child without a frame.
+    video->put_WindowStyle(LONG(WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN));
     video->put_Owner(m_notifyWindow);
     video->SetWindowPosition(m_previewRect.left, m_previewRect.top, m_previewRect.right - m_previewRect.left,
                              m_previewRect.bottom - m_previewRect.top);

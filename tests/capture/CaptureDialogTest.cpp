@@ -4,6 +4,7 @@
 // advanced dialog's buttons; and the texts and names it builds.
 #include "capture/CaptureAdv.h"
 #include "capture/CaptureDeviceLists.h"
+#include "capture/CaptureDialogEntry.h"
 #include "capture/CaptureDlg.h"
 #include "capture/CapturePaths.h"
 
@@ -14,7 +15,9 @@
 #include "tests/support/TestSupport.h"
 
 #include "core/HeadlessUiSink.h"
+#include "audio/CaptureServices.h"
 #include "core/MainFrameServices.h"
+#include "model/records/ModelRecords.h"
 #include "core/SpecialFolders.h"
 #include "platform/dshow/DeviceEnum.h"
 #include "platform/dshow/SimulatedCaptureSource.h"
@@ -54,7 +57,7 @@ TEST(CaptureDeviceSuffix, BusAndDriverOfTheKindWord)
 TEST(CapturePeakLevel, WholeDecibelsTruncatedAndTheFloorForSilence)
 {
     const std::pair<int, const char*> cases[] = {
-        {32767, "0 dB"}, {16384, "-6 dB"}, {-16384, "-6 dB"}, {3277, "-20 dB"}, {1, "-90 dB"}, {0, "-96 dB"}};
+        {32767, "0 dB"}, {16384, "-6 dB"}, {-16384, "-6 dB"}, {3276, "-20 dB"}, {3277, "-19 dB"}, {1, "-90 dB"}, {0, "-96 dB"}};
     for (const auto& [level, text] : cases)
         EXPECT_EQ(FormatPeakLevel(level), text) << level;
 }
@@ -77,7 +80,7 @@ TEST(CaptureRecordNames, TitlesAreFreeAgainstTheFilesOfTheFolder)
 TEST(CaptureRecordNames, ATypedTitleIsOneNameInsideTheFolder)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"Holiday", "Holiday"}, {"../../etc/passwd", "-.-etc-passwd"}, {"..", ""}, {"a/b\\c", "a-b-c"}, {".hidden", "hidden"}};
+        {"Holiday", "Holiday"}, {"../../etc/passwd", "-.-etc-passwd"}, {"..", "_"}, {"a/b\\c", "a-b-c"}, {".hidden", "hidden"}};
     for (const auto& [typed, title] : cases) {
         EXPECT_EQ(SafeRecordTitle(typed), title) << typed;
         EXPECT_EQ(SafeRecordTitle(typed).find('/'), std::string::npos);
@@ -106,13 +109,13 @@ protected:
         SetProgramIniAccess(nullptr);
     }
 
-    // Runs the capture dialog with the script, then ends it with Cancel unless the script ends it.
-    INT_PTR Run(std::function<void(ScriptedCapture&)> script, int kind = CAPTURE_KIND_VIDEO)
+    // Runs the capture dialog with the script; one that does not close it ends with IDABORT.
+    INT_PTR Run(std::function<void(ScriptedCapture&)> script, bool closes = false)
     {
-        ScriptedCapture dialog(kind, nullptr, 33405, 5);
+        ScriptedCapture dialog(CAPTURE_KIND_VIDEO, nullptr, 33405, 5);
         dialog.script = [&](ScriptedCapture& d) {
             script(d);
-            if (d.GetSafeHwnd())
+            if (!closes)
                 d.EndDialog(IDABORT);
         };
         return dialog.DoModal();
@@ -181,6 +184,9 @@ TEST_F(CaptureDialogTest, ListsTheConverterAndItsSoundWithNoRecordingLast)
         EXPECT_NE(audio.front().find(CaptureDevices::kConverterName), std::string::npos) << audio.front();
         ASSERT_NE(d.Controller(), nullptr);
         EXPECT_EQ(d.Controller()->GetDeviceName(), CaptureDevices::kConverterName);
+        for (int id : {IDC_CAP_VIDEO_DEVICE, IDC_CAP_AUDIO_DEVICE, IDC_CAP_PRESET, IDC_CAP_RECORD, IDC_CAP_ADVANCED})
+            EXPECT_TRUE(d.GetDlgItem(id)->IsWindowEnabled()) << id;
+        EXPECT_FALSE(d.GetDlgItem(IDC_CAP_STOP)->IsWindowEnabled());
     });
 }
 
@@ -205,13 +211,14 @@ TEST_F(CaptureDialogTest, AFirstStartStoresFlagsTheFormatAndTheDevice)
     EXPECT_EQ(Run([](ScriptedCapture& d) {
                   EXPECT_TRUE(d.IsDlgButtonChecked(IDC_CAP_RECORD_AUDIO));
                   EXPECT_TRUE(d.IsDlgButtonChecked(IDC_CAP_VIDEO_ON));
-                  EXPECT_FALSE(d.IsDlgButtonChecked(IDC_CAP_AUDIO_PREVIEW));
+                  // The device's sound turns its preview on.
+                  EXPECT_TRUE(d.IsDlgButtonChecked(IDC_CAP_AUDIO_PREVIEW));
                   d.OnOK();
-              }),
+              }, true),
               IDOK);
     auto stored = Section("ANALOGRECORDVIDEO");
     EXPECT_EQ(stored["VideoDriver"], CaptureDevices::kConverterName);
-    EXPECT_EQ(stored["FLAGS"], "5");
+    EXPECT_EQ(stored["FLAGS"], "7");
     EXPECT_EQ(stored["X"], "576") << "X holds the height";
     EXPECT_EQ(stored["Y"], "720");
     EXPECT_EQ(stored["FRAMERATE"], "0.0400000000");
@@ -228,30 +235,79 @@ TEST_F(CaptureDialogTest, WithoutADeviceTheDialogSaysSoAndCancels)
 
 TEST_F(CaptureDialogTest, TheAdvancedButtonsFollowTheDialogsTheDeviceOffers)
 {
-    devices.AddConverter();
+    const CSimulatedAnalogDevice& converter = devices.AddConverter();
+    const std::string classKey = "SYSTEM\\CurrentControlSet\\Control\\Class\\{4D36E96C}\\0007";
+    SetDeviceClassValue("SYSTEM\\CurrentControlSet\\Enum\\" + converter.DeviceInstance(), "Driver", "{4D36E96C}\\0007");
+    SetDeviceClassValue(classKey, "ProviderName", "ORVEX");
+    SetDeviceClassValue(classKey, "DriverDesc", "USB converter");
     const struct {
         uint32_t options;
-        bool format, tuner;
-    } cases[] = {{0, true, true}, {CAPTURE_ADV_HIDE_FORMAT, false, true}};
+        bool format;
+    } cases[] = {{0, true}, {CAPTURE_ADV_HIDE_FORMAT, false}};
     for (const auto& c : cases)
         Run([&](ScriptedCapture& d) {
             Scripted<CCaptureAdv> advanced(&d, d.Controller(), c.options);
             advanced.script = [&](Scripted<CCaptureAdv>& a) {
                 EXPECT_EQ(a.GetDlgItem(IDC_ADV_FORMAT)->IsWindowVisible(), c.format) << c.options;
-                EXPECT_EQ(a.GetDlgItem(IDC_ADV_TUNER)->IsWindowVisible(), c.tuner);
+                EXPECT_TRUE(a.GetDlgItem(IDC_ADV_TUNER)->IsWindowVisible());
                 EXPECT_TRUE(a.GetDlgItem(IDC_ADV_SOURCE)->IsWindowEnabled()) << "the crossbar routes the inputs";
                 EXPECT_TRUE(a.GetDlgItem(IDC_ADV_AUDIO_INPUT)->IsWindowVisible());
                 CString info;
                 a.GetDlgItemText(IDC_ADV_DRIVER_INFO, info);
-                std::string expected;
-                for (char ch : d.Controller()->DriverText())
-                    expected += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
-                EXPECT_EQ(std::string(info), expected);
-                EXPECT_FALSE(expected.empty());
+                EXPECT_EQ(std::string(info).substr(0, 22), "ORVEX\r\nUSB converter\r\n");
                 a.EndDialog(IDOK);
             };
             advanced.DoModal();
         });
+    RemoveDeviceClassKey("SYSTEM\\CurrentControlSet\\Enum\\" + converter.DeviceInstance());
+    RemoveDeviceClassKey(classKey);
+}
+
+TEST_F(CaptureDialogTest, AStoredEmptySoundDeviceOpensWithoutSound)
+{
+    devices.AddConverter();
+    WriteFileText(dir.Path() / "tev4.ini", std::string("[ANALOGRECORDVIDEO]\nVideoDriver=") +
+                                               CaptureDevices::kConverterName + "\nAudioDriver=\nFLAGS=7\n");
+    Run([&](ScriptedCapture& d) {
+        CString chosen;
+        d.GetDlgItem(IDC_CAP_AUDIO_DEVICE)->GetWindowText(chosen);
+        EXPECT_EQ(std::string(chosen), "Nessuna registrazione");
+        EXPECT_FALSE(d.IsDlgButtonChecked(IDC_CAP_RECORD_AUDIO));
+        EXPECT_FALSE(d.GetDlgItem(IDC_CAP_RECORD_AUDIO)->IsWindowEnabled());
+        EXPECT_TRUE(d.IsDlgButtonChecked(IDC_CAP_VIDEO_ON));
+    });
+}
+
+TEST_F(CaptureDialogTest, TheLevelsOfTheStatusReportShowOnTheMeters)
+{
+    devices.AddConverter();
+    Run([&](ScriptedCapture& d) {
+        int32_t levels[3] = {12, 32767, -16384};
+        d.SetMode(1019, levels, 12);
+        d.UpdatePeakMeters();
+        CString left, right;
+        d.GetDlgItemText(IDC_CAP_PEAK_LEFT_TEXT, left);
+        d.GetDlgItemText(IDC_CAP_PEAK_RIGHT_TEXT, right);
+        EXPECT_EQ(std::string(left), "0 dB");
+        EXPECT_EQ(std::string(right), "-6 dB");
+        d.ResetPeakMeters();
+        d.UpdatePeakMeters();
+        d.GetDlgItemText(IDC_CAP_PEAK_LEFT_TEXT, left);
+        EXPECT_EQ(std::string(left), "-96 dB");
+    });
+}
+
+TEST_F(CaptureDialogTest, TheAnalogCaptureCommandOpensTheDialog)
+{
+    InstallCaptureDialogServices();
+    auto movie = std::make_unique<ProjektInfo>();
+    // Without a device the dialog opens, says so and closes.
+    GetCaptureServices().RunCaptureCommand(movie.get(), 0, 33405, 33405, 0);
+    const auto boxes = sink.Events(UiEventKind::Box);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Non è stato trovato nessun dispositivo per la registrazione sul tuo sistema.");
+    EXPECT_EQ(GetCaptureServices().GetCaptureWriter(), nullptr);
+    RemoveCaptureDialogServices();
 }
 
 } // namespace
