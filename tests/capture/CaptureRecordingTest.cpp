@@ -234,6 +234,37 @@ TEST_F(CaptureRecordingTest, AnErrorThatStopsTheGraphEndsTheRecordingAndKeepsIts
     EXPECT_NEAR(double(Numbers(KeyValues(read.output)["numbers"]).size()), 75, 5) << "three seconds of frames";
 }
 
+TEST_F(CaptureRecordingTest, ATimeLimitBeyondWhatThePresetsDataRateAllowsIsRefused)
+{
+    devices.AddConverter();
+    int largest = 0;
+    Run([&](ScriptedCapture& d) {
+        d.SetRecordName(Folder().c_str());
+        CapturePresetDescription preset{};
+        preset.size = kPresetDescriptionSize;
+        preset.index = -1;
+        ASSERT_EQ(d.Controller()->GetPresetInfo(&preset), S_OK);
+        largest = MaxTimeLimitMinutes(int32_t(preset.dataRate));
+        ASSERT_LT(largest, 999) << "a preset whose rate bounds the limit";
+        SetDlgItemChecked(&d, IDC_CAP_TIME_LIMIT, true);
+        Click(d, IDC_CAP_TIME_LIMIT);
+        d.SetDlgItemText(IDC_CAP_TIME_LIMIT_EDIT, std::to_string(largest + 1).c_str());
+        Click(d, IDC_CAP_RECORD);
+        EXPECT_FALSE(Recording(d));
+        EXPECT_FALSE(IsDlgItemChecked(&d, IDC_CAP_TIME_LIMIT)) << "the limit is switched off";
+        SetDlgItemChecked(&d, IDC_CAP_TIME_LIMIT, true);
+        Click(d, IDC_CAP_TIME_LIMIT);
+        d.SetDlgItemText(IDC_CAP_TIME_LIMIT_EDIT, std::to_string(largest).c_str());
+        Click(d, IDC_CAP_RECORD);
+        EXPECT_TRUE(Recording(d)) << "the largest itself is allowed";
+        Click(d, IDC_CAP_STOP);
+    });
+    const auto texts = BoxTexts();
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts[0], "Limite di tempo della registrazione non valido!\nInserisci un numero di minuti compreso tra 1 e " +
+                            std::to_string(largest) + "!");
+}
+
 // A time zone in which the local clock shows the time of day when the
 // second after next begins, while it lives.
 class ZoneShowingSoon {

@@ -154,6 +154,7 @@ TEST_F(CaptureStillsTest, TheIntervalTakesAPictureAtThePressAndTheNextAfterFourT
             WhileStepping([&] { Click(d, IDC_CAP_INTERVAL); });
             EXPECT_EQ(d.GetRecordedCount(), 1) << "the first picture at the press";
             EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(d.GetSafeHwnd(), IDC_CAP_INTERVAL))) << "running";
+            EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(d.GetSafeHwnd(), IDC_CAP_TIME_LIMIT))) << "the interval can be left";
             std::vector<int> counts;
             for (int tick = 0; tick < 8; ++tick) {
                 WhileStepping([&] { d.SendMessage(WM_TIMER, CAPTURE_TIMER_INTERVAL); });
@@ -195,6 +196,28 @@ TEST_F(CaptureStillsTest, ASetTakesPicturesUpToOneThousandAndOneAndRefusesTheNex
     EXPECT_EQ(texts[0], "Hai raggiunto il numero massimo di immagini per un set!\n"
                         "Chiudi questa finestra per importare le immagini nell'arrangiamento.\n"
                         "Per altre immagini apri ancora la finestra di dialogo!");
+}
+
+TEST_F(CaptureStillsTest, AnIntervalOutsideOneTo999SecondsIsRefusedAndSwitchedOff)
+{
+    devices.AddConverter();
+    Run(
+        [&](ScriptedCapture& d) {
+            d.SetRecordName(Folder().c_str());
+            for (const char* typed : {"0", "1000", ""}) {
+                SetDlgItemChecked(&d, IDC_CAP_TIME_LIMIT, true);
+                Click(d, IDC_CAP_TIME_LIMIT);
+                d.SetDlgItemText(IDC_CAP_TIME_LIMIT_EDIT, typed);
+                Click(d, IDC_CAP_INTERVAL);
+                EXPECT_FALSE(IsDlgItemChecked(&d, IDC_CAP_TIME_LIMIT)) << typed;
+                EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(d.GetSafeHwnd(), IDC_CAP_TIME_LIMIT_EDIT))) << typed;
+            }
+            EXPECT_EQ(d.GetRecordedCount(), 0);
+        },
+        CAPTURE_KIND_SINGLE_FRAME);
+    const auto texts = BoxTexts();
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_EQ(texts[0], "Intervallo di registrazione non valido!\nInserisci un numero di secondi compreso tra 1 e 999!");
 }
 
 } // namespace
