@@ -248,6 +248,7 @@ TEST_F(CaptureRecordingTest, ATimeLimitBeyondWhatThePresetsDataRateAllowsIsRefus
         ASSERT_LT(largest, 999) << "a preset whose rate bounds the limit";
         SetDlgItemChecked(&d, IDC_CAP_TIME_LIMIT, true);
         Click(d, IDC_CAP_TIME_LIMIT);
+        EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(d.GetSafeHwnd(), IDC_CAP_TIME_LIMIT_EDIT)));
         d.SetDlgItemText(IDC_CAP_TIME_LIMIT_EDIT, std::to_string(largest + 1).c_str());
         Click(d, IDC_CAP_RECORD);
         EXPECT_FALSE(Recording(d));
@@ -263,6 +264,28 @@ TEST_F(CaptureRecordingTest, ATimeLimitBeyondWhatThePresetsDataRateAllowsIsRefus
     ASSERT_FALSE(texts.empty());
     EXPECT_EQ(texts[0], "Limite di tempo della registrazione non valido!\nInserisci un numero di minuti compreso tra 1 e " +
                             std::to_string(largest) + "!");
+}
+
+TEST_F(CaptureRecordingTest, AWriterThatReportsAFailureEndsTheRecordingWithWhatItWrote)
+{
+    devices.AddConverter();
+    Run([&](ScriptedCapture& d) {
+        d.SetRecordName(Folder().c_str());
+        devices.AdvanceMs(1000);
+        Click(d, IDC_CAP_RECORD);
+        ASSERT_TRUE(Recording(d));
+        StepMs(1000);
+        int32_t fine = 0;
+        d.SetMode(1020, &fine, 4);
+        StepMs(200);
+        EXPECT_TRUE(Recording(d)) << "a report without a failure";
+        int32_t failed = -1;
+        EXPECT_EQ(d.SetMode(1020, &failed, 4), S_OK);
+        StepMs(200);
+        EXPECT_FALSE(Recording(d));
+        EXPECT_EQ(ItemFiles(d, 0).size(), 1u);
+        EXPECT_EQ(d.SetMode(1020, nullptr, 4), E_POINTER);
+    });
 }
 
 // A time zone in which the local clock shows the time of day when the

@@ -148,6 +148,7 @@ TEST_F(CaptureStillsTest, TheIntervalTakesAPictureAtThePressAndTheNextAfterFourT
             d.SetRecordName(Folder().c_str());
             devices.AdvanceMs(1000);
             SelectFrameLength(d, kIntervalPicture);
+            EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(d.GetSafeHwnd(), IDC_CAP_CAPTURE_FRAME)));
             SetDlgItemChecked(&d, IDC_CAP_TIME_LIMIT, true);
             Click(d, IDC_CAP_TIME_LIMIT);
             d.SetDlgItemText(IDC_CAP_TIME_LIMIT_EDIT, "3");
@@ -155,6 +156,7 @@ TEST_F(CaptureStillsTest, TheIntervalTakesAPictureAtThePressAndTheNextAfterFourT
             EXPECT_EQ(d.GetRecordedCount(), 1) << "the first picture at the press";
             EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(d.GetSafeHwnd(), IDC_CAP_INTERVAL))) << "running";
             EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(d.GetSafeHwnd(), IDC_CAP_TIME_LIMIT))) << "the interval can be left";
+            EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(d.GetSafeHwnd(), IDC_CAP_CAPTURE_FRAME))) << "its stop button";
             std::vector<int> counts;
             for (int tick = 0; tick < 8; ++tick) {
                 WhileStepping([&] { d.SendMessage(WM_TIMER, CAPTURE_TIMER_INTERVAL); });
