@@ -121,6 +121,7 @@ TEST_F(CaptureRecordingTest, AMinuteLimitEndsTheRecordingOnTheFirstTickPastSixty
         EXPECT_GE(stopped, 61'000) << "not before 61 whole seconds of video";
         EXPECT_LE(stopped, 61'100) << "on the first timer tick after them";
         EXPECT_FALSE(Recording(d));
+        EXPECT_EQ(Text(d, IDC_CAP_AUDIO_SIZE), "11 MB") << "a minute of 48 kHz stereo sound";
         EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(d.GetSafeHwnd(), IDC_CAP_RECORD)));
         ASSERT_EQ(d.GetRecordedCount(), 1);
         RecordItem* item = nullptr;
@@ -137,7 +138,9 @@ TEST_F(CaptureRecordingTest, AMinuteLimitEndsTheRecordingOnTheFirstTickPastSixty
     std::filesystem::create_directory(frames);
     const auto read = RunPythonScript("tvcapture/zqv_record_frames.py", {recorded, frames.string()});
     ASSERT_EQ(read.exitCode, 0) << read.output;
-    const std::vector<int64_t> numbers = Numbers(KeyValues(read.output)["numbers"]);
+    auto facts = KeyValues(read.output);
+    EXPECT_NEAR(std::stoi(facts["sample_rate"]), 48048, 1) << "the rate the sound really had";
+    const std::vector<int64_t> numbers = Numbers(facts["numbers"]);
     EXPECT_NEAR(double(numbers.size()), 61 * 25, 10);
     for (size_t i = 1; i < numbers.size(); ++i)
         ASSERT_EQ(numbers[i], numbers[i - 1] + 1) << "every frame, in order, at " << i;
