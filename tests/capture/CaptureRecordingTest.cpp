@@ -185,6 +185,30 @@ TEST_F(CaptureRecordingTest, TheStartChecksStopAtABadFolderAndAskBeforeReplacing
     EXPECT_EQ(texts[3], texts[2]);
 }
 
+TEST_F(CaptureRecordingTest, TheEndOfARecordingTouchesOnlyTheFilesItsWriterMade)
+{
+    devices.AddConverter();
+    // Lettered parts of the record name from before: a small one and a large one.
+    const auto small = std::filesystem::path(Folder()) / "TakeA.ZQV", large = std::filesystem::path(Folder()) / "TakeB.ZQV";
+    WriteFileText(small, std::string(100, 's'));
+    WriteFileText(large, std::string(5000, 'l'));
+    std::vector<std::string> files;
+    Run([&](ScriptedCapture& d) {
+        d.SetRecordName(Folder().c_str());
+        d.SetDlgItemText(IDC_CAP_FILE_TITLE, "Take");
+        devices.AdvanceMs(1000);
+        Click(d, IDC_CAP_RECORD);
+        ASSERT_TRUE(Recording(d));
+        StepMs(1000);
+        Click(d, IDC_CAP_STOP);
+        files = ItemFiles(d, 0);
+    });
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(std::filesystem::path(files[0]).filename(), "Take.ZQV");
+    EXPECT_EQ(std::filesystem::file_size(small), 100u) << "not deleted";
+    EXPECT_EQ(std::filesystem::file_size(large), 5000u);
+}
+
 TEST_F(CaptureRecordingTest, AnUnpluggedDeviceEndsTheRecordingWithItsFilesAndTheListIsFilledAgain)
 {
     CSimulatedAnalogDevice& converter = devices.AddConverter();
