@@ -98,7 +98,7 @@ protected:
 TEST_F(CaptureRecordingTest, AMinuteLimitEndsTheRecordingOnTheFirstTickPastSixtySecondsAndTheFileHoldsItsFrames)
 {
     devices.AddConverter();
-    std::string recorded;
+    std::string recorded, audioDevice;
     Run([&](ScriptedCapture& d) {
         d.SetRecordName(Folder().c_str());
         SetDlgItemChecked(&d, IDC_CAP_TIME_LIMIT, true);
@@ -122,6 +122,9 @@ TEST_F(CaptureRecordingTest, AMinuteLimitEndsTheRecordingOnTheFirstTickPastSixty
         EXPECT_LE(stopped, 61'100) << "on the first timer tick after them";
         EXPECT_FALSE(Recording(d));
         EXPECT_EQ(Text(d, IDC_CAP_AUDIO_SIZE), "11 MB") << "a minute of 48 kHz stereo sound";
+        EXPECT_EQ(Text(d, IDC_CAP_FINAL_RATE_VALUE), "48048") << "the rate the sound really had";
+        EXPECT_EQ(Text(d, IDC_CAP_FINAL_FRAME_RATE_VALUE), "25.00");
+        audioDevice = d.Controller()->AudioDeviceName();
         EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(d.GetSafeHwnd(), IDC_CAP_RECORD)));
         ASSERT_EQ(d.GetRecordedCount(), 1);
         RecordItem* item = nullptr;
@@ -138,6 +141,8 @@ TEST_F(CaptureRecordingTest, AMinuteLimitEndsTheRecordingOnTheFirstTickPastSixty
     std::filesystem::create_directory(frames);
     const auto read = RunPythonScript("tvcapture/zqv_record_frames.py", {recorded, frames.string()});
     ASSERT_EQ(read.exitCode, 0) << read.output;
+    EXPECT_NEAR(std::stod(Section(audioDevice + " | 48000")["CorrectSampleRate"]), 48048, 1)
+        << "the measured rate is kept for the device";
     auto facts = KeyValues(read.output);
     EXPECT_NEAR(std::stoi(facts["sample_rate"]), 48048, 1) << "the rate the sound really had";
     const std::vector<int64_t> numbers = Numbers(facts["numbers"]);
