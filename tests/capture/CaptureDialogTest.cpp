@@ -23,6 +23,7 @@
 #include "platform/dshow/SimulatedCaptureSource.h"
 #include "platform/mfc/Frame.h"
 #include "platform/user/Compositor.h"
+#include "tvcapture/DShowHelpers.h"
 #include "tvcapture/DirectShowController.h"
 
 #include <gtest/gtest.h>
@@ -75,6 +76,12 @@ TEST(CaptureRecordNames, TitlesAreFreeAgainstTheFilesOfTheFolder)
     const std::string take = (dir.Path() / "Take009.ZQV").string();
     EXPECT_EQ(MakeUniqueCapturePath(take, false, false, true), (dir.Path() / "Take010.ZQV").string());
     EXPECT_EQ(MakeUniqueCapturePath(take, false, true, false), take);
+    // A file of exactly the title counts; only the last six digits are the number.
+    WriteFileText(dir.Path() / "Clip", "");
+    const std::string clip = (dir.Path() / "Clip").string();
+    EXPECT_EQ(MakeUniqueCapturePath(clip, false, true, false), clip + "1");
+    EXPECT_EQ(MakeUniqueCapturePath((dir.Path() / "A9999999").string(), false, false, true),
+              (dir.Path() / "A91000000").string());
 }
 
 TEST(CaptureRecordNames, ATypedTitleIsOneNameInsideTheFolder)
@@ -184,6 +191,13 @@ TEST_F(CaptureDialogTest, ListsTheConverterAndItsSoundWithNoRecordingLast)
         EXPECT_NE(audio.front().find(CaptureDevices::kConverterName), std::string::npos) << audio.front();
         ASSERT_NE(d.Controller(), nullptr);
         EXPECT_EQ(d.Controller()->GetDeviceName(), CaptureDevices::kConverterName);
+        int32_t presets = 0;
+        d.Controller()->GetPresetCount(&presets);
+        EXPECT_GT(presets, 0);
+        EXPECT_EQ(ListTexts(d, IDC_CAP_PRESET).size(), size_t(presets));
+        CString frames;
+        d.GetDlgItemText(IDC_CAP_FRAMES, frames);
+        EXPECT_EQ(std::string(frames), "0 / 0 persi");
         for (int id : {IDC_CAP_VIDEO_DEVICE, IDC_CAP_AUDIO_DEVICE, IDC_CAP_PRESET, IDC_CAP_RECORD, IDC_CAP_ADVANCED})
             EXPECT_TRUE(d.GetDlgItem(id)->IsWindowEnabled()) << id;
         EXPECT_FALSE(d.GetDlgItem(IDC_CAP_STOP)->IsWindowEnabled());
@@ -223,6 +237,113 @@ TEST_F(CaptureDialogTest, AFirstStartStoresFlagsTheFormatAndTheDevice)
     EXPECT_EQ(stored["Y"], "720");
     EXPECT_EQ(stored["FRAMERATE"], "0.0400000000");
     EXPECT_EQ(stored["VideoInput"], "2");
+    EXPECT_EQ(stored.count("TunerChannel"), 0u) << "no tuner routed";
+}
+
+TEST_F(CaptureDialogTest, TheInputButtonsStepThroughTheCrossbarsVideoInputs)
+{
+    devices.AddConverter();
+    LONG channel = 0;
+    Run(
+        [&](ScriptedCapture& d) {
+            const auto input = [&] {
+                CString text;
+                d.GetDlgItemText(IDC_CAP_INPUT_NAME, text);
+                return std::string(text);
+            };
+            EXPECT_EQ(input(), "Comp");
+            d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CAP_NEXT_INPUT, BN_CLICKED), 0);
+            EXPECT_EQ(input(), "S-Video");
+            d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CAP_PREVIOUS_INPUT, BN_CLICKED), 0);
+            EXPECT_EQ(input(), "Comp");
+            // Round from the last input to the first, the tuner with its channel.
+            d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CAP_NEXT_INPUT, BN_CLICKED), 0);
+            d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CAP_NEXT_INPUT, BN_CLICKED), 0);
+            ASSERT_EQ(d.Controller()->GetCurrentChannel(&channel), S_OK);
+            EXPECT_EQ(input(), "TV " + std::to_string(channel));
+            d.OnOK();
+        },
+        true);
+    // The tuner's settings are kept with the channel it was on.
+    auto stored = Section("ANALOGRECORDVIDEO");
+    EXPECT_EQ(stored["TunerChannel"], std::to_string(channel));
+    EXPECT_EQ(stored["TunerInputType"], "1");
+}
+
+TEST_F(CaptureDialogTest, UncheckingTheVideoStopsThePreviewAndCheckingStartsItAgain)
+{
+    devices.AddConverter();
+    Run([&](ScriptedCapture& d) {
+        const auto toggle = [&](bool on) {
+            d.CheckDlgButton(IDC_CAP_VIDEO_ON, on ? BST_CHECKED : BST_UNCHECKED);
+            d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CAP_VIDEO_ON, BN_CLICKED), 0);
+        };
+        toggle(false);
+        EXPECT_EQ(d.Controller()->IsPreviewRunning(), 0);
+        EXPECT_FALSE(d.GetDlgItem(IDC_CAP_AUDIO_PREVIEW)->IsWindowEnabled());
+        EXPECT_FALSE(d.GetDlgItem(IDC_CAP_SNAPSHOT)->IsWindowEnabled());
+        toggle(true);
+        EXPECT_TRUE(d.GetDlgItem(IDC_CAP_AUDIO_PREVIEW)->IsWindowEnabled());
+        const uint32_t before = ShownFrame(d);
+        devices.AdvanceMs(40);
+        EXPECT_EQ(ShownFrame(d), before + 1);
+    });
+}
+
+TEST_F(CaptureDialogTest, TheFindersTakeTheStoredNamesOrTheFirstDevice)
+{
+    devices.AddConverter();
+    IMoniker* video = nullptr;
+    EXPECT_EQ(FindVideoDeviceMoniker(&video, CaptureDevices::kConverterName, "", ""), S_OK);
+    ASSERT_NE(video, nullptr);
+    EXPECT_EQ(GetMonikerFriendlyName(video), CaptureDevices::kConverterName);
+    EXPECT_EQ(FindVideoDeviceMoniker(&video, "x", "", ""), E_POINTER) << "a filled out pointer";
+    video->Release();
+    video = nullptr;
+    EXPECT_EQ(FindVideoDeviceMoniker(&video, "Gone device", "", ""), S_OK) << "the first usable one instead";
+    ASSERT_NE(video, nullptr);
+    video->Release();
+
+    uintptr_t audio = 0;
+    EXPECT_EQ(FindAudioDeviceMoniker(&audio, CaptureDevices::kConverterName, true), S_OK);
+    ASSERT_GT(audio, VideoDeviceId_OwnAudio);
+    EXPECT_EQ(GetMonikerFriendlyName(reinterpret_cast<IMoniker*>(audio)), CaptureDevices::kConverterName);
+    reinterpret_cast<IMoniker*>(audio)->Release();
+    audio = 0;
+    EXPECT_EQ(FindAudioDeviceMoniker(&audio, "Gone sound", true), S_OK);
+    EXPECT_EQ(audio, VideoDeviceId_OwnAudio) << "without fallback: the video device's own sound";
+}
+
+struct AudioOptionsOwner : ICaptureAudioAdvOwner {
+    void SetNormalize(bool on) override { normalize = on; }
+    void SetMono(bool on) override { mono = on; }
+    void SetRealTimeAdaptation(bool on) override { realTime = on; }
+    bool normalize = false, mono = false, realTime = false;
+};
+
+TEST_F(CaptureDialogTest, TheAudioOptionsShowTheFlagsAndHandBackEvenOnCancel)
+{
+    AudioOptionsOwner owner;
+    Scripted<CCaptureAudioAdv> options;
+    options.m_Mono = true;
+    options.m_RealTimeAdaptation = true;
+    options.m_DriverInfo = "Line In";
+    options.m_Owner = &owner;
+    options.script = [](Scripted<CCaptureAudioAdv>& o) {
+        EXPECT_TRUE(o.IsDlgButtonChecked(IDC_ADV_MONO));
+        EXPECT_TRUE(o.IsDlgButtonChecked(IDC_ADV_REALTIME));
+        EXPECT_FALSE(o.IsDlgButtonChecked(IDC_ADV_NORMALIZE));
+        CString info;
+        o.GetDlgItemText(IDC_ADV_DRIVER_INFO, info);
+        EXPECT_EQ(std::string(info), "Line In");
+        o.CheckDlgButton(IDC_ADV_MONO, BST_UNCHECKED);
+        o.CheckDlgButton(IDC_ADV_NORMALIZE, BST_CHECKED);
+        o.EndDialog(IDCANCEL);
+    };
+    EXPECT_EQ(options.DoModal(), IDCANCEL);
+    EXPECT_FALSE(owner.mono);
+    EXPECT_TRUE(owner.normalize);
+    EXPECT_TRUE(owner.realTime);
 }
 
 TEST_F(CaptureDialogTest, WithoutADeviceTheDialogSaysSoAndCancels)
