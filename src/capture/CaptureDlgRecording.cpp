@@ -107,8 +107,10 @@ bool CCaptureDlg::CheckTimeLimitForStart()
     preset.index = -1;
     const int largest = SUCCEEDED(m_Controller->GetPresetInfo(&preset)) ? MaxTimeLimitMinutes(int32_t(preset.dataRate))
                                                                         : kMaxTimeLimitMinutes;
-    if (minutes >= 1 && minutes <= largest)
+    if (minutes >= 1 && minutes <= largest) {
+        m_TimeLimit = minutes;
         return true;
+    }
     ShowMessage(RecordingText(kRecordingInvalidLimit, largest).c_str());
     SetDlgItemChecked(this, IDC_CAP_TIME_LIMIT, false);
     EnableControls(false);

@@ -40,7 +40,6 @@ std::vector<FrameLengthEntry> FrameLengthEntries()
 
 int StoredStillQuality(int faderPosition) { return faderPosition * 9 / 10 + 10; }
 int PictureQuality(int faderPosition) { return faderPosition * 6 / 10 + 40; }
-int FaderPositionOfStoredQuality(int storedQuality) { return (storedQuality * 10 - 90) / 9; }
 
 bool IntervalTickTakesPicture(uint16_t& ticks, int intervalSeconds)
 {

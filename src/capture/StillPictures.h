@@ -34,11 +34,10 @@ struct FrameLengthEntry {
 std::vector<FrameLengthEntry> FrameLengthEntries();
 constexpr int kDefaultFrameLengthIndex = 1; // two frames
 
-// The quality fader (0..100) against the stored still quality (10..100)
-// and the dialog's picture quality (40..100).
+// The quality fader (0..100) as the stored still quality (10..100) and
+// the dialog's picture quality (40..100).
 int StoredStillQuality(int faderPosition);
 int PictureQuality(int faderPosition);
-int FaderPositionOfStoredQuality(int storedQuality);
 
 // One tick of the interval's counter: true (and the count starts again)
 // when the counter has reached the interval length, else it counts on.

@@ -2,5 +2,9 @@
 
 CSnapShotController* CreateSnapShotController(IMoniker* moniker)
 {
-    return moniker ? new CSnapShotController(nullptr, nullptr, nullptr) : nullptr;
+    if (!moniker)
+        return nullptr;
+    auto* controller = new CSnapShotController(nullptr, nullptr, nullptr);
+    controller->AddRef();
+    return controller;
 }

@@ -9,6 +9,6 @@ public:
     using CDirectShowController::CDirectShowController;
 };
 
-// A new still-frame controller (count 0) for the device, which the caller
-// opens with SetVideoDevice; null without a device.
+// A new still-frame controller for the device with one reference for the
+// caller, as CreateCaptureController gives one; null without a device.
 CSnapShotController* CreateSnapShotController(IMoniker* moniker);

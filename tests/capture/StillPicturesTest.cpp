@@ -62,9 +62,6 @@ TEST(StillPictures, TheQualityFaderMapsOntoTheStoredAndThePictureQuality)
         EXPECT_EQ(StoredStillQuality(c.position), c.stored) << c.position;
         EXPECT_EQ(PictureQuality(c.position), c.picture) << c.position;
     }
-    EXPECT_EQ(FaderPositionOfStoredQuality(10), 1);
-    EXPECT_EQ(FaderPositionOfStoredQuality(55), 51);
-    EXPECT_EQ(FaderPositionOfStoredQuality(100), 101) << "the fader bounds it";
 }
 
 } // namespace

@@ -1,0 +1,435 @@
+// Recording in the capture dialog from the simulated converter on the
+// stepped clocks: the time limit ends the recording, the ZQV file is read
+// back by independent readers, the progress texts, the warnings about lost
+// frames, the start checks, a device unplugged and an error abort.
+#include "capture/CaptureDlgControls.h"
+
+#include "tests/support/CaptureDialogFixture.h"
+#include "tests/support/PrivateMounts.h"
+
+#include "core/File.h"
+#include "platform/dshow/DShow.h"
+#include "platform/user/DateTimePicker.h"
+#include "platform/win32/Time.h"
+#include "tvcapture/DirectShowController.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+using namespace tev::test;
+
+namespace {
+
+std::map<std::string, std::string> KeyValues(const std::string& text)
+{
+    std::map<std::string, std::string> values;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        if (const auto eq = line.find('='); eq != std::string::npos)
+            values[line.substr(0, eq)] = line.substr(eq + 1);
+    return values;
+}
+
+std::vector<int64_t> Numbers(const std::string& list)
+{
+    std::vector<int64_t> numbers;
+    std::istringstream fields(list);
+    for (std::string field; std::getline(fields, field, ',');)
+        numbers.push_back(std::stoll(field));
+    return numbers;
+}
+
+class CaptureRecordingTest : public CaptureDialogFixture {
+protected:
+    std::string Folder() const { return (dir.Path() / "rec").string(); }
+    void SetUp() override
+    {
+        CaptureDialogFixture::SetUp();
+        std::filesystem::create_directories(Folder());
+    }
+    static void Click(CWnd& dialog, int id)
+    {
+        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(::GetDlgItem(dialog.GetSafeHwnd(), id)));
+    }
+    static std::string Text(CWnd& dialog, int id)
+    {
+        CString text;
+        dialog.GetDlgItemText(id, text);
+        return text.GetString();
+    }
+    // Steps the clocks by frames of 40 ms with the dialog's timers until
+    // the recording ends or the ceiling is reached; the milliseconds stepped.
+    int64_t RecordUntilStopped(CCaptureDlg& dialog, int64_t ceilingMs)
+    {
+        int64_t ms = 0;
+        while (dialog.Controller() && dialog.Controller()->IsRecording() && ms < ceilingMs) {
+            devices.AdvanceMs(40);
+            ms += 40;
+            PumpWindowMessages();
+        }
+        return ms;
+    }
+    void StepMs(int64_t ms)
+    {
+        for (int64_t done = 0; done < ms; done += 40) {
+            devices.AdvanceMs(40);
+            PumpWindowMessages();
+        }
+    }
+    // The record item's files as the capture run reads them.
+    static std::vector<std::string> ItemFiles(CCaptureDlg& dialog, int index)
+    {
+        RecordItem* item = nullptr;
+        std::vector<std::string> files;
+        if (dialog.GetRecordedItem(index, &item))
+            for (POSITION p = item->PhysFiles().GetHeadPosition(); p;)
+                files.push_back(item->PhysFiles().GetNext(p)->path);
+        return files;
+    }
+    static bool Recording(CCaptureDlg& dialog) { return dialog.Controller() && dialog.Controller()->IsRecording(); }
+};
+
+TEST_F(CaptureRecordingTest, AMinuteLimitEndsTheRecordingOnTheFirstTickPastSixtySecondsAndTheFileHoldsItsFrames)
+{
+    devices.AddConverter();
+    std::string recorded, audioDevice;
+    Run([&](ScriptedCapture& d) {
+        d.SetRecordName(Folder().c_str());
+        SetDlgItemChecked(&d, IDC_CAP_TIME_LIMIT, true);
+        Click(d, IDC_CAP_TIME_LIMIT);
+        EXPECT_EQ(Text(d, IDC_CAP_TIME_LIMIT_EDIT), "1");
+        devices.AdvanceMs(1000);
+        Click(d, IDC_CAP_RECORD);
+        ASSERT_TRUE(Recording(d)) << ::testing::PrintToString(BoxTexts());
+        EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(d.GetSafeHwnd(), IDC_CAP_RECORD)));
+        EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(d.GetSafeHwnd(), IDC_CAP_STOP)));
+
+        // The first frame comes as the graph runs; a timer tick since the fifth second.
+        StepMs(5120);
+        EXPECT_EQ(Text(d, IDC_CAP_RECORD_TIME), "0hr : 0min : 5s");
+        EXPECT_THAT(Text(d, IDC_CAP_FRAMES), ::testing::MatchesRegex("12[6-9] / 0 persi"));
+        EXPECT_NE(Text(d, IDC_CAP_FREE_SPACE).find(" MB"), std::string::npos);
+        EXPECT_NE(Text(d, IDC_CAP_VIDEO_SIZE).find(" MB"), std::string::npos);
+
+        const int64_t stopped = 5120 + RecordUntilStopped(d, 70'000);
+        EXPECT_GE(stopped, 61'000) << "not before 61 whole seconds of video";
+        EXPECT_LE(stopped, 61'100) << "on the first timer tick after them";
+        EXPECT_FALSE(Recording(d));
+        EXPECT_EQ(Text(d, IDC_CAP_AUDIO_SIZE), "11 MB") << "a minute of 48 kHz stereo sound";
+        EXPECT_EQ(Text(d, IDC_CAP_FINAL_RATE_VALUE), "48048") << "the rate the sound really had";
+        EXPECT_EQ(Text(d, IDC_CAP_FINAL_FRAME_RATE_VALUE), "25.00");
+        audioDevice = d.Controller()->AudioDeviceName();
+        EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(d.GetSafeHwnd(), IDC_CAP_RECORD)));
+        ASSERT_EQ(d.GetRecordedCount(), 1);
+        RecordItem* item = nullptr;
+        ASSERT_TRUE(d.GetRecordedItem(0, &item));
+        EXPECT_TRUE(d.IsItemRecorded(item));
+        const auto files = ItemFiles(d, 0);
+        ASSERT_EQ(files.size(), 1u);
+        recorded = files[0];
+        EXPECT_EQ(std::filesystem::path(recorded).filename(), "Registra.ZQV");
+        EXPECT_EQ(Text(d, IDC_CAP_FILE_TITLE), "Registra1") << "the next recording's name";
+        EXPECT_TRUE(BoxTexts().empty()) << BoxTexts().front();
+    });
+    const auto frames = dir.Path() / "frames";
+    std::filesystem::create_directory(frames);
+    const auto read = RunPythonScript("tvcapture/zqv_record_frames.py", {recorded, frames.string()});
+    ASSERT_EQ(read.exitCode, 0) << read.output;
+    EXPECT_NEAR(std::stod(Section(audioDevice + " | 48000")["CorrectSampleRate"]), 48048, 1)
+        << "the measured rate is kept for the device";
+    auto facts = KeyValues(read.output);
+    EXPECT_NEAR(std::stoi(facts["sample_rate"]), 48048, 1) << "the rate the sound really had";
+    const std::vector<int64_t> numbers = Numbers(facts["numbers"]);
+    EXPECT_NEAR(double(numbers.size()), 61 * 25, 10);
+    for (size_t i = 1; i < numbers.size(); ++i)
+        ASSERT_EQ(numbers[i], numbers[i - 1] + 1) << "every frame, in order, at " << i;
+}
+
+TEST_F(CaptureRecordingTest, TheStartChecksStopAtABadFolderAndAskBeforeReplacingAFile)
+{
+    devices.AddConverter();
+    std::filesystem::create_directory(dir.Path() / "locked");
+    Run([&](ScriptedCapture& d) {
+        d.SetRecordName((dir.Path() / "missing").string().c_str());
+        Click(d, IDC_CAP_RECORD);
+        EXPECT_FALSE(Recording(d));
+        d.SetRecordName((dir.Path() / "locked").string().c_str());
+        std::filesystem::permissions(dir.Path() / "locked", std::filesystem::perms::owner_read |
+                                                               std::filesystem::perms::owner_exec);
+        Click(d, IDC_CAP_RECORD);
+        EXPECT_FALSE(Recording(d));
+        std::filesystem::permissions(dir.Path() / "locked", std::filesystem::perms::owner_all);
+
+        // A file of the recording's name from before: No keeps it, Yes replaces it.
+        d.SetRecordName(Folder().c_str());
+        const std::string title = Text(d, IDC_CAP_FILE_TITLE);
+        const auto old = std::filesystem::path(Folder()) / (title + ".ZQV");
+        WriteFileText(old, "an older recording");
+        sink.QueueAnswer(IDNO);
+        Click(d, IDC_CAP_RECORD);
+        EXPECT_FALSE(Recording(d));
+        EXPECT_EQ(std::filesystem::file_size(old), 18u);
+        sink.QueueAnswer(IDYES);
+        Click(d, IDC_CAP_RECORD);
+        EXPECT_TRUE(Recording(d));
+        StepMs(2000);
+        Click(d, IDC_CAP_STOP);
+        EXPECT_GT(std::filesystem::file_size(old), 18u) << "the new recording in its place";
+    });
+    const auto texts = BoxTexts();
+    ASSERT_EQ(texts.size(), 4u) << ::testing::PrintToString(texts);
+    EXPECT_EQ(texts[0], "Path non valido");
+    EXPECT_EQ(texts[1], "La directory prescelta è protetta da scrittura.\nImpossibile salvare dati.");
+    EXPECT_THAT(texts[2], ::testing::MatchesRegex("il file \n'.*/rec/Registra\\.ZQV' \nesiste già! Sovrascrivere\\?"));
+    EXPECT_EQ(texts[3], texts[2]);
+}
+
+TEST_F(CaptureRecordingTest, TheEndOfARecordingTouchesOnlyTheFilesItsWriterMade)
+{
+    devices.AddConverter();
+    // Lettered parts of the record name from before: a small one and a large one.
+    const auto small = std::filesystem::path(Folder()) / "TakeA.ZQV", large = std::filesystem::path(Folder()) / "TakeB.ZQV";
+    WriteFileText(small, std::string(100, 's'));
+    WriteFileText(large, std::string(5000, 'l'));
+    std::vector<std::string> files;
+    Run([&](ScriptedCapture& d) {
+        d.SetRecordName(Folder().c_str());
+        d.SetDlgItemText(IDC_CAP_FILE_TITLE, "Take");
+        devices.AdvanceMs(1000);
+        Click(d, IDC_CAP_RECORD);
+        ASSERT_TRUE(Recording(d));
+        StepMs(1000);
+        Click(d, IDC_CAP_STOP);
+        files = ItemFiles(d, 0);
+    });
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(std::filesystem::path(files[0]).filename(), "Take.ZQV");
+    EXPECT_EQ(std::filesystem::file_size(small), 100u) << "not deleted";
+    EXPECT_EQ(std::filesystem::file_size(large), 5000u);
+}
+
+TEST_F(CaptureRecordingTest, AnUnpluggedDeviceEndsTheRecordingWithItsFilesAndTheListIsFilledAgain)
+{
+    CSimulatedAnalogDevice& converter = devices.AddConverter();
+    std::vector<std::string> files;
+    Run([&](ScriptedCapture& d) {
+        d.SetRecordName(Folder().c_str());
+        devices.AdvanceMs(1000);
+        Click(d, IDC_CAP_RECORD);
+        ASSERT_TRUE(Recording(d));
+        StepMs(3000);
+        converter.Unplug();
+        StepMs(200);
+        EXPECT_FALSE(Recording(d));
+        files = ItemFiles(d, 0);
+        EXPECT_EQ(static_cast<CComboBox*>(d.GetDlgItem(IDC_CAP_VIDEO_DEVICE))->GetCount(), 0)
+            << "the list holds what is plugged in now";
+    });
+    EXPECT_EQ(BoxTexts().front(), "Nessun dispositivo di acquisizione rilevato.\nControlla i collegamenti!");
+    ASSERT_EQ(files.size(), 1u);
+    const auto checked = RunPythonScript("export/zqv_check.py", {files[0]});
+    EXPECT_EQ(checked.exitCode, 0) << checked.output;
+}
+
+TEST_F(CaptureRecordingTest, AnErrorThatStopsTheGraphEndsTheRecordingAndKeepsItsFile)
+{
+    devices.AddConverter();
+    std::vector<std::string> files;
+    Run([&](ScriptedCapture& d) {
+        d.SetRecordName(Folder().c_str());
+        devices.AdvanceMs(1000);
+        Click(d, IDC_CAP_RECORD);
+        ASSERT_TRUE(Recording(d));
+        StepMs(3000);
+        IMediaEventSink* events = nullptr;
+        ASSERT_EQ(d.Controller()->Graph()->QueryInterface(IID_IMediaEventSink, reinterpret_cast<void**>(&events)),
+                  S_OK);
+        events->Notify(EC_ERRORABORT, E_FAIL, 0);
+        events->Release();
+        StepMs(200);
+        EXPECT_FALSE(Recording(d));
+        EXPECT_EQ(d.GetRecordedCount(), 1) << "the recording stays offered";
+        files = ItemFiles(d, 0);
+        EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(d.GetSafeHwnd(), IDC_CAP_RECORD)));
+    });
+    ASSERT_EQ(files.size(), 1u);
+    const auto frames = dir.Path() / "frames";
+    std::filesystem::create_directory(frames);
+    const auto read = RunPythonScript("tvcapture/zqv_record_frames.py", {files[0], frames.string()});
+    ASSERT_EQ(read.exitCode, 0) << read.output;
+    EXPECT_NEAR(double(Numbers(KeyValues(read.output)["numbers"]).size()), 75, 5) << "three seconds of frames";
+}
+
+TEST_F(CaptureRecordingTest, ATimeLimitBeyondWhatThePresetsDataRateAllowsIsRefused)
+{
+    devices.AddConverter();
+    int largest = 0;
+    Run([&](ScriptedCapture& d) {
+        d.SetRecordName(Folder().c_str());
+        CapturePresetDescription preset{};
+        preset.size = kPresetDescriptionSize;
+        preset.index = -1;
+        ASSERT_EQ(d.Controller()->GetPresetInfo(&preset), S_OK);
+        largest = MaxTimeLimitMinutes(int32_t(preset.dataRate));
+        ASSERT_LT(largest, 999) << "a preset whose rate bounds the limit";
+        SetDlgItemChecked(&d, IDC_CAP_TIME_LIMIT, true);
+        Click(d, IDC_CAP_TIME_LIMIT);
+        EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(d.GetSafeHwnd(), IDC_CAP_TIME_LIMIT_EDIT)));
+        d.SetDlgItemText(IDC_CAP_TIME_LIMIT_EDIT, std::to_string(largest + 1).c_str());
+        Click(d, IDC_CAP_RECORD);
+        EXPECT_FALSE(Recording(d));
+        EXPECT_FALSE(IsDlgItemChecked(&d, IDC_CAP_TIME_LIMIT)) << "the limit is switched off";
+        SetDlgItemChecked(&d, IDC_CAP_TIME_LIMIT, true);
+        Click(d, IDC_CAP_TIME_LIMIT);
+        d.SetDlgItemText(IDC_CAP_TIME_LIMIT_EDIT, std::to_string(largest).c_str());
+        Click(d, IDC_CAP_RECORD);
+        EXPECT_TRUE(Recording(d)) << "the largest itself is allowed";
+        Click(d, IDC_CAP_STOP);
+    });
+    const auto texts = BoxTexts();
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts[0], "Limite di tempo della registrazione non valido!\nInserisci un numero di minuti compreso tra 1 e " +
+                            std::to_string(largest) + "!");
+}
+
+TEST_F(CaptureRecordingTest, AWriterThatReportsAFailureEndsTheRecordingWithWhatItWrote)
+{
+    devices.AddConverter();
+    Run([&](ScriptedCapture& d) {
+        d.SetRecordName(Folder().c_str());
+        devices.AdvanceMs(1000);
+        Click(d, IDC_CAP_RECORD);
+        ASSERT_TRUE(Recording(d));
+        StepMs(1000);
+        int32_t fine = 0;
+        d.SetMode(1020, &fine, 4);
+        StepMs(200);
+        EXPECT_TRUE(Recording(d)) << "a report without a failure";
+        int32_t failed = -1;
+        EXPECT_EQ(d.SetMode(1020, &failed, 4), S_OK);
+        StepMs(200);
+        EXPECT_FALSE(Recording(d));
+        EXPECT_EQ(ItemFiles(d, 0).size(), 1u);
+        EXPECT_EQ(d.SetMode(1020, nullptr, 4), E_POINTER);
+    });
+}
+
+// A time zone in which the local clock shows the time of day when the
+// second after next begins, while it lives.
+class ZoneShowingSoon {
+public:
+    ZoneShowingSoon(int hour, int minute, int second)
+    {
+        if (const char* zone = std::getenv("TZ"))
+            m_old = zone;
+        const long target = hour * 3600L + minute * 60L + second;
+        long offset = (target - long((std::time(nullptr) + 2) % 86400) + 86400) % 86400;
+        if (offset > 43200)
+            offset -= 86400;
+        const long magnitude = offset < 0 ? -offset : offset;
+        char zone[64];
+        // POSIX names the offset west of UTC: "-" is east, ahead of UTC.
+        std::snprintf(zone, sizeof zone, "ZZZ%c%02ld:%02ld:%02ld", offset < 0 ? '+' : '-', magnitude / 3600,
+                      magnitude / 60 % 60, magnitude % 60);
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+    ~ZoneShowingSoon()
+    {
+        if (m_old.empty())
+            unsetenv("TZ");
+        else
+            setenv("TZ", m_old.c_str(), 1);
+        tzset();
+    }
+
+private:
+    std::string m_old;
+};
+
+TEST_F(CaptureRecordingTest, ATimedStartBeginsWhenTheClockShowsItsTimeOfDayWhateverTheDate)
+{
+    devices.AddConverter();
+    Run([&](ScriptedCapture& d) {
+        d.SetRecordName(Folder().c_str());
+        SetDlgItemChecked(&d, IDC_CAP_TIMED_START, true);
+        Click(d, IDC_CAP_TIMED_START);
+        EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(d.GetSafeHwnd(), IDC_CAP_START_TIME)));
+        SYSTEMTIME chosen{};
+        chosen.wYear = 2001, chosen.wMonth = 2, chosen.wDay = 3;
+        chosen.wHour = 20, chosen.wMinute = 15, chosen.wSecond = 0;
+        ::SendMessage(::GetDlgItem(d.GetSafeHwnd(), IDC_CAP_START_TIME), DTM_SETSYSTEMTIME, GDT_VALID, LPARAM(&chosen));
+        const ZoneShowingSoon zone(20, 15, 0);
+        StepMs(200);
+        EXPECT_FALSE(Recording(d)) << "20:14:58 or 59 still";
+        ASSERT_TRUE(WaitUntil([&] {
+            StepMs(40);
+            return Recording(d);
+        }));
+        SYSTEMTIME now{};
+        GetLocalTime(&now);
+        EXPECT_EQ(now.wHour * 3600 + now.wMinute * 60 + now.wSecond, 20 * 3600 + 15 * 60) << "started on time";
+        EXPECT_FALSE(IsDlgItemChecked(&d, IDC_CAP_TIMED_START)) << "a timed start fires once";
+        Click(d, IDC_CAP_STOP);
+    });
+}
+
+// Fills the folder's volume until that many bytes are free.
+bool LeaveFreeOnVolume(const std::filesystem::path& folder, uint64_t bytes)
+{
+    const uint64_t free = GetDiskFreeBytes(folder.c_str());
+    if (free < bytes)
+        return false;
+    std::ofstream filler(folder / "filler", std::ios::binary | std::ios::app);
+    const std::string block(1 << 16, 'x');
+    for (uint64_t left = free - bytes; left > 0;) {
+        const size_t n = size_t(std::min<uint64_t>(left, block.size()));
+        filler.write(block.data(), std::streamsize(n));
+        left -= n;
+    }
+    filler.close();
+    return GetDiskFreeBytes(folder.c_str()) <= bytes;
+}
+
+TEST_F(CaptureRecordingTest, ARecordingGoesOnWithThirtyMegabytesLeftAndStopsWithTwentyFour)
+{
+    devices.AddConverter();
+    constexpr uint64_t kMiB = 1 << 20;
+    const std::string failure = InPrivateMounts([&]() -> std::string {
+        if (mount("none", Folder().c_str(), "tmpfs", 0, "size=96m") != 0)
+            return "no tmpfs";
+        if (!LeaveFreeOnVolume(Folder(), 30 * kMiB))
+            return "could not fill the volume";
+        std::string found;
+        Run([&](ScriptedCapture& d) {
+            d.SetRecordName(Folder().c_str());
+            devices.AdvanceMs(1000);
+            Click(d, IDC_CAP_RECORD);
+            if (!Recording(d))
+                return void(found = "no recording");
+            StepMs(1000);
+            if (!Recording(d))
+                return void(found = "stopped with 30 MiB left");
+            if (!LeaveFreeOnVolume(Folder(), 24 * kMiB))
+                return void(found = "could not fill the volume further");
+            StepMs(200);
+            if (Recording(d) || ::IsWindowEnabled(::GetDlgItem(d.GetSafeHwnd(), IDC_CAP_STOP)))
+                return void(found = "still recording with 24 MiB left");
+            if (ItemFiles(d, 0).size() != 1)
+                return void(found = "the recording so far is not kept");
+        });
+        const auto texts = BoxTexts();
+        if (found.empty() && (texts.empty() || texts.back() != "Spazio su hard disk insufficiente! Registrazione interrotta!\n"))
+            found = "no disk-full message";
+        return found;
+    });
+    EXPECT_EQ(failure, "");
+}
+
+} // namespace
