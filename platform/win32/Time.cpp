@@ -154,3 +154,29 @@ BOOL SystemTimeToFileTime(const SYSTEMTIME* st, FILETIME* ft)
     ft->dwHighDateTime = static_cast<DWORD>(ticks >> 32);
     return TRUE;
 }
+
+namespace {
+std::atomic<bool> g_manualWallClock{false};
+std::atomic<int64_t> g_manualWallClockMs{0};
+} // namespace
+
+int64_t GetWallClockSeconds()
+{
+    if (g_manualWallClock)
+        return g_manualWallClockMs.load() / 1000;
+    return static_cast<int64_t>(std::time(nullptr));
+}
+
+void UseManualWallClock(int64_t seconds)
+{
+    g_manualWallClockMs = seconds * 1000;
+    g_manualWallClock = true;
+}
+
+void AdvanceManualWallClock(DWORD ms)
+{
+    if (g_manualWallClock)
+        g_manualWallClockMs += ms;
+}
+
+void UseRealWallClock() { g_manualWallClock = false; }
