@@ -161,6 +161,8 @@ bool CProgramAssociationTable::SaveTable(const std::string& path)
         return false;
     }
     const std::string catalogue = CataloguePath();
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::path(catalogue).parent_path(), ignored);
     int n = int(GetPrivateProfileInt("Base", "NumOfEntrys", 0, catalogue.c_str()));
     char text[32], key[32];
     std::snprintf(text, sizeof text, "%d", n + 1);
