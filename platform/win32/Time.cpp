@@ -180,3 +180,24 @@ void AdvanceManualWallClock(DWORD ms)
 }
 
 void UseRealWallClock() { g_manualWallClock = false; }
+
+namespace {
+bool SetMachineClock(int64_t utcSeconds)
+{
+    timespec ts{};
+    ts.tv_sec = static_cast<time_t>(utcSeconds);
+    return clock_settime(CLOCK_REALTIME, &ts) == 0;
+}
+std::atomic<SystemClockSetter> g_clockSetter{SetMachineClock};
+} // namespace
+
+BOOL SetSystemTime(const SYSTEMTIME* st)
+{
+    FILETIME ft{};
+    if (!SystemTimeToFileTime(st, &ft))
+        return FALSE;
+    ULONGLONG ticks = static_cast<ULONGLONG>(ft.dwHighDateTime) << 32 | ft.dwLowDateTime;
+    return g_clockSetter.load()(FileTimeTicksToUnixSeconds(ticks)) ? TRUE : FALSE;
+}
+
+void SetSystemClockSetter(SystemClockSetter setter) { g_clockSetter = setter ? setter : SetMachineClock; }

@@ -34,3 +34,11 @@ int64_t GetWallClockSeconds();
 void UseManualWallClock(int64_t seconds);
 void AdvanceManualWallClock(DWORD ms);
 void UseRealWallClock();
+
+// Sets the machine's clock from UTC fields. On Linux clock_settime, which
+// needs CAP_SYS_TIME: without it the call fails (FALSE), as a process without
+// the right to change the time. Tests put a recording setter in its place
+// (null restores the machine's).
+BOOL SetSystemTime(const SYSTEMTIME* st);
+using SystemClockSetter = bool (*)(int64_t utcSeconds);
+void SetSystemClockSetter(SystemClockSetter setter);

@@ -1,6 +1,4 @@
-#include "ConfigTestFixture.h"
-#include "DvbSectionBuilder.h"
-#include "core/InstallationFiles.h"
+#include "GuideFolderTest.h"
 #include "platform/mfc/File.h"
 #include "platform/profile/Profile.h"
 #include "platform/win32/Time.h"
@@ -17,8 +15,6 @@ using namespace dvbsi;
 namespace fs = std::filesystem;
 
 namespace {
-
-const int64_t kNow = Utc(2026, 3, 29, 10, 0);
 
 struct StoredEvent {
     std::string title, description;
@@ -52,24 +48,8 @@ public:
     std::vector<std::pair<int, TZQEvent>> handed;
 };
 
-class EventStoreTest : public InstalledProgramTest {
+class EventStoreTest : public GuideFolderTest {
 protected:
-    void SetUp() override
-    {
-        InstalledProgramTest::SetUp();
-        epg = GetEpgDataFolder(kEpgUserDataFolder);
-        ASSERT_FALSE(epg.empty());
-        fs::create_directories(epg);
-        std::snprintf(SaveSampleBase.MyEPGPath, sizeof SaveSampleBase.MyEPGPath, "%s", epg.c_str());
-        UseManualWallClock(kNow);
-    }
-    void TearDown() override
-    {
-        UseRealWallClock();
-        SaveSampleBase.MyEPGPath[0] = 0;
-        InstalledProgramTest::TearDown();
-    }
-    std::string File(int serviceId) const { return GuideEventFilePath(serviceId); }
     std::string Catalogue() const { return (fs::path(epg) / "EPGtemp.ini").string(); }
     void List(const std::vector<std::string>& entries) const
     {
@@ -87,8 +67,6 @@ protected:
         Bytes s = Eit(0x50, 28106, 0, 0, 0, events);
         ASSERT_EQ(table.AddEitSection(s.data(), int(s.size())), 1);
     }
-
-    std::string epg;
 };
 
 std::string Ini(const std::string& path, const std::string& key)
