@@ -64,6 +64,22 @@ public:
     void DetachDevice(const IZQTuner* device);
     // The entry that carries the active flag, or null.
     CHANNEL_LIST_ENTRY* CurrentChannel() const { return m_currentChannel; }
+    CHANNEL_LIST_ENTRY* GetCurrentChannel() const { return m_currentChannel; }
+    // Makes a channel entry the current one (it alone carries the active flag).
+    void SetCurrentChannel(CHANNEL_LIST_ENTRY* entry);
+    // The tuner of the current channel's device (else of the first device).
+    IZQTuner* GetTuner() const;
+
+    // A channel's key: the top byte its device (1 for the first device
+    // entry), the low 24 bits its number. 0 for no channel.
+    int32_t GetChannelKey(const CHANNEL_LIST_ENTRY* entry) const;
+    // The first channel of that key whose favourite flag equals the filter's.
+    CHANNEL_LIST_ENTRY* FindChannelByKey(int32_t key, uint32_t flagsFilter) const;
+    // The channels of the current group (the current channel's device, else
+    // the first device) in order; flags 0 takes every channel, else those
+    // sharing a flag.
+    void ResetIteration() { m_iteration = 0; }
+    CHANNEL_LIST_ENTRY* NextChannel(uint32_t flags = 0);
 
 private:
     bool IsSameEntry(const CHANNEL_LIST_ENTRY& held, const CHANNEL_LIST_ENTRY& added,
@@ -71,6 +87,10 @@ private:
     void Unlink(CHANNEL_LIST_ENTRY* entry);
 
     std::vector<std::unique_ptr<CHANNEL_LIST_ENTRY>> m_entries;
+    CHANNEL_LIST_ENTRY* CurrentGroup() const;
+    int DeviceOrdinal(const CHANNEL_LIST_ENTRY* device) const;
+
     CHANNEL_LIST_ENTRY* m_currentChannel = nullptr;
     CHANNEL_LIST_ENTRY* m_previousChannel = nullptr;
+    size_t m_iteration = 0;
 };

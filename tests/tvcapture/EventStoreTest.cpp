@@ -1,3 +1,4 @@
+#include "DvbSectionBuilder.h"
 #include "GuideFolderTest.h"
 #include "platform/mfc/File.h"
 #include "platform/profile/Profile.h"

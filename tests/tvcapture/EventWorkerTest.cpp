@@ -1,3 +1,4 @@
+#include "DvbSectionBuilder.h"
 #include "GuideFolderTest.h"
 #include "platform/user/Timer.h"
 #include "tvcapture/EventWorker.h"

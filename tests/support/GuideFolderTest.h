@@ -3,7 +3,6 @@
 #pragma once
 
 #include "ConfigTestFixture.h"
-#include "DvbSectionBuilder.h"
 #include "core/InstallationFiles.h"
 #include "platform/win32/Time.h"
 #include "shell/SaveSampleBase.h"
