@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
 
 void SetChannelEntryName(CHANNEL_LIST_ENTRY& entry, const char* name)
 {
@@ -211,4 +212,32 @@ CHANNEL_LIST_ENTRY* CChannelListStore::NextChannel(uint32_t flags)
             return entry;
     }
     return nullptr;
+}
+
+void CChannelListStore::SortChildren(CHANNEL_LIST_ENTRY* parent, int mode)
+{
+    if (!parent)
+        return;
+    std::vector<CHANNEL_LIST_ENTRY*> children;
+    for (CHANNEL_LIST_ENTRY* child = parent->firstChild; child; child = child->next)
+        children.push_back(child);
+    auto radio = [](const CHANNEL_LIST_ENTRY* e) {
+        return e->type == CHANNEL_ENTRY_CHANNEL && (e->flags & CHANNEL_FLAG_RADIO);
+    };
+    std::stable_sort(children.begin(), children.end(), [&](const CHANNEL_LIST_ENTRY* a, const CHANNEL_LIST_ENTRY* b) {
+        if ((mode & CHANNEL_SORT_TV_FIRST) && radio(a) != radio(b))
+            return !radio(a);
+        return (mode & CHANNEL_SORT_BY_NAME) && strcasecmp(a->name, b->name) < 0;
+    });
+    CHANNEL_LIST_ENTRY* previous = nullptr;
+    for (CHANNEL_LIST_ENTRY* child : children) {
+        child->previous = previous;
+        child->next = nullptr;
+        if (previous)
+            previous->next = child;
+        else
+            parent->firstChild = child;
+        previous = child;
+        SortChildren(child, mode);
+    }
 }

@@ -18,6 +18,10 @@ constexpr int32_t CHANNEL_ENTRY_DEVICE = 2, CHANNEL_ENTRY_BOUQUET = 3, CHANNEL_E
 constexpr uint32_t CHANNEL_FLAG_SVIDEO_INPUT = 0x1, CHANNEL_FLAG_COMPOSITE_INPUT = 0x2, CHANNEL_FLAG_ACTIVE = 0x10000,
                    CHANNEL_FLAG_FAVOURITE = 0x20000;
 constexpr uint32_t CHANNEL_FLAG_INPUT = CHANNEL_FLAG_SVIDEO_INPUT | CHANNEL_FLAG_COMPOSITE_INPUT;
+// Digital channels: marked by the user, and a radio channel (no video stream).
+constexpr uint32_t CHANNEL_FLAG_MARKED = 0x40000, CHANNEL_FLAG_RADIO = 0x80000;
+// Sort modes of SortSiblings.
+constexpr int CHANNEL_SORT_BY_NAME = 0x1, CHANNEL_SORT_TV_FIRST = 0x2;
 constexpr size_t kChannelNameBytes = 260;
 
 struct CHANNEL_LIST_ENTRY {
@@ -31,6 +35,8 @@ struct CHANNEL_LIST_ENTRY {
     int32_t logoId = 0;
     // Channels: the controller's tuning value (the analog video frequency in Hz).
     int32_t tuningValue = 0;
+    // Digital channels: the state the channel lists show (below 10: a channel state).
+    int32_t state = 0;
     // Device entries: the device's tuner while its controller lives.
     IZQTuner* device = nullptr;
     CHANNEL_LIST_ENTRY* previous = nullptr;
@@ -78,6 +84,10 @@ public:
     // The channels of the current group (the current channel's device, else
     // the first device) in order; flags 0 takes every channel, else those
     // sharing a flag.
+    // Orders the children of `parent`, and theirs, by name ignoring case
+    // (mode CHANNEL_SORT_BY_NAME), TV channels before radio ones
+    // (CHANNEL_SORT_TV_FIRST).
+    void SortChildren(CHANNEL_LIST_ENTRY* parent, int mode);
     void ResetIteration() { m_iteration = 0; }
     CHANNEL_LIST_ENTRY* NextChannel(uint32_t flags = 0);
 
