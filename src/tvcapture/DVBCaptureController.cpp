@@ -453,11 +453,9 @@ bool CDVBCaptureController::LoadDatabase()
     CFile file;
     if (!file.Open(databasePath.c_str(), CFile::modeRead))
         return false;
-    // Every count is checked against what the file can still hold before anything is made.
+    // A count the file cannot hold ends the read at once.
     const ULONGLONG length = file.GetLength();
-    auto fits = [&](DWORD count, ULONGLONG leastBytesEach) {
-        return ULONGLONG(count) * leastBytesEach <= length - std::min<ULONGLONG>(length, file.GetPosition());
-    };
+    auto fits = [length](DWORD count, ULONGLONG leastBytesEach) { return ULONGLONG(count) * leastBytesEach <= length; };
     try {
         CArchive ar(&file, CArchive::load);
         (void)ar.ReadCString();
@@ -479,6 +477,8 @@ bool CDVBCaptureController::LoadDatabase()
         }
         DWORD transponderCount = 0;
         ar >> transponderCount;
+        if (!fits(transponderCount, 32 * 4))
+            throw CArchiveException(CArchiveException::badSchema);
         for (DWORD i = 0; i < transponderCount; ++i) {
             auto t = std::make_unique<DVB_STREAM_INFO>();
             for (int w = 1; w <= 32; ++w) {
@@ -494,6 +494,8 @@ bool CDVBCaptureController::LoadDatabase()
             }
             DWORD programCount = 0;
             ar >> programCount;
+            if (!fits(programCount, 32))
+                throw CArchiveException(CArchiveException::badSchema);
             for (DWORD k = 0; k < programCount; ++k) {
                 auto p = std::make_unique<DVB_PROGRAM>();
                 LONG scrambled = 0, extra2 = 0, extra1 = 0, pid2 = 0, serviceId = 0;
