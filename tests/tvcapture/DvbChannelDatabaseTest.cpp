@@ -382,3 +382,29 @@ TEST_F(DvbChannelDatabaseTest, AConvertedTerrestrialListImportsOnlyItsTerrestria
     EXPECT_EQ(dvb->FindChannelEntryByServiceId(9999), nullptr) << "the satellite line is dropped";
     EXPECT_EQ(dvb->favourites.size(), 3u) << "a terrestrial import makes every channel a favourite";
 }
+
+TEST_F(DvbChannelDatabaseTest, TheShippedSatelliteListsReachBothLnbsAndTheChannelFile)
+{
+    fs::create_directories(Root("prog/Bitmaps"));
+    fs::copy(tev::test::SourceDir() + "/resources/skin/default", Root("prog/Bitmaps/Default"),
+             fs::copy_options::recursive);
+    dvb->DeviceRecord().networkType = DVB_NETWORK_S;
+    EXPECT_EQ(dvb->NetworkNames(2).size(), 1u);
+    EXPECT_EQ(dvb->SelectNetwork(2), 3);
+    EXPECT_EQ(dvb->useLnb2, 1);
+    EXPECT_EQ(dvb->TryNextLnb(), 1);
+    EXPECT_EQ(dvb->GetNetworkTransponderCount(), 2);
+    EXPECT_EQ(dvb->SelectNetwork(3), 0) << "a channel file is imported, not scanned";
+    EXPECT_EQ(dvb->CountPrograms(), 2);
+    EXPECT_NE(dvb->FindChannelEntryByServiceId(28006), nullptr);
+
+    dvb->DeviceRecord().networkType = DVB_NETWORK_T;
+    EXPECT_EQ(dvb->SelectNetwork(0), 4);
+    dvb->DeviceRecord().networkType = DVB_NETWORK_C;
+    EXPECT_TRUE(dvb->NetworkNames(0).empty());
+    EXPECT_EQ(dvb->SelectNetwork(0), 3);
+    dvb->scanIndex = 0;
+    ASSERT_EQ(dvb->FrequencyUp(), 1);
+    EXPECT_EQ(dvb->currentTuning[TUNE_MODULATION], 3);
+    EXPECT_EQ(dvb->currentTuning[TUNE_INVERSION], 2);
+}
