@@ -173,19 +173,40 @@ bool CProgramAssociationTable::SaveTable(const std::string& path)
     return true;
 }
 
-bool CProgramAssociationTable::InformationAlwaysThere(int serviceId)
+EventFileRead ReadEventFile(const std::string& path, std::vector<std::unique_ptr<TZQEvent>>* events,
+                            int64_t* reference, int* cause)
 {
     CFile file;
-    if (!file.Open(EventFilePath(serviceId).c_str(), CFile::modeRead))
-        return false;
-    LONG reference = 0;
+    if (!file.Open(path.c_str(), CFile::modeRead))
+        return EventFileRead::Missing;
     try {
         CArchive ar(&file, CArchive::load);
-        ReadEventRecords(ar, [](std::unique_ptr<TZQEvent>) {});
-        ar >> reference;
+        ReadEventRecords(ar, [events](std::unique_ptr<TZQEvent> event) {
+            if (events)
+                events->push_back(std::move(event));
+        });
+        LONG time = 0;
+        ar >> time;
+        if (reference)
+            *reference = time;
     } catch (const CArchiveException& e) {
-        TracePrintf("CProgramAssociationTable::InformationAlwaysThere: CArchiveException -> m_cause = %d\n", e.m_cause);
+        if (cause)
+            *cause = e.m_cause;
+        return EventFileRead::Damaged;
+    }
+    return EventFileRead::Read;
+}
+
+bool CProgramAssociationTable::InformationAlwaysThere(int serviceId)
+{
+    int64_t reference = 0;
+    int cause = 0;
+    switch (ReadEventFile(EventFilePath(serviceId), nullptr, &reference, &cause)) {
+    case EventFileRead::Missing: return false;
+    case EventFileRead::Damaged:
+        TracePrintf("CProgramAssociationTable::InformationAlwaysThere: CArchiveException -> m_cause = %d\n", cause);
         return false;
+    case EventFileRead::Read: break;
     }
     if (CTime::GetCurrentTime().GetTime() - reference < kFreshSeconds) {
         TracePrintf("InformationAlwaysThere\n");

@@ -4,7 +4,12 @@
 
 #include "platform/win32/Types.h"
 
+#include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
+
+struct TZQEvent;
 
 // The per-user "EPG" folder: the catalogue and the files it looks up by service.
 constexpr DWORD kEpgUserDataFolder = 0x10000A;
@@ -19,3 +24,9 @@ std::string GuideEventFilePath(int serviceId);
 bool EventFileServiceId(const std::string& path, int* serviceId);
 // ...and lying straight inside one of the guide folders, no link.
 bool IsGuideEventFile(const std::string& path, int* serviceId);
+
+enum class EventFileRead { Missing, Read, Damaged };
+// Reads a whole event file: its events (when asked for) and its reference
+// time; the archive's cause of a damaged file in *cause.
+[[nodiscard]] EventFileRead ReadEventFile(const std::string& path, std::vector<std::unique_ptr<TZQEvent>>* events,
+                                          int64_t* reference, int* cause = nullptr);
