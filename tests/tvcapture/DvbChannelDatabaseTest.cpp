@@ -245,7 +245,9 @@ TEST_F(DvbChannelDatabaseTest, TheTreeMirrorsTheDatabaseAndFavouritesToggleBack)
     EXPECT_EQ(canale5->number, 0x10000);
     EXPECT_EQ(dvb->FindChannelEntryByServiceId(1), nullptr);
     CHANNEL_LIST_ENTRY* radio = device->firstChild->firstChild->next;
+    radio->state = 7;
     ASSERT_EQ(dvb->ToggleFavourite(radio), 1);
+    EXPECT_EQ(device->firstChild->firstChild->state, 7) << "the favourite copy shows the channel's state";
     EXPECT_EQ(Tree(), "*Preferiti: Radio 1(r);Rai: Rai 1 Radio 1(r);Mediaset: Canale 5 Rete 4;");
     EXPECT_EQ(dvb->GetProgram(0, 1)->flags, DVB_PROGRAM_FAVOURITE | DVB_PROGRAM_MARKED);
     EXPECT_EQ(dvb->GetChannelState(radio), 1);
@@ -322,7 +324,8 @@ TEST_F(DvbChannelDatabaseTest, AChannelLineGivesItsStreamsAndTuning)
     const std::string longField(1500, '0');
     tev::test::WriteFileText(conf, "Das Erste;ARD:11836:hC34:S19.2E:27500:101:102=deu,103;106:104:0:28106:1:1101:0\n"
                                    "\r\nShort:1:2:3\n"
-                                   "Lungo;ARD:11836:h:S19.2E:27500:0:110:0:" + longField + ":28107:1:1101:0\r\n");
+                                   "Lungo;ARD:11836:h:S19.2E:27500:0:110:0:" + longField + ":28107:1:1101:0\r\n"
+                                   "Ultima;ARD:11836:h:S19.2E:27500:0:111:0:0:28108:1:1101:0");
     dvb->DeviceRecord().networkType = DVB_NETWORK_S;
     ASSERT_EQ(dvb->ImportChannelFile(conf), S_OK);
     ASSERT_EQ(dvb->transponders.size(), 1u);
@@ -331,7 +334,7 @@ TEST_F(DvbChannelDatabaseTest, AChannelLineGivesItsStreamsAndTuning)
     EXPECT_EQ(t.tuning[TUNE_POLARISATION], 1);
     EXPECT_EQ(t.tuning[TUNE_FEC_RATE], 3);
     EXPECT_EQ(t.tuning[TUNE_SOURCE_KIND], 0);
-    ASSERT_EQ(t.programs.size(), 2u) << "the short line is skipped, the long one taken whole";
+    ASSERT_EQ(t.programs.size(), 3u) << "the short line is skipped, the long one taken whole, the last without its line end";
     const DVB_PROGRAM& p = *t.programs[0];
     EXPECT_EQ(p.name, "Das Erste");
     EXPECT_EQ(p.provider, "ARD");
@@ -343,7 +346,7 @@ TEST_F(DvbChannelDatabaseTest, AChannelLineGivesItsStreamsAndTuning)
         EXPECT_EQ(p.streams[i].streamType, types[i]);
     }
     EXPECT_EQ(t.programs[1]->serviceId, 28107);
-    EXPECT_EQ(Tree(), "ARD: Das Erste Lungo(r);");
+    EXPECT_EQ(Tree(), "ARD: Das Erste Lungo(r) Ultima(r);");
 }
 
 TEST_F(DvbChannelDatabaseTest, AConvertedTerrestrialListImportsOnlyItsTerrestrialLines)

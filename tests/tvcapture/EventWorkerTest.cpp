@@ -115,6 +115,9 @@ protected:
     }
     void Start(int flags)
     {
+        CEventWorkerThreadGuard probe(0);
+        ASSERT_FALSE(probe.SetProgram(nullptr, &channel));
+        ASSERT_FALSE(probe.SetProgram(sections, nullptr));
         guard = std::make_shared<CEventWorkerThreadGuard>(flags);
         ASSERT_TRUE(guard->SetProgram(sections, &channel));
         ASSERT_TRUE(StartTempEventThread(guard));

@@ -203,6 +203,58 @@ TEST(ServiceInformationTest, FindStreamsTakesStreamsFromThePmtAndNamesFromTheSdt
     EXPECT_EQ(program.streams[0].flags8, 7);
     EXPECT_EQ(CountAudioStreams(&program), 2);
     EXPECT_FALSE(table.FindStreams(nullptr));
+    ASSERT_EQ(table.Services().size(), 1u);
+    EXPECT_EQ(table.Services()[0].running, 1) << "running status 4";
+
+    // One broadcaster's misspelt provider is put right, for its own service only.
+    for (int id : {10020, 10021}) {
+        CProgramAssociationTable dw;
+        ASSERT_EQ(ParseAll(dw, Sdt(1, 1, {{unsigned(id), false, false, false, "Deutshe Welle", "DW-TV"}})), 1);
+        DVB_PROGRAM p;
+        p.serviceId = id;
+        ASSERT_TRUE(dw.FindStreams(&p));
+        EXPECT_EQ(p.provider, id == 10020 ? "Deutsche Welle" : "Deutshe Welle") << id;
+    }
+}
+
+TEST(ServiceInformationTest, ConditionalAccessAndNetworkTablesParseWithinTheirLoops)
+{
+    Bytes ca{0x09, 6};
+    Put16(ca, 0x0B00);
+    Put16(ca, 0xE000 | 0x1FF);
+    ca.push_back(0xAA);
+    ca.push_back(0xBB);
+    CProgramAssociationTable table;
+    ASSERT_EQ(ParseAll(table, LongSection(0x01, 0xFFFF, 0, 0, ca)), 1);
+    ASSERT_EQ(table.CatRecords().size(), 1u);
+    const CA_DESCRIPTOR& d = table.CatRecords()[0].descriptors.at(0);
+    EXPECT_EQ(d.caSystemId, 0x0B00);
+    EXPECT_EQ(d.caPid, 0x1FF);
+    EXPECT_EQ(d.privateData, (Bytes{0xAA, 0xBB}));
+    Bytes longCa = ca;
+    longCa[1] = 7;
+    EXPECT_EQ(ParseAll(table, LongSection(0x01, 0xFFFF, 0, 0, longCa)), 0);
+
+    Bytes network;
+    PutLoop(network, Descriptor(0x40, Text("Rete")));
+    Bytes entry;
+    Put16(entry, 7);
+    Put16(entry, 0x22D4);
+    PutLoop(entry, Concatenated({Descriptor(0x43, Bytes(11, 0)), Descriptor(0x41, {0, 1, 1})}));
+    Bytes streams = network;
+    PutLoop(streams, entry);
+    EXPECT_EQ(ParseAll(table, LongSection(0x40, 1, 0, 0, streams)), 1) << "the stream loop fills the section";
+    Bytes overlong = streams;
+    overlong[network.size() + 1] += 1;
+    EXPECT_EQ(ParseAll(table, LongSection(0x40, 1, 0, 0, overlong)), 0);
+
+    RAW_DESCRIPTOR content;
+    content.tag = 0x54;
+    content.payload = {0xB1, 0x00, 0xB3, 0x05};
+    content.length = 4;
+    std::unique_ptr<DECODED_DESCRIPTOR> decoded;
+    ASSERT_EQ(DecodeDescriptor(content, &decoded), 0x54);
+    EXPECT_EQ(static_cast<CONTENT_DESCR*>(decoded.get())->userBytes, (Bytes{0x00, 0x05}));
 }
 
 TEST(ServiceInformationTest, BroadcastTextsComeOutInUtf8WithoutControlCodes)

@@ -74,6 +74,8 @@ class Host : public IGuideHost {
 public:
     CChannelListStore* ChannelStore() override { return &store; }
     CEPGInterface* GuideInterface() override { return guide; }
+    bool GuideDialogHidden() override { return hidden; }
+    bool hidden = false;
     CChannelListStore store;
     CEPGInterface* guide = nullptr;
 };
@@ -335,6 +337,18 @@ TEST_F(ProgrammeGuideDataTest, AStalledRequestEndsAfter164TicksWithoutProgress)
     EXPECT_EQ(request.ended, 2) << "once for the stall, once finishing";
     EXPECT_EQ(request.transfers, 1);
     UseRealUserClock();
+
+    TZQEvent pending;
+    pending.tStart = Local(29, 20);
+    pending.tEnd = Local(29, 21);
+    pending.Text(2) = "Sera";
+    request.pending = {pending};
+    host.hidden = true;
+    EXPECT_TRUE(guide->CollectEvents()) << "a hidden guide dialog takes nothing";
+    EXPECT_EQ(request.pending.size(), 1u);
+    host.hidden = false;
+    EXPECT_TRUE(guide->CollectEvents());
+    EXPECT_EQ(Titles(), "0: Sera;");
     host.guide = nullptr;
     EXPECT_FALSE(guide->StartRequest(1, 2)) << "no capture controller";
 }
