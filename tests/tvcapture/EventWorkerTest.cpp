@@ -292,5 +292,7 @@ TEST_F(EventWorkerTest, ClearingTheTimeFlagStopsTheTimeStep)
     StepUntil([] { return false; }, 50);
     EXPECT_FALSE(sections->Drained()) << "the stopped step reads no more";
     EXPECT_TRUE(g_clockSettings.empty());
+    CTime broadcast;
+    EXPECT_FALSE(guard->GetBroadcastTime(&broadcast)) << "no time was received";
     EXPECT_TRUE(guard->bRunning.load());
 }

@@ -328,14 +328,23 @@ TEST_F(ProgrammeGuideDataTest, AStalledRequestEndsAfter164TicksWithoutProgress)
     request.percent = 5; // progress sets the count back
     tick();
     EXPECT_EQ(guide->StallCount(), 0);
+    // Left with the interface when the request ends: finishing collects it.
+    TZQEvent late;
+    late.tStart = Local(29, 22);
+    late.tEnd = Local(29, 23);
+    late.Text(2) = "Tardi";
+    request.pending = {late};
+    request.percent = 0;
     int ticks = 0;
     while (guide->RequestActive() && ticks < 400) {
         tick();
         ++ticks;
     }
-    EXPECT_EQ(ticks, 165) << "the tick that finds 164 ends it";
+    EXPECT_EQ(ticks, 1 + 164 + 1) << "the fall back to 0 is a change too; then the tick that finds 164 ends it";
     EXPECT_EQ(request.ended, 2) << "once for the stall, once finishing";
     EXPECT_EQ(request.transfers, 1);
+    EXPECT_EQ(Titles(), "0: Tardi;");
+    EXPECT_TRUE(fs::exists(guide->DayFilePath(0))) << "the finished request is saved";
     UseRealUserClock();
 
     TZQEvent pending;
@@ -348,7 +357,7 @@ TEST_F(ProgrammeGuideDataTest, AStalledRequestEndsAfter164TicksWithoutProgress)
     EXPECT_EQ(request.pending.size(), 1u);
     host.hidden = false;
     EXPECT_TRUE(guide->CollectEvents());
-    EXPECT_EQ(Titles(), "0: Sera;");
+    EXPECT_EQ(Titles(), "0: Sera Tardi;");
     host.guide = nullptr;
     EXPECT_FALSE(guide->StartRequest(1, 2)) << "no capture controller";
 }
