@@ -244,6 +244,10 @@ TEST_F(DvbChannelDatabaseTest, TheTreeMirrorsTheDatabaseAndFavouritesToggleBack)
     ASSERT_NE(canale5, nullptr);
     EXPECT_EQ(canale5->number, 0x10000);
     EXPECT_EQ(dvb->FindChannelEntryByServiceId(1), nullptr);
+    std::string starting;
+    for (auto& [name, entry] : dvb->ChannelsStartingWith("rA"))
+        starting += name + ",";
+    EXPECT_EQ(starting, "Rai 1,Radio 1,");
     CHANNEL_LIST_ENTRY* radio = device->firstChild->firstChild->next;
     radio->state = 7;
     ASSERT_EQ(dvb->ToggleFavourite(radio), 1);

@@ -68,6 +68,11 @@ private:
                 return false;
             const Bytes s = queue.front();
             queue.pop_front();
+            if (s.empty()) { // a read that failed
+                *result = -1;
+                m_data = nullptr;
+                return true;
+            }
             std::copy(s.begin(), s.begin() + std::min<size_t>(s.size(), m_size), m_data);
             *result = LONG(std::min<size_t>(s.size(), m_size));
             m_data = nullptr;
@@ -172,7 +177,10 @@ TEST_F(EventWorkerTest, PresentAndFollowingCompleteAfterTwoBuffersEvenWithARepea
         EXPECT_FALSE(guard->GetNextCurrentEvent(&none));
         guard->SetFirstEvent();
         EXPECT_TRUE(guard->GetNextCurrentEvent(&none)) << "read again from the first";
+        auto kept = guard;
         EXPECT_TRUE(EndTempEventThread(guard, 60000));
+        EXPECT_EQ(kept->bRunning.load(), 0) << "ended means the thread has ended";
+        EXPECT_EQ(guard, nullptr);
     }
 }
 
@@ -295,4 +303,14 @@ TEST_F(EventWorkerTest, ClearingTheTimeFlagStopsTheTimeStep)
     CTime broadcast;
     EXPECT_FALSE(guard->GetBroadcastTime(&broadcast)) << "no time was received";
     EXPECT_TRUE(guard->bRunning.load());
+}
+
+TEST_F(EventWorkerTest, AFailedReadLeavesTheStepToItsTimeOut)
+{
+    sections->Queue(0x12, 0x4E, {});
+    Start(0);
+    ASSERT_TRUE(StepUntil([&] { return sections->Drained(); }));
+    StepUntil([] { return false; }, 20);
+    EXPECT_EQ(guard->currentDone.load(), 0) << "two seconds after the failure";
+    EXPECT_TRUE(StepUntil([&] { return guard->currentDone.load() == 1; }, 4000));
 }

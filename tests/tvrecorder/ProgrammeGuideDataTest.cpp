@@ -200,6 +200,16 @@ TEST_F(ProgrammeGuideDataTest, AFixedEventWinsOverlapsAndEventsStayInStartOrder)
     EXPECT_TRUE(Insert(Local(29, 20), Local(29, 20, 30), "replaces news"));
     EXPECT_EQ(Titles(), "0: fixed replaces news;");
     EXPECT_TRUE(guide->HasFixedEvents() == false) << "only loaded events set the flag";
+
+    // Channels of a sort key go behind the largest key below theirs.
+    for (int key : {5, 2, 9}) {
+        auto entry = Entry(Local(29, 8), Local(29, 9), "x");
+        ASSERT_TRUE(guide->InsertEvent("sorted", key, entry, key));
+    }
+    std::string keys;
+    for (const auto& channel : guide->FindDay(0)->channels)
+        keys += std::to_string(channel->nSortKey) + ",";
+    EXPECT_EQ(keys, "-1,2,5,9,") << "the appended channel has the smallest key";
 }
 
 TEST_F(ProgrammeGuideDataTest, StoredEventsReachTheirChannelsThroughTheTuner)
@@ -222,6 +232,8 @@ TEST_F(ProgrammeGuideDataTest, DayFilesReadBackAndComeBackAfterARestart)
     entry->pEvent->Text(1) = "Rai";
     entry->pEvent->Text(13) = "Attori";
     entry->pEvent->nValue1 = 7;
+    entry->pEvent->nValue3 = 8;
+    entry->pEvent->nValue4 = 9;
     std::snprintf(entry->pEvent->szFile, sizeof entry->pEvent->szFile, "%s", "/pictures/film.jpg");
     ASSERT_TRUE(guide->InsertEvent("Rai 1", host.store.GetChannelKey(rai1), entry, -1));
     ASSERT_TRUE(Insert(Local(30, 7), Local(30, 8), "Mattina", EVENT_FLAG_FIXED));
@@ -246,6 +258,8 @@ TEST_F(ProgrammeGuideDataTest, DayFilesReadBackAndComeBackAfterARestart)
     const EventListEntry* film = guide->FindDay(0)->channels.front()->events.front().get();
     EXPECT_EQ(film->pEvent->Text(13), "Attori");
     EXPECT_EQ(film->pEvent->nValue1, 7);
+    EXPECT_EQ(film->pEvent->nValue3, 8);
+    EXPECT_EQ(film->pEvent->nValue4, 9);
     EXPECT_STREQ(film->pEvent->szFile, "/pictures/film.jpg");
 
     // At two in the night the guide's day is still the day before.
