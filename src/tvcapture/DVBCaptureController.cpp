@@ -263,8 +263,8 @@ void CDVBCaptureController::BuildChannelTree(bool afterScan, bool fromChannelLis
     if (!root)
         return;
     if (!favourites.empty()) {
-        CHANNEL_LIST_ENTRY* folder =
-            FindOrAddFolder(root, CHANNEL_ENTRY_FAVOURITES, LoadResStringDefault(135, "Preferiti"), false);
+        CHANNEL_LIST_ENTRY* folder = FindOrAddFolder(root, CHANNEL_ENTRY_FAVOURITES,
+                                                     LoadResStringDefault(135, "Preferiti"), false);
         for (const DVB_SIMPLE_LIST& pair : favourites) {
             const DVB_PROGRAM* program = GetProgram(pair.transponderIndex, pair.programIndex);
             if (!program)
@@ -332,11 +332,12 @@ int CDVBCaptureController::ToggleFavourite(CHANNEL_LIST_ENTRY* entry)
     }
     favourites.push_back(pair);
     program->flags |= DVB_PROGRAM_FAVOURITE | DVB_PROGRAM_MARKED;
-    CHANNEL_LIST_ENTRY* folder =
-        FindOrAddFolder(root, CHANNEL_ENTRY_FAVOURITES, LoadResStringDefault(135, "Preferiti"), true);
+    CHANNEL_LIST_ENTRY* folder = FindOrAddFolder(root, CHANNEL_ENTRY_FAVOURITES, LoadResStringDefault(135, "Preferiti"),
+                                                 true);
     entry->flags |= CHANNEL_FLAG_MARKED;
-    if (CHANNEL_LIST_ENTRY* copy = AddStoreEntry(folder, CHANNEL_ENTRY_CHANNEL, program->name, code,
-                                                 ChannelEntryFlags(*program, kFavouriteEntryFlags | CHANNEL_FLAG_MARKED)))
+    if (CHANNEL_LIST_ENTRY* copy = AddStoreEntry(
+            folder, CHANNEL_ENTRY_CHANNEL, program->name, code,
+            ChannelEntryFlags(*program, kFavouriteEntryFlags | CHANNEL_FLAG_MARKED)))
         copy->state = entry->state;
     TracePrintf("\t%s(Favorit) 0x%X\n", program->name.c_str(), unsigned(code));
     return 1;

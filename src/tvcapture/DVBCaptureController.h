@@ -100,7 +100,10 @@ protected:
     std::vector<TRANSPONDER_INFO> m_networkTransponders;
 
 private:
-    bool Resolves(const DVB_SIMPLE_LIST& pair) const { return ProgramOfCode(DvbChannelCode(pair.transponderIndex, pair.programIndex)) != nullptr; }
+    bool Resolves(const DVB_SIMPLE_LIST& pair) const
+    {
+        return ProgramOfCode(DvbChannelCode(pair.transponderIndex, pair.programIndex)) != nullptr;
+    }
     CHANNEL_LIST_ENTRY* AddStoreEntry(CHANNEL_LIST_ENTRY* parent, int32_t type, const std::string& name, int32_t code,
                                       uint32_t flags);
     CHANNEL_LIST_ENTRY* FindOrAddFolder(CHANNEL_LIST_ENTRY* root, int32_t type, const std::string& name, bool atFront);

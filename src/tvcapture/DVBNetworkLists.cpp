@@ -255,7 +255,7 @@ int CDVBCaptureController::SelectNetwork(int index)
             t.symbolRate = LeadingNumber(field(2));
             const std::string rate = field(3).substr(0, 2);
             static const std::pair<const char*, int> kRates[] = {{"12", 1}, {"23", 2}, {"34", 3}, {"35", 4},
-                                                                  {"45", 5}, {"56", 6}, {"51", 7}, {"78", 8}};
+                                                                 {"45", 5}, {"56", 6}, {"51", 7}, {"78", 8}};
             for (auto [text, code] : kRates)
                 if (rate == text)
                     t.fecRate = code;

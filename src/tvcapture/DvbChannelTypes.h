@@ -84,12 +84,8 @@ inline int32_t DvbChannelCode(int32_t transponderIndex, int32_t programIndex)
 {
     return int32_t(uint32_t(transponderIndex) << 16 | uint32_t(programIndex & 0xFFFF));
 }
-inline DVB_SIMPLE_LIST DvbChannelPair(int32_t code)
-{
-    return {int32_t(uint32_t(code) >> 16), code & 0xFFFF};
-}
+inline DVB_SIMPLE_LIST DvbChannelPair(int32_t code) { return {int32_t(uint32_t(code) >> 16), code & 0xFFFF}; }
 
 struct TRANSPONDER_INFO {
-    int32_t frequency = 0, symbolRate = 0, inversion = 0, bandwidth = 0, modulation = 0, polarisation = 0,
-            fecRate = 0;
+    int32_t frequency = 0, symbolRate = 0, inversion = 0, bandwidth = 0, modulation = 0, polarisation = 0, fecRate = 0;
 };

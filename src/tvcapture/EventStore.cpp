@@ -123,7 +123,8 @@ bool IsGuideEventFile(const std::string& path, int* serviceId)
     std::string native = path;
     std::replace(native.begin(), native.end(), '\\', '/');
     std::error_code error;
-    std::filesystem::path parent = std::filesystem::weakly_canonical(std::filesystem::path(native).parent_path(), error);
+    std::filesystem::path parent = std::filesystem::weakly_canonical(std::filesystem::path(native).parent_path(),
+                                                                     error);
     if (error || std::filesystem::is_symlink(native, error))
         return false;
     for (const std::string& folder : {GetEpgDataFolder(kEpgUserDataFolder), GuideEventFileFolder()}) {
@@ -173,8 +174,8 @@ bool CProgramAssociationTable::SaveTable(const std::string& path)
     return true;
 }
 
-EventFileRead ReadEventFile(const std::string& path, std::vector<std::unique_ptr<TZQEvent>>* events,
-                            int64_t* reference, int* cause)
+EventFileRead ReadEventFile(const std::string& path, std::vector<std::unique_ptr<TZQEvent>>* events, int64_t* reference,
+                            int* cause)
 {
     CFile file;
     if (!file.Open(path.c_str(), CFile::modeRead))
@@ -229,9 +230,10 @@ void CProgramAssociationTable::GetCurrentEvents(std::vector<TZQEvent>* events, i
         CArchive ar(&file, CArchive::load);
         ReadEventRecords(ar, [events](std::unique_ptr<TZQEvent> event) { events->push_back(*event); });
     } catch (const CArchiveException& e) {
-        TracePrintf("CProgramAssociationTable::GetCurrentEvents: CArchiveException -> m_cause = %d [now file will be "
-                    "deleted]\n",
-                    e.m_cause);
+        TracePrintf(
+            "CProgramAssociationTable::GetCurrentEvents: CArchiveException -> m_cause = %d [now file will be "
+            "deleted]\n",
+            e.m_cause);
         file.Abort();
         DeleteFileAndCatalogue(path);
         TracePrintf("[file deleted]\n");
@@ -290,9 +292,10 @@ int CProgramAssociationTable::GetEvents(IServiceEventSink* sink, int serviceId)
             CArchive ar(&file, CArchive::load);
             ReadEventRecords(ar, [&list](std::unique_ptr<TZQEvent> event) { list.events.push_back(std::move(event)); });
         } catch (const CArchiveException& e) {
-            TracePrintf("CProgramAssociationTable::GetEvents: CArchiveException -> m_cause = %d [now file will be "
-                        "deleted]\n",
-                        e.m_cause);
+            TracePrintf(
+                "CProgramAssociationTable::GetEvents: CArchiveException -> m_cause = %d [now file will be "
+                "deleted]\n",
+                e.m_cause);
             file.Abort();
             DeleteFileAndCatalogue(native);
             TracePrintf("[file deleted]: now free temporary entries\n");

@@ -207,9 +207,9 @@ bool CProgramAssociationTable::GetNextEvent(TZQEvent* event, WORD serviceId)
             continue;
         event->tStart = held.start;
         event->tEnd = held.start + CTimeSpan(held.duration);
-        const std::pair<int, const std::string*> texts[] = {
-            {EVENT_TEXT_TITLE, &held.title}, {EVENT_TEXT_SUBTITLE, &held.shortText},
-            {EVENT_TEXT_DESCRIPTION, &held.extendedText}};
+        const std::pair<int, const std::string*> texts[] = {{EVENT_TEXT_TITLE, &held.title},
+                                                            {EVENT_TEXT_SUBTITLE, &held.shortText},
+                                                            {EVENT_TEXT_DESCRIPTION, &held.extendedText}};
         for (const auto& [number, raw] : texts) {
             std::string text = DvbTextToUtf8(*raw);
             if (!text.empty())

@@ -39,7 +39,7 @@ void PauseOnUserClock(const std::atomic<int>& stop)
 }
 
 struct SectionStep {
-    const char* name;         // "Current" or "Scheduled"
+    const char* name;          // "Current" or "Scheduled"
     const char* startTickName; // the trace's name of the start tick
     MPEG2_FILTER filter;
     BYTE tableId = 0;

@@ -24,7 +24,7 @@ public:
     virtual ~CWorkerThreadGuard() = default;
     std::atomic<int> bRunning{0};
     std::atomic<int> bStop{0};
-    int nPriority = 0;                  // the starting thread's nice value
+    int nPriority = 0;                   // the starting thread's nice value
     std::atomic<int> nActualPriority{0}; // the worker's
 };
 

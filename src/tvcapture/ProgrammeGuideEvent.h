@@ -14,8 +14,8 @@
 constexpr uint32_t EVENT_FLAG_BLACK_AND_WHITE = 0x02, EVENT_FLAG_SCRAMBLED = 0x10, EVENT_FLAG_HARD_OF_HEARING = 0x20,
                    EVENT_FLAG_STEREO = 0x40, EVENT_FLAG_MULTICHANNEL = 0x80, EVENT_FLAG_WIDE_SCREEN = 0x100,
                    EVENT_FLAG_LIVE = 0x200,
-                   EVENT_FLAG_TIP = 0x400,    // the guide's search can require it
-                   EVENT_FLAG_FIXED = 0x800;  // overrides overlapping events in the guide
+                   EVENT_FLAG_TIP = 0x400, // the guide's search can require it
+    EVENT_FLAG_FIXED = 0x800;              // overrides overlapping events in the guide
 
 constexpr int kEventTextCount = 13;
 constexpr size_t kEventFileBytes = 260;

@@ -26,7 +26,10 @@ int BcdDigits(const BYTE* p, int digits)
     return value;
 }
 
-std::string TextCopy(const BYTE* p, int length) { return std::string(reinterpret_cast<const char*>(p), size_t(length)); }
+std::string TextCopy(const BYTE* p, int length)
+{
+    return std::string(reinterpret_cast<const char*>(p), size_t(length));
+}
 
 // Copies the descriptors of a loop of `loopLength` bytes at `p`, all of which
 // must lie before `end`.

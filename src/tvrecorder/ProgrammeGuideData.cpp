@@ -50,7 +50,10 @@ void PutLe32(BYTE* p, uint32_t v)
         p[i] = BYTE(v >> (8 * i));
 }
 
-uint32_t GetLe32(const BYTE* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t GetLe32(const BYTE* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 
 void FillEventRecord(const TZQEvent& e, BYTE* r)
 {
@@ -122,8 +125,7 @@ bool LiesInside(const std::string& path, const std::string& folder)
     if (e || root.empty())
         return false;
     auto mismatch = std::mismatch(root.begin(), root.end(), file.begin(), file.end());
-    return mismatch.first == root.end() && mismatch.second != file.end() &&
-           std::filesystem::is_regular_file(file, e);
+    return mismatch.first == root.end() && mismatch.second != file.end() && std::filesystem::is_regular_file(file, e);
 }
 
 } // namespace
@@ -633,8 +635,9 @@ int CZQEPG::MatchChannelName(const char* szName, int* pnEntry) const
     if (m_pChannelStore) {
         m_pChannelStore->ResetIteration();
         while (CHANNEL_LIST_ENTRY* channel = m_pChannelStore->NextChannel()) {
-            bool same = std::any_of(std::begin(names), std::end(names),
-                                    [channel](const std::string* n) { return !n->empty() && EqualsIgnoringCase(*n, channel->name); });
+            bool same = std::any_of(std::begin(names), std::end(names), [channel](const std::string* n) {
+                return !n->empty() && EqualsIgnoringCase(*n, channel->name);
+            });
             if (same) {
                 if (int key = ChannelKeyOf(channel))
                     return key;
@@ -659,9 +662,9 @@ bool CZQEPG::GetChannelTableNameForSource(char* szOut, int nSourceKind, int nEnt
     if (!szOut || !entry)
         return false;
     const std::string* name = nSourceKind == 0xFFFA || nSourceKind == 0xFFFB ? &entry->szDvbName
-                              : nSourceKind == 0xFFFC                         ? &entry->szAnalogName
-                              : nSourceKind == 0xFFFD                         ? &entry->szGistName
-                                                                              : nullptr;
+                              : nSourceKind == 0xFFFC                        ? &entry->szAnalogName
+                              : nSourceKind == 0xFFFD                        ? &entry->szGistName
+                                                                             : nullptr;
     if (!name)
         return false;
     std::snprintf(szOut, 256, "%s", name->c_str());
@@ -734,7 +737,7 @@ bool CZQEPG::SaveDay(const std::string& path, const EventListDay& day)
             FillEventRecord(*entry.pEvent, record);
             MMRESULT rc = InRiffForm(file, kEventForm, [&]() -> MMRESULT {
                 return mmioWrite(file, record, kEventRecordBytes) == kEventRecordBytes ? MMSYSERR_NOERROR
-                                                                                        : MMIOERR_CANNOTWRITE;
+                                                                                       : MMIOERR_CANNOTWRITE;
             });
             if (rc)
                 return rc;
@@ -751,7 +754,7 @@ bool CZQEPG::SaveDay(const std::string& path, const EventListDay& day)
                     PutLe32(head, uint32_t(channel->nChannelKey));
                     std::memcpy(head + 4, channel->szName, 255);
                     return mmioWrite(file, head, sizeof head) == LONG(sizeof head) ? MMSYSERR_NOERROR
-                                                                                    : MMIOERR_CANNOTWRITE;
+                                                                                   : MMIOERR_CANNOTWRITE;
                 });
                 if (form)
                     return form;

@@ -11,7 +11,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-DVB_PROGRAM MakeProgram(const std::string& name, const std::string& provider, int serviceId, bool video, uint32_t flags = 0)
+DVB_PROGRAM MakeProgram(const std::string& name, const std::string& provider, int serviceId, bool video,
+                        uint32_t flags = 0)
 {
     DVB_PROGRAM p;
     p.name = name;
@@ -160,7 +161,6 @@ TEST_F(DvbChannelDatabaseTest, ASavedDatabaseReadsBackInAnotherReaderAndLoadsThe
     again->Release();
 }
 
-
 TEST_F(DvbChannelDatabaseTest, OlderVersionsTakeTheirFieldsFromWhereTheyKeptThem)
 {
     ASSERT_TRUE(GetProgramIniAccess()->WriteIniText("VCR", "LastActiveChannel_3Pi", "7"));
@@ -233,7 +233,8 @@ TEST_F(DvbChannelDatabaseTest, AFreshScanSortsByProviderThenTvBeforeRadioThenNam
 TEST_F(DvbChannelDatabaseTest, TheTreeMirrorsTheDatabaseAndFavouritesToggleBack)
 {
     AddTransponder(522000, {MakeProgram("Rai 1", "Rai", 3401, true), MakeProgram("Radio 1", "Rai", 3501, false)});
-    AddTransponder(706000, {MakeProgram("Canale 5", "Mediaset", 28106, true), MakeProgram("Rete 4", "Mediaset", 28107, true)});
+    AddTransponder(706000,
+                   {MakeProgram("Canale 5", "Mediaset", 28106, true), MakeProgram("Rete 4", "Mediaset", 28107, true)});
     dvb->DeviceRecord().networkType = DVB_NETWORK_S;
     dvb->channelList = {{0, 0}, {0, 0}, {1, 1}};
     dvb->BuildChannelTree(false, true);
@@ -326,10 +327,13 @@ TEST_F(DvbChannelDatabaseTest, AChannelLineGivesItsStreamsAndTuning)
 {
     const std::string conf = Root("canali.conf");
     const std::string longField(1500, '0');
-    tev::test::WriteFileText(conf, "Das Erste;ARD:11836:hC34:S19.2E:27500:101:102=deu,103;106:104:0:28106:1:1101:0\n"
-                                   "\r\nShort:1:2:3\n"
-                                   "Lungo;ARD:11836:h:S19.2E:27500:0:110:0:" + longField + ":28107:1:1101:0\r\n"
-                                   "Ultima;ARD:11836:h:S19.2E:27500:0:111:0:0:28108:1:1101:0");
+    tev::test::WriteFileText(conf,
+                             "Das Erste;ARD:11836:hC34:S19.2E:27500:101:102=deu,103;106:104:0:28106:1:1101:0\n"
+                             "\r\nShort:1:2:3\n"
+                             "Lungo;ARD:11836:h:S19.2E:27500:0:110:0:" +
+                                 longField +
+                                 ":28107:1:1101:0\r\n"
+                                 "Ultima;ARD:11836:h:S19.2E:27500:0:111:0:0:28108:1:1101:0");
     dvb->DeviceRecord().networkType = DVB_NETWORK_S;
     ASSERT_EQ(dvb->ImportChannelFile(conf), S_OK);
     ASSERT_EQ(dvb->transponders.size(), 1u);
@@ -338,7 +342,8 @@ TEST_F(DvbChannelDatabaseTest, AChannelLineGivesItsStreamsAndTuning)
     EXPECT_EQ(t.tuning[TUNE_POLARISATION], 1);
     EXPECT_EQ(t.tuning[TUNE_FEC_RATE], 3);
     EXPECT_EQ(t.tuning[TUNE_SOURCE_KIND], 0);
-    ASSERT_EQ(t.programs.size(), 3u) << "the short line is skipped, the long one taken whole, the last without its line end";
+    ASSERT_EQ(t.programs.size(), 3u)
+        << "the short line is skipped, the long one taken whole, the last without its line end";
     const DVB_PROGRAM& p = *t.programs[0];
     EXPECT_EQ(p.name, "Das Erste");
     EXPECT_EQ(p.provider, "ARD");
@@ -358,14 +363,18 @@ TEST_F(DvbChannelDatabaseTest, AConvertedTerrestrialListImportsOnlyItsTerrestria
     if (!tev::test::OnPath("dvb-format-convert"))
         GTEST_SKIP() << "dvb-tools is not installed";
     const std::string v5 = Root("channels.v5"), conf = Root("rai.conf");
-    std::string service = "\tMODULATION = QAM/64\n\tBANDWIDTH_HZ = 8000000\n\tINVERSION = AUTO\n\tCODE_RATE_HP = 2/3\n"
-                          "\tCODE_RATE_LP = NONE\n\tGUARD_INTERVAL = 1/4\n\tTRANSMISSION_MODE = 8K\n"
-                          "\tHIERARCHY = NONE\n\tDELIVERY_SYSTEM = DVBT\n";
-    tev::test::WriteFileText(v5, "[Rai 1]\n\tSERVICE_ID = 3401\n\tVIDEO_PID = 513\n\tAUDIO_PID = 651 652\n"
-                                 "\tFREQUENCY = 522000000\n" + service +
-                                 "[Rai 2]\n\tSERVICE_ID = 3402\n\tVIDEO_PID = 514\n\tAUDIO_PID = 661\n"
-                                 "\tFREQUENCY = 522000000\n" + service +
-                                 "[Radio 1]\n\tSERVICE_ID = 3501\n\tAUDIO_PID = 701\n\tFREQUENCY = 706000000\n" + service);
+    std::string service =
+        "\tMODULATION = QAM/64\n\tBANDWIDTH_HZ = 8000000\n\tINVERSION = AUTO\n\tCODE_RATE_HP = 2/3\n"
+        "\tCODE_RATE_LP = NONE\n\tGUARD_INTERVAL = 1/4\n\tTRANSMISSION_MODE = 8K\n"
+        "\tHIERARCHY = NONE\n\tDELIVERY_SYSTEM = DVBT\n";
+    tev::test::WriteFileText(
+        v5,
+        "[Rai 1]\n\tSERVICE_ID = 3401\n\tVIDEO_PID = 513\n\tAUDIO_PID = 651 652\n"
+        "\tFREQUENCY = 522000000\n" +
+            service +
+            "[Rai 2]\n\tSERVICE_ID = 3402\n\tVIDEO_PID = 514\n\tAUDIO_PID = 661\n"
+            "\tFREQUENCY = 522000000\n" +
+            service + "[Radio 1]\n\tSERVICE_ID = 3501\n\tAUDIO_PID = 701\n\tFREQUENCY = 706000000\n" + service);
     auto converted = tev::test::RunCommand({"dvb-format-convert", "-I", "DVBV5", "-O", "VDR", v5, conf});
     ASSERT_EQ(converted.exitCode, 0) << converted.output;
     std::string text = tev::test::ReadFileText(conf);

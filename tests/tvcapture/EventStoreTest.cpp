@@ -84,7 +84,10 @@ std::string Ini(const std::string& path, const std::string& key)
 TEST_F(EventStoreTest, ASavedTableReadsBackInAnotherReaderAndIsListedEachTime)
 {
     CProgramAssociationTable table;
-    Bytes described = ShortEvent("Tg1\x8A" "sera", "");
+    Bytes described = ShortEvent(
+        "Tg1\x8A"
+        "sera",
+        "");
     Append(described, ExtendedEvent(0, 0, "riga\tuno\nriga due"));
     Append(described, Component(2, 3));
     Fill(table, {{1, kNow + 600, 1800, described}, {2, kNow - 300, 900, ShortEvent("Prima", "")}});
@@ -160,8 +163,7 @@ TEST_F(EventStoreTest, CurrentEventsAreTheRunningAndTheNextOne)
 TEST_F(EventStoreTest, TextsOfAnOlderFileGiveTheirShortDescriptionAndNoFlags)
 {
     WriteEventFile(File(9), 1,
-                   {{"four", "a\nb\nc\nd\ne", kNow, kNow + 60, 0},
-                    {"three", "a\nb\nc\nd", kNow + 60, kNow + 120, 0}},
+                   {{"four", "a\nb\nc\nd\ne", kNow, kNow + 60, 0}, {"three", "a\nb\nc\nd", kNow + 60, kNow + 120, 0}},
                    kNow);
     List({File(9)});
     CollectingSink sink;

@@ -119,7 +119,10 @@ TEST_F(EventTableTest, SectionsOfOtherServicesTablesOrBrokenLengthsAddNothing)
 
 TEST_F(EventTableTest, DescriptorsGiveTextsAndFlags)
 {
-    Bytes descriptors = ShortEvent("Film\x8A" "Serale", "");
+    Bytes descriptors = ShortEvent(
+        "Film\x8A"
+        "Serale",
+        "");
     for (const char* part : {"Uno ", "due ", "tre"})
         Append(descriptors, ExtendedEvent(0, 2, part));
     Append(descriptors, Component(1, 0x03));
@@ -136,8 +139,9 @@ TEST_F(EventTableTest, DescriptorsGiveTextsAndFlags)
     struct Component {
         int content, type;
         uint32_t flag;
-    } components[] = {{1, 0x02, EVENT_FLAG_WIDE_SCREEN}, {1, 0x05, 0},     {1, 0x10, EVENT_FLAG_WIDE_SCREEN},
-                      {2, 0x05, EVENT_FLAG_MULTICHANNEL}, {4, 0x7F, EVENT_FLAG_MULTICHANNEL}, {4, 0x80, 0},
+    } components[] = {{1, 0x02, EVENT_FLAG_WIDE_SCREEN},     {1, 0x05, 0},
+                      {1, 0x10, EVENT_FLAG_WIDE_SCREEN},     {2, 0x05, EVENT_FLAG_MULTICHANNEL},
+                      {4, 0x7F, EVENT_FLAG_MULTICHANNEL},    {4, 0x80, 0},
                       {2, 0x41, EVENT_FLAG_HARD_OF_HEARING}, {2, 0x01, 0}};
     unsigned id = 100;
     for (const Component& c : components) {
@@ -160,9 +164,10 @@ TEST_F(EventTableTest, TheFirstSectionNumberCountsThreeHourSegmentsFromUtcMidnig
 
 TEST_F(EventTableTest, SortingOrdersByStart)
 {
-    ASSERT_EQ(Add(Eit(0x50, 28106, 0, 0, 0,
-                      {{3, kBeforeChange + 200, 60, {}}, {1, kBeforeChange, 60, {}}, {2, kBeforeChange + 100, 60, {}}})),
-              1);
+    ASSERT_EQ(
+        Add(Eit(0x50, 28106, 0, 0, 0,
+                {{3, kBeforeChange + 200, 60, {}}, {1, kBeforeChange, 60, {}}, {2, kBeforeChange + 100, 60, {}}})),
+        1);
     table.SortEvents();
     ASSERT_EQ(table.Events().size(), 3u);
     for (unsigned i = 0; i < 3; ++i)

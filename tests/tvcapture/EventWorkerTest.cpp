@@ -195,7 +195,10 @@ TEST_F(EventWorkerTest, TheScheduledStepSavesTheHourAndReportsItsProgress)
     // Segment 0 holds sections 0 and 1 of eight: the rest of the group counts as received.
     sections->Queue(0x12, 0x50, Eit(0x50, 28106, 0, 15, 1, {{10, kNow, 1800, ShortEvent("Primo", "")}}));
     ASSERT_TRUE(StepUntil([&] { return sections->Drained(); }));
-    ASSERT_TRUE(StepUntil([&] { guard->GetRequestState(&percent); return percent > 0; }));
+    ASSERT_TRUE(StepUntil([&] {
+        guard->GetRequestState(&percent);
+        return percent > 0;
+    }));
     EXPECT_EQ(percent, 43) << "7 of 16";
     EXPECT_FALSE(guard->GetRequestState(&percent));
     for (BYTE s : {1, 8, 9}) {

@@ -83,7 +83,8 @@ TEST(ServiceInformationTest, DamagedSectionsGiveNothingAndLeaveTheTable)
         {"bad CRC", badCrc},
         {"truncated buffer", truncated},
         {"PMT descriptor one byte short", shortDescriptor},
-        {"short-syntax PAT", [&] {
+        {"short-syntax PAT",
+         [&] {
              Bytes s = pat;
              s[1] &= 0x7F;
              return s;
@@ -259,10 +260,21 @@ TEST(ServiceInformationTest, ConditionalAccessAndNetworkTablesParseWithinTheirLo
 
 TEST(ServiceInformationTest, BroadcastTextsComeOutInUtf8WithoutControlCodes)
 {
-    EXPECT_EQ(DvbTextToUtf8("Tg1\x8A" "Edizione\x86 serale"), "Tg1 Edizione serale");
-    EXPECT_EQ(DvbTextToUtf8("\x05" "Citt\xE0"), "Citt\xC3\xA0") << "ISO 8859-9 chosen";
-    EXPECT_EQ(DvbTextToUtf8("Citt\xC1" "a"), "Citt\xC3\xA0") << "ISO 6937 by default";
-    EXPECT_EQ(DvbTextToUtf8("\x15" "Caf\xC3\xA9\xC2\x8A" "bar"), "Caf\xC3\xA9 bar");
+    EXPECT_EQ(DvbTextToUtf8("Tg1\x8A"
+                            "Edizione\x86 serale"),
+              "Tg1 Edizione serale");
+    EXPECT_EQ(DvbTextToUtf8("\x05"
+                            "Citt\xE0"),
+              "Citt\xC3\xA0")
+        << "ISO 8859-9 chosen";
+    EXPECT_EQ(DvbTextToUtf8("Citt\xC1"
+                            "a"),
+              "Citt\xC3\xA0")
+        << "ISO 6937 by default";
+    EXPECT_EQ(DvbTextToUtf8("\x15"
+                            "Caf\xC3\xA9\xC2\x8A"
+                            "bar"),
+              "Caf\xC3\xA9 bar");
 }
 
 // An ffmpeg-made stream read back by an independent section reader and by ffprobe.
@@ -270,13 +282,46 @@ TEST(ServiceInformationTest, ServicesOfAMultiplexedStreamEqualWhatFfprobeSees)
 {
     tev::test::TempDir dir;
     const std::string ts = dir / "two.ts";
-    auto made = tev::test::RunCommand(
-        {"ffmpeg", "-loglevel", "error", "-f", "lavfi", "-i", "testsrc=size=160x120:rate=25", "-f", "lavfi", "-i",
-         "sine=frequency=440:sample_rate=48000", "-t", "1", "-map", "0:v", "-map", "1:a", "-map", "0:v", "-map",
-         "1:a", "-c:v", "mpeg2video", "-c:a:0", "mp2", "-c:a:1", "ac3", "-program",
-         "title=Uno:program_num=1:st=0:st=1", "-program", "title=Due:program_num=2:st=2:st=3",
-         "-metadata:p:0", "service_provider=Alfa", "-metadata:p:1", "service_provider=Beta", "-mpegts_flags",
-         "system_b", "-f", "mpegts", ts});
+    auto made = tev::test::RunCommand({"ffmpeg",
+                                       "-loglevel",
+                                       "error",
+                                       "-f",
+                                       "lavfi",
+                                       "-i",
+                                       "testsrc=size=160x120:rate=25",
+                                       "-f",
+                                       "lavfi",
+                                       "-i",
+                                       "sine=frequency=440:sample_rate=48000",
+                                       "-t",
+                                       "1",
+                                       "-map",
+                                       "0:v",
+                                       "-map",
+                                       "1:a",
+                                       "-map",
+                                       "0:v",
+                                       "-map",
+                                       "1:a",
+                                       "-c:v",
+                                       "mpeg2video",
+                                       "-c:a:0",
+                                       "mp2",
+                                       "-c:a:1",
+                                       "ac3",
+                                       "-program",
+                                       "title=Uno:program_num=1:st=0:st=1",
+                                       "-program",
+                                       "title=Due:program_num=2:st=2:st=3",
+                                       "-metadata:p:0",
+                                       "service_provider=Alfa",
+                                       "-metadata:p:1",
+                                       "service_provider=Beta",
+                                       "-mpegts_flags",
+                                       "system_b",
+                                       "-f",
+                                       "mpegts",
+                                       ts});
     ASSERT_EQ(made.exitCode, 0) << made.output;
     auto sections = tev::test::RunPythonScript("tvcapture/ts_sections.py", {ts, "0", "17", "4096", "4097"});
     ASSERT_EQ(sections.exitCode, 0) << sections.output;
@@ -291,7 +336,8 @@ TEST(ServiceInformationTest, ServicesOfAMultiplexedStreamEqualWhatFfprobeSees)
         Bytes s;
         for (size_t i = 0; i + 1 < hex.size(); i += 2)
             s.push_back(BYTE(std::stoi(hex.substr(i, 2), nullptr, 16)));
-        int parsed = pid == 0 || pid == 17 ? ParseAll(table, s) : table.ParsePmtSections(s.data(), int(s.size()), WORD(pid));
+        int parsed = pid == 0 || pid == 17 ? ParseAll(table, s)
+                                           : table.ParsePmtSections(s.data(), int(s.size()), WORD(pid));
         ASSERT_EQ(parsed, 1) << pid << " " << hex;
     }
     std::ostringstream ours;
@@ -305,7 +351,10 @@ TEST(ServiceInformationTest, ServicesOfAMultiplexedStreamEqualWhatFfprobeSees)
              << " provider " << program.provider << "\n";
         for (const DVB_SERVICE& s : program.streams)
             ours << "stream " << s.pid << " "
-                 << (IsVideoStream(s) ? "mpeg2video" : IsAc3Stream(s) ? "ac3" : IsAudioStream(s) ? "mp2" : "?")
+                 << (IsVideoStream(s)   ? "mpeg2video"
+                     : IsAc3Stream(s)   ? "ac3"
+                     : IsAudioStream(s) ? "mp2"
+                                        : "?")
                  << "\n";
     }
     EXPECT_EQ(ours.str(), probed.output);

@@ -416,8 +416,9 @@ TEST_F(ProgrammeGuideDataTest, TheChannelTableGivesKeysOfItsOwnAndRemapsToStoreC
     const std::string table = GetDeviceIniPath(kEpgSharedFolder);
     ASSERT_FALSE(table.empty());
     fs::create_directories(fs::path(table).parent_path());
-    tev::test::WriteFileText(table, "[base]\nNumOfEntrys=3\n[Channel1]\ngistname=Rete Quattro\n"
-                                    "[Channel2]\n[Channel3]\ngistname=RAI UNO\ndvbname=Rai 1\nanalogname=Uno\n");
+    tev::test::WriteFileText(table,
+                             "[base]\nNumOfEntrys=3\n[Channel1]\ngistname=Rete Quattro\n"
+                             "[Channel2]\n[Channel3]\ngistname=RAI UNO\ndvbname=Rai 1\nanalogname=Uno\n");
     guide->LoadChannelTable();
     int entry = 0;
     EXPECT_EQ(uint32_t(guide->MatchChannelName("rete quattro", &entry)), 0xFD000001u);
