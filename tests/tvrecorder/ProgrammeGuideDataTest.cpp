@@ -436,3 +436,39 @@ TEST_F(ProgrammeGuideDataTest, TheChannelTableGivesKeysOfItsOwnAndRemapsToStoreC
     EXPECT_TRUE(guide->RemapChannelKeys());
     EXPECT_EQ(Titles(), "0: Sera;") << "the table's channel became the store's";
 }
+
+// A week of schedule sections of a channel: parsed, stored, handed to the
+// guide, saved in day files and back after a restart.
+TEST_F(ProgrammeGuideDataTest, AWeekOfScheduleComesBackAfterARestart)
+{
+    CProgramAssociationTable table;
+    const int64_t first = Local(29, 6).GetTime();
+    table.PrepareRequest(3401, CTimeSpan(7 * 86400), CTime(first), nullptr);
+    int sections = 0;
+    for (int day = 0; day < 7; ++day) {
+        std::vector<dvbsi::EitEvent> events;
+        for (int slot = 0; slot < 8; ++slot) {
+            const unsigned id = unsigned(day * 8 + slot + 1);
+            events.push_back({id, first + day * 86400 + slot * 7200, 7200,
+                              dvbsi::ShortEvent("Programma " + std::to_string(id), "")});
+        }
+        const dvbsi::Bytes s = dvbsi::Eit(0x50 + day / 4, 3401, BYTE(day % 4 * 8), 31, BYTE(day % 4 * 8), events);
+        sections += table.AddEitSection(s.data(), int(s.size()));
+    }
+    ASSERT_EQ(sections, 7);
+    EXPECT_EQ(table.CoveragePercent(), 66) << "16 of 24 hours each day";
+    ASSERT_TRUE(table.SaveTable(File(3401)));
+    CProgramAssociationTable::GetEvents(guide.get(), 3401);
+    ASSERT_TRUE(guide->SaveAll());
+    Restart();
+    int days = 0, events = 0;
+    for (const auto& day : guide->Days())
+        for (const auto& channel : day->channels)
+            if (channel->nChannelKey == host.store.GetChannelKey(rai1) && !channel->events.empty()) {
+                ++days;
+                events += int(channel->events.size());
+            }
+    EXPECT_EQ(days, 7);
+    EXPECT_EQ(events, 56);
+    EXPECT_EQ(guide->FindDay(6)->channels.front()->events.back()->pEvent->Text(2), "Programma 56");
+}
