@@ -414,6 +414,19 @@ TEST_F(DvbChannelDatabaseTest, TheShippedSatelliteListsReachBothLnbsAndTheChanne
     EXPECT_EQ(dvb->CountPrograms(), 2);
     EXPECT_NE(dvb->FindChannelEntryByServiceId(28006), nullptr);
 
+    // A default list is a database of ours: it replaces the tuner's.
+    ASSERT_TRUE(dvb->SaveDatabase(Root("prog/Bitmaps/Default/SatFiles/DVBS_Def_Astra.dat")));
+    dvb->ClearDatabase();
+    EXPECT_EQ(dvb->LoadDefaultSatelliteList(0), 1);
+    EXPECT_EQ(dvb->CountPrograms(), 2);
+    EXPECT_EQ(dvb->LoadDefaultSatelliteList(1), 0) << "not shipped";
+    EXPECT_FALSE(CDVBCaptureController::IsValidDefaultListKind(4));
+    EXPECT_FALSE(CDVBCaptureController::IsValidDefaultListKind(-1));
+    {
+        tev::test::FileSizeLimit full(30);
+        EXPECT_FALSE(dvb->SaveDatabase(Root("full.dat"))) << "a full disk is no success";
+    }
+
     dvb->DeviceRecord().networkType = DVB_NETWORK_T;
     EXPECT_EQ(dvb->SelectNetwork(0), 4);
     dvb->DeviceRecord().networkType = DVB_NETWORK_C;

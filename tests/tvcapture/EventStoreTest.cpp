@@ -108,11 +108,16 @@ TEST_F(EventStoreTest, ASavedTableReadsBackInAnotherReaderAndIsListedEachTime)
     EXPECT_EQ(Ini(Catalogue(), "NumOfEntrys"), "2");
     EXPECT_EQ(Ini(Catalogue(), "Entry1"), File(28106));
     CollectingSink sink;
-    CProgramAssociationTable::GetEvents(&sink, -1);
+    EXPECT_EQ(CProgramAssociationTable::GetEvents(&sink, -1), 2);
     EXPECT_EQ(sink.handed.size(), 4u) << "a path listed twice is read twice";
 
     EXPECT_FALSE(table.SaveTable((fs::path(epg) / "missing/EPGtemp1.ini").string()));
     EXPECT_EQ(Ini(Catalogue(), "NumOfEntrys"), "2") << "a failed save lists nothing";
+    {
+        tev::test::FileSizeLimit full(20);
+        EXPECT_FALSE(table.SaveTable(File(28107))) << "a full disk is no success";
+    }
+    EXPECT_EQ(Ini(Catalogue(), "NumOfEntrys"), "2");
 }
 
 TEST_F(EventStoreTest, AFileIsFreshForFortyEightHoursFromItsEarliestTime)
