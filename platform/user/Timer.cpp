@@ -98,6 +98,7 @@ void UseManualUserClock(DWORD startMs)
 void AdvanceUserClock(DWORD ms)
 {
     g_manualNow += ms;
+    AdvanceManualWallClock(ms);
     State& s = S();
     Lock lock(s.mutex);
     for (auto& [id, q] : s.queues)

@@ -154,3 +154,50 @@ BOOL SystemTimeToFileTime(const SYSTEMTIME* st, FILETIME* ft)
     ft->dwHighDateTime = static_cast<DWORD>(ticks >> 32);
     return TRUE;
 }
+
+namespace {
+std::atomic<bool> g_manualWallClock{false};
+std::atomic<int64_t> g_manualWallClockMs{0};
+} // namespace
+
+int64_t GetWallClockSeconds()
+{
+    if (g_manualWallClock)
+        return g_manualWallClockMs.load() / 1000;
+    return static_cast<int64_t>(std::time(nullptr));
+}
+
+void UseManualWallClock(int64_t seconds)
+{
+    g_manualWallClockMs = seconds * 1000;
+    g_manualWallClock = true;
+}
+
+void AdvanceManualWallClock(DWORD ms)
+{
+    if (g_manualWallClock)
+        g_manualWallClockMs += ms;
+}
+
+void UseRealWallClock() { g_manualWallClock = false; }
+
+namespace {
+bool SetMachineClock(int64_t utcSeconds)
+{
+    timespec ts{};
+    ts.tv_sec = static_cast<time_t>(utcSeconds);
+    return clock_settime(CLOCK_REALTIME, &ts) == 0;
+}
+std::atomic<SystemClockSetter> g_clockSetter{SetMachineClock};
+} // namespace
+
+BOOL SetSystemTime(const SYSTEMTIME* st)
+{
+    FILETIME ft{};
+    if (!SystemTimeToFileTime(st, &ft))
+        return FALSE;
+    ULONGLONG ticks = static_cast<ULONGLONG>(ft.dwHighDateTime) << 32 | ft.dwLowDateTime;
+    return g_clockSetter.load()(FileTimeTicksToUnixSeconds(ticks)) ? TRUE : FALSE;
+}
+
+void SetSystemClockSetter(SystemClockSetter setter) { g_clockSetter = setter ? setter : SetMachineClock; }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
 
 void SetChannelEntryName(CHANNEL_LIST_ENTRY& entry, const char* name)
 {
@@ -140,4 +141,103 @@ void CChannelListStore::DetachDevice(const IZQTuner* device)
 {
     if (CHANNEL_LIST_ENTRY* entry = FindDeviceByObject(device))
         entry->device = nullptr;
+}
+
+void CChannelListStore::SetCurrentChannel(CHANNEL_LIST_ENTRY* entry)
+{
+    if (m_currentChannel)
+        m_currentChannel->flags &= ~CHANNEL_FLAG_ACTIVE;
+    m_previousChannel = m_currentChannel;
+    m_currentChannel = entry;
+    if (entry)
+        entry->flags |= CHANNEL_FLAG_ACTIVE;
+}
+
+int CChannelListStore::DeviceOrdinal(const CHANNEL_LIST_ENTRY* device) const
+{
+    int ordinal = 0;
+    for (const auto& entry : m_entries) {
+        if (entry->type != CHANNEL_ENTRY_DEVICE)
+            continue;
+        ++ordinal;
+        if (entry.get() == device)
+            return ordinal;
+    }
+    return 0;
+}
+
+CHANNEL_LIST_ENTRY* CChannelListStore::CurrentGroup() const
+{
+    if (CHANNEL_LIST_ENTRY* device = GetDeviceOf(m_currentChannel))
+        return device;
+    for (const auto& entry : m_entries)
+        if (entry->type == CHANNEL_ENTRY_DEVICE)
+            return entry.get();
+    return nullptr;
+}
+
+IZQTuner* CChannelListStore::GetTuner() const
+{
+    CHANNEL_LIST_ENTRY* device = CurrentGroup();
+    return device ? device->device : nullptr;
+}
+
+int32_t CChannelListStore::GetChannelKey(const CHANNEL_LIST_ENTRY* entry) const
+{
+    if (!entry || entry->type != CHANNEL_ENTRY_CHANNEL)
+        return 0;
+    int ordinal = DeviceOrdinal(GetDeviceOf(const_cast<CHANNEL_LIST_ENTRY*>(entry)));
+    if (ordinal <= 0 || ordinal > 0xFC) // 0xFD and above mark keys of the guide's own table
+        return 0;
+    return int32_t(uint32_t(ordinal) << 24 | (uint32_t(entry->number) & 0xFFFFFF));
+}
+
+CHANNEL_LIST_ENTRY* CChannelListStore::FindChannelByKey(int32_t key, uint32_t flagsFilter) const
+{
+    if (!key)
+        return nullptr;
+    for (const auto& entry : m_entries)
+        if (entry->type == CHANNEL_ENTRY_CHANNEL && GetChannelKey(entry.get()) == key &&
+            (entry->flags & CHANNEL_FLAG_FAVOURITE) == (flagsFilter & CHANNEL_FLAG_FAVOURITE))
+            return entry.get();
+    return nullptr;
+}
+
+CHANNEL_LIST_ENTRY* CChannelListStore::NextChannel(uint32_t flags)
+{
+    const CHANNEL_LIST_ENTRY* group = CurrentGroup();
+    while (m_iteration < m_entries.size()) {
+        CHANNEL_LIST_ENTRY* entry = m_entries[m_iteration++].get();
+        if (entry->type == CHANNEL_ENTRY_CHANNEL && GetDeviceOf(entry) == group && (!flags || (entry->flags & flags)))
+            return entry;
+    }
+    return nullptr;
+}
+
+void CChannelListStore::SortChildren(CHANNEL_LIST_ENTRY* parent, int mode)
+{
+    if (!parent)
+        return;
+    std::vector<CHANNEL_LIST_ENTRY*> children;
+    for (CHANNEL_LIST_ENTRY* child = parent->firstChild; child; child = child->next)
+        children.push_back(child);
+    auto radio = [](const CHANNEL_LIST_ENTRY* e) {
+        return e->type == CHANNEL_ENTRY_CHANNEL && (e->flags & CHANNEL_FLAG_RADIO);
+    };
+    std::stable_sort(children.begin(), children.end(), [&](const CHANNEL_LIST_ENTRY* a, const CHANNEL_LIST_ENTRY* b) {
+        if ((mode & CHANNEL_SORT_TV_FIRST) && radio(a) != radio(b))
+            return !radio(a);
+        return (mode & CHANNEL_SORT_BY_NAME) && strcasecmp(a->name, b->name) < 0;
+    });
+    CHANNEL_LIST_ENTRY* previous = nullptr;
+    for (CHANNEL_LIST_ENTRY* child : children) {
+        child->previous = previous;
+        child->next = nullptr;
+        if (previous)
+            previous->next = child;
+        else
+            parent->firstChild = child;
+        previous = child;
+        SortChildren(child, mode);
+    }
 }

@@ -90,3 +90,26 @@ TEST_F(ChannelListStoreTest, ARemovedFavouriteCopyMakesItsOriginalCurrent)
 }
 
 } // namespace
+
+TEST_F(ChannelListStoreTest, KeysAndIterationFollowTheCurrentChannelsDevice)
+{
+    CHANNEL_LIST_ENTRY* analog = Add(CHANNEL_ENTRY_DEVICE, "Analog", 0, nullptr);
+    CHANNEL_LIST_ENTRY* digital = Add(CHANNEL_ENTRY_DEVICE, "Digital", 0, nullptr);
+    CHANNEL_LIST_ENTRY* uno = Add(CHANNEL_ENTRY_CHANNEL, "Uno", 5, analog);
+    CHANNEL_LIST_ENTRY* rai = Add(CHANNEL_ENTRY_CHANNEL, "Rai 1", 0x10000, digital);
+    auto names = [this] {
+        std::string out;
+        store.ResetIteration();
+        while (CHANNEL_LIST_ENTRY* c = store.NextChannel())
+            out += std::string(c->name) + ",";
+        return out;
+    };
+    EXPECT_EQ(names(), "Uno,") << "without a current channel the first device";
+    store.SetCurrentChannel(rai);
+    EXPECT_EQ(names(), "Rai 1,");
+    EXPECT_EQ(store.GetChannelKey(uno), 0x01000005);
+    EXPECT_EQ(store.GetChannelKey(rai), 0x02010000);
+    EXPECT_EQ(store.FindChannelByKey(0x02010000, 0), rai);
+    EXPECT_EQ(store.FindChannelByKey(0x02010000, CHANNEL_FLAG_FAVOURITE), nullptr);
+    EXPECT_EQ(store.GetChannelKey(digital), 0) << "a device is no channel";
+}

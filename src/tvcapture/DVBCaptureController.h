@@ -1,0 +1,119 @@
+// The digital-TV (DVB-T, DVB-S, DVB-C) capture controller's channel
+// database: the transponders a scan or an import found with their programs
+// and streams, the channel list the user zaps through, the favourites, the
+// last channel, the database file, its mirror in the channel store, and the
+// network lists and channel files that feed it. The tuner's graph, tuning
+// and scan build on it.
+#pragma once
+
+#include "tvcapture/ChannelListStore.h"
+#include "tvcapture/DirectShowController.h"
+#include "tvcapture/DvbChannelTypes.h"
+#include "tvcapture/EPGInterface.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Network types of the tuner's device record.
+constexpr int DVB_NETWORK_C = 1, DVB_NETWORK_S = 2, DVB_NETWORK_T = 3;
+constexpr WORD kDvbDatabaseVersion = 260;
+constexpr const char* kDvbDatabaseTag = "ZQArchive";
+
+struct DvbDeviceRecord {
+    int deviceIndex = -1;
+    int networkType = 0;
+};
+
+class CDVBCaptureController : public CDirectShowController, public CEPGInterface, public IServiceChannelLookup {
+public:
+    CDVBCaptureController(const char* name, IUnknown* outer, HRESULT* result);
+    ~CDVBCaptureController() override;
+
+    // A digital tuner keeps its channels in the store; it has no video inputs to enter.
+    HRESULT SetChannelStore(CChannelListStore* store) override
+    {
+        if (!store)
+            return E_FAIL;
+        m_store = store;
+        return S_OK;
+    }
+    DvbDeviceRecord& DeviceRecord() { return m_device; }
+
+    // Look-ups: null (or 0) for anything out of range.
+    DVB_PROGRAM* GetProgram(int transponderIndex, int programIndex) const;
+    DVB_PROGRAM* GetChannelListProgram(int listIndex) const;
+    DVB_PROGRAM* GetFavouriteProgram(int favouriteIndex) const;
+    DVB_PROGRAM* ProgramOfCode(int32_t code) const;
+    int CountPrograms() const;
+    bool IsTVChannel(int listIndex) const;
+    bool HasAudio(int listIndex) const;
+    int IsScrambledChannel(int listIndex) const;
+    CHANNEL_LIST_ENTRY* FindChannelEntryByServiceId(int serviceId) override;
+    int GetChannelState(const CHANNEL_LIST_ENTRY* entry) const;
+    void GetTuning(DvbTuningBlock* out) const;
+    void SetTuning(const DvbTuningBlock& block, bool applyToAll);
+    int GetNetworkTransponderCount() const { return int(m_networkTransponders.size()); }
+    virtual int GetNetworkType(int* out) const;
+    void ClearDatabase();
+
+    void SortChannelList();
+    void BuildChannelTree(bool afterScan, bool fromChannelList);
+    int ToggleFavourite(CHANNEL_LIST_ENTRY* entry);
+    int ToggleMark(CHANNEL_LIST_ENTRY* entry);
+    void FavouriteAllChannels();
+    // Names of the current device's channels that start with the prefix, with their entries.
+    std::vector<std::pair<std::string, CHANNEL_LIST_ENTRY*>> ChannelsStartingWith(const char* prefix) const;
+
+    virtual bool LoadDatabase();
+    virtual bool SaveDatabase(const std::string& path);
+    static bool IsChannelDatabaseFile(const std::string& path);
+
+    // Network lists and channel files.
+    std::vector<std::pair<std::string, int>> NetworkNames(int filter) const;
+    int SelectNetwork(int index);
+    virtual int FrequencyUp();
+    int TryNextLnb();
+    static bool IsValidDefaultListKind(int kind) { return kind >= 0 && kind <= 3; }
+    int LoadDefaultSatelliteList(int kind);
+    virtual HRESULT ImportChannelFile(const std::string& path);
+    // Answers whether the store's channels may be replaced by a channel file's.
+    void SetReplaceQuestion(std::function<bool()> ask) { m_askReplace = std::move(ask); }
+
+    // The database, open to the tuner built on it.
+    std::vector<std::unique_ptr<DVB_STREAM_INFO>> transponders;
+    std::vector<DVB_SIMPLE_LIST> channelList;
+    std::vector<DVB_SIMPLE_LIST> favourites;
+    int lastTransponder = -1, lastProgram = -1;
+    DvbTuningBlock currentTuning{};
+    int useLnb2 = -1, useLnb3 = -1, useLnb4 = -1, lnbTryCount = 0;
+    int graphMode = 0;
+    int dvbtcModulation = 1;
+    int freshScan = 0;
+    std::string databasePath;
+    WORD databaseVersion = kDvbDatabaseVersion;
+    int selectedNetwork = -1, scanIndex = -1;
+
+protected:
+    CHANNEL_LIST_ENTRY* DeviceRoot() const;
+    std::vector<TRANSPONDER_INFO> m_networkTransponders;
+
+private:
+    bool Resolves(const DVB_SIMPLE_LIST& pair) const
+    {
+        return ProgramOfCode(DvbChannelCode(pair.transponderIndex, pair.programIndex)) != nullptr;
+    }
+    CHANNEL_LIST_ENTRY* AddStoreEntry(CHANNEL_LIST_ENTRY* parent, int32_t type, const std::string& name, int32_t code,
+                                      uint32_t flags);
+    CHANNEL_LIST_ENTRY* FindOrAddFolder(CHANNEL_LIST_ENTRY* root, int32_t type, const std::string& name, bool atFront);
+    void RemoveDeviceEntries();
+    std::vector<CHANNEL_LIST_ENTRY*> DeviceChannels() const;
+    std::string NetworkIniPath() const;
+    void ImportConfEntries(const std::string& path, std::vector<struct struct_VDR_CONF_ENTRY>& entries);
+    void EndImport();
+
+    CChannelListStore* m_store = nullptr;
+    DvbDeviceRecord m_device;
+    std::function<bool()> m_askReplace;
+};
