@@ -1,5 +1,6 @@
 #include "disc/DiscAuthoringInstall.h"
 
+#include "disc/CompanionMessages.h"
 #include "disc/DiscImport.h"
 #include "disc/DiscMakerModule.h"
 #include "disc/DiscEstimates.h"
@@ -14,6 +15,8 @@
 #include "model/ObjectNumbers.h"
 
 namespace {
+
+void StartCompanionMessages(HWND mainWindow) { (void)RegisterCompanionMessages(mainWindow); }
 
 void SetUpDiscMaker(ProjektInfo* firstProject) { (void)InitDiscMaker(firstProject); }
 
@@ -65,6 +68,8 @@ void InstallDiscAuthoring()
     InstallDiscMovies();
     DiscServices& disc = GetDiscServices();
     disc.InitDiscMaker = &SetUpDiscMaker;
+    disc.InitBurnerMessages = &StartCompanionMessages;
+    disc.BroadcastBurnerClose = &BroadcastCompanionClose;
     disc.CloseDiscMakerModule = &CloseDiscMaker;
     disc.IsDiscMakerBusy = &IsDiscMakerBusy;
     disc.ReadDiscMakerDataChunk = &ReadDiscMakerChunk;
@@ -83,6 +88,8 @@ void RemoveDiscAuthoring()
 {
     DiscServices& disc = GetDiscServices();
     disc.InitDiscMaker = nullptr;
+    disc.InitBurnerMessages = nullptr;
+    disc.BroadcastBurnerClose = nullptr;
     disc.CloseDiscMakerModule = nullptr;
     disc.IsDiscMakerBusy = nullptr;
     disc.ReadDiscMakerDataChunk = nullptr;
