@@ -1,5 +1,6 @@
 #include "disc/DiscAuthoringInstall.h"
 
+#include "disc/BurnerHandOff.h"
 #include "disc/CompanionMessages.h"
 #include "disc/DiscImport.h"
 #include "disc/DiscMakerModule.h"
@@ -66,6 +67,7 @@ void InstallDiscAuthoring()
     InstallDiscImport();
     InstallDiscProject();
     InstallDiscMovies();
+    InstallBurnerHandOff();
     DiscServices& disc = GetDiscServices();
     disc.InitDiscMaker = &SetUpDiscMaker;
     disc.InitBurnerMessages = &StartCompanionMessages;
@@ -102,6 +104,7 @@ void RemoveDiscAuthoring()
     disc.AdaptBitrateToDisc = nullptr;
     disc.SaveEncoderSettingsChunks = nullptr;
     disc.ApplyDiscProjectTexts = nullptr;
+    RemoveBurnerHandOff();
     RemoveDiscMovies();
     RemoveDiscProject();
     RemoveDiscImport();
