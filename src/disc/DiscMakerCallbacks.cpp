@@ -2,6 +2,7 @@
 
 #include "disc/DiscBurnerUI.h"
 #include "disc/DiscConversion.h"
+#include "disc/DiscFunctionRequests.h"
 #include "disc/DiscProject.h"
 #include "disc/EncoderSettings.h"
 
@@ -108,6 +109,7 @@ const TDiscMakerCallbacks& BuildDiscMakerCallbacks(int useBufferBurn)
     table.Word(kWordLoadMovie) = AsCallback(&CBLoadMovie);
     table.Word(kWordEncoderSettings) = AsCallback(&CBEncoderSettings);
     table.Word(kWordGetErrorText) = AsCallback(&CBGetErrorText);
+    table.Word(kWordCallFuncNr) = AsCallback(&CBCallFuncNr);
     table.Word(kWordAskTempDir) = AsCallback(&CBAskTempDir);
     table.Word(kWordBurnPictureDisc) = AsCallback(&CBBurnPictureDisc);
     table.Word(kWordSplitMovieForDiscs) = AsCallback(&CBSplitMovieForDiscs);

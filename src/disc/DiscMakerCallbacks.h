@@ -20,6 +20,7 @@ constexpr int kWordGetMovieFilePath = 3;
 constexpr int kWordLoadMovie = 4;
 constexpr int kWordEncoderSettings = 5;
 constexpr int kWordGetErrorText = 15;
+constexpr int kWordCallFuncNr = 16;
 constexpr int kWordAskTempDir = 18;
 constexpr int kWordBurnPictureDisc = 19;
 constexpr int kWordSplitMovieForDiscs = 24;

@@ -9,6 +9,7 @@
 #include "disc/DiscConversion.h"
 #include "disc/DiscEstimates.h"
 #include "disc/DiscExporterSupport.h"
+#include "disc/DiscFunctionRequests.h"
 #include "disc/DiscMakerModule.h"
 #include "disc/DiscProject.h"
 #include "disc/DiscTypes.h"
@@ -16,6 +17,7 @@
 #include "export/ExportHelpers.h"
 #include "export/ModuleHost.h"
 #include "core/File.h"
+#include "core/MainFrameServices.h"
 #include "core/InfoException.h"
 #include "listeners/VideoServices.h"
 
@@ -151,6 +153,16 @@ protected:
         ExportFixture::TearDown();
     }
 
+    // The exporter's settings blob; empty when it has none.
+    static std::vector<uint8_t> ExporterStatus()
+    {
+        HeldInterface<IZQStatus> status(CurrentDisc().exporter, IID_IZQStatus);
+        uint64_t size = 0;
+        if (!status || status->GetStatus(nullptr, &size, 0) != S_OK)
+            return {};
+        std::vector<uint8_t> blob(size);
+        return status->GetStatus(blob.data(), &size, 0) == S_OK ? blob : std::vector<uint8_t>{};
+    }
     void SetNorm(int standard)
     {
         HeldInterface<IZQExportSettings> settings(CurrentDisc().exporter, IID_IZQExportSettings);
@@ -269,12 +281,8 @@ TEST_F(DiscConversionTest, DvdauthorBuildsATitleSetThatLsdvdReadsAsOneTitle)
 TEST_F(DiscConversionTest, AStopFromTheModuleCancelsAndLeavesTheExporterAsItWas)
 {
     ASSERT_TRUE(SetDiscTypeFromCommand(2884));
-    HeldInterface<IZQStatus> status(CurrentDisc().exporter, IID_IZQStatus);
-    ASSERT_TRUE(status);
-    uint64_t size = 0;
-    ASSERT_EQ(status->GetStatus(nullptr, &size, 0), S_OK);
-    std::vector<uint8_t> before(size), after(size);
-    ASSERT_EQ(status->GetStatus(before.data(), &size, 0), S_OK);
+    const std::vector<uint8_t> before = ExporterStatus();
+    ASSERT_FALSE(before.empty());
 
     int seen = -1;
     TConvertInfo info;
@@ -283,8 +291,32 @@ TEST_F(DiscConversionTest, AStopFromTheModuleCancelsAndLeavesTheExporterAsItWas)
     EXPECT_GE(seen, 30);
     EXPECT_LT(seen, 100);
     EXPECT_EQ(info.resultFlags & 1, 0u);
-    ASSERT_EQ(status->GetStatus(after.data(), &size, 0), S_OK);
-    EXPECT_EQ(after, before);
+    EXPECT_EQ(ExporterStatus(), before);
+}
+
+// The module's encoding run on the burn screen: the exporter's settings
+// are kept at its start and put back at its end; off the burn screen the
+// start keeps nothing.
+TEST_F(DiscConversionTest, AnEncodingRunPutsTheExportersSettingsBackOnlyOnTheBurnScreen)
+{
+    ASSERT_TRUE(SetDiscTypeFromCommand(2884));
+    const std::vector<uint8_t> before = ExporterStatus();
+    ASSERT_FALSE(before.empty());
+
+    EXPECT_EQ(CBCallFuncNr(discrequest::kPrepareEncoding, nullptr), 0);
+    EXPECT_TRUE(IsEncodingPrepared());
+    EXPECT_FALSE(ExporterSettingsBackup().HasBlob());
+    EXPECT_EQ(CBCallFuncNr(discrequest::kFinishEncoding, nullptr), 0);
+    EXPECT_FALSE(IsEncodingPrepared());
+
+    GetMainFrameServices().GetMainScreenMode = [] { return 2; };
+    EXPECT_EQ(CBCallFuncNr(discrequest::kPrepareEncoding, nullptr), 0);
+    EXPECT_TRUE(ExporterSettingsBackup().HasBlob());
+    SetNorm(1); // the run changes the exporter
+    EXPECT_EQ(CBCallFuncNr(discrequest::kFinishEncoding, nullptr), 0);
+    GetMainFrameServices().GetMainScreenMode = nullptr;
+    EXPECT_FALSE(ExporterSettingsBackup().HasBlob());
+    EXPECT_EQ(ExporterStatus(), before);
 }
 
 // A name the export job cannot hold whole is refused rather than cut.
