@@ -7,6 +7,7 @@
 #include "disc/DiscEstimates.h"
 #include "disc/DiscExporterSupport.h"
 #include "disc/DiscMovies.h"
+#include "disc/DiscPreview.h"
 #include "disc/DiscProject.h"
 #include "disc/DiscTypes.h"
 #include "disc/EncoderSettings.h"
@@ -19,10 +20,15 @@ namespace {
 
 void StartCompanionMessages(HWND mainWindow) { (void)RegisterCompanionMessages(mainWindow); }
 
-void SetUpDiscMaker(ProjektInfo* firstProject) { (void)InitDiscMaker(firstProject); }
+void SetUpDiscMaker(ProjektInfo* firstProject)
+{
+    (void)InitDiscMaker(firstProject);
+    ListenForChapterCrossings(true);
+}
 
 void CloseDiscMaker()
 {
+    ListenForChapterCrossings(false);
     ExitDiscMaker();
     UnloadDiscMakerModule();
     ReleaseDiscExporter();
@@ -68,6 +74,7 @@ void InstallDiscAuthoring()
     InstallDiscProject();
     InstallDiscMovies();
     InstallBurnerHandOff();
+    InstallDiscPreview();
     DiscServices& disc = GetDiscServices();
     disc.InitDiscMaker = &SetUpDiscMaker;
     disc.InitBurnerMessages = &StartCompanionMessages;
@@ -104,6 +111,7 @@ void RemoveDiscAuthoring()
     disc.AdaptBitrateToDisc = nullptr;
     disc.SaveEncoderSettingsChunks = nullptr;
     disc.ApplyDiscProjectTexts = nullptr;
+    RemoveDiscPreview();
     RemoveBurnerHandOff();
     RemoveDiscMovies();
     RemoveDiscProject();
