@@ -20,6 +20,7 @@
 #include "core/MainFrameServices.h"
 #include "core/InfoException.h"
 #include "listeners/VideoServices.h"
+#include "model/Markers.h"
 
 #include <gtest/gtest.h>
 
@@ -274,6 +275,62 @@ TEST_F(DiscConversionTest, DvdauthorBuildsATitleSetThatLsdvdReadsAsOneTitle)
     ASSERT_EQ(listed.exitCode, 0) << listed.output;
     EXPECT_NE(listed.output.find("Title: 01, Length: 00:00:10"), std::string::npos) << listed.output;
     EXPECT_EQ(listed.output.find("Title: 02"), std::string::npos) << listed.output;
+}
+
+// The module's burn: a title per movie with a chapter at each chapter
+// marker (lsdvd), VIDEO_TS in the image (pycdlib), VOBs
+// ffprobe takes.
+TEST_F(DiscConversionTest, TheBurnAuthorsTheChaptersAndWritesAnImageOfTheVideoFolder)
+{
+    for (const char* tool : {"xorriso", "dvdauthor", "lsdvd"})
+        if (!tev::test::OnPath(tool))
+            GTEST_SKIP() << tool << " authors and reads the disc";
+    ASSERT_TRUE(SetDiscTypeFromCommand(2884));
+    const int32_t rate = movie->vip->pi_Periods;
+    for (int32_t at : {0, 3 * rate, 7 * rate}) {
+        MarkerPlacement placement;
+        placement.mp_Position = at;
+        ASSERT_NE(NewCursorEntry(movie->vip, MARKER_CHAPTER, &placement, nullptr), nullptr);
+    }
+    using AuthorDiscFn = int (*)(uint32_t, const char*, const char*, ModuleProgressFn, void*);
+    const auto author = DiscMakerEntry<AuthorDiscFn>("AuthorDisc");
+    ASSERT_NE(author, nullptr);
+    const std::string folder = temp / "burn", image = temp / "burn/Holidays.iso";
+    ASSERT_EQ(author(GetDiscProjectVideoDisc(GetCurrentDiscProject()), folder.c_str(), image.c_str(), &GoOn, nullptr),
+              0);
+    const auto listed = tev::test::RunCommand({"lsdvd", "-c", folder + "/DVD"});
+    ASSERT_EQ(listed.exitCode, 0) << listed.output;
+    EXPECT_NE(listed.output.find("Title: 01"), std::string::npos) << listed.output;
+    EXPECT_EQ(listed.output.find("Title: 02"), std::string::npos) << listed.output;
+    // One chapter per marker, each starting at the encoder's group of
+    // pictures that holds it.
+    std::vector<double> starts;
+    double at = 0;
+    std::istringstream lines(listed.output);
+    for (std::string line; std::getline(lines, line);) {
+        int h = 0, m = 0;
+        double sec = 0;
+        if (const size_t length = line.find("Chapter: "); length != std::string::npos &&
+            std::sscanf(line.c_str() + line.find("Length: ") + 8, "%d:%d:%lf", &h, &m, &sec) == 3) {
+            starts.push_back(at);
+            at += h * 3600 + m * 60 + sec;
+        }
+    }
+    ASSERT_EQ(starts.size(), 3u) << listed.output;
+    EXPECT_NEAR(starts[1], 3.0, 0.5);
+    EXPECT_NEAR(starts[2], 7.0, 0.5);
+    const auto iso = tev::test::RunCommand(
+        {tev::test::PythonInterpreter(), "-c",
+         "import pycdlib,sys; i=pycdlib.PyCdlib(); i.open(sys.argv[1]); "
+         "print(sorted(c.file_identifier().decode() for c in i.list_children(iso_path='/VIDEO_TS')))",
+         image});
+    ASSERT_EQ(iso.exitCode, 0) << iso.output;
+    EXPECT_NE(iso.output.find("VTS_01_1.VOB"), std::string::npos) << iso.output;
+    EXPECT_NE(iso.output.find("VIDEO_TS.IFO"), std::string::npos) << iso.output;
+    const auto probed = tev::test::RunCommand({"ffprobe", "-v", "error", "-show_entries", "stream=codec_name", "-of",
+                                               "csv=p=0", folder + "/DVD/VIDEO_TS/VTS_01_1.VOB"});
+    EXPECT_EQ(probed.exitCode, 0) << probed.output;
+    EXPECT_NE(probed.output.find("mpeg2video"), std::string::npos) << probed.output;
 }
 
 // The module's "stop" at 30 % ends the conversion as cancelled, and the
