@@ -4,6 +4,7 @@
 #include "disc/CompanionMessages.h"
 #include "disc/DiscImport.h"
 #include "disc/DiscMakerModule.h"
+#include "disc/DiscMakerWindow.h"
 #include "disc/DiscEstimates.h"
 #include "disc/DiscExporterSupport.h"
 #include "disc/DiscMovies.h"
@@ -75,6 +76,7 @@ void InstallDiscAuthoring()
     InstallDiscMovies();
     InstallBurnerHandOff();
     InstallDiscPreview();
+    InstallDiscMakerWindow();
     DiscServices& disc = GetDiscServices();
     disc.InitDiscMaker = &SetUpDiscMaker;
     disc.InitBurnerMessages = &StartCompanionMessages;
@@ -111,6 +113,7 @@ void RemoveDiscAuthoring()
     disc.AdaptBitrateToDisc = nullptr;
     disc.SaveEncoderSettingsChunks = nullptr;
     disc.ApplyDiscProjectTexts = nullptr;
+    RemoveDiscMakerWindow();
     RemoveDiscPreview();
     RemoveBurnerHandOff();
     RemoveDiscMovies();
