@@ -7,6 +7,7 @@
 #include "disc/DiscTypes.h"
 
 #include "core/InstallationFiles.h"
+#include "core/Logger.h"
 #include "core/Messages.h"
 #include "core/PathNames.h"
 #include "model/Projekt.h"
@@ -276,6 +277,8 @@ int BurnDiscFromEditTab()
     TabState& tab = Tab();
     const int result = author(TabVideoDisc(), folder.c_str(), image.c_str(), &GoOnBurning, nullptr);
     tab.status = result == 0 ? image : std::string();
+    if (result == 0)
+        LogPrintfAlways("disc image written to %s", image.c_str());
     if (result != 0 && result != 4)
         ShowMessage(LoadResString(kBurnFailedText));
     if (tab.window)

@@ -239,11 +239,24 @@ std::vector<int64_t> ChapterStarts(void* movie)
     return starts;
 }
 
+constexpr int kWordGetMovieInfo = 1;
+
+// A movie with nothing in it makes no title.
+bool IsEmptyMovie(void* movie)
+{
+    const auto info = ProgramCallback<CBGetMovieInfoFn>(kWordGetMovieInfo);
+    TMovieInfo movieInfo{};
+    movieInfo.cbSize = sizeof movieInfo;
+    return info && info(movie, &movieInfo) == 0 && movieInfo.length.value <= 0;
+}
+
 // The converted movies: one title each, its chapters at the markers.
 int ConvertTitles(const Disc& disc, const std::string& work, ModuleProgressFn progress, void* user,
                   std::vector<discauthoring::Title>& titles)
 {
     for (size_t i = 0; i < disc.movies.size(); ++i) {
+        if (IsEmptyMovie(disc.movies[i]))
+            continue;
         char name[32];
         std::snprintf(name, sizeof name, "/title%02zu.mpg", i + 1);
         const std::string destination = work + name;
@@ -611,6 +624,8 @@ DISC_MAKER_ENTRY int AuthorDisc(uint32_t handle, const char* folder, const char*
         (void)request(kRequestFinishEncoding, nullptr);
     if (converted != 0)
         return converted;
+    if (titles.empty())
+        return 1;
     fs::remove_all(video, error);
     std::string description = (State().tempFolder.empty() ? std::string(folder) : State().tempFolder) +
                               "/dvdauthor-XXXXXX";
