@@ -17,6 +17,9 @@ namespace {
 constexpr int kSurfaceX = 300, kSurfaceY = 300;
 constexpr int kBurnButtonX = 661, kBurnButtonY = 438;
 
+// The burn's question about the stretches without pictures (the empty
+// movie the program started with is one): its face in the middle.
+bool GapHintShown(const Screenshot& s) { return s.At(640, 400) == Rgb(240, 240, 240); }
 bool DiscMakerShown(const Screenshot& s)
 {
     return s.At(kBurnTabX - 38, kTopBarTabY - 8) == Rgb(38, 99, 204) && s.At(kSurfaceX, kSurfaceY) == Rgb(32, 38, 52);
@@ -38,7 +41,12 @@ TEST_F(DiscMakerRoad, TheBurnScreenShowsTheMovieAndItsBurnWritesTheImage)
     ASSERT_TRUE(WaitFor(DiscMakerShown)) << ReadFileText(Log());
     EXPECT_TRUE(SaveScreenPng("disc-maker"));
     ASSERT_TRUE(Click(kBurnButtonX, kBurnButtonY));
-    ASSERT_TRUE(WaitForLogLine(Log(), "disc image written to ")) << ReadFileText(Log());
+    ASSERT_TRUE(WaitFor(GapHintShown));
+    ASSERT_EQ(RunCommand({"xdotool", "key", "Return"}).exitCode, 0); // "Ignora"
+    const bool written = WaitForLogLine(Log(), "disc image written to ");
+    if (!written)
+        SaveScreenPng("disc-maker-not-burnt");
+    ASSERT_TRUE(written) << ReadFileText(Log());
     std::smatch found;
     const std::string log = ReadFileText(Log());
     ASSERT_TRUE(std::regex_search(log, found, std::regex("disc image written to (.*\\.iso)")));
