@@ -6,6 +6,7 @@
 
 #include "disc/BurnerHandOff.h"
 #include "disc/CompanionMessages.h"
+#include "disc/DiscBurnerUI.h"
 
 #include "core/MainFrameServices.h"
 #include "core/ProgramLaunch.h"
@@ -153,6 +154,31 @@ TEST_F(BurnerHandOffTest, WithoutARuntimeFolderEveryPathIsOneArgumentAfterTheDis
     EXPECT_EQ(Recorded("argv"), (std::vector<std::string>{"/apptitle=", "Vandrel CD", tricky}));
     EXPECT_FALSE(fs::exists(programFolder / "zqcdr/pwned.mpg"));
     EXPECT_FALSE(fs::exists("pwned.mpg"));
+}
+
+// The module's projects: only the movies among those handed, from the
+// export work folder, as a photo disc.
+TEST_F(BurnerHandOffTest, TheModulesProjectsBurnOnlyTheMoviesHanded)
+{
+    InstallRecordingBurner();
+    ProjektInfo movie{}, menu{}, later{};
+    movie.pi_Kind = PROJEKT_KIND_VIP;
+    std::strcpy(movie.pi_FileName, "Trip.MVM");
+    menu.pi_Kind = 7;
+    later.pi_Kind = PROJEKT_KIND_VIP;
+    std::strcpy(later.pi_FileName, "NotHanded.MVM");
+    void* projects[] = {&menu, &movie, &later};
+    EXPECT_EQ(CBBurnProjects(3, projects, 2), 1); // no third kind
+    EXPECT_EQ(CBBurnProjects(1, projects, 0), 3);
+    EXPECT_EQ(CBBurnProjects(1, projects, 1), 1); // no movie among them
+    EXPECT_EQ(CBBurnProjects(1, projects, 2), 0);
+    const std::vector<std::string> argv = Recorded("argv");
+    ASSERT_GE(argv.size(), 2u);
+    EXPECT_EQ(argv[0], "/dirMode=3");
+    EXPECT_EQ(argv[1], "/fotocd");
+    const std::vector<std::string> list = Recorded("list");
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(fs::path(list[0]).filename(), "Trip.MVM");
 }
 
 TEST_F(BurnerHandOffTest, WithoutABurnerItsDownloadIsOffered)

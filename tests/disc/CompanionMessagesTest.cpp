@@ -132,6 +132,14 @@ TEST_F(CompanionMessagesTest, APartnerRunningBeforeTheStartAnswersTheAnnouncemen
     EXPECT_EQ(Heard(log)[0].name, "CmOpenMessage");
 }
 
+TEST_F(CompanionMessagesTest, TheFirstPositionNoticeAfterTheStartReachesAQuietPartner)
+{
+    const std::string log = StartPartner({});
+    SendPositionNotice(40);
+    ASSERT_EQ(HeardCommands(log, 100).size(), 1u);
+    EXPECT_EQ(HeardCommands(log, 100)[0].l, 40);
+}
+
 TEST_F(CompanionMessagesTest, TheOwnAnnouncementNeverEntersTheTable)
 {
     OnCompanionOpen(0, static_cast<LPARAM>(::getpid()));

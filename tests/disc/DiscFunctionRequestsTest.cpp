@@ -117,11 +117,14 @@ TEST_F(DiscFunctionRequestsTest, TheDesktopLinkIsAValidEntryThatNeverReplacesAFi
     fs::create_directories(desktop);
     tev::test::WriteFileText(desktop / "Holidays.desktop", "mine");
     const std::string target = temp / "disc/VIDEO_TS";
+    fs::create_directories(temp.Path() / "disc");
+    tev::test::WriteFileText(target + ".ico", "icon");
     ASSERT_EQ(CBCallFuncNr(discrequest::kPresentationShortcut, const_cast<char*>(target.c_str())), 0);
     EXPECT_EQ(tev::test::ReadFileText(desktop / "Holidays.desktop"), "mine");
     const fs::path link = desktop / "Holidays (1).desktop";
     ASSERT_TRUE(fs::exists(link));
     EXPECT_TRUE(tev::test::FileContains(link, "URL=" + target));
+    EXPECT_TRUE(tev::test::FileContains(link, "Icon=" + target + ".ico"));
     if (tev::test::OnPath("desktop-file-validate")) {
         const tev::test::CommandResult valid = tev::test::RunCommand({"desktop-file-validate", link.string()});
         EXPECT_EQ(valid.exitCode, 0) << valid.output;
