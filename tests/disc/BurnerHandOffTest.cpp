@@ -181,6 +181,19 @@ TEST_F(BurnerHandOffTest, TheModulesProjectsBurnOnlyTheMoviesHanded)
     EXPECT_EQ(fs::path(list[0]).filename(), "Trip.MVM");
 }
 
+TEST_F(BurnerHandOffTest, TheProgramsBackupBurnsItsFolderWithTheBackupSwitches)
+{
+    InstallRecordingBurner();
+    BurnProgramBackup();
+    const std::vector<std::string> argv = Recorded("argv");
+    ASSERT_GE(argv.size(), 6u);
+    EXPECT_EQ(std::vector<std::string>(argv.begin(), argv.begin() + 6),
+              (std::vector<std::string>{"/disableJukebox", "/fmaxsize=10485760", "/ffand", "/dirMode=3", "/lockDirMode",
+                                        "/backup"}));
+    EXPECT_EQ(argv.back(), "Vandrel CD");
+    EXPECT_EQ(Recorded("list"), std::vector<std::string>{programFolder.string()});
+}
+
 TEST_F(BurnerHandOffTest, WithoutABurnerItsDownloadIsOffered)
 {
     EXPECT_EQ(CallBurnerWithFlags(nullptr, burner::kCdCopy), -1);
