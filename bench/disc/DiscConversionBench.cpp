@@ -3,6 +3,9 @@
 // stream), against ffmpeg's own DVD target encoding the same picture on the
 // same single encoder thread in the same run. The counter slower_than_ffmpeg
 // is the conversion's time divided by ffmpeg's (at most 1.5 is the aim).
+// The whole burn of the edit tab (conversion, dvdauthor, xorriso) runs
+// against ffmpeg's encoding followed by the same dvdauthor and xorriso
+// commands: slower_than_reference at most 1.3 is the aim.
 #include "ArrangementBuilder.h"
 #include "bench/FilmedPicture.h"
 #include "TestSupport.h"
@@ -11,6 +14,7 @@
 #include "audio/PlayUnit.h"
 #include "audio/SampleBase.h"
 #include "disc/DiscMakerModule.h"
+#include "disc/module/DiscAuthoring.h"
 #include "disc/DiscProject.h"
 #include "disc/DiscTypes.h"
 #include "export/ModuleHost.h"
@@ -22,6 +26,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <filesystem>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -35,6 +40,16 @@ using ConvertDiscMovieFn = int (*)(uint32_t disc, int index, const char* destina
                                    ModuleProgressFn progress, void* user, TConvertInfo* info, TContentFormat* format);
 
 int GoOn(int, void*) { return 0; }
+
+// ffmpeg's DVD encoding of the filmed picture into `target`.
+std::vector<std::string> FfmpegDvdCommand(const std::string& picture, const std::string& target)
+{
+    return {"ffmpeg", "-v",         "error",    "-y",      "-stream_loop",
+            "-1",     "-f",         "rawvideo", "-pix_fmt", "bgr24",
+            "-s",     "720x576",    "-r",       "25",       "-i",
+            picture,  "-f",         "lavfi",    "-i",       "anullsrc=r=48000:cl=stereo",
+            "-t",     std::to_string(kSeconds), "-threads", "1", "-target", "pal-dvd", target};
+}
 
 void BM_DvdConversionAgainstFfmpeg(benchmark::State& state)
 {
@@ -58,33 +73,7 @@ void BM_DvdConversionAgainstFfmpeg(benchmark::State& state)
     const auto convert = DiscMakerEntry<ConvertDiscMovieFn>("ConvertDiscMovie");
     const std::string picture = dir / "picture.bgr", ours = dir / "movie.mpg";
     WriteFilmedPicture(picture, kWidth, kHeight);
-    const std::vector<std::string> ffmpeg{"ffmpeg",
-                                          "-v",
-                                          "error",
-                                          "-y",
-                                          "-stream_loop",
-                                          "-1",
-                                          "-f",
-                                          "rawvideo",
-                                          "-pix_fmt",
-                                          "bgr24",
-                                          "-s",
-                                          "720x576",
-                                          "-r",
-                                          "25",
-                                          "-i",
-                                          picture,
-                                          "-f",
-                                          "lavfi",
-                                          "-i",
-                                          "anullsrc=r=48000:cl=stereo",
-                                          "-t",
-                                          std::to_string(kSeconds),
-                                          "-threads",
-                                          "1",
-                                          "-target",
-                                          "pal-dvd",
-                                          dir / "ffmpeg.mpg"};
+    const std::vector<std::string> ffmpeg = FfmpegDvdCommand(picture, dir / "ffmpeg.mpg");
     double convertSeconds = 0, ffmpegSeconds = 0;
     for (auto _ : state) {
         TConvertInfo info{};
@@ -112,5 +101,57 @@ void BM_DvdConversionAgainstFfmpeg(benchmark::State& state)
     state.counters["slower_than_ffmpeg"] = convertSeconds / ffmpegSeconds;
 }
 BENCHMARK(BM_DvdConversionAgainstFfmpeg)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+using AuthorDiscFn = int (*)(uint32_t disc, const char* folder, const char* image, ModuleProgressFn progress,
+                             void* user);
+
+void BM_DvdBurnAgainstFfmpegAndTheSameTools(benchmark::State& state)
+{
+    if (!AudioEngineStartedForExports(TEV_BINARY_DIR)) {
+        state.SkipWithError("the audio engine did not start");
+        return;
+    }
+    BuildDitherTable(1, 0.0);
+    g_PlaySpeed = 1.0;
+    GetVideoServices().GetVideoFrameFromPhysicalPI = &FilmedPictureFrame;
+    tev::test::TempDir dir;
+    ArrangementBuilder movie(1);
+    const int32_t length = kFrames * 1920;
+    movie.Add(0, 0, length, MF_VIDEO)->ple_VideoFXFlags[0] = 0;
+    movie.vip->pi_Size = length;
+    movie.vip->pi_FrameRate = 25.0;
+    if (!InitDiscMakerFrom(TEV_BINARY_DIR "/app/rarazuvi.so", movie.vip) || !SetDiscTypeFromCommand(kCommandDvd)) {
+        state.SkipWithError("the disc maker did not start");
+        return;
+    }
+    const auto author = DiscMakerEntry<AuthorDiscFn>("AuthorDisc");
+    const std::string picture = dir / "picture.bgr", reference = dir / "reference";
+    WriteFilmedPicture(picture, kWidth, kHeight);
+    const std::string encoded = reference + "/title01.mpg", xml = reference + "/dvdauthor.xml";
+    std::filesystem::create_directories(reference);
+    tev::test::WriteFileText(xml, discauthoring::TitleSetXml(reference + "/DVD", {{encoded, {0}}}, false));
+    double burnSeconds = 0, referenceSeconds = 0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        if (!author || author(GetDiscProjectVideoDisc(GetCurrentDiscProject()), (dir / "burn").c_str(),
+                              (dir / "burn.iso").c_str(), &GoOn, nullptr) != 0)
+            state.SkipWithError("the burn failed");
+        burnSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        t0 = std::chrono::steady_clock::now();
+        if (tev::test::RunCommand(FfmpegDvdCommand(picture, encoded)).exitCode != 0 ||
+            !discauthoring::RunTool({"dvdauthor", "-x", xml}) ||
+            !discauthoring::RunTool({"xorriso", "-as", "mkisofs", "-V", "DISC", "-o", reference + ".iso",
+                                     "--sort-weight", "10", "/VIDEO_TS", reference + "/DVD"}))
+            state.SkipWithError("the reference failed");
+        referenceSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+    ExitDiscMaker();
+    UnloadDiscMakerModule();
+    ReleaseDiscExporter();
+    ReleaseDiscProjectRecord();
+    GetVideoServices().GetVideoFrameFromPhysicalPI = nullptr;
+    state.counters["slower_than_reference"] = burnSeconds / referenceSeconds;
+}
+BENCHMARK(BM_DvdBurnAgainstFfmpegAndTheSameTools)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

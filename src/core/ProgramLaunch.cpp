@@ -14,7 +14,9 @@ extern char** environ;
 // descriptor of ours beyond the standard three reaches the child.
 bool SpawnProgram(const std::vector<std::string>& args) { return SpawnProgram(args, nullptr); }
 
-bool SpawnProgram(const std::vector<std::string>& args, int* error)
+namespace {
+
+pid_t SpawnWithGroup(const std::vector<std::string>& args, int* error, bool ownGroup)
 {
     std::vector<char*> argv;
     for (const std::string& a : args)
@@ -23,16 +25,39 @@ bool SpawnProgram(const std::vector<std::string>& args, int* error)
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    if (ownGroup) {
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attributes, 0);
+    }
     pid_t pid = 0;
-    const int failed = args.empty() ? EINVAL : posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int failed =
+        args.empty() ? EINVAL : posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (failed != 0) {
         if (error)
             *error = failed;
-        return false;
+        return -1;
     }
+    return pid;
+}
+
+} // namespace
+
+bool SpawnProgram(const std::vector<std::string>& args, int* error)
+{
+    const pid_t pid = SpawnWithGroup(args, error, false);
+    if (pid < 0)
+        return false;
     StartProgramThread([pid] { ::waitpid(pid, nullptr, 0); }).detach(); // no zombie is left behind
     return true;
+}
+
+pid_t StartProgramProcess(const std::vector<std::string>& args, int* error)
+{
+    return SpawnWithGroup(args, error, true);
 }
 
 bool IsWebAddress(const char* text)

@@ -5,11 +5,16 @@
 #include <string>
 #include <vector>
 
+#include <sys/types.h>
+
 // Starts a program with its arguments, no shell and no descriptor beyond
 // the standard three; false when it could not be started.
 bool SpawnProgram(const std::vector<std::string>& args);
 // The same; on failure *error receives the system's reason (an errno value).
 bool SpawnProgram(const std::vector<std::string>& args, int* error);
+// The same in a process group of its own, for a caller that waits for the
+// program itself: its process id, or -1 (*error receives the reason).
+pid_t StartProgramProcess(const std::vector<std::string>& args, int* error);
 
 // Whether the text is an http or https address with a host and no blanks
 // or control characters.

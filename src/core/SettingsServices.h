@@ -19,6 +19,11 @@ enum class SettingWord {
     BpmWizardOptionWord, // [Factors] BpmWizardOptionWord
 };
 
+// Bits of [Factors] Flags: the video standard the user chose (or the one of
+// his country, once found); PAL is also the disc picture sizes' standard.
+constexpr uint32_t PROGRAM_FLAG_NTSC = 0x1000;
+constexpr uint32_t PROGRAM_FLAG_PAL = 0x2000;
+
 struct ProjektInfo;
 
 struct SettingsServices : ServiceTableBase {

@@ -1,10 +1,14 @@
 #include "disc/DiscAuthoringInstall.h"
 
+#include "disc/BurnerHandOff.h"
+#include "disc/CompanionMessages.h"
 #include "disc/DiscImport.h"
 #include "disc/DiscMakerModule.h"
+#include "disc/DiscMakerWindow.h"
 #include "disc/DiscEstimates.h"
 #include "disc/DiscExporterSupport.h"
 #include "disc/DiscMovies.h"
+#include "disc/DiscPreview.h"
 #include "disc/DiscProject.h"
 #include "disc/DiscTypes.h"
 #include "disc/EncoderSettings.h"
@@ -15,10 +19,17 @@
 
 namespace {
 
-void SetUpDiscMaker(ProjektInfo* firstProject) { (void)InitDiscMaker(firstProject); }
+void StartCompanionMessages(HWND mainWindow) { (void)RegisterCompanionMessages(mainWindow); }
+
+void SetUpDiscMaker(ProjektInfo* firstProject)
+{
+    (void)InitDiscMaker(firstProject);
+    ListenForChapterCrossings(true);
+}
 
 void CloseDiscMaker()
 {
+    ListenForChapterCrossings(false);
     ExitDiscMaker();
     UnloadDiscMakerModule();
     ReleaseDiscExporter();
@@ -63,8 +74,13 @@ void InstallDiscAuthoring()
     InstallDiscImport();
     InstallDiscProject();
     InstallDiscMovies();
+    InstallBurnerHandOff();
+    InstallDiscPreview();
+    InstallDiscMakerWindow();
     DiscServices& disc = GetDiscServices();
     disc.InitDiscMaker = &SetUpDiscMaker;
+    disc.InitBurnerMessages = &StartCompanionMessages;
+    disc.BroadcastBurnerClose = &BroadcastCompanionClose;
     disc.CloseDiscMakerModule = &CloseDiscMaker;
     disc.IsDiscMakerBusy = &IsDiscMakerBusy;
     disc.ReadDiscMakerDataChunk = &ReadDiscMakerChunk;
@@ -83,6 +99,8 @@ void RemoveDiscAuthoring()
 {
     DiscServices& disc = GetDiscServices();
     disc.InitDiscMaker = nullptr;
+    disc.InitBurnerMessages = nullptr;
+    disc.BroadcastBurnerClose = nullptr;
     disc.CloseDiscMakerModule = nullptr;
     disc.IsDiscMakerBusy = nullptr;
     disc.ReadDiscMakerDataChunk = nullptr;
@@ -95,6 +113,9 @@ void RemoveDiscAuthoring()
     disc.AdaptBitrateToDisc = nullptr;
     disc.SaveEncoderSettingsChunks = nullptr;
     disc.ApplyDiscProjectTexts = nullptr;
+    RemoveDiscMakerWindow();
+    RemoveDiscPreview();
+    RemoveBurnerHandOff();
     RemoveDiscMovies();
     RemoveDiscProject();
     RemoveDiscImport();

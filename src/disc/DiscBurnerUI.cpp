@@ -1,5 +1,7 @@
 #include "disc/DiscBurnerUI.h"
 
+#include "disc/BurnerHandOff.h"
+
 #include "disc/DiscMakerCallbacks.h"
 #include "disc/DiscMakerModule.h"
 #include "disc/DiscProject.h"
@@ -9,6 +11,7 @@
 #include "core/File.h"
 #include "core/MainFrameServices.h"
 #include "core/PathNames.h"
+#include "core/UsageCounterServices.h"
 #include "editing/DiscBackup.h"
 #include "editing/DiscSplitting.h"
 #include "model/Markers.h"
@@ -273,7 +276,16 @@ extern "C" int CBAskTempDir()
 // handed over, so the module hears a failure.
 extern "C" int CBBurnPictureDisc(int, const char* const* files, int count) { return !files || count <= 0 ? 3 : 1; }
 
-extern "C" int CBBurnProjects(int, void* const* projects, int count) { return !projects || count <= 0 ? 3 : 1; }
+extern "C" int CBBurnProjects(int kind, void* const* projects, int count)
+{
+    if (!projects || count <= 0)
+        return 3;
+    if (kind > 2)
+        return 1;
+    GetUsageCounterServices().CountUse("BurnProjects", "ZQCDR_BURN", 0, 1, 1);
+    auto** movies = reinterpret_cast<ProjektInfo**>(const_cast<void**>(projects));
+    return BurnHandedProjects(kind, movies, count) ? 0 : 1;
+}
 
 extern "C" int CBSplitMovieForDiscs(TMultiDiscNames* names, int mediumType, int64_t discBytes)
 {

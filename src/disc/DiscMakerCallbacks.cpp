@@ -2,6 +2,8 @@
 
 #include "disc/DiscBurnerUI.h"
 #include "disc/DiscConversion.h"
+#include "disc/DiscFunctionRequests.h"
+#include "disc/DiscPreview.h"
 #include "disc/DiscProject.h"
 #include "disc/EncoderSettings.h"
 
@@ -107,7 +109,15 @@ const TDiscMakerCallbacks& BuildDiscMakerCallbacks(int useBufferBurn)
     table.Word(kWordConvertMovie) = AsCallback(&CBConvertMovie);
     table.Word(kWordLoadMovie) = AsCallback(&CBLoadMovie);
     table.Word(kWordEncoderSettings) = AsCallback(&CBEncoderSettings);
+    table.Word(kWordShowFrame) = AsCallback(&CBShowFrame);
+    table.Word(kWordStartPreview) = AsCallback(&CBStartPreview);
+    table.Word(kWordStopPreview) = AsCallback(&CBStopPreview);
+    table.Word(kWordSetPlayStepMode) = AsCallback(&CBSetPlayStepMode);
+    table.Word(kWordSetChapterMarker) = AsCallback(&CBSetChapterMarker);
+    table.Word(kWordGetChapterInfo) = AsCallback(&CBGetChapterInfo);
+    table.Word(kWordGetChapterData) = AsCallback(&CBGetChapterData);
     table.Word(kWordGetErrorText) = AsCallback(&CBGetErrorText);
+    table.Word(kWordCallFuncNr) = AsCallback(&CBCallFuncNr);
     table.Word(kWordAskTempDir) = AsCallback(&CBAskTempDir);
     table.Word(kWordBurnPictureDisc) = AsCallback(&CBBurnPictureDisc);
     table.Word(kWordSplitMovieForDiscs) = AsCallback(&CBSplitMovieForDiscs);

@@ -8,6 +8,7 @@
 
 #include "audio/TvCaptureServices.h"
 #include "core/InfoException.h"
+#include "core/LogChannels.h"
 #include "core/Logger.h"
 #include "core/ProgramVersion.h"
 #include "export/ExportUtilities.h"

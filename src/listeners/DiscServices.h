@@ -59,6 +59,15 @@ struct DiscServices : ServiceTableBase {
     // Empty: No disc maker window.
     SERVICE(HideDiscMakerEditTab, void());
 
+    // The main screen's way into the burn screen: 1 to show it, 0 when the
+    // user stopped (a working copy he did not let close).
+    // Empty: No disc authoring: the burn screen shows its layout.
+    SERVICE(EnterBurnMode, int(int noWindow), 1);
+
+    // The disc maker's window moved (or the main frame it lies in).
+    // Empty: No disc maker to tell.
+    SERVICE(NotifyDiscMakerMoved, void());
+
     // Empty: No disc maker.
     SERVICE(SetDiscMakerEditMode, void(int mode));
 

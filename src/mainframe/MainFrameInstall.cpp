@@ -1,5 +1,7 @@
 #include "mainframe/MainFrameInstall.h"
 
+#include "mainframe/DiscMakerEditWindow.h"
+
 #include "mainframe/DeviceEvents.h"
 #include "mainframe/ExternalPrograms.h"
 #include "mainframe/PictureExport.h"
@@ -119,6 +121,7 @@ void InstallMainFrameServices()
 {
     MainFrameServices& services = GetMainFrameServices();
     InstallArrangerFrames();
+    RegisterDiscMakerLayoutWindow();
     services.CreateMainFrame = &CreateMainFrame;
     services.GetMainFrame = [] { return static_cast<CFrameWnd*>(GetMainFrame()); };
     services.GetMainFrameHwnd = &GetMainFrameHwnd;

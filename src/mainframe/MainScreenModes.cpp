@@ -158,10 +158,11 @@ void CMainFrameCommands::SwitchMainScreen(UINT command)
         layouts.SetCurrentLayout(2);
         DiscServices& disc = GetDiscServices();
         // Without a disc authoring the burn screen keeps its layout; a disc
-        // maker that does not come up sends the screen back.
-        if (disc.ShowDiscMaker) {
-            disc.ShowDiscMaker(project, 0);
-            if (!disc.IsDiscMakerVisible() && previous >= kRecordScreen) {
+        // maker that the user stops or that does not come up sends the
+        // screen back.
+        if (disc.EnterBurnMode) {
+            const int entered = disc.EnterBurnMode(0);
+            if ((!entered || !disc.IsDiscMakerVisible()) && previous >= kRecordScreen) {
                 SwitchMainScreen(ID_FIRST_SCREEN_MODE + static_cast<UINT>(previous));
                 return;
             }

@@ -8,16 +8,14 @@
 
 #include "platform/dshow/CaptureInterfaces.h"
 
+#include "core/SettingsServices.h"
+
 #include <cstdint>
 
 class CComboBox;
 
 constexpr uint32_t ANALOG_VIDEO_NTSC_MASK = 0x7;
 constexpr uint32_t ANALOG_VIDEO_SECAM_MASK = 0xFF000;
-
-// Bits of the program flags ([Factors] Flags) that force the answer.
-constexpr uint32_t PROGRAM_FLAG_NTSC = 0x1000;
-constexpr uint32_t PROGRAM_FLAG_PAL = 0x2000;
 
 constexpr int COUNTRY_NAME_SIZE = 128;
 

@@ -9,6 +9,7 @@
 #include "disc/DiscConversion.h"
 #include "disc/DiscEstimates.h"
 #include "disc/DiscExporterSupport.h"
+#include "disc/DiscFunctionRequests.h"
 #include "disc/DiscMakerModule.h"
 #include "disc/DiscProject.h"
 #include "disc/DiscTypes.h"
@@ -16,8 +17,10 @@
 #include "export/ExportHelpers.h"
 #include "export/ModuleHost.h"
 #include "core/File.h"
+#include "core/MainFrameServices.h"
 #include "core/InfoException.h"
 #include "listeners/VideoServices.h"
+#include "model/Markers.h"
 
 #include <gtest/gtest.h>
 
@@ -151,6 +154,16 @@ protected:
         ExportFixture::TearDown();
     }
 
+    // The exporter's settings blob; empty when it has none.
+    static std::vector<uint8_t> ExporterStatus()
+    {
+        HeldInterface<IZQStatus> status(CurrentDisc().exporter, IID_IZQStatus);
+        uint64_t size = 0;
+        if (!status || status->GetStatus(nullptr, &size, 0) != S_OK)
+            return {};
+        std::vector<uint8_t> blob(size);
+        return status->GetStatus(blob.data(), &size, 0) == S_OK ? blob : std::vector<uint8_t>{};
+    }
     void SetNorm(int standard)
     {
         HeldInterface<IZQExportSettings> settings(CurrentDisc().exporter, IID_IZQExportSettings);
@@ -264,17 +277,69 @@ TEST_F(DiscConversionTest, DvdauthorBuildsATitleSetThatLsdvdReadsAsOneTitle)
     EXPECT_EQ(listed.output.find("Title: 02"), std::string::npos) << listed.output;
 }
 
+// The module's burn: a title per movie with a chapter at each chapter
+// marker (lsdvd), VIDEO_TS in the image (pycdlib), VOBs
+// ffprobe takes.
+TEST_F(DiscConversionTest, TheBurnAuthorsTheChaptersAndWritesAnImageOfTheVideoFolder)
+{
+    for (const char* tool : {"xorriso", "dvdauthor", "lsdvd"})
+        if (!tev::test::OnPath(tool))
+            GTEST_SKIP() << tool << " authors and reads the disc";
+    ASSERT_TRUE(SetDiscTypeFromCommand(2884));
+    const int32_t rate = movie->vip->pi_Periods;
+    for (int32_t at : {0, 3 * rate, 7 * rate}) {
+        MarkerPlacement placement;
+        placement.mp_Position = at;
+        ASSERT_NE(NewCursorEntry(movie->vip, MARKER_CHAPTER, &placement, nullptr), nullptr);
+    }
+    using AuthorDiscFn = int (*)(uint32_t, const char*, const char*, ModuleProgressFn, void*);
+    const auto author = DiscMakerEntry<AuthorDiscFn>("AuthorDisc");
+    ASSERT_NE(author, nullptr);
+    const std::string folder = temp / "burn", image = temp / "burn/Holidays.iso";
+    ASSERT_EQ(author(GetDiscProjectVideoDisc(GetCurrentDiscProject()), folder.c_str(), image.c_str(), &GoOn, nullptr),
+              0);
+    const auto listed = tev::test::RunCommand({"lsdvd", "-c", folder + "/DVD"});
+    ASSERT_EQ(listed.exitCode, 0) << listed.output;
+    EXPECT_NE(listed.output.find("Title: 01"), std::string::npos) << listed.output;
+    EXPECT_EQ(listed.output.find("Title: 02"), std::string::npos) << listed.output;
+    // One chapter per marker, each starting at the encoder's group of
+    // pictures that holds it.
+    std::vector<double> starts;
+    double at = 0;
+    std::istringstream lines(listed.output);
+    for (std::string line; std::getline(lines, line);) {
+        int h = 0, m = 0;
+        double sec = 0;
+        if (const size_t length = line.find("Chapter: "); length != std::string::npos &&
+            std::sscanf(line.c_str() + line.find("Length: ") + 8, "%d:%d:%lf", &h, &m, &sec) == 3) {
+            starts.push_back(at);
+            at += h * 3600 + m * 60 + sec;
+        }
+    }
+    ASSERT_EQ(starts.size(), 3u) << listed.output;
+    EXPECT_NEAR(starts[1], 3.0, 0.5);
+    EXPECT_NEAR(starts[2], 7.0, 0.5);
+    const auto iso = tev::test::RunCommand(
+        {tev::test::PythonInterpreter(), "-c",
+         "import pycdlib,sys; i=pycdlib.PyCdlib(); i.open(sys.argv[1]); "
+         "print(sorted(c.file_identifier().decode() for c in i.list_children(iso_path='/VIDEO_TS')))",
+         image});
+    ASSERT_EQ(iso.exitCode, 0) << iso.output;
+    EXPECT_NE(iso.output.find("VTS_01_1.VOB"), std::string::npos) << iso.output;
+    EXPECT_NE(iso.output.find("VIDEO_TS.IFO"), std::string::npos) << iso.output;
+    const auto probed = tev::test::RunCommand({"ffprobe", "-v", "error", "-show_entries", "stream=codec_name", "-of",
+                                               "csv=p=0", folder + "/DVD/VIDEO_TS/VTS_01_1.VOB"});
+    EXPECT_EQ(probed.exitCode, 0) << probed.output;
+    EXPECT_NE(probed.output.find("mpeg2video"), std::string::npos) << probed.output;
+}
+
 // The module's "stop" at 30 % ends the conversion as cancelled, and the
 // exporter keeps the settings it had before.
 TEST_F(DiscConversionTest, AStopFromTheModuleCancelsAndLeavesTheExporterAsItWas)
 {
     ASSERT_TRUE(SetDiscTypeFromCommand(2884));
-    HeldInterface<IZQStatus> status(CurrentDisc().exporter, IID_IZQStatus);
-    ASSERT_TRUE(status);
-    uint64_t size = 0;
-    ASSERT_EQ(status->GetStatus(nullptr, &size, 0), S_OK);
-    std::vector<uint8_t> before(size), after(size);
-    ASSERT_EQ(status->GetStatus(before.data(), &size, 0), S_OK);
+    const std::vector<uint8_t> before = ExporterStatus();
+    ASSERT_FALSE(before.empty());
 
     int seen = -1;
     TConvertInfo info;
@@ -283,8 +348,32 @@ TEST_F(DiscConversionTest, AStopFromTheModuleCancelsAndLeavesTheExporterAsItWas)
     EXPECT_GE(seen, 30);
     EXPECT_LT(seen, 100);
     EXPECT_EQ(info.resultFlags & 1, 0u);
-    ASSERT_EQ(status->GetStatus(after.data(), &size, 0), S_OK);
-    EXPECT_EQ(after, before);
+    EXPECT_EQ(ExporterStatus(), before);
+}
+
+// The module's encoding run on the burn screen: the exporter's settings
+// are kept at its start and put back at its end; off the burn screen the
+// start keeps nothing.
+TEST_F(DiscConversionTest, AnEncodingRunPutsTheExportersSettingsBackOnlyOnTheBurnScreen)
+{
+    ASSERT_TRUE(SetDiscTypeFromCommand(2884));
+    const std::vector<uint8_t> before = ExporterStatus();
+    ASSERT_FALSE(before.empty());
+
+    EXPECT_EQ(CBCallFuncNr(discrequest::kPrepareEncoding, nullptr), 0);
+    EXPECT_TRUE(IsEncodingPrepared());
+    EXPECT_FALSE(ExporterSettingsBackup().HasBlob());
+    EXPECT_EQ(CBCallFuncNr(discrequest::kFinishEncoding, nullptr), 0);
+    EXPECT_FALSE(IsEncodingPrepared());
+
+    GetMainFrameServices().GetMainScreenMode = [] { return 2; };
+    EXPECT_EQ(CBCallFuncNr(discrequest::kPrepareEncoding, nullptr), 0);
+    EXPECT_TRUE(ExporterSettingsBackup().HasBlob());
+    SetNorm(1); // the run changes the exporter
+    EXPECT_EQ(CBCallFuncNr(discrequest::kFinishEncoding, nullptr), 0);
+    GetMainFrameServices().GetMainScreenMode = nullptr;
+    EXPECT_FALSE(ExporterSettingsBackup().HasBlob());
+    EXPECT_EQ(ExporterStatus(), before);
 }
 
 // A name the export job cannot hold whole is refused rather than cut.

@@ -52,6 +52,7 @@ struct Seen {
     int discMakerShown = 0;
     int redraws = 0;
     bool discMakerComesUp = true;
+    int burnEntered = 1; // what entering the burn screen answers
     UINT discType = 2884;
     int64_t discSize = -1;
     std::vector<int> explorerViews;
@@ -74,6 +75,11 @@ struct FrameCommands : ModelFixture {
         disc.ShowDiscMaker = [](ProjektInfo*, int start) {
             ++g_seen.discMakerShown;
             g_seen.discMakerStarts.push_back(start);
+        };
+        disc.EnterBurnMode = [](int noWindow) {
+            EXPECT_EQ(noWindow, 0);
+            g_seen.discMakerShown += g_seen.burnEntered;
+            return g_seen.burnEntered;
         };
         GetSettingsDialogServices().ShowSystemPropertyDialog = [](int, uint32_t flags) { g_seen.settingsPage = flags; };
         disc.IsDiscMakerVisible = [] { return g_seen.discMakerComesUp && g_seen.discMakerShown > 0; };
@@ -148,19 +154,24 @@ TEST_F(FrameCommands, ScreenModesSelectTheirLayoutsAndAFailedBurnScreenGoesBack)
     Command(1076);
     EXPECT_EQ(GetMainScreenMode(), 1);
     EXPECT_EQ(g_seen.layouts, (std::vector<int>{0, 1, 2, 1, 2, 1}));
+    // The user stops on the way in (a working copy he keeps): back again.
+    g_seen.discMakerComesUp = true;
+    g_seen.burnEntered = 0;
+    Command(1076);
+    EXPECT_EQ(GetMainScreenMode(), 1);
+    g_seen.burnEntered = 1;
 
     // The burn commands start the disc maker for the current project.
-    g_seen.discMakerComesUp = true;
     EXPECT_EQ(frame->GetCommands().GoToBurnScreen(true), 0);
     EXPECT_EQ(GetMainScreenMode(), 2);
     EXPECT_EQ(frame->GetCommands().GoToBurnScreen(false), 0);
-    EXPECT_EQ(g_seen.discMakerStarts, (std::vector<int>{0, 0, 0, 536, 8192}));
+    EXPECT_EQ(g_seen.discMakerStarts, (std::vector<int>{536, 8192}));
     Command(1075);
 
     EXPECT_EQ(SetMainScreenMode(3, 1), 0);
     EXPECT_EQ(SetMainScreenMode(0, 0), 1); // only stored
     EXPECT_EQ(GetMainScreenMode(), 0);
-    EXPECT_EQ(g_seen.layouts.size(), 8u);
+    EXPECT_EQ(g_seen.layouts.size(), 10u);
 }
 
 // The start goes to the screen the program ini stores: the import screen

@@ -6,11 +6,14 @@
 //
 // Records from the program are checked by their size before any field is
 // read, and texts are read within their fields only.
+#include "disc/module/DiscAuthoring.h"
 #include "disc/module/DiscMakerRecords.h"
 
 #include "platform/mmio/Mmio.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +21,9 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #define DISC_MAKER_ENTRY extern "C" __attribute__((visibility("default")))
 
@@ -31,8 +37,20 @@ struct Disc {
     std::vector<void*> audioSets;
 };
 
+// The edit tab the program shows: its window, the disc and the movie it
+// came for, and the last move the program reported.
+struct EditTab {
+    void* window = nullptr;
+    uint32_t disc = 0;
+    void* movie = nullptr;
+    uint32_t flags = 0;
+    bool shown = false;
+    TWindowMoveInfo lastMove{};
+};
+
 struct ModuleState {
     const TDiscMakerCallbacks* callbacks = nullptr;
+    EditTab tab;
     std::string tempFolder;
     std::map<uint32_t, Disc> discs;
     uint32_t nextHandle = 1;
@@ -201,6 +219,59 @@ int ConvertOne(const Disc& disc, void* movie, TConvertInfo* info, TContentFormat
     if (!convert || type < 0)
         return 1;
     return convert(movie, type, 0, 0, 0, 0, 0, 0, 0, 0, info, format, progress, user, nullptr);
+}
+
+constexpr int kWordGetChapterInfo = 11;
+constexpr int kWordCallFuncNr = 16;
+constexpr int kRequestPrepareEncoding = 9;
+constexpr int kRequestFinishEncoding = 10;
+// The burn's failures beside the program's result numbers.
+constexpr int kAuthoringFailed = 11;
+constexpr int kImageFailed = 12;
+
+std::vector<int64_t> ChapterStarts(void* movie)
+{
+    std::vector<int64_t> starts;
+    const auto info = ProgramCallback<CBChapterInfoFn>(kWordGetChapterInfo);
+    TChapterInfo chapter{};
+    for (int n = 0; info && info(movie, n, &chapter) == 0; ++n)
+        starts.push_back(chapter.start.value);
+    return starts;
+}
+
+constexpr int kWordGetMovieInfo = 1;
+
+// A movie with nothing in it makes no title.
+bool IsEmptyMovie(void* movie)
+{
+    const auto info = ProgramCallback<CBGetMovieInfoFn>(kWordGetMovieInfo);
+    TMovieInfo movieInfo{};
+    movieInfo.cbSize = sizeof movieInfo;
+    return info && info(movie, &movieInfo) == 0 && movieInfo.length.value <= 0;
+}
+
+// The converted movies: one title each, its chapters at the markers.
+int ConvertTitles(const Disc& disc, const std::string& work, ModuleProgressFn progress, void* user,
+                  std::vector<discauthoring::Title>& titles)
+{
+    for (size_t i = 0; i < disc.movies.size(); ++i) {
+        if (IsEmptyMovie(disc.movies[i]))
+            continue;
+        char name[32];
+        std::snprintf(name, sizeof name, "/title%02zu.mpg", i + 1);
+        const std::string destination = work + name;
+        TConvertInfo info{};
+        info.cbSize = sizeof info;
+        info.destination = destination.c_str();
+        info.splitPoint = -1;
+        TContentFormat format{};
+        format.cbSize = sizeof format;
+        if (const int result = ConvertOne(disc, disc.movies[i], &info, &format, progress, user); result != 0)
+            return result;
+        const std::string written = FieldText(info.fileList, sizeof info.fileList);
+        titles.push_back({written.empty() ? destination : written, ChapterStarts(disc.movies[i])});
+    }
+    return 0;
 }
 
 int AddTo(std::vector<void*>& list, void* movie)
@@ -475,5 +546,103 @@ DISC_MAKER_ENTRY int LoadChapterData(uint32_t data, TChapterDataIo* io)
     if (mmioRead(io->file, text.data(), static_cast<LONG>(text.size())) != static_cast<LONG>(text.size()))
         return 1;
     found->second = text;
+    return 0;
+}
+
+DISC_MAKER_ENTRY int ShowEditTabExtForMode(void* window, uint32_t handle, int, TEditTabTarget* target, uint32_t flags,
+                                           uint32_t)
+{
+    if (!FindDisc(handle))
+        return 1;
+    EditTab& tab = State().tab;
+    tab.window = window;
+    tab.disc = handle;
+    tab.movie = target ? target->movie : nullptr;
+    tab.flags = flags;
+    tab.shown = true;
+    return 0;
+}
+
+DISC_MAKER_ENTRY int HideEditTab(TEditTabResult* result)
+{
+    if (!result || result->cbSize < sizeof(TEditTabResult))
+        return 1;
+    State().tab.shown = false;
+    result->discChanged = 0;
+    result->movie = nullptr;
+    return 0;
+}
+
+DISC_MAKER_ENTRY int DMDLLNotification(int kind, void* record)
+{
+    if (kind == 1 && record && static_cast<const TWindowMoveInfo*>(record)->cbSize >= sizeof(TWindowMoveInfo))
+        State().tab.lastMove = *static_cast<const TWindowMoveInfo*>(record);
+    return 0;
+}
+
+// The last move notice and whether the edit tab is shown (for the program's
+// tests of its window).
+DISC_MAKER_ENTRY int GetEditTabState(TWindowMoveInfo* lastMove)
+{
+    if (lastMove)
+        *lastMove = State().tab.lastMove;
+    return State().tab.shown ? 1 : 0;
+}
+
+// The movies on the disc in order: their number, at most `room` written.
+DISC_MAKER_ENTRY int GetDiscMovies(uint32_t handle, void** movies, int room)
+{
+    Disc* disc = FindDisc(handle);
+    if (!disc)
+        return 0;
+    for (size_t i = 0; movies && i < disc->movies.size() && static_cast<int>(i) < room; ++i)
+        movies[i] = disc->movies[i];
+    return static_cast<int>(disc->movies.size());
+}
+
+// Burns the disc into `folder`: the DVD-Video folder "DVD" beside a work
+// folder of the converted titles, and the image at `image`. 0 done, the
+// program's number of a failed conversion (4 cancelled), 11 when dvdauthor
+// failed, 12 when xorriso did.
+DISC_MAKER_ENTRY int AuthorDisc(uint32_t handle, const char* folder, const char* image, ModuleProgressFn progress,
+                                void* user)
+{
+    Disc* disc = FindDisc(handle);
+    if (!disc || !folder || !*folder || !image || !*image || disc->movies.empty())
+        return 1;
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const std::string work = std::string(folder) + "/work", video = std::string(folder) + "/DVD";
+    fs::create_directories(work, error);
+    const auto request = ProgramCallback<CBCallFuncNrFn>(kWordCallFuncNr);
+    if (request)
+        if (const int prepared = request(kRequestPrepareEncoding, nullptr); prepared != 0)
+            return prepared;
+    std::vector<discauthoring::Title> titles;
+    const int converted = ConvertTitles(*disc, work, progress, user, titles);
+    if (request)
+        (void)request(kRequestFinishEncoding, nullptr);
+    if (converted != 0)
+        return converted;
+    if (titles.empty())
+        return 1;
+    fs::remove_all(video, error);
+    std::string description = (State().tempFolder.empty() ? std::string(folder) : State().tempFolder) +
+                              "/dvdauthor-XXXXXX";
+    const int fd = ::mkstemp(description.data());
+    if (fd < 0)
+        return kAuthoringFailed;
+    const std::string xml = discauthoring::TitleSetXml(video, titles, disc->videoNorm == 1);
+    const bool written = ::write(fd, xml.data(), xml.size()) == static_cast<ssize_t>(xml.size());
+    ::close(fd);
+    const bool authored = written && discauthoring::RunTool({"dvdauthor", "-x", description});
+    ::unlink(description.c_str());
+    if (!authored)
+        return kAuthoringFailed;
+    fs::remove(image, error);
+    // The title sets' files lie first on the disc, as players read them.
+    if (!discauthoring::RunTool({"xorriso", "-as", "mkisofs", "-V", discauthoring::VolumeId(disc->name), "-o", image,
+                                 "--sort-weight", "10", "/VIDEO_TS", video}))
+        return kImageFailed;
     return 0;
 }

@@ -210,6 +210,90 @@ struct TMultiDiscNames {
     char extension[256];
 };
 
+// A device-independent bitmap's header as the module lays it out (the
+// 40-byte header of a 24-bit bitmap; a positive height is bottom-up).
+struct TDibHeader {
+    uint32_t size;
+    int32_t width;
+    int32_t height;
+    uint16_t planes;
+    uint16_t bitCount;
+    uint32_t compression;
+    uint32_t sizeImage;
+    int32_t xPelsPerMeter;
+    int32_t yPelsPerMeter;
+    uint32_t clrUsed;
+    uint32_t clrImportant;
+};
+
+// A rectangle of the module's records: left, top, right, bottom.
+struct TDiscRect {
+    int32_t left, top, right, bottom;
+};
+
+// A single frame of a movie drawn into the module's bitmap.
+struct TShowFrameRequest {
+    uint32_t word0;
+    TDiscRect target;
+    TDiscTime time;
+    TDibHeader* header;
+    uint8_t* bits;
+};
+
+// The notices of a preview: notice(1, a, b, user).
+extern "C" {
+using PreviewNoticeFn = void (*)(int kind, int a, int b, void* user);
+}
+
+// A range of a movie played into the module's monitor.
+struct TPreviewRequest {
+    uint32_t word0;
+    TDiscRect target;
+    void* dc; // the monitor's device context; 0 = no preview window
+    TDiscTime start;
+    TDiscTime end;
+    PreviewNoticeFn notice;
+    void* user;
+    uint8_t reserved[16];
+};
+
+// A chapter of a movie: its text, start and length.
+struct TChapterInfo {
+    uint32_t word0;
+    char text[68];
+    TDiscTime start;
+    TDiscTime length;
+    uint32_t flagged; // non-zero: the marker's flag bit 0
+};
+
+// The play-step request: kind 0 or 1 and its value.
+struct TPlayStepMode {
+    uint32_t word0;
+    uint32_t kind;
+    uint32_t value;
+};
+
+// The edit tab's target and result records.
+struct TEditTabTarget {
+    uint32_t disc;
+    void* movie;
+    int32_t minusOne;
+};
+struct TEditTabResult {
+    uint32_t cbSize; // 84 on the module's side, the record's size here
+    uint8_t reserved1[76];
+    uint8_t discChanged; // offset 80
+    uint8_t reserved2[3];
+    void* movie; // the movie to show again, or null
+};
+
+// The program's window-move notice: the new top-left corner of the
+// disc-maker window's client area in screen coordinates and the change.
+struct TWindowMoveInfo {
+    uint32_t cbSize; // 20
+    int32_t left, top, deltaX, deltaY;
+};
+
 static_assert(sizeof(TDiscMetrics) == 40 && offsetof(TDiscMetrics, discSize) == 24);
 static_assert(offsetof(TConvertInfo, estimatedSize) == 48 && offsetof(TConvertInfo, fileList) == 80 &&
               offsetof(TConvertInfo, splitPoint) == 2128 && sizeof(TConvertInfo) == 2136);
@@ -218,6 +302,10 @@ static_assert(sizeof(TContentFormat) == 104 && offsetof(TContentFormat, generic)
               offsetof(TContentFormat, genAspect) == 56 && offsetof(TContentFormat, moduleWords) == 88);
 static_assert(sizeof(TMovieInfo) == 120 && offsetof(TMovieInfo, length) == 72 && offsetof(TMovieInfo, onDisc) == 88 &&
               offsetof(TMovieInfo, onDiscFileSize) == 96 && offsetof(TMovieInfo, aspect) == 116);
+static_assert(sizeof(TDibHeader) == 40 && offsetof(TShowFrameRequest, time) == 24 &&
+              offsetof(TShowFrameRequest, header) == 40 && offsetof(TChapterInfo, start) == 72 &&
+              offsetof(TChapterInfo, length) == 88 && offsetof(TChapterInfo, flagged) == 104 &&
+              offsetof(TEditTabResult, discChanged) == 80 && sizeof(TWindowMoveInfo) == 20);
 static_assert(sizeof(TMovieRef) == 262 && sizeof(TMultiDiscNames) == 1552 && offsetof(TMultiDiscNames, folder) == 1036);
 static_assert(offsetof(TDiscMakerInit, callbacks) == 8 && offsetof(TDiscMakerInit, featureFlags) == 36 &&
               offsetof(TDiscMakerInit, configFolder) == 48 && offsetof(TDiscMakerInit, encoderFlags) == 72 &&
@@ -257,6 +345,22 @@ using CBGetFileFilterFn = int (*)(int kind, char* buffer, int size);
 using CBShowTextFileFn = int (*)(const char* path);
 using CBGetMovieFilePathFn = int (*)(void* movie, char* buffer, int size);
 using CBNoArgumentFn = int (*)();
+using CBShowFrameFn = int (*)(void* movie, TShowFrameRequest* request);
+using CBStartPreviewFn = int (*)(void* movie, TPreviewRequest* request);
+using CBChapterInfoFn = int (*)(void* movie, int number, TChapterInfo* info);
+using CBGetChapterDataFn = uint32_t (*)(void* movie, int number);
+using CBCallFuncNrFn = int (*)(int number, void* argument);
+using CBGetMovieInfoFn = int (*)(void* movie, TMovieInfo* info);
+
+// The module's entries of its edit tab.
+using GetVideoDiscPropFn = int (*)(uint32_t disc, TVideoDiscProp* prop);
+using SetVideoDiscPropFn = int (*)(uint32_t disc, TVideoDiscProp* prop, uint32_t mask);
+using ShowEditTabExtForModeFn = int (*)(void* window, uint32_t disc, int zero, TEditTabTarget* target,
+                                        uint32_t flags, uint32_t extra);
+using HideEditTabFn = int (*)(TEditTabResult* result);
+using StartMonitorPlayFn = int (*)(int one, TPreviewRequest* request);
+using CallFunctionFn = int (*)(int number, void* argument);
+using DMDLLNotificationFn = int (*)(int kind, void* record);
 }
 
 // The answer of SaveVideoDisc when the target cannot be written.

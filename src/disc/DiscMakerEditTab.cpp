@@ -1,0 +1,287 @@
+#include "disc/DiscMakerEditTab.h"
+
+#include "disc/DiscBurnerUI.h"
+#include "disc/DiscMakerModule.h"
+#include "disc/DiscPreview.h"
+#include "disc/DiscProject.h"
+#include "disc/DiscTypes.h"
+
+#include "core/InstallationFiles.h"
+#include "core/Logger.h"
+#include "core/Messages.h"
+#include "core/PathNames.h"
+#include "model/Projekt.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/user/Messages.h"
+#include "platform/user/Paint.h"
+#include "platform/user/Window.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kEditTabClass = "DiscMakerEditTab";
+constexpr int kThumbWidth = 128, kThumbHeight = 72, kMargin = 10, kRowGap = 8, kLineHeight = 16;
+constexpr int kButtonWidth = 120, kButtonHeight = 28;
+constexpr COLORREF kTabBackground = RGB(32, 38, 52), kTabText = RGB(230, 232, 236), kTabDim = RGB(150, 158, 170);
+constexpr COLORREF kMonitorColour = RGB(0, 0, 0), kButtonColour = RGB(60, 110, 170);
+constexpr DWORD kDiscImageCfg = 0xC0006; // the program ini as installation file
+constexpr UINT kBurnButtonText = 8458, kBurnFailedText = 8459;
+using GetDiscMoviesFn = int (*)(uint32_t disc, void** movies, int room);
+using AuthorDiscFn = int (*)(uint32_t disc, const char* folder, const char* image, ModuleProgressFn progress,
+                             void* user);
+
+struct TabChapter {
+    std::string text;
+    int64_t start = 0; // ticks of 1/48000 s
+};
+
+struct TabMovie {
+    void* movie = nullptr;
+    std::string name;
+    int64_t length = 0;
+    std::vector<TabChapter> chapters;
+    TDibHeader header{};
+    std::vector<uint8_t> thumbnail;
+};
+
+struct TabState {
+    HWND window = nullptr;
+    std::vector<TabMovie> movies;
+    std::string discLine;
+    std::string status;
+};
+
+TabState& Tab()
+{
+    static TabState state;
+    return state;
+}
+
+uint32_t TabVideoDisc() { return GetDiscProjectVideoDisc(GetCurrentDiscProject()); }
+
+std::string TimeText(int64_t ticks)
+{
+    const int64_t seconds = ticks / 48000;
+    char text[32];
+    std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", static_cast<long long>(seconds / 3600),
+                  static_cast<long long>(seconds / 60 % 60), static_cast<long long>(seconds % 60));
+    return text;
+}
+
+TabMovie ReadTabMovie(void* movie)
+{
+    TabMovie row;
+    row.movie = movie;
+    TMovieInfo info{};
+    info.cbSize = sizeof info;
+    if (CBGetMovieInfo(movie, &info) == 0) {
+        row.name = std::string(info.name, strnlen(info.name, sizeof info.name));
+        row.length = info.length.value;
+    }
+    TChapterInfo chapter{};
+    for (int n = 0; CBGetChapterInfo(movie, n, &chapter) == 0 && chapter.text[0]; ++n)
+        row.chapters.push_back({std::string(chapter.text, strnlen(chapter.text, sizeof chapter.text)),
+                                chapter.start.value});
+    // The frame a second into the movie, drawn as the module draws its buttons.
+    row.header = {40, kThumbWidth, kThumbHeight, 1, 24, 0, 0, 0, 0, 0, 0};
+    row.thumbnail.assign(static_cast<size_t>(kThumbWidth * 3) * kThumbHeight, 0);
+    TShowFrameRequest request{};
+    request.target = {0, 0, kThumbWidth, kThumbHeight};
+    request.time.value = std::min<int64_t>(48000, row.length / 2);
+    request.header = &row.header;
+    request.bits = row.thumbnail.data();
+    if (CBShowFrame(movie, &request) != 0)
+        row.thumbnail.clear();
+    return row;
+}
+
+std::string DiscLine()
+{
+    auto query = DiscMakerEntry<QueryDiscMetricsFn>("QueryDiscMetrics");
+    TDiscMetrics metrics{};
+    metrics.cbSize = sizeof metrics;
+    if (!query || query(TabVideoDisc(), &metrics) != 0 || !metrics.isDiscSizeValid)
+        return "DVD";
+    char text[160];
+    std::snprintf(text, sizeof text, "%s  —  %lld MB / %lld MB", LoadResString(CurrentDisc().rememberedCommand),
+                  static_cast<long long>(metrics.usedSize / 1048576), static_cast<long long>(metrics.discSize / 1048576));
+    return text;
+}
+
+RECT ButtonRect(const RECT& client)
+{
+    return {client.right - kMargin - kButtonWidth, client.bottom - kMargin - kButtonHeight, client.right - kMargin,
+            client.bottom - kMargin};
+}
+
+RECT MonitorRect(const RECT& client)
+{
+    const int width = std::max<int>(0, (client.right - client.left) / 3);
+    return {client.right - kMargin - width, kMargin + 2 * kLineHeight, client.right - kMargin,
+            kMargin + 2 * kLineHeight + width * 3 / 4};
+}
+
+void FillBox(HDC dc, const RECT& rect, COLORREF colour)
+{
+    HBRUSH brush = CreateSolidBrush(colour);
+    FillRect(dc, &rect, brush);
+    DeleteObject(brush);
+}
+
+void Text(HDC dc, int x, int y, const std::string& text, COLORREF colour)
+{
+    SetTextColor(dc, colour);
+    TextOut(dc, x, y, text.c_str(), static_cast<int>(text.size()));
+}
+
+void PaintTab(HWND hwnd)
+{
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    RECT client;
+    GetClientRect(hwnd, &client);
+    FillBox(dc, client, kTabBackground);
+    SetBkMode(dc, TRANSPARENT);
+    HGDIOBJ font = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    const TabState& tab = Tab();
+    Text(dc, kMargin, kMargin, tab.discLine, kTabText);
+    int y = kMargin + 2 * kLineHeight;
+    for (const TabMovie& movie : tab.movies) {
+        if (!movie.thumbnail.empty()) {
+            BITMAPINFO info{};
+            std::memcpy(&info.bmiHeader, &movie.header, sizeof movie.header);
+            SetDIBitsToDevice(dc, kMargin, y, kThumbWidth, kThumbHeight, 0, 0, 0, kThumbHeight,
+                              movie.thumbnail.data(), &info, DIB_RGB_COLORS);
+        }
+        const int x = kMargin + kThumbWidth + kMargin;
+        Text(dc, x, y, movie.name + "   " + TimeText(movie.length), kTabText);
+        int line = y + kLineHeight + 2;
+        for (size_t n = 0; n < movie.chapters.size(); ++n, line += kLineHeight) {
+            char number[16];
+            std::snprintf(number, sizeof number, "%2zu", n + 1);
+            Text(dc, x + 8, line, std::string(number) + "  " + TimeText(movie.chapters[n].start) + "  " +
+                                      movie.chapters[n].text, kTabDim);
+        }
+        y = std::max(y + kThumbHeight, line) + kRowGap;
+    }
+    FillBox(dc, MonitorRect(client), kMonitorColour);
+    const RECT button = ButtonRect(client);
+    FillBox(dc, button, kButtonColour);
+    RECT caption = button;
+    SetTextColor(dc, kTabText);
+    DrawText(dc, LoadResString(kBurnButtonText), -1, &caption, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    if (!tab.status.empty())
+        Text(dc, kMargin, client.bottom - kMargin - kLineHeight, tab.status, kTabDim);
+    SelectObject(dc, font);
+    EndPaint(hwnd, &ps);
+}
+
+LRESULT CALLBACK EditTabProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    switch (msg) {
+    case WM_PAINT: PaintTab(hwnd); return 0;
+    case WM_ERASEBKGND: return 1;
+    case WM_LBUTTONUP: {
+        RECT client;
+        GetClientRect(hwnd, &client);
+        const RECT button = ButtonRect(client);
+        const POINT at{static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam))};
+        if (PtInRect(&button, at))
+            (void)BurnDiscFromEditTab();
+        return 0;
+    }
+    default: return DefWindowProc(hwnd, msg, wParam, lParam);
+    }
+}
+
+int GoOnBurning(int, void*) { return 0; }
+
+} // namespace
+
+HWND ShowDiscMakerTabSurface(HWND parent)
+{
+    TabState& tab = Tab();
+    if (tab.window && GetParent(tab.window) != parent)
+        DestroyDiscMakerTabSurface();
+    if (!tab.window && parent) {
+        WNDCLASS wc{};
+        wc.lpfnWndProc = &EditTabProc;
+        wc.lpszClassName = kEditTabClass;
+        RegisterClass(&wc);
+        RECT client;
+        GetClientRect(parent, &client);
+        tab.window = CreateWindowEx(0, kEditTabClass, "", WS_CHILD | WS_CLIPCHILDREN, 0, 0, client.right,
+                                    client.bottom, parent, nullptr, nullptr, nullptr);
+    }
+    if (tab.window) {
+        RefreshDiscMakerTabSurface();
+        ShowWindow(tab.window, SW_SHOW);
+    }
+    return tab.window;
+}
+
+void HideDiscMakerTabSurface()
+{
+    if (Tab().window)
+        ShowWindow(Tab().window, SW_HIDE);
+}
+
+void DestroyDiscMakerTabSurface()
+{
+    TabState& tab = Tab();
+    if (tab.window && IsWindow(tab.window))
+        DestroyWindow(tab.window);
+    tab = TabState{};
+}
+
+HWND GetDiscMakerTabSurface() { return Tab().window; }
+
+void RefreshDiscMakerTabSurface()
+{
+    TabState& tab = Tab();
+    tab.movies.clear();
+    if (auto list = DiscMakerEntry<GetDiscMoviesFn>("GetDiscMovies")) {
+        std::vector<void*> movies(static_cast<size_t>(std::max(0, list(TabVideoDisc(), nullptr, 0))));
+        list(TabVideoDisc(), movies.data(), static_cast<int>(movies.size()));
+        for (void* movie : movies)
+            tab.movies.push_back(ReadTabMovie(movie));
+    }
+    tab.discLine = DiscLine();
+    if (tab.window)
+        InvalidateRect(tab.window, nullptr, TRUE);
+}
+
+std::string DiscImagePath()
+{
+    ProjektInfo* disc = GetCurrentDiscProject();
+    std::string name = disc && disc->pi_FileName[0] ? fs::path(disc->pi_FileName).stem().string() : "Disc";
+    std::string folder = ReadInstallationString(kDiscImageCfg, "DiscMaker", "DiscImageFolder", "");
+    if (folder.empty())
+        folder = disc && disc->pi_DirName[0] ? disc->pi_DirName : fs::temp_directory_path().string();
+    return JoinPathString(folder.c_str(), (name + ".iso").c_str());
+}
+
+int BurnDiscFromEditTab()
+{
+    auto author = DiscMakerEntry<AuthorDiscFn>("AuthorDisc");
+    if (!author)
+        return 1;
+    const std::string image = DiscImagePath();
+    const std::string folder = fs::path(image).replace_extension("").string() + "_disc";
+    TabState& tab = Tab();
+    const int result = author(TabVideoDisc(), folder.c_str(), image.c_str(), &GoOnBurning, nullptr);
+    tab.status = result == 0 ? image : std::string();
+    if (result == 0)
+        LogPrintfAlways("disc image written to %s", image.c_str());
+    if (result != 0 && result != 4)
+        ShowMessage(LoadResString(kBurnFailedText));
+    if (tab.window)
+        InvalidateRect(tab.window, nullptr, TRUE);
+    return result;
+}

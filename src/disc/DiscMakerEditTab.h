@@ -1,0 +1,24 @@
+// The surface of the disc maker's edit tab inside its window: the disc's
+// movies with a frame of each and their chapters, the monitor the module's
+// previews play into, the disc type with how full the disc is, and the
+// burn button, which has the module author the disc and write its image.
+#pragma once
+
+#include "platform/user/UserTypes.h"
+
+#include <string>
+
+// The tab as a child filling `parent`; made once, shown again later.
+HWND ShowDiscMakerTabSurface(HWND parent);
+void HideDiscMakerTabSurface();
+void DestroyDiscMakerTabSurface();
+// Reads the disc's movies and chapters again and repaints.
+void RefreshDiscMakerTabSurface();
+HWND GetDiscMakerTabSurface();
+
+// The image the burn button writes: "<disc name>.iso" in the disc
+// project's folder, or the installation's "DiscImageFolder" when set.
+std::string DiscImagePath();
+// The burn button: 0 when the disc's folder and image were written, else
+// the module's failure number (the user was told).
+int BurnDiscFromEditTab();

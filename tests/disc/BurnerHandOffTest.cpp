@@ -1,0 +1,267 @@
+// The hand-off to the burning and shrinking programs: a recording burner
+// installed beside the test program keeps its arguments and the exchange
+// file it was given; a running partner takes the work instead of a start.
+#include "tests/support/ModelFixture.h"
+#include "tests/support/TestSupport.h"
+
+#include "disc/BurnerHandOff.h"
+#include "disc/CompanionMessages.h"
+#include "disc/DiscBurnerUI.h"
+
+#include "core/MainFrameServices.h"
+#include "core/ProgramLaunch.h"
+#include "core/ProgramVersion.h"
+#include "platform/user/MessageQueue.h"
+#include "shell/SaveSampleBase.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Keeps each argument on a line, and the exchange file's lines and mode.
+constexpr const char* kRecordingBurner = R"(#!/bin/sh
+out="$(dirname "$0")/record"
+: > "$out.argv"
+for a in "$@"; do
+  printf '%s\n' "$a" >> "$out.argv"
+  case "$a" in /loadfilesfrom=*) f="${a#/loadfilesfrom=}"; cp "$f" "$out.list"; stat -c %a "$f" > "$out.mode";; esac
+done
+)";
+
+std::string g_downloadKey;
+
+class BurnerHandOffTest : public ModelFixture {
+protected:
+    void SetUp() override
+    {
+        ModelFixture::SetUp();
+        programFolder = fs::path(GetProgramFilePath()).parent_path();
+        fs::create_directories(programFolder / "zqcdr");
+        ForgetBurnerPrograms();
+        std::strcpy(SaveSampleBase.ProgramTextShort, "Vandrel Studio");
+        ::setenv("TMPDIR", (temp.Path() / "tmp").c_str(), 1);
+        fs::create_directories(temp.Path() / "tmp");
+        g_downloadKey.clear();
+        GetMainFrameServices().OpenDownloadLink = [](const char* key) { g_downloadKey = key; };
+    }
+    void TearDown() override
+    {
+        GetMainFrameServices().OpenDownloadLink = nullptr;
+        fs::remove_all(programFolder / "zqcdr");
+        fs::remove(programFolder / "shrinker_e");
+        ForgetBurnerPrograms();
+        ::unsetenv("TMPDIR");
+        SaveSampleBase.ProgramTextShort[0] = 0;
+        ModelFixture::TearDown();
+    }
+    void InstallProgram(const fs::path& path, const std::string& script)
+    {
+        tev::test::WriteFileText(path, script);
+        fs::permissions(path, fs::perms::owner_all);
+    }
+    void InstallRecordingBurner() { InstallProgram(programFolder / "zqcdr/zqcdr_e", kRecordingBurner); }
+    std::vector<std::string> Recorded(const char* what)
+    {
+        std::vector<std::string> lines;
+        std::istringstream in(tev::test::ReadFileText(programFolder / "zqcdr" / (std::string("record.") + what)));
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+    std::string Tmp() const { return (temp.Path() / "tmp").string(); }
+
+    fs::path programFolder;
+};
+
+TEST_F(BurnerHandOffTest, SwitchesFollowTheFlagsLowestBitFirst)
+{
+    struct Case {
+        uint32_t flags;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {0x100 | 0x4 | 0x1, {"/burnvip", "/backup", "/disableJukebox"}},
+        {0x40000000 | 0x2000 | 0x80 | 0x10 | 0x8, {"/audiocd", "/fotocd", "/skipOptionsPage", "/cdcopy", "/startshrinker"}},
+        {0x2 | 0x20, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args;
+        AppendSwitches(args, c.flags);
+        EXPECT_EQ(args, c.expected) << std::hex << c.flags;
+    }
+    std::vector<std::string> args;
+    AppendSwitches(args, 0x1000);
+    ASSERT_EQ(args.size(), 2u);
+    EXPECT_EQ(args[0], "/burndisktemp");
+    EXPECT_EQ(args[1].rfind("/tempdir=", 0), 0u);
+}
+
+TEST_F(BurnerHandOffTest, TheListKeepsDistinctPathsAndJoinsThemQuoted)
+{
+    CBurnFileList list;
+    EXPECT_EQ(list.Join(), "\"\"");
+    EXPECT_TRUE(list.AddLast("/media/A.mpg"));
+    EXPECT_FALSE(list.AddLast("/MEDIA/a.MPG"));
+    EXPECT_FALSE(list.AddFirst(""));
+    EXPECT_TRUE(list.AddFirst("/media/first.mpg"));
+    EXPECT_EQ(list.ParseQuoted("\"/x/b.vob\" junk \"/media/a.mpg\",\"/x/c.vob\" \"open"), 2);
+    EXPECT_EQ(list.Join(), "\"/media/first.mpg\",\"/media/A.mpg\",\"/x/b.vob\",\"/x/c.vob\"");
+    list.Clear();
+    EXPECT_EQ(list.Join(), "\"\"");
+}
+
+TEST_F(BurnerHandOffTest, AStartedBurnerGetsItsArgumentsAndAPrivateExchangeFileThatIsGoneAfterwards)
+{
+    InstallRecordingBurner();
+    CBurnFileList list;
+    list.AddLast("/media/holiday one.mpg");
+    list.AddLast("/media/second.vob");
+    ASSERT_EQ(CallBurnerWithFlags(&list, burner::kBackup), 0);
+    const std::vector<std::string> argv = Recorded("argv");
+    ASSERT_EQ(argv.size(), 6u);
+    EXPECT_EQ(argv[0], "/backup");
+    EXPECT_EQ(argv[1], "/apptitle=Vandrel Studio");
+    EXPECT_EQ(argv[2], "/tempdir=" + Tmp());
+    ASSERT_EQ(argv[3].rfind("/loadfilesfrom=" + (temp.Path() / "run").string() + "/", 0), 0u) << argv[3];
+    EXPECT_EQ(argv[4], "/deletetextfile");
+    EXPECT_EQ(argv[5], "Backup CD");
+    EXPECT_EQ(Recorded("list"), list.Entries());
+    EXPECT_EQ(Recorded("mode"), std::vector<std::string>{"600"});
+    EXPECT_FALSE(fs::exists(argv[3].substr(std::strlen("/loadfilesfrom="))));
+}
+
+TEST_F(BurnerHandOffTest, WithoutARuntimeFolderEveryPathIsOneArgumentAfterTheDiscName)
+{
+    InstallRecordingBurner();
+    ::unsetenv("XDG_RUNTIME_DIR");
+    SaveSampleBase.ProgramTextShort[0] = 0;
+    ::setenv("TMPDIR", ("/" + std::string(300, 't')).c_str(), 1); // longer than a temporary folder may be
+    CBurnFileList list;
+    const std::string tricky = temp / "it's a \"clip\"; touch pwned.mpg";
+    list.AddLast(tricky);
+    ASSERT_EQ(CallBurner(&list, {}, 1), 0);
+    EXPECT_EQ(Recorded("argv"), (std::vector<std::string>{"/apptitle=", "Vandrel CD", tricky}));
+    EXPECT_FALSE(fs::exists(programFolder / "zqcdr/pwned.mpg"));
+    EXPECT_FALSE(fs::exists("pwned.mpg"));
+}
+
+// The module's projects: only the movies among those handed, from the
+// export work folder, as a photo disc.
+TEST_F(BurnerHandOffTest, TheModulesProjectsBurnOnlyTheMoviesHanded)
+{
+    InstallRecordingBurner();
+    ProjektInfo movie{}, menu{}, later{};
+    movie.pi_Kind = PROJEKT_KIND_VIP;
+    std::strcpy(movie.pi_FileName, "Trip.MVM");
+    menu.pi_Kind = 7;
+    later.pi_Kind = PROJEKT_KIND_VIP;
+    std::strcpy(later.pi_FileName, "NotHanded.MVM");
+    void* projects[] = {&menu, &movie, &later};
+    EXPECT_EQ(CBBurnProjects(3, projects, 2), 1); // no third kind
+    EXPECT_EQ(CBBurnProjects(1, projects, 0), 3);
+    EXPECT_EQ(CBBurnProjects(1, projects, 1), 1); // no movie among them
+    EXPECT_EQ(CBBurnProjects(1, projects, 2), 0);
+    const std::vector<std::string> argv = Recorded("argv");
+    ASSERT_GE(argv.size(), 2u);
+    EXPECT_EQ(argv[0], "/dirMode=3");
+    EXPECT_EQ(argv[1], "/fotocd");
+    const std::vector<std::string> list = Recorded("list");
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(fs::path(list[0]).filename(), "Trip.MVM");
+}
+
+TEST_F(BurnerHandOffTest, TheProgramsBackupBurnsItsFolderWithTheBackupSwitches)
+{
+    InstallRecordingBurner();
+    BurnProgramBackup();
+    const std::vector<std::string> argv = Recorded("argv");
+    ASSERT_GE(argv.size(), 6u);
+    EXPECT_EQ(std::vector<std::string>(argv.begin(), argv.begin() + 6),
+              (std::vector<std::string>{"/disableJukebox", "/fmaxsize=10485760", "/ffand", "/dirMode=3", "/lockDirMode",
+                                        "/backup"}));
+    EXPECT_EQ(argv.back(), "Vandrel CD");
+    EXPECT_EQ(Recorded("list"), std::vector<std::string>{programFolder.string()});
+}
+
+TEST_F(BurnerHandOffTest, WithoutABurnerItsDownloadIsOffered)
+{
+    EXPECT_EQ(CallBurnerWithFlags(nullptr, burner::kCdCopy), -1);
+    EXPECT_EQ(g_downloadKey, "BurnerDownloadLink");
+}
+
+TEST_F(BurnerHandOffTest, ARunningBurnerTakesTheWorkAndNothingIsStarted)
+{
+    InstallRecordingBurner();
+    ASSERT_TRUE(RegisterCompanionMessages(nullptr));
+    const std::string log = temp / "partner.log";
+    const pid_t partner = StartProgramProcess(
+        {tev::test::PythonInterpreter(), tev::test::SourceDir() + "/tests/disc/companion_partner.py", "--log", log,
+         "--ready"},
+        nullptr);
+    ASSERT_TRUE(tev::test::WaitUntil([&] {
+        PumpPendingMessages();
+        return GetPartnerCount() == 1 && tev::test::FileContains(log, "announced");
+    }));
+    CBurnFileList list;
+    list.AddLast("/media/one.mpg");
+    EXPECT_EQ(CallBurnerWithFlags(&list, burner::kDisableJukebox), 0);
+    const std::string heard = tev::test::ReadFileText(log);
+    const size_t ask = heard.find("\"w\": 503"), command = heard.find("\"w\": 502"),
+                 entry = heard.find("\"text\": \"/media/one.mpg\"");
+    ASSERT_NE(ask, std::string::npos);
+    ASSERT_NE(command, std::string::npos);
+    EXPECT_LT(ask, command);
+    EXPECT_LT(command, entry);
+    EXPECT_NE(heard.find("/disableJukebox\\u0000/apptitle=Vandrel Studio"), std::string::npos) << heard;
+    EXPECT_FALSE(fs::exists(programFolder / "zqcdr/record.argv"));
+    ::kill(partner, SIGTERM);
+    ASSERT_TRUE(tev::test::WaitUntil([&] {
+        PumpPendingMessages();
+        return ::waitpid(partner, nullptr, WNOHANG) == partner;
+    }));
+    BroadcastCompanionClose();
+}
+
+// A burner of version 5 shrinks itself; an older one leaves it to the
+// shrinking program, which gets the text as its argument.
+TEST_F(BurnerHandOffTest, TheShrinkGoesToABurnerOfVersionFiveOrToTheShrinkingProgram)
+{
+    if (!tev::test::OnPath("objcopy"))
+        GTEST_SKIP() << "objcopy makes the burners with version notes";
+    InstallProgram(programFolder / "shrinker_e", "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/zqcdr/record.shrinker\"\n");
+    for (const uint32_t major : {5u, 4u}) {
+        SCOPED_TRACE(major);
+        ForgetBurnerPrograms();
+        fs::remove(programFolder / "zqcdr/record.shrinker");
+        // The note "TEV4" of type 1 with the file version's words.
+        const uint32_t note[] = {5, 8, 1, 0x34564554, 0 /* terminator and padding */, major << 16, 0};
+        tev::test::WriteFileText(temp / "note.bin", std::string(reinterpret_cast<const char*>(note), sizeof note));
+        const tev::test::CommandResult made = tev::test::RunCommand(
+            {"objcopy", "--add-section", ".note.tev4.version=" + (temp / "note.bin"), "/bin/true",
+             (programFolder / "zqcdr/zqcdr_e").string()});
+        ASSERT_EQ(made.exitCode, 0) << made.output;
+        EXPECT_EQ(GetProgramFileMajorVersion((programFolder / "zqcdr/zqcdr_e").string()), static_cast<int>(major));
+        CBurnFileList list;
+        StartShrinker(&list, "/dev/sr0");
+        if (major == 5)
+            EXPECT_FALSE(fs::exists(programFolder / "zqcdr/record.shrinker"));
+        else
+            EXPECT_TRUE(tev::test::WaitUntil([&] {
+                return tev::test::FileContains(programFolder / "zqcdr/record.shrinker", "/dev/sr0");
+            }));
+    }
+    EXPECT_EQ(GetProgramFileMajorVersion("/bin/true"), -1);
+}
+
+} // namespace

@@ -1,0 +1,132 @@
+// The disc maker on the burn screen with the program's own module: the
+// window the burn layout makes, the edit tab shown and hidden in it, its
+// moves told to the module, and the working copy's question on the way in.
+#include "tests/support/ArrangementBuilder.h"
+#include "tests/support/ModelFixture.h"
+#include "tests/support/PlainWindowClass.h"
+#include "tests/support/TestSupport.h"
+
+#include "disc/DiscMakerEditTab.h"
+#include "disc/DiscMakerModule.h"
+#include "disc/DiscMakerWindow.h"
+#include "disc/DiscProject.h"
+#include "disc/DiscTypes.h"
+
+#include "audio/RequesterServices.h"
+#include "core/MainFrameServices.h"
+#include "model/Projekt.h"
+#include "platform/user/Window.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+HWND g_burnLayoutWindow = nullptr;
+HWND g_burnFrame = nullptr;
+int g_burnLayoutSwitches = 0;
+int g_workingCopyQuestions = 0;
+int g_workingCopyAnswer = 0;
+
+using GetEditTabStateFn = int (*)(TWindowMoveInfo*);
+
+class DiscMakerWindowTest : public ModelFixture {
+protected:
+    void SetUp() override
+    {
+        ModelFixture::SetUp();
+        g_burnLayoutSwitches = g_workingCopyQuestions = 0;
+        g_burnFrame = CreateWindowEx(0, tev::test::PlainWindowClass(), "frame", WS_POPUP | WS_VISIBLE, 100, 50, 800, 600,
+                                 nullptr, nullptr, nullptr, nullptr);
+        MainFrameServices& frame = GetMainFrameServices();
+        // The burn layout makes its window the first time it is active.
+        frame.SetCurrentLayout = [](int number) {
+            ++g_burnLayoutSwitches;
+            if (number == kBurnLayout && !g_burnLayoutWindow)
+                g_burnLayoutWindow = CreateWindowEx(0, tev::test::PlainWindowClass(), "DiscMaker", WS_CHILD | WS_VISIBLE,
+                                                8, 64, 500, 400, g_burnFrame, nullptr, nullptr, nullptr);
+        };
+        frame.GetLayoutWindowHandle = [](int id) { return id == kDiscMakerLayoutWindow ? g_burnLayoutWindow : nullptr; };
+        GetRequesterServices().AskThreeButtons = [](const char*, UINT, UINT, UINT) {
+            ++g_workingCopyQuestions;
+            return g_workingCopyAnswer;
+        };
+        movie = std::make_unique<ArrangementBuilder>(1);
+        ASSERT_TRUE(InitDiscMakerFrom(tev::test::BinaryDir() + "/app/rarazuvi.so", movie->vip));
+        tabState = DiscMakerEntry<GetEditTabStateFn>("GetEditTabState");
+        ASSERT_NE(tabState, nullptr);
+    }
+    void TearDown() override
+    {
+        HideDiscMaker(true);
+        g_burnLayoutWindow = nullptr;
+        DestroyWindow(g_burnFrame);
+        ExitDiscMaker();
+        UnloadDiscMakerModule();
+        ReleaseDiscExporter();
+        ReleaseDiscProjectRecord();
+        movie.reset();
+        GetMainFrameServices().SetCurrentLayout = nullptr;
+        GetMainFrameServices().GetLayoutWindowHandle = nullptr;
+        GetRequesterServices().AskThreeButtons = nullptr;
+        ModelFixture::TearDown();
+    }
+
+    std::unique_ptr<ArrangementBuilder> movie;
+    GetEditTabStateFn tabState = nullptr;
+};
+
+TEST_F(DiscMakerWindowTest, TheFirstShowMakesTheWindowWithTheEditTabInsideAndHidingEndsTheTab)
+{
+    EXPECT_EQ(GetDiscMakerWindow(), nullptr);
+    EXPECT_FALSE(IsDiscMakerVisible());
+    ASSERT_EQ(ShowDiscMaker(movie->vip, 0, 0, 0), 1);
+    ASSERT_NE(GetDiscMakerWindow(), nullptr);
+    EXPECT_TRUE(IsDiscMakerVisible());
+    EXPECT_EQ(tabState(nullptr), 1);
+    ASSERT_NE(GetDiscMakerTabSurface(), nullptr);
+    EXPECT_EQ(GetParent(GetDiscMakerTabSurface()), GetDiscMakerWindow());
+    EXPECT_EQ(HideDiscMakerEditTab(), 0);
+    EXPECT_EQ(tabState(nullptr), 0);
+    EXPECT_FALSE(IsWindowVisible(GetDiscMakerTabSurface()));
+    // Without a window nothing is shown.
+    EXPECT_EQ(ShowDiscMaker(movie->vip, 1, 0, 0), 1);
+    EXPECT_EQ(tabState(nullptr), 0);
+}
+
+TEST_F(DiscMakerWindowTest, MoveNoticesCarryTheCornerAndItsChange)
+{
+    ASSERT_EQ(ShowDiscMaker(movie->vip, 0, 0, 0), 1);
+    NotifyDiscMakerMoved();
+    TWindowMoveInfo seen{};
+    tabState(&seen);
+    EXPECT_EQ(seen.cbSize, sizeof seen);
+    EXPECT_EQ(seen.left, 108);
+    EXPECT_EQ(seen.top, 114);
+    EXPECT_EQ(seen.deltaX, 109); // from -1
+    MoveWindow(g_burnFrame, 130, 40, 800, 600, FALSE);
+    NotifyDiscMakerMoved();
+    tabState(&seen);
+    EXPECT_EQ(seen.left, 138);
+    EXPECT_EQ(seen.deltaX, 30);
+    EXPECT_EQ(seen.deltaY, -10);
+}
+
+TEST_F(DiscMakerWindowTest, AChangedWorkingCopyAsksOnceAndCancelChangesNothing)
+{
+    ArrangementBuilder copy(1);
+    copy.vip->pi_Flags2 |= PI_FLAG2_DISC_MOVIE;
+    void* view = &copy; // shown in a view
+    copy.vip->pi_View = view;
+    SetProjektChangeCount(copy.vip, 3);
+    g_workingCopyAnswer = 2; // "Annulla"
+    EXPECT_EQ(EnterBurnMode(0), 0);
+    EXPECT_EQ(g_workingCopyQuestions, 1);
+    EXPECT_EQ(g_burnLayoutSwitches, 0);
+    EXPECT_TRUE(copy.vip->pi_Flags2 & PI_FLAG2_DISC_MOVIE);
+    EXPECT_EQ(GetProjektChangeCount(copy.vip), 3);
+    copy.vip->pi_View = nullptr;
+}
+
+} // namespace
