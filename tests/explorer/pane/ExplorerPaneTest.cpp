@@ -33,6 +33,7 @@
 #include "listeners/AudioEngineServices.h"
 #include "listeners/TransportServices.h"
 #include "listeners/TvRecorderServices.h"
+#include "core/ConfigurationManager.h"
 #include "core/SpecialFolders.h"
 #include "import/WaveProjects.h"
 #include "shell/SaveSampleBase.h"
@@ -58,6 +59,47 @@
 #include <vector>
 
 namespace {
+
+// The program's content folder in a folder of the test: its Install.cfg
+// names it.
+class TestContentFolder : public CConfigManFactory {
+public:
+    explicit TestContentFolder(const std::filesystem::path& root) : content((root / "content").string() + "/")
+    {
+        const std::filesystem::path program = root / "program";
+        std::filesystem::create_directories(program);
+        // The program keeps its skin.
+        std::filesystem::create_directory_symlink(ProgramFilePath("Bitmaps"), program / "Bitmaps");
+        std::ofstream(program / "Install.cfg") << "[install]\nUserContentPath=" << content << "\n";
+        std::ofstream(program / "tev4") << "";
+        manager = std::make_unique<CConfigurationManager>((program / "tev4").c_str());
+        SetConfigManFactory(this);
+        // The content folders are asked for once the program's ini is known.
+        if (!previousIni || previousIni->GetProgramIniPath().empty()) {
+            programIni = std::make_unique<CProfileProgramIni>((program / "tev4.ini").string());
+            SetProgramIniAccess(programIni.get());
+        }
+    }
+    ~TestContentFolder() override
+    {
+        SetConfigManFactory(nullptr);
+        if (programIni)
+            SetProgramIniAccess(previousIni);
+    }
+    CConfigurationManager* GetConfigurationManager() override { return manager.get(); }
+    // The content's folder, made.
+    std::string Folder(const char* name) const
+    {
+        std::filesystem::create_directories(content + name);
+        return content + name;
+    }
+
+private:
+    std::string content;
+    std::unique_ptr<CConfigurationManager> manager;
+    CProgramIniAccess* previousIni = GetProgramIniAccess();
+    std::unique_ptr<CProfileProgramIni> programIni;
+};
 
 std::vector<std::string> SelectedFiles()
 {
@@ -143,14 +185,22 @@ TEST_F(ExplorerPane, TheLayoutManagerMakesTheMediaPoolOnItsFilesTab)
     EXPECT_EQ(pane->GetCurrentTab(), EXPLORER_TAB_FIRST);
     EXPECT_EQ(GetExplorerServices().GetExplorerPage(), 1);
     EXPECT_TRUE(Shows(pane->GetFileListWindow()));
-    // The list follows the pane's size below the tab bar.
-    RECT list{};
+    // The list follows the pane's size below the tab strip, beside the tab's
+    // tool bar of folder buttons.
+    RECT list{}, toolBar{};
     pane->GetFileListWindow()->GetWindowRect(&list);
     pane->ScreenToClient(&list);
     EXPECT_EQ(list.left, 0);
     EXPECT_EQ(list.top, EXPLORER_TAB_BAR_HEIGHT);
-    EXPECT_EQ(list.right, 600);
+    EXPECT_EQ(list.right, 600 - EXPLORER_TAB_TOOLBAR_WIDTH);
     EXPECT_EQ(list.bottom, 400);
+    CZQ_ToolBar* folders = pane->GetConfig().GetTabToolBar(EXPLORER_TAB_FIRST);
+    ASSERT_TRUE(Shows(folders));
+    folders->GetWindowRect(&toolBar);
+    pane->ScreenToClient(&toolBar);
+    EXPECT_GE(toolBar.left, list.right);
+    EXPECT_LE(toolBar.right, 600);
+    EXPECT_TRUE(Shows(pane->GetToolBarButton("IDC_BUTTON_MYOWN")));
     // 42 only reads the tab.
     GetExplorerServices().ActivateExplorerTab(42);
     EXPECT_EQ(pane->GetCurrentTab(), EXPLORER_TAB_FIRST);
@@ -204,29 +254,36 @@ TEST_F(ExplorerPane, WhatThePaneDoesNotShowYetOfItsRecordOutlivesIt)
     EXPECT_EQ(record.userButtons["IDC_USER_BUTTON_00099"].location, "vb::\nTitle 1");
 }
 
-TEST_F(ExplorerPane, TheTabBarSwitchesTheTabsAndShowsTheCurrentOne)
+TEST_F(ExplorerPane, TheTabStripSwitchesTheTabsAndShowsTheCurrentOne)
 {
     ASSERT_TRUE(MakePane());
-    const std::vector<std::string> captions{"Multimedia", "Transizioni", "Titoli", "Effetti", "Movimento"};
-    for (int tab = EXPLORER_TAB_FIRST; tab <= EXPLORER_TAB_LAST_SWITCHED; ++tab) {
-        CButton* button = pane->GetTabButton(tab);
+    const std::vector<std::string> captions{"Multimedia", "Transizioni", "Titoli", "Effetti", "Movimento", "",
+                                            "Internet film"};
+    for (int tab = EXPLORER_TAB_FIRST; tab <= EXPLORER_TAB_LAST; ++tab) {
+        CZQ_UniButton* button = pane->GetTabButton(tab);
         ASSERT_TRUE(button) << tab;
         CString caption;
         button->GetWindowText(caption);
-        EXPECT_STREQ(caption, captions[size_t(tab - EXPLORER_TAB_FIRST)].c_str());
-        EXPECT_EQ(button->GetCheck(), tab == EXPLORER_TAB_FIRST ? BST_CHECKED : BST_UNCHECKED) << tab;
+        EXPECT_STREQ(caption, captions[size_t(tab - EXPLORER_TAB_FIRST)].c_str()) << tab;
+        EXPECT_EQ(button->GetCheck(), tab == EXPLORER_TAB_FIRST ? 1 : 0) << tab;
     }
-    EXPECT_EQ(pane->GetTabButton(EXPLORER_TAB_LAST), nullptr) << "the online buttons are not built";
-    // The bar has the ground of buttons beside its tabs.
-    PumpWindowMessages();
-    EXPECT_EQ(ComposeScreen().ColorAt(560, EXPLORER_TAB_BAR_HEIGHT / 2), GetSysColor(COLOR_BTNFACE));
-    pane->GetTabButton(EXPLORER_TAB_EFFECTS)->SendMessage(BM_CLICK);
+    EXPECT_EQ(pane->GetTabButton(EXPLORER_TAB_FIRST - 1), nullptr);
+    // The strip spans the pane's top, the online buttons at its right end.
+    RECT strip{}, internet{};
+    pane->GetTabStrip()->GetWindowRect(&strip);
+    pane->GetTabButton(EXPLORER_TAB_LAST)->GetWindowRect(&internet);
+    EXPECT_EQ(strip.right - strip.left, 600);
+    EXPECT_EQ(strip.bottom - strip.top, EXPLORER_TAB_BAR_HEIGHT);
+    EXPECT_EQ(strip.right - internet.right, 5);
+    pane->GetTabButton(EXPLORER_TAB_EFFECTS)->Click();
     EXPECT_EQ(pane->GetCurrentTab(), EXPLORER_TAB_EFFECTS);
     EXPECT_EQ(pane->GetShownSubPage(EXPLORER_TAB_EFFECTS), "IDC_DIALOG_SM_BRIGHTNESS_SUB_PAGE");
-    // A tab switched by a command shows on the bar too.
+    EXPECT_EQ(pane->GetTabButton(EXPLORER_TAB_EFFECTS)->GetCheck(), 1);
+    EXPECT_EQ(pane->GetTabButton(EXPLORER_TAB_FIRST)->GetCheck(), 0);
+    // A tab switched by a command shows on the strip too.
     GetExplorerServices().ActivateExplorerTab(EXPLORER_TAB_TITLES);
-    EXPECT_EQ(pane->GetTabButton(EXPLORER_TAB_TITLES)->GetCheck(), BST_CHECKED);
-    EXPECT_EQ(pane->GetTabButton(EXPLORER_TAB_EFFECTS)->GetCheck(), BST_UNCHECKED);
+    EXPECT_EQ(pane->GetTabButton(EXPLORER_TAB_TITLES)->GetCheck(), 1);
+    EXPECT_EQ(pane->GetTabButton(EXPLORER_TAB_EFFECTS)->GetCheck(), 0);
 }
 
 TEST_F(ExplorerPane, EffectCommandsBringTheirSubPageToTheFrontAlone)
@@ -248,10 +305,12 @@ TEST_F(ExplorerPane, EffectCommandsBringTheirSubPageToTheFrontAlone)
         visible += Shows(page);
     EXPECT_EQ(visible, 1) << "the brightness page alone, the colour page hidden";
     EXPECT_FALSE(Shows(pane->GetFileListWindow()));
-    // A button that opens no page here leaves the page shown.
+    // A decoration's button shows its page; no button changes nothing.
     GetExplorerServices().ClickExplorerButton("IDC_BUTTON_FUN");
+    EXPECT_EQ(shown(), "IDC_DIALOG_SM_DECORATE_FUN_SUB_PAGE");
     GetExplorerServices().ClickExplorerButton(nullptr);
-    EXPECT_EQ(shown(), "IDC_DIALOG_SM_BRIGHTNESS_SUB_PAGE");
+    GetExplorerServices().ClickExplorerButton("IDC_BUTTON_NOWHERE");
+    EXPECT_EQ(shown(), "IDC_DIALOG_SM_DECORATE_FUN_SUB_PAGE");
 }
 
 TEST_F(ExplorerPane, ATabSwitchOffTheEditScreenBringsTheEditScreenFirst)
@@ -335,7 +394,7 @@ TEST_F(ExplorerPane, TheTitlesAndFadesTabsShowTheListBesideTheirPage)
     EXPECT_TRUE(Shows(list));
     const RECT home = placeIn(list, pane);
     EXPECT_EQ(home.top, EXPLORER_TAB_BAR_HEIGHT);
-    EXPECT_EQ(home.right, 600);
+    EXPECT_EQ(home.right, 600 - EXPLORER_TAB_TOOLBAR_WIDTH);
     EXPECT_EQ(home.bottom, 400);
     // A pane made smaller while the list is lent keeps it beside the page.
     pane->OnTabCommand(EXPLORER_TAB_TITLES);
@@ -343,42 +402,44 @@ TEST_F(ExplorerPane, TheTitlesAndFadesTabsShowTheListBesideTheirPage)
     CWnd* container = list->GetParent();
     RECT client{};
     container->GetClientRect(&client);
-    EXPECT_EQ(client.right, 500);
-    EXPECT_EQ(placeIn(list, container).left, 250);
+    EXPECT_EQ(client.right, 500 - EXPLORER_TAB_TOOLBAR_WIDTH);
+    EXPECT_EQ(placeIn(list, container).left, (500 - EXPLORER_TAB_TOOLBAR_WIDTH) / 2);
     EXPECT_EQ(placeIn(list, container).bottom, client.bottom);
 }
 
 // One list serves the files, titles and transitions tabs: the transitions
-// open on the slide folder's "standard" folder, the titles on the title
-// folder itself when it has none, and each tab gets back what it showed.
+// and titles first open on the folder of their first button, the content's
+// "standard" groups, and each tab gets back what it showed.
 TEST_F(ExplorerPane, EachTabOfTheListKeepsItsOwnFolder)
 {
-    const SaveSampleBaseInfo saved = SaveSampleBase;
-    const std::string slides = (temp.Path() / "Plugins").string() + "/",
-                      titles = (temp.Path() / "Titles").string() + "/";
-    std::filesystem::create_directories(slides + "standard");
-    std::filesystem::create_directories(titles);
-    strcpy(SaveSampleBase.SlideDirectory, slides.c_str());
-    strcpy(SaveSampleBase.TitleDirectory, titles.c_str());
+    const TestContentFolder content(temp.Path());
+    const std::string slides = content.Folder("Plugins/standard/"), titles = content.Folder("Titles/standard/");
+    ASSERT_EQ(GetContentFilePath("Plugins/standard/", 0), slides);
     ASSERT_TRUE(MakePane());
     CZQExplorerZqtlcFileList& list = *pane->GetFileList();
     const auto shown = [&] { return std::string(list.GetCurrentPath()); };
     pane->BrowseTo(folder);
     pane->OnTabCommand(EXPLORER_TAB_FADES);
-    EXPECT_EQ(shown(), "fs::" + slides + "standard/");
+    EXPECT_EQ(shown(), "fs::" + slides);
+    EXPECT_EQ(pane->GetConfig().GetActiveButton(), "IDC_BUTTON_PLUGINS_STANDARD");
     pane->OnTabCommand(EXPLORER_TAB_TITLES);
     EXPECT_EQ(shown(), "fs::" + titles);
     pane->OnTabCommand(EXPLORER_TAB_FIRST);
     EXPECT_EQ(shown(), "fs::" + folder);
     pane->OnTabCommand(EXPLORER_TAB_FADES);
-    pane->BrowseTo(slides);
+    pane->BrowseTo(folder + "../");
+    const std::string left = shown();
     pane->OnTabCommand(EXPLORER_TAB_EFFECTS);
-    EXPECT_EQ(shown(), "fs::" + slides) << "a tab without the list leaves it alone";
+    EXPECT_EQ(shown(), left) << "a tab without the list leaves it alone";
     pane->OnTabCommand(EXPLORER_TAB_FIRST);
     EXPECT_EQ(shown(), "fs::" + folder);
     pane->OnTabCommand(EXPLORER_TAB_FADES);
-    EXPECT_EQ(shown(), "fs::" + slides) << "the folder the tab was left on";
-    SaveSampleBase = saved;
+    EXPECT_EQ(shown(), left) << "the folder the tab was left on";
+    // The group buttons open their folders beside the page.
+    const std::string wipes = content.Folder("Plugins/Wipes/");
+    pane->GetToolBarButton("IDC_BUTTON_WIPES")->Click();
+    EXPECT_EQ(shown(), "fs::" + wipes);
+    EXPECT_EQ(pane->GetConfig().GetActiveButton(), "IDC_BUTTON_WIPES");
 }
 
 TEST_F(ExplorerPane, TheEffectsTabOpensOnItsFirstPage)
@@ -428,7 +489,7 @@ TEST_F(ExplorerPane, TheFilesTabGoesUpByItsButtonBackspaceAndAltUp)
     EXPECT_TRUE(Shows(pane->GetUpButton()));
 }
 
-TEST_F(ExplorerPane, TheEffectsAndMotionTabsOfferEachOfTheirPagesBesideThem)
+TEST_F(ExplorerPane, TheEffectsAndMotionTabsOfferEachOfTheirPagesOnTheirToolBars)
 {
     ASSERT_TRUE(MakePane());
     PumpWindowMessages();
@@ -441,6 +502,7 @@ TEST_F(ExplorerPane, TheEffectsAndMotionTabsOfferEachOfTheirPagesBesideThem)
     const std::vector<Case> cases{
         {EXPLORER_TAB_EFFECTS, "IDC_BUTTON_SM_COLOR_SUB_PAGE", "Colore", "IDC_DIALOG_SM_COLOR_SUB_PAGE"},
         {EXPLORER_TAB_EFFECTS, "IDC_BUTTON_SM_DECORATE_SUB_PAGE", "Decorazioni", "IDC_DIALOG_SM_DECORATE_SUB_PAGE"},
+        {EXPLORER_TAB_EFFECTS, "IDC_BUTTON_FUN", "Fun", "IDC_DIALOG_SM_DECORATE_FUN_SUB_PAGE"},
         {EXPLORER_TAB_LAST_SWITCHED, "IDC_BUTTON_SM_SIZEPOS_SUB_PAGE", "Altezza && Posizione",
          "IDC_DIALOG_SM_SIZEPOS_SUB_PAGE"},
         {EXPLORER_TAB_LAST_SWITCHED, "IDC_BUTTON_SM_3DDIST_SUB_PAGE", "Inclinare && Forma",
@@ -451,16 +513,17 @@ TEST_F(ExplorerPane, TheEffectsAndMotionTabsOfferEachOfTheirPagesBesideThem)
     EXPECT_EQ(pane->GetShownSubPage(EXPLORER_TAB_LAST_SWITCHED), "IDC_DIALOG_SM_MOVE_SUB_PAGE");
     for (const Case& c : cases) {
         pane->OnTabCommand(c.tab);
-        CButton* button = pane->GetPageButton(c.button);
+        CZQ_UniButton* button = pane->GetToolBarButton(c.button);
         ASSERT_TRUE(button) << c.button;
         EXPECT_TRUE(Shows(button)) << c.button;
-        button->SendMessage(BM_CLICK);
+        button->Click();
         EXPECT_EQ(pane->GetShownSubPage(c.tab), c.page);
-        EXPECT_EQ(button->GetCheck(), BST_CHECKED) << c.button;
+        EXPECT_EQ(button->GetCheck(), 1) << c.button;
+        EXPECT_EQ(pane->GetConfig().GetActiveButton(), c.button);
         CString caption;
         button->GetWindowText(caption);
         EXPECT_STREQ(caption, c.caption);
-        // The page leaves the column of buttons free.
+        // The page leaves the column of the tool bar free.
         CWnd* page = nullptr;
         for (CWnd* each : pane->GetSubWindows())
             if (Shows(each))
@@ -470,17 +533,14 @@ TEST_F(ExplorerPane, TheEffectsAndMotionTabsOfferEachOfTheirPagesBesideThem)
         page->GetWindowRect(&pageRect);
         button->GetWindowRect(&buttonRect);
         EXPECT_LE(pageRect.right, buttonRect.left) << c.page;
-        // The other tab's buttons are hidden.
+        // The other tab's tool bar is hidden.
         const int other = c.tab == EXPLORER_TAB_EFFECTS ? EXPLORER_TAB_LAST_SWITCHED : EXPLORER_TAB_EFFECTS;
-        for (const ExplorerPageButton& entry : ExplorerPageButtons())
-            if (entry.tabId == other) {
-                EXPECT_FALSE(Shows(pane->GetPageButton(entry.name))) << entry.name;
-            }
+        EXPECT_FALSE(Shows(pane->GetConfig().GetTabToolBar(other))) << c.button;
     }
     // A page an object's menu brings to the front lights its button alone.
     GetExplorerServices().OpenExplorerEffectSubPage(52603);
-    EXPECT_EQ(pane->GetPageButton("IDC_BUTTON_SM_SHARPEN_SUB_PAGE")->GetCheck(), BST_CHECKED);
-    EXPECT_EQ(pane->GetPageButton("IDC_BUTTON_SM_COLOR_SUB_PAGE")->GetCheck(), BST_UNCHECKED);
+    EXPECT_EQ(pane->GetToolBarButton("IDC_BUTTON_SM_SHARPEN_SUB_PAGE")->GetCheck(), 1);
+    EXPECT_EQ(pane->GetToolBarButton("IDC_BUTTON_SM_COLOR_SUB_PAGE")->GetCheck(), 0);
     for (CWnd* window : {pane->GetFileListWindow(), static_cast<CWnd*>(pane->GetUpButton())})
         EXPECT_FALSE(Shows(window));
 }
@@ -507,14 +567,6 @@ TEST_F(ExplorerPane, EffectCommandTable)
     const char* button = nullptr;
     EXPECT_FALSE(EffectCommandButton(52600, &tab, &button));
     EXPECT_FALSE(EffectCommandButton(52640, &tab, &button));
-    for (const auto& [name, page] : std::vector<std::pair<std::string, std::string>>{
-             {"IDC_BUTTON_SM_BRIGHTNESS_SUB_PAGE", "IDC_DIALOG_SM_BRIGHTNESS_SUB_PAGE"},
-             {"IDC_BUTTON_SM_X_SUB_PAGE", "IDC_DIALOG_SM_X_SUB_PAGE"},
-             {"IDC_BUTTON_SM__SUB_PAGE", ""},
-             {"IDC_BUTTON_SM_SUB_PAGE", ""},
-             {"IDC_BUTTON_FUN", ""},
-             {"IDC_BUTTON_SM_COLOR", ""}})
-        EXPECT_EQ(SubPageOfButton(name), page) << name;
 }
 
 TEST_F(ExplorerPane, TheFilesTabShowsAFileFolderAndAnswersItsSelection)
