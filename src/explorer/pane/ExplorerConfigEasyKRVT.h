@@ -185,6 +185,17 @@ public:
     // Whether the tool bar of the tab shows the browse controls beside it.
     bool AreBrowseControlsShown() const;
 
+    // The tool bar's button sheet scrolls vertically: its scroll bar shows
+    // only while the buttons do not fit (the sheet goes back to its top
+    // then), and each arrow moves it by the first visible button's height.
+    bool zqtbCalcButtonArea(const CZQ_Sender& sender, RECT* area) override;
+    void zqtbScrollInfoChanged(const CZQ_Sender& sender, const SCROLLINFO* info) override;
+    void zqtbScrollBarButtonPressed(const CZQ_Sender& sender, bool towardStart) override;
+    // The scroll bar's range and page after the sheet's height; false
+    // without a tool bar or its scroll bar.
+    bool UpdateToolBarScrollBar(CZQ_ToolBar* toolBar, bool toTop);
+    int GetToolBarScrollPos() const { return m_toolBarScrollPos; }
+
     // A press of a tool-bar button: the embedded browser and the photo
     // manager have their own; any other opens what its entry stands for
     // (a folder, the drives, the database, the album or a custom layout of
@@ -227,6 +238,8 @@ private:
     void CheckOnlyButton(CZQ_UniButton* button);
     void BrowseActiveList(const std::string& location);
     bool IsOtherColumn(const std::string& name, const std::string& other) const;
+    // The tab tool bar that sent an event; null for any other sender.
+    CZQ_ToolBar* TabToolBarOf(const CZQ_Sender& sender) const;
 
     void PreviewClickedFile(CZQExplorerZqtlcFileList* list, POINT* point, CZQExplorerZqtlcFileEntry* item);
     void PreviewKeyedEntry(CZQExplorerZqtlcFileList* list, UINT key);
@@ -248,6 +261,10 @@ private:
 
     std::map<int, TabToolBar> m_tabToolBars;
     CZQ_ToolBar* m_currentToolBar = nullptr;
+    // The active tool bar's sheet scrolled this far down.
+    int m_toolBarScrollPos = 0;
+    bool m_autoHideToolbarScrollbar = true;
+    RECT m_toolbarMargins{0, 5, 0, 5};
     // The arrangement of the tool bar and the alignment button that chose it.
     int m_alignment = 0;
     std::string m_alignmentButton;

@@ -30,9 +30,9 @@ bool ShowsTheList(int tabId)
 constexpr const char* kFileListCreator = "IDC_ZQTLC1";
 constexpr const char* kSharedTemplates = "Bitmaps/zqgui.4.0/templates.ini";
 constexpr const char* kListTemplate = "TreeList.Explorer";
-// The up button right of the tabs; the tool bars' margin in their column.
-constexpr int kUpButtonLeft = 535, kUpButtonWidth = 130, kUpButtonTop = 2;
-constexpr int kTabToolBarMargin = 4;
+// The tool bars' margin in their column; on the files tab the up button
+// heads the column.
+constexpr int kTabToolBarMargin = 4, kUpButtonHeight = 22;
 // The skin of the files tab's explorer window, which says beside which tool
 // bars the browse controls show.
 constexpr const char* kFilesTabSkin = "CExplorerV3MainWin_Tab0.ini";
@@ -149,12 +149,9 @@ void CExplorerPaneLayoutWnd::CreateTabBar()
     // Its caption is the status half of the text, the tip's names the key.
     const std::string up = StringTableText(IDC_EXPLORER_BROWSE_UP);
     m_upButton = std::make_unique<CButton>();
-    const RECT place{kUpButtonLeft, kUpButtonTop, kUpButtonLeft + kUpButtonWidth, EXPLORER_TAB_BAR_HEIGHT - 2};
-    if (!m_upButton->Create(up.substr(0, up.find('\n')).c_str(), WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, place, this,
+    if (!m_upButton->Create(up.substr(0, up.find('\n')).c_str(), WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, RECT{}, this,
                             IDC_EXPLORER_BROWSE_UP))
         m_upButton.reset();
-    else
-        ::SetWindowPos(m_upButton->m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 void CExplorerPaneLayoutWnd::CreateTabToolBars()
@@ -176,11 +173,16 @@ void CExplorerPaneLayoutWnd::PlaceTabToolBars()
     if (m_tabStrip && m_tabStrip->m_hWnd)
         m_tabStrip->MoveWindow(0, 0, client.right, EXPLORER_TAB_BAR_HEIGHT);
     const int left = client.right - EXPLORER_TAB_TOOLBAR_WIDTH + kTabToolBarMargin;
+    const int width = EXPLORER_TAB_TOOLBAR_WIDTH - 2 * kTabToolBarMargin;
     const int top = EXPLORER_TAB_BAR_HEIGHT + kTabToolBarMargin;
+    const int belowUp = top + (m_upButton ? kUpButtonHeight + kTabToolBarMargin : 0);
+    if (m_upButton)
+        m_upButton->MoveWindow(left, top, width, kUpButtonHeight);
     for (int tab = EXPLORER_TAB_FIRST; tab <= EXPLORER_TAB_LAST_SWITCHED; ++tab)
-        if (CZQ_ToolBar* bar = m_config.GetTabToolBar(tab); bar && bar->m_hWnd)
-            bar->MoveWindow(left, top, EXPLORER_TAB_TOOLBAR_WIDTH - 2 * kTabToolBarMargin,
-                            std::max(0, int(client.bottom) - top - kTabToolBarMargin));
+        if (CZQ_ToolBar* bar = m_config.GetTabToolBar(tab); bar && bar->m_hWnd) {
+            const int barTop = tab == EXPLORER_TAB_FIRST ? belowUp : top;
+            bar->MoveWindow(left, barTop, width, std::max(0, int(client.bottom) - barTop - kTabToolBarMargin));
+        }
 }
 
 CZQ_UniButton* CExplorerPaneLayoutWnd::GetToolBarButton(const std::string& name) const

@@ -344,3 +344,87 @@ void CExplorerConfigEasyKRVT::RestoreLastTab()
     ShowTabToolBar(kFilesTab);
     BrowseActiveList(m_currentFolder);
 }
+
+CZQ_ToolBar* CExplorerConfigEasyKRVT::TabToolBarOf(const CZQ_Sender& sender) const
+{
+    for (const auto& [id, record] : m_tabToolBars)
+        if (record.toolBar && sender.m_pSender == static_cast<void*>(record.toolBar.get()))
+            return record.toolBar.get();
+    return nullptr;
+}
+
+bool CExplorerConfigEasyKRVT::UpdateToolBarScrollBar(CZQ_ToolBar* toolBar, bool toTop)
+{
+    CZQ_ScrollBar* bar = toolBar ? toolBar->GetScrollBar() : nullptr;
+    if (!bar || !bar->GetSafeHwnd())
+        return false;
+    const RECT sheet = toolBar->GetSheetRect();
+    RECT window{};
+    toolBar->GetWindowRect(&window);
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    (void)bar->GetScrollInfo(&info, SIF_POS);
+    info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    info.nMin = 0;
+    info.nMax = int(sheet.bottom - sheet.top) + 10;
+    info.nPage = UINT(window.bottom - window.top);
+    if (toTop)
+        info.nPos = 0;
+    (void)bar->SetScrollInfo(&info, TRUE);
+    m_toolBarScrollPos = info.nPos;
+    return true;
+}
+
+bool CExplorerConfigEasyKRVT::zqtbCalcButtonArea(const CZQ_Sender& sender, RECT* area)
+{
+    CZQ_ToolBar* toolBar = TabToolBarOf(sender);
+    if (!toolBar || !area)
+        return false;
+    const RECT sheet = toolBar->GetSheetRect();
+    const int sheetHeight = sheet.bottom - sheet.top, height = area->bottom - area->top;
+    int barWidth = 3;
+    if (CZQ_ScrollBar* bar = toolBar->GetScrollBar(); bar && bar->GetSafeHwnd()) {
+        RECT place{};
+        bar->GetWindowRect(&place);
+        toolBar->ScreenToClient(&place);
+        barWidth = place.right - place.left;
+        if (height < sheetHeight) {
+            bar->MoveWindow(place.left, place.top, barWidth, height);
+            bar->ShowWindow(SW_SHOW);
+        } else {
+            if (m_autoHideToolbarScrollbar)
+                bar->ShowWindow(SW_HIDE);
+            toolBar->ScrollSheet(0, -toolBar->GetScrollOffset(false));
+        }
+    }
+    area->left += m_toolbarMargins.left;
+    area->top += m_toolbarMargins.top;
+    area->right -= m_toolbarMargins.right + barWidth;
+    area->bottom -= m_toolbarMargins.bottom;
+    (void)UpdateToolBarScrollBar(toolBar, false);
+    return true;
+}
+
+void CExplorerConfigEasyKRVT::zqtbScrollInfoChanged(const CZQ_Sender& sender, const SCROLLINFO* info)
+{
+    CZQ_ToolBar* toolBar = TabToolBarOf(sender);
+    if (!toolBar || !info || info->nPos == m_toolBarScrollPos)
+        return;
+    toolBar->ScrollSheet(0, m_toolBarScrollPos - info->nPos);
+    m_toolBarScrollPos = info->nPos;
+}
+
+void CExplorerConfigEasyKRVT::zqtbScrollBarButtonPressed(const CZQ_Sender& sender, bool towardStart)
+{
+    CZQ_ToolBar* toolBar = TabToolBarOf(sender);
+    if (!toolBar)
+        return;
+    RECT first{};
+    if (CZQ_UniButton* button = toolBar->GetFirstVisibleButton(false))
+        button->GetWindowRect(&first);
+    const int step = int(first.bottom - first.top) + 2;
+    toolBar->ScrollSheet(0, towardStart ? step : -step);
+    m_toolBarScrollPos = -toolBar->GetScrollOffset(false);
+    if (CZQ_ScrollBar* bar = toolBar->GetScrollBar())
+        (void)bar->SetScrollPos(m_toolBarScrollPos, TRUE);
+}
