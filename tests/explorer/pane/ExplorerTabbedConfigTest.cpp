@@ -1,0 +1,278 @@
+// The tabbed configuration's tables and rules, without a window: the
+// custom-layout locations, the tab strip's tabs and buttons, the alignment
+// names, the skin's lists of tool bars, the sub-window factory, the button
+// table with the record's user buttons, and the choice of the CD-ROM drive.
+#include "explorer/pane/ExplorerConfigEasyKRVT.h"
+#include "explorer/pane/ExplorerLayoutLocations.h"
+#include "explorer/pane/ExplorerToolBarWindow.h"
+
+#include "TestSupport.h"
+
+#include "core/SpecialFolders.h"
+#include "platform/mmio/FileSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Names = std::set<std::string>;
+
+TEST(ExplorerLayoutLocations, NamesLayoutSetsAndFoldersOfALocation)
+{
+    struct Case {
+        std::string location;
+        Names names;
+        int layoutSet;
+        std::string extra;
+    };
+    const std::vector<Case> cases{
+        {"cl::IDC_DIALOG_SM_MOVE_SUB_PAGE,IDC_DIALOG_PREV_NEXT,LAYOUTSET=1",
+         {"IDC_DIALOG_PREV_NEXT", "IDC_DIALOG_SM_MOVE_SUB_PAGE"},
+         1,
+         ""},
+        {"cl::IDC_DIALOG_FADES(fs::C:\\Content\\Plugins\\Wipes\\)",
+         {"IDC_DIALOG_FADES"},
+         -1,
+         "fs::C:\\Content\\Plugins\\Wipes\\"},
+        {"cl::A,,B", {"A", "B"}, -1, ""},
+        {"cl::", {}, -1, ""},
+        {"fs::C:\\x", {}, -1, ""},
+        {"xcl::A,LAYOUTSET=3", {}, -1, ""},
+        {"cl::A,LAYOUTSET", {"A"}, -1, ""},
+        {"cl::A,LAYOUTSET=abc", {"A"}, 0, ""},
+        {"cl::LAYOUTSET=2", {}, 2, ""},
+        {"cl::A,LAYOUTSET= -4x", {"A"}, -4, ""},
+        {"cl::A(x)(y)", {"A"}, -1, ""},
+        // A folder's comma stays in the folder.
+        {"cl::IDC_DIALOG_FADES(fs::/music/Rock, Pop/)", {"IDC_DIALOG_FADES"}, -1, "fs::/music/Rock, Pop/"},
+        {"cl::A(x,y),B", {"A", "B"}, -1, "x,y"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ParseLayoutNames(c.location), c.names) << c.location;
+        EXPECT_EQ(ParseLayoutSetNumber(c.location), c.layoutSet) << c.location;
+        EXPECT_EQ(GetLayoutExtraText(c.location), c.extra) << c.location;
+        std::string resolved = c.location;
+        EXPECT_EQ(ResolveInnerLocation(resolved), !c.extra.empty()) << c.location;
+        EXPECT_EQ(resolved, c.extra.empty() ? c.location : c.extra) << c.location;
+    }
+}
+
+TEST(ExplorerTabStrip, TabsToolBarsAndButtonsOfTheTabs)
+{
+    const CExplorerToolBarWindowKRVT strip(nullptr);
+    struct Case {
+        int tab;
+        std::string toolBar;
+        const char* firstButton;
+    };
+    for (const Case& c : {Case{1391, "IDC_TOOLBAR_IMPORT", "IDC_BUTTON_MYOWN"},
+                          Case{1392, "IDC_TOOLBAR_PLUGINS", "IDC_BUTTON_PLUGINS_STANDARD"},
+                          Case{1393, "IDC_TOOLBAR_TITLES", "IDC_BUTTON_TITLES_STANDARD"},
+                          Case{1394, "IDC_TOOLBAR_EFFECTS", "IDC_BUTTON_SM_BRIGHTNESS_SUB_PAGE"},
+                          Case{1395, "IDC_TOOLBAR_MOVE", nullptr}, Case{1396, "", nullptr}, Case{42, "", nullptr}}) {
+        EXPECT_EQ(CExplorerToolBarWindowKRVT::GetToolBarName(c.tab), c.toolBar) << c.tab;
+        if (!c.toolBar.empty()) {
+            EXPECT_EQ(CExplorerToolBarWindowKRVT::GetTabOfToolBar(c.toolBar.c_str()), c.tab) << c.tab;
+        }
+        EXPECT_STREQ(strip.GetFirstButtonOfTab(c.tab), c.firstButton) << c.tab;
+        if (c.firstButton) {
+            EXPECT_EQ(strip.GetTabOfButton(c.firstButton), c.tab) << c.tab;
+        }
+    }
+    EXPECT_EQ(CExplorerToolBarWindowKRVT::GetTabOfToolBar("IDC_TOOLBAR_IMPORT_1ST_TAB"), 1391);
+    for (const char* unknown : {"IDC_TOOLBAR_IMPORT_", "idc_toolbar_move", "", static_cast<const char*>(nullptr)})
+        EXPECT_EQ(CExplorerToolBarWindowKRVT::GetTabOfToolBar(unknown), -1) << (unknown ? unknown : "null");
+    // The first list that holds a name gives its tab.
+    EXPECT_EQ(strip.GetTabOfButton("IDC_BUTTON_TRANSITION"), 1392);
+    EXPECT_EQ(strip.GetTabOfButton("IDC_BUTTON_SM_MOVE_SUB_PAGE"), 1394);
+    EXPECT_EQ(strip.GetTabOfButton("IDC_BTN_LORQUEN"), 1391);
+    EXPECT_EQ(strip.GetTabOfButton("IDC_BUTTON_NOWHERE"), -1);
+    EXPECT_EQ(strip.GetTabOfButton(nullptr), -1);
+    // Without a window only -1 is answered as asked.
+    CExplorerToolBarWindowKRVT unmade(nullptr);
+    EXPECT_EQ(unmade.SetTabButton(-1), -1);
+    EXPECT_EQ(unmade.SetTabButton(1391), 0);
+    EXPECT_EQ(unmade.GetCheckedFolderButton(1391), "");
+}
+
+TEST(ExplorerTabStrip, CaptionsShowTheirAmpersands)
+{
+    EXPECT_EQ(CExplorerToolBarWindowKRVT::TabCaption(2538), "Multimedia");
+    // "Segmento && Zoom" in the table: every "&" doubled.
+    EXPECT_EQ(CExplorerToolBarWindowKRVT::TabCaption(7824), "Segmento &&&& Zoom");
+    EXPECT_EQ(CExplorerToolBarWindowKRVT::TabCaption(0), "");
+}
+
+TEST(ExplorerToolBarNames, AlignmentButtonsAndListsOfTheSkin)
+{
+    struct Case {
+        const char* name;
+        int alignment;
+        bool isAlignment;
+    };
+    for (const Case& c : {Case{"IDC_BUTTON4_ALIGNMENT3", 2, true}, Case{"IDC_BUTTON_ALIGNMENT2", 1, true},
+                          Case{"IDC_BUTTONxyz_ALIGNMENT10", 9, true}, Case{"IDC_BUTTON1_ALIGNMENT", -1, true},
+                          Case{"IDC_BUTTON1_ALIGNMENTx", -1, true}, Case{"IDC_BTN_ALIGNMENT2", -1, false},
+                          Case{"IDC_BUTTON_FUN", -1, false}, Case{"X_IDC_BUTTON_ALIGNMENT2", -1, false}}) {
+        EXPECT_EQ(ParseAlignmentButton(c.name), c.alignment) << c.name;
+        EXPECT_EQ(IsAlignmentButtonName(c.name), c.isAlignment) << c.name;
+    }
+    // Names are compared whole: the first start's tool bar does not hide the other.
+    EXPECT_FALSE(IsNameListed("IDC_TOOLBAR_IMPORT_1ST_TAB", "IDC_TOOLBAR_IMPORT"));
+    EXPECT_TRUE(IsNameListed("IDC_TOOLBAR_IMPORT_1ST_TAB", "IDC_TOOLBAR_IMPORT_1ST_TAB"));
+    EXPECT_TRUE(IsNameListed("IDC_TOOLBAR_PLUGINS, IDC_TOOLBAR_MOVE ", "IDC_TOOLBAR_MOVE"));
+    EXPECT_FALSE(IsNameListed("IDC_TOOLBAR_PLUGINS,IDC_TOOLBAR_MOVE", "IDC_TOOLBAR"));
+    EXPECT_FALSE(IsNameListed("", "IDC_TOOLBAR_MOVE"));
+}
+
+TEST(ExplorerSubWindows, TheFactorysTemplatesAndScrollingPages)
+{
+    struct Case {
+        const char* name;
+        int templateId;
+        bool scrolls;
+    };
+    for (const Case& c : {Case{"IDC_DIALOG_SM_ROT_SUB_PAGE", 6873, true},
+                          Case{"IDC_DIALOG_SM_DECORATE_SUB_PAGE", 7793, false},
+                          Case{"IDC_DIALOG_SM_DECORATE_MIX_SUB_PAGE", 7793, true},
+                          Case{"IDC_DIALOG_SM_ONECLICK_SUB_PAGE", 7828, false},
+                          Case{"IDC_DIALOG_EFFECT_VIEW_DLG", 8585, true},
+                          Case{"IDC_DIALOG_EFFECT_VIEW_CONTROL_BUTTONS", 8588, false},
+                          Case{"IDC_DIALOG_FADES", 7831, false}, Case{"IDC_DIALOG_TITLES", 7831, false},
+                          Case{"IDC_DIALOG_PREV_NEXT", 7827, false}, Case{"IDC_DIALOG_SM_VPM", 9000, true},
+                          Case{"IDC_DIALOG_SM_COLOR_SUB_PAGE", 8932, true}, Case{"idc_dialog_fades", 0, false},
+                          Case{"IDC_DIALOG_UNKNOWN", 0, false}}) {
+        EXPECT_EQ(SubWindowTemplateId(c.name), c.templateId) << c.name;
+        EXPECT_EQ(IsEffectSubPage(c.name), c.scrolls) << c.name;
+    }
+}
+
+class ExplorerButtonTable : public ::testing::Test {
+protected:
+    ExplorerViewState record;
+    CExplorerConfigEasyKRVT config;
+    void SetUp() override { config.BindViewState(&record); }
+    std::string Location(const std::string& name) const
+    {
+        const auto& buttons = config.GetButtons();
+        const auto it = buttons.find(name);
+        return it == buttons.end() ? "(none)" : it->second.location;
+    }
+};
+
+TEST_F(ExplorerButtonTable, ChosenRowsOfTheTable)
+{
+    record.userButtons["IDC_USER_BUTTON_00000"] = {"Clips", "C:\\Clips", "IDC_TOOLBAR_IMPORT", 6666};
+    // A user button of a fixed button's name replaces it.
+    record.userButtons["IDC_BUTTON_TAKES"] = {"Mine", "db::", "IDC_TOOLBAR_IMPORT", 6665};
+    config.FillButtonTable();
+    const std::string content = GetContentFilePath("Plugins/Wipes/", 0);
+    struct Case {
+        const char* name;
+        std::string location;
+    };
+    for (const Case& c : {
+             Case{"IDC_BUTTON_SM_COLOR_SUB_PAGE", "cl::IDC_DIALOG_SM_COLOR_SUB_PAGE,IDC_DIALOG_PREV_NEXT,LAYOUTSET=1"},
+             Case{"IDC_BUTTON_WIPES", "cl::IDC_DIALOG_FADES(fs::" + content + ")"},
+             Case{"IDC_BUTTON_FUN", "cl::IDC_DIALOG_SM_DECORATE_FUN_SUB_PAGE"},
+             Case{"IDC_BUTTON_DECORATE_PRO", "cl::IDC_DIALOG_SM_DECORATE_FUN_SUB_PAGE"},
+             Case{"IDC_BUTTON_SM_DECORATE_SUB_PAGE", "cl::IDC_DIALOG_SM_DECORATE_SUB_PAGE"},
+             Case{"IDC_BUTTON_SM_CREATIVE", ""},
+             Case{"IDC_AUDIOFX_MAIN", ""},
+             Case{"IDC_BUTTON4_ALIGNMENT3", ""},
+             Case{"IDC_BUTTON_DRIVES", "fs::"},
+             Case{"IDC_BUTTON_DATABASE", "db::"},
+             Case{"IDC_BUTTON_ONLINE_ALBUM", "oa::"},
+             Case{"IDC_EXPLORER_BUTTON_COMPUTER", "fs::"},
+             Case{"IDC_BUTTON_EFFECTS_STANDARD", "fs::" + GetContentFilePath("VideoEffects/standard/", 0)},
+             Case{"IDC_USER_BUTTON_00000", "fs::C:\\Clips"},
+             Case{"IDC_BUTTON_TAKES", "db::"},
+         })
+        EXPECT_EQ(Location(c.name), c.location) << c.name;
+    EXPECT_EQ(record.userButtons["IDC_USER_BUTTON_00000"].location, "fs::C:\\Clips");
+    const ExplorerUserButtonEntry& user = config.GetButtons().at("IDC_USER_BUTTON_00000");
+    EXPECT_EQ(user.toolbar, "IDC_TOOLBAR_IMPORT");
+    EXPECT_EQ(user.id, 6666);
+    const ExplorerUserButtonEntry& fun = config.GetButtons().at("IDC_BUTTON_FUN");
+    EXPECT_EQ(fun.caption, "Fun");
+    EXPECT_EQ(fun.toolbar, "");
+    EXPECT_EQ(fun.id, -1);
+    // A caption the string table lacks is empty.
+    EXPECT_EQ(config.GetButtons().at("IDC_BUTTON_SM_VPM").caption, "");
+    EXPECT_EQ(config.GetButtons().at("IDC_EXPLORER_BUTTON_MYFOLDER").caption,
+              std::filesystem::path(GetSpecialFolderPath(CSIDL_PROFILE)).parent_path().filename().string());
+}
+
+TEST_F(ExplorerButtonTable, ALocationFindsTheButtonThatOpensOrLinksIt)
+{
+    record.userButtons["IDC_USER_BUTTON_00001"] = {"a", "fs::/v/", "", -1};
+    record.userButtons["IDC_USER_BUTTON_00002"] = {"b", "fs::/v/", "", -1};
+    record.userButtons["IDC_USER_BUTTON_00003"] = {"c", "fs::/w/sub/", "", -1};
+    record.userButtons["IDC_USER_BUTTON_00004"] = {"d", "fs::/w/", "", -1};
+    record.userButtons["IDC_USER_BUTTON_00005"] = {"e", "cl::IDC_DIALOG_FADES(fs::/l/)", "", -1};
+    record.userButtons["IDC_USER_BUTTON_00006"] = {"f", "fs::/l/", "", -1};
+    record.userButtons["IDC_USER_BUTTON_00007"] = {"g", "cl::IDC_DIALOG_FADES(fs::/l/x)", "", -1};
+    config.FillButtonTable();
+    struct Case {
+        const char* location;
+        const char* byLocation;
+        const char* byPath;
+    };
+    for (const Case& c : {Case{"fs::/v/", "IDC_USER_BUTTON_00002", "IDC_USER_BUTTON_00001"},
+                          Case{"fs::/w/sub/", "IDC_USER_BUTTON_00003", "IDC_USER_BUTTON_00003"},
+                          Case{"fs::/w/sub/deeper/", "", "IDC_USER_BUTTON_00003"},
+                          Case{"fs::/w/other/", "", "IDC_USER_BUTTON_00004"},
+                          Case{"fs::/l/", "IDC_USER_BUTTON_00005", "IDC_USER_BUTTON_00006"},
+                          Case{"fs::/nowhere/", "", ""}})
+        EXPECT_EQ(config.FindButtonForLocation(c.location), c.byLocation) << c.location;
+    for (const Case& c : {Case{"fs::/v/", "", "IDC_USER_BUTTON_00001"},
+                          Case{"fs::/w/sub/deeper/", "", "IDC_USER_BUTTON_00003"},
+                          Case{"fs::/w/other/", "", "IDC_USER_BUTTON_00004"}, Case{"db::\nx", "", "IDC_BUTTON_DATABASE"},
+                          Case{"zz::/v/", "", ""}})
+        EXPECT_EQ(config.FindButtonForPath(c.location), c.byPath) << c.location;
+    // Elsewhere on the disk the longest start is that of the drives' list.
+    EXPECT_EQ(Location(config.FindButtonForPath("fs::/nowhere/")), "fs::");
+}
+
+class CdromDrives : public ::testing::Test {
+protected:
+    tev::test::TempDir temp;
+    void TearDown() override { SetDriveMap(""); }
+    std::string Drive(char letter)
+    {
+        const std::filesystem::path root = temp.Path() / std::string(1, letter);
+        std::filesystem::create_directories(root);
+        SetDriveRoot(letter, root.c_str(), DRIVE_CDROM);
+        return root.string() + "/";
+    }
+};
+
+TEST_F(CdromDrives, TheButtonOpensTheFirstDriveWithADiscOfTheFirstRun)
+{
+    SetDriveMap("");
+    EXPECT_EQ(FindCdromLocation(), "no:\\cdrom\\found");
+    const std::string d = Drive('D'), e = Drive('E');
+    EXPECT_EQ(FindCdromLocation(), d) << "no disc in either";
+    std::ofstream(e + "AUTORUN.INF") << "x";
+    EXPECT_EQ(FindCdromLocation(), e) << "the disc in the second";
+    // A folder of the root is no disc's file.
+    std::filesystem::create_directories(d + "VIDEO_TS");
+    EXPECT_EQ(FindCdromLocation(), e);
+    std::ofstream(d + "README") << "x";
+    EXPECT_EQ(FindCdromLocation(), d);
+    // A drive after the first run of optical drives is not looked at.
+    SetDriveMap("");
+    const std::string first = Drive('D');
+    SetDriveRoot('E', temp.Path().c_str(), DRIVE_FIXED);
+    const std::string later = Drive('F');
+    std::ofstream(later + "disc") << "x";
+    EXPECT_EQ(FindCdromLocation(), first);
+}
+
+} // namespace
