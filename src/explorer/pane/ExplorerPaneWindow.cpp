@@ -12,7 +12,10 @@
 #include "gui/core/GuiLibrary.h"
 #include "gui/dialogs/SkinFiles.h"
 #include "platform/mfc/DC.h"
+#include "platform/mfc/WinApp.h"
 #include "platform/shell/Shell.h"
+#include "core/MainFrameServices.h"
+#include "shell/OnlineServices.h"
 #include "shell/ProcessMonitor.h"
 #include "shell/SaveSampleBase.h"
 
@@ -37,6 +40,14 @@ constexpr int kTabToolBarMargin = 4, kUpButtonHeight = 22;
 // bars the browse controls show.
 constexpr const char* kFilesTabSkin = "CExplorerV3MainWin_Tab0.ini";
 constexpr const char* kPrevNextRow = "IDC_DIALOG_PREV_NEXT";
+// The document's command of the photo manager.
+constexpr UINT kPhotoManagerCommand = 34634;
+// The online buttons of the strip: the online service (the document's
+// command) and the browser of films from the internet.
+constexpr int kOnlineServiceTab = 1396;
+constexpr UINT kOnlineServiceCommand = 34408;
+// The smallest size the pane may be dragged to.
+constexpr int kMinimumWidth = 350, kMinimumHeight = 230;
 
 bool ShowsAFolder(const std::string& location)
 {
@@ -53,13 +64,9 @@ ExplorerViewState* NextViewState()
     return &ExplorerViewStates()[size_t(index)];
 }
 
-std::string HomeFolder()
-{
-    char home[MAX_PATH] = {};
-    return SHGetSpecialFolderPath(nullptr, home, CSIDL_PROFILE, FALSE) ? std::string(home) + "/" : std::string();
-}
-
 } // namespace
+
+void OpenOnlineContentBrowser() { GetOnlineServices().OpenContentCatalogue(AfxGetMainWnd(), 1, 1); }
 
 CExplorerPaneLayoutWnd::CExplorerPaneLayoutWnd() = default;
 
@@ -96,6 +103,8 @@ int CExplorerPaneLayoutWnd::CreateLayoutWindow(HWND parent, _tLayoutWndID id, co
     m_config.BindViewState(NextViewState());
     m_config.SetLayoutFile(ProgramFilePath(kExplorerSkinFolder).c_str(), kFilesTabSkin);
     m_config.SetLocationShower([this](const std::string& location) { ShowLocation(location); });
+    m_config.onEmbeddedBrowser = OpenOnlineContentBrowser;
+    m_config.onPhotoManager = [] { GetMainFrameServices().PostToMainFrame(WM_COMMAND, kPhotoManagerCommand, 0); };
     m_config.FillButtonTable();
     CreateTabToolBars();
     const ExplorerViewState& state = *m_config.GetViewState();
@@ -110,13 +119,13 @@ int CExplorerPaneLayoutWnd::CreateLayoutWindow(HWND parent, _tLayoutWndID id, co
         m_config.SetActiveFileList(m_fileList.get());
         m_config.InitExplorerContent();
         const bool knownView = state.defaultView >= ListMode && state.defaultView <= IconsMode;
-        const std::string folder = state.lastActiveDirectory;
         m_fileList->SetViewMode(knownView ? state.defaultView : DetailsMode);
         // The list draws in its view's control, a sibling of its own window:
         // the control is what the tab shows and hides.
         AddTabWindow(EXPLORER_TAB_FIRST, std::shared_ptr<CWnd>(m_fileList, GetFileListWindow()));
-        // A folder deleted or locked since opens the home folder instead.
-        BrowseTo(ExplorerPathExists(folder.c_str()) ? folder : HomeFolder());
+        // The button or folder the record remembers; a folder deleted or
+        // locked since opens the projects' button instead.
+        m_config.RestoreLastTab();
     }
     // The containers of the quick titles and the fades, each showing the
     // files tab's list beside its page.
@@ -236,6 +245,19 @@ LRESULT CExplorerPaneLayoutWnd::WindowProc(UINT message, WPARAM wParam, LPARAM l
         m_config.ExecuteCommand(kExplorerParentFolderCommand, GetCurrentTab() == EXPLORER_TAB_FIRST);
         return 0;
     }
+    // A location to browse to, in a string of the heap that is ours to free.
+    if (message == kBrowseToMessage) {
+        std::unique_ptr<CString> location(reinterpret_cast<CString*>(wParam));
+        if (location && m_fileList)
+            BrowseTo(static_cast<const char*>(*location));
+        return lParam;
+    }
+    if (message == WM_GETMINMAXINFO) {
+        const LRESULT result = CLayoutWndTmpl::WindowProc(message, wParam, lParam);
+        auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+        info->ptMinTrackSize = POINT{kMinimumWidth, kMinimumHeight};
+        return result;
+    }
     if (message == WM_SIZE) {
         const LRESULT result = CLayoutWndTmpl::WindowProc(message, wParam, lParam);
         PlaceTabToolBars();
@@ -259,6 +281,10 @@ LRESULT CExplorerPaneLayoutWnd::WindowProc(UINT message, WPARAM wParam, LPARAM l
 int CExplorerPaneLayoutWnd::OnTabCommand(int tabId)
 {
     const int previous = GetCurrentTab();
+    if (tabId == kOnlineServiceTab)
+        GetMainFrameServices().PostToMainFrame(WM_COMMAND, kOnlineServiceCommand, 0);
+    if (tabId == EXPLORER_TAB_LAST)
+        OpenOnlineContentBrowser();
     if (tabId < EXPLORER_TAB_FIRST || tabId > EXPLORER_TAB_LAST_SWITCHED)
         return previous;
     // One list serves the tabs that show it: each gets back its own folder.

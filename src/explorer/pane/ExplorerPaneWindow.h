@@ -30,6 +30,12 @@ constexpr UINT IDC_EXPLORER_FILE_LIST = 1001;
 constexpr int EXPLORER_TAB_BAR_HEIGHT = 24;
 // The files tab's button to the parent folder, right of the tabs.
 constexpr UINT IDC_EXPLORER_BROWSE_UP = 1400;
+// The message by which the main frame sends the pane a location to show:
+// wParam a CString of the heap, which the pane frees.
+constexpr UINT kBrowseToMessage = WM_APP + 0x53;
+// The online content service's browser.
+void OpenOnlineContentBrowser();
+
 // The width of the column of a tab's tool bar at the right.
 constexpr int EXPLORER_TAB_TOOLBAR_WIDTH = 150;
 

@@ -293,7 +293,11 @@ std::string CExplorerConfigEasyKRVT::FindButtonForPath(const std::string& path) 
 void CExplorerConfigEasyKRVT::OnPathChanged(const std::string& changed)
 {
     const std::string location = WithSeparator(changed);
-    const std::string name = FindButtonForLocation(location);
+    // Buttons may share a location (the drives and the computer do): the
+    // pressed one stays the active one on it.
+    const auto active = m_buttons.find(m_activeButton);
+    const bool onActive = active != m_buttons.end() && WithSeparator(active->second.location) == location;
+    const std::string name = onActive ? m_activeButton : FindButtonForLocation(location);
     CZQ_ToolBar* toolBar = nullptr;
     if (!name.empty() && FindToolBarButton(name, nullptr, &toolBar)) {
         if (auto* button = dynamic_cast<CZQ_UniButton*>(toolBar->FindControlByName(name.c_str()))) {
@@ -315,7 +319,7 @@ bool CExplorerConfigEasyKRVT::AssignButtonFolder(const std::string& folder, cons
     if (!FindToolBarButton(name, nullptr, nullptr))
         return false;
     std::string location = folder;
-    while (location.size() > 1 && (location.back() == '\\' || location.back() == '/'))
+    if (!location.empty() && location.back() == '\\')
         location.pop_back();
     if (!location.empty())
         location = WithScheme(location);

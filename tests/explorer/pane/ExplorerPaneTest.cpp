@@ -1986,3 +1986,131 @@ TEST_F(ExplorerPane, AVideoDiscThatArrivesOpensAndAnyOtherVolumeIsReadAgain)
     SetDriveRoot('D', nullptr);
     SetDriveRoot('F', nullptr);
 }
+
+namespace {
+
+// The files tab's tool bar: its buttons open their folders and keep the
+// pressed one checked alone.
+class ExplorerFolderButtons : public ExplorerPane {
+protected:
+    std::string Shown() { return std::string(pane->GetFileList()->GetCurrentPath()); }
+    int Checked(const char* name) { return pane->GetToolBarButton(name)->GetCheck(); }
+};
+
+TEST_F(ExplorerFolderButtons, AButtonOpensItsFolderAndTheActiveOneAgainOnlyWhenTheProgramPressesIt)
+{
+    ASSERT_TRUE(MakePane());
+    CExplorerConfigEasyKRVT& config = pane->GetConfig();
+    // The program gives a button a folder and presses it.
+    EXPECT_FALSE(config.AssignButtonFolder(folder, "IDC_BUTTON_NOWHERE"));
+    ASSERT_TRUE(config.AssignButtonFolder(folder, "IDC_BUTTON_OWN_VIDEOS"));
+    EXPECT_EQ(config.GetButtonFolder("IDC_BUTTON_OWN_VIDEOS"), "fs::" + folder);
+    ASSERT_TRUE(config.AssignButtonFolder("C:\\Video\\", "IDC_BUTTON_OWN_MUSIC"));
+    EXPECT_EQ(config.GetButtonFolder("IDC_BUTTON_OWN_MUSIC"), "fs::C:\\Video") << "its backslash dropped";
+    ASSERT_TRUE(config.AssignButtonFolder(folder, "IDC_BUTTON_OWN_VIDEOS"));
+    EXPECT_EQ(Shown(), "fs::" + folder);
+    EXPECT_EQ(config.GetActiveButton(), "IDC_BUTTON_OWN_VIDEOS");
+    EXPECT_EQ(Checked("IDC_BUTTON_OWN_VIDEOS"), 1);
+    EXPECT_EQ(Checked("IDC_BUTTON_OWN_MUSIC"), 0);
+    // Elsewhere no button is checked; the active one stays what it was.
+    const std::string inner = folder + "inner/";
+    std::filesystem::create_directories(inner);
+    pane->BrowseTo(inner);
+    EXPECT_EQ(Checked("IDC_BUTTON_OWN_VIDEOS"), 0);
+    EXPECT_EQ(config.GetActiveButton(), "IDC_BUTTON_OWN_VIDEOS");
+    // The user's press of the active button leaves the list where it is;
+    // the program's opens the button's folder again.
+    pane->GetToolBarButton("IDC_BUTTON_OWN_VIDEOS")->Click();
+    EXPECT_EQ(Shown(), "fs::" + inner);
+    EXPECT_TRUE(pane->PressToolbarButton("IDC_BUTTON_OWN_VIDEOS"));
+    EXPECT_EQ(Shown(), "fs::" + folder);
+    // Back on the button's folder by the list, the button is checked again.
+    pane->BrowseTo(inner);
+    pane->BrowseTo(folder);
+    EXPECT_EQ(Checked("IDC_BUTTON_OWN_VIDEOS"), 1);
+    // The drives' button lists the drives.
+    pane->GetToolBarButton("IDC_BUTTON_DRIVES")->Click();
+    EXPECT_EQ(Shown(), "fs::");
+    EXPECT_EQ(config.GetActiveButton(), "IDC_BUTTON_DRIVES");
+}
+
+TEST_F(ExplorerFolderButtons, TheCdromButtonOpensAVideoDiscWhenTheUserPressesIt)
+{
+    const std::string disc = (temp.Path() / "disc").string();
+    std::filesystem::create_directories(disc + "/VIDEO_TS");
+    std::ofstream(disc + "/VIDEO_TS/VTS_01_1.VOB") << "x";
+    SetDriveRoot('F', disc.c_str(), DRIVE_CDROM);
+    ASSERT_TRUE(MakePane());
+    EXPECT_EQ(pane->GetConfig().GetButtonFolder("IDC_BUTTON_CDROM"), disc + "/");
+    pane->GetToolBarButton("IDC_BUTTON_CDROM")->Click();
+    EXPECT_EQ(Shown().rfind("vb::\n" + disc + "/", 0), 0u) << Shown();
+    EXPECT_EQ(pane->GetFileList()->GetContentKind(), VideoDiscPath);
+    // Pressed by the program it opens the plain folder.
+    EXPECT_TRUE(pane->PressToolbarButton("IDC_BUTTON_CDROM"));
+    EXPECT_EQ(Shown(), "fs::" + disc + "/");
+    SetDriveRoot('F', nullptr);
+}
+
+TEST_F(ExplorerFolderButtons, TheLastTabComesBackUnlessItsFolderWent)
+{
+    // Each pane made takes the next record, whichever test made the ones before.
+    const auto everyRecord = [](const std::string& tab, const std::string& directory) {
+        for (ExplorerViewState& record : ExplorerViewStates()) {
+            record.lastActiveTab = tab;
+            record.lastActiveDirectory = directory;
+        }
+    };
+    everyRecord("IDC_BUTTON_DRIVES", "fs::" + folder);
+    ASSERT_TRUE(MakePane());
+    EXPECT_EQ(pane->GetConfig().GetActiveButton(), "IDC_BUTTON_DRIVES");
+    EXPECT_EQ(Shown(), "fs::");
+    EXPECT_EQ(Checked("IDC_BUTTON_DRIVES"), 1);
+    DestroyWindow(pane->m_hWnd);
+    // A folder that went: the projects' button.
+    everyRecord("IDC_BUTTON_DRIVES", "fs::" + folder + "gone/");
+    ASSERT_TRUE(MakePane());
+    EXPECT_EQ(pane->GetConfig().GetActiveButton(), "IDC_BUTTON_MYOWN");
+    EXPECT_EQ(Checked("IDC_BUTTON_MYOWN"), 1);
+    DestroyWindow(pane->m_hWnd);
+    // No button of that name: the folder alone.
+    everyRecord("IDC_BUTTON_NOWHERE", "fs::" + folder);
+    ASSERT_TRUE(MakePane());
+    EXPECT_EQ(Shown(), "fs::" + folder);
+    EXPECT_EQ(Checked("IDC_BUTTON_MYOWN"), 0);
+    // With the record's store switched off the configuration keeps its own.
+    CExplorerConfigEasyKRVT& config = pane->GetConfig();
+    (void)config.EnableViewStateStore(false);
+    ASSERT_TRUE(config.AssignButtonFolder(folder, "IDC_BUTTON_OWN_MUSIC"));
+    config.RestoreLastTab();
+    EXPECT_EQ(config.GetActiveButton(), "IDC_BUTTON_OWN_MUSIC");
+}
+
+TEST_F(ExplorerFolderButtons, TheBrowserAndPhotoManagerButtonsCallTheirWindows)
+{
+    ASSERT_TRUE(MakePane());
+    CExplorerConfigEasyKRVT& config = pane->GetConfig();
+    std::vector<std::string> calls;
+    const std::string active = config.GetActiveButton();
+    config.onEmbeddedBrowser = [&] { calls.push_back("browser"); };
+    config.onPhotoManager = [&] { calls.push_back("photos"); };
+    for (const char* name : {"IDC_BTN_EMBEDDED_BROWSER", "IDC_BTN_EMBEDDED_BROWSER_2", "IDC_BTN_LORQUEN",
+                             "X_IDC_BTN_EMBEDDED_BROWSER", "IDC_BTN_EMBEDDED"})
+        config.OnToolbarButtonPressed(name, 0, kSyntheticPressId);
+    EXPECT_EQ(calls, (std::vector<std::string>{"browser", "browser", "photos"}));
+    EXPECT_EQ(config.GetActiveButton(), active) << "none of them is a tool bar's button";
+}
+
+TEST_F(ExplorerFolderButtons, TheMainFramesLocationIsShownAndItsStringFreed)
+{
+    ASSERT_TRUE(MakePane());
+    EXPECT_EQ(pane->SendMessage(kBrowseToMessage, WPARAM(new CString(("fs::" + folder).c_str())), 77), 77);
+    EXPECT_EQ(Shown(), "fs::" + folder);
+    // Freed also without a string; the pane keeps its smallest size.
+    EXPECT_EQ(pane->SendMessage(kBrowseToMessage, 0, 5), 5);
+    MINMAXINFO info{};
+    pane->SendMessage(WM_GETMINMAXINFO, 0, LPARAM(&info));
+    EXPECT_EQ(info.ptMinTrackSize.x, 350);
+    EXPECT_EQ(info.ptMinTrackSize.y, 230);
+}
+
+} // namespace
