@@ -194,6 +194,19 @@ public:
     // The scroll bar's range and page after the sheet's height; false
     // without a tool bar or its scroll bar.
     bool UpdateToolBarScrollBar(CZQ_ToolBar* toolBar, bool toTop);
+    // Each tab tool bar's scroll bar after its sheet, and its tips on or off
+    // as the program's tooltips are.
+    void RefreshToolbars();
+    // The mouse resting on a tool-bar button shows what it opens in the
+    // status line: its folder (the folder of its layout's list) or, for a
+    // layout of pages alone, its caption.
+    void zqtbToolTipNeeded(const CZQ_Sender& sender, int controlId, const std::string& name) override;
+    // The status text of the button: empty for a name without an entry.
+    std::string ButtonHintText(const std::string& name) const;
+    // Every entry learns the tab tool bar that lists it (`toolBarOf` the
+    // strip's answer for the name, empty for none); user buttons no tab
+    // lists keep theirs.
+    void UpdateButtonToolbarNames(const std::function<std::string(const std::string&)>& toolBarOf);
     int GetToolBarScrollPos() const { return m_toolBarScrollPos; }
 
     // A press of a tool-bar button: the embedded browser and the photo

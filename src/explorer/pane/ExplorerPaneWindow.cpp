@@ -106,7 +106,12 @@ int CExplorerPaneLayoutWnd::CreateLayoutWindow(HWND parent, _tLayoutWndID id, co
     m_config.onEmbeddedBrowser = OpenOnlineContentBrowser;
     m_config.onPhotoManager = [] { GetMainFrameServices().PostToMainFrame(WM_COMMAND, kPhotoManagerCommand, 0); };
     m_config.FillButtonTable();
+    if (m_tabStrip)
+        m_config.UpdateButtonToolbarNames([this](const std::string& name) {
+            return CExplorerToolBarWindowKRVT::GetToolBarName(m_tabStrip->GetTabOfButton(name.c_str()));
+        });
     CreateTabToolBars();
+    m_config.RefreshToolbars();
     const ExplorerViewState& state = *m_config.GetViewState();
     m_fileList = std::make_shared<CZQExplorerZqtlcFileList>(&m_config);
     if (m_fileList->Create(GetPageArea(), this, IDC_EXPLORER_FILE_LIST)) {

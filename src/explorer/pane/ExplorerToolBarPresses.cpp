@@ -6,6 +6,7 @@
 #include "explorer/pane/ExplorerToolBarWindow.h"
 
 #include "core/IniFileReader.h"
+#include "core/ProgramOptions.h"
 #include "core/SpecialFolders.h"
 #include "gui/composite/ToolBar.h"
 #include "gui/core/SkinIni.h"
@@ -431,4 +432,42 @@ void CExplorerConfigEasyKRVT::zqtbScrollBarButtonPressed(const CZQ_Sender& sende
     m_toolBarScrollPos = -toolBar->GetScrollOffset(false);
     if (CZQ_ScrollBar* bar = toolBar->GetScrollBar())
         (void)bar->SetScrollPos(m_toolBarScrollPos, TRUE);
+}
+
+void CExplorerConfigEasyKRVT::RefreshToolbars()
+{
+    for (const auto& [id, record] : m_tabToolBars)
+        if (record.toolBar && record.toolBar->GetSafeHwnd()) {
+            (void)UpdateToolBarScrollBar(record.toolBar.get(), false);
+            record.toolBar->EnableSheetToolTips(ProgramToolTipsOn());
+        }
+}
+
+std::string CExplorerConfigEasyKRVT::ButtonHintText(const std::string& name) const
+{
+    const auto entry = m_buttons.find(name);
+    if (entry == m_buttons.end())
+        return {};
+    const std::string location = WithScheme(entry->second.location);
+    const std::string inner = ParseLayoutNames(location).empty() ? std::string() : GetLayoutExtraText(location);
+    // A layout of pages alone says what it is by its caption.
+    if (inner.empty() && StartsWithText(entry->second.location, kCustomLayoutPrefix))
+        return entry->second.caption;
+    const std::string path = inner.empty() ? location : inner;
+    return path.size() > 3 ? path.substr(4) : path;
+}
+
+void CExplorerConfigEasyKRVT::zqtbToolTipNeeded(const CZQ_Sender&, int, const std::string& name)
+{
+    const std::string hint = ButtonHintText(name);
+    if (!hint.empty())
+        ShowFolderStatusText(hint, -1);
+}
+
+void CExplorerConfigEasyKRVT::UpdateButtonToolbarNames(const std::function<std::string(const std::string&)>& toolBarOf)
+{
+    // A user button, which no tab lists, keeps the tool bar it was made on.
+    for (auto& [name, entry] : m_buttons)
+        if (std::string toolBar = toolBarOf(name); !toolBar.empty() || !StartsWithText(name, kUserButtonPrefix))
+            entry.toolbar = std::move(toolBar);
 }

@@ -276,3 +276,30 @@ TEST_F(CdromDrives, TheButtonOpensTheFirstDriveWithADiscOfTheFirstRun)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ExplorerButtonTable, TheHintOfAButtonIsItsFolderOrTheCaptionOfItsPages)
+{
+    record.userButtons["IDC_USER_BUTTON_00000"] = {"Clips", "/video/clips/", "IDC_TOOLBAR_IMPORT", 6666};
+    config.FillButtonTable();
+    struct Case {
+        const char* name;
+        std::string hint;
+    };
+    for (const Case& c : {Case{"IDC_USER_BUTTON_00000", "/video/clips/"},
+                          Case{"IDC_BUTTON_WIPES", GetContentFilePath("Plugins/Wipes/", 0)},
+                          Case{"IDC_BUTTON_SM_COLOR_SUB_PAGE", "Colore"}, Case{"IDC_BUTTON_FUN", "Fun"},
+                          Case{"IDC_BUTTON_DATABASE", ""}, Case{"IDC_BUTTON_NOWHERE", ""}})
+        EXPECT_EQ(config.ButtonHintText(c.name), c.hint) << c.name;
+    // The strip's tab tool bars name the buttons' tool bars; a user button
+    // keeps its own.
+    config.UpdateButtonToolbarNames([](const std::string& name) {
+        return name == "IDC_BUTTON_WIPES" ? std::string("IDC_TOOLBAR_PLUGINS") : std::string();
+    });
+    EXPECT_EQ(config.GetButtons().at("IDC_BUTTON_WIPES").toolbar, "IDC_TOOLBAR_PLUGINS");
+    EXPECT_EQ(config.GetButtons().at("IDC_BUTTON_FUN").toolbar, "");
+    EXPECT_EQ(config.GetButtons().at("IDC_USER_BUTTON_00000").toolbar, "IDC_TOOLBAR_IMPORT");
+}
+
+} // namespace
