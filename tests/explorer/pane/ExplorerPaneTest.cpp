@@ -2113,4 +2113,46 @@ TEST_F(ExplorerFolderButtons, TheMainFramesLocationIsShownAndItsStringFreed)
     EXPECT_EQ(info.ptMinTrackSize.y, 230);
 }
 
+TEST_F(ExplorerFolderButtons, AToolBarScrollsItsButtonsOnlyWhileTheyDoNotFit)
+{
+    ASSERT_TRUE(MakePane());
+    CExplorerConfigEasyKRVT& config = pane->GetConfig();
+    // Five titles fit: no scroll bar, the sheet at its top.
+    pane->OnTabCommand(EXPLORER_TAB_TITLES);
+    CZQ_ToolBar* titles = config.GetTabToolBar(EXPLORER_TAB_TITLES);
+    EXPECT_FALSE(Shows(titles->GetScrollBar()));
+    EXPECT_EQ(titles->GetScrollOffset(false), 0);
+    // The effects' buttons do not: each press of the arrow away from the
+    // start moves the sheet up by a button and its gap, to its end at most.
+    pane->OnTabCommand(EXPLORER_TAB_EFFECTS);
+    CZQ_ToolBar* effects = config.GetTabToolBar(EXPLORER_TAB_EFFECTS);
+    ASSERT_TRUE(Shows(effects->GetScrollBar()));
+    RECT first{};
+    effects->GetFirstVisibleButton(false)->GetWindowRect(&first);
+    const int step = int(first.bottom - first.top) + 2;
+    const RECT sheet = effects->GetSheetRect(), window = effects->GetButtonWindowRect();
+    const int end = int(sheet.bottom - sheet.top) - int(window.bottom - window.top);
+    ASSERT_GT(end, step);
+    const CZQ_Sender sender(effects, 0);
+    for (int press = 1; press <= 3; ++press) {
+        config.zqtbScrollBarButtonPressed(sender, false);
+        EXPECT_EQ(effects->GetScrollOffset(false), -std::min(press * step, end)) << press;
+        EXPECT_EQ(config.GetToolBarScrollPos(), std::min(press * step, end)) << press;
+    }
+    config.zqtbScrollBarButtonPressed(sender, true);
+    EXPECT_EQ(config.GetToolBarScrollPos(), std::min(3 * step, end) - step);
+    config.zqtbScrollBarButtonPressed(sender, true);
+    config.zqtbScrollBarButtonPressed(sender, true);
+    config.zqtbScrollBarButtonPressed(sender, true);
+    EXPECT_EQ(config.GetToolBarScrollPos(), 0) << "not above its start";
+    // The scroll bar's own moves move the sheet with it.
+    SCROLLINFO info{};
+    info.nPos = 10;
+    config.zqtbScrollInfoChanged(sender, &info);
+    EXPECT_EQ(effects->GetScrollOffset(false), -10);
+    // A tool bar that is none of the tabs' is not heard.
+    config.zqtbScrollBarButtonPressed(CZQ_Sender(titles + 1, 0), false);
+    EXPECT_EQ(config.GetToolBarScrollPos(), 10);
+}
+
 } // namespace

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -300,6 +301,46 @@ TEST_F(ExplorerButtonTable, TheHintOfAButtonIsItsFolderOrTheCaptionOfItsPages)
     EXPECT_EQ(config.GetButtons().at("IDC_BUTTON_WIPES").toolbar, "IDC_TOOLBAR_PLUGINS");
     EXPECT_EQ(config.GetButtons().at("IDC_BUTTON_FUN").toolbar, "");
     EXPECT_EQ(config.GetButtons().at("IDC_USER_BUTTON_00000").toolbar, "IDC_TOOLBAR_IMPORT");
+}
+
+} // namespace
+
+namespace {
+
+// Tells the window's listeners again from inside their event.
+struct EchoingListener : CExplorerLayoutWindowKRVTListener {
+    CExplorerLayoutWindowKRVTListenerAccu* accu = nullptr;
+    std::vector<std::string> heard;
+    void OnTabActivated(CExplorerLayoutWindowKRVT*, int tabId) override
+    {
+        heard.push_back("tab " + std::to_string(tabId));
+        accu->NotifyTabActivated(nullptr, tabId + 1);
+        accu->NotifyShown(nullptr, true);
+    }
+    void OnShown(CExplorerLayoutWindowKRVT*, bool shown) override
+    {
+        heard.push_back(shown ? "shown" : "hidden");
+        accu->NotifyShown(nullptr, false);
+    }
+};
+
+TEST(ExplorerLayoutListeners, AnEventSentFromInsideOneOfItsKindIsDropped)
+{
+    CExplorerLayoutWindowKRVTListenerAccu accu;
+    EchoingListener first, second;
+    first.accu = second.accu = &accu;
+    accu.Add(&first);
+    accu.Add(&second);
+    accu.NotifyTabActivated(nullptr, 1391);
+    // Each hears the tab once and each listener's nested showing once; the
+    // nested tab and the showing's own echo are dropped.
+    for (EchoingListener* listener : {&first, &second}) {
+        std::ranges::sort(listener->heard);
+        EXPECT_EQ(listener->heard, (std::vector<std::string>{"shown", "shown", "tab 1391"}));
+    }
+    // Once sent, the kind is heard again.
+    accu.NotifyShown(nullptr, false);
+    EXPECT_EQ(first.heard.back(), "hidden");
 }
 
 } // namespace
