@@ -38,6 +38,7 @@
 #include "import/WaveProjects.h"
 #include "shell/SaveSampleBase.h"
 #include "gui/controls/SkinnedControlClasses.h"
+#include "gui/controls/UniButtonGUIBase.h"
 #include "mainframe/LayoutWndManager.h"
 #include "core/MainFrameServices.h"
 #include "platform/user/Compositor.h"
@@ -266,8 +267,29 @@ TEST_F(ExplorerPane, TheTabStripSwitchesTheTabsAndShowsTheCurrentOne)
         button->GetWindowText(caption);
         EXPECT_STREQ(caption, captions[size_t(tab - EXPLORER_TAB_FIRST)].c_str()) << tab;
         EXPECT_EQ(button->GetCheck(), tab == EXPLORER_TAB_FIRST ? 1 : 0) << tab;
+        // The five tabs are radio buttons that keep their check; the online
+        // buttons are plain. Each keeps the flags of its skin.
+        const unsigned flags = button->GetButtonFlags(false);
+        EXPECT_EQ(flags & (ZQB_STATUS | ZQB_RADIO), tab <= EXPLORER_TAB_LAST_SWITCHED ? ZQB_STATUS | ZQB_RADIO : 0u)
+            << tab;
+        EXPECT_NE(flags & ZQB_HANDLE_SHORTCUTS, 0u) << tab;
     }
     EXPECT_EQ(pane->GetTabButton(EXPLORER_TAB_FIRST - 1), nullptr);
+    // Every button of the tab tool bars has its entry in the button table,
+    // and a caption.
+    for (int tab = EXPLORER_TAB_FIRST; tab <= EXPLORER_TAB_LAST_SWITCHED; ++tab) {
+        CZQ_ToolBar* bar = pane->GetConfig().GetTabToolBar(tab);
+        ASSERT_TRUE(bar) << tab;
+        tagsZQBDDControlDesc desc;
+        for (int i = 0; bar->GetControlDesc(i, &desc); ++i) {
+            if (desc.type != "CZQ_UniButton")
+                continue;
+            EXPECT_EQ(pane->GetConfig().GetButtons().count(desc.name), 1u) << desc.name;
+            CString caption;
+            desc.object->GetWindowText(caption);
+            EXPECT_FALSE(caption.IsEmpty()) << desc.name;
+        }
+    }
     // The strip spans the pane's top, the online buttons at its right end.
     RECT strip{}, internet{};
     pane->GetTabStrip()->GetWindowRect(&strip);
@@ -2012,6 +2034,10 @@ TEST_F(ExplorerFolderButtons, AButtonOpensItsFolderAndTheActiveOneAgainOnlyWhenT
     EXPECT_EQ(config.GetActiveButton(), "IDC_BUTTON_OWN_VIDEOS");
     EXPECT_EQ(Checked("IDC_BUTTON_OWN_VIDEOS"), 1);
     EXPECT_EQ(Checked("IDC_BUTTON_OWN_MUSIC"), 0);
+    // The strip knows the tab's checked button that opens a folder.
+    EXPECT_EQ(pane->GetTabStrip()->GetCheckedFolderButton(EXPLORER_TAB_FIRST), "IDC_BUTTON_OWN_VIDEOS");
+    EXPECT_EQ(pane->GetTabStrip()->GetCheckedFolderButton(EXPLORER_TAB_TITLES), "") << "never pressed";
+    EXPECT_EQ(pane->GetTabStrip()->GetCheckedFolderButton(EXPLORER_TAB_LAST_SWITCHED), "") << "no buttons listed";
     // Elsewhere no button is checked; the active one stays what it was.
     const std::string inner = folder + "inner/";
     std::filesystem::create_directories(inner);

@@ -10,10 +10,12 @@
 
 #include "core/SpecialFolders.h"
 #include "platform/mmio/FileSystem.h"
+#include "shell/SaveSampleBase.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -172,7 +174,12 @@ TEST_F(ExplorerButtonTable, ChosenRowsOfTheTable)
     record.userButtons["IDC_USER_BUTTON_00000"] = {"Clips", "C:\\Clips", "IDC_TOOLBAR_IMPORT", 6666};
     // A user button of a fixed button's name replaces it.
     record.userButtons["IDC_BUTTON_TAKES"] = {"Mine", "db::", "IDC_TOOLBAR_IMPORT", 6665};
+    const SaveSampleBaseInfo saved = SaveSampleBase;
+    strcpy(SaveSampleBase.IFXDirectory, "/fx/");
+    strcpy(SaveSampleBase.EpisodesDirectory, "/episodes/");
+    strcpy(SaveSampleBase.SlideDirectory, "/slides/");
     config.FillButtonTable();
+    SaveSampleBase = saved;
     const std::string content = GetContentFilePath("Plugins/Wipes/", 0);
     struct Case {
         const char* name;
@@ -192,6 +199,10 @@ TEST_F(ExplorerButtonTable, ChosenRowsOfTheTable)
              Case{"IDC_BUTTON_ONLINE_ALBUM", "oa::"},
              Case{"IDC_EXPLORER_BUTTON_COMPUTER", "fs::"},
              Case{"IDC_BUTTON_EFFECTS_STANDARD", "fs::" + GetContentFilePath("VideoEffects/standard/", 0)},
+             Case{"IDC_VIDEOFX", "fs::/fx/"},
+             Case{"IDC_VIDEOMIXFX", "fs::/fx/VideoMixFX"},
+             Case{"IDC_BUTTON_EPISODES", "fs::/episodes/"},
+             Case{"IDC_BUTTON_TRANSITION", "fs::/slides/"},
              Case{"IDC_USER_BUTTON_00000", "fs::C:\\Clips"},
              Case{"IDC_BUTTON_TAKES", "db::"},
          })
