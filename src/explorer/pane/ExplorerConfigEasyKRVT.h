@@ -172,8 +172,9 @@ public:
     void FillButtonTable();
     const std::map<std::string, ExplorerUserButtonEntry>& GetButtons() const { return m_buttons; }
     const std::string& GetActiveButton() const { return m_activeButton; }
-    // The tab's tool bar from its layout file in the explorer's skin folder,
-    // a hidden child of the parent; its buttons take the table's captions.
+    // The tab's tool bar from its layout file in the explorer's skin folder
+    // (the layout folder), a hidden child of the parent; its buttons take
+    // the table's captions.
     bool CreateTabToolBar(const ExplorerTabToolBarFile& file, CWnd* parent);
     // Null for a tab without one.
     CZQ_ToolBar* GetTabToolBar(int tab) const;

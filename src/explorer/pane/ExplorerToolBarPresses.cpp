@@ -83,8 +83,8 @@ bool CExplorerConfigEasyKRVT::CreateTabToolBar(const ExplorerTabToolBarFile& fil
     m_tabToolBars[kFilesTab].orderKnown = false;
     if (record.toolBar || !parent)
         return false;
-    // The skin may keep its own copy of the layout file.
-    const std::string mapped = GetSkinFilePath(ProgramFilePath(kExplorerSkinFolder) + file.layoutFile);
+    // From the explorer's skin folder; the skin may keep its own copy.
+    const std::string mapped = GetSkinFilePath(std::string(GetLayoutFolder()) + file.layoutFile);
     const std::string folder = mapped.substr(0, mapped.find_last_of('/') + 1);
     auto bar = std::make_unique<CZQ_ToolBar>();
     if (!bar->Create(folder.c_str(), mapped.substr(folder.size()).c_str(), parent))

@@ -6,9 +6,12 @@
 #include "explorer/pane/ExplorerLayoutLocations.h"
 #include "explorer/pane/ExplorerToolBarWindow.h"
 
+#include "PlainWindowClass.h"
 #include "TestSupport.h"
 
 #include "core/SpecialFolders.h"
+#include "gui/composite/ToolBar.h"
+#include "gui/controls/SkinnedControlClasses.h"
 #include "platform/mmio/FileSystem.h"
 #include "shell/SaveSampleBase.h"
 
@@ -352,6 +355,107 @@ TEST(ExplorerLayoutListeners, AnEventSentFromInsideOneOfItsKindIsDropped)
     // Once sent, the kind is heard again.
     accu.NotifyShown(nullptr, false);
     EXPECT_EQ(first.heard.back(), "hidden");
+}
+
+} // namespace
+
+namespace {
+
+// A tab tool bar of two arrangements: the alignment button heads the first
+// column, C below it, B in a second column; arrangement 2 puts C lower.
+constexpr const char* kAlignedBar = R"([dialog]
+name=Aligned
+template=Dialog.Debug
+position=0,0,200,200
+controlTemplateFile=../templates.ini
+buttonStandardTemplate=Button.Debug
+
+[IDC_BUTTON4_ALIGNMENT2]
+create=create
+type=CZQ_UniButton
+template=Button.Debug
+position=0,0,60,20
+style=WS_CHILD|WS_VISIBLE
+
+[IDC_BUTTON_C]
+create=create
+type=CZQ_UniButton
+template=Button.Debug
+position=0,24,60,44
+style=WS_CHILD|WS_VISIBLE
+
+[IDC_BUTTON_B]
+create=create
+type=CZQ_UniButton
+template=Button.Debug
+position=70,0,130,20
+style=WS_CHILD|WS_VISIBLE
+
+[ALIGNMENT1]
+c=IDC_BUTTON_C,0,ZQGUI_LEFT,ZQGUI_TOP,0,0,0,0,-24,0,0
+
+[ALIGNMENT2]
+c=IDC_BUTTON_C,0,ZQGUI_LEFT,ZQGUI_TOP,0,0,0,0,-100,0,0
+)";
+
+class ExplorerAlignments : public ExplorerButtonTable {
+protected:
+    tev::test::TempDir temp;
+    HWND parent = nullptr;
+    void SetUp() override
+    {
+        ExplorerButtonTable::SetUp();
+        RegisterSkinnedControlClasses();
+        // The program's templates beside the tool bar's folder.
+        const std::filesystem::path skin = ProgramFilePath("Bitmaps/zqgui.4.0/");
+        for (const auto& file : std::filesystem::directory_iterator(skin))
+            if (file.is_regular_file() && file.path().extension() != ".ini")
+                std::filesystem::copy_file(file.path(), temp.Path() / file.path().filename());
+        std::filesystem::copy_file(skin / "templates.ini", temp.Path() / "templates.ini");
+        std::filesystem::create_directories(temp.Path() / "explorer");
+        std::ofstream(temp.Path() / "explorer/Aligned.ini") << kAlignedBar;
+        parent = CreateWindowEx(0, tev::test::PlainWindowClass(), "", WS_POPUP | WS_VISIBLE, 0, 0, 300, 300, nullptr,
+                                nullptr, nullptr, nullptr);
+        config.SetLayoutFile((temp.Path() / "explorer").string().append("/").c_str(), "none.ini");
+        ASSERT_TRUE(config.CreateTabToolBar({1394, "IDC_TOOLBAR_EFFECTS", "Aligned.ini"}, CWnd::FromHandle(parent)));
+        config.ShowTabToolBar(1394);
+    }
+    void TearDown() override { DestroyWindow(parent); }
+    RECT Place(const char* name)
+    {
+        CZQ_ToolBar* bar = config.GetTabToolBar(1394);
+        RECT r{};
+        bar->FindControlByName(name)->GetWindowRect(&r);
+        return r;
+    }
+};
+
+TEST_F(ExplorerAlignments, AnAlignmentButtonArrangesItsToolBarUntilAButtonOfItsColumnIsPressed)
+{
+    CZQ_ToolBar* bar = config.GetTabToolBar(1394);
+    ASSERT_TRUE(bar);
+    // C's distance below the alignment button.
+    const auto below = [&] { return Place("IDC_BUTTON_C").top - Place("IDC_BUTTON4_ALIGNMENT2").top; };
+    const int first = below();
+    EXPECT_EQ(first, 24);
+    config.OnToolbarButtonPressed("IDC_BUTTON4_ALIGNMENT2", 1, 0);
+    EXPECT_EQ(config.GetAlignment(), 1);
+    EXPECT_EQ(bar->GetLayoutManager()->GetCurrentSet(), 1);
+    EXPECT_EQ(below() - first, 100 - 24) << "arranged as the second set says";
+    EXPECT_EQ(config.GetActiveButton(), "") << "an alignment button opens nothing";
+    // A button of another column keeps the arrangement.
+    config.OnToolbarButtonPressed("IDC_BUTTON_B", 1, 0);
+    EXPECT_EQ(config.GetAlignment(), 1);
+    EXPECT_EQ(config.GetActiveButton(), "IDC_BUTTON_B");
+    // One of the alignment button's column brings the first back.
+    config.OnToolbarButtonPressed("IDC_BUTTON_C", 1, 0);
+    EXPECT_EQ(config.GetAlignment(), 0);
+    EXPECT_EQ(bar->GetLayoutManager()->GetCurrentSet(), 0);
+    EXPECT_EQ(below(), first);
+    // Pressed again, C changes nothing; a set the bar lacks is not chosen.
+    EXPECT_FALSE(config.SelectAlignment("IDC_BUTTON_C"));
+    EXPECT_FALSE(config.SelectAlignment("IDC_BUTTON4_ALIGNMENT7"));
+    EXPECT_EQ(config.GetAlignment(), 0);
 }
 
 } // namespace
