@@ -23,8 +23,8 @@ void CExplorerLayoutWindowKRVTListenerAccu::ForEach(const std::function<void(CEx
             call(listener);
 }
 
-void CExplorerLayoutWindowKRVTListenerAccu::NotifyOnce(uint32_t kind,
-                                                       const std::function<void(CExplorerLayoutWindowKRVTListener*)>& call)
+void CExplorerLayoutWindowKRVTListenerAccu::NotifyOnce(
+    uint32_t kind, const std::function<void(CExplorerLayoutWindowKRVTListener*)>& call)
 {
     // A listener that starts an event of the kind being sent is not heard.
     if (m_busy & kind)

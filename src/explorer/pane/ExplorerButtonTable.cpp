@@ -239,8 +239,7 @@ void CExplorerConfigEasyKRVT::AddLayoutButtonEntry(const char* key, UINT caption
 {
     const std::string dialog = dialogName ? dialogName : "";
     SetButtonEntry(key, caption,
-                   dialog.empty() ? std::string()
-                                  : kCustomLayoutPrefix + dialog + "," + kPrevNextRow + ",LAYOUTSET=1");
+                   dialog.empty() ? std::string() : kCustomLayoutPrefix + dialog + "," + kPrevNextRow + ",LAYOUTSET=1");
 }
 
 void CExplorerConfigEasyKRVT::AddFolderButtonEntry(const char* key, UINT caption, const char* contentSubFolder,
@@ -250,8 +249,8 @@ void CExplorerConfigEasyKRVT::AddFolderButtonEntry(const char* key, UINT caption
         return;
     const std::string folder = GetContentFilePath(contentSubFolder, 0);
     SetButtonEntry(key, caption,
-                   dialogName ? kCustomLayoutPrefix + std::string(dialogName) + "(" +
-                                    PathKindPrefix(FileSystemPath) + folder + ")"
+                   dialogName ? kCustomLayoutPrefix + std::string(dialogName) + "(" + PathKindPrefix(FileSystemPath) +
+                                    folder + ")"
                               : WithFileSystemScheme(folder));
 }
 

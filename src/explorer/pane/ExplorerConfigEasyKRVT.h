@@ -1,7 +1,8 @@
-// The configuration of the tabbed explorer's file lists: a double click
-// brings a file into the current arrangement, files that an open
-// arrangement uses carry a small red mark, and folders are called by the
-// program's word for them.
+// The configuration of the tabbed explorer: its button table and the tool
+// bar of folder and page buttons of each tab, what a press of one opens,
+// and its file lists: a double click brings a file into the current
+// arrangement, files that an open arrangement uses carry a small red mark,
+// and folders are called by the program's word for them.
 #pragma once
 
 #include "explorer/pane/ExplorerDragFeedback.h"
@@ -30,8 +31,6 @@ constexpr int kSyntheticPressId = -666;
 // The tool bar of one tab of the pane and what its skin says of it.
 struct TabToolBar {
     std::unique_ptr<CZQ_ToolBar> toolBar;
-    // Its button order was read or changed: worth storing.
-    bool orderKnown = false;
     // The browse controls show beside it.
     bool showBrowseControls = true;
 };

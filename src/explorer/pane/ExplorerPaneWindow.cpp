@@ -210,7 +210,7 @@ CZQ_UniButton* CExplorerPaneLayoutWnd::GetToolBarButton(const std::string& name)
 CZQ_UniButton* CExplorerPaneLayoutWnd::GetTabButton(int tabId)
 {
     return m_tabStrip && tabId >= EXPLORER_TAB_FIRST && tabId <= EXPLORER_TAB_LAST ? m_tabStrip->GetButton(tabId)
-                                                                                     : nullptr;
+                                                                                   : nullptr;
 }
 
 void CExplorerPaneLayoutWnd::ShowLocation(const std::string& location)
@@ -311,7 +311,10 @@ int CExplorerPaneLayoutWnd::OnTabCommand(int tabId)
     return previous;
 }
 
-bool CExplorerPaneLayoutWnd::PressToolbarButton(const char* buttonName) { return m_config.PressToolbarButton(buttonName); }
+bool CExplorerPaneLayoutWnd::PressToolbarButton(const char* buttonName)
+{
+    return m_config.PressToolbarButton(buttonName);
+}
 
 std::string CExplorerPaneLayoutWnd::FolderOfTab(int tabId) const
 {

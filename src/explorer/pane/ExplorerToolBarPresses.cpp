@@ -80,7 +80,6 @@ bool IsAlignmentButtonName(const std::string& name)
 bool CExplorerConfigEasyKRVT::CreateTabToolBar(const ExplorerTabToolBarFile& file, CWnd* parent)
 {
     TabToolBar& record = m_tabToolBars[file.tab];
-    m_tabToolBars[kFilesTab].orderKnown = false;
     if (record.toolBar || !parent)
         return false;
     // From the explorer's skin folder; the skin may keep its own copy.
@@ -99,8 +98,8 @@ bool CExplorerConfigEasyKRVT::CreateTabToolBar(const ExplorerTabToolBarFile& fil
     CZQIniFileReader* layout = GetLayoutFileName().IsEmpty() ? nullptr : GetCachedIniFile(skin.c_str(), false);
     char templateFile[256] = {}, listed[256] = {};
     if (layout && layout->GetString("dialog", "controlTemplateFile", "", templateFile, sizeof templateFile) > 0)
-        if (CZQIniFileReader* templates =
-                GetCachedIniFile((std::string(GetLayoutFolder()) + templateFile).c_str(), false)) {
+        if (CZQIniFileReader* templates = GetCachedIniFile((std::string(GetLayoutFolder()) + templateFile).c_str(),
+                                                           false)) {
             (void)templates->GetString("initialization", "toolBarsWithNoBrowseControls", "", listed, sizeof listed);
             record.showBrowseControls = !IsNameListed(listed, file.controlName);
         }
@@ -284,7 +283,8 @@ std::string CExplorerConfigEasyKRVT::FindButtonForPath(const std::string& path) 
     std::string best;
     size_t bestLength = 0;
     for (const auto& [name, entry] : m_buttons)
-        if (!entry.location.empty() && entry.location.size() > bestLength && StartsWithText(path, entry.location.c_str())) {
+        if (!entry.location.empty() && entry.location.size() > bestLength &&
+            StartsWithText(path, entry.location.c_str())) {
             best = name;
             bestLength = entry.location.size();
         }

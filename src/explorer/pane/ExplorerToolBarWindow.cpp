@@ -3,6 +3,7 @@
 #include "explorer/pane/ExplorerPaneWindow.h"
 
 #include "core/IniFileReader.h"
+#include "core/MainFrameServices.h"
 #include "core/StringTable.h"
 #include "gui/composite/ToolBar.h"
 #include "gui/controls/UniButtonGUIBase.h"
@@ -18,8 +19,8 @@ struct TabToolBarName {
     const char* name;
 };
 constexpr TabToolBarName kTabToolBarNames[] = {
-    {1391, "IDC_TOOLBAR_IMPORT"},  {1391, "IDC_TOOLBAR_IMPORT_1ST_TAB"}, {1392, "IDC_TOOLBAR_PLUGINS"},
-    {1393, "IDC_TOOLBAR_TITLES"},  {1394, "IDC_TOOLBAR_EFFECTS"},        {1395, "IDC_TOOLBAR_MOVE"},
+    {1391, "IDC_TOOLBAR_IMPORT"}, {1391, "IDC_TOOLBAR_IMPORT_1ST_TAB"}, {1392, "IDC_TOOLBAR_PLUGINS"},
+    {1393, "IDC_TOOLBAR_TITLES"}, {1394, "IDC_TOOLBAR_EFFECTS"},        {1395, "IDC_TOOLBAR_MOVE"},
 };
 
 constexpr const char* kGeometrySection = "initialization";
@@ -29,9 +30,9 @@ constexpr const char* kGeometrySection = "initialization";
 const std::vector<ExplorerTabButton>& ExplorerTabButtons()
 {
     static const std::vector<ExplorerTabButton> buttons{
-        {"IDC_BUTTON_IMPORT", 1391, 2538, true},  {"IDC_BUTTON_PLUGINS", 1392, 5816, true},
-        {"IDC_BUTTON_TITLES", 1393, 5815, true},  {"IDC_BUTTON_EFFECTS", 1394, 2540, true},
-        {"IDC_BUTTON_MOVE", 1395, 7822, true},    {"IDC_BTN_EXPONLINE", 1396, 0, false},
+        {"IDC_BUTTON_IMPORT", 1391, 2538, true},    {"IDC_BUTTON_PLUGINS", 1392, 5816, true},
+        {"IDC_BUTTON_TITLES", 1393, 5815, true},    {"IDC_BUTTON_EFFECTS", 1394, 2540, true},
+        {"IDC_BUTTON_MOVE", 1395, 7822, true},      {"IDC_BTN_EXPONLINE", 1396, 0, false},
         {"IDC_BTN_EXPINTERNET", 1397, 6022, false},
     };
     return buttons;
@@ -296,4 +297,13 @@ void CExplorerToolBarWindowKRVT::OnClicked(const CZQ_Sender& sender, UINT, POINT
             (void)m_owner->OnTabCommand(entry.command);
             return;
         }
+}
+
+void CExplorerToolBarWindowKRVT::OnMouseEnter(const CZQ_Sender& sender, POINT*, UINT)
+{
+    const char* tip = FindStringTableText(UINT(sender.m_nID));
+    if (!tip)
+        return;
+    const std::string text = tip;
+    GetMainFrameServices().SetStatusText(text.substr(0, text.find('\n')).c_str());
 }

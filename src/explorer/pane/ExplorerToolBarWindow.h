@@ -63,6 +63,9 @@ public:
     static std::string TabCaption(UINT stringId);
 
     void OnClicked(const CZQ_Sender& sender, UINT keys, POINT* point) override;
+    // The mouse over a button shows its command's tip in the status line:
+    // the string of its command up to a line feed; nothing without one.
+    void OnMouseEnter(const CZQ_Sender& sender, POINT* point, UINT keys) override;
 
 protected:
     void DispatchTemplateFileLoaded(CZQIniFileReader* reader, CZQControlTemplateCacheEntry* shared,

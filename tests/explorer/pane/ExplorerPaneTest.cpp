@@ -258,8 +258,8 @@ TEST_F(ExplorerPane, WhatThePaneDoesNotShowYetOfItsRecordOutlivesIt)
 TEST_F(ExplorerPane, TheTabStripSwitchesTheTabsAndShowsTheCurrentOne)
 {
     ASSERT_TRUE(MakePane());
-    const std::vector<std::string> captions{"Multimedia", "Transizioni", "Titoli", "Effetti", "Movimento", "",
-                                            "Internet film"};
+    const std::vector<std::string> captions{"Multimedia", "Transizioni",  "Titoli", "Effetti", "Movimento",
+                                            "",           "Internet film"};
     for (int tab = EXPLORER_TAB_FIRST; tab <= EXPLORER_TAB_LAST; ++tab) {
         CZQ_UniButton* button = pane->GetTabButton(tab);
         ASSERT_TRUE(button) << tab;
@@ -2179,6 +2179,18 @@ TEST_F(ExplorerFolderButtons, AToolBarScrollsItsButtonsOnlyWhileTheyDoNotFit)
     // A tool bar that is none of the tabs' is not heard.
     config.zqtbScrollBarButtonPressed(CZQ_Sender(titles + 1, 0), false);
     EXPECT_EQ(config.GetToolBarScrollPos(), 10);
+}
+
+TEST_F(ExplorerFolderButtons, TheMouseOverATabShowsItsTipInTheStatusLine)
+{
+    ASSERT_TRUE(MakePane());
+    StatusTexts().clear();
+    GetMainFrameServices().SetStatusText = [](const char* text) { StatusTexts().emplace_back(text); };
+    for (int tab : {EXPLORER_TAB_FIRST, EXPLORER_TAB_EFFECTS, EXPLORER_TAB_LAST_SWITCHED})
+        pane->GetTabStrip()->OnMouseEnter(CZQ_Sender(pane->GetTabButton(tab), DWORD(tab)), nullptr, 0);
+    EXPECT_EQ(StatusTexts(), (std::vector<std::string>{"File Manager (Tast H)", "File multimediali online (Tasto K)"}))
+        << "the motion tab has no tip";
+    GetMainFrameServices().SetStatusText = nullptr;
 }
 
 } // namespace

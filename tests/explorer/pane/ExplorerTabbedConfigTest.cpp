@@ -144,16 +144,14 @@ TEST(ExplorerSubWindows, TheFactorysTemplatesAndScrollingPages)
         int templateId;
         bool scrolls;
     };
-    for (const Case& c : {Case{"IDC_DIALOG_SM_ROT_SUB_PAGE", 6873, true},
-                          Case{"IDC_DIALOG_SM_DECORATE_SUB_PAGE", 7793, false},
-                          Case{"IDC_DIALOG_SM_DECORATE_MIX_SUB_PAGE", 7793, true},
-                          Case{"IDC_DIALOG_SM_ONECLICK_SUB_PAGE", 7828, false},
-                          Case{"IDC_DIALOG_EFFECT_VIEW_DLG", 8585, true},
-                          Case{"IDC_DIALOG_EFFECT_VIEW_CONTROL_BUTTONS", 8588, false},
-                          Case{"IDC_DIALOG_FADES", 7831, false}, Case{"IDC_DIALOG_TITLES", 7831, false},
-                          Case{"IDC_DIALOG_PREV_NEXT", 7827, false}, Case{"IDC_DIALOG_SM_VPM", 9000, true},
-                          Case{"IDC_DIALOG_SM_COLOR_SUB_PAGE", 8932, true}, Case{"idc_dialog_fades", 0, false},
-                          Case{"IDC_DIALOG_UNKNOWN", 0, false}}) {
+    for (const Case& c :
+         {Case{"IDC_DIALOG_SM_ROT_SUB_PAGE", 6873, true}, Case{"IDC_DIALOG_SM_DECORATE_SUB_PAGE", 7793, false},
+          Case{"IDC_DIALOG_SM_DECORATE_MIX_SUB_PAGE", 7793, true}, Case{"IDC_DIALOG_SM_ONECLICK_SUB_PAGE", 7828, false},
+          Case{"IDC_DIALOG_EFFECT_VIEW_DLG", 8585, true}, Case{"IDC_DIALOG_EFFECT_VIEW_CONTROL_BUTTONS", 8588, false},
+          Case{"IDC_DIALOG_FADES", 7831, false}, Case{"IDC_DIALOG_TITLES", 7831, false},
+          Case{"IDC_DIALOG_PREV_NEXT", 7827, false}, Case{"IDC_DIALOG_SM_VPM", 9000, true},
+          Case{"IDC_DIALOG_SM_COLOR_SUB_PAGE", 8932, true}, Case{"idc_dialog_fades", 0, false},
+          Case{"IDC_DIALOG_UNKNOWN", 0, false}}) {
         EXPECT_EQ(SubWindowTemplateId(c.name), c.templateId) << c.name;
         EXPECT_EQ(IsEffectSubPage(c.name), c.scrolls) << c.name;
     }
@@ -239,17 +237,16 @@ TEST_F(ExplorerButtonTable, ALocationFindsTheButtonThatOpensOrLinksIt)
         const char* byLocation;
         const char* byPath;
     };
-    for (const Case& c : {Case{"fs::/v/", "IDC_USER_BUTTON_00002", "IDC_USER_BUTTON_00001"},
-                          Case{"fs::/w/sub/", "IDC_USER_BUTTON_00003", "IDC_USER_BUTTON_00003"},
-                          Case{"fs::/w/sub/deeper/", "", "IDC_USER_BUTTON_00003"},
-                          Case{"fs::/w/other/", "", "IDC_USER_BUTTON_00004"},
-                          Case{"fs::/l/", "IDC_USER_BUTTON_00005", "IDC_USER_BUTTON_00006"},
-                          Case{"fs::/nowhere/", "", ""}})
+    for (const Case& c :
+         {Case{"fs::/v/", "IDC_USER_BUTTON_00002", "IDC_USER_BUTTON_00001"},
+          Case{"fs::/w/sub/", "IDC_USER_BUTTON_00003", "IDC_USER_BUTTON_00003"},
+          Case{"fs::/w/sub/deeper/", "", "IDC_USER_BUTTON_00003"}, Case{"fs::/w/other/", "", "IDC_USER_BUTTON_00004"},
+          Case{"fs::/l/", "IDC_USER_BUTTON_00005", "IDC_USER_BUTTON_00006"}, Case{"fs::/nowhere/", "", ""}})
         EXPECT_EQ(config.FindButtonForLocation(c.location), c.byLocation) << c.location;
-    for (const Case& c : {Case{"fs::/v/", "", "IDC_USER_BUTTON_00001"},
-                          Case{"fs::/w/sub/deeper/", "", "IDC_USER_BUTTON_00003"},
-                          Case{"fs::/w/other/", "", "IDC_USER_BUTTON_00004"}, Case{"db::\nx", "", "IDC_BUTTON_DATABASE"},
-                          Case{"zz::/v/", "", ""}})
+    for (const Case& c :
+         {Case{"fs::/v/", "", "IDC_USER_BUTTON_00001"}, Case{"fs::/w/sub/deeper/", "", "IDC_USER_BUTTON_00003"},
+          Case{"fs::/w/other/", "", "IDC_USER_BUTTON_00004"}, Case{"db::\nx", "", "IDC_BUTTON_DATABASE"},
+          Case{"zz::/v/", "", ""}})
         EXPECT_EQ(config.FindButtonForPath(c.location), c.byPath) << c.location;
     // Elsewhere on the disk the longest start is that of the drives' list.
     EXPECT_EQ(Location(config.FindButtonForPath("fs::/nowhere/")), "fs::");
