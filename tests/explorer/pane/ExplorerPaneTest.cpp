@@ -2071,6 +2071,7 @@ TEST_F(ExplorerFolderButtons, TheCdromButtonOpensAVideoDiscWhenTheUserPressesIt)
     pane->GetToolBarButton("IDC_BUTTON_CDROM")->Click();
     EXPECT_EQ(Shown().rfind("vb::\n" + disc + "/", 0), 0u) << Shown();
     EXPECT_EQ(pane->GetFileList()->GetContentKind(), VideoDiscPath);
+    EXPECT_EQ(pane->GetConfig().GetActiveButton(), "") << "no button holds the disc's video location";
     // Pressed by the program it opens the plain folder.
     EXPECT_TRUE(pane->PressToolbarButton("IDC_BUTTON_CDROM"));
     EXPECT_EQ(Shown(), "fs::" + disc + "/");
@@ -2153,6 +2154,13 @@ TEST_F(ExplorerFolderButtons, AToolBarScrollsItsButtonsOnlyWhileTheyDoNotFit)
     pane->OnTabCommand(EXPLORER_TAB_EFFECTS);
     CZQ_ToolBar* effects = config.GetTabToolBar(EXPLORER_TAB_EFFECTS);
     ASSERT_TRUE(Shows(effects->GetScrollBar()));
+    // The scroll bar stands at the tool bar's right edge, as high as its buttons' area.
+    RECT barRect{}, toolBarRect{};
+    effects->GetScrollBar()->GetWindowRect(&barRect);
+    effects->GetWindowRect(&toolBarRect);
+    EXPECT_EQ(barRect.right, toolBarRect.right);
+    EXPECT_GE(barRect.top, toolBarRect.top);
+    EXPECT_LE(barRect.bottom, toolBarRect.bottom);
     RECT first{};
     effects->GetFirstVisibleButton(false)->GetWindowRect(&first);
     const int step = int(first.bottom - first.top) + 2;

@@ -411,7 +411,8 @@ protected:
         std::filesystem::copy_file(skin / "templates.ini", temp.Path() / "templates.ini");
         std::filesystem::create_directories(temp.Path() / "explorer");
         std::ofstream(temp.Path() / "explorer/Aligned.ini") << kAlignedBar;
-        parent = CreateWindowEx(0, tev::test::PlainWindowClass(), "", WS_POPUP | WS_VISIBLE, 0, 0, 300, 300, nullptr,
+        // Away from the screen's left edge, so that no button's left is 0.
+        parent = CreateWindowEx(0, tev::test::PlainWindowClass(), "", WS_POPUP | WS_VISIBLE, 40, 30, 300, 300, nullptr,
                                 nullptr, nullptr, nullptr);
         config.SetLayoutFile((temp.Path() / "explorer").string().append("/").c_str(), "none.ini");
         ASSERT_TRUE(config.CreateTabToolBar({1394, "IDC_TOOLBAR_EFFECTS", "Aligned.ini"}, CWnd::FromHandle(parent)));
