@@ -23,14 +23,25 @@ void CExplorerLayoutWindowKRVTListenerAccu::ForEach(const std::function<void(CEx
             call(listener);
 }
 
+void CExplorerLayoutWindowKRVTListenerAccu::NotifyOnce(
+    uint32_t kind, const std::function<void(CExplorerLayoutWindowKRVTListener*)>& call)
+{
+    // A listener that starts an event of the kind being sent is not heard.
+    if (m_busy & kind)
+        return;
+    m_busy |= kind;
+    ForEach(call);
+    m_busy &= ~kind;
+}
+
 void CExplorerLayoutWindowKRVTListenerAccu::NotifyTabActivated(CExplorerLayoutWindowKRVT* sender, int tabId)
 {
-    ForEach([&](CExplorerLayoutWindowKRVTListener* l) { l->OnTabActivated(sender, tabId); });
+    NotifyOnce(kSendingTabs, [&](CExplorerLayoutWindowKRVTListener* l) { l->OnTabActivated(sender, tabId); });
 }
 
 void CExplorerLayoutWindowKRVTListenerAccu::NotifyShown(CExplorerLayoutWindowKRVT* sender, bool shown)
 {
-    ForEach([&](CExplorerLayoutWindowKRVTListener* l) { l->OnShown(sender, shown); });
+    NotifyOnce(kSendingShown, [&](CExplorerLayoutWindowKRVTListener* l) { l->OnShown(sender, shown); });
 }
 
 CExplorerLayoutWindowKRVT::CExplorerLayoutWindowKRVT() = default;

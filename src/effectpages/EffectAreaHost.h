@@ -6,6 +6,7 @@
 
 #include "platform/mfc/Wnd.h"
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -41,9 +42,12 @@ public:
     void NotifyShown(CExplorerLayoutWindowKRVT* sender, bool shown);
 
 private:
+    static constexpr uint32_t kSendingTabs = 1, kSendingShown = 2;
     // A listener may leave while it is told: walk a copy, skip the gone.
     void ForEach(const std::function<void(CExplorerLayoutWindowKRVTListener*)>& call);
+    void NotifyOnce(uint32_t kind, const std::function<void(CExplorerLayoutWindowKRVTListener*)>& call);
     std::set<CExplorerLayoutWindowKRVTListener*> m_listeners;
+    uint32_t m_busy = 0;
 };
 
 class CExplorerLayoutWindowKRVT : public CWnd {

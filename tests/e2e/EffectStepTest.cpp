@@ -315,8 +315,8 @@ TEST_F(EffectStep, TheMediaPoolMarksTheUsedPhotoAndAPhotoDoubleClickedThereJoins
     // effects, the first of them the brightness page.
     ASSERT_TRUE(DoubleClick(kPhotoX, objectY));
     ASSERT_TRUE(WaitFor(ShowsBrightnessPage)) << "the brightness page";
-    // The files tab lists the home folder; in its Pictures the photo the
-    // movie uses is marked, the other is not.
+    // The files tab's button of the home folder lists it; in its Pictures
+    // the photo the movie uses is marked, the other is not.
     // A click the busy program has not taken yet is given again.
     const auto listShown = [](const Screenshot& s) { return s.At(kListX, 300) == Rgb(255, 255, 255); };
     bool listed = false;
@@ -325,6 +325,7 @@ TEST_F(EffectStep, TheMediaPoolMarksTheUsedPhotoAndAPhotoDoubleClickedThereJoins
     if (!listed)
         SaveScreenPng("media-pool-list-missing");
     ASSERT_TRUE(listed) << "the list";
+    ASSERT_TRUE(ShowHomeFolderInMediaPool());
     ASSERT_TRUE(DoubleClick(kListX, kPicturesRow));
     EXPECT_TRUE(WaitFor([](const Screenshot& s) {
         return IsUsedMark(s.At(kFirstMarkX, kMarkY)) && !IsUsedMark(s.At(kSecondMarkX, kMarkY));

@@ -318,8 +318,9 @@ constexpr int kTitlesTabX = 275, kTitlesTabY = 75;
 constexpr Box kTitlesTabCaption{255, 70, 295, 82};
 constexpr int kQuickTitleEditX = 220, kQuickTitleEditY = 100;
 constexpr Box kTitleEditorCaption{90, 126, 156, 136};
-// The files tab's list beside it, on the pane's right half.
-constexpr int kBesideListX = 600, kBesideListY = 300;
+// The files tab's list beside it, on the right half of the pane left of the
+// tab's tool bar.
+constexpr int kBesideListX = 500, kBesideListY = 300;
 // Left of the counter's digits in the monitor, where a long title's first
 // letters stand and the clip has no white in any frame; a point of the
 // clip's top grey, which tells the frame.

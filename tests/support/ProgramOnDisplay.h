@@ -490,6 +490,11 @@ inline testing::AssertionResult NewMovieWithDroppedFiles(const std::string& wind
 // while its menu is open; the menu's rows below it.
 inline bool FileMenuOpen(const Screenshot& s) { return s.At(15, 46) == Rgb(196, 211, 236); }
 constexpr int kFileMenuX = 21, kFileMenuY = 33;
+// The Media Pool's files tab at 1280x800: its tool bar's second button,
+// the home folder's, lists the home folder (the tab opens on the projects').
+constexpr int kHomeFolderButtonX = 649, kHomeFolderButtonY = 157;
+inline bool ShowHomeFolderInMediaPool() { return Click(kHomeFolderButtonX, kHomeFolderButtonY); }
+
 // The menu bar's row and its Effects menu.
 constexpr int kMenuBarY = 40, kEffectsMenuX = 166;
 // The movie's track clips are dropped on, and how far right of the movie's

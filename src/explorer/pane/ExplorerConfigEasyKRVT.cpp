@@ -161,6 +161,7 @@ void CExplorerConfigEasyKRVT::OnListBrowsed(CZQExplorerZqtlcFileList* list, cons
     if (!list || list != GetActiveExplorerFileList())
         return;
     m_currentFolder = list->GetCurrentPath().GetString();
+    OnPathChanged(m_currentFolder);
     StoreViewState(false);
 }
 

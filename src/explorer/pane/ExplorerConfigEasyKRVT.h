@@ -1,15 +1,19 @@
-// The configuration of the tabbed explorer's file lists: a double click
-// brings a file into the current arrangement, files that an open
-// arrangement uses carry a small red mark, and folders are called by the
-// program's word for them.
+// The configuration of the tabbed explorer: its button table and the tool
+// bar of folder and page buttons of each tab, what a press of one opens,
+// and its file lists: a double click brings a file into the current
+// arrangement, files that an open arrangement uses carry a small red mark,
+// and folders are called by the program's word for them.
 #pragma once
 
 #include "explorer/pane/ExplorerDragFeedback.h"
 
 #include "effectpages/UberDialog.h"
 #include "explorer/pane/ExplorerConfigEasy.h"
+#include "explorer/pane/ExplorerLayoutLocations.h"
 
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,8 +21,44 @@
 constexpr int kExplorerParentFolderCommand = 15;
 
 class CExplorerLayoutWindowKRVT;
+class CZQ_ToolBar;
 class CZQExplorerZqtlcFileList;
 class JX_Menu;
+
+// The press the program makes itself carries this control id.
+constexpr int kSyntheticPressId = -666;
+
+// The tool bar of one tab of the pane and what its skin says of it.
+struct TabToolBar {
+    std::unique_ptr<CZQ_ToolBar> toolBar;
+    // The browse controls show beside it.
+    bool showBrowseControls = true;
+};
+
+// The tab tool bars: tab, layout control name and layout file.
+struct ExplorerTabToolBarFile {
+    int tab;
+    const char* controlName;
+    const char* layoutFile;
+};
+const std::vector<ExplorerTabToolBarFile>& ExplorerTabToolBarFiles();
+
+// An alignment button ("IDC_BUTTON...", "_ALIGNMENT" and n) selects the
+// tool bar's arrangement n - 1: that index, else -1.
+int ParseAlignmentButton(const std::string& name);
+bool IsAlignmentButtonName(const std::string& name);
+// Whether the comma-separated list of a skin names the control (whole
+// names compared, blanks around them ignored).
+bool IsNameListed(const std::string& list, const std::string& name);
+// The root of the CD or DVD drive the CD-ROM button opens: the first of
+// the first run of optical drives with a disc in it, else the run's first;
+// "no:\cdrom\found" without an optical drive.
+std::string FindCdromLocation();
+// The page classes of the sub-windows a custom layout shows: the effect
+// sub-pages scroll, every known name has its dialog template.
+bool IsEffectSubPage(const std::string& name);
+// 0 for a name the factory does not know.
+int SubWindowTemplateId(const std::string& name);
 
 // Makes "Nuova cartella" in the folder, or the first of that name with 01
 // to 99 after it that is free, and answers the name; after 99 it tells the
@@ -124,7 +164,96 @@ public:
     bool OnContainerDestroyed() override;
     bool RefreshSubWindow(bool) override { return true; }
 
+    // ---- the folder and page buttons ----
+    // The buttons of every tab: content folders, drives, the database and
+    // the album, the effect sub-pages and decorations, the content groups
+    // of the transitions, titles and effects, then the record's user buttons.
+    void FillButtonTable();
+    const std::map<std::string, ExplorerUserButtonEntry>& GetButtons() const { return m_buttons; }
+    const std::string& GetActiveButton() const { return m_activeButton; }
+    // The tab's tool bar from its layout file in the explorer's skin folder
+    // (the layout folder), a hidden child of the parent; its buttons take
+    // the table's captions.
+    bool CreateTabToolBar(const ExplorerTabToolBarFile& file, CWnd* parent);
+    // Null for a tab without one.
+    CZQ_ToolBar* GetTabToolBar(int tab) const;
+    // Shows the tab's tool bar and hides the others; 0 keeps the current one.
+    void ShowTabToolBar(int tab);
+    CZQ_ToolBar* GetCurrentToolBar() const { return m_currentToolBar; }
+    // The tab and tool bar that hold the button; false for none.
+    bool FindToolBarButton(const std::string& name, int* tab, CZQ_ToolBar** toolBar) const;
+    // Whether the tool bar of the tab shows the browse controls beside it.
+    bool AreBrowseControlsShown() const;
+
+    // The tool bar's button sheet scrolls vertically: its scroll bar shows
+    // only while the buttons do not fit (the sheet goes back to its top
+    // then), and each arrow moves it by the first visible button's height.
+    bool zqtbCalcButtonArea(const CZQ_Sender& sender, RECT* area) override;
+    void zqtbScrollInfoChanged(const CZQ_Sender& sender, const SCROLLINFO* info) override;
+    void zqtbScrollBarButtonPressed(const CZQ_Sender& sender, bool towardStart) override;
+    // The scroll bar's range and page after the sheet's height; false
+    // without a tool bar or its scroll bar.
+    bool UpdateToolBarScrollBar(CZQ_ToolBar* toolBar, bool toTop);
+    // Each tab tool bar's scroll bar after its sheet, and its tips on or off
+    // as the program's tooltips are.
+    void RefreshToolbars();
+    // The mouse resting on a tool-bar button shows what it opens in the
+    // status line: its folder (the folder of its layout's list) or, for a
+    // layout of pages alone, its caption.
+    void zqtbToolTipNeeded(const CZQ_Sender& sender, int controlId, const std::string& name) override;
+    // The status text of the button: empty for a name without an entry.
+    std::string ButtonHintText(const std::string& name) const;
+    // Every entry learns the tab tool bar that lists it (`toolBarOf` the
+    // strip's answer for the name, empty for none); user buttons no tab
+    // lists keep theirs.
+    void UpdateButtonToolbarNames(const std::function<std::string(const std::string&)>& toolBarOf);
+    int GetToolBarScrollPos() const { return m_toolBarScrollPos; }
+
+    // A press of a tool-bar button: the embedded browser and the photo
+    // manager have their own; any other opens what its entry stands for
+    // (a folder, the drives, the database, the album or a custom layout of
+    // pages) and becomes the active button. Pressing the active button again
+    // does nothing unless the program presses it (`id` kSyntheticPressId).
+    void OnToolbarButtonPressed(const std::string& name, int position, int id);
+    void zqtbButtonPressed(const CZQ_Sender& sender, const std::string& name, UINT keys, POINT point) override;
+    // The program presses the button; false for a name no tab holds.
+    bool PressToolbarButton(const char* name);
+    // The button of the location: a link naming it in parentheses wins over
+    // one opening it; the last in name order of each; empty for none.
+    std::string FindButtonForLocation(const std::string& location) const;
+    // The button whose location is the longest start of the path.
+    std::string FindButtonForPath(const std::string& path) const;
+    // The list browsed to a location: its button is checked alone, or none
+    // when another button's folder holds it.
+    void OnPathChanged(const std::string& location);
+    // Gives the button the folder and presses it; false without the button.
+    bool AssignButtonFolder(const std::string& location, const std::string& name);
+    // Presses the button the record names, or "IDC_BUTTON_MYOWN" when its
+    // folder went; without the button the list shows the folder.
+    void RestoreLastTab();
+    // Applies an alignment button's arrangement, or goes back to the first
+    // when a button of another column is pressed; false when unchanged.
+    bool SelectAlignment(const std::string& name);
+    int GetAlignment() const { return m_alignment; }
+
+    // The layout window shows the pages of a custom layout ("cl::") on the
+    // current tab, or the list for any other location.
+    using LocationShower = std::function<void(const std::string& location)>;
+    void SetLocationShower(LocationShower shower) { m_showLocation = std::move(shower); }
+    // Hooks of the buttons that open other windows.
+    std::function<void()> onEmbeddedBrowser, onPhotoManager;
+
 private:
+    void AddLayoutButtonEntry(const char* key, UINT caption, const char* dialogName);
+    void AddFolderButtonEntry(const char* key, UINT caption, const char* contentSubFolder, const char* dialogName);
+    void SetButtonEntry(const char* key, UINT caption, std::string location);
+    void ApplyButtonCaptions(CZQ_ToolBar& toolBar);
+    void CheckOnlyButton(CZQ_UniButton* button);
+    void BrowseActiveList(const std::string& location);
+    bool IsOtherColumn(const std::string& name, const std::string& other) const;
+    // The tab tool bar that sent an event; null for any other sender.
+    CZQ_ToolBar* TabToolBarOf(const CZQ_Sender& sender) const;
+
     void PreviewClickedFile(CZQExplorerZqtlcFileList* list, POINT* point, CZQExplorerZqtlcFileEntry* item);
     void PreviewKeyedEntry(CZQExplorerZqtlcFileList* list, UINT key);
     CWnd* LendableControl() const;
@@ -142,4 +271,15 @@ private:
     // The pressed entry's path while its drag goes on.
     std::string m_dragged;
     ExplorerDragFeedback m_dragFeedback;
+
+    std::map<int, TabToolBar> m_tabToolBars;
+    CZQ_ToolBar* m_currentToolBar = nullptr;
+    // The active tool bar's sheet scrolled this far down.
+    int m_toolBarScrollPos = 0;
+    bool m_autoHideToolbarScrollbar = true;
+    RECT m_toolbarMargins{0, 5, 0, 5};
+    // The arrangement of the tool bar and the alignment button that chose it.
+    int m_alignment = 0;
+    std::string m_alignmentButton;
+    LocationShower m_showLocation;
 };

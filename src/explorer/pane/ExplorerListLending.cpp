@@ -37,7 +37,7 @@ void CExplorerConfigEasyKRVT::ReturnFileList()
         return;
     control->ShowWindow(SW_HIDE);
     m_lendable->SetParent(m_listHome);
-    const RECT area = m_listHome->GetPageArea();
+    const RECT area = m_listHome->GetPageArea(EXPLORER_TAB_FIRST);
     control->MoveWindow(&area);
 }
 

@@ -3,6 +3,7 @@
 #include "effectpages/EasyFxPageEntries.h"
 #include "effectpages/UberDialog.h"
 #include "explorer/library/FileList.h"
+#include "gui/composite/ToolBar.h"
 #include "gui/composite/TreeListCtrl.h"
 #include "gui/composite/TreeListView.h"
 
@@ -11,10 +12,14 @@
 #include "gui/core/GuiLibrary.h"
 #include "gui/dialogs/SkinFiles.h"
 #include "platform/mfc/DC.h"
+#include "platform/mfc/WinApp.h"
 #include "platform/shell/Shell.h"
+#include "core/MainFrameServices.h"
+#include "shell/OnlineServices.h"
 #include "shell/ProcessMonitor.h"
 #include "shell/SaveSampleBase.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -28,22 +33,26 @@ bool ShowsTheList(int tabId)
 constexpr const char* kFileListCreator = "IDC_ZQTLC1";
 constexpr const char* kSharedTemplates = "Bitmaps/zqgui.4.0/templates.ini";
 constexpr const char* kListTemplate = "TreeList.Explorer";
-constexpr const char* kSubPageButtonPrefix = "IDC_BUTTON_SM_";
-constexpr const char* kSubPageSuffix = "_SUB_PAGE";
-// The tab buttons' captions, tabs 1391..1395 in order.
-constexpr UINT kTabCaptions[] = {2538, 5816, 5815, 2540, 7822};
-constexpr int kTabButtonWidth = 104, kTabButtonSpace = 1, kTabLeftSpace = 5, kTabButtonTop = 2;
-constexpr int kUpButtonWidth = 130;
-// The page buttons: their control ids from here on, their rows in the column.
-constexpr UINT kFirstPageButtonId = 1600;
-constexpr int kPageButtonHeight = 22, kPageButtonSpace = 2, kPageButtonMargin = 4;
-constexpr int kPageButtonTabs[] = {EXPLORER_TAB_EFFECTS, EXPLORER_TAB_LAST_SWITCHED};
+// The tool bars' margin in their column; on the files tab the up button
+// heads the column.
+constexpr int kTabToolBarMargin = 4, kUpButtonHeight = 22;
+// The skin of the files tab's explorer window, which says beside which tool
+// bars the browse controls show.
+constexpr const char* kFilesTabSkin = "CExplorerV3MainWin_Tab0.ini";
+constexpr const char* kPrevNextRow = "IDC_DIALOG_PREV_NEXT";
+// The document's command of the photo manager.
+constexpr UINT kPhotoManagerCommand = 34634;
+// The online buttons of the strip: the online service (the document's
+// command) and the browser of films from the internet.
+constexpr int kOnlineServiceTab = 1396;
+constexpr UINT kOnlineServiceCommand = 34408;
+// The smallest size the pane may be dragged to.
+constexpr int kMinimumWidth = 350, kMinimumHeight = 230;
 
-bool StartsWith(const std::string& text, const std::string& start) { return text.rfind(start, 0) == 0; }
-
-bool EndsWith(const std::string& text, const std::string& end)
+bool ShowsAFolder(const std::string& location)
 {
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+    std::error_code error;
+    return std::filesystem::is_directory(location.substr(location.rfind("::") == 2 ? 4 : 0), error);
 }
 
 // Each tabbed pane takes the next record, the first from the sixth on.
@@ -55,41 +64,9 @@ ExplorerViewState* NextViewState()
     return &ExplorerViewStates()[size_t(index)];
 }
 
-std::string HomeFolder()
-{
-    char home[MAX_PATH] = {};
-    return SHGetSpecialFolderPath(nullptr, home, CSIDL_PROFILE, FALSE) ? std::string(home) + "/" : std::string();
-}
-
 } // namespace
 
-const std::vector<ExplorerPageButton>& ExplorerPageButtons()
-{
-    static const std::vector<ExplorerPageButton> buttons{
-        {EXPLORER_TAB_EFFECTS, "IDC_BUTTON_SM_BRIGHTNESS_SUB_PAGE", 8932},
-        {EXPLORER_TAB_EFFECTS, "IDC_BUTTON_SM_SHARPEN_SUB_PAGE", 8933},
-        {EXPLORER_TAB_EFFECTS, "IDC_BUTTON_SM_COLOR_SUB_PAGE", 8949},
-        {EXPLORER_TAB_EFFECTS, "IDC_BUTTON_SM_OPTIMIZE_SUB_PAGE", 7830},
-        {EXPLORER_TAB_EFFECTS, "IDC_BUTTON_SM_ARTFILTERS_SUB_PAGE", 8665},
-        {EXPLORER_TAB_EFFECTS, "IDC_BUTTON_SM_DISTORTION_SUB_PAGE", 8628},
-        {EXPLORER_TAB_EFFECTS, "IDC_BUTTON_SM_PLAYSPEED_SUB_PAGE", 8690},
-        {EXPLORER_TAB_EFFECTS, "IDC_BUTTON_SM_DECORATE_SUB_PAGE", 7826},
-        {EXPLORER_TAB_LAST_SWITCHED, "IDC_BUTTON_SM_MOVE_SUB_PAGE", 7824},
-        {EXPLORER_TAB_LAST_SWITCHED, "IDC_BUTTON_SM_SIZEPOS_SUB_PAGE", 8779},
-        {EXPLORER_TAB_LAST_SWITCHED, "IDC_BUTTON_SM_ROT_SUB_PAGE", 8781},
-        {EXPLORER_TAB_LAST_SWITCHED, "IDC_BUTTON_SM_3DDIST_SUB_PAGE", 8784},
-    };
-    return buttons;
-}
-
-std::string SubPageOfButton(const std::string& buttonName)
-{
-    const std::string prefix = kSubPageButtonPrefix;
-    if (!StartsWith(buttonName, prefix) || !EndsWith(buttonName, kSubPageSuffix) ||
-        buttonName.size() <= prefix.size() + std::string(kSubPageSuffix).size())
-        return {};
-    return "IDC_DIALOG_SM_" + buttonName.substr(prefix.size());
-}
+void OpenOnlineContentBrowser() { GetOnlineServices().OpenContentCatalogue(AfxGetMainWnd(), 1, 1); }
 
 CExplorerPaneLayoutWnd::CExplorerPaneLayoutWnd() = default;
 
@@ -122,9 +99,19 @@ int CExplorerPaneLayoutWnd::CreateLayoutWindow(HWND parent, _tLayoutWndID id, co
     ModifyStyle(0, WS_CLIPCHILDREN | WS_CLIPSIBLINGS);
     RegisterLayoutWindow(title.c_str(), id, nullptr);
     CreateTabBar();
-    CreatePageButtons();
 
     m_config.BindViewState(NextViewState());
+    m_config.SetLayoutFile(ProgramFilePath(kExplorerSkinFolder).c_str(), kFilesTabSkin);
+    m_config.SetLocationShower([this](const std::string& location) { ShowLocation(location); });
+    m_config.onEmbeddedBrowser = OpenOnlineContentBrowser;
+    m_config.onPhotoManager = [] { GetMainFrameServices().PostToMainFrame(WM_COMMAND, kPhotoManagerCommand, 0); };
+    m_config.FillButtonTable();
+    if (m_tabStrip)
+        m_config.UpdateButtonToolbarNames([this](const std::string& name) {
+            return CExplorerToolBarWindowKRVT::GetToolBarName(m_tabStrip->GetTabOfButton(name.c_str()));
+        });
+    CreateTabToolBars();
+    m_config.RefreshToolbars();
     const ExplorerViewState& state = *m_config.GetViewState();
     m_fileList = std::make_shared<CZQExplorerZqtlcFileList>(&m_config);
     if (m_fileList->Create(GetPageArea(), this, IDC_EXPLORER_FILE_LIST)) {
@@ -137,13 +124,13 @@ int CExplorerPaneLayoutWnd::CreateLayoutWindow(HWND parent, _tLayoutWndID id, co
         m_config.SetActiveFileList(m_fileList.get());
         m_config.InitExplorerContent();
         const bool knownView = state.defaultView >= ListMode && state.defaultView <= IconsMode;
-        const std::string folder = state.lastActiveDirectory;
         m_fileList->SetViewMode(knownView ? state.defaultView : DetailsMode);
         // The list draws in its view's control, a sibling of its own window:
         // the control is what the tab shows and hides.
         AddTabWindow(EXPLORER_TAB_FIRST, std::shared_ptr<CWnd>(m_fileList, GetFileListWindow()));
-        // A folder deleted or locked since opens the home folder instead.
-        BrowseTo(ExplorerPathExists(folder.c_str()) ? folder : HomeFolder());
+        // The button or folder the record remembers; a folder deleted or
+        // locked since opens the projects' button instead.
+        m_config.RestoreLastTab();
     }
     // The containers of the quick titles and the fades, each showing the
     // files tab's list beside its page.
@@ -165,108 +152,120 @@ void CExplorerPaneLayoutWnd::AddListContainer(int tabId, const char* dialogName)
 void CExplorerPaneLayoutWnd::CreateTabBar()
 {
     SetPageTop(EXPLORER_TAB_BAR_HEIGHT);
-    int left = kTabLeftSpace;
-    for (int tab = EXPLORER_TAB_FIRST; tab <= EXPLORER_TAB_LAST_SWITCHED; ++tab) {
-        auto button = std::make_unique<CButton>();
-        const RECT place{left, kTabButtonTop, left + kTabButtonWidth, EXPLORER_TAB_BAR_HEIGHT - 2};
-        const std::string caption = StringTableText(kTabCaptions[tab - EXPLORER_TAB_FIRST]);
-        if (button->Create(caption.c_str(), WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON | BS_PUSHLIKE, place, this,
-                           UINT(tab)))
-            m_tabButtons.push_back(std::move(button));
-        left += kTabButtonWidth + kTabButtonSpace;
+    m_tabStrip = std::make_unique<CExplorerToolBarWindowKRVT>(this);
+    if (!m_tabStrip->Create(this, IDC_EXPLORER_TAB_TOOLBAR))
+        m_tabStrip.reset();
+    else {
+        RECT client{};
+        GetClientRect(&client);
+        m_tabStrip->MoveWindow(0, 0, client.right, EXPLORER_TAB_BAR_HEIGHT);
     }
     // Its caption is the status half of the text, the tip's names the key.
     const std::string up = StringTableText(IDC_EXPLORER_BROWSE_UP);
     m_upButton = std::make_unique<CButton>();
-    const RECT place{left + kTabLeftSpace, kTabButtonTop, left + kTabLeftSpace + kUpButtonWidth,
-                     EXPLORER_TAB_BAR_HEIGHT - 2};
-    if (!m_upButton->Create(up.substr(0, up.find('\n')).c_str(), WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, place, this,
+    if (!m_upButton->Create(up.substr(0, up.find('\n')).c_str(), WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, RECT{}, this,
                             IDC_EXPLORER_BROWSE_UP))
         m_upButton.reset();
 }
 
-void CExplorerPaneLayoutWnd::CreatePageButtons()
+void CExplorerPaneLayoutWnd::CreateTabToolBars()
 {
-    for (int tab : kPageButtonTabs)
-        SetPageRightStrip(tab, EXPLORER_PAGE_BUTTONS_WIDTH);
-    UINT id = kFirstPageButtonId;
-    for (const ExplorerPageButton& entry : ExplorerPageButtons()) {
-        auto button = std::make_unique<CButton>();
-        (void)button->Create(StringTableText(entry.caption).c_str(), WS_CHILD | BS_AUTORADIOBUTTON | BS_PUSHLIKE,
-                             RECT{}, this, id++);
-        m_pageButtons.push_back(std::move(button));
+    for (const ExplorerTabToolBarFile& file : ExplorerTabToolBarFiles()) {
+        // The files tab takes the tool bar of later starts.
+        if (file.controlName == std::string("IDC_TOOLBAR_IMPORT_1ST_TAB"))
+            continue;
+        if (m_config.CreateTabToolBar(file, this))
+            SetPageRightStrip(file.tab, EXPLORER_TAB_TOOLBAR_WIDTH);
     }
-    PlacePageButtons();
+    PlaceTabToolBars();
 }
 
-void CExplorerPaneLayoutWnd::PlacePageButtons()
+void CExplorerPaneLayoutWnd::PlaceTabToolBars()
 {
     RECT client{};
     GetClientRect(&client);
-    const int left = client.right - EXPLORER_PAGE_BUTTONS_WIDTH + kPageButtonMargin;
-    std::map<int, int> rows;
-    for (size_t i = 0; i < m_pageButtons.size(); ++i) {
-        const int row = rows[ExplorerPageButtons()[i].tabId]++;
-        const int top = EXPLORER_TAB_BAR_HEIGHT + kPageButtonMargin + row * (kPageButtonHeight + kPageButtonSpace);
-        if (m_pageButtons[i]->m_hWnd)
-            m_pageButtons[i]->MoveWindow(left, top, EXPLORER_PAGE_BUTTONS_WIDTH - 2 * kPageButtonMargin,
-                                         kPageButtonHeight);
-    }
+    if (m_tabStrip && m_tabStrip->m_hWnd)
+        m_tabStrip->MoveWindow(0, 0, client.right, EXPLORER_TAB_BAR_HEIGHT);
+    const int left = client.right - EXPLORER_TAB_TOOLBAR_WIDTH + kTabToolBarMargin;
+    const int width = EXPLORER_TAB_TOOLBAR_WIDTH - 2 * kTabToolBarMargin;
+    const int top = EXPLORER_TAB_BAR_HEIGHT + kTabToolBarMargin;
+    const int belowUp = top + (m_upButton ? kUpButtonHeight + kTabToolBarMargin : 0);
+    if (m_upButton)
+        m_upButton->MoveWindow(left, top, width, kUpButtonHeight);
+    for (int tab = EXPLORER_TAB_FIRST; tab <= EXPLORER_TAB_LAST_SWITCHED; ++tab)
+        if (CZQ_ToolBar* bar = m_config.GetTabToolBar(tab); bar && bar->m_hWnd) {
+            const int barTop = tab == EXPLORER_TAB_FIRST ? belowUp : top;
+            bar->MoveWindow(left, barTop, width, std::max(0, int(client.bottom) - barTop - kTabToolBarMargin));
+        }
 }
 
-void CExplorerPaneLayoutWnd::UpdatePageButtons()
+CZQ_UniButton* CExplorerPaneLayoutWnd::GetToolBarButton(const std::string& name) const
+{
+    CZQ_ToolBar* bar = nullptr;
+    return m_config.FindToolBarButton(name, nullptr, &bar)
+               ? dynamic_cast<CZQ_UniButton*>(bar->FindControlByName(name.c_str()))
+               : nullptr;
+}
+
+CZQ_UniButton* CExplorerPaneLayoutWnd::GetTabButton(int tabId)
+{
+    return m_tabStrip && tabId >= EXPLORER_TAB_FIRST && tabId <= EXPLORER_TAB_LAST ? m_tabStrip->GetButton(tabId)
+                                                                                   : nullptr;
+}
+
+void CExplorerPaneLayoutWnd::ShowLocation(const std::string& location)
 {
     const int tab = GetCurrentTab();
-    if (m_upButton)
-        m_upButton->ShowWindow(tab == EXPLORER_TAB_FIRST ? SW_SHOW : SW_HIDE);
-    for (size_t i = 0; i < m_pageButtons.size(); ++i) {
-        const ExplorerPageButton& entry = ExplorerPageButtons()[i];
-        CButton& button = *m_pageButtons[i];
-        if (!button.m_hWnd)
-            continue;
-        button.ShowWindow(entry.tabId == tab ? SW_SHOW : SW_HIDE);
-        const bool shown = GetShownSubPage(entry.tabId) == SubPageOfButton(entry.name);
-        button.SetCheck(shown ? BST_CHECKED : BST_UNCHECKED);
+    if (location.rfind(kCustomLayoutPrefix, 0) != 0) {
+        BrowseTo(location);
+        return;
     }
+    // The list beside a page shows the layout's folder.
+    const std::string inner = GetLayoutExtraText(location);
+    if (!inner.empty() && ShowsAFolder(inner))
+        BrowseTo(inner);
+    for (const std::string& name : ParseLayoutNames(location))
+        if (name != kPrevNextRow && name != "IDC_DIALOG_FADES" && name != "IDC_DIALOG_TITLES")
+            (void)ShowSubPage(tab, name.c_str());
 }
 
-CButton* CExplorerPaneLayoutWnd::GetPageButton(const std::string& name) const
+void CExplorerPaneLayoutWnd::PressFirstButtonOfTab(int tabId)
 {
-    for (size_t i = 0; i < m_pageButtons.size(); ++i)
-        if (name == ExplorerPageButtons()[i].name)
-            return m_pageButtons[i].get();
-    return nullptr;
-}
-
-CButton* CExplorerPaneLayoutWnd::GetTabButton(int tabId)
-{
-    for (const auto& button : m_tabButtons)
-        if (button->GetDlgCtrlID() == tabId)
-            return button.get();
-    return nullptr;
+    if (!m_visitedTabs.insert(tabId).second)
+        return;
+    std::string name = m_tabStrip ? m_tabStrip->GetCheckedFolderButton(tabId) : std::string();
+    if (name.empty() && m_tabStrip && m_tabStrip->GetFirstButtonOfTab(tabId))
+        name = m_tabStrip->GetFirstButtonOfTab(tabId);
+    // A tab the strip lists no buttons for opens on its tool bar's first.
+    tagsZQBDDControlDesc first;
+    if (CZQ_ToolBar* bar = m_config.GetTabToolBar(tabId); name.empty() && bar && bar->GetControlDesc(0, &first))
+        name = first.name;
+    (void)m_config.PressToolbarButton(name.c_str());
 }
 
 LRESULT CExplorerPaneLayoutWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     const int id = LOWORD(wParam);
-    if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED && GetTabButton(id)) {
-        OnTabCommand(id);
-        return 0;
-    }
     if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED && id == int(IDC_EXPLORER_BROWSE_UP)) {
         m_config.ExecuteCommand(kExplorerParentFolderCommand, GetCurrentTab() == EXPLORER_TAB_FIRST);
         return 0;
     }
-    if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED && id >= int(kFirstPageButtonId) &&
-        size_t(id - kFirstPageButtonId) < ExplorerPageButtons().size()) {
-        const ExplorerPageButton& entry = ExplorerPageButtons()[size_t(id - kFirstPageButtonId)];
-        (void)ShowSubPage(entry.tabId, SubPageOfButton(entry.name).c_str());
-        UpdatePageButtons();
-        return 0;
+    // A location to browse to, in a string of the heap that is ours to free.
+    if (message == kBrowseToMessage) {
+        std::unique_ptr<CString> location(reinterpret_cast<CString*>(wParam));
+        if (location && m_fileList)
+            BrowseTo(static_cast<const char*>(*location));
+        return lParam;
+    }
+    if (message == WM_GETMINMAXINFO) {
+        const LRESULT result = CLayoutWndTmpl::WindowProc(message, wParam, lParam);
+        auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+        info->ptMinTrackSize = POINT{kMinimumWidth, kMinimumHeight};
+        return result;
     }
     if (message == WM_SIZE) {
         const LRESULT result = CLayoutWndTmpl::WindowProc(message, wParam, lParam);
-        PlacePageButtons();
+        PlaceTabToolBars();
         return result;
     }
     // Closed as a free window, the pane is only hidden.
@@ -287,16 +286,12 @@ LRESULT CExplorerPaneLayoutWnd::WindowProc(UINT message, WPARAM wParam, LPARAM l
 int CExplorerPaneLayoutWnd::OnTabCommand(int tabId)
 {
     const int previous = GetCurrentTab();
+    if (tabId == kOnlineServiceTab)
+        GetMainFrameServices().PostToMainFrame(WM_COMMAND, kOnlineServiceCommand, 0);
+    if (tabId == EXPLORER_TAB_LAST)
+        OpenOnlineContentBrowser();
     if (tabId < EXPLORER_TAB_FIRST || tabId > EXPLORER_TAB_LAST_SWITCHED)
         return previous;
-    // The effects and motion tabs show their first page until a button
-    // chose another.
-    if (GetShownSubPage(tabId).empty())
-        for (const ExplorerPageButton& entry : ExplorerPageButtons())
-            if (entry.tabId == tabId) {
-                (void)ShowSubPage(tabId, SubPageOfButton(entry.name).c_str());
-                break;
-            }
     // One list serves the tabs that show it: each gets back its own folder.
     if (m_fileList && tabId != previous) {
         if (ShowsTheList(previous))
@@ -306,35 +301,25 @@ int CExplorerPaneLayoutWnd::OnTabCommand(int tabId)
             BrowseTo(folder);
     }
     ActivateTab(tabId);
-    for (const auto& button : m_tabButtons)
-        button->SetCheck(button->GetDlgCtrlID() == tabId ? BST_CHECKED : BST_UNCHECKED);
-    UpdatePageButtons();
+    m_config.ShowTabToolBar(tabId);
+    PressFirstButtonOfTab(tabId);
+    if (m_tabStrip)
+        (void)m_tabStrip->SetTabButton(tabId);
+    if (m_upButton)
+        m_upButton->ShowWindow(m_config.AreBrowseControlsShown() ? SW_SHOW : SW_HIDE);
     m_config.UpdateUsedFileMarks();
     return previous;
 }
 
 bool CExplorerPaneLayoutWnd::PressToolbarButton(const char* buttonName)
 {
-    const std::string page = SubPageOfButton(buttonName ? buttonName : "");
-    const bool shown = !page.empty() && ShowSubPage(EXPLORER_TAB_EFFECTS, page.c_str());
-    UpdatePageButtons();
-    return shown;
+    return m_config.PressToolbarButton(buttonName);
 }
 
 std::string CExplorerPaneLayoutWnd::FolderOfTab(int tabId) const
 {
-    if (auto it = m_tabFolders.find(tabId); it != m_tabFolders.end() && !it->second.empty())
-        return it->second;
-    // The transitions and the titles open on their "standard" folder, the
-    // first of their groups, or on the content folder itself without it.
-    const char* root = tabId == EXPLORER_TAB_FADES    ? SaveSampleBase.SlideDirectory
-                       : tabId == EXPLORER_TAB_TITLES ? SaveSampleBase.TitleDirectory
-                                                      : "";
-    if (!root[0])
-        return {};
-    const std::filesystem::path standard = std::filesystem::path(root) / "standard";
-    std::error_code error;
-    return std::filesystem::is_directory(standard, error) ? (standard / "").string() : std::string(root);
+    const auto it = m_tabFolders.find(tabId);
+    return it == m_tabFolders.end() ? std::string() : it->second;
 }
 
 CWnd* CExplorerPaneLayoutWnd::GetFileListWindow() const

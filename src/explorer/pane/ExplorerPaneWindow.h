@@ -1,17 +1,20 @@
 // The media explorer pane as the main screen's layout window "Media Pool"
-// (layout window 4): the tabbed window of the effect pages with the files
-// tab's explorer list. It opens on the files tab, whose up button (beside
-// the tabs) goes to the parent folder; the effects and motion tabs show the
-// sub-page that a button of their column at the right, a tool-bar button or
-// an object menu's effect command asks for, their first one until then.
+// (layout window 4): the strip of tabs on top, and on each tab its tool bar
+// of folder and page buttons in a column at the right beside the files
+// tab's explorer list, the titles' and transitions' list beside their page,
+// or the effect page a button or an object menu's effect command asks for.
+// It opens on the files tab, whose up button goes to the parent folder; a
+// tab first visited opens its first button's folder or page.
 #pragma once
 
 #include "effectpages/EffectAreaHost.h"
 #include "explorer/pane/ExplorerConfigEasyKRVT.h"
+#include "explorer/pane/ExplorerToolBarWindow.h"
 #include "mainframe/LayoutWnd.h"
 #include "platform/mfc/StandardControls.h"
 
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,21 +30,14 @@ constexpr UINT IDC_EXPLORER_FILE_LIST = 1001;
 constexpr int EXPLORER_TAB_BAR_HEIGHT = 24;
 // The files tab's button to the parent folder, right of the tabs.
 constexpr UINT IDC_EXPLORER_BROWSE_UP = 1400;
-// The width of the column of page buttons on the effects and motion tabs.
-constexpr int EXPLORER_PAGE_BUTTONS_WIDTH = 150;
+// The message by which the main frame sends the pane a location to show:
+// wParam a CString of the heap, which the pane frees.
+constexpr UINT kBrowseToMessage = WM_APP + 0x53;
+// The online content service's browser.
+void OpenOnlineContentBrowser();
 
-// A button of a tab's column that shows one of its sub-pages.
-struct ExplorerPageButton {
-    int tabId;
-    const char* name;
-    UINT caption;
-};
-// The page buttons of the effects and motion tabs, each tab's in order.
-const std::vector<ExplorerPageButton>& ExplorerPageButtons();
-
-// The effect sub-page that a tool-bar button shows: "IDC_BUTTON_SM_<X>_SUB_PAGE"
-// opens "IDC_DIALOG_SM_<X>_SUB_PAGE"; empty for any other button.
-std::string SubPageOfButton(const std::string& buttonName);
+// The width of the column of a tab's tool bar at the right.
+constexpr int EXPLORER_TAB_TOOLBAR_WIDTH = 150;
 
 class CExplorerPaneLayoutWnd : public CLayoutWndTmpl<CExplorerLayoutWindowKRVT, CLayoutWndHandleCloseAndChangeStyle> {
 public:
@@ -65,33 +61,37 @@ public:
     CWnd* GetFileListWindow() const;
     // The files tab browses to the folder (an explorer path or a plain one).
     void BrowseTo(const std::string& path);
-    // The tab bar's button of a tab command; null for any other id.
-    CButton* GetTabButton(int tabId);
+    // The strip's button of a tab command; null for any other id.
+    CZQ_UniButton* GetTabButton(int tabId);
+    CExplorerToolBarWindowKRVT* GetTabStrip() const { return m_tabStrip.get(); }
     CButton* GetUpButton() const { return m_upButton.get(); }
-    // The page button of that name; null for a name no column holds.
-    CButton* GetPageButton(const std::string& name) const;
+    // The button of a tab's tool bar; null for a name no tool bar holds.
+    CZQ_UniButton* GetToolBarButton(const std::string& name) const;
+    // Shows the pages of a custom layout on the current tab (the list
+    // beside them browsing their folder), or the list at any other location.
+    void ShowLocation(const std::string& location);
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
     void CreateTabBar();
-    void CreatePageButtons();
-    // The page buttons follow the tab and the page it shows.
-    void UpdatePageButtons();
-    void PlacePageButtons();
+    void CreateTabToolBars();
+    void PlaceTabToolBars();
+    // The first visit of a tab presses its checked or first button.
+    void PressFirstButtonOfTab(int tabId);
     // The container of the dialog name on the tab, lent the list.
     void AddListContainer(int tabId, const char* dialogName);
 
     // The folder the lent list shows on the tab: the one it showed when the
-    // tab was left, else the first folder of the tab's kind of content.
+    // tab was left; empty before (its first button's folder opens then).
     std::string FolderOfTab(int tabId) const;
 
     CExplorerConfigEasyKRVT m_config;
     std::shared_ptr<CZQExplorerZqtlcFileList> m_fileList;
-    std::vector<std::unique_ptr<CButton>> m_tabButtons;
+    std::unique_ptr<CExplorerToolBarWindowKRVT> m_tabStrip;
     std::unique_ptr<CButton> m_upButton;
-    // In the order of ExplorerPageButtons().
-    std::vector<std::unique_ptr<CButton>> m_pageButtons;
     std::map<int, std::string> m_tabFolders;
+    // The tabs visited since the pane was made; the files tab from the start.
+    std::set<int> m_visitedTabs{EXPLORER_TAB_FIRST};
 };

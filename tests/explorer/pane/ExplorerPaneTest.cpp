@@ -33,10 +33,12 @@
 #include "listeners/AudioEngineServices.h"
 #include "listeners/TransportServices.h"
 #include "listeners/TvRecorderServices.h"
+#include "core/ConfigurationManager.h"
 #include "core/SpecialFolders.h"
 #include "import/WaveProjects.h"
 #include "shell/SaveSampleBase.h"
 #include "gui/controls/SkinnedControlClasses.h"
+#include "gui/controls/UniButtonGUIBase.h"
 #include "mainframe/LayoutWndManager.h"
 #include "core/MainFrameServices.h"
 #include "platform/user/Compositor.h"
@@ -58,6 +60,47 @@
 #include <vector>
 
 namespace {
+
+// The program's content folder in a folder of the test: its Install.cfg
+// names it.
+class TestContentFolder : public CConfigManFactory {
+public:
+    explicit TestContentFolder(const std::filesystem::path& root) : content((root / "content").string() + "/")
+    {
+        const std::filesystem::path program = root / "program";
+        std::filesystem::create_directories(program);
+        // The program keeps its skin.
+        std::filesystem::create_directory_symlink(ProgramFilePath("Bitmaps"), program / "Bitmaps");
+        std::ofstream(program / "Install.cfg") << "[install]\nUserContentPath=" << content << "\n";
+        std::ofstream(program / "tev4") << "";
+        manager = std::make_unique<CConfigurationManager>((program / "tev4").c_str());
+        SetConfigManFactory(this);
+        // The content folders are asked for once the program's ini is known.
+        if (!previousIni || previousIni->GetProgramIniPath().empty()) {
+            programIni = std::make_unique<CProfileProgramIni>((program / "tev4.ini").string());
+            SetProgramIniAccess(programIni.get());
+        }
+    }
+    ~TestContentFolder() override
+    {
+        SetConfigManFactory(nullptr);
+        if (programIni)
+            SetProgramIniAccess(previousIni);
+    }
+    CConfigurationManager* GetConfigurationManager() override { return manager.get(); }
+    // The content's folder, made.
+    std::string Folder(const char* name) const
+    {
+        std::filesystem::create_directories(content + name);
+        return content + name;
+    }
+
+private:
+    std::string content;
+    std::unique_ptr<CConfigurationManager> manager;
+    CProgramIniAccess* previousIni = GetProgramIniAccess();
+    std::unique_ptr<CProfileProgramIni> programIni;
+};
 
 std::vector<std::string> SelectedFiles()
 {
@@ -143,14 +186,22 @@ TEST_F(ExplorerPane, TheLayoutManagerMakesTheMediaPoolOnItsFilesTab)
     EXPECT_EQ(pane->GetCurrentTab(), EXPLORER_TAB_FIRST);
     EXPECT_EQ(GetExplorerServices().GetExplorerPage(), 1);
     EXPECT_TRUE(Shows(pane->GetFileListWindow()));
-    // The list follows the pane's size below the tab bar.
-    RECT list{};
+    // The list follows the pane's size below the tab strip, beside the tab's
+    // tool bar of folder buttons.
+    RECT list{}, toolBar{};
     pane->GetFileListWindow()->GetWindowRect(&list);
     pane->ScreenToClient(&list);
     EXPECT_EQ(list.left, 0);
     EXPECT_EQ(list.top, EXPLORER_TAB_BAR_HEIGHT);
-    EXPECT_EQ(list.right, 600);
+    EXPECT_EQ(list.right, 600 - EXPLORER_TAB_TOOLBAR_WIDTH);
     EXPECT_EQ(list.bottom, 400);
+    CZQ_ToolBar* folders = pane->GetConfig().GetTabToolBar(EXPLORER_TAB_FIRST);
+    ASSERT_TRUE(Shows(folders));
+    folders->GetWindowRect(&toolBar);
+    pane->ScreenToClient(&toolBar);
+    EXPECT_GE(toolBar.left, list.right);
+    EXPECT_LE(toolBar.right, 600);
+    EXPECT_TRUE(Shows(pane->GetToolBarButton("IDC_BUTTON_MYOWN")));
     // 42 only reads the tab.
     GetExplorerServices().ActivateExplorerTab(42);
     EXPECT_EQ(pane->GetCurrentTab(), EXPLORER_TAB_FIRST);
@@ -204,29 +255,57 @@ TEST_F(ExplorerPane, WhatThePaneDoesNotShowYetOfItsRecordOutlivesIt)
     EXPECT_EQ(record.userButtons["IDC_USER_BUTTON_00099"].location, "vb::\nTitle 1");
 }
 
-TEST_F(ExplorerPane, TheTabBarSwitchesTheTabsAndShowsTheCurrentOne)
+TEST_F(ExplorerPane, TheTabStripSwitchesTheTabsAndShowsTheCurrentOne)
 {
     ASSERT_TRUE(MakePane());
-    const std::vector<std::string> captions{"Multimedia", "Transizioni", "Titoli", "Effetti", "Movimento"};
-    for (int tab = EXPLORER_TAB_FIRST; tab <= EXPLORER_TAB_LAST_SWITCHED; ++tab) {
-        CButton* button = pane->GetTabButton(tab);
+    const std::vector<std::string> captions{"Multimedia", "Transizioni",  "Titoli", "Effetti", "Movimento",
+                                            "",           "Internet film"};
+    for (int tab = EXPLORER_TAB_FIRST; tab <= EXPLORER_TAB_LAST; ++tab) {
+        CZQ_UniButton* button = pane->GetTabButton(tab);
         ASSERT_TRUE(button) << tab;
         CString caption;
         button->GetWindowText(caption);
-        EXPECT_STREQ(caption, captions[size_t(tab - EXPLORER_TAB_FIRST)].c_str());
-        EXPECT_EQ(button->GetCheck(), tab == EXPLORER_TAB_FIRST ? BST_CHECKED : BST_UNCHECKED) << tab;
+        EXPECT_STREQ(caption, captions[size_t(tab - EXPLORER_TAB_FIRST)].c_str()) << tab;
+        EXPECT_EQ(button->GetCheck(), tab == EXPLORER_TAB_FIRST ? 1 : 0) << tab;
+        // The five tabs are radio buttons that keep their check; the online
+        // buttons are plain. Each keeps the flags of its skin.
+        const unsigned flags = button->GetButtonFlags(false);
+        EXPECT_EQ(flags & (ZQB_STATUS | ZQB_RADIO), tab <= EXPLORER_TAB_LAST_SWITCHED ? ZQB_STATUS | ZQB_RADIO : 0u)
+            << tab;
+        EXPECT_NE(flags & ZQB_HANDLE_SHORTCUTS, 0u) << tab;
     }
-    EXPECT_EQ(pane->GetTabButton(EXPLORER_TAB_LAST), nullptr) << "the online buttons are not built";
-    // The bar has the ground of buttons beside its tabs.
-    PumpWindowMessages();
-    EXPECT_EQ(ComposeScreen().ColorAt(560, EXPLORER_TAB_BAR_HEIGHT / 2), GetSysColor(COLOR_BTNFACE));
-    pane->GetTabButton(EXPLORER_TAB_EFFECTS)->SendMessage(BM_CLICK);
+    EXPECT_EQ(pane->GetTabButton(EXPLORER_TAB_FIRST - 1), nullptr);
+    // Every button of the tab tool bars has its entry in the button table,
+    // and a caption.
+    for (int tab = EXPLORER_TAB_FIRST; tab <= EXPLORER_TAB_LAST_SWITCHED; ++tab) {
+        CZQ_ToolBar* bar = pane->GetConfig().GetTabToolBar(tab);
+        ASSERT_TRUE(bar) << tab;
+        tagsZQBDDControlDesc desc;
+        for (int i = 0; bar->GetControlDesc(i, &desc); ++i) {
+            if (desc.type != "CZQ_UniButton")
+                continue;
+            EXPECT_EQ(pane->GetConfig().GetButtons().count(desc.name), 1u) << desc.name;
+            CString caption;
+            desc.object->GetWindowText(caption);
+            EXPECT_FALSE(caption.IsEmpty()) << desc.name;
+        }
+    }
+    // The strip spans the pane's top, the online buttons at its right end.
+    RECT strip{}, internet{};
+    pane->GetTabStrip()->GetWindowRect(&strip);
+    pane->GetTabButton(EXPLORER_TAB_LAST)->GetWindowRect(&internet);
+    EXPECT_EQ(strip.right - strip.left, 600);
+    EXPECT_EQ(strip.bottom - strip.top, EXPLORER_TAB_BAR_HEIGHT);
+    EXPECT_EQ(strip.right - internet.right, 5);
+    pane->GetTabButton(EXPLORER_TAB_EFFECTS)->Click();
     EXPECT_EQ(pane->GetCurrentTab(), EXPLORER_TAB_EFFECTS);
     EXPECT_EQ(pane->GetShownSubPage(EXPLORER_TAB_EFFECTS), "IDC_DIALOG_SM_BRIGHTNESS_SUB_PAGE");
-    // A tab switched by a command shows on the bar too.
+    EXPECT_EQ(pane->GetTabButton(EXPLORER_TAB_EFFECTS)->GetCheck(), 1);
+    EXPECT_EQ(pane->GetTabButton(EXPLORER_TAB_FIRST)->GetCheck(), 0);
+    // A tab switched by a command shows on the strip too.
     GetExplorerServices().ActivateExplorerTab(EXPLORER_TAB_TITLES);
-    EXPECT_EQ(pane->GetTabButton(EXPLORER_TAB_TITLES)->GetCheck(), BST_CHECKED);
-    EXPECT_EQ(pane->GetTabButton(EXPLORER_TAB_EFFECTS)->GetCheck(), BST_UNCHECKED);
+    EXPECT_EQ(pane->GetTabButton(EXPLORER_TAB_TITLES)->GetCheck(), 1);
+    EXPECT_EQ(pane->GetTabButton(EXPLORER_TAB_EFFECTS)->GetCheck(), 0);
 }
 
 TEST_F(ExplorerPane, EffectCommandsBringTheirSubPageToTheFrontAlone)
@@ -248,10 +327,12 @@ TEST_F(ExplorerPane, EffectCommandsBringTheirSubPageToTheFrontAlone)
         visible += Shows(page);
     EXPECT_EQ(visible, 1) << "the brightness page alone, the colour page hidden";
     EXPECT_FALSE(Shows(pane->GetFileListWindow()));
-    // A button that opens no page here leaves the page shown.
+    // A decoration's button shows its page; no button changes nothing.
     GetExplorerServices().ClickExplorerButton("IDC_BUTTON_FUN");
+    EXPECT_EQ(shown(), "IDC_DIALOG_SM_DECORATE_FUN_SUB_PAGE");
     GetExplorerServices().ClickExplorerButton(nullptr);
-    EXPECT_EQ(shown(), "IDC_DIALOG_SM_BRIGHTNESS_SUB_PAGE");
+    GetExplorerServices().ClickExplorerButton("IDC_BUTTON_NOWHERE");
+    EXPECT_EQ(shown(), "IDC_DIALOG_SM_DECORATE_FUN_SUB_PAGE");
 }
 
 TEST_F(ExplorerPane, ATabSwitchOffTheEditScreenBringsTheEditScreenFirst)
@@ -335,7 +416,7 @@ TEST_F(ExplorerPane, TheTitlesAndFadesTabsShowTheListBesideTheirPage)
     EXPECT_TRUE(Shows(list));
     const RECT home = placeIn(list, pane);
     EXPECT_EQ(home.top, EXPLORER_TAB_BAR_HEIGHT);
-    EXPECT_EQ(home.right, 600);
+    EXPECT_EQ(home.right, 600 - EXPLORER_TAB_TOOLBAR_WIDTH);
     EXPECT_EQ(home.bottom, 400);
     // A pane made smaller while the list is lent keeps it beside the page.
     pane->OnTabCommand(EXPLORER_TAB_TITLES);
@@ -343,42 +424,44 @@ TEST_F(ExplorerPane, TheTitlesAndFadesTabsShowTheListBesideTheirPage)
     CWnd* container = list->GetParent();
     RECT client{};
     container->GetClientRect(&client);
-    EXPECT_EQ(client.right, 500);
-    EXPECT_EQ(placeIn(list, container).left, 250);
+    EXPECT_EQ(client.right, 500 - EXPLORER_TAB_TOOLBAR_WIDTH);
+    EXPECT_EQ(placeIn(list, container).left, (500 - EXPLORER_TAB_TOOLBAR_WIDTH) / 2);
     EXPECT_EQ(placeIn(list, container).bottom, client.bottom);
 }
 
 // One list serves the files, titles and transitions tabs: the transitions
-// open on the slide folder's "standard" folder, the titles on the title
-// folder itself when it has none, and each tab gets back what it showed.
+// and titles first open on the folder of their first button, the content's
+// "standard" groups, and each tab gets back what it showed.
 TEST_F(ExplorerPane, EachTabOfTheListKeepsItsOwnFolder)
 {
-    const SaveSampleBaseInfo saved = SaveSampleBase;
-    const std::string slides = (temp.Path() / "Plugins").string() + "/",
-                      titles = (temp.Path() / "Titles").string() + "/";
-    std::filesystem::create_directories(slides + "standard");
-    std::filesystem::create_directories(titles);
-    strcpy(SaveSampleBase.SlideDirectory, slides.c_str());
-    strcpy(SaveSampleBase.TitleDirectory, titles.c_str());
+    const TestContentFolder content(temp.Path());
+    const std::string slides = content.Folder("Plugins/standard/"), titles = content.Folder("Titles/standard/");
+    ASSERT_EQ(GetContentFilePath("Plugins/standard/", 0), slides);
     ASSERT_TRUE(MakePane());
     CZQExplorerZqtlcFileList& list = *pane->GetFileList();
     const auto shown = [&] { return std::string(list.GetCurrentPath()); };
     pane->BrowseTo(folder);
     pane->OnTabCommand(EXPLORER_TAB_FADES);
-    EXPECT_EQ(shown(), "fs::" + slides + "standard/");
+    EXPECT_EQ(shown(), "fs::" + slides);
+    EXPECT_EQ(pane->GetConfig().GetActiveButton(), "IDC_BUTTON_PLUGINS_STANDARD");
     pane->OnTabCommand(EXPLORER_TAB_TITLES);
     EXPECT_EQ(shown(), "fs::" + titles);
     pane->OnTabCommand(EXPLORER_TAB_FIRST);
     EXPECT_EQ(shown(), "fs::" + folder);
     pane->OnTabCommand(EXPLORER_TAB_FADES);
-    pane->BrowseTo(slides);
+    pane->BrowseTo(folder + "../");
+    const std::string left = shown();
     pane->OnTabCommand(EXPLORER_TAB_EFFECTS);
-    EXPECT_EQ(shown(), "fs::" + slides) << "a tab without the list leaves it alone";
+    EXPECT_EQ(shown(), left) << "a tab without the list leaves it alone";
     pane->OnTabCommand(EXPLORER_TAB_FIRST);
     EXPECT_EQ(shown(), "fs::" + folder);
     pane->OnTabCommand(EXPLORER_TAB_FADES);
-    EXPECT_EQ(shown(), "fs::" + slides) << "the folder the tab was left on";
-    SaveSampleBase = saved;
+    EXPECT_EQ(shown(), left) << "the folder the tab was left on";
+    // The group buttons open their folders beside the page.
+    const std::string wipes = content.Folder("Plugins/Wipes/");
+    pane->GetToolBarButton("IDC_BUTTON_WIPES")->Click();
+    EXPECT_EQ(shown(), "fs::" + wipes);
+    EXPECT_EQ(pane->GetConfig().GetActiveButton(), "IDC_BUTTON_WIPES");
 }
 
 TEST_F(ExplorerPane, TheEffectsTabOpensOnItsFirstPage)
@@ -428,7 +511,7 @@ TEST_F(ExplorerPane, TheFilesTabGoesUpByItsButtonBackspaceAndAltUp)
     EXPECT_TRUE(Shows(pane->GetUpButton()));
 }
 
-TEST_F(ExplorerPane, TheEffectsAndMotionTabsOfferEachOfTheirPagesBesideThem)
+TEST_F(ExplorerPane, TheEffectsAndMotionTabsOfferEachOfTheirPagesOnTheirToolBars)
 {
     ASSERT_TRUE(MakePane());
     PumpWindowMessages();
@@ -441,6 +524,7 @@ TEST_F(ExplorerPane, TheEffectsAndMotionTabsOfferEachOfTheirPagesBesideThem)
     const std::vector<Case> cases{
         {EXPLORER_TAB_EFFECTS, "IDC_BUTTON_SM_COLOR_SUB_PAGE", "Colore", "IDC_DIALOG_SM_COLOR_SUB_PAGE"},
         {EXPLORER_TAB_EFFECTS, "IDC_BUTTON_SM_DECORATE_SUB_PAGE", "Decorazioni", "IDC_DIALOG_SM_DECORATE_SUB_PAGE"},
+        {EXPLORER_TAB_EFFECTS, "IDC_BUTTON_FUN", "Fun", "IDC_DIALOG_SM_DECORATE_FUN_SUB_PAGE"},
         {EXPLORER_TAB_LAST_SWITCHED, "IDC_BUTTON_SM_SIZEPOS_SUB_PAGE", "Altezza && Posizione",
          "IDC_DIALOG_SM_SIZEPOS_SUB_PAGE"},
         {EXPLORER_TAB_LAST_SWITCHED, "IDC_BUTTON_SM_3DDIST_SUB_PAGE", "Inclinare && Forma",
@@ -451,16 +535,17 @@ TEST_F(ExplorerPane, TheEffectsAndMotionTabsOfferEachOfTheirPagesBesideThem)
     EXPECT_EQ(pane->GetShownSubPage(EXPLORER_TAB_LAST_SWITCHED), "IDC_DIALOG_SM_MOVE_SUB_PAGE");
     for (const Case& c : cases) {
         pane->OnTabCommand(c.tab);
-        CButton* button = pane->GetPageButton(c.button);
+        CZQ_UniButton* button = pane->GetToolBarButton(c.button);
         ASSERT_TRUE(button) << c.button;
         EXPECT_TRUE(Shows(button)) << c.button;
-        button->SendMessage(BM_CLICK);
+        button->Click();
         EXPECT_EQ(pane->GetShownSubPage(c.tab), c.page);
-        EXPECT_EQ(button->GetCheck(), BST_CHECKED) << c.button;
+        EXPECT_EQ(button->GetCheck(), 1) << c.button;
+        EXPECT_EQ(pane->GetConfig().GetActiveButton(), c.button);
         CString caption;
         button->GetWindowText(caption);
         EXPECT_STREQ(caption, c.caption);
-        // The page leaves the column of buttons free.
+        // The page leaves the column of the tool bar free.
         CWnd* page = nullptr;
         for (CWnd* each : pane->GetSubWindows())
             if (Shows(each))
@@ -470,17 +555,14 @@ TEST_F(ExplorerPane, TheEffectsAndMotionTabsOfferEachOfTheirPagesBesideThem)
         page->GetWindowRect(&pageRect);
         button->GetWindowRect(&buttonRect);
         EXPECT_LE(pageRect.right, buttonRect.left) << c.page;
-        // The other tab's buttons are hidden.
+        // The other tab's tool bar is hidden.
         const int other = c.tab == EXPLORER_TAB_EFFECTS ? EXPLORER_TAB_LAST_SWITCHED : EXPLORER_TAB_EFFECTS;
-        for (const ExplorerPageButton& entry : ExplorerPageButtons())
-            if (entry.tabId == other) {
-                EXPECT_FALSE(Shows(pane->GetPageButton(entry.name))) << entry.name;
-            }
+        EXPECT_FALSE(Shows(pane->GetConfig().GetTabToolBar(other))) << c.button;
     }
     // A page an object's menu brings to the front lights its button alone.
     GetExplorerServices().OpenExplorerEffectSubPage(52603);
-    EXPECT_EQ(pane->GetPageButton("IDC_BUTTON_SM_SHARPEN_SUB_PAGE")->GetCheck(), BST_CHECKED);
-    EXPECT_EQ(pane->GetPageButton("IDC_BUTTON_SM_COLOR_SUB_PAGE")->GetCheck(), BST_UNCHECKED);
+    EXPECT_EQ(pane->GetToolBarButton("IDC_BUTTON_SM_SHARPEN_SUB_PAGE")->GetCheck(), 1);
+    EXPECT_EQ(pane->GetToolBarButton("IDC_BUTTON_SM_COLOR_SUB_PAGE")->GetCheck(), 0);
     for (CWnd* window : {pane->GetFileListWindow(), static_cast<CWnd*>(pane->GetUpButton())})
         EXPECT_FALSE(Shows(window));
 }
@@ -507,14 +589,6 @@ TEST_F(ExplorerPane, EffectCommandTable)
     const char* button = nullptr;
     EXPECT_FALSE(EffectCommandButton(52600, &tab, &button));
     EXPECT_FALSE(EffectCommandButton(52640, &tab, &button));
-    for (const auto& [name, page] : std::vector<std::pair<std::string, std::string>>{
-             {"IDC_BUTTON_SM_BRIGHTNESS_SUB_PAGE", "IDC_DIALOG_SM_BRIGHTNESS_SUB_PAGE"},
-             {"IDC_BUTTON_SM_X_SUB_PAGE", "IDC_DIALOG_SM_X_SUB_PAGE"},
-             {"IDC_BUTTON_SM__SUB_PAGE", ""},
-             {"IDC_BUTTON_SM_SUB_PAGE", ""},
-             {"IDC_BUTTON_FUN", ""},
-             {"IDC_BUTTON_SM_COLOR", ""}})
-        EXPECT_EQ(SubPageOfButton(name), page) << name;
 }
 
 TEST_F(ExplorerPane, TheFilesTabShowsAFileFolderAndAnswersItsSelection)
@@ -1934,3 +2008,197 @@ TEST_F(ExplorerPane, AVideoDiscThatArrivesOpensAndAnyOtherVolumeIsReadAgain)
     SetDriveRoot('D', nullptr);
     SetDriveRoot('F', nullptr);
 }
+
+namespace {
+
+// The files tab's tool bar: its buttons open their folders and keep the
+// pressed one checked alone.
+class ExplorerFolderButtons : public ExplorerPane {
+protected:
+    std::string Shown() { return std::string(pane->GetFileList()->GetCurrentPath()); }
+    int Checked(const char* name) { return pane->GetToolBarButton(name)->GetCheck(); }
+};
+
+TEST_F(ExplorerFolderButtons, AButtonOpensItsFolderAndTheActiveOneAgainOnlyWhenTheProgramPressesIt)
+{
+    ASSERT_TRUE(MakePane());
+    CExplorerConfigEasyKRVT& config = pane->GetConfig();
+    // The program gives a button a folder and presses it.
+    EXPECT_FALSE(config.AssignButtonFolder(folder, "IDC_BUTTON_NOWHERE"));
+    ASSERT_TRUE(config.AssignButtonFolder(folder, "IDC_BUTTON_OWN_VIDEOS"));
+    EXPECT_EQ(config.GetButtonFolder("IDC_BUTTON_OWN_VIDEOS"), "fs::" + folder);
+    ASSERT_TRUE(config.AssignButtonFolder("C:\\Video\\", "IDC_BUTTON_OWN_MUSIC"));
+    EXPECT_EQ(config.GetButtonFolder("IDC_BUTTON_OWN_MUSIC"), "fs::C:\\Video") << "its backslash dropped";
+    ASSERT_TRUE(config.AssignButtonFolder(folder, "IDC_BUTTON_OWN_VIDEOS"));
+    EXPECT_EQ(Shown(), "fs::" + folder);
+    EXPECT_EQ(config.GetActiveButton(), "IDC_BUTTON_OWN_VIDEOS");
+    EXPECT_EQ(Checked("IDC_BUTTON_OWN_VIDEOS"), 1);
+    EXPECT_EQ(Checked("IDC_BUTTON_OWN_MUSIC"), 0);
+    // The strip knows the tab's checked button that opens a folder.
+    EXPECT_EQ(pane->GetTabStrip()->GetCheckedFolderButton(EXPLORER_TAB_FIRST), "IDC_BUTTON_OWN_VIDEOS");
+    EXPECT_EQ(pane->GetTabStrip()->GetCheckedFolderButton(EXPLORER_TAB_TITLES), "") << "never pressed";
+    EXPECT_EQ(pane->GetTabStrip()->GetCheckedFolderButton(EXPLORER_TAB_LAST_SWITCHED), "") << "no buttons listed";
+    // Elsewhere no button is checked; the active one stays what it was.
+    const std::string inner = folder + "inner/";
+    std::filesystem::create_directories(inner);
+    pane->BrowseTo(inner);
+    EXPECT_EQ(Checked("IDC_BUTTON_OWN_VIDEOS"), 0);
+    EXPECT_EQ(config.GetActiveButton(), "IDC_BUTTON_OWN_VIDEOS");
+    // The user's press of the active button leaves the list where it is;
+    // the program's opens the button's folder again.
+    pane->GetToolBarButton("IDC_BUTTON_OWN_VIDEOS")->Click();
+    EXPECT_EQ(Shown(), "fs::" + inner);
+    EXPECT_TRUE(pane->PressToolbarButton("IDC_BUTTON_OWN_VIDEOS"));
+    EXPECT_EQ(Shown(), "fs::" + folder);
+    // Back on the button's folder by the list, the button is checked again.
+    pane->BrowseTo(inner);
+    pane->BrowseTo(folder);
+    EXPECT_EQ(Checked("IDC_BUTTON_OWN_VIDEOS"), 1);
+    // The drives' button lists the drives.
+    pane->GetToolBarButton("IDC_BUTTON_DRIVES")->Click();
+    EXPECT_EQ(Shown(), "fs::");
+    EXPECT_EQ(config.GetActiveButton(), "IDC_BUTTON_DRIVES");
+}
+
+TEST_F(ExplorerFolderButtons, TheCdromButtonOpensAVideoDiscWhenTheUserPressesIt)
+{
+    const std::string disc = (temp.Path() / "disc").string();
+    std::filesystem::create_directories(disc + "/VIDEO_TS");
+    std::ofstream(disc + "/VIDEO_TS/VTS_01_1.VOB") << "x";
+    SetDriveRoot('F', disc.c_str(), DRIVE_CDROM);
+    ASSERT_TRUE(MakePane());
+    EXPECT_EQ(pane->GetConfig().GetButtonFolder("IDC_BUTTON_CDROM"), disc + "/");
+    pane->GetToolBarButton("IDC_BUTTON_CDROM")->Click();
+    EXPECT_EQ(Shown().rfind("vb::\n" + disc + "/", 0), 0u) << Shown();
+    EXPECT_EQ(pane->GetFileList()->GetContentKind(), VideoDiscPath);
+    EXPECT_EQ(pane->GetConfig().GetActiveButton(), "") << "no button holds the disc's video location";
+    // Pressed by the program it opens the plain folder.
+    EXPECT_TRUE(pane->PressToolbarButton("IDC_BUTTON_CDROM"));
+    EXPECT_EQ(Shown(), "fs::" + disc + "/");
+    SetDriveRoot('F', nullptr);
+}
+
+TEST_F(ExplorerFolderButtons, TheLastTabComesBackUnlessItsFolderWent)
+{
+    // Each pane made takes the next record, whichever test made the ones before.
+    const auto everyRecord = [](const std::string& tab, const std::string& directory) {
+        for (ExplorerViewState& record : ExplorerViewStates()) {
+            record.lastActiveTab = tab;
+            record.lastActiveDirectory = directory;
+        }
+    };
+    everyRecord("IDC_BUTTON_DRIVES", "fs::" + folder);
+    ASSERT_TRUE(MakePane());
+    EXPECT_EQ(pane->GetConfig().GetActiveButton(), "IDC_BUTTON_DRIVES");
+    EXPECT_EQ(Shown(), "fs::");
+    EXPECT_EQ(Checked("IDC_BUTTON_DRIVES"), 1);
+    DestroyWindow(pane->m_hWnd);
+    // A folder that went: the projects' button.
+    everyRecord("IDC_BUTTON_DRIVES", "fs::" + folder + "gone/");
+    ASSERT_TRUE(MakePane());
+    EXPECT_EQ(pane->GetConfig().GetActiveButton(), "IDC_BUTTON_MYOWN");
+    EXPECT_EQ(Checked("IDC_BUTTON_MYOWN"), 1);
+    DestroyWindow(pane->m_hWnd);
+    // No button of that name: the folder alone.
+    everyRecord("IDC_BUTTON_NOWHERE", "fs::" + folder);
+    ASSERT_TRUE(MakePane());
+    EXPECT_EQ(Shown(), "fs::" + folder);
+    EXPECT_EQ(Checked("IDC_BUTTON_MYOWN"), 0);
+    // With the record's store switched off the configuration keeps its own.
+    CExplorerConfigEasyKRVT& config = pane->GetConfig();
+    (void)config.EnableViewStateStore(false);
+    ASSERT_TRUE(config.AssignButtonFolder(folder, "IDC_BUTTON_OWN_MUSIC"));
+    config.RestoreLastTab();
+    EXPECT_EQ(config.GetActiveButton(), "IDC_BUTTON_OWN_MUSIC");
+}
+
+TEST_F(ExplorerFolderButtons, TheBrowserAndPhotoManagerButtonsCallTheirWindows)
+{
+    ASSERT_TRUE(MakePane());
+    CExplorerConfigEasyKRVT& config = pane->GetConfig();
+    std::vector<std::string> calls;
+    const std::string active = config.GetActiveButton();
+    config.onEmbeddedBrowser = [&] { calls.push_back("browser"); };
+    config.onPhotoManager = [&] { calls.push_back("photos"); };
+    for (const char* name : {"IDC_BTN_EMBEDDED_BROWSER", "IDC_BTN_EMBEDDED_BROWSER_2", "IDC_BTN_LORQUEN",
+                             "X_IDC_BTN_EMBEDDED_BROWSER", "IDC_BTN_EMBEDDED"})
+        config.OnToolbarButtonPressed(name, 0, kSyntheticPressId);
+    EXPECT_EQ(calls, (std::vector<std::string>{"browser", "browser", "photos"}));
+    EXPECT_EQ(config.GetActiveButton(), active) << "none of them is a tool bar's button";
+}
+
+TEST_F(ExplorerFolderButtons, TheMainFramesLocationIsShownAndItsStringFreed)
+{
+    ASSERT_TRUE(MakePane());
+    EXPECT_EQ(pane->SendMessage(kBrowseToMessage, WPARAM(new CString(("fs::" + folder).c_str())), 77), 77);
+    EXPECT_EQ(Shown(), "fs::" + folder);
+    // Freed also without a string; the pane keeps its smallest size.
+    EXPECT_EQ(pane->SendMessage(kBrowseToMessage, 0, 5), 5);
+    MINMAXINFO info{};
+    pane->SendMessage(WM_GETMINMAXINFO, 0, LPARAM(&info));
+    EXPECT_EQ(info.ptMinTrackSize.x, 350);
+    EXPECT_EQ(info.ptMinTrackSize.y, 230);
+}
+
+TEST_F(ExplorerFolderButtons, AToolBarScrollsItsButtonsOnlyWhileTheyDoNotFit)
+{
+    ASSERT_TRUE(MakePane());
+    CExplorerConfigEasyKRVT& config = pane->GetConfig();
+    // Five titles fit: no scroll bar, the sheet at its top.
+    pane->OnTabCommand(EXPLORER_TAB_TITLES);
+    CZQ_ToolBar* titles = config.GetTabToolBar(EXPLORER_TAB_TITLES);
+    EXPECT_FALSE(Shows(titles->GetScrollBar()));
+    EXPECT_EQ(titles->GetScrollOffset(false), 0);
+    // The effects' buttons do not: each press of the arrow away from the
+    // start moves the sheet up by a button and its gap, to its end at most.
+    pane->OnTabCommand(EXPLORER_TAB_EFFECTS);
+    CZQ_ToolBar* effects = config.GetTabToolBar(EXPLORER_TAB_EFFECTS);
+    ASSERT_TRUE(Shows(effects->GetScrollBar()));
+    // The scroll bar stands at the tool bar's right edge, as high as its buttons' area.
+    RECT barRect{}, toolBarRect{};
+    effects->GetScrollBar()->GetWindowRect(&barRect);
+    effects->GetWindowRect(&toolBarRect);
+    EXPECT_EQ(barRect.right, toolBarRect.right);
+    EXPECT_GE(barRect.top, toolBarRect.top);
+    EXPECT_LE(barRect.bottom, toolBarRect.bottom);
+    RECT first{};
+    effects->GetFirstVisibleButton(false)->GetWindowRect(&first);
+    const int step = int(first.bottom - first.top) + 2;
+    const RECT sheet = effects->GetSheetRect(), window = effects->GetButtonWindowRect();
+    const int end = int(sheet.bottom - sheet.top) - int(window.bottom - window.top);
+    ASSERT_GT(end, step);
+    const CZQ_Sender sender(effects, 0);
+    for (int press = 1; press <= 3; ++press) {
+        config.zqtbScrollBarButtonPressed(sender, false);
+        EXPECT_EQ(effects->GetScrollOffset(false), -std::min(press * step, end)) << press;
+        EXPECT_EQ(config.GetToolBarScrollPos(), std::min(press * step, end)) << press;
+    }
+    config.zqtbScrollBarButtonPressed(sender, true);
+    EXPECT_EQ(config.GetToolBarScrollPos(), std::min(3 * step, end) - step);
+    config.zqtbScrollBarButtonPressed(sender, true);
+    config.zqtbScrollBarButtonPressed(sender, true);
+    config.zqtbScrollBarButtonPressed(sender, true);
+    EXPECT_EQ(config.GetToolBarScrollPos(), 0) << "not above its start";
+    // The scroll bar's own moves move the sheet with it.
+    SCROLLINFO info{};
+    info.nPos = 10;
+    config.zqtbScrollInfoChanged(sender, &info);
+    EXPECT_EQ(effects->GetScrollOffset(false), -10);
+    // A tool bar that is none of the tabs' is not heard.
+    config.zqtbScrollBarButtonPressed(CZQ_Sender(titles + 1, 0), false);
+    EXPECT_EQ(config.GetToolBarScrollPos(), 10);
+}
+
+TEST_F(ExplorerFolderButtons, TheMouseOverATabShowsItsTipInTheStatusLine)
+{
+    ASSERT_TRUE(MakePane());
+    StatusTexts().clear();
+    GetMainFrameServices().SetStatusText = [](const char* text) { StatusTexts().emplace_back(text); };
+    for (int tab : {EXPLORER_TAB_FIRST, EXPLORER_TAB_EFFECTS, EXPLORER_TAB_LAST_SWITCHED})
+        pane->GetTabStrip()->OnMouseEnter(CZQ_Sender(pane->GetTabButton(tab), DWORD(tab)), nullptr, 0);
+    EXPECT_EQ(StatusTexts(), (std::vector<std::string>{"File Manager (Tast H)", "File multimediali online (Tasto K)"}))
+        << "the motion tab has no tip";
+    GetMainFrameServices().SetStatusText = nullptr;
+}
+
+} // namespace
