@@ -44,11 +44,20 @@ int GoOn(int, void*) { return 0; }
 // ffmpeg's DVD encoding of the filmed picture into `target`.
 std::vector<std::string> FfmpegDvdCommand(const std::string& picture, const std::string& target)
 {
-    return {"ffmpeg", "-v",         "error",    "-y",      "-stream_loop",
-            "-1",     "-f",         "rawvideo", "-pix_fmt", "bgr24",
-            "-s",     "720x576",    "-r",       "25",       "-i",
-            picture,  "-f",         "lavfi",    "-i",       "anullsrc=r=48000:cl=stereo",
-            "-t",     std::to_string(kSeconds), "-threads", "1", "-target", "pal-dvd", target};
+    return {"ffmpeg",       "-v",
+            "error",        "-y",
+            "-stream_loop", "-1",
+            "-f",           "rawvideo",
+            "-pix_fmt",     "bgr24",
+            "-s",           "720x576",
+            "-r",           "25",
+            "-i",           picture,
+            "-f",           "lavfi",
+            "-i",           "anullsrc=r=48000:cl=stereo",
+            "-t",           std::to_string(kSeconds),
+            "-threads",     "1",
+            "-target",      "pal-dvd",
+            target};
 }
 
 void BM_DvdConversionAgainstFfmpeg(benchmark::State& state)

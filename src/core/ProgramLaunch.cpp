@@ -32,8 +32,7 @@ pid_t SpawnWithGroup(const std::vector<std::string>& args, int* error, bool ownG
         posix_spawnattr_setpgroup(&attributes, 0);
     }
     pid_t pid = 0;
-    const int failed =
-        args.empty() ? EINVAL : posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+    const int failed = args.empty() ? EINVAL : posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (failed != 0) {

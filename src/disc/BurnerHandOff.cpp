@@ -88,8 +88,8 @@ std::string FindBurnerProgram()
         return IsReadableFile(configured) ? configured : std::string();
     const std::string folder = ProgramFolder() + "/zqcdr/";
     const std::string language = LanguageSuffix();
-    for (const std::string& name : {language.empty() ? std::string() : "zqcdr_" + language, std::string("zqcdr_e"),
-                                    std::string("Pelta")})
+    for (const std::string& name :
+         {language.empty() ? std::string() : "zqcdr_" + language, std::string("zqcdr_e"), std::string("Pelta")})
         if (!name.empty() && IsReadableFile(folder + name))
             return folder + name;
     return {};
@@ -268,10 +268,14 @@ void CBurnFileList::Clear()
 void AppendSwitches(std::vector<std::string>& args, uint32_t flags)
 {
     static constexpr std::pair<uint32_t, const char*> kSwitches[] = {
-        {burner::kBurnVip, "/burnvip"},         {burner::kBackup, "/backup"},
-        {burner::kAudioCd, "/audiocd"},         {burner::kPhotoCd, "/fotocd"},
-        {burner::kSkipOptionsPage, "/skipOptionsPage"}, {burner::kDisableJukebox, "/disableJukebox"},
-        {burner::kBurnDiskTemp, "/burndisktemp"}, {burner::kCdCopy, "/cdcopy"},
+        {burner::kBurnVip, "/burnvip"},
+        {burner::kBackup, "/backup"},
+        {burner::kAudioCd, "/audiocd"},
+        {burner::kPhotoCd, "/fotocd"},
+        {burner::kSkipOptionsPage, "/skipOptionsPage"},
+        {burner::kDisableJukebox, "/disableJukebox"},
+        {burner::kBurnDiskTemp, "/burndisktemp"},
+        {burner::kCdCopy, "/cdcopy"},
         {burner::kStartShrinker, "/startshrinker"},
     };
     for (const auto& [flag, text] : kSwitches) {
@@ -357,8 +361,9 @@ int GetProgramFileMajorVersion(const std::string& path)
     // an ELF note "TEV4" of type 1: the file version's two words.
     std::ifstream in(path, std::ios::binary);
     Elf64_Ehdr header{};
-    if (!in.read(reinterpret_cast<char*>(&header), sizeof header) || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 ||
-        header.e_ident[EI_CLASS] != ELFCLASS64 || header.e_shentsize != sizeof(Elf64_Shdr))
+    if (!in.read(reinterpret_cast<char*>(&header), sizeof header) ||
+        std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_ident[EI_CLASS] != ELFCLASS64 ||
+        header.e_shentsize != sizeof(Elf64_Shdr))
         return -1;
     for (int i = 0; i < header.e_shnum; ++i) {
         Elf64_Shdr section{};
@@ -391,9 +396,9 @@ int GetProgramFileMajorVersion(const std::string& path)
 
 void StartShrinker(CBurnFileList* list, const std::string& text)
 {
-    if (const std::string program = GetBurnerProgramPath();
-        !program.empty() && GetProgramFileMajorVersion(program) >= 5 &&
-        CallBurnerWithFlags(nullptr, burner::kStartShrinker) != -1)
+    if (const std::string program = GetBurnerProgramPath(); !program.empty() &&
+                                                            GetProgramFileMajorVersion(program) >= 5 &&
+                                                            CallBurnerWithFlags(nullptr, burner::kStartShrinker) != -1)
         return;
     const std::string shrinker = GetShrinkerProgramName();
     if (shrinker.empty() || !list)

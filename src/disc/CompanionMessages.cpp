@@ -78,8 +78,8 @@ struct CompanionState {
     std::thread listener;
     std::atomic<bool> listenerDone{false};
     std::atomic<int> serving{0}; // connections being handled
-    uint16_t heldText = 0; // the number of the last text sent, 0 none
-    std::string incoming; // the text of the message being handled
+    uint16_t heldText = 0;       // the number of the last text sent, 0 none
+    std::string incoming;        // the text of the message being handled
     bool burnerReady = false;
     double divisor = 1.0;
 };
@@ -145,12 +145,9 @@ bool SendCompanionMessage(CompanionId to, const char* name, WPARAM wParam, LPARA
         return false;
     bool answered = false;
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
-        const CompanionWireHeader header{kCompanionWireMagic,
-                                         static_cast<uint32_t>(std::strlen(name)),
-                                         static_cast<int64_t>(wParam),
-                                         static_cast<int64_t>(lParam),
-                                         static_cast<uint32_t>(text.size()),
-                                         0};
+        const CompanionWireHeader header{
+            kCompanionWireMagic,          static_cast<uint32_t>(std::strlen(name)), static_cast<int64_t>(wParam),
+            static_cast<int64_t>(lParam), static_cast<uint32_t>(text.size()),       0};
         if (WriteAllTo(fd, &header, sizeof header) && WriteAllTo(fd, name, header.nameLength) &&
             WriteAllTo(fd, text.data(), text.size())) {
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kCompanionWaitMs);
@@ -290,7 +287,7 @@ bool OpenListeningSocket(CompanionState& s)
     if (folder.empty())
         return false;
     ::mkdir(folder.c_str(), 0700);
-    struct stat info{};
+    struct stat info {};
     // A folder another user made (or opened up) is not ours to listen in.
     if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid())
         return false;

@@ -86,11 +86,11 @@ void CountDiscMakerUsage(const TDMUsageInfo* info)
     switch (info->kind) {
     case 0: {
         CountDiscUse("RARAZUVI_RECORDER_NAMES",
-                     FixedText(info->recorder.recorderName, sizeof info->recorder.recorderName) + " Version: " +
-                         FixedText(info->recorder.version, sizeof info->recorder.version));
+                     FixedText(info->recorder.recorderName, sizeof info->recorder.recorderName) +
+                         " Version: " + FixedText(info->recorder.version, sizeof info->recorder.version));
         static constexpr std::pair<uint32_t, const char*> kRecorderTypes[] = {
-            {0x1, "CDR"},       {0x2, "CDRW"},        {0x4, "DVDR"},         {0x8, "DVDRW"},
-            {0x10, "DVDROW"},   {0x20, "DVDPLUSR"},   {0x40, "DVDPLUSRW"},   {0x100, "DVDPLUSRDL"},
+            {0x1, "CDR"},     {0x2, "CDRW"},      {0x4, "DVDR"},       {0x8, "DVDRW"},
+            {0x10, "DVDROW"}, {0x20, "DVDPLUSR"}, {0x40, "DVDPLUSRW"}, {0x100, "DVDPLUSRDL"},
         };
         for (const auto& [bit, name] : kRecorderTypes)
             if (info->recorder.recorderTypes & bit)
@@ -296,8 +296,8 @@ std::string WritePresentationShortcut(const std::string& target, const std::stri
     // first free name is taken.
     const std::string base = discName.empty() ? std::string("Disc") : discName;
     for (int number = 0; number < 1000; ++number) {
-        const fs::path link =
-            fs::path(desktop) / (base + (number ? " (" + std::to_string(number) + ")" : std::string()) + ".desktop");
+        const fs::path link = fs::path(desktop) /
+                              (base + (number ? " (" + std::to_string(number) + ")" : std::string()) + ".desktop");
         const int fd = ::open(link.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (fd < 0) {
             if (errno == EEXIST)

@@ -48,7 +48,7 @@ static_assert(sizeof(TDMUsageInfo) == 268);
 
 // The record of requests 15 and 16.
 struct TBitrateRequest {
-    uint32_t cbSize; // 8
+    uint32_t cbSize;      // 8
     uint32_t resultFlags; // bit 0: the chosen video bit rate is low
 };
 

@@ -86,8 +86,8 @@ TabMovie ReadTabMovie(void* movie)
     }
     TChapterInfo chapter{};
     for (int n = 0; CBGetChapterInfo(movie, n, &chapter) == 0 && chapter.text[0]; ++n)
-        row.chapters.push_back({std::string(chapter.text, strnlen(chapter.text, sizeof chapter.text)),
-                                chapter.start.value});
+        row.chapters.push_back(
+            {std::string(chapter.text, strnlen(chapter.text, sizeof chapter.text)), chapter.start.value});
     // The frame a second into the movie, drawn as the module draws its buttons.
     row.header = {40, kThumbWidth, kThumbHeight, 1, 24, 0, 0, 0, 0, 0, 0};
     row.thumbnail.assign(static_cast<size_t>(kThumbWidth * 3) * kThumbHeight, 0);
@@ -110,7 +110,8 @@ std::string DiscLine()
         return "DVD";
     char text[160];
     std::snprintf(text, sizeof text, "%s  —  %lld MB / %lld MB", LoadResString(CurrentDisc().rememberedCommand),
-                  static_cast<long long>(metrics.usedSize / 1048576), static_cast<long long>(metrics.discSize / 1048576));
+                  static_cast<long long>(metrics.usedSize / 1048576),
+                  static_cast<long long>(metrics.discSize / 1048576));
     return text;
 }
 
@@ -156,8 +157,8 @@ void PaintTab(HWND hwnd)
         if (!movie.thumbnail.empty()) {
             BITMAPINFO info{};
             std::memcpy(&info.bmiHeader, &movie.header, sizeof movie.header);
-            SetDIBitsToDevice(dc, kMargin, y, kThumbWidth, kThumbHeight, 0, 0, 0, kThumbHeight,
-                              movie.thumbnail.data(), &info, DIB_RGB_COLORS);
+            SetDIBitsToDevice(dc, kMargin, y, kThumbWidth, kThumbHeight, 0, 0, 0, kThumbHeight, movie.thumbnail.data(),
+                              &info, DIB_RGB_COLORS);
         }
         const int x = kMargin + kThumbWidth + kMargin;
         Text(dc, x, y, movie.name + "   " + TimeText(movie.length), kTabText);
@@ -165,8 +166,9 @@ void PaintTab(HWND hwnd)
         for (size_t n = 0; n < movie.chapters.size(); ++n, line += kLineHeight) {
             char number[16];
             std::snprintf(number, sizeof number, "%2zu", n + 1);
-            Text(dc, x + 8, line, std::string(number) + "  " + TimeText(movie.chapters[n].start) + "  " +
-                                      movie.chapters[n].text, kTabDim);
+            Text(dc, x + 8, line,
+                 std::string(number) + "  " + TimeText(movie.chapters[n].start) + "  " + movie.chapters[n].text,
+                 kTabDim);
         }
         y = std::max(y + kThumbHeight, line) + kRowGap;
     }
@@ -216,8 +218,8 @@ HWND ShowDiscMakerTabSurface(HWND parent)
         RegisterClass(&wc);
         RECT client;
         GetClientRect(parent, &client);
-        tab.window = CreateWindowEx(0, kEditTabClass, "", WS_CHILD | WS_CLIPCHILDREN, 0, 0, client.right,
-                                    client.bottom, parent, nullptr, nullptr, nullptr);
+        tab.window = CreateWindowEx(0, kEditTabClass, "", WS_CHILD | WS_CLIPCHILDREN, 0, 0, client.right, client.bottom,
+                                    parent, nullptr, nullptr, nullptr);
     }
     if (tab.window) {
         RefreshDiscMakerTabSurface();

@@ -14,12 +14,12 @@ struct PictureSizeRow {
 };
 
 constexpr PictureSizeRow kPictureSizeRows[] = {
-    {2885, 480, 576, 480},     // SVCD
-    {2886, 352, 288, 240},     // VCD
-    {5225, 1536, 1152, 960},   // JPEG disc for the TV
-    {5226, 1, 1, 1},           // JPEG disc for the PC: pictures keep their size
-    {5227, 1280, 720, 720},    // HD 720
-    {5228, 1920, 1080, 1080},  // HD 1080
+    {2885, 480, 576, 480},    // SVCD
+    {2886, 352, 288, 240},    // VCD
+    {5225, 1536, 1152, 960},  // JPEG disc for the TV
+    {5226, 1, 1, 1},          // JPEG disc for the PC: pictures keep their size
+    {5227, 1280, 720, 720},   // HD 720
+    {5228, 1920, 1080, 1080}, // HD 1080
 };
 constexpr PictureSizeRow kDvdPictureSize{2884, 720, 576, 480};
 

@@ -133,8 +133,8 @@ int ShowFrame(ProjektInfo* movie, TShowFrameRequest* request)
     }
     VideoFrameInfo info;
     info.Set(MEDIASUBTYPE_RGB24, SIZE{w, h}, aspect, 0);
-    IZQVideoFrame* frame =
-        GetArrangementVideoFrame(movie, DiscTimeToPosition(request->time, movie), &info, kShowFrameFlags, nullptr);
+    IZQVideoFrame* frame = GetArrangementVideoFrame(movie, DiscTimeToPosition(request->time, movie), &info,
+                                                    kShowFrameFlags, nullptr);
     if (!frame)
         return 1;
     if (!frame->GetBits() || !frame->GetFormat()) {
@@ -361,9 +361,8 @@ extern "C" int CBGetChapterInfo(void* movie, int number, TChapterInfo* info)
 extern "C" uint32_t CBGetChapterData(void* movie, int number)
 {
     MarkerListEntry* marker = nullptr;
-    return FindChapterMarker(static_cast<ProjektInfo*>(movie), number, &marker) == 0
-               ? GetChapterDataOfMarker(marker)
-               : 0;
+    return FindChapterMarker(static_cast<ProjektInfo*>(movie), number, &marker) == 0 ? GetChapterDataOfMarker(marker)
+                                                                                     : 0;
 }
 
 bool StartDiscMakerMonitorPlay(ProjektInfo* current)

@@ -160,8 +160,8 @@ TEST_F(CaptureRecordingTest, TheStartChecksStopAtABadFolderAndAskBeforeReplacing
         Click(d, IDC_CAP_RECORD);
         EXPECT_FALSE(Recording(d));
         d.SetRecordName((dir.Path() / "locked").string().c_str());
-        std::filesystem::permissions(dir.Path() / "locked", std::filesystem::perms::owner_read |
-                                                               std::filesystem::perms::owner_exec);
+        std::filesystem::permissions(dir.Path() / "locked",
+                                     std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
         Click(d, IDC_CAP_RECORD);
         EXPECT_FALSE(Recording(d));
         std::filesystem::permissions(dir.Path() / "locked", std::filesystem::perms::owner_all);
@@ -194,7 +194,8 @@ TEST_F(CaptureRecordingTest, TheEndOfARecordingTouchesOnlyTheFilesItsWriterMade)
 {
     devices.AddConverter();
     // Lettered parts of the record name from before: a small one and a large one.
-    const auto small = std::filesystem::path(Folder()) / "TakeA.ZQV", large = std::filesystem::path(Folder()) / "TakeB.ZQV";
+    const auto small = std::filesystem::path(Folder()) / "TakeA.ZQV",
+               large = std::filesystem::path(Folder()) / "TakeB.ZQV";
     WriteFileText(small, std::string(100, 's'));
     WriteFileText(large, std::string(5000, 'l'));
     std::vector<std::string> files;
@@ -294,8 +295,9 @@ TEST_F(CaptureRecordingTest, ATimeLimitBeyondWhatThePresetsDataRateAllowsIsRefus
     });
     const auto texts = BoxTexts();
     ASSERT_FALSE(texts.empty());
-    EXPECT_EQ(texts[0], "Limite di tempo della registrazione non valido!\nInserisci un numero di minuti compreso tra 1 e " +
-                            std::to_string(largest) + "!");
+    EXPECT_EQ(texts[0],
+              "Limite di tempo della registrazione non valido!\nInserisci un numero di minuti compreso tra 1 e " +
+                  std::to_string(largest) + "!");
 }
 
 TEST_F(CaptureRecordingTest, AWriterThatReportsAFailureEndsTheRecordingWithWhatItWrote)
@@ -425,7 +427,8 @@ TEST_F(CaptureRecordingTest, ARecordingGoesOnWithThirtyMegabytesLeftAndStopsWith
                 return void(found = "the recording so far is not kept");
         });
         const auto texts = BoxTexts();
-        if (found.empty() && (texts.empty() || texts.back() != "Spazio su hard disk insufficiente! Registrazione interrotta!\n"))
+        if (found.empty() &&
+            (texts.empty() || texts.back() != "Spazio su hard disk insufficiente! Registrazione interrotta!\n"))
             found = "no disk-full message";
         return found;
     });

@@ -155,7 +155,8 @@ TEST_F(CaptureStillsTest, TheIntervalTakesAPictureAtThePressAndTheNextAfterFourT
             WhileStepping([&] { Click(d, IDC_CAP_INTERVAL); });
             EXPECT_EQ(d.GetRecordedCount(), 1) << "the first picture at the press";
             EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(d.GetSafeHwnd(), IDC_CAP_INTERVAL))) << "running";
-            EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(d.GetSafeHwnd(), IDC_CAP_TIME_LIMIT))) << "the interval can be left";
+            EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(d.GetSafeHwnd(), IDC_CAP_TIME_LIMIT)))
+                << "the interval can be left";
             EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(d.GetSafeHwnd(), IDC_CAP_CAPTURE_FRAME))) << "its stop button";
             std::vector<int> counts;
             for (int tick = 0; tick < 8; ++tick) {
@@ -195,9 +196,10 @@ TEST_F(CaptureStillsTest, ASetTakesPicturesUpToOneThousandAndOneAndRefusesTheNex
         CAPTURE_KIND_SINGLE_FRAME);
     const auto texts = BoxTexts();
     ASSERT_EQ(texts.size(), 1u);
-    EXPECT_EQ(texts[0], "Hai raggiunto il numero massimo di immagini per un set!\n"
-                        "Chiudi questa finestra per importare le immagini nell'arrangiamento.\n"
-                        "Per altre immagini apri ancora la finestra di dialogo!");
+    EXPECT_EQ(texts[0],
+              "Hai raggiunto il numero massimo di immagini per un set!\n"
+              "Chiudi questa finestra per importare le immagini nell'arrangiamento.\n"
+              "Per altre immagini apri ancora la finestra di dialogo!");
 }
 
 TEST_F(CaptureStillsTest, AnIntervalOutsideOneTo999SecondsIsRefusedAndSwitchedOff)
@@ -219,7 +221,8 @@ TEST_F(CaptureStillsTest, AnIntervalOutsideOneTo999SecondsIsRefusedAndSwitchedOf
         CAPTURE_KIND_SINGLE_FRAME);
     const auto texts = BoxTexts();
     ASSERT_EQ(texts.size(), 3u);
-    EXPECT_EQ(texts[0], "Intervallo di registrazione non valido!\nInserisci un numero di secondi compreso tra 1 e 999!");
+    EXPECT_EQ(texts[0],
+              "Intervallo di registrazione non valido!\nInserisci un numero di secondi compreso tra 1 e 999!");
 }
 
 } // namespace

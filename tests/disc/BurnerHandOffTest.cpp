@@ -92,7 +92,8 @@ TEST_F(BurnerHandOffTest, SwitchesFollowTheFlagsLowestBitFirst)
     };
     const Case cases[] = {
         {0x100 | 0x4 | 0x1, {"/burnvip", "/backup", "/disableJukebox"}},
-        {0x40000000 | 0x2000 | 0x80 | 0x10 | 0x8, {"/audiocd", "/fotocd", "/skipOptionsPage", "/cdcopy", "/startshrinker"}},
+        {0x40000000 | 0x2000 | 0x80 | 0x10 | 0x8,
+         {"/audiocd", "/fotocd", "/skipOptionsPage", "/cdcopy", "/startshrinker"}},
         {0x2 | 0x20, {}},
     };
     for (const Case& c : cases) {
@@ -205,10 +206,10 @@ TEST_F(BurnerHandOffTest, ARunningBurnerTakesTheWorkAndNothingIsStarted)
     InstallRecordingBurner();
     ASSERT_TRUE(RegisterCompanionMessages(nullptr));
     const std::string log = temp / "partner.log";
-    const pid_t partner = StartProgramProcess(
-        {tev::test::PythonInterpreter(), tev::test::SourceDir() + "/tests/disc/companion_partner.py", "--log", log,
-         "--ready"},
-        nullptr);
+    const pid_t partner = StartProgramProcess({tev::test::PythonInterpreter(),
+                                               tev::test::SourceDir() + "/tests/disc/companion_partner.py", "--log",
+                                               log, "--ready"},
+                                              nullptr);
     ASSERT_TRUE(tev::test::WaitUntil([&] {
         PumpPendingMessages();
         return GetPartnerCount() == 1 && tev::test::FileContains(log, "announced");
@@ -239,7 +240,8 @@ TEST_F(BurnerHandOffTest, TheShrinkGoesToABurnerOfVersionFiveOrToTheShrinkingPro
 {
     if (!tev::test::OnPath("objcopy"))
         GTEST_SKIP() << "objcopy makes the burners with version notes";
-    InstallProgram(programFolder / "shrinker_e", "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/zqcdr/record.shrinker\"\n");
+    InstallProgram(programFolder / "shrinker_e",
+                   "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/zqcdr/record.shrinker\"\n");
     for (const uint32_t major : {5u, 4u}) {
         SCOPED_TRACE(major);
         ForgetBurnerPrograms();
@@ -257,9 +259,8 @@ TEST_F(BurnerHandOffTest, TheShrinkGoesToABurnerOfVersionFiveOrToTheShrinkingPro
         if (major == 5)
             EXPECT_FALSE(fs::exists(programFolder / "zqcdr/record.shrinker"));
         else
-            EXPECT_TRUE(tev::test::WaitUntil([&] {
-                return tev::test::FileContains(programFolder / "zqcdr/record.shrinker", "/dev/sr0");
-            }));
+            EXPECT_TRUE(tev::test::WaitUntil(
+                [&] { return tev::test::FileContains(programFolder / "zqcdr/record.shrinker", "/dev/sr0"); }));
     }
     EXPECT_EQ(GetProgramFileMajorVersion("/bin/true"), -1);
 }

@@ -23,8 +23,7 @@ TEST(DiscAuthoringTest, TheTitleSetIsEscapedXmlWithTheChaptersOfEachTitle)
     const std::string xml = discauthoring::TitleSetXml(
         "/d/<out>", {{"/m/a&b \"1\".mpg", {0, 48000 * 61 + 24}}, {"/m/c.mpg", {}}}, true);
     EXPECT_NE(xml.find("dest=\"/d/&lt;out&gt;\""), std::string::npos) << xml;
-    EXPECT_NE(xml.find("file=\"/m/a&amp;b &quot;1&quot;.mpg\" chapters=\"0:00:00.000,0:01:01.000\""),
-              std::string::npos)
+    EXPECT_NE(xml.find("file=\"/m/a&amp;b &quot;1&quot;.mpg\" chapters=\"0:00:00.000,0:01:01.000\""), std::string::npos)
         << xml;
     EXPECT_NE(xml.find("<vob file=\"/m/c.mpg\"/>"), std::string::npos) << xml;
     EXPECT_NE(xml.find("<video format=\"ntsc\"/>"), std::string::npos) << xml;

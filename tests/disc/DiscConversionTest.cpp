@@ -310,7 +310,8 @@ TEST_F(DiscConversionTest, TheBurnAuthorsTheChaptersAndWritesAnImageOfTheVideoFo
     for (std::string line; std::getline(lines, line);) {
         int h = 0, m = 0;
         double sec = 0;
-        if (const size_t length = line.find("Chapter: "); length != std::string::npos &&
+        if (const size_t length = line.find("Chapter: ");
+            length != std::string::npos &&
             std::sscanf(line.c_str() + line.find("Length: ") + 8, "%d:%d:%lf", &h, &m, &sec) == 3) {
             starts.push_back(at);
             at += h * 3600 + m * 60 + sec;

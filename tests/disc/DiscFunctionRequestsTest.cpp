@@ -31,8 +31,7 @@ protected:
     {
         ModelFixture::SetUp();
         g_counted.clear();
-        GetUsageCounterServices().CountUse = [](const char* name, const char* group, uint32_t flags, int32_t,
-                                                int32_t) {
+        GetUsageCounterServices().CountUse = [](const char* name, const char* group, uint32_t flags, int32_t, int32_t) {
             g_counted.push_back(std::string(group) + "/" + name + (flags ? "/" + std::to_string(flags) : ""));
         };
     }

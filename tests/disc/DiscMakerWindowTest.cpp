@@ -37,17 +37,20 @@ protected:
     {
         ModelFixture::SetUp();
         g_burnLayoutSwitches = g_workingCopyQuestions = 0;
-        g_burnFrame = CreateWindowEx(0, tev::test::PlainWindowClass(), "frame", WS_POPUP | WS_VISIBLE, 100, 50, 800, 600,
-                                 nullptr, nullptr, nullptr, nullptr);
+        g_burnFrame = CreateWindowEx(0, tev::test::PlainWindowClass(), "frame", WS_POPUP | WS_VISIBLE, 100, 50, 800,
+                                     600, nullptr, nullptr, nullptr, nullptr);
         MainFrameServices& frame = GetMainFrameServices();
         // The burn layout makes its window the first time it is active.
         frame.SetCurrentLayout = [](int number) {
             ++g_burnLayoutSwitches;
             if (number == kBurnLayout && !g_burnLayoutWindow)
-                g_burnLayoutWindow = CreateWindowEx(0, tev::test::PlainWindowClass(), "DiscMaker", WS_CHILD | WS_VISIBLE,
-                                                8, 64, 500, 400, g_burnFrame, nullptr, nullptr, nullptr);
+                g_burnLayoutWindow = CreateWindowEx(0, tev::test::PlainWindowClass(), "DiscMaker",
+                                                    WS_CHILD | WS_VISIBLE, 8, 64, 500, 400, g_burnFrame, nullptr,
+                                                    nullptr, nullptr);
         };
-        frame.GetLayoutWindowHandle = [](int id) { return id == kDiscMakerLayoutWindow ? g_burnLayoutWindow : nullptr; };
+        frame.GetLayoutWindowHandle = [](int id) {
+            return id == kDiscMakerLayoutWindow ? g_burnLayoutWindow : nullptr;
+        };
         GetRequesterServices().AskThreeButtons = [](const char*, UINT, UINT, UINT) {
             ++g_workingCopyQuestions;
             return g_workingCopyAnswer;

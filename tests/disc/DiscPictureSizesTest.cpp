@@ -16,11 +16,13 @@ struct PictureSizeCase {
 
 TEST(DiscPictureSizesTest, EachDiscTypeHasItsSizeAndOnlyTheHeightFollowsTheStandard)
 {
-    GetSettingsServices().GetWord = [](SettingWord word) { return word == SettingWord::FactorsFlags ? g_pictureSizeFlags : 0u; };
+    GetSettingsServices().GetWord = [](SettingWord word) {
+        return word == SettingWord::FactorsFlags ? g_pictureSizeFlags : 0u;
+    };
     const PictureSizeCase cases[] = {
-        {2884, 720, 576, 480},   {2885, 480, 576, 480},   {2886, 352, 288, 240},  {5225, 1536, 1152, 960},
-        {5226, 1, 1, 1},         {5227, 1280, 720, 720},  {5228, 1920, 1080, 1080}, {9999, 720, 576, 480},
-        {0, 720, 576, 480},
+        {2884, 720, 576, 480},    {2885, 480, 576, 480}, {2886, 352, 288, 240},
+        {5225, 1536, 1152, 960},  {5226, 1, 1, 1},       {5227, 1280, 720, 720},
+        {5228, 1920, 1080, 1080}, {9999, 720, 576, 480}, {0, 720, 576, 480},
     };
     for (const PictureSizeCase& c : cases) {
         DiscPictureSize size;

@@ -355,8 +355,8 @@ using CBGetMovieInfoFn = int (*)(void* movie, TMovieInfo* info);
 // The module's entries of its edit tab.
 using GetVideoDiscPropFn = int (*)(uint32_t disc, TVideoDiscProp* prop);
 using SetVideoDiscPropFn = int (*)(uint32_t disc, TVideoDiscProp* prop, uint32_t mask);
-using ShowEditTabExtForModeFn = int (*)(void* window, uint32_t disc, int zero, TEditTabTarget* target,
-                                        uint32_t flags, uint32_t extra);
+using ShowEditTabExtForModeFn = int (*)(void* window, uint32_t disc, int zero, TEditTabTarget* target, uint32_t flags,
+                                        uint32_t extra);
 using HideEditTabFn = int (*)(TEditTabResult* result);
 using StartMonitorPlayFn = int (*)(int one, TPreviewRequest* request);
 using CallFunctionFn = int (*)(int number, void* argument);
