@@ -215,17 +215,17 @@ void CCaptureDlg::AttachRecordedFile(const std::string& path)
 
 void CCaptureDlg::AttachRecordedFiles(const std::vector<std::string>& names)
 {
-    // Only files the writer reports as its own are attached: a name is never
-    // guessed, so files that were in the folder before stay untouched.
-    if (!m_Controller->Writer()) {
+    // Only files the recording names as its own are attached: the writer's
+    // part files where it keeps a list of them, else the record file (the
+    // MPEG writer keeps none). A name is never guessed, so files that were
+    // in the folder before stay untouched.
+    int32_t count = 0;
+    if (!m_Controller->Writer() || FAILED(m_Controller->GetWriterFileCount(&count))) {
         for (const std::string& file : names)
             if (FileExists(file.c_str()))
                 AttachRecordedFile(file);
         return;
     }
-    int32_t count = 0;
-    if (FAILED(m_Controller->GetWriterFileCount(&count)))
-        count = 0;
     for (int32_t index = 0; index < count; ++index) {
         std::string path;
         if (SUCCEEDED(m_Controller->GetRecordFilePath(index, &path)) && FileExists(path.c_str()))

@@ -8,6 +8,7 @@
 #include "tests/support/PrivateMounts.h"
 
 #include "core/File.h"
+#include "export/ModuleHost.h"
 #include "platform/dshow/DShow.h"
 #include "platform/user/DateTimePicker.h"
 #include "platform/win32/Time.h"
@@ -16,6 +17,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -213,6 +215,34 @@ TEST_F(CaptureRecordingTest, TheEndOfARecordingTouchesOnlyTheFilesItsWriterMade)
     EXPECT_EQ(std::filesystem::path(files[0]).filename(), "Take.ZQV");
     EXPECT_EQ(std::filesystem::file_size(small), 100u) << "not deleted";
     EXPECT_EQ(std::filesystem::file_size(large), 5000u);
+}
+
+TEST_F(CaptureRecordingTest, ARecordingThroughTheMpegWriterIsHandedOnWithItsFile)
+{
+    SetModuleLibraryFolder((tev::test::BinaryDir() + "/RegModule").c_str());
+    devices.AddConverter();
+    std::vector<std::string> files;
+    Run([&](ScriptedCapture& d) {
+        d.SetRecordName(Folder().c_str());
+        d.SetDlgItemText(IDC_CAP_FILE_TITLE, "Take");
+        const std::vector<std::string> presets = ListTexts(d, IDC_CAP_PRESET);
+        const auto mpeg = std::find_if(presets.begin(), presets.end(),
+                                       [](const std::string& name) { return name.find("MPEG") != std::string::npos; });
+        ASSERT_NE(mpeg, presets.end());
+        ::SendMessage(::GetDlgItem(d.GetSafeHwnd(), IDC_CAP_PRESET), CB_SETCURSEL, WPARAM(mpeg - presets.begin()), 0);
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CAP_PRESET, CBN_SELCHANGE),
+                      LPARAM(::GetDlgItem(d.GetSafeHwnd(), IDC_CAP_PRESET)));
+        devices.AdvanceMs(1000);
+        Click(d, IDC_CAP_RECORD);
+        ASSERT_TRUE(Recording(d));
+        StepMs(1000);
+        Click(d, IDC_CAP_STOP);
+        files = ItemFiles(d, 0);
+    });
+    SetModuleLibraryFolder(nullptr);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(std::filesystem::path(files[0]).filename(), "Take.MPG");
+    EXPECT_GT(std::filesystem::file_size(files[0]), 0u);
 }
 
 TEST_F(CaptureRecordingTest, AnUnpluggedDeviceEndsTheRecordingWithItsFilesAndTheListIsFilledAgain)

@@ -60,6 +60,18 @@ protected:
         };
         return dialog.DoModal();
     }
+    // The entries of a drop-down list, in order.
+    static std::vector<std::string> ListTexts(CWnd& dialog, int id)
+    {
+        std::vector<std::string> texts;
+        CComboBox* list = static_cast<CComboBox*>(dialog.GetDlgItem(id));
+        for (int i = 0; i < int(list->SendMessage(CB_GETCOUNT)); ++i) {
+            CString text;
+            list->GetLBText(i, text);
+            texts.push_back(text.GetString());
+        }
+        return texts;
+    }
     // The texts of the skinned boxes shown so far.
     std::vector<std::string> BoxTexts() const
     {
