@@ -26,7 +26,6 @@
 #include <vector>
 
 class CDirectShowController;
-class CScreenCaptureDlg;
 class IMoniker;
 class IZQCaptureController;
 class IZQStatus;
@@ -268,20 +267,10 @@ protected:
     VIDEOINFOHEADER2 m_OutputFormat{};
     int m_PeakLeft = 0, m_PeakRight = 0;
     int m_Quality = 0;
-    RECT m_PreviewRect{};
     int64_t m_FreeSpaceBaseline = 0;
     int m_LastGoodPreset = -1;
-    CScreenCaptureDlg* m_ScreenCaptureDlg = nullptr;
     IUnknown* m_ScreenVideoMode = nullptr;
-    RECT m_CaptureSize{};
     time_t m_PreviewStamp = 0, m_RecordStamp = 0;
-    int64_t m_CpuSum = 0;
-    double m_CpuMax = 0;
-    int m_CpuCount = 0;
-    int64_t m_DiskUseSum = 0;
-    double m_DiskUseMax = 0;
-    int m_DiskUseCount = 0;
-    uint32_t m_GraphStartTick = 0;
     int m_FramesPerPicture = 1; // -1: interval
     uint16_t m_IntervalTicks = 0;
     IZqVideoMode* m_VideoMode = nullptr;
