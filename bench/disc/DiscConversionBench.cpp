@@ -60,25 +60,48 @@ std::vector<std::string> FfmpegDvdCommand(const std::string& picture, const std:
             target};
 }
 
+// A minute of the filmed picture on one track, the disc maker's DVD movie
+// while the scope lives; the maker and the frames go with it.
+struct DiscBenchMovie {
+    DiscBenchMovie()
+    {
+        BuildDitherTable(1, 0.0);
+        g_PlaySpeed = 1.0;
+        GetVideoServices().GetVideoFrameFromPhysicalPI = &FilmedPictureFrame;
+        const int32_t length = kFrames * 1920;
+        movie.Add(0, 0, length, MF_VIDEO)->ple_VideoFXFlags[0] = 0;
+        movie.vip->pi_Size = length;
+        movie.vip->pi_FrameRate = 25.0;
+        started = InitDiscMakerFrom(TEV_BINARY_DIR "/app/rarazuvi.so", movie.vip) &&
+                  SetDiscTypeFromCommand(kCommandDvd);
+    }
+    ~DiscBenchMovie()
+    {
+        ExitDiscMaker();
+        UnloadDiscMakerModule();
+        ReleaseDiscExporter();
+        ReleaseDiscProjectRecord();
+        GetVideoServices().GetVideoFrameFromPhysicalPI = nullptr;
+    }
+    DiscBenchMovie(const DiscBenchMovie&) = delete;
+    DiscBenchMovie& operator=(const DiscBenchMovie&) = delete;
+    tev::test::TempDir dir;
+    ArrangementBuilder movie{1};
+    bool started = false;
+};
+
 void BM_DvdConversionAgainstFfmpeg(benchmark::State& state)
 {
     if (!AudioEngineStartedForExports(TEV_BINARY_DIR)) {
         state.SkipWithError("the audio engine did not start");
         return;
     }
-    BuildDitherTable(1, 0.0);
-    g_PlaySpeed = 1.0;
-    GetVideoServices().GetVideoFrameFromPhysicalPI = &FilmedPictureFrame;
-    tev::test::TempDir dir;
-    ArrangementBuilder movie(1);
-    const int32_t length = kFrames * 1920;
-    movie.Add(0, 0, length, MF_VIDEO)->ple_VideoFXFlags[0] = 0;
-    movie.vip->pi_Size = length;
-    movie.vip->pi_FrameRate = 25.0;
-    if (!InitDiscMakerFrom(TEV_BINARY_DIR "/app/rarazuvi.so", movie.vip) || !SetDiscTypeFromCommand(kCommandDvd)) {
+    DiscBenchMovie disc;
+    if (!disc.started) {
         state.SkipWithError("the disc maker did not start");
         return;
     }
+    const tev::test::TempDir& dir = disc.dir;
     const auto convert = DiscMakerEntry<ConvertDiscMovieFn>("ConvertDiscMovie");
     const std::string picture = dir / "picture.bgr", ours = dir / "movie.mpg";
     WriteFilmedPicture(picture, kWidth, kHeight);
@@ -99,11 +122,6 @@ void BM_DvdConversionAgainstFfmpeg(benchmark::State& state)
             state.SkipWithError("ffmpeg failed");
         ffmpegSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
-    ExitDiscMaker();
-    UnloadDiscMakerModule();
-    ReleaseDiscExporter();
-    ReleaseDiscProjectRecord();
-    GetVideoServices().GetVideoFrameFromPhysicalPI = nullptr;
     const double runs = static_cast<double>(state.iterations());
     state.counters["conversion_fps"] = kFrames * runs / convertSeconds;
     state.counters["ffmpeg_fps"] = kFrames * runs / ffmpegSeconds;
@@ -120,19 +138,12 @@ void BM_DvdBurnAgainstFfmpegAndTheSameTools(benchmark::State& state)
         state.SkipWithError("the audio engine did not start");
         return;
     }
-    BuildDitherTable(1, 0.0);
-    g_PlaySpeed = 1.0;
-    GetVideoServices().GetVideoFrameFromPhysicalPI = &FilmedPictureFrame;
-    tev::test::TempDir dir;
-    ArrangementBuilder movie(1);
-    const int32_t length = kFrames * 1920;
-    movie.Add(0, 0, length, MF_VIDEO)->ple_VideoFXFlags[0] = 0;
-    movie.vip->pi_Size = length;
-    movie.vip->pi_FrameRate = 25.0;
-    if (!InitDiscMakerFrom(TEV_BINARY_DIR "/app/rarazuvi.so", movie.vip) || !SetDiscTypeFromCommand(kCommandDvd)) {
+    DiscBenchMovie disc;
+    if (!disc.started) {
         state.SkipWithError("the disc maker did not start");
         return;
     }
+    const tev::test::TempDir& dir = disc.dir;
     const auto author = DiscMakerEntry<AuthorDiscFn>("AuthorDisc");
     const std::string picture = dir / "picture.bgr", reference = dir / "reference";
     WriteFilmedPicture(picture, kWidth, kHeight);
@@ -154,11 +165,6 @@ void BM_DvdBurnAgainstFfmpegAndTheSameTools(benchmark::State& state)
             state.SkipWithError("the reference failed");
         referenceSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
-    ExitDiscMaker();
-    UnloadDiscMakerModule();
-    ReleaseDiscExporter();
-    ReleaseDiscProjectRecord();
-    GetVideoServices().GetVideoFrameFromPhysicalPI = nullptr;
     state.counters["slower_than_reference"] = burnSeconds / referenceSeconds;
 }
 BENCHMARK(BM_DvdBurnAgainstFfmpegAndTheSameTools)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
