@@ -58,7 +58,8 @@ void ProgressStep(VPointer* p)
         return;
     p->vp_ProgressLast = pos;
     RequesterServices& s = GetRequesterServices();
-    s.ProgressSetPos(pos, p->vp_ProgressFrom, p->vp_ProgressTo);
+    if (s.ProgressSetPos(pos, p->vp_ProgressFrom, p->vp_ProgressTo))
+        g_nRunFlag = 0;
 }
 
 // After a value access: move on to the next block at the end of this one.
@@ -419,6 +420,8 @@ void StartProgress(VPointer* p, int64_t from, int64_t to, const char* text, int 
     p->vp_ProgressTo = to;
     p->vp_ProgressOn = 1;
     p->vp_ProgressLast = -1;
+    // A new piece of work: a cancel of the last one does not stop it.
+    g_nRunFlag = 1;
     char title[512];
     if (kind == 2 && total > 0 && total >= index) // "%s %d di %d"
         std::snprintf(title, sizeof title, LoadResStringDefault(3523, "%s %d di %d"), text ? text : "", index, total);

@@ -50,8 +50,8 @@ void PumpPaintMessages();
 // (not built yet).
 void AdvanceVPointer(VPointer* pointer);
 
-// Called by the long operations of the editing commands, which show the
-// program-wide progress display with cancel (not built yet).
+// The program-wide progress display of long operations; a cancel there
+// answers nonzero and clears g_nRunFlag, which a start sets again.
 void StartGlobalProgress(int64_t from, int64_t to, const char* text, int index, int total, int kind);
 void StartGlobalProgressRes(int64_t from, int64_t to, UINT textId, int index, int total, int kind);
 int UpdateProgress(int64_t position, bool pump);

@@ -4,6 +4,7 @@
 
 #include "projectfiles/MediaProjects.h"
 
+#include "audio/RunFlag.h"
 #include "audio/SamplePages.h"
 #include "core/Logger.h"
 #include "core/PathNames.h"
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <set>
 
 std::string ResampledFileName(const char* path, int32_t sampleRate)
 {
@@ -24,6 +26,23 @@ std::string ResampledFileName(const char* path, int32_t sampleRate)
     std::snprintf(tag, sizeof tag, "#%02dkHz", sampleRate / 1000);
     return (p.parent_path() / (p.stem().string() + tag + p.extension().string())).string();
 }
+
+namespace {
+
+// The files of a copy beside it: its sample file, header and overview all
+// share its name without extension.
+std::set<std::filesystem::path> FilesOfCopy(const std::string& folder, const std::string& name)
+{
+    std::set<std::filesystem::path> files;
+    const std::string stem = std::filesystem::path(name).stem().string();
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+        if (entry.path().stem() == stem)
+            files.insert(entry.path());
+    return files;
+}
+
+} // namespace
 
 ProjektInfo* CreateResampledCopy(ProjektInfo* project, int32_t sampleRate, const char* folder)
 {
@@ -54,11 +73,15 @@ ProjektInfo* CreateResampledCopy(ProjektInfo* project, int32_t sampleRate, const
     params.nsp_Length = *length;
     params.npp_Name = name.c_str();
     params.npp_Folder = folder ? folder : project->pi_DirName;
+    const std::set<std::filesystem::path> before = FilesOfCopy(params.npp_Folder, name);
     ProjektInfo* copy = CreateProjekt(&params, 0);
     if (!copy)
         return nullptr;
     SampleInfo* t = FirstEntry<SampleInfo>(&copy->pi_SampleInfoList);
-    for (SampleInfo* s = first; s && t; s = NextEntry(s), t = NextEntry(t)) {
+    // Escape on the progress display ends the copy between or inside tracks.
+    g_nRunFlag = 1;
+    std::error_code error;
+    for (SampleInfo* s = first; s && t && g_nRunFlag; s = NextEntry(s), t = NextEntry(t)) {
         MarkPagesDirty(t, 0, int32_t(t->si_Size));
         if (t->si_BytesPerSample == 1)
             ResampleByte(s, t, factor);
@@ -66,6 +89,15 @@ ProjektInfo* CreateResampledCopy(ProjektInfo* project, int32_t sampleRate, const
             ResampleFloat(s, t, factor);
         else
             ResampleShort(s, t, factor);
+    }
+    if (!g_nRunFlag) {
+        TracePrintf("%s: the copy at %ld Hz was cancelled\n", project->pi_FileName, long(sampleRate));
+        CloseProjekt(copy);
+        // Only what this copy made goes: a file that was there stays.
+        for (const auto& made : FilesOfCopy(params.npp_Folder, name))
+            if (!before.count(made))
+                std::filesystem::remove(made, error);
+        return nullptr;
     }
     copy->pi_Pako = project->pi_Pako;
     std::string source = ResampledFileName(project->pi_SourceFileName, sampleRate);

@@ -164,6 +164,8 @@ SampleInfo* CopyLevels(SampleInfo* source, SampleInfo* target, int64_t from, int
     }
 }
 
+constexpr int64_t kResampleFramesPerLook = 16384;
+
 template <typename T>
 void Resample(SampleInfo* source, SampleInfo* target, double factor)
 {
@@ -173,13 +175,16 @@ void Resample(SampleInfo* source, SampleInfo* target, double factor)
     SampleCursor<T> out(target, 0, VP_WRITE);
     if (!in || !out)
         return;
-    StartProgressRes(in.Pointer(), 0, source->si_Size, 1545, 0, 0, 0);
     const int64_t channels = std::max(1, source->si_Channels);
     const int64_t frames = channels > 1 ? target->si_Size / 2 : target->si_Size - 1;
+    // The cursors jump rather than step pages, so the loop reports itself.
+    StartGlobalProgressRes(0, frames, 1545, 0, 0, 0);
     const int64_t sourceFrames = source->si_Size / channels;
     const int64_t step = int64_t(1.0 / factor * double(kUnit));
     int64_t fraction = 0, position = 0;
     for (int64_t k = 0; k < frames; ++k) {
+        if (k % kResampleFramesPerLook == 0 && UpdateProgress(k, true))
+            break;
         fraction += step;
         position += fraction / kUnit;
         fraction %= kUnit;

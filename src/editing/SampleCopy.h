@@ -34,6 +34,7 @@ int CopyTracksRange(ProjektInfo* source, ProjektInfo* target, int64_t from, int6
 
 // Resampling to `factor` times the length: output frame k is interpolated
 // at source frame (k + 1) / factor; the target's size gives the length.
+// A cancel of the progress display stops it early with g_nRunFlag 0.
 void ResampleShort(SampleInfo* source, SampleInfo* target, double factor);
 void ResampleByte(SampleInfo* source, SampleInfo* target, double factor);
 // Samples of more than 16 bits, held as floats.

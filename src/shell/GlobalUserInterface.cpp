@@ -106,6 +106,12 @@ HRESULT CGlobalUserInterface::OpenProgress(const char* title, int32_t start, int
     StartGlobalProgress(start, end, m_title.c_str(), 0, 0, 1);
     if (title)
         SetProgressText(m_title.c_str(), 0);
+    BeginWork();
+    return S_OK;
+}
+
+void CGlobalUserInterface::BeginWork()
+{
     m_continueResult = S_OK;
     // The key press that started the work must not cancel it.
     int tries = 0;
@@ -115,7 +121,6 @@ HRESULT CGlobalUserInterface::OpenProgress(const char* title, int32_t start, int
     }
     if (tries)
         TracePrintf("CGlobalUserInterface::OpenProgress: [#3654] some VK_ESCAPE-events are in the queue (%d)", tries);
-    return S_OK;
 }
 
 HRESULT CGlobalUserInterface::SetProgress(int32_t value)

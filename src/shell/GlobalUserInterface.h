@@ -47,6 +47,9 @@ public:
     void SetDisabled(bool disabled, bool* old);
     void SetRecorderWord(uint32_t word) { m_recorderWord = word; }
     HRESULT GetContinueResult() const { return m_continueResult; }
+    // A new piece of work starts: the continue result is S_OK again once
+    // the Escape that may have started it is let go.
+    void BeginWork();
     // The title of the last OpenProgress (at most 127 characters).
     const std::string& GetTitle() const { return m_title; }
 

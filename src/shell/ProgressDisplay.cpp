@@ -122,19 +122,24 @@ DWORD g_displayThread = 0;
 
 void Open(const char* text, int)
 {
-    if (g_display)
-        g_display->Request([text](Requested& r) { r = {true, text ? text : "", 0, 0, 0}; });
+    if (!g_display)
+        return;
+    g_display->Request([text](Requested& r) { r = {true, text ? text : "", 0, 0, 0}; });
+    GetGlobalUserInterface().BeginWork();
 }
 
+// Nonzero once the user pressed Escape (or the program closed the work)
+// since the display opened: the same look an export's own check makes.
 int SetPosition(int64_t position, int64_t from, int64_t to)
 {
-    if (g_display)
-        g_display->Request([=](Requested& r) {
-            r.position = position;
-            r.from = from;
-            r.to = to;
-        });
-    return 0;
+    if (!g_display)
+        return 0;
+    g_display->Request([=](Requested& r) {
+        r.position = position;
+        r.from = from;
+        r.to = to;
+    });
+    return FAILED(GetGlobalUserInterface().CheckContinue()) ? 1 : 0;
 }
 
 void Close()

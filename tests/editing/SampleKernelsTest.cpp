@@ -12,12 +12,14 @@
 #include "model/PlayListEntry.h"
 #include "model/SmallRecords.h"
 
+#include "audio/RequesterServices.h"
 #include "audio/WaveFile.h"
 #include "audiofx/AudioFXSlots.h"
 #include "audiofx/ObjectEffectRendering.h"
 #include "audiofx/TempoSettings.h"
 #include "audiofx/Volume.h"
 
+#include <filesystem>
 #include <string>
 
 namespace editing {
@@ -115,6 +117,27 @@ TEST_F(SampleKernelsTest, ResampledCopiesAreNamedByTheirRateAndFoundAgain)
     const auto r = tev::test::RunPythonScript("editing/check_resample.py",
                                               {WrittenWave(source), WrittenWave(copy), std::to_string(0.5)});
     EXPECT_EQ(r.exitCode, 0) << r.output;
+}
+
+// Escape on the progress display (which then answers nonzero) ends a copy
+// at another rate: nothing is left in its folder and the next copy is whole.
+TEST_F(SampleKernelsTest, ACancelledResampledCopyLeavesNoFileAndTheNextOneRunsWhole)
+{
+    ProjektInfo* source = FilledWaveProjekt("long.wav", 600000, 1);
+    source->pi_Periods = 44100;
+    const std::string folder = work + "/resam";
+    std::filesystem::create_directories(folder);
+    const RequesterServices before = GetRequesterServices();
+    static int looks;
+    looks = 0;
+    GetRequesterServices().ProgressSetPos = [](int64_t, int64_t, int64_t) { return ++looks >= 2 ? 1 : 0; };
+    EXPECT_EQ(CreateResampledCopy(source, 22050, folder.c_str()), nullptr);
+    EXPECT_GE(looks, 2) << "the copy looked at the display while it ran";
+    EXPECT_TRUE(std::filesystem::is_empty(folder)) << std::filesystem::directory_iterator(folder)->path();
+    GetRequesterServices() = before;
+    ProjektInfo* copy = CreateResampledCopy(source, 22050, folder.c_str());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->pi_Size, 300000);
 }
 
 TEST_F(SampleKernelsTest, SpliceStretchByOneCopiesAndAboveTheLimitLeavesTheTarget)

@@ -3,7 +3,9 @@
 // progress from a worker thread drawn by the UI thread.
 #include "TestSupport.h"
 #include "WindowPicture.h"
+#include "audio/RunFlag.h"
 #include "audio/SampleBase.h"
+#include "audio/VPointer.h"
 #include "gui/core/Animation.h"
 #include "gui/core/DecorationWindowEffect.h"
 #include "platform/win32/Time.h"
@@ -317,6 +319,28 @@ TEST(ProgressDisplay, WorkerProgressIsDrawnOnTheUiThreadAndEscapeStopsIt)
     const int barY = 38, filledX = 14, emptyX = size.cx - 70;
     EXPECT_EQ(pixels[size_t(barY) * size.cx + filledX] & 0xFFFFFF, 0x33609Bu);
     EXPECT_EQ(pixels[size_t(barY) * size.cx + emptyX] & 0xFFFFFF, 0xFFFFFFu);
+}
+
+// The program's own long work (a resampled copy, a noise analysis) reports
+// through the audio layer's progress: Escape there stops it through the run
+// flag, and the next piece of work starts with the flag set again.
+TEST(ProgressDisplay, EscapeStopsTheProgramsOwnWorkAndTheNextStartsAgain)
+{
+    InstallProgressDisplay(nullptr);
+    EscapeKey escape(true);
+    StartGlobalProgress(0, 100, "Ricampionamento", 0, 0, 0);
+    EXPECT_EQ(UpdateProgress(10, true), 0);
+    EXPECT_EQ(g_nRunFlag.load(), 1);
+    InjectKey(VK_ESCAPE, true);
+    InjectKey(VK_ESCAPE, false);
+    EXPECT_NE(UpdateProgress(20, true), 0) << "a press between two looks";
+    EXPECT_EQ(g_nRunFlag.load(), 0);
+    EndProgress();
+    StartGlobalProgress(0, 100, "Ricampionamento", 0, 0, 0);
+    EXPECT_EQ(g_nRunFlag.load(), 1);
+    EXPECT_EQ(UpdateProgress(10, true), 0);
+    EndProgress();
+    RemoveProgressDisplay();
 }
 
 // A job that pumps only paints through the display (an export) still lets
