@@ -5,6 +5,7 @@
 #include "editing/SourceAudio.h"
 #include "editing/WaveProjektObjects.h"
 
+#include "core/Messages.h"
 #include "core/SettingsServices.h"
 #include "listeners/ViewServices.h"
 #include "model/Markers.h"
@@ -130,8 +131,12 @@ TEST_F(SampleKernelsTest, ACancelledResampledCopyLeavesNoFileAndTheNextOneRunsWh
     const RequesterServices before = GetRequesterServices();
     static int looks;
     looks = 0;
+    static std::string title;
+    title.clear();
+    GetRequesterServices().ProgressOpen = [](const char* text, int) { title = text; };
     GetRequesterServices().ProgressSetPos = [](int64_t, int64_t, int64_t) { return ++looks >= 2 ? 1 : 0; };
     EXPECT_EQ(CreateResampledCopy(source, 22050, folder.c_str()), nullptr);
+    EXPECT_EQ(title, std::string(LoadResString(1545))) << "the display shows what runs";
     EXPECT_GE(looks, 2) << "the copy looked at the display while it ran";
     EXPECT_TRUE(std::filesystem::is_empty(folder)) << std::filesystem::directory_iterator(folder)->path();
     GetRequesterServices() = before;
