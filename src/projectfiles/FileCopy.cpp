@@ -161,7 +161,10 @@ bool CopyFile64(const char* target, const char* source, uint8_t flags, int64_t l
         return false;
     if (limit > 0 && size >= limit)
         size = limit;
-    if (!CheckDiskSpace(target, static_cast<ULONGLONG>(size)))
+    // Holes stay holes, so the copy takes at most what the source occupies:
+    // a sparse file copies onto a disk with less room than its length.
+    const int64_t occupied = static_cast<int64_t>(st.st_blocks) * 512;
+    if (!CheckDiskSpace(target, static_cast<ULONGLONG>(std::min(size, occupied))))
         return false;
     if (const ULONGLONG largest = GetMaxFileSizeForVolume(target); static_cast<ULONGLONG>(size) > largest) {
         ShowTooLarge(source, target, size, largest);

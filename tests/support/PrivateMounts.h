@@ -27,10 +27,11 @@ inline bool WriteProcFile(const std::string& path, const std::string& text)
 
 // A tmpfs of its own at the point (made when missing), with the source the
 // mount table shows; "" or what failed. Only inside InPrivateMounts.
-inline std::string MountTmpfs(const std::string& point, const char* source = "none")
+inline std::string MountTmpfs(const std::string& point, const char* source = "none", const char* size = "64k")
 {
     std::filesystem::create_directories(point);
-    return mount(source, point.c_str(), "tmpfs", 0, "size=64k") == 0 ? std::string() : "no tmpfs at " + point;
+    const std::string options = std::string("size=") + size;
+    return mount(source, point.c_str(), "tmpfs", 0, options.c_str()) == 0 ? std::string() : "no tmpfs at " + point;
 }
 
 // The body answers "" when all went well, else what went wrong; that text

@@ -2,6 +2,7 @@
 
 #include "core/File.h"
 #include "tests/support/ModelFixture.h"
+#include "tests/support/PrivateMounts.h"
 
 #include <filesystem>
 #include <fstream>
@@ -92,6 +93,29 @@ TEST_F(FileCopy, FiveGigabyteSparseFileCopiesAsOneAndComparesEqual)
         const auto r = tev::test::RunCommand(args);
         EXPECT_EQ(r.exitCode, 0) << r.output;
     }
+}
+
+// The room asked for is what the source occupies, not its length: the
+// sparse file goes onto an 8 MB disk without a question.
+TEST_F(FileCopy, ASparseFileCopiesOntoADiskSmallerThanItsLength)
+{
+    const std::string source = temp / "big.bin";
+    {
+        std::ofstream out(source, std::ios::binary);
+        out.seekp(1LL << 30);
+        out << "end of the file";
+    }
+    const std::string small = temp / "small";
+    const std::string failure = tev::test::InPrivateMounts([&]() -> std::string {
+        if (std::string mounted = tev::test::MountTmpfs(small, "none", "8m"); !mounted.empty())
+            return mounted;
+        sink.QueueAnswer(0); // a question about the room is answered "Cancel"
+        const std::string target = small + "/copy.bin";
+        if (!CopyFile64(target.c_str(), source.c_str(), 0, 0))
+            return "the copy was refused";
+        return fs::file_size(target) == fs::file_size(source) ? "" : "the copy has another length";
+    });
+    EXPECT_EQ(failure, "");
 }
 
 TEST_F(FileCopy, CancelMidwayKeepsTheOldTargetAndLeavesNoPartialFile)
