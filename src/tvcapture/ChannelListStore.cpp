@@ -229,13 +229,21 @@ HRESULT CChannelListStore::RemoveDeviceChannels(const IZQTuner* device)
 
 void CChannelListStore::SortChannelEntries(CHANNEL_LIST_ENTRY* first, int order)
 {
+    std::unordered_set<const CHANNEL_LIST_ENTRY*> sorted;
+    SortChain(first, order, sorted);
+}
+
+void CChannelListStore::SortChain(CHANNEL_LIST_ENTRY* first, int order,
+                                  std::unordered_set<const CHANNEL_LIST_ENTRY*>& sorted)
+{
     if (!first || !(order & (CHANNEL_SORT_BY_NAME | CHANNEL_SORT_TV_FIRST)))
         return;
+    // Each entry is placed once, even where the links of a damaged file join two chains.
     std::vector<CHANNEL_LIST_ENTRY*> chain;
-    for (CHANNEL_LIST_ENTRY* entry = first; entry; entry = entry->next) {
+    for (CHANNEL_LIST_ENTRY* entry = first; entry && sorted.insert(entry).second; entry = entry->next)
         chain.push_back(entry);
-        SortChannelEntries(entry->firstChild, order);
-    }
+    for (CHANNEL_LIST_ENTRY* entry : chain)
+        SortChain(entry->firstChild, order, sorted);
     if (chain.size() < 2)
         return;
     auto radio = [](const CHANNEL_LIST_ENTRY* e) { return (e->flags & CHANNEL_FLAG_RADIO) != 0; };

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 class CDIB;
@@ -251,6 +252,7 @@ private:
     bool IsSameEntry(const CHANNEL_LIST_ENTRY& held, const CHANNEL_LIST_ENTRY& added,
                      const CHANNEL_LIST_ENTRY* parentDevice) const;
     void Unlink(CHANNEL_LIST_ENTRY* entry);
+    void SortChain(CHANNEL_LIST_ENTRY* first, int order, std::unordered_set<const CHANNEL_LIST_ENTRY*>& sorted);
     // Deletes the entry and its subtree from the list, forgetting them as
     // current or previous channel.
     void EraseSubtree(CHANNEL_LIST_ENTRY* entry);

@@ -5,58 +5,12 @@
 // switched, channels selected and stepped, ids, sorting.
 #include "ChannelStoreFixture.h"
 
-#include "listeners/TvRecorderServices.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
 namespace {
-
-// The recorder window as the store asks it, noting what it is told.
-struct RecorderStandIn {
-    RecorderStandIn()
-    {
-        states.clear();
-        reopened.clear();
-        shown.clear();
-        network = 0;
-        tunerAnswer = 0;
-        analog = false;
-        auto& recorder = GetTvRecorderServices();
-        recorder.GetRecorderWindow = [] { return reinterpret_cast<HWND>(&window); };
-        recorder.SetRecorderVideoState = [](int state) { states.push_back(state); };
-        recorder.ShowRecorderChannelName = [](const char* name, bool) { shown = name; };
-        // The engine rebuilds the device's controller, which registers itself again.
-        recorder.ReopenRecorderDevice = [](const TSettings* settings) {
-            reopened = settings->videoDriver;
-            store->RegisterDevice(tuner, settings);
-        };
-        recorder.GetRecorderNetworkType = [] { return network; };
-        recorder.GetRecorderTunerAnswer = [] { return tunerAnswer; };
-        recorder.RecorderHasAnalogTuner = [] { return analog; };
-    }
-    ~RecorderStandIn()
-    {
-        auto& recorder = GetTvRecorderServices();
-        recorder.GetRecorderWindow = nullptr;
-        recorder.SetRecorderVideoState = nullptr;
-        recorder.ShowRecorderChannelName = nullptr;
-        recorder.ReopenRecorderDevice = nullptr;
-        recorder.GetRecorderNetworkType = nullptr;
-        recorder.GetRecorderTunerAnswer = nullptr;
-        recorder.RecorderHasAnalogTuner = nullptr;
-    }
-    static inline int window;
-    static inline std::vector<int> states;
-    static inline std::string reopened, shown;
-    static inline CChannelListStore* store;
-    static inline IZQTuner* tuner;
-    static inline int32_t network;
-    static inline uint32_t tunerAnswer;
-    static inline bool analog;
-};
 
 TEST_F(ChannelStoreFixture, NewNamesAreUniqueAndAnEqualEntryIsFoundAgain)
 {

@@ -1,8 +1,9 @@
 // A channel store in an installed program's per-user folders, with tuners
-// that note what they are asked to tune and a channel-list window that notes
-// what the store asks of it.
+// that note what they are asked to tune, and a channel-list window and a
+// recorder window that note what the store asks of them.
 #pragma once
 
+#include "listeners/TvRecorderServices.h"
 #include "tests/support/ConfigTestFixture.h"
 #include "tvcapture/CaptureControllerInterface.h"
 #include "tvcapture/ChannelListStore.h"
@@ -51,6 +52,50 @@ public:
 
 private:
     WindowNotes& m_notes;
+};
+
+// The recorder window as the store asks it, noting what it is told.
+struct RecorderStandIn {
+    RecorderStandIn()
+    {
+        states.clear();
+        reopened.clear();
+        shown.clear();
+        network = 0;
+        tunerAnswer = 0;
+        analog = false;
+        auto& recorder = GetTvRecorderServices();
+        recorder.GetRecorderWindow = [] { return reinterpret_cast<HWND>(&window); };
+        recorder.SetRecorderVideoState = [](int state) { states.push_back(state); };
+        recorder.ShowRecorderChannelName = [](const char* name, bool) { shown = name; };
+        // The engine rebuilds the device's controller, which registers itself again.
+        recorder.ReopenRecorderDevice = [](const TSettings* settings) {
+            reopened = settings->videoDriver;
+            store->RegisterDevice(tuner, settings);
+        };
+        recorder.GetRecorderNetworkType = [] { return network; };
+        recorder.GetRecorderTunerAnswer = [] { return tunerAnswer; };
+        recorder.RecorderHasAnalogTuner = [] { return analog; };
+    }
+    ~RecorderStandIn()
+    {
+        auto& recorder = GetTvRecorderServices();
+        recorder.GetRecorderWindow = nullptr;
+        recorder.SetRecorderVideoState = nullptr;
+        recorder.ShowRecorderChannelName = nullptr;
+        recorder.ReopenRecorderDevice = nullptr;
+        recorder.GetRecorderNetworkType = nullptr;
+        recorder.GetRecorderTunerAnswer = nullptr;
+        recorder.RecorderHasAnalogTuner = nullptr;
+    }
+    static inline int window;
+    static inline std::vector<int> states;
+    static inline std::string reopened, shown;
+    static inline CChannelListStore* store;
+    static inline IZQTuner* tuner;
+    static inline int32_t network;
+    static inline uint32_t tunerAnswer;
+    static inline bool analog;
 };
 
 class ChannelStoreFixture : public InstalledProgramTest {
