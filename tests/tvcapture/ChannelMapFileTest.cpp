@@ -167,6 +167,20 @@ TEST_F(ChannelMapFileTest, ASavedMapWalksAsRiffAndLoadsBackWithItsLinks)
     EXPECT_EQ(store->EntryCount(), 5);
 }
 
+TEST_F(ChannelMapFileTest, AFullDiskFailsTheSave)
+{
+    CHANNEL_LIST_ENTRY* device = Register(tuner, "Tuner");
+    for (int n = 1; n <= 5; ++n)
+        Add(CHANNEL_ENTRY_CHANNEL, ("Canale " + std::to_string(n)).c_str(), n, device);
+    {
+        tev::test::FileSizeLimit full(1000);
+        EXPECT_NE(store->SaveChannelMap(), 0);
+    }
+    EXPECT_EQ(store->SaveChannelMap(), 0);
+    Reopen();
+    EXPECT_EQ(store->EntryCount(), 6);
+}
+
 TEST_F(ChannelMapFileTest, LinkLoopsOfADamagedFileAreCutSoEveryWalkEnds)
 {
     // 0 a device claiming a parent; 1 and 2 each other's parent; 3, 4 and 5
