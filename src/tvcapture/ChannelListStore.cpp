@@ -86,8 +86,6 @@ CChannelListStore::~CChannelListStore()
 {
     SaveChannelMap();
     CloseDialog();
-    m_entries.clear();
-    ReleaseLogos();
 }
 
 // ---- entries and the tree --------------------------------------------------------------------

@@ -247,7 +247,6 @@ private:
 
     // Logos (ChannelLogos.cpp).
     void LoadLogoAtlas();
-    void ReleaseLogos();
 
     bool IsSameEntry(const CHANNEL_LIST_ENTRY& held, const CHANNEL_LIST_ENTRY& added,
                      const CHANNEL_LIST_ENTRY* parentDevice) const;

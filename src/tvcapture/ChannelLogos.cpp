@@ -89,15 +89,6 @@ void CChannelListStore::LoadLogoAtlas()
             AssignChannelLogo(entry.get());
 }
 
-void CChannelListStore::ReleaseLogos()
-{
-    while (!m_logos.empty())
-        m_logos.pop_back();
-    m_tvLogo.reset();
-    m_radioLogo.reset();
-    m_thirdLogo.reset();
-}
-
 bool CChannelListStore::AssignChannelLogo(CHANNEL_LIST_ENTRY* entry) const
 {
     if (!entry)

@@ -297,6 +297,13 @@ TEST_F(ChannelStoreFixture, SortingOrdersEveryChainByNameAndKind)
         EXPECT_EQ(Chain(bouquet->firstChild), c.bouquet) << "order " << c.order;
         EXPECT_EQ(device->firstChild->previous, nullptr);
     }
+    // Equal names keep their order.
+    Fresh();
+    CHANNEL_LIST_ENTRY* device = Add(CHANNEL_ENTRY_DEVICE, "Tuner", 0, nullptr);
+    for (const char* name : {"beta", "Beta", "alfa", "BETA"})
+        Add(CHANNEL_ENTRY_CHANNEL, name, 0, device);
+    store->SortChannelEntries(device->firstChild, CHANNEL_SORT_BY_NAME);
+    EXPECT_EQ(Chain(device->firstChild), "alfa,Beta,beta,BETA,") << "the swaps of the sort, and no more";
 }
 
 TEST_F(ChannelStoreFixture, TextsSplitAtTheFirstColon)

@@ -90,6 +90,14 @@ TEST_F(ChannelLogosTest, NamedLogosGoByNameByTheLongestContainedNameOrOnSatellit
     EXPECT_EQ(LogoOf("News 24 HD"), "1,1") << "the longer of two contained names";
     EXPECT_EQ(LogoOf("rai 1"), "2,0") << "the name, in any case";
     EXPECT_EQ(store->EntryAt(store->EntryCount() - 1)->logoId, 13) << "assigned when added";
+    CHANNEL_LIST_ENTRY* bouquet = Add(CHANNEL_ENTRY_BOUQUET, "Rai 1", 0, nullptr);
+    bouquet->logoId = 13;
+    EXPECT_FALSE(store->AssignChannelLogo(bouquet));
+    EXPECT_EQ(bouquet->logoId, 0) << "no logo but for channels";
+    CHANNEL_LIST_ENTRY* unnamed = Add(CHANNEL_ENTRY_CHANNEL, "Nessuno", 77, nullptr, CHANNEL_FLAG_RADIO);
+    EXPECT_FALSE(store->AssignChannelLogo(unnamed));
+    EXPECT_EQ(unnamed->logoId, CHANNEL_LOGO_RADIO);
+    EXPECT_TRUE(store->AssignChannelLogo(store->EntryAt(1)));
     EXPECT_EQ(LogoOf("Radio Zeta", CHANNEL_FLAG_RADIO), "0,1") << "a radio channel without a logo";
     EXPECT_EQ(LogoOf("NEWS Radio", CHANNEL_FLAG_RADIO), "0,1") << "radio channels match names only whole";
     EXPECT_EQ(LogoOf("Fuori"), "0,0");
