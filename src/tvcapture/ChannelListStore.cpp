@@ -406,8 +406,8 @@ CHANNEL_LIST_ENTRY* CChannelListStore::FindDeviceByObject(const IZQTuner* device
 
 CHANNEL_LIST_ENTRY* CChannelListStore::NextDevice()
 {
-    while (m_deviceIterator < m_entries.size()) {
-        CHANNEL_LIST_ENTRY* entry = m_entries[m_deviceIterator++].get();
+    while (CHANNEL_LIST_ENTRY* entry = EntryAt(int(m_deviceIterator))) {
+        ++m_deviceIterator;
         if (entry->type == CHANNEL_ENTRY_DEVICE)
             return entry;
     }
@@ -544,8 +544,8 @@ HRESULT CChannelListStore::PreviousChannel()
 CHANNEL_LIST_ENTRY* CChannelListStore::NextChannelOfDevice(uint32_t mask)
 {
     const CHANNEL_LIST_ENTRY* device = GetCurrentDevice();
-    while (device && m_channelIterator < m_entries.size()) {
-        CHANNEL_LIST_ENTRY* entry = m_entries[m_channelIterator++].get();
+    while (CHANNEL_LIST_ENTRY* entry = device ? EntryAt(int(m_channelIterator)) : nullptr) {
+        ++m_channelIterator;
         if (entry->type == CHANNEL_ENTRY_CHANNEL && GetDeviceOf(entry) == device && (!mask || (entry->flags & mask)))
             return entry;
     }

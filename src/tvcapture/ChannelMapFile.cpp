@@ -242,7 +242,8 @@ int CChannelListStore::SaveChannelMap()
 {
     if (m_mapPath.empty())
         return 1;
-    HMMIO file = mmioOpen(m_mapPath.c_str(), nullptr, MMIO_CREATE | MMIO_WRITE | MMIO_ALLOCBUF);
+    // Unbuffered, so that a refused write is answered where it happens.
+    HMMIO file = mmioOpen(m_mapPath.c_str(), nullptr, MMIO_CREATE | MMIO_WRITE);
     if (!file)
         return 1;
     MMCKINFO header{};

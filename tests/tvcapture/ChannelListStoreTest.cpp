@@ -175,6 +175,7 @@ TEST_F(ChannelStoreFixture, SelectingTunesTheCurrentDeviceAndSteppingWraps)
     EXPECT_EQ(store->SelectChannel(first, false), E_FAIL) << "no current device";
     EXPECT_EQ(store->NextChannel(), E_FAIL) << "no current channel";
     CHANNEL_LIST_ENTRY* device = Register(tuner, "Tuner");
+    EXPECT_EQ(store->SelectChannel(nullptr, false), E_FAIL);
     ASSERT_EQ(store->RemoveEntry(first), S_OK);
     CHANNEL_LIST_ENTRY* uno = Add(CHANNEL_ENTRY_CHANNEL, "Uno", 1, device);
     CHANNEL_LIST_ENTRY* due = Add(CHANNEL_ENTRY_CHANNEL, "Due", 2, device);

@@ -167,14 +167,18 @@ TEST_F(ChannelMapFileTest, ASavedMapWalksAsRiffAndLoadsBackWithItsLinks)
     EXPECT_EQ(store->EntryCount(), 5);
 }
 
-TEST_F(ChannelMapFileTest, AFullDiskFailsTheSave)
+TEST_F(ChannelMapFileTest, AFullDiskFailsTheSaveWhereverTheWriteIsRefused)
 {
     CHANNEL_LIST_ENTRY* device = Register(tuner, "Tuner");
     for (int n = 1; n <= 5; ++n)
         Add(CHANNEL_ENTRY_CHANNEL, ("Canale " + std::to_string(n)).c_str(), n, device);
-    {
-        tev::test::FileSizeLimit full(1000);
-        EXPECT_NE(store->SaveChannelMap(), 0);
+    ASSERT_EQ(store->SaveChannelMap(), 0);
+    const uint64_t whole = std::filesystem::file_size(MapPath());
+    // The header, then the channel list with its six entries of 332 bytes.
+    const uint64_t channelsEnd = 14 + 12 + 4 + 6 * 332;
+    for (uint64_t limit : {uint64_t(1000), channelsEnd + 100, whole - 1}) {
+        tev::test::FileSizeLimit full(limit);
+        EXPECT_NE(store->SaveChannelMap(), 0) << "room for " << limit << " of " << whole << " bytes";
     }
     EXPECT_EQ(store->SaveChannelMap(), 0);
     Reopen();
