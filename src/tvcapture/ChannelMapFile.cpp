@@ -46,9 +46,8 @@ void BreakChainLoops(const std::vector<CHANNEL_LIST_ENTRY*>& entries, CHANNEL_LI
 {
     enum Mark : uint8_t { Unseen, OnPath, Done };
     std::unordered_map<const CHANNEL_LIST_ENTRY*, Mark> marks;
-    std::vector<CHANNEL_LIST_ENTRY*> path;
     for (CHANNEL_LIST_ENTRY* start : entries) {
-        path.clear();
+        std::vector<CHANNEL_LIST_ENTRY*> path;
         for (CHANNEL_LIST_ENTRY* entry = start; entry && marks[entry] == Unseen; entry = entry->*link) {
             marks[entry] = OnPath;
             path.push_back(entry);
