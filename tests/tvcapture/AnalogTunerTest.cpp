@@ -120,6 +120,27 @@ TEST_F(AnalogTunerTest, EveryVideoInputGetsItsEntryOnce)
     EXPECT_EQ(device->device, nullptr);
 }
 
+TEST_F(AnalogTunerTest, ARegisteredDeviceIsHandedTheStoreWhichGetsItsInputs)
+{
+    SimulatedAnalogSetup setup;
+    setup.videoInputs = {kTuner, kSvideo, kComposite};
+    Open(setup);
+    {
+        CChannelListStore other{""};
+        TSettings settings;
+        std::snprintf(settings.videoDriver, sizeof settings.videoDriver, "%s", device->name);
+        ASSERT_EQ(other.RegisterDevice(static_cast<IZQTuner*>(controller), &settings), S_OK);
+        CHANNEL_LIST_ENTRY* registered = other.GetCurrentDevice();
+        ASSERT_NE(registered, nullptr);
+        EXPECT_STREQ(registered->name, device->name);
+        std::string inputs;
+        for (const CHANNEL_LIST_ENTRY* c = registered->firstChild; c; c = c->next)
+            inputs += std::string(c->name) + ",";
+        EXPECT_EQ(inputs, "S-Video,Composite,") << "the controller added its inputs to the store it was handed";
+        ASSERT_EQ(controller->SetChannelStore(&store), S_OK);
+    }
+}
+
 TEST_F(AnalogTunerTest, TuningAChannelEntrySetsItsFrequencyOrLearnsIt)
 {
     Open();
