@@ -78,8 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     again.ResetDeviceIterator();
     while (CHANNEL_LIST_ENTRY* device = again.NextDevice())
         again.SortChannelEntries(device->firstChild, CHANNEL_SORT_BY_NAME | CHANNEL_SORT_TV_FIRST);
-    while (again.EntryCount() > 0 && again.RemoveEntry(again.EntryAt(0)) == 0) {
-    }
+    while (again.EntryCount() > 0 && again.RemoveEntry(again.EntryAt(0)) == 0) {}
     ShapeOf(again);
     return 0;
 }

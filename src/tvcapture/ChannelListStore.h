@@ -84,7 +84,7 @@ struct TSettings {
     double frameRate = 0;
     int32_t quality = 0;
     int32_t timeLimit = 0;
-    uint32_t flags = 0; // kDeviceFlagsNotSet: the capture engine takes 4
+    uint32_t flags = 0;             // kDeviceFlagsNotSet: the capture engine takes 4
     char channelListFile[260] = {}; // "ChannelList%d.dat" of the device id, empty until first asked for
     int32_t antiInterlace = 0;
     uint8_t reserved[36] = {}; // kept unchanged

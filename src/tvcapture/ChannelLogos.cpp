@@ -38,10 +38,7 @@ std::string LogoUpperCase(const char* text)
     return upper;
 }
 
-bool IsRadioEntry(const CHANNEL_LIST_ENTRY& entry)
-{
-    return (entry.flags & CHANNEL_FLAG_RADIO) != 0;
-}
+bool IsRadioEntry(const CHANNEL_LIST_ENTRY& entry) { return (entry.flags & CHANNEL_FLAG_RADIO) != 0; }
 
 } // namespace
 
@@ -65,7 +62,8 @@ void CChannelListStore::LoadLogoAtlas()
                 continue;
             // A cell the ini places outside the bitmap has no picture to cut.
             auto image = std::make_unique<CDIB>();
-            if (!BlitDibSection(image.get(), atlas.get(), x * width, y * height, (x + 1) * width, y * height + height) ||
+            if (!BlitDibSection(image.get(), atlas.get(), x * width, y * height, (x + 1) * width,
+                                y * height + height) ||
                 !image->GetHeader())
                 continue;
             switch (value) {

@@ -430,7 +430,8 @@ bool CZQEPG::AddServiceEvent(std::unique_ptr<TZQEvent> event, int serviceId)
     auto entry = std::make_unique<EventListEntry>();
     if (event)
         entry->pEvent = std::move(event);
-    auto* lookup = m_pChannelStore ? dynamic_cast<IServiceChannelLookup*>(m_pChannelStore->GetCurrentDeviceObject()) : nullptr;
+    auto* lookup = m_pChannelStore ? dynamic_cast<IServiceChannelLookup*>(m_pChannelStore->GetCurrentDeviceObject())
+                                   : nullptr;
     CHANNEL_LIST_ENTRY* channel = lookup ? lookup->FindChannelEntryByServiceId(serviceId) : nullptr;
     if (!channel)
         return false;

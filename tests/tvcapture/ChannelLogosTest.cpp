@@ -62,10 +62,10 @@ protected:
 TEST_F(ChannelLogosTest, TheScanEndsAtTheLastLineOfTheLastColumnAndALaterThirdPictureWins)
 {
     EXPECT_EQ(LogoOf("Rai 1"), "none") << "no atlas: no pictures";
-    Atlas(2, 3, "CountX=2\nCountY=3\nLastLine=1\nDimX=8\nDimY=8\n",
-          {{"ChannelID0000", 1}, {"ChannelID0001", 2}, {"ChannelID0002", 3}, {"ChannelID0100", 4},
-           {"ChannelID0101", 20}},
-          {{"ChannelID0101", "Never"}});
+    Atlas(
+        2, 3, "CountX=2\nCountY=3\nLastLine=1\nDimX=8\nDimY=8\n",
+        {{"ChannelID0000", 1}, {"ChannelID0001", 2}, {"ChannelID0002", 3}, {"ChannelID0100", 4}, {"ChannelID0101", 20}},
+        {{"ChannelID0101", "Never"}});
     EXPECT_TRUE(store->Logos().empty()) << "(1,1) lies past the last line";
     EXPECT_EQ(LogoOf("Rai 1"), "0,0") << "the TV picture";
     EXPECT_EQ(LogoOf("Radio", CHANNEL_FLAG_RADIO), "0,1") << "the radio picture";
@@ -76,10 +76,18 @@ TEST_F(ChannelLogosTest, TheScanEndsAtTheLastLineOfTheLastColumnAndALaterThirdPi
 TEST_F(ChannelLogosTest, NamedLogosGoByNameByTheLongestContainedNameOrOnSatelliteByValue)
 {
     Atlas(3, 2, "CountX=4\nCountY=2\nLastLine=2\nDimX=8\nDimY=8\n",
-          {{"ChannelID0000", 1}, {"ChannelID0001", 2}, {"ChannelID0100", 11}, {"ChannelID0101", 12},
-           {"ChannelID0200", 13}, {"ChannelID0201", 15}, {"ChannelID0300", 14}},
-          {{"ChannelID0100", "NEWS"}, {"ChannelID0101", "News 24"}, {"ChannelID0200", "Rai 1"},
-           {"ChannelID0300", "Fuori"}, {"ChannelID0201", std::string(150, 'x')}});
+          {{"ChannelID0000", 1},
+           {"ChannelID0001", 2},
+           {"ChannelID0100", 11},
+           {"ChannelID0101", 12},
+           {"ChannelID0200", 13},
+           {"ChannelID0201", 15},
+           {"ChannelID0300", 14}},
+          {{"ChannelID0100", "NEWS"},
+           {"ChannelID0101", "News 24"},
+           {"ChannelID0200", "Rai 1"},
+           {"ChannelID0300", "Fuori"},
+           {"ChannelID0201", std::string(150, 'x')}});
     std::vector<std::pair<int, std::string>> logos;
     for (const DVB_LOGO& logo : store->Logos())
         logos.emplace_back(logo.value, logo.name);

@@ -87,7 +87,8 @@ protected:
     }
     std::vector<std::string> Walk() const
     {
-        const tev::test::CommandResult walked = tev::test::RunPythonScript("tvcapture/read_channel_map.py", {MapPath()});
+        const tev::test::CommandResult walked = tev::test::RunPythonScript("tvcapture/read_channel_map.py",
+                                                                           {MapPath()});
         EXPECT_EQ(walked.exitCode, 0) << walked.output;
         std::vector<std::string> lines;
         size_t start = 0;
@@ -105,14 +106,14 @@ TEST_F(ChannelMapFileTest, NoFileGivesThePlaceholderAndTheDestructorWritesIt)
     ASSERT_EQ(store->SettingsCount(), 1);
     const TSettings& placeholder = *store->SettingsAt(0);
     EXPECT_EQ(placeholder.deviceId, 0);
-    for (const char* text : {placeholder.videoDriver, placeholder.audioDriver, placeholder.deviceDescription,
-                             placeholder.tvInputLine})
+    for (const char* text :
+         {placeholder.videoDriver, placeholder.audioDriver, placeholder.deviceDescription, placeholder.tvInputLine})
         EXPECT_STREQ(text, "dummy");
     EXPECT_EQ(placeholder.flags, kDeviceFlagsNotSet);
     EXPECT_STREQ(placeholder.channelListFile, "");
     store.reset();
-    EXPECT_EQ(Walk(), (std::vector<std::string>{
-                          "version 1", "device id=0 video=dummy description=dummy flags=0xffff0000 file="}));
+    EXPECT_EQ(Walk(), (std::vector<std::string>{"version 1",
+                                                "device id=0 video=dummy description=dummy flags=0xffff0000 file="}));
 }
 
 TEST_F(ChannelMapFileTest, ASavedMapWalksAsRiffAndLoadsBackWithItsLinks)
@@ -191,16 +192,11 @@ TEST_F(ChannelMapFileTest, LinkLoopsOfADamagedFileAreCutSoEveryWalkEnds)
     // siblings in a ring both ways; 6 its own first child; 7 a child whose
     // sibling leads back up to its parent; 8 links past the list.
     const std::vector<std::string> entries{
-        EntryChunk({1, 0, 2, 0, 0, "Tuner", 3, -1, -1, 1}),
-        EntryChunk({0, 1, 4, 0, 0, "A", -1, -1, -1, 2}),
-        EntryChunk({0, 2, 4, 0, 0, "B", -1, -1, -1, 1}),
-        EntryChunk({0, 3, 4, 0, 0, "C", -1, 5, 4, 0}),
-        EntryChunk({0, 4, 4, 0, 0, "D", -1, 3, 5, 0}),
-        EntryChunk({0, 5, 4, 0, 0, "E", -1, 4, 3, 0}),
-        EntryChunk({0, 6, 3, 0, 0, "F", 6, -1, -1, 6}),
-        EntryChunk({0, 7, 3, 0, 0, "G", 8, -1, -1, 0}),
-        EntryChunk({0, 8, 4, 0, 0, "H", -1, -1, 7, 7}),
-        EntryChunk({0, 9, 4, 0, 0, "I", 99, -7, 1000, -2}),
+        EntryChunk({1, 0, 2, 0, 0, "Tuner", 3, -1, -1, 1}), EntryChunk({0, 1, 4, 0, 0, "A", -1, -1, -1, 2}),
+        EntryChunk({0, 2, 4, 0, 0, "B", -1, -1, -1, 1}),    EntryChunk({0, 3, 4, 0, 0, "C", -1, 5, 4, 0}),
+        EntryChunk({0, 4, 4, 0, 0, "D", -1, 3, 5, 0}),      EntryChunk({0, 5, 4, 0, 0, "E", -1, 4, 3, 0}),
+        EntryChunk({0, 6, 3, 0, 0, "F", 6, -1, -1, 6}),     EntryChunk({0, 7, 3, 0, 0, "G", 8, -1, -1, 0}),
+        EntryChunk({0, 8, 4, 0, 0, "H", -1, -1, 7, 7}),     EntryChunk({0, 9, 4, 0, 0, "I", 99, -7, 1000, -2}),
     };
     Load(MapFile(entries, {}, uint32_t(entries.size()), 0));
     ASSERT_EQ(store->EntryCount(), 10);
