@@ -1,6 +1,7 @@
 #include "disc/DiscAuthoringInstall.h"
 
 #include "disc/BurnerHandOff.h"
+#include "disc/ChapterMarkerGenerator.h"
 #include "disc/CompanionMessages.h"
 #include "disc/DiscImport.h"
 #include "disc/DiscMakerModule.h"
@@ -77,6 +78,7 @@ void InstallDiscAuthoring()
     InstallBurnerHandOff();
     InstallDiscPreview();
     InstallDiscMakerWindow();
+    InstallChapterMarkerGenerator();
     DiscServices& disc = GetDiscServices();
     disc.InitDiscMaker = &SetUpDiscMaker;
     disc.InitBurnerMessages = &StartCompanionMessages;
@@ -113,6 +115,7 @@ void RemoveDiscAuthoring()
     disc.AdaptBitrateToDisc = nullptr;
     disc.SaveEncoderSettingsChunks = nullptr;
     disc.ApplyDiscProjectTexts = nullptr;
+    RemoveChapterMarkerGenerator();
     RemoveDiscMakerWindow();
     RemoveDiscPreview();
     RemoveBurnerHandOff();

@@ -6,6 +6,7 @@
 #include "disc/DiscPreview.h"
 #include "disc/DiscProject.h"
 #include "disc/EncoderSettings.h"
+#include "disc/StillEncoding.h"
 
 #include "audio/SampleBase.h"
 #include "core/InstallationFiles.h"
@@ -118,6 +119,7 @@ const TDiscMakerCallbacks& BuildDiscMakerCallbacks(int useBufferBurn)
     table.Word(kWordGetChapterData) = AsCallback(&CBGetChapterData);
     table.Word(kWordGetErrorText) = AsCallback(&CBGetErrorText);
     table.Word(kWordCallFuncNr) = AsCallback(&CBCallFuncNr);
+    table.Word(kWordEncodeStillImage) = AsCallback(&CBEncodeStillImage);
     table.Word(kWordAskTempDir) = AsCallback(&CBAskTempDir);
     table.Word(kWordBurnPictureDisc) = AsCallback(&CBBurnPictureDisc);
     table.Word(kWordSplitMovieForDiscs) = AsCallback(&CBSplitMovieForDiscs);

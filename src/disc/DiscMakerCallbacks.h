@@ -28,6 +28,7 @@ constexpr int kWordGetChapterInfo = 11;
 constexpr int kWordGetChapterData = 12;
 constexpr int kWordGetErrorText = 15;
 constexpr int kWordCallFuncNr = 16;
+constexpr int kWordEncodeStillImage = 17;
 constexpr int kWordAskTempDir = 18;
 constexpr int kWordBurnPictureDisc = 19;
 constexpr int kWordSplitMovieForDiscs = 24;

@@ -152,6 +152,23 @@ struct TProgressParms {
     void* user;
 };
 
+// A still picture the module wants as a short MPEG stream: the fields the
+// program reads, at their places among the module's own (pointers are 8
+// bytes wide here).
+struct TStillImageInfo {
+    uint32_t cbSize;
+    uint8_t moduleHead[12];
+    int32_t ntsc; // 29.97 frames per second, else 25
+    uint8_t moduleWords[12];
+    char* destination; // the output name, 260 bytes; its extension becomes "mpg"
+    uint8_t moduleMiddle[32];
+    TDiscTime duration;
+    uint8_t moduleTail[2056];
+    ModuleProgressFn progress;
+    void* user;
+};
+static_assert(sizeof(TStillImageInfo) >= 2148);
+
 // How the encoded stream looks: an MPEG half (DVD and Mini DVD) and a
 // generic half (every other disc type).
 struct TContentFormat {
