@@ -3,6 +3,7 @@
 #include "disc/DiscBurnerUI.h"
 #include "disc/DiscConversion.h"
 #include "disc/DiscFunctionRequests.h"
+#include "disc/DiscMenus.h"
 #include "disc/DiscPreview.h"
 #include "disc/DiscProject.h"
 #include "disc/EncoderSettings.h"
@@ -127,6 +128,16 @@ const TDiscMakerCallbacks& BuildDiscMakerCallbacks(int useBufferBurn)
     table.Word(kWordLoadEncoderSettingsFile) = AsCallback(&CBLoadEncoderSettingsFile);
     table.Word(kWordDiscTypeChanged) = AsCallback(&CBDiscTypeChanged);
     table.Word(kWordBurnProjects) = AsCallback(&CBBurnProjects);
+    table.Word(kWordNewMenu) = AsCallback(&CBNewMenu);
+    table.Word(kWordCloseMenu) = AsCallback(&CBCloseMenu);
+    table.Word(kWordGetMenuInfo) = AsCallback(&CBGetMenuInfo);
+    table.Word(kWordClearMenuVisuals) = AsCallback(&CBClearMenuVisuals);
+    table.Word(kWordSetMenuCommon) = AsCallback(&CBSetMenuCommon);
+    table.Word(kWordCopyMenuOverlays) = AsCallback(&CBCopyMenuOverlays);
+    table.Word(kWordClearMenuBackground) = AsCallback(&CBClearMenuBackground);
+    table.Word(kWordUnusedMenuWord) = AsCallback(&CBUnusedMenuWord);
+    table.Word(kWordClearMenuPicture) = AsCallback(&CBClearMenuPicture);
+    table.Word(kWordGetMenuEditInfo) = AsCallback(&CBGetMenuEditInfo);
     if (useBufferBurn > 0)
         table.Word(kWordConvertMovieBuf) = AsCallback(&CBConvertMovieBuf);
     table.Word(discmaker::kWordGetMovieFilePath) = AsCallback(&CBGetMovieFilePath);

@@ -42,6 +42,16 @@ constexpr int kWordSaveDiscProject = 30;
 constexpr int kWordAlwaysZero = 33;
 constexpr int kWordsAlwaysTwo[] = {41, 42, 43};
 constexpr int kWordConvertMovieBuf = 48;
+constexpr int kWordNewMenu = 49;
+constexpr int kWordCloseMenu = 51;
+constexpr int kWordGetMenuInfo = 52;
+constexpr int kWordClearMenuVisuals = 53;
+constexpr int kWordSetMenuCommon = 54;
+constexpr int kWordCopyMenuOverlays = 57;
+constexpr int kWordClearMenuBackground = 58;
+constexpr int kWordUnusedMenuWord = 59;
+constexpr int kWordClearMenuPicture = 60;
+constexpr int kWordGetMenuEditInfo = 63;
 constexpr int kWordShowTextFile = 69;
 } // namespace discmaker
 

@@ -169,6 +169,39 @@ struct TStillImageInfo {
 };
 static_assert(sizeof(TStillImageInfo) >= 2148);
 
+// A menu project as the module reads it (filled by the program).
+struct TDiscMenuInfo {
+    uint32_t cbSize;
+    uint32_t unwritten1;
+    TDiscTime length; // the end of the menu's last object
+    float frameRate;
+    uint32_t unwritten2;
+    TDiscTime loopStart; // the "Menuloop" marker, 0 without one
+    int32_t width;
+    int32_t height;
+    float aspect;
+    uint32_t unwritten3;
+    char* saveFileName; // the caller's buffer for the project's path, or none
+    uint32_t fileNameLen;
+    uint32_t unwritten4;
+};
+
+// Whether the module's menu was changed in the editor, and the menu.
+struct TMenuEditInfo {
+    uint32_t cbSize;
+    uint8_t modified;
+    uint8_t padding[3];
+    void* project;
+};
+
+// The settings the module gives a whole menu.
+struct TMenuCommon {
+    uint32_t cbSize;
+    float aspect;
+    TDiscTime loopStart; // negative: the loop marker stays
+    TDiscTime length;    // 0: eight seconds; negative: the length stays
+};
+
 // How the encoded stream looks: an MPEG half (DVD and Mini DVD) and a
 // generic half (every other disc type).
 struct TContentFormat {
