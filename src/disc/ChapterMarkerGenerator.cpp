@@ -81,7 +81,7 @@ HRESULT CChapterMarkerGenerator::Run()
         return E_INVALIDARG;
     FindRange();
     RemoveOldMarkers();
-    (void)MakeMarkers(); // a failing mode ends only that mode
+    MakeMarkers();
     PruneChapterMarkers();
     HRESULT result = S_OK;
     if (m_set.CutObjectsAtMarkers == 1)
@@ -137,35 +137,37 @@ MarkerListEntry* CChapterMarkerGenerator::NewMarker(int32_t position)
     return m;
 }
 
-HRESULT CChapterMarkerGenerator::MakeMarkers()
+// A mode that fails (a missing track, a marker that cannot be made, an
+// empty range) ends there; the run goes on with what it made.
+void CChapterMarkerGenerator::MakeMarkers()
 {
     switch (m_set.Mode) {
     case CMG_AT_MOVIE_START:
-        return NewMarker(m_from) ? S_OK : E_FAIL;
-    case CMG_AT_TRACK_OBJECTS: {
+        (void)NewMarker(m_from);
+        break;
+    case CMG_AT_TRACK_OBJECTS:
         if (m_set.ScanTrack != -1) {
-            SampleInfo* track = GetProjektTrackAt(m_movie, m_set.ScanTrack);
-            return track ? MarkTrackObjects(track, 0) : E_INVALIDARG;
+            if (SampleInfo* track = GetProjektTrackAt(m_movie, m_set.ScanTrack))
+                (void)MarkTrackObjects(track, 0);
+            break;
         }
         for (SampleInfo* track : TracksOf(m_movie))
             if (FAILED(MarkTrackObjects(track, 0)))
-                return E_FAIL;
-        return S_OK;
-    }
-    case CMG_AT_STILL_PICTURES: {
-        if (!GetProjektTrackAt(m_movie, 0))
-            return E_INVALIDARG;
+                break;
+        break;
+    case CMG_AT_STILL_PICTURES:
         for (SampleInfo* track : TracksOf(m_movie))
             if (FAILED(MarkTrackObjects(track, MF_TITLE)))
-                return E_FAIL;
-        return S_OK;
-    }
+                break;
+        break;
     case CMG_AT_INTERVAL:
-        return MarkIntervals();
+        (void)MarkIntervals();
+        break;
     case CMG_SPREAD:
-        return MarkSpread();
+        (void)MarkSpread();
+        break;
     default:
-        return S_OK;
+        break;
     }
 }
 

@@ -56,7 +56,7 @@ public:
 private:
     void FindRange();
     void RemoveOldMarkers();
-    HRESULT MakeMarkers();
+    void MakeMarkers();
     HRESULT MarkTrackObjects(SampleInfo* track, uint32_t mediaMask);
     HRESULT MarkIntervals();
     HRESULT MarkSpread();

@@ -58,6 +58,7 @@ protected:
         skin = std::make_unique<InstalledSkin>(temp.Path() / "skin");
         movie = std::make_unique<ArrangementBuilder>(3);
         movie->Add(0, 0, 20 * 60 * movie->vip->pi_Periods);
+        std::strcpy(movie->Track(0)->si_Name, "Video");
     }
     void TearDown() override
     {
@@ -105,6 +106,24 @@ protected:
     TChapterMarkerParams set = UserSet();
 };
 
+TEST_F(ChapterMarkerDialogTest, ACountPastTheRangeIsCutAndItsResultFollows)
+{
+    set.Mode = CMG_SPREAD;
+    set.NameOption = CMG_OBJECT_NAME; // not offered for a spread
+    EXPECT_EQ(Run(movie->vip, kChapterKindUser,
+                  [&](ScriptedChapterDialog& d) {
+                      EXPECT_EQ(IsDlgButtonChecked(d.GetSafeHwnd(), IDC_CMG_NO_NAME), 1u);
+                      Type(d, IDC_CMG_COUNT_EDIT, "500");
+                      Command(d, IDC_CMG_COUNT_EDIT, EN_KILLFOCUS);
+                      EXPECT_EQ(DlgItemText(d.GetSafeHwnd(), IDC_CMG_COUNT_EDIT), "99");
+                      // 20 minutes over 99 chapters.
+                      EXPECT_EQ(DlgItemText(d.GetSafeHwnd(), IDC_CMG_COUNT_RESULT),
+                                "corrispondente ad ogni capitolo: 0m 12s");
+                      Command(d, IDCANCEL, BN_CLICKED);
+                  }),
+              IDCANCEL);
+}
+
 TEST_F(ChapterMarkerDialogTest, ACorrectedIntervalKeepsTheDialogOpen)
 {
     bool stayedOpen = false;
@@ -141,6 +160,7 @@ TEST_F(ChapterMarkerDialogTest, TuttoMeansAllTracksAndCancelKeepsTheSet)
     EXPECT_EQ(Run(movie->vip, kChapterKindUser,
                   [&](ScriptedChapterDialog& d) {
                       EXPECT_EQ(DlgItemText(d.GetSafeHwnd(), IDC_CMG_TRACK_EDIT), "1");
+                      EXPECT_EQ(DlgItemText(d.GetSafeHwnd(), IDC_CMG_TRACK_NAME), "'Video'");
                       Type(d, IDC_CMG_TRACK_EDIT, "tutto");
                       Command(d, IDC_CMG_TRACK_EDIT, EN_KILLFOCUS);
                       Command(d, IDOK, BN_CLICKED);

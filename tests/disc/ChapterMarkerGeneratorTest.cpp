@@ -160,6 +160,22 @@ TEST_F(ChapterMarkerGeneratorTest, RangeAndRemovalKeepToTheMarkedBlock)
     set.RemoveOld = 1;
     ASSERT_EQ(GenerateChapterMarkers(movie().vip, set, kChapterKindUser), S_OK);
     EXPECT_EQ(ChapterSeconds(), (std::vector<double>{30, 200, 260, 320, 380}));
+
+    // The start of the movie ignores the range.
+    NewMovie();
+    MakeMovie(600);
+    SetStartEndMarkers(movie().vip, Seconds(200), Seconds(400));
+    TChapterMarkerParams start = Set(CMG_AT_MOVIE_START);
+    start.UseRange = 1;
+    ASSERT_EQ(GenerateChapterMarkers(movie().vip, start, kChapterKindUser), S_OK);
+    EXPECT_EQ(ChapterSeconds(), (std::vector<double>{0}));
+}
+
+TEST_F(ChapterMarkerGeneratorTest, AnEmptyMovieSpreadsOverItsLength)
+{
+    movie().vip->pi_Size = Seconds(60);
+    ASSERT_EQ(GenerateChapterMarkers(movie().vip, Set(CMG_SPREAD), kChapterKindUser), S_OK);
+    EXPECT_EQ(ChapterSeconds(), (std::vector<double>{0, 10, 20, 30, 40, 50}));
 }
 
 TEST_F(ChapterMarkerGeneratorTest, CutsAtTheNewMarkersAndAFailedCutCanBeUndone)

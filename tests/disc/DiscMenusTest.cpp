@@ -89,6 +89,16 @@ TEST_F(DiscMenusTest, CommonSettingsSetLengthAndLoop)
     EXPECT_EQ(info.loopStart.value, 72000) << "1.5 s in 48 kHz ticks";
     EXPECT_NEAR(info.aspect, 16.0f / 9.0f, 1e-6);
     EXPECT_EQ(path[0], '\0') << "an unnamed menu has no path";
+    // A named menu's path needs room for its zero.
+    std::strcpy(menu->pi_DirName, "/m");
+    std::strcpy(menu->pi_FileName, "Menu.MVM");
+    menu->pi_UserNamed = 1;
+    info.fileNameLen = 11;
+    EXPECT_EQ(CBGetMenuInfo(menu, &info), 1);
+    EXPECT_EQ(path[0], '\0');
+    info.fileNameLen = 12;
+    ASSERT_EQ(CBGetMenuInfo(menu, &info), 0);
+    EXPECT_STREQ(path, "/m\\Menu.MVM");
     int loops = 0;
     for (auto* m = FirstEntry<MarkerListEntry>(&menu->pi_CursorList); m; m = NextEntry(m))
         loops += std::strcmp(m->mle_Name, kMenuLoopMarker) == 0;
