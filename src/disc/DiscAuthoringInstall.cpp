@@ -13,6 +13,7 @@
 #include "disc/DiscProject.h"
 #include "disc/DiscTypes.h"
 #include "disc/EncoderSettings.h"
+#include "disc/OnDiscEditing.h"
 
 #include "core/PathNames.h"
 #include "listeners/DiscServices.h"
@@ -79,6 +80,7 @@ void InstallDiscAuthoring()
     InstallDiscPreview();
     InstallDiscMakerWindow();
     InstallChapterMarkerGenerator();
+    InstallOnDiscEditing();
     DiscServices& disc = GetDiscServices();
     disc.InitDiscMaker = &SetUpDiscMaker;
     disc.InitBurnerMessages = &StartCompanionMessages;
@@ -115,6 +117,7 @@ void RemoveDiscAuthoring()
     disc.AdaptBitrateToDisc = nullptr;
     disc.SaveEncoderSettingsChunks = nullptr;
     disc.ApplyDiscProjectTexts = nullptr;
+    RemoveOnDiscEditing();
     RemoveChapterMarkerGenerator();
     RemoveDiscMakerWindow();
     RemoveDiscPreview();

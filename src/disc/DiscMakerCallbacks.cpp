@@ -4,6 +4,7 @@
 #include "disc/DiscConversion.h"
 #include "disc/DiscFunctionRequests.h"
 #include "disc/DiscMenus.h"
+#include "disc/OnDiscEditing.h"
 #include "disc/DiscPreview.h"
 #include "disc/DiscProject.h"
 #include "disc/EncoderSettings.h"
@@ -144,6 +145,8 @@ const TDiscMakerCallbacks& BuildDiscMakerCallbacks(int useBufferBurn)
     table.Word(discmaker::kWordAlwaysOne) = AsCallback(&AnswerOne);
     table.Word(discmaker::kWordGetFileFilter) = AsCallback(&CBGetFileFilter);
     table.Word(discmaker::kWordSaveDiscProject) = AsCallback(&CBSaveDiscProject);
+    table.Word(discmaker::kWordBeginOnDiscEditing) = AsCallback(&CBBeginOnDiscEditing);
+    table.Word(discmaker::kWordEndOnDiscEditing) = AsCallback(&CBEndOnDiscEditing);
     table.Word(discmaker::kWordAlwaysZero) = AsCallback(&AnswerZero);
     for (int word : discmaker::kWordsAlwaysTwo)
         table.Word(word) = AsCallback(&AnswerTwo);
