@@ -74,8 +74,6 @@ uint32_t StillTypeProfile(int stillType)
 int64_t StillFrameCount(const TStillImageInfo& info)
 {
     const int64_t value = info.duration.value;
-    if (value <= 0)
-        return 1;
     const double fps = info.ntsc ? 29.97 : 25.0;
     int64_t frames = 0;
     switch (info.duration.unit) {

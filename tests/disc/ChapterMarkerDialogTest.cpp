@@ -3,12 +3,14 @@
 // the enabling by mode and the recording's set without a movie.
 #include "tests/support/ArrangementBuilder.h"
 #include "tests/support/DialogScripts.h"
+#include "tests/support/DialogSteps.h"
 #include "tests/support/InstalledSkin.h"
 #include "tests/support/ModelFixture.h"
 
 #include "disc/ChapterMarkerDialog.h"
 
 #include "ResourceIds.h"
+#include "listeners/DiscServices.h"
 #include "platform/user/Edit.h"
 
 #include <gtest/gtest.h>
@@ -204,6 +206,35 @@ TEST_F(ChapterMarkerDialogTest, TheRecordingsSetLeavesOutTracksStillsAndTheRange
     EXPECT_EQ(set.NameOption, CMG_NUMBERED_NAME);
     EXPECT_EQ(set.UseRange, 1) << "a choice the dialog does not offer keeps its value";
     EXPECT_EQ(set.NumMarkers, 6) << "without a movie no range bounds the count";
+}
+
+TEST_F(ChapterMarkerDialogTest, TheRecordingsDefaultsChangeOnlyAfterOk)
+{
+    InstallChapterMarkerGenerator();
+    TChapterMarkerParams recording = UserSet();
+    recording.Mode = CMG_AT_MOVIE_START;
+    SetChapterMarkerDefaults(kChapterKindRecording, recording);
+    const auto chooseInterval = [](int close) {
+        return [close](HWND d) {
+            SendMessage(GetDlgItem(d, IDC_CMG_AT_INTERVAL), BM_CLICK, 0, 0);
+            SendMessage(d, WM_COMMAND, MAKEWPARAM(close, BN_CLICKED), 0);
+        };
+    };
+    {
+        DialogSteps steps("Crea capitolo", {chooseInterval(IDCANCEL)});
+        GetDiscServices().EditChapterMarkerDefaults(kChapterKindRecording);
+        EXPECT_EQ(steps.opened, 1);
+    }
+    TChapterMarkerParams stored{};
+    GetChapterMarkerDefaults(&stored, kChapterKindRecording);
+    EXPECT_EQ(stored.Mode, CMG_AT_MOVIE_START) << "cancelled";
+    {
+        DialogSteps steps("Crea capitolo", {chooseInterval(IDOK)});
+        GetDiscServices().EditChapterMarkerDefaults(kChapterKindRecording);
+    }
+    GetChapterMarkerDefaults(&stored, kChapterKindRecording);
+    EXPECT_EQ(stored.Mode, CMG_AT_INTERVAL);
+    RemoveChapterMarkerGenerator();
 }
 
 } // namespace
