@@ -59,6 +59,8 @@ TEST_F(DiscMenusTest, ShortRecordsAreRefusedAndChangeNothing)
     EXPECT_EQ(CBClearMenuVisuals(nullptr), 1);
     EXPECT_EQ(CBUnusedMenuWord(nullptr, nullptr, nullptr), 1);
     EXPECT_EQ(CBCloseMenu(menu), 0);
+    EXPECT_FALSE(IsVIPInList(menu)) << "closed";
+    EXPECT_EQ(CBCloseMenu(menu), 1) << "no longer listed";
 }
 
 TEST_F(DiscMenusTest, CommonSettingsSetLengthAndLoop)
