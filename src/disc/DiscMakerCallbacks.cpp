@@ -4,6 +4,7 @@
 #include "disc/DiscConversion.h"
 #include "disc/DiscFunctionRequests.h"
 #include "disc/DiscMenus.h"
+#include "disc/DiscUpload.h"
 #include "disc/OnDiscEditing.h"
 #include "disc/DiscPreview.h"
 #include "disc/DiscProject.h"
@@ -139,6 +140,7 @@ const TDiscMakerCallbacks& BuildDiscMakerCallbacks(int useBufferBurn)
     table.Word(kWordUnusedMenuWord) = AsCallback(&CBUnusedMenuWord);
     table.Word(kWordClearMenuPicture) = AsCallback(&CBClearMenuPicture);
     table.Word(kWordGetMenuEditInfo) = AsCallback(&CBGetMenuEditInfo);
+    table.Word(kWordUploadFiles) = AsCallback(&CBUploadFiles);
     if (useBufferBurn > 0)
         table.Word(kWordConvertMovieBuf) = AsCallback(&CBConvertMovieBuf);
     table.Word(discmaker::kWordGetMovieFilePath) = AsCallback(&CBGetMovieFilePath);

@@ -54,6 +54,7 @@ constexpr int kWordClearMenuBackground = 58;
 constexpr int kWordUnusedMenuWord = 59;
 constexpr int kWordClearMenuPicture = 60;
 constexpr int kWordGetMenuEditInfo = 63;
+constexpr int kWordUploadFiles = 64;
 constexpr int kWordShowTextFile = 69;
 } // namespace discmaker
 

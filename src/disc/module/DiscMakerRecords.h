@@ -202,6 +202,13 @@ struct TMenuCommon {
     TDiscTime length;    // 0: eight seconds; negative: the length stays
 };
 
+// A file the module hands to the online album.
+struct TUploadEntry {
+    uint32_t first; // handed on with the file
+    uint32_t unused;
+    const char* path;
+};
+
 // How the encoded stream looks: an MPEG half (DVD and Mini DVD) and a
 // generic half (every other disc type).
 struct TContentFormat {
