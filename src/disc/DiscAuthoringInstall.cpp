@@ -1,6 +1,7 @@
 #include "disc/DiscAuthoringInstall.h"
 
 #include "disc/BurnerHandOff.h"
+#include "disc/ChapterMarkerGenerator.h"
 #include "disc/CompanionMessages.h"
 #include "disc/DiscImport.h"
 #include "disc/DiscMakerModule.h"
@@ -12,6 +13,7 @@
 #include "disc/DiscProject.h"
 #include "disc/DiscTypes.h"
 #include "disc/EncoderSettings.h"
+#include "disc/OnDiscEditing.h"
 
 #include "core/PathNames.h"
 #include "listeners/DiscServices.h"
@@ -77,6 +79,8 @@ void InstallDiscAuthoring()
     InstallBurnerHandOff();
     InstallDiscPreview();
     InstallDiscMakerWindow();
+    InstallChapterMarkerGenerator();
+    InstallOnDiscEditing();
     DiscServices& disc = GetDiscServices();
     disc.InitDiscMaker = &SetUpDiscMaker;
     disc.InitBurnerMessages = &StartCompanionMessages;
@@ -113,6 +117,8 @@ void RemoveDiscAuthoring()
     disc.AdaptBitrateToDisc = nullptr;
     disc.SaveEncoderSettingsChunks = nullptr;
     disc.ApplyDiscProjectTexts = nullptr;
+    RemoveOnDiscEditing();
+    RemoveChapterMarkerGenerator();
     RemoveDiscMakerWindow();
     RemoveDiscPreview();
     RemoveBurnerHandOff();

@@ -25,15 +25,6 @@ namespace {
 constexpr uint32_t kParamAudioCodec = 17, kParamConstantRate = 23, kParamSplitPoint = 26;
 constexpr uint64_t kLargestDiscFile = 1'073'739'776; // 1 GiB less 2048
 
-void Require(bool condition, HRESULT code, const char* text = nullptr)
-{
-    if (condition)
-        return;
-    if (text)
-        THROW_INFO_EXCEPTION_TEXT(code, text);
-    THROW_INFO_EXCEPTION(code);
-}
-
 uint32_t ReadWordParameter(IZQParameter* parameters, uint32_t id, const char* missing)
 {
     uint32_t value = 0, size = sizeof value, type = 0;
@@ -153,7 +144,7 @@ uint32_t GetConversionProfileWord() { return static_cast<uint32_t>(CurrentDisc()
 
 void FillDestinationFileList(CExportEngine& engine, TConvertInfo* info)
 {
-    Require(info && info->cbSize == sizeof(TConvertInfo), E_FAIL, "wrong TConvertInfo::cbSize!");
+    RequireThat(info && info->cbSize == sizeof(TConvertInfo), E_FAIL, "wrong TConvertInfo::cbSize!");
     std::memset(info->fileList, 0, sizeof info->fileList);
     int32_t count = 0;
     if (const HRESULT counted = engine.GetOutputFileCount(&count); FAILED(counted))
@@ -179,7 +170,7 @@ bool FillContentFormatFromMPEGEncoderSettings(TContentFormat* format, bool menuM
 {
     try {
         IZQVideoExport* exporter = CurrentDisc().exporter;
-        Require(exporter && format, E_FAIL);
+        RequireThat(exporter && format, E_FAIL);
         // The aspect the record described, for the menu's aspect code.
         double describedAspect = 4.0 / 3.0;
         if (format->cbSize >= sizeof(TContentFormat) && !IsEmptyBesideItsSize(*format)) {
@@ -188,7 +179,7 @@ bool FillContentFormatFromMPEGEncoderSettings(TContentFormat* format, bool menuM
             else if (format->aspectCode == 0)
                 describedAspect = 16.0 / 9.0;
         }
-        Require(format->cbSize == sizeof(TContentFormat), E_FAIL, "wrong TContentFormat::cbSize");
+        RequireThat(format->cbSize == sizeof(TContentFormat), E_FAIL, "wrong TContentFormat::cbSize");
         uint32_t moduleWords[3];
         std::memcpy(moduleWords, format->moduleWords, sizeof moduleWords);
         std::memset(format, 0, sizeof *format);
@@ -271,16 +262,16 @@ int ConvertMovieForDisc(ProjektInfo* project, int conversionType, TConvertInfo* 
     CExporterSettingsBackup backup;
     HRESULT result = S_OK;
     try {
-        Require(IsOpenArrangement(project), E_FAIL);
-        Require(info, E_INVALIDARG);
-        Require(CurrentDisc().exporter, E_FAIL);
+        RequireThat(IsOpenArrangement(project), E_FAIL);
+        RequireThat(info, E_INVALIDARG);
+        RequireThat(CurrentDisc().exporter, E_FAIL);
         if (const HRESULT switched = SwitchDiscTypeForConversion(conversionType, false, true); FAILED(switched))
             THROW_INFO_EXCEPTION(switched);
         IZQVideoExport* exporter = CurrentDisc().exporter;
-        Require(exporter, E_FAIL);
+        RequireThat(exporter, E_FAIL);
         if (info->estimateOnly) {
             if (format)
-                Require(FillContentFormatFromMPEGEncoderSettings(format, false, project), E_FAIL);
+                RequireThat(FillContentFormatFromMPEGEncoderSettings(format, false, project), E_FAIL);
             int64_t size = EstimateMovieSizeEx(project);
             if (size < 0) {
                 LogPrintf(DiscMakerLogLevel(), "%s: EstimateMovieSizeEx delivered %d", kDiskMakerPrefix,
@@ -293,20 +284,20 @@ int ConvertMovieForDisc(ProjektInfo* project, int conversionType, TConvertInfo* 
             return 0;
         }
         const char* destination = info->destination ? info->destination : "";
-        Require(bufferMode || *destination, E_INVALIDARG);
+        RequireThat(bufferMode || *destination, E_INVALIDARG);
         // A name the job cannot hold whole would make the export write a
         // file the module never named.
-        Require(std::strlen(destination) < EXPORT_PATH_CHARS, E_INVALIDARG);
-        Require(progress, E_INVALIDARG);
-        Require(progress->cbSize == sizeof(TProgressParms), E_INVALIDARG, "wrong TProgressParms::cbSize!");
+        RequireThat(std::strlen(destination) < EXPORT_PATH_CHARS, E_INVALIDARG);
+        RequireThat(progress, E_INVALIDARG);
+        RequireThat(progress->cbSize == sizeof(TProgressParms), E_INVALIDARG, "wrong TProgressParms::cbSize!");
         DVDBurnerUI& ui = GetBurnerUI();
         ui.SetModuleProgress(progress->progress, progress->text, progress->user);
 
         ExportJob job;
         job.Clear();
         if (bufferMode) {
-            Require(SUCCEEDED(DiscDataSink().Init(sink, sinkValue, DiscMakerLogLevel())), E_FAIL);
-            Require(AttachDataSink(exporter, &DiscDataSink()) == 0, E_FAIL);
+            RequireThat(SUCCEEDED(DiscDataSink().Init(sink, sinkValue, DiscMakerLogLevel())), E_FAIL);
+            RequireThat(AttachDataSink(exporter, &DiscDataSink()) == 0, E_FAIL);
         } else {
             SetFileLimits(job, destination, info->splitPoint, conversionType == 6);
         }
@@ -326,7 +317,7 @@ int ConvertMovieForDisc(ProjektInfo* project, int conversionType, TConvertInfo* 
             THROW_INFO_EXCEPTION(exported);
         if (!bufferMode) {
             FillDestinationFileList(engine, info);
-            Require(FillContentFormatFromMPEGEncoderSettings(format, false, nullptr), E_FAIL);
+            RequireThat(FillContentFormatFromMPEGEncoderSettings(format, false, nullptr), E_FAIL);
         }
         if (const HRESULT cancel = ui.CheckContinue(); FAILED(cancel))
             THROW_INFO_EXCEPTION(cancel);

@@ -10,6 +10,16 @@
 #include <cstdint>
 #include <vector>
 
+// Raises the code (with the text, when given) unless the condition holds.
+inline void RequireThat(bool condition, HRESULT code, const char* text = nullptr)
+{
+    if (condition)
+        return;
+    if (text)
+        THROW_INFO_EXCEPTION_TEXT(code, text);
+    THROW_INFO_EXCEPTION(code);
+}
+
 // An interface asked of an object, released when the holder goes.
 template <class T>
 class HeldInterface {

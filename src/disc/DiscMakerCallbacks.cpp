@@ -3,9 +3,13 @@
 #include "disc/DiscBurnerUI.h"
 #include "disc/DiscConversion.h"
 #include "disc/DiscFunctionRequests.h"
+#include "disc/DiscMenus.h"
+#include "disc/DiscUpload.h"
+#include "disc/OnDiscEditing.h"
 #include "disc/DiscPreview.h"
 #include "disc/DiscProject.h"
 #include "disc/EncoderSettings.h"
+#include "disc/StillEncoding.h"
 
 #include "audio/SampleBase.h"
 #include "core/InstallationFiles.h"
@@ -118,6 +122,7 @@ const TDiscMakerCallbacks& BuildDiscMakerCallbacks(int useBufferBurn)
     table.Word(kWordGetChapterData) = AsCallback(&CBGetChapterData);
     table.Word(kWordGetErrorText) = AsCallback(&CBGetErrorText);
     table.Word(kWordCallFuncNr) = AsCallback(&CBCallFuncNr);
+    table.Word(kWordEncodeStillImage) = AsCallback(&CBEncodeStillImage);
     table.Word(kWordAskTempDir) = AsCallback(&CBAskTempDir);
     table.Word(kWordBurnPictureDisc) = AsCallback(&CBBurnPictureDisc);
     table.Word(kWordSplitMovieForDiscs) = AsCallback(&CBSplitMovieForDiscs);
@@ -125,12 +130,25 @@ const TDiscMakerCallbacks& BuildDiscMakerCallbacks(int useBufferBurn)
     table.Word(kWordLoadEncoderSettingsFile) = AsCallback(&CBLoadEncoderSettingsFile);
     table.Word(kWordDiscTypeChanged) = AsCallback(&CBDiscTypeChanged);
     table.Word(kWordBurnProjects) = AsCallback(&CBBurnProjects);
+    table.Word(kWordNewMenu) = AsCallback(&CBNewMenu);
+    table.Word(kWordCloseMenu) = AsCallback(&CBCloseMenu);
+    table.Word(kWordGetMenuInfo) = AsCallback(&CBGetMenuInfo);
+    table.Word(kWordClearMenuVisuals) = AsCallback(&CBClearMenuVisuals);
+    table.Word(kWordSetMenuCommon) = AsCallback(&CBSetMenuCommon);
+    table.Word(kWordCopyMenuOverlays) = AsCallback(&CBCopyMenuOverlays);
+    table.Word(kWordClearMenuBackground) = AsCallback(&CBClearMenuBackground);
+    table.Word(kWordUnusedMenuWord) = AsCallback(&CBUnusedMenuWord);
+    table.Word(kWordClearMenuPicture) = AsCallback(&CBClearMenuPicture);
+    table.Word(kWordGetMenuEditInfo) = AsCallback(&CBGetMenuEditInfo);
+    table.Word(kWordUploadFiles) = AsCallback(&CBUploadFiles);
     if (useBufferBurn > 0)
         table.Word(kWordConvertMovieBuf) = AsCallback(&CBConvertMovieBuf);
     table.Word(discmaker::kWordGetMovieFilePath) = AsCallback(&CBGetMovieFilePath);
     table.Word(discmaker::kWordAlwaysOne) = AsCallback(&AnswerOne);
     table.Word(discmaker::kWordGetFileFilter) = AsCallback(&CBGetFileFilter);
     table.Word(discmaker::kWordSaveDiscProject) = AsCallback(&CBSaveDiscProject);
+    table.Word(discmaker::kWordBeginOnDiscEditing) = AsCallback(&CBBeginOnDiscEditing);
+    table.Word(discmaker::kWordEndOnDiscEditing) = AsCallback(&CBEndOnDiscEditing);
     table.Word(discmaker::kWordAlwaysZero) = AsCallback(&AnswerZero);
     for (int word : discmaker::kWordsAlwaysTwo)
         table.Word(word) = AsCallback(&AnswerTwo);

@@ -361,6 +361,7 @@ RestoreResult CDiscBackupRestore::RestoreAll()
     descriptorPath = DescriptorOf(GetDiscBackupPaths().discDrive);
     std::string folder;
     RestoreResult result = RestoreProjectFromDisc(descriptorPath, &folder, true, this);
+    restoredFolder = folder;
     if (result == RestoreResult::Restored) {
         DiscBackupDescriptor descriptor;
         ReadDiscBackupDescriptor(descriptorPath, &descriptor);

@@ -47,6 +47,8 @@ public:
 
     std::string previousDiscProject;
     std::string descriptorPath;
+    // The BackupNN folder this restore unpacked into (empty before).
+    std::string restoredFolder;
     int32_t moviesWithObjects = 0;
     int32_t reserved = 0;
     // The size of each marked movie's title on the disc (-1: unreadable).

@@ -16,7 +16,8 @@ constexpr int kNoCoordinate = 2147483647;
 
 long ObjectVolumeFaderPosition(double db)
 {
-    if (db < -40.0)
+    // A level that is no number (a silent object's log) counts as the bottom.
+    if (std::isnan(db) || db < -40.0)
         return 0;
     if (db > 20.0)
         return kObjectVolumeFaderMaximum;

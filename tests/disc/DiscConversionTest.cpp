@@ -1,6 +1,7 @@
 // A movie on the disc converted through the program's own module: the
 // module asks the program for the conversion, the export engine writes the
 // disc's format, and ffprobe, dvdauthor and lsdvd judge the files.
+#include "DiscExporterStatus.h"
 #include "ExportFixture.h"
 #include "tests/support/ArrangementBuilder.h"
 #include "tests/support/TestSupport.h"
@@ -154,16 +155,6 @@ protected:
         ExportFixture::TearDown();
     }
 
-    // The exporter's settings blob; empty when it has none.
-    static std::vector<uint8_t> ExporterStatus()
-    {
-        HeldInterface<IZQStatus> status(CurrentDisc().exporter, IID_IZQStatus);
-        uint64_t size = 0;
-        if (!status || status->GetStatus(nullptr, &size, 0) != S_OK)
-            return {};
-        std::vector<uint8_t> blob(size);
-        return status->GetStatus(blob.data(), &size, 0) == S_OK ? blob : std::vector<uint8_t>{};
-    }
     void SetNorm(int standard)
     {
         HeldInterface<IZQExportSettings> settings(CurrentDisc().exporter, IID_IZQExportSettings);
@@ -339,7 +330,7 @@ TEST_F(DiscConversionTest, TheBurnAuthorsTheChaptersAndWritesAnImageOfTheVideoFo
 TEST_F(DiscConversionTest, AStopFromTheModuleCancelsAndLeavesTheExporterAsItWas)
 {
     ASSERT_TRUE(SetDiscTypeFromCommand(2884));
-    const std::vector<uint8_t> before = ExporterStatus();
+    const std::vector<uint8_t> before = DiscExporterStatus();
     ASSERT_FALSE(before.empty());
 
     int seen = -1;
@@ -349,7 +340,7 @@ TEST_F(DiscConversionTest, AStopFromTheModuleCancelsAndLeavesTheExporterAsItWas)
     EXPECT_GE(seen, 30);
     EXPECT_LT(seen, 100);
     EXPECT_EQ(info.resultFlags & 1, 0u);
-    EXPECT_EQ(ExporterStatus(), before);
+    EXPECT_EQ(DiscExporterStatus(), before);
 }
 
 // The module's encoding run on the burn screen: the exporter's settings
@@ -358,7 +349,7 @@ TEST_F(DiscConversionTest, AStopFromTheModuleCancelsAndLeavesTheExporterAsItWas)
 TEST_F(DiscConversionTest, AnEncodingRunPutsTheExportersSettingsBackOnlyOnTheBurnScreen)
 {
     ASSERT_TRUE(SetDiscTypeFromCommand(2884));
-    const std::vector<uint8_t> before = ExporterStatus();
+    const std::vector<uint8_t> before = DiscExporterStatus();
     ASSERT_FALSE(before.empty());
 
     EXPECT_EQ(CBCallFuncNr(discrequest::kPrepareEncoding, nullptr), 0);
@@ -374,7 +365,7 @@ TEST_F(DiscConversionTest, AnEncodingRunPutsTheExportersSettingsBackOnlyOnTheBur
     EXPECT_EQ(CBCallFuncNr(discrequest::kFinishEncoding, nullptr), 0);
     GetMainFrameServices().GetMainScreenMode = nullptr;
     EXPECT_FALSE(ExporterSettingsBackup().HasBlob());
-    EXPECT_EQ(ExporterStatus(), before);
+    EXPECT_EQ(DiscExporterStatus(), before);
 }
 
 // A name the export job cannot hold whole is refused rather than cut.

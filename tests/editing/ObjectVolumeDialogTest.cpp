@@ -17,12 +17,26 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <utility>
+
 using namespace tev::test;
 
 namespace editing {
 namespace {
 
 constexpr uint32_t kMidi = MF_MIDI;
+
+TEST(ObjectVolumeFaderScale, PositionsOfLevelsAndLevelsOfPositions)
+{
+    const std::pair<double, long> levels[] = {
+        {-40.0, 0}, {-55.0, 0}, {0.0, 400}, {20.0, 600}, {30.0, 600}, {-27.66, 123}, {std::nan(""), 0},
+    };
+    for (const auto& [db, position] : levels)
+        EXPECT_EQ(ObjectVolumeFaderPosition(db), position) << db;
+    EXPECT_NEAR(ObjectVolumeFaderDb(123), -27.7, 1e-9);
+    EXPECT_NEAR(ObjectVolumeFaderDb(600), 20.0, 1e-9);
+}
 
 class ObjectVolumeDialogTest : public EditingTest {
 protected:

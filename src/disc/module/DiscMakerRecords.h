@@ -152,6 +152,63 @@ struct TProgressParms {
     void* user;
 };
 
+// A still picture the module wants as a short MPEG stream: the fields the
+// program reads, at their places among the module's own (pointers are 8
+// bytes wide here).
+struct TStillImageInfo {
+    uint32_t cbSize;
+    uint8_t moduleHead[12];
+    int32_t ntsc; // 29.97 frames per second, else 25
+    uint8_t moduleWords[12];
+    char* destination; // the output name, 260 bytes; its extension becomes "mpg"
+    uint8_t moduleMiddle[32];
+    TDiscTime duration;
+    uint8_t moduleTail[2056];
+    ModuleProgressFn progress;
+    void* user;
+};
+static_assert(sizeof(TStillImageInfo) >= 2148);
+
+// A menu project as the module reads it (filled by the program).
+struct TDiscMenuInfo {
+    uint32_t cbSize;
+    uint32_t unwritten1;
+    TDiscTime length; // the end of the menu's last object
+    float frameRate;
+    uint32_t unwritten2;
+    TDiscTime loopStart; // the "Menuloop" marker, 0 without one
+    int32_t width;
+    int32_t height;
+    float aspect;
+    uint32_t unwritten3;
+    char* saveFileName; // the caller's buffer for the project's path, or none
+    uint32_t fileNameLen;
+    uint32_t unwritten4;
+};
+
+// Whether the module's menu was changed in the editor, and the menu.
+struct TMenuEditInfo {
+    uint32_t cbSize;
+    uint8_t modified;
+    uint8_t padding[3];
+    void* project;
+};
+
+// The settings the module gives a whole menu.
+struct TMenuCommon {
+    uint32_t cbSize;
+    float aspect;
+    TDiscTime loopStart; // negative: the loop marker stays
+    TDiscTime length;    // 0: eight seconds; negative: the length stays
+};
+
+// A file the module hands to the online album.
+struct TUploadEntry {
+    uint32_t first; // handed on with the file
+    uint32_t unused;
+    const char* path;
+};
+
 // How the encoded stream looks: an MPEG half (DVD and Mini DVD) and a
 // generic half (every other disc type).
 struct TContentFormat {

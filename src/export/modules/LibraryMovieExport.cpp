@@ -82,6 +82,9 @@ constexpr DiscProfile kDiscProfiles[] = {
     {29, "svcd", "mpeg2video", 480, 576, 480, 2040, 2516, 0, 1835008, 0, 2324, 44100, 224, kAudioMpeg, false},
     {31, "dvd", "mpeg2video", 720, 576, 480, 4000, 9000, 0, 1835008, 10080000, 2048, 48000, 192, kAudioAc3, false},
     {72, "dvd", "mpeg2video", 720, 576, 480, 6000, 9000, 0, 1835008, 10080000, 2048, 48000, 192, kAudioAc3, false},
+    // The menus of a DVD: moving ones with their sound and still pictures.
+    {68, "dvd", "mpeg2video", 720, 576, 480, 6000, 9000, 0, 1835008, 10080000, 2048, 48000, 192, kAudioAc3, false},
+    {69, "dvd", "mpeg2video", 720, 576, 480, 6000, 9000, 0, 1835008, 10080000, 2048, 48000, 192, kAudioAc3, false},
     {73, "dvd", "mpeg2video", 1920, 1080, 1080, 15000, 40000, 0, 9781248, 0, 2048, 48000, 192, kAudioAc3, false},
 };
 // clang-format on

@@ -1,0 +1,49 @@
+// The disc's menus as the module builds them: each menu is a movie project
+// of the disc maker (kept out of the user's lists), whose tracks the module
+// fills and empties by their marks: visuals it added, backgrounds, and the
+// menu picture laid over everything. The working menu is the one the user
+// edits in the program's editor.
+#pragma once
+
+#include "disc/module/DiscMakerRecords.h"
+
+#include "model/records/ModelRecords.h"
+
+#include <cstdint>
+
+// Track marks of menus.
+constexpr uint32_t kMenuVisualTracks = 0x2;
+constexpr uint32_t kMenuBackgroundTracks = 0x4;
+constexpr uint32_t kMenuPictureTracks = 0x8;
+
+// The name of the marker where a menu starts to loop.
+inline constexpr const char* kMenuLoopMarker = "Menuloop";
+
+uint32_t GetTrackMarks(const SampleInfo* track);
+void SetTrackMarks(const SampleInfo* track, uint32_t marks);
+// The tracks with any of the marks emptied and the marks cleared: their
+// number, -1 for a project that is not listed.
+int32_t ClearMarkedTracks(ProjektInfo* project, uint32_t marks);
+// The last track holding an object; -1 for none.
+int32_t GetLastUsedTrackIndex(ProjektInfo* project);
+
+// The user opened another movie while a menu was the working one: the
+// menu's picture moves into it, which becomes the working menu (1).
+int ReplaceDiscWorkingMovie(ProjektInfo* movie);
+// The menu the user edits in the program's editor; none.
+ProjektInfo* FindWorkingMenu();
+// The movie that took the working menu's place, until the module asks.
+ProjektInfo*& ReplacedMenuReference();
+
+extern "C" {
+void* CBNewMenu();
+int CBCloseMenu(void* menu);
+int CBGetMenuInfo(void* menu, TDiscMenuInfo* info);
+int CBClearMenuVisuals(void* menu);
+int CBSetMenuCommon(void* menu, const TMenuCommon* common);
+int CBCopyMenuOverlays(void* source, void* target);
+int CBClearMenuBackground(void* menu);
+int CBUnusedMenuWord(void*, void*, void*);
+int CBClearMenuPicture(void* menu);
+int CBGetMenuEditInfo(void* menu, TMenuEditInfo* info);
+}

@@ -1,0 +1,134 @@
+#include "disc/OnDiscEditing.h"
+
+#include "disc/DiscMakerWindow.h"
+#include "disc/DiscMovies.h"
+#include "disc/DiscProject.h"
+
+#include "audio/RequesterServices.h"
+#include "audio/SampleBase.h"
+#include "core/File.h"
+#include "core/MainFrameServices.h"
+#include "core/Messages.h"
+#include "core/UiSink.h"
+#include "editing/ProjectLookups.h"
+#include "listeners/DiscServices.h"
+#include "model/Projekt.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The restore's mark of a movie that lies on the disc (pi_ExtraFlags).
+constexpr int32_t kOnDiscMovie = 0x800;
+constexpr int kOnDiscBurnScreen = 2;
+constexpr UINT kSessionEndedText = 3947;
+constexpr UINT kEndSessionQuestion = 5031;
+constexpr UINT kEndSessionOk = 2719, kEndSessionCancel = 1583;
+
+std::unique_ptr<CDiscBackupRestore>& Session()
+{
+    static std::unique_ptr<CDiscBackupRestore> session;
+    return session;
+}
+
+bool OnBurnScreen() { return GetMainFrameServices().GetMainScreenMode() == kOnDiscBurnScreen; }
+
+std::vector<ProjektInfo*> OnDiscEditingProjects()
+{
+    std::vector<ProjektInfo*> movies;
+    if (!SampleBase)
+        return movies;
+    for (auto* p = FirstEntry<ProjektInfo>(&SampleBase->sb_PLProjektList); p; p = NextEntry(p))
+        if (!(p->pi_StateFlags & PI_STATE_DISC_MENU) && IsOnDiscEditingProject(p))
+            movies.push_back(p);
+    return movies;
+}
+
+// The disc project the user had before the session, or a new one.
+void ReopenRestoredDiscProject(const std::string& path)
+{
+    if (!path.empty() && FileExists(path.c_str()))
+        (void)OpenDiscProject(0, path.c_str(), kOpenWithoutQuestion);
+    else
+        (void)CreateDiscProject(1, nullptr, nullptr);
+}
+
+} // namespace
+
+CDiscBackupRestore* GetOnDiscEditingSession() { return Session().get(); }
+
+bool IsOnDiscEditingProject(ProjektInfo* project)
+{
+    return project && IsVIPInList(project) && (project->pi_ExtraFlags & kOnDiscMovie);
+}
+
+bool AnyOnDiscEditingProject() { return !OnDiscEditingProjects().empty(); }
+
+void DiscardOnDiscEditingProjects()
+{
+    std::vector<std::string> files;
+    for (ProjektInfo* movie : OnDiscEditingProjects()) {
+        files.push_back(ProjectPath(movie));
+        (void)DiscMakerRemoveMovie(movie);
+        CloseProjekt(movie);
+    }
+    for (const std::string& file : files)
+        if (FileExists(file.c_str()))
+            (void)RemoveFile(file.c_str(), true);
+    if (ProjektInfo* disc = CurrentDiscProject())
+        SetProjektChangeCount(disc, 0);
+    // Only the folder the restore made goes: a folder of the user's that
+    // happens to be called BackupNN keeps its files.
+    if (CDiscBackupRestore* session = GetOnDiscEditingSession();
+        session && !session->restoredFolder.empty() && std::filesystem::is_directory(session->restoredFolder))
+        DeleteDirectoryTree(session->restoredFolder.c_str());
+}
+
+int FinishOnDiscEditing()
+{
+    if (AnyOnDiscEditingProject()) {
+        const int answer =
+            GetRequesterServices().AskTwoButtons(LoadResString(kEndSessionQuestion), kEndSessionOk, kEndSessionCancel);
+        if (answer != 1)
+            return 1;
+        if (OnBurnScreen())
+            (void)HideDiscMakerEditTab();
+        DiscardOnDiscEditingProjects();
+    }
+    Session().reset();
+    return 0;
+}
+
+extern "C" int CBBeginOnDiscEditing(uint32_t drive)
+{
+    std::string& driveText = GetDiscBackupPaths().discDrive;
+    const std::string kept = driveText;
+    driveText = std::string(1, static_cast<char>(drive & 0xFF)) + ":";
+    Session() = std::make_unique<CDiscBackupRestore>();
+    Session()->Init();
+    const RestoreResult result = Session()->RestoreAll();
+    driveText = kept;
+    return result == RestoreResult::Restored ? 0 : 1;
+}
+
+extern "C" int CBEndOnDiscEditing()
+{
+    if (AnyOnDiscEditingProject()) {
+        if (OnBurnScreen())
+            (void)HideDiscMakerEditTab();
+        DiscardOnDiscEditingProjects();
+        (void)ShowMessageId(kSessionEndedText, MB_OK);
+        if (CDiscBackupRestore* session = GetOnDiscEditingSession())
+            ReopenRestoredDiscProject(session->previousDiscProject);
+        if (OnBurnScreen())
+            (void)SetDiscMakerEditMode(0);
+    }
+    Session().reset();
+    return 0;
+}
+
+void InstallOnDiscEditing() { GetDiscServices().QueryCloseOnDiscEditing = &FinishOnDiscEditing; }
+void RemoveOnDiscEditing() { GetDiscServices().QueryCloseOnDiscEditing = nullptr; }
