@@ -198,7 +198,7 @@ bool CChapterMarkerGeneratorDlg::ApplyLimit(Edit edit)
 {
     const ChapterMarkerLimits limits = Limits();
     int32_t* field = edit == kTrack ? &m_set.ScanTrack : edit == kInterval ? &m_set.Interval : &m_set.NumMarkers;
-    const int32_t limited = edit == kTrack ? limits.Track(*field)
+    const int32_t limited = edit == kTrack      ? limits.Track(*field)
                             : edit == kInterval ? limits.Interval(*field)
                                                 : limits.Count(*field);
     if (limited == *field)
@@ -284,9 +284,8 @@ BOOL CChapterMarkerGeneratorDlg::OnInitDialog()
     SetWindowText(title);
 
     const ChapterMarkerLimits limits = Limits();
-    const int32_t ranges[kEdits][2] = {{0, limits.trackCount},
-                                       {limits.LeastIntervalSeconds() / 60, kLongestInterval / 60},
-                                       {1, limits.MostMarkers()}};
+    const int32_t ranges[kEdits][2] = {
+        {0, limits.trackCount}, {limits.LeastIntervalSeconds() / 60, kLongestInterval / 60}, {1, limits.MostMarkers()}};
     for (int i = 0; i < kEdits; ++i)
         if (Has(kSpinControls[i]))
             ::SendMessage(::GetDlgItem(GetSafeHwnd(), kSpinControls[i]), UDM_SETRANGE32, ranges[i][0], ranges[i][1]);
@@ -367,12 +366,8 @@ HRESULT RunChapterMarkerDialog(ProjektInfo* movie, TChapterMarkerParams* set, in
         return E_FAIL;
     CChapterMarkerGeneratorDlg dialog(movie, *set, kind, nullptr);
     switch (dialog.DoModal()) {
-    case IDOK:
-        *set = dialog.Set();
-        return S_OK;
-    case IDCANCEL:
-        return E_ABORT;
-    default:
-        return E_FAIL;
+    case IDOK: *set = dialog.Set(); return S_OK;
+    case IDCANCEL: return E_ABORT;
+    default: return E_FAIL;
     }
 }

@@ -38,7 +38,10 @@ bool IsKnownKind(int kind)
     return kind == kChapterKindUser || kind == kChapterKindDisc || kind == kChapterKindRecording;
 }
 
-bool IsNewChapter(const MarkerListEntry* m) { return m->mle_Type == MARKER_CHAPTER && (m->mle_Flags & kNewChapterMarker); }
+bool IsNewChapter(const MarkerListEntry* m)
+{
+    return m->mle_Type == MARKER_CHAPTER && (m->mle_Flags & kNewChapterMarker);
+}
 
 std::vector<MarkerListEntry*> ChapterMarkersOf(ProjektInfo* movie)
 {
@@ -142,9 +145,7 @@ MarkerListEntry* CChapterMarkerGenerator::NewMarker(int32_t position)
 void CChapterMarkerGenerator::MakeMarkers()
 {
     switch (m_set.Mode) {
-    case CMG_AT_MOVIE_START:
-        (void)NewMarker(m_from);
-        break;
+    case CMG_AT_MOVIE_START: (void)NewMarker(m_from); break;
     case CMG_AT_TRACK_OBJECTS:
         if (m_set.ScanTrack != -1) {
             if (SampleInfo* track = GetProjektTrackAt(m_movie, m_set.ScanTrack))
@@ -160,14 +161,9 @@ void CChapterMarkerGenerator::MakeMarkers()
             if (FAILED(MarkTrackObjects(track, MF_TITLE)))
                 break;
         break;
-    case CMG_AT_INTERVAL:
-        (void)MarkIntervals();
-        break;
-    case CMG_SPREAD:
-        (void)MarkSpread();
-        break;
-    default:
-        break;
+    case CMG_AT_INTERVAL: (void)MarkIntervals(); break;
+    case CMG_SPREAD: (void)MarkSpread(); break;
+    default: break;
     }
 }
 
@@ -178,8 +174,7 @@ HRESULT CChapterMarkerGenerator::MarkTrackObjects(SampleInfo* track, uint32_t me
     for (PlayListEntry* o : ObjectsOf(track)) {
         if (mediaMask ? !(ObjectMediaFlags(o) & mediaMask) : (o->ple_Flags2 & PLE2_PARKED) != 0)
             continue;
-        const int32_t position =
-            GetViewServices().SnapPositionInCurrentView(m_movie, GetObjectStartPos(o), 0.5, 6);
+        const int32_t position = GetViewServices().SnapPositionInCurrentView(m_movie, GetObjectStartPos(o), 0.5, 6);
         if (position < m_from || position >= m_to)
             continue;
         MarkerListEntry* m = NewMarker(position);

@@ -197,8 +197,9 @@ int ReplaceDiscWorkingMovie(ProjektInfo* movie)
             marked += (GetTrackMarks(track) & kMenuPictureTracks) ? 1 : 0;
         char text[256];
         std::snprintf(text, sizeof text,
-                      LoadResStringDefault(7731, "Il menu usa %d tracce sopra il filmato: il filmato non ne ha "
-                                                 "abbastanza libere."),
+                      LoadResStringDefault(7731,
+                                           "Il menu usa %d tracce sopra il filmato: il filmato non ne ha "
+                                           "abbastanza libere."),
                       marked);
         ShowMessageText(text, MB_OK);
         CloseProjekt(movie);

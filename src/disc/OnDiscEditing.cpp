@@ -90,8 +90,8 @@ void DiscardOnDiscEditingProjects()
 int FinishOnDiscEditing()
 {
     if (AnyOnDiscEditingProject()) {
-        const int answer =
-            GetRequesterServices().AskTwoButtons(LoadResString(kEndSessionQuestion), kEndSessionOk, kEndSessionCancel);
+        const int answer = GetRequesterServices().AskTwoButtons(LoadResString(kEndSessionQuestion), kEndSessionOk,
+                                                                kEndSessionCancel);
         if (answer != 1)
             return 1;
         if (OnBurnScreen())

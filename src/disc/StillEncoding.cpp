@@ -129,7 +129,7 @@ bool ConvertBitmapToMPEGForMenu(const std::string& destination, const BITMAPINFO
         value.sv_Height = bitmap->biHeight < 0 ? -bitmap->biHeight : bitmap->biHeight;
         LogPrintf(DiscMakerLogLevel(), "%s: BitmapResolution=%dx%d", kConvertName, value.sv_Width, value.sv_Height);
         RequireThat(settings->DoWithSettings(&value, SETTING_FRAME_SIZE | SETTING_OP_SET) == S_OK, E_FAIL,
-                     "pSettings->DoWithSettings failed");
+                    "pSettings->DoWithSettings failed");
         RequireThat(ReadStillSettings(settings.get(), &value), E_FAIL);
         RequireThat((value.sv_Code & SETTING_FRAME_RATE) && value.sv_FrameRate > 0, E_FAIL);
 
@@ -170,7 +170,7 @@ extern "C" int CBEncodeStillImage(BITMAPINFOHEADER* bitmap, int stillType, TStil
         const uint32_t profile = StillTypeProfile(stillType);
         RequireThat(profile != 0, E_FAIL);
         RequireThat(ConvertBitmapToMPEGForMenu(name, bitmap, profile, StillFrameCount(info), info.progress, info.user),
-                     E_FAIL);
+                    E_FAIL);
         result = S_OK;
     } catch (const CInfoException& e) {
         LogPrintf(DiscMakerLogLevel(), "%s%s", kDiskMakerPrefix, "CDiscMaker::CBEncodeStillImage failed");

@@ -89,7 +89,8 @@ protected:
     }
     static void Command(CWnd& dialog, int id, int code)
     {
-        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(GetDlgItem(dialog.GetSafeHwnd(), id)));
+        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(id, code),
+                           reinterpret_cast<LPARAM>(GetDlgItem(dialog.GetSafeHwnd(), id)));
     }
     static void Type(CWnd& dialog, int id, const char* text)
     {
@@ -148,7 +149,8 @@ TEST_F(ChapterMarkerDialogTest, ACorrectedIntervalKeepsTheDialogOpen)
         Command(d, IDOK, BN_CLICKED);
         // The interval went up to a minute, shown, and the dialog waits.
         EXPECT_EQ(DlgItemText(d.GetSafeHwnd(), IDC_CMG_INTERVAL_EDIT), "1");
-        stayedOpen = IsWindowVisible(d.GetSafeHwnd()) && GetFocus() == GetDlgItem(d.GetSafeHwnd(), IDC_CMG_INTERVAL_EDIT);
+        stayedOpen = IsWindowVisible(d.GetSafeHwnd()) &&
+                     GetFocus() == GetDlgItem(d.GetSafeHwnd(), IDC_CMG_INTERVAL_EDIT);
         Command(d, IDOK, BN_CLICKED);
     });
     EXPECT_TRUE(stayedOpen);

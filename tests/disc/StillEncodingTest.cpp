@@ -47,16 +47,14 @@ TEST(StillEncoding, FrameCountsOfTheDurations)
         int64_t frames;
     };
     const Case cases[] = {
-        {2, 2, false, 50},     // seconds at PAL
-        {0, 48000, true, 29},  // one second in ticks at 29.97, truncated
-        {1, 1000, false, 25},  // milliseconds
-        {0, 0, false, 1},      // nothing still gives a frame
-        {1, -5, true, 1},
-        {0, 100, false, 1},    // less than a frame
+        {2, 2, false, 50},                        // seconds at PAL
+        {0, 48000, true, 29},                     // one second in ticks at 29.97, truncated
+        {1, 1000, false, 25},                     // milliseconds
+        {0, 0, false, 1},                         // nothing still gives a frame
+        {1, -5, true, 1},     {0, 100, false, 1}, // less than a frame
     };
     for (const Case& c : cases)
-        EXPECT_EQ(StillFrameCount(StillInfo(c.unit, c.value, c.ntsc, nullptr)), c.frames)
-            << c.unit << " " << c.value;
+        EXPECT_EQ(StillFrameCount(StillInfo(c.unit, c.value, c.ntsc, nullptr)), c.frames) << c.unit << " " << c.value;
 }
 
 TEST(StillEncoding, ImageSizeIsTheDibRowsAndTheNameEndsInMpg)
@@ -134,9 +132,9 @@ protected:
             for (int x = 0; x < width; ++x) {
                 uint8_t* p = bits + size_t(y) * stride + x * 3;
                 const int band = x * 4 / width;
-                p[0] = band == 0 ? 200 : 40;              // blue
+                p[0] = band == 0 ? 200 : 40;                        // blue
                 p[1] = band == 1 ? 200 : uint8_t(y * 255 / height); // green
-                p[2] = band == 2 ? 220 : 60;              // red
+                p[2] = band == 2 ? 220 : 60;                        // red
             }
         return dib;
     }
@@ -176,8 +174,8 @@ TEST_F(StillEncodingRun, TwoSecondsAtPalGiveFiftyFramesOfThePicture)
     const fs::path out = temp.Path() / "still.mpg";
     EXPECT_STREQ(destination, out.c_str()) << "the module's name follows the file";
     ASSERT_TRUE(fs::exists(out));
-    const auto checked = tev::test::RunPythonScript(
-        "disc/still_frames.py", {out.string(), RawRgb(dib).string(), "720", "576", "12"});
+    const auto checked = tev::test::RunPythonScript("disc/still_frames.py",
+                                                    {out.string(), RawRgb(dib).string(), "720", "576", "12"});
     EXPECT_EQ(checked.exitCode, 0) << checked.output;
     EXPECT_NE(checked.output.find("frames 50 size 720 576"), std::string::npos) << checked.output;
     EXPECT_EQ(DiscExporterStatus(), before) << "the movie encoder's settings come back";
@@ -202,9 +200,8 @@ TEST_F(StillEncodingRun, OneFrameWithoutProgressAndRefusals)
     EXPECT_EQ(header->biSizeImage, 56u * 16);
     EXPECT_TRUE(progress.empty());
     const std::string narrow = (temp.Path() / "narrow.mpg").string();
-    const auto probed = tev::test::RunCommand(
-        {"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries", "stream=nb_read_frames",
-         "-of", "csv=p=0", narrow});
+    const auto probed = tev::test::RunCommand({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0",
+                                               "-show_entries", "stream=nb_read_frames", "-of", "csv=p=0", narrow});
     EXPECT_EQ(probed.output.substr(0, probed.output.find_first_not_of("0123456789")), "1") << probed.output;
 
     const std::vector<uint8_t> before = DiscExporterStatus();

@@ -305,7 +305,7 @@ TEST_F(VipSelector, TheMovieMenuOffersTheMovieEffectsAndItsCommandsReachTheDocum
     menu.pickFirst = true;
     menu.Open([&] { s.SendMessage(WM_COMMAND, MAKEWPARAM(ID_MASTER_FX_MENU, 0), 0); });
     PumpWindowMessages();
-    EXPECT_EQ(menu.commands, (std::vector<int>{33591, 34289, 0, 34742}));
+    EXPECT_EQ(menu.commands, (std::vector<int>{33591, 34289, 33513, 0, 34742}));
     EXPECT_EQ(opened, (std::vector<std::pair<ProjektInfo*, int>>{{second, 0}})) << "the main window heard the pick";
     GetEffectPageServices().OpenMovieEffectsDialog = nullptr;
     GetMainFrameServices().GetMainFrameHwnd = nullptr;
@@ -338,7 +338,7 @@ TEST_F(VipSelector, ARightPressOnATileOpensTheMovieMenuAndEndsThere)
         PumpWindowMessages();
         return menu.commands;
     };
-    EXPECT_EQ(press(OnTile(first, 80, 60)), (std::vector<int>{33591, 34289, 0, 34742})); // no button there
+    EXPECT_EQ(press(OnTile(first, 80, 60)), (std::vector<int>{33591, 34289, 33513, 0, 34742})); // no button there
     EXPECT_EQ(main->MDIGetActive(), FrameOf(first)) << "the pressed tile's movie is active";
     EXPECT_TRUE(later.heard.empty());
     // Without the selector the press goes on to the listener after it.
