@@ -32,6 +32,8 @@ private:
     void Next(HWND from, bool previous);
     void RestoreMaximized();
     void Cascade();
+    // The largest of the children's smallest sizes.
+    static SIZE SmallestTrackSize(const std::vector<HWND>& children);
     void Tile(bool horizontal);
     void ArrangeIcons();
     // What the client adds to the frame's menus: the list of children and
@@ -172,6 +174,19 @@ void MdiClient::Cascade()
     }
 }
 
+SIZE MdiClient::SmallestTrackSize(const std::vector<HWND>& children)
+{
+    SIZE smallest{0, 0};
+    for (HWND c : children) {
+        MINMAXINFO mmi{};
+        mmi.ptMinTrackSize = POINT{GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
+        SendMessage(c, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
+        smallest.cx = std::max(smallest.cx, mmi.ptMinTrackSize.x);
+        smallest.cy = std::max(smallest.cy, mmi.ptMinTrackSize.y);
+    }
+    return smallest;
+}
+
 void MdiClient::Tile(bool horizontal)
 {
     RestoreMaximized();
@@ -179,11 +194,23 @@ void MdiClient::Tile(bool horizontal)
     std::erase_if(z, [](HWND c) { return IsIconic(c); });
     if (z.empty())
         return;
-    RECT client = Client();
-    int n = static_cast<int>(z.size());
+    // Stacked (horizontal) or side by side, as many in a line as fit at the
+    // children's smallest size: a child made smaller would keep that size
+    // and cover its neighbours. The others go to further lines beside them.
+    const RECT client = Client();
+    const SIZE smallest = SmallestTrackSize(z);
+    const int n = static_cast<int>(z.size());
+    const int length = horizontal ? client.bottom : client.right;
+    const int breadth = horizontal ? client.right : client.bottom;
+    const int smallestLength = horizontal ? smallest.cy : smallest.cx;
+    const int perLine = std::clamp(smallestLength > 0 ? length / smallestLength : n, 1, n);
+    const int lines = (n + perLine - 1) / perLine;
     for (int i = 0; i < n; ++i) {
-        RECT r = horizontal ? RECT{0, client.bottom * i / n, client.right, client.bottom * (i + 1) / n}
-                            : RECT{client.right * i / n, 0, client.right * (i + 1) / n, client.bottom};
+        const int line = i / perLine, place = i % perLine;
+        const int inLine = std::min(perLine, n - line * perLine);
+        const int from = length * place / inLine, to = length * (place + 1) / inLine;
+        const int side = breadth * line / lines, otherSide = breadth * (line + 1) / lines;
+        const RECT r = horizontal ? RECT{side, from, otherSide, to} : RECT{from, side, to, otherSide};
         SetWindowPos(z[static_cast<size_t>(i)], nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
                      SWP_NOZORDER | SWP_NOACTIVATE);
     }

@@ -1,6 +1,7 @@
 #include "editing/AddFile.h"
 
 #include "editing/EditingServices.h"
+#include "editing/FreeTrackSpace.h"
 #include "editing/MovieFormat.h"
 #include "editing/ObjectClipboard.h"
 #include "editing/ObjectColors.h"
@@ -24,6 +25,7 @@
 #include "listeners/ProgramNotify.h"
 #include "model/Curves.h"
 #include "model/Markers.h"
+#include "model/ObjectMoves.h"
 #include "model/Groups.h"
 #include "model/ModelServices.h"
 #include "model/PlayListEntry.h"
@@ -43,8 +45,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -56,6 +61,8 @@ constexpr int32_t kVideoEffectFile = 201;
 constexpr int32_t kTitleOrEffectFile = 202;
 constexpr int32_t kAudioEffectWithCurves = 203;
 constexpr int32_t kMinimumPictureSeconds = 5;
+// Moves that leave an object's neighbours and group alone.
+constexpr uint32_t kKeepNeighboursMove = 20;
 
 bool IsTransitionCode(int32_t code) { return code == 104 || code == 204 || code == 206 || code == 207; }
 
@@ -143,6 +150,28 @@ PlayListEntry* ApplyEffectFile(ProjektInfo* vip, const char* path, int32_t code,
     return target;
 }
 
+// The objects an object file added where others lie (a title dropped on a
+// photo) go down to the first tracks free under their span: they never
+// cover, and so never hide, what was there.
+void MoveClearOfOtherObjects(ProjektInfo* vip, const std::set<PlayListEntry*>& before)
+{
+    std::vector<PlayListEntry*> added;
+    for (PlayListEntry* o : ObjectSetOf(vip))
+        if (!before.count(o))
+            added.push_back(o);
+    if (added.empty())
+        return;
+    int32_t start = added.front()->ple_StartZeit, end = added.front()->ple_EndZeit, top = INT32_MAX;
+    for (PlayListEntry* o : added) {
+        start = std::min(start, o->ple_StartZeit);
+        end = std::max(end, o->ple_EndZeit);
+        top = std::min(top, GetTrackIndexOfObject(vip, o));
+    }
+    if (const int32_t down = ShiftToFreeTracks(vip, top, added, start, end))
+        for (PlayListEntry* o : added)
+            MoveObject(vip, 0, down, o, kKeepNeighboursMove);
+}
+
 // The objects of a project file: a movie is read on its own and its tracks
 // copied in from the track at the position; an object file is read into the
 // arrangement directly.
@@ -172,9 +201,12 @@ PlayListEntry* InsertProjectFile(ProjektInfo* vip, const char* path, int32_t tra
         request.trackCounter = trackIndex;
         request.insertPosition = position;
         request.options = insertOptions;
+        const std::set<PlayListEntry*> before = ObjectSetOf(vip);
         first = LoadObjectFile(request);
         if (request.file)
             CloseFile(request.file);
+        if (position != ENDLESS)
+            MoveClearOfOtherObjects(vip, before);
     }
     if (first)
         first->ple_Flags2 |= flags2;

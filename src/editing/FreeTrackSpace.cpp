@@ -1,10 +1,14 @@
 #include "editing/FreeTrackSpace.h"
 
+#include "editing/TrackInsertion.h"
 #include "editing/VirtClip.h"
 #include "editing/WaveProjektObjects.h"
 
+#include "model/ObjectMoves.h"
 #include "model/Queries.h"
 #include "model/records/ModelRecords.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -78,4 +82,55 @@ void FindRecordPosition(ProjektInfo* project, int32_t* position, int32_t trackIn
             return;
     }
     *position = GetProjektEnd(project, true);
+}
+
+namespace {
+
+// True when an object of the track other than the group's overlaps [start, end).
+bool TakenBesidesGroup(SampleInfo* track, const std::vector<PlayListEntry*>& group, int32_t start, int32_t end)
+{
+    for (PlayListEntry* o : ObjectsOf(track))
+        if (o->ple_StartZeit < end && o->ple_EndZeit > start && std::find(group.begin(), group.end(), o) == group.end())
+            return true;
+    return false;
+}
+
+std::vector<SampleInfo*> FreeSpaceTrackList(ProjektInfo* arrangement)
+{
+    std::vector<SampleInfo*> tracks;
+    for (SampleInfo* t : TracksOf(arrangement))
+        tracks.push_back(t);
+    return tracks;
+}
+
+} // namespace
+
+int32_t ShiftToFreeTracks(ProjektInfo* arrangement, int32_t firstTrack, const std::vector<PlayListEntry*>& group,
+                          int32_t start, int32_t end)
+{
+    if (group.empty())
+        return 0;
+    std::vector<int32_t> rows;
+    for (PlayListEntry* o : group)
+        rows.push_back(GetTrackIndexOfObject(arrangement, o));
+    const auto [top, bottom] = std::minmax_element(rows.begin(), rows.end());
+    for (int32_t shift = firstTrack - *top;; ++shift) {
+        const int32_t missing = *bottom + shift + 1 - static_cast<int32_t>(FreeSpaceTrackList(arrangement).size());
+        if (missing > 0 && !InsertTracks(arrangement, INSERT_TRACKS_APPEND, missing))
+            return shift;
+        const std::vector<SampleInfo*> tracks = FreeSpaceTrackList(arrangement);
+        if (std::none_of(rows.begin(), rows.end(), [&](int32_t row) {
+                return TakenBesidesGroup(tracks[static_cast<size_t>(row + shift)], group, start, end);
+            }))
+            return shift;
+    }
+}
+
+std::set<PlayListEntry*> ObjectSetOf(ProjektInfo* project)
+{
+    std::set<PlayListEntry*> all;
+    for (SampleInfo* t : TracksOf(project))
+        for (PlayListEntry* o : ObjectsOf(t))
+            all.insert(o);
+    return all;
 }

@@ -5,7 +5,10 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
+#include <vector>
 
+struct PlayListEntry;
 struct ProjektInfo;
 struct SampleInfo;
 
@@ -22,3 +25,12 @@ bool FindFreeTracks(ProjektInfo* project, int32_t* position, int32_t* firstTrack
 // behind its last object) and the track after it is free there; otherwise
 // the position moves to the end of the project.
 void FindRecordPosition(ProjektInfo* project, int32_t* position, int32_t trackIndex, int32_t length);
+// How many tracks down a group of objects goes, keeping the order of its
+// tracks, so that its top lies at `firstTrack` or below and no track it
+// takes holds another object over [start, end). Tracks are appended when
+// the arrangement has too few, so that the group never covers material.
+int32_t ShiftToFreeTracks(ProjektInfo* project, int32_t firstTrack, const std::vector<PlayListEntry*>& group,
+                          int32_t start, int32_t end);
+// Every object of the project: taken before a load, it tells the objects
+// the load added.
+std::set<PlayListEntry*> ObjectSetOf(ProjektInfo* project);

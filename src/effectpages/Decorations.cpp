@@ -2,6 +2,7 @@
 
 #include "core/RecordFields.h"
 #include "editing/EffectFileCommands.h"
+#include "editing/FreeTrackSpace.h"
 #include "effectpages/RangeObjects.h"
 #include "listeners/ViewServices.h"
 #include "model/ObjectMoves.h"
@@ -101,32 +102,18 @@ int32_t NewLinkKey(ProjektInfo* arrangement)
     return key + 1;
 }
 
-std::set<PlayListEntry*> AllObjects(ProjektInfo* arrangement)
-{
-    std::set<PlayListEntry*> all;
-    for (SampleInfo* t : TracksOf(arrangement))
-        for (PlayListEntry* o : ObjectsOf(t))
-            all.insert(o);
-    return all;
-}
-
-// The loader puts an object file's group where its tracks are free, from
-// the host's track on; a decoration lies over its range on the tracks below
-// the host: the group moves to start there, a track down when it took the
-// host's, and no member lasts beyond the range.
+// A decoration lies over its range on free tracks below the host (the
+// loader put its group at the host's place): the group moves there, and
+// no member lasts beyond the range.
 void LayOutOverRange(ProjektInfo* arrangement, PlayListEntry* host, const std::vector<PlayListEntry*>& added,
                      int32_t start, int32_t end)
 {
     if (added.empty())
         return;
-    const int32_t hostTrack = GetTrackIndexOfObject(arrangement, host);
     int32_t first = added.front()->ple_StartZeit;
-    int32_t down = 0;
-    for (PlayListEntry* o : added) {
+    for (PlayListEntry* o : added)
         first = std::min(first, o->ple_StartZeit);
-        if (GetTrackIndexOfObject(arrangement, o) == hostTrack)
-            down = 1;
-    }
+    const int32_t down = ShiftToFreeTracks(arrangement, GetTrackIndexOfObject(arrangement, host) + 1, added, start, end);
     for (PlayListEntry* o : added) {
         MoveObject(arrangement, start - first, down, o, EDGE_MOVE_FLAGS);
         if (o->ple_EndZeit > end)
@@ -140,7 +127,7 @@ void LayOutOverRange(ProjektInfo* arrangement, PlayListEntry* host, const std::v
 std::vector<PlayListEntry*> PlaceFileObjects(ProjektInfo* arrangement, PlayListEntry* host, const std::string& file,
                                              int32_t start, int32_t end)
 {
-    const std::set<PlayListEntry*> before = AllObjects(arrangement);
+    const std::set<PlayListEntry*> before = ObjectSetOf(arrangement);
     std::vector<PlayListEntry*> added;
     if (!PlaceEffectFileAt(arrangement, host, file.c_str(), start, end, false))
         return added;

@@ -100,11 +100,16 @@ void UpdateToolTip(HWND window, MixerWindowEntry* entry, NSMControl* root, UINT 
         ShowValueTip(window, root, captured, tip);
         return;
     }
-    RECT rect;
+    RECT rect{};
     int stringId = 0;
-    const std::string text = GetHoveredControlTip(entry, &rect, &stringId) && stringId > 0
-                                 ? LoadStringChecked(static_cast<UINT>(stringId))
-                                 : std::string();
+    std::string text = GetHoveredControlTip(entry, &rect, &stringId) && stringId > 0
+                           ? LoadStringChecked(static_cast<UINT>(stringId))
+                           : std::string();
+    // A label cut in its button shows whole in the tip.
+    if (const NSMControl* hover = root->root.hover; text.empty() && hover && hover->textCut) {
+        text = hover->text;
+        rect = RECT{hover->left, hover->top, hover->right, hover->bottom};
+    }
     if (text.empty()) {
         tip->Deactivate();
         return;

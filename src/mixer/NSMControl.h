@@ -273,6 +273,7 @@ struct NSMControl : ListNode {
     uint32_t style;
     uint32_t state;
     char text[50];
+    bool textCut = false; // the label did not fit when last drawn (drawn with "...")
     char valueFormat[10];
     COLORREF textColour; // -1: the window's
     int32_t textX, textY, textRight, textBottom;

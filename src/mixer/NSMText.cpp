@@ -46,6 +46,14 @@ int RootFontSlot(const NSMControl* control)
     return 0;
 }
 
+// True when the text is wider than the box in the DC's font.
+bool TextWiderThan(HDC dc, const char* text, const RECT& box)
+{
+    SIZE size{};
+    return GetTextExtentPoint32(dc, text, static_cast<int>(std::strlen(text)), &size) &&
+           size.cx > box.right - box.left;
+}
+
 void DrawShadowedText(HDC dc, const char* text, RECT box, UINT format, bool shadow)
 {
     if (shadow) {
@@ -56,6 +64,14 @@ void DrawShadowedText(HDC dc, const char* text, RECT box, UINT format, bool shad
         SetTextColor(dc, colour);
     }
     DrawText(dc, text, -1, &box, format);
+}
+
+// A centred label too wide for its button ends in "..." rather than losing
+// both its ends; the tip then shows it whole.
+UINT CentredOrLeft(bool centred)
+{
+    return centred ? DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX
+                   : DT_LEFT | DT_TOP | DT_SINGLELINE;
 }
 
 } // namespace
@@ -144,12 +160,12 @@ void NSMDrawLabel(NSMControl* control, const RECT* rect)
             box.left = static_cast<LONG>((control->left + control->textX) * state.drawScaleX);
             box.top = static_cast<LONG>((control->top + control->textY) * state.drawScaleY);
         }
-        DrawShadowedText(dc, control->text, box,
-                         centred ? DT_CENTER | DT_VCENTER | DT_SINGLELINE : DT_LEFT | DT_TOP | DT_SINGLELINE, shadow);
+        control->textCut = centred && TextWiderThan(dc, control->text, box);
+        DrawShadowedText(dc, control->text, box, CentredOrLeft(centred), shadow);
     } else {
         RECT box{control->left + control->textX, control->top + control->textY, rect->right, rect->bottom};
-        DrawShadowedText(dc, control->text, box,
-                         centred ? DT_CENTER | DT_VCENTER | DT_SINGLELINE : DT_LEFT | DT_TOP | DT_SINGLELINE, shadowed);
+        control->textCut = centred && TextWiderThan(dc, control->text, box);
+        DrawShadowedText(dc, control->text, box, CentredOrLeft(centred), shadowed);
     }
     root.currentPen = nullptr;
 }

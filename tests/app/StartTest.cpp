@@ -408,6 +408,46 @@ TEST_F(ProgramStart, AMinimisedMovieComesBackAndASecondStartAsksOnADisplay)
     EXPECT_EQ(program.Terminate(), 0) << ReadFileText(m_dir.Path() / "out.txt");
 }
 
+// Finestra > Affianca with two movies, as a user gives it on an X display:
+// the pane is lower than two movie windows can be, so they stand side by
+// side, each with its caption; the one not worked on shows a plain face, not
+// the tracks drawn there before, and a click in it brings its own tracks.
+TEST_F(ProgramStart, TiledMovieWindowsStandSideBySideOnADisplay)
+{
+    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("import"))
+        GTEST_SKIP() << "Xvfb, xdotool and import are needed";
+    if (!InsideDisplay("1280x800x24"))
+        return;
+    const std::filesystem::path shot = m_dir.Path() / "screen.rgb";
+    RunningProgram program(m_dir.Path() / "out.txt", {}, {"LSAN_OPTIONS=detect_leaks=0"}, true);
+    ASSERT_TRUE(WaitForLog("start-up complete")) << ReadFileText(m_dir.Path() / "out.txt");
+    const std::string window = WindowOf(program.Pid());
+    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(WaitForScreen(shot, [](const Screenshot& s) { return IsMovieView(s.At(900, 650)); }));
+    ASSERT_TRUE(SendKeys(window, {"ctrl+n"}));
+    ASSERT_TRUE(WaitForLog("new movie \"", 2)) << ReadFileText(Log());
+    ASSERT_TRUE(WaitForScreen(shot, [](const Screenshot& s) { return IsMovieView(s.At(900, 650)); }))
+        << "the new movie fills the pane";
+
+    ASSERT_TRUE(Click(232, 40)); // the top bar's Finestra
+    ASSERT_TRUE(WaitForScreen(shot, [](const Screenshot& s) { return s.At(349, 100) == Rgb(160, 160, 160); }))
+        << "the menu's right border";
+    ASSERT_TRUE(Click(244, 103)); // Affianca
+    constexpr uint32_t kPlainFace = Rgb(171, 171, 171);
+    const auto sideBySide = [&](int worked, int other) {
+        return [=](const Screenshot& s) {
+            return IsCaption(s.At(worked, 487)) && IsCaption(s.At(other, 487)) && IsMovieView(s.At(worked, 650)) &&
+                   s.At(other, 650) == kPlainFace;
+        };
+    };
+    // The two halves of the pane, the new movie first.
+    constexpr int kLeft = 300, kRight = 940;
+    EXPECT_TRUE(WaitForScreen(shot, sideBySide(kLeft, kRight))) << "tiled side by side";
+    ASSERT_TRUE(Click(kRight, 650));
+    EXPECT_TRUE(WaitForScreen(shot, sideBySide(kRight, kLeft))) << "the first movie worked on";
+    EXPECT_EQ(program.Terminate(), 0) << ReadFileText(m_dir.Path() / "out.txt");
+}
+
 // The file menu's commands as a user gives them, by their shortcuts, on an X
 // display: a new movie, and a project chosen in the open requester.
 TEST_F(ProgramStart, NewAndOpenMakeAMovieWindowOnADisplay)

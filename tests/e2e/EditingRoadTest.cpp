@@ -32,7 +32,7 @@ using namespace tev::test;
 namespace {
 
 // The movie window's arranger, from where the program lays out its time
-// line: where the files are dropped (the second video track), the rows of
+// line: where the files are dropped (the second video track unless told), the rows of
 // its thumbnails and of a waveform's band there (above the objects'
 // caption band), the clip's sound on the track below, and the view's left
 // and right ends. The movie's start lies at the view's left end: the play
@@ -40,9 +40,9 @@ namespace {
 constexpr int kCaptionBand = 13;
 struct RoadRows {
     RoadRows() = default;
-    explicit RoadRows(const TimeLineOnScreen& t)
-        : thumbnailRow(t.RowTop(kDropRow) + 2), waveformTop(t.RowTop(kDropRow) + 1),
-          waveformBottom(t.RowBottom(kDropRow) - kCaptionBand), clipSoundRow(t.RowTop(kDropRow + 1) + 7),
+    explicit RoadRows(const TimeLineOnScreen& t, int dropRow = kDropRow)
+        : thumbnailRow(t.RowTop(dropRow) + 2), waveformTop(t.RowTop(dropRow) + 1),
+          waveformBottom(t.RowBottom(dropRow) - kCaptionBand), clipSoundRow(t.RowTop(dropRow + 1) + 7),
           viewLeft(t.left + 1), viewRight(t.right), viewOrigin(t.left), timeLine(t)
     {
     }
@@ -227,7 +227,9 @@ std::vector<SavedObject> SavedObjects(const std::filesystem::path& movie)
         std::istringstream fields(line);
         SavedObject o;
         std::string flags;
-        if (fields >> o.track >> o.from >> o.to >> flags >> o.fadeIn >> o.fadeOut >> o.volume >> o.name) {
+        // The name is the rest of the line: a title's is its text.
+        if (fields >> o.track >> o.from >> o.to >> flags >> o.fadeIn >> o.fadeOut >> o.volume &&
+            std::getline(fields >> std::ws, o.name)) {
             o.flags = uint32_t(std::stoul(flags, nullptr, 16));
             objects.push_back(o);
         }
@@ -1148,5 +1150,89 @@ TEST_F(EditingRoad, ThePhotoDraggedOntoTheClipInEachMouseModeCrossFadesAndKeepsE
         EXPECT_TRUE(undone) << "the drag taken back: edges " << testing::PrintToString(undoneEdges) << ", placed "
                             << testing::PrintToString(placedEdges);
     }
+    EXPECT_EQ(program.Terminate(), 0) << Output();
+}
+
+// The title template dropped from the Media Pool onto the photo and a
+// decoration ("Effetti > Decorazioni...") put on the clip: each lies over
+// its object on a track of its own, so the saved movie keeps the photo's
+// length and the clip's sound where they were, and no object covers another.
+TEST_F(EditingRoad, ATitleDroppedOnThePhotoAndADecorationOnTheClipCoverNoObject)
+{
+    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("import") || !OnPath("ffmpeg"))
+        GTEST_SKIP() << "Xvfb, xdotool, import and ffmpeg are needed";
+    if (!InsideDisplay(kScreen))
+        return;
+    ASSERT_TRUE(MakeMedia(4));
+    RunningProgram program(m_dir.Path() / "out.txt", {}, {"LSAN_OPTIONS=detect_leaks=0"}, true);
+    const std::string window = WaitForWindowTitled("^tev4");
+    ASSERT_FALSE(window.empty()) << Output();
+    ASSERT_TRUE(WaitForLog("start-up complete")) << Output();
+    // On the first track: decorations go on objects there only.
+    ASSERT_TRUE(NewMovieWithDroppedFiles(window, Log(), 0, {clip, photo}));
+    m_rows = RoadRows(WaitForNewMovieTimeLine(Log()), 0);
+    const std::vector<PlacedObject> placed = PlacedObjects(ReadFileText(Log()));
+    ASSERT_EQ(placed.size(), 2u);
+    const PlacedObject &clipObject = placed[0], &photoObject = placed[1];
+    std::vector<int> edges;
+    ASSERT_TRUE(WaitFor([&](const Screenshot& s) {
+        edges = ObjectEdges(s, m_rows, m_rows.thumbnailRow);
+        return !edges.empty() && edges[0] > m_rows.viewOrigin + 100;
+    })) << testing::PrintToString(edges);
+    const double samplesPerPixel = double(photoObject.from) / (edges[0] - m_rows.viewOrigin);
+    const int clipX = m_rows.viewOrigin + int(clipObject.to / samplesPerPixel / 2);
+    const int photoX = edges[0] + int((photoObject.to - photoObject.from) / samplesPerPixel / 2);
+
+    // The titles tab's "Titolo" dragged onto the photo, held long enough at
+    // each step for the Media Pool's drag to start and for the arranger to
+    // take the drop; the title editor beside the monitor (its face, its
+    // text's black background) confirmed with its OK.
+    ASSERT_TRUE(Click(275, 75));
+    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return s.At(437, 118) == Rgb(200, 170, 20); }))
+        << "the title templates";
+    const std::string toX = std::to_string(photoX), toY = std::to_string(m_rows.thumbnailRow + 6);
+    ASSERT_EQ(RunCommand({"xdotool", "mousemove", "437", "120", "mousedown", "1", "sleep", "0.3", "mousemove", "457",
+                          "140", "sleep", "0.3", "mousemove", toX, toY, "sleep", "0.5", "mousemove",
+                          std::to_string(photoX + 2), toY, "sleep", "0.5", "mouseup", "1"})
+                  .exitCode,
+              0);
+    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return IsDialogFace(s.At(600, 415)) && s.At(600, 185) == Rgb(0, 0, 0); }))
+        << "the title editor";
+    ASSERT_TRUE(Click(524, 448));
+    ASSERT_TRUE(WaitForLog("title.tfx placed in")) << ReadFileText(Log());
+
+    // The clip selected, the decoration page from the effects menu, its
+    // first decoration (a film strip) clicked; it shows on the track below
+    // the clip's sound.
+    ASSERT_TRUE(Click(clipX, m_rows.thumbnailRow + 6));
+    ASSERT_TRUE(Click(kEffectsMenuX, kMenuBarY));
+    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return s.At(366, 100) == kMenuBorder; })) << "the effects menu";
+    ASSERT_TRUE(Click(200, 131)); // Decorazioni...
+    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return s.At(50, 168) == Rgb(128, 128, 128); }))
+        << "the decorations' buttons";
+    ASSERT_TRUE(Click(50, 168));
+    // An empty track's start, undimmed by any message box.
+    const int decorationRow = m_rows.timeLine.RowTop(2) + 7, emptyRow = m_rows.timeLine.RowTop(3) + 7;
+    EXPECT_TRUE(WaitFor([&](const Screenshot& s) {
+        return !IsMovieView(s.At(clipX, decorationRow)) && !IsMovieView(s.At(clipX, m_rows.clipSoundRow)) &&
+               IsMovieView(s.At(m_rows.viewLeft + 2, emptyRow));
+    })) << "the decoration below the clip's sound";
+
+    ASSERT_NO_FATAL_FAILURE(SaveMovieAs("Dropped"));
+    const std::filesystem::path movie = m_dir.Path() / "home/Documents/tev4/Dropped.MVM";
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(movie) && std::filesystem::file_size(movie) > 0; }));
+    const std::vector<SavedObject> saved = SavedObjects(movie);
+    const SavedObject savedPhoto = SavedNamed(saved, "photo.png"), sound = SavedNamed(saved, "clip_avi.WAV"),
+                      savedClip = SavedNamed(saved, "clip.avi"), title = SavedNamed(saved, "Il mio film");
+    EXPECT_EQ(std::pair(savedPhoto.from, savedPhoto.to), std::pair(photoObject.from, photoObject.to));
+    EXPECT_EQ(std::pair(sound.from, sound.to), std::pair(clipObject.from, clipObject.to)) << "the clip's sound";
+    EXPECT_EQ(sound.track, savedClip.track + 1);
+    EXPECT_GT(title.track, savedPhoto.track) << "the title over the photo";
+    EXPECT_GT(saved.size(), 4u) << "the decoration's objects";
+    for (size_t i = 0; i < saved.size(); ++i)
+        for (size_t j = 0; j < i; ++j)
+            EXPECT_FALSE(saved[i].track == saved[j].track && saved[i].from < saved[j].to &&
+                         saved[j].from < saved[i].to)
+                << saved[i].name << " covers " << saved[j].name << " on track " << saved[i].track;
     EXPECT_EQ(program.Terminate(), 0) << Output();
 }

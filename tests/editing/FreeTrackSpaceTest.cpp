@@ -1,6 +1,7 @@
 // The room a take finds on the tracks: free stretches between and behind
-// objects, runs of neighbouring free tracks, and the record position kept
-// or moved behind the arrangement.
+// objects, runs of neighbouring free tracks, the record position kept or
+// moved behind the arrangement, and the tracks a group moves to clear of
+// other objects.
 #include "EditingFixture.h"
 
 #include "editing/FreeTrackSpace.h"
@@ -8,6 +9,8 @@
 #include "model/Queries.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace editing {
 namespace {
@@ -86,6 +89,38 @@ TEST_F(FreeTrackSpaceTest, TheRecordPositionStaysInAGapWhenTheNextTrackIsFreeEls
         FindRecordPosition(built->vip, &position, c.track, c.length);
         EXPECT_EQ(position, c.expected) << "track " << c.track << " at " << c.position;
     }
+}
+
+// A group moved clear of other objects: the fewest tracks down from the
+// first track allowed that are free over its span, besides the group's own
+// objects; tracks are appended when the arrangement ends first.
+TEST_F(FreeTrackSpaceTest, AGroupGoesDownToTheFirstTracksFreeUnderItsSpan)
+{
+    struct Case {
+        const char* what;
+        std::vector<int32_t> rows; // the group's tracks
+        int32_t start, end, firstTrack;
+        int32_t shift, tracksAfter;
+    } cases[] = {
+        {"up to the first track allowed", {2}, 600, 700, 0, -2, 4},
+        {"its own place", {1}, 150, 180, 1, 0, 4},
+        {"a busy track passed", {1}, 450, 460, 0, 0, 4},
+        {"below the arrangement's end", {1}, 0, 1000, 3, 3, 5},
+        {"two tracks kept together", {1, 2}, 600, 700, 2, 3, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ArrangementBuilder arrangement(4);
+        arrangement.Add(0, 100, 200, MF_FILE);
+        arrangement.Add(0, 400, 500, MF_FILE);
+        arrangement.Add(3, 0, 1000, MF_FILE);
+        std::vector<PlayListEntry*> group;
+        for (int32_t row : c.rows)
+            group.push_back(arrangement.Add(row, c.start, c.end, MF_FILE));
+        EXPECT_EQ(ShiftToFreeTracks(arrangement.vip, c.firstTrack, group, c.start, c.end), c.shift);
+        EXPECT_EQ(arrangement.vip->pi_SampleInfoCount, c.tracksAfter);
+    }
+    EXPECT_EQ(ShiftToFreeTracks(built->vip, 0, {}, 0, 10), 0) << "no group";
 }
 
 } // namespace

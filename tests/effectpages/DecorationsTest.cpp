@@ -192,6 +192,41 @@ TEST_F(Decorations, ARealCfxInsertsItsObjectsLinkedToTheHostOverItsVisiblePart)
     RemoveDecoration(host, builder->vip, false);
 }
 
+// The host's sound under it, and a title further down over part of its
+// time: the members go to the first tracks free over the host's range
+// (appended when there are none), and every other object stays as it was.
+TEST_F(Decorations, TheMembersTakeFreeTracksAndCoverNoOtherObject)
+{
+    files = std::make_unique<DecorationFiles>(temp.Path());
+    const std::string file = files->WriteCfx(temp.Path() / "Logo.cfx");
+    PlayListEntry* sound = builder->Add(1, host->ple_StartZeit, host->ple_EndZeit);
+    std::strcpy(sound->ple_Name, "clip.WAV");
+    ASSERT_EQ(builder->Track(2), nullptr) << "two tracks only";
+    EXPECT_TRUE(InsertDecoration(host, builder->vip, file, -1, -1, false));
+    ASSERT_TRUE(HasDecoration(host, builder->vip));
+    EXPECT_EQ(GetTrackIndexOfObject(builder->vip, sound), 1);
+    EXPECT_EQ(std::pair(sound->ple_StartZeit, sound->ple_EndZeit), std::pair(host->ple_StartZeit, host->ple_EndZeit));
+    for (PlayListEntry* o : FindObjectsWithLinkKey(builder->vip, host->ple_LinkId)) {
+        if (o == host)
+            continue;
+        EXPECT_EQ(GetTrackIndexOfObject(builder->vip, o), 2) << "on a track appended below the sound";
+    }
+    RemoveDecoration(host, builder->vip, false);
+
+    // Track 2 is taken over the range's end, track 3 is free.
+    PlayListEntry* title = builder->Add(2, host->ple_EndZeit - 1000, host->ple_EndZeit + 1000);
+    EXPECT_TRUE(InsertDecoration(host, builder->vip, file, -1, -1, false));
+    for (PlayListEntry* o : FindObjectsWithLinkKey(builder->vip, host->ple_LinkId)) {
+        if (o == host)
+            continue;
+        EXPECT_EQ(GetTrackIndexOfObject(builder->vip, o), 3);
+    }
+    EXPECT_EQ(GetTrackIndexOfObject(builder->vip, title), 2);
+    EXPECT_EQ(title->ple_StartZeit, host->ple_EndZeit - 1000);
+    RemoveDecoration(host, builder->vip, false);
+    EXPECT_EQ(GetTrackIndexOfObject(builder->vip, sound), 1);
+}
+
 TEST_F(Decorations, TheInsertionMovesThePlayCursorToThePositionMemberUnlessHandlesAreHidden)
 {
     files = std::make_unique<DecorationFiles>(temp.Path());

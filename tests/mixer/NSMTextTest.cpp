@@ -120,6 +120,36 @@ TEST_F(MixerTexts, AShadowedLabelLosesItsShadowAtSmallZoom)
     window.root.paintDC = nullptr;
 }
 
+// A centred label wider than its button ends in "..." (it lost both ends
+// before: the middle of the text showed) and is marked cut, for the tip to
+// show it whole; one that fits is drawn as it is. Either way the button
+// shows every glyph of what a left-aligned label with an ellipsis shows.
+TEST_F(MixerTexts, ACentredLabelTooWideForItsButtonEndsInAnEllipsis)
+{
+    NSMMakeFonts(1.0);
+    SetZoom(1.0, 1.0);
+    const RECT box{0, 0, 30, 12};
+    for (const auto& [text, cut] : {std::pair{"nessun effetto", true}, {"off", false}}) {
+        SCOPED_TRACE(text);
+        NSMControl* button = NSMCreateControl(&window, kControlButton, 0, 0, box.right, box.bottom);
+        NSMSetControlText(button, text, 0, 0);
+        button->style |= kStyleLabelCentred | kStyleSmallFont;
+        button->textColour = 0x0000FF;
+        MixerCanvas canvas(box.right, box.bottom), reference(box.right, box.bottom);
+        window.root.paintDC = canvas.dc;
+        NSMDrawLabel(button, &box);
+        window.root.paintDC = nullptr;
+        EXPECT_EQ(button->textCut, cut);
+        SelectObject(reference.dc, NSMLabelFont(button));
+        SetTextColor(reference.dc, 0x0000FF);
+        SetBkMode(reference.dc, TRANSPARENT);
+        RECT left = box;
+        DrawText(reference.dc, text, -1, &left, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
+        EXPECT_GT(CountColour(canvas, 0x0000FF), 0);
+        EXPECT_EQ(CountColour(canvas, 0x0000FF), CountColour(reference, 0x0000FF));
+    }
+}
+
 std::string Format(NSMControl* control, double value)
 {
     control->fader.values.value = value;

@@ -202,13 +202,21 @@ void CTev4View::OnUpdate(CView* sender, LPARAM hint, CObject* hintObject)
     });
 }
 
-void CTev4View::OnDraw(CDC*)
+void CTev4View::OnDraw(CDC* dc)
 {
     ProjektInfo* project = GetProject();
-    if (!project)
-        return;
-    ActivateViewMode(project->pi_DrawMode, true);
-    project->pi_View = this;
+    if (project) {
+        ActivateViewMode(project->pi_DrawMode, true);
+        project->pi_View = this;
+    }
+    // The draw-mode windows are the active view's: another view, tiled
+    // beside it, shows a plain face instead of what was drawn there before.
+    const CWnd* shown = project ? GetModeWindowCWnd(project->pi_DrawMode) : nullptr;
+    if (dc && !(shown && shown->IsWindowVisible())) {
+        RECT client{};
+        GetClientRect(&client);
+        ::FillRect(dc->GetSafeHdc(), &client, ::GetSysColorBrush(COLOR_APPWORKSPACE));
+    }
 }
 
 void CTev4View::OnActivateView(BOOL activate, CView* activated, CView* deactivated)

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 using namespace tev::test;
@@ -24,6 +25,16 @@ LRESULT CALLBACK ChildProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     return DefMDIChildProc(hwnd, msg, wParam, lParam);
 }
 
+// A child that cannot be made smaller than kSmallest, as a document frame.
+constexpr SIZE kSmallest{200, 150};
+LRESULT CALLBACK SizedChildProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    const LRESULT result = DefMDIChildProc(hwnd, msg, wParam, lParam);
+    if (msg == WM_GETMINMAXINFO)
+        reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = POINT{kSmallest.cx, kSmallest.cy};
+    return result;
+}
+
 class MdiTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -34,7 +45,10 @@ protected:
             WNDCLASS wc{};
             wc.lpfnWndProc = ChildProc;
             wc.lpszClassName = "TestMdiChild";
-            return RegisterClass(&wc) != 0;
+            WNDCLASS sized = wc;
+            sized.lpfnWndProc = SizedChildProc;
+            sized.lpszClassName = "TestMdiSizedChild";
+            return RegisterClass(&wc) != 0 && RegisterClass(&sized) != 0;
         }();
         ASSERT_TRUE(registered);
         m_frame = MakeWindow(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 600, 400, nullptr, 0, &m_handler);
@@ -64,9 +78,9 @@ protected:
         PumpPendingMessages();
         UseRealUserClock();
     }
-    HWND Child(const char* title, DWORD style = 0)
+    HWND Child(const char* title, DWORD style = 0, const char* className = "TestMdiChild")
     {
-        HWND child = CreateMDIWindow("TestMdiChild", title, style, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+        HWND child = CreateMDIWindow(className, title, style, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
                                      CW_USEDEFAULT, m_client, nullptr, 0);
         EXPECT_NE(child, nullptr);
         return child;
@@ -189,6 +203,47 @@ TEST_F(MdiTest, NextCascadeTileAndMaximiseStayWithinTheClient)
     EXPECT_FALSE(IsZoomed(a));
     SendMessage(m_client, WM_MDIRESTORE, reinterpret_cast<WPARAM>(b), 0);
     EXPECT_FALSE(IsZoomed(b));
+}
+
+// Tiled children that cannot be as small as an even share of the client
+// stand in further lines beside each other: each keeps its smallest size,
+// none covers another, all stay within the client.
+TEST_F(MdiTest, TiledChildrenTooLargeForOneLineGoSideBySide)
+{
+    RECT area;
+    GetClientRect(m_client, &area);
+    ASSERT_LT(area.bottom, 3 * kSmallest.cy) << "three do not fit one above the other";
+    ASSERT_GE(area.bottom, 2 * kSmallest.cy);
+    struct Case {
+        UINT how;
+        size_t children;
+        int lines; // columns when stacked, rows when side by side
+    };
+    for (const Case& c : {Case{MDITILE_HORIZONTAL, 2, 1}, Case{MDITILE_HORIZONTAL, 3, 2},
+                          Case{MDITILE_HORIZONTAL, 4, 2}, Case{MDITILE_VERTICAL, 2, 1},
+                          Case{MDITILE_VERTICAL, 4, 2}}) {
+        SCOPED_TRACE(testing::Message() << (c.how == MDITILE_HORIZONTAL ? "stacked " : "side by side ")
+                                        << c.children);
+        std::vector<HWND> children;
+        while (children.size() < c.children)
+            children.push_back(Child("Film", 0, "TestMdiSizedChild"));
+        SendMessage(m_client, WM_MDITILE, c.how, 0);
+        std::set<LONG> lineStarts;
+        for (size_t i = 0; i < children.size(); ++i) {
+            const RECT r = Place(children[i]);
+            EXPECT_GE(r.right - r.left, kSmallest.cx);
+            EXPECT_GE(r.bottom - r.top, kSmallest.cy);
+            EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= area.right && r.bottom <= area.bottom);
+            lineStarts.insert(c.how == MDITILE_HORIZONTAL ? r.left : r.top);
+            for (size_t j = 0; j < i; ++j) {
+                RECT other = Place(children[j]), overlap;
+                EXPECT_FALSE(IntersectRect(&overlap, &r, &other)) << i << " covers " << j;
+            }
+        }
+        EXPECT_EQ(lineStarts.size(), static_cast<size_t>(c.lines));
+        for (HWND child : children)
+            DestroyWindow(child);
+    }
 }
 
 TEST_F(MdiTest, SetMenuSwapsTheFrameMenuAndMovesTheList)

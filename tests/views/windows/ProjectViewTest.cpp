@@ -316,6 +316,34 @@ TEST_F(ProjectView, ArrangerWindowShowsTheTracksBelowItsTitleBand)
     EXPECT_NE(screen.ColorAt(bottom.x, bottom.y), face) << "the rows reach the gadget band";
 }
 
+// A view's paint shows the window of its movie's mode; a view that lent
+// the windows to another paints a plain face in their place, not what was
+// drawn there before.
+TEST_F(ProjectView, APaintShowsTheModesWindowOrAPlainFaceWithoutTheWindows)
+{
+    ProjektInfo* first = NewMovie();
+    ProjektInfo* second = NewMovie();
+    ASSERT_TRUE(first && second);
+    CTev4View* secondView = CTev4View::OfProject(second);
+    ASSERT_EQ(ParentOf(0), secondView->m_hWnd);
+    FindRegisteredWindow(0)->Show(SW_HIDE);
+    secondView->RedrawWindow();
+    PumpPendingMessages();
+    EXPECT_TRUE(Shows(0)) << "the paint shows the arranger again";
+
+    // The first movie's frame in front, the second's view still active.
+    ::SetWindowPos(FrameOf(first)->m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    CTev4View* firstView = CTev4View::OfProject(first);
+    firstView->RedrawWindow();
+    PumpPendingMessages();
+    ASSERT_EQ(ParentOf(0), secondView->m_hWnd);
+    RECT client{};
+    firstView->GetClientRect(&client);
+    POINT middle{client.right / 2, client.bottom / 2};
+    firstView->ClientToScreen(&middle);
+    EXPECT_EQ(ComposeScreen().ColorAt(middle.x, middle.y), ::GetSysColor(COLOR_APPWORKSPACE));
+}
+
 TEST_F(ProjectView, ClipProjectGetsNoWindows)
 {
     NewProjektParams params;
