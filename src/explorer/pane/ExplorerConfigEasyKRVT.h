@@ -153,9 +153,14 @@ public:
     // number does nothing.
     void ExecuteCommand(int command, bool filesTabShown);
 
-    // The list a container borrows, and the tabbed window it lives in
-    // between; the list's place there is its page area.
-    void SetLendableFileList(CZQExplorerZqtlcFileList* list, CExplorerLayoutWindowKRVT* home);
+    // The list a container borrows, and the window it lives in between,
+    // whose layout places it.
+    void SetLendableFileList(CZQExplorerZqtlcFileList* list, CWnd* home);
+    // The list is in its home window, lent to no container.
+    bool IsFileListAtHome() const;
+    // The layout of the window the list is in places it again (the home's
+    // and the containers' layouts place it wherever it is).
+    void PlaceFileList();
     // Made in the container, the list moves into it, so that its layout can
     // place it; a container shown takes it, one hidden or gone gives it back
     // hidden (its tab shows it again).
@@ -163,6 +168,42 @@ public:
     bool ShowSubWindow(CWnd* container, bool show) override;
     bool OnContainerDestroyed() override;
     bool RefreshSubWindow(bool) override { return true; }
+
+    // ---- the tab's explorer window ----
+    // The window's layout names the tab tool bars ("IDC_TOOLBAR_" and the
+    // tab's), made here as children of the window; its other controls are
+    // the library's.
+    void OnCreateUnknownControl(CZQ_Sender* sender, const std::string& name, const RECT& rect, bool visible,
+                                CWnd** object) override;
+    void OnSetupUnknownControl(CZQ_Sender* sender, const std::string& name, const std::string& templateName,
+                               const RECT& rect, bool visible, HWND* window, int* id,
+                               CZQControlTemplateCacheEntry* entry) override;
+    // IDC_ZQTLC1 is the folder tree, IDC_ZQTLC2 the file list; the two
+    // follow each other's folder.
+    void OnFileListCreated(const std::string* name, CZQExplorerZqtlcFileList* list) override;
+    // The up button's caption, and the look buttons and the folder tree's
+    // switch heard.
+    bool OnMainWindowCreated() override;
+    void OnBrowseUp(UINT, const POINT*) override { ExecuteCommand(kExplorerParentFolderCommand, true); }
+    // The folder tree's switch shows the tree or the tab's tool bar; a look
+    // button opens the menu of the looks.
+    void OnClicked(const CZQ_Sender& sender, UINT keys, POINT* point) override;
+    // The look button of the mode alone shows (-1: the look the folder
+    // shows; any other mode turns the active list to the list look); none
+    // without an active list.
+    void UpdateViewModeButtons(int mode);
+    // The look registered for the active list's folder, else the list's
+    // own; -1 without a list or a folder.
+    int ShownLook();
+    // The looks at the mouse, the current one checked; the chosen one is
+    // the active list's. Nothing without a folder.
+    void ShowViewModeMenu();
+    // Builds the menu; false (no menu) without a folder.
+    bool BuildViewModeMenu(JX_Menu& menu);
+    // The switch's state: the tree shows in place of the tool bar.
+    void OnDirectoriesButton();
+    bool IsDirectoriesShown() const { return m_directoriesShown; }
+    void OnListViewModeChanging(CZQExplorerZqtlcFileList* list, int mode) override;
 
     // ---- the folder and page buttons ----
     // The buttons of every tab: content folders, drives, the database and
@@ -247,6 +288,9 @@ private:
     void AddLayoutButtonEntry(const char* key, UINT caption, const char* dialogName);
     void AddFolderButtonEntry(const char* key, UINT caption, const char* contentSubFolder, const char* dialogName);
     void SetButtonEntry(const char* key, UINT caption, std::string location);
+    // The tab's tool bar object, then its window: null, false when made.
+    CZQ_ToolBar* MakeTabToolBar(const ExplorerTabToolBarFile& file);
+    bool CreateTabToolBarWindow(const ExplorerTabToolBarFile& file, CWnd* parent);
     void ApplyButtonCaptions(CZQ_ToolBar& toolBar);
     void CheckOnlyButton(CZQ_UniButton* button);
     void BrowseActiveList(const std::string& location);
@@ -267,7 +311,7 @@ private:
     void ActivateEntry(CZQExplorerZqtlcFileList* list, CZQExplorerFileEntry* entry);
 
     CZQExplorerZqtlcFileList* m_lendable = nullptr;
-    CExplorerLayoutWindowKRVT* m_listHome = nullptr;
+    CWnd* m_listHome = nullptr;
     // The pressed entry's path while its drag goes on.
     std::string m_dragged;
     ExplorerDragFeedback m_dragFeedback;
@@ -281,5 +325,6 @@ private:
     // The arrangement of the tool bar and the alignment button that chose it.
     int m_alignment = 0;
     std::string m_alignmentButton;
+    bool m_directoriesShown = false;
     LocationShower m_showLocation;
 };
