@@ -203,7 +203,17 @@ public:
     // The switch's state: the tree shows in place of the tool bar.
     void OnDirectoriesButton();
     bool IsDirectoriesShown() const { return m_directoriesShown; }
+    // Large icons grow by the skin's icon expansion.
     void OnListViewModeChanging(CZQExplorerZqtlcFileList* list, int mode) override;
+    // The window's control template says how the column and the icons look
+    // ("initialization": browseControlsDistance, autoHideToolbarScrollbar,
+    // toolbarMargins, iconExpansion); a key it lacks keeps the value.
+    void OnTemplateFileLoaded(CZQ_Sender* sender, CZQIniFileReader* layout, CZQControlTemplateCacheEntry* shared,
+                              CZQControlTemplateCacheEntry* own) override;
+    SIZE GetIconExpansion() const { return m_iconExpansion; }
+    int GetBrowseControlsDistance() const { return m_browseControlsDistance; }
+    const RECT& GetToolbarMargins() const { return m_toolbarMargins; }
+    bool IsToolbarScrollbarAutoHidden() const { return m_autoHideToolbarScrollbar; }
 
     // ---- the folder and page buttons ----
     // The buttons of every tab: content folders, drives, the database and
@@ -326,5 +336,7 @@ private:
     int m_alignment = 0;
     std::string m_alignmentButton;
     bool m_directoriesShown = false;
+    int m_browseControlsDistance = 5;
+    SIZE m_iconExpansion{0, 0};
     LocationShower m_showLocation;
 };

@@ -11,9 +11,12 @@
 #include "gui/core/GuiLibrary.h"
 #include "transport/controls/OwnerDrawnMenu.h"
 
+#include "core/IniFileReader.h"
 #include "core/StringTable.h"
 #include "platform/user/Input.h"
 
+#include <algorithm>
+#include <sstream>
 #include <strings.h>
 
 namespace {
@@ -36,6 +39,26 @@ constexpr UINT ID_LOOK_MENU_DISC_FILES = 36843;
 constexpr int kDefaultLook = 0;
 // The menu opens this far right of the mouse.
 constexpr int kMenuOffsetX = 10;
+
+// The section of the control template with the window's settings.
+constexpr const char* kSettings = "initialization";
+
+// Four numbers apart by commas or blanks, missing ones 0; the value
+// unchanged without the key.
+RECT ReadSettingsRect(CZQIniFileReader& settings, const char* key, const RECT& value)
+{
+    char text[128] = {};
+    if (settings.GetString(kSettings, key, "", text, sizeof text) <= 0)
+        return value;
+    std::string spaced = text;
+    std::replace(spaced.begin(), spaced.end(), ',', ' ');
+    int numbers[4] = {};
+    std::istringstream in(spaced);
+    for (int& number : numbers)
+        if (!(in >> number))
+            break;
+    return RECT{numbers[0], numbers[1], numbers[2], numbers[3]};
+}
 
 // The tool-bar file of the layout control name; null for any other name.
 const ExplorerTabToolBarFile* TabToolBarFileOf(const std::string& name)
@@ -152,9 +175,26 @@ void CExplorerConfigEasyKRVT::OnDirectoriesButton()
     ShowTabToolBar(0);
 }
 
+void CExplorerConfigEasyKRVT::OnTemplateFileLoaded(CZQ_Sender*, CZQIniFileReader*, CZQControlTemplateCacheEntry* shared,
+                                                   CZQControlTemplateCacheEntry*)
+{
+    CZQIniFileReader* settings = shared ? shared->GetIniReader() : nullptr;
+    if (!settings)
+        return;
+    m_browseControlsDistance = settings->GetInt(kSettings, "browseControlsDistance", m_browseControlsDistance);
+    m_autoHideToolbarScrollbar =
+        settings->GetInt(kSettings, "autoHideToolbarScrollbar", m_autoHideToolbarScrollbar ? 1 : 0) != 0;
+    m_toolbarMargins = ReadSettingsRect(*settings, "toolbarMargins", m_toolbarMargins);
+    const RECT expansion = ReadSettingsRect(*settings, "iconExpansion", RECT{m_iconExpansion.cx, m_iconExpansion.cy, 0, 0});
+    m_iconExpansion = SIZE{expansion.left, expansion.top};
+}
+
 void CExplorerConfigEasyKRVT::OnListViewModeChanging(CZQExplorerZqtlcFileList* list, int mode)
 {
     CExplorerConfigEasy::OnListViewModeChanging(list, mode);
+    SIZE large{};
+    if (CZQ_ZQTLCView* view = list ? list->GetView() : nullptr; view && mode == IconsMode && GetListItemSize(&large, true))
+        view->SetItemExtent(large.cx + m_iconExpansion.cx, large.cy + m_iconExpansion.cy);
     if (list && list == GetActiveExplorerFileList())
         UpdateViewModeButtons(mode);
 }
