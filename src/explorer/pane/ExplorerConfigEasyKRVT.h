@@ -229,7 +229,12 @@ public:
     // Null for a tab without one.
     CZQ_ToolBar* GetTabToolBar(int tab) const;
     // Shows the tab's tool bar and hides the others; 0 keeps the current one.
+    // With the folder tree shown the tree replaces the tool bars of its
+    // window.
     void ShowTabToolBar(int tab);
+    // The lists hang on the window's helper line, which the tree pushes
+    // right of itself while `shifted`.
+    void UpdateAlignmentHelper(bool shifted);
     CZQ_ToolBar* GetCurrentToolBar() const { return m_currentToolBar; }
     // The tab and tool bar that hold the button; false for none.
     bool FindToolBarButton(const std::string& name, int* tab, CZQ_ToolBar** toolBar) const;

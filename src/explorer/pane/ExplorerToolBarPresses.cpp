@@ -11,6 +11,7 @@
 #include "core/ProgramOptions.h"
 #include "core/SpecialFolders.h"
 #include "gui/composite/ToolBar.h"
+#include "gui/core/LayoutManager.h"
 #include "gui/core/SkinIni.h"
 #include "gui/dialogs/SkinFiles.h"
 
@@ -156,6 +157,33 @@ void CExplorerConfigEasyKRVT::ShowTabToolBar(int tab)
             bar->ShowWindow(bar == m_currentToolBar && !replaced(bar) ? SW_SHOW : SW_HIDE);
     if (treeControl && treeControl->GetSafeHwnd())
         treeControl->ShowWindow(m_directoriesShown ? SW_SHOW : SW_HIDE);
+    // The tool bars stand in their column at the right: only the tree
+    // moves the lists.
+    UpdateAlignmentHelper(m_directoriesShown);
+}
+
+void CExplorerConfigEasyKRVT::UpdateAlignmentHelper(bool shifted)
+{
+    CZQExplorerMainWindow* window = GetMainWindow();
+    CZQLayoutManager* layout = window ? window->GetLayoutManager() : nullptr;
+    CWnd* tree = window ? window->GetControlWindow("IDC_ZQTLC1") : nullptr;
+    CWnd* helper = window ? window->GetControlWindow("IDC_STC_EXPALIGNMENTHELPER") : nullptr;
+    int position = 0;
+    AnchorRule* found = layout && tree && helper ? layout->FindRule(helper, tree, &position) : nullptr;
+    if (!found)
+        return;
+    AnchorRule rule = *found;
+    RECT treeRect{};
+    tree->GetWindowRect(&treeRect);
+    rule.values[0] = rule.values[1] = rule.values[3] = 0;
+    rule.values[2] = shifted ? -int(treeRect.right - treeRect.left) - m_browseControlsDistance : 0;
+    (void)layout->ReplaceRule(position, rule);
+    m_treeShown = m_directoriesShown;
+    RECT client{};
+    window->GetClientRect(&client);
+    (void)window->ApplyLayout(client.right, client.bottom);
+    // A container that holds the list places it again.
+    PlaceFileList();
 }
 
 bool CExplorerConfigEasyKRVT::AreBrowseControlsShown() const
@@ -357,7 +385,12 @@ bool CExplorerConfigEasyKRVT::AssignButtonFolder(const std::string& folder, cons
 void CExplorerConfigEasyKRVT::RestoreLastTab()
 {
     if (m_viewState) {
-        m_treeShown = m_viewState->lastViewTree;
+        // The folder tree shows again as it was left.
+        m_treeShown = m_directoriesShown = m_viewState->lastViewTree;
+        CZQExplorerMainWindow* window = GetMainWindow();
+        if (auto* button = window ? dynamic_cast<CZQ_UniButton*>(window->GetControlWindow("IDC_BTN_EXPDIRECTORIES"))
+                                  : nullptr)
+            button->SetCheck(m_directoriesShown ? 1 : 0, true);
         if (IsViewStateStoreOn()) {
             m_activeButton = m_viewState->lastActiveTab;
             m_currentFolder = m_viewState->lastActiveDirectory;

@@ -236,7 +236,7 @@ TEST_F(ExplorerPane, TheFilesTabOpensAsItsRecordSaysAndKeepsItUpToDate)
     EXPECT_EQ(record.defaultView, ListMode);
 }
 
-TEST_F(ExplorerPane, WhatThePaneDoesNotShowYetOfItsRecordOutlivesIt)
+TEST_F(ExplorerPane, TheRecordsFolderTreeShowsAndWhatThePaneDoesNotShowYetOutlivesIt)
 {
     for (ExplorerViewState& record : ExplorerViewStates()) {
         record.userButtons["IDC_USER_BUTTON_00100"] = {"Holidays", "db::\nYear\n2009", "IDC_TOOLBAR_IMPORT", -1};
@@ -245,6 +245,10 @@ TEST_F(ExplorerPane, WhatThePaneDoesNotShowYetOfItsRecordOutlivesIt)
     }
     ASSERT_TRUE(MakePane());
     EXPECT_EQ(pane->GetConfig().GetUserButtonCount(), 2);
+    // The folder tree shows as it was left, its switch pressed.
+    CZQExplorerMainWindow* window = pane->GetConfig().GetMainWindow();
+    EXPECT_TRUE(Shows(window->GetControlWindow("IDC_ZQTLC1")));
+    EXPECT_EQ(dynamic_cast<CZQ_UniButton*>(window->GetControlWindow("IDC_BTN_EXPDIRECTORIES"))->GetCheck(), 1);
     ExplorerViewState& record = *pane->GetConfig().GetViewState();
     pane->BrowseTo(folder);
     DestroyWindow(pane->m_hWnd);
@@ -541,8 +545,9 @@ TEST_F(ExplorerPane, TheLookButtonOfTheListsLookAloneShowsAndOpensTheLooksMenu)
     EXPECT_FALSE(Shows(window->GetControlWindow("IDC_BTN_EXPDETAIL_VIEW")));
 }
 
-// The folder switch shows the tree in place of the files tab's tool bar and
-// the tree follows the list's folder; the other tabs keep their tool bars.
+// The folder switch shows the tree in place of the files tab's tool bar,
+// left of the list, and the tree follows the list's folder; the other tabs
+// keep their tool bars.
 TEST_F(ExplorerPane, TheFolderSwitchShowsTheTreeInPlaceOfTheToolBar)
 {
     ASSERT_TRUE(MakePane());
@@ -552,11 +557,21 @@ TEST_F(ExplorerPane, TheFolderSwitchShowsTheTreeInPlaceOfTheToolBar)
     ASSERT_TRUE(treeSwitch);
     CWnd* tree = window->GetControlWindow("IDC_ZQTLC1");
     CZQ_ToolBar* folders = config.GetTabToolBar(EXPLORER_TAB_FIRST);
+    const auto left = [&](CWnd* w) {
+        RECT r{};
+        w->GetWindowRect(&r);
+        window->ScreenToClient(&r);
+        return r;
+    };
     pane->BrowseTo(folder);
     treeSwitch->Click();
     EXPECT_TRUE(config.IsDirectoriesShown());
     EXPECT_TRUE(Shows(tree));
     EXPECT_FALSE(Shows(folders));
+    // The list moves right of the tree, the skin's gap between them.
+    EXPECT_EQ(left(tree).left, 0);
+    EXPECT_EQ(left(pane->GetFileListWindow()).left, left(tree).right + config.GetBrowseControlsDistance());
+    EXPECT_EQ(left(pane->GetFileListWindow()).right, 600 - EXPLORER_TAB_TOOLBAR_WIDTH);
     EXPECT_EQ(std::string(config.GetFileList("IDC_ZQTLC1")->GetCurrentPath()), "fs::" + folder);
     pane->OnTabCommand(EXPLORER_TAB_EFFECTS);
     EXPECT_TRUE(Shows(config.GetTabToolBar(EXPLORER_TAB_EFFECTS)));
@@ -566,6 +581,7 @@ TEST_F(ExplorerPane, TheFolderSwitchShowsTheTreeInPlaceOfTheToolBar)
     EXPECT_FALSE(config.IsDirectoriesShown());
     EXPECT_FALSE(Shows(tree));
     EXPECT_TRUE(Shows(folders));
+    EXPECT_EQ(left(pane->GetFileListWindow()).left, 0);
 }
 
 TEST_F(ExplorerPane, TheFilesTabGoesUpByItsButtonBackspaceAndAltUp)
