@@ -573,6 +573,10 @@ TEST_F(ExplorerPane, TheFolderSwitchShowsTheTreeInPlaceOfTheToolBar)
     EXPECT_EQ(left(pane->GetFileListWindow()).left, left(tree).right + config.GetBrowseControlsDistance());
     EXPECT_EQ(left(pane->GetFileListWindow()).right, 600 - EXPLORER_TAB_TOOLBAR_WIDTH);
     EXPECT_EQ(std::string(config.GetFileList("IDC_ZQTLC1")->GetCurrentPath()), "fs::" + folder);
+    // A folder opened in the tree opens in the list.
+    std::filesystem::create_directories(folder + "inner");
+    config.GetFileList("IDC_ZQTLC1")->Navigate(("fs::" + folder + "inner/").c_str());
+    EXPECT_EQ(std::string(pane->GetFileList()->GetCurrentPath()), "fs::" + folder + "inner/");
     pane->OnTabCommand(EXPLORER_TAB_EFFECTS);
     EXPECT_TRUE(Shows(config.GetTabToolBar(EXPLORER_TAB_EFFECTS)));
     pane->OnTabCommand(EXPLORER_TAB_FIRST);
