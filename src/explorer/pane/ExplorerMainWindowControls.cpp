@@ -138,9 +138,8 @@ void CExplorerConfigEasyKRVT::OnFileListCreated(const std::string* name, CZQExpl
 
 bool CExplorerConfigEasyKRVT::OnMainWindowCreated()
 {
+    // Called once the window stands.
     CZQExplorerMainWindow* window = GetMainWindow();
-    if (!window)
-        return false;
     // The button's caption is the status half of its text.
     if (auto* up = dynamic_cast<CZQ_UniButton*>(window->GetControlWindow(kUpButton))) {
         const std::string text = StringTableText(IDS_BROWSE_UP);
@@ -256,6 +255,6 @@ void CExplorerConfigEasyKRVT::ShowViewModeMenu()
         return;
     const auto command = static_cast<UINT>(CZQMenu_TrackPopup(
         &menu, TPM_RIGHTBUTTON | TPM_RETURNCMD, cursor.x + kMenuOffsetX, cursor.y, GetMainWindow(), nullptr));
-    if (command == ID_LOOK_MENU_LIST || command == ID_LOOK_MENU_DETAILS || command == ID_LOOK_MENU_ICONS)
-        RunMenuCommand(list, command);
+    // The menu holds the looks alone.
+    RunMenuCommand(list, command);
 }

@@ -1,10 +1,11 @@
 // The media explorer pane as the main screen's layout window "Media Pool"
 // (layout window 4): the strip of tabs on top, and on each tab its tool bar
 // of folder and page buttons in a column at the right beside the files
-// tab's explorer list, the titles' and transitions' list beside their page,
-// or the effect page a button or an object menu's effect command asks for.
-// It opens on the files tab, whose up button goes to the parent folder; a
-// tab first visited opens its first button's folder or page.
+// tab's explorer window (laid out by its skin: the list, the folder tree,
+// the way up and the look of the list), the titles' and transitions' list
+// beside their page, or the effect page a button or an object menu's effect
+// command asks for. It opens on the files tab; a tab first visited opens
+// its first button's folder or page.
 #pragma once
 
 #include "effectpages/EffectAreaHost.h"
