@@ -496,6 +496,12 @@ bool CZQExplorerConfig::DestroyFileList(const std::string* name)
     return true;
 }
 
+CZQExplorerZqtlcFileList* CZQExplorerConfig::GetFileList(const std::string& name) const
+{
+    const auto it = m_fileLists.find(name);
+    return it == m_fileLists.end() ? nullptr : it->second;
+}
+
 std::string CZQExplorerConfig::ControlName(const CZQ_Sender& sender) const
 {
     const char* name = m_mainWindow ? m_mainWindow->GetControlName(int(sender.m_nID)) : nullptr;

@@ -197,6 +197,8 @@ public:
     // Reads the list's folder again after a change below `changedFolder`.
     virtual bool RefreshList(CZQExplorerZqtlcFileList* list, const std::string* changedFolder);
     CZQExplorerZqtlcFileList* GetFileListAt(int index);
+    // The list of the layout's control name; null for none.
+    CZQExplorerZqtlcFileList* GetFileList(const std::string& name) const;
     // Whether the window is the tree-list control of one of the lists.
     virtual bool IsFileListControl(CWnd* window);
     virtual CZQExplorerPathHistory* GetPathHistory(CZQExplorerZqtlcFileList* list);
@@ -219,14 +221,15 @@ public:
     void OnHistoryPathAdded(CZQ_Sender* sender, const char* path) override;
     void OnHistoryPositionChanged(CZQ_Sender* sender, int position) override;
 
+protected:
+    // The layout name of the control that sent an event of the main window.
+    std::string ControlName(const CZQ_Sender& sender) const;
+
 private:
     static constexpr int32_t kWatchSuspended = 1;
     // Calls `copy` for every other list linked with the list whose history sent the event.
     template <class Copy>
     void CopyToLinkedHistories(CZQ_Sender* sender, Copy&& copy);
-
-    // The layout name of the control that sent an event of the main window.
-    std::string ControlName(const CZQ_Sender& sender) const;
 
     DWORD m_notifying = 0;
     std::unique_ptr<CZQExplorerMainWindow> m_mainWindow;

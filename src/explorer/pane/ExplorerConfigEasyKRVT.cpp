@@ -78,8 +78,7 @@ bool CExplorerConfigEasyKRVT::OnKey(const CZQ_Sender& sender, TLCKeyInfo* record
         if (record->key == VK_RETURN && list->GetViewMode() != TreeMode)
             ActivateEntry(list, CZQExplorerZqtlcFileList::GetItemFileEntry(list->GetFocusItem()));
         else if ((record->key == VK_BACK && !system) || (record->key == VK_UP && system))
-            ExecuteCommand(kExplorerParentFolderCommand,
-                           m_listHome && m_listHome->GetCurrentTab() == EXPLORER_TAB_FIRST);
+            ExecuteCommand(kExplorerParentFolderCommand, IsFileListAtHome());
         return false;
     }
     // The list moves its focus after it reported the key going down, so the

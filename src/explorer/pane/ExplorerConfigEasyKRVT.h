@@ -153,9 +153,14 @@ public:
     // number does nothing.
     void ExecuteCommand(int command, bool filesTabShown);
 
-    // The list a container borrows, and the tabbed window it lives in
-    // between; the list's place there is its page area.
-    void SetLendableFileList(CZQExplorerZqtlcFileList* list, CExplorerLayoutWindowKRVT* home);
+    // The list a container borrows, and the window it lives in between,
+    // whose layout places it.
+    void SetLendableFileList(CZQExplorerZqtlcFileList* list, CWnd* home);
+    // The list is in its home window, lent to no container.
+    bool IsFileListAtHome() const;
+    // The layout of the window the list is in places it again (the home's
+    // and the containers' layouts place it wherever it is).
+    void PlaceFileList();
     // Made in the container, the list moves into it, so that its layout can
     // place it; a container shown takes it, one hidden or gone gives it back
     // hidden (its tab shows it again).
@@ -163,6 +168,52 @@ public:
     bool ShowSubWindow(CWnd* container, bool show) override;
     bool OnContainerDestroyed() override;
     bool RefreshSubWindow(bool) override { return true; }
+
+    // ---- the tab's explorer window ----
+    // The window's layout names the tab tool bars ("IDC_TOOLBAR_" and the
+    // tab's), made here as children of the window; its other controls are
+    // the library's.
+    void OnCreateUnknownControl(CZQ_Sender* sender, const std::string& name, const RECT& rect, bool visible,
+                                CWnd** object) override;
+    void OnSetupUnknownControl(CZQ_Sender* sender, const std::string& name, const std::string& templateName,
+                               const RECT& rect, bool visible, HWND* window, int* id,
+                               CZQControlTemplateCacheEntry* entry) override;
+    // IDC_ZQTLC1 is the folder tree, IDC_ZQTLC2 the file list; the two
+    // follow each other's folder.
+    void OnFileListCreated(const std::string* name, CZQExplorerZqtlcFileList* list) override;
+    // The up button's caption, and the look buttons and the folder tree's
+    // switch heard.
+    bool OnMainWindowCreated() override;
+    void OnBrowseUp(UINT, const POINT*) override { ExecuteCommand(kExplorerParentFolderCommand, true); }
+    // The folder tree's switch shows the tree or the tab's tool bar; a look
+    // button opens the menu of the looks.
+    void OnClicked(const CZQ_Sender& sender, UINT keys, POINT* point) override;
+    // The look button of the mode alone shows (-1: the look the folder
+    // shows; any other mode turns the active list to the list look); none
+    // without an active list.
+    void UpdateViewModeButtons(int mode);
+    // The look registered for the active list's folder, else the list's
+    // own; -1 without a list or a folder.
+    int ShownLook();
+    // The looks at the mouse, the current one checked; the chosen one is
+    // the active list's. Nothing without a folder.
+    void ShowViewModeMenu();
+    // Builds the menu; false (no menu) without a folder.
+    bool BuildViewModeMenu(JX_Menu& menu);
+    // The switch's state: the tree shows in place of the tool bar.
+    void OnDirectoriesButton();
+    bool IsDirectoriesShown() const { return m_directoriesShown; }
+    // Large icons grow by the skin's icon expansion.
+    void OnListViewModeChanging(CZQExplorerZqtlcFileList* list, int mode) override;
+    // The window's control template says how the column and the icons look
+    // ("initialization": browseControlsDistance, autoHideToolbarScrollbar,
+    // toolbarMargins, iconExpansion); a key it lacks keeps the value.
+    void OnTemplateFileLoaded(CZQ_Sender* sender, CZQIniFileReader* layout, CZQControlTemplateCacheEntry* shared,
+                              CZQControlTemplateCacheEntry* own) override;
+    SIZE GetIconExpansion() const { return m_iconExpansion; }
+    int GetBrowseControlsDistance() const { return m_browseControlsDistance; }
+    const RECT& GetToolbarMargins() const { return m_toolbarMargins; }
+    bool IsToolbarScrollbarAutoHidden() const { return m_autoHideToolbarScrollbar; }
 
     // ---- the folder and page buttons ----
     // The buttons of every tab: content folders, drives, the database and
@@ -178,7 +229,12 @@ public:
     // Null for a tab without one.
     CZQ_ToolBar* GetTabToolBar(int tab) const;
     // Shows the tab's tool bar and hides the others; 0 keeps the current one.
+    // With the folder tree shown the tree replaces the tool bars of its
+    // window.
     void ShowTabToolBar(int tab);
+    // The lists hang on the window's helper line, which the tree pushes
+    // right of itself while `shifted`.
+    void UpdateAlignmentHelper(bool shifted);
     CZQ_ToolBar* GetCurrentToolBar() const { return m_currentToolBar; }
     // The tab and tool bar that hold the button; false for none.
     bool FindToolBarButton(const std::string& name, int* tab, CZQ_ToolBar** toolBar) const;
@@ -247,6 +303,9 @@ private:
     void AddLayoutButtonEntry(const char* key, UINT caption, const char* dialogName);
     void AddFolderButtonEntry(const char* key, UINT caption, const char* contentSubFolder, const char* dialogName);
     void SetButtonEntry(const char* key, UINT caption, std::string location);
+    // The tab's tool bar object, then its window: null, false when made.
+    CZQ_ToolBar* MakeTabToolBar(const ExplorerTabToolBarFile& file);
+    bool CreateTabToolBarWindow(const ExplorerTabToolBarFile& file, CWnd* parent);
     void ApplyButtonCaptions(CZQ_ToolBar& toolBar);
     void CheckOnlyButton(CZQ_UniButton* button);
     void BrowseActiveList(const std::string& location);
@@ -267,7 +326,7 @@ private:
     void ActivateEntry(CZQExplorerZqtlcFileList* list, CZQExplorerFileEntry* entry);
 
     CZQExplorerZqtlcFileList* m_lendable = nullptr;
-    CExplorerLayoutWindowKRVT* m_listHome = nullptr;
+    CWnd* m_listHome = nullptr;
     // The pressed entry's path while its drag goes on.
     std::string m_dragged;
     ExplorerDragFeedback m_dragFeedback;
@@ -281,5 +340,8 @@ private:
     // The arrangement of the tool bar and the alignment button that chose it.
     int m_alignment = 0;
     std::string m_alignmentButton;
+    bool m_directoriesShown = false;
+    int m_browseControlsDistance = 5;
+    SIZE m_iconExpansion{0, 0};
     LocationShower m_showLocation;
 };

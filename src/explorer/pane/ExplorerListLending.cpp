@@ -1,13 +1,12 @@
 #include "explorer/pane/ExplorerConfigEasyKRVT.h"
 
-#include "effectpages/EffectAreaHost.h"
 #include "explorer/library/FileList.h"
 #include "gui/composite/TreeListCtrl.h"
 #include "gui/composite/TreeListView.h"
 #include "gui/core/GuiLibrary.h"
 #include "gui/dialogs/BeautyDialog.h"
 
-void CExplorerConfigEasyKRVT::SetLendableFileList(CZQExplorerZqtlcFileList* list, CExplorerLayoutWindowKRVT* home)
+void CExplorerConfigEasyKRVT::SetLendableFileList(CZQExplorerZqtlcFileList* list, CWnd* home)
 {
     m_lendable = list;
     m_listHome = home;
@@ -19,6 +18,12 @@ CWnd* CExplorerConfigEasyKRVT::LendableControl() const
     CZQ_ZQTLCView* view = m_lendable && m_lendable->m_hWnd ? m_lendable->GetView() : nullptr;
     CWnd* control = view ? view->GetControl() : nullptr;
     return control && control->m_hWnd ? control : nullptr;
+}
+
+bool CExplorerConfigEasyKRVT::IsFileListAtHome() const
+{
+    CWnd* control = LendableControl();
+    return control && m_listHome && ::GetParent(control->m_hWnd) == m_listHome->GetSafeHwnd();
 }
 
 void CExplorerConfigEasyKRVT::LendFileList(CWnd* container)
@@ -37,8 +42,22 @@ void CExplorerConfigEasyKRVT::ReturnFileList()
         return;
     control->ShowWindow(SW_HIDE);
     m_lendable->SetParent(m_listHome);
-    const RECT area = m_listHome->GetPageArea(EXPLORER_TAB_FIRST);
-    control->MoveWindow(&area);
+    PlaceFileList();
+    control->ShowWindow(SW_SHOW);
+}
+
+void CExplorerConfigEasyKRVT::PlaceFileList()
+{
+    // Both the home's and the containers' layouts place the list, wherever
+    // it is: the one it is in has the last word.
+    CWnd* control = LendableControl();
+    auto* holder = control ? dynamic_cast<CZQ_BeautyDialog*>(CWnd::FromHandlePermanent(::GetParent(control->m_hWnd)))
+                           : nullptr;
+    if (!holder)
+        return;
+    RECT client{};
+    holder->GetClientRect(&client);
+    (void)holder->ApplyLayout(client.right, client.bottom);
 }
 
 bool CExplorerConfigEasyKRVT::CreateSubWindow(CWnd* view, HWND* window, UINT* id)

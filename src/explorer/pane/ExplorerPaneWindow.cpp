@@ -3,6 +3,7 @@
 #include "effectpages/EasyFxPageEntries.h"
 #include "effectpages/UberDialog.h"
 #include "explorer/library/FileList.h"
+#include "explorer/library/MainWindow.h"
 #include "gui/composite/ToolBar.h"
 #include "gui/composite/TreeListCtrl.h"
 #include "gui/composite/TreeListView.h"
@@ -31,11 +32,10 @@ bool ShowsTheList(int tabId)
 
 // The name a container's layout gives the files tab's list.
 constexpr const char* kFileListCreator = "IDC_ZQTLC1";
-constexpr const char* kSharedTemplates = "Bitmaps/zqgui.4.0/templates.ini";
-constexpr const char* kListTemplate = "TreeList.Explorer";
-// The tool bars' margin in their column; on the files tab the up button
-// heads the column.
-constexpr int kTabToolBarMargin = 4, kUpButtonHeight = 22;
+// The files tab's list in its explorer window.
+constexpr const char* kFilesTabList = "IDC_ZQTLC2";
+// The tool bars' margin in their column.
+constexpr int kTabToolBarMargin = 4;
 // The skin of the files tab's explorer window, which says beside which tool
 // bars the browse controls show.
 constexpr const char* kFilesTabSkin = "CExplorerV3MainWin_Tab0.ini";
@@ -76,15 +76,12 @@ CExplorerPaneLayoutWnd::~CExplorerPaneLayoutWnd()
     for (CWnd* window : GetSubWindows())
         if (auto* container = dynamic_cast<UberDialog*>(window); container && container->m_hWnd)
             container->DestroyWindow();
-    // The list and its entries ask the configuration to the end: the list
-    // goes now, not with the tabbed window's pages after the configuration.
-    // Its window may be gone already without its entries: a container that
-    // was destroyed with this window handed it back here too late to hear
-    // of the destruction.
-    if (m_fileList) {
-        RemovePagesOwnedWith(m_fileList);
-        m_fileList.reset();
-    }
+    // The list and its entries ask the configuration to the end: the files
+    // tab's window goes now, not after the configuration.
+    RemovePagesOwnedWith(m_mainWindowToken);
+    if (CZQExplorerMainWindow* window = m_config.GetMainWindow(); window && window->m_hWnd)
+        window->DestroyWindow();
+    m_fileList = nullptr;
 }
 
 int CExplorerPaneLayoutWnd::CreateLayoutWindow(HWND parent, _tLayoutWndID id, const char*)
@@ -113,28 +110,28 @@ int CExplorerPaneLayoutWnd::CreateLayoutWindow(HWND parent, _tLayoutWndID id, co
     CreateTabToolBars();
     m_config.RefreshToolbars();
     const ExplorerViewState& state = *m_config.GetViewState();
-    m_fileList = std::make_shared<CZQExplorerZqtlcFileList>(&m_config);
-    if (m_fileList->Create(GetPageArea(), this, IDC_EXPLORER_FILE_LIST)) {
-        // The explorer's look, with the keys that move among the entries.
-        const std::filesystem::path templates = GetSkinFilePath(ProgramFilePath(kSharedTemplates));
-        (void)m_fileList->LoadViewTemplate(
-            GetControlTemplate((templates.parent_path().string() + "/").c_str(), templates.filename().c_str()),
-            kListTemplate);
-        m_config.AddFileList("IDC_ZQTLC1", m_fileList.get());
-        m_config.SetActiveFileList(m_fileList.get());
+    // The files tab's explorer window, laid out by its skin: the list, the
+    // folder tree, the tab's tool bar and the buttons beside them.
+    const RECT area = GetPageArea();
+    if (m_config.CreateMainWindow(this, IDC_EXPLORER_FILE_LIST, false)) {
+        CZQExplorerMainWindow* window = m_config.GetMainWindow();
+        window->MoveWindow(&area);
+        m_fileList = m_config.GetFileList(kFilesTabList);
+        AddTabWindow(EXPLORER_TAB_FIRST, std::shared_ptr<CWnd>(m_mainWindowToken, window));
+    }
+    if (m_fileList) {
+        m_config.SetActiveFileList(m_fileList);
         m_config.InitExplorerContent();
         const bool knownView = state.defaultView >= ListMode && state.defaultView <= IconsMode;
         m_fileList->SetViewMode(knownView ? state.defaultView : DetailsMode);
-        // The list draws in its view's control, a sibling of its own window:
-        // the control is what the tab shows and hides.
-        AddTabWindow(EXPLORER_TAB_FIRST, std::shared_ptr<CWnd>(m_fileList, GetFileListWindow()));
+        m_config.UpdateViewModeButtons(m_fileList->GetViewMode());
         // The button or folder the record remembers; a folder deleted or
         // locked since opens the projects' button instead.
         m_config.RestoreLastTab();
     }
     // The containers of the quick titles and the fades, each showing the
     // files tab's list beside its page.
-    m_config.SetLendableFileList(m_fileList.get(), this);
+    m_config.SetLendableFileList(m_fileList, m_config.GetMainWindow());
     AddListContainer(EXPLORER_TAB_TITLES, "IDC_DIALOG_TITLES");
     AddListContainer(EXPLORER_TAB_FADES, "IDC_DIALOG_FADES");
     OnTabCommand(EXPLORER_TAB_FIRST);
@@ -160,19 +157,14 @@ void CExplorerPaneLayoutWnd::CreateTabBar()
         GetClientRect(&client);
         m_tabStrip->MoveWindow(0, 0, client.right, EXPLORER_TAB_BAR_HEIGHT);
     }
-    // Its caption is the status half of the text, the tip's names the key.
-    const std::string up = StringTableText(IDC_EXPLORER_BROWSE_UP);
-    m_upButton = std::make_unique<CButton>();
-    if (!m_upButton->Create(up.substr(0, up.find('\n')).c_str(), WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, RECT{}, this,
-                            IDC_EXPLORER_BROWSE_UP))
-        m_upButton.reset();
 }
 
 void CExplorerPaneLayoutWnd::CreateTabToolBars()
 {
     for (const ExplorerTabToolBarFile& file : ExplorerTabToolBarFiles()) {
-        // The files tab takes the tool bar of later starts.
-        if (file.controlName == std::string("IDC_TOOLBAR_IMPORT_1ST_TAB"))
+        // The files tab's comes with its explorer window; the one of later
+        // starts is not shown yet.
+        if (file.tab == EXPLORER_TAB_FIRST)
             continue;
         if (m_config.CreateTabToolBar(file, this))
             SetPageRightStrip(file.tab, EXPLORER_TAB_TOOLBAR_WIDTH);
@@ -186,17 +178,17 @@ void CExplorerPaneLayoutWnd::PlaceTabToolBars()
     GetClientRect(&client);
     if (m_tabStrip && m_tabStrip->m_hWnd)
         m_tabStrip->MoveWindow(0, 0, client.right, EXPLORER_TAB_BAR_HEIGHT);
+    if (CZQExplorerMainWindow* window = m_config.GetMainWindow(); window && window->m_hWnd) {
+        const RECT area = GetPageArea();
+        window->MoveWindow(&area);
+        m_config.PlaceFileList();
+    }
     const int left = client.right - EXPLORER_TAB_TOOLBAR_WIDTH + kTabToolBarMargin;
     const int width = EXPLORER_TAB_TOOLBAR_WIDTH - 2 * kTabToolBarMargin;
     const int top = EXPLORER_TAB_BAR_HEIGHT + kTabToolBarMargin;
-    const int belowUp = top + (m_upButton ? kUpButtonHeight + kTabToolBarMargin : 0);
-    if (m_upButton)
-        m_upButton->MoveWindow(left, top, width, kUpButtonHeight);
-    for (int tab = EXPLORER_TAB_FIRST; tab <= EXPLORER_TAB_LAST_SWITCHED; ++tab)
-        if (CZQ_ToolBar* bar = m_config.GetTabToolBar(tab); bar && bar->m_hWnd) {
-            const int barTop = tab == EXPLORER_TAB_FIRST ? belowUp : top;
-            bar->MoveWindow(left, barTop, width, std::max(0, int(client.bottom) - barTop - kTabToolBarMargin));
-        }
+    for (int tab = EXPLORER_TAB_FIRST + 1; tab <= EXPLORER_TAB_LAST_SWITCHED; ++tab)
+        if (CZQ_ToolBar* bar = m_config.GetTabToolBar(tab); bar && bar->m_hWnd)
+            bar->MoveWindow(left, top, width, std::max(0, int(client.bottom) - top - kTabToolBarMargin));
 }
 
 CZQ_UniButton* CExplorerPaneLayoutWnd::GetToolBarButton(const std::string& name) const
@@ -245,11 +237,6 @@ void CExplorerPaneLayoutWnd::PressFirstButtonOfTab(int tabId)
 
 LRESULT CExplorerPaneLayoutWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    const int id = LOWORD(wParam);
-    if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED && id == int(IDC_EXPLORER_BROWSE_UP)) {
-        m_config.ExecuteCommand(kExplorerParentFolderCommand, GetCurrentTab() == EXPLORER_TAB_FIRST);
-        return 0;
-    }
     // A location to browse to, in a string of the heap that is ours to free.
     if (message == kBrowseToMessage) {
         std::unique_ptr<CString> location(reinterpret_cast<CString*>(wParam));
@@ -305,8 +292,6 @@ int CExplorerPaneLayoutWnd::OnTabCommand(int tabId)
     PressFirstButtonOfTab(tabId);
     if (m_tabStrip)
         (void)m_tabStrip->SetTabButton(tabId);
-    if (m_upButton)
-        m_upButton->ShowWindow(m_config.AreBrowseControlsShown() ? SW_SHOW : SW_HIDE);
     m_config.UpdateUsedFileMarks();
     return previous;
 }
@@ -320,6 +305,12 @@ std::string CExplorerPaneLayoutWnd::FolderOfTab(int tabId) const
 {
     const auto it = m_tabFolders.find(tabId);
     return it == m_tabFolders.end() ? std::string() : it->second;
+}
+
+CZQ_UniButton* CExplorerPaneLayoutWnd::GetUpButton()
+{
+    CZQExplorerMainWindow* window = m_config.GetMainWindow();
+    return window ? dynamic_cast<CZQ_UniButton*>(window->GetControlWindow("IDC_BTN_EXPBROWSEUP")) : nullptr;
 }
 
 CWnd* CExplorerPaneLayoutWnd::GetFileListWindow() const

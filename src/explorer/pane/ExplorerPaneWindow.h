@@ -1,10 +1,11 @@
 // The media explorer pane as the main screen's layout window "Media Pool"
 // (layout window 4): the strip of tabs on top, and on each tab its tool bar
 // of folder and page buttons in a column at the right beside the files
-// tab's explorer list, the titles' and transitions' list beside their page,
-// or the effect page a button or an object menu's effect command asks for.
-// It opens on the files tab, whose up button goes to the parent folder; a
-// tab first visited opens its first button's folder or page.
+// tab's explorer window (laid out by its skin: the list, the folder tree,
+// the way up and the look of the list), the titles' and transitions' list
+// beside their page, or the effect page a button or an object menu's effect
+// command asks for. It opens on the files tab; a tab first visited opens
+// its first button's folder or page.
 #pragma once
 
 #include "effectpages/EffectAreaHost.h"
@@ -23,13 +24,11 @@ class CZQExplorerZqtlcFileList;
 
 constexpr UINT IDS_MEDIA_POOL = 2029;
 constexpr UINT IDS_MEDIA_POOL_STARTING = 7918;
-// The control id of the files tab's list.
+// The control id of the files tab's explorer window.
 constexpr UINT IDC_EXPLORER_FILE_LIST = 1001;
 // The tab bar along the pane's top: a button per tab, whose control id is
 // its tab command.
 constexpr int EXPLORER_TAB_BAR_HEIGHT = 24;
-// The files tab's button to the parent folder, right of the tabs.
-constexpr UINT IDC_EXPLORER_BROWSE_UP = 1400;
 // The message by which the main frame sends the pane a location to show:
 // wParam a CString of the heap, which the pane frees.
 constexpr UINT kBrowseToMessage = WM_APP + 0x53;
@@ -56,7 +55,7 @@ public:
     bool PressToolbarButton(const char* buttonName);
 
     CExplorerConfigEasyKRVT& GetConfig() { return m_config; }
-    CZQExplorerZqtlcFileList* GetFileList() const { return m_fileList.get(); }
+    CZQExplorerZqtlcFileList* GetFileList() const { return m_fileList; }
     // The window the files tab's list draws in; null without a list.
     CWnd* GetFileListWindow() const;
     // The files tab browses to the folder (an explorer path or a plain one).
@@ -64,7 +63,8 @@ public:
     // The strip's button of a tab command; null for any other id.
     CZQ_UniButton* GetTabButton(int tabId);
     CExplorerToolBarWindowKRVT* GetTabStrip() const { return m_tabStrip.get(); }
-    CButton* GetUpButton() const { return m_upButton.get(); }
+    // The files tab's button to the parent folder; null without it.
+    CZQ_UniButton* GetUpButton();
     // The button of a tab's tool bar; null for a name no tool bar holds.
     CZQ_UniButton* GetToolBarButton(const std::string& name) const;
     // Shows the pages of a custom layout on the current tab (the list
@@ -88,9 +88,12 @@ private:
     std::string FolderOfTab(int tabId) const;
 
     CExplorerConfigEasyKRVT m_config;
-    std::shared_ptr<CZQExplorerZqtlcFileList> m_fileList;
+    // The files tab's list, of its explorer window.
+    CZQExplorerZqtlcFileList* m_fileList = nullptr;
+    // The explorer window is the configuration's: the tab holds it without
+    // owning it, and lets go of it by this token.
+    std::shared_ptr<int> m_mainWindowToken = std::make_shared<int>();
     std::unique_ptr<CExplorerToolBarWindowKRVT> m_tabStrip;
-    std::unique_ptr<CButton> m_upButton;
     std::map<int, std::string> m_tabFolders;
     // The tabs visited since the pane was made; the files tab from the start.
     std::set<int> m_visitedTabs{EXPLORER_TAB_FIRST};

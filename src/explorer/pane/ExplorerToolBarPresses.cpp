@@ -1,5 +1,7 @@
 #include "explorer/pane/ExplorerConfigEasyKRVT.h"
 
+#include "explorer/library/MainWindow.h"
+
 #include "explorer/library/FileEntry.h"
 #include "explorer/library/FileList.h"
 #include "explorer/library/VideoDiscScanner.h"
@@ -9,6 +11,7 @@
 #include "core/ProgramOptions.h"
 #include "core/SpecialFolders.h"
 #include "gui/composite/ToolBar.h"
+#include "gui/core/LayoutManager.h"
 #include "gui/core/SkinIni.h"
 #include "gui/dialogs/SkinFiles.h"
 
@@ -79,15 +82,31 @@ bool IsAlignmentButtonName(const std::string& name)
 
 bool CExplorerConfigEasyKRVT::CreateTabToolBar(const ExplorerTabToolBarFile& file, CWnd* parent)
 {
+    return parent && MakeTabToolBar(file) && CreateTabToolBarWindow(file, parent);
+}
+
+CZQ_ToolBar* CExplorerConfigEasyKRVT::MakeTabToolBar(const ExplorerTabToolBarFile& file)
+{
     TabToolBar& record = m_tabToolBars[file.tab];
-    if (record.toolBar || !parent)
+    if (record.toolBar)
+        return nullptr;
+    record.toolBar = std::make_unique<CZQ_ToolBar>();
+    return record.toolBar.get();
+}
+
+bool CExplorerConfigEasyKRVT::CreateTabToolBarWindow(const ExplorerTabToolBarFile& file, CWnd* parent)
+{
+    TabToolBar& record = m_tabToolBars[file.tab];
+    CZQ_ToolBar* bar = record.toolBar.get();
+    if (!bar || bar->GetSafeHwnd() || !parent)
         return false;
     // From the explorer's skin folder; the skin may keep its own copy.
     const std::string mapped = GetSkinFilePath(std::string(GetLayoutFolder()) + file.layoutFile);
     const std::string folder = mapped.substr(0, mapped.find_last_of('/') + 1);
-    auto bar = std::make_unique<CZQ_ToolBar>();
-    if (!bar->Create(folder.c_str(), mapped.substr(folder.size()).c_str(), parent))
+    if (!bar->Create(folder.c_str(), mapped.substr(folder.size()).c_str(), parent)) {
+        record.toolBar.reset();
         return false;
+    }
     bar->SetStyleFlags(ZQTB_STYLE_SHEET);
     bar->SetFixedControls({kToolBarScrollBar});
     bar->CZQ_ToolBarListenerAccu::AddListener(static_cast<CZQ_ToolBarListener*>(this), 0);
@@ -103,7 +122,6 @@ bool CExplorerConfigEasyKRVT::CreateTabToolBar(const ExplorerTabToolBarFile& fil
             (void)templates->GetString("initialization", "toolBarsWithNoBrowseControls", "", listed, sizeof listed);
             record.showBrowseControls = !IsNameListed(listed, file.controlName);
         }
-    record.toolBar = std::move(bar);
     return true;
 }
 
@@ -128,9 +146,44 @@ void CExplorerConfigEasyKRVT::ShowTabToolBar(int tab)
 {
     if (tab != 0 && tab != -1)
         m_currentToolBar = GetTabToolBar(tab);
+    // The folder tree stands in for the tool bars of its own window.
+    CZQExplorerMainWindow* window = GetMainWindow();
+    CWnd* treeControl = window ? window->GetControlWindow("IDC_ZQTLC1") : nullptr;
+    const auto replaced = [&](const CZQ_ToolBar* bar) {
+        return m_directoriesShown && treeControl && bar->GetParent() == treeControl->GetParent();
+    };
     for (const auto& [id, record] : m_tabToolBars)
         if (CZQ_ToolBar* bar = record.toolBar.get(); bar && bar->GetSafeHwnd())
-            bar->ShowWindow(bar == m_currentToolBar ? SW_SHOW : SW_HIDE);
+            bar->ShowWindow(bar == m_currentToolBar && !replaced(bar) ? SW_SHOW : SW_HIDE);
+    if (treeControl && treeControl->GetSafeHwnd())
+        treeControl->ShowWindow(m_directoriesShown ? SW_SHOW : SW_HIDE);
+    // The tool bars stand in their column at the right: only the tree
+    // moves the lists.
+    UpdateAlignmentHelper(m_directoriesShown);
+}
+
+void CExplorerConfigEasyKRVT::UpdateAlignmentHelper(bool shifted)
+{
+    CZQExplorerMainWindow* window = GetMainWindow();
+    CZQLayoutManager* layout = window ? window->GetLayoutManager() : nullptr;
+    CWnd* tree = window ? window->GetControlWindow("IDC_ZQTLC1") : nullptr;
+    CWnd* helper = window ? window->GetControlWindow("IDC_STC_EXPALIGNMENTHELPER") : nullptr;
+    int position = 0;
+    AnchorRule* found = layout && tree && helper ? layout->FindRule(helper, tree, &position) : nullptr;
+    if (!found)
+        return;
+    AnchorRule rule = *found;
+    RECT treeRect{};
+    tree->GetWindowRect(&treeRect);
+    rule.values[0] = rule.values[1] = rule.values[3] = 0;
+    rule.values[2] = shifted ? -int(treeRect.right - treeRect.left) - m_browseControlsDistance : 0;
+    (void)layout->ReplaceRule(position, rule);
+    m_treeShown = m_directoriesShown;
+    RECT client{};
+    window->GetClientRect(&client);
+    (void)window->ApplyLayout(client.right, client.bottom);
+    // A container that holds the list places it again.
+    PlaceFileList();
 }
 
 bool CExplorerConfigEasyKRVT::AreBrowseControlsShown() const
@@ -332,7 +385,12 @@ bool CExplorerConfigEasyKRVT::AssignButtonFolder(const std::string& folder, cons
 void CExplorerConfigEasyKRVT::RestoreLastTab()
 {
     if (m_viewState) {
-        m_treeShown = m_viewState->lastViewTree;
+        // The folder tree shows again as it was left.
+        m_treeShown = m_directoriesShown = m_viewState->lastViewTree;
+        CZQExplorerMainWindow* window = GetMainWindow();
+        if (auto* button = window ? dynamic_cast<CZQ_UniButton*>(window->GetControlWindow("IDC_BTN_EXPDIRECTORIES"))
+                                  : nullptr)
+            button->SetCheck(m_directoriesShown ? 1 : 0, true);
         if (IsViewStateStoreOn()) {
             m_activeButton = m_viewState->lastActiveTab;
             m_currentFolder = m_viewState->lastActiveDirectory;

@@ -18,6 +18,7 @@
 
 #include "effectpages/EffectPageMessagingCenter.h"
 #include "explorer/library/FileList.h"
+#include "explorer/library/MainWindow.h"
 #include "explorer/library/Scanner.h"
 #include "gui/composite/TreeListCtrl.h"
 #include "gui/composite/TreeListEvents.h"
@@ -235,7 +236,7 @@ TEST_F(ExplorerPane, TheFilesTabOpensAsItsRecordSaysAndKeepsItUpToDate)
     EXPECT_EQ(record.defaultView, ListMode);
 }
 
-TEST_F(ExplorerPane, WhatThePaneDoesNotShowYetOfItsRecordOutlivesIt)
+TEST_F(ExplorerPane, TheRecordsFolderTreeShowsAndWhatThePaneDoesNotShowYetOutlivesIt)
 {
     for (ExplorerViewState& record : ExplorerViewStates()) {
         record.userButtons["IDC_USER_BUTTON_00100"] = {"Holidays", "db::\nYear\n2009", "IDC_TOOLBAR_IMPORT", -1};
@@ -244,6 +245,10 @@ TEST_F(ExplorerPane, WhatThePaneDoesNotShowYetOfItsRecordOutlivesIt)
     }
     ASSERT_TRUE(MakePane());
     EXPECT_EQ(pane->GetConfig().GetUserButtonCount(), 2);
+    // The folder tree shows as it was left, its switch pressed.
+    CZQExplorerMainWindow* window = pane->GetConfig().GetMainWindow();
+    EXPECT_TRUE(Shows(window->GetControlWindow("IDC_ZQTLC1")));
+    EXPECT_EQ(dynamic_cast<CZQ_UniButton*>(window->GetControlWindow("IDC_BTN_EXPDIRECTORIES"))->GetCheck(), 1);
     ExplorerViewState& record = *pane->GetConfig().GetViewState();
     pane->BrowseTo(folder);
     DestroyWindow(pane->m_hWnd);
@@ -406,13 +411,15 @@ TEST_F(ExplorerPane, TheTitlesAndFadesTabsShowTheListBesideTheirPage)
     // An effects page chosen meanwhile leaves the lent list where it shows.
     GetExplorerServices().ClickExplorerButton("IDC_BUTTON_SM_COLOR_SUB_PAGE");
     EXPECT_TRUE(Shows(list));
-    // Off to the effects tab: the list goes home, hidden.
+    // Off to the effects tab: the list goes home to the files tab's
+    // explorer window, hidden with it.
+    CWnd* filesWindow = pane->GetConfig().GetMainWindow();
     pane->OnTabCommand(EXPLORER_TAB_EFFECTS);
-    EXPECT_EQ(list->GetParent()->m_hWnd, pane->m_hWnd);
+    EXPECT_EQ(list->GetParent()->m_hWnd, filesWindow->m_hWnd);
     EXPECT_FALSE(Shows(list));
     pane->OnTabCommand(EXPLORER_TAB_TITLES);
     pane->OnTabCommand(EXPLORER_TAB_FIRST);
-    EXPECT_EQ(list->GetParent()->m_hWnd, pane->m_hWnd);
+    EXPECT_EQ(list->GetParent()->m_hWnd, filesWindow->m_hWnd);
     EXPECT_TRUE(Shows(list));
     const RECT home = placeIn(list, pane);
     EXPECT_EQ(home.top, EXPLORER_TAB_BAR_HEIGHT);
@@ -471,6 +478,116 @@ TEST_F(ExplorerPane, TheEffectsTabOpensOnItsFirstPage)
     EXPECT_EQ(pane->GetShownSubPage(EXPLORER_TAB_EFFECTS), "IDC_DIALOG_SM_BRIGHTNESS_SUB_PAGE");
 }
 
+// The files tab is an explorer window laid out by its skin: the list, the
+// tab's tool bar made for the layout's control, the way up and the look
+// buttons beside it, the folder tree hidden.
+TEST_F(ExplorerPane, TheFilesTabIsAnExplorerWindowFromItsSkin)
+{
+    ASSERT_TRUE(MakePane());
+    CZQExplorerMainWindow* window = pane->GetConfig().GetMainWindow();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->GetParent()->m_hWnd, pane->m_hWnd);
+    EXPECT_TRUE(Shows(window));
+    CZQ_ToolBar* folders = pane->GetConfig().GetTabToolBar(EXPLORER_TAB_FIRST);
+    ASSERT_TRUE(folders);
+    EXPECT_EQ(folders->GetParent()->m_hWnd, window->m_hWnd);
+    EXPECT_EQ(window->GetControlWindow("IDC_TOOLBAR_IMPORT"), folders);
+    EXPECT_EQ(pane->GetFileListWindow()->GetParent()->m_hWnd, window->m_hWnd);
+    EXPECT_EQ(pane->GetFileList(), pane->GetConfig().GetFileList("IDC_ZQTLC2"));
+    EXPECT_EQ(pane->GetUpButton()->GetParent()->m_hWnd, window->m_hWnd);
+    CZQExplorerZqtlcFileList* tree = pane->GetConfig().GetFileList("IDC_ZQTLC1");
+    ASSERT_TRUE(tree);
+    EXPECT_EQ(tree->GetViewMode(), TreeMode);
+    EXPECT_FALSE(Shows(window->GetControlWindow("IDC_ZQTLC1")));
+    // The column at the right: the tool bar below the way up, the look
+    // buttons at its foot.
+    RECT up{}, bar{}, look{};
+    pane->GetUpButton()->GetWindowRect(&up);
+    folders->GetWindowRect(&bar);
+    window->GetControlWindow("IDC_BTN_EXPDIRECTORIES")->GetWindowRect(&look);
+    EXPECT_GT(bar.top, up.bottom);
+    EXPECT_GT(look.top, bar.bottom);
+}
+
+// Of the three look buttons in one place only the one of the list's look
+// shows; a look the buttons do not know turns the list to the list look.
+// Each opens the menu of the looks with the current one checked.
+TEST_F(ExplorerPane, TheLookButtonOfTheListsLookAloneShowsAndOpensTheLooksMenu)
+{
+    ASSERT_TRUE(MakePane());
+    CExplorerConfigEasyKRVT& config = pane->GetConfig();
+    CZQExplorerMainWindow* window = config.GetMainWindow();
+    CZQExplorerZqtlcFileList& list = *pane->GetFileList();
+    pane->BrowseTo(folder);
+    struct Case {
+        int mode;
+        const char* shown;
+        UINT checked;
+    };
+    const Case cases[] = {
+        {ListMode, "IDC_BTN_EXPLIST_VIEW", 33288},
+        {DetailsMode, "IDC_BTN_EXPDETAIL_VIEW", 33286},
+        {IconsMode, "IDC_BTN_EXPTHUMBNAIL_VIEW", 33285},
+    };
+    for (const Case& c : cases) {
+        config.SetListViewMode(&list, c.mode);
+        for (const char* name : {"IDC_BTN_EXPLIST_VIEW", "IDC_BTN_EXPDETAIL_VIEW", "IDC_BTN_EXPTHUMBNAIL_VIEW"})
+            EXPECT_EQ(Shows(window->GetControlWindow(name)), std::string(name) == c.shown) << c.mode << " " << name;
+        JX_Menu menu;
+        ASSERT_TRUE(config.BuildViewModeMenu(menu)) << c.mode;
+        EXPECT_EQ(menu.GetMenuItemCount(), 3u) << "no disc: no disc-file view";
+        for (UINT item : {33288u, 33286u, 33285u})
+            EXPECT_EQ((menu.GetMenuState(item, MF_BYCOMMAND) & MF_CHECKED) != 0, item == c.checked) << c.mode;
+    }
+    config.UpdateViewModeButtons(0);
+    EXPECT_EQ(list.GetViewMode(), ListMode);
+    EXPECT_TRUE(Shows(window->GetControlWindow("IDC_BTN_EXPLIST_VIEW")));
+    EXPECT_FALSE(Shows(window->GetControlWindow("IDC_BTN_EXPDETAIL_VIEW")));
+}
+
+// The folder switch shows the tree in place of the files tab's tool bar,
+// left of the list, and the tree follows the list's folder; the other tabs
+// keep their tool bars.
+TEST_F(ExplorerPane, TheFolderSwitchShowsTheTreeInPlaceOfTheToolBar)
+{
+    ASSERT_TRUE(MakePane());
+    CExplorerConfigEasyKRVT& config = pane->GetConfig();
+    CZQExplorerMainWindow* window = config.GetMainWindow();
+    auto* treeSwitch = dynamic_cast<CZQ_UniButton*>(window->GetControlWindow("IDC_BTN_EXPDIRECTORIES"));
+    ASSERT_TRUE(treeSwitch);
+    CWnd* tree = window->GetControlWindow("IDC_ZQTLC1");
+    CZQ_ToolBar* folders = config.GetTabToolBar(EXPLORER_TAB_FIRST);
+    const auto left = [&](CWnd* w) {
+        RECT r{};
+        w->GetWindowRect(&r);
+        window->ScreenToClient(&r);
+        return r;
+    };
+    pane->BrowseTo(folder);
+    treeSwitch->Click();
+    EXPECT_TRUE(config.IsDirectoriesShown());
+    EXPECT_TRUE(Shows(tree));
+    EXPECT_FALSE(Shows(folders));
+    // The list moves right of the tree, the skin's gap between them.
+    EXPECT_EQ(left(tree).left, 0);
+    EXPECT_EQ(left(pane->GetFileListWindow()).left, left(tree).right + config.GetBrowseControlsDistance());
+    EXPECT_EQ(left(pane->GetFileListWindow()).right, 600 - EXPLORER_TAB_TOOLBAR_WIDTH);
+    EXPECT_EQ(std::string(config.GetFileList("IDC_ZQTLC1")->GetCurrentPath()), "fs::" + folder);
+    // A folder opened in the tree opens in the list.
+    std::filesystem::create_directories(folder + "inner");
+    config.GetFileList("IDC_ZQTLC1")->Navigate(("fs::" + folder + "inner/").c_str());
+    EXPECT_EQ(std::string(pane->GetFileList()->GetCurrentPath()), "fs::" + folder + "inner/");
+    pane->OnTabCommand(EXPLORER_TAB_EFFECTS);
+    EXPECT_TRUE(Shows(config.GetTabToolBar(EXPLORER_TAB_EFFECTS)));
+    pane->OnTabCommand(EXPLORER_TAB_FIRST);
+    EXPECT_TRUE(Shows(tree));
+    treeSwitch->Click();
+    EXPECT_FALSE(config.IsDirectoriesShown());
+    EXPECT_FALSE(Shows(tree));
+    EXPECT_TRUE(Shows(folders));
+    EXPECT_EQ(left(pane->GetFileListWindow()).left, 0);
+}
+
 TEST_F(ExplorerPane, TheFilesTabGoesUpByItsButtonBackspaceAndAltUp)
 {
     const std::string inner = folder + "inner/";
@@ -487,7 +604,7 @@ TEST_F(ExplorerPane, TheFilesTabGoesUpByItsButtonBackspaceAndAltUp)
         std::function<void()> go;
     };
     const std::vector<Way> ways{
-        {"button", [&] { pane->GetUpButton()->SendMessage(BM_CLICK); }},
+        {"button", [&] { pane->GetUpButton()->Click(); }},
         {"Backspace", [&] { control->SendMessage(WM_KEYDOWN, VK_BACK, 1); }},
         {"Alt+Up", [&] { control->SendMessage(WM_SYSKEYDOWN, VK_UP, 0x20000001); }},
     };

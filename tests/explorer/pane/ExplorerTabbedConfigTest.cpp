@@ -457,3 +457,52 @@ TEST_F(ExplorerAlignments, AnAlignmentButtonArrangesItsToolBarUntilAButtonOfItsC
 }
 
 } // namespace
+
+namespace {
+
+// The explorer window's control template sets the column's and the icons'
+// looks; keys it lacks keep theirs, short rectangles count missing numbers
+// as 0.
+TEST(ExplorerTemplateSettings, TheWindowsControlTemplateSetsTheColumnAndTheIcons)
+{
+    RegisterSkinnedControlClasses();
+    struct Case {
+        const char* settings;
+        int distance;
+        bool autoHide;
+        RECT margins;
+        SIZE expansion;
+    };
+    const Case cases[] = {
+        {"", 5, true, {0, 5, 0, 5}, {0, 0}},
+        {"browseControlsDistance=9\nautoHideToolbarScrollbar=0\ntoolbarMargins=1,2,3,4\niconExpansion=10,4\n", 9,
+         false, {1, 2, 3, 4}, {10, 4}},
+        {"toolbarMargins=7 8\niconExpansion=6\n", 5, true, {7, 8, 0, 0}, {6, 0}},
+    };
+    for (const Case& c : cases) {
+        tev::test::TempDir temp;
+        const std::string folder = temp.Path().string() + "/";
+        std::ofstream(folder + "Window.ini") << "[dialog]\nname=Window\ntemplate=Face\nposition=0,0,200,100\n"
+                                                "controlTemplateFile=Template.ini\ndialogIniFlags=ZQBDD_FLAG_NONE\n";
+        std::ofstream(folder + "Template.ini") << "[initialization]\n"
+                                               << c.settings << "\n[Face]\ncontrolClass=CZQ_BeautyDialog\n";
+        HWND parent = CreateWindowEx(0, tev::test::PlainWindowClass(), "", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200,
+                                     nullptr, nullptr, nullptr, nullptr);
+        {
+            CExplorerConfigEasyKRVT config;
+            config.SetLayoutFile(folder.c_str(), "Window.ini");
+            ASSERT_TRUE(config.CreateMainWindow(CWnd::FromHandle(parent), 900, true)) << c.settings;
+            EXPECT_EQ(config.GetBrowseControlsDistance(), c.distance) << c.settings;
+            EXPECT_EQ(config.IsToolbarScrollbarAutoHidden(), c.autoHide) << c.settings;
+            const RECT& margins = config.GetToolbarMargins();
+            EXPECT_TRUE(margins.left == c.margins.left && margins.top == c.margins.top &&
+                        margins.right == c.margins.right && margins.bottom == c.margins.bottom)
+                << c.settings;
+            EXPECT_EQ(config.GetIconExpansion().cx, c.expansion.cx) << c.settings;
+            EXPECT_EQ(config.GetIconExpansion().cy, c.expansion.cy) << c.settings;
+        }
+        DestroyWindow(parent);
+    }
+}
+
+} // namespace
