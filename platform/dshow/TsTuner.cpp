@@ -270,12 +270,14 @@ private:
     bda::CTypedOutputPin m_output;
 };
 
+// A tuner of another network type takes no provider of these.
 CLSID ProviderOfNetwork(int networkType)
 {
     switch (networkType) {
     case 1: return CLSID_DVBCNetworkProvider;
     case 2: return CLSID_DVBSNetworkProvider;
-    default: return CLSID_DVBTNetworkProvider;
+    case 3: return CLSID_DVBTNetworkProvider;
+    default: return GUID_NULL;
     }
 }
 

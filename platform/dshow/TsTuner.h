@@ -20,7 +20,7 @@
 
 struct TsTunerSetup {
     std::string folder;
-    int networkType = 3; // 1 DVB-C, 2 DVB-S, 3 DVB-T
+    int networkType = 3; // 1 DVB-C, 2 DVB-S, 3 DVB-T; another takes no network provider
     std::string friendlyName = "ORVEX DVB-T Stick";
 };
 

@@ -73,7 +73,10 @@ CBDACaptureCtrl::CBDACaptureCtrl(const char* name, IUnknown* outer, HRESULT* res
 
 CBDACaptureCtrl::~CBDACaptureCtrl()
 {
-    ReleaseGraph();
+    if (m_mediaControl && m_graphRunning)
+        m_mediaControl->Stop();
+    ReleaseGraphMembers();
+    SafeRelease(m_writer);
     SafeRelease(m_builder);
     SafeRelease(m_graph);
 }
@@ -664,7 +667,7 @@ HRESULT CBDACaptureCtrl::SetupRecord(IZQRecordItem* item, uint32_t, uint32_t)
     if (SUCCEEDED(hr)) {
         CHANNEL_LIST_ENTRY* channel = Store() ? Store()->GetCurrentChannel() : nullptr;
         const bool radio = channel && (channel->flags & CHANNEL_FLAG_RADIO);
-        m_recordFileName = SetFileExtensionString(info.filePath, radio ? ".MPA" : "MPG");
+        m_recordFileName = SetFileExtensionString(info.filePath, radio ? ".MPA" : ".MPG");
         if (FAILED(hr = ConnectWriter()))
             return hr;
         const char none = 0;
@@ -749,20 +752,8 @@ HRESULT CBDACaptureCtrl::ReleaseGraph()
     SafeRelease(m_tuningSpace);
     RemapPid(-1, -1);
     SafeRelease(m_mediaEvent);
-    if (m_graph && (m_graphBuilt || m_graphFailed || m_deviceFilter || m_demux)) {
-        SafeRelease(m_videoPidMap);
-        SafeRelease(m_audioPidMap);
-        SafeRelease(m_previewPin);
-        SafeRelease(m_audioPin);
-        SafeRelease(m_writerVideoInput);
-        SafeRelease(m_writerAudioInput);
-        SafeRelease(m_dsCaptureControl);
-        for (IBaseFilter** filter :
-             {&m_sections, &m_dsCapture, &m_demux, &m_receiver, &m_tunerDevice, &m_deviceFilter, &m_tif})
-            RemoveAndReleaseFilter(m_graph, *filter);
-        SafeRelease(m_scanningTuner);
-        SafeRelease(m_mediaControl);
-        SafeRelease(m_deviceEnumerator);
+    if (m_graph && (m_graphBuilt || m_graphFailed)) {
+        ReleaseGraphMembers();
         IBaseFilter* filter = nullptr;
         while (m_graph->GetFilter(0, &filter) == S_OK) {
             const HRESULT hr = m_graph->RemoveFilter(filter);
@@ -770,10 +761,27 @@ HRESULT CBDACaptureCtrl::ReleaseGraph()
             if (FAILED(hr))
                 return hr;
         }
+        m_graphRunning = false;
     }
-    m_graphRunning = false;
     m_graphBuilt = false;
     return S_OK;
+}
+
+void CBDACaptureCtrl::ReleaseGraphMembers()
+{
+    SafeRelease(m_videoPidMap);
+    SafeRelease(m_audioPidMap);
+    SafeRelease(m_previewPin);
+    SafeRelease(m_audioPin);
+    SafeRelease(m_writerVideoInput);
+    SafeRelease(m_writerAudioInput);
+    SafeRelease(m_dsCaptureControl);
+    for (IBaseFilter** filter : {&m_sections, &m_dsCapture, &m_demux, &m_receiver, &m_tunerDevice, &m_deviceFilter, &m_tif})
+        RemoveAndReleaseFilter(m_graph, *filter);
+    SafeRelease(m_scanningTuner);
+    SafeRelease(m_tuningSpace);
+    SafeRelease(m_mediaControl);
+    SafeRelease(m_deviceEnumerator);
 }
 
 HRESULT CBDACaptureCtrl::CloseVideoDevice()

@@ -114,6 +114,7 @@ private:
     HRESULT TakeVideoPin(IPin* pin);
     HRESULT TakeAudioPin(IPin* pin);
     HRESULT ReleaseGraph();
+    void ReleaseGraphMembers();
     void LoadChannelListOfNetwork();
     HRESULT AddWriterFilter();
     HRESULT ConnectWriter();
