@@ -42,4 +42,34 @@ HRESULT CTypedOutputPin::CheckMediaType(const AM_MEDIA_TYPE& type)
     return type.majortype == m_type.majortype && type.subtype == m_type.subtype ? S_OK : S_FALSE;
 }
 
+namespace {
+
+class CReceiverFilter final : public CBaseFilter {
+public:
+    CReceiverFilter()
+        : CBaseFilter("BDA Receiver"),
+          m_input(
+              *this, "Input0",
+              [](const AM_MEDIA_TYPE& t) {
+                  return t.majortype == MEDIATYPE_Stream && t.subtype == MEDIASUBTYPE_MPEG2_TRANSPORT;
+              },
+              [this](const BYTE* data, LONG size) { return m_output.Deliver(data, size); }, TransportStreamType()),
+          m_output(*this, "MPEG2 Transport", TransportStreamType())
+    {
+    }
+    int PinCount() override { return 2; }
+    CBasePin* PinAt(int index) override
+    {
+        return index == 0 ? static_cast<CBasePin*>(&m_input) : index == 1 ? &m_output : nullptr;
+    }
+
+private:
+    CCallbackInputPin m_input;
+    CTypedOutputPin m_output;
+};
+
+} // namespace
+
+CBaseFilter* MakeReceiverFilter() { return new CReceiverFilter; }
+
 } // namespace bda

@@ -62,7 +62,7 @@ private:
     AM_MEDIA_TYPE m_offered;
 };
 
-// The filter's IUnknown for graph events.
-inline LONG_PTR FilterParam(IBaseFilter* filter) { return LONG_PTR(static_cast<IUnknown*>(filter)); }
+// A receiver component: the tuner's transport stream passes it unchanged (one reference).
+CBaseFilter* MakeReceiverFilter();
 
 } // namespace bda

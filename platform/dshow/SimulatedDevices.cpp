@@ -1,5 +1,6 @@
 #include "platform/dshow/SimulatedDevices.h"
 
+#include "platform/dshow/LinuxDvbTuner.h"
 #include "platform/dshow/TsTuner.h"
 
 #include "platform/dshow/BaseFilter.h"
@@ -177,6 +178,7 @@ void RegisterStandardCaptureDevices()
             return false; // the caller entered its own
         RegisterScreenCaptureDevice();
         RegisterVideo4LinuxDevices();
+        RegisterLinuxDvbTuners();
         // Demonstrations and tests of the whole program ask for the simulated converter.
         if (const char* simulated = std::getenv("TEV4_SIMULATED_CAPTURE");
             simulated && std::strcmp(simulated, "1") == 0)

@@ -244,31 +244,6 @@ private:
     CClockedJob m_clock;
 };
 
-// The receiver component: the transport stream passes unchanged.
-class CTsReceiverFilter final : public CBaseFilter {
-public:
-    CTsReceiverFilter()
-        : CBaseFilter("BDA Receiver"),
-          m_input(
-              *this, "Input0",
-              [](const AM_MEDIA_TYPE& t) {
-                  return t.majortype == MEDIATYPE_Stream && t.subtype == MEDIASUBTYPE_MPEG2_TRANSPORT;
-              },
-              [this](const BYTE* data, LONG size) { return m_output.Deliver(data, size); },
-              bda::TransportStreamType()),
-          m_output(*this, "MPEG2 Transport", bda::TransportStreamType())
-    {
-    }
-    int PinCount() override { return 2; }
-    CBasePin* PinAt(int index) override
-    {
-        return index == 0 ? static_cast<CBasePin*>(&m_input) : index == 1 ? &m_output : nullptr;
-    }
-
-private:
-    bda::CCallbackInputPin m_input;
-    bda::CTypedOutputPin m_output;
-};
 
 // A tuner of another network type takes no provider of these.
 CLSID ProviderOfNetwork(int networkType)
@@ -343,7 +318,7 @@ CTransportStreamTuner::CTransportStreamTuner(TsTunerSetup setup)
                                                name + " Receiver",
                                                GUID_NULL,
                                                [](REFIID iid, void** object) {
-                                                   auto* filter = new CTsReceiverFilter;
+                                                   CBaseFilter* filter = bda::MakeReceiverFilter();
                                                    const HRESULT hr = filter->QueryInterface(iid, object);
                                                    filter->Release();
                                                    return hr;
