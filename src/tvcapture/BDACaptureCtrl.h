@@ -127,6 +127,7 @@ private:
     bool CurrentChannelExists() const { return lastTransponder >= 0 && lastProgram >= 0; }
     DVB_PROGRAM* CurrentService() const { return GetProgram(lastTransponder, lastProgram); }
     int ReadSections(std::vector<BYTE>* out, const CSectionList* sections);
+    DVB_PROGRAM* KnownService(int32_t serviceId) const;
     IBDA_SignalStatistics* TunerStatistics();
     void FreeNewServices() { m_newServices.clear(); }
 

@@ -113,6 +113,22 @@ int CBDACaptureCtrl::ReadSection(std::vector<BYTE>* out, WORD pid, BYTE tableId,
 
 // ---- one transponder ---------------------------------------------------------------------
 
+// The first service of that id in channel-list order; else one of the
+// transponders' (a service without sound has no channel-list position, and
+// a later scan must not add it again).
+DVB_PROGRAM* CBDACaptureCtrl::KnownService(int32_t serviceId) const
+{
+    for (const DVB_SIMPLE_LIST& pair : channelList)
+        if (DVB_PROGRAM* listed = GetProgram(pair.transponderIndex, pair.programIndex);
+            listed && listed->serviceId == serviceId)
+            return listed;
+    for (const auto& transponder : transponders)
+        for (const auto& service : transponder->programs)
+            if (service->serviceId == serviceId)
+                return service.get();
+    return nullptr;
+}
+
 HRESULT CBDACaptureCtrl::ScanTransponderTables(int* count)
 {
     if (!count)
@@ -154,14 +170,7 @@ HRESULT CBDACaptureCtrl::ScanTransponderTables(int* count)
                 *text = unknown;
             RemoveControlCodes(*text);
         }
-        DVB_PROGRAM* known = nullptr;
-        for (const DVB_SIMPLE_LIST& pair : channelList) {
-            DVB_PROGRAM* listed = GetProgram(pair.transponderIndex, pair.programIndex);
-            if (listed && listed->serviceId == service.serviceId) {
-                known = listed;
-                break;
-            }
-        }
+        DVB_PROGRAM* known = KnownService(service.serviceId);
         if (known) {
             known->scrambled = service.scrambled;
             known->extra1 = service.extra1;
@@ -245,11 +254,11 @@ HRESULT CBDACaptureCtrl::StartTransponderScan(bool ask)
                 return E_FAIL;
             if (answer == kClearLists) {
                 ClearDatabase();
-                if (CChannelListStore* store = Store())
-                    store->SetCurrentChannel(nullptr);
-                if (CHANNEL_LIST_ENTRY* device = DeviceRoot())
-                    while (device->firstChild)
-                        (void)Store()->RemoveEntry(device->firstChild);
+                // The removed entries stop being the current and previous channel.
+                if (CChannelListStore* store = Store()) {
+                    (void)store->RemoveDeviceChannels(this);
+                    store->RefreshDialog();
+                }
                 m_listCleared = true;
             }
         }

@@ -376,9 +376,6 @@ HRESULT CBDACaptureCtrl::SwitchChannel(int position)
     lastTransponder = channelList[index].transponderIndex;
     lastProgram = channelList[index].programIndex;
     SelectCurrentChannel();
-    if (CChannelListStore* store = Store())
-        if (CHANNEL_LIST_ENTRY* entry = FindChannelEntryByServiceId(CurrentService()->serviceId))
-            store->SetCurrentChannel(entry);
     return wasRunning ? RunGraph() : S_OK;
 }
 

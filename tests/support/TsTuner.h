@@ -7,7 +7,8 @@
 //               (Alfa, video + MP2), 3 "Radio Tre" (Beta, MP2 only)
 //   522000 kHz: 10 "Canale Dieci" (Beta, video + AC-3 only),
 //               11 "Canale Undici" (Gamma, video + MP2 + AC-3)
-//   634000 kHz: 20 "Notizie 24" (Gamma, video + MP2), signal 40/35
+//   634000 kHz: 20 "Notizie 24" (Gamma, video + MP2), 21 "Solo Immagine"
+//               (Gamma, video without sound), signal 40/35
 // 706000 kHz has no file: no signal.
 #pragma once
 
@@ -32,7 +33,7 @@ public:
         const char* name;
         const char* provider;
         bool video;
-        const char* audio; // "mp2", "ac3", "mp2+ac3"
+        const char* audio; // "mp2", "ac3", "mp2+ac3", "" for none
     };
     struct Transponder {
         int frequency;
@@ -53,7 +54,8 @@ public:
              90},
             {522000, 102, {{10, "Canale Dieci", "Beta", true, "ac3"}, {11, "Canale Undici", "Gamma", true, "mp2+ac3"}},
              75, 85},
-            {634000, 103, {{20, "Notizie 24", "Gamma", true, "mp2"}}, 40, 35},
+            {634000, 103, {{20, "Notizie 24", "Gamma", true, "mp2"}, {21, "Solo Immagine", "Gamma", true, ""}}, 40,
+             35},
         };
         return table;
     }

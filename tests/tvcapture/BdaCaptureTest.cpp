@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -110,11 +111,11 @@ protected:
         controller->AddRef();
         controller->DeviceRecord().networkType = controllerNetworkType;
         controller->databasePath = Root("DVBT_ChannelList.dat");
-        auto root = std::make_unique<CHANNEL_LIST_ENTRY>();
-        root->type = CHANNEL_ENTRY_DEVICE;
-        SetChannelEntryName(*root, TsTunerBroadcast::kTunerName);
-        root->device = controller;
-        device = store.AddEntry(root, nullptr, false);
+        TSettings settings;
+        std::snprintf(settings.videoDriver, sizeof settings.videoDriver, "%s", TsTunerBroadcast::kTunerName);
+        ASSERT_EQ(store.RegisterDevice(controller, &settings), S_OK);
+        device = store.FindDeviceByObject(controller);
+        ASSERT_TRUE(device);
         ASSERT_EQ(controller->SetChannelStore(&store), S_OK);
         IMoniker* moniker = CaptureDevices::Moniker(KSCATEGORY_BDA_NETWORK_TUNER, tuner->DisplayName());
         ASSERT_TRUE(moniker);
@@ -173,7 +174,7 @@ protected:
     static inline TsTunerBroadcast* s_broadcast = nullptr;
     CaptureDevices devices;
     std::unique_ptr<CTransportStreamTuner> tuner;
-    CChannelListStore store;
+    CChannelListStore store{""}; // no channel map file
     CHANNEL_LIST_ENTRY* device = nullptr;
     CBDACaptureCtrl* controller = nullptr;
 };
@@ -313,7 +314,7 @@ TEST_F(BdaCaptureTest, AScanFindsWhatFfprobeReportsAndASecondScanOnlyUpdates)
     Open(DVB_NETWORK_T, DVB_NETWORK_T);
     UseFixtureFrequencies();
     ASSERT_EQ(controller->SetupPreview(BDA_PREVIEW_NEEDS_CHANNEL, 0), S_OK);
-    EXPECT_EQ(Scan(), (std::vector<int32_t>{3, 2, 1, 0}));
+    EXPECT_EQ(Scan(), (std::vector<int32_t>{3, 2, 2, 0}));
     ASSERT_EQ(controller->transponders.size(), 3u);
 
     for (size_t t = 0; t < TsTunerBroadcast::Transponders().size(); ++t) {
@@ -339,9 +340,13 @@ TEST_F(BdaCaptureTest, AScanFindsWhatFfprobeReportsAndASecondScanOnlyUpdates)
             }
             EXPECT_EQ(service.videoPid, firstVideo);
             EXPECT_EQ(service.audioPid, firstMp2);
-            // Every fixture service has sound (the AC-3-only one too): each has its entry.
+            // A service with sound (the AC-3-only one too) has its entry; one without has none.
             const CHANNEL_LIST_ENTRY* entry = ChannelNamed(p.name);
-            ASSERT_TRUE(entry) << p.name;
+            const bool sound = std::any_of(p.streams.begin(), p.streams.end(),
+                                           [](const auto& s) { return s.second == "mp2" || s.second == "ac3"; });
+            ASSERT_EQ(entry != nullptr, sound) << p.name;
+            if (!entry)
+                continue;
             EXPECT_EQ(entry->number, DvbChannelCode(int(t), int(i)));
             EXPECT_EQ((entry->flags & CHANNEL_FLAG_RADIO) != 0, firstVideo == 0) << p.name;
             EXPECT_EQ(std::string(entry->parent->name), p.provider);
@@ -381,10 +386,10 @@ TEST_F(BdaCaptureTest, AScanWithoutFrequenciesFailsAndOneDuringAScanRefusesChann
     EXPECT_EQ(controller->lastProgram, -1);
     CDirectShowController::ScanCommand stop{sizeof stop, 0, 3, {}};
     ASSERT_EQ(controller->SetScanState(&stop, 0), S_OK);
-    EXPECT_EQ(controller->SetChannel(&request), S_OK);
+    EXPECT_EQ(store.SelectChannel(entry, false), S_OK);
     EXPECT_EQ(controller->lastTransponder, 0);
     EXPECT_EQ(controller->lastProgram, 1);
-    EXPECT_EQ(store.GetCurrentChannel(), entry);
+    EXPECT_EQ(store.CurrentChannel(), entry);
 }
 
 // Twenty seconds of a service on the stepped clock, into the MPEG multiplexer.
@@ -401,9 +406,9 @@ TEST_F(BdaCaptureTest, ARecordingHoldsExactlyTheChosenServicesStreams)
     } cases[] = {{"Canale Undici", ".MPG", {"mpeg2video", "mp2"}}, {"Radio Tre", ".MPA", {"mp2"}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.channel);
-        ChannelRequest request{{}, ChannelNamed(c.channel)};
-        ASSERT_TRUE(request.entry);
-        ASSERT_EQ(controller->SetChannel(&request), S_OK);
+        CHANNEL_LIST_ENTRY* entry = ChannelNamed(c.channel);
+        ASSERT_TRUE(entry);
+        ASSERT_EQ(store.SelectChannel(entry, false), S_OK);
         auto* item = new TestRecordItem(Root(std::string(c.channel) + ".ZQV"), 0);
         ASSERT_EQ(controller->SetupRecord(item, 0, 0), S_OK);
         EXPECT_TRUE(item->Started());
