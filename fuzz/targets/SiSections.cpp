@@ -33,7 +33,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CoCreateInstance(CLSID_Mpeg2Data, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
                      reinterpret_cast<void**>(&sections));
     IPin* demuxInput = PinOf(demux, 0);
-    IPin* sectionsPin = PinOf(demux, 1);
+    IPin* sectionsPin = nullptr;
+    IMpeg2Demultiplexer* outputs = nullptr;
+    demux->QueryInterface(IID_IMpeg2Demultiplexer, reinterpret_cast<void**>(&outputs));
+    outputs->CreateOutputPin(nullptr, "Sections", &sectionsPin);
+    outputs->Release();
     IPin* sectionsInput = PinOf(sections, 0);
     sectionsPin->Connect(sectionsInput, nullptr);
     {

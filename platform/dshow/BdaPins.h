@@ -55,6 +55,15 @@ public:
     HRESULT GetMediaType(int index, AM_MEDIA_TYPE* type) override;
     using CBaseInputPin::Receive;
     HRESULT Receive(const BYTE* data, LONG size) override { return m_take(data, size); }
+    // Called after the pin connected or disconnected.
+    std::function<void()> onConnectionChanged;
+
+protected:
+    void OnConnectionChanged() override
+    {
+        if (onConnectionChanged)
+            onConnectionChanged();
+    }
 
 private:
     Check m_check;

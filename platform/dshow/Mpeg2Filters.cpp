@@ -76,9 +76,7 @@ public:
               },
               [this](const BYTE* data, LONG size) { return Take(data, size); }, bda::TransportStreamType())
     {
-        AddOutput("Sections", bda::MakeMediaType(MEDIATYPE_MPEG2_SECTIONS, MEDIASUBTYPE_MPEG2DATA));
-        AddOutput("Video", bda::MakeMediaType(MEDIATYPE_Video, MEDIASUBTYPE_MPEG2_VIDEO));
-        AddOutput("Audio", bda::MakeMediaType(MEDIATYPE_Audio, MEDIASUBTYPE_MPEG2_AUDIO));
+        m_input.onConnectionChanged = [this] { AddProviderOutputs(); };
     }
 
     HRESULT QueryInterface(REFIID iid, void** object) override
@@ -148,6 +146,27 @@ public:
     }
 
 private:
+    // In a graph with a network provider the demultiplexer offers the
+    // outputs a digital-TV graph uses once its stream connects.
+    void AddProviderOutputs()
+    {
+        if (!m_input.IsConnected() || !m_outputs.empty() || !Graph())
+            return;
+        bool provider = false;
+        IBaseFilter* filter = nullptr;
+        for (int i = 0; !provider && Graph()->GetFilter(i, &filter) == S_OK; ++i) {
+            IScanningTuner* tuner = nullptr;
+            provider = SUCCEEDED(filter->QueryInterface(IID_IScanningTuner, reinterpret_cast<void**>(&tuner)));
+            SafeRelease(tuner);
+            filter->Release();
+        }
+        if (!provider)
+            return;
+        AddOutput("Sections", bda::MakeMediaType(MEDIATYPE_MPEG2_SECTIONS, MEDIASUBTYPE_MPEG2DATA));
+        AddOutput("Video", bda::MakeMediaType(MEDIATYPE_Video, MEDIASUBTYPE_MPEG2_VIDEO));
+        AddOutput("Audio", bda::MakeMediaType(MEDIATYPE_Audio, MEDIASUBTYPE_MPEG2_AUDIO));
+    }
+
     struct PidRoute {
         CDemuxOutputPin* pin;
         MEDIA_SAMPLE_CONTENT content;
@@ -506,20 +525,7 @@ private:
         return S_OK;
     }
 
-    class Input final : public bda::CCallbackInputPin {
-    public:
-        using CCallbackInputPin::CCallbackInputPin;
-        std::function<void()> onConnectionChanged;
-
-    protected:
-        void OnConnectionChanged() override
-        {
-            if (onConnectionChanged)
-                onConnectionChanged();
-        }
-    };
-
-    Input m_input;
+    bda::CCallbackInputPin m_input;
     std::shared_ptr<CSectionHub> m_hub;
 };
 

@@ -92,6 +92,10 @@ public:
     IScanningTuner* ScanningTuner() const { return m_scanningTuner; }
     IBaseFilter* Demultiplexer() const { return m_demux; }
     IBaseFilter* Receiver() const { return m_receiver; }
+    IBaseFilter* SectionsFilter() const { return m_sections; }
+    IBaseFilter* WriterFilter() const { return m_dsCapture; }
+    IPin* AudioPin() const { return m_audioPin; }
+    uint32_t PreviewFlags() const { return m_previewFlags; }
     bool GraphBuilt() const { return m_graphBuilt; }
     bool GraphFailed() const { return m_graphFailed; }
     bool UseDefaultTuningValues() const { return m_useDefaultTuning; }

@@ -21,13 +21,22 @@ constexpr BYTE kPatTable = 0x00, kPmtTable = 0x02, kSdtActualTable = 0x42;
 // Answers of the question before a new scan.
 constexpr int kKeepLists = 1, kAbandonScan = 2, kClearLists = 5;
 
-// Control codes of broadcast texts (C0 and C1) go.
+// Control codes of broadcast texts (C0, DEL and C1) go; the texts are
+// UTF-8 already, so a C1 code is the pair 0xC2 0x80-0x9F.
 void RemoveControlCodes(std::string& text)
 {
-    std::erase_if(text, [](char c) {
-        const auto code = static_cast<unsigned char>(c);
-        return code <= 31 || (code >= 127 && code <= 159);
-    });
+    std::string kept;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto code = static_cast<unsigned char>(text[i]);
+        if (code < 32 || code == 127)
+            continue;
+        if (code == 0xC2 && i + 1 < text.size() && (static_cast<unsigned char>(text[i + 1]) & 0xE0) == 0x80) {
+            ++i;
+            continue;
+        }
+        kept.push_back(text[i]);
+    }
+    text = std::move(kept);
 }
 
 bool HasAudioStream(const DVB_PROGRAM& service)

@@ -6,7 +6,7 @@
 //   474000 kHz: 1 "Rete Uno" (Alfa, MPEG-2 video + MP2), 2 "Rete Due"
 //               (Alfa, video + MP2), 3 "Radio Tre" (Beta, MP2 only)
 //   522000 kHz: 10 "Canale Dieci" (Beta, video + AC-3 only),
-//               11 "Canale Undici" (Gamma, video + MP2 + AC-3)
+//               11 "Canale Èmme" (Gamma, video + MP2 + AC-3)
 //   634000 kHz: 20 "Notizie 24" (Gamma, video + MP2), 21 "Solo Immagine"
 //               (Gamma, video without sound), signal 40/35
 // 706000 kHz has no file: no signal.
@@ -52,7 +52,7 @@ public:
               {3, "Radio Tre", "Beta", false, "mp2"}},
              80,
              90},
-            {522000, 102, {{10, "Canale Dieci", "Beta", true, "ac3"}, {11, "Canale Undici", "Gamma", true, "mp2+ac3"}},
+            {522000, 102, {{10, "Canale Dieci", "Beta", true, "ac3"}, {11, "Canale Èmme", "Gamma", true, "mp2+ac3"}},
              75, 85},
             {634000, 103, {{20, "Notizie 24", "Gamma", true, "mp2"}, {21, "Solo Immagine", "Gamma", true, ""}}, 40,
              35},

@@ -10,6 +10,7 @@
 #include "export/ModuleHost.h"
 #include "platform/dshow/Mpeg2Filters.h"
 #include "tvcapture/BDACaptureCtrl.h"
+#include "tvcapture/RecordSink.h"
 
 #include <gtest/gtest.h>
 
@@ -403,7 +404,7 @@ TEST_F(BdaCaptureTest, ARecordingHoldsExactlyTheChosenServicesStreams)
         const char* channel;
         const char* extension;
         std::vector<std::string> codecs;
-    } cases[] = {{"Canale Undici", ".MPG", {"mpeg2video", "mp2"}}, {"Radio Tre", ".MPA", {"mp2"}}};
+    } cases[] = {{"Canale Èmme", ".MPG", {"mpeg2video", "mp2"}}, {"Radio Tre", ".MPA", {"mp2"}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.channel);
         CHANNEL_LIST_ENTRY* entry = ChannelNamed(c.channel);
@@ -423,6 +424,80 @@ TEST_F(BdaCaptureTest, ARecordingHoldsExactlyTheChosenServicesStreams)
         item->Release();
         EXPECT_EQ(CodecsOf(file), c.codecs);
         EXPECT_NEAR(DurationOf(file), 20.0, 1.0);
+    }
+}
+
+std::string PeerName(IBaseFilter* filter)
+{
+    IPin* input = nullptr;
+    IPin* peer = nullptr;
+    if (filter && filter->GetPin(0, &input) == S_OK)
+        input->ConnectedTo(&peer);
+    const std::string name = CaptureDevices::PinName(peer);
+    SafeRelease(peer);
+    SafeRelease(input);
+    return name;
+}
+
+// The adapter without a receiver feeds the demultiplexer directly; its five pins are made by name.
+TEST_F(BdaCaptureTest, TheUsbAdapterGetsFiveNamedDemultiplexerPinsAndNoReceiver)
+{
+    tuner = std::make_unique<CTransportStreamTuner>(
+        TsTunerSetup{s_broadcast->Folder(), DVB_NETWORK_T, "USBDTT - USB DVB-T adapter"});
+    controller = new CBDACaptureCtrl("BDA", nullptr, nullptr);
+    controller->AddRef();
+    IMoniker* moniker = CaptureDevices::Moniker(KSCATEGORY_BDA_NETWORK_TUNER, tuner->DisplayName());
+    ASSERT_TRUE(moniker);
+    ZQVideoDevice record{};
+    record.moniker = HoldDeviceMoniker(moniker);
+    moniker->Release();
+    ASSERT_EQ(controller->SetVideoDevice(&record), S_OK);
+    ASSERT_EQ(controller->SetupPreview(BDA_PREVIEW_NEEDS_CHANNEL, 0), S_OK);
+    EXPECT_EQ(controller->DeviceRecord().networkType, DVB_NETWORK_T);
+    EXPECT_FALSE(controller->Receiver());
+    EXPECT_FALSE(controller->NetworkProvider());
+    std::vector<std::string> outputs;
+    IPin* pin = nullptr;
+    for (int i = 1; controller->Demultiplexer()->GetPin(i, &pin) == S_OK; ++i) {
+        outputs.push_back(CaptureDevices::PinName(pin));
+        pin->Release();
+    }
+    EXPECT_EQ(outputs, (std::vector<std::string>{"Pin1", "Pin2", "Pin3", "Pin4", "Pin5"}));
+    EXPECT_EQ(CaptureDevices::PinName(controller->PreviewPin()), "Pin1");
+    EXPECT_EQ(CaptureDevices::PinName(controller->AudioPin()), "Pin2");
+    EXPECT_EQ(PeerName(controller->SectionsFilter()), "Pin4");
+}
+
+// A preview of a channel feeds the writer without a file; a radio service previews as such.
+TEST_F(BdaCaptureTest, APreviewOfAChannelFeedsTheWriterFilter)
+{
+    Open(DVB_NETWORK_T, DVB_NETWORK_T);
+    UseFixtureFrequencies();
+    ASSERT_EQ(controller->SetupPreview(BDA_PREVIEW_NEEDS_CHANNEL, 0), S_OK);
+    EXPECT_FALSE(controller->WriterFilter());
+    Scan();
+    // The sections filter takes the demultiplexer's first free pin, the video and audio pins follow.
+    EXPECT_EQ(PeerName(controller->SectionsFilter()), "Sections");
+    EXPECT_EQ(CaptureDevices::PinName(controller->PreviewPin()), "Video");
+    EXPECT_EQ(CaptureDevices::PinName(controller->AudioPin()), "Audio");
+    for (const char* name : {"Rete Uno", "Radio Tre"}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(store.SelectChannel(ChannelNamed(name), false), S_OK);
+        ASSERT_EQ(controller->SetupPreview(0, 0), S_OK);
+        const bool radio = std::string(name) == "Radio Tre";
+        EXPECT_EQ(controller->CurrentServiceKind(), radio ? 2 : 1);
+        EXPECT_EQ((controller->PreviewFlags() & BDA_PREVIEW_FLAG_RADIO) != 0, radio);
+        ASSERT_TRUE(controller->WriterFilter());
+        IDSCaptureControl* control = nullptr;
+        ASSERT_EQ(controller->WriterFilter()->QueryInterface(IID_IDSCaptureControl, reinterpret_cast<void**>(&control)),
+                  S_OK);
+        ASSERT_EQ(controller->RunGraph(), S_OK);
+        devices.AdvanceMs(2000);
+        int64_t videoPackets = -1;
+        control->GetRecordPosition(&videoPackets, 0);
+        EXPECT_EQ(videoPackets > 0, !radio) << videoPackets;
+        control->Release();
+        controller->StopPreview();
     }
 }
 
