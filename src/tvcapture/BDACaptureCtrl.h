@@ -72,6 +72,9 @@ public:
     HRESULT SetInputRange(LONG range);
     int TuneCurrentTransponder();
     int SelectCurrentChannel();
+    // "VideoChannel: %d/%d\r\nAudioChannel: %d/%d" of the current service into the window.
+    void ShowSignalInfo(HWND window);
+    std::string SignalInfoText() const;
     // Tunes the channel of that channel-list position (-1: the first) and runs the graph again when it ran.
     HRESULT SwitchChannel(int position);
 

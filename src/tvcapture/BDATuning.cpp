@@ -6,9 +6,11 @@
 #include "core/SpecialFolders.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/profile/Profile.h"
+#include "platform/user/Window.h"
 #include "platform/user/WindowData.h"
 #include "tvcapture/DShowHelpers.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -377,6 +379,35 @@ HRESULT CBDACaptureCtrl::SwitchChannel(int position)
     lastProgram = channelList[index].programIndex;
     SelectCurrentChannel();
     return wasRunning ? RunGraph() : S_OK;
+}
+
+// Which of its video and audio streams the service shows, counted from 1
+// in stream order (0 when no stream has the service's PID).
+std::string CBDACaptureCtrl::SignalInfoText() const
+{
+    int videoCount = 0, audioCount = 0, videoPosition = 0, audioPosition = 0;
+    if (const DVB_PROGRAM* service = CurrentService())
+        for (const DVB_SERVICE& stream : service->streams) {
+            if (stream.subType == DVB_SUBTYPE_VIDEO) {
+                ++videoCount;
+                if (stream.pid == service->videoPid)
+                    videoPosition = videoCount;
+            } else if (stream.subType == DVB_SUBTYPE_AUDIO) {
+                ++audioCount;
+                if (stream.pid == service->audioPid)
+                    audioPosition = audioCount;
+            }
+        }
+    char text[96];
+    std::snprintf(text, sizeof text, "VideoChannel: %d/%d%sAudioChannel: %d/%d", videoPosition, videoCount, "\r\n",
+                  audioPosition, audioCount);
+    return text;
+}
+
+void CBDACaptureCtrl::ShowSignalInfo(HWND window)
+{
+    if (window)
+        SetWindowText(window, SignalInfoText().c_str());
 }
 
 HRESULT CBDACaptureCtrl::SetChannel(const void* request)

@@ -393,6 +393,19 @@ TEST_F(BdaCaptureTest, AScanWithoutFrequenciesFailsAndOneDuringAScanRefusesChann
     EXPECT_EQ(store.CurrentChannel(), entry);
 }
 
+TEST_F(BdaCaptureTest, TheSignalInfoCountsTheServicesVideoAndAudioStreams)
+{
+    Open(DVB_NETWORK_T, DVB_NETWORK_T);
+    UseFixtureFrequencies();
+    ASSERT_EQ(controller->SetupPreview(BDA_PREVIEW_NEEDS_CHANNEL, 0), S_OK);
+    Scan();
+    ASSERT_EQ(store.SelectChannel(ChannelNamed("Canale Èmme"), false), S_OK);
+    EXPECT_EQ(controller->SignalInfoText(), "VideoChannel: 1/1\r\nAudioChannel: 1/2");
+    // A video PID no stream carries shows position 0.
+    controller->GetProgram(controller->lastTransponder, controller->lastProgram)->videoPid = 0x1FFF;
+    EXPECT_EQ(controller->SignalInfoText(), "VideoChannel: 0/1\r\nAudioChannel: 1/2");
+}
+
 // Twenty seconds of a service on the stepped clock, into the MPEG multiplexer.
 TEST_F(BdaCaptureTest, ARecordingHoldsExactlyTheChosenServicesStreams)
 {
