@@ -275,6 +275,3 @@ protected:
 // Enters the network providers, tuning spaces, locators, the demultiplexer
 // and the sections filter into the class registry (once).
 void RegisterBdaClasses();
-
-// The network type of a provider class: 1 DVB-C, 2 DVB-S, 3 DVB-T, 0 for any other.
-int NetworkTypeOfProvider(REFCLSID provider);

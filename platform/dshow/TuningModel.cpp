@@ -401,17 +401,6 @@ HRESULT MakeNetworkProvider(REFIID iid, void** object)
 
 } // namespace
 
-int NetworkTypeOfProvider(REFCLSID provider)
-{
-    if (provider == CLSID_DVBCNetworkProvider)
-        return 1;
-    if (provider == CLSID_DVBSNetworkProvider)
-        return 2;
-    if (provider == CLSID_DVBTNetworkProvider)
-        return 3;
-    return 0;
-}
-
 void RegisterBdaClasses()
 {
     static const bool registered = [] {

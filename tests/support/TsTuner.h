@@ -109,7 +109,9 @@ private:
                 continue;
             }
             std::ofstream sidecar(m_dir / (std::to_string(t.frequency) + ".ini"));
-            sidecar << "[Signal]\nlock=1\nstrength=" << t.strength << "\nquality=" << t.quality << "\n";
+            // Keys of another section are not the signal's.
+            sidecar << "[Signal]\nlock=1\nstrength=" << t.strength << "\nquality=" << t.quality
+                    << "\n[Tuner]\nstrength=1\nquality=1\n";
         }
     }
 

@@ -290,6 +290,31 @@ TEST_F(BdaCaptureTest, AFirstTuneTakesTheDefaultsOfItsNetworkType)
     }
 }
 
+TEST(BdaTuningModel, EachLocatorAnswersTheInterfacesOfItsKindOnly)
+{
+    RegisterBdaClasses();
+    const struct {
+        const CLSID* kind;
+        bool terrestrial, satellite;
+    } cases[] = {{&CLSID_DVBTLocator, true, false}, {&CLSID_DVBSLocator, false, true}, {&CLSID_DVBCLocator, false, false}};
+    for (const auto& c : cases) {
+        ILocator* locator = nullptr;
+        ASSERT_EQ(CoCreateInstance(*c.kind, nullptr, CLSCTX_INPROC_SERVER, IID_ILocator,
+                                   reinterpret_cast<void**>(&locator)),
+                  S_OK);
+        const struct {
+            const IID* iid;
+            bool answered;
+        } asks[] = {{&IID_IDVBTLocator, c.terrestrial}, {&IID_IDVBSLocator, c.satellite}, {&IID_ITuneRequest, false}};
+        for (const auto& ask : asks) {
+            IUnknown* answer = nullptr;
+            EXPECT_EQ(SUCCEEDED(locator->QueryInterface(*ask.iid, reinterpret_cast<void**>(&answer))), ask.answered);
+            SafeRelease(answer);
+        }
+        locator->Release();
+    }
+}
+
 TEST_F(BdaCaptureTest, ACableModulationNotSetIsNotPutIntoTheLocator)
 {
     Open(DVB_NETWORK_C, DVB_NETWORK_C);
