@@ -46,7 +46,8 @@ std::string CleanDvbUtf8(const std::string& text)
                 continue;
             }
         }
-        if (!IsDvbControl(c))
+        // Bytes from 0x80 on are parts of a character here, never controls of their own.
+        if (c >= 0x80 || !IsDvbControl(c))
             out += char(c);
     }
     return out;

@@ -69,6 +69,16 @@ public:
         return found;
     }
 
+    // The pin's name, empty for none.
+    static std::string PinName(IPin* pin)
+    {
+        PIN_INFO info{};
+        if (!pin || FAILED(pin->QueryPinInfo(&info)))
+            return {};
+        SafeRelease(info.pFilter);
+        return info.achName;
+    }
+
 private:
     static std::string DisplayNameOf(IMoniker* moniker)
     {

@@ -116,16 +116,6 @@ DeviceFilterMaker SourceMaker()
     };
 }
 
-std::string PinName(IPin* pin)
-{
-    if (!pin)
-        return "";
-    PIN_INFO info{};
-    pin->QueryPinInfo(&info);
-    SafeRelease(info.pFilter);
-    return info.achName;
-}
-
 class CaptureControllerBaseTest : public ::testing::Test {
 protected:
     CaptureDevices devices;
@@ -284,9 +274,9 @@ TEST_F(CaptureControllerBaseTest, TheDeviceGraphTakesThePinsByCategory)
         open.majorType = c.major;
         EXPECT_EQ(controller.BuildDeviceGraph(&open), c.result);
         EXPECT_NE(controller.Graph(), nullptr); // built either way
-        EXPECT_EQ(PinName(controller.CapturePin()), c.capture);
-        EXPECT_EQ(PinName(controller.PreviewPin()), c.preview);
-        EXPECT_EQ(PinName(controller.InputPin()), c.input);
+        EXPECT_EQ(CaptureDevices::PinName(controller.CapturePin()), c.capture);
+        EXPECT_EQ(CaptureDevices::PinName(controller.PreviewPin()), c.preview);
+        EXPECT_EQ(CaptureDevices::PinName(controller.InputPin()), c.input);
         controller.ReleaseDeviceGraph();
         EXPECT_EQ(controller.Graph(), nullptr);
     }

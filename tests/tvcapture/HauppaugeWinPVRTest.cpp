@@ -37,14 +37,6 @@ protected:
         info.pFilter->Release();
         return name;
     }
-    static std::string PinName(IPin* pin)
-    {
-        PIN_INFO info{};
-        if (!pin || FAILED(pin->QueryPinInfo(&info)))
-            return {};
-        SafeRelease(info.pFilter);
-        return info.achName;
-    }
 
     CaptureDevices devices;
     CHauppaugeWinPVR controller{"pvr", nullptr, nullptr};
@@ -55,7 +47,7 @@ TEST_F(HauppaugeWinPVRTest, TheCardsPreviewFeedsTheConverterWhoseOutputIsThePrev
     ASSERT_EQ(Open(), S_OK);
     EXPECT_EQ(controller.GetDeviceName(), "WinTV PVR");
     ASSERT_TRUE(controller.ColorConverter());
-    EXPECT_EQ(PinName(controller.CapturePin()), "Preview") << "the card's preview pin";
+    EXPECT_EQ(CaptureDevices::PinName(controller.CapturePin()), "Preview") << "the card's preview pin";
     EXPECT_EQ(OwnerName(controller.PreviewPin()), "HauppaugeColorConverter");
     IPin* peer = nullptr;
     ASSERT_EQ(controller.CapturePin()->ConnectedTo(&peer), S_OK);
@@ -90,8 +82,8 @@ TEST_F(HauppaugeWinPVRTest, WithoutAConverterTheCardsPinsStay)
     RegisterCardColorConverterClasses();
     ASSERT_EQ(opened, S_OK);
     EXPECT_FALSE(controller.ColorConverter());
-    EXPECT_EQ(PinName(controller.CapturePin()), "Preview");
-    EXPECT_EQ(PinName(controller.PreviewPin()), "Preview");
+    EXPECT_EQ(CaptureDevices::PinName(controller.CapturePin()), "Preview");
+    EXPECT_EQ(CaptureDevices::PinName(controller.PreviewPin()), "Preview");
     EXPECT_EQ(OwnerName(controller.PreviewPin()), OwnerName(controller.CapturePin()));
 }
 

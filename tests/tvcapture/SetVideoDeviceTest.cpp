@@ -23,14 +23,6 @@ protected:
             return E_UNEXPECTED;
         return controller.SetVideoDevice(&record);
     }
-    static std::string PinName(IPin* pin)
-    {
-        PIN_INFO info{};
-        if (!pin || FAILED(pin->QueryPinInfo(&info)))
-            return {};
-        SafeRelease(info.pFilter);
-        return info.achName;
-    }
 
     CaptureDevices devices;
     CDirectShowController controller{"open", nullptr, nullptr};
@@ -45,7 +37,7 @@ TEST_F(SetVideoDeviceTest, TheOpenedDeviceIsKnownByItsIds)
     EXPECT_EQ(controller.GetDeviceName(), CaptureDevices::kConverterName);
     EXPECT_EQ(controller.KnownKind(), KNOWN_DEVICE_ORVEX_CONVERTER2);
     EXPECT_EQ(controller.GetDeviceDisplayName(), first.VideoDisplayName());
-    EXPECT_EQ(PinName(controller.CapturePin()), "Capture");
+    EXPECT_EQ(CaptureDevices::PinName(controller.CapturePin()), "Capture");
     IMediaFilter* filter = nullptr;
     ASSERT_EQ(controller.Graph()->QueryInterface(IID_IMediaFilter, reinterpret_cast<void**>(&filter)), S_OK);
     IReferenceClock* clock = reinterpret_cast<IReferenceClock*>(1);
@@ -71,10 +63,10 @@ TEST_F(SetVideoDeviceTest, AConexantCardWithoutFormatsCapturesFromItsPreviewPin)
     devices.AddConverter(noFormats, {}, "Blackbird", "VEN_14F1&DEV_8800&SUBSYS_663C107D");
     devices.AddConverter(noFormats, {}, "Other card", "VEN_14F1&DEV_8800&SUBSYS_00000000");
     ASSERT_EQ(OpenListed(0), S_OK);
-    EXPECT_EQ(PinName(controller.CapturePin()), "Preview");
-    EXPECT_EQ(PinName(controller.PreviewPin()), "Preview");
+    EXPECT_EQ(CaptureDevices::PinName(controller.CapturePin()), "Preview");
+    EXPECT_EQ(CaptureDevices::PinName(controller.PreviewPin()), "Preview");
     ASSERT_EQ(OpenListed(1), S_OK);
-    EXPECT_EQ(PinName(controller.CapturePin()), "Capture");
+    EXPECT_EQ(CaptureDevices::PinName(controller.CapturePin()), "Capture");
 }
 
 int CountFilters(IGraphBuilder* graph)
