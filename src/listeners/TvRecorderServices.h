@@ -9,6 +9,7 @@
 #include <cstdint>
 
 struct FrameAnalysis;
+struct TSettings;
 struct ProgramGuideRecord;
 
 struct TvRecorderServices : ServiceTableBase {
@@ -151,6 +152,24 @@ struct TvRecorderServices : ServiceTableBase {
     // project view handles it; true when a bar used it.
     // Empty: No TV recorder: no bar takes a message.
     SERVICE(ForwardBarKey, bool(UINT message, WPARAM key), false);
+    // The channel-list store asks the recorder window: the bottom bar shows
+    // the channel's name (refreshing the bar first with refresh), the
+    // capture engine reopens the device of a settings record, the window's
+    // video state, and what the engine's live device is (its digital
+    // network type, 0 when analog; its answer to whether it drives a tuner,
+    // 0 for none; whether that device has an analog TV tuner).
+    // Empty: Without the recorder there is no bottom bar to show a name in.
+    SERVICE(ShowRecorderChannelName, void(const char* name, bool refresh));
+    // Empty: Without the recorder no device is reopened.
+    SERVICE(ReopenRecorderDevice, void(const TSettings* settings));
+    // Empty: Without the recorder there is no video state to set.
+    SERVICE(SetRecorderVideoState, void(int state));
+    // Empty: Without the recorder no digital device is live.
+    SERVICE(GetRecorderNetworkType, int32_t(), 0);
+    // Empty: Without the recorder no tuner is driven.
+    SERVICE(GetRecorderTunerAnswer, uint32_t(), 0);
+    // Empty: Without the recorder no analog tuner is live.
+    SERVICE(RecorderHasAnalogTuner, bool(), false);
 };
 
 inline TvRecorderServices& GetTvRecorderServices() { return ServiceTable<TvRecorderServices>(); }

@@ -294,14 +294,14 @@ void CDVBCaptureController::BuildChannelTree(bool afterScan, bool fromChannelLis
                 addChannel(int(t), int(p));
     }
     if (afterScan && freshScan) {
-        m_store->SortChildren(root, CHANNEL_SORT_BY_NAME | CHANNEL_SORT_TV_FIRST);
+        m_store->SortChannelEntries(root->firstChild, CHANNEL_SORT_BY_NAME | CHANNEL_SORT_TV_FIRST);
         if (m_device.networkType == DVB_NETWORK_T) {
             // After a fresh terrestrial scan every channel is a favourite.
             for (CHANNEL_LIST_ENTRY* e : DeviceChannels())
                 if (!(e->parent && e->parent->type == CHANNEL_ENTRY_FAVOURITES))
                     ToggleFavourite(e);
             if (root->firstChild && root->firstChild->type == CHANNEL_ENTRY_FAVOURITES)
-                m_store->SortChildren(root->firstChild, CHANNEL_SORT_BY_NAME | CHANNEL_SORT_TV_FIRST);
+                m_store->SortChannelEntries(root->firstChild->firstChild, CHANNEL_SORT_BY_NAME | CHANNEL_SORT_TV_FIRST);
         }
     }
 }

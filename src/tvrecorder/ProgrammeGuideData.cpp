@@ -430,7 +430,7 @@ bool CZQEPG::AddServiceEvent(std::unique_ptr<TZQEvent> event, int serviceId)
     auto entry = std::make_unique<EventListEntry>();
     if (event)
         entry->pEvent = std::move(event);
-    auto* lookup = m_pChannelStore ? dynamic_cast<IServiceChannelLookup*>(m_pChannelStore->GetTuner()) : nullptr;
+    auto* lookup = m_pChannelStore ? dynamic_cast<IServiceChannelLookup*>(m_pChannelStore->GetCurrentDeviceObject()) : nullptr;
     CHANNEL_LIST_ENTRY* channel = lookup ? lookup->FindChannelEntryByServiceId(serviceId) : nullptr;
     if (!channel)
         return false;
@@ -475,7 +475,7 @@ EventListChannel* CZQEPG::FindCurrentChannel(const EventListDay* day) const
             const ChannelIdentifyEntry* entry = analogGuide ? TableEntry(int(key & 0xFFFFFF)) : nullptr;
             if (entry && EqualsIgnoringCase(entry->szGistName, current->name))
                 return channel.get();
-        } else if (m_pChannelStore->FindChannelByKey(channel->nChannelKey, current->flags) == current) {
+        } else if (m_pChannelStore->FindChannelById(channel->nChannelKey, current->flags) == current) {
             return channel.get();
         }
     }
@@ -613,7 +613,7 @@ const ChannelIdentifyEntry* CZQEPG::TableEntry(int nEntry) const
 
 int CZQEPG::ChannelKeyOf(const CHANNEL_LIST_ENTRY* channel) const
 {
-    return m_pChannelStore ? m_pChannelStore->GetChannelKey(channel) : 0;
+    return m_pChannelStore ? m_pChannelStore->GetChannelId(channel) : 0;
 }
 
 int CZQEPG::MatchChannelName(const char* szName, int* pnEntry) const
@@ -633,8 +633,8 @@ int CZQEPG::MatchChannelName(const char* szName, int* pnEntry) const
         *pnEntry = found->nEntry;
     const std::string* names[] = {&found->szGistName, &found->szAnalogName, &found->szDvbName};
     if (m_pChannelStore) {
-        m_pChannelStore->ResetIteration();
-        while (CHANNEL_LIST_ENTRY* channel = m_pChannelStore->NextChannel()) {
+        m_pChannelStore->ResetChannelIterator();
+        while (CHANNEL_LIST_ENTRY* channel = m_pChannelStore->NextChannelOfDevice(0)) {
             bool same = std::any_of(std::begin(names), std::end(names), [channel](const std::string* n) {
                 return !n->empty() && EqualsIgnoringCase(*n, channel->name);
             });
@@ -869,7 +869,7 @@ bool CZQEPG::LoadDayFile(const std::string& path, int nDay)
             if (const ChannelIdentifyEntry* t = TableEntry(int(key & 0xFFFFFF)))
                 std::snprintf(channel.szName, sizeof channel.szName, "%s", t->szGistName.c_str());
         } else if (m_pChannelStore) {
-            if (CHANNEL_LIST_ENTRY* c = m_pChannelStore->FindChannelByKey(channel.nChannelKey, 0))
+            if (CHANNEL_LIST_ENTRY* c = m_pChannelStore->FindChannelById(channel.nChannelKey, 0))
                 std::snprintf(channel.szName, sizeof channel.szName, "%.255s", c->name);
         }
         InsertEvent(channel.szName, channel.nChannelKey, entry, -1);

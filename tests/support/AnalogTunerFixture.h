@@ -72,6 +72,6 @@ protected:
 
     CaptureDevices devices;
     CDirectShowController* controller = nullptr;
-    CChannelListStore store;
+    CChannelListStore store{""}; // no channel map file
     CHANNEL_LIST_ENTRY* device = nullptr;
 };

@@ -94,7 +94,7 @@ protected:
         return r.exitCode == 0 ? r.output : "error: " + r.output;
     }
 
-    CChannelListStore store;
+    CChannelListStore store{""}; // no channel map file
     CHANNEL_LIST_ENTRY* device = nullptr;
     CDVBCaptureController* dvb = nullptr;
 };

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 
@@ -76,7 +77,7 @@ public:
     CEPGInterface* GuideInterface() override { return guide; }
     bool GuideDialogHidden() override { return hidden; }
     bool hidden = false;
-    CChannelListStore store;
+    CChannelListStore store{""}; // no channel map file
     CEPGInterface* guide = nullptr;
 };
 
@@ -85,12 +86,14 @@ protected:
     void SetUp() override
     {
         GuideFolderTest::SetUp();
-        device = Add(CHANNEL_ENTRY_DEVICE, "DVB-T", 0, nullptr);
-        device->device = &tuner;
+        TSettings settings;
+        std::strcpy(settings.videoDriver, "DVB-T");
+        ASSERT_EQ(host.store.RegisterDevice(&tuner, &settings), S_OK);
+        device = host.store.GetCurrentDevice();
         rai1 = Add(CHANNEL_ENTRY_CHANNEL, "Rai 1", 0x10000, device);
         rai2 = Add(CHANNEL_ENTRY_CHANNEL, "Rai 2", 0x10001, device);
         tuner.byService = {{3401, rai1}, {3402, rai2}};
-        host.store.SetCurrentChannel(rai1);
+        ASSERT_EQ(host.store.SelectChannel(rai1, true), S_OK);
         guide = std::make_unique<CZQEPG>(&host);
     }
     void TearDown() override
@@ -124,12 +127,12 @@ protected:
     {
         auto entry = Entry(start, end, title, flags);
         channel = channel ? channel : rai1;
-        return guide->InsertEvent(channel->name, host.store.GetChannelKey(channel), entry, -1);
+        return guide->InsertEvent(channel->name, host.store.GetChannelId(channel), entry, -1);
     }
     // Day index and titles of a channel, day by day.
     std::string Titles(CHANNEL_LIST_ENTRY* channel = nullptr) const
     {
-        const int key = host.store.GetChannelKey(channel ? channel : rai1);
+        const int key = host.store.GetChannelId(channel ? channel : rai1);
         std::ostringstream out;
         for (const auto& day : guide->Days())
             for (const auto& c : day->channels)
@@ -185,7 +188,7 @@ TEST_F(ProgrammeGuideDataTest, EventsAreFiledUnderTheFirstGuideDayTheyTouch)
     EXPECT_EQ(Titles(), "0: four to six late evening;1: next morning;13: day thirteen;");
     auto orphan = Entry(Local(29, 8), Local(29, 9), "x");
     EXPECT_FALSE(guide->InsertEvent("Rai 1", 0, orphan, -1)) << "no channel key";
-    EXPECT_FALSE(guide->InsertEvent("", host.store.GetChannelKey(rai1), orphan, -1)) << "no name";
+    EXPECT_FALSE(guide->InsertEvent("", host.store.GetChannelId(rai1), orphan, -1)) << "no name";
 }
 
 TEST_F(ProgrammeGuideDataTest, AFixedEventWinsOverlapsAndEventsStayInStartOrder)
@@ -235,7 +238,7 @@ TEST_F(ProgrammeGuideDataTest, DayFilesReadBackAndComeBackAfterARestart)
     entry->pEvent->nValue3 = 8;
     entry->pEvent->nValue4 = 9;
     std::snprintf(entry->pEvent->szFile, sizeof entry->pEvent->szFile, "%s", "/pictures/film.jpg");
-    ASSERT_TRUE(guide->InsertEvent("Rai 1", host.store.GetChannelKey(rai1), entry, -1));
+    ASSERT_TRUE(guide->InsertEvent("Rai 1", host.store.GetChannelId(rai1), entry, -1));
     ASSERT_TRUE(Insert(Local(30, 7), Local(30, 8), "Mattina", EVENT_FLAG_FIXED));
     ASSERT_TRUE(Insert(Local(29, 22), Local(29, 23), "Notte", 0, rai2));
     ASSERT_TRUE(guide->SaveAll());
@@ -244,8 +247,8 @@ TEST_F(ProgrammeGuideDataTest, DayFilesReadBackAndComeBackAfterARestart)
                   "channel %u Rai 1\nevent %lld %lld 0 /pictures/film.jpg 5,1,1,1,4,1,1,1,1,1,1,1,7\n"
                   "text titc Film\ntext canc Rai\ntext actc Attori\nchannel %u Rai 2\n"
                   "event %lld %lld 0 - 6,1,1,1,1,1,1,1,1,1,1,1,1\ntext titc Notte\n",
-                  unsigned(host.store.GetChannelKey(rai1)), (long long)Local(29, 21).GetTime(),
-                  (long long)Local(29, 22).GetTime(), unsigned(host.store.GetChannelKey(rai2)),
+                  unsigned(host.store.GetChannelId(rai1)), (long long)Local(29, 21).GetTime(),
+                  (long long)Local(29, 22).GetTime(), unsigned(host.store.GetChannelId(rai2)),
                   (long long)Local(29, 22).GetTime(), (long long)Local(29, 23).GetTime());
     EXPECT_EQ(DayFileText(0), expected);
     EXPECT_TRUE(fs::exists(fs::path(epg) / "20260329.epg"));
@@ -284,7 +287,7 @@ TEST_F(ProgrammeGuideDataTest, PastDayFilesGoWithTheirPicturesOnly)
         auto entry = Entry(Local(29, hour), Local(29, hour + 1), "con immagine");
         ++hour;
         std::snprintf(entry->pEvent->szFile, sizeof entry->pEvent->szFile, "%s", file);
-        ASSERT_TRUE(guide->InsertEvent("Rai 1", host.store.GetChannelKey(rai1), entry, -1));
+        ASSERT_TRUE(guide->InsertEvent("Rai 1", host.store.GetChannelId(rai1), entry, -1));
     }
     ASSERT_TRUE(Insert(Local(30, 7), Local(30, 8), "domani"));
     ASSERT_TRUE(guide->SaveAll());
@@ -382,7 +385,7 @@ TEST_F(ProgrammeGuideDataTest, QueriesFindTheCurrentChannelsEventsAndSearchHits)
     ASSERT_TRUE(Insert(Local(29, 12, 30), Local(29, 14), "Pomeriggio", EVENT_FLAG_TIP));
     ASSERT_TRUE(Insert(Local(29, 12), Local(29, 13), "Altro", 0, rai2));
     guide->RebuildChannelIndex();
-    EXPECT_EQ(guide->GetIndexedChannelKey(0), host.store.GetChannelKey(rai1));
+    EXPECT_EQ(guide->GetIndexedChannelKey(0), host.store.GetChannelId(rai1));
     EXPECT_EQ(guide->GetIndexedChannelKey(2), 0);
     EXPECT_TRUE(guide->HasCurrentChannelEvents());
     EXPECT_EQ(guide->GetCurrentOrNextEvent(guide->FindDay(0), 0)->pEvent->Text(2), "Mezzogiorno") << "12:00 now";
@@ -423,7 +426,7 @@ TEST_F(ProgrammeGuideDataTest, TheChannelTableGivesKeysOfItsOwnAndRemapsToStoreC
     int entry = 0;
     EXPECT_EQ(uint32_t(guide->MatchChannelName("rete quattro", &entry)), 0xFD000001u);
     EXPECT_EQ(entry, 1);
-    EXPECT_EQ(guide->MatchChannelName("uno", &entry), host.store.GetChannelKey(rai1)) << "found in the store";
+    EXPECT_EQ(guide->MatchChannelName("uno", &entry), host.store.GetChannelId(rai1)) << "found in the store";
     EXPECT_EQ(uint32_t(guide->MatchChannelName("Nessuno", nullptr)), 0xFD000000u);
     char name[256];
     EXPECT_TRUE(guide->GetChannelTableNameForSource(name, 0xFFFC, 3));
@@ -464,7 +467,7 @@ TEST_F(ProgrammeGuideDataTest, AWeekOfScheduleComesBackAfterARestart)
     int days = 0, events = 0;
     for (const auto& day : guide->Days())
         for (const auto& channel : day->channels)
-            if (channel->nChannelKey == host.store.GetChannelKey(rai1) && !channel->events.empty()) {
+            if (channel->nChannelKey == host.store.GetChannelId(rai1) && !channel->events.empty()) {
                 ++days;
                 events += int(channel->events.size());
             }

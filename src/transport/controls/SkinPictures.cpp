@@ -34,20 +34,6 @@ std::string InFolder(const char* folder, const char* fileName)
     return path + fileName;
 }
 
-// The decoded file as a new CDIB; null when it does not decode.
-std::unique_ptr<CDIB> DecodeIntoDib(const std::string& path)
-{
-    DecodedPicture decoded;
-    if (LoadPictureFile(path, &decoded) != PictureRead::Decoded)
-        return nullptr;
-    auto dib = std::make_unique<CDIB>();
-    const BYTE* bits = reinterpret_cast<const BYTE*>(decoded.picture) + decoded.picture->biSize;
-    const bool made = dib->CreateFromPackedDib(decoded.picture, bits);
-    FreeDib(decoded.picture);
-    FreeDib(decoded.alpha);
-    return made ? std::move(dib) : nullptr;
-}
-
 struct FoundPictures {
     std::string jpeg, bmp;
 };
@@ -84,7 +70,7 @@ int LoadDibFromBmpFile(const char* fileName, const char* folder, CDIB** picture)
     const std::string path = GetSkinFilePath(InFolder(folder, fileName));
     if (!std::ifstream(path, std::ios::binary))
         return 0;
-    *picture = DecodeIntoDib(path).release();
+    *picture = LoadDibFromFile(path).release();
     return *picture ? 1 : 0;
 }
 
@@ -93,7 +79,7 @@ int LoadDibFromJpegFile(const char* fileName, const char* folder, CDIB** picture
     if (!folder || !picture)
         return 0;
     // A picture that does not decode is not left behind for the caller.
-    *picture = DecodeIntoDib(InFolder(folder, fileName)).release();
+    *picture = LoadDibFromFile(InFolder(folder, fileName)).release();
     return *picture ? 1 : 0;
 }
 
@@ -147,4 +133,17 @@ int CopyZqDibSectionToDib(CDIB* target, const CZQ_DIB* source, int left, int top
     if (!whole.CreateFromPackedDib(&source->GetHeader()->bmiHeader, source->GetBits()))
         return 0;
     return BlitDibSection(target, &whole, left, top, right, bottom);
+}
+
+std::unique_ptr<CDIB> LoadDibFromFile(const std::string& path)
+{
+    DecodedPicture decoded;
+    if (LoadPictureFile(path, &decoded) != PictureRead::Decoded)
+        return nullptr;
+    auto dib = std::make_unique<CDIB>();
+    const BYTE* bits = reinterpret_cast<const BYTE*>(decoded.picture) + decoded.picture->biSize;
+    const bool made = dib->CreateFromPackedDib(decoded.picture, bits);
+    FreeDib(decoded.picture);
+    FreeDib(decoded.alpha);
+    return made ? std::move(dib) : nullptr;
 }

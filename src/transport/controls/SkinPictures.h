@@ -2,6 +2,9 @@
 // and copies between the skin's CDIB and the GUI library's CZQ_DIB.
 #pragma once
 
+#include <memory>
+#include <string>
+
 class CDIB;
 class CZQ_DIB;
 
@@ -16,6 +19,8 @@ int LoadSkinPicture(const char* name, const char* firstFolder, CDIB** picture, b
 int LoadDefaultSkinPicture(const char* name, CDIB** picture, bool reportMissing, const char* secondFolder);
 // One file of a folder: the BMP through the active skin's copy of it, the
 // JPEG as named. 1 with a new CDIB in *picture; else 0 and *picture null.
+// Any picture file the loader reads as a new CDIB; null when it does not decode.
+std::unique_ptr<CDIB> LoadDibFromFile(const std::string& path);
 int LoadDibFromBmpFile(const char* fileName, const char* folder, CDIB** picture);
 int LoadDibFromJpegFile(const char* fileName, const char* folder, CDIB** picture);
 
