@@ -1,0 +1,295 @@
+// The capture engine driven as the TV recorder window drives it, on the
+// simulated converter and the stepped clocks: the device opened from the
+// "VCR" settings with its recording mixer lines, takes named from the
+// clock, the files a recording owns, and the settings written back.
+#include "capture/CaptureEngine.h"
+#include "capture/RecordItem.h"
+
+#include "tests/support/CaptureDialogFixture.h"
+#include "tests/support/ScopedTimeZone.h"
+
+#include "core/File.h"
+#include "platform/win32/Time.h"
+#include "shell/WorkFolders.h"
+#include "tvcapture/DirectShowController.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+
+using namespace tev::test;
+
+namespace {
+
+void WriteBytes(const std::filesystem::path& path, size_t size)
+{
+    std::ofstream(path, std::ios::binary) << std::string(size, 'x');
+}
+
+std::vector<std::string> TakeFiles(const RecordItem& take)
+{
+    std::vector<std::string> files;
+    for (POSITION p = take.PhysFiles().GetHeadPosition(); p;)
+        files.push_back(std::filesystem::path(take.PhysFiles().GetNext(p)->path).filename().string());
+    return files;
+}
+
+// The raw value (item 0, or the selected item of a list) of a control of a
+// named line of a mixer device, through the mixer API; -1 when not found.
+LONG MixerRawValue(const char* device, DWORD destinationType, const char* lineShortName, DWORD controlType)
+{
+    HMIXER mixer = nullptr;
+    for (UINT d = 0; !mixer && d < mixerGetNumDevs(); ++d) {
+        MIXERCAPS caps{};
+        if (mixerGetDevCaps(d, &caps, sizeof caps) == MMSYSERR_NOERROR && std::strcmp(caps.szPname, device) == 0)
+            mixerOpen(&mixer, d, 0, 0, 0);
+    }
+    LONG value = -1;
+    MIXERCAPS caps{};
+    mixerGetDevCaps(UINT_PTR(mixer), &caps, sizeof caps);
+    for (DWORD d = 0; mixer && d < caps.cDestinations; ++d) {
+        MIXERLINE destination{};
+        destination.cbStruct = sizeof destination;
+        destination.dwDestination = d;
+        mixerGetLineInfo(mixer, &destination, MIXER_GETLINEINFOF_DESTINATION);
+        if (destination.dwComponentType != destinationType)
+            continue;
+        for (DWORD s = 0; s <= destination.cConnections; ++s) {
+            MIXERLINE line = destination;
+            line.dwSource = s - 1;
+            if (s > 0)
+                mixerGetLineInfo(mixer, &line, MIXER_GETLINEINFOF_SOURCE);
+            if (std::strcmp(line.szShortName, lineShortName) != 0)
+                continue;
+            std::vector<MIXERCONTROL> controls(line.cControls);
+            MIXERLINECONTROLS request{sizeof request, line.dwLineID, 0, line.cControls, sizeof(MIXERCONTROL),
+                                      controls.data()};
+            mixerGetLineControls(mixer, &request, MIXER_GETLINECONTROLSF_ALL);
+            for (const MIXERCONTROL& control : controls) {
+                if (control.dwControlType != controlType)
+                    continue;
+                std::vector<LONG> values(std::max<DWORD>(control.cMultipleItems, 1));
+                MIXERCONTROLDETAILS details{sizeof details, control.dwControlID, 1, control.cMultipleItems,
+                                            sizeof(DWORD), values.data()};
+                mixerGetControlDetails(mixer, &details, MIXER_GETCONTROLDETAILSF_VALUE);
+                value = control.cMultipleItems ? LONG(std::find(values.begin(), values.end(), 1) - values.begin())
+                                               : values[0];
+            }
+        }
+    }
+    if (mixer)
+        mixerClose(mixer);
+    return value;
+}
+
+class CaptureEngineTest : public CaptureDialogFixture {
+protected:
+    void SetUp() override
+    {
+        CaptureDialogFixture::SetUp();
+        std::filesystem::create_directories(Folder());
+        SetPathSetting(kWorkFolderCapture, nullptr, Folder().c_str(), 0);
+        // 3 March 2024, 20:15:07 UTC.
+        std::tm start{};
+        start.tm_year = 124, start.tm_mon = 2, start.tm_mday = 3;
+        start.tm_hour = 20, start.tm_min = 15, start.tm_sec = 7;
+        UseManualWallClock(int64_t(timegm(&start)));
+    }
+    void TearDown() override
+    {
+        UseRealWallClock();
+        CaptureDialogFixture::TearDown();
+    }
+    std::string Folder() const { return (dir.Path() / "rec").string(); }
+    void StoreVcr(const char* key, const char* value) { ini->WriteIniText("VCR", key, value); }
+    void StoreConverterDevice()
+    {
+        StoreVcr("VideoDriver", CaptureDevices::kConverterName);
+        StoreVcr("AudioDriver", CaptureDevices::kConverterName);
+    }
+    std::string Stored(const char* key, const char* section = "VCR")
+    {
+        char text[512] = {};
+        ini->ReadIniText(section, key, "<missing>", text, sizeof text);
+        return text;
+    }
+    // The engine made as the recorder window makes it, released at the end.
+    CCaptureEngine& Engine()
+    {
+        if (!m_engine)
+            m_engine.reset(new CCaptureEngine);
+        return *m_engine;
+    }
+    struct Releaser {
+        void operator()(CCaptureEngine* engine) const { engine->Release(); }
+    };
+
+    ScopedTimeZone zone{"UTC0"};
+    std::unique_ptr<CCaptureEngine, Releaser> m_engine;
+};
+
+TEST_F(CaptureEngineTest, TheDeviceOfTheVcrSettingsOpensWithItsTunerLineOnTheRecordingMixer)
+{
+    devices.AddConverter();
+    StoreConverterDevice();
+    StoreVcr("FLAGS", "-65536");
+    StoreVcr("RecVolume", "60");
+    ASSERT_EQ(Engine().ReopenDevice(), S_OK);
+    ASSERT_NE(Engine().Controller(), nullptr);
+    const TSettings& settings = GetCaptureEngineSettings();
+    EXPECT_EQ(settings.flags, 4u) << "FLAGS of -65536 reads as 4";
+    EXPECT_STREQ(settings.audioDriver, CaptureDevices::kConverterName);
+    ASSERT_NE(Engine().RecordingMixer(), nullptr) << "the mixer named like the sound device";
+    EXPECT_STREQ(settings.tvInputLine, "Tuner") << "the tuner line the mixer found";
+    EXPECT_EQ(Engine().GetMixerLineName(), "Tuner");
+    EXPECT_EQ(Engine().RecVolume(), 60);
+    const char* card = CaptureDevices::kConverterName;
+    EXPECT_EQ(MixerRawValue(card, MIXERLINE_COMPONENTTYPE_DST_WAVEIN, "Recording", MIXERCONTROL_CONTROLTYPE_MUX), 0)
+        << "the multiplexer's item of the tuner (its items run from the last source)";
+    EXPECT_EQ(MixerRawValue(card, MIXERLINE_COMPONENTTYPE_DST_WAVEIN, "Tuner", MIXERCONTROL_CONTROLTYPE_VOLUME),
+              39321)
+        << "the recording line at RecVolume";
+    EXPECT_EQ(MixerRawValue(card, MIXERLINE_COMPONENTTYPE_DST_SPEAKERS, "Tuner", MIXERCONTROL_CONTROLTYPE_VOLUME),
+              55704)
+        << "the tuner heard at 85 %";
+    EXPECT_EQ(MixerRawValue(card, MIXERLINE_COMPONENTTYPE_DST_SPEAKERS, "Tuner", MIXERCONTROL_CONTROLTYPE_MUTE), 0);
+
+    Engine().StartPreview(ENGINE_PREVIEW_RESTART);
+    EXPECT_EQ(Engine().IsPreviewRunning(), 1);
+    EXPECT_EQ(Engine().CloseDevice(), S_OK);
+    EXPECT_EQ(Engine().Controller(), nullptr);
+    EXPECT_EQ(Stored("TVInputLine"), "Tuner") << "closing writes the settings back";
+    EXPECT_EQ(Stored("FLAGS"), "4");
+    m_engine.reset();
+    EXPECT_EQ(MixerRawValue(card, MIXERLINE_COMPONENTTYPE_DST_SPEAKERS, "Tuner", MIXERCONTROL_CONTROLTYPE_MUTE), 1)
+        << "the mixer as the engine found it";
+}
+
+TEST_F(CaptureEngineTest, AnotherVideoDeviceClearsTheStoredSoundDeviceBeforeTheMixerIsChosen)
+{
+    devices.AddConverter();
+    StoreVcr("VideoDriver", "Vecchio dispositivo");
+    StoreVcr("AudioDriver", "Vecchia scheda audio");
+    StoreVcr("TVInputLine", "Line");
+    ASSERT_EQ(Engine().ReopenDevice(), S_OK);
+    const TSettings& settings = GetCaptureEngineSettings();
+    EXPECT_STREQ(settings.videoDriver, CaptureDevices::kConverterName) << "the first device stands in";
+    EXPECT_STREQ(settings.audioDriver, CaptureDevices::kConverterName)
+        << "the old sound device is forgotten, the device's own is taken";
+    ASSERT_NE(Engine().RecordingMixer(), nullptr);
+    EXPECT_STREQ(Engine().RecordingMixer()->GetDeviceName(), CaptureDevices::kConverterName);
+}
+
+TEST_F(CaptureEngineTest, TakesAreNamedByTheClockAndAClashInTheSameSecondWaitsOneSecond)
+{
+    devices.AddConverter();
+    StoreConverterDevice();
+    ASSERT_EQ(Engine().ReopenDevice(), S_OK);
+    Engine().StartPreview(ENGINE_PREVIEW_RESTART);
+    ASSERT_EQ(Engine().StartRecording(0), 0);
+    devices.AdvanceMs(400);
+    ASSERT_EQ(Engine().Stop(true), S_OK);
+    ASSERT_EQ(Engine().Takes().GetCount(), 1);
+    const RecordItem* first = Engine().Takes().GetHead();
+    EXPECT_EQ(TakeFiles(*first), std::vector<std::string>{"03-03-2024_20ore15-07.ZQV"});
+    EXPECT_GT(GetFileSize64((Folder() + "/03-03-2024_20ore15-07.ZQV").c_str()), 0);
+    EXPECT_EQ(Engine().IsPreviewRunning(), 1) << "the preview comes back";
+
+    ASSERT_EQ(Engine().StartRecording(0), 0) << "still 20:15:07 on the clock";
+    devices.AdvanceMs(200);
+    Engine().Stop(false);
+    ASSERT_EQ(Engine().Takes().GetCount(), 2);
+    EXPECT_EQ(TakeFiles(*Engine().Takes().GetTail()), std::vector<std::string>{"03-03-2024_20ore15-08.ZQV"})
+        << "the next second's title";
+}
+
+TEST_F(CaptureEngineTest, CancellingRemovesOnlyTheFilesOfThisRecording)
+{
+    devices.AddConverter();
+    StoreConverterDevice();
+    ASSERT_EQ(Engine().ReopenDevice(), S_OK);
+    const std::filesystem::path film = std::filesystem::path(Folder()) / "Film.ZQV";
+    const std::filesystem::path usersPart = std::filesystem::path(Folder()) / "FilmA.ZQV";
+    WriteBytes(usersPart, 1000);
+    auto* scheduled = new RecordItem;
+    scheduled->AddPhysFile(film.c_str(), 0);
+    Engine().SetScheduledItem(scheduled);
+    scheduled->Release();
+
+    Engine().StartPreview(ENGINE_PREVIEW_RESTART);
+    ASSERT_EQ(Engine().StartRecording(0), 0);
+    devices.AdvanceMs(400);
+    EXPECT_TRUE(std::filesystem::exists(film));
+    ASSERT_EQ(Engine().CancelRecording(), S_OK);
+    EXPECT_FALSE(std::filesystem::exists(film)) << "the recording's own file goes";
+    EXPECT_TRUE(std::filesystem::exists(usersPart)) << "a file of the same pattern from before stays";
+    EXPECT_EQ(std::filesystem::file_size(usersPart), 1000u);
+    EXPECT_EQ(Engine().Takes().GetCount(), 0) << "the take leaves the list";
+    EXPECT_EQ(Engine().IsPreviewRunning(), 1);
+}
+
+TEST(RecordPartFilesTest, OnlyPartsWrittenSinceTheStartAreKeptOrDroppedBySize)
+{
+    TempDir dir;
+    const std::filesystem::path record = dir.Path() / "Take.AVI";
+    WriteBytes(dir.Path() / "TakeA.AVI", 5000); // a user's file from before
+    WriteBytes(dir.Path() / "TakeC.AVI", 100);  // another, small
+    const CRecordPartFiles parts(record.string());
+    ASSERT_EQ(parts.Names().size(), 21u);
+    EXPECT_EQ(std::filesystem::path(parts.Names()[1]).filename(), "TakeA.AVI");
+    EXPECT_EQ(std::filesystem::path(parts.Names()[20]).filename(), "TakeT.AVI");
+
+    WriteBytes(record, 3000);
+    WriteBytes(dir.Path() / "TakeB.AVI", 5000);
+    WriteBytes(dir.Path() / "TakeT.AVI", 1000);
+    auto* take = new RecordItem;
+    AttachRecordParts(take, parts);
+    EXPECT_EQ(TakeFiles(*take), (std::vector<std::string>{"Take.AVI", "TakeB.AVI"}));
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "TakeT.AVI")) << "a 1000-byte part holds nothing";
+    EXPECT_TRUE(std::filesystem::exists(dir.Path() / "TakeA.AVI"));
+    EXPECT_TRUE(std::filesystem::exists(dir.Path() / "TakeC.AVI")) << "small, but not this recording's";
+    take->Release();
+}
+
+TEST(CaptureEngineWarningTest, ManyInsertedFramesAreMoreThanOnePercent)
+{
+    struct Case {
+        int64_t inserted, captured;
+        bool warned;
+    } cases[] = {{2, 100, true}, {1, 100, false}, {0, 0, false}, {11, 1000, true}, {10, 1000, false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(TooManyFramesInserted(c.inserted, c.captured), c.warned) << c.inserted << " of " << c.captured;
+}
+
+TEST_F(CaptureEngineTest, SettingsReadTheirDefaultsAndWriteTheRateInTheCLocale)
+{
+    StoreVcr("VideoInput", "0");
+    Engine().LoadSettings("");
+    EXPECT_EQ(GetCaptureEngineSettings().frameRate, 0.0) << "no FRAMERATE key";
+    EXPECT_EQ(Engine().PlayVolume(), 255);
+    EXPECT_EQ(Engine().RecVolume(), 85);
+    EXPECT_EQ(Engine().AudioInput(), 0x1001);
+    GetCaptureEngineSettings().frameRate = 25;
+    Engine().SaveSettings("Copia");
+    EXPECT_EQ(Stored("FRAMERATE", "Copia"), "25.0000000000");
+    EXPECT_EQ(Stored("VideoInput", "Copia"), "<missing>") << "a VideoInput of 0 is not written";
+    EXPECT_EQ(Stored("AudioInput", "Copia"), "4097");
+}
+
+TEST_F(CaptureEngineTest, TheControllerReportsTheLevelsThroughSetMode)
+{
+    int32_t record[3] = {12, -6, -9};
+    EXPECT_EQ(Engine().SetMode(1019, record, sizeof record), 0);
+    EXPECT_EQ(Engine().LeftLevel(), -6);
+    EXPECT_EQ(Engine().RightLevel(), -9);
+    EXPECT_EQ(Engine().SetMode(1019, nullptr, 12), E_POINTER);
+    EXPECT_EQ(Engine().SetMode(1019, record, 8), 0);
+    EXPECT_EQ(Engine().LeftLevel(), -6) << "another size changes nothing";
+}
+
+} // namespace
