@@ -148,6 +148,7 @@ TEST_F(CaptureEngineTest, TheDeviceOfTheVcrSettingsOpensWithItsTunerLineOnTheRec
     EXPECT_STREQ(settings.tvInputLine, "Tuner") << "the tuner line the mixer found";
     EXPECT_EQ(Engine().GetMixerLineName(), "Tuner");
     EXPECT_EQ(Engine().RecVolume(), 60);
+    EXPECT_EQ(Engine().PlayVolume(), 68) << "no PlayVolume yet: the master volume as the mixer found it";
     const char* card = CaptureDevices::kConverterName;
     EXPECT_EQ(MixerRawValue(card, MIXERLINE_COMPONENTTYPE_DST_WAVEIN, "Recording", MIXERCONTROL_CONTROLTYPE_MUX), 0)
         << "the multiplexer's item of the tuner (its items run from the last source)";
