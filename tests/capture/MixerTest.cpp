@@ -170,6 +170,8 @@ TEST_F(MixerTest, TheRecordingMultiplexerTakesTheItemThatNamesTheSource)
         CRegisteredMixerModel model(SoundCard({Source(0x1008, "Wave")}, sources, {Mux(c.items, 2), Volume(0)}));
         CMixer mixer("Test Card");
         EXPECT_EQ(mixer.SelectRecordingSource("line"), 1);
+        EXPECT_EQ(mixer.SelectRecordingSource(""), 1) << "an empty name changes nothing";
+        EXPECT_STREQ(mixer.GetSelectedSourceName(), "Line");
         EXPECT_EQ(mixer.SetRecordingSourceVolume(100), 0);
         const MixerModel now = model.Current();
         for (size_t item = 0; item < 4; ++item)
