@@ -1,5 +1,8 @@
 #include "platform/dshow/SimulatedDevices.h"
 
+#include "platform/dshow/LinuxDvbTuner.h"
+#include "platform/dshow/TsTuner.h"
+
 #include "platform/dshow/BaseFilter.h"
 #include "platform/dshow/DeviceEnum.h"
 #include "platform/dshow/ScreenCaptureSource.h"
@@ -166,6 +169,10 @@ void CSimulatedAnalogDevice::Unplug()
 void RegisterStandardSimulatedDevices()
 {
     static CSimulatedAnalogDevice converter("ORVEX USB convertitore video 2", "VID_1B80&PID_E349", 1);
+    // A digital tuner whose broadcast is a folder of transport streams, when one is named.
+    if (const char* folder = std::getenv("TEV4_TS_TUNER_FOLDER"); folder && *folder) {
+        static CTransportStreamTuner tuner(TsTunerSetup{folder, 3, "ORVEX DVB-T Stick"});
+    }
 }
 
 void RegisterStandardCaptureDevices()
@@ -176,6 +183,7 @@ void RegisterStandardCaptureDevices()
             return false; // the caller entered its own
         RegisterScreenCaptureDevice();
         RegisterVideo4LinuxDevices();
+        RegisterLinuxDvbTuners();
         // Demonstrations and tests of the whole program ask for the simulated converter.
         if (const char* simulated = std::getenv("TEV4_SIMULATED_CAPTURE");
             simulated && std::strcmp(simulated, "1") == 0)

@@ -109,7 +109,9 @@ private:
     std::string m_videoDisplayName, m_audioDisplayName, m_deviceInstance;
 };
 
-// The devices the program offers on a machine without capture devices.
+// The devices the program offers on a machine without capture devices:
+// the converter, and a transport-stream tuner on the folder named by
+// TEV4_TS_TUNER_FOLDER when it is set.
 void RegisterStandardSimulatedDevices();
 // The devices of the machine the program lists: the screen-capture source,
 // the real video and sound inputs found, and the simulated converter when

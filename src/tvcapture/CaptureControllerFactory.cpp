@@ -1,5 +1,6 @@
 #include "tvcapture/CaptureControllerFactory.h"
 
+#include "tvcapture/BDACaptureCtrl.h"
 #include "tvcapture/DShowHelpers.h"
 #include "tvcapture/HauppaugeWinPVR.h"
 #include "tvcapture/KnownDevices.h"
@@ -10,14 +11,14 @@ namespace {
 
 std::atomic<int> g_captureRecorderFlag{0};
 
-// The digital TV and hardware encoder controllers are not part of the
-// program yet: their devices get the analog controller.
+// The hardware encoder controller is not part of the program yet: its
+// devices get the analog controller.
 CDirectShowController* MakeCaptureControllerOf(CaptureControllerClass kind)
 {
     switch (kind) {
     case CaptureControllerClass::PvrCard: return new CHauppaugeWinPVR(nullptr, nullptr, nullptr);
     case CaptureControllerClass::DirectShow: return new CDirectShowController(nullptr, nullptr, nullptr);
-    case CaptureControllerClass::BdaCapture:
+    case CaptureControllerClass::BdaCapture: return new CBDACaptureCtrl(nullptr, nullptr, nullptr);
     case CaptureControllerClass::HardwareMpegEncoder: return nullptr;
     }
     return nullptr;

@@ -584,6 +584,19 @@ void RemoveDownstreamOfPin(IGraphBuilder* graph, IPin* pin)
     peer->Release();
 }
 
+void RemoveAndReleaseFilter(IGraphBuilder* graph, IBaseFilter*& filter)
+{
+    if (filter && graph)
+        RemoveFilterFromGraph(graph, filter);
+    SafeRelease(filter);
+}
+
+HRESULT ConnectPins(IGraphBuilder* graph, IPin* output, IPin* input)
+{
+    const HRESULT hr = graph->ConnectDirect(output, input, nullptr);
+    return SUCCEEDED(hr) ? hr : graph->Connect(output, input);
+}
+
 void RemoveDownstreamFilters(IGraphBuilder* graph, IBaseFilter* filter)
 {
     if (!graph || !filter)

@@ -74,6 +74,10 @@ HRESULT InsertFilterBeforeClass(IGraphBuilder* graph, const char* module, REFCLS
 
 HRESULT DisconnectPinAndPeer(IGraphBuilder* graph, IPin* pin);
 void RemoveDownstreamFilters(IGraphBuilder* graph, IBaseFilter* filter);
+// Takes the filter out of the graph (when both exist) and lets it go.
+void RemoveAndReleaseFilter(IGraphBuilder* graph, IBaseFilter*& filter);
+// A direct connection without a type, else the graph's own.
+HRESULT ConnectPins(IGraphBuilder* graph, IPin* output, IPin* input);
 void RemoveDownstreamOfPin(IGraphBuilder* graph, IPin* pin);
 HRESULT RemoveUnconnectedFilters(IGraphBuilder* graph, int* removed);
 HRESULT RemoveAllFilters(IGraphBuilder* graph);

@@ -95,8 +95,12 @@ public:
     WORD databaseVersion = kDvbDatabaseVersion;
     int selectedNetwork = -1, scanIndex = -1;
 
+    // The frequency table a transponder scan walks (a network's list, or one given).
+    void SetNetworkTransponders(std::vector<TRANSPONDER_INFO> lines) { m_networkTransponders = std::move(lines); }
+
 protected:
     CHANNEL_LIST_ENTRY* DeviceRoot() const;
+    CChannelListStore* Store() const { return m_store; }
     std::vector<TRANSPONDER_INFO> m_networkTransponders;
 
 private:

@@ -427,19 +427,6 @@ HRESULT CDirectShowController::GetPreviewPin(IPin** pin)
 namespace {
 
 // Direct, else through intelligent connect.
-HRESULT ConnectPins(IGraphBuilder* graph, IPin* output, IPin* input)
-{
-    const HRESULT hr = graph->ConnectDirect(output, input, nullptr);
-    return SUCCEEDED(hr) ? hr : graph->Connect(output, input);
-}
-
-void RemoveAndRelease(IGraphBuilder* graph, IBaseFilter*& filter)
-{
-    if (filter && graph)
-        RemoveFilterFromGraph(graph, filter);
-    SafeRelease(filter);
-}
-
 } // namespace
 
 HRESULT CDirectShowController::GetPreviewVideoModes(std::vector<int32_t>* modes)
@@ -510,7 +497,7 @@ HRESULT CDirectShowController::SetupPreview(uint32_t flags, uint32_t)
                 output = usePreviewPin && m_previewPin ? m_previewPin : m_capturePin;
                 output->AddRef();
                 SafeRelease(m_videoStatisticsControl);
-                RemoveAndRelease(m_graph, m_videoStatistics);
+                RemoveAndReleaseFilter(m_graph, m_videoStatistics);
                 if (SUCCEEDED(AddFilterByCLSIDRegistering(
                         m_graph, "jymultee", CLSID_JYStatisticsFilter, &m_videoStatistics, u"Statistics AVI",
                         reinterpret_cast<void**>(&m_videoStatisticsControl), IID_IJYStatisticsControl))) {
@@ -563,7 +550,7 @@ HRESULT CDirectShowController::SetupSnapshotFilters(IPin* pin, bool useSmartTee)
         if (m_smartTee) {
             RemoveDownstreamFilters(m_graph, m_smartTee);
             DisconnectFilterPins(m_graph, m_smartTee);
-            RemoveAndRelease(m_graph, m_smartTee);
+            RemoveAndReleaseFilter(m_graph, m_smartTee);
         }
         hr = AddFilterByCLSID(m_graph, CLSID_SmartTee, &m_smartTee, "SmartTee Snapshot");
         if (FAILED(hr))
@@ -603,11 +590,11 @@ HRESULT CDirectShowController::SetupSnapshotFilters(IPin* pin, bool useSmartTee)
     SafeRelease(grabPin);
     if (FAILED(hr)) {
         // Undone whole: the stream goes to its old peer again.
-        RemoveAndRelease(m_graph, m_nullRenderer);
-        RemoveAndRelease(m_graph, m_grabFilter);
+        RemoveAndReleaseFilter(m_graph, m_nullRenderer);
+        RemoveAndReleaseFilter(m_graph, m_grabFilter);
         if (m_smartTee) {
             DisconnectFilterPins(m_graph, m_smartTee);
-            RemoveAndRelease(m_graph, m_smartTee);
+            RemoveAndReleaseFilter(m_graph, m_smartTee);
             if (peer && teeInserted)
                 ConnectPins(m_graph, pin, peer);
         }
@@ -620,15 +607,15 @@ HRESULT CDirectShowController::StopPreview()
 {
     std::lock_guard lock(CCaptureControllerBase::m_lock);
     SafeRelease(m_videoStatisticsControl);
-    RemoveAndRelease(m_graph, m_videoStatistics);
+    RemoveAndReleaseFilter(m_graph, m_videoStatistics);
     const HRESULT hr = DisconnectGraph();
     if (SUCCEEDED(hr)) {
         if (m_previewRenderer && m_graph)
             RemoveVideoModeRenderer(m_graph, m_previewRenderer);
         SafeRelease(m_previewRenderer);
-        RemoveAndRelease(m_graph, m_audioRenderer);
-        RemoveAndRelease(m_graph, m_grabFilter);
-        RemoveAndRelease(m_graph, m_nullRenderer);
+        RemoveAndReleaseFilter(m_graph, m_audioRenderer);
+        RemoveAndReleaseFilter(m_graph, m_grabFilter);
+        RemoveAndReleaseFilter(m_graph, m_nullRenderer);
     }
     SafeRelease(m_mediaEvent);
     return hr;
@@ -646,12 +633,12 @@ HRESULT CDirectShowController::DisconnectGraph()
         RemoveDownstreamFilters(m_graph, m_smartTee);
         DisconnectFilterPins(m_graph, m_smartTee);
     }
-    RemoveAndRelease(m_graph, m_audioRenderer);
-    RemoveAndRelease(m_graph, m_smartTee);
+    RemoveAndReleaseFilter(m_graph, m_audioRenderer);
+    RemoveAndReleaseFilter(m_graph, m_smartTee);
     SafeRelease(m_videoStatisticsControl);
-    RemoveAndRelease(m_graph, m_videoStatistics);
-    RemoveAndRelease(m_graph, m_grabFilter);
-    RemoveAndRelease(m_graph, m_nullRenderer);
+    RemoveAndReleaseFilter(m_graph, m_videoStatistics);
+    RemoveAndReleaseFilter(m_graph, m_grabFilter);
+    RemoveAndReleaseFilter(m_graph, m_nullRenderer);
     return S_OK;
 }
 

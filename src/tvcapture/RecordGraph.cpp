@@ -45,13 +45,6 @@ constexpr uint64_t kDvdBytes = 4'700'000'000ull, kCdBytes = 650ull * 1024 * 1024
 // The capture's frames come on the graph clock: the writer's sync follows it.
 int64_t GraphClockMs() { return GraphClockTime() / 10'000; }
 
-void RemoveAndReleaseFilter(IGraphBuilder* graph, IBaseFilter*& filter)
-{
-    if (filter && graph)
-        RemoveFilterFromGraph(graph, filter);
-    SafeRelease(filter);
-}
-
 // The filter's first free pin of that direction.
 IPin* FreePin(IBaseFilter* filter, PIN_DIRECTION direction)
 {

@@ -7,6 +7,7 @@
 #include "platform/com/RefCounted.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 class TestRecordItem final : public RefCounted<IZQRecordItem> {
@@ -23,7 +24,13 @@ public:
         *object = nullptr;
         return E_NOINTERFACE;
     }
-    HRESULT GetInfo(RecordItemInfo*) override { return E_NOTIMPL; }
+    HRESULT GetInfo(RecordItemInfo* info) override
+    {
+        if (!info)
+            return E_POINTER;
+        std::memcpy(info, &m_info, sizeof *info);
+        return S_OK;
+    }
     HRESULT GetBaseInfo(RecordItemBaseInfo** base) override
     {
         *base = &m_info;

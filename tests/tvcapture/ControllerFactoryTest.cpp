@@ -2,6 +2,7 @@
 // and product name a device's identity gives, as one table of simulated
 // devices by their ids; the network tuners of digital TV with and without
 // their device instance; the PVR card's refusal of an MPEG-only capture pin.
+#include "tvcapture/BDACaptureCtrl.h"
 #include "tvcapture/CaptureControllerFactory.h"
 
 #include "core/Messages.h"
@@ -67,9 +68,10 @@ TEST_F(ControllerFactoryTest, TheDeviceIdsDecideKindProductNameAndController)
 
         IZQCaptureController* made = CreateCaptureController(moniker, 1);
         ASSERT_TRUE(made);
-        // Without the digital and encoder controllers their devices get the analog one.
-        const std::type_info& expected = c.chosen == C::PvrCard ? typeid(CHauppaugeWinPVR)
-                                                                : typeid(CDirectShowController);
+        // Without the encoder controller its devices get the analog one.
+        const std::type_info& expected = c.chosen == C::PvrCard      ? typeid(CHauppaugeWinPVR)
+                                         : c.chosen == C::BdaCapture ? typeid(CBDACaptureCtrl)
+                                                                     : typeid(CDirectShowController);
         EXPECT_EQ(typeid(*made), expected);
         EXPECT_EQ(CaptureRecorderFlag(), 1);
         EXPECT_EQ(made->Release(), 0u);

@@ -1,0 +1,158 @@
+// The capture controller of digital-TV tuners: the graph of network
+// provider, tuner, receiver, MPEG-2 demultiplexer, sections filter and the
+// multiplex writer "MuxWriter.ax" feeding the MPEG multiplexer; the tune
+// requests of DVB-T, DVB-C and DVB-S made from the controller's tuning
+// record; channel selection; and the scan of a transponder's PAT, PMT and
+// SDT into services, channel-list positions and channel-store entries.
+#pragma once
+
+#include "platform/dshow/Bda.h"
+#include "tvcapture/DVBCaptureController.h"
+
+#include <memory>
+
+struct IDSCaptureControl;
+
+// Words of the tuning record the tuning reads and writes besides those of DvbTuningWord.
+enum BdaTuningWord : int {
+    TUNE_INNER_FEC = 3,
+    TUNE_OUTER_FEC = 6,
+    TUNE_AZIMUTH = 9,
+    TUNE_ELEVATION = 10,
+    TUNE_ORBITAL_POSITION = 11,
+    TUNE_LNB_LOW = 19,
+    TUNE_LNB_HIGH = 20,
+    TUNE_LNB_SWITCH = 21,
+    TUNE_VIDEO_PID = 26,
+    TUNE_AUDIO_PID = 27,
+    TUNE_INPUT_RANGE = 28,
+    TUNE_ORIGINAL_NETWORK_ID = 29,
+    TUNE_TRANSPORT_STREAM_ID = 30,
+    TUNE_SERVICE_ID = 31,
+};
+
+// Writer modes of a digital preview and recording.
+constexpr uint32_t BDA_PREVIEW_FLAG_RADIO = 0x2, BDA_PREVIEW_NEEDS_CHANNEL = 0x2000;
+// The "VidRecFlags" bit that prefers an AC-3 stream.
+constexpr int32_t VIDREC_PREFER_AC3 = 0x800;
+
+class CBDACaptureCtrl : public CDVBCaptureController {
+public:
+    CBDACaptureCtrl(const char* name, IUnknown* outer, HRESULT* result);
+    ~CBDACaptureCtrl() override;
+
+    // Controller slots.
+    HRESULT SetVideoDevice(const ZQVideoDevice* device) override;
+    HRESULT CloseVideoDevice() override;
+    HRESULT SetupPreview(uint32_t flags, uint32_t reserved) override;
+    HRESULT StopPreview() override;
+    HRESULT SetupRecord(IZQRecordItem* item, uint32_t reserved1, uint32_t reserved2) override;
+    HRESULT StopRecord() override;
+    HRESULT AdoptWriterFormat() override { return Retune(); }
+    int IsAnalogDevice() override { return 0; }
+    HRESULT SetTunerChannel(int32_t position) override { return SwitchChannel(position); }
+    HRESULT StartChannelScan() override;
+    HRESULT StopChannelScan() override;
+    HRESULT RunGraph() override;
+    HRESULT StopGraph() override;
+    LONG GetSignalQuality();
+    LONG GetSignalStrength();
+    HRESULT RemapPid(int32_t videoPid, int32_t audioPid);
+
+    // The tuner part.
+    HRESULT SetChannel(const void* request) override;
+    HRESULT SetScanState(const void* command, int32_t value) override;
+    HRESULT GetTuningState(void* state, int32_t step) override;
+
+    // Tuning.
+    HRESULT PutTuneRequest();
+    HRESULT CreateDVBTTuneRequest(const DvbTuningBlock* record, IDVBTuneRequest** out);
+    HRESULT CreateDVBCTuneRequest(const DvbTuningBlock* record, IDVBTuneRequest** out);
+    HRESULT CreateDVBSTuneRequest(const DvbTuningBlock* record, IDVBTuneRequest** out);
+    HRESULT SetInputRange(LONG range);
+    int TuneCurrentTransponder();
+    int SelectCurrentChannel();
+    // Tunes the channel of that channel-list position (-1: the first) and runs the graph again when it ran.
+    HRESULT SwitchChannel(int position);
+
+    // The channel scan.
+    int ReadTable(std::vector<BYTE>* out, WORD pid, BYTE tableId, DWORD timeoutMs);
+    int ReadSection(std::vector<BYTE>* out, WORD pid, BYTE tableId, const MPEG2_FILTER* filter, DWORD timeoutMs);
+    HRESULT ScanTransponderTables(int* count);
+    HRESULT UpdateBouquets(int* count);
+    HRESULT StartTransponderScan(bool ask);
+    HRESULT BuildChannelListPath();
+    // Answers the question whether to keep (0), clear (1) or give up (2) the channel lists of a new scan.
+    void SetScanListQuestion(std::function<int()> ask) { m_askScanList = std::move(ask); }
+    const std::vector<DVB_PROGRAM*>& NewServices() const { return m_newServices; }
+    int32_t CurrentServiceKind() const { return m_serviceKind; }
+
+    // The graph, open to the tests that drive it as the recorder window does.
+    IBaseFilter* NetworkProvider() const { return m_deviceFilter; }
+    IScanningTuner* ScanningTuner() const { return m_scanningTuner; }
+    IBaseFilter* Demultiplexer() const { return m_demux; }
+    IBaseFilter* Receiver() const { return m_receiver; }
+    bool GraphBuilt() const { return m_graphBuilt; }
+    bool GraphFailed() const { return m_graphFailed; }
+    bool UseDefaultTuningValues() const { return m_useDefaultTuning; }
+    void SetUseDefaultTuningValues(bool on) { m_useDefaultTuning = on; }
+    int32_t MappedVideoPid() const { return m_mappedVideoPid; }
+    int32_t MappedAudioPid() const { return m_mappedAudioPid; }
+    const std::string& RecordFile() const { return m_recordFileName; }
+
+private:
+    HRESULT BuildGraph();
+    HRESULT BuildUsbAdapterGraph();
+    HRESULT LoadNetworkProvider();
+    HRESULT CreateNetworkProvider();
+    HRESULT CreateTuningSpace();
+    HRESULT LoadFilter(REFGUID category, IBaseFilter** filter, IBaseFilter* neighbour, bool downstream);
+    HRESULT ConnectFilterPins(IBaseFilter* upstream, IBaseFilter* downstream);
+    HRESULT AddDemux();
+    HRESULT ConnectDemuxOutputs();
+    HRESULT AddSectionsFilter(IPin* output);
+    HRESULT TakeVideoPin(IPin* pin);
+    HRESULT TakeAudioPin(IPin* pin);
+    HRESULT ReleaseGraph();
+    void ReleaseGraphMembers();
+    void LoadChannelListOfNetwork();
+    HRESULT AddWriterFilter();
+    HRESULT ConnectWriter();
+    HRESULT Retune();
+    HRESULT SetTuneRequestIds(IDVBTuneRequest* request, const DvbTuningBlock& record);
+    HRESULT ReadTuneRequestIds(IDVBTuneRequest* request);
+    HRESULT ReadLocator(ILocator* locator);
+    HRESULT StartTuneRequest(const DvbTuningBlock& record, IDVBTuneRequest** request);
+    void WriteFirstTuneDefaults();
+    bool CurrentChannelExists() const { return lastTransponder >= 0 && lastProgram >= 0; }
+    DVB_PROGRAM* CurrentService() const { return GetProgram(lastTransponder, lastProgram); }
+    int ReadSections(std::vector<BYTE>* out, const CSectionList* sections);
+    DVB_PROGRAM* KnownService(int32_t serviceId) const;
+    IBDA_SignalStatistics* TunerStatistics();
+    void FreeNewServices() { m_newServices.clear(); }
+
+    IDVBTuningSpace2* m_tuningSpace = nullptr;
+    IScanningTuner* m_scanningTuner = nullptr;
+    ICreateDevEnum* m_deviceEnumerator = nullptr;
+    IBaseFilter* m_tunerDevice = nullptr;
+    IBaseFilter* m_receiver = nullptr;
+    IBaseFilter* m_demux = nullptr;
+    IBaseFilter* m_tif = nullptr;
+    IBaseFilter* m_sections = nullptr;
+    IPin* m_writerVideoInput = nullptr;
+    IPin* m_writerAudioInput = nullptr;
+    IPin* m_audioPin = nullptr;
+    IMPEG2PIDMap* m_videoPidMap = nullptr;
+    IMPEG2PIDMap* m_audioPidMap = nullptr;
+    IMoniker* m_tunerMoniker = nullptr; // the device record's, not counted here
+    bool m_graphBuilt = false, m_graphFailed = false, m_graphRunning = false;
+    uint32_t m_previewFlags = 0;
+    uint16_t m_graphState = 0;
+    int32_t m_serviceKind = 1;
+    int32_t m_mappedVideoPid = -1, m_mappedAudioPid = -1;
+    bool m_useDefaultTuning = false;
+    bool m_firstTransponder = false, m_listCleared = false;
+    int32_t m_scanParameter = 0;
+    std::vector<DVB_PROGRAM*> m_newServices;
+    std::function<int()> m_askScanList;
+};
