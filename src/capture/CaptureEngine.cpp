@@ -197,9 +197,10 @@ HRESULT CCaptureEngine::OpenDevice(const char* name)
         device.size = kVideoDeviceRecordSize;
         device.kind = kEngineVideoDeviceKind;
         CopyEngineText(device.name, sizeof device.name, GetMonikerFriendlyName(moniker));
-        device.moniker = HoldDeviceMoniker(moniker);
+        // The record's hold on the moniker lasts as long as the controller:
+        // a controller may keep the moniker of the record without a reference.
+        device.moniker = m_deviceHold = HoldDeviceMoniker(moniker);
         m_controller->SetVideoDevice(&device);
-        ReleaseDeviceMoniker(device.moniker);
         m_controller->SetVideoStandard(uint32_t(ReadProgramIniInt(m_defaultSection.c_str(), "AnalogVideoStandard", 0)));
         if (FAILED(m_controller->QueryInterface(IID_IZQStatus, reinterpret_cast<void**>(&m_status)))) {
             m_controller->CloseVideoDevice();
@@ -232,6 +233,9 @@ void CCaptureEngine::ReleaseController()
         m_controller->Release();
         m_controller = nullptr;
     }
+    if (m_deviceHold)
+        ReleaseDeviceMoniker(m_deviceHold);
+    m_deviceHold = 0;
 }
 
 bool CCaptureEngine::HasOwnAudioDevice() const { return m_audioDeviceCode == CAPTURE_OWN_AUDIO_DEVICE; }

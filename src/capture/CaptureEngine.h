@@ -215,6 +215,7 @@ private:
     HWND m_previewWindow = nullptr;
     RECT m_previewRect{};
     CDirectShowController* m_controller = nullptr;
+    uint32_t m_deviceHold = 0; // the device record's moniker handle while the controller lives
     int32_t m_quality = 0;
     int64_t m_freeDiskBytes = 0;
     int32_t m_recording = 0, m_previewing = 0;

@@ -339,31 +339,27 @@ bool CCaptureEngine::WriterIsRaw()
            SUCCEEDED(m_controller->GetRecordFileCount(&count)) && count == kRecordPartCount;
 }
 
-namespace {
-
-bool TakeHoldsFile(const RecordItem& take, const std::string& path)
-{
-    for (POSITION p = take.PhysFiles().GetHeadPosition(); p;)
-        if (take.PhysFiles().GetNext(p)->path == path)
-            return true;
-    return false;
-}
-
-} // namespace
-
 void CCaptureEngine::AttachTakeFiles(bool rawWriter, const std::string& recordFile)
 {
     if (!m_currentTake)
         return;
     if (!rawWriter) {
+        // The files the writer names, the first among them the record file
+        // (a digital writer picks its extension itself); the target stays
+        // when the writer names none.
+        std::vector<std::string> written;
         int32_t count = 0;
         if (SUCCEEDED(m_controller->GetRecordFileCount(&count)))
-            for (int32_t index = 1; index < count; ++index) {
+            for (int32_t index = 0; index < count; ++index) {
                 std::string path;
-                if (SUCCEEDED(m_controller->GetRecordFilePath(index, &path)) && FileExists(path.c_str()) &&
-                    !TakeHoldsFile(*m_currentTake, path))
-                    m_currentTake->AddPhysFile(path.c_str(), 0);
+                if (SUCCEEDED(m_controller->GetRecordFilePath(index, &path)) && FileExists(path.c_str()))
+                    written.push_back(path);
             }
+        if (written.empty())
+            return;
+        m_currentTake->RemoveAllPhysFiles();
+        for (const std::string& path : written)
+            m_currentTake->AddPhysFile(path.c_str(), 0);
         return;
     }
     if (recordFile.empty())

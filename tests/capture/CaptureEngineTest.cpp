@@ -7,8 +7,12 @@
 
 #include "tests/support/CaptureDialogFixture.h"
 #include "tests/support/ScopedTimeZone.h"
+#include "tests/support/TsTuner.h"
 
 #include "core/File.h"
+#include "export/ModuleHost.h"
+#include "platform/dshow/TsTuner.h"
+#include "tvcapture/BDACaptureCtrl.h"
 #include "platform/win32/Time.h"
 #include "shell/WorkFolders.h"
 #include "tvcapture/DirectShowController.h"
@@ -21,6 +25,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 using namespace tev::test;
 
@@ -291,6 +296,114 @@ TEST_F(CaptureEngineTest, TheControllerReportsTheLevelsThroughSetMode)
     EXPECT_EQ(Engine().SetMode(1019, nullptr, 12), E_POINTER);
     EXPECT_EQ(Engine().SetMode(1019, record, 8), 0);
     EXPECT_EQ(Engine().LeftLevel(), -6) << "another size changes nothing";
+}
+
+} // namespace
+
+namespace {
+
+// The engine on the transport-stream tuner, as the recorder window drives
+// a digital device: opened from the settings, previewed, scanned, switched
+// to a service and recorded into an MPEG file.
+class CaptureEngineDigitalTest : public CaptureEngineTest {
+protected:
+    static void SetUpTestSuite() { s_broadcast = new TsTunerBroadcast; }
+    static void TearDownTestSuite()
+    {
+        delete s_broadcast;
+        s_broadcast = nullptr;
+    }
+    void SetUp() override
+    {
+        CaptureEngineTest::SetUp();
+        ASSERT_EQ(s_broadcast->Failure(), "");
+        SetModuleLibraryFolder((BinaryDir() + "/RegModule").c_str());
+        tuner = std::make_unique<CTransportStreamTuner>(
+            TsTunerSetup{s_broadcast->Folder(), DVB_NETWORK_T, TsTunerBroadcast::kTunerName});
+        StoreVcr("VideoDriver", TsTunerBroadcast::kTunerName);
+    }
+    void TearDown() override
+    {
+        m_engine.reset();
+        tuner.reset();
+        SetModuleLibraryFolder(nullptr);
+        CaptureEngineTest::TearDown();
+    }
+    CBDACaptureCtrl* Tuner() { return dynamic_cast<CBDACaptureCtrl*>(Engine().Controller()); }
+    // The fixture's transponders scanned as the channel page scans them.
+    void Scan()
+    {
+        std::vector<TRANSPONDER_INFO> lines;
+        for (const auto& t : TsTunerBroadcast::Transponders())
+            lines.push_back({t.frequency, 0, 0, 8, 1, 0, 0});
+        Tuner()->SetNetworkTransponders(lines);
+        Tuner()->SetScanListQuestion([] { return 1; });
+        CDirectShowController::ScanCommand start{sizeof start, 0, 1, {}};
+        ASSERT_EQ(Tuner()->SetScanState(&start, 0), S_OK);
+        ASSERT_EQ(Tuner()->StartTransponderScan(true), S_OK);
+        do {
+            CDirectShowController::TuningState state{sizeof state, 0, 0, {}};
+            Tuner()->GetTuningState(&state, 1);
+        } while (Tuner()->TuneCurrentTransponder());
+        CDirectShowController::ScanCommand stop{sizeof stop, 0, 3, {}};
+        Tuner()->SetScanState(&stop, 0);
+    }
+    CHANNEL_LIST_ENTRY* ChannelNamed(const std::string& name)
+    {
+        CChannelListStore& store = Engine().ChannelStore();
+        for (int i = 0; i < store.EntryCount(); ++i)
+            if (store.EntryAt(i)->type == CHANNEL_ENTRY_CHANNEL && name == store.EntryAt(i)->name)
+                return store.EntryAt(i);
+        return nullptr;
+    }
+    static std::vector<std::string> CodecsOf(const std::string& file)
+    {
+        const auto probed =
+            RunCommand({"ffprobe", "-v", "error", "-show_entries", "stream=codec_name", "-of", "csv=p=0", file});
+        std::vector<std::string> codecs;
+        std::istringstream lines(probed.output);
+        for (std::string line; std::getline(lines, line);)
+            if (!line.empty())
+                codecs.push_back(line.substr(0, line.find(',')));
+        return codecs;
+    }
+
+    static inline TsTunerBroadcast* s_broadcast = nullptr;
+    std::unique_ptr<CTransportStreamTuner> tuner;
+};
+
+TEST_F(CaptureEngineDigitalTest, ADigitalChannelIsScannedSwitchedAndRecordedIntoAnMpegFile)
+{
+    ASSERT_EQ(Engine().ReopenDevice(), S_OK);
+    ASSERT_NE(Tuner(), nullptr) << "the tuner's controller";
+    EXPECT_TRUE(Engine().IsDVBDevice());
+    EXPECT_TRUE(Engine().IsTimeshiftOrDigital());
+    Engine().StartPreview(ENGINE_PREVIEW_RESTART);
+    EXPECT_TRUE(Tuner()->GraphBuilt()) << "the preview built the tuner's graph";
+    EXPECT_TRUE(sink.Events(UiEventKind::Box).empty()) << "no device message";
+    Scan();
+
+    const struct {
+        const char* channel;
+        const char* extension;
+        std::vector<std::string> codecs;
+    } cases[] = {{"Canale Undici", ".MPG", {"mpeg2video", "mp2"}}, {"Radio Tre", ".MPA", {"mp2"}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.channel);
+        CHANNEL_LIST_ENTRY* entry = ChannelNamed(c.channel);
+        ASSERT_TRUE(entry);
+        ASSERT_EQ(Engine().ChannelStore().SelectChannel(entry, false), S_OK);
+        const time_t now = time_t(GetWallClockSeconds());
+        char title[64];
+        std::strftime(title, sizeof title, "%d-%m-%Y_%Hore%M-%S", gmtime(&now));
+        const std::string file = title + std::string(c.extension);
+        ASSERT_EQ(Engine().StartRecording(0), 0);
+        devices.AdvanceMs(20'000);
+        ASSERT_EQ(Engine().Stop(true), S_OK);
+        ASSERT_TRUE(Engine().CurrentTake());
+        EXPECT_EQ(TakeFiles(*Engine().CurrentTake()), std::vector<std::string>{file}) << "named by the clock";
+        EXPECT_EQ(CodecsOf(Folder() + "/" + file), c.codecs) << "exactly the service's streams";
+    }
 }
 
 } // namespace
