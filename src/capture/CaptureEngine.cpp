@@ -309,6 +309,10 @@ HRESULT CCaptureEngine::ReopenDevice()
                        HasOwnAudioDevice() ? videoDriver : m_controller->AudioDeviceName());
         ChooseRecordingMixer(digital);
     }
+    // A digital or time-shifted device plays through the project's master,
+    // with a recording mixer or without: "not set" must not reach it as a gain of 2.55.
+    if (m_playVolume == ENGINE_PLAY_VOLUME_NOT_SET && (digital || IsTimeshiftOrDigital()))
+        m_playVolume = ENGINE_MONITOR_LEVEL;
     m_controller->SetAudioSource(m_audioInput);
     m_controller->SetVideoSource(m_videoInput, 0);
     GetTunerTypeText();

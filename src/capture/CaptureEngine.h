@@ -35,6 +35,8 @@ constexpr uint8_t SOUND_MIX_AUTOMATIC = 0, SOUND_MIX_MANUAL = 1, SOUND_MIX_OFF =
 constexpr uint32_t CAPTURE_OWN_AUDIO_DEVICE = 291;
 // StartRecording's flags: a separate wave file; the default ZQV preset for this recording.
 constexpr uint32_t ENGINE_RECORD_SEPARATE_AUDIO = 0x4, ENGINE_RECORD_DEFAULT_PRESET = 0x100;
+// PlayVolume before one is stored, and the level of the monitored input and wave output.
+constexpr uint8_t ENGINE_PLAY_VOLUME_NOT_SET = 255, ENGINE_MONITOR_LEVEL = 85;
 // The flags that restart the preview after another operation.
 constexpr uint32_t ENGINE_PREVIEW_RESTART = 0xC1;
 
@@ -227,7 +229,7 @@ private:
     VideoFormatRecord m_videoFormat{};
     int32_t m_dataRate = 0;
     std::unique_ptr<CMixer> m_recordingMixer, m_manualMixer;
-    uint8_t m_manualSoundMix = SOUND_MIX_AUTOMATIC, m_playVolume = 255, m_recVolume = 50;
+    uint8_t m_manualSoundMix = SOUND_MIX_AUTOMATIC, m_playVolume = ENGINE_PLAY_VOLUME_NOT_SET, m_recVolume = 50;
     int32_t m_mute = 0;
     uint8_t m_scheduled = 0;
     IZQStatus* m_status = nullptr;

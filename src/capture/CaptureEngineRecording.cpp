@@ -229,8 +229,9 @@ void CCaptureEngine::SetScheduledItem(RecordItem* item)
         m_scheduledItem->Release();
     m_scheduledItem = item;
     const std::string folder = std::filesystem::path(ToNativePath(m_nextFileName.c_str())).parent_path().string();
-    const std::string title = std::filesystem::path(ToNativePath(item->filePath)).stem().string();
-    m_nextFileName = MakeCaptureFileName(GetCaptureFolder(folder) + title, true, true, false, false);
+    const std::string file = item->PhysFiles().IsEmpty() ? item->filePath : item->PhysFiles().GetTail()->path;
+    const std::string title = std::filesystem::path(ToNativePath(file.c_str())).stem().string();
+    m_nextFileName = GetCaptureFolder(folder) + title;
 }
 
 // ---- start ----------------------------------------------------------------------------

@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr uint8_t kEngineMonitorLevel = 85;
 constexpr uint32_t kProjectMuteBit = 0x2;
 
 } // namespace
@@ -47,12 +46,12 @@ void CCaptureEngine::ChooseRecordingMixer(bool digital)
             static_assert(sizeof settings.tvInputLine == 128);
             settings.tvInputLine[sizeof settings.tvInputLine - 1] = '\0';
             m_recordingMixer->SelectTunerSource(settings.tvInputLine);
-            m_recordingMixer->SetLineInVolume(kEngineMonitorLevel);
-            m_recordingMixer->SetWaveOutVolume(kEngineMonitorLevel);
+            m_recordingMixer->SetLineInVolume(ENGINE_MONITOR_LEVEL);
+            m_recordingMixer->SetWaveOutVolume(ENGINE_MONITOR_LEVEL);
             SetRecVolume(m_recVolume);
         }
-        if (m_playVolume == 255)
-            m_playVolume = digital || IsTimeshiftOrDigital() ? kEngineMonitorLevel : m_recordingMixer->GetMasterVolume();
+        if (m_playVolume == ENGINE_PLAY_VOLUME_NOT_SET)
+            m_playVolume = digital || IsTimeshiftOrDigital() ? ENGINE_MONITOR_LEVEL : m_recordingMixer->GetMasterVolume();
         m_recordingMixer->SetMasterVolume(m_playVolume);
         m_recordingMixer->SetMasterMute(false);
     }
@@ -146,7 +145,7 @@ int CCaptureEngine::SetRecVolume(uint8_t volume)
     }
     if (!m_recordingMixer)
         return 1;
-    m_recordingMixer->SetRecordingVolume(kEngineMonitorLevel);
+    m_recordingMixer->SetRecordingVolume(ENGINE_MONITOR_LEVEL);
     if (volume != 0)
         m_recVolume = volume;
     return m_recordingMixer->SetRecordingSourceVolume(m_recVolume);

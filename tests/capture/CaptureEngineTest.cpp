@@ -20,6 +20,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
+#include <thread>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -226,6 +229,7 @@ TEST_F(CaptureEngineTest, CancellingRemovesOnlyTheFilesOfThisRecording)
     scheduled->AddPhysFile(film.c_str(), 0);
     Engine().SetScheduledItem(scheduled);
     scheduled->Release();
+    EXPECT_EQ(Engine().NextFileName(), Folder() + "/Film") << "the capture folder with the item's title";
 
     Engine().StartPreview(ENGINE_PREVIEW_RESTART);
     ASSERT_EQ(Engine().StartRecording(0), 0);
@@ -237,6 +241,63 @@ TEST_F(CaptureEngineTest, CancellingRemovesOnlyTheFilesOfThisRecording)
     EXPECT_EQ(std::filesystem::file_size(usersPart), 1000u);
     EXPECT_EQ(Engine().Takes().GetCount(), 0) << "the take leaves the list";
     EXPECT_EQ(Engine().IsPreviewRunning(), 1);
+}
+
+TEST_F(CaptureEngineTest, MonitoringForARecordingMutesTheWaveOutputAndHearsTheInput)
+{
+    devices.AddConverter();
+    StoreConverterDevice();
+    ASSERT_EQ(Engine().ReopenDevice(), S_OK);
+    const char* card = CaptureDevices::kConverterName;
+    const auto mute = [&](const char* line) {
+        return MixerRawValue(card, MIXERLINE_COMPONENTTYPE_DST_SPEAKERS, line, MIXERCONTROL_CONTROLTYPE_MUTE);
+    };
+    EXPECT_EQ(Engine().PrepareMonitoringForRecording(), 0);
+    EXPECT_EQ(mute("Wave"), 1);
+    EXPECT_EQ(mute("Tuner"), 0);
+    EXPECT_EQ(Engine().SetLineMonitoring(false), 0);
+    EXPECT_EQ(mute("Tuner"), 1) << "the input's playback follows the monitoring";
+    EXPECT_EQ(mute("Wave"), 0);
+
+    Engine().SetManualSoundMix(SOUND_MIX_MANUAL);
+    EXPECT_EQ(Engine().PrepareMonitoringForRecording(), 0);
+    EXPECT_EQ(mute("Wave"), 0) << "a manual mix is left as the user set it";
+    Engine().SetManualSoundMix(SOUND_MIX_OFF);
+    EXPECT_EQ(Engine().PrepareMonitoringForRecording(), 1);
+    EXPECT_EQ(Engine().SetRecVolume(40), 1);
+}
+
+TEST_F(CaptureEngineTest, AStillOfThePreviewBecomesATakeAndWithoutFramesTheUserIsTold)
+{
+    devices.AddConverter();
+    StoreConverterDevice();
+    ASSERT_EQ(Engine().ReopenDevice(), S_OK);
+    Engine().StartPreview(0); // with the still grabber (0x40 leaves it out)
+    const auto whileStepping = [&](const std::function<void()>& action) {
+        std::atomic<bool> done{false};
+        std::thread stepper([&] {
+            while (!done) {
+                devices.AdvanceMs(40);
+                std::this_thread::yield();
+            }
+        });
+        action();
+        done = true;
+        stepper.join();
+    };
+    HRESULT taken = E_FAIL;
+    whileStepping([&] { taken = Engine().TakeSnapshot((Folder() + "/Still").c_str()); });
+    ASSERT_EQ(taken, S_OK);
+    ASSERT_EQ(Engine().Takes().GetCount(), 1);
+    EXPECT_EQ(TakeFiles(*Engine().Takes().GetHead()), std::vector<std::string>{"Still.jpg"});
+    EXPECT_EQ(ReadFileText(Folder() + "/Still.jpg").substr(0, 2), "\xFF\xD8") << "a JPEG picture";
+    EXPECT_EQ(Engine().TakeSnapshot(nullptr), E_FAIL);
+
+    Engine().StopGraphAndCapture();
+    whileStepping([&] { taken = Engine().TakeSnapshot((Folder() + "/Nothing").c_str()); });
+    EXPECT_EQ(taken, E_FAIL);
+    EXPECT_EQ(sink.Events(UiEventKind::Box).size(), 1u) << "the still was not made";
+    EXPECT_EQ(Engine().Takes().GetCount(), 1);
 }
 
 TEST(RecordPartFilesTest, OnlyPartsWrittenSinceTheStartAreKeptOrDroppedBySize)
@@ -378,6 +439,7 @@ TEST_F(CaptureEngineDigitalTest, ADigitalChannelIsScannedSwitchedAndRecordedInto
     ASSERT_NE(Tuner(), nullptr) << "the tuner's controller";
     EXPECT_TRUE(Engine().IsDVBDevice());
     EXPECT_TRUE(Engine().IsTimeshiftOrDigital());
+    EXPECT_EQ(Engine().PlayVolume(), 85) << "a digital device without a stored volume plays at 85 %";
     Engine().StartPreview(ENGINE_PREVIEW_RESTART);
     EXPECT_TRUE(Tuner()->GraphBuilt()) << "the preview built the tuner's graph";
     EXPECT_TRUE(sink.Events(UiEventKind::Box).empty()) << "no device message";
