@@ -217,6 +217,31 @@ TEST_F(CaptureEngineTest, TakesAreNamedByTheClockAndAClashInTheSameSecondWaitsOn
         << "the next second's title";
 }
 
+TEST_F(CaptureEngineTest, ARecordingOnTheDefaultPresetComesBackToTheChosenOne)
+{
+    SetModuleLibraryFolder((BinaryDir() + "/RegModule").c_str());
+    devices.AddConverter();
+    StoreConverterDevice();
+    ASSERT_EQ(Engine().ReopenDevice(), S_OK);
+    const std::vector<CCapturePresetData>& presets = Engine().Controller()->Presets();
+    const auto other = std::find_if(presets.begin(), presets.end(),
+                                    [](const CCapturePresetData& p) { return p.type != PRESET_TYPE_ZQV; });
+    ASSERT_NE(other, presets.end()) << "an MPEG preset";
+    const int32_t chosen = int32_t(other - presets.begin());
+    ASSERT_EQ(Engine().SelectPreset(chosen), chosen);
+    ASSERT_GE(Engine().DefaultZqvPreset(), 0);
+    EXPECT_EQ(presets[size_t(Engine().DefaultZqvPreset())].type, PRESET_TYPE_ZQV);
+
+    Engine().StartPreview(ENGINE_PREVIEW_RESTART);
+    ASSERT_EQ(Engine().StartRecording(ENGINE_RECORD_DEFAULT_PRESET), 0);
+    EXPECT_EQ(Engine().CurrentPreset(), Engine().DefaultZqvPreset());
+    devices.AdvanceMs(400);
+    Engine().Stop(true);
+    EXPECT_EQ(TakeFiles(*Engine().CurrentTake()), std::vector<std::string>{"03-03-2024_20ore15-07.ZQV"});
+    EXPECT_EQ(Engine().CurrentPreset(), chosen) << "the preset chosen before";
+    SetModuleLibraryFolder(nullptr);
+}
+
 TEST_F(CaptureEngineTest, CancellingRemovesOnlyTheFilesOfThisRecording)
 {
     devices.AddConverter();
