@@ -85,6 +85,9 @@ TEST_F(MixerApiTest, DetailsMustNameEveryItemOfAListAndOneValueOfAFader)
     missing.cbStruct = sizeof missing;
     missing.dwDestination = 1;
     EXPECT_EQ(mixerGetLineInfo(mixer, &missing, MIXER_GETLINEINFOF_DESTINATION), MIXERR_INVALLINE);
+    missing.dwDestination = 0;
+    missing.dwSource = 0;
+    EXPECT_EQ(mixerGetLineInfo(mixer, &missing, MIXER_GETLINEINFOF_SOURCE), MIXERR_INVALLINE) << "no sources";
     HMIXER none = nullptr;
     EXPECT_EQ(mixerOpen(&none, mixerGetNumDevs(), 0, 0, 0), MMSYSERR_BADDEVICEID);
 }
