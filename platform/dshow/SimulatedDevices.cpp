@@ -9,6 +9,7 @@
 #include "platform/dshow/V4l2CaptureSource.h"
 #include "platform/dshow/SimulatedAudioSource.h"
 #include "platform/dshow/SimulatedCaptureSource.h"
+#include "platform/media/Mixer.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -131,6 +132,9 @@ CSimulatedAnalogDevice::CSimulatedAnalogDevice(std::string friendlyName, std::st
                                                {}}));
     m_interfaceKeys.push_back(
         EnterDeviceInterfaceRecords(AM_KSCATEGORY_CAPTURE, capturePath, friendlyName, m_deviceInstance));
+    m_mixer = std::make_unique<CRegisteredMixerModel>(StandardMixerModel(
+        friendlyName, hasTuner ? "Tuner" : "Video", hasTuner ? "TV Tuner Audio" : "Video Audio",
+        MIXERLINE_COMPONENTTYPE_SRC_ANALOG));
     if (hasTuner) {
         m_entries.push_back(RegisterCaptureDevice({AM_KSCATEGORY_TVTUNER,
                                                    "@device:pnp:" + tunerPath,
@@ -153,6 +157,7 @@ void CSimulatedAnalogDevice::Leave()
     for (const std::string& key : m_interfaceKeys)
         RemoveDeviceClassKey(key);
     m_interfaceKeys.clear();
+    m_mixer.reset();
 }
 
 void CSimulatedAnalogDevice::Unplug()

@@ -15,6 +15,7 @@
 #include <vector>
 
 class CBaseFilter;
+class CRegisteredMixerModel;
 
 struct SimulatedVideoCapability {
     GUID subtype;
@@ -103,6 +104,8 @@ private:
     std::shared_ptr<CSimulatedDevicePlug> m_plug = std::make_shared<CSimulatedDevicePlug>();
     std::vector<int> m_entries;
     std::vector<std::string> m_interfaceKeys;
+    // The sound device's mixer, named like the device.
+    std::unique_ptr<CRegisteredMixerModel> m_mixer;
     std::string m_videoDisplayName, m_audioDisplayName, m_deviceInstance;
 };
 

@@ -3,6 +3,7 @@
 // operations the capture run reads it through, and the COM and video-mode
 // parts.
 #include "capture/CaptureDlg.h"
+#include "capture/SoundSettings.h"
 #include "capture/CaptureDlgControls.h"
 #include "capture/CaptureOptions.h"
 #include "capture/CapturePaths.h"
@@ -51,7 +52,9 @@ CaptureSettings& GetCaptureSettings() { return g_captureSettings; }
 
 CCaptureDlg* CCaptureDlg::Current() { return g_currentCaptureDialog; }
 
-void CCaptureDlg::SetCurrentController(CDirectShowController* controller) { g_currentCaptureController = controller; }
+void CCaptureDlg::SetCurrentController(CDirectShowController* controller) { SetCurrentCaptureController(controller); }
+
+void SetCurrentCaptureController(CDirectShowController* controller) { g_currentCaptureController = controller; }
 
 uint32_t& SingleFrameOptions()
 {
@@ -449,8 +452,8 @@ BOOL CCaptureDlg::OnEraseBkgnd(CDC* dc)
 
 void CCaptureDlg::OnVolumeControl()
 {
-    // The system's volume control comes with the audio recording dialog.
-    ShowMessageId(IDS_VOLUME_CONTROL_MISSING, MB_OK | MB_ICONINFORMATION);
+    if (!OpenSoundSettings())
+        ShowMessageId(IDS_VOLUME_CONTROL_MISSING, MB_OK | MB_ICONINFORMATION);
 }
 
 void CCaptureDlg::OnRecordOptions()

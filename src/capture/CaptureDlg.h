@@ -74,6 +74,9 @@ constexpr int32_t CAPTURE_SETTINGS_NOTHING_STORED = int32_t(0xFFFF0000u);
 constexpr int32_t CAPTURE_SETTING_RECORD_AUDIO = 0x1, CAPTURE_SETTING_AUDIO_PREVIEW = 0x2,
                   CAPTURE_SETTING_VIDEO_PREVIEW = 0x4;
 CaptureSettings& GetCaptureSettings();
+// The program's capture controller while a capture dialog or the capture
+// engine holds one open; null otherwise.
+void SetCurrentCaptureController(CDirectShowController* controller);
 
 // Minutes of a device, kept in the program ini under the device's label.
 constexpr int CAPTURE_MINUTES_RECORD = 3, CAPTURE_MINUTES_PREVIEW = 4;

@@ -23,6 +23,23 @@ constexpr UINT IDS_DEFAULT_RECORD_TITLE = 1673;
 constexpr int kNameFieldLimit = 247;
 constexpr int kUniqueNameTries = 1000;
 
+// The title's trailing number advanced, keeping its width; "1" for a title without one.
+std::string NextNumberedTitle(const std::string& title)
+{
+    size_t digits = 0;
+    while (digits < 6 && digits < title.size() && std::isdigit(uint8_t(title[title.size() - 1 - digits])))
+        ++digits;
+    if (digits == 0)
+        return title + "1";
+    const std::string stem = title.substr(0, title.size() - digits);
+    std::string number = std::to_string(std::stol(title.substr(title.size() - digits)) + 1);
+    if (number.size() < digits)
+        number.insert(0, digits - number.size(), '0');
+    return stem + number;
+}
+
+} // namespace
+
 bool IsOpenProjectTitle(const std::string& title)
 {
     if (!SampleBase)
@@ -43,23 +60,6 @@ bool AnyFileBeginsWith(const std::filesystem::path& folder, const std::string& t
     }
     return false;
 }
-
-// The title's trailing number advanced, keeping its width; "1" for a title without one.
-std::string NextNumberedTitle(const std::string& title)
-{
-    size_t digits = 0;
-    while (digits < 6 && digits < title.size() && std::isdigit(uint8_t(title[title.size() - 1 - digits])))
-        ++digits;
-    if (digits == 0)
-        return title + "1";
-    const std::string stem = title.substr(0, title.size() - digits);
-    std::string number = std::to_string(std::stol(title.substr(title.size() - digits)) + 1);
-    if (number.size() < digits)
-        number.insert(0, digits - number.size(), '0');
-    return stem + number;
-}
-
-} // namespace
 
 std::string MakeUniqueCapturePath(const std::string& path, bool checkProjects, bool checkFiles, bool skipFirst)
 {

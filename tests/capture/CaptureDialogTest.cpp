@@ -276,6 +276,23 @@ TEST_F(CaptureDialogTest, TheInputButtonsStepThroughTheCrossbarsVideoInputs)
     EXPECT_EQ(stored["TunerInputType"], "1");
 }
 
+TEST_F(CaptureDialogTest, TheVolumeButtonStartsTheSoundSettingsProgram)
+{
+    devices.AddConverter();
+    const std::string program = (dir.Path() / "pavucontrol").string();
+    WriteFileText(program, "#!/bin/sh\necho \"$@\" > \"$0.args\"\n");
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    ini->WriteIniText("Special", "SoundSettingsProgram", program.c_str());
+    Run([&](ScriptedCapture& d) { d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CAP_VOLUME, BN_CLICKED), 0); });
+    ASSERT_TRUE(WaitUntil([&] { return FileContains(program + ".args", "\n"); }));
+    EXPECT_EQ(ReadFileText(program + ".args"), "--tab=2\n");
+    EXPECT_TRUE(sink.Events(UiEventKind::Box).empty()) << "no message when the program starts";
+
+    ini->WriteIniText("Special", "SoundSettingsProgram", (dir.Path() / "missing").c_str());
+    Run([&](ScriptedCapture& d) { d.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CAP_VOLUME, BN_CLICKED), 0); });
+    EXPECT_EQ(sink.Events(UiEventKind::Box).size(), 1u) << "a program that cannot start is reported";
+}
+
 TEST_F(CaptureDialogTest, UncheckingTheVideoStopsThePreviewAndCheckingStartsItAgain)
 {
     devices.AddConverter();

@@ -6,6 +6,7 @@
 
 #include "tests/support/CaptureDialogFixture.h"
 #include "tests/support/PrivateMounts.h"
+#include "tests/support/ScopedTimeZone.h"
 
 #include "core/File.h"
 #include "export/ModuleHost.h"
@@ -353,37 +354,20 @@ TEST_F(CaptureRecordingTest, AWriterThatReportsAFailureEndsTheRecordingWithWhatI
 }
 
 // A time zone in which the local clock shows the time of day when the
-// second after next begins, while it lives.
-class ZoneShowingSoon {
-public:
-    ZoneShowingSoon(int hour, int minute, int second)
-    {
-        if (const char* zone = std::getenv("TZ"))
-            m_old = zone;
-        const long target = hour * 3600L + minute * 60L + second;
-        long offset = (target - long((std::time(nullptr) + 2) % 86400) + 86400) % 86400;
-        if (offset > 43200)
-            offset -= 86400;
-        const long magnitude = offset < 0 ? -offset : offset;
-        char zone[64];
-        // POSIX names the offset west of UTC: "-" is east, ahead of UTC.
-        std::snprintf(zone, sizeof zone, "ZZZ%c%02ld:%02ld:%02ld", offset < 0 ? '+' : '-', magnitude / 3600,
-                      magnitude / 60 % 60, magnitude % 60);
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~ZoneShowingSoon()
-    {
-        if (m_old.empty())
-            unsetenv("TZ");
-        else
-            setenv("TZ", m_old.c_str(), 1);
-        tzset();
-    }
-
-private:
-    std::string m_old;
-};
+// second after next begins.
+std::string ZoneShowingSoon(int hour, int minute, int second)
+{
+    const long target = hour * 3600L + minute * 60L + second;
+    long offset = (target - long((std::time(nullptr) + 2) % 86400) + 86400) % 86400;
+    if (offset > 43200)
+        offset -= 86400;
+    const long magnitude = offset < 0 ? -offset : offset;
+    char zone[64];
+    // POSIX names the offset west of UTC: "-" is east, ahead of UTC.
+    std::snprintf(zone, sizeof zone, "ZZZ%c%02ld:%02ld:%02ld", offset < 0 ? '+' : '-', magnitude / 3600,
+                  magnitude / 60 % 60, magnitude % 60);
+    return zone;
+}
 
 TEST_F(CaptureRecordingTest, ATimedStartBeginsWhenTheClockShowsItsTimeOfDayWhateverTheDate)
 {
@@ -397,7 +381,7 @@ TEST_F(CaptureRecordingTest, ATimedStartBeginsWhenTheClockShowsItsTimeOfDayWhate
         chosen.wYear = 2001, chosen.wMonth = 2, chosen.wDay = 3;
         chosen.wHour = 20, chosen.wMinute = 15, chosen.wSecond = 0;
         ::SendMessage(::GetDlgItem(d.GetSafeHwnd(), IDC_CAP_START_TIME), DTM_SETSYSTEMTIME, GDT_VALID, LPARAM(&chosen));
-        const ZoneShowingSoon zone(20, 15, 0);
+        const ScopedTimeZone zone(ZoneShowingSoon(20, 15, 0));
         StepMs(200);
         EXPECT_FALSE(Recording(d)) << "20:14:58 or 59 still";
         ASSERT_TRUE(WaitUntil([&] {
