@@ -113,7 +113,10 @@ HRESULT CBDACaptureCtrl::SetVideoDevice(const ZQVideoDevice* device)
         return hr;
     }
     m_deviceName = GetMonikerFriendlyName(m_tunerMoniker);
+    // The base releases its device moniker when the graph goes: it holds
+    // a reference of its own (the tuner's is borrowed from the registry).
     m_deviceMoniker = m_tunerMoniker;
+    m_deviceMoniker->AddRef();
     return S_OK;
 }
 
