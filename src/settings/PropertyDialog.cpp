@@ -139,12 +139,7 @@ void COrvexPropertyDialog::CreatePropertyPages()
         bool created = false;
         if (page && page->CreatePage(entry.templateId, &m_tabs)) {
             m_tabs.InsertItem(PageCount(), PropertyCaptionText(entry.caption).c_str());
-            CRect tab;
-            m_tabs.GetItemRect(0, &tab);
-            CRect size;
-            page->GetWindowRect(&size);
-            page->SetWindowPos(nullptr, tab.left, tab.bottom, size.Width(), size.Height(),
-                               SWP_NOZORDER | SWP_NOACTIVATE);
+            PlaceBelowTabs(page);
             page->UpdateData(FALSE);
             m_pages.push_back(page);
             created = true;
@@ -156,6 +151,17 @@ void COrvexPropertyDialog::CreatePropertyPages()
     if ((m_table.flags & PROPERTY_FIT_PAGES) && !m_pages.empty())
         FitPagesToContent();
     SelectInitialPage();
+}
+
+// The page's top-left corner at the left edge and the bottom of the first
+// tab (a tab button lies on the dialog, over the tab control's row).
+void COrvexPropertyDialog::PlaceBelowTabs(COrvexPropertyPage* page)
+{
+    CRect tab;
+    m_tabs.GetItemRect(0, &tab);
+    if (CZQ_UniButton* button = m_tabs.GetTabButton(0); button && button->GetSafeHwnd())
+        ::MapWindowPoints(m_hWnd, m_tabs.GetSafeHwnd(), reinterpret_cast<POINT*>(&tab), 2);
+    page->SetWindowPos(nullptr, tab.left, tab.bottom, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void COrvexPropertyDialog::FitPagesToContent()
@@ -338,6 +344,8 @@ BOOL COrvexPropertyDialog::OnInitDialog()
     CZQ_BeautyDialogDesigner::AddListener(static_cast<CZQ_BeautyDialogDesignerListener*>(this), 1u << 5);
     if (!LoadDialogSkin())
         return FALSE;
+    for (COrvexPropertyPage* page : m_pages)
+        PlaceBelowTabs(page);
     for (int id : kShownOnOpen)
         if (CWnd* control = FindControl(id))
             control->ShowWindow(SW_SHOW);

@@ -105,6 +105,7 @@ protected:
     void ShowFailedControl(COrvexPropertyPage* page, int id);
 
 private:
+    void PlaceBelowTabs(COrvexPropertyPage* page);
     void FitPagesToContent();
     void SelectInitialPage();
     void UpdateControlsOf(CWnd* parent, int& index);

@@ -79,6 +79,8 @@ public:
     void OnCaptureDeinterlaceChanged();
     void OnHdAcceleration();
     void OnWaveOutCaps();
+    void OnHelp();
+    void OnUpdateHelp(CCmdUI* ui);
 
 protected:
     DECLARE_MESSAGE_MAP()

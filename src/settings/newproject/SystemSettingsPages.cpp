@@ -5,6 +5,7 @@
 #include "audio/DirectSoundOutput.h"
 #include "audio/PlayUnits.h"
 #include "audio/SampleBase.h"
+#include "audio/ShellServices.h"
 #include "audio/TvCaptureServices.h"
 #include "core/WindowsVersion.h"
 #include "listeners/DiscServices.h"
@@ -48,6 +49,7 @@ constexpr int32_t kModeHardware = 6, kModeOverlay = 4;
 constexpr int32_t kCapsDeinterlace = 0x1, kCapsVbi = 0x10;
 constexpr int32_t kNtscFlag = 1 << 12, kPalFlag = 1 << 13;
 constexpr int32_t kHdSoftwareDecoding = 1 << 7, kDarkening = 1 << 11;
+constexpr uint32_t kDialogHelpTopics = 0x20000;
 
 // The hardware 3D option lives in the program ini: its state now and as
 // last read from or written to the ini.
@@ -132,7 +134,14 @@ BEGIN_MESSAGE_MAP(CNewSystemPropertyDialog, COrvexPropertyDialog)
     ON_CONTROL(CBN_SELCHANGE, IDC_SYSSET_ARRANGER_DEINTERLACE, OnArrangerDeinterlaceChanged)
     ON_CONTROL(CBN_SELCHANGE, IDC_SYSSET_CAPTURE_MODE, OnCaptureVideoModeChanged)
     ON_CONTROL(CBN_SELCHANGE, IDC_SYSSET_CAPTURE_DEINTERLACE, OnCaptureDeinterlaceChanged)
+    ON_BN_CLICKED(IDC_SYSSET_HELP, OnHelp)
+    ON_UPDATE_COMMAND_UI(IDC_SYSSET_HELP, OnUpdateHelp)
 END_MESSAGE_MAP()
+
+// The help topics of dialogs are numbered after their templates.
+void CNewSystemPropertyDialog::OnHelp() { GetShellServices().ShowHelpTopic(kDialogHelpTopics + IDD_SYSTEM_SETTINGS); }
+
+void CNewSystemPropertyDialog::OnUpdateHelp(CCmdUI* ui) { ui->Enable(TRUE); }
 
 // ---- lists ----
 

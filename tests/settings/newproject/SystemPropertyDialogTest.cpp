@@ -296,6 +296,8 @@ TEST_F(SystemSettingsDialog, OpensOnThePageOrControlAskedFor)
         SCOPED_TRACE(c.selector);
         Run(c.selector, [&](ScriptedSettings& d) {
             EXPECT_EQ(d.PageCount(), 4);
+            d.UpdateControlsUI();
+            EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d.GetSafeHwnd(), IDC_SYSSET_HELP)));
             EXPECT_EQ(ShownPage(d), c.page);
             EXPECT_EQ(d.Tabs().GetCurSel(), c.page == 2454 ? 1 : c.page == 2450 ? 2 : 0);
             if (c.focused) {
