@@ -423,6 +423,23 @@ TEST_F(SystemSettingsDialog, ARefusedFolderKeepsTheDialogOpenOnItsPage)
     }
 }
 
+TEST_F(SystemSettingsDialog, FoldersShowWithoutTheirSeparatorAndKeepItWhenStored)
+{
+    std::snprintf(SaveSampleBase.TempDirectory, MAX_PATH, "/");
+    Run(0x01000000, [&](ScriptedSettings& d) {
+        EXPECT_EQ(Text(d, IDC_SYSSET_EXPORTS), Root("exports"));
+        EXPECT_EQ(Text(d, IDC_SYSSET_DISC_IMAGES), "/");
+        Type(d, IDC_SYSSET_RECORDINGS, Root("records") + "/ ");
+        d.SendMessage(WM_COMMAND, IDOK, 0);
+        EXPECT_EQ(d.Result(), IDOK);
+    });
+    EXPECT_EQ(SaveSampleBase.ExportDirectory, Root("exports") + "/");
+    EXPECT_STREQ(SaveSampleBase.TempDirectory, "/");
+    EXPECT_EQ(SaveSampleBase.CaptureDirectory, Root("records") + "/");
+    // Unchanged, the disc images' folder is not handed on again.
+    EXPECT_TRUE(g_seen.discTempDirs.empty());
+}
+
 TEST_F(SystemSettingsDialog, BufferStepsStayInRangeAndEachDriverKeepsItsSize)
 {
     struct Step {
