@@ -1,7 +1,6 @@
 #include "settings/PropertyDialog.h"
 
 #include "core/StringTable.h"
-#include "platform/mfc/DataExchange.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/user/Controls.h"
 #include "platform/user/Input.h"
@@ -464,48 +463,12 @@ bool COrvexPropertyDialog::ExchangeInt(CDataExchange* dx, int id, int& value)
     return OnPage(dx, id, [&] { DDX_Text(dx, id, value); });
 }
 
-bool COrvexPropertyDialog::ValidateIntRange(CDataExchange* dx, int id, int value, int minimum, int maximum)
-{
-    return OnPage(dx, id, [&] { DDV_MinMaxInt(dx, value, minimum, maximum); });
-}
-
-bool COrvexPropertyDialog::ExchangeText(CDataExchange* dx, int id, std::string& value)
-{
-    return OnPage(dx, id, [&] {
-        CString text(value.c_str());
-        DDX_Text(dx, id, text);
-        value = text.GetString();
-    });
-}
-
 bool COrvexPropertyDialog::ExchangeCheck(CDataExchange* dx, int id, bool& value)
 {
     return OnPage(dx, id, [&] {
         int checked = value ? 1 : 0;
         DDX_Check(dx, id, checked);
         value = checked == BST_CHECKED;
-    });
-}
-
-bool COrvexPropertyDialog::ExchangeRadio(CDataExchange* dx, int id, int& value)
-{
-    return OnPage(dx, id, [&] { DDX_Radio(dx, id, value); });
-}
-
-bool COrvexPropertyDialog::ExchangeControl(CDataExchange* dx, int id, CWnd& control)
-{
-    return OnPage(dx, id, [&] {
-        if (!control.GetSafeHwnd())
-            control.SubclassDlgItem(static_cast<UINT>(id), dx->m_pDlgWnd);
-    });
-}
-
-bool COrvexPropertyDialog::ExchangeButtonIcon(CDataExchange* dx, int id, HICON icon)
-{
-    return OnPage(dx, id, [&] {
-        if (!dx->m_bSaveAndValidate)
-            ::SendMessage(::GetDlgItem(dx->m_pDlgWnd->GetSafeHwnd(), id), BM_SETIMAGE, IMAGE_ICON,
-                          reinterpret_cast<LPARAM>(icon));
     });
 }
 

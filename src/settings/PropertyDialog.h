@@ -75,12 +75,7 @@ public:
     // holds the control or an earlier step of the exchange failed; a failing
     // step selects the control's page and focuses the control ----
     bool ExchangeInt(CDataExchange* dx, int id, int& value);
-    bool ValidateIntRange(CDataExchange* dx, int id, int value, int minimum, int maximum);
-    bool ExchangeText(CDataExchange* dx, int id, std::string& value);
     bool ExchangeCheck(CDataExchange* dx, int id, bool& value);
-    bool ExchangeRadio(CDataExchange* dx, int id, int& value);
-    bool ExchangeControl(CDataExchange* dx, int id, CWnd& control);
-    bool ExchangeButtonIcon(CDataExchange* dx, int id, HICON icon);
     bool ExchangeCheckBits(CDataExchange* dx, int id, int32_t& field, int32_t mask, int32_t checkedValue,
                            int32_t uncheckedValue);
     bool ExchangeCheckValue(CDataExchange* dx, int id, int32_t& field, int32_t value);

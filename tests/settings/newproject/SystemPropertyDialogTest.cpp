@@ -245,6 +245,10 @@ protected:
     // One change in each group of the pages.
     static void ChangeOneOfEach(ScriptedSettings& d, const std::string& exports)
     {
+        EXPECT_TRUE(Checked(d, IDC_SYSSET_CACHE));
+        EXPECT_TRUE(Checked(d, IDC_SYSSET_PAL));
+        EXPECT_TRUE(Checked(d, IDC_SYSSET_PREVIEW_HALF));
+        EXPECT_FALSE(Checked(d, IDC_SYSSET_HIDE_NEWS));
         Click(d, IDC_SYSSET_DS_DRIVER);
         Type(d, IDC_SYSSET_BUFFER, "4096");
         Click(d, IDC_SYSSET_BUFFER_MORE);
@@ -438,6 +442,26 @@ TEST_F(SystemSettingsDialog, FoldersShowWithoutTheirSeparatorAndKeepItWhenStored
     EXPECT_EQ(SaveSampleBase.CaptureDirectory, Root("records") + "/");
     // Unchanged, the disc images' folder is not handed on again.
     EXPECT_TRUE(g_seen.discTempDirs.empty());
+}
+
+// With the folders page alone, the settings of the other pages keep even
+// values their boxes would not write back.
+TEST_F(SystemSettingsDialog, ASettingWhoseControlIsOnNoPageKeepsItsValue)
+{
+    SaveSampleBase.DynamicFrameCacheSize = 1;
+    SaveSampleBase.Flags3 = kPal | kNtsc;
+    PropertyPageTable table = SystemSettingsPageTable(0);
+    table.entries[0] = table.entries[1];
+    table.pageCount = 1;
+    ScriptedSettings dialog(table, &SaveSampleBase, nullptr, &m_main);
+    dialog.script = [](ScriptedSettings& d) {
+        EXPECT_EQ(d.PageCount(), 1);
+        d.SendMessage(WM_COMMAND, IDOK, 0);
+    };
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(SaveSampleBase.DynamicFrameCacheSize, 1);
+    EXPECT_EQ(SaveSampleBase.Flags3, kPal | kNtsc);
+    EXPECT_EQ(g_seen.captureKeyDeleted, 0);
 }
 
 TEST_F(SystemSettingsDialog, BufferStepsStayInRangeAndEachDriverKeepsItsSize)
