@@ -317,9 +317,11 @@ TEST_F(VideoModeOwnerTest, TheSettingsSwitchOnlyAChangedModeAndRecordWhatCame)
         VideoModeChoice active;
         ASSERT_TRUE(GetMonitorServices().GetActiveVideoModeChoice(&active));
         IZqVideoMode* running = owner.mode();
+        const VideoOptiModeMap stored = VideoOptiModeValues();
         GetMonitorServices().ApplyVideoModeChoices(&active, nullptr, nullptr);
         EXPECT_EQ(owner.mode(), running);
         EXPECT_TRUE(written.empty());
+        EXPECT_EQ(VideoOptiModeValues(), stored) << "an unchanged mode stores nothing";
 
         owner.failing = c.failing;
         const VideoModeChoice overlay = GetMonitorServices().LoadVideoModeChoice(VIDEO_MODE_OVERLAY, active.usage);
