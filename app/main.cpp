@@ -17,6 +17,7 @@
 #include "online/OnlineInstall.h"
 #include "maintenance/MaintenanceInstall.h"
 #include "settings/newproject/NewProjDefSetDlg.h"
+#include "settings/newproject/SystemPropertyDialog.h"
 #include "stylewizard/StyleWizardInstall.h"
 #include "transport/TransportCommands.h"
 #include "transport/MenuCommandFilter.h"
@@ -140,7 +141,9 @@ int main(int argc, char** argv)
     InstallOnlineServices();
     InstallMaintenanceServices();
     InstallNewProjectDefaults(shown);
+    InstallSystemSettingsDialog();
     const int result = AfxWinMain(&app);
+    RemoveSystemSettingsDialog();
     RemoveNewProjectDefaults();
     RemoveMaintenanceServices();
     RemoveOnlineServices();

@@ -230,6 +230,15 @@ std::string GetAudioOutputDeviceName(UINT device)
     return g_virtualDevice ? "Virtual output" : "Default output";
 }
 
+AudioOutputCapabilities GetAudioOutputCapabilities(UINT device)
+{
+    if (device != 0)
+        return AudioOutputCapabilities{0, 0};
+    if (CVirtualAudioDevice* v = g_virtualDevice)
+        return v->Capabilities();
+    return AudioOutputCapabilities{};
+}
+
 std::unique_ptr<IAudioOutputBackend> OpenAudioOutputBackend(UINT device)
 {
     if (device != 0)

@@ -37,9 +37,19 @@ bool IsPlayableFormat(const WAVEFORMATEX& format);
 // counts); without it no device opens.
 bool HasAudioOutputSystem();
 
-// The output devices: their count, names and a new connection to one.
+// What a device declares it plays: the classic wave-out format bits (11.025,
+// 22.05 and 44.1 kHz, each 8-bit mono, 8-bit stereo, 16-bit mono, 16-bit
+// stereo) and its support bits (pitch, rate, volume, separate volume,
+// synchronous).
+struct AudioOutputCapabilities {
+    DWORD formats = 0xFFF;
+    DWORD support = 0;
+};
+
+// The output devices: their count, names, capabilities and a new connection to one.
 UINT GetAudioOutputDeviceCount();
 std::string GetAudioOutputDeviceName(UINT device);
+AudioOutputCapabilities GetAudioOutputCapabilities(UINT device);
 std::unique_ptr<IAudioOutputBackend> OpenAudioOutputBackend(UINT device);
 // A device that plays into nothing on the system clock: while it runs, its
 // own thread pulls as many frames as the format's rate has played since.
@@ -60,6 +70,8 @@ public:
     int BlockAlign() const { return blockAlign_; }
     // Refuses the next opens (a device that is busy elsewhere).
     void SetRefuseOpen(bool refuse) { refuseOpen_ = refuse; }
+    void DeclareCapabilities(const AudioOutputCapabilities& capabilities) { capabilities_ = capabilities; }
+    const AudioOutputCapabilities& Capabilities() const { return capabilities_; }
 
 private:
     friend class CVirtualAudioBackend;
@@ -67,6 +79,7 @@ private:
     AudioPull pull_;
     bool running_ = false;
     bool refuseOpen_ = false;
+    AudioOutputCapabilities capabilities_;
     int blockAlign_ = 4;
     std::vector<uint8_t> played_;
 };

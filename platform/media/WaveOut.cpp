@@ -78,7 +78,13 @@ MMRESULT waveOutGetDevCaps(UINT device, WAVEOUTCAPS* caps, UINT size)
     std::snprintf(caps->szPname, sizeof caps->szPname, "%s",
                   device == WAVE_CLOCK_DEVICE ? "System clock" : GetAudioOutputDeviceName(device).c_str());
     caps->wChannels = 2;
-    caps->dwFormats = 0xFFF; // every PCM rate, width and channel count of the classic format bits
+    if (device == WAVE_CLOCK_DEVICE) {
+        caps->dwFormats = 0xFFF; // plays every classic format into nothing
+    } else {
+        const AudioOutputCapabilities declared = GetAudioOutputCapabilities(device);
+        caps->dwFormats = declared.formats;
+        caps->dwSupport = declared.support;
+    }
     return MMSYSERR_NOERROR;
 }
 

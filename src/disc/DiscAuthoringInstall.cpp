@@ -87,6 +87,7 @@ void InstallDiscAuthoring()
     disc.BroadcastBurnerClose = &BroadcastCompanionClose;
     disc.CloseDiscMakerModule = &CloseDiscMaker;
     disc.IsDiscMakerBusy = &IsDiscMakerBusy;
+    disc.SetDiscMakerTempDir = &SetDiscMakerTempDir;
     disc.ReadDiscMakerDataChunk = &ReadDiscMakerChunk;
     disc.SaveVideoDiscToChunk = &WriteDiscMakerChunk;
     disc.GetCurrentDiscType = &CurrentDiscTypeCommand;
@@ -107,6 +108,7 @@ void RemoveDiscAuthoring()
     disc.BroadcastBurnerClose = nullptr;
     disc.CloseDiscMakerModule = nullptr;
     disc.IsDiscMakerBusy = nullptr;
+    disc.SetDiscMakerTempDir = nullptr;
     disc.ReadDiscMakerDataChunk = nullptr;
     disc.SaveVideoDiscToChunk = nullptr;
     disc.GetCurrentDiscType = nullptr;

@@ -402,11 +402,11 @@ void CArrangementProperties::OnGridSettings()
     (void)grid.DoModal();
 }
 
-void CArrangementProperties::OnSystemSettings() { GetSettingsDialogServices().ShowSystemPropertyDialog(0, 0); }
+void CArrangementProperties::OnSystemSettings() { (void)GetSettingsDialogServices().ShowSystemPropertyDialog(nullptr, 0); }
 
 void CArrangementProperties::OnSystemVideoSettings()
 {
-    GetSettingsDialogServices().ShowSystemPropertyDialog(0, kSystemVideoPage);
+    (void)GetSettingsDialogServices().ShowSystemPropertyDialog(nullptr, kSystemVideoPage);
 }
 
 void CArrangementProperties::OnPlayParameters()

@@ -136,6 +136,10 @@ struct DiscServices : ServiceTableBase {
     // Empty: Without the disc maker nothing is being authored, so idle work may run.
     SERVICE(IsDiscMakerBusy, bool(), false);
 
+    // The folder the disc maker keeps its disc images in.
+    // Empty: No disc maker to tell.
+    SERVICE(SetDiscMakerTempDir, bool(const char* folder), false);
+
     // The new project's video settings given to the disc project too.
     // Empty: The disc project keeps its video settings.
     SERVICE(ApplyNewProjectDefaults, void());

@@ -5,21 +5,43 @@
 #include "core/ServiceCall.h"
 #include "listeners/ListenerEvents.h"
 #include "model/records/ModelRecords.h"
+#include "platform/com/Com.h"
 #include "platform/shell/Shell.h"
 #include "platform/win32/Geometry.h"
 
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 class IZqVideoMode;
-struct GUID;
 struct VideoOutputDevice;
 
 struct MonitorPicturePreview {
     ProjektInfo* project;
     uint32_t startTick; // milliseconds; 0 while not started
     bool deadlinePassed;
+};
+
+// A video output mode as the settings edit it: the mode id and its usage
+// (2 playback, 1 capture preview), its deinterlace mode (the first 32 bits
+// name it, all zero for none), field order (129 bottom field first, 133 top
+// field first) and flags (bit 0: wait for the vertical blank).
+struct VideoModeChoice {
+    int32_t modeId = -1;
+    int32_t usage = 0;
+    GUID deinterlaceMode{};
+    int32_t fieldOrder = 0;
+    int32_t flags = 0;
+    bool operator==(const VideoModeChoice&) const = default;
+};
+struct VideoModeListItem {
+    int32_t modeId;
+    uint32_t nameId; // string table
+};
+struct DeinterlaceListItem {
+    std::string name;
+    GUID mode;
 };
 
 struct MonitorServices : ServiceTableBase {
@@ -130,6 +152,29 @@ struct MonitorServices : ServiceTableBase {
 
     // Empty: No video output: the switch fails, so the fall-back creation is tried.
     SERVICE(SwitchActiveVideoMode, bool(int32_t mode), false);
+
+    // The modes of the mode table that serve a usage (2 playback, 1 capture), in table order.
+    // Empty: No video output: no mode to offer.
+    SERVICE(ListVideoModesFor, std::vector<VideoModeListItem>(int32_t usage), std::vector<VideoModeListItem>{});
+    // The stored settings of a mode for a usage.
+    // Empty: No video output: the mode with nothing stored.
+    SERVICE(LoadVideoModeChoice, VideoModeChoice(int32_t modeId, int32_t usage),
+            [](int32_t modeId, int32_t usage) { return VideoModeChoice{modeId, usage}; });
+    // The capability bits of a mode (bit 0 deinterlaces, 4 waits for the vertical blank, 0x20 asks the display).
+    // Empty: No video output: the mode offers nothing.
+    SERVICE(ProbeVideoModeCaps, int32_t(int32_t modeId, int32_t usage), 0);
+    // Empty: No video output: no deinterlace mode.
+    SERVICE(ListDeinterlaceModes, std::vector<DeinterlaceListItem>(int32_t modeId, int32_t usage),
+            std::vector<DeinterlaceListItem>{});
+    // The active mode's settings; false without an active mode.
+    // Empty: No video output: no active mode.
+    SERVICE(GetActiveVideoModeChoice, bool(VideoModeChoice* choice), false);
+    // After the settings' OK: stores and switches to a changed arranger mode
+    // (with the fall-back and its usage record), applies the project's output
+    // format and stores a changed capture preview mode; null keeps the mode.
+    // Empty: No video output: nothing to switch.
+    SERVICE(ApplyVideoModeChoices,
+            void(const VideoModeChoice* arranger, const VideoModeChoice* capture, ProjektInfo* project));
 
     // Empty: The default video mode id stays unchanged.
     SERVICE(SetDefaultVideoModeId, void(int32_t mode));

@@ -55,7 +55,6 @@ constexpr float kReloadPosition = 120.0f;
 constexpr UINT kExportMovieTitle = 402, kWaveFilter = 1518;
 constexpr UINT kOverwriteQuestion = 1642, kOverwriteButton = 1643;
 // The system settings' page naming the programs beside this one.
-constexpr int kProgramSettingsPage = 1;
 
 struct StartFailureText {
     int result;
@@ -163,7 +162,7 @@ int RunMusicEditorAndSendFile(const std::string& file)
         if (SpawnProgram({editor, file}, &error))
             return 1;
         ShowWinExecError(StartResultOf(error), editor.c_str());
-        if (!GetSettingsDialogServices().AskThenOpenSystemSettingsPage(kProgramSettingsPage))
+        if (!GetSettingsDialogServices().AskThenOpenExternalAudioEditorSetting())
             return 1;
     }
 }

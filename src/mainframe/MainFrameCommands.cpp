@@ -257,7 +257,7 @@ void CMainFrameCommands::OnDemoProject()
 
 void CMainFrameCommands::OnSystemSettings()
 {
-    GetSettingsDialogServices().ShowSystemPropertyDialog(0, kSystemSettingsPage);
+    (void)GetSettingsDialogServices().ShowSystemPropertyDialog(nullptr, kSystemSettingsPage);
 }
 
 void CMainFrameCommands::OnExplorerView(UINT id)

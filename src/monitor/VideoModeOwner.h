@@ -98,3 +98,6 @@ HRESULT SetVideoOptiModeFallbackUnlessRecorder(int32_t modeId, bool setDefault, 
 
 // Fills the monitor services that this subsystem answers.
 void InstallVideoModeServices();
+// The video modes as the program settings edit and switch them.
+void InstallSystemVideoModeServices();
+void RemoveSystemVideoModeServices();

@@ -305,6 +305,7 @@ void ResetVideoMonitor()
 void InstallMonitorServices()
 {
     InstallVideoModeServices();
+    InstallSystemVideoModeServices();
     RegisterVideoMonitorLayoutWindow();
     MonitorServices& services = GetMonitorServices();
     services.ResetVideoMonitor = &ResetVideoMonitor;
@@ -392,6 +393,7 @@ void RemoveMonitorServices()
     services.GetDisplayArea = nullptr;
     services.GetVideoMonitorWindow = nullptr;
     services.GetActiveVideoMode = nullptr;
+    RemoveSystemVideoModeServices();
     services.GetVideoModeName = nullptr;
     services.SetDefaultVideoModeId = nullptr;
     services.GetVideoOutputMode = nullptr;

@@ -155,6 +155,8 @@ public:
     };
     std::vector<FrameView> ListFrames() const;
     const FrameCacheSettings& Settings() const { return m_settings; }
+    // Switches between the cache and reading every frame directly.
+    void SetDynamicMode(bool on) { m_settings.useDynamicFrameCache = on ? 1 : 0; }
 
 private:
     struct Slot {

@@ -278,4 +278,4 @@ void CTev4App::OnOpenMovie() { GetViewServices().OpenProjectCommand(0); }
 // The developer's view of the whole model, opened on the project at work.
 void CTev4App::OnDebugDialog() { ShowVIPObjectsListDialog(GetActiveDocumentProjekt()); }
 
-void CTev4App::OnSystemSettings() { GetSettingsDialogServices().ShowSystemPropertyDialog(0, 0x1000000u); }
+void CTev4App::OnSystemSettings() { (void)GetSettingsDialogServices().ShowSystemPropertyDialog(nullptr, 0x1000000u); }

@@ -101,7 +101,7 @@ constexpr int32_t kSplitDiscMegabytes = 650;
 
 PlayListEntry* CurrentObject(ProjektInfo* project) { return project ? FindCurrentObject(project, nullptr) : nullptr; }
 
-void ShowSystemSettings(uint32_t flags) { GetSettingsDialogServices().ShowSystemPropertyDialog(-1, flags); }
+void ShowSystemSettings(uint32_t selector) { (void)GetSettingsDialogServices().ShowSystemPropertyDialog(nullptr, selector); }
 
 void MoveCursorToEdge(ProjektInfo* project, int kind, int direction, int mask, int mask2 = -1)
 {
@@ -411,7 +411,7 @@ BEGIN_MESSAGE_MAP(CTev4Doc, CDocument)
     DOC_COMMAND(33601, (void)SplitProjectForDiscs(false, kSplitDiscType, kSplitDiscMegabytes))
     DOC_COMMAND(33275, ShowSystemSettings(0x2000000))
     DOC_COMMAND(34290, ShowSystemSettings(0x4000000))
-    DOC_COMMAND(33160, (void)GetSettingsDialogServices().AskThenOpenSystemSettingsPage(0))
+    DOC_COMMAND(33160, (void)GetSettingsDialogServices().AskThenOpenSystemSettingsPage())
 
     // Recording, capture and the DV device.
     DOC_COMMAND(34175, CloseRecordWindow())

@@ -22,6 +22,10 @@ struct OnlineServices : ServiceTableBase {
     // Empty: No download folder is created.
     SERVICE(CreateDownloadFolder, void(const char* name));
 
+    // The configuration of the online services, with the parent window.
+    // Empty: No online services to configure.
+    SERVICE(RunOnlineServicesSetup, void(HWND parent));
+
     // Empty: No album component, so no bridge: the album commands stay disabled.
     SERVICE(CreateAlbumBridge, std::unique_ptr<IAlbumBridge>(int mode), nullptr);
 

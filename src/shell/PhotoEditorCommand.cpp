@@ -25,7 +25,6 @@ namespace {
 
 constexpr UINT kPictureKindName = 7578;  // "Foto"
 constexpr UINT kProtectedPicture = 3625; // names the file
-constexpr int kProgramSettingsPage = 1;
 
 bool IsPictureObject(const PlayListEntry* object) { return (ObjectMediaFlags(object) & MF_PICTURE) != 0; }
 
@@ -70,7 +69,7 @@ void EditObjectInExternalEditor(ProjektInfo* project, const std::string& program
     int error = 0;
     while (!SpawnProgram(PhotoEditorArguments(programPath, picture, assistant), &error)) {
         GetMainFrameServices().ReportProgramStartError(programPath.c_str(), error);
-        if (!GetSettingsDialogServices().AskThenOpenSystemSettingsPage(kProgramSettingsPage))
+        if (!GetSettingsDialogServices().AskThenOpenSystemSettingsPage())
             return;
     }
     MarkPictureEditedOutside(project, picture);

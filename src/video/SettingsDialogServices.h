@@ -29,15 +29,21 @@ struct SettingsDialogServices : ServiceTableBase {
     // Empty: No file was chosen, so nothing is opened.
     SERVICE(OpenProjectByFileType, ProjektInfo*(const char* path), nullptr);
 
-    // The program settings dialog on a page (-1: the one it remembers),
-    // with the flags that say which parts it shows.
+    // The program settings for a project (null: the current one) on the
+    // page a selector names (0x01000000 the folders, 0x02000000 the
+    // options, 0xFF000000 with a control id its page, else the first);
+    // true when closed with OK.
     // Empty: No settings dialog is shown.
-    SERVICE(ShowSystemPropertyDialog, void(int page, uint32_t flags));
+    SERVICE(ShowSystemPropertyDialog, bool(ProjektInfo* project, uint32_t selector), false);
 
-    // Offers the settings page where the program is set up; true when the
-    // user went there (the start is then tried again).
+    // Offers the settings where the photo editor is set up; true when the
+    // user went there and confirmed (the start is then tried again).
     // Empty: No settings dialog: the user cannot set the program up, so the start is not retried.
-    SERVICE(AskThenOpenSystemSettingsPage, bool(int page), false);
+    SERVICE(AskThenOpenSystemSettingsPage, bool(), false);
+
+    // The same for the external audio editor.
+    // Empty: No settings dialog: the user cannot set the editor up, so the start is not retried.
+    SERVICE(AskThenOpenExternalAudioEditorSetting, bool(), false);
 
     // Empty: No movie settings dialog opens.
     SERVICE(ShowMovieSettingsDialog, void(ProjektInfo* project, int page));

@@ -81,17 +81,17 @@ TEST(StartFailures, AMissingMusicEditorIsToldWithItsPath)
     const fs::path started = home.Path() / "started.txt";
     static std::string editor;
     editor = WriteRecordingScript(home.Path() / "editor", started);
-    static std::vector<int> pages;
-    pages.clear();
-    GetSettingsDialogServices().AskThenOpenSystemSettingsPage = [](int page) {
-        pages.push_back(page);
+    static int offers;
+    offers = 0;
+    GetSettingsDialogServices().AskThenOpenExternalAudioEditorSetting = [] {
+        ++offers;
         std::snprintf(SaveSampleBase.MusicEditorPath, sizeof SaveSampleBase.MusicEditorPath, "%s", editor.c_str());
         return true;
     };
     EXPECT_EQ(RunMusicEditorAndSendFile("/tmp/mix.wav"), 1);
-    GetSettingsDialogServices().AskThenOpenSystemSettingsPage = nullptr;
+    GetSettingsDialogServices().AskThenOpenExternalAudioEditorSetting = nullptr;
     SaveSampleBase.MusicEditorPath[0] = '\0';
-    EXPECT_EQ(pages, std::vector<int>{1});
+    EXPECT_EQ(offers, 1);
     EXPECT_EQ(sink.Events(UiEventKind::Box).size(), 2u);
     EXPECT_EQ(RecordedArguments(started), std::vector<std::string>{"/tmp/mix.wav"});
 }

@@ -81,7 +81,10 @@ struct FrameCommands : ModelFixture {
             g_seen.discMakerShown += g_seen.burnEntered;
             return g_seen.burnEntered;
         };
-        GetSettingsDialogServices().ShowSystemPropertyDialog = [](int, uint32_t flags) { g_seen.settingsPage = flags; };
+        GetSettingsDialogServices().ShowSystemPropertyDialog = [](ProjektInfo*, uint32_t selector) {
+            g_seen.settingsPage = selector;
+            return false;
+        };
         disc.IsDiscMakerVisible = [] { return g_seen.discMakerComesUp && g_seen.discMakerShown > 0; };
         disc.GetCurrentDiscType = [] { return g_seen.discType; };
         disc.SetCurrentDiscType = [](UINT type) {

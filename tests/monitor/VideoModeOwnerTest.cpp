@@ -1,6 +1,9 @@
 #include "monitor/VideoModeOwner.h"
 
+#include "core/HeadlessUiSink.h"
+#include "core/UsageCounterServices.h"
 #include "listeners/AudioEngineServices.h"
+#include "listeners/MonitorServices.h"
 #include "monitor/Graphics.h"
 #include "monitor/VideoModeCreation.h"
 #include "tests/support/PlainWindowClass.h"
@@ -11,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
+#include <vector>
 
 namespace {
 // A preview-like owner in a window: its fallbacks are those of the preview
@@ -280,5 +285,53 @@ TEST_F(VideoModeOwnerTest, FallbackForAModeThatDoesNotRunChangesNothing)
     EXPECT_EQ(owner.mode(), running);
     EXPECT_EQ(GetDefaultVideoModeId(), VIDEO_MODE_VFW); // the running one becomes the default
     EXPECT_EQ(GetActiveVideoModeWindow(), window);
+}
+
+// The settings' OK switches to a changed mode through the fallback chain and
+// records it under "ViewMode"; when no mode of the chain runs, the record
+// says "FAIL_" and the user is told. An unchanged mode is left alone.
+TEST_F(VideoModeOwnerTest, TheSettingsSwitchOnlyAChangedModeAndRecordWhatCame)
+{
+    InstallSystemVideoModeServices();
+    static std::vector<std::string> written;
+    GetUsageCounterServices().WriteValue = [](const char* section, const char* key, const char* value) {
+        written.push_back(std::string(section) + "." + key + "=" + value);
+    };
+    HeadlessUiSink sink;
+    UiSinkScope scope(sink);
+    struct Case {
+        std::set<int32_t> failing;
+        std::vector<std::string> written;
+        bool runs;
+    };
+    const Case cases[] = {
+        {{4}, {"SYSTEM.ViewMode=DSHOW_OVERLAY"}, true},
+        {{4, 0}, {"SYSTEM.ViewMode=DSHOW_OVERLAY", "SYSTEM.ViewMode=FAIL_DSHOW_OVERLAY"}, false},
+    };
+    for (const Case& c : cases) {
+        written.clear();
+        TestOwner owner(window);
+        owner.Activate(0);
+        SetDefaultVideoModeId(VIDEO_MODE_VFW);
+        ASSERT_EQ(owner.SetVideoModeWithFallback(VIDEO_MODE_VFW, nullptr, false), S_OK);
+        VideoModeChoice active;
+        ASSERT_TRUE(GetMonitorServices().GetActiveVideoModeChoice(&active));
+        IZqVideoMode* running = owner.mode();
+        const VideoOptiModeMap stored = VideoOptiModeValues();
+        GetMonitorServices().ApplyVideoModeChoices(&active, nullptr, nullptr);
+        EXPECT_EQ(owner.mode(), running);
+        EXPECT_TRUE(written.empty());
+        EXPECT_EQ(VideoOptiModeValues(), stored) << "an unchanged mode stores nothing";
+
+        owner.failing = c.failing;
+        const VideoModeChoice overlay = GetMonitorServices().LoadVideoModeChoice(VIDEO_MODE_OVERLAY, active.usage);
+        GetMonitorServices().ApplyVideoModeChoices(&overlay, nullptr, nullptr);
+        EXPECT_EQ(written, c.written);
+        EXPECT_EQ(owner.mode() != nullptr, c.runs);
+        EXPECT_EQ(sink.Events(UiEventKind::Box).size(), c.runs ? 0u : 1u);
+        owner.Deactivate(OWNER_FORCE);
+    }
+    GetUsageCounterServices().WriteValue = nullptr;
+    RemoveSystemVideoModeServices();
 }
 } // namespace

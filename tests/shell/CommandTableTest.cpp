@@ -454,11 +454,12 @@ TEST_F(CommandTableTest, ForwardedCommandsReachTheirSubsystemsWithTheirArguments
 {
     static std::vector<std::string> calls;
     calls.clear();
-    GetSettingsDialogServices().ShowSystemPropertyDialog = [](int page, uint32_t flags) {
-        calls.push_back("settings " + std::to_string(page) + " " + std::to_string(flags));
+    GetSettingsDialogServices().ShowSystemPropertyDialog = [](ProjektInfo* project, uint32_t selector) {
+        calls.push_back(std::string("settings ") + (project ? "project " : "current ") + std::to_string(selector));
+        return false;
     };
-    GetSettingsDialogServices().AskThenOpenSystemSettingsPage = [](int page) {
-        calls.push_back("settings page " + std::to_string(page));
+    GetSettingsDialogServices().AskThenOpenSystemSettingsPage = [] {
+        calls.push_back("settings page");
         return false;
     };
     GetViewServices().SwitchViewMode = [](ProjektInfo*, int32_t mode, int redraw) {
@@ -470,9 +471,9 @@ TEST_F(CommandTableTest, ForwardedCommandsReachTheirSubsystemsWithTheirArguments
         return S_OK;
     };
     const std::pair<UINT, const char*> cases[] = {
-        {33275, "settings -1 33554432"},
-        {34290, "settings -1 67108864"},
-        {33160, "settings page 0"},
+        {33275, "settings current 33554432"},
+        {34290, "settings current 67108864"},
+        {33160, "settings page"},
         {35227, "view mode -1 1"},
         {36782, "shuttle"},
         {34170, "dv"},

@@ -55,7 +55,7 @@ struct PhotoEditorTest : loader::LoaderTest {
         g_settingsOffers = 0;
         g_startErrors.clear();
         GetMainFrameServices().ReportProgramStartError = [](const char* p, int) { g_startErrors.push_back(p); };
-        GetSettingsDialogServices().AskThenOpenSystemSettingsPage = [](int) { return ++g_settingsOffers < 2; };
+        GetSettingsDialogServices().AskThenOpenSystemSettingsPage = [] { return ++g_settingsOffers < 2; };
     }
     void TearDown() override
     {

@@ -339,3 +339,11 @@ TOP_BAR_CAPTION_GAP = 12
 TOP_BAR_FILES = ("TopToolbarImport", "TopToolbar", "TopToolbarBurn")
 # The pictures of a button, fitted to its size with their corners kept.
 TOP_BAR_PICTURE = (32, 24)
+
+# The program settings' tab buttons and push buttons
+# (zqgui.4.0/CSystemSettingsTemplates.ini): a tab face the size of its
+# template's placement, a button face whose 3-pixel frame is kept when the
+# button stretches it; one picture per button state.
+SETTINGS_TAB_SIZE = (96, 22)
+SETTINGS_BUTTON_SIZE = (160, 24)
+SETTINGS_STATES = ("", "_pressed", "_hilite", "_disabled")

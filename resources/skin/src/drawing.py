@@ -196,3 +196,25 @@ def fader_track(w, h, p):
     """A slider's background: a sunken groove along the middle."""
     return (rect(0, 0, w, h, p["panel"]) +
             rect(4.5, h / 2 - 2.5, w - 9, 5, p["well"], 2.5, f'stroke="{hexc(p["line"])}"'))
+
+
+def settings_tab(w, h, p, state):
+    """A tab of the settings: rounded at the top, the selected one (pressed)
+    on the page's surface with an accent line along its top."""
+    fill = {"": p["panel"], "_pressed": p["surface"], "_hilite": p["hover"], "_disabled": p["panel"]}[state]
+    edge = p["accent"] if state == "_pressed" else p["line"]
+    out = [rect(0, 0, w, h, p["window"])]
+    out.append(f'<path d="M0.5 {h} V{RADIUS_SMALL + 0.5} Q0.5 0.5 {RADIUS_SMALL + 0.5} 0.5 '
+               f'H{w - RADIUS_SMALL - 0.5} Q{w - 0.5} 0.5 {w - 0.5} {RADIUS_SMALL + 0.5} V{h}" '
+               f'fill="{hexc(fill)}" stroke="{hexc(p["line"])}" stroke-width="1"/>')
+    if state == "_pressed":
+        out.append(rect(1, 1, w - 2, 2, edge))
+    return "".join(out)
+
+
+def settings_button(w, h, p, state):
+    """A push button of the settings: a framed face on the dialog's surface."""
+    fill = {"": p["raised"], "_pressed": p["pressed"], "_hilite": p["hover"], "_disabled": p["panel"]}[state]
+    edge = p["accent"] if state in ("_pressed", "_hilite") else p["line"]
+    return rect(0, 0, w, h, p["surface"]) + rect(0.5, 0.5, w - 1, h - 1, fill, RADIUS_SMALL,
+                                                 f'stroke="{hexc(edge)}" stroke-width="1"')

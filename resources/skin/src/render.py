@@ -134,6 +134,19 @@ def render_design(skin, out, work):
          out, "DragObject", skin)
 
 
+def settings_pictures(skin, out, work):
+    """The settings dialog's tab and button faces of one design
+    (make_settings_pictures.py)."""
+    p = d.PALETTES[skin]
+    for state in d.SETTINGS_STATES:
+        tw, th = d.SETTINGS_TAB_SIZE
+        save(opaque(render((tw, th), drawing.settings_tab(tw, th, p, state), work), p["window"]), out,
+             "zqgui.4.0/settings_tab" + state, skin)
+        bw, bh = d.SETTINGS_BUTTON_SIZE
+        save(opaque(render((bw, bh), drawing.settings_button(bw, bh, p, state), work), p["surface"]), out,
+             "zqgui.4.0/settings_button" + state, skin)
+
+
 def marker_picture(colour):
     """A time line marker: a flag over the marker strip whose point, the
     middle of its bottom row, stands on the marker's position; the rest is

@@ -17,21 +17,33 @@ CZQ_TabCtrl::~CZQ_TabCtrl()
         DestroyWindow();
 }
 
+void CZQ_TabCtrl::AddButtonRecord(size_t at, const char* text)
+{
+    auto record = std::make_unique<tagSZQTCButton>();
+    record->text = text ? text : "";
+    record->button = std::make_unique<CZQ_UniButton>();
+    record->button->CZQ_UniButtonListenerAccu::AddListener(static_cast<CZQ_UniButtonListener*>(this), 0);
+    m_items.insert(m_items.begin() + static_cast<std::ptrdiff_t>(std::min(at, m_items.size())), std::move(record));
+}
+
 int CZQ_TabCtrl::InsertItem(int index, const char* text)
 {
     TCITEM item{};
     item.mask = TCIF_TEXT;
     item.pszText = const_cast<LPSTR>(text ? text : "");
     const int result = GetSafeHwnd() ? static_cast<int>(CTabCtrl::InsertItem(index, &item)) : -1;
-    if (ButtonMode()) {
-        auto record = std::make_unique<tagSZQTCButton>();
-        record->text = text ? text : "";
-        record->button = std::make_unique<CZQ_UniButton>();
-        record->button->CZQ_UniButtonListenerAccu::AddListener(static_cast<CZQ_UniButtonListener*>(this), 0);
-        const size_t at = std::min(static_cast<size_t>(std::max(index, 0)), m_items.size());
-        m_items.insert(m_items.begin() + static_cast<std::ptrdiff_t>(at), std::move(record));
-    }
+    if (ButtonMode())
+        AddButtonRecord(static_cast<size_t>(std::max(index, 0)), text);
     return result;
+}
+
+void CZQ_TabCtrl::SetStyleFlags(unsigned flags)
+{
+    m_styleFlags = flags;
+    if (!ButtonMode() || !GetSafeHwnd())
+        return;
+    for (size_t count = static_cast<size_t>(std::max(GetItemCount(), 0)); m_items.size() < count;)
+        AddButtonRecord(m_items.size(), "");
 }
 
 CZQ_UniButton* CZQ_TabCtrl::GetTabButton(int index) const

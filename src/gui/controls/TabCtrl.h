@@ -37,7 +37,8 @@ public:
     CZQ_TabCtrl() = default;
     ~CZQ_TabCtrl() override;
 
-    void SetStyleFlags(unsigned flags) { m_styleFlags = flags; }
+    // Tabs inserted before the buttons were asked for get theirs here.
+    void SetStyleFlags(unsigned flags);
     unsigned GetStyleFlags() const { return m_styleFlags; }
     int InsertItem(int index, const char* text);
     int SetupTabButton(int index, UINT id, tagsZQBDescription* record);
@@ -54,6 +55,7 @@ public:
 
 private:
     bool ButtonMode() const { return (m_styleFlags & ZQTC_BUTTONS) != 0; }
+    void AddButtonRecord(size_t at, const char* text);
     int TabRowHeight() const;
     void LayOutButtons();
 

@@ -1298,12 +1298,17 @@ TEST_F(ProjectView, TheViewsCommandsWorkOnItsMovie)
 
     // 33066 opens the system settings on their first page; 33073 is the
     // application's own command.
-    static std::vector<int> pages;
+    static std::vector<std::pair<ProjektInfo*, uint32_t>> pages;
     pages.clear();
-    GetSettingsDialogServices().ShowSystemPropertyDialog = [](int page, uint32_t) { pages.push_back(page); };
+    GetSettingsDialogServices().ShowSystemPropertyDialog = [](ProjektInfo* project, uint32_t selector) {
+        pages.emplace_back(project, selector);
+        return false;
+    };
     command(33066);
     GetSettingsDialogServices().ShowSystemPropertyDialog = nullptr;
-    EXPECT_EQ(pages, std::vector<int>{0});
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0].second, 0u);
+    EXPECT_NE(pages[0].first, nullptr);
     app->commands.clear();
     command(33073);
     EXPECT_EQ(app->commands, std::vector<UINT>{33073});
