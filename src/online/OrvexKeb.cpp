@@ -301,9 +301,11 @@ void COrvexKeb::AddItem(const _TExtPicInfo& source, bool projectsAsVideo, int32_
     for (std::vector<size_t>& group : m_groups) {
         if (strcasecmp(m_items[group.front()].albumName.c_str(), item.albumName.c_str()) != 0)
             continue;
-        group.push_back(index);
-        for (size_t member : group)
+        for (size_t member : group) {
             MergeCategory(item.kind, &m_items[member].category);
+            MergeCategory(m_items[member].kind, &m_items[index].category);
+        }
+        group.push_back(index);
         return;
     }
     m_groups.push_back({index});

@@ -1,0 +1,263 @@
+// Uploads to the online album: the bridge loads the real component library
+// of the build, which talks to the test service on 127.0.0.1; the service
+// keeps what it received, read back here. The login dialog is played by
+// dialog steps.
+#include "ConfigTestFixture.h"
+#include "DialogSteps.h"
+#include "LoopbackServer.h"
+#include "TestSupport.h"
+
+#include "ResourceIds.h"
+#include "core/Messages.h"
+#include "online/KebLoginDialog.h"
+#include "online/OrvexKeb.h"
+#include "online/UploadExport.h"
+#include "platform/mfc/WinApp.h"
+#include "platform/shell/Shell.h"
+#include "platform/user/Controls.h"
+#include "shell/ProgramIni.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace tev::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct UploadTestApp : CWinApp, CProgramIni {};
+
+std::string Sha256Of(const fs::path& file)
+{
+    const auto r = RunCommand({"sha256sum", file.string()});
+    return r.output.substr(0, 64);
+}
+
+std::string AlbumCredentialFile()
+{
+    char folder[MAX_PATH] = {};
+    SHGetFolderPath(nullptr, CSIDL_APPDATA, nullptr, 0, folder);
+    return std::string(folder) + "/tev4/album-credentials";
+}
+
+// Types the login into the dialog and confirms it.
+DialogSteps::Step EnterLogin(const char* email, const char* password)
+{
+    return [email, password](HWND dialog) {
+        SetDlgItemText(dialog, IDC_KEBLOGIN_EMAIL, email);
+        SetDlgItemText(dialog, IDC_KEBLOGIN_PASSWORD, password);
+        PostMessage(dialog, WM_COMMAND, IDC_KEBLOGIN_OK, 0);
+    };
+}
+
+class AlbumUploadTest : public InstalledProgramTest {
+protected:
+    void SetUp() override
+    {
+        InstalledProgramTest::SetUp();
+        ASSERT_GT(server.Port(), 0);
+        WriteFileText(Root("prog/Install.cfg"), "[install]\nUserShareConfigAndData=0\n[WEB]\nProgName=TestProg\n"
+                                                "ServiceBaseURL=" +
+                                                    server.Url("") + "\n");
+        app.SetProgramIniPath(Root("prog/tev4.ini").c_str());
+        SetKebProgramFolder(BinaryDir() + "/app");
+    }
+    void TearDown() override
+    {
+        SetKebProgramFolder("");
+        InstalledProgramTest::TearDown();
+    }
+    fs::path Media(const std::string& name, const std::string& bytes)
+    {
+        const fs::path path = m_dir.Path() / "media" / name;
+        fs::create_directories(path.parent_path());
+        WriteFileText(path, bytes);
+        return path;
+    }
+    std::string Received() { return ReadFileText(received / "uploads.log"); }
+
+    fs::path received = [this] {
+        fs::create_directories(m_dir.Path() / "received");
+        return m_dir.Path() / "received";
+    }();
+    LoopbackServer server{{PythonInterpreter(), SourceDir() + "/tests/support/online_server.py", received.string()}};
+    UploadTestApp app;
+};
+
+TEST_F(AlbumUploadTest, TheFirstUploadAsksTheLoginUntilTheServiceTakesItAndKeepsItForTheNext)
+{
+    const fs::path song = Media("Musica/song.mp3", "ID3 not really a song");
+    const fs::path clip = Media("Vacanze/clip.wmv", "a clip of bytes");
+    {
+        COrvexKeb bridge(0);
+        ASSERT_TRUE(bridge.IsComponentLoaded()) << bridge.ErrorText();
+        bridge.AddFile(song.c_str(), true, 0);
+        bridge.AddFile(clip.c_str(), true, 0);
+        DialogSteps login("mondo online di Orvex",
+                          {EnterLogin("me@example.org", "wrong"), EnterLogin("me@example.org", "right")});
+        EXPECT_EQ(bridge.Run(zqkeb::KEB_RUN_UPLOAD_FLAGS), S_OK);
+        EXPECT_EQ(login.opened, 2);
+    }
+    const std::string log = Received();
+    EXPECT_NE(log.find("login me@example.org refused\nlogin me@example.org ok\n"), std::string::npos) << log;
+    // "Vacanze" exists on the service (id 1); "Musica" is made.
+    EXPECT_NE(log.find("album 2 Musica\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("upload 2 song.mp3 2 21 " + Sha256Of(song)), std::string::npos) << log;
+    EXPECT_NE(log.find("upload 1 clip.wmv 4 15 " + Sha256Of(clip)), std::string::npos) << log;
+    EXPECT_EQ(ReadFileText(received / "1/clip.wmv"), "a clip of bytes");
+
+    // The login stays in the owner-only store; the ini keeps the address only.
+    EXPECT_EQ(ModeOf(AlbumCredentialFile()), 0600u);
+    ASSERT_TRUE(app.SaveProgramIni());
+    const std::string ini = ReadFileText(Root("prog/tev4.ini"));
+    EXPECT_NE(ini.find("username=me@example.org"), std::string::npos) << ini;
+    EXPECT_EQ(ini.find("right"), std::string::npos) << ini;
+
+    COrvexKeb again(0);
+    again.AddFile(song.c_str(), true, 0);
+    DialogSteps none("mondo online di Orvex", {});
+    EXPECT_EQ(again.Run(zqkeb::KEB_RUN_UPLOAD_FLAGS), S_OK);
+    EXPECT_EQ(none.opened, 0);
+    EXPECT_EQ(Received().substr(log.size()), "login me@example.org ok\nupload 2 song.mp3 2 21 " + Sha256Of(song) + "\n");
+}
+
+TEST_F(AlbumUploadTest, ACancelledLoginUploadsNothing)
+{
+    COrvexKeb bridge(0);
+    bridge.AddFile(Media("Musica/song.mp3", "bytes").c_str(), true, 0);
+    DialogSteps login("mondo online di Orvex", {[](HWND dialog) { PostMessage(dialog, WM_COMMAND, IDCANCEL, 0); }});
+    EXPECT_LT(bridge.Run(zqkeb::KEB_RUN_UPLOAD_FLAGS), 0);
+    EXPECT_EQ(login.opened, 1);
+    EXPECT_EQ(Received().find("upload"), std::string::npos);
+}
+
+TEST_F(AlbumUploadTest, OnlyAFileOfTheProgramFolderLoads)
+{
+    const std::string library = BinaryDir() + "/app/orvexkeb.so";
+    struct Case {
+        const char* installCfg; // empty: none
+        const char* copiedAs;   // the library's copy in the program folder, or null
+        bool loads;
+    };
+    const Case cases[] = {
+        {"", "orvexkeb.so", true},
+        {"", nullptr, false},
+        {"[orvexkeb-overrides]\ndll*path_name=album.so\n", "album.so", true},
+        {"[orvexkeb-overrides]\ndll*path_name=../orvexkeb.so\n", nullptr, false},
+        {"[orvexkeb-overrides]\ndll*path_name=/tmp/orvexkeb.so\n", nullptr, false},
+        {"[orvexkeb-overrides]\ndll*path_name=missing.so\n", "orvexkeb.so", false},
+    };
+    // Beside the folder, where "../orvexkeb.so" would point.
+    fs::copy_file(library, m_dir.Path() / "orvexkeb.so");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.installCfg);
+        const fs::path folder = m_dir.Path() / "program";
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        if (*c.installCfg)
+            WriteFileText(folder / "Install.cfg", c.installCfg);
+        if (c.copiedAs)
+            fs::copy_file(library, folder / c.copiedAs);
+        SetKebProgramFolder(folder.string());
+        COrvexKeb bridge(0);
+        EXPECT_EQ(bridge.IsComponentLoaded(), c.loads);
+        EXPECT_EQ(bridge.ErrorText(), c.loads ? "" : LoadResStringDefault(3835, "?"));
+    }
+}
+
+TEST(AlbumItemsTest, FilesGetTheirKindsAndShareAlbumsByName)
+{
+    struct Case {
+        const char* file;
+        bool projectsAsVideo;
+        int32_t kind;
+    };
+    const Case cases[] = {
+        {"/m/a.MP3", true, 2},  {"/m/a.wmv", true, 4},  {"/m/a.Wma", true, 3},  {"/m/film.MVM", true, 5},
+        {"/m/film.mvm", false, 6}, {"/m/a.dp4", true, 7}, {"/m/a.flv", true, 8}, {"/m/a.mp4", true, 11},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(COrvexKeb::ClassifyFile(c.file, nullptr, c.projectsAsVideo), c.kind) << c.file;
+
+    COrvexKeb bridge(0);
+    bridge.AddFile("/m/A/one.mp3", true, 0);
+    bridge.AddFile("/m/a/two.wmv", true, 0);
+    bridge.AddFile("/m/B/three.mp3", true, 0);
+    ASSERT_EQ(bridge.GroupCount(), 2u);
+    EXPECT_EQ(bridge.GetItem(0, 1)->title, "two.wmv");
+    // A group of sound and video is mixed, every item of it.
+    EXPECT_EQ(bridge.GetItem(0, 0)->category, KEB_CATEGORY_MIXED);
+    EXPECT_EQ(bridge.GetItem(0, 1)->category, KEB_CATEGORY_MIXED);
+    EXPECT_EQ(bridge.GetItem(1, 0)->category, KEB_CATEGORY_AUDIO);
+    EXPECT_EQ(bridge.GetItem(2, 0), nullptr);
+    EXPECT_EQ(bridge.GetItem(0, 2), nullptr);
+}
+
+TEST(AlbumItemsTest, AlbumNamesAndTitlesFollowTheSizeProtocol)
+{
+    COrvexKeb bridge(0);
+    bridge.AddFile("/m/Festa/clip.wmv", true, 0);
+    char name[6] = {};
+    uint32_t size = 0;
+    EXPECT_EQ(bridge.GetAlbumName(0, nullptr, &size), S_OK);
+    EXPECT_EQ(size, 6u);
+    size = 5;
+    EXPECT_EQ(bridge.GetAlbumName(0, name, &size), zqkeb::KEB_E_BUFFER_TOO_SMALL);
+    EXPECT_EQ(size, 6u);
+    EXPECT_EQ(bridge.GetAlbumName(0, name, &size), S_OK);
+    EXPECT_STREQ(name, "Festa");
+    EXPECT_EQ(bridge.GetAlbumName(1, name, &size), E_INVALIDARG);
+    int32_t kind = 0;
+    uint32_t kindSize = sizeof kind;
+    EXPECT_EQ(bridge.GetItemInfo(0, 0, zqkeb::KEB_INFO_KIND, &kind, &kindSize), S_OK);
+    EXPECT_EQ(kind, zqkeb::KEB_KIND_WMV);
+    EXPECT_EQ(bridge.GetItemInfo(0, 1, zqkeb::KEB_INFO_KIND, &kind, &kindSize), E_INVALIDARG);
+}
+
+TEST(AlbumItemsTest, AFileWithoutAFolderNameGoesToTheAlbumOfItsKind)
+{
+    COrvexKeb bridge(0);
+    bridge.AddFile("/clip.wmv", true, 0);
+    bridge.AddFile("/song.mp3", true, 0);
+    ASSERT_EQ(bridge.GroupCount(), 2u);
+    EXPECT_EQ(bridge.GetItem(0, 0)->albumName, "I miei video");
+    EXPECT_EQ(bridge.GetItem(1, 0)->albumName, "La mia musica");
+}
+
+TEST(WebPresetTest, TheSourceWidthRateAndAspectPickThePreset)
+{
+    struct Case {
+        int width;
+        double rate, aspect;
+        const char* preset;
+        HRESULT result;
+        int used;
+    };
+    const Case cases[] = {
+        {1280, 25.0, 16.0 / 9.0, "WebDVD_SD_16to9_25FPS.prs", E_INVALIDARG, 768},
+        {720, 25.0, 16.0 / 9.0, "WebDVD_SD_16to9_25FPS.prs", S_OK, 720},
+        {640, 25.0, 16.0 / 9.0, "WebDVD_LD_16to9_25FPS.prs", S_OK, 640},
+        {641, 29.97, 4.0 / 3.0, "WebDVD_SD_4to3_30FPS.prs", S_OK, 641},
+        {320, 29.9, 4.0 / 3.0, "WebDVD_LD_4to3_25FPS.prs", S_OK, 320},
+        {768, 30.0, 1.7778, "WebDVD_SD_4to3_30FPS.prs", S_OK, 768},
+        {769, 24.0, 16.0 / 9.0 + 0.000002, "WebDVD_SD_4to3_25FPS.prs", E_INVALIDARG, 768},
+    };
+    for (const Case& c : cases) {
+        std::string preset;
+        int used = 0;
+        EXPECT_EQ(SelectWebPreset(c.width, c.rate, c.aspect, &preset, &used), c.result) << c.width;
+        EXPECT_EQ(preset, c.preset) << c.width << " " << c.rate << " " << c.aspect;
+        EXPECT_EQ(used, c.used);
+    }
+}
+
+TEST(LoginDialogTest, TheNicknameIsTheAddressBeforeTheAtSign)
+{
+    EXPECT_EQ(NicknameOfEmail("anna@example.org"), "anna");
+    EXPECT_EQ(NicknameOfEmail("anna"), "anna");
+    EXPECT_EQ(NicknameOfEmail("@x"), "");
+}
+
+} // namespace
