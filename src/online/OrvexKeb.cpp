@@ -10,7 +10,11 @@
 #include "online/WebLinks.h"
 #include "platform/profile/Profile.h"
 #include "projectfiles/FileTypes.h"
+#include "core/InstallationFiles.h"
+#include "platform/mfc/WinApp.h"
+#include "platform/shell/Shell.h"
 #include "shell/ProgramIni.h"
+#include "shell/UsageCounters.h"
 #include "shell/WorkFolders.h"
 
 #include <dlfcn.h>
@@ -20,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -167,7 +172,51 @@ HRESULT COrvexKeb::Run(uint32_t flags)
             ShowMessageText(m_errorText.c_str(), MB_OK | MB_ICONEXCLAMATION);
         return E_FAIL;
     }
-    return m_component->Run(static_cast<IZqKEBCB_AlbumEx*>(this), m_mode, flags);
+    if (!(flags & KEB_RUN_CHECK_ONLY)) {
+        const auto items = static_cast<int32_t>(m_items.size());
+        if (m_mode == KEB_RUN_ALBUM_UPLOAD)
+            CCRMSession::CountUse("KEBExports", "ONLINE_SERVICES", 0, items, 1);
+        else if (m_mode == KEB_RUN_SECOND_UPLOAD)
+            CCRMSession::CountUse("WUFExports", "ONLINE_SERVICES", 0, items, 1);
+        else if (m_mode == KEB_RUN_SERVICES)
+            CCRMSession::CountUse("ShowServices", "ONLINE_SERVICES", 0, 1, 1);
+    }
+    const HRESULT result = m_component->Run(static_cast<IZqKEBCB_AlbumEx*>(this), m_mode, flags);
+    if ((m_mode == KEB_RUN_ALBUM_UPLOAD || m_mode == KEB_RUN_SECOND_UPLOAD) && SUCCEEDED(result))
+        UpdateServices(false, static_cast<int64_t>(std::time(nullptr)));
+    return result;
+}
+
+HRESULT COrvexKeb::UpdateServices(bool force, int64_t now)
+{
+    if (!m_component)
+        return E_FAIL;
+    CProgramIni* ini = GetAppIni();
+    auto value = [ini](const char* key, const char* defaultText) {
+        return ini ? std::atoll(ini->GetIniText("Services", key, defaultText).c_str()) : std::atoll(defaultText);
+    };
+    HRESULT result = 1;
+    const bool due = now - value("LastUpdateOk", "0") > value("UpdateTimeOk", "43200") &&
+                     now - value("LastUpdateFailed", "0") > value("UpdateTimeFailed", "300");
+    if (force || due) {
+        IUnknown* self = static_cast<IZqKEBCB_AlbumEx*>(this);
+        if (!force) {
+            result = m_component->Run(self, KEB_RUN_SERVICES_UPDATE, KEB_RUN_CHECK_ONLY);
+            if (FAILED(result))
+                return result;
+        }
+        result = m_component->Run(self, KEB_RUN_SERVICES_UPDATE, 0);
+        if (ini)
+            ini->WriteIniText("Services", SUCCEEDED(result) ? "LastUpdateOk" : "LastUpdateFailed",
+                              std::to_string(now).c_str(), nullptr);
+    }
+    ::PostMessage(AfxGetMainWnd() ? AfxGetMainWnd()->GetSafeHwnd() : nullptr, WM_KEB_SERVICES_UPDATED, 0, 0);
+    return result;
+}
+
+HRESULT COrvexKeb::QueryComponentInfo(KebComponentInfo* info)
+{
+    return m_component ? m_component->QueryInfo(static_cast<IZqKEBCB_AlbumEx*>(this), info) : 1;
 }
 
 HRESULT COrvexKeb::GetComponentRecord(KebComponentRecord* destination) const
@@ -340,6 +389,8 @@ HRESULT COrvexKeb::QueryInterface(REFIID iid, void** object)
         *object = static_cast<IZqKEBCB_ExportInfoEx*>(this);
     else if (iid == IID_IZqKEBCB_ApplicationInfo)
         *object = static_cast<IZqKEBCB_ApplicationInfo*>(this);
+    else if (iid == IID_IZqKEBCB_TralmoDownload)
+        *object = static_cast<IZqKEBCB_TralmoDownload*>(this);
     else if (iid == IID_IZqUserDataCB)
         *object = static_cast<IZqUserDataCB*>(this);
     else
@@ -529,6 +580,61 @@ HRESULT COrvexKeb::GetApplicationInfo(KebApplicationInfo* info)
     if (CProgramIni* ini = GetAppIni())
         std::snprintf(info->iniPath, sizeof info->iniPath, "%s", ini->GetProgramIniPath().c_str());
     std::snprintf(info->serviceAddress, sizeof info->serviceAddress, "%s", GetServiceBaseUrl().c_str());
+    return S_OK;
+}
+
+void COrvexKeb::DownloadDone(const char* writtenFile, void* context)
+{
+    if (context)
+        static_cast<COrvexKeb*>(context)->downloadedFile = writtenFile ? writtenFile : "";
+}
+
+// Protected pictures need the machine's picture key, which no setting gives
+// here: such a download is refused.
+HRESULT COrvexKeb::GetDownloadRequest(KebDownloadRequest* request)
+{
+    if (!request || downloadAddress.empty() || downloadTarget.empty() || protectedDownload)
+        return E_FAIL;
+    const std::string extension = fs::path(downloadTarget).extension().string();
+    std::snprintf(request->address, sizeof request->address, "%s", downloadAddress.c_str());
+    std::snprintf(request->targetFile, sizeof request->targetFile, "%s", downloadTarget.c_str());
+    std::snprintf(request->extension, sizeof request->extension, "%s",
+                  extension.empty() ? "" : extension.c_str() + 1);
+    request->mediaFile = 1;
+    std::snprintf(request->filter, sizeof request->filter, LoadResStringDefault(4383, "%s|%s"), request->extension,
+                  request->extension);
+    std::snprintf(request->defaultName, sizeof request->defaultName, "%s", downloadTarget.c_str());
+    request->done = &COrvexKeb::DownloadDone;
+    request->context = this;
+    return S_OK;
+}
+
+HRESULT COrvexKeb::GetSettingsDownloadRequest(KebDownloadRequest* request)
+{
+    if (!request)
+        return E_FAIL;
+    char folder[MAX_PATH] = {};
+    if (SHGetFolderPath(nullptr, CSIDL_APPDATA | CSIDL_FLAG_CREATE, nullptr, 0, folder) != S_OK || !folder[0])
+        return E_FAIL;
+    const std::string target = std::string(folder) + "/tev4/setting.ini";
+    std::error_code error;
+    fs::create_directories(fs::path(target).parent_path(), error);
+    const std::string link = ReadInstallationString(LINK_TABLE_BOTH, "WEB", "ServicesSettingLink", "");
+    KebComponentInfo info{};
+    info.size = sizeof info;
+    QueryComponentInfo(&info);
+    if (info.settingsQuery)
+        std::snprintf(request->address, sizeof request->address, "%s?langid=%.8x&keb=%i&utz=%i&jvq=%i",
+                      link.c_str(), info.languageId, 1, 1, 1);
+    else
+        std::snprintf(request->address, sizeof request->address, "%s", link.c_str());
+    request->mediaFile = 0;
+    std::snprintf(request->targetFile, sizeof request->targetFile, "%s", target.c_str());
+    std::snprintf(request->extension, sizeof request->extension, "ini");
+    std::snprintf(request->defaultName, sizeof request->defaultName, "*.ini");
+    std::snprintf(request->filter, sizeof request->filter, "ORVEX Setting (*.txt)|*.xml|*.ini|All Files (*.*)|*.*||");
+    request->done = &COrvexKeb::DownloadDone;
+    request->context = this;
     return S_OK;
 }
 

@@ -32,6 +32,7 @@ void SetKebProgramFolder(const std::string& folder);
 class COrvexKeb final : public keb::IZqKEBCB_AlbumEx,
                         public keb::IZqKEBCB_ExportInfoEx,
                         public keb::IZqKEBCB_ApplicationInfo,
+                        public keb::IZqKEBCB_TralmoDownload,
                         public keb::IZqUserDataCB {
 public:
     struct _TExtPicInfo {
@@ -56,6 +57,17 @@ public:
     // Shows the error text without a component.
     HRESULT Run(uint32_t flags);
     HRESULT GetComponentRecord(keb::KebComponentRecord* destination) const;
+    // The services' settings fetched again when due ("Services" of the
+    // program ini: after a success every UpdateTimeOk seconds, after a
+    // failure every UpdateTimeFailed), or at once with force; 1 when not
+    // due. The main frame is told (message 0x815) unless the check failed.
+    HRESULT UpdateServices(bool force, int64_t now);
+    HRESULT QueryComponentInfo(keb::KebComponentInfo* info);
+    // Set by the caller before a download run.
+    std::string downloadAddress;
+    std::string downloadTarget;
+    bool protectedDownload = false;
+    std::string downloadedFile;
 
     static int32_t ClassifyFile(const char* path, bool* hasVideo, bool projectsAsVideo);
     static int32_t CategoryOfKind(int32_t kind);
@@ -100,12 +112,16 @@ public:
 
     HRESULT GetApplicationInfo(keb::KebApplicationInfo* info) override;
 
+    HRESULT GetDownloadRequest(keb::KebDownloadRequest* request) override;
+    HRESULT GetSettingsDownloadRequest(keb::KebDownloadRequest* request) override;
+
     // The album login dialog for the component's login record.
     HRESULT GetUserData(keb::KebCredentials* login, int32_t* save, int32_t request) override;
 
 private:
     const _TExtPicInfo* Item(int32_t group, int32_t index) const;
     void Load();
+    static void DownloadDone(const char* writtenFile, void* context);
     HRESULT ItemFileInfo(const _TExtPicInfo& item, keb::KebItemFile* file, bool read) const;
 
     std::string m_errorText;
@@ -117,6 +133,9 @@ private:
     std::vector<std::vector<size_t>> m_groups;
     int32_t m_audioExport = 0;
 };
+
+// The message the main frame rebuilds its online entries on.
+constexpr UINT WM_KEB_SERVICES_UPDATED = 0x815;
 
 // Copies a text by the component's size protocol: a null buffer asks for
 // the size, a short one gets it and KEB_E_BUFFER_TOO_SMALL.

@@ -123,6 +123,44 @@ TEST_F(AlbumUploadTest, TheFirstUploadAsksTheLoginUntilTheServiceTakesItAndKeeps
     EXPECT_EQ(Received().substr(log.size()), "login me@example.org ok\nupload 2 song.mp3 2 21 " + Sha256Of(song) + "\n");
 }
 
+TEST_F(AlbumUploadTest, TheServicesSettingsAreFetchedWhenDue)
+{
+    constexpr int64_t kStart = 1'800'000'000;
+    struct Step {
+        const char* link;  // below the service
+        int64_t after;     // seconds after the start
+        HRESULT result;
+        bool fetched;
+        const char* lastOk, *lastFailed;
+    };
+    const Step steps[] = {
+        {"/services/setting.ini", 0, S_OK, true, "1800000000", ""},        // never done: due
+        {"/services/setting.ini", 43200, 1, false, "1800000000", ""},      // not yet a half day
+        {"/services/missing.ini", 43201, E_FAIL, true, "1800000000", "1800043201"},
+        {"/services/setting.ini", 43501, 1, false, "1800000000", "1800043201"}, // five minutes after a failure
+        {"/services/setting.ini", 43502, S_OK, true, "1800043502", "1800043201"},
+    };
+    COrvexKeb bridge(0);
+    ASSERT_TRUE(bridge.IsComponentLoaded());
+    size_t seen = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.after);
+        WriteFileText(Root("prog/Install.cfg"), "[install]\nUserShareConfigAndData=0\n[WEB]\nProgName=TestProg\n"
+                                                "ServicesSettingLink=" + server.Url(step.link) + "\n");
+        EXPECT_EQ(bridge.UpdateServices(false, kStart + step.after), step.result);
+        const std::string log = Received().substr(seen);
+        seen += log.size();
+        const std::string asked = "settings " + fs::path(step.link).filename().string() +
+                                  " langid=00000410&keb=1&utz=1&jvq=1\n";
+        EXPECT_EQ(log, step.fetched ? asked : "");
+        EXPECT_EQ(app.GetIniText("Services", "LastUpdateOk", ""), step.lastOk);
+        EXPECT_EQ(app.GetIniText("Services", "LastUpdateFailed", ""), step.lastFailed);
+    }
+    char folder[MAX_PATH] = {};
+    SHGetFolderPath(nullptr, CSIDL_APPDATA, nullptr, 0, folder);
+    EXPECT_EQ(ReadFileText(std::string(folder) + "/tev4/setting.ini"), "[Services]\nCount=13\n");
+}
+
 TEST_F(AlbumUploadTest, ACancelledLoginUploadsNothing)
 {
     COrvexKeb bridge(0);

@@ -6,6 +6,9 @@ logs in: me@example.org with the password "right"; a wrong password gets
 Uploads are kept in the folder given as the first argument: the bytes under
 "<album id>/<name>" and one line of "uploads.log" each (album, name, kind,
 size, SHA-256). Logins are logged by e-mail address and outcome only.
+"/services/setting.ini" answers the services' settings to the query the
+program sends (language 0x0410, components 1, 1, 1); other paths below
+"/services" fail.
 The port is printed on the first line.
 """
 import hashlib
@@ -106,6 +109,14 @@ class Handler(BaseHTTPRequestHandler):
         self.answer(200)
 
     def do_GET(self):
+        url = urllib.parse.urlsplit(self.path)
+        if url.path.startswith("/services/"):
+            log("settings " + url.path[len("/services/"):] + " " + url.query)
+            query = urllib.parse.parse_qs(url.query)
+            if url.path == "/services/setting.ini" and query == {"langid": ["00000410"], "keb": ["1"], "utz": ["1"],
+                                                                  "jvq": ["1"]}:
+                return self.answer(200, "[Services]\nCount=13\n")
+            return self.answer(404)
         if not self.authorised():
             return
         parts = urllib.parse.urlsplit(self.path).path.strip("/").split("/")

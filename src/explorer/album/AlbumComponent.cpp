@@ -71,6 +71,17 @@ std::string Unescaped(const std::string& text)
     return result;
 }
 
+// https to any host with its certificate checked; plain http only to the
+// local machine.
+bool IsPermittedAlbumAddress(const std::string& url)
+{
+    if (url.rfind("https://", 0) == 0)
+        return true;
+    const std::string local = "http://127.0.0.1";
+    return url.rfind(local, 0) == 0 && (url.size() == local.size() || url[local.size()] == ':' ||
+                                        url[local.size()] == '/');
+}
+
 // One request to the service. A body to post, or a file to put.
 Answer Exchange(const std::string& method, const std::string& url, const std::string& token,
                 const std::string* post = nullptr, FILE* upload = nullptr, size_t maxBytes = kMaxListBytes)
@@ -78,6 +89,8 @@ Answer Exchange(const std::string& method, const std::string& url, const std::st
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     Answer answer;
+    if (!IsPermittedAlbumAddress(url))
+        return answer;
     CURL* curl = curl_easy_init();
     if (!curl)
         return answer;
@@ -458,6 +471,25 @@ private:
 };
 
 } // namespace
+
+HRESULT DownloadAlbumFile(const std::string& url, const std::string& path)
+{
+    Answer answer = Exchange("GET", url, "", nullptr, nullptr, kMaxListBytes);
+    if (!answer.Ok())
+        return E_FAIL;
+    const std::string temporary = path + ".new";
+    int fd = open(temporary.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0)
+        return E_FAIL;
+    const bool written =
+        write(fd, answer.body.data(), answer.body.size()) == static_cast<ssize_t>(answer.body.size());
+    close(fd);
+    if (!written || rename(temporary.c_str(), path.c_str()) != 0) {
+        unlink(temporary.c_str());
+        return E_FAIL;
+    }
+    return S_OK;
+}
 
 IZqKEBAlbumAccess* CreateAlbumComponent() { return new AlbumComponent; }
 

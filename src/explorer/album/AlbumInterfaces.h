@@ -7,6 +7,7 @@
 #include "platform/com/Com.h"
 
 #include <cstdint>
+#include <string>
 
 namespace zqkeb {
 
@@ -166,5 +167,8 @@ protected:
 // The component's main object, with one reference; it answers
 // IID_IZqKEBAlbumAccess and IID_IZqKEBAccounts.
 IZqKEBAlbumAccess* CreateAlbumComponent();
+// Fetches a file of the service (at most a few megabytes) and writes it
+// whole to the path.
+HRESULT DownloadAlbumFile(const std::string& url, const std::string& path);
 
 } // namespace zqkeb

@@ -186,11 +186,11 @@ public:
     }
     HRESULT Run(IUnknown* callback, int32_t mode, uint32_t flags) override
     {
-        if (mode != KEB_RUN_ALBUM_UPLOAD && mode != KEB_RUN_SECOND_UPLOAD)
+        if (mode != KEB_RUN_ALBUM_UPLOAD && mode != KEB_RUN_SECOND_UPLOAD && mode != KEB_RUN_SERVICES_UPDATE)
             return E_NOTIMPL;
         if (flags & KEB_RUN_CHECK_ONLY)
             return S_OK;
-        return Upload(callback);
+        return mode == KEB_RUN_SERVICES_UPDATE ? UpdateServices(callback) : Upload(callback);
     }
     HRESULT Reserved5() override { return E_NOTIMPL; }
     HRESULT QueryInfo(IUnknown*, KebComponentInfo* info) override
@@ -198,6 +198,7 @@ public:
         if (!info)
             return E_POINTER;
         info->languageId = 0x0410;
+        info->settingsQuery = 1;
         return S_OK;
     }
 
@@ -221,6 +222,25 @@ public:
     }
 
 private:
+    // The program's services settings fetched into the file it names.
+    HRESULT UpdateServices(IUnknown* callback)
+    {
+        KebPointer<IZqKEBCB_TralmoDownload> download(
+            KebQuery<IZqKEBCB_TralmoDownload>(callback, IID_IZqKEBCB_TralmoDownload));
+        if (!download)
+            return E_NOINTERFACE;
+        auto request = std::make_unique<KebDownloadRequest>();
+        request->size = sizeof *request;
+        if (FAILED(download->GetSettingsDownloadRequest(request.get())))
+            return E_FAIL;
+        const std::string target = KebText(request->targetFile, sizeof request->targetFile);
+        if (target.empty() || FAILED(DownloadAlbumFile(KebText(request->address, sizeof request->address), target)))
+            return E_FAIL;
+        if (request->done)
+            request->done(target.c_str(), request->context);
+        return S_OK;
+    }
+
     HRESULT Upload(IUnknown* callback)
     {
         KebPointer<IZqKEBCB_AlbumEx> list(KebQuery<IZqKEBCB_AlbumEx>(callback, IID_IZqKEBCB_AlbumEx));

@@ -90,12 +90,30 @@ struct KebApplicationInfo {
     char serviceAddress[1024];
 };
 
+// What the program wants downloaded: the address and the file to write,
+// and whom to tell the written file's name.
+using KebDownloadDone = void (*)(const char* writtenFile, void* context);
+struct KebDownloadRequest {
+    uint32_t size;
+    char address[1024];
+    uint8_t mediaFile; // 1 a media file, 0 a settings file
+    char targetFile[260];
+    char extension[256];
+    char defaultName[260];
+    char filter[1024];
+    KebDownloadDone done;
+    void* context;
+    char key[256];
+    int32_t keyValue;
+};
+
 #pragma pack(pop)
 
 static_assert(sizeof(KebVersion) == 272 && sizeof(KebComponentInfo) == 68 && sizeof(KebComponentRecord) == 516);
 static_assert(sizeof(KebExportRequest) == 72 && sizeof(KebItemData) == 24 && sizeof(KebItemFile) == 288);
 static_assert(sizeof(KebFormat) == 149 && offsetof(KebModeRecord, kindCount) == 265);
 static_assert(offsetof(KebApplicationInfo, iniPath) == 784);
+static_assert(offsetof(KebDownloadRequest, done) == 2829 && sizeof(KebDownloadRequest) == 3105);
 
 // The kinds of the component's items and requests.
 enum KebKind : int32_t {
@@ -136,6 +154,8 @@ inline constexpr IID IID_IZqKEBCB_ExportInfo = {
 inline constexpr IID IID_IZqKEBCB_ExportInfoEx = {
     0x75FFF409, 0xB8DF, 0x4557, {0xB0, 0xBB, 0x8F, 0x00, 0xFA, 0x8C, 0x46, 0x0D}};
 inline constexpr IID IID_IZqKEBCB_Log = {0xBE4F0673, 0x680C, 0x4729, {0xB5, 0x27, 0xD4, 0x97, 0x52, 0xE7, 0x8A, 0x23}};
+inline constexpr IID IID_IZqKEBCB_TralmoDownload = {
+    0x59A8B4AA, 0x1812, 0x4346, {0xBA, 0x48, 0x7C, 0x58, 0xEA, 0x7E, 0x07, 0x99}};
 inline constexpr IID IID_IZqKEBCB_ApplicationInfo = {
     0x98A39FD9, 0xF39C, 0x49AA, {0x82, 0xF4, 0x3C, 0x3B, 0x55, 0xFA, 0xF3, 0x30}};
 
@@ -226,6 +246,16 @@ public:
 
 protected:
     ~IZqKEBCB_ApplicationInfo() = default;
+};
+
+class IZqKEBCB_TralmoDownload : public IUnknown {
+public:
+    virtual HRESULT GetDownloadRequest(KebDownloadRequest* request) = 0;
+    // The services' settings file of the program.
+    virtual HRESULT GetSettingsDownloadRequest(KebDownloadRequest* request) = 0;
+
+protected:
+    ~IZqKEBCB_TralmoDownload() = default;
 };
 
 // The library's entry: the main interface with one reference, or null.
