@@ -5,7 +5,9 @@
 #include "core/Messages.h"
 #include "core/UiSink.h"
 #include "import/FileKinds.h"
+#include "core/Logger.h"
 #include "online/KebLoginDialog.h"
+#include "online/OnlineHelpers.h"
 #include "online/UploadExport.h"
 #include "online/WebLinks.h"
 #include "platform/profile/Profile.h"
@@ -182,6 +184,9 @@ HRESULT COrvexKeb::Run(uint32_t flags)
             CCRMSession::CountUse("ShowServices", "ONLINE_SERVICES", 0, 1, 1);
     }
     const HRESULT result = m_component->Run(static_cast<IZqKEBCB_AlbumEx*>(this), m_mode, flags);
+    if (FAILED(result))
+        LogPrintfAlways("online album: the run of mode %d (flags 0x%x) ended with 0x%08x\n", m_mode,
+                  flags, static_cast<unsigned>(result));
     if ((m_mode == KEB_RUN_ALBUM_UPLOAD || m_mode == KEB_RUN_SECOND_UPLOAD) && SUCCEEDED(result))
         UpdateServices(false, static_cast<int64_t>(std::time(nullptr)));
     return result;

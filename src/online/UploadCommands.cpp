@@ -1,6 +1,8 @@
 #include "online/UploadCommands.h"
 
+#include "core/Logger.h"
 #include "core/Messages.h"
+#include "online/OnlineHelpers.h"
 #include "core/UiSink.h"
 #include "model/Queries.h"
 #include "model/TrackOperations.h"
@@ -70,8 +72,12 @@ void UploadCurrentMovie(ProjektInfo* arrangement, int mode, int keep, int asVide
         }
     }
     COrvexKeb bridge(mode);
-    if (!bridge.IsComponentLoaded())
+    if (!bridge.IsComponentLoaded()) {
+        LogPrintfAlways("online album: no upload of \"%s\": %s\n", file.c_str(),
+                  bridge.ErrorText().empty() ? "the component does not answer" : bridge.ErrorText().c_str());
         return;
+    }
+    LogPrintfAlways("online album: uploading \"%s\" as %s\n", file.c_str(), asVideo ? "video" : "sound");
     COrvexKeb::_TExtPicInfo item;
     item.project = source;
     item.sourceName = file;
