@@ -396,6 +396,8 @@ HRESULT COrvexKeb::QueryInterface(REFIID iid, void** object)
         *object = static_cast<IZqKEBCB_ApplicationInfo*>(this);
     else if (iid == IID_IZqKEBCB_TralmoDownload)
         *object = static_cast<IZqKEBCB_TralmoDownload*>(this);
+    else if (iid == IID_IZqKEBCB_Impersonation)
+        *object = static_cast<IZqKEBCB_Impersonation*>(this);
     else if (iid == IID_IZqUserDataCB)
         *object = static_cast<IZqUserDataCB*>(this);
     else
@@ -585,6 +587,60 @@ HRESULT COrvexKeb::GetApplicationInfo(KebApplicationInfo* info)
     if (CProgramIni* ini = GetAppIni())
         std::snprintf(info->iniPath, sizeof info->iniPath, "%s", ini->GetProgramIniPath().c_str());
     std::snprintf(info->serviceAddress, sizeof info->serviceAddress, "%s", GetServiceBaseUrl().c_str());
+    return S_OK;
+}
+
+HRESULT COrvexKeb::QueryMandators(std::vector<KebMandator>* list)
+{
+    if (!m_component) {
+        if (!m_errorText.empty())
+            ShowMessageText(m_errorText.c_str(), MB_OK | MB_ICONEXCLAMATION);
+        return E_FAIL;
+    }
+    m_mandators = list;
+    const HRESULT result = m_component->Run(static_cast<IZqKEBCB_AlbumEx*>(this), m_mode, KEB_RUN_MANDATORS);
+    m_mandators = nullptr;
+    return result;
+}
+
+HRESULT COrvexKeb::GetImpersonation(char* buffer, uint32_t size)
+{
+    CProgramIni* ini = GetAppIni();
+    const std::string partner = ini ? ini->GetIniText("keb", "impersonate", "") : std::string();
+    if (partner.empty() || !buffer || size == 0)
+        return E_FAIL;
+    std::snprintf(buffer, size, "%s", partner.c_str());
+    return S_OK;
+}
+
+std::vector<KebMandator> ReadMandatorRecords(const void* records, uint32_t count, uint32_t bytes)
+{
+    std::vector<KebMandator> list;
+    const auto* at = static_cast<const uint8_t*>(records);
+    size_t offset = 0;
+    for (uint32_t index = 0; at && index < count; ++index) {
+        uint32_t size = 0;
+        if (offset + sizeof size > bytes)
+            break;
+        std::memcpy(&size, at + offset, sizeof size);
+        if (size < sizeof size || size > bytes - offset)
+            break;
+        KebMandator mandator{};
+        std::memcpy(&mandator, at + offset, std::min<size_t>(size, sizeof mandator));
+        mandator.size = sizeof mandator;
+        mandator.text[sizeof mandator.text - 1] = '\0';
+        mandator.address[sizeof mandator.address - 1] = '\0';
+        list.push_back(mandator);
+        offset += size;
+    }
+    return list;
+}
+
+HRESULT COrvexKeb::SetMandators(const void* records, uint32_t count, uint32_t bytes)
+{
+    if (!m_mandators)
+        return E_FAIL;
+    *m_mandators = ReadMandatorRecords(records, count, bytes);
     return S_OK;
 }
 

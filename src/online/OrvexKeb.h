@@ -33,6 +33,7 @@ class COrvexKeb final : public keb::IZqKEBCB_AlbumEx,
                         public keb::IZqKEBCB_ExportInfoEx,
                         public keb::IZqKEBCB_ApplicationInfo,
                         public keb::IZqKEBCB_TralmoDownload,
+                        public keb::IZqKEBCB_Impersonation,
                         public keb::IZqUserDataCB {
 public:
     struct _TExtPicInfo {
@@ -63,6 +64,9 @@ public:
     // due. The main frame is told (message 0x815) unless the check failed.
     HRESULT UpdateServices(bool force, int64_t now);
     HRESULT QueryComponentInfo(keb::KebComponentInfo* info);
+    // The component's online menu entries; without a component its message
+    // is shown and E_FAIL returned.
+    HRESULT QueryMandators(std::vector<keb::KebMandator>* list);
     // Set by the caller before a download run.
     std::string downloadAddress;
     std::string downloadTarget;
@@ -112,6 +116,9 @@ public:
 
     HRESULT GetApplicationInfo(keb::KebApplicationInfo* info) override;
 
+    HRESULT GetImpersonation(char* buffer, uint32_t size) override;
+    HRESULT SetMandators(const void* records, uint32_t count, uint32_t bytes) override;
+
     HRESULT GetDownloadRequest(keb::KebDownloadRequest* request) override;
     HRESULT GetSettingsDownloadRequest(keb::KebDownloadRequest* request) override;
 
@@ -132,10 +139,16 @@ private:
     std::vector<_TExtPicInfo> m_items;
     std::vector<std::vector<size_t>> m_groups;
     int32_t m_audioExport = 0;
+    std::vector<keb::KebMandator>* m_mandators = nullptr;
 };
 
 // The message the main frame rebuilds its online entries on.
 constexpr UINT WM_KEB_SERVICES_UPDATED = 0x815;
+
+// The component's menu records, each beginning with its own size: a size
+// below that field or running past the block's bytes ends the list, so the
+// walk never reads beyond the block.
+std::vector<keb::KebMandator> ReadMandatorRecords(const void* records, uint32_t count, uint32_t bytes);
 
 // Copies a text by the component's size protocol: a null buffer asks for
 // the size, a short one gets it and KEB_E_BUFFER_TOO_SMALL.

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cstring>
 #include <fstream>
 
 using namespace tev::test;
@@ -159,6 +160,81 @@ TEST_F(AlbumUploadTest, TheServicesSettingsAreFetchedWhenDue)
     char folder[MAX_PATH] = {};
     SHGetFolderPath(nullptr, CSIDL_APPDATA, nullptr, 0, folder);
     EXPECT_EQ(ReadFileText(std::string(folder) + "/tev4/setting.ini"), "[Services]\nCount=13\n");
+}
+
+TEST_F(AlbumUploadTest, PlainHttpGoesToTheLocalMachineOnly)
+{
+    WriteFileText(Root("prog/Install.cfg"), "[install]\nUserShareConfigAndData=0\n[WEB]\nProgName=TestProg\n"
+                                            "ServiceBaseURL=http://localhost:" +
+                                                std::to_string(server.Port()) + "\n");
+    COrvexKeb bridge(0);
+    bridge.AddFile(Media("Musica/song.mp3", "bytes").c_str(), true, 0);
+    DialogSteps login("mondo online di Orvex", {EnterLogin("me@example.org", "right")});
+    EXPECT_LT(bridge.Run(zqkeb::KEB_RUN_UPLOAD_FLAGS), 0);
+    EXPECT_EQ(Received(), "");
+}
+
+TEST_F(AlbumUploadTest, TheServiceNamesTheOnlineMenusEntries)
+{
+    COrvexKeb bridge(0);
+    std::vector<zqkeb::KebMandator> entries;
+    ASSERT_EQ(bridge.QueryMandators(&entries), S_OK);
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[1].kind, 6);
+    EXPECT_EQ(entries[1].mode, 6);
+    EXPECT_STREQ(entries[1].text, "Vandrel nel browser");
+    EXPECT_STREQ(entries[1].address, "https://vandrel.example/");
+    EXPECT_EQ(entries[2].runFlags, 0x1000u);
+    EXPECT_EQ(entries[2].size, 516u);
+}
+
+TEST(AlbumMandatorsTest, ARecordOfAnImpossibleSizeEndsTheList)
+{
+    // Records of the sizes given, one after the other, each filled with its index.
+    const auto block = [](const std::vector<uint32_t>& sizes, int extra) {
+        std::vector<uint8_t> bytes;
+        for (size_t at = 0; at < sizes.size(); ++at) {
+            std::vector<uint8_t> record(std::max<uint32_t>(sizes[at], 4), static_cast<uint8_t>('a' + at));
+            std::memcpy(record.data(), &sizes[at], 4);
+            bytes.insert(bytes.end(), record.begin(), record.end());
+        }
+        bytes.resize(static_cast<size_t>(static_cast<int>(bytes.size()) + extra), 0);
+        return bytes;
+    };
+    struct Case {
+        std::vector<uint32_t> sizes;
+        uint32_t count;
+        int extra; // bytes added to (or cut from) the end of the block
+        size_t taken;
+    };
+    const Case cases[] = {
+        {{516, 516}, 2, 0, 2},
+        {{600, 100}, 2, 0, 2},       // longer records are cut, shorter ones zero-filled
+        {{516, 3, 516}, 3, 0, 1},    // below its own size field
+        {{516, 0}, 2, 0, 1},         // would never advance
+        {{516, 600}, 2, -1, 1},      // past the block
+        {{516, 516}, 3, 2, 2},       // a count beyond the records: no size field left
+        {{516}, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.sizes));
+        const std::vector<uint8_t> bytes = block(c.sizes, c.extra);
+        const std::vector<zqkeb::KebMandator> list =
+            ReadMandatorRecords(bytes.data(), c.count, static_cast<uint32_t>(bytes.size()));
+        ASSERT_EQ(list.size(), c.taken);
+        for (const zqkeb::KebMandator& m : list) {
+            EXPECT_EQ(m.size, 516u);
+            EXPECT_EQ(m.text[sizeof m.text - 1], '\0');
+        }
+        if (c.sizes[0] == 600) {
+            EXPECT_EQ(list[0].kind, 0x61616161);
+            EXPECT_EQ(list[1].kind, 0x62626262);
+            EXPECT_EQ(list[1].address[0], '\0'); // beyond its 100 bytes
+        }
+    }
+    COrvexKeb bridge(0);
+    const std::vector<uint8_t> bytes = block({516}, 0);
+    EXPECT_EQ(bridge.SetMandators(bytes.data(), 1, 516), E_FAIL); // no list asked for
 }
 
 TEST_F(AlbumUploadTest, ACancelledLoginUploadsNothing)

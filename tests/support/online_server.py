@@ -6,7 +6,7 @@ logs in: me@example.org with the password "right"; a wrong password gets
 Uploads are kept in the folder given as the first argument: the bytes under
 "<album id>/<name>" and one line of "uploads.log" each (album, name, kind,
 size, SHA-256). Logins are logged by e-mail address and outcome only.
-"/services/setting.ini" answers the services' settings to the query the
+"/mandators" lists the online menu's entries; "/services/setting.ini" answers the services' settings to the query the
 program sends (language 0x0410, components 1, 1, 1); other paths below
 "/services" fail.
 The port is printed on the first line.
@@ -23,6 +23,9 @@ ACCOUNT = ("me@example.org", "right")
 FOLDER = sys.argv[1]
 ALBUMS = [[1, "Vacanze", "1,4"]]
 LOCK = threading.Lock()
+# The online menu's entries: kind, run flags, mode, text, address.
+MANDATORS = [(4, "0x0", 0, "Carica su Vandrel", ""), (6, "0x0", 6, "Vandrel nel browser", "https://vandrel.example/"),
+             (3, "0x1000", 1, "Media su Vandrel", "")]
 
 
 def escaped(text):
@@ -117,6 +120,8 @@ class Handler(BaseHTTPRequestHandler):
                                                                   "jvq": ["1"]}:
                 return self.answer(200, "[Services]\nCount=13\n")
             return self.answer(404)
+        if url.path == "/mandators":
+            return self.answer(200, "".join(row(*m) for m in MANDATORS))
         if not self.authorised():
             return
         parts = urllib.parse.urlsplit(self.path).path.strip("/").split("/")

@@ -472,6 +472,15 @@ private:
 
 } // namespace
 
+HRESULT FetchAlbumRows(const std::string& url, std::vector<std::vector<std::string>>* rows)
+{
+    Answer answer = Exchange("GET", url, "");
+    if (!answer.Ok() || !rows)
+        return E_FAIL;
+    *rows = Lines(answer.body);
+    return S_OK;
+}
+
 HRESULT DownloadAlbumFile(const std::string& url, const std::string& path)
 {
     Answer answer = Exchange("GET", url, "", nullptr, nullptr, kMaxListBytes);

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace zqkeb {
 
@@ -167,6 +168,8 @@ protected:
 // The component's main object, with one reference; it answers
 // IID_IZqKEBAlbumAccess and IID_IZqKEBAccounts.
 IZqKEBAlbumAccess* CreateAlbumComponent();
+// The rows of a list of the service that needs no login.
+HRESULT FetchAlbumRows(const std::string& url, std::vector<std::vector<std::string>>* rows);
 // Fetches a file of the service (at most a few megabytes) and writes it
 // whole to the path.
 HRESULT DownloadAlbumFile(const std::string& url, const std::string& path);

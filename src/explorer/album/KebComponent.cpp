@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <iterator>
@@ -190,6 +191,8 @@ public:
             return E_NOTIMPL;
         if (flags & KEB_RUN_CHECK_ONLY)
             return S_OK;
+        if (flags == KEB_RUN_MANDATORS)
+            return DeliverMandators(callback);
         return mode == KEB_RUN_SERVICES_UPDATE ? UpdateServices(callback) : Upload(callback);
     }
     HRESULT Reserved5() override { return E_NOTIMPL; }
@@ -241,18 +244,53 @@ private:
         return S_OK;
     }
 
+    // The service's menu entries, one record each, handed over in one block.
+    HRESULT DeliverMandators(IUnknown* callback)
+    {
+        KebPointer<IZqKEBCB_Impersonation> target(
+            KebQuery<IZqKEBCB_Impersonation>(callback, IID_IZqKEBCB_Impersonation));
+        const std::string address = ServiceAddress(callback);
+        std::vector<std::vector<std::string>> rows;
+        if (!target || address.empty() || FAILED(FetchAlbumRows(address + "/mandators", &rows)))
+            return E_FAIL;
+        std::vector<KebMandator> records(rows.size());
+        for (size_t at = 0; at < rows.size(); ++at) {
+            const std::vector<std::string>& row = rows[at];
+            KebMandator& record = records[at];
+            record.size = sizeof record;
+            record.kind = row.size() > 0 ? std::atoi(row[0].c_str()) : 0;
+            record.runFlags = row.size() > 1 ? static_cast<uint32_t>(std::strtoul(row[1].c_str(), nullptr, 0)) : 0;
+            record.mode = row.size() > 2 ? std::atoi(row[2].c_str()) : 0;
+            KebCopy(record.text, sizeof record.text, row.size() > 3 ? row[3] : "");
+            KebCopy(record.address, sizeof record.address, row.size() > 4 ? row[4] : "");
+        }
+        return target->SetMandators(records.data(), static_cast<uint32_t>(records.size()),
+                                    static_cast<uint32_t>(records.size() * sizeof(KebMandator)));
+    }
+
+    static std::string ServiceAddress(IUnknown* callback)
+    {
+        KebPointer<IZqKEBCB_ApplicationInfo> application(
+            KebQuery<IZqKEBCB_ApplicationInfo>(callback, IID_IZqKEBCB_ApplicationInfo));
+        auto info = std::make_unique<KebApplicationInfo>();
+        info->size = sizeof *info;
+        if (!application || FAILED(application->GetApplicationInfo(info.get())))
+            return {};
+        std::string address = KebText(info->serviceAddress, sizeof info->serviceAddress);
+        while (!address.empty() && address.back() == '/')
+            address.pop_back();
+        return address;
+    }
+
     HRESULT Upload(IUnknown* callback)
     {
         KebPointer<IZqKEBCB_AlbumEx> list(KebQuery<IZqKEBCB_AlbumEx>(callback, IID_IZqKEBCB_AlbumEx));
-        KebPointer<IZqKEBCB_ApplicationInfo> application(
-            KebQuery<IZqKEBCB_ApplicationInfo>(callback, IID_IZqKEBCB_ApplicationInfo));
-        if (!list || !application)
+        if (!list)
             return E_NOINTERFACE;
-        auto info = std::make_unique<KebApplicationInfo>();
-        info->size = sizeof *info;
-        if (FAILED(application->GetApplicationInfo(info.get())) || !info->serviceAddress[0])
+        const std::string address = ServiceAddress(callback);
+        if (address.empty())
             return E_FAIL;
-        const HRESULT login = LogIn(callback, KebText(info->serviceAddress, sizeof info->serviceAddress));
+        const HRESULT login = LogIn(callback, address);
         if (FAILED(login))
             return login;
         KebPointer<IZqKEBCB_ExportInfoEx> exportInfo(

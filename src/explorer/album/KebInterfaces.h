@@ -107,12 +107,24 @@ struct KebDownloadRequest {
     int32_t keyValue;
 };
 
+// One entry of the online menu the component offers: what the program
+// runs for it (kind, run flags and mode) or the address it opens.
+struct KebMandator {
+    uint32_t size;
+    int32_t kind;
+    uint32_t runFlags;
+    int32_t mode;
+    char text[244];
+    char address[256];
+};
+
 #pragma pack(pop)
 
 static_assert(sizeof(KebVersion) == 272 && sizeof(KebComponentInfo) == 68 && sizeof(KebComponentRecord) == 516);
 static_assert(sizeof(KebExportRequest) == 72 && sizeof(KebItemData) == 24 && sizeof(KebItemFile) == 288);
 static_assert(sizeof(KebFormat) == 149 && offsetof(KebModeRecord, kindCount) == 265);
 static_assert(offsetof(KebApplicationInfo, iniPath) == 784);
+static_assert(sizeof(KebMandator) == 516);
 static_assert(offsetof(KebDownloadRequest, done) == 2829 && sizeof(KebDownloadRequest) == 3105);
 
 // The kinds of the component's items and requests.
@@ -136,6 +148,7 @@ constexpr int32_t KEB_RUN_ALBUM_UPLOAD = 0, KEB_RUN_SECOND_UPLOAD = 1, KEB_RUN_S
                   KEB_RUN_SERVICES_UPDATE = 3, KEB_RUN_DOWNLOAD = 5;
 constexpr uint32_t KEB_RUN_CHECK_ONLY = 0x10000;
 constexpr uint32_t KEB_RUN_UPLOAD_FLAGS = 0x300000;
+constexpr uint32_t KEB_RUN_MANDATORS = 17; // delivers the menu entries through SetMandators
 // A buffer too small for the answer; the size holds the needed one.
 constexpr HRESULT KEB_E_BUFFER_TOO_SMALL = static_cast<HRESULT>(0xE1350000);
 constexpr int32_t KEB_SIZE_CLASS_THUMBNAIL = 1, KEB_SIZE_CLASS_STANDARD = 2, KEB_SIZE_CLASS_KEEP_JPEG = 3;
@@ -156,6 +169,8 @@ inline constexpr IID IID_IZqKEBCB_ExportInfoEx = {
 inline constexpr IID IID_IZqKEBCB_Log = {0xBE4F0673, 0x680C, 0x4729, {0xB5, 0x27, 0xD4, 0x97, 0x52, 0xE7, 0x8A, 0x23}};
 inline constexpr IID IID_IZqKEBCB_TralmoDownload = {
     0x59A8B4AA, 0x1812, 0x4346, {0xBA, 0x48, 0x7C, 0x58, 0xEA, 0x7E, 0x07, 0x99}};
+inline constexpr IID IID_IZqKEBCB_Impersonation = {
+    0x1FF63793, 0x09A3, 0x4948, {0x8A, 0x02, 0x84, 0x65, 0x39, 0x2A, 0x28, 0x2A}};
 inline constexpr IID IID_IZqKEBCB_ApplicationInfo = {
     0x98A39FD9, 0xF39C, 0x49AA, {0x82, 0xF4, 0x3C, 0x3B, 0x55, 0xFA, 0xF3, 0x30}};
 
@@ -256,6 +271,18 @@ public:
 
 protected:
     ~IZqKEBCB_TralmoDownload() = default;
+};
+
+class IZqKEBCB_Impersonation : public IUnknown {
+public:
+    // The partner the program is sold for.
+    virtual HRESULT GetImpersonation(char* buffer, uint32_t size) = 0;
+    // `count` records one after the other in `bytes` bytes, each beginning
+    // with its own size.
+    virtual HRESULT SetMandators(const void* records, uint32_t count, uint32_t bytes) = 0;
+
+protected:
+    ~IZqKEBCB_Impersonation() = default;
 };
 
 // The library's entry: the main interface with one reference, or null.
