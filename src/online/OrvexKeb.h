@@ -64,6 +64,15 @@ public:
     // due. The main frame is told (message 0x815) unless the check failed.
     HRESULT UpdateServices(bool force, int64_t now);
     HRESULT QueryComponentInfo(keb::KebComponentInfo* info);
+    // One of the component's interfaces (with a reference), or null.
+    template <class Interface>
+    Interface* QueryComponent(REFIID iid) const
+    {
+        void* found = nullptr;
+        if (!m_component || FAILED(m_component->QueryInterface(iid, &found)))
+            return nullptr;
+        return static_cast<Interface*>(found);
+    }
     // The component's online menu entries; without a component its message
     // is shown and E_FAIL returned.
     HRESULT QueryMandators(std::vector<keb::KebMandator>* list);

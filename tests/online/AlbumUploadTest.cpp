@@ -14,6 +14,7 @@
 #include "online/UploadExport.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/shell/Shell.h"
+#include "platform/user/ComboBox.h"
 #include "platform/user/Controls.h"
 #include "shell/ProgramIni.h"
 
@@ -235,6 +236,64 @@ TEST(AlbumMandatorsTest, ARecordOfAnImpossibleSizeEndsTheList)
     COrvexKeb bridge(0);
     const std::vector<uint8_t> bytes = block({516}, 0);
     EXPECT_EQ(bridge.SetMandators(bytes.data(), 1, 516), E_FAIL); // no list asked for
+}
+
+// The account manager's service list: names and service ids in order.
+std::vector<std::pair<std::string, int>> ListedServices(HWND dialog)
+{
+    std::vector<std::pair<std::string, int>> listed;
+    HWND list = GetDlgItem(dialog, IDC_KEBLOGIN_SERVICES);
+    for (LRESULT at = 0; at < SendMessage(list, CB_GETCOUNT, 0, 0); ++at) {
+        char name[256] = {};
+        SendMessage(list, CB_GETLBTEXT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(name));
+        listed.emplace_back(name, static_cast<int>(SendMessage(list, CB_GETITEMDATA, static_cast<WPARAM>(at), 0)));
+    }
+    return listed;
+}
+
+void ChooseService(HWND dialog, int index)
+{
+    SendMessage(GetDlgItem(dialog, IDC_KEBLOGIN_SERVICES), CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    SendMessage(dialog, WM_COMMAND, MAKEWPARAM(IDC_KEBLOGIN_SERVICES, CBN_SELCHANGE), 0);
+}
+
+TEST_F(AlbumUploadTest, TheAccountManagerKeepsOneLoginForEveryServiceAndDeletesThemAll)
+{
+    std::vector<std::pair<std::string, int>> listed;
+    bool passwordShownFor17 = true, passwordShownFor2 = false;
+    DialogSteps store("mondo online di Orvex", {[&](HWND dialog) {
+                          listed = ListedServices(dialog);
+                          passwordShownFor17 = IsWindowVisible(GetDlgItem(dialog, IDC_KEBLOGIN_PASSWORD));
+                          ChooseService(dialog, 5);
+                          passwordShownFor2 = IsWindowVisible(GetDlgItem(dialog, IDC_KEBLOGIN_PASSWORD));
+                          SetDlgItemText(dialog, IDC_KEBLOGIN_EMAIL, "anna@example.org");
+                          SetDlgItemText(dialog, IDC_KEBLOGIN_PASSWORD, "s3cret");
+                          PostMessage(dialog, WM_COMMAND, IDC_KEBLOGIN_STORE, 0);
+                      }});
+    EXPECT_EQ(ManageOnlineLogins(), 0);
+    const std::vector<std::pair<std::string, int>> expected = {
+        {"Servizio 17", 17}, {"Servizio 16", 16}, {"Servizio 15", 15}, {"Servizio 14", 14}, {"Servizio 13", 13},
+        {"Servizio Foto Plus", 9}, {"Servizio 8", 8}, {"Servizio 6", 6}, {"Servizio 4", 4}, {"Servizio 3", 3},
+        {"Album && Foto", 2}};
+    EXPECT_EQ(listed, expected);
+    EXPECT_FALSE(passwordShownFor17);
+    EXPECT_TRUE(passwordShownFor2);
+
+    // The store as python reads it: thirteen logins, the owner's alone.
+    const std::string check = "import stat,os,sys,urllib.parse as u\n"
+                              "p=sys.argv[1]\n"
+                              "rows=[[u.unquote(f) for f in l.rstrip('\\n').split('\\t')] for l in open(p)]\n"
+                              "print(oct(stat.S_IMODE(os.stat(p).st_mode)), len(rows),"
+                              " sorted(set((r[1],r[2],r[3]) for r in rows)), sorted(r[0] for r in rows)[:2])\n";
+    EXPECT_EQ(RunCommand({PythonInterpreter(), "-c", check, AlbumCredentialFile()}).output,
+              "0o600 13 [('anna@example.org', 's3cret', 'anna')] ['album-service-13', 'album-service-14']\n");
+
+    DialogSteps erase("mondo online di Orvex", {[](HWND dialog) {
+                          SetDlgItemText(dialog, IDC_KEBLOGIN_EMAIL, "");
+                          PostMessage(dialog, WM_COMMAND, IDC_KEBLOGIN_STORE, 0);
+                      }});
+    EXPECT_EQ(ManageOnlineLogins(), 0);
+    EXPECT_EQ(RunCommand({PythonInterpreter(), "-c", check, AlbumCredentialFile()}).output, "0o600 0 [] []\n");
 }
 
 TEST_F(AlbumUploadTest, ACancelledLoginUploadsNothing)

@@ -6,7 +6,7 @@ logs in: me@example.org with the password "right"; a wrong password gets
 Uploads are kept in the folder given as the first argument: the bytes under
 "<album id>/<name>" and one line of "uploads.log" each (album, name, kind,
 size, SHA-256). Logins are logged by e-mail address and outcome only.
-"/mandators" lists the online menu's entries; "/services/setting.ini" answers the services' settings to the query the
+"/accounts/N" gives login service N's texts; "/mandators" lists the online menu's entries; "/services/setting.ini" answers the services' settings to the query the
 program sends (language 0x0410, components 1, 1, 1); other paths below
 "/services" fail.
 The port is printed on the first line.
@@ -23,6 +23,15 @@ ACCOUNT = ("me@example.org", "right")
 FOLDER = sys.argv[1]
 ALBUMS = [[1, "Vacanze", "1,4"]]
 LOCK = threading.Lock()
+# The login services' texts: registration and forgot-password addresses,
+# unused, display name, terms address, login label. Service 5 has no
+# addresses; "Servizio Foto" begins the name of service 9, listed first.
+ACCOUNTS = {n: ("https://reg.example/%d" % n, "https://forgot.example/%d" % n, "", "Servizio %d" % n,
+                "https://terms.example/", "E-mail:") for n in list(range(2, 10)) + list(range(13, 18))}
+ACCOUNTS[2] = ("https://reg.example/2", "https://forgot.example/2", "", "Album & Foto", "", "")
+ACCOUNTS[5] = ("", "", "", "Servizio senza indirizzi", "", "")
+ACCOUNTS[9] = ACCOUNTS[9][:3] + ("Servizio Foto Plus",) + ACCOUNTS[9][4:]
+ACCOUNTS[7] = ACCOUNTS[7][:3] + ("servizio foto",) + ACCOUNTS[7][4:]
 # The online menu's entries: kind, run flags, mode, text, address.
 MANDATORS = [(4, "0x0", 0, "Carica su Vandrel", ""), (6, "0x0", 6, "Vandrel nel browser", "https://vandrel.example/"),
              (3, "0x1000", 1, "Media su Vandrel", "")]
@@ -120,6 +129,9 @@ class Handler(BaseHTTPRequestHandler):
                                                                   "jvq": ["1"]}:
                 return self.answer(200, "[Services]\nCount=13\n")
             return self.answer(404)
+        if url.path.startswith("/accounts/") and url.path[len("/accounts/"):].isdigit():
+            texts = ACCOUNTS.get(int(url.path[len("/accounts/"):]))
+            return self.answer(200, row(*texts)) if texts else self.answer(404)
         if url.path == "/mandators":
             return self.answer(200, "".join(row(*m) for m in MANDATORS))
         if not self.authorised():
