@@ -1,5 +1,6 @@
 #include "online/OnlineInstall.h"
 
+#include "online/KebLoginDialog.h"
 #include "online/OnlineHelpers.h"
 #include "online/UploadCommands.h"
 #include "online/WebLinks.h"
@@ -22,6 +23,7 @@ void InstallOnlineServices()
     // The settings name the root folder by its string; the helper reads the same one.
     online.CreateDownloadFolder = [](const char*) { EnsureDownloadRoot(); };
     online.CreateAlbumBridge = &CreateKebAlbumBridge;
+    online.ManageOnlineLogins = [] { ManageOnlineLogins(); };
     online.ExportMovieToAlbum = [](ProjektInfo* project, int mode, int keep, int asVideo, int flags, int) {
         UploadCurrentMovie(project, mode, keep, asVideo, static_cast<uint32_t>(flags));
     };
@@ -36,6 +38,7 @@ void RemoveOnlineServices()
     online.QueryRedirectValue = nullptr;
     online.CreateDownloadFolder = nullptr;
     online.CreateAlbumBridge = nullptr;
+    online.ManageOnlineLogins = nullptr;
     online.ExportMovieToAlbum = nullptr;
     online.UpdateAlbumMovieCommand = nullptr;
     UnregisterAlbumLogChannel();
