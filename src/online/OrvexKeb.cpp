@@ -153,11 +153,11 @@ void COrvexKeb::Load()
         m_component = nullptr;
         return;
     }
+    // A component that cannot tell its record is not used.
     IZqKEBInfo* info = nullptr;
     KebComponentRecord record{};
     if (SUCCEEDED(m_component->QueryInterface(IID_IZqKEBInfo, reinterpret_cast<void**>(&info))) &&
         SUCCEEDED(info->GetRecord(&record))) {
-        std::memcpy(&m_componentRecord, &record, std::min<size_t>(record.size, sizeof record));
         info->Release();
         return;
     }
@@ -222,14 +222,6 @@ HRESULT COrvexKeb::UpdateServices(bool force, int64_t now)
 HRESULT COrvexKeb::QueryComponentInfo(KebComponentInfo* info)
 {
     return m_component ? m_component->QueryInfo(static_cast<IZqKEBCB_AlbumEx*>(this), info) : 1;
-}
-
-HRESULT COrvexKeb::GetComponentRecord(KebComponentRecord* destination) const
-{
-    if (!destination || m_componentRecord.size != sizeof m_componentRecord)
-        return E_FAIL;
-    *destination = m_componentRecord;
-    return S_OK;
 }
 
 int32_t COrvexKeb::ClassifyFile(const char* path, bool* hasVideo, bool projectsAsVideo)

@@ -57,7 +57,6 @@ public:
     const std::string& ErrorText() const { return m_errorText; }
     // Shows the error text without a component.
     HRESULT Run(uint32_t flags);
-    HRESULT GetComponentRecord(keb::KebComponentRecord* destination) const;
     // The services' settings fetched again when due ("Services" of the
     // program ini: after a success every UpdateTimeOk seconds, after a
     // failure every UpdateTimeFailed), or at once with force; 1 when not
@@ -144,7 +143,6 @@ private:
     int32_t m_mode;
     keb::IZqKEB* m_component = nullptr;
     keb::KebModeRecord m_modeRecord{};
-    keb::KebComponentRecord m_componentRecord{};
     std::vector<_TExtPicInfo> m_items;
     std::vector<std::vector<size_t>> m_groups;
     int32_t m_audioExport = 0;

@@ -389,6 +389,36 @@ TEST(AlbumItemsTest, AlbumNamesAndTitlesFollowTheSizeProtocol)
     EXPECT_EQ(bridge.GetItemInfo(0, 1, zqkeb::KEB_INFO_KIND, &kind, &kindSize), E_INVALIDARG);
 }
 
+TEST(AlbumItemsTest, AnItemsBytesAndFileAreHandedAsTheyAre)
+{
+    TempDir dir;
+    const std::string clip = dir / "clip.wmv";
+    WriteFileText(clip, "wmv bytes");
+    COrvexKeb bridge(0);
+    bridge.AddFile(clip.c_str(), true, 0);
+    zqkeb::KebExportRequest request{};
+    request.size = sizeof request;
+    zqkeb::KebItemData data{};
+    EXPECT_EQ(bridge.GetItemData(0, 1, &request, &data), E_INVALIDARG);
+    EXPECT_EQ(bridge.GetItemData(0, 0, &request, nullptr), E_INVALIDARG);
+    ASSERT_EQ(bridge.GetItemData(0, 0, &request, &data), S_OK);
+    EXPECT_EQ(std::string(static_cast<const char*>(data.data), data.bytes), "wmv bytes");
+    EXPECT_EQ(bridge.FreeData(data.data), S_OK);
+
+    request.kind = zqkeb::KEB_KIND_WMV;
+    zqkeb::KebItemFile file{};
+    ASSERT_EQ(bridge.GetItemFile(0, 0, &request, "clip", "clip", &file), S_OK);
+    EXPECT_STREQ(file.path, clip.c_str());
+    EXPECT_EQ(file.result.data, nullptr);
+    uint64_t bytes = 0;
+    uint32_t size = sizeof bytes;
+    EXPECT_EQ(bridge.GetItemInfo(0, 0, 3, &bytes, &size), S_OK);
+    EXPECT_EQ(bytes, 9u);
+    fs::remove(clip);
+    EXPECT_EQ(bridge.GetItemInfo(0, 0, 3, &bytes, &size), E_FAIL);
+    EXPECT_EQ(bridge.GetItemData(0, 0, &request, &data), E_FAIL);
+}
+
 TEST(AlbumItemsTest, AFileWithoutAFolderNameGoesToTheAlbumOfItsKind)
 {
     COrvexKeb bridge(0);
