@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -192,10 +193,20 @@ bool ExportForUpload(ProjektInfo* arrangement, const zqkeb::KebExportRequest& re
 
 bool ReadKebFileToMemory(const std::string& path, zqkeb::KebItemData* data)
 {
+    // Only a regular file; a read error ends in false, never in an
+    // exception through the component's call.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
+        return false;
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return false;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes;
+    try {
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } catch (const std::exception&) {
+        return false;
+    }
     if (in.bad())
         return false;
     void* memory = std::malloc(bytes.size() ? bytes.size() : 1);

@@ -417,6 +417,9 @@ TEST(AlbumItemsTest, AnItemsBytesAndFileAreHandedAsTheyAre)
     fs::remove(clip);
     EXPECT_EQ(bridge.GetItemInfo(0, 0, 3, &bytes, &size), E_FAIL);
     EXPECT_EQ(bridge.GetItemData(0, 0, &request, &data), E_FAIL);
+    // A folder of that name opens but cannot be read.
+    fs::create_directory(clip);
+    EXPECT_EQ(bridge.GetItemData(0, 0, &request, &data), E_FAIL);
 }
 
 TEST(AlbumItemsTest, AFileWithoutAFolderNameGoesToTheAlbumOfItsKind)
