@@ -24,8 +24,9 @@ constexpr UINT kStartUpdaterMessage = 0x8CF;
 // To the listener: (event, argument); answers 0, or E_FAIL for an item
 // event without an item.
 constexpr UINT kNewsFeedEventMessage = 0x814;
-// To the listener: open the news centre.
-constexpr UINT kOpenNewsCentreMessage = 0x815;
+// To the listener: open the news centre (0x815 tells the frame the online
+// services were updated).
+constexpr UINT kOpenNewsCentreMessage = 0x816;
 
 // Events of kNewsFeedEventMessage and their arguments.
 enum NewsFeedEvent {

@@ -125,3 +125,5 @@ void RegisterAlbumLogChannel()
 }
 
 void UnregisterAlbumLogChannel() { AlbumLogChannel().reset(); }
+
+int AlbumLogLevel() { return AlbumLogChannel() ? AlbumLogChannel()->GetLevel() : 1; }

@@ -49,3 +49,5 @@ Mp3WaveFormat CreateMp3WaveFormat();
 // The album bridge's log channel, registered while the program runs.
 void RegisterAlbumLogChannel();
 void UnregisterAlbumLogChannel();
+// The channel's level (1 while it is not registered).
+int AlbumLogLevel();

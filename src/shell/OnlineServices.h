@@ -59,6 +59,9 @@ struct OnlineServices : ServiceTableBase {
     SERVICE(ExportMovieToAlbum, void(ProjektInfo* project, int mode, int video, int movie, int a, int b),
             [](ProjektInfo*, int, int, int, int, int) { ShowNotAvailableYet(); });
 
+    // Empty: No account manager opens; the user is told.
+    SERVICE(ManageOnlineLogins, void(), [] { ShowNotAvailableYet(); });
+
     // Empty: No download dialog opens; the user is told.
     SERVICE(OpenAlbumDownloadDialog, void(), [] { ShowNotAvailableYet(); });
 

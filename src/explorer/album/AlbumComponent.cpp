@@ -2,7 +2,7 @@
 // lines of tab-separated fields, texts percent-encoded; the session is a
 // token the login gives. Credentials live in an owner-only file of the
 // user's configuration folder, never anywhere else.
-#include "explorer/album/AlbumInterfaces.h"
+#include "explorer/album/KebInterfaces.h"
 #include "platform/shell/Shell.h"
 
 #include <curl/curl.h>
@@ -15,6 +15,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -71,6 +72,17 @@ std::string Unescaped(const std::string& text)
     return result;
 }
 
+// https to any host with its certificate checked; plain http only to the
+// local machine.
+bool IsPermittedAlbumAddress(const std::string& url)
+{
+    if (url.rfind("https://", 0) == 0)
+        return true;
+    const std::string local = "http://127.0.0.1";
+    return url.rfind(local, 0) == 0 && (url.size() == local.size() || url[local.size()] == ':' ||
+                                        url[local.size()] == '/');
+}
+
 // One request to the service. A body to post, or a file to put.
 Answer Exchange(const std::string& method, const std::string& url, const std::string& token,
                 const std::string* post = nullptr, FILE* upload = nullptr, size_t maxBytes = kMaxListBytes)
@@ -78,6 +90,8 @@ Answer Exchange(const std::string& method, const std::string& url, const std::st
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     Answer answer;
+    if (!IsPermittedAlbumAddress(url))
+        return answer;
     CURL* curl = curl_easy_init();
     if (!curl)
         return answer;
@@ -168,8 +182,33 @@ std::string CredentialFile()
     return tev + "/album-credentials";
 }
 
-// Only the owner reads and writes it; made so before a byte is written.
-bool StoreCredentials(const KebCredentials& credentials)
+// The store: a line per service, its key, e-mail address, password,
+// nickname and identifier, each escaped.
+using LoginLines = std::map<std::string, std::vector<std::string>>;
+
+LoginLines ReadLogins()
+{
+    LoginLines logins;
+    std::ifstream in(CredentialFile());
+    std::string line;
+    while (std::getline(in, line)) {
+        std::vector<std::string> fields;
+        for (size_t start = 0;;) { // empty fields count, the last one too
+            const size_t tab = line.find('\t', start);
+            fields.push_back(Unescaped(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start)));
+            if (tab == std::string::npos)
+                break;
+            start = tab + 1;
+        }
+        if (fields.size() == 5)
+            logins[fields[0]] = {fields.begin() + 1, fields.end()};
+    }
+    return logins;
+}
+
+// Only the owner reads and writes it; made so before a byte is written,
+// and put in place whole.
+bool WriteLogins(const LoginLines& logins)
 {
     const std::string file = CredentialFile();
     if (file.empty())
@@ -179,21 +218,71 @@ bool StoreCredentials(const KebCredentials& credentials)
     if (fd < 0)
         return false;
     fchmod(fd, 0600);
-    const std::string text = Escaped(credentials.email) + "\n" + Escaped(credentials.password) + "\n";
+    std::string text;
+    for (const auto& [key, fields] : logins) {
+        text += Escaped(key);
+        for (const std::string& field : fields)
+            text += "\t" + Escaped(field);
+        text += "\n";
+    }
     const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    std::fill(text.begin(), text.end(), '\0');
     close(fd);
     return written && rename(temporary.c_str(), file.c_str()) == 0;
 }
 
-bool LoadCredentials(KebCredentials& credentials)
+std::string KeyText(const uint8_t* key)
 {
-    std::ifstream in(CredentialFile());
-    std::string email, password;
-    if (!std::getline(in, email) || !std::getline(in, password))
+    const auto* text = reinterpret_cast<const char*>(key);
+    return text ? std::string(text, strnlen(text, 128)) : std::string();
+}
+
+bool StoreCredentials(const std::string& key, const KebCredentials& credentials)
+{
+    LoginLines logins = ReadLogins();
+    logins[key] = {std::string(credentials.email, strnlen(credentials.email, 512)),
+                   std::string(credentials.password, strnlen(credentials.password, 512)),
+                   std::string(credentials.nickname, strnlen(credentials.nickname, 512)),
+                   std::string(credentials.fourth, strnlen(credentials.fourth, 512))};
+    return WriteLogins(logins);
+}
+
+bool LoadCredentials(const std::string& key, KebCredentials& credentials)
+{
+    const LoginLines logins = ReadLogins();
+    const auto found = logins.find(key);
+    if (found == logins.end())
         return false;
-    CopyText(credentials.email, sizeof credentials.email, Unescaped(email));
-    CopyText(credentials.password, sizeof credentials.password, Unescaped(password));
+    CopyText(credentials.email, sizeof credentials.email, found->second[0]);
+    CopyText(credentials.password, sizeof credentials.password, found->second[1]);
+    CopyText(credentials.nickname, sizeof credentials.nickname, found->second[2]);
+    CopyText(credentials.fourth, sizeof credentials.fourth, found->second[3]);
     return true;
+}
+
+bool DeleteCredentials(const std::string& key)
+{
+    LoginLines logins = ReadLogins();
+    return logins.erase(key) == 0 || WriteLogins(logins);
+}
+
+// The service's address the program names (its application information),
+// for the service texts asked before any login.
+std::string ProgramServiceAddress(IUnknown* callback)
+{
+    void* found = nullptr;
+    if (!callback || FAILED(callback->QueryInterface(IID_IZqKEBCB_ApplicationInfo, &found)) || !found)
+        return {};
+    auto* application = static_cast<IZqKEBCB_ApplicationInfo*>(found);
+    auto info = std::make_unique<KebApplicationInfo>();
+    info->size = sizeof *info;
+    std::string address;
+    if (SUCCEEDED(application->GetApplicationInfo(info.get())))
+        address = std::string(info->serviceAddress, strnlen(info->serviceAddress, sizeof info->serviceAddress));
+    application->Release();
+    while (!address.empty() && address.back() == '/')
+        address.pop_back();
+    return address;
 }
 
 class AlbumComponent final : public IZqKEBAlbumAccess, public IZqKEBAccounts {
@@ -375,20 +464,46 @@ public:
         return Exchange("POST", m_base + "/folders", m_token, &body).Ok() ? S_OK : E_FAIL;
     }
 
-    HRESULT GetCredentials(IZqUserDataCB* callback, KebCredentials* credentials, int32_t, const uint8_t*, int32_t,
-                           int32_t mode) override
+    HRESULT GetCredentials(IZqUserDataCB* callback, KebCredentials* credentials, int32_t, const uint8_t* key,
+                           int32_t, int32_t mode) override
     {
         if (!credentials)
             return E_INVALIDARG;
-        if (mode == kCredentialsStored && LoadCredentials(*credentials))
+        if ((mode == kCredentialsStored || mode == kCredentialsStoredOnly) && LoadCredentials(KeyText(key), *credentials))
             return S_OK;
-        if (!callback)
+        if (!callback || mode == kCredentialsStoredOnly)
             return E_FAIL;
         int32_t answer = 0;
         HRESULT asked = callback->GetUserData(credentials, &answer, mode);
         if (FAILED(asked))
             return asked;
-        StoreCredentials(*credentials);
+        StoreCredentials(KeyText(key), *credentials);
+        return S_OK;
+    }
+    HRESULT DeleteLogin(IZqUserDataCB*, const uint8_t* key) override
+    {
+        return key && DeleteCredentials(KeyText(key)) ? S_OK : E_FAIL;
+    }
+    HRESULT StoreLogin(IZqUserDataCB*, const KebCredentials* credentials, const uint8_t* key) override
+    {
+        if (!credentials || !key || credentials->size != sizeof *credentials)
+            return E_INVALIDARG;
+        return StoreCredentials(KeyText(key), *credentials) ? S_OK : E_FAIL;
+    }
+    HRESULT GetServiceInfo(IZqUserDataCB* callback, KebServiceRecord* record, const uint8_t* key) override
+    {
+        const std::string prefix = "album-service-";
+        const std::string name = KeyText(key);
+        if (!record || name.rfind(prefix, 0) != 0)
+            return E_INVALIDARG;
+        const std::string address = ProgramServiceAddress(callback);
+        std::vector<std::vector<std::string>> rows;
+        if (address.empty() || FAILED(FetchAlbumRows(address + "/accounts/" + Escaped(name.substr(prefix.size())), &rows)) ||
+            rows.empty())
+            return E_FAIL;
+        record->size = sizeof *record;
+        for (size_t at = 0; at < 6; ++at)
+            CopyText(record->texts[at], sizeof record->texts[at], at < rows[0].size() ? rows[0][at] : "");
         return S_OK;
     }
     HRESULT GetLoginParameters(IZqUserDataCB*, KebLoginParameters* parameters, int32_t, const uint8_t*, int32_t,
@@ -412,9 +527,6 @@ public:
     HRESULT Reserved11() override { return E_NOTIMPL; }
     HRESULT Reserved15() override { return E_NOTIMPL; }
     HRESULT Reserved19() override { return E_NOTIMPL; }
-    HRESULT Reserved5() override { return E_NOTIMPL; }
-    HRESULT Reserved6() override { return E_NOTIMPL; }
-    HRESULT Reserved7() override { return E_NOTIMPL; }
 
 private:
     using Rows = std::vector<std::vector<std::string>>;
@@ -458,6 +570,34 @@ private:
 };
 
 } // namespace
+
+HRESULT FetchAlbumRows(const std::string& url, std::vector<std::vector<std::string>>* rows)
+{
+    Answer answer = Exchange("GET", url, "");
+    if (!answer.Ok() || !rows)
+        return E_FAIL;
+    *rows = Lines(answer.body);
+    return S_OK;
+}
+
+HRESULT DownloadAlbumFile(const std::string& url, const std::string& path)
+{
+    Answer answer = Exchange("GET", url, "", nullptr, nullptr, kMaxListBytes);
+    if (!answer.Ok())
+        return E_FAIL;
+    const std::string temporary = path + ".new";
+    int fd = open(temporary.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0)
+        return E_FAIL;
+    const bool written =
+        write(fd, answer.body.data(), answer.body.size()) == static_cast<ssize_t>(answer.body.size());
+    close(fd);
+    if (!written || rename(temporary.c_str(), path.c_str()) != 0) {
+        unlink(temporary.c_str());
+        return E_FAIL;
+    }
+    return S_OK;
+}
 
 IZqKEBAlbumAccess* CreateAlbumComponent() { return new AlbumComponent; }
 

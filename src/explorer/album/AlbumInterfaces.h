@@ -7,6 +7,8 @@
 #include "platform/com/Com.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace zqkeb {
 
@@ -64,8 +66,16 @@ struct KebLoginParameters {
     char address[512];
 };
 
+// A login service's texts: 0 registration address, 1 forgot-password
+// address, 2 unused, 3 display name, 4 terms address, 5 login label.
+struct KebServiceRecord {
+    uint32_t size;
+    char texts[6][512];
+};
+
 #pragma pack(pop)
 
+static_assert(sizeof(KebServiceRecord) == 3076);
 static_assert(sizeof(KebFolder) == 313 && sizeof(KebAlbum) == 357 && sizeof(KebItem) == 475);
 static_assert(sizeof(KebCredentials) == 2056 && sizeof(KebLoginParameters) == 10800);
 
@@ -73,6 +83,7 @@ constexpr uint32_t kItemStructureSize = 475;
 constexpr int kFetchThumbnail = 1;
 constexpr int kFetchFile = 5;
 constexpr int kCredentialsStored = 0;
+constexpr int kCredentialsStoredOnly = 1;
 constexpr int kCredentialsRefused = 2;
 
 inline constexpr IID IID_IZqKEBAlbumAccess = {
@@ -120,12 +131,14 @@ protected:
 class IZqKEBAccounts : public IUnknown {
 public:
     // Mode 0: the stored credentials (asked for when none are stored);
-    // mode 2: the service refused them, asked for anew.
+    // mode 1: the stored ones only; mode 2: the service refused them,
+    // asked for anew. What is asked for is stored.
     virtual HRESULT GetCredentials(IZqUserDataCB* callback, KebCredentials* credentials, int32_t unused,
                                    const uint8_t* key, int32_t unused2, int32_t mode) = 0;
-    virtual HRESULT Reserved5() = 0;
-    virtual HRESULT Reserved6() = 0;
-    virtual HRESULT Reserved7() = 0;
+    virtual HRESULT DeleteLogin(IZqUserDataCB* callback, const uint8_t* key) = 0;
+    virtual HRESULT StoreLogin(IZqUserDataCB* callback, const KebCredentials* credentials, const uint8_t* key) = 0;
+    // The service's texts: its addresses, its name and its login label.
+    virtual HRESULT GetServiceInfo(IZqUserDataCB* callback, KebServiceRecord* record, const uint8_t* key) = 0;
     virtual HRESULT GetLoginParameters(IZqUserDataCB* callback, KebLoginParameters* parameters, int32_t unused,
                                        const uint8_t* key, int32_t unused2, int32_t which) = 0;
     virtual HRESULT GetServiceKey(int32_t service, uint8_t* key, uint32_t keySize) = 0;
@@ -166,5 +179,10 @@ protected:
 // The component's main object, with one reference; it answers
 // IID_IZqKEBAlbumAccess and IID_IZqKEBAccounts.
 IZqKEBAlbumAccess* CreateAlbumComponent();
+// The rows of a list of the service that needs no login.
+HRESULT FetchAlbumRows(const std::string& url, std::vector<std::vector<std::string>>* rows);
+// Fetches a file of the service (at most a few megabytes) and writes it
+// whole to the path.
+HRESULT DownloadAlbumFile(const std::string& url, const std::string& path);
 
 } // namespace zqkeb

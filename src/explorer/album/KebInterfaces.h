@@ -1,0 +1,294 @@
+// The online-album component's main and info interfaces and the program's
+// callbacks an upload run asks: the records they exchange keep fixed
+// layouts, as both sides are built apart (the component is a library the
+// program loads).
+#pragma once
+
+#include "explorer/album/AlbumInterfaces.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace zqkeb {
+
+#pragma pack(push, 1)
+
+// GetVersion's answer: four numbers from byte 128.
+struct KebVersion {
+    uint8_t reserved[128];
+    int32_t major, minor, build, revision;
+    uint8_t tail[128];
+};
+
+// What the component tells of itself (QueryInfo); byte 64 flags that the
+// settings address takes the language and component parameters.
+struct KebComponentInfo {
+    uint32_t size;
+    uint32_t languageId;
+    uint8_t reserved[56];
+    uint32_t settingsQuery;
+};
+
+// The info interface's mode record: the media kinds a run of the mode takes.
+struct KebModeRecord {
+    uint32_t size;
+    uint8_t reserved[261];
+    int32_t kindCount;
+    int32_t kinds[64];
+};
+
+// The component's two menu texts.
+struct KebComponentRecord {
+    uint32_t size;
+    char uploadMovieText[256];
+    char photoOrderText[256];
+};
+
+// The file the component wants of an item.
+struct KebExportRequest {
+    uint32_t size;
+    int32_t kind; // 0 as it is, 1 picture, 2 MP3, 3 WMA, 4 WMV, 11 MP4
+    int32_t sizeClass;
+    int32_t minWidth, maxWidth, minHeight, maxHeight;
+    int32_t minBytes, maxBytes;
+    int32_t quality;
+    int32_t reserved;
+    int32_t audioBitRate, audioChannels, sampleRate, frameRate, videoBitRate;
+    double aspectRatio;
+};
+
+// An item's bytes in memory (the component frees them through FreeData),
+// with the picture's size; the first field stays the component's.
+struct KebItemData {
+    uint32_t keep;
+    void* data;
+    uint32_t bytes;
+    int32_t width, height;
+};
+
+struct KebItemFile {
+    uint32_t reserved;
+    KebItemData result;
+    char path[260];
+};
+
+// One format the program offers to export besides the component's own.
+struct KebFormat {
+    uint32_t size;
+    int32_t valid;
+    char name[128];
+    char extension[5];
+    int32_t kind;
+    int32_t flags;
+};
+
+// The program's folders and the service address the component talks to.
+struct KebApplicationInfo {
+    uint32_t size;
+    char contentFolder[780];
+    char iniPath[260];
+    char serviceAddress[1024];
+};
+
+// What the program wants downloaded: the address and the file to write,
+// and whom to tell the written file's name.
+using KebDownloadDone = void (*)(const char* writtenFile, void* context);
+struct KebDownloadRequest {
+    uint32_t size;
+    char address[1024];
+    uint8_t mediaFile; // 1 a media file, 0 a settings file
+    char targetFile[260];
+    char extension[256];
+    char defaultName[260];
+    char filter[1024];
+    KebDownloadDone done;
+    void* context;
+    char key[256];
+    int32_t keyValue;
+};
+
+// One entry of the online menu the component offers: what the program
+// runs for it (kind, run flags and mode) or the address it opens.
+struct KebMandator {
+    uint32_t size;
+    int32_t kind;
+    uint32_t runFlags;
+    int32_t mode;
+    char text[244];
+    char address[256];
+};
+
+#pragma pack(pop)
+
+static_assert(sizeof(KebVersion) == 272 && sizeof(KebComponentInfo) == 68 && sizeof(KebComponentRecord) == 516);
+static_assert(sizeof(KebExportRequest) == 72 && sizeof(KebItemData) == 24 && sizeof(KebItemFile) == 288);
+static_assert(sizeof(KebFormat) == 149 && offsetof(KebModeRecord, kindCount) == 265);
+static_assert(offsetof(KebApplicationInfo, iniPath) == 784);
+static_assert(sizeof(KebMandator) == 516);
+static_assert(offsetof(KebDownloadRequest, done) == 2829 && sizeof(KebDownloadRequest) == 3105);
+
+// The kinds of the component's items and requests.
+enum KebKind : int32_t {
+    KEB_KIND_OTHER_VIDEO = 0,
+    KEB_KIND_PICTURE = 1,
+    KEB_KIND_MP3 = 2,
+    KEB_KIND_WMA = 3,
+    KEB_KIND_WMV = 4,
+    KEB_KIND_PROJECT_VIDEO = 5,
+    KEB_KIND_PROJECT_AUDIO = 6,
+    KEB_KIND_DP4 = 7,
+    KEB_KIND_FLV = 8,
+    KEB_KIND_IMPORT45 = 9,
+    KEB_KIND_OTHER_AUDIO = 10,
+    KEB_KIND_MP4 = 11,
+};
+
+// Run modes and flags.
+constexpr int32_t KEB_RUN_ALBUM_UPLOAD = 0, KEB_RUN_SECOND_UPLOAD = 1, KEB_RUN_SERVICES = 2,
+                  KEB_RUN_SERVICES_UPDATE = 3, KEB_RUN_DOWNLOAD = 5;
+constexpr uint32_t KEB_RUN_CHECK_ONLY = 0x10000;
+constexpr uint32_t KEB_RUN_UPLOAD_FLAGS = 0x300000;
+constexpr uint32_t KEB_RUN_MANDATORS = 17; // delivers the menu entries through SetMandators
+// A buffer too small for the answer; the size holds the needed one.
+constexpr HRESULT KEB_E_BUFFER_TOO_SMALL = static_cast<HRESULT>(0xE1350000);
+constexpr int32_t KEB_SIZE_CLASS_THUMBNAIL = 1, KEB_SIZE_CLASS_STANDARD = 2, KEB_SIZE_CLASS_KEEP_JPEG = 3;
+// GetItemInfo's types the component asks.
+constexpr int32_t KEB_INFO_TITLE = 0, KEB_INFO_PATH = 1, KEB_INFO_KIND = 8;
+// The login the upload takes: the album service's.
+constexpr int32_t KEB_ALBUM_SERVICE = 2;
+
+inline constexpr IID IID_IZqKEBInfo = {0x454C96C2, 0x4E1A, 0x4F10, {0x9B, 0x55, 0x82, 0x84, 0x71, 0xD4, 0x01, 0x9F}};
+inline constexpr IID IID_IZqKEBCB_Album = {
+    0xADFC5CA8, 0x8102, 0x4028, {0xBB, 0x56, 0xA1, 0x52, 0xE9, 0x49, 0x3A, 0x38}};
+inline constexpr IID IID_IZqKEBCB_AlbumEx = {
+    0xD9AED0E7, 0xDFF1, 0x48B7, {0x86, 0xF4, 0xFA, 0x98, 0x19, 0x8D, 0xA2, 0x2C}};
+inline constexpr IID IID_IZqKEBCB_ExportInfo = {
+    0x644D5A6E, 0x7C42, 0x4295, {0xA3, 0x0D, 0xAB, 0x8C, 0xD6, 0x04, 0x60, 0x3C}};
+inline constexpr IID IID_IZqKEBCB_ExportInfoEx = {
+    0x75FFF409, 0xB8DF, 0x4557, {0xB0, 0xBB, 0x8F, 0x00, 0xFA, 0x8C, 0x46, 0x0D}};
+inline constexpr IID IID_IZqKEBCB_Log = {0xBE4F0673, 0x680C, 0x4729, {0xB5, 0x27, 0xD4, 0x97, 0x52, 0xE7, 0x8A, 0x23}};
+inline constexpr IID IID_IZqKEBCB_TralmoDownload = {
+    0x59A8B4AA, 0x1812, 0x4346, {0xBA, 0x48, 0x7C, 0x58, 0xEA, 0x7E, 0x07, 0x99}};
+inline constexpr IID IID_IZqKEBCB_Impersonation = {
+    0x1FF63793, 0x09A3, 0x4948, {0x8A, 0x02, 0x84, 0x65, 0x39, 0x2A, 0x28, 0x2A}};
+inline constexpr IID IID_IZqKEBCB_ApplicationInfo = {
+    0x98A39FD9, 0xF39C, 0x49AA, {0x82, 0xF4, 0x3C, 0x3B, 0x55, 0xFA, 0xF3, 0x30}};
+
+// The component's main object.
+class IZqKEB : public IUnknown {
+public:
+    virtual HRESULT GetVersion(KebVersion* version) = 0;
+    // Works with the program through the callback's interfaces until done.
+    virtual HRESULT Run(IUnknown* callback, int32_t mode, uint32_t flags) = 0;
+    virtual HRESULT Reserved5() = 0;
+    virtual HRESULT QueryInfo(IUnknown* callback, KebComponentInfo* info) = 0;
+
+protected:
+    ~IZqKEB() = default;
+};
+
+class IZqKEBInfo : public IUnknown {
+public:
+    virtual HRESULT Reserved3() = 0;
+    virtual HRESULT Reserved4() = 0;
+    // The record stays the component's.
+    virtual HRESULT GetModeRecord(int32_t mode, const KebModeRecord** record) = 0;
+    virtual HRESULT GetRecord(KebComponentRecord* record) = 0;
+
+protected:
+    ~IZqKEBInfo() = default;
+};
+
+// The program's upload list: groups of items that share an album name.
+class IZqKEBCB_Album : public IUnknown {
+public:
+    virtual HRESULT GetAlbumCount(int32_t* count) = 0;
+    virtual HRESULT GetAlbumName(int32_t group, char* buffer, uint32_t* size) = 0;
+    virtual HRESULT Reserved5(void*, void*, void*) = 0;
+    virtual HRESULT Reserved6(void*, void*) = 0;
+    virtual HRESULT GetItemCount(int32_t group, int32_t* count) = 0;
+    virtual HRESULT GetItemInfo(int32_t group, int32_t item, int32_t type, void* buffer, uint32_t* size) = 0;
+    virtual HRESULT GetItemData(int32_t group, int32_t item, const KebExportRequest* request,
+                                KebItemData* result) = 0;
+    virtual HRESULT FreeData(void* data) = 0;
+
+protected:
+    ~IZqKEBCB_Album() = default;
+};
+
+class IZqKEBCB_AlbumEx : public IZqKEBCB_Album {
+public:
+    virtual HRESULT GetConvertedItemData(int32_t group, int32_t item, const KebExportRequest* request,
+                                         KebItemData* result, const char* targetName, const char* secondText) = 0;
+    virtual HRESULT GetUserInterface(void** userInterface) = 0;
+    // The item as a file the request describes.
+    virtual HRESULT GetItemFile(int32_t group, int32_t item, const KebExportRequest* request,
+                                const char* targetName, const char* secondText, KebItemFile* file) = 0;
+
+protected:
+    ~IZqKEBCB_AlbumEx() = default;
+};
+
+class IZqKEBCB_ExportInfo : public IUnknown {
+public:
+    virtual HRESULT GetExportFlags(int32_t* record) = 0;
+
+protected:
+    ~IZqKEBCB_ExportInfo() = default;
+};
+
+class IZqKEBCB_ExportInfoEx : public IZqKEBCB_ExportInfo {
+public:
+    // Five format records, each with its size set.
+    virtual HRESULT GetExtraFormats(KebFormat* formats) = 0;
+
+protected:
+    ~IZqKEBCB_ExportInfoEx() = default;
+};
+
+class IZqKEBCB_Log : public IUnknown {
+public:
+    virtual HRESULT GetLogLevel(int32_t* level) = 0;
+    virtual HRESULT Log(const char* text) = 0;
+
+protected:
+    ~IZqKEBCB_Log() = default;
+};
+
+class IZqKEBCB_ApplicationInfo : public IUnknown {
+public:
+    virtual HRESULT GetApplicationInfo(KebApplicationInfo* info) = 0;
+
+protected:
+    ~IZqKEBCB_ApplicationInfo() = default;
+};
+
+class IZqKEBCB_TralmoDownload : public IUnknown {
+public:
+    virtual HRESULT GetDownloadRequest(KebDownloadRequest* request) = 0;
+    // The services' settings file of the program.
+    virtual HRESULT GetSettingsDownloadRequest(KebDownloadRequest* request) = 0;
+
+protected:
+    ~IZqKEBCB_TralmoDownload() = default;
+};
+
+class IZqKEBCB_Impersonation : public IUnknown {
+public:
+    // The partner the program is sold for.
+    virtual HRESULT GetImpersonation(char* buffer, uint32_t size) = 0;
+    // `count` records one after the other in `bytes` bytes, each beginning
+    // with its own size.
+    virtual HRESULT SetMandators(const void* records, uint32_t count, uint32_t bytes) = 0;
+
+protected:
+    ~IZqKEBCB_Impersonation() = default;
+};
+
+// The library's entry: the main interface with one reference, or null.
+using CreateKEBInstanceFn = IZqKEB* (*)();
+constexpr const char* kCreateKEBInstance = "CreateKEBInstance";
+// Builds the component inside the caller (the library's entry calls it).
+IZqKEB* CreateKebComponent();
+
+} // namespace zqkeb

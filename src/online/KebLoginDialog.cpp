@@ -1,0 +1,285 @@
+#include "online/KebLoginDialog.h"
+
+#include "ResourceIds.h"
+#include "online/OrvexKeb.h"
+#include "platform/user/ComboBox.h"
+#include "platform/user/Window.h"
+#include "platform/mfc/WinApp.h"
+#include "shell/ProgramIni.h"
+
+#include <cstring>
+#include <memory>
+#include <strings.h>
+
+namespace {
+
+std::string TrimmedLoginText(const CString& text)
+{
+    std::string value = text.GetString();
+    const size_t first = value.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return {};
+    return value.substr(first, value.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+void CopyLoginField(char* field, const std::string& text)
+{
+    const size_t length = std::min<size_t>(text.size(), 511);
+    std::memcpy(field, text.data(), length);
+    field[length] = '\0';
+}
+
+constexpr int kKebHighestService = 18, kKebLowestService = 2;
+constexpr int kKebServiceWithoutPassword = 17;
+constexpr const char* kKebInstallationId = "tev4";
+
+struct KebAccountReleaser {
+    void operator()(zqkeb::IZqKEBAccounts* accounts) const { accounts->Release(); }
+};
+using KebAccounts = std::unique_ptr<zqkeb::IZqKEBAccounts, KebAccountReleaser>;
+
+KebAccounts OpenKebAccounts(const COrvexKeb& bridge)
+{
+    return KebAccounts(bridge.QueryComponent<zqkeb::IZqKEBAccounts>(zqkeb::IID_IZqKEBAccounts));
+}
+
+struct KebServiceKey {
+    uint8_t bytes[128] = {};
+};
+
+KebServiceKey ServiceKeyOf(zqkeb::IZqKEBAccounts& accounts, int id)
+{
+    KebServiceKey key;
+    accounts.GetServiceKey(id, key.bytes, sizeof key.bytes);
+    return key;
+}
+
+LRESULT ServiceListMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return ::SendMessage(::GetDlgItem(dialog, IDC_KEBLOGIN_SERVICES), message, wParam, lParam);
+}
+
+void ShowLoginControl(CWnd& dialog, int id, bool shown)
+{
+    if (CWnd* control = dialog.GetDlgItem(id))
+        control->ShowWindow(shown ? SW_SHOW : SW_HIDE);
+}
+
+} // namespace
+
+bool IsLoginService(int id) { return (id >= 2 && id <= 9) || (id >= 13 && id <= 17); }
+
+std::string DoubleFirstAmpersand(const std::string& text)
+{
+    std::string shown = text;
+    const size_t amp = shown.find('&');
+    if (amp != std::string::npos && amp + 1 < shown.size() && shown[amp + 1] != '&')
+        shown.insert(amp, 1, '&');
+    return shown;
+}
+
+CZqKEBSyncLoginDlg::CZqKEBSyncLoginDlg(CWnd* parent, int mode) : CDialog(IDD_KEB_LOGIN, parent), m_mode(mode) {}
+
+std::string NicknameOfEmail(const std::string& email) { return email.substr(0, email.find('@')); }
+
+BOOL CZqKEBSyncLoginDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    CenterWindow(AfxGetMainWnd());
+    if (CProgramIni* ini = GetAppIni())
+        email = ini->GetIniText("kebz", "username", "");
+    SetDlgItemText(IDC_KEBLOGIN_EMAIL, email.c_str());
+    if (CWnd* nick = GetDlgItem(IDC_KEBLOGIN_NICKNAME))
+        nick->ShowWindow(SW_HIDE);
+    CheckDlgButton(IDC_KEBLOGIN_SAVE, saveLogin ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(IDC_KEBLOGIN_ALL_SERVICES, BST_CHECKED);
+    const bool manager = m_mode == kKebLoginAccountManager;
+    for (int id : {IDC_KEBLOGIN_SAVE, IDC_KEBLOGIN_OK, IDC_KEBLOGIN_PROMPT})
+        ShowLoginControl(*this, id, !manager);
+    for (int id : {IDC_KEBLOGIN_MANAGER_PROMPT, IDC_KEBLOGIN_SERVICE_LABEL, IDC_KEBLOGIN_SERVICES,
+                   IDC_KEBLOGIN_ALL_SERVICES, IDC_KEBLOGIN_STORE, IDC_KEBLOGIN_RESET})
+        ShowLoginControl(*this, id, manager);
+    if (manager) {
+        SetWindowText("Dati di accesso online");
+        FillServices();
+    }
+    if (CWnd* edit = GetDlgItem(manager ? IDC_KEBLOGIN_STORE
+                                        : email.empty() ? IDC_KEBLOGIN_EMAIL : IDC_KEBLOGIN_PASSWORD))
+        GotoDlgCtrl(edit);
+    return FALSE;
+}
+
+// The login services from the highest id down, each name once (a name that
+// begins a listed one counts as listed), those without addresses left out.
+void CZqKEBSyncLoginDlg::FillServices()
+{
+    COrvexKeb bridge(0);
+    KebAccounts accounts = OpenKebAccounts(bridge);
+    if (!accounts)
+        return;
+    ServiceListMessage(m_hWnd, CB_RESETCONTENT, 0, 0);
+    for (int id = kKebHighestService; id >= kKebLowestService; --id) {
+        if (!IsLoginService(id))
+            continue;
+        const KebServiceKey key = ServiceKeyOf(*accounts, id);
+        auto record = std::make_unique<zqkeb::KebServiceRecord>();
+        record->size = sizeof *record;
+        if (FAILED(accounts->GetServiceInfo(&bridge, record.get(), key.bytes)))
+            continue;
+        const std::string name = DoubleFirstAmpersand(record->texts[3]);
+        if (name.empty() || (!record->texts[0][0] && !record->texts[1][0]) ||
+            ServiceListMessage(m_hWnd, CB_FINDSTRING, static_cast<WPARAM>(-1),
+                               reinterpret_cast<LPARAM>(name.c_str())) != CB_ERR)
+            continue;
+        const LRESULT at = ServiceListMessage(m_hWnd, CB_ADDSTRING, 0,
+                                              reinterpret_cast<LPARAM>(name.c_str()));
+        ServiceListMessage(m_hWnd, CB_SETITEMDATA, static_cast<WPARAM>(at), id);
+    }
+    if (ServiceListMessage(m_hWnd, CB_GETCOUNT, 0, 0) > 0) {
+        ServiceListMessage(m_hWnd, CB_SETCURSEL, 0, 0);
+        ShowService();
+    }
+}
+
+int CZqKEBSyncLoginDlg::SelectedService() const
+{
+    const LRESULT at = ServiceListMessage(m_hWnd, CB_GETCURSEL, 0, 0);
+    if (at == CB_ERR)
+        return 0;
+    return static_cast<int>(ServiceListMessage(m_hWnd, CB_GETITEMDATA, static_cast<WPARAM>(at), 0));
+}
+
+// The selected service's stored login in the edits; service 17 takes no
+// password.
+void CZqKEBSyncLoginDlg::ShowService()
+{
+    const int id = SelectedService();
+    COrvexKeb bridge(0);
+    KebAccounts accounts = OpenKebAccounts(bridge);
+    auto login = std::make_unique<zqkeb::KebCredentials>();
+    login->size = sizeof *login;
+    if (accounts && id) {
+        const KebServiceKey key = ServiceKeyOf(*accounts, id);
+        if (FAILED(accounts->GetCredentials(&bridge, login.get(), 0, key.bytes, 0, zqkeb::kCredentialsStoredOnly)))
+            *login = {};
+    }
+    SetDlgItemText(IDC_KEBLOGIN_EMAIL, login->email);
+    SetDlgItemText(IDC_KEBLOGIN_PASSWORD, login->password);
+    std::memset(login.get(), 0, sizeof *login);
+    for (int control : {IDC_KEBLOGIN_PASSWORD, IDC_KEBLOGIN_PASSWORD_LABEL})
+        ShowLoginControl(*this, control, id != kKebServiceWithoutPassword);
+}
+
+std::vector<int> CZqKEBSyncLoginDlg::TargetServices() const
+{
+    std::vector<int> targets;
+    if (IsDlgButtonChecked(IDC_KEBLOGIN_ALL_SERVICES) == BST_CHECKED) {
+        for (int id = kKebHighestService; id >= kKebLowestService; --id)
+            if (IsLoginService(id))
+                targets.push_back(id);
+    } else if (const int id = SelectedService()) {
+        targets.push_back(id);
+    }
+    return targets;
+}
+
+// With an empty e-mail address the logins are deleted.
+void CZqKEBSyncLoginDlg::Store()
+{
+    COrvexKeb bridge(0);
+    if (!bridge.IsComponentLoaded())
+        return EndDialog(0);
+    KebAccounts accounts = OpenKebAccounts(bridge);
+    if (!accounts)
+        return;
+    CString text;
+    GetDlgItemText(IDC_KEBLOGIN_EMAIL, text);
+    const std::string address = TrimmedLoginText(text);
+    GetDlgItemText(IDC_KEBLOGIN_PASSWORD, text);
+    std::string secret = TrimmedLoginText(text);
+    auto login = std::make_unique<zqkeb::KebCredentials>();
+    login->size = sizeof *login;
+    CopyLoginField(login->email, address);
+    CopyLoginField(login->password, secret);
+    CopyLoginField(login->nickname, NicknameOfEmail(address));
+    CopyLoginField(login->fourth, kKebInstallationId);
+    std::fill(secret.begin(), secret.end(), '\0');
+    for (int id : TargetServices()) {
+        const KebServiceKey key = ServiceKeyOf(*accounts, id);
+        if (address.empty())
+            accounts->DeleteLogin(&bridge, key.bytes);
+        else
+            accounts->StoreLogin(&bridge, login.get(), key.bytes);
+    }
+    std::memset(login.get(), 0, sizeof *login);
+    EndDialog(0);
+}
+
+void CZqKEBSyncLoginDlg::Reset()
+{
+    COrvexKeb bridge(0);
+    KebAccounts accounts = OpenKebAccounts(bridge);
+    if (!accounts)
+        return;
+    for (int id : TargetServices()) {
+        const KebServiceKey key = ServiceKeyOf(*accounts, id);
+        accounts->DeleteLogin(&bridge, key.bytes);
+    }
+    EndDialog(0);
+}
+
+BOOL CZqKEBSyncLoginDlg::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    switch (LOWORD(wParam)) {
+    case IDC_KEBLOGIN_OK: OnOK(); return TRUE;
+    case IDC_KEBLOGIN_STORE: Store(); return TRUE;
+    case IDC_KEBLOGIN_RESET: Reset(); return TRUE;
+    case IDC_KEBLOGIN_SERVICES:
+        if (HIWORD(wParam) == CBN_SELCHANGE)
+            ShowService();
+        return TRUE;
+    default: break;
+    }
+    return CDialog::OnCommand(wParam, lParam);
+}
+
+void CZqKEBSyncLoginDlg::OnOK()
+{
+    if (m_mode == kKebLoginAccountManager)
+        return Store();
+    CString text;
+    GetDlgItemText(IDC_KEBLOGIN_EMAIL, text);
+    email = TrimmedLoginText(text);
+    GetDlgItemText(IDC_KEBLOGIN_PASSWORD, text);
+    password = TrimmedLoginText(text);
+    nickname = NicknameOfEmail(email);
+    saveLogin = IsDlgButtonChecked(IDC_KEBLOGIN_SAVE) == BST_CHECKED ? 1 : 0;
+    if (CProgramIni* ini = GetAppIni())
+        ini->WriteIniText("kebz", "username", email.c_str(), nullptr);
+    EndDialog(0);
+}
+
+void CZqKEBSyncLoginDlg::OnCancel() { EndDialog(1); }
+
+int ManageOnlineLogins()
+{
+    CZqKEBSyncLoginDlg dialog(AfxGetMainWnd(), kKebLoginAccountManager);
+    return dialog.DoModal() == 0 ? 0 : 1;
+}
+
+HRESULT AskUserData(zqkeb::KebCredentials* login, int32_t* save, CWnd* owner)
+{
+    if (!login)
+        return E_INVALIDARG;
+    CZqKEBSyncLoginDlg dialog(owner, 0);
+    if (dialog.DoModal() != 0)
+        return E_FAIL;
+    CopyLoginField(login->email, dialog.email);
+    CopyLoginField(login->password, dialog.password);
+    CopyLoginField(login->nickname, dialog.nickname);
+    if (save)
+        *save = dialog.saveLogin;
+    // The dialog's copy of the password goes with the dialog.
+    std::fill(dialog.password.begin(), dialog.password.end(), '\0');
+    return S_OK;
+}

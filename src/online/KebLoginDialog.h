@@ -1,0 +1,53 @@
+// The album login dialog: e-mail address and password of the online
+// account when the component wants them (mode 0), and the account manager
+// that stores or resets the login of one or every online service (mode 1).
+// The last e-mail address entered is remembered in the program ini; the
+// password goes only into the login record and the component's store.
+#pragma once
+
+#include "explorer/album/AlbumInterfaces.h"
+#include "platform/mfc/Dialog.h"
+
+#include <string>
+#include <vector>
+
+class CZqKEBSyncLoginDlg : public CDialog {
+public:
+    CZqKEBSyncLoginDlg(CWnd* parent, int mode);
+
+    std::string email;
+    std::string password;
+    std::string nickname;
+    int saveLogin = 1;
+
+protected:
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    void OnCancel() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+
+private:
+    void FillServices();
+    void ShowService();
+    int SelectedService() const;
+    // The selected service, or every login service when the check box says so.
+    std::vector<int> TargetServices() const;
+    void Store();
+    void Reset();
+
+    int m_mode;
+};
+
+constexpr int kKebLoginAccountManager = 1;
+// The services a login is kept for: 2 to 9 and 13 to 17.
+bool IsLoginService(int id);
+// The first lone "&" doubled, so that it shows.
+std::string DoubleFirstAmpersand(const std::string& text);
+// The account manager; 0 when the user saved or reset, 1 when cancelled.
+int ManageOnlineLogins();
+
+// The nickname an e-mail address gives: the part before the first "@".
+std::string NicknameOfEmail(const std::string& email);
+// Shows the login dialog; its entries go into the login record. S_OK when
+// the user confirmed, else E_FAIL.
+HRESULT AskUserData(zqkeb::KebCredentials* login, int32_t* save, CWnd* owner);

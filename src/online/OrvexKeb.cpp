@@ -1,0 +1,699 @@
+#include "online/OrvexKeb.h"
+
+#include "core/ConfigurationManager.h"
+#include "core/MainFrameServices.h"
+#include "core/Messages.h"
+#include "core/UiSink.h"
+#include "import/FileKinds.h"
+#include "core/Logger.h"
+#include "online/KebLoginDialog.h"
+#include "online/OnlineHelpers.h"
+#include "online/UploadExport.h"
+#include "online/WebLinks.h"
+#include "platform/profile/Profile.h"
+#include "projectfiles/FileTypes.h"
+#include "core/InstallationFiles.h"
+#include "platform/mfc/WinApp.h"
+#include "platform/shell/Shell.h"
+#include "shell/ProgramIni.h"
+#include "shell/UsageCounters.h"
+#include "shell/WorkFolders.h"
+
+#include <dlfcn.h>
+#include <strings.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+using namespace zqkeb;
+
+namespace {
+
+constexpr const char* kKebDefaultLibrary = "orvexkeb.so";
+
+std::string& KebProgramFolderOverride()
+{
+    static std::string folder;
+    return folder;
+}
+
+std::string KebProgramFolder()
+{
+    std::string folder = KebProgramFolderOverride().empty() ? CurrentProgramFolder() : KebProgramFolderOverride();
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+    return folder;
+}
+
+// The library stays loaded for the run of the program: the component's
+// objects live in it.
+IZqKEB* LoadKebInstance(const std::string& path)
+{
+    if (path.empty())
+        return nullptr;
+    void* library = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!library)
+        return nullptr;
+    auto create = reinterpret_cast<CreateKEBInstanceFn>(::dlsym(library, kCreateKEBInstance));
+    return create ? create() : nullptr;
+}
+
+// A second instance kept for the program's run.
+IZqKEB*& ProcessKebInstance()
+{
+    static IZqKEB* instance = nullptr;
+    return instance;
+}
+
+bool HasExtension(const std::string& path, const char* extension)
+{
+    const size_t length = std::strlen(extension);
+    return path.size() >= length && strcasecmp(path.c_str() + path.size() - length, extension) == 0;
+}
+
+std::string FileNameOf(const std::string& path) { return fs::path(path).filename().string(); }
+
+std::string FileTitleOf(const char* name) { return fs::path(name ? name : "").stem().string(); }
+
+std::string LastFolderName(const std::string& path) { return fs::path(path).parent_path().filename().string(); }
+
+} // namespace
+
+std::string FindKebComponentPath(const std::string& programFolder)
+{
+    std::string folder = programFolder;
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+    if (folder.empty() || folder[0] != '/')
+        return {};
+    char name[260] = {};
+    GetPrivateProfileString("orvexkeb-overrides", "dll*path_name", kKebDefaultLibrary, name, sizeof name,
+                            (folder + "Install.cfg").c_str());
+    // Only a plain name of a file in the program folder.
+    const std::string wanted = name;
+    if (wanted.empty() || wanted.find('/') != std::string::npos || wanted == "." || wanted == "..")
+        return {};
+    const std::string path = folder + wanted;
+    struct stat status {};
+    return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) ? path : std::string();
+}
+
+void SetKebProgramFolder(const std::string& folder) { KebProgramFolderOverride() = folder; }
+
+COrvexKeb::COrvexKeb(int32_t mode) : m_mode(mode) { Load(); }
+
+COrvexKeb::~COrvexKeb()
+{
+    if (m_component)
+        m_component->Release();
+}
+
+void COrvexKeb::Load()
+{
+    const std::string path = FindKebComponentPath(KebProgramFolder());
+    if (!ProcessKebInstance())
+        ProcessKebInstance() = LoadKebInstance(path);
+    m_component = LoadKebInstance(path);
+    if (m_component) {
+        IZqKEBInfo* info = nullptr;
+        const KebModeRecord* record = nullptr;
+        if (FAILED(m_component->QueryInterface(IID_IZqKEBInfo, reinterpret_cast<void**>(&info)))) {
+            info = nullptr;
+        } else if (SUCCEEDED(info->GetModeRecord(m_mode, &record)) && record) {
+            std::memcpy(&m_modeRecord, record, std::min<size_t>(record->size, sizeof m_modeRecord));
+        } else {
+            info->Release();
+            info = nullptr;
+        }
+        if (info) {
+            info->Release();
+        } else {
+            m_component->Release();
+            m_component = nullptr;
+        }
+    }
+    if (!m_component) {
+        m_errorText = LoadResStringDefault(3835, "");
+        return;
+    }
+    KebVersion version{};
+    m_component->GetVersion(&version);
+    if (version.major != 2 || version.minor < 1) {
+        char text[1024];
+        std::snprintf(text, sizeof text, LoadResStringDefault(3836, "%ld.%ld.%ld.%ld %ld.%ld"),
+                      static_cast<long>(version.major), static_cast<long>(version.minor),
+                      static_cast<long>(version.build), static_cast<long>(version.revision), 2L, 1L);
+        m_errorText = text;
+        m_component->Release();
+        m_component = nullptr;
+        return;
+    }
+    // A component that cannot tell its record is not used.
+    IZqKEBInfo* info = nullptr;
+    KebComponentRecord record{};
+    if (SUCCEEDED(m_component->QueryInterface(IID_IZqKEBInfo, reinterpret_cast<void**>(&info))) &&
+        SUCCEEDED(info->GetRecord(&record))) {
+        info->Release();
+        return;
+    }
+    if (info)
+        info->Release();
+    m_component->Release();
+    m_component = nullptr;
+}
+
+HRESULT COrvexKeb::Run(uint32_t flags)
+{
+    if (!m_component) {
+        if (!m_errorText.empty())
+            ShowMessageText(m_errorText.c_str(), MB_OK | MB_ICONEXCLAMATION);
+        return E_FAIL;
+    }
+    if (!(flags & KEB_RUN_CHECK_ONLY)) {
+        const auto items = static_cast<int32_t>(m_items.size());
+        if (m_mode == KEB_RUN_ALBUM_UPLOAD)
+            CCRMSession::CountUse("KEBExports", "ONLINE_SERVICES", 0, items, 1);
+        else if (m_mode == KEB_RUN_SECOND_UPLOAD)
+            CCRMSession::CountUse("WUFExports", "ONLINE_SERVICES", 0, items, 1);
+        else if (m_mode == KEB_RUN_SERVICES)
+            CCRMSession::CountUse("ShowServices", "ONLINE_SERVICES", 0, 1, 1);
+    }
+    const HRESULT result = m_component->Run(static_cast<IZqKEBCB_AlbumEx*>(this), m_mode, flags);
+    if (FAILED(result))
+        LogPrintfAlways("online album: the run of mode %d (flags 0x%x) ended with 0x%08x\n", m_mode,
+                  flags, static_cast<unsigned>(result));
+    if ((m_mode == KEB_RUN_ALBUM_UPLOAD || m_mode == KEB_RUN_SECOND_UPLOAD) && SUCCEEDED(result))
+        UpdateServices(false, static_cast<int64_t>(std::time(nullptr)));
+    return result;
+}
+
+HRESULT COrvexKeb::UpdateServices(bool force, int64_t now)
+{
+    if (!m_component)
+        return E_FAIL;
+    CProgramIni* ini = GetAppIni();
+    auto value = [ini](const char* key, const char* defaultText) {
+        return ini ? std::atoll(ini->GetIniText("Services", key, defaultText).c_str()) : std::atoll(defaultText);
+    };
+    HRESULT result = 1;
+    const bool due = now - value("LastUpdateOk", "0") > value("UpdateTimeOk", "43200") &&
+                     now - value("LastUpdateFailed", "0") > value("UpdateTimeFailed", "300");
+    if (force || due) {
+        IUnknown* self = static_cast<IZqKEBCB_AlbumEx*>(this);
+        if (!force) {
+            result = m_component->Run(self, KEB_RUN_SERVICES_UPDATE, KEB_RUN_CHECK_ONLY);
+            if (FAILED(result))
+                return result;
+        }
+        result = m_component->Run(self, KEB_RUN_SERVICES_UPDATE, 0);
+        if (ini)
+            ini->WriteIniText("Services", SUCCEEDED(result) ? "LastUpdateOk" : "LastUpdateFailed",
+                              std::to_string(now).c_str(), nullptr);
+    }
+    ::PostMessage(AfxGetMainWnd() ? AfxGetMainWnd()->GetSafeHwnd() : nullptr, WM_KEB_SERVICES_UPDATED, 0, 0);
+    return result;
+}
+
+HRESULT COrvexKeb::QueryComponentInfo(KebComponentInfo* info)
+{
+    return m_component ? m_component->QueryInfo(static_cast<IZqKEBCB_AlbumEx*>(this), info) : 1;
+}
+
+int32_t COrvexKeb::ClassifyFile(const char* path, bool* hasVideo, bool projectsAsVideo)
+{
+    if (hasVideo)
+        *hasVideo = false;
+    const std::string file = path ? path : "";
+    if (HasExtension(file, ".mp3"))
+        return KEB_KIND_MP3;
+    if (HasExtension(file, ".wmv"))
+        return KEB_KIND_WMV;
+    if (HasExtension(file, ".wma"))
+        return KEB_KIND_WMA;
+    const int type = GetImportFileType(file.c_str(), __FILE__, __LINE__);
+    if (type == 100 || CProjectFileName(file.c_str()).IsMovieFile(0))
+        return projectsAsVideo ? KEB_KIND_PROJECT_VIDEO : KEB_KIND_PROJECT_AUDIO;
+    if (HasExtension(file, ".dp4"))
+        return KEB_KIND_DP4;
+    if (HasExtension(file, ".flv"))
+        return KEB_KIND_FLV;
+    if (HasExtension(file, ".mp4"))
+        return KEB_KIND_MP4;
+    if (type == 45)
+        return KEB_KIND_IMPORT45;
+    for (int audio : {40, 43, 48, 49, 50, 105, 117, 124, 125})
+        if (type == audio)
+            return KEB_KIND_OTHER_AUDIO;
+    if (GetImportFileInfoAt(file.c_str(), __FILE__, __LINE__, nullptr) == 51)
+        return KEB_KIND_PICTURE;
+    if (hasVideo)
+        *hasVideo = type > 0;
+    return KEB_KIND_OTHER_VIDEO;
+}
+
+int32_t COrvexKeb::CategoryOfKind(int32_t kind)
+{
+    switch (kind) {
+    case KEB_KIND_PICTURE: return KEB_CATEGORY_PICTURE;
+    case KEB_KIND_WMV:
+    case KEB_KIND_PROJECT_VIDEO:
+    case KEB_KIND_FLV:
+    case KEB_KIND_IMPORT45:
+    case KEB_KIND_MP4: return KEB_CATEGORY_VIDEO;
+    case KEB_KIND_MP3:
+    case KEB_KIND_PROJECT_AUDIO:
+    case KEB_KIND_OTHER_AUDIO: return KEB_CATEGORY_AUDIO;
+    case KEB_KIND_DP4: return KEB_CATEGORY_DISC;
+    default: return 0;
+    }
+}
+
+int32_t COrvexKeb::MergeCategory(int32_t kind, int32_t* category)
+{
+    const int32_t bit = CategoryOfKind(kind);
+    if (*category == 0)
+        *category = bit;
+    else if (*category != 16 && *category != 32 && bit != *category)
+        *category = KEB_CATEGORY_MIXED;
+    return bit;
+}
+
+bool COrvexKeb::IsAcceptedKind(int32_t kind) const
+{
+    const int32_t count = std::clamp(m_modeRecord.kindCount, 0, static_cast<int32_t>(std::size(m_modeRecord.kinds)));
+    return std::find(m_modeRecord.kinds, m_modeRecord.kinds + count, kind) != m_modeRecord.kinds + count;
+}
+
+bool COrvexKeb::IsFileAccepted(const char* path, int32_t* kind) const
+{
+    const int32_t found = ClassifyFile(path, nullptr, true);
+    if (kind)
+        *kind = found;
+    return IsAcceptedKind(found);
+}
+
+bool COrvexKeb::IsVideoKind(int32_t kind, bool projects) const
+{
+    if (kind == KEB_KIND_WMV || kind == KEB_KIND_IMPORT45 || (projects && kind == KEB_KIND_PROJECT_VIDEO))
+        return true;
+    if (kind != KEB_KIND_FLV && kind != KEB_KIND_MP4)
+        return false;
+    KebFormat formats[5] = {};
+    for (KebFormat& format : formats)
+        format.size = sizeof format;
+    const_cast<COrvexKeb*>(this)->GetExtraFormats(formats);
+    return std::any_of(std::begin(formats), std::end(formats), [kind](const KebFormat& format) {
+        return format.valid && format.kind == kind && (format.flags & 3) == 3;
+    });
+}
+
+bool COrvexKeb::IsAudioKind(int32_t kind, bool projects)
+{
+    return kind == KEB_KIND_MP3 || kind == KEB_KIND_OTHER_AUDIO || (projects && kind == KEB_KIND_PROJECT_AUDIO);
+}
+
+void COrvexKeb::AddItem(const _TExtPicInfo& source, bool projectsAsVideo, int32_t, uint32_t)
+{
+    _TExtPicInfo item = source;
+    item.file = source.sourceName;
+    if (item.file.empty())
+        return;
+    item.kind = ClassifyFile(item.file.c_str(), nullptr, projectsAsVideo);
+    if (item.kind == KEB_KIND_OTHER_VIDEO)
+        return;
+    if (IsAudioKind(item.kind, true))
+        m_audioExport = 1;
+    item.title = FileNameOf(item.file);
+    const ProjektInfo* named = item.project;
+    if (!named && GetMainFrameServices().GetCurrentProject)
+        named = GetMainFrameServices().GetCurrentProject();
+    if (named && named->pi_FileName[0])
+        item.albumName = FileTitleOf(named->pi_FileName);
+    if (item.albumName.empty())
+        item.albumName = LastFolderName(item.file);
+    if (item.albumName.empty()) {
+        const UINT id = IsAudioKind(item.kind, true) ? 5748 : IsVideoKind(item.kind, true) ? 5746 : 3837;
+        item.albumName = LoadResStringDefault(id, "");
+    }
+    item.category = 0;
+    MergeCategory(item.kind, &item.category);
+    m_items.push_back(item);
+    const size_t index = m_items.size() - 1;
+    for (std::vector<size_t>& group : m_groups) {
+        if (strcasecmp(m_items[group.front()].albumName.c_str(), item.albumName.c_str()) != 0)
+            continue;
+        for (size_t member : group) {
+            MergeCategory(item.kind, &m_items[member].category);
+            MergeCategory(m_items[member].kind, &m_items[index].category);
+        }
+        group.push_back(index);
+        return;
+    }
+    m_groups.push_back({index});
+}
+
+void COrvexKeb::AddFile(const char* path, bool projectsAsVideo, int32_t mode)
+{
+    _TExtPicInfo source;
+    source.sourceName = path ? path : "";
+    AddItem(source, projectsAsVideo, mode, 0);
+}
+
+const COrvexKeb::_TExtPicInfo* COrvexKeb::Item(int32_t group, int32_t index) const
+{
+    if (group < 0 || static_cast<size_t>(group) >= m_groups.size())
+        return nullptr;
+    const std::vector<size_t>& members = m_groups[static_cast<size_t>(group)];
+    if (index < 0 || static_cast<size_t>(index) >= members.size())
+        return nullptr;
+    return &m_items[members[static_cast<size_t>(index)]];
+}
+
+const COrvexKeb::_TExtPicInfo* COrvexKeb::GetItem(int32_t group, int32_t index) const { return Item(group, index); }
+
+HRESULT COrvexKeb::QueryInterface(REFIID iid, void** object)
+{
+    if (!object)
+        return E_NOINTERFACE;
+    if (iid == IID_IZqKEBCB_Album || iid == IID_IZqKEBCB_AlbumEx)
+        *object = static_cast<IZqKEBCB_AlbumEx*>(this);
+    else if (iid == IID_IZqKEBCB_ExportInfo || iid == IID_IZqKEBCB_ExportInfoEx)
+        *object = static_cast<IZqKEBCB_ExportInfoEx*>(this);
+    else if (iid == IID_IZqKEBCB_ApplicationInfo)
+        *object = static_cast<IZqKEBCB_ApplicationInfo*>(this);
+    else if (iid == IID_IZqKEBCB_TralmoDownload)
+        *object = static_cast<IZqKEBCB_TralmoDownload*>(this);
+    else if (iid == IID_IZqKEBCB_Impersonation)
+        *object = static_cast<IZqKEBCB_Impersonation*>(this);
+    else if (iid == IID_IZqUserDataCB)
+        *object = static_cast<IZqUserDataCB*>(this);
+    else
+        return *object = nullptr, E_NOINTERFACE;
+    return S_OK;
+}
+
+HRESULT CopyKebText(const std::string& text, char* buffer, uint32_t* size)
+{
+    if (!size)
+        return E_INVALIDARG;
+    const uint32_t needed = static_cast<uint32_t>(text.size() + 1);
+    if (!buffer) {
+        *size = needed;
+        return S_OK;
+    }
+    if (*size < needed) {
+        *size = needed;
+        return KEB_E_BUFFER_TOO_SMALL;
+    }
+    std::memcpy(buffer, text.c_str(), needed);
+    return S_OK;
+}
+
+HRESULT CopyKebBlock(const void* data, uint32_t bytes, void* buffer, uint32_t* size)
+{
+    if (!size)
+        return E_INVALIDARG;
+    if (!buffer) {
+        *size = bytes;
+        return S_OK;
+    }
+    if (*size < bytes) {
+        *size = bytes;
+        return KEB_E_BUFFER_TOO_SMALL;
+    }
+    std::memcpy(buffer, data, bytes);
+    *size = bytes;
+    return S_OK;
+}
+
+HRESULT COrvexKeb::GetAlbumCount(int32_t* count)
+{
+    if (!count)
+        return E_INVALIDARG;
+    *count = static_cast<int32_t>(m_groups.size());
+    return S_OK;
+}
+
+HRESULT COrvexKeb::GetAlbumName(int32_t group, char* buffer, uint32_t* size)
+{
+    const _TExtPicInfo* first = Item(group, 0);
+    return first ? CopyKebText(first->albumName, buffer, size) : E_INVALIDARG;
+}
+
+HRESULT COrvexKeb::GetItemCount(int32_t group, int32_t* count)
+{
+    if (!Item(group, 0) || !count)
+        return E_INVALIDARG;
+    *count = static_cast<int32_t>(m_groups[static_cast<size_t>(group)].size());
+    return S_OK;
+}
+
+HRESULT COrvexKeb::GetItemInfo(int32_t group, int32_t index, int32_t type, void* buffer, uint32_t* size)
+{
+    const _TExtPicInfo* item = Item(group, index);
+    if (!item)
+        return E_INVALIDARG;
+    switch (type) {
+    case 0:
+    case 6: return CopyKebText(item->title, static_cast<char*>(buffer), size);
+    case KEB_INFO_PATH: return CopyKebText(item->file, static_cast<char*>(buffer), size);
+    case 3: {
+        std::error_code error;
+        const uint64_t bytes = fs::file_size(item->file, error);
+        return error ? E_FAIL : CopyKebBlock(&bytes, sizeof bytes, buffer, size);
+    }
+    case KEB_INFO_KIND: return CopyKebBlock(&item->kind, sizeof item->kind, buffer, size);
+    default: return E_FAIL;
+    }
+}
+
+HRESULT COrvexKeb::ItemFileInfo(const _TExtPicInfo& item, KebItemFile* file, bool read) const
+{
+    std::snprintf(file->path, sizeof file->path, "%s", item.file.c_str());
+    if (read && !ReadKebFileToMemory(item.file, &file->result))
+        return E_FAIL;
+    return S_OK;
+}
+
+HRESULT COrvexKeb::GetItemData(int32_t group, int32_t index, const KebExportRequest*, KebItemData* result)
+{
+    const _TExtPicInfo* item = Item(group, index);
+    if (!item || !result)
+        return E_INVALIDARG;
+    return ReadKebFileToMemory(item->file, result) ? S_OK : E_FAIL;
+}
+
+HRESULT COrvexKeb::FreeData(void* data)
+{
+    std::free(data);
+    return S_OK;
+}
+
+HRESULT COrvexKeb::GetConvertedItemData(int32_t group, int32_t index, const KebExportRequest* request,
+                                        KebItemData* result, const char* targetName, const char* secondText)
+{
+    if (!Item(group, index) || !targetName || !secondText || !result)
+        return E_INVALIDARG;
+    auto file = std::make_unique<KebItemFile>();
+    const HRESULT found = GetItemFile(group, index, request, targetName, secondText, file.get());
+    if (FAILED(found))
+        return found;
+    if (!file->result.data && !ReadKebFileToMemory(file->path, &file->result))
+        return E_FAIL;
+    *result = file->result;
+    return S_OK;
+}
+
+HRESULT COrvexKeb::GetUserInterface(void** userInterface)
+{
+    if (!userInterface)
+        return E_FAIL;
+    *userInterface = nullptr;
+    return E_NOTIMPL;
+}
+
+// Files of the kinds the service takes go as they are; a movie project is
+// exported into the project's export folder in the requested form.
+HRESULT COrvexKeb::GetItemFile(int32_t group, int32_t index, const KebExportRequest* request,
+                               const char* targetName, const char* secondText, KebItemFile* file)
+{
+    const _TExtPicInfo* item = Item(group, index);
+    if (!item || !file || !request)
+        return E_INVALIDARG;
+    std::error_code error;
+    const bool project = item->kind == KEB_KIND_PROJECT_VIDEO || item->kind == KEB_KIND_PROJECT_AUDIO;
+    if (!project && (request->kind == 0 || request->kind == item->kind) && fs::is_regular_file(item->file, error))
+        return ItemFileInfo(*item, file, false);
+    if (!project || !item->project || !targetName || !*targetName || !secondText || !*secondText)
+        return E_INVALIDARG;
+    std::string folder;
+    if (FAILED(GetPathSettingStr(7, item->project, &folder, 0)) || folder.empty())
+        return E_INVALIDARG;
+    fs::create_directories(folder, error);
+    if (!fs::is_directory(folder, error))
+        return E_INVALIDARG;
+    if (folder.back() != '/')
+        folder += '/';
+    std::string target = folder + FileNameOf(targetName);
+    if (!ExportForUpload(item->project, *request, &target))
+        return E_FAIL;
+    if (CProgramIni* ini = GetAppIni()) {
+        ini->WriteIniText("keb", "LastExportedProject", item->project->pi_FileName, nullptr);
+        ini->WriteIniText("keb", "LastExportedFile", target.c_str(), nullptr);
+    }
+    std::snprintf(file->path, sizeof file->path, "%s", target.c_str());
+    file->result.width = request->maxWidth;
+    file->result.height = request->maxHeight;
+    return S_OK;
+}
+
+HRESULT COrvexKeb::GetExportFlags(int32_t* record)
+{
+    if (record)
+        record[1] = m_audioExport;
+    return S_OK;
+}
+
+HRESULT COrvexKeb::GetExtraFormats(KebFormat* formats)
+{
+    if (formats && IsMp4ExportAvailable()) {
+        formats[0].valid = 1;
+        std::snprintf(formats[0].name, sizeof formats[0].name, "mp4");
+        std::memcpy(formats[0].extension, ".MP4", 5);
+        formats[0].kind = KEB_KIND_MP4;
+        formats[0].flags |= 3;
+    }
+    return S_OK;
+}
+
+HRESULT COrvexKeb::GetApplicationInfo(KebApplicationInfo* info)
+{
+    if (!info)
+        return E_INVALIDARG;
+    std::snprintf(info->contentFolder, sizeof info->contentFolder, "%sDefault", KebProgramFolder().c_str());
+    if (CProgramIni* ini = GetAppIni())
+        std::snprintf(info->iniPath, sizeof info->iniPath, "%s", ini->GetProgramIniPath().c_str());
+    std::snprintf(info->serviceAddress, sizeof info->serviceAddress, "%s", GetServiceBaseUrl().c_str());
+    return S_OK;
+}
+
+HRESULT COrvexKeb::QueryMandators(std::vector<KebMandator>* list)
+{
+    if (!m_component) {
+        if (!m_errorText.empty())
+            ShowMessageText(m_errorText.c_str(), MB_OK | MB_ICONEXCLAMATION);
+        return E_FAIL;
+    }
+    m_mandators = list;
+    const HRESULT result = m_component->Run(static_cast<IZqKEBCB_AlbumEx*>(this), m_mode, KEB_RUN_MANDATORS);
+    m_mandators = nullptr;
+    return result;
+}
+
+HRESULT COrvexKeb::GetImpersonation(char* buffer, uint32_t size)
+{
+    CProgramIni* ini = GetAppIni();
+    const std::string partner = ini ? ini->GetIniText("keb", "impersonate", "") : std::string();
+    if (partner.empty() || !buffer || size == 0)
+        return E_FAIL;
+    std::snprintf(buffer, size, "%s", partner.c_str());
+    return S_OK;
+}
+
+std::vector<KebMandator> ReadMandatorRecords(const void* records, uint32_t count, uint32_t bytes)
+{
+    std::vector<KebMandator> list;
+    const auto* at = static_cast<const uint8_t*>(records);
+    size_t offset = 0;
+    for (uint32_t index = 0; at && index < count; ++index) {
+        uint32_t size = 0;
+        if (offset + sizeof size > bytes)
+            break;
+        std::memcpy(&size, at + offset, sizeof size);
+        if (size < sizeof size || size > bytes - offset)
+            break;
+        KebMandator mandator{};
+        std::memcpy(&mandator, at + offset, std::min<size_t>(size, sizeof mandator));
+        mandator.size = sizeof mandator;
+        mandator.text[sizeof mandator.text - 1] = '\0';
+        mandator.address[sizeof mandator.address - 1] = '\0';
+        list.push_back(mandator);
+        offset += size;
+    }
+    return list;
+}
+
+HRESULT COrvexKeb::SetMandators(const void* records, uint32_t count, uint32_t bytes)
+{
+    if (!m_mandators)
+        return E_FAIL;
+    *m_mandators = ReadMandatorRecords(records, count, bytes);
+    return S_OK;
+}
+
+void COrvexKeb::DownloadDone(const char* writtenFile, void* context)
+{
+    if (context)
+        static_cast<COrvexKeb*>(context)->downloadedFile = writtenFile ? writtenFile : "";
+}
+
+// Protected pictures need the machine's picture key, which no setting gives
+// here: such a download is refused.
+HRESULT COrvexKeb::GetDownloadRequest(KebDownloadRequest* request)
+{
+    if (!request || downloadAddress.empty() || downloadTarget.empty() || protectedDownload)
+        return E_FAIL;
+    const std::string extension = fs::path(downloadTarget).extension().string();
+    std::snprintf(request->address, sizeof request->address, "%s", downloadAddress.c_str());
+    std::snprintf(request->targetFile, sizeof request->targetFile, "%s", downloadTarget.c_str());
+    std::snprintf(request->extension, sizeof request->extension, "%s",
+                  extension.empty() ? "" : extension.c_str() + 1);
+    request->mediaFile = 1;
+    std::snprintf(request->filter, sizeof request->filter, LoadResStringDefault(4383, "%s|%s"), request->extension,
+                  request->extension);
+    std::snprintf(request->defaultName, sizeof request->defaultName, "%s", downloadTarget.c_str());
+    request->done = &COrvexKeb::DownloadDone;
+    request->context = this;
+    return S_OK;
+}
+
+HRESULT COrvexKeb::GetSettingsDownloadRequest(KebDownloadRequest* request)
+{
+    if (!request)
+        return E_FAIL;
+    char folder[MAX_PATH] = {};
+    if (SHGetFolderPath(nullptr, CSIDL_APPDATA | CSIDL_FLAG_CREATE, nullptr, 0, folder) != S_OK || !folder[0])
+        return E_FAIL;
+    const std::string target = std::string(folder) + "/tev4/setting.ini";
+    std::error_code error;
+    fs::create_directories(fs::path(target).parent_path(), error);
+    const std::string link = ReadInstallationString(LINK_TABLE_BOTH, "WEB", "ServicesSettingLink", "");
+    KebComponentInfo info{};
+    info.size = sizeof info;
+    QueryComponentInfo(&info);
+    if (info.settingsQuery)
+        std::snprintf(request->address, sizeof request->address, "%s?langid=%.8x&keb=%i&utz=%i&jvq=%i",
+                      link.c_str(), info.languageId, 1, 1, 1);
+    else
+        std::snprintf(request->address, sizeof request->address, "%s", link.c_str());
+    request->mediaFile = 0;
+    std::snprintf(request->targetFile, sizeof request->targetFile, "%s", target.c_str());
+    std::snprintf(request->extension, sizeof request->extension, "ini");
+    std::snprintf(request->defaultName, sizeof request->defaultName, "*.ini");
+    std::snprintf(request->filter, sizeof request->filter, "ORVEX Setting (*.txt)|*.xml|*.ini|All Files (*.*)|*.*||");
+    request->done = &COrvexKeb::DownloadDone;
+    request->context = this;
+    return S_OK;
+}
+
+HRESULT COrvexKeb::GetUserData(KebCredentials* login, int32_t* save, int32_t)
+{
+    if (!login)
+        return E_INVALIDARG;
+    return AskUserData(login, save, nullptr);
+}

@@ -1,0 +1,163 @@
+// The program's side of the online-album component: one bridge a command
+// builds on its stack, fills with upload items, runs and destroys. It
+// loads the component from the program folder, keeps the message for a
+// missing or too old one, and answers the component's questions about the
+// items: their names, kinds and files, exported in the form it asks for.
+#pragma once
+
+#include "explorer/album/KebInterfaces.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct ProjektInfo;
+struct PlayListEntry;
+
+namespace keb = zqkeb;
+
+// Category bits of an item and its group.
+constexpr int32_t KEB_CATEGORY_PICTURE = 1, KEB_CATEGORY_VIDEO = 2, KEB_CATEGORY_AUDIO = 4, KEB_CATEGORY_MIXED = 8,
+                  KEB_CATEGORY_DISC = 16;
+
+// The component library's path: the value of the program folder's
+// Install.cfg ("orvexkeb-overrides", "dll*path_name"), which must name a
+// file in that folder, else "orvexkeb.so" there; empty when the folder
+// holds no such file.
+std::string FindKebComponentPath(const std::string& programFolder);
+// The folder FindKebComponentPath is asked for (the program's); tests name
+// their own, empty restores the program's.
+void SetKebProgramFolder(const std::string& folder);
+
+class COrvexKeb final : public keb::IZqKEBCB_AlbumEx,
+                        public keb::IZqKEBCB_ExportInfoEx,
+                        public keb::IZqKEBCB_ApplicationInfo,
+                        public keb::IZqKEBCB_TralmoDownload,
+                        public keb::IZqKEBCB_Impersonation,
+                        public keb::IZqUserDataCB {
+public:
+    struct _TExtPicInfo {
+        ProjektInfo* project = nullptr;
+        PlayListEntry* object = nullptr;
+        std::string sourceName;
+        bool render = false;
+        int32_t kind = 0;
+        std::string file;
+        std::string albumName;
+        std::string title;
+        int32_t category = 0;
+    };
+
+    explicit COrvexKeb(int32_t mode);
+    ~COrvexKeb();
+    COrvexKeb(const COrvexKeb&) = delete;
+    COrvexKeb& operator=(const COrvexKeb&) = delete;
+
+    bool IsComponentLoaded() const { return m_component != nullptr; }
+    const std::string& ErrorText() const { return m_errorText; }
+    // Shows the error text without a component.
+    HRESULT Run(uint32_t flags);
+    // The services' settings fetched again when due ("Services" of the
+    // program ini: after a success every UpdateTimeOk seconds, after a
+    // failure every UpdateTimeFailed), or at once with force; 1 when not
+    // due. The main frame is told (message 0x815) unless the check failed.
+    HRESULT UpdateServices(bool force, int64_t now);
+    HRESULT QueryComponentInfo(keb::KebComponentInfo* info);
+    // One of the component's interfaces (with a reference), or null.
+    template <class Interface>
+    Interface* QueryComponent(REFIID iid) const
+    {
+        void* found = nullptr;
+        if (!m_component || FAILED(m_component->QueryInterface(iid, &found)))
+            return nullptr;
+        return static_cast<Interface*>(found);
+    }
+    // The component's online menu entries; without a component its message
+    // is shown and E_FAIL returned.
+    HRESULT QueryMandators(std::vector<keb::KebMandator>* list);
+    // Set by the caller before a download run.
+    std::string downloadAddress;
+    std::string downloadTarget;
+    bool protectedDownload = false;
+    std::string downloadedFile;
+
+    static int32_t ClassifyFile(const char* path, bool* hasVideo, bool projectsAsVideo);
+    static int32_t CategoryOfKind(int32_t kind);
+    // The item's category bit; the group's category becomes it, stays a
+    // disc category, or turns mixed.
+    static int32_t MergeCategory(int32_t kind, int32_t* category);
+    bool IsAcceptedKind(int32_t kind) const;
+    bool IsFileAccepted(const char* path, int32_t* kind) const;
+    bool IsVideoKind(int32_t kind, bool projects) const;
+    static bool IsAudioKind(int32_t kind, bool projects);
+
+    // Adds one item when it qualifies: project, object, source name and
+    // render flag as given.
+    void AddItem(const _TExtPicInfo& source, bool projectsAsVideo, int32_t mode, uint32_t flags);
+    void AddFile(const char* path, bool projectsAsVideo, int32_t mode);
+    const _TExtPicInfo* GetItem(int32_t group, int32_t index) const;
+    size_t ItemCount() const { return m_items.size(); }
+    size_t GroupCount() const { return m_groups.size(); }
+
+    // IUnknown: not counted, the bridge lives as long as its command.
+    HRESULT QueryInterface(REFIID iid, void** object) override;
+    ULONG AddRef() override { return 1; }
+    ULONG Release() override { return 0; }
+
+    HRESULT GetAlbumCount(int32_t* count) override;
+    HRESULT GetAlbumName(int32_t group, char* buffer, uint32_t* size) override;
+    HRESULT Reserved5(void*, void*, void*) override { return E_FAIL; }
+    HRESULT Reserved6(void*, void*) override { return S_OK; }
+    HRESULT GetItemCount(int32_t group, int32_t* count) override;
+    HRESULT GetItemInfo(int32_t group, int32_t item, int32_t type, void* buffer, uint32_t* size) override;
+    HRESULT GetItemData(int32_t group, int32_t item, const keb::KebExportRequest* request,
+                        keb::KebItemData* result) override;
+    HRESULT FreeData(void* data) override;
+    HRESULT GetConvertedItemData(int32_t group, int32_t item, const keb::KebExportRequest* request,
+                                 keb::KebItemData* result, const char* targetName, const char* secondText) override;
+    HRESULT GetUserInterface(void** userInterface) override;
+    HRESULT GetItemFile(int32_t group, int32_t item, const keb::KebExportRequest* request, const char* targetName,
+                        const char* secondText, keb::KebItemFile* file) override;
+
+    HRESULT GetExportFlags(int32_t* record) override;
+    HRESULT GetExtraFormats(keb::KebFormat* formats) override;
+
+    HRESULT GetApplicationInfo(keb::KebApplicationInfo* info) override;
+
+    HRESULT GetImpersonation(char* buffer, uint32_t size) override;
+    HRESULT SetMandators(const void* records, uint32_t count, uint32_t bytes) override;
+
+    HRESULT GetDownloadRequest(keb::KebDownloadRequest* request) override;
+    HRESULT GetSettingsDownloadRequest(keb::KebDownloadRequest* request) override;
+
+    // The album login dialog for the component's login record.
+    HRESULT GetUserData(keb::KebCredentials* login, int32_t* save, int32_t request) override;
+
+private:
+    const _TExtPicInfo* Item(int32_t group, int32_t index) const;
+    void Load();
+    static void DownloadDone(const char* writtenFile, void* context);
+    HRESULT ItemFileInfo(const _TExtPicInfo& item, keb::KebItemFile* file, bool read) const;
+
+    std::string m_errorText;
+    int32_t m_mode;
+    keb::IZqKEB* m_component = nullptr;
+    keb::KebModeRecord m_modeRecord{};
+    std::vector<_TExtPicInfo> m_items;
+    std::vector<std::vector<size_t>> m_groups;
+    int32_t m_audioExport = 0;
+    std::vector<keb::KebMandator>* m_mandators = nullptr;
+};
+
+// The message the main frame rebuilds its online entries on.
+constexpr UINT WM_KEB_SERVICES_UPDATED = 0x815;
+
+// The component's menu records, each beginning with its own size: a size
+// below that field or running past the block's bytes ends the list, so the
+// walk never reads beyond the block.
+std::vector<keb::KebMandator> ReadMandatorRecords(const void* records, uint32_t count, uint32_t bytes);
+
+// Copies a text by the component's size protocol: a null buffer asks for
+// the size, a short one gets it and KEB_E_BUFFER_TOO_SMALL.
+HRESULT CopyKebText(const std::string& text, char* buffer, uint32_t* size);
+HRESULT CopyKebBlock(const void* data, uint32_t bytes, void* buffer, uint32_t* size);

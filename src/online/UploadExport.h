@@ -1,0 +1,25 @@
+// Files for upload: the arrangement (the movie, or a temporary one holding
+// one media file) exported in the form the album component asks for, an
+// MP3, a WMV or an MP4 in a web size.
+#pragma once
+
+#include "explorer/album/KebInterfaces.h"
+
+#include <string>
+
+struct ProjektInfo;
+
+// The web preset of a source width, frame rate and aspect: SD above 640
+// pixels, else LD; 30 fps within 0.033, 16:9 within 0.000001. E_INVALIDARG
+// (the preset still chosen) for a width above 768.
+HRESULT SelectWebPreset(int width, double frameRate, double aspect, std::string* preset, int* usedWidth);
+// The frame size a web preset exports.
+bool WebPresetFrameSize(const std::string& preset, int* width, int* height);
+// Exports the arrangement into the target's folder and title with the
+// module's extension; the target receives the written file's name. An
+// MP4 takes the web preset of the arrangement's width.
+bool ExportForUpload(ProjektInfo* arrangement, const zqkeb::KebExportRequest& request, std::string* target);
+// Whether the MPEG-4 module is there to export MP4 files.
+bool IsMp4ExportAvailable();
+// The file read whole; false when it cannot be read.
+bool ReadKebFileToMemory(const std::string& path, zqkeb::KebItemData* data);

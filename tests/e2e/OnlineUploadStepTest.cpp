@@ -1,0 +1,75 @@
+// The movie uploaded to the online album in the real program: Online >
+// "Carica il film come video" on a saved movie, the login typed into the
+// login dialog, and the service on 127.0.0.1 receiving a file ffprobe reads
+// as MP4 of the movie's length.
+#include "ExportRoadSupport.h"
+#include "LoopbackServer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace tev::test;
+
+namespace {
+
+constexpr int kClipSeconds = 4;
+// The menu bar's Online menu and its upload entry at 1280x800, and the
+// login dialog's face, edits and Ok button.
+constexpr int kOnlineMenuX = 302, kUploadMovieX = 350, kUploadMovieY = 114;
+constexpr int kLoginFaceX = 470, kLoginFaceY = 300, kLoginEditX = 700, kEmailY = 362, kPasswordY = 394;
+constexpr int kLoginOkX = 683, kLoginOkY = 506;
+
+class OnlineUploadStep : public ProgramOnDisplayTest {};
+
+} // namespace
+
+TEST_F(OnlineUploadStep, TheMovieGoesToTheAlbumAfterTheLogin)
+{
+    for (const char* tool : {"Xvfb", "xdotool", "import", "ffmpeg", "ffprobe"})
+        if (!OnPath(tool))
+            GTEST_SKIP() << "Xvfb, xdotool, import, ffmpeg and ffprobe are needed";
+    if (!InsideDisplay(kScreen))
+        return;
+    const std::filesystem::path received = m_dir.Path() / "received";
+    std::filesystem::create_directories(received);
+    LoopbackServer server({PythonInterpreter(), SourceDir() + "/tests/support/online_server.py", received.string()});
+    ASSERT_GT(server.Port(), 0);
+    // The machine's installation settings name the service.
+    WriteFileText(m_dir.Path() / "machine/shared" / kCompanyFolder / "_app/installation.ini",
+                  "[WEB]\nServiceBaseURL=" + server.Url("") + "\n");
+    const std::filesystem::path clip = m_dir.Path() / "clip.avi";
+    ASSERT_TRUE(MakeCounterClip(clip, kClipSeconds));
+
+    const std::string window = StartWithNewMovie(kDropRow, {clip});
+    ASSERT_FALSE(window.empty()) << Output() << ReadFileText(Log());
+    ASSERT_TRUE(SaveMovieAs(m_dir.Path() / "screen.rgb", "Trip"));
+    const std::filesystem::path movie = m_dir.Path() / "home/Documents/tev4/Trip.MVM";
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(movie); })) << ReadFileText(Log());
+
+    ASSERT_TRUE(ChooseMenuEntry(m_dir.Path() / "screen.rgb", kOnlineMenuX, kMenuBarY, kUploadMovieX, kUploadMovieY));
+    // The login dialog over the middle of the screen: the address, the
+    // password, Ok.
+    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return IsDialogFace(s.At(kLoginFaceX, kLoginFaceY)); }))
+        << "no login dialog: " << ReadFileText(Log());
+    ASSERT_TRUE(Click(kLoginEditX, kEmailY));
+    ASSERT_EQ(RunCommand({"xdotool", "type", "--delay", "20", "me@example.org"}).exitCode, 0);
+    ASSERT_TRUE(Click(kLoginEditX, kPasswordY));
+    ASSERT_EQ(RunCommand({"xdotool", "type", "--delay", "20", "right"}).exitCode, 0);
+    SaveScreenPng("online-login", "400x300+440+250");
+    ASSERT_TRUE(Click(kLoginOkX, kLoginOkY));
+
+    ASSERT_TRUE(WaitUntil([&] { return ReadFileText(received / "uploads.log").find("upload ") != std::string::npos; }))
+        << ReadFileText(received / "uploads.log") << ReadFileText(Log());
+    const std::filesystem::path uploaded = received / "2/Trip.mp4";
+    auto probe = ProbeMedia(uploaded);
+    const CommandResult format = RunCommand({"ffprobe", "-v", "error", "-show_entries", "format=format_name", "-of",
+                                             "csv=p=0", uploaded.string()});
+    EXPECT_NE(format.output.find("mp4"), std::string::npos) << format.output;
+    EXPECT_EQ(probe["v.codec_name"], "h264");
+    EXPECT_NEAR(std::atof(probe["format.duration"].c_str()), kClipSeconds, 1.0);
+    // The password went to the service only.
+    for (const std::filesystem::path& file : {ProgramIni(m_dir.Path()), Log()})
+        EXPECT_EQ(ReadFileText(file).find("right"), std::string::npos) << file;
+}

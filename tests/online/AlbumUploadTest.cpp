@@ -1,0 +1,469 @@
+// Uploads to the online album: the bridge loads the real component library
+// of the build, which talks to the test service on 127.0.0.1; the service
+// keeps what it received, read back here. The login dialog is played by
+// dialog steps.
+#include "ConfigTestFixture.h"
+#include "DialogSteps.h"
+#include "LoopbackServer.h"
+#include "TestSupport.h"
+
+#include "ResourceIds.h"
+#include "core/Messages.h"
+#include "online/KebLoginDialog.h"
+#include "online/OrvexKeb.h"
+#include "online/UploadExport.h"
+#include "platform/mfc/WinApp.h"
+#include "platform/shell/Shell.h"
+#include "platform/user/ComboBox.h"
+#include "platform/user/Controls.h"
+#include "shell/ProgramIni.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <cstring>
+#include <fstream>
+
+using namespace tev::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct UploadTestApp : CWinApp, CProgramIni {};
+
+std::string Sha256Of(const fs::path& file)
+{
+    const auto r = RunCommand({"sha256sum", file.string()});
+    return r.output.substr(0, 64);
+}
+
+std::string AlbumCredentialFile()
+{
+    char folder[MAX_PATH] = {};
+    SHGetFolderPath(nullptr, CSIDL_APPDATA, nullptr, 0, folder);
+    return std::string(folder) + "/tev4/album-credentials";
+}
+
+// Types the login into the dialog and confirms it.
+DialogSteps::Step EnterLogin(const char* email, const char* password)
+{
+    return [email, password](HWND dialog) {
+        SetDlgItemText(dialog, IDC_KEBLOGIN_EMAIL, email);
+        SetDlgItemText(dialog, IDC_KEBLOGIN_PASSWORD, password);
+        PostMessage(dialog, WM_COMMAND, IDC_KEBLOGIN_OK, 0);
+    };
+}
+
+class AlbumUploadTest : public InstalledProgramTest {
+protected:
+    void SetUp() override
+    {
+        InstalledProgramTest::SetUp();
+        ASSERT_GT(server.Port(), 0);
+        WriteFileText(Root("prog/Install.cfg"), "[install]\nUserShareConfigAndData=0\n[WEB]\nProgName=TestProg\n"
+                                                "ServiceBaseURL=" +
+                                                    server.Url("") + "\n");
+        app.SetProgramIniPath(Root("prog/tev4.ini").c_str());
+        SetKebProgramFolder(BinaryDir() + "/app");
+    }
+    void TearDown() override
+    {
+        SetKebProgramFolder("");
+        InstalledProgramTest::TearDown();
+    }
+    fs::path Media(const std::string& name, const std::string& bytes)
+    {
+        const fs::path path = m_dir.Path() / "media" / name;
+        fs::create_directories(path.parent_path());
+        WriteFileText(path, bytes);
+        return path;
+    }
+    std::string Received() { return ReadFileText(received / "uploads.log"); }
+
+    fs::path received = [this] {
+        fs::create_directories(m_dir.Path() / "received");
+        return m_dir.Path() / "received";
+    }();
+    LoopbackServer server{{PythonInterpreter(), SourceDir() + "/tests/support/online_server.py", received.string()}};
+    UploadTestApp app;
+};
+
+TEST_F(AlbumUploadTest, TheFirstUploadAsksTheLoginUntilTheServiceTakesItAndKeepsItForTheNext)
+{
+    const fs::path song = Media("Musica/song.mp3", "ID3 not really a song");
+    const fs::path clip = Media("Vacanze/clip.wmv", "a clip of bytes");
+    {
+        COrvexKeb bridge(0);
+        ASSERT_TRUE(bridge.IsComponentLoaded()) << bridge.ErrorText();
+        bridge.AddFile(song.c_str(), true, 0);
+        bridge.AddFile(clip.c_str(), true, 0);
+        DialogSteps login("mondo online di Orvex",
+                          {EnterLogin("me@example.org", "wrong"), EnterLogin("me@example.org", "right")});
+        EXPECT_EQ(bridge.Run(zqkeb::KEB_RUN_UPLOAD_FLAGS), S_OK);
+        EXPECT_EQ(login.opened, 2);
+    }
+    const std::string log = Received();
+    EXPECT_NE(log.find("login me@example.org refused\nlogin me@example.org ok\n"), std::string::npos) << log;
+    // "Vacanze" exists on the service (id 1); "Musica" is made.
+    EXPECT_NE(log.find("album 2 Musica\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("upload 2 song.mp3 2 21 " + Sha256Of(song)), std::string::npos) << log;
+    EXPECT_NE(log.find("upload 1 clip.wmv 4 15 " + Sha256Of(clip)), std::string::npos) << log;
+    EXPECT_EQ(ReadFileText(received / "1/clip.wmv"), "a clip of bytes");
+
+    // The login stays in the owner-only store; the ini keeps the address only.
+    EXPECT_EQ(ModeOf(AlbumCredentialFile()), 0600u);
+    ASSERT_TRUE(app.SaveProgramIni());
+    const std::string ini = ReadFileText(Root("prog/tev4.ini"));
+    EXPECT_NE(ini.find("username=me@example.org"), std::string::npos) << ini;
+    EXPECT_EQ(ini.find("right"), std::string::npos) << ini;
+
+    COrvexKeb again(0);
+    again.AddFile(song.c_str(), true, 0);
+    DialogSteps none("mondo online di Orvex", {});
+    EXPECT_EQ(again.Run(zqkeb::KEB_RUN_UPLOAD_FLAGS), S_OK);
+    EXPECT_EQ(none.opened, 0);
+    EXPECT_EQ(Received().substr(log.size()), "login me@example.org ok\nupload 2 song.mp3 2 21 " + Sha256Of(song) + "\n");
+}
+
+TEST_F(AlbumUploadTest, TheServicesSettingsAreFetchedWhenDue)
+{
+    constexpr int64_t kStart = 1'800'000'000;
+    struct Step {
+        const char* link;  // below the service
+        int64_t after;     // seconds after the start
+        HRESULT result;
+        bool fetched;
+        const char* lastOk, *lastFailed;
+    };
+    const Step steps[] = {
+        {"/services/setting.ini", 0, S_OK, true, "1800000000", ""},        // never done: due
+        {"/services/setting.ini", 43200, 1, false, "1800000000", ""},      // not yet a half day
+        {"/services/missing.ini", 43201, E_FAIL, true, "1800000000", "1800043201"},
+        {"/services/setting.ini", 43501, 1, false, "1800000000", "1800043201"}, // five minutes after a failure
+        {"/services/setting.ini", 43502, S_OK, true, "1800043502", "1800043201"},
+    };
+    COrvexKeb bridge(0);
+    ASSERT_TRUE(bridge.IsComponentLoaded());
+    size_t seen = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.after);
+        WriteFileText(Root("prog/Install.cfg"), "[install]\nUserShareConfigAndData=0\n[WEB]\nProgName=TestProg\n"
+                                                "ServicesSettingLink=" + server.Url(step.link) + "\n");
+        EXPECT_EQ(bridge.UpdateServices(false, kStart + step.after), step.result);
+        const std::string log = Received().substr(seen);
+        seen += log.size();
+        const std::string asked = "settings " + fs::path(step.link).filename().string() +
+                                  " langid=00000410&keb=1&utz=1&jvq=1\n";
+        EXPECT_EQ(log, step.fetched ? asked : "");
+        EXPECT_EQ(app.GetIniText("Services", "LastUpdateOk", ""), step.lastOk);
+        EXPECT_EQ(app.GetIniText("Services", "LastUpdateFailed", ""), step.lastFailed);
+    }
+    char folder[MAX_PATH] = {};
+    SHGetFolderPath(nullptr, CSIDL_APPDATA, nullptr, 0, folder);
+    EXPECT_EQ(ReadFileText(std::string(folder) + "/tev4/setting.ini"), "[Services]\nCount=13\n");
+}
+
+TEST_F(AlbumUploadTest, PlainHttpGoesToTheLocalMachineOnly)
+{
+    WriteFileText(Root("prog/Install.cfg"), "[install]\nUserShareConfigAndData=0\n[WEB]\nProgName=TestProg\n"
+                                            "ServiceBaseURL=http://localhost:" +
+                                                std::to_string(server.Port()) + "\n");
+    COrvexKeb bridge(0);
+    bridge.AddFile(Media("Musica/song.mp3", "bytes").c_str(), true, 0);
+    DialogSteps login("mondo online di Orvex", {EnterLogin("me@example.org", "right")});
+    EXPECT_LT(bridge.Run(zqkeb::KEB_RUN_UPLOAD_FLAGS), 0);
+    EXPECT_EQ(Received(), "");
+}
+
+TEST_F(AlbumUploadTest, TheServiceNamesTheOnlineMenusEntries)
+{
+    COrvexKeb bridge(0);
+    std::vector<zqkeb::KebMandator> entries;
+    ASSERT_EQ(bridge.QueryMandators(&entries), S_OK);
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[1].kind, 6);
+    EXPECT_EQ(entries[1].mode, 6);
+    EXPECT_STREQ(entries[1].text, "Vandrel nel browser");
+    EXPECT_STREQ(entries[1].address, "https://vandrel.example/");
+    EXPECT_EQ(entries[2].runFlags, 0x1000u);
+    EXPECT_EQ(entries[2].size, 516u);
+}
+
+TEST(AlbumMandatorsTest, ARecordOfAnImpossibleSizeEndsTheList)
+{
+    // Records of the sizes given, one after the other, each filled with its index.
+    const auto block = [](const std::vector<uint32_t>& sizes, int extra) {
+        std::vector<uint8_t> bytes;
+        for (size_t at = 0; at < sizes.size(); ++at) {
+            std::vector<uint8_t> record(std::max<uint32_t>(sizes[at], 4), static_cast<uint8_t>('a' + at));
+            std::memcpy(record.data(), &sizes[at], 4);
+            bytes.insert(bytes.end(), record.begin(), record.end());
+        }
+        bytes.resize(static_cast<size_t>(static_cast<int>(bytes.size()) + extra), 0);
+        return bytes;
+    };
+    struct Case {
+        std::vector<uint32_t> sizes;
+        uint32_t count;
+        int extra; // bytes added to (or cut from) the end of the block
+        size_t taken;
+    };
+    const Case cases[] = {
+        {{516, 516}, 2, 0, 2},
+        {{600, 100}, 2, 0, 2},       // longer records are cut, shorter ones zero-filled
+        {{516, 3, 516}, 3, 0, 1},    // below its own size field
+        {{516, 0}, 2, 0, 1},         // would never advance
+        {{516, 600}, 2, -1, 1},      // past the block
+        {{516, 516}, 3, 2, 2},       // a count beyond the records: no size field left
+        {{516}, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.sizes));
+        const std::vector<uint8_t> bytes = block(c.sizes, c.extra);
+        const std::vector<zqkeb::KebMandator> list =
+            ReadMandatorRecords(bytes.data(), c.count, static_cast<uint32_t>(bytes.size()));
+        ASSERT_EQ(list.size(), c.taken);
+        for (const zqkeb::KebMandator& m : list) {
+            EXPECT_EQ(m.size, 516u);
+            EXPECT_EQ(m.text[sizeof m.text - 1], '\0');
+        }
+        if (c.sizes[0] == 600) {
+            EXPECT_EQ(list[0].kind, 0x61616161);
+            EXPECT_EQ(list[1].kind, 0x62626262);
+            EXPECT_EQ(list[1].address[0], '\0'); // beyond its 100 bytes
+        }
+    }
+    COrvexKeb bridge(0);
+    const std::vector<uint8_t> bytes = block({516}, 0);
+    EXPECT_EQ(bridge.SetMandators(bytes.data(), 1, 516), E_FAIL); // no list asked for
+}
+
+// The account manager's service list: names and service ids in order.
+std::vector<std::pair<std::string, int>> ListedServices(HWND dialog)
+{
+    std::vector<std::pair<std::string, int>> listed;
+    HWND list = GetDlgItem(dialog, IDC_KEBLOGIN_SERVICES);
+    for (LRESULT at = 0; at < SendMessage(list, CB_GETCOUNT, 0, 0); ++at) {
+        char name[256] = {};
+        SendMessage(list, CB_GETLBTEXT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(name));
+        listed.emplace_back(name, static_cast<int>(SendMessage(list, CB_GETITEMDATA, static_cast<WPARAM>(at), 0)));
+    }
+    return listed;
+}
+
+void ChooseService(HWND dialog, int index)
+{
+    SendMessage(GetDlgItem(dialog, IDC_KEBLOGIN_SERVICES), CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    SendMessage(dialog, WM_COMMAND, MAKEWPARAM(IDC_KEBLOGIN_SERVICES, CBN_SELCHANGE), 0);
+}
+
+TEST_F(AlbumUploadTest, TheAccountManagerKeepsOneLoginForEveryServiceAndDeletesThemAll)
+{
+    std::vector<std::pair<std::string, int>> listed;
+    bool passwordShownFor17 = true, passwordShownFor2 = false;
+    DialogSteps store("mondo online di Orvex", {[&](HWND dialog) {
+                          listed = ListedServices(dialog);
+                          passwordShownFor17 = IsWindowVisible(GetDlgItem(dialog, IDC_KEBLOGIN_PASSWORD));
+                          ChooseService(dialog, 5);
+                          passwordShownFor2 = IsWindowVisible(GetDlgItem(dialog, IDC_KEBLOGIN_PASSWORD));
+                          SetDlgItemText(dialog, IDC_KEBLOGIN_EMAIL, "anna@example.org");
+                          SetDlgItemText(dialog, IDC_KEBLOGIN_PASSWORD, "s3cret");
+                          PostMessage(dialog, WM_COMMAND, IDC_KEBLOGIN_STORE, 0);
+                      }});
+    EXPECT_EQ(ManageOnlineLogins(), 0);
+    const std::vector<std::pair<std::string, int>> expected = {
+        {"Servizio 17", 17}, {"Servizio 16", 16}, {"Servizio 15", 15}, {"Servizio 14", 14}, {"Servizio 13", 13},
+        {"Servizio Foto Plus", 9}, {"Servizio 8", 8}, {"Servizio 6", 6}, {"Servizio 4", 4}, {"Servizio 3", 3},
+        {"Album && Foto", 2}};
+    EXPECT_EQ(listed, expected);
+    EXPECT_FALSE(passwordShownFor17);
+    EXPECT_TRUE(passwordShownFor2);
+
+    // The store as python reads it: thirteen logins, the owner's alone.
+    const std::string check = "import stat,os,sys,urllib.parse as u\n"
+                              "p=sys.argv[1]\n"
+                              "rows=[[u.unquote(f) for f in l.rstrip('\\n').split('\\t')] for l in open(p)]\n"
+                              "print(oct(stat.S_IMODE(os.stat(p).st_mode)), len(rows),"
+                              " sorted(set((r[1],r[2],r[3]) for r in rows)), sorted(r[0] for r in rows)[:2])\n";
+    EXPECT_EQ(RunCommand({PythonInterpreter(), "-c", check, AlbumCredentialFile()}).output,
+              "0o600 13 [('anna@example.org', 's3cret', 'anna')] ['album-service-13', 'album-service-14']\n");
+
+    DialogSteps erase("mondo online di Orvex", {[](HWND dialog) {
+                          SetDlgItemText(dialog, IDC_KEBLOGIN_EMAIL, "");
+                          PostMessage(dialog, WM_COMMAND, IDC_KEBLOGIN_STORE, 0);
+                      }});
+    EXPECT_EQ(ManageOnlineLogins(), 0);
+    EXPECT_EQ(RunCommand({PythonInterpreter(), "-c", check, AlbumCredentialFile()}).output, "0o600 0 [] []\n");
+}
+
+TEST_F(AlbumUploadTest, ACancelledLoginUploadsNothing)
+{
+    COrvexKeb bridge(0);
+    bridge.AddFile(Media("Musica/song.mp3", "bytes").c_str(), true, 0);
+    DialogSteps login("mondo online di Orvex", {[](HWND dialog) { PostMessage(dialog, WM_COMMAND, IDCANCEL, 0); }});
+    EXPECT_LT(bridge.Run(zqkeb::KEB_RUN_UPLOAD_FLAGS), 0);
+    EXPECT_EQ(login.opened, 1);
+    EXPECT_EQ(Received().find("upload"), std::string::npos);
+}
+
+TEST_F(AlbumUploadTest, OnlyAFileOfTheProgramFolderLoads)
+{
+    const std::string library = BinaryDir() + "/app/orvexkeb.so";
+    struct Case {
+        const char* installCfg; // empty: none
+        const char* copiedAs;   // the library's copy in the program folder, or null
+        bool loads;
+    };
+    const Case cases[] = {
+        {"", "orvexkeb.so", true},
+        {"", nullptr, false},
+        {"[orvexkeb-overrides]\ndll*path_name=album.so\n", "album.so", true},
+        {"[orvexkeb-overrides]\ndll*path_name=../orvexkeb.so\n", nullptr, false},
+        {"[orvexkeb-overrides]\ndll*path_name=/tmp/orvexkeb.so\n", nullptr, false},
+        {"[orvexkeb-overrides]\ndll*path_name=missing.so\n", "orvexkeb.so", false},
+    };
+    // Beside the folder, where "../orvexkeb.so" would point.
+    fs::copy_file(library, m_dir.Path() / "orvexkeb.so");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.installCfg);
+        const fs::path folder = m_dir.Path() / "program";
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        if (*c.installCfg)
+            WriteFileText(folder / "Install.cfg", c.installCfg);
+        if (c.copiedAs)
+            fs::copy_file(library, folder / c.copiedAs);
+        SetKebProgramFolder(folder.string());
+        COrvexKeb bridge(0);
+        EXPECT_EQ(bridge.IsComponentLoaded(), c.loads);
+        EXPECT_EQ(bridge.ErrorText(), c.loads ? "" : LoadResStringDefault(3835, "?"));
+    }
+}
+
+TEST(AlbumItemsTest, FilesGetTheirKindsAndShareAlbumsByName)
+{
+    struct Case {
+        const char* file;
+        bool projectsAsVideo;
+        int32_t kind;
+    };
+    const Case cases[] = {
+        {"/m/a.MP3", true, 2},  {"/m/a.wmv", true, 4},  {"/m/a.Wma", true, 3},  {"/m/film.MVM", true, 5},
+        {"/m/film.mvm", false, 6}, {"/m/a.dp4", true, 7}, {"/m/a.flv", true, 8}, {"/m/a.mp4", true, 11},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(COrvexKeb::ClassifyFile(c.file, nullptr, c.projectsAsVideo), c.kind) << c.file;
+
+    COrvexKeb bridge(0);
+    bridge.AddFile("/m/A/one.mp3", true, 0);
+    bridge.AddFile("/m/a/two.wmv", true, 0);
+    bridge.AddFile("/m/B/three.mp3", true, 0);
+    ASSERT_EQ(bridge.GroupCount(), 2u);
+    EXPECT_EQ(bridge.GetItem(0, 1)->title, "two.wmv");
+    // A group of sound and video is mixed, every item of it.
+    EXPECT_EQ(bridge.GetItem(0, 0)->category, KEB_CATEGORY_MIXED);
+    EXPECT_EQ(bridge.GetItem(0, 1)->category, KEB_CATEGORY_MIXED);
+    EXPECT_EQ(bridge.GetItem(1, 0)->category, KEB_CATEGORY_AUDIO);
+    EXPECT_EQ(bridge.GetItem(2, 0), nullptr);
+    EXPECT_EQ(bridge.GetItem(0, 2), nullptr);
+}
+
+TEST(AlbumItemsTest, AlbumNamesAndTitlesFollowTheSizeProtocol)
+{
+    COrvexKeb bridge(0);
+    bridge.AddFile("/m/Festa/clip.wmv", true, 0);
+    char name[6] = {};
+    uint32_t size = 0;
+    EXPECT_EQ(bridge.GetAlbumName(0, nullptr, &size), S_OK);
+    EXPECT_EQ(size, 6u);
+    size = 5;
+    EXPECT_EQ(bridge.GetAlbumName(0, name, &size), zqkeb::KEB_E_BUFFER_TOO_SMALL);
+    EXPECT_EQ(size, 6u);
+    EXPECT_EQ(bridge.GetAlbumName(0, name, &size), S_OK);
+    EXPECT_STREQ(name, "Festa");
+    EXPECT_EQ(bridge.GetAlbumName(1, name, &size), E_INVALIDARG);
+    int32_t kind = 0;
+    uint32_t kindSize = sizeof kind;
+    EXPECT_EQ(bridge.GetItemInfo(0, 0, zqkeb::KEB_INFO_KIND, &kind, &kindSize), S_OK);
+    EXPECT_EQ(kind, zqkeb::KEB_KIND_WMV);
+    EXPECT_EQ(bridge.GetItemInfo(0, 1, zqkeb::KEB_INFO_KIND, &kind, &kindSize), E_INVALIDARG);
+}
+
+TEST(AlbumItemsTest, AnItemsBytesAndFileAreHandedAsTheyAre)
+{
+    TempDir dir;
+    const std::string clip = dir / "clip.wmv";
+    WriteFileText(clip, "wmv bytes");
+    COrvexKeb bridge(0);
+    bridge.AddFile(clip.c_str(), true, 0);
+    zqkeb::KebExportRequest request{};
+    request.size = sizeof request;
+    zqkeb::KebItemData data{};
+    EXPECT_EQ(bridge.GetItemData(0, 1, &request, &data), E_INVALIDARG);
+    EXPECT_EQ(bridge.GetItemData(0, 0, &request, nullptr), E_INVALIDARG);
+    ASSERT_EQ(bridge.GetItemData(0, 0, &request, &data), S_OK);
+    EXPECT_EQ(std::string(static_cast<const char*>(data.data), data.bytes), "wmv bytes");
+    EXPECT_EQ(bridge.FreeData(data.data), S_OK);
+
+    request.kind = zqkeb::KEB_KIND_WMV;
+    zqkeb::KebItemFile file{};
+    ASSERT_EQ(bridge.GetItemFile(0, 0, &request, "clip", "clip", &file), S_OK);
+    EXPECT_STREQ(file.path, clip.c_str());
+    EXPECT_EQ(file.result.data, nullptr);
+    uint64_t bytes = 0;
+    uint32_t size = sizeof bytes;
+    EXPECT_EQ(bridge.GetItemInfo(0, 0, 3, &bytes, &size), S_OK);
+    EXPECT_EQ(bytes, 9u);
+    fs::remove(clip);
+    EXPECT_EQ(bridge.GetItemInfo(0, 0, 3, &bytes, &size), E_FAIL);
+    EXPECT_EQ(bridge.GetItemData(0, 0, &request, &data), E_FAIL);
+    // A folder of that name opens but cannot be read.
+    fs::create_directory(clip);
+    EXPECT_EQ(bridge.GetItemData(0, 0, &request, &data), E_FAIL);
+}
+
+TEST(AlbumItemsTest, AFileWithoutAFolderNameGoesToTheAlbumOfItsKind)
+{
+    COrvexKeb bridge(0);
+    bridge.AddFile("/clip.wmv", true, 0);
+    bridge.AddFile("/song.mp3", true, 0);
+    ASSERT_EQ(bridge.GroupCount(), 2u);
+    EXPECT_EQ(bridge.GetItem(0, 0)->albumName, "I miei video");
+    EXPECT_EQ(bridge.GetItem(1, 0)->albumName, "La mia musica");
+}
+
+TEST(WebPresetTest, TheSourceWidthRateAndAspectPickThePreset)
+{
+    struct Case {
+        int width;
+        double rate, aspect;
+        const char* preset;
+        HRESULT result;
+        int used;
+    };
+    const Case cases[] = {
+        {1280, 25.0, 16.0 / 9.0, "WebDVD_SD_16to9_25FPS.prs", E_INVALIDARG, 768},
+        {720, 25.0, 16.0 / 9.0, "WebDVD_SD_16to9_25FPS.prs", S_OK, 720},
+        {640, 25.0, 16.0 / 9.0, "WebDVD_LD_16to9_25FPS.prs", S_OK, 640},
+        {641, 29.97, 4.0 / 3.0, "WebDVD_SD_4to3_30FPS.prs", S_OK, 641},
+        {320, 29.9, 4.0 / 3.0, "WebDVD_LD_4to3_25FPS.prs", S_OK, 320},
+        {768, 30.0, 1.7778, "WebDVD_SD_4to3_30FPS.prs", S_OK, 768},
+        {769, 24.0, 16.0 / 9.0 + 0.000002, "WebDVD_SD_4to3_25FPS.prs", E_INVALIDARG, 768},
+    };
+    for (const Case& c : cases) {
+        std::string preset;
+        int used = 0;
+        EXPECT_EQ(SelectWebPreset(c.width, c.rate, c.aspect, &preset, &used), c.result) << c.width;
+        EXPECT_EQ(preset, c.preset) << c.width << " " << c.rate << " " << c.aspect;
+        EXPECT_EQ(used, c.used);
+    }
+}
+
+TEST(LoginDialogTest, TheNicknameIsTheAddressBeforeTheAtSign)
+{
+    EXPECT_EQ(NicknameOfEmail("anna@example.org"), "anna");
+    EXPECT_EQ(NicknameOfEmail("anna"), "anna");
+    EXPECT_EQ(NicknameOfEmail("@x"), "");
+}
+
+} // namespace

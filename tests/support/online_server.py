@@ -1,0 +1,150 @@
+"""The online service on 127.0.0.1 for the upload tests.
+
+Lists are lines of tab-separated fields, texts percent-encoded. One account
+logs in: me@example.org with the password "right"; a wrong password gets
+401, every other call needs the login's token. Albums live in folder 0.
+Uploads are kept in the folder given as the first argument: the bytes under
+"<album id>/<name>" and one line of "uploads.log" each (album, name, kind,
+size, SHA-256). Logins are logged by e-mail address and outcome only.
+"/accounts/N" gives login service N's texts; "/mandators" lists the online menu's entries; "/services/setting.ini" answers the services' settings to the query the
+program sends (language 0x0410, components 1, 1, 1); other paths below
+"/services" fail.
+The port is printed on the first line.
+"""
+import hashlib
+import os
+import sys
+import threading
+import urllib.parse
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+TOKEN = "up-t0ken"
+ACCOUNT = ("me@example.org", "right")
+FOLDER = sys.argv[1]
+ALBUMS = [[1, "Vacanze", "1,4"]]
+LOCK = threading.Lock()
+# The login services' texts: registration and forgot-password addresses,
+# unused, display name, terms address, login label. Service 5 has no
+# addresses; "Servizio Foto" begins the name of service 9, listed first.
+ACCOUNTS = {n: ("https://reg.example/%d" % n, "https://forgot.example/%d" % n, "", "Servizio %d" % n,
+                "https://terms.example/", "E-mail:") for n in list(range(2, 10)) + list(range(13, 18))}
+ACCOUNTS[2] = ("https://reg.example/2", "https://forgot.example/2", "", "Album & Foto", "", "")
+ACCOUNTS[5] = ("", "", "", "Servizio senza indirizzi", "", "")
+ACCOUNTS[9] = ACCOUNTS[9][:3] + ("Servizio Foto Plus",) + ACCOUNTS[9][4:]
+ACCOUNTS[7] = ACCOUNTS[7][:3] + ("servizio foto",) + ACCOUNTS[7][4:]
+# The online menu's entries: kind, run flags, mode, text, address.
+MANDATORS = [(4, "0x0", 0, "Carica su Vandrel", ""), (6, "0x0", 6, "Vandrel nel browser", "https://vandrel.example/"),
+             (3, "0x1000", 1, "Media su Vandrel", "")]
+
+
+def escaped(text):
+    return urllib.parse.quote(str(text), safe="")
+
+
+def row(*fields):
+    return "\t".join(escaped(f) for f in fields) + "\n"
+
+
+def log(line):
+    with LOCK, open(os.path.join(FOLDER, "uploads.log"), "a", encoding="utf-8") as out:
+        out.write(line + "\n")
+
+
+class Handler(BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def log_message(self, *args):
+        pass
+
+    def answer(self, status, body=b""):
+        if isinstance(body, str):
+            body = body.encode()
+        self.send_response(status)
+        self.send_header("Content-Type", "text/plain")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def body(self):
+        return self.rfile.read(int(self.headers.get("Content-Length", "0")))
+
+    def authorised(self):
+        if self.headers.get("Authorization") == "Bearer " + TOKEN:
+            return True
+        self.answer(401)
+        return False
+
+    def do_POST(self):
+        url = urllib.parse.urlsplit(self.path)
+        form = urllib.parse.parse_qs(self.body().decode())
+        if url.path == "/login":
+            ok = (form.get("email", [""])[0], form.get("password", [""])[0]) == ACCOUNT
+            log("login " + form.get("email", [""])[0] + (" ok" if ok else " refused"))
+            return self.answer(200, TOKEN + "\n") if ok else self.answer(401)
+        if not self.authorised():
+            return
+        if url.path == "/logout":
+            return self.answer(200)
+        if url.path == "/folders/0/albums":
+            with LOCK:
+                album = [max(a[0] for a in ALBUMS) + 1, form["name"][0], form.get("types", [""])[0]]
+                ALBUMS.append(album)
+            log("album " + str(album[0]) + " " + album[1])
+            return self.answer(200)
+        self.answer(404)
+
+    def do_PUT(self):
+        if not self.authorised():
+            self.body()
+            return
+        url = urllib.parse.urlsplit(self.path)
+        parts = url.path.strip("/").split("/")
+        query = urllib.parse.parse_qs(url.query)
+        name = os.path.basename(query["name"][0])
+        if len(parts) != 3 or parts[0] != "albums" or not name or name in (".", ".."):
+            self.body()
+            return self.answer(404)
+        album = str(int(parts[1]))
+        os.makedirs(os.path.join(FOLDER, album), exist_ok=True)
+        digest = hashlib.sha256()
+        left = int(self.headers.get("Content-Length", "0"))
+        with open(os.path.join(FOLDER, album, name), "wb") as out:
+            while left > 0:
+                chunk = self.rfile.read(min(left, 1 << 20))
+                if not chunk:
+                    break
+                left -= len(chunk)
+                digest.update(chunk)
+                out.write(chunk)
+        log("upload " + album + " " + name + " " + query["kind"][0] + " " + query["size"][0] + " " +
+            digest.hexdigest())
+        self.answer(200)
+
+    def do_GET(self):
+        url = urllib.parse.urlsplit(self.path)
+        if url.path.startswith("/services/"):
+            log("settings " + url.path[len("/services/"):] + " " + url.query)
+            query = urllib.parse.parse_qs(url.query)
+            if url.path == "/services/setting.ini" and query == {"langid": ["00000410"], "keb": ["1"], "utz": ["1"],
+                                                                  "jvq": ["1"]}:
+                return self.answer(200, "[Services]\nCount=13\n")
+            return self.answer(404)
+        if url.path.startswith("/accounts/") and url.path[len("/accounts/"):].isdigit():
+            texts = ACCOUNTS.get(int(url.path[len("/accounts/"):]))
+            return self.answer(200, row(*texts)) if texts else self.answer(404)
+        if url.path == "/mandators":
+            return self.answer(200, "".join(row(*m) for m in MANDATORS))
+        if not self.authorised():
+            return
+        parts = urllib.parse.urlsplit(self.path).path.strip("/").split("/")
+        if parts == ["folders"]:
+            return self.answer(200, row(0, "Album", len(ALBUMS)))
+        if parts == ["folders", "0", "albums"]:
+            with LOCK:
+                return self.answer(200, "".join(row(*album) for album in ALBUMS))
+        self.answer(404)
+
+
+server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+print("online service on port", server.server_address[1], flush=True)
+server.serve_forever()
