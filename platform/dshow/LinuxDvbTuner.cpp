@@ -32,7 +32,11 @@ struct DvbLibrary {
     decltype(&dvb_dmx_close) closeDemux = nullptr;
     decltype(&dvb_set_pesfilter) pesFilter = nullptr;
 
-    bool Usable() const { return open && close && setSystem && store && apply && readStats && stat && openDemux && closeDemux && pesFilter; }
+    bool Usable() const
+    {
+        return open && close && setSystem && store && apply && readStats && stat && openDemux && closeDemux &&
+               pesFilter;
+    }
 };
 
 const DvbLibrary& Library()
@@ -42,7 +46,9 @@ const DvbLibrary& Library()
         void* handle = dlopen("libdvbv5.so.0", RTLD_NOW | RTLD_LOCAL);
         if (!handle)
             return l;
-        auto find = [handle](auto& entry, const char* name) { entry = reinterpret_cast<std::remove_reference_t<decltype(entry)>>(dlsym(handle, name)); };
+        auto find = [handle](auto& entry, const char* name) {
+            entry = reinterpret_cast<std::remove_reference_t<decltype(entry)>>(dlsym(handle, name));
+        };
         find(l.open, "dvb_fe_open");
         find(l.close, "dvb_fe_close");
         find(l.setSystem, "dvb_set_sys");
@@ -168,8 +174,8 @@ public:
             const LONG oscillator = high ? tuning.highOscillator : tuning.lowOscillator;
             dvb.setSystem(m_frontend, SYS_DVBS);
             dvb.store(m_frontend, DTV_FREQUENCY, uint32_t(std::labs(tuning.frequency - oscillator)));
-            dvb.store(m_frontend, DTV_VOLTAGE, tuning.polarisation == BDA_POLARISATION_LINEAR_V ? SEC_VOLTAGE_13
-                                                                                                : SEC_VOLTAGE_18);
+            dvb.store(m_frontend, DTV_VOLTAGE,
+                      tuning.polarisation == BDA_POLARISATION_LINEAR_V ? SEC_VOLTAGE_13 : SEC_VOLTAGE_18);
             dvb.store(m_frontend, DTV_TONE, high ? SEC_TONE_ON : SEC_TONE_OFF);
         } else {
             dvb.setSystem(m_frontend, m_provider == CLSID_DVBCNetworkProvider ? SYS_DVBC_ANNEX_A : SYS_DVBT);
@@ -287,7 +293,6 @@ private:
     std::thread m_reader;
 };
 
-
 template <class Make>
 DeviceFilterMaker FilterMaker(Make make)
 {
@@ -322,11 +327,18 @@ int RegisterLinuxDvbTuners()
             std::snprintf(path, sizeof path, "\\\\?\\dvb#adapter%d#{71985f48-1ca1-11d3-9cc8-00c04f7971e0}\\tuner",
                           adapter);
             const std::string display = std::string("@device:pnp:") + path;
-            RegisterCaptureDevice({KSCATEGORY_BDA_NETWORK_TUNER, display, name, GUID_NULL,
+            RegisterCaptureDevice({KSCATEGORY_BDA_NETWORK_TUNER,
+                                   display,
+                                   name,
+                                   GUID_NULL,
                                    FilterMaker([adapter, name] { return new CLinuxDvbTunerFilter(adapter, name); }),
                                    {{"DevicePath", path}}});
-            RegisterCaptureDevice({KSCATEGORY_BDA_RECEIVER_COMPONENT, display + "#receiver", name + " Receiver",
-                                   GUID_NULL, FilterMaker([] { return bda::MakeReceiverFilter(); }), {}});
+            RegisterCaptureDevice({KSCATEGORY_BDA_RECEIVER_COMPONENT,
+                                   display + "#receiver",
+                                   name + " Receiver",
+                                   GUID_NULL,
+                                   FilterMaker([] { return bda::MakeReceiverFilter(); }),
+                                   {}});
             EnterDeviceInterfaceRecords(KSCATEGORY_BDA_NETWORK_TUNER, path, name,
                                         "DVB\\ADAPTER" + std::to_string(adapter));
             ++count;

@@ -132,9 +132,9 @@ CSimulatedAnalogDevice::CSimulatedAnalogDevice(std::string friendlyName, std::st
                                                {}}));
     m_interfaceKeys.push_back(
         EnterDeviceInterfaceRecords(AM_KSCATEGORY_CAPTURE, capturePath, friendlyName, m_deviceInstance));
-    m_mixer = std::make_unique<CRegisteredMixerModel>(StandardMixerModel(
-        friendlyName, hasTuner ? "Tuner" : "Video", hasTuner ? "TV Tuner Audio" : "Video Audio",
-        MIXERLINE_COMPONENTTYPE_SRC_ANALOG));
+    m_mixer = std::make_unique<CRegisteredMixerModel>(StandardMixerModel(friendlyName, hasTuner ? "Tuner" : "Video",
+                                                                         hasTuner ? "TV Tuner Audio" : "Video Audio",
+                                                                         MIXERLINE_COMPONENTTYPE_SRC_ANALOG));
     if (hasTuner) {
         m_entries.push_back(RegisterCaptureDevice({AM_KSCATEGORY_TVTUNER,
                                                    "@device:pnp:" + tunerPath,

@@ -71,7 +71,8 @@ int64_t PcrOf(const BYTE* packet)
     if (!(packet[3] & 0x20) || packet[4] < 7 || !(packet[5] & 0x10))
         return -1;
     const BYTE* p = packet + 6;
-    const int64_t base = int64_t(p[0]) << 25 | int64_t(p[1]) << 17 | int64_t(p[2]) << 9 | int64_t(p[3]) << 1 | p[4] >> 7;
+    const int64_t base = int64_t(p[0]) << 25 | int64_t(p[1]) << 17 | int64_t(p[2]) << 9 | int64_t(p[3]) << 1 |
+                         p[4] >> 7;
     const int64_t extension = (p[4] & 1) << 8 | p[5];
     return base * 300 + extension;
 }
@@ -85,7 +86,8 @@ public:
     CTsTunerFilter(const TsTunerSetup& setup, const CLSID& provider)
         : CBaseFilter(setup.friendlyName.c_str()), m_setup(setup), m_provider(provider),
           m_input(
-              *this, "Input0", [provider](const AM_MEDIA_TYPE& t) {
+              *this, "Input0",
+              [provider](const AM_MEDIA_TYPE& t) {
                   return t.majortype == bda::KSDATAFORMAT_TYPE_BDA_ANTENNA && t.subtype == provider;
               },
               [](const BYTE*, LONG) { return S_OK; }),
@@ -155,8 +157,8 @@ public:
         if (in)
             stream.assign(std::istreambuf_iterator<char>(in), {});
         stream.resize(stream.size() / kPacketBytes * kPacketBytes);
-        const SignalSidecar signal =
-            stream.empty() ? SignalSidecar{false, 0, 0} : ReadSidecar(path.substr(0, path.size() - 3) + ".ini");
+        const SignalSidecar signal = stream.empty() ? SignalSidecar{false, 0, 0}
+                                                    : ReadSidecar(path.substr(0, path.size() - 3) + ".ini");
         std::lock_guard lock(FilterLock());
         m_stream = signal.locked ? std::move(stream) : std::vector<BYTE>{};
         m_signal = signal;
@@ -244,7 +246,6 @@ private:
     CClockedJob m_clock;
 };
 
-
 // A tuner of another network type takes no provider of these.
 CLSID ProviderOfNetwork(int networkType)
 {
@@ -304,15 +305,17 @@ CTransportStreamTuner::CTransportStreamTuner(TsTunerSetup setup)
     m_displayName = "@device:pnp:" + path;
     const CLSID provider = ProviderOfNetwork(setup.networkType);
     const std::string name = setup.friendlyName;
-    m_entries.push_back(RegisterCaptureDevice(
-        {KSCATEGORY_BDA_NETWORK_TUNER, m_displayName, name, GUID_NULL,
-         [setup, provider](REFIID iid, void** object) {
-             auto* filter = new CTsTunerFilter(setup, provider);
-             const HRESULT hr = filter->QueryInterface(iid, object);
-             filter->Release();
-             return hr;
-         },
-         {{"DevicePath", path}}}));
+    m_entries.push_back(RegisterCaptureDevice({KSCATEGORY_BDA_NETWORK_TUNER,
+                                               m_displayName,
+                                               name,
+                                               GUID_NULL,
+                                               [setup, provider](REFIID iid, void** object) {
+                                                   auto* filter = new CTsTunerFilter(setup, provider);
+                                                   const HRESULT hr = filter->QueryInterface(iid, object);
+                                                   filter->Release();
+                                                   return hr;
+                                               },
+                                               {{"DevicePath", path}}}));
     m_entries.push_back(RegisterCaptureDevice({KSCATEGORY_BDA_RECEIVER_COMPONENT,
                                                m_displayName + "#receiver",
                                                name + " Receiver",

@@ -22,18 +22,18 @@ HRESULT AnswerAs(T* self, void** object)
     return S_OK;
 }
 
-#define TEV_BDA_VALUE(Name)                                                                                           \
-    HRESULT put_##Name(LONG value) override                                                                           \
-    {                                                                                                                 \
-        m_##Name = value;                                                                                             \
-        return S_OK;                                                                                                  \
-    }                                                                                                                 \
-    HRESULT get_##Name(LONG* value) override                                                                          \
-    {                                                                                                                 \
-        if (!value)                                                                                                   \
-            return E_POINTER;                                                                                         \
-        *value = m_##Name;                                                                                            \
-        return S_OK;                                                                                                  \
+#define TEV_BDA_VALUE(Name)                                                                                            \
+    HRESULT put_##Name(LONG value) override                                                                            \
+    {                                                                                                                  \
+        m_##Name = value;                                                                                              \
+        return S_OK;                                                                                                   \
+    }                                                                                                                  \
+    HRESULT get_##Name(LONG* value) override                                                                           \
+    {                                                                                                                  \
+        if (!value)                                                                                                    \
+            return E_POINTER;                                                                                          \
+        *value = m_##Name;                                                                                             \
+        return S_OK;                                                                                                   \
     }
 
 // Every locator holds every value; its class decides which interfaces it answers.
@@ -110,10 +110,9 @@ private:
 
     CLSID m_kind;
     LONG m_CarrierFrequency = BDA_NOT_SET, m_InnerFEC = BDA_NOT_SET, m_InnerFECRate = BDA_NOT_SET,
-         m_Modulation = BDA_NOT_SET, m_OuterFEC = BDA_NOT_SET, m_OuterFECRate = BDA_NOT_SET,
-         m_SymbolRate = BDA_NOT_SET, m_Bandwidth = BDA_NOT_SET, m_HAlpha = BDA_NOT_SET, m_Guard = BDA_NOT_SET,
-         m_Mode = BDA_NOT_SET, m_SignalPolarisation = BDA_NOT_SET, m_LPInnerFEC = BDA_NOT_SET,
-         m_LPInnerFECRate = BDA_NOT_SET;
+         m_Modulation = BDA_NOT_SET, m_OuterFEC = BDA_NOT_SET, m_OuterFECRate = BDA_NOT_SET, m_SymbolRate = BDA_NOT_SET,
+         m_Bandwidth = BDA_NOT_SET, m_HAlpha = BDA_NOT_SET, m_Guard = BDA_NOT_SET, m_Mode = BDA_NOT_SET,
+         m_SignalPolarisation = BDA_NOT_SET, m_LPInnerFEC = BDA_NOT_SET, m_LPInnerFECRate = BDA_NOT_SET;
     BOOL m_otherFrequency = FALSE;
 };
 
@@ -187,7 +186,10 @@ public:
     }
     HRESULT get_NetworkType(CLSID* provider) override { return provider ? (*provider = m_provider, S_OK) : E_POINTER; }
     HRESULT put_NetworkType(REFCLSID provider) override { return (m_provider = provider), S_OK; }
-    HRESULT put_FrequencyMapping(const char* mapping) override { return mapping ? (m_mapping = mapping, S_OK) : E_POINTER; }
+    HRESULT put_FrequencyMapping(const char* mapping) override
+    {
+        return mapping ? (m_mapping = mapping, S_OK) : E_POINTER;
+    }
     HRESULT put_DefaultLocator(ILocator* locator) override
     {
         if (locator)
@@ -270,8 +272,7 @@ BdaTuning TuningOf(ITuneRequest* request, REFCLSID provider)
 class CNetworkProvider final : public CBaseFilter, public IScanningTuner {
 public:
     explicit CNetworkProvider(REFCLSID clsid)
-        : CBaseFilter("Network Provider", clsid),
-          m_output(*this, "Antenna Out", bda::AntennaTypeOf(clsid))
+        : CBaseFilter("Network Provider", clsid), m_output(*this, "Antenna Out", bda::AntennaTypeOf(clsid))
     {
         m_output.onConnectionChanged = [this] { TuneConnectedTuner(); };
     }

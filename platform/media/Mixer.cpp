@@ -88,10 +88,7 @@ struct MixerControlPlace {
     DWORD control;
 };
 
-MixerControlPlace PlaceOfMixerControl(DWORD id)
-{
-    return {id >> 16, int(id & 0xFF) - 1, (id >> 8) & 0xFF};
-}
+MixerControlPlace PlaceOfMixerControl(DWORD id) { return {id >> 16, int(id & 0xFF) - 1, (id >> 8) & 0xFF}; }
 
 const MixerModelControl* FindMixerControl(const MixerModel& model, MixerControlPlace place)
 {
@@ -303,7 +300,7 @@ MMRESULT mixerSetControlDetails(HMIXEROBJ mixer, MIXERCONTROLDETAILS* details, D
     if (control->items.empty() && control->maximum > control->minimum)
         values[0] = std::clamp(values[0], control->minimum, control->maximum);
     return mixer->device->Write(place.destination, place.source, place.control, values) ? MMSYSERR_NOERROR
-                                                                                          : MMSYSERR_ERROR;
+                                                                                        : MMSYSERR_ERROR;
 }
 
 namespace {
@@ -320,21 +317,22 @@ MixerModel StandardMixerModel(const std::string& productName, const std::string&
                               const std::string& inputName, DWORD inputType)
 {
     MixerModel model{productName, {}};
-    MixerModelDestination speakers{{MIXERLINE_COMPONENTTYPE_DST_SPEAKERS, "Volume", "Volume Control",
-                                    {MixerVolume(45000), MixerMute(0)}},
-                                   {}};
-    speakers.sources.push_back({MIXERLINE_COMPONENTTYPE_SRC_WAVEOUT, "Wave", "Wave", {MixerVolume(50000), MixerMute(0)}});
-    speakers.sources.push_back({MIXERLINE_COMPONENTTYPE_SRC_LINE, "Line", "Line In", {MixerVolume(30000), MixerMute(1)}});
+    MixerModelDestination speakers{
+        {MIXERLINE_COMPONENTTYPE_DST_SPEAKERS, "Volume", "Volume Control", {MixerVolume(45000), MixerMute(0)}}, {}};
+    speakers.sources.push_back(
+        {MIXERLINE_COMPONENTTYPE_SRC_WAVEOUT, "Wave", "Wave", {MixerVolume(50000), MixerMute(0)}});
+    speakers.sources.push_back(
+        {MIXERLINE_COMPONENTTYPE_SRC_LINE, "Line", "Line In", {MixerVolume(30000), MixerMute(1)}});
     speakers.sources.push_back({inputType, inputShortName, inputName, {MixerVolume(30000), MixerMute(1)}});
     model.destinations.push_back(std::move(speakers));
     // The multiplexer lists its items in the reverse order of the sources, as many drivers do.
-    MixerModelDestination recording{{MIXERLINE_COMPONENTTYPE_DST_WAVEIN,
-                                     "Recording",
-                                     "Recording Control",
-                                     {{MIXERCONTROL_CONTROLTYPE_MUX, "Recording Source", "Recording Source", 0, 1,
-                                       {inputName, "Line In"}, {0, 1}},
-                                      MixerVolume(40000)}},
-                                    {}};
+    MixerModelDestination recording{
+        {MIXERLINE_COMPONENTTYPE_DST_WAVEIN,
+         "Recording",
+         "Recording Control",
+         {{MIXERCONTROL_CONTROLTYPE_MUX, "Recording Source", "Recording Source", 0, 1, {inputName, "Line In"}, {0, 1}},
+          MixerVolume(40000)}},
+        {}};
     recording.sources.push_back({MIXERLINE_COMPONENTTYPE_SRC_LINE, "Line", "Line In", {MixerVolume(40000)}});
     recording.sources.push_back({inputType, inputShortName, inputName, {MixerVolume(40000)}});
     model.destinations.push_back(std::move(recording));

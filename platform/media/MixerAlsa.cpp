@@ -78,8 +78,8 @@ enum class AlsaControlKind { PlaybackVolume, PlaybackMute, CaptureVolume, Captur
 
 struct AlsaControlBinding {
     AlsaControlKind kind;
-    snd_mixer_elem_t* element;                // the element of a volume, mute or capture list
-    std::vector<snd_mixer_elem_t*> switches;  // the items of a multiplexer over capture switches
+    snd_mixer_elem_t* element;               // the element of a volume, mute or capture list
+    std::vector<snd_mixer_elem_t*> switches; // the items of a multiplexer over capture switches
 };
 
 DWORD ComponentTypeOfAlsaElement(const std::string& name)
@@ -88,14 +88,11 @@ DWORD ComponentTypeOfAlsaElement(const std::string& name)
         const char* word;
         DWORD type;
     };
-    static const NamedType types[] = {{"Line", MIXERLINE_COMPONENTTYPE_SRC_LINE},
-                                      {"Mic", MIXERLINE_COMPONENTTYPE_SRC_MICROPHONE},
-                                      {"CD", MIXERLINE_COMPONENTTYPE_SRC_COMPACTDISC},
-                                      {"PCM", MIXERLINE_COMPONENTTYPE_SRC_WAVEOUT},
-                                      {"Aux", MIXERLINE_COMPONENTTYPE_SRC_AUXILIARY},
-                                      {"Video", MIXERLINE_COMPONENTTYPE_SRC_ANALOG},
-                                      {"TV", MIXERLINE_COMPONENTTYPE_SRC_ANALOG},
-                                      {"IEC958", MIXERLINE_COMPONENTTYPE_SRC_DIGITAL}};
+    static const NamedType types[] = {
+        {"Line", MIXERLINE_COMPONENTTYPE_SRC_LINE},      {"Mic", MIXERLINE_COMPONENTTYPE_SRC_MICROPHONE},
+        {"CD", MIXERLINE_COMPONENTTYPE_SRC_COMPACTDISC}, {"PCM", MIXERLINE_COMPONENTTYPE_SRC_WAVEOUT},
+        {"Aux", MIXERLINE_COMPONENTTYPE_SRC_AUXILIARY},  {"Video", MIXERLINE_COMPONENTTYPE_SRC_ANALOG},
+        {"TV", MIXERLINE_COMPONENTTYPE_SRC_ANALOG},      {"IEC958", MIXERLINE_COMPONENTTYPE_SRC_DIGITAL}};
     for (const NamedType& t : types)
         if (name.find(t.word) != std::string::npos)
             return t.type;
@@ -206,7 +203,8 @@ private:
                     recordingBindings[0] = bindings;
                     continue;
                 }
-                if (alsa.snd_mixer_selem_has_capture_switch(e) && captureListBinding.kind != AlsaControlKind::CaptureEnum) {
+                if (alsa.snd_mixer_selem_has_capture_switch(e) &&
+                    captureListBinding.kind != AlsaControlKind::CaptureEnum) {
                     captureList.items.push_back(name);
                     captureListBinding.switches.push_back(e);
                 }
@@ -289,8 +287,8 @@ std::shared_ptr<CMixerDevice> OpenAlsaCardMixer(int card)
     snd_mixer_t* mixer = nullptr;
     if (alsa.snd_mixer_open(&mixer, 0) < 0)
         return nullptr;
-    if (alsa.snd_mixer_attach(mixer, address.c_str()) < 0 || alsa.snd_mixer_selem_register(mixer, nullptr, nullptr) < 0 ||
-        alsa.snd_mixer_load(mixer) < 0) {
+    if (alsa.snd_mixer_attach(mixer, address.c_str()) < 0 ||
+        alsa.snd_mixer_selem_register(mixer, nullptr, nullptr) < 0 || alsa.snd_mixer_load(mixer) < 0) {
         alsa.snd_mixer_close(mixer);
         return nullptr;
     }

@@ -392,7 +392,7 @@ HRESULT CCaptureEngine::StartPreview(uint32_t flags)
         // On this system a digital device fails to open when its device
         // node is not readable by the user.
         ShowMessageId(IsDVBDevice() && AnyDvbDeviceNodeUnreadable() ? IDS_ENGINE_DEVICE_NOT_READABLE
-                                                                 : IDS_ENGINE_CANNOT_CONNECT,
+                                                                    : IDS_ENGINE_CANNOT_CONNECT,
                       MB_OK | MB_ICONEXCLAMATION);
         return hr;
     }

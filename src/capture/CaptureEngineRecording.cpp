@@ -192,8 +192,8 @@ std::string CCaptureEngine::MakeCaptureFileName(const std::string& base, bool ch
         title = TakeTitleNow();
         if (attempt == 0 && firstUnchecked)
             break;
-        const bool taken =
-            (checkProjects && IsOpenProjectTitle(title)) || (checkFiles && AnyFileBeginsWith(folder, title));
+        const bool taken = (checkProjects && IsOpenProjectTitle(title)) ||
+                           (checkFiles && AnyFileBeginsWith(folder, title));
         if (!taken)
             break;
         SleepOnUserClock(1000);

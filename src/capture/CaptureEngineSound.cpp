@@ -51,7 +51,8 @@ void CCaptureEngine::ChooseRecordingMixer(bool digital)
             SetRecVolume(m_recVolume);
         }
         if (m_playVolume == ENGINE_PLAY_VOLUME_NOT_SET)
-            m_playVolume = digital || IsTimeshiftOrDigital() ? ENGINE_MONITOR_LEVEL : m_recordingMixer->GetMasterVolume();
+            m_playVolume = digital || IsTimeshiftOrDigital() ? ENGINE_MONITOR_LEVEL
+                                                             : m_recordingMixer->GetMasterVolume();
         m_recordingMixer->SetMasterVolume(m_playVolume);
         m_recordingMixer->SetMasterMute(false);
     }

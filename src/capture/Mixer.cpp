@@ -82,7 +82,7 @@ bool CMixerControl::IsList() const
 MMRESULT CMixerControl::WriteDetails(std::vector<LONG>& values)
 {
     MIXERCONTROLDETAILS details{sizeof details, m_control.dwControlID, 1, IsList() ? DWORD(values.size()) : 0,
-                                sizeof(DWORD), values.data()};
+                                sizeof(DWORD),  values.data()};
     return mixerSetControlDetails(m_mixer, &details, MIXER_SETCONTROLDETAILSF_VALUE);
 }
 
@@ -109,8 +109,8 @@ MMRESULT CMixerControl::SetValue(int32_t value, const char* name)
     int32_t item = items - value - 1;
     if (name && *name) {
         std::vector<MIXERCONTROLDETAILS_LISTTEXT> texts(static_cast<size_t>(items));
-        MIXERCONTROLDETAILS details{sizeof details, m_control.dwControlID, 1, DWORD(items),
-                                    sizeof(MIXERCONTROLDETAILS_LISTTEXT), texts.data()};
+        MIXERCONTROLDETAILS details{
+            sizeof details, m_control.dwControlID, 1, DWORD(items), sizeof(MIXERCONTROLDETAILS_LISTTEXT), texts.data()};
         if (mixerGetControlDetails(m_mixer, &details, MIXER_GETCONTROLDETAILSF_LISTTEXT) != MMSYSERR_NOERROR ||
             !std::strstr(texts[size_t(item)].szName, name))
             item = value;
@@ -127,8 +127,8 @@ CMixerLine::CMixerLine(HMIXER mixer, const MIXERLINE& record) : m_mixer(mixer), 
     if (m_line.cControls == 0)
         return;
     std::vector<MIXERCONTROL> records(m_line.cControls);
-    MIXERLINECONTROLS request{sizeof request, m_line.dwLineID, 0, m_line.cControls, sizeof(MIXERCONTROL),
-                              records.data()};
+    MIXERLINECONTROLS request{sizeof request,   m_line.dwLineID,      0,
+                              m_line.cControls, sizeof(MIXERCONTROL), records.data()};
     if (mixerGetLineControls(m_mixer, &request, MIXER_GETLINECONTROLSF_ALL) != MMSYSERR_NOERROR)
         return; // a line whose controls cannot be read keeps none
     for (const MIXERCONTROL& control : records)
@@ -304,7 +304,8 @@ CMixerLine* CMixer::FindLineByName(const char* text, DWORD mask, bool fuzzy)
     const std::string lowered = MixerLowerCased(text);
     if (lowered.empty())
         return nullptr;
-    const std::string head = lowered.substr(0, 3), tail = lowered.substr(lowered.size() - std::min<size_t>(3, lowered.size()));
+    const std::string head = lowered.substr(0, 3),
+                      tail = lowered.substr(lowered.size() - std::min<size_t>(3, lowered.size()));
     for (std::vector<CMixerLine>& lines : m_lines) {
         if (lines.empty() || !PassesMask(lines[0], mask))
             continue;
@@ -365,8 +366,8 @@ CMixerLine* CMixer::FirstSourceOfType(DWORD componentType)
 // A line input under the destinations of the mask: line, analog, then auxiliary.
 CMixerLine* CMixer::FindInputByTypes(DWORD mask)
 {
-    for (DWORD type : {MIXERLINE_COMPONENTTYPE_SRC_LINE, MIXERLINE_COMPONENTTYPE_SRC_ANALOG,
-                       MIXERLINE_COMPONENTTYPE_SRC_AUXILIARY})
+    for (DWORD type :
+         {MIXERLINE_COMPONENTTYPE_SRC_LINE, MIXERLINE_COMPONENTTYPE_SRC_ANALOG, MIXERLINE_COMPONENTTYPE_SRC_AUXILIARY})
         if (CMixerLine* line = FindLineByType(type, mask, "line"))
             return line;
     return nullptr;
@@ -564,8 +565,8 @@ int CMixer::SaveSettings() const
     if (!Usable() || !GetMixerSettingsKey(&keyName))
         return 1;
     HKEY key = nullptr;
-    if (RegCreateKeyEx(HKEY_CURRENT_USER, keyName.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
-                       nullptr, &key, nullptr) != ERROR_SUCCESS)
+    if (RegCreateKeyEx(HKEY_CURRENT_USER, keyName.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
+                       &key, nullptr) != ERROR_SUCCESS)
         return 1;
     const std::vector<uint8_t> snapshot = BuildSnapshot();
     const LSTATUS written = RegSetValueEx(key, "", 0, REG_BINARY, snapshot.data(), DWORD(snapshot.size()));
@@ -606,8 +607,8 @@ int CMixer::LoadSettings()
                 matching = MixerSnapshotNameMatches(&snapshot[at], MIXER_SHORT_NAME_CHARS, control->ShortName());
                 if (matching) {
                     const uint8_t* v = &snapshot[at + 16];
-                    control->SetStoredValue(int32_t(uint32_t(v[0]) | uint32_t(v[1]) << 8 | uint32_t(v[2]) << 16 |
-                                                    uint32_t(v[3]) << 24));
+                    control->SetStoredValue(
+                        int32_t(uint32_t(v[0]) | uint32_t(v[1]) << 8 | uint32_t(v[2]) << 16 | uint32_t(v[3]) << 24));
                 }
                 at += kMixerSnapshotControlBytes;
             }

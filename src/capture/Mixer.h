@@ -34,7 +34,7 @@ private:
 
     HMIXER m_mixer;
     MIXERCONTROL m_control;
-    LONG m_value = 0;             // raw fader value or switch state read at creation
+    LONG m_value = 0;              // raw fader value or switch state read at creation
     std::vector<LONG> m_selection; // a list's items as read at creation
     int32_t m_stored = 0;
 };

@@ -402,7 +402,10 @@ void CArrangementProperties::OnGridSettings()
     (void)grid.DoModal();
 }
 
-void CArrangementProperties::OnSystemSettings() { (void)GetSettingsDialogServices().ShowSystemPropertyDialog(nullptr, 0); }
+void CArrangementProperties::OnSystemSettings()
+{
+    (void)GetSettingsDialogServices().ShowSystemPropertyDialog(nullptr, 0);
+}
 
 void CArrangementProperties::OnSystemVideoSettings()
 {

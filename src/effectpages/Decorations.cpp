@@ -113,7 +113,8 @@ void LayOutOverRange(ProjektInfo* arrangement, PlayListEntry* host, const std::v
     int32_t first = added.front()->ple_StartZeit;
     for (PlayListEntry* o : added)
         first = std::min(first, o->ple_StartZeit);
-    const int32_t down = ShiftToFreeTracks(arrangement, GetTrackIndexOfObject(arrangement, host) + 1, added, start, end);
+    const int32_t down = ShiftToFreeTracks(arrangement, GetTrackIndexOfObject(arrangement, host) + 1, added, start,
+                                           end);
     for (PlayListEntry* o : added) {
         MoveObject(arrangement, start - first, down, o, EDGE_MOVE_FLAGS);
         if (o->ple_EndZeit > end)

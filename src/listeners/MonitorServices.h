@@ -158,8 +158,9 @@ struct MonitorServices : ServiceTableBase {
     SERVICE(ListVideoModesFor, std::vector<VideoModeListItem>(int32_t usage), std::vector<VideoModeListItem>{});
     // The stored settings of a mode for a usage.
     // Empty: No video output: the mode with nothing stored.
-    SERVICE(LoadVideoModeChoice, VideoModeChoice(int32_t modeId, int32_t usage),
-            [](int32_t modeId, int32_t usage) { return VideoModeChoice{modeId, usage}; });
+    SERVICE(LoadVideoModeChoice, VideoModeChoice(int32_t modeId, int32_t usage), [](int32_t modeId, int32_t usage) {
+        return VideoModeChoice{modeId, usage};
+    });
     // The capability bits of a mode (bit 0 deinterlaces, 4 waits for the vertical blank, 0x20 asks the display).
     // Empty: No video output: the mode offers nothing.
     SERVICE(ProbeVideoModeCaps, int32_t(int32_t modeId, int32_t usage), 0);

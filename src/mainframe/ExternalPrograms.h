@@ -5,7 +5,7 @@
 
 #include <string>
 
-struct IZQVideoExport;
+class IZQVideoExport;
 struct ProjektInfo;
 
 // The launcher's result for a start the system refused (an errno value):

@@ -50,8 +50,7 @@ int RootFontSlot(const NSMControl* control)
 bool TextWiderThan(HDC dc, const char* text, const RECT& box)
 {
     SIZE size{};
-    return GetTextExtentPoint32(dc, text, static_cast<int>(std::strlen(text)), &size) &&
-           size.cx > box.right - box.left;
+    return GetTextExtentPoint32(dc, text, static_cast<int>(std::strlen(text)), &size) && size.cx > box.right - box.left;
 }
 
 void DrawShadowedText(HDC dc, const char* text, RECT box, UINT format, bool shadow)

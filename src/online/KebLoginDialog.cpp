@@ -103,8 +103,9 @@ BOOL CZqKEBSyncLoginDlg::OnInitDialog()
         SetWindowText("Dati di accesso online");
         FillServices();
     }
-    if (CWnd* edit = GetDlgItem(manager ? IDC_KEBLOGIN_STORE
-                                        : email.empty() ? IDC_KEBLOGIN_EMAIL : IDC_KEBLOGIN_PASSWORD))
+    if (CWnd* edit = GetDlgItem(manager         ? IDC_KEBLOGIN_STORE
+                                : email.empty() ? IDC_KEBLOGIN_EMAIL
+                                                : IDC_KEBLOGIN_PASSWORD))
         GotoDlgCtrl(edit);
     return FALSE;
 }
@@ -131,8 +132,7 @@ void CZqKEBSyncLoginDlg::FillServices()
             ServiceListMessage(m_hWnd, CB_FINDSTRING, static_cast<WPARAM>(-1),
                                reinterpret_cast<LPARAM>(name.c_str())) != CB_ERR)
             continue;
-        const LRESULT at = ServiceListMessage(m_hWnd, CB_ADDSTRING, 0,
-                                              reinterpret_cast<LPARAM>(name.c_str()));
+        const LRESULT at = ServiceListMessage(m_hWnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
         ServiceListMessage(m_hWnd, CB_SETITEMDATA, static_cast<WPARAM>(at), id);
     }
     if (ServiceListMessage(m_hWnd, CB_GETCOUNT, 0, 0) > 0) {

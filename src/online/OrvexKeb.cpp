@@ -185,8 +185,8 @@ HRESULT COrvexKeb::Run(uint32_t flags)
     }
     const HRESULT result = m_component->Run(static_cast<IZqKEBCB_AlbumEx*>(this), m_mode, flags);
     if (FAILED(result))
-        LogPrintfAlways("online album: the run of mode %d (flags 0x%x) ended with 0x%08x\n", m_mode,
-                  flags, static_cast<unsigned>(result));
+        LogPrintfAlways("online album: the run of mode %d (flags 0x%x) ended with 0x%08x\n", m_mode, flags,
+                        static_cast<unsigned>(result));
     if ((m_mode == KEB_RUN_ALBUM_UPLOAD || m_mode == KEB_RUN_SECOND_UPLOAD) && SUCCEEDED(result))
         UpdateServices(false, static_cast<int64_t>(std::time(nullptr)));
     return result;
@@ -519,8 +519,8 @@ HRESULT COrvexKeb::GetUserInterface(void** userInterface)
 
 // Files of the kinds the service takes go as they are; a movie project is
 // exported into the project's export folder in the requested form.
-HRESULT COrvexKeb::GetItemFile(int32_t group, int32_t index, const KebExportRequest* request,
-                               const char* targetName, const char* secondText, KebItemFile* file)
+HRESULT COrvexKeb::GetItemFile(int32_t group, int32_t index, const KebExportRequest* request, const char* targetName,
+                               const char* secondText, KebItemFile* file)
 {
     const _TExtPicInfo* item = Item(group, index);
     if (!item || !file || !request)
@@ -651,8 +651,7 @@ HRESULT COrvexKeb::GetDownloadRequest(KebDownloadRequest* request)
     const std::string extension = fs::path(downloadTarget).extension().string();
     std::snprintf(request->address, sizeof request->address, "%s", downloadAddress.c_str());
     std::snprintf(request->targetFile, sizeof request->targetFile, "%s", downloadTarget.c_str());
-    std::snprintf(request->extension, sizeof request->extension, "%s",
-                  extension.empty() ? "" : extension.c_str() + 1);
+    std::snprintf(request->extension, sizeof request->extension, "%s", extension.empty() ? "" : extension.c_str() + 1);
     request->mediaFile = 1;
     std::snprintf(request->filter, sizeof request->filter, LoadResStringDefault(4383, "%s|%s"), request->extension,
                   request->extension);
@@ -677,8 +676,8 @@ HRESULT COrvexKeb::GetSettingsDownloadRequest(KebDownloadRequest* request)
     info.size = sizeof info;
     QueryComponentInfo(&info);
     if (info.settingsQuery)
-        std::snprintf(request->address, sizeof request->address, "%s?langid=%.8x&keb=%i&utz=%i&jvq=%i",
-                      link.c_str(), info.languageId, 1, 1, 1);
+        std::snprintf(request->address, sizeof request->address, "%s?langid=%.8x&keb=%i&utz=%i&jvq=%i", link.c_str(),
+                      info.languageId, 1, 1, 1);
     else
         std::snprintf(request->address, sizeof request->address, "%s", link.c_str());
     request->mediaFile = 0;

@@ -74,7 +74,7 @@ void UploadCurrentMovie(ProjektInfo* arrangement, int mode, int keep, int asVide
     COrvexKeb bridge(mode);
     if (!bridge.IsComponentLoaded()) {
         LogPrintfAlways("online album: no upload of \"%s\": %s\n", file.c_str(),
-                  bridge.ErrorText().empty() ? "the component does not answer" : bridge.ErrorText().c_str());
+                        bridge.ErrorText().empty() ? "the component does not answer" : bridge.ErrorText().c_str());
         return;
     }
     LogPrintfAlways("online album: uploading \"%s\" as %s\n", file.c_str(), asVideo ? "video" : "sound");

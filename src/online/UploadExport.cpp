@@ -29,10 +29,10 @@ struct WebPreset {
 };
 // LD presets for up to 640 pixels, SD above; both sizes for 4:3 and 16:9.
 constexpr WebPreset kWebPresets[] = {
-    {"WebDVD_LD_4to3_25FPS.prs", 640, 480},  {"WebDVD_LD_16to9_25FPS.prs", 640, 360},
-    {"WebDVD_LD_4to3_30FPS.prs", 640, 480},  {"WebDVD_LD_16to9_30FPS.prs", 640, 360},
-    {"WebDVD_SD_4to3_25FPS.prs", 768, 576},  {"WebDVD_SD_16to9_25FPS.prs", 768, 432},
-    {"WebDVD_SD_4to3_30FPS.prs", 768, 576},  {"WebDVD_SD_16to9_30FPS.prs", 768, 432},
+    {"WebDVD_LD_4to3_25FPS.prs", 640, 480}, {"WebDVD_LD_16to9_25FPS.prs", 640, 360},
+    {"WebDVD_LD_4to3_30FPS.prs", 640, 480}, {"WebDVD_LD_16to9_30FPS.prs", 640, 360},
+    {"WebDVD_SD_4to3_25FPS.prs", 768, 576}, {"WebDVD_SD_16to9_25FPS.prs", 768, 432},
+    {"WebDVD_SD_4to3_30FPS.prs", 768, 576}, {"WebDVD_SD_16to9_30FPS.prs", 768, 432},
 };
 
 struct ModuleReleaser {

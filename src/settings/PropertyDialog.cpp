@@ -62,7 +62,7 @@ int PropertyPageLayoutNumber(int32_t templateId)
         int32_t id;
         int number;
     } kLayouts[] = {
-        {2448, 1}, {2455, 1}, {7201, 1}, {2449, 2}, {2454, 2}, {2456, 2}, {7202, 2}, {2450, 3}, {2453, 3},
+        {2448, 1}, {2455, 1}, {7201, 1}, {2449, 2}, {2454, 2}, {2456, 2}, {7202, 2}, {2450, 3},  {2453, 3},
         {7203, 3}, {2452, 4}, {2457, 4}, {7204, 4}, {2482, 5}, {5234, 6}, {7205, 6}, {4320, 20},
     };
     for (const auto& layout : kLayouts)
@@ -499,8 +499,7 @@ void COrvexPropertyDialog::OnTabCtrlPaint(const CZQ_Sender& sender, CDC* dc, con
         return;
     CRect r(*area);
     r.top -= 1;
-    const COLORREF face =
-        GetBackgroundColor() == COLORREF(-1) ? ::GetSysColor(COLOR_BTNFACE) : GetBackgroundColor();
+    const COLORREF face = GetBackgroundColor() == COLORREF(-1) ? ::GetSysColor(COLOR_BTNFACE) : GetBackgroundColor();
     dc->FillSolidRect(&r, face);
     dc->FillSolidRect(CRect(r.left, r.top, r.right, r.top + 3), face);
     int buttons = 0;

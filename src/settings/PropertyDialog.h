@@ -146,7 +146,11 @@ public:
     using COrvexPropertyPage::COrvexPropertyPage;
 };
 
-template <typename Page> COrvexPropertyPage* CreatePropertyPageOf(CWnd* parent) { return new Page(parent); }
+template <typename Page>
+COrvexPropertyPage* CreatePropertyPageOf(CWnd* parent)
+{
+    return new Page(parent);
+}
 
 // The layout number of a page template ("CNSDPage%02d.ini"); 0 for none.
 int PropertyPageLayoutNumber(int32_t templateId);

@@ -101,7 +101,10 @@ constexpr int32_t kSplitDiscMegabytes = 650;
 
 PlayListEntry* CurrentObject(ProjektInfo* project) { return project ? FindCurrentObject(project, nullptr) : nullptr; }
 
-void ShowSystemSettings(uint32_t selector) { (void)GetSettingsDialogServices().ShowSystemPropertyDialog(nullptr, selector); }
+void ShowSystemSettings(uint32_t selector)
+{
+    (void)GetSettingsDialogServices().ShowSystemPropertyDialog(nullptr, selector);
+}
 
 void MoveCursorToEdge(ProjektInfo* project, int kind, int direction, int mask, int mask2 = -1)
 {

@@ -319,9 +319,8 @@ HRESULT CBDACaptureCtrl::CreateTuningSpace()
                          &ILocator::put_OuterFEC, &ILocator::put_OuterFECRate})
             (terrestrial->*put)(BDA_NOT_SET);
         terrestrial->put_SymbolRate(0);
-        for (auto put : {&IDVBTLocator::put_Bandwidth, &IDVBTLocator::put_LPInnerFEC,
-                         &IDVBTLocator::put_LPInnerFECRate, &IDVBTLocator::put_HAlpha, &IDVBTLocator::put_Guard,
-                         &IDVBTLocator::put_Mode})
+        for (auto put : {&IDVBTLocator::put_Bandwidth, &IDVBTLocator::put_LPInnerFEC, &IDVBTLocator::put_LPInnerFECRate,
+                         &IDVBTLocator::put_HAlpha, &IDVBTLocator::put_Guard, &IDVBTLocator::put_Mode})
             (terrestrial->*put)(BDA_NOT_SET);
         terrestrial->put_OtherFrequencyInUse(FALSE);
         m_tuningSpace->put_DefaultLocator(locator);
@@ -351,8 +350,8 @@ HRESULT CBDACaptureCtrl::LoadFilter(REFGUID category, IBaseFilter** filter, IBas
     if (!m_graph)
         return E_FAIL;
     if (!m_deviceEnumerator) {
-        const HRESULT hr = CoCreateInstance(CLSID_SystemDeviceEnum, nullptr, CLSCTX_INPROC_SERVER,
-                                            IID_ICreateDevEnum, reinterpret_cast<void**>(&m_deviceEnumerator));
+        const HRESULT hr = CoCreateInstance(CLSID_SystemDeviceEnum, nullptr, CLSCTX_INPROC_SERVER, IID_ICreateDevEnum,
+                                            reinterpret_cast<void**>(&m_deviceEnumerator));
         if (FAILED(hr))
             return hr;
     }
@@ -485,7 +484,8 @@ HRESULT CBDACaptureCtrl::ConnectDemuxOutputs()
     (void)LoadFilter(KSCATEGORY_BDA_TRANSPORT_INFORMATION, &m_tif, m_demux, true);
     if (!m_deviceFilter || !m_graph)
         return E_FAIL;
-    TracePrintf("-------------------------------------------------------------------\nconnect demuxer output-pins...\n");
+    TracePrintf(
+        "-------------------------------------------------------------------\nconnect demuxer output-pins...\n");
     std::vector<IPin*> pins = PinsOf(m_demux);
     const bool vista = IsWindowsVista();
     TracePrintf(vista ? "\tuse VISTA method\n" : "\tuse XP method\n");
@@ -554,7 +554,8 @@ HRESULT CBDACaptureCtrl::ConnectDemuxOutputs()
                 break;
             const bool isVideo = type.majortype == MEDIATYPE_Video && type.subtype == MEDIASUBTYPE_MPEG2_VIDEO;
             const bool isAudio = type.majortype == MEDIATYPE_Audio && type.subtype == MEDIASUBTYPE_MPEG2_AUDIO;
-            const bool isSections = type.majortype == MEDIATYPE_MPEG2_SECTIONS && type.subtype == MEDIASUBTYPE_MPEG2DATA;
+            const bool isSections = type.majortype == MEDIATYPE_MPEG2_SECTIONS &&
+                                    type.subtype == MEDIASUBTYPE_MPEG2DATA;
             FreeMediaType(type);
             if (isVideo && !video) {
                 TracePrintf("seems to be the video pin (MEDIATYPE_Video.MEDIASUBTYPE_MPEG2_VIDEO)\n");
@@ -567,8 +568,9 @@ HRESULT CBDACaptureCtrl::ConnectDemuxOutputs()
                 break;
             }
             if (isSections && !sections) {
-                TracePrintf("seems to be the Section & Tables pin "
-                            "(MEDIATYPE_MPEG2_SECTIONS.MEDIASUBTYPE_MPEG2DATA)\n");
+                TracePrintf(
+                    "seems to be the Section & Tables pin "
+                    "(MEDIATYPE_MPEG2_SECTIONS.MEDIASUBTYPE_MPEG2DATA)\n");
                 sections = (hr = AddSectionsFilter(pin)) == S_OK;
                 break;
             }
@@ -779,7 +781,8 @@ void CBDACaptureCtrl::ReleaseGraphMembers()
     SafeRelease(m_writerVideoInput);
     SafeRelease(m_writerAudioInput);
     SafeRelease(m_dsCaptureControl);
-    for (IBaseFilter** filter : {&m_sections, &m_dsCapture, &m_demux, &m_receiver, &m_tunerDevice, &m_deviceFilter, &m_tif})
+    for (IBaseFilter** filter :
+         {&m_sections, &m_dsCapture, &m_demux, &m_receiver, &m_tunerDevice, &m_deviceFilter, &m_tif})
         RemoveAndReleaseFilter(m_graph, *filter);
     SafeRelease(m_scanningTuner);
     SafeRelease(m_tuningSpace);
@@ -808,8 +811,7 @@ HRESULT CBDACaptureCtrl::CloseVideoDevice()
 IBDA_SignalStatistics* CBDACaptureCtrl::TunerStatistics()
 {
     IBDA_Topology* topology = nullptr;
-    if (!m_tunerDevice ||
-        FAILED(m_tunerDevice->QueryInterface(IID_IBDA_Topology, reinterpret_cast<void**>(&topology))))
+    if (!m_tunerDevice || FAILED(m_tunerDevice->QueryInterface(IID_IBDA_Topology, reinterpret_cast<void**>(&topology))))
         return nullptr;
     IUnknown* node = nullptr;
     IBDA_SignalStatistics* statistics = nullptr;

@@ -48,8 +48,9 @@ bool HasAudioStream(const DVB_PROGRAM& service)
 
 bool HasVideoStreamType(const DVB_PROGRAM& service)
 {
-    return std::any_of(service.streams.begin(), service.streams.end(),
-                       [](const DVB_SERVICE& s) { return s.streamType == 1 || s.streamType == 2 || s.streamType == 27; });
+    return std::any_of(service.streams.begin(), service.streams.end(), [](const DVB_SERVICE& s) {
+        return s.streamType == 1 || s.streamType == 2 || s.streamType == 27;
+    });
 }
 
 } // namespace
@@ -173,7 +174,8 @@ HRESULT CBDACaptureCtrl::ScanTransponderTables(int* count)
     for (size_t i = 0; i < services.size();) {
         DVB_PROGRAM& service = *services[i];
         tables.FindStreams(&service);
-        const bool usable = (service.videoPid || service.audioPid) && (!service.name.empty() || !service.provider.empty());
+        const bool usable = (service.videoPid || service.audioPid) &&
+                            (!service.name.empty() || !service.provider.empty());
         for (std::string* text : {&service.provider, &service.name}) {
             if (text->empty())
                 *text = unknown;

@@ -75,15 +75,15 @@ LONG MixerRawValue(const char* device, DWORD destinationType, const char* lineSh
             if (std::strcmp(line.szShortName, lineShortName) != 0)
                 continue;
             std::vector<MIXERCONTROL> controls(line.cControls);
-            MIXERLINECONTROLS request{sizeof request, line.dwLineID, 0, line.cControls, sizeof(MIXERCONTROL),
-                                      controls.data()};
+            MIXERLINECONTROLS request{sizeof request, line.dwLineID,        0,
+                                      line.cControls, sizeof(MIXERCONTROL), controls.data()};
             mixerGetLineControls(mixer, &request, MIXER_GETLINECONTROLSF_ALL);
             for (const MIXERCONTROL& control : controls) {
                 if (control.dwControlType != controlType)
                     continue;
                 std::vector<LONG> values(std::max<DWORD>(control.cMultipleItems, 1));
-                MIXERCONTROLDETAILS details{sizeof details, control.dwControlID, 1, control.cMultipleItems,
-                                            sizeof(DWORD), values.data()};
+                MIXERCONTROLDETAILS details{sizeof details,         control.dwControlID, 1,
+                                            control.cMultipleItems, sizeof(DWORD),       values.data()};
                 mixerGetControlDetails(mixer, &details, MIXER_GETCONTROLDETAILSF_VALUE);
                 value = control.cMultipleItems ? LONG(std::find(values.begin(), values.end(), 1) - values.begin())
                                                : values[0];
@@ -160,8 +160,7 @@ TEST_F(CaptureEngineTest, TheDeviceOfTheVcrSettingsOpensWithItsTunerLineOnTheRec
     const char* card = CaptureDevices::kConverterName;
     EXPECT_EQ(MixerRawValue(card, MIXERLINE_COMPONENTTYPE_DST_WAVEIN, "Recording", MIXERCONTROL_CONTROLTYPE_MUX), 0)
         << "the multiplexer's item of the tuner (its items run from the last source)";
-    EXPECT_EQ(MixerRawValue(card, MIXERLINE_COMPONENTTYPE_DST_WAVEIN, "Tuner", MIXERCONTROL_CONTROLTYPE_VOLUME),
-              39321)
+    EXPECT_EQ(MixerRawValue(card, MIXERLINE_COMPONENTTYPE_DST_WAVEIN, "Tuner", MIXERCONTROL_CONTROLTYPE_VOLUME), 39321)
         << "the recording line at RecVolume";
     EXPECT_EQ(MixerRawValue(card, MIXERLINE_COMPONENTTYPE_DST_SPEAKERS, "Tuner", MIXERCONTROL_CONTROLTYPE_VOLUME),
               55704)
@@ -444,8 +443,8 @@ protected:
     }
     static std::vector<std::string> CodecsOf(const std::string& file)
     {
-        const auto probed =
-            RunCommand({"ffprobe", "-v", "error", "-show_entries", "stream=codec_name", "-of", "csv=p=0", file});
+        const auto probed = RunCommand(
+            {"ffprobe", "-v", "error", "-show_entries", "stream=codec_name", "-of", "csv=p=0", file});
         std::vector<std::string> codecs;
         std::istringstream lines(probed.output);
         for (std::string line; std::getline(lines, line);)
@@ -474,7 +473,7 @@ TEST_F(CaptureEngineDigitalTest, ADigitalChannelIsScannedSwitchedAndRecordedInto
         const char* channel;
         const char* extension;
         std::vector<std::string> codecs;
-    } cases[] = {{"Canale Undici", ".MPG", {"mpeg2video", "mp2"}}, {"Radio Tre", ".MPA", {"mp2"}}};
+    } cases[] = {{"Canale Èmme", ".MPG", {"mpeg2video", "mp2"}}, {"Radio Tre", ".MPA", {"mp2"}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.channel);
         CHANNEL_LIST_ENTRY* entry = ChannelNamed(c.channel);

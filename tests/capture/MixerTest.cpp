@@ -62,9 +62,9 @@ protected:
 
 TEST_F(MixerTest, LinesAreFoundByNameExactlyOrFuzzily)
 {
-    CRegisteredMixerModel model(SoundCard({Source(0x1008, "Wave"), Source(0x1004, "Tun."), Source(0x1002, "Aux-line")},
-                                          {Source(0x1002, "Line"), Source(0x100A, "Video", "TUNER audio"),
-                                           Source(0x100A, "TV Sound")}));
+    CRegisteredMixerModel model(
+        SoundCard({Source(0x1008, "Wave"), Source(0x1004, "Tun."), Source(0x1002, "Aux-line")},
+                  {Source(0x1002, "Line"), Source(0x100A, "Video", "TUNER audio"), Source(0x100A, "TV Sound")}));
     CMixer mixer("Test Card");
     struct Case {
         const char* text;
@@ -78,11 +78,9 @@ TEST_F(MixerTest, LinesAreFoundByNameExactlyOrFuzzily)
         {"tuner", 4, true, "Tun."},       // the first three letters
         {"xxxine", 0, true, "Aux-line"},  // the last three letters
         {"corner", 0, true, "Recording"}, // destination lines count too
-        {"tv", 7, false, "TV Sound"},
-        {"line", 7, false, "Line"},
-        {"line", 0, false, "Aux-line"},   // the speakers come first
-        {"phono", 0, true, nullptr},
-        {"", 0, true, nullptr},
+        {"tv", 7, false, "TV Sound"},     {"line", 7, false, "Line"},
+        {"line", 0, false, "Aux-line"}, // the speakers come first
+        {"phono", 0, true, nullptr},      {"", 0, true, nullptr},
     };
     for (const Case& c : cases) {
         CMixerLine* line = mixer.FindLineByName(c.text, c.mask, c.fuzzy);
@@ -160,8 +158,8 @@ TEST_F(MixerTest, TheRecordingMultiplexerTakesTheItemThatNamesTheSource)
 {
     // Four sources; the multiplexer lists them from the last to the first,
     // or (second case) in source order.
-    const std::vector<MixerModelLine> sources = {Source(0x1002, "Line"), Source(0x1003, "Mic"),
-                                                 Source(0x1005, "CD"), Source(0x100A, "Aux")};
+    const std::vector<MixerModelLine> sources = {Source(0x1002, "Line"), Source(0x1003, "Mic"), Source(0x1005, "CD"),
+                                                 Source(0x100A, "Aux")};
     struct Case {
         std::vector<std::string> items;
         size_t expectedItem;
@@ -251,10 +249,10 @@ TEST_F(MixerTest, TheSnapshotComesBackFromTheRegistryAndARelaidDeviceRefusesIt)
 TEST_F(MixerTest, DestroyingTheMixerPutsEveryValueBack)
 {
     // Faders of 0 to 100, whose percents are their raw values.
-    MixerModel card = SoundCard({Line(0x1008, "Wave", "Wave", {Volume(25, 100), Mute(1)})},
-                                {Line(0x1002, "Line", "Line", {Volume(35, 100), Mute(1)}),
-                                 Line(0x100A, "Tuner", "Tuner", {Volume(45, 100)})},
-                                {Mux({"Tuner", "Line"}, 0), Volume(60, 100)});
+    MixerModel card = SoundCard(
+        {Line(0x1008, "Wave", "Wave", {Volume(25, 100), Mute(1)})},
+        {Line(0x1002, "Line", "Line", {Volume(35, 100), Mute(1)}), Line(0x100A, "Tuner", "Tuner", {Volume(45, 100)})},
+        {Mux({"Tuner", "Line"}, 0), Volume(60, 100)});
     card.destinations[0].line.controls[0] = Volume(80, 100);
     CRegisteredMixerModel model(card);
     const MixerModel before = model.Current();

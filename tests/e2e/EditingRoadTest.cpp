@@ -1191,13 +1191,16 @@ TEST_F(EditingRoad, ATitleDroppedOnThePhotoAndADecorationOnTheClipCoverNoObject)
     ASSERT_TRUE(WaitFor([](const Screenshot& s) { return s.At(437, 118) == Rgb(200, 170, 20); }))
         << "the title templates";
     const std::string toX = std::to_string(photoX), toY = std::to_string(m_rows.thumbnailRow + 6);
-    ASSERT_EQ(RunCommand({"xdotool", "mousemove", "437", "120", "mousedown", "1", "sleep", "0.3", "mousemove", "457",
-                          "140", "sleep", "0.3", "mousemove", toX, toY, "sleep", "0.5", "mousemove",
-                          std::to_string(photoX + 2), toY, "sleep", "0.5", "mouseup", "1"})
+    ASSERT_EQ(RunCommand({"xdotool", "mousemove", "437", "120",       "mousedown",
+                          "1",       "sleep",     "0.3", "mousemove", "457",
+                          "140",     "sleep",     "0.3", "mousemove", toX,
+                          toY,       "sleep",     "0.5", "mousemove", std::to_string(photoX + 2),
+                          toY,       "sleep",     "0.5", "mouseup",   "1"})
                   .exitCode,
               0);
-    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return IsDialogFace(s.At(600, 415)) && s.At(600, 185) == Rgb(0, 0, 0); }))
-        << "the title editor";
+    ASSERT_TRUE(WaitFor([](const Screenshot& s) {
+        return IsDialogFace(s.At(600, 415)) && s.At(600, 185) == Rgb(0, 0, 0);
+    })) << "the title editor";
     ASSERT_TRUE(Click(524, 448));
     ASSERT_TRUE(WaitForLog("title.tfx placed in")) << ReadFileText(Log());
 
@@ -1231,8 +1234,7 @@ TEST_F(EditingRoad, ATitleDroppedOnThePhotoAndADecorationOnTheClipCoverNoObject)
     EXPECT_GT(saved.size(), 4u) << "the decoration's objects";
     for (size_t i = 0; i < saved.size(); ++i)
         for (size_t j = 0; j < i; ++j)
-            EXPECT_FALSE(saved[i].track == saved[j].track && saved[i].from < saved[j].to &&
-                         saved[j].from < saved[i].to)
+            EXPECT_FALSE(saved[i].track == saved[j].track && saved[i].from < saved[j].to && saved[j].from < saved[i].to)
                 << saved[i].name << " covers " << saved[j].name << " on track " << saved[i].track;
     EXPECT_EQ(program.Terminate(), 0) << Output();
 }

@@ -64,8 +64,8 @@ TEST_F(OnlineUploadStep, TheMovieGoesToTheAlbumAfterTheLogin)
         << ReadFileText(received / "uploads.log") << ReadFileText(Log());
     const std::filesystem::path uploaded = received / "2/Trip.mp4";
     auto probe = ProbeMedia(uploaded);
-    const CommandResult format = RunCommand({"ffprobe", "-v", "error", "-show_entries", "format=format_name", "-of",
-                                             "csv=p=0", uploaded.string()});
+    const CommandResult format = RunCommand(
+        {"ffprobe", "-v", "error", "-show_entries", "format=format_name", "-of", "csv=p=0", uploaded.string()});
     EXPECT_NE(format.output.find("mp4"), std::string::npos) << format.output;
     EXPECT_EQ(probe["v.codec_name"], "h264");
     EXPECT_NEAR(std::atof(probe["format.duration"].c_str()), kClipSeconds, 1.0);

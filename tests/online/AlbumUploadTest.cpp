@@ -60,9 +60,10 @@ protected:
     {
         InstalledProgramTest::SetUp();
         ASSERT_GT(server.Port(), 0);
-        WriteFileText(Root("prog/Install.cfg"), "[install]\nUserShareConfigAndData=0\n[WEB]\nProgName=TestProg\n"
-                                                "ServiceBaseURL=" +
-                                                    server.Url("") + "\n");
+        WriteFileText(Root("prog/Install.cfg"),
+                      "[install]\nUserShareConfigAndData=0\n[WEB]\nProgName=TestProg\n"
+                      "ServiceBaseURL=" +
+                          server.Url("") + "\n");
         app.SetProgramIniPath(Root("prog/tev4.ini").c_str());
         SetKebProgramFolder(BinaryDir() + "/app");
     }
@@ -122,22 +123,23 @@ TEST_F(AlbumUploadTest, TheFirstUploadAsksTheLoginUntilTheServiceTakesItAndKeeps
     DialogSteps none("mondo online di Orvex", {});
     EXPECT_EQ(again.Run(zqkeb::KEB_RUN_UPLOAD_FLAGS), S_OK);
     EXPECT_EQ(none.opened, 0);
-    EXPECT_EQ(Received().substr(log.size()), "login me@example.org ok\nupload 2 song.mp3 2 21 " + Sha256Of(song) + "\n");
+    EXPECT_EQ(Received().substr(log.size()),
+              "login me@example.org ok\nupload 2 song.mp3 2 21 " + Sha256Of(song) + "\n");
 }
 
 TEST_F(AlbumUploadTest, TheServicesSettingsAreFetchedWhenDue)
 {
     constexpr int64_t kStart = 1'800'000'000;
     struct Step {
-        const char* link;  // below the service
-        int64_t after;     // seconds after the start
+        const char* link; // below the service
+        int64_t after;    // seconds after the start
         HRESULT result;
         bool fetched;
-        const char* lastOk, *lastFailed;
+        const char *lastOk, *lastFailed;
     };
     const Step steps[] = {
-        {"/services/setting.ini", 0, S_OK, true, "1800000000", ""},        // never done: due
-        {"/services/setting.ini", 43200, 1, false, "1800000000", ""},      // not yet a half day
+        {"/services/setting.ini", 0, S_OK, true, "1800000000", ""},   // never done: due
+        {"/services/setting.ini", 43200, 1, false, "1800000000", ""}, // not yet a half day
         {"/services/missing.ini", 43201, E_FAIL, true, "1800000000", "1800043201"},
         {"/services/setting.ini", 43501, 1, false, "1800000000", "1800043201"}, // five minutes after a failure
         {"/services/setting.ini", 43502, S_OK, true, "1800043502", "1800043201"},
@@ -147,8 +149,10 @@ TEST_F(AlbumUploadTest, TheServicesSettingsAreFetchedWhenDue)
     size_t seen = 0;
     for (const Step& step : steps) {
         SCOPED_TRACE(step.after);
-        WriteFileText(Root("prog/Install.cfg"), "[install]\nUserShareConfigAndData=0\n[WEB]\nProgName=TestProg\n"
-                                                "ServicesSettingLink=" + server.Url(step.link) + "\n");
+        WriteFileText(Root("prog/Install.cfg"),
+                      "[install]\nUserShareConfigAndData=0\n[WEB]\nProgName=TestProg\n"
+                      "ServicesSettingLink=" +
+                          server.Url(step.link) + "\n");
         EXPECT_EQ(bridge.UpdateServices(false, kStart + step.after), step.result);
         const std::string log = Received().substr(seen);
         seen += log.size();
@@ -165,9 +169,10 @@ TEST_F(AlbumUploadTest, TheServicesSettingsAreFetchedWhenDue)
 
 TEST_F(AlbumUploadTest, PlainHttpGoesToTheLocalMachineOnly)
 {
-    WriteFileText(Root("prog/Install.cfg"), "[install]\nUserShareConfigAndData=0\n[WEB]\nProgName=TestProg\n"
-                                            "ServiceBaseURL=http://localhost:" +
-                                                std::to_string(server.Port()) + "\n");
+    WriteFileText(Root("prog/Install.cfg"),
+                  "[install]\nUserShareConfigAndData=0\n[WEB]\nProgName=TestProg\n"
+                  "ServiceBaseURL=http://localhost:" +
+                      std::to_string(server.Port()) + "\n");
     COrvexKeb bridge(0);
     bridge.AddFile(Media("Musica/song.mp3", "bytes").c_str(), true, 0);
     DialogSteps login("mondo online di Orvex", {EnterLogin("me@example.org", "right")});
@@ -209,19 +214,18 @@ TEST(AlbumMandatorsTest, ARecordOfAnImpossibleSizeEndsTheList)
         size_t taken;
     };
     const Case cases[] = {
-        {{516, 516}, 2, 0, 2},
-        {{600, 100}, 2, 0, 2},       // longer records are cut, shorter ones zero-filled
-        {{516, 3, 516}, 3, 0, 1},    // below its own size field
-        {{516, 0}, 2, 0, 1},         // would never advance
-        {{516, 600}, 2, -1, 1},      // past the block
-        {{516, 516}, 3, 2, 2},       // a count beyond the records: no size field left
+        {{516, 516}, 2, 0, 2},    {{600, 100}, 2, 0, 2}, // longer records are cut, shorter ones zero-filled
+        {{516, 3, 516}, 3, 0, 1},                        // below its own size field
+        {{516, 0}, 2, 0, 1},                             // would never advance
+        {{516, 600}, 2, -1, 1},                          // past the block
+        {{516, 516}, 3, 2, 2},                           // a count beyond the records: no size field left
         {{516}, 0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.sizes));
         const std::vector<uint8_t> bytes = block(c.sizes, c.extra);
-        const std::vector<zqkeb::KebMandator> list =
-            ReadMandatorRecords(bytes.data(), c.count, static_cast<uint32_t>(bytes.size()));
+        const std::vector<zqkeb::KebMandator> list = ReadMandatorRecords(bytes.data(), c.count,
+                                                                         static_cast<uint32_t>(bytes.size()));
         ASSERT_EQ(list.size(), c.taken);
         for (const zqkeb::KebMandator& m : list) {
             EXPECT_EQ(m.size, 516u);
@@ -272,19 +276,20 @@ TEST_F(AlbumUploadTest, TheAccountManagerKeepsOneLoginForEveryServiceAndDeletesT
                       }});
     EXPECT_EQ(ManageOnlineLogins(), 0);
     const std::vector<std::pair<std::string, int>> expected = {
-        {"Servizio 17", 17}, {"Servizio 16", 16}, {"Servizio 15", 15}, {"Servizio 14", 14}, {"Servizio 13", 13},
-        {"Servizio Foto Plus", 9}, {"Servizio 8", 8}, {"Servizio 6", 6}, {"Servizio 4", 4}, {"Servizio 3", 3},
-        {"Album && Foto", 2}};
+        {"Servizio 17", 17}, {"Servizio 16", 16},       {"Servizio 15", 15}, {"Servizio 14", 14},
+        {"Servizio 13", 13}, {"Servizio Foto Plus", 9}, {"Servizio 8", 8},   {"Servizio 6", 6},
+        {"Servizio 4", 4},   {"Servizio 3", 3},         {"Album && Foto", 2}};
     EXPECT_EQ(listed, expected);
     EXPECT_FALSE(passwordShownFor17);
     EXPECT_TRUE(passwordShownFor2);
 
     // The store as python reads it: thirteen logins, the owner's alone.
-    const std::string check = "import stat,os,sys,urllib.parse as u\n"
-                              "p=sys.argv[1]\n"
-                              "rows=[[u.unquote(f) for f in l.rstrip('\\n').split('\\t')] for l in open(p)]\n"
-                              "print(oct(stat.S_IMODE(os.stat(p).st_mode)), len(rows),"
-                              " sorted(set((r[1],r[2],r[3]) for r in rows)), sorted(r[0] for r in rows)[:2])\n";
+    const std::string check =
+        "import stat,os,sys,urllib.parse as u\n"
+        "p=sys.argv[1]\n"
+        "rows=[[u.unquote(f) for f in l.rstrip('\\n').split('\\t')] for l in open(p)]\n"
+        "print(oct(stat.S_IMODE(os.stat(p).st_mode)), len(rows),"
+        " sorted(set((r[1],r[2],r[3]) for r in rows)), sorted(r[0] for r in rows)[:2])\n";
     EXPECT_EQ(RunCommand({PythonInterpreter(), "-c", check, AlbumCredentialFile()}).output,
               "0o600 13 [('anna@example.org', 's3cret', 'anna')] ['album-service-13', 'album-service-14']\n");
 
@@ -348,7 +353,7 @@ TEST(AlbumItemsTest, FilesGetTheirKindsAndShareAlbumsByName)
         int32_t kind;
     };
     const Case cases[] = {
-        {"/m/a.MP3", true, 2},  {"/m/a.wmv", true, 4},  {"/m/a.Wma", true, 3},  {"/m/film.MVM", true, 5},
+        {"/m/a.MP3", true, 2},     {"/m/a.wmv", true, 4}, {"/m/a.Wma", true, 3}, {"/m/film.MVM", true, 5},
         {"/m/film.mvm", false, 6}, {"/m/a.dp4", true, 7}, {"/m/a.flv", true, 8}, {"/m/a.mp4", true, 11},
     };
     for (const Case& c : cases)

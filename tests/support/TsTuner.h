@@ -52,10 +52,12 @@ public:
               {3, "Radio Tre", "Beta", false, "mp2"}},
              80,
              90},
-            {522000, 102, {{10, "Canale Dieci", "Beta", true, "ac3"}, {11, "Canale Èmme", "Gamma", true, "mp2+ac3"}},
-             75, 85},
-            {634000, 103, {{20, "Notizie 24", "Gamma", true, "mp2"}, {21, "Solo Immagine", "Gamma", true, ""}}, 40,
-             35},
+            {522000,
+             102,
+             {{10, "Canale Dieci", "Beta", true, "ac3"}, {11, "Canale Èmme", "Gamma", true, "mp2+ac3"}},
+             75,
+             85},
+            {634000, 103, {{20, "Notizie 24", "Gamma", true, "mp2"}, {21, "Solo Immagine", "Gamma", true, ""}}, 40, 35},
         };
         return table;
     }
@@ -72,8 +74,16 @@ private:
     {
         m_folder = m_dir.Path().string();
         for (const Transponder& t : Transponders()) {
-            std::vector<std::string> argv = {"ffmpeg", "-loglevel", "error", "-f", "lavfi", "-i",
-                                             "testsrc=size=160x120:rate=25", "-f", "lavfi", "-i",
+            std::vector<std::string> argv = {"ffmpeg",
+                                             "-loglevel",
+                                             "error",
+                                             "-f",
+                                             "lavfi",
+                                             "-i",
+                                             "testsrc=size=160x120:rate=25",
+                                             "-f",
+                                             "lavfi",
+                                             "-i",
                                              "sine=frequency=440:sample_rate=48000"};
             std::vector<std::string> maps, codecs, programs, metadata;
             int stream = 0, audioIndex = 0, videoIndex = 0;
@@ -100,9 +110,9 @@ private:
             for (auto* part : {&maps, &codecs, &programs, &metadata})
                 argv.insert(argv.end(), part->begin(), part->end());
             const std::string file = FileOf(t.frequency);
-            argv.insert(argv.end(), {"-t", std::to_string(kSeconds), "-b:v", "300k", "-g", "12", "-mpegts_flags",
-                                     "system_b", "-mpegts_transport_stream_id", std::to_string(t.transportStreamId),
-                                     "-f", "mpegts", file});
+            argv.insert(argv.end(),
+                        {"-t", std::to_string(kSeconds), "-b:v", "300k", "-g", "12", "-mpegts_flags", "system_b",
+                         "-mpegts_transport_stream_id", std::to_string(t.transportStreamId), "-f", "mpegts", file});
             const CommandResult made = RunCommand(argv);
             if (made.exitCode != 0) {
                 m_failure += made.output;

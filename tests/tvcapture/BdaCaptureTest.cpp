@@ -57,8 +57,8 @@ std::map<int, ProbedProgram> Probe(const std::string& file)
 // Codecs of a recorded file as ffprobe sees them, in stream order.
 std::vector<std::string> CodecsOf(const std::string& file)
 {
-    const auto probed = tev::test::RunCommand({"ffprobe", "-v", "error", "-show_entries", "stream=codec_name", "-of",
-                                               "csv=p=0", file});
+    const auto probed = tev::test::RunCommand(
+        {"ffprobe", "-v", "error", "-show_entries", "stream=codec_name", "-of", "csv=p=0", file});
     EXPECT_EQ(probed.exitCode, 0) << probed.output;
     std::vector<std::string> codecs;
     std::istringstream lines(probed.output);
@@ -105,9 +105,8 @@ protected:
     // (networkType 0 leaves the controller to find it).
     void Open(int tunerNetworkType, int controllerNetworkType, const std::string& folder = {})
     {
-        tuner = std::make_unique<CTransportStreamTuner>(
-            TsTunerSetup{folder.empty() ? s_broadcast->Folder() : folder, tunerNetworkType,
-                         TsTunerBroadcast::kTunerName});
+        tuner = std::make_unique<CTransportStreamTuner>(TsTunerSetup{folder.empty() ? s_broadcast->Folder() : folder,
+                                                                     tunerNetworkType, TsTunerBroadcast::kTunerName});
         controller = new CBDACaptureCtrl("BDA", nullptr, nullptr);
         controller->AddRef();
         controller->DeviceRecord().networkType = controllerNetworkType;
@@ -296,12 +295,13 @@ TEST(BdaTuningModel, EachLocatorAnswersTheInterfacesOfItsKindOnly)
     const struct {
         const CLSID* kind;
         bool terrestrial, satellite;
-    } cases[] = {{&CLSID_DVBTLocator, true, false}, {&CLSID_DVBSLocator, false, true}, {&CLSID_DVBCLocator, false, false}};
+    } cases[] = {
+        {&CLSID_DVBTLocator, true, false}, {&CLSID_DVBSLocator, false, true}, {&CLSID_DVBCLocator, false, false}};
     for (const auto& c : cases) {
         ILocator* locator = nullptr;
-        ASSERT_EQ(CoCreateInstance(*c.kind, nullptr, CLSCTX_INPROC_SERVER, IID_ILocator,
-                                   reinterpret_cast<void**>(&locator)),
-                  S_OK);
+        ASSERT_EQ(
+            CoCreateInstance(*c.kind, nullptr, CLSCTX_INPROC_SERVER, IID_ILocator, reinterpret_cast<void**>(&locator)),
+            S_OK);
         const struct {
             const IID* iid;
             bool answered;

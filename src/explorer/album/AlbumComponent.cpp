@@ -79,8 +79,8 @@ bool IsPermittedAlbumAddress(const std::string& url)
     if (url.rfind("https://", 0) == 0)
         return true;
     const std::string local = "http://127.0.0.1";
-    return url.rfind(local, 0) == 0 && (url.size() == local.size() || url[local.size()] == ':' ||
-                                        url[local.size()] == '/');
+    return url.rfind(local, 0) == 0 &&
+           (url.size() == local.size() || url[local.size()] == ':' || url[local.size()] == '/');
 }
 
 // One request to the service. A body to post, or a file to put.
@@ -464,12 +464,13 @@ public:
         return Exchange("POST", m_base + "/folders", m_token, &body).Ok() ? S_OK : E_FAIL;
     }
 
-    HRESULT GetCredentials(IZqUserDataCB* callback, KebCredentials* credentials, int32_t, const uint8_t* key,
-                           int32_t, int32_t mode) override
+    HRESULT GetCredentials(IZqUserDataCB* callback, KebCredentials* credentials, int32_t, const uint8_t* key, int32_t,
+                           int32_t mode) override
     {
         if (!credentials)
             return E_INVALIDARG;
-        if ((mode == kCredentialsStored || mode == kCredentialsStoredOnly) && LoadCredentials(KeyText(key), *credentials))
+        if ((mode == kCredentialsStored || mode == kCredentialsStoredOnly) &&
+            LoadCredentials(KeyText(key), *credentials))
             return S_OK;
         if (!callback || mode == kCredentialsStoredOnly)
             return E_FAIL;
@@ -498,8 +499,8 @@ public:
             return E_INVALIDARG;
         const std::string address = ProgramServiceAddress(callback);
         std::vector<std::vector<std::string>> rows;
-        if (address.empty() || FAILED(FetchAlbumRows(address + "/accounts/" + Escaped(name.substr(prefix.size())), &rows)) ||
-            rows.empty())
+        if (address.empty() ||
+            FAILED(FetchAlbumRows(address + "/accounts/" + Escaped(name.substr(prefix.size())), &rows)) || rows.empty())
             return E_FAIL;
         record->size = sizeof *record;
         for (size_t at = 0; at < 6; ++at)
@@ -589,8 +590,7 @@ HRESULT DownloadAlbumFile(const std::string& url, const std::string& path)
     int fd = open(temporary.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd < 0)
         return E_FAIL;
-    const bool written =
-        write(fd, answer.body.data(), answer.body.size()) == static_cast<ssize_t>(answer.body.size());
+    const bool written = write(fd, answer.body.data(), answer.body.size()) == static_cast<ssize_t>(answer.body.size());
     close(fd);
     if (!written || rename(temporary.c_str(), path.c_str()) != 0) {
         unlink(temporary.c_str());

@@ -336,8 +336,8 @@ private:
 
     HRESULT UploadGroup(IZqKEBCB_AlbumEx& list, int32_t group, bool mp4)
     {
-        const std::string name =
-            AskKebText([&](char* buffer, uint32_t* size) { return list.GetAlbumName(group, buffer, size); });
+        const std::string name = AskKebText(
+            [&](char* buffer, uint32_t* size) { return list.GetAlbumName(group, buffer, size); });
         int32_t albumId = 0;
         if (!FindAlbum(name, &albumId)) {
             KebAlbum album{};
@@ -413,8 +413,9 @@ private:
     static std::string UploadName(const std::string& title, const std::string& path)
     {
         const size_t dot = path.rfind('.'), slash = path.rfind('/');
-        const std::string extension =
-            dot != std::string::npos && (slash == std::string::npos || dot > slash) ? path.substr(dot) : "";
+        const std::string extension = dot != std::string::npos && (slash == std::string::npos || dot > slash)
+                                          ? path.substr(dot)
+                                          : "";
         const size_t titleDot = title.rfind('.');
         return (titleDot == std::string::npos ? title : title.substr(0, titleDot)) + extension;
     }

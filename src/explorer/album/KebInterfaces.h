@@ -208,8 +208,7 @@ public:
     virtual HRESULT Reserved6(void*, void*) = 0;
     virtual HRESULT GetItemCount(int32_t group, int32_t* count) = 0;
     virtual HRESULT GetItemInfo(int32_t group, int32_t item, int32_t type, void* buffer, uint32_t* size) = 0;
-    virtual HRESULT GetItemData(int32_t group, int32_t item, const KebExportRequest* request,
-                                KebItemData* result) = 0;
+    virtual HRESULT GetItemData(int32_t group, int32_t item, const KebExportRequest* request, KebItemData* result) = 0;
     virtual HRESULT FreeData(void* data) = 0;
 
 protected:
@@ -222,8 +221,8 @@ public:
                                          KebItemData* result, const char* targetName, const char* secondText) = 0;
     virtual HRESULT GetUserInterface(void** userInterface) = 0;
     // The item as a file the request describes.
-    virtual HRESULT GetItemFile(int32_t group, int32_t item, const KebExportRequest* request,
-                                const char* targetName, const char* secondText, KebItemFile* file) = 0;
+    virtual HRESULT GetItemFile(int32_t group, int32_t item, const KebExportRequest* request, const char* targetName,
+                                const char* secondText, KebItemFile* file) = 0;
 
 protected:
     ~IZqKEBCB_AlbumEx() = default;

@@ -181,10 +181,11 @@ void CExplorerConfigEasyKRVT::OnTemplateFileLoaded(CZQ_Sender*, CZQIniFileReader
     if (!settings)
         return;
     m_browseControlsDistance = settings->GetInt(kSettings, "browseControlsDistance", m_browseControlsDistance);
-    m_autoHideToolbarScrollbar =
-        settings->GetInt(kSettings, "autoHideToolbarScrollbar", m_autoHideToolbarScrollbar ? 1 : 0) != 0;
+    m_autoHideToolbarScrollbar = settings->GetInt(kSettings, "autoHideToolbarScrollbar",
+                                                  m_autoHideToolbarScrollbar ? 1 : 0) != 0;
     m_toolbarMargins = ReadSettingsRect(*settings, "toolbarMargins", m_toolbarMargins);
-    const RECT expansion = ReadSettingsRect(*settings, "iconExpansion", RECT{m_iconExpansion.cx, m_iconExpansion.cy, 0, 0});
+    const RECT expansion = ReadSettingsRect(*settings, "iconExpansion",
+                                            RECT{m_iconExpansion.cx, m_iconExpansion.cy, 0, 0});
     m_iconExpansion = SIZE{expansion.left, expansion.top};
 }
 
@@ -192,7 +193,8 @@ void CExplorerConfigEasyKRVT::OnListViewModeChanging(CZQExplorerZqtlcFileList* l
 {
     CExplorerConfigEasy::OnListViewModeChanging(list, mode);
     SIZE large{};
-    if (CZQ_ZQTLCView* view = list ? list->GetView() : nullptr; view && mode == IconsMode && GetListItemSize(&large, true))
+    if (CZQ_ZQTLCView* view = list ? list->GetView() : nullptr;
+        view && mode == IconsMode && GetListItemSize(&large, true))
         view->SetItemExtent(large.cx + m_iconExpansion.cx, large.cy + m_iconExpansion.cy);
     if (list && list == GetActiveExplorerFileList())
         UpdateViewModeButtons(mode);

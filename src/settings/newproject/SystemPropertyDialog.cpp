@@ -29,9 +29,9 @@ constexpr UINT IDS_TAB_PLAYBACK = 2401, IDS_TAB_FOLDERS = 2402, IDS_TAB_OPTIONS 
 constexpr UINT IDS_ASK_AUDIO_EDITOR = 2413, IDS_ASK_PHOTO_EDITOR = 2416;
 constexpr UINT IDS_CONFIGURE = 2414, IDS_CANCEL = 2415;
 constexpr int kAudioEditorControl = 2409, kPhotoEditorControl = 2411;
-constexpr int32_t kDirectSoundFlag = 0x20;           // [Factors] Flags2 bit 5
-constexpr int32_t kHdSoftwareDecodingFlag = 0x80;    // [Factors] Flags6 bit 7
-constexpr int32_t kDarkeningFlag = 0x800;            // [Factors] Flags6 bit 11
+constexpr int32_t kDirectSoundFlag = 0x20;        // [Factors] Flags2 bit 5
+constexpr int32_t kHdSoftwareDecodingFlag = 0x80; // [Factors] Flags6 bit 7
+constexpr int32_t kDarkeningFlag = 0x800;         // [Factors] Flags6 bit 11
 
 CNewSystemPropertyDialog* g_openSettingsDialog = nullptr;
 bool g_applyingSettings = false;

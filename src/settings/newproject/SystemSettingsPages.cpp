@@ -60,7 +60,10 @@ int Id(unsigned id) { return static_cast<int>(id); }
 
 int32_t Clamped(int32_t size) { return std::clamp(size, kMinAudioBuffer, kMaxAudioBuffer); }
 
-bool IsChecked(CWnd* control) { return control && ::SendMessage(control->GetSafeHwnd(), BM_GETCHECK, 0, 0) == BST_CHECKED; }
+bool IsChecked(CWnd* control)
+{
+    return control && ::SendMessage(control->GetSafeHwnd(), BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
 
 std::string ProgramIniPath()
 {
@@ -78,7 +81,8 @@ bool HasHiddenDialogs()
 int ReadSoftwareRendering()
 {
     const std::string path = ProgramIniPath();
-    return path.empty() ? 0 : static_cast<int>(GetPrivateProfileInt("Special", "UseSoftwareRendering", 0, path.c_str()));
+    return path.empty() ? 0
+                        : static_cast<int>(GetPrivateProfileInt("Special", "UseSoftwareRendering", 0, path.c_str()));
 }
 
 // A folder the user typed must exist ("Ignora" takes it as it is) and,
@@ -152,8 +156,8 @@ int32_t CNewSystemPropertyDialog::SelectedItemData(int listId)
         return -1;
     const auto index = static_cast<int>(::SendMessage(list->GetSafeHwnd(), CB_GETCURSEL, 0, 0));
     return index < 0 ? -1
-                     : static_cast<int32_t>(::SendMessage(list->GetSafeHwnd(), CB_GETITEMDATA,
-                                                          static_cast<WPARAM>(index), 0));
+                     : static_cast<int32_t>(
+                           ::SendMessage(list->GetSafeHwnd(), CB_GETITEMDATA, static_cast<WPARAM>(index), 0));
 }
 
 void CNewSystemPropertyDialog::FillModeList(int listId, int32_t usage, int32_t selected)
@@ -187,8 +191,8 @@ void CNewSystemPropertyDialog::FillDeinterlaceList(int listId, VideoModeChoice& 
     ::SendMessage(h, CB_SETCURSEL, 0, 0);
     const bool deinterlaces = GetMonitorServices().ProbeVideoModeCaps(choice.modeId, choice.usage) & kCapsDeinterlace;
     if (deinterlaces) {
-        const std::vector<DeinterlaceListItem> modes =
-            GetMonitorServices().ListDeinterlaceModes(choice.modeId, choice.usage);
+        const std::vector<DeinterlaceListItem> modes = GetMonitorServices().ListDeinterlaceModes(choice.modeId,
+                                                                                                 choice.usage);
         for (size_t i = 0; i < modes.size(); ++i) {
             const auto at = static_cast<WPARAM>(i);
             ::SendMessage(h, CB_INSERTSTRING, at, reinterpret_cast<LPARAM>(modes[i].name.c_str()));
@@ -226,8 +230,7 @@ void CNewSystemPropertyDialog::FillDeviceList()
     } else if (m_driver == kDriverDirectSound && EnumerateDirectSoundDevices()) {
         for (int i = 0; i < GetDirectSoundDeviceCount(); ++i) {
             const DirectSoundDevice* device = GetDirectSoundDevice(i);
-            const auto at =
-                static_cast<int>(::SendMessage(h, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(device->name)));
+            const auto at = static_cast<int>(::SendMessage(h, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(device->name)));
             ::SendMessage(h, CB_SETITEMDATA, static_cast<WPARAM>(at), static_cast<LPARAM>(i + 1));
             if (OutputDeviceGuid(device->name) == m_copy.DirectSoundDevice)
                 ::SendMessage(h, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
@@ -535,8 +538,8 @@ void CNewSystemPropertyDialog::ExchangeVideoModes(CDataExchange* dx)
                          m_arrangerModeSet ? m_arrangerMode.modeId : -1);
         }
         if (FindControl(Id(IDC_SYSSET_CAPTURE_MODE))) {
-            m_captureMode =
-                GetMonitorServices().LoadVideoModeChoice(m_copy.VideoOptimizationModeCapture, VIDEO_USAGE_PREVIEW);
+            m_captureMode = GetMonitorServices().LoadVideoModeChoice(m_copy.VideoOptimizationModeCapture,
+                                                                     VIDEO_USAGE_PREVIEW);
             FillModeList(Id(IDC_SYSSET_CAPTURE_MODE), VIDEO_USAGE_PREVIEW, m_captureMode.modeId);
         }
     }

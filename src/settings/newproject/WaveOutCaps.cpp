@@ -13,11 +13,10 @@ namespace {
 // 44.1 kHz 8-bit mono has no name of its own (232 names the main window's help).
 constexpr unsigned kCaps44Mono8Box = 232;
 constexpr unsigned kFormatBoxes[] = {
-    IDC_CAPS_11_8M, IDC_CAPS_11_8S, IDC_CAPS_11_16M, IDC_CAPS_11_16S, IDC_CAPS_22_8M, IDC_CAPS_22_8S,
-    IDC_CAPS_22_16M, IDC_CAPS_22_16S, kCaps44Mono8Box, IDC_CAPS_44_8S, IDC_CAPS_44_16M, IDC_CAPS_44_16S,
+    IDC_CAPS_11_8M,  IDC_CAPS_11_8S,  IDC_CAPS_11_16M, IDC_CAPS_11_16S, IDC_CAPS_22_8M,  IDC_CAPS_22_8S,
+    IDC_CAPS_22_16M, IDC_CAPS_22_16S, kCaps44Mono8Box, IDC_CAPS_44_8S,  IDC_CAPS_44_16M, IDC_CAPS_44_16S,
 };
-constexpr unsigned kSupportBoxes[] = {IDC_CAPS_PITCH, IDC_CAPS_RATE, IDC_CAPS_VOLUME, IDC_CAPS_LRVOLUME,
-                                      IDC_CAPS_SYNC};
+constexpr unsigned kSupportBoxes[] = {IDC_CAPS_PITCH, IDC_CAPS_RATE, IDC_CAPS_VOLUME, IDC_CAPS_LRVOLUME, IDC_CAPS_SYNC};
 
 void ShowCapsBits(CWnd* dialog, const unsigned* boxes, size_t count, DWORD bits)
 {
@@ -56,8 +55,7 @@ void CWaveOutCaps::OnShowWindow(BOOL show, UINT status)
     Default();
     (void)status;
     WAVEOUTCAPS caps{};
-    if (show && waveOutGetDevCaps(static_cast<UINT>(SaveSampleBase.PlayDevice), &caps, sizeof caps) ==
-                    MMSYSERR_NOERROR)
+    if (show && waveOutGetDevCaps(static_cast<UINT>(SaveSampleBase.PlayDevice), &caps, sizeof caps) == MMSYSERR_NOERROR)
         ShowCapabilities(caps);
 }
 

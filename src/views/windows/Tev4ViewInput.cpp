@@ -601,7 +601,10 @@ void CTev4View::OnRestoreSavedRange()
         GetViewServices().RedrawAllMarkers(project);
 }
 
-void CTev4View::OnSystemSettingsFirstPage() { (void)GetSettingsDialogServices().ShowSystemPropertyDialog(GetProject(), 0); }
+void CTev4View::OnSystemSettingsFirstPage()
+{
+    (void)GetSettingsDialogServices().ShowSystemPropertyDialog(GetProject(), 0);
+}
 
 // The application keeps the object list behind this command.
 void CTev4View::OnObjectsListDialog()

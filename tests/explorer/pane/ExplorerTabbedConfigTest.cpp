@@ -475,8 +475,11 @@ TEST(ExplorerTemplateSettings, TheWindowsControlTemplateSetsTheColumnAndTheIcons
     };
     const Case cases[] = {
         {"", 5, true, {0, 5, 0, 5}, {0, 0}},
-        {"browseControlsDistance=9\nautoHideToolbarScrollbar=0\ntoolbarMargins=1,2,3,4\niconExpansion=10,4\n", 9,
-         false, {1, 2, 3, 4}, {10, 4}},
+        {"browseControlsDistance=9\nautoHideToolbarScrollbar=0\ntoolbarMargins=1,2,3,4\niconExpansion=10,4\n",
+         9,
+         false,
+         {1, 2, 3, 4},
+         {10, 4}},
         {"toolbarMargins=7 8\niconExpansion=6\n", 5, true, {7, 8, 0, 0}, {6, 0}},
     };
     for (const Case& c : cases) {

@@ -11,13 +11,12 @@ namespace {
 MixerModel OneLineModel()
 {
     MixerModel model{"Api Card", {}};
-    model.destinations.push_back(
-        {{MIXERLINE_COMPONENTTYPE_DST_WAVEIN,
-          "Rec",
-          "Recording",
-          {{MIXERCONTROL_CONTROLTYPE_MUX, "Mux", "Mux", 0, 1, {"Line In", "Tuner"}, {1, 0}},
-           {MIXERCONTROL_CONTROLTYPE_VOLUME, "Volume", "Volume", 0, 100, {}, {50}}}},
-         {}});
+    model.destinations.push_back({{MIXERLINE_COMPONENTTYPE_DST_WAVEIN,
+                                   "Rec",
+                                   "Recording",
+                                   {{MIXERCONTROL_CONTROLTYPE_MUX, "Mux", "Mux", 0, 1, {"Line In", "Tuner"}, {1, 0}},
+                                    {MIXERCONTROL_CONTROLTYPE_VOLUME, "Volume", "Volume", 0, 100, {}, {50}}}},
+                                  {}});
     return model;
 }
 
@@ -27,7 +26,8 @@ protected:
     {
         for (UINT d = 0; d < mixerGetNumDevs(); ++d) {
             MIXERCAPS caps{};
-            if (mixerGetDevCaps(d, &caps, sizeof caps) == MMSYSERR_NOERROR && std::strcmp(caps.szPname, "Api Card") == 0) {
+            if (mixerGetDevCaps(d, &caps, sizeof caps) == MMSYSERR_NOERROR &&
+                std::strcmp(caps.szPname, "Api Card") == 0) {
                 ASSERT_EQ(mixerOpen(&mixer, d, 0, 0, 0), MMSYSERR_NOERROR);
             }
         }

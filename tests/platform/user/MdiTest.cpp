@@ -220,10 +220,8 @@ TEST_F(MdiTest, TiledChildrenTooLargeForOneLineGoSideBySide)
         int lines; // columns when stacked, rows when side by side
     };
     for (const Case& c : {Case{MDITILE_HORIZONTAL, 2, 1}, Case{MDITILE_HORIZONTAL, 3, 2},
-                          Case{MDITILE_HORIZONTAL, 4, 2}, Case{MDITILE_VERTICAL, 2, 1},
-                          Case{MDITILE_VERTICAL, 4, 2}}) {
-        SCOPED_TRACE(testing::Message() << (c.how == MDITILE_HORIZONTAL ? "stacked " : "side by side ")
-                                        << c.children);
+                          Case{MDITILE_HORIZONTAL, 4, 2}, Case{MDITILE_VERTICAL, 2, 1}, Case{MDITILE_VERTICAL, 4, 2}}) {
+        SCOPED_TRACE(testing::Message() << (c.how == MDITILE_HORIZONTAL ? "stacked " : "side by side ") << c.children);
         std::vector<HWND> children;
         while (children.size() < c.children)
             children.push_back(Child("Film", 0, "TestMdiSizedChild"));

@@ -43,8 +43,8 @@ int Id(unsigned id) { return static_cast<int>(id); }
 TEST(SystemSettingsSelector, EachSelectorOpensItsPage)
 {
     const std::pair<uint32_t, int32_t> cases[] = {
-        {0, 2448}, {0x01000000, 2454}, {0x02000000, 2450}, {0x04000000, 2448}, {0xFF000000 | 2431, 2431},
-        {0x00FF0000, 2448},
+        {0, 2448},          {0x01000000, 2454},        {0x02000000, 2450},
+        {0x04000000, 2448}, {0xFF000000 | 2431, 2431}, {0x00FF0000, 2448},
     };
     for (const auto& [selector, page] : cases)
         EXPECT_EQ(InitialPageOfSelector(selector), page) << std::hex << selector;
@@ -84,9 +84,8 @@ void InstallSimulatedVideoModes()
 {
     MonitorServices& m = GetMonitorServices();
     m.ListVideoModesFor = [](int32_t usage) {
-        return usage == VIDEO_USAGE_ARRANGER
-                   ? std::vector<VideoModeListItem>{{0, 3764}, {6, 7468}, {4, 5197}}
-                   : std::vector<VideoModeListItem>{{4, 5197}, {0, 3764}};
+        return usage == VIDEO_USAGE_ARRANGER ? std::vector<VideoModeListItem>{{0, 3764}, {6, 7468}, {4, 5197}}
+                                             : std::vector<VideoModeListItem>{{4, 5197}, {0, 3764}};
     };
     m.ProbeVideoModeCaps = [](int32_t mode, int32_t) { return mode == 6 ? 0x11 : mode == 4 ? 0x1 : 0; };
     m.ListDeinterlaceModes = [](int32_t mode, int32_t) {
