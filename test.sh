@@ -25,8 +25,6 @@ fi
 export ASAN_OPTIONS=detect_leaks=1
 export UBSAN_OPTIONS=print_stacktrace=1
 status=0
-# Two tests a processor: many wait on a display, a server or a child program
-# (on two processors the suite takes 410 s so against 512 s one a processor).
-ctest --test-dir "$dir" -j "$(($(nproc) * 2))" --output-on-failure --no-tests=error "$@" || status=$?
+ctest --test-dir "$dir" -j "$(nproc)" --output-on-failure --no-tests=error "$@" || status=$?
 phase tests
 exit $status
