@@ -53,10 +53,13 @@ function(tev_unity_batches target)
   set(batched)
   foreach(source ${sources})
     get_source_file_property(options ${source} COMPILE_OPTIONS)
+    # A source with definitions of its own (a folder of this checkout) compiles
+    # alone, so that only its small object differs between clones.
+    get_source_file_property(definitions ${source} COMPILE_DEFINITIONS)
     # A generated source compiles alone: included by a batch, Ninja would
     # not see that the batch waits for its generation.
     get_source_file_property(generated ${source} GENERATED)
-    if(source MATCHES "\\.cpp$" AND NOT options AND NOT generated)
+    if(source MATCHES "\\.cpp$" AND NOT options AND NOT definitions AND NOT generated)
       list(APPEND batched ${source})
     endif()
   endforeach()

@@ -72,7 +72,7 @@ struct DiscBenchMovie {
         movie.Add(0, 0, length, MF_VIDEO)->ple_VideoFXFlags[0] = 0;
         movie.vip->pi_Size = length;
         movie.vip->pi_FrameRate = 25.0;
-        started = InitDiscMakerFrom(TEV_BINARY_DIR "/app/rarazuvi.so", movie.vip) &&
+        started = InitDiscMakerFrom((tev::test::BinaryDir() + "/app/rarazuvi.so").c_str(), movie.vip) &&
                   SetDiscTypeFromCommand(kCommandDvd);
     }
     ~DiscBenchMovie()
@@ -92,7 +92,7 @@ struct DiscBenchMovie {
 
 void BM_DvdConversionAgainstFfmpeg(benchmark::State& state)
 {
-    if (!AudioEngineStartedForExports(TEV_BINARY_DIR)) {
+    if (!AudioEngineStartedForExports(tev::test::BinaryDir().c_str())) {
         state.SkipWithError("the audio engine did not start");
         return;
     }
@@ -134,7 +134,7 @@ using AuthorDiscFn = int (*)(uint32_t disc, const char* folder, const char* imag
 
 void BM_DvdBurnAgainstFfmpegAndTheSameTools(benchmark::State& state)
 {
-    if (!AudioEngineStartedForExports(TEV_BINARY_DIR)) {
+    if (!AudioEngineStartedForExports(tev::test::BinaryDir().c_str())) {
         state.SkipWithError("the audio engine did not start");
         return;
     }

@@ -54,7 +54,7 @@ double Median(std::vector<double> values)
 void ExportAgainstFfmpeg(benchmark::State& state, IZQVideoExport* (*create)(), const char* file,
                          std::vector<std::string> ffmpegCodec)
 {
-    if (!AudioEngineStartedForExports(TEV_BINARY_DIR)) {
+    if (!AudioEngineStartedForExports(tev::test::BinaryDir().c_str())) {
         state.SkipWithError("the audio engine did not start");
         return;
     }

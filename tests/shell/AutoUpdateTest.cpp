@@ -32,7 +32,11 @@ struct AutoUpdateTest : InstalledProgramTest {
         WriteFileText(ini, "[Log]\nLogLevel=" + std::to_string(level) + "\n");
     }
     static std::string ConfigFile(const char* name) { return GetUserConfigFilePath(name, 0); }
-    void InstallModule() { fs::copy_file(TEV_TEST_UPDATE_MODULE, Root("prog/ZqAutoUpdate.so")); }
+    void InstallModule()
+    {
+        fs::copy_file(tev::test::BinaryDir() + "/tests/shell/update_module/ZqAutoUpdate.so",
+                      Root("prog/ZqAutoUpdate.so"));
+    }
 
     std::string program;
     HeadlessUiSink sink;

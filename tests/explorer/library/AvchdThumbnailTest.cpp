@@ -18,6 +18,11 @@ using tev::test::TempDir;
 
 namespace {
 
+// The modules beside the program and beside this test, named at run time so
+// that the compile line holds no folder of this checkout.
+std::string AvchdModule() { return tev::test::BinaryDir() + "/app/mdaavchd.so"; }
+std::string FailingAvchdModule() { return tev::test::BinaryDir() + "/tests/explorer/library/mdaavchd_failing.so"; }
+
 // A clip of a test pattern, whose first frame has detail to compare.
 void MakeClip(const std::string& path, const char* pattern)
 {
@@ -50,7 +55,7 @@ TEST(AvchdThumbnail, ClipsOfACardShowTheirFirstFrames)
     const std::string stream = card / "PRIVATE/AVCHD/BDMV/STREAM/";
     MakeClip(stream + "00000.MTS", "testsrc");
     MakeClip(stream + "00001.MTS", "smptebars");
-    CExplorerV3DVDScanner scanner(card.Path().string(), TEV_AVCHD_MODULE);
+    CExplorerV3DVDScanner scanner(card.Path().string(), AvchdModule());
     int seen = 0;
     for (std::unique_ptr<IScannerResult> item(scanner.GetFirst()); item; item.reset(scanner.GetNext())) {
         const std::string clip = dynamic_cast<IFileResultBase*>(item.get())->GetPath();
@@ -70,7 +75,7 @@ TEST(AvchdThumbnail, ClipsOfACardShowTheirFirstFrames)
 TEST(AvchdThumbnail, AModuleThatMisreportsGivesNoPictureAndNoCrash)
 {
     TempDir card;
-    auto* thumbnail = new CAVCHDThumbnail(card.Path().string(), TEV_FAILING_AVCHD_MODULE);
+    auto* thumbnail = new CAVCHDThumbnail(card.Path().string(), FailingAvchdModule());
     thumbnail->AddRef();
     int count = 0;
     EXPECT_EQ(thumbnail->GetThumbnailCount(&count), S_OK);
@@ -93,7 +98,7 @@ TEST(AvchdThumbnail, WithoutAModuleOrPathThereIsNoExtractor)
     TempDir card;
     for (const auto& [path, module] : {std::pair<std::string, std::string>{card.Path().string(), "mdaavchd.so"},
                                        {card.Path().string(), (card / "missing.so")},
-                                       {"", TEV_AVCHD_MODULE}}) {
+                                       {"", AvchdModule()}}) {
         auto* thumbnail = new CAVCHDThumbnail(path, module);
         thumbnail->AddRef();
         int count = 0;
