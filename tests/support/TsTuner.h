@@ -89,12 +89,12 @@ private:
             int stream = 0, audioIndex = 0, videoIndex = 0;
             for (size_t p = 0; p < t.programs.size(); ++p) {
                 const Program& program = t.programs[p];
-                std::string spec = "title=" + std::string(program.name) +
-                                   ":program_num=" + std::to_string(program.number);
+                std::string programOption = "title=" + std::string(program.name) +
+                                            ":program_num=" + std::to_string(program.number);
                 auto add = [&](const char* input, const std::string& codecOption, const char* codec) {
                     maps.insert(maps.end(), {"-map", input});
                     codecs.insert(codecs.end(), {codecOption, codec});
-                    spec += ":st=" + std::to_string(stream++);
+                    programOption += ":st=" + std::to_string(stream++);
                 };
                 if (program.video)
                     add("0:v", "-c:v:" + std::to_string(videoIndex++), "mpeg2video");
@@ -103,7 +103,7 @@ private:
                     add("1:a", "-c:a:" + std::to_string(audioIndex++), "mp2");
                 if (audio.find("ac3") != std::string::npos)
                     add("1:a", "-c:a:" + std::to_string(audioIndex++), "ac3");
-                programs.insert(programs.end(), {"-program", spec});
+                programs.insert(programs.end(), {"-program", programOption});
                 metadata.insert(metadata.end(), {"-metadata:p:" + std::to_string(p),
                                                  "service_provider=" + std::string(program.provider)});
             }
