@@ -155,6 +155,7 @@ HRESULT CExportUserInterface::SetProgressText(const char* text, int32_t reserved
 
 HRESULT CExportUserInterface::OpenProgress(const char* title, int32_t start, int32_t end)
 {
+    m_cancelConfirmed = false;
     return m_target ? m_target->OpenProgress(title, start, end) : E_POINTER;
 }
 
@@ -177,10 +178,15 @@ HRESULT CExportUserInterface::CheckContinue()
     if (FAILED(m_target->SetMode(GET_CONTINUE_RESULT, &before, 4)))
         return m_target->CloseUI();
     const HRESULT r = m_target->CheckContinue();
-    if (before >= 0 && r == VID_E_EXP_USER_CANCEL && AskReallyCancelExportDefault() == 1) {
+    // The progress display's own look may have taken the Escape before this
+    // one: the user is asked once for each Escape, whichever look saw it.
+    if (r != VID_E_EXP_USER_CANCEL || m_cancelConfirmed || (before < 0 && before != VID_E_EXP_USER_CANCEL))
+        return r;
+    if (AskReallyCancelExportDefault() == 1) {
         int32_t zero = 0;
         return m_target->SetMode(SET_CONTINUE_RESULT, &zero, 4);
     }
+    m_cancelConfirmed = true;
     return r;
 }
 

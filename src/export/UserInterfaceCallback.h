@@ -66,6 +66,8 @@ private:
     ~CExportUserInterface() override { SetTarget(nullptr); }
 
     IZQUserInterfaceCallback* m_target = nullptr;
+    // The user said yes to stopping this export.
+    bool m_cancelConfirmed = false;
 };
 
 // The two-button question with the text of textId: 0 when the user wants

@@ -9,12 +9,15 @@
 #include "gui/core/Animation.h"
 #include "gui/core/DecorationWindowEffect.h"
 #include "platform/win32/Time.h"
+#include "core/HeadlessUiSink.h"
 #include "core/ServiceCall.h"
 #include "core/SystemQueries.h"
 #include "platform/user/Input.h"
 #include "platform/user/MessageQueue.h"
 #include "platform/user/Window.h"
 #include "platform/win32/Sync.h"
+#include "export/ExportInterfaces.h"
+#include "export/UserInterfaceCallback.h"
 #include "shell/GlobalUserInterface.h"
 #include "shell/ProgressDisplay.h"
 #include "audio/ShellServices.h"
@@ -340,6 +343,35 @@ TEST(ProgressDisplay, EscapeStopsTheProgramsOwnWorkAndTheNextStartsAgain)
     EXPECT_EQ(g_nRunFlag.load(), 1);
     EXPECT_EQ(UpdateProgress(10, true), 0);
     EndProgress();
+    RemoveProgressDisplay();
+}
+
+// An export's progress step passes the display, whose look may take the
+// Escape before the export's own look does: the export still asks once
+// whether to stop, and "No" lets it go on.
+TEST(ProgressDisplay, AnExportAsksOnceAboutAnEscapeTheDisplaySawFirst)
+{
+    InstallProgressDisplay(nullptr);
+    HeadlessUiSink sink;
+    UiSinkScope scope(sink);
+    EscapeKey escape(true);
+    CExportUserInterface* front = CExportUserInterface::Create(&GetGlobalUserInterface());
+    const auto pressEscapeDuringAStep = [&] {
+        InjectKey(VK_ESCAPE, true);
+        InjectKey(VK_ESCAPE, false);
+        front->SetProgress(10);
+    };
+    front->OpenProgress("Esportazione", 0, 100);
+    pressEscapeDuringAStep();
+    sink.QueueAnswer(0); // "No"
+    EXPECT_EQ(front->CheckContinue(), S_OK);
+    pressEscapeDuringAStep();
+    sink.QueueAnswer(1); // "Si"
+    EXPECT_EQ(front->CheckContinue(), VID_E_EXP_USER_CANCEL);
+    EXPECT_EQ(front->CheckContinue(), VID_E_EXP_USER_CANCEL);
+    EXPECT_EQ(sink.Events(UiEventKind::TwoButtons).size(), 2u) << "asked once for each Escape";
+    front->CloseProgress();
+    front->Release();
     RemoveProgressDisplay();
 }
 
