@@ -1,7 +1,8 @@
 // Runs a fuzz target once over each input file, outside libFuzzer: the
 // suite's replay of the seed corpus and of the regression inputs, and a way
-// to reproduce a finding in a normal build. Arguments are files or folders
-// (every regular file in them, in name order); a missing folder holds none.
+// to reproduce a finding in a normal build. Arguments are `--target=<name>`
+// and files or folders (every regular file in them, in name order); a
+// missing folder holds none.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -9,20 +10,20 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
-extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv);
 
 namespace fs = std::filesystem;
 
 int main(int argc, char** argv)
 {
-    if (LLVMFuzzerInitialize)
-        LLVMFuzzerInitialize(&argc, &argv);
+    LLVMFuzzerInitialize(&argc, &argv);
     std::vector<fs::path> inputs;
     for (int i = 1; i < argc; ++i) {
-        if (!fs::exists(argv[i]))
+        if (std::string_view(argv[i]).starts_with("--") || !fs::exists(argv[i]))
             continue;
         if (!fs::is_directory(argv[i])) {
             inputs.emplace_back(argv[i]);
