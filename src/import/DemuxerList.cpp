@@ -19,6 +19,7 @@
 namespace {
 
 constexpr const char* kStampKey = "library";
+constexpr const char* kCompleteKey = "complete";
 
 // The loaded file of the container library, found among the process's
 // libraries after a call into it.
@@ -52,14 +53,15 @@ std::string StampOf(const std::string& library)
 struct DemuxerAnswers {
     std::string library; // the file the answers came from
     std::map<std::string, bool> present;
+    bool complete = false; // every demuxer of the library is listed: a name not listed is absent
 };
 
 // Lines of "name=0|1" after the library's path and stamp; answers of
 // another stamp (or of none) are not kept.
-DemuxerAnswers ReadAnswers()
+DemuxerAnswers ReadAnswers(const std::string& path)
 {
     DemuxerAnswers answers;
-    std::ifstream in(DemuxerListPath());
+    std::ifstream in(path);
     std::string line, stamp;
     while (std::getline(in, line)) {
         const size_t eq = line.find('=');
@@ -69,19 +71,20 @@ DemuxerAnswers ReadAnswers()
         if (key == kStampKey) {
             stamp = value;
             answers.library = value.substr(0, value.find(' '));
+        } else if (key == kCompleteKey) {
+            answers.complete = value == "1";
         } else if (value == "0" || value == "1") {
             answers.present[key] = value == "1";
         }
     }
     if (stamp.empty() || StampOf(answers.library) != stamp)
-        answers.present.clear();
+        answers = {};
     return answers;
 }
 
 // Written beside and renamed over the old list: a reader sees one list whole.
-void WriteAnswers(const DemuxerAnswers& answers)
+bool WriteAnswers(const DemuxerAnswers& answers, const std::filesystem::path& path)
 {
-    const std::filesystem::path path = DemuxerListPath();
     std::error_code error;
     std::filesystem::create_directories(path.parent_path(), error);
     // A file of this process's own: two programs writing at once each rename a whole list.
@@ -90,6 +93,8 @@ void WriteAnswers(const DemuxerAnswers& answers)
     {
         std::ofstream out(written, std::ios::trunc);
         out << kStampKey << '=' << StampOf(answers.library) << '\n';
+        if (answers.complete)
+            out << kCompleteKey << "=1\n";
         for (const auto& [name, present] : answers.present)
             out << name << '=' << (present ? 1 : 0) << '\n';
         whole = static_cast<bool>(out.flush());
@@ -98,6 +103,7 @@ void WriteAnswers(const DemuxerAnswers& answers)
         std::filesystem::rename(written, path, error);
     if (!whole || error)
         std::filesystem::remove(written, error); // a list not written whole is asked again later
+    return whole && !error;
 }
 
 std::vector<std::string> NamesOf(const char* demuxers)
@@ -120,15 +126,47 @@ std::string DemuxerListPath()
     return base + "/tev4/demuxers";
 }
 
+std::string ProgramDemuxerListPath()
+{
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::string() : (program.parent_path() / "demuxers").string();
+}
+
+bool WriteLibraryDemuxerList(const std::string& path)
+{
+    QuietLibraries();
+    DemuxerAnswers answers;
+    answers.complete = true;
+    void* position = nullptr;
+    while (const AVInputFormat* format = av_demuxer_iterate(&position))
+        for (const std::string& name : NamesOf(format->name))
+            answers.present[name] = true;
+    answers.library = LoadedContainerLibrary();
+    return !answers.library.empty() && WriteAnswers(answers, path);
+}
+
 bool DemuxersPresent(const char* demuxers)
+{
+    return DemuxersPresentIn(demuxers, DemuxerListPath(), ProgramDemuxerListPath());
+}
+
+bool DemuxersPresentIn(const char* demuxers, const std::string& userList, const std::string& programList)
 {
     static std::mutex lock;
     const std::lock_guard<std::mutex> guard(lock);
-    DemuxerAnswers answers = ReadAnswers();
+    DemuxerAnswers answers = ReadAnswers(userList);
+    // A fresh user folder starts from the list the build left beside the program.
+    if (answers.present.empty())
+        answers = ReadAnswers(programList);
     std::map<std::string, bool> asked;
     bool present = true;
     for (const std::string& name : NamesOf(demuxers)) {
         auto known = answers.present.find(name);
+        if (known == answers.present.end() && answers.complete) {
+            present = false;
+            continue;
+        }
         if (known == answers.present.end()) {
             QuietLibraries();
             known = answers.present.emplace(name, av_find_input_format(name.c_str()) != nullptr).first;
@@ -142,7 +180,7 @@ bool DemuxersPresent(const char* demuxers)
         const std::string library = LoadedContainerLibrary();
         if (library != answers.library)
             answers = DemuxerAnswers{library, asked};
-        WriteAnswers(answers);
+        WriteAnswers(answers, userList);
     }
     return present;
 }

@@ -1,13 +1,15 @@
 // The demultiplexers the media library reads, kept in the user's cache: the
 // library is asked once, its answers are taken from the file while the
 // library file stays as it was, and asked again when the file names
-// another library or a changed one.
+// another library or a changed one. A fresh user folder starts from the
+// whole list beside the program.
 #include "import/DemuxerList.h"
 
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <regex>
 
 using tev::test::ReadFileText;
@@ -20,10 +22,10 @@ protected:
     void SetUp() override { tev::test::IsolateUserFolders(m_dir.Path()); }
 
     // The file with `from` replaced by `to` (a regular expression).
-    void Rewrite(const std::string& from, const std::string& to)
+    static void Rewrite(const std::string& from, const std::string& to, const std::string& file = DemuxerListPath())
     {
-        const std::string text = ReadFileText(DemuxerListPath());
-        WriteFileText(DemuxerListPath(), std::regex_replace(text, std::regex(from), to));
+        const std::string text = ReadFileText(file);
+        WriteFileText(file, std::regex_replace(text, std::regex(from), to));
     }
 
     tev::test::TempDir m_dir;
@@ -68,6 +70,29 @@ TEST_F(DemuxerList, AnotherOrAChangedLibraryIsAskedAgain)
         EXPECT_FALSE(DemuxersPresent("avi"));
         Rewrite("\navi=0\n", "\navi=1\n");
     }
+}
+
+TEST_F(DemuxerList, AFreshUserFolderTakesTheListBesideTheProgramAndWritesNone)
+{
+    const std::string program = (m_dir.Path() / "program/demuxers").string();
+    const auto present = [&](const char* names) { return DemuxersPresentIn(names, DemuxerListPath(), program); };
+    ASSERT_TRUE(WriteLibraryDemuxerList(program));
+    const std::string list = ReadFileText(program);
+    EXPECT_NE(list.find("\ncomplete=1\n"), std::string::npos);
+    for (const char* line : {"\navi=1\n", "\nmp4=1\n", "\nmov=1\n"})
+        EXPECT_NE(list.find(line), std::string::npos) << line << " (every name of a demuxer's list)";
+
+    // The answer is the list's, a name it lacks is absent, and nothing was asked.
+    Rewrite("\navi=1\n", "\navi=0\n", program);
+    EXPECT_FALSE(present("avi"));
+    EXPECT_TRUE(present("mpeg,mov"));
+    EXPECT_FALSE(present("nosuchdemuxer"));
+    EXPECT_FALSE(std::filesystem::exists(DemuxerListPath()));
+
+    // A list of another library is not taken: the library is asked.
+    Rewrite("(library=[^ ]*) [0-9]+ ", "$1 7 ", program);
+    EXPECT_TRUE(present("avi"));
+    EXPECT_NE(ReadFileText(DemuxerListPath()).find("\navi=1\n"), std::string::npos);
 }
 
 } // namespace
