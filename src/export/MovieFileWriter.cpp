@@ -1,6 +1,7 @@
 #include "export/MovieFileWriter.h"
 
 #include "export/ExportInterfaces.h"
+#include "import/MediaLibraryList.h"
 #include "pictures/YuvConversion.h"
 
 extern "C" {
@@ -303,7 +304,7 @@ struct CMovieFileWriter::State {
 CMovieFileWriter::CMovieFileWriter() : m_state(std::make_unique<State>()) {}
 CMovieFileWriter::~CMovieFileWriter() { (void)Close(); }
 
-bool CMovieFileWriter::HasEncoder(const char* name) { return name && avcodec_find_encoder_by_name(name); }
+bool CMovieFileWriter::HasEncoder(const char* name) { return EncoderPresent(name); }
 
 bool CMovieFileWriter::IsOpen() const { return m_state->headerWritten; }
 

@@ -1,6 +1,6 @@
 #include "import/MediaFileReader.h"
 
-#include "import/DemuxerList.h"
+#include "import/MediaLibraryList.h"
 
 #include "import/VideoStream.h"
 

@@ -1,6 +1,7 @@
-// The program's deferred libraries are loaded at the first call of one of
-// their functions: the generated stubs (cmake/DeferredStubs.py) come here
-// with the function's number, and its slot then leads straight to it.
+// The deferred libraries of the program and of its modules are loaded at
+// the first call of one of their functions: the generated stubs
+// (cmake/DeferredStubs.py) come here with the function's number, and its
+// slot then leads straight to it.
 extern "C" {
 #include <libavutil/log.h>
 }
