@@ -20,6 +20,7 @@ extern "C" {
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -206,14 +207,22 @@ struct CMovieFileWriter::State {
         pictures.clear();
         freePictures.clear();
         bytesWritten = 0;
-        sws_freeContext(scaler);
-        scaler = nullptr;
-        swr_free(&resampler);
-        av_frame_free(&sound);
+        // Only what was made is freed: a writer never opened (the disc
+        // maker's exporter at the program's end) does not load the media
+        // libraries for nothing.
+        if (scaler)
+            sws_freeContext(std::exchange(scaler, nullptr));
+        if (resampler)
+            swr_free(&resampler);
+        if (sound)
+            av_frame_free(&sound);
         soundCapacity = 0;
-        av_packet_free(&packet);
-        avcodec_free_context(&video);
-        avcodec_free_context(&audio);
+        if (packet)
+            av_packet_free(&packet);
+        if (video)
+            avcodec_free_context(&video);
+        if (audio)
+            avcodec_free_context(&audio);
         if (container) {
             if (container->pb)
                 avio_closep(&container->pb);

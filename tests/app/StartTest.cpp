@@ -180,6 +180,25 @@ TEST_F(ProgramStart, StartUpSyncsTheHivesAtMostThreeTimes)
     }
 }
 
+// The media libraries wait for the first clip, export or codec question: a
+// start (with the disc maker's exporter) and an orderly end load none of
+// them, as the loader's own report of every library it loads shows.
+TEST_F(ProgramStart, AStartAndAnEndWithoutMediaLoadNoMediaLibrary)
+{
+    for (const char* start : {"first", "normal"}) {
+        SCOPED_TRACE(start);
+        const std::filesystem::path output = m_dir.Path() / (std::string(start) + ".txt");
+        std::filesystem::remove(Log());
+        RunningProgram program(output, {}, {"LD_DEBUG=files"});
+        ASSERT_TRUE(WaitForLog("start-up complete")) << ReadFileText(output);
+        ASSERT_EQ(program.Terminate(), 0);
+        const std::string loaded = ReadFileText(output);
+        ASSERT_NE(loaded.find("file=libc.so"), std::string::npos) << "the loader reported its loads";
+        for (const char* library : {"libavcodec.so", "libavformat.so", "libswscale.so", "libfluidsynth.so"})
+            EXPECT_EQ(loaded.find(std::string("file=") + library), std::string::npos) << library;
+    }
+}
+
 TEST_F(ProgramStart, ASecondStartFindsTheFirstAndAsks)
 {
     RunningProgram first(m_dir.Path() / "first.txt", {});
