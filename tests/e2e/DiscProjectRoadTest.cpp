@@ -64,6 +64,10 @@ TEST_F(DiscProjectRoad, ADiscProjectMadeAndSavedFromTheBurnScreenOpensAgain)
     const int movies = LogLineCount(Log(), "new movie \"");
     ASSERT_TRUE(Choose(kNewDiscProjectY));
     ASSERT_TRUE(WaitForLogLine(Log(), "new movie \"", movies + 1)) << ReadFileText(Log());
+    // The new disc project's movie takes the program to the edit screen a
+    // moment after its log line: the File menu is chosen once it is there,
+    // or a loaded machine opens the edit screen's menu in its place.
+    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return !BurnScreenShown(s); })) << "the edit screen";
 
     const std::filesystem::path file = m_dir.Path() / "Trip.MFI";
     ASSERT_TRUE(AnswerRequester(kSaveDiscProjectAsY, (m_dir.Path() / "Trip").string()));
