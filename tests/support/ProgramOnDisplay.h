@@ -579,8 +579,17 @@ protected:
     // whether to save it answered "No". The exit code, -1 when it did not end.
     int EndWithoutSaving()
     {
-        kill(m_program->Pid(), SIGTERM);
-        if (!WaitFor([](const Screenshot& s) { return IsDialogFace(s.At(800, 350)); }) || !Click(728, 464))
+        // A close while the movie plays only stops it, as the program's
+        // close does: the exit command comes again until the question shows
+        // (one that comes while the question is up is taken by the program
+        // as the same exit).
+        const auto questionShown = [](const Screenshot& s) { return IsDialogFace(s.At(800, 350)); };
+        bool asked = false;
+        for (int tries = 0; tries < 3 && !asked; ++tries) {
+            kill(m_program->Pid(), SIGTERM);
+            asked = WaitForScreen(m_dir.Path() / "screen.rgb", questionShown, std::chrono::seconds(10));
+        }
+        if (!asked || !Click(728, 464))
             return -1;
         return m_program->WaitForExit();
     }
