@@ -399,6 +399,7 @@ HRESULT CDVController::BuildCaptureGraph(IZQRecordItem* item, IUnknown*, const D
         return E_FAIL;
     std::snprintf(m_capturePath, sizeof m_capturePath, "%s", live->filePath);
     m_maxFileSize = GetMaxFileSizeForVolume(m_capturePath);
+    m_aborted = false;
     m_segmentedForced = ReadInstallationInt(0, "Video", "ForceUsingOldDVCapturing", 0) != 0;
     if (IsSegmented())
         return E_NOTIMPL; // the lettered segments with their wave are not written yet
@@ -689,14 +690,14 @@ HRESULT CDVController::WaitForNotification()
 {
     m_notification.Reset();
     // The owner window keeps working while the recording runs.
-    while (!m_notification.Wait(20)) {
+    while (!m_notification.Wait(20) && !m_aborted) {
         MSG message;
         while (PeekMessage(&message, nullptr, 0, 0, PM_REMOVE)) {
             TranslateMessage(&message);
             DispatchMessage(&message);
         }
     }
-    return S_OK;
+    return m_aborted ? E_ABORT : S_OK;
 }
 
 HRESULT CDVController::ExecuteTransport(int32_t id, const int32_t* flag, const uintptr_t* parameters, int32_t type)
@@ -723,7 +724,7 @@ HRESULT CDVController::ExecuteTransport(int32_t id, const int32_t* flag, const u
     case DV_REQUEST_START:
         if (!IsSegmented())
             m_ready.Wait();
-        m_waitingForNotification = type == 1;
+        m_waitingForNotification = type == 1 && !m_aborted;
         if (!m_waitingForNotification)
             return E_FAIL;
         return WaitForNotification();
@@ -734,7 +735,8 @@ HRESULT CDVController::ExecuteTransport(int32_t id, const int32_t* flag, const u
             arm->Release();
         }
         m_waitingForNotification = false;
-        // Both waits of a start end: the ready wait and the notification wait.
+        // Both waits of a start end, also one that has not begun yet.
+        m_aborted = true;
         m_ready.Set();
         m_notification.Set();
         return E_FAIL;

@@ -15,6 +15,7 @@
 #include "tvcapture/DvFilters.h"
 #include "tvcapture/RecordItemInterface.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -176,7 +177,8 @@ private:
     int32_t m_lastCommand = 0;
     uint64_t m_maxFileSize = 0;
     bool m_hasTransport = false;
-    bool m_waitingForNotification = false;
+    std::atomic<bool> m_waitingForNotification{false};
+    std::atomic<bool> m_aborted{false};
     bool m_recording = false;
     bool m_branchAttached = false;
     bool m_segmentedRequested = false;

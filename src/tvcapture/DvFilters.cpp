@@ -438,6 +438,7 @@ public:
         if (!ReadLimitRange(*limit, &start, &end) || end <= start)
             return E_INVALIDARG;
         std::lock_guard lock(m_lock);
+        m_rangeStart = start;
         m_rangeEnd = end;
         if (limit->notify)
             limit->notify->AddRef();
@@ -499,7 +500,7 @@ protected:
     }
     HRESULT Transform(const BYTE* data, LONG size) override
     {
-        bool rangeEnded = false;
+        bool rangeEnded = false, beforeRange = false;
         IJYNotify* notify = nullptr;
         IDANotifyEvent* sceneSink = nullptr;
         SceneMarkerInfo scene{};
@@ -517,8 +518,9 @@ protected:
                     const uint32_t atn = uint32_t(((code->hours * 60 + code->minutes) * 60 + code->seconds) * rate +
                                                   code->frames) *
                                          uint32_t(kAtnPerSecond / rate);
+                    beforeRange = atn < m_rangeStart;
                     if (atn >= *m_rangeEnd) {
-                        m_rangeEnd.reset();
+                        // Notified once; later frames stay out too.
                         rangeEnded = true;
                         notify = m_notify;
                         m_notify = nullptr;
@@ -541,8 +543,8 @@ protected:
             sceneSink->Notify(&scene);
             sceneSink->Release();
         }
-        // A frame past the range is not passed on.
-        const HRESULT hr = rangeEnded ? S_FALSE : DeliverSample(data, size);
+        // Only the frames of an armed range are passed on.
+        const HRESULT hr = rangeEnded || beforeRange ? S_FALSE : DeliverSample(data, size);
         if (notify) {
             notify->Notify();
             notify->Release();
@@ -568,6 +570,7 @@ private:
     uint64_t m_bytes = 0, m_frames = 0, m_segmentBytes = 0;
     bool m_counting = false, m_scenesOn = false;
     std::optional<int64_t> m_lastSecond;
+    uint32_t m_rangeStart = 0;
     std::optional<uint32_t> m_rangeEnd;
     IJYNotify* m_notify = nullptr;
     IDANotifyEvent* m_sceneSink = nullptr;

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+
 #include <cstring>
 #include <map>
 #include <memory>
@@ -242,6 +245,74 @@ TEST_F(DVControllerTest, StatisticsCountTheRecordedFramesAndTheLimitFollowsTheTa
     m_controller->StopCapture();
     EXPECT_EQ(m_controller->StopCapture(), S_OK) << "a second stop does nothing";
     item->Release();
+}
+
+
+// A scheduled range through the request interface: the start request waits
+// until the limiter reaches the range's end.
+class DVRangeTest : public DVControllerTest {
+protected:
+    // Builds the graph armed for the range, as the batch does.
+    void BuildArmed(TestRecordItem* item, uint32_t start, uint32_t end)
+    {
+        m_range.start = start;
+        m_range.end = end;
+        m_limit = DvLimitBlock{{0, 0}, 8, m_counters, &m_range, m_controller, 1};
+        const int32_t size = 12;
+        const uintptr_t parameters[3] = {uintptr_t(static_cast<IZQRecordItem*>(item)), 0, uintptr_t(&m_limit)};
+        ASSERT_EQ(m_controller->ExecuteTransport(DV_REQUEST_BUILD_CAPTURE, &size, parameters, 0), S_OK);
+    }
+    std::future<HRESULT> Start()
+    {
+        return std::async(std::launch::async,
+                          [this] { return m_controller->ExecuteTransport(DV_REQUEST_START, nullptr, nullptr, 1); });
+    }
+    // Steps the tape's clock until the start request returns (generous ceiling).
+    HRESULT AdvanceUntilDone(std::future<HRESULT>& started)
+    {
+        for (int step = 0; step < 2000; ++step) {
+            if (started.wait_for(std::chrono::milliseconds(1)) == std::future_status::ready)
+                return started.get();
+            m_devices.AdvanceMs(40);
+        }
+        return started.wait_for(std::chrono::seconds(30)) == std::future_status::ready ? started.get() : E_ABORT;
+    }
+
+    DvRangeDescription m_range{};
+    uint32_t m_counters[10] = {};
+    DvLimitBlock m_limit{};
+};
+
+TEST_F(DVRangeTest, TheRecordingHoldsExactlyTheFramesOfItsRange)
+{
+    const std::string path = (m_dir.Path() / "range.AVI").string();
+    auto* item = new TestRecordItem(path, 0x4);
+    BuildArmed(item, 50 * 12, 150 * 12);
+    m_controller->SetStatus(nullptr, 0, DV_STATUS_ATTACH_RECORDING);
+    std::future<HRESULT> started = Start();
+    m_controller->TransportCommand(DV_CMD_PLAY);
+    EXPECT_EQ(AdvanceUntilDone(started), S_OK) << "the limiter ended the wait";
+    m_controller->TransportCommand(DV_CMD_STOP);
+    ASSERT_EQ(m_controller->ExecuteTransport(DV_REQUEST_STOP_CAPTURE, nullptr, nullptr, 0), S_OK);
+    item->Release();
+    EXPECT_EQ(ProbeStream(path, "v:0")["nb_read_frames"], "100");
+}
+
+TEST_F(DVRangeTest, TheAbortReleasesTheStartWhereverItWaits)
+{
+    for (const bool attached : {false, true}) {
+        auto* item = new TestRecordItem((m_dir.Path() / "abort.AVI").string(), 0x4);
+        BuildArmed(item, 0, 250 * 12);
+        if (attached)
+            m_controller->SetStatus(nullptr, 0, DV_STATUS_ATTACH_RECORDING);
+        std::future<HRESULT> started = Start();
+        EXPECT_EQ(m_controller->ExecuteTransport(DV_REQUEST_ABORT, nullptr, nullptr, 0), E_FAIL);
+        ASSERT_EQ(started.wait_for(std::chrono::seconds(30)), std::future_status::ready)
+            << (attached ? "the notification wait" : "the ready wait") << " still blocks";
+        EXPECT_TRUE(FAILED(started.get()));
+        m_controller->StopCapture();
+        item->Release();
+    }
 }
 
 } // namespace
