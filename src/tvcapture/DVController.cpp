@@ -95,9 +95,7 @@ bool CDVController::AutoResetEvent::Wait(int64_t ceilingMs)
 {
     std::unique_lock hold(lock);
     const auto isSet = [this] { return signalled; };
-    if (ceilingMs < 0)
-        changed.wait(hold, isSet);
-    else if (!changed.wait_for(hold, std::chrono::milliseconds(ceilingMs), isSet))
+    if (!changed.wait_for(hold, std::chrono::milliseconds(ceilingMs), isSet))
         return false;
     signalled = false;
     return true;
@@ -400,6 +398,7 @@ HRESULT CDVController::BuildCaptureGraph(IZQRecordItem* item, IUnknown*, const D
     std::snprintf(m_capturePath, sizeof m_capturePath, "%s", live->filePath);
     m_maxFileSize = GetMaxFileSizeForVolume(m_capturePath);
     m_aborted = false;
+    m_notification.Reset();
     m_segmentedForced = ReadInstallationInt(0, "Video", "ForceUsingOldDVCapturing", 0) != 0;
     if (IsSegmented())
         return E_NOTIMPL; // the lettered segments with their wave are not written yet
@@ -487,7 +486,23 @@ HRESULT CDVController::BuildCaptureGraph(IZQRecordItem* item, IUnknown*, const D
     item->AddRef();
     ReleaseInterface(m_recordItem);
     m_recordItem = item;
+    // The sound: at 48 kHz it goes into the AVI file at once; another rate
+    // is reported, and the sound joins when the dialog attaches the branch.
     m_branchAttached = false;
+    m_ready.Reset();
+    hr = ConnectFilters(m_graph, m_captureSplitter, m_audioStatisticsFilter, nullptr, true);
+    if (FAILED(hr))
+        return hr;
+    if (SoundRate() == 48000) {
+        hr = ConnectFilters(m_graph, m_audioStatisticsFilter, m_aviMux, nullptr, true);
+        if (FAILED(hr))
+            return hr;
+        live->recordFlags &= ~0x4u; // the sound travels inside the AVI file
+        m_branchAttached = true;
+        m_ready.Set();
+    } else if (m_statusCallback) {
+        m_statusCallback->SetMode(DV_MODE_SOUND_RATE, nullptr, 0);
+    }
     hr = RunGraph();
     m_recording = SUCCEEDED(hr);
     return SUCCEEDED(hr) ? S_OK : hr;
@@ -499,12 +514,8 @@ HRESULT CDVController::ConnectRecordingBranch()
         m_ready.Reset();
         (void)StopGraph();
         HRESULT hr = S_OK;
-        if (m_captureSplitter && m_audioStatisticsFilter && m_aviMux) {
-            hr = ConnectFilters(m_graph, m_captureSplitter, m_audioStatisticsFilter, nullptr, true);
-            if (SUCCEEDED(hr))
-                hr = ConnectFilters(m_graph, m_audioStatisticsFilter, m_aviMux, nullptr, true);
-            ReportSoundRate();
-        }
+        if (m_audioStatisticsFilter && m_aviMux)
+            hr = ConnectFilters(m_graph, m_audioStatisticsFilter, m_aviMux, nullptr, true);
         (void)RunGraph();
         m_branchAttached = SUCCEEDED(hr);
     }
@@ -512,21 +523,22 @@ HRESULT CDVController::ConnectRecordingBranch()
     return S_OK;
 }
 
-// DV sound other than 48 kHz is recorded all the same; the dialog is told.
-void CDVController::ReportSoundRate()
+// The sample rate of the sound the splitter gives; 0 when unknown.
+uint32_t CDVController::SoundRate()
 {
     IZQStatus* status = nullptr;
-    if (!m_statusCallback ||
+    if (!m_audioStatisticsFilter ||
         FAILED(m_audioStatisticsFilter->QueryInterface(IID_IZQStatus, reinterpret_cast<void**>(&status))))
-        return;
+        return 0;
     AM_MEDIA_TYPE type;
+    uint32_t rate = 0;
     if (SUCCEEDED(status->GetStatus(&type, nullptr, STATISTICS_STATUS_MEDIA_TYPE))) {
-        if (type.formattype == FORMAT_WaveFormatEx && type.cbFormat >= 18 &&
-            reinterpret_cast<const WAVEFORMATEX*>(type.pbFormat)->nSamplesPerSec != 48000)
-            m_statusCallback->SetMode(DV_MODE_SOUND_RATE, nullptr, 0);
+        if (type.formattype == FORMAT_WaveFormatEx && type.cbFormat >= 18)
+            rate = reinterpret_cast<const WAVEFORMATEX*>(type.pbFormat)->nSamplesPerSec;
         FreeMediaType(type);
     }
     status->Release();
+    return rate;
 }
 
 HRESULT CDVController::StopCapture()
@@ -688,8 +700,9 @@ HRESULT CDVController::GetTransportValue(int32_t id, const int32_t* flag, void* 
 
 HRESULT CDVController::WaitForNotification()
 {
-    m_notification.Reset();
-    // The owner window keeps working while the recording runs.
+    // The owner window keeps working while the recording runs. The event
+    // was reset when the graph was built: an end reached before this wait
+    // began still ends it.
     while (!m_notification.Wait(20) && !m_aborted) {
         MSG message;
         while (PeekMessage(&message, nullptr, 0, 0, PM_REMOVE)) {
@@ -723,7 +736,8 @@ HRESULT CDVController::ExecuteTransport(int32_t id, const int32_t* flag, const u
     case DV_REQUEST_STOP_CAPTURE: return StopCapture();
     case DV_REQUEST_START:
         if (!IsSegmented())
-            m_ready.Wait();
+            while (!m_ready.Wait(20) && !m_aborted) {
+            }
         m_waitingForNotification = type == 1 && !m_aborted;
         if (!m_waitingForNotification)
             return E_FAIL;

@@ -149,7 +149,7 @@ private:
     HRESULT UpdateTransportControls();
     bool IsSegmented() const;
     HRESULT WaitForNotification();
-    void ReportSoundRate();
+    uint32_t SoundRate();
     void DisconnectAll();
     void ReleaseRecordingFilters();
 
@@ -189,8 +189,8 @@ private:
     struct AutoResetEvent {
         void Set();
         void Reset();
-        // False when the ceiling passed first (none: no ceiling).
-        bool Wait(int64_t ceilingMs = -1);
+        // False when the ceiling passed first.
+        bool Wait(int64_t ceilingMs);
         std::mutex lock;
         std::condition_variable changed;
         bool signalled = false;

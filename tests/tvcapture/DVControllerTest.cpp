@@ -298,21 +298,30 @@ TEST_F(DVRangeTest, TheRecordingHoldsExactlyTheFramesOfItsRange)
     EXPECT_EQ(ProbeStream(path, "v:0")["nb_read_frames"], "100");
 }
 
-TEST_F(DVRangeTest, TheAbortReleasesTheStartWhereverItWaits)
+TEST_F(DVRangeTest, TheAbortReleasesTheWaitingStart)
 {
-    for (const bool attached : {false, true}) {
-        auto* item = new TestRecordItem((m_dir.Path() / "abort.AVI").string(), 0x4);
-        BuildArmed(item, 0, 250 * 12);
-        if (attached)
-            m_controller->SetStatus(nullptr, 0, DV_STATUS_ATTACH_RECORDING);
-        std::future<HRESULT> started = Start();
-        EXPECT_EQ(m_controller->ExecuteTransport(DV_REQUEST_ABORT, nullptr, nullptr, 0), E_FAIL);
-        ASSERT_EQ(started.wait_for(std::chrono::seconds(30)), std::future_status::ready)
-            << (attached ? "the notification wait" : "the ready wait") << " still blocks";
-        EXPECT_TRUE(FAILED(started.get()));
-        m_controller->StopCapture();
-        item->Release();
-    }
+    auto* item = new TestRecordItem((m_dir.Path() / "abort.AVI").string(), 0x4);
+    BuildArmed(item, 0, 250 * 12);
+    std::future<HRESULT> started = Start();
+    EXPECT_EQ(m_controller->ExecuteTransport(DV_REQUEST_ABORT, nullptr, nullptr, 0), E_FAIL);
+    ASSERT_EQ(started.wait_for(std::chrono::seconds(30)), std::future_status::ready) << "the start still waits";
+    EXPECT_TRUE(FAILED(started.get()));
+    // An abort before the start request began is not lost either.
+    EXPECT_TRUE(FAILED(m_controller->ExecuteTransport(DV_REQUEST_START, nullptr, nullptr, 1)));
+    m_controller->StopCapture();
+    item->Release();
+}
+
+TEST_F(DVRangeTest, AnEndReachedBeforeTheStartRequestWaitsStillEndsIt)
+{
+    auto* item = new TestRecordItem((m_dir.Path() / "early.AVI").string(), 0x4);
+    BuildArmed(item, 0, 12);
+    EXPECT_EQ(m_controller->Notify(), S_OK) << "the limiter was quicker than the batch";
+    std::future<HRESULT> started = Start();
+    ASSERT_EQ(started.wait_for(std::chrono::seconds(30)), std::future_status::ready) << "the end was lost";
+    EXPECT_EQ(started.get(), S_OK);
+    m_controller->StopCapture();
+    item->Release();
 }
 
 } // namespace
