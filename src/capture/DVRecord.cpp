@@ -79,7 +79,7 @@ std::string FolderOf(const std::string& path) { return std::filesystem::path(pat
 BEGIN_MESSAGE_MAP(CDVRecord, CZQPako_BeautyDialog)
     ON_BN_CLICKED(IDC_DVR_RECORD, OnRecord)
     ON_BN_CLICKED(IDC_DVR_STOP, OnStop)
-    TEV_MSG_ENTRY(WM_COMMAND, BN_CLICKED, IDC_DVR_TAPE_STOP, IDC_DVR_TAPE_PAUSE, self->OnTransportButton(LOWORD(wParam)))
+    TEV_MSG_ENTRY(WM_COMMAND, BN_CLICKED, IDC_DVR_TAPE_PLAY, IDC_DVR_TAPE_PAUSE, self->OnTransportButton(LOWORD(wParam)))
     ON_BN_CLICKED(IDC_DVR_GOTO, OnGotoPosition)
     TEV_MSG_ENTRY(WM_COMMAND, EN_CHANGE, IDC_DVR_HOURS, IDC_DVR_FRAMES, self->OnPositionEdited(LOWORD(wParam)))
     TEV_MSG_ENTRY(WM_COMMAND, EN_CHANGE, IDC_DVR_MINUTES, IDC_DVR_MINUTES, self->OnPositionEdited(IDC_DVR_MINUTES))

@@ -7,10 +7,15 @@
 #include "platform/com/Variant.h"
 #include "platform/dshow/CaptureInterfaces.h"
 #include "platform/dshow/GraphHelpers.h"
+#include "platform/dshow/Tees.h"
 #include "platform/dshow/MediaTypes.h"
 #include "platform/user/MessageQueue.h"
 #include "platform/user/Messages.h"
 #include "platform/user/Window.h"
+#include "core/SpecialFolders.h"
+#include "monitor/VideoModeCreation.h"
+#include "tvcapture/DShowHelpers.h"
+#include "video/VideoModeInterfaces.h"
 
 #include <chrono>
 #include <cstring>
@@ -364,17 +369,110 @@ HRESULT CDVController::GetTimecode(int32_t* hours, int32_t* minutes, int32_t* se
 
 // ---- preview -----------------------------------------------------------------------------
 
-HRESULT CDVController::BuildPreviewGraph(uint32_t, HWND)
+HRESULT CDVController::BuildPreviewGraph(uint32_t flags, HWND)
 {
-    // No DV decoder filter for the picture yet: the recording goes without preview.
-    return m_graph && m_capturePin ? E_NOTIMPL : E_FAIL;
+    std::lock_guard lock(m_lock);
+    if (!m_graph || !m_capturePin)
+        return E_FAIL;
+    HRESULT hr = MakeFilterOnce(m_graph, CLSID_DVSplitter, "DVSplitter Preview", &m_previewSplitter);
+    if (SUCCEEDED(hr))
+        hr = MakeFilterOnce(m_graph, CLSID_SmartTee, "VideoSmartTee", &m_smartTee);
+    if (SUCCEEDED(hr))
+        hr = MakeFilterOnce(m_graph, CLSID_DVVideoDecoder, "DVVideoCodec", &m_decoder);
+    if (FAILED(hr))
+        return hr;
+    if (!m_videoMode) {
+        const RECT frame{0, 0, 720, m_frameDurationMs == 40 ? 576 : 480};
+        for (const int32_t mode : {ReadProgramIniInt("Video", "VideoOptimizationModeCapture", 4), 5})
+            if (SUCCEEDED(CreateCaptureVideoModeEx(&m_videoMode, m_graph, &frame, 1000.0 / m_frameDurationMs,
+                                                   4.0 / 3.0, &MEDIASUBTYPE_YUY2, mode, nullptr, 0)) &&
+                m_videoMode)
+                break;
+        if (!m_videoMode)
+            return E_FAIL;
+    }
+    IPin* teeInput = nullptr;
+    hr = GetFilterPin(m_smartTee, PINDIR_INPUT, true, &teeInput);
+    if (SUCCEEDED(hr) && teeInput) {
+        hr = m_graph->ConnectDirect(m_capturePin, teeInput, nullptr);
+        teeInput->Release();
+    }
+    IPin* teePreview = nullptr;
+    if (SUCCEEDED(hr))
+        hr = FindPinByName(m_smartTee, &teePreview, u"Preview");
+    IPin* splitterInput = nullptr;
+    if (SUCCEEDED(hr))
+        hr = GetFilterPin(m_previewSplitter, PINDIR_INPUT, true, &splitterInput);
+    if (SUCCEEDED(hr))
+        hr = m_graph->ConnectDirect(teePreview, splitterInput, nullptr);
+    SafeRelease(teePreview);
+    SafeRelease(splitterInput);
+    if (SUCCEEDED(hr))
+        hr = ConnectFilters(m_graph, m_previewSplitter, m_decoder, nullptr, true);
+    IPin* decoded = nullptr;
+    IPin* rendererInput = nullptr;
+    if (SUCCEEDED(hr))
+        hr = GetUnconnectedOutputPin(m_decoder, &decoded);
+    if (hr == S_OK && GetVideoModeRendererInputPin(m_videoMode, &rendererInput, TRUE) == S_OK)
+        hr = m_graph->ConnectDirect(decoded, rendererInput, nullptr);
+    else if (SUCCEEDED(hr))
+        hr = E_FAIL;
+    SafeRelease(decoded);
+    SafeRelease(rendererInput);
+    if (FAILED(hr))
+        return hr;
+    if (IZqDShowVideoMode* dshow = nullptr;
+        SUCCEEDED(m_videoMode->QueryInterface(IID_IZqDShowVideoMode, reinterpret_cast<void**>(&dshow)))) {
+        dshow->Connect(0);
+        dshow->Release();
+    }
+    SetupMediaEvents();
+    if (flags & DV_PREVIEW_IN_OWNER)
+        PlaceVideoInOwner();
+    if (IJYSceneNotification* scenes = nullptr;
+        m_limiter &&
+        SUCCEEDED(m_limiter->QueryInterface(IID_IJYSceneNotification, reinterpret_cast<void**>(&scenes)))) {
+        scenes->EnableNotifications(0);
+        scenes->Release();
+    }
+    return (flags & DV_PREVIEW_IN_RECORDING) ? S_OK : RunGraph();
+}
+
+// The picture fills the preview rectangle of the owner window, a child without a frame.
+void CDVController::PlaceVideoInOwner()
+{
+    IZqDShowVideoMode* mode = nullptr;
+    if (!m_notifyWindow ||
+        FAILED(m_videoMode->QueryInterface(IID_IZqDShowVideoMode, reinterpret_cast<void**>(&mode))))
+        return;
+    IUnknown* renderer = nullptr;
+    mode->GetRendererFilter(&renderer);
+    mode->Release();
+    IVideoWindow* video = nullptr;
+    if (renderer && SUCCEEDED(renderer->QueryInterface(IID_IVideoWindow, reinterpret_cast<void**>(&video)))) {
+        video->put_WindowStyle(LONG(WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN));
+        video->put_Owner(m_notifyWindow);
+        video->SetWindowPosition(m_previewRect.left, m_previewRect.top, m_previewRect.right - m_previewRect.left,
+                                 m_previewRect.bottom - m_previewRect.top);
+        video->put_Visible(OATRUE);
+        video->Release();
+    }
+    SafeRelease(renderer);
 }
 
 HRESULT CDVController::ReleasePreviewGraph()
 {
     (void)StopGraph();
+    if (m_videoMode) {
+        RemoveVideoModeRenderer(m_graph, m_videoMode);
+        m_videoMode->Destroy(2);
+        m_videoMode->Destroy(1);
+        ReleaseInterface(m_videoMode);
+    }
     ReleaseInterface(m_mediaEvent);
     DisconnectAll();
+    for (IBaseFilter** filter : {&m_decoder, &m_previewSplitter, &m_smartTee})
+        RemoveFilter(m_graph, *filter);
     return S_OK;
 }
 
@@ -415,13 +513,21 @@ HRESULT CDVController::BuildCaptureGraph(IZQRecordItem* item, IUnknown*, const D
     if (FAILED(hr))
         return hr;
 
-    // Without a preview the device pin feeds the limiter directly.
+    // With a preview the Smart Tee's capture output feeds the limiter, else the device pin.
+    const bool preview = (live->recordFlags & 0x1) &&
+                         SUCCEEDED(BuildPreviewGraph(DV_PREVIEW_IN_RECORDING | DV_PREVIEW_IN_OWNER, nullptr));
+    IPin* source = nullptr;
+    if (preview)
+        hr = FindPinByName(m_smartTee, &source, u"Capture");
+    else
+        (source = m_capturePin)->AddRef();
     IPin* limiterInput = nullptr;
-    hr = GetFilterPin(m_limiter, PINDIR_INPUT, true, &limiterInput);
-    if (SUCCEEDED(hr) && limiterInput) {
-        hr = m_graph->ConnectDirect(m_capturePin, limiterInput, nullptr);
-        limiterInput->Release();
-    }
+    if (SUCCEEDED(hr))
+        hr = GetFilterPin(m_limiter, PINDIR_INPUT, true, &limiterInput);
+    if (SUCCEEDED(hr) && limiterInput)
+        hr = m_graph->ConnectDirect(source, limiterInput, nullptr);
+    SafeRelease(limiterInput);
+    SafeRelease(source);
     if (SUCCEEDED(hr))
         hr = ConnectFilters(m_graph, m_limiter, m_captureSplitter, nullptr, true);
     if (FAILED(hr))

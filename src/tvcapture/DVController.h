@@ -31,6 +31,10 @@ constexpr int32_t DV_CMD_STOP = 1, DV_CMD_PLAY = 9, DV_CMD_PAUSE = 32, DV_CMD_WI
 // Status values of the DV controller.
 constexpr int32_t DV_STATUS_REPAIR_SUBFILE = 6, DV_STATUS_SEGMENTED = 8, DV_STATUS_SCENE_FLAGS = 9,
                   DV_STATUS_ATTACH_RECORDING = 1011;
+// Preview flags: sound, part of a recording graph (not run), full-size
+// picture in a window of its own, picture inside the owner window.
+constexpr uint32_t DV_PREVIEW_SOUND = 0x1, DV_PREVIEW_IN_RECORDING = 0x2, DV_PREVIEW_FULL_SIZE = 0x4,
+                   DV_PREVIEW_IN_OWNER = 0x8;
 // The owner window's messages: a transport command, a locate by ATN.
 constexpr UINT WM_DV_TRANSPORT_COMMAND = 0x401, WM_DV_LOCATE_ATN = 0x402;
 // Callback code of a sound rate other than 48 kHz.
@@ -45,6 +49,8 @@ struct DvVideoWindowRecord {
     IDANotifyEvent* sceneSink;
     uint32_t reserved2;
 };
+
+class IZqVideoMode;
 
 class IZQDVController : public IUnknown {
 public:
@@ -150,6 +156,7 @@ private:
     bool IsSegmented() const;
     HRESULT WaitForNotification();
     uint32_t SoundRate();
+    void PlaceVideoInOwner();
     void DisconnectAll();
     void ReleaseRecordingFilters();
 
@@ -163,6 +170,10 @@ private:
     IDANotifyEvent* m_sceneSink = nullptr;
     IZQRecordItem* m_recordItem = nullptr;
 
+    IBaseFilter* m_smartTee = nullptr;
+    IBaseFilter* m_previewSplitter = nullptr;
+    IBaseFilter* m_decoder = nullptr;
+    IZqVideoMode* m_videoMode = nullptr;
     IBaseFilter* m_limiter = nullptr;
     IBaseFilter* m_captureSplitter = nullptr;
     IBaseFilter* m_videoStatisticsFilter = nullptr;

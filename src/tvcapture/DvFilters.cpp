@@ -6,10 +6,13 @@
 #include "platform/dshow/BdaPins.h"
 #include "platform/dshow/DvInterfaces.h"
 #include "platform/dshow/MediaTypes.h"
+#include "platform/dshow/OverlayMixer.h"
 #include "platform/dshow/ReferenceClock.h"
 
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libswscale/swscale.h>
 }
 
 #include <cstring>
@@ -197,6 +200,92 @@ private:
     bda::CCallbackInputPin m_input;
     bda::CTypedOutputPin m_video, m_sound;
     CDvSoundReader m_reader;
+};
+
+// ---- DV video decoder --------------------------------------------------------------------
+
+// DV frames into YUY2 pictures of the frame's size, for the preview.
+class CDvVideoDecoderFilter final : public CTransformFilter {
+public:
+    CDvVideoDecoderFilter() : CTransformFilter("DV Video Decoder", CLSID_DVVideoDecoder) {}
+    ~CDvVideoDecoderFilter() override { Close(); }
+
+    HRESULT Stop() override
+    {
+        {
+            std::lock_guard lock(FilterLock());
+            Close();
+        }
+        return CTransformFilter::Stop();
+    }
+
+protected:
+    HRESULT CheckInputType(const AM_MEDIA_TYPE& type) override { return IsDvVideo(type) ? S_OK : S_FALSE; }
+    HRESULT GetOutputType(const AM_MEDIA_TYPE* input, AM_MEDIA_TYPE* output) override
+    {
+        if (!input)
+            return VFW_E_NOT_CONNECTED;
+        const LONG height = input->lSampleSize == ULONG(kDvFrameBytesNtsc) ? 480 : 576;
+        HRESULT hr = MakeRgb24VideoType(kDvWidth, height, output);
+        if (FAILED(hr))
+            return hr;
+        auto* info = reinterpret_cast<VIDEOINFOHEADER2*>(output->pbFormat);
+        output->subtype = MEDIASUBTYPE_YUY2;
+        output->lSampleSize = ULONG(2 * kDvWidth * height);
+        info->bmiHeader.biBitCount = 16;
+        info->bmiHeader.biCompression = MEDIASUBTYPE_YUY2.Data1;
+        info->bmiHeader.biSizeImage = output->lSampleSize;
+        info->AvgTimePerFrame = height == 576 ? kReferenceTimePerSecond / 25 : 333667;
+        return S_OK;
+    }
+    HRESULT Transform(const BYTE* data, LONG size) override
+    {
+        std::lock_guard lock(FilterLock());
+        if (!m_context && !Open())
+            return E_FAIL;
+        m_packet->data = const_cast<BYTE*>(data);
+        m_packet->size = int(size);
+        if (avcodec_send_packet(m_context, m_packet) < 0 || avcodec_receive_frame(m_context, m_frame) < 0)
+            return S_FALSE;
+        const int width = m_frame->width, height = m_frame->height;
+        m_scaler = sws_getCachedContext(m_scaler, width, height, AVPixelFormat(m_frame->format), width, height,
+                                        AV_PIX_FMT_YUYV422, SWS_POINT, nullptr, nullptr, nullptr);
+        if (!m_scaler)
+            return E_FAIL;
+        m_picture.resize(size_t(2 * width * height));
+        uint8_t* planes[1] = {m_picture.data()};
+        const int strides[1] = {2 * width};
+        sws_scale(m_scaler, m_frame->data, m_frame->linesize, 0, height, planes, strides);
+        return DeliverSample(m_picture.data(), LONG(m_picture.size()));
+    }
+
+private:
+    bool Open()
+    {
+        const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_DVVIDEO);
+        m_context = codec ? avcodec_alloc_context3(codec) : nullptr;
+        m_packet = av_packet_alloc();
+        m_frame = av_frame_alloc();
+        if (!m_context || !m_packet || !m_frame || avcodec_open2(m_context, codec, nullptr) < 0) {
+            Close();
+            return false;
+        }
+        return true;
+    }
+    void Close()
+    {
+        avcodec_free_context(&m_context);
+        av_packet_free(&m_packet);
+        av_frame_free(&m_frame);
+        sws_freeContext(m_scaler);
+        m_scaler = nullptr;
+    }
+
+    AVCodecContext* m_context = nullptr;
+    AVPacket* m_packet = nullptr;
+    AVFrame* m_frame = nullptr;
+    SwsContext* m_scaler = nullptr;
+    std::vector<BYTE> m_picture;
 };
 
 // ---- file writer -------------------------------------------------------------------------
@@ -608,6 +697,7 @@ void RegisterDvFilterClasses()
         CoRegisterInProcessClass(CLSID_DVSplitter, &MakeDvFilter<CDvSplitterFilter>);
         CoRegisterInProcessClass(CLSID_AviDest, &MakeDvFilter<CAviMuxFilter>);
         CoRegisterInProcessClass(CLSID_FileWriter, &MakeDvFilter<CFileWriterFilter>);
+        CoRegisterInProcessClass(CLSID_DVVideoDecoder, &MakeDvFilter<CDvVideoDecoderFilter>);
         return true;
     }();
     (void)registered;

@@ -1,5 +1,6 @@
 // The filters of a DV recording graph: the DV splitter (interleaved DV
 // into its video frames and its sound, through libavformat's dv demuxer),
+// the DV video decoder of the preview (libavcodec, YUY2 pictures),
 // the AVI multiplexer with the file writer behind it (libavformat's avi
 // muxer writes the file the writer names), and the stream statistics
 // filter in its DV roles: "Video Statistics" and "Audio Statistics" count
@@ -19,6 +20,7 @@
 // clang-format off
 inline constexpr CLSID CLSID_DVSplitter = {0x4EB31670, 0x9FC6, 0x11CF, {0xAF, 0x6E, 0x00, 0xAA, 0x00, 0xB6, 0x7A, 0x42}};
 inline constexpr CLSID CLSID_AviDest = {0xE2510970, 0xF137, 0x11CE, {0x8B, 0x67, 0x00, 0xAA, 0x00, 0xA3, 0xF1, 0xA6}};
+inline constexpr CLSID CLSID_DVVideoDecoder = {0xB1B77C00, 0xC3E4, 0x11CF, {0xAF, 0x79, 0x00, 0xAA, 0x00, 0xB6, 0x7A, 0x42}};
 inline constexpr CLSID CLSID_FileWriter = {0x8596E5F0, 0x0DA5, 0x11D0, {0xBD, 0x21, 0x00, 0xA0, 0xC9, 0x11, 0xCE, 0x86}};
 inline constexpr IID IID_IFileSinkFilter = {0xA2104830, 0x7C70, 0x11CF, {0x8B, 0xCE, 0x00, 0xAA, 0x00, 0xA3, 0xF1, 0xA6}};
 // The statistics filter's interfaces in its DV roles. The counter
@@ -154,5 +156,5 @@ bool ReadLimitRange(const DvLimitBlock& limit, uint32_t* start, uint32_t* end);
 // which: "Video Statistics", "Audio Statistics", "ATN Limiter"). One reference.
 IBaseFilter* MakeStreamStatisticsFilter(const char* role);
 
-// Enters the DV splitter, AVI multiplexer and file writer classes.
+// Enters the DV splitter, DV video decoder, AVI multiplexer and file writer classes.
 void RegisterDvFilterClasses();

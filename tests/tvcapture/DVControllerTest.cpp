@@ -248,6 +248,19 @@ TEST_F(DVControllerTest, StatisticsCountTheRecordedFramesAndTheLimitFollowsTheTa
 }
 
 
+TEST_F(DVControllerTest, ThePreviewGraphDecodesTheTapeWhileItPlays)
+{
+    ASSERT_EQ(m_controller->BuildPreviewGraph(DV_PREVIEW_IN_OWNER, nullptr), S_OK);
+    m_controller->TransportCommand(DV_CMD_PLAY);
+    m_devices.AdvanceMs(1000);
+    int32_t atn = 0;
+    m_controller->GetATN(&atn);
+    EXPECT_EQ(atn, 300);
+    EXPECT_EQ(m_controller->ReleasePreviewGraph(), S_OK);
+    EXPECT_EQ(m_controller->BuildPreviewGraph(DV_PREVIEW_IN_OWNER, nullptr), S_OK) << "built again after a release";
+    m_controller->ReleasePreviewGraph();
+}
+
 // A scheduled range through the request interface: the start request waits
 // until the limiter reaches the range's end.
 class DVRangeTest : public DVControllerTest {
