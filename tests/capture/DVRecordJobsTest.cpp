@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -280,12 +281,17 @@ TEST_F(DVRecordJobsTest, TheBatchRecordsEachJobBetweenItsPointsUnattended)
     ASSERT_TRUE(m_jobs->SetEndPoint(4, Name("two.AVI").c_str(), Name("two.WAV").c_str(), "t"));
 
     m_jobs->StartBatch();
-    // The device's posted tape commands run here, as on the dialog's thread.
-    for (int step = 0; step < 20000 && !m_owner.closed; ++step) {
+    // The device's posted tape commands run here, as on the dialog's
+    // thread; the tape's clock moves only while it plays.
+    const auto ceiling = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (!m_owner.closed && std::chrono::steady_clock::now() < ceiling) {
         MSG message;
         while (PeekMessage(&message, nullptr, 0, 0, PM_REMOVE))
             DispatchMessage(&message);
-        m_devices.AdvanceMs(40);
+        if (m_deck->Mode() == ED_MODE_PLAY)
+            m_devices.AdvanceMs(40);
+        else
+            std::this_thread::yield();
     }
     ASSERT_TRUE(m_owner.closed) << "the batch ended";
     m_jobs->StopAndJoinBatch();
