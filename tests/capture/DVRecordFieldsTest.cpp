@@ -83,6 +83,9 @@ TEST_F(DVRecordTimeTest, TimeCodeFramesAreClampedAndGiveTheStart)
     dialog.SetEnd(600);
     dialog.SetFrameRate(25.0);
     dialog.script = [](ScriptedTime& d) {
+        EXPECT_TRUE(d.GetDlgItem(8535)->IsWindowEnabled()) << "the end as an ATN";
+        EXPECT_FALSE(d.GetDlgItem(8536)->IsWindowEnabled());
+        EXPECT_FALSE(d.GetDlgItem(8530)->IsWindowEnabled());
         EXPECT_EQ((std::vector<std::string>{Text(d, 8530), Text(d, 8538), Text(d, 8539), Text(d, 8531)}),
                   (std::vector<std::string>{"0", "0", "1", "0"}));
         d.CheckDlgButton(8551, BST_UNCHECKED);
@@ -113,6 +116,11 @@ TEST_F(DVRecordTimeTest, LengthModeShowsTheLengthAndRefusesAnEndBeforeTheStart)
         d.OnEndKindChanged();
         EXPECT_EQ((std::vector<std::string>{Text(d, 8536), Text(d, 8550), Text(d, 8555), Text(d, 8537)}),
                   (std::vector<std::string>{"0", "0", "0", "0"}));
+        // A length of nothing ends at the start: refused.
+        Type(d, 8537, "0");
+        EXPECT_EQ(d.GetEnd(), 3000);
+        d.OnOK();
+        EXPECT_TRUE(d.GetSafeHwnd()) << "an end at the start refused";
         // A length of 1:00:75 is not clamped: the end falls before the start.
         Type(d, 8550, "1");
         Type(d, 8555, "75");
@@ -126,8 +134,9 @@ TEST_F(DVRecordTimeTest, LengthModeShowsTheLengthAndRefusesAnEndBeforeTheStart)
     result = dialog.DoModal();
     EXPECT_EQ(result, IDOK);
     const auto boxes = m_sink.Events(UiEventKind::Box);
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, LoadStringChecked(DV_MSG_END_BEFORE_START));
+    ASSERT_EQ(boxes.size(), 2u);
+    for (const UiEvent& box : boxes)
+        EXPECT_EQ(box.text, LoadStringChecked(DV_MSG_END_BEFORE_START));
 }
 
 } // namespace
