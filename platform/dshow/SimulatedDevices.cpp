@@ -1,5 +1,6 @@
 #include "platform/dshow/SimulatedDevices.h"
 
+#include "platform/dshow/DvDeck.h"
 #include "platform/dshow/LinuxDvbTuner.h"
 #include "platform/dshow/TsTuner.h"
 
@@ -173,6 +174,8 @@ void RegisterStandardSimulatedDevices()
     if (const char* folder = std::getenv("TEV4_TS_TUNER_FOLDER"); folder && *folder) {
         static CTransportStreamTuner tuner(TsTunerSetup{folder, 3, "ORVEX DVB-T Stick"});
     }
+    // A DV camcorder whose tape is the raw DV file named by TEV4_DV_TAPE.
+    RegisterStandardDvDeck();
 }
 
 void RegisterStandardCaptureDevices()

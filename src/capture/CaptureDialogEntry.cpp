@@ -1,6 +1,7 @@
 #include "capture/CaptureDialogEntry.h"
 #include "capture/CaptureDlg.h"
 #include "capture/CaptureRun.h"
+#include "capture/DVRecord.h"
 
 #include "audio/CaptureServices.h"
 #include "core/MainFrameServices.h"
@@ -23,6 +24,7 @@ void InstallCaptureDialogServices()
 {
     SetCaptureDialogMaker(CAPTURE_KIND_VIDEO, MakeVideoCaptureDialog);
     SetCaptureDialogMaker(CAPTURE_KIND_SINGLE_FRAME, MakeVideoCaptureDialog);
+    InstallDvRecordDialog();
     CaptureServices& services = GetCaptureServices();
     services.RunCaptureCommand = [](ProjektInfo* project, int, unsigned command, unsigned argument, int) {
         StartCapture(project, command, argument);
@@ -40,6 +42,7 @@ void RemoveCaptureDialogServices()
 {
     SetCaptureDialogMaker(CAPTURE_KIND_VIDEO, nullptr);
     SetCaptureDialogMaker(CAPTURE_KIND_SINGLE_FRAME, nullptr);
+    SetCaptureDialogMaker(IDD_CAPTURE_DV, nullptr);
     CaptureServices& services = GetCaptureServices();
     services.RunCaptureCommand = nullptr;
     services.FindCaptureController = nullptr;

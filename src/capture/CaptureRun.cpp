@@ -2,6 +2,7 @@
 
 #include "capture/PostRecording.h"
 #include "capture/RecordItem.h"
+#include "tvcapture/DVController.h"
 
 #include "editing/AddFile.h"
 #include "projectfiles/DerivedFileNames.h"
@@ -178,6 +179,22 @@ void KeepOrDeleteRecordings(CCaptureDlgBase& dialog)
     CloseProjekt(keeper);
 }
 
+// The DV recording dialog on the DV device controller, which the run holds
+// while the dialog lives.
+bool RunDvCapture(ProjektInfo* project, UINT argument)
+{
+    auto* device = new CDVController();
+    CaptureDialogParameters parameters;
+    parameters.layoutFile = "CDVRecord.ini";
+    parameters.command = int32_t(argument);
+    TvCaptureServices& screen = GetTvCaptureServices();
+    screen.DisableScreenSaver();
+    const int result = RunCaptureDialog(IDD_CAPTURE_DV, project, static_cast<IZQDVController*>(device), parameters, 0);
+    screen.EnableScreenSaver();
+    device->Release();
+    return result == 1;
+}
+
 } // namespace
 
 void SetCaptureDialogMaker(UINT id, CaptureDialogMaker maker)
@@ -194,8 +211,7 @@ bool StartCapture(ProjektInfo* project, UINT command, UINT argument)
     int mode = 0;
     switch (command) {
     case ID_CAPTURE_DV:
-        // The DV device controller is not part of the program yet: no device, no dialog.
-        return false;
+        return RunDvCapture(project, argument);
     case ID_CAPTURE_DV_MPEG:
     case ID_CAPTURE_HDV:
         // The outside capture engine module cannot be made here.

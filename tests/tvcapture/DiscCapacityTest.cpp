@@ -2,6 +2,8 @@
 // preset whose bit rates would overflow the disc get a video rate that fits.
 #include "tvcapture/DirectShowController.h"
 
+#include "export/ExportHelpers.h"
+
 #include "tests/support/NullExportModule.h"
 
 #include <gtest/gtest.h>

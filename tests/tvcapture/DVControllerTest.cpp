@@ -1,0 +1,340 @@
+#include "tvcapture/DVController.h"
+
+#include "CaptureDevices.h"
+#include "DvDeck.h"
+#include "TestRecordItem.h"
+#include "TestSupport.h"
+
+#include "platform/dshow/DvInterfaces.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+std::map<std::string, std::string> ProbeStream(const std::string& path, const char* stream)
+{
+    const auto r = tev::test::RunCommand({"ffprobe", "-v", "error", "-count_frames", "-select_streams", stream,
+                                          "-show_entries",
+                                          "stream=codec_name,width,height,sample_rate,nb_read_frames,channels", "-of",
+                                          "default=nw=1", path});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    std::map<std::string, std::string> values;
+    std::istringstream lines(r.output);
+    for (std::string line; std::getline(lines, line);)
+        if (const size_t equals = line.find('='); equals != std::string::npos)
+            values[line.substr(0, equals)] = line.substr(equals + 1);
+    return values;
+}
+
+// The scene sink of a recording: what the limiter reported.
+class SceneRecorder final : public IDANotifyEvent {
+public:
+    HRESULT QueryInterface(REFIID, void** object) override
+    {
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return 2; }
+    ULONG Release() override { return 1; }
+    HRESULT Notify(const SceneMarkerInfo* record) override
+    {
+        std::lock_guard lock(m_lock);
+        int64_t ms = 0;
+        std::memcpy(&ms, record->bytes + 32, sizeof ms);
+        m_scenes.push_back(ms);
+        return S_OK;
+    }
+    std::vector<int64_t> Scenes()
+    {
+        std::lock_guard lock(m_lock);
+        return m_scenes;
+    }
+
+private:
+    std::mutex m_lock;
+    std::vector<int64_t> m_scenes;
+};
+
+class DVControllerTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { s_tape = std::make_unique<tev::test::DvTape>(); }
+    static void TearDownTestSuite() { s_tape.reset(); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_tape->Failure().empty()) << s_tape->Failure();
+        m_deck = std::make_unique<CSimulatedDvDeck>(DvDeckSetup{s_tape->Path()});
+        IMoniker* moniker = CaptureDevices::Moniker(CLSID_VideoInputDeviceCategory, m_deck->DisplayName());
+        ASSERT_NE(moniker, nullptr);
+        CaptureDeviceOpenInfo open;
+        CCaptureControllerBase::InitDeviceOpenInfo(&open);
+        open.flags = OPEN_BY_MONIKER;
+        open.moniker = moniker;
+        ASSERT_EQ(m_controller->OpenDevice(&open), S_OK);
+        moniker->Release();
+    }
+    void TearDown() override
+    {
+        m_controller->Release();
+        m_deck.reset();
+    }
+
+    // Records from the head's place for that long, the sound attached at once.
+    void Record(const std::string& path, int64_t ms, IDANotifyEvent* sink = nullptr)
+    {
+        DvVideoWindowRecord window{36, nullptr, {}, 0, sink, 0};
+        ASSERT_EQ(m_controller->SetVideoWindow(&window), E_POINTER) << "no owner window to update";
+        auto* item = new TestRecordItem(path, 0x4);
+        ASSERT_EQ(m_controller->BuildCaptureGraph(item, nullptr, nullptr), S_OK);
+        ASSERT_EQ(m_controller->SetStatus(nullptr, 0, DV_STATUS_ATTACH_RECORDING), S_OK);
+        ASSERT_EQ(m_controller->TransportCommand(DV_CMD_PLAY), S_OK);
+        m_devices.AdvanceMs(ms);
+        ASSERT_EQ(m_controller->IsCaptureIdle(), 0);
+        ASSERT_EQ(m_controller->StopCapture(), S_OK);
+        EXPECT_EQ(m_controller->IsCaptureIdle(), 1);
+        item->Release();
+        window.sceneSink = nullptr; // the sink is the caller's
+        m_controller->SetVideoWindow(&window);
+    }
+
+    static inline std::unique_ptr<tev::test::DvTape> s_tape;
+    CaptureDevices m_devices;
+    std::unique_ptr<CSimulatedDvDeck> m_deck;
+    CDVController* m_controller = new CDVController();
+    tev::test::TempDir m_dir;
+};
+
+TEST_F(DVControllerTest, TransportCommandsPutTheirModes)
+{
+    struct Case {
+        std::vector<int32_t> before;
+        int32_t code;
+        long mode;
+    };
+    const Case cases[] = {
+        {{}, DV_CMD_PLAY, ED_MODE_PLAY},
+        {{}, DV_CMD_PAUSE, ED_MODE_FREEZE},
+        {{}, DV_CMD_WIND, ED_MODE_FF},
+        {{}, DV_CMD_REWIND, ED_MODE_REW},
+        {{}, DV_CMD_RECORD_PAUSE, ED_MODE_RECORD_FREEZE},
+        {{}, DV_CMD_STEP_FORWARD, ED_MODE_STEP},
+        {{}, DV_CMD_STEP_BACK, ED_MODE_STEP_REV},
+        {{DV_CMD_PLAY}, DV_CMD_WIND, ED_MODE_PLAY_FASTEST_FWD},
+        {{DV_CMD_PAUSE}, DV_CMD_REWIND, ED_MODE_PLAY_FASTEST_REV},
+        {{DV_CMD_PLAY, DV_CMD_WIND}, DV_CMD_WIND, ED_MODE_PLAY_FASTEST_FWD},
+        {{DV_CMD_PLAY, DV_CMD_WIND, DV_CMD_STOP}, DV_CMD_WIND, ED_MODE_FF},
+        {{DV_CMD_PLAY}, 99, ED_MODE_PLAY},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(m_controller->TransportCommand(DV_CMD_STOP), S_OK);
+        for (int32_t code : c.before)
+            m_controller->TransportCommand(code);
+        EXPECT_EQ(m_controller->TransportCommand(c.code), S_OK) << c.code;
+        EXPECT_EQ(m_deck->Mode(), c.mode) << "command " << c.code << " after " << c.before.size() << " commands";
+    }
+}
+
+TEST_F(DVControllerTest, PlayMovesTheTapeOneFrameOfFortyMillisecondsAtATime)
+{
+    uint32_t info[16] = {};
+    ASSERT_EQ(m_controller->GetVideoInfo(info), S_OK);
+    double rate = 0;
+    std::memcpy(&rate, info + 4, sizeof rate);
+    EXPECT_EQ(rate, 25.0);
+    EXPECT_EQ(info[2] & 1, 1u) << "a tape transport";
+    EXPECT_EQ(info[7], 4u) << "connected";
+
+    m_controller->TransportCommand(DV_CMD_PLAY);
+    m_devices.AdvanceMs(1000);
+    int32_t atn = -1;
+    ASSERT_EQ(m_controller->GetATN(&atn), S_OK);
+    EXPECT_EQ(atn, 25 * 12);
+    m_devices.AdvanceMs(1000 * (tev::test::DvTape::kFrames / 25));
+    EXPECT_EQ(m_deck->Mode(), ED_MODE_STOP) << "the tape's end stops it";
+    EXPECT_EQ(m_deck->Frame(), tev::test::DvTape::kFrames - 1);
+}
+
+TEST_F(DVControllerTest, TimecodeLocateValues)
+{
+    struct Case {
+        int frameMs, h, m, s, f;
+        std::optional<uint32_t> value;
+    };
+    const Case cases[] = {
+        {33, 0, 1, 0, 0, 35960u},         {40, 0, 1, 0, 0, 36000u},
+        {40, 0, 0, 4, 0, 2400u},          {40, 0, 60, 0, 0, std::nullopt},
+        {40, 0, 0, 0, 31, std::nullopt},  {40, 0, 0, 0, 30, 720u},
+        {33, 0, 10, 0, 0, 20u * 2 * (899 * 10 + 1)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DvLocateValueOfTimecode(c.frameMs, c.h, c.m, c.s, c.f), c.value)
+            << c.frameMs << " " << c.h << ":" << c.m << ":" << c.s << ":" << c.f;
+}
+
+TEST_F(DVControllerTest, LocateMovesTheHeadAndTheTimeCodeFollows)
+{
+    ASSERT_EQ(m_controller->LocateATN(7 * 300), S_OK);
+    int32_t atn = -1;
+    ASSERT_EQ(m_controller->GetATN(&atn), S_OK);
+    EXPECT_EQ(atn, 7 * 300);
+    int32_t h = -1, m = -1, s = -1, f = -1;
+    ASSERT_EQ(m_controller->GetTimecode(&h, &m, &s, &f), S_OK);
+    EXPECT_EQ((std::vector<int32_t>{h, m, s, f}), (std::vector<int32_t>{0, 0, 7, 0})) << "the second piece's own code";
+
+    // Past the tape's end the deck refuses and the head stays.
+    EXPECT_TRUE(FAILED(m_controller->LocateATN(tev::test::DvTape::kFrames * 12)));
+    ASSERT_EQ(m_controller->GetATN(&atn), S_OK);
+    EXPECT_EQ(atn, 7 * 300);
+    EXPECT_EQ(m_controller->LocateATN(-1), E_INVALIDARG);
+}
+
+TEST_F(DVControllerTest, SixSecondsOfTapeGiveOneHundredFiftyFramesWithTheirSound)
+{
+    const std::string path = (m_dir.Path() / "Registra.AVI").string();
+    Record(path, 6000);
+    auto video = ProbeStream(path, "v:0"), audio = ProbeStream(path, "a:0");
+    EXPECT_EQ(video["codec_name"], "dvvideo");
+    EXPECT_EQ(video["width"], "720");
+    EXPECT_EQ(video["height"], "576");
+    EXPECT_EQ(video["nb_read_frames"], "150");
+    EXPECT_EQ(audio["codec_name"], "pcm_s16le");
+    EXPECT_EQ(audio["sample_rate"], "48000");
+    EXPECT_EQ(audio["channels"], "2");
+}
+
+TEST_F(DVControllerTest, TheLimiterReportsASceneWhereTheRecordingDateJumps)
+{
+    SceneRecorder scenes;
+    Record((m_dir.Path() / "scenes.AVI").string(), 7000, &scenes);
+    EXPECT_EQ(scenes.Scenes(), s_tape->SceneStarts());
+}
+
+TEST_F(DVControllerTest, StatisticsCountTheRecordedFramesAndTheLimitFollowsTheTape)
+{
+    auto* item = new TestRecordItem((m_dir.Path() / "stats.AVI").string(), 0x4);
+    uint32_t record[10] = {};
+    EXPECT_EQ(m_controller->GetCaptureStatistics(record, nullptr), E_FAIL) << "nothing recording";
+    ASSERT_EQ(m_controller->BuildCaptureGraph(item, nullptr, nullptr), S_OK);
+    m_controller->SetStatus(nullptr, 0, DV_STATUS_ATTACH_RECORDING);
+    EXPECT_EQ(m_controller->IsCaptureLimitReached(), 1) << "a stopped tape is the end";
+    m_controller->TransportCommand(DV_CMD_PLAY);
+    m_devices.AdvanceMs(2000);
+    EXPECT_EQ(m_controller->IsCaptureLimitReached(), 0);
+    long dropped = -1;
+    ASSERT_EQ(m_controller->GetCaptureStatistics(record, &dropped), S_OK);
+    EXPECT_EQ(dropped, 0);
+    const uint64_t frames = record[8] | uint64_t(record[9]) << 32;
+    const uint64_t video = record[6] | uint64_t(record[7]) << 32;
+    const uint64_t audio = record[4] | uint64_t(record[5]) << 32;
+    const uint64_t total = record[2] | uint64_t(record[3]) << 32;
+    EXPECT_EQ(frames, 50u);
+    EXPECT_EQ(video, 50u * (144000 + 384));
+    EXPECT_EQ(audio, (50u * 1920 * 4 * 129) >> 7);
+    EXPECT_EQ(total, video + audio);
+    m_controller->StopCapture();
+    EXPECT_EQ(m_controller->StopCapture(), S_OK) << "a second stop does nothing";
+    item->Release();
+}
+
+
+TEST_F(DVControllerTest, ThePreviewGraphDecodesTheTapeWhileItPlays)
+{
+    ASSERT_EQ(m_controller->BuildPreviewGraph(DV_PREVIEW_IN_OWNER, nullptr), S_OK);
+    m_controller->TransportCommand(DV_CMD_PLAY);
+    m_devices.AdvanceMs(1000);
+    int32_t atn = 0;
+    m_controller->GetATN(&atn);
+    EXPECT_EQ(atn, 300);
+    EXPECT_EQ(m_controller->ReleasePreviewGraph(), S_OK);
+    EXPECT_EQ(m_controller->BuildPreviewGraph(DV_PREVIEW_IN_OWNER, nullptr), S_OK) << "built again after a release";
+    m_controller->ReleasePreviewGraph();
+}
+
+// A scheduled range through the request interface: the start request waits
+// until the limiter reaches the range's end.
+class DVRangeTest : public DVControllerTest {
+protected:
+    // Builds the graph armed for the range, as the batch does.
+    void BuildArmed(TestRecordItem* item, uint32_t start, uint32_t end)
+    {
+        m_range.start = start;
+        m_range.end = end;
+        m_limit = DvLimitBlock{{0, 0}, 8, m_counters, &m_range, m_controller, 1};
+        const int32_t size = 12;
+        const uintptr_t parameters[3] = {uintptr_t(static_cast<IZQRecordItem*>(item)), 0, uintptr_t(&m_limit)};
+        ASSERT_EQ(m_controller->ExecuteTransport(DV_REQUEST_BUILD_CAPTURE, &size, parameters, 0), S_OK);
+    }
+    std::future<HRESULT> Start()
+    {
+        return std::async(std::launch::async,
+                          [this] { return m_controller->ExecuteTransport(DV_REQUEST_START, nullptr, nullptr, 1); });
+    }
+    // Steps the tape's clock until the start request returns (generous ceiling).
+    HRESULT AdvanceUntilDone(std::future<HRESULT>& started)
+    {
+        for (int step = 0; step < 2000; ++step) {
+            if (started.wait_for(std::chrono::milliseconds(1)) == std::future_status::ready)
+                return started.get();
+            m_devices.AdvanceMs(40);
+        }
+        return started.wait_for(std::chrono::seconds(30)) == std::future_status::ready ? started.get() : E_ABORT;
+    }
+
+    DvRangeDescription m_range{};
+    uint32_t m_counters[10] = {};
+    DvLimitBlock m_limit{};
+};
+
+TEST_F(DVRangeTest, TheRecordingHoldsExactlyTheFramesOfItsRange)
+{
+    const std::string path = (m_dir.Path() / "range.AVI").string();
+    auto* item = new TestRecordItem(path, 0x4);
+    BuildArmed(item, 50 * 12, 150 * 12);
+    m_controller->SetStatus(nullptr, 0, DV_STATUS_ATTACH_RECORDING);
+    std::future<HRESULT> started = Start();
+    m_controller->TransportCommand(DV_CMD_PLAY);
+    EXPECT_EQ(AdvanceUntilDone(started), S_OK) << "the limiter ended the wait";
+    m_controller->TransportCommand(DV_CMD_STOP);
+    ASSERT_EQ(m_controller->ExecuteTransport(DV_REQUEST_STOP_CAPTURE, nullptr, nullptr, 0), S_OK);
+    item->Release();
+    EXPECT_EQ(ProbeStream(path, "v:0")["nb_read_frames"], "100");
+}
+
+TEST_F(DVRangeTest, TheAbortReleasesTheWaitingStart)
+{
+    auto* item = new TestRecordItem((m_dir.Path() / "abort.AVI").string(), 0x4);
+    BuildArmed(item, 0, 250 * 12);
+    std::future<HRESULT> started = Start();
+    EXPECT_EQ(m_controller->ExecuteTransport(DV_REQUEST_ABORT, nullptr, nullptr, 0), E_FAIL);
+    ASSERT_EQ(started.wait_for(std::chrono::seconds(30)), std::future_status::ready) << "the start still waits";
+    EXPECT_TRUE(FAILED(started.get()));
+    // An abort before the start request began is not lost either.
+    EXPECT_TRUE(FAILED(m_controller->ExecuteTransport(DV_REQUEST_START, nullptr, nullptr, 1)));
+    m_controller->StopCapture();
+    item->Release();
+}
+
+TEST_F(DVRangeTest, AnEndReachedBeforeTheStartRequestWaitsStillEndsIt)
+{
+    auto* item = new TestRecordItem((m_dir.Path() / "early.AVI").string(), 0x4);
+    BuildArmed(item, 0, 12);
+    EXPECT_EQ(m_controller->Notify(), S_OK) << "the limiter was quicker than the batch";
+    std::future<HRESULT> started = Start();
+    ASSERT_EQ(started.wait_for(std::chrono::seconds(30)), std::future_status::ready) << "the end was lost";
+    EXPECT_EQ(started.get(), S_OK);
+    m_controller->StopCapture();
+    item->Release();
+}
+
+} // namespace
