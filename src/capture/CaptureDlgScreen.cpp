@@ -96,6 +96,9 @@ void CCaptureDlg::ShowProgramWindows()
         main->ShowWindow(SW_SHOW);
         ::SetForegroundWindow(main->GetSafeHwnd());
     }
+    // The pop-ups came back above this dialog, which stays over its owner.
+    if (IsWindowVisible())
+        ::SetWindowPos(GetSafeHwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 bool CCaptureDlg::TakeScreenOverlay()
