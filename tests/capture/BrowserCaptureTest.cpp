@@ -67,6 +67,15 @@ TEST_F(BrowserCaptureTest, TheScreenDialogOpensOnceAndEveryOperationAnswersFailW
         EXPECT_EQ(closed[i](), E_FAIL) << "operation " << i;
 }
 
+TEST_F(BrowserCaptureTest, TheVideoModeIsPreparedOnceAndReleasingWithoutOneIsHarmless)
+{
+    EXPECT_EQ(ReleaseScreenCaptureVideoMode(), S_OK);
+    ASSERT_EQ(PrepareScreenCaptureVideoMode(main->GetSafeHwnd()), S_OK);
+    EXPECT_EQ(PrepareScreenCaptureVideoMode(main->GetSafeHwnd()), S_OK) << "the one there is kept";
+    EXPECT_EQ(ReleaseScreenCaptureVideoMode(), S_OK);
+    EXPECT_EQ(ReleaseScreenCaptureVideoMode(), S_OK);
+}
+
 TEST_F(BrowserCaptureTest, AScreenDialogWhoseWindowGoesIsFreedOnceAndForgotten)
 {
     ASSERT_EQ(BrowserOpenScreenCapture(main, nullptr, 2080, -1, -1, -1, "", 0), S_OK);

@@ -36,10 +36,16 @@ std::vector<WPARAM>& OwnerCodes()
     return codes;
 }
 
+// What an owner with a selection of its own answers (codes 3 and 6); none when empty.
+RECT s_ownerParent{}, s_ownerSelection{};
+
 LRESULT CALLBACK RecordingOwnerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == kNotifyMessage) {
         OwnerCodes().push_back(wParam);
+        const RECT& given = wParam == SCREEN_CODE_PARENT_RECT ? s_ownerParent : s_ownerSelection;
+        if ((wParam == SCREEN_CODE_PARENT_RECT || wParam == SCREEN_CODE_SELECTION) && given.right > given.left)
+            *reinterpret_cast<RECT**>(lParam) = new RECT(given);
         return 0;
     }
     return DefWindowProc(hwnd, message, wParam, lParam);
@@ -64,6 +70,7 @@ protected:
         before = GetVirtualScreenSize();
         SetVirtualScreenSize(1280, 1024);
         OwnerCodes().clear();
+        s_ownerParent = s_ownerSelection = RECT{};
     }
     void TearDown() override
     {
@@ -77,6 +84,9 @@ protected:
         owner = withOwner;
         dialog = std::make_unique<CScreenCaptureDlg>(nullptr, owner, kNotifyMessage, -1, -1, 0, "");
         EXPECT_TRUE(dialog->Create(IDD_SCREEN_CAPTURE_DIALOG, nullptr));
+        CString caption;
+        dialog->GetWindowText(caption);
+        EXPECT_EQ(std::string(caption.GetString()), "Registrazione Screen");
         return *dialog;
     }
 
@@ -103,6 +113,8 @@ TEST_F(ScreenCaptureDlgTest, TheAreaIsFittedAndCentredOnTheDesktopWithTheFramesM
         {{0, 0, 1600, 1200}, 4.0 / 3.0, {1, 33, 1278, 990}},
         // Another ratio: the width follows the height, lowered to a multiple of 4.
         {{0, 0, 640, 480}, 16.0 / 9.0, {214, 272, 1066, 752}},
+        // Within a thousandth of the ratio: kept as it is.
+        {{0, 0, 1025, 769}, 4.0 / 3.0, {127, 127, 1152, 896}},
     };
     CScreenCaptureDlg& d = Open();
     for (const Case& c : cases) {
@@ -197,7 +209,9 @@ TEST_F(ScreenCaptureDlgTest, TheFrameShowsOnTheScreenAroundTheAreaAndIsDraggedBy
 
     // The bottom-right handle dragged by 40 pixels makes the area larger, in its ratio.
     const RECT before = d.Tracker()->GetInvalidRect();
-    EXPECT_EQ(WindowFromPoint(POINT{before.right - 1, before.bottom - 1}), d.Tracker()->Window());
+    InjectMouseMove(before.right - 1, before.bottom - 1);
+    Pump();
+    EXPECT_EQ(GetCursor(), LoadCursor(nullptr, IDC_SIZENWSE)) << "the corner's cursor over it";
     InjectMouseButton(MouseButton::Left, true, before.right - 1, before.bottom - 1);
     Pump();
     InjectMouseMove(before.right + 39, before.bottom + 29);
@@ -250,6 +264,86 @@ TEST_F(ScreenCaptureDlgTest, AnEmptyPhotoNameKeepsTheDialogIdle)
     std::string name;
     ASSERT_EQ(d.GetPhotoFileName(&name), S_OK);
     EXPECT_EQ(name, "Foto.jpg");
+}
+
+TEST_F(ScreenCaptureDlgTest, TheOptionsSetHowTheFrameKeepsItsRatioAndSnapsToStandardSizes)
+{
+    CScreenCaptureDlg& d = Open();
+    d.ShowWindow(SW_HIDE);
+    const RECT source{0, 0, 320, 240};
+    d.SetScreenCaptureRect(&source, 4.0 / 3.0);
+    const int flags = SCREEN_OPTION_SHOW_FRAME | SCREEN_OPTION_AUTO_ADAPT | SCREEN_OPTION_FIT_SELECTION;
+    d.ApplyOptionFlags(flags);
+    CQuadrangleScreenTracker* tracker = d.Tracker();
+    ASSERT_NE(tracker, nullptr);
+    EXPECT_TRUE(tracker->SnapsToStandardSizes());
+    EXPECT_TRUE(tracker->KeepsAspectRatio());
+    EXPECT_TRUE(IsDlgItemChecked(&d, IDC_SCR_KEEP_ASPECT));
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(d.GetSafeHwnd(), IDC_SCR_KEEP_ASPECT)));
+    EXPECT_EQ(d.GetFitMode(), SCREEN_FIT_SELECTION);
+    EXPECT_EQ(d.GetOptionFlags(), flags | SCREEN_OPTION_KEEP_ASPECT);
+
+    // A corner dragged close to 640 x 480 ends on it exactly.
+    d.SetTrackerRect(RECT{100, 100, 420, 340});
+    Pump();
+    const RECT before = tracker->GetInvalidRect();
+    InjectMouseButton(MouseButton::Left, true, before.right - 1, before.bottom - 1);
+    Pump();
+    InjectMouseButton(MouseButton::Left, false, before.left + 640 + 6 + 5, before.top + 480 + 6 - 4);
+    Pump();
+    d.UpdateScreenCaptureSrcRect();
+    EXPECT_EQ(d.GetRawCaptureRect(), (RECT{100, 100, 740, 580}));
+
+    // Fitting the resolution instead: no snapping, and the ratio is the box's.
+    SetDlgItemChecked(&d, IDC_SCR_FIT_SELECTION, false);
+    SetDlgItemChecked(&d, IDC_SCR_FIT_RESOLUTION, true);
+    d.OnFitResolution();
+    EXPECT_FALSE(tracker->SnapsToStandardSizes());
+    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(d.GetSafeHwnd(), IDC_SCR_KEEP_ASPECT)));
+    SetDlgItemChecked(&d, IDC_SCR_KEEP_ASPECT, false);
+    d.OnKeepAspect();
+    EXPECT_FALSE(tracker->KeepsAspectRatio());
+    EXPECT_EQ(d.GetOptionFlags(), SCREEN_OPTION_SHOW_FRAME | SCREEN_OPTION_AUTO_ADAPT | SCREEN_OPTION_FIT_RESOLUTION);
+
+    // Without automatic adaptation the fit buttons are off.
+    SetDlgItemChecked(&d, IDC_SCR_AUTO_ADAPT, false);
+    d.OnAutoAdapt();
+    EXPECT_EQ(d.GetFitMode(), SCREEN_FIT_NONE);
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(d.GetSafeHwnd(), IDC_SCR_FIT_SELECTION)));
+
+    // The defaults: adaptation on, fitting the resolution; a layout without the adaptation fits nothing.
+    d.ApplyOptionFlags(0);
+    EXPECT_TRUE(IsDlgItemChecked(&d, IDC_SCR_FIT_RESOLUTION));
+    EXPECT_EQ(d.GetFitMode(), SCREEN_FIT_RESOLUTION);
+    EXPECT_TRUE(tracker->KeepsAspectRatio());
+    ::ShowWindow(::GetDlgItem(d.GetSafeHwnd(), IDC_SCR_AUTO_ADAPT), SW_HIDE);
+    d.ApplyOptionFlags(0);
+    EXPECT_FALSE(IsDlgItemChecked(&d, IDC_SCR_AUTO_ADAPT));
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(d.GetSafeHwnd(), IDC_SCR_FIT_RESOLUTION)));
+}
+
+TEST_F(ScreenCaptureDlgTest, AnOwnerWithItsOwnSelectionFitsTheAreaAndIsToldOfTheStart)
+{
+    // The owner answers the parent rectangle and its selection; the dialog makes no frame.
+    s_ownerParent = RECT{100, 100, 740, 580};
+    s_ownerSelection = RECT{150, 150, 470, 390};
+    owner = MakeRecordingOwner();
+    dialog = std::make_unique<CScreenCaptureDlg>(nullptr, owner, kNotifyMessage, 21, 20,
+                                                 SCREEN_CAPTURE_OWNER_SELECTION, "");
+    ASSERT_TRUE(dialog->Create(IDD_SCREEN_CAPTURE_DIALOG, nullptr));
+    CScreenCaptureDlg& d = *dialog;
+    OwnerCodes().clear();
+    // Narrower than the ratio: widened to it first.
+    const RECT source{0, 0, 300, 240};
+    d.SetScreenCaptureRect(&source, 4.0 / 3.0);
+    EXPECT_EQ(d.Tracker(), nullptr);
+    EXPECT_EQ(d.GetRawCaptureRect(), (RECT{260, 220, 580, 460})) << "centred in the owner's rectangle";
+    EXPECT_EQ(OwnerCodes(), (std::vector<WPARAM>{3, 9, 4, 5}));
+    OwnerCodes().clear();
+    d.StartCapture();
+    Pump();
+    EXPECT_EQ(d.GetRawCaptureRect(), s_ownerSelection);
+    EXPECT_EQ(OwnerCodes(), (std::vector<WPARAM>{6, 7, 21})) << "the selection asked, then the start without its frame";
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "tests/support/CaptureDialogFixture.h"
 #include "tests/support/MovieTestSupport.h"
+#include "tests/support/RectCompare.h"
 
 #include "ResourceIds.h"
 #include "capture/CaptureDlgControls.h"
@@ -161,6 +162,7 @@ TEST_F(ScreenRecordingTest, TheChosenAreaIsRecordedAtItsSizeUntilTheIconIsClicke
         ASSERT_NE(screen, nullptr);
         ASSERT_TRUE(d.Controller()->IsRecording()) << ::testing::PrintToString(BoxTexts());
         EXPECT_FALSE(main->IsWindowVisible()) << "the program steps aside while the screen is recorded";
+        EXPECT_FALSE(IsDlgItemChecked(&d, IDC_CAP_VIDEO_ON)) << "no preview of the screen while it is recorded";
         EXPECT_TRUE(screen->IsWindowVisible()) << "the dialog stays, as the capture dialog asked";
         RECT placed{};
         screen->GetWindowRect(&placed);
@@ -177,6 +179,10 @@ TEST_F(ScreenRecordingTest, TheChosenAreaIsRecordedAtItsSizeUntilTheIconIsClicke
         EXPECT_FALSE(d.Controller()->IsRecording());
         EXPECT_EQ(FindNotifyIconWindow(screen->GetSafeHwnd(), kScreenCaptureTrayIconId), nullptr);
         EXPECT_FALSE(screen->IsWindowVisible());
+        EXPECT_TRUE(IsDlgItemChecked(&d, IDC_CAP_VIDEO_ON));
+        const CaptureSettings& kept = GetCaptureSettings();
+        EXPECT_EQ(kept.screenCaptureFlags, screen->GetOptionFlags()) << "the options kept for the next time";
+        EXPECT_EQ(RECT({kept.trackerLeft, kept.trackerTop, kept.trackerRight, kept.trackerBottom}), kPatternRect);
         mainShownAfter = main->IsWindowVisible() != FALSE;
         ASSERT_EQ(d.GetRecordedCount(), 1);
         recorded = RecordedFile(d);
