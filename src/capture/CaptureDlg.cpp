@@ -3,6 +3,8 @@
 // operations the capture run reads it through, and the COM and video-mode
 // parts.
 #include "capture/CaptureDlg.h"
+#include "capture/BrowserCapture.h"
+#include "capture/ScreenCaptureDlg.h"
 #include "capture/SoundSettings.h"
 #include "capture/CaptureDlgControls.h"
 #include "capture/CaptureOptions.h"
@@ -127,8 +129,10 @@ CCaptureDlg::~CCaptureDlg()
         m_CurrentRecordItem->Release();
     if (m_ScreenVideoMode)
         m_ScreenVideoMode->Release();
+    delete m_ScreenCaptureDlg;
     if (m_ControllerStatus)
         m_ControllerStatus->Release();
+    ForgetBrowserCapture(this);
 }
 
 // ---- the capture run's view ---------------------------------------------------------------
@@ -503,6 +507,8 @@ void CCaptureDlg::OnFaderPositionChanged(const CZQ_Sender& sender, long position
 
 LRESULT CCaptureDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (message == WM_CAPTURE_SET_STATE)
+        return SetState(wParam, lParam);
     if (message == WM_CAPTURE_GRAPH_EVENT || message == WM_CAPTURE_WRITER_FAILED)
         OnNotify(message, wParam, lParam);
     return CZQPako_BeautyDialog::WindowProc(message, wParam, lParam);

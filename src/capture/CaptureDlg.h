@@ -26,11 +26,13 @@
 #include <vector>
 
 class CDirectShowController;
+class CScreenCaptureDlg;
 class IMoniker;
 class IZQCaptureController;
 class IZQStatus;
 struct CaptureDeviceOpenInfo;
 struct ProjektInfo;
+struct ScreenCaptureArea;
 
 // Dialog kinds, also the template and the layout they select.
 constexpr int CAPTURE_KIND_VIDEO = 2667, CAPTURE_KIND_SINGLE_FRAME = 2660;
@@ -200,6 +202,8 @@ public:
     int GetRecordFlags();
     void MakeRecordFileNames(std::string* recordPath, std::string* wavePath);
     void StartRecording();
+    // The record graph built for the item and run; on failure the preview is back.
+    HRESULT RunRecordGraph(RecordItem* item);
     void StopRecording();
     void DiscardRecording();
     LRESULT OnNotify(UINT message, WPARAM wParam, LPARAM lParam);
@@ -208,7 +212,9 @@ public:
 
     // ---- screen recording ----
     void OpenScreenCaptureDialog(RecordItem* item);
-    LRESULT SetState(WPARAM wParam, LPARAM lParam);
+    LRESULT SetState(WPARAM state, LPARAM data);
+    void OnScreenCaptureStart(RecordItem* item);
+    CScreenCaptureDlg* ScreenCaptureDialog() const { return m_ScreenCaptureDlg; }
 
     // ---- stills and single frames ----
     void CaptureStill();
@@ -272,7 +278,11 @@ protected:
     int m_Quality = 0;
     int64_t m_FreeSpaceBaseline = 0;
     int m_LastGoodPreset = -1;
-    IUnknown* m_ScreenVideoMode = nullptr;
+    IZqVideoMode* m_ScreenVideoMode = nullptr;
+    CScreenCaptureDlg* m_ScreenCaptureDlg = nullptr;
+    RECT m_CaptureSize{}; // right and bottom: the size the screen is recorded with
+    double m_ScreenAspect = 1.0;
+    std::vector<HWND> m_HiddenPopups;
     time_t m_PreviewStamp = 0, m_RecordStamp = 0;
     int m_FramesPerPicture = 1; // -1: interval
     uint16_t m_IntervalTicks = 0;
@@ -315,6 +325,17 @@ private:
     void ShowFrameCounts(int64_t delivered);
     void ShowFreeSpace(const GUID& subtype, int64_t audioBytes, int64_t videoBytes);
     void StopIntervalCapture();
+
+    // ---- added for screen recording (CaptureDlgScreen.cpp)
+    // The program's windows (or this dialog alone) hidden and shown around a screen recording.
+    void HideProgramWindows();
+    void ShowProgramWindows();
+    // The video output for the screen recording; false when the user gave up.
+    bool TakeScreenOverlay();
+    ScreenCaptureArea ScreenArea(bool stopping);
+    void HandScreenAreaToSource(const ScreenCaptureArea& area, const char* trace);
+    void RestoreScreenWriterSize();
+    void EndScreenRecordingByLimit();
 };
 
 // The text of a peak level (16-bit units) in whole dB, truncated; silence

@@ -74,6 +74,10 @@ void CCaptureDlg::ShowRecordingProgress(const GUID& subtype)
     const CDirectShowController::StreamStatistics audio = m_Controller->GetAudioStreamStats();
     const int64_t seconds = m_RecordClock.Seconds(video.position, audio.position, timeGetTime());
     if (m_TimeLimitOn && seconds > int64_t(m_TimeLimit) * 60) {
+        if (m_ScreenCaptureDlg && IsScreenSource()) {
+            EndScreenRecordingByLimit();
+            return;
+        }
         StopRecording();
         if (IsBurnRequested())
             OnOK();

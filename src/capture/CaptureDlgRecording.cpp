@@ -182,6 +182,24 @@ void CCaptureDlg::StartRecording()
         SetDlgItemText(id, "0");
     SaveCaptureSettings();
 
+    if (IsScreenSource()) {
+        // The recording begins when the screen capture dialog says so.
+        CapturePresetDescription preset{};
+        preset.size = kPresetDescriptionSize;
+        preset.index = -1;
+        if (m_TimeLimitOn && FAILED(m_Controller->GetPresetInfo(&preset))) {
+            SetDlgItemChecked(this, IDC_CAP_TIME_LIMIT, false);
+            OnTimeLimitToggled();
+        }
+        OpenScreenCaptureDialog(item);
+        return;
+    }
+    if (FAILED(RunRecordGraph(item)))
+        ShowMessage(LoadResString(kRecordingCannotConnect));
+}
+
+HRESULT CCaptureDlg::RunRecordGraph(RecordItem* item)
+{
     CountCaptureMinutes(true, false);
     HRESULT hr = m_Controller->SetupRecord(item, 0, 0);
     if (SUCCEEDED(hr)) {
@@ -201,8 +219,8 @@ void CCaptureDlg::StartRecording()
         m_PreviewRunning = false;
         StartPreview(true);
         EnableControls(false);
-        ShowMessage(LoadResString(kRecordingCannotConnect));
     }
+    return hr;
 }
 
 void CCaptureDlg::AttachRecordedFile(const std::string& path)

@@ -4,6 +4,7 @@
 #include "core/Logger.h"
 #include "core/SpecialFolders.h"
 #include "monitor/VideoModeCreation.h"
+#include "platform/dshow/ScreenCaptureSource.h"
 #include "platform/dshow/Tees.h"
 #include "tvcapture/CaptureControllerFactory.h"
 #include "tvcapture/DShowHelpers.h"
@@ -20,7 +21,7 @@ constexpr GUID kControllerKsCategoryAudio = {0x6994AD04, 0x93EF, 0x11D0, {0xA3, 
 constexpr GUID kControllerKsCategoryTvAudio = {0xA799A802, 0xA46D, 0x11D0, {0xA1, 0x8C, 0x00, 0xA0, 0x24, 0x01, 0xDC, 0xD4}};
 constexpr GUID kControllerAnalogAudio = {0x0482DEE1, 0x7817, 0x11CF, {0x8A, 0x03, 0x00, 0xAA, 0x00, 0x6E, 0xCB, 0x65}};
 // clang-format on
-constexpr const char* kScreenCaptureName = "ORVEX SCREEN CAPTURE";
+constexpr const char* kScreenCaptureNameUpper = "ORVEX SCREEN CAPTURE";
 
 // A pin's stream configuration, with a reference; null when it has none.
 IAMStreamConfig* StreamConfigOf(IPin* pin)
@@ -149,11 +150,11 @@ HRESULT CDirectShowController::SetStatus(const void* data, uint64_t size, uint32
 {
     if (!IsScreenCaptureDevice() || !m_capturePin)
         return E_NOTIMPL;
-    IZQStatus* status = nullptr;
-    if (FAILED(m_capturePin->QueryInterface(IID_IZQStatus, reinterpret_cast<void**>(&status))) || !status)
+    IScreenCaptureConfig* config = nullptr;
+    if (FAILED(m_capturePin->QueryInterface(IID_IScreenCaptureConfig, reinterpret_cast<void**>(&config))) || !config)
         return E_NOTIMPL;
-    const HRESULT hr = status->SetStatus(data, size, flags);
-    status->Release();
+    const HRESULT hr = config->SetScreenCaptureParam(data, size, flags);
+    config->Release();
     return hr;
 }
 
@@ -198,7 +199,7 @@ bool CDirectShowController::IsScreenCaptureDevice() const
 {
     std::string upper = m_deviceName;
     std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return char(std::toupper(c)); });
-    return upper.find(kScreenCaptureName) != std::string::npos;
+    return upper.find(kScreenCaptureNameUpper) != std::string::npos;
 }
 
 int CDirectShowController::IsPreviewRunning() { return m_previewRenderer && IsGraphRunning() ? 1 : 0; }

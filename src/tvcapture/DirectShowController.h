@@ -266,6 +266,10 @@ public:
     HRESULT GetPresetInfo(CapturePresetDescription* description);
     // No preset offers settings of its own: every one is fixed.
     bool IsPresetFixed() const { return true; }
+    // The size recordings are made with in right and bottom: the screen
+    // source's preset (the screen itself has any size), else the capture
+    // pin's format.
+    void GetCaptureSize(RECT* size);
     uint32_t GetVideoStandard() { return GetCurrentVideoStandard(); }
     // The video decoder to the next (previous) video input of the crossbar, round.
     bool SelectNextInput() { return StepVideoInput(1); }

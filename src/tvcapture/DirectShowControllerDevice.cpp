@@ -5,6 +5,9 @@
 
 #include "platform/dshow/DeviceEnum.h"
 #include "platform/user/Window.h"
+#include "tvcapture/CapturePresets.h"
+
+#include <cstdlib>
 
 int CDirectShowController::IsFormatSupported(CaptureFormatQuery query)
 {
@@ -24,6 +27,23 @@ int CDirectShowController::IsFormatSupported(CaptureFormatQuery query)
     // The tables match by rate, size and type alone, so a request with its
     // rectangles cleared finds what the full one finds.
     return FindMatchingFormat(request) || FindNearestFormat(request) ? 1 : 0;
+}
+
+void CDirectShowController::GetCaptureSize(RECT* size)
+{
+    if (!size)
+        return;
+    *size = RECT{0, 0, 0, 0};
+    const CCapturePresetData* preset = IsScreenCaptureDevice() ? CurrentPresetData() : nullptr;
+    if (preset && preset->width > 0 && preset->height > 0) {
+        size->right = preset->width;
+        size->bottom = preset->height;
+        return;
+    }
+    VideoFormatRecord format{};
+    GetVideoFormat(&format, VIDEO_FORMAT_CAPTURE_PIN);
+    size->right = format.info.bmiHeader.biWidth;
+    size->bottom = std::abs(format.info.bmiHeader.biHeight);
 }
 
 HRESULT CDirectShowController::SetPreviewWindow(HWND window, const RECT* rect)

@@ -8,6 +8,7 @@
 #include "platform/dshow/DShow.h"
 #include "platform/dshow/DeviceEnum.h"
 #include "platform/dshow/ReferenceClock.h"
+#include "platform/dshow/ScreenCaptureSource.h"
 #include "platform/dshow/SimulatedDevices.h"
 #include "platform/user/Timer.h"
 #include "platform/win32/Time.h"
@@ -30,6 +31,8 @@ public:
     ~CaptureDevices()
     {
         m_devices.clear();
+        for (int id : m_entered)
+            UnregisterCaptureDevice(id);
         UseRealUserClock();
         UseRealPerformanceCounter();
     }
@@ -43,6 +46,8 @@ public:
             std::move(name), std::move(usbIds), int(m_devices.size()) + 1, std::move(video), std::move(audio)));
         return *m_devices.back();
     }
+    // The screen capture source, listed while the test runs.
+    void AddScreen() { m_entered.push_back(EnterScreenCaptureDevice()); }
     // The graph clock (and the user clock) on by that much; the sources deliver on this thread.
     void AdvanceMs(int64_t ms) { AdvanceGraphClock(ms * 10'000); }
 
@@ -92,4 +97,5 @@ private:
     }
 
     std::vector<std::unique_ptr<CSimulatedAnalogDevice>> m_devices;
+    std::vector<int> m_entered;
 };

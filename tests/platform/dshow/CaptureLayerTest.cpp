@@ -12,7 +12,10 @@
 #include "tests/support/TestSupport.h"
 
 #include "platform/com/ClassRegistry.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/user/Compositor.h"
+#include "platform/user/Paint.h"
+#include "platform/user/Window.h"
 
 #include <gtest/gtest.h>
 
@@ -379,6 +382,63 @@ TEST_F(CaptureLayerTest, TheScreenCaptureSourceShowsTheComposedScreen)
     EXPECT_EQ(last.data[0], 30); // blue, green, red
     EXPECT_EQ(last.data[1], 20);
     EXPECT_EQ(last.data[2], 10);
+}
+
+TEST_F(CaptureLayerTest, GivenAnAreaTheScreenSourceShowsItScaledToTheDestinationUntilTheRecordingStops)
+{
+    SetVirtualScreenSize(64, 48);
+    SetDesktopColor(RGB(10, 20, 30));
+    static const bool registered = [] {
+        WNDCLASS wc{};
+        wc.lpfnWndProc = &DefWindowProc;
+        wc.hbrBackground = CreateSolidBrush(RGB(200, 0, 0));
+        wc.lpszClassName = "RedScreenArea";
+        return RegisterClass(&wc) != 0;
+    }();
+    ASSERT_TRUE(registered);
+    HWND red = CreateWindowEx(WS_EX_TOPMOST, "RedScreenArea", "", WS_POPUP | WS_VISIBLE, 16, 12, 16, 12, nullptr,
+                              nullptr, nullptr, nullptr);
+    UpdateWindow(red);
+    auto* screen = new CScreenCaptureSource;
+    graph->AddFilter(screen, "screen");
+    screen->Release();
+    IPin* output = PinOf(screen, 0);
+    auto* config = QueryLayer<IScreenCaptureConfig>(output, IID_IScreenCaptureConfig);
+    ASSERT_NE(config, nullptr);
+    ScreenCaptureArea area{{16, 12, 32, 24}, {0, 0, 32, 24}, 1, 0, 0};
+    EXPECT_EQ(config->SetScreenCaptureParam(nullptr, sizeof area, SCREEN_CAPTURE_PARAM_AREA), E_POINTER);
+    EXPECT_EQ(config->SetScreenCaptureParam(&area, sizeof area - 4, SCREEN_CAPTURE_PARAM_AREA), E_INVALIDARG);
+    ASSERT_EQ(config->SetScreenCaptureParam(&area, sizeof area, SCREEN_CAPTURE_PARAM_AREA), S_OK);
+
+    KeepingSink* sink = AddSink("sink");
+    ASSERT_EQ(Connect(screen, 0, sink, 0), S_OK);
+    control->Run();
+    devices.AdvanceMs(40);
+    control->Stop();
+    ASSERT_FALSE(sink->samples.empty());
+    const std::vector<BYTE>& scaled = sink->samples.back().data;
+    ASSERT_EQ(scaled.size(), size_t(32 * 3) * 24) << "the destination's size";
+    for (size_t at : {size_t(0), scaled.size() - 3, size_t(32 * 3 * 12 + 48)})
+        EXPECT_EQ(scaled[at + 2], 200) << "red everywhere: the area twice as large, at " << at;
+
+    // The record that ends the recording gives the whole screen back.
+    area.stopping = 1;
+    ASSERT_EQ(config->SetScreenCaptureParam(&area, sizeof area, SCREEN_CAPTURE_PARAM_AREA), S_OK);
+    graph->Disconnect(output);
+    IPin* input = PinOf(sink, 0);
+    graph->Disconnect(input);
+    input->Release();
+    sink->samples.clear();
+    ASSERT_EQ(Connect(screen, 0, sink, 0), S_OK);
+    control->Run();
+    devices.AdvanceMs(40);
+    ASSERT_FALSE(sink->samples.empty());
+    const std::vector<BYTE>& whole = sink->samples.back().data;
+    ASSERT_EQ(whole.size(), size_t(64 * 3) * 48);
+    EXPECT_EQ(whole[2], 10) << "the desktop at the bottom-left corner";
+    config->Release();
+    output->Release();
+    DestroyWindow(red);
 }
 
 TEST(MemAllocatorTest, ItLendsItsSamplesOnceAndADecommitWakesAWaitingCaller)
