@@ -88,7 +88,7 @@ struct SampleBaseInfo {
     int32_t sb_MixFormat;
     int32_t sb_DitherMode;
     double sb_DitherAmplitude;
-    uint32_t sb_Flags;
+    uint32_t sb_Flags; // SB_FLAG_ bits
     uint32_t sb_Flags2;
     int32_t sb_EffectTail;
     int32_t sb_UseMultiMediaTimerForVideoPlayback;
@@ -125,6 +125,10 @@ struct SampleBaseInfo {
 };
 
 // The global pointer: valid between InitAudioEngine and ExitAudioEngine.
+// sb_Flags: the program was started for the TV recorder ("-rec") or its
+// media centre; closing the recorder then closes the program.
+constexpr uint32_t SB_FLAG_STARTED_FOR_RECORDER = 0x2, SB_FLAG_STARTED_FOR_MEDIA_CENTER = 0x4;
+
 extern SampleBaseInfo* SampleBase;
 
 // The program's track layout type; 0 without SampleBase.

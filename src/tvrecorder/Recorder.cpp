@@ -1,6 +1,7 @@
 #include "tvrecorder/Recorder.h"
 
 #include "tvrecorder/RecorderState.h"
+#include "tvrecorder/RecorderWindows.h"
 
 #include "audio/SampleBase.h"
 #include "audio/TvCaptureServices.h"
@@ -16,6 +17,14 @@
 #include <algorithm>
 
 namespace {
+
+// Leaving destroys the window, so it waits for a message of its own: the
+// message that asked for it may still be running in the window's handlers.
+UINT LeaveMessage()
+{
+    static const UINT message = RegisterWindowMessage("tev4 recorder leave");
+    return message;
+}
 
 void RegisterRecorderTemplate()
 {
@@ -81,6 +90,7 @@ CRecorderOriginalSettingsKeeper::~CRecorderOriginalSettingsKeeper()
 CRecorder::CRecorder() : m_SettingsKeeper(std::make_unique<CRecorderOriginalSettingsKeeper>())
 {
     RegisterRecorderTemplate();
+    SetCaptionPrefix("Videoregistratore");
     InitializeCriticalSection(&m_CaptureLock);
     CRecorderOriginalSettingsKeeper::ApplyRecorderValues(GetTvCaptureServices().IsNTSCCountry());
     LoadSettings(nullptr);
@@ -90,6 +100,11 @@ CRecorder::~CRecorder()
 {
     // The device goes before the window it draws into.
     CloseDevice();
+    if (m_pInfoWnd) {
+        m_pInfoWnd->LinkRecorder(nullptr);
+        if (m_pInfoWnd->GetSafeHwnd())
+            m_pInfoWnd->DestroyWindow();
+    }
     DeleteCriticalSection(&m_CaptureLock);
 }
 
@@ -217,7 +232,7 @@ void CRecorder::OnCloseRequest()
         PostMessage(WM_COMMAND, ID_RECORDER_RECORD);
         return;
     }
-    LeaveRecorderMode(SampleBase && (SampleBase->sb_Flags & RECORDER_START_MASK));
+    PostMessage(LeaveMessage());
 }
 
 int CRecorder::IsBusy()
@@ -258,6 +273,11 @@ bool CRecorder::OnRecorderCommand(UINT command)
 
 LRESULT CRecorder::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (message == LeaveMessage()) {
+        // Nothing of the window may be touched after this.
+        LeaveRecorderMode(SampleBase && (SampleBase->sb_Flags & RECORDER_START_MASK));
+        return 0;
+    }
     if (message == WM_COMMAND && OnRecorderCommand(LOWORD(wParam)))
         return 0;
     // The window's close box is the recorder's close command.

@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+class CVideoRecorderINFO;
 struct ProjektInfo;
 
 constexpr UINT IDD_RECORDER = 4154;
@@ -85,6 +86,13 @@ public:
     void AddRecordProject(ProjektInfo* project) { m_RecordProjects.push_back(project); }
     ProjektInfo* GetLastValidRecordProject() const;
     void SetTuning(bool tuning) { m_bTuning = tuning; }
+    CVideoRecorderINFO* InfoWindow() const { return m_pInfoWnd; }
+    void SetInfoWindow(CVideoRecorderINFO* info) { m_pInfoWnd = info; }
+    void ForgetInfoWindow(const CVideoRecorderINFO* info)
+    {
+        if (m_pInfoWnd == info)
+            m_pInfoWnd = nullptr;
+    }
 
 protected:
     CGraphicsPreviewMonitor* MakePreviewMonitor() override { return new CRecorderPreviewMonitor; }
@@ -96,6 +104,7 @@ private:
     void PlaceAtDefaultRect();
 
     CRITICAL_SECTION m_CaptureLock;
+    CVideoRecorderINFO* m_pInfoWnd = nullptr;
     int m_bTuning = 0;
     bool m_bLayoutEnabled = true;
     bool m_bCaptureStartFailed = false;

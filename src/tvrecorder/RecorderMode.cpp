@@ -3,6 +3,7 @@
 #include "tvrecorder/Recorder.h"
 
 #include "tvrecorder/RecorderState.h"
+#include "tvrecorder/RecorderWindows.h"
 
 #include "audio/Playback.h"
 #include "audio/SampleBase.h"
@@ -76,8 +77,6 @@ CCaptureEngine* GetRecorderCaptureEngine() { return GetRecorderWindow(); }
 
 void SwitchToRecorderMode()
 {
-    if (SampleBase)
-        SampleBase->sb_Flags |= RECORDER_START_BIT;
     if (GetRecorderWindow())
         return;
     if (ProjektInfo* playing = GetPlayingProject(); playing && IsPlaying(nullptr, 0))
@@ -100,6 +99,8 @@ void SwitchToRecorderMode()
     recorder->EnableLayout(true);
     recorder->ShowWindow(SW_SHOW);
     recorder->SetFocus();
+    if (!IsDebugDialogOff(int(IDD_RECORDER_INFO)))
+        ShowRecorderInfoWindow();
 }
 
 bool LeavingClosesProgram(bool closeProgram)

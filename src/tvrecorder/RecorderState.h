@@ -3,6 +3,8 @@
 // and the two start bits of the program's flag word.
 #pragma once
 
+#include "audio/SampleBase.h"
+
 #include <cstdint>
 
 // sb_nVideoRecorderState.
@@ -17,11 +19,8 @@ constexpr uint32_t VRF_MAXIMIZED = 0x2, VRF_TOPMOST = 0x4, VRF_FIRST_START_DONE 
                    VRF_AUDIO_CHANNEL_INFO = 0x2000, VRF_DIGITAL_LIVE_OPEN = 0x4000;
 constexpr uint32_t VRF_DEFAULT = VRF_STATUSBAR_VISIBLE | VRF_DETECT_COMMERCIALS | VRF_DVB_REQUEST_EPG_DATA_IN_BACKGROUND;
 
-// sb_Flags: the program was started for the recorder ("-rec", or entered
-// through the recorder switch) and for the media centre; either makes
-// closing the recorder close the program.
-constexpr uint32_t RECORDER_START_BIT = 0x2, MEDIA_CENTER_START_BIT = 0x4;
-constexpr uint32_t RECORDER_START_MASK = RECORDER_START_BIT | MEDIA_CENTER_START_BIT;
+// The start bits of sb_Flags: either makes closing the recorder close the program.
+constexpr uint32_t RECORDER_START_MASK = SB_FLAG_STARTED_FOR_RECORDER | SB_FLAG_STARTED_FOR_MEDIA_CENTER;
 
 // CaptureOptionFlags: the automatic processing of recordings.
 constexpr int32_t CAPTURE_OPTION_FIND_COMMERCIALS = 0x08, CAPTURE_OPTION_CHAPTERS = 0x10,

@@ -1,0 +1,223 @@
+// The recorder window on the simulated converter and the stepped clocks,
+// under a main frame of its own: entering and leaving recorder mode, the
+// live picture of the device in the recorder's preview monitor, the video
+// settings of new projects the recorder keeps and gives back, and when
+// leaving closes the program.
+#include "tvrecorder/Recorder.h"
+#include "tvrecorder/RecorderState.h"
+
+#include "tests/support/CaptureDialogFixture.h"
+
+#include "audio/SampleBase.h"
+#include "audio/TvCaptureServices.h"
+#include "model/ModelServices.h"
+#include "shell/SaveSampleBase.h"
+#include "tvcapture/DirectShowController.h"
+
+#include <gtest/gtest.h>
+
+#include <tuple>
+
+using namespace tev::test;
+
+namespace {
+
+class RecorderTest : public CaptureDialogFixture {
+protected:
+    void SetUp() override
+    {
+        CaptureDialogFixture::SetUp();
+        InstallModelServices();
+        InstallAudioEngineLinks();
+        ASSERT_EQ(InitAudioEngine(), 1);
+        devices.AddConverter();
+        ini->WriteIniText("VCR", "VideoDriver", CaptureDevices::kConverterName);
+        ini->WriteIniText("VCR", "AudioDriver", CaptureDevices::kConverterName);
+    }
+    void TearDown() override
+    {
+        if (GetRecorderWindow())
+            delete GetRecorderWindow();
+        ExitAudioEngine();
+        RemoveAudioEngineLinks();
+        RemoveModelServices();
+        CaptureDialogFixture::TearDown();
+    }
+    // The messages the recorder posted to itself (its leave request among them).
+    static void RunRecorderMessages(HWND recorder)
+    {
+        MSG message;
+        while (::PeekMessage(&message, recorder, 0, 0, PM_REMOVE))
+            ::DispatchMessage(&message);
+    }
+    static int32_t State() { return SampleBase->sb_nVideoRecorderState; }
+};
+
+TEST_F(RecorderTest, TheSwitchMakesOneRecorderThatGoesLiveOnTheDeviceAndLeavingEndsIt)
+{
+    SwitchToRecorderMode();
+    CRecorder* recorder = GetRecorderWindow();
+    ASSERT_NE(recorder, nullptr);
+    EXPECT_TRUE(IsRecorderMode());
+    EXPECT_EQ(GetVideoMonitor(), recorder) << "the recorder is the program's monitor";
+    SwitchToRecorderMode();
+    EXPECT_EQ(GetRecorderWindow(), recorder) << "a second switch makes no second recorder";
+    EXPECT_EQ(SampleBase->sb_Flags & RECORDER_START_MASK, 0u) << "entered from the editor, not started for it";
+
+    EXPECT_EQ(State(), VRS_LIVE);
+    ASSERT_NE(recorder->Controller(), nullptr);
+    EXPECT_EQ(recorder->IsPreviewRunning(), 1);
+    CRecorderPreviewMonitor* monitor = recorder->GetRecorderPreviewMonitor();
+    ASSERT_NE(monitor, nullptr);
+    ASSERT_NE(monitor->GetSafeHwnd(), nullptr);
+    EXPECT_EQ(::GetParent(monitor->GetSafeHwnd()), recorder->GetSafeHwnd());
+    EXPECT_NE(monitor->GetStyle() & WS_CLIPSIBLINGS, 0u);
+    EXPECT_EQ(monitor->GetActiveVideoOutput(), recorder->Controller()->PreviewRenderer())
+        << "live, the picture is the capture graph's";
+    EXPECT_NE(monitor->GetActiveVideoOutput(), nullptr);
+    EXPECT_EQ(CGraphics::GetSkinName(), std::string("VIDEO_MONITOR"));
+
+    recorder->SendMessage(WM_COMMAND, ID_RECORDER_CLOSE);
+    EXPECT_TRUE(IsRecorderMode()) << "the window goes only once its own message has ended";
+    RunRecorderMessages(recorder->GetSafeHwnd());
+    EXPECT_FALSE(IsRecorderMode());
+    EXPECT_EQ(State(), VRS_STOPPED);
+    MSG close;
+    EXPECT_FALSE(::PeekMessage(&close, main->GetSafeHwnd(), WM_CLOSE, WM_CLOSE, PM_REMOVE))
+        << "entered from the editor, the program stays";
+}
+
+// The new-project settings the recorder overrides, as one row.
+using VideoSettings = std::tuple<int32_t, int32_t, double, double, int32_t, int32_t, int32_t, int32_t, int32_t,
+                                 int32_t>;
+VideoSettings CurrentVideoSettings()
+{
+    return {SampleBase->sb_NewProjektRes[0],
+            SampleBase->sb_NewProjektRes[1],
+            SampleBase->sb_NewProjektFrameRate,
+            SampleBase->sb_NewProjektAspectRatio,
+            SaveSampleBase.RealtimePrecision,
+            SaveSampleBase.DDrawStretchForMaximized,
+            SaveSampleBase.AntiCroppingShowFrame,
+            SaveSampleBase.VideoMonitorMaximized,
+            SaveSampleBase.VideoOptimizationMode,
+            SaveSampleBase.KeepAspRatioForVideoMonitor};
+}
+
+TEST_F(RecorderTest, NewProjectsTakeTheRecordersPictureWhileItLivesAndTheirOwnAfterwards)
+{
+    struct Case {
+        bool ntsc;
+        int32_t height;
+        double frameRate;
+    };
+    for (const Case c : {Case{false, 576, 25.0}, Case{true, 480, 30000.0 / 1001.0}}) {
+        SCOPED_TRACE(c.ntsc ? "NTSC" : "PAL");
+        static bool s_ntsc;
+        s_ntsc = c.ntsc;
+        GetTvCaptureServices().IsNTSCCountry = [] { return s_ntsc; };
+        SampleBase->sb_NewProjektRes[0] = 1920, SampleBase->sb_NewProjektRes[1] = 1080;
+        SampleBase->sb_NewProjektFrameRate = 50.0, SampleBase->sb_NewProjektAspectRatio = 16.0 / 9.0;
+        SaveSampleBase.RealtimePrecision = 2, SaveSampleBase.DDrawStretchForMaximized = 0;
+        SaveSampleBase.AntiCroppingShowFrame = 1;
+        SaveSampleBase.VideoMonitorMaximized = 1, SaveSampleBase.VideoOptimizationMode = 3;
+        SaveSampleBase.KeepAspRatioForVideoMonitor = 1;
+        const VideoSettings before = CurrentVideoSettings();
+
+        SwitchToRecorderMode();
+        ASSERT_TRUE(IsRecorderMode());
+        EXPECT_EQ(SampleBase->sb_NewProjektRes[0], 720);
+        EXPECT_EQ(SampleBase->sb_NewProjektRes[1], c.height);
+        EXPECT_DOUBLE_EQ(SampleBase->sb_NewProjektFrameRate, c.frameRate);
+        EXPECT_DOUBLE_EQ(SampleBase->sb_NewProjektAspectRatio, 4.0 / 3.0);
+        EXPECT_EQ(SaveSampleBase.RealtimePrecision, RECORDER_REALTIME_PRECISION);
+        EXPECT_EQ(SaveSampleBase.DDrawStretchForMaximized, 1);
+        EXPECT_EQ(SaveSampleBase.AntiCroppingShowFrame, 0);
+        // Settings the user may change in the recorder come back too.
+        SaveSampleBase.VideoOptimizationMode = 5, SaveSampleBase.VideoMonitorMaximized = 0;
+
+        LeaveRecorderMode(false);
+        EXPECT_FALSE(IsRecorderMode());
+        EXPECT_EQ(CurrentVideoSettings(), before);
+    }
+}
+
+TEST_F(RecorderTest, LeavingClosesAProgramStartedForTheRecorderUnlessItStillProcessesItsRecordings)
+{
+    struct Case {
+        uint32_t startBits;
+        int32_t captureOptions;
+        uint32_t recorderFlags;
+        bool closes;
+    };
+    const Case cases[] = {
+        {0, 0, 0, true},
+        {0, 0x20, VRF_BURN_AFTER_RECORD, true},
+        {SB_FLAG_STARTED_FOR_RECORDER, 0, 0, true},
+        {SB_FLAG_STARTED_FOR_MEDIA_CENTER, 0, 0, true},
+        {SB_FLAG_STARTED_FOR_RECORDER, 0x08, 0, false},
+        {SB_FLAG_STARTED_FOR_RECORDER, 0x10, 0, false},
+        {SB_FLAG_STARTED_FOR_RECORDER, 0x20, 0, false},
+        {SB_FLAG_STARTED_FOR_RECORDER, 0x02 | 0x04, 0, true},
+        {SB_FLAG_STARTED_FOR_RECORDER, 0, VRF_BURN_AFTER_RECORD, false},
+        {SB_FLAG_STARTED_FOR_RECORDER, 0, VRF_DETECT_COMMERCIALS, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.startBits << " " << c.captureOptions << " " << c.recorderFlags);
+        SampleBase->sb_Flags = c.startBits;
+        SaveSampleBase.CaptureOptionFlags = c.captureOptions;
+        SaveSampleBase.VidRecFlags = int32_t(c.recorderFlags);
+        EXPECT_EQ(LeavingClosesProgram(true), c.closes);
+        EXPECT_FALSE(LeavingClosesProgram(false)) << "the close request is the caller's";
+    }
+    SaveSampleBase.CaptureOptionFlags = 0;
+    SaveSampleBase.VidRecFlags = int32_t(VRF_DEFAULT);
+
+    // Started for the recorder, closing its window closes the program's main frame.
+    SampleBase->sb_Flags = SB_FLAG_STARTED_FOR_RECORDER;
+    SwitchToRecorderMode();
+    ASSERT_TRUE(IsRecorderMode());
+    const HWND recorder = GetRecorderWindow()->GetSafeHwnd();
+    GetRecorderWindow()->SendMessage(WM_COMMAND, ID_RECORDER_CLOSE_MC);
+    RunRecorderMessages(recorder);
+    EXPECT_FALSE(IsRecorderMode());
+    MSG close;
+    EXPECT_TRUE(::PeekMessage(&close, main->GetSafeHwnd(), WM_CLOSE, WM_CLOSE, PM_REMOVE))
+        << "the main frame is asked to close";
+}
+
+TEST_F(RecorderTest, ThePreviewMonitorShowsTheCaptureOutputLiveAndRecordingAndOwnsItsModeOtherwise)
+{
+    SwitchToRecorderMode();
+    CRecorder* recorder = GetRecorderWindow();
+    ASSERT_NE(recorder, nullptr);
+    CRecorderPreviewMonitor* monitor = recorder->GetRecorderPreviewMonitor();
+    IUnknown* capture = recorder->Controller()->PreviewRenderer();
+    ASSERT_NE(capture, nullptr);
+    EXPECT_EQ(monitor->GetVideoOutputInterface(nullptr), E_POINTER);
+    for (int32_t state = VRS_STOPPED; state <= VRS_MEDIACENTER; ++state) {
+        SCOPED_TRACE(state);
+        SampleBase->sb_nVideoRecorderState = state;
+        const bool captured = state == VRS_LIVE || state == VRS_RECORD;
+        const bool own = IsOwnPictureState(state);
+        EXPECT_EQ(monitor->GetActiveVideoOutput() == capture, captured);
+        if (!captured) {
+            EXPECT_EQ(monitor->GetActiveVideoOutput(), own ? monitor->GetOwnVideoOutput() : nullptr);
+        }
+        if (!own) {
+            EXPECT_EQ(monitor->CreateVideoMode(VIDEO_MODE_DEFAULT), E_FAIL) << "the owner stack skips it";
+            EXPECT_EQ(monitor->ConfigureDevice(), E_FAIL);
+        }
+        IUnknown* output = nullptr;
+        EXPECT_EQ(monitor->GetVideoOutputInterface(&output), captured ? S_OK : E_FAIL);
+        if (output) {
+            EXPECT_EQ(output, capture);
+            output->Release();
+        }
+    }
+    SampleBase->sb_nVideoRecorderState = VRS_LIVE;
+    EXPECT_EQ(monitor->SendMessage(WM_PREVIEW_START_MODE), 1) << "the recorder makes the monitor's mode itself";
+    EXPECT_EQ(monitor->GetOwnVideoOutput(), nullptr);
+}
+
+} // namespace
