@@ -125,6 +125,10 @@ struct SampleBaseInfo {
 };
 
 // The global pointer: valid between InitAudioEngine and ExitAudioEngine.
+// sb_nVideoRecorderState: what the TV recorder's picture shows.
+constexpr int32_t VRS_STOPPED = 0, VRS_LIVE = 1, VRS_PLAYBACK = 2, VRS_RECORD = 3, VRS_RECORD_TIMESHIFT = 4,
+                  VRS_LIVE_DIGITAL = 5, VRS_RECORD_DIGITAL = 6, VRS_MEDIACENTER = 7;
+
 // sb_Flags: the program was started for the TV recorder ("-rec") or its
 // media centre; closing the recorder then closes the program.
 constexpr uint32_t SB_FLAG_STARTED_FOR_RECORDER = 0x2, SB_FLAG_STARTED_FOR_MEDIA_CENTER = 0x4;

@@ -136,6 +136,9 @@ public:
     HRESULT CancelRecording();
     HRESULT StopGraphAndCapture();
     void SetScheduledItem(RecordItem* item);
+    // The recording armed (or the manual one running); null when none.
+    RecordItem* ScheduledItem() const { return m_scheduledItem; }
+    void ClearScheduledItem();
     void FinishRecordingRates();
 
     // Settings.

@@ -18,14 +18,6 @@
 
 namespace {
 
-// Leaving destroys the window, so it waits for a message of its own: the
-// message that asked for it may still be running in the window's handlers.
-UINT LeaveMessage()
-{
-    static const UINT message = RegisterWindowMessage("tev4 recorder leave");
-    return message;
-}
-
 void RegisterRecorderTemplate()
 {
     if (FindDialogTemplate(IDD_RECORDER))
@@ -37,6 +29,12 @@ void RegisterRecorderTemplate()
 }
 
 } // namespace
+
+UINT RecorderLeaveMessage()
+{
+    static const UINT message = RegisterWindowMessage("tev4 recorder leave");
+    return message;
+}
 
 // ---- the settings kept while the recorder lives --------------------------------------------
 
@@ -128,6 +126,7 @@ BOOL CRecorder::OnInitDialog()
     CRemoteControlDialog<CGraphics>::OnInitDialog();
     PlaceAtDefaultRect();
     GoLive();
+    NextRecord();
     return TRUE;
 }
 
@@ -161,9 +160,9 @@ void CRecorder::SetRecorderState(int32_t state)
         monitor->ReleaseVideoMode();
     SampleBase->sb_nVideoRecorderState = state;
     switch (state) {
-    case VRS_STOPPED: break;
-    case VRS_PLAYBACK:
-    case VRS_RECORD_TIMESHIFT: StartPreview(0); break;
+    case VRS_STOPPED:
+    case VRS_RECORD:
+    case VRS_RECORD_DIGITAL: break;
     default: StartPreview(0); break;
     }
 }
@@ -205,7 +204,10 @@ ProjektInfo* CRecorder::GetLastValidRecordProject() const
 int CRecorder::PrepareLeave()
 {
     if (IsRecordingActive())
-        Stop(false);
+        StopCapture(true);
+    if (!AskBeforeLeavingForScheduledStart())
+        return 0;
+    KillTimer(ID_RECORDER_SCHEDULE_TIMER);
     {
         CSectionScope lock(&m_CaptureLock, __FILE__, __LINE__, 0);
         SetRecorderState(VRS_STOPPED);
@@ -232,7 +234,7 @@ void CRecorder::OnCloseRequest()
         PostMessage(WM_COMMAND, ID_RECORDER_RECORD);
         return;
     }
-    PostMessage(LeaveMessage());
+    PostMessage(RecorderLeaveMessage());
 }
 
 int CRecorder::IsBusy()
@@ -244,6 +246,10 @@ int CRecorder::IsBusy()
 
 bool CRecorder::OnRecorderCommand(UINT command)
 {
+    if (command == ID_RECORDER_RECORD) {
+        StartRecording(false);
+        return true;
+    }
     switch (command) {
     case ID_RECORDER_CLOSE:
     case ID_RECORDER_CLOSE_MC:
@@ -273,7 +279,7 @@ bool CRecorder::OnRecorderCommand(UINT command)
 
 LRESULT CRecorder::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == LeaveMessage()) {
+    if (message == RecorderLeaveMessage()) {
         // Nothing of the window may be touched after this.
         LeaveRecorderMode(SampleBase && (SampleBase->sb_Flags & RECORDER_START_MASK));
         return 0;
@@ -285,6 +291,8 @@ LRESULT CRecorder::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         OnRecorderCommand(ID_RECORDER_CLOSE);
         return 0;
     }
+    if (message == WM_TIMER && wParam == ID_RECORDER_SCHEDULE_TIMER)
+        OnScheduleTimer();
     const LRESULT result = CRemoteControlDialog<CGraphics>::WindowProc(message, wParam, lParam);
     if (message == WM_SIZE && m_bLayoutEnabled)
         PlacePreviewMonitor();

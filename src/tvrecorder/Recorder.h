@@ -17,6 +17,7 @@
 #include <vector>
 
 class CVideoRecorderINFO;
+class RecordItem;
 struct ProjektInfo;
 
 constexpr UINT IDD_RECORDER = 4154;
@@ -25,6 +26,12 @@ constexpr UINT ID_RECORDER_CLOSE = 4283, ID_RECORDER_CLOSE_MC = 6618, ID_RECORDE
                ID_RECORDER_MAXIMIZE = 4856, ID_RECORDER_RESTORE = 4857, ID_RECORDER_FULLSCREEN = 4951;
 // The button of the bottom bar that starts and stops a recording.
 constexpr UINT ID_RECORDER_RECORD = 4185;
+// The scheduler's timer and its period.
+constexpr UINT ID_RECORDER_SCHEDULE_TIMER = 34394, kScheduleTickMs = 300;
+
+// The message the recorder posts itself to leave: leaving destroys the
+// window, so it waits until the message that asked for it has ended.
+UINT RecorderLeaveMessage();
 
 // The program settings a recorder overrides while it lives, copied when it
 // is made and written back when it goes.
@@ -69,6 +76,36 @@ public:
     // the user gave up on a missing device.
     bool GoLive();
 
+    // The record button: starts a recording named after its start in the
+    // recording folder, or stops the one that runs.
+    using CCaptureEngine::StartRecording;
+    void StartRecording(bool timeshift);
+    void StartCapture(bool timeshift);
+    // Stops the capture; the recording becomes a movie project beside its
+    // files. With closing the recorder is about to go.
+    int StopCapture(bool closing);
+    void FinishCapture();
+    // The recorded file as a new movie project (the project of the
+    // recording); false when it could not be imported.
+    bool OpenRecordFileAsProject(const char* path, bool timeshift);
+    // Names the recording's project after its file (or the name given) and saves it.
+    int SaveRecordVIP(const char* name);
+    void CloseRecordVIP();
+    void CloseRecorderProject(ProjektInfo* project);
+    ProjektInfo* RecordVIP() const { return m_RecordVIP; }
+    bool IsSavingRecordVIP() const { return m_bSavingRecordVIP; }
+
+    // Arms the first scheduled recording as the engine's record item and
+    // starts the scheduler's tick; without one the armed item goes.
+    void NextRecord();
+    void ClearNextRecord();
+    // The list learns that the recording just made is done; the next one is armed.
+    int FinishScheduledRecord();
+    void OnScheduleTimer();
+    void SetOneTouchMinutes(int minutes) { m_nOneTouchMinutes = minutes; }
+    // Seconds a scheduled recording starts early: a digital tuner needs longer.
+    int64_t StartLeadSeconds();
+
     // Answers 0 when the user chose to keep the recorder, 1 when it may go.
     int PrepareLeave();
     void OnCloseRequest();
@@ -100,6 +137,14 @@ protected:
 
 private:
     bool OnRecorderCommand(UINT command);
+    // The waiting window of the armed recording: device, then the start in
+    // time; false when the tick ends here.
+    bool StartScheduledRecording(const RecordItem& item, int64_t now);
+    // The free disk space and the six-hour limit of a running capture.
+    void SuperviseCapture();
+    // Within a minute of a scheduled start the user keeps the recorder
+    // (false) or gives the recording up.
+    bool AskBeforeLeavingForScheduledStart();
     void GivePreviewWindowToEngine();
     void PlaceAtDefaultRect();
 
@@ -108,9 +153,18 @@ private:
     int m_bTuning = 0;
     bool m_bLayoutEnabled = true;
     bool m_bCaptureStartFailed = false;
+    bool m_bSavingRecordVIP = false;
+    bool m_bStopPending = false;
+    int m_nOneTouchMinutes = 0;
+    // The times of the record item the last stop let go.
+    uint32_t m_finishedStart = 0, m_finishedEnd = 0;
+    ProjektInfo* m_RecordVIP = nullptr;
     std::vector<ProjektInfo*> m_RecordProjects;
     std::unique_ptr<CRecorderOriginalSettingsKeeper> m_SettingsKeeper;
 };
+
+// Marks a recording's project, its objects and their sources as the recorder's.
+void MarkRecorderProject(ProjektInfo* project);
 
 // ---- the program's ways to the recorder ----------------------------------------------------
 

@@ -2,6 +2,7 @@
 // program asks about it.
 #include "tvrecorder/Recorder.h"
 
+#include "tvrecorder/ExtRecCtrl.h"
 #include "tvrecorder/RecorderState.h"
 #include "tvrecorder/RecorderWindows.h"
 
@@ -180,6 +181,9 @@ void InstallRecorderServices()
         return recorder ? recorder->GetSafeHwnd() : nullptr;
     };
     services.IsMediaCenterStartMode = &IsMediaCenterStartMode;
+    // The scheduled recordings live from start-up to exit, as the programme guide's base.
+    services.CreateProgrammeGuide = &CreateScheduledRecordings;
+    services.DeleteProgrammeGuide = &DeleteScheduledRecordings;
     services.GetRecorderStateByte = []() -> uint8_t { return IsRecorderMode() ? uint8_t(RecorderState()) : 0; };
     services.IsRecorderBusy = [] {
         CRecorder* recorder = GetRecorderWindow();

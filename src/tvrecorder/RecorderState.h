@@ -1,15 +1,11 @@
-// The TV recorder's program-wide words: the recorder state that the whole
-// program reads (SampleBase), the recorder flag word of the saved settings
-// and the two start bits of the program's flag word.
+// The TV recorder's program-wide words: the recorder flag word of the saved
+// settings, the start bits of the program's flag word and the tests on the
+// recorder state (their values beside the state in SampleBase).
 #pragma once
 
 #include "audio/SampleBase.h"
 
 #include <cstdint>
-
-// sb_nVideoRecorderState.
-constexpr int32_t VRS_STOPPED = 0, VRS_LIVE = 1, VRS_PLAYBACK = 2, VRS_RECORD = 3, VRS_RECORD_TIMESHIFT = 4,
-                  VRS_LIVE_DIGITAL = 5, VRS_RECORD_DIGITAL = 6, VRS_MEDIACENTER = 7;
 
 // The VidRecFlags bits of SaveSampleBase.
 constexpr uint32_t VRF_MAXIMIZED = 0x2, VRF_TOPMOST = 0x4, VRF_FIRST_START_DONE = 0x8, VRF_BURN_AFTER_RECORD = 0x10,

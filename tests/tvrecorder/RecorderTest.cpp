@@ -6,7 +6,11 @@
 #include "tvrecorder/Recorder.h"
 #include "tvrecorder/RecorderState.h"
 
-#include "tests/support/CaptureDialogFixture.h"
+#include "tests/support/CaptureDevices.h"
+#include "tests/support/DocumentFixture.h"
+#include "tests/support/InstalledSkin.h"
+#include "tests/support/KeptServiceTables.h"
+#include "tests/support/ScopedTimeZone.h"
 
 #include "audio/SampleBase.h"
 #include "audio/TvCaptureServices.h"
@@ -14,34 +18,68 @@
 #include "shell/SaveSampleBase.h"
 #include "tvcapture/DirectShowController.h"
 
+#include "capture/RecordItem.h"
+#include "core/File.h"
+#include "model/Projekt.h"
+#include "platform/win32/Time.h"
+#include "shell/WorkFolders.h"
+
 #include <gtest/gtest.h>
 
+#include <ctime>
+#include <filesystem>
+#include <map>
+#include <sstream>
 #include <tuple>
 
 using namespace tev::test;
 
 namespace {
 
-class RecorderTest : public CaptureDialogFixture {
+class RecorderTest : public DocumentTest {
 protected:
     void SetUp() override
     {
-        CaptureDialogFixture::SetUp();
-        InstallModelServices();
-        InstallAudioEngineLinks();
-        ASSERT_EQ(InitAudioEngine(), 1);
+        DocumentTest::SetUp();
+        SetProgramIniAccess(app.get());
+        s_main = main;
+        GetMainFrameServices().GetMainFrame = [] { return static_cast<CFrameWnd*>(s_main); };
         devices.AddConverter();
-        ini->WriteIniText("VCR", "VideoDriver", CaptureDevices::kConverterName);
-        ini->WriteIniText("VCR", "AudioDriver", CaptureDevices::kConverterName);
+        app->WriteIniText("VCR", "VideoDriver", CaptureDevices::kConverterName);
+        app->WriteIniText("VCR", "AudioDriver", CaptureDevices::kConverterName);
+        std::filesystem::create_directories(RecordFolder());
+        SetPathSetting(kWorkFolderTvRecords, nullptr, RecordFolder().c_str(), 0);
+        // 3 March 2024, 20:15:07 UTC.
+        std::tm start{};
+        start.tm_year = 124, start.tm_mon = 2, start.tm_mday = 3;
+        start.tm_hour = 20, start.tm_min = 15, start.tm_sec = 7;
+        UseManualWallClock(int64_t(timegm(&start)));
     }
     void TearDown() override
     {
         if (GetRecorderWindow())
             delete GetRecorderWindow();
-        ExitAudioEngine();
-        RemoveAudioEngineLinks();
-        RemoveModelServices();
-        CaptureDialogFixture::TearDown();
+        UseRealWallClock();
+        DocumentTest::TearDown();
+        SetProgramIniAccess(nullptr);
+        s_main = nullptr;
+    }
+    std::string RecordFolder() const { return (dir.Path() / "tv").string(); }
+    // The clocks on by frames of 40 ms, the window timers run.
+    void StepMs(int64_t ms)
+    {
+        for (int64_t done = 0; done < ms; done += 40) {
+            devices.AdvanceMs(40);
+            AdvanceManualWallClock(40);
+            PumpWindowMessages();
+        }
+    }
+    std::vector<std::string> BoxTexts() const
+    {
+        std::vector<std::string> texts;
+        for (const UiEvent& event : sink.Events(UiEventKind::Box))
+            texts.push_back(event.text);
+        return texts;
     }
     // The messages the recorder posted to itself (its leave request among them).
     static void RunRecorderMessages(HWND recorder)
@@ -51,7 +89,23 @@ protected:
             ::DispatchMessage(&message);
     }
     static int32_t State() { return SampleBase->sb_nVideoRecorderState; }
+
+    inline static CFrameWnd* s_main = nullptr;
+    KeptServiceTables kept;
+    InstalledSkin skin{dir.Path()};
+    CaptureDevices devices;
+    ScopedTimeZone zone{"UTC0"};
 };
+
+std::map<std::string, std::string> ScriptValues(const std::string& text)
+{
+    std::map<std::string, std::string> values;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        if (const auto eq = line.find('='); eq != std::string::npos)
+            values[line.substr(0, eq)] = line.substr(eq + 1);
+    return values;
+}
 
 TEST_F(RecorderTest, TheSwitchMakesOneRecorderThatGoesLiveOnTheDeviceAndLeavingEndsIt)
 {
@@ -218,6 +272,63 @@ TEST_F(RecorderTest, ThePreviewMonitorShowsTheCaptureOutputLiveAndRecordingAndOw
     SampleBase->sb_nVideoRecorderState = VRS_LIVE;
     EXPECT_EQ(monitor->SendMessage(WM_PREVIEW_START_MODE), 1) << "the recorder makes the monitor's mode itself";
     EXPECT_EQ(monitor->GetOwnVideoOutput(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RecorderTest, TheRecordButtonRecordsAMinuteIntoAMovieProjectBesideItsFileAndPressedAgainStops)
+{
+    SwitchToRecorderMode();
+    CRecorder* recorder = GetRecorderWindow();
+    ASSERT_NE(recorder, nullptr);
+    StepMs(400);
+    recorder->SendMessage(WM_COMMAND, ID_RECORDER_RECORD);
+    ASSERT_EQ(recorder->IsRecordingActive(), 1) << ::testing::PrintToString(BoxTexts());
+    EXPECT_EQ(State(), VRS_RECORD);
+    EXPECT_TRUE(IsRecorderRecording());
+    StepMs(60'000);
+    recorder->SendMessage(WM_COMMAND, ID_RECORDER_RECORD);
+    EXPECT_EQ(recorder->IsRecordingActive(), 0) << "pressed again, the recording stops";
+    EXPECT_EQ(State(), VRS_LIVE) << "and the picture is live again";
+    EXPECT_EQ(recorder->IsPreviewRunning(), 1);
+
+    ASSERT_EQ(recorder->RecordProjects().size(), 1u);
+    ProjektInfo* project = recorder->GetLastValidRecordProject();
+    ASSERT_NE(project, nullptr);
+    EXPECT_EQ(std::string(project->pi_FileName), "03-03-2024_20ore15-07.MVM") << "named after its start";
+    const std::filesystem::path saved = std::filesystem::path(project->pi_DirName) / project->pi_FileName;
+    EXPECT_EQ(saved.parent_path(), std::filesystem::path(RecordFolder()));
+    EXPECT_EQ(ReadFileText(saved).substr(8, 4), "QOWA") << "the movie project saved beside the recording";
+    EXPECT_NE(project->pi_Flags & 0x8000, 0u) << "marked as the recorder's";
+    int objects = 0;
+    for (SampleInfo* track : TracksOf(project)) {
+        for (PlayListEntry* object : ObjectsOf(track)) {
+            ++objects;
+            EXPECT_EQ(object->ple_Volume, 0xffff);
+        }
+        break;
+    }
+    EXPECT_GE(objects, 1) << "the recording on the first track";
+
+    const std::string recorded = (std::filesystem::path(RecordFolder()) / "03-03-2024_20ore15-07.ZQV").string();
+    ASSERT_TRUE(std::filesystem::exists(recorded));
+    const auto frames = dir.Path() / "frames";
+    std::filesystem::create_directory(frames);
+    const auto read = RunPythonScript("tvcapture/zqv_record_frames.py", {recorded, frames.string()});
+    ASSERT_EQ(read.exitCode, 0) << read.output;
+    std::vector<int64_t> numbers;
+    std::istringstream fields(ScriptValues(read.output)["numbers"]);
+    for (std::string field; std::getline(fields, field, ',');)
+        numbers.push_back(std::stoll(field));
+    EXPECT_NEAR(double(numbers.size()), 60 * 25, 10);
+    for (size_t i = 1; i < numbers.size(); ++i)
+        ASSERT_EQ(numbers[i], numbers[i - 1] + 1) << "every frame, in order, at " << i;
+
+    LeaveRecorderMode(false);
+    EXPECT_EQ(GetMainFrameServices().GetCurrentProject() == project || IsVIPInList(project), true)
+        << "the recording stays for the editor";
 }
 
 } // namespace
