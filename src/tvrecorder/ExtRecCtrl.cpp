@@ -155,10 +155,11 @@ std::string TitleAsFileName(const std::string& title)
 
 // ---- the list --------------------------------------------------------------------------------
 
-CExtRecCtrl::CExtRecCtrl(CWnd* parent)
-    : CZQPako_BeautyDialog(0, parent), m_szRecEventFile(JoinPathString(GetEpgDataFolder(kMediaCenterFolderKind).c_str(),
-                                                                        kRecEventFileName))
+CExtRecCtrl::CExtRecCtrl(CWnd* parent) : CZQPako_BeautyDialog(0, parent)
 {
+    // Without the user's media-centre folder the list lives in memory only.
+    if (const std::string folder = GetEpgDataFolder(kMediaCenterFolderKind); !folder.empty())
+        m_szRecEventFile = JoinPathString(folder.c_str(), kRecEventFileName);
     LoadRecEvents();
     m_strRecordFolder.clear();
 }
@@ -363,12 +364,13 @@ void CExtRecCtrl::SortEntries()
         m_RecEventList.AddTail(entry);
 }
 
-void CExtRecCtrl::StepRepeatingEntry(struct_ExtendedRecordList* entry, const CTime& now) const
+void CExtRecCtrl::StepRepeatingEntry(struct_ExtendedRecordList* entry, const CTime& now, bool atLeastOnce) const
 {
     const CTime previous = *entry->pStartTime;
-    while (*entry->pStartTime < now) {
+    while (*entry->pStartTime < now || atLeastOnce) {
         entry->pStartTime = NextRepeatTime(*entry->pStartTime, entry->nRepeat);
         entry->pEndTime = NextRepeatTime(*entry->pEndTime, entry->nRepeat);
+        atLeastOnce = false;
     }
     MakeEntryFileName(entry, &previous);
 }
@@ -381,7 +383,7 @@ void CExtRecCtrl::UpdateEntries()
         if (!entry->pStartTime || !entry->pEndTime || *entry->pEndTime >= now)
             continue;
         if (Repeats(entry->nRepeat))
-            StepRepeatingEntry(entry, now);
+            StepRepeatingEntry(entry, now, false);
         else
             RemoveEntry(entry);
     }
@@ -397,8 +399,9 @@ void CExtRecCtrl::OnRecordingDone(const CTime* start, const CTime* end)
         struct_ExtendedRecordList* entry = m_RecEventList.GetNext(p);
         if (entry->pStartTime != *start || entry->pEndTime != *end)
             continue;
+        // Done before its start (given up), a repeating entry still moves to its next occurrence.
         if (Repeats(entry->nRepeat))
-            StepRepeatingEntry(entry, now);
+            StepRepeatingEntry(entry, now, true);
         else
             RemoveEntry(entry);
     }

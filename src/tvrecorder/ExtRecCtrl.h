@@ -97,8 +97,9 @@ public:
     bool AddRecordingUntil(const std::string& title, const CTime& end);
 
 private:
-    // Moves a past repeating entry on to its first occurrence not before now.
-    void StepRepeatingEntry(struct_ExtendedRecordList* entry, const CTime& now) const;
+    // Moves a repeating entry on to its first occurrence not before now
+    // (with atLeastOnce to the next one in any case).
+    void StepRepeatingEntry(struct_ExtendedRecordList* entry, const CTime& now, bool atLeastOnce) const;
     // Tells the recorder to arm the first entry.
     static void ArmRecorder();
 

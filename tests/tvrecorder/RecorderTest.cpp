@@ -3,6 +3,7 @@
 // live picture of the device in the recorder's preview monitor, the video
 // settings of new projects the recorder keeps and gives back, and when
 // leaving closes the program.
+#include "tvrecorder/ExtRecCtrl.h"
 #include "tvrecorder/Recorder.h"
 #include "tvrecorder/RecorderState.h"
 
@@ -59,6 +60,7 @@ protected:
     {
         if (GetRecorderWindow())
             delete GetRecorderWindow();
+        DeleteScheduledRecordings();
         UseRealWallClock();
         DocumentTest::TearDown();
         SetProgramIniAccess(nullptr);
@@ -329,6 +331,97 @@ TEST_F(RecorderTest, TheRecordButtonRecordsAMinuteIntoAMovieProjectBesideItsFile
     LeaveRecorderMode(false);
     EXPECT_EQ(GetMainFrameServices().GetCurrentProject() == project || IsVIPInList(project), true)
         << "the recording stays for the editor";
+}
+
+} // namespace
+
+namespace {
+
+// A scheduled recording from the stepped clock's now on.
+struct_ExtendedRecordList* Scheduled(int64_t startIn, int64_t length, int32_t repeat, const std::string& file)
+{
+    auto* entry = new struct_ExtendedRecordList;
+    const int64_t now = GetWallClockSeconds();
+    entry->pStartTime = CTime(now + startIn);
+    entry->pEndTime = CTime(now + startIn + length);
+    entry->nRepeat = repeat;
+    entry->pszTitle = "Telegiornale";
+    entry->pszFileName = file;
+    return entry;
+}
+
+TEST_F(RecorderTest, AScheduledRecordingStartsTwoSecondsEarlyStopsAfterItsEndAndTheDailyOneMovesOn)
+{
+    CreateScheduledRecordings();
+    const std::string file = (std::filesystem::path(RecordFolder()) / "News.ZQV").string();
+    // Whole minutes, as the list keeps them: from 20:16:00 for a minute.
+    CExtRecCtrl* list = GetScheduledRecordings();
+    list->InsertEntry(Scheduled(53, 60, REPEAT_DAILY, file));
+    SwitchToRecorderMode();
+    CRecorder* recorder = GetRecorderWindow();
+    ASSERT_NE(recorder, nullptr);
+    ASSERT_NE(recorder->ScheduledItem(), nullptr) << "the first entry is armed";
+    const int64_t start = recorder->ScheduledItem()->start;
+
+    int64_t startedAt = 0, stoppedAt = 0;
+    for (int step = 0; step < 200 * 25 && !stoppedAt; ++step) {
+        StepMs(40);
+        const int64_t now = GetWallClockSeconds();
+        if (!startedAt && recorder->IsRecordingActive())
+            startedAt = now;
+        if (startedAt && !stoppedAt && !recorder->IsRecordingActive())
+            stoppedAt = now;
+    }
+    EXPECT_EQ(startedAt, start - 2) << "an analog device starts two seconds early";
+    EXPECT_EQ(stoppedAt, start + 61) << "stopped on the first tick after the end";
+    EXPECT_EQ(State(), VRS_LIVE);
+    ASSERT_EQ(recorder->RecordProjects().size(), 1u);
+    EXPECT_EQ(std::string(recorder->RecordProjects()[0]->pi_FileName), "News.MVM");
+    EXPECT_TRUE(std::filesystem::exists(file)) << "the file the entry named";
+    ASSERT_EQ(list->Entries().GetCount(), 1);
+    EXPECT_EQ(list->GetFirstEntry()->pStartTime->GetTime(), start + 86400) << "tomorrow at the same time";
+    EXPECT_EQ(std::filesystem::path(list->GetFirstEntry()->pszFileName).filename(), "News04-03-2024_20ore16-00.ZQV")
+        << "its next file named after its next start";
+    EXPECT_EQ(recorder->ScheduledItem() ? int64_t(recorder->ScheduledItem()->start) : 0, start + 86400)
+        << "and armed again";
+}
+
+TEST_F(RecorderTest, AnEntryWhoseStartPassedButWhoseEndLiesAheadStartsAtTheNextTick)
+{
+    CreateScheduledRecordings();
+    GetScheduledRecordings()->InsertEntry(
+        Scheduled(-7, 60, REPEAT_ONCE, (std::filesystem::path(RecordFolder()) / "Late.ZQV").string()));
+    SwitchToRecorderMode();
+    CRecorder* recorder = GetRecorderWindow();
+    ASSERT_NE(recorder, nullptr);
+    EXPECT_EQ(recorder->IsRecordingActive(), 0);
+    StepMs(320);
+    EXPECT_EQ(recorder->IsRecordingActive(), 1);
+}
+
+TEST_F(RecorderTest, LeavingAMinuteBeforeAScheduledStartAsksAndTheAnswerKeepsOrEndsTheEntry)
+{
+    CreateScheduledRecordings();
+    CExtRecCtrl* list = GetScheduledRecordings();
+    const std::string file = (std::filesystem::path(RecordFolder()) / "Soon.ZQV").string();
+    list->InsertEntry(Scheduled(59, 60, REPEAT_DAILY, file));
+    SwitchToRecorderMode();
+    ASSERT_TRUE(IsRecorderMode());
+    const int64_t start = GetScheduledRecordings()->GetFirstEntry()->pStartTime->GetTime();
+
+    sink.QueueAnswer(1); // "Non chiudere"
+    LeaveRecorderMode(false);
+    EXPECT_TRUE(IsRecorderMode()) << "kept";
+    ASSERT_EQ(sink.Events(UiEventKind::TwoButtons).size(), 1u);
+    EXPECT_NE(sink.Events(UiEventKind::TwoButtons)[0].text.find("meno di un minuto"), std::string::npos);
+    EXPECT_NE(GetRecorderWindow()->ScheduledItem(), nullptr) << "still armed";
+    EXPECT_EQ(GetRecorderWindow()->IsPreviewRunning(), 1) << "and still live";
+
+    sink.QueueAnswer(0); // "Elimina registrazione"
+    LeaveRecorderMode(false);
+    EXPECT_FALSE(IsRecorderMode());
+    ASSERT_EQ(list->Entries().GetCount(), 1);
+    EXPECT_EQ(list->GetFirstEntry()->pStartTime->GetTime(), start + 86400) << "the daily entry moves on";
 }
 
 } // namespace
