@@ -250,6 +250,10 @@ bool CRecorder::OnRecorderCommand(UINT command)
         StartRecording(false);
         return true;
     }
+    if (command >= ID_ONE_TOUCH_FIRST && command <= ID_ONE_TOUCH_TO_PROGRAMME_END) {
+        SetOneTouchRecord(command);
+        return true;
+    }
     switch (command) {
     case ID_RECORDER_CLOSE:
     case ID_RECORDER_CLOSE_MC:
@@ -293,6 +297,9 @@ LRESULT CRecorder::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     }
     if (message == WM_TIMER && wParam == ID_RECORDER_SCHEDULE_TIMER)
         OnScheduleTimer();
+    // The window has no control to take the keys: a click gives it the focus.
+    if (message == WM_LBUTTONDOWN || message == WM_NCLBUTTONDOWN)
+        SetFocus();
     const LRESULT result = CRemoteControlDialog<CGraphics>::WindowProc(message, wParam, lParam);
     if (message == WM_SIZE && m_bLayoutEnabled)
         PlacePreviewMonitor();

@@ -26,6 +26,8 @@ constexpr UINT ID_RECORDER_CLOSE = 4283, ID_RECORDER_CLOSE_MC = 6618, ID_RECORDE
                ID_RECORDER_MAXIMIZE = 4856, ID_RECORDER_RESTORE = 4857, ID_RECORDER_FULLSCREEN = 4951;
 // The button of the bottom bar that starts and stops a recording.
 constexpr UINT ID_RECORDER_RECORD = 4185;
+// The one-touch recording commands.
+constexpr UINT ID_ONE_TOUCH_FIRST = 34382, ID_ONE_TOUCH_TO_PROGRAMME_END = 34388;
 // The scheduler's timer and its period.
 constexpr UINT ID_RECORDER_SCHEDULE_TIMER = 34394, kScheduleTickMs = 300;
 
@@ -102,7 +104,12 @@ public:
     // The list learns that the recording just made is done; the next one is armed.
     int FinishScheduledRecord();
     void OnScheduleTimer();
-    void SetOneTouchMinutes(int minutes) { m_nOneTouchMinutes = minutes; }
+    // The one-touch commands: each records 30 minutes more than the one
+    // before (the last one to the end of the programme); the active one
+    // chosen again cancels it. The next recording stops after that time.
+    void SetOneTouchRecord(UINT command);
+    bool IsOneTouchRecord(UINT command) const;
+    int OneTouchMinutes() const { return m_nOneTouchMinutes; }
     // Seconds a scheduled recording starts early: a digital tuner needs longer.
     int64_t StartLeadSeconds();
 
@@ -156,6 +163,7 @@ private:
     bool m_bSavingRecordVIP = false;
     bool m_bStopPending = false;
     int m_nOneTouchMinutes = 0;
+    bool m_bRecordToProgramEnd = false;
     // The times of the record item the last stop let go.
     uint32_t m_finishedStart = 0, m_finishedEnd = 0;
     ProjektInfo* m_RecordVIP = nullptr;

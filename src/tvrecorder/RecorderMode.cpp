@@ -43,7 +43,12 @@ void RestoreEditorLayout()
 {
     if (CLayoutWndManager* manager = GetLayoutManager())
         manager->UpdateStateFlags(0, 0x4 | 0x8);
-    SetCurrentLayout(GetSavedLayoutNumber());
+    // The editor's layout makes its monitor again in its place.
+    const _tLayoutNumber saved = GetSavedLayoutNumber();
+    if (GetCurrentLayoutNumber() == saved)
+        ReapplyCurrentLayout();
+    else
+        SetCurrentLayout(saved);
     if (!GetVideoMonitor())
         OpenVideoMonitorWindow(true);
 }

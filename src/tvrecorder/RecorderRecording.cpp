@@ -154,6 +154,7 @@ void CRecorder::FinishCapture()
     LeaveSection(&m_CaptureLock, __FILE__, __LINE__, 0);
     if (m_RecordVIP) {
         SetPathSetting(kWorkFolderTvRecords, nullptr, m_RecordVIP->pi_DirName, 0);
+        SetFocus();
         m_RecordProjects.push_back(m_RecordVIP);
     }
     m_RecordVIP = nullptr;
@@ -224,4 +225,22 @@ void CRecorder::CloseRecorderProject(ProjektInfo* project)
     project->pi_UserNamed = 1;
     SetProjektChangeCount(project, 0);
     CloseProjekt(project);
+}
+
+void CRecorder::SetOneTouchRecord(UINT command)
+{
+    if (IsOneTouchRecord(command)) {
+        m_nOneTouchMinutes = 0;
+        m_bRecordToProgramEnd = false;
+        return;
+    }
+    m_nOneTouchMinutes = int(command - (ID_ONE_TOUCH_FIRST - 1)) * 30;
+    // The programme's end comes from the programme guide, which the
+    // analog devices lack: its stored duration stands in.
+    m_bRecordToProgramEnd = command == ID_ONE_TOUCH_TO_PROGRAMME_END;
+}
+
+bool CRecorder::IsOneTouchRecord(UINT command) const
+{
+    return int(command - (ID_ONE_TOUCH_FIRST - 1)) * 30 == m_nOneTouchMinutes;
 }

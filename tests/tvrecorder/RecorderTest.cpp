@@ -425,3 +425,49 @@ TEST_F(RecorderTest, LeavingAMinuteBeforeAScheduledStartAsksAndTheAnswerKeepsOrE
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(RecorderTest, NinetyOneTouchMinutesStopAtOneThirtyAndAChosenCommandChosenAgainCancels)
+{
+    SwitchToRecorderMode();
+    CRecorder* recorder = GetRecorderWindow();
+    ASSERT_NE(recorder, nullptr);
+    recorder->SendMessage(WM_COMMAND, ID_ONE_TOUCH_FIRST + 1);
+    EXPECT_EQ(recorder->OneTouchMinutes(), 60);
+    recorder->SendMessage(WM_COMMAND, ID_ONE_TOUCH_FIRST + 1);
+    EXPECT_EQ(recorder->OneTouchMinutes(), 0) << "chosen twice: cancelled";
+    recorder->SendMessage(WM_COMMAND, ID_ONE_TOUCH_TO_PROGRAMME_END);
+    EXPECT_EQ(recorder->OneTouchMinutes(), 210);
+    recorder->SendMessage(WM_COMMAND, ID_ONE_TOUCH_FIRST + 2);
+    EXPECT_EQ(recorder->OneTouchMinutes(), 90);
+
+    recorder->SendMessage(WM_COMMAND, ID_RECORDER_RECORD);
+    ASSERT_EQ(recorder->IsRecordingActive(), 1);
+    StepMs(400);
+    AdvanceManualWallClock(90 * 60 * 1000 - 1000);
+    StepMs(400);
+    EXPECT_EQ(recorder->IsRecordingActive(), 1) << "not before an hour and a half";
+    StepMs(1200);
+    EXPECT_EQ(recorder->IsRecordingActive(), 0) << "stopped at 1:30";
+    EXPECT_EQ(recorder->OneTouchMinutes(), 0) << "used once";
+    EXPECT_EQ(recorder->RecordProjects().size(), 1u);
+}
+
+TEST_F(RecorderTest, ARecordingStopsAfterSixHours)
+{
+    SwitchToRecorderMode();
+    CRecorder* recorder = GetRecorderWindow();
+    ASSERT_NE(recorder, nullptr);
+    recorder->SendMessage(WM_COMMAND, ID_RECORDER_RECORD);
+    ASSERT_EQ(recorder->IsRecordingActive(), 1);
+    StepMs(400);
+    // The lead of two seconds counts off the recording's time.
+    AdvanceManualWallClock((6 * 3600 + 1) * 1000);
+    StepMs(400);
+    EXPECT_EQ(recorder->IsRecordingActive(), 1) << "six hours and one second of wall clock are not more than six";
+    StepMs(2400);
+    EXPECT_EQ(recorder->IsRecordingActive(), 0) << "past six hours";
+}
+
+} // namespace
