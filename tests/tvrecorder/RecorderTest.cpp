@@ -11,6 +11,7 @@
 #include "tests/support/DocumentFixture.h"
 #include "tests/support/InstalledSkin.h"
 #include "tests/support/KeptServiceTables.h"
+#include "tests/support/PrivateMounts.h"
 #include "tests/support/ScopedTimeZone.h"
 
 #include "audio/SampleBase.h"
@@ -468,6 +469,44 @@ TEST_F(RecorderTest, ARecordingStopsAfterSixHours)
     EXPECT_EQ(recorder->IsRecordingActive(), 1) << "six hours and one second of wall clock are not more than six";
     StepMs(2400);
     EXPECT_EQ(recorder->IsRecordingActive(), 0) << "past six hours";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RecorderTest, ARecordingOnASmallDiskStopsBeforeLessThanTwentyFiveMegabytesRemain)
+{
+    const std::string folder = (dir.Path() / "small").string();
+    const std::string failure = InPrivateMounts([&]() -> std::string {
+        if (std::string mounted = MountTmpfs(folder, "none", "32m"); !mounted.empty())
+            return mounted;
+        SetPathSetting(kWorkFolderTvRecords, nullptr, folder.c_str(), 0);
+        SwitchToRecorderMode();
+        CRecorder* recorder = GetRecorderWindow();
+        if (!recorder)
+            return "no recorder";
+        recorder->SendMessage(WM_COMMAND, ID_RECORDER_RECORD);
+        if (!recorder->IsRecordingActive())
+            return "no recording";
+        int64_t steppedMs = 0;
+        while (recorder->IsRecordingActive() && steppedMs < 600'000) {
+            StepMs(40);
+            steppedMs += 40;
+        }
+        const uint64_t free = GetDiskFreeBytes(folder.c_str());
+        if (recorder->IsRecordingActive())
+            return "still recording with " + std::to_string(free) + " bytes free";
+        if (free >= (26u << 20) || free < (22u << 20))
+            return "stopped with " + std::to_string(free) + " bytes free";
+        if (BoxTexts().empty() || BoxTexts().back().find("Spazio su hard disk insufficiente") == std::string::npos)
+            return "no message";
+        if (recorder->RecordProjects().size() != 1)
+            return "the recording made no project";
+        LeaveRecorderMode(false);
+        return "";
+    });
+    EXPECT_EQ(failure, "");
 }
 
 } // namespace
