@@ -510,3 +510,41 @@ TEST_F(RecorderTest, ARecordingOnASmallDiskStopsBeforeLessThanTwentyFiveMegabyte
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(RecorderTest, ARequestedRecordingThatOverlapsIsAddedOnlyWhenTheUserInsists)
+{
+    CreateScheduledRecordings();
+    CExtRecCtrl* list = GetScheduledRecordings();
+    SwitchToRecorderMode();
+    ASSERT_TRUE(IsRecorderMode());
+    const auto request = [](const char* command, const char* from, const char* to) {
+        return std::vector<std::string>{command, "", "", "", "4.3.2024", from, "4.3.2024", to, "Film"};
+    };
+    ASSERT_TRUE(list->HandleRecordRequest(request("+", "20:00", "22:00"))) << ::testing::PrintToString(BoxTexts());
+    ASSERT_EQ(list->Entries().GetCount(), 1);
+    EXPECT_EQ(list->GetFirstEntry()->pszFileName, (std::filesystem::path(RecordFolder()) / "Film").string());
+    EXPECT_NE(GetRecorderWindow()->ScheduledItem(), nullptr) << "the recorder arms it";
+
+    sink.QueueAnswer(0); // "Non aggiungere"
+    EXPECT_TRUE(list->HandleRecordRequest(request("+", "21:00", "21:30")));
+    EXPECT_EQ(list->Entries().GetCount(), 1) << "refused";
+    ASSERT_EQ(sink.Events(UiEventKind::TwoButtons).size(), 1u);
+    EXPECT_NE(sink.Events(UiEventKind::TwoButtons)[0].text.find("si sovrappone"), std::string::npos);
+    sink.QueueAnswer(1); // "Applica tuttavia"
+    EXPECT_TRUE(list->HandleRecordRequest(request("+", "21:00", "21:30")));
+    EXPECT_EQ(list->Entries().GetCount(), 2) << "added when the user insists";
+    EXPECT_TRUE(list->HandleRecordRequest(request("+", "22:00", "23:00"))) << "touching does not overlap";
+    EXPECT_EQ(sink.Events(UiEventKind::TwoButtons).size(), 2u);
+    EXPECT_EQ(list->Entries().GetCount(), 3);
+
+    EXPECT_FALSE(list->HandleRecordRequest({"+", "", "", "", "3.3.2024", "20:15", "3.3.2024", "21:00", "Film"}))
+        << "its start has passed";
+    EXPECT_NE(BoxTexts().back().find("orario di inizio"), std::string::npos);
+    EXPECT_TRUE(list->HandleRecordRequest(request("-", "21:00", "21:30")));
+    EXPECT_EQ(list->Entries().GetCount(), 2) << "removed";
+    EXPECT_FALSE(list->HandleRecordRequest(request("*", "21:00", "21:30")));
+}
+
+} // namespace
