@@ -176,6 +176,11 @@ void CRecorder::StartPreview(int keep)
     const int32_t state = SampleBase ? SampleBase->sb_nVideoRecorderState : VRS_STOPPED;
     if (state == VRS_RECORD_TIMESHIFT)
         return;
+    // A recording plays back: the device's picture is not shown.
+    if (state == VRS_PLAYBACK) {
+        CCaptureEngine::StopPreview();
+        return;
+    }
     if (state == VRS_LIVE || state == VRS_RECORD || state == VRS_LIVE_DIGITAL) {
         if (keep)
             return;
@@ -189,7 +194,7 @@ void CRecorder::StartPreview(int keep)
         }
         return;
     }
-    if (state != VRS_PLAYBACK && monitor)
+    if (monitor)
         monitor->SetVideoModeWithFallback(VIDEO_MODE_DEFAULT, nullptr, false);
 }
 

@@ -73,6 +73,7 @@ public:
     // Restarts the live preview of the device (unless keep is set) for the
     // live and recording states.
     using CCaptureEngine::StartPreview;
+    using CCaptureEngine::StopPreview;
     void StartPreview(int keep);
     // Opens the device of the recorder settings and goes live; false when
     // the user gave up on a missing device.

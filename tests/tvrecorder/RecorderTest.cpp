@@ -275,6 +275,22 @@ TEST_F(RecorderTest, ThePreviewMonitorShowsTheCaptureOutputLiveAndRecordingAndOw
     SampleBase->sb_nVideoRecorderState = VRS_LIVE;
     EXPECT_EQ(monitor->SendMessage(WM_PREVIEW_START_MODE), 1) << "the recorder makes the monitor's mode itself";
     EXPECT_EQ(monitor->GetOwnVideoOutput(), nullptr);
+
+    // A playback stops the device's picture, live brings it back.
+    recorder->SetRecorderState(VRS_PLAYBACK);
+    EXPECT_EQ(recorder->IsPreviewRunning(), 0);
+    recorder->SetRecorderState(VRS_LIVE);
+    EXPECT_EQ(recorder->IsPreviewRunning(), 1);
+    // The media centre's picture is the monitor's own mode.
+    recorder->SetRecorderState(VRS_MEDIACENTER);
+    SampleBase->sb_nVideoRecorderState = VRS_RECORD_DIGITAL;
+    ASSERT_EQ(monitor->SetVideoModeWithFallback(VIDEO_MODE_DEFAULT, nullptr, false), S_OK);
+    ASSERT_NE(monitor->GetOwnVideoOutput(), nullptr);
+    EXPECT_EQ(monitor->GetActiveVideoOutput(), monitor->GetOwnVideoOutput());
+    IUnknown* own = nullptr;
+    EXPECT_EQ(monitor->GetVideoOutputInterface(&own), S_OK);
+    if (own)
+        own->Release();
 }
 
 } // namespace
