@@ -30,6 +30,7 @@
 #include "platform/user/MessageQueue.h"
 #include "platform/win32/Sync.h"
 #include "shell/CrashGuardServices.h"
+#include "tvrecorder/Recorder.h"
 #include "shell/ExitSignals.h"
 #include "shell/RequesterUiSink.h"
 #include "shell/Tev4App.h"
@@ -115,6 +116,7 @@ int main(int argc, char** argv)
     // captures and exports keep the screen saver away.
     InstallTvCaptureServices();
     InstallCaptureDialogServices();
+    InstallRecorderServices();
     InstallViewServices();
     InstallViewWindows();
     InstallTransportServices();

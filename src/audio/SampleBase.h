@@ -88,7 +88,7 @@ struct SampleBaseInfo {
     int32_t sb_MixFormat;
     int32_t sb_DitherMode;
     double sb_DitherAmplitude;
-    uint32_t sb_Flags;
+    uint32_t sb_Flags; // SB_FLAG_ bits
     uint32_t sb_Flags2;
     int32_t sb_EffectTail;
     int32_t sb_UseMultiMediaTimerForVideoPlayback;
@@ -125,6 +125,14 @@ struct SampleBaseInfo {
 };
 
 // The global pointer: valid between InitAudioEngine and ExitAudioEngine.
+// sb_nVideoRecorderState: what the TV recorder's picture shows.
+constexpr int32_t VRS_STOPPED = 0, VRS_LIVE = 1, VRS_PLAYBACK = 2, VRS_RECORD = 3, VRS_RECORD_TIMESHIFT = 4,
+                  VRS_LIVE_DIGITAL = 5, VRS_RECORD_DIGITAL = 6, VRS_MEDIACENTER = 7;
+
+// sb_Flags: the program was started for the TV recorder ("-rec") or its
+// media centre; closing the recorder then closes the program.
+constexpr uint32_t SB_FLAG_STARTED_FOR_RECORDER = 0x2, SB_FLAG_STARTED_FOR_MEDIA_CENTER = 0x4;
+
 extern SampleBaseInfo* SampleBase;
 
 // The program's track layout type; 0 without SampleBase.

@@ -404,6 +404,14 @@ HRESULT CCaptureEngine::StartPreview(uint32_t flags)
     return S_OK;
 }
 
+void CCaptureEngine::StopPreview()
+{
+    if (!m_controller || m_recording)
+        return;
+    StopGraphAndPreview();
+    m_previewing = 0;
+}
+
 int CCaptureEngine::IsRecordingActive() { return m_controller ? m_controller->IsRecordingActive() : 0; }
 int CCaptureEngine::IsPreviewRunning() { return m_controller ? m_controller->IsPreviewRunning() : 0; }
 int CCaptureEngine::IsAudioRunning() { return m_controller ? m_controller->IsAudioRunning() : 0; }

@@ -101,6 +101,8 @@ public:
     virtual HRESULT FillDeviceList(HWND list, int selection, bool audio);
     virtual HRESULT CloseDevice();
     virtual HRESULT StartPreview(uint32_t flags);
+    // The preview's graph stopped; the device stays open.
+    void StopPreview();
     virtual int IsRecordingActive();
     virtual int IsPreviewRunning();
     virtual int IsAudioRunning();
@@ -136,6 +138,9 @@ public:
     HRESULT CancelRecording();
     HRESULT StopGraphAndCapture();
     void SetScheduledItem(RecordItem* item);
+    // The recording armed (or the manual one running); null when none.
+    RecordItem* ScheduledItem() const { return m_scheduledItem; }
+    void ClearScheduledItem();
     void FinishRecordingRates();
 
     // Settings.

@@ -220,6 +220,13 @@ void CCaptureEngine::BuildTargetFileName(std::string* target, std::string* audio
         *audioFile = MakeWavFileName(path, 0);
 }
 
+void CCaptureEngine::ClearScheduledItem()
+{
+    if (m_scheduledItem)
+        m_scheduledItem->Release();
+    m_scheduledItem = nullptr;
+}
+
 void CCaptureEngine::SetScheduledItem(RecordItem* item)
 {
     if (!item)

@@ -179,8 +179,6 @@ CVideoReaderPoolManager* GetReaderPool();
 // The program's global state word; bit 0x4000 turns reader pooling off.
 constexpr DWORD PROGRAM_STATE_NO_READER_POOL = 0x4000;
 void SetProgramStateWord(DWORD word);
-// The recorder's state while it records in time-shift mode.
-constexpr int32_t VRS_RECORD_TIMESHIFT = 4;
 
 bool IsImportableFile(const char* path);
 // The kind of a title file by its extension: 1 a title preset ".tpt", 2 a

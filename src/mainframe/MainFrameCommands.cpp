@@ -9,6 +9,7 @@
 #include "core/InstallationFiles.h"
 #include "transport/controls/OwnerDrawnMenu.h"
 #include "core/SpecialFolders.h"
+#include "listeners/TvRecorderServices.h"
 #include "listeners/ViewServices.h"
 #include "platform/mmio/FileSystem.h"
 #include "platform/win32/MessageBoxCodes.h"
@@ -103,6 +104,7 @@ BEGIN_MESSAGE_MAP(CMainFrameCommands, CCmdTarget)
     ON_COMMAND(33209, OnCloseProgram)
     ON_COMMAND(ID_MAIN_MINIMIZE, OnMinimize)
     ON_COMMAND(ID_DEMO_PROJECT, OnDemoProject)
+    ON_COMMAND(34377, OnVideoRecorder)
     ON_COMMAND(ID_SYSTEM_SETTINGS, OnSystemSettings)
     ON_COMMAND_RANGE(33285, 33288, OnExplorerView)
     ON_COMMAND_RANGE(ID_SHOW_CHROMA_KEY_PAGE, ID_SHOW_DECORATION_PAGE, OnShowEffectsPage)
@@ -241,6 +243,8 @@ void CMainFrameCommands::OnChoosePartner(UINT id)
 void CMainFrameCommands::OnCloseProgram() { m_frame.SendMessage(WM_CLOSE); }
 
 void CMainFrameCommands::OnMinimize() { m_frame.ShowWindow(SW_MINIMIZE); }
+
+void CMainFrameCommands::OnVideoRecorder() { GetTvRecorderServices().SwitchToRecorderMode(); }
 
 void CMainFrameCommands::OnDemoProject()
 {

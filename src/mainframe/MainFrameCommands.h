@@ -123,6 +123,7 @@ protected:
     void OnCloseProgram();
     void OnMinimize();
     void OnDemoProject();
+    void OnVideoRecorder();
     void OnSystemSettings();
     void OnExplorerView(UINT id);
     void OnShowEffectsPage(UINT id);

@@ -304,7 +304,7 @@ CWnd* CGraphics::CreatePreviewMonitor(int32_t)
 {
     if (m_previewMonitor)
         return m_previewMonitor;
-    m_previewMonitor = new CGraphicsPreviewMonitor;
+    m_previewMonitor = MakePreviewMonitor();
     m_previewMonitor->SetStartPolicy(CPreviewMonitor::START_AT_ONCE);
     // Minimum size 1 x 1, every handle, the frame in orange.
     static constexpr int kTrackerParams[4] = {

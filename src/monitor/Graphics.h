@@ -140,6 +140,8 @@ public:
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // The picture child a monitor of this kind shows its video in.
+    virtual CGraphicsPreviewMonitor* MakePreviewMonitor() { return new CGraphicsPreviewMonitor; }
 
 private:
     // Between the window's edges and its client area's, on each side.

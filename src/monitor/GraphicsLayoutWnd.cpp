@@ -247,6 +247,8 @@ void RegisterVideoMonitorLayoutWindow()
     for (const _creationEntry& entry : table)
         if (entry.id == LAYOUT_WINDOW_VISIBLE_VIDEO)
             return;
-    table.push_back({[]() -> CLayoutWnd* { return new CTheNewTrakoGraphics; }, LAYOUT_WINDOW_VISIBLE_VIDEO,
-                     IDS_VIDEO_MONITOR_LAYOUT});
+    // One monitor at a time: while another (the recorder window) is the
+    // program's monitor, a layout does not make a second one.
+    table.push_back({[]() -> CLayoutWnd* { return GetVideoMonitor() ? nullptr : new CTheNewTrakoGraphics; },
+                     LAYOUT_WINDOW_VISIBLE_VIDEO, IDS_VIDEO_MONITOR_LAYOUT});
 }

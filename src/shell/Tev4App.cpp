@@ -533,6 +533,8 @@ BOOL CTev4App::InitInstance()
     SetStartStage(START_STAGE_COMPLETE);
     if (m_startLine.recorder) {
         ProcessMonitorStepId(7927, kStartSource, __LINE__, 0);
+        if (SampleBase)
+            SampleBase->sb_Flags |= SB_FLAG_STARTED_FOR_RECORDER;
         GetTvRecorderServices().SwitchToRecorderMode();
     }
     // 37.

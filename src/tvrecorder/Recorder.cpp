@@ -1,0 +1,312 @@
+#include "tvrecorder/Recorder.h"
+
+#include "tvrecorder/RecorderState.h"
+#include "tvrecorder/RecorderWindows.h"
+
+#include "audio/SampleBase.h"
+#include "audio/TvCaptureServices.h"
+#include "core/MainFrameServices.h"
+#include "core/SectionScope.h"
+#include "core/Logger.h"
+#include "model/Projekt.h"
+#include "platform/mfc/Dialog.h"
+#include "shell/GlobalUserInterface.h"
+#include "shell/SaveSampleBase.h"
+#include "tvcapture/DirectShowController.h"
+
+#include <algorithm>
+
+namespace {
+
+void RegisterRecorderTemplate()
+{
+    if (FindDialogTemplate(IDD_RECORDER))
+        return;
+    DialogTemplate t;
+    t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+    t.title = "Videoregistratore";
+    RegisterDialogTemplate(IDD_RECORDER, t);
+}
+
+} // namespace
+
+UINT RecorderLeaveMessage()
+{
+    static const UINT message = RegisterWindowMessage("tev4 recorder leave");
+    return message;
+}
+
+// ---- the settings kept while the recorder lives --------------------------------------------
+
+CRecorderOriginalSettingsKeeper::CRecorderOriginalSettingsKeeper()
+    : m_videoMonitorMaximized(SaveSampleBase.VideoMonitorMaximized),
+      m_ddrawStretchForMaximized(SaveSampleBase.DDrawStretchForMaximized),
+      m_videoOptimizationMode(SaveSampleBase.VideoOptimizationMode),
+      m_keepAspRatioForVideoMonitor(SaveSampleBase.KeepAspRatioForVideoMonitor),
+      m_width(SampleBase ? SampleBase->sb_NewProjektRes[0] : 0),
+      m_height(SampleBase ? SampleBase->sb_NewProjektRes[1] : 0),
+      m_aspectRatio(SampleBase ? SampleBase->sb_NewProjektAspectRatio : 0.0),
+      m_frameRate(SampleBase ? SampleBase->sb_NewProjektFrameRate : 0.0),
+      m_realtimePrecision(SaveSampleBase.RealtimePrecision),
+      m_antiCroppingShowFrame(SaveSampleBase.AntiCroppingShowFrame)
+{
+}
+
+void CRecorderOriginalSettingsKeeper::ApplyRecorderValues(bool ntsc)
+{
+    if (SampleBase) {
+        SampleBase->sb_NewProjektRes[0] = 720;
+        SampleBase->sb_NewProjektRes[1] = ntsc ? 480 : 576;
+        SampleBase->sb_NewProjektFrameRate = ntsc ? 30000.0 / 1001.0 : 25.0;
+        SampleBase->sb_NewProjektAspectRatio = 4.0 / 3.0;
+    }
+    SaveSampleBase.RealtimePrecision = RECORDER_REALTIME_PRECISION;
+    SetUserInterfaceMode(1);
+    SaveSampleBase.DDrawStretchForMaximized = 1;
+    SaveSampleBase.AntiCroppingShowFrame = 0;
+}
+
+CRecorderOriginalSettingsKeeper::~CRecorderOriginalSettingsKeeper()
+{
+    SaveSampleBase.VideoMonitorMaximized = m_videoMonitorMaximized;
+    SaveSampleBase.DDrawStretchForMaximized = m_ddrawStretchForMaximized;
+    SaveSampleBase.VideoOptimizationMode = m_videoOptimizationMode;
+    SaveSampleBase.KeepAspRatioForVideoMonitor = m_keepAspRatioForVideoMonitor;
+    if (SampleBase) {
+        SampleBase->sb_NewProjektRes[0] = m_width;
+        SampleBase->sb_NewProjektRes[1] = m_height;
+        SampleBase->sb_NewProjektAspectRatio = m_aspectRatio;
+        SampleBase->sb_NewProjektFrameRate = m_frameRate;
+    }
+    SaveSampleBase.RealtimePrecision = m_realtimePrecision;
+    SaveSampleBase.AntiCroppingShowFrame = m_antiCroppingShowFrame;
+    SetUserInterfaceMode(0);
+}
+
+// ---- the window ----------------------------------------------------------------------------
+
+CRecorder::CRecorder() : m_SettingsKeeper(std::make_unique<CRecorderOriginalSettingsKeeper>())
+{
+    RegisterRecorderTemplate();
+    SetCaptionPrefix("Videoregistratore");
+    InitializeCriticalSection(&m_CaptureLock);
+    CRecorderOriginalSettingsKeeper::ApplyRecorderValues(GetTvCaptureServices().IsNTSCCountry());
+    LoadSettings(nullptr);
+}
+
+CRecorder::~CRecorder()
+{
+    // The device goes before the window it draws into.
+    CloseDevice();
+    if (m_pInfoWnd) {
+        m_pInfoWnd->LinkRecorder(nullptr);
+        if (m_pInfoWnd->GetSafeHwnd())
+            m_pInfoWnd->DestroyWindow();
+    }
+    DeleteCriticalSection(&m_CaptureLock);
+}
+
+CRecorderPreviewMonitor* CRecorder::GetRecorderPreviewMonitor() const
+{
+    return static_cast<CRecorderPreviewMonitor*>(GetPreviewMonitor());
+}
+
+void CRecorder::PlaceAtDefaultRect()
+{
+    const SIZE size = GetRecorderMinimumSize();
+    const int screenWidth = ::GetSystemMetrics(SM_CXSCREEN), screenHeight = ::GetSystemMetrics(SM_CYSCREEN);
+    const int width = std::min<int>(size.cx, screenWidth), height = std::min<int>(size.cy, screenHeight);
+    ::SetWindowPos(m_hWnd, nullptr, (screenWidth - width) / 2, (screenHeight - height) / 2, width, height,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+    PlacePreviewMonitor();
+}
+
+BOOL CRecorder::OnInitDialog()
+{
+    CRemoteControlDialog<CGraphics>::OnInitDialog();
+    PlaceAtDefaultRect();
+    GoLive();
+    NextRecord();
+    return TRUE;
+}
+
+bool CRecorder::GoLive()
+{
+    ReopenDevice();
+    SetRecorderState(VRS_LIVE);
+    return Controller() != nullptr;
+}
+
+void CRecorder::GivePreviewWindowToEngine()
+{
+    CRecorderPreviewMonitor* monitor = GetRecorderPreviewMonitor();
+    HWND window = monitor && monitor->GetSafeHwnd() ? monitor->GetSafeHwnd() : m_hWnd;
+    RECT client{0, 0, 0, 0};
+    if (window)
+        ::GetClientRect(window, &client);
+    if (::IsRectEmpty(&client))
+        return;
+    SetPreviewWindow(window, client);
+}
+
+void CRecorder::SetRecorderState(int32_t state)
+{
+    if (!SampleBase)
+        return;
+    const int32_t old = SampleBase->sb_nVideoRecorderState;
+    if (state == old)
+        return;
+    if (CRecorderPreviewMonitor* monitor = GetRecorderPreviewMonitor())
+        monitor->ReleaseVideoMode();
+    SampleBase->sb_nVideoRecorderState = state;
+    switch (state) {
+    case VRS_STOPPED:
+    case VRS_RECORD:
+    case VRS_RECORD_DIGITAL: break;
+    default: StartPreview(0); break;
+    }
+}
+
+void CRecorder::StartPreview(int keep)
+{
+    CRecorderPreviewMonitor* monitor = GetRecorderPreviewMonitor();
+    if (monitor)
+        monitor->ReleaseVideoMode();
+    CSectionScope lock(&m_CaptureLock, __FILE__, __LINE__, 0);
+    const int32_t state = SampleBase ? SampleBase->sb_nVideoRecorderState : VRS_STOPPED;
+    if (state == VRS_RECORD_TIMESHIFT)
+        return;
+    // A recording plays back: the device's picture is not shown.
+    if (state == VRS_PLAYBACK) {
+        CCaptureEngine::StopPreview();
+        return;
+    }
+    if (state == VRS_LIVE || state == VRS_RECORD || state == VRS_LIVE_DIGITAL) {
+        if (keep)
+            return;
+        GivePreviewWindowToEngine();
+        CCaptureEngine::StartPreview(ENGINE_PREVIEW_RESTART);
+        int32_t network = 0;
+        if (Controller() && SUCCEEDED(GetNetworkType(&network)) && network != 0) {
+            SampleBase->sb_nVideoRecorderState = VRS_LIVE_DIGITAL;
+            if (monitor)
+                monitor->SetVideoModeWithFallback(VIDEO_MODE_DEFAULT, nullptr, false);
+        }
+        return;
+    }
+    if (monitor)
+        monitor->SetVideoModeWithFallback(VIDEO_MODE_DEFAULT, nullptr, false);
+}
+
+ProjektInfo* CRecorder::GetLastValidRecordProject() const
+{
+    for (auto it = m_RecordProjects.rbegin(); it != m_RecordProjects.rend(); ++it)
+        if (IsVIPInList(*it))
+            return *it;
+    return nullptr;
+}
+
+int CRecorder::PrepareLeave()
+{
+    if (IsRecordingActive())
+        StopCapture(true);
+    if (!AskBeforeLeavingForScheduledStart())
+        return 0;
+    KillTimer(ID_RECORDER_SCHEDULE_TIMER);
+    {
+        CSectionScope lock(&m_CaptureLock, __FILE__, __LINE__, 0);
+        SetRecorderState(VRS_STOPPED);
+        // Closing writes the engine's settings back and ends the preview.
+        CloseDevice();
+    }
+    return 1;
+}
+
+bool CRecorder::IsBurnAfterRecord() const { return (SaveSampleBase.VidRecFlags & VRF_BURN_AFTER_RECORD) != 0; }
+
+void CRecorder::SetBurnAfterRecord(bool on)
+{
+    if (on)
+        SaveSampleBase.VidRecFlags |= VRF_BURN_AFTER_RECORD;
+    else
+        SaveSampleBase.VidRecFlags &= ~VRF_BURN_AFTER_RECORD;
+}
+
+void CRecorder::OnCloseRequest()
+{
+    if (IsRecordingActive() && IsBurnAfterRecord()) {
+        // The bar's record button ends the recording and hands it on to the disc.
+        PostMessage(WM_COMMAND, ID_RECORDER_RECORD);
+        return;
+    }
+    PostMessage(RecorderLeaveMessage());
+}
+
+int CRecorder::IsBusy()
+{
+    if (!m_bTuning || !Controller() || !IsDVBDevice())
+        return m_bTuning = 0;
+    return m_bTuning;
+}
+
+bool CRecorder::OnRecorderCommand(UINT command)
+{
+    if (command == ID_RECORDER_RECORD) {
+        StartRecording(false);
+        return true;
+    }
+    if (command >= ID_ONE_TOUCH_FIRST && command <= ID_ONE_TOUCH_TO_PROGRAMME_END) {
+        SetOneTouchRecord(command);
+        return true;
+    }
+    switch (command) {
+    case ID_RECORDER_CLOSE:
+    case ID_RECORDER_CLOSE_MC:
+    case ID_RECORDER_MINIMIZE:
+    case ID_RECORDER_MAXIMIZE:
+    case ID_RECORDER_RESTORE:
+    case ID_RECORDER_FULLSCREEN: break;
+    default: return false;
+    }
+    if (IsBusy())
+        return true;
+    switch (command) {
+    case ID_RECORDER_MINIMIZE: ShowWindow(SW_MINIMIZE); break;
+    case ID_RECORDER_MAXIMIZE:
+        SaveSampleBase.VidRecFlags |= VRF_MAXIMIZED;
+        ShowWindow(SW_MAXIMIZE);
+        break;
+    case ID_RECORDER_RESTORE:
+        SaveSampleBase.VidRecFlags &= ~VRF_MAXIMIZED;
+        ShowWindow(SW_RESTORE);
+        break;
+    case ID_RECORDER_FULLSCREEN: SetFullScreen(true); break;
+    default: OnCloseRequest(); break;
+    }
+    return true;
+}
+
+LRESULT CRecorder::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == RecorderLeaveMessage()) {
+        // Nothing of the window may be touched after this.
+        LeaveRecorderMode(SampleBase && (SampleBase->sb_Flags & RECORDER_START_MASK));
+        return 0;
+    }
+    if (message == WM_COMMAND && OnRecorderCommand(LOWORD(wParam)))
+        return 0;
+    // The window's close box is the recorder's close command.
+    if (message == WM_CLOSE || (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_CLOSE)) {
+        OnRecorderCommand(ID_RECORDER_CLOSE);
+        return 0;
+    }
+    if (message == WM_TIMER && wParam == ID_RECORDER_SCHEDULE_TIMER)
+        OnScheduleTimer();
+    // The window has no control to take the keys: a click gives it the focus.
+    if (message == WM_LBUTTONDOWN || message == WM_NCLBUTTONDOWN)
+        SetFocus();
+    const LRESULT result = CRemoteControlDialog<CGraphics>::WindowProc(message, wParam, lParam);
+    if (message == WM_SIZE && m_bLayoutEnabled)
+        PlacePreviewMonitor();
+    return result;
+}

@@ -1,0 +1,209 @@
+// The TV recorder window. In recorder mode it takes the place of the video
+// monitor: it is the program's monitor window (its CGraphics part) and the
+// capture engine that drives the recorder's device. It shows the live
+// picture of the device in its preview monitor, keeps the program-wide
+// recorder state, the projects its recordings made and, while it lives,
+// its own video settings for new projects (put back when it goes).
+#pragma once
+
+#include "capture/CaptureEngine.h"
+#include "capture/RemoteControlDialog.h"
+#include "monitor/Graphics.h"
+#include "platform/win32/Sync.h"
+#include "tvrecorder/RecorderPreviewMonitor.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class CVideoRecorderINFO;
+class RecordItem;
+struct ProjektInfo;
+
+constexpr UINT IDD_RECORDER = 4154;
+// Window commands of the recorder.
+constexpr UINT ID_RECORDER_CLOSE = 4283, ID_RECORDER_CLOSE_MC = 6618, ID_RECORDER_MINIMIZE = 4855,
+               ID_RECORDER_MAXIMIZE = 4856, ID_RECORDER_RESTORE = 4857, ID_RECORDER_FULLSCREEN = 4951;
+// The button of the bottom bar that starts and stops a recording.
+constexpr UINT ID_RECORDER_RECORD = 4185;
+// The one-touch recording commands.
+constexpr UINT ID_ONE_TOUCH_FIRST = 34382, ID_ONE_TOUCH_TO_PROGRAMME_END = 34388;
+// The scheduler's timer and its period.
+constexpr UINT ID_RECORDER_SCHEDULE_TIMER = 34394, kScheduleTickMs = 300;
+
+// The message the recorder posts itself to leave: leaving destroys the
+// window, so it waits until the message that asked for it has ended.
+UINT RecorderLeaveMessage();
+
+// The program settings a recorder overrides while it lives, copied when it
+// is made and written back when it goes.
+class CRecorderOriginalSettingsKeeper {
+public:
+    CRecorderOriginalSettingsKeeper();
+    virtual ~CRecorderOriginalSettingsKeeper();
+    CRecorderOriginalSettingsKeeper(const CRecorderOriginalSettingsKeeper&) = delete;
+    CRecorderOriginalSettingsKeeper& operator=(const CRecorderOriginalSettingsKeeper&) = delete;
+
+    // The recorder's own values: a PAL or NTSC picture of 720 pixels, 4:3,
+    // the recorder's preview precision, stretched when maximised, no
+    // anti-cropping frame.
+    static void ApplyRecorderValues(bool ntsc);
+
+private:
+    int32_t m_videoMonitorMaximized, m_ddrawStretchForMaximized, m_videoOptimizationMode,
+        m_keepAspRatioForVideoMonitor;
+    int32_t m_width, m_height;
+    double m_aspectRatio, m_frameRate;
+    int32_t m_realtimePrecision, m_antiCroppingShowFrame;
+};
+
+// The recorder's preview precision.
+constexpr int32_t RECORDER_REALTIME_PRECISION = 0x20001;
+
+class CRecorder : public CRemoteControlDialog<CGraphics>, public CCaptureEngine {
+public:
+    CRecorder();
+    ~CRecorder() override;
+
+    BOOL OnInitDialog() override;
+
+    // The state switch: the live preview comes back in the live and
+    // recording states.
+    void SetRecorderState(int32_t state);
+    // Restarts the live preview of the device (unless keep is set) for the
+    // live and recording states.
+    using CCaptureEngine::StartPreview;
+    using CCaptureEngine::StopPreview;
+    void StartPreview(int keep);
+    // Opens the device of the recorder settings and goes live; false when
+    // the user gave up on a missing device.
+    bool GoLive();
+
+    // The record button: starts a recording named after its start in the
+    // recording folder, or stops the one that runs.
+    using CCaptureEngine::StartRecording;
+    void StartRecording(bool timeshift);
+    void StartCapture(bool timeshift);
+    // Stops the capture; the recording becomes a movie project beside its
+    // files. With closing the recorder is about to go.
+    int StopCapture(bool closing);
+    void FinishCapture();
+    // The recorded file as a new movie project (the project of the
+    // recording); false when it could not be imported.
+    bool OpenRecordFileAsProject(const char* path, bool timeshift);
+    // Names the recording's project after its file (or the name given) and saves it.
+    int SaveRecordVIP(const char* name);
+    void CloseRecordVIP();
+    void CloseRecorderProject(ProjektInfo* project);
+    ProjektInfo* RecordVIP() const { return m_RecordVIP; }
+    bool IsSavingRecordVIP() const { return m_bSavingRecordVIP; }
+
+    // Arms the first scheduled recording as the engine's record item and
+    // starts the scheduler's tick; without one the armed item goes.
+    void NextRecord();
+    void ClearNextRecord();
+    // The list learns that the recording just made is done; the next one is armed.
+    int FinishScheduledRecord();
+    void OnScheduleTimer();
+    // The one-touch commands: each records 30 minutes more than the one
+    // before (the last one to the end of the programme); the active one
+    // chosen again cancels it. The next recording stops after that time.
+    void SetOneTouchRecord(UINT command);
+    bool IsOneTouchRecord(UINT command) const;
+    int OneTouchMinutes() const { return m_nOneTouchMinutes; }
+    // Seconds a scheduled recording starts early: a digital tuner needs longer.
+    int64_t StartLeadSeconds();
+
+    // Answers 0 when the user chose to keep the recorder, 1 when it may go.
+    int PrepareLeave();
+    void OnCloseRequest();
+    void EnableLayout(bool on) { m_bLayoutEnabled = on; }
+    bool IsLayoutEnabled() const { return m_bLayoutEnabled; }
+    // Non-zero while a channel change holds the window commands back.
+    int IsBusy();
+    bool IsBurnAfterRecord() const;
+    void SetBurnAfterRecord(bool on);
+
+    CRecorderPreviewMonitor* GetRecorderPreviewMonitor() const;
+    // The recording projects of this window, oldest first; the newest that
+    // is still a loaded project.
+    const std::vector<ProjektInfo*>& RecordProjects() const { return m_RecordProjects; }
+    void AddRecordProject(ProjektInfo* project) { m_RecordProjects.push_back(project); }
+    ProjektInfo* GetLastValidRecordProject() const;
+    void SetTuning(bool tuning) { m_bTuning = tuning; }
+    CVideoRecorderINFO* InfoWindow() const { return m_pInfoWnd; }
+    void SetInfoWindow(CVideoRecorderINFO* info) { m_pInfoWnd = info; }
+    void ForgetInfoWindow(const CVideoRecorderINFO* info)
+    {
+        if (m_pInfoWnd == info)
+            m_pInfoWnd = nullptr;
+    }
+
+protected:
+    CGraphicsPreviewMonitor* MakePreviewMonitor() override { return new CRecorderPreviewMonitor; }
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    bool OnRecorderCommand(UINT command);
+    // The waiting window of the armed recording: device, then the start in
+    // time; false when the tick ends here.
+    bool StartScheduledRecording(const RecordItem& item, int64_t now);
+    // The free disk space and the six-hour limit of a running capture.
+    void SuperviseCapture();
+    // Within a minute of a scheduled start the user keeps the recorder
+    // (false) or gives the recording up.
+    bool AskBeforeLeavingForScheduledStart();
+    void GivePreviewWindowToEngine();
+    void PlaceAtDefaultRect();
+
+    CRITICAL_SECTION m_CaptureLock;
+    CVideoRecorderINFO* m_pInfoWnd = nullptr;
+    int m_bTuning = 0;
+    bool m_bLayoutEnabled = true;
+    bool m_bCaptureStartFailed = false;
+    bool m_bSavingRecordVIP = false;
+    bool m_bStopPending = false;
+    int m_nOneTouchMinutes = 0;
+    bool m_bRecordToProgramEnd = false;
+    // The times of the record item the last stop let go.
+    uint32_t m_finishedStart = 0, m_finishedEnd = 0;
+    ProjektInfo* m_RecordVIP = nullptr;
+    std::vector<ProjektInfo*> m_RecordProjects;
+    std::unique_ptr<CRecorderOriginalSettingsKeeper> m_SettingsKeeper;
+};
+
+// Marks a recording's project, its objects and their sources as the recorder's.
+void MarkRecorderProject(ProjektInfo* project);
+
+// ---- the program's ways to the recorder ----------------------------------------------------
+
+// The video monitor when it is the recorder window, else null.
+CRecorder* GetRecorderWindow();
+bool IsRecorderMode();
+// Recorder mode on the TV or recordings page of the media centre.
+bool IsMediaCenterStartMode();
+// Recorder mode with the picture from a project (states 2 and 4).
+bool IsRecorderTimeshiftActive();
+// Recorder mode with a digital tuner live or recording (states 5 and 6).
+bool IsRecorderDigitalLiveActive();
+// A recording runs (states 3, 4 and 6), recorder or not.
+bool IsRecorderRecording();
+CCaptureEngine* GetRecorderCaptureEngine();
+
+// Enters recorder mode: the recorder window replaces the video monitor and
+// goes live. A second call only marks the program as started for the recorder.
+void SwitchToRecorderMode();
+// Leaves recorder mode unless the user keeps it; closes the program when
+// asked, except when a program started for the recorder still has to
+// process its recordings.
+void LeaveRecorderMode(bool closeProgram);
+// Whether leaving closes the program (with the close request of the user).
+bool LeavingClosesProgram(bool closeProgram);
+// The smallest window that shows a whole PAL or NTSC picture with the
+// recorder's bars; -1, -1 without recorder.
+SIZE GetRecorderMinimumSize();
+// The automatic processing of recordings the capture options ask for.
+void FinishRecorderSession(ProjektInfo* project);
+
+// Fills the recorder's entries of the recorder services.
+void InstallRecorderServices();

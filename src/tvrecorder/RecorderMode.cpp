@@ -1,0 +1,204 @@
+// Entering and leaving recorder mode, and the questions the rest of the
+// program asks about it.
+#include "tvrecorder/Recorder.h"
+
+#include "tvrecorder/ExtRecCtrl.h"
+#include "tvrecorder/RecorderState.h"
+#include "tvrecorder/RecorderWindows.h"
+
+#include "audio/Playback.h"
+#include "audio/SampleBase.h"
+#include "capture/PostRecording.h"
+#include "core/MainFrameServices.h"
+#include "listeners/DiscServices.h"
+#include "listeners/TvRecorderServices.h"
+#include "mainframe/LayoutTypes.h"
+#include "mainframe/LayoutWndManager.h"
+#include "model/Projekt.h"
+#include "monitor/VideoMonitorServices.h"
+#include "platform/mfc/Frame.h"
+#include "shell/NewProjectDocument.h"
+#include "shell/SaveSampleBase.h"
+
+#include <algorithm>
+
+namespace {
+
+int32_t RecorderState() { return SampleBase ? SampleBase->sb_nVideoRecorderState : VRS_STOPPED; }
+
+HWND MainFrameWindow()
+{
+    CFrameWnd* frame = GetMainFrameServices().GetMainFrame();
+    return frame ? frame->GetSafeHwnd() : nullptr;
+}
+
+// The layout of the editor, kept while the recorder shows.
+void SaveEditorLayout()
+{
+    SetSavedLayoutNumber(GetCurrentLayoutNumber());
+    SetCurrentLayout(LAYOUT_NUM_VCR);
+}
+
+void RestoreEditorLayout()
+{
+    if (CLayoutWndManager* manager = GetLayoutManager())
+        manager->UpdateStateFlags(0, 0x4 | 0x8);
+    // The editor's layout makes its monitor again in its place.
+    const _tLayoutNumber saved = GetSavedLayoutNumber();
+    if (GetCurrentLayoutNumber() == saved)
+        ReapplyCurrentLayout();
+    else
+        SetCurrentLayout(saved);
+    if (!GetVideoMonitor())
+        OpenVideoMonitorWindow(true);
+}
+
+// The recording the editor continues with, else the current movie, else a new one.
+ProjektInfo* ProjectToEditAfterRecorder(ProjektInfo* lastRecording)
+{
+    ProjektInfo* project = lastRecording ? lastRecording : GetMainFrameServices().GetCurrentProject();
+    if (!project)
+        project = CreateNewProjektDocument(nullptr, 4, nullptr);
+    return project;
+}
+
+} // namespace
+
+CRecorder* GetRecorderWindow() { return dynamic_cast<CRecorder*>(GetVideoMonitor()); }
+
+bool IsRecorderMode() { return GetRecorderWindow() != nullptr; }
+
+bool IsMediaCenterStartMode()
+{
+    return IsRecorderMode() && (SaveSampleBase.VidRecMCStartMode == 1 || SaveSampleBase.VidRecMCStartMode == 2);
+}
+
+bool IsRecorderTimeshiftActive() { return IsRecorderMode() && IsProjectPictureState(RecorderState()); }
+
+bool IsRecorderDigitalLiveActive() { return IsRecorderMode() && IsDigitalState(RecorderState()); }
+
+bool IsRecorderRecording() { return IsRecordingState(RecorderState()); }
+
+CCaptureEngine* GetRecorderCaptureEngine() { return GetRecorderWindow(); }
+
+void SwitchToRecorderMode()
+{
+    if (GetRecorderWindow())
+        return;
+    if (ProjektInfo* playing = GetPlayingProject(); playing && IsPlaying(nullptr, 0))
+        StopPlaybackAndLocate(playing, true);
+    SaveEditorLayout();
+    DestroyVideoMonitor();
+    if (GetVideoMonitor())
+        return;
+    auto* recorder = new CRecorder;
+    if (GetRecorderWindow() != recorder) {
+        delete recorder;
+        return;
+    }
+    recorder->EnableLayout(false);
+    if (!recorder->Create(IDD_RECORDER, CWnd::FromHandle(MainFrameWindow()))) {
+        delete recorder;
+        return;
+    }
+    recorder->ModifyStyle(0, WS_CLIPCHILDREN);
+    recorder->EnableLayout(true);
+    recorder->ShowWindow(SW_SHOW);
+    recorder->SetFocus();
+    if (!IsDebugDialogOff(int(IDD_RECORDER_INFO)))
+        ShowRecorderInfoWindow();
+}
+
+bool LeavingClosesProgram(bool closeProgram)
+{
+    const bool startedForRecorder = SampleBase && (SampleBase->sb_Flags & RECORDER_START_MASK);
+    const bool processesRecordings =
+        (SaveSampleBase.CaptureOptionFlags &
+         (CAPTURE_OPTION_FIND_COMMERCIALS | CAPTURE_OPTION_CHAPTERS | CAPTURE_OPTION_SCENES)) != 0 ||
+        (SaveSampleBase.VidRecFlags & VRF_BURN_AFTER_RECORD) != 0;
+    return startedForRecorder && processesRecordings ? false : closeProgram;
+}
+
+void LeaveRecorderMode(bool closeProgram)
+{
+    CRecorder* recorder = GetRecorderWindow();
+    if (!recorder)
+        return;
+    const bool closes = LeavingClosesProgram(closeProgram);
+    if (!recorder->PrepareLeave())
+        return;
+    ProjektInfo* lastRecording = recorder->GetLastValidRecordProject();
+    DestroyVideoMonitor();
+    if (!closes)
+        RestoreEditorLayout();
+    if (ProjektInfo* project = ProjectToEditAfterRecorder(lastRecording))
+        ActivateProjektWindow(project);
+    FinishRecorderSession(lastRecording);
+    if (closes)
+        if (HWND frame = MainFrameWindow())
+            ::PostMessage(frame, WM_CLOSE, 0, 0);
+}
+
+SIZE GetRecorderMinimumSize()
+{
+    if (!IsRecorderMode())
+        return SIZE{-1, -1};
+    // The program has no 768-pixel PAL or NTSC picture option, so the picture adds nothing.
+    const SIZE video{0, 0};
+    const int frame = ::GetSystemMetrics(SM_CXFRAME) - ::GetSystemMetrics(SM_CXBORDER);
+    constexpr int kPictureMargins = 7 + 7;
+    const int width = kPictureMargins + 2 * frame + int(video.cx);
+    const int height = ::GetSystemMetrics(SM_CYCAPTION) + 2 * frame + int(video.cy);
+    return SIZE{std::max(width, 845), std::max(height, 738)};
+}
+
+void FinishRecorderSession(ProjektInfo* project)
+{
+    if (!project || project->pi_SampleInfoCount < 1)
+        return;
+    const uint32_t flags = uint32_t(SaveSampleBase.CaptureOptionFlags);
+    std::vector<PlayListEntry*> clips;
+    for (SampleInfo* track : TracksOf(project)) {
+        for (PlayListEntry* clip : ObjectsOf(track))
+            clips.push_back(clip);
+        break;
+    }
+    if (flags & PostRecordingSettings::kFindCommercials)
+        clips = CutCommercials(project, clips);
+    if (flags & PostRecordingSettings::kSceneRecognition)
+        SaveScenesAsTakes(project, clips, true, (flags & PostRecordingSettings::kSaveScenesAsTakes) != 0);
+    int32_t chapterParameters[16] = {};
+    if ((flags & PostRecordingSettings::kCreateChapters) &&
+        GetDiscServices().GetChapterMarkerDefaults(kChapterMarkerDiscType, chapterParameters))
+        GetDiscServices().GenerateChapterMarkersWith(project, chapterParameters, kChapterMarkerDiscType);
+}
+
+void InstallRecorderServices()
+{
+    TvRecorderServices& services = GetTvRecorderServices();
+    services.IsRecorderMode = &IsRecorderMode;
+    services.SwitchToRecorderMode = &SwitchToRecorderMode;
+    services.LeaveRecorderMode = [] {
+        LeaveRecorderMode(SampleBase && (SampleBase->sb_Flags & RECORDER_START_MASK));
+    };
+    services.GetRecorderWindow = []() -> HWND {
+        CRecorder* recorder = GetRecorderWindow();
+        return recorder ? recorder->GetSafeHwnd() : nullptr;
+    };
+    services.IsMediaCenterStartMode = &IsMediaCenterStartMode;
+    // The scheduled recordings live from start-up to exit, as the programme guide's base.
+    services.CreateProgrammeGuide = &CreateScheduledRecordings;
+    services.DeleteProgrammeGuide = &DeleteScheduledRecordings;
+    services.GetRecorderStateByte = []() -> uint8_t { return IsRecorderMode() ? uint8_t(RecorderState()) : 0; };
+    services.IsRecorderBusy = [] {
+        CRecorder* recorder = GetRecorderWindow();
+        return recorder && recorder->IsBusy() != 0;
+    };
+    services.IsDvbRecordingRunning = &IsRecorderDigitalLiveActive;
+    services.GetRecorderNetworkType = []() -> int32_t {
+        int32_t type = 0;
+        if (CRecorder* recorder = GetRecorderWindow(); recorder && recorder->Controller())
+            recorder->GetNetworkType(&type);
+        return type;
+    };
+}

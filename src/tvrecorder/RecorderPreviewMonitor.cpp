@@ -1,0 +1,86 @@
+#include "tvrecorder/RecorderPreviewMonitor.h"
+
+#include "tvrecorder/Recorder.h"
+#include "tvrecorder/RecorderState.h"
+
+#include "audio/SampleBase.h"
+#include "tvcapture/DirectShowController.h"
+
+namespace {
+int32_t CurrentRecorderState() { return SampleBase ? SampleBase->sb_nVideoRecorderState : VRS_STOPPED; }
+} // namespace
+
+CRecorder* CRecorderPreviewMonitor::Recorder() const
+{
+    return m_hWnd ? dynamic_cast<CRecorder*>(GetParent()) : nullptr;
+}
+
+IUnknown* CRecorderPreviewMonitor::GetCaptureVideoOutput() const
+{
+    CRecorder* recorder = Recorder();
+    CDirectShowController* controller = recorder ? recorder->Controller() : nullptr;
+    return controller ? controller->PreviewRenderer() : nullptr;
+}
+
+IUnknown* CRecorderPreviewMonitor::GetOwnVideoOutput()
+{
+    IZqVideoMode** slot = GetVideoModeSlot();
+    return slot ? *slot : nullptr;
+}
+
+IUnknown* CRecorderPreviewMonitor::GetActiveVideoOutput()
+{
+    const int32_t state = CurrentRecorderState();
+    if (state == VRS_LIVE || state == VRS_RECORD)
+        return GetCaptureVideoOutput();
+    return IsOwnPictureState(state) ? GetOwnVideoOutput() : nullptr;
+}
+
+HRESULT CRecorderPreviewMonitor::GetVideoOutputInterface(IUnknown** out)
+{
+    if (!out)
+        return E_POINTER;
+    *out = GetActiveVideoOutput();
+    if (!*out)
+        return E_FAIL;
+    (*out)->AddRef();
+    return S_OK;
+}
+
+HRESULT CRecorderPreviewMonitor::ConfigureDevice()
+{
+    return IsOwnPictureState(CurrentRecorderState()) ? CGraphicsPreviewMonitor::ConfigureDevice() : E_FAIL;
+}
+
+HRESULT CRecorderPreviewMonitor::CreateVideoMode(int32_t modeId)
+{
+    if (!IsOwnPictureState(CurrentRecorderState()))
+        return E_FAIL;
+    return CGraphicsPreviewMonitor::CreateVideoMode(modeId);
+}
+
+bool CRecorderPreviewMonitor::DrawPicture(HDC dc)
+{
+    // The capture graph's renderer paints its own picture into the window.
+    if (GetActiveVideoOutput() && GetActiveVideoOutput() == GetCaptureVideoOutput())
+        return true;
+    return CGraphicsPreviewMonitor::DrawPicture(dc);
+}
+
+void CRecorderPreviewMonitor::StayBehindSiblings()
+{
+    if (!(GetStyle() & WS_CLIPSIBLINGS))
+        ModifyStyle(0, WS_CLIPSIBLINGS);
+    ::SetWindowPos(m_hWnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+LRESULT CRecorderPreviewMonitor::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    // The recorder makes the monitor's mode itself, when its state asks for one.
+    if (message == WM_PREVIEW_START_MODE)
+        return 1;
+    const LRESULT result = CGraphicsPreviewMonitor::WindowProc(message, wParam, lParam);
+    if (message == WM_CREATE && result != -1)
+        StayBehindSiblings();
+    return result;
+}

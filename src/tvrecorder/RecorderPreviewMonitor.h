@@ -1,0 +1,38 @@
+// The picture child of the recorder window. While the recorder shows the
+// live picture of an analog device or records it, the capture graph's own
+// renderer draws into this window; in the states whose picture comes from
+// a playback (a recording, the file of a timeshift, the growing file of a
+// digital tuner) the monitor owns a video mode of the program like any
+// preview monitor. The owner stack skips it outside those states.
+#pragma once
+
+#include "monitor/Graphics.h"
+
+class CRecorder;
+struct IUnknown;
+
+class CRecorderPreviewMonitor : public CGraphicsPreviewMonitor {
+public:
+    // The capture controller's renderer (not referenced); null without a
+    // recorder parent or controller.
+    IUnknown* GetCaptureVideoOutput() const;
+    // The monitor's own mode (not referenced); null without one.
+    IUnknown* GetOwnVideoOutput();
+    // By the recorder state: the capture's renderer live and recording
+    // analog, the own mode in the playback-like states, else null.
+    IUnknown* GetActiveVideoOutput();
+    // The active output with a reference: E_POINTER, E_FAIL without one.
+    HRESULT GetVideoOutputInterface(IUnknown** out);
+
+    HRESULT ConfigureDevice() override;
+    HRESULT CreateVideoMode(int32_t modeId) override;
+    bool DrawPicture(HDC dc) override;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    CRecorder* Recorder() const;
+    // Behind its siblings and clipped by them, as the recorder's controls lie over it.
+    void StayBehindSiblings();
+};

@@ -1,0 +1,246 @@
+// The recorder's recordings: the record button, the start and stop of a
+// capture of the recorder's device and the movie project each recording
+// becomes, saved beside its files.
+#include "tvrecorder/Recorder.h"
+
+#include "tvrecorder/RecorderState.h"
+#include "tvrecorder/RecorderWindows.h"
+
+#include "capture/RecordItem.h"
+#include "core/SpecialFolders.h"
+#include "core/TextFormat.h"
+#include "core/Logger.h"
+#include "core/SectionScope.h"
+#include "core/UiSink.h"
+#include "editing/AddFile.h"
+#include "model/Projekt.h"
+#include "model/SmallRecords.h"
+#include "platform/win32/Time.h"
+#include "shell/NewProjectDocument.h"
+#include "shell/SaveSampleBase.h"
+#include "shell/WorkFolders.h"
+#include "tvcapture/DirectShowController.h"
+
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+// The capture mode word of a normal recording; 0x1 adds the preview while
+// the device's FLAGS ask for it and the user has not switched it off.
+constexpr uint32_t kCaptureWordNormal = 0x86, kCapturePreviewBit = 0x1;
+// Recording projects carry these marks.
+constexpr uint32_t kRecorderProjectFlag = 0x8000, kRecordToCaptureFolderFlag = 0x1000;
+constexpr uint32_t kRecorderObjectFlag = 0x4000000;
+// The head of a recording copied aside before it is imported, when asked.
+constexpr std::streamsize kHeaderBackupBytes = 1'000'000;
+
+std::string RecorderNow(const char* format)
+{
+    const std::time_t now = std::time_t(GetWallClockSeconds());
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[128] = {};
+    std::strftime(text, sizeof text, format, &local);
+    return text;
+}
+
+void CopyFileHead(const std::string& path, const char* extension)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return;
+    std::string head(size_t(kHeaderBackupBytes), '\0');
+    in.read(head.data(), kHeaderBackupBytes);
+    head.resize(size_t(in.gcount()));
+    std::ofstream(std::filesystem::path(path).replace_extension(extension), std::ios::binary) << head;
+}
+
+std::string RecordingFolder()
+{
+    std::string folder;
+    if (FAILED(GetPathSettingStr(kWorkFolderTvRecords, nullptr, &folder, 0)) || folder.empty())
+        GetPathSettingStr(kWorkFolderCapture, nullptr, &folder, 0);
+    return folder;
+}
+
+} // namespace
+
+void MarkRecorderProject(ProjektInfo* project)
+{
+    if (!project)
+        return;
+    project->pi_Flags |= kRecorderProjectFlag;
+    if (project->pi_Kind != PROJEKT_KIND_VIP)
+        return;
+    for (SampleInfo* track : TracksOf(project))
+        for (PlayListEntry* object : ObjectsOf(track)) {
+            object->ple_Flags |= kRecorderObjectFlag;
+            if (object->ple_PI)
+                object->ple_PI->pi_Flags |= kRecorderProjectFlag;
+        }
+}
+
+void CRecorder::StartRecording(bool timeshift)
+{
+    if (IsRecordingActive()) {
+        StopCapture(false);
+        return;
+    }
+    // A manual recording is named after its start in the recording folder.
+    const std::string title = std::filesystem::path(NextFileName()).filename().string();
+    SetNextFileName((std::filesystem::path(RecordingFolder()) / title).string());
+    StartCapture(timeshift);
+}
+
+void CRecorder::StartCapture(bool timeshift)
+{
+    m_bCaptureStartFailed = false;
+    {
+        CSectionScope lock(&m_CaptureLock, __FILE__, __LINE__, 0);
+        CVideoRecorderWorkerWindow notice(GetRecorderPreviewMonitor());
+        LogPrintf(1, "****************************** Capture Start (%s)\n", RecorderNow("%A-%B-%d-%Y").c_str());
+        const bool preview = (GetCaptureEngineSettings().flags & 0x4) &&
+                             ReadProgramIniInt("Special", "DontShowVideoPreviewVCR", 0) == 0;
+        if (CCaptureEngine::StartRecording(kCaptureWordNormal | (preview ? kCapturePreviewBit : 0)) == S_OK)
+            SetRecorderState(timeshift ? VRS_RECORD_TIMESHIFT : VRS_RECORD);
+    }
+    if (!IsRecordingActive()) {
+        m_bCaptureStartFailed = true;
+        StopCapture(false);
+    }
+}
+
+int CRecorder::StopCapture(bool closing)
+{
+    if (!m_bStopPending && !ScheduledItem() && !IsRecordingActive())
+        return 0;
+    // The engine lets its record item go when it stops; the list is told of its times afterwards.
+    if (const RecordItem* item = ScheduledItem())
+        m_finishedStart = item->start, m_finishedEnd = item->end;
+    // Held until the recording has become its project.
+    EnterSection(&m_CaptureLock, __FILE__, __LINE__, 0);
+    Stop(false);
+    const int32_t state = SampleBase ? SampleBase->sb_nVideoRecorderState : VRS_STOPPED;
+    if (IsRecordingState(state) && CurrentTake() && !CurrentTake()->PhysFiles().IsEmpty()) {
+        bool first = true;
+        for (POSITION p = CurrentTake()->PhysFiles().GetHeadPosition(); p;) {
+            const std::string& path = CurrentTake()->PhysFiles().GetNext(p)->path;
+            if (first)
+                OpenRecordFileAsProject(path.c_str(), false);
+            else if (m_RecordVIP)
+                AddFileToArrangement(path.c_str(), path.c_str(), 0, 0x7fffffff, m_RecordVIP, 2, 1, 0, 0x800000, -1);
+            first = false;
+        }
+        if (m_RecordVIP)
+            UpdateProjektEndAndRange(m_RecordVIP, true, false, false);
+    }
+    SetRecorderState(closing ? VRS_STOPPED : VRS_LIVE);
+    FinishCapture();
+    return 0;
+}
+
+void CRecorder::FinishCapture()
+{
+    SaveRecordVIP(nullptr);
+    if (m_bStopPending) {
+        m_bStopPending = false;
+    } else {
+        LogPrintf(1, "****************************** Capture Stop (%s)\n",
+                  RecorderNow("%H:%M:%S - %A-%B-%d-%Y").c_str());
+        FinishScheduledRecord();
+    }
+    LeaveSection(&m_CaptureLock, __FILE__, __LINE__, 0);
+    if (m_RecordVIP) {
+        SetPathSetting(kWorkFolderTvRecords, nullptr, m_RecordVIP->pi_DirName, 0);
+        SetFocus();
+        m_RecordProjects.push_back(m_RecordVIP);
+    }
+    m_RecordVIP = nullptr;
+    m_bCaptureStartFailed = false;
+}
+
+bool CRecorder::OpenRecordFileAsProject(const char* path, bool timeshift)
+{
+    if (!path)
+        return false;
+    CloseRecordVIP();
+    m_RecordVIP = CreateNewProjektDocument(nullptr, 4, nullptr);
+    if (!m_RecordVIP)
+        return false;
+    if (SaveSampleBase.VidRecFlags & VRF_RECORD_TO_CAPTURE_FOLDER)
+        m_RecordVIP->pi_Flags |= kRecordToCaptureFolderFlag;
+    const bool backup = ReadProgramIniInt("Video", "BackupMPGHeaderBeforeDP4Patch", 0) != 0;
+    if (backup)
+        CopyFileHead(path, ".mpo");
+    PlayListEntry* object = AddFileToArrangement(path, path, 0, 0, m_RecordVIP, timeshift ? 8 : 10, 1, 0,
+                                                 timeshift ? 0x800000 : 0x800001, -1);
+    if (backup)
+        CopyFileHead(path, ".mpp");
+    SetFocus();
+    if (!object)
+        return false;
+    UpdateProjektEndAndRange(m_RecordVIP, true, false, false);
+    return true;
+}
+
+int CRecorder::SaveRecordVIP(const char* name)
+{
+    if (!m_RecordVIP)
+        return 0;
+    m_bSavingRecordVIP = true;
+    if (!m_RecordVIP->pi_UserNamed) {
+        std::filesystem::path source;
+        if (CurrentTake() && !CurrentTake()->PhysFiles().IsEmpty())
+            source = CurrentTake()->PhysFiles().GetHead()->path;
+        else
+            source = NextFileName();
+        const std::string title = name ? std::string(name) : source.stem().string();
+        StrCopySafe(m_RecordVIP->pi_DirName, source.parent_path().string().c_str(), sizeof m_RecordVIP->pi_DirName);
+        RenameProjekt(m_RecordVIP, (title + ".MVM").c_str());
+        m_RecordVIP->pi_UserNamed = 1;
+    }
+    MarkRecorderProject(m_RecordVIP);
+    for (SampleInfo* track : TracksOf(m_RecordVIP)) {
+        for (PlayListEntry* object : ObjectsOf(track))
+            object->ple_Volume = 0xffff;
+        break;
+    }
+    const bool saved = SaveProjekt(m_RecordVIP);
+    SetProjektChangeCount(m_RecordVIP, 0);
+    m_bSavingRecordVIP = false;
+    return saved ? 1 : 0;
+}
+
+void CRecorder::CloseRecordVIP()
+{
+    if (m_RecordVIP && IsVIPInList(m_RecordVIP))
+        CloseRecorderProject(m_RecordVIP);
+    m_RecordVIP = nullptr;
+}
+
+void CRecorder::CloseRecorderProject(ProjektInfo* project)
+{
+    project->pi_UserNamed = 1;
+    SetProjektChangeCount(project, 0);
+    CloseProjekt(project);
+}
+
+void CRecorder::SetOneTouchRecord(UINT command)
+{
+    if (IsOneTouchRecord(command)) {
+        m_nOneTouchMinutes = 0;
+        m_bRecordToProgramEnd = false;
+        return;
+    }
+    m_nOneTouchMinutes = int(command - (ID_ONE_TOUCH_FIRST - 1)) * 30;
+    // The programme's end comes from the programme guide, which the
+    // analog devices lack: its stored duration stands in.
+    m_bRecordToProgramEnd = command == ID_ONE_TOUCH_TO_PROGRAMME_END;
+}
+
+bool CRecorder::IsOneTouchRecord(UINT command) const
+{
+    return int(command - (ID_ONE_TOUCH_FIRST - 1)) * 30 == m_nOneTouchMinutes;
+}

@@ -1,0 +1,165 @@
+// The recorder's scheduler: the first scheduled recording armed as the
+// engine's record item, watched every 300 ms, started shortly before its
+// time and stopped once its end has passed; while a capture runs the same
+// tick watches the free disk space and the six-hour limit.
+#include "tvrecorder/Recorder.h"
+
+#include "tvrecorder/ExtRecCtrl.h"
+#include "tvrecorder/RecorderState.h"
+
+#include "capture/RecordItem.h"
+#include "core/File.h"
+#include "core/Logger.h"
+#include "core/UiSink.h"
+#include "platform/win32/Time.h"
+#include "shell/SaveSampleBase.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+
+namespace {
+
+constexpr UINT IDS_DEVICE_LOST_CLOSE = 4282, IDS_RETRY = 137, IDS_CLOSE = 2718, IDS_DISK_FULL = 3302,
+               IDS_SCHEDULED_SOON = 2776, IDS_DO_NOT_CLOSE = 2669, IDS_DELETE_RECORDING = 5121;
+// Free space a recording leaves at least: more on the system's own file system.
+constexpr uint64_t kMinimumFreeBytes = 25ull << 20, kMinimumFreeBytesSystem = 100ull << 20;
+constexpr int64_t kLongestRecordingSeconds = 6 * 3600;
+
+// The file system of "/" stands for the system drive.
+bool IsOnSystemFileSystem(const std::string& path)
+{
+    struct stat root{}, folder{};
+    return ::stat("/", &root) == 0 && ::stat(path.c_str(), &folder) == 0 && root.st_dev == folder.st_dev;
+}
+
+} // namespace
+
+int64_t CRecorder::StartLeadSeconds() { return IsDVBDevice() ? 8 : 2; }
+
+void CRecorder::ClearNextRecord() { ClearScheduledItem(); }
+
+void CRecorder::NextRecord()
+{
+    KillTimer(ID_RECORDER_SCHEDULE_TIMER);
+    CExtRecCtrl* list = GetScheduledRecordings();
+    const struct_ExtendedRecordList* entry = list ? list->GetFirstEntry() : nullptr;
+    if (entry && entry->pStartTime && entry->pEndTime) {
+        if (!ScheduledItem() || !IsRecordingActive() || m_bStopPending) {
+            ClearNextRecord();
+            auto* item = new RecordItem;
+            item->AddPhysFile(entry->pszFileName.c_str(), 0);
+            item->start = uint32_t(entry->pStartTime->GetTime());
+            item->end = uint32_t(entry->pEndTime->GetTime());
+            SetScheduledItem(item);
+            item->Release();
+            LogPrintf(1, "****************************** Next Record - %s\n",
+                      entry->pStartTime->Format("%H %M %S").c_str());
+            if (IsBurnAfterRecord())
+                list->CheckRecordingGap();
+        }
+    } else if (ScheduledItem() && !IsRecordingActive()) {
+        ClearNextRecord();
+        return;
+    }
+    SetTimer(ID_RECORDER_SCHEDULE_TIMER, kScheduleTickMs);
+}
+
+int CRecorder::FinishScheduledRecord()
+{
+    if (m_finishedEnd != 0)
+        if (CExtRecCtrl* list = GetScheduledRecordings()) {
+            const CTime start{int64_t(m_finishedStart)}, end{int64_t(m_finishedEnd)};
+            list->OnRecordingDone(&start, &end);
+        }
+    m_finishedStart = m_finishedEnd = 0;
+    ClearNextRecord();
+    m_nOneTouchMinutes = 0;
+    NextRecord();
+    return 1;
+}
+
+void CRecorder::OnScheduleTimer()
+{
+    RecordItem* item = ScheduledItem();
+    if (item) {
+        const int64_t now = GetWallClockSeconds();
+        if (item->start == 0) {
+            StopCapture(false);
+            return;
+        }
+        const bool hasEnd = item->end != 0;
+        if (!hasEnd || int64_t(item->end) <= now || (IsRecordingActive() && !m_bStopPending)) {
+            const bool ended = hasEnd && int64_t(item->end) < now;
+            const bool oneTouchDone =
+                !hasEnd && m_nOneTouchMinutes > 0 && int64_t(item->start) + int64_t(m_nOneTouchMinutes) * 60 < now;
+            if (ended || oneTouchDone) {
+                StopCapture(false);
+                return;
+            }
+        } else if (!StartScheduledRecording(*item, now)) {
+            return;
+        }
+    }
+    SuperviseCapture();
+}
+
+bool CRecorder::StartScheduledRecording(const RecordItem& item, int64_t now)
+{
+    KillTimer(ID_RECORDER_SCHEDULE_TIMER);
+    if (int64_t(item.start) < now + 60 && !Controller()) {
+        SetRecorderState(VRS_LIVE);
+        if (!Controller()) {
+            if (AskTwoButtonsId(IDS_DEVICE_LOST_CLOSE, IDS_RETRY, IDS_CLOSE) == 1) {
+                SetTimer(ID_RECORDER_SCHEDULE_TIMER, kScheduleTickMs);
+            } else {
+                m_finishedStart = item.start, m_finishedEnd = item.end;
+                FinishScheduledRecord();
+                PostMessage(RecorderLeaveMessage());
+            }
+            return false;
+        }
+    }
+    if (int64_t(item.start) <= now + StartLeadSeconds()) {
+        CExtRecCtrl* list = GetScheduledRecordings();
+        const struct_ExtendedRecordList* entry = list ? list->GetFirstEntry() : nullptr;
+        StartCapture(entry && (entry->dwFlags & RECF_TIMESHIFT));
+    }
+    SetTimer(ID_RECORDER_SCHEDULE_TIMER, kScheduleTickMs);
+    return true;
+}
+
+void CRecorder::SuperviseCapture()
+{
+    if (!IsRecordingActive() || !Controller() || !CurrentTake())
+        return;
+    const std::string folder = std::filesystem::path(CurrentTake()->filePath).parent_path().string();
+    const uint64_t free = GetDiskFreeBytes(folder.c_str());
+    if (free < (IsOnSystemFileSystem(folder) ? kMinimumFreeBytesSystem : kMinimumFreeBytes)) {
+        StopCapture(false);
+        ShowMessageId(IDS_DISK_FULL, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    if (const RecordItem* item = ScheduledItem();
+        item && int64_t(GetWallClockSeconds()) - int64_t(item->start) - StartLeadSeconds() > kLongestRecordingSeconds)
+        StopCapture(false);
+}
+
+bool CRecorder::AskBeforeLeavingForScheduledStart()
+{
+    const RecordItem* item = ScheduledItem();
+    if (!item || IsRecordingActive())
+        return true;
+    // A recording about to start is kept, or given up with the recorder.
+    if (item->start != 0 && int64_t(item->start) < GetWallClockSeconds() + 60) {
+        if (AskTwoButtonsId(IDS_SCHEDULED_SOON, IDS_DO_NOT_CLOSE, IDS_DELETE_RECORDING) == 1)
+            return false;
+        if (item->end != 0)
+            if (CExtRecCtrl* list = GetScheduledRecordings()) {
+                const CTime start{int64_t(item->start)}, end{int64_t(item->end)};
+                list->OnRecordingDone(&start, &end);
+            }
+    }
+    ClearNextRecord();
+    return true;
+}

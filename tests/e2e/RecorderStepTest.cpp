@@ -1,0 +1,150 @@
+// The TV recorder in the real program on a private X display, with the
+// simulated converter: the import screen's "Videoregistratore" shows its
+// live picture, a recording scheduled in the list before the start is
+// recorded on time, and once the recorder is left the recording is the
+// movie of the editor, which space plays.
+#include "ProgramOnDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using namespace tev::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+// The import screen's button, the recorder's caption, the colour bars and
+// the frame-number blocks of the live picture, the editor's monitor.
+constexpr int kRecorderButtonX = 643, kRecorderButtonY = 115;
+constexpr int kRecorderCaptionX = 500, kRecorderCaptionY = 44;
+constexpr int kGreyBarX = 270, kYellowBarX = 380, kBarsY = 250;
+constexpr int kBlocksLeft = 226, kBlocksRight = 1050, kBlocksY = 650;
+constexpr int kTimeLineLeft = 400, kTimeLineRight = 1250, kFirstRowY = 556;
+constexpr int kEditorMonitorLeft = 745, kEditorMonitorRight = 1185, kEditorMonitorTop = 70, kEditorMonitorBottom = 395;
+
+bool RecorderLive(const Screenshot& s)
+{
+    const uint32_t grey = s.At(kGreyBarX, kBarsY), yellow = s.At(kYellowBarX, kBarsY);
+    return Red(grey) > 150 && Red(grey) == Green(grey) && Green(grey) == Blue(grey) && Red(yellow) > 150 &&
+           Green(yellow) > 150 && Blue(yellow) < 40;
+}
+
+// The frame number the live picture shows, as a row of bright and dark blocks.
+std::vector<bool> FrameBlocks(const Screenshot& s)
+{
+    std::vector<bool> blocks;
+    for (int x = kBlocksLeft; x < kBlocksRight; x += 8)
+        blocks.push_back(Red(s.At(x, kBlocksY)) > 128);
+    return blocks;
+}
+
+// The first row of the editor's time line shows the recording's pictures
+// along its length (an empty movie's row is light).
+bool RecordingOnTimeLine(const Screenshot& s)
+{
+    int dark = 0;
+    for (int x = kTimeLineLeft; x < kTimeLineRight; x += 4)
+        dark += Red(s.At(x, kFirstRowY)) < 100 ? 1 : 0;
+    return dark > (kTimeLineRight - kTimeLineLeft) / 4 / 4;
+}
+
+// The editor's monitor picture, coarsely.
+std::vector<uint32_t> MonitorPicture(const Screenshot& s)
+{
+    std::vector<uint32_t> picture;
+    for (int y = kEditorMonitorTop; y < kEditorMonitorBottom; y += 6)
+        for (int x = kEditorMonitorLeft; x < kEditorMonitorRight; x += 6)
+            picture.push_back(s.At(x, y));
+    return picture;
+}
+
+// The scheduled-recordings file of the program's user with one recording
+// that has begun and ends at the next whole minute at least 25 s ahead (the
+// list keeps whole minutes); the file it records to.
+std::filesystem::path ScheduleRecording(const std::filesystem::path& root)
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm start{};
+    localtime_r(&now, &start);
+    start.tm_sec = 0;
+    std::tm end = start;
+    std::tm probe{};
+    localtime_r(&now, &probe);
+    end.tm_min += probe.tm_sec < 35 ? 1 : 2;
+    end.tm_isdst = -1;
+    std::mktime(&end);
+    const std::filesystem::path file = root / "home/Videos/Telegiornale.ZQV";
+    const auto fields = [](const char* prefix, const std::tm& t) {
+        const std::string p = prefix;
+        return p + "Y=" + std::to_string(t.tm_year + 1900) + "\n" + p + "M=" + std::to_string(t.tm_mon + 1) + "\n" +
+               p + "D=" + std::to_string(t.tm_mday) + "\n" + p + "h=" + std::to_string(t.tm_hour) + "\n" + p +
+               "min=" + std::to_string(t.tm_min) + "\n";
+    };
+    const std::filesystem::path log = ProgramIni(root).parent_path() / "MediaCenter/ZQ_RecEventList.log";
+    std::filesystem::create_directories(log.parent_path());
+    WriteFileText(log, "[REC_EVENTS]\nEntrySize=1\n[REC_EVENTS0]\n" + fields("S", start) + fields("E", end) +
+                           "CON=0\nTITLE=Telegiornale\nFNAME=" + file.string() + "\n");
+    return file;
+}
+
+using RecorderStep = ProgramOnDisplayTest;
+
+} // namespace
+
+TEST_F(RecorderStep, TheRecorderShowsTheLiveChannelRecordsTheScheduledEntryAndHandsItToTheEditor)
+{
+    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("import"))
+        GTEST_SKIP() << "Xvfb, xdotool and import are needed";
+    if (!InsideDisplay(kScreen))
+        return;
+    const std::filesystem::path recording = ScheduleRecording(m_dir.Path());
+    RunningProgram program(m_dir.Path() / "out.txt", {},
+                           {"LSAN_OPTIONS=detect_leaks=0", "SDL_AUDIODRIVER=dummy", "TEV4_SIMULATED_CAPTURE=1"}, true);
+    ASSERT_FALSE(WaitForMainScreen(m_dir.Path()).empty()) << Output();
+
+    ASSERT_TRUE(Click(kRecorderButtonX, kRecorderButtonY));
+    Screenshot first;
+    ASSERT_TRUE(WaitFor([&](const Screenshot& s) {
+        first = s;
+        return RecorderLive(s);
+    })) << "the recorder shows the simulated channel";
+    SaveScreenPng("recorder-live");
+    EXPECT_TRUE(WaitFor([&](const Screenshot& s) { return RecorderLive(s) && FrameBlocks(s) != FrameBlocks(first); }))
+        << "the live picture's frame number moves on";
+
+    // The entry began before the start: it records at once, until its end.
+    const std::filesystem::path project = std::filesystem::path(recording).replace_extension(".MVM");
+    const auto ceiling = std::chrono::steady_clock::now() + 150s;
+    while (!std::filesystem::exists(project) && std::chrono::steady_clock::now() < ceiling)
+        std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(std::filesystem::exists(project)) << "the recording saved as a movie beside its file";
+    ASSERT_TRUE(std::filesystem::exists(recording));
+    EXPECT_GT(std::filesystem::file_size(recording), 1'000'000u);
+    EXPECT_TRUE(WaitFor(RecorderLive)) << "live again after the recording";
+
+    // Left, the recorder hands its recording to the editor.
+    ASSERT_TRUE(Click(kRecorderCaptionX, kRecorderCaptionY));
+    ASSERT_EQ(RunCommand({"xdotool", "key", "alt+F4"}).exitCode, 0);
+    EXPECT_TRUE(WaitFor(RecordingOnTimeLine)) << "the recording is the movie on the editor's time line";
+    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return !RecorderLive(s); })) << "the recorder is gone";
+    EXPECT_EQ(program.Pid() > 0 && ::kill(program.Pid(), 0) == 0, true) << "entered from the editor, it stays";
+
+    ASSERT_TRUE(Click(700, 650));
+    const std::vector<uint32_t> before = MonitorPicture(TakeScreenshot(m_dir.Path() / "screen.rgb"));
+    ASSERT_EQ(RunCommand({"xdotool", "key", "space"}).exitCode, 0);
+    std::vector<uint32_t> last = before;
+    int changes = 0;
+    EXPECT_TRUE(WaitFor([&](const Screenshot& s) {
+        std::vector<uint32_t> now = MonitorPicture(s);
+        changes += now != last ? 1 : 0;
+        last = std::move(now);
+        return changes >= 2;
+    })) << "space plays the recording on the monitor";
+    ASSERT_EQ(RunCommand({"xdotool", "key", "space"}).exitCode, 0);
+    EXPECT_EQ(program.Terminate(), 0) << Output();
+}

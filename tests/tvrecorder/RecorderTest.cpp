@@ -1,0 +1,566 @@
+// The recorder window on the simulated converter and the stepped clocks,
+// under a main frame of its own: entering and leaving recorder mode, the
+// live picture of the device in the recorder's preview monitor, the video
+// settings of new projects the recorder keeps and gives back, and when
+// leaving closes the program.
+#include "tvrecorder/ExtRecCtrl.h"
+#include "tvrecorder/Recorder.h"
+#include "tvrecorder/RecorderState.h"
+
+#include "tests/support/CaptureDevices.h"
+#include "tests/support/DocumentFixture.h"
+#include "tests/support/InstalledSkin.h"
+#include "tests/support/KeptServiceTables.h"
+#include "tests/support/PrivateMounts.h"
+#include "tests/support/ScopedTimeZone.h"
+
+#include "audio/SampleBase.h"
+#include "audio/TvCaptureServices.h"
+#include "model/ModelServices.h"
+#include "shell/SaveSampleBase.h"
+#include "tvcapture/DirectShowController.h"
+
+#include "capture/RecordItem.h"
+#include "core/File.h"
+#include "model/Projekt.h"
+#include "platform/win32/Time.h"
+#include "shell/WorkFolders.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <tuple>
+
+using namespace tev::test;
+
+namespace {
+
+class RecorderTest : public DocumentTest {
+protected:
+    void SetUp() override
+    {
+        DocumentTest::SetUp();
+        SetProgramIniAccess(app.get());
+        s_main = main;
+        GetMainFrameServices().GetMainFrame = [] { return static_cast<CFrameWnd*>(s_main); };
+        devices.AddConverter();
+        app->WriteIniText("VCR", "VideoDriver", CaptureDevices::kConverterName);
+        app->WriteIniText("VCR", "AudioDriver", CaptureDevices::kConverterName);
+        std::filesystem::create_directories(RecordFolder());
+        SetPathSetting(kWorkFolderTvRecords, nullptr, RecordFolder().c_str(), 0);
+        // 3 March 2024, 20:15:07 UTC.
+        std::tm start{};
+        start.tm_year = 124, start.tm_mon = 2, start.tm_mday = 3;
+        start.tm_hour = 20, start.tm_min = 15, start.tm_sec = 7;
+        UseManualWallClock(int64_t(timegm(&start)));
+    }
+    void TearDown() override
+    {
+        if (GetRecorderWindow())
+            delete GetRecorderWindow();
+        DeleteScheduledRecordings();
+        UseRealWallClock();
+        DocumentTest::TearDown();
+        SetProgramIniAccess(nullptr);
+        s_main = nullptr;
+    }
+    std::string RecordFolder() const { return (dir.Path() / "tv").string(); }
+    // The clocks on by frames of 40 ms, the window timers run.
+    void StepMs(int64_t ms)
+    {
+        for (int64_t done = 0; done < ms; done += 40) {
+            devices.AdvanceMs(40);
+            AdvanceManualWallClock(40);
+            PumpWindowMessages();
+        }
+    }
+    std::vector<std::string> BoxTexts() const
+    {
+        std::vector<std::string> texts;
+        for (const UiEvent& event : sink.Events(UiEventKind::Box))
+            texts.push_back(event.text);
+        return texts;
+    }
+    // The messages the recorder posted to itself (its leave request among them).
+    static void RunRecorderMessages(HWND recorder)
+    {
+        MSG message;
+        while (::PeekMessage(&message, recorder, 0, 0, PM_REMOVE))
+            ::DispatchMessage(&message);
+    }
+    static int32_t State() { return SampleBase->sb_nVideoRecorderState; }
+
+    inline static CFrameWnd* s_main = nullptr;
+    KeptServiceTables kept;
+    InstalledSkin skin{dir.Path()};
+    CaptureDevices devices;
+    ScopedTimeZone zone{"UTC0"};
+};
+
+std::map<std::string, std::string> ScriptValues(const std::string& text)
+{
+    std::map<std::string, std::string> values;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        if (const auto eq = line.find('='); eq != std::string::npos)
+            values[line.substr(0, eq)] = line.substr(eq + 1);
+    return values;
+}
+
+TEST_F(RecorderTest, TheSwitchMakesOneRecorderThatGoesLiveOnTheDeviceAndLeavingEndsIt)
+{
+    SwitchToRecorderMode();
+    CRecorder* recorder = GetRecorderWindow();
+    ASSERT_NE(recorder, nullptr);
+    EXPECT_TRUE(IsRecorderMode());
+    EXPECT_EQ(GetVideoMonitor(), recorder) << "the recorder is the program's monitor";
+    SwitchToRecorderMode();
+    EXPECT_EQ(GetRecorderWindow(), recorder) << "a second switch makes no second recorder";
+    EXPECT_EQ(SampleBase->sb_Flags & RECORDER_START_MASK, 0u) << "entered from the editor, not started for it";
+
+    EXPECT_EQ(State(), VRS_LIVE);
+    ASSERT_NE(recorder->Controller(), nullptr);
+    EXPECT_EQ(recorder->IsPreviewRunning(), 1);
+    CRecorderPreviewMonitor* monitor = recorder->GetRecorderPreviewMonitor();
+    ASSERT_NE(monitor, nullptr);
+    ASSERT_NE(monitor->GetSafeHwnd(), nullptr);
+    EXPECT_EQ(::GetParent(monitor->GetSafeHwnd()), recorder->GetSafeHwnd());
+    EXPECT_NE(monitor->GetStyle() & WS_CLIPSIBLINGS, 0u);
+    EXPECT_EQ(monitor->GetActiveVideoOutput(), recorder->Controller()->PreviewRenderer())
+        << "live, the picture is the capture graph's";
+    EXPECT_NE(monitor->GetActiveVideoOutput(), nullptr);
+    EXPECT_EQ(CGraphics::GetSkinName(), std::string("VIDEO_MONITOR"));
+
+    recorder->SendMessage(WM_COMMAND, ID_RECORDER_CLOSE);
+    EXPECT_TRUE(IsRecorderMode()) << "the window goes only once its own message has ended";
+    RunRecorderMessages(recorder->GetSafeHwnd());
+    EXPECT_FALSE(IsRecorderMode());
+    EXPECT_EQ(State(), VRS_STOPPED);
+    MSG close;
+    EXPECT_FALSE(::PeekMessage(&close, main->GetSafeHwnd(), WM_CLOSE, WM_CLOSE, PM_REMOVE))
+        << "entered from the editor, the program stays";
+}
+
+// The new-project settings the recorder overrides, as one row.
+using VideoSettings = std::tuple<int32_t, int32_t, double, double, int32_t, int32_t, int32_t, int32_t, int32_t,
+                                 int32_t>;
+VideoSettings CurrentVideoSettings()
+{
+    return {SampleBase->sb_NewProjektRes[0],
+            SampleBase->sb_NewProjektRes[1],
+            SampleBase->sb_NewProjektFrameRate,
+            SampleBase->sb_NewProjektAspectRatio,
+            SaveSampleBase.RealtimePrecision,
+            SaveSampleBase.DDrawStretchForMaximized,
+            SaveSampleBase.AntiCroppingShowFrame,
+            SaveSampleBase.VideoMonitorMaximized,
+            SaveSampleBase.VideoOptimizationMode,
+            SaveSampleBase.KeepAspRatioForVideoMonitor};
+}
+
+TEST_F(RecorderTest, NewProjectsTakeTheRecordersPictureWhileItLivesAndTheirOwnAfterwards)
+{
+    struct Case {
+        bool ntsc;
+        int32_t height;
+        double frameRate;
+    };
+    for (const Case c : {Case{false, 576, 25.0}, Case{true, 480, 30000.0 / 1001.0}}) {
+        SCOPED_TRACE(c.ntsc ? "NTSC" : "PAL");
+        static bool s_ntsc;
+        s_ntsc = c.ntsc;
+        GetTvCaptureServices().IsNTSCCountry = [] { return s_ntsc; };
+        SampleBase->sb_NewProjektRes[0] = 1920, SampleBase->sb_NewProjektRes[1] = 1080;
+        SampleBase->sb_NewProjektFrameRate = 50.0, SampleBase->sb_NewProjektAspectRatio = 16.0 / 9.0;
+        SaveSampleBase.RealtimePrecision = 2, SaveSampleBase.DDrawStretchForMaximized = 0;
+        SaveSampleBase.AntiCroppingShowFrame = 1;
+        SaveSampleBase.VideoMonitorMaximized = 1, SaveSampleBase.VideoOptimizationMode = 3;
+        SaveSampleBase.KeepAspRatioForVideoMonitor = 1;
+        const VideoSettings before = CurrentVideoSettings();
+
+        SwitchToRecorderMode();
+        ASSERT_TRUE(IsRecorderMode());
+        EXPECT_EQ(SampleBase->sb_NewProjektRes[0], 720);
+        EXPECT_EQ(SampleBase->sb_NewProjektRes[1], c.height);
+        EXPECT_DOUBLE_EQ(SampleBase->sb_NewProjektFrameRate, c.frameRate);
+        EXPECT_DOUBLE_EQ(SampleBase->sb_NewProjektAspectRatio, 4.0 / 3.0);
+        EXPECT_EQ(SaveSampleBase.RealtimePrecision, RECORDER_REALTIME_PRECISION);
+        EXPECT_EQ(SaveSampleBase.DDrawStretchForMaximized, 1);
+        EXPECT_EQ(SaveSampleBase.AntiCroppingShowFrame, 0);
+        // Settings the user may change in the recorder come back too.
+        SaveSampleBase.VideoOptimizationMode = 5, SaveSampleBase.VideoMonitorMaximized = 0;
+
+        LeaveRecorderMode(false);
+        EXPECT_FALSE(IsRecorderMode());
+        EXPECT_EQ(CurrentVideoSettings(), before);
+    }
+}
+
+TEST_F(RecorderTest, LeavingClosesAProgramStartedForTheRecorderUnlessItStillProcessesItsRecordings)
+{
+    struct Case {
+        uint32_t startBits;
+        int32_t captureOptions;
+        uint32_t recorderFlags;
+        bool closes;
+    };
+    const Case cases[] = {
+        {0, 0, 0, true},
+        {0, 0x20, VRF_BURN_AFTER_RECORD, true},
+        {SB_FLAG_STARTED_FOR_RECORDER, 0, 0, true},
+        {SB_FLAG_STARTED_FOR_MEDIA_CENTER, 0, 0, true},
+        {SB_FLAG_STARTED_FOR_RECORDER, 0x08, 0, false},
+        {SB_FLAG_STARTED_FOR_RECORDER, 0x10, 0, false},
+        {SB_FLAG_STARTED_FOR_RECORDER, 0x20, 0, false},
+        {SB_FLAG_STARTED_FOR_RECORDER, 0x02 | 0x04, 0, true},
+        {SB_FLAG_STARTED_FOR_RECORDER, 0, VRF_BURN_AFTER_RECORD, false},
+        {SB_FLAG_STARTED_FOR_RECORDER, 0, VRF_DETECT_COMMERCIALS, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.startBits << " " << c.captureOptions << " " << c.recorderFlags);
+        SampleBase->sb_Flags = c.startBits;
+        SaveSampleBase.CaptureOptionFlags = c.captureOptions;
+        SaveSampleBase.VidRecFlags = int32_t(c.recorderFlags);
+        EXPECT_EQ(LeavingClosesProgram(true), c.closes);
+        EXPECT_FALSE(LeavingClosesProgram(false)) << "the close request is the caller's";
+    }
+    SaveSampleBase.CaptureOptionFlags = 0;
+    SaveSampleBase.VidRecFlags = int32_t(VRF_DEFAULT);
+
+    // Started for the recorder, closing its window closes the program's main frame.
+    SampleBase->sb_Flags = SB_FLAG_STARTED_FOR_RECORDER;
+    SwitchToRecorderMode();
+    ASSERT_TRUE(IsRecorderMode());
+    const HWND recorder = GetRecorderWindow()->GetSafeHwnd();
+    GetRecorderWindow()->SendMessage(WM_COMMAND, ID_RECORDER_CLOSE_MC);
+    RunRecorderMessages(recorder);
+    EXPECT_FALSE(IsRecorderMode());
+    MSG close;
+    EXPECT_TRUE(::PeekMessage(&close, main->GetSafeHwnd(), WM_CLOSE, WM_CLOSE, PM_REMOVE))
+        << "the main frame is asked to close";
+}
+
+TEST_F(RecorderTest, ThePreviewMonitorShowsTheCaptureOutputLiveAndRecordingAndOwnsItsModeOtherwise)
+{
+    SwitchToRecorderMode();
+    CRecorder* recorder = GetRecorderWindow();
+    ASSERT_NE(recorder, nullptr);
+    CRecorderPreviewMonitor* monitor = recorder->GetRecorderPreviewMonitor();
+    IUnknown* capture = recorder->Controller()->PreviewRenderer();
+    ASSERT_NE(capture, nullptr);
+    EXPECT_EQ(monitor->GetVideoOutputInterface(nullptr), E_POINTER);
+    for (int32_t state = VRS_STOPPED; state <= VRS_MEDIACENTER; ++state) {
+        SCOPED_TRACE(state);
+        SampleBase->sb_nVideoRecorderState = state;
+        const bool captured = state == VRS_LIVE || state == VRS_RECORD;
+        const bool own = IsOwnPictureState(state);
+        EXPECT_EQ(monitor->GetActiveVideoOutput() == capture, captured);
+        if (!captured) {
+            EXPECT_EQ(monitor->GetActiveVideoOutput(), own ? monitor->GetOwnVideoOutput() : nullptr);
+        }
+        if (!own) {
+            EXPECT_EQ(monitor->CreateVideoMode(VIDEO_MODE_DEFAULT), E_FAIL) << "the owner stack skips it";
+            EXPECT_EQ(monitor->ConfigureDevice(), E_FAIL);
+        }
+        IUnknown* output = nullptr;
+        EXPECT_EQ(monitor->GetVideoOutputInterface(&output), captured ? S_OK : E_FAIL);
+        if (output) {
+            EXPECT_EQ(output, capture);
+            output->Release();
+        }
+    }
+    SampleBase->sb_nVideoRecorderState = VRS_LIVE;
+    EXPECT_EQ(monitor->SendMessage(WM_PREVIEW_START_MODE), 1) << "the recorder makes the monitor's mode itself";
+    EXPECT_EQ(monitor->GetOwnVideoOutput(), nullptr);
+
+    // A playback stops the device's picture, live brings it back.
+    recorder->SetRecorderState(VRS_PLAYBACK);
+    EXPECT_EQ(recorder->IsPreviewRunning(), 0);
+    recorder->SetRecorderState(VRS_LIVE);
+    EXPECT_EQ(recorder->IsPreviewRunning(), 1);
+    // The media centre's picture is the monitor's own mode.
+    recorder->SetRecorderState(VRS_MEDIACENTER);
+    SampleBase->sb_nVideoRecorderState = VRS_RECORD_DIGITAL;
+    ASSERT_EQ(monitor->SetVideoModeWithFallback(VIDEO_MODE_DEFAULT, nullptr, false), S_OK);
+    ASSERT_NE(monitor->GetOwnVideoOutput(), nullptr);
+    EXPECT_EQ(monitor->GetActiveVideoOutput(), monitor->GetOwnVideoOutput());
+    IUnknown* own = nullptr;
+    EXPECT_EQ(monitor->GetVideoOutputInterface(&own), S_OK);
+    if (own)
+        own->Release();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RecorderTest, TheRecordButtonRecordsAMinuteIntoAMovieProjectBesideItsFileAndPressedAgainStops)
+{
+    SwitchToRecorderMode();
+    CRecorder* recorder = GetRecorderWindow();
+    ASSERT_NE(recorder, nullptr);
+    StepMs(400);
+    recorder->SendMessage(WM_COMMAND, ID_RECORDER_RECORD);
+    ASSERT_EQ(recorder->IsRecordingActive(), 1) << ::testing::PrintToString(BoxTexts());
+    EXPECT_EQ(State(), VRS_RECORD);
+    EXPECT_TRUE(IsRecorderRecording());
+    StepMs(60'000);
+    recorder->SendMessage(WM_COMMAND, ID_RECORDER_RECORD);
+    EXPECT_EQ(recorder->IsRecordingActive(), 0) << "pressed again, the recording stops";
+    EXPECT_EQ(State(), VRS_LIVE) << "and the picture is live again";
+    EXPECT_EQ(recorder->IsPreviewRunning(), 1);
+
+    ASSERT_EQ(recorder->RecordProjects().size(), 1u);
+    ProjektInfo* project = recorder->GetLastValidRecordProject();
+    ASSERT_NE(project, nullptr);
+    EXPECT_EQ(std::string(project->pi_FileName), "03-03-2024_20ore15-07.MVM") << "named after its start";
+    const std::filesystem::path saved = std::filesystem::path(project->pi_DirName) / project->pi_FileName;
+    EXPECT_EQ(saved.parent_path(), std::filesystem::path(RecordFolder()));
+    EXPECT_EQ(ReadFileText(saved).substr(8, 4), "QOWA") << "the movie project saved beside the recording";
+    EXPECT_NE(project->pi_Flags & 0x8000, 0u) << "marked as the recorder's";
+    int objects = 0;
+    for (SampleInfo* track : TracksOf(project)) {
+        for (PlayListEntry* object : ObjectsOf(track)) {
+            ++objects;
+            EXPECT_EQ(object->ple_Volume, 0xffff);
+        }
+        break;
+    }
+    EXPECT_GE(objects, 1) << "the recording on the first track";
+
+    const std::string recorded = (std::filesystem::path(RecordFolder()) / "03-03-2024_20ore15-07.ZQV").string();
+    ASSERT_TRUE(std::filesystem::exists(recorded));
+    const auto frames = dir.Path() / "frames";
+    std::filesystem::create_directory(frames);
+    const auto read = RunPythonScript("tvcapture/zqv_record_frames.py", {recorded, frames.string()});
+    ASSERT_EQ(read.exitCode, 0) << read.output;
+    std::vector<int64_t> numbers;
+    std::istringstream fields(ScriptValues(read.output)["numbers"]);
+    for (std::string field; std::getline(fields, field, ',');)
+        numbers.push_back(std::stoll(field));
+    EXPECT_NEAR(double(numbers.size()), 60 * 25, 10);
+    for (size_t i = 1; i < numbers.size(); ++i)
+        ASSERT_EQ(numbers[i], numbers[i - 1] + 1) << "every frame, in order, at " << i;
+
+    LeaveRecorderMode(false);
+    EXPECT_EQ(GetMainFrameServices().GetCurrentProject() == project || IsVIPInList(project), true)
+        << "the recording stays for the editor";
+}
+
+} // namespace
+
+namespace {
+
+// A scheduled recording from the stepped clock's now on.
+struct_ExtendedRecordList* Scheduled(int64_t startIn, int64_t length, int32_t repeat, const std::string& file)
+{
+    auto* entry = new struct_ExtendedRecordList;
+    const int64_t now = GetWallClockSeconds();
+    entry->pStartTime = CTime(now + startIn);
+    entry->pEndTime = CTime(now + startIn + length);
+    entry->nRepeat = repeat;
+    entry->pszTitle = "Telegiornale";
+    entry->pszFileName = file;
+    return entry;
+}
+
+TEST_F(RecorderTest, AScheduledRecordingStartsTwoSecondsEarlyStopsAfterItsEndAndTheDailyOneMovesOn)
+{
+    CreateScheduledRecordings();
+    const std::string file = (std::filesystem::path(RecordFolder()) / "News.ZQV").string();
+    // Whole minutes, as the list keeps them: from 20:16:00 for a minute.
+    CExtRecCtrl* list = GetScheduledRecordings();
+    list->InsertEntry(Scheduled(53, 60, REPEAT_DAILY, file));
+    SwitchToRecorderMode();
+    CRecorder* recorder = GetRecorderWindow();
+    ASSERT_NE(recorder, nullptr);
+    ASSERT_NE(recorder->ScheduledItem(), nullptr) << "the first entry is armed";
+    const int64_t start = recorder->ScheduledItem()->start;
+
+    int64_t startedAt = 0, stoppedAt = 0;
+    for (int step = 0; step < 200 * 25 && !stoppedAt; ++step) {
+        StepMs(40);
+        const int64_t now = GetWallClockSeconds();
+        if (!startedAt && recorder->IsRecordingActive())
+            startedAt = now;
+        if (startedAt && !stoppedAt && !recorder->IsRecordingActive())
+            stoppedAt = now;
+    }
+    EXPECT_EQ(startedAt, start - 2) << "an analog device starts two seconds early";
+    EXPECT_EQ(stoppedAt, start + 61) << "stopped on the first tick after the end";
+    EXPECT_EQ(State(), VRS_LIVE);
+    ASSERT_EQ(recorder->RecordProjects().size(), 1u);
+    EXPECT_EQ(std::string(recorder->RecordProjects()[0]->pi_FileName), "News.MVM");
+    EXPECT_TRUE(std::filesystem::exists(file)) << "the file the entry named";
+    ASSERT_EQ(list->Entries().GetCount(), 1);
+    EXPECT_EQ(list->GetFirstEntry()->pStartTime->GetTime(), start + 86400) << "tomorrow at the same time";
+    EXPECT_EQ(std::filesystem::path(list->GetFirstEntry()->pszFileName).filename(), "News04-03-2024_20ore16-00.ZQV")
+        << "its next file named after its next start";
+    EXPECT_EQ(recorder->ScheduledItem() ? int64_t(recorder->ScheduledItem()->start) : 0, start + 86400)
+        << "and armed again";
+}
+
+TEST_F(RecorderTest, AnEntryWhoseStartPassedButWhoseEndLiesAheadStartsAtTheNextTick)
+{
+    CreateScheduledRecordings();
+    GetScheduledRecordings()->InsertEntry(
+        Scheduled(-7, 60, REPEAT_ONCE, (std::filesystem::path(RecordFolder()) / "Late.ZQV").string()));
+    SwitchToRecorderMode();
+    CRecorder* recorder = GetRecorderWindow();
+    ASSERT_NE(recorder, nullptr);
+    EXPECT_EQ(recorder->IsRecordingActive(), 0);
+    StepMs(320);
+    EXPECT_EQ(recorder->IsRecordingActive(), 1);
+}
+
+TEST_F(RecorderTest, LeavingAMinuteBeforeAScheduledStartAsksAndTheAnswerKeepsOrEndsTheEntry)
+{
+    CreateScheduledRecordings();
+    CExtRecCtrl* list = GetScheduledRecordings();
+    const std::string file = (std::filesystem::path(RecordFolder()) / "Soon.ZQV").string();
+    list->InsertEntry(Scheduled(59, 60, REPEAT_DAILY, file));
+    SwitchToRecorderMode();
+    ASSERT_TRUE(IsRecorderMode());
+    const int64_t start = GetScheduledRecordings()->GetFirstEntry()->pStartTime->GetTime();
+
+    sink.QueueAnswer(1); // "Non chiudere"
+    LeaveRecorderMode(false);
+    EXPECT_TRUE(IsRecorderMode()) << "kept";
+    ASSERT_EQ(sink.Events(UiEventKind::TwoButtons).size(), 1u);
+    EXPECT_NE(sink.Events(UiEventKind::TwoButtons)[0].text.find("meno di un minuto"), std::string::npos);
+    EXPECT_NE(GetRecorderWindow()->ScheduledItem(), nullptr) << "still armed";
+    EXPECT_EQ(GetRecorderWindow()->IsPreviewRunning(), 1) << "and still live";
+
+    sink.QueueAnswer(0); // "Elimina registrazione"
+    LeaveRecorderMode(false);
+    EXPECT_FALSE(IsRecorderMode());
+    ASSERT_EQ(list->Entries().GetCount(), 1);
+    EXPECT_EQ(list->GetFirstEntry()->pStartTime->GetTime(), start + 86400) << "the daily entry moves on";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RecorderTest, NinetyOneTouchMinutesStopAtOneThirtyAndAChosenCommandChosenAgainCancels)
+{
+    SwitchToRecorderMode();
+    CRecorder* recorder = GetRecorderWindow();
+    ASSERT_NE(recorder, nullptr);
+    recorder->SendMessage(WM_COMMAND, ID_ONE_TOUCH_FIRST + 1);
+    EXPECT_EQ(recorder->OneTouchMinutes(), 60);
+    recorder->SendMessage(WM_COMMAND, ID_ONE_TOUCH_FIRST + 1);
+    EXPECT_EQ(recorder->OneTouchMinutes(), 0) << "chosen twice: cancelled";
+    recorder->SendMessage(WM_COMMAND, ID_ONE_TOUCH_TO_PROGRAMME_END);
+    EXPECT_EQ(recorder->OneTouchMinutes(), 210);
+    recorder->SendMessage(WM_COMMAND, ID_ONE_TOUCH_FIRST + 2);
+    EXPECT_EQ(recorder->OneTouchMinutes(), 90);
+
+    recorder->SendMessage(WM_COMMAND, ID_RECORDER_RECORD);
+    ASSERT_EQ(recorder->IsRecordingActive(), 1);
+    StepMs(400);
+    AdvanceManualWallClock(90 * 60 * 1000 - 1000);
+    StepMs(400);
+    EXPECT_EQ(recorder->IsRecordingActive(), 1) << "not before an hour and a half";
+    StepMs(1200);
+    EXPECT_EQ(recorder->IsRecordingActive(), 0) << "stopped at 1:30";
+    EXPECT_EQ(recorder->OneTouchMinutes(), 0) << "used once";
+    EXPECT_EQ(recorder->RecordProjects().size(), 1u);
+}
+
+TEST_F(RecorderTest, ARecordingStopsAfterSixHours)
+{
+    SwitchToRecorderMode();
+    CRecorder* recorder = GetRecorderWindow();
+    ASSERT_NE(recorder, nullptr);
+    recorder->SendMessage(WM_COMMAND, ID_RECORDER_RECORD);
+    ASSERT_EQ(recorder->IsRecordingActive(), 1);
+    StepMs(400);
+    // The lead of two seconds counts off the recording's time.
+    AdvanceManualWallClock((6 * 3600 + 1) * 1000);
+    StepMs(400);
+    EXPECT_EQ(recorder->IsRecordingActive(), 1) << "six hours and one second of wall clock are not more than six";
+    StepMs(2400);
+    EXPECT_EQ(recorder->IsRecordingActive(), 0) << "past six hours";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RecorderTest, ARecordingOnASmallDiskStopsBeforeLessThanTwentyFiveMegabytesRemain)
+{
+    const std::string folder = (dir.Path() / "small").string();
+    const std::string failure = InPrivateMounts([&]() -> std::string {
+        if (std::string mounted = MountTmpfs(folder, "none", "32m"); !mounted.empty())
+            return mounted;
+        SetPathSetting(kWorkFolderTvRecords, nullptr, folder.c_str(), 0);
+        SwitchToRecorderMode();
+        CRecorder* recorder = GetRecorderWindow();
+        if (!recorder)
+            return "no recorder";
+        recorder->SendMessage(WM_COMMAND, ID_RECORDER_RECORD);
+        if (!recorder->IsRecordingActive())
+            return "no recording";
+        int64_t steppedMs = 0;
+        while (recorder->IsRecordingActive() && steppedMs < 600'000) {
+            StepMs(40);
+            steppedMs += 40;
+        }
+        const uint64_t free = GetDiskFreeBytes(folder.c_str());
+        if (recorder->IsRecordingActive())
+            return "still recording with " + std::to_string(free) + " bytes free";
+        if (free >= (26u << 20) || free < (22u << 20))
+            return "stopped with " + std::to_string(free) + " bytes free";
+        if (BoxTexts().empty() || BoxTexts().back().find("Spazio su hard disk insufficiente") == std::string::npos)
+            return "no message";
+        if (recorder->RecordProjects().size() != 1)
+            return "the recording made no project";
+        LeaveRecorderMode(false);
+        return "";
+    });
+    EXPECT_EQ(failure, "");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RecorderTest, ARequestedRecordingThatOverlapsIsAddedOnlyWhenTheUserInsists)
+{
+    CreateScheduledRecordings();
+    CExtRecCtrl* list = GetScheduledRecordings();
+    SwitchToRecorderMode();
+    ASSERT_TRUE(IsRecorderMode());
+    const auto request = [](const char* command, const char* from, const char* to) {
+        return std::vector<std::string>{command, "", "", "", "4.3.2024", from, "4.3.2024", to, "Film"};
+    };
+    ASSERT_TRUE(list->HandleRecordRequest(request("+", "20:00", "22:00"))) << ::testing::PrintToString(BoxTexts());
+    ASSERT_EQ(list->Entries().GetCount(), 1);
+    EXPECT_EQ(list->GetFirstEntry()->pszFileName, (std::filesystem::path(RecordFolder()) / "Film").string());
+    EXPECT_NE(GetRecorderWindow()->ScheduledItem(), nullptr) << "the recorder arms it";
+
+    sink.QueueAnswer(0); // "Non aggiungere"
+    EXPECT_TRUE(list->HandleRecordRequest(request("+", "21:00", "21:30")));
+    EXPECT_EQ(list->Entries().GetCount(), 1) << "refused";
+    ASSERT_EQ(sink.Events(UiEventKind::TwoButtons).size(), 1u);
+    EXPECT_NE(sink.Events(UiEventKind::TwoButtons)[0].text.find("si sovrappone"), std::string::npos);
+    sink.QueueAnswer(1); // "Applica tuttavia"
+    EXPECT_TRUE(list->HandleRecordRequest(request("+", "21:00", "21:30")));
+    EXPECT_EQ(list->Entries().GetCount(), 2) << "added when the user insists";
+    EXPECT_TRUE(list->HandleRecordRequest(request("+", "22:00", "23:00"))) << "touching does not overlap";
+    EXPECT_EQ(sink.Events(UiEventKind::TwoButtons).size(), 2u);
+    EXPECT_EQ(list->Entries().GetCount(), 3);
+
+    EXPECT_FALSE(list->HandleRecordRequest({"+", "", "", "", "3.3.2024", "20:15", "3.3.2024", "21:00", "Film"}))
+        << "its start has passed";
+    EXPECT_NE(BoxTexts().back().find("orario di inizio"), std::string::npos);
+    EXPECT_TRUE(list->HandleRecordRequest(request("-", "21:00", "21:30")));
+    EXPECT_EQ(list->Entries().GetCount(), 2) << "removed";
+    EXPECT_FALSE(list->HandleRecordRequest(request("*", "21:00", "21:30")));
+}
+
+} // namespace
