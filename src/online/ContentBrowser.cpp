@@ -55,7 +55,7 @@ constexpr int kBrinloWheelZoomKey = 0x46; // F: the wheel zooms the text
 
 std::string ServiceBrinloDefault()
 {
-    return QueryRedirectValue("WEB", "ServiceBaseURL", "", REDIRECT_LOCAL) + "/brinlo/";
+    return GetServiceBaseUrl() + "/brinlo/";
 }
 
 // The value the link table gives the key, the program ini's when it has one.
@@ -192,6 +192,8 @@ BOOL CZqBrinlo::OnInitDialog()
     if (m_downloadFolder.empty()) {
         m_downloadFolder = GetLastDownloadDirectory();
         if (m_downloadFolder.empty()) {
+            if (!*GetDownloadDirectory())
+                EnsureDownloadRoot();
             m_downloadFolder = GetDownloadDirectory();
             SetLastDownloadDirectory(m_downloadFolder.c_str());
         }
@@ -327,7 +329,8 @@ void CZqBrinlo::ShowStatusText(const std::string& text)
 void CZqBrinlo::ShowSecureIcon(bool visible)
 {
     HWND icon = Item(IDC_BRINLO_SSLLOCK);
-    if (icon && (::IsWindowVisible(icon) != FALSE) != visible)
+    const bool shown = icon && (::GetWindowLong(icon, GWL_STYLE) & WS_VISIBLE) != 0;
+    if (icon && shown != visible)
         ::ShowWindow(icon, visible ? SW_SHOW : SW_HIDE);
 }
 
