@@ -1,0 +1,267 @@
+// The content catalogue offscreen: the real component library of the build
+// makes the program's page view, which talks to the test service on
+// 127.0.0.1. Steps played inside the dialog's modal loop drive it; files
+// that arrive are compared with the service's by SHA-256.
+#include "ConfigTestFixture.h"
+#include "DialogSteps.h"
+#include "LoopbackServer.h"
+#include "TestSupport.h"
+
+#include "ResourceIds.h"
+#include "core/HeadlessUiSink.h"
+#include "core/SpecialFolders.h"
+#include "model/records/ModelRecords.h"
+#include "online/ContentBrowser.h"
+#include "online/OnlineHelpers.h"
+#include "online/OrvexKeb.h"
+#include "platform/mfc/WinApp.h"
+#include "platform/net/HttpGet.h"
+#include "platform/user/ComboBox.h"
+#include "platform/user/MessageQueue.h"
+#include "platform/user/Messages.h"
+#include "shell/ProgramIni.h"
+#include "shell/SaveSampleBase.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+
+using namespace tev::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kCatalogueCaption = "Brinlo - il catalogo multimediale online";
+
+struct CatalogueTestApp : CWinApp, CProgramIni {};
+
+// Handles the thread's messages until the condition holds (30 s at most).
+bool PumpUntil(const std::function<bool()>& condition)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        PumpPendingMessages();
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    }
+    return true;
+}
+
+std::string CatalogueSha256(const fs::path& file) { return RunCommand({"sha256sum", file.string()}).output.substr(0, 64); }
+
+bool PageShown(const CZqBrinlo& dialog)
+{
+    int16_t busy = -1;
+    IUnknown* document = nullptr;
+    if (!dialog.Browser() || FAILED(dialog.Browser()->get_Busy(&busy)) || busy ||
+        FAILED(dialog.Browser()->get_Document(&document)))
+        return false;
+    document->Release();
+    return true;
+}
+
+std::string StatusText(const CZqBrinlo& dialog)
+{
+    char text[512] = {};
+    GetWindowText(GetDlgItem(dialog.m_hWnd, IDC_BRINLO_STATUS), text, sizeof text);
+    return text;
+}
+
+std::vector<std::string> AddressItems(HWND dialog)
+{
+    HWND box = GetDlgItem(dialog, IDC_BRINLO_ADDRESS);
+    std::vector<std::string> items;
+    for (LRESULT i = 0; i < SendMessage(box, CB_GETCOUNT, 0, 0); ++i) {
+        char text[512] = {};
+        SendMessage(box, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+        items.push_back(text);
+    }
+    return items;
+}
+
+class ContentBrowserTest : public InstalledProgramTest {
+protected:
+    void SetUp() override
+    {
+        InstalledProgramTest::SetUp();
+        ASSERT_GT(server.Port(), 0);
+        WriteFileText(Root("prog/Install.cfg"), "[install]\nUserShareConfigAndData=0\n[WEB]\nProgName=TestProg\n"
+                                                "ServiceBaseURL=" + server.Url("") + "\n");
+        app.SetProgramIniPath(Root("prog/tev4.ini").c_str());
+        SetKebProgramFolder(BinaryDir() + "/app");
+        EnsureDownloadRoot();
+    }
+    void TearDown() override
+    {
+        SetKebProgramFolder("");
+        InstalledProgramTest::TearDown();
+    }
+    fs::path Offer(const std::string& name, size_t bytes)
+    {
+        const fs::path path = received / "catalogue" / name;
+        fs::create_directories(path.parent_path());
+        RunCommand({"sh", "-c", "head -c " + std::to_string(bytes) + " /dev/urandom > \"$0\"", path.string()});
+        return path;
+    }
+    // Runs the catalogue with the step played once its page shows.
+    void RunCatalogue(CZqBrinlo& dialog, const std::function<void(HWND)>& step)
+    {
+        DialogSteps steps(kCatalogueCaption, {[&](HWND window) {
+                              ASSERT_TRUE(PumpUntil([&] { return PageShown(dialog); }));
+                              step(window);
+                              PostMessage(window, WM_COMMAND, IDC_BRINLO_CLOSE, 0);
+                          }});
+        EXPECT_EQ(dialog.DoModal(), 0);
+        EXPECT_EQ(steps.opened, 1);
+    }
+
+    fs::path received = [this] {
+        fs::create_directories(m_dir.Path() / "received");
+        return m_dir.Path() / "received";
+    }();
+    LoopbackServer server{{PythonInterpreter(), SourceDir() + "/tests/support/online_server.py", received.string()}};
+    CatalogueTestApp app;
+    HeadlessUiSink sink;
+    UiSinkScope scope{sink};
+};
+
+} // namespace
+
+TEST_F(ContentBrowserTest, DownloadsLandInTheirFoldersWholeOrStreamed)
+{
+    const fs::path clip = Offer("clip.MPG", 100000), big = Offer("big.ZQV", (16u << 20) + 4096),
+                   song = Offer("song.mp3", 300000), broken = Offer("broken.WMV", 200000);
+    CZqBrinlo dialog(nullptr, kBrinloDialogId);
+    RunCatalogue(dialog, [&](HWND) {
+        const fs::path music = GetMusicDownloadFolder(), photo = GetPhotoVideoDownloadFolder();
+        dialog.Navigate(server.Url("/brinlo/files/clip.MPG"));
+        ASSERT_TRUE(PumpUntil([&] { return fs::exists(music / "clip.MPG"); }));
+        dialog.Navigate(server.Url("/brinlo/files/big.ZQV"));
+        ASSERT_TRUE(PumpUntil([&] { return fs::exists(photo / "big.ZQV"); }));
+        dialog.Navigate(server.Url("/brinlo/files/song.mp3?chunked=1"));
+        ASSERT_TRUE(PumpUntil([&] { return fs::exists(music / "song.mp3"); }));
+        // A stream that breaks leaves neither the file nor a part of it.
+        dialog.Navigate(server.Url("/brinlo/broken/broken.WMV"));
+        ASSERT_TRUE(PumpUntil([&] { return StatusText(dialog).find("partial") != std::string::npos; }));
+        // The same stream onto an existing file asks first; "Annulla" keeps it.
+        sink.QueueAnswer(0);
+        WriteFileText(music / "song.mp3", "mine");
+        dialog.Navigate(server.Url("/brinlo/files/song.mp3?chunked=1"));
+        ASSERT_TRUE(PumpUntil([&] { return !sink.Events(UiEventKind::TwoButtons).empty(); }));
+    });
+    const fs::path music = GetMusicDownloadFolder(), photo = GetPhotoVideoDownloadFolder();
+    EXPECT_EQ(CatalogueSha256(music / "clip.MPG"), CatalogueSha256(clip));
+    EXPECT_EQ(CatalogueSha256(photo / "big.ZQV"), CatalogueSha256(big));
+    EXPECT_EQ(ReadFileText(music / "song.mp3"), "mine");
+    EXPECT_EQ(dialog.produced, 1u);
+    for (const fs::path& folder : {music, photo})
+        for (const auto& entry : fs::directory_iterator(folder))
+            EXPECT_EQ(entry.path().filename().string().find(".part-"), std::string::npos) << entry.path();
+    EXPECT_FALSE(fs::exists(photo / "broken.WMV"));
+    EXPECT_EQ(dialog.GetLastDownloadFolder(), music.string()); // the song came last
+}
+
+TEST_F(ContentBrowserTest, TheAddressHistoryLoadsLosesAPrefixAndClears)
+{
+    CProgramIni& ini = app;
+    for (const char* key : {"url_0", "url_1", "url_2", "url_4"})
+        ini.WriteIniText("BrowserHistory", key, (std::string("https://") + key + ".example/").c_str(), nullptr);
+    ini.WriteIniText("BrowserHistory", "url_1", "https://keep.example/", nullptr);
+    CZqBrinlo dialog(nullptr, kBrinloDialogId);
+    RunCatalogue(dialog, [&](HWND window) {
+        // Loading stops at the first gap; the page's own address came after.
+        std::vector<std::string> items = AddressItems(window);
+        ASSERT_GE(items.size(), 3u);
+        EXPECT_EQ(std::vector<std::string>(items.begin(), items.begin() + 3),
+                  (std::vector<std::string>{"https://url_0.example/", "https://keep.example/", "https://url_2.example/"}));
+        // "cancella percorso" with a short text takes every address it begins.
+        SetWindowText(GetDlgItem(window, IDC_BRINLO_ADDRESS), "HTTPS://URL_");
+        dialog.DeleteHistoryEntry();
+        EXPECT_EQ(AddressItems(window), std::vector<std::string>{"https://keep.example/"});
+        EXPECT_EQ(ini.GetIniText("BrowserHistory", "url_0", ""), "");
+    });
+    // The items left are written back at the close.
+    EXPECT_EQ(ini.GetIniText("BrowserHistory", "url_0", ""), "https://keep.example/");
+    EXPECT_EQ(ini.GetIniText("BrowserHistory", "url_1", ""), "");
+
+    CZqBrinlo second(nullptr, kBrinloDialogId);
+    RunCatalogue(second, [&](HWND window) {
+        EXPECT_EQ(AddressItems(window).front(), "https://keep.example/");
+        second.ClearBrowserHistory();
+        EXPECT_TRUE(AddressItems(window).empty());
+    });
+}
+
+TEST_F(ContentBrowserTest, CallbacksAnswerTheirInterfacesAndShowProgress)
+{
+    CZqBrinlo dialog(nullptr, kBrinloDialogId);
+    RunCatalogue(dialog, [&](HWND window) {
+        void* events[3] = {};
+        const IID eventIds[3] = {zqkeb::IID_IZqKEBCB_WebBrowserNotifyEvents, zqkeb::IID_IZqKEBCB_WebBrowserNotifyEventsEx,
+                                 zqkeb::IID_IZqKEBCB_WebBrowserNotifyEventsEx2};
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(dialog.QueryInterface(eventIds[i], &events[i]), S_OK);
+        EXPECT_EQ(events[0], events[1]);
+        EXPECT_EQ(events[1], events[2]);
+        void* other = &dialog;
+        EXPECT_EQ(dialog.QueryInterface(IID_IUnknown, &other), E_NOINTERFACE);
+        EXPECT_EQ(other, &dialog); // left as it was
+        void* status = nullptr;
+        EXPECT_EQ(dialog.QueryInterface(zqkeb::IID_IZqKEBCB_ActionStatusInfo, &status), S_OK);
+        EXPECT_NE(status, events[0]);
+        EXPECT_EQ(dialog.Release(), 0u);
+        EXPECT_EQ(dialog.AddRef(), 1u);
+
+        auto* bar = dynamic_cast<CZQ_ProgressCtrl*>(CWnd::FromHandlePermanent(GetDlgItem(window, IDC_BRINLO_PROGRESS)));
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(dialog.OnProgressChange(50, 200), S_OK);
+        EXPECT_EQ(bar->GetPos(), 25);
+        EXPECT_TRUE(GetWindowLong(bar->m_hWnd, GWL_STYLE) & WS_VISIBLE);
+        EXPECT_EQ(dialog.OnProgressChange(30, 60), S_OK);
+        EXPECT_EQ(bar->GetPos(), 30);
+        for (auto [progress, maximum] : {std::pair{0, 0}, {5, 4}, {-1, 10}}) {
+            EXPECT_EQ(dialog.OnProgressChange(progress, maximum), E_FAIL) << progress << "/" << maximum;
+            EXPECT_FALSE(GetWindowLong(bar->m_hWnd, GWL_STYLE) & WS_VISIBLE);
+        }
+        EXPECT_EQ(dialog.OnNavigateComplete(nullptr), E_INVALIDARG);
+        EXPECT_EQ(dialog.OnStatusTextChange(nullptr), E_INVALIDARG);
+        EXPECT_EQ(dialog.OnContextCommand(0, nullptr), E_INVALIDARG);
+        EXPECT_EQ(dialog.OnDataDownloaded("http://127.0.0.1/x.MP3", "x", 0), E_INVALIDARG);
+    });
+}
+
+TEST_F(ContentBrowserTest, AClosingDuringASlowPageWaitsForThePage)
+{
+    CZqBrinlo dialog(nullptr, kBrinloDialogId);
+    bool stayed = false;
+    RunCatalogue(dialog, [&](HWND window) {
+        dialog.Navigate(server.Url("/brinlo/slow"));
+        SendMessage(window, WM_COMMAND, IDC_BRINLO_CLOSE, 0);
+        SendMessage(window, WM_CLOSE, 0, 0);
+        PumpPendingMessages();
+        stayed = IsWindowVisible(window) != FALSE;
+        WriteFileText(received / "release-slow", "");
+        ASSERT_TRUE(PumpUntil([&] { return PageShown(dialog); }));
+    });
+    EXPECT_TRUE(stayed);
+}
+
+TEST_F(ContentBrowserTest, TextsAreShortenedInTheirMiddle)
+{
+    struct {
+        const char* text;
+        const char* ellipsis;
+        int max;
+        const char* expected;
+    } cases[] = {
+        {"abcdefghij", "...", 7, "ab...ij"}, {"abcdefghij", "...", 11, "abcdefghij"}, {"abcdefghij", "...", 10, "abcd...hij"},
+        {"abcdefghij", "...", 3, "..."},     {"abcdefghij", "...", 2, ""},           {"", "...", 7, ""},
+        {"abcdefghij", "", 7, ""},           {"abcdefghij", "...", 0, ""},           {"abcdefghij", "....", 4, "...."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AbbreviateText(c.text, c.ellipsis, c.max), c.expected) << c.text << " " << c.max;
+}
