@@ -8,7 +8,9 @@
 #include "TestSupport.h"
 
 #include "ResourceIds.h"
+#include "core/DateTime.h"
 #include "core/HeadlessUiSink.h"
+#include "core/ProgramVersion.h"
 #include "core/SpecialFolders.h"
 #include "model/records/ModelRecords.h"
 #include "online/ContentBrowser.h"
@@ -264,4 +266,148 @@ TEST_F(ContentBrowserTest, TextsAreShortenedInTheirMiddle)
     };
     for (const auto& c : cases)
         EXPECT_EQ(AbbreviateText(c.text, c.ellipsis, c.max), c.expected) << c.text << " " << c.max;
+}
+
+namespace {
+
+// The component's account interface as a test names it: a service key and
+// a record of connection parameters, or failures.
+class FakeAccounts final : public zqkeb::IZqKEBAccounts {
+public:
+    int count = 0;
+    bool keyFails = false;
+    std::string address;
+    int parameterCalls = 0;
+
+    HRESULT QueryInterface(REFIID iid, void** object) override
+    {
+        if (iid != zqkeb::IID_IZqKEBAccounts)
+            return E_NOINTERFACE;
+        *object = this;
+        return S_OK;
+    }
+    ULONG AddRef() override { return 1; }
+    ULONG Release() override { return 1; }
+    HRESULT GetCredentials(zqkeb::IZqUserDataCB*, zqkeb::KebCredentials*, int32_t, const uint8_t*, int32_t,
+                           int32_t) override
+    {
+        return E_NOTIMPL;
+    }
+    HRESULT DeleteLogin(zqkeb::IZqUserDataCB*, const uint8_t*) override { return E_NOTIMPL; }
+    HRESULT StoreLogin(zqkeb::IZqUserDataCB*, const zqkeb::KebCredentials*, const uint8_t*) override
+    {
+        return E_NOTIMPL;
+    }
+    HRESULT GetServiceInfo(zqkeb::IZqUserDataCB*, zqkeb::KebServiceRecord*, const uint8_t*) override
+    {
+        return E_NOTIMPL;
+    }
+    HRESULT GetLoginParameters(zqkeb::IZqUserDataCB*, zqkeb::KebLoginParameters* record, int32_t,
+                               const uint8_t* key, int32_t, int32_t) override
+    {
+        ++parameterCalls;
+        if (std::string(reinterpret_cast<const char*>(key)) != "service-3")
+            return E_FAIL;
+        record->count = static_cast<uint32_t>(count);
+        for (int i = 0; i < std::min(count, 10); ++i) {
+            std::snprintf(record->parameters[i].name, sizeof record->parameters[i].name, "p%d", i);
+            std::snprintf(record->parameters[i].value, sizeof record->parameters[i].value, "v %d", i);
+        }
+        std::strncpy(record->address, address.c_str(), sizeof record->address - 1);
+        return S_OK;
+    }
+    HRESULT GetServiceKey(int32_t service, uint8_t* key, uint32_t size) override
+    {
+        if (keyFails)
+            return E_FAIL;
+        std::snprintf(reinterpret_cast<char*>(key), size, "service-%d", service);
+        return S_OK;
+    }
+};
+
+struct UrlCase {
+    const char* name;
+    bool extended;
+    int parameters; // -1: the service key fails
+    const char* suggestion;
+    int dated; // 0 no movie, 1 undated movie, 2 dated with a description, 3 dated without
+    // The query the start page shows: {product} the product and version,
+    // {ten} the first ten parameters, {date} the movie's date and title.
+    const char* query;
+};
+
+std::string ExpandUrlCase(std::string text, const std::string& name, const std::string& value)
+{
+    for (size_t at = 0; (at = text.find(name, at)) != std::string::npos; at += value.size())
+        text.replace(at, name.size(), value);
+    return text;
+}
+
+} // namespace
+
+TEST_F(ContentBrowserTest, TheStartAddressTellsTheServiceWhoAsksForWhat)
+{
+    std::string ten;
+    for (int i = 0; i < 10; ++i)
+        ten += (i ? "&p" : "p") + std::to_string(i) + "=v%20" + std::to_string(i);
+    const std::string product = "prodid=" + PercentEncode(GetOnlineVideoPath().c_str()) + "&version=" +
+                                PercentEncode(GetProductVersion().c_str());
+    const UrlCase cases[] = {
+        {"normal with parameters", false, 2, "", 0, "p0=v%200&p1=v%201"},
+        {"twelve parameters name ten", false, 12, "", 0, "{ten}"},
+        {"no service key", false, -1, "", 0, "{product}"},
+        {"extended", true, 2, "", 0, "{product}"},
+        {"suggestion", false, 0, "styles", 0, "suggestion=styles"},
+        {"time content of a dated movie", false, 0, "time_content", 2,
+         "suggestion=time_content&{date}&customTime=Festa&episode=Gita%20al%20mare"},
+        {"time content of an undated movie", false, 0, "time_content", 1, "suggestion=time_content"},
+        {"an empty description", false, 0, "time_content", 3,
+         "suggestion=time_content&{date}&episode=Gita%20al%20mare"},
+        {"extended sends the date without the kind", true, 0, "", 2,
+         "{product}&{date}&customTime=Festa&episode=Gita%20al%20mare"},
+    };
+    for (const UrlCase& c : cases) {
+        FakeAccounts accounts;
+        accounts.count = std::max(c.parameters, 0);
+        accounts.keyFails = c.parameters < 0;
+        ProjektInfo project{};
+        project.pi_ProjectDate = kNoProjectDate;
+        std::strcpy(project.pi_FileName, "/films/Gita al mare.MVM");
+        if (c.dated >= 2) {
+            project.pi_ProjectDate.ticks = CDateTime::TicksOfDate(2024, 5, 17);
+            if (c.dated == 2)
+                std::strcpy(project.pi_ProjectDate.text, "Festa");
+        }
+        ContentUrlInputs inputs;
+        inputs.serviceAddress = server.Url("/brinlo/");
+        inputs.section = c.extended ? "brinlo_ex" : "brinlo";
+        inputs.extended = c.extended;
+        inputs.suggestion = c.suggestion;
+        inputs.project = c.dated ? &project : nullptr;
+        const std::string url = BuildContentServiceUrl(inputs, &accounts, nullptr);
+        EXPECT_EQ(accounts.parameterCalls, c.extended || c.parameters < 0 ? 0 : 1) << c.name;
+        std::string query = ExpandUrlCase(c.query, "{ten}", ten);
+        query = ExpandUrlCase(query, "{product}", product);
+        query = ExpandUrlCase(query, "{date}", "absoluteTime=17.05.2024");
+        // The service shows what it was asked, its ampersands escaped.
+        const HttpGetResult page = HttpGet(url, 1 << 20, 10);
+        ASSERT_TRUE(page.received) << c.name << " " << url;
+        EXPECT_NE(page.body.find("query: " + ExpandUrlCase(query, "&", "&amp;") + "</p>"), std::string::npos)
+            << c.name << "\n" << url;
+    }
+}
+
+TEST_F(ContentBrowserTest, TheComponentsAddressAndTheIniReplaceTheServiceAddress)
+{
+    FakeAccounts accounts;
+    accounts.address = server.Url("/brinlo/?from=component");
+    ContentUrlInputs inputs;
+    inputs.serviceAddress = "https://unused.example/";
+    inputs.section = "brinlo";
+    EXPECT_EQ(BuildContentServiceUrl(inputs, &accounts, nullptr), server.Url("/brinlo/?from=component"));
+    app.WriteIniText("brinlo", "url", "https://ini.example/", nullptr);
+    EXPECT_EQ(BuildContentServiceUrl(inputs, &accounts, nullptr), "https://ini.example/");
+    // Without a component only the suggestion follows the address.
+    inputs.suggestion = "audio";
+    EXPECT_EQ(BuildContentServiceUrl(inputs, nullptr, nullptr), "https://unused.example/?suggestion=audio");
 }
