@@ -411,3 +411,75 @@ TEST_F(ContentBrowserTest, TheComponentsAddressAndTheIniReplaceTheServiceAddress
     inputs.suggestion = "audio";
     EXPECT_EQ(BuildContentServiceUrl(inputs, nullptr, nullptr), "https://unused.example/?suggestion=audio");
 }
+
+TEST_F(ContentBrowserTest, TheRequestEntryChecksItsRecordAndOpensAtOnceWithoutAsking)
+{
+    ContentServiceRequest request{};
+    request.cbSize = 307;
+    {
+        DialogSteps never(kCatalogueCaption, {});
+        EXPECT_EQ(RunContentServiceDialog(nullptr, 1, &request, nullptr, 0), 0u);
+        EXPECT_EQ(RunContentServiceDialog(nullptr, 1, nullptr, nullptr, 0), 0u);
+        EXPECT_EQ(never.opened, 0);
+    }
+    EXPECT_TRUE(sink.Events().empty());
+    request.cbSize = sizeof request;
+    request.kind = kContentKindTimeContent;
+    SaveSampleBase.Flags = 0;
+    std::string shownAddress;
+    DialogSteps steps(kCatalogueCaption, {[&](HWND window) {
+                          // The option bit is set before the catalogue opens.
+                          EXPECT_EQ(SaveSampleBase.Flags & 0x100, 0x100);
+                          EXPECT_TRUE(PumpUntil([&] {
+                              char text[512] = {};
+                              GetWindowText(GetDlgItem(window, IDC_BRINLO_ADDRESS), text, sizeof text);
+                              shownAddress = text;
+                              return !shownAddress.empty();
+                          }));
+                          PostMessage(window, WM_COMMAND, IDC_BRINLO_CLOSE, 0);
+                      }});
+    EXPECT_EQ(RunContentServiceDialog(nullptr, 1, &request, "unused", 0), 0u);
+    EXPECT_EQ(steps.opened, 1);
+    EXPECT_NE(shownAddress.find("suggestion=time_content"), std::string::npos) << shownAddress;
+    EXPECT_TRUE(sink.Events(UiEventKind::Box).empty()); // no requester first
+    EXPECT_EQ(std::string(request.downloadFolder), GetLastDownloadDirectory());
+    EXPECT_FALSE(std::string(request.downloadFolder).empty());
+    EXPECT_EQ(std::string(ContentKindName(19)), "time_content");
+    EXPECT_EQ(std::string(ContentKindName(13)), "styles");
+    EXPECT_EQ(std::string(ContentKindName(20)), "");
+}
+
+TEST_F(ContentBrowserTest, NamesFromTheServiceStayOneFileInsideTheirFolder)
+{
+    struct {
+        const char* address;
+        const char* name;
+    } cases[] = {
+        {"http://127.0.0.1:8/brinlo/files/clip.MPG?x=1#top", "clip.MPG"},
+        {"http://127.0.0.1:8/a/b/..", ""},
+        {"http://127.0.0.1:8/a/%2e%2e", "%2e%2e"},
+        {"http://127.0.0.1:8/a/x%2F..%2Fy.MP3", "x%2F..%2Fy.MP3"},
+        {"http://127.0.0.1:8/a/bad\x01name.MP3", ""},
+        {"http://127.0.0.1:8/", ""},
+        {"http://127.0.0.1:8", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FileNameFromUrl(c.address), c.name) << c.address;
+    struct {
+        const char* name;
+        std::string folder;
+    } folders[] = {
+        {"clip.MPG", GetMusicDownloadFolder()},        {"clip.mpg", GetMusicDownloadFolder()},
+        {"plain.ZIP", GetMusicDownloadFolder()},       {"x.ogg", GetMusicDownloadFolder()},
+        {"b.mtp", GetBackupDownloadFolder()},          {"s.MIS", GetStoryDownloadFolder()},
+        {"v.zqv", GetPhotoVideoDownloadFolder()},      {"p.Jpg", GetPhotoVideoDownloadFolder()},
+        {"t.TAK", GetTextDownloadFolder()},            {"other.pdf", GetLastDownloadDirectory()},
+    };
+    for (const auto& f : folders)
+        EXPECT_EQ(GetTargetFolderForFile(f.name), f.folder) << f.name;
+    EXPECT_FALSE(HasFreeSpaceFor("", 1));
+    EXPECT_FALSE(HasFreeSpaceFor(m_dir.Path().string(), 0));
+    EXPECT_TRUE(HasFreeSpaceFor(m_dir.Path().string(), 1));
+    EXPECT_FALSE(HasFreeSpaceFor(m_dir.Path().string(), 1ull << 62));
+}
