@@ -10,6 +10,7 @@
 #include "core/UiSink.h"
 #include "model/records/ModelRecords.h"
 #include "online/ContentPackages.h"
+#include "online/HtmlParser.h"
 #include "online/KebLoginDialog.h"
 #include "online/OnlineHelpers.h"
 #include "online/OrvexKeb.h"
@@ -212,7 +213,12 @@ BOOL CZqBrinlo::OnInitDialog()
     }
     m_progress.SubclassDlgItem(IDC_BRINLO_PROGRESS, this);
     ShowItem(IDC_BRINLO_EX_GROUP, false);
-    ShowItem(IDC_BRINLO_SCREEN_RECORDING, false); // no screen capture tool to hand the recording to
+    // The page snapshot and the screen recording work with the capture
+    // tool, which this program does not have yet.
+    ::EnableWindow(Item(IDC_BRINLO_SNAPSHOT), FALSE);
+    ::EnableWindow(Item(IDC_BRINLO_SCREEN_RECORDING), FALSE);
+    ::EnableWindow(Item(IDC_BRINLO_AUDIO_RECORDING), FALSE);
+    ShowItem(IDC_BRINLO_SCREEN_RECORDING, false);
     LayOutControls();
     UpdateDownloadPathLabel();
 
@@ -419,8 +425,7 @@ void CZqBrinlo::ShowHistoryMenu(int x, int y)
 void CZqBrinlo::OnClose()
 {
     SaveBrowserHistory();
-    int16_t busy = 0;
-    if (m_browser && SUCCEEDED(m_browser->get_Busy(&busy)) && busy)
+    if (IsBrowserBusy(m_browser))
         return; // the page is still loading
     ShowWindow(SW_HIDE);
     EndDialog(0);
@@ -428,8 +433,7 @@ void CZqBrinlo::OnClose()
 
 void CZqBrinlo::OnCancel()
 {
-    int16_t busy = 0;
-    if (m_browser && SUCCEEDED(m_browser->get_Busy(&busy)) && busy)
+    if (IsBrowserBusy(m_browser))
         return;
     ShowWindow(SW_HIDE);
     CDialog::OnCancel();
@@ -442,8 +446,7 @@ void CZqBrinlo::OnOK()
     if (!focus || !box || (focus != box && !::IsChild(box, focus)))
         return;
     OnAddressEntered();
-    if (m_browserWindow)
-        ::SetFocus(m_browserWindow);
+    FocusDocument(m_browser);
 }
 
 void CZqBrinlo::OnChooseDownloadFolder()
@@ -481,8 +484,7 @@ void CZqBrinlo::OnAddressSelected()
     if (!m_browser)
         return;
     Navigate(text[0] ? std::string(text) : BuildServiceUrl());
-    if (m_browserWindow)
-        ::SetFocus(m_browserWindow);
+    FocusDocument(m_browser);
 }
 
 namespace {
@@ -679,7 +681,24 @@ BOOL CZqBrinlo::PreTranslateMessage(MSG* msg)
         ShowHistoryMenu(cursor.x, cursor.y);
         return TRUE;
     }
+    // Ctrl+Print Screen in the extended catalogue: a picture of the screen.
+    if (m_extended && msg->message == WM_KEYDOWN && msg->wParam == VK_SNAPSHOT && (::GetKeyState(VK_CONTROL) & 0x8000)) {
+        OnDesktopSnapshot();
+        return TRUE;
+    }
     return CDialog::PreTranslateMessage(msg);
+}
+
+void CZqBrinlo::OnDesktopSnapshot()
+{
+    IUnknown* document = nullptr;
+    if (!GetDocument(m_browser, &document))
+        return;
+    document->Release();
+    const std::string name = MakeCaptureFileName(m_browser, "Image", ".JPG");
+    const std::string path = GetTargetFolderForFile(name) + name;
+    if (CZqHtmlParser::SaveDesktopSnapshot(path))
+        ProcessDownloadedFile(path);
 }
 
 HRESULT CZqBrinlo::QueryInterface(REFIID iid, void** object)

@@ -55,6 +55,9 @@ std::string GetTargetFolderForFile(const std::string& fileName);
 // The file name of an address, a single plain name or empty.
 std::string FileNameFromUrl(const std::string& address);
 bool HasFreeSpaceFor(const std::string& path, uint64_t size);
+// A capture's or a saved text's file name: the movie's title (else the
+// page's, else the kind word), the page's title and the time.
+std::string MakeCaptureFileName(zqkeb::IWebBrowser2* browser, const char* kind, const char* extension);
 
 class CZqBrinlo : public CDialog,
                   public zqkeb::IZqKEBCB_WebBrowserNotifyEventsEx2,
@@ -147,6 +150,7 @@ private:
     void OnSavePictureButton();
     void SaveText(const std::string& text);
     void DropStream(); // a stream that failed: its file goes
+    void OnDesktopSnapshot();
     HWND Item(int id) const { return ::GetDlgItem(m_hWnd, id); }
     void ShowItem(int id, bool shown);
 

@@ -123,8 +123,6 @@ bool HasFreeSpaceFor(const std::string& path, uint64_t size)
     return free >= 0 && static_cast<uint64_t>(free) >= size;
 }
 
-// A capture's or a saved text's file name: the movie's or the page's title
-// (or the kind word), the page title and the time.
 std::string MakeCaptureFileName(IWebBrowser2* browser, const char* kind, const char* extension)
 {
     std::string pageTitle;
@@ -412,11 +410,7 @@ HRESULT CZqBrinlo::OnContextCommand(int32_t command, IUnknown* element)
     }
     case ID_BRINLO_SAVE_PICTURE:
         return SaveSelectedPicture(element);
-    case ID_BRINLO_SNAPSHOT:
-    case ID_BRINLO_SCREEN_RECORDING:
-    case ID_BRINLO_AUDIO_RECORDING:
-        return S_OK;
-    default:
+    default: // the capture commands wait for the capture tool
         return E_FAIL;
     }
 }
@@ -431,8 +425,6 @@ HRESULT CZqBrinlo::QueryContextCommand(int32_t command, IUnknown* element)
         result = place && !place->Document()->SelectionText().empty() ? S_OK : E_FAIL;
     else if (command == ID_BRINLO_SAVE_PICTURE)
         result = place && !place->PictureAddress().empty() ? S_OK : E_FAIL;
-    else if (command >= static_cast<int32_t>(ID_BRINLO_SNAPSHOT) && command <= static_cast<int32_t>(ID_BRINLO_AUDIO_RECORDING))
-        result = S_OK;
     if (place)
         place->Release();
     return result;

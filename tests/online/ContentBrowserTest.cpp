@@ -14,6 +14,12 @@
 #include "core/SpecialFolders.h"
 #include "model/records/ModelRecords.h"
 #include "online/ContentBrowser.h"
+#include "online/HtmlParser.h"
+#include "pictures/DibToolkit.h"
+#include "pictures/PictureFiles.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/user/Compositor.h"
+#include "platform/user/Paint.h"
 #include "online/OnlineHelpers.h"
 #include "online/OrvexKeb.h"
 #include "platform/mfc/WinApp.h"
@@ -482,4 +488,60 @@ TEST_F(ContentBrowserTest, NamesFromTheServiceStayOneFileInsideTheirFolder)
     EXPECT_FALSE(HasFreeSpaceFor(m_dir.Path().string(), 0));
     EXPECT_TRUE(HasFreeSpaceFor(m_dir.Path().string(), 1));
     EXPECT_FALSE(HasFreeSpaceFor(m_dir.Path().string(), 1ull << 62));
+}
+
+namespace {
+
+// The window's client area on the composed screen as a PPM file.
+bool SaveWindowPixels(HWND window, const fs::path& ppm)
+{
+    RECT rect{};
+    GetClientRect(window, &rect);
+    MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&rect), 2);
+    const ScreenImage& screen = ComposeScreen();
+    std::string bytes = "P6\n" + std::to_string(rect.right - rect.left) + " " + std::to_string(rect.bottom - rect.top) +
+                        "\n255\n";
+    for (int y = rect.top; y < rect.bottom; ++y)
+        for (int x = rect.left; x < rect.right; ++x) {
+            const COLORREF c = screen.ColorAt(x, y);
+            bytes += {static_cast<char>(GetRValue(c)), static_cast<char>(GetGValue(c)), static_cast<char>(GetBValue(c))};
+        }
+    WriteFileText(ppm, bytes);
+    return true;
+}
+
+} // namespace
+
+TEST_F(ContentBrowserTest, APageSnapshotIsTheViewsPictureAsJpeg)
+{
+    WriteFileText(received / "logo.png", ReadFileText(SourceDir() + "/docs/screenshots/online-login.png"));
+    CZqBrinlo dialog(nullptr, kBrinloDialogId);
+    const fs::path shown = m_dir.Path() / "shown.ppm", whole = m_dir.Path() / "whole.JPG",
+                   part = m_dir.Path() / "part.JPG";
+    RunCatalogue(dialog, [&](HWND) {
+        PumpPendingMessages(); // the page painted
+        ASSERT_TRUE(SaveWindowPixels(dialog.BrowserWindow(), shown));
+        IUnknown* document = nullptr;
+        ASSERT_TRUE(GetDocument(dialog.Browser(), &document));
+        CZqHtmlParser parser(document);
+        document->Release();
+        EXPECT_EQ(parser.GetTitle(), "Brinlo");
+        EXPECT_TRUE(parser.SaveSnapshot(whole.string(), dialog.Browser(), RECT{}));
+        EXPECT_TRUE(parser.SaveSnapshot(part.string(), dialog.Browser(), RECT{10, 20, 110, 70}));
+        // Onto an existing file only when the user agrees.
+        sink.QueueAnswer(IDNO);
+        EXPECT_FALSE(parser.SaveSnapshot(part.string(), dialog.Browser(), RECT{0, 0, 5, 5}));
+    });
+    const CommandResult compared = RunCommand(
+        {PythonInterpreter(), "-c",
+         "import sys\nfrom PIL import Image, ImageChops, ImageStat\n"
+         "shown = Image.open(sys.argv[1]).convert('RGB')\nwhole = Image.open(sys.argv[2])\n"
+         "part = Image.open(sys.argv[3])\nassert whole.format == 'JPEG' and part.format == 'JPEG'\n"
+         "assert whole.size == shown.size, (whole.size, shown.size)\nassert part.size == (100, 50), part.size\n"
+         "diff = ImageStat.Stat(ImageChops.difference(shown, whole.convert('RGB'))).mean\n"
+         "assert max(diff) < 3, diff\n"
+         "cut = ImageStat.Stat(ImageChops.difference(shown.crop((10, 20, 110, 70)), part.convert('RGB'))).mean\n"
+         "assert max(cut) < 3, cut\n",
+         shown.string(), whole.string(), part.string()});
+    EXPECT_EQ(compared.exitCode, 0) << compared.output;
 }
