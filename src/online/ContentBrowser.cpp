@@ -487,56 +487,6 @@ void CZqBrinlo::OnAddressSelected()
     FocusDocument(m_browser);
 }
 
-namespace {
-
-bool ZoomRange(IWebBrowser2* browser, bool text, int* maximum, int* minimum)
-{
-    int32_t range = 0;
-    if (FAILED(browser->ExecWB(text ? OLECMDID_GETZOOMRANGE : OLECMDID_OPTICAL_GETZOOMRANGE, nullptr, &range)))
-        return false;
-    *minimum = LOWORD(range);
-    *maximum = HIWORD(range);
-    return true;
-}
-
-bool ZoomValue(IWebBrowser2* browser, bool text, int* value)
-{
-    int32_t current = 0;
-    if (FAILED(browser->ExecWB(text ? OLECMDID_ZOOM : OLECMDID_OPTICAL_ZOOM, nullptr, &current)))
-        return false;
-    *value = current;
-    return true;
-}
-
-} // namespace
-
-bool GetZoom(IWebBrowser2* browser, bool textZoom, int* value)
-{
-    return browser && value && ZoomValue(browser, textZoom, value);
-}
-
-bool SetZoom(IWebBrowser2* browser, bool textZoom, int value)
-{
-    const int32_t in = value;
-    return browser && SUCCEEDED(browser->ExecWB(textZoom ? OLECMDID_ZOOM : OLECMDID_OPTICAL_ZOOM, &in, nullptr));
-}
-
-bool ZoomIn(IWebBrowser2* browser, bool textZoom)
-{
-    int maximum = 0, minimum = 0, current = 0;
-    if (!browser || !ZoomRange(browser, textZoom, &maximum, &minimum) || !ZoomValue(browser, textZoom, &current))
-        return false;
-    return SetZoom(browser, textZoom, current < maximum ? current + 1 : maximum);
-}
-
-bool ZoomOut(IWebBrowser2* browser, bool textZoom)
-{
-    int maximum = 0, minimum = 0, current = 0;
-    if (!browser || !ZoomRange(browser, textZoom, &maximum, &minimum) || !ZoomValue(browser, textZoom, &current))
-        return false;
-    return SetZoom(browser, textZoom, minimum < current ? current - 1 : minimum);
-}
-
 void CZqBrinlo::ShowOpticalZoom()
 {
     HWND zoom = Item(IDC_BRINLO_ZOOM);

@@ -156,3 +156,54 @@ bool FocusDocument(zqkeb::IWebBrowser2* browser)
     SetFocus(window);
     return GetFocus() == window;
 }
+
+namespace {
+
+bool ZoomRange(zqkeb::IWebBrowser2* browser, bool text, int* maximum, int* minimum)
+{
+    int32_t range = 0;
+    if (FAILED(browser->ExecWB(text ? zqkeb::OLECMDID_GETZOOMRANGE : zqkeb::OLECMDID_OPTICAL_GETZOOMRANGE, nullptr, &range)))
+        return false;
+    *minimum = LOWORD(range);
+    *maximum = HIWORD(range);
+    return true;
+}
+
+bool ZoomValue(zqkeb::IWebBrowser2* browser, bool text, int* value)
+{
+    int32_t current = 0;
+    if (FAILED(browser->ExecWB(text ? zqkeb::OLECMDID_ZOOM : zqkeb::OLECMDID_OPTICAL_ZOOM, nullptr, &current)))
+        return false;
+    *value = current;
+    return true;
+}
+
+} // namespace
+
+bool GetZoom(zqkeb::IWebBrowser2* browser, bool textZoom, int* value)
+{
+    return browser && value && ZoomValue(browser, textZoom, value);
+}
+
+bool SetZoom(zqkeb::IWebBrowser2* browser, bool textZoom, int value)
+{
+    const int32_t in = value;
+    return browser && SUCCEEDED(browser->ExecWB(textZoom ? zqkeb::OLECMDID_ZOOM : zqkeb::OLECMDID_OPTICAL_ZOOM, &in, nullptr));
+}
+
+bool ZoomIn(zqkeb::IWebBrowser2* browser, bool textZoom)
+{
+    int maximum = 0, minimum = 0, current = 0;
+    if (!browser || !ZoomRange(browser, textZoom, &maximum, &minimum) || !ZoomValue(browser, textZoom, &current))
+        return false;
+    return SetZoom(browser, textZoom, current < maximum ? current + 1 : maximum);
+}
+
+bool ZoomOut(zqkeb::IWebBrowser2* browser, bool textZoom)
+{
+    int maximum = 0, minimum = 0, current = 0;
+    if (!browser || !ZoomRange(browser, textZoom, &maximum, &minimum) || !ZoomValue(browser, textZoom, &current))
+        return false;
+    return SetZoom(browser, textZoom, minimum < current ? current - 1 : minimum);
+}
+

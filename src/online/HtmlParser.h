@@ -36,3 +36,10 @@ private:
 bool GetDocument(zqkeb::IWebBrowser2* browser, IUnknown** document);
 bool IsBrowserBusy(zqkeb::IWebBrowser2* browser);
 bool FocusDocument(zqkeb::IWebBrowser2* browser);
+// The page zoom, or the text zoom with textZoom: its value, set to one,
+// and one step in or out within the browser's range (at an end the end is
+// set again).
+bool GetZoom(zqkeb::IWebBrowser2* browser, bool textZoom, int* value);
+bool SetZoom(zqkeb::IWebBrowser2* browser, bool textZoom, int value);
+bool ZoomIn(zqkeb::IWebBrowser2* browser, bool textZoom);
+bool ZoomOut(zqkeb::IWebBrowser2* browser, bool textZoom);

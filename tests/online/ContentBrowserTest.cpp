@@ -15,6 +15,7 @@
 #include "model/records/ModelRecords.h"
 #include "online/ContentBrowser.h"
 #include "online/HtmlParser.h"
+#include "online/PageDocument.h"
 #include "pictures/DibToolkit.h"
 #include "pictures/PictureFiles.h"
 #include "platform/gdi/Gdi.h"
@@ -544,4 +545,103 @@ TEST_F(ContentBrowserTest, APageSnapshotIsTheViewsPictureAsJpeg)
          "assert max(cut) < 3, cut\n",
          shown.string(), whole.string(), part.string()});
     EXPECT_EQ(compared.exitCode, 0) << compared.output;
+}
+
+namespace {
+
+CPageDocument* ShownPage(const CZqBrinlo& dialog)
+{
+    IUnknown* document = nullptr;
+    if (!GetDocument(dialog.Browser(), &document))
+        return nullptr;
+    void* page = nullptr;
+    document->QueryInterface(IID_IPageDocument, &page);
+    document->Release();
+    return static_cast<CPageDocument*>(page);
+}
+
+// A point of the view over the word, found by walking the view.
+bool PointOfWord(CPageDocument& page, const std::string& word, POINT* point)
+{
+    for (int y = 0; y < 600; y += 2)
+        for (int x = 0; x < 600; x += 2) {
+            const int item = page.ItemAt({x, y});
+            if (item >= 0 && page.Items()[static_cast<size_t>(item)].text == word) {
+                *point = {x + 2, y + 2};
+                return true;
+            }
+        }
+    return false;
+}
+
+int OpticalZoom(const CZqBrinlo& dialog)
+{
+    int32_t value = 0;
+    dialog.Browser()->ExecWB(zqkeb::OLECMDID_OPTICAL_ZOOM, nullptr, &value);
+    return value;
+}
+
+int TextZoom(const CZqBrinlo& dialog)
+{
+    int32_t value = 0;
+    dialog.Browser()->ExecWB(zqkeb::OLECMDID_ZOOM, nullptr, &value);
+    return value;
+}
+
+} // namespace
+
+TEST_F(ContentBrowserTest, TheViewSelectsByDraggingSavesPicturesAndZoomsWithTheWheel)
+{
+    WriteFileText(received / "logo.png", ReadFileText(SourceDir() + "/docs/screenshots/online-login.png"));
+    CZqBrinlo dialog(nullptr, kBrinloDialogId);
+    RunCatalogue(dialog, [&](HWND window) {
+        CPageDocument* page = ShownPage(dialog);
+        ASSERT_NE(page, nullptr);
+        POINT from{}, to{};
+        ASSERT_TRUE(PointOfWord(*page, "Musica", &from));
+        ASSERT_TRUE(PointOfWord(*page, "film.", &to));
+        HWND view = dialog.BrowserWindow();
+        SendMessage(view, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
+        SendMessage(view, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.x, to.y));
+        SendMessage(view, WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
+        EXPECT_EQ(page->SelectionText(), "Musica e foto per il tuo film.");
+        // The picture: a click selects it, the button saves it.
+        int picture = -1;
+        for (size_t i = 0; i < page->Items().size(); ++i)
+            if (page->Items()[i].picture >= 0)
+                picture = static_cast<int>(i);
+        ASSERT_GE(picture, 0);
+        page->Select(picture, picture);
+        EXPECT_EQ(page->SelectedPicture(), 0);
+        SendMessage(window, WM_COMMAND, IDC_BRINLO_SAVE_PICTURE, 0);
+        page->Release();
+
+        // Ctrl and the wheel zoom the page; with F held, the text.
+        const int zoom = OpticalZoom(dialog), text = TextZoom(dialog);
+        SendMessage(window, WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, WHEEL_DELTA), 0);
+        EXPECT_EQ(OpticalZoom(dialog), zoom + 1);
+        char shown[32] = {};
+        GetWindowText(GetDlgItem(window, IDC_BRINLO_ZOOM), shown, sizeof shown);
+        EXPECT_EQ(std::string(shown), std::to_string(zoom + 1) + "%");
+        PostMessage(view, WM_KEYDOWN, 'F', 0);
+        PumpPendingMessages();
+        SendMessage(window, WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, -WHEEL_DELTA), 0);
+        EXPECT_EQ(TextZoom(dialog), text - 1);
+        EXPECT_EQ(OpticalZoom(dialog), zoom + 1);
+        PostMessage(view, WM_KEYUP, 'F', 0);
+        PumpPendingMessages();
+        // The zoom box's entries: in, out, then fixed values.
+        HWND box = GetDlgItem(window, IDC_BRINLO_ZOOM);
+        SendMessage(box, CB_SETCURSEL, 4, 0);
+        SendMessage(window, WM_COMMAND, MAKEWPARAM(IDC_BRINLO_ZOOM, CBN_SELCHANGE), reinterpret_cast<LPARAM>(box));
+        EXPECT_EQ(OpticalZoom(dialog), 125);
+        // At the most the page zoom stays and still answers.
+        const int32_t most = 1000;
+        dialog.Browser()->ExecWB(zqkeb::OLECMDID_OPTICAL_ZOOM, &most, nullptr);
+        EXPECT_TRUE(ZoomIn(dialog.Browser(), false));
+        EXPECT_EQ(OpticalZoom(dialog), 1000);
+    });
+    const fs::path saved = fs::path(GetLastDownloadDirectory()) / "logo.png";
+    EXPECT_EQ(CatalogueSha256(saved), CatalogueSha256(received / "logo.png"));
+    EXPECT_EQ(dialog.produced, 1u);
 }
