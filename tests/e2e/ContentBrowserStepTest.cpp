@@ -90,6 +90,11 @@ TEST_F(ContentBrowserStep, APackageInstallsAndAPictureJoinsTheMovie)
     const fs::path downloaded = m_dir.Path() / "home/Documents/ORVEX Download/Foto & Video/Foto.JPG";
     ASSERT_TRUE(WaitUntil([&] { return fs::exists(downloaded); })) << ReadFileText(Log());
     ASSERT_TRUE(Click(kCloseX, kCloseY));
+    const bool closed = WaitUntil(
+        [] { return RunCommand({"xdotool", "search", "--name", "^Brinlo"}).exitCode != 0; });
+    if (!closed)
+        SaveScreenPng("content-browser-open");
+    ASSERT_TRUE(closed) << ReadFileText(Log());
     ASSERT_TRUE(SaveMovieAs(m_dir.Path() / "screen.rgb", "Catalogo"));
     const fs::path movie = m_dir.Path() / "home/Documents/tev4/Catalogo.MVM";
     ASSERT_TRUE(WaitUntil([&] { return fs::exists(movie); })) << ReadFileText(Log());
