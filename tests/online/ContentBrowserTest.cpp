@@ -597,6 +597,8 @@ TEST_F(ContentBrowserTest, TheViewSelectsByDraggingSavesPicturesAndZoomsWithTheW
     RunCatalogue(dialog, [&](HWND window) {
         CPageDocument* page = ShownPage(dialog);
         ASSERT_NE(page, nullptr);
+        ASSERT_EQ(page->Pictures().size(), 1u);
+        EXPECT_NE(page->Pictures()[0].dib, nullptr); // fetched and decoded
         POINT from{}, to{};
         ASSERT_TRUE(PointOfWord(*page, "Musica", &from));
         ASSERT_TRUE(PointOfWord(*page, "film.", &to));
@@ -644,4 +646,53 @@ TEST_F(ContentBrowserTest, TheViewSelectsByDraggingSavesPicturesAndZoomsWithTheW
     const fs::path saved = fs::path(GetLastDownloadDirectory()) / "logo.png";
     EXPECT_EQ(CatalogueSha256(saved), CatalogueSha256(received / "logo.png"));
     EXPECT_EQ(dialog.produced, 1u);
+}
+
+TEST(PageDocumentTest, PagesKeepTheirTextLinksAndTheServicesPicturesOnly)
+{
+    CPageDocument* page = CPageDocument::Parse(
+        "<html><head><title>T</title><script>var hidden = 1;</script></head><body><h2>Head line</h2>"
+        "<hr><p>one <a href='next.html'>two</a> <a href='javascript:alert(1)'>three</a></p>"
+        "<img src='/pic.png'><img src='http://other.example/pic.png'><iframe>framed</iframe></body></html>",
+        "http://127.0.0.1:9/dir/page.html");
+    std::vector<std::string> words;
+    for (const CPageDocument::Item& item : page->Items())
+        words.push_back(item.picture >= 0 ? "[picture]" : item.text + (item.heading ? "#" + std::to_string(item.heading) : ""));
+    EXPECT_EQ(words, (std::vector<std::string>{"Head#2", "line#2", "one", "two", "three", "[picture]"}));
+    EXPECT_EQ(page->Title(), "T");
+    EXPECT_EQ(page->Links(), std::vector<std::string>{"http://127.0.0.1:9/dir/next.html"});
+    ASSERT_EQ(page->Pictures().size(), 1u);
+    EXPECT_EQ(page->Pictures()[0].address, "http://127.0.0.1:9/pic.png");
+    // A selection names items of the page only.
+    const int count = static_cast<int>(page->Items().size());
+    page->Select(count, count);
+    EXPECT_EQ(page->SelectionStart(), -1);
+    page->Select(0, 3);
+    EXPECT_EQ(page->SelectionText(), "Head line\none two");
+    EXPECT_EQ(page->SelectedPicture(), -1);
+    page->Select(count - 1, count - 1);
+    EXPECT_EQ(page->SelectedPicture(), 0);
+    page->Release();
+    EXPECT_TRUE(IsSameService("http://127.0.0.1:9/a", "HTTP://127.0.0.1:9/b"));
+    EXPECT_FALSE(IsSameService("http://127.0.0.1:9/a", "http://127.0.0.1:10/a"));
+    EXPECT_FALSE(IsSameService("http://a.example/", "https://a.example/"));
+    EXPECT_FALSE(IsSameService("", "http://a.example/"));
+}
+
+TEST_F(ContentBrowserTest, TheComponentEndingTheBrowserEndsTheCatalogue)
+{
+    for (int which = 0; which < 2; ++which) {
+        CZqBrinlo dialog(nullptr, kBrinloDialogId);
+        DialogSteps steps(kCatalogueCaption, {[&](HWND) {
+                              // Nothing arrived: the folder to show is the download folder.
+                              EXPECT_EQ(dialog.GetLastDownloadFolder(), GetLastDownloadDirectory());
+                              EXPECT_FALSE(dialog.GetLastDownloadFolder().empty());
+                              if (which == 0)
+                                  dialog.OnBrowserQuit(nullptr);
+                              else
+                                  dialog.OnWindowClosing();
+                          }});
+        EXPECT_EQ(dialog.DoModal(), -1) << which;
+        EXPECT_EQ(dialog.produced, 0u);
+    }
 }

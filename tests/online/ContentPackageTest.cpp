@@ -158,6 +158,10 @@ TEST_F(ContentPackageTest, ScriptsRunTheirTasksInOrder)
              folder + "/a.txt\ntargetfile=" + folder + "/moved\n",
          true, "d = os.path.dirname(sys.argv[1])\nassert open(d + '/moved001').read() == 'a'\n"
                "assert os.path.exists(d + '/pack.mtp')"},
+        {"an unknown operation moves nothing", "count=1\ntask1=a\n[a]\ntask=Fileop\nop=shred\nfile=" + folder +
+                                                   "/a.txt\ntargetfile=" + folder + "/b.txt\n",
+         false, "d = os.path.dirname(sys.argv[1])\nassert os.path.exists(d + '/a.txt')\n"
+               "assert not os.path.exists(d + '/b.txt')"},
         {"Execute never runs", "count=1\ntask1=a\n[a]\ntask=Execute\nfile=touch " + folder + "/ran\n", false, ""},
     };
     for (const ScriptCase& c : cases) {
@@ -223,6 +227,11 @@ TEST_F(ContentPackageTest, RegistryChangesStayBelowTheProgramsOwnKey)
     CTaskIniParser parser;
     parser.LoadTaskIni(folder + "/task.ini");
     EXPECT_FALSE(parser.Parse()); // c and d refused
+    // The program's key itself is never deleted.
+    WriteFileText(folder + "/own.ini", TitleScript("count=1\ntask1=a\n[a]\ntask=RegModify\nop=delete\nkeyname=" + own + "\n"));
+    CTaskIniParser deleter;
+    deleter.LoadTaskIni(folder + "/own.ini");
+    EXPECT_FALSE(deleter.Parse());
     HKEY key = nullptr;
     ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, (own + "\\Pack").c_str(), 0, KEY_READ, &key), ERROR_SUCCESS);
     DWORD count = 0, size = sizeof count, type = 0;
