@@ -1,6 +1,9 @@
 #include "online/OnlineInstall.h"
 
+#include "online/ContentBrowser.h"
+#include "online/ContentPackages.h"
 #include "online/KebLoginDialog.h"
+#include "online/TaskIniParser.h"
 #include "online/OnlineHelpers.h"
 #include "online/UploadCommands.h"
 #include "online/WebLinks.h"
@@ -18,7 +21,19 @@ std::string LookUpLink(const char* section, const char* key, const char* default
 void InstallOnlineServices()
 {
     RegisterAlbumLogChannel();
+    RegisterTaskIniLogChannel();
     OnlineServices& online = GetOnlineServices();
+    online.OpenContentCatalogue = [](CWnd* owner, int openFolderAfter, int timeContent) {
+        OpenContentCatalogue(owner, openFolderAfter, timeContent);
+    };
+    online.OpenContentServiceBrowser = [] { OpenContentCatalogueEx(); };
+    online.RunContentServiceDialog = [](CWnd* owner, int openFolderAfter, int size, int kind, int askFirst) {
+        ContentServiceRequest request{};
+        request.cbSize = static_cast<uint32_t>(size);
+        request.kind = kind;
+        return RunContentServiceDialog(owner, openFolderAfter, &request, nullptr, askFirst) != 0;
+    };
+    online.ImportMediaBackup = [] { ImportMediaBackup(); };
     online.QueryRedirectValue = &LookUpLink;
     // The settings name the root folder by its string; the helper reads the same one.
     online.CreateDownloadFolder = [](const char*) { EnsureDownloadRoot(); };
@@ -41,5 +56,10 @@ void RemoveOnlineServices()
     online.ManageOnlineLogins = nullptr;
     online.ExportMovieToAlbum = nullptr;
     online.UpdateAlbumMovieCommand = nullptr;
+    online.OpenContentCatalogue = nullptr;
+    online.OpenContentServiceBrowser = nullptr;
+    online.RunContentServiceDialog = nullptr;
+    online.ImportMediaBackup = nullptr;
+    UnregisterTaskIniLogChannel();
     UnregisterAlbumLogChannel();
 }

@@ -8,6 +8,7 @@
 #include "core/Logger.h"
 #include "online/KebLoginDialog.h"
 #include "online/OnlineHelpers.h"
+#include "online/PageView.h"
 #include "online/UploadExport.h"
 #include "online/WebLinks.h"
 #include "platform/profile/Profile.h"
@@ -59,6 +60,9 @@ IZqKEB* LoadKebInstance(const std::string& path)
     void* library = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!library)
         return nullptr;
+    // The component makes the program's own web browser control.
+    if (auto registerClass = reinterpret_cast<RegisterHostClassFn>(::dlsym(library, kRegisterHostClass)))
+        registerClass(&CLSID_WebBrowser, &MakePageBrowser);
     auto create = reinterpret_cast<CreateKEBInstanceFn>(::dlsym(library, kCreateKEBInstance));
     return create ? create() : nullptr;
 }

@@ -1037,7 +1037,7 @@ BEGIN_MESSAGE_MAP(CTev4Doc, CDocument)
     DOC_UPDATE(32824, ui->Enable(TRUE)) DOC_UPDATE(33351, ui->Enable(TRUE)) DOC_UPDATE(33387, ui->Enable(TRUE))
     DOC_UPDATE(33308, ui->Enable(TRUE)) DOC_UPDATE(33309, ui->Enable(TRUE)) DOC_UPDATE(36844, ui->Enable(TRUE))
     DOC_UPDATE(34960, ui->Enable(TRUE)) DOC_UPDATE(5701, ui->Enable(TRUE)) DOC_UPDATE(35094, ui->Enable(TRUE))
-    DOC_UPDATE(34972, ui->Enable(TRUE)) DOC_UPDATE(35097, ui->Enable(TRUE))
+    DOC_UPDATE(34972, ui->Enable(TRUE)) DOC_UPDATE(35097, ui->Enable(TRUE)) DOC_UPDATE(34408, ui->Enable(TRUE))
     // The record window, a sample's information and the batch conversion.
     DOC_COMMAND(33192, (void)OpenRecordDialog(P, AfxGetMainWnd(), 0, -1))
     DOC_COMMAND(33149, ShowFirstSelectedSampleInfo(P))

@@ -1,4 +1,4 @@
-// Services of the online services (not built yet) for the layers below. Each entry is
+// Services of the online services for the layers below. Each entry is
 // filled by its provider at start-up; an empty entry gives the answer declared with it.
 #pragma once
 
@@ -48,6 +48,7 @@ struct OnlineServices : ServiceTableBase {
     // Empty: No album component: the command state is not set here.
     SERVICE(UpdateAlbumRangeCommand, void(ProjektInfo* project, CCmdUI* ui));
 
+    // The extended content catalogue.
     // Empty: No content service window opens; the user is told.
     SERVICE(OpenContentServiceBrowser, void(), [] { ShowNotAvailableYet(); });
 
@@ -78,6 +79,8 @@ struct OnlineServices : ServiceTableBase {
     SERVICE(RunAlbumRangeCommand, void(unsigned command, ProjektInfo* project),
             [](unsigned, ProjektInfo*) { ShowNotAvailableYet(); });
 
+    // The content catalogue; with openFolderAfter the download folder is
+    // shown afterwards, the third counts a time-content use.
     // Empty: No catalogue opens; the user is told.
     SERVICE(OpenContentCatalogue, void(CWnd* owner, int a, int b), [](CWnd*, int, int) { ShowNotAvailableYet(); });
 

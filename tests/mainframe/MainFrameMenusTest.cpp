@@ -86,7 +86,8 @@ TEST_F(OnlineMenu, WithoutAlbumComponentOnlyTheSettingsBackedEntriesStay)
     PruneOnlineMenu(menu);
     // The overview, sharing, photo book, print and portal entries need the
     // album component; the community needs its name; the last separator goes.
-    EXPECT_EQ(Outline(menu), "52001 52003 52009 52010 0 52026 34746 34964 52340 52347 ");
+    // The content catalogue stays.
+    EXPECT_EQ(Outline(menu), "52001 52003 52009 52010 0 52026 34746 34964 34408 52340 52347 ");
 }
 
 TEST_F(OnlineMenu, AnAnsweringComponentKeepsTheOverviewAndANamedCommunityIsRenamed)

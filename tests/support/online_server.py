@@ -9,12 +9,23 @@ size, SHA-256). Logins are logged by e-mail address and outcome only.
 "/accounts/N" gives login service N's texts; "/mandators" lists the online menu's entries; "/services/setting.ini" answers the services' settings to the query the
 program sends (language 0x0410, components 1, 1, 1); other paths below
 "/services" fail.
+The content catalogue lives below "/brinlo/": its start page shows the query
+it was asked with (in the paragraph "query: ..."), links the files of the
+folder "catalogue" inside the first argument's folder and shows the picture
+"/brinlo/pictures/logo.png"; "/brinlo/files/NAME" serves such a file as a
+download (".MIS" as "orvex/content" in chunks, the others as
+"application/octet-stream"; "?chunked=1" in chunks without a
+length); "/brinlo/broken/NAME" announces the file's length and stops
+halfway; "/brinlo/slow" answers once the file "release-slow" exists in the
+first argument's folder.
 The port is printed on the first line.
 """
 import hashlib
+import html
 import os
 import sys
 import threading
+import time
 import urllib.parse
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
@@ -56,11 +67,11 @@ class Handler(BaseHTTPRequestHandler):
     def log_message(self, *args):
         pass
 
-    def answer(self, status, body=b""):
+    def answer(self, status, body=b"", content_type="text/plain"):
         if isinstance(body, str):
             body = body.encode()
         self.send_response(status)
-        self.send_header("Content-Type", "text/plain")
+        self.send_header("Content-Type", content_type)
         self.send_header("Content-Length", str(len(body)))
         self.end_headers()
         self.wfile.write(body)
@@ -120,8 +131,65 @@ class Handler(BaseHTTPRequestHandler):
             digest.hexdigest())
         self.answer(200)
 
+    def chunked(self, status, content_type, body, extra=()):
+        self.send_response(status)
+        self.send_header("Content-Type", content_type)
+        self.send_header("Transfer-Encoding", "chunked")
+        for name, value in extra:
+            self.send_header(name, value)
+        self.end_headers()
+        step = 256 * 1024
+        for at in range(0, len(body), step):
+            part = body[at:at + step]
+            self.wfile.write(b"%x\r\n" % len(part) + part + b"\r\n")
+        self.wfile.write(b"0\r\n\r\n")
+
+    def catalogue(self, url):
+        files = os.path.join(FOLDER, "catalogue")
+        name = url.path.rsplit("/", 1)[-1]
+        if url.path in ("/brinlo", "/brinlo/"):
+            listed = sorted(os.listdir(files)) if os.path.isdir(files) else []
+            links = "".join('<li><a href="files/%s">%s</a></li>' % (escaped(n), html.escape(n)) for n in listed)
+            page = ("<html><head><title>Brinlo</title><script>alert(1)</script></head><body>"
+                    "<h1>Catalogo</h1><p>query: %s</p><img src=\"/brinlo/pictures/logo.png\">"
+                    "<p>Musica e foto per il tuo film.</p><ul>%s</ul></body></html>") % (html.escape(url.query), links)
+            return self.answer(200, page, "text/html; charset=utf-8")
+        if url.path == "/brinlo/slow":
+            while not os.path.exists(os.path.join(FOLDER, "release-slow")):
+                time.sleep(0.05)
+            return self.answer(200, "<html><head><title>Lenta</title></head><body><p>arrivata</p></body></html>",
+                               "text/html")
+        if url.path == "/brinlo/pictures/logo.png":
+            logo = os.path.join(FOLDER, "logo.png")
+            if os.path.exists(logo):
+                with open(logo, "rb") as source:
+                    return self.answer(200, source.read(), "image/png")
+            return self.answer(404)
+        path = os.path.join(files, name)
+        if "/" in name or name.startswith(".") or not os.path.isfile(path):
+            return self.answer(404)
+        with open(path, "rb") as source:
+            body = source.read()
+        kind = "application/octet-stream"
+        if url.path.startswith("/brinlo/broken/"):
+            self.send_response(200)
+            self.send_header("Content-Type", "application/octet-stream")
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            self.wfile.write(body[:len(body) // 2])
+            self.wfile.flush()
+            self.close_connection = True
+            return
+        if name.upper().endswith(".MIS"):
+            return self.chunked(200, "orvex/content", body)
+        if "chunked=1" in url.query:
+            return self.chunked(200, kind, body, [("Content-Disposition", 'attachment; filename="%s"' % name)])
+        self.answer(200, body, kind)
+
     def do_GET(self):
         url = urllib.parse.urlsplit(self.path)
+        if url.path == "/brinlo" or url.path.startswith("/brinlo/"):
+            return self.catalogue(url)
         if url.path.startswith("/services/"):
             log("settings " + url.path[len("/services/"):] + " " + url.query)
             query = urllib.parse.parse_qs(url.query)

@@ -5,6 +5,8 @@
 // interfaces are those of the album component inside.
 #include "explorer/album/KebInterfaces.h"
 
+#include "explorer/album/BrowserInterfaces.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -161,7 +163,11 @@ public:
             *object = static_cast<IZqKEB*>(this);
         else if (iid == IID_IZqKEBInfo)
             *object = static_cast<IZqKEBInfo*>(this);
-        else
+        else if (iid == IID_IZqKEBEmbeddedBrowser) {
+            IUnknown* browser = CreateEmbeddedBrowser(m_album);
+            *object = browser;
+            return S_OK;
+        } else
             return m_album->QueryInterface(iid, object); // the album and account interfaces
         AddRef();
         return S_OK;

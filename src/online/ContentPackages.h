@@ -1,0 +1,33 @@
+// Content packages (".MTP", ".MIS"): zip archives whose "task.ini" says
+// how they install. The user sees the package's name and tasks and agrees
+// before anything runs; the script is unpacked into a private folder of its
+// own, removed afterwards.
+#pragma once
+
+#include "online/TaskIniParser.h"
+
+#include <string>
+
+// The interpreter of packages: one task kind more, which asks to close the
+// companion program.
+class CZIWTaskIniParser : public CTaskIniParser {
+public:
+    bool RunTask() override;
+    virtual bool Task_CloseZIW(const std::string& section);
+    bool CloseCompanion() const { return m_closeCompanion; }
+
+private:
+    bool m_closeCompanion = false;
+};
+
+int IsContentPackageFile(const char* fileName);
+int IsContentPackageOrZip(const char* fileName);
+// 1 when the package's own script was loaded and run (whatever it did),
+// else 0: no package, no script, or the user declined.
+int InstallContentPackage(const char* path, uint8_t* closeOrOpened);
+// A plain archive unpacked beside itself; false when it could not be.
+bool ExtractArchiveInPlace(const std::string& path);
+// The package's preview picture in the temporary folder, extracted once.
+std::string GetPackagePreviewPicture(const std::string& path);
+// File > "Importa backup file multimediali".
+void ImportMediaBackup();

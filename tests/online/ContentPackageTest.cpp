@@ -1,0 +1,341 @@
+// Content packages and their task.ini: the interpreter's variables, its
+// task kinds on a table of scripts (ini files read back with Python's
+// configparser), and packages made with Python's zipfile, benign and
+// hostile, installed into the program's content folder.
+#include "ConfigTestFixture.h"
+#include "TestSupport.h"
+
+#include "core/HeadlessUiSink.h"
+#include "core/ProgramVersion.h"
+#include "online/ContentPackages.h"
+#include "online/TaskIniParser.h"
+#include "platform/registry/Registry.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+using namespace tev::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+class ContentPackageTest : public InstalledProgramTest {
+protected:
+    // A zip of (name, text) entries made by Python.
+    fs::path Package(const std::string& name, const std::vector<std::pair<std::string, std::string>>& entries)
+    {
+        const fs::path path = m_dir.Path() / "packages" / name;
+        fs::create_directories(path.parent_path());
+        std::string script = "import sys, zipfile\nz = zipfile.ZipFile(sys.argv[1], 'w')\n";
+        for (size_t i = 0; i < entries.size(); ++i)
+            script += "z.writestr(sys.argv[" + std::to_string(2 + 2 * i) + "], sys.argv[" + std::to_string(3 + 2 * i) +
+                      "])\n";
+        script += "z.close()\n";
+        std::vector<std::string> command{PythonInterpreter(), "-c", script, path.string()};
+        for (const auto& [entry, text] : entries) {
+            command.push_back(entry);
+            command.push_back(text);
+        }
+        EXPECT_EQ(RunCommand(command).exitCode, 0);
+        return path;
+    }
+    HeadlessUiSink sink;
+    UiSinkScope scope{sink};
+};
+
+std::string TitleScript(const std::string& tasks)
+{
+    return "[start]\ncount=1\nitem1=p\n[p]\n" + tasks;
+}
+
+} // namespace
+
+TEST_F(ContentPackageTest, AgreedPackageUnpacksItsTitlesIntoTheContentFolder)
+{
+    const fs::path package = Package("Titoli.MTP", {{"task.ini", TitleScript("count=1\ntask1=t1\n[t1]\ntask=Deflate\n"
+                                                                             "source=Titoli/*\ntarget=#installdir#\\\n")},
+                                                    {"Titoli/benvenuto.txt", "Benvenuto"}});
+    EXPECT_EQ(InstallContentPackage(package.c_str(), nullptr), 1);
+    EXPECT_EQ(ReadFileText(fs::path(m_content) / "Titoli/benvenuto.txt"), "Benvenuto");
+    ASSERT_EQ(sink.Events(UiEventKind::TwoButtons).size(), 1u);
+    EXPECT_NE(sink.Events(UiEventKind::TwoButtons)[0].text.find("t1: Deflate"), std::string::npos);
+}
+
+namespace {
+
+struct VariableCase {
+    const char* text;
+    std::string expected; // "@" stands for the content folder without its separator
+};
+
+std::string ContentFolderOf(const std::string& content)
+{
+    std::string folder = content;
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    return folder;
+}
+
+} // namespace
+
+TEST_F(ContentPackageTest, VariablesExpandToFoldersControlCharactersAndBytes)
+{
+    const std::string content = ContentFolderOf(m_content);
+    const VariableCase cases[] = {
+        {"#*installdir#\\x", content + "\\x"},
+        {"#installdir#", content},
+        {"#0d#|#0D#|#0g#|#abc#|#n#|#T#", "\r|\r|||\n|\t"},
+        {"a#open", "a"},
+        {"##x", "x"},
+        {"#windir#|#winsysdir#", "|"},
+        {"#ssb_UnknownField#", ""},
+    };
+    for (const VariableCase& c : cases) {
+        CTaskIniParser parser;
+        EXPECT_EQ(parser.ExpandVariables(c.text), c.expected) << c.text;
+    }
+    CTaskIniParser parser;
+    const std::string temp = parser.ExpandVariables("#\\tempdir#");
+    EXPECT_EQ(temp.back(), '/');
+    EXPECT_NE(temp.substr(0, temp.size() - 1).back(), '/');
+    const std::string first = parser.ExpandVariables("#tempfile1#");
+    EXPECT_EQ(parser.ExpandVariables("#tempfile1#"), first);
+    EXPECT_NE(parser.ExpandVariables("#TEMPFILE2#"), first);
+    EXPECT_TRUE(fs::exists(first));
+    parser.DefineVariable("installdir", "/mine");
+    EXPECT_EQ(parser.ExpandVariables("#installdir#|#Installdir#"), "/mine|" + content);
+}
+
+namespace {
+
+struct ScriptCase {
+    const char* name;
+    std::string tasks;     // the product's section onwards
+    bool overall;          // what Parse answers
+    std::string iniChecks; // python lines on `ini` (configparser of target.ini); empty: none
+};
+
+} // namespace
+
+// Each script runs on a fresh folder holding target.ini (item1, item2 and a
+// counter of 4) and a file a.txt; Python reads the ini back.
+TEST_F(ContentPackageTest, ScriptsRunTheirTasksInOrder)
+{
+    const std::string folder = m_content + "work";
+    const std::string ini = "file=" + folder + "/target.ini\nsection=List\n";
+    const ScriptCase cases[] = {
+        {"add and delete", "count=2\ntask1=a\ntask2=b\n[a]\ntask=IniModify\nop=add\nkey=k\nvalue=v\n" + ini +
+                               "[b]\ntask=IniModify\nop=delete\nkey=item1\n" + ini,
+         true, "assert ini['List']['k'] == 'v' and 'item1' not in ini['List']"},
+        {"addlist after the present items", "count=1\ntask1=a\n[a]\ntask=IniModify\nop=addlist\nkey=item%ld\n"
+                                            "counterIdx=1\nvalue=third\n" + ini,
+         true, "assert ini['List']['item3'] == 'third'"},
+        {"addlist with a counter", "count=1\ntask1=a\n[a]\ntask=IniModify\nop=addlist\nkey=item%d\ncounterIdx=1\n"
+                                   "countername=count\nvalue=fifth\n" + ini,
+         true, "assert ini['List']['item5'] == 'fifth' and ini['List']['count'] == '5'"},
+        {"a format beyond one number is refused", "count=1\ntask1=a\n[a]\ntask=IniModify\nop=addlist\n"
+                                                  "key=%s%n%ld\nvalue=x\n" + ini,
+         false, "assert len(ini['List']) == 3"},
+        {"end stops the run", "count=3\ntask1=a\ntask2=end\ntask3=b\n[a]\ntask=Define\nname=x\nvalue=1\n"
+                              "[b]\ntask=IniModify\nop=add\nkey=late\nvalue=1\n" + ini,
+         true, "assert 'late' not in ini['List']"},
+        {"existing answers ok and jumps back", "count=3\ntask1=a\ntask2=ask\ntask3=end\n"
+                                               "[a]\ntask=IniModify\nop=addlist\nkey=item%ld\ncounterIdx=1\nvalue=x\n" +
+                                                   ini + "[ask]\ntask=AskUser\nexisting=1\naction_ok=a\n",
+         false, "assert 'item502' in ini['List'] and 'item503' not in ini['List']"},
+        {"an unknown kind fails and the run goes on", "count=2\ntask1=a\ntask2=b\n[a]\ntask=Nothing\n"
+                                                      "[b]\ntask=IniModify\nop=add\nkey=k\nvalue=v\n" + ini,
+         false, "assert ini['List']['k'] == 'v'"},
+        {"a file outside the content folders is refused", "count=1\ntask1=a\n[a]\ntask=IniModify\nop=add\nkey=k\n"
+                                                          "value=v\nsection=S\nfile=" + Root("outside.ini") + "\n",
+         false, ""},
+        {"delete keeps packages, move numbers into a free folder",
+         "count=3\ntask1=a\ntask2=b\ntask3=c\n[a]\ntask=Fileop\nop=delete\nfile=" + folder + "/pack.mtp\n"
+         "[b]\ntask=Fileop\nop=mkdir\nfile=" + folder + "/moved\n[c]\ntask=Fileop\nop=move\noverride=2\nfile=" +
+             folder + "/a.txt\ntargetfile=" + folder + "/moved\n",
+         true, "d = os.path.dirname(sys.argv[1])\nassert open(d + '/moved001').read() == 'a'\n"
+               "assert os.path.exists(d + '/pack.mtp')"},
+        {"an unknown operation moves nothing", "count=1\ntask1=a\n[a]\ntask=Fileop\nop=shred\nfile=" + folder +
+                                                   "/a.txt\ntargetfile=" + folder + "/b.txt\n",
+         false, "d = os.path.dirname(sys.argv[1])\nassert os.path.exists(d + '/a.txt')\n"
+               "assert not os.path.exists(d + '/b.txt')"},
+        {"Execute never runs", "count=1\ntask1=a\n[a]\ntask=Execute\nfile=touch " + folder + "/ran\n", false, ""},
+    };
+    for (const ScriptCase& c : cases) {
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        WriteFileText(folder + "/target.ini", "[List]\nitem1=a\nitem2=b\ncount=4\n");
+        WriteFileText(folder + "/a.txt", "a");
+        WriteFileText(folder + "/pack.mtp", "p");
+        WriteFileText(folder + "/task.ini", TitleScript(c.tasks));
+        CTaskIniParser parser;
+        parser.LoadTaskIni(folder + "/task.ini");
+        EXPECT_EQ(parser.Parse(), c.overall) << c.name;
+        if (!c.iniChecks.empty()) {
+            const CommandResult check = RunCommand(
+                {PythonInterpreter(), "-c",
+                 "import configparser, os, sys\nini = configparser.ConfigParser()\nini.optionxform = str\n"
+                 "ini.read(sys.argv[1])\n" + c.iniChecks + "\n",
+                 folder + "/target.ini"});
+            EXPECT_EQ(check.exitCode, 0) << c.name << ": " << check.output << ReadFileText(folder + "/target.ini");
+        }
+    }
+    EXPECT_FALSE(fs::exists(Root("outside.ini")));
+    EXPECT_FALSE(fs::exists(folder + "/ran"));
+}
+
+TEST_F(ContentPackageTest, VersionRangesAndProductIdsChooseTheProduct)
+{
+    const uint64_t program = (4ull << 48) | 1; // 4.0.0.1
+    struct {
+        const char* product;
+        bool runs;
+    } cases[] = {
+        {"versionstart=4.0.0.1\nversionend=4.0.0.1\n", true}, {"versionstart=4.0.0.2\n", false},
+        {"versionend=4.0\n", false},                          {"versionend=4.1\n", true},
+        {"id=/VIDEO/CIN\n", true},                            {"id=/audio\n", false},
+    };
+    for (const auto& c : cases) {
+        CTaskIniParser parser;
+        parser.SetProgramIdentity(program, "/video/cinavo/std");
+        parser.LoadFromString({"start|count|1", "|item1|p", std::string("p|count|1"), "|task1|t", "t|task|Define",
+                               "|name|x", "|value|y", ""});
+        // The product's own keys, added through the file form.
+        const std::string file = Root("v.ini");
+        WriteFileText(file, TitleScript(std::string(c.product) + "count=1\ntask1=t\n[t]\ntask=Define\nname=x\nvalue=y\n"));
+        parser.LoadTaskIni(file);
+        EXPECT_EQ(parser.Parse(), c.runs) << c.product;
+    }
+}
+
+TEST_F(ContentPackageTest, RegistryChangesStayBelowTheProgramsOwnKey)
+{
+    const std::string own = "Software\\ORVEX\\" + GetProductName();
+    const std::string folder = m_content + "reg";
+    fs::create_directories(folder);
+    WriteFileText(folder + "/task.ini",
+                  TitleScript("count=4\ntask1=a\ntask2=b\ntask3=c\ntask4=d\n"
+                              "[a]\ntask=RegModify\nop=adddword\nkeyname=HKEY_CURRENT_USER\\" + own + "\\Pack\n"
+                              "valname=Count\nvalue=10\n"
+                              "[b]\ntask=RegModify\nop=addstring\nkeyname=" + own + "\\Pack\nvaluname=x\nvalname=@\nvalue=hi\n"
+                              "[c]\ntask=RegModify\nop=addstring\nkeyname=HKEY_LOCAL_MACHINE\\" + own + "\\Pack\n"
+                              "valname=Bad\nvalue=x\n"
+                              "[d]\ntask=RegModify\nop=addstring\nkeyname=Software\\Other\nvalname=Bad\nvalue=x\n"));
+    CTaskIniParser parser;
+    parser.LoadTaskIni(folder + "/task.ini");
+    EXPECT_FALSE(parser.Parse()); // c and d refused
+    // The program's key itself is never deleted.
+    WriteFileText(folder + "/own.ini", TitleScript("count=1\ntask1=a\n[a]\ntask=RegModify\nop=delete\nkeyname=" + own + "\n"));
+    CTaskIniParser deleter;
+    deleter.LoadTaskIni(folder + "/own.ini");
+    EXPECT_FALSE(deleter.Parse());
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, (own + "\\Pack").c_str(), 0, KEY_READ, &key), ERROR_SUCCESS);
+    DWORD count = 0, size = sizeof count, type = 0;
+    EXPECT_EQ(RegQueryValueEx(key, "Count", nullptr, &type, reinterpret_cast<BYTE*>(&count), &size), ERROR_SUCCESS);
+    EXPECT_EQ(count, 16u); // read as hexadecimal
+    char text[16] = {};
+    size = sizeof text;
+    EXPECT_EQ(RegQueryValueEx(key, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(text), &size), ERROR_SUCCESS);
+    EXPECT_STREQ(text, "hi");
+    RegCloseKey(key);
+    for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
+        HKEY bad = nullptr;
+        EXPECT_NE(RegOpenKeyEx(root, root == HKEY_CURRENT_USER ? "Software\\Other" : (own + "\\Pack").c_str(), 0,
+                               KEY_READ, &bad),
+                  ERROR_SUCCESS);
+    }
+}
+
+namespace {
+
+// Every path below the folder with its bytes (an os.walk of Python).
+std::string TreeOf(const fs::path& folder)
+{
+    return RunCommand({PythonInterpreter(), "-c",
+                       "import os, sys, hashlib\nfor d, ds, fs in sorted(os.walk(sys.argv[1])):\n"
+                       "    ds.sort()\n    for f in sorted(fs):\n        p = os.path.join(d, f)\n"
+                       "        print(p, hashlib.sha256(open(p, 'rb').read()).hexdigest())\n",
+                       folder.string()})
+        .output;
+}
+
+} // namespace
+
+TEST_F(ContentPackageTest, HostilePackagesWriteNothingOutsideTheContentFolders)
+{
+    const std::string outside = Root("victim");
+    fs::create_directories(outside);
+    WriteFileText(outside + "/keep.txt", "keep");
+    const std::string before = TreeOf(m_dir.Path());
+    const std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>> packages = {
+        {"slip.MTP", {{"task.ini", TitleScript("count=1\ntask1=a\n[a]\ntask=Deflate\ntarget=#installdir#\\\n")},
+                      {"../../victim/evil.txt", "evil"}}},
+        {"exec.MTP", {{"task.ini", TitleScript("count=1\ntask1=a\n[a]\ntask=Execute\nfile=touch " + outside +
+                                               "/ran\n")}}},
+        {"hklm.MTP", {{"task.ini", TitleScript("count=1\ntask1=a\n[a]\ntask=RegModify\nop=addstring\n"
+                                               "keyname=HKEY_LOCAL_MACHINE\\Software\\Evil\nvalname=v\nvalue=x\n")}}},
+        {"format.MTP", {{"task.ini", TitleScript("count=1\ntask1=a\n[a]\ntask=IniModify\nop=addlist\nkey=%s%s%n\n"
+                                                 "section=S\nvalue=x\nfile=#installdir#\\x.ini\n")}}},
+        {"loop.MTP", {{"task.ini", TitleScript("count=1\ntask1=a\n[a]\ntask=AskUser\nexisting=1\naction_ok=a\n")}}},
+        {"outside.MTP", {{"task.ini", TitleScript("count=3\ntask1=a\ntask2=b\ntask3=c\n[a]\ntask=Deflate\ntarget=" +
+                                                  outside + "\n[b]\ntask=Fileop\nop=copy\nfile=#mtpname#\n"
+                                                  "targetfile=" + outside + "/copy.mtp\n[c]\ntask=Fileop\nop=delete\n"
+                                                  "file=" + outside + "/keep.txt\n")},
+                         {"inside.txt", "x"}}},
+    };
+    for (const auto& [name, entries] : packages) {
+        const fs::path package = Package(name, entries);
+        const std::string tree = TreeOf(m_dir.Path());
+        EXPECT_EQ(InstallContentPackage(package.c_str(), nullptr), 1) << name; // the script ran, refused
+        EXPECT_EQ(TreeOf(m_dir.Path()), tree) << name;
+    }
+    EXPECT_NE(before.find("keep.txt"), std::string::npos);
+    HKEY key = nullptr;
+    EXPECT_NE(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "Software\\Evil", 0, KEY_READ, &key), ERROR_SUCCESS);
+}
+
+TEST_F(ContentPackageTest, DeclinedOrScriptlessPackagesInstallNothing)
+{
+    const fs::path package = Package("Titoli.MTP", {{"task.ini", TitleScript("count=1\ntask1=t1\n[t1]\ntask=Deflate\n"
+                                                                             "source=T/*\ntarget=#installdir#\\\n")},
+                                                    {"T/a.txt", "a"}});
+    const auto privateFolders = [] {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(fs::temp_directory_path()))
+            if (entry.path().filename().string().rfind("tev-package-", 0) == 0)
+                names.insert(entry.path().string());
+        return names;
+    };
+    const std::set<std::string> before = privateFolders();
+    sink.QueueAnswer(0);
+    EXPECT_EQ(InstallContentPackage(package.c_str(), nullptr), 0);
+    EXPECT_FALSE(fs::exists(fs::path(m_content) / "T"));
+    EXPECT_EQ(InstallContentPackage(Package("none.MIS", {{"a.txt", "a"}}).c_str(), nullptr), 0);
+    EXPECT_EQ(InstallContentPackage(Package("plain.zip", {{"task.ini", "x"}}).c_str(), nullptr), 0);
+    // The private folders the scripts were unpacked into are gone.
+    EXPECT_EQ(privateFolders(), before);
+}
+
+TEST_F(ContentPackageTest, PackageNamesAndThePreviewPicture)
+{
+    EXPECT_EQ(IsContentPackageFile("backup.mtp"), 1);
+    EXPECT_EQ(IsContentPackageFile("BACKUP.MTP"), 1);
+    EXPECT_EQ(IsContentPackageFile("x.MIS"), 1);
+    EXPECT_EQ(IsContentPackageFile("x.zip"), 0);
+    EXPECT_EQ(IsContentPackageFile("noextension"), 0);
+    EXPECT_EQ(IsContentPackageOrZip("x.zip"), 1);
+    const std::string name = "Preview" + std::to_string(getpid());
+    const fs::path package = Package(name + ".MTP", {{name + ".JPG", "first"}});
+    const std::string picture = GetPackagePreviewPicture(package.string());
+    ASSERT_FALSE(picture.empty());
+    EXPECT_EQ(ReadFileText(picture), "first");
+    // Extracted once: a later package of the same name keeps the first picture.
+    Package(name + ".MTP", {{name + ".JPG", "second"}});
+    EXPECT_EQ(GetPackagePreviewPicture(package.string()), picture);
+    EXPECT_EQ(ReadFileText(picture), "first");
+    fs::remove(picture);
+}
