@@ -60,6 +60,18 @@ void MenuFrame(const TContentFormat& format, int32_t standard, SettingValue* val
     value->sv_FrameRate = ntsc ? 29.97 : 25.0;
 }
 
+// Size, rate and aspect written one by one; a size the old rate does not
+// take (480 lines at 25 frames) is written again after the rate.
+bool WriteMenuFrame(IZQExportSettings* settings, SettingValue* value)
+{
+    bool sized = settings->DoWithSettings(value, SETTING_FRAME_SIZE | SETTING_OP_SET) == S_OK;
+    if (settings->DoWithSettings(value, SETTING_FRAME_RATE | SETTING_OP_SET) != S_OK)
+        return false;
+    if (!sized)
+        sized = settings->DoWithSettings(value, SETTING_FRAME_SIZE | SETTING_OP_SET) == S_OK;
+    return sized && settings->DoWithSettings(value, SETTING_ASPECT | SETTING_OP_SET) == S_OK;
+}
+
 // The exporter's bytes of the menu, added to a running disc-space query.
 int64_t EstimateMenuBytes(ProjektInfo* menu)
 {
@@ -140,9 +152,9 @@ HRESULT ConfigureExportForDvdMenu(IZQVideoExport* exporter, const TContentFormat
         RequireThat(settings->DoWithSettings(&value, SETTING_VIDEO_STANDARD | SETTING_OP_GET) == S_OK, E_FAIL);
         MenuFrame(format, value.sv_VideoStandard, &value);
         value.sv_AspectRatio = MenuAspectOf(aspect);
-        for (uint32_t setting : {SETTING_FRAME_SIZE, SETTING_FRAME_RATE, SETTING_ASPECT})
-            RequireThat(settings->DoWithSettings(&value, setting | SETTING_OP_SET) == S_OK, E_FAIL);
+        // The menu profile brings its own frame: the menu's goes over it.
         RequireOk(status->SetStatus(nullptr, 0, kMenuProfile));
+        RequireThat(WriteMenuFrame(settings.get(), &value), E_FAIL);
         return S_OK;
     } catch (const CInfoException& e) {
         LogPrintf(DiscMakerLogLevel(), "%s failed", kConfigureName);

@@ -12,6 +12,8 @@
 #include "disc/DiscExporterSupport.h"
 #include "disc/DiscFunctionRequests.h"
 #include "disc/DiscMakerModule.h"
+#include "disc/DiscMenuEncoding.h"
+#include "disc/DiscMenus.h"
 #include "disc/DiscProject.h"
 #include "disc/DiscTypes.h"
 #include "disc/module/DiscAuthoring.h"
@@ -419,6 +421,85 @@ TEST_F(DiscConversionTest, TheBurnGivesTheDiscTheTemplatesMenuWithAButtonPerChap
     EXPECT_LT(window[0], 60) << pixels.output;
     EXPECT_GT(outside[2], outside[1] + 10) << pixels.output;
     EXPECT_GT(std::min({edge[0], edge[1], edge[2]}), 180) << pixels.output;
+}
+
+// A menu encoded on its own: MPEG-2 of the disc's frame as long as the
+// menu within a frame, the estimate within a tenth of the file; the
+// exporter's settings as before afterwards.
+TEST_F(DiscConversionTest, AMenuEncodesAtTheDiscsFrameForItsLength)
+{
+    GetVideoServices().GetVideoFrameFromPhysicalPI = &DetailFrame;
+    ASSERT_TRUE(SetDiscTypeFromCommand(2884));
+    ArrangementBuilder built(1);
+    ProjektInfo* menu = built.vip;
+    built.Add(0, 0, 8 * menu->pi_Periods)->ple_VideoFXFlags[0] = 0;
+    TMenuCommon common{};
+    common.cbSize = sizeof common;
+    common.aspect = 4.0f / 3.0f;
+    common.loopStart.value = -1;
+    ASSERT_EQ(CBSetMenuCommon(menu, &common), 0);
+    const std::vector<uint8_t> before = DiscExporterStatus();
+    TEncodeOptions options{};
+    options.cbSize = sizeof options;
+    TContentFormat estimate{};
+    estimate.cbSize = sizeof estimate;
+    ASSERT_EQ(CBEncodeMenu(menu, nullptr, &options, &estimate), 0);
+    int64_t estimated = 0;
+    std::memcpy(&estimated, reinterpret_cast<const uint8_t*>(&estimate) + 32, sizeof estimated);
+    const std::string file = temp / "menu.mpg";
+    TContentFormat format{};
+    format.cbSize = sizeof format;
+    ASSERT_EQ(CBEncodeMenu(menu, file.c_str(), &options, &format), 0);
+    EXPECT_EQ(DiscExporterStatus(), before);
+    const auto probed = Probe(file);
+    EXPECT_EQ(probed.at("v.codec_name"), "mpeg2video");
+    EXPECT_EQ(probed.at("v.width"), "720");
+    EXPECT_EQ(probed.at("v.height"), "576");
+    const auto duration = tev::test::RunCommand(
+        {"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", file});
+    EXPECT_NEAR(std::stod(duration.output), 8.0, 0.04 + 0.5) << "the muxer's start offset aside";
+    const auto bytes = static_cast<double>(fs::file_size(file));
+    EXPECT_NEAR(static_cast<double>(estimated), bytes, bytes * 0.1);
+    // A record too short for the options is refused.
+    options.cbSize = sizeof options - 1;
+    EXPECT_EQ(CBEncodeMenu(menu, file.c_str(), &options, &format), 1);
+    EXPECT_EQ(CBEncodeMenu(nullptr, file.c_str(), &options, &format), 1);
+}
+
+// The menu's frame from the content format and the settings' norm, its
+// aspect the nearer of 4:3 and 16:9.
+TEST_F(DiscConversionTest, TheMenuFrameFollowsTheFormatAndTheNorm)
+{
+    ASSERT_TRUE(SetDiscTypeFromCommand(2884));
+    struct Case {
+        uint32_t code;
+        int standard; // 1 PAL, 2 NTSC
+        int width, height;
+        double rate;
+    };
+    const Case cases[] = {{0, 1, 720, 576, 25.0}, {1, 2, 704, 480, 29.97}, {3, 2, 352, 240, 29.97},
+                          {3, 1, 352, 288, 25.0}};
+    for (const Case& c : cases) {
+        SetNorm(c.standard);
+        TContentFormat format{};
+        format.cbSize = sizeof format;
+        format.frameSizeCode = c.code;
+        ASSERT_EQ(ConfigureExportForDvdMenu(CurrentDisc().exporter, format, 1.55), S_OK) << c.code;
+        HeldInterface<IZQExportSettings> settings(CurrentDisc().exporter, IID_IZQExportSettings);
+        SettingValue value{};
+        value.sv_Size = sizeof value;
+        ASSERT_EQ(settings->DoWithSettings(&value, SETTING_FRAME_SIZE | SETTING_OP_GET), S_OK);
+        ASSERT_EQ(settings->DoWithSettings(&value, SETTING_FRAME_RATE | SETTING_OP_GET), S_OK);
+        EXPECT_EQ(value.sv_Width, c.width) << c.code;
+        EXPECT_EQ(value.sv_Height, c.height) << c.code;
+        EXPECT_NEAR(value.sv_FrameRate, c.rate, 0.01) << c.code;
+    }
+    TContentFormat unknown{};
+    unknown.cbSize = sizeof unknown;
+    unknown.frameSizeCode = 4;
+    EXPECT_NE(ConfigureExportForDvdMenu(CurrentDisc().exporter, unknown, 1.0), S_OK);
+    EXPECT_DOUBLE_EQ(MenuAspectOf(1.55), 4.0 / 3.0);
+    EXPECT_DOUBLE_EQ(MenuAspectOf(1.56), 16.0 / 9.0);
 }
 
 // The module's "stop" at 30 % ends the conversion as cancelled, and the
