@@ -340,6 +340,8 @@ TEST_F(PhotoDiscTest, APhotoShowWritesItsPlayListAndHandsItsFilesToTheBurner)
     std::vector<PlayListEntry*> objects{Slide(show, sea, 0, 4 * second), Slide(show, sand, 4 * second, 8 * second)};
     PlayListEntry* music = show.Add(4, 0, 8 * second, MF_WAVEFILE);
     music->ple_PI = waves.project;
+    std::string beyond;
+    EXPECT_FALSE(GetSlideMusicInfo(show.vip, 1, &beyond)) << "one piece of music";
     ASSERT_EQ(BurnPhotoShows({show.vip}), 1);
     const std::string converted = (temp.Path() / "work/Sabbia000.jpg").string();
     EXPECT_EQ(tev::test::ReadFileText(shows / "built.m3x"),

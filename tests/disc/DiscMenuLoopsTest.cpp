@@ -129,6 +129,37 @@ TEST_F(DiscMenuLoopsTest, TheExcerptTakesTheWindowsPlaceAndSize)
     EXPECT_TRUE(GetTrackMarks(menu->Track(0)) & kMenuVisualTracks);
 }
 
+// The excerpt keeps the movie's look but not its placement or mirroring.
+TEST_F(DiscMenuLoopsTest, TheExcerptKeepsItsColoursButNotItsMirror)
+{
+    ProjektInfo* movie = Movie(10);
+    PlayListEntry* source = FirstEntry<PlayListEntry>(&movies.back()->Track(0)->si_PlayListEntryList);
+    SFXSetValue(source, RFX_BRIGHTNESS, 5000, true);
+    SFXSetValue(source, FX_MIRROR_VERT, 1, true);
+    SFXSetValue(source, RFX_Y_POSITION, 7000, true);
+    Window(0, 2);
+    FillMenuPlaceholders(menu->vip, {movie});
+    PlayListEntry* o = FirstEntry<PlayListEntry>(&menu->Track(0)->si_PlayListEntryList);
+    ASSERT_NE(o, nullptr);
+    EXPECT_TRUE(SFXIsActive(o, RFX_BRIGHTNESS));
+    EXPECT_FALSE(SFXIsActive(o, FX_MIRROR_VERT));
+    EXPECT_FALSE(SFXIsActive(o, RFX_Y_POSITION));
+}
+
+// The track whose video a menu shows: the video track, unless the
+// pictures on another track run clearly longer or the first track holds
+// more than a third of what counts.
+TEST_F(DiscMenuLoopsTest, TheMainVideoTrackIsTheOneWithTheMostVideo)
+{
+    ArrangementBuilder movie(3);
+    movie.Add(0, 0, 2 * second, MF_TITLE);
+    movie.Add(1, 0, 4 * second);
+    movie.Add(1, 4 * second, 6 * second);
+    movie.Add(2, 0, 3 * second);
+    EXPECT_EQ(FindMainVideoTrack(movie.vip), movie.Track(1));
+    EXPECT_EQ(FindMainVideoTrack(nullptr), nullptr);
+}
+
 TEST_F(DiscMenuLoopsTest, WithoutMoviesTheWindowsStay)
 {
     Window(0, 2);

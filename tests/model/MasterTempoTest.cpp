@@ -4,6 +4,7 @@
 #include "tests/support/ArrangementBuilder.h"
 #include "tests/support/ModelFixture.h"
 
+#include "model/Markers.h"
 #include "model/MasterTempo.h"
 #include "platform/win32/Errors.h"
 
@@ -54,6 +55,17 @@ TEST_F(MasterTempoTest, HalfTempoAndBackPutsEveryObjectAtItsFirstStart)
     ASSERT_EQ(SetProjektMasterTempo(movie->vip, 120.0, 1.0, nullptr), 0);
     EXPECT_EQ(Starts(), first);
     EXPECT_EQ(objects[1]->ple_EndZeit - objects[1]->ple_StartZeit, length);
+}
+
+// The start marker follows its bar.
+TEST_F(MasterTempoTest, TheStartMarkerMovesWithTheBars)
+{
+    MarkerPlacement placement;
+    placement.mp_Position = placement.mp_Position2 = 3 * movie->vip->pi_Periods;
+    MarkerListEntry* start = NewCursorEntry(movie->vip, 1, &placement, nullptr);
+    ASSERT_NE(start, nullptr);
+    ASSERT_EQ(SetProjektMasterTempo(movie->vip, 60.0, 1.0, nullptr), 0);
+    EXPECT_EQ(start->mle_StartSample, 6 * movie->vip->pi_Periods);
 }
 
 TEST_F(MasterTempoTest, TheExceptedObjectKeepsItsStartAndLength)
