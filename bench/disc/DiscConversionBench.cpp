@@ -5,7 +5,9 @@
 // is the conversion's time divided by ffmpeg's (at most 1.5 is the aim).
 // The whole burn of the edit tab (conversion, dvdauthor, xorriso) runs
 // against ffmpeg's encoding followed by the same dvdauthor and xorriso
-// commands: slower_than_reference at most 1.3 is the aim.
+// commands: slower_than_reference at most 1.3 is the aim. An 8-second still
+// menu (the module's still-picture request) runs against ffmpeg encoding
+// the same picture looped for 8 seconds: slower_than_ffmpeg at most 1.5.
 #include "ArrangementBuilder.h"
 #include "bench/FilmedPicture.h"
 #include "TestSupport.h"
@@ -16,6 +18,7 @@
 #include "disc/DiscMakerModule.h"
 #include "disc/module/DiscAuthoring.h"
 #include "disc/DiscProject.h"
+#include "disc/StillEncoding.h"
 #include "disc/DiscTypes.h"
 #include "export/ModuleHost.h"
 #include "listeners/VideoServices.h"
@@ -26,6 +29,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <cstring>
 #include <string>
@@ -41,8 +45,9 @@ using ConvertDiscMovieFn = int (*)(uint32_t disc, int index, const char* destina
 
 int GoOn(int, void*) { return 0; }
 
-// ffmpeg's DVD encoding of the filmed picture into `target`.
-std::vector<std::string> FfmpegDvdCommand(const std::string& picture, const std::string& target)
+// ffmpeg's DVD encoding of the filmed picture into `target`, `seconds` long.
+std::vector<std::string> FfmpegDvdCommand(const std::string& picture, const std::string& target,
+                                          int seconds = kSeconds)
 {
     return {"ffmpeg",       "-v",
             "error",        "-y",
@@ -54,7 +59,7 @@ std::vector<std::string> FfmpegDvdCommand(const std::string& picture, const std:
             "-i",           picture,
             "-f",           "lavfi",
             "-i",           "anullsrc=r=48000:cl=stereo",
-            "-t",           std::to_string(kSeconds),
+            "-t",           std::to_string(seconds),
             "-threads",     "1",
             "-target",      "pal-dvd",
             target};
@@ -168,5 +173,51 @@ void BM_DvdBurnAgainstFfmpegAndTheSameTools(benchmark::State& state)
     state.counters["slower_than_reference"] = burnSeconds / referenceSeconds;
 }
 BENCHMARK(BM_DvdBurnAgainstFfmpegAndTheSameTools)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+constexpr int kStillSeconds = 8;
+
+void BM_StillMenuAgainstFfmpeg(benchmark::State& state)
+{
+    if (!AudioEngineStartedForExports(tev::test::BinaryDir().c_str())) {
+        state.SkipWithError("the audio engine did not start");
+        return;
+    }
+    DiscBenchMovie disc;
+    if (!disc.started) {
+        state.SkipWithError("the disc maker did not start");
+        return;
+    }
+    const tev::test::TempDir& dir = disc.dir;
+    const std::string picture = dir / "picture.bgr";
+    WriteFilmedPicture(picture, kWidth, kHeight);
+    // The same picture as a bottom-up DIB: the raw rows reversed.
+    const size_t rowBytes = size_t(kWidth) * 3;
+    std::vector<uint8_t> dib(sizeof(BITMAPINFOHEADER) + rowBytes * kHeight);
+    auto* header = reinterpret_cast<BITMAPINFOHEADER*>(dib.data());
+    *header = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), kWidth, kHeight, 1, 24, 0, 0, 0, 0, 0, 0};
+    for (int y = 0; y < kHeight; ++y)
+        for (size_t i = 0; i < rowBytes; ++i)
+            dib[sizeof *header + size_t(kHeight - 1 - y) * rowBytes + i] = FilmedPictureByte(static_cast<int32_t>(i), y);
+    const std::vector<std::string> ffmpeg = FfmpegDvdCommand(picture, dir / "ffmpeg.mpg", kStillSeconds);
+    double stillSeconds = 0, ffmpegSeconds = 0;
+    for (auto _ : state) {
+        char destination[260] = {};
+        std::snprintf(destination, sizeof destination, "%s", (dir / "still.m2v").c_str());
+        TStillImageInfo info{};
+        info.cbSize = sizeof info;
+        info.destination = destination;
+        info.duration = {1, 0, kStillSeconds * 1000};
+        auto t0 = std::chrono::steady_clock::now();
+        if (CBEncodeStillImage(header, 0, info) != 0)
+            state.SkipWithError("the still failed");
+        stillSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        t0 = std::chrono::steady_clock::now();
+        if (tev::test::RunCommand(ffmpeg).exitCode != 0)
+            state.SkipWithError("ffmpeg failed");
+        ffmpegSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+    state.counters["slower_than_ffmpeg"] = stillSeconds / ffmpegSeconds;
+}
+BENCHMARK(BM_StillMenuAgainstFfmpeg)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "content/DecorationSet.h"
 #include "content/EmotionStyleSet.h"
 #include "content/FilterPresetSet.h"
+#include "content/MenuTemplateSet.h"
 #include "content/NoisePrintSet.h"
 #include "content/PreviewFiles.h"
 #include "content/TransitionSet.h"
@@ -30,5 +31,6 @@ bool WriteShippedContent(ContentSession& session, const std::string& programFold
            WriteNoisePrints(session, (content / kShippedNoisePrintFolder).string()) &&
            WriteFilterPresets((content / kShippedFilterPresetFolder).string()) &&
            WriteEmotionStyles(session, (content / kShippedEmotionStyleFolder).string()) &&
-           WriteVideoStyles(session, content.string());
+           WriteVideoStyles(session, content.string()) &&
+           WriteMenuTemplates(session, (content / kShippedMenuTemplateFolder).string());
 }

@@ -6,6 +6,7 @@
 #include "disc/DiscMakerModule.h"
 #include "disc/DiscProject.h"
 #include "disc/DiscTypes.h"
+#include "disc/PhotoDiscs.h"
 
 #include "audio/SampleBase.h"
 #include "core/File.h"
@@ -29,6 +30,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <strings.h>
 
 namespace {
 
@@ -274,7 +276,40 @@ extern "C" int CBAskTempDir()
 
 // The hand-offs to the burning program are not built yet: nothing is
 // handed over, so the module hears a failure.
-extern "C" int CBBurnPictureDisc(int, const char* const* files, int count) { return !files || count <= 0 ? 3 : 1; }
+namespace {
+
+// The open slide-show movies of the module's paths.
+std::vector<ProjektInfo*> OpenSlideShows(const char* const* files, int count)
+{
+    std::vector<ProjektInfo*> shows;
+    for (int i = 0; i < count && SampleBase; ++i) {
+        if (!files[i])
+            continue;
+        for (auto* p = FirstEntry<ProjektInfo>(&SampleBase->sb_PLProjektList); p; p = NextEntry(p))
+            if (strcasecmp(JoinPathString(p->pi_DirName, p->pi_FileName).c_str(), files[i]) == 0) {
+                shows.push_back(p);
+                break;
+            }
+    }
+    return shows;
+}
+
+} // namespace
+
+extern "C" int CBBurnPictureDisc(int kind, const char* const* files, int count)
+{
+    if (!files || count <= 0)
+        return 3;
+    if (kind == 2 || kind == 3) {
+        GetUsageCounterServices().CountUse("BurnBurnVandrelDisc", "ZQCDR_BURN", 0, 1, 1);
+        return BurnPhotoShows(OpenSlideShows(files, count)) == 1 ? 0 : 1;
+    }
+    if (kind == 4) {
+        GetUsageCounterServices().CountUse("BurnJPEGDisc", "ZQCDR_BURN", 0, 1, 1);
+        return BurnPictureDisc() == 1 ? 0 : 1;
+    }
+    return 1;
+}
 
 extern "C" int CBBurnProjects(int kind, void* const* projects, int count)
 {

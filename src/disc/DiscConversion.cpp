@@ -71,7 +71,8 @@ int AudioFormatOfCodec(uint32_t codec)
     }
 }
 
-// Where the exporter splits files and where the double-layer break lies.
+} // namespace
+
 void SetFileLimits(ExportJob& job, const char* destination, int64_t splitPoint, bool bluRay)
 {
     ConversionFlags& flags = BaseExportFlags();
@@ -99,6 +100,8 @@ void SetFileLimits(ExportJob& job, const char* destination, int64_t splitPoint, 
     // An exporter that does not split itself: the engine cuts its files.
     job.ep_ullMaxFileSize = largest;
 }
+
+namespace {
 
 int AttachDataSink(IZQVideoExport* exporter, IZQDataSink* sink)
 {

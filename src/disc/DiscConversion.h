@@ -10,6 +10,7 @@
 #include <cstdint>
 
 class CExportEngine;
+struct ExportJob;
 struct ProjektInfo;
 
 int ConvertMovieForDisc(ProjektInfo* project, int conversionType, TConvertInfo* info, TContentFormat* format,
@@ -18,6 +19,9 @@ bool FillContentFormatFromMPEGEncoderSettings(TContentFormat* format, bool menuM
 // The export job's flag words (low, high) of a conversion.
 uint64_t GetConversionExportFlags();
 uint32_t GetConversionProfileWord();
+// Where the exporter splits files and where the double-layer break lies
+// (-1: none).
+void SetFileLimits(ExportJob& job, const char* destination, int64_t splitPoint, bool bluRay);
 // Lists the engine's written files: the first of each folder with its
 // path, the others by name; throws when the list would not fit.
 void FillDestinationFileList(CExportEngine& engine, TConvertInfo* info);

@@ -3,6 +3,8 @@
 #include "disc/DiscBurnerUI.h"
 #include "disc/DiscConversion.h"
 #include "disc/DiscFunctionRequests.h"
+#include "disc/DiscMenuEncoding.h"
+#include "disc/DiscMenuLoops.h"
 #include "disc/DiscMenus.h"
 #include "disc/DiscUpload.h"
 #include "disc/OnDiscEditing.h"
@@ -131,6 +133,7 @@ const TDiscMakerCallbacks& BuildDiscMakerCallbacks(int useBufferBurn)
     table.Word(kWordDiscTypeChanged) = AsCallback(&CBDiscTypeChanged);
     table.Word(kWordBurnProjects) = AsCallback(&CBBurnProjects);
     table.Word(kWordNewMenu) = AsCallback(&CBNewMenu);
+    table.Word(kWordOpenMenu) = AsCallback(&CBOpenMenu);
     table.Word(kWordCloseMenu) = AsCallback(&CBCloseMenu);
     table.Word(kWordGetMenuInfo) = AsCallback(&CBGetMenuInfo);
     table.Word(kWordClearMenuVisuals) = AsCallback(&CBClearMenuVisuals);
@@ -139,6 +142,7 @@ const TDiscMakerCallbacks& BuildDiscMakerCallbacks(int useBufferBurn)
     table.Word(kWordClearMenuBackground) = AsCallback(&CBClearMenuBackground);
     table.Word(kWordUnusedMenuWord) = AsCallback(&CBUnusedMenuWord);
     table.Word(kWordClearMenuPicture) = AsCallback(&CBClearMenuPicture);
+    table.Word(kWordEncodeMenu) = AsCallback(&CBEncodeMenu);
     table.Word(kWordGetMenuEditInfo) = AsCallback(&CBGetMenuEditInfo);
     table.Word(kWordUploadFiles) = AsCallback(&CBUploadFiles);
     if (useBufferBurn > 0)

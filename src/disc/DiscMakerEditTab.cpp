@@ -6,6 +6,7 @@
 #include "disc/DiscProject.h"
 #include "disc/DiscTypes.h"
 
+#include "core/ConfigurationManager.h"
 #include "core/InstallationFiles.h"
 #include "core/Logger.h"
 #include "core/Messages.h"
@@ -16,7 +17,9 @@
 #include "platform/user/Paint.h"
 #include "platform/user/Window.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <strings.h>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -31,10 +34,15 @@ constexpr int kButtonWidth = 120, kButtonHeight = 28;
 constexpr COLORREF kTabBackground = RGB(32, 38, 52), kTabText = RGB(230, 232, 236), kTabDim = RGB(150, 158, 170);
 constexpr COLORREF kMonitorColour = RGB(0, 0, 0), kButtonColour = RGB(60, 110, 170);
 constexpr DWORD kDiscImageCfg = 0xC0006; // the program ini as installation file
-constexpr UINT kBurnButtonText = 8458, kBurnFailedText = 8459;
+constexpr UINT kBurnButtonText = 8458, kBurnFailedText = 8459, kMenuRowText = 8472, kNoMenuText = 8473;
+constexpr int kMenuChoiceHeight = 24;
+constexpr COLORREF kMenuChoiceColour = RGB(48, 56, 74);
+constexpr const char* kMenuTemplateFolder = "DiscMenus";
 using GetDiscMoviesFn = int (*)(uint32_t disc, void** movies, int room);
 using AuthorDiscFn = int (*)(uint32_t disc, const char* folder, const char* image, ModuleProgressFn progress,
                              void* user);
+using SetDiscMenuTemplateFn = int (*)(uint32_t disc, const char* path);
+using GetDiscMenuTemplateFn = int (*)(uint32_t disc, char* buffer, int size);
 
 struct TabChapter {
     std::string text;
@@ -50,9 +58,16 @@ struct TabMovie {
     std::vector<uint8_t> thumbnail;
 };
 
+// A menu the disc may get: a shipped template, or none (empty path).
+struct MenuChoice {
+    std::string name, path;
+};
+
 struct TabState {
     HWND window = nullptr;
     std::vector<TabMovie> movies;
+    std::vector<MenuChoice> menus;
+    std::string chosenMenu;
     std::string discLine;
     std::string status;
 };
@@ -128,6 +143,48 @@ RECT MonitorRect(const RECT& client)
             kMargin + 2 * kLineHeight + width * 3 / 4};
 }
 
+// The menu choices below the monitor, three in a row as wide as it.
+RECT MenuChoiceRect(const RECT& client, size_t index)
+{
+    const RECT monitor = MonitorRect(client);
+    const int width = std::max<int>(0, (monitor.right - monitor.left - 2 * kRowGap) / 3);
+    const int left = monitor.left + static_cast<int>(index % 3) * (width + kRowGap);
+    const int top = monitor.bottom + kMargin + kLineHeight + static_cast<int>(index / 3) * (kMenuChoiceHeight + kRowGap);
+    return {left, top, left + width, top + kMenuChoiceHeight};
+}
+
+// "Senza menu" and the templates of the content folder, by name.
+std::vector<MenuChoice> ReadMenuChoices()
+{
+    std::vector<MenuChoice> choices{{LoadResString(kNoMenuText), ""}};
+    CConfigurationManager* manager = GetConfigurationManager();
+    if (!manager)
+        return choices;
+    std::error_code error;
+    std::vector<fs::path> templates;
+    for (const auto& entry : fs::directory_iterator(fs::path(manager->GetContentPath()) / kMenuTemplateFolder, error))
+        if (strcasecmp(entry.path().extension().c_str(), ".mvm") == 0)
+            templates.push_back(entry.path());
+    std::sort(templates.begin(), templates.end());
+    for (const fs::path& path : templates)
+        choices.push_back({path.stem().string(), path.string()});
+    return choices;
+}
+
+std::string ChosenMenu()
+{
+    auto get = DiscMakerEntry<GetDiscMenuTemplateFn>("GetDiscMenuTemplate");
+    char path[1024] = {};
+    return get && get(TabVideoDisc(), path, sizeof path) >= 0 ? path : "";
+}
+
+void ChooseMenu(const MenuChoice& choice)
+{
+    if (auto set = DiscMakerEntry<SetDiscMenuTemplateFn>("SetDiscMenuTemplate"))
+        (void)set(TabVideoDisc(), choice.path.c_str());
+    Tab().chosenMenu = ChosenMenu();
+}
+
 void FillBox(HDC dc, const RECT& rect, COLORREF colour)
 {
     HBRUSH brush = CreateSolidBrush(colour);
@@ -172,7 +229,15 @@ void PaintTab(HWND hwnd)
         }
         y = std::max(y + kThumbHeight, line) + kRowGap;
     }
-    FillBox(dc, MonitorRect(client), kMonitorColour);
+    const RECT monitor = MonitorRect(client);
+    FillBox(dc, monitor, kMonitorColour);
+    Text(dc, monitor.left, monitor.bottom + kMargin, LoadResString(kMenuRowText), kTabText);
+    for (size_t i = 0; i < tab.menus.size(); ++i) {
+        RECT box = MenuChoiceRect(client, i);
+        FillBox(dc, box, tab.menus[i].path == tab.chosenMenu ? kButtonColour : kMenuChoiceColour);
+        SetTextColor(dc, kTabText);
+        DrawText(dc, tab.menus[i].name.c_str(), -1, &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    }
     const RECT button = ButtonRect(client);
     FillBox(dc, button, kButtonColour);
     RECT caption = button;
@@ -196,6 +261,11 @@ LRESULT CALLBACK EditTabProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         const POINT at{static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam))};
         if (PtInRect(&button, at))
             (void)BurnDiscFromEditTab();
+        for (size_t i = 0; i < Tab().menus.size(); ++i)
+            if (const RECT box = MenuChoiceRect(client, i); PtInRect(&box, at)) {
+                ChooseMenu(Tab().menus[i]);
+                InvalidateRect(hwnd, nullptr, TRUE);
+            }
         return 0;
     }
     default: return DefWindowProc(hwnd, msg, wParam, lParam);
@@ -255,6 +325,8 @@ void RefreshDiscMakerTabSurface()
             tab.movies.push_back(ReadTabMovie(movie));
     }
     tab.discLine = DiscLine();
+    tab.menus = ReadMenuChoices();
+    tab.chosenMenu = ChosenMenu();
     if (tab.window)
         InvalidateRect(tab.window, nullptr, TRUE);
 }

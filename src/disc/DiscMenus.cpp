@@ -86,7 +86,9 @@ MarkerListEntry* FindMenuLoopMarker(ProjektInfo* project)
     return found;
 }
 
-std::string MenuFolder()
+} // namespace
+
+std::string DiscMenuFolder()
 {
     ProjektInfo* disc = CurrentDiscProject();
     if (disc && disc->pi_DirName[0])
@@ -95,6 +97,8 @@ std::string MenuFolder()
     (void)GetPathSettingStr(kWorkFolderProjects, nullptr, &folder, 0);
     return folder;
 }
+
+namespace {
 
 // The number of tracks marked `marks` in the source; the target needs as
 // many free ones after its last used track, and gets them in order.
@@ -221,7 +225,7 @@ extern "C" void* CBNewMenu()
     params.nsp_Length = kNewMenuLength;
     params.nsp_Bits = 16;
     params.nsp_MediaFlags = kNewMenuMediaFlags;
-    std::string folder = MenuFolder();
+    std::string folder = DiscMenuFolder();
     const std::string name = MakeUniqueMovieName(LoadResStringDefault(kMenuNameText, "Menu"), true, true, folder);
     params.npp_Name = name.c_str();
     params.npp_Folder = folder.c_str();

@@ -10,6 +10,7 @@
 #include "model/records/ModelRecords.h"
 
 #include <cstdint>
+#include <string>
 
 // Track marks of menus.
 constexpr uint32_t kMenuVisualTracks = 0x2;
@@ -30,6 +31,9 @@ int32_t GetLastUsedTrackIndex(ProjektInfo* project);
 // The user opened another movie while a menu was the working one: the
 // menu's picture moves into it, which becomes the working menu (1).
 int ReplaceDiscWorkingMovie(ProjektInfo* movie);
+// The folder of new menus: the disc project's, else the project work folder.
+std::string DiscMenuFolder();
+
 // The menu the user edits in the program's editor; none.
 ProjektInfo* FindWorkingMenu();
 // The movie that took the working menu's place, until the module asks.

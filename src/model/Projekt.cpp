@@ -727,33 +727,6 @@ bool SetProjektTempo(ProjektInfo* p, double bpm, bool force, bool redraw)
     return true;
 }
 
-int32_t SetProjektMasterTempo(ProjektInfo* p, double tempo, double factor, PlayListEntry* reference)
-{
-    if (!p || tempo <= 0 || (factor == 0 && p->pi_BPM <= 0))
-        return static_cast<int32_t>(E_FAIL);
-    if (factor == 0)
-        factor = tempo / p->pi_BPM;
-    if (std::fabs(factor - 1.0) < 1e-6)
-        return 1;
-    // A faster tempo brings the bars, and what sits on them, closer.
-    auto moved = [factor](int32_t position) { return static_cast<int32_t>(std::lround(position / factor)); };
-    for (SampleInfo* track = FirstEntry<SampleInfo>(&p->pi_SampleInfoList); track; track = NextEntry(track))
-        for (auto* o = FirstEntry<PlayListEntry>(&track->si_PlayListEntryList); o; o = NextEntry(o)) {
-            if (o == reference)
-                continue;
-            const int32_t start = moved(o->ple_StartZeit);
-            o->ple_EndZeit += start - o->ple_StartZeit;
-            o->ple_TempEndZeit += start - o->ple_StartZeit;
-            o->ple_StartZeit = start;
-        }
-    for (auto* m = FirstEntry<MarkerListEntry>(&p->pi_CursorList); m; m = NextEntry(m))
-        m->mle_StartSample = moved(m->mle_StartSample);
-    p->RangeInfo.ri_Left = moved(p->RangeInfo.ri_Left);
-    p->RangeInfo.ri_Right = moved(p->RangeInfo.ri_Right);
-    p->pi_BPM = tempo;
-    return 0;
-}
-
 void RefreshProjektViews(ProjektInfo* p) { NotifyProjectEvent(p, nullptr, ProjectEvent::ViewStateRecomputed, 0); }
 
 int32_t GetProjektTimeUnitIndex(ProjektInfo* p)

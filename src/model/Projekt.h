@@ -122,11 +122,5 @@ void ReleaseUnusedMedia();
 void SetTrackNumber(SampleInfo* track, int32_t number, bool keepName);
 PlayListEntry* GetFirstMasterTrackObject(ProjektInfo* project);
 bool SetProjektTempo(ProjektInfo* project, double bpm, bool force, bool redraw);
-// The arrangement adapted to a new tempo (factor = tempo / its tempo when 0):
-// the starts of its objects but the reference, its markers and marked range
-// move with the bars, the tempo is stored; the caller resets the master
-// tempo factor. 0 when adapted, 1 when the factor is 1 (nothing done),
-// E_FAIL without an arrangement or a usable tempo.
-int32_t SetProjektMasterTempo(ProjektInfo* arrangement, double tempo, double factor, PlayListEntry* reference);
 bool IsWaveProjektWaveFile(ProjektInfo* project);
 bool IsWaveProjektExternalWave(ProjektInfo* project);

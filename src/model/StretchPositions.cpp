@@ -362,6 +362,8 @@ constexpr HRESULT RESULT_FALSE = 1;
 constexpr HRESULT RESULT_INVALIDARG = static_cast<HRESULT>(0x80070057);
 constexpr HRESULT RESULT_FAIL = static_cast<HRESULT>(0x80004005);
 
+} // namespace
+
 void SetTempoFactor(PlayListEntry* o, double f, int operation)
 {
     if (GetEffectServices().SetPlayListEntryTSPSResParams)
@@ -369,8 +371,6 @@ void SetTempoFactor(PlayListEntry* o, double f, int operation)
     else
         o->ple_Tsps.ts_TempoFactor = static_cast<float>(f);
 }
-
-} // namespace
 
 HRESULT SetObjectTempo(PlayListEntry* o, double wanted, ProjektInfo* arrangement, bool reapply)
 {

@@ -36,6 +36,9 @@ int32_t GetConvertedOrigEnd(PlayListEntry* object, uint32_t flags);
 int32_t GetConvertedOrigLength(PlayListEntry* object, uint32_t flags);
 bool CheckStretchConsistency(PlayListEntry* object, double factor, const char* file, long line, const char* text);
 double GetObjectTempo(PlayListEntry* object);
+// The object's time-stretch parameters set to the tempo factor (the effect
+// layer's operation flags).
+void SetTempoFactor(PlayListEntry* object, double factor, int operation);
 HRESULT SetObjectTempo(PlayListEntry* object, double wantedTempo, ProjektInfo* arrangement, bool reapply);
 bool MatchObjectTempoToProjekt(ProjektInfo* arrangement, PlayListEntry* object, bool reapply);
 void SnapObjectTempoFactor(PlayListEntry* object, double factor);

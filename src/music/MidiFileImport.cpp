@@ -10,6 +10,7 @@
 #include "core/UiSink.h"
 #include "listeners/AudioEngineServices.h"
 #include "listeners/ViewServices.h"
+#include "model/MasterTempo.h"
 #include "model/Projekt.h"
 #include "model/Queries.h"
 #include "music/MidiProjects.h"

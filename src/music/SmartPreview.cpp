@@ -21,6 +21,7 @@
 #include "model/ObjectNumbers.h"
 #include "model/Markers.h"
 #include "model/ObjectMoves.h"
+#include "model/MasterTempo.h"
 #include "model/Projekt.h"
 #include "model/Queries.h"
 #include "model/Sample.h"

@@ -1,16 +1,21 @@
 // The hand-off to the burning and shrinking programs: a recording burner
 // installed beside the test program keeps its arguments and the exchange
 // file it was given; a running partner takes the work instead of a start.
+#include "tests/support/ArrangementBuilder.h"
 #include "tests/support/ModelFixture.h"
 #include "tests/support/TestSupport.h"
 
 #include "disc/BurnerHandOff.h"
 #include "disc/CompanionMessages.h"
 #include "disc/DiscBurnerUI.h"
+#include "disc/PhotoDiscs.h"
 
 #include "core/MainFrameServices.h"
 #include "core/ProgramLaunch.h"
 #include "core/ProgramVersion.h"
+#include "listeners/VideoServices.h"
+#include "model/TrackOperations.h"
+#include "pictures/PictureFiles.h"
 #include "platform/user/MessageQueue.h"
 #include "shell/SaveSampleBase.h"
 
@@ -263,6 +268,139 @@ TEST_F(BurnerHandOffTest, TheShrinkGoesToABurnerOfVersionFiveOrToTheShrinkingPro
                 [&] { return tev::test::FileContains(programFolder / "zqcdr/record.shrinker", "/dev/sr0"); }));
     }
     EXPECT_EQ(GetProgramFileMajorVersion("/bin/true"), -1);
+}
+
+// A picture file and a project standing for it as an object's source.
+class PictureSource {
+public:
+    PictureSource(const fs::path& path, bool jpeg)
+    {
+        std::vector<BYTE> bits(size_t(32) * 3 * 24, 90);
+        BITMAPINFOHEADER header{sizeof header, 32, 24, 1, 24, 0, 0, 0, 0, 0, 0};
+        EXPECT_TRUE(jpeg ? SaveDibAsJpeg(path.string(), &header, bits.data(), 90)
+                         : SaveDibAsBmp(path.string(), &header, bits.data()));
+        NewProjektParams params;
+        params.Init();
+        const std::string name = path.filename().string(), folder = path.parent_path().string() + "/";
+        params.npp_Name = name.c_str();
+        params.npp_Folder = folder.c_str();
+        project = CreateProjekt(&params, 0);
+    }
+    ~PictureSource() { DeleteProjekt(project); }
+    ProjektInfo* project = nullptr;
+};
+
+bool CrossFadeOfASecond(ProjektInfo* p, PlayListEntry* o, int32_t* length, int32_t* type, int32_t* sub)
+{
+    if (o->ple_StartZeit != 0)
+        return false;
+    *length = p->pi_Periods;
+    *type = 0;
+    *sub = 0;
+    return true;
+}
+
+class PhotoDiscTest : public BurnerHandOffTest {
+protected:
+    void SetUp() override
+    {
+        BurnerHandOffTest::SetUp();
+        InstallRecordingBurner();
+        std::snprintf(SaveSampleBase.TempDirectory, sizeof SaveSampleBase.TempDirectory, "%s/",
+                      (temp.Path() / "work").c_str());
+        fs::create_directories(temp.Path() / "work");
+        fs::create_directories(temp.Path() / "shows");
+    }
+    void TearDown() override
+    {
+        SaveSampleBase.TempDirectory[0] = 0;
+        GetVideoServices().GetObjectTransition = nullptr;
+        BurnerHandOffTest::TearDown();
+    }
+    PlayListEntry* Slide(ArrangementBuilder& show, const PictureSource& picture, int32_t from, int32_t to)
+    {
+        PlayListEntry* o = show.Add(0, from, to, MF_PICTURE);
+        o->ple_PI = picture.project;
+        return o;
+    }
+};
+
+// Two slides and a piece of music: the play list beside the show names the
+// music, then each slide (a JPEG as it is, a bitmap converted) with its
+// times; the side file goes to the burner and stays as it was.
+TEST_F(PhotoDiscTest, APhotoShowWritesItsPlayListAndHandsItsFilesToTheBurner)
+{
+    GetVideoServices().GetObjectTransition = &CrossFadeOfASecond;
+    const fs::path shows = temp.Path() / "shows";
+    PictureSource sea(shows / "Mare.jpg", true), sand(shows / "Sabbia.bmp", false), waves(shows / "Onde", true);
+    tev::test::WriteFileText(shows / "Mare.jpx", "the user's side file");
+    ArrangementBuilder show(5);
+    std::snprintf(show.vip->pi_DirName, sizeof show.vip->pi_DirName, "%s/", shows.c_str());
+    const int32_t second = show.vip->pi_Periods;
+    std::vector<PlayListEntry*> objects{Slide(show, sea, 0, 4 * second), Slide(show, sand, 4 * second, 8 * second)};
+    PlayListEntry* music = show.Add(4, 0, 8 * second, MF_WAVEFILE);
+    music->ple_PI = waves.project;
+    std::string beyond;
+    EXPECT_FALSE(GetSlideMusicInfo(show.vip, 1, &beyond)) << "one piece of music";
+    ASSERT_EQ(BurnPhotoShows({show.vip}), 1);
+    const std::string converted = (temp.Path() / "work/Sabbia000.jpg").string();
+    EXPECT_EQ(tev::test::ReadFileText(shows / "built.m3x"),
+              (shows / "Onde.WAV").string() + "\n" + (shows / "Mare.jpg").string() + ", 5000, 0, 1\n" + converted +
+                  ", 4000, 0, 0\n");
+    const auto opened = tev::test::RunCommand(
+        {tev::test::PythonInterpreter(), "-c", "import sys; from PIL import Image; print(Image.open(sys.argv[1]).format)",
+         converted});
+    EXPECT_EQ(opened.output, "JPEG\n") << opened.output;
+    EXPECT_EQ(Recorded("list"),
+              (std::vector<std::string>{(shows / "Onde.WAV").string(), (shows / "Mare.jpg").string(),
+                                        (shows / "Mare.jpx").string(), converted, (shows / "built.m3x").string()}));
+    const std::vector<std::string> argv = Recorded("argv");
+    EXPECT_EQ(argv.front(), "/fotocd");
+    EXPECT_EQ(tev::test::ReadFileText(shows / "Mare.jpx"), "the user's side file");
+    for (const auto& entry : fs::directory_iterator(Tmp()))
+        EXPECT_EQ(entry.path().filename().string().rfind("tev4-fotoshow", 0), std::string::npos) << entry.path();
+    for (PlayListEntry* o : objects)
+        o->ple_PI = nullptr;
+    music->ple_PI = nullptr;
+}
+
+TEST_F(PhotoDiscTest, PlayListLinesLeaveTheDriveLetterOut)
+{
+    SlideInfo slide;
+    slide.file = "C:\\Shows\\Mare.jpg";
+    slide.displayMs = 4000;
+    slide.transitionMs = 250;
+    slide.transitionKind = 12;
+    EXPECT_EQ(PlayListSlideLine(slide), "\\Shows\\Mare.jpg, 4000, 250, 12\n");
+    EXPECT_EQ(PlayListMusicLine("D:\\Musica\\Onde.WAV"), "\\Musica\\Onde.WAV\n");
+    EXPECT_EQ(PathWithoutDrive("/home/a/b.jpg"), "/home/a/b.jpg");
+}
+
+// Each movie in a view gives a folder of its pictures as JPEG files; two
+// movies of one name get folders numbered apart. Without a picture the
+// disc is refused.
+TEST_F(PhotoDiscTest, APictureDiscHoldsAFolderOfPicturesForEachMovie)
+{
+    const fs::path shows = temp.Path() / "shows";
+    PictureSource sea(shows / "Mare.jpg", true);
+    ArrangementBuilder first(1), second(1);
+    const int32_t length = 4 * first.vip->pi_Periods;
+    PlayListEntry* a = Slide(first, sea, 0, length);
+    PlayListEntry* b = Slide(second, sea, 0, length);
+    ASSERT_EQ(BurnPictureDisc(), 1);
+    const fs::path work = temp.Path() / "work";
+    EXPECT_EQ(Recorded("list"), (std::vector<std::string>{(work / "built01").string(), (work / "built").string()}));
+    EXPECT_EQ(Recorded("argv").front(), "/dirMode=4");
+    for (const char* folder : {"built", "built01"}) {
+        const auto opened = tev::test::RunCommand({tev::test::PythonInterpreter(), "-c",
+                                                   "import sys; from PIL import Image; print(Image.open(sys.argv[1]).size)",
+                                                   (work / folder / "built000.jpg").string()});
+        EXPECT_EQ(opened.output, "(32, 24)\n") << folder << opened.output;
+    }
+    a->ple_PI = b->ple_PI = nullptr;
+    RemovePlayListEntry(first.Track(0), a);
+    RemovePlayListEntry(second.Track(0), b);
+    EXPECT_EQ(BurnPictureDisc(), 0);
 }
 
 } // namespace

@@ -12,11 +12,17 @@
 #include "disc/DiscExporterSupport.h"
 #include "disc/DiscFunctionRequests.h"
 #include "disc/DiscMakerModule.h"
+#include "disc/DiscMenuEncoding.h"
+#include "disc/DiscMenus.h"
 #include "disc/DiscProject.h"
 #include "disc/DiscTypes.h"
+#include "disc/module/DiscAuthoring.h"
 #include "export/ExportEngine.h"
 #include "export/ExportHelpers.h"
 #include "export/ModuleHost.h"
+#include "import/ImportController.h"
+#include "import/WaveProjects.h"
+#include "projectfiles/ProjectFileServices.h"
 #include "core/File.h"
 #include "core/MainFrameServices.h"
 #include "core/InfoException.h"
@@ -29,6 +35,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -323,6 +331,175 @@ TEST_F(DiscConversionTest, TheBurnAuthorsTheChaptersAndWritesAnImageOfTheVideoFo
                                                "csv=p=0", folder + "/DVD/VIDEO_TS/VTS_01_1.VOB"});
     EXPECT_EQ(probed.exitCode, 0) << probed.output;
     EXPECT_NE(probed.output.find("mpeg2video"), std::string::npos) << probed.output;
+}
+
+// A reader's answer of green for every frame: the movie as the menu's
+// window shows it.
+IZQVideoFrame* GreenFrame(ProjektInfo*, int64_t, int32_t, const VideoFrameInfo* wanted, uint32_t, PlayListEntry*,
+                          IZQVideoAllocator* allocator)
+{
+    return FilledFrame(wanted, allocator, RGB(0, 200, 0));
+}
+
+// The burn with a shipped menu template: the disc starts in a menu of the
+// video manager that the program encoded from the template, the movie
+// playing in the template's window, the module's buttons over it as a
+// subpicture, one per chapter, each playing its chapter (dvdunauthor reads
+// the commands back from the disc).
+TEST_F(DiscConversionTest, TheBurnGivesTheDiscTheTemplatesMenuWithAButtonPerChapter)
+{
+    for (const char* tool : {"xorriso", "dvdauthor", "spumux", "dvdunauthor", "ffmpeg"})
+        if (!tev::test::OnPath(tool))
+            GTEST_SKIP() << tool << " authors and reads the disc";
+    GetVideoServices().GetVideoFrameFromPhysicalPI = &GreenFrame;
+    // The template is read as the program reads movie projects.
+    ASSERT_NE(CreateImportController(), nullptr);
+    struct ImportControllerGone {
+        ~ImportControllerGone() { DestroyImportController(); }
+    } gone;
+    InstallImportServices();
+    InstallProjectFileServices();
+    ASSERT_TRUE(SetDiscTypeFromCommand(2884));
+    const int32_t rate = movie->vip->pi_Periods;
+    for (int32_t at : {0, 3 * rate, 7 * rate}) {
+        MarkerPlacement placement;
+        placement.mp_Position = at;
+        ASSERT_NE(NewCursorEntry(movie->vip, MARKER_CHAPTER, &placement, nullptr), nullptr);
+    }
+    using SetMenuTemplateFn = int (*)(uint32_t, const char*);
+    using AuthorDiscFn = int (*)(uint32_t, const char*, const char*, ModuleProgressFn, void*);
+    const auto choose = DiscMakerEntry<SetMenuTemplateFn>("SetDiscMenuTemplate");
+    const auto author = DiscMakerEntry<AuthorDiscFn>("AuthorDisc");
+    ASSERT_TRUE(choose && author);
+    const uint32_t disc = GetDiscProjectVideoDisc(GetCurrentDiscProject());
+    const std::string templ = tev::test::BinaryDir() + "/content/_Content/DiscMenus/Classico.mvm";
+    ASSERT_TRUE(fs::exists(templ)) << templ;
+    ASSERT_EQ(choose(disc, templ.c_str()), 0);
+    const std::string folder = temp / "burn", image = temp / "burn/Holidays.iso";
+    ASSERT_EQ(author(disc, folder.c_str(), image.c_str(), &GoOn, nullptr), 0);
+
+    const std::string menu = folder + "/DVD/VIDEO_TS/VIDEO_TS.VOB";
+    const auto streams = tev::test::RunCommand(
+        {"ffprobe", "-v", "error", "-show_entries", "stream=codec_name,width,height", "-of", "csv=p=0", menu});
+    ASSERT_EQ(streams.exitCode, 0) << streams.output;
+    EXPECT_NE(streams.output.find("mpeg2video,720,576"), std::string::npos) << streams.output;
+    EXPECT_NE(streams.output.find("dvd_subtitle"), std::string::npos) << streams.output;
+
+    const fs::path unauthored = temp.Path() / "unauthored";
+    fs::create_directories(unauthored);
+    const auto back = tev::test::RunCommand(
+        {"sh", "-c", "cd \"$1\" && dvdunauthor \"$2\"", "sh", unauthored.string(), folder + "/DVD"});
+    ASSERT_EQ(back.exitCode, 0) << back.output;
+    std::ifstream in(unauthored / "dvdauthor.xml");
+    const std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(xml.find("<vmgm>"), std::string::npos) << xml;
+    for (int chapter : {1, 2, 3})
+        EXPECT_NE(xml.find("jump title 1 chapter " + std::to_string(chapter)), std::string::npos) << xml;
+    EXPECT_EQ(xml.find("jump title 1 chapter 4"), std::string::npos) << xml;
+
+    // A frame of the menu with its subpicture laid over it: the movie in
+    // the window, the template's blue around it, the first button's white
+    // frame in the band below.
+    const std::string shot = temp / "menu.png";
+    const auto rendered = tev::test::RunCommand({"ffmpeg", "-v", "error", "-y", "-i", menu, "-filter_complex",
+                                                 "[0:v][0:s]overlay", "-ss", "2", "-frames:v", "1", shot});
+    ASSERT_EQ(rendered.exitCode, 0) << rendered.output;
+    const std::vector<discauthoring::MenuButton> buttons = discauthoring::MenuButtons({{"", {0, 1, 2}}}, 720, 576);
+    ASSERT_EQ(buttons.size(), 3u);
+    const auto pixels = tev::test::RunCommand(
+        {tev::test::PythonInterpreter(), "-c",
+         "import sys; from PIL import Image; i=Image.open(sys.argv[1]).convert('RGB'); "
+         "print(*(' '.join(map(str, i.getpixel((int(x), int(y))))) for x, y in zip(sys.argv[2::2], sys.argv[3::2])))",
+         shot, "360", "190", "40", "40", std::to_string(buttons[0].x0), std::to_string((buttons[0].y0 + buttons[0].y1) / 2)});
+    ASSERT_EQ(pixels.exitCode, 0) << pixels.output;
+    int window[3], outside[3], edge[3];
+    ASSERT_EQ(std::sscanf(pixels.output.c_str(), "%d %d %d %d %d %d %d %d %d", &window[0], &window[1], &window[2],
+                          &outside[0], &outside[1], &outside[2], &edge[0], &edge[1], &edge[2]),
+              9)
+        << pixels.output;
+    EXPECT_GT(window[1], 150) << pixels.output;
+    EXPECT_LT(window[0], 60) << pixels.output;
+    EXPECT_GT(outside[2], outside[1] + 10) << pixels.output;
+    EXPECT_GT(std::min({edge[0], edge[1], edge[2]}), 180) << pixels.output;
+}
+
+// A menu encoded on its own: MPEG-2 of the disc's frame as long as the
+// menu within a frame, the estimate within a tenth of the file; the
+// exporter's settings as before afterwards.
+TEST_F(DiscConversionTest, AMenuEncodesAtTheDiscsFrameForItsLength)
+{
+    GetVideoServices().GetVideoFrameFromPhysicalPI = &DetailFrame;
+    ASSERT_TRUE(SetDiscTypeFromCommand(2884));
+    ArrangementBuilder built(1);
+    ProjektInfo* menu = built.vip;
+    built.Add(0, 0, 8 * menu->pi_Periods)->ple_VideoFXFlags[0] = 0;
+    TMenuCommon common{};
+    common.cbSize = sizeof common;
+    common.aspect = 4.0f / 3.0f;
+    common.loopStart.value = -1;
+    ASSERT_EQ(CBSetMenuCommon(menu, &common), 0);
+    const std::vector<uint8_t> before = DiscExporterStatus();
+    TEncodeOptions options{};
+    options.cbSize = sizeof options;
+    TContentFormat estimate{};
+    estimate.cbSize = sizeof estimate;
+    ASSERT_EQ(CBEncodeMenu(menu, nullptr, &options, &estimate), 0);
+    int64_t estimated = 0;
+    std::memcpy(&estimated, reinterpret_cast<const uint8_t*>(&estimate) + 32, sizeof estimated);
+    const std::string file = temp / "menu.mpg";
+    TContentFormat format{};
+    format.cbSize = sizeof format;
+    ASSERT_EQ(CBEncodeMenu(menu, file.c_str(), &options, &format), 0);
+    EXPECT_EQ(DiscExporterStatus(), before);
+    const auto probed = Probe(file);
+    EXPECT_EQ(probed.at("v.codec_name"), "mpeg2video");
+    EXPECT_EQ(probed.at("v.width"), "720");
+    EXPECT_EQ(probed.at("v.height"), "576");
+    const auto duration = tev::test::RunCommand(
+        {"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", file});
+    EXPECT_NEAR(std::stod(duration.output), 8.0, 0.04 + 0.5) << "the muxer's start offset aside";
+    const auto bytes = static_cast<double>(fs::file_size(file));
+    EXPECT_NEAR(static_cast<double>(estimated), bytes, bytes * 0.1);
+    // A record too short for the options is refused.
+    options.cbSize = sizeof options - 1;
+    EXPECT_EQ(CBEncodeMenu(menu, file.c_str(), &options, &format), 1);
+    EXPECT_EQ(CBEncodeMenu(nullptr, file.c_str(), &options, &format), 1);
+}
+
+// The menu's frame from the content format and the settings' norm, its
+// aspect the nearer of 4:3 and 16:9.
+TEST_F(DiscConversionTest, TheMenuFrameFollowsTheFormatAndTheNorm)
+{
+    ASSERT_TRUE(SetDiscTypeFromCommand(2884));
+    struct Case {
+        uint32_t code;
+        int standard; // 1 PAL, 2 NTSC
+        int width, height;
+        double rate;
+    };
+    const Case cases[] = {{0, 1, 720, 576, 25.0}, {1, 2, 704, 480, 29.97}, {3, 2, 352, 240, 29.97},
+                          {3, 1, 352, 288, 25.0}};
+    for (const Case& c : cases) {
+        SetNorm(c.standard);
+        TContentFormat format{};
+        format.cbSize = sizeof format;
+        format.frameSizeCode = c.code;
+        ASSERT_EQ(ConfigureExportForDvdMenu(CurrentDisc().exporter, format, 1.55), S_OK) << c.code;
+        HeldInterface<IZQExportSettings> settings(CurrentDisc().exporter, IID_IZQExportSettings);
+        SettingValue value{};
+        value.sv_Size = sizeof value;
+        ASSERT_EQ(settings->DoWithSettings(&value, SETTING_FRAME_SIZE | SETTING_OP_GET), S_OK);
+        ASSERT_EQ(settings->DoWithSettings(&value, SETTING_FRAME_RATE | SETTING_OP_GET), S_OK);
+        EXPECT_EQ(value.sv_Width, c.width) << c.code;
+        EXPECT_EQ(value.sv_Height, c.height) << c.code;
+        EXPECT_NEAR(value.sv_FrameRate, c.rate, 0.01) << c.code;
+    }
+    TContentFormat unknown{};
+    unknown.cbSize = sizeof unknown;
+    unknown.frameSizeCode = 4;
+    EXPECT_NE(ConfigureExportForDvdMenu(CurrentDisc().exporter, unknown, 1.0), S_OK);
+    EXPECT_DOUBLE_EQ(MenuAspectOf(1.55), 4.0 / 3.0);
+    EXPECT_DOUBLE_EQ(MenuAspectOf(1.56), 16.0 / 9.0);
 }
 
 // The module's "stop" at 30 % ends the conversion as cancelled, and the

@@ -16,6 +16,13 @@ namespace {
 // The disc-maker window's surface and its burn button.
 constexpr int kSurfaceX = 300, kSurfaceY = 300;
 constexpr int kBurnButtonX = 661, kBurnButtonY = 438;
+// The first template in the menu row below the monitor.
+constexpr int kClassicMenuX = 568, kMenuRowY = 316;
+// The movie window's "Capitoli..." and its dialog: the dialog's face, the
+// choice of a number of chapters spread evenly (six by default), its OK.
+constexpr int kMovieChaptersButtonX = 1183;
+constexpr int kSpreadChoiceX = 468, kSpreadChoiceY = 362, kChapterOkX = 694, kChapterOkY = 578;
+bool ChapterDialogShown(const Screenshot& s) { return IsDialogFace(s.At(450, 580)); }
 
 // The burn's question about the stretches without pictures (the empty
 // movie the program started with is one): its face in the middle.
@@ -58,6 +65,62 @@ TEST_F(DiscMakerRoad, TheBurnScreenShowsTheMovieAndItsBurnWritesTheImage)
     ASSERT_EQ(listed.exitCode, 0) << listed.output;
     EXPECT_NE(listed.output.find("VTS_01_1.VOB"), std::string::npos) << listed.output;
     EXPECT_TRUE(SaveScreenPng("disc-maker-burnt"));
+}
+
+// A movie with chapters onto a disc with a menu: the burn screen's menu
+// row chooses a shipped template, and the burnt disc starts in that menu,
+// a subpicture of buttons over the menu's video, a button for each of the
+// six chapters lsdvd lists.
+TEST_F(DiscMakerRoad, TheMenuChosenOnTheBurnScreenIsOnTheBurntDisc)
+{
+    for (const char* tool : {"Xvfb", "xdotool", "import", "ffmpeg", "dvdauthor", "spumux", "dvdunauthor", "xorriso",
+                             "lsdvd"})
+        if (!OnPath(tool))
+            GTEST_SKIP() << tool << " is needed";
+    if (!InsideDisplay("1280x800x24"))
+        return;
+    std::vector<std::filesystem::path> clips;
+    for (const char* name : {"Spiaggia.avi", "Porto.avi", "Faro.avi"}) {
+        clips.push_back(m_dir.Path() / name);
+        ASSERT_TRUE(MakeCounterClip(clips.back(), 4));
+    }
+    ASSERT_FALSE(StartWithNewMovie(kDropRow, clips).empty()) << ReadFileText(Log());
+    // Six chapters over the movie.
+    ASSERT_TRUE(Click(kMovieChaptersButtonX, kModeButtonsY));
+    ASSERT_TRUE(WaitFor(ChapterDialogShown)) << ReadFileText(Log());
+    ASSERT_TRUE(Click(kSpreadChoiceX, kSpreadChoiceY));
+    ASSERT_TRUE(Click(kChapterOkX, kChapterOkY));
+    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return !ChapterDialogShown(s); }));
+    ASSERT_TRUE(Click(kBurnTabX, kTopBarTabY));
+    ASSERT_TRUE(WaitFor(DiscMakerShown)) << ReadFileText(Log());
+    ASSERT_TRUE(Click(kClassicMenuX, kMenuRowY));
+    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return s.At(kClassicMenuX, kMenuRowY) == Rgb(60, 110, 170); }));
+    EXPECT_TRUE(SaveScreenPng("disc-menu"));
+    ASSERT_TRUE(Click(kBurnButtonX, kBurnButtonY));
+    ASSERT_TRUE(WaitFor(GapHintShown));
+    ASSERT_EQ(RunCommand({"xdotool", "key", "Return"}).exitCode, 0); // "Ignora"
+    ASSERT_TRUE(WaitForLogLine(Log(), "disc image written to ")) << ReadFileText(Log());
+    std::smatch found;
+    const std::string log = ReadFileText(Log());
+    ASSERT_TRUE(std::regex_search(log, found, std::regex("disc image written to (.*)\\.iso")));
+    const std::string video = found[1].str() + "_disc/DVD";
+    const CommandResult streams = RunCommand({"ffprobe", "-v", "error", "-show_entries", "stream=codec_name", "-of",
+                                              "csv=p=0", video + "/VIDEO_TS/VIDEO_TS.VOB"});
+    EXPECT_NE(streams.output.find("mpeg2video"), std::string::npos) << streams.output;
+    EXPECT_NE(streams.output.find("dvd_subtitle"), std::string::npos) << streams.output;
+    const CommandResult listed = RunCommand({"lsdvd", "-c", video});
+    ASSERT_EQ(listed.exitCode, 0) << listed.output;
+    size_t chapters = 0;
+    for (size_t at = listed.output.find("Chapter: "); at != std::string::npos;
+         at = listed.output.find("Chapter: ", at + 1))
+        ++chapters;
+    ASSERT_EQ(chapters, 6u) << listed.output;
+    const CommandResult back = RunCommand({"sh", "-c", "cd \"$1\" && dvdunauthor \"$2\" && cat dvdauthor.xml", "sh",
+                                           m_dir.Path().string(), video});
+    ASSERT_EQ(back.exitCode, 0) << back.output;
+    for (size_t chapter = 1; chapter <= chapters; ++chapter)
+        EXPECT_NE(back.output.find("jump title 1 chapter " + std::to_string(chapter) + ";"), std::string::npos)
+            << back.output;
 }
 
 } // namespace

@@ -35,6 +35,8 @@ struct Disc {
     int type = 0;
     std::vector<void*> movies;
     std::vector<void*> audioSets;
+    // The menu template the user chose; none: the disc has no menu.
+    std::string menuTemplate;
 };
 
 // The edit tab the program shows: its window, the disc and the movie it
@@ -104,7 +106,8 @@ std::string DiscText(const Disc& disc)
 {
     std::ostringstream text;
     text << "[COMMON]\nName=" << disc.name << "\nNorm=" << disc.videoNorm << "\nDiscType=" << disc.type
-         << "\nMovies=" << disc.movies.size() << "\nTitleSets=" << disc.audioSets.size() << "\n";
+         << "\nMovies=" << disc.movies.size() << "\nTitleSets=" << disc.audioSets.size()
+         << "\nMenuTemplate=" << disc.menuTemplate << "\n";
     for (size_t i = 0; i < disc.movies.size(); ++i)
         text << "\n[Movie" << i << "]\nMoviefile=" << MovieFile(disc.movies[i]) << "\n";
     return text.str();
@@ -155,6 +158,7 @@ void ApplyDiscText(Disc& disc, const std::string& text)
     disc.name = IniText(ini, "COMMON", "Name");
     disc.videoNorm = static_cast<uint32_t>(IniNumber(ini, "COMMON", "Norm"));
     disc.type = static_cast<int>(IniNumber(ini, "COMMON", "DiscType"));
+    disc.menuTemplate = IniText(ini, "COMMON", "MenuTemplate");
 }
 
 void LoadListedMovies(Disc& disc, const IniSections& ini)
@@ -272,6 +276,87 @@ int ConvertTitles(const Disc& disc, const std::string& work, ModuleProgressFn pr
         titles.push_back({written.empty() ? destination : written, ChapterStarts(disc.movies[i])});
     }
     return 0;
+}
+
+constexpr int kMenuFailed = 13;
+constexpr int kWordOpenMenu = 50, kWordCloseMenu = 51, kWordGetMenuInfo = 52, kWordSetMenuCommon = 54,
+              kWordEncodeMenu = 62;
+using OpenMenuFn = void* (*)(const char* path, void* movie, uint32_t flags);
+using MenuFn = int (*)(void* menu);
+using GetMenuInfoFn = int (*)(void* menu, TDiscMenuInfo* info);
+using SetMenuCommonFn = int (*)(void* menu, const TMenuCommon* common);
+using EncodeMenuFn = int (*)(void* menu, const char* output, const TEncodeOptions* options, TContentFormat* format);
+
+// The menu's frame: the disc's full DVD frame of its norm.
+constexpr int kMenuWidth = 720;
+inline int MenuHeight(const Disc& disc) { return disc.videoNorm == 1 ? 480 : 576; }
+
+// The menu project of the disc's template, encoded at the disc's frame
+// by the program for eight seconds; its loop start and length read back
+// (ticks of 1/48000 s).
+int EncodeDiscMenu(const Disc& disc, const std::string& file, ModuleProgressFn progress, void* user,
+                   int64_t* loopStart, int64_t* length)
+{
+    const auto open = ProgramCallback<OpenMenuFn>(kWordOpenMenu);
+    const auto close = ProgramCallback<MenuFn>(kWordCloseMenu);
+    const auto info = ProgramCallback<GetMenuInfoFn>(kWordGetMenuInfo);
+    const auto common = ProgramCallback<SetMenuCommonFn>(kWordSetMenuCommon);
+    const auto encode = ProgramCallback<EncodeMenuFn>(kWordEncodeMenu);
+    if (!open || !close || !info || !common || !encode)
+        return kMenuFailed;
+    // The windows of a one-movie disc show that movie; else the program
+    // shares them out over the movies the user has open.
+    void* menu = open(disc.menuTemplate.c_str(), disc.movies.size() == 1 ? disc.movies[0] : nullptr, 0);
+    if (!menu)
+        return kMenuFailed;
+    TMenuCommon settings{};
+    settings.cbSize = sizeof settings;
+    settings.aspect = 4.0f / 3.0f;
+    settings.loopStart.value = -1;
+    TDiscMenuInfo menuInfo{};
+    menuInfo.cbSize = sizeof menuInfo;
+    TEncodeOptions options{};
+    options.cbSize = sizeof options;
+    options.progress = progress;
+    options.user = user;
+    TContentFormat format{};
+    format.cbSize = sizeof format;
+    int result = common(menu, &settings);
+    if (result == 0)
+        result = info(menu, &menuInfo);
+    if (result == 0)
+        result = encode(menu, file.c_str(), &options, &format);
+    (void)close(menu);
+    *loopStart = menuInfo.loopStart.value;
+    *length = menuInfo.length.value;
+    return result;
+}
+
+// The disc's menu: its stream from the program, the buttons laid over it
+// as subpictures by spumux.
+int AuthorDiscMenu(const Disc& disc, const std::string& work, const std::vector<discauthoring::Title>& titles,
+                   ModuleProgressFn progress, void* user, discauthoring::Menu* menu)
+{
+    const std::string plain = work + "/menu.mpg";
+    int64_t length = 0;
+    if (const int encoded = EncodeDiscMenu(disc, plain, progress, user, &menu->loopStart, &length); encoded != 0)
+        return encoded;
+    const int height = MenuHeight(disc);
+    menu->buttons = discauthoring::MenuButtons(titles, kMenuWidth, height);
+    const std::string shown = work + "/menu_buttons.png", highlighted = work + "/menu_highlight.png",
+                      selected = work + "/menu_select.png", description = work + "/menu_buttons.xml";
+    if (!discauthoring::WriteMenuLayers(menu->buttons, kMenuWidth, height, shown, highlighted, selected))
+        return kMenuFailed;
+    {
+        std::ofstream out(description, std::ios::binary | std::ios::trunc);
+        out << discauthoring::SubpictureXml(menu->buttons, length, shown, highlighted, selected);
+        if (!out.flush())
+            return kMenuFailed;
+    }
+    menu->file = work + "/menu_sub.mpg";
+    const std::string norm = std::string("VIDEO_FORMAT=") + (disc.videoNorm == 1 ? "NTSC" : "PAL");
+    return discauthoring::RunTool({"spumux", "-m", "dvd", description}, plain, menu->file, {norm}) ? 0
+                                                                                                      : kMenuFailed;
 }
 
 int AddTo(std::vector<void*>& list, void* movie)
@@ -600,10 +685,33 @@ DISC_MAKER_ENTRY int GetDiscMovies(uint32_t handle, void** movies, int room)
     return static_cast<int>(disc->movies.size());
 }
 
+// The disc's menu template: a movie project the program opens as the
+// menu; an empty path takes the menu off the disc.
+DISC_MAKER_ENTRY int SetDiscMenuTemplate(uint32_t handle, const char* path)
+{
+    Disc* disc = FindDisc(handle);
+    if (!disc)
+        return 1;
+    disc->menuTemplate = path ? path : "";
+    return 0;
+}
+
+// The template's path into the buffer; its length, -1 for no disc.
+DISC_MAKER_ENTRY int GetDiscMenuTemplate(uint32_t handle, char* buffer, int size)
+{
+    Disc* disc = FindDisc(handle);
+    if (!disc)
+        return -1;
+    if (buffer && size > 0)
+        std::snprintf(buffer, static_cast<size_t>(size), "%s", disc->menuTemplate.c_str());
+    return static_cast<int>(disc->menuTemplate.size());
+}
+
 // Burns the disc into `folder`: the DVD-Video folder "DVD" beside a work
 // folder of the converted titles, and the image at `image`. 0 done, the
-// program's number of a failed conversion (4 cancelled), 11 when dvdauthor
-// failed, 12 when xorriso did.
+// program's number of a failed conversion or menu encoding (4 cancelled),
+// 11 when dvdauthor failed, 12 when xorriso did, 13 when the menu could not
+// be made.
 DISC_MAKER_ENTRY int AuthorDisc(uint32_t handle, const char* folder, const char* image, ModuleProgressFn progress,
                                 void* user)
 {
@@ -619,20 +727,24 @@ DISC_MAKER_ENTRY int AuthorDisc(uint32_t handle, const char* folder, const char*
         if (const int prepared = request(kRequestPrepareEncoding, nullptr); prepared != 0)
             return prepared;
     std::vector<discauthoring::Title> titles;
-    const int converted = ConvertTitles(*disc, work, progress, user, titles);
+    discauthoring::Menu menu;
+    int converted = ConvertTitles(*disc, work, progress, user, titles);
+    if (converted == 0 && titles.empty())
+        converted = 1;
+    if (converted == 0 && !disc->menuTemplate.empty())
+        converted = AuthorDiscMenu(*disc, work, titles, progress, user, &menu);
     if (request)
         (void)request(kRequestFinishEncoding, nullptr);
     if (converted != 0)
         return converted;
-    if (titles.empty())
-        return 1;
     fs::remove_all(video, error);
     std::string description = (State().tempFolder.empty() ? std::string(folder) : State().tempFolder) +
                               "/dvdauthor-XXXXXX";
     const int fd = ::mkstemp(description.data());
     if (fd < 0)
         return kAuthoringFailed;
-    const std::string xml = discauthoring::TitleSetXml(video, titles, disc->videoNorm == 1);
+    const std::string xml = discauthoring::TitleSetXml(video, titles, disc->videoNorm == 1,
+                                                      disc->menuTemplate.empty() ? nullptr : &menu);
     const bool written = ::write(fd, xml.data(), xml.size()) == static_cast<ssize_t>(xml.size());
     ::close(fd);
     const bool authored = written && discauthoring::RunTool({"dvdauthor", "-x", description});

@@ -169,6 +169,32 @@ struct TStillImageInfo {
 };
 static_assert(sizeof(TStillImageInfo) >= 2148);
 
+// A timing entry of a menu encoding: its length in 1/48000 s and two words
+// for the encoder, used when `unused` is 0.
+struct TEncodeTiming {
+    uint32_t cbSize;
+    uint32_t unused;
+    uint8_t moduleWords[8];
+    int64_t duration;
+    uint8_t moduleTail[8];
+    uint32_t words[2];
+};
+
+// How the program encodes a menu for the module (pointers are 8 bytes
+// wide here).
+struct TEncodeOptions {
+    uint32_t cbSize;
+    uint8_t skip; // with an output path: nothing is encoded
+    uint8_t padding[3];
+    uint8_t moduleWords[8];
+    ModuleProgressFn progress;
+    ModuleTextFn text;
+    void* user;
+    uint32_t timingCount;
+    uint32_t padding2;
+    const TEncodeTiming* timings;
+};
+
 // A menu project as the module reads it (filled by the program).
 struct TDiscMenuInfo {
     uint32_t cbSize;

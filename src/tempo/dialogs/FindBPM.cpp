@@ -15,6 +15,7 @@
 #include "listeners/ViewServices.h"
 #include "model/Markers.h"
 #include "model/PlayListEntry.h"
+#include "model/MasterTempo.h"
 #include "model/Projekt.h"
 #include "model/Queries.h"
 #include "model/StretchPositions.h"

@@ -24,6 +24,7 @@
 #include "model/Groups.h"
 #include "model/Markers.h"
 #include "model/PlayListEntry.h"
+#include "model/MasterTempo.h"
 #include "model/Projekt.h"
 #include "model/Sample.h"
 #include "model/TrackObjects.h"

@@ -242,10 +242,11 @@ TEST_F(TempoWizardActions, TheArrangementTakesTheFileTempo)
     EXPECT_DOUBLE_EQ(a->pi_BPMInitial, 120);
     EXPECT_DOUBLE_EQ(wave.project.pi_BPM, 120);
     EXPECT_NEAR(StoredSampleTempo(&wave.project), 120, 1e-6);
-    // The reference object stays, the other follows the bars.
+    // The reference object stays, the other follows the bars: a video
+    // plays its bar in the shorter time of the faster tempo.
     EXPECT_EQ(object->ple_StartZeit, kBarFrames);
     EXPECT_EQ(other->ple_StartZeit, 2 * kBarFrames * 100 / 120);
-    EXPECT_EQ(other->ple_EndZeit - other->ple_StartZeit, kBarFrames);
+    EXPECT_EQ(other->ple_EndZeit - other->ple_StartZeit, kBarFrames * 100 / 120);
     state.resultTempo = 0;
     EXPECT_FALSE(ApplyFileTempo(object, a));
 }

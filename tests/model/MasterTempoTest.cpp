@@ -1,0 +1,115 @@
+// A movie's master tempo changed: objects keep their beats through repeated
+// changes, the object the change is measured on stays, pictures and video
+// play longer at a slower tempo, and a tempo of 0 changes nothing.
+#include "tests/support/ArrangementBuilder.h"
+#include "tests/support/ModelFixture.h"
+
+#include "model/Markers.h"
+#include "model/MasterTempo.h"
+#include "platform/win32/Errors.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+class MasterTempoTest : public ModelFixture {
+protected:
+    void SetUp() override
+    {
+        ModelFixture::SetUp();
+        movie = std::make_unique<ArrangementBuilder>(2);
+        movie->vip->pi_BPM = movie->vip->pi_BPMInitial = 120.0;
+        const int32_t second = movie->vip->pi_Periods;
+        objects = {movie->Add(0, 0, 2 * second), movie->Add(0, 3 * second + 7, 5 * second + 7),
+                   movie->Add(1, second / 3, second, MF_PICTURE)};
+    }
+    void TearDown() override
+    {
+        movie.reset();
+        ModelFixture::TearDown();
+    }
+    std::vector<int32_t> Starts() const
+    {
+        std::vector<int32_t> starts;
+        for (const PlayListEntry* o : objects)
+            starts.push_back(o->ple_StartZeit);
+        return starts;
+    }
+    std::unique_ptr<ArrangementBuilder> movie;
+    std::vector<PlayListEntry*> objects;
+};
+
+TEST_F(MasterTempoTest, HalfTempoAndBackPutsEveryObjectAtItsFirstStart)
+{
+    const std::vector<int32_t> first = Starts();
+    const int32_t length = objects[1]->ple_EndZeit - objects[1]->ple_StartZeit;
+    ASSERT_EQ(SetProjektMasterTempo(movie->vip, 60.0, 1.0, nullptr), 0);
+    EXPECT_DOUBLE_EQ(movie->vip->pi_BPM, 60.0);
+    EXPECT_EQ(objects[1]->ple_StartZeit, 2 * first[1]) << "twice as far at half the tempo";
+    // A video's source and its length follow: the same bars last twice as long.
+    EXPECT_EQ(objects[1]->ple_EndSample - objects[1]->ple_StartSample, 2 * length);
+    EXPECT_EQ(objects[1]->ple_EndZeit - objects[1]->ple_StartZeit, 2 * length);
+    ASSERT_EQ(SetProjektMasterTempo(movie->vip, 90.0, 1.0, nullptr), 0);
+    ASSERT_EQ(SetProjektMasterTempo(movie->vip, 120.0, 1.0, nullptr), 0);
+    EXPECT_EQ(Starts(), first);
+    EXPECT_EQ(objects[1]->ple_EndZeit - objects[1]->ple_StartZeit, length);
+}
+
+// The start marker follows its bar.
+TEST_F(MasterTempoTest, TheStartMarkerMovesWithTheBars)
+{
+    MarkerPlacement placement;
+    placement.mp_Position = placement.mp_Position2 = 3 * movie->vip->pi_Periods;
+    MarkerListEntry* start = NewCursorEntry(movie->vip, 1, &placement, nullptr);
+    ASSERT_NE(start, nullptr);
+    ASSERT_EQ(SetProjektMasterTempo(movie->vip, 60.0, 1.0, nullptr), 0);
+    EXPECT_EQ(start->mle_StartSample, 6 * movie->vip->pi_Periods);
+}
+
+TEST_F(MasterTempoTest, TheExceptedObjectKeepsItsStartAndLength)
+{
+    const int32_t start = objects[1]->ple_StartZeit, end = objects[1]->ple_EndZeit;
+    ASSERT_EQ(SetProjektMasterTempo(movie->vip, 60.0, 1.0, objects[1]), 0);
+    EXPECT_EQ(objects[1]->ple_StartZeit, start);
+    EXPECT_EQ(objects[1]->ple_EndZeit, end);
+    EXPECT_EQ(objects[2]->ple_StartZeit, 2 * (movie->vip->pi_Periods / 3));
+}
+
+TEST_F(MasterTempoTest, NoChangeAndNoTempoLeaveTheMovieAsItWas)
+{
+    const std::vector<int32_t> first = Starts();
+    struct Case {
+        double tempo, factor;
+        int32_t result;
+    };
+    const Case cases[] = {
+        {120.0, 1.0, 1},                             // the tempo it has
+        {240.0, 2.0, 1},                             // the master already plays it twice as fast
+        {0.0, 1.0, static_cast<int32_t>(E_FAIL)},    // no bars to keep
+        {-60.0, 1.0, static_cast<int32_t>(E_FAIL)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SetProjektMasterTempo(movie->vip, c.tempo, c.factor, nullptr), c.result) << c.tempo;
+        EXPECT_EQ(Starts(), first) << c.tempo;
+        EXPECT_DOUBLE_EQ(movie->vip->pi_BPM, 120.0) << c.tempo;
+    }
+    EXPECT_EQ(SetProjektMasterTempo(nullptr, 60.0, 1.0, nullptr), static_cast<int32_t>(E_FAIL));
+    movie->vip->pi_BPM = 0;
+    EXPECT_EQ(SetProjektMasterTempo(movie->vip, 60.0, 1.0, nullptr), static_cast<int32_t>(E_FAIL));
+}
+
+// A reference that no longer fits the object's start (the user moved it)
+// is taken anew from where the object now is.
+TEST_F(MasterTempoTest, AMovedObjectGetsANewReference)
+{
+    ASSERT_EQ(SetProjektMasterTempo(movie->vip, 60.0, 1.0, nullptr), 0);
+    objects[1]->ple_StartZeit += 1000;
+    objects[1]->ple_EndZeit += 1000;
+    const int32_t moved = objects[1]->ple_StartZeit;
+    ASSERT_EQ(SetProjektMasterTempo(movie->vip, 120.0, 1.0, nullptr), 0);
+    EXPECT_EQ(objects[1]->ple_StartZeit, moved / 2);
+}
+
+} // namespace
