@@ -7,6 +7,8 @@
 #include "explorer/pane/ExplorerViewState.h"
 #include "explorer/pane/ExplorerContentFilters.h"
 #include "explorer/pane/ExplorerEntryImages.h"
+#include "explorer/pane/ExplorerFileOperations.h"
+#include "explorer/pane/ExplorerLocationBar.h"
 
 #include "ArrangementBuilder.h"
 #include "KeptServiceTables.h"
@@ -120,6 +122,7 @@ public:
         ASSERT_NE(CreateImportController(), nullptr);
         InstallExplorerPane();
         ExplorerViewStates().fill({});
+        ClearRecentExplorerLocations();
         folder = (temp.Path() / "media").string() + "/";
         std::filesystem::create_directories(folder);
         for (const char* name : {"a.avi", "b.png"})
@@ -1828,7 +1831,7 @@ std::vector<UINT> MenuIds(CMenu& menu)
     return ids;
 }
 
-TEST_F(ExplorerPane, TheListsMenuOffersTheLooksSelectingEveryEntryAndANewFolder)
+TEST_F(ExplorerPane, TheListsMenuOffersTheLooksTheFileCommandsANewFolderAndTheRecentLocations)
 {
     ASSERT_TRUE(MakePane());
     pane->BrowseTo(folder);
@@ -1840,7 +1843,7 @@ TEST_F(ExplorerPane, TheListsMenuOffersTheLooksSelectingEveryEntryAndANewFolder)
         JX_Menu menu;
         ASSERT_TRUE(config.BuildContextMenu(menu, &list));
         std::vector<UINT> freeSpace = looks;
-        freeSpace.push_back(33421);
+        freeSpace.insert(freeSpace.end(), {33408, 33421, 0, kFirstRecentLocationCommand});
         EXPECT_EQ(MenuIds(menu), freeSpace) << "over free space";
     }
     const auto press = [&](UINT key) {
@@ -1853,7 +1856,7 @@ TEST_F(ExplorerPane, TheListsMenuOffersTheLooksSelectingEveryEntryAndANewFolder)
         JX_Menu menu;
         ASSERT_TRUE(config.BuildContextMenu(menu, &list));
         std::vector<UINT> entry = looks;
-        entry.insert(entry.end(), {33622, 0, 33421});
+        entry.insert(entry.end(), {33293, 33408, 33621, 33622, 0, 33421, 0, kFirstRecentLocationCommand});
         EXPECT_EQ(MenuIds(menu), entry) << "over an entry";
     }
     // Picked with the keys: the third entry, then the second of the list.
@@ -1878,15 +1881,16 @@ TEST_F(ExplorerPane, TheListsMenuOffersTheLooksSelectingEveryEntryAndANewFolder)
     // Two new folders side by side; they show at once. The list read again
     // may have no focused entry: then its menu is the small one.
     for (int i = 0; i < 2; ++i)
-        pick(list.GetFocusItem() ? 6 : 5);
+        pick(list.GetFocusItem() ? 8 : 5); // the grayed paste is passed over
     EXPECT_TRUE(std::filesystem::is_directory(folder + "Nuova cartella"));
     EXPECT_TRUE(std::filesystem::is_directory(folder + "Nuova cartella01"));
     const std::vector<std::string> shown = ShownNames(list);
     EXPECT_NE(std::ranges::find(shown, "Nuova cartella01"), shown.end());
-    // A location of the database offers nothing the pane carries out yet.
+    // A location of the database offers only the recent locations yet.
     list.SetCurrentPath("db::Events\n");
-    JX_Menu none;
-    EXPECT_FALSE(config.BuildContextMenu(none, &list));
+    JX_Menu database;
+    ASSERT_TRUE(config.BuildContextMenu(database, &list));
+    EXPECT_EQ(MenuIds(database), std::vector<UINT>{kFirstRecentLocationCommand});
 }
 
 TEST_F(ExplorerPane, ANewFolderTakesTheFirstFreeNumberAndStopsAfterNinetyNine)
@@ -1901,7 +1905,7 @@ TEST_F(ExplorerPane, ANewFolderTakesTheFirstFreeNumberAndStopsAfterNinetyNine)
             EXPECT_EQ(CreateNewFolder(folder), "Nuova cartella42");
         }
     }
-    EXPECT_EQ(CreateNewFolder(folder), "Nuova cartella100");
+    EXPECT_EQ(CreateNewFolder(folder), "") << "no name for a folder not made";
     EXPECT_FALSE(std::filesystem::exists(folder + "Nuova cartella100"));
     const std::vector<UiEvent> boxes = sink.Events(UiEventKind::Box);
     ASSERT_EQ(boxes.size(), 1u);
