@@ -8,7 +8,8 @@
 
 namespace {
 
-constexpr unsigned IDS_MY_COMPUTER = 3806;
+// The string table's number of this text names an album's error here.
+constexpr const char* kMyComputerText = "Risorse del computer";
 constexpr unsigned IDS_DATABASE = 6269;
 constexpr unsigned IDS_ONLINE_ALBUM = 6779;
 
@@ -20,11 +21,6 @@ std::vector<std::string>& RecentLocationList()
 
 std::string RootLocation() { return std::string(PathKindPrefix(FileSystemPath)) + PathKindSeparator(FileSystemPath); }
 
-std::string MyComputerText()
-{
-    const char* text = FindStringTableText(IDS_MY_COMPUTER);
-    return text ? text : "Risorse del computer";
-}
 
 } // namespace
 
@@ -83,16 +79,16 @@ std::string ConvertLocationDisplay(const std::string& text, bool toLocation)
     if (text.empty())
         return text;
     if (toLocation)
-        return text == MyComputerText() ? RootLocation() : AddFileSystemScheme(text);
+        return text == kMyComputerText ? RootLocation() : AddFileSystemScheme(text);
     const std::string location = AddFileSystemScheme(text);
-    return location == RootLocation() ? MyComputerText() : location;
+    return location == RootLocation() ? kMyComputerText : location;
 }
 
 bool GetContentModeTitle(int kind, std::string* title)
 {
     unsigned id = 0;
     switch (kind) {
-    case FileSystemPath: id = IDS_MY_COMPUTER; break;
+    case FileSystemPath: *title = kMyComputerText; return true;
     case DatabasePath: id = IDS_DATABASE; break;
     case AlbumPath: id = IDS_ONLINE_ALBUM; break;
     case VideoDiscPath: title->clear(); return true;

@@ -112,6 +112,46 @@ std::vector<std::string> SelectedFiles()
     return files;
 }
 
+// The names the list shows, in order.
+std::vector<std::string> ShownNames(CZQExplorerZqtlcFileList& list);
+
+CZQ_ZQTLCViewItem* ItemNamed(CZQExplorerZqtlcFileList& list, const char* name)
+{
+    for (CZQ_ZQTLCViewItem* item = list.GetItemAt(0); item; item = list.GetNextItem(item))
+        if (CZQExplorerZqtlcFileList::GetItemFileEntry(item)->GetFileName() == name)
+            return item;
+    return nullptr;
+}
+
+// Every function of the command interface answers as if no pane were there.
+void ExpectNeutralCommandInterface()
+{
+    ExplorerServices& services = GetExplorerServices();
+    for (int command : {0, 4, 14, 15, 16, 17, 20})
+        EXPECT_EQ(services.ExecuteExplorerCommand(command), 0) << command;
+    EXPECT_EQ(services.ActivateExplorerTab(EXPLORER_TAB_FIRST), -1);
+    EXPECT_FALSE(services.ClickExplorerButton("IDC_BUTTON_MYOWN"));
+    EXPECT_FALSE(services.ClickExplorerButton(nullptr));
+    EXPECT_EQ(services.ClickExplorerCdButton(), 0);
+    EXPECT_FALSE(services.SetExplorerCaptureLock(true));
+    EXPECT_FALSE(services.SetExplorerCaptureLock(true)) << "nothing to hold the lock";
+    char buffer[16] = "kept";
+    EXPECT_EQ(services.GetExplorerSelectionList(buffer, sizeof buffer), -1);
+    EXPECT_STREQ(buffer, "kept");
+    EXPECT_EQ(services.GetExplorerFocusedFile(), "");
+    EXPECT_EQ(services.GetExplorerCurrentFolder(true), "");
+    EXPECT_EQ(services.GetExplorerCurrentFolderPlain(), "");
+    std::vector<std::string> files{"left over"};
+    services.GetExplorerAllFiles(&files);
+    EXPECT_TRUE(files.empty());
+    EXPECT_FALSE(services.IsExplorerInFileMode());
+    services.ExplorerBrowseTo("/");
+    services.RefreshExplorerViews();
+    services.ShowExplorerListsAsList();
+    services.SortExplorerListsByDate();
+    services.DestroyExplorerLayoutWindow();
+}
+
 class ExplorerPane : public ModelFixture {
 public:
     void SetUp() override
@@ -176,6 +216,119 @@ TEST_F(ExplorerPane, WithoutThePaneEveryServiceGivesItsNeutralAnswer)
     EXPECT_FALSE(services.IsExplorerInDvdMode());
     EXPECT_TRUE(SelectedFiles().empty());
     EXPECT_EQ(GetExplorerPane(), nullptr);
+    ExpectNeutralCommandInterface();
+}
+
+TEST_F(ExplorerPane, AfterTheWindowIsDestroyedTheFunctionsAnswerNeutrallyAgain)
+{
+    ASSERT_TRUE(MakePane());
+    pane->BrowseTo(folder);
+    EXPECT_TRUE(GetExplorerServices().IsExplorerInFileMode());
+    GetExplorerServices().DestroyExplorerLayoutWindow();
+    pane = nullptr;
+    EXPECT_EQ(GetExplorerPane(), nullptr);
+    ExpectNeutralCommandInterface();
+}
+
+TEST_F(ExplorerPane, CommandNumbersRunTheirMenuCommandsOnTheActiveList)
+{
+    ASSERT_TRUE(MakePane());
+    ExplorerServices& services = GetExplorerServices();
+    const std::string other = (temp.Path() / "other").string() + "/";
+    std::filesystem::create_directories(other);
+    // A plain folder gets its kind prefix.
+    services.ExplorerBrowseTo(folder.c_str());
+    CZQExplorerZqtlcFileList& list = *pane->GetFileList();
+    EXPECT_STREQ(list.GetCurrentPath(), ("fs::" + folder).c_str());
+    EXPECT_EQ(services.GetExplorerCurrentFolder(false), "fs::" + folder);
+    EXPECT_EQ(services.GetExplorerCurrentFolderPlain(), folder);
+    EXPECT_EQ(services.ExecuteExplorerCommand(1), 0);
+    EXPECT_EQ(list.GetViewMode(), DetailsMode);
+    // Numbers without a command change nothing.
+    for (int command : {10, 11, 13, 17, 18, 19, 21, 22, 23, 24, 25, -1}) {
+        EXPECT_EQ(services.ExecuteExplorerCommand(command), 0) << command;
+        EXPECT_EQ(list.GetViewMode(), DetailsMode) << command;
+        EXPECT_STREQ(list.GetCurrentPath(), ("fs::" + folder).c_str()) << command;
+    }
+    EXPECT_EQ(services.ExecuteExplorerCommand(0), 0);
+    EXPECT_EQ(list.GetViewMode(), ListMode);
+    std::vector<std::string> all;
+    services.GetExplorerAllFiles(&all);
+    EXPECT_EQ(all, (std::vector<std::string>{folder + "a.avi", folder + "b.png"}));
+
+    // Copy, then paste into another folder; the source keeps its files.
+    list.SelectAll(true);
+    EXPECT_EQ(services.ExecuteExplorerCommand(4), 0);
+    std::vector<std::string> clipped;
+    bool move = true;
+    ASSERT_TRUE(ReadClipboardFiles(&clipped, &move));
+    EXPECT_EQ(clipped, (std::vector<std::string>{folder + "a.avi", folder + "b.png"}));
+    EXPECT_FALSE(move);
+    services.ExplorerBrowseTo(other.c_str());
+    EXPECT_EQ(services.ExecuteExplorerCommand(5), 0);
+    EXPECT_TRUE(std::filesystem::exists(other + "a.avi") && std::filesystem::exists(other + "b.png"));
+    EXPECT_TRUE(std::filesystem::exists(folder + "a.avi"));
+    EXPECT_EQ(ShownNames(list), (std::vector<std::string>{"a.avi", "b.png"})) << "the target's list reads it again";
+    // A list marked for moving moves, and the clipboard is emptied.
+    PutFilesOnClipboard({folder + "b.png"}, true);
+    std::filesystem::remove(other + "b.png");
+    EXPECT_EQ(services.ExecuteExplorerCommand(5), 0);
+    EXPECT_TRUE(std::filesystem::exists(other + "b.png"));
+    EXPECT_FALSE(std::filesystem::exists(folder + "b.png"));
+    EXPECT_FALSE(ReadClipboardFiles(&clipped, &move));
+
+    // A new folder shows at once; a deletion goes into the trash after the question.
+    EXPECT_EQ(services.ExecuteExplorerCommand(9), 0);
+    EXPECT_TRUE(std::filesystem::is_directory(other + "Nuova cartella"));
+    EXPECT_EQ(ShownNames(list), (std::vector<std::string>{"Nuova cartella", "a.avi", "b.png"}));
+    list.SelectAll(false);
+    (void)list.SelectItem(ItemNamed(list, "a.avi"), true, false);
+    ASSERT_EQ(SelectedFiles(), std::vector<std::string>{other + "a.avi"});
+    sink.QueueAnswer(IDYES);
+    EXPECT_EQ(services.ExecuteExplorerCommand(6), 0);
+    EXPECT_FALSE(std::filesystem::exists(other + "a.avi"));
+    EXPECT_TRUE(std::filesystem::exists(temp.Path() / "home/.local/share/Trash/files/a.avi"));
+    EXPECT_EQ(ShownNames(list), (std::vector<std::string>{"Nuova cartella", "b.png"}));
+}
+
+TEST_F(ExplorerPane, TheSelectionAsQuotedTextTakesOnlyTheNamesThatFit)
+{
+    ASSERT_TRUE(MakePane());
+    pane->BrowseTo(folder);
+    pane->GetFileList()->SelectAll(true);
+    const std::string a = folder + "a.avi", b = folder + "b.png";
+    const int whole = int(a.size() + 2 + b.size() + 3);
+    struct Case {
+        int size;
+        std::string text;
+    };
+    for (const Case& c : {Case{whole + 1, "\"" + a + "\",\"" + b + "\""}, Case{whole, "\"" + a + "\""},
+                          Case{int(a.size()) + 2, ""}, Case{1, ""}}) {
+        std::vector<char> buffer(size_t(c.size) + 1, 'x');
+        EXPECT_EQ(GetExplorerServices().GetExplorerSelectionList(buffer.data(), c.size), whole) << c.size;
+        EXPECT_EQ(std::string(buffer.data()), c.text) << c.size;
+    }
+    char none[4];
+    EXPECT_EQ(GetExplorerServices().GetExplorerSelectionList(none, 0), -1);
+    EXPECT_EQ(GetExplorerServices().GetExplorerSelectionList(nullptr, 10), -1);
+    pane->GetFileList()->SelectAll(false);
+    EXPECT_EQ(GetExplorerServices().GetExplorerSelectionList(none, 4), 0);
+}
+
+TEST_F(ExplorerPane, NestedCaptureLocksRestoreThePaneAsTheyFoundIt)
+{
+    ASSERT_TRUE(MakePane());
+    ExplorerServices& services = GetExplorerServices();
+    CWnd* window = pane->GetConfig().GetMainWindow();
+    const bool outer = services.SetExplorerCaptureLock(true);
+    EXPECT_FALSE(outer);
+    const bool inner = services.SetExplorerCaptureLock(true);
+    EXPECT_TRUE(inner);
+    EXPECT_FALSE(window->IsWindowEnabled());
+    EXPECT_TRUE(services.SetExplorerCaptureLock(inner));
+    EXPECT_FALSE(window->IsWindowEnabled()) << "the outer lock still holds";
+    EXPECT_TRUE(services.SetExplorerCaptureLock(outer));
+    EXPECT_TRUE(window->IsWindowEnabled());
 }
 
 TEST_F(ExplorerPane, TheLayoutManagerMakesTheMediaPoolOnItsFilesTab)
