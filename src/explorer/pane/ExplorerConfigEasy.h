@@ -226,6 +226,8 @@ public:
     // of the list bears in any case, is refused with a message, and an
     // existing file is never replaced.
     void OnListLabelEdit(CZQ_ZQTLCViewItem* item, const char* text) override;
+    // The properties of the list's focused entry, or of the folder it shows.
+    void ShowSelectionProperties(CZQExplorerZqtlcFileList* list);
     // A new folder in the folder the active list shows; the lists read it.
     void CreateFolderHere();
     // The active list shows the folder of the list's focused file.

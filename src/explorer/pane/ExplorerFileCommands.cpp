@@ -73,6 +73,7 @@ void CExplorerConfigEasy::DispatchFileCommand(UINT command, CZQExplorerZqtlcFile
     case 33408: PasteFiles(); break;
     case 33621: DeleteSelection(GetKeyState(VK_SHIFT) < 0); break;
     case 33622: BeginRename(); break;
+    case 33623: ShowSelectionProperties(list ? list : active); break;
     case 33421: CreateFolderHere(); break;
     case 35192:
         if (active)
@@ -97,7 +98,8 @@ int CExplorerConfigEasy::GetMenuItemState(UINT command)
     case 33288: return active ? EnabledWhen(active->GetViewMode() != TreeMode) : 0;
     case 33293:
     case 33621:
-    case 33622: return entry ? EnabledWhen(IsFileOrFolder(entry)) : 0;
+    case 33622:
+    case 33623: return entry ? EnabledWhen(IsFileOrFolder(entry)) : 0;
     case 33408: return active ? EnabledWhen(IsClipboardFormatAvailable(CF_HDROP)) : 0;
     case 33421:
         return EnabledWhen(active && !FileCommandsDiskFolder(active->GetCurrentPath().GetString()).empty());
@@ -217,6 +219,18 @@ void CExplorerConfigEasy::OnListLabelEdit(CZQ_ZQTLCViewItem* item, const char* t
     // The media database keeps the file's entry, under its new name.
     (void)zqdba::RenameOrMoveFileEntry(oldPath.c_str(), newPath.c_str(), zqdba::kFileEntryMoved);
     list->Refresh();
+}
+
+void CExplorerConfigEasy::ShowSelectionProperties(CZQExplorerZqtlcFileList* list)
+{
+    if (!list)
+        return;
+    // The folder shown stands in for an entry when none is focused.
+    const CZQExplorerFileEntry* entry = CZQExplorerZqtlcFileList::GetItemFileEntry(list->GetFocusItem());
+    const std::string path = entry ? entry->GetFullPath().GetString()
+                                   : FileCommandsDiskFolder(list->GetCurrentPath().GetString());
+    if (!path.empty() && PathKindOf(path.c_str()) == NoPathKind)
+        ShowItemProperties(path);
 }
 
 void CExplorerConfigEasy::CreateFolderHere()

@@ -4,7 +4,9 @@
 #include "explorer/pane/ExplorerPaneWindow.h"
 
 #include "explorer/library/FileList.h"
+#include "diagnostics/WaveInfoDialog.h"
 #include "editing/ExplorerFiles.h"
+#include "import/FileKinds.h"
 #include "editing/VirtClip.h"
 #include "mediadb/Filesys.h"
 #include "model/records/ModelRecords.h"
@@ -32,6 +34,9 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// The import's type of the wave files the wave information describes.
+constexpr int kWaveFileType = 40;
 
 constexpr UINT IDS_NEW_FOLDER = 3514;
 constexpr UINT IDS_NO_MORE_FOLDERS = 7420;
@@ -477,6 +482,42 @@ void RemoveFilesInUse(std::vector<std::string>& files)
             }
         return false;
     });
+}
+
+std::string ItemPropertiesText(const std::string& path)
+{
+    struct stat facts{};
+    if (stat(path.c_str(), &facts) != 0)
+        return {};
+    const fs::path item(path);
+    std::string kind = "Cartella";
+    if (!S_ISDIR(facts.st_mode)) {
+        std::string extension = item.extension().string();
+        for (char& c : extension)
+            c = char(toupper(static_cast<unsigned char>(c)));
+        kind = extension.size() > 1 ? "File " + extension.substr(1) : "File";
+    }
+    const auto when = [](time_t time) {
+        char text[32];
+        strftime(text, sizeof text, "%d/%m/%Y %H:%M:%S", localtime(&time));
+        return std::string(text);
+    };
+    std::string text = item.filename().string() + "\n\nTipo: " + kind + "\nPercorso: " + item.parent_path().string();
+    if (!S_ISDIR(facts.st_mode))
+        text += "\nDimensioni: " + std::to_string(facts.st_size) + " byte";
+    text += "\nUltima modifica: " + when(facts.st_mtime) + "\nUltimo accesso: " + when(facts.st_atime);
+    return text;
+}
+
+void ShowItemProperties(const std::string& path)
+{
+    if (GetImportFileType(path.c_str(), __FILE__, __LINE__) == kWaveFileType) {
+        ShowWaveInfoDialog(nullptr, path.c_str());
+        return;
+    }
+    const std::string text = ItemPropertiesText(path);
+    if (!text.empty())
+        ShowMessageText(text.c_str(), MB_OK | MB_ICONINFORMATION);
 }
 
 void PutFilesOnClipboard(const std::vector<std::string>& files, bool move)

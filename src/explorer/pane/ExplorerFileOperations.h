@@ -78,6 +78,12 @@ void RemoveFilesInUse(std::vector<std::string>& files);
 // Whether an object of any track of the project uses the media file.
 bool IsFileUsedByProject(ProjektInfo* project, const std::string& path);
 
+// A wave file shows the wave information; any other file or folder its
+// kind, size and times.
+void ShowItemProperties(const std::string& path);
+// The text of the small properties box: name, kind, size and times.
+std::string ItemPropertiesText(const std::string& path);
+
 // The program's clipboard holds the files as a file drop list, marked as
 // files to copy or (`move`) to move; the desktop's clipboard gets them too
 // when the program is linked to it.

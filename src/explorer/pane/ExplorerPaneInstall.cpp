@@ -1,6 +1,7 @@
 #include "explorer/pane/ExplorerPaneInstall.h"
 
 #include "explorer/pane/ExplorerPaneWindow.h"
+#include "explorer/pane/ExplorerFileOperations.h"
 #include "explorer/pane/ExplorerLocationBar.h"
 
 #include "explorer/library/FileList.h"
@@ -244,8 +245,11 @@ void FillExplorerServices(ExplorerServices& services)
     services.ShowFileInExplorer = [](const char* path) {
         const std::string file = path ? path : "";
         const size_t cut = file.find_last_of("/\\");
-        if (cut != std::string::npos)
-            ShowFolder(0, file.substr(0, cut + 1));
+        if (cut == std::string::npos)
+            return;
+        // The file is at hand to be pasted elsewhere.
+        PutFilesOnClipboard({file}, false);
+        ShowFolder(0, file.substr(0, cut + 1));
     };
     services.ShowExplorerFolder = [](int mode, ExplorerFolder) {
         // The content folders of effects and transitions are not shipped:

@@ -196,6 +196,20 @@ TEST_F(ExplorerFileOperations, ACompanionFileIsAskedAboutAndFollowsARename)
     EXPECT_EQ(tev::test::ReadFileText(source / "b.png"), "beta");
 }
 
+TEST_F(ExplorerFileOperations, PropertiesTellTheKindSizeAndTimesOfAFileOrFolder)
+{
+    const std::string file = ItemPropertiesText(Path(source, "a.avi"));
+    EXPECT_EQ(file.rfind("a.avi\n", 0), 0u) << file;
+    EXPECT_NE(file.find("Tipo: File AVI\n"), std::string::npos) << file;
+    EXPECT_NE(file.find("Percorso: " + source.string() + "\n"), std::string::npos) << file;
+    EXPECT_NE(file.find("Dimensioni: 5 byte\n"), std::string::npos) << file;
+    EXPECT_NE(file.find("Ultima modifica: "), std::string::npos) << file;
+    const std::string folder = ItemPropertiesText(Path(source, "sub"));
+    EXPECT_NE(folder.find("Tipo: Cartella\n"), std::string::npos) << folder;
+    EXPECT_EQ(folder.find("Dimensioni"), std::string::npos) << folder;
+    EXPECT_EQ(ItemPropertiesText(Path(source, "gone")), "");
+}
+
 TEST(ExplorerNames, FileNamesAndTrailingSeparators)
 {
     for (const char* name : {"a*b.avi", "say \"hi\".txt", ""})

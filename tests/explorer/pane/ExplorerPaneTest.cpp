@@ -45,6 +45,7 @@
 #include "mainframe/LayoutWndManager.h"
 #include "core/MainFrameServices.h"
 #include "platform/user/Compositor.h"
+#include "platform/user/Clipboard.h"
 #include "platform/user/DropFiles.h"
 #include "platform/user/Input.h"
 #include "platform/user/ListView.h"
@@ -163,6 +164,10 @@ public:
         InstallExplorerPane();
         ExplorerViewStates().fill({});
         ClearRecentExplorerLocations();
+        // The clipboard is the process's: no test finds what one before left there.
+        ASSERT_TRUE(OpenClipboard(nullptr));
+        EmptyClipboard();
+        CloseClipboard();
         folder = (temp.Path() / "media").string() + "/";
         std::filesystem::create_directories(folder);
         for (const char* name : {"a.avi", "b.png"})
@@ -870,6 +875,11 @@ TEST_F(ExplorerPane, TheFilesTabShowsAFileFolderAndAnswersItsSelection)
     GetExplorerServices().ActivateExplorerTab(EXPLORER_TAB_EFFECTS);
     GetExplorerServices().ShowFileInExplorer((folder + "b.png").c_str());
     EXPECT_EQ(pane->GetCurrentTab(), EXPLORER_TAB_FIRST) << "the files tab comes to the front";
+    std::vector<std::string> clipped;
+    bool move = true;
+    ASSERT_TRUE(ReadClipboardFiles(&clipped, &move));
+    EXPECT_EQ(clipped, std::vector<std::string>{folder + "b.png"}) << "on the clipboard to be pasted";
+    EXPECT_FALSE(move);
     CZQExplorerZqtlcFileList* list = pane->GetFileList();
     EXPECT_STREQ(list->GetCurrentPath(), ("fs::" + folder).c_str());
     EXPECT_TRUE(SelectedFiles().empty());
@@ -2009,7 +2019,7 @@ TEST_F(ExplorerPane, TheListsMenuOffersTheLooksTheFileCommandsANewFolderAndTheRe
         JX_Menu menu;
         ASSERT_TRUE(config.BuildContextMenu(menu, &list));
         std::vector<UINT> entry = looks;
-        entry.insert(entry.end(), {33293, 33408, 33621, 33622, 0, 33421, 0, kFirstRecentLocationCommand});
+        entry.insert(entry.end(), {33293, 33408, 33621, 33622, 0, 33421, 0, 33623, 0, kFirstRecentLocationCommand});
         EXPECT_EQ(MenuIds(menu), entry) << "over an entry";
     }
     // Picked with the keys: the third entry, then the second of the list.
@@ -2039,11 +2049,11 @@ TEST_F(ExplorerPane, TheListsMenuOffersTheLooksTheFileCommandsANewFolderAndTheRe
     EXPECT_TRUE(std::filesystem::is_directory(folder + "Nuova cartella01"));
     const std::vector<std::string> shown = ShownNames(list);
     EXPECT_NE(std::ranges::find(shown, "Nuova cartella01"), shown.end());
-    // A location of the database offers only the recent locations yet.
+    // A location of the database offers only the properties and the recent locations yet.
     list.SetCurrentPath("db::Events\n");
     JX_Menu database;
     ASSERT_TRUE(config.BuildContextMenu(database, &list));
-    EXPECT_EQ(MenuIds(database), std::vector<UINT>{kFirstRecentLocationCommand});
+    EXPECT_EQ(MenuIds(database), (std::vector<UINT>{33623, 0, kFirstRecentLocationCommand}));
 }
 
 TEST_F(ExplorerPane, ANewFolderTakesTheFirstFreeNumberAndStopsAfterNinetyNine)
