@@ -72,8 +72,11 @@ bool CExplorerConfigEasyKRVT::BuildContextMenu(JX_Menu& menu, CZQExplorerZqtlcFi
         const std::string shown = AddFileSystemScheme(recent[i]);
         if (!ExplorerPathExists(shown.c_str()))
             continue;
-        const std::string text = ShortenPathForDisplay(ConvertLocationDisplay(shown, false).c_str(),
-                                                       kRecentLocationWidth, false);
+        // The root by its name, any other location as the path box shows it.
+        std::string text = ConvertLocationDisplay(shown, false);
+        if (text == shown)
+            (void)FormatPathForDisplay(&text);
+        text = ShortenPathForDisplay(text.c_str(), kRecentLocationWidth, false);
         menu.AppendMenu(MF_STRING, kFirstRecentLocationCommand + UINT(i), text.c_str());
     }
     return menu.GetSafeHmenu() && menu.GetMenuItemCount() > 0;

@@ -158,9 +158,12 @@ bool ConfirmDeletion(const ExplorerFileOperation& operation)
 {
     if (!operation.confirm)
         return true;
-    const std::string count = std::to_string(operation.files.size());
-    const std::string question = operation.permanent ? "Eliminare definitivamente " + count + " elementi?"
-                                                     : "Spostare " + count + " elementi nel cestino?";
+    // One file by its name, more by their number.
+    const std::string what = operation.files.size() == 1
+                                 ? "\"" + fs::path(operation.files.front()).filename().string() + "\""
+                                 : "i " + std::to_string(operation.files.size()) + " elementi selezionati";
+    const std::string question = operation.permanent ? "Eliminare definitivamente " + what + "?"
+                                                     : "Spostare " + what + " nel cestino?";
     return ShowMessageText(question.c_str(), MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
@@ -502,7 +505,7 @@ std::string ItemPropertiesText(const std::string& path)
         strftime(text, sizeof text, "%d/%m/%Y %H:%M:%S", localtime(&time));
         return std::string(text);
     };
-    std::string text = item.filename().string() + "\n\nTipo: " + kind + "\nPercorso: " + item.parent_path().string();
+    std::string text = item.filename().string() + "\nTipo: " + kind + "\nPercorso: " + item.parent_path().string();
     if (!S_ISDIR(facts.st_mode))
         text += "\nDimensioni: " + std::to_string(facts.st_size) + " byte";
     text += "\nUltima modifica: " + when(facts.st_mtime) + "\nUltimo accesso: " + when(facts.st_atime);

@@ -129,11 +129,13 @@ TEST_F(ExplorerFileOperations, DeletedFilesGoIntoTheTrashAsOtherProgramsReadItAn
     EXPECT_TRUE(fs::exists(source / "a.avi"));
     sink.QueueAnswer(IDYES);
     EXPECT_EQ(RunFileOperation(deletion).size(), 2u);
+    EXPECT_EQ(sink.Events(UiEventKind::Box).back().text, "Spostare i 2 elementi selezionati nel cestino?");
     // A second file of the same name keeps the first in the trash.
     std::ofstream(source / "a.avi") << "beta";
     sink.QueueAnswer(IDYES);
     EXPECT_EQ(RunFileOperation(Operation(ExplorerFileOperationKind::Delete, {Path(source, "a.avi")}, target)).size(),
               1u);
+    EXPECT_EQ(sink.Events(UiEventKind::Box).back().text, "Spostare \"a.avi\" nel cestino?");
     const std::string listing = Listing();
     // sha256 of "alpha" and "beta".
     const std::string alpha = "8ed3f6ad685b959ead7022518e1af76cd816f8e8ec7ccdda1ed4018e8f2223f8";

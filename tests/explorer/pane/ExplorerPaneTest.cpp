@@ -2008,6 +2008,9 @@ TEST_F(ExplorerPane, TheListsMenuOffersTheLooksTheFileCommandsANewFolderAndTheRe
         std::vector<UINT> freeSpace = looks;
         freeSpace.insert(freeSpace.end(), {33408, 33421, 0, kFirstRecentLocationCommand});
         EXPECT_EQ(MenuIds(menu), freeSpace) << "over free space";
+        char recent[256] = "";
+        menu.GetMenuString(kFirstRecentLocationCommand, recent, sizeof recent, MF_BYCOMMAND);
+        EXPECT_STREQ(recent, folder.substr(0, folder.size() - 1).c_str()) << "as the path box shows it";
     }
     const auto press = [&](UINT key) {
         list.GetView()->GetControl()->SendMessage(WM_KEYDOWN, key, 1);
