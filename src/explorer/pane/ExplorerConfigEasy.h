@@ -177,6 +177,13 @@ public:
     // Links, previews and small queries.
     // "Cartella".
     void GetFolderTypeText(CString* text) override;
+    // In a sort by name, type or file name a link to a folder comes after the
+    // folders and before the files.
+    int CompareFileEntries(CZQExplorerZqtlcFileEntry* a, CZQExplorerZqtlcFileEntry* b, int column, int direction,
+                           int nameMode) override;
+    // A link to a folder has no key: the sort compares its entries then.
+    bool AppendFileEntrySortKey(CZQExplorerZqtlcFileEntry* entry, int column, int nameMode,
+                                std::string& bytes) override;
     // The entry is a shell link (".lnk") whose target is an existing folder;
     // the target goes into `target` when given.
     static bool GetFolderLinkTarget(const CZQExplorerFileEntry* entry, std::string* target);

@@ -113,8 +113,10 @@ std::vector<std::string> SelectedFiles()
     return files;
 }
 
-// The names the list shows, in order.
+// The names the list shows, sorted.
 std::vector<std::string> ShownNames(CZQExplorerZqtlcFileList& list);
+// Files, and folders for names that end in "/".
+void MakeEntries(const std::string& folder, const std::vector<std::string>& names);
 
 CZQ_ZQTLCViewItem* ItemNamed(CZQExplorerZqtlcFileList& list, const char* name)
 {
@@ -294,6 +296,33 @@ TEST_F(ExplorerPane, CommandNumbersRunTheirMenuCommandsOnTheActiveList)
     EXPECT_FALSE(std::filesystem::exists(other + "a.avi"));
     EXPECT_TRUE(std::filesystem::exists(temp.Path() / "home/.local/share/Trash/files/a.avi"));
     EXPECT_EQ(ShownNames(list), (std::vector<std::string>{"Nuova cartella", "b.png"}));
+}
+
+TEST_F(ExplorerPane, InASortByNameLinksToFoldersComeAfterTheFoldersAndBeforeTheFiles)
+{
+    MakeEntries(folder, {"zeta/", "yard/"});
+    for (const char* name : {"alpha.lnk", "omega.lnk"}) {
+        ShortcutDesc desc;
+        desc.linkFile = folder + name;
+        desc.target = folder + "zeta";
+        ASSERT_TRUE(CShortcut().Create(desc)) << name;
+    }
+    ASSERT_TRUE(MakePane());
+    pane->BrowseTo(folder);
+    CZQExplorerZqtlcFileList& list = *pane->GetFileList();
+    const auto inOrder = [&] {
+        std::vector<std::string> names;
+        for (CZQ_ZQTLCViewItem* item = list.GetItemAt(0); item; item = list.GetNextItem(item))
+            names.emplace_back(CZQExplorerZqtlcFileList::GetItemFileEntry(item)->GetFileName().GetString());
+        return names;
+    };
+    for (const int column : {0, 2}) {
+        list.SortByEx(column, false, true);
+        EXPECT_EQ(inOrder(), (std::vector<std::string>{"yard", "zeta", "alpha.lnk", "omega.lnk", "a.avi", "b.png"}))
+            << column;
+    }
+    list.SortByEx(0, true, true);
+    EXPECT_EQ(inOrder(), (std::vector<std::string>{"b.png", "a.avi", "omega.lnk", "alpha.lnk", "zeta", "yard"}));
 }
 
 TEST_F(ExplorerPane, TheSelectionAsQuotedTextTakesOnlyTheNamesThatFit)
