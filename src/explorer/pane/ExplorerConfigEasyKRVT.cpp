@@ -58,6 +58,12 @@ void CExplorerConfigEasyKRVT::ActivateEntry(CZQExplorerZqtlcFileList* list, CZQE
     std::string target;
     if (list && GetFolderLinkTarget(entry, &target))
         list->Navigate(("fs::" + WithTrailingSlash(target)).c_str());
+    else if (entry && entry->IsFile() && !IsEntryAvailable(entry, false))
+        (void)ReportUnavailableFiles({entry});
+    // The settings that keep previews for double clicks preview a media file here.
+    else if (entry && entry->IsFile() && (SaveSampleBase.BasicsettingFlags & kPreviewOnDoubleClick) &&
+             IsNonProjectFile(entry->GetFullPath()))
+        (void)PreviewFile(entry->GetFullPath().GetString(), false, nullptr);
     else
         OpenFiles({entry});
 }

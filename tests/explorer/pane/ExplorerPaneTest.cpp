@@ -1905,14 +1905,17 @@ TEST_F(ExplorerPane, AClickOnAFilePreviewsItUnlessTheSettingsSayOtherwise)
     EXPECT_EQ(PreviewedFiles().size(), 3u);
     SaveSampleBase.BasicsettingFlags |= 1;
     click(clip);
-    SaveSampleBase.BasicsettingFlags = flags;
     EXPECT_EQ(PreviewedFiles().size(), 3u) << "previews kept for double clicks";
+    // Then a double click previews a media file.
+    pane->GetConfig().OnListItemDoubleClicked(clip, "");
+    EXPECT_EQ(PreviewedFiles(), (std::vector<std::string>{a, a, a, a, a})) << "armed, then played";
+    SaveSampleBase.BasicsettingFlags = flags;
     // A drag's end previews nothing.
     list.HandleLButtonDown(POINT{20, 10}, clip);
     POINT away{900, 700};
     list.OnMouseMove(&away);
     list.OnItemClick(POINT{20, 10}, clip);
-    EXPECT_EQ(PreviewedFiles().size(), 3u);
+    EXPECT_EQ(PreviewedFiles().size(), 5u);
     GetTransportServices().StartPreviewPlayback = nullptr;
     GetTransportServices().GetPreviewState = nullptr;
     GetTransportServices().GetPreviewFileClass = nullptr;
