@@ -42,7 +42,8 @@ void CExplorerConfigEasyKRVT::OnListContextMenu(CZQExplorerZqtlcFileList* list, 
 bool CExplorerConfigEasyKRVT::BuildContextMenu(JX_Menu& menu, CZQExplorerZqtlcFileList* list)
 {
     const std::string location = list->GetCurrentPath().GetString();
-    const UINT resource = location.rfind("db::", 0) == 0 ? IDR_DATABASE_MENU
+    const ExplorerPathKind kind = PathKindOf(location.c_str());
+    const UINT resource = kind == NoPathKind || kind == DatabasePath ? IDR_DATABASE_MENU
                           : list->GetFocusItem()         ? IDR_ENTRY_MENU
                                                          : IDR_FREE_SPACE_MENU;
     menu.LoadFromResource(resource, nullptr, 0);

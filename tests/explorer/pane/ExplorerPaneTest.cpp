@@ -2089,6 +2089,11 @@ TEST_F(ExplorerPane, TheListsMenuOffersTheLooksTheFileCommandsANewFolderAndTheRe
     JX_Menu database;
     ASSERT_TRUE(config.BuildContextMenu(database, &list));
     EXPECT_EQ(MenuIds(database), (std::vector<UINT>{33623, 0, kFirstRecentLocationCommand}));
+    // So does a location of no kind.
+    list.SetCurrentPath(folder.c_str());
+    JX_Menu plain;
+    ASSERT_TRUE(config.BuildContextMenu(plain, &list));
+    EXPECT_EQ(MenuIds(plain), (std::vector<UINT>{33623, 0, kFirstRecentLocationCommand}));
 }
 
 TEST_F(ExplorerPane, ANewFolderTakesTheFirstFreeNumberAndStopsAfterNinetyNine)
