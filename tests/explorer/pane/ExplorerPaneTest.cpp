@@ -296,6 +296,20 @@ TEST_F(ExplorerPane, CommandNumbersRunTheirMenuCommandsOnTheActiveList)
     EXPECT_FALSE(std::filesystem::exists(other + "a.avi"));
     EXPECT_TRUE(std::filesystem::exists(temp.Path() / "home/.local/share/Trash/files/a.avi"));
     EXPECT_EQ(ShownNames(list), (std::vector<std::string>{"Nuova cartella", "b.png"}));
+
+    // The recent locations, newest first, by the ids of their menu items.
+    ASSERT_GE(RecentExplorerLocations().size(), 2u);
+    EXPECT_EQ(RecentExplorerLocations()[1], "fs::" + folder.substr(0, folder.size() - 1));
+    CExplorerConfigEasyKRVT& config = pane->GetConfig();
+    config.DispatchFileCommand(kFirstRecentLocationCommand + 1, nullptr);
+    EXPECT_EQ(AppendSchemeSeparator(list.GetCurrentPath().GetString()), "fs::" + folder);
+    const UINT count = UINT(RecentExplorerLocations().size());
+    for (const UINT beyond : {kFirstRecentLocationCommand + count, kFirstRecentLocationCommand + kRecentLocationCount})
+        config.DispatchFileCommand(beyond, nullptr);
+    EXPECT_EQ(AppendSchemeSeparator(list.GetCurrentPath().GetString()), "fs::" + folder);
+    // The folder went to the front, the other folder second.
+    config.DispatchFileCommand(kFirstRecentLocationCommand + 1, nullptr);
+    EXPECT_EQ(AppendSchemeSeparator(list.GetCurrentPath().GetString()), "fs::" + other);
 }
 
 TEST_F(ExplorerPane, InASortByNameLinksToFoldersComeAfterTheFoldersAndBeforeTheFiles)
