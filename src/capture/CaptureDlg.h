@@ -260,6 +260,8 @@ protected:
     std::string m_RecordPath; // folder + title (+ extension)
     CWnd* m_RecorderStatusWindow = nullptr;
     bool m_Recording = false;
+    // The explorer's lock before this recording locked it, handed back at its end.
+    bool m_explorerWasLocked = false;
     bool m_PreviewRunning = false;
     bool m_Modal = false;
     INT_PTR m_ResultOverride = 0;

@@ -204,7 +204,7 @@ HRESULT CCaptureDlg::RunRecordGraph(RecordItem* item)
     HRESULT hr = m_Controller->SetupRecord(item, 0, 0);
     if (SUCCEEDED(hr)) {
         RecordItems().AddItem(item);
-        GetExplorerServices().SetExplorerCaptureLock(1);
+        m_explorerWasLocked = GetExplorerServices().SetExplorerCaptureLock(true);
         EnableControls(true);
         RECT preview{};
         if (SUCCEEDED(GetPreviewRect(&preview)))
@@ -266,7 +266,7 @@ void CCaptureDlg::StopRecording()
     frames.lost = LimitLostFrames(lost, frames.inserted);
 
     m_Controller->StopGraph();
-    GetExplorerServices().SetExplorerCaptureLock(0);
+    GetExplorerServices().SetExplorerCaptureLock(m_explorerWasLocked);
     m_Recording = false;
     m_Controller->CalculateCorrectAudioSampleRateAndVideoFrameRate(1, 0);
     m_Controller->WriteCorrectAudioSampleRateToINI();

@@ -226,6 +226,8 @@ private:
     int32_t m_quality = 0;
     int64_t m_freeDiskBytes = 0;
     int32_t m_recording = 0, m_previewing = 0;
+    // The explorer's lock before this recording locked it, handed back at its end.
+    bool m_explorerWasLocked = false;
     RecordItem* m_currentTake = nullptr;
     RecordItem* m_scheduledItem = nullptr;
     int32_t m_defaultZqvPreset = -1, m_savedPreset = -1, m_currentPreset = -1;

@@ -312,7 +312,7 @@ HRESULT CCaptureEngine::StartRecording(uint32_t flags)
     }
     m_controller->UpdateVideoPosition();
     m_controller->RunGraph();
-    GetExplorerServices().SetExplorerCaptureLock(1);
+    m_explorerWasLocked = GetExplorerServices().SetExplorerCaptureLock(true);
     m_recording = 1;
     m_currentTake = take;
     int32_t count = 0;
@@ -398,7 +398,7 @@ HRESULT CCaptureEngine::Stop(bool restartPreview)
     const bool raw = WriterIsRaw();
 
     m_controller->StopGraph();
-    GetExplorerServices().SetExplorerCaptureLock(0);
+    GetExplorerServices().SetExplorerCaptureLock(m_explorerWasLocked);
     m_controller->CalculateCorrectAudioSampleRateAndVideoFrameRate(1, 0);
     m_controller->WriteCorrectAudioSampleRateToINI();
     m_recording = 0;
@@ -432,7 +432,7 @@ HRESULT CCaptureEngine::CancelRecording()
     if (!m_controller)
         return E_FAIL;
     m_controller->StopGraph();
-    GetExplorerServices().SetExplorerCaptureLock(0);
+    GetExplorerServices().SetExplorerCaptureLock(m_explorerWasLocked);
     m_recording = 0;
     const std::string recordFile = m_controller->GetRecordFileName();
     m_controller->StopRecord();

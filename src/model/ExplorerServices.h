@@ -46,25 +46,86 @@ struct ExplorerServices : ServiceTableBase {
     // Empty: No explorer tab to save.
     SERVICE(SaveExplorerTabSettings, void(int tab, const char* prefix));
 
+    // Brings tab 1391..1397 to the front; answers the tab that was current.
     // Empty: No explorer tab is activated.
-    SERVICE(ActivateExplorerTab, void(int tabId));
+    SERVICE(ActivateExplorerTab, int(int tabId), -1);
 
+    // Presses a tool-bar button of the pane; whether the press was sent.
     // Empty: No explorer button is pressed.
-    SERVICE(ClickExplorerButton, void(const char* buttonName));
+    SERVICE(ClickExplorerButton, bool(const char* buttonName), false);
+
+    // Clicks the pane's CD-ROM button; the click's answer.
+    // Empty: No button to click.
+    SERVICE(ClickExplorerCdButton, int(), 0);
 
     // Empty: No folder is shown.
     SERVICE(ShowExplorerFolder, void(int mode, ExplorerFolder folder));
 
+    // Runs explorer command `command` (0..2 the looks, 3 burn, 4 copy,
+    // 5 paste, 6 delete, 7 rename, 8 folder link, 9 new folder, 12
+    // properties, 14 read again, 15 parent folder, 16 and 20 the focused or
+    // the selected files into the movie).
     // Empty: The explorer command is skipped.
-    SERVICE(ExecuteExplorerCommand, void(int command));
+    SERVICE(ExecuteExplorerCommand, int(int command), 0);
+
+    // The active list shows the location ("fs::" put before a path without
+    // a kind prefix).
+    // Empty: No list to browse.
+    SERVICE(ExplorerBrowseTo, void(const char* location));
+
+    // Every file of the active list.
+    // Empty: No media explorer: the list stays empty.
+    SERVICE(GetExplorerAllFiles, void(std::vector<std::string>* files));
+
+    // The selected files as one text: each path in double quotes, "," between
+    // them, as far as they fit into `size` bytes; answers the length the
+    // whole list needs.
+    // Empty: No media explorer: nothing is written.
+    SERVICE(GetExplorerSelectionList, int(char* buffer, int size), -1);
+
+    // The path of the active list's focused entry.
+    // Empty: No media explorer, no path.
+    SERVICE(GetExplorerFocusedFile, std::string(), std::string());
+
+    // The location the active list shows, with its kind prefix, or as the
+    // path box shows it (`display`).
+    // Empty: No media explorer, no folder.
+    SERVICE(GetExplorerCurrentFolder, std::string(bool display), std::string());
+
+    // The same without the kind prefix, with a final separator.
+    // Empty: No media explorer, no folder.
+    SERVICE(GetExplorerCurrentFolderPlain, std::string(), std::string());
+
+    // Every list reads its location again.
+    // Empty: No lists to read.
+    SERVICE(RefreshExplorerViews, void());
+
+    // Every list but the folder tree in the list look, remembered as a
+    // choice of the user.
+    // Empty: No lists.
+    SERVICE(ShowExplorerListsAsList, void());
+
+    // Every list but the folder tree sorted once by date, newest first.
+    // Empty: No lists.
+    SERVICE(SortExplorerListsByDate, void());
+
+    // Whether the active list shows the file system.
+    // Empty: No media explorer, so no file mode.
+    SERVICE(IsExplorerInFileMode, bool(), false);
+
+    // The explorer window goes away (the main frame closes).
+    // Empty: No explorer window to destroy.
+    SERVICE(DestroyExplorerLayoutWindow, void());
 
     // The video effects tab with the sub-page of the command (52600..52699).
     // Empty: No effect sub-page opens.
     SERVICE(OpenExplorerEffectSubPage, void(unsigned command));
 
-    // While a capture records (locked 1) the explorer leaves the disk alone; 0 ends it.
+    // While a capture records the explorer's controls are locked; answers
+    // whether they were, which the caller hands back when it ends, so that
+    // nested locks restore.
     // Empty: No explorer pane scans while a recording runs.
-    SERVICE(SetExplorerCaptureLock, void(int locked));
+    SERVICE(SetExplorerCaptureLock, bool(bool locked), false);
 };
 
 inline ExplorerServices& GetExplorerServices() { return ServiceTable<ExplorerServices>(); }

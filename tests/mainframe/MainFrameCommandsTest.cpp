@@ -97,7 +97,10 @@ struct FrameCommands : ModelFixture {
         };
         GetViewServices().RefreshProjectViews = [](ProjektInfo*, int) { ++g_seen.redraws; };
         GetUsageCounterServices().CountUse = &CountInto;
-        GetExplorerServices().ExecuteExplorerCommand = [](int view) { g_seen.explorerViews.push_back(view); };
+        GetExplorerServices().ExecuteExplorerCommand = [](int view) {
+            g_seen.explorerViews.push_back(view);
+            return 0;
+        };
         InstallMainFrameServices();
         // The layouts chosen are seen here, in place of the layout manager.
         GetMainFrameServices().SetCurrentLayout = [](int n) { g_seen.layouts.push_back(n); };
@@ -695,8 +698,14 @@ TEST_F(FrameCommands, TheEffectsMenusReachTheAudioToolsAndTheChromaKeyAndDecorat
 
     static std::vector<std::string> steps;
     steps.clear();
-    GetExplorerServices().ActivateExplorerTab = [](int tab) { steps.push_back("tab " + std::to_string(tab)); };
-    GetExplorerServices().ClickExplorerButton = [](const char* name) { steps.emplace_back(name); };
+    GetExplorerServices().ActivateExplorerTab = [](int tab) {
+        steps.push_back("tab " + std::to_string(tab));
+        return 0;
+    };
+    GetExplorerServices().ClickExplorerButton = [](const char* name) {
+        steps.emplace_back(name);
+        return true;
+    };
     Command(ID_SHOW_CHROMA_KEY_PAGE);
     Command(ID_SHOW_DECORATION_PAGE);
     EXPECT_EQ(steps, (std::vector<std::string>{"tab 1394", "IDC_BUTTON_SM_CHROMAKEY_SUB_PAGE", "tab 1394",

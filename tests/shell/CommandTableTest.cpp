@@ -662,6 +662,7 @@ TEST_F(CommandTableTest, RowsOfOtherSubsystemsReachTheirEntriesBehindTheirGuards
     GetMainFrameServices().GetMainScreenMode = [] { return screen; };
     GetExplorerServices().ExecuteExplorerCommand = [](int command) {
         calls.push_back("explorer " + std::to_string(command));
+        return 0;
     };
     GetTransportServices().GetPreviewState = [] { return previewState; };
     GetTransportServices().TransportShuttleBackward = [](int fast, int step) {

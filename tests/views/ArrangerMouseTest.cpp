@@ -689,7 +689,10 @@ TEST_F(ArrangerMouse, ADoubleClickOnTheBodyOpensTheEditorOfItsSource)
     GetTitleServices().UpdateTitleObjectBitmap = [](PlayListEntry*, ProjektInfo*, int) {
         g_Opened.push_back("rendered");
     };
-    GetExplorerServices().ActivateExplorerTab = [](int tab) { g_Opened.push_back(std::to_string(tab)); };
+    GetExplorerServices().ActivateExplorerTab = [](int tab) {
+        g_Opened.push_back(std::to_string(tab));
+        return 0;
+    };
     struct Row {
         uint32_t media;
         std::vector<std::string> opened;

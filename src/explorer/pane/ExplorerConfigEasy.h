@@ -177,6 +177,13 @@ public:
     // Links, previews and small queries.
     // "Cartella".
     void GetFolderTypeText(CString* text) override;
+    // In a sort by name, type or file name a link to a folder comes after the
+    // folders and before the files.
+    int CompareFileEntries(CZQExplorerZqtlcFileEntry* a, CZQExplorerZqtlcFileEntry* b, int column, int direction,
+                           int nameMode) override;
+    // A link to a folder has no key: the sort compares its entries then.
+    bool AppendFileEntrySortKey(CZQExplorerZqtlcFileEntry* entry, int column, int nameMode,
+                                std::string& bytes) override;
     // The entry is a shell link (".lnk") whose target is an existing folder;
     // the target goes into `target` when given.
     static bool GetFolderLinkTarget(const CZQExplorerFileEntry* entry, std::string* target);
@@ -199,7 +206,54 @@ public:
     bool IsViewStateStoreOn() const { return !(m_stateFlags & kViewStateStoreOff); }
     bool AreButtonMenusOn() const { return !(m_stateFlags & kButtonMenusOff); }
 
+    // ---- the explorer's commands, by their menu command ids ----
+    // The looks (33288 list, 33286 details, 33285 large icons, and 33292,
+    // 33291, 33290), copy 33293, paste 33408, delete 33621, rename 33622,
+    // properties 33623, new folder 33421, select all 35192, the focused
+    // entry's folder 34996 and the recent locations 32790..32805 on the list
+    // given or the active one; any other id does nothing.
+    void DispatchFileCommand(UINT command, CZQExplorerZqtlcFileList* list);
+    // The state word of the command in a menu: 1 sets the enable state to
+    // bit 2, 4 the check state to bit 8; 0 leaves the item as it is.
+    int GetMenuItemState(UINT command);
+    // The selected entries' files on the clipboard, to be copied.
+    void CopySelection();
+    // The clipboard's files copied, or moved as its mark says, into the
+    // folder the active list shows.
+    void PasteFiles();
+    // The selected entries into the trash (for good while Shift is held),
+    // after the files open arrangements use are taken out and the companions
+    // asked about.
+    void DeleteSelection(bool permanent);
+    // The focused file or folder's name can be typed over.
+    void BeginRename();
+    // A name typed over an entry of a folder on disk renames its file (the
+    // details look keeps the hidden extension) with its companions; a name
+    // with a character no file name may hold, a separator, or one an entry
+    // of the list bears in any case, is refused with a message, and an
+    // existing file is never replaced.
+    void OnListLabelEdit(CZQ_ZQTLCViewItem* item, const char* text) override;
+    // The properties of the list's focused entry, or of the folder it shows.
+    void ShowSelectionProperties(CZQExplorerZqtlcFileList* list);
+    // A new folder in the folder the active list shows; the lists read it.
+    void CreateFolderHere();
+    // The active list shows the folder of the list's focused file.
+    void GoToEntryFolder(CZQExplorerZqtlcFileList* list);
+    // The active list browses to the recent location of the index.
+    void OpenRecentLocation(int index);
+    // The selected files as "a","b",...: only whole paths that keep the
+    // length below `size`; answers the length the whole list needs, 0 for
+    // no selection, -1 without a list or a buffer.
+    int GetSelectedFilesQuoted(char* buffer, int size);
+    // The path of the active list's focused entry and whether it is a file.
+    bool GetFocusedEntryPath(std::string* path);
+    // Locks or unlocks the pane's controls (a recording runs); answers
+    // whether they were locked.
+    bool SetLocked(bool lock);
+    bool IsLocked() const { return m_stateFlags & kLocked; }
+
 protected:
+    static constexpr uint32_t kLocked = 1;
     // The entry images are stretched to the item's height (the recorder's look).
     static constexpr uint32_t kStretchedImages = 2;
     static constexpr uint32_t kViewStateStoreOff = 4;

@@ -1,4 +1,5 @@
 #include "explorer/pane/ExplorerConfigEasyKRVT.h"
+#include "explorer/pane/ExplorerLocationBar.h"
 
 #include "explorer/library/FileList.h"
 #include "effectpages/EffectAreaHost.h"
@@ -57,6 +58,12 @@ void CExplorerConfigEasyKRVT::ActivateEntry(CZQExplorerZqtlcFileList* list, CZQE
     std::string target;
     if (list && GetFolderLinkTarget(entry, &target))
         list->Navigate(("fs::" + WithTrailingSlash(target)).c_str());
+    else if (entry && entry->IsFile() && !IsEntryAvailable(entry, false))
+        (void)ReportUnavailableFiles({entry});
+    // The settings that keep previews for double clicks preview a media file here.
+    else if (entry && entry->IsFile() && (SaveSampleBase.BasicsettingFlags & kPreviewOnDoubleClick) &&
+             IsNonProjectFile(entry->GetFullPath()))
+        (void)PreviewFile(entry->GetFullPath().GetString(), false, nullptr);
     else
         OpenFiles({entry});
 }
@@ -78,7 +85,7 @@ bool CExplorerConfigEasyKRVT::OnKey(const CZQ_Sender& sender, TLCKeyInfo* record
         if (record->key == VK_RETURN && list->GetViewMode() != TreeMode)
             ActivateEntry(list, CZQExplorerZqtlcFileList::GetItemFileEntry(list->GetFocusItem()));
         else if ((record->key == VK_BACK && !system) || (record->key == VK_UP && system))
-            ExecuteCommand(kExplorerParentFolderCommand, IsFileListAtHome());
+            GoUpOneLevel(IsFileListAtHome());
         return false;
     }
     // The list moves its focus after it reported the key going down, so the
@@ -111,38 +118,28 @@ void CExplorerConfigEasyKRVT::OpenFiles(const std::vector<CZQExplorerFileEntry*>
             HandleExplorerFileAction(entry->GetFullPath(), 0, -1);
 }
 
-void CExplorerConfigEasyKRVT::ExecuteCommand(int command, bool filesTabShown)
+void CExplorerConfigEasyKRVT::GoUpOneLevel(bool filesTabShown)
 {
     CZQExplorerZqtlcFileList* active = GetActiveExplorerFileList();
-    switch (command) {
-    case 0:
-    case 1:
-    case 2: SetListViewMode(active, command + ListMode); break;
-    case 14:
-        for (int i = 0; CZQExplorerZqtlcFileList* list = GetFileListAt(i); ++i)
-            list->Refresh();
-        break;
-    case kExplorerParentFolderCommand: {
-        CZQExplorerFileEntry* shown = filesTabShown ? GetCurrentHistoryEntry(active) : nullptr;
-        CString parent;
-        if (shown && shown->GetParentPath(&parent))
-            active->Navigate(parent);
-        break;
-    }
-    case 16:
-    case 20:
-        for (int i = 0; CZQExplorerZqtlcFileList* list = GetFileListAt(i); ++i) {
-            std::vector<CZQExplorerFileEntry*> entries;
-            if (command == 16)
-                entries.push_back(CZQExplorerZqtlcFileList::GetItemFileEntry(list->GetFocusItem()));
-            else
-                for (CZQ_ZQTLCViewItem* item = list->GetFirstSelectedItem(); item;
-                     item = list->GetNextSelectedItem(item))
-                    entries.push_back(CZQExplorerZqtlcFileList::GetItemFileEntry(item));
-            OpenFiles(entries);
-        }
-        break;
-    default: break;
+    CZQExplorerFileEntry* shown = filesTabShown ? GetCurrentHistoryEntry(active) : nullptr;
+    CString parent;
+    if (shown && shown->GetParentPath(&parent))
+        active->Navigate(parent);
+}
+
+void CExplorerConfigEasyKRVT::OpenFocusedEntries()
+{
+    for (int i = 0; CZQExplorerZqtlcFileList* list = GetFileListAt(i); ++i)
+        OpenFiles({CZQExplorerZqtlcFileList::GetItemFileEntry(list->GetFocusItem())});
+}
+
+void CExplorerConfigEasyKRVT::OpenSelectedEntries()
+{
+    for (int i = 0; CZQExplorerZqtlcFileList* list = GetFileListAt(i); ++i) {
+        std::vector<CZQExplorerFileEntry*> entries;
+        for (CZQ_ZQTLCViewItem* item = list->GetFirstSelectedItem(); item; item = list->GetNextSelectedItem(item))
+            entries.push_back(CZQExplorerZqtlcFileList::GetItemFileEntry(item));
+        OpenFiles(entries);
     }
 }
 
@@ -161,6 +158,7 @@ void CExplorerConfigEasyKRVT::OnListBrowsed(CZQExplorerZqtlcFileList* list, cons
         return;
     m_currentFolder = list->GetCurrentPath().GetString();
     OnPathChanged(m_currentFolder);
+    AddRecentExplorerLocation(m_currentFolder);
     StoreViewState(false);
 }
 

@@ -17,9 +17,6 @@
 #include <string>
 #include <vector>
 
-// The explorer command that takes the active list to its parent folder.
-constexpr int kExplorerParentFolderCommand = 15;
-
 class CExplorerLayoutWindowKRVT;
 class CZQ_ToolBar;
 class CZQExplorerZqtlcFileList;
@@ -59,13 +56,6 @@ std::string FindCdromLocation();
 bool IsEffectSubPage(const std::string& name);
 // 0 for a name the factory does not know.
 int SubWindowTemplateId(const std::string& name);
-
-// Makes "Nuova cartella" in the folder, or the first of that name with 01
-// to 99 after it that is free, and answers the name; after 99 it tells the
-// user and answers the name with 100, which was not made.
-std::string CreateNewFolder(const std::string& parent);
-// Without any of / : < = > ? \ | (the empty name too).
-bool IsValidFileName(const std::string& name);
 
 // It lends its file list to the containers of the titles and fades tabs,
 // which show it beside their page ("IDC_ZQTLC1" in their layouts).
@@ -137,21 +127,15 @@ public:
     // False when no entry is left.
     bool BuildContextMenu(JX_Menu& menu, CZQExplorerZqtlcFileList* list);
     void RunMenuCommand(CZQExplorerZqtlcFileList* list, UINT command);
-    // A name typed over an entry of a folder on disk renames its file (the
-    // details look keeps the hidden extension); a name with a character no
-    // file name may hold, or one an entry of the list bears in any case,
-    // is refused with a message, and an existing file is never replaced.
-    void OnListLabelEdit(CZQ_ZQTLCViewItem* item, const char* text) override;
 
     // The full paths of the active list's selected files, in list order.
     std::vector<std::string> GetSelectedFiles();
 
-    // The explorer commands by number: 0..2 the active list's look (list,
-    // details, large icons), 14 every list read again, 15 the active list's
-    // parent folder (only while the files tab shows), 16 and 20 the focused
-    // or the selected files of every list brought into the movie. Any other
-    // number does nothing.
-    void ExecuteCommand(int command, bool filesTabShown);
+    // The active list's parent folder, only while the files tab shows.
+    void GoUpOneLevel(bool filesTabShown);
+    // The focused or the selected files of every list brought into the movie.
+    void OpenFocusedEntries();
+    void OpenSelectedEntries();
 
     // The list a container borrows, and the window it lives in between,
     // whose layout places it.
@@ -184,7 +168,7 @@ public:
     // The up button's caption, and the look buttons and the folder tree's
     // switch heard.
     bool OnMainWindowCreated() override;
-    void OnBrowseUp(UINT, const POINT*) override { ExecuteCommand(kExplorerParentFolderCommand, true); }
+    void OnBrowseUp(UINT, const POINT*) override { GoUpOneLevel(true); }
     // The folder tree's switch shows the tree or the tab's tool bar; a look
     // button opens the menu of the looks.
     void OnClicked(const CZQ_Sender& sender, UINT keys, POINT* point) override;

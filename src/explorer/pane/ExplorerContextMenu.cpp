@@ -3,16 +3,9 @@
 #include "explorer/library/FileList.h"
 #include "transport/controls/OwnerDrawnMenu.h"
 
-#include "core/File.h"
-#include "core/PathNames.h"
-#include "core/StringTable.h"
-#include "core/UiSink.h"
-#include "mediadb/Filesys.h"
+#include "explorer/pane/ExplorerLocationBar.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <strings.h>
-#include <sys/stat.h>
+#include "core/PathNames.h"
 
 namespace {
 
@@ -20,60 +13,21 @@ constexpr UINT IDR_ENTRY_MENU = 882;
 constexpr UINT IDR_FREE_SPACE_MENU = 883;
 constexpr UINT IDR_DATABASE_MENU = 6370;
 
-constexpr UINT ID_LIST_LOOK = 33288;
-constexpr UINT ID_DETAILS_LOOK = 33286;
-constexpr UINT ID_ICONS_LOOK = 33285;
-constexpr UINT ID_SELECT_ALL = 35192;
-constexpr UINT ID_NEW_FOLDER = 33421;
-constexpr UINT ID_RENAME = 33622;
-
-constexpr UINT IDS_NEW_FOLDER = 3514;
-constexpr UINT IDS_NO_MORE_FOLDERS = 7420;
-constexpr UINT IDS_NAME_TAKEN = 1779;
-constexpr const char* kIllegalNameText = "Illegal character(s) used.\n(Characters /\\:=?<>| are not allowed)";
-
 // Every command of the menus above that the pane has no body for.
-constexpr UINT kCommandsNotCarriedOut[] = {33293, 33408, 33621, 33415, 33391, 36798, 33623};
+constexpr UINT kCommandsNotCarriedOut[] = {33415, 33391, 36798, 34280};
+constexpr UINT kStatedCommands[] = {33285, 33286, 33288, 33293, 33408, 33621, 33622, 33623, 33421, 34283, 36819, 34996};
 
-// The folder of a file-system location ("fs::" or none), without its
-// prefix; empty for the other locations.
-std::string FileSystemFolder(const std::string& location)
-{
-    if (location.rfind("fs::", 0) == 0)
-        return location.substr(4);
-    return location.find("::") == 2 ? std::string() : location;
-}
+constexpr int kRecentLocationWidth = 40;
 
-// Whether an entry of the list bears the name, whatever its case.
-bool ListHasName(CZQExplorerZqtlcFileList& list, const std::string& name)
+void ApplyMenuItemState(JX_Menu& menu, UINT command, int state)
 {
-    for (CZQ_ZQTLCViewItem* item = list.GetItemAt(0); item; item = list.GetNextItem(item))
-        if (CZQExplorerFileEntry* entry = CZQExplorerZqtlcFileList::GetItemFileEntry(item))
-            if (strcasecmp(entry->GetFileName().GetString(), name.c_str()) == 0)
-                return true;
-    return false;
+    if (state & 1)
+        menu.EnableMenuItem(command, MF_BYCOMMAND | (state & 2 ? MF_ENABLED : MF_GRAYED));
+    if (state & 4)
+        menu.CheckMenuItem(command, MF_BYCOMMAND | (state & 8 ? MF_CHECKED : MF_UNCHECKED));
 }
 
 } // namespace
-
-bool IsValidFileName(const std::string& name) { return name.find_first_of("/:<=>?\\|") == std::string::npos; }
-
-std::string CreateNewFolder(const std::string& parent)
-{
-    const char* base = FindStringTableText(IDS_NEW_FOLDER);
-    const std::string name = base ? base : "New Folder";
-    const std::string folder = WithTrailingSlash(parent);
-    for (int number = 0; number < 100; ++number) {
-        char suffix[8] = "";
-        if (number > 0)
-            snprintf(suffix, sizeof suffix, "%02d", number);
-        // Only a name already taken moves on to the next number.
-        if (mkdir((folder + name + suffix).c_str(), 0777) == 0 || errno != EEXIST)
-            return name + suffix;
-    }
-    ShowMessageId(IDS_NO_MORE_FOLDERS, MB_ICONERROR);
-    return name + "100";
-}
 
 void CExplorerConfigEasyKRVT::OnListContextMenu(CZQExplorerZqtlcFileList* list, POINT* screenPoint)
 {
@@ -88,7 +42,8 @@ void CExplorerConfigEasyKRVT::OnListContextMenu(CZQExplorerZqtlcFileList* list, 
 bool CExplorerConfigEasyKRVT::BuildContextMenu(JX_Menu& menu, CZQExplorerZqtlcFileList* list)
 {
     const std::string location = list->GetCurrentPath().GetString();
-    const UINT resource = location.rfind("db::", 0) == 0 ? IDR_DATABASE_MENU
+    const ExplorerPathKind kind = PathKindOf(location.c_str());
+    const UINT resource = kind == NoPathKind || kind == DatabasePath ? IDR_DATABASE_MENU
                           : list->GetFocusItem()         ? IDR_ENTRY_MENU
                                                          : IDR_FREE_SPACE_MENU;
     menu.LoadFromResource(resource, nullptr, 0);
@@ -96,14 +51,13 @@ bool CExplorerConfigEasyKRVT::BuildContextMenu(JX_Menu& menu, CZQExplorerZqtlcFi
     menu.SetFontSize(11, 11);
     for (UINT command : kCommandsNotCarriedOut)
         while (DeleteMenuItemById(command, &menu)) {}
-    const bool tree = list->GetViewMode() == TreeMode;
-    for (UINT look : {ID_LIST_LOOK, ID_DETAILS_LOOK, ID_ICONS_LOOK})
-        menu.EnableMenuItem(look, MF_BYCOMMAND | (tree ? MF_GRAYED : MF_ENABLED));
-    if (FileSystemFolder(location).empty())
-        menu.EnableMenuItem(ID_NEW_FOLDER, MF_BYCOMMAND | MF_GRAYED);
-    const CZQExplorerFileEntry* focused = CZQExplorerZqtlcFileList::GetItemFileEntry(list->GetFocusItem());
-    const bool renamable = focused && (focused->IsFile() || focused->IsDirectory());
-    menu.EnableMenuItem(ID_RENAME, MF_BYCOMMAND | (renamable ? MF_ENABLED : MF_GRAYED));
+    // The states are those of the list the menu is for.
+    CZQExplorerZqtlcFileList* active = GetActiveExplorerFileList();
+    (void)SetActiveFileList(list);
+    for (UINT command : kStatedCommands)
+        ApplyMenuItemState(menu, command, GetMenuItemState(command));
+    if (active)
+        (void)SetActiveFileList(active);
     // A separator left first, last or doubled goes.
     for (int i = static_cast<int>(menu.GetMenuItemCount()) - 1; i >= 0; --i) {
         const bool separator = menu.GetMenuItemID(i) == 0;
@@ -111,66 +65,27 @@ bool CExplorerConfigEasyKRVT::BuildContextMenu(JX_Menu& menu, CZQExplorerZqtlcFi
         if (separator && (i == 0 || i == count - 1 || menu.GetMenuItemID(i - 1) == 0))
             menu.DeleteMenu(static_cast<UINT>(i), MF_BYPOSITION);
     }
+    // The recent locations that still exist, each under the id of its index.
+    const std::vector<std::string>& recent = RecentExplorerLocations();
+    if (!recent.empty() && menu.GetMenuItemCount() > 0)
+        menu.AppendMenu(MF_SEPARATOR, 0, nullptr);
+    for (size_t i = 0; i < recent.size(); ++i) {
+        const std::string shown = AddFileSystemScheme(recent[i]);
+        if (!ExplorerPathExists(shown.c_str()))
+            continue;
+        // The root by its name, any other location as the path box shows it.
+        std::string text = ConvertLocationDisplay(shown, false);
+        if (text == shown)
+            (void)FormatPathForDisplay(&text);
+        text = ShortenPathForDisplay(text.c_str(), kRecentLocationWidth, false);
+        menu.AppendMenu(MF_STRING, kFirstRecentLocationCommand + UINT(i), text.c_str());
+    }
     return menu.GetSafeHmenu() && menu.GetMenuItemCount() > 0;
 }
 
 void CExplorerConfigEasyKRVT::RunMenuCommand(CZQExplorerZqtlcFileList* list, UINT command)
 {
-    switch (command) {
-    case ID_LIST_LOOK: SetListViewMode(list, ListMode); break;
-    case ID_DETAILS_LOOK: SetListViewMode(list, DetailsMode); break;
-    case ID_ICONS_LOOK: SetListViewMode(list, IconsMode); break;
-    case ID_SELECT_ALL: list->SelectAll(true); break;
-    case ID_RENAME: {
-        CZQ_ZQTLCViewItem* item = list->GetFocusItem();
-        const CZQExplorerFileEntry* entry = CZQExplorerZqtlcFileList::GetItemFileEntry(item);
-        if (entry && (entry->IsFile() || entry->IsDirectory()))
-            (void)list->EditLabel(item, 1);
-        break;
-    }
-    case ID_NEW_FOLDER: {
-        const std::string current = list->GetCurrentPath().GetString();
-        const std::string folder = FileSystemFolder(current);
-        if (folder.empty())
-            break;
-        (void)CreateNewFolder(folder);
-        // Every list showing the folder shows the new one.
-        for (int i = 0; CZQExplorerZqtlcFileList* each = GetFileListAt(i); ++i)
-            if (each->GetCurrentPath().GetString() == current)
-                each->Refresh();
-        break;
-    }
-    default: break;
-    }
-}
-
-void CExplorerConfigEasyKRVT::OnListLabelEdit(CZQ_ZQTLCViewItem* item, const char* text)
-{
-    auto* shown = dynamic_cast<CZQExplorerZqtlcFileEntry*>(item);
-    auto* list = shown ? dynamic_cast<CZQExplorerZqtlcFileList*>(shown->GetList()) : nullptr;
-    CZQExplorerFileEntry* entry = shown ? shown->GetEntry() : nullptr;
-    const std::string folder = list ? FileSystemFolder(list->GetCurrentPath().GetString()) : std::string();
-    if (!entry || !text || folder.empty())
-        return;
-    // The details look shows files without their extension, which stays.
-    const std::string kept = list->GetViewMode() == DetailsMode && entry->IsFile() ? entry->GetExtension().GetString()
-                                                                                   : std::string();
-    const std::string name = text + kept;
-    const std::string oldPath = entry->GetFullPath().GetString();
-    const std::string newPath = WithTrailingSlash(folder) + name;
-    if (newPath == oldPath)
-        return;
-    if (!IsValidFileName(name)) {
-        ShowMessageText(kIllegalNameText, MB_ICONERROR);
-        return;
-    }
-    if (ListHasName(*list, name)) {
-        ShowMessageId(IDS_NAME_TAKEN, MB_ICONERROR);
-        return;
-    }
-    if (RenameFile(oldPath.c_str(), newPath.c_str(), true) == 0)
-        return;
-    // The media database keeps the file's entry, under its new name.
-    (void)zqdba::RenameOrMoveFileEntry(oldPath.c_str(), newPath.c_str(), zqdba::kFileEntryMoved);
-    list->Refresh();
+    // The commands act on the list the menu was opened over.
+    (void)SetActiveFileList(list);
+    DispatchFileCommand(command, list);
 }

@@ -70,6 +70,37 @@ bool CExplorerConfigEasy::GetFolderLinkTarget(const CZQExplorerFileEntry* entry,
     return true;
 }
 
+namespace {
+
+bool IsFolderLinkItem(CZQExplorerZqtlcFileEntry* item)
+{
+    return item && CExplorerConfigEasy::GetFolderLinkTarget(item->GetEntry(), nullptr);
+}
+
+// The sorts by name (columns 0 and 4) and by type (2) place the links to folders.
+bool SortPlacesFolderLinks(int column) { return column == 0 || column == 2 || column == 4; }
+
+} // namespace
+
+int CExplorerConfigEasy::CompareFileEntries(CZQExplorerZqtlcFileEntry* a, CZQExplorerZqtlcFileEntry* b, int column,
+                                            int direction, int nameMode)
+{
+    const bool aLink = IsFolderLinkItem(a), bLink = IsFolderLinkItem(b);
+    if (aLink == bLink || !SortPlacesFolderLinks(column))
+        return CZQExplorerConfig::CompareFileEntries(a, b, column, direction, nameMode);
+    const CZQExplorerFileEntry* other = (aLink ? b : a)->GetEntry();
+    const bool otherIsFolder = other && (other->IsDirectory() || other->IsDrive());
+    // The link after a folder, before a file.
+    const int linkFirst = otherIsFolder ? 1 : -1;
+    return aLink ? linkFirst : -linkFirst;
+}
+
+bool CExplorerConfigEasy::AppendFileEntrySortKey(CZQExplorerZqtlcFileEntry* entry, int column, int nameMode,
+                                                 std::string& bytes)
+{
+    return !IsFolderLinkItem(entry) && CZQExplorerConfig::AppendFileEntrySortKey(entry, column, nameMode, bytes);
+}
+
 bool CExplorerConfigEasy::IsFileLink(const std::string& folder, const std::string& name)
 {
     const std::string path = (std::filesystem::path(folder) / name).string();

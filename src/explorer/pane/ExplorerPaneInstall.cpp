@@ -1,6 +1,8 @@
 #include "explorer/pane/ExplorerPaneInstall.h"
 
 #include "explorer/pane/ExplorerPaneWindow.h"
+#include "explorer/pane/ExplorerFileOperations.h"
+#include "explorer/pane/ExplorerLocationBar.h"
 
 #include "explorer/library/FileList.h"
 #include "explorer/library/FolderWatch.h"
@@ -9,6 +11,7 @@
 #include "model/ExplorerServices.h"
 #include "core/MainFrameServices.h"
 
+#include <functional>
 #include <iterator>
 
 namespace {
@@ -91,12 +94,108 @@ void ShowFolder(int mode, const std::string& folder)
         pane->BrowseTo(folder);
 }
 
+// The modification date's column of the lists.
+constexpr int kDateColumn = 6;
+
+// The menu commands of explorer commands 0..12.
+constexpr UINT kExplorerMenuCommands[] = {33288, 33286, 33285, 33391, 33293, 33408, 33621,
+                                          33622, 33415, 33421, 34523, 34524, 33623};
+
+CZQExplorerZqtlcFileList* ActiveList()
+{
+    CExplorerPaneLayoutWnd* pane = GetExplorerPane();
+    return pane ? pane->GetConfig().GetActiveExplorerFileList() : nullptr;
+}
+
+// The paths of the active list's files.
+std::vector<std::string> AllFilePaths()
+{
+    std::vector<std::string> files;
+    CZQExplorerZqtlcFileList* list = ActiveList();
+    for (CZQ_ZQTLCViewItem* item = list ? list->GetItemAt(0) : nullptr; item; item = list->GetNextItem(item))
+        if (CZQExplorerFileEntry* entry = CZQExplorerZqtlcFileList::GetItemFileEntry(item); entry && entry->IsFile())
+            files.emplace_back(entry->GetFullPath().GetString());
+    return files;
+}
+
+std::string CurrentFolder(bool display)
+{
+    CZQExplorerZqtlcFileList* list = ActiveList();
+    const std::string location = list ? list->GetCurrentPath().GetString() : "";
+    return display ? ConvertLocationDisplay(location, false) : location;
+}
+
+std::string CurrentFolderPlain()
+{
+    std::string location = CurrentFolder(false);
+    if (location.empty())
+        return location;
+    location = AddFileSystemScheme(AppendSchemeSeparator(location));
+    return location.substr(4);
+}
+
+void EachListButTheTree(const std::function<void(CExplorerConfigEasyKRVT&, CZQExplorerZqtlcFileList&)>& act)
+{
+    CExplorerPaneLayoutWnd* pane = GetExplorerPane();
+    for (int i = 0; CZQExplorerZqtlcFileList* list = pane ? pane->GetConfig().GetFileListAt(i) : nullptr; ++i)
+        if (list->GetViewMode() != TreeMode)
+            act(pane->GetConfig(), *list);
+}
+
 void FillExplorerServices(ExplorerServices& services)
 {
-    services.ActivateExplorerTab = [](int tabId) { (void)ActivateTab(tabId); };
+    services.ActivateExplorerTab = [](int tabId) { return ActivateTab(tabId); };
     services.ClickExplorerButton = [](const char* buttonName) {
+        CExplorerPaneLayoutWnd* pane = GetExplorerPane();
+        return pane && buttonName && pane->PressToolbarButton(buttonName);
+    };
+    services.ClickExplorerCdButton = [] {
+        CExplorerPaneLayoutWnd* pane = GetExplorerPane();
+        CZQ_UniButton* button = pane ? pane->GetToolBarButton("IDC_BUTTON_CDROM") : nullptr;
+        return button ? int(button->SendMessage(BM_CLICK)) : 0;
+    };
+    services.ExplorerBrowseTo = [](const char* location) {
+        if (CZQExplorerZqtlcFileList* list = ActiveList(); list && location)
+            list->Navigate(AddFileSystemScheme(location).c_str());
+    };
+    services.GetExplorerAllFiles = [](std::vector<std::string>* files) { *files = AllFilePaths(); };
+    services.GetExplorerSelectionList = [](char* buffer, int size) {
+        CExplorerPaneLayoutWnd* pane = GetExplorerPane();
+        return pane ? pane->GetConfig().GetSelectedFilesQuoted(buffer, size) : -1;
+    };
+    services.GetExplorerFocusedFile = [] {
+        CExplorerPaneLayoutWnd* pane = GetExplorerPane();
+        std::string path;
+        if (pane)
+            (void)pane->GetConfig().GetFocusedEntryPath(&path);
+        return path;
+    };
+    services.GetExplorerCurrentFolder = CurrentFolder;
+    services.GetExplorerCurrentFolderPlain = CurrentFolderPlain;
+    services.RefreshExplorerViews = [] {
+        EachListButTheTree([](CExplorerConfigEasyKRVT&, CZQExplorerZqtlcFileList& list) { list.Refresh(); });
+    };
+    services.ShowExplorerListsAsList = [] {
+        EachListButTheTree([](CExplorerConfigEasyKRVT& config, CZQExplorerZqtlcFileList& list) {
+            config.SetListViewMode(&list, ListMode);
+        });
+    };
+    services.SortExplorerListsByDate = [] {
+        EachListButTheTree([](CExplorerConfigEasyKRVT&, CZQExplorerZqtlcFileList& list) {
+            list.SortByEx(kDateColumn, true, true);
+        });
+    };
+    services.IsExplorerInFileMode = [] {
+        CZQExplorerZqtlcFileList* list = ActiveList();
+        return list && PathKindOf(list->GetCurrentPath()) == FileSystemPath;
+    };
+    services.DestroyExplorerLayoutWindow = [] {
         if (CExplorerPaneLayoutWnd* pane = GetExplorerPane())
-            (void)pane->PressToolbarButton(buttonName);
+            DestroyWindow(pane->m_hWnd);
+    };
+    services.SetExplorerCaptureLock = [](bool lock) {
+        CExplorerPaneLayoutWnd* pane = GetExplorerPane();
+        return pane && pane->GetConfig().SetLocked(lock);
     };
     services.OpenExplorerEffectSubPage = [](unsigned command) {
         int tabId = 0;
@@ -106,8 +205,22 @@ void FillExplorerServices(ExplorerServices& services)
         (void)GetExplorerPane()->PressToolbarButton(button);
     };
     services.ExecuteExplorerCommand = [](int command) {
-        if (CExplorerPaneLayoutWnd* pane = GetExplorerPane())
-            pane->GetConfig().ExecuteCommand(command, pane->GetCurrentTab() == EXPLORER_TAB_FIRST);
+        CExplorerPaneLayoutWnd* pane = GetExplorerPane();
+        if (!pane)
+            return 0;
+        CExplorerConfigEasyKRVT& config = pane->GetConfig();
+        if (command >= 0 && command < int(std::size(kExplorerMenuCommands)))
+            config.DispatchFileCommand(kExplorerMenuCommands[command], nullptr);
+        else if (command == 14)
+            for (int i = 0; CZQExplorerZqtlcFileList* list = config.GetFileListAt(i); ++i)
+                list->Refresh();
+        else if (command == 15)
+            config.GoUpOneLevel(pane->GetCurrentTab() == EXPLORER_TAB_FIRST);
+        else if (command == 16)
+            config.OpenFocusedEntries();
+        else if (command == 20)
+            config.OpenSelectedEntries();
+        return 0;
     };
     services.GetExplorerSelectedFiles = [](std::vector<std::string>* files) {
         CExplorerPaneLayoutWnd* pane = GetExplorerPane();
@@ -132,8 +245,11 @@ void FillExplorerServices(ExplorerServices& services)
     services.ShowFileInExplorer = [](const char* path) {
         const std::string file = path ? path : "";
         const size_t cut = file.find_last_of("/\\");
-        if (cut != std::string::npos)
-            ShowFolder(0, file.substr(0, cut + 1));
+        if (cut == std::string::npos)
+            return;
+        // The file is at hand to be pasted elsewhere.
+        PutFilesOnClipboard({file}, false);
+        ShowFolder(0, file.substr(0, cut + 1));
     };
     services.ShowExplorerFolder = [](int mode, ExplorerFolder) {
         // The content folders of effects and transitions are not shipped:
@@ -196,6 +312,19 @@ void RemoveExplorerPane()
     ExplorerServices& services = GetExplorerServices();
     services.ActivateExplorerTab = nullptr;
     services.ClickExplorerButton = nullptr;
+    services.ClickExplorerCdButton = nullptr;
+    services.ExplorerBrowseTo = nullptr;
+    services.GetExplorerAllFiles = nullptr;
+    services.GetExplorerSelectionList = nullptr;
+    services.GetExplorerFocusedFile = nullptr;
+    services.GetExplorerCurrentFolder = nullptr;
+    services.GetExplorerCurrentFolderPlain = nullptr;
+    services.RefreshExplorerViews = nullptr;
+    services.ShowExplorerListsAsList = nullptr;
+    services.SortExplorerListsByDate = nullptr;
+    services.IsExplorerInFileMode = nullptr;
+    services.DestroyExplorerLayoutWindow = nullptr;
+    services.SetExplorerCaptureLock = nullptr;
     services.OpenExplorerEffectSubPage = nullptr;
     services.ExecuteExplorerCommand = nullptr;
     services.GetExplorerSelectedFiles = nullptr;

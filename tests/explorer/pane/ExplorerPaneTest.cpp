@@ -7,6 +7,8 @@
 #include "explorer/pane/ExplorerViewState.h"
 #include "explorer/pane/ExplorerContentFilters.h"
 #include "explorer/pane/ExplorerEntryImages.h"
+#include "explorer/pane/ExplorerFileOperations.h"
+#include "explorer/pane/ExplorerLocationBar.h"
 
 #include "ArrangementBuilder.h"
 #include "KeptServiceTables.h"
@@ -43,6 +45,7 @@
 #include "mainframe/LayoutWndManager.h"
 #include "core/MainFrameServices.h"
 #include "platform/user/Compositor.h"
+#include "platform/user/Clipboard.h"
 #include "platform/user/DropFiles.h"
 #include "platform/user/Input.h"
 #include "platform/user/ListView.h"
@@ -110,6 +113,48 @@ std::vector<std::string> SelectedFiles()
     return files;
 }
 
+// The names the list shows, sorted.
+std::vector<std::string> ShownNames(CZQExplorerZqtlcFileList& list);
+// Files, and folders for names that end in "/".
+void MakeEntries(const std::string& folder, const std::vector<std::string>& names);
+
+CZQ_ZQTLCViewItem* ItemNamed(CZQExplorerZqtlcFileList& list, const char* name)
+{
+    for (CZQ_ZQTLCViewItem* item = list.GetItemAt(0); item; item = list.GetNextItem(item))
+        if (CZQExplorerZqtlcFileList::GetItemFileEntry(item)->GetFileName() == name)
+            return item;
+    return nullptr;
+}
+
+// Every function of the command interface answers as if no pane were there.
+void ExpectNeutralCommandInterface()
+{
+    ExplorerServices& services = GetExplorerServices();
+    for (int command : {0, 4, 14, 15, 16, 17, 20})
+        EXPECT_EQ(services.ExecuteExplorerCommand(command), 0) << command;
+    EXPECT_EQ(services.ActivateExplorerTab(EXPLORER_TAB_FIRST), -1);
+    EXPECT_FALSE(services.ClickExplorerButton("IDC_BUTTON_MYOWN"));
+    EXPECT_FALSE(services.ClickExplorerButton(nullptr));
+    EXPECT_EQ(services.ClickExplorerCdButton(), 0);
+    EXPECT_FALSE(services.SetExplorerCaptureLock(true));
+    EXPECT_FALSE(services.SetExplorerCaptureLock(true)) << "nothing to hold the lock";
+    char buffer[16] = "kept";
+    EXPECT_EQ(services.GetExplorerSelectionList(buffer, sizeof buffer), -1);
+    EXPECT_STREQ(buffer, "kept");
+    EXPECT_EQ(services.GetExplorerFocusedFile(), "");
+    EXPECT_EQ(services.GetExplorerCurrentFolder(true), "");
+    EXPECT_EQ(services.GetExplorerCurrentFolderPlain(), "");
+    std::vector<std::string> files{"left over"};
+    services.GetExplorerAllFiles(&files);
+    EXPECT_TRUE(files.empty());
+    EXPECT_FALSE(services.IsExplorerInFileMode());
+    services.ExplorerBrowseTo("/");
+    services.RefreshExplorerViews();
+    services.ShowExplorerListsAsList();
+    services.SortExplorerListsByDate();
+    services.DestroyExplorerLayoutWindow();
+}
+
 class ExplorerPane : public ModelFixture {
 public:
     void SetUp() override
@@ -120,6 +165,11 @@ public:
         ASSERT_NE(CreateImportController(), nullptr);
         InstallExplorerPane();
         ExplorerViewStates().fill({});
+        ClearRecentExplorerLocations();
+        // The clipboard is the process's: no test finds what one before left there.
+        ASSERT_TRUE(OpenClipboard(nullptr));
+        EmptyClipboard();
+        CloseClipboard();
         folder = (temp.Path() / "media").string() + "/";
         std::filesystem::create_directories(folder);
         for (const char* name : {"a.avi", "b.png"})
@@ -173,6 +223,160 @@ TEST_F(ExplorerPane, WithoutThePaneEveryServiceGivesItsNeutralAnswer)
     EXPECT_FALSE(services.IsExplorerInDvdMode());
     EXPECT_TRUE(SelectedFiles().empty());
     EXPECT_EQ(GetExplorerPane(), nullptr);
+    ExpectNeutralCommandInterface();
+}
+
+TEST_F(ExplorerPane, AfterTheWindowIsDestroyedTheFunctionsAnswerNeutrallyAgain)
+{
+    ASSERT_TRUE(MakePane());
+    pane->BrowseTo(folder);
+    EXPECT_TRUE(GetExplorerServices().IsExplorerInFileMode());
+    GetExplorerServices().DestroyExplorerLayoutWindow();
+    pane = nullptr;
+    EXPECT_EQ(GetExplorerPane(), nullptr);
+    ExpectNeutralCommandInterface();
+}
+
+TEST_F(ExplorerPane, CommandNumbersRunTheirMenuCommandsOnTheActiveList)
+{
+    ASSERT_TRUE(MakePane());
+    ExplorerServices& services = GetExplorerServices();
+    const std::string other = (temp.Path() / "other").string() + "/";
+    std::filesystem::create_directories(other);
+    // A plain folder gets its kind prefix.
+    services.ExplorerBrowseTo(folder.c_str());
+    CZQExplorerZqtlcFileList& list = *pane->GetFileList();
+    EXPECT_STREQ(list.GetCurrentPath(), ("fs::" + folder).c_str());
+    EXPECT_EQ(services.GetExplorerCurrentFolder(false), "fs::" + folder);
+    EXPECT_EQ(services.GetExplorerCurrentFolderPlain(), folder);
+    EXPECT_EQ(services.ExecuteExplorerCommand(1), 0);
+    EXPECT_EQ(list.GetViewMode(), DetailsMode);
+    // Numbers without a command change nothing.
+    for (int command : {10, 11, 13, 17, 18, 19, 21, 22, 23, 24, 25, -1}) {
+        EXPECT_EQ(services.ExecuteExplorerCommand(command), 0) << command;
+        EXPECT_EQ(list.GetViewMode(), DetailsMode) << command;
+        EXPECT_STREQ(list.GetCurrentPath(), ("fs::" + folder).c_str()) << command;
+    }
+    EXPECT_EQ(services.ExecuteExplorerCommand(0), 0);
+    EXPECT_EQ(list.GetViewMode(), ListMode);
+    std::vector<std::string> all;
+    services.GetExplorerAllFiles(&all);
+    EXPECT_EQ(all, (std::vector<std::string>{folder + "a.avi", folder + "b.png"}));
+
+    // Copy, then paste into another folder; the source keeps its files.
+    list.SelectAll(true);
+    EXPECT_EQ(services.ExecuteExplorerCommand(4), 0);
+    std::vector<std::string> clipped;
+    bool move = true;
+    ASSERT_TRUE(ReadClipboardFiles(&clipped, &move));
+    EXPECT_EQ(clipped, (std::vector<std::string>{folder + "a.avi", folder + "b.png"}));
+    EXPECT_FALSE(move);
+    services.ExplorerBrowseTo(other.c_str());
+    EXPECT_EQ(services.ExecuteExplorerCommand(5), 0);
+    EXPECT_TRUE(std::filesystem::exists(other + "a.avi") && std::filesystem::exists(other + "b.png"));
+    EXPECT_TRUE(std::filesystem::exists(folder + "a.avi"));
+    EXPECT_EQ(ShownNames(list), (std::vector<std::string>{"a.avi", "b.png"})) << "the target's list reads it again";
+    // A list marked for moving moves, and the clipboard is emptied.
+    PutFilesOnClipboard({folder + "b.png"}, true);
+    std::filesystem::remove(other + "b.png");
+    EXPECT_EQ(services.ExecuteExplorerCommand(5), 0);
+    EXPECT_TRUE(std::filesystem::exists(other + "b.png"));
+    EXPECT_FALSE(std::filesystem::exists(folder + "b.png"));
+    EXPECT_FALSE(ReadClipboardFiles(&clipped, &move));
+
+    // A new folder shows at once; a deletion goes into the trash after the question.
+    EXPECT_EQ(services.ExecuteExplorerCommand(9), 0);
+    EXPECT_TRUE(std::filesystem::is_directory(other + "Nuova cartella"));
+    EXPECT_EQ(ShownNames(list), (std::vector<std::string>{"Nuova cartella", "a.avi", "b.png"}));
+    list.SelectAll(false);
+    (void)list.SelectItem(ItemNamed(list, "a.avi"), true, false);
+    ASSERT_EQ(SelectedFiles(), std::vector<std::string>{other + "a.avi"});
+    sink.QueueAnswer(IDYES);
+    EXPECT_EQ(services.ExecuteExplorerCommand(6), 0);
+    EXPECT_FALSE(std::filesystem::exists(other + "a.avi"));
+    EXPECT_TRUE(std::filesystem::exists(temp.Path() / "home/.local/share/Trash/files/a.avi"));
+    EXPECT_EQ(ShownNames(list), (std::vector<std::string>{"Nuova cartella", "b.png"}));
+
+    // The recent locations, newest first, by the ids of their menu items.
+    ASSERT_GE(RecentExplorerLocations().size(), 2u);
+    EXPECT_EQ(RecentExplorerLocations()[1], "fs::" + folder.substr(0, folder.size() - 1));
+    CExplorerConfigEasyKRVT& config = pane->GetConfig();
+    config.DispatchFileCommand(kFirstRecentLocationCommand + 1, nullptr);
+    EXPECT_EQ(AppendSchemeSeparator(list.GetCurrentPath().GetString()), "fs::" + folder);
+    const UINT count = UINT(RecentExplorerLocations().size());
+    for (const UINT beyond : {kFirstRecentLocationCommand + count, kFirstRecentLocationCommand + kRecentLocationCount})
+        config.DispatchFileCommand(beyond, nullptr);
+    EXPECT_EQ(AppendSchemeSeparator(list.GetCurrentPath().GetString()), "fs::" + folder);
+    // The folder went to the front, the other folder second.
+    config.DispatchFileCommand(kFirstRecentLocationCommand + 1, nullptr);
+    EXPECT_EQ(AppendSchemeSeparator(list.GetCurrentPath().GetString()), "fs::" + other);
+}
+
+TEST_F(ExplorerPane, InASortByNameLinksToFoldersComeAfterTheFoldersAndBeforeTheFiles)
+{
+    MakeEntries(folder, {"zeta/", "yard/"});
+    for (const char* name : {"alpha.lnk", "omega.lnk"}) {
+        ShortcutDesc desc;
+        desc.linkFile = folder + name;
+        desc.target = folder + "zeta";
+        ASSERT_TRUE(CShortcut().Create(desc)) << name;
+    }
+    ASSERT_TRUE(MakePane());
+    pane->BrowseTo(folder);
+    CZQExplorerZqtlcFileList& list = *pane->GetFileList();
+    const auto inOrder = [&] {
+        std::vector<std::string> names;
+        for (CZQ_ZQTLCViewItem* item = list.GetItemAt(0); item; item = list.GetNextItem(item))
+            names.emplace_back(CZQExplorerZqtlcFileList::GetItemFileEntry(item)->GetFileName().GetString());
+        return names;
+    };
+    for (const int column : {0, 2}) {
+        list.SortByEx(column, false, true);
+        EXPECT_EQ(inOrder(), (std::vector<std::string>{"yard", "zeta", "alpha.lnk", "omega.lnk", "a.avi", "b.png"}))
+            << column;
+    }
+    list.SortByEx(0, true, true);
+    EXPECT_EQ(inOrder(), (std::vector<std::string>{"b.png", "a.avi", "omega.lnk", "alpha.lnk", "zeta", "yard"}));
+}
+
+TEST_F(ExplorerPane, TheSelectionAsQuotedTextTakesOnlyTheNamesThatFit)
+{
+    ASSERT_TRUE(MakePane());
+    pane->BrowseTo(folder);
+    pane->GetFileList()->SelectAll(true);
+    const std::string a = folder + "a.avi", b = folder + "b.png";
+    const int whole = int(a.size() + 2 + b.size() + 3);
+    struct Case {
+        int size;
+        std::string text;
+    };
+    for (const Case& c : {Case{whole + 1, "\"" + a + "\",\"" + b + "\""}, Case{whole, "\"" + a + "\""},
+                          Case{int(a.size()) + 2, ""}, Case{1, ""}}) {
+        std::vector<char> buffer(size_t(c.size) + 1, 'x');
+        EXPECT_EQ(GetExplorerServices().GetExplorerSelectionList(buffer.data(), c.size), whole) << c.size;
+        EXPECT_EQ(std::string(buffer.data()), c.text) << c.size;
+    }
+    char none[4];
+    EXPECT_EQ(GetExplorerServices().GetExplorerSelectionList(none, 0), -1);
+    EXPECT_EQ(GetExplorerServices().GetExplorerSelectionList(nullptr, 10), -1);
+    pane->GetFileList()->SelectAll(false);
+    EXPECT_EQ(GetExplorerServices().GetExplorerSelectionList(none, 4), 0);
+}
+
+TEST_F(ExplorerPane, NestedCaptureLocksRestoreThePaneAsTheyFoundIt)
+{
+    ASSERT_TRUE(MakePane());
+    ExplorerServices& services = GetExplorerServices();
+    CWnd* window = pane->GetConfig().GetMainWindow();
+    const bool outer = services.SetExplorerCaptureLock(true);
+    EXPECT_FALSE(outer);
+    const bool inner = services.SetExplorerCaptureLock(true);
+    EXPECT_TRUE(inner);
+    EXPECT_FALSE(window->IsWindowEnabled());
+    EXPECT_TRUE(services.SetExplorerCaptureLock(inner));
+    EXPECT_FALSE(window->IsWindowEnabled()) << "the outer lock still holds";
+    EXPECT_TRUE(services.SetExplorerCaptureLock(outer));
+    EXPECT_TRUE(window->IsWindowEnabled());
 }
 
 TEST_F(ExplorerPane, TheLayoutManagerMakesTheMediaPoolOnItsFilesTab)
@@ -714,6 +918,11 @@ TEST_F(ExplorerPane, TheFilesTabShowsAFileFolderAndAnswersItsSelection)
     GetExplorerServices().ActivateExplorerTab(EXPLORER_TAB_EFFECTS);
     GetExplorerServices().ShowFileInExplorer((folder + "b.png").c_str());
     EXPECT_EQ(pane->GetCurrentTab(), EXPLORER_TAB_FIRST) << "the files tab comes to the front";
+    std::vector<std::string> clipped;
+    bool move = true;
+    ASSERT_TRUE(ReadClipboardFiles(&clipped, &move));
+    EXPECT_EQ(clipped, std::vector<std::string>{folder + "b.png"}) << "on the clipboard to be pasted";
+    EXPECT_FALSE(move);
     CZQExplorerZqtlcFileList* list = pane->GetFileList();
     EXPECT_STREQ(list->GetCurrentPath(), ("fs::" + folder).c_str());
     EXPECT_TRUE(SelectedFiles().empty());
@@ -1710,14 +1919,17 @@ TEST_F(ExplorerPane, AClickOnAFilePreviewsItUnlessTheSettingsSayOtherwise)
     EXPECT_EQ(PreviewedFiles().size(), 3u);
     SaveSampleBase.BasicsettingFlags |= 1;
     click(clip);
-    SaveSampleBase.BasicsettingFlags = flags;
     EXPECT_EQ(PreviewedFiles().size(), 3u) << "previews kept for double clicks";
+    // Then a double click previews a media file.
+    pane->GetConfig().OnListItemDoubleClicked(clip, "");
+    EXPECT_EQ(PreviewedFiles(), (std::vector<std::string>{a, a, a, a, a})) << "armed, then played";
+    SaveSampleBase.BasicsettingFlags = flags;
     // A drag's end previews nothing.
     list.HandleLButtonDown(POINT{20, 10}, clip);
     POINT away{900, 700};
     list.OnMouseMove(&away);
     list.OnItemClick(POINT{20, 10}, clip);
-    EXPECT_EQ(PreviewedFiles().size(), 3u);
+    EXPECT_EQ(PreviewedFiles().size(), 5u);
     GetTransportServices().StartPreviewPlayback = nullptr;
     GetTransportServices().GetPreviewState = nullptr;
     GetTransportServices().GetPreviewFileClass = nullptr;
@@ -1828,7 +2040,7 @@ std::vector<UINT> MenuIds(CMenu& menu)
     return ids;
 }
 
-TEST_F(ExplorerPane, TheListsMenuOffersTheLooksSelectingEveryEntryAndANewFolder)
+TEST_F(ExplorerPane, TheListsMenuOffersTheLooksTheFileCommandsANewFolderAndTheRecentLocations)
 {
     ASSERT_TRUE(MakePane());
     pane->BrowseTo(folder);
@@ -1840,8 +2052,11 @@ TEST_F(ExplorerPane, TheListsMenuOffersTheLooksSelectingEveryEntryAndANewFolder)
         JX_Menu menu;
         ASSERT_TRUE(config.BuildContextMenu(menu, &list));
         std::vector<UINT> freeSpace = looks;
-        freeSpace.push_back(33421);
+        freeSpace.insert(freeSpace.end(), {33408, 33421, 0, kFirstRecentLocationCommand});
         EXPECT_EQ(MenuIds(menu), freeSpace) << "over free space";
+        char recent[256] = "";
+        menu.GetMenuString(kFirstRecentLocationCommand, recent, sizeof recent, MF_BYCOMMAND);
+        EXPECT_STREQ(recent, folder.substr(0, folder.size() - 1).c_str()) << "as the path box shows it";
     }
     const auto press = [&](UINT key) {
         list.GetView()->GetControl()->SendMessage(WM_KEYDOWN, key, 1);
@@ -1853,7 +2068,7 @@ TEST_F(ExplorerPane, TheListsMenuOffersTheLooksSelectingEveryEntryAndANewFolder)
         JX_Menu menu;
         ASSERT_TRUE(config.BuildContextMenu(menu, &list));
         std::vector<UINT> entry = looks;
-        entry.insert(entry.end(), {33622, 0, 33421});
+        entry.insert(entry.end(), {33293, 33408, 33621, 33622, 0, 33421, 0, 33623, 0, kFirstRecentLocationCommand});
         EXPECT_EQ(MenuIds(menu), entry) << "over an entry";
     }
     // Picked with the keys: the third entry, then the second of the list.
@@ -1878,15 +2093,21 @@ TEST_F(ExplorerPane, TheListsMenuOffersTheLooksSelectingEveryEntryAndANewFolder)
     // Two new folders side by side; they show at once. The list read again
     // may have no focused entry: then its menu is the small one.
     for (int i = 0; i < 2; ++i)
-        pick(list.GetFocusItem() ? 6 : 5);
+        pick(list.GetFocusItem() ? 8 : 5); // the grayed paste is passed over
     EXPECT_TRUE(std::filesystem::is_directory(folder + "Nuova cartella"));
     EXPECT_TRUE(std::filesystem::is_directory(folder + "Nuova cartella01"));
     const std::vector<std::string> shown = ShownNames(list);
     EXPECT_NE(std::ranges::find(shown, "Nuova cartella01"), shown.end());
-    // A location of the database offers nothing the pane carries out yet.
+    // A location of the database offers only the properties and the recent locations yet.
     list.SetCurrentPath("db::Events\n");
-    JX_Menu none;
-    EXPECT_FALSE(config.BuildContextMenu(none, &list));
+    JX_Menu database;
+    ASSERT_TRUE(config.BuildContextMenu(database, &list));
+    EXPECT_EQ(MenuIds(database), (std::vector<UINT>{33623, 0, kFirstRecentLocationCommand}));
+    // So does a location of no kind.
+    list.SetCurrentPath(folder.c_str());
+    JX_Menu plain;
+    ASSERT_TRUE(config.BuildContextMenu(plain, &list));
+    EXPECT_EQ(MenuIds(plain), (std::vector<UINT>{33623, 0, kFirstRecentLocationCommand}));
 }
 
 TEST_F(ExplorerPane, ANewFolderTakesTheFirstFreeNumberAndStopsAfterNinetyNine)
@@ -1901,7 +2122,7 @@ TEST_F(ExplorerPane, ANewFolderTakesTheFirstFreeNumberAndStopsAfterNinetyNine)
             EXPECT_EQ(CreateNewFolder(folder), "Nuova cartella42");
         }
     }
-    EXPECT_EQ(CreateNewFolder(folder), "Nuova cartella100");
+    EXPECT_EQ(CreateNewFolder(folder), "") << "no name for a folder not made";
     EXPECT_FALSE(std::filesystem::exists(folder + "Nuova cartella100"));
     const std::vector<UiEvent> boxes = sink.Events(UiEventKind::Box);
     ASSERT_EQ(boxes.size(), 1u);

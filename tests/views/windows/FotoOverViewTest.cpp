@@ -459,7 +459,7 @@ TEST_F(FotoOverView, ADoubleClickOnTheFirstSelectedPhotoShowsThePictureTab)
 {
     static int tab = 0;
     tab = 0;
-    GetExplorerServices().ActivateExplorerTab = [](int id) { tab = id; };
+    GetExplorerServices().ActivateExplorerTab = [](int id) { tab = id; return 0; };
     blue->ple_Flags |= PLE_SELECTED;
     CTestOverview window(p);
     ASSERT_TRUE(window.Make());

@@ -1,0 +1,575 @@
+#include "explorer/pane/ExplorerFileOperations.h"
+
+#include "explorer/pane/ExplorerPaneInstall.h"
+#include "explorer/pane/ExplorerPaneWindow.h"
+
+#include "explorer/library/FileList.h"
+#include "diagnostics/WaveInfoDialog.h"
+#include "editing/ExplorerFiles.h"
+#include "import/FileKinds.h"
+#include "editing/VirtClip.h"
+#include "mediadb/Filesys.h"
+#include "model/records/ModelRecords.h"
+#include "projectfiles/DerivedFileNames.h"
+#include "projectfiles/LoadedProjects.h"
+#include "core/PathNames.h"
+#include "core/StringTable.h"
+#include "core/UiSink.h"
+#include "platform/user/Clipboard.h"
+#include "platform/user/Input.h"
+#include "platform/mfc/WinApp.h"
+#include "platform/win32/GlobalMemory.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <filesystem>
+#include <optional>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The import's type of the wave files the wave information describes.
+constexpr int kWaveFileType = 40;
+
+constexpr UINT IDS_NEW_FOLDER = 3514;
+constexpr UINT IDS_NO_MORE_FOLDERS = 7420;
+constexpr UINT IDS_MOVIE_IN_USE = 333;
+constexpr UINT IDS_FILE_IN_USE = 3577;
+constexpr UINT IDS_DELETE_COMPANIONS = 2531;
+constexpr UINT IDS_RENAME_COMPANIONS = 2530;
+constexpr UINT IDS_YES = 1647;
+constexpr UINT IDS_SELECTED_ONLY = 2527;
+
+// The header of a drop list: the names' offset, the drop point, whether
+// it lies in the non-client area and whether the names are wide.
+struct DropListHeader {
+    uint32_t namesOffset;
+    int32_t x, y;
+    int32_t nonClient;
+    int32_t wide;
+};
+static_assert(sizeof(DropListHeader) == 20);
+
+std::string FileOpsTextOf(UINT id, const char* fallback)
+{
+    const char* text = FindStringTableText(id);
+    return text ? text : fallback;
+}
+
+// A folder location or plain folder as a plain folder with its separator;
+// empty for the locations of the database, the album and the discs.
+std::string FileOpsPlainFolder(const std::string& folder)
+{
+    std::string plain = folder;
+    if (plain.rfind("fs::", 0) == 0)
+        plain.erase(0, 4);
+    else if (plain.find("::") == 2)
+        return {};
+    return plain.empty() ? plain : WithTrailingSlash(plain);
+}
+
+// Every list but the folder tree that shows the folder reads it again.
+void RefreshFolderInExplorer(const std::string& folder)
+{
+    CExplorerPaneLayoutWnd* pane = GetExplorerPane();
+    const std::string wanted = FileOpsPlainFolder(folder);
+    if (!pane || wanted.empty())
+        return;
+    for (int i = 0; CZQExplorerZqtlcFileList* list = pane->GetConfig().GetFileListAt(i); ++i)
+        if (list->GetViewMode() != TreeMode && FileOpsPlainFolder(list->GetCurrentPath().GetString()) == wanted)
+            list->Refresh();
+}
+
+std::string FileOpsFormat(UINT id, const char* fallback, const std::string& path)
+{
+    const std::string format = FileOpsTextOf(id, fallback);
+    std::vector<char> text(format.size() + path.size() + 1);
+    snprintf(text.data(), text.size(), format.c_str(), path.c_str());
+    return text.data();
+}
+
+bool SameVolume(const fs::path& a, const fs::path& b)
+{
+    struct stat first{}, second{};
+    return lstat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev;
+}
+
+// Copies a file or a folder with all it holds; false (the copy removed)
+// when a part of it fails.
+bool CopyEntry(const fs::path& from, const fs::path& to)
+{
+    std::error_code error;
+    if (fs::is_directory(fs::symlink_status(from, error)))
+        fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::copy_symlinks, error);
+    else
+        fs::copy(from, to, fs::copy_options::overwrite_existing | fs::copy_options::copy_symlinks, error);
+    if (!error)
+        return true;
+    fs::remove_all(to, error);
+    return false;
+}
+
+bool MoveEntry(const fs::path& from, const fs::path& to)
+{
+    std::error_code error;
+    fs::rename(from, to, error);
+    if (!error)
+        return true;
+    // Another volume: a copy, then the original goes.
+    if (error != std::errc::cross_device_link || !CopyEntry(from, to) || !fs::exists(to))
+        return false;
+    fs::remove_all(from, error);
+    return !error;
+}
+
+// Where an item goes in the target folder: its own name, a free copy name
+// in its own folder, or after the user's leave a replaced file. Nothing for
+// a file the user keeps; `stop` when the user cancels.
+std::optional<fs::path> TargetOf(const fs::path& from, const fs::path& folder, const ExplorerFileOperation& operation,
+                                 bool* stop)
+{
+    const std::string name = from.filename().string();
+    std::error_code error;
+    if (fs::equivalent(from.parent_path(), folder, error) && operation.kind == ExplorerFileOperationKind::Copy)
+        return folder / FreeCopyName(folder.string(), name);
+    const fs::path to = folder / name;
+    if (!fs::exists(fs::symlink_status(to, error)))
+        return to;
+    if (fs::equivalent(from, to, error))
+        return std::nullopt;
+    if (!operation.confirm || fs::is_directory(to))
+        return fs::is_directory(to) ? std::nullopt : std::optional<fs::path>(to);
+    const std::string question = "Il file " + to.string() + " esiste già. Sostituirlo?";
+    switch (ShowMessageText(question.c_str(), MB_YESNOCANCEL | MB_ICONQUESTION)) {
+    case IDYES: return to;
+    case IDCANCEL: *stop = true; return std::nullopt;
+    default: return std::nullopt;
+    }
+}
+
+bool ConfirmDeletion(const ExplorerFileOperation& operation)
+{
+    if (!operation.confirm)
+        return true;
+    // One file by its name, more by their number.
+    const std::string what = operation.files.size() == 1
+                                 ? "\"" + fs::path(operation.files.front()).filename().string() + "\""
+                                 : "i " + std::to_string(operation.files.size()) + " elementi selezionati";
+    const std::string question = operation.permanent ? "Eliminare definitivamente " + what + "?"
+                                                     : "Spostare " + what + " nel cestino?";
+    return ShowMessageText(question.c_str(), MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+std::vector<ExplorerFileOutcome> DeleteEntries(const ExplorerFileOperation& operation)
+{
+    std::vector<ExplorerFileOutcome> done;
+    if (!ConfirmDeletion(operation))
+        return done;
+    for (const std::string& file : operation.files) {
+        std::error_code error;
+        const bool deleted = operation.permanent ? fs::remove_all(file, error) > 0 && !error : MoveToTrash(file);
+        if (deleted)
+            done.push_back({file, {}});
+    }
+    return done;
+}
+
+std::vector<ExplorerFileOutcome> CopyOrMoveEntries(const ExplorerFileOperation& operation)
+{
+    std::vector<ExplorerFileOutcome> done;
+    const std::string target = FileOpsPlainFolder(operation.targetFolder);
+    std::error_code error;
+    if (target.empty() || !fs::is_directory(target, error))
+        return done;
+    bool stop = false;
+    for (const std::string& file : operation.files) {
+        const fs::path from = fs::path(file).lexically_normal();
+        if (!fs::exists(fs::symlink_status(from, error)))
+            continue;
+        const std::optional<fs::path> to = TargetOf(from, fs::path(target).lexically_normal(), operation, &stop);
+        if (stop)
+            break;
+        // A folder never goes into itself.
+        if (!to || to->string().rfind(from.string() + "/", 0) == 0)
+            continue;
+        const bool ok = operation.kind == ExplorerFileOperationKind::Move ? MoveEntry(from, *to) : CopyEntry(from, *to);
+        if (ok)
+            done.push_back({file, to->string()});
+    }
+    return done;
+}
+
+// The percent-encoded path of a ".trashinfo" file.
+std::string TrashInfoPath(const std::string& path)
+{
+    std::string encoded;
+    for (const unsigned char c : path) {
+        if (isalnum(c) || strchr("/-_.~", c))
+            encoded += char(c);
+        else {
+            char escaped[4];
+            snprintf(escaped, sizeof escaped, "%%%02X", c);
+            encoded += escaped;
+        }
+    }
+    return encoded;
+}
+
+fs::path HomeTrash()
+{
+    const char* dataHome = getenv("XDG_DATA_HOME");
+    if (dataHome && *dataHome)
+        return fs::path(dataHome) / "Trash";
+    const char* home = getenv("HOME");
+    return fs::path(home ? home : "/") / ".local/share/Trash";
+}
+
+// The top folder of the volume that holds the path.
+fs::path MountTopOf(const fs::path& path)
+{
+    struct stat own{};
+    if (lstat(path.c_str(), &own) != 0)
+        return {};
+    fs::path top = path.parent_path();
+    for (fs::path up = top.parent_path(); up != top; up = top.parent_path()) {
+        struct stat above{};
+        if (stat(up.c_str(), &above) != 0 || above.st_dev != own.st_dev)
+            break;
+        top = up;
+    }
+    return top;
+}
+
+// The trash of another volume: its shared ".Trash" (a sticky folder, no
+// link) with the user's folder in it, else the user's ".Trash-<uid>".
+fs::path VolumeTrash(const fs::path& top)
+{
+    const std::string uid = std::to_string(getuid());
+    struct stat shared{};
+    if (lstat((top / ".Trash").c_str(), &shared) == 0 && S_ISDIR(shared.st_mode) && (shared.st_mode & S_ISVTX))
+        return top / ".Trash" / uid;
+    return top / (".Trash-" + uid);
+}
+
+bool PrepareTrash(const fs::path& trash)
+{
+    std::error_code error;
+    fs::create_directories(trash / "files", error);
+    fs::create_directories(trash / "info", error);
+    chmod(trash.c_str(), 0700);
+    return fs::is_directory(trash / "files") && fs::is_directory(trash / "info");
+}
+
+} // namespace
+
+std::string FreeCopyName(const std::string& folder, const std::string& name)
+{
+    const fs::path dir(folder);
+    std::error_code error;
+    if (!fs::exists(fs::symlink_status(dir / name, error)))
+        return name;
+    const fs::path plain(name);
+    // A folder or a name that begins with its dot keeps the whole name as title.
+    const bool whole = fs::is_directory(dir / name) || plain.stem().empty() || name.front() == '.';
+    const std::string title = whole ? name : plain.stem().string();
+    const std::string extension = whole ? std::string() : plain.extension().string();
+    for (int n = 2;; ++n) {
+        const std::string candidate = title + " (" + std::to_string(n) + ")" + extension;
+        if (!fs::exists(fs::symlink_status(dir / candidate, error)))
+            return candidate;
+    }
+}
+
+bool MoveToTrash(const std::string& path)
+{
+    const fs::path file = fs::absolute(fs::path(path)).lexically_normal();
+    std::error_code error;
+    if (!fs::exists(fs::symlink_status(file, error)))
+        return false;
+    fs::path trash = HomeTrash();
+    fs::path top;
+    fs::create_directories(trash, error);
+    if (!SameVolume(file, trash)) {
+        top = MountTopOf(file);
+        trash = VolumeTrash(top);
+    }
+    if (!PrepareTrash(trash))
+        return false;
+    // The info file is made first and alone, which reserves the name.
+    const std::string name = file.filename().string();
+    fs::path info;
+    std::string stored = name;
+    int fd = -1;
+    for (int n = 1; fd < 0; ++n) {
+        stored = n == 1 ? name : name + "." + std::to_string(n);
+        info = trash / "info" / (stored + ".trashinfo");
+        fd = open(info.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        if (fd < 0 && errno != EEXIST)
+            return false;
+        if (fd >= 0 && fs::exists(fs::symlink_status(trash / "files" / stored, error))) {
+            close(fd);
+            fd = -1;
+        }
+    }
+    // A volume's trash names its files relative to the volume's top.
+    const std::string shown = top.empty() ? file.string() : file.lexically_relative(top).string();
+    char date[32];
+    const time_t now = time(nullptr);
+    strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S", localtime(&now));
+    const std::string text = "[Trash Info]\nPath=" + TrashInfoPath(shown) + "\nDeletionDate=" + date + "\n";
+    const bool written = write(fd, text.data(), text.size()) == ssize_t(text.size());
+    close(fd);
+    if (written) {
+        fs::rename(file, trash / "files" / stored, error);
+        if (!error)
+            return true;
+    }
+    fs::remove(info, error);
+    return false;
+}
+
+std::vector<ExplorerFileOutcome> RunFileOperation(const ExplorerFileOperation& operation)
+{
+    std::vector<ExplorerFileOutcome> done;
+    switch (operation.kind) {
+    case ExplorerFileOperationKind::Copy:
+    case ExplorerFileOperationKind::Move: done = CopyOrMoveEntries(operation); break;
+    case ExplorerFileOperationKind::Delete: done = DeleteEntries(operation); break;
+    default: return done;
+    }
+    if (operation.kind != ExplorerFileOperationKind::Copy &&
+        FileOpsPlainFolder(operation.sourceFolder) != FileOpsPlainFolder(operation.targetFolder))
+        RefreshFolderInExplorer(operation.sourceFolder);
+    if (operation.kind != ExplorerFileOperationKind::Delete)
+        RefreshFolderInExplorer(operation.targetFolder);
+    const int32_t mode = operation.kind == ExplorerFileOperationKind::Copy ? 0 : zqdba::kFileEntryMoved;
+    for (const ExplorerFileOutcome& item : done) {
+        std::error_code error;
+        // The database knows folders by their final separator.
+        const bool folder = !item.to.empty() && fs::is_directory(item.to, error);
+        const std::string from = folder ? WithTrailingSlash(item.from) : item.from;
+        const std::string to = folder ? WithTrailingSlash(item.to) : item.to;
+        (void)zqdba::RenameOrMoveFileEntry(from.c_str(), to.empty() ? nullptr : to.c_str(), mode);
+    }
+    return done;
+}
+
+std::string CreateNewFolder(const std::string& parent)
+{
+    const std::string name = FileOpsTextOf(IDS_NEW_FOLDER, "New Folder");
+    const std::string folder = WithTrailingSlash(parent);
+    std::string made;
+    for (int number = 0; number < 100 && made.empty(); ++number) {
+        char suffix[8] = "";
+        if (number > 0)
+            snprintf(suffix, sizeof suffix, "%02d", number);
+        if (mkdir((folder + name + suffix).c_str(), 0777) == 0)
+            made = name + suffix;
+        // Only a name already taken moves on to the next number.
+        else if (errno != EEXIST)
+            break;
+    }
+    if (made.empty()) {
+        ShowMessageId(IDS_NO_MORE_FOLDERS, MB_ICONERROR);
+        return made;
+    }
+    RefreshFolderInExplorer(folder);
+    return made;
+}
+
+bool IsValidFileName(const std::string& name) { return name.find_first_of("/:<=>?\\|") == std::string::npos; }
+
+void StripTrailingBackslash(std::string& path)
+{
+    // "C:\" and "/" are roots and keep theirs.
+    const bool root = path == "/" || (path.size() == 3 && path[1] == ':');
+    if (!root && path.size() > 1 && (path.back() == '\\' || path.back() == '/'))
+        path.pop_back();
+}
+
+std::vector<std::string> CollectCompanionFiles(const std::string& path)
+{
+    std::vector<std::string> variants, found;
+    CollectMediaFileVariants(path.c_str(), &variants);
+    std::error_code error;
+    for (const std::string& variant : variants)
+        if (variant != path && fs::is_regular_file(variant, error))
+            found.push_back(variant);
+    return found;
+}
+
+bool AddCompanionFiles(std::vector<std::string>& files)
+{
+    std::vector<std::string> companions;
+    for (const std::string& file : files)
+        for (std::string& companion : CollectCompanionFiles(file))
+            if (std::find(files.begin(), files.end(), companion) == files.end() &&
+                std::find(companions.begin(), companions.end(), companion) == companions.end())
+                companions.push_back(std::move(companion));
+    if (companions.empty())
+        return true;
+    // Yes: the companions too; No: the files chosen alone.
+    const std::string question = FileOpsTextOf(IDS_DELETE_COMPANIONS, "Delete the project files too?");
+    switch (ShowMessageText(question.c_str(), MB_YESNOCANCEL | MB_ICONQUESTION)) {
+    case IDYES: files.insert(files.end(), companions.begin(), companions.end()); return true;
+    case IDNO: return true;
+    default: return false;
+    }
+}
+
+bool RenameExplorerFile(const std::string& from, const std::string& to)
+{
+    std::error_code error;
+    // A name that differs only in case is another file here; an existing one is never replaced.
+    if (fs::exists(fs::symlink_status(to, error)))
+        return false;
+    fs::rename(from, to, error);
+    return !error && fs::exists(fs::symlink_status(to, error));
+}
+
+void RenameWithCompanions(const std::string& oldPath, const std::string& newPath)
+{
+    const std::vector<std::string> companions = CollectCompanionFiles(oldPath);
+    if (companions.empty())
+        return;
+    const std::string question = FileOpsTextOf(IDS_RENAME_COMPANIONS, "Rename the project files too?");
+    if (AskTwoButtons(question.c_str(), IDS_YES, IDS_SELECTED_ONLY, MB_ICONQUESTION) != 1)
+        return;
+    const std::string oldTitle = fs::path(oldPath).stem().string();
+    const std::string newTitle = fs::path(newPath).stem().string();
+    for (const std::string& companion : companions) {
+        const fs::path from(companion);
+        // A companion named after the whole file ("clip_avi.AVD") keeps what follows the title.
+        std::string name = from.filename().string();
+        if (name.rfind(oldTitle, 0) != 0)
+            continue;
+        const fs::path to = from.parent_path() / (newTitle + name.substr(oldTitle.size()));
+        if (RenameExplorerFile(from.string(), to.string()))
+            (void)zqdba::RenameOrMoveFileEntry(from.c_str(), to.c_str(), zqdba::kFileEntryMoved);
+    }
+}
+
+bool IsFileUsedByProject(ProjektInfo* project, const std::string& path)
+{
+    if (!project)
+        return false;
+    for (SampleInfo* track : TracksOf(project))
+        for (PlayListEntry* object : ObjectsOf(track))
+            if (strcasecmp(GetObjectSourcePath(object).c_str(), path.c_str()) == 0)
+                return true;
+    return false;
+}
+
+void RemoveFilesInUse(std::vector<std::string>& files)
+{
+    std::vector<ProjektInfo*> shown;
+    CollectVIPsWithViews(nullptr, &shown);
+    std::erase_if(files, [&](const std::string& file) {
+        if (strcasecmp(fs::path(file).extension().c_str(), ".mvm") == 0) {
+            if (!FindProjektByPath(file.c_str()))
+                return false;
+            ShowMessageText(FileOpsTextOf(IDS_MOVIE_IN_USE, "The movie is in use.").c_str(), MB_ICONERROR);
+            return true;
+        }
+        for (ProjektInfo* project : shown)
+            if (IsFileUsedByProject(project, file)) {
+                ShowMessageText(FileOpsFormat(IDS_FILE_IN_USE, "%s is in use.", file).c_str(), MB_ICONERROR);
+                return true;
+            }
+        return false;
+    });
+}
+
+std::string ItemPropertiesText(const std::string& path)
+{
+    struct stat facts{};
+    if (stat(path.c_str(), &facts) != 0)
+        return {};
+    const fs::path item(path);
+    std::string kind = "Cartella";
+    if (!S_ISDIR(facts.st_mode)) {
+        std::string extension = item.extension().string();
+        for (char& c : extension)
+            c = char(toupper(static_cast<unsigned char>(c)));
+        kind = extension.size() > 1 ? "File " + extension.substr(1) : "File";
+    }
+    const auto when = [](time_t time) {
+        char text[32];
+        strftime(text, sizeof text, "%d/%m/%Y %H:%M:%S", localtime(&time));
+        return std::string(text);
+    };
+    std::string text = item.filename().string() + "\nTipo: " + kind + "\nPercorso: " + item.parent_path().string();
+    if (!S_ISDIR(facts.st_mode))
+        text += "\nDimensioni: " + std::to_string(facts.st_size) + " byte";
+    text += "\nUltima modifica: " + when(facts.st_mtime) + "\nUltimo accesso: " + when(facts.st_atime);
+    return text;
+}
+
+void ShowItemProperties(const std::string& path)
+{
+    if (GetImportFileType(path.c_str(), __FILE__, __LINE__) == kWaveFileType) {
+        ShowWaveInfoDialog(nullptr, path.c_str());
+        return;
+    }
+    const std::string text = ItemPropertiesText(path);
+    if (!text.empty())
+        ShowMessageText(text.c_str(), MB_OK | MB_ICONINFORMATION);
+}
+
+void PutFilesOnClipboard(const std::vector<std::string>& files, bool move)
+{
+    size_t names = 1;
+    for (const std::string& file : files)
+        names += file.size() + 1;
+    HGLOBAL block = GlobalAlloc(GHND, sizeof(DropListHeader) + names + 1);
+    auto* bytes = block ? static_cast<char*>(GlobalLock(block)) : nullptr;
+    if (!bytes)
+        return;
+    const DropListHeader header{sizeof(DropListHeader), int32_t(move ? kDropListMoveMark : 0), 0, 0, 0};
+    memcpy(bytes, &header, sizeof header);
+    char* name = bytes + sizeof header;
+    for (const std::string& file : files) {
+        memcpy(name, file.c_str(), file.size() + 1);
+        name += file.size() + 1;
+    }
+    GlobalUnlock(block);
+    CWnd* main = AfxGetMainWnd();
+    if (!OpenClipboard(main ? main->GetSafeHwnd() : nullptr)) {
+        GlobalFree(block);
+        return;
+    }
+    EmptyClipboard();
+    SetClipboardData(CF_HDROP, block);
+    CloseClipboard();
+}
+
+bool ReadClipboardFiles(std::vector<std::string>* files, bool* move)
+{
+    CWnd* main = AfxGetMainWnd();
+    if (!OpenClipboard(main ? main->GetSafeHwnd() : nullptr))
+        return false;
+    const auto block = static_cast<HGLOBAL>(GetClipboardData(CF_HDROP));
+    const size_t size = block ? GlobalSize(block) : 0;
+    const auto* bytes = size >= sizeof(DropListHeader) ? static_cast<const char*>(GlobalLock(block)) : nullptr;
+    if (bytes) {
+        DropListHeader header{};
+        memcpy(&header, bytes, sizeof header);
+        *move = header.x == kDropListMoveMark;
+        files->clear();
+        for (size_t at = std::min<size_t>(header.namesOffset, size); at < size && bytes[at];) {
+            const size_t length = strnlen(bytes + at, size - at);
+            files->emplace_back(bytes + at, length);
+            at += length + 1;
+        }
+        GlobalUnlock(block);
+    }
+    CloseClipboard();
+    return bytes != nullptr;
+}
