@@ -25,22 +25,22 @@ using namespace tev::test;
 
 namespace {
 
-constexpr int32_t kRate = 48000;
+constexpr int32_t kLengthRate = 48000;
 
 TEST(LengthSliderScale, PositionsAndLengthsFollowTheThreePieces)
 {
-    const LengthSliderScale scale(kRate);
+    const LengthSliderScale scale(kLengthRate);
     EXPECT_EQ(scale.minimum, 1920) << "one frame at 25 frames per second";
     struct Case {
         int32_t position, length;
     };
     const Case slider[] = {
-        {0, 1920}, {4, 1920}, {100, kRate}, {443, 1437665}, {799, 60 * kRate}, {1000, 3600 * kRate},
+        {0, 1920}, {4, 1920}, {100, kLengthRate}, {443, 1437665}, {799, 60 * kLengthRate}, {1000, 3600 * kLengthRate},
     };
     for (const Case& c : slider)
         EXPECT_EQ(scale.LengthAt(c.position), c.length) << c.position;
     // 900 lies on the last piece: 60 s plus 101/201 of 59 minutes.
-    EXPECT_EQ(scale.LengthAt(900), 60 * kRate + static_cast<int32_t>(int64_t(3540) * kRate * 101 / 201));
+    EXPECT_EQ(scale.LengthAt(900), 60 * kLengthRate + static_cast<int32_t>(int64_t(3540) * kLengthRate * 101 / 201));
 
     struct Typed {
         int64_t length;
@@ -48,11 +48,11 @@ TEST(LengthSliderScale, PositionsAndLengthsFollowTheThreePieces)
     };
     const Typed typed[] = {
         {0, 0},
-        {kRate, 100},
-        {30 * kRate, 443},
-        {60 * kRate, 799},
-        {3600 * kRate, 1000},
-        {3600 * kRate + 1, std::nullopt},
+        {kLengthRate, 100},
+        {30 * kLengthRate, 443},
+        {60 * kLengthRate, 799},
+        {3600 * kLengthRate, 1000},
+        {3600 * kLengthRate + 1, std::nullopt},
         {-1, std::nullopt},
     };
     for (const Typed& t : typed)
@@ -70,10 +70,10 @@ protected:
             main.CreateEx(0, PlainWindowClass(), "main", WS_POPUP | WS_VISIBLE, CRect(0, 0, 800, 600), nullptr, 0));
         built = std::make_unique<ArrangementBuilder>(2);
         p = built->vip;
-        p->pi_Periods = kRate;
-        picture = built->Add(0, 0, 45 * kRate, MF_PICTURE);
-        video = built->Add(0, 45 * kRate, 50 * kRate, MF_VIDEO);
-        other = built->Add(0, 50 * kRate, 53 * kRate, MF_PICTURE);
+        p->pi_Periods = kLengthRate;
+        picture = built->Add(0, 0, 45 * kLengthRate, MF_PICTURE);
+        video = built->Add(0, 45 * kLengthRate, 50 * kLengthRate, MF_VIDEO);
+        other = built->Add(0, 50 * kLengthRate, 53 * kLengthRate, MF_PICTURE);
         ASSERT_NE(CreateUndoProjekt(p), nullptr);
     }
     void TearDown() override
@@ -123,28 +123,28 @@ TEST_F(ObjectLengthDialog, ALongPictureIsProposedTwentySecondsAndOKSetsTheTypedL
                   [&](Dialog& d) {
                       proposed = d.EditedLength();
                       slider = d.SliderPosition();
-                      Edit(d)->SetValue(30 * kRate);
+                      Edit(d)->SetValue(30 * kLengthRate);
                       afterTyping = d.SliderPosition();
                       Edit(d)->SetValue(100);
                       Pump();
                       afterShort = d.SliderPosition();
                       corrected = d.EditedLength();
-                      Edit(d)->SetValue(7 * kRate);
+                      Edit(d)->SetValue(7 * kLengthRate);
                       Click(d, IDOK);
                   }),
               IDOK);
-    EXPECT_EQ(proposed, 20 * kRate);
-    EXPECT_EQ(slider, *LengthSliderScale(kRate).PositionOf(20 * kRate));
+    EXPECT_EQ(proposed, 20 * kLengthRate);
+    EXPECT_EQ(slider, *LengthSliderScale(kLengthRate).PositionOf(20 * kLengthRate));
     EXPECT_EQ(afterTyping, 443);
     EXPECT_EQ(afterShort, 4);
     EXPECT_EQ(corrected, 1920) << "below one frame the edit shows the minimum";
-    EXPECT_EQ(Length(picture), 7 * kRate);
-    EXPECT_EQ(Length(other), 3 * kRate) << "not selected: unchanged";
+    EXPECT_EQ(Length(picture), 7 * kLengthRate);
+    EXPECT_EQ(Length(other), 3 * kLengthRate) << "not selected: unchanged";
 }
 
 TEST_F(ObjectLengthDialog, TheSliderWritesItsLengthIntoTheEdit)
 {
-    const std::pair<long, int64_t> positions[] = {{0, 1920}, {100, kRate}, {799, 60 * kRate}, {1000, 3600 * kRate}};
+    const std::pair<long, int64_t> positions[] = {{0, 1920}, {100, kLengthRate}, {799, 60 * kLengthRate}, {1000, 3600 * kLengthRate}};
     for (const auto& [position, length] : positions) {
         int64_t shown = 0;
         (void)Run(CObjectLengthDlg::OBJECT_LENGTH, picture, PREVNEXT_UNDO, [&, position = position](Dialog& d) {
@@ -163,42 +163,42 @@ TEST_F(ObjectLengthDialog, ApplyToAllSetsEveryPictureAndCloses)
     other->ple_Flags |= PLE_SELECTED;
     EXPECT_EQ(Run(CObjectLengthDlg::OBJECT_LENGTH, picture, PREVNEXT_UNDO | PREVNEXT_MULTISELECTION,
                   [](Dialog& d) {
-                      Edit(d)->SetValue(5 * kRate);
+                      Edit(d)->SetValue(5 * kLengthRate);
                       Click(d, IDC_OBJLEN_APPLY_ALL);
                   }),
               IDOK);
     const std::vector<PlayListEntry*> objects = Objects();
     ASSERT_EQ(objects.size(), 3u);
-    EXPECT_EQ(Length(objects[0]), 5 * kRate);
-    EXPECT_EQ(Length(objects[1]), 5 * kRate) << "the video keeps the length of its material";
-    EXPECT_EQ(Length(objects[2]), 5 * kRate);
+    EXPECT_EQ(Length(objects[0]), 5 * kLengthRate);
+    EXPECT_EQ(Length(objects[1]), 5 * kLengthRate) << "the video keeps the length of its material";
+    EXPECT_EQ(Length(objects[2]), 5 * kLengthRate);
     EXPECT_TRUE(sink.Events().empty()) << "no question after applying to all";
 }
 
 TEST_F(ObjectLengthDialog, TheMarkerRangeLimitsOKToThePicturesBetweenTheMarkers)
 {
     p->pi_Size = other->ple_EndZeit;
-    ASSERT_NE(SetStartEndMarkers(p, 40 * kRate, 52 * kRate), 0);
+    ASSERT_NE(SetStartEndMarkers(p, 40 * kLengthRate, 52 * kLengthRate), 0);
     (void)Run(CObjectLengthDlg::OBJECT_LENGTH, picture, PREVNEXT_UNDO, [](Dialog& d) {
-        Edit(d)->SetValue(2 * kRate);
+        Edit(d)->SetValue(2 * kLengthRate);
         d.CheckDlgButton(IDC_OBJLEN_MARKER_RANGE, BST_CHECKED);
         Click(d, IDOK);
     });
-    EXPECT_EQ(Length(picture), 45 * kRate) << "starts before the range";
-    EXPECT_EQ(Length(other), 2 * kRate);
+    EXPECT_EQ(Length(picture), 45 * kLengthRate) << "starts before the range";
+    EXPECT_EQ(Length(other), 2 * kLengthRate);
 }
 
 TEST_F(ObjectLengthDialog, CancelGoesBackToTheUndoCopy)
 {
     EXPECT_EQ(Run(CObjectLengthDlg::OBJECT_LENGTH, picture, PREVNEXT_UNDO,
                   [&](Dialog& d) {
-                      (void)SetObjectLength(p, picture, 9 * kRate, false, false);
+                      (void)SetObjectLength(p, picture, 9 * kLengthRate, false, false);
                       Click(d, IDCANCEL);
                   }),
               IDCANCEL);
     const std::vector<PlayListEntry*> objects = Objects();
     ASSERT_FALSE(objects.empty());
-    EXPECT_EQ(Length(objects[0]), 45 * kRate);
+    EXPECT_EQ(Length(objects[0]), 45 * kLengthRate);
 }
 
 TEST_F(ObjectLengthDialog, TransitionLengthsOfOneObjectOrOfTheWholeMovie)
@@ -206,7 +206,7 @@ TEST_F(ObjectLengthDialog, TransitionLengthsOfOneObjectOrOfTheWholeMovie)
     for (PlayListEntry* o : {picture, video}) {
         CTransitionInfo fade;
         fade.SetType(CTransitionInfo::kCrossFade, nullptr);
-        ASSERT_TRUE(fade.ApplyToObject(o, kRate));
+        ASSERT_TRUE(fade.ApplyToObject(o, kLengthRate));
     }
     auto transitionOf = [](PlayListEntry* o, ProjektInfo* project) {
         CTransitionInfo t;
@@ -219,22 +219,22 @@ TEST_F(ObjectLengthDialog, TransitionLengthsOfOneObjectOrOfTheWholeMovie)
         d.GetWindowText(text);
         caption = static_cast<const char*>(text);
         proposed = d.EditedLength();
-        Edit(d)->SetValue(2 * kRate);
+        Edit(d)->SetValue(2 * kLengthRate);
         Click(d, IDOK);
     });
     EXPECT_EQ(caption, "Fissa durata transizione");
-    EXPECT_EQ(proposed, kRate);
+    EXPECT_EQ(proposed, kLengthRate);
     std::vector<PlayListEntry*> objects = Objects();
-    EXPECT_EQ(transitionOf(objects[0], p), 2 * kRate);
-    EXPECT_EQ(transitionOf(objects[1], p), kRate);
+    EXPECT_EQ(transitionOf(objects[0], p), 2 * kLengthRate);
+    EXPECT_EQ(transitionOf(objects[1], p), kLengthRate);
 
     (void)Run(CObjectLengthDlg::TRANSITION_LENGTH, objects[0], PREVNEXT_UNDO, [](Dialog& d) {
-        Edit(d)->SetValue(kRate / 2);
+        Edit(d)->SetValue(kLengthRate / 2);
         Click(d, IDC_OBJLEN_APPLY_ALL);
     });
     objects = Objects();
-    EXPECT_EQ(transitionOf(objects[0], p), kRate / 2);
-    EXPECT_EQ(transitionOf(objects[1], p), kRate / 2);
+    EXPECT_EQ(transitionOf(objects[0], p), kLengthRate / 2);
+    EXPECT_EQ(transitionOf(objects[1], p), kLengthRate / 2);
 }
 
 TEST_F(ObjectLengthDialog, AVideoHasNoLengthOfItsOwnToSet)
