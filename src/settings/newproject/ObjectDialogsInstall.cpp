@@ -2,6 +2,7 @@
 
 #include "settings/newproject/ObjectEd.h"
 #include "settings/newproject/ObjectLengthDlg.h"
+#include "settings/newproject/ProjectPropertiesDlg.h"
 #include "video/SettingsDialogServices.h"
 
 namespace {
@@ -20,6 +21,7 @@ void InstallObjectDialogs()
         (void)ShowTransitionLengthDialog(p, o);
     };
     services.ShowObjectProperties = [](ProjektInfo* p) { (void)ShowObjectProperties(p); };
+    services.ApplyProjectVideoSettings = &ApplyProjectVideoSettings;
     services.SetObjectSourceAspect4To3 = &ToggleObjectSource16By9;
     services.SetObjectSourceAspectFromPicture = &ToggleObjectLetterbox;
     services.IsSourceAspectChecked = [](ProjektInfo* p, unsigned command) {
@@ -33,6 +35,7 @@ void RemoveObjectDialogs()
     services.ShowObjectLengthDialog = nullptr;
     services.ShowObjectLengthDialogMulti = nullptr;
     services.ShowObjectProperties = nullptr;
+    services.ApplyProjectVideoSettings = nullptr;
     services.SetObjectSourceAspect4To3 = nullptr;
     services.SetObjectSourceAspectFromPicture = nullptr;
     services.IsSourceAspectChecked = nullptr;
