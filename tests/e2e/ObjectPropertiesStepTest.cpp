@@ -21,6 +21,10 @@ constexpr int kPropertiesEntryX = 400, kPropertiesEntryY = 788;
 // The sheet in the middle of the screen: a point of its face over the
 // monitor, its name edit and its OK button.
 constexpr int kSheetFaceX = 770, kSheetFaceY = 300, kNameX = 700, kNameY = 214, kSheetOkX = 754, kSheetOkY = 632;
+// The project's properties: a point of their face over the monitor, the
+// track count 4 and OK.
+constexpr int kProjectFaceX = 790, kProjectFaceY = 330, kFourTracksX = 524, kFourTracksY = 554;
+constexpr int kProjectOkX = 736, kProjectOkY = 680;
 // The length dialog: a point of its face over the monitor, its "Annulla".
 constexpr int kLengthFaceX = 770, kLengthFaceY = 345, kLengthCancelX = 752, kLengthCancelY = 458;
 
@@ -94,4 +98,40 @@ TEST_F(ObjectPropertiesStep, TheClipsMenuOpensItsPropertiesAndANewNameIsSaved)
     const std::filesystem::path movie = Documents() / "Renamed.MVM";
     ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(movie); })) << ReadFileText(Log());
     EXPECT_NE(SavedObjectNames(movie).find(" Prato\n"), std::string::npos) << SavedObjectNames(movie);
+}
+
+// File > "Proprietà progetto...": the project's properties, 4 tracks
+// chosen and OK; the saved movie has 4 tracks.
+TEST_F(ObjectPropertiesStep, FewerTracksChosenInTheProjectPropertiesAreSaved)
+{
+    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("import") || !OnPath("ffmpeg"))
+        GTEST_SKIP() << "Xvfb, xdotool, import and ffmpeg are needed";
+    if (!InsideDisplay(kScreen))
+        return;
+    const std::filesystem::path clip = m_dir.Path() / "clip.avi";
+    ASSERT_TRUE(MakeCounterClip(clip.string(), 4));
+    const std::string window = StartWithNewMovie(kDropRow, {clip});
+    ASSERT_FALSE(window.empty()) << Output() << ReadFileText(Log());
+    const std::filesystem::path scratch = m_dir.Path() / "screen.rgb";
+    ASSERT_TRUE(Click(21, 33));
+    ASSERT_TRUE(WaitFor(FileMenuOpen));
+    ASSERT_TRUE(Click(74, kFileMenuProjectPropertiesY));
+    const auto shown = [](const Screenshot& s) { return IsLightFace(s.At(kProjectFaceX, kProjectFaceY)); };
+    ASSERT_TRUE(WaitFor(shown)) << "the project's properties";
+    SaveScreenPng("project-properties", "476x620+402+96");
+    // The clip and its sound lie on the third and fourth tracks: 4 keep them.
+    ASSERT_TRUE(Click(kFourTracksX, kFourTracksY));
+    ASSERT_TRUE(Click(kProjectOkX, kProjectOkY));
+    ASSERT_TRUE(WaitFor([&](const Screenshot& s) { return !shown(s); }));
+
+    ASSERT_TRUE(SaveMovieAs(scratch, "Quattro"));
+    const std::filesystem::path movie = Documents() / "Quattro.MVM";
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(movie); })) << ReadFileText(Log());
+    const CommandResult dump = RunPythonScript("support/dump_riff.py", {movie.string()});
+    ASSERT_EQ(dump.exitCode, 0) << dump.output;
+    std::istringstream lines(dump.output);
+    int tracks = 0;
+    for (std::string line; std::getline(lines, line);)
+        tracks += line.ends_with("trck LIST");
+    EXPECT_EQ(tracks, 4) << dump.output;
 }
