@@ -17,6 +17,7 @@
 #include "online/OnlineInstall.h"
 #include "maintenance/MaintenanceInstall.h"
 #include "settings/newproject/NewProjDefSetDlg.h"
+#include "settings/newproject/ObjectDialogsInstall.h"
 #include "settings/newproject/SystemPropertyDialog.h"
 #include "stylewizard/StyleWizardInstall.h"
 #include "transport/TransportCommands.h"
@@ -144,7 +145,9 @@ int main(int argc, char** argv)
     InstallMaintenanceServices();
     InstallNewProjectDefaults(shown);
     InstallSystemSettingsDialog();
+    InstallObjectDialogs();
     const int result = AfxWinMain(&app);
+    RemoveObjectDialogs();
     RemoveSystemSettingsDialog();
     RemoveNewProjectDefaults();
     RemoveMaintenanceServices();

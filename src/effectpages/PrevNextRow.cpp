@@ -2,16 +2,11 @@
 
 #include "effectpages/EffectPageMessagingCenter.h"
 #include "gui/controls/Menu.h"
-#include "listeners/ListenerEvents.h"
-#include "listeners/ProgramNotify.h"
-#include "listeners/VideoServices.h"
-#include "model/Groups.h"
 #include "model/Queries.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/user/Menu.h"
 #include "video/SettingsDialogServices.h"
 #include "video/VideoObjects.h"
-#include "views/SelectionRedraw.h"
 #include "ResourceIds.h"
 
 namespace {
@@ -24,8 +19,6 @@ constexpr UINT kApplyToAllText = 8997;
 constexpr UINT kApplyToAllButton = 8998;
 // The effects menu: a skinned popup without item pictures.
 constexpr unsigned kEffectsMenuStyle = 17;
-// ShowObjectStartFrame's mode: the frame at the given position.
-constexpr int kFrameAtPosition = 1;
 
 } // namespace
 
@@ -53,22 +46,22 @@ void CEasyFx_PrevNextRow::OnObjectChanged(ProjektInfo* project, PlayListEntry* o
 {
     m_object = object;
     m_project = project;
-    Init(project, object, ObjectMediaFlags(object), 0, nullptr);
+    InitSelection(project, object, ObjectMediaFlags(object), 0, nullptr);
 }
 
-void CEasyFx_PrevNextRow::Init(ProjektInfo* project, PlayListEntry* object, uint32_t mediaMask, uint32_t flags,
-                               std::set<PlayListEntry*>* edited)
+BOOL CEasyFx_PrevNextRow::InitSelection(ProjektInfo* project, PlayListEntry* object, uint32_t mediaMask, uint32_t flags,
+                                        std::set<PlayListEntry*>* edited)
 {
-    CBasePrevNextDialog<CNonModalObjectDialog>::Init(project, object, mediaMask, flags, edited);
-    OnObjectChanged(m_prevNext.previous);
+    CBasePrevNextDialog<CNonModalObjectDialog>::InitSelection(project, object, mediaMask, flags, edited);
+    RememberCurrentObject(m_prevNext.previous);
     m_prevNext.mediaMask = kSteppedKinds;
+    return TRUE;
 }
 
-BOOL CEasyFx_PrevNextRow::OnObjectChanged(PlayListEntry* /*left*/)
+BOOL CEasyFx_PrevNextRow::RememberCurrentObject(PlayListEntry* /*left*/)
 {
     PrevNextState& s = m_prevNext;
-    if (s.edited && s.current)
-        s.edited->insert(s.current);
+    CBasePrevNextDialog<CNonModalObjectDialog>::RememberCurrentObject(nullptr);
     if (!m_hWnd)
         return s.project && s.current;
     EnablePrevNextButtons(*this, s);
@@ -111,17 +104,6 @@ void CEasyFx_PrevNextRow::UpdateControls()
     ShowControl(IDC_EASYFX_ROW_NAME, usable);
 }
 
-void CEasyFx_PrevNextRow::ShowCurrentObject()
-{
-    PrevNextState& s = m_prevNext;
-    if (!s.project || !s.current)
-        return;
-    (void)SetGroupFlags(s.project, s.current, PLE_SELECTED);
-    NotifyObjectEvent(s.project, s.current, ObjectEvent::CurrentChanged);
-    (void)ResetTrackObjectStates(s.project);
-    GetVideoServices().DrawObjectVideoFrame(s.current, s.current->ple_StartZeit, kFrameAtPosition);
-}
-
 void CEasyFx_PrevNextRow::ObjectRemoved(ProjektInfo* project, PlayListEntry* object)
 {
     // The object left behind may not be applied from once it is gone.
@@ -142,7 +124,7 @@ void CEasyFx_PrevNextRow::OnApplyToAll()
     if (m_prevNext.project)
         for (SampleInfo* track : TracksOf(m_prevNext.project))
             for (PlayListEntry* o : ObjectsOf(track))
-                candidates += IsMultiEditCandidate(o) ? 1 : 0;
+                candidates += IsSelectionCandidate(o) ? 1 : 0;
     const bool onlySelected = candidates > 1 && AskEditSelected(kApplyToAllText, kApplyToAllButton);
     (void)page->ApplyToAllObjects(onlySelected);
 }

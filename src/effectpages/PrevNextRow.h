@@ -20,13 +20,10 @@ public:
     // mark, multiple selection or record of visited objects.
     void OnObjectChanged(ProjektInfo* project, PlayListEntry* object) override;
     // After a step or a new context: the buttons, the length and the name.
-    BOOL OnObjectChanged(PlayListEntry* left) override;
+    BOOL RememberCurrentObject(PlayListEntry* left) override;
     void UpdateControls() override;
-    void Init(ProjektInfo* project, PlayListEntry* object, uint32_t mediaMask, uint32_t flags,
-              std::set<PlayListEntry*>* edited) override;
-    // The stepped-to object becomes every active page's object and shows
-    // its first frame.
-    void ShowCurrentObject() override;
+    BOOL InitSelection(ProjektInfo* project, PlayListEntry* object, uint32_t mediaMask, uint32_t flags,
+                       std::set<PlayListEntry*>* edited) override;
     void ObjectRemoved(ProjektInfo* project, PlayListEntry* object) override;
 
     void OnApplyToAll();

@@ -2,7 +2,10 @@
 
 #include "core/StringTable.h"
 #include "editing/Questions.h"
+#include "listeners/ProgramNotify.h"
+#include "listeners/VideoServices.h"
 #include "listeners/ViewServices.h"
+#include "model/ProjectAccessors.h"
 #include "model/Groups.h"
 #include "model/Queries.h"
 #include "model/TrackOperations.h"
@@ -18,6 +21,9 @@ constexpr UINT kLeaveSelectionNo = 1583;
 constexpr UINT kApplyToSelectionText = 4268;
 constexpr UINT kEditSelected = 4266;
 constexpr UINT kEditCurrent = 4267;
+// ScrollViewToPosition centred; DrawObjectVideoFrame at a position.
+constexpr int kPrevNextScrollCentred = 1;
+constexpr int kPrevNextFrameAtPosition = 1;
 
 void Enable(CWnd& dialog, UINT id, bool on)
 {
@@ -71,10 +77,19 @@ void SelectSteppedObject(const PrevNextState& state)
 {
     if (!state.project || !state.current)
         return;
-    (void)DeselectObjectsInRange(state.project, 0, INT32_MAX);
-    state.current->ple_Flags |= PLE_SELECTED | PLE_REDRAW;
-    GetViewServices().ScrollToPosition(state.project, state.current->ple_StartZeit);
+    (void)ClearSelectionGetLastSelected(state.project, nullptr);
+    (void)SetGroupFlags(state.project, state.current, PLE_SELECTED);
+    state.current->ple_Flags |= PLE_REDRAW;
+    NotifyObjectEvent(state.project, state.current, ObjectEvent::CurrentChanged);
+    GetViewServices().ResetTrackObjectStates(state.project);
+    GetViewServices().ScrollViewToPosition(state.project, state.current->ple_StartZeit, kPrevNextScrollCentred);
     GetViewServices().RedrawDirtyTracks(state.project);
+}
+
+void ShowPrevNextObjectFrame(PlayListEntry* object)
+{
+    if (object)
+        GetVideoServices().DrawObjectVideoFrame(object, object->ple_StartZeit, kPrevNextFrameAtPosition);
 }
 
 namespace prevnext {

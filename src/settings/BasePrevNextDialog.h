@@ -52,9 +52,11 @@ bool AskApplyToSelection();
 // "Modifica selezionati": the text names both buttons, in their order; true
 // for the first.
 bool AskEditSelected(UINT textId, UINT secondButton);
-// The object reached by stepping becomes the arrangement's only selected
-// object, in view.
+// The object reached by stepping becomes, with its group, the
+// arrangement's only selected object, in view.
 void SelectSteppedObject(const PrevNextState& state);
+// The object's first frame in the video monitor.
+void ShowPrevNextObjectFrame(PlayListEntry* object);
 
 // The model calls behind the template, kept out of the header.
 namespace prevnext {
@@ -71,17 +73,26 @@ class CBasePrevNextDialog : public Dialog {
 public:
     using Dialog::Dialog;
 
-    // After stepping from `left` (null when the dialog binds its first
-    // object).
-    virtual BOOL OnObjectChanged(PlayListEntry* /*left*/) { return TRUE; }
+    // After a step (from `left`, null when the dialog binds its first
+    // object or applied from the previous one): the shown object goes into
+    // the caller's record. False without object or project.
+    virtual BOOL RememberCurrentObject(PlayListEntry* /*left*/)
+    {
+        if (!m_prevNext.current || !m_prevNext.project)
+            return FALSE;
+        if (m_prevNext.edited)
+            m_prevNext.edited->insert(m_prevNext.current);
+        return TRUE;
+    }
     virtual void ApplyFromPrevious(PlayListEntry* /*previous*/) {}
-    virtual void ApplyToSelected(PlayListEntry* /*object*/) {}
+    // Copies the dialog's change onto another selected object at OK.
+    virtual void ApplyToObject(PlayListEntry* /*object*/) {}
     // Offered to the selection only when the shown object was changed: its
     // redraw mark is set.
-    virtual bool IsMultiEditAllowed() { return m_prevNext.current && (m_prevNext.current->ple_Flags & PLE_REDRAW); }
-    virtual void ShowCurrentObject() {}
-    virtual void Init(ProjektInfo* project, PlayListEntry* object, uint32_t mediaMask, uint32_t flags,
-                      std::set<PlayListEntry*>* edited)
+    virtual bool HasChanges() { return m_prevNext.current && (m_prevNext.current->ple_Flags & PLE_REDRAW); }
+    virtual void ShowCurrentObject() { ShowPrevNextObjectFrame(m_prevNext.current); }
+    virtual BOOL InitSelection(ProjektInfo* project, PlayListEntry* object, uint32_t mediaMask, uint32_t flags,
+                               std::set<PlayListEntry*>* edited)
     {
         // The object left by the last step stays offered to apply from.
         PlayListEntry* previous = m_prevNext.previous;
@@ -94,13 +105,14 @@ public:
         m_prevNext.multiSelection = (flags & PREVNEXT_MULTISELECTION) != 0;
         m_prevNext.edited = edited;
         m_prevNext.track = prevnext::FindTrackOf(project, object);
-        if (project)
+        if (project && m_prevNext.multiSelection)
             for (SampleInfo* track : TracksOf(project))
                 for (PlayListEntry* o : ObjectsOf(track))
-                    if (IsMultiEditCandidate(o))
+                    if (IsSelectionCandidate(o))
                         m_prevNext.selected.push_back(o);
+        return TRUE;
     }
-    virtual bool IsMultiEditCandidate(PlayListEntry* object) { return IsPrevNextCandidate(m_prevNext, object); }
+    virtual bool IsSelectionCandidate(PlayListEntry* object) { return IsPrevNextCandidate(m_prevNext, object); }
 
     // Steps to the next (or previous) object of the mask; false when there
     // is none or the user keeps the multiple selection.
@@ -110,34 +122,45 @@ public:
         if (!s.track || !s.current || !s.project || !AskLeaveMultiSelection(s))
             return false;
         PlayListEntry* next = prevnext::GetNext(s.current, s.mediaMask, backward);
-        if (!next)
-            return false;
-        PlayListEntry* left = s.current;
-        s.current = next;
-        s.previous = left;
-        s.track = prevnext::FindTrackOf(s.project, next);
-        OnObjectChanged(left);
-        SelectSteppedObject(s);
-        ShowCurrentObject();
+        if (next) {
+            PlayListEntry* left = s.current;
+            s.previous = left;
+            s.current = next;
+            s.track = prevnext::FindTrackOf(s.project, next);
+            RememberCurrentObject(left);
+            SelectSteppedObject(s);
+            ShowCurrentObject();
+        }
         EnablePrevNextButtons(*this, s);
-        return true;
+        return next != nullptr;
     }
 
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override
     {
-        switch (LOWORD(wParam)) {
-        case IDC_PREVNEXT_NEXT: (void)StepToObject(false); return TRUE;
-        case IDC_PREVNEXT_PREVIOUS: (void)StepToObject(true); return TRUE;
-        case IDC_PREVNEXT_FROM_PREVIOUS:
-            if (m_prevNext.previous) {
-                ApplyFromPrevious(m_prevNext.previous);
-                OnObjectChanged(nullptr);
+        if (HIWORD(wParam) == 0)
+            switch (LOWORD(wParam)) {
+            case IDC_PREVNEXT_NEXT: (void)StepToObject(false); return TRUE;
+            case IDC_PREVNEXT_PREVIOUS: (void)StepToObject(true); return TRUE;
+            case IDC_PREVNEXT_FROM_PREVIOUS:
+                if (m_prevNext.previous) {
+                    ApplyFromPrevious(m_prevNext.previous);
+                    RememberCurrentObject(nullptr);
+                }
+                return TRUE;
+            default: break;
             }
-            return TRUE;
-        default: return Dialog::OnCommand(wParam, lParam);
-        }
+        return Dialog::OnCommand(wParam, lParam);
     }
 
+    // The base dialog, the undo copy (with the undo switch) and the
+    // stepping buttons.
+    BOOL OnInitDialog() override
+    {
+        Dialog::OnInitDialog();
+        TakeUndoCopy();
+        EnablePrevNextButtons(*this, m_prevNext);
+        return TRUE;
+    }
     void OnOK() override
     {
         ApplyToSelection();
@@ -153,21 +176,19 @@ public:
 
 protected:
     // The multiple-selection step of OK: with the user's consent every
-    // selected object and the shown one take the changes.
+    // selected object takes the change and is marked, with the shown one.
     void ApplyToSelection()
     {
         PrevNextState& s = m_prevNext;
-        if (!s.multiSelection || s.selected.empty() || !IsMultiEditAllowed())
+        if (!s.multiSelection || s.selected.empty() || !HasChanges())
             return;
         if (AskApplyToSelection()) {
             for (PlayListEntry* o : s.selected) {
-                ApplyToSelected(o);
+                ApplyToObject(o);
                 o->ple_Flags |= PLE_REDRAW;
             }
-            if (s.current) {
-                ApplyToSelected(s.current);
+            if (s.current)
                 s.current->ple_Flags |= PLE_REDRAW;
-            }
         }
         // Either answer: the shown object's change is drawn.
         prevnext::RedrawDirtyTracks(s.project);

@@ -495,16 +495,22 @@ bool COrvexPropertyDialog::ExchangeCheckValue(CDataExchange* dx, int id, int32_t
 
 void COrvexPropertyDialog::OnTabCtrlPaint(const CZQ_Sender& sender, CDC* dc, const RECT* area)
 {
-    if (sender.m_pSender != static_cast<const void*>(&m_tabs) || !dc || !area)
+    if (sender.m_pSender == static_cast<const void*>(&m_tabs))
+        PaintPropertyTabFrame(m_tabs, dc, area, GetBackgroundColor());
+}
+
+void PaintPropertyTabFrame(CZQ_TabCtrl& tabs, CDC* dc, const RECT* area, COLORREF background)
+{
+    if (!dc || !area)
         return;
     CRect r(*area);
     r.top -= 1;
-    const COLORREF face = GetBackgroundColor() == COLORREF(-1) ? ::GetSysColor(COLOR_BTNFACE) : GetBackgroundColor();
+    const COLORREF face = background == COLORREF(-1) ? ::GetSysColor(COLOR_BTNFACE) : background;
     dc->FillSolidRect(&r, face);
     dc->FillSolidRect(CRect(r.left, r.top, r.right, r.top + 3), face);
     int buttons = 0;
-    for (int tab = 0; tab < m_tabs.GetItemCount(); ++tab)
-        if (CZQ_UniButton* button = m_tabs.GetTabButton(tab); button && button->IsWindowVisible()) {
+    for (int tab = 0; tab < tabs.GetItemCount(); ++tab)
+        if (CZQ_UniButton* button = tabs.GetTabButton(tab); button && button->IsWindowVisible()) {
             CRect b;
             button->GetWindowRect(&b);
             buttons += b.Width();

@@ -114,6 +114,10 @@ private:
     bool m_updatePending = false;
 };
 
+// The frame around a tab control's pages below its row of tab buttons, on
+// the dialog's background.
+void PaintPropertyTabFrame(CZQ_TabCtrl& tabs, CDC* dc, const RECT* area, COLORREF background);
+
 class COrvexPropertyPage : public CZQPako_BeautyDialog {
 public:
     explicit COrvexPropertyPage(CWnd* parent = nullptr);

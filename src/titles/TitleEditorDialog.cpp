@@ -102,7 +102,7 @@ CVideoTitle::CVideoTitle(TitleEditSession& session, CWnd* parent)
     : CBasePrevNextDialog<CZQPako_BeautyDialog>(IDD_TITLE_EDITOR, parent), m_session(session)
 {
     // The session keeps the undo copy of this edit.
-    Init(session.Project(), session.Current(), MF_TITLE, 0, nullptr);
+    InitSelection(session.Project(), session.Current(), MF_TITLE, 0, nullptr);
 }
 
 CVideoTitle::~CVideoTitle()
@@ -178,7 +178,7 @@ BOOL CVideoTitle::OnInitDialog()
         ::EnableWindow(Item(IDC_TTL_PREVIEW), TRUE);
         StandBesideMonitor(monitor);
     }
-    OnObjectChanged(nullptr);
+    RememberCurrentObject(nullptr);
     RefreshPreview(true, false, true);
     if (PlayListEntry* current = m_prevNext.current) {
         m_spinGuard = true;
@@ -196,7 +196,7 @@ BOOL CVideoTitle::OnInitDialog()
     return TRUE;
 }
 
-BOOL CVideoTitle::OnObjectChanged(PlayListEntry* left)
+BOOL CVideoTitle::RememberCurrentObject(PlayListEntry* left)
 {
     StopPreviewPlayback();
     if (left) {

@@ -39,7 +39,7 @@ public:
     BOOL OnInitDialog() override;
     void OnOK() override;
     void OnCancel() override;
-    BOOL OnObjectChanged(PlayListEntry* left) override;
+    BOOL RememberCurrentObject(PlayListEntry* left) override;
     void ShowCurrentObject() override { RefreshPreview(true, false, true); }
 
     // The length typed, in samples (0 when the field holds no time).

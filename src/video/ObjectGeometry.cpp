@@ -281,6 +281,17 @@ double GetObjectAspectRatio(const PlayListEntry* object)
     return -1.0;
 }
 
+int SetObjectAspectRatio(PlayListEntry* object, double aspect)
+{
+    ProjektInfo* source = object ? object->ple_PI : nullptr;
+    if (!source || !(aspect > 0))
+        return -1;
+    if (std::fabs(GetObjectAspectRatio(object) - aspect) < 1e-9)
+        return 1;
+    source->pi_AspectRatio = aspect;
+    return 0;
+}
+
 double CorrectAspectForObject(PlayListEntry* object, SIZE size)
 {
     if (!object || IsEmptySize(size))

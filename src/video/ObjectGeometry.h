@@ -73,6 +73,9 @@ SIZE CorrectSizeForAspect(SIZE size, double aspect);
 double AspectForRotation(double aspect, uint32_t flags);
 SIZE SwapSizeForRotation(SIZE size, uint32_t flags);
 double GetObjectAspectRatio(const PlayListEntry* object);
+// The aspect of the object's source: 0 when it changed, 1 when it was the
+// same already, -1 for no source or a ratio that is not positive.
+int SetObjectAspectRatio(PlayListEntry* object, double aspect);
 double CorrectAspectForObject(PlayListEntry* object, SIZE size);
 double GetScaledObjectAspect(PlayListEntry* object);
 bool IsAspectOfSize(int32_t width, int32_t height, double aspect);

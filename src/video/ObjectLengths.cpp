@@ -7,6 +7,8 @@
 #include "model/TrackObjects.h"
 #include "video/TransitionInfo.h"
 
+#include <vector>
+
 bool SetObjectLength(ProjektInfo* project, PlayListEntry* object, int32_t samples, bool redraw, bool force)
 {
     if (!project || !object || samples <= 0)
@@ -38,4 +40,26 @@ bool SetObjectTransitionLength(ProjektInfo* project, PlayListEntry* object, int3
         return false;
     NotifyObjectEvent(project, object, ObjectEvent::Changed);
     return true;
+}
+
+void SetObjectsLengthInRange(ProjektInfo* project, int32_t samples, int32_t from, int32_t to)
+{
+    SampleInfo* track = project ? GetProjektTrackAt(project, 0) : nullptr;
+    if (!track)
+        return;
+    // Taken before the first change: a longer object pushes those behind it.
+    std::vector<PlayListEntry*> objects;
+    for (PlayListEntry* o = GetFirstTrackObject(track); o; o = GetNextTrackObject(o))
+        if (o->ple_StartZeit >= from && o->ple_StartZeit <= to)
+            objects.push_back(o);
+    bool changed = false;
+    for (PlayListEntry* o : objects)
+        changed |= SetObjectLength(project, o, samples, false, false);
+    if (changed)
+        GetViewServices().RedrawArrangement(project, 0);
+}
+
+void SetAllObjectsLength(ProjektInfo* project, int32_t samples)
+{
+    SetObjectsLengthInRange(project, samples, INT32_MIN, INT32_MAX);
 }

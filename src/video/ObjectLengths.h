@@ -15,3 +15,8 @@ bool SetObjectLength(ProjektInfo* project, PlayListEntry* object, int32_t sample
 // The length of the transition that follows the object; false when it has
 // none or the engine cannot lay it out. The object's listeners hear of it.
 bool SetObjectTransitionLength(ProjektInfo* project, PlayListEntry* object, int32_t samples, int mode);
+// Every picture and other object of free length on the first track that
+// starts from `from` to `to` (every one for INT32_MIN..INT32_MAX) set to the
+// length; the arrangement is redrawn once when one changed.
+void SetObjectsLengthInRange(ProjektInfo* project, int32_t samples, int32_t from, int32_t to);
+void SetAllObjectsLength(ProjektInfo* project, int32_t samples);

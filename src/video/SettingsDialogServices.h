@@ -48,8 +48,10 @@ struct SettingsDialogServices : ServiceTableBase {
     // Empty: No movie settings dialog opens.
     SERVICE(ShowMovieSettingsDialog, void(ProjektInfo* project, int page));
 
+    // The project's properties opened on a tab (0 the first); mode 2 for
+    // the current disc project's. OK carries them into the project.
     // Empty: The project keeps its video format.
-    SERVICE(ApplyProjectVideoSettings, void(ProjektInfo* project, int fromDefaults, int redraw));
+    SERVICE(ApplyProjectVideoSettings, void(ProjektInfo* project, int initialTab, int mode));
 
     // Empty: The source aspect stays.
     SERVICE(SetObjectSourceAspect4To3, void(ProjektInfo* project));

@@ -17,6 +17,7 @@
 #include "video/VideoOutput.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <ctime>
 #include <random>
 #include <vector>
@@ -126,20 +127,26 @@ void ApplyTransitionsToAllObjects(ProjektInfo* project, PlayListEntry*)
     }
 }
 
-void SetAllTransitionLengthsInProject(ProjektInfo* project, int32_t length)
+void SetAllTransitionLengths(ProjektInfo* project, int32_t length, int32_t from, int32_t to)
 {
     SampleInfo* track = FirstTrack(project);
     if (!track || length < 0)
         return;
     CTransitionInfo transition;
     for (PlayListEntry* o = GetFirstTrackObject(track); o; o = GetNextTrackObject(o))
-        if (InScope(o) && transition.ReadFromObject(o) && GetNextTrackObject(o) &&
+        if (o->ple_StartZeit >= from && o->ple_StartZeit <= to && InScope(o) && transition.ReadFromObject(o) &&
+            GetNextTrackObject(o) &&
             (transition.type == CTransitionInfo::kCrossFade || transition.type == CTransitionInfo::kThroughBlack ||
              transition.type == CTransitionInfo::kAlphaFile)) {
             // The new length is shared out again, not the old fades kept.
             transition.firstOverlap = transition.secondOverlap = CTransitionInfo::kUnsetOverlap;
             (void)transition.ApplyToObject(o, length);
         }
+}
+
+void SetAllTransitionLengthsInProject(ProjektInfo* project, int32_t length)
+{
+    SetAllTransitionLengths(project, length, INT32_MIN, INT32_MAX);
 }
 
 int32_t GetTransitionLengthOfObject(ProjektInfo* project, PlayListEntry* object)

@@ -19,6 +19,8 @@ void ApplyTransitionsToAllObjects(ProjektInfo* project, PlayListEntry* object);
 // Every cross-fade, passage through black and alpha mask of the first
 // track laid again with `length`.
 void SetAllTransitionLengthsInProject(ProjektInfo* project, int32_t length);
+// The same for the objects of the first track that start from `from` to `to`.
+void SetAllTransitionLengths(ProjektInfo* project, int32_t length, int32_t from, int32_t to);
 // The length of the transition from the object's predecessor into it; 0 for
 // a plain cut or none.
 int32_t GetTransitionLengthOfObject(ProjektInfo* project, PlayListEntry* object);

@@ -52,20 +52,13 @@ DialogTemplate SteppingTemplate()
 class SteppingDialog : public CBasePrevNextDialog<CDialog> {
 public:
     SteppingDialog() : CBasePrevNextDialog<CDialog>(kTemplate) {}
-    BOOL OnInitDialog() override
-    {
-        CDialog::OnInitDialog();
-        TakeUndoCopy();
-        EnablePrevNextButtons(*this, m_prevNext);
-        return TRUE;
-    }
-    BOOL OnObjectChanged(PlayListEntry* left) override
+    BOOL RememberCurrentObject(PlayListEntry* left) override
     {
         changes.push_back({left, m_prevNext.current});
-        return TRUE;
+        return CBasePrevNextDialog<CDialog>::RememberCurrentObject(left);
     }
     void ApplyFromPrevious(PlayListEntry* previous) override { fromPrevious.push_back(previous); }
-    void ApplyToSelected(PlayListEntry* object) override { appliedTo.push_back(object); }
+    void ApplyToObject(PlayListEntry* object) override { appliedTo.push_back(object); }
     const PrevNextState& State() const { return m_prevNext; }
 
     std::vector<std::pair<PlayListEntry*, PlayListEntry*>> changes;
@@ -104,7 +97,7 @@ protected:
     static bool Enabled(CWnd& dialog, UINT id) { return dialog.GetDlgItem(static_cast<int>(id))->IsWindowEnabled(); }
     INT_PTR Run(ScriptedStepping& dialog, uint32_t flags, std::function<void(ScriptedStepping&)> script)
     {
-        dialog.Init(p, first, MF_TITLE, flags, &edited);
+        dialog.InitSelection(p, first, MF_TITLE, flags, &edited);
         dialog.script = std::move(script);
         return dialog.DoModal();
     }
@@ -137,6 +130,7 @@ TEST_F(BasePrevNextDialog, SteppingVisitsTheObjectsOfItsKindAcrossTracks)
     using Change = std::pair<PlayListEntry*, PlayListEntry*>;
     EXPECT_EQ(dialog.changes, (std::vector<Change>{{first, second}, {nullptr, second}, {second, first}}));
     EXPECT_EQ(dialog.fromPrevious, (std::vector<PlayListEntry*>{first}));
+    EXPECT_EQ(edited, (std::set<PlayListEntry*>{first, second})) << "the caller's record of the objects shown";
     EXPECT_TRUE(first->ple_Flags & PLE_SELECTED) << "the object stepped to is selected";
     EXPECT_FALSE(second->ple_Flags & PLE_SELECTED);
 }
@@ -163,7 +157,7 @@ TEST_F(BasePrevNextDialog, OKChangesTheSelectedObjectsWhenTheUserAgrees)
         ScriptedStepping dialog;
         EXPECT_EQ(Run(dialog, PREVNEXT_MULTISELECTION, [](ScriptedStepping& d) { Click(d, IDOK); }), IDOK);
         EXPECT_EQ(dialog.State().selected, (std::vector<PlayListEntry*>{second}));
-        const auto expected = answer == 1 ? std::vector<PlayListEntry*>{second, first} : std::vector<PlayListEntry*>{};
+        const auto expected = answer == 1 ? std::vector<PlayListEntry*>{second} : std::vector<PlayListEntry*>{};
         EXPECT_EQ(dialog.appliedTo, expected) << answer;
         EXPECT_EQ((second->ple_Flags & PLE_REDRAW) != 0, answer == 1);
     }

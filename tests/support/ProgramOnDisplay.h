@@ -504,9 +504,10 @@ constexpr int kDropRow = 2, kDropIntoRow = 26;
 constexpr int kPictureLeft = 747, kPictureTop = 68, kPictureWidth = 440, kPictureHeight = 330;
 // The draw-mode buttons above the arranger.
 constexpr int kModeButtonsY = 508, kTimelineButtonX = 574, kStoryboardButtonX = 660;
-constexpr int kFileMenuSaveAsY = 105, kFileMenuExportY = 131, kFileMenuDarkDesignY = 242, kFileMenuQuitY = 266;
-// File > "Impostazioni programma..." (the settings open on their folders page).
-constexpr int kFileMenuSettingsY = 202;
+constexpr int kFileMenuSaveAsY = 105, kFileMenuExportY = 131, kFileMenuDarkDesignY = 274, kFileMenuQuitY = 298;
+// File > "Impostazioni programma..." (the settings open on their folders page)
+// and "Proprietà progetto...".
+constexpr int kFileMenuSettingsY = 202, kFileMenuProjectPropertiesY = 218;
 // The export submenu's rows, right of the File menu.
 constexpr int kExportSubmenuX = 400, kExportMpeg4Y = 130, kExportDvY = 160, kExportPictureY = 205;
 

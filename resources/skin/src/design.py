@@ -345,5 +345,7 @@ TOP_BAR_PICTURE = (32, 24)
 # template's placement, a button face whose 3-pixel frame is kept when the
 # button stretches it; one picture per button state.
 SETTINGS_TAB_SIZE = (96, 22)
+# The tabs of an object's properties hold longer names.
+OBJECT_TAB_SIZE = (150, 22)
 SETTINGS_BUTTON_SIZE = (160, 24)
 SETTINGS_STATES = ("", "_pressed", "_hilite", "_disabled")

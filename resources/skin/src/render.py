@@ -139,9 +139,9 @@ def settings_pictures(skin, out, work):
     (make_settings_pictures.py)."""
     p = d.PALETTES[skin]
     for state in d.SETTINGS_STATES:
-        tw, th = d.SETTINGS_TAB_SIZE
-        save(opaque(render((tw, th), drawing.settings_tab(tw, th, p, state), work), p["window"]), out,
-             "zqgui.4.0/settings_tab" + state, skin)
+        for name, (tw, th) in (("settings_tab", d.SETTINGS_TAB_SIZE), ("object_tab", d.OBJECT_TAB_SIZE)):
+            save(opaque(render((tw, th), drawing.settings_tab(tw, th, p, state), work), p["window"]), out,
+                 "zqgui.4.0/" + name + state, skin)
         bw, bh = d.SETTINGS_BUTTON_SIZE
         save(opaque(render((bw, bh), drawing.settings_button(bw, bh, p, state), work), p["surface"]), out,
              "zqgui.4.0/settings_button" + state, skin)

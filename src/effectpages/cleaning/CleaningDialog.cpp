@@ -124,7 +124,7 @@ bool CVideoCleaningDlg::Open(ProjektInfo* project, PlayListEntry* object)
 {
     if (!project || !object)
         return false;
-    Init(project, object, kCleaningMediaMask, PREVNEXT_UNDO | PREVNEXT_MULTISELECTION, nullptr);
+    InitSelection(project, object, kCleaningMediaMask, PREVNEXT_UNDO | PREVNEXT_MULTISELECTION, nullptr);
     m_effects.SetObject(project, object);
     return true;
 }
@@ -214,7 +214,7 @@ BOOL CVideoCleaningDlg::OnInitDialog()
     LayoutPages();
     FillPresetLists();
     PlacePreview();
-    OnObjectChanged(nullptr);
+    RememberCurrentObject(nullptr);
     m_monitor.SetTrackerStyle(CleaningTrackerStyle{});
     return TRUE;
 }
@@ -425,7 +425,7 @@ void CVideoCleaningDlg::PlacePreview()
 
 // ---- objects ----
 
-BOOL CVideoCleaningDlg::OnObjectChanged(PlayListEntry* previous)
+BOOL CVideoCleaningDlg::RememberCurrentObject(PlayListEntry* previous)
 {
     if (previous && IsDlgButtonChecked(kBypassAll) == BST_CHECKED) {
         CheckDlgButton(kBypassAll, BST_UNCHECKED);

@@ -117,9 +117,9 @@ public:
     void OnCancel() override;
     BOOL DestroyWindow() override;
     BOOL PreTranslateMessage(MSG* msg) override;
-    BOOL OnObjectChanged(PlayListEntry* previous) override;
+    BOOL RememberCurrentObject(PlayListEntry* previous) override;
     void ApplyFromPrevious(PlayListEntry* previous) override { CopySettingsFrom(previous); }
-    void ApplyToSelected(PlayListEntry* object) override { CopySettingsTo(object); }
+    void ApplyToObject(PlayListEntry* object) override { CopySettingsTo(object); }
 
     void OnFaderPositionChanged(const CZQ_Sender& sender, long position, int) override;
     void OnTabCtrlPaint(const CZQ_Sender& sender, CDC* dc, const RECT* area) override;

@@ -66,7 +66,7 @@ bool CMasterEffectDlg::InitObjects(ProjektInfo* movie, PlayListEntry* master)
 {
     if (!movie || !master)
         return false;
-    Init(movie, master, kCleaningMediaMask, 0, nullptr);
+    InitSelection(movie, master, kCleaningMediaMask, 0, nullptr);
     Effects().SetObject(movie, master);
     m_movie = movie;
     m_master = master;

@@ -1,0 +1,137 @@
+// The object's properties and lengths in the real program on a private X
+// display, as a person opens them: a clip on the time line, its menu's
+// "Proprietà oggetto...", a new name typed and confirmed, which the saved
+// movie holds; Alt+L opens the length of the clip's transition.
+#include "MediaClips.h"
+#include "ProgramOnDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+using namespace tev::test;
+
+namespace {
+
+constexpr int kClipX = 300, kClipAboveBottom = 7;
+// "Proprietà oggetto..." at the bottom of the clip's menu.
+constexpr int kPropertiesEntryX = 400, kPropertiesEntryY = 788;
+// The sheet in the middle of the screen: a point of its face over the
+// monitor, its name edit and its OK button.
+constexpr int kSheetFaceX = 770, kSheetFaceY = 300, kNameX = 700, kNameY = 214, kSheetOkX = 754, kSheetOkY = 632;
+// The project's properties: a point of their face over the monitor, the
+// track count 4 and OK.
+constexpr int kProjectFaceX = 790, kProjectFaceY = 330, kFourTracksX = 524, kFourTracksY = 554;
+constexpr int kProjectOkX = 736, kProjectOkY = 680;
+// The length dialog: a point of its face over the monitor, its "Annulla".
+constexpr int kLengthFaceX = 770, kLengthFaceY = 345, kLengthCancelX = 752, kLengthCancelY = 458;
+
+// The dialogs' light face (the monitor behind them is black).
+bool IsLightFace(uint32_t c) { return Red(c) > 230 && (c >> 8 & 0xFF) > 230 && (c & 0xFF) > 230; }
+
+// The names of a saved movie's objects, as an independent RIFF walk reads them.
+std::string SavedObjectNames(const std::filesystem::path& movie)
+{
+    const CommandResult walk = RunPythonScript("support/movie_objects.py", {movie.string()});
+    EXPECT_EQ(walk.exitCode, 0) << walk.output;
+    std::istringstream lines(walk.output);
+    std::string names;
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        std::string skip, rest;
+        for (int i = 0; i < 7; ++i)
+            fields >> skip;
+        std::getline(fields, rest);
+        names += rest + "\n";
+    }
+    return names;
+}
+
+class ObjectPropertiesStep : public ProgramOnDisplayTest {
+protected:
+    std::filesystem::path Documents() const { return m_dir.Path() / "home/Documents/tev4"; }
+};
+
+} // namespace
+
+TEST_F(ObjectPropertiesStep, TheClipsMenuOpensItsPropertiesAndANewNameIsSaved)
+{
+    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("import") || !OnPath("ffmpeg"))
+        GTEST_SKIP() << "Xvfb, xdotool, import and ffmpeg are needed";
+    if (!InsideDisplay(kScreen))
+        return;
+    const std::filesystem::path clip = m_dir.Path() / "clip.avi";
+    ASSERT_TRUE(MakeCounterClip(clip.string(), 4));
+    const std::string window = StartWithNewMovie(kDropRow, {clip});
+    ASSERT_FALSE(window.empty()) << Output() << ReadFileText(Log());
+    const TimeLineOnScreen timeLine = WaitForTimeLineOnScreen(Log());
+    const int clipY = timeLine.RowBottom(kDropRow) - kClipAboveBottom;
+    const std::filesystem::path scratch = m_dir.Path() / "screen.rgb";
+
+    // The clip's menu, its last entry: the sheet on the information page.
+    ASSERT_TRUE(Click(kClipX, clipY));
+    ASSERT_EQ(RunCommand({"xdotool", "click", "3"}).exitCode, 0);
+    ASSERT_TRUE(WaitForMenuAt(scratch, kPropertiesEntryX, kPropertiesEntryY)) << "the clip's menu";
+    ASSERT_TRUE(Click(kPropertiesEntryX, kPropertiesEntryY));
+    const auto sheetShown = [](const Screenshot& s) { return IsLightFace(s.At(kSheetFaceX, kSheetFaceY)); };
+    ASSERT_TRUE(WaitFor(sheetShown)) << "the object's properties";
+    SaveScreenPng("object-properties", "520x530+380+130");
+
+    // A new name typed over the old one and OK.
+    ASSERT_TRUE(Click(kNameX, kNameY));
+    ASSERT_TRUE(SendKeys(window, {"ctrl+a"}));
+    ASSERT_EQ(RunCommand({"xdotool", "type", "--delay", "30", "Prato"}).exitCode, 0);
+    ASSERT_TRUE(Click(kSheetOkX, kSheetOkY));
+    ASSERT_TRUE(WaitFor([&](const Screenshot& s) { return !sheetShown(s); }));
+
+    // Alt+L: the length of the transition behind the clip; Annulla.
+    ASSERT_TRUE(SendKeys(window, {"alt+l"}));
+    const auto lengthShown = [](const Screenshot& s) { return IsLightFace(s.At(kLengthFaceX, kLengthFaceY)); };
+    ASSERT_TRUE(WaitFor(lengthShown)) << "the length dialog";
+    SaveScreenPng("object-length", "360x180+460+300");
+    ASSERT_TRUE(Click(kLengthCancelX, kLengthCancelY));
+    ASSERT_TRUE(WaitFor([&](const Screenshot& s) { return !lengthShown(s); }));
+
+    ASSERT_TRUE(SaveMovieAs(scratch, "Renamed"));
+    const std::filesystem::path movie = Documents() / "Renamed.MVM";
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(movie); })) << ReadFileText(Log());
+    EXPECT_NE(SavedObjectNames(movie).find(" Prato\n"), std::string::npos) << SavedObjectNames(movie);
+}
+
+// File > "Proprietà progetto...": the project's properties, 4 tracks
+// chosen and OK; the saved movie has 4 tracks.
+TEST_F(ObjectPropertiesStep, FewerTracksChosenInTheProjectPropertiesAreSaved)
+{
+    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("import") || !OnPath("ffmpeg"))
+        GTEST_SKIP() << "Xvfb, xdotool, import and ffmpeg are needed";
+    if (!InsideDisplay(kScreen))
+        return;
+    const std::filesystem::path clip = m_dir.Path() / "clip.avi";
+    ASSERT_TRUE(MakeCounterClip(clip.string(), 4));
+    const std::string window = StartWithNewMovie(kDropRow, {clip});
+    ASSERT_FALSE(window.empty()) << Output() << ReadFileText(Log());
+    const std::filesystem::path scratch = m_dir.Path() / "screen.rgb";
+    ASSERT_TRUE(Click(21, 33));
+    ASSERT_TRUE(WaitFor(FileMenuOpen));
+    ASSERT_TRUE(Click(74, kFileMenuProjectPropertiesY));
+    const auto shown = [](const Screenshot& s) { return IsLightFace(s.At(kProjectFaceX, kProjectFaceY)); };
+    ASSERT_TRUE(WaitFor(shown)) << "the project's properties";
+    SaveScreenPng("project-properties", "476x620+402+96");
+    // The clip and its sound lie on the third and fourth tracks: 4 keep them.
+    ASSERT_TRUE(Click(kFourTracksX, kFourTracksY));
+    ASSERT_TRUE(Click(kProjectOkX, kProjectOkY));
+    ASSERT_TRUE(WaitFor([&](const Screenshot& s) { return !shown(s); }));
+
+    ASSERT_TRUE(SaveMovieAs(scratch, "Quattro"));
+    const std::filesystem::path movie = Documents() / "Quattro.MVM";
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(movie); })) << ReadFileText(Log());
+    const CommandResult dump = RunPythonScript("support/dump_riff.py", {movie.string()});
+    ASSERT_EQ(dump.exitCode, 0) << dump.output;
+    std::istringstream lines(dump.output);
+    int tracks = 0;
+    for (std::string line; std::getline(lines, line);)
+        tracks += line.ends_with("trck LIST");
+    EXPECT_EQ(tracks, 4) << dump.output;
+}

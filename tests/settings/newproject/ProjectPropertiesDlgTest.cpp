@@ -1,0 +1,184 @@
+// The project's properties on the offscreen screen: fewer tracks ask
+// before tracks with objects go (and take an undo step), more are
+// appended; the aspect texts; the monitor refit the user refused once; OK
+// without changes leaves the project unchanged, and the custom settings
+// become the defaults of new projects.
+#include "DialogScripts.h"
+#include "InstalledSkin.h"
+#include "ModelFixture.h"
+#include "PlainWindowClass.h"
+#include "tests/support/ArrangementBuilder.h"
+
+#include "core/SettingsServices.h"
+#include "model/Undo.h"
+#include "platform/mfc/WinApp.h"
+#include "platform/user/Timer.h"
+#include "settings/newproject/ProjectPropertiesDlg.h"
+#include "shell/SaveSampleBase.h"
+#include "ResourceIds.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+using namespace tev::test;
+
+namespace {
+
+TEST(ProjectPropertiesValues, AspectTextsAndTrackChoices)
+{
+    const std::pair<const char*, double> aspects[] = {
+        {"16:9", 16.0 / 9.0}, {"1.78", 16.0 / 9.0}, {"1.8", 4.0 / 3.0}, {"1.5", 4.0 / 3.0}, {"nessuno", 4.0 / 3.0},
+    };
+    for (const auto& [text, aspect] : aspects)
+        EXPECT_DOUBLE_EQ(ProjectAspectOfText(text), aspect) << text;
+    for (int choice = 0; choice < 8; ++choice)
+        EXPECT_EQ(TrackChoiceOfCount(TrackCountOfChoice(choice)), choice);
+    EXPECT_EQ(TrackChoiceOfCount(12), -1);
+    EXPECT_EQ(TrackCountOfChoice(8), 0);
+}
+
+std::map<std::string, int32_t> g_projectAnswers;
+
+class ProjectProperties : public ModelFixture {
+protected:
+    void SetUp() override
+    {
+        ModelFixture::SetUp();
+        skin = std::make_unique<InstalledSkin>(temp.Path() / "skin");
+        ASSERT_TRUE(
+            main.CreateEx(0, PlainWindowClass(), "main", WS_POPUP | WS_VISIBLE, CRect(0, 0, 900, 800), nullptr, 0));
+        g_projectAnswers.clear();
+        GetSettingsServices().GetProgramSetting = [](const char* section, const char* key, int32_t fallback) {
+            const auto found = g_projectAnswers.find(std::string(section) + "/" + key);
+            return found == g_projectAnswers.end() ? fallback : found->second;
+        };
+        built = std::make_unique<ArrangementBuilder>(12);
+        p = built->vip;
+        ASSERT_EQ(p->pi_SampleInfoCount, 12);
+        ASSERT_NE(CreateUndoProjekt(p), nullptr);
+    }
+    void TearDown() override
+    {
+        built.reset();
+        GetSettingsServices().GetProgramSetting = nullptr;
+        main.DestroyWindow();
+        skin.reset();
+        ModelFixture::TearDown();
+    }
+    int32_t Objects() const
+    {
+        int32_t count = 0;
+        for (SampleInfo* track : TracksOf(p))
+            count += track->si_PlayListEntryCount;
+        return count;
+    }
+
+    std::unique_ptr<InstalledSkin> skin;
+    CWnd main;
+    std::unique_ptr<ArrangementBuilder> built;
+    ProjektInfo* p = nullptr;
+};
+
+TEST_F(ProjectProperties, FewerTracksAskFirstWhenTheyHoldObjectsAndCanBeUndone)
+{
+    built->Add(9, 0, 1000, MF_VIDEO);
+    built->Add(2, 0, 1000, MF_VIDEO);
+    ASSERT_NE(CreateUndoProjekt(p), nullptr); // the step of placing them
+    sink.QueueAnswer(0); // "Annulla"
+    EXPECT_FALSE(ChangeTrackCount(p, 8));
+    EXPECT_EQ(p->pi_SampleInfoCount, 12);
+    EXPECT_EQ(Objects(), 2);
+    ASSERT_EQ(sink.Events(UiEventKind::TwoButtons).size(), 1u);
+    EXPECT_NE(sink.Events(UiEventKind::TwoButtons)[0].text.find("da 9 a 12"), std::string::npos)
+        << sink.Events(UiEventKind::TwoButtons)[0].text;
+
+    sink.QueueAnswer(1);
+    EXPECT_TRUE(ChangeTrackCount(p, 8));
+    EXPECT_EQ(p->pi_SampleInfoCount, 8);
+    EXPECT_EQ(Objects(), 1);
+    ASSERT_EQ(UndoProjekt(p), 1);
+    EXPECT_EQ(p->pi_SampleInfoCount, 12) << "the undo step brings the tracks back";
+    EXPECT_EQ(Objects(), 2);
+}
+
+TEST_F(ProjectProperties, EmptyTracksGoUnaskedAndMoreAreAppended)
+{
+    EXPECT_TRUE(ChangeTrackCount(p, 8));
+    EXPECT_EQ(p->pi_SampleInfoCount, 8);
+    EXPECT_TRUE(ChangeTrackCount(p, 16));
+    EXPECT_EQ(p->pi_SampleInfoCount, 16);
+    EXPECT_TRUE(sink.Events(UiEventKind::TwoButtons).empty());
+}
+
+TEST_F(ProjectProperties, TheMonitorIsRefittedUnlessTheUserRefusedItOnce)
+{
+    EXPECT_TRUE(ReallyAdjustVideoRes(p, 16.0 / 9.0));
+    g_projectAnswers["Hidden Dialogs/ReallyAdjustVideoRes"] = 2;
+    EXPECT_FALSE(ReallyAdjustVideoRes(p, 16.0 / 9.0));
+    EXPECT_FALSE(ReallyAdjustVideoRes(nullptr, 16.0 / 9.0));
+}
+
+// The dialog run by ApplyProjectVideoSettings with a script for its page.
+class ScriptedProperties {
+public:
+    static void Run(ProjektInfo* project, std::function<void(CWnd& dialog, CArrangementProperties& page)> script)
+    {
+        s_script = std::move(script);
+        UINT_PTR timer = ::SetTimer(nullptr, 0, 10, &Tick);
+        ApplyProjectVideoSettings(project, 0, 1);
+        ::KillTimer(nullptr, timer);
+    }
+
+private:
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
+    {
+        ProjectPropertiesDlg* dialog = nullptr;
+        EnumWindows(
+            [](HWND window, LPARAM out) -> BOOL {
+                if (auto* d = dynamic_cast<ProjectPropertiesDlg*>(CWnd::FromHandlePermanent(window)))
+                    *reinterpret_cast<ProjectPropertiesDlg**>(out) = d;
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&dialog));
+        if (!dialog || !s_script || !dialog->ArrangementPage().GetSafeHwnd())
+            return;
+        auto run = std::move(s_script);
+        s_script = nullptr;
+        run(*dialog, dialog->ArrangementPage());
+    }
+    static inline std::function<void(CWnd&, CArrangementProperties&)> s_script;
+};
+
+TEST_F(ProjectProperties, OKWithoutChangesLeavesTheProjectAndCustomSettingsBecomeTheDefaults)
+{
+    p->pi_Res[0] = 720;
+    p->pi_Res[1] = 576;
+    p->pi_AspectRatio = 4.0 / 3.0;
+    p->pi_FrameRate = 25;
+    std::snprintf(p->pi_FileName, sizeof p->pi_FileName, "Film.MVM");
+    const int32_t changes = p->pi_ChangeCount;
+    int tabs = 0;
+    ScriptedProperties::Run(p, [&](CWnd& dialog, CArrangementProperties&) {
+        tabs = static_cast<ProjectPropertiesDlg&>(dialog).TabCount();
+        dialog.SendMessage(WM_COMMAND, IDOK);
+    });
+    EXPECT_EQ(tabs, 1);
+    EXPECT_EQ(p->pi_ChangeCount, changes) << "nothing changed";
+    EXPECT_EQ(p->pi_SampleInfoCount, 12) << "a count the page does not offer stays";
+
+    SaveSampleBase.UseCustomSettings = 0;
+    ScriptedProperties::Run(p, [](CWnd& dialog, CArrangementProperties& page) {
+        page.CheckDlgButton(IDC_ARRPROP_CUSTOM_DEFAULTS, BST_CHECKED);
+        page.CheckDlgButton(IDC_ARRPROP_TRACKS_16, BST_CHECKED);
+        dialog.SendMessage(WM_COMMAND, IDOK);
+    });
+    EXPECT_EQ(SaveSampleBase.UseCustomSettings, 1);
+    EXPECT_EQ(SaveSampleBase.TrackNumber, 2) << "the choice of 16 tracks";
+    EXPECT_EQ(p->pi_SampleInfoCount, 16);
+    EXPECT_NE(p->pi_ChangeCount, changes);
+}
+
+} // namespace
