@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -114,6 +115,41 @@ TEST_F(EchoDialogTest, TypedValuesAreLimitedAsTheModeAsks)
     EXPECT_EQ(seen.level, "200");
     EXPECT_EQ(echo.level, 2 * kEchoFullLevel);
     EXPECT_FLOAT_EQ(GetBusReverbValues(reverb).roomSize, 20.0f);
+}
+
+// Each preset button clicked once, in this order, from a feedback echo of
+// 300 ms at 50 %, then two of them in the reverb, where they set its reverb
+// time and its wet share. (The mode is the caller's: its buttons are hidden.)
+TEST_F(EchoDialogTest, EachPresetButtonSetsItsValueIntoTheFieldsAndTheRecord)
+{
+    struct Step {
+        int button;
+        const char *delay, *level;
+    };
+    const auto press = [&](int32_t mode, std::initializer_list<Step> steps) {
+        EchoRecord echo{300, kEchoFullLevel / 2, mode};
+        Run(&echo, reverb, [&](ScriptedEcho& d) {
+            for (const Step& s : steps) {
+                SCOPED_TRACE(s.button);
+                ClickDlgItem(d.m_hWnd, s.button);
+                EXPECT_EQ(DlgItemText(d.m_hWnd, IDC_ECHO_DELAY_EDIT), s.delay);
+                EXPECT_EQ(DlgItemText(d.m_hWnd, IDC_ECHO_LEVEL_EDIT), s.level);
+                EXPECT_EQ(echo.delay, std::atoi(s.delay));
+                EXPECT_EQ(echo.level, std::atoi(s.level) * kEchoFullLevel / 100);
+            }
+            d.EndDialog(IDOK);
+        });
+    };
+    press(ECHO_FEEDBACK, {{IDC_ECHO_DELAY_1000, "1000", "50"},
+                          {IDC_ECHO_DELAY_500, "500", "50"},
+                          {IDC_ECHO_DELAY_200, "200", "50"},
+                          {IDC_ECHO_LEVEL_95, "200", "95"},
+                          {IDC_ECHO_LEVEL_80, "200", "80"},
+                          {IDC_ECHO_LEVEL_50, "200", "50"}});
+    EXPECT_FLOAT_EQ(GetBusReverbValues(reverb).reverbTime, 1500.0f) << "outside the reverb it stays";
+    press(ECHO_REVERB, {{IDC_ECHO_DELAY_200, "200", "50"}, {IDC_ECHO_LEVEL_80, "200", "80"}});
+    EXPECT_FLOAT_EQ(GetBusReverbValues(reverb).reverbTime, 200.0f);
+    EXPECT_NEAR(GetBusReverbValues(reverb).dry, 0.2f, 1e-6);
 }
 
 TEST_F(EchoDialogTest, AZeroDelayIsShownAndKeptAsOneMillisecond)

@@ -148,17 +148,29 @@ public:
         return S_OK;
     }
 
+    // 32: HD transfer, never; 27: the transfer target, held when `holdsTransfer`.
     HRESULT GetParameter(uint32_t id, uint32_t*, void* value, uint32_t*, uint32_t) override
     {
+        if (id == 27 && holdsTransfer) {
+            *static_cast<int32_t*>(value) = transfer;
+            return S_OK;
+        }
         if (id != 32)
             return E_INVALIDARG;
-        *static_cast<uint32_t*>(value) = 0; // no HD transfer
+        *static_cast<uint32_t*>(value) = 0;
         return S_OK;
     }
-    HRESULT SetParameter(uint32_t, uint32_t, const void*, uint32_t, uint32_t) override { return E_NOTIMPL; }
+    HRESULT SetParameter(uint32_t id, uint32_t, const void* value, uint32_t, uint32_t) override
+    {
+        if (id != 27 || !holdsTransfer)
+            return E_NOTIMPL;
+        transfer = *static_cast<const int32_t*>(value);
+        return S_OK;
+    }
 
     uint32_t kind = 8192;
-    bool answersOptions = true, rates = true;
+    bool answersOptions = true, rates = true, holdsTransfer = false;
+    int32_t transfer = 0;
     uint32_t options = 0, optionMask = 0, locked = 0;
     std::map<std::pair<int32_t, int32_t>, bool> sizes{{{720, 576}, true}, {{704, 576}, true}};
     int32_t width = 720, height = 576, interlace = 0, streams = 0;
@@ -701,6 +713,26 @@ TEST_F(ExportQuickConfDlgTest, TheBrowseAndPresetButtonsShowTheirPictures)
         Click(w, IDCANCEL);
     };
     EXPECT_EQ(dialog.Run(&m_record), 1);
+}
+
+// A DV module holds the transfer target itself: the opening hands it the
+// record's target, which the box then shows.
+TEST_F(ExportQuickConfDlgTest, ADvModuleIsGivenTheRecordsTransferTargetAsTheDialogOpens)
+{
+    m_module->kind = 8;
+    m_module->holdsTransfer = true;
+    m_record.qc_ulAllowedTransfers = 0x1088;
+    m_record.qc_lTransferTarget = 8;
+    std::string shown;
+    ScriptedQuickConf dialog;
+    dialog.script = [&](ScriptedQuickConf& d) {
+        shown = Text(d.m_hWnd, IDC_QEX_TRANSFER);
+        Click(d.m_hWnd, IDCANCEL);
+    };
+    EXPECT_EQ(dialog.Run(&m_record), 1);
+    EXPECT_EQ(m_module->transfer, 8);
+    EXPECT_EQ(m_record.qc_lTransferTarget, 8);
+    EXPECT_EQ(shown, "Trasferimento via Email");
 }
 
 TEST_F(ExportQuickConfDlgTest, ThePresetTemplateWorksWithoutTheTransferRow)

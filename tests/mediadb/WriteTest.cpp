@@ -413,6 +413,16 @@ TEST_F(MediaDbWriteInformation, PictureAndStreamRowsAreInsertedOnceThenUpdated)
                    id + ";\nSELECT C_FACFlags FROM T_Files WHERE C_FileID=" + id + ";\n"),
               (std::vector<std::string>{"720 576 1.7500000", "100 1.5000000 120.00000 10 -1",
                                         std::to_string(0x40 | 0x80 | 0x200 | 0x1000 | 0x2000 | 0x4000)}));
+    // Written again by its path, the file's rows are found and updated.
+    const Written again = Registered("pic.avi", [](IZQDBWrite& w) {
+        w.SetAspectRatio(1.25f);
+        w.SetTempo(90);
+    });
+    ASSERT_EQ(again.result, 0);
+    EXPECT_EQ(again.id, file.id);
+    EXPECT_EQ(Rows("SELECT COUNT(*)||' '||MAX(C_AspectRatio) FROM T_VisualInfo WHERE C_RefFileID=" + id +
+                   ";\nSELECT COUNT(*)||' '||MAX(C_Tempo) FROM T_StreamInfo WHERE C_RefFileID=" + id + ";\n"),
+              (std::vector<std::string>{"1 1.2500000", "1 90.000000"}));
 }
 
 TEST_F(MediaDbWriteInformation, StreamMarkersMustFollowEachOtherWithinTheLength)

@@ -54,6 +54,36 @@ TEST(VideoModeCreationTest, ACaptureModeWithoutRateOrAspectGetsTheCountrysRateAn
     EXPECT_EQ(CreateCaptureVideoMode(nullptr, nullptr, VIDEO_MODE_RENDERER, 0), E_POINTER);
 }
 
+// Aspects from 0.1 to 10 and rates from 0.001 to 1000 are taken as given;
+// beyond them a capture mode has four thirds and the country's rate.
+TEST(VideoModeCreationTest, TheAspectAndTheRateAreTakenUpToTheirLimits)
+{
+    IGraphBuilder* graph = nullptr;
+    RegisterFilterGraphClasses();
+    ASSERT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
+                               reinterpret_cast<void**>(&graph)),
+              S_OK);
+    struct Case {
+        double aspect, rate, shownAspect, shownRate;
+    } const cases[] = {
+        {0.1, 0.001, 0.1, 0.001},       {10, 1000, 10, 1000},
+        {0.0999, 0.0009, 4.0 / 3.0, 25}, {10.001, 1000.01, 4.0 / 3.0, 25},
+    };
+    for (const Case& c : cases) {
+        IZqVideoMode* mode = nullptr;
+        ASSERT_EQ(CreateCaptureVideoModeEx(&mode, graph, nullptr, c.rate, c.aspect, nullptr, VIDEO_MODE_RENDERER,
+                                           nullptr, 0),
+                  S_OK);
+        VideoModeDescription d;
+        d.mask = VMD_FULL;
+        ASSERT_EQ(mode->GetDescription(&d), S_OK);
+        EXPECT_DOUBLE_EQ(d.aspectRatio, c.shownAspect) << c.aspect;
+        EXPECT_DOUBLE_EQ(d.frameRate, c.shownRate) << c.rate;
+        mode->Release();
+    }
+    graph->Release();
+}
+
 TEST(VideoModeCreationTest, TheRecorderTrimsThePictureBySetting)
 {
     tev::test::TempDir dir;

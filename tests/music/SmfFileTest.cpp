@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <span>
@@ -264,6 +265,12 @@ TEST_F(SmfFiles, HeaderCases)
         EXPECT_FALSE(IsMidiFile(stream)) << name;
         CloseFile(stream);
     }
+    // Reading, whether the file is taken or refused, leaves no handle open.
+    const auto openHandles = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                             std::filesystem::directory_iterator{});
+    };
+    const auto handlesBefore = openHandles();
     SmfFile* file = nullptr;
     int format = -1;
     ASSERT_EQ(SmfOpen(&file, Path("rmid.mid").c_str(), &format, 'r'), 1);
@@ -276,6 +283,7 @@ TEST_F(SmfFiles, HeaderCases)
     Write(Path("short.mid"), Bytes{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1});
     EXPECT_EQ(SmfOpen(&file, Path("short.mid").c_str(), &format, 'r'), -1);
     EXPECT_EQ(SmfOpen(&file, Path("short.mid").c_str(), &format, 'x'), -1);
+    EXPECT_EQ(openHandles(), handlesBefore);
 }
 
 TEST_F(SmfFiles, DamagedTracksEndWhereTheDamageIs)

@@ -207,6 +207,19 @@ INSTANTIATE_TEST_SUITE_P(Delays, LimiterSpike,
                              return (info.param.mono ? "Mono" : "Stereo") + std::to_string(info.param.delay);
                          });
 
+// Once the peak's hold ends, the correction closes a tenth of the rise
+// coefficient of what is left to 1 with every sample: the recovery speed.
+TEST(Limiter, AfterThePeakTheCorrectionRecoversAtATenthOfTheRiseCoefficient)
+{
+    constexpr size_t kSpike = 3000, kFrom = kSpike + 500, kSpan = 2000;
+    std::vector<float> signal(8000, 10000.0f);
+    signal[kSpike] = 40000;
+    const Limited limited = Limit(signal, true);
+    const double left = 1 - limited.output[kFrom] / 10000.0, later = 1 - limited.output[kFrom + kSpan] / 10000.0;
+    ASSERT_GT(left, 0.1);
+    EXPECT_NEAR(later / left, std::pow(1 - 0.1 * limited.record.correctionRiseCoef, kSpan), 1e-3);
+}
+
 TEST(Limiter, PeakInTheFirstLookAheadIsCorrectedFromTheStart)
 {
     std::vector<float> signal(2000, 10000.0f);

@@ -30,6 +30,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -725,6 +726,40 @@ TEST_F(StyleIntroTitleTest, AnInsertGoesBeforeItsObjectWithTheTransitionsOfItsEn
     EXPECT_EQ(before.type, CTransitionInfo::kThroughBlack) << "transition_in of the entry";
     EXPECT_EQ(entry->vsee_Availability, 0) << "frequency 1: used up";
     EXPECT_EQ(Track(0), "8000-24000 24000-48000 48000-64000 ") << "through black: no overlap";
+}
+
+// The entry's further files go over its insert, from the insert's middle;
+// a name left behind its file count is not one of them.
+TEST_F(StyleIntroTitleTest, TheFurtherFilesOfAnInsertEntryGoOverItsMiddleUpToTheFileCount)
+{
+    for (const char* name : {"insert.png", "second.png", "stale.png"}) {
+        const auto made = tev::test::RunCommand({"/usr/bin/python3", "-c",
+                                                 "from PIL import Image\nimport sys\n"
+                                                 "Image.new('RGB', (64, 48), (200, 90, 20)).save(sys.argv[1])\n",
+                                                 work + "/" + name});
+        ASSERT_EQ(made.exitCode, 0) << made.output;
+    }
+    const auto starts = [&] {
+        std::multiset<int32_t> found;
+        for (SampleInfo* track : TracksOf(run.vsw_Project))
+            for (PlayListEntry* o : ObjectsOf(track))
+                found.insert(o->ple_StartZeit);
+        return found;
+    };
+    PlayListEntry* marked = GetLastStyledObject(run.vsw_Project);
+    marked->ple_StyleFlags |= STYLE_MARK_INSERT;
+    VideoStyleEffectEntry* entry = AddEntry(&style, STYLE_INSERT_EFFECT, "insert.png", 24000);
+    entry->vsee_MaxLength = 24000;
+    std::strcpy(entry->vsee_Files[1], "second.png");
+    std::strcpy(entry->vsee_Files[2], "stale.png");
+    entry->vsee_FileCount = 2;
+    const size_t before = starts().size();
+    ApplyEffectsAndInserts(run, &style);
+    PlayListEntry* inserted = GetPrevTrackObject(marked);
+    ASSERT_TRUE(inserted);
+    const auto after = starts();
+    EXPECT_EQ(after.size(), before + 2) << "the insert and its one further file";
+    EXPECT_EQ(after.count(inserted->ple_StartZeit + 12000), 1u);
 }
 
 } // namespace

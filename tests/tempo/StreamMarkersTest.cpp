@@ -76,8 +76,10 @@ TEST_F(StreamMarkersTest, NamesCarryTempoAndLengthHintsOnlyWithTheirFlag)
         {"Tempo_BPM_W_128.5", kFlag, 128.5f, 1, 0, 0},
         {"BPM__A__90", kFlag, 90, 0, 1, 0},
         {"BPM_120", kFlag, 120, 0, 0, 0},
-        {"BPM_600", kFlag, 0, 0, 0, 0},
-        {"BPM_W_1", kFlag, 0, 0, 0, 0},
+        {"BPM_480", kFlag, 480, 0, 0, 0},
+        {"BPM_480.01", kFlag, 0, 0, 0, 0},
+        {"BPM_A_2", kFlag, 2, 0, 1, 0},
+        {"BPM_W_1.99", kFlag, 0, 0, 0, 0},
         {"BPM_x", kFlag, 0, 0, 0, 0},
         {"BPM_nan", kFlag, 0, 0, 0, 0}, // no number compares inside the range
         {"BPM_W_inf", kFlag, 0, 0, 0, 0},

@@ -303,6 +303,45 @@ TEST(TempoEstimation, WithoutTracksTheHistogramTempoStands)
     EXPECT_EQ(e.result.lock, 0);
 }
 
+// A track locks with more than 4 beats and a score above 12; a lock counts
+// twice. The confidence steps with the chosen track's lead in choices over
+// the next track, and a lead above 6 confirms its tempo.
+TEST(TempoEstimation, TheLockAndTheConfidenceStepWithTheChosenTracksLead)
+{
+    struct Case {
+        int32_t beats;
+        float score;
+        int32_t chosenBefore, othersChosen;
+        int32_t lock;
+        float confidence;
+        bool confirmed;
+    } const cases[] = {
+        {5, 13, 19, 0, 1, 1.0f, true},   {5, 13, 18, 0, 1, 0.8f, true},  {5, 13, 9, 0, 1, 0.8f, true},
+        {5, 13, 8, 0, 1, 0.7f, true},    {5, 13, 5, 0, 1, 0.7f, true},   {5, 13, 4, 0, 1, 0.6f, false},
+        {5, 13, 3, 0, 1, 0.6f, false},   {5, 13, 2, 0, 1, 0.5f, false},  {5, 13, 1, 0, 1, 0.5f, false},
+        {5, 13, 0, 0, 1, 0.0f, false},   {5, 13, 10, 5, 1, 0.7f, true},  {5, 13, 10, 6, 1, 0.6f, false},
+        {4, 13, 5, 0, 0, 0.6f, false},   {5, 12, 6, 0, 0, 0.7f, true},
+    };
+    for (const Case& c : cases) {
+        TempoEstimation e;
+        e.result.mainTempo = 97;
+        TempoTrack& t = e.tracks[3];
+        t.active = 1;
+        t.number = 3;
+        t.seedTempo = t.currentTempo = 120;
+        t.score = c.score;
+        t.beatsFollowed = c.beats;
+        t.timesChosen = c.chosenBefore;
+        e.tracks[7].timesChosen = c.othersChosen; // inactive: never chosen
+        const std::string at = std::to_string(c.beats) + " " + std::to_string(c.score) + " " +
+                               std::to_string(c.chosenBefore) + " " + std::to_string(c.othersChosen);
+        EXPECT_FLOAT_EQ(e.ChooseTrack(), c.lock ? 120 : 97) << at;
+        EXPECT_EQ(e.result.lock, c.lock) << at;
+        EXPECT_FLOAT_EQ(e.result.confidence, c.confidence) << at;
+        EXPECT_FLOAT_EQ(e.result.confirmedTempo, c.confirmed ? 120 : 0) << at;
+    }
+}
+
 TEST(TempoEstimation, TheScorePenalisesTempiOutsideTheUsualRange)
 {
     auto scored = [](float seed, float tempo) {

@@ -207,7 +207,12 @@ TEST_F(TitleSettingsTest, APresetWithoutTextGivesItsNameOnItsBackground)
         ASSERT_NE(source, nullptr);
         TitleObject title;
         title.object.ple_PI = source;
+        // The object stood on the other background before.
+        constexpr uint32_t kBackgrounds = PLE_TITLE_WHITE_BACKGROUND | PLE_TITLE_BLACK_BACKGROUND;
+        const uint32_t shown = background ? PLE_TITLE_WHITE_BACKGROUND : PLE_TITLE_BLACK_BACKGROUND;
+        title.object.ple_PictureFlags = kBackgrounds ^ shown;
         EXPECT_EQ(LoadTitleFromFile(&title.object), TitleLoad::Loaded);
+        EXPECT_EQ(title.object.ple_PictureFlags & kBackgrounds, shown);
         title.object.ple_PI = nullptr;
         DeleteProjekt(source);
         RichTextDocument document;

@@ -11,6 +11,8 @@
 #include "model/ExplorerServices.h"
 #include "audio/SampleBase.h"
 #include "shell/SaveSampleBase.h"
+#include "tests/support/MemoryWaveProject.h"
+#include "tests/support/ModelFixture.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -174,6 +176,40 @@ TEST_F(PreviewStates, RequestsForAClassEndInIt)
         EXPECT_EQ(s.posted, row.posted) << "row " << n;
         EXPECT_EQ(s.calls, row.calls) << "row " << n;
         ++n;
+    }
+}
+
+// A smart preview started from no preview first closes the sound projects
+// nothing uses any more; resuming a paused one leaves them.
+struct PreviewStatesOverAModel : ModelFixture {
+    void SetUp() override
+    {
+        ModelFixture::SetUp();
+        script = &s;
+        Install();
+        ResetPreviewContext();
+    }
+    void TearDown() override
+    {
+        ResetPreviewEnvironment();
+        ResetPreviewContext();
+        script = nullptr;
+        ModelFixture::TearDown();
+    }
+    Script s;
+};
+
+TEST_F(PreviewStatesOverAModel, AStartedSmartPreviewClosesTheSoundsNothingUses)
+{
+    for (const Start start : {Start::SmartPaused, Start::None}) {
+        ProjektInfo* unused = CreateMemoryWaveProject("unused", 1000);
+        ASSERT_NE(unused, nullptr);
+        s = Script{};
+        ResetPreviewContext();
+        Arrange(s, start);
+        RequestPreviewStateChange(GetPreviewState(), PREVIEW_STATECLASS_RUN, false);
+        ASSERT_EQ(GetPreviewState(), PREVIEW_STATE_SMARTPREVIEW_RUNNING);
+        EXPECT_EQ(IsWaveProjektInList(unused), start == Start::SmartPaused);
     }
 }
 

@@ -255,6 +255,36 @@ TEST_F(ShuttleHandlerTest, HeldArrowKeyShuttlesAfter250msAndEndsOnRelease)
     EXPECT_EQ(handler.GetButtonAction(), SHUTTLE_ACTION_NONE);
 }
 
+// With Shift on a held arrow key the factor takes the next entry of its
+// table at each key-repeat interval (35 ms here): 5 up to 10 in steps of
+// one, then 12, and 100 from the 46th interval on.
+TEST_F(ShuttleHandlerTest, ShiftOnAHeldArrowKeyStepsThroughItsFactorsAtEachRepeatInterval)
+{
+    InjectKey(VK_RIGHT, true);
+    ASSERT_TRUE(handler.Start(nullptr, 0));
+    handler.SetButtonAction(SHUTTLE_ACTION_RIGHT_KEY);
+    handler.SetPressTime(100000);
+    AdvanceUserClock(300);
+    handler.OnTimer();
+    ASSERT_DOUBLE_EQ(handler.GetSpeed(), 1.0);
+    InjectKey(VK_SHIFT, true);
+    handler.OnTimer(); // Shift starts now
+    struct Step {
+        int32_t sinceShift; // ms
+        double speed;
+    } const steps[] = {{34, 5}, {35, 6}, {174, 9}, {175, 10}, {210, 12}, {1574, 95}, {1575, 100}, {5000, 100}};
+    int32_t now = 0;
+    for (const Step& s : steps) {
+        AdvanceUserClock(s.sinceShift - now);
+        now = s.sinceShift;
+        handler.OnTimer();
+        EXPECT_DOUBLE_EQ(handler.GetSpeed(), s.speed) << s.sinceShift << " ms";
+    }
+    InjectKey(VK_SHIFT, false);
+    InjectKey(VK_RIGHT, false);
+    handler.OnTimer();
+}
+
 TEST_F(ShuttleHandlerTest, DuringPlaybackTheShuttleScrubsVideoAndResumesAfterwards)
 {
     script.state = PREVIEW_STATE_ARRANGER_PLAYBACK;

@@ -137,6 +137,26 @@ TEST_F(ArrangerMouse, AClickSelectsTheGroupAndNothingElse)
     EXPECT_FALSE(partner->ple_Flags & PLE_SELECTED);
 }
 
+// A Shift click on an unselected object selects every object of the tracks
+// from the selection's to its own that lies wholly within their times.
+TEST_F(ArrangerMouse, AShiftClickSelectsTheObjectsBetweenTheSelectionAndTheClickedOne)
+{
+    PlayListEntry* first = Add(0, 1000, 3000);
+    PlayListEntry* between = Add(0, 5000, 7000);
+    PlayListEntry* endsLater = Add(0, 8000, 11100);
+    PlayListEntry* startsEarlier = Add(1, 500, 2000);
+    PlayListEntry* endsWithIt = Add(1, 9500, 11000);
+    PlayListEntry* clicked = Add(2, 9000, 11000);
+    PlayListEntry* belowTheTracks = Add(3, 5000, 6000);
+    Drag({{X(2000), Y(0)}});
+    ASSERT_TRUE(first->ple_Flags & PLE_SELECTED);
+    Drag({{X(10000), Y(2)}}, MOUSE_KEY_SHIFT);
+    for (PlayListEntry* o : {first, between, endsWithIt, clicked})
+        EXPECT_TRUE(o->ple_Flags & PLE_SELECTED) << o->ple_StartZeit;
+    for (PlayListEntry* o : {endsLater, startsEarlier, belowTheTracks})
+        EXPECT_FALSE(o->ple_Flags & PLE_SELECTED) << o->ple_StartZeit;
+}
+
 std::vector<PlayListEntry*> g_PreviewRefreshed;
 
 // An object the smart preview laid into the movie is dragged like any
@@ -328,6 +348,61 @@ TEST_F(ArrangerMouse, TrimsOnTheHandlesAndANarrowObjectOnlyMoves)
     Drag({{nx, ny}, {nx + 10, ny}});
     EXPECT_EQ(narrow->ple_StartZeit, 21000);
     EXPECT_EQ(narrow->ple_EndZeit, 22000) << "moved, not trimmed";
+}
+
+// Each handle of a sound object [4000, 14000) with fades of 3000 dragged by
+// ten pixels (1000 samples) and released: the one value it holds changes,
+// the drag is one undo step, and after the release the mouse drags nothing.
+TEST_F(ArrangerMouse, EachHandlesDragEndsAtItsReleaseWithOneUndoStep)
+{
+    struct Row {
+        const char* name;
+        ObjectHandle handle;
+        int dx;
+        int32_t PlayListEntry::*field;
+        int32_t value;
+    };
+    const Row rows[] = {
+        {"start trim", HANDLE_START_TRIM, 10, &PlayListEntry::ple_StartZeit, 5000},
+        {"end trim", HANDLE_END_TRIM, -10, &PlayListEntry::ple_EndZeit, 13000},
+        {"fade in", HANDLE_FADE_IN, 10, &PlayListEntry::ple_StartOffset, 4000},
+        {"fade out", HANDLE_FADE_OUT, -10, &PlayListEntry::ple_EndOffset, 4000},
+        // A quarter down the body from its top: three quarters of the full volume.
+        {"volume", HANDLE_VOLUME, 0, &PlayListEntry::ple_Volume, 49151},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        for (int32_t t = 0; t < 4; ++t)
+            while (auto* old = FirstEntry<PlayListEntry>(&built->Track(t)->si_PlayListEntryList))
+                RemovePlayListEntry(built->Track(t), old);
+        PlayListEntry* o = Add(0, 4000, 14000);
+        o->ple_StartOffset = o->ple_TempStartOffset = o->ple_EndOffset = o->ple_TempEndOffset = 3000;
+        o->ple_Volume = 30000;
+        const RECT h = HandleRect(o, r.handle);
+        ASSERT_NE(h.left, -1);
+        const int x = (h.left + h.right) / 2, y = (h.top + h.bottom) / 2;
+        int toY = y;
+        if (r.handle == HANDLE_VOLUME) {
+            SampleInfo* track = FindTrackOfObjectInProjekt(p, o);
+            TrackViewRect body{};
+            ASSERT_TRUE(GetObjectViewRect(&body, track->si_Views[0], o, track, p, TV_LEVEL_BODY, TV_ORIGIN_VIEW,
+                                          VIEW_RECT_FLAT));
+            ASSERT_EQ(body.tv_Height % 4, 0);
+            toY = body.tv_Top + body.tv_Height / 4;
+        }
+        const int32_t undos = p->pi_UndoPICount;
+        Drag({{x, y}, {x + r.dx / 2, (y + toY) / 2}, {x + r.dx, toY}});
+        EXPECT_EQ(o->*r.field, r.value);
+        EXPECT_EQ(p->pi_UndoPICount, undos + 1);
+        EXPECT_EQ(GetGrabbedObject(), nullptr);
+        const PlayListEntry after = *o;
+        OnArrangerMouseMove({p, x + 3 * r.dx + 30, toY + 20, 0, false, false});
+        EXPECT_EQ(o->ple_StartZeit, after.ple_StartZeit);
+        EXPECT_EQ(o->ple_EndZeit, after.ple_EndZeit);
+        EXPECT_EQ(o->ple_StartOffset, after.ple_StartOffset);
+        EXPECT_EQ(o->ple_EndOffset, after.ple_EndOffset);
+        EXPECT_EQ(o->ple_Volume, after.ple_Volume);
+    }
 }
 
 TEST_F(ArrangerMouse, AFadeHandleDragChangesTheFadeAndCtrlStopsIt)

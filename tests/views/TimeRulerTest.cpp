@@ -124,6 +124,18 @@ TEST_F(TimeRuler, StepsAndFirstPositions)
     EXPECT_EQ(index, 0);
     EXPECT_DOUBLE_EQ(FindRulerStep(p, 1764, &index), 8820);
     EXPECT_EQ(index, 1);
+    // The second step is five frames from 10 fps, two from 2 fps, else one
+    // (and the next step then is the second).
+    struct RateCase {
+        double fps, framesInStep;
+        int32_t index;
+    };
+    for (const RateCase c : {RateCase{10, 5, 1}, RateCase{9.5, 2, 1}, RateCase{2, 2, 1}, RateCase{1.5, 1.5, 2}}) {
+        p->pi_FrameRate = c.fps;
+        const double frame = 44100 / c.fps;
+        EXPECT_NEAR(FindRulerStep(p, 1.01 * frame, &index), c.framesInStep * frame, 1e-6) << c.fps;
+        EXPECT_EQ(index, c.index) << c.fps;
+    }
     p->pi_TimeUnit = TIMEUNIT_CD;
     EXPECT_DOUBLE_EQ(FindRulerStep(p, 123, &index), 123);
 }

@@ -377,6 +377,65 @@ TEST_F(TempoFinder, AnObjectOnABarLineStaysAndCancelChangesNothing)
     EXPECT_DOUBLE_EQ(arrangement().vip->pi_BPM, 120);
 }
 
+// The stepping buttons, each pressed once or twice: the alternatives and
+// the beat phases step forward and back, wrapping at either end, the bar
+// start moves by a beat (shown within the bar), Take keeps the tempo shown
+// and Tap starts a run of taps.
+TEST_F(TempoFinder, EachSteppingButtonMovesItsValueByOneAndWraps)
+{
+    WaveProject wave(SoxClicks(dir, 20, 2), 2);
+    Place(wave, 100);
+    Run([&](CFindBPMNew& finder) {
+        BpmDialogState& s = GetBpmDialogStateRecord();
+        TempoStretchContext& context = GetTempoStretchContext();
+        const auto press = [&](int id) { finder.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); };
+        const auto shown = [&](int id) { return std::atoi(DlgItemText(finder.m_hWnd, id).c_str()); };
+        int index = 0, count = 0;
+        ASSERT_TRUE(GetCurrentTempoAlternative(context, index, count));
+        ASSERT_EQ(index, 0);
+        ASSERT_GE(count, 3);
+        struct Step {
+            int button;
+            int alternative;
+        } const alternatives[] = {{1050, 1}, {1049, 0}, {1049, count - 1}, {1050, 0}};
+        for (const Step& step : alternatives) {
+            press(step.button);
+            EXPECT_EQ(s.result.currentAlternative, step.alternative) << step.button;
+            EXPECT_EQ(shown(1063), step.alternative) << step.button;
+        }
+
+        ASSERT_EQ(s.result.barStartBeat, 0);
+        press(1051);
+        EXPECT_EQ(s.result.barStartBeat, 3) << "a beat earlier than the bar's first is its last";
+        EXPECT_EQ(shown(1062), 3);
+        press(1052);
+        EXPECT_EQ(shown(1062), 0);
+
+        int phase = 0, phases = 0;
+        ASSERT_TRUE(GetBeatPhaseInfo(context, phase, phases));
+        ASSERT_EQ(phase, 0);
+        ASSERT_EQ(phases, 1); // so the positions are 0 and 1
+        const Step phaseSteps[] = {{1055, 1}, {1055, 0}, {1054, 1}};
+        for (const Step& step : phaseSteps) {
+            press(step.button);
+            ASSERT_TRUE(GetBeatPhaseInfo(context, phase, phases));
+            EXPECT_EQ(phase, step.alternative) << step.button;
+            EXPECT_EQ(shown(1064), step.alternative) << step.button;
+        }
+
+        s.resultTaken = false;
+        press(1041);
+        EXPECT_TRUE(s.resultTaken);
+        EXPECT_DOUBLE_EQ(s.resultTempo, finder.Tempo());
+
+        ASSERT_EQ(s.tapPhase, -1);
+        press(699);
+        EXPECT_EQ(s.tapPhase, 0);
+        EXPECT_EQ(s.taps.size(), 1u);
+        finder.SendMessage(WM_COMMAND, 704);
+    });
+}
+
 TEST_F(TempoFinder, MaterialThatCannotBeAnalysedIsRefused)
 {
     WaveProject wave(SoxClicks(dir, 10, 2), 2);
