@@ -41,7 +41,7 @@ TEST(CompiledResources, AcceleratorTableIsShared)
     EXPECT_EQ(LoadAccelerators(nullptr, "IDR_MAINFRAME"), table);
     ACCEL entries[16];
     int n = CopyAcceleratorTable(table, entries, 16);
-    ASSERT_EQ(n, 12);
+    ASSERT_EQ(n, 14);
     EXPECT_EQ(entries[0].fVirt, FVIRTKEY | FCONTROL);
     EXPECT_EQ(entries[0].key, 'N');
     EXPECT_EQ(entries[0].cmd, 0xE100);
@@ -50,14 +50,17 @@ TEST(CompiledResources, AcceleratorTableIsShared)
     EXPECT_EQ(entries[10].fVirt, FVIRTKEY | FCONTROL | FSHIFT | FALT);
     EXPECT_EQ(entries[10].key, 'L');
     EXPECT_EQ(entries[10].cmd, 34229);
-    EXPECT_EQ(entries[11].key, 'A');
-    EXPECT_EQ(entries[11].cmd, 35304); // the video allocator debug window
+    EXPECT_EQ(entries[12].fVirt, FVIRTKEY | FALT);
+    EXPECT_EQ(entries[12].key, 'L');
+    EXPECT_EQ(entries[12].cmd, 33510); // the length dialog of the selection
+    EXPECT_EQ(entries[13].key, 'A');
+    EXPECT_EQ(entries[13].cmd, 35304); // the video allocator debug window
 
     // A frame that swaps the loaded table for one of its own leaves the
     // shared one to the next frame that loads it.
     EXPECT_FALSE(DestroyAcceleratorTable(table));
     EXPECT_EQ(LoadAccelerators(nullptr, MAKEINTRESOURCE(IDR_MAINFRAME)), table);
-    EXPECT_EQ(CopyAcceleratorTable(table, nullptr, 0), 12);
+    EXPECT_EQ(CopyAcceleratorTable(table, nullptr, 0), 14);
     HACCEL own = CreateAcceleratorTable(entries, 2);
     EXPECT_TRUE(DestroyAcceleratorTable(own));
     EXPECT_EQ(CopyAcceleratorTable(own, nullptr, 0), 0);

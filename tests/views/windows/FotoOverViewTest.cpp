@@ -384,7 +384,7 @@ TEST_F(FotoOverView, AContextMenuOnAPhotoOpensThePhotoMenuOnlyWithAMainFrame)
     GetMainFrameServices().GetMainFrameHwnd = [] { return frame; };
     menu.Open(rightClick);
     EXPECT_EQ(menu.commands,
-              (std::vector<int>{33213, 34505, 0, -1, -1, 0, 33584, 33585, 0, 33485, 33486, 33120, 0, 33072}));
+              (std::vector<int>{33213, 34505, 0, -1, -1, 0, 33584, 33585, 0, 33509, 33510, 0, 33485, 33486, 33120, 0, 33072}));
     window.DestroyWindow();
     DestroyWindow(frame);
 }
