@@ -40,12 +40,12 @@ namespace {
 constexpr int kPhotoX = 60, kPhotoBelowTop = 8;
 // The object's menu as it opens from there: the photo optimisation popup
 // and its brightness entry, each lit while the pointer is on it.
-constexpr int kOptimisationX = 187, kOptimisationY = 552;
-constexpr int kBrightnessEntryX = 382, kBrightnessEntryY = 551;
+constexpr int kOptimisationX = 187, kOptimisationY = 488;
+constexpr int kBrightnessEntryX = 382, kBrightnessEntryY = 487;
 constexpr uint32_t kLitMenuEntry = Rgb(38, 99, 204);
 // The photo optimisation popup's colour entry; on the colour page the
 // white balance's pipette and the red eye's rectangle buttons; the hint's OK.
-constexpr int kColourEntryX = 375, kColourEntryY = 566;
+constexpr int kColourEntryX = 375, kColourEntryY = 502;
 constexpr int kPipetteX = 217, kPipetteY = 297, kRedEyeX = 217, kRedEyeY = 323, kColourHintOkX = 749,
               kColourHintOkY = 466;
 constexpr int kHintIconX = 430, kHintIconY = 362;
@@ -365,8 +365,8 @@ namespace {
 
 // The object menu's display and animation popup and its size and position
 // entry; on the page the width edit and a point of the page's grey.
-constexpr int kAnimationX = 190, kAnimationY = 586;
-constexpr int kSizePosEntryX = 400, kSizePosEntryY = 600;
+constexpr int kAnimationX = 190, kAnimationY = 522;
+constexpr int kSizePosEntryX = 400, kSizePosEntryY = 536;
 constexpr int kWidthEditX = 100, kWidthEditY = 207, kPageGreyX = 200, kPageGreyY = 130;
 // On the monitor: a point of the photo's lower right quarter, and the
 // middle of its top-left quarter, where the halved photo's orange box lies.
@@ -562,7 +562,7 @@ TEST_F(TrackerStep, ADecorationFromTheEffectsMenuIsPlacedByItsFrameOnTheMonitor)
 // The same menu's tilt and shape entry (the 3D distortion page), and the
 // photo's top-right and bottom-left corners, which a dragged bottom-right
 // corner leaves in place.
-constexpr int kDistortionEntryX = 400, kDistortionEntryY = 629;
+constexpr int kDistortionEntryX = 400, kDistortionEntryY = 565;
 constexpr int kTopRightX = 1170, kTopRightY = 80, kBottomLeftX = 770, kBottomLeftY = 370, kBottomRightX = 1150,
               kBottomRightY = 380;
 
@@ -588,7 +588,7 @@ TEST_F(TrackerStep, ACornerDraggedOnTheDistortionPageMovesOnlyThatCornerOfThePho
 // The same menu's segment and zoom entry (the motion page), which shows the
 // whole photo with the segment's frame around it, and the page's button that
 // ends the editing there.
-constexpr int kMotionEntryX = 400, kMotionEntryY = 586;
+constexpr int kMotionEntryX = 400, kMotionEntryY = 522;
 constexpr int kEndEditingX = 320, kEndEditingY = 292;
 
 TEST_F(TrackerStep, ASegmentDrawnOnTheMotionPageFillsTheFrame)
@@ -626,7 +626,7 @@ TEST_F(TrackerStep, ASegmentDrawnOnTheMotionPageFillsTheFrame)
 // edit and a point of its first knob; on the monitor a point the turned
 // photo leaves black, and the inner part of the picture, which the frame of
 // the unturned photo does not reach.
-constexpr int kRotationEntryX = 400, kRotationEntryY = 614;
+constexpr int kRotationEntryX = 400, kRotationEntryY = 550;
 constexpr int kZAngleX = 112, kZAngleY = 162, kKnobX = 34, kKnobY = 136;
 constexpr uint32_t kKnobFace = Rgb(100, 100, 100);
 constexpr int kTurnedCornerX = 760, kTurnedCornerY = 380;
