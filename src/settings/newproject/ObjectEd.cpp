@@ -190,8 +190,8 @@ void CObjectEd::OnOK()
 std::vector<CObjectEdPage*> CObjectEd::Pages() const
 {
     std::vector<CObjectEdPage*> pages;
-    for (CObjectEdPage* page : {static_cast<CObjectEdPage*>(m_information.get()),
-                                static_cast<CObjectEdPage*>(m_interlace.get())})
+    for (CObjectEdPage* page :
+         {static_cast<CObjectEdPage*>(m_information.get()), static_cast<CObjectEdPage*>(m_interlace.get())})
         if (page && page->GetSafeHwnd())
             pages.push_back(page);
     return pages;
@@ -293,8 +293,8 @@ void CheckInterlaceFlagsForAllPLEsSamePI(ProjektInfo* arrangement, PlayListEntry
     for (const std::string& value : {name, StringTableText(IDS_ADAPT_ALL)})
         if (const size_t at = text.find("%s"); at != std::string::npos)
             text.replace(at, 2, value);
-    if (AskYesNoRemembered("CheckInterlaceFlagsForAllPLEsSamePI", text, IDS_ADAPT_ALL, IDS_CANCEL_SAME_SOURCE,
-                           false) != 1)
+    if (AskYesNoRemembered("CheckInterlaceFlagsForAllPLEsSamePI", text, IDS_ADAPT_ALL, IDS_CANCEL_SAME_SOURCE, false) !=
+        1)
         return;
     for (PlayListEntry* o : same)
         SetObjectInterlaceFlags(o, GetObjectInterlaceFlags(object));

@@ -76,8 +76,8 @@ public:
 // Whether the decoder of the object's material handles interlaced video.
 bool IsInterlaceCapableSource(const PlayListEntry* object);
 // The size texts of the information page: bytes, kilobytes or megabytes.
-std::string FormatObjectFileSize(const std::string& bytes, const std::string& kilobytes,
-                                 const std::string& megabytes, uint64_t size);
+std::string FormatObjectFileSize(const std::string& bytes, const std::string& kilobytes, const std::string& megabytes,
+                                 uint64_t size);
 // A time-span format ("%H", "%M", "%S", "%%") of whole seconds.
 std::string FormatTimeSpan(const std::string& format, int64_t seconds);
 

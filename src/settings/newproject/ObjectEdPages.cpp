@@ -35,10 +35,10 @@ namespace {
 
 constexpr const char* kInformationLayout = "ObjectedInformationDlg.ini";
 constexpr const char* kInterlaceLayout = "ObjectedVideoDlg.ini";
-constexpr UINT kTemplateControls[] = {IDC_OBJED_RESOLUTION, IDC_OBJED_RATE,      IDC_OBJED_FILE_TIME,
+constexpr UINT kTemplateControls[] = {IDC_OBJED_RESOLUTION,  IDC_OBJED_RATE,      IDC_OBJED_FILE_TIME,
                                       IDC_OBJED_OBJECT_TIME, IDC_OBJED_FILE_DATE, IDC_OBJED_FILE_SIZE,
                                       IDC_OBJED_RATE_LABEL};
-constexpr UINT kFactControls[] = {IDC_OBJED_RESOLUTION, IDC_OBJED_RATE,      IDC_OBJED_FILE_TIME,
+constexpr UINT kFactControls[] = {IDC_OBJED_RESOLUTION,  IDC_OBJED_RATE,      IDC_OBJED_FILE_TIME,
                                   IDC_OBJED_OBJECT_TIME, IDC_OBJED_FILE_SIZE, IDC_OBJED_FILE_DATE};
 constexpr const char* kAspectChoices[] = {"4:3", "16:9", "5:4", "2.21"};
 constexpr int kCommentLimit = 512;
@@ -163,8 +163,8 @@ std::string FormatTimeSpan(const std::string& format, int64_t seconds)
     return text;
 }
 
-std::string FormatObjectFileSize(const std::string& bytes, const std::string& kilobytes,
-                                 const std::string& megabytes, uint64_t size)
+std::string FormatObjectFileSize(const std::string& bytes, const std::string& kilobytes, const std::string& megabytes,
+                                 uint64_t size)
 {
     if (size < 1024)
         return Printed(bytes, static_cast<long>(size));
@@ -195,7 +195,7 @@ char CObjectEdPage1::KindKey(const PlayListEntry* object)
     const uint32_t media = object && object->ple_SI ? object->ple_SI->si_MediaFlags : 0;
     if (media & MF_PICTURE)
         return 'b';
-    if (media & (MF_AUDIO_MASK | MF_MIDI))
+    if (media & kAudioOrMidi)
         return 's';
     if (media & kVideoKinds)
         return 'v';
@@ -304,11 +304,10 @@ void CObjectEdPage1::ShowFileFacts(const std::string& path)
         return;
     const uint64_t size = std::filesystem::file_size(path, error);
     if (!error)
-        SetDlgItemText(IDC_OBJED_FILE_SIZE,
-                       FormatObjectFileSize(GetTemplateAlternative('1', IDC_OBJED_FILE_SIZE),
-                                            GetTemplateAlternative('2', IDC_OBJED_FILE_SIZE),
-                                            GetTemplateAlternative('3', IDC_OBJED_FILE_SIZE), size)
-                           .c_str());
+        SetDlgItemText(IDC_OBJED_FILE_SIZE, FormatObjectFileSize(GetTemplateAlternative('1', IDC_OBJED_FILE_SIZE),
+                                                                 GetTemplateAlternative('2', IDC_OBJED_FILE_SIZE),
+                                                                 GetTemplateAlternative('3', IDC_OBJED_FILE_SIZE), size)
+                                                .c_str());
     struct stat facts {};
     if (::stat(path.c_str(), &facts) != 0)
         return;
@@ -329,28 +328,33 @@ void CObjectEdPage1::ShowPlayTimes(char key, ProjektInfo* arrangement)
     const double fps = video ? info.vsi_FramesPerSecond : 0.0;
     if (fps > 0) {
         const double frames = rate > 0 ? std::ceil(fps * static_cast<double>(length) / rate) : 0.0;
-        SetDlgItemText(IDC_OBJED_OBJECT_TIME, FramesText(GetTemplateAlternative('v', IDC_OBJED_OBJECT_TIME), frames, fps).c_str());
+        SetDlgItemText(IDC_OBJED_OBJECT_TIME,
+                       FramesText(GetTemplateAlternative('v', IDC_OBJED_OBJECT_TIME), frames, fps).c_str());
     } else if (rate > 0) {
         const auto ms = static_cast<int64_t>(SamplesToMilliseconds(rate, static_cast<double>(length)));
-        SetDlgItemText(IDC_OBJED_OBJECT_TIME, MillisecondsText(GetTemplateAlternative(key, IDC_OBJED_OBJECT_TIME), ms).c_str());
+        SetDlgItemText(IDC_OBJED_OBJECT_TIME,
+                       MillisecondsText(GetTemplateAlternative(key, IDC_OBJED_OBJECT_TIME), ms).c_str());
     }
     const SampleInfo* sample = m_object->ple_SI;
     const int64_t frames = sample ? sample->si_Size / std::max(1, sample->si_Channels) : 0;
     if (key == 'b') {
         const SIZE size = GetSourceVideoSize(m_object);
         if (size.cx > 0 && size.cy > 0)
-            SetDlgItemText(IDC_OBJED_RESOLUTION,
-                           Printed(GetTemplateAlternative('b', IDC_OBJED_RESOLUTION), long(size.cx), long(size.cy)).c_str());
+            SetDlgItemText(
+                IDC_OBJED_RESOLUTION,
+                Printed(GetTemplateAlternative('b', IDC_OBJED_RESOLUTION), long(size.cx), long(size.cy)).c_str());
     } else if (key == 's' && sample) {
         if (sample->si_Bits)
-            SetDlgItemText(IDC_OBJED_RESOLUTION,
-                           sample->si_Channels < 2
-                               ? Printed(GetTemplateAlternative('s', IDC_OBJED_RESOLUTION), long(sample->si_Bits)).c_str()
-                               : Printed(GetTemplateAlternative('S', IDC_OBJED_RESOLUTION), long(sample->si_Bits),
-                                         long(sample->si_Channels))
-                                     .c_str());
+            SetDlgItemText(
+                IDC_OBJED_RESOLUTION,
+                sample->si_Channels < 2
+                    ? Printed(GetTemplateAlternative('s', IDC_OBJED_RESOLUTION), long(sample->si_Bits)).c_str()
+                    : Printed(GetTemplateAlternative('S', IDC_OBJED_RESOLUTION), long(sample->si_Bits),
+                              long(sample->si_Channels))
+                          .c_str());
         if (sample->si_Rate) {
-            SetDlgItemText(IDC_OBJED_RATE, Printed(GetTemplateAlternative('s', IDC_OBJED_RATE), long(sample->si_Rate)).c_str());
+            SetDlgItemText(IDC_OBJED_RATE,
+                           Printed(GetTemplateAlternative('s', IDC_OBJED_RATE), long(sample->si_Rate)).c_str());
             SetDlgItemText(IDC_OBJED_FILE_TIME, MillisecondsText(GetTemplateAlternative('s', IDC_OBJED_FILE_TIME),
                                                                  frames * 1000 / sample->si_Rate)
                                                     .c_str());
@@ -362,8 +366,8 @@ void CObjectEdPage1::ShowPlayTimes(char key, ProjektInfo* arrangement)
         }
     } else if (video) {
         SetDlgItemText(IDC_OBJED_RESOLUTION,
-                       Printed(GetTemplateAlternative('v', IDC_OBJED_RESOLUTION), long(info.vsi_Frame[2] - info.vsi_Frame[0]),
-                               long(info.vsi_Frame[3] - info.vsi_Frame[1]))
+                       Printed(GetTemplateAlternative('v', IDC_OBJED_RESOLUTION),
+                               long(info.vsi_Frame[2] - info.vsi_Frame[0]), long(info.vsi_Frame[3] - info.vsi_Frame[1]))
                            .c_str());
         SetDlgItemText(IDC_OBJED_RATE, Printed(GetTemplateAlternative('v', IDC_OBJED_RATE), fps).c_str());
         if (sample && sample->si_Rate && fps > 0)
@@ -401,7 +405,8 @@ void CObjectEdPage1::SaveData(CDataExchange* dx)
                 if (source->pi_InfoComment)
                     FreeMem(source->pi_InfoComment, static_cast<LONG>(std::strlen(source->pi_InfoComment) + 1),
                             kTextCategory);
-                source->pi_InfoComment = static_cast<char*>(AllocMem(static_cast<LONG>(comment.size() + 1), kTextCategory));
+                source->pi_InfoComment = static_cast<char*>(
+                    AllocMem(static_cast<LONG>(comment.size() + 1), kTextCategory));
                 if (source->pi_InfoComment)
                     std::memcpy(source->pi_InfoComment, comment.c_str(), comment.size() + 1);
                 MarkProjektChanged(source, __FILE__, __LINE__);

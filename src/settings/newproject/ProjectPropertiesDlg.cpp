@@ -47,9 +47,8 @@ UINT ChildArrangementPageTemplate()
             DialogTemplate child = *page;
             child.style = WS_CHILD;
             child.title.clear();
-            std::erase_if(child.items, [](const DialogItemTemplate& item) {
-                return item.id == IDOK || item.id == IDCANCEL;
-            });
+            std::erase_if(child.items,
+                          [](const DialogItemTemplate& item) { return item.id == IDOK || item.id == IDCANCEL; });
             RegisterDialogTemplate(kChildArrangementPage, child);
         }
     return kChildArrangementPage;
@@ -101,7 +100,8 @@ bool ChangeTrackCount(ProjektInfo* project, int32_t wanted)
     if (!project || wanted <= 0 || wanted == now)
         return true;
     if (wanted > now) {
-        (void)InsertTracks(project, INSERT_TRACKS_APPEND | INSERT_TRACKS_UNDO | INSERT_TRACKS_WIDEN_BANDS, wanted - now);
+        (void)InsertTracks(project, INSERT_TRACKS_APPEND | INSERT_TRACKS_UNDO | INSERT_TRACKS_WIDEN_BANDS,
+                           wanted - now);
         return true;
     }
     // Tracks that go take their objects: the user sees which first.
@@ -120,10 +120,9 @@ bool ChangeTrackCount(ProjektInfo* project, int32_t wanted)
 
 // ---- the dialog ----
 
-ProjectPropertiesDlg::ProjectPropertiesDlg(CWnd* parent, const char* name, const char* folder, int initialTab,
-                                           int mode)
-    : CZQPako_BeautyDialog(IDD_PROJECT_PROPERTIES, parent), m_arrangement(name, folder, nullptr, ChildArrangementPageTemplate()),
-      m_initialTab(initialTab), m_mode(mode)
+ProjectPropertiesDlg::ProjectPropertiesDlg(CWnd* parent, const char* name, const char* folder, int initialTab, int mode)
+    : CZQPako_BeautyDialog(IDD_PROJECT_PROPERTIES, parent),
+      m_arrangement(name, folder, nullptr, ChildArrangementPageTemplate()), m_initialTab(initialTab), m_mode(mode)
 {
 }
 
@@ -191,7 +190,8 @@ LRESULT ProjectPropertiesDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lPa
     // One page: a click or a change of tab has nothing to show.
     if (message == WM_NOTIFY && m_tabs.GetSafeHwnd())
         if (const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-            header && header->hwndFrom == m_tabs.GetSafeHwnd() && (header->code == NM_CLICK || header->code == TCN_SELCHANGE))
+            header && header->hwndFrom == m_tabs.GetSafeHwnd() &&
+            (header->code == NM_CLICK || header->code == TCN_SELCHANGE))
             return 0;
     return CZQPako_BeautyDialog::WindowProc(message, wParam, lParam);
 }
@@ -234,11 +234,12 @@ void FillArrangementPage(CArrangementProperties& page, ProjektInfo* project)
     page.m_width.Format("%ld", static_cast<long>(project->pi_Res[0]));
     page.m_height.Format("%ld", static_cast<long>(project->pi_Res[1]));
     page.m_aspectRatio = FormatAspectRatioName(project->pi_AspectRatio, aspect, sizeof aspect);
-    page.m_wideDisc = SampleBase && std::fabs(SampleBase->sb_NewProjektAspectRatio - kProjectAspect16By9) < 0.01 ? 1 : 0;
+    page.m_wideDisc = SampleBase && std::fabs(SampleBase->sb_NewProjektAspectRatio - kProjectAspect16By9) < 0.01 ? 1
+                                                                                                                 : 0;
 }
 
-void TakeAsNewProjectDefaults(const CArrangementProperties& page, ProjektInfo* project, int32_t width,
-                              int32_t height, double aspect, double frameRate)
+void TakeAsNewProjectDefaults(const CArrangementProperties& page, ProjektInfo* project, int32_t width, int32_t height,
+                              double aspect, double frameRate)
 {
     SaveSampleBase.TrackNumber = page.m_trackCountChoice;
     SaveSampleBase.Volume = page.m_volumeChoice;

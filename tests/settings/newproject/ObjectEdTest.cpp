@@ -226,12 +226,14 @@ TEST_F(ObjectProperties, ThePlayingRateOfSoundChangesOnlyForANewRate)
     sound->ple_SI->si_Channels = 2;
     sound->ple_SI->si_Rate = 44100;
     const int32_t length = sound->ple_EndZeit - sound->ple_StartZeit;
-    std::string resolution, shownRate;
+    std::string resolution, shownRate, playTime;
     for (const char* typed : {"", "0", "48000"}) {
         (void)Run(sound, [&, typed](Sheet& s) {
             CWnd* page = s.InformationPage();
             resolution = Text(page, IDC_OBJED_RESOLUTION);
             shownRate = Text(page, IDC_OBJED_PLAY_RATE);
+            playTime = Text(page, IDC_OBJED_OBJECT_TIME);
+            Type(page, IDC_OBJED_COMMENT, "Intervista");
             if (*typed)
                 Type(page, IDC_OBJED_PLAY_RATE, typed);
             s.SendMessage(WM_COMMAND, IDOK);
@@ -240,6 +242,9 @@ TEST_F(ObjectProperties, ThePlayingRateOfSoundChangesOnlyForANewRate)
     }
     EXPECT_EQ(resolution, "16 bit (2 canali)");
     EXPECT_EQ(shownRate, "48000");
+    EXPECT_EQ(playTime, "00h 00min 02s 000ms");
+    ASSERT_NE(sound->ple_PI->pi_InfoComment, nullptr);
+    EXPECT_STREQ(sound->ple_PI->pi_InfoComment, "Intervista") << "a sound's comment belongs to its file";
 }
 
 TEST_F(ObjectProperties, OnlyTheKnownDecodersOfInterlacedVideoOfferTheFieldOrder)

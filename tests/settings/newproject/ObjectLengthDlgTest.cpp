@@ -86,12 +86,12 @@ protected:
 
     using Dialog = Scripted<CObjectLengthDlg>;
     // Runs the dialog on `object` with the flags its opener gives.
-    INT_PTR Run(CObjectLengthDlg::Mode mode, PlayListEntry* object, uint32_t flags,
-                std::function<void(Dialog&)> script)
+    INT_PTR Run(CObjectLengthDlg::Mode mode, PlayListEntry* object, uint32_t flags, std::function<void(Dialog&)> script)
     {
         Dialog dialog(mode, &main);
-        dialog.InitSelection(p, object, mode == CObjectLengthDlg::OBJECT_LENGTH ? MF_PICTURE : MF_VIDEO_PICTURE_TITLE_MASK,
-                             flags, nullptr);
+        dialog.InitSelection(p, object,
+                             mode == CObjectLengthDlg::OBJECT_LENGTH ? MF_PICTURE : MF_VIDEO_PICTURE_TITLE_MASK, flags,
+                             nullptr);
         dialog.script = std::move(script);
         return dialog.DoModal();
     }
@@ -144,7 +144,8 @@ TEST_F(ObjectLengthDialog, ALongPictureIsProposedTwentySecondsAndOKSetsTheTypedL
 
 TEST_F(ObjectLengthDialog, TheSliderWritesItsLengthIntoTheEdit)
 {
-    const std::pair<long, int64_t> positions[] = {{0, 1920}, {100, kLengthRate}, {799, 60 * kLengthRate}, {1000, 3600 * kLengthRate}};
+    const std::pair<long, int64_t> positions[] = {
+        {0, 1920}, {100, kLengthRate}, {799, 60 * kLengthRate}, {1000, 3600 * kLengthRate}};
     for (const auto& [position, length] : positions) {
         int64_t shown = 0;
         (void)Run(CObjectLengthDlg::OBJECT_LENGTH, picture, PREVNEXT_UNDO, [&, position = position](Dialog& d) {

@@ -87,7 +87,7 @@ TEST_F(ProjectProperties, FewerTracksAskFirstWhenTheyHoldObjectsAndCanBeUndone)
     built->Add(9, 0, 1000, MF_VIDEO);
     built->Add(2, 0, 1000, MF_VIDEO);
     ASSERT_NE(CreateUndoProjekt(p), nullptr); // the step of placing them
-    sink.QueueAnswer(0); // "Annulla"
+    sink.QueueAnswer(0);                      // "Annulla"
     EXPECT_FALSE(ChangeTrackCount(p, 8));
     EXPECT_EQ(p->pi_SampleInfoCount, 12);
     EXPECT_EQ(Objects(), 2);
