@@ -117,8 +117,6 @@ public:
     // Answers 0 when the user chose to keep the recorder, 1 when it may go.
     int PrepareLeave();
     void OnCloseRequest();
-    void EnableLayout(bool on) { m_bLayoutEnabled = on; }
-    bool IsLayoutEnabled() const { return m_bLayoutEnabled; }
     // Non-zero while a channel change holds the window commands back.
     int IsBusy();
     bool IsBurnAfterRecord() const;
@@ -159,7 +157,6 @@ private:
     CRITICAL_SECTION m_CaptureLock;
     CVideoRecorderINFO* m_pInfoWnd = nullptr;
     int m_bTuning = 0;
-    bool m_bLayoutEnabled = true;
     bool m_bCaptureStartFailed = false;
     bool m_bSavingRecordVIP = false;
     bool m_bStopPending = false;

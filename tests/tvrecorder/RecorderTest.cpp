@@ -129,6 +129,13 @@ TEST_F(RecorderTest, TheSwitchMakesOneRecorderThatGoesLiveOnTheDeviceAndLeavingE
     ASSERT_NE(monitor->GetSafeHwnd(), nullptr);
     EXPECT_EQ(::GetParent(monitor->GetSafeHwnd()), recorder->GetSafeHwnd());
     EXPECT_NE(monitor->GetStyle() & WS_CLIPSIBLINGS, 0u);
+    EXPECT_NE(recorder->GetStyle() & WS_CLIPCHILDREN, 0u);
+    // The picture follows the window's size.
+    RECT before{}, after{};
+    ::GetClientRect(monitor->GetSafeHwnd(), &before);
+    ::SetWindowPos(recorder->GetSafeHwnd(), nullptr, 0, 0, 900, 760, SWP_NOMOVE | SWP_NOZORDER);
+    ::GetClientRect(monitor->GetSafeHwnd(), &after);
+    EXPECT_GT(after.right, before.right);
     EXPECT_EQ(monitor->GetActiveVideoOutput(), recorder->Controller()->PreviewRenderer())
         << "live, the picture is the capture graph's";
     EXPECT_NE(monitor->GetActiveVideoOutput(), nullptr);
