@@ -23,6 +23,7 @@
 #include "capture/RecordItem.h"
 #include "core/File.h"
 #include "model/Projekt.h"
+#include "platform/profile/Profile.h"
 #include "platform/win32/Time.h"
 #include "shell/WorkFolders.h"
 
@@ -306,6 +307,8 @@ namespace {
 
 TEST_F(RecorderTest, TheRecordButtonRecordsAMinuteIntoAMovieProjectBesideItsFileAndPressedAgainStops)
 {
+    // A setting read straight from the program ini's file.
+    WritePrivateProfileString("Video", "BackupMPGHeaderBeforeDP4Patch", "1", app->GetProgramIniPath().c_str());
     SwitchToRecorderMode();
     CRecorder* recorder = GetRecorderWindow();
     ASSERT_NE(recorder, nullptr);
@@ -351,6 +354,14 @@ TEST_F(RecorderTest, TheRecordButtonRecordsAMinuteIntoAMovieProjectBesideItsFile
     EXPECT_NEAR(double(numbers.size()), 60 * 25, 10);
     for (size_t i = 1; i < numbers.size(); ++i)
         ASSERT_EQ(numbers[i], numbers[i - 1] + 1) << "every frame, in order, at " << i;
+
+    // The head of the recording kept twice beside it, before and after its import.
+    for (const char* extension : {".mpo", ".mpp"}) {
+        const std::string copy = std::filesystem::path(recorded).replace_extension(extension).string();
+        ASSERT_TRUE(std::filesystem::exists(copy)) << extension;
+        EXPECT_EQ(std::filesystem::file_size(copy), 1'000'000u);
+        EXPECT_EQ(RunCommand({"cmp", "-n", "1000000", copy, recorded}).exitCode, 0) << extension;
+    }
 
     LeaveRecorderMode(false);
     EXPECT_EQ(GetMainFrameServices().GetCurrentProject() == project || IsVIPInList(project), true)
