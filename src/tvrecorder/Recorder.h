@@ -93,8 +93,6 @@ public:
     bool OpenRecordFileAsProject(const char* path, bool timeshift);
     // Names the recording's project after its file (or the name given) and saves it.
     int SaveRecordVIP(const char* name);
-    void CloseRecordVIP();
-    void CloseRecorderProject(ProjektInfo* project);
     ProjektInfo* RecordVIP() const { return m_RecordVIP; }
     bool IsSavingRecordVIP() const { return m_bSavingRecordVIP; }
 

@@ -121,6 +121,11 @@ TEST_F(RecorderTest, TheSwitchMakesOneRecorderThatGoesLiveOnTheDeviceAndLeavingE
     SwitchToRecorderMode();
     EXPECT_EQ(GetRecorderWindow(), recorder) << "a second switch makes no second recorder";
     EXPECT_EQ(SampleBase->sb_Flags & RECORDER_START_MASK, 0u) << "entered from the editor, not started for it";
+    for (int32_t page = 0; page <= 5; ++page) {
+        SaveSampleBase.VidRecMCStartMode = page;
+        EXPECT_EQ(IsMediaCenterStartMode(), page == 1 || page == 2) << "media-centre page " << page;
+    }
+    SaveSampleBase.VidRecMCStartMode = 0;
 
     EXPECT_EQ(State(), VRS_LIVE);
     ASSERT_NE(recorder->Controller(), nullptr);
@@ -147,6 +152,9 @@ TEST_F(RecorderTest, TheSwitchMakesOneRecorderThatGoesLiveOnTheDeviceAndLeavingE
     RunRecorderMessages(recorder->GetSafeHwnd());
     EXPECT_FALSE(IsRecorderMode());
     EXPECT_EQ(State(), VRS_STOPPED);
+    SaveSampleBase.VidRecMCStartMode = 1;
+    EXPECT_FALSE(IsMediaCenterStartMode()) << "only in recorder mode";
+    SaveSampleBase.VidRecMCStartMode = 0;
     MSG close;
     EXPECT_FALSE(::PeekMessage(&close, main->GetSafeHwnd(), WM_CLOSE, WM_CLOSE, PM_REMOVE))
         << "entered from the editor, the program stays";
@@ -535,6 +543,8 @@ TEST_F(RecorderTest, ARecordingOnASmallDiskStopsBeforeLessThanTwentyFiveMegabyte
             return "stopped with " + std::to_string(free) + " bytes free";
         if (BoxTexts().empty() || BoxTexts().back().find("Spazio su hard disk insufficiente") == std::string::npos)
             return "no message";
+        if (State() != VRS_LIVE || !recorder->IsPreviewRunning())
+            return "not live again";
         if (recorder->RecordProjects().size() != 1)
             return "the recording made no project";
         LeaveRecorderMode(false);
