@@ -305,8 +305,5 @@ LRESULT CRecorder::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     // The window has no control to take the keys: a click gives it the focus.
     if (message == WM_LBUTTONDOWN || message == WM_NCLBUTTONDOWN)
         SetFocus();
-    const LRESULT result = CRemoteControlDialog<CGraphics>::WindowProc(message, wParam, lParam);
-    if (message == WM_SIZE && m_bLayoutEnabled)
-        PlacePreviewMonitor();
-    return result;
+    return CRemoteControlDialog<CGraphics>::WindowProc(message, wParam, lParam);
 }

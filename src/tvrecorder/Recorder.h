@@ -93,8 +93,6 @@ public:
     bool OpenRecordFileAsProject(const char* path, bool timeshift);
     // Names the recording's project after its file (or the name given) and saves it.
     int SaveRecordVIP(const char* name);
-    void CloseRecordVIP();
-    void CloseRecorderProject(ProjektInfo* project);
     ProjektInfo* RecordVIP() const { return m_RecordVIP; }
     bool IsSavingRecordVIP() const { return m_bSavingRecordVIP; }
 
@@ -117,8 +115,6 @@ public:
     // Answers 0 when the user chose to keep the recorder, 1 when it may go.
     int PrepareLeave();
     void OnCloseRequest();
-    void EnableLayout(bool on) { m_bLayoutEnabled = on; }
-    bool IsLayoutEnabled() const { return m_bLayoutEnabled; }
     // Non-zero while a channel change holds the window commands back.
     int IsBusy();
     bool IsBurnAfterRecord() const;
@@ -159,7 +155,6 @@ private:
     CRITICAL_SECTION m_CaptureLock;
     CVideoRecorderINFO* m_pInfoWnd = nullptr;
     int m_bTuning = 0;
-    bool m_bLayoutEnabled = true;
     bool m_bCaptureStartFailed = false;
     bool m_bSavingRecordVIP = false;
     bool m_bStopPending = false;

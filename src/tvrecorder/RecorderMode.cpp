@@ -96,13 +96,10 @@ void SwitchToRecorderMode()
         delete recorder;
         return;
     }
-    recorder->EnableLayout(false);
     if (!recorder->Create(IDD_RECORDER, CWnd::FromHandle(MainFrameWindow()))) {
         delete recorder;
         return;
     }
-    recorder->ModifyStyle(0, WS_CLIPCHILDREN);
-    recorder->EnableLayout(true);
     recorder->ShowWindow(SW_SHOW);
     recorder->SetFocus();
     if (!IsDebugDialogOff(int(IDD_RECORDER_INFO)))

@@ -165,7 +165,6 @@ bool CRecorder::OpenRecordFileAsProject(const char* path, bool timeshift)
 {
     if (!path)
         return false;
-    CloseRecordVIP();
     m_RecordVIP = CreateNewProjektDocument(nullptr, 4, nullptr);
     if (!m_RecordVIP)
         return false;
@@ -211,20 +210,6 @@ int CRecorder::SaveRecordVIP(const char* name)
     SetProjektChangeCount(m_RecordVIP, 0);
     m_bSavingRecordVIP = false;
     return saved ? 1 : 0;
-}
-
-void CRecorder::CloseRecordVIP()
-{
-    if (m_RecordVIP && IsVIPInList(m_RecordVIP))
-        CloseRecorderProject(m_RecordVIP);
-    m_RecordVIP = nullptr;
-}
-
-void CRecorder::CloseRecorderProject(ProjektInfo* project)
-{
-    project->pi_UserNamed = 1;
-    SetProjektChangeCount(project, 0);
-    CloseProjekt(project);
 }
 
 void CRecorder::SetOneTouchRecord(UINT command)

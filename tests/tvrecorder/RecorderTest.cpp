@@ -23,6 +23,7 @@
 #include "capture/RecordItem.h"
 #include "core/File.h"
 #include "model/Projekt.h"
+#include "platform/profile/Profile.h"
 #include "platform/win32/Time.h"
 #include "shell/WorkFolders.h"
 
@@ -120,6 +121,11 @@ TEST_F(RecorderTest, TheSwitchMakesOneRecorderThatGoesLiveOnTheDeviceAndLeavingE
     SwitchToRecorderMode();
     EXPECT_EQ(GetRecorderWindow(), recorder) << "a second switch makes no second recorder";
     EXPECT_EQ(SampleBase->sb_Flags & RECORDER_START_MASK, 0u) << "entered from the editor, not started for it";
+    for (int32_t page = 0; page <= 5; ++page) {
+        SaveSampleBase.VidRecMCStartMode = page;
+        EXPECT_EQ(IsMediaCenterStartMode(), page == 1 || page == 2) << "media-centre page " << page;
+    }
+    SaveSampleBase.VidRecMCStartMode = 0;
 
     EXPECT_EQ(State(), VRS_LIVE);
     ASSERT_NE(recorder->Controller(), nullptr);
@@ -129,6 +135,13 @@ TEST_F(RecorderTest, TheSwitchMakesOneRecorderThatGoesLiveOnTheDeviceAndLeavingE
     ASSERT_NE(monitor->GetSafeHwnd(), nullptr);
     EXPECT_EQ(::GetParent(monitor->GetSafeHwnd()), recorder->GetSafeHwnd());
     EXPECT_NE(monitor->GetStyle() & WS_CLIPSIBLINGS, 0u);
+    EXPECT_NE(recorder->GetStyle() & WS_CLIPCHILDREN, 0u);
+    // The picture follows the window's size.
+    RECT before{}, after{};
+    ::GetClientRect(monitor->GetSafeHwnd(), &before);
+    ::SetWindowPos(recorder->GetSafeHwnd(), nullptr, 0, 0, 900, 760, SWP_NOMOVE | SWP_NOZORDER);
+    ::GetClientRect(monitor->GetSafeHwnd(), &after);
+    EXPECT_GT(after.right, before.right);
     EXPECT_EQ(monitor->GetActiveVideoOutput(), recorder->Controller()->PreviewRenderer())
         << "live, the picture is the capture graph's";
     EXPECT_NE(monitor->GetActiveVideoOutput(), nullptr);
@@ -139,6 +152,9 @@ TEST_F(RecorderTest, TheSwitchMakesOneRecorderThatGoesLiveOnTheDeviceAndLeavingE
     RunRecorderMessages(recorder->GetSafeHwnd());
     EXPECT_FALSE(IsRecorderMode());
     EXPECT_EQ(State(), VRS_STOPPED);
+    SaveSampleBase.VidRecMCStartMode = 1;
+    EXPECT_FALSE(IsMediaCenterStartMode()) << "only in recorder mode";
+    SaveSampleBase.VidRecMCStartMode = 0;
     MSG close;
     EXPECT_FALSE(::PeekMessage(&close, main->GetSafeHwnd(), WM_CLOSE, WM_CLOSE, PM_REMOVE))
         << "entered from the editor, the program stays";
@@ -299,6 +315,8 @@ namespace {
 
 TEST_F(RecorderTest, TheRecordButtonRecordsAMinuteIntoAMovieProjectBesideItsFileAndPressedAgainStops)
 {
+    // A setting read straight from the program ini's file.
+    WritePrivateProfileString("Video", "BackupMPGHeaderBeforeDP4Patch", "1", app->GetProgramIniPath().c_str());
     SwitchToRecorderMode();
     CRecorder* recorder = GetRecorderWindow();
     ASSERT_NE(recorder, nullptr);
@@ -344,6 +362,14 @@ TEST_F(RecorderTest, TheRecordButtonRecordsAMinuteIntoAMovieProjectBesideItsFile
     EXPECT_NEAR(double(numbers.size()), 60 * 25, 10);
     for (size_t i = 1; i < numbers.size(); ++i)
         ASSERT_EQ(numbers[i], numbers[i - 1] + 1) << "every frame, in order, at " << i;
+
+    // The head of the recording kept twice beside it, before and after its import.
+    for (const char* extension : {".mpo", ".mpp"}) {
+        const std::string copy = std::filesystem::path(recorded).replace_extension(extension).string();
+        ASSERT_TRUE(std::filesystem::exists(copy)) << extension;
+        EXPECT_EQ(std::filesystem::file_size(copy), 1'000'000u);
+        EXPECT_EQ(RunCommand({"cmp", "-n", "1000000", copy, recorded}).exitCode, 0) << extension;
+    }
 
     LeaveRecorderMode(false);
     EXPECT_EQ(GetMainFrameServices().GetCurrentProject() == project || IsVIPInList(project), true)
@@ -517,6 +543,8 @@ TEST_F(RecorderTest, ARecordingOnASmallDiskStopsBeforeLessThanTwentyFiveMegabyte
             return "stopped with " + std::to_string(free) + " bytes free";
         if (BoxTexts().empty() || BoxTexts().back().find("Spazio su hard disk insufficiente") == std::string::npos)
             return "no message";
+        if (State() != VRS_LIVE || !recorder->IsPreviewRunning())
+            return "not live again";
         if (recorder->RecordProjects().size() != 1)
             return "the recording made no project";
         LeaveRecorderMode(false);

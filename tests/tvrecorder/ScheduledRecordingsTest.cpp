@@ -103,6 +103,8 @@ TEST_F(ScheduledRecordingsTest, RepeatsKeepTheirClockTimeAcrossDaylightSavingAnd
         {"monthly into the next year", Local(2024, 12, 15, 9, 30), REPEAT_MONTHLY, Local(2025, 1, 15, 9, 30)},
         {"monthly to a leap February's last day", Local(2024, 1, 31, 9, 30), REPEAT_MONTHLY, Local(2024, 2, 29, 9, 30)},
         {"monthly to April's last day", Local(2024, 3, 31, 9, 30), REPEAT_MONTHLY, Local(2024, 4, 30, 9, 30)},
+        {"monthly to a common February's last day", Local(2023, 1, 31, 9, 30), REPEAT_MONTHLY, Local(2023, 2, 28, 9, 30)},
+        {"monthly to February of a century", Local(2100, 1, 30, 9, 30), REPEAT_MONTHLY, Local(2100, 2, 28, 9, 30)},
         {"monthly over the change", Local(2024, 3, 15, 20, 15), REPEAT_MONTHLY, Local(2024, 4, 15, 20, 15)},
         {"once does not move", Local(2024, 3, 15, 20, 15), REPEAT_ONCE, Local(2024, 3, 15, 20, 15)},
     };
