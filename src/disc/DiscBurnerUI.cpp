@@ -6,6 +6,7 @@
 #include "disc/DiscMakerModule.h"
 #include "disc/DiscProject.h"
 #include "disc/DiscTypes.h"
+#include "disc/OnDiscEditing.h"
 #include "disc/PhotoDiscs.h"
 
 #include "audio/SampleBase.h"
@@ -38,7 +39,6 @@ constexpr HRESULT kUserCancel = static_cast<HRESULT>(0x80040006u);
 constexpr HRESULT kDiskFull = static_cast<HRESULT>(0x80040007u);
 constexpr uint32_t kModeCancelStatus = 0x10, kModeStepScale = 0x20;
 constexpr UINT kFindMovieTitle = 1525, kFindMovieFilter = 1517, kTempFolderTitle = 1542;
-constexpr uint32_t kOnDiscEditing = 0x800;
 
 ProjektInfo* FindOpenArrangement(const std::string& folder, const std::string& name)
 {
@@ -220,7 +220,7 @@ extern "C" int CBGetMovieInfo(void* movie, TMovieInfo* info)
     std::snprintf(filled.name, sizeof filled.name, "%s", name.c_str());
     for (auto* m = FirstEntry<MarkerListEntry>(&project->pi_CursorList); m; m = NextEntry(m))
         filled.chapters += m->mle_Type == MARKER_CHAPTER;
-    filled.onDisc = (project->pi_Flags2 & kOnDiscEditing) && IsVIPChangedInList(project) ? 1 : 0;
+    filled.onDisc = IsOnDiscEditingProject(project) ? 1 : 0;
     filled.length = PositionToDiscTime(GetProjektEnd(project, false), project);
     filled.aspect = static_cast<float>(project->pi_AspectRatio);
     std::memcpy(info, &filled, sizeof filled);

@@ -21,8 +21,6 @@
 
 namespace {
 
-// The restore's mark of a movie that lies on the disc (pi_ExtraFlags).
-constexpr int32_t kOnDiscMovie = 0x800;
 constexpr int kOnDiscBurnScreen = 2;
 constexpr UINT kSessionEndedText = 3947;
 constexpr UINT kEndSessionQuestion = 5031;
@@ -62,7 +60,7 @@ CDiscBackupRestore* GetOnDiscEditingSession() { return Session().get(); }
 
 bool IsOnDiscEditingProject(ProjektInfo* project)
 {
-    return project && IsVIPInList(project) && (project->pi_ExtraFlags & kOnDiscMovie);
+    return project && IsVIPInList(project) && (project->pi_Flags2 & PI_FLAG2_ON_DISC);
 }
 
 bool AnyOnDiscEditingProject() { return !OnDiscEditingProjects().empty(); }

@@ -46,7 +46,6 @@ constexpr uint32_t kSaveForBackup = 4;
 constexpr DWORD kOpenForOnDiscRestore = 20;
 constexpr DWORD kOpenPreviousAgain = 24;
 constexpr DWORD kOpenExisting = 16;
-constexpr int32_t kExtraOnBackupDisc = 0x800;
 constexpr uint32_t kFlaggedGroupMember = 0x80000;
 constexpr uint32_t kRestoreInsertFlags = 0x1004;
 constexpr uint32_t kOnDiscInsertFlag = 0x200;
@@ -383,7 +382,7 @@ void CDiscBackupRestore::MarkMovieOnDisc(ProjektInfo* movie)
 {
     if (!movie || descriptorPath.empty())
         return;
-    movie->pi_ExtraFlags |= kExtraOnBackupDisc;
+    movie->pi_Flags2 |= PI_FLAG2_ON_DISC;
     DiscBackupDescriptor descriptor;
     if (!ReadDiscBackupDescriptor(descriptorPath, &descriptor))
         return;

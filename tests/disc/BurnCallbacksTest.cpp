@@ -169,6 +169,11 @@ TEST_F(BurnCallbacksTest, TheMovieInfoFillsOnlyTheRecordItKnows)
     EXPECT_EQ(info->onDisc, 0);
     for (size_t i = 120; i < bytes.size(); ++i)
         ASSERT_EQ(bytes[i], 0xEE) << i;
+    // A movie restored from its disc says so.
+    movie.vip->pi_Flags2 |= PI_FLAG2_ON_DISC;
+    ASSERT_EQ(CBGetMovieInfo(movie.vip, info), 0);
+    EXPECT_EQ(info->onDisc, 1);
+    movie.vip->pi_Flags2 &= ~PI_FLAG2_ON_DISC;
 
     TMovieInfo small{};
     small.cbSize = 100;

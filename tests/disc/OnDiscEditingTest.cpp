@@ -20,7 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int32_t kOnDiscMovie = 0x800;
 
 class OnDiscEditingTest : public ModelFixture {
 protected:
@@ -34,7 +33,7 @@ protected:
         fs::create_directories(restored);
         for (auto* m : {&first, &second}) {
             *m = std::make_unique<ArrangementBuilder>(1);
-            (*m)->vip->pi_ExtraFlags |= kOnDiscMovie;
+            (*m)->vip->pi_Flags2 |= PI_FLAG2_ON_DISC;
             std::snprintf((*m)->vip->pi_DirName, MODEL_NAME_LEN, "%s", restored.c_str());
         }
         std::snprintf(first->vip->pi_FileName, MODEL_NAME_LEN, "Mare.MVM");
@@ -102,8 +101,8 @@ TEST_F(OnDiscEditingTest, AnnullaKeepsTheSessionAndOkEndsIt)
 
 TEST_F(OnDiscEditingTest, WithoutRestoredMoviesTheEndOnlyDropsTheSession)
 {
-    first->vip->pi_ExtraFlags &= ~kOnDiscMovie;
-    second->vip->pi_ExtraFlags &= ~kOnDiscMovie;
+    first->vip->pi_Flags2 &= ~PI_FLAG2_ON_DISC;
+    second->vip->pi_Flags2 &= ~PI_FLAG2_ON_DISC;
     BeginSession();
     ASSERT_EQ(CBEndOnDiscEditing(), 0);
     EXPECT_EQ(GetOnDiscEditingSession(), nullptr);

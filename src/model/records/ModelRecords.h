@@ -560,6 +560,7 @@ constexpr int32_t PI_EXTRA_LOADING = 0x4000000;   // the movie is being loaded
 constexpr uint32_t PI_FLAG2_MIDI_PROJECT = 0x8;   // held in a movie's pi_MidiProjects
 constexpr uint32_t PI_FLAG2_GROWING = 0x10;       // the media file is still being written
 constexpr uint32_t PI_FLAG2_REPLACED = 0x20000;   // a movie being replaced (left alone by "close all")
+constexpr uint32_t PI_FLAG2_ON_DISC = 0x800;      // restored from a disc and edited there
 constexpr uint32_t PI_FLAG2_DISC_MOVIE = 0x40000; // a movie of the disc project, which keeps it
 
 // View flags (pi_ViewFlags).
