@@ -46,8 +46,7 @@ using ConvertDiscMovieFn = int (*)(uint32_t disc, int index, const char* destina
 int GoOn(int, void*) { return 0; }
 
 // ffmpeg's DVD encoding of the filmed picture into `target`, `seconds` long.
-std::vector<std::string> FfmpegDvdCommand(const std::string& picture, const std::string& target,
-                                          int seconds = kSeconds)
+std::vector<std::string> FfmpegDvdCommand(const std::string& picture, const std::string& target, int seconds = kSeconds)
 {
     return {"ffmpeg",       "-v",
             "error",        "-y",
@@ -197,7 +196,8 @@ void BM_StillMenuAgainstFfmpeg(benchmark::State& state)
     *header = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), kWidth, kHeight, 1, 24, 0, 0, 0, 0, 0, 0};
     for (int y = 0; y < kHeight; ++y)
         for (size_t i = 0; i < rowBytes; ++i)
-            dib[sizeof *header + size_t(kHeight - 1 - y) * rowBytes + i] = FilmedPictureByte(static_cast<int32_t>(i), y);
+            dib[sizeof *header + size_t(kHeight - 1 - y) * rowBytes + i] = FilmedPictureByte(static_cast<int32_t>(i),
+                                                                                             y);
     const std::vector<std::string> ffmpeg = FfmpegDvdCommand(picture, dir / "ffmpeg.mpg", kStillSeconds);
     double stillSeconds = 0, ffmpegSeconds = 0;
     for (auto _ : state) {

@@ -17,7 +17,7 @@ struct MenuWindowLook {
 };
 
 struct MenuTemplateLook {
-    const char* file; // project file name without extension
+    const char* file;                // project file name without extension
     unsigned char top[3], bottom[3]; // the background's gradient, red, green, blue
     std::vector<MenuWindowLook> windows;
     double loopSeconds; // where the menu starts to loop again

@@ -149,7 +149,8 @@ RECT MenuChoiceRect(const RECT& client, size_t index)
     const RECT monitor = MonitorRect(client);
     const int width = std::max<int>(0, (monitor.right - monitor.left - 2 * kRowGap) / 3);
     const int left = monitor.left + static_cast<int>(index % 3) * (width + kRowGap);
-    const int top = monitor.bottom + kMargin + kLineHeight + static_cast<int>(index / 3) * (kMenuChoiceHeight + kRowGap);
+    const int top = monitor.bottom + kMargin + kLineHeight +
+                    static_cast<int>(index / 3) * (kMenuChoiceHeight + kRowGap);
     return {left, top, left + width, top + kMenuChoiceHeight};
 }
 

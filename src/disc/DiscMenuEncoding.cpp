@@ -99,8 +99,8 @@ bool HandOnMenuTiming(const TEncodeOptions& options, const TContentFormat& forma
         return false;
     DVDBurnerUI& ui = GetBurnerUI();
     if (format.genFrameRate > 0) {
-        const int64_t frames =
-            std::llround(static_cast<double>(options.timings->duration) * format.genFrameRate / 48000.0);
+        const int64_t frames = std::llround(static_cast<double>(options.timings->duration) * format.genFrameRate /
+                                            48000.0);
         ui.SetFrameCountAnswer(frames, options.timings->words[1], options.timings->words[0]);
     }
     HeldInterface<IZQParameter> parameters(exporter, IID_IZQParameter);

@@ -114,7 +114,7 @@ PlayListEntry* NearestVisual(SampleInfo* track, int32_t position)
     for (PlayListEntry* o : ObjectsOf(track)) {
         if (!(ObjectMediaFlags(o) & kMenuVisualMedia))
             continue;
-        const int64_t distance = position < o->ple_StartZeit ? int64_t(o->ple_StartZeit) - position
+        const int64_t distance = position < o->ple_StartZeit  ? int64_t(o->ple_StartZeit) - position
                                  : position >= o->ple_EndZeit ? int64_t(position) - o->ple_EndZeit + 1
                                                               : 0;
         if (!nearest || distance < best) {
@@ -244,8 +244,7 @@ PlayListEntry* ObjectStartingAt(SampleInfo* track, int32_t position)
     return nullptr;
 }
 
-void FillPlaceholder(ProjektInfo* menu, const OpenPlaceholder& slot, ProjektInfo* movie, int32_t number,
-                     int32_t share)
+void FillPlaceholder(ProjektInfo* menu, const OpenPlaceholder& slot, ProjektInfo* movie, int32_t number, int32_t share)
 {
     SampleInfo* track = FindMainVideoTrack(movie);
     if (!track)
@@ -319,8 +318,7 @@ SampleInfo* FindMainVideoTrack(ProjektInfo* movie)
     }
     if (sums[0].pictures > counted / 3)
         return tracks[0];
-    const bool picturesWin =
-        double(sums[videoTrack].videoLength) * 1.25 < double(sums[pictureTrack].pictureLength);
+    const bool picturesWin = double(sums[videoTrack].videoLength) * 1.25 < double(sums[pictureTrack].pictureLength);
     return tracks[picturesWin ? pictureTrack : videoTrack];
 }
 

@@ -63,8 +63,7 @@ bool IsJpegFile(const std::string& path)
 
 // The first name of the folder free for `stem` with a number ("%03ld" from
 // `first` to 999) and the extension; empty when none is.
-std::string FreeNumberedName(const fs::path& folder, const std::string& stem, const std::string& extension,
-                             long first)
+std::string FreeNumberedName(const fs::path& folder, const std::string& stem, const std::string& extension, long first)
 {
     for (long n = first; n <= 999; ++n) {
         char number[8];
@@ -183,7 +182,8 @@ void PhotoShowRun::AddShow(ProjektInfo* show)
 bool PhotoShowRun::Ask() const
 {
     const UINT question = slidesFailed ? kSlidesIncomplete : musicFailed ? kMusicMissing : 0;
-    return !question || AskTwoButtons(LoadResString(question), kPhotoShowGoOnButton, kPhotoShowCancelButton, MB_ICONQUESTION) == 1;
+    return !question ||
+           AskTwoButtons(LoadResString(question), kPhotoShowGoOnButton, kPhotoShowCancelButton, MB_ICONQUESTION) == 1;
 }
 
 // Only the copies this run made go back over the user's side files.
@@ -210,8 +210,7 @@ std::string PlayListMusicLine(const std::string& file) { return PathWithoutDrive
 std::string PlayListSlideLine(const SlideInfo& slide)
 {
     char numbers[64];
-    std::snprintf(numbers, sizeof numbers, ", %u, %u, %u\n", slide.displayMs, slide.transitionMs,
-                  slide.transitionKind);
+    std::snprintf(numbers, sizeof numbers, ", %u, %u, %u\n", slide.displayMs, slide.transitionMs, slide.transitionKind);
     return PathWithoutDrive(slide.file) + numbers;
 }
 

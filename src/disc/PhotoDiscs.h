@@ -18,8 +18,8 @@ struct SlideShowInfo {
 };
 
 struct SlideInfo {
-    std::string file;                // the picture shown, a JPEG file
-    std::string sideFile, sideCopy;  // the picture's ".jpx" and its copy while the burn runs
+    std::string file;               // the picture shown, a JPEG file
+    std::string sideFile, sideCopy; // the picture's ".jpx" and its copy while the burn runs
     uint32_t displayMs = 0, transitionMs = 0, transitionKind = 0;
 };
 

@@ -59,8 +59,8 @@ bool ComputeObjectTempoReference(ProjektInfo* movie, PlayListEntry* o)
 {
     if (!movie || !o)
         return false;
-    TempoReferenceOf(o) =
-        TempoMoved(movie) ? Nearest(o->ple_StartZeit * movie->pi_BPM / movie->pi_BPMInitial) : o->ple_StartZeit;
+    TempoReferenceOf(o) = TempoMoved(movie) ? Nearest(o->ple_StartZeit * movie->pi_BPM / movie->pi_BPMInitial)
+                                            : o->ple_StartZeit;
     return true;
 }
 
@@ -72,7 +72,8 @@ bool EnsureObjectTempoReference(ProjektInfo* movie, PlayListEntry* o)
     bool fits = false;
     if (stored >= 0 && TempoMoved(movie)) {
         const double ratio = movie->pi_BPM / movie->pi_BPMInitial;
-        fits = stored >= Nearest((o->ple_StartZeit - 0.5) * ratio) && stored <= Nearest((o->ple_StartZeit + 0.5) * ratio);
+        fits = stored >= Nearest((o->ple_StartZeit - 0.5) * ratio) &&
+               stored <= Nearest((o->ple_StartZeit + 0.5) * ratio);
     } else if (stored >= 0) {
         fits = stored == o->ple_StartZeit;
     }

@@ -50,8 +50,7 @@ public:
     static void ApplyRecorderValues(bool ntsc);
 
 private:
-    int32_t m_videoMonitorMaximized, m_ddrawStretchForMaximized, m_videoOptimizationMode,
-        m_keepAspRatioForVideoMonitor;
+    int32_t m_videoMonitorMaximized, m_ddrawStretchForMaximized, m_videoOptimizationMode, m_keepAspRatioForVideoMonitor;
     int32_t m_width, m_height;
     double m_aspectRatio, m_frameRate;
     int32_t m_realtimePrecision, m_antiCroppingShowFrame;

@@ -109,10 +109,10 @@ void SwitchToRecorderMode()
 bool LeavingClosesProgram(bool closeProgram)
 {
     const bool startedForRecorder = SampleBase && (SampleBase->sb_Flags & RECORDER_START_MASK);
-    const bool processesRecordings =
-        (SaveSampleBase.CaptureOptionFlags &
-         (CAPTURE_OPTION_FIND_COMMERCIALS | CAPTURE_OPTION_CHAPTERS | CAPTURE_OPTION_SCENES)) != 0 ||
-        (SaveSampleBase.VidRecFlags & VRF_BURN_AFTER_RECORD) != 0;
+    const bool processesRecordings = (SaveSampleBase.CaptureOptionFlags &
+                                      (CAPTURE_OPTION_FIND_COMMERCIALS | CAPTURE_OPTION_CHAPTERS |
+                                       CAPTURE_OPTION_SCENES)) != 0 ||
+                                     (SaveSampleBase.VidRecFlags & VRF_BURN_AFTER_RECORD) != 0;
     return startedForRecorder && processesRecordings ? false : closeProgram;
 }
 
@@ -175,9 +175,7 @@ void InstallRecorderServices()
     TvRecorderServices& services = GetTvRecorderServices();
     services.IsRecorderMode = &IsRecorderMode;
     services.SwitchToRecorderMode = &SwitchToRecorderMode;
-    services.LeaveRecorderMode = [] {
-        LeaveRecorderMode(SampleBase && (SampleBase->sb_Flags & RECORDER_START_MASK));
-    };
+    services.LeaveRecorderMode = [] { LeaveRecorderMode(SampleBase && (SampleBase->sb_Flags & RECORDER_START_MASK)); };
     services.GetRecorderWindow = []() -> HWND {
         CRecorder* recorder = GetRecorderWindow();
         return recorder ? recorder->GetSafeHwnd() : nullptr;

@@ -29,7 +29,8 @@ constexpr int64_t kLongestRecordingSeconds = 6 * 3600;
 // The file system of "/" stands for the system drive.
 bool IsOnSystemFileSystem(const std::string& path)
 {
-    struct stat root{}, folder{};
+    struct stat root {
+    }, folder{};
     return ::stat("/", &root) == 0 && ::stat(path.c_str(), &folder) == 0 && root.st_dev == folder.st_dev;
 }
 
@@ -91,8 +92,8 @@ void CRecorder::OnScheduleTimer()
         const bool hasEnd = item->end != 0;
         if (!hasEnd || int64_t(item->end) <= now || (IsRecordingActive() && !m_bStopPending)) {
             const bool ended = hasEnd && int64_t(item->end) < now;
-            const bool oneTouchDone =
-                !hasEnd && m_nOneTouchMinutes > 0 && int64_t(item->start) + int64_t(m_nOneTouchMinutes) * 60 < now;
+            const bool oneTouchDone = !hasEnd && m_nOneTouchMinutes > 0 &&
+                                      int64_t(item->start) + int64_t(m_nOneTouchMinutes) * 60 < now;
             if (ended || oneTouchDone) {
                 StopCapture(false);
                 return;

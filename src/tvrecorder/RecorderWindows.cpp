@@ -48,16 +48,16 @@ void RegisterInfoTemplate()
     };
     text("Playback / TS", kInfoFieldLeft, 4, 70, 0xFFFF);
     text("Record / Preview", kInfoFieldLeft + 72, 4, 70, 0xFFFF);
-    static constexpr const char* kRows[] = {"Color:",          "Pitch:",         "Renderer:",
-                                            "Audio SampleRate:", "Frames inserted:", "Frames dropped:",
-                                            "VideoOptiMode:",  "DVB RingBuffer Engine"};
+    static constexpr const char* kRows[] = {
+        "Color:",           "Pitch:",          "Renderer:",      "Audio SampleRate:",
+        "Frames inserted:", "Frames dropped:", "VideoOptiMode:", "DVB RingBuffer Engine"};
     short y = 18;
     for (const char* row : kRows) {
         text(row, 6, y, 100, 0xFFFF);
         y += kInfoRowHeight;
     }
-    static constexpr const char* kValueTexts[] = {"StrBfPos", "StrBfPeak", "StrBfFill", "StrBfReq", "FutureCount",
-                                                  "FutureTime"};
+    static constexpr const char* kValueTexts[] = {"StrBfPos", "StrBfPeak",   "StrBfFill",
+                                                  "StrBfReq", "FutureCount", "FutureTime"};
     y = 18;
     for (UINT id = IDC_INFO_FIRST_VALUE, k = 0; id <= IDC_INFO_LAST_VALUE; ++id) {
         if (id == 4968 || id == 4979)

@@ -344,12 +344,12 @@ TEST_F(PhotoDiscTest, APhotoShowWritesItsPlayListAndHandsItsFilesToTheBurner)
     EXPECT_FALSE(GetSlideMusicInfo(show.vip, 1, &beyond)) << "one piece of music";
     ASSERT_EQ(BurnPhotoShows({show.vip}), 1);
     const std::string converted = (temp.Path() / "work/Sabbia000.jpg").string();
-    EXPECT_EQ(tev::test::ReadFileText(shows / "built.m3x"),
-              (shows / "Onde.WAV").string() + "\n" + (shows / "Mare.jpg").string() + ", 5000, 0, 1\n" + converted +
-                  ", 4000, 0, 0\n");
+    EXPECT_EQ(tev::test::ReadFileText(shows / "built.m3x"), (shows / "Onde.WAV").string() + "\n" +
+                                                                (shows / "Mare.jpg").string() + ", 5000, 0, 1\n" +
+                                                                converted + ", 4000, 0, 0\n");
     const auto opened = tev::test::RunCommand(
-        {tev::test::PythonInterpreter(), "-c", "import sys; from PIL import Image; print(Image.open(sys.argv[1]).format)",
-         converted});
+        {tev::test::PythonInterpreter(), "-c",
+         "import sys; from PIL import Image; print(Image.open(sys.argv[1]).format)", converted});
     EXPECT_EQ(opened.output, "JPEG\n") << opened.output;
     EXPECT_EQ(Recorded("list"),
               (std::vector<std::string>{(shows / "Onde.WAV").string(), (shows / "Mare.jpg").string(),
@@ -392,9 +392,10 @@ TEST_F(PhotoDiscTest, APictureDiscHoldsAFolderOfPicturesForEachMovie)
     EXPECT_EQ(Recorded("list"), (std::vector<std::string>{(work / "built01").string(), (work / "built").string()}));
     EXPECT_EQ(Recorded("argv").front(), "/dirMode=4");
     for (const char* folder : {"built", "built01"}) {
-        const auto opened = tev::test::RunCommand({tev::test::PythonInterpreter(), "-c",
-                                                   "import sys; from PIL import Image; print(Image.open(sys.argv[1]).size)",
-                                                   (work / folder / "built000.jpg").string()});
+        const auto opened = tev::test::RunCommand(
+            {tev::test::PythonInterpreter(), "-c",
+             "import sys; from PIL import Image; print(Image.open(sys.argv[1]).size)",
+             (work / folder / "built000.jpg").string()});
         EXPECT_EQ(opened.output, "(32, 24)\n") << folder << opened.output;
     }
     a->ple_PI = b->ple_PI = nullptr;

@@ -410,7 +410,8 @@ TEST_F(DiscConversionTest, TheBurnGivesTheDiscTheTemplatesMenuWithAButtonPerChap
         {tev::test::PythonInterpreter(), "-c",
          "import sys; from PIL import Image; i=Image.open(sys.argv[1]).convert('RGB'); "
          "print(*(' '.join(map(str, i.getpixel((int(x), int(y))))) for x, y in zip(sys.argv[2::2], sys.argv[3::2])))",
-         shot, "360", "190", "40", "40", std::to_string(buttons[0].x0), std::to_string((buttons[0].y0 + buttons[0].y1) / 2)});
+         shot, "360", "190", "40", "40", std::to_string(buttons[0].x0),
+         std::to_string((buttons[0].y0 + buttons[0].y1) / 2)});
     ASSERT_EQ(pixels.exitCode, 0) << pixels.output;
     int window[3], outside[3], edge[3];
     ASSERT_EQ(std::sscanf(pixels.output.c_str(), "%d %d %d %d %d %d %d %d %d", &window[0], &window[1], &window[2],
@@ -477,8 +478,8 @@ TEST_F(DiscConversionTest, TheMenuFrameFollowsTheFormatAndTheNorm)
         int width, height;
         double rate;
     };
-    const Case cases[] = {{0, 1, 720, 576, 25.0}, {1, 2, 704, 480, 29.97}, {3, 2, 352, 240, 29.97},
-                          {3, 1, 352, 288, 25.0}};
+    const Case cases[] = {
+        {0, 1, 720, 576, 25.0}, {1, 2, 704, 480, 29.97}, {3, 2, 352, 240, 29.97}, {3, 1, 352, 288, 25.0}};
     for (const Case& c : cases) {
         SetNorm(c.standard);
         TContentFormat format{};

@@ -56,7 +56,8 @@ protected:
     {
         std::vector<int32_t> starts;
         for (size_t t = 0; t < windows; ++t) {
-            const PlayListEntry* o = FirstEntry<PlayListEntry>(&menu->Track(static_cast<int32_t>(t))->si_PlayListEntryList);
+            const PlayListEntry* o = FirstEntry<PlayListEntry>(
+                &menu->Track(static_cast<int32_t>(t))->si_PlayListEntryList);
             starts.push_back(!o || o->ple_PlaceHolder ? -1 : o->ple_StartSample);
         }
         return starts;
@@ -108,7 +109,8 @@ TEST_F(DiscMenuLoopsTest, AnExcerptLongerThanTheMovieStartsAtItsStart)
     std::vector<std::vector<int32_t>> pieces; // place, source start, length in seconds
     for (const PlayListEntry* o : ObjectsOf(menu->Track(0))) {
         EXPECT_EQ(o->ple_PlaceHolder, nullptr);
-        pieces.push_back({o->ple_StartZeit / second, o->ple_StartSample / second, (o->ple_EndZeit - o->ple_StartZeit) / second});
+        pieces.push_back(
+            {o->ple_StartZeit / second, o->ple_StartSample / second, (o->ple_EndZeit - o->ple_StartZeit) / second});
     }
     EXPECT_EQ(pieces, (std::vector<std::vector<int32_t>>{{0, 0, 12}, {12, 4, 8}}));
 }

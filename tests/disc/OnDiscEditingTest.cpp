@@ -20,7 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-
 class OnDiscEditingTest : public ModelFixture {
 protected:
     void SetUp() override

@@ -73,8 +73,8 @@ TEST_F(DiscMakerRoad, TheBurnScreenShowsTheMovieAndItsBurnWritesTheImage)
 // six chapters lsdvd lists.
 TEST_F(DiscMakerRoad, TheMenuChosenOnTheBurnScreenIsOnTheBurntDisc)
 {
-    for (const char* tool : {"Xvfb", "xdotool", "import", "ffmpeg", "dvdauthor", "spumux", "dvdunauthor", "xorriso",
-                             "lsdvd"})
+    for (const char* tool :
+         {"Xvfb", "xdotool", "import", "ffmpeg", "dvdauthor", "spumux", "dvdunauthor", "xorriso", "lsdvd"})
         if (!OnPath(tool))
             GTEST_SKIP() << tool << " is needed";
     if (!InsideDisplay("1280x800x24"))
@@ -115,8 +115,8 @@ TEST_F(DiscMakerRoad, TheMenuChosenOnTheBurnScreenIsOnTheBurntDisc)
          at = listed.output.find("Chapter: ", at + 1))
         ++chapters;
     ASSERT_EQ(chapters, 6u) << listed.output;
-    const CommandResult back = RunCommand({"sh", "-c", "cd \"$1\" && dvdunauthor \"$2\" && cat dvdauthor.xml", "sh",
-                                           m_dir.Path().string(), video});
+    const CommandResult back = RunCommand(
+        {"sh", "-c", "cd \"$1\" && dvdunauthor \"$2\" && cat dvdauthor.xml", "sh", m_dir.Path().string(), video});
     ASSERT_EQ(back.exitCode, 0) << back.output;
     for (size_t chapter = 1; chapter <= chapters; ++chapter)
         EXPECT_NE(back.output.find("jump title 1 chapter " + std::to_string(chapter) + ";"), std::string::npos)

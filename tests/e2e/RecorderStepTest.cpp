@@ -81,8 +81,8 @@ std::filesystem::path ScheduleRecording(const std::filesystem::path& root)
     const std::filesystem::path file = root / "home/Videos/Telegiornale.ZQV";
     const auto fields = [](const char* prefix, const std::tm& t) {
         const std::string p = prefix;
-        return p + "Y=" + std::to_string(t.tm_year + 1900) + "\n" + p + "M=" + std::to_string(t.tm_mon + 1) + "\n" +
-               p + "D=" + std::to_string(t.tm_mday) + "\n" + p + "h=" + std::to_string(t.tm_hour) + "\n" + p +
+        return p + "Y=" + std::to_string(t.tm_year + 1900) + "\n" + p + "M=" + std::to_string(t.tm_mon + 1) + "\n" + p +
+               "D=" + std::to_string(t.tm_mday) + "\n" + p + "h=" + std::to_string(t.tm_hour) + "\n" + p +
                "min=" + std::to_string(t.tm_min) + "\n";
     };
     const std::filesystem::path log = ProgramIni(root).parent_path() / "MediaCenter/ZQ_RecEventList.log";

@@ -85,9 +85,9 @@ TEST_F(MasterTempoTest, NoChangeAndNoTempoLeaveTheMovieAsItWas)
         int32_t result;
     };
     const Case cases[] = {
-        {120.0, 1.0, 1},                             // the tempo it has
-        {240.0, 2.0, 1},                             // the master already plays it twice as fast
-        {0.0, 1.0, static_cast<int32_t>(E_FAIL)},    // no bars to keep
+        {120.0, 1.0, 1},                          // the tempo it has
+        {240.0, 2.0, 1},                          // the master already plays it twice as fast
+        {0.0, 1.0, static_cast<int32_t>(E_FAIL)}, // no bars to keep
         {-60.0, 1.0, static_cast<int32_t>(E_FAIL)},
     };
     for (const Case& c : cases) {

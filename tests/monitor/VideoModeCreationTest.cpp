@@ -66,14 +66,16 @@ TEST(VideoModeCreationTest, TheAspectAndTheRateAreTakenUpToTheirLimits)
     struct Case {
         double aspect, rate, shownAspect, shownRate;
     } const cases[] = {
-        {0.1, 0.001, 0.1, 0.001},       {10, 1000, 10, 1000},
-        {0.0999, 0.0009, 4.0 / 3.0, 25}, {10.001, 1000.01, 4.0 / 3.0, 25},
+        {0.1, 0.001, 0.1, 0.001},
+        {10, 1000, 10, 1000},
+        {0.0999, 0.0009, 4.0 / 3.0, 25},
+        {10.001, 1000.01, 4.0 / 3.0, 25},
     };
     for (const Case& c : cases) {
         IZqVideoMode* mode = nullptr;
-        ASSERT_EQ(CreateCaptureVideoModeEx(&mode, graph, nullptr, c.rate, c.aspect, nullptr, VIDEO_MODE_RENDERER,
-                                           nullptr, 0),
-                  S_OK);
+        ASSERT_EQ(
+            CreateCaptureVideoModeEx(&mode, graph, nullptr, c.rate, c.aspect, nullptr, VIDEO_MODE_RENDERER, nullptr, 0),
+            S_OK);
         VideoModeDescription d;
         d.mask = VMD_FULL;
         ASSERT_EQ(mode->GetDescription(&d), S_OK);

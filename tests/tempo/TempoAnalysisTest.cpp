@@ -316,11 +316,11 @@ TEST(TempoEstimation, TheLockAndTheConfidenceStepWithTheChosenTracksLead)
         float confidence;
         bool confirmed;
     } const cases[] = {
-        {5, 13, 19, 0, 1, 1.0f, true},   {5, 13, 18, 0, 1, 0.8f, true},  {5, 13, 9, 0, 1, 0.8f, true},
-        {5, 13, 8, 0, 1, 0.7f, true},    {5, 13, 5, 0, 1, 0.7f, true},   {5, 13, 4, 0, 1, 0.6f, false},
-        {5, 13, 3, 0, 1, 0.6f, false},   {5, 13, 2, 0, 1, 0.5f, false},  {5, 13, 1, 0, 1, 0.5f, false},
-        {5, 13, 0, 0, 1, 0.0f, false},   {5, 13, 10, 5, 1, 0.7f, true},  {5, 13, 10, 6, 1, 0.6f, false},
-        {4, 13, 5, 0, 0, 0.6f, false},   {5, 12, 6, 0, 0, 0.7f, true},
+        {5, 13, 19, 0, 1, 1.0f, true}, {5, 13, 18, 0, 1, 0.8f, true}, {5, 13, 9, 0, 1, 0.8f, true},
+        {5, 13, 8, 0, 1, 0.7f, true},  {5, 13, 5, 0, 1, 0.7f, true},  {5, 13, 4, 0, 1, 0.6f, false},
+        {5, 13, 3, 0, 1, 0.6f, false}, {5, 13, 2, 0, 1, 0.5f, false}, {5, 13, 1, 0, 1, 0.5f, false},
+        {5, 13, 0, 0, 1, 0.0f, false}, {5, 13, 10, 5, 1, 0.7f, true}, {5, 13, 10, 6, 1, 0.6f, false},
+        {4, 13, 5, 0, 0, 0.6f, false}, {5, 12, 6, 0, 0, 0.7f, true},
     };
     for (const Case& c : cases) {
         TempoEstimation e;

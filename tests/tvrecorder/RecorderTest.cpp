@@ -161,20 +161,15 @@ TEST_F(RecorderTest, TheSwitchMakesOneRecorderThatGoesLiveOnTheDeviceAndLeavingE
 }
 
 // The new-project settings the recorder overrides, as one row.
-using VideoSettings = std::tuple<int32_t, int32_t, double, double, int32_t, int32_t, int32_t, int32_t, int32_t,
-                                 int32_t>;
+using VideoSettings =
+    std::tuple<int32_t, int32_t, double, double, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t>;
 VideoSettings CurrentVideoSettings()
 {
-    return {SampleBase->sb_NewProjektRes[0],
-            SampleBase->sb_NewProjektRes[1],
-            SampleBase->sb_NewProjektFrameRate,
-            SampleBase->sb_NewProjektAspectRatio,
-            SaveSampleBase.RealtimePrecision,
-            SaveSampleBase.DDrawStretchForMaximized,
-            SaveSampleBase.AntiCroppingShowFrame,
-            SaveSampleBase.VideoMonitorMaximized,
-            SaveSampleBase.VideoOptimizationMode,
-            SaveSampleBase.KeepAspRatioForVideoMonitor};
+    return {SampleBase->sb_NewProjektRes[0],      SampleBase->sb_NewProjektRes[1],
+            SampleBase->sb_NewProjektFrameRate,   SampleBase->sb_NewProjektAspectRatio,
+            SaveSampleBase.RealtimePrecision,     SaveSampleBase.DDrawStretchForMaximized,
+            SaveSampleBase.AntiCroppingShowFrame, SaveSampleBase.VideoMonitorMaximized,
+            SaveSampleBase.VideoOptimizationMode, SaveSampleBase.KeepAspRatioForVideoMonitor};
 }
 
 TEST_F(RecorderTest, NewProjectsTakeTheRecordersPictureWhileItLivesAndTheirOwnAfterwards)

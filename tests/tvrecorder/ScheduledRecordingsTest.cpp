@@ -103,14 +103,14 @@ TEST_F(ScheduledRecordingsTest, RepeatsKeepTheirClockTimeAcrossDaylightSavingAnd
         {"monthly into the next year", Local(2024, 12, 15, 9, 30), REPEAT_MONTHLY, Local(2025, 1, 15, 9, 30)},
         {"monthly to a leap February's last day", Local(2024, 1, 31, 9, 30), REPEAT_MONTHLY, Local(2024, 2, 29, 9, 30)},
         {"monthly to April's last day", Local(2024, 3, 31, 9, 30), REPEAT_MONTHLY, Local(2024, 4, 30, 9, 30)},
-        {"monthly to a common February's last day", Local(2023, 1, 31, 9, 30), REPEAT_MONTHLY, Local(2023, 2, 28, 9, 30)},
+        {"monthly to a common February's last day", Local(2023, 1, 31, 9, 30), REPEAT_MONTHLY,
+         Local(2023, 2, 28, 9, 30)},
         {"monthly to February of a century", Local(2100, 1, 30, 9, 30), REPEAT_MONTHLY, Local(2100, 2, 28, 9, 30)},
         {"monthly over the change", Local(2024, 3, 15, 20, 15), REPEAT_MONTHLY, Local(2024, 4, 15, 20, 15)},
         {"once does not move", Local(2024, 3, 15, 20, 15), REPEAT_ONCE, Local(2024, 3, 15, 20, 15)},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(NextRepeatTime(c.from, c.repeat).Format("%Y-%m-%d %H:%M"), c.to.Format("%Y-%m-%d %H:%M"))
-            << c.what;
+        EXPECT_EQ(NextRepeatTime(c.from, c.repeat).Format("%Y-%m-%d %H:%M"), c.to.Format("%Y-%m-%d %H:%M")) << c.what;
 }
 
 TEST_F(ScheduledRecordingsTest, TheFileIsMadeAtStartWrittenAtTheEndAndReadBackByAnotherProgram)
@@ -185,11 +185,12 @@ TEST_F(ScheduledRecordingsTest, PastSingleRecordingsGoAndRepeatingOnesMoveOnWith
 {
     const std::string path = FilePath();
     list.reset();
-    WriteFileText(path, "[REC_EVENTS]\nEntrySize=2\n"
-                        "[REC_EVENTS0]\nSY=2024\nSM=3\nSD=28\nSh=20\nSmin=15\nEY=2024\nEM=3\nED=28\nEh=21\nEmin=0\n"
-                        "CON=0\nFNAME=/tv/Once28-03-2024_20ore15-00.MPG\n"
-                        "[REC_EVENTS1]\nSY=2024\nSM=3\nSD=28\nSh=20\nSmin=15\nEY=2024\nEM=3\nED=28\nEh=21\nEmin=0\n"
-                        "CON=1\nFNAME=/tv/News28-03-2024_20ore15-00.MPG\n");
+    WriteFileText(path,
+                  "[REC_EVENTS]\nEntrySize=2\n"
+                  "[REC_EVENTS0]\nSY=2024\nSM=3\nSD=28\nSh=20\nSmin=15\nEY=2024\nEM=3\nED=28\nEh=21\nEmin=0\n"
+                  "CON=0\nFNAME=/tv/Once28-03-2024_20ore15-00.MPG\n"
+                  "[REC_EVENTS1]\nSY=2024\nSM=3\nSD=28\nSh=20\nSmin=15\nEY=2024\nEM=3\nED=28\nEh=21\nEmin=0\n"
+                  "CON=1\nFNAME=/tv/News28-03-2024_20ore15-00.MPG\n");
     ASSERT_EQ(List().Entries().GetCount(), 1) << "the single recording of Thursday is gone";
     const struct_ExtendedRecordList* daily = List().GetFirstEntry();
     EXPECT_EQ(*daily->pStartTime, Local(2024, 3, 30, 20, 15)) << "the first occurrence not before now";
@@ -267,8 +268,8 @@ TEST_F(ScheduledRecordingsTest, RecordingsOfEqualStartKeepTheFileOrderAndTheOthe
     } rows[] = {{3, "late"}, {2, "first"}, {2, "second"}};
     for (int i = 0; i < 3; ++i)
         text += "[REC_EVENTS" + std::to_string(i) + "]\nSY=2024\nSM=4\nSD=" + std::to_string(rows[i].day) +
-                "\nSh=8\nSmin=0\nEY=2024\nEM=4\nED=" + std::to_string(rows[i].day) + "\nEh=9\nEmin=0\nTITLE=" +
-                rows[i].title + "\n";
+                "\nSh=8\nSmin=0\nEY=2024\nEM=4\nED=" + std::to_string(rows[i].day) +
+                "\nEh=9\nEmin=0\nTITLE=" + rows[i].title + "\n";
     WriteFileText(path, text);
     std::vector<std::string> titles;
     for (POSITION p = List().Entries().GetHeadPosition(); p;)
@@ -300,16 +301,15 @@ TEST_F(ScheduledRecordingsTest, TypedDatesAndTimesOutOfRangeAreRefused)
         bool valid;
     };
     const Case cases[] = {
-        {"31.12.2037", "23:59", true}, {"1.1.1970", "0:00", true},  {"31.12.2040", "12:00", false},
+        {"31.12.2037", "23:59", true}, {"1.1.1970", "0:00", true},    {"31.12.2040", "12:00", false},
         {"0.1.2011", "12:00", false},  {"1.13.2011", "12:00", false}, {"1.1.2011", "24:00", false},
-        {"1.1.2011", "12:60", false},  {"1.1", "12:00", false},      {"1.1.2011", "12", false},
+        {"1.1.2011", "12:60", false},  {"1.1", "12:00", false},       {"1.1.2011", "12", false},
     };
     for (const Case& c : cases) {
         const auto parsed = CExtRecCtrl::ParseDateTime(c.date, c.time);
         EXPECT_EQ(parsed.has_value(), c.valid) << c.date << " " << c.time;
     }
-    EXPECT_EQ(CExtRecCtrl::ParseDateTime("31.3.2024", "20:15")->Format("%Y-%m-%d %H:%M:%S"),
-              "2024-03-31 20:15:00");
+    EXPECT_EQ(CExtRecCtrl::ParseDateTime("31.3.2024", "20:15")->Format("%Y-%m-%d %H:%M:%S"), "2024-03-31 20:15:00");
 }
 
 TEST_F(ScheduledRecordingsTest, ATitleBecomesOneFileNameInsideTheRecordingFolder)

@@ -91,7 +91,8 @@ inline std::vector<MenuButton> MenuButtons(const std::vector<Title>& titles, int
     const int top = (height - height / 10 - rows * rowStep) & ~1;
     for (size_t i = 0; i < buttons.size(); ++i) {
         const int row = static_cast<int>(i) / kMenuButtonsPerRow, column = static_cast<int>(i) % kMenuButtonsPerRow;
-        const int inRow = std::min<int>(kMenuButtonsPerRow, static_cast<int>(buttons.size()) - row * kMenuButtonsPerRow);
+        const int inRow = std::min<int>(kMenuButtonsPerRow,
+                                        static_cast<int>(buttons.size()) - row * kMenuButtonsPerRow);
         const int left = (width - inRow * (kMenuButtonWidth + kMenuButtonGap) + kMenuButtonGap) / 2;
         MenuButton& b = buttons[i];
         b.x0 = left + column * (kMenuButtonWidth + kMenuButtonGap);
@@ -131,10 +132,9 @@ struct MenuLayer {
 inline const uint8_t* DigitDots(int digit)
 {
     static const uint8_t dots[10][7] = {
-        {14, 17, 19, 21, 25, 17, 14}, {4, 12, 4, 4, 4, 4, 14},     {14, 17, 1, 2, 4, 8, 31},
-        {31, 2, 4, 2, 1, 17, 14},     {2, 6, 10, 18, 31, 2, 2},    {31, 16, 30, 1, 1, 17, 14},
-        {6, 8, 16, 30, 17, 17, 14},   {31, 1, 2, 4, 8, 8, 8},      {14, 17, 17, 14, 17, 17, 14},
-        {14, 17, 17, 15, 1, 2, 12},
+        {14, 17, 19, 21, 25, 17, 14}, {4, 12, 4, 4, 4, 4, 14},    {14, 17, 1, 2, 4, 8, 31},   {31, 2, 4, 2, 1, 17, 14},
+        {2, 6, 10, 18, 31, 2, 2},     {31, 16, 30, 1, 1, 17, 14}, {6, 8, 16, 30, 17, 17, 14}, {31, 1, 2, 4, 8, 8, 8},
+        {14, 17, 17, 14, 17, 17, 14}, {14, 17, 17, 15, 1, 2, 12},
     };
     return dots[digit];
 }
@@ -247,7 +247,8 @@ inline std::string SubpictureXml(const std::vector<MenuButton>& buttons, int64_t
 {
     std::string xml = "<subpictures>\n  <stream>\n    <spu start=\"0:00:00.000\" end=\"" + ChapterTime(length) +
                       "\" force=\"yes\" "
-                      "image=\"" + XmlEscaped(shown) + "\" highlight=\"" + XmlEscaped(highlighted) + "\" select=\"" +
+                      "image=\"" +
+                      XmlEscaped(shown) + "\" highlight=\"" + XmlEscaped(highlighted) + "\" select=\"" +
                       XmlEscaped(selected) + "\">\n";
     for (size_t i = 0; i < buttons.size(); ++i) {
         const MenuButton& b = buttons[i];
@@ -325,8 +326,8 @@ inline std::string VolumeId(const std::string& name)
 // Runs a tool with its arguments and waits for it; true when it ended with
 // 0. Its input and output may come from and go to files; `environment`
 // adds to the program's own.
-inline bool RunTool(const std::vector<std::string>& args, const std::string& input = {},
-                    const std::string& output = {}, const std::vector<std::string>& environment = {})
+inline bool RunTool(const std::vector<std::string>& args, const std::string& input = {}, const std::string& output = {},
+                    const std::vector<std::string>& environment = {})
 {
     std::vector<char*> argv;
     for (const std::string& a : args)

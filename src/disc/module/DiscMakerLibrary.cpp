@@ -294,8 +294,8 @@ inline int MenuHeight(const Disc& disc) { return disc.videoNorm == 1 ? 480 : 576
 // The menu project of the disc's template, encoded at the disc's frame
 // by the program for eight seconds; its loop start and length read back
 // (ticks of 1/48000 s).
-int EncodeDiscMenu(const Disc& disc, const std::string& file, ModuleProgressFn progress, void* user,
-                   int64_t* loopStart, int64_t* length)
+int EncodeDiscMenu(const Disc& disc, const std::string& file, ModuleProgressFn progress, void* user, int64_t* loopStart,
+                   int64_t* length)
 {
     const auto open = ProgramCallback<OpenMenuFn>(kWordOpenMenu);
     const auto close = ProgramCallback<MenuFn>(kWordCloseMenu);
@@ -355,8 +355,7 @@ int AuthorDiscMenu(const Disc& disc, const std::string& work, const std::vector<
     }
     menu->file = work + "/menu_sub.mpg";
     const std::string norm = std::string("VIDEO_FORMAT=") + (disc.videoNorm == 1 ? "NTSC" : "PAL");
-    return discauthoring::RunTool({"spumux", "-m", "dvd", description}, plain, menu->file, {norm}) ? 0
-                                                                                                      : kMenuFailed;
+    return discauthoring::RunTool({"spumux", "-m", "dvd", description}, plain, menu->file, {norm}) ? 0 : kMenuFailed;
 }
 
 int AddTo(std::vector<void*>& list, void* movie)
@@ -744,7 +743,7 @@ DISC_MAKER_ENTRY int AuthorDisc(uint32_t handle, const char* folder, const char*
     if (fd < 0)
         return kAuthoringFailed;
     const std::string xml = discauthoring::TitleSetXml(video, titles, disc->videoNorm == 1,
-                                                      disc->menuTemplate.empty() ? nullptr : &menu);
+                                                       disc->menuTemplate.empty() ? nullptr : &menu);
     const bool written = ::write(fd, xml.data(), xml.size()) == static_cast<ssize_t>(xml.size());
     ::close(fd);
     const bool authored = written && discauthoring::RunTool({"dvdauthor", "-x", description});
