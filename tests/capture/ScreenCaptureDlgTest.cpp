@@ -183,6 +183,8 @@ TEST_F(ScreenCaptureDlgTest, StartingKeepsTheAreaOnTheScreenAndTellsTheOwner)
         EXPECT_EQ(d.GetRawCaptureRect(), c.recorded);
         EXPECT_EQ(OwnerCodes(), std::vector<WPARAM>{1}) << "the start code";
         ASSERT_NE(d.Tracker(), nullptr) << "the frame stays while recording";
+        const RECT framed{c.recorded.left - 3, c.recorded.top - 3, c.recorded.right + 3, c.recorded.bottom + 3};
+        EXPECT_EQ(d.Tracker()->GetInvalidRect(), framed) << "around what is recorded";
         EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(d.GetSafeHwnd(), IDC_SCR_RECORD)));
         EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(d.GetSafeHwnd(), IDC_SCR_KEEP_ASPECT)));
         d.StopCapture();
