@@ -311,8 +311,7 @@ void CCaptureDlg::OnScreenCaptureStart(RecordItem* item)
         // The screen capture dialog back for another try.
         m_ScreenCaptureDlg->ShowWindow(SW_SHOW);
         m_ScreenCaptureDlg->RemoveTrayIcon();
-        EnableDlgItems(m_ScreenCaptureDlg, {IDC_SCR_RECORD}, true);
-        m_ScreenCaptureDlg->SetScreenCaptureRect(&m_CaptureSize, m_ScreenAspect);
+        m_ScreenCaptureDlg->RestartCapture(m_CaptureSize, m_ScreenAspect);
         ShowMessage(LoadResString(kScreenFormatRefused));
     }
     if (m_CurrentRecordItem != item) {

@@ -6,6 +6,7 @@
 
 #include "tests/support/CaptureDialogFixture.h"
 #include "tests/support/MovieTestSupport.h"
+#include "tests/support/PlainWindowClass.h"
 #include "tests/support/RectCompare.h"
 
 #include "ResourceIds.h"
@@ -154,6 +155,9 @@ TEST_F(ScreenRecordingTest, TheChosenAreaIsRecordedAtItsSizeUntilTheIconIsClicke
 {
     std::string recorded;
     bool mainShownAfter = false;
+    // A tool window of the main window's: it steps aside with it.
+    HWND tool = CreateWindowEx(WS_EX_TOOLWINDOW, PlainWindowClass(), "", WS_POPUP | WS_VISIBLE, 800, 40, 100, 100,
+                               main->GetSafeHwnd(), nullptr, nullptr, nullptr);
     const int stops = RunScreen([&](CountingCapture& d) {
         d.SetRecordName(Folder().c_str());
         ASSERT_NE(d.Controller(), nullptr);
@@ -162,6 +166,7 @@ TEST_F(ScreenRecordingTest, TheChosenAreaIsRecordedAtItsSizeUntilTheIconIsClicke
         ASSERT_NE(screen, nullptr);
         ASSERT_TRUE(d.Controller()->IsRecording()) << ::testing::PrintToString(BoxTexts());
         EXPECT_FALSE(main->IsWindowVisible()) << "the program steps aside while the screen is recorded";
+        EXPECT_FALSE(IsWindowVisible(tool));
         EXPECT_FALSE(IsDlgItemChecked(&d, IDC_CAP_VIDEO_ON)) << "no preview of the screen while it is recorded";
         EXPECT_TRUE(screen->IsWindowVisible()) << "the dialog stays, as the capture dialog asked";
         RECT placed{};
@@ -183,10 +188,13 @@ TEST_F(ScreenRecordingTest, TheChosenAreaIsRecordedAtItsSizeUntilTheIconIsClicke
         const CaptureSettings& kept = GetCaptureSettings();
         EXPECT_EQ(kept.screenCaptureFlags, screen->GetOptionFlags()) << "the options kept for the next time";
         EXPECT_EQ(RECT({kept.trackerLeft, kept.trackerTop, kept.trackerRight, kept.trackerBottom}), kPatternRect);
+        EXPECT_EQ(RECT({kept.dialogLeft, kept.dialogTop, kept.dialogRight, kept.dialogBottom}), screen->GetDialogRect());
+        EXPECT_TRUE(IsWindowVisible(tool)) << "back with the main window";
         mainShownAfter = main->IsWindowVisible() != FALSE;
         ASSERT_EQ(d.GetRecordedCount(), 1);
         recorded = RecordedFile(d);
     });
+    DestroyWindow(tool);
     EXPECT_EQ(stops, 1);
     EXPECT_TRUE(mainShownAfter);
     ASSERT_FALSE(recorded.empty()) << ::testing::PrintToString(BoxTexts());
