@@ -7,6 +7,7 @@
 #include "tests/support/CaptureDialogFixture.h"
 #include "tests/support/MovieTestSupport.h"
 #include "tests/support/PlainWindowClass.h"
+#include "tests/support/PrivateMounts.h"
 #include "tests/support/RectCompare.h"
 
 #include "ResourceIds.h"
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 
@@ -242,6 +244,41 @@ TEST_F(ScreenRecordingTest, TheTimeLimitStopsThroughTheScreenDialogOnceAndBrings
     });
     EXPECT_EQ(stops, 1);
     EXPECT_TRUE(inFront);
+}
+
+TEST_F(ScreenRecordingTest, AFullDiskEndsTheScreenRecordingThroughTheScreenDialogAndTheProgramComesBack)
+{
+    constexpr uint64_t kMiB = 1 << 20;
+    const std::string failure = InPrivateMounts([&]() -> std::string {
+        if (mount("none", Folder().c_str(), "tmpfs", 0, "size=96m") != 0)
+            return "no tmpfs";
+        if (!LeaveFreeOnVolume(Folder(), 30 * kMiB))
+            return "could not fill the volume";
+        std::string found;
+        const int stops = RunScreen([&](CountingCapture& d) {
+            d.SetRecordName(Folder().c_str());
+            if (!StartOnThePattern(d) || !d.Controller()->IsRecording())
+                return void(found = "no recording");
+            StepFrames(d, 50);
+            if (!LeaveFreeOnVolume(Folder(), 24 * kMiB))
+                return void(found = "could not fill the volume further");
+            StepFrames(d, 100);
+            if (d.Controller()->IsRecording())
+                return void(found = "still recording with 24 MiB left");
+            if (!main->IsWindowVisible())
+                return void(found = "the main window stayed hidden");
+            if (d.GetRecordedCount() != 1)
+                return void(found = "the recording so far is not kept");
+        });
+        if (found.empty() && stops != 1)
+            found = "stopped " + std::to_string(stops) + " times";
+        const auto texts = BoxTexts();
+        if (found.empty() && std::count(texts.begin(), texts.end(),
+                                        "Spazio su hard disk insufficiente! Registrazione interrotta!\n") != 1)
+            found = "not one disk-full message";
+        return found;
+    });
+    EXPECT_EQ(failure, "");
 }
 
 TEST_F(ScreenRecordingTest, PlacingTheDialogPutsItAtTheBottomRightOfTheFullScreenArea)
