@@ -144,6 +144,8 @@ BOOL Shell_NotifyIcon(DWORD message, NOTIFYICONDATA* data)
         if (!entry)
             return FALSE;
         TakeNotifyIconData(entry->data, *data);
+        // The window's text shows the tip.
+        SetWindowText(entry->window, entry->data.szTip);
         InvalidateRect(entry->window, nullptr, FALSE);
         return TRUE;
     case NIM_DELETE: {

@@ -337,7 +337,8 @@ private:
     ScreenCaptureArea ScreenArea(bool stopping);
     void HandScreenAreaToSource(const ScreenCaptureArea& area, const char* trace);
     void RestoreScreenWriterSize();
-    void EndScreenRecordingByLimit();
+    // A limit reached: the screen capture dialog told to stop; false when it was told already.
+    bool EndScreenRecordingByLimit();
 };
 
 // The text of a peak level (16-bit units) in whole dB, truncated; silence

@@ -118,7 +118,10 @@ void CCaptureDlg::ShowFreeSpace(const GUID& subtype, int64_t audioBytes, int64_t
     SetDlgItemText(IDC_CAP_FREE_SPACE,
                    FormatStringWithThousands(kFreeSpaceText, (long long)(free / kProgressMiB)).c_str());
     if (watch.MustStop(free, table) && m_Recording) {
-        StopRecording();
+        if (!(m_ScreenCaptureDlg && IsScreenSource()))
+            StopRecording();
+        else if (!EndScreenRecordingByLimit())
+            return; // asked already
         ShowMessage(LoadResString(kProgressDiskFull));
         return;
     }

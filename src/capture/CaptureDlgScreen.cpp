@@ -311,8 +311,7 @@ void CCaptureDlg::OnScreenCaptureStart(RecordItem* item)
         // The screen capture dialog back for another try.
         m_ScreenCaptureDlg->ShowWindow(SW_SHOW);
         m_ScreenCaptureDlg->RemoveTrayIcon();
-        EnableDlgItems(m_ScreenCaptureDlg, {IDC_SCR_RECORD}, true);
-        m_ScreenCaptureDlg->SetScreenCaptureRect(&m_CaptureSize, m_ScreenAspect);
+        m_ScreenCaptureDlg->RestartCapture(m_CaptureSize, m_ScreenAspect);
         ShowMessage(LoadResString(kScreenFormatRefused));
     }
     if (m_CurrentRecordItem != item) {
@@ -324,9 +323,13 @@ void CCaptureDlg::OnScreenCaptureStart(RecordItem* item)
     m_Controller->Release();
 }
 
-void CCaptureDlg::EndScreenRecordingByLimit()
+bool CCaptureDlg::EndScreenRecordingByLimit()
 {
-    // The screen capture dialog stops first, so the stop comes back as state 0, once.
+    // The screen capture dialog stops first, so the stop comes back as state 0, once:
+    // its record button is enabled again from the stop on.
     m_TimeLimitOn = false;
+    if (::IsWindowEnabled(::GetDlgItem(m_ScreenCaptureDlg->GetSafeHwnd(), IDC_SCR_RECORD)))
+        return false;
     m_ScreenCaptureDlg->EndCapture();
+    return true;
 }

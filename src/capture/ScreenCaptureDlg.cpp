@@ -480,6 +480,15 @@ void CScreenCaptureDlg::EndCapture()
     StopCapture();
 }
 
+void CScreenCaptureDlg::RestartCapture(const RECT& source, double aspect)
+{
+    m_tracker.reset();
+    m_hasQuad = false;
+    EnableOptionControls(true);
+    EnableDlgItems(this, {IDC_SCR_RECORD}, true);
+    SetScreenCaptureRect(&source, aspect);
+}
+
 void CScreenCaptureDlg::SignalOwner() { SendToOwner(SCREEN_CODE_SIGNAL, 0); }
 
 void CScreenCaptureDlg::SetTrackersSnap(bool snap, bool keepAspect)

@@ -88,6 +88,8 @@ public:
     void AddTrayIcon();
     void RemoveTrayIcon();
     void EndCapture();
+    // After a start that failed: idle again with a new frame of its own over the source.
+    void RestartCapture(const RECT& source, double aspect);
     void SignalOwner();
     HRESULT SetPhotoFileName(const char* name, int maxLength);
     HRESULT GetPhotoFileName(std::string* name);

@@ -64,7 +64,6 @@ CQuadrangleScreenTracker::CQuadrangleScreenTracker(HWND desktop, HWND parent)
         return;
     SetWindowLongPtr(m_window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     m_tracker = std::make_unique<CQuadrangleTracker>(m_window, WS_VISIBLE);
-    m_tracker->SetFixedAspect(m_aspect);
     UpdateShape();
 }
 
@@ -114,19 +113,14 @@ void CQuadrangleScreenTracker::SetReferencePoint(COLORREF handles, COLORREF fram
         InvalidateRect(m_window, nullptr, TRUE);
 }
 
+// Drags keep the ratio and the sizes in AdjustStep.
 void CQuadrangleScreenTracker::SetAspectRatio(double aspect)
 {
     if (aspect > 0)
         m_aspect = aspect;
-    KeepAspectRatio(m_keepAspect);
 }
 
-void CQuadrangleScreenTracker::KeepAspectRatio(bool keep)
-{
-    m_keepAspect = keep;
-    if (m_tracker)
-        m_tracker->SetFixedAspect(keep ? m_aspect : -1.0);
-}
+void CQuadrangleScreenTracker::KeepAspectRatio(bool keep) { m_keepAspect = keep; }
 
 void CQuadrangleScreenTracker::SnapToStandardSizes(bool snap) { m_snap = snap; }
 

@@ -30,6 +30,25 @@ protected:
     {
         dialog.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(::GetDlgItem(dialog.GetSafeHwnd(), id)));
     }
+    // A second of recording in the open capture dialog; its file.
+    std::string RecordASecond(CCaptureDlg& dialog)
+    {
+        Click(dialog, IDC_CAP_RECORD);
+        EXPECT_TRUE(dialog.Controller()->IsRecording()) << ::testing::PrintToString(BoxTexts());
+        for (int ms = 0; ms < 1000; ms += 40) {
+            devices.AdvanceMs(40);
+            PumpWindowMessages();
+        }
+        Click(dialog, IDC_CAP_STOP);
+        RecordItem* newest = nullptr;
+        return dialog.GetRecordedItem(0, &newest) ? newest->filePath : "";
+    }
+    std::filesystem::path Uploads() const
+    {
+        const auto folder = dir.Path() / "uploads";
+        std::filesystem::create_directories(folder);
+        return folder;
+    }
 };
 
 TEST_F(BrowserCaptureTest, TheScreenDialogOpensOnceAndEveryOperationAnswersFailWhenItIsClosed)
@@ -88,26 +107,15 @@ TEST_F(BrowserCaptureTest, AScreenDialogWhoseWindowGoesIsFreedOnceAndForgotten)
 TEST_F(BrowserCaptureTest, ClosingTheCaptureDialogHandsOverItsRecordingsOldestFirst)
 {
     devices.AddConverter();
-    const auto folder = dir.Path() / "uploads";
-    std::filesystem::create_directories(folder);
+    const auto folder = Uploads();
     ASSERT_EQ(BrowserOpenCapture(4711, main, 0, 5, folder.string().c_str()), S_OK);
     EXPECT_EQ(BrowserOpenCapture(2667, main, 0, 5, folder.string().c_str()), E_OUTOFMEMORY);
     CCaptureDlg* dialog = CCaptureDlg::Current();
     ASSERT_NE(dialog, nullptr);
     ASSERT_NE(dialog->Controller(), nullptr);
     std::vector<std::string> recorded;
-    for (int take = 0; take < 3; ++take) {
-        Click(*dialog, IDC_CAP_RECORD);
-        ASSERT_TRUE(dialog->Controller()->IsRecording()) << ::testing::PrintToString(BoxTexts());
-        for (int ms = 0; ms < 1000; ms += 40) {
-            devices.AdvanceMs(40);
-            PumpWindowMessages();
-        }
-        Click(*dialog, IDC_CAP_STOP);
-        RecordItem* newest = nullptr;
-        ASSERT_TRUE(dialog->GetRecordedItem(0, &newest));
-        recorded.push_back(newest->filePath);
-    }
+    for (int take = 0; take < 3; ++take)
+        recorded.push_back(RecordASecond(*dialog));
     std::string handedFolder = "unchanged";
     std::list<std::string> files{"from before"};
     ASSERT_EQ(BrowserCloseCapture(&handedFolder, &files), S_OK);
@@ -116,6 +124,24 @@ TEST_F(BrowserCaptureTest, ClosingTheCaptureDialogHandsOverItsRecordingsOldestFi
     EXPECT_EQ((std::filesystem::path(handedFolder) / "").lexically_normal(), (folder / "").lexically_normal());
     EXPECT_EQ(CCaptureDlg::Current(), nullptr) << "the dialog is gone";
     EXPECT_EQ(BrowserCloseCapture(&handedFolder, &files), E_FAIL);
+}
+
+TEST_F(BrowserCaptureTest, ARecordingWithoutItsFilesIsLeftOutAndLeavesTheFolderAlone)
+{
+    devices.AddConverter();
+    ASSERT_EQ(BrowserOpenCapture(2667, main, 0, 5, Uploads().string().c_str()), S_OK);
+    CCaptureDlg* dialog = CCaptureDlg::Current();
+    ASSERT_NE(dialog, nullptr);
+    const std::string older = RecordASecond(*dialog);
+    RecordASecond(*dialog);
+    RecordItem* newest = nullptr;
+    ASSERT_TRUE(dialog->GetRecordedItem(0, &newest));
+    newest->flags |= RECORD_ITEM_FLAG4; // more than its files listed
+    std::string folder = "unchanged";
+    std::list<std::string> files;
+    ASSERT_EQ(BrowserCloseCapture(&folder, &files), S_OK);
+    EXPECT_EQ(files, std::list<std::string>{older});
+    EXPECT_EQ(folder, "unchanged");
 }
 
 } // namespace

@@ -396,23 +396,6 @@ TEST_F(CaptureRecordingTest, ATimedStartBeginsWhenTheClockShowsItsTimeOfDayWhate
     });
 }
 
-// Fills the folder's volume until that many bytes are free.
-bool LeaveFreeOnVolume(const std::filesystem::path& folder, uint64_t bytes)
-{
-    const uint64_t free = GetDiskFreeBytes(folder.c_str());
-    if (free < bytes)
-        return false;
-    std::ofstream filler(folder / "filler", std::ios::binary | std::ios::app);
-    const std::string block(1 << 16, 'x');
-    for (uint64_t left = free - bytes; left > 0;) {
-        const size_t n = size_t(std::min<uint64_t>(left, block.size()));
-        filler.write(block.data(), std::streamsize(n));
-        left -= n;
-    }
-    filler.close();
-    return GetDiskFreeBytes(folder.c_str()) <= bytes;
-}
-
 TEST_F(CaptureRecordingTest, ARecordingGoesOnWithThirtyMegabytesLeftAndStopsWithTwentyFour)
 {
     devices.AddConverter();

@@ -183,6 +183,8 @@ TEST_F(ScreenCaptureDlgTest, StartingKeepsTheAreaOnTheScreenAndTellsTheOwner)
         EXPECT_EQ(d.GetRawCaptureRect(), c.recorded);
         EXPECT_EQ(OwnerCodes(), std::vector<WPARAM>{1}) << "the start code";
         ASSERT_NE(d.Tracker(), nullptr) << "the frame stays while recording";
+        const RECT framed{c.recorded.left - 3, c.recorded.top - 3, c.recorded.right + 3, c.recorded.bottom + 3};
+        EXPECT_EQ(d.Tracker()->GetInvalidRect(), framed) << "around what is recorded";
         EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(d.GetSafeHwnd(), IDC_SCR_RECORD)));
         EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(d.GetSafeHwnd(), IDC_SCR_KEEP_ASPECT)));
         d.StopCapture();
@@ -293,6 +295,18 @@ TEST_F(ScreenCaptureDlgTest, TheOptionsSetHowTheFrameKeepsItsRatioAndSnapsToStan
     Pump();
     d.UpdateScreenCaptureSrcRect();
     EXPECT_EQ(d.GetRawCaptureRect(), (RECT{100, 100, 740, 580}));
+    // Free of the ratio: 12 pixels off on both sides still snaps, 13 do not.
+    tracker->KeepAspectRatio(false);
+    for (const int off : {12, 13}) {
+        const RECT now = tracker->GetInvalidRect();
+        InjectMouseButton(MouseButton::Left, true, now.right - 1, now.bottom - 1);
+        Pump();
+        InjectMouseButton(MouseButton::Left, false, now.left + 646 + off - 1, now.top + 486 - off - 1);
+        Pump();
+        const RECT snapped = tracker->GetInvalidRect();
+        EXPECT_EQ(snapped.right - snapped.left, off == 12 ? 646 : 646 + off) << off;
+        EXPECT_EQ(snapped.bottom - snapped.top, off == 12 ? 486 : 486 - off) << off;
+    }
 
     // Fitting the resolution instead: no snapping, and the ratio is the box's.
     SetDlgItemChecked(&d, IDC_SCR_FIT_SELECTION, false);

@@ -6,6 +6,8 @@
 
 #include "tests/support/CaptureDialogFixture.h"
 #include "tests/support/MovieTestSupport.h"
+#include "tests/support/PlainWindowClass.h"
+#include "tests/support/PrivateMounts.h"
 #include "tests/support/RectCompare.h"
 
 #include "ResourceIds.h"
@@ -18,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 
@@ -154,6 +157,9 @@ TEST_F(ScreenRecordingTest, TheChosenAreaIsRecordedAtItsSizeUntilTheIconIsClicke
 {
     std::string recorded;
     bool mainShownAfter = false;
+    // A tool window of the main window's: it steps aside with it.
+    HWND tool = CreateWindowEx(WS_EX_TOOLWINDOW, PlainWindowClass(), "", WS_POPUP | WS_VISIBLE, 800, 40, 100, 100,
+                               main->GetSafeHwnd(), nullptr, nullptr, nullptr);
     const int stops = RunScreen([&](CountingCapture& d) {
         d.SetRecordName(Folder().c_str());
         ASSERT_NE(d.Controller(), nullptr);
@@ -162,6 +168,7 @@ TEST_F(ScreenRecordingTest, TheChosenAreaIsRecordedAtItsSizeUntilTheIconIsClicke
         ASSERT_NE(screen, nullptr);
         ASSERT_TRUE(d.Controller()->IsRecording()) << ::testing::PrintToString(BoxTexts());
         EXPECT_FALSE(main->IsWindowVisible()) << "the program steps aside while the screen is recorded";
+        EXPECT_FALSE(IsWindowVisible(tool));
         EXPECT_FALSE(IsDlgItemChecked(&d, IDC_CAP_VIDEO_ON)) << "no preview of the screen while it is recorded";
         EXPECT_TRUE(screen->IsWindowVisible()) << "the dialog stays, as the capture dialog asked";
         RECT placed{};
@@ -183,10 +190,13 @@ TEST_F(ScreenRecordingTest, TheChosenAreaIsRecordedAtItsSizeUntilTheIconIsClicke
         const CaptureSettings& kept = GetCaptureSettings();
         EXPECT_EQ(kept.screenCaptureFlags, screen->GetOptionFlags()) << "the options kept for the next time";
         EXPECT_EQ(RECT({kept.trackerLeft, kept.trackerTop, kept.trackerRight, kept.trackerBottom}), kPatternRect);
+        EXPECT_EQ(RECT({kept.dialogLeft, kept.dialogTop, kept.dialogRight, kept.dialogBottom}), screen->GetDialogRect());
+        EXPECT_TRUE(IsWindowVisible(tool)) << "back with the main window";
         mainShownAfter = main->IsWindowVisible() != FALSE;
         ASSERT_EQ(d.GetRecordedCount(), 1);
         recorded = RecordedFile(d);
     });
+    DestroyWindow(tool);
     EXPECT_EQ(stops, 1);
     EXPECT_TRUE(mainShownAfter);
     ASSERT_FALSE(recorded.empty()) << ::testing::PrintToString(BoxTexts());
@@ -234,6 +244,41 @@ TEST_F(ScreenRecordingTest, TheTimeLimitStopsThroughTheScreenDialogOnceAndBrings
     });
     EXPECT_EQ(stops, 1);
     EXPECT_TRUE(inFront);
+}
+
+TEST_F(ScreenRecordingTest, AFullDiskEndsTheScreenRecordingThroughTheScreenDialogAndTheProgramComesBack)
+{
+    constexpr uint64_t kMiB = 1 << 20;
+    const std::string failure = InPrivateMounts([&]() -> std::string {
+        if (mount("none", Folder().c_str(), "tmpfs", 0, "size=96m") != 0)
+            return "no tmpfs";
+        if (!LeaveFreeOnVolume(Folder(), 30 * kMiB))
+            return "could not fill the volume";
+        std::string found;
+        const int stops = RunScreen([&](CountingCapture& d) {
+            d.SetRecordName(Folder().c_str());
+            if (!StartOnThePattern(d) || !d.Controller()->IsRecording())
+                return void(found = "no recording");
+            StepFrames(d, 50);
+            if (!LeaveFreeOnVolume(Folder(), 24 * kMiB))
+                return void(found = "could not fill the volume further");
+            StepFrames(d, 100);
+            if (d.Controller()->IsRecording())
+                return void(found = "still recording with 24 MiB left");
+            if (!main->IsWindowVisible())
+                return void(found = "the main window stayed hidden");
+            if (d.GetRecordedCount() != 1)
+                return void(found = "the recording so far is not kept");
+        });
+        if (found.empty() && stops != 1)
+            found = "stopped " + std::to_string(stops) + " times";
+        const auto texts = BoxTexts();
+        if (found.empty() && std::count(texts.begin(), texts.end(),
+                                        "Spazio su hard disk insufficiente! Registrazione interrotta!\n") != 1)
+            found = "not one disk-full message";
+        return found;
+    });
+    EXPECT_EQ(failure, "");
 }
 
 TEST_F(ScreenRecordingTest, PlacingTheDialogPutsItAtTheBottomRightOfTheFullScreenArea)

@@ -3,14 +3,18 @@
 // without touching the machine's mount table.
 #pragma once
 
+#include "core/File.h"
+
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -68,6 +72,23 @@ inline std::string InPrivateMounts(const std::function<std::string()>& body)
     if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return failure + " (the child did not end well)";
     return failure;
+}
+
+// Fills the folder's volume until that many bytes are free.
+inline bool LeaveFreeOnVolume(const std::filesystem::path& folder, uint64_t bytes)
+{
+    const uint64_t free = GetDiskFreeBytes(folder.c_str());
+    if (free < bytes)
+        return false;
+    std::ofstream filler(folder / "filler", std::ios::binary | std::ios::app);
+    const std::string block(1 << 16, 'x');
+    for (uint64_t left = free - bytes; left > 0;) {
+        const size_t n = size_t(std::min<uint64_t>(left, block.size()));
+        filler.write(block.data(), std::streamsize(n));
+        left -= n;
+    }
+    filler.close();
+    return GetDiskFreeBytes(folder.c_str()) <= bytes;
 }
 
 } // namespace tev::test
