@@ -126,9 +126,9 @@ BOOL Shell_NotifyIcon(DWORD message, NOTIFYICONDATA* data)
     case NIM_ADD: {
         if (entry || !RegisterNotifyIconClass())
             return FALSE;
-        HWND window = CreateWindowEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kNotifyIconClass,
-                                     data->szTip, WS_POPUP, 0, 0, kNotifyIconSize, kNotifyIconSize, nullptr, nullptr,
-                                     nullptr, nullptr);
+        HWND window = CreateWindowEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kNotifyIconClass, data->szTip,
+                                     WS_POPUP, 0, 0, kNotifyIconSize, kNotifyIconSize, nullptr, nullptr, nullptr,
+                                     nullptr);
         if (!window)
             return FALSE;
         NotifyIconEntry added{};

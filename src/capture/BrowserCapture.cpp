@@ -33,8 +33,8 @@ void ForgetBrowserCapture(const void* dialog)
         g_browserCapture = nullptr;
 }
 
-HRESULT BrowserOpenScreenCapture(CWnd* parent, HWND owner, UINT message, int startCode, int stopCode,
-                                 int dialogOptions, const char* layoutFile, UINT captionId)
+HRESULT BrowserOpenScreenCapture(CWnd* parent, HWND owner, UINT message, int startCode, int stopCode, int dialogOptions,
+                                 const char* layoutFile, UINT captionId)
 {
     if (g_browserScreenCapture)
         return E_OUTOFMEMORY;
@@ -71,7 +71,7 @@ HRESULT BrowserCloseScreenCapture()
 HRESULT BrowserSetPhotoFileName(const char* name, int maxLength)
 {
     return g_browserScreenCapture && SUCCEEDED(g_browserScreenCapture->SetPhotoFileName(name, maxLength)) ? S_OK
-                                                                                                         : E_FAIL;
+                                                                                                          : E_FAIL;
 }
 
 HRESULT BrowserGetPhotoFileName(std::string* name)
@@ -148,8 +148,7 @@ HRESULT PrepareScreenCaptureVideoMode(HWND window)
     if (IsWindows60Class())
         return E_FAIL;
     const RECT empty{0, 0, 0, 0};
-    return CreateVideoModeForWindow(&g_browserVideoMode, window, &empty, kBrowserVideoModeOverlay, nullptr, nullptr,
-                                    0);
+    return CreateVideoModeForWindow(&g_browserVideoMode, window, &empty, kBrowserVideoModeOverlay, nullptr, nullptr, 0);
 }
 
 HRESULT ReleaseScreenCaptureVideoMode()

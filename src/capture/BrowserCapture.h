@@ -13,8 +13,8 @@
 class CScreenCaptureDlg;
 class CWnd;
 
-HRESULT BrowserOpenScreenCapture(CWnd* parent, HWND owner, UINT message, int startCode, int stopCode,
-                                 int dialogOptions, const char* layoutFile, UINT captionId);
+HRESULT BrowserOpenScreenCapture(CWnd* parent, HWND owner, UINT message, int startCode, int stopCode, int dialogOptions,
+                                 const char* layoutFile, UINT captionId);
 HRESULT BrowserCloseScreenCapture();
 HRESULT BrowserSetPhotoFileName(const char* name, int maxLength);
 HRESULT BrowserGetPhotoFileName(std::string* name);

@@ -112,8 +112,8 @@ bool CCaptureDlg::TakeScreenOverlay()
         return true;
     while (FAILED(CreateVideoModeForWindow(&m_ScreenVideoMode, GetSafeHwnd(), &m_CaptureSize, kScreenOverlayMode,
                                            nullptr, nullptr, 0))) {
-        const int answer =
-            AskThreeButtonsId(kScreenOverlayInUse, kScreenButtonIgnore, kScreenButtonRetry, kScreenButtonCancel, this);
+        const int answer = AskThreeButtonsId(kScreenOverlayInUse, kScreenButtonIgnore, kScreenButtonRetry,
+                                             kScreenButtonCancel, this);
         if (answer == kScreenAnswerIgnore)
             return true;
         if (answer != kScreenAnswerRetry)

@@ -34,8 +34,8 @@ void TraceFitStep(const char* step, double aspect, const RECT& parent, const REC
               FormatRectText(parent).c_str(), FormatRectText(r).c_str());
 }
 
-constexpr int kScreenOptionControls[] = {IDC_SCR_RECORD_MOUSE, IDC_SCR_SHOW_FRAME,    IDC_SCR_KEEP_ASPECT,
-                                         IDC_SCR_SHOW_DIALOG,  IDC_SCR_AUTO_ADAPT,    IDC_SCR_FIT_SELECTION,
+constexpr int kScreenOptionControls[] = {IDC_SCR_RECORD_MOUSE,  IDC_SCR_SHOW_FRAME, IDC_SCR_KEEP_ASPECT,
+                                         IDC_SCR_SHOW_DIALOG,   IDC_SCR_AUTO_ADAPT, IDC_SCR_FIT_SELECTION,
                                          IDC_SCR_FIT_RESOLUTION};
 
 RECT InflatedScreenRect(RECT r, int by) { return RECT{r.left - by, r.top - by, r.right + by, r.bottom + by}; }
@@ -57,8 +57,8 @@ CLoggerRegistryItem& ScreenCaptureLog()
 std::string FormatRectText(const RECT& r)
 {
     char text[160];
-    std::snprintf(text, sizeof text, "top=%d bottom=%d left=%d right=%d width=%d height=%d", int(r.top),
-                  int(r.bottom), int(r.left), int(r.right), int(r.right - r.left), int(r.bottom - r.top));
+    std::snprintf(text, sizeof text, "top=%d bottom=%d left=%d right=%d width=%d height=%d", int(r.top), int(r.bottom),
+                  int(r.left), int(r.right), int(r.right - r.left), int(r.bottom - r.top));
     return text;
 }
 
@@ -298,9 +298,9 @@ RECT CScreenCaptureDlg::GetCaptureRect()
 
 void CScreenCaptureDlg::ReadFitMode()
 {
-    m_fitMode = IsDlgItemChecked(this, IDC_SCR_FIT_SELECTION)     ? SCREEN_FIT_SELECTION
+    m_fitMode = IsDlgItemChecked(this, IDC_SCR_FIT_SELECTION)    ? SCREEN_FIT_SELECTION
                 : IsDlgItemChecked(this, IDC_SCR_FIT_RESOLUTION) ? SCREEN_FIT_RESOLUTION
-                                                                  : SCREEN_FIT_NONE;
+                                                                 : SCREEN_FIT_NONE;
 }
 
 void CScreenCaptureDlg::WriteFitMode()
@@ -433,7 +433,8 @@ void CScreenCaptureDlg::StartCapture()
     int code = m_stopCode;
     if (m_dialogOptions & SCREEN_CAPTURE_OWNER_SELECTION) {
         CWnd* frame = GetDlgItem(IDC_SCR_SHOW_FRAME);
-        const bool frameShown = !frame || !IsWindowVisibleStyle(frame->GetSafeHwnd()) || IsDlgItemChecked(this, IDC_SCR_SHOW_FRAME);
+        const bool frameShown = !frame || !IsWindowVisibleStyle(frame->GetSafeHwnd()) ||
+                                IsDlgItemChecked(this, IDC_SCR_SHOW_FRAME);
         if (m_owner)
             ::PostMessage(m_owner, m_message, frameShown ? SCREEN_CODE_OWNER_START_SHOWN : SCREEN_CODE_OWNER_START, 0);
         code = m_startCode;
@@ -571,7 +572,7 @@ void CScreenCaptureDlg::ApplyOptionFlags(int flags)
         SetDlgItemChecked(this, IDC_SCR_KEEP_ASPECT, flags & SCREEN_OPTION_KEEP_ASPECT);
         EnableDlgItems(this, {IDC_SCR_KEEP_ASPECT}, true);
         SetDlgItemChecked(this, IDC_SCR_AUTO_ADAPT, flags & SCREEN_OPTION_AUTO_ADAPT);
-        m_fitMode = (flags & SCREEN_OPTION_FIT_SELECTION)     ? SCREEN_FIT_SELECTION
+        m_fitMode = (flags & SCREEN_OPTION_FIT_SELECTION)    ? SCREEN_FIT_SELECTION
                     : (flags & SCREEN_OPTION_FIT_RESOLUTION) ? SCREEN_FIT_RESOLUTION
                                                              : SCREEN_FIT_NONE;
         if (IsMpeg2Video())
@@ -623,10 +624,11 @@ int CScreenCaptureDlg::GetOptionFlags()
     int flags = 0;
     const struct {
         int id, bit;
-    } bits[] = {{IDC_SCR_RECORD_MOUSE, SCREEN_OPTION_RECORD_MOUSE},   {IDC_SCR_SHOW_FRAME, SCREEN_OPTION_SHOW_FRAME},
-                {IDC_SCR_SHOW_DIALOG, SCREEN_OPTION_SHOW_DIALOG},     {IDC_SCR_KEEP_ASPECT, SCREEN_OPTION_KEEP_ASPECT},
-                {IDC_SCR_AUTO_ADAPT, SCREEN_OPTION_AUTO_ADAPT},       {IDC_SCR_FIT_SELECTION, SCREEN_OPTION_FIT_SELECTION},
-                {IDC_SCR_FIT_RESOLUTION, SCREEN_OPTION_FIT_RESOLUTION}};
+    } bits[] = {
+        {IDC_SCR_RECORD_MOUSE, SCREEN_OPTION_RECORD_MOUSE},    {IDC_SCR_SHOW_FRAME, SCREEN_OPTION_SHOW_FRAME},
+        {IDC_SCR_SHOW_DIALOG, SCREEN_OPTION_SHOW_DIALOG},      {IDC_SCR_KEEP_ASPECT, SCREEN_OPTION_KEEP_ASPECT},
+        {IDC_SCR_AUTO_ADAPT, SCREEN_OPTION_AUTO_ADAPT},        {IDC_SCR_FIT_SELECTION, SCREEN_OPTION_FIT_SELECTION},
+        {IDC_SCR_FIT_RESOLUTION, SCREEN_OPTION_FIT_RESOLUTION}};
     for (const auto& entry : bits)
         if (IsDlgItemChecked(this, entry.id))
             flags |= entry.bit;
@@ -709,7 +711,8 @@ void CScreenCaptureDlg::OnCancel() { StopCapture(); }
 
 BOOL CScreenCaptureDlg::PreTranslateMessage(MSG* msg)
 {
-    if (msg->message == WM_MOUSEMOVE && GetSafeHwnd() && (msg->hwnd == GetSafeHwnd() || ::IsChild(GetSafeHwnd(), msg->hwnd)))
+    if (msg->message == WM_MOUSEMOVE && GetSafeHwnd() &&
+        (msg->hwnd == GetSafeHwnd() || ::IsChild(GetSafeHwnd(), msg->hwnd)))
         ::SetActiveWindow(GetSafeHwnd());
     return CZQPako_BeautyDialog::PreTranslateMessage(msg);
 }

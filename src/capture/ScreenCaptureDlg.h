@@ -34,19 +34,19 @@ constexpr int SCREEN_FIT_SELECTION = 0, SCREEN_FIT_RESOLUTION = 1, SCREEN_FIT_NO
 // Codes in wParam of the notification message besides the start and stop
 // codes (lParam as each says).
 enum ScreenCaptureCode : WPARAM {
-    SCREEN_CODE_PARENT_RECT = 3,    // owner, RECT** : the owner answers with a rectangle made with new
-    SCREEN_CODE_CAPTURE_RECT = 4,   // owner, RECT*
-    SCREEN_CODE_ASPECT = 5,         // owner, double*
-    SCREEN_CODE_SELECTION = 6,      // owner, RECT** as code 3
-    SCREEN_CODE_OWNER_START = 7,    // owner (posted): its selection is hidden while recording
+    SCREEN_CODE_PARENT_RECT = 3,  // owner, RECT** : the owner answers with a rectangle made with new
+    SCREEN_CODE_CAPTURE_RECT = 4, // owner, RECT*
+    SCREEN_CODE_ASPECT = 5,       // owner, double*
+    SCREEN_CODE_SELECTION = 6,    // owner, RECT** as code 3
+    SCREEN_CODE_OWNER_START = 7,  // owner (posted): its selection is hidden while recording
     SCREEN_CODE_OWNER_START_SHOWN = 8,
-    SCREEN_CODE_DIALOG_OPTIONS = 9, // owner, the options
+    SCREEN_CODE_DIALOG_OPTIONS = 9,   // owner, the options
     SCREEN_CODE_OVERLAY_HANDLED = 10, // (the capture dialog asks its parent) bool*
-    SCREEN_CODE_PLACE_DIALOG = 11,  // parent then owner, RECT* of the dialog's window
-    SCREEN_CODE_SIGNAL = 12,        // owner
-    SCREEN_CODE_OWNER_TRACKER = 13, // owner, CQuadrangleScreenTracker**
+    SCREEN_CODE_PLACE_DIALOG = 11,    // parent then owner, RECT* of the dialog's window
+    SCREEN_CODE_SIGNAL = 12,          // owner
+    SCREEN_CODE_OWNER_TRACKER = 13,   // owner, CQuadrangleScreenTracker**
     SCREEN_CODE_CHECK_SELECTION = 14, // BYTE*: non-zero when the selection can be recorded
-    SCREEN_CODE_LAYOUT_FILE = 15,   // owner, std::string* the owner may change
+    SCREEN_CODE_LAYOUT_FILE = 15,     // owner, std::string* the owner may change
 };
 
 // The notification-area icon of a recording.

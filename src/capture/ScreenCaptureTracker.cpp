@@ -139,7 +139,8 @@ void CQuadrangleScreenTracker::AdjustStep(int handle, const TrackerQuad& before,
     // The area stays a rectangle: a corner moves both of its edges.
     RECT r = QuadrangleBounds(before);
     const POINT corner = handle >= 0 && handle < 4 ? now->p[handle] : POINT{};
-    const bool movesLeft = handle == 0 || handle == 3 || handle == 7, movesTop = handle == 0 || handle == 1 || handle == 4;
+    const bool movesLeft = handle == 0 || handle == 3 || handle == 7,
+               movesTop = handle == 0 || handle == 1 || handle == 4;
     switch (handle) {
     case 0: r.left = corner.x, r.top = corner.y; break;
     case 1: r.right = corner.x, r.top = corner.y; break;
@@ -186,9 +187,8 @@ bool CQuadrangleScreenTracker::BeginDrag(POINT point)
     const int handle = m_tracker->HitTest(point);
     if (handle == TRACKER_HIT_NONE)
         return false;
-    m_tracker->Track(point, handle, [this](int h, const TrackerQuad& before, TrackerQuad* now) {
-        AdjustStep(h, before, now);
-    });
+    m_tracker->Track(point, handle,
+                     [this](int h, const TrackerQuad& before, TrackerQuad* now) { AdjustStep(h, before, now); });
     SetCapture(m_window);
     return true;
 }

@@ -75,12 +75,9 @@ TEST_F(BrowserCaptureTest, TheScreenDialogOpensOnceAndEveryOperationAnswersFailW
     EXPECT_EQ(BrowserCloseScreenCapture(), S_OK);
     EXPECT_EQ(BrowserScreenCaptureDialog(), nullptr);
     const std::vector<std::function<HRESULT()>> closed = {
-        [] { return BrowserCloseScreenCapture(); },
-        [] { return BrowserSetPhotoFileName("x", 8); },
-        [&] { return BrowserGetPhotoFileName(&name); },
-        [&] { return BrowserGetScreenCaptureOptions(&options); },
-        [] { return BrowserApplyScreenCaptureDefaults(); },
-        [] { return BrowserCloseCapture(nullptr, nullptr); },
+        [] { return BrowserCloseScreenCapture(); },         [] { return BrowserSetPhotoFileName("x", 8); },
+        [&] { return BrowserGetPhotoFileName(&name); },     [&] { return BrowserGetScreenCaptureOptions(&options); },
+        [] { return BrowserApplyScreenCaptureDefaults(); }, [] { return BrowserCloseCapture(nullptr, nullptr); },
     };
     for (size_t i = 0; i < closed.size(); ++i)
         EXPECT_EQ(closed[i](), E_FAIL) << "operation " << i;

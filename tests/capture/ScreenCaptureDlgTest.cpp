@@ -342,8 +342,8 @@ TEST_F(ScreenCaptureDlgTest, AnOwnerWithItsOwnSelectionFitsTheAreaAndIsToldOfThe
     s_ownerParent = RECT{100, 100, 740, 580};
     s_ownerSelection = RECT{150, 150, 470, 390};
     owner = MakeRecordingOwner();
-    dialog = std::make_unique<CScreenCaptureDlg>(nullptr, owner, kNotifyMessage, 21, 20,
-                                                 SCREEN_CAPTURE_OWNER_SELECTION, "");
+    dialog = std::make_unique<CScreenCaptureDlg>(nullptr, owner, kNotifyMessage, 21, 20, SCREEN_CAPTURE_OWNER_SELECTION,
+                                                 "");
     ASSERT_TRUE(dialog->Create(IDD_SCREEN_CAPTURE_DIALOG, nullptr));
     CScreenCaptureDlg& d = *dialog;
     OwnerCodes().clear();

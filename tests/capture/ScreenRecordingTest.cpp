@@ -190,7 +190,8 @@ TEST_F(ScreenRecordingTest, TheChosenAreaIsRecordedAtItsSizeUntilTheIconIsClicke
         const CaptureSettings& kept = GetCaptureSettings();
         EXPECT_EQ(kept.screenCaptureFlags, screen->GetOptionFlags()) << "the options kept for the next time";
         EXPECT_EQ(RECT({kept.trackerLeft, kept.trackerTop, kept.trackerRight, kept.trackerBottom}), kPatternRect);
-        EXPECT_EQ(RECT({kept.dialogLeft, kept.dialogTop, kept.dialogRight, kept.dialogBottom}), screen->GetDialogRect());
+        EXPECT_EQ(RECT({kept.dialogLeft, kept.dialogTop, kept.dialogRight, kept.dialogBottom}),
+                  screen->GetDialogRect());
         EXPECT_TRUE(IsWindowVisible(tool)) << "back with the main window";
         mainShownAfter = main->IsWindowVisible() != FALSE;
         ASSERT_EQ(d.GetRecordedCount(), 1);
@@ -219,7 +220,8 @@ TEST_F(ScreenRecordingTest, TheChosenAreaIsRecordedAtItsSizeUntilTheIconIsClicke
     ASSERT_GE(bars.size(), 120u);
     for (size_t i = 1; i < bars.size(); ++i) {
         const int moved = (bars[i] - bars[i - 1] + kPatternWidth) % kPatternWidth;
-        ASSERT_NEAR(moved, kBarStep, 2) << "each frame one step of the pattern on, at frame " << i << ": " << facts["bars"];
+        ASSERT_NEAR(moved, kBarStep, 2) << "each frame one step of the pattern on, at frame " << i << ": "
+                                        << facts["bars"];
     }
 }
 
