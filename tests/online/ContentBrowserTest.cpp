@@ -696,3 +696,21 @@ TEST_F(ContentBrowserTest, TheComponentEndingTheBrowserEndsTheCatalogue)
         EXPECT_EQ(dialog.produced, 0u);
     }
 }
+
+TEST_F(ContentBrowserTest, TheExtendedCatalogueTakesFilesAndSendsTheProductWithoutLogin)
+{
+    CZqBrinlo::SetTakeFilesSwitch(false);
+    CZqBrinlo dialog(nullptr, kBrinloExDialogId);
+    RunCatalogue(dialog, [&](HWND window) {
+        char caption[256] = {};
+        GetWindowText(window, caption, sizeof caption);
+        EXPECT_EQ(std::string(caption), GetProductName());
+        EXPECT_EQ(IsDlgButtonChecked(window, IDC_BRINLO_TAKE_FILES), BST_CHECKED);
+        char address[1024] = {};
+        GetWindowText(GetDlgItem(window, IDC_BRINLO_ADDRESS), address, sizeof address);
+        EXPECT_NE(std::string(address).find("prodid="), std::string::npos) << address;
+        EXPECT_EQ(std::string(address).find("client="), std::string::npos) << address;
+    });
+    EXPECT_TRUE(CZqBrinlo::TakeFilesSwitch());
+    EXPECT_TRUE(dialog.IsExtended());
+}
