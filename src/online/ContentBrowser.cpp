@@ -80,7 +80,8 @@ Interface* QueryBrinlo(IUnknown* object, REFIID iid)
 
 const char* ContentKindName(int kind) { return kind > 0 && kind < kContentKindCount ? kContentKindNames[kind] : ""; }
 
-std::string BuildContentServiceUrl(const ContentUrlInputs& inputs, IUnknown* browserInterface, IZqUserDataCB* userData)
+std::string BuildContentServiceUrl(const ContentUrlInputs& inputs, IUnknown* browserInterface, IZqUserDataCB* userData,
+                                   std::vector<std::string>* parameterNames)
 {
     std::string result = inputs.serviceAddress;
     if (auto* accounts = QueryBrinlo<IZqKEBAccounts>(browserInterface, IID_IZqKEBAccounts)) {
@@ -103,8 +104,10 @@ std::string BuildContentServiceUrl(const ContentUrlInputs& inputs, IUnknown* bro
             const uint32_t count = std::min<uint32_t>(parameters->count, 10);
             for (uint32_t i = 0; i < count; ++i) {
                 const KebLoginParameter& entry = parameters->parameters[i];
-                AppendUrlParameter(result, std::string(entry.name, strnlen(entry.name, sizeof entry.name)).c_str(),
-                                   std::string(entry.value, strnlen(entry.value, sizeof entry.value)));
+                const std::string name(entry.name, strnlen(entry.name, sizeof entry.name));
+                AppendUrlParameter(result, name.c_str(), std::string(entry.value, strnlen(entry.value, sizeof entry.value)));
+                if (parameterNames)
+                    parameterNames->push_back(PercentEncode(name.c_str()));
             }
         }
         if (!connected) {
@@ -129,6 +132,26 @@ std::string BuildContentServiceUrl(const ContentUrlInputs& inputs, IUnknown* bro
             AppendUrlParameter(result, "episode", fs::path(project->pi_FileName).stem().string());
     }
     return result;
+}
+
+std::string WithoutUrlParameters(const std::string& address, const std::vector<std::string>& names)
+{
+    const size_t question = address.find('?');
+    if (question == std::string::npos || names.empty())
+        return address;
+    std::string kept;
+    size_t at = question + 1;
+    while (at <= address.size()) {
+        size_t end = address.find('&', at);
+        if (end == std::string::npos)
+            end = address.size();
+        const std::string pair = address.substr(at, end - at);
+        const std::string name = pair.substr(0, pair.find('='));
+        if (!pair.empty() && std::find(names.begin(), names.end(), name) == names.end())
+            kept += (kept.empty() ? "" : "&") + pair;
+        at = end + 1;
+    }
+    return address.substr(0, question) + (kept.empty() ? "" : "?" + kept);
 }
 
 std::string AbbreviateText(const std::string& text, const std::string& ellipsis, int maxChars)
@@ -354,7 +377,8 @@ std::string CZqBrinlo::BuildServiceUrl() const
     inputs.extended = m_extended;
     inputs.suggestion = m_suggestion;
     inputs.project = GetMainFrameServices().GetCurrentProject();
-    return BuildContentServiceUrl(inputs, m_embedded, const_cast<CZqBrinlo*>(this));
+    m_connectionNames.clear();
+    return BuildContentServiceUrl(inputs, m_embedded, const_cast<CZqBrinlo*>(this), &m_connectionNames);
 }
 
 void CZqBrinlo::LoadBrowserHistory()
@@ -384,8 +408,9 @@ void CZqBrinlo::SaveBrowserHistory()
         if (::SendMessage(box, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0) >= static_cast<LRESULT>(sizeof text))
             continue;
         ::SendMessage(box, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
-        if (text[0])
-            ini->WriteIniText("BrowserHistory", ("url_" + std::to_string(written++)).c_str(), text, nullptr);
+        const std::string kept = WithoutUrlParameters(text, m_connectionNames);
+        if (!kept.empty())
+            ini->WriteIniText("BrowserHistory", ("url_" + std::to_string(written++)).c_str(), kept.c_str(), nullptr);
     }
 }
 
@@ -467,8 +492,10 @@ void CZqBrinlo::OnAddressEntered()
     HWND box = Item(IDC_BRINLO_ADDRESS);
     char text[2048] = {};
     ::GetWindowText(box, text, sizeof text);
-    if (::SendMessage(box, CB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text)) == CB_ERR && text[0])
-        ::SendMessage(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+    const std::string kept = WithoutUrlParameters(text, m_connectionNames);
+    if (!kept.empty() &&
+        ::SendMessage(box, CB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(kept.c_str())) == CB_ERR)
+        ::SendMessage(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(kept.c_str()));
     if (m_browser)
         Navigate(text[0] ? std::string(text) : BuildServiceUrl());
 }

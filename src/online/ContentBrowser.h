@@ -44,8 +44,12 @@ struct ContentUrlInputs {
 // The catalogue's start address: the service address with the connection
 // parameters the component gives (at most ten), or the product and its
 // version; the suggestion and the movie's date.
+// The names of the connection parameters appended go into parameterNames
+// (when given).
 std::string BuildContentServiceUrl(const ContentUrlInputs& inputs, IUnknown* browserInterface,
-                                   zqkeb::IZqUserDataCB* userData);
+                                   zqkeb::IZqUserDataCB* userData, std::vector<std::string>* parameterNames = nullptr);
+// The address without the query parameters of those names.
+std::string WithoutUrlParameters(const std::string& address, const std::vector<std::string>& names);
 
 // A text shortened in its middle to maxChars characters.
 std::string AbbreviateText(const std::string& text, const std::string& ellipsis, int maxChars);
@@ -157,6 +161,8 @@ private:
     bool m_extended;
     std::string m_serviceAddress, m_mimeTypes, m_namespaces, m_downloadFolder, m_suggestion;
     std::string m_lastFile;
+    // The connection parameters of the start address: logins, never kept.
+    mutable std::vector<std::string> m_connectionNames;
     FILE* m_stream = nullptr;
     std::string m_streamPath, m_streamTemporary;
     bool m_streamFailed = false;

@@ -16,6 +16,7 @@
 #include "online/ContentBrowser.h"
 #include "online/HtmlParser.h"
 #include "online/PageDocument.h"
+#include "online/PageView.h"
 #include "pictures/DibToolkit.h"
 #include "pictures/PictureFiles.h"
 #include "platform/gdi/Gdi.h"
@@ -695,4 +696,66 @@ TEST_F(ContentBrowserTest, TheComponentEndingTheBrowserEndsTheCatalogue)
         EXPECT_EQ(dialog.DoModal(), -1) << which;
         EXPECT_EQ(dialog.produced, 0u);
     }
+}
+
+TEST_F(ContentBrowserTest, TheExtendedCatalogueTakesFilesAndSendsTheProductWithoutLogin)
+{
+    CZqBrinlo::SetTakeFilesSwitch(false);
+    CZqBrinlo dialog(nullptr, kBrinloExDialogId);
+    RunCatalogue(dialog, [&](HWND window) {
+        char caption[256] = {};
+        GetWindowText(window, caption, sizeof caption);
+        EXPECT_EQ(std::string(caption), GetProductName());
+        EXPECT_EQ(IsDlgButtonChecked(window, IDC_BRINLO_TAKE_FILES), BST_CHECKED);
+        char address[1024] = {};
+        GetWindowText(GetDlgItem(window, IDC_BRINLO_ADDRESS), address, sizeof address);
+        EXPECT_NE(std::string(address).find("prodid="), std::string::npos) << address;
+        EXPECT_EQ(std::string(address).find("client="), std::string::npos) << address;
+    });
+    EXPECT_TRUE(CZqBrinlo::TakeFilesSwitch());
+    EXPECT_TRUE(dialog.IsExtended());
+}
+
+TEST_F(ContentBrowserTest, TheHistoryKeepsAddressesWithoutTheLoginsParameters)
+{
+    CZqBrinlo dialog(nullptr, kBrinloDialogId);
+    RunCatalogue(dialog, [&](HWND window) {
+        HWND box = GetDlgItem(window, IDC_BRINLO_ADDRESS);
+        char shown[1024] = {};
+        GetWindowText(box, shown, sizeof shown);
+        ASSERT_NE(std::string(shown).find("client="), std::string::npos) << shown; // the component's parameter
+        SetWindowText(box, (std::string(shown) + "&page=2").c_str());
+        SendMessage(window, WM_COMMAND, MAKEWPARAM(IDC_BRINLO_ADDRESS, CBN_DBLCLK), reinterpret_cast<LPARAM>(box));
+        EXPECT_EQ(AddressItems(window), std::vector<std::string>{server.Url("/brinlo/?page=2")});
+        ASSERT_TRUE(PumpUntil([&] { return PageShown(dialog); })); // the address typed opens
+    });
+    EXPECT_EQ(app.GetIniText("BrowserHistory", "url_0", ""), server.Url("/brinlo/?page=2"));
+    const std::vector<std::string> names{"token", "client"};
+    EXPECT_EQ(WithoutUrlParameters("https://a.example/x?token=1&b=2&client=3", names), "https://a.example/x?b=2");
+    EXPECT_EQ(WithoutUrlParameters("https://a.example/x?token=1", names), "https://a.example/x");
+    EXPECT_EQ(WithoutUrlParameters("https://a.example/x", names), "https://a.example/x");
+}
+
+TEST(PageAddressTest, OnlyHttpsAndLocalPlainHttpOpen)
+{
+    struct {
+        const char* address;
+        const char* schemes;
+        bool allowed;
+    } cases[] = {
+        {"https://service.example/brinlo/", "http;https", true},
+        {"http://127.0.0.1:8080/brinlo/", "http;https", true},
+        {"http://127.0.0.1", "http", true},
+        {"http://127.0.0.10/", "http;https", false},
+        {"http://127.0.0.1.evil.example/", "http;https", false},
+        {"http://localhost/", "http;https", false},
+        {"http://service.example/", "http;https", false},
+        {"ftp://127.0.0.1/", "ftp;http", false},
+        {"file:///etc/passwd", "file;http", false},
+        {"https://service.example/", "http", false},
+        {"HTTPS://service.example/", "HTTPS", true},
+        {"service.example", "http;https", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsPageAddressAllowed(c.address, c.schemes), c.allowed) << c.address << " " << c.schemes;
 }

@@ -10,9 +10,11 @@
 #include "online/ContentPackages.h"
 #include "online/TaskIniParser.h"
 #include "platform/registry/Registry.h"
+#include "shell/SaveSampleBase.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -338,4 +340,24 @@ TEST_F(ContentPackageTest, PackageNamesAndThePreviewPicture)
     EXPECT_EQ(GetPackagePreviewPicture(package.string()), picture);
     EXPECT_EQ(ReadFileText(picture), "first");
     fs::remove(picture);
+}
+
+TEST_F(ContentPackageTest, FolderSettingsChangeOnlyToContentFoldersAndNeverNamePrograms)
+{
+    const std::string styles = m_content + "Stili";
+    fs::create_directories(styles);
+    const std::string folder = m_content + "ssb";
+    fs::create_directories(folder);
+    std::strcpy(SaveSampleBase.PhotoEditorPath, "/usr/bin/editor");
+    WriteFileText(folder + "/task.ini",
+                  TitleScript("count=3\ntask1=a\ntask2=b\ntask3=c\n[a]\ntask=SsbModify\nfield=SSB_StyleDirectory\nvalue=" +
+                              styles + "\n[b]\ntask=SsbModify\nfield=ssb_FileNameForExternBitmapEditor\nvalue=" + styles +
+                              "/x\n[c]\ntask=SsbModify\nfield=ssb_TitleDirectory\nvalue=" + Root("outside") + "\n"));
+    CTaskIniParser parser;
+    parser.LoadTaskIni(folder + "/task.ini");
+    EXPECT_FALSE(parser.Parse());
+    EXPECT_EQ(std::string(SaveSampleBase.StyleDirectory), fs::path(styles).lexically_normal().string());
+    EXPECT_STREQ(SaveSampleBase.PhotoEditorPath, "/usr/bin/editor");
+    EXPECT_NE(std::string(SaveSampleBase.TitleDirectory), Root("outside"));
+    EXPECT_EQ(parser.ExpandVariables("#ssb_StyleDirectory#"), std::string(SaveSampleBase.StyleDirectory));
 }

@@ -66,7 +66,8 @@ ExplorerViewState* NextViewState()
 
 } // namespace
 
-void OpenOnlineContentBrowser() { GetOnlineServices().OpenContentCatalogue(AfxGetMainWnd(), 1, 1); }
+// The media explorer opens the extended catalogue.
+void OpenOnlineContentBrowser() { GetOnlineServices().OpenContentServiceBrowser(); }
 
 CExplorerPaneLayoutWnd::CExplorerPaneLayoutWnd() = default;
 
