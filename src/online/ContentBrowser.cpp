@@ -43,10 +43,26 @@ using namespace zqkeb;
 
 namespace {
 
-constexpr const char* kContentKindNames[kContentKindCount] = {
-    "",           "audio",          "video",        "image",        "template",      "tarnisk",    "transition",
-    "dvd_layout_std", "dvd_layout_ext", "dvd_layout", "dvd_bg_video", "dvd_bg_image", "dvd_bg_sound", "styles",
-    "styles_audio", "ringtone",     "fun",          "styles_soundtrack", "istory",   "time_content"};
+constexpr const char* kContentKindNames[kContentKindCount] = {"",
+                                                              "audio",
+                                                              "video",
+                                                              "image",
+                                                              "template",
+                                                              "tarnisk",
+                                                              "transition",
+                                                              "dvd_layout_std",
+                                                              "dvd_layout_ext",
+                                                              "dvd_layout",
+                                                              "dvd_bg_video",
+                                                              "dvd_bg_image",
+                                                              "dvd_bg_sound",
+                                                              "styles",
+                                                              "styles_audio",
+                                                              "ringtone",
+                                                              "fun",
+                                                              "styles_soundtrack",
+                                                              "istory",
+                                                              "time_content"};
 
 constexpr const char* kBrinloDefaultMimeTypes = "application/octet-stream,orvex/content";
 constexpr const char* kBrinloDefaultNamespaces = "http;https";
@@ -54,10 +70,7 @@ constexpr int kBrinloServiceId = 3;
 constexpr uint32_t kBrinloMenuFlags = 160;
 constexpr int kBrinloWheelZoomKey = 0x46; // F: the wheel zooms the text
 
-std::string ServiceBrinloDefault()
-{
-    return GetServiceBaseUrl() + "/brinlo/";
-}
+std::string ServiceBrinloDefault() { return GetServiceBaseUrl() + "/brinlo/"; }
 
 // The value the link table gives the key, the program ini's when it has one.
 std::string BrinloSetting(const std::string& section, const char* key, const std::string& fallback, int mode)
@@ -105,7 +118,8 @@ std::string BuildContentServiceUrl(const ContentUrlInputs& inputs, IUnknown* bro
             for (uint32_t i = 0; i < count; ++i) {
                 const KebLoginParameter& entry = parameters->parameters[i];
                 const std::string name(entry.name, strnlen(entry.name, sizeof entry.name));
-                AppendUrlParameter(result, name.c_str(), std::string(entry.value, strnlen(entry.value, sizeof entry.value)));
+                AppendUrlParameter(result, name.c_str(),
+                                   std::string(entry.value, strnlen(entry.value, sizeof entry.value)));
                 if (parameterNames)
                     parameterNames->push_back(PercentEncode(name.c_str()));
             }
@@ -294,8 +308,11 @@ void CZqBrinlo::LayOutControls()
             ::SetWindowPos(item, nullptr, x, y, std::max(cx, 1), std::max(cy, 1), SWP_NOZORDER | SWP_NOACTIVATE);
     };
     int x = gap;
-    for (auto [id, width] : {std::pair{IDC_BRINLO_BACK, 40}, {IDC_BRINLO_FORWARD, 40}, {IDC_BRINLO_HOME, 56},
-                             {IDC_BRINLO_REFRESH, 72}, {IDC_BRINLO_STOP, 52}}) {
+    for (auto [id, width] : {std::pair{IDC_BRINLO_BACK, 40},
+                             {IDC_BRINLO_FORWARD, 40},
+                             {IDC_BRINLO_HOME, 56},
+                             {IDC_BRINLO_REFRESH, 72},
+                             {IDC_BRINLO_STOP, 52}}) {
         place(id, x, gap, width, row);
         x += width + 4;
     }
@@ -311,8 +328,11 @@ void CZqBrinlo::LayOutControls()
     const int y = h - row - gap;
     place(IDC_BRINLO_CHOOSE_FOLDER, gap, y, 90, row);
     int right = w - gap;
-    for (auto [id, width] : {std::pair{IDC_BRINLO_CLOSE, 70}, {IDC_BRINLO_AUDIO_RECORDING, 60},
-                             {IDC_BRINLO_SNAPSHOT, 80}, {IDC_BRINLO_SAVE_PICTURE, 60}, {IDC_BRINLO_SAVE_TEXT, 60}}) {
+    for (auto [id, width] : {std::pair{IDC_BRINLO_CLOSE, 70},
+                             {IDC_BRINLO_AUDIO_RECORDING, 60},
+                             {IDC_BRINLO_SNAPSHOT, 80},
+                             {IDC_BRINLO_SAVE_PICTURE, 60},
+                             {IDC_BRINLO_SAVE_TEXT, 60}}) {
         right -= width;
         place(id, right, y, width, row);
         right -= 4;
@@ -339,7 +359,8 @@ void CZqBrinlo::UpdateDownloadPathLabel()
         return;
     RECT rect{};
     ::GetClientRect(label, &rect);
-    std::string text = ShortenPathForDisplay(m_downloadFolder.c_str(), std::max(1, static_cast<int>(rect.right) / 6), true);
+    std::string text = ShortenPathForDisplay(m_downloadFolder.c_str(), std::max(1, static_cast<int>(rect.right) / 6),
+                                             true);
     ::SetWindowText(label, DoubleFirstAmpersand(text).c_str());
     ::InvalidateRect(label, nullptr, TRUE);
 }
@@ -421,8 +442,8 @@ void CZqBrinlo::DeleteHistoryEntry()
     ::GetWindowText(box, text, sizeof text);
     if (!text[0])
         return;
-    for (LRESULT at; (at = ::SendMessage(box, CB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text))) !=
-                     CB_ERR;)
+    for (LRESULT at;
+         (at = ::SendMessage(box, CB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text))) != CB_ERR;)
         ::SendMessage(box, CB_DELETESTRING, static_cast<WPARAM>(at), 0);
     if (CProgramIni* ini = GetAppIni())
         ini->DeleteIniSection("BrowserHistory");
@@ -563,12 +584,8 @@ BOOL CZqBrinlo::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     const int id = LOWORD(wParam), code = HIWORD(wParam);
     switch (id) {
-    case IDC_BRINLO_CHOOSE_FOLDER:
-        OnChooseDownloadFolder();
-        return TRUE;
-    case IDC_BRINLO_CLOSE:
-        OnClose();
-        return TRUE;
+    case IDC_BRINLO_CHOOSE_FOLDER: OnChooseDownloadFolder(); return TRUE;
+    case IDC_BRINLO_CLOSE: OnClose(); return TRUE;
     case IDC_BRINLO_TAKE_FILES:
         SetTakeFilesSwitch(IsDlgButtonChecked(IDC_BRINLO_TAKE_FILES) == BST_CHECKED);
         return TRUE;
@@ -588,9 +605,7 @@ BOOL CZqBrinlo::OnCommand(WPARAM wParam, LPARAM lParam)
         if (m_browser)
             m_browser->Stop();
         return TRUE;
-    case IDC_BRINLO_HOME:
-        Navigate(BuildServiceUrl());
-        return TRUE;
+    case IDC_BRINLO_HOME: Navigate(BuildServiceUrl()); return TRUE;
     case IDC_BRINLO_ADDRESS:
         if (code == CBN_DBLCLK)
             OnAddressEntered();
@@ -601,14 +616,9 @@ BOOL CZqBrinlo::OnCommand(WPARAM wParam, LPARAM lParam)
         if (code == CBN_SELCHANGE)
             OnZoomSelected();
         return TRUE;
-    case IDC_BRINLO_SAVE_TEXT:
-        OnSaveTextButton();
-        return TRUE;
-    case IDC_BRINLO_SAVE_PICTURE:
-        OnSavePictureButton();
-        return TRUE;
-    default:
-        return CDialog::OnCommand(wParam, lParam);
+    case IDC_BRINLO_SAVE_TEXT: OnSaveTextButton(); return TRUE;
+    case IDC_BRINLO_SAVE_PICTURE: OnSavePictureButton(); return TRUE;
+    default: return CDialog::OnCommand(wParam, lParam);
     }
 }
 
@@ -633,17 +643,13 @@ LRESULT CZqBrinlo::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         }
         return CDialog::WindowProc(message, wParam, lParam);
     }
-    case WM_CLOSE:
-        OnClose();
-        return 0;
+    case WM_CLOSE: OnClose(); return 0;
     case WM_MOUSEWHEEL:
         if (OnMouseWheel(wParam))
             return 0;
         break;
-    case WM_PARENTNOTIFY:
-        break;
-    default:
-        break;
+    case WM_PARENTNOTIFY: break;
+    default: break;
     }
     return CDialog::WindowProc(message, wParam, lParam);
 }
@@ -659,7 +665,8 @@ BOOL CZqBrinlo::PreTranslateMessage(MSG* msg)
         return TRUE;
     }
     // Ctrl+Print Screen in the extended catalogue: a picture of the screen.
-    if (m_extended && msg->message == WM_KEYDOWN && msg->wParam == VK_SNAPSHOT && (::GetKeyState(VK_CONTROL) & 0x8000)) {
+    if (m_extended && msg->message == WM_KEYDOWN && msg->wParam == VK_SNAPSHOT &&
+        (::GetKeyState(VK_CONTROL) & 0x8000)) {
         OnDesktopSnapshot();
         return TRUE;
     }

@@ -181,8 +181,8 @@ private:
 };
 
 // The entries the program's callers use.
-uint32_t RunContentServiceDialog(CWnd* parent, int openFolderAfter, ContentServiceRequest* request,
-                                 const char* text, int askFirst);
+uint32_t RunContentServiceDialog(CWnd* parent, int openFolderAfter, ContentServiceRequest* request, const char* text,
+                                 int askFirst);
 void OpenContentCatalogue(CWnd* parent, int openFolderAfter, int timeContentCounter);
 void OpenContentCatalogueEx();
 void RequestTimeContent(int noRequester);

@@ -113,7 +113,10 @@ std::string GetTargetFolderForFile(const std::string& fileName)
     return GetLastDownloadDirectory();
 }
 
-std::string FileNameFromUrl(const std::string& address) { return address.empty() ? std::string() : SafeFileNameOfUrl(address); }
+std::string FileNameFromUrl(const std::string& address)
+{
+    return address.empty() ? std::string() : SafeFileNameOfUrl(address);
+}
 
 bool HasFreeSpaceFor(const std::string& path, uint64_t size)
 {
@@ -408,8 +411,7 @@ HRESULT CZqBrinlo::OnContextCommand(int32_t command, IUnknown* element)
             SaveText(text);
         return S_OK;
     }
-    case ID_BRINLO_SAVE_PICTURE:
-        return SaveSelectedPicture(element);
+    case ID_BRINLO_SAVE_PICTURE: return SaveSelectedPicture(element);
     default: // the capture commands wait for the capture tool
         return E_FAIL;
     }

@@ -20,7 +20,7 @@ namespace {
 
 // The first run unpacks the package's script into the private folder.
 const std::vector<std::string> kPackageBootstrapScript = {
-    "start|count|1", "|item1|product",       "product|count|1",        "|task1|task1",
+    "start|count|1",      "|item1|product",   "product|count|1",        "|task1|task1",
     "task1|task|deflate", "|source|task.ini", "|target|#packagedir#\\", "",
 };
 

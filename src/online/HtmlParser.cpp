@@ -72,10 +72,7 @@ CZqHtmlParser::~CZqHtmlParser()
 
 std::string CZqHtmlParser::GetTitle() const { return m_document ? m_document->Title() : std::string(); }
 
-std::string CZqHtmlParser::GetSelectionText() const
-{
-    return m_document ? m_document->SelectionText() : std::string();
-}
+std::string CZqHtmlParser::GetSelectionText() const { return m_document ? m_document->SelectionText() : std::string(); }
 
 bool CZqHtmlParser::GetSelectedImage(std::string* address) const
 {
@@ -162,7 +159,8 @@ namespace {
 bool ZoomRange(zqkeb::IWebBrowser2* browser, bool text, int* maximum, int* minimum)
 {
     int32_t range = 0;
-    if (FAILED(browser->ExecWB(text ? zqkeb::OLECMDID_GETZOOMRANGE : zqkeb::OLECMDID_OPTICAL_GETZOOMRANGE, nullptr, &range)))
+    if (FAILED(browser->ExecWB(text ? zqkeb::OLECMDID_GETZOOMRANGE : zqkeb::OLECMDID_OPTICAL_GETZOOMRANGE, nullptr,
+                               &range)))
         return false;
     *minimum = LOWORD(range);
     *maximum = HIWORD(range);
@@ -188,7 +186,8 @@ bool GetZoom(zqkeb::IWebBrowser2* browser, bool textZoom, int* value)
 bool SetZoom(zqkeb::IWebBrowser2* browser, bool textZoom, int value)
 {
     const int32_t in = value;
-    return browser && SUCCEEDED(browser->ExecWB(textZoom ? zqkeb::OLECMDID_ZOOM : zqkeb::OLECMDID_OPTICAL_ZOOM, &in, nullptr));
+    return browser &&
+           SUCCEEDED(browser->ExecWB(textZoom ? zqkeb::OLECMDID_ZOOM : zqkeb::OLECMDID_OPTICAL_ZOOM, &in, nullptr));
 }
 
 bool ZoomIn(zqkeb::IWebBrowser2* browser, bool textZoom)
@@ -206,4 +205,3 @@ bool ZoomOut(zqkeb::IWebBrowser2* browser, bool textZoom)
         return false;
     return SetZoom(browser, textZoom, minimum < current ? current - 1 : minimum);
 }
-

@@ -46,13 +46,15 @@ std::string SchemeHostPort(const std::string& address)
     std::string key = std::string(uri->scheme ? uri->scheme : "") + "://" + (uri->server ? uri->server : "") + ":" +
                       std::to_string(uri->port);
     xmlFreeURI(uri);
-    std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(key.begin(), key.end(), key.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return key;
 }
 
 HFONT PageFont(int heading, int textZoom, int pageZoom, bool underline)
 {
-    const int height = kPageTextHeights[std::clamp(heading, 0, 6)] * kPageTextZoomPercent[textZoom] / 100 * pageZoom / 100;
+    const int height = kPageTextHeights[std::clamp(heading, 0, 6)] * kPageTextZoomPercent[textZoom] / 100 * pageZoom /
+                       100;
     return CreateFont(-std::max(height, 4), 0, 0, 0, heading ? FW_BOLD : FW_NORMAL, 0, underline, 0, 0, 0, 0, 0, 0,
                       "DejaVu Sans");
 }
@@ -118,9 +120,10 @@ struct PageDocumentBuilder {
                 AddPicture(node);
                 continue;
             }
-            const bool isBlock = IsAnyElement(node, {"p", "div", "br", "li", "ul", "ol", "tr", "table", "section",
-                                                     "article", "header", "footer", "nav", "blockquote", "pre", "hr",
-                                                     "h1", "h2", "h3", "h4", "h5", "h6", "dt", "dd", "body"});
+            const bool isBlock = IsAnyElement(
+                node, {"p",       "div",    "br",     "li",  "ul",         "ol",  "tr",  "table", "section",
+                       "article", "header", "footer", "nav", "blockquote", "pre", "hr",  "h1",    "h2",
+                       "h3",      "h4",     "h5",     "h6",  "dt",         "dd",  "body"});
             const int savedHeading = heading, savedLink = link;
             if (isBlock)
                 NewBlock();

@@ -56,7 +56,8 @@ std::vector<std::string> SplitPageList(const std::string& list)
 
 std::string LowerPageText(std::string text)
 {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
 }
 
@@ -200,7 +201,8 @@ private:
             std::string name = AttachmentName(m_headers.disposition);
             if (name.empty())
                 name = zqkeb::SafeFileNameOfUrl(m_address);
-            Push(MakePageEvent(PageEvent::Begin, name, {}, m_headers.length < 0 ? 0 : static_cast<uint64_t>(m_headers.length)));
+            Push(MakePageEvent(PageEvent::Begin, name, {},
+                               m_headers.length < 0 ? 0 : static_cast<uint64_t>(m_headers.length)));
         }
         return true;
     }
@@ -228,8 +230,7 @@ private:
             Push(MakePageEvent(PageEvent::Data, {}, std::string(data, bytes)));
             return true;
         }
-        default:
-            return true;
+        default: return true;
         }
     }
     // A GET of the address into the sinks above; the curl result.
@@ -291,7 +292,8 @@ private:
         if (Stopped())
             return;
         if (result != CURLE_OK) {
-            Push(MakePageEvent(m_mode == Mode::Stream ? PageEvent::Broken : PageEvent::Failed, curl_easy_strerror(result)));
+            Push(MakePageEvent(m_mode == Mode::Stream ? PageEvent::Broken : PageEvent::Failed,
+                               curl_easy_strerror(result)));
             return;
         }
         if (m_mode == Mode::Undecided)
@@ -300,12 +302,11 @@ private:
         case Mode::Ignore:
             Push(MakePageEvent(PageEvent::Redirect, ResolvePageAddress(m_address, m_headers.location)));
             break;
-        case Mode::Whole:
-            Push(MakePageEvent(PageEvent::Whole, m_address, std::move(m_body)));
-            break;
+        case Mode::Whole: Push(MakePageEvent(PageEvent::Whole, m_address, std::move(m_body))); break;
         case Mode::Stream:
-            Push(MakePageEvent(m_headers.length >= 0 && m_streamed != static_cast<uint64_t>(m_headers.length) ? PageEvent::Broken
-                                                                                                 : PageEvent::End));
+            Push(MakePageEvent(m_headers.length >= 0 && m_streamed != static_cast<uint64_t>(m_headers.length)
+                                   ? PageEvent::Broken
+                                   : PageEvent::End));
             break;
         default: {
             CPageDocument* document = CPageDocument::Parse(m_body, m_address);
@@ -356,8 +357,7 @@ public:
         return left;
     }
 
-    HRESULT Create(zqkeb::IZqKEBCB_WebBrowserNotifyEventsEx2* events, HWND parent, const RECT* area,
-                   uint32_t) override
+    HRESULT Create(zqkeb::IZqKEBCB_WebBrowserNotifyEventsEx2* events, HWND parent, const RECT* area, uint32_t) override
     {
         if (!events || !area || m_window)
             return E_INVALIDARG;
@@ -619,8 +619,8 @@ void CPageBrowser::ShowEvents()
                 m_transfer->Stop();
             break;
         case PageEvent::Data:
-            if (!m_streamRefused && FAILED(m_events->OnDownloadData(event.bytes.data(),
-                                                                    static_cast<uint32_t>(event.bytes.size()), nullptr))) {
+            if (!m_streamRefused && FAILED(m_events->OnDownloadData(
+                                        event.bytes.data(), static_cast<uint32_t>(event.bytes.size()), nullptr))) {
                 m_streamRefused = true;
                 m_transfer->Stop();
                 m_events->OnDownloadData(nullptr, 0, nullptr); // the file is given up
@@ -674,7 +674,8 @@ void CPageBrowser::ContextMenu(POINT point)
     }
     POINT screen = point;
     ClientToScreen(m_window, &screen);
-    const int command = TrackPopupMenu(popup, TPM_RETURNCMD | TPM_RIGHTBUTTON, screen.x, screen.y, 0, m_window, nullptr);
+    const int command = TrackPopupMenu(popup, TPM_RETURNCMD | TPM_RIGHTBUTTON, screen.x, screen.y, 0, m_window,
+                                       nullptr);
     DestroyMenu(menu);
     if (command > 0)
         m_events->OnContextCommand(command, element);
@@ -685,9 +686,7 @@ LRESULT CPageBrowser::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lP
 {
     const POINT point{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))};
     switch (message) {
-    case WM_PAGE_EVENTS:
-        ShowEvents();
-        return 0;
+    case WM_PAGE_EVENTS: ShowEvents(); return 0;
     case WM_PAINT: {
         PAINTSTRUCT paint{};
         HDC dc = BeginPaint(window, &paint);
@@ -703,9 +702,7 @@ LRESULT CPageBrowser::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lP
         EndPaint(window, &paint);
         return 0;
     }
-    case WM_SIZE:
-        LayOut();
-        return 0;
+    case WM_SIZE: LayOut(); return 0;
     case WM_LBUTTONDOWN:
         SetFocus(window);
         if (m_document) {
@@ -739,9 +736,7 @@ LRESULT CPageBrowser::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lP
             Open(m_document->Links()[static_cast<size_t>(item.link)], true, 0);
         return 0;
     }
-    case WM_RBUTTONUP:
-        ContextMenu(point);
-        return 0;
+    case WM_RBUTTONUP: ContextMenu(point); return 0;
     case WM_MOUSEWHEEL:
         // Ctrl with the wheel zooms: the catalogue's window decides.
         if ((GET_KEYSTATE_WPARAM(wParam) & MK_CONTROL) || !m_document)
@@ -768,17 +763,14 @@ LRESULT CPageBrowser::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lP
     case WM_KEYDOWN:
         if (m_document && (wParam == VK_NEXT || wParam == VK_PRIOR || wParam == VK_DOWN || wParam == VK_UP))
             Handle(window, WM_VSCROLL,
-                   wParam == VK_NEXT   ? SB_PAGEDOWN
+                   wParam == VK_NEXT    ? SB_PAGEDOWN
                    : wParam == VK_PRIOR ? SB_PAGEUP
                    : wParam == VK_DOWN  ? SB_LINEDOWN
                                         : SB_LINEUP,
                    0);
         return 0;
-    case WM_NCDESTROY:
-        SetWindowLongPtr(window, GWLP_USERDATA, 0);
-        break;
-    default:
-        break;
+    case WM_NCDESTROY: SetWindowLongPtr(window, GWLP_USERDATA, 0); break;
+    default: break;
     }
     return DefWindowProc(window, message, wParam, lParam);
 }
@@ -808,6 +800,6 @@ bool IsPageAddressAllowed(const std::string& address, const std::string& schemes
         return true;
     const std::string rest = address.substr(colon + 3);
     const std::string local = "127.0.0.1";
-    return rest.rfind(local, 0) == 0 && (rest.size() == local.size() || rest[local.size()] == ':' ||
-                                         rest[local.size()] == '/');
+    return rest.rfind(local, 0) == 0 &&
+           (rest.size() == local.size() || rest[local.size()] == ':' || rest[local.size()] == '/');
 }

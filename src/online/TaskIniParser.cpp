@@ -52,7 +52,8 @@ int TaskIniLogLevel() { return TaskIniLogChannel() ? TaskIniLogChannel()->GetLev
 
 std::string UpperTaskText(std::string text)
 {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     return text;
 }
 
@@ -227,14 +228,14 @@ void UnregisterTaskIniLogChannel() { TaskIniLogChannel().reset(); }
 std::vector<std::string> DefaultContentRoots()
 {
     std::vector<std::string> roots{GetContentFilePath("", 0), GetDownloadDirectory(), GetLastDownloadDirectory()};
-    for (const std::string& folder : {GetPhotoVideoDownloadFolder(), GetBackupDownloadFolder(), GetStoryDownloadFolder(),
-                                      GetMusicDownloadFolder(), GetTextDownloadFolder()})
+    for (const std::string& folder : {GetPhotoVideoDownloadFolder(), GetBackupDownloadFolder(),
+                                      GetStoryDownloadFolder(), GetMusicDownloadFolder(), GetTextDownloadFolder()})
         roots.push_back(folder);
     const SaveSampleBaseInfo& s = SaveSampleBase;
-    for (const char* folder : {s.StyleDirectory, s.IFXDirectory, s.AFXDirectory, s.TitleDirectory, s.SlideDirectory,
-                               s.VisualsDirectory, s.BorderDirectory, s.DefaultContentDirectory, s.TakeDirectory,
-                               s.TransitionSeriesDirectory, s.OverlayFXDirectory, s.AudioDirectoryForStyles,
-                               s.EpisodesDirectory, s.VintageFXDirectory})
+    for (const char* folder :
+         {s.StyleDirectory, s.IFXDirectory, s.AFXDirectory, s.TitleDirectory, s.SlideDirectory, s.VisualsDirectory,
+          s.BorderDirectory, s.DefaultContentDirectory, s.TakeDirectory, s.TransitionSeriesDirectory,
+          s.OverlayFXDirectory, s.AudioDirectoryForStyles, s.EpisodesDirectory, s.VintageFXDirectory})
         roots.emplace_back(folder);
     std::vector<std::string> canonical;
     for (const std::string& root : roots)
@@ -315,7 +316,8 @@ void CTaskIniParser::LoadFromString(const std::vector<std::string>& entries)
             rest = rest.find('|') == std::string::npos ? std::string() : rest.substr(rest.find('|') + 1);
         }
         const size_t bar = rest.find('|');
-        m_entries[EntryKey(section, rest.substr(0, bar))] = bar == std::string::npos ? std::string() : rest.substr(bar + 1);
+        m_entries[EntryKey(section, rest.substr(0, bar))] = bar == std::string::npos ? std::string()
+                                                                                     : rest.substr(bar + 1);
     }
 }
 
@@ -497,11 +499,16 @@ bool CTaskIniParser::RunTask()
     const std::string kind = GetExpandedValue(section, "task", "");
     using Task = bool (CTaskIniParser::*)(const std::string&);
     static const std::pair<const char*, Task> kinds[] = {
-        {"Deflate", &CTaskIniParser::Task_Deflate},         {"Execute", &CTaskIniParser::Task_Execute},
-        {"Fileop", &CTaskIniParser::Task_Fileop},           {"AskUser", &CTaskIniParser::Task_AskUser},
-        {"Cmdid", &CTaskIniParser::Task_Cmdid},             {"IniModify", &CTaskIniParser::Task_IniModify},
-        {"RegModify", &CTaskIniParser::Task_RegModify},     {"SsbModify", &CTaskIniParser::Task_SsbModify},
-        {"Define", &CTaskIniParser::Task_Define},           {"DropFile", &CTaskIniParser::Task_DropFile},
+        {"Deflate", &CTaskIniParser::Task_Deflate},
+        {"Execute", &CTaskIniParser::Task_Execute},
+        {"Fileop", &CTaskIniParser::Task_Fileop},
+        {"AskUser", &CTaskIniParser::Task_AskUser},
+        {"Cmdid", &CTaskIniParser::Task_Cmdid},
+        {"IniModify", &CTaskIniParser::Task_IniModify},
+        {"RegModify", &CTaskIniParser::Task_RegModify},
+        {"SsbModify", &CTaskIniParser::Task_SsbModify},
+        {"Define", &CTaskIniParser::Task_Define},
+        {"DropFile", &CTaskIniParser::Task_DropFile},
         {"OpenProject", &CTaskIniParser::Task_OpenProject},
     };
     for (const auto& [name, task] : kinds) {
@@ -559,7 +566,8 @@ bool CTaskIniParser::Task_Deflate(const std::string& section)
         return false;
     std::string archive = zipfile;
     std::replace(archive.begin(), archive.end(), '\\', '/');
-    std::string target = WithoutTrailingSeparator(GetExpandedValue(section, "target", fs::path(archive).parent_path().string()));
+    std::string target = WithoutTrailingSeparator(
+        GetExpandedValue(section, "target", fs::path(archive).parent_path().string()));
     const std::string source = GetExpandedValue(section, "source", "*.*");
     target = AllowedPath(RedirectPath(target, source));
     if (target.empty())
@@ -646,9 +654,11 @@ bool CTaskIniParser::Task_AskUser(const std::string& section)
     std::string answer = "cancel";
     const std::string question = GetExpandedValue(section, "question", "");
     const std::string existing = GetExpandedValue(section, "existing", "");
-    const std::string ok = GetExpandedValue(section, "name_ok", ""), cancel = GetExpandedValue(section, "name_cancel", "");
+    const std::string ok = GetExpandedValue(section, "name_ok", ""),
+                      cancel = GetExpandedValue(section, "name_cancel", "");
     if (!question.empty() && !ok.empty() && !cancel.empty()) {
-        if (ShowReqDialogSimple(0x2400, question.c_str(), ok.c_str(), cancel.c_str(), nullptr, nullptr, 0, nullptr) == 0)
+        if (ShowReqDialogSimple(0x2400, question.c_str(), ok.c_str(), cancel.c_str(), nullptr, nullptr, 0, nullptr) ==
+            0)
             answer = "ok";
     } else if (!question.empty() && !cancel.empty()) {
         ShowReqDialogSimple(0x200, question.c_str(), cancel.c_str(), nullptr, nullptr, nullptr, 0, nullptr);
@@ -735,13 +745,15 @@ bool CTaskIniParser::Task_IniModify(const std::string& section)
             if (std::strcmp(buffer.data(), kTaskIniSentinel) == 0)
                 break;
         }
-        WritePrivateProfileString(iniSection.c_str(), FormatCounterKey(key, index).c_str(), value.c_str(), file.c_str());
+        WritePrivateProfileString(iniSection.c_str(), FormatCounterKey(key, index).c_str(), value.c_str(),
+                                  file.c_str());
         return true;
     }
     char stored[1024] = {};
     GetPrivateProfileString(iniSection.c_str(), counter.c_str(), "", stored, sizeof stored, file.c_str());
     const long n = std::strtol(stored, nullptr, 10);
-    WritePrivateProfileString(iniSection.c_str(), FormatCounterKey(key, index + n).c_str(), value.c_str(), file.c_str());
+    WritePrivateProfileString(iniSection.c_str(), FormatCounterKey(key, index + n).c_str(), value.c_str(),
+                              file.c_str());
     WritePrivateProfileString(iniSection.c_str(), counter.c_str(), std::to_string(n + 1).c_str(), file.c_str());
     return true;
 }
@@ -750,12 +762,16 @@ bool CTaskIniParser::Task_RegModify(const std::string& section)
 {
     const std::string op = GetExpandedValue(section, "op", "");
     std::string keyName = GetExpandedValue(section, "keyname", "");
-    const std::string valueName = GetExpandedValue(section, "valname", ""), value = GetExpandedValue(section, "value", "");
+    const std::string valueName = GetExpandedValue(section, "valname", ""),
+                      value = GetExpandedValue(section, "value", "");
     HKEY root = HKEY_CURRENT_USER;
     static const std::pair<const char*, HKEY> roots[] = {
-        {"HKEY_CLASSES_ROOT\\", HKEY_CLASSES_ROOT},   {"HKEY_CURRENT_CONFIG\\", HKEY_CURRENT_CONFIG},
-        {"HKEY_CURRENT_USER\\", HKEY_CURRENT_USER},   {"HKEY_LOCAL_MACHINE\\", HKEY_LOCAL_MACHINE},
-        {"HKEY_USERS\\", HKEY_USERS},                 {"HKEY_PERFORMANCE_DATA\\", nullptr},
+        {"HKEY_CLASSES_ROOT\\", HKEY_CLASSES_ROOT},
+        {"HKEY_CURRENT_CONFIG\\", HKEY_CURRENT_CONFIG},
+        {"HKEY_CURRENT_USER\\", HKEY_CURRENT_USER},
+        {"HKEY_LOCAL_MACHINE\\", HKEY_LOCAL_MACHINE},
+        {"HKEY_USERS\\", HKEY_USERS},
+        {"HKEY_PERFORMANCE_DATA\\", nullptr},
         {"HKEY_DYN_DATA\\", nullptr},
     };
     for (const auto& [prefix, key] : roots)

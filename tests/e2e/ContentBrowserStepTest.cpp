@@ -39,11 +39,12 @@ class ContentBrowserStep : public ProgramOnDisplayTest {};
 // A package whose script unpacks its titles into the content folder.
 bool MakeTitlePackage(const fs::path& package)
 {
-    const std::string script = "import sys, zipfile\n"
-                               "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
-                               "    z.writestr('task.ini', '[start]\\ncount=1\\nitem1=p\\n[p]\\ncount=1\\ntask1=t1\\n"
-                               "[t1]\\ntask=Deflate\\nsource=Titoli-e2e/*\\ntarget=#installdir#\\\\\\n')\n"
-                               "    z.writestr('Titoli-e2e/benvenuto.txt', 'Benvenuto')\n";
+    const std::string script =
+        "import sys, zipfile\n"
+        "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+        "    z.writestr('task.ini', '[start]\\ncount=1\\nitem1=p\\n[p]\\ncount=1\\ntask1=t1\\n"
+        "[t1]\\ntask=Deflate\\nsource=Titoli-e2e/*\\ntarget=#installdir#\\\\\\n')\n"
+        "    z.writestr('Titoli-e2e/benvenuto.txt', 'Benvenuto')\n";
     return RunCommand({PythonInterpreter(), "-c", script, package.string()}).exitCode == 0;
 }
 
@@ -70,8 +71,7 @@ TEST_F(ContentBrowserStep, APackageInstallsAndAPictureJoinsTheMovie)
     ASSERT_FALSE(window.empty()) << Output() << ReadFileText(Log());
     ASSERT_TRUE(ChooseMenuEntry(m_dir.Path() / "screen.rgb", kCatalogueMenuX, kMenuBarY, kBrinloEntryX, kBrinloEntryY));
     // The start page with its picture, text and links.
-    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return ShowsLinkNear(s, kPackageLinkY); }))
-        << ReadFileText(Log());
+    ASSERT_TRUE(WaitFor([](const Screenshot& s) { return ShowsLinkNear(s, kPackageLinkY); })) << ReadFileText(Log());
     SaveScreenPng("content-browser");
 
     // The package: its question shows the tasks; OK installs its titles.
@@ -90,8 +90,7 @@ TEST_F(ContentBrowserStep, APackageInstallsAndAPictureJoinsTheMovie)
     const fs::path downloaded = m_dir.Path() / "home/Documents/ORVEX Download/Foto & Video/Foto.JPG";
     ASSERT_TRUE(WaitUntil([&] { return fs::exists(downloaded); })) << ReadFileText(Log());
     ASSERT_TRUE(Click(kCloseX, kCloseY));
-    const bool closed = WaitUntil(
-        [] { return RunCommand({"xdotool", "search", "--name", "^Brinlo"}).exitCode != 0; });
+    const bool closed = WaitUntil([] { return RunCommand({"xdotool", "search", "--name", "^Brinlo"}).exitCode != 0; });
     if (!closed)
         SaveScreenPng("content-browser-open");
     ASSERT_TRUE(closed) << ReadFileText(Log());

@@ -61,7 +61,10 @@ bool PumpUntil(const std::function<bool()>& condition)
     return true;
 }
 
-std::string CatalogueSha256(const fs::path& file) { return RunCommand({"sha256sum", file.string()}).output.substr(0, 64); }
+std::string CatalogueSha256(const fs::path& file)
+{
+    return RunCommand({"sha256sum", file.string()}).output.substr(0, 64);
+}
 
 bool PageShown(const CZqBrinlo& dialog)
 {
@@ -99,8 +102,10 @@ protected:
     {
         InstalledProgramTest::SetUp();
         ASSERT_GT(server.Port(), 0);
-        WriteFileText(Root("prog/Install.cfg"), "[install]\nUserShareConfigAndData=0\n[WEB]\nProgName=TestProg\n"
-                                                "ServiceBaseURL=" + server.Url("") + "\n");
+        WriteFileText(Root("prog/Install.cfg"),
+                      "[install]\nUserShareConfigAndData=0\n[WEB]\nProgName=TestProg\n"
+                      "ServiceBaseURL=" +
+                          server.Url("") + "\n");
         app.SetProgramIniPath(Root("prog/tev4.ini").c_str());
         SetKebProgramFolder(BinaryDir() + "/app");
         EnsureDownloadRoot();
@@ -186,8 +191,9 @@ TEST_F(ContentBrowserTest, TheAddressHistoryLoadsLosesAPrefixAndClears)
         // Loading stops at the first gap; the page's own address came after.
         std::vector<std::string> items = AddressItems(window);
         ASSERT_GE(items.size(), 3u);
-        EXPECT_EQ(std::vector<std::string>(items.begin(), items.begin() + 3),
-                  (std::vector<std::string>{"https://url_0.example/", "https://keep.example/", "https://url_2.example/"}));
+        EXPECT_EQ(
+            std::vector<std::string>(items.begin(), items.begin() + 3),
+            (std::vector<std::string>{"https://url_0.example/", "https://keep.example/", "https://url_2.example/"}));
         // "cancella percorso" with a short text takes every address it begins.
         SetWindowText(GetDlgItem(window, IDC_BRINLO_ADDRESS), "HTTPS://URL_");
         dialog.DeleteHistoryEntry();
@@ -211,7 +217,8 @@ TEST_F(ContentBrowserTest, CallbacksAnswerTheirInterfacesAndShowProgress)
     CZqBrinlo dialog(nullptr, kBrinloDialogId);
     RunCatalogue(dialog, [&](HWND window) {
         void* events[3] = {};
-        const IID eventIds[3] = {zqkeb::IID_IZqKEBCB_WebBrowserNotifyEvents, zqkeb::IID_IZqKEBCB_WebBrowserNotifyEventsEx,
+        const IID eventIds[3] = {zqkeb::IID_IZqKEBCB_WebBrowserNotifyEvents,
+                                 zqkeb::IID_IZqKEBCB_WebBrowserNotifyEventsEx,
                                  zqkeb::IID_IZqKEBCB_WebBrowserNotifyEventsEx2};
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(dialog.QueryInterface(eventIds[i], &events[i]), S_OK);
@@ -268,9 +275,15 @@ TEST_F(ContentBrowserTest, TextsAreShortenedInTheirMiddle)
         int max;
         const char* expected;
     } cases[] = {
-        {"abcdefghij", "...", 7, "ab...ij"}, {"abcdefghij", "...", 11, "abcdefghij"}, {"abcdefghij", "...", 10, "abcd...hij"},
-        {"abcdefghij", "...", 3, "..."},     {"abcdefghij", "...", 2, ""},           {"", "...", 7, ""},
-        {"abcdefghij", "", 7, ""},           {"abcdefghij", "...", 0, ""},           {"abcdefghij", "....", 4, "...."},
+        {"abcdefghij", "...", 7, "ab...ij"},
+        {"abcdefghij", "...", 11, "abcdefghij"},
+        {"abcdefghij", "...", 10, "abcd...hij"},
+        {"abcdefghij", "...", 3, "..."},
+        {"abcdefghij", "...", 2, ""},
+        {"", "...", 7, ""},
+        {"abcdefghij", "", 7, ""},
+        {"abcdefghij", "...", 0, ""},
+        {"abcdefghij", "....", 4, "...."},
     };
     for (const auto& c : cases)
         EXPECT_EQ(AbbreviateText(c.text, c.ellipsis, c.max), c.expected) << c.text << " " << c.max;
@@ -310,8 +323,8 @@ public:
     {
         return E_NOTIMPL;
     }
-    HRESULT GetLoginParameters(zqkeb::IZqUserDataCB*, zqkeb::KebLoginParameters* record, int32_t,
-                               const uint8_t* key, int32_t, int32_t) override
+    HRESULT GetLoginParameters(zqkeb::IZqUserDataCB*, zqkeb::KebLoginParameters* record, int32_t, const uint8_t* key,
+                               int32_t, int32_t) override
     {
         ++parameterCalls;
         if (std::string(reinterpret_cast<const char*>(key)) != "service-3")
@@ -358,8 +371,8 @@ TEST_F(ContentBrowserTest, TheStartAddressTellsTheServiceWhoAsksForWhat)
     std::string ten;
     for (int i = 0; i < 10; ++i)
         ten += (i ? "&p" : "p") + std::to_string(i) + "=v%20" + std::to_string(i);
-    const std::string product = "prodid=" + PercentEncode(GetOnlineVideoPath().c_str()) + "&version=" +
-                                PercentEncode(GetProductVersion().c_str());
+    const std::string product = "prodid=" + PercentEncode(GetOnlineVideoPath().c_str()) +
+                                "&version=" + PercentEncode(GetProductVersion().c_str());
     const UrlCase cases[] = {
         {"normal with parameters", false, 2, "", 0, "p0=v%200&p1=v%201"},
         {"twelve parameters name ten", false, 12, "", 0, "{ten}"},
@@ -401,7 +414,8 @@ TEST_F(ContentBrowserTest, TheStartAddressTellsTheServiceWhoAsksForWhat)
         const HttpGetResult page = HttpGet(url, 1 << 20, 10);
         ASSERT_TRUE(page.received) << c.name << " " << url;
         EXPECT_NE(page.body.find("query: " + ExpandUrlCase(query, "&", "&amp;") + "</p>"), std::string::npos)
-            << c.name << "\n" << url;
+            << c.name << "\n"
+            << url;
     }
 }
 
@@ -478,11 +492,11 @@ TEST_F(ContentBrowserTest, NamesFromTheServiceStayOneFileInsideTheirFolder)
         const char* name;
         std::string folder;
     } folders[] = {
-        {"clip.MPG", GetMusicDownloadFolder()},        {"clip.mpg", GetMusicDownloadFolder()},
-        {"plain.ZIP", GetMusicDownloadFolder()},       {"x.ogg", GetMusicDownloadFolder()},
-        {"b.mtp", GetBackupDownloadFolder()},          {"s.MIS", GetStoryDownloadFolder()},
-        {"v.zqv", GetPhotoVideoDownloadFolder()},      {"p.Jpg", GetPhotoVideoDownloadFolder()},
-        {"t.TAK", GetTextDownloadFolder()},            {"other.pdf", GetLastDownloadDirectory()},
+        {"clip.MPG", GetMusicDownloadFolder()},   {"clip.mpg", GetMusicDownloadFolder()},
+        {"plain.ZIP", GetMusicDownloadFolder()},  {"x.ogg", GetMusicDownloadFolder()},
+        {"b.mtp", GetBackupDownloadFolder()},     {"s.MIS", GetStoryDownloadFolder()},
+        {"v.zqv", GetPhotoVideoDownloadFolder()}, {"p.Jpg", GetPhotoVideoDownloadFolder()},
+        {"t.TAK", GetTextDownloadFolder()},       {"other.pdf", GetLastDownloadDirectory()},
     };
     for (const auto& f : folders)
         EXPECT_EQ(GetTargetFolderForFile(f.name), f.folder) << f.name;
@@ -506,7 +520,8 @@ bool SaveWindowPixels(HWND window, const fs::path& ppm)
     for (int y = rect.top; y < rect.bottom; ++y)
         for (int x = rect.left; x < rect.right; ++x) {
             const COLORREF c = screen.ColorAt(x, y);
-            bytes += {static_cast<char>(GetRValue(c)), static_cast<char>(GetGValue(c)), static_cast<char>(GetBValue(c))};
+            bytes += {static_cast<char>(GetRValue(c)), static_cast<char>(GetGValue(c)),
+                      static_cast<char>(GetBValue(c))};
         }
     WriteFileText(ppm, bytes);
     return true;
@@ -658,7 +673,8 @@ TEST(PageDocumentTest, PagesKeepTheirTextLinksAndTheServicesPicturesOnly)
         "http://127.0.0.1:9/dir/page.html");
     std::vector<std::string> words;
     for (const CPageDocument::Item& item : page->Items())
-        words.push_back(item.picture >= 0 ? "[picture]" : item.text + (item.heading ? "#" + std::to_string(item.heading) : ""));
+        words.push_back(item.picture >= 0 ? "[picture]"
+                                          : item.text + (item.heading ? "#" + std::to_string(item.heading) : ""));
     EXPECT_EQ(words, (std::vector<std::string>{"Head#2", "line#2", "one", "two", "three", "[picture]"}));
     EXPECT_EQ(page->Title(), "T");
     EXPECT_EQ(page->Links(), std::vector<std::string>{"http://127.0.0.1:9/dir/next.html"});

@@ -48,18 +48,16 @@ protected:
     UiSinkScope scope{sink};
 };
 
-std::string TitleScript(const std::string& tasks)
-{
-    return "[start]\ncount=1\nitem1=p\n[p]\n" + tasks;
-}
+std::string TitleScript(const std::string& tasks) { return "[start]\ncount=1\nitem1=p\n[p]\n" + tasks; }
 
 } // namespace
 
 TEST_F(ContentPackageTest, AgreedPackageUnpacksItsTitlesIntoTheContentFolder)
 {
-    const fs::path package = Package("Titoli.MTP", {{"task.ini", TitleScript("count=1\ntask1=t1\n[t1]\ntask=Deflate\n"
-                                                                             "source=Titoli/*\ntarget=#installdir#\\\n")},
-                                                    {"Titoli/benvenuto.txt", "Benvenuto"}});
+    const fs::path package = Package("Titoli.MTP",
+                                     {{"task.ini", TitleScript("count=1\ntask1=t1\n[t1]\ntask=Deflate\n"
+                                                               "source=Titoli/*\ntarget=#installdir#\\\n")},
+                                      {"Titoli/benvenuto.txt", "Benvenuto"}});
     EXPECT_EQ(InstallContentPackage(package.c_str(), nullptr), 1);
     EXPECT_EQ(ReadFileText(fs::path(m_content) / "Titoli/benvenuto.txt"), "Benvenuto");
     ASSERT_EQ(sink.Events(UiEventKind::TwoButtons).size(), 1u);
@@ -129,41 +127,59 @@ TEST_F(ContentPackageTest, ScriptsRunTheirTasksInOrder)
     const std::string folder = m_content + "work";
     const std::string ini = "file=" + folder + "/target.ini\nsection=List\n";
     const ScriptCase cases[] = {
-        {"add and delete", "count=2\ntask1=a\ntask2=b\n[a]\ntask=IniModify\nop=add\nkey=k\nvalue=v\n" + ini +
-                               "[b]\ntask=IniModify\nop=delete\nkey=item1\n" + ini,
+        {"add and delete",
+         "count=2\ntask1=a\ntask2=b\n[a]\ntask=IniModify\nop=add\nkey=k\nvalue=v\n" + ini +
+             "[b]\ntask=IniModify\nop=delete\nkey=item1\n" + ini,
          true, "assert ini['List']['k'] == 'v' and 'item1' not in ini['List']"},
-        {"addlist after the present items", "count=1\ntask1=a\n[a]\ntask=IniModify\nop=addlist\nkey=item%ld\n"
-                                            "counterIdx=1\nvalue=third\n" + ini,
+        {"addlist after the present items",
+         "count=1\ntask1=a\n[a]\ntask=IniModify\nop=addlist\nkey=item%ld\n"
+         "counterIdx=1\nvalue=third\n" +
+             ini,
          true, "assert ini['List']['item3'] == 'third'"},
-        {"addlist with a counter", "count=1\ntask1=a\n[a]\ntask=IniModify\nop=addlist\nkey=item%d\ncounterIdx=1\n"
-                                   "countername=count\nvalue=fifth\n" + ini,
+        {"addlist with a counter",
+         "count=1\ntask1=a\n[a]\ntask=IniModify\nop=addlist\nkey=item%d\ncounterIdx=1\n"
+         "countername=count\nvalue=fifth\n" +
+             ini,
          true, "assert ini['List']['item5'] == 'fifth' and ini['List']['count'] == '5'"},
-        {"a format beyond one number is refused", "count=1\ntask1=a\n[a]\ntask=IniModify\nop=addlist\n"
-                                                  "key=%s%n%ld\nvalue=x\n" + ini,
+        {"a format beyond one number is refused",
+         "count=1\ntask1=a\n[a]\ntask=IniModify\nop=addlist\n"
+         "key=%s%n%ld\nvalue=x\n" +
+             ini,
          false, "assert len(ini['List']) == 3"},
-        {"end stops the run", "count=3\ntask1=a\ntask2=end\ntask3=b\n[a]\ntask=Define\nname=x\nvalue=1\n"
-                              "[b]\ntask=IniModify\nop=add\nkey=late\nvalue=1\n" + ini,
+        {"end stops the run",
+         "count=3\ntask1=a\ntask2=end\ntask3=b\n[a]\ntask=Define\nname=x\nvalue=1\n"
+         "[b]\ntask=IniModify\nop=add\nkey=late\nvalue=1\n" +
+             ini,
          true, "assert 'late' not in ini['List']"},
-        {"existing answers ok and jumps back", "count=3\ntask1=a\ntask2=ask\ntask3=end\n"
-                                               "[a]\ntask=IniModify\nop=addlist\nkey=item%ld\ncounterIdx=1\nvalue=x\n" +
-                                                   ini + "[ask]\ntask=AskUser\nexisting=1\naction_ok=a\n",
+        {"existing answers ok and jumps back",
+         "count=3\ntask1=a\ntask2=ask\ntask3=end\n"
+         "[a]\ntask=IniModify\nop=addlist\nkey=item%ld\ncounterIdx=1\nvalue=x\n" +
+             ini + "[ask]\ntask=AskUser\nexisting=1\naction_ok=a\n",
          false, "assert 'item502' in ini['List'] and 'item503' not in ini['List']"},
-        {"an unknown kind fails and the run goes on", "count=2\ntask1=a\ntask2=b\n[a]\ntask=Nothing\n"
-                                                      "[b]\ntask=IniModify\nop=add\nkey=k\nvalue=v\n" + ini,
+        {"an unknown kind fails and the run goes on",
+         "count=2\ntask1=a\ntask2=b\n[a]\ntask=Nothing\n"
+         "[b]\ntask=IniModify\nop=add\nkey=k\nvalue=v\n" +
+             ini,
          false, "assert ini['List']['k'] == 'v'"},
-        {"a file outside the content folders is refused", "count=1\ntask1=a\n[a]\ntask=IniModify\nop=add\nkey=k\n"
-                                                          "value=v\nsection=S\nfile=" + Root("outside.ini") + "\n",
+        {"a file outside the content folders is refused",
+         "count=1\ntask1=a\n[a]\ntask=IniModify\nop=add\nkey=k\n"
+         "value=v\nsection=S\nfile=" +
+             Root("outside.ini") + "\n",
          false, ""},
         {"delete keeps packages, move numbers into a free folder",
-         "count=3\ntask1=a\ntask2=b\ntask3=c\n[a]\ntask=Fileop\nop=delete\nfile=" + folder + "/pack.mtp\n"
-         "[b]\ntask=Fileop\nop=mkdir\nfile=" + folder + "/moved\n[c]\ntask=Fileop\nop=move\noverride=2\nfile=" +
-             folder + "/a.txt\ntargetfile=" + folder + "/moved\n",
-         true, "d = os.path.dirname(sys.argv[1])\nassert open(d + '/moved001').read() == 'a'\n"
-               "assert os.path.exists(d + '/pack.mtp')"},
-        {"an unknown operation moves nothing", "count=1\ntask1=a\n[a]\ntask=Fileop\nop=shred\nfile=" + folder +
-                                                   "/a.txt\ntargetfile=" + folder + "/b.txt\n",
-         false, "d = os.path.dirname(sys.argv[1])\nassert os.path.exists(d + '/a.txt')\n"
-               "assert not os.path.exists(d + '/b.txt')"},
+         "count=3\ntask1=a\ntask2=b\ntask3=c\n[a]\ntask=Fileop\nop=delete\nfile=" + folder +
+             "/pack.mtp\n"
+             "[b]\ntask=Fileop\nop=mkdir\nfile=" +
+             folder + "/moved\n[c]\ntask=Fileop\nop=move\noverride=2\nfile=" + folder + "/a.txt\ntargetfile=" + folder +
+             "/moved\n",
+         true,
+         "d = os.path.dirname(sys.argv[1])\nassert open(d + '/moved001').read() == 'a'\n"
+         "assert os.path.exists(d + '/pack.mtp')"},
+        {"an unknown operation moves nothing",
+         "count=1\ntask1=a\n[a]\ntask=Fileop\nop=shred\nfile=" + folder + "/a.txt\ntargetfile=" + folder + "/b.txt\n",
+         false,
+         "d = os.path.dirname(sys.argv[1])\nassert os.path.exists(d + '/a.txt')\n"
+         "assert not os.path.exists(d + '/b.txt')"},
         {"Execute never runs", "count=1\ntask1=a\n[a]\ntask=Execute\nfile=touch " + folder + "/ran\n", false, ""},
     };
     for (const ScriptCase& c : cases) {
@@ -180,7 +196,8 @@ TEST_F(ContentPackageTest, ScriptsRunTheirTasksInOrder)
             const CommandResult check = RunCommand(
                 {PythonInterpreter(), "-c",
                  "import configparser, os, sys\nini = configparser.ConfigParser()\nini.optionxform = str\n"
-                 "ini.read(sys.argv[1])\n" + c.iniChecks + "\n",
+                 "ini.read(sys.argv[1])\n" +
+                     c.iniChecks + "\n",
                  folder + "/target.ini"});
             EXPECT_EQ(check.exitCode, 0) << c.name << ": " << check.output << ReadFileText(folder + "/target.ini");
         }
@@ -196,9 +213,12 @@ TEST_F(ContentPackageTest, VersionRangesAndProductIdsChooseTheProduct)
         const char* product;
         bool runs;
     } cases[] = {
-        {"versionstart=4.0.0.1\nversionend=4.0.0.1\n", true}, {"versionstart=4.0.0.2\n", false},
-        {"versionend=4.0\n", false},                          {"versionend=4.1\n", true},
-        {"id=/VIDEO/CIN\n", true},                            {"id=/audio\n", false},
+        {"versionstart=4.0.0.1\nversionend=4.0.0.1\n", true},
+        {"versionstart=4.0.0.2\n", false},
+        {"versionend=4.0\n", false},
+        {"versionend=4.1\n", true},
+        {"id=/VIDEO/CIN\n", true},
+        {"id=/audio\n", false},
     };
     for (const auto& c : cases) {
         CTaskIniParser parser;
@@ -207,7 +227,8 @@ TEST_F(ContentPackageTest, VersionRangesAndProductIdsChooseTheProduct)
                                "|name|x", "|value|y", ""});
         // The product's own keys, added through the file form.
         const std::string file = Root("v.ini");
-        WriteFileText(file, TitleScript(std::string(c.product) + "count=1\ntask1=t\n[t]\ntask=Define\nname=x\nvalue=y\n"));
+        WriteFileText(file,
+                      TitleScript(std::string(c.product) + "count=1\ntask1=t\n[t]\ntask=Define\nname=x\nvalue=y\n"));
         parser.LoadTaskIni(file);
         EXPECT_EQ(parser.Parse(), c.runs) << c.product;
     }
@@ -220,17 +241,24 @@ TEST_F(ContentPackageTest, RegistryChangesStayBelowTheProgramsOwnKey)
     fs::create_directories(folder);
     WriteFileText(folder + "/task.ini",
                   TitleScript("count=4\ntask1=a\ntask2=b\ntask3=c\ntask4=d\n"
-                              "[a]\ntask=RegModify\nop=adddword\nkeyname=HKEY_CURRENT_USER\\" + own + "\\Pack\n"
+                              "[a]\ntask=RegModify\nop=adddword\nkeyname=HKEY_CURRENT_USER\\" +
+                              own +
+                              "\\Pack\n"
                               "valname=Count\nvalue=10\n"
-                              "[b]\ntask=RegModify\nop=addstring\nkeyname=" + own + "\\Pack\nvaluname=x\nvalname=@\nvalue=hi\n"
-                              "[c]\ntask=RegModify\nop=addstring\nkeyname=HKEY_LOCAL_MACHINE\\" + own + "\\Pack\n"
+                              "[b]\ntask=RegModify\nop=addstring\nkeyname=" +
+                              own +
+                              "\\Pack\nvaluname=x\nvalname=@\nvalue=hi\n"
+                              "[c]\ntask=RegModify\nop=addstring\nkeyname=HKEY_LOCAL_MACHINE\\" +
+                              own +
+                              "\\Pack\n"
                               "valname=Bad\nvalue=x\n"
                               "[d]\ntask=RegModify\nop=addstring\nkeyname=Software\\Other\nvalname=Bad\nvalue=x\n"));
     CTaskIniParser parser;
     parser.LoadTaskIni(folder + "/task.ini");
     EXPECT_FALSE(parser.Parse()); // c and d refused
     // The program's key itself is never deleted.
-    WriteFileText(folder + "/own.ini", TitleScript("count=1\ntask1=a\n[a]\ntask=RegModify\nop=delete\nkeyname=" + own + "\n"));
+    WriteFileText(folder + "/own.ini",
+                  TitleScript("count=1\ntask1=a\n[a]\ntask=RegModify\nop=delete\nkeyname=" + own + "\n"));
     CTaskIniParser deleter;
     deleter.LoadTaskIni(folder + "/own.ini");
     EXPECT_FALSE(deleter.Parse());
@@ -274,20 +302,27 @@ TEST_F(ContentPackageTest, HostilePackagesWriteNothingOutsideTheContentFolders)
     WriteFileText(outside + "/keep.txt", "keep");
     const std::string before = TreeOf(m_dir.Path());
     const std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>> packages = {
-        {"slip.MTP", {{"task.ini", TitleScript("count=1\ntask1=a\n[a]\ntask=Deflate\ntarget=#installdir#\\\n")},
-                      {"../../victim/evil.txt", "evil"}}},
-        {"exec.MTP", {{"task.ini", TitleScript("count=1\ntask1=a\n[a]\ntask=Execute\nfile=touch " + outside +
-                                               "/ran\n")}}},
-        {"hklm.MTP", {{"task.ini", TitleScript("count=1\ntask1=a\n[a]\ntask=RegModify\nop=addstring\n"
-                                               "keyname=HKEY_LOCAL_MACHINE\\Software\\Evil\nvalname=v\nvalue=x\n")}}},
-        {"format.MTP", {{"task.ini", TitleScript("count=1\ntask1=a\n[a]\ntask=IniModify\nop=addlist\nkey=%s%s%n\n"
-                                                 "section=S\nvalue=x\nfile=#installdir#\\x.ini\n")}}},
+        {"slip.MTP",
+         {{"task.ini", TitleScript("count=1\ntask1=a\n[a]\ntask=Deflate\ntarget=#installdir#\\\n")},
+          {"../../victim/evil.txt", "evil"}}},
+        {"exec.MTP",
+         {{"task.ini", TitleScript("count=1\ntask1=a\n[a]\ntask=Execute\nfile=touch " + outside + "/ran\n")}}},
+        {"hklm.MTP",
+         {{"task.ini", TitleScript("count=1\ntask1=a\n[a]\ntask=RegModify\nop=addstring\n"
+                                   "keyname=HKEY_LOCAL_MACHINE\\Software\\Evil\nvalname=v\nvalue=x\n")}}},
+        {"format.MTP",
+         {{"task.ini", TitleScript("count=1\ntask1=a\n[a]\ntask=IniModify\nop=addlist\nkey=%s%s%n\n"
+                                   "section=S\nvalue=x\nfile=#installdir#\\x.ini\n")}}},
         {"loop.MTP", {{"task.ini", TitleScript("count=1\ntask1=a\n[a]\ntask=AskUser\nexisting=1\naction_ok=a\n")}}},
-        {"outside.MTP", {{"task.ini", TitleScript("count=3\ntask1=a\ntask2=b\ntask3=c\n[a]\ntask=Deflate\ntarget=" +
-                                                  outside + "\n[b]\ntask=Fileop\nop=copy\nfile=#mtpname#\n"
-                                                  "targetfile=" + outside + "/copy.mtp\n[c]\ntask=Fileop\nop=delete\n"
-                                                  "file=" + outside + "/keep.txt\n")},
-                         {"inside.txt", "x"}}},
+        {"outside.MTP",
+         {{"task.ini", TitleScript("count=3\ntask1=a\ntask2=b\ntask3=c\n[a]\ntask=Deflate\ntarget=" + outside +
+                                   "\n[b]\ntask=Fileop\nop=copy\nfile=#mtpname#\n"
+                                   "targetfile=" +
+                                   outside +
+                                   "/copy.mtp\n[c]\ntask=Fileop\nop=delete\n"
+                                   "file=" +
+                                   outside + "/keep.txt\n")},
+          {"inside.txt", "x"}}},
     };
     for (const auto& [name, entries] : packages) {
         const fs::path package = Package(name, entries);
@@ -349,10 +384,11 @@ TEST_F(ContentPackageTest, FolderSettingsChangeOnlyToContentFoldersAndNeverNameP
     const std::string folder = m_content + "ssb";
     fs::create_directories(folder);
     std::strcpy(SaveSampleBase.PhotoEditorPath, "/usr/bin/editor");
-    WriteFileText(folder + "/task.ini",
-                  TitleScript("count=3\ntask1=a\ntask2=b\ntask3=c\n[a]\ntask=SsbModify\nfield=SSB_StyleDirectory\nvalue=" +
-                              styles + "\n[b]\ntask=SsbModify\nfield=ssb_FileNameForExternBitmapEditor\nvalue=" + styles +
-                              "/x\n[c]\ntask=SsbModify\nfield=ssb_TitleDirectory\nvalue=" + Root("outside") + "\n"));
+    WriteFileText(
+        folder + "/task.ini",
+        TitleScript("count=3\ntask1=a\ntask2=b\ntask3=c\n[a]\ntask=SsbModify\nfield=SSB_StyleDirectory\nvalue=" +
+                    styles + "\n[b]\ntask=SsbModify\nfield=ssb_FileNameForExternBitmapEditor\nvalue=" + styles +
+                    "/x\n[c]\ntask=SsbModify\nfield=ssb_TitleDirectory\nvalue=" + Root("outside") + "\n"));
     CTaskIniParser parser;
     parser.LoadTaskIni(folder + "/task.ini");
     EXPECT_FALSE(parser.Parse());

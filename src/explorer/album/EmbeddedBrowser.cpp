@@ -161,7 +161,8 @@ std::string SafeFileNameOfUrl(const std::string& address)
     // three plain characters.
     if (name.empty() || name == "." || name == ".." || name.size() > 255)
         return {};
-    if (!std::all_of(name.begin(), name.end(), [](char c) { return IsFileNameCharacter(static_cast<unsigned char>(c)); }))
+    if (!std::all_of(name.begin(), name.end(),
+                     [](char c) { return IsFileNameCharacter(static_cast<unsigned char>(c)); }))
         return {};
     return name;
 }

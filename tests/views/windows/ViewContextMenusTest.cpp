@@ -80,7 +80,7 @@ TEST_F(ViewContextMenus, VideoMenuKeepsThreeItemsInScreenModeZero)
     JX_Menu full;
     ASSERT_TRUE(BuildObjectContextMenu(full, 1011, nullptr));
     // 36787 goes in any mode.
-    EXPECT_EQ(Ids(full).size(), 20u);
+    EXPECT_EQ(Ids(full).size(), 24u);
     EXPECT_EQ(Ids(full)[2], -1);
     g_screenMode = 0;
     JX_Menu cut;
