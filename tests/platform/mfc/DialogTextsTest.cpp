@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <vector>
 #include <string>
 #include <strings.h>
 
@@ -85,7 +86,20 @@ std::string LabelCut(HWND control)
     } else {
         return {};
     }
-    const SIZE needed = TextExtent(control, text, width, wrapped);
+    // A label of alternatives ("<key text><key text>...") is the format its
+    // page fills in: each alternative must fit, not the list.
+    std::vector<std::string> shown;
+    if (text.front() == '<' && text.back() == '>') {
+        for (size_t open = 0; open != std::string::npos && open + 2 < text.size(); open = text.find('<', open + 1))
+            shown.push_back(text.substr(open + 2, text.find('>', open) - open - 2));
+    } else {
+        shown.push_back(text);
+    }
+    SIZE needed{};
+    for (const std::string& one : shown) {
+        const SIZE extent = TextExtent(control, one, width, wrapped);
+        needed = {std::max(needed.cx, extent.cx), std::max(needed.cy, extent.cy)};
+    }
     if (needed.cx <= width && needed.cy <= height)
         return {};
     std::ostringstream why;
