@@ -237,6 +237,15 @@ TEST_F(LayoutWndManagerTest, AWindowLeftOnNoMonitorComesBackCentred)
     EXPECT_TRUE(SameRect(r, RECT{540, 437, 740, 587}));
 }
 
+TEST(LayoutWndManagerWithoutLayouts, ARecalculationWithoutAnActiveLayoutDoesNothing)
+{
+    CLayoutWndManager manager(std::vector<_creationEntry>{});
+    ASSERT_EQ(manager.GetActiveLayout(), nullptr);
+    manager.Recalculate(false);
+    manager.Recalculate(true);
+    EXPECT_EQ(manager.GetActiveLayout(), nullptr);
+}
+
 TEST(LayoutMonitors, ARectangleMovesOntoTheReferencesMonitorScaledToItsSize)
 {
     SetDisplayMonitors({{{0, 0, 1280, 1024}, {0, 0, 1280, 1024}}, {{1280, 0, 3200, 1080}, {1280, 0, 3200, 1080}}});

@@ -137,6 +137,21 @@ TEST_F(ShuttleBand, DraggingSetsTheSpeedAndReleasingReturnsToTheCentre)
     EXPECT_EQ(control.GetValue(), 0);
 }
 
+// A press on the band ends the action running before it: a rewind's speed
+// is not the shuttle's.
+TEST_F(ShuttleBand, APressEndsTheRunningActionFirst)
+{
+    CTransportShuttleButtons& handler = GetShuttleButtons();
+    ASSERT_TRUE(handler.Start(nullptr, 0));
+    handler.SetButtonAction(SHUTTLE_ACTION_REWIND);
+    handler.SetSpeed(-5);
+    Mouse(100, 1); // a press alone deflects nothing
+    EXPECT_TRUE(handler.IsActive());
+    EXPECT_EQ(handler.GetButtonAction(), SHUTTLE_ACTION_SHUTTLE);
+    EXPECT_DOUBLE_EQ(handler.GetSpeed(), 0);
+    Mouse(100, -1);
+}
+
 TEST_F(ShuttleBand, TheStripSlidesWithTheDeflection)
 {
     CZQ_DIB picture;

@@ -677,6 +677,15 @@ TEST_F(DragMouseHandlers, AnImageEffectShowsItsCursorOverAPictureAndTheDropRectI
     EXPECT_EQ(handler->DropCursorId(p, over.x, over.y), 1034);
     EXPECT_EQ(handler->DropCursorId(p, Strip(0).tv_X + Strip(0).tv_Width - 2, over.y), 1033);
     EXPECT_EQ(handler->DropCursorId(p, over.x, kViewHeight + 50), -1) << "outside the tracks: unchanged";
+    // A move shows the cursor of the place; outside the tracks it stays.
+    const HCURSOR onPicture = ::LoadCursor(nullptr, MAKEINTRESOURCE(1034));
+    ::SetCursor(::LoadCursor(nullptr, IDC_ARROW));
+    ASSERT_TRUE(handler->OnButtonDown(p, nullptr, view.m_hWnd, MK_LBUTTON, over.x - 2, over.y));
+    handler->OnMouseMove(p, nullptr, view.m_hWnd, MK_LBUTTON, over.x, over.y, true);
+    EXPECT_EQ(::GetCursor(), onPicture);
+    handler->OnMouseMove(p, nullptr, view.m_hWnd, MK_LBUTTON, over.x, kViewHeight + 50, true);
+    EXPECT_EQ(::GetCursor(), onPicture);
+    handler->OnButtonUp(p, nullptr, view.m_hWnd, 0, over.x, kViewHeight + 50);
 
     GetMusicServices().GetFileLengthInProject = [](ProjektInfo*, const char*) { return int32_t(4410000); };
     RECT rect{};
