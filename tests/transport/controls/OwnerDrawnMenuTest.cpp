@@ -83,8 +83,8 @@ TEST_F(OwnerDrawnMenu, RejectedCommandsAndEmptySubMenusAreLeftOut)
     ASSERT_TRUE(menu.LoadFromResource(1011, nullptr, 0));
     EXPECT_EQ(menu.GetStyle(), JXM_DEFAULT_STYLE);
     // The separator left first goes; three effect sub-menus stay.
-    const std::vector<int> expected{36787, -1, -1, -1, 0,     33284, -1, 33510, 0, 34978, 34979,
-                                    0,     33346, 33590, 33626, 0, 33289, 0, -1, 0, 33072};
+    const std::vector<int> expected{36787, -1,    -1,    -1,    0, 33284, -1, 33510, 0, 34978, 34979,
+                                    0,     33346, 33590, 33626, 0, 33289, 0,  -1,    0, 33072};
     EXPECT_EQ(TopLevelIds(menu), expected);
     for (int i = 1; i <= 3; ++i) {
         JX_Menu* sub = static_cast<JX_Menu*>(CMenu::FromHandlePermanent(::GetSubMenu(menu, i)));

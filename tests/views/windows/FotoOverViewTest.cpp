@@ -383,8 +383,8 @@ TEST_F(FotoOverView, AContextMenuOnAPhotoOpensThePhotoMenuOnlyWithAMainFrame)
                            nullptr);
     GetMainFrameServices().GetMainFrameHwnd = [] { return frame; };
     menu.Open(rightClick);
-    EXPECT_EQ(menu.commands,
-              (std::vector<int>{33213, 34505, 0, -1, -1, 0, 33584, 33585, 0, 33509, 33510, 0, 33485, 33486, 33120, 0, 33072}));
+    EXPECT_EQ(menu.commands, (std::vector<int>{33213, 34505, 0, -1, -1, 0, 33584, 33585, 0, 33509, 33510, 0, 33485,
+                                               33486, 33120, 0, 33072}));
     window.DestroyWindow();
     DestroyWindow(frame);
 }
@@ -459,7 +459,10 @@ TEST_F(FotoOverView, ADoubleClickOnTheFirstSelectedPhotoShowsThePictureTab)
 {
     static int tab = 0;
     tab = 0;
-    GetExplorerServices().ActivateExplorerTab = [](int id) { tab = id; return 0; };
+    GetExplorerServices().ActivateExplorerTab = [](int id) {
+        tab = id;
+        return 0;
+    };
     blue->ple_Flags |= PLE_SELECTED;
     CTestOverview window(p);
     ASSERT_TRUE(window.Make());
