@@ -396,12 +396,20 @@ void StripTrailingBackslash(std::string& path)
 
 std::vector<std::string> CollectCompanionFiles(const std::string& path)
 {
-    std::vector<std::string> variants, found;
-    CollectMediaFileVariants(path.c_str(), &variants);
+    // A wave keeps its sample project and peaks under its own title; other
+    // media their description, sample project and peaks by the derived names.
+    const bool wave = strcasecmp(fs::path(path).extension().c_str(), ".wav") == 0;
+    const std::vector<std::string> candidates =
+        wave ? std::vector<std::string>{SetFileExtensionString(path.c_str(), ".HDP"),
+                                        SetFileExtensionString(path.c_str(), ".H0")}
+             : std::vector<std::string>{MakeAvdFileName(path.c_str(), 1), MakeSampleFileName(path.c_str(), 1),
+                                        MakeH0FileName(path.c_str(), 1)};
+    std::vector<std::string> found;
     std::error_code error;
-    for (const std::string& variant : variants)
-        if (variant != path && fs::is_regular_file(variant, error))
-            found.push_back(variant);
+    for (const std::string& candidate : candidates)
+        if (candidate != path && fs::is_regular_file(candidate, error) &&
+            std::find(found.begin(), found.end(), candidate) == found.end())
+            found.push_back(candidate);
     return found;
 }
 

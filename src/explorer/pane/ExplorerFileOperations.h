@@ -58,8 +58,8 @@ bool IsValidFileName(const std::string& name);
 // A final separator goes from a path longer than a root ("C:\", "/").
 void StripTrailingBackslash(std::string& path);
 
-// The files kept beside a media file that exist: the sample project, peak
-// file, audio and description files.
+// The files kept beside a media file that exist: a wave's sample project
+// and peaks, another file's description, sample project and peaks.
 std::vector<std::string> CollectCompanionFiles(const std::string& path);
 // Asks whether the companion files of the listed files go too ("Sì" adds
 // them, "Solo i file selezionati." keeps the list); false when the user

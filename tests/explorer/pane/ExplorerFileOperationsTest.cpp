@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -111,9 +113,23 @@ TEST_F(ExplorerFileOperations, AMoveLeavesNothingBehindAndAFolderNeverGoesIntoIt
     EXPECT_FALSE(fs::exists(source / "b.png"));
     EXPECT_FALSE(fs::exists(source / "sub"));
     EXPECT_EQ(tev::test::ReadFileText(target / "sub" / "c.txt"), "gamma");
-    done = RunFileOperation(Operation(ExplorerFileOperationKind::Move, {Path(target, "sub")}, target / "sub"));
-    EXPECT_TRUE(done.empty());
-    EXPECT_TRUE(fs::exists(target / "sub" / "c.txt"));
+    for (const auto kind : {ExplorerFileOperationKind::Move, ExplorerFileOperationKind::Copy}) {
+        done = RunFileOperation(Operation(kind, {Path(target, "sub")}, target / "sub"));
+        EXPECT_TRUE(done.empty());
+        EXPECT_TRUE(fs::exists(target / "sub" / "c.txt"));
+        EXPECT_FALSE(fs::exists(target / "sub" / "sub"));
+    }
+    // Onto another volume the file is copied and its original removed.
+    struct stat here{}, there{};
+    if (stat(source.c_str(), &here) == 0 && stat("/dev/shm", &there) == 0 && here.st_dev != there.st_dev) {
+        const fs::path other = "/dev/shm/tev-explorer-move-" + std::to_string(getpid());
+        fs::create_directories(other);
+        done = RunFileOperation(Operation(ExplorerFileOperationKind::Move, {Path(source, "a.avi")}, other));
+        EXPECT_EQ(Targets(done), std::vector<std::string>{"a.avi"});
+        EXPECT_EQ(tev::test::ReadFileText(other / "a.avi"), "alpha");
+        EXPECT_FALSE(fs::exists(source / "a.avi"));
+        fs::remove_all(other);
+    }
     // A file that went meanwhile is no item done.
     EXPECT_TRUE(
         RunFileOperation(Operation(ExplorerFileOperationKind::Move, {Path(source, "gone.avi")}, target)).empty());
@@ -195,6 +211,7 @@ TEST_F(ExplorerFileOperations, ACompanionFileIsAskedAboutAndFollowsARename)
     EXPECT_EQ(tev::test::ReadFileText(source / "song.HDP"), "take.HDP");
     EXPECT_EQ(tev::test::ReadFileText(source / "song.H0"), "take.H0");
     EXPECT_FALSE(RenameExplorerFile(Path(source, "song.wav"), Path(source, "b.png"))) << "never replaces";
+    EXPECT_FALSE(RenameExplorerFile(Path(source, "gone.wav"), Path(source, "here.wav")));
     EXPECT_EQ(tev::test::ReadFileText(source / "b.png"), "beta");
 }
 

@@ -310,6 +310,9 @@ TEST_F(ExplorerPane, CommandNumbersRunTheirMenuCommandsOnTheActiveList)
     // The folder went to the front, the other folder second.
     config.DispatchFileCommand(kFirstRecentLocationCommand + 1, nullptr);
     EXPECT_EQ(AppendSchemeSeparator(list.GetCurrentPath().GetString()), "fs::" + other);
+    AddRecentExplorerLocation("fs::" + folder);
+    config.DispatchFileCommand(kFirstRecentLocationCommand, nullptr);
+    EXPECT_EQ(AppendSchemeSeparator(list.GetCurrentPath().GetString()), "fs::" + folder);
 }
 
 TEST_F(ExplorerPane, InASortByNameLinksToFoldersComeAfterTheFoldersAndBeforeTheFiles)
@@ -2168,6 +2171,18 @@ TEST_F(ExplorerPane, ANameTypedOverAnEntryRenamesItsFileUnlessTheNameIsRefused)
         EXPECT_EQ(boxes[0].text, r.message) << r.name;
         EXPECT_TRUE(std::filesystem::exists(folder + "b.png")) << r.name;
     }
+    // A file's companions take its new title when the user agrees.
+    std::ofstream(folder + "take.wav") << "wave";
+    std::ofstream(folder + "take.H0") << "peaks";
+    list.Refresh();
+    ASSERT_TRUE(itemNamed("take.wav"));
+    sink.QueueAnswer(1);
+    list.SetViewMode(DetailsMode);
+    config.OnListLabelEdit(itemNamed("take.wav"), "song");
+    EXPECT_TRUE(std::filesystem::exists(folder + "song.wav"));
+    EXPECT_EQ(tev::test::ReadFileText(std::filesystem::path(folder) / "song.H0"), "peaks");
+    EXPECT_FALSE(std::filesystem::exists(folder + "take.H0"));
+    list.SetViewMode(ListMode);
     // A file the list does not show is not replaced either.
     config.OnListLabelEdit(itemNamed("b.png"), "notes.xyz");
     EXPECT_TRUE(std::filesystem::exists(folder + "b.png"));
