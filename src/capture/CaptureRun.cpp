@@ -210,8 +210,7 @@ bool StartCapture(ProjektInfo* project, UINT command, UINT argument)
     UINT dialogId = 0;
     int mode = 0;
     switch (command) {
-    case ID_CAPTURE_DV:
-        return RunDvCapture(project, argument);
+    case ID_CAPTURE_DV: return RunDvCapture(project, argument);
     case ID_CAPTURE_DV_MPEG:
     case ID_CAPTURE_HDV:
         // The outside capture engine module cannot be made here.

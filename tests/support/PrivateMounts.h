@@ -3,11 +3,10 @@
 // without touching the machine's mount table.
 #pragma once
 
-#include "core/File.h"
-
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -74,10 +73,17 @@ inline std::string InPrivateMounts(const std::function<std::string()>& body)
     return failure;
 }
 
+// The bytes free for a user on the folder's volume.
+inline uint64_t FreeBytesOnVolume(const std::filesystem::path& folder)
+{
+    struct statvfs volume {};
+    return statvfs(folder.c_str(), &volume) == 0 ? uint64_t(volume.f_bavail) * volume.f_frsize : 0;
+}
+
 // Fills the folder's volume until that many bytes are free.
 inline bool LeaveFreeOnVolume(const std::filesystem::path& folder, uint64_t bytes)
 {
-    const uint64_t free = GetDiskFreeBytes(folder.c_str());
+    const uint64_t free = FreeBytesOnVolume(folder);
     if (free < bytes)
         return false;
     std::ofstream filler(folder / "filler", std::ios::binary | std::ios::app);
@@ -88,7 +94,7 @@ inline bool LeaveFreeOnVolume(const std::filesystem::path& folder, uint64_t byte
         left -= n;
     }
     filler.close();
-    return GetDiskFreeBytes(folder.c_str()) <= bytes;
+    return FreeBytesOnVolume(folder) <= bytes;
 }
 
 } // namespace tev::test

@@ -115,8 +115,7 @@ public:
     // The entry's key for the sort by name (columns 0 and 4, name modes 0
     // and 1): bytes that compare as CompareFileEntries orders. False for
     // the other sorts.
-    virtual bool AppendFileEntrySortKey(CZQExplorerZqtlcFileEntry* entry, int column, int nameMode,
-                                        std::string& bytes);
+    virtual bool AppendFileEntrySortKey(CZQExplorerZqtlcFileEntry* entry, int column, int nameMode, std::string& bytes);
     bool OnListItemOpen(CZQ_ZQTLCDropContainer*) override { return true; }
     bool StartOleDrag(CZQ_ZQTLCDropContainer*, UINT*) override { return true; }
     bool OnListBeginDrag(CZQExplorerZqtlcFileEntry*) override { return true; }

@@ -44,8 +44,8 @@ bool CExplorerConfigEasyKRVT::BuildContextMenu(JX_Menu& menu, CZQExplorerZqtlcFi
     const std::string location = list->GetCurrentPath().GetString();
     const ExplorerPathKind kind = PathKindOf(location.c_str());
     const UINT resource = kind == NoPathKind || kind == DatabasePath ? IDR_DATABASE_MENU
-                          : list->GetFocusItem()         ? IDR_ENTRY_MENU
-                                                         : IDR_FREE_SPACE_MENU;
+                          : list->GetFocusItem()                     ? IDR_ENTRY_MENU
+                                                                     : IDR_FREE_SPACE_MENU;
     menu.LoadFromResource(resource, nullptr, 0);
     menu.LoadSkinColors();
     menu.SetFontSize(11, 11);

@@ -101,8 +101,7 @@ int CExplorerConfigEasy::GetMenuItemState(UINT command)
     case 33622:
     case 33623: return entry ? EnabledWhen(IsFileOrFolder(entry)) : 0;
     case 33408: return active ? EnabledWhen(IsClipboardFormatAvailable(CF_HDROP)) : 0;
-    case 33421:
-        return EnabledWhen(active && !FileCommandsDiskFolder(active->GetCurrentPath().GetString()).empty());
+    case 33421: return EnabledWhen(active && !FileCommandsDiskFolder(active->GetCurrentPath().GetString()).empty());
     case 34283:
     case 36819: return EnabledWhen(false);
     case 34996: {

@@ -97,7 +97,8 @@ std::string FileOpsFormat(UINT id, const char* fallback, const std::string& path
 
 bool SameVolume(const fs::path& a, const fs::path& b)
 {
-    struct stat first{}, second{};
+    struct stat first {
+    }, second{};
     return lstat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev;
 }
 
@@ -234,12 +235,12 @@ fs::path HomeTrash()
 // The top folder of the volume that holds the path.
 fs::path MountTopOf(const fs::path& path)
 {
-    struct stat own{};
+    struct stat own {};
     if (lstat(path.c_str(), &own) != 0)
         return {};
     fs::path top = path.parent_path();
     for (fs::path up = top.parent_path(); up != top; up = top.parent_path()) {
-        struct stat above{};
+        struct stat above {};
         if (stat(up.c_str(), &above) != 0 || above.st_dev != own.st_dev)
             break;
         top = up;
@@ -252,7 +253,7 @@ fs::path MountTopOf(const fs::path& path)
 fs::path VolumeTrash(const fs::path& top)
 {
     const std::string uid = std::to_string(getuid());
-    struct stat shared{};
+    struct stat shared {};
     if (lstat((top / ".Trash").c_str(), &shared) == 0 && S_ISDIR(shared.st_mode) && (shared.st_mode & S_ISVTX))
         return top / ".Trash" / uid;
     return top / (".Trash-" + uid);
@@ -497,7 +498,7 @@ void RemoveFilesInUse(std::vector<std::string>& files)
 
 std::string ItemPropertiesText(const std::string& path)
 {
-    struct stat facts{};
+    struct stat facts {};
     if (stat(path.c_str(), &facts) != 0)
         return {};
     const fs::path item(path);

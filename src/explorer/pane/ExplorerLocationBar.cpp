@@ -21,7 +21,6 @@ std::vector<std::string>& RecentLocationList()
 
 std::string RootLocation() { return std::string(PathKindPrefix(FileSystemPath)) + PathKindSeparator(FileSystemPath); }
 
-
 } // namespace
 
 const std::vector<std::string>& RecentExplorerLocations() { return RecentLocationList(); }

@@ -181,9 +181,8 @@ void FillExplorerServices(ExplorerServices& services)
         });
     };
     services.SortExplorerListsByDate = [] {
-        EachListButTheTree([](CExplorerConfigEasyKRVT&, CZQExplorerZqtlcFileList& list) {
-            list.SortByEx(kDateColumn, true, true);
-        });
+        EachListButTheTree(
+            [](CExplorerConfigEasyKRVT&, CZQExplorerZqtlcFileList& list) { list.SortByEx(kDateColumn, true, true); });
     };
     services.IsExplorerInFileMode = [] {
         CZQExplorerZqtlcFileList* list = ActiveList();

@@ -95,8 +95,8 @@ TEST_F(ExplorerFileOperations, ACopyIntoItsOwnFolderTakesTheFirstFreeNameAndElse
     // Cancel stops before the files after it; without confirmation nothing is asked.
     std::ofstream(target / "b.png") << "old";
     sink.QueueAnswer(IDCANCEL);
-    EXPECT_TRUE(RunFileOperation(Operation(ExplorerFileOperationKind::Copy,
-                                           {Path(source, "b.png"), Path(source, "sub")}, target))
+    EXPECT_TRUE(RunFileOperation(
+                    Operation(ExplorerFileOperationKind::Copy, {Path(source, "b.png"), Path(source, "sub")}, target))
                     .empty());
     EXPECT_FALSE(fs::exists(target / "sub"));
     ExplorerFileOperation quiet = Operation(ExplorerFileOperationKind::Copy, {Path(source, "b.png")}, target);
@@ -120,7 +120,8 @@ TEST_F(ExplorerFileOperations, AMoveLeavesNothingBehindAndAFolderNeverGoesIntoIt
         EXPECT_FALSE(fs::exists(target / "sub" / "sub"));
     }
     // Onto another volume the file is copied and its original removed.
-    struct stat here{}, there{};
+    struct stat here {
+    }, there{};
     if (stat(source.c_str(), &here) == 0 && stat("/dev/shm", &there) == 0 && here.st_dev != there.st_dev) {
         const fs::path other = "/dev/shm/tev-explorer-move-" + std::to_string(getpid());
         fs::create_directories(other);
@@ -138,8 +139,8 @@ TEST_F(ExplorerFileOperations, AMoveLeavesNothingBehindAndAFolderNeverGoesIntoIt
 TEST_F(ExplorerFileOperations, DeletedFilesGoIntoTheTrashAsOtherProgramsReadItAndShiftDeletesForGood)
 {
     std::ofstream(source / "a b%.avi") << "alpha";
-    ExplorerFileOperation deletion =
-        Operation(ExplorerFileOperationKind::Delete, {Path(source, "a.avi"), Path(source, "a b%.avi")}, target);
+    ExplorerFileOperation deletion = Operation(ExplorerFileOperationKind::Delete,
+                                               {Path(source, "a.avi"), Path(source, "a b%.avi")}, target);
     sink.QueueAnswer(IDNO);
     EXPECT_TRUE(RunFileOperation(deletion).empty()) << "the user said no";
     EXPECT_TRUE(fs::exists(source / "a.avi"));
@@ -277,9 +278,9 @@ TEST(ExplorerLocations, DisplayFormsParentsAndTitles)
         const char* location;
         const char* parent;
     };
-    for (const Case& c : {Case{"fs::/media/a.avi", "fs::/media/"}, Case{"/media/clips/", "fs::/media/"},
-                          Case{"fs::/a.avi", "fs::/"}, Case{"db::Year\n2009\n", "db::Year\n"},
-                          Case{"db::Year", "db::"}})
+    for (const Case& c :
+         {Case{"fs::/media/a.avi", "fs::/media/"}, Case{"/media/clips/", "fs::/media/"}, Case{"fs::/a.avi", "fs::/"},
+          Case{"db::Year\n2009\n", "db::Year\n"}, Case{"db::Year", "db::"}})
         EXPECT_EQ(LocationParent(c.location), c.parent) << c.location;
     std::string title;
     ASSERT_TRUE(GetContentModeTitle(3, &title));
