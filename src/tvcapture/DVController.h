@@ -3,10 +3,11 @@
 // record, steps, locate by absolute track number or time code), reads
 // the time code and the ATN, builds the recording graph (device, ATN
 // limiter, DV splitter, statistics, AVI multiplexer, file writer) into
-// one AVI file, reports the bytes and frames recorded and says when the
-// recording has to stop. The DV recording dialog drives it through
-// IZQDVController and the numbered requests of IZQDevTransport; the
-// limiter ends a scheduled recording's wait through IJYNotify.
+// one AVI file or into lettered AVI segments with a wave file, reports
+// the bytes and frames recorded and says when the recording has to stop.
+// The DV recording dialog drives it through IZQDVController and the
+// numbered requests of IZQDevTransport; the limiter ends a scheduled
+// recording's wait through IJYNotify.
 #pragma once
 
 #include "import/ImportInterfaces.h"
@@ -19,6 +20,8 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <string>
+#include <vector>
 
 // clang-format off
 inline constexpr IID IID_IZQDVController = {0x6CA2C722, 0x7314, 0x490A, {0x97, 0xE5, 0x18, 0xFB, 0x95, 0x8F, 0x94, 0x9D}};
@@ -157,6 +160,9 @@ private:
     HRESULT WaitForNotification();
     uint32_t SoundRate();
     void PlaceVideoInOwner();
+    void KeepRecordItem(IZQRecordItem* item);
+    HRESULT BuildSegmentedBranch(RecordItemBaseInfo& live);
+    HRESULT CreateSegmentWriters(const char* capturePath, const char* wavPath);
     void DisconnectAll();
     void ReleaseRecordingFilters();
 
@@ -180,10 +186,16 @@ private:
     IBaseFilter* m_audioStatisticsFilter = nullptr;
     IBaseFilter* m_aviMux = nullptr;
     IBaseFilter* m_aviWriter = nullptr;
+    IBaseFilter* m_segmentMuxes[kDvSegmentCount] = {};
+    IBaseFilter* m_segmentWriters[kDvSegmentCount] = {};
+    IBaseFilter* m_wavDest = nullptr;
+    IBaseFilter* m_wavWriter = nullptr;
+    std::vector<std::string> m_segmentPaths;
     IJYStreamStatistics* m_videoStatistics = nullptr;
     IJYStreamStatistics* m_audioStatistics = nullptr;
 
     char m_capturePath[260] = {};
+    char m_wavPath[260] = {};
     long m_deviceType = ED_DEVTYPE_UNKNOWN;
     int32_t m_lastCommand = 0;
     uint64_t m_maxFileSize = 0;

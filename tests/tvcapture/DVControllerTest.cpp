@@ -5,11 +5,15 @@
 #include "TestRecordItem.h"
 #include "TestSupport.h"
 
+#include "core/InstallationFiles.h"
+#include "core/SpecialFolders.h"
 #include "platform/dshow/DvInterfaces.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <future>
 
 #include <cstring>
@@ -93,9 +97,14 @@ protected:
     // Records from the head's place for that long, the sound attached at once.
     void Record(const std::string& path, int64_t ms, IDANotifyEvent* sink = nullptr)
     {
+        auto* item = new TestRecordItem(path, 0x4);
+        Record(item, ms, sink);
+        item->Release();
+    }
+    void Record(TestRecordItem* item, int64_t ms, IDANotifyEvent* sink = nullptr)
+    {
         DvVideoWindowRecord window{36, nullptr, {}, 0, sink, 0};
         ASSERT_EQ(m_controller->SetVideoWindow(&window), E_POINTER) << "no owner window to update";
-        auto* item = new TestRecordItem(path, 0x4);
         ASSERT_EQ(m_controller->BuildCaptureGraph(item, nullptr, nullptr), S_OK);
         ASSERT_EQ(m_controller->SetStatus(nullptr, 0, DV_STATUS_ATTACH_RECORDING), S_OK);
         ASSERT_EQ(m_controller->TransportCommand(DV_CMD_PLAY), S_OK);
@@ -103,7 +112,6 @@ protected:
         ASSERT_EQ(m_controller->IsCaptureIdle(), 0);
         ASSERT_EQ(m_controller->StopCapture(), S_OK);
         EXPECT_EQ(m_controller->IsCaptureIdle(), 1);
-        item->Release();
         window.sceneSink = nullptr; // the sink is the caller's
         m_controller->SetVideoWindow(&window);
     }
@@ -211,6 +219,50 @@ TEST_F(DVControllerTest, SixSecondsOfTapeGiveOneHundredFiftyFramesWithTheirSound
     EXPECT_EQ(audio["codec_name"], "pcm_s16le");
     EXPECT_EQ(audio["sample_rate"], "48000");
     EXPECT_EQ(audio["channels"], "2");
+}
+
+// Recording in parts, forced by the installation or asked for by the
+// status value: the video into lettered AVI segments, the sound into the
+// wave file; the segments the recording never reached leave no file.
+TEST_F(DVControllerTest, ASegmentedRecordingWritesLetteredPartsAndAWave)
+{
+    CProfileProgramIni ini((m_dir.Path() / "tev4.ini").string());
+    SetProgramIniAccess(&ini);
+    for (const bool byInstallation : {true, false}) {
+        SCOPED_TRACE(byInstallation ? "installation setting" : "status value 8");
+        ASSERT_TRUE(WriteInstallationString(0xC0006, "Video", "ForceUsingOldDVCapturing", byInstallation ? "1" : "0"));
+        if (!byInstallation) {
+            // A new deck from the start of its tape.
+            TearDown();
+            m_controller = new CDVController();
+            SetUp();
+            EXPECT_EQ(m_controller->SetStatus(nullptr, 0, DV_STATUS_SEGMENTED), E_FAIL);
+        }
+        const std::string folder = (m_dir.Path() / (byInstallation ? "forced" : "asked")).string();
+        std::filesystem::create_directories(folder);
+        auto* item = new TestRecordItem(folder + "/Parts.AVI", 0x4, folder + "/Parts.WAV");
+        Record(item, 6000);
+        EXPECT_EQ(item->Files(), std::vector<std::string>{folder + "/PartsA.AVI"});
+        item->Release();
+        std::vector<std::string> left;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            left.push_back(entry.path().filename().string());
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, (std::vector<std::string>{"Parts.WAV", "PartsA.AVI"}));
+
+        auto video = ProbeStream(folder + "/PartsA.AVI", "v:0");
+        EXPECT_EQ(video["codec_name"], "dvvideo");
+        EXPECT_EQ(video["nb_read_frames"], "150");
+        EXPECT_TRUE(ProbeStream(folder + "/PartsA.AVI", "a").empty()) << "the sound is in the wave";
+        const auto soxi = [&](const char* option) {
+            return tev::test::RunCommand({"soxi", option, folder + "/Parts.WAV"}).output;
+        };
+        EXPECT_EQ(soxi("-r"), "48000\n");
+        EXPECT_EQ(soxi("-c"), "2\n");
+        EXPECT_EQ(soxi("-b"), "16\n");
+        EXPECT_EQ(soxi("-s"), "288000\n") << "1920 samples a frame";
+    }
+    SetProgramIniAccess(nullptr);
 }
 
 TEST_F(DVControllerTest, TheLimiterReportsASceneWhereTheRecordingDateJumps)
