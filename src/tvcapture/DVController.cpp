@@ -2,6 +2,8 @@
 
 #include "core/File.h"
 #include "core/TextFormat.h"
+#include "import/MediaFileReader.h"
+#include "projectfiles/DerivedFileNames.h"
 #include "core/InstallationFiles.h"
 #include "core/Logger.h"
 #include "import/ProgressCallback.h"
@@ -514,6 +516,8 @@ HRESULT CDVController::BuildCaptureGraph(IZQRecordItem* item, IUnknown*, const D
     m_aborted = false;
     m_notification.Reset();
     m_segmentedForced = ReadInstallationInt(kInstallationSettings, "Video", "ForceUsingOldDVCapturing", 0) != 0;
+    if (live->secondPath[0])
+        (void)m_subFile.OpenSubFile(live->secondPath);
     HRESULT hr = MakeStatistics(m_graph, "Video Statistics", &m_videoStatisticsFilter, &m_videoStatistics);
     if (SUCCEEDED(hr))
         hr = MakeStatistics(m_graph, "Audio Statistics", &m_audioStatisticsFilter, &m_audioStatistics);
@@ -575,6 +579,7 @@ HRESULT CDVController::BuildCaptureGraph(IZQRecordItem* item, IUnknown*, const D
         hr = BuildSegmentedBranch(*live);
         if (FAILED(hr))
             return hr;
+        FeedSubFile();
         KeepRecordItem(item);
         hr = RunGraph();
         m_recording = SUCCEEDED(hr);
@@ -608,6 +613,7 @@ HRESULT CDVController::BuildCaptureGraph(IZQRecordItem* item, IUnknown*, const D
     hr = ConnectFilters(m_graph, m_captureSplitter, m_audioStatisticsFilter, nullptr, true);
     if (FAILED(hr))
         return hr;
+    FeedSubFile();
     if (SoundRate() == 48000) {
         hr = ConnectFilters(m_graph, m_audioStatisticsFilter, m_aviMux, nullptr, true);
         if (FAILED(hr))
@@ -635,6 +641,54 @@ void CDVController::KeepRecordItem(IZQRecordItem* item)
     item->AddRef();
     ReleaseInterface(m_recordItem);
     m_recordItem = item;
+}
+
+// The sound that reaches the audio statistics also draws the overview.
+void CDVController::FeedSubFile()
+{
+    IPin* input = nullptr;
+    if (FAILED(GetFilterPin(m_audioStatisticsFilter, PINDIR_INPUT, false, &input)) || !input)
+        return;
+    AM_MEDIA_TYPE type{};
+    IJYBufferCallbackSink* sink = nullptr;
+    if (SUCCEEDED(input->ConnectionMediaType(&type)) && SUCCEEDED(m_subFileFeed.SetMediaType(&type)) &&
+        SUCCEEDED(m_audioStatisticsFilter->QueryInterface(IID_IJYBufferCallbackSink, reinterpret_cast<void**>(&sink)))) {
+        sink->SetBufferCallback(&m_subFileFeed);
+        sink->Release();
+    }
+    FreeMediaType(type);
+    input->Release();
+}
+
+// The overview beside the capture file gets the length its sound asks for.
+HRESULT CDVController::RepairSubFileLength()
+{
+    IZQVideoImportPlugIn* module = CreateAviReaderModule();
+    IZQBasicAudioReader* reader = nullptr;
+    if (!module || FAILED(module->QueryInterface(IID_IZQBasicAudioReader, reinterpret_cast<void**>(&reader)))) {
+        SafeRelease(module);
+        return E_FAIL;
+    }
+    module->Release();
+    HRESULT hr = reader->InitAudioStream(m_capturePath, nullptr, 0, nullptr);
+    AudioStreamInfo info{};
+    info.asi_Size = sizeof info;
+    if (SUCCEEDED(hr) && SUCCEEDED(reader->GetAudioInfo(&info, 0)) && info.asi_Format.nChannels &&
+        info.asi_Format.wBitsPerSample) {
+        const uint64_t expected =
+            uint64_t(info.asi_Length) / info.asi_Format.nChannels / info.asi_Format.wBitsPerSample;
+        // The recording wrote it as the capture file's title with ".H0".
+        const std::string overview = MakeH0FileName(m_capturePath, 1);
+        if (GetFileSize64(overview.c_str()) != LONGLONG(expected))
+            if (HMMIO file = OpenFile(overview.c_str(), MMIO_READWRITE, false)) {
+                (void)SetFileLength(file, LONGLONG(expected), overview.c_str());
+                if (file)
+                    CloseFile(file);
+            }
+    }
+    hr = reader->ExitAudioStream();
+    reader->Release();
+    return hr;
 }
 
 // The video into lettered AVI segment files, one multiplexer and writer
@@ -758,6 +812,7 @@ HRESULT CDVController::StopCapture()
     (void)ReleasePreviewGraph();
     ReleaseRecordingFilters();
     ReleaseInterface(m_droppedFrames);
+    (void)m_subFile.CloseSubFile(CSubFileWriter::LENGTH_FROM_WAVE);
     return S_OK;
 }
 
@@ -863,6 +918,7 @@ HRESULT CDVController::SetStatus(const void*, uint64_t, uint32_t id)
 {
     switch (id) {
     case DV_STATUS_ATTACH_RECORDING: return ConnectRecordingBranch();
+    case DV_STATUS_REPAIR_SUBFILE: return RepairSubFileLength();
     case DV_STATUS_SEGMENTED: m_segmentedRequested = true; return E_FAIL;
     default: return E_FAIL;
     }
@@ -974,4 +1030,20 @@ HRESULT CDVController::ExecuteTransport(int32_t id, const int32_t* flag, const u
         return PostMessage(m_notifyWindow, WM_DV_TRANSPORT_COMMAND, WPARAM(parameters[0]), 0) ? S_OK : E_FAIL;
     default: return E_NOTIMPL;
     }
+}
+
+HRESULT CDvSubFileFeed::QueryInterface(REFIID iid, void** object)
+{
+    if (!object)
+        return E_POINTER;
+    *object = iid == IID_IUnknown || iid == IID_IJYBufferCallback ? this : nullptr;
+    return *object ? S_OK : E_NOINTERFACE;
+}
+
+HRESULT CDvSubFileFeed::SampleCallback(IMediaSample* sample)
+{
+    BYTE* data = nullptr;
+    if (!sample || FAILED(sample->GetPointer(&data)))
+        return E_POINTER;
+    return m_writer.ProcessSamples(reinterpret_cast<int16_t*>(data), sample->GetActualDataLength());
 }

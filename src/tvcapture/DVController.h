@@ -11,6 +11,7 @@
 #pragma once
 
 #include "import/ImportInterfaces.h"
+#include "import/SubFileWriter.h"
 #include "platform/dshow/DvInterfaces.h"
 #include "tvcapture/CaptureControllerBase.h"
 #include "tvcapture/DvFilters.h"
@@ -54,6 +55,21 @@ struct DvVideoWindowRecord {
 };
 
 class IZqVideoMode;
+
+// The recording's sound to the sub-file writer: the ".H0" overview.
+class CDvSubFileFeed final : public IJYBufferCallback {
+public:
+    explicit CDvSubFileFeed(CSubFileWriter& writer) : m_writer(writer) {}
+    HRESULT QueryInterface(REFIID iid, void** object) override;
+    // It lives inside the controller.
+    ULONG AddRef() override { return 2; }
+    ULONG Release() override { return 1; }
+    HRESULT SampleCallback(IMediaSample* sample) override;
+    HRESULT SetMediaType(const AM_MEDIA_TYPE* type) override { return m_writer.SetMediaType(type); }
+
+private:
+    CSubFileWriter& m_writer;
+};
 
 class IZQDVController : public IUnknown {
 public:
@@ -161,6 +177,8 @@ private:
     uint32_t SoundRate();
     void PlaceVideoInOwner();
     void KeepRecordItem(IZQRecordItem* item);
+    void FeedSubFile();
+    HRESULT RepairSubFileLength();
     HRESULT BuildSegmentedBranch(RecordItemBaseInfo& live);
     HRESULT CreateSegmentWriters(const char* capturePath, const char* wavPath);
     void DisconnectAll();
@@ -188,6 +206,8 @@ private:
     IBaseFilter* m_aviWriter = nullptr;
     IBaseFilter* m_segmentMuxes[kDvSegmentCount] = {};
     IBaseFilter* m_segmentWriters[kDvSegmentCount] = {};
+    CSubFileWriter m_subFile;
+    CDvSubFileFeed m_subFileFeed{m_subFile};
     IBaseFilter* m_wavDest = nullptr;
     IBaseFilter* m_wavWriter = nullptr;
     std::vector<std::string> m_segmentPaths;

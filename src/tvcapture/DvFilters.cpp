@@ -738,9 +738,12 @@ protected:
         bool rangeEnded = false, beforeRange = false;
         IJYNotify* notify = nullptr;
         IDANotifyEvent* sceneSink = nullptr;
+        IJYBufferCallback* bufferCallback = nullptr;
         SceneMarkerInfo scene{};
         {
             std::lock_guard lock(m_lock);
+            if ((bufferCallback = m_bufferCallback))
+                bufferCallback->AddRef();
             const REFERENCE_TIME now = GraphClockTime();
             if (m_frames == 0)
                 m_firstTime = now;
@@ -777,6 +780,10 @@ protected:
         if (sceneSink) {
             sceneSink->Notify(&scene);
             sceneSink->Release();
+        }
+        if (bufferCallback) {
+            HandSampleTo(bufferCallback, data, size);
+            bufferCallback->Release();
         }
         // Only the frames of an armed range are passed on.
         const HRESULT hr = rangeEnded || beforeRange ? S_FALSE : DeliverToSegment(data, size);

@@ -248,7 +248,7 @@ TEST_F(DVControllerTest, ASegmentedRecordingWritesLetteredPartsAndAWave)
         for (const auto& entry : std::filesystem::directory_iterator(folder))
             left.push_back(entry.path().filename().string());
         std::sort(left.begin(), left.end());
-        EXPECT_EQ(left, (std::vector<std::string>{"Parts.WAV", "PartsA.AVI"}));
+        EXPECT_EQ(left, (std::vector<std::string>{"Parts.H0", "Parts.WAV", "PartsA.AVI"}));
 
         auto video = ProbeStream(folder + "/PartsA.AVI", "v:0");
         EXPECT_EQ(video["codec_name"], "dvvideo");
@@ -261,8 +261,41 @@ TEST_F(DVControllerTest, ASegmentedRecordingWritesLetteredPartsAndAWave)
         EXPECT_EQ(soxi("-c"), "2\n");
         EXPECT_EQ(soxi("-b"), "16\n");
         EXPECT_EQ(soxi("-s"), "288000\n") << "1920 samples a frame";
+        const auto peaks = tev::test::RunPythonScript(
+            "tvcapture/wave_overview_peaks.py", {folder + "/Parts.WAV", folder + "/Parts.H0", "--values"});
+        EXPECT_EQ(peaks.exitCode, 0) << peaks.output;
     }
     SetProgramIniAccess(nullptr);
+}
+
+// The overview of the sound recorded into one AVI file: drawn while it
+// records, and brought back to the length the file's sound asks for when
+// it was cut short or grew.
+TEST_F(DVControllerTest, TheOverviewFollowsTheSoundAndItsLengthIsRepaired)
+{
+    const std::string folder = m_dir.Path().string();
+    auto* item = new TestRecordItem(folder + "/Rec.AVI", 0x4, folder + "/Rec.WAV");
+    Record(item, 6000);
+    item->Release();
+    const std::string sound = folder + "/sound.wav", overview = folder + "/Rec.H0";
+    const auto extracted =
+        tev::test::RunCommand({"ffmpeg", "-loglevel", "error", "-i", folder + "/Rec.AVI", "-vn", "-c:a", "pcm_s16le", sound});
+    ASSERT_EQ(extracted.exitCode, 0) << extracted.output;
+    const auto check = [&](std::vector<std::string> extra) {
+        std::vector<std::string> arguments{sound, overview};
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        return tev::test::RunPythonScript("tvcapture/wave_overview_peaks.py", arguments);
+    };
+    const auto drawn = check({"--values"});
+    EXPECT_EQ(drawn.exitCode, 0) << drawn.output;
+    for (const uintmax_t wrongLength : {uintmax_t(100), uintmax_t(12000)}) {
+        SCOPED_TRACE(wrongLength);
+        std::filesystem::resize_file(overview, wrongLength);
+        EXPECT_NE(check({}).exitCode, 0);
+        EXPECT_EQ(m_controller->SetStatus(nullptr, 0, DV_STATUS_REPAIR_SUBFILE), S_OK);
+        const auto repaired = check({});
+        EXPECT_EQ(repaired.exitCode, 0) << repaired.output;
+    }
 }
 
 TEST_F(DVControllerTest, TheLimiterReportsASceneWhereTheRecordingDateJumps)
