@@ -139,6 +139,8 @@ CDVController::CDVController(IUnknown* outer) : m_outer(outer)
     if (m_outer)
         m_outer->AddRef();
     RegisterDvFilterClasses();
+    static const bool grabberEntered = (RegisterCaptureFilterModules(), true);
+    (void)grabberEntered;
 }
 
 CDVController::~CDVController()
@@ -275,7 +277,7 @@ HRESULT CDVController::ShowDeviceDialog(HWND parent, uint32_t flags)
     return E_FAIL;
 }
 
-HRESULT CDVController::TakeSnapshot(const char*) { return E_FAIL; }
+HRESULT CDVController::TakeSnapshot(const char* fileName) { return CSnapShot::TakeSnapshot(fileName); }
 
 HRESULT CDVController::SetVideoWindow(const DvVideoWindowRecord* record)
 {
@@ -439,6 +441,11 @@ HRESULT CDVController::BuildPreviewGraph(uint32_t flags, HWND)
     SafeRelease(rendererInput);
     if (FAILED(hr))
         return hr;
+    if (!(flags & DV_PREVIEW_IN_RECORDING)) {
+        hr = InsertFrameGrabber();
+        if (FAILED(hr))
+            return hr;
+    }
     if (IZqDShowVideoMode* dshow = nullptr;
         SUCCEEDED(m_videoMode->QueryInterface(IID_IZqDShowVideoMode, reinterpret_cast<void**>(&dshow)))) {
         dshow->Connect(0);
@@ -454,6 +461,31 @@ HRESULT CDVController::BuildPreviewGraph(uint32_t flags, HWND)
         scenes->Release();
     }
     return (flags & DV_PREVIEW_IN_RECORDING) ? S_OK : RunGraph();
+}
+
+// The still pictures come from a frame grabber between the decoder and the renderer.
+HRESULT CDVController::InsertFrameGrabber()
+{
+    HRESULT hr = m_grabFilter ? S_OK
+                              : AddFilterByCLSIDRegistering(m_graph, "FrameGrab", CLSID_JYFrameGrabFilter, &m_grabFilter,
+                                                            u"FrameGrab Filter", nullptr, IID_IBaseFilter);
+    IPin* rendererInput = nullptr;
+    IPin* decoded = nullptr;
+    if (SUCCEEDED(hr))
+        hr = GetVideoModeRendererInputPin(m_videoMode, &rendererInput, FALSE) == S_OK ? rendererInput->ConnectedTo(&decoded)
+                                                                                      : E_FAIL;
+    IPin* grabInput = nullptr;
+    IPin* grabOutput = nullptr;
+    if (SUCCEEDED(hr)) {
+        (void)DisconnectPinAndPeer(m_graph, rendererInput);
+        hr = GetInputPin(m_grabFilter, &grabInput, TRUE) == S_OK ? ConnectPins(m_graph, decoded, grabInput) : E_FAIL;
+    }
+    if (SUCCEEDED(hr))
+        hr = GetUnconnectedOutputPin(m_grabFilter, &grabOutput) == S_OK ? ConnectPins(m_graph, grabOutput, rendererInput)
+                                                                        : E_FAIL;
+    for (IPin* pin : {rendererInput, decoded, grabInput, grabOutput})
+        SafeRelease(pin);
+    return hr;
 }
 
 // The picture fills the preview rectangle of the owner window, a child without a frame.
@@ -487,6 +519,7 @@ HRESULT CDVController::ReleasePreviewGraph()
         m_videoMode->Destroy(1);
         ReleaseInterface(m_videoMode);
     }
+    RemoveAndReleaseFilter(m_graph, m_grabFilter);
     ReleaseInterface(m_mediaEvent);
     DisconnectAll();
     for (IBaseFilter** filter : {&m_decoder, &m_previewSplitter, &m_smartTee})
@@ -828,6 +861,9 @@ void CDVController::DisconnectAll()
         for (IBaseFilter* filter : {m_segmentMuxes[i], m_segmentWriters[i]})
             if (filter)
                 (void)DisconnectFilterPins(m_graph, filter);
+    if (m_grabFilter)
+        (void)DisconnectFilterPins(m_graph, m_grabFilter);
+    RemoveAndReleaseFilter(m_graph, m_grabFilter);
     if (m_deviceFilter)
         (void)DisconnectFilterPins(m_graph, m_deviceFilter);
     m_branchAttached = false;

@@ -16,6 +16,7 @@
 #include "tvcapture/CaptureControllerBase.h"
 #include "tvcapture/DvFilters.h"
 #include "tvcapture/RecordItemInterface.h"
+#include "tvcapture/SnapShot.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -119,7 +120,8 @@ class CDVController final : public CCaptureControllerBase,
                             public IZQDVController,
                             public IZQStatus,
                             public IJYNotify,
-                            public IZQDevTransport {
+                            public IZQDevTransport,
+                            public CSnapShot {
 public:
     explicit CDVController(IUnknown* outer = nullptr);
     ~CDVController() override;
@@ -176,6 +178,7 @@ private:
     HRESULT WaitForNotification();
     uint32_t SoundRate();
     void PlaceVideoInOwner();
+    HRESULT InsertFrameGrabber();
     void KeepRecordItem(IZQRecordItem* item);
     void FeedSubFile();
     HRESULT RepairSubFileLength();

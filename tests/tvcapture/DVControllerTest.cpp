@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <future>
@@ -22,6 +23,7 @@
 #include <mutex>
 #include <optional>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -344,6 +346,36 @@ TEST_F(DVControllerTest, ThePreviewGraphDecodesTheTapeWhileItPlays)
     EXPECT_EQ(m_controller->ReleasePreviewGraph(), S_OK);
     EXPECT_EQ(m_controller->BuildPreviewGraph(DV_PREVIEW_IN_OWNER, nullptr), S_OK) << "built again after a release";
     m_controller->ReleasePreviewGraph();
+}
+
+// A still picture of the tape as it plays, from the frame grabber of the
+// preview; none once the preview is gone.
+TEST_F(DVControllerTest, TheSnapshotSavesTheNextFrameOfThePreview)
+{
+    ASSERT_EQ(m_controller->BuildPreviewGraph(DV_PREVIEW_IN_OWNER, nullptr), S_OK);
+    m_controller->TransportCommand(DV_CMD_PLAY);
+    const auto snapshotWhilePlaying = [&](const std::string& path) {
+        std::atomic<bool> done{false};
+        HRESULT result = E_UNEXPECTED;
+        std::thread grab([&] {
+            result = m_controller->TakeSnapshot(path.c_str());
+            done = true;
+        });
+        // The tape moves until the grab ends: it may start waiting late on a busy machine.
+        for (int i = 0; i < 1'000'000 && !done; ++i) {
+            m_devices.AdvanceMs(40);
+            std::this_thread::yield();
+        }
+        grab.join();
+        return result;
+    };
+    const std::string still = (m_dir.Path() / "still.jpg").string();
+    ASSERT_EQ(snapshotWhilePlaying(still), S_OK);
+    const auto size = ProbeStream(still, "v:0");
+    EXPECT_EQ(size.at("width"), "720");
+    EXPECT_EQ(size.at("height"), "576");
+    m_controller->ReleasePreviewGraph();
+    EXPECT_EQ(snapshotWhilePlaying((m_dir.Path() / "none.jpg").string()), E_FAIL);
 }
 
 // A scheduled range through the request interface: the start request waits
