@@ -8,6 +8,9 @@
 #include "core/InstallationFiles.h"
 #include "core/SpecialFolders.h"
 #include "platform/dshow/DvInterfaces.h"
+#include "platform/dshow/GraphHelpers.h"
+#include "tvcapture/DShowHelpers.h"
+#include "tvcapture/DvFilters.h"
 
 #include <gtest/gtest.h>
 
@@ -346,6 +349,54 @@ TEST_F(DVControllerTest, ThePreviewGraphDecodesTheTapeWhileItPlays)
     EXPECT_EQ(m_controller->ReleasePreviewGraph(), S_OK);
     EXPECT_EQ(m_controller->BuildPreviewGraph(DV_PREVIEW_IN_OWNER, nullptr), S_OK) << "built again after a release";
     m_controller->ReleasePreviewGraph();
+}
+
+// The video statistics of a recording in parts: a frame that would carry
+// a segment past its size starts the next one; the last segment takes
+// what is left.
+TEST_F(DVControllerTest, TheVideoStatisticsMoveToTheNextSegmentWhenOneIsFull)
+{
+    IGraphBuilder* graph = m_controller->Graph();
+    IBaseFilter* statistics = MakeStreamStatisticsFilter("Video Statistics");
+    ASSERT_EQ(graph->AddFilter(statistics, "Video Statistics"), S_OK);
+    IJYSegmentSize* segments = nullptr;
+    ASSERT_EQ(statistics->QueryInterface(IID_IJYSegmentSize, reinterpret_cast<void**>(&segments)), S_OK);
+    segments->SetMaxSegmentSize(50 * uint64_t(kDvFrameBytesPal));
+    segments->Release();
+    IPin* input = nullptr;
+    ASSERT_EQ(GetFilterPin(statistics, PINDIR_INPUT, true, &input), S_OK);
+    ASSERT_EQ(graph->ConnectDirect(m_controller->CapturePin(), input, nullptr), S_OK);
+    input->Release();
+    std::vector<IBaseFilter*> filters{statistics};
+    std::vector<std::string> parts;
+    for (const char* name : {"A", "B"}) {
+        IBaseFilter* mux = nullptr;
+        IBaseFilter* writer = nullptr;
+        ASSERT_EQ(AddFilterByCLSID(graph, CLSID_AviDest, &mux, name), S_OK);
+        ASSERT_EQ(AddFilterByCLSID(graph, CLSID_FileWriter, &writer, name), S_OK);
+        parts.push_back((m_dir.Path() / (std::string(name) + ".AVI")).string());
+        IFileSinkFilter* sink = nullptr;
+        ASSERT_EQ(writer->QueryInterface(IID_IFileSinkFilter, reinterpret_cast<void**>(&sink)), S_OK);
+        sink->SetFileName(Utf8ToUtf16(parts.back().c_str()).c_str(), nullptr);
+        sink->Release();
+        ASSERT_EQ(ConnectFilters(graph, statistics, mux, nullptr, true), S_OK);
+        ASSERT_EQ(ConnectFilters(graph, mux, writer, nullptr, true), S_OK);
+        filters.insert(filters.end(), {mux, writer});
+    }
+    IMediaControl* control = nullptr;
+    ASSERT_EQ(graph->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&control)), S_OK);
+    ASSERT_EQ(control->Run(), S_OK);
+    m_controller->TransportCommand(DV_CMD_PLAY);
+    m_devices.AdvanceMs(120 * 40);
+    control->Stop();
+    control->Release();
+    for (IBaseFilter* filter : filters) {
+        DisconnectFilterPins(graph, filter);
+        graph->RemoveFilter(filter);
+        filter->Release();
+    }
+    EXPECT_EQ(ProbeStream(parts[0], "v:0")["nb_read_frames"], "50");
+    EXPECT_EQ(ProbeStream(parts[1], "v:0")["nb_read_frames"], "70");
 }
 
 // A still picture of the tape as it plays, from the frame grabber of the
