@@ -778,8 +778,8 @@ void CDVRecord::UpdateStatus()
     uint32_t record[10] = {};
     long dropped = 0;
     if (m_device->GetCaptureStatistics(record, &dropped) == S_OK) {
-        if (Word64(record, 8) > 150 && m_device->IsCaptureLimitReached() == 1 && !m_stopRequested &&
-            !m_jobs.BatchRunning()) {
+        if (DvLimitStopsRecording(Word64(record, 8), m_device->IsCaptureLimitReached() == 1, m_stopRequested,
+                                  m_jobs.BatchRunning())) {
             m_stoppedAutomatically = true;
             OnStop();
         }

@@ -12,6 +12,14 @@ std::string FormatDvRecordingTime(uint64_t hundredNanoseconds);
 constexpr int64_t kDvMinimumFreeBytes = 0x7D00000;
 inline bool DvFreeSpaceStops(int64_t freeBytes) { return freeBytes < kDvMinimumFreeBytes; }
 
+// The statistics timer stops a recording the device says is at its limit
+// once more than 150 frames came, unless the user stopped it or the batch
+// records.
+inline bool DvLimitStopsRecording(uint64_t frames, bool limitReached, bool stopRequested, bool batchRunning)
+{
+    return frames > 150 && limitReached && !stopRequested && !batchRunning;
+}
+
 // The fields of a time code.
 enum class DvTimeField { Hours, Minutes, Seconds, Frames };
 // The typed text's leading digits (0 without any), clamped: hours to 4,

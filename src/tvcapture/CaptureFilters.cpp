@@ -150,23 +150,28 @@ HRESULT CJYFrameGrabFilter::Transform(const BYTE* data, LONG size)
         std::swap(callback, m_callback);
     }
     if (callback) {
-        // The receiver gets the bytes as a sample of their own size.
-        CMemAllocator* allocator = new CMemAllocator;
-        ALLOCATOR_PROPERTIES wanted{1, size > 0 ? size : 1, 1, 0}, actual{};
-        IMediaSample* sample = nullptr;
-        BYTE* target = nullptr;
-        if (SUCCEEDED(allocator->SetProperties(&wanted, &actual)) && SUCCEEDED(allocator->Commit()) &&
-            SUCCEEDED(allocator->GetBuffer(&sample, nullptr, nullptr, 0)) && SUCCEEDED(sample->GetPointer(&target))) {
-            std::memcpy(target, data, size_t(std::max<LONG>(size, 0)));
-            sample->SetActualDataLength(size);
-            callback->SampleCallback(sample);
-        }
-        SafeRelease(sample);
-        allocator->Decommit();
-        allocator->Release();
+        HandSampleTo(callback, data, size);
         callback->Release();
     }
     return DeliverSample(data, size);
+}
+
+void HandSampleTo(IJYBufferCallback* callback, const BYTE* data, LONG size)
+{
+    // The receiver gets the bytes as a sample of their own size.
+    CMemAllocator* allocator = new CMemAllocator;
+    ALLOCATOR_PROPERTIES wanted{1, size > 0 ? size : 1, 1, 0}, actual{};
+    IMediaSample* sample = nullptr;
+    BYTE* target = nullptr;
+    if (SUCCEEDED(allocator->SetProperties(&wanted, &actual)) && SUCCEEDED(allocator->Commit()) &&
+        SUCCEEDED(allocator->GetBuffer(&sample, nullptr, nullptr, 0)) && SUCCEEDED(sample->GetPointer(&target))) {
+        std::memcpy(target, data, size_t(std::max<LONG>(size, 0)));
+        sample->SetActualDataLength(size);
+        callback->SampleCallback(sample);
+    }
+    SafeRelease(sample);
+    allocator->Decommit();
+    allocator->Release();
 }
 
 void RegisterCaptureFilterModules()

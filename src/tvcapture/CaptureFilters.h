@@ -29,6 +29,9 @@ protected:
     ~IJYBufferCallback() = default;
 };
 
+// Hands the bytes to the receiver as a sample of their own size.
+void HandSampleTo(IJYBufferCallback* callback, const BYTE* data, LONG size);
+
 // The 40-byte record the statistics control fills: word 0 the samples
 // passed, word 1 the milliseconds over which they passed (graph clock),
 // word 5 the time of the first one; the 64-bit stream position at word 2

@@ -1,6 +1,9 @@
 #include "tvcapture/DVController.h"
 
 #include "core/File.h"
+#include "core/TextFormat.h"
+#include "import/MediaFileReader.h"
+#include "projectfiles/DerivedFileNames.h"
 #include "core/InstallationFiles.h"
 #include "core/Logger.h"
 #include "import/ProgressCallback.h"
@@ -32,6 +35,10 @@ constexpr uint32_t kInfoConnected = 4;
 constexpr int kOriginalSizeButton = 836;
 // Bytes a frame's sound and subcode add in a DV file beyond what the statistics count.
 constexpr uint64_t kFrameExtraNtsc = 320, kFrameExtraPal = 384;
+// The installation's own settings, in the program ini.
+constexpr DWORD kInstallationSettings = 0xC0006;
+// A segment file smaller than this holds no frame worth keeping.
+constexpr LONGLONG kSmallestSegment = 102400;
 
 template <class Interface>
 void ReleaseInterface(Interface*& held)
@@ -53,6 +60,17 @@ HRESULT MakeStatistics(IGraphBuilder* graph, const char* role, IBaseFilter** fil
     HRESULT hr = graph->AddFilter(*filter, role);
     if (SUCCEEDED(hr) && statistics)
         hr = (*filter)->QueryInterface(IID_IJYStreamStatistics, reinterpret_cast<void**>(statistics));
+    return hr;
+}
+
+HRESULT SetOutputFile(IBaseFilter* writer, const char* path)
+{
+    IFileSinkFilter* sink = nullptr;
+    HRESULT hr = writer->QueryInterface(IID_IFileSinkFilter, reinterpret_cast<void**>(&sink));
+    if (SUCCEEDED(hr)) {
+        hr = sink->SetFileName(Utf8ToUtf16(path).c_str(), nullptr);
+        sink->Release();
+    }
     return hr;
 }
 
@@ -121,6 +139,8 @@ CDVController::CDVController(IUnknown* outer) : m_outer(outer)
     if (m_outer)
         m_outer->AddRef();
     RegisterDvFilterClasses();
+    static const bool grabberEntered = (RegisterCaptureFilterModules(), true);
+    (void)grabberEntered;
 }
 
 CDVController::~CDVController()
@@ -257,7 +277,7 @@ HRESULT CDVController::ShowDeviceDialog(HWND parent, uint32_t flags)
     return E_FAIL;
 }
 
-HRESULT CDVController::TakeSnapshot(const char*) { return E_FAIL; }
+HRESULT CDVController::TakeSnapshot(const char* fileName) { return CSnapShot::TakeSnapshot(fileName); }
 
 HRESULT CDVController::SetVideoWindow(const DvVideoWindowRecord* record)
 {
@@ -421,6 +441,11 @@ HRESULT CDVController::BuildPreviewGraph(uint32_t flags, HWND)
     SafeRelease(rendererInput);
     if (FAILED(hr))
         return hr;
+    if (!(flags & DV_PREVIEW_IN_RECORDING)) {
+        hr = InsertFrameGrabber();
+        if (FAILED(hr))
+            return hr;
+    }
     if (IZqDShowVideoMode* dshow = nullptr;
         SUCCEEDED(m_videoMode->QueryInterface(IID_IZqDShowVideoMode, reinterpret_cast<void**>(&dshow)))) {
         dshow->Connect(0);
@@ -436,6 +461,31 @@ HRESULT CDVController::BuildPreviewGraph(uint32_t flags, HWND)
         scenes->Release();
     }
     return (flags & DV_PREVIEW_IN_RECORDING) ? S_OK : RunGraph();
+}
+
+// The still pictures come from a frame grabber between the decoder and the renderer.
+HRESULT CDVController::InsertFrameGrabber()
+{
+    HRESULT hr = m_grabFilter ? S_OK
+                              : AddFilterByCLSIDRegistering(m_graph, "FrameGrab", CLSID_JYFrameGrabFilter, &m_grabFilter,
+                                                            u"FrameGrab Filter", nullptr, IID_IBaseFilter);
+    IPin* rendererInput = nullptr;
+    IPin* decoded = nullptr;
+    if (SUCCEEDED(hr))
+        hr = GetVideoModeRendererInputPin(m_videoMode, &rendererInput, FALSE) == S_OK ? rendererInput->ConnectedTo(&decoded)
+                                                                                      : E_FAIL;
+    IPin* grabInput = nullptr;
+    IPin* grabOutput = nullptr;
+    if (SUCCEEDED(hr)) {
+        (void)DisconnectPinAndPeer(m_graph, rendererInput);
+        hr = GetInputPin(m_grabFilter, &grabInput, TRUE) == S_OK ? ConnectPins(m_graph, decoded, grabInput) : E_FAIL;
+    }
+    if (SUCCEEDED(hr))
+        hr = GetUnconnectedOutputPin(m_grabFilter, &grabOutput) == S_OK ? ConnectPins(m_graph, grabOutput, rendererInput)
+                                                                        : E_FAIL;
+    for (IPin* pin : {rendererInput, decoded, grabInput, grabOutput})
+        SafeRelease(pin);
+    return hr;
 }
 
 // The picture fills the preview rectangle of the owner window, a child without a frame.
@@ -469,6 +519,7 @@ HRESULT CDVController::ReleasePreviewGraph()
         m_videoMode->Destroy(1);
         ReleaseInterface(m_videoMode);
     }
+    RemoveAndReleaseFilter(m_graph, m_grabFilter);
     ReleaseInterface(m_mediaEvent);
     DisconnectAll();
     for (IBaseFilter** filter : {&m_decoder, &m_previewSplitter, &m_smartTee})
@@ -497,10 +548,9 @@ HRESULT CDVController::BuildCaptureGraph(IZQRecordItem* item, IUnknown*, const D
     m_maxFileSize = GetMaxFileSizeForVolume(m_capturePath);
     m_aborted = false;
     m_notification.Reset();
-    m_segmentedForced = ReadInstallationInt(0, "Video", "ForceUsingOldDVCapturing", 0) != 0;
-    if (IsSegmented())
-        return E_NOTIMPL; // the lettered segments with their wave are not written yet
-
+    m_segmentedForced = ReadInstallationInt(kInstallationSettings, "Video", "ForceUsingOldDVCapturing", 0) != 0;
+    if (live->secondPath[0])
+        (void)m_subFile.OpenSubFile(live->secondPath);
     HRESULT hr = MakeStatistics(m_graph, "Video Statistics", &m_videoStatisticsFilter, &m_videoStatistics);
     if (SUCCEEDED(hr))
         hr = MakeStatistics(m_graph, "Audio Statistics", &m_audioStatisticsFilter, &m_audioStatistics);
@@ -558,20 +608,25 @@ HRESULT CDVController::BuildCaptureGraph(IZQRecordItem* item, IUnknown*, const D
             return hr;
     }
 
+    if (IsSegmented()) {
+        hr = BuildSegmentedBranch(*live);
+        if (FAILED(hr))
+            return hr;
+        FeedSubFile();
+        KeepRecordItem(item);
+        hr = RunGraph();
+        m_recording = SUCCEEDED(hr);
+        return SUCCEEDED(hr) ? S_OK : hr;
+    }
+
     // Single file: the video statistics go to the multiplexer now, the
     // sound joins when the recording branch is attached.
     live->flags |= 0x10000;
     hr = MakeFilterOnce(m_graph, CLSID_AviDest, "Avi Muxer", &m_aviMux);
     if (SUCCEEDED(hr))
         hr = MakeFilterOnce(m_graph, CLSID_FileWriter, "DV AVI FileWriter", &m_aviWriter);
-    if (SUCCEEDED(hr)) {
-        IFileSinkFilter* sink = nullptr;
-        hr = m_aviWriter->QueryInterface(IID_IFileSinkFilter, reinterpret_cast<void**>(&sink));
-        if (SUCCEEDED(hr)) {
-            hr = sink->SetFileName(Utf8ToUtf16(m_capturePath).c_str(), nullptr);
-            sink->Release();
-        }
-    }
+    if (SUCCEEDED(hr))
+        hr = SetOutputFile(m_aviWriter, m_capturePath);
     if (SUCCEEDED(hr))
         hr = item->AddPhysFile(m_capturePath, 0);
     if (SUCCEEDED(hr))
@@ -583,15 +638,7 @@ HRESULT CDVController::BuildCaptureGraph(IZQRecordItem* item, IUnknown*, const D
     if (FAILED(hr))
         return hr;
 
-    if (IJYSceneNotification* scenes = nullptr;
-        SUCCEEDED(m_limiter->QueryInterface(IID_IJYSceneNotification, reinterpret_cast<void**>(&scenes)))) {
-        scenes->SetSceneSink(m_sceneSink);
-        scenes->EnableNotifications(1);
-        scenes->Release();
-    }
-    item->AddRef();
-    ReleaseInterface(m_recordItem);
-    m_recordItem = item;
+    KeepRecordItem(item);
     // The sound: at 48 kHz it goes into the AVI file at once; another rate
     // is reported, and the sound joins when the dialog attaches the branch.
     m_branchAttached = false;
@@ -599,6 +646,7 @@ HRESULT CDVController::BuildCaptureGraph(IZQRecordItem* item, IUnknown*, const D
     hr = ConnectFilters(m_graph, m_captureSplitter, m_audioStatisticsFilter, nullptr, true);
     if (FAILED(hr))
         return hr;
+    FeedSubFile();
     if (SoundRate() == 48000) {
         hr = ConnectFilters(m_graph, m_audioStatisticsFilter, m_aviMux, nullptr, true);
         if (FAILED(hr))
@@ -612,6 +660,133 @@ HRESULT CDVController::BuildCaptureGraph(IZQRecordItem* item, IUnknown*, const D
     hr = RunGraph();
     m_recording = SUCCEEDED(hr);
     return SUCCEEDED(hr) ? S_OK : hr;
+}
+
+// The limiter reports scenes to the dialog's sink while the item records.
+void CDVController::KeepRecordItem(IZQRecordItem* item)
+{
+    if (IJYSceneNotification* scenes = nullptr;
+        SUCCEEDED(m_limiter->QueryInterface(IID_IJYSceneNotification, reinterpret_cast<void**>(&scenes)))) {
+        scenes->SetSceneSink(m_sceneSink);
+        scenes->EnableNotifications(1);
+        scenes->Release();
+    }
+    item->AddRef();
+    ReleaseInterface(m_recordItem);
+    m_recordItem = item;
+}
+
+// The sound that reaches the audio statistics also draws the overview.
+void CDVController::FeedSubFile()
+{
+    IPin* input = nullptr;
+    if (FAILED(GetFilterPin(m_audioStatisticsFilter, PINDIR_INPUT, false, &input)) || !input)
+        return;
+    AM_MEDIA_TYPE type{};
+    IJYBufferCallbackSink* sink = nullptr;
+    if (SUCCEEDED(input->ConnectionMediaType(&type)) && SUCCEEDED(m_subFileFeed.SetMediaType(&type)) &&
+        SUCCEEDED(m_audioStatisticsFilter->QueryInterface(IID_IJYBufferCallbackSink, reinterpret_cast<void**>(&sink)))) {
+        sink->SetBufferCallback(&m_subFileFeed);
+        sink->Release();
+    }
+    FreeMediaType(type);
+    input->Release();
+}
+
+// The overview beside the capture file gets the length its sound asks for.
+HRESULT CDVController::RepairSubFileLength()
+{
+    IZQVideoImportPlugIn* module = CreateAviReaderModule();
+    IZQBasicAudioReader* reader = nullptr;
+    if (!module || FAILED(module->QueryInterface(IID_IZQBasicAudioReader, reinterpret_cast<void**>(&reader)))) {
+        SafeRelease(module);
+        return E_FAIL;
+    }
+    module->Release();
+    HRESULT hr = reader->InitAudioStream(m_capturePath, nullptr, 0, nullptr);
+    AudioStreamInfo info{};
+    info.asi_Size = sizeof info;
+    if (SUCCEEDED(hr) && SUCCEEDED(reader->GetAudioInfo(&info, 0)) && info.asi_Format.nChannels &&
+        info.asi_Format.wBitsPerSample) {
+        const uint64_t expected =
+            uint64_t(info.asi_Length) / info.asi_Format.nChannels / info.asi_Format.wBitsPerSample;
+        // The recording wrote it as the capture file's title with ".H0".
+        const std::string overview = MakeH0FileName(m_capturePath, 1);
+        if (GetFileSize64(overview.c_str()) != LONGLONG(expected))
+            if (HMMIO file = OpenFile(overview.c_str(), MMIO_READWRITE, false)) {
+                (void)SetFileLength(file, LONGLONG(expected), overview.c_str());
+                if (file)
+                    CloseFile(file);
+            }
+    }
+    hr = reader->ExitAudioStream();
+    reader->Release();
+    return hr;
+}
+
+// The video into lettered AVI segment files, one multiplexer and writer
+// each behind the video statistics; the sound into the item's wave file.
+HRESULT CDVController::BuildSegmentedBranch(RecordItemBaseInfo& live)
+{
+    std::snprintf(m_wavPath, sizeof m_wavPath, "%s", live.secondPath);
+    HRESULT hr = MakeFilterOnce(m_graph, CLSID_FileWriter, "WaveFileWriter", &m_wavWriter);
+    if (SUCCEEDED(hr))
+        hr = MakeFilterOnce(m_graph, CLSID_WavDest, "WavDest", &m_wavDest);
+    if (FAILED(hr))
+        return hr;
+    const bool video = m_capturePath[0] != 0;
+    const bool sound = m_wavPath[0] && (live.recordFlags & 0x4);
+    if (!video && !sound)
+        return E_FAIL;
+    hr = CreateSegmentWriters(video ? m_capturePath : nullptr, sound ? m_wavPath : nullptr);
+    if (SUCCEEDED(hr) && video) {
+        hr = ConnectFilters(m_graph, m_captureSplitter, m_videoStatisticsFilter, nullptr, true);
+        for (int i = 0; i < kDvSegmentCount && SUCCEEDED(hr); ++i)
+            if (m_segmentMuxes[i] && m_segmentWriters[i]) {
+                hr = ConnectFilters(m_graph, m_videoStatisticsFilter, m_segmentMuxes[i], nullptr, true);
+                if (SUCCEEDED(hr))
+                    hr = ConnectFilters(m_graph, m_segmentMuxes[i], m_segmentWriters[i], nullptr, true);
+            }
+    }
+    if (SUCCEEDED(hr) && sound) {
+        hr = ConnectFilters(m_graph, m_captureSplitter, m_audioStatisticsFilter, nullptr, true);
+        if (SUCCEEDED(hr))
+            hr = ConnectFilters(m_graph, m_audioStatisticsFilter, m_wavDest, nullptr, true);
+        if (SUCCEEDED(hr))
+            hr = ConnectFilters(m_graph, m_wavDest, m_wavWriter, nullptr, true);
+    }
+    if (!(live.recordFlags & 0x4))
+        m_wavPath[0] = 0;
+    return hr;
+}
+
+HRESULT CDVController::CreateSegmentWriters(const char* capturePath, const char* wavPath)
+{
+    HRESULT hr = S_OK;
+    m_segmentPaths.clear();
+    for (int i = 0; capturePath && i < kDvSegmentCount; ++i) {
+        char path[260];
+        std::snprintf(path, sizeof path, "%s", capturePath);
+        if (FAILED(MakeFilterOnce(m_graph, CLSID_AviDest, "AviDest", &m_segmentMuxes[i])) ||
+            FAILED(MakeFilterOnce(m_graph, CLSID_FileWriter, "FileWriter", &m_segmentWriters[i])) ||
+            !AppendIndexLetters(path, sizeof path, i))
+            continue;
+        (void)RemoveFile(path, false);
+        hr = SetOutputFile(m_segmentWriters[i], path);
+        m_segmentPaths.emplace_back(path);
+    }
+    if (wavPath && m_wavWriter) {
+        (void)RemoveFile(wavPath, false);
+        hr = SetOutputFile(m_wavWriter, wavPath);
+    }
+    if (SUCCEEDED(hr))
+        for (IBaseFilter* filter : {m_videoStatisticsFilter, m_limiter})
+            if (IJYSegmentSize* segments = nullptr;
+                SUCCEEDED(filter->QueryInterface(IID_IJYSegmentSize, reinterpret_cast<void**>(&segments)))) {
+                segments->SetMaxSegmentSize(m_maxFileSize);
+                segments->Release();
+            }
+    return hr;
 }
 
 HRESULT CDVController::ConnectRecordingBranch()
@@ -655,12 +830,22 @@ HRESULT CDVController::StopCapture()
     m_recording = false;
     m_ready.Reset();
     if (m_recordItem) {
+        // A segment the recording never filled leaves no file behind.
+        for (const std::string& path : m_segmentPaths) {
+            const LONGLONG size = GetFileSize64(path.c_str());
+            if (size >= 0 && size < kSmallestSegment)
+                (void)RemoveFile(path.c_str(), false);
+            else if (size >= 0)
+                (void)m_recordItem->AddPhysFile(path.c_str(), 0);
+        }
         m_recordItem->UpdateFileFlag();
         ReleaseInterface(m_recordItem);
     }
+    m_segmentPaths.clear();
     (void)ReleasePreviewGraph();
     ReleaseRecordingFilters();
     ReleaseInterface(m_droppedFrames);
+    (void)m_subFile.CloseSubFile(CSubFileWriter::LENGTH_FROM_WAVE);
     return S_OK;
 }
 
@@ -669,9 +854,16 @@ void CDVController::DisconnectAll()
     if (!m_graph)
         return;
     for (IBaseFilter* filter : {m_aviMux, m_aviWriter, m_videoStatisticsFilter, m_audioStatisticsFilter,
-                                m_captureSplitter, m_limiter})
+                                m_captureSplitter, m_limiter, m_wavDest, m_wavWriter})
         if (filter)
             (void)DisconnectFilterPins(m_graph, filter);
+    for (int i = 0; i < kDvSegmentCount; ++i)
+        for (IBaseFilter* filter : {m_segmentMuxes[i], m_segmentWriters[i]})
+            if (filter)
+                (void)DisconnectFilterPins(m_graph, filter);
+    if (m_grabFilter)
+        (void)DisconnectFilterPins(m_graph, m_grabFilter);
+    RemoveAndReleaseFilter(m_graph, m_grabFilter);
     if (m_deviceFilter)
         (void)DisconnectFilterPins(m_graph, m_deviceFilter);
     m_branchAttached = false;
@@ -682,8 +874,12 @@ void CDVController::ReleaseRecordingFilters()
     ReleaseInterface(m_videoStatistics);
     ReleaseInterface(m_audioStatistics);
     for (IBaseFilter** filter : {&m_aviMux, &m_aviWriter, &m_videoStatisticsFilter, &m_audioStatisticsFilter,
-                                 &m_captureSplitter, &m_limiter})
+                                 &m_captureSplitter, &m_limiter, &m_wavDest, &m_wavWriter})
         RemoveFilter(m_graph, *filter);
+    for (int i = 0; i < kDvSegmentCount; ++i) {
+        RemoveFilter(m_graph, m_segmentMuxes[i]);
+        RemoveFilter(m_graph, m_segmentWriters[i]);
+    }
 }
 
 HRESULT CDVController::GetCaptureStatistics(uint32_t* record, long* dropped)
@@ -758,6 +954,7 @@ HRESULT CDVController::SetStatus(const void*, uint64_t, uint32_t id)
 {
     switch (id) {
     case DV_STATUS_ATTACH_RECORDING: return ConnectRecordingBranch();
+    case DV_STATUS_REPAIR_SUBFILE: return RepairSubFileLength();
     case DV_STATUS_SEGMENTED: m_segmentedRequested = true; return E_FAIL;
     default: return E_FAIL;
     }
@@ -869,4 +1066,20 @@ HRESULT CDVController::ExecuteTransport(int32_t id, const int32_t* flag, const u
         return PostMessage(m_notifyWindow, WM_DV_TRANSPORT_COMMAND, WPARAM(parameters[0]), 0) ? S_OK : E_FAIL;
     default: return E_NOTIMPL;
     }
+}
+
+HRESULT CDvSubFileFeed::QueryInterface(REFIID iid, void** object)
+{
+    if (!object)
+        return E_POINTER;
+    *object = iid == IID_IUnknown || iid == IID_IJYBufferCallback ? this : nullptr;
+    return *object ? S_OK : E_NOINTERFACE;
+}
+
+HRESULT CDvSubFileFeed::SampleCallback(IMediaSample* sample)
+{
+    BYTE* data = nullptr;
+    if (!sample || FAILED(sample->GetPointer(&data)))
+        return E_POINTER;
+    return m_writer.ProcessSamples(reinterpret_cast<int16_t*>(data), sample->GetActualDataLength());
 }

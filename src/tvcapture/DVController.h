@@ -3,22 +3,27 @@
 // record, steps, locate by absolute track number or time code), reads
 // the time code and the ATN, builds the recording graph (device, ATN
 // limiter, DV splitter, statistics, AVI multiplexer, file writer) into
-// one AVI file, reports the bytes and frames recorded and says when the
-// recording has to stop. The DV recording dialog drives it through
-// IZQDVController and the numbered requests of IZQDevTransport; the
-// limiter ends a scheduled recording's wait through IJYNotify.
+// one AVI file or into lettered AVI segments with a wave file, reports
+// the bytes and frames recorded and says when the recording has to stop.
+// The DV recording dialog drives it through IZQDVController and the
+// numbered requests of IZQDevTransport; the limiter ends a scheduled
+// recording's wait through IJYNotify.
 #pragma once
 
 #include "import/ImportInterfaces.h"
+#include "import/SubFileWriter.h"
 #include "platform/dshow/DvInterfaces.h"
 #include "tvcapture/CaptureControllerBase.h"
 #include "tvcapture/DvFilters.h"
 #include "tvcapture/RecordItemInterface.h"
+#include "tvcapture/SnapShot.h"
 
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <string>
+#include <vector>
 
 // clang-format off
 inline constexpr IID IID_IZQDVController = {0x6CA2C722, 0x7314, 0x490A, {0x97, 0xE5, 0x18, 0xFB, 0x95, 0x8F, 0x94, 0x9D}};
@@ -51,6 +56,21 @@ struct DvVideoWindowRecord {
 };
 
 class IZqVideoMode;
+
+// The recording's sound to the sub-file writer: the ".H0" overview.
+class CDvSubFileFeed final : public IJYBufferCallback {
+public:
+    explicit CDvSubFileFeed(CSubFileWriter& writer) : m_writer(writer) {}
+    HRESULT QueryInterface(REFIID iid, void** object) override;
+    // It lives inside the controller.
+    ULONG AddRef() override { return 2; }
+    ULONG Release() override { return 1; }
+    HRESULT SampleCallback(IMediaSample* sample) override;
+    HRESULT SetMediaType(const AM_MEDIA_TYPE* type) override { return m_writer.SetMediaType(type); }
+
+private:
+    CSubFileWriter& m_writer;
+};
 
 class IZQDVController : public IUnknown {
 public:
@@ -100,7 +120,8 @@ class CDVController final : public CCaptureControllerBase,
                             public IZQDVController,
                             public IZQStatus,
                             public IJYNotify,
-                            public IZQDevTransport {
+                            public IZQDevTransport,
+                            public CSnapShot {
 public:
     explicit CDVController(IUnknown* outer = nullptr);
     ~CDVController() override;
@@ -157,6 +178,12 @@ private:
     HRESULT WaitForNotification();
     uint32_t SoundRate();
     void PlaceVideoInOwner();
+    HRESULT InsertFrameGrabber();
+    void KeepRecordItem(IZQRecordItem* item);
+    void FeedSubFile();
+    HRESULT RepairSubFileLength();
+    HRESULT BuildSegmentedBranch(RecordItemBaseInfo& live);
+    HRESULT CreateSegmentWriters(const char* capturePath, const char* wavPath);
     void DisconnectAll();
     void ReleaseRecordingFilters();
 
@@ -180,10 +207,18 @@ private:
     IBaseFilter* m_audioStatisticsFilter = nullptr;
     IBaseFilter* m_aviMux = nullptr;
     IBaseFilter* m_aviWriter = nullptr;
+    IBaseFilter* m_segmentMuxes[kDvSegmentCount] = {};
+    IBaseFilter* m_segmentWriters[kDvSegmentCount] = {};
+    CSubFileWriter m_subFile;
+    CDvSubFileFeed m_subFileFeed{m_subFile};
+    IBaseFilter* m_wavDest = nullptr;
+    IBaseFilter* m_wavWriter = nullptr;
+    std::vector<std::string> m_segmentPaths;
     IJYStreamStatistics* m_videoStatistics = nullptr;
     IJYStreamStatistics* m_audioStatistics = nullptr;
 
     char m_capturePath[260] = {};
+    char m_wavPath[260] = {};
     long m_deviceType = ED_DEVTYPE_UNKNOWN;
     int32_t m_lastCommand = 0;
     uint64_t m_maxFileSize = 0;

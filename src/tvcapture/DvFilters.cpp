@@ -15,7 +15,9 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -29,6 +31,7 @@ constexpr LONG kDvWidth = 720;
 constexpr WAVEFORMATEX kDvSound = {WAVE_FORMAT_PCM, 2, 48000, 192000, 4, 16, 0};
 // clang-format off
 inline constexpr GUID MEDIASUBTYPE_Avi = {0xE436EB88, 0x524F, 0x11CE, {0x9F, 0x53, 0x00, 0x20, 0xAF, 0x0B, 0xA7, 0x70}};
+inline constexpr GUID MEDIASUBTYPE_WAVE = {0xE436EB8B, 0x524F, 0x11CE, {0x9F, 0x53, 0x00, 0x20, 0xAF, 0x0B, 0xA7, 0x70}};
 // clang-format on
 
 AM_MEDIA_TYPE DvVideoType(LONG height)
@@ -393,6 +396,10 @@ public:
     {
         {
             std::lock_guard lock(FilterLock());
+            // Like the file writer of a running graph, a multiplexer that
+            // got no frame still leaves its file: an AVI file without frames.
+            if (!m_writer.IsOpen() && !m_failed && State() != State_Stopped && m_video.IsConnected())
+                Open(LONG(m_video.ConnectionType().lSampleSize));
             (void)m_writer.Close();
             m_failed = false;
         }
@@ -443,7 +450,130 @@ private:
     bool m_withSound = false, m_failed = false;
 };
 
+// ---- wave destination --------------------------------------------------------------------
+
+// PCM sound into the wave file of the writer behind it. The file opens
+// with the first sound; its RIFF and data sizes are written when the
+// graph stops.
+class CWavDestFilter final : public CBaseFilter {
+public:
+    CWavDestFilter()
+        : CBaseFilter("WavDest", CLSID_WavDest),
+          m_input(
+              *this, "In", [](const AM_MEDIA_TYPE& type) { return IsPcm(type); },
+              [this](const BYTE* data, LONG size) { return TakeSound(data, size); }),
+          m_output(*this, "Out", bda::MakeMediaType(MEDIATYPE_Stream, MEDIASUBTYPE_WAVE))
+    {
+    }
+    ~CWavDestFilter() override { Close(); }
+
+    int PinCount() override { return 2; }
+    CBasePin* PinAt(int index) override
+    {
+        CBasePin* pins[] = {&m_input, &m_output};
+        return index >= 0 && index < 2 ? pins[index] : nullptr;
+    }
+    HRESULT Stop() override
+    {
+        {
+            std::lock_guard lock(FilterLock());
+            Close();
+            m_failed = false;
+        }
+        return CBaseFilter::Stop();
+    }
+
+private:
+    static constexpr long kHeaderBytes = 44;
+
+    HRESULT TakeSound(const BYTE* data, LONG size)
+    {
+        std::lock_guard lock(FilterLock());
+        if (!m_file && !m_failed)
+            Open();
+        // The RIFF sizes are 32-bit: sound beyond them is dropped.
+        if (!m_file || m_dataBytes > 0xFFFFFFFFu - uint32_t(kHeaderBytes) - uint32_t(size))
+            return S_FALSE;
+        if (std::fwrite(data, 1, size_t(size), m_file) != size_t(size))
+            return E_FAIL;
+        m_dataBytes += uint32_t(size);
+        return S_OK;
+    }
+    void Open()
+    {
+        const std::string path = FileBehind(m_output);
+        const AM_MEDIA_TYPE& type = m_input.ConnectionType();
+        m_format = type.cbFormat >= sizeof(WAVEFORMATEX) ? *reinterpret_cast<WAVEFORMATEX*>(type.pbFormat) : kDvSound;
+        m_file = path.empty() ? nullptr : std::fopen(path.c_str(), "wb");
+        m_failed = !m_file;
+        m_dataBytes = 0;
+        if (m_file)
+            WriteHeader();
+    }
+    void WriteHeader()
+    {
+        const auto word = [this](uint32_t value) { std::fwrite(&value, 4, 1, m_file); };
+        const auto half = [this](uint16_t value) { std::fwrite(&value, 2, 1, m_file); };
+        std::fwrite("RIFF", 1, 4, m_file);
+        word(uint32_t(kHeaderBytes - 8) + m_dataBytes);
+        std::fwrite("WAVEfmt ", 1, 8, m_file);
+        word(16);
+        half(WAVE_FORMAT_PCM);
+        half(m_format.nChannels);
+        word(m_format.nSamplesPerSec);
+        word(m_format.nAvgBytesPerSec);
+        half(m_format.nBlockAlign);
+        half(m_format.wBitsPerSample);
+        std::fwrite("data", 1, 4, m_file);
+        word(m_dataBytes);
+    }
+    void Close()
+    {
+        if (!m_file)
+            return;
+        std::fseek(m_file, 0, SEEK_SET);
+        WriteHeader();
+        std::fclose(m_file);
+        m_file = nullptr;
+    }
+
+    bda::CCallbackInputPin m_input;
+    bda::CTypedOutputPin m_output;
+    std::FILE* m_file = nullptr;
+    WAVEFORMATEX m_format = kDvSound;
+    uint32_t m_dataBytes = 0;
+    bool m_failed = false;
+};
+
 // ---- stream statistics in the DV roles --------------------------------------------------
+
+// A further output of the video statistics: the multiplexer of one more
+// segment file. It offers what the filter's input takes.
+class CSegmentOutputPin final : public CBasePin {
+public:
+    CSegmentOutputPin(CBaseFilter& owner, const CBasePin& input, const char* name)
+        : CBasePin(owner, PINDIR_OUTPUT, name), m_input(input)
+    {
+    }
+    HRESULT GetMediaType(int index, AM_MEDIA_TYPE* type) override
+    {
+        if (!type)
+            return E_POINTER;
+        if (index != 0 || !m_input.IsConnected())
+            return S_FALSE;
+        *type = AM_MEDIA_TYPE{};
+        return CopyMediaType(type, &m_input.ConnectionType());
+    }
+    HRESULT CheckMediaType(const AM_MEDIA_TYPE& type) override
+    {
+        const AM_MEDIA_TYPE& input = m_input.ConnectionType();
+        return m_input.IsConnected() && type.majortype == input.majortype && type.subtype == input.subtype ? S_OK
+                                                                                                          : S_FALSE;
+    }
+
+private:
+    const CBasePin& m_input;
+};
 
 class CStreamStatisticsFilter final : public CTransformFilter,
                                       public IJYStreamStatistics,
@@ -455,7 +585,23 @@ class CStreamStatisticsFilter final : public CTransformFilter,
                                       public IJYBufferCallbackSink,
                                       public IZQStatus {
 public:
-    explicit CStreamStatisticsFilter(const char* role) : CTransformFilter(role, CLSID_JYStatisticsFilter) {}
+    explicit CStreamStatisticsFilter(const char* role) : CTransformFilter(role, CLSID_JYStatisticsFilter)
+    {
+        // The video statistics feed one multiplexer per segment file.
+        if (std::strcmp(role, "Video Statistics") == 0)
+            for (int i = 1; i < kDvSegmentCount; ++i)
+                m_segmentOutputs.push_back(
+                    std::make_unique<CSegmentOutputPin>(*this, InputPin(), ("Output " + std::to_string(i + 1)).c_str()));
+    }
+
+    int PinCount() override { return CTransformFilter::PinCount() + int(m_segmentOutputs.size()); }
+    CBasePin* PinAt(int index) override
+    {
+        const int own = CTransformFilter::PinCount();
+        if (index < own)
+            return CTransformFilter::PinAt(index);
+        return size_t(index - own) < m_segmentOutputs.size() ? m_segmentOutputs[size_t(index - own)].get() : nullptr;
+    }
     ~CStreamStatisticsFilter() override
     {
         for (IUnknown* held : {static_cast<IUnknown*>(m_sceneSink), static_cast<IUnknown*>(m_next),
@@ -592,9 +738,12 @@ protected:
         bool rangeEnded = false, beforeRange = false;
         IJYNotify* notify = nullptr;
         IDANotifyEvent* sceneSink = nullptr;
+        IJYBufferCallback* bufferCallback = nullptr;
         SceneMarkerInfo scene{};
         {
             std::lock_guard lock(m_lock);
+            if ((bufferCallback = m_bufferCallback))
+                bufferCallback->AddRef();
             const REFERENCE_TIME now = GraphClockTime();
             if (m_frames == 0)
                 m_firstTime = now;
@@ -632,8 +781,12 @@ protected:
             sceneSink->Notify(&scene);
             sceneSink->Release();
         }
+        if (bufferCallback) {
+            HandSampleTo(bufferCallback, data, size);
+            bufferCallback->Release();
+        }
         // Only the frames of an armed range are passed on.
-        const HRESULT hr = rangeEnded || beforeRange ? S_FALSE : DeliverSample(data, size);
+        const HRESULT hr = rangeEnded || beforeRange ? S_FALSE : DeliverToSegment(data, size);
         if (notify) {
             notify->Notify();
             notify->Release();
@@ -642,6 +795,25 @@ protected:
     }
 
 private:
+    // A frame that would carry the segment file past its size goes into the
+    // next segment, while one is connected; the last takes what is left.
+    HRESULT DeliverToSegment(const BYTE* data, LONG size)
+    {
+        size_t segment = 0;
+        {
+            std::lock_guard lock(m_lock);
+            const bool full = m_segmentBytes && m_bytesInSegment > 0 &&
+                              m_bytesInSegment + uint64_t(size) > m_segmentBytes;
+            if (full && m_segment < m_segmentOutputs.size() && m_segmentOutputs[m_segment]->IsConnected()) {
+                ++m_segment;
+                m_bytesInSegment = 0;
+            }
+            m_bytesInSegment += uint64_t(size);
+            segment = m_segment;
+        }
+        return segment == 0 ? DeliverSample(data, size) : m_segmentOutputs[segment - 1]->Deliver(data, size);
+    }
+
     template <class Interface>
     HRESULT Keep(Interface*& slot, Interface* value)
     {
@@ -656,7 +828,9 @@ private:
 
     std::mutex m_lock;
     REFERENCE_TIME m_firstTime = 0, m_countedTime = 0;
-    uint64_t m_bytes = 0, m_frames = 0, m_segmentBytes = 0;
+    uint64_t m_bytes = 0, m_frames = 0, m_segmentBytes = 0, m_bytesInSegment = 0;
+    size_t m_segment = 0;
+    std::vector<std::unique_ptr<CSegmentOutputPin>> m_segmentOutputs;
     bool m_counting = false, m_scenesOn = false;
     std::optional<int64_t> m_lastSecond;
     uint32_t m_rangeStart = 0;
@@ -698,6 +872,7 @@ void RegisterDvFilterClasses()
         CoRegisterInProcessClass(CLSID_AviDest, &MakeDvFilter<CAviMuxFilter>);
         CoRegisterInProcessClass(CLSID_FileWriter, &MakeDvFilter<CFileWriterFilter>);
         CoRegisterInProcessClass(CLSID_DVVideoDecoder, &MakeDvFilter<CDvVideoDecoderFilter>);
+        CoRegisterInProcessClass(CLSID_WavDest, &MakeDvFilter<CWavDestFilter>);
         return true;
     }();
     (void)registered;

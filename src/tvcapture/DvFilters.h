@@ -21,6 +21,7 @@
 inline constexpr CLSID CLSID_DVSplitter = {0x4EB31670, 0x9FC6, 0x11CF, {0xAF, 0x6E, 0x00, 0xAA, 0x00, 0xB6, 0x7A, 0x42}};
 inline constexpr CLSID CLSID_AviDest = {0xE2510970, 0xF137, 0x11CE, {0x8B, 0x67, 0x00, 0xAA, 0x00, 0xA3, 0xF1, 0xA6}};
 inline constexpr CLSID CLSID_DVVideoDecoder = {0xB1B77C00, 0xC3E4, 0x11CF, {0xAF, 0x79, 0x00, 0xAA, 0x00, 0xB6, 0x7A, 0x42}};
+inline constexpr CLSID CLSID_WavDest = {0xE769AC40, 0x7735, 0x11D2, {0x8B, 0x7B, 0x9D, 0x59, 0x58, 0xF4, 0x51, 0x20}};
 inline constexpr CLSID CLSID_FileWriter = {0x8596E5F0, 0x0DA5, 0x11D0, {0xBD, 0x21, 0x00, 0xA0, 0xC9, 0x11, 0xCE, 0x86}};
 inline constexpr IID IID_IFileSinkFilter = {0xA2104830, 0x7C70, 0x11CF, {0x8B, 0xCE, 0x00, 0xAA, 0x00, 0xA3, 0xF1, 0xA6}};
 // The statistics filter's interfaces in its DV roles. The counter
@@ -144,6 +145,9 @@ protected:
     ~IJYBufferCallbackSink() = default;
 };
 
+// The segment files of a recording in parts: the video statistics offer one output each.
+constexpr int kDvSegmentCount = 10;
+
 // Scene notification types of a SceneMarkerInfo (byte 40).
 constexpr uint32_t SCENE_EVENT_SCENE = 0, SCENE_EVENT_NEXT_FILE = 8;
 // IZQStatus of the audio statistics: its input's media type (72 bytes).
@@ -156,5 +160,5 @@ bool ReadLimitRange(const DvLimitBlock& limit, uint32_t* start, uint32_t* end);
 // which: "Video Statistics", "Audio Statistics", "ATN Limiter"). One reference.
 IBaseFilter* MakeStreamStatisticsFilter(const char* role);
 
-// Enters the DV splitter, DV video decoder, AVI multiplexer and file writer classes.
+// Enters the DV splitter, DV video decoder, AVI multiplexer, wave destination and file writer classes.
 void RegisterDvFilterClasses();

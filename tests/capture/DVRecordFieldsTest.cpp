@@ -20,6 +20,15 @@ TEST(DVRecordFieldsTest, RecordingTimeAndFreeSpaceLimit)
     EXPECT_TRUE(DvFreeSpaceStops(131'071'999));
 }
 
+TEST(DVRecordFieldsTest, TheDeviceLimitStopsAfterOneHundredFiftyFrames)
+{
+    EXPECT_FALSE(DvLimitStopsRecording(150, true, false, false));
+    EXPECT_TRUE(DvLimitStopsRecording(151, true, false, false));
+    EXPECT_FALSE(DvLimitStopsRecording(151, false, false, false));
+    EXPECT_FALSE(DvLimitStopsRecording(151, true, true, false)) << "the stop button already stops it";
+    EXPECT_FALSE(DvLimitStopsRecording(151, true, false, true)) << "the batch stops its own jobs";
+}
+
 TEST(DVRecordFieldsTest, TypedTimeCodeFieldsAreClamped)
 {
     struct Case {

@@ -321,4 +321,21 @@ TEST_F(DVRecordJobsTest, StoppingDuringAJobEndsAndJoinsTheBatch)
     EXPECT_FALSE(m_jobs->BatchRunning() && m_device->IsCaptureIdle() == 0) << "nothing records after the join";
 }
 
+
+TEST(DVRecordJobRemovalTest, WithoutACaptureFolderNothingIsDeleted)
+{
+    tev::test::TempDir dir;
+    const std::string file = dir / "take.AVI";
+    std::ofstream(file) << "x";
+    JobOwner owner("");
+    CDVRecordJobList jobs(nullptr, &owner, nullptr);
+    auto* job = new RecordItem();
+    job->AddPhysFile(file.c_str(), 0);
+    jobs.AddItem(job);
+    job->Release();
+    jobs.RemoveJob(job);
+    EXPECT_EQ(jobs.GetCount(), 0);
+    EXPECT_TRUE(FileExists(file.c_str()));
+}
+
 } // namespace

@@ -9,14 +9,16 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 class TestRecordItem final : public RefCounted<IZQRecordItem> {
 public:
     static constexpr uint32_t kPreview = 0x1, kAudio = 0x2;
 
-    TestRecordItem(const std::string& path, uint32_t recordFlags)
+    TestRecordItem(const std::string& path, uint32_t recordFlags, const std::string& secondPath = {})
     {
         std::snprintf(m_info.filePath, sizeof m_info.filePath, "%s", path.c_str());
+        std::snprintf(m_info.secondPath, sizeof m_info.secondPath, "%s", secondPath.c_str());
         m_info.recordFlags = recordFlags;
     }
     HRESULT QueryInterface(REFIID, void** object) override
@@ -41,13 +43,20 @@ public:
         m_info.flags |= RECORD_ITEM_FLAG4;
         return S_OK;
     }
-    HRESULT AddPhysFile(const char*, uint32_t) override { return S_OK; }
+    HRESULT AddPhysFile(const char* path, uint32_t) override
+    {
+        m_files.emplace_back(path);
+        return S_OK;
+    }
     HRESULT RemoveAllPhysFiles() override { return S_OK; }
     HRESULT UpdateFileFlag() override { return S_OK; }
     HRESULT GetStart(uint32_t*) override { return E_FAIL; }
     HRESULT GetEnd(uint32_t*) override { return E_FAIL; }
     bool Started() const { return (m_info.flags & RECORD_ITEM_FLAG4) != 0; }
+    // The files the recording added, in their order.
+    const std::vector<std::string>& Files() const { return m_files; }
 
 private:
+    std::vector<std::string> m_files;
     RecordItemBaseInfo m_info{};
 };

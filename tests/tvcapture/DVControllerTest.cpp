@@ -5,11 +5,19 @@
 #include "TestRecordItem.h"
 #include "TestSupport.h"
 
+#include "core/InstallationFiles.h"
+#include "core/SpecialFolders.h"
 #include "platform/dshow/DvInterfaces.h"
+#include "platform/dshow/GraphHelpers.h"
+#include "tvcapture/DShowHelpers.h"
+#include "tvcapture/DvFilters.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <future>
 
 #include <cstring>
@@ -18,6 +26,7 @@
 #include <mutex>
 #include <optional>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -93,9 +102,14 @@ protected:
     // Records from the head's place for that long, the sound attached at once.
     void Record(const std::string& path, int64_t ms, IDANotifyEvent* sink = nullptr)
     {
+        auto* item = new TestRecordItem(path, 0x4);
+        Record(item, ms, sink);
+        item->Release();
+    }
+    void Record(TestRecordItem* item, int64_t ms, IDANotifyEvent* sink = nullptr)
+    {
         DvVideoWindowRecord window{36, nullptr, {}, 0, sink, 0};
         ASSERT_EQ(m_controller->SetVideoWindow(&window), E_POINTER) << "no owner window to update";
-        auto* item = new TestRecordItem(path, 0x4);
         ASSERT_EQ(m_controller->BuildCaptureGraph(item, nullptr, nullptr), S_OK);
         ASSERT_EQ(m_controller->SetStatus(nullptr, 0, DV_STATUS_ATTACH_RECORDING), S_OK);
         ASSERT_EQ(m_controller->TransportCommand(DV_CMD_PLAY), S_OK);
@@ -103,7 +117,6 @@ protected:
         ASSERT_EQ(m_controller->IsCaptureIdle(), 0);
         ASSERT_EQ(m_controller->StopCapture(), S_OK);
         EXPECT_EQ(m_controller->IsCaptureIdle(), 1);
-        item->Release();
         window.sceneSink = nullptr; // the sink is the caller's
         m_controller->SetVideoWindow(&window);
     }
@@ -213,6 +226,83 @@ TEST_F(DVControllerTest, SixSecondsOfTapeGiveOneHundredFiftyFramesWithTheirSound
     EXPECT_EQ(audio["channels"], "2");
 }
 
+// Recording in parts, forced by the installation or asked for by the
+// status value: the video into lettered AVI segments, the sound into the
+// wave file; the segments the recording never reached leave no file.
+TEST_F(DVControllerTest, ASegmentedRecordingWritesLetteredPartsAndAWave)
+{
+    CProfileProgramIni ini((m_dir.Path() / "tev4.ini").string());
+    SetProgramIniAccess(&ini);
+    for (const bool byInstallation : {true, false}) {
+        SCOPED_TRACE(byInstallation ? "installation setting" : "status value 8");
+        ASSERT_TRUE(WriteInstallationString(0xC0006, "Video", "ForceUsingOldDVCapturing", byInstallation ? "1" : "0"));
+        if (!byInstallation) {
+            // A new deck from the start of its tape.
+            TearDown();
+            m_controller = new CDVController();
+            SetUp();
+            EXPECT_EQ(m_controller->SetStatus(nullptr, 0, DV_STATUS_SEGMENTED), E_FAIL);
+        }
+        const std::string folder = (m_dir.Path() / (byInstallation ? "forced" : "asked")).string();
+        std::filesystem::create_directories(folder);
+        auto* item = new TestRecordItem(folder + "/Parts.AVI", 0x4, folder + "/Parts.WAV");
+        Record(item, 6000);
+        EXPECT_EQ(item->Files(), std::vector<std::string>{folder + "/PartsA.AVI"});
+        item->Release();
+        std::vector<std::string> left;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            left.push_back(entry.path().filename().string());
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, (std::vector<std::string>{"Parts.H0", "Parts.WAV", "PartsA.AVI"}));
+
+        auto video = ProbeStream(folder + "/PartsA.AVI", "v:0");
+        EXPECT_EQ(video["codec_name"], "dvvideo");
+        EXPECT_EQ(video["nb_read_frames"], "150");
+        EXPECT_TRUE(ProbeStream(folder + "/PartsA.AVI", "a").empty()) << "the sound is in the wave";
+        const auto soxi = [&](const char* option) {
+            return tev::test::RunCommand({"soxi", option, folder + "/Parts.WAV"}).output;
+        };
+        EXPECT_EQ(soxi("-r"), "48000\n");
+        EXPECT_EQ(soxi("-c"), "2\n");
+        EXPECT_EQ(soxi("-b"), "16\n");
+        EXPECT_EQ(soxi("-s"), "288000\n") << "1920 samples a frame";
+        const auto peaks = tev::test::RunPythonScript(
+            "tvcapture/wave_overview_peaks.py", {folder + "/Parts.WAV", folder + "/Parts.H0", "--values"});
+        EXPECT_EQ(peaks.exitCode, 0) << peaks.output;
+    }
+    SetProgramIniAccess(nullptr);
+}
+
+// The overview of the sound recorded into one AVI file: drawn while it
+// records, and brought back to the length the file's sound asks for when
+// it was cut short or grew.
+TEST_F(DVControllerTest, TheOverviewFollowsTheSoundAndItsLengthIsRepaired)
+{
+    const std::string folder = m_dir.Path().string();
+    auto* item = new TestRecordItem(folder + "/Rec.AVI", 0x4, folder + "/Rec.WAV");
+    Record(item, 6000);
+    item->Release();
+    const std::string sound = folder + "/sound.wav", overview = folder + "/Rec.H0";
+    const auto extracted =
+        tev::test::RunCommand({"ffmpeg", "-loglevel", "error", "-i", folder + "/Rec.AVI", "-vn", "-c:a", "pcm_s16le", sound});
+    ASSERT_EQ(extracted.exitCode, 0) << extracted.output;
+    const auto check = [&](std::vector<std::string> extra) {
+        std::vector<std::string> arguments{sound, overview};
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        return tev::test::RunPythonScript("tvcapture/wave_overview_peaks.py", arguments);
+    };
+    const auto drawn = check({"--values"});
+    EXPECT_EQ(drawn.exitCode, 0) << drawn.output;
+    for (const uintmax_t wrongLength : {uintmax_t(100), uintmax_t(12000)}) {
+        SCOPED_TRACE(wrongLength);
+        std::filesystem::resize_file(overview, wrongLength);
+        EXPECT_NE(check({}).exitCode, 0);
+        EXPECT_EQ(m_controller->SetStatus(nullptr, 0, DV_STATUS_REPAIR_SUBFILE), S_OK);
+        const auto repaired = check({});
+        EXPECT_EQ(repaired.exitCode, 0) << repaired.output;
+    }
+}
+
 TEST_F(DVControllerTest, TheLimiterReportsASceneWhereTheRecordingDateJumps)
 {
     SceneRecorder scenes;
@@ -259,6 +349,84 @@ TEST_F(DVControllerTest, ThePreviewGraphDecodesTheTapeWhileItPlays)
     EXPECT_EQ(m_controller->ReleasePreviewGraph(), S_OK);
     EXPECT_EQ(m_controller->BuildPreviewGraph(DV_PREVIEW_IN_OWNER, nullptr), S_OK) << "built again after a release";
     m_controller->ReleasePreviewGraph();
+}
+
+// The video statistics of a recording in parts: a frame that would carry
+// a segment past its size starts the next one; the last segment takes
+// what is left.
+TEST_F(DVControllerTest, TheVideoStatisticsMoveToTheNextSegmentWhenOneIsFull)
+{
+    IGraphBuilder* graph = m_controller->Graph();
+    IBaseFilter* statistics = MakeStreamStatisticsFilter("Video Statistics");
+    ASSERT_EQ(graph->AddFilter(statistics, "Video Statistics"), S_OK);
+    IJYSegmentSize* segments = nullptr;
+    ASSERT_EQ(statistics->QueryInterface(IID_IJYSegmentSize, reinterpret_cast<void**>(&segments)), S_OK);
+    segments->SetMaxSegmentSize(50 * uint64_t(kDvFrameBytesPal));
+    segments->Release();
+    IPin* input = nullptr;
+    ASSERT_EQ(GetFilterPin(statistics, PINDIR_INPUT, true, &input), S_OK);
+    ASSERT_EQ(graph->ConnectDirect(m_controller->CapturePin(), input, nullptr), S_OK);
+    input->Release();
+    std::vector<IBaseFilter*> filters{statistics};
+    std::vector<std::string> parts;
+    for (const char* name : {"A", "B"}) {
+        IBaseFilter* mux = nullptr;
+        IBaseFilter* writer = nullptr;
+        ASSERT_EQ(AddFilterByCLSID(graph, CLSID_AviDest, &mux, name), S_OK);
+        ASSERT_EQ(AddFilterByCLSID(graph, CLSID_FileWriter, &writer, name), S_OK);
+        parts.push_back((m_dir.Path() / (std::string(name) + ".AVI")).string());
+        IFileSinkFilter* sink = nullptr;
+        ASSERT_EQ(writer->QueryInterface(IID_IFileSinkFilter, reinterpret_cast<void**>(&sink)), S_OK);
+        sink->SetFileName(Utf8ToUtf16(parts.back().c_str()).c_str(), nullptr);
+        sink->Release();
+        ASSERT_EQ(ConnectFilters(graph, statistics, mux, nullptr, true), S_OK);
+        ASSERT_EQ(ConnectFilters(graph, mux, writer, nullptr, true), S_OK);
+        filters.insert(filters.end(), {mux, writer});
+    }
+    IMediaControl* control = nullptr;
+    ASSERT_EQ(graph->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&control)), S_OK);
+    ASSERT_EQ(control->Run(), S_OK);
+    m_controller->TransportCommand(DV_CMD_PLAY);
+    m_devices.AdvanceMs(120 * 40);
+    control->Stop();
+    control->Release();
+    for (IBaseFilter* filter : filters) {
+        DisconnectFilterPins(graph, filter);
+        graph->RemoveFilter(filter);
+        filter->Release();
+    }
+    EXPECT_EQ(ProbeStream(parts[0], "v:0")["nb_read_frames"], "50");
+    EXPECT_EQ(ProbeStream(parts[1], "v:0")["nb_read_frames"], "70");
+}
+
+// A still picture of the tape as it plays, from the frame grabber of the
+// preview; none once the preview is gone.
+TEST_F(DVControllerTest, TheSnapshotSavesTheNextFrameOfThePreview)
+{
+    ASSERT_EQ(m_controller->BuildPreviewGraph(DV_PREVIEW_IN_OWNER, nullptr), S_OK);
+    m_controller->TransportCommand(DV_CMD_PLAY);
+    const auto snapshotWhilePlaying = [&](const std::string& path) {
+        std::atomic<bool> done{false};
+        HRESULT result = E_UNEXPECTED;
+        std::thread grab([&] {
+            result = m_controller->TakeSnapshot(path.c_str());
+            done = true;
+        });
+        // The tape moves until the grab ends: it may start waiting late on a busy machine.
+        for (int i = 0; i < 1'000'000 && !done; ++i) {
+            m_devices.AdvanceMs(40);
+            std::this_thread::yield();
+        }
+        grab.join();
+        return result;
+    };
+    const std::string still = (m_dir.Path() / "still.jpg").string();
+    ASSERT_EQ(snapshotWhilePlaying(still), S_OK);
+    const auto size = ProbeStream(still, "v:0");
+    EXPECT_EQ(size.at("width"), "720");
+    EXPECT_EQ(size.at("height"), "576");
+    m_controller->ReleasePreviewGraph();
+    EXPECT_EQ(snapshotWhilePlaying((m_dir.Path() / "none.jpg").string()), E_FAIL);
 }
 
 // A scheduled range through the request interface: the start request waits

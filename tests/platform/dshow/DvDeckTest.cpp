@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -108,6 +109,15 @@ TEST_F(DvDeckTest, PlayHandsTheTapesFramesToTheRunningGraphOneAFrameTime)
     dropped->GetNumDropped(&lost);
     EXPECT_EQ(lost, 0);
 
+    // Winding shows nothing; the fast play shows the frames it passes.
+    sink->frames.clear();
+    transport->put_Mode(ED_MODE_FF);
+    m_devices.AdvanceMs(200);
+    EXPECT_TRUE(sink->frames.empty());
+    transport->put_Mode(ED_MODE_PLAY_FASTEST_FWD);
+    m_devices.AdvanceMs(200);
+    EXPECT_EQ(sink->frames.size(), 5u);
+
     control->Stop();
     for (IUnknown* held : std::initializer_list<IUnknown*>{dropped, transport, control, output, input, graph, filter})
         held->Release();
@@ -171,6 +181,30 @@ TEST_F(DvDeckTest, TheTransportAnswersForItsTapeAndLocatesOnlyOnIt)
     reader->Release();
     for (IUnknown* held : std::initializer_list<IUnknown*>{transport, emptyTransport, filter, emptyFilter})
         held->Release();
+}
+
+
+TEST(DvFramePacksTest, PacksThatAreNotBcdAreNotRead)
+{
+    std::vector<BYTE> frame(144000, 0xFF);
+    // The time code pack of the first subcode block, and the recording date and time of the first VAUX block.
+    const size_t code = 80 + 6, date = 3 * 80 + 3, time = date + 5;
+    const BYTE good[5] = {0x13, 0x12, 0x34, 0x56, 0x01};
+    std::memcpy(&frame[code], good, 5);
+    const BYTE day[5] = {0x62, 0xFF, 0x01, 0x05, 0x24}, clock[5] = {0x63, 0xFF, 0x30, 0x15, 0x10};
+    std::memcpy(&frame[date], day, 5);
+    std::memcpy(&frame[time], clock, 5);
+    const auto read = DvFrameTimecode(frame.data(), frame.size());
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ((std::vector<int>{read->hours, read->minutes, read->seconds, read->frames}),
+              (std::vector<int>{1, 56, 34, 12}));
+    EXPECT_TRUE(DvFrameRecordingSecond(frame.data(), frame.size()).has_value());
+    for (const BYTE bad : {BYTE(0x1A), BYTE(0x3A)}) { // a low nibble past 9, and both
+        frame[code + 2] = bad;
+        EXPECT_FALSE(DvFrameTimecode(frame.data(), frame.size()).has_value()) << int(bad);
+    }
+    frame[time + 2] = 0x3A;
+    EXPECT_FALSE(DvFrameRecordingSecond(frame.data(), frame.size()).has_value());
 }
 
 } // namespace
