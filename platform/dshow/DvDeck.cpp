@@ -70,10 +70,17 @@ public:
     }
     HRESULT SetMode(long mode)
     {
-        static constexpr long known[] = {ED_MODE_PLAY,        ED_MODE_STOP,         ED_MODE_FREEZE,
-                                         ED_MODE_FF,          ED_MODE_REW,          ED_MODE_RECORD,
-                                         ED_MODE_STEP,        ED_MODE_RECORD_FREEZE, ED_MODE_STEP_REV,
-                                         ED_MODE_PLAY_FASTEST_FWD, ED_MODE_PLAY_FASTEST_REV};
+        static constexpr long known[] = {ED_MODE_PLAY,
+                                         ED_MODE_STOP,
+                                         ED_MODE_FREEZE,
+                                         ED_MODE_FF,
+                                         ED_MODE_REW,
+                                         ED_MODE_RECORD,
+                                         ED_MODE_STEP,
+                                         ED_MODE_RECORD_FREEZE,
+                                         ED_MODE_STEP_REV,
+                                         ED_MODE_PLAY_FASTEST_FWD,
+                                         ED_MODE_PLAY_FASTEST_REV};
         if (std::find(std::begin(known), std::end(known), mode) == std::end(known))
             return E_INVALIDARG;
         std::lock_guard lock(m_stateLock);

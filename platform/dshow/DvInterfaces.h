@@ -19,18 +19,17 @@ inline constexpr IID IID_IAMDroppedFrames = {0xC6E13344, 0x30AC, 0x11D0, {0xA1, 
 // clang-format on
 
 // Transport modes (put_Mode, get_Mode).
-constexpr long ED_MODE_PLAY = 4296, ED_MODE_STOP = 4297, ED_MODE_FREEZE = 4298, ED_MODE_FF = 4300,
-               ED_MODE_REW = 4301, ED_MODE_RECORD = 4302, ED_MODE_STEP = 4304, ED_MODE_RECORD_FREEZE = 4904,
-               ED_MODE_STEP_REV = 4905, ED_MODE_PLAY_FASTEST_FWD = 5029, ED_MODE_PLAY_FASTEST_REV = 5031;
+constexpr long ED_MODE_PLAY = 4296, ED_MODE_STOP = 4297, ED_MODE_FREEZE = 4298, ED_MODE_FF = 4300, ED_MODE_REW = 4301,
+               ED_MODE_RECORD = 4302, ED_MODE_STEP = 4304, ED_MODE_RECORD_FREEZE = 4904, ED_MODE_STEP_REV = 4905,
+               ED_MODE_PLAY_FASTEST_FWD = 5029, ED_MODE_PLAY_FASTEST_REV = 5031;
 // Capabilities and the answers of a tape deck.
 constexpr long ED_DEVCAP_DEVICE_TYPE = 4103, ED_DEVTYPE_VCR = 4104, ED_DEVTYPE_UNKNOWN = 4999;
 constexpr long ED_DEVCAP_TIMECODE_READ = 4121, ED_DEVCAP_ATN_READ = 5047;
 // Status: the medium, and the answers when a DV tape is in or none.
 constexpr long ED_MEDIA_TYPE = 4607, ED_MEDIA_DVC = 5022, ED_MEDIA_NOT_PRESENT = 5023;
 // Basic parameters: a raw AV/C command, the input signal and its answers.
-constexpr long ED_RAW_EXT_DEV_CMD = 5016, ED_TRANSBASIC_INPUT_SIGNAL = 5037,
-               ED_TRANSBASIC_SIGNAL_525_60_SD = 5038, ED_TRANSBASIC_SIGNAL_625_50_SD = 5040,
-               ED_TRANSBASIC_SIGNAL_625_50_SDL = 5041;
+constexpr long ED_RAW_EXT_DEV_CMD = 5016, ED_TRANSBASIC_INPUT_SIGNAL = 5037, ED_TRANSBASIC_SIGNAL_525_60_SD = 5038,
+               ED_TRANSBASIC_SIGNAL_625_50_SD = 5040, ED_TRANSBASIC_SIGNAL_625_50_SDL = 5041;
 
 class IAMExtDevice : public IUnknown {
 public:

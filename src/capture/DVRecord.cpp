@@ -46,8 +46,8 @@ constexpr UINT kStatTotal = 3249, kStatAudio = 3250, kStatVideo = 3251, kStatFre
 constexpr uint32_t kDeviceConnected = 4;
 // The capture engine's notices, handed to the dialog's thread.
 constexpr uint32_t kModeAbort = 1001, kModeDeviceLost = 1002, kModeNoDiskSpace = 1005, kModeAttach = 1011,
-                   kMode4GbLimit = 1014, kModeLowResources = 1015, kModePostProcessDone = 1016,
-                   kModeArmConnect = 1017, kModeConnectTime = 1018, kModeLogText = 1000, kDeferredPreview = 1021;
+                   kMode4GbLimit = 1014, kModeLowResources = 1015, kModePostProcessDone = 1016, kModeArmConnect = 1017,
+                   kModeConnectTime = 1018, kModeLogText = 1000, kDeferredPreview = 1021;
 // The preview picture, centred in its frame.
 constexpr int kPreviewWidth = 360, kPreviewHeight = 288;
 // The file title's lettered variants that block a name.
@@ -58,9 +58,9 @@ struct TransportButton {
     int32_t command;
 };
 constexpr TransportButton kTransportButtons[] = {
-    {IDC_DVR_TAPE_STOP, DV_CMD_STOP},         {IDC_DVR_TAPE_PAUSE, DV_CMD_PAUSE},
-    {IDC_DVR_TAPE_PLAY, DV_CMD_PLAY},         {IDC_DVR_TAPE_WIND, DV_CMD_WIND},
-    {IDC_DVR_TAPE_REWIND, DV_CMD_REWIND},     {IDC_DVR_TAPE_STEP_FORWARD, DV_CMD_STEP_FORWARD},
+    {IDC_DVR_TAPE_STOP, DV_CMD_STOP},          {IDC_DVR_TAPE_PAUSE, DV_CMD_PAUSE},
+    {IDC_DVR_TAPE_PLAY, DV_CMD_PLAY},          {IDC_DVR_TAPE_WIND, DV_CMD_WIND},
+    {IDC_DVR_TAPE_REWIND, DV_CMD_REWIND},      {IDC_DVR_TAPE_STEP_FORWARD, DV_CMD_STEP_FORWARD},
     {IDC_DVR_TAPE_STEP_BACK, DV_CMD_STEP_BACK}};
 
 // Check box, capture flag.
@@ -79,7 +79,8 @@ std::string FolderOf(const std::string& path) { return std::filesystem::path(pat
 BEGIN_MESSAGE_MAP(CDVRecord, CZQPako_BeautyDialog)
     ON_BN_CLICKED(IDC_DVR_RECORD, OnRecord)
     ON_BN_CLICKED(IDC_DVR_STOP, OnStop)
-    TEV_MSG_ENTRY(WM_COMMAND, BN_CLICKED, IDC_DVR_TAPE_PLAY, IDC_DVR_TAPE_PAUSE, self->OnTransportButton(LOWORD(wParam)))
+    TEV_MSG_ENTRY(WM_COMMAND, BN_CLICKED, IDC_DVR_TAPE_PLAY, IDC_DVR_TAPE_PAUSE,
+                  self->OnTransportButton(LOWORD(wParam)))
     ON_BN_CLICKED(IDC_DVR_GOTO, OnGotoPosition)
     TEV_MSG_ENTRY(WM_COMMAND, EN_CHANGE, IDC_DVR_HOURS, IDC_DVR_FRAMES, self->OnPositionEdited(LOWORD(wParam)))
     TEV_MSG_ENTRY(WM_COMMAND, EN_CHANGE, IDC_DVR_MINUTES, IDC_DVR_MINUTES, self->OnPositionEdited(IDC_DVR_MINUTES))
@@ -142,8 +143,8 @@ void CDVRecord::SetProject(ProjektInfo* project)
         return;
     const std::filesystem::path old(m_capturePath);
     const std::string title = std::filesystem::path(project->pi_FileName).stem().string();
-    m_capturePath = MakeUniqueCapturePath((old.parent_path() / (title + old.extension().string())).string(), true,
-                                          true, false);
+    m_capturePath = MakeUniqueCapturePath((old.parent_path() / (title + old.extension().string())).string(), true, true,
+                                          false);
     if (GetSafeHwnd())
         ShowFileTitle();
 }
@@ -328,8 +329,12 @@ BOOL CDVRecord::OnInitDialog()
     }
     SetDlgItemText(IDC_DVR_STANDARD, LoadStringChecked(GetFrameRate() < 26 ? kTextPal : kTextNtsc).c_str());
     SetTimer(kStatusTimer, kStatusTimerMs);
-    for (const auto& [id, limit] : {std::pair{IDC_DVR_TAPE_LABEL, 256}, {IDC_DVR_TITLE, 50}, {IDC_DVR_HOURS, 1},
-                                    {IDC_DVR_MINUTES, 2}, {IDC_DVR_SECONDS, 2}, {IDC_DVR_FRAMES, 2}})
+    for (const auto& [id, limit] : {std::pair{IDC_DVR_TAPE_LABEL, 256},
+                                    {IDC_DVR_TITLE, 50},
+                                    {IDC_DVR_HOURS, 1},
+                                    {IDC_DVR_MINUTES, 2},
+                                    {IDC_DVR_SECONDS, 2},
+                                    {IDC_DVR_FRAMES, 2}})
         if (CWnd* edit = GetDlgItem(id))
             edit->SendMessage(EM_LIMITTEXT, WPARAM(limit));
     SetDlgItemText(IDC_DVR_TAPE_LABEL, "");
@@ -349,9 +354,10 @@ bool CDVRecord::LoadLayout()
     SetCaptionTexFont("IDC_STATIC_TITLE_CAPTION", "zqgui4_0_caption", false, false);
     IZQDevTransport* transport = nullptr;
     if (FAILED(m_device->QueryInterface(IID_IZQDevTransport, reinterpret_cast<void**>(&transport))) || !transport) {
-        ShowDlgItems(this, {4541, IDC_DVR_SET_START, IDC_DVR_SET_END, IDC_DVR_ENTER_POINTS, 4542, IDC_DVR_GOTO,
-                            IDC_DVR_RECORD_LIST, IDC_DVR_ORIGINAL_SIZE, IDC_DVR_SNAPSHOT, 4540, IDC_DVR_TAPE_LABEL,
-                            4592, IDC_DVR_AUDIO},
+        ShowDlgItems(this,
+                     {4541, IDC_DVR_SET_START, IDC_DVR_SET_END, IDC_DVR_ENTER_POINTS, 4542, IDC_DVR_GOTO,
+                      IDC_DVR_RECORD_LIST, IDC_DVR_ORIGINAL_SIZE, IDC_DVR_SNAPSHOT, 4540, IDC_DVR_TAPE_LABEL, 4592,
+                      IDC_DVR_AUDIO},
                      false);
         return true;
     }
@@ -464,8 +470,8 @@ void CDVRecord::EnableControls(bool enable, bool transportGroup)
     EnableDlgItems(this, {IDC_DVR_DEVICE, IDC_DVR_OUTPUT_OPTIONS, IDC_DVR_CHOOSE_FOLDER, IDC_DVR_POST_OPTIONS}, enable);
     EnableDlgItems(this,
                    {IDC_DVR_TITLE, IDCANCEL, IDOK, IDC_DVR_RECORD, IDC_DVR_RECORD_AUDIO, IDC_DVR_AUDIO_PREVIEW,
-                    IDC_DVR_VIDEO_PREVIEW, IDC_DVR_START_TAPE, IDC_DVR_REFINE_SCENES, IDC_DVR_SNAPSHOT,
-                    IDC_DVR_FOLDER, IDC_DVR_CLOSE},
+                    IDC_DVR_VIDEO_PREVIEW, IDC_DVR_START_TAPE, IDC_DVR_REFINE_SCENES, IDC_DVR_SNAPSHOT, IDC_DVR_FOLDER,
+                    IDC_DVR_CLOSE},
                    enable);
     EnableDlgItems(this, {IDC_DVR_SET_START, IDC_DVR_SET_END, IDC_DVR_ENTER_POINTS, IDC_DVR_ORIGINAL_SIZE}, withTape);
     EnableDlgItems(this, {IDC_DVR_STOP}, !enable);
@@ -474,8 +480,8 @@ void CDVRecord::EnableControls(bool enable, bool transportGroup)
     EnableDlgItems(this, {IDC_DVR_DEVICE_OPTIONS}, enable);
     EnableDlgItems(this,
                    {IDC_DVR_TAPE_PLAY, IDC_DVR_TAPE_STOP, IDC_DVR_TAPE_WIND, IDC_DVR_TAPE_REWIND,
-                    IDC_DVR_TAPE_STEP_FORWARD, IDC_DVR_TAPE_STEP_BACK, IDC_DVR_TAPE_PAUSE, IDC_DVR_GOTO,
-                    IDC_DVR_HOURS, IDC_DVR_MINUTES, IDC_DVR_SECONDS, IDC_DVR_FRAMES},
+                    IDC_DVR_TAPE_STEP_FORWARD, IDC_DVR_TAPE_STEP_BACK, IDC_DVR_TAPE_PAUSE, IDC_DVR_GOTO, IDC_DVR_HOURS,
+                    IDC_DVR_MINUTES, IDC_DVR_SECONDS, IDC_DVR_FRAMES},
                    withTape);
 }
 
@@ -724,8 +730,8 @@ void CDVRecord::OnEnterStartEndPoints()
     const std::string label = DlgText(IDC_DVR_TAPE_LABEL);
     std::string video, audio;
     MakeFileNames(&video, &audio);
-    if (m_jobs.EnterStartEndPoints(flags, video.c_str(), audio.c_str(), label.c_str(), uint32_t(std::max(m_shownAtn, 0)),
-                                   GetFrameRate())) {
+    if (m_jobs.EnterStartEndPoints(flags, video.c_str(), audio.c_str(), label.c_str(),
+                                   uint32_t(std::max(m_shownAtn, 0)), GetFrameRate())) {
         NextFileName(true);
         ShowRecordList(1);
     }
@@ -784,9 +790,12 @@ void CDVRecord::UpdateStatus()
             OnStop();
         }
         SetDlgItemText(IDC_DVR_RECORD_TIME, FormatDvRecordingTime(Word64(record, 0)).c_str());
-        SetDlgItemText(IDC_DVR_TOTAL, FormatStringWithThousands(kStatTotal, (long long)(Word64(record, 2) >> 20)).c_str());
-        SetDlgItemText(IDC_DVR_AUDIO, FormatStringWithThousands(kStatAudio, (long long)(Word64(record, 4) >> 20)).c_str());
-        SetDlgItemText(IDC_DVR_VIDEO, FormatStringWithThousands(kStatVideo, (long long)(Word64(record, 6) >> 20)).c_str());
+        SetDlgItemText(IDC_DVR_TOTAL,
+                       FormatStringWithThousands(kStatTotal, (long long)(Word64(record, 2) >> 20)).c_str());
+        SetDlgItemText(IDC_DVR_AUDIO,
+                       FormatStringWithThousands(kStatAudio, (long long)(Word64(record, 4) >> 20)).c_str());
+        SetDlgItemText(IDC_DVR_VIDEO,
+                       FormatStringWithThousands(kStatVideo, (long long)(Word64(record, 6) >> 20)).c_str());
         char frames[32] = {}, text[128] = {};
         FormatInt64Thousands(int64_t(Word64(record, 8)), frames);
         std::snprintf(text, sizeof text, LoadStringChecked(kStatFrames).c_str(), frames, dropped);
@@ -914,8 +923,8 @@ void CDVRecord::OnOK()
 
 namespace {
 
-std::unique_ptr<CCaptureDlgBase> MakeDvRecordDialog(UINT id, IUnknown* device, const CaptureDialogParameters& parameters,
-                                                    int)
+std::unique_ptr<CCaptureDlgBase> MakeDvRecordDialog(UINT id, IUnknown* device,
+                                                    const CaptureDialogParameters& parameters, int)
 {
     IZQDVController* controller = nullptr;
     if (!device || FAILED(device->QueryInterface(IID_IZQDVController, reinterpret_cast<void**>(&controller))))

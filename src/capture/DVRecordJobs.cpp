@@ -26,8 +26,8 @@ bool InsideFolder(const std::string& path, const std::string& folder)
     if (folder.empty())
         return false;
     std::error_code error;
-    const std::filesystem::path parent = std::filesystem::weakly_canonical(std::filesystem::path(path), error)
-                                             .parent_path();
+    const std::filesystem::path parent =
+        std::filesystem::weakly_canonical(std::filesystem::path(path), error).parent_path();
     const std::filesystem::path root = std::filesystem::weakly_canonical(folder, error);
     return !error && parent == root;
 }
@@ -368,8 +368,7 @@ bool CDVRecordJobList::RunJob(RecordItem* job)
     limit.block = DvLimitBlock{{0, 0}, 8, limit.counters, &limit.range, notify, 1};
 
     const int32_t word = 4, words = 12;
-    const auto request = [&](int32_t id, const int32_t* size, uintptr_t p0, uintptr_t p1, uintptr_t p2,
-                             int32_t type) {
+    const auto request = [&](int32_t id, const int32_t* size, uintptr_t p0, uintptr_t p1, uintptr_t p2, int32_t type) {
         const uintptr_t parameters[3] = {p0, p1, p2};
         return transport->ExecuteTransport(id, size, parameters, type);
     };

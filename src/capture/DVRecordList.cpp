@@ -42,8 +42,7 @@ std::string DvRecordRowText(const RecordItem& job, const std::string& fileName, 
 BEGIN_MESSAGE_MAP(CDVRecordList, CZQPako_BeautyDialog)
     ON_BN_CLICKED(IDC_DVL_DELETE, DeleteSelected)
     TEV_MSG_ENTRY(WM_COMMAND, BN_CLICKED, IDC_DVL_CLOSE, IDC_DVL_CLOSE, self->ShowWindow(SW_HIDE))
-    TEV_MSG_ENTRY(WM_VKEYTOITEM, 0, 0, 0,
-                  (*r_ = LOWORD(wParam) == kDvlKeyDelete ? (self->DeleteSelected(), -2) : -1))
+    TEV_MSG_ENTRY(WM_VKEYTOITEM, 0, 0, 0, (*r_ = LOWORD(wParam) == kDvlKeyDelete ? (self->DeleteSelected(), -2) : -1))
 END_MESSAGE_MAP()
 
 CDVRecordList::CDVRecordList(CWnd* owner, IZQUserInterfaceCallback* callback)
@@ -164,8 +163,8 @@ BEGIN_MESSAGE_MAP(CDVRecordTime, CZQPako_BeautyDialog)
     TEV_MSG_ENTRY(WM_COMMAND, EN_CHANGE, 8550, 8550, self->OnEndChanged())
     TEV_MSG_ENTRY(WM_COMMAND, EN_CHANGE, 8555, 8555, self->OnEndChanged())
     ON_CONTROL(CBN_SELCHANGE, IDC_DVT_END_KIND, OnEndKindChanged)
-    TEV_MSG_ENTRY(WM_COMMAND, BN_CLICKED, 8551, 8553, (self->OnRadioChanged(), self->OnStartChanged(),
-                                                       self->OnEndChanged()))
+    TEV_MSG_ENTRY(WM_COMMAND, BN_CLICKED, 8551, 8553,
+                  (self->OnRadioChanged(), self->OnStartChanged(), self->OnEndChanged()))
     TEV_MSG_ENTRY(WM_COMMAND, BN_CLICKED, 8557, 8557, (self->OnRadioChanged(), self->OnStartChanged()))
 END_MESSAGE_MAP()
 
@@ -176,8 +175,8 @@ BOOL CDVRecordTime::OnInitDialog()
     CZQPako_BeautyDialog::OnInitDialog();
     if (LoadDialogLayout("CDVRecordTime.ini", false))
         SetCaptionTexFont("IDC_STATIC_TITLE_CAPTION", "zqgui4_0_caption", true, true);
-    const std::pair<int, int> limits[] = {{8528, 10}, {8535, 10}, {8530, 1}, {8536, 1}, {8538, 2}, {8550, 2},
-                                          {8539, 2},  {8555, 2},  {8531, 2}, {8537, 2}};
+    const std::pair<int, int> limits[] = {{8528, 10}, {8535, 10}, {8530, 1}, {8536, 1}, {8538, 2},
+                                          {8550, 2},  {8539, 2},  {8555, 2}, {8531, 2}, {8537, 2}};
     for (const auto& [id, limit] : limits)
         if (CWnd* edit = GetDlgItem(id))
             edit->SendMessage(EM_LIMITTEXT, WPARAM(limit));
@@ -287,9 +286,8 @@ void CDVRecordTime::EndAsLength()
 {
     if (m_endShowsLength) {
         // The length is taken as typed: a field out of range makes the end fall before the start.
-        const int64_t length =
-            TimecodeToTicks(Field(kEndFields[0]), Field(kEndFields[1]), Field(kEndFields[2]), Field(kEndFields[3]),
-                            m_frameRate);
+        const int64_t length = TimecodeToTicks(Field(kEndFields[0]), Field(kEndFields[1]), Field(kEndFields[2]),
+                                               Field(kEndFields[3]), m_frameRate);
         const int32_t end = int32_t(m_start + length);
         if (end != m_end) {
             m_end = end;

@@ -306,12 +306,15 @@ HRESULT CDVController::TransportCommand(int32_t code)
         m_fastReverse = !m_fastForward;
         return m_transport->put_Mode(m_fastForward ? ED_MODE_PLAY_FASTEST_FWD : ED_MODE_PLAY_FASTEST_REV);
     }
-    static constexpr std::pair<int32_t, long> modes[] = {
-        {DV_CMD_STOP, ED_MODE_STOP},          {DV_CMD_PLAY, ED_MODE_PLAY},
-        {DV_CMD_PAUSE, ED_MODE_FREEZE},       {DV_CMD_WIND, ED_MODE_FF},
-        {DV_CMD_REWIND, ED_MODE_REW},         {DV_CMD_RECORD, ED_MODE_RECORD},
-        {DV_CMD_RECORD_PAUSE, ED_MODE_RECORD_FREEZE}, {DV_CMD_STEP_FORWARD, ED_MODE_STEP},
-        {DV_CMD_STEP_BACK, ED_MODE_STEP_REV}};
+    static constexpr std::pair<int32_t, long> modes[] = {{DV_CMD_STOP, ED_MODE_STOP},
+                                                         {DV_CMD_PLAY, ED_MODE_PLAY},
+                                                         {DV_CMD_PAUSE, ED_MODE_FREEZE},
+                                                         {DV_CMD_WIND, ED_MODE_FF},
+                                                         {DV_CMD_REWIND, ED_MODE_REW},
+                                                         {DV_CMD_RECORD, ED_MODE_RECORD},
+                                                         {DV_CMD_RECORD_PAUSE, ED_MODE_RECORD_FREEZE},
+                                                         {DV_CMD_STEP_FORWARD, ED_MODE_STEP},
+                                                         {DV_CMD_STEP_BACK, ED_MODE_STEP_REV}};
     if (code == DV_CMD_STOP)
         m_fastForward = m_fastReverse = false;
     for (const auto& [command, put] : modes)
@@ -404,8 +407,8 @@ HRESULT CDVController::BuildPreviewGraph(uint32_t flags, HWND)
     if (!m_videoMode) {
         const RECT frame{0, 0, 720, m_frameDurationMs == 40 ? 576 : 480};
         for (const int32_t mode : {ReadProgramIniInt("Video", "VideoOptimizationModeCapture", 4), 5})
-            if (SUCCEEDED(CreateCaptureVideoModeEx(&m_videoMode, m_graph, &frame, 1000.0 / m_frameDurationMs,
-                                                   4.0 / 3.0, &MEDIASUBTYPE_YUY2, mode, nullptr, 0)) &&
+            if (SUCCEEDED(CreateCaptureVideoModeEx(&m_videoMode, m_graph, &frame, 1000.0 / m_frameDurationMs, 4.0 / 3.0,
+                                                   &MEDIASUBTYPE_YUY2, mode, nullptr, 0)) &&
                 m_videoMode)
                 break;
         if (!m_videoMode)
@@ -466,14 +469,16 @@ HRESULT CDVController::BuildPreviewGraph(uint32_t flags, HWND)
 // The still pictures come from a frame grabber between the decoder and the renderer.
 HRESULT CDVController::InsertFrameGrabber()
 {
-    HRESULT hr = m_grabFilter ? S_OK
-                              : AddFilterByCLSIDRegistering(m_graph, "FrameGrab", CLSID_JYFrameGrabFilter, &m_grabFilter,
-                                                            u"FrameGrab Filter", nullptr, IID_IBaseFilter);
+    HRESULT hr = m_grabFilter
+                     ? S_OK
+                     : AddFilterByCLSIDRegistering(m_graph, "FrameGrab", CLSID_JYFrameGrabFilter, &m_grabFilter,
+                                                   u"FrameGrab Filter", nullptr, IID_IBaseFilter);
     IPin* rendererInput = nullptr;
     IPin* decoded = nullptr;
     if (SUCCEEDED(hr))
-        hr = GetVideoModeRendererInputPin(m_videoMode, &rendererInput, FALSE) == S_OK ? rendererInput->ConnectedTo(&decoded)
-                                                                                      : E_FAIL;
+        hr = GetVideoModeRendererInputPin(m_videoMode, &rendererInput, FALSE) == S_OK
+                 ? rendererInput->ConnectedTo(&decoded)
+                 : E_FAIL;
     IPin* grabInput = nullptr;
     IPin* grabOutput = nullptr;
     if (SUCCEEDED(hr)) {
@@ -481,8 +486,9 @@ HRESULT CDVController::InsertFrameGrabber()
         hr = GetInputPin(m_grabFilter, &grabInput, TRUE) == S_OK ? ConnectPins(m_graph, decoded, grabInput) : E_FAIL;
     }
     if (SUCCEEDED(hr))
-        hr = GetUnconnectedOutputPin(m_grabFilter, &grabOutput) == S_OK ? ConnectPins(m_graph, grabOutput, rendererInput)
-                                                                        : E_FAIL;
+        hr = GetUnconnectedOutputPin(m_grabFilter, &grabOutput) == S_OK
+                 ? ConnectPins(m_graph, grabOutput, rendererInput)
+                 : E_FAIL;
     for (IPin* pin : {rendererInput, decoded, grabInput, grabOutput})
         SafeRelease(pin);
     return hr;
@@ -492,8 +498,7 @@ HRESULT CDVController::InsertFrameGrabber()
 void CDVController::PlaceVideoInOwner()
 {
     IZqDShowVideoMode* mode = nullptr;
-    if (!m_notifyWindow ||
-        FAILED(m_videoMode->QueryInterface(IID_IZqDShowVideoMode, reinterpret_cast<void**>(&mode))))
+    if (!m_notifyWindow || FAILED(m_videoMode->QueryInterface(IID_IZqDShowVideoMode, reinterpret_cast<void**>(&mode))))
         return;
     IUnknown* renderer = nullptr;
     mode->GetRendererFilter(&renderer);
@@ -685,7 +690,8 @@ void CDVController::FeedSubFile()
     AM_MEDIA_TYPE type{};
     IJYBufferCallbackSink* sink = nullptr;
     if (SUCCEEDED(input->ConnectionMediaType(&type)) && SUCCEEDED(m_subFileFeed.SetMediaType(&type)) &&
-        SUCCEEDED(m_audioStatisticsFilter->QueryInterface(IID_IJYBufferCallbackSink, reinterpret_cast<void**>(&sink)))) {
+        SUCCEEDED(
+            m_audioStatisticsFilter->QueryInterface(IID_IJYBufferCallbackSink, reinterpret_cast<void**>(&sink)))) {
         sink->SetBufferCallback(&m_subFileFeed);
         sink->Release();
     }
@@ -708,8 +714,8 @@ HRESULT CDVController::RepairSubFileLength()
     info.asi_Size = sizeof info;
     if (SUCCEEDED(hr) && SUCCEEDED(reader->GetAudioInfo(&info, 0)) && info.asi_Format.nChannels &&
         info.asi_Format.wBitsPerSample) {
-        const uint64_t expected =
-            uint64_t(info.asi_Length) / info.asi_Format.nChannels / info.asi_Format.wBitsPerSample;
+        const uint64_t expected = uint64_t(info.asi_Length) / info.asi_Format.nChannels /
+                                  info.asi_Format.wBitsPerSample;
         // The recording wrote it as the capture file's title with ".H0".
         const std::string overview = MakeH0FileName(m_capturePath, 1);
         if (GetFileSize64(overview.c_str()) != LONGLONG(expected))
@@ -918,8 +924,7 @@ HRESULT CDVController::GetCaptureStatistics(uint32_t* record, long* dropped)
 HRESULT CDVController::IsCaptureLimitReached()
 {
     uint32_t record[10] = {};
-    if (SUCCEEDED(GetCaptureStatistics(record, nullptr)) && m_maxFileSize &&
-        Word64(record, 6) > 10 * m_maxFileSize)
+    if (SUCCEEDED(GetCaptureStatistics(record, nullptr)) && m_maxFileSize && Word64(record, 6) > 10 * m_maxFileSize)
         return 1;
     if (m_deviceType == ED_DEVTYPE_VCR && m_transport) {
         long mode = 0;
@@ -1026,8 +1031,7 @@ HRESULT CDVController::ExecuteTransport(int32_t id, const int32_t* flag, const u
         if (type == 1)
             return PostMessage(m_notifyWindow, WM_DV_LOCATE_ATN, WPARAM(value), 0) ? S_OK : E_FAIL;
         if (type == 2)
-            return LocateTimecode(int(value >> 24), int(value >> 16 & 0xFF), int(value >> 8 & 0xFF),
-                                  int(value & 0xFF));
+            return LocateTimecode(int(value >> 24), int(value >> 16 & 0xFF), int(value >> 8 & 0xFF), int(value & 0xFF));
         return E_NOTIMPL;
     }
     case DV_REQUEST_BUILD_CAPTURE:
@@ -1039,8 +1043,7 @@ HRESULT CDVController::ExecuteTransport(int32_t id, const int32_t* flag, const u
     case DV_REQUEST_STOP_CAPTURE: return StopCapture();
     case DV_REQUEST_START:
         if (!IsSegmented())
-            while (!m_ready.Wait(20) && !m_aborted) {
-            }
+            while (!m_ready.Wait(20) && !m_aborted) {}
         m_waitingForNotification = type == 1 && !m_aborted;
         if (!m_waitingForNotification)
             return E_FAIL;

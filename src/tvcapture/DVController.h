@@ -74,27 +74,27 @@ private:
 
 class IZQDVController : public IUnknown {
 public:
-    virtual HRESULT OpenDevice(const CaptureDeviceOpenInfo* info) = 0;                           // 3
-    virtual HRESULT GetDeviceRecord(int index, ZQVideoDevice* record) = 0;                       // 4
-    virtual HRESULT EnumerateDevices(int* count, uint32_t flags) = 0;                            // 5
-    virtual HRESULT CloseDevice() = 0;                                                           // 6
-    virtual HRESULT BuildPreviewGraph(uint32_t flags, HWND window) = 0;                          // 7
-    virtual HRESULT ReleasePreviewGraph() = 0;                                                   // 8
-    virtual HRESULT SetVideoWindow(const DvVideoWindowRecord* record) = 0;                       // 9
+    virtual HRESULT OpenDevice(const CaptureDeviceOpenInfo* info) = 0;                                         // 3
+    virtual HRESULT GetDeviceRecord(int index, ZQVideoDevice* record) = 0;                                     // 4
+    virtual HRESULT EnumerateDevices(int* count, uint32_t flags) = 0;                                          // 5
+    virtual HRESULT CloseDevice() = 0;                                                                         // 6
+    virtual HRESULT BuildPreviewGraph(uint32_t flags, HWND window) = 0;                                        // 7
+    virtual HRESULT ReleasePreviewGraph() = 0;                                                                 // 8
+    virtual HRESULT SetVideoWindow(const DvVideoWindowRecord* record) = 0;                                     // 9
     virtual HRESULT BuildCaptureGraph(IZQRecordItem* item, IUnknown* reserved, const DvLimitBlock* limit) = 0; // 10
-    virtual HRESULT StopCapture() = 0;                                                           // 11
-    virtual HRESULT LocateATN(int32_t atn) = 0;                                                  // 12
-    virtual HRESULT TransportCommand(int32_t code) = 0;                                          // 13
-    virtual HRESULT GetATN(int32_t* atn) = 0;                                                    // 14
-    virtual HRESULT GetTimecode(int32_t* hours, int32_t* minutes, int32_t* seconds, int32_t* frames) = 0; // 15
-    virtual HRESULT HandleGraphEvents(int32_t* event) = 0;                                       // 16
-    virtual HRESULT ShowDeviceDialog(HWND parent, uint32_t flags) = 0;                           // 17
-    virtual HRESULT GetVideoInfo(uint32_t* block) = 0;                                           // 18
-    virtual HRESULT GetCaptureStatistics(uint32_t* record, long* dropped) = 0;                   // 19
-    virtual HRESULT IsCaptureLimitReached() = 0;                                                 // 20
-    virtual HRESULT IsCaptureIdle() = 0;                                                         // 21
-    virtual HRESULT Reserved(int32_t, int32_t) = 0;                                              // 22
-    virtual HRESULT TakeSnapshot(const char* fileName) = 0;                                      // 23
+    virtual HRESULT StopCapture() = 0;                                                                         // 11
+    virtual HRESULT LocateATN(int32_t atn) = 0;                                                                // 12
+    virtual HRESULT TransportCommand(int32_t code) = 0;                                                        // 13
+    virtual HRESULT GetATN(int32_t* atn) = 0;                                                                  // 14
+    virtual HRESULT GetTimecode(int32_t* hours, int32_t* minutes, int32_t* seconds, int32_t* frames) = 0;      // 15
+    virtual HRESULT HandleGraphEvents(int32_t* event) = 0;                                                     // 16
+    virtual HRESULT ShowDeviceDialog(HWND parent, uint32_t flags) = 0;                                         // 17
+    virtual HRESULT GetVideoInfo(uint32_t* block) = 0;                                                         // 18
+    virtual HRESULT GetCaptureStatistics(uint32_t* record, long* dropped) = 0;                                 // 19
+    virtual HRESULT IsCaptureLimitReached() = 0;                                                               // 20
+    virtual HRESULT IsCaptureIdle() = 0;                                                                       // 21
+    virtual HRESULT Reserved(int32_t, int32_t) = 0;                                                            // 22
+    virtual HRESULT TakeSnapshot(const char* fileName) = 0;                                                    // 23
 
 protected:
     ~IZQDVController() = default;

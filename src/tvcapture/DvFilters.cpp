@@ -568,7 +568,7 @@ public:
     {
         const AM_MEDIA_TYPE& input = m_input.ConnectionType();
         return m_input.IsConnected() && type.majortype == input.majortype && type.subtype == input.subtype ? S_OK
-                                                                                                          : S_FALSE;
+                                                                                                           : S_FALSE;
     }
 
 private:
@@ -590,8 +590,8 @@ public:
         // The video statistics feed one multiplexer per segment file.
         if (std::strcmp(role, "Video Statistics") == 0)
             for (int i = 1; i < kDvSegmentCount; ++i)
-                m_segmentOutputs.push_back(
-                    std::make_unique<CSegmentOutputPin>(*this, InputPin(), ("Output " + std::to_string(i + 1)).c_str()));
+                m_segmentOutputs.push_back(std::make_unique<CSegmentOutputPin>(
+                    *this, InputPin(), ("Output " + std::to_string(i + 1)).c_str()));
     }
 
     int PinCount() override { return CTransformFilter::PinCount() + int(m_segmentOutputs.size()); }

@@ -87,7 +87,7 @@ protected:
 class IJYSceneNotification : public IUnknown {
 public:
     virtual HRESULT SetSceneSink(IDANotifyEvent* sink) = 0; // 3
-    virtual HRESULT EnableNotifications(int on) = 0;       // 4
+    virtual HRESULT EnableNotifications(int on) = 0;        // 4
 
 protected:
     ~IJYSceneNotification() = default;
@@ -96,11 +96,11 @@ protected:
 // The limit block of a scheduled recording (28 bytes in the 32-bit layout).
 struct DvLimitBlock {
     uint32_t reserved[2];
-    uint32_t kind; // 8
-    void* counters; // a zeroed 40-byte block
+    uint32_t kind;     // 8
+    void* counters;    // a zeroed 40-byte block
     void* description; // the 2240-byte video description record with the range
-    IJYNotify* notify;  // called at the range's end
-    uint32_t armed;     // 1
+    IJYNotify* notify; // called at the range's end
+    uint32_t armed;    // 1
 };
 
 // The description record of a limit block: the range's start and end ATN lead it.
@@ -114,7 +114,7 @@ static_assert(sizeof(DvRangeDescription) == 2240);
 class IJYLimiterArm : public IUnknown {
 public:
     virtual HRESULT Arm(const DvLimitBlock* limit, uint32_t reserved) = 0; // 3
-    virtual HRESULT Cancel() = 0;                                           // 4
+    virtual HRESULT Cancel() = 0;                                          // 4
 
 protected:
     ~IJYLimiterArm() = default;

@@ -38,10 +38,11 @@ TEST(DVRecordFieldsTest, TypedTimeCodeFieldsAreClamped)
         int value;
     };
     const Case cases[] = {
-        {DvTimeField::Hours, "7", 25, 4},    {DvTimeField::Hours, "9", 25, 4},   {DvTimeField::Hours, "3", 25, 3},
-        {DvTimeField::Minutes, "75", 25, 59}, {DvTimeField::Seconds, "60", 25, 59}, {DvTimeField::Seconds, "59", 25, 59},
-        {DvTimeField::Frames, "30", 25, 24}, {DvTimeField::Frames, "24", 25, 24}, {DvTimeField::Frames, "30", 29.97, 28},
-        {DvTimeField::Minutes, "x", 25, 0},
+        {DvTimeField::Hours, "7", 25, 4},       {DvTimeField::Hours, "9", 25, 4},
+        {DvTimeField::Hours, "3", 25, 3},       {DvTimeField::Minutes, "75", 25, 59},
+        {DvTimeField::Seconds, "60", 25, 59},   {DvTimeField::Seconds, "59", 25, 59},
+        {DvTimeField::Frames, "30", 25, 24},    {DvTimeField::Frames, "24", 25, 24},
+        {DvTimeField::Frames, "30", 29.97, 28}, {DvTimeField::Minutes, "x", 25, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ClampDvTimeField(c.field, c.text, c.rate), c.value) << c.text;

@@ -321,7 +321,6 @@ TEST_F(DVRecordJobsTest, StoppingDuringAJobEndsAndJoinsTheBatch)
     EXPECT_FALSE(m_jobs->BatchRunning() && m_device->IsCaptureIdle() == 0) << "nothing records after the join";
 }
 
-
 TEST(DVRecordJobRemovalTest, WithoutACaptureFolderNothingIsDeleted)
 {
     tev::test::TempDir dir;

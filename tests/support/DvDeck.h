@@ -44,11 +44,30 @@ private:
         for (int i = 0; i < 2; ++i) {
             const std::string part = m_dir / ("piece" + std::to_string(i) + ".dv");
             const CommandResult made = RunCommand(
-                {"ffmpeg", "-loglevel", "error", "-f", "lavfi", "-i",
-                 std::string(pieces[i][2]) + "=size=720x576:rate=25", "-f", "lavfi", "-i",
-                 "sine=frequency=" + std::to_string(500 + 500 * i) + ":sample_rate=48000", "-t",
-                 std::to_string(kPieceSeconds), "-ac", "2", "-target", "pal-dv", "-metadata",
-                 std::string("creation_time=") + pieces[i][0], "-timecode", pieces[i][1], "-f", "dv", part});
+                {"ffmpeg",
+                 "-loglevel",
+                 "error",
+                 "-f",
+                 "lavfi",
+                 "-i",
+                 std::string(pieces[i][2]) + "=size=720x576:rate=25",
+                 "-f",
+                 "lavfi",
+                 "-i",
+                 "sine=frequency=" + std::to_string(500 + 500 * i) + ":sample_rate=48000",
+                 "-t",
+                 std::to_string(kPieceSeconds),
+                 "-ac",
+                 "2",
+                 "-target",
+                 "pal-dv",
+                 "-metadata",
+                 std::string("creation_time=") + pieces[i][0],
+                 "-timecode",
+                 pieces[i][1],
+                 "-f",
+                 "dv",
+                 part});
             if (made.exitCode != 0)
                 m_failure += made.output;
             parts.push_back(part);

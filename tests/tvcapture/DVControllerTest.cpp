@@ -33,10 +33,9 @@ namespace {
 
 std::map<std::string, std::string> ProbeStream(const std::string& path, const char* stream)
 {
-    const auto r = tev::test::RunCommand({"ffprobe", "-v", "error", "-count_frames", "-select_streams", stream,
-                                          "-show_entries",
-                                          "stream=codec_name,width,height,sample_rate,nb_read_frames,channels", "-of",
-                                          "default=nw=1", path});
+    const auto r = tev::test::RunCommand(
+        {"ffprobe", "-v", "error", "-count_frames", "-select_streams", stream, "-show_entries",
+         "stream=codec_name,width,height,sample_rate,nb_read_frames,channels", "-of", "default=nw=1", path});
     EXPECT_EQ(r.exitCode, 0) << r.output;
     std::map<std::string, std::string> values;
     std::istringstream lines(r.output);
@@ -185,9 +184,12 @@ TEST_F(DVControllerTest, TimecodeLocateValues)
         std::optional<uint32_t> value;
     };
     const Case cases[] = {
-        {33, 0, 1, 0, 0, 35960u},         {40, 0, 1, 0, 0, 36000u},
-        {40, 0, 0, 4, 0, 2400u},          {40, 0, 60, 0, 0, std::nullopt},
-        {40, 0, 0, 0, 31, std::nullopt},  {40, 0, 0, 0, 30, 720u},
+        {33, 0, 1, 0, 0, 35960u},
+        {40, 0, 1, 0, 0, 36000u},
+        {40, 0, 0, 4, 0, 2400u},
+        {40, 0, 60, 0, 0, std::nullopt},
+        {40, 0, 0, 0, 31, std::nullopt},
+        {40, 0, 0, 0, 30, 720u},
         {33, 0, 10, 0, 0, 20u * 2 * (899 * 10 + 1)},
     };
     for (const Case& c : cases)
@@ -266,8 +268,8 @@ TEST_F(DVControllerTest, ASegmentedRecordingWritesLetteredPartsAndAWave)
         EXPECT_EQ(soxi("-c"), "2\n");
         EXPECT_EQ(soxi("-b"), "16\n");
         EXPECT_EQ(soxi("-s"), "288000\n") << "1920 samples a frame";
-        const auto peaks = tev::test::RunPythonScript(
-            "tvcapture/wave_overview_peaks.py", {folder + "/Parts.WAV", folder + "/Parts.H0", "--values"});
+        const auto peaks = tev::test::RunPythonScript("tvcapture/wave_overview_peaks.py",
+                                                      {folder + "/Parts.WAV", folder + "/Parts.H0", "--values"});
         EXPECT_EQ(peaks.exitCode, 0) << peaks.output;
     }
     SetProgramIniAccess(nullptr);
@@ -283,8 +285,8 @@ TEST_F(DVControllerTest, TheOverviewFollowsTheSoundAndItsLengthIsRepaired)
     Record(item, 6000);
     item->Release();
     const std::string sound = folder + "/sound.wav", overview = folder + "/Rec.H0";
-    const auto extracted =
-        tev::test::RunCommand({"ffmpeg", "-loglevel", "error", "-i", folder + "/Rec.AVI", "-vn", "-c:a", "pcm_s16le", sound});
+    const auto extracted = tev::test::RunCommand(
+        {"ffmpeg", "-loglevel", "error", "-i", folder + "/Rec.AVI", "-vn", "-c:a", "pcm_s16le", sound});
     ASSERT_EQ(extracted.exitCode, 0) << extracted.output;
     const auto check = [&](std::vector<std::string> extra) {
         std::vector<std::string> arguments{sound, overview};
@@ -336,7 +338,6 @@ TEST_F(DVControllerTest, StatisticsCountTheRecordedFramesAndTheLimitFollowsTheTa
     EXPECT_EQ(m_controller->StopCapture(), S_OK) << "a second stop does nothing";
     item->Release();
 }
-
 
 TEST_F(DVControllerTest, ThePreviewGraphDecodesTheTapeWhileItPlays)
 {

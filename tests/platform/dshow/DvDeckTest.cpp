@@ -153,8 +153,8 @@ TEST_F(DvDeckTest, TheTransportAnswersForItsTapeAndLocatesOnlyOnIt)
     };
     const Case cases[] = {
         {{0x00, 0x20, 0x52, 0x20, BYTE(1200 << 1), BYTE((1200 << 1) >> 8), 0, 0xFF}, 0x09, 100},
-        {{0x00, 0x20, 0x51, 0x20, 0x10, 0, 0, 0xFF}, 0x0A, 100},           // not LOCATE
-        {{0x00, 0x20, 0x52, 0x20, 0x11, 0, 0, 0xFF}, 0x0A, 100},           // bit 0 set
+        {{0x00, 0x20, 0x51, 0x20, 0x10, 0, 0, 0xFF}, 0x0A, 100},                                 // not LOCATE
+        {{0x00, 0x20, 0x52, 0x20, 0x11, 0, 0, 0xFF}, 0x0A, 100},                                 // bit 0 set
         {{0x00, 0x20, 0x52, 0x20, BYTE(3000 << 1), BYTE((3000 << 1) >> 8), 0, 0xFF}, 0x0A, 100}, // past the end
         {{0x00, 0x20, 0x52, 0x20, 0, 0, 0, 0xFF}, 0x09, 0},
     };
@@ -182,7 +182,6 @@ TEST_F(DvDeckTest, TheTransportAnswersForItsTapeAndLocatesOnlyOnIt)
     for (IUnknown* held : std::initializer_list<IUnknown*>{transport, emptyTransport, filter, emptyFilter})
         held->Release();
 }
-
 
 TEST(DvFramePacksTest, PacksThatAreNotBcdAreNotRead)
 {
