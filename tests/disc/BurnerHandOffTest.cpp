@@ -62,6 +62,8 @@ protected:
     }
     void TearDown() override
     {
+        SaveSampleBase.TempDirectory[0] = 0;
+        GetVideoServices().GetObjectTransition = nullptr;
         GetMainFrameServices().OpenDownloadLink = nullptr;
         fs::remove_all(programFolder / "zqcdr");
         fs::remove(programFolder / "shrinker_e");
@@ -76,6 +78,18 @@ protected:
         fs::permissions(path, fs::perms::owner_all);
     }
     void InstallRecordingBurner() { InstallProgram(programFolder / "zqcdr/zqcdr_e", kRecordingBurner); }
+    // A photo-disc run: the recording burner, the work folder slides are
+    // converted in and the shows' folder. The photo tests are of this suite:
+    // the burner folder beside the test program is one, and two suites run
+    // side by side emptied it under each other.
+    void PreparePhotoDisc()
+    {
+        InstallRecordingBurner();
+        std::snprintf(SaveSampleBase.TempDirectory, sizeof SaveSampleBase.TempDirectory, "%s/",
+                      (temp.Path() / "work").c_str());
+        fs::create_directories(temp.Path() / "work");
+        fs::create_directories(temp.Path() / "shows");
+    }
     std::vector<std::string> Recorded(const char* what)
     {
         std::vector<std::string> lines;
@@ -300,36 +314,20 @@ bool CrossFadeOfASecond(ProjektInfo* p, PlayListEntry* o, int32_t* length, int32
     return true;
 }
 
-class PhotoDiscTest : public BurnerHandOffTest {
-protected:
-    void SetUp() override
-    {
-        BurnerHandOffTest::SetUp();
-        InstallRecordingBurner();
-        std::snprintf(SaveSampleBase.TempDirectory, sizeof SaveSampleBase.TempDirectory, "%s/",
-                      (temp.Path() / "work").c_str());
-        fs::create_directories(temp.Path() / "work");
-        fs::create_directories(temp.Path() / "shows");
-    }
-    void TearDown() override
-    {
-        SaveSampleBase.TempDirectory[0] = 0;
-        GetVideoServices().GetObjectTransition = nullptr;
-        BurnerHandOffTest::TearDown();
-    }
-    PlayListEntry* Slide(ArrangementBuilder& show, const PictureSource& picture, int32_t from, int32_t to)
-    {
-        PlayListEntry* o = show.Add(0, from, to, MF_PICTURE);
-        o->ple_PI = picture.project;
-        return o;
-    }
-};
+// An object of the show holding the picture from `from` to `to`.
+PlayListEntry* Slide(ArrangementBuilder& show, const PictureSource& picture, int32_t from, int32_t to)
+{
+    PlayListEntry* o = show.Add(0, from, to, MF_PICTURE);
+    o->ple_PI = picture.project;
+    return o;
+}
 
 // Two slides and a piece of music: the play list beside the show names the
 // music, then each slide (a JPEG as it is, a bitmap converted) with its
 // times; the side file goes to the burner and stays as it was.
-TEST_F(PhotoDiscTest, APhotoShowWritesItsPlayListAndHandsItsFilesToTheBurner)
+TEST_F(BurnerHandOffTest, APhotoShowWritesItsPlayListAndHandsItsFilesToTheBurner)
 {
+    PreparePhotoDisc();
     GetVideoServices().GetObjectTransition = &CrossFadeOfASecond;
     const fs::path shows = temp.Path() / "shows";
     PictureSource sea(shows / "Mare.jpg", true), sand(shows / "Sabbia.bmp", false), waves(shows / "Onde", true);
@@ -364,8 +362,9 @@ TEST_F(PhotoDiscTest, APhotoShowWritesItsPlayListAndHandsItsFilesToTheBurner)
     music->ple_PI = nullptr;
 }
 
-TEST_F(PhotoDiscTest, PlayListLinesLeaveTheDriveLetterOut)
+TEST_F(BurnerHandOffTest, PlayListLinesLeaveTheDriveLetterOut)
 {
+    PreparePhotoDisc();
     SlideInfo slide;
     slide.file = "C:\\Shows\\Mare.jpg";
     slide.displayMs = 4000;
@@ -379,8 +378,9 @@ TEST_F(PhotoDiscTest, PlayListLinesLeaveTheDriveLetterOut)
 // Each movie in a view gives a folder of its pictures as JPEG files; two
 // movies of one name get folders numbered apart. Without a picture the
 // disc is refused.
-TEST_F(PhotoDiscTest, APictureDiscHoldsAFolderOfPicturesForEachMovie)
+TEST_F(BurnerHandOffTest, APictureDiscHoldsAFolderOfPicturesForEachMovie)
 {
+    PreparePhotoDisc();
     const fs::path shows = temp.Path() / "shows";
     PictureSource sea(shows / "Mare.jpg", true);
     ArrangementBuilder first(1), second(1);
