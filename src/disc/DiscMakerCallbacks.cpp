@@ -138,10 +138,13 @@ const TDiscMakerCallbacks& BuildDiscMakerCallbacks(int useBufferBurn)
     table.Word(kWordGetMenuInfo) = AsCallback(&CBGetMenuInfo);
     table.Word(kWordClearMenuVisuals) = AsCallback(&CBClearMenuVisuals);
     table.Word(kWordSetMenuCommon) = AsCallback(&CBSetMenuCommon);
+    table.Word(kWordAddMenuVisual) = AsCallback(&CBAddMenuVisual);
+    table.Word(kWordAddMenuAudio) = AsCallback(&CB_AddMenuAudio);
     table.Word(kWordCopyMenuOverlays) = AsCallback(&CBCopyMenuOverlays);
     table.Word(kWordClearMenuBackground) = AsCallback(&CBClearMenuBackground);
     table.Word(kWordUnusedMenuWord) = AsCallback(&CBUnusedMenuWord);
     table.Word(kWordClearMenuPicture) = AsCallback(&CBClearMenuPicture);
+    table.Word(kWordSetMenuPicture) = AsCallback(&CBSetMenuPicture);
     table.Word(kWordEncodeMenu) = AsCallback(&CBEncodeMenu);
     table.Word(kWordGetMenuEditInfo) = AsCallback(&CBGetMenuEditInfo);
     table.Word(kWordUploadFiles) = AsCallback(&CBUploadFiles);

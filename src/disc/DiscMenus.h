@@ -50,4 +50,11 @@ int CBClearMenuBackground(void* menu);
 int CBUnusedMenuWord(void*, void*, void*);
 int CBClearMenuPicture(void* menu);
 int CBGetMenuEditInfo(void* menu, TMenuEditInfo* info);
+// A picture, video or movie laid onto the menu on the first track free at
+// its place; audio likewise (a video's sound only).
+int CBAddMenuVisual(void* menu, const TMenuVisual* visual, const TInsertInfo* insert);
+int CB_AddMenuAudio(void* menu, const char* path, const TInsertInfo* insert);
+// The module's menu picture over everything, seen through the alpha
+// picture beneath it (its brightness), from the loop start to the end.
+int CBSetMenuPicture(void* menu, const TDibHeader* picture, const TDibHeader* alpha);
 }
