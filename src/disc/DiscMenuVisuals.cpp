@@ -2,6 +2,7 @@
 
 #include "disc/DiscExporterSupport.h"
 #include "disc/DiscMakerModule.h"
+#include "disc/DiscMenuMediaInfo.h"
 #include "disc/DiscMenuLoops.h"
 #include "disc/DiscTypes.h"
 
@@ -193,30 +194,6 @@ void InsertMovieVisual(ProjektInfo* menu, SampleInfo* target, ProjektInfo* movie
     }
 }
 
-// The sound of what was inserted: a video's own sound beside it is kept
-// and the video goes; without any sound the item goes with a log line.
-PlayListEntry* KeepSoundOnly(ProjektInfo* menu, PlayListEntry* inserted, const char* path)
-{
-    std::vector<PlayListEntry*> group{inserted};
-    if (inserted->ple_Group != 0)
-        for (SampleInfo* track : TracksOf(menu))
-            for (PlayListEntry* o : ObjectsOf(track))
-                if (o != inserted && o->ple_Group == inserted->ple_Group)
-                    group.push_back(o);
-    PlayListEntry* sound = nullptr;
-    for (PlayListEntry* o : group)
-        if (!sound && (ObjectMediaFlags(o) & MF_AUDIO_MASK))
-            sound = o;
-    for (PlayListEntry* o : group)
-        if (o != sound)
-            RemovePlayListEntry(FindTrackOfObject(o), o);
-    if (!sound)
-        LogPrintf(DiscMakerLogLevel(), "%sCB_AddMenuAudio: PLE contains no audio (%s)!", kDiskMakerPrefix, path);
-    else
-        sound->ple_Group = 0;
-    return sound;
-}
-
 // A bitmap of the module as a Windows bitmap file in the temporary folder.
 std::string SaveMenuBitmap(const TDibHeader* bitmap, const char* name)
 {
@@ -311,9 +288,11 @@ extern "C" int CB_AddMenuAudio(void* project, const char* path, const TInsertInf
         const int32_t length = given == 0 ? 0 : SnapToVideoFrame(menu, given, 1);
         const int32_t trackIndex = FreeMenuTrack(menu, position);
         PlayListEntry* inserted = InsertMenuFile(menu, path, trackIndex, position, 0, kAudioInsertFlags);
-        PlayListEntry* sound = KeepSoundOnly(menu, inserted, path);
-        if (!sound)
+        PlayListEntry* sound = KeepSoundOfInsertedFile(menu, inserted);
+        if (!sound) {
+            LogPrintf(DiscMakerLogLevel(), "%sCB_AddMenuAudio: PLE contains no audio (%s)!", kDiskMakerPrefix, path);
             return 0;
+        }
         SampleInfo* track = FindTrackOfObject(sound);
         SetTrackMarks(track, GetTrackMarks(track) | kMenuVisualTracks);
         if (i.loop)

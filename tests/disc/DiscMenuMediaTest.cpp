@@ -5,6 +5,7 @@
 #include "tests/support/LoaderFixture.h"
 #include "tests/support/Picture24.h"
 
+#include "disc/DiscMenuMediaInfo.h"
 #include "disc/DiscMenus.h"
 
 #include "editing/EditingInstall.h"
@@ -15,7 +16,12 @@
 #include "video/SourceFrames.h"
 #include "video/VideoEngine.h"
 
+#include "tests/support/TestSupport.h"
+
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <sstream>
 
 #include <filesystem>
 #include <memory>
@@ -48,6 +54,7 @@ protected:
     {
         if (menu)
             (void)CBCloseMenu(menu);
+        ReleaseBackgroundMedia();
         ClearMixResultCache();
         RemoveVideoSourceServices();
         RemoveEditingServices();
@@ -175,6 +182,94 @@ TEST_F(DiscMenuMediaTest, MenuAudioIsTheSoundOnlyLoopedOverTheItem)
     looped.cbSize = sizeof looped - 1;
     EXPECT_EQ(CB_AddMenuAudio(menu, tone.c_str(), &looped), 1);
     EXPECT_EQ(CB_AddMenuAudio(nullptr, tone.c_str(), &looped), 1);
+}
+
+// The facts of media files as independent tools read them: a movie's
+// frame, rate and length (ffprobe), an audio file's rate and length (soxi),
+// a picture's size and pixels (PIL); and a movie's frame in a rectangle of
+// the module's bitmap.
+TEST_F(DiscMenuMediaTest, MediaFactsAgreeWithTheTools)
+{
+    const std::string clip = dir / "media/clip.avi";
+    loader::Run({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "color=c=0x0000e6:size=96x64:rate=25:duration=2",
+                 "-c:v", "mjpeg", "-q:v", "2", clip});
+    const std::string tone = Tone("tone.wav", 44100, 2, 1.5);
+    const std::string picture = dir / "media/gradient.png";
+    loader::Run({tev::test::PythonInterpreter(), "-c",
+                 "import sys; from PIL import Image; i=Image.new('RGB',(37,21)); "
+                 "i.putdata([(x*6,y*12,99) for y in range(21) for x in range(37)]); i.save(sys.argv[1])",
+                 picture});
+    const auto probe = [](const std::vector<std::string>& args) { return tev::test::RunCommand(args).output; };
+
+    TVideoFileInfo video{};
+    video.cbSize = sizeof video;
+    ASSERT_EQ(CBGetVideofileInfo(clip.c_str(), &video), 0);
+    std::istringstream probed(probe({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                                     "stream=width,height:format=duration", "-of", "csv=p=0:s=,", clip}));
+    int width = 0, height = 0;
+    double seconds = 0;
+    char comma = 0;
+    probed >> width >> comma >> height >> seconds;
+    EXPECT_EQ(video.width, width);
+    EXPECT_EQ(video.height, height);
+    EXPECT_NEAR(video.frameRate, 25.0f, 1e-3);
+    EXPECT_EQ(video.filled, 1u);
+    EXPECT_NEAR(static_cast<double>(video.durationMs), seconds * 1000.0, 41.0);
+    EXPECT_EQ(CBGetVideofileInfo((dir / "media/missing.avi").c_str(), &video), 1);
+
+    // The movie's frame centred in the module's bitmap, the rest untouched.
+    std::vector<uint8_t> bits(static_cast<size_t>(((40 * 3 + 3) & ~3) * 30), 7);
+    TDibHeader header{40, 40, 30, 1, 24, 0, 0, 0, 0, 0, 0};
+    TShowFrameRequest frame{};
+    frame.target = {10, 5, 30, 25};
+    frame.header = &header;
+    frame.bits = bits.data();
+    ASSERT_EQ(CBGetVideoFrame(clip.c_str(), &frame), 0);
+    const auto pixel = [&](int x, int row) { return bits.data() + ((40 * 3 + 3) & ~3) * (29 - row) + 3 * x; };
+    EXPECT_GT(pixel(20, 15)[0], 200) << "blue inside";
+    EXPECT_LT(pixel(20, 15)[2], 40);
+    EXPECT_EQ(pixel(2, 15)[0], 7) << "outside the rectangle";
+
+    TAudioFileInfo audio{};
+    audio.cbSize = sizeof audio;
+    ASSERT_EQ(CBGetAudiofileInfo(tone.c_str(), &audio), 0);
+    EXPECT_EQ(audio.sampleRate, menu->pi_Periods) << "the rate of the project that holds the file";
+    EXPECT_NE(audio.sampleRate, std::stoi(probe({"soxi", "-r", tone})));
+    EXPECT_EQ(audio.length.unit, 1) << "milliseconds";
+    EXPECT_NEAR(static_cast<double>(audio.length.value), std::stod(probe({"soxi", "-D", tone})) * 1000.0, 2.0);
+    ASSERT_EQ(CBGetAudiofileInfo(tone.c_str(), &audio), 0) << "the same background again";
+    // A background project that went from the list fails once.
+    for (ProjektInfo* p = FirstEntry<ProjektInfo>(&SampleBase->sb_PLProjektList); p; p = NextEntry(p))
+        if (std::strcmp(p->pi_FileName, "BG_AUDIO.zur") == 0) {
+            DeleteProjekt(p);
+            break;
+        }
+    EXPECT_EQ(CBGetAudiofileInfo(tone.c_str(), &audio), 1);
+    EXPECT_EQ(CBGetAudiofileInfo(tone.c_str(), &audio), 0);
+    EXPECT_EQ(CBGetAudiofileInfo(nullptr, &audio), 1);
+
+    TPictureInfo info{};
+    info.cbSize = sizeof info;
+    ASSERT_EQ(CBGetPictureInfo(picture.c_str(), &info), 0);
+    EXPECT_EQ(info.width, 37);
+    EXPECT_EQ(info.height, 21);
+    EXPECT_EQ(info.imageSize, static_cast<uint32_t>(((37 * 3 + 3) & ~3) * 21));
+    std::vector<uint8_t> pixels(info.imageSize);
+    TDibHeader pictureHeader{};
+    const TPictureBits request{sizeof(TPictureBits), 0, &pictureHeader, pixels.data()};
+    ASSERT_EQ(CBGetPictureBits(picture.c_str(), &request), 0);
+    EXPECT_EQ(pictureHeader.width, 37);
+    EXPECT_EQ(pictureHeader.bitCount, 24);
+    // PIL's pixel (x 30, y 4) against the bottom-up row of the bits.
+    const auto expected = probe({tev::test::PythonInterpreter(), "-c",
+                                 "import sys; from PIL import Image; print(*Image.open(sys.argv[1]).getpixel((30,4)))",
+                                 picture});
+    const uint8_t* p = pixels.data() + ((37 * 3 + 3) & ~3) * (pictureHeader.height - 1 - 4) + 3 * 30;
+    EXPECT_EQ(std::to_string(p[2]) + " " + std::to_string(p[1]) + " " + std::to_string(p[0]) + "\n", expected);
+    EXPECT_EQ(CBGetPictureInfo(nullptr, &info), 3);
+    EXPECT_EQ(CBGetPictureInfo(tone.c_str(), &info), 1);
+    const TPictureBits noBuffers{sizeof(TPictureBits), 0, &pictureHeader, nullptr};
+    EXPECT_EQ(CBGetPictureBits(picture.c_str(), &noBuffers), 3);
 }
 
 } // namespace
