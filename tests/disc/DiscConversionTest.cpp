@@ -13,6 +13,7 @@
 #include "disc/DiscFunctionRequests.h"
 #include "disc/DiscMakerModule.h"
 #include "disc/DiscMenuEncoding.h"
+#include "disc/DiscMenuMediaInfo.h"
 #include "disc/DiscMenus.h"
 #include "disc/DiscProject.h"
 #include "disc/DiscTypes.h"
@@ -465,6 +466,51 @@ TEST_F(DiscConversionTest, AMenuEncodesAtTheDiscsFrameForItsLength)
     options.cbSize = sizeof options - 1;
     EXPECT_EQ(CBEncodeMenu(menu, file.c_str(), &options, &format), 1);
     EXPECT_EQ(CBEncodeMenu(nullptr, file.c_str(), &options, &format), 1);
+}
+
+// Menu audio for the disc: its size estimated from the exporter's audio
+// rate, and the file written as Windows Media audio, which ffprobe reads;
+// an output of another kind is refused.
+TEST_F(DiscConversionTest, MenuAudioIsConvertedToWindowsMediaOnly)
+{
+    ASSERT_NE(CreateImportController(), nullptr);
+    struct ImportControllerGone {
+        ~ImportControllerGone()
+        {
+            ReleaseBackgroundMedia();
+            DestroyImportController();
+        }
+    } gone;
+    InstallImportServices();
+    InstallProjectFileServices();
+    ASSERT_TRUE(SetDiscTypeFromCommand(2884));
+    const std::string tone = temp / "tone.wav";
+    ASSERT_EQ(tev::test::RunCommand({"sox", "-n", "-r", "48000", "-c", "2", "-b", "16", tone, "synth", "2", "sine",
+                                     "440", "vol", "0.5"})
+                  .exitCode,
+              0);
+    TAudioConversion request{};
+    request.cbSize = sizeof request;
+    request.source = tone.c_str();
+    request.estimateOnly = 1;
+    ASSERT_EQ(CBConvertAudiofile(nullptr, 0, &request, nullptr, nullptr, nullptr), 0);
+    HeldInterface<IZQBitrateInfoAndControl> rates(CurrentDisc().exporter, IID_IZQBitrateInfoAndControl);
+    uint32_t audio = 0, nominal = 0, minimum = 0, maximum = 0;
+    ASSERT_EQ(rates->GetBitrate(&audio, &nominal, &minimum, &maximum, 1), S_OK);
+    EXPECT_NEAR(static_cast<double>(request.estimatedSize), audio / 8.0 * 2.0, audio / 8.0 * 0.05);
+
+    request.estimateOnly = 0;
+    const std::string refused = temp / "menu.mp2", written = temp / "menu.WMA";
+    EXPECT_EQ(CBConvertAudiofile(refused.c_str(), 0, &request, &GoOn, nullptr, nullptr), 1);
+    EXPECT_FALSE(fs::exists(refused));
+    ASSERT_EQ(CBConvertAudiofile(written.c_str(), 0, &request, &GoOn, nullptr, nullptr), 0);
+    const auto codec = tev::test::RunCommand({"ffprobe", "-v", "error", "-select_streams", "a:0", "-show_entries",
+                                              "stream=codec_name:format=duration", "-of", "default=nw=1", written});
+    EXPECT_NE(codec.output.find("codec_name=wmav2"), std::string::npos) << codec.output;
+    const size_t at = codec.output.find("duration=");
+    ASSERT_NE(at, std::string::npos) << codec.output;
+    EXPECT_NEAR(std::stod(codec.output.substr(at + 9)), 2.0, 0.1) << "the whole file";
+    EXPECT_EQ(CBConvertAudiofile(written.c_str(), 0, nullptr, &GoOn, nullptr, nullptr), 1);
 }
 
 // The menu's frame from the content format and the settings' norm, its
