@@ -29,6 +29,7 @@
 #include "core/InfoException.h"
 #include "listeners/VideoServices.h"
 #include "model/Markers.h"
+#include "video/ObjectGeometry.h"
 
 #include <gtest/gtest.h>
 
@@ -87,6 +88,17 @@ IZQVideoFrame* DetailFrame(ProjektInfo*, int64_t position, int32_t, const VideoF
             for (int c = 0; c < 3; ++c)
                 bits[y * stride + x * 3 + c] = static_cast<uint8_t>(((x + shift) ^ (y * (c + 1))) * 7 + (x * y) % 29);
     return frame;
+}
+
+// The picture stretch threshold the engine had at the last detail frame.
+int32_t g_thresholdSeen = -1;
+
+IZQVideoFrame* DetailFrameNotingThreshold(ProjektInfo* source, int64_t position, int32_t at,
+                                          const VideoFrameInfo* wanted, uint32_t flags, PlayListEntry* object,
+                                          IZQVideoAllocator* allocator)
+{
+    g_thresholdSeen = GetVideoGeometrySettings().stretchThreshold;
+    return DetailFrame(source, position, at, wanted, flags, object, allocator);
 }
 
 uint32_t VideoRate()
@@ -430,7 +442,8 @@ TEST_F(DiscConversionTest, TheBurnGivesTheDiscTheTemplatesMenuWithAButtonPerChap
 // exporter's settings as before afterwards.
 TEST_F(DiscConversionTest, AMenuEncodesAtTheDiscsFrameForItsLength)
 {
-    GetVideoServices().GetVideoFrameFromPhysicalPI = &DetailFrame;
+    GetVideoServices().GetVideoFrameFromPhysicalPI = &DetailFrameNotingThreshold;
+    GetVideoGeometrySettings().stretchThreshold = 3;
     ASSERT_TRUE(SetDiscTypeFromCommand(2884));
     ArrangementBuilder built(1);
     ProjektInfo* menu = built.vip;
@@ -453,6 +466,9 @@ TEST_F(DiscConversionTest, AMenuEncodesAtTheDiscsFrameForItsLength)
     format.cbSize = sizeof format;
     ASSERT_EQ(CBEncodeMenu(menu, file.c_str(), &options, &format), 0);
     EXPECT_EQ(DiscExporterStatus(), before);
+    EXPECT_EQ(g_thresholdSeen, 11) << "pictures stretched over narrow bars while the menu encodes";
+    EXPECT_EQ(GetVideoGeometrySettings().stretchThreshold, 3) << "and the setting back afterwards";
+    GetVideoGeometrySettings().stretchThreshold = 0;
     const auto probed = Probe(file);
     EXPECT_EQ(probed.at("v.codec_name"), "mpeg2video");
     EXPECT_EQ(probed.at("v.width"), "720");

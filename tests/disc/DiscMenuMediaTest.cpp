@@ -4,11 +4,14 @@
 #include "tests/support/ArrangementBuilder.h"
 #include "tests/support/LoaderFixture.h"
 #include "tests/support/Picture24.h"
+#include "tests/support/KeptServiceTables.h"
 
 #include "disc/DiscMenuMediaInfo.h"
 #include "disc/DiscMenus.h"
 
 #include "editing/EditingInstall.h"
+#include "listeners/DiscServices.h"
+#include "projectfiles/ProjectWriter.h"
 #include "model/Queries.h"
 #include "pictures/PictureFiles.h"
 #include "pictures/VideoFrameInfo.h"
@@ -270,6 +273,39 @@ TEST_F(DiscMenuMediaTest, MediaFactsAgreeWithTheTools)
     EXPECT_EQ(CBGetPictureInfo(tone.c_str(), &info), 1);
     const TPictureBits noBuffers{sizeof(TPictureBits), 0, &pictureHeader, nullptr};
     EXPECT_EQ(CBGetPictureBits(picture.c_str(), &noBuffers), 3);
+}
+
+// A menu the disc project file holds under the name the module asks for
+// is opened from there, with what was laid onto it, not from the template.
+TEST_F(DiscMenuMediaTest, AMenuStoredInTheDiscProjectFileIsOpenedFromThere)
+{
+    const KeptServiceTables kept;
+    static ProjektInfo disc{};
+    disc = ProjektInfo{};
+    disc.pi_Kind = PROJEKT_KIND_DISC;
+    std::snprintf(disc.pi_DirName, sizeof disc.pi_DirName, "%s/", work.c_str());
+    std::snprintf(disc.pi_FileName, sizeof disc.pi_FileName, "Holidays.MFI");
+    GetDiscServices().GetCurrentDiscProject = [] { return &disc; };
+    const std::string red = PictureFile("red.bmp", RGB(220, 0, 0));
+    TMenuVisual background{};
+    background.cbSize = sizeof background;
+    background.source = red.c_str();
+    background.background = 1;
+    const TInsertInfo whole = Insert(0, 2000);
+    ASSERT_EQ(CBAddMenuVisual(menu, &background, &whole), 0);
+    RenameProjekt(menu, "Classico.MVM");
+    menu->pi_StateFlags |= PI_STATE_KEEP_OPEN;
+    ASSERT_TRUE(SaveDiscProjectFile(&disc, (work + "/Holidays.MFI").c_str(), 0, 0));
+    (void)CBCloseMenu(menu);
+
+    // The template's folder holds no such file: only the stored menu can answer.
+    menu = static_cast<ProjektInfo*>(CBOpenMenu((dir / "templates/Classico.MVM").c_str(), nullptr, 0));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->pi_StateFlags & PI_STATE_DISC_MENU);
+    const PlayListEntry* first = FirstEntry<PlayListEntry>(&GetProjektTrackAt(menu, 0)->si_PlayListEntryList);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(ObjectMediaFlags(first) & MF_PICTURE, MF_PICTURE);
+    EXPECT_EQ(CBOpenMenu((dir / "templates/Other.MVM").c_str(), nullptr, 0), nullptr) << "neither stored nor a file";
 }
 
 } // namespace
