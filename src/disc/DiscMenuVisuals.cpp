@@ -98,7 +98,7 @@ int32_t FreeMenuTrack(ProjektInfo* menu, int32_t position)
 PlayListEntry* InsertMenuFile(ProjektInfo* menu, const char* path, int32_t track, int32_t position, uint32_t mode,
                               uint32_t insertFlags)
 {
-    PlayListEntry* o = AddFileToArrangement(path, path, track, position, menu, mode, 0, 0, insertFlags, -1);
+    PlayListEntry* o = AddFileToArrangement(path, path, track, position, menu, mode, 1, 0, insertFlags, -1);
     RequireThat(o, E_FAIL);
     return o;
 }

@@ -22,7 +22,6 @@
 #include <cstring>
 #include <string>
 #include <strings.h>
-#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -35,14 +34,6 @@ constexpr int32_t kDefaultMenuSeconds = 8;
 constexpr UINT kMenuNameText = 7581;
 // A menu of the disc maker that the user edits in the program's editor.
 constexpr uint32_t kWorkingMenuFlags = PI_STATE_DISC_MENU | PI_STATE_KEEP_OPEN;
-
-// The marks live beside the tracks: the module's marks mean nothing to the
-// rest of the program and are not saved.
-std::unordered_map<const SampleInfo*, uint32_t>& TrackMarks()
-{
-    static std::unordered_map<const SampleInfo*, uint32_t> marks;
-    return marks;
-}
 
 ProjektInfo* ListedMenu(void* project)
 {
@@ -129,18 +120,14 @@ int ClearMarkedMenuTracks(void* menu, uint32_t marks)
 
 } // namespace
 
-uint32_t GetTrackMarks(const SampleInfo* track)
-{
-    const auto found = TrackMarks().find(track);
-    return found == TrackMarks().end() ? 0 : found->second;
-}
+// The marks are the track's third flag word, which nothing else of the
+// program uses: they go with the track and are saved with a stored menu.
+uint32_t GetTrackMarks(const SampleInfo* track) { return track ? track->si_TrackFlags3 : 0; }
 
-void SetTrackMarks(const SampleInfo* track, uint32_t marks)
+void SetTrackMarks(SampleInfo* track, uint32_t marks)
 {
-    if (marks)
-        TrackMarks()[track] = marks;
-    else
-        TrackMarks().erase(track);
+    if (track)
+        track->si_TrackFlags3 = marks;
 }
 
 int32_t ClearMarkedTracks(ProjektInfo* project, uint32_t marks)
@@ -242,8 +229,6 @@ extern "C" int CBCloseMenu(void* project)
         return 1;
     menu->pi_StateFlags &= ~PI_STATE_KEEP_OPEN;
     SetProjektChangeCount(menu, 0);
-    for (SampleInfo* track : TracksOf(menu))
-        SetTrackMarks(track, 0);
     if (ReplacedMenuReference() == menu)
         ReplacedMenuReference() = nullptr;
     CloseProjekt(menu);

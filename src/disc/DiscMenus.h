@@ -21,7 +21,7 @@ constexpr uint32_t kMenuPictureTracks = 0x8;
 inline constexpr const char* kMenuLoopMarker = "Menuloop";
 
 uint32_t GetTrackMarks(const SampleInfo* track);
-void SetTrackMarks(const SampleInfo* track, uint32_t marks);
+void SetTrackMarks(SampleInfo* track, uint32_t marks);
 // The tracks with any of the marks emptied and the marks cleared: their
 // number, -1 for a project that is not listed.
 int32_t ClearMarkedTracks(ProjektInfo* project, uint32_t marks);

@@ -305,6 +305,7 @@ TEST_F(DiscMenuMediaTest, AMenuStoredInTheDiscProjectFileIsOpenedFromThere)
     const PlayListEntry* first = FirstEntry<PlayListEntry>(&GetProjektTrackAt(menu, 0)->si_PlayListEntryList);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(ObjectMediaFlags(first) & MF_PICTURE, MF_PICTURE);
+    EXPECT_EQ(GetTrackMarks(GetProjektTrackAt(menu, 0)), kMenuBackgroundTracks) << "its marks kept";
     EXPECT_EQ(CBOpenMenu((dir / "templates/Other.MVM").c_str(), nullptr, 0), nullptr) << "neither stored nor a file";
 }
 
