@@ -350,17 +350,19 @@ int AddMenuMusic(void* menu, const std::string& path, int64_t menuTicks)
     return add(menu, path.c_str(), &insert);
 }
 
-// A picture menu's movie: the disc's first, moving over the whole menu.
+// A picture menu's movie: the disc's first that holds anything, moving
+// over the whole menu.
 int AddMenuMovie(const Disc& disc, void* menu)
 {
     const auto visual = ProgramCallback<AddMenuVisualFn>(kWordAddMenuVisual);
-    if (!visual)
+    const auto shown = std::find_if(disc.movies.begin(), disc.movies.end(), [](void* m) { return !IsEmptyMovie(m); });
+    if (!visual || shown == disc.movies.end())
         return kMenuFailed;
     TMenuVisual movie{};
     movie.cbSize = sizeof movie;
     movie.moving = 1;
     movie.sourceKind = 1;
-    movie.source = disc.movies.front();
+    movie.source = *shown;
     TInsertInfo insert{};
     insert.cbSize = sizeof insert;
     insert.contentLength.value = kMenuTicks;
