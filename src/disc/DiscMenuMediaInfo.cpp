@@ -78,13 +78,6 @@ const char* BackgroundName(int kind)
     }
 }
 
-int MediaInfoFailed(const CInfoException& e, const char* name)
-{
-    LogPrintf(DiscMakerLogLevel(), "%s%s failed", kDiskMakerPrefix, name);
-    e.Trace(DiscMakerLogLevel());
-    return MapModuleResult(e.GetResult());
-}
-
 // A background whose project went from the list fails the call; it is
 // forgotten, so the next call makes a new one.
 void RequireListedBackground()
@@ -368,7 +361,7 @@ extern "C" int CBGetAudiofileInfo(const char* path, TAudioFileInfo* info)
         info->sampleRate = background.rate;
         return 0;
     } catch (const CInfoException& e) {
-        return MediaInfoFailed(e, "CBGetAudiofileInfo");
+        return MenuCallbackFailed(e, "CBGetAudiofileInfo");
     }
 }
 
@@ -391,7 +384,7 @@ extern "C" int CBConvertAudiofile(const char* output, uint32_t, TAudioConversion
         ExportBackgroundAudio(output, progress, text, user);
         return 0;
     } catch (const CInfoException& e) {
-        return MediaInfoFailed(e, "CBConvertAudiofile");
+        return MenuCallbackFailed(e, "CBConvertAudiofile");
     }
 }
 

@@ -42,27 +42,23 @@ constexpr uint32_t kOverlayInsertFlags = 0x4100461;
 constexpr int32_t kOverlayEffect = 77, kAntiCroppingEffect = 84;
 constexpr uint32_t kMenuPieceMedia = MF_VIDEO | MF_PICTURE;
 
-template <class Record>
-Record CheckedMenuRecord(const Record* given, const char* message)
-{
-    if (!given || given->cbSize < sizeof(Record))
-        THROW_INFO_EXCEPTION_TEXT(E_FAIL, message);
-    Record local{};
-    std::memcpy(&local, given, sizeof local);
-    return local;
-}
+// The times of an insert record as menu positions: source start on a
+// frame, lengths ended on a frame; a visual's place on a frame and its
+// length 0 up to the menu's end, audio's place and length as given.
+struct InsertTimes {
+    int32_t position, sourceStart, content, length;
+};
 
-int MenuMediaFailed(const CInfoException& e, const char* name)
+InsertTimes ReadInsertTimes(ProjektInfo* menu, const TInsertInfo& i, bool visual)
 {
-    LogPrintf(DiscMakerLogLevel(), "%s%s failed", kDiskMakerPrefix, name);
-    e.Trace(DiscMakerLogLevel());
-    return MapModuleResult(e.GetResult());
-}
-
-ProjektInfo* ListedMenuProject(void* project)
-{
-    auto* p = static_cast<ProjektInfo*>(project);
-    return p && IsVIPInList(p) ? p : nullptr;
+    const int32_t place = DiscTimeToPosition(i.position, menu);
+    int32_t length = DiscTimeToPosition(i.itemLength, menu);
+    if (visual && length == 0)
+        length = menu->pi_Size - place;
+    return {visual ? SnapToVideoFrame(menu, place, 0) : place,
+            SnapToVideoFrame(menu, DiscTimeToPosition(i.sourceStart, menu), 0),
+            SnapToVideoFrame(menu, DiscTimeToPosition(i.contentLength, menu), 1),
+            length == 0 ? 0 : SnapToVideoFrame(menu, length, 1)};
 }
 
 PlayListEntry* LastObjectOf(SampleInfo* track)
@@ -224,18 +220,13 @@ PlayListEntry* InsertMenuOverlay(ProjektInfo* menu, const std::string& file, int
 extern "C" int CBAddMenuVisual(void* project, const TMenuVisual* visual, const TInsertInfo* insert)
 {
     try {
-        ProjektInfo* menu = ListedMenuProject(project);
+        ProjektInfo* menu = ListedMenu(project);
         if (!menu || !visual || !insert)
             return 1;
         const TMenuVisual v = CheckedMenuRecord(visual, "wrong TMenuVisual::cbSize");
         const TInsertInfo i = CheckedMenuRecord(insert, "wrong TInsertInfo::cbSize");
-        const int32_t position = SnapToVideoFrame(menu, DiscTimeToPosition(i.position, menu), 0);
-        const int32_t sourceStart = SnapToVideoFrame(menu, DiscTimeToPosition(i.sourceStart, menu), 0);
-        const int32_t content = SnapToVideoFrame(menu, DiscTimeToPosition(i.contentLength, menu), 1);
-        int32_t length = DiscTimeToPosition(i.itemLength, menu);
-        if (length == 0)
-            length = menu->pi_Size - DiscTimeToPosition(i.position, menu);
-        length = SnapToVideoFrame(menu, length, 1);
+        const InsertTimes t = ReadInsertTimes(menu, i, true);
+        const int32_t position = t.position, sourceStart = t.sourceStart, content = t.content, length = t.length;
         const int32_t trackIndex = FreeMenuTrack(menu, position);
         SampleInfo* track = GetProjektTrackAt(menu, trackIndex);
         RequireThat(track, E_FAIL);
@@ -268,26 +259,22 @@ extern "C" int CBAddMenuVisual(void* project, const TMenuVisual* visual, const T
         MarkProjektChanged(menu, __FILE__, __LINE__);
         return 0;
     } catch (const CInfoException& e) {
-        return MenuMediaFailed(e, "CBAddMenuVisual");
+        return MenuCallbackFailed(e, "CBAddMenuVisual");
     }
 }
 
 extern "C" int CB_AddMenuAudio(void* project, const char* path, const TInsertInfo* insert)
 {
     try {
-        ProjektInfo* menu = ListedMenuProject(project);
+        ProjektInfo* menu = ListedMenu(project);
         if (!menu || !insert)
             return 1;
         const TInsertInfo i = CheckedMenuRecord(insert, "wrong TInsertInfo::cbSize");
         if (!path || !*path)
             return 0;
-        const int32_t position = DiscTimeToPosition(i.position, menu);
-        const int32_t sourceStart = SnapToVideoFrame(menu, DiscTimeToPosition(i.sourceStart, menu), 0);
-        const int32_t content = SnapToVideoFrame(menu, DiscTimeToPosition(i.contentLength, menu), 1);
-        const int32_t given = DiscTimeToPosition(i.itemLength, menu);
-        const int32_t length = given == 0 ? 0 : SnapToVideoFrame(menu, given, 1);
-        const int32_t trackIndex = FreeMenuTrack(menu, position);
-        PlayListEntry* inserted = InsertMenuFile(menu, path, trackIndex, position, 0, kAudioInsertFlags);
+        const InsertTimes t = ReadInsertTimes(menu, i, false);
+        PlayListEntry* inserted = InsertMenuFile(menu, path, FreeMenuTrack(menu, t.position), t.position, 0,
+                                                 kAudioInsertFlags);
         PlayListEntry* sound = KeepSoundOfInsertedFile(menu, inserted);
         if (!sound) {
             LogPrintf(DiscMakerLogLevel(), "%sCB_AddMenuAudio: PLE contains no audio (%s)!", kDiskMakerPrefix, path);
@@ -297,18 +284,18 @@ extern "C" int CB_AddMenuAudio(void* project, const char* path, const TInsertInf
         SetTrackMarks(track, GetTrackMarks(track) | kMenuVisualTracks);
         if (i.loop)
             LoopObjectRange(sound);
-        FitMenuItem(menu, sound, sourceStart, content, length, i.loop != 0);
+        FitMenuItem(menu, sound, t.sourceStart, t.content, t.length, i.loop != 0);
         MarkProjektChanged(menu, __FILE__, __LINE__);
         return 0;
     } catch (const CInfoException& e) {
-        return MenuMediaFailed(e, "CB_AddMenuAudio");
+        return MenuCallbackFailed(e, "CB_AddMenuAudio");
     }
 }
 
 extern "C" int CBSetMenuPicture(void* project, const TDibHeader* picture, const TDibHeader* alpha)
 {
     try {
-        ProjektInfo* menu = ListedMenuProject(project);
+        ProjektInfo* menu = ListedMenu(project);
         if (!menu)
             return 1;
         const std::string pictureFile = picture ? SaveMenuBitmap(picture, "_MenuPicture_.bmp") : std::string();
@@ -343,6 +330,6 @@ extern "C" int CBSetMenuPicture(void* project, const TDibHeader* picture, const 
         MarkProjektChanged(menu, __FILE__, __LINE__);
         return result;
     } catch (const CInfoException& e) {
-        return MenuMediaFailed(e, "CBSetMenuPicture");
+        return MenuCallbackFailed(e, "CBSetMenuPicture");
     }
 }

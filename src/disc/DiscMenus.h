@@ -7,9 +7,12 @@
 
 #include "disc/module/DiscMakerRecords.h"
 
+#include "core/InfoException.h"
 #include "model/records/ModelRecords.h"
+#include "platform/win32/Errors.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 // Track marks of menus.
@@ -19,6 +22,22 @@ constexpr uint32_t kMenuPictureTracks = 0x8;
 
 // The name of the marker where a menu starts to loop.
 inline constexpr const char* kMenuLoopMarker = "Menuloop";
+
+// The module's record copied into a zeroed one of the size the program
+// knows; a record shorter than that is refused with its message (E_FAIL).
+template <class Record>
+Record CheckedMenuRecord(const Record* given, const char* message)
+{
+    if (!given || given->cbSize < sizeof(Record))
+        THROW_INFO_EXCEPTION_TEXT(E_FAIL, message);
+    Record local{};
+    std::memcpy(&local, given, sizeof local);
+    return local;
+}
+// A failure inside the callback of that name, traced and answered mapped.
+int MenuCallbackFailed(const CInfoException& e, const char* name);
+// The project when it is a listed arrangement; null otherwise.
+ProjektInfo* ListedMenu(void* project);
 
 uint32_t GetTrackMarks(const SampleInfo* track);
 void SetTrackMarks(SampleInfo* track, uint32_t marks);

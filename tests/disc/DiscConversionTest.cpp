@@ -201,6 +201,17 @@ protected:
                        info, format);
     }
 
+    // Chapter markers on the movie at 0, 3 and 7 seconds.
+    void MarkThreeChapters()
+    {
+        const int32_t rate = movie->vip->pi_Periods;
+        for (int32_t at : {0, 3 * rate, 7 * rate}) {
+            MarkerPlacement placement;
+            placement.mp_Position = at;
+            ASSERT_NE(NewCursorEntry(movie->vip, MARKER_CHAPTER, &placement, nullptr), nullptr);
+        }
+    }
+
     // The movie lasts `seconds` now.
     void SetLength(int64_t seconds)
     {
@@ -302,12 +313,7 @@ TEST_F(DiscConversionTest, TheBurnAuthorsTheChaptersAndWritesAnImageOfTheVideoFo
         if (!tev::test::OnPath(tool))
             GTEST_SKIP() << tool << " authors and reads the disc";
     ASSERT_TRUE(SetDiscTypeFromCommand(2884));
-    const int32_t rate = movie->vip->pi_Periods;
-    for (int32_t at : {0, 3 * rate, 7 * rate}) {
-        MarkerPlacement placement;
-        placement.mp_Position = at;
-        ASSERT_NE(NewCursorEntry(movie->vip, MARKER_CHAPTER, &placement, nullptr), nullptr);
-    }
+    MarkThreeChapters();
     using AuthorDiscFn = int (*)(uint32_t, const char*, const char*, ModuleProgressFn, void*);
     const auto author = DiscMakerEntry<AuthorDiscFn>("AuthorDisc");
     ASSERT_NE(author, nullptr);
@@ -358,6 +364,24 @@ IZQVideoFrame* GreenFrame(ProjektInfo*, int64_t, int32_t, const VideoFrameInfo* 
     return FilledFrame(wanted, allocator, RGB(0, 200, 0));
 }
 
+// The program's readers of media and project files while it lives; the
+// menus' background project goes with them.
+struct ProgramReaders {
+    ProgramReaders() : created(CreateImportController() != nullptr)
+    {
+        InstallImportServices();
+        InstallProjectFileServices();
+    }
+    ~ProgramReaders()
+    {
+        ReleaseBackgroundMedia();
+        DestroyImportController();
+    }
+    ProgramReaders(const ProgramReaders&) = delete;
+    ProgramReaders& operator=(const ProgramReaders&) = delete;
+    bool created;
+};
+
 // The menu's VOB of a burnt disc and a frame of it with its subpicture
 // laid over, two seconds in.
 struct BurntMenu {
@@ -402,23 +426,10 @@ protected:
         } back{kept};
         ASSERT_EQ(SetPathSetting(kWorkFolderTemp, nullptr, temp.Path().c_str(), 0), S_OK);
         // Templates and pictures are read as the program reads them.
-        ASSERT_NE(CreateImportController(), nullptr);
-        struct ImportControllerGone {
-            ~ImportControllerGone()
-            {
-                ReleaseBackgroundMedia();
-                DestroyImportController();
-            }
-        } gone;
-        InstallImportServices();
-        InstallProjectFileServices();
+        const ProgramReaders readers;
+        ASSERT_TRUE(readers.created);
         ASSERT_TRUE(SetDiscTypeFromCommand(2884));
-        const int32_t rate = movie->vip->pi_Periods;
-        for (int32_t at : {0, 3 * rate, 7 * rate}) {
-            MarkerPlacement placement;
-            placement.mp_Position = at;
-            ASSERT_NE(NewCursorEntry(movie->vip, MARKER_CHAPTER, &placement, nullptr), nullptr);
-        }
+        MarkThreeChapters();
         using AuthorDiscFn = int (*)(uint32_t, const char*, const char*, ModuleProgressFn, void*);
         const auto author = DiscMakerEntry<AuthorDiscFn>("AuthorDisc");
         ASSERT_TRUE(author);
@@ -597,16 +608,8 @@ TEST_F(DiscConversionTest, AMenuEncodesAtTheDiscsFrameForItsLength)
 // an output of another kind is refused.
 TEST_F(DiscConversionTest, MenuAudioIsConvertedToWindowsMediaOnly)
 {
-    ASSERT_NE(CreateImportController(), nullptr);
-    struct ImportControllerGone {
-        ~ImportControllerGone()
-        {
-            ReleaseBackgroundMedia();
-            DestroyImportController();
-        }
-    } gone;
-    InstallImportServices();
-    InstallProjectFileServices();
+    const ProgramReaders readers;
+    ASSERT_TRUE(readers.created);
     ASSERT_TRUE(SetDiscTypeFromCommand(2884));
     const std::string tone = temp / "tone.wav";
     ASSERT_EQ(tev::test::RunCommand({"sox", "-n", "-r", "48000", "-c", "2", "-b", "16", tone, "synth", "2", "sine",

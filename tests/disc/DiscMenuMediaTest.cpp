@@ -81,6 +81,17 @@ protected:
         insert.contentLength = Ms(lengthMs);
         return insert;
     }
+    // A red picture as the menu's background for its first two seconds.
+    int AddRedBackground()
+    {
+        const std::string red = PictureFile("red.bmp", RGB(220, 0, 0));
+        TMenuVisual background{};
+        background.cbSize = sizeof background;
+        background.source = red.c_str();
+        background.background = 1;
+        const TInsertInfo whole = Insert(0, 2000);
+        return CBAddMenuVisual(menu, &background, &whole);
+    }
     // The colour of the menu's frame at a column, mid-height.
     COLORREF At(int32_t position, int x)
     {
@@ -107,13 +118,7 @@ bool Near(COLORREF a, COLORREF b)
 
 TEST_F(DiscMenuMediaTest, TheMenuPictureShowsWhereItsAlphaIsBrightOverTheBackground)
 {
-    const std::string red = PictureFile("red.bmp", RGB(220, 0, 0));
-    TMenuVisual background{};
-    background.cbSize = sizeof background;
-    background.source = red.c_str();
-    background.background = 1;
-    const TInsertInfo whole = Insert(0, 2000);
-    ASSERT_EQ(CBAddMenuVisual(menu, &background, &whole), 0);
+    ASSERT_EQ(AddRedBackground(), 0);
     SampleInfo* first = GetProjektTrackAt(menu, 0);
     EXPECT_EQ(GetTrackMarks(first), kMenuBackgroundTracks);
     ASSERT_EQ(GetLastUsedTrackIndex(menu), 0);
@@ -286,13 +291,7 @@ TEST_F(DiscMenuMediaTest, AMenuStoredInTheDiscProjectFileIsOpenedFromThere)
     std::snprintf(disc.pi_DirName, sizeof disc.pi_DirName, "%s/", work.c_str());
     std::snprintf(disc.pi_FileName, sizeof disc.pi_FileName, "Holidays.MFI");
     GetDiscServices().GetCurrentDiscProject = [] { return &disc; };
-    const std::string red = PictureFile("red.bmp", RGB(220, 0, 0));
-    TMenuVisual background{};
-    background.cbSize = sizeof background;
-    background.source = red.c_str();
-    background.background = 1;
-    const TInsertInfo whole = Insert(0, 2000);
-    ASSERT_EQ(CBAddMenuVisual(menu, &background, &whole), 0);
+    ASSERT_EQ(AddRedBackground(), 0);
     RenameProjekt(menu, "Classico.MVM");
     menu->pi_StateFlags |= PI_STATE_KEEP_OPEN;
     ASSERT_TRUE(SaveDiscProjectFile(&disc, (work + "/Holidays.MFI").c_str(), 0, 0));

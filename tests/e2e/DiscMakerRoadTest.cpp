@@ -36,6 +36,16 @@ bool DiscMakerShown(const Screenshot& s)
     return s.At(kBurnTabX - 38, kTopBarTabY - 8) == Rgb(38, 99, 204) && s.At(kSurfaceX, kSurfaceY) == Rgb(32, 38, 52);
 }
 
+// The burnt image's path without ".iso", once the program's log names it;
+// empty when it does not.
+std::string BurntDisc(const std::filesystem::path& log)
+{
+    std::smatch found;
+    const std::string text = WaitForLogLine(log, "disc image written to ") ? ReadFileText(log) : std::string();
+    return std::regex_search(text, found, std::regex("disc image written to (.*)\\.iso")) ? found[1].str()
+                                                                                            : std::string();
+}
+
 class DiscMakerRoad : public ProgramOnDisplayTest {};
 
 TEST_F(DiscMakerRoad, TheBurnScreenShowsTheMovieAndItsBurnWritesTheImage)
@@ -103,11 +113,8 @@ TEST_F(DiscMakerRoad, TheMenuChosenOnTheBurnScreenIsOnTheBurntDisc)
     ASSERT_TRUE(Click(kBurnButtonX, kBurnButtonY));
     ASSERT_TRUE(WaitFor(GapHintShown));
     ASSERT_EQ(RunCommand({"xdotool", "key", "Return"}).exitCode, 0); // "Ignora"
-    ASSERT_TRUE(WaitForLogLine(Log(), "disc image written to ")) << ReadFileText(Log());
-    std::smatch found;
-    const std::string log = ReadFileText(Log());
-    ASSERT_TRUE(std::regex_search(log, found, std::regex("disc image written to (.*)\\.iso")));
-    const std::string video = found[1].str() + "_disc/DVD";
+    const std::string video = BurntDisc(Log()) + "_disc/DVD";
+    ASSERT_NE(video, "_disc/DVD") << ReadFileText(Log());
     const CommandResult streams = RunCommand({"ffprobe", "-v", "error", "-show_entries", "stream=codec_name", "-of",
                                               "csv=p=0", video + "/VIDEO_TS/VIDEO_TS.VOB"});
     EXPECT_NE(streams.output.find("mpeg2video"), std::string::npos) << streams.output;
@@ -171,11 +178,9 @@ TEST_F(DiscMakerRoad, TheMenuTheUserDesignsWithAPictureAndMusicIsOnTheBurntDisc)
     ASSERT_TRUE(Click(kBurnButtonX, kBurnButtonY));
     ASSERT_TRUE(WaitFor(GapHintShown));
     ASSERT_EQ(RunCommand({"xdotool", "key", "Return"}).exitCode, 0); // "Ignora"
-    ASSERT_TRUE(WaitForLogLine(Log(), "disc image written to ")) << ReadFileText(Log());
-    std::smatch found;
-    const std::string log = ReadFileText(Log());
-    ASSERT_TRUE(std::regex_search(log, found, std::regex("disc image written to (.*)\\.iso")));
-    const std::string menu = found[1].str() + "_disc/DVD/VIDEO_TS/VIDEO_TS.VOB";
+    const std::string burnt = BurntDisc(Log());
+    ASSERT_FALSE(burnt.empty()) << ReadFileText(Log());
+    const std::string menu = burnt + "_disc/DVD/VIDEO_TS/VIDEO_TS.VOB";
     // The music sounds through the menu, after its own three seconds too.
     const CommandResult loud = RunCommand({"sh", "-c",
                                            "ffmpeg -i \"$1\" -map 0:a:0 -ss 5 -t 2 -af volumedetect -f null - 2>&1 | "
