@@ -597,6 +597,12 @@ TEST_F(DiscConversionTest, AMenuEncodesAtTheDiscsFrameForItsLength)
     EXPECT_NEAR(std::stod(duration.output), 8.0, 0.04 + 0.5) << "the muxer's start offset aside";
     const auto bytes = static_cast<double>(fs::file_size(file));
     EXPECT_NEAR(static_cast<double>(estimated), bytes, bytes * 0.1);
+    // An output that cannot be written fails, as does one too long for the
+    // export job.
+    EXPECT_EQ(CBEncodeMenu(menu, (file + "/inside.mpg").c_str(), &options, &format), 1) << "a file is no folder";
+    EXPECT_EQ(CBEncodeMenu(menu, (temp.Path().string() + "/" + std::string(300, 'm') + ".mpg").c_str(), &options,
+                           &format),
+              1);
     // A record too short for the options is refused.
     options.cbSize = sizeof options - 1;
     EXPECT_EQ(CBEncodeMenu(menu, file.c_str(), &options, &format), 1);

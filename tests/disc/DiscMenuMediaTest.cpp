@@ -146,11 +146,11 @@ TEST_F(DiscMenuMediaTest, TheMenuPictureShowsWhereItsAlphaIsBrightOverTheBackgro
     EXPECT_TRUE(Near(At(second, kW / 8), RGB(220, 0, 0))) << std::hex << At(second, kW / 8);
 }
 
-// Menu audio: a sound file looped over the item, and a video's sound
+// Menu audio: a sound file's first second looped over the item, and a video's sound
 // without its pictures; each on the first track free at its place.
 TEST_F(DiscMenuMediaTest, MenuAudioIsTheSoundOnlyLoopedOverTheItem)
 {
-    const std::string tone = Tone("tone.wav", 48000, 2, 1.0);
+    const std::string tone = Tone("tone.wav", 48000, 2, 2.0);
     const std::string clip = dir / "media/clip.avi";
     loader::Run({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "color=red:size=80x60:rate=25:duration=1", "-f",
                  "lavfi", "-i", "sine=frequency=440:duration=1", "-c:v", "mjpeg", "-c:a", "pcm_s16le", "-shortest",
@@ -165,13 +165,14 @@ TEST_F(DiscMenuMediaTest, MenuAudioIsTheSoundOnlyLoopedOverTheItem)
         int32_t track, start, end;
         uint32_t media;
         bool loops;
+        int32_t loopLength;
     };
     std::vector<Row> rows;
     int32_t index = 0;
     for (SampleInfo* t : TracksOf(menu)) {
         for (PlayListEntry* o : ObjectsOf(t)) {
             rows.push_back({index, o->ple_StartZeit, o->ple_EndZeit, ObjectMediaFlags(o) & (MF_VIDEO | MF_PICTURE),
-                            (o->ple_Flags & PLE_LOOP_INIT) != 0});
+                            (o->ple_Flags & PLE_LOOP_INIT) != 0, o->ple_LoopEnd - o->ple_LoopStart});
             EXPECT_EQ(GetTrackMarks(t), kMenuVisualTracks) << index;
         }
         ++index;
@@ -184,6 +185,7 @@ TEST_F(DiscMenuMediaTest, MenuAudioIsTheSoundOnlyLoopedOverTheItem)
         EXPECT_NEAR(rows[i].end, 3 * second, second / 25) << i;
         EXPECT_EQ(rows[i].media, 0u) << i;
         EXPECT_TRUE(rows[i].loops) << i;
+        EXPECT_NEAR(rows[i].loopLength, second, second / 25) << "the second played, repeated: " << i;
     }
     // Nothing to insert is no failure; a short record is.
     EXPECT_EQ(CB_AddMenuAudio(menu, "", &looped), 0);

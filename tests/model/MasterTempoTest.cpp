@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -73,13 +74,20 @@ TEST_F(MasterTempoTest, ProgressCountsTheObjectsAndAdaptedSourcesAreMarkedMeanwh
         seen.emplace_back(position * 10 + to, (source.pi_StateFlags & PI_STATE_MIDI_KEEP_TIMES) != 0);
         return 0;
     };
+    static std::vector<std::string> shown;
+    shown.clear();
+    GetRequesterServices().ProgressOpen = [](const char* text, int) { shown.push_back(text); };
+    GetRequesterServices().ProgressClose = [] { shown.push_back("closed"); };
     source.pi_StateFlags = PI_STATE_MIDI_KEEP_TIMES; // left from elsewhere
     ASSERT_EQ(SetProjektMasterTempo(movie->vip, 60.0, 1.0, nullptr), 0);
+    EXPECT_EQ(shown, (std::vector<std::string>{"ADAPTING OBJECTS TO NEW MASTER TEMPO", "closed"}));
     // Position and range (3 objects) at each step, and the shared source's mark.
     EXPECT_EQ(seen, (std::vector<std::pair<int64_t, bool>>{{13, false}, {23, true}, {33, true}}));
     EXPECT_EQ(source.pi_StateFlags & PI_STATE_MIDI_KEEP_TIMES, 0u);
     objects[0]->ple_PI = objects[1]->ple_PI = nullptr;
     GetRequesterServices().ProgressSetPos = nullptr;
+    GetRequesterServices().ProgressOpen = nullptr;
+    GetRequesterServices().ProgressClose = nullptr;
 }
 
 // The start marker follows its bar.
