@@ -139,6 +139,14 @@ TEST_F(DiscMenuMediaTest, TheMenuPictureShowsWhereItsAlphaIsBrightOverTheBackgro
     EXPECT_TRUE(Near(At(second, kW / 8), RGB(0, 0, 230))) << std::hex << At(second, kW / 8);
     EXPECT_TRUE(Near(At(second, kW * 7 / 8), RGB(220, 0, 0))) << std::hex << At(second, kW * 7 / 8);
 
+    // A movie that is no open arrangement is refused.
+    int notAMovie = 0;
+    TMenuVisual movie{};
+    movie.cbSize = sizeof movie;
+    movie.sourceKind = 1;
+    movie.source = &notAMovie;
+    const TInsertInfo whole = Insert(0, 2000);
+    EXPECT_EQ(CBAddMenuVisual(menu, &movie, &whole), 1);
     // No room for a second overlay: the picture's track is taken.
     EXPECT_EQ(CBSetMenuPicture(menu, reinterpret_cast<const TDibHeader*>(picture.bytes.data()), nullptr), 1);
     EXPECT_EQ(CBClearMenuPicture(menu), 0);
