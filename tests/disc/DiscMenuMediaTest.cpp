@@ -125,6 +125,17 @@ TEST_F(DiscMenuMediaTest, TheMenuPictureShowsWhereItsAlphaIsBrightOverTheBackgro
     const int32_t second = menu->pi_Periods;
     EXPECT_NEAR(GetProjektEnd(menu, false), 2 * second, second / 25);
 
+    // A movie that is no open arrangement is refused.
+    ArrangementBuilder unlisted(1);
+    unlisted.Add(0, 0, 2 * second);
+    RemoveNode(unlisted.vip, &SampleBase->sb_PLProjektCount, 0);
+    TMenuVisual movie{};
+    movie.cbSize = sizeof movie;
+    movie.sourceKind = 1;
+    movie.source = unlisted.vip;
+    const TInsertInfo whole = Insert(0, 2000);
+    EXPECT_EQ(CBAddMenuVisual(menu, &movie, &whole), 1);
+    AddTailNode(&SampleBase->sb_PLProjektList, unlisted.vip, &SampleBase->sb_PLProjektCount, 0);
     // The module's picture: blue; its alpha: white on the left half.
     const Picture24 picture(kW, kH, [](int, int) { return RGB(0, 0, 230); });
     const Picture24 alpha(kW, kH, [](int x, int) { return x < kW / 2 ? RGB(255, 255, 255) : RGB(0, 0, 0); });
@@ -139,14 +150,6 @@ TEST_F(DiscMenuMediaTest, TheMenuPictureShowsWhereItsAlphaIsBrightOverTheBackgro
     EXPECT_TRUE(Near(At(second, kW / 8), RGB(0, 0, 230))) << std::hex << At(second, kW / 8);
     EXPECT_TRUE(Near(At(second, kW * 7 / 8), RGB(220, 0, 0))) << std::hex << At(second, kW * 7 / 8);
 
-    // A movie that is no open arrangement is refused.
-    int notAMovie = 0;
-    TMenuVisual movie{};
-    movie.cbSize = sizeof movie;
-    movie.sourceKind = 1;
-    movie.source = &notAMovie;
-    const TInsertInfo whole = Insert(0, 2000);
-    EXPECT_EQ(CBAddMenuVisual(menu, &movie, &whole), 1);
     // No room for a second overlay: the picture's track is taken.
     EXPECT_EQ(CBSetMenuPicture(menu, reinterpret_cast<const TDibHeader*>(picture.bytes.data()), nullptr), 1);
     EXPECT_EQ(CBClearMenuPicture(menu), 0);
