@@ -31,6 +31,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -92,23 +93,37 @@ struct DiscBenchMovie {
     tev::test::TempDir dir;
     ArrangementBuilder movie{1};
     bool started = false;
+    // The filmed picture as raw frames, for ffmpeg.
+    std::string picture = dir / "picture.bgr";
 };
 
-void BM_DvdConversionAgainstFfmpeg(benchmark::State& state)
+// The benchmark's disc movie and its picture file. The audio engine starts
+// first: the movie's arrangement needs it. Null, the benchmark skipped,
+// when either does not start.
+std::unique_ptr<DiscBenchMovie> StartDiscBench(benchmark::State& state)
 {
     if (!AudioEngineStartedForExports(tev::test::BinaryDir().c_str())) {
         state.SkipWithError("the audio engine did not start");
-        return;
+        return nullptr;
     }
-    DiscBenchMovie disc;
-    if (!disc.started) {
+    auto disc = std::make_unique<DiscBenchMovie>();
+    if (!disc->started) {
         state.SkipWithError("the disc maker did not start");
-        return;
+        return nullptr;
     }
-    const tev::test::TempDir& dir = disc.dir;
+    WriteFilmedPicture(disc->picture, kWidth, kHeight);
+    return disc;
+}
+
+void BM_DvdConversionAgainstFfmpeg(benchmark::State& state)
+{
+    const std::unique_ptr<DiscBenchMovie> disc = StartDiscBench(state);
+    if (!disc)
+        return;
+    const tev::test::TempDir& dir = disc->dir;
+    const std::string& picture = disc->picture;
     const auto convert = DiscMakerEntry<ConvertDiscMovieFn>("ConvertDiscMovie");
-    const std::string picture = dir / "picture.bgr", ours = dir / "movie.mpg";
-    WriteFilmedPicture(picture, kWidth, kHeight);
+    const std::string ours = dir / "movie.mpg";
     const std::vector<std::string> ffmpeg = FfmpegDvdCommand(picture, dir / "ffmpeg.mpg");
     double convertSeconds = 0, ffmpegSeconds = 0;
     for (auto _ : state) {
@@ -138,19 +153,13 @@ using AuthorDiscFn = int (*)(uint32_t disc, const char* folder, const char* imag
 
 void BM_DvdBurnAgainstFfmpegAndTheSameTools(benchmark::State& state)
 {
-    if (!AudioEngineStartedForExports(tev::test::BinaryDir().c_str())) {
-        state.SkipWithError("the audio engine did not start");
+    const std::unique_ptr<DiscBenchMovie> disc = StartDiscBench(state);
+    if (!disc)
         return;
-    }
-    DiscBenchMovie disc;
-    if (!disc.started) {
-        state.SkipWithError("the disc maker did not start");
-        return;
-    }
-    const tev::test::TempDir& dir = disc.dir;
+    const tev::test::TempDir& dir = disc->dir;
+    const std::string& picture = disc->picture;
     const auto author = DiscMakerEntry<AuthorDiscFn>("AuthorDisc");
-    const std::string picture = dir / "picture.bgr", reference = dir / "reference";
-    WriteFilmedPicture(picture, kWidth, kHeight);
+    const std::string reference = dir / "reference";
     const std::string encoded = reference + "/title01.mpg", xml = reference + "/dvdauthor.xml";
     std::filesystem::create_directories(reference);
     tev::test::WriteFileText(xml, discauthoring::TitleSetXml(reference + "/DVD", {{encoded, {0}}}, false));
@@ -177,18 +186,11 @@ constexpr int kStillSeconds = 8;
 
 void BM_StillMenuAgainstFfmpeg(benchmark::State& state)
 {
-    if (!AudioEngineStartedForExports(tev::test::BinaryDir().c_str())) {
-        state.SkipWithError("the audio engine did not start");
+    const std::unique_ptr<DiscBenchMovie> disc = StartDiscBench(state);
+    if (!disc)
         return;
-    }
-    DiscBenchMovie disc;
-    if (!disc.started) {
-        state.SkipWithError("the disc maker did not start");
-        return;
-    }
-    const tev::test::TempDir& dir = disc.dir;
-    const std::string picture = dir / "picture.bgr";
-    WriteFilmedPicture(picture, kWidth, kHeight);
+    const tev::test::TempDir& dir = disc->dir;
+    const std::string& picture = disc->picture;
     // The same picture as a bottom-up DIB: the raw rows reversed.
     const size_t rowBytes = size_t(kWidth) * 3;
     std::vector<uint8_t> dib(sizeof(BITMAPINFOHEADER) + rowBytes * kHeight);

@@ -4,6 +4,7 @@
 #include "disc/DiscConversion.h"
 #include "disc/DiscFunctionRequests.h"
 #include "disc/DiscMenuEncoding.h"
+#include "disc/DiscMenuMediaInfo.h"
 #include "disc/DiscMenuLoops.h"
 #include "disc/DiscMenus.h"
 #include "disc/DiscUpload.h"
@@ -127,7 +128,13 @@ const TDiscMakerCallbacks& BuildDiscMakerCallbacks(int useBufferBurn)
     table.Word(kWordEncodeStillImage) = AsCallback(&CBEncodeStillImage);
     table.Word(kWordAskTempDir) = AsCallback(&CBAskTempDir);
     table.Word(kWordBurnPictureDisc) = AsCallback(&CBBurnPictureDisc);
+    table.Word(kWordGetVideofileInfo) = AsCallback(&CBGetVideofileInfo);
+    table.Word(kWordGetVideoFrame) = AsCallback(&CBGetVideoFrame);
     table.Word(kWordSplitMovieForDiscs) = AsCallback(&CBSplitMovieForDiscs);
+    table.Word(kWordGetAudiofileInfo) = AsCallback(&CBGetAudiofileInfo);
+    table.Word(kWordConvertAudiofile) = AsCallback(&CBConvertAudiofile);
+    table.Word(kWordGetPictureInfo) = AsCallback(&CBGetPictureInfo);
+    table.Word(kWordGetPictureBits) = AsCallback(&CBGetPictureBits);
     table.Word(kWordBackupDiscProject) = AsCallback(&CBBackupDiscProject);
     table.Word(kWordLoadEncoderSettingsFile) = AsCallback(&CBLoadEncoderSettingsFile);
     table.Word(kWordDiscTypeChanged) = AsCallback(&CBDiscTypeChanged);
@@ -138,10 +145,13 @@ const TDiscMakerCallbacks& BuildDiscMakerCallbacks(int useBufferBurn)
     table.Word(kWordGetMenuInfo) = AsCallback(&CBGetMenuInfo);
     table.Word(kWordClearMenuVisuals) = AsCallback(&CBClearMenuVisuals);
     table.Word(kWordSetMenuCommon) = AsCallback(&CBSetMenuCommon);
+    table.Word(kWordAddMenuVisual) = AsCallback(&CBAddMenuVisual);
+    table.Word(kWordAddMenuAudio) = AsCallback(&CB_AddMenuAudio);
     table.Word(kWordCopyMenuOverlays) = AsCallback(&CBCopyMenuOverlays);
     table.Word(kWordClearMenuBackground) = AsCallback(&CBClearMenuBackground);
     table.Word(kWordUnusedMenuWord) = AsCallback(&CBUnusedMenuWord);
     table.Word(kWordClearMenuPicture) = AsCallback(&CBClearMenuPicture);
+    table.Word(kWordSetMenuPicture) = AsCallback(&CBSetMenuPicture);
     table.Word(kWordEncodeMenu) = AsCallback(&CBEncodeMenu);
     table.Word(kWordGetMenuEditInfo) = AsCallback(&CBGetMenuEditInfo);
     table.Word(kWordUploadFiles) = AsCallback(&CBUploadFiles);

@@ -11,11 +11,13 @@
 #include "core/Logger.h"
 #include "core/Messages.h"
 #include "core/PathNames.h"
+#include "import/ImportFileFilters.h"
 #include "model/Projekt.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/user/Messages.h"
 #include "platform/user/Paint.h"
 #include "platform/user/Window.h"
+#include "shell/FileRequesters.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -35,6 +37,9 @@ constexpr COLORREF kTabBackground = RGB(32, 38, 52), kTabText = RGB(230, 232, 23
 constexpr COLORREF kMonitorColour = RGB(0, 0, 0), kButtonColour = RGB(60, 110, 170);
 constexpr DWORD kDiscImageCfg = 0xC0006; // the program ini as installation file
 constexpr UINT kBurnButtonText = 8458, kBurnFailedText = 8459, kMenuRowText = 8472, kNoMenuText = 8473;
+constexpr UINT kPictureMenuText = 8474, kMusicRowText = 8475, kNoMusicText = 8476, kPictureTitle = 8477,
+               kMusicTitle = 8478;
+constexpr int kMenuPicture = 0, kMenuMusic = 1;
 constexpr int kMenuChoiceHeight = 24;
 constexpr COLORREF kMenuChoiceColour = RGB(48, 56, 74);
 constexpr const char* kMenuTemplateFolder = "DiscMenus";
@@ -43,6 +48,8 @@ using AuthorDiscFn = int (*)(uint32_t disc, const char* folder, const char* imag
                              void* user);
 using SetDiscMenuTemplateFn = int (*)(uint32_t disc, const char* path);
 using GetDiscMenuTemplateFn = int (*)(uint32_t disc, char* buffer, int size);
+using SetDiscMenuMediaFn = int (*)(uint32_t disc, int kind, const char* path);
+using GetDiscMenuMediaFn = int (*)(uint32_t disc, int kind, char* buffer, int size);
 
 struct TabChapter {
     std::string text;
@@ -58,9 +65,11 @@ struct TabMovie {
     std::vector<uint8_t> thumbnail;
 };
 
-// A menu the disc may get: a shipped template, or none (empty path).
+// A menu the disc may get: a shipped template, none (empty path), or a
+// picture of the user's (the last choice, no path).
 struct MenuChoice {
     std::string name, path;
+    bool picture = false;
 };
 
 struct TabState {
@@ -68,6 +77,7 @@ struct TabState {
     std::vector<TabMovie> movies;
     std::vector<MenuChoice> menus;
     std::string chosenMenu;
+    std::string menuPicture, menuMusic;
     std::string discLine;
     std::string status;
 };
@@ -169,7 +179,32 @@ std::vector<MenuChoice> ReadMenuChoices()
     std::sort(templates.begin(), templates.end());
     for (const fs::path& path : templates)
         choices.push_back({path.stem().string(), path.string()});
+    choices.push_back({LoadResString(kPictureMenuText), "", true});
     return choices;
+}
+
+std::string ChosenMenuMedia(int kind)
+{
+    auto get = DiscMakerEntry<GetDiscMenuMediaFn>("GetDiscMenuMedia");
+    char path[1024] = {};
+    return get && get(TabVideoDisc(), kind, path, sizeof path) >= 0 ? path : "";
+}
+
+void SetMenuMedia(int kind, const std::string& path)
+{
+    if (auto set = DiscMakerEntry<SetDiscMenuMediaFn>("SetDiscMenuMedia"))
+        (void)set(TabVideoDisc(), kind, path.c_str());
+    (kind == kMenuPicture ? Tab().menuPicture : Tab().menuMusic) = ChosenMenuMedia(kind);
+}
+
+// A picture or sound file the user picks; empty when cancelled.
+std::string AskMenuMedia(UINT title, UINT filter)
+{
+    std::string path, folder, name;
+    return AskFileNameTitled(&path, LoadResString(title), &folder, &name, BuildImportFileFilter(filter).c_str(), 1,
+                             true, 0, nullptr) == 1
+               ? path
+               : std::string();
 }
 
 std::string ChosenMenu()
@@ -179,11 +214,31 @@ std::string ChosenMenu()
     return get && get(TabVideoDisc(), path, sizeof path) >= 0 ? path : "";
 }
 
+// A template (or none) takes the place of a picture menu; a picture menu
+// asks for its picture and keeps the choice before when none is picked.
 void ChooseMenu(const MenuChoice& choice)
 {
+    const std::string picture = choice.picture ? AskMenuMedia(kPictureTitle, FILTER_PHOTOS) : std::string();
+    if (choice.picture && picture.empty())
+        return;
     if (auto set = DiscMakerEntry<SetDiscMenuTemplateFn>("SetDiscMenuTemplate"))
         (void)set(TabVideoDisc(), choice.path.c_str());
+    SetMenuMedia(kMenuPicture, picture);
     Tab().chosenMenu = ChosenMenu();
+}
+
+bool IsChosenMenu(const TabState& tab, const MenuChoice& choice)
+{
+    return choice.picture ? !tab.menuPicture.empty() : tab.menuPicture.empty() && choice.path == tab.chosenMenu;
+}
+
+// The music row below the menu choices: the chosen file (or "..."), which
+// picks another, two choices wide, and "Nessuna", which takes it off.
+RECT MusicRowRect(const RECT& client, size_t menuChoices, int column)
+{
+    const int top = MenuChoiceRect(client, menuChoices - 1).bottom + kRowGap + kLineHeight;
+    const RECT left = MenuChoiceRect(client, column == 0 ? 0 : 2), right = MenuChoiceRect(client, column == 0 ? 1 : 2);
+    return {left.left, top, right.right, top + kMenuChoiceHeight};
 }
 
 void FillBox(HDC dc, const RECT& rect, COLORREF colour)
@@ -235,9 +290,23 @@ void PaintTab(HWND hwnd)
     Text(dc, monitor.left, monitor.bottom + kMargin, LoadResString(kMenuRowText), kTabText);
     for (size_t i = 0; i < tab.menus.size(); ++i) {
         RECT box = MenuChoiceRect(client, i);
-        FillBox(dc, box, tab.menus[i].path == tab.chosenMenu ? kButtonColour : kMenuChoiceColour);
+        FillBox(dc, box, IsChosenMenu(tab, tab.menus[i]) ? kButtonColour : kMenuChoiceColour);
         SetTextColor(dc, kTabText);
-        DrawText(dc, tab.menus[i].name.c_str(), -1, &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        const std::string name = tab.menus[i].picture && !tab.menuPicture.empty()
+                                     ? fs::path(tab.menuPicture).filename().string()
+                                     : tab.menus[i].name;
+        DrawText(dc, name.c_str(), -1, &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
+    }
+    if (!tab.menus.empty()) {
+        RECT music = MusicRowRect(client, tab.menus.size(), 0), none = MusicRowRect(client, tab.menus.size(), 1);
+        Text(dc, music.left, music.top - kLineHeight, LoadResString(kMusicRowText), kTabText);
+        FillBox(dc, music, tab.menuMusic.empty() ? kMenuChoiceColour : kButtonColour);
+        FillBox(dc, none, tab.menuMusic.empty() ? kButtonColour : kMenuChoiceColour);
+        SetTextColor(dc, kTabText);
+        const std::string chosen = tab.menuMusic.empty() ? std::string("...")
+                                                         : fs::path(tab.menuMusic).filename().string();
+        DrawText(dc, chosen.c_str(), -1, &music, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
+        DrawText(dc, LoadResString(kNoMusicText), -1, &none, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     }
     const RECT button = ButtonRect(client);
     FillBox(dc, button, kButtonColour);
@@ -262,11 +331,18 @@ LRESULT CALLBACK EditTabProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         const POINT at{static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam))};
         if (PtInRect(&button, at))
             (void)BurnDiscFromEditTab();
-        for (size_t i = 0; i < Tab().menus.size(); ++i)
-            if (const RECT box = MenuChoiceRect(client, i); PtInRect(&box, at)) {
-                ChooseMenu(Tab().menus[i]);
-                InvalidateRect(hwnd, nullptr, TRUE);
-            }
+        const std::vector<MenuChoice> menus = Tab().menus;
+        for (size_t i = 0; i < menus.size(); ++i)
+            if (const RECT box = MenuChoiceRect(client, i); PtInRect(&box, at))
+                ChooseMenu(menus[i]);
+        if (!menus.empty()) {
+            if (const RECT music = MusicRowRect(client, menus.size(), 0); PtInRect(&music, at))
+                if (const std::string file = AskMenuMedia(kMusicTitle, FILTER_AUDIO_NO_CD); !file.empty())
+                    SetMenuMedia(kMenuMusic, file);
+            if (const RECT none = MusicRowRect(client, menus.size(), 1); PtInRect(&none, at))
+                SetMenuMedia(kMenuMusic, "");
+        }
+        InvalidateRect(hwnd, nullptr, TRUE);
         return 0;
     }
     default: return DefWindowProc(hwnd, msg, wParam, lParam);
@@ -328,6 +404,8 @@ void RefreshDiscMakerTabSurface()
     tab.discLine = DiscLine();
     tab.menus = ReadMenuChoices();
     tab.chosenMenu = ChosenMenu();
+    tab.menuPicture = ChosenMenuMedia(kMenuPicture);
+    tab.menuMusic = ChosenMenuMedia(kMenuMusic);
     if (tab.window)
         InvalidateRect(tab.window, nullptr, TRUE);
 }

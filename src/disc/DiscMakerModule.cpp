@@ -1,5 +1,7 @@
 #include "disc/DiscMakerModule.h"
 
+#include "disc/DiscMenuMediaInfo.h"
+
 #include "disc/DiscMakerCallbacks.h"
 #include "disc/DiscMovies.h"
 #include "disc/DiscProject.h"
@@ -234,6 +236,7 @@ void ExitDiscMaker()
     GetDiscServices().HideDiscMakerEditTab();
     GetDiscServices().DestroyDiscMakerWindow();
     (void)DeleteVideoDiscOf(GetCurrentDiscProject());
+    ReleaseBackgroundMedia();
     if (const auto exit = DiscMakerEntry<ExitDMDLLFn>("ExitDMDLL"))
         exit();
 }

@@ -16,6 +16,7 @@
 #include "export/ExportParams.h"
 #include "model/Projekt.h"
 #include "model/Queries.h"
+#include "video/ObjectGeometry.h"
 
 #include <cmath>
 #include <cstring>
@@ -120,6 +121,23 @@ void TakeBackMenuTiming(IZQVideoExport* exporter)
         (void)parameters->SetParameter(kParamMenuTiming, 5, &off, sizeof off, 0);
     GetBurnerUI().SetFrameCountAnswer(0, 0, 0);
 }
+
+// Pictures on menus are stretched over narrow bars (under an eleventh of
+// the frame) instead of showing them, for the length of the encoding.
+class MenuStretchThreshold {
+public:
+    MenuStretchThreshold() : m_kept(GetVideoGeometrySettings().stretchThreshold)
+    {
+        GetVideoGeometrySettings().stretchThreshold = kMenuStretchThreshold;
+    }
+    ~MenuStretchThreshold() { GetVideoGeometrySettings().stretchThreshold = m_kept; }
+    MenuStretchThreshold(const MenuStretchThreshold&) = delete;
+    MenuStretchThreshold& operator=(const MenuStretchThreshold&) = delete;
+
+private:
+    static constexpr int32_t kMenuStretchThreshold = 11;
+    int32_t m_kept;
+};
 
 } // namespace
 
@@ -237,6 +255,7 @@ extern "C" int CBEncodeMenu(void* project, const char* output, const TEncodeOpti
         ui.SetSubRange(0, 100);
         LogPrintf(DiscMakerLogLevel(), "EstimateMovieSize %ld Bytes\n", static_cast<long>(EstimateMovieSize(menu)));
 
+        const MenuStretchThreshold stretched;
         ExportJob job;
         job.Clear();
         SetFileLimits(job, output, -1, CurrentDisc().type == disctype::kBluRay);

@@ -9,6 +9,7 @@
 #include "core/Messages.h"
 #include "core/PathNames.h"
 #include "core/TextFormat.h"
+#include "editing/ProjectLookups.h"
 #include "editing/ProjectNaming.h"
 #include "editing/VirtClip.h"
 #include "model/EffectValues.h"
@@ -18,6 +19,7 @@
 #include "model/TimeFormats.h"
 #include "model/TrackOperations.h"
 #include "model/Undo.h"
+#include "projectfiles/DiscProjectReader.h"
 #include "projectfiles/ProjectEntryPoints.h"
 #include "shell/WorkFolders.h"
 #include "video/ObjectGeometry.h"
@@ -343,12 +345,31 @@ void FillMenuPlaceholders(ProjektInfo* menu, const std::vector<ProjektInfo*>& mo
     CreateUndoProjekt(menu);
 }
 
+namespace {
+
+// A menu of the template's file name that the disc project file holds.
+ProjektInfo* StoredDiscMenu(const char* templatePath)
+{
+    ProjektInfo* disc = CurrentDiscProject();
+    if (!disc || !disc->pi_FileName[0])
+        return nullptr;
+    const std::string file = JoinPathString(disc->pi_DirName, disc->pi_FileName);
+    if (!std::filesystem::is_regular_file(file))
+        return nullptr;
+    return LoadDiscProjectMovieByName(file.c_str(), GetFileNameString(templatePath).c_str(), 0);
+}
+
+} // namespace
+
 extern "C" void* CBOpenMenu(const char* templatePath, void* movie, uint32_t flags)
 {
     if (!templatePath || !*templatePath)
         return nullptr;
-    char answer[2] = "?";
-    ProjektInfo* menu = LoadProjectFileByType(templatePath, 0, 0, answer, kOpenTemplateFlags);
+    ProjektInfo* menu = StoredDiscMenu(templatePath);
+    if (!menu) {
+        char answer[2] = "?";
+        menu = LoadProjectFileByType(templatePath, 0, 0, answer, kOpenTemplateFlags);
+    }
     if (!menu)
         return nullptr;
     const std::string name = LoadResStringDefault(kMenuNameTextId, "Menu");

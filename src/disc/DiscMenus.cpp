@@ -22,7 +22,6 @@
 #include <cstring>
 #include <string>
 #include <strings.h>
-#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -36,45 +35,12 @@ constexpr UINT kMenuNameText = 7581;
 // A menu of the disc maker that the user edits in the program's editor.
 constexpr uint32_t kWorkingMenuFlags = PI_STATE_DISC_MENU | PI_STATE_KEEP_OPEN;
 
-// The marks live beside the tracks: the module's marks mean nothing to the
-// rest of the program and are not saved.
-std::unordered_map<const SampleInfo*, uint32_t>& TrackMarks()
-{
-    static std::unordered_map<const SampleInfo*, uint32_t> marks;
-    return marks;
-}
-
-ProjektInfo* ListedMenu(void* project)
-{
-    auto* p = static_cast<ProjektInfo*>(project);
-    return p && IsVIPInList(p) ? p : nullptr;
-}
-
 std::vector<SampleInfo*> TracksOfMenu(ProjektInfo* project)
 {
     std::vector<SampleInfo*> tracks;
     for (SampleInfo* track : TracksOf(project))
         tracks.push_back(track);
     return tracks;
-}
-
-// The module's record copied into a zeroed one of the size the program
-// knows; a record shorter than that is refused with its message.
-template <class Record>
-Record CheckedRecord(const Record* given, const char* message)
-{
-    if (!given || given->cbSize < sizeof(Record))
-        THROW_INFO_EXCEPTION_TEXT(E_FAIL, message);
-    Record local{};
-    std::memcpy(&local, given, sizeof local);
-    return local;
-}
-
-int MenuCallbackFailed(const CInfoException& e, const char* name)
-{
-    LogPrintf(DiscMakerLogLevel(), "%s%s failed", kDiskMakerPrefix, name);
-    e.Trace(DiscMakerLogLevel());
-    return MapModuleResult(e.GetResult());
 }
 
 MarkerListEntry* FindMenuLoopMarker(ProjektInfo* project)
@@ -87,6 +53,19 @@ MarkerListEntry* FindMenuLoopMarker(ProjektInfo* project)
 }
 
 } // namespace
+
+ProjektInfo* ListedMenu(void* project)
+{
+    auto* p = static_cast<ProjektInfo*>(project);
+    return p && IsVIPInList(p) ? p : nullptr;
+}
+
+int MenuCallbackFailed(const CInfoException& e, const char* name)
+{
+    LogPrintf(DiscMakerLogLevel(), "%s%s failed", kDiskMakerPrefix, name);
+    e.Trace(DiscMakerLogLevel());
+    return MapModuleResult(e.GetResult());
+}
 
 std::string DiscMenuFolder()
 {
@@ -129,18 +108,14 @@ int ClearMarkedMenuTracks(void* menu, uint32_t marks)
 
 } // namespace
 
-uint32_t GetTrackMarks(const SampleInfo* track)
-{
-    const auto found = TrackMarks().find(track);
-    return found == TrackMarks().end() ? 0 : found->second;
-}
+// The marks are the track's third flag word, which nothing else of the
+// program uses: they go with the track and are saved with a stored menu.
+uint32_t GetTrackMarks(const SampleInfo* track) { return track ? track->si_TrackFlags3 : 0; }
 
-void SetTrackMarks(const SampleInfo* track, uint32_t marks)
+void SetTrackMarks(SampleInfo* track, uint32_t marks)
 {
-    if (marks)
-        TrackMarks()[track] = marks;
-    else
-        TrackMarks().erase(track);
+    if (track)
+        track->si_TrackFlags3 = marks;
 }
 
 int32_t ClearMarkedTracks(ProjektInfo* project, uint32_t marks)
@@ -242,8 +217,6 @@ extern "C" int CBCloseMenu(void* project)
         return 1;
     menu->pi_StateFlags &= ~PI_STATE_KEEP_OPEN;
     SetProjektChangeCount(menu, 0);
-    for (SampleInfo* track : TracksOf(menu))
-        SetTrackMarks(track, 0);
     if (ReplacedMenuReference() == menu)
         ReplacedMenuReference() = nullptr;
     CloseProjekt(menu);
@@ -257,7 +230,7 @@ extern "C" int CBGetMenuInfo(void* project, TDiscMenuInfo* info)
         ProjektInfo* menu = ListedMenu(project);
         if (!menu || !info)
             return 1;
-        TDiscMenuInfo local = CheckedRecord(info, "wrong TDiscMenuInfo::cbSize");
+        TDiscMenuInfo local = CheckedMenuRecord(info, "wrong TDiscMenuInfo::cbSize");
         local.length = PositionToDiscTime(GetProjektEnd(menu, true), menu);
         local.frameRate = static_cast<float>(menu->pi_FrameRate);
         const MarkerListEntry* loop = FindMenuLoopMarker(menu);
@@ -289,7 +262,7 @@ extern "C" int CBSetMenuCommon(void* project, const TMenuCommon* common)
         ProjektInfo* menu = ListedMenu(project);
         if (!menu || !common)
             return 1;
-        const TMenuCommon local = CheckedRecord(common, "wrong TMenuCommon::cbSize");
+        const TMenuCommon local = CheckedMenuRecord(common, "wrong TMenuCommon::cbSize");
         menu->pi_AspectRatio = local.aspect;
         if (local.length.value > 0)
             menu->pi_Size = DiscTimeToPosition(local.length, menu);
@@ -322,7 +295,7 @@ extern "C" int CBGetMenuEditInfo(void* project, TMenuEditInfo* info)
     try {
         if (!project || !info)
             return 1;
-        TMenuEditInfo local = CheckedRecord(info, "wrong TMenuEditInfo::cbSize");
+        TMenuEditInfo local = CheckedMenuRecord(info, "wrong TMenuEditInfo::cbSize");
         ProjektInfo*& replaced = ReplacedMenuReference();
         if (ProjektInfo* menu = ListedMenu(project)) {
             local.modified = GetProjektChangeCount(menu) != 0 ? 1 : 0;

@@ -7,9 +7,12 @@
 
 #include "disc/module/DiscMakerRecords.h"
 
+#include "core/InfoException.h"
 #include "model/records/ModelRecords.h"
+#include "platform/win32/Errors.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 // Track marks of menus.
@@ -20,8 +23,24 @@ constexpr uint32_t kMenuPictureTracks = 0x8;
 // The name of the marker where a menu starts to loop.
 inline constexpr const char* kMenuLoopMarker = "Menuloop";
 
+// The module's record copied into a zeroed one of the size the program
+// knows; a record shorter than that is refused with its message (E_FAIL).
+template <class Record>
+Record CheckedMenuRecord(const Record* given, const char* message)
+{
+    if (!given || given->cbSize < sizeof(Record))
+        THROW_INFO_EXCEPTION_TEXT(E_FAIL, message);
+    Record local{};
+    std::memcpy(&local, given, sizeof local);
+    return local;
+}
+// A failure inside the callback of that name, traced and answered mapped.
+int MenuCallbackFailed(const CInfoException& e, const char* name);
+// The project when it is a listed arrangement; null otherwise.
+ProjektInfo* ListedMenu(void* project);
+
 uint32_t GetTrackMarks(const SampleInfo* track);
-void SetTrackMarks(const SampleInfo* track, uint32_t marks);
+void SetTrackMarks(SampleInfo* track, uint32_t marks);
 // The tracks with any of the marks emptied and the marks cleared: their
 // number, -1 for a project that is not listed.
 int32_t ClearMarkedTracks(ProjektInfo* project, uint32_t marks);
@@ -50,4 +69,11 @@ int CBClearMenuBackground(void* menu);
 int CBUnusedMenuWord(void*, void*, void*);
 int CBClearMenuPicture(void* menu);
 int CBGetMenuEditInfo(void* menu, TMenuEditInfo* info);
+// A picture, video or movie laid onto the menu on the first track free at
+// its place; audio likewise (a video's sound only).
+int CBAddMenuVisual(void* menu, const TMenuVisual* visual, const TInsertInfo* insert);
+int CB_AddMenuAudio(void* menu, const char* path, const TInsertInfo* insert);
+// The module's menu picture over everything, seen through the alpha
+// picture beneath it (its brightness), from the loop start to the end.
+int CBSetMenuPicture(void* menu, const TDibHeader* picture, const TDibHeader* alpha);
 }

@@ -1,6 +1,9 @@
 #include "model/MasterTempo.h"
 
 #include "audio/EffectServices.h"
+#include "audio/SampleBase.h"
+#include "audio/VPointer.h"
+#include "core/Messages.h"
 #include "core/Rounding.h"
 #include "model/PlayListEntry.h"
 #include "model/Projekt.h"
@@ -13,6 +16,7 @@ namespace {
 
 constexpr int kTempoStretchOperation = 0x205;
 constexpr uint32_t kStretchedMedia = 0x18;
+constexpr UINT kAdaptingText = 1649;
 
 // The tempo reference lives in the object's seventh word (saved with it).
 int32_t& TempoReferenceOf(PlayListEntry* o) { return o->ple_Words[6]; }
@@ -53,6 +57,21 @@ void AdaptObject(ProjektInfo* movie, PlayListEntry* o, double tempo, double refe
     }
 }
 
+// The marks of sources adapted to the new tempo, on every wave project, on
+// the movie's MIDI projects and on the sources of its objects.
+void ClearAdaptedMarks(ProjektInfo* movie)
+{
+    for (SampleInfo* track : TracksOf(movie))
+        for (PlayListEntry* o : ObjectsOf(track))
+            if (o->ple_PI)
+                o->ple_PI->pi_StateFlags &= ~PI_STATE_MIDI_KEEP_TIMES;
+    if (SampleBase)
+        for (auto* p = FirstEntry<ProjektInfo>(&SampleBase->sb_ProjektList); p; p = NextEntry(p))
+            p->pi_StateFlags &= ~PI_STATE_MIDI_KEEP_TIMES;
+    for (auto* p = FirstEntry<ProjektInfo>(&movie->pi_MidiProjects); p; p = NextEntry(p))
+        p->pi_StateFlags &= ~PI_STATE_MIDI_KEEP_TIMES;
+}
+
 } // namespace
 
 bool ComputeObjectTempoReference(ProjektInfo* movie, PlayListEntry* o)
@@ -86,10 +105,26 @@ bool AdaptObjectsToMasterTempo(ProjektInfo* movie, double tempo, PlayListEntry* 
         return false;
     const double reference = movie->pi_BPMInitial > 1.0 ? movie->pi_BPMInitial : movie->pi_BPM;
     const double change = tempo / movie->pi_BPM;
+    int64_t count = 0;
     for (SampleInfo* track : TracksOf(movie))
-        for (PlayListEntry* o : ObjectsOf(track))
-            if (o != except)
-                AdaptObject(movie, o, tempo, reference, change);
+        for ([[maybe_unused]] PlayListEntry* o : ObjectsOf(track))
+            ++count;
+    StartGlobalProgress(0, count, LoadResStringDefault(kAdaptingText, "ADAPTING OBJECTS TO NEW MASTER TEMPO"), 0, 0,
+                        0);
+    ClearAdaptedMarks(movie);
+    int64_t done = 0;
+    for (SampleInfo* track : TracksOf(movie))
+        for (PlayListEntry* o : ObjectsOf(track)) {
+            (void)UpdateProgress(++done, false);
+            if (o == except)
+                continue;
+            AdaptObject(movie, o, tempo, reference, change);
+            // A source shared by later objects (a MIDI project) is adapted once.
+            if (o->ple_PI)
+                o->ple_PI->pi_StateFlags |= PI_STATE_MIDI_KEEP_TIMES;
+        }
+    ClearAdaptedMarks(movie);
+    EndProgress();
     return true;
 }
 

@@ -13,6 +13,7 @@
 #include "disc/DiscFunctionRequests.h"
 #include "disc/DiscMakerModule.h"
 #include "disc/DiscMenuEncoding.h"
+#include "disc/DiscMenuMediaInfo.h"
 #include "disc/DiscMenus.h"
 #include "disc/DiscProject.h"
 #include "disc/DiscTypes.h"
@@ -28,18 +29,23 @@
 #include "core/InfoException.h"
 #include "listeners/VideoServices.h"
 #include "model/Markers.h"
+#include "shell/WorkFolders.h"
+#include "video/ObjectGeometry.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -86,6 +92,17 @@ IZQVideoFrame* DetailFrame(ProjektInfo*, int64_t position, int32_t, const VideoF
             for (int c = 0; c < 3; ++c)
                 bits[y * stride + x * 3 + c] = static_cast<uint8_t>(((x + shift) ^ (y * (c + 1))) * 7 + (x * y) % 29);
     return frame;
+}
+
+// The picture stretch threshold the engine had at the last detail frame.
+int32_t g_thresholdSeen = -1;
+
+IZQVideoFrame* DetailFrameNotingThreshold(ProjektInfo* source, int64_t position, int32_t at,
+                                          const VideoFrameInfo* wanted, uint32_t flags, PlayListEntry* object,
+                                          IZQVideoAllocator* allocator)
+{
+    g_thresholdSeen = GetVideoGeometrySettings().stretchThreshold;
+    return DetailFrame(source, position, at, wanted, flags, object, allocator);
 }
 
 uint32_t VideoRate()
@@ -182,6 +199,17 @@ protected:
         format->cbSize = sizeof *format;
         return convert(GetDiscProjectVideoDisc(GetCurrentDiscProject()), 0, destination.c_str(), -1, progress, user,
                        info, format);
+    }
+
+    // Chapter markers on the movie at 0, 3 and 7 seconds.
+    void MarkThreeChapters()
+    {
+        const int32_t rate = movie->vip->pi_Periods;
+        for (int32_t at : {0, 3 * rate, 7 * rate}) {
+            MarkerPlacement placement;
+            placement.mp_Position = at;
+            ASSERT_NE(NewCursorEntry(movie->vip, MARKER_CHAPTER, &placement, nullptr), nullptr);
+        }
     }
 
     // The movie lasts `seconds` now.
@@ -285,12 +313,7 @@ TEST_F(DiscConversionTest, TheBurnAuthorsTheChaptersAndWritesAnImageOfTheVideoFo
         if (!tev::test::OnPath(tool))
             GTEST_SKIP() << tool << " authors and reads the disc";
     ASSERT_TRUE(SetDiscTypeFromCommand(2884));
-    const int32_t rate = movie->vip->pi_Periods;
-    for (int32_t at : {0, 3 * rate, 7 * rate}) {
-        MarkerPlacement placement;
-        placement.mp_Position = at;
-        ASSERT_NE(NewCursorEntry(movie->vip, MARKER_CHAPTER, &placement, nullptr), nullptr);
-    }
+    MarkThreeChapters();
     using AuthorDiscFn = int (*)(uint32_t, const char*, const char*, ModuleProgressFn, void*);
     const auto author = DiscMakerEntry<AuthorDiscFn>("AuthorDisc");
     ASSERT_NE(author, nullptr);
@@ -341,54 +364,126 @@ IZQVideoFrame* GreenFrame(ProjektInfo*, int64_t, int32_t, const VideoFrameInfo* 
     return FilledFrame(wanted, allocator, RGB(0, 200, 0));
 }
 
+// The program's readers of media and project files while it lives; the
+// menus' background project goes with them.
+struct ProgramReaders {
+    ProgramReaders() : created(CreateImportController() != nullptr)
+    {
+        InstallImportServices();
+        InstallProjectFileServices();
+    }
+    ~ProgramReaders()
+    {
+        ReleaseBackgroundMedia();
+        DestroyImportController();
+    }
+    ProgramReaders(const ProgramReaders&) = delete;
+    ProgramReaders& operator=(const ProgramReaders&) = delete;
+    bool created;
+};
+
+// The menu's VOB of a burnt disc and a frame of it with its subpicture
+// laid over, two seconds in.
+struct BurntMenu {
+    std::string vob, shot;
+};
+
+// The colours of a picture at the points (x, y pairs), as PIL reads them.
+std::vector<std::array<int, 3>> PixelsAt(const std::string& picture, const std::vector<std::pair<int, int>>& points)
+{
+    std::vector<std::string> args{tev::test::PythonInterpreter(), "-c",
+                                  "import sys; from PIL import Image; i=Image.open(sys.argv[1]).convert('RGB'); "
+                                  "print(*(' '.join(map(str, i.getpixel((int(x), int(y))))) "
+                                  "for x, y in zip(sys.argv[2::2], sys.argv[3::2])))",
+                                  picture};
+    for (const auto& [x, y] : points) {
+        args.push_back(std::to_string(x));
+        args.push_back(std::to_string(y));
+    }
+    const auto read = tev::test::RunCommand(args);
+    EXPECT_EQ(read.exitCode, 0) << read.output;
+    std::istringstream values(read.output);
+    std::vector<std::array<int, 3>> colours(points.size());
+    for (auto& colour : colours)
+        values >> colour[0] >> colour[1] >> colour[2];
+    return colours;
+}
+
+class DiscMenuBurn : public DiscConversionTest {
+protected:
+    // The movie with chapters at 0, 3 and 7 s burnt onto a disc whose menu
+    // `choose` sets up in the module (the disc's handle given).
+    void Burn(const std::function<void(uint32_t)>& choose, BurntMenu* burnt)
+    {
+        GetVideoServices().GetVideoFrameFromPhysicalPI = &GreenFrame;
+        // The menu picture's files go to the temporary folder, the test's
+        // for the burn.
+        std::string kept;
+        ASSERT_EQ(GetPathSettingStr(kWorkFolderTemp, nullptr, &kept, 0), S_OK);
+        struct TemporaryFolderBack {
+            std::string folder;
+            ~TemporaryFolderBack() { (void)SetPathSetting(kWorkFolderTemp, nullptr, folder.c_str(), 0); }
+        } back{kept};
+        ASSERT_EQ(SetPathSetting(kWorkFolderTemp, nullptr, temp.Path().c_str(), 0), S_OK);
+        // Templates and pictures are read as the program reads them.
+        const ProgramReaders readers;
+        ASSERT_TRUE(readers.created);
+        ASSERT_TRUE(SetDiscTypeFromCommand(2884));
+        MarkThreeChapters();
+        using AuthorDiscFn = int (*)(uint32_t, const char*, const char*, ModuleProgressFn, void*);
+        const auto author = DiscMakerEntry<AuthorDiscFn>("AuthorDisc");
+        ASSERT_TRUE(author);
+        const uint32_t disc = GetDiscProjectVideoDisc(GetCurrentDiscProject());
+        choose(disc);
+        const std::string folder = temp / "burn", image = temp / "burn/Holidays.iso";
+        ASSERT_EQ(author(disc, folder.c_str(), image.c_str(), &GoOn, nullptr), 0);
+        burnt->vob = folder + "/DVD/VIDEO_TS/VIDEO_TS.VOB";
+        burnt->shot = temp / "menu.png";
+        const auto rendered = tev::test::RunCommand({"ffmpeg", "-v", "error", "-y", "-i", burnt->vob, "-filter_complex",
+                                                     "[0:v][0:s]overlay", "-ss", "2", "-frames:v", "1", burnt->shot});
+        ASSERT_EQ(rendered.exitCode, 0) << rendered.output;
+    }
+    static std::string Streams(const std::string& vob)
+    {
+        return tev::test::RunCommand(
+                   {"ffprobe", "-v", "error", "-show_entries", "stream=codec_name,width,height", "-of", "csv=p=0", vob})
+            .output;
+    }
+    bool ToolsFound()
+    {
+        for (const char* tool : {"xorriso", "dvdauthor", "spumux", "dvdunauthor", "ffmpeg", "sox"})
+            if (!tev::test::OnPath(tool))
+                return false;
+        return true;
+    }
+};
+
 // The burn with a shipped menu template: the disc starts in a menu of the
 // video manager that the program encoded from the template, the movie
 // playing in the template's window, the module's buttons over it as a
 // subpicture, one per chapter, each playing its chapter (dvdunauthor reads
 // the commands back from the disc).
-TEST_F(DiscConversionTest, TheBurnGivesTheDiscTheTemplatesMenuWithAButtonPerChapter)
+TEST_F(DiscMenuBurn, TheBurnGivesTheDiscTheTemplatesMenuWithAButtonPerChapter)
 {
-    for (const char* tool : {"xorriso", "dvdauthor", "spumux", "dvdunauthor", "ffmpeg"})
-        if (!tev::test::OnPath(tool))
-            GTEST_SKIP() << tool << " authors and reads the disc";
-    GetVideoServices().GetVideoFrameFromPhysicalPI = &GreenFrame;
-    // The template is read as the program reads movie projects.
-    ASSERT_NE(CreateImportController(), nullptr);
-    struct ImportControllerGone {
-        ~ImportControllerGone() { DestroyImportController(); }
-    } gone;
-    InstallImportServices();
-    InstallProjectFileServices();
-    ASSERT_TRUE(SetDiscTypeFromCommand(2884));
-    const int32_t rate = movie->vip->pi_Periods;
-    for (int32_t at : {0, 3 * rate, 7 * rate}) {
-        MarkerPlacement placement;
-        placement.mp_Position = at;
-        ASSERT_NE(NewCursorEntry(movie->vip, MARKER_CHAPTER, &placement, nullptr), nullptr);
-    }
+    if (!ToolsFound())
+        GTEST_SKIP() << "the disc tools author and read the disc";
     using SetMenuTemplateFn = int (*)(uint32_t, const char*);
-    using AuthorDiscFn = int (*)(uint32_t, const char*, const char*, ModuleProgressFn, void*);
     const auto choose = DiscMakerEntry<SetMenuTemplateFn>("SetDiscMenuTemplate");
-    const auto author = DiscMakerEntry<AuthorDiscFn>("AuthorDisc");
-    ASSERT_TRUE(choose && author);
-    const uint32_t disc = GetDiscProjectVideoDisc(GetCurrentDiscProject());
+    ASSERT_TRUE(choose);
     const std::string templ = tev::test::BinaryDir() + "/content/_Content/DiscMenus/Classico.mvm";
     ASSERT_TRUE(fs::exists(templ)) << templ;
-    ASSERT_EQ(choose(disc, templ.c_str()), 0);
-    const std::string folder = temp / "burn", image = temp / "burn/Holidays.iso";
-    ASSERT_EQ(author(disc, folder.c_str(), image.c_str(), &GoOn, nullptr), 0);
-
-    const std::string menu = folder + "/DVD/VIDEO_TS/VIDEO_TS.VOB";
-    const auto streams = tev::test::RunCommand(
-        {"ffprobe", "-v", "error", "-show_entries", "stream=codec_name,width,height", "-of", "csv=p=0", menu});
-    ASSERT_EQ(streams.exitCode, 0) << streams.output;
-    EXPECT_NE(streams.output.find("mpeg2video,720,576"), std::string::npos) << streams.output;
-    EXPECT_NE(streams.output.find("dvd_subtitle"), std::string::npos) << streams.output;
+    BurntMenu burnt;
+    Burn([&](uint32_t disc) { ASSERT_EQ(choose(disc, templ.c_str()), 0); }, &burnt);
+    if (HasFatalFailure())
+        return;
+    const std::string streams = Streams(burnt.vob);
+    EXPECT_NE(streams.find("mpeg2video,720,576"), std::string::npos) << streams;
+    EXPECT_NE(streams.find("dvd_subtitle"), std::string::npos) << streams;
 
     const fs::path unauthored = temp.Path() / "unauthored";
     fs::create_directories(unauthored);
     const auto back = tev::test::RunCommand(
-        {"sh", "-c", "cd \"$1\" && dvdunauthor \"$2\"", "sh", unauthored.string(), folder + "/DVD"});
+        {"sh", "-c", "cd \"$1\" && dvdunauthor \"$2\"", "sh", unauthored.string(), (temp / "burn/DVD")});
     ASSERT_EQ(back.exitCode, 0) << back.output;
     std::ifstream in(unauthored / "dvdauthor.xml");
     const std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -397,31 +492,68 @@ TEST_F(DiscConversionTest, TheBurnGivesTheDiscTheTemplatesMenuWithAButtonPerChap
         EXPECT_NE(xml.find("jump title 1 chapter " + std::to_string(chapter)), std::string::npos) << xml;
     EXPECT_EQ(xml.find("jump title 1 chapter 4"), std::string::npos) << xml;
 
-    // A frame of the menu with its subpicture laid over it: the movie in
-    // the window, the template's blue around it, the first button's white
-    // frame in the band below.
-    const std::string shot = temp / "menu.png";
-    const auto rendered = tev::test::RunCommand({"ffmpeg", "-v", "error", "-y", "-i", menu, "-filter_complex",
-                                                 "[0:v][0:s]overlay", "-ss", "2", "-frames:v", "1", shot});
-    ASSERT_EQ(rendered.exitCode, 0) << rendered.output;
+    // The movie in the window, the template's blue around it, the first
+    // button's white frame in the band below.
     const std::vector<discauthoring::MenuButton> buttons = discauthoring::MenuButtons({{"", {0, 1, 2}}}, 720, 576);
     ASSERT_EQ(buttons.size(), 3u);
-    const auto pixels = tev::test::RunCommand(
-        {tev::test::PythonInterpreter(), "-c",
-         "import sys; from PIL import Image; i=Image.open(sys.argv[1]).convert('RGB'); "
-         "print(*(' '.join(map(str, i.getpixel((int(x), int(y))))) for x, y in zip(sys.argv[2::2], sys.argv[3::2])))",
-         shot, "360", "190", "40", "40", std::to_string(buttons[0].x0),
-         std::to_string((buttons[0].y0 + buttons[0].y1) / 2)});
-    ASSERT_EQ(pixels.exitCode, 0) << pixels.output;
-    int window[3], outside[3], edge[3];
-    ASSERT_EQ(std::sscanf(pixels.output.c_str(), "%d %d %d %d %d %d %d %d %d", &window[0], &window[1], &window[2],
-                          &outside[0], &outside[1], &outside[2], &edge[0], &edge[1], &edge[2]),
-              9)
-        << pixels.output;
-    EXPECT_GT(window[1], 150) << pixels.output;
-    EXPECT_LT(window[0], 60) << pixels.output;
-    EXPECT_GT(outside[2], outside[1] + 10) << pixels.output;
-    EXPECT_GT(std::min({edge[0], edge[1], edge[2]}), 180) << pixels.output;
+    const auto pixels = PixelsAt(burnt.shot, {{360, 190}, {40, 40}, {buttons[0].x0, (buttons[0].y0 + buttons[0].y1) / 2}});
+    const auto& window = pixels[0];
+    const auto& outside = pixels[1];
+    const auto& edge = pixels[2];
+    EXPECT_GT(window[1], 150);
+    EXPECT_LT(window[0], 60);
+    EXPECT_GT(outside[2], outside[1] + 10);
+    EXPECT_GT(std::min({edge[0], edge[1], edge[2]}), 180);
+}
+
+// A menu the user designs: a picture of theirs over the frame with the
+// movie in its window, and music of theirs looped under it; the burnt
+// menu shows both and plays the music as its sound.
+TEST_F(DiscMenuBurn, TheUsersPictureAndMusicMakeTheMenu)
+{
+    if (!ToolsFound())
+        GTEST_SKIP() << "the disc tools author and read the disc";
+    const std::string picture = temp / "Spiaggia.png", music = temp / "Musica.wav";
+    ASSERT_EQ(tev::test::RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "color=c=0xd02020:size=640x480",
+                                     "-frames:v", "1", picture})
+                  .exitCode,
+              0);
+    ASSERT_EQ(tev::test::RunCommand({"sox", "-n", "-r", "48000", "-c", "2", "-b", "16", music, "synth", "3", "sine",
+                                     "440", "vol", "0.5"})
+                  .exitCode,
+              0);
+    using SetMenuMediaFn = int (*)(uint32_t, int, const char*);
+    const auto media = DiscMakerEntry<SetMenuMediaFn>("SetDiscMenuMedia");
+    ASSERT_TRUE(media);
+    BurntMenu burnt;
+    Burn(
+        [&](uint32_t disc) {
+            ASSERT_EQ(media(disc, 0, picture.c_str()), 0);
+            ASSERT_EQ(media(disc, 1, music.c_str()), 0);
+        },
+        &burnt);
+    if (HasFatalFailure())
+        return;
+    const std::string streams = Streams(burnt.vob);
+    EXPECT_NE(streams.find("mpeg2video,720,576"), std::string::npos) << streams;
+    EXPECT_NE(streams.find("dvd_subtitle"), std::string::npos) << streams;
+    // The music is the menu's sound, looped: loud after its three seconds too.
+    const auto loud = tev::test::RunCommand({"sh", "-c",
+                                             "ffmpeg -i \"$1\" -map 0:a:0 -ss 5 -t 2 -af volumedetect "
+                                             "-f null - 2>&1 | grep mean_volume",
+                                             "sh", burnt.vob});
+    ASSERT_NE(loud.output.find("mean_volume: -"), std::string::npos) << loud.output << streams;
+    EXPECT_LT(std::stod(loud.output.substr(loud.output.find("mean_volume: -") + 14)), 20.0) << loud.output;
+    // The user's red outside the window, its white frame, the movie's green inside.
+    const discauthoring::MenuWindow window = discauthoring::PictureMenuWindow(720, 576);
+    const auto pixels = PixelsAt(burnt.shot, {{40, 40},
+                                              {(window.x0 + window.x1) / 2, (window.y0 + window.y1) / 2},
+                                              {window.x0 - 2, (window.y0 + window.y1) / 2}});
+    EXPECT_GT(pixels[0][0], 150);
+    EXPECT_LT(pixels[0][1], 80);
+    EXPECT_GT(pixels[1][1], 150);
+    EXPECT_LT(pixels[1][0], 80);
+    EXPECT_GT(std::min({pixels[2][0], pixels[2][1], pixels[2][2]}), 180);
 }
 
 // A menu encoded on its own: MPEG-2 of the disc's frame as long as the
@@ -429,7 +561,8 @@ TEST_F(DiscConversionTest, TheBurnGivesTheDiscTheTemplatesMenuWithAButtonPerChap
 // exporter's settings as before afterwards.
 TEST_F(DiscConversionTest, AMenuEncodesAtTheDiscsFrameForItsLength)
 {
-    GetVideoServices().GetVideoFrameFromPhysicalPI = &DetailFrame;
+    GetVideoServices().GetVideoFrameFromPhysicalPI = &DetailFrameNotingThreshold;
+    GetVideoGeometrySettings().stretchThreshold = 3;
     ASSERT_TRUE(SetDiscTypeFromCommand(2884));
     ArrangementBuilder built(1);
     ProjektInfo* menu = built.vip;
@@ -452,6 +585,9 @@ TEST_F(DiscConversionTest, AMenuEncodesAtTheDiscsFrameForItsLength)
     format.cbSize = sizeof format;
     ASSERT_EQ(CBEncodeMenu(menu, file.c_str(), &options, &format), 0);
     EXPECT_EQ(DiscExporterStatus(), before);
+    EXPECT_EQ(g_thresholdSeen, 11) << "pictures stretched over narrow bars while the menu encodes";
+    EXPECT_EQ(GetVideoGeometrySettings().stretchThreshold, 3) << "and the setting back afterwards";
+    GetVideoGeometrySettings().stretchThreshold = 0;
     const auto probed = Probe(file);
     EXPECT_EQ(probed.at("v.codec_name"), "mpeg2video");
     EXPECT_EQ(probed.at("v.width"), "720");
@@ -461,10 +597,53 @@ TEST_F(DiscConversionTest, AMenuEncodesAtTheDiscsFrameForItsLength)
     EXPECT_NEAR(std::stod(duration.output), 8.0, 0.04 + 0.5) << "the muxer's start offset aside";
     const auto bytes = static_cast<double>(fs::file_size(file));
     EXPECT_NEAR(static_cast<double>(estimated), bytes, bytes * 0.1);
+    // An output that cannot be written fails, as does one too long for the
+    // export job.
+    EXPECT_EQ(CBEncodeMenu(menu, (file + "/inside.mpg").c_str(), &options, &format), 1) << "a file is no folder";
+    EXPECT_EQ(CBEncodeMenu(menu, (temp.Path().string() + "/" + std::string(300, 'm') + ".mpg").c_str(), &options,
+                           &format),
+              1);
     // A record too short for the options is refused.
     options.cbSize = sizeof options - 1;
     EXPECT_EQ(CBEncodeMenu(menu, file.c_str(), &options, &format), 1);
     EXPECT_EQ(CBEncodeMenu(nullptr, file.c_str(), &options, &format), 1);
+}
+
+// Menu audio for the disc: its size estimated from the exporter's audio
+// rate, and the file written as Windows Media audio, which ffprobe reads;
+// an output of another kind is refused.
+TEST_F(DiscConversionTest, MenuAudioIsConvertedToWindowsMediaOnly)
+{
+    const ProgramReaders readers;
+    ASSERT_TRUE(readers.created);
+    ASSERT_TRUE(SetDiscTypeFromCommand(2884));
+    const std::string tone = temp / "tone.wav";
+    ASSERT_EQ(tev::test::RunCommand({"sox", "-n", "-r", "48000", "-c", "2", "-b", "16", tone, "synth", "2", "sine",
+                                     "440", "vol", "0.5"})
+                  .exitCode,
+              0);
+    TAudioConversion request{};
+    request.cbSize = sizeof request;
+    request.source = tone.c_str();
+    request.estimateOnly = 1;
+    ASSERT_EQ(CBConvertAudiofile(nullptr, 0, &request, nullptr, nullptr, nullptr), 0);
+    HeldInterface<IZQBitrateInfoAndControl> rates(CurrentDisc().exporter, IID_IZQBitrateInfoAndControl);
+    uint32_t audio = 0, nominal = 0, minimum = 0, maximum = 0;
+    ASSERT_EQ(rates->GetBitrate(&audio, &nominal, &minimum, &maximum, 1), S_OK);
+    EXPECT_NEAR(static_cast<double>(request.estimatedSize), audio / 8.0 * 2.0, audio / 8.0 * 0.05);
+
+    request.estimateOnly = 0;
+    const std::string refused = temp / "menu.mp2", written = temp / "menu.WMA";
+    EXPECT_EQ(CBConvertAudiofile(refused.c_str(), 0, &request, &GoOn, nullptr, nullptr), 1);
+    EXPECT_FALSE(fs::exists(refused));
+    ASSERT_EQ(CBConvertAudiofile(written.c_str(), 0, &request, &GoOn, nullptr, nullptr), 0);
+    const auto codec = tev::test::RunCommand({"ffprobe", "-v", "error", "-select_streams", "a:0", "-show_entries",
+                                              "stream=codec_name:format=duration", "-of", "default=nw=1", written});
+    EXPECT_NE(codec.output.find("codec_name=wmav2"), std::string::npos) << codec.output;
+    const size_t at = codec.output.find("duration=");
+    ASSERT_NE(at, std::string::npos) << codec.output;
+    EXPECT_NEAR(std::stod(codec.output.substr(at + 9)), 2.0, 0.1) << "the whole file";
+    EXPECT_EQ(CBConvertAudiofile(written.c_str(), 0, nullptr, &GoOn, nullptr, nullptr), 1);
 }
 
 // The menu's frame from the content format and the settings' norm, its

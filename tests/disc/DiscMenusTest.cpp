@@ -131,10 +131,6 @@ TEST_F(DiscMenusTest, MarkedTracksAreEmptiedAndCopiedWhereRoomIs)
     EXPECT_EQ(Objects(source.Track(0)), 1) << "visuals keep their track";
     EXPECT_EQ(GetTrackMarks(source.Track(3)), 0u);
     EXPECT_EQ(GetLastUsedTrackIndex(source.vip), 0);
-    for (int t = 0; t < 4; ++t) {
-        SetTrackMarks(source.Track(t), 0);
-        SetTrackMarks(target.Track(t), 0);
-    }
 }
 
 TEST_F(DiscMenusTest, TheReplacingMovieIsReportedOnce)
@@ -157,7 +153,6 @@ TEST_F(DiscMenusTest, TheReplacingMovieIsReportedOnce)
     EXPECT_EQ(info.modified, 1);
     ASSERT_EQ(CBGetMenuEditInfo(&unlisted, &info), 0);
     EXPECT_EQ(info.project, nullptr) << "reported once";
-    SetTrackMarks(movie.Track(3), 0);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <regex>
 
 using namespace tev::test;
@@ -16,8 +17,11 @@ namespace {
 // The disc-maker window's surface and its burn button.
 constexpr int kSurfaceX = 300, kSurfaceY = 300;
 constexpr int kBurnButtonX = 661, kBurnButtonY = 438;
-// The first template in the menu row below the monitor.
+// The first template in the menu row below the monitor, the picture menu
+// below it, and the music row's file choice.
 constexpr int kClassicMenuX = 568, kMenuRowY = 316;
+constexpr int kPictureMenuX = 508, kPictureMenuY = 354, kMenuMusicX = 560, kMenuMusicY = 402, kChoiceLeftX = 486,
+              kAboveChoiceText = 8;
 // The movie window's "Capitoli..." and its dialog: the dialog's face, the
 // choice of a number of chapters spread evenly (six by default), its OK.
 constexpr int kMovieChaptersButtonX = 1183;
@@ -30,6 +34,16 @@ bool GapHintShown(const Screenshot& s) { return s.At(640, 400) == Rgb(240, 240, 
 bool DiscMakerShown(const Screenshot& s)
 {
     return s.At(kBurnTabX - 38, kTopBarTabY - 8) == Rgb(38, 99, 204) && s.At(kSurfaceX, kSurfaceY) == Rgb(32, 38, 52);
+}
+
+// The burnt image's path without ".iso", once the program's log names it;
+// empty when it does not.
+std::string BurntDisc(const std::filesystem::path& log)
+{
+    std::smatch found;
+    const std::string text = WaitForLogLine(log, "disc image written to ") ? ReadFileText(log) : std::string();
+    return std::regex_search(text, found, std::regex("disc image written to (.*)\\.iso")) ? found[1].str()
+                                                                                            : std::string();
 }
 
 class DiscMakerRoad : public ProgramOnDisplayTest {};
@@ -99,11 +113,8 @@ TEST_F(DiscMakerRoad, TheMenuChosenOnTheBurnScreenIsOnTheBurntDisc)
     ASSERT_TRUE(Click(kBurnButtonX, kBurnButtonY));
     ASSERT_TRUE(WaitFor(GapHintShown));
     ASSERT_EQ(RunCommand({"xdotool", "key", "Return"}).exitCode, 0); // "Ignora"
-    ASSERT_TRUE(WaitForLogLine(Log(), "disc image written to ")) << ReadFileText(Log());
-    std::smatch found;
-    const std::string log = ReadFileText(Log());
-    ASSERT_TRUE(std::regex_search(log, found, std::regex("disc image written to (.*)\\.iso")));
-    const std::string video = found[1].str() + "_disc/DVD";
+    const std::string video = BurntDisc(Log()) + "_disc/DVD";
+    ASSERT_NE(video, "_disc/DVD") << ReadFileText(Log());
     const CommandResult streams = RunCommand({"ffprobe", "-v", "error", "-show_entries", "stream=codec_name", "-of",
                                               "csv=p=0", video + "/VIDEO_TS/VIDEO_TS.VOB"});
     EXPECT_NE(streams.output.find("mpeg2video"), std::string::npos) << streams.output;
@@ -121,6 +132,84 @@ TEST_F(DiscMakerRoad, TheMenuChosenOnTheBurnScreenIsOnTheBurntDisc)
     for (size_t chapter = 1; chapter <= chapters; ++chapter)
         EXPECT_NE(back.output.find("jump title 1 chapter " + std::to_string(chapter) + ";"), std::string::npos)
             << back.output;
+}
+
+// A menu the user designs on the burn screen: a picture of theirs chosen
+// through "Immagine..." and music through the music row; the burnt menu
+// shows the picture with the movie in its window and sounds the music.
+TEST_F(DiscMakerRoad, TheMenuTheUserDesignsWithAPictureAndMusicIsOnTheBurntDisc)
+{
+    for (const char* tool : {"Xvfb", "xdotool", "import", "ffmpeg", "sox", "dvdauthor", "spumux", "xorriso"})
+        if (!OnPath(tool))
+            GTEST_SKIP() << tool << " is needed";
+    if (!InsideDisplay("1280x800x24"))
+        return;
+    const std::filesystem::path clip = m_dir.Path() / "Vacanze.avi", picture = m_dir.Path() / "Spiaggia.png",
+                                music = m_dir.Path() / "Musica.wav";
+    ASSERT_TRUE(MakeCounterClip(clip, 4));
+    ASSERT_EQ(RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "color=c=0xd02020:size=640x480",
+                          "-frames:v", "1", picture.string()})
+                  .exitCode,
+              0);
+    ASSERT_EQ(RunCommand({"sox", "-n", "-r", "48000", "-c", "2", "-b", "16", music.string(), "synth", "3", "sine",
+                          "440", "vol", "0.5"})
+                  .exitCode,
+              0);
+    ASSERT_FALSE(StartWithNewMovie(kDropRow, {clip}).empty()) << ReadFileText(Log());
+    ASSERT_TRUE(Click(kBurnTabX, kTopBarTabY));
+    ASSERT_TRUE(WaitFor(DiscMakerShown)) << ReadFileText(Log());
+    // Each choice opens the file requester; the path typed over its name.
+    const auto choose = [&](int x, int y, const std::filesystem::path& file) {
+        ASSERT_TRUE(Click(x, y));
+        ASSERT_TRUE(WaitFor(FileRequesterShown)) << "no file requester";
+        ASSERT_EQ(RunCommand({"xdotool", "key", "ctrl+a"}).exitCode, 0);
+        ASSERT_EQ(RunCommand({"xdotool", "type", "--delay", "20", file.string()}).exitCode, 0);
+        ASSERT_EQ(RunCommand({"xdotool", "key", "Return"}).exitCode, 0);
+        // The box lights up; above its text (the file's name) it is plain.
+        const bool chosen = WaitFor(
+            [y](const Screenshot& s) { return s.At(kChoiceLeftX, y - kAboveChoiceText) == Rgb(60, 110, 170); });
+        if (!chosen)
+            SaveScreenPng("disc-menu-design-not-chosen");
+        ASSERT_TRUE(chosen) << file;
+    };
+    choose(kPictureMenuX, kPictureMenuY, picture);
+    choose(kMenuMusicX, kMenuMusicY, music);
+    EXPECT_TRUE(SaveScreenPng("disc-menu-design"));
+    ASSERT_TRUE(Click(kBurnButtonX, kBurnButtonY));
+    ASSERT_TRUE(WaitFor(GapHintShown));
+    ASSERT_EQ(RunCommand({"xdotool", "key", "Return"}).exitCode, 0); // "Ignora"
+    const std::string burnt = BurntDisc(Log());
+    ASSERT_FALSE(burnt.empty()) << ReadFileText(Log());
+    const std::string menu = burnt + "_disc/DVD/VIDEO_TS/VIDEO_TS.VOB";
+    // The music sounds through the menu, after its own three seconds too.
+    const CommandResult loud = RunCommand({"sh", "-c",
+                                           "ffmpeg -i \"$1\" -map 0:a:0 -ss 5 -t 2 -af volumedetect -f null - 2>&1 | "
+                                           "grep -o 'mean_volume: -[0-9.]*'",
+                                           "sh", menu});
+    ASSERT_EQ(loud.exitCode, 0) << loud.output;
+    EXPECT_LT(std::stod(loud.output.substr(14)), 20.0) << loud.output;
+    // A frame with the buttons over it: the user's red around the window,
+    // the movie's picture (not red) inside.
+    const std::filesystem::path shot = m_dir.Path() / "menu.png";
+    const CommandResult rendered = RunCommand({"ffmpeg", "-v", "error", "-y", "-i", menu, "-filter_complex",
+                                               "[0:v][0:s]overlay", "-ss", "2", "-frames:v", "1", shot.string()});
+    ASSERT_EQ(rendered.exitCode, 0) << rendered.output;
+    const CommandResult pixels = RunCommand(
+        {PythonInterpreter(), "-c",
+         "import sys; from PIL import Image; i=Image.open(sys.argv[1]).convert('RGB'); "
+         "print(*i.getpixel((40, 40)), *i.getpixel((360, 170)))",
+         shot.string()});
+    int outside[3] = {}, inside[3] = {};
+    ASSERT_EQ(std::sscanf(pixels.output.c_str(), "%d %d %d %d %d %d", &outside[0], &outside[1], &outside[2],
+                          &inside[0], &inside[1], &inside[2]),
+              6)
+        << pixels.output;
+    EXPECT_GT(outside[0], 150) << pixels.output;
+    EXPECT_LT(outside[1], 80) << pixels.output;
+    EXPECT_FALSE(inside[0] > 150 && inside[1] < 80 && inside[2] < 80) << pixels.output;
+    const std::filesystem::path screenshots = std::filesystem::path(BinaryDir()) / "screenshots";
+    std::filesystem::copy_file(shot, screenshots / "disc-menu-design-burnt.png",
+                               std::filesystem::copy_options::overwrite_existing);
 }
 
 } // namespace

@@ -21,7 +21,6 @@ constexpr int kNewDiscProjectY = 62, kOpenDiscProjectY = 79, kSaveDiscProjectAsY
 bool BurnScreenShown(const Screenshot& s) { return s.At(kBurnTabX - 38, kTopBarTabY - 8) == Rgb(38, 99, 204); }
 // The file requester's face in the middle of the screen, and the smaller
 // question box's face above it.
-bool FileRequesterShown(const Screenshot& s) { return s.At(640, 560) == Rgb(240, 240, 240); }
 bool SaveQuestionShown(const Screenshot& s) { return s.At(640, 420) == Rgb(240, 240, 240) && !FileRequesterShown(s); }
 
 class DiscProjectRoad : public ProgramOnDisplayTest {

@@ -6,10 +6,13 @@
 
 #include "model/Markers.h"
 #include "model/MasterTempo.h"
+#include "audio/RequesterServices.h"
 #include "platform/win32/Errors.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -55,6 +58,36 @@ TEST_F(MasterTempoTest, HalfTempoAndBackPutsEveryObjectAtItsFirstStart)
     ASSERT_EQ(SetProjektMasterTempo(movie->vip, 120.0, 1.0, nullptr), 0);
     EXPECT_EQ(Starts(), first);
     EXPECT_EQ(objects[1]->ple_EndZeit - objects[1]->ple_StartZeit, length);
+}
+
+// The adaptation shows its progress one object at a time, and marks each
+// source once adapted (so a shared MIDI project is rescaled once) until
+// the change is done.
+TEST_F(MasterTempoTest, ProgressCountsTheObjectsAndAdaptedSourcesAreMarkedMeanwhile)
+{
+    static ProjektInfo source;
+    source = ProjektInfo{};
+    objects[0]->ple_PI = objects[1]->ple_PI = &source;
+    static std::vector<std::pair<int64_t, bool>> seen;
+    seen.clear();
+    GetRequesterServices().ProgressSetPos = [](int64_t position, int64_t, int64_t to) {
+        seen.emplace_back(position * 10 + to, (source.pi_StateFlags & PI_STATE_MIDI_KEEP_TIMES) != 0);
+        return 0;
+    };
+    static std::vector<std::string> shown;
+    shown.clear();
+    GetRequesterServices().ProgressOpen = [](const char* text, int) { shown.push_back(text); };
+    GetRequesterServices().ProgressClose = [] { shown.push_back("closed"); };
+    source.pi_StateFlags = PI_STATE_MIDI_KEEP_TIMES; // left from elsewhere
+    ASSERT_EQ(SetProjektMasterTempo(movie->vip, 60.0, 1.0, nullptr), 0);
+    EXPECT_EQ(shown, (std::vector<std::string>{"ADAPTING OBJECTS TO NEW MASTER TEMPO", "closed"}));
+    // Position and range (3 objects) at each step, and the shared source's mark.
+    EXPECT_EQ(seen, (std::vector<std::pair<int64_t, bool>>{{13, false}, {23, true}, {33, true}}));
+    EXPECT_EQ(source.pi_StateFlags & PI_STATE_MIDI_KEEP_TIMES, 0u);
+    objects[0]->ple_PI = objects[1]->ple_PI = nullptr;
+    GetRequesterServices().ProgressSetPos = nullptr;
+    GetRequesterServices().ProgressOpen = nullptr;
+    GetRequesterServices().ProgressClose = nullptr;
 }
 
 // The start marker follows its bar.

@@ -379,6 +379,9 @@ inline testing::AssertionResult ChooseSubmenuEntry(const std::filesystem::path& 
     return testing::AssertionSuccess();
 }
 
+// The program's file requester, by its face low in the middle.
+inline bool FileRequesterShown(const Screenshot& s) { return s.At(640, 560) == Rgb(240, 240, 240); }
+
 // The display, or the part `geometry` names ("WxH+X+Y", empty for all), as a
 // PNG at half size in the build folder's screenshots/ for people to look at.
 inline bool SaveScreenPng(const std::string& name, const std::string& geometry = {})

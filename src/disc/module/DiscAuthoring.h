@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -236,6 +237,69 @@ inline bool WriteMenuLayers(const std::vector<MenuButton>& buttons, int width, i
         select.Frame(buttons[i], 4, kRed);
     }
     return WritePng(shown, normal) && WritePng(highlighted, highlight) && WritePng(selected, select);
+}
+
+// The window of a picture menu where the disc's movie plays: 4:3, half the
+// frame wide, centred above the buttons.
+struct MenuWindow {
+    int x0, y0, x1, y1;
+};
+
+inline MenuWindow PictureMenuWindow(int width, int height)
+{
+    const int w = width / 2 & ~1, h = (w * 3 / 4) & ~1;
+    const int left = (width - w) / 2, top = height / 10 & ~1;
+    return {left, top, left + w, std::min(top + h, height)};
+}
+
+constexpr int kMenuWindowFrame = 4;
+
+// A packed 24-bit bitmap (rows bottom up) of that size, black.
+inline std::vector<uint8_t> BlankBitmap(int width, int height)
+{
+    const size_t stride = static_cast<size_t>(width * 3 + 3) & ~size_t{3};
+    std::vector<uint8_t> bitmap(sizeof(TDibHeader) + stride * static_cast<size_t>(height), 0);
+    const TDibHeader header{40, width, height, 1, 24, 0, static_cast<uint32_t>(stride * height), 0, 0, 0, 0};
+    std::memcpy(bitmap.data(), &header, sizeof header);
+    return bitmap;
+}
+
+inline uint8_t* BitmapPixel(std::vector<uint8_t>& bitmap, int width, int height, int x, int row)
+{
+    const size_t stride = static_cast<size_t>(width * 3 + 3) & ~size_t{3};
+    return bitmap.data() + sizeof(TDibHeader) + stride * static_cast<size_t>(height - 1 - row) + 3 * x;
+}
+
+// The source picture (24-bit, rows bottom up when its height is positive)
+// scaled over the whole frame, nearest pixel, the window framed in white.
+inline std::vector<uint8_t> ScaledMenuPicture(const TDibHeader& source, const uint8_t* bits, int width, int height,
+                                              const MenuWindow& window)
+{
+    std::vector<uint8_t> picture = BlankBitmap(width, height);
+    const int sw = source.width, sh = source.height < 0 ? -source.height : source.height;
+    const size_t stride = static_cast<size_t>(sw * 3 + 3) & ~size_t{3};
+    for (int row = 0; row < height; ++row)
+        for (int x = 0; x < width; ++x) {
+            const int sx = x * sw / width, srow = row * sh / height;
+            const int memoryRow = source.height < 0 ? srow : sh - 1 - srow;
+            std::memcpy(BitmapPixel(picture, width, height, x, row), bits + stride * memoryRow + 3 * sx, 3);
+        }
+    for (int row = window.y0 - kMenuWindowFrame; row < window.y1 + kMenuWindowFrame; ++row)
+        for (int x = window.x0 - kMenuWindowFrame; x < window.x1 + kMenuWindowFrame; ++x)
+            if (row >= 0 && row < height && x >= 0 && x < width)
+                std::memset(BitmapPixel(picture, width, height, x, row), 0xff, 3);
+    return picture;
+}
+
+// White (the picture shows) but in the window (the movie under it shows).
+inline std::vector<uint8_t> MenuPictureAlpha(int width, int height, const MenuWindow& window)
+{
+    std::vector<uint8_t> alpha = BlankBitmap(width, height);
+    for (int row = 0; row < height; ++row)
+        for (int x = 0; x < width; ++x)
+            if (x < window.x0 || x >= window.x1 || row < window.y0 || row >= window.y1)
+                std::memset(BitmapPixel(alpha, width, height, x, row), 0xff, 3);
+    return alpha;
 }
 
 inline std::string ButtonName(size_t index) { return "b" + std::to_string(index + 1); }

@@ -35,8 +35,14 @@ struct Disc {
     int type = 0;
     std::vector<void*> movies;
     std::vector<void*> audioSets;
-    // The menu template the user chose; none: the disc has no menu.
+    // The menu template the user chose; none: the disc has no menu, unless
+    // the user chose a picture, which makes a menu of its own.
     std::string menuTemplate;
+    std::string menuPicture;
+    // Music of the menu, looped over it.
+    std::string menuAudio;
+
+    bool HasMenu() const { return !menuTemplate.empty() || !menuPicture.empty(); }
 };
 
 // The edit tab the program shows: its window, the disc and the movie it
@@ -107,7 +113,8 @@ std::string DiscText(const Disc& disc)
     std::ostringstream text;
     text << "[COMMON]\nName=" << disc.name << "\nNorm=" << disc.videoNorm << "\nDiscType=" << disc.type
          << "\nMovies=" << disc.movies.size() << "\nTitleSets=" << disc.audioSets.size()
-         << "\nMenuTemplate=" << disc.menuTemplate << "\n";
+         << "\nMenuTemplate=" << disc.menuTemplate << "\nMenuPicture=" << disc.menuPicture
+         << "\nMenuAudio=" << disc.menuAudio << "\n";
     for (size_t i = 0; i < disc.movies.size(); ++i)
         text << "\n[Movie" << i << "]\nMoviefile=" << MovieFile(disc.movies[i]) << "\n";
     return text.str();
@@ -159,6 +166,8 @@ void ApplyDiscText(Disc& disc, const std::string& text)
     disc.videoNorm = static_cast<uint32_t>(IniNumber(ini, "COMMON", "Norm"));
     disc.type = static_cast<int>(IniNumber(ini, "COMMON", "DiscType"));
     disc.menuTemplate = IniText(ini, "COMMON", "MenuTemplate");
+    disc.menuPicture = IniText(ini, "COMMON", "MenuPicture");
+    disc.menuAudio = IniText(ini, "COMMON", "MenuAudio");
 }
 
 void LoadListedMovies(Disc& disc, const IniSections& ini)
@@ -279,40 +288,126 @@ int ConvertTitles(const Disc& disc, const std::string& work, ModuleProgressFn pr
 }
 
 constexpr int kMenuFailed = 13;
-constexpr int kWordOpenMenu = 50, kWordCloseMenu = 51, kWordGetMenuInfo = 52, kWordSetMenuCommon = 54,
-              kWordEncodeMenu = 62;
+constexpr int kWordGetAudiofileInfo = 25, kWordGetPictureInfo = 45, kWordGetPictureBits = 46, kWordNewMenu = 49,
+              kWordOpenMenu = 50, kWordCloseMenu = 51, kWordGetMenuInfo = 52, kWordSetMenuCommon = 54,
+              kWordAddMenuVisual = 55, kWordAddMenuAudio = 56, kWordSetMenuPicture = 61, kWordEncodeMenu = 62;
+using NewMenuFn = void* (*)();
 using OpenMenuFn = void* (*)(const char* path, void* movie, uint32_t flags);
 using MenuFn = int (*)(void* menu);
 using GetMenuInfoFn = int (*)(void* menu, TDiscMenuInfo* info);
 using SetMenuCommonFn = int (*)(void* menu, const TMenuCommon* common);
+using AddMenuVisualFn = int (*)(void* menu, const TMenuVisual* visual, const TInsertInfo* insert);
+using AddMenuAudioFn = int (*)(void* menu, const char* path, const TInsertInfo* insert);
+using SetMenuPictureFn = int (*)(void* menu, const TDibHeader* picture, const TDibHeader* alpha);
 using EncodeMenuFn = int (*)(void* menu, const char* output, const TEncodeOptions* options, TContentFormat* format);
+using GetAudiofileInfoFn = int (*)(const char* path, TAudioFileInfo* info);
+using GetPictureInfoFn = int (*)(const char* path, TPictureInfo* info);
+using GetPictureBitsFn = int (*)(const char* path, const TPictureBits* request);
 
 // The menu's frame: the disc's full DVD frame of its norm.
 constexpr int kMenuWidth = 720;
 inline int MenuHeight(const Disc& disc) { return disc.videoNorm == 1 ? 480 : 576; }
+constexpr int64_t kMenuTicks = 8 * 48000;
 
-// The menu project of the disc's template, encoded at the disc's frame
-// by the program for eight seconds; its loop start and length read back
-// (ticks of 1/48000 s).
+// The user's picture scaled over the menu's frame with the window where the
+// disc's first movie plays framed in white, and its alpha: the picture
+// everywhere but in the window. Both as packed 24-bit bitmaps.
+bool BuildPictureMenu(const std::string& path, int height, std::vector<uint8_t>* picture,
+                      std::vector<uint8_t>* alpha)
+{
+    const auto info = ProgramCallback<GetPictureInfoFn>(kWordGetPictureInfo);
+    const auto bits = ProgramCallback<GetPictureBitsFn>(kWordGetPictureBits);
+    TPictureInfo size{};
+    size.cbSize = sizeof size;
+    if (!info || !bits || info(path.c_str(), &size) != 0 || size.width <= 0 || size.height == 0)
+        return false;
+    std::vector<uint8_t> source(size.imageSize);
+    TDibHeader sourceHeader{};
+    const TPictureBits request{sizeof(TPictureBits), 0, &sourceHeader, source.data()};
+    if (bits(path.c_str(), &request) != 0 || sourceHeader.bitCount != 24)
+        return false;
+    const discauthoring::MenuWindow window = discauthoring::PictureMenuWindow(kMenuWidth, height);
+    *picture = discauthoring::ScaledMenuPicture(sourceHeader, source.data(), kMenuWidth, height, window);
+    *alpha = discauthoring::MenuPictureAlpha(kMenuWidth, height, window);
+    return true;
+}
+
+// The menu's music from its start, looped over the whole menu.
+int AddMenuMusic(void* menu, const std::string& path, int64_t menuTicks)
+{
+    const auto info = ProgramCallback<GetAudiofileInfoFn>(kWordGetAudiofileInfo);
+    const auto add = ProgramCallback<AddMenuAudioFn>(kWordAddMenuAudio);
+    TAudioFileInfo audio{};
+    audio.cbSize = sizeof audio;
+    if (!info || !add || info(path.c_str(), &audio) != 0)
+        return kMenuFailed;
+    TInsertInfo insert{};
+    insert.cbSize = sizeof insert;
+    // Milliseconds (unit 1) or ticks (unit 0) of the file.
+    insert.contentLength.value = audio.length.unit == 1 ? audio.length.value * 48 : audio.length.value;
+    insert.itemLength.value = menuTicks;
+    insert.loop = 1;
+    return add(menu, path.c_str(), &insert);
+}
+
+// A picture menu's movie: the disc's first that holds anything, moving
+// over the whole menu.
+int AddMenuMovie(const Disc& disc, void* menu)
+{
+    const auto visual = ProgramCallback<AddMenuVisualFn>(kWordAddMenuVisual);
+    const auto shown = std::find_if(disc.movies.begin(), disc.movies.end(), [](void* m) { return !IsEmptyMovie(m); });
+    if (!visual || shown == disc.movies.end())
+        return kMenuFailed;
+    TMenuVisual movie{};
+    movie.cbSize = sizeof movie;
+    movie.moving = 1;
+    movie.sourceKind = 1;
+    movie.source = *shown;
+    TInsertInfo insert{};
+    insert.cbSize = sizeof insert;
+    insert.contentLength.value = kMenuTicks;
+    insert.loop = 1;
+    return visual(menu, &movie, &insert);
+}
+
+// The user's picture laid over the menu, the movie seen through its
+// window; it takes the menu's last tracks, so it comes last.
+int LayMenuPicture(const Disc& disc, void* menu)
+{
+    const auto overlay = ProgramCallback<SetMenuPictureFn>(kWordSetMenuPicture);
+    std::vector<uint8_t> picture, alpha;
+    if (!overlay || !BuildPictureMenu(disc.menuPicture, MenuHeight(disc), &picture, &alpha))
+        return kMenuFailed;
+    return overlay(menu, reinterpret_cast<const TDibHeader*>(picture.data()),
+                   reinterpret_cast<const TDibHeader*>(alpha.data()));
+}
+
+// The disc's menu project, from its template or the user's picture, with
+// its music, encoded at the disc's frame by the program for eight seconds;
+// its loop start and length read back (ticks of 1/48000 s).
 int EncodeDiscMenu(const Disc& disc, const std::string& file, ModuleProgressFn progress, void* user, int64_t* loopStart,
                    int64_t* length)
 {
+    const auto create = ProgramCallback<NewMenuFn>(kWordNewMenu);
     const auto open = ProgramCallback<OpenMenuFn>(kWordOpenMenu);
     const auto close = ProgramCallback<MenuFn>(kWordCloseMenu);
     const auto info = ProgramCallback<GetMenuInfoFn>(kWordGetMenuInfo);
     const auto common = ProgramCallback<SetMenuCommonFn>(kWordSetMenuCommon);
     const auto encode = ProgramCallback<EncodeMenuFn>(kWordEncodeMenu);
-    if (!open || !close || !info || !common || !encode)
+    if (!create || !open || !close || !info || !common || !encode)
         return kMenuFailed;
     // The windows of a one-movie disc show that movie; else the program
     // shares them out over the movies the user has open.
-    void* menu = open(disc.menuTemplate.c_str(), disc.movies.size() == 1 ? disc.movies[0] : nullptr, 0);
+    void* menu = disc.menuTemplate.empty()
+                     ? create()
+                     : open(disc.menuTemplate.c_str(), disc.movies.size() == 1 ? disc.movies[0] : nullptr, 0);
     if (!menu)
         return kMenuFailed;
     TMenuCommon settings{};
     settings.cbSize = sizeof settings;
     settings.aspect = 4.0f / 3.0f;
     settings.loopStart.value = -1;
+    settings.length.value = kMenuTicks;
     TDiscMenuInfo menuInfo{};
     menuInfo.cbSize = sizeof menuInfo;
     TEncodeOptions options{};
@@ -321,7 +416,14 @@ int EncodeDiscMenu(const Disc& disc, const std::string& file, ModuleProgressFn p
     options.user = user;
     TContentFormat format{};
     format.cbSize = sizeof format;
+    const bool pictureMenu = disc.menuTemplate.empty();
     int result = common(menu, &settings);
+    if (result == 0 && pictureMenu)
+        result = AddMenuMovie(disc, menu);
+    if (result == 0 && !disc.menuAudio.empty())
+        result = AddMenuMusic(menu, disc.menuAudio, kMenuTicks);
+    if (result == 0 && pictureMenu)
+        result = LayMenuPicture(disc, menu);
     if (result == 0)
         result = info(menu, &menuInfo);
     if (result == 0)
@@ -706,6 +808,29 @@ DISC_MAKER_ENTRY int GetDiscMenuTemplate(uint32_t handle, char* buffer, int size
     return static_cast<int>(disc->menuTemplate.size());
 }
 
+// The menu's picture (kind 0) or music (kind 1); an empty path takes it off.
+DISC_MAKER_ENTRY int SetDiscMenuMedia(uint32_t handle, int kind, const char* path)
+{
+    Disc* disc = FindDisc(handle);
+    if (!disc || kind < 0 || kind > 1)
+        return 1;
+    (kind == 0 ? disc->menuPicture : disc->menuAudio) = path ? path : "";
+    return 0;
+}
+
+// The path of the menu's picture or music into the buffer; its length, -1
+// for no disc.
+DISC_MAKER_ENTRY int GetDiscMenuMedia(uint32_t handle, int kind, char* buffer, int size)
+{
+    Disc* disc = FindDisc(handle);
+    if (!disc || kind < 0 || kind > 1)
+        return -1;
+    const std::string& path = kind == 0 ? disc->menuPicture : disc->menuAudio;
+    if (buffer && size > 0)
+        std::snprintf(buffer, static_cast<size_t>(size), "%s", path.c_str());
+    return static_cast<int>(path.size());
+}
+
 // Burns the disc into `folder`: the DVD-Video folder "DVD" beside a work
 // folder of the converted titles, and the image at `image`. 0 done, the
 // program's number of a failed conversion or menu encoding (4 cancelled),
@@ -730,7 +855,7 @@ DISC_MAKER_ENTRY int AuthorDisc(uint32_t handle, const char* folder, const char*
     int converted = ConvertTitles(*disc, work, progress, user, titles);
     if (converted == 0 && titles.empty())
         converted = 1;
-    if (converted == 0 && !disc->menuTemplate.empty())
+    if (converted == 0 && disc->HasMenu())
         converted = AuthorDiscMenu(*disc, work, titles, progress, user, &menu);
     if (request)
         (void)request(kRequestFinishEncoding, nullptr);
@@ -743,7 +868,7 @@ DISC_MAKER_ENTRY int AuthorDisc(uint32_t handle, const char* folder, const char*
     if (fd < 0)
         return kAuthoringFailed;
     const std::string xml = discauthoring::TitleSetXml(video, titles, disc->videoNorm == 1,
-                                                       disc->menuTemplate.empty() ? nullptr : &menu);
+                                                       disc->HasMenu() ? &menu : nullptr);
     const bool written = ::write(fd, xml.data(), xml.size()) == static_cast<ssize_t>(xml.size());
     ::close(fd);
     const bool authored = written && discauthoring::RunTool({"dvdauthor", "-x", description});

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 struct MmioHandle;
+struct TDibHeader;
 struct IUnknown;
 
 namespace discmaker {
@@ -228,6 +229,73 @@ struct TMenuCommon {
     TDiscTime length;    // 0: eight seconds; negative: the length stays
 };
 
+// A picture, video or movie the module lays onto a menu.
+struct TMenuVisual {
+    uint32_t cbSize;
+    uint32_t moving;     // a movie's visual: 0 still frames, else moving video
+    uint32_t sourceKind; // 0 a media file, 1 a movie project
+    uint32_t padding;
+    const void* source; // kind 0: the file's path; kind 1: the movie
+    uint8_t insertMode; // not 0: the file keeps its sound
+    uint8_t background; // a background layer
+    uint8_t mask;       // the alpha mask of the layer over it
+    uint8_t padding2[5];
+};
+
+// Where an item goes on the menu's timeline and what of its source plays.
+struct TInsertInfo {
+    uint32_t cbSize;
+    uint32_t unused;
+    TDiscTime sourceStart;   // cut from the source's beginning
+    TDiscTime contentLength; // how much of the source plays
+    TDiscTime position;      // on the menu
+    TDiscTime itemLength;    // on the menu; visuals: 0 up to the menu's end
+    uint32_t unused2;
+    uint8_t loop; // the content repeats until the item is filled
+    uint8_t padding[3];
+};
+
+// What the module learns of a media file.
+struct TAudioFileInfo {
+    uint32_t cbSize;
+    int32_t sampleRate;
+    TDiscTime length;
+};
+struct TVideoFileInfo {
+    uint32_t cbSize;
+    int32_t width;
+    int32_t height;
+    float frameRate;
+    uint32_t filled; // 1
+    uint32_t padding;
+    int64_t durationMs;
+    float aspect;
+    uint32_t padding2;
+};
+struct TPictureInfo {
+    uint32_t cbSize;
+    uint32_t imageSize;
+    int32_t width;
+    int32_t height;
+};
+// The caller's buffers of a picture's header (with room for its palette or
+// masks) and pixels.
+struct TPictureBits {
+    uint32_t cbSize;
+    uint32_t unused;
+    TDibHeader* header;
+    uint8_t* bits;
+};
+// Menu audio converted for the disc, or its size only.
+struct TAudioConversion {
+    uint32_t cbSize;
+    uint8_t moduleWords[12];
+    const char* source;
+    uint32_t estimateOnly;
+    uint8_t moduleTail[4];
+    int64_t estimatedSize;
+};
+
 // A file the module hands to the online album.
 struct TUploadEntry {
     uint32_t first; // handed on with the file
@@ -397,6 +465,12 @@ static_assert(sizeof(TDiscMakerCallbacks) == 8 * discmaker::kCallbackWords);
 static_assert(offsetof(TVideoDiscProp, name) == 16 && offsetof(TVideoDiscProp, videoNorm) == 84 &&
               offsetof(TVideoDiscProp, borders) == 100 && sizeof(TVideoDiscProp) == 112);
 static_assert(sizeof(TDiscTime) == 16 && sizeof(TVideoDiscSource) == 522);
+static_assert(sizeof(TInsertInfo) == 80 && offsetof(TInsertInfo, itemLength) == 56 && offsetof(TInsertInfo, loop) == 76);
+static_assert(sizeof(TMenuVisual) == 32 && offsetof(TMenuVisual, insertMode) == 24);
+static_assert(sizeof(TAudioFileInfo) == 24 && sizeof(TVideoFileInfo) == 40 && offsetof(TVideoFileInfo, durationMs) == 24 &&
+              offsetof(TVideoFileInfo, aspect) == 32 && sizeof(TPictureInfo) == 16);
+static_assert(offsetof(TAudioConversion, source) == 16 && offsetof(TAudioConversion, estimateOnly) == 24 &&
+              offsetof(TAudioConversion, estimatedSize) == 32);
 
 // The module's entries, looked up by name.
 extern "C" {
