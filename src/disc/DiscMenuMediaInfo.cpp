@@ -285,8 +285,9 @@ int CopyProjectFrameToBitmap(ProjektInfo* project, const TShowFrameRequest* targ
         wanted.Clear();
         wanted.Set(MEDIASUBTYPE_RGB24, SIZE{into.right - into.left, into.bottom - into.top}, -1.0, 0);
         for (int attempt = 0; attempt < 2 && !frame; ++attempt) {
-            frame = GetVideoServices().GetVideoFrameFromPhysicalPI(project, static_cast<int64_t>(ProjektSamplesToMilliseconds(project, position)) + 1,
-                                                                   position, &wanted, 0, nullptr, nullptr);
+            frame = GetVideoServices().GetVideoFrameFromPhysicalPI(
+                project, static_cast<int64_t>(ProjektSamplesToMilliseconds(project, position)) + 1, position, &wanted,
+                0, nullptr, nullptr);
             if (!frame)
                 TracePrintf(attempt == 0 ? "Kein lpbi\n" : " 2 +* Kein lpbi\n");
         }

@@ -198,9 +198,9 @@ std::string SaveMenuBitmap(const TDibHeader* bitmap, const char* name)
     const std::string path = folder + (folder.back() == '/' ? "" : "/") + name;
     const auto* header = reinterpret_cast<const BITMAPINFOHEADER*>(bitmap);
     const size_t palette = header->biCompression == BI_BITFIELDS ? 12
-                           : header->biBitCount <= 8         ? 4 * (header->biClrUsed ? header->biClrUsed
-                                                                                      : 1u << header->biBitCount)
-                                                             : 4 * header->biClrUsed;
+                           : header->biBitCount <= 8
+                               ? 4 * (header->biClrUsed ? header->biClrUsed : 1u << header->biBitCount)
+                               : 4 * header->biClrUsed;
     const auto* bits = reinterpret_cast<const BYTE*>(bitmap) + (header->biSize ? header->biSize : 40) + palette;
     RequireThat(SaveDibAsBmp(path, header, bits), E_FAIL);
     return path;

@@ -109,8 +109,7 @@ bool AdaptObjectsToMasterTempo(ProjektInfo* movie, double tempo, PlayListEntry* 
     for (SampleInfo* track : TracksOf(movie))
         for ([[maybe_unused]] PlayListEntry* o : ObjectsOf(track))
             ++count;
-    StartGlobalProgress(0, count, LoadResStringDefault(kAdaptingText, "ADAPTING OBJECTS TO NEW MASTER TEMPO"), 0, 0,
-                        0);
+    StartGlobalProgress(0, count, LoadResStringDefault(kAdaptingText, "ADAPTING OBJECTS TO NEW MASTER TEMPO"), 0, 0, 0);
     ClearAdaptedMarks(movie);
     int64_t done = 0;
     for (SampleInfo* track : TracksOf(movie))

@@ -496,7 +496,8 @@ TEST_F(DiscMenuBurn, TheBurnGivesTheDiscTheTemplatesMenuWithAButtonPerChapter)
     // button's white frame in the band below.
     const std::vector<discauthoring::MenuButton> buttons = discauthoring::MenuButtons({{"", {0, 1, 2}}}, 720, 576);
     ASSERT_EQ(buttons.size(), 3u);
-    const auto pixels = PixelsAt(burnt.shot, {{360, 190}, {40, 40}, {buttons[0].x0, (buttons[0].y0 + buttons[0].y1) / 2}});
+    const auto pixels = PixelsAt(burnt.shot,
+                                 {{360, 190}, {40, 40}, {buttons[0].x0, (buttons[0].y0 + buttons[0].y1) / 2}});
     const auto& window = pixels[0];
     const auto& outside = pixels[1];
     const auto& edge = pixels[2];
@@ -514,12 +515,12 @@ TEST_F(DiscMenuBurn, TheUsersPictureAndMusicMakeTheMenu)
     if (!ToolsFound())
         GTEST_SKIP() << "the disc tools author and read the disc";
     const std::string picture = temp / "Spiaggia.png", music = temp / "Musica.wav";
-    ASSERT_EQ(tev::test::RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "color=c=0xd02020:size=640x480",
-                                     "-frames:v", "1", picture})
+    ASSERT_EQ(tev::test::RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                     "color=c=0xd02020:size=640x480", "-frames:v", "1", picture})
                   .exitCode,
               0);
-    ASSERT_EQ(tev::test::RunCommand({"sox", "-n", "-r", "48000", "-c", "2", "-b", "16", music, "synth", "3", "sine",
-                                     "440", "vol", "0.5"})
+    ASSERT_EQ(tev::test::RunCommand(
+                  {"sox", "-n", "-r", "48000", "-c", "2", "-b", "16", music, "synth", "3", "sine", "440", "vol", "0.5"})
                   .exitCode,
               0);
     using SetMenuMediaFn = int (*)(uint32_t, int, const char*);
@@ -600,9 +601,9 @@ TEST_F(DiscConversionTest, AMenuEncodesAtTheDiscsFrameForItsLength)
     // An output that cannot be written fails, as does one too long for the
     // export job.
     EXPECT_EQ(CBEncodeMenu(menu, (file + "/inside.mpg").c_str(), &options, &format), 1) << "a file is no folder";
-    EXPECT_EQ(CBEncodeMenu(menu, (temp.Path().string() + "/" + std::string(300, 'm') + ".mpg").c_str(), &options,
-                           &format),
-              1);
+    EXPECT_EQ(
+        CBEncodeMenu(menu, (temp.Path().string() + "/" + std::string(300, 'm') + ".mpg").c_str(), &options, &format),
+        1);
     // A record too short for the options is refused.
     options.cbSize = sizeof options - 1;
     EXPECT_EQ(CBEncodeMenu(menu, file.c_str(), &options, &format), 1);
@@ -618,8 +619,8 @@ TEST_F(DiscConversionTest, MenuAudioIsConvertedToWindowsMediaOnly)
     ASSERT_TRUE(readers.created);
     ASSERT_TRUE(SetDiscTypeFromCommand(2884));
     const std::string tone = temp / "tone.wav";
-    ASSERT_EQ(tev::test::RunCommand({"sox", "-n", "-r", "48000", "-c", "2", "-b", "16", tone, "synth", "2", "sine",
-                                     "440", "vol", "0.5"})
+    ASSERT_EQ(tev::test::RunCommand(
+                  {"sox", "-n", "-r", "48000", "-c", "2", "-b", "16", tone, "synth", "2", "sine", "440", "vol", "0.5"})
                   .exitCode,
               0);
     TAudioConversion request{};

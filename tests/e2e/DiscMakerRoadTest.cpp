@@ -43,7 +43,7 @@ std::string BurntDisc(const std::filesystem::path& log)
     std::smatch found;
     const std::string text = WaitForLogLine(log, "disc image written to ") ? ReadFileText(log) : std::string();
     return std::regex_search(text, found, std::regex("disc image written to (.*)\\.iso")) ? found[1].str()
-                                                                                            : std::string();
+                                                                                          : std::string();
 }
 
 class DiscMakerRoad : public ProgramOnDisplayTest {};
@@ -200,8 +200,8 @@ TEST_F(DiscMakerRoad, TheMenuTheUserDesignsWithAPictureAndMusicIsOnTheBurntDisc)
          "print(*i.getpixel((40, 40)), *i.getpixel((360, 170)))",
          shot.string()});
     int outside[3] = {}, inside[3] = {};
-    ASSERT_EQ(std::sscanf(pixels.output.c_str(), "%d %d %d %d %d %d", &outside[0], &outside[1], &outside[2],
-                          &inside[0], &inside[1], &inside[2]),
+    ASSERT_EQ(std::sscanf(pixels.output.c_str(), "%d %d %d %d %d %d", &outside[0], &outside[1], &outside[2], &inside[0],
+                          &inside[1], &inside[2]),
               6)
         << pixels.output;
     EXPECT_GT(outside[0], 150) << pixels.output;

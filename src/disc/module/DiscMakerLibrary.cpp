@@ -312,8 +312,7 @@ constexpr int64_t kMenuTicks = 8 * 48000;
 // The user's picture scaled over the menu's frame with the window where the
 // disc's first movie plays framed in white, and its alpha: the picture
 // everywhere but in the window. Both as packed 24-bit bitmaps.
-bool BuildPictureMenu(const std::string& path, int height, std::vector<uint8_t>* picture,
-                      std::vector<uint8_t>* alpha)
+bool BuildPictureMenu(const std::string& path, int height, std::vector<uint8_t>* picture, std::vector<uint8_t>* alpha)
 {
     const auto info = ProgramCallback<GetPictureInfoFn>(kWordGetPictureInfo);
     const auto bits = ProgramCallback<GetPictureBitsFn>(kWordGetPictureBits);

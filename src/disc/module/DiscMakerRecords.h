@@ -465,10 +465,12 @@ static_assert(sizeof(TDiscMakerCallbacks) == 8 * discmaker::kCallbackWords);
 static_assert(offsetof(TVideoDiscProp, name) == 16 && offsetof(TVideoDiscProp, videoNorm) == 84 &&
               offsetof(TVideoDiscProp, borders) == 100 && sizeof(TVideoDiscProp) == 112);
 static_assert(sizeof(TDiscTime) == 16 && sizeof(TVideoDiscSource) == 522);
-static_assert(sizeof(TInsertInfo) == 80 && offsetof(TInsertInfo, itemLength) == 56 && offsetof(TInsertInfo, loop) == 76);
+static_assert(sizeof(TInsertInfo) == 80 && offsetof(TInsertInfo, itemLength) == 56 &&
+              offsetof(TInsertInfo, loop) == 76);
 static_assert(sizeof(TMenuVisual) == 32 && offsetof(TMenuVisual, insertMode) == 24);
-static_assert(sizeof(TAudioFileInfo) == 24 && sizeof(TVideoFileInfo) == 40 && offsetof(TVideoFileInfo, durationMs) == 24 &&
-              offsetof(TVideoFileInfo, aspect) == 32 && sizeof(TPictureInfo) == 16);
+static_assert(sizeof(TAudioFileInfo) == 24 && sizeof(TVideoFileInfo) == 40 &&
+              offsetof(TVideoFileInfo, durationMs) == 24 && offsetof(TVideoFileInfo, aspect) == 32 &&
+              sizeof(TPictureInfo) == 16);
 static_assert(offsetof(TAudioConversion, source) == 16 && offsetof(TAudioConversion, estimateOnly) == 24 &&
               offsetof(TAudioConversion, estimatedSize) == 32);
 
