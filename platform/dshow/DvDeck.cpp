@@ -111,8 +111,8 @@ public:
                ::pread(m_file, frame.data(), frame.size(), off_t(index) * m_frameBytes) == ssize_t(frame.size());
     }
 
-    // The running filters the frames go to.
-    using Sink = std::function<void(const std::vector<BYTE>& frame, REFERENCE_TIME due)>;
+    // The running filters the frames go to; no frame where the tape cannot be read.
+    using Sink = std::function<void(const std::vector<BYTE>* frame, REFERENCE_TIME due)>;
     void AddSink(const void* owner, Sink sink)
     {
         std::lock_guard lock(m_deliveryLock);
@@ -167,11 +167,17 @@ private:
             default: break;
             }
         }
-        if (shown >= 0 && ReadFrame(shown, m_frameBuffer)) {
-            std::lock_guard lock(m_deliveryLock);
-            for (const auto& [owner, sink] : m_sinks)
-                sink(m_frameBuffer, due);
+        if (shown < 0)
+            return due + FrameTime();
+        const bool read = ReadFrame(shown, m_frameBuffer);
+        if (!read) {
+            // A damaged place: the deck stops there and the stream breaks off.
+            std::lock_guard lock(m_stateLock);
+            m_mode = ED_MODE_STOP;
         }
+        std::lock_guard lock(m_deliveryLock);
+        for (const auto& [owner, sink] : m_sinks)
+            sink(read ? &m_frameBuffer : nullptr, due);
         return due + FrameTime();
     }
 
@@ -331,8 +337,11 @@ public:
         m_tape->RemoveSink(this);
         const REFERENCE_TIME runStart = GraphClockTime();
         const REFERENCE_TIME length = m_tape->FrameTime();
-        m_tape->AddSink(this, [this, runStart, length](const std::vector<BYTE>& frame, REFERENCE_TIME due) {
-            m_pin.Send(frame, std::max<REFERENCE_TIME>(due - runStart, 0), length);
+        m_tape->AddSink(this, [this, runStart, length](const std::vector<BYTE>* frame, REFERENCE_TIME due) {
+            if (frame)
+                m_pin.Send(*frame, std::max<REFERENCE_TIME>(due - runStart, 0), length);
+            else
+                NotifyEvent(EC_ERRORABORT, E_FAIL, 0);
         });
         return hr;
     }
