@@ -3,7 +3,9 @@
 #include "platform/dshow/CaptureGraphBuilder.h"
 #include "platform/dshow/CaptureOutputPin.h"
 #include "platform/dshow/DeviceEnum.h"
+#include "platform/dshow/DeviceFilter.h"
 #include "platform/dshow/DvInterfaces.h"
+#include "platform/dshow/DvStreamPin.h"
 #include "platform/dshow/MediaTypes.h"
 #include "platform/dshow/ReferenceClock.h"
 
@@ -24,8 +26,6 @@ namespace {
 
 // Frames a step of wind or rewind moves.
 constexpr int kWindFrames = 10;
-// The 32-byte DVINFO block of the stream's format.
-constexpr ULONG kDvInfoBytes = 32;
 // AV/C: the command frame of LOCATE to an absolute track number, and the reply codes.
 constexpr BYTE kAvcControl = 0x00, kAvcTapeSubunit = 0x20, kAvcLocate = 0x52, kAvcLocateAtn = 0x20;
 constexpr BYTE kAvcAccepted = 0x09, kAvcRejected = 0x0A;
@@ -196,154 +196,37 @@ private:
 
 namespace {
 
-class CDvDeckFilter;
-
-// The DV stream pin: interleaved DV in whole frames.
-class CDvStreamPin final : public CCaptureOutputPin, public IAMDroppedFrames {
-public:
-    CDvStreamPin(CBaseFilter& owner, const std::shared_ptr<CDvTape>& tape)
-        : CCaptureOutputPin(owner, "DV A/V Out", PIN_CATEGORY_CAPTURE), m_tape(tape)
-    {
-    }
-
-    HRESULT QueryInterface(REFIID iid, void** object) override
-    {
-        if (object && iid == IID_IAMDroppedFrames) {
-            *object = static_cast<IAMDroppedFrames*>(this);
-            AddRef();
-            return S_OK;
-        }
-        return CCaptureOutputPin::QueryInterface(iid, object);
-    }
-    ULONG AddRef() override { return CCaptureOutputPin::AddRef(); }
-    ULONG Release() override { return CCaptureOutputPin::Release(); }
-
-    HRESULT GetMediaType(int index, AM_MEDIA_TYPE* type) override
-    {
-        if (!type)
-            return E_POINTER;
-        if (index != 0)
-            return S_FALSE;
-        AM_MEDIA_TYPE made;
-        made.majortype = MEDIATYPE_Interleaved;
-        made.subtype = MEDIASUBTYPE_dvsd;
-        made.lSampleSize = ULONG(m_tape->FrameBytes());
-        made.formattype = FORMAT_DvInfo;
-        made.cbFormat = kDvInfoBytes;
-        made.pbFormat = static_cast<BYTE*>(CoTaskMemAlloc(kDvInfoBytes));
-        if (!made.pbFormat)
-            return E_OUTOFMEMORY;
-        std::memset(made.pbFormat, 0, kDvInfoBytes);
-        *type = made;
-        return S_OK;
-    }
-    HRESULT CheckMediaType(const AM_MEDIA_TYPE& type) override
-    {
-        return type.majortype == MEDIATYPE_Interleaved && type.subtype == MEDIASUBTYPE_dvsd ? S_OK : S_FALSE;
-    }
-    HRESULT SetFormat(AM_MEDIA_TYPE* type) override
-    {
-        if (!type)
-            return E_POINTER;
-        return CheckMediaType(*type) == S_OK ? S_OK : VFW_E_INVALIDMEDIATYPE;
-    }
-    HRESULT GetStreamCaps(int, AM_MEDIA_TYPE** type, BYTE*) override
-    {
-        if (type)
-            *type = nullptr;
-        return S_FALSE;
-    }
-    HRESULT GetNumDropped(long* dropped) override
-    {
-        if (!dropped)
-            return E_POINTER;
-        *dropped = m_dropped;
-        return S_OK;
-    }
-
-    void Send(const std::vector<BYTE>& frame, REFERENCE_TIME start, REFERENCE_TIME length)
-    {
-        if (!IsConnected())
-            return;
-        IMediaSample* sample = FreeSample();
-        if (!sample) {
-            ++m_dropped;
-            return;
-        }
-        BYTE* target = nullptr;
-        sample->GetPointer(&target);
-        const LONG bytes = std::min<LONG>(LONG(frame.size()), sample->GetSize());
-        std::memcpy(target, frame.data(), size_t(bytes));
-        sample->SetActualDataLength(bytes);
-        REFERENCE_TIME stop = start + length;
-        sample->SetTime(&start, &stop);
-        sample->SetSyncPoint(TRUE);
-        Deliver(sample);
-        sample->Release();
-    }
-
-protected:
-    int CapabilityCount() override { return 0; }
-    LONG SampleBytes() override { return m_tape->FrameBytes(); }
-
-private:
-    std::shared_ptr<CDvTape> m_tape;
-    std::atomic<long> m_dropped{0};
-};
-
-class CDvDeckFilter final : public CBaseFilter, public IAMExtTransport, public IAMExtDevice, public IAMTimecodeReader {
+class CDvDeckFilter final : public CDeviceFilter,
+                            public IAMExtTransport,
+                            public IAMExtDevice,
+                            public IAMTimecodeReader {
 public:
     explicit CDvDeckFilter(std::shared_ptr<CDvTape> tape, const std::string& name)
-        : CBaseFilter(name.c_str(), CLSID_SimulatedDvDeck), m_tape(std::move(tape)), m_pin(*this, m_tape)
+        : CDeviceFilter(name.c_str(), CLSID_SimulatedDvDeck), m_tape(std::move(tape)), m_pin(*this, m_tape->FrameBytes())
     {
+        AddPin(m_pin);
+        AddInterface(IID_IAMExtTransport, static_cast<IAMExtTransport*>(this));
+        AddInterface(IID_IAMExtDevice, static_cast<IAMExtDevice*>(this));
+        AddInterface(IID_IAMTimecodeReader, static_cast<IAMTimecodeReader*>(this));
     }
     ~CDvDeckFilter() override { m_tape->RemoveSink(this); }
 
-    HRESULT QueryInterface(REFIID iid, void** object) override
-    {
-        if (!object)
-            return E_POINTER;
-        void* found = nullptr;
-        if (iid == IID_IAMExtTransport)
-            found = static_cast<IAMExtTransport*>(this);
-        else if (iid == IID_IAMExtDevice)
-            found = static_cast<IAMExtDevice*>(this);
-        else if (iid == IID_IAMTimecodeReader)
-            found = static_cast<IAMTimecodeReader*>(this);
-        if (!found)
-            return CBaseFilter::QueryInterface(iid, object);
-        *object = found;
-        AddRef();
-        return S_OK;
-    }
-    ULONG AddRef() override { return CBaseFilter::AddRef(); }
-    ULONG Release() override { return CBaseFilter::Release(); }
-    int PinCount() override { return 1; }
-    CBasePin* PinAt(int index) override { return index == 0 ? &m_pin : nullptr; }
+    HRESULT QueryInterface(REFIID iid, void** object) override { return CDeviceFilter::QueryInterface(iid, object); }
+    ULONG AddRef() override { return CDeviceFilter::AddRef(); }
+    ULONG Release() override { return CDeviceFilter::Release(); }
 
-    HRESULT Stop() override
+    void StopDelivery() override { m_tape->RemoveSink(this); }
+    void StartDelivery() override
     {
-        m_tape->RemoveSink(this);
-        return CBaseFilter::Stop();
-    }
-    HRESULT Pause() override
-    {
-        m_tape->RemoveSink(this);
-        return CBaseFilter::Pause();
-    }
-    HRESULT Run() override
-    {
-        const HRESULT hr = CBaseFilter::Run();
         m_tape->RemoveSink(this);
         const REFERENCE_TIME runStart = GraphClockTime();
         const REFERENCE_TIME length = m_tape->FrameTime();
         m_tape->AddSink(this, [this, runStart, length](const std::vector<BYTE>* frame, REFERENCE_TIME due) {
             if (frame)
-                m_pin.Send(*frame, std::max<REFERENCE_TIME>(due - runStart, 0), length);
+                m_pin.Send(frame->data(), LONG(frame->size()), std::max<REFERENCE_TIME>(due - runStart, 0), length);
             else
                 NotifyEvent(EC_ERRORABORT, E_FAIL, 0);
         });
-        return hr;
     }
 
     // ---- IAMExtDevice
@@ -455,12 +338,7 @@ CSimulatedDvDeck::CSimulatedDvDeck(DvDeckSetup setup) : m_tape(std::make_shared<
                                                m_displayName,
                                                name,
                                                CLSID_SimulatedDvDeck,
-                                               [tape, name](REFIID iid, void** object) {
-                                                   auto* filter = new CDvDeckFilter(tape, name);
-                                                   const HRESULT hr = filter->QueryInterface(iid, object);
-                                                   filter->Release();
-                                                   return hr;
-                                               },
+                                               DeviceFilterMakerOf([tape, name] { return new CDvDeckFilter(tape, name); }),
                                                {{"DevicePath", path}, {"Description", name}}}));
     m_interfaceKey = EnterDeviceInterfaceRecords(AM_KSCATEGORY_CAPTURE, path, name, instance);
 }
