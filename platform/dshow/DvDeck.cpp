@@ -5,7 +5,7 @@
 #include "platform/dshow/DeviceEnum.h"
 #include "platform/dshow/DeviceFilter.h"
 #include "platform/dshow/DvInterfaces.h"
-#include "platform/dshow/DvStreamPin.h"
+#include "platform/dshow/DvDeckFilter.h"
 #include "platform/dshow/MediaTypes.h"
 #include "platform/dshow/ReferenceClock.h"
 
@@ -196,24 +196,13 @@ private:
 
 namespace {
 
-class CDvDeckFilter final : public CDeviceFilter,
-                            public IAMExtTransport,
-                            public IAMExtDevice,
-                            public IAMTimecodeReader {
+class CDvDeckFilter final : public CDvDeckFilterBase {
 public:
     explicit CDvDeckFilter(std::shared_ptr<CDvTape> tape, const std::string& name)
-        : CDeviceFilter(name.c_str(), CLSID_SimulatedDvDeck), m_tape(std::move(tape)), m_pin(*this, m_tape->FrameBytes())
+        : CDvDeckFilterBase(name.c_str(), CLSID_SimulatedDvDeck, tape->FrameBytes()), m_tape(std::move(tape))
     {
-        AddPin(m_pin);
-        AddInterface(IID_IAMExtTransport, static_cast<IAMExtTransport*>(this));
-        AddInterface(IID_IAMExtDevice, static_cast<IAMExtDevice*>(this));
-        AddInterface(IID_IAMTimecodeReader, static_cast<IAMTimecodeReader*>(this));
     }
     ~CDvDeckFilter() override { m_tape->RemoveSink(this); }
-
-    HRESULT QueryInterface(REFIID iid, void** object) override { return CDeviceFilter::QueryInterface(iid, object); }
-    ULONG AddRef() override { return CDeviceFilter::AddRef(); }
-    ULONG Release() override { return CDeviceFilter::Release(); }
 
     void StopDelivery() override { m_tape->RemoveSink(this); }
     void StartDelivery() override
@@ -229,43 +218,6 @@ public:
         });
     }
 
-    // ---- IAMExtDevice
-    HRESULT GetCapability(long capability, long* value, double* number) override
-    {
-        if (number)
-            *number = 0;
-        if (capability != ED_DEVCAP_DEVICE_TYPE)
-            return E_NOTIMPL;
-        if (!value)
-            return E_POINTER;
-        *value = ED_DEVTYPE_VCR;
-        return S_OK;
-    }
-
-    // ---- IAMExtTransport
-    HRESULT GetStatus(long item, long* value) override
-    {
-        if (!value)
-            return E_POINTER;
-        if (item != ED_MEDIA_TYPE)
-            return E_NOTIMPL;
-        *value = m_tape->HasTape() ? ED_MEDIA_DVC : ED_MEDIA_NOT_PRESENT;
-        return S_OK;
-    }
-    HRESULT GetTransportBasicParameters(long parameter, long* value, BYTE* data) override
-    {
-        if (!value)
-            return E_POINTER;
-        if (parameter == ED_TRANSBASIC_INPUT_SIGNAL) {
-            *value = m_tape->Pal() ? ED_TRANSBASIC_SIGNAL_625_50_SD : ED_TRANSBASIC_SIGNAL_525_60_SD;
-            return S_OK;
-        }
-        if (parameter != ED_RAW_EXT_DEV_CMD)
-            return E_NOTIMPL;
-        if (!data)
-            return E_POINTER;
-        return ExecuteAvcCommand(*value, data);
-    }
     HRESULT put_Mode(long mode) override { return m_tape->SetMode(mode); }
     HRESULT get_Mode(long* mode) override
     {
@@ -275,21 +227,25 @@ public:
         return S_OK;
     }
 
-    // ---- IAMTimecodeReader: the time code of the frame under the head,
-    // counted from the tape's start when the frame carries none.
-    HRESULT GetTimecode(TIMECODE_SAMPLE* sample) override
+private:
+    std::optional<bool> TapePresent() override { return m_tape->HasTape(); }
+    long InputSignal() override
     {
-        if (!sample)
-            return E_POINTER;
+        return m_tape->Pal() ? ED_TRANSBASIC_SIGNAL_625_50_SD : ED_TRANSBASIC_SIGNAL_525_60_SD;
+    }
+    std::optional<uint32_t> TrackNumber() override
+    {
         if (!m_tape->HasTape())
-            return E_FAIL;
+            return std::nullopt;
+        return uint32_t(m_tape->Frame() * m_tape->AtnPerFrame());
+    }
+    // The time code of the frame under the head, counted from the tape's
+    // start when the frame carries none.
+    std::optional<DWORD> Timecode() override
+    {
+        if (!m_tape->HasTape())
+            return std::nullopt;
         const int frame = m_tape->Frame();
-        if (sample->dwFlags == ED_DEVCAP_ATN_READ) {
-            sample->timecode.dwFrames = DWORD(frame * m_tape->AtnPerFrame());
-            return S_OK;
-        }
-        if (sample->dwFlags != ED_DEVCAP_TIMECODE_READ)
-            return E_INVALIDARG;
         std::vector<BYTE> bytes;
         std::optional<DvTimecode> code;
         if (m_tape->ReadFrame(frame, bytes))
@@ -298,15 +254,12 @@ public:
             const int rate = m_tape->Pal() ? 25 : 30;
             code = DvTimecode{frame / (rate * 3600), frame / (rate * 60) % 60, frame / rate % 60, frame % rate};
         }
-        sample->timecode.dwFrames = DWORD(ToBcd(code->hours)) << 24 | DWORD(ToBcd(code->minutes)) << 16 |
-                                    DWORD(ToBcd(code->seconds)) << 8 | ToBcd(code->frames);
-        return S_OK;
+        return DWORD(ToBcd(code->hours)) << 24 | DWORD(ToBcd(code->minutes)) << 16 | DWORD(ToBcd(code->seconds)) << 8 |
+               ToBcd(code->frames);
     }
-
-private:
     // The reply is written over the command; only LOCATE to an absolute
     // track number on the tape is taken.
-    HRESULT ExecuteAvcCommand(long length, BYTE* frame)
+    HRESULT RawCommand(long length, BYTE* frame) override
     {
         const bool locate = length == 8 && frame[0] == kAvcControl && frame[1] == kAvcTapeSubunit &&
                             frame[2] == kAvcLocate && frame[3] == kAvcLocateAtn && frame[7] == 0xFF &&
@@ -319,7 +272,6 @@ private:
     }
 
     std::shared_ptr<CDvTape> m_tape;
-    CDvStreamPin m_pin;
 };
 
 } // namespace

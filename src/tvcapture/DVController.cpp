@@ -20,6 +20,7 @@
 #include "tvcapture/DShowHelpers.h"
 #include "video/VideoModeInterfaces.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -530,7 +531,9 @@ void CDVController::PlaceVideoInOwner()
     video->Release();
 }
 
-// The picture at the video's own size in a captioned window of its own, over the owner.
+// The picture at the video's own size in a captioned window of its own,
+// right of the owner as far as the screen allows, so the owner's tape
+// buttons on its left stay in reach.
 void CDVController::DetachVideoWindow()
 {
     IVideoWindow* video = RendererWindow();
@@ -538,11 +541,16 @@ void CDVController::DetachVideoWindow()
         return;
     LONG style = 0;
     video->get_WindowStyle(&style);
+    style = (style & ~LONG(WS_SYSMENU | WS_CHILD)) | LONG(WS_CAPTION | WS_POPUP);
     video->put_Owner(nullptr);
-    video->put_WindowStyle((style & ~LONG(WS_SYSMENU | WS_CHILD)) | LONG(WS_CAPTION | WS_POPUP));
+    video->put_WindowStyle(style);
+    RECT frame{0, 0, kDvFrameWidth, FrameHeight()};
+    AdjustWindowRect(&frame, DWORD(style), FALSE);
+    const int width = frame.right - frame.left, height = frame.bottom - frame.top;
     RECT owner{};
     GetWindowRect(m_notifyWindow, &owner);
-    video->SetWindowPosition(owner.left, owner.top, kDvFrameWidth, FrameHeight());
+    const int left = std::max(0, std::min(int(owner.right), GetSystemMetrics(SM_CXSCREEN) - width));
+    video->SetWindowPosition(left, owner.top, width, height);
     video->put_Visible(OATRUE);
     video->Release();
 }

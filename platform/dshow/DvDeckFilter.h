@@ -1,15 +1,19 @@
-// The stream pin of a DV tape deck or camcorder: interleaved DV (dvsd) in
-// whole frames of the signal's size, with the frames it lost.
+// The common part of the DV tape decks' filters (the simulated deck, the
+// FireWire one): the stream pin, interleaved DV (dvsd) in whole frames of
+// the signal's size with the frames it lost, and the answers of a VCR to
+// the graph's questions, each from what the deck reads of its tape.
 #pragma once
 
 #include "platform/dshow/CaptureGraphBuilder.h"
 #include "platform/dshow/CaptureOutputPin.h"
+#include "platform/dshow/DeviceFilter.h"
 #include "platform/dshow/MediaTypes.h"
 #include "platform/dshow/DvInterfaces.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <optional>
 
 // The 32-byte DVINFO block of the stream's format.
 constexpr ULONG kDvInfoBytes = 32;
@@ -110,3 +114,35 @@ private:
     std::atomic<long> m_dropped{0};
 };
 
+
+class CDvDeckFilterBase : public CDeviceFilter,
+                          public IAMExtTransport,
+                          public IAMExtDevice,
+                          public IAMTimecodeReader {
+public:
+    CDvDeckFilterBase(const char* name, const CLSID& clsid, LONG frameBytes);
+
+    HRESULT QueryInterface(REFIID iid, void** object) override { return CDeviceFilter::QueryInterface(iid, object); }
+    ULONG AddRef() override { return CDeviceFilter::AddRef(); }
+    ULONG Release() override { return CDeviceFilter::Release(); }
+
+    // A VCR.
+    HRESULT GetCapability(long capability, long* value, double* number) override;
+    // ED_MEDIA_TYPE: whether a tape is in.
+    HRESULT GetStatus(long item, long* value) override;
+    // The input signal, or a raw AV/C command whose reply is written over it.
+    HRESULT GetTransportBasicParameters(long parameter, long* value, BYTE* data) override;
+    // The time code or the absolute track number under the head.
+    HRESULT GetTimecode(TIMECODE_SAMPLE* sample) override;
+
+protected:
+    // None when the deck does not say.
+    virtual std::optional<bool> TapePresent() = 0;
+    virtual long InputSignal() = 0;
+    virtual HRESULT RawCommand(long length, BYTE* frame) = 0;
+    virtual std::optional<uint32_t> TrackNumber() = 0;
+    // The BCD word, hours in the high byte.
+    virtual std::optional<DWORD> Timecode() = 0;
+
+    CDvStreamPin m_pin;
+};
