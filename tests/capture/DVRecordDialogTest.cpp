@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
@@ -139,6 +140,35 @@ TEST_F(DVRecordDialogTest, ASnapshotIsARecordedStillOfThePlayingTapeWithTheClick
     EXPECT_EQ(played, std::vector<std::string>{click});
 }
 
+// A recording shows its figures while it runs and is kept when it stops.
+// Without a camcorder the dialog says so and closes by itself.
+TEST_F(DVRecordDialogTest, ARecordingShowsItsFiguresAndWithoutADeviceTheDialogCloses)
+{
+    Run([&](ScriptedDvRecord& d) {
+        SetDlgItemChecked(&d, IDC_DVR_START_TAPE, true);
+        Click(d, IDC_DVR_RECORD);
+        // The figures are a timer tick (250 ms) behind the tape.
+        StepMs(2400);
+        EXPECT_EQ(Text(d, IDC_DVR_RECORD_TIME), "0hr : 0min : 2s");
+        const std::string pictures = Text(d, IDC_DVR_PICTURES);
+        EXPECT_TRUE(pictures.ends_with(" / 0 persi")) << pictures;
+        EXPECT_GT(std::atoi(pictures.c_str()), 40) << pictures;
+        Click(d, IDC_DVR_STOP);
+        EXPECT_EQ(d.GetRecordedCount(), 1);
+        EXPECT_EQ(Job(d, 0)->PhysFiles().GetCount(), 1);
+    });
+    deck.reset();
+    sink.Clear();
+    // The script may find the dialog gone already, or not run at all.
+    bool closedByItself = true;
+    Run([&](ScriptedDvRecord& d) {
+        Pump();
+        closedByItself = !d.GetSafeHwnd();
+    });
+    EXPECT_TRUE(closedByItself);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{LoadStringChecked(3258)});
+}
+
 // A frame the deck cannot read breaks the stream off: the recording and
 // its files go, and the user is asked whether to record without a preview.
 TEST_F(DVRecordDialogTest, ABrokenStreamDropsTheRecordingAndAsksToGoOnWithoutPreview)
@@ -245,6 +275,28 @@ TEST_F(DVRecordListTest, ARecordingsRowShowsItsPictureAndDeleteAsksToRemoveItsJo
     const CommandResult compared =
         RunPythonScript("explorer/library/thumbnail_matches.py", {clip, raw, "48", "36", "0.12"});
     EXPECT_EQ(compared.exitCode, 0) << compared.output;
+
+    // A whole row drawn selected is inverted: white turns black beside its texts.
+    for (const bool selected : {false, true}) {
+        HDC screen = GetDC(nullptr);
+        HDC memory = CreateCompatibleDC(screen);
+        HBITMAP target = CreateCompatibleBitmap(screen, 300, kDvRowHeight);
+        HGDIOBJ old = SelectObject(memory, target);
+        DRAWITEMSTRUCT item{};
+        item.CtlType = ODT_LISTBOX;
+        item.CtlID = IDC_DVL_LIST;
+        item.itemID = 0;
+        item.itemAction = ODA_DRAWENTIRE;
+        item.itemState = selected ? ODS_SELECTED : 0;
+        item.hDC = memory;
+        item.rcItem = RECT{0, 0, 300, kDvRowHeight};
+        list.SendMessage(WM_DRAWITEM, IDC_DVL_LIST, LPARAM(&item));
+        EXPECT_EQ(GetPixel(memory, 290, 50), selected ? RGB(0, 0, 0) : RGB(255, 255, 255)) << selected;
+        SelectObject(memory, old);
+        DeleteObject(target);
+        DeleteDC(memory);
+        ReleaseDC(nullptr, screen);
+    }
 
     list.GetDlgItem(IDC_DVL_LIST)->SendMessage(LB_SETCURSEL, 0);
     list.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_DVL_DELETE, BN_CLICKED), 0);
