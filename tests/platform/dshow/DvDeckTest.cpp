@@ -222,6 +222,12 @@ TEST(DvFramePacksTest, PacksThatAreNotBcdAreNotRead)
     }
     frame[time + 2] = 0x3A;
     EXPECT_FALSE(DvFrameRecordingSecond(frame.data(), frame.size()).has_value());
+    // A frame may carry its time code only in the second subcode block, as the last of its packs.
+    std::memset(&frame[code], 0xFF, 5);
+    std::memcpy(&frame[2 * 80 + 6 + 5 * 8], good, 5);
+    const auto second = DvFrameTimecode(frame.data(), frame.size());
+    ASSERT_TRUE(second.has_value());
+    EXPECT_EQ(second->minutes, 56);
 }
 
 } // namespace
