@@ -40,10 +40,26 @@ void BM_RecordDvTapeAgainstFfmpegCopy(benchmark::State& state)
 {
     tev::test::TempDir dir;
     const std::string tape = (dir.Path() / "tape.dv").string();
-    const auto made = tev::test::RunCommand(
-        {"ffmpeg", "-loglevel", "error", "-f", "lavfi", "-i", "testsrc=size=720x576:rate=25", "-f", "lavfi", "-i",
-         "sine=frequency=500:sample_rate=48000", "-t", std::to_string(kTapeSeconds), "-ac", "2", "-target", "pal-dv",
-         "-f", "dv", tape});
+    const auto made = tev::test::RunCommand({"ffmpeg",
+                                             "-loglevel",
+                                             "error",
+                                             "-f",
+                                             "lavfi",
+                                             "-i",
+                                             "testsrc=size=720x576:rate=25",
+                                             "-f",
+                                             "lavfi",
+                                             "-i",
+                                             "sine=frequency=500:sample_rate=48000",
+                                             "-t",
+                                             std::to_string(kTapeSeconds),
+                                             "-ac",
+                                             "2",
+                                             "-target",
+                                             "pal-dv",
+                                             "-f",
+                                             "dv",
+                                             tape});
     if (made.exitCode != 0) {
         state.SkipWithError(made.output.c_str());
         return;

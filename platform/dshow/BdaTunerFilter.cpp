@@ -1,13 +1,13 @@
 #include "platform/dshow/BdaTunerFilter.h"
 
 CBdaTunerFilter::CBdaTunerFilter(const char* name)
-    : CDeviceFilter(name), m_input(
-                               *this, "Input0",
-                               [this](const AM_MEDIA_TYPE& t) {
-                                   return t.majortype == bda::KSDATAFORMAT_TYPE_BDA_ANTENNA &&
-                                          t.subtype == ProviderClass();
-                               },
-                               [](const BYTE*, LONG) { return S_OK; }),
+    : CDeviceFilter(name),
+      m_input(
+          *this, "Input0",
+          [this](const AM_MEDIA_TYPE& t) {
+              return t.majortype == bda::KSDATAFORMAT_TYPE_BDA_ANTENNA && t.subtype == ProviderClass();
+          },
+          [](const BYTE*, LONG) { return S_OK; }),
       m_output(*this, "MPEG2 Transport", bda::TransportStreamType())
 {
     AddPin(m_input);

@@ -32,7 +32,4 @@ HRESULT CDeviceFilter::Run()
     return hr;
 }
 
-CBasePin* CDeviceFilter::PinAt(int index)
-{
-    return index >= 0 && index < PinCount() ? m_pins[size_t(index)] : nullptr;
-}
+CBasePin* CDeviceFilter::PinAt(int index) { return index >= 0 && index < PinCount() ? m_pins[size_t(index)] : nullptr; }

@@ -286,12 +286,13 @@ CSimulatedDvDeck::CSimulatedDvDeck(DvDeckSetup setup) : m_tape(std::make_shared<
     m_displayName = "@device:pnp:" + path;
     const std::shared_ptr<CDvTape> tape = m_tape;
     const std::string name = setup.friendlyName;
-    m_entries.push_back(RegisterCaptureDevice({CLSID_VideoInputDeviceCategory,
-                                               m_displayName,
-                                               name,
-                                               CLSID_SimulatedDvDeck,
-                                               DeviceFilterMakerOf([tape, name] { return new CDvDeckFilter(tape, name); }),
-                                               {{"DevicePath", path}, {"Description", name}}}));
+    m_entries.push_back(
+        RegisterCaptureDevice({CLSID_VideoInputDeviceCategory,
+                               m_displayName,
+                               name,
+                               CLSID_SimulatedDvDeck,
+                               DeviceFilterMakerOf([tape, name] { return new CDvDeckFilter(tape, name); }),
+                               {{"DevicePath", path}, {"Description", name}}}));
     m_interfaceKey = EnterDeviceInterfaceRecords(AM_KSCATEGORY_CAPTURE, path, name, instance);
 }
 

@@ -114,11 +114,7 @@ private:
     std::atomic<long> m_dropped{0};
 };
 
-
-class CDvDeckFilterBase : public CDeviceFilter,
-                          public IAMExtTransport,
-                          public IAMExtDevice,
-                          public IAMTimecodeReader {
+class CDvDeckFilterBase : public CDeviceFilter, public IAMExtTransport, public IAMExtDevice, public IAMTimecodeReader {
 public:
     CDvDeckFilterBase(const char* name, const CLSID& clsid, LONG frameBytes);
 

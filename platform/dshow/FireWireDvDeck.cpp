@@ -43,11 +43,16 @@ struct ModeCommand {
     BYTE opcode, operand;
 };
 constexpr ModeCommand kModeCommands[] = {
-    {ED_MODE_PLAY, kPlay, 0x75},         {ED_MODE_STOP, kWind, 0x60},
-    {ED_MODE_FREEZE, kPlay, 0x7D},       {ED_MODE_FF, kWind, 0x75},
-    {ED_MODE_REW, kWind, 0x65},          {ED_MODE_RECORD, kRecord, 0x75},
-    {ED_MODE_STEP, kPlay, 0x30},         {ED_MODE_RECORD_FREEZE, kRecord, 0x7D},
-    {ED_MODE_STEP_REV, kPlay, 0x40},     {ED_MODE_PLAY_FASTEST_FWD, kPlay, 0x3F},
+    {ED_MODE_PLAY, kPlay, 0x75},
+    {ED_MODE_STOP, kWind, 0x60},
+    {ED_MODE_FREEZE, kPlay, 0x7D},
+    {ED_MODE_FF, kWind, 0x75},
+    {ED_MODE_REW, kWind, 0x65},
+    {ED_MODE_RECORD, kRecord, 0x75},
+    {ED_MODE_STEP, kPlay, 0x30},
+    {ED_MODE_RECORD_FREEZE, kRecord, 0x7D},
+    {ED_MODE_STEP_REV, kPlay, 0x40},
+    {ED_MODE_PLAY_FASTEST_FWD, kPlay, 0x3F},
     {ED_MODE_PLAY_FASTEST_REV, kPlay, 0x4F},
 };
 
@@ -178,8 +183,8 @@ struct FireWireLibraries {
     bool Usable() const
     {
         return newHandle && destroyHandle && portInfo && setPort && nodeCount && localId && fd && iterate &&
-               hasSubunit && transact && transactDone && guid && connect && disconnect && receiveInit &&
-               receiveStart && receiveClose;
+               hasSubunit && transact && transactDone && guid && connect && disconnect && receiveInit && receiveStart &&
+               receiveClose;
     }
 };
 
@@ -277,8 +282,8 @@ std::vector<BYTE> TransactOn(const CBusHandle& bus, uint64_t guid, const std::ve
     std::vector<uint32_t> request = avc::ToQuadlets(command);
     unsigned length = 0;
     const quadlet_t* response = l.transact(bus.Get(), *node, request.data(), int(request.size()), &length, 2);
-    std::vector<BYTE> reply =
-        response ? avc::FromQuadlets(response, std::min<unsigned>(length, kLongestAvcFrame / 4)) : std::vector<BYTE>{};
+    std::vector<BYTE> reply = response ? avc::FromQuadlets(response, std::min<unsigned>(length, kLongestAvcFrame / 4))
+                                       : std::vector<BYTE>{};
     l.transactDone(bus.Get());
     return reply;
 }
@@ -299,8 +304,8 @@ bool IsPalSignal(long signal)
 class CFireWireDvDeckFilter final : public CDvDeckFilterBase {
 public:
     CFireWireDvDeckFilter(DeckAddress address, const std::string& name, long signal)
-        : CDvDeckFilterBase(name.c_str(), CLSID_FireWireDvDeck, IsPalSignal(signal) ? kDvFrameBytesPal
-                                                                                      : kDvFrameBytesNtsc),
+        : CDvDeckFilterBase(name.c_str(), CLSID_FireWireDvDeck,
+                            IsPalSignal(signal) ? kDvFrameBytesPal : kDvFrameBytesNtsc),
           m_address(address), m_control(address.port), m_signal(signal)
     {
     }
@@ -328,7 +333,10 @@ public:
 private:
     std::optional<bool> TapePresent() override { return avc::MediumPresent(Transact(avc::MediumQuery())); }
     long InputSignal() override { return m_signal; }
-    std::optional<uint32_t> TrackNumber() override { return avc::TrackNumberOfReply(Transact(avc::TrackNumberQuery())); }
+    std::optional<uint32_t> TrackNumber() override
+    {
+        return avc::TrackNumberOfReply(Transact(avc::TrackNumberQuery()));
+    }
     std::optional<DWORD> Timecode() override { return avc::TimecodeOfReply(Transact(avc::TimecodeQuery())); }
     // The reply is written over the command, as long as the command was.
     HRESULT RawCommand(long length, BYTE* frame) override
@@ -392,7 +400,10 @@ private:
         if (lost && !m_stopping)
             ReportLost();
     }
-    void ReportLost() { NotifyEvent(EC_DEVICE_LOST, LONG_PTR(static_cast<IUnknown*>(static_cast<IBaseFilter*>(this))), 0); }
+    void ReportLost()
+    {
+        NotifyEvent(EC_DEVICE_LOST, LONG_PTR(static_cast<IUnknown*>(static_cast<IBaseFilter*>(this))), 0);
+    }
 
     static int OnFrame(unsigned char* data, int length, int complete, void* filter)
     {
@@ -442,8 +453,8 @@ int RegisterFireWireDvDecks()
                 std::snprintf(id, sizeof id, "%016llx", static_cast<unsigned long long>(guid));
                 const std::string name = "DV Camcorder (1394)";
                 const std::string instance = std::string("1394\\AVC&CAMCORDER\\") + id;
-                const std::string path =
-                    std::string("\\\\?\\1394#avc&camcorder#") + id + "#{65e8773d-8f56-11d0-a3b9-00a0c9223196}\\global";
+                const std::string path = std::string("\\\\?\\1394#avc&camcorder#") + id +
+                                         "#{65e8773d-8f56-11d0-a3b9-00a0c9223196}\\global";
                 const DeckAddress address{port, guid};
                 RegisterCaptureDevice({CLSID_VideoInputDeviceCategory,
                                        "@device:pnp:" + path,

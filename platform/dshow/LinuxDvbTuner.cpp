@@ -107,7 +107,6 @@ public:
             Library().close(m_frontend);
     }
 
-
     void StopDelivery() override { StopReading(); }
     void StartDelivery() override { StartReading(); }
 
@@ -240,7 +239,6 @@ private:
     std::thread m_reader;
 };
 
-
 } // namespace
 
 int RegisterLinuxDvbTuners()
@@ -264,12 +262,13 @@ int RegisterLinuxDvbTuners()
             std::snprintf(path, sizeof path, "\\\\?\\dvb#adapter%d#{71985f48-1ca1-11d3-9cc8-00c04f7971e0}\\tuner",
                           adapter);
             const std::string display = std::string("@device:pnp:") + path;
-            RegisterCaptureDevice({KSCATEGORY_BDA_NETWORK_TUNER,
-                                   display,
-                                   name,
-                                   GUID_NULL,
-                                   DeviceFilterMakerOf([adapter, name] { return new CLinuxDvbTunerFilter(adapter, name); }),
-                                   {{"DevicePath", path}}});
+            RegisterCaptureDevice(
+                {KSCATEGORY_BDA_NETWORK_TUNER,
+                 display,
+                 name,
+                 GUID_NULL,
+                 DeviceFilterMakerOf([adapter, name] { return new CLinuxDvbTunerFilter(adapter, name); }),
+                 {{"DevicePath", path}}});
             RegisterCaptureDevice({KSCATEGORY_BDA_RECEIVER_COMPONENT,
                                    display + "#receiver",
                                    name + " Receiver",

@@ -87,7 +87,6 @@ public:
     }
     ~CTsTunerFilter() override { m_clock.Stop(); }
 
-
     void StopDelivery() override { m_clock.Stop(); }
     void StartDelivery() override
     {
@@ -256,14 +255,13 @@ CTransportStreamTuner::CTransportStreamTuner(TsTunerSetup setup)
     m_displayName = "@device:pnp:" + path;
     const CLSID provider = ProviderOfNetwork(setup.networkType);
     const std::string name = setup.friendlyName;
-    m_entries.push_back(RegisterCaptureDevice({KSCATEGORY_BDA_NETWORK_TUNER,
-                                               m_displayName,
-                                               name,
-                                               GUID_NULL,
-                                               DeviceFilterMakerOf([setup, provider] {
-                                                   return new CTsTunerFilter(setup, provider);
-                                               }),
-                                               {{"DevicePath", path}}}));
+    m_entries.push_back(
+        RegisterCaptureDevice({KSCATEGORY_BDA_NETWORK_TUNER,
+                               m_displayName,
+                               name,
+                               GUID_NULL,
+                               DeviceFilterMakerOf([setup, provider] { return new CTsTunerFilter(setup, provider); }),
+                               {{"DevicePath", path}}}));
     m_entries.push_back(RegisterCaptureDevice({KSCATEGORY_BDA_RECEIVER_COMPONENT,
                                                m_displayName + "#receiver",
                                                name + " Receiver",

@@ -722,8 +722,10 @@ void CDVRecord::AbortRecording()
             const std::filesystem::path video(job->filePath);
             RemoveFile(job->filePath, false);
             for (int i = 0; i < kAbortedLetteredVariants; ++i)
-                RemoveFile((video.parent_path() / (video.stem().string() + char('A' + i))).string().append(
-                               video.extension().string()).c_str(),
+                RemoveFile((video.parent_path() / (video.stem().string() + char('A' + i)))
+                               .string()
+                               .append(video.extension().string())
+                               .c_str(),
                            false);
             if (job->secondPath[0]) {
                 RemoveFile(job->secondPath, false);
@@ -811,7 +813,6 @@ void CDVRecord::OnSnapshot()
         }
     }
 }
-
 
 void CDVRecord::OnGotoPosition()
 {

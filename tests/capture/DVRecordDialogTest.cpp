@@ -130,8 +130,8 @@ TEST_F(DVRecordDialogTest, ASnapshotIsARecordedStillOfThePlayingTapeWithTheClick
         ASSERT_EQ(still->PhysFiles().GetCount(), 1);
         const std::string picture = still->PhysFiles().GetHead()->path;
         EXPECT_EQ(std::filesystem::path(picture).filename(), title + ".jpg");
-        const auto probed = RunCommand({"ffprobe", "-v", "error", "-show_entries", "stream=codec_name,width,height",
-                                        "-of", "csv=p=0", picture});
+        const auto probed = RunCommand(
+            {"ffprobe", "-v", "error", "-show_entries", "stream=codec_name,width,height", "-of", "csv=p=0", picture});
         EXPECT_EQ(probed.output, "mjpeg,720,576\n");
         EXPECT_EQ(d.GetRecordedCount(), 1);
         // The next picture gets a name of its own.
@@ -216,8 +216,7 @@ std::string RgbRowsOf(HBITMAP bitmap)
     info.bmiHeader.biBitCount = 24;
     std::string bgr(size_t(kDvThumbnailWidth * kDvThumbnailHeight * 3), '\0');
     HDC screen = GetDC(nullptr);
-    EXPECT_EQ(GetDIBits(screen, bitmap, 0, kDvThumbnailHeight, bgr.data(), &info, DIB_RGB_COLORS),
-              kDvThumbnailHeight);
+    EXPECT_EQ(GetDIBits(screen, bitmap, 0, kDvThumbnailHeight, bgr.data(), &info, DIB_RGB_COLORS), kDvThumbnailHeight);
     ReleaseDC(nullptr, screen);
     for (size_t i = 0; i + 2 < bgr.size(); i += 3)
         std::swap(bgr[i], bgr[i + 2]);
@@ -254,8 +253,8 @@ class DVRecordListTest : public loader::LoaderTest {};
 TEST_F(DVRecordListTest, ARecordingsRowShowsItsPictureAndDeleteAsksToRemoveItsJob)
 {
     const std::string clip = (dir.Path() / "clip.AVI").string();
-    ASSERT_EQ(RunCommand({"ffmpeg", "-loglevel", "error", "-f", "lavfi", "-i", "testsrc=size=720x576:rate=25", "-t", "1",
-                          "-target", "pal-dv", clip})
+    ASSERT_EQ(RunCommand({"ffmpeg", "-loglevel", "error", "-f", "lavfi", "-i", "testsrc=size=720x576:rate=25", "-t",
+                          "1", "-target", "pal-dv", clip})
                   .exitCode,
               0);
     const std::string notAPicture = (dir.Path() / "notes.AVI").string();
@@ -272,8 +271,8 @@ TEST_F(DVRecordListTest, ARecordingsRowShowsItsPictureAndDeleteAsksToRemoveItsJo
     EXPECT_EQ(list.RowThumbnail(1), nullptr);
     const std::string raw = (dir.Path() / "row.rgb").string();
     WriteFileText(raw, RgbRowsOf(list.RowThumbnail(0)));
-    const CommandResult compared =
-        RunPythonScript("explorer/library/thumbnail_matches.py", {clip, raw, "48", "36", "0.12"});
+    const CommandResult compared = RunPythonScript("explorer/library/thumbnail_matches.py",
+                                                   {clip, raw, "48", "36", "0.12"});
     EXPECT_EQ(compared.exitCode, 0) << compared.output;
 
     // A whole row drawn selected is inverted: white turns black beside its texts.

@@ -21,11 +21,16 @@ Bytes Reply(BYTE code, BYTE opcode, Bytes operands)
 TEST(FireWireDvDeckAvc, EveryTransportModeHasItsCommandAndIsReadBackFromTheState)
 {
     const std::pair<long, Bytes> cases[] = {
-        {ED_MODE_PLAY, {0xC3, 0x75}},          {ED_MODE_STOP, {0xC4, 0x60}},
-        {ED_MODE_FREEZE, {0xC3, 0x7D}},        {ED_MODE_FF, {0xC4, 0x75}},
-        {ED_MODE_REW, {0xC4, 0x65}},           {ED_MODE_RECORD, {0xC2, 0x75}},
-        {ED_MODE_STEP, {0xC3, 0x30}},          {ED_MODE_RECORD_FREEZE, {0xC2, 0x7D}},
-        {ED_MODE_STEP_REV, {0xC3, 0x40}},      {ED_MODE_PLAY_FASTEST_FWD, {0xC3, 0x3F}},
+        {ED_MODE_PLAY, {0xC3, 0x75}},
+        {ED_MODE_STOP, {0xC4, 0x60}},
+        {ED_MODE_FREEZE, {0xC3, 0x7D}},
+        {ED_MODE_FF, {0xC4, 0x75}},
+        {ED_MODE_REW, {0xC4, 0x65}},
+        {ED_MODE_RECORD, {0xC2, 0x75}},
+        {ED_MODE_STEP, {0xC3, 0x30}},
+        {ED_MODE_RECORD_FREEZE, {0xC2, 0x7D}},
+        {ED_MODE_STEP_REV, {0xC3, 0x40}},
+        {ED_MODE_PLAY_FASTEST_FWD, {0xC3, 0x3F}},
         {ED_MODE_PLAY_FASTEST_REV, {0xC3, 0x4F}},
     };
     for (const auto& [mode, opcodeAndOperand] : cases) {
@@ -66,8 +71,7 @@ TEST(FireWireDvDeckAvc, TimeCodesAreRangeChecked)
         std::optional<DWORD> word;
     };
     const Case cases[] = {
-        {{0x24, 0x59, 0x07, 0x01}, 0x01075924},
-        {{0x00, 0x00, 0x00, 0x23}, 0x23000000},
+        {{0x24, 0x59, 0x07, 0x01}, 0x01075924},   {{0x00, 0x00, 0x00, 0x23}, 0x23000000},
         {{0x30, 0x00, 0x00, 0x00}, std::nullopt}, // frame 30
         {{0x00, 0x60, 0x00, 0x00}, std::nullopt}, // second 60
         {{0x00, 0x00, 0x00, 0x24}, std::nullopt}, // hour 24
